@@ -8,7 +8,11 @@
 
 namespace {
 
-std::string g_stateDir;
+// Function-local so that it exists before the early initialiser below runs.
+std::string& StateDirRef() {
+  static std::string dir;
+  return dir;
+}
 bool g_owned = false;
 
 struct StateDirSetup {
@@ -17,21 +21,21 @@ struct StateDirSetup {
     const char* inherit = std::getenv("ZV_TEST_STATE_INHERIT");
     const char* existing = std::getenv("ZV_STATE_DIR");
     if (inherit && *inherit == '1' && existing && *existing) {
-      g_stateDir = existing;
+      StateDirRef() = existing;
       return;
     }
     const char* tmp = std::getenv("TMPDIR");
     std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/zvtest.XXXXXX";
     char* made = mkdtemp(tmpl.data());
     if (!made) std::abort();
-    g_stateDir = made;
+    StateDirRef() = made;
     g_owned = true;
-    setenv("ZV_STATE_DIR", g_stateDir.c_str(), 1);
+    setenv("ZV_STATE_DIR", made, 1);
   }
   ~StateDirSetup() {
     if (g_owned && !std::getenv("ZV_TEST_KEEP_STATE")) {
       std::error_code ec;
-      std::filesystem::remove_all(g_stateDir, ec);
+      std::filesystem::remove_all(StateDirRef(), ec);
     }
   }
 };
@@ -43,7 +47,7 @@ StateDirSetup g_setup __attribute__((init_priority(101)));
 
 namespace zvtest {
 
-const std::string& StateDir() { return g_stateDir; }
+const std::string& StateDir() { return StateDirRef(); }
 
 int RunSelfInChild(const std::string& gtestFilter) {
   pid_t pid = fork();
