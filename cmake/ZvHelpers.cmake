@@ -30,7 +30,8 @@ function(zv_test name)
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} zv_testmain GTest::gtest GTest::gmock)
+  # The state-folder set-up is linked as objects so it always runs.
+  target_link_libraries(${name} PRIVATE ${T_LIBS} zv_testenv zv_testmain GTest::gtest GTest::gmock)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
 endfunction()
@@ -86,4 +87,30 @@ function(zv_fuzzers_in dir)
     get_filename_component(stem ${src} NAME_WE)
     zv_fuzzer(fuzz_${stem} SOURCES ${src} LIBS ${G_LIBS} CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/corpus/${stem})
   endforeach()
+endfunction()
+
+# zv_module(<target> FILE <file name> SOURCES ... [LIBS ...])
+# A deliverable module: a shared library whose file keeps its Windows name
+# (FILE, e.g. VQFS84RE.DLL), written to <build>/modules. Symbols are hidden
+# unless marked ZV_EXPORT, and references inside the module bind to the
+# module itself, so the framework code linked into each module stays private
+# to it.
+function(zv_module target)
+  cmake_parse_arguments(M "" "FILE" "SOURCES;LIBS" ${ARGN})
+  if(NOT M_FILE)
+    message(FATAL_ERROR "zv_module(${target}): FILE is required")
+  endif()
+  get_filename_component(stem ${M_FILE} NAME_WLE)
+  get_filename_component(ext ${M_FILE} LAST_EXT)
+  add_library(${target} SHARED ${M_SOURCES})
+  target_link_libraries(${target} PRIVATE ${M_LIBS} platform)
+  target_link_options(${target} PRIVATE -Wl,-Bsymbolic)
+  set_target_properties(${target} PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME ${stem}
+    SUFFIX "${ext}"
+    CXX_VISIBILITY_PRESET hidden
+    C_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/modules)
 endfunction()
