@@ -1,0 +1,4 @@
+// The device fonts of a printer.
+#pragma once
+
+class CDeviceFonts;

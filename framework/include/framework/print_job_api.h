@@ -1,0 +1,4 @@
+// The print job as the rest of the driver sees it.
+#pragma once
+
+class CApiPrintJob;

@@ -1,0 +1,350 @@
+// CPrinterData: the per-printer object behind CApiPrinterData.
+//
+// One object serves one printer for the lifetime of one owner (the UI
+// manager, the print job, the DEVMODE conversion entry point, the settings
+// API): the owner constructs it, binds it once to a printer and destroys it;
+// everyone else borrows it through CApiPrinterData.
+//
+// The object owns the current wide DEVMODE (m_pDevmode) and its single-byte
+// copy. Its private area is a chain of blocks (private_block.h) that the
+// lookups below walk with bounds; AddPrivateBlock and RemovePrivateBlock
+// change the current DEVMODE only while the object verifies private data
+// (kStateVerifying).
+#pragma once
+
+#include <cstddef>
+
+#include "framework/modeldata/image.h"
+#include "framework/modeldata/lookup.h"
+#include "framework/printer_data_api.h"
+
+class CPrinterData : public CApiPrinterData {
+ public:
+  // State bits (GetState).
+  static constexpr DWORD kStateDevModeModified = 0x1;
+  static constexpr DWORD kStateControlSetsLoaded = 0x2;
+  static constexpr DWORD kStateVerifying = 0x4;
+  static constexpr DWORD kStateAccess = 0x10;
+  static constexpr DWORD kStateWritePermission = 0x20;
+  static constexpr DWORD kStateLastFlag = 0x40;
+  static constexpr DWORD kStateOwnPrinterHandle = 0x80;
+  static constexpr DWORD kStateNoPermission = 0x100;
+
+  CPrinterData();
+  ~CPrinterData() override;
+
+  CPrinterData(const CPrinterData&) = delete;
+  CPrinterData& operator=(const CPrinterData&) = delete;
+
+  // ---- CApiPrinterData, in slot order -------------------------------------
+  bool IsNoPermission() override;
+  bool HasWritePermission() override;
+  LPCWSTR GetHelpFileName() override;
+  LPCWSTR GetDriverDirectory() override;
+  bool SelectHelpFile(WORD wLanguage) override;
+  LPCWSTR GetDriverName() override;
+  HANDLE GetPrinterHandle() override;
+  LPCWSTR GetPrinterName() override;
+  LPCWSTR GetFullPrinterName() override;
+  LPCWSTR GetConnectionName() override;
+  INT GetPlatform() override;
+  DEVMODEW* GetDevModeW() override;
+  DEVMODEA* GetDevModeA() override;
+  DWORD GetDevModeSizeW() override;
+  DWORD GetDevModeSizeA() override;
+  PrivateBlockHeader* FindPrivateBlockIn(DEVMODEW* pDevMode, WORD wMainID, WORD wSubID) override;
+  PrivateBlockHeader* FindPrivateBlock(WORD wMainID, WORD wSubID) override;
+  bool PutPrivateBlock(const PrivateBlockHeader* pBlock, DEVMODEW* pDevMode) override;
+  bool AddPrivateBlock(const PrivateBlockHeader* pBlock) override;
+  INT GetRenderingSide() override;
+  ModelDataRecord* GetMDRecord(WORD wSection, WORD wIndex) override;
+  INT GetMDRecordCount(WORD wSection) override;
+  bool RemovePrivateBlock(WORD wMainID, WORD wSubID) override;
+  bool CheckSetupPdlTimeStamp() override;
+  bool SavePrinterSetup() override;
+  void DevModeChanged() override;
+  DWORD NotifyPrivateDataChanged() override;
+  bool IsDevModeModified() override;
+  bool OpenLocalPrinter() override;
+  void SetPrinterHandle(HANDLE hPrinter) override;
+  void CloseLocalPrinter() override;
+  DEVMODEW* GetDefaultSettingFromRegW() override;
+  DEVMODEW* GetPrinterInfoDevMode() override;
+  PrivateBlockHeader* FindPrivateBlockInA(DEVMODEA* pDevMode, WORD wMainID, WORD wSubID) override;
+  PrivateBlockHeader* FindPrivateBlockInW(DEVMODEW* pDevMode, WORD wMainID, WORD wSubID) override;
+  bool GetPrinterRegData(LPCSTR pszValueName, LPVOID pData, LPDWORD pcbData) override;
+  bool SetPrinterRegData(LPCSTR pszValueName, DWORD dwType, LPCVOID pData, DWORD cbData) override;
+  bool GetLocalPrinterRegData(LPCSTR pszValueName, LPVOID pData, LPDWORD pcbData) override;
+  bool SetLocalPrinterRegData(LPCSTR pszValueName, DWORD dwType, LPCVOID pData, DWORD cbData, bool bCreate) override;
+  bool DeleteKey(HKEY hRoot, LPCSTR pszKeyPath) override;
+  bool DeletePerUserPrinterKey() override;
+  bool SetPrinterRegDataEx(LPCWSTR pszKeyName, LPCSTR pszValueName, DWORD dwType, LPCVOID pData, DWORD cbData) override;
+  bool SetPrinterInfo(DWORD dwLevel, LPBYTE pInfo, DWORD dwCommand) override;
+  bool SetPrinterInfoOwnHandle(DWORD dwLevel, LPBYTE pInfo, DWORD dwCommand) override;
+  bool SetPrinterSubKeyValue(HKEY hRoot, LPCSTR pszSubKey, LPCSTR pszValueName, DWORD dwType, LPCVOID pData,
+                             DWORD cbData, bool bCreate) override;
+  bool GetPrinterSubKeyValue(HKEY hRoot, LPCSTR pszSubKey, LPCSTR pszValueName, LPVOID pData, LPDWORD pcbData) override;
+  bool DeleteSavedSettings(HKEY hRoot, LPCSTR pszSetName, bool bPrefixed) override;
+  bool SaveSettingsValues(HKEY hRoot, LPCSTR pszSetName, bool bPrefixed) override;
+  bool RestoreSettingsValues(HKEY hRoot, LPCSTR pszSetName, bool bPrefixed) override;
+  bool ExportSettingsToFile(HKEY hRoot, LPCSTR pszSetName, DWORD dwNumber, LPCSTR pszText, LPCSTR pszFileName) override;
+  bool CopyDevModeToProfileData(HKEY hRoot, LPCSTR pszSetName) override;
+  bool LoadSettingsDevMode(HKEY hRoot, LPCSTR pszSetName, bool bPrefixed) override;
+  bool IsThisClient() override;
+  bool ProfileSaveDefaultDevMode(INT nMode) override;
+  bool GetProfileDevModeA(DEVMODEA* pTarget) override;
+  bool GetProfileDevModeW(DEVMODEW* pTarget) override;
+  bool SetProfileDevModeA(const DEVMODEA* pDevMode) override;
+  bool SetProfileDevModeW(const DEVMODEW* pDevMode) override;
+  bool GetModuleRegistryEntry(LPCSTR pszValueName, ModuleRecord* pRecord) override;
+  bool SetModuleRegistryEntry(LPCSTR pszValueName, const ModuleRecord* pRecord) override;
+  bool AddInstalledModule(const ModuleRecord* pRecord) override;
+  bool FileExistsInFolder(LPCWSTR pszFileName, LPCWSTR pszFolder) override;
+  bool IsModuleInstalledW(LPCWSTR pszModuleName) override;
+  bool IsModuleInstalled(LPCSTR pszModuleName) override;
+  bool GetPrinterInfo(DWORD dwLevel, LPBYTE pBuffer, DWORD cbBuffer, LPDWORD pcbNeeded) override;
+  bool GetDriverInfo(DWORD dwLevel, LPBYTE pBuffer, DWORD cbBuffer, LPDWORD pcbNeeded) override;
+  void* GetOwnerObject() override;
+  PRINTER_SETUP* GetPrinterSetup() override;
+  PRINTER_SETUP* GetLoadedPrinterSetup() override;
+  bool VerifyPrivateDevModeData() override;
+  bool GetPrintableSizeDevUnits(SIZEL* pSize, INT nSheetOrientation, CApiPrintJob* pJob) override;
+  bool GetPaperSizeDevUnits(SIZEL* pSize, INT nSheetOrientation) override;
+  bool GetPrintableOffsetDevUnits(POINTL* pOffset, INT nSheetOrientation) override;
+  INT GetEffectiveOrientation(INT nSheetOrientation) override;
+  PrivateBlockHeader* FindMainPrivateData(DEVMODEW* pDevMode) override;
+  PrivateBlockHeader* GetMainPrivateData() override;
+  ModelDataRecord* GetModelHeader() override;
+  ModelDataRecord* GetDestMediaSize() override;
+  ModelDataRecord* GetSourceMediaSize() override;
+  ModelDataRecord* GetCurrentMediaTypeRecord() override;
+  ModelDataRecord* FindMediaTypeRecord(WORD wMediaTypeId) override;
+  ModelDataRecord* GetCurrentSourceRecord() override;
+  INT GetReassignedSource(WORD wSourceId) override;
+  ModelDataRecord* GetCurrentOutputBinRecord() override;
+  ModelDataRecord* GetCurrentQualityRecord() override;
+  ModelDataRecord* GetMemoryRecord() override;
+  ModelDataRecord* GetRamDiskRecord() override;
+  ModelDataRecord* GetSection14Record() override;
+  CDeviceFonts* GetDeviceFonts() override;
+  INT GetPdlCommand(WORD wPdlId, WORD wCommandType, WORD wCode, LPDWORD pdwNumber, LPSTR pszText) override;
+  bool SelectStringLanguage(WORD wLanguageId) override;
+  WORD GetLanguageByte() override;
+  WORD GetLanguageId() override;
+  INT GetString(UINT uStringId, LPWSTR pszBuffer, UINT cchBuffer, INT* pnForm, BYTE bEnglish) override;
+  CApiPrinterData* SetOwnerData(void* pOwnerData) override;
+  void* GetOwnerData() override;
+  PrivateBlockHeader* FindPrivateBlockLimited(DEVMODEW* pDevMode, WORD wMainID, WORD wSubID) override;
+  PrivateBlockHeader* FindPrivateBlockById(DEVMODEW* pDevMode, WORD wMainID) override;
+  SystemReport* BuildSystemReport() override;
+  DEVMODEW* CreateDefaultDevMode() override;
+  void FreeDevModeW() override;
+  void FreeDevModeA() override;
+  DWORD GetDefaultPDL(LPBYTE pbModuleNumber) override;
+  LPWSTR ConvertPrinterNameToRegPrinterName(LPWSTR pszPrinterName) override;
+  LPSTR ConvertPrinterNameToRegPrinterNameA(LPSTR pszPrinterName) override;
+  LPWSTR CopyStringCP(LPWSTR pszDest, LPCSTR pszSource, UINT uCodePage) override;
+  LPSTR CopyString(LPSTR pszDest, DWORD cchDest, LPCSTR pszSource) override;
+  LPWSTR CopyStringW(LPWSTR pszDest, DWORD cchDest, LPCWSTR pszSource) override;
+  LPSTR CopyStringAW(LPSTR pszDest, DWORD cchDest, LPCWSTR pszSource, bool bConvert) override;
+  LPWSTR CopyStringWA(LPWSTR pszDest, DWORD cchDest, LPCSTR pszSource, bool bConvert) override;
+  LPSTR StrCopyA(LPSTR pszDest, LPCSTR pszSource) override;
+  LPWSTR StrCopyW(LPWSTR pszDest, LPCWSTR pszSource) override;
+  LPWSTR CopyStringToWide(LPWSTR pszDest, LPCSTR pszSource, bool bConvert) override;
+  LPSTR CopyStringToMultiByte(LPSTR pszDest, LPCWSTR pszSource, bool bConvert) override;
+  bool IsVodirAvorPort() override;
+  bool SetUserReg(LPCSTR pszValueName, LPCVOID pData, DWORD dwType, DWORD cbData) override;
+  bool GetUserReg(LPCSTR pszValueName, LPVOID pData, LPDWORD pcbData) override;
+  UINT GetCodePage() override;
+  DWORD FindPdlModuleNumber(WORD wPdlId) override;
+  bool SetPrinterSetup(const PRINTER_SETUP* pSetup) override;
+  CApiCtrlSetCollection* LoadControlSet(PFN_GETCLASS pfnGetClass, LPCSTR pszClassName) override;
+  HMODULE GetResourceModule() override;
+  bool IsPrintPolicyActive() override;
+  bool NeedsSeparatorOption() override;
+  bool IsClusterPrinter() override;
+  LPCWSTR GetSpoolerResourceId() override;
+  HANDLE GetOwnHandle() override;
+  bool SetPrinterReg(LPCSTR pszValueName, DWORD dwType, LPCVOID pData, DWORD cbData, HANDLE hPrinter) override;
+  void SetDialogMode(INT nMode) override;
+  INT GetDialogMode() override;
+  bool UserKeyExists(bool bCheck) override;
+  bool DeleteUserReg(LPCSTR pszValueName) override;
+  WORD GetDefaultLangId() override;
+  DWORD GetPrivateDataUsedSize(DEVMODEW* pDevMode) override;
+  bool CreateMemoryDC() override;
+  DWORD GetStringLangId() override;
+  bool IsPrinterLocal() override;
+  CApiPrinterData* SetUniversalDriverFlag(BYTE bFlag) override;
+  BYTE GetUniversalDriverFlag() override;
+  bool UpdateUniversalModelDataFile(LPCSTR pszModelName, DWORD_PTR reserved1, DWORD_PTR reserved2) override;
+  bool IsUniversalDriverInstalled() override;
+  bool SetUniversalDriverInstalled(bool bInstalled) override;
+  bool IsPrinterRemote() override;
+  BYTE GetUniversalFlagA() override;
+  CApiPrinterData* SetUniversalFlagA(BYTE bFlag) override;
+  CApiPrinterData* SetUniversalFlagB(BYTE bFlag) override;
+  BYTE GetUniversalFlagB() override;
+  bool HasServerName() override;
+  bool SetLastKnownPrinterName(LPCSTR pszName) override;
+  bool SetLastKnownPrinterPort(LPCSTR pszPort) override;
+  LPSTR GetLastKnownPrinterName(LPSTR pszBuffer) override;
+  LPSTR GetLastKnownPrinterPort(LPSTR pszBuffer) override;
+  bool GetCalledOnceByApp() override;
+  bool SetCalledOnceByApp(DWORD dwValue) override;
+  bool GetCalledOnceByPrintProp() override;
+  bool SetCalledOnceByPrintProp(DWORD dwValue) override;
+  bool SetDeviceConfigOnce(DWORD dwValue) override;
+  bool GetDeviceConfigOnce() override;
+  bool ShouldPromptOptions() override;
+  bool SetUniversalColorMode(DWORD dwValue) override;
+  bool GetUniversalColorMode() override;
+  bool SetUniversalOwnDevice(DWORD dwValue) override;
+  bool GetUniversalOwnDevice() override;
+  bool SnmpDetectDevice(LPSTR pszAddress) override;
+  bool SnmpDetectDevice2(LPSTR pszAddress) override;
+  bool SnmpDetectDevice3(LPSTR pszAddress) override;
+  bool SetDuplexerDetected(DWORD dwValue) override;
+  bool GetDuplexerDetected() override;
+  bool SetHardDiskDetected(DWORD dwValue) override;
+  bool GetHardDiskDetected() override;
+  bool SetRamDiskDetected(DWORD dwValue) override;
+  bool GetRamDiskDetected() override;
+  bool GetUniversalModelFile() override;
+  bool IsUniversalDriverOff() override;
+  bool IsIPv4Address(LPCSTR pszText) override;
+  LPSTR GetUniversalModelName(LPSTR pszBuffer) override;
+  bool IsWinVistaOrLater() override;
+  bool IsWinNT() override;
+  LPCSTR FindModelInListFile(LPCSTR pszModelName) override;
+  LPCSTR FindModelInListFileA(LPCSTR pszDeviceName) override;
+  bool SetUniversalOemId(DWORD dwOemId) override;
+  DWORD GetUniversalOemId() override;
+  LPCWSTR GetUniversalModelDataName() override;
+  LPCWSTR GetSelectedUniversalModel() override;
+  BYTE GetLoadDevModeState() override;
+  bool SetPrinterNameValue(LPCSTR pszKeyPath, LPCSTR pszValueName) override;
+  DWORD BackupDevMode() override;
+  DEVMODEW* GetDevModeBackup() override;
+  bool SetUniversalSupportedDevice(DWORD dwValue) override;
+  bool IsUniversalSupportedDevice() override;
+  void ApplyPrintPolicies(DEVMODEW* pDevMode) override;
+  void BuildPolicyFlags(DEVMODEW* pDevMode) override;
+  void SavePrinterSetupPDLToPrivateData() override;
+  bool OverwritePrinterSetupPDL(const PrivateBlockHeader* pPdlBlock) override;
+  void SaveTabPrintBlock(LPCVOID pData, DWORD cbData) override;
+  void CopyPrivateBlockBetween(DEVMODEW* pSource, DEVMODEW* pTarget, WORD wMainID) override;
+  void ApplyForceMonoPolicy(DEVMODEW* pDevMode) override;
+  void SetPrintSizePolicy(DEVMODEW* pDevMode) override;
+  void ApplyForceNupPolicy(DEVMODEW* pDevMode) override;
+  void ApplyForceLeanPrintPolicy(DEVMODEW* pDevMode) override;
+  void ApplyDuplexPolicy(DEVMODEW* pDevMode) override;
+  void ApplyRestrictCarbonCopyPolicy(DEVMODEW* pDevMode) override;
+  bool IsSpoolerPort() override;
+  void ApplyPrintMgmtPolicy(DEVMODEW* pDevMode) override;
+  bool IsQPVPort() override;
+  bool IsGenericDriver() override;
+  bool ValidateAgainstSetup(DEVMODEW* pDevMode) override;
+  bool IsLocalConnection() override;
+  bool GetStoredPassword(LPCSTR pszValueName, LPSTR pszText) override;
+  INT GetOptionText(UINT uStringId, LPWSTR pszBuffer, DWORD cbBuffer) override;
+  bool IsWin7OrLater() override;
+  CModuleMgr* GetModuleMgr() override;
+  bool IsWin8OrLater() override;
+  bool IsWin10OrLater() override;
+  bool IsHighDpiScreen() override;
+  bool IsMediumDpiScreen() override;
+  LONG GetScreenWidth() override;
+  LONG GetScreenHeight() override;
+  bool LoadCustomMediaNames(bool bStore, bool bDefaultUser) override;
+  bool LoadJobAccountingIDList(CJobAccountingIDList* pList) override;
+  bool SaveJobAccountingIDList(CJobAccountingIDList* pList) override;
+  bool LoadUserLoginList(CUserLoginList* pList) override;
+  bool SaveUserLoginList(CUserLoginList* pList) override;
+  bool LoadPrivatePrintList(CPrivatePrintList* pList) override;
+  bool SavePrivatePrintList(CPrivatePrintList* pList) override;
+  bool LoadJobEmailList(CJobEmailList* pList) override;
+  bool SaveJobEmailList(CJobEmailList* pList) override;
+  bool LoadJobStorageList(CJobStorageList* pList) override;
+  bool SaveJobStorageList(CJobStorageList* pList) override;
+  bool LoadUserBoxList(CUserBoxList* pList) override;
+  bool SaveUserBoxList(CUserBoxList* pList) override;
+  bool ResetPrintTicketCache() override;
+  DWORD GetOSVersionCode() override;
+  bool ConvertPrivateData(DEVMODEW* pInput, DEVMODEW* pOutput) override;
+  LPBYTE GetPrinterInfoW(DWORD dwLevel) override;
+  bool DoesComputerBelongToDomain() override;
+  bool DeletePrinterRegData(LPCSTR pszValueName) override;
+  INT DetectQPVServerPort() override;
+  bool GetCustomBoxInfo(LPCSTR pszValueName, WORD* pwBoxNumber, LPSTR pszBoxPassword, BYTE bIgnoreDocument) override;
+  bool SetCustomBoxInfo(LPCSTR pszValueName, WORD wBoxNumber, LPCSTR pszBoxPassword) override;
+  bool ClearCustomBoxInfo() override;
+  bool CheckModelCapability() override;
+  LPBYTE GetDriverInfoW(DWORD dwLevel) override;
+  LPCWSTR GetModuleFileNameOfProcess() override;
+  void CheckConstraints_QPV() override;
+  bool IsQPVCustomPort(LPWSTR pszPortName) override;
+  bool GetDeleteRegistryData(LPCWSTR pszValueName, LPVOID pData, LPDWORD pcbData, bool bDelete) override;
+  bool GetCustomBoxInfoExcel(LPCSTR pszNumberValueName, LPCSTR pszPasswordValueName, WORD* pwBoxNumber,
+                             LPSTR pszBoxPassword) override;
+  bool SetCustomBoxInfoExcel(LPCSTR pszValueName, WORD wBoxNumber, LPCSTR pszBoxPassword) override;
+  bool HasCustomBoxInfo() override;
+  bool ClearCustomBoxInfoExcel() override;
+  BYTE IsExcelProcess() override;
+  LPCWSTR GetApplicationName() override;
+  bool ZvWebHelp(BYTE bLanguage, LPCSTR pszTopic, LPCSTR pszChmPath) override;
+
+  // ---- Not in the interface -------------------------------------------------
+
+  // Makes the current DEVMODE exactly 10392 bytes (dmSize 220, dmDriverExtra
+  // 10172), keeping its public part and its private area. False only when
+  // memory runs out (the DEVMODE then stays as it was) or there is none.
+  bool NormalizeDevModeSize();
+
+  // Deletes from the current DEVMODE every block that belongs to no
+  // installed module.
+  bool RemoveOrphanPrivateBlocks();
+
+  // Builds the single-byte DEVMODE from the wide one and returns it.
+  DEVMODEA* ConvertDevModeWToA();
+
+  DWORD GetState() const { return m_dwState; }
+
+  // ---- Test support -----------------------------------------------------------
+  // Stand-ins for DEVMODE loading, model loading and verification, which set
+  // these in normal use. The DEVMODE setters take a copy after the entry
+  // check of devmode_check.h and return false when it fails.
+  bool SetCurrentDevModeWForTest(const void* pDevMode, size_t cbReceived);
+  bool SetCurrentDevModeAForTest(const void* pDevMode, size_t cbReceived);
+  bool SetModelDataForTest(const void* pImage, DWORD cbImage);
+  void SetVerifyingForTest(bool bVerifying);
+
+ private:
+  // A zero-filled DEVMODE buffer of cb bytes (at least one), or null.
+  static BYTE* AllocDevModeBytes(DWORD cb);
+  static void FreeDevModeBytes(void* p);
+  // Replaces the current wide DEVMODE by pNew (allocated with
+  // AllocDevModeBytes, cbNew bytes); frees the old one.
+  void ReplaceDevModeW(BYTE* pNew, DWORD cbNew);
+  // Forgets the cached pdMain location; called whenever blocks of the
+  // current DEVMODE may have moved.
+  void ForgetMainPrivateData() { m_pMainPrivate = nullptr; }
+  // The size of a DEVMODE's private area as the walks take it:
+  // dmDriverExtra, bounded by the buffer for the current DEVMODE.
+  DWORD PrivateAreaSizeOf(const DEVMODEW* pDevMode) const;
+  bool IsCurrentDevMode(const void* pDevMode) const { return pDevMode && pDevMode == m_pDevmode; }
+
+  HANDLE m_hPrinter = nullptr;
+
+  // Model-data image and the record lookup over it.
+  CModelDataImage m_modelData;
+  CModelDataLookup m_mdLookup;
+
+  // Current DEVMODEs; each buffer holds at least dmSize + dmDriverExtra bytes.
+  DEVMODEW* m_pDevmode = nullptr;
+  DWORD m_cbDevmode = 0;
+  DEVMODEA* m_pDevmodeA = nullptr;
+
+  PrivateBlockHeader* m_pMainPrivate = nullptr;  // cached pdMain of m_pDevmode
+  DWORD m_dwState = 0;
+};

@@ -1,0 +1,143 @@
+// The private DEVMODE area and its chain of blocks.
+//
+// Every DEVMODE of the driver is the public DEVMODE followed by a private
+// area: it starts at byte dmSize and is dmDriverExtra bytes long. The area is
+// a chain of self-describing blocks, one per feature (the main document
+// settings, the PDL-setting mirror of the setup record, one block per
+// installed module or plug-in). Blocks follow one another without gaps from
+// the first byte of the area, each beginning with a PrivateBlockHeader; the
+// bytes after the last block are zero.
+//
+// DEVMODEs come from applications, remote clients, print tickets, profiles
+// and stored values, so every walk here is bounded: a header is read only
+// when all its 16 bytes lie in the area, a block whose dwSize is below 16 or
+// runs past the area ends the walk like a header with a wrong signature, and
+// all sums are taken in 64 bits. The code that lets a DEVMODE in checks that
+// dmSize + dmDriverExtra bytes were actually received (devmode_check.h).
+#pragma once
+
+#include <cstddef>
+
+#include "platform/devmode.h"
+#include "platform/types.h"
+
+#pragma pack(push, 1)
+struct PrivateBlockHeader {
+  DWORD dwSignature;  // kPrivateBlockSignature: 'JtPd', stored as the bytes "dPtJ"
+  WORD wMainID;       // block id (kBlockId...)
+  WORD wSubID;        // 0 except for plug-in blocks
+  WORD wVersion;      // layout version; kPrivateBlockVersion for every block the driver writes
+  WORD wReserved;     // 0
+  DWORD dwSize;       // size of the whole block, header included
+};
+#pragma pack(pop)
+
+static_assert(sizeof(PrivateBlockHeader) == 16);
+static_assert(offsetof(PrivateBlockHeader, dwSignature) == 0);
+static_assert(offsetof(PrivateBlockHeader, wMainID) == 4);
+static_assert(offsetof(PrivateBlockHeader, wSubID) == 6);
+static_assert(offsetof(PrivateBlockHeader, wVersion) == 8);
+static_assert(offsetof(PrivateBlockHeader, wReserved) == 10);
+static_assert(offsetof(PrivateBlockHeader, dwSize) == 12);
+
+inline constexpr DWORD kPrivateBlockSignature = 0x4A745064u;  // 'JtPd'
+inline constexpr DWORD kPrivateBlockHeaderSize = sizeof(PrivateBlockHeader);
+
+// Layout versions. Blocks of versions 284 to 345 are older layouts that
+// their owners convert (they are smaller by design); a block of version 283
+// or lower is not the driver's data.
+inline constexpr WORD kPrivateBlockVersion = 346;
+inline constexpr WORD kPrivateBlockOldestVersion = 284;
+
+// Block ids (wMainID).
+inline constexpr WORD kBlockIdMain = 1;              // pdMain, the main document settings
+inline constexpr WORD kBlockIdPdlSetting = 1001;     // PDL-setting mirror of the setup record
+inline constexpr WORD kBlockIdPrologEpilog = 10000;  // prolog and epilog module
+inline constexpr WORD kBlockIdWatermark = 20000;     // watermark module
+inline constexpr WORD kBlockIdOverlay = 30000;       // overlay
+inline constexpr WORD kBlockIdColorPlugIn1 = 30001;  // colour plug-ins
+inline constexpr WORD kBlockIdColorPlugIn2 = 30002;
+inline constexpr WORD kBlockIdProfile = 40000;            // profile module
+inline constexpr WORD kBlockIdPoster = 50000;             // poster module
+inline constexpr WORD kBlockIdSecurityWatermark = 60000;  // older security-watermark module
+inline constexpr WORD kBlockIdPlugIn = 60001;             // plug-ins; wSubID is the plug-in id
+inline constexpr WORD kBlockIdSecurityPackage = 60003;    // security package
+inline constexpr WORD kBlockIdTabPrint = 60004;           // index-tab data
+
+// Sizes of the blocks whose layout the driver fixes (current version).
+inline constexpr DWORD kMainBlockSize = 4656;
+inline constexpr DWORD kPdlSettingBlockSize = 1252;
+inline constexpr DWORD kWatermarkBlockSize = 836;
+inline constexpr DWORD kPosterBlockSize = 304;
+inline constexpr DWORD kSecurityPackageBlockSize = 204;
+
+// DEVMODE sizes.
+inline constexpr WORD kDevModeWPublicSize = 220;      // dmSize of a wide DEVMODE
+inline constexpr WORD kDevModeWPublicSizeV400 = 212;  // dmSize of a DEVMODE with dmSpecVersion 0x400
+inline constexpr WORD kDevModeAPublicSize = 156;      // dmSize of a single-byte DEVMODE
+inline constexpr WORD kPrivateAreaSize = 10172;       // dmDriverExtra of the current layout
+inline constexpr DWORD kDevModeWSize = 10392;
+inline constexpr DWORD kDevModeASize = 10328;
+inline constexpr WORD kOlderPrivateAreaSizes[] = {0, 2048, 9216};  // accepted on input
+static_assert(sizeof(DEVMODEW) == kDevModeWPublicSize);
+static_assert(sizeof(DEVMODEA) == kDevModeAPublicSize);
+static_assert(kDevModeWSize == kDevModeWPublicSize + kPrivateAreaSize);
+static_assert(kDevModeASize == kDevModeAPublicSize + kPrivateAreaSize);
+
+// The size that the current layout of a block id fixes; 0 for blocks whose
+// owner sets the size.
+DWORD GetFixedPrivateBlockSize(WORD wMainID);
+
+// True when the header can start a block: the signature is 'JtPd' and the
+// block is at least as large as its header.
+bool IsPrivateBlockHeaderSound(const PrivateBlockHeader* pHeader);
+
+// True when the content of a sound block may be read. For a block id with a
+// fixed size: a block of the current version (or newer) needs at least that
+// size, one of versions 284 to 345 is an older layout its owner converts
+// (every field it reads lies within dwSize), one of version 283 or lower is
+// not the driver's data. Blocks whose owner sets the size (plug-in blocks
+// among them) are always usable; their readers stay within dwSize.
+bool IsPrivateBlockUsable(const PrivateBlockHeader* pHeader);
+
+// The first byte of the private area (byte dmSize of the DEVMODE).
+inline BYTE* GetPrivateArea(DEVMODEW* pDevMode) { return reinterpret_cast<BYTE*>(pDevMode) + pDevMode->dmSize; }
+inline BYTE* GetPrivateArea(DEVMODEA* pDevMode) { return reinterpret_cast<BYTE*>(pDevMode) + pDevMode->dmSize; }
+
+// ---- Walking the chain ------------------------------------------------------
+
+// When the walk may read the header at an offset of the area.
+enum class PrivateBlockHeaderRule : BYTE {
+  kHeaderBeforeEnd,  // offset + 16 < area size (one byte past every header)
+  kOffsetBeforeEnd,  // offset < area size (and the 16 header bytes fit)
+};
+
+struct PrivateBlockWalk {
+  PrivateBlockHeaderRule headerRule = PrivateBlockHeaderRule::kHeaderBeforeEnd;
+  bool bEndBeforeAreaEnd = true;  // a match counts only if it ends before the area does
+  bool bAnySubId = false;         // match the block id alone
+  bool bUsableOnly = true;        // skip matches that IsPrivateBlockUsable refuses
+};
+
+struct PrivateBlockWalkResult {
+  PrivateBlockHeader* pBlock = nullptr;  // the match, or null
+  bool bDamaged = false;                 // stopped at a damaged header ...
+  DWORD dwDamagedOffset = 0;             // ... at this offset of the area
+};
+
+// Walks the blocks of the area [pArea, pArea + cbArea) from offset 0 and
+// returns the first block with the id (and sub-id) that the rule accepts.
+// The walk stops at the first header it may not read, at a damaged header
+// (wrong signature, dwSize below 16, or a block running past the area) and
+// after the last block.
+PrivateBlockWalkResult WalkPrivateBlocks(BYTE* pArea, DWORD cbArea, WORD wMainID, WORD wSubID,
+                                         const PrivateBlockWalk& rule);
+
+// The number of bytes that the chain occupies: the sum of the sizes of the
+// sound blocks from the start of the area, up to the first damaged header.
+DWORD GetPrivateAreaUsedSize(const BYTE* pArea, DWORD cbArea);
+
+// Deletes a block of the area: the bytes after it move down by its size and
+// the last dwSize bytes of the area become zero. The block must be a sound
+// block of the area that ends within it; false (nothing changed) otherwise.
+bool RemovePrivateBlockFromArea(BYTE* pArea, DWORD cbArea, PrivateBlockHeader* pBlock);

@@ -1,0 +1,63 @@
+// Time: sleeps, tick counts, system and local time, FILETIME conversions.
+// Everything reads one process-wide clock, which tests can switch to a manual
+// clock: then Sleep returns at once and moves the clock forward by its
+// argument, so code that waits minutes runs instantly.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/types.h"
+
+void Sleep(DWORD dwMilliseconds);
+DWORD SleepEx(DWORD dwMilliseconds, BOOL bAlertable);  // returns 0
+DWORD GetTickCount();
+ULONGLONG GetTickCount64();
+void GetSystemTime(SYSTEMTIME* lpSystemTime);
+void GetLocalTime(SYSTEMTIME* lpSystemTime);
+void GetSystemTimeAsFileTime(FILETIME* lpSystemTimeAsFileTime);
+// Fails (ERROR_INVALID_PARAMETER) for times above 0x7FFFFFFFFFFFFFFF.
+BOOL FileTimeToSystemTime(const FILETIME* lpFileTime, SYSTEMTIME* lpSystemTime);
+// Fails (ERROR_INVALID_PARAMETER) for fields out of range (wDayOfWeek is ignored).
+BOOL SystemTimeToFileTime(const SYSTEMTIME* lpSystemTime, FILETIME* lpFileTime);
+BOOL FileTimeToLocalFileTime(const FILETIME* lpFileTime, FILETIME* lpLocalFileTime);
+BOOL LocalFileTimeToFileTime(const FILETIME* lpLocalFileTime, FILETIME* lpFileTime);
+
+namespace zv::clock {
+
+// 100-ns intervals between 1601-01-01 and 1970-01-01.
+inline constexpr uint64_t kUnixEpochAsFileTime = 116444736000000000ULL;
+
+// Switches to the manual clock. Ticks and wall time go on from their current
+// values and move only through Sleep, Advance and SetSystemTime.
+void UseManualClock();
+// Back to real time (ticks never run backwards across the switch).
+void UseRealClock();
+bool IsManual();
+
+// Moves the manual clock forward (no effect on the real clock).
+void Advance(uint64_t milliseconds);
+// Sets the manual clock's wall time (UTC, 100-ns units since 1601).
+void SetSystemTime(uint64_t fileTimeUtc);
+// Fixes the local time's offset from UTC in minutes (east positive);
+// nothing = the offset of the process time zone.
+void SetLocalOffsetMinutes(std::optional<int> minutes);
+
+// The current wall time (UTC, 100-ns units since 1601) and tick count.
+uint64_t NowFileTime();
+uint64_t NowTicks();
+
+// Milliseconds the manual clock has been moved by Sleep calls since the last
+// UseManualClock (lets tests check how long the code chose to wait).
+uint64_t SleptMilliseconds();
+
+// Switches to the manual clock for the lifetime of the object.
+class ScopedManualClock {
+ public:
+  ScopedManualClock() { UseManualClock(); }
+  ~ScopedManualClock() { UseRealClock(); }
+  ScopedManualClock(const ScopedManualClock&) = delete;
+  ScopedManualClock& operator=(const ScopedManualClock&) = delete;
+};
+
+}  // namespace zv::clock

@@ -1,0 +1,10 @@
+// Shared between the COM runtime and the platform classes it serves.
+#pragma once
+
+namespace zv::com::detail {
+
+// Registers the platform's own classes and ProgIDs; called once, before the
+// class registry is first used (implemented by the XML document classes).
+void RegisterPlatformClasses();
+
+}  // namespace zv::com::detail

@@ -1,0 +1,106 @@
+#include "platform/msgbox.h"
+
+#include <deque>
+#include <mutex>
+
+#include "platform/strings.h"
+
+namespace zv::msgbox {
+namespace {
+
+struct State {
+  std::mutex mutex;
+  std::deque<int> answers;
+  std::vector<Record> shown;
+};
+
+State& TheState() {
+  static State* state = new State;  // never destroyed: boxes may come during exit
+  return *state;
+}
+
+int Show(HWND owner, std::u16string text, std::u16string caption, UINT type) {
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  int answer;
+  if (!s.answers.empty()) {
+    answer = s.answers.front();
+    s.answers.pop_front();
+  } else {
+    answer = DefaultAnswer(type);
+  }
+  s.shown.push_back(Record{owner, std::move(text), std::move(caption), type, answer});
+  return answer;
+}
+
+std::u16string CaptionOrDefault(std::u16string caption, bool given) {
+  return given ? caption : std::u16string(u"Error");
+}
+
+}  // namespace
+
+int DefaultAnswer(UINT type) {
+  static const std::vector<int> kButtons[] = {
+      {IDOK},                              // MB_OK
+      {IDOK, IDCANCEL},                    // MB_OKCANCEL
+      {IDABORT, IDRETRY, IDIGNORE},        // MB_ABORTRETRYIGNORE
+      {IDYES, IDNO, IDCANCEL},             // MB_YESNOCANCEL
+      {IDYES, IDNO},                       // MB_YESNO
+      {IDRETRY, IDCANCEL},                 // MB_RETRYCANCEL
+      {IDCANCEL, IDTRYAGAIN, IDCONTINUE},  // MB_CANCELTRYCONTINUE
+  };
+  UINT group = type & MB_TYPEMASK;
+  if (group >= sizeof(kButtons) / sizeof(kButtons[0])) return IDOK;
+  const std::vector<int>& buttons = kButtons[group];
+  size_t index = (type & MB_DEFMASK) >> 8;
+  return index < buttons.size() ? buttons[index] : buttons.front();
+}
+
+void ScriptAnswers(std::initializer_list<int> answers) { ScriptAnswers(std::vector<int>(answers)); }
+
+void ScriptAnswers(const std::vector<int>& answers) {
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.answers.insert(s.answers.end(), answers.begin(), answers.end());
+}
+
+size_t PendingAnswers() {
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.answers.size();
+}
+
+std::vector<Record> Shown() {
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.shown;
+}
+
+void Clear() {
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.answers.clear();
+  s.shown.clear();
+}
+
+}  // namespace zv::msgbox
+
+int MessageBoxExW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType, WORD /*wLanguageId*/) {
+  using namespace zv::msgbox;
+  return Show(hWnd, zv::U16(lpText), CaptionOrDefault(zv::U16(lpCaption), lpCaption != nullptr), uType);
+}
+
+int MessageBoxExA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType, WORD /*wLanguageId*/) {
+  using namespace zv::msgbox;
+  std::u16string text = lpText ? zv::MultiByteToU16(CP_ACP, lpText) : std::u16string();
+  std::u16string caption = lpCaption ? zv::MultiByteToU16(CP_ACP, lpCaption) : std::u16string();
+  return Show(hWnd, std::move(text), CaptionOrDefault(std::move(caption), lpCaption != nullptr), uType);
+}
+
+int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
+  return MessageBoxExW(hWnd, lpText, lpCaption, uType, 0);
+}
+
+int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
+  return MessageBoxExA(hWnd, lpText, lpCaption, uType, 0);
+}

@@ -1,0 +1,902 @@
+// The persistent key/value store: one SQLite database in WAL mode shared by
+// every process of a state folder. One connection per process, guarded by a
+// mutex; a small read cache is dropped whenever this process writes or
+// another connection has committed (PRAGMA data_version).
+#include "store.h"
+
+#include <pthread.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/identity.h"
+#include "platform/state.h"
+#include "platform/strings.h"
+
+namespace zv::store {
+
+// ---------------------------------------------------------------------------
+// Text helpers
+// ---------------------------------------------------------------------------
+
+char16_t FoldChar(char16_t c) {
+  if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 0x20) : c;
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 0x20);
+  if (c >= 0x100 && c <= 0x17F) {
+    // Latin Extended-A: upper/lower pairs, with a few odd runs.
+    if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F) return c;
+    if (c == 0x178) return 0xFF;
+    bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    bool isUpper = oddUpper ? (c & 1) : !(c & 1);
+    return isUpper ? static_cast<char16_t>(c + 1) : c;
+  }
+  if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return static_cast<char16_t>(c + 0x20);  // Greek
+  if (c >= 0x400 && c <= 0x40F) return static_cast<char16_t>(c + 0x50);                // Cyrillic
+  if (c >= 0x410 && c <= 0x42F) return static_cast<char16_t>(c + 0x20);
+  if (c >= 0xFF21 && c <= 0xFF3A) return static_cast<char16_t>(c + 0x20);  // full-width Latin
+  return c;
+}
+
+std::u16string FoldCase(std::u16string_view s) {
+  std::u16string out(s);
+  for (char16_t& c : out) c = FoldChar(c);
+  return out;
+}
+
+std::string ToUtf8(std::u16string_view s) {
+  std::string out;
+  out.reserve(s.size() + s.size() / 2);
+  for (size_t i = 0; i < s.size(); ++i) {
+    uint32_t cp = s[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    }
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::u16string FromUtf8(std::string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    uint32_t cp = 0;
+    size_t len = 0;
+    uint32_t min = 0;
+    if (b < 0x80) {
+      cp = b, len = 1;
+    } else if ((b & 0xE0) == 0xC0) {
+      cp = b & 0x1F, len = 2, min = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+      cp = b & 0x0F, len = 3, min = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+      cp = b & 0x07, len = 4, min = 0x10000;
+    } else {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    bool ok = i + len <= s.size();
+    for (size_t k = 1; ok && k < len; ++k) {
+      unsigned char cb = static_cast<unsigned char>(s[i + k]);
+      if ((cb & 0xC0) != 0x80) ok = false;
+      else cp = (cp << 6) | (cb & 0x3F);
+    }
+    if (!ok || cp < min || cp > 0x10FFFF) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+    i += len;
+  }
+  return out;
+}
+
+std::string WideToAnsi(std::u16string_view s) { return zv::U16ToMultiByte(CP_ACP, s); }
+
+std::u16string AnsiToWide(std::string_view s) { return zv::MultiByteToU16(CP_ACP, s); }
+
+LONG NormalizePath(std::u16string_view in, std::u16string* out) {
+  out->clear();
+  size_t i = 0;
+  while (i <= in.size()) {
+    size_t j = in.find(u'\\', i);
+    if (j == std::u16string_view::npos) j = in.size();
+    if (j > i) {
+      if (j - i > 255) return ERROR_INVALID_PARAMETER;
+      if (!out->empty()) out->push_back(u'\\');
+      out->append(in.substr(i, j - i));
+    }
+    i = j + 1;
+  }
+  return ERROR_SUCCESS;
+}
+
+std::u16string JoinPath(std::u16string_view base, std::u16string_view sub) {
+  if (base.empty()) return std::u16string(sub);
+  if (sub.empty()) return std::u16string(base);
+  std::u16string out(base);
+  out.push_back(u'\\');
+  out.append(sub);
+  return out;
+}
+
+std::u16string CurrentUserName() {
+  std::u16string name = zv::identity::UserName();
+  for (char16_t& c : name)
+    if (c == u'\\') c = u'_';  // a hive name is a single key name
+  return name;
+}
+
+// ---------------------------------------------------------------------------
+// The connection
+// ---------------------------------------------------------------------------
+
+namespace {
+
+enum Stmt {
+  kDataVersion,
+  kFindKey,
+  kKeyMtime,
+  kKeyPath,
+  kInsertKey,
+  kTouchKey,
+  kHasChildren,
+  kGetValue,
+  kUpsertValue,
+  kDeleteValue,
+  kEnumValue,
+  kEnumSubKey,
+  kSubKeyNames,
+  kValueSizes,
+  kDeleteTreeVals,
+  kDeleteTreeKeys,
+  kDeleteKeyVals,
+  kDeleteKeyRow,
+  kBegin,
+  kCommit,
+  kRollback,
+  kStmtCount
+};
+
+const char* const kSql[kStmtCount] = {
+    "PRAGMA data_version",
+    "SELECT id, path FROM keys WHERE root=?1 AND path_lc=?2",
+    "SELECT mtime FROM keys WHERE id=?1",
+    "SELECT root, path_lc FROM keys WHERE id=?1",
+    "INSERT INTO keys(root, path_lc, path, name, parent_id, mtime) VALUES(?1, ?2, ?3, ?4, ?5, ?6)",
+    "UPDATE keys SET mtime=?2 WHERE id=?1",
+    "SELECT 1 FROM keys WHERE parent_id=?1 LIMIT 1",
+    "SELECT name, type, data FROM vals WHERE key_id=?1 AND name_lc=?2",
+    "INSERT INTO vals(key_id, name_lc, name, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
+    "ON CONFLICT(key_id, name_lc) DO UPDATE SET type=excluded.type, data=excluded.data",
+    "DELETE FROM vals WHERE key_id=?1 AND name_lc=?2",
+    "SELECT name, type, data FROM vals WHERE key_id=?1 ORDER BY rowid LIMIT 1 OFFSET ?2",
+    "SELECT name, mtime FROM keys WHERE parent_id=?1 ORDER BY path_lc LIMIT 1 OFFSET ?2",
+    "SELECT name FROM keys WHERE parent_id=?1",
+    "SELECT name, length(data) FROM vals WHERE key_id=?1",
+    "DELETE FROM vals WHERE key_id IN (SELECT id FROM keys WHERE root=?1 AND path_lc>?2 AND path_lc<?3)",
+    "DELETE FROM keys WHERE root=?1 AND path_lc>?2 AND path_lc<?3",
+    "DELETE FROM vals WHERE key_id=?1",
+    "DELETE FROM keys WHERE id=?1",
+    "BEGIN IMMEDIATE",
+    "COMMIT",
+    "ROLLBACK",
+};
+
+const char kSchema[] =
+    "CREATE TABLE IF NOT EXISTS keys("
+    "  id INTEGER PRIMARY KEY AUTOINCREMENT,"  // ids are never reused: a handle to a deleted key stays dead
+    "  root INTEGER NOT NULL,"
+    "  path_lc TEXT NOT NULL,"
+    "  path TEXT NOT NULL,"
+    "  name TEXT NOT NULL,"
+    "  parent_id INTEGER,"
+    "  mtime INTEGER NOT NULL DEFAULT 0,"
+    "  UNIQUE(root, path_lc));"
+    "CREATE INDEX IF NOT EXISTS keys_by_parent ON keys(parent_id, path_lc);"
+    "CREATE TABLE IF NOT EXISTS vals("
+    "  key_id INTEGER NOT NULL,"
+    "  name_lc TEXT NOT NULL,"
+    "  name TEXT NOT NULL,"
+    "  type INTEGER NOT NULL,"
+    "  data BLOB NOT NULL,"
+    "  UNIQUE(key_id, name_lc));"
+    "CREATE INDEX IF NOT EXISTS vals_by_key ON vals(key_id);";
+
+constexpr int kSchemaVersion = 1;
+constexpr size_t kCacheBytesLimit = 8u << 20;
+constexpr size_t kCacheValueLimit = 1u << 20;
+constexpr size_t kCachePathLimit = 4096;
+
+int64_t NowFileTime() {
+  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                std::chrono::system_clock::now().time_since_epoch())
+                .count();
+  return ns / 100 + 116444736000000000LL;
+}
+
+FILETIME ToFileTime(int64_t t) {
+  FILETIME ft;
+  ft.dwLowDateTime = static_cast<DWORD>(static_cast<uint64_t>(t) & 0xFFFFFFFFu);
+  ft.dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(t) >> 32);
+  return ft;
+}
+
+struct ValKey {
+  KeyId key;
+  std::u16string name;  // folded
+  bool operator==(const ValKey& o) const { return key == o.key && name == o.name; }
+};
+struct ValKeyHash {
+  size_t operator()(const ValKey& k) const {
+    return std::hash<std::u16string>{}(k.name) ^ (static_cast<size_t>(k.key) * 0x9E3779B97F4A7C15ull);
+  }
+};
+struct PathKey {
+  Root root;
+  std::u16string path;  // folded
+  bool operator==(const PathKey& o) const { return root == o.root && path == o.path; }
+};
+struct PathKeyHash {
+  size_t operator()(const PathKey& k) const {
+    return std::hash<std::u16string>{}(k.path) ^ static_cast<size_t>(k.root);
+  }
+};
+struct KeyRow {
+  KeyId id;
+  std::u16string path;  // original case
+};
+
+// Resets a statement when the scope ends so that no read transaction stays open.
+class Use {
+ public:
+  explicit Use(sqlite3_stmt* s) : s_(s) {}
+  ~Use() {
+    if (s_) {
+      sqlite3_reset(s_);
+      sqlite3_clear_bindings(s_);
+    }
+  }
+  Use(const Use&) = delete;
+  Use& operator=(const Use&) = delete;
+  sqlite3_stmt* get() const { return s_; }
+  explicit operator bool() const { return s_ != nullptr; }
+
+ private:
+  sqlite3_stmt* s_;
+};
+
+void BindText(sqlite3_stmt* s, int i, const std::string& t) {
+  sqlite3_bind_text(s, i, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+}
+std::u16string ColumnText(sqlite3_stmt* s, int i) {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+  return p ? FromUtf8(std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(s, i)))) : std::u16string();
+}
+
+ValuePtr ValueFromRow(sqlite3_stmt* s) {
+  auto v = std::make_shared<Value>();
+  v->name = ColumnText(s, 0);
+  v->type = static_cast<DWORD>(sqlite3_column_int64(s, 1));
+  const void* blob = sqlite3_column_blob(s, 2);
+  int n = sqlite3_column_bytes(s, 2);
+  if (blob && n > 0) v->data.assign(static_cast<const BYTE*>(blob), static_cast<const BYTE*>(blob) + n);
+  return v;
+}
+
+class Db {
+ public:
+  std::mutex mu;
+
+  // Opens the database if needed. Caller holds mu.
+  LONG Open() {
+    if (db_) return ERROR_SUCCESS;
+    std::filesystem::path file = zv::state::Folder() / "registry.db";
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+      sqlite3_close_v2(db);
+      return ERROR_CANTOPEN;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    db_ = db;
+    if (!ExecRetrying("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL") || !InitSchema()) {
+      CloseLocked();
+      return ERROR_CANTOPEN;
+    }
+    dataVersion_ = -1;
+    ClearCaches();
+    return ERROR_SUCCESS;
+  }
+
+  void CloseLocked() {
+    for (auto& s : stmts_) {
+      if (s) sqlite3_finalize(s);
+      s = nullptr;
+    }
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+    ClearCaches();
+  }
+
+  sqlite3_stmt* S(Stmt which) {
+    if (!stmts_[which]) {
+      if (sqlite3_prepare_v3(db_, kSql[which], -1, SQLITE_PREPARE_PERSISTENT, &stmts_[which], nullptr) != SQLITE_OK)
+        stmts_[which] = nullptr;
+    }
+    return stmts_[which];
+  }
+
+  // Drops the caches when another connection has committed since the last look.
+  LONG Refresh() {
+    Use q(S(kDataVersion));
+    if (!q || sqlite3_step(q.get()) != SQLITE_ROW) return ERROR_CANTREAD;
+    int64_t v = sqlite3_column_int64(q.get(), 0);
+    if (v != dataVersion_) {
+      ClearCaches();
+      dataVersion_ = v;
+    }
+    return ERROR_SUCCESS;
+  }
+
+  // Open + Refresh, for the read entry points.
+  LONG Ready() {
+    LONG rc = Open();
+    return rc != ERROR_SUCCESS ? rc : Refresh();
+  }
+
+  void NoteKey(KeyId id) {
+    if (liveKeys_.size() >= kCachePathLimit) liveKeys_.clear();
+    liveKeys_.insert(id);
+  }
+
+  void ClearCaches() {
+    values_.clear();
+    paths_.clear();
+    liveKeys_.clear();
+    cacheBytes_ = 0;
+  }
+
+  // ---- transactions (caller holds mu) ----
+  LONG Transact(const std::function<LONG()>& body) {
+    LONG rc = Open();
+    if (rc != ERROR_SUCCESS) return rc;
+    if (!Step(kBegin)) return ERROR_CANTWRITE;
+    rc = Refresh();
+    if (rc == ERROR_SUCCESS) rc = body();
+    if (rc == ERROR_SUCCESS && Step(kCommit)) return ERROR_SUCCESS;
+    if (rc == ERROR_SUCCESS) rc = ERROR_CANTWRITE;
+    if (!sqlite3_get_autocommit(db_)) Step(kRollback);
+    ClearCaches();  // the body may have noted changes that were rolled back
+    return rc;
+  }
+
+  // ---- locked operations ----
+  LONG FindKey(Root root, std::u16string_view path, KeyRow* row) {
+    PathKey pk{root, FoldCase(path)};
+    if (auto it = paths_.find(pk); it != paths_.end()) {
+      *row = it->second;
+      return ERROR_SUCCESS;
+    }
+    Use q(S(kFindKey));
+    if (!q) return ERROR_CANTREAD;
+    sqlite3_bind_int(q.get(), 1, static_cast<int>(root));
+    BindText(q.get(), 2, ToUtf8(pk.path));
+    int rc = sqlite3_step(q.get());
+    if (rc == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
+    if (rc != SQLITE_ROW) return ERROR_CANTREAD;
+    row->id = sqlite3_column_int64(q.get(), 0);
+    row->path = ColumnText(q.get(), 1);
+    NoteKey(row->id);
+    if (paths_.size() >= kCachePathLimit) paths_.clear();
+    paths_.emplace(std::move(pk), *row);
+    return ERROR_SUCCESS;
+  }
+
+  LONG KeyAlive(KeyId id, int64_t* mtime = nullptr) {
+    if (!mtime && liveKeys_.count(id)) return ERROR_SUCCESS;
+    Use q(S(kKeyMtime));
+    if (!q) return ERROR_CANTREAD;
+    sqlite3_bind_int64(q.get(), 1, id);
+    int rc = sqlite3_step(q.get());
+    if (rc == SQLITE_DONE) return ERROR_KEY_DELETED;
+    if (rc != SQLITE_ROW) return ERROR_CANTREAD;
+    if (mtime) *mtime = sqlite3_column_int64(q.get(), 0);
+    NoteKey(id);
+    return ERROR_SUCCESS;
+  }
+
+  LONG CreateKey(Root root, std::u16string_view path, KeyId* id, bool* created) {
+    KeyRow row;
+    LONG rc = FindKey(root, path, &row);
+    if (rc == ERROR_SUCCESS) {
+      *id = row.id;
+      if (created) *created = false;
+      return ERROR_SUCCESS;
+    }
+    if (rc != ERROR_FILE_NOT_FOUND) return rc;
+    KeyRow parent;
+    rc = FindKey(root, u"", &parent);
+    if (rc != ERROR_SUCCESS) return rc == ERROR_FILE_NOT_FOUND ? ERROR_REGISTRY_CORRUPT : rc;
+    size_t i = 0;
+    while (i < path.size()) {
+      size_t j = path.find(u'\\', i);
+      if (j == std::u16string_view::npos) j = path.size();
+      std::u16string_view seg = path.substr(i, j - i);
+      std::u16string_view prefix = path.substr(0, j);
+      KeyRow row2;
+      rc = FindKey(root, prefix, &row2);
+      if (rc == ERROR_FILE_NOT_FOUND) {
+        row2.path = JoinPath(parent.path, seg);
+        std::u16string folded = FoldCase(row2.path);
+        Use ins(S(kInsertKey));
+        if (!ins) return ERROR_CANTWRITE;
+        sqlite3_bind_int(ins.get(), 1, static_cast<int>(root));
+        BindText(ins.get(), 2, ToUtf8(folded));
+        BindText(ins.get(), 3, ToUtf8(row2.path));
+        BindText(ins.get(), 4, ToUtf8(seg));
+        sqlite3_bind_int64(ins.get(), 5, parent.id);
+        sqlite3_bind_int64(ins.get(), 6, NowFileTime());
+        if (sqlite3_step(ins.get()) != SQLITE_DONE) return ERROR_CANTWRITE;
+        row2.id = sqlite3_last_insert_rowid(db_);
+        NoteKey(row2.id);
+        if (paths_.size() >= kCachePathLimit) paths_.clear();
+        paths_.emplace(PathKey{root, std::move(folded)}, row2);
+        if (created) *created = true;
+      } else if (rc != ERROR_SUCCESS) {
+        return rc;
+      }
+      parent = row2;
+      i = j + 1;
+    }
+    *id = parent.id;
+    return ERROR_SUCCESS;
+  }
+
+  LONG Touch(KeyId key) {
+    Use q(S(kTouchKey));
+    if (!q) return ERROR_CANTWRITE;
+    sqlite3_bind_int64(q.get(), 1, key);
+    sqlite3_bind_int64(q.get(), 2, NowFileTime());
+    return sqlite3_step(q.get()) == SQLITE_DONE ? ERROR_SUCCESS : ERROR_CANTWRITE;
+  }
+
+  LONG GetValue(KeyId key, std::u16string_view name, ValuePtr* out) {
+    ValKey vk{key, FoldCase(name)};
+    if (auto it = values_.find(vk); it != values_.end()) {
+      if (!it->second) return ERROR_FILE_NOT_FOUND;
+      *out = it->second;
+      return ERROR_SUCCESS;
+    }
+    ValuePtr v;
+    {
+      Use q(S(kGetValue));
+      if (!q) return ERROR_CANTREAD;
+      sqlite3_bind_int64(q.get(), 1, key);
+      BindText(q.get(), 2, ToUtf8(vk.name));
+      int rc = sqlite3_step(q.get());
+      if (rc == SQLITE_ROW) v = ValueFromRow(q.get());
+      else if (rc != SQLITE_DONE) return ERROR_CANTREAD;
+    }
+    if (!v) {
+      LONG rc = KeyAlive(key);
+      if (rc != ERROR_SUCCESS) return rc;
+    }
+    size_t size = v ? v->data.size() + v->name.size() * 2 : 0;
+    if (size <= kCacheValueLimit) {
+      if (cacheBytes_ + size > kCacheBytesLimit) {
+        values_.clear();
+        cacheBytes_ = 0;
+      }
+      cacheBytes_ += size;
+      values_.emplace(std::move(vk), v);
+    }
+    if (!v) return ERROR_FILE_NOT_FOUND;
+    *out = std::move(v);
+    return ERROR_SUCCESS;
+  }
+
+  LONG SetValue(KeyId key, std::u16string_view name, DWORD type, const void* data, size_t size) {
+    LONG rc = KeyAlive(key);
+    if (rc != ERROR_SUCCESS) return rc;
+    if (size > 0x7FFFFFFF) return ERROR_INVALID_PARAMETER;
+    std::u16string folded = FoldCase(name);
+    {
+      Use q(S(kUpsertValue));
+      if (!q) return ERROR_CANTWRITE;
+      sqlite3_bind_int64(q.get(), 1, key);
+      BindText(q.get(), 2, ToUtf8(folded));
+      BindText(q.get(), 3, ToUtf8(name));
+      sqlite3_bind_int64(q.get(), 4, type);
+      if (size) sqlite3_bind_blob(q.get(), 5, data, static_cast<int>(size), SQLITE_STATIC);
+      else sqlite3_bind_zeroblob(q.get(), 5, 0);
+      if (sqlite3_step(q.get()) != SQLITE_DONE) return ERROR_CANTWRITE;
+    }
+    values_.erase(ValKey{key, std::move(folded)});
+    return Touch(key);
+  }
+
+  LONG DeleteValue(KeyId key, std::u16string_view name) {
+    LONG rc = KeyAlive(key);
+    if (rc != ERROR_SUCCESS) return rc;
+    std::u16string folded = FoldCase(name);
+    {
+      Use q(S(kDeleteValue));
+      if (!q) return ERROR_CANTWRITE;
+      sqlite3_bind_int64(q.get(), 1, key);
+      BindText(q.get(), 2, ToUtf8(folded));
+      if (sqlite3_step(q.get()) != SQLITE_DONE) return ERROR_CANTWRITE;
+    }
+    if (sqlite3_changes(db_) == 0) return ERROR_FILE_NOT_FOUND;
+    values_.erase(ValKey{key, std::move(folded)});
+    return Touch(key);
+  }
+
+  // Deletes every key strictly below (root, folded path) and their values.
+  LONG DeleteBelow(Root root, const std::string& pathLc) {
+    std::string lo = pathLc.empty() ? std::string() : pathLc + "\\";
+    std::string hi = pathLc.empty() ? std::string("\xFF") : pathLc + "]";
+    for (Stmt which : {kDeleteTreeVals, kDeleteTreeKeys}) {
+      Use q(S(which));
+      if (!q) return ERROR_CANTWRITE;
+      sqlite3_bind_int(q.get(), 1, static_cast<int>(root));
+      BindText(q.get(), 2, lo);
+      BindText(q.get(), 3, hi);
+      if (sqlite3_step(q.get()) != SQLITE_DONE) return ERROR_CANTWRITE;
+    }
+    ClearCaches();
+    return ERROR_SUCCESS;
+  }
+
+  LONG DeleteKeyVals(KeyId key) {
+    Use q(S(kDeleteKeyVals));
+    if (!q) return ERROR_CANTWRITE;
+    sqlite3_bind_int64(q.get(), 1, key);
+    if (sqlite3_step(q.get()) != SQLITE_DONE) return ERROR_CANTWRITE;
+    ClearCaches();
+    return ERROR_SUCCESS;
+  }
+
+  LONG DeleteKey(Root root, std::u16string_view path, bool withSubKeys) {
+    if (path.empty()) return ERROR_ACCESS_DENIED;  // the root of a hive stays
+    KeyRow row;
+    LONG rc = FindKey(root, path, &row);
+    if (rc != ERROR_SUCCESS) return rc;
+    if (!withSubKeys) {
+      Use q(S(kHasChildren));
+      if (!q) return ERROR_CANTREAD;
+      sqlite3_bind_int64(q.get(), 1, row.id);
+      int step = sqlite3_step(q.get());
+      if (step == SQLITE_ROW) return ERROR_ACCESS_DENIED;
+      if (step != SQLITE_DONE) return ERROR_CANTREAD;
+    } else {
+      rc = DeleteBelow(root, ToUtf8(FoldCase(row.path)));
+      if (rc != ERROR_SUCCESS) return rc;
+    }
+    rc = DeleteKeyVals(row.id);
+    if (rc != ERROR_SUCCESS) return rc;
+    Use q(S(kDeleteKeyRow));
+    if (!q) return ERROR_CANTWRITE;
+    sqlite3_bind_int64(q.get(), 1, row.id);
+    if (sqlite3_step(q.get()) != SQLITE_DONE) return ERROR_CANTWRITE;
+    ClearCaches();
+    return ERROR_SUCCESS;
+  }
+
+  LONG DeleteKeyContents(KeyId key) {
+    int root = 0;
+    std::string pathLc;
+    {
+      Use q(S(kKeyPath));
+      if (!q) return ERROR_CANTREAD;
+      sqlite3_bind_int64(q.get(), 1, key);
+      int rc = sqlite3_step(q.get());
+      if (rc == SQLITE_DONE) return ERROR_KEY_DELETED;
+      if (rc != SQLITE_ROW) return ERROR_CANTREAD;
+      root = sqlite3_column_int(q.get(), 0);
+      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 1));
+      if (p) pathLc.assign(p, static_cast<size_t>(sqlite3_column_bytes(q.get(), 1)));
+    }
+    if (pathLc.empty()) return ERROR_ACCESS_DENIED;  // a whole hive is never wiped
+    LONG rc = DeleteBelow(static_cast<Root>(root), pathLc);
+    if (rc == ERROR_SUCCESS) rc = DeleteKeyVals(key);
+    if (rc == ERROR_SUCCESS) rc = Touch(key);
+    return rc;
+  }
+
+  LONG EnumValue(KeyId key, DWORD index, ValuePtr* out) {
+    {
+      Use q(S(kEnumValue));
+      if (!q) return ERROR_CANTREAD;
+      sqlite3_bind_int64(q.get(), 1, key);
+      sqlite3_bind_int64(q.get(), 2, index);
+      int rc = sqlite3_step(q.get());
+      if (rc == SQLITE_ROW) {
+        *out = ValueFromRow(q.get());
+        return ERROR_SUCCESS;
+      }
+      if (rc != SQLITE_DONE) return ERROR_CANTREAD;
+    }
+    LONG rc = KeyAlive(key);
+    return rc == ERROR_SUCCESS ? ERROR_NO_MORE_ITEMS : rc;
+  }
+
+  LONG EnumSubKey(KeyId key, DWORD index, std::u16string* name, FILETIME* lastWrite) {
+    {
+      Use q(S(kEnumSubKey));
+      if (!q) return ERROR_CANTREAD;
+      sqlite3_bind_int64(q.get(), 1, key);
+      sqlite3_bind_int64(q.get(), 2, index);
+      int rc = sqlite3_step(q.get());
+      if (rc == SQLITE_ROW) {
+        *name = ColumnText(q.get(), 0);
+        if (lastWrite) *lastWrite = ToFileTime(sqlite3_column_int64(q.get(), 1));
+        return ERROR_SUCCESS;
+      }
+      if (rc != SQLITE_DONE) return ERROR_CANTREAD;
+    }
+    LONG rc = KeyAlive(key);
+    return rc == ERROR_SUCCESS ? ERROR_NO_MORE_ITEMS : rc;
+  }
+
+  LONG QueryKeyInfo(KeyId key, KeyInfo* info) {
+    int64_t mtime = 0;
+    LONG rc = KeyAlive(key, &mtime);
+    if (rc != ERROR_SUCCESS) return rc;
+    *info = KeyInfo{};
+    info->lastWrite = ToFileTime(mtime);
+    {
+      Use q(S(kSubKeyNames));
+      if (!q) return ERROR_CANTREAD;
+      sqlite3_bind_int64(q.get(), 1, key);
+      int step;
+      while ((step = sqlite3_step(q.get())) == SQLITE_ROW) {
+        ++info->subKeys;
+        info->maxSubKeyLen = std::max<DWORD>(info->maxSubKeyLen, static_cast<DWORD>(ColumnText(q.get(), 0).size()));
+      }
+      if (step != SQLITE_DONE) return ERROR_CANTREAD;
+    }
+    Use q(S(kValueSizes));
+    if (!q) return ERROR_CANTREAD;
+    sqlite3_bind_int64(q.get(), 1, key);
+    int step;
+    while ((step = sqlite3_step(q.get())) == SQLITE_ROW) {
+      ++info->values;
+      info->maxValueNameLen =
+          std::max<DWORD>(info->maxValueNameLen, static_cast<DWORD>(ColumnText(q.get(), 0).size()));
+      info->maxValueLen = std::max<DWORD>(info->maxValueLen, static_cast<DWORD>(sqlite3_column_int64(q.get(), 1)));
+    }
+    return step == SQLITE_DONE ? ERROR_SUCCESS : ERROR_CANTREAD;
+  }
+
+ private:
+  bool Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+  // Switching a new database to WAL needs a moment alone with it; another
+  // process opening it at the same time makes that attempt busy.
+  bool ExecRetrying(const char* sql) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+      if (rc == SQLITE_OK) return true;
+      if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) return false;
+      usleep(50 * 1000);
+    }
+    return false;
+  }
+  bool Step(Stmt which) {
+    Use q(S(which));
+    return q && sqlite3_step(q.get()) == SQLITE_DONE;
+  }
+
+  bool InitSchema() {
+    if (!Exec("BEGIN IMMEDIATE")) return false;
+    bool ok = Exec(kSchema);
+    int version = 0;
+    if (ok) {
+      sqlite3_stmt* q = nullptr;
+      ok = sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &q, nullptr) == SQLITE_OK &&
+           sqlite3_step(q) == SQLITE_ROW;
+      if (ok) version = sqlite3_column_int(q, 0);
+      sqlite3_finalize(q);
+    }
+    if (ok && version < kSchemaVersion) {
+      // The hive roots and the keys every Windows system has.
+      std::string roots = "INSERT OR IGNORE INTO keys(root, path_lc, path, name, parent_id, mtime) VALUES(" +
+                          std::to_string(static_cast<int>(Root::Machine)) + ", '', '', '', NULL, 0), (" +
+                          std::to_string(static_cast<int>(Root::Users)) + ", '', '', '', NULL, 0)";
+      ok = Exec(roots.c_str());
+      KeyId id;
+      for (auto [root, path] : {std::pair{Root::Machine, u"SOFTWARE\\Classes"},
+                                std::pair{Root::Machine, u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers"},
+                                std::pair{Root::Users, u".DEFAULT\\Software"}}) {
+        if (ok) ok = CreateKey(root, path, &id, nullptr) == ERROR_SUCCESS;
+      }
+      if (ok) ok = Exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
+    }
+    if (ok) ok = Exec("COMMIT");
+    if (!ok) Exec("ROLLBACK");
+    ClearCaches();
+    return ok;
+  }
+
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* stmts_[kStmtCount] = {};
+  int64_t dataVersion_ = -1;
+  std::unordered_map<ValKey, ValuePtr, ValKeyHash> values_;  // null = known missing
+  std::unordered_map<PathKey, KeyRow, PathKeyHash> paths_;
+  std::unordered_set<KeyId> liveKeys_;
+  size_t cacheBytes_ = 0;
+};
+
+Db* g_db = nullptr;
+
+// A connection must never be carried into a forked child: it is closed before
+// the fork and opened again on the next call on either side.
+void ForkPrepare() {
+  g_db->mu.lock();
+  g_db->CloseLocked();
+}
+void ForkParent() { g_db->mu.unlock(); }
+void ForkChild() { g_db->mu.unlock(); }
+
+Db& TheDb() {
+  static Db* db = [] {
+    g_db = new Db;  // lives for the whole process
+    pthread_atfork(ForkPrepare, ForkParent, ForkChild);
+    return g_db;
+  }();
+  return *db;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Public entry points
+// ---------------------------------------------------------------------------
+
+LONG FindKey(Root root, std::u16string_view path, KeyId* id) {
+  Db& d = TheDb();
+  std::lock_guard lock(d.mu);
+  LONG rc = d.Ready();
+  KeyRow row;
+  if (rc == ERROR_SUCCESS) rc = d.FindKey(root, path, &row);
+  if (rc == ERROR_SUCCESS) *id = row.id;
+  return rc;
+}
+
+LONG CheckKey(KeyId id) {
+  Db& d = TheDb();
+  std::lock_guard lock(d.mu);
+  LONG rc = d.Ready();
+  return rc == ERROR_SUCCESS ? d.KeyAlive(id) : rc;
+}
+
+LONG GetValue(KeyId key, std::u16string_view name, ValuePtr* out) {
+  Db& d = TheDb();
+  std::lock_guard lock(d.mu);
+  LONG rc = d.Ready();
+  return rc == ERROR_SUCCESS ? d.GetValue(key, name, out) : rc;
+}
+
+LONG EnumValue(KeyId key, DWORD index, ValuePtr* out) {
+  Db& d = TheDb();
+  std::lock_guard lock(d.mu);
+  LONG rc = d.Ready();
+  return rc == ERROR_SUCCESS ? d.EnumValue(key, index, out) : rc;
+}
+
+LONG EnumSubKey(KeyId key, DWORD index, std::u16string* name, FILETIME* lastWrite) {
+  Db& d = TheDb();
+  std::lock_guard lock(d.mu);
+  LONG rc = d.Ready();
+  return rc == ERROR_SUCCESS ? d.EnumSubKey(key, index, name, lastWrite) : rc;
+}
+
+LONG QueryKeyInfo(KeyId key, KeyInfo* info) {
+  Db& d = TheDb();
+  std::lock_guard lock(d.mu);
+  LONG rc = d.Ready();
+  return rc == ERROR_SUCCESS ? d.QueryKeyInfo(key, info) : rc;
+}
+
+LONG CreateKey(Root root, std::u16string_view path, KeyId* id, bool* created) {
+  Db& d = TheDb();
+  std::lock_guard lock(d.mu);
+  // Most opens find the key: answer them without a write transaction.
+  LONG rc = d.Ready();
+  if (rc != ERROR_SUCCESS) return rc;
+  KeyRow row;
+  if (d.FindKey(root, path, &row) == ERROR_SUCCESS) {
+    *id = row.id;
+    if (created) *created = false;
+    return ERROR_SUCCESS;
+  }
+  bool made = false;
+  rc = d.Transact([&] { return d.CreateKey(root, path, id, &made); });
+  if (created) *created = made;
+  return rc;
+}
+
+LONG SetValue(KeyId key, std::u16string_view name, DWORD type, const void* data, size_t size) {
+  Db& d = TheDb();
+  std::lock_guard lock(d.mu);
+  return d.Transact([&] { return d.SetValue(key, name, type, data, size); });
+}
+
+LONG DeleteValue(KeyId key, std::u16string_view name) {
+  Db& d = TheDb();
+  std::lock_guard lock(d.mu);
+  return d.Transact([&] { return d.DeleteValue(key, name); });
+}
+
+LONG DeleteKey(Root root, std::u16string_view path, bool withSubKeys) {
+  Db& d = TheDb();
+  std::lock_guard lock(d.mu);
+  return d.Transact([&] { return d.DeleteKey(root, path, withSubKeys); });
+}
+
+LONG DeleteKeyContents(KeyId key) {
+  Db& d = TheDb();
+  std::lock_guard lock(d.mu);
+  return d.Transact([&] { return d.DeleteKeyContents(key); });
+}
+
+LONG Writer::FindKey(Root root, std::u16string_view path, KeyId* id) {
+  KeyRow row;
+  LONG rc = g_db->FindKey(root, path, &row);
+  if (rc == ERROR_SUCCESS) *id = row.id;
+  return rc;
+}
+
+LONG Writer::CreateKey(Root root, std::u16string_view path, KeyId* id, bool* created) {
+  return g_db->CreateKey(root, path, id, created);
+}
+
+LONG Writer::SetValue(KeyId key, std::u16string_view name, DWORD type, const void* data, size_t size) {
+  return g_db->SetValue(key, name, type, data, size);
+}
+
+LONG Write(const std::function<LONG(Writer&)>& body) {
+  Db& d = TheDb();
+  std::lock_guard lock(d.mu);
+  Writer w;
+  return d.Transact([&] { return body(w); });
+}
+
+void Close() {
+  Db& d = TheDb();
+  std::lock_guard lock(d.mu);
+  d.CloseLocked();
+}
+
+}  // namespace zv::store

@@ -1,0 +1,713 @@
+// Node objects: the COM face of elements, attributes, text, CDATA,
+// comments, processing instructions and the other node kinds.
+#include "xml_internal.h"
+
+namespace zv::xml::detail {
+
+namespace {
+
+using zv::com::ComPtr;
+
+bool IsCharData(xmlNodePtr n) {
+  return n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE || n->type == XML_COMMENT_NODE;
+}
+
+class NodeObj final : public NodeBase<IXMLDOMElement, IXMLDOMAttribute, IXMLDOMCDATASection, IXMLDOMComment,
+                                      IXMLDOMProcessingInstruction> {
+ public:
+  NodeObj(Tree* tree, xmlNodePtr node) : tree_(tree), node_(node), owner_(OwnerDocument(tree)) {
+    owner_->AddRef();
+    node_->_private = this;
+  }
+
+  IXMLDOMNode* Primary() {
+    switch (node_->type) {
+      case XML_ATTRIBUTE_NODE: return static_cast<IXMLDOMAttribute*>(this);
+      case XML_TEXT_NODE: case XML_CDATA_SECTION_NODE: return static_cast<IXMLDOMCDATASection*>(this);
+      case XML_COMMENT_NODE: return static_cast<IXMLDOMComment*>(this);
+      case XML_PI_NODE: return static_cast<IXMLDOMProcessingInstruction*>(this);
+      default: return static_cast<IXMLDOMElement*>(this);
+    }
+  }
+
+  // IUnknown
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    xmlElementType t = node_->type;
+    bool text = t == XML_TEXT_NODE || t == XML_CDATA_SECTION_NODE;
+    void* p = nullptr;
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, IID_IXMLDOMNode)) {
+      p = Primary();
+    } else if (IsEqualIID(riid, IID_IXMLDOMElement)) {
+      if (t == XML_ELEMENT_NODE) p = static_cast<IXMLDOMElement*>(this);
+    } else if (IsEqualIID(riid, IID_IXMLDOMAttribute)) {
+      if (t == XML_ATTRIBUTE_NODE) p = static_cast<IXMLDOMAttribute*>(this);
+    } else if (IsEqualIID(riid, IID_IXMLDOMCharacterData)) {
+      if (text) p = static_cast<IXMLDOMCharacterData*>(static_cast<IXMLDOMCDATASection*>(this));
+      if (t == XML_COMMENT_NODE) p = static_cast<IXMLDOMCharacterData*>(static_cast<IXMLDOMComment*>(this));
+    } else if (IsEqualIID(riid, IID_IXMLDOMText)) {
+      if (text) p = static_cast<IXMLDOMText*>(static_cast<IXMLDOMCDATASection*>(this));
+    } else if (IsEqualIID(riid, IID_IXMLDOMCDATASection)) {
+      if (t == XML_CDATA_SECTION_NODE) p = static_cast<IXMLDOMCDATASection*>(this);
+    } else if (IsEqualIID(riid, IID_IXMLDOMComment)) {
+      if (t == XML_COMMENT_NODE) p = static_cast<IXMLDOMComment*>(this);
+    } else if (IsEqualIID(riid, IID_IXMLDOMProcessingInstruction)) {
+      if (t == XML_PI_NODE) p = static_cast<IXMLDOMProcessingInstruction*>(this);
+    } else if (IsEqualIID(riid, IID_ZvNodeAccess)) {
+      p = static_cast<NodeAccess*>(this);
+    }
+    if (!p) return E_NOINTERFACE;
+    AddRef();
+    *ppv = p;
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    ULONG n = --refs_;
+    if (n == 0) delete this;
+    return n;
+  }
+
+  Tree* AccessTree() override { return tree_.get(); }
+  xmlNodePtr AccessNode() override { return node_; }
+
+  // IXMLDOMElement
+  HRESULT get_tagName(BSTR* p) override { return NodeName(tree_.get(), node_, p); }
+  HRESULT getAttribute(BSTR name, VARIANT* value) override {
+    if (!name || !value) return E_INVALIDARG;
+    VariantInit(value);
+    std::string v;
+    HRESULT hr = ElementGetAttribute(tree_.get(), node_, ToU8(name), &v, nullptr);
+    if (hr != S_OK) {
+      value->vt = VT_NULL;
+      return hr;
+    }
+    hr = OutBstr(v, &value->bstrVal);
+    if (FAILED(hr)) return hr;
+    value->vt = VT_BSTR;
+    return S_OK;
+  }
+  HRESULT setAttribute(BSTR name, VARIANT value) override {
+    if (!name) return E_INVALIDARG;
+    std::string v;
+    HRESULT hr = VariantText(value, &v);
+    if (FAILED(hr)) return hr;
+    return ElementSetAttribute(tree_.get(), node_, ToU8(name), v);
+  }
+  HRESULT removeAttribute(BSTR name) override {
+    if (!name) return E_INVALIDARG;
+    return ElementRemoveAttribute(tree_.get(), node_, ToU8(name), nullptr);
+  }
+  HRESULT getAttributeNode(BSTR name, IXMLDOMAttribute** out) override {
+    if (!out) return E_INVALIDARG;
+    *out = nullptr;
+    if (!name) return E_INVALIDARG;
+    xmlAttrPtr a = nullptr;
+    HRESULT hr = ElementGetAttribute(tree_.get(), node_, ToU8(name), nullptr, &a);
+    if (hr != S_OK || !a) return hr == S_OK ? E_OUTOFMEMORY : hr;
+    return WrapAs(tree_.get(), reinterpret_cast<xmlNodePtr>(a), IID_IXMLDOMAttribute, reinterpret_cast<void**>(out));
+  }
+  HRESULT setAttributeNode(IXMLDOMAttribute* attr, IXMLDOMAttribute** out) override {
+    if (out) *out = nullptr;
+    NodeAccess* acc = attr ? Access(attr) : nullptr;
+    if (!acc || acc->AccessTree() != tree_.get() || acc->AccessNode()->type != XML_ATTRIBUTE_NODE) return E_INVALIDARG;
+    xmlAttrPtr replaced = nullptr;
+    HRESULT hr = ElementSetAttributeNode(tree_.get(), node_, reinterpret_cast<xmlAttrPtr>(acc->AccessNode()), &replaced);
+    if (FAILED(hr) || !out || !replaced) return hr;
+    return WrapAs(tree_.get(), reinterpret_cast<xmlNodePtr>(replaced), IID_IXMLDOMAttribute,
+                  reinterpret_cast<void**>(out));
+  }
+  HRESULT removeAttributeNode(IXMLDOMAttribute* attr, IXMLDOMAttribute** out) override {
+    if (out) *out = nullptr;
+    NodeAccess* acc = attr ? Access(attr) : nullptr;
+    if (!acc || acc->AccessTree() != tree_.get()) return E_INVALIDARG;
+    xmlNodePtr a = acc->AccessNode();
+    if (a->type != XML_ATTRIBUTE_NODE) return E_INVALIDARG;
+    if (xmlNsPtr ns = tree_->NsOfAttr(reinterpret_cast<xmlAttrPtr>(a))) {
+      bool declaredHere = false;
+      for (xmlNsPtr d = node_->nsDef; d; d = d->next)
+        if (d == ns) declaredHere = true;
+      if (!declaredHere) return E_INVALIDARG;
+      HRESULT hr = ElementRemoveAttribute(tree_.get(), node_, QName(a), nullptr);
+      if (FAILED(hr)) return hr;
+    } else {
+      if (a->parent != node_) return E_INVALIDARG;
+      Detach(tree_.get(), a);
+    }
+    if (out) {
+      *out = attr;
+      attr->AddRef();
+    }
+    return S_OK;
+  }
+  HRESULT getElementsByTagName(BSTR name, IXMLDOMNodeList** out) override {
+    return GetElementsByTagName(tree_.get(), node_, name, out);
+  }
+  HRESULT normalize() override {
+    if (node_->type != XML_ELEMENT_NODE) return E_FAIL;
+    for (xmlNodePtr e = node_; e; e = NextInSubtree(e, node_)) {
+      if (e->type != XML_ELEMENT_NODE) continue;
+      for (xmlNodePtr c = e->children; c;) {
+        xmlNodePtr next = c->next;
+        if (c->type == XML_TEXT_NODE) {
+          while (next && next->type == XML_TEXT_NODE) {
+            xmlNodePtr after = next->next;
+            if (next->content) xmlNodeAddContent(c, next->content);
+            Detach(tree_.get(), next);
+            next = after;
+          }
+          if (!c->content || !c->content[0]) Detach(tree_.get(), c);
+        }
+        c = next;
+      }
+    }
+    return S_OK;
+  }
+
+  // IXMLDOMAttribute
+  HRESULT get_name(BSTR* p) override { return NodeName(tree_.get(), node_, p); }
+  HRESULT get_value(VARIANT* p) override { return NodeValue(tree_.get(), node_, p); }
+  HRESULT put_value(VARIANT v) override { return PutNodeValue(tree_.get(), node_, v); }
+
+  // IXMLDOMCharacterData, IXMLDOMProcessingInstruction
+  HRESULT get_data(BSTR* p) override {
+    if (!p) return E_INVALIDARG;
+    *p = nullptr;
+    return OutBstr(Content(node_), p);
+  }
+  HRESULT put_data(BSTR s) override { return SetData(ToU16(ToU8(s))); }
+  HRESULT get_length(LONG* p) override {
+    if (!p) return E_INVALIDARG;
+    *p = static_cast<LONG>(Data().size());
+    return S_OK;
+  }
+  HRESULT substringData(LONG offset, LONG count, BSTR* p) override {
+    if (!p) return E_INVALIDARG;
+    *p = nullptr;
+    std::u16string d = Data();
+    if (offset < 0 || count < 0 || static_cast<size_t>(offset) > d.size()) return E_INVALIDARG;
+    return OutBstr(std::u16string_view(d).substr(static_cast<size_t>(offset), static_cast<size_t>(count)), p);
+  }
+  HRESULT appendData(BSTR s) override { return SetData(Data() + Str(s)); }
+  HRESULT insertData(LONG offset, BSTR s) override {
+    std::u16string d = Data();
+    if (offset < 0 || static_cast<size_t>(offset) > d.size()) return E_INVALIDARG;
+    return SetData(d.insert(static_cast<size_t>(offset), Str(s)));
+  }
+  HRESULT deleteData(LONG offset, LONG count) override {
+    std::u16string d = Data();
+    if (offset < 0 || count < 0 || static_cast<size_t>(offset) > d.size()) return E_INVALIDARG;
+    return SetData(d.erase(static_cast<size_t>(offset), static_cast<size_t>(count)));
+  }
+  HRESULT replaceData(LONG offset, LONG count, BSTR s) override {
+    std::u16string d = Data();
+    if (offset < 0 || count < 0 || static_cast<size_t>(offset) > d.size()) return E_INVALIDARG;
+    return SetData(d.replace(static_cast<size_t>(offset), static_cast<size_t>(count), Str(s)));
+  }
+
+  // IXMLDOMText
+  HRESULT splitText(LONG offset, IXMLDOMText** out) override {
+    if (out) *out = nullptr;
+    if (node_->type != XML_TEXT_NODE && node_->type != XML_CDATA_SECTION_NODE) return E_FAIL;
+    std::u16string d = Data();
+    if (offset < 0 || static_cast<size_t>(offset) > d.size()) return E_INVALIDARG;
+    std::string tail = ToU8(std::u16string_view(d).substr(static_cast<size_t>(offset)));
+    std::string head = ToU8(std::u16string_view(d).substr(0, static_cast<size_t>(offset)));
+    Tree* t = tree_.get();
+    xmlNodePtr n = node_->type == XML_TEXT_NODE ? xmlNewDocText(t->doc, X(tail))
+                                                : xmlNewCDataBlock(t->doc, X(tail), static_cast<int>(tail.size()));
+    if (!n) return E_OUTOFMEMORY;
+    t->Orphan(n);
+    xmlNodeSetContent(node_, X(head));
+    if (node_->parent) LinkBefore(t, node_->parent, n, node_->next);
+    if (!out) return S_OK;
+    return WrapAs(t, n, IID_IXMLDOMText, reinterpret_cast<void**>(out));
+  }
+
+  // IXMLDOMProcessingInstruction
+  HRESULT get_target(BSTR* p) override { return NodeName(tree_.get(), node_, p); }
+
+ private:
+  ~NodeObj() {
+    node_->_private = nullptr;
+    owner_->Release();
+  }
+
+  static std::u16string Str(BSTR s) { return s ? std::u16string(s, SysStringLen(s)) : std::u16string(); }
+  std::u16string Data() const { return ToU16(Content(node_)); }
+  HRESULT SetData(const std::u16string& d) {
+    if (!IsCharData(node_) && node_->type != XML_PI_NODE) return E_FAIL;
+    xmlNodeSetContent(node_, X(ToU8(d)));
+    return S_OK;
+  }
+
+  TreeRef tree_;
+  xmlNodePtr node_;
+  IXMLDOMDocument* owner_;  // one reference
+  std::atomic<ULONG> refs_{1};
+};
+
+// Element attribute helpers.
+
+xmlNsPtr FindDecl(xmlNodePtr e, const xmlChar* prefix) {
+  for (xmlNsPtr d = e->nsDef; d; d = d->next)
+    if (xmlStrEqual(d->prefix, prefix)) return d;
+  return nullptr;
+}
+
+bool NsInUse(xmlNodePtr e, xmlNsPtr ns) {
+  for (xmlNodePtr n = e; n; n = NextInSubtree(n, e)) {
+    if (n->type != XML_ELEMENT_NODE) continue;
+    if (n->ns == ns) return true;
+    for (xmlAttrPtr a = n->properties; a; a = a->next)
+      if (a->ns == ns) return true;
+  }
+  return false;
+}
+
+xmlAttrPtr FindAttr(xmlNodePtr e, const std::string& qname) {
+  for (xmlAttrPtr a = e->properties; a; a = a->next)
+    if (QName(reinterpret_cast<xmlNodePtr>(a)) == qname) return a;
+  return nullptr;
+}
+
+std::string DeclPrefix(const std::string& xmlnsName) { return xmlnsName == "xmlns" ? "" : xmlnsName.substr(6); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Wrapping
+
+NodeAccess* Access(IUnknown* p) {
+  if (!p) return nullptr;
+  void* v = nullptr;
+  if (FAILED(p->QueryInterface(IID_ZvNodeAccess, &v)) || !v) return nullptr;
+  p->Release();
+  return static_cast<NodeAccess*>(v);
+}
+
+IXMLDOMNode* Wrap(Tree* tree, xmlNodePtr node) {
+  if (node->type == XML_DOCUMENT_NODE) {
+    IXMLDOMDocument* d = OwnerDocument(tree);
+    d->AddRef();
+    return d;
+  }
+  if (node->_private) {
+    auto* o = static_cast<NodeObj*>(node->_private);
+    o->AddRef();
+    return o->Primary();
+  }
+  return (new NodeObj(tree, node))->Primary();
+}
+
+HRESULT WrapAs(Tree* tree, xmlNodePtr node, REFIID riid, void** out) {
+  *out = nullptr;
+  IXMLDOMNode* n = Wrap(tree, node);
+  HRESULT hr = n->QueryInterface(riid, out);
+  n->Release();
+  return hr;
+}
+
+HRESULT OutNode(Tree* tree, xmlNodePtr node, IXMLDOMNode** out) {
+  if (!out) return E_INVALIDARG;
+  *out = node ? Wrap(tree, node) : nullptr;
+  return node ? S_OK : S_FALSE;
+}
+
+// ---------------------------------------------------------------------------
+// Element attributes
+
+HRESULT ElementGetAttribute(Tree* tree, xmlNodePtr e, const std::string& name, std::string* value, xmlAttrPtr* attr) {
+  if (e->type != XML_ELEMENT_NODE) return E_FAIL;
+  if (IsXmlnsName(name)) {
+    std::string p = DeclPrefix(name);
+    xmlNsPtr d = FindDecl(e, p.empty() ? nullptr : X(p));
+    if (!d) return S_FALSE;
+    if (value) *value = d->href ? C(d->href) : "";
+    if (attr) *attr = tree->NsAttr(d);
+    return S_OK;
+  }
+  xmlAttrPtr a = FindAttr(e, name);
+  if (!a) return S_FALSE;
+  if (value) *value = AttrValue(a);
+  if (attr) *attr = a;
+  return S_OK;
+}
+
+HRESULT ElementSetAttribute(Tree* tree, xmlNodePtr e, const std::string& name, const std::string& value) {
+  if (e->type != XML_ELEMENT_NODE) return E_FAIL;
+  if (name.empty() || xmlValidateName(X(name), 0) != 0) return E_FAIL;
+  if (IsXmlnsName(name)) {
+    std::string p = DeclPrefix(name);
+    if (name != "xmlns" && (p.empty() || value.empty() || p == "xml" || p == "xmlns")) return E_FAIL;
+    const xmlChar* prefix = p.empty() ? nullptr : X(p);
+    if (xmlNsPtr d = FindDecl(e, prefix)) {
+      if (xmlStrEqual(d->href, X(value))) return S_OK;
+      if (NsInUse(e, d)) return E_FAIL;
+      xmlFree(const_cast<xmlChar*>(d->href));
+      d->href = xmlStrdup(X(value));
+      auto it = tree->nsAttrs.find(d);
+      if (it != tree->nsAttrs.end()) SetChildText(tree, reinterpret_cast<xmlNodePtr>(it->second), value);
+    } else if (!xmlNewNs(e, X(value), prefix)) {
+      return E_FAIL;
+    }
+    tree->Changed();
+    return S_OK;
+  }
+  if (xmlAttrPtr a = FindAttr(e, name)) {
+    SetAttrValue(tree, a, value);
+    return S_OK;
+  }
+  size_t colon = name.find(':');
+  xmlAttrPtr a = nullptr;
+  if (colon != std::string::npos) {
+    std::string p = name.substr(0, colon), local = name.substr(colon + 1);
+    if (xmlNsPtr ns = xmlSearchNs(tree->doc, e, X(p)); ns && !local.empty())
+      a = xmlNewNsProp(e, ns, X(local), X(value));
+  }
+  if (!a) a = xmlNewProp(e, X(name), X(value));
+  if (!a) return E_OUTOFMEMORY;
+  tree->Changed();
+  return S_OK;
+}
+
+HRESULT ElementRemoveAttribute(Tree* tree, xmlNodePtr e, const std::string& name, xmlAttrPtr* removed) {
+  if (removed) *removed = nullptr;
+  if (e->type != XML_ELEMENT_NODE) return E_FAIL;
+  if (IsXmlnsName(name)) {
+    std::string p = DeclPrefix(name);
+    xmlNsPtr d = FindDecl(e, p.empty() ? nullptr : X(p));
+    if (!d) return S_FALSE;
+    if (NsInUse(e, d)) return E_FAIL;
+    if (removed) *removed = tree->NsAttr(d);
+    xmlNsPtr* link = &e->nsDef;
+    while (*link != d) link = &(*link)->next;
+    *link = d->next;
+    d->next = nullptr;
+    tree->KeepNs(d);
+    tree->Changed();
+    return S_OK;
+  }
+  xmlAttrPtr a = FindAttr(e, name);
+  if (!a) return S_FALSE;
+  Detach(tree, reinterpret_cast<xmlNodePtr>(a));
+  if (removed) *removed = a;
+  return S_OK;
+}
+
+HRESULT ElementSetAttributeNode(Tree* tree, xmlNodePtr e, xmlAttrPtr a, xmlAttrPtr* replaced) {
+  *replaced = nullptr;
+  if (e->type != XML_ELEMENT_NODE || a->doc != tree->doc) return E_INVALIDARG;
+  if (a->parent) return a->parent == e ? S_OK : E_FAIL;
+  std::string name = QName(reinterpret_cast<xmlNodePtr>(a));
+  if (tree->NsOfAttr(a) || IsXmlnsName(name)) return ElementSetAttribute(tree, e, name, AttrValue(a));
+  xmlAttrPtr old = nullptr;
+  for (xmlAttrPtr x = e->properties; x && !old; x = x->next) {
+    if (!xmlStrEqual(x->name, a->name)) continue;
+    if (a->ns ? (x->ns && xmlStrEqual(x->ns->href, a->ns->href)) : !x->ns) old = x;
+  }
+  tree->orphans.erase(reinterpret_cast<xmlNodePtr>(a));
+  a->parent = e;
+  if (old) {
+    if (old->atype == XML_ATTRIBUTE_ID) xmlRemoveID(tree->doc, old);
+    a->prev = old->prev;
+    a->next = old->next;
+    if (old->prev)
+      old->prev->next = a;
+    else
+      e->properties = a;
+    if (old->next) old->next->prev = a;
+    old->parent = nullptr;
+    old->prev = old->next = nullptr;
+    tree->Orphan(reinterpret_cast<xmlNodePtr>(old));
+  } else {
+    a->next = nullptr;
+    a->prev = nullptr;
+    if (!e->properties) {
+      e->properties = a;
+    } else {
+      xmlAttrPtr last = e->properties;
+      while (last->next) last = last->next;
+      last->next = a;
+      a->prev = last;
+    }
+  }
+  FixAttrNamespace(tree, e, a);
+  tree->Changed();
+  *replaced = old;
+  return S_OK;
+}
+
+std::vector<xmlNodePtr> ElementAttributes(Tree* tree, xmlNodePtr e) {
+  std::vector<xmlNodePtr> out;
+  if (e->type != XML_ELEMENT_NODE) return out;
+  for (xmlNsPtr d = e->nsDef; d; d = d->next)
+    if (xmlAttrPtr a = tree->NsAttr(d)) out.push_back(reinterpret_cast<xmlNodePtr>(a));
+  for (xmlAttrPtr a = e->properties; a; a = a->next) out.push_back(reinterpret_cast<xmlNodePtr>(a));
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// IXMLDOMNode operations
+
+HRESULT NodeName(Tree*, xmlNodePtr n, BSTR* out) {
+  if (!out) return E_INVALIDARG;
+  return OutBstr(QName(n), out);
+}
+
+HRESULT NodeValue(Tree*, xmlNodePtr n, VARIANT* out) {
+  if (!out) return E_INVALIDARG;
+  VariantInit(out);
+  switch (n->type) {
+    case XML_ATTRIBUTE_NODE: case XML_TEXT_NODE: case XML_CDATA_SECTION_NODE: case XML_COMMENT_NODE:
+    case XML_PI_NODE: {
+      HRESULT hr = OutBstr(Content(n), &out->bstrVal);
+      if (FAILED(hr)) return hr;
+      out->vt = VT_BSTR;
+      return S_OK;
+    }
+    default:
+      out->vt = VT_NULL;
+      return S_FALSE;
+  }
+}
+
+HRESULT PutNodeValue(Tree* t, xmlNodePtr n, const VARIANT& v) {
+  std::string s;
+  HRESULT hr = VariantText(v, &s);
+  if (FAILED(hr)) return hr;
+  switch (n->type) {
+    case XML_ATTRIBUTE_NODE: {
+      auto* a = reinterpret_cast<xmlAttrPtr>(n);
+      if (t->NsOfAttr(a)) return s == AttrValue(a) ? S_OK : E_FAIL;
+      SetAttrValue(t, a, s);
+      return S_OK;
+    }
+    case XML_TEXT_NODE: case XML_CDATA_SECTION_NODE: case XML_COMMENT_NODE: case XML_PI_NODE:
+      xmlNodeSetContent(n, X(s));
+      return S_OK;
+    default:
+      return E_FAIL;
+  }
+}
+
+HRESULT NodeType(Tree*, xmlNodePtr n, DOMNodeType* out) {
+  if (!out) return E_INVALIDARG;
+  *out = DomType(n);
+  return S_OK;
+}
+
+HRESULT ParentNode(Tree* t, xmlNodePtr n, IXMLDOMNode** out) {
+  xmlNodePtr p = (n->type == XML_ATTRIBUTE_NODE) ? nullptr : n->parent;
+  if (p && !IsExposed(p)) p = nullptr;
+  return OutNode(t, p, out);
+}
+
+HRESULT ChildNodes(Tree* t, xmlNodePtr n, IXMLDOMNodeList** out) {
+  return MakeNodeList(t, ListKind::Children, n, {}, {}, out);
+}
+
+HRESULT FirstChild(Tree* t, xmlNodePtr n, IXMLDOMNode** out) { return OutNode(t, FirstChildOf(n), out); }
+HRESULT LastChild(Tree* t, xmlNodePtr n, IXMLDOMNode** out) { return OutNode(t, LastChildOf(n), out); }
+HRESULT PreviousSibling(Tree* t, xmlNodePtr n, IXMLDOMNode** out) { return OutNode(t, PrevOf(n), out); }
+HRESULT NextSibling(Tree* t, xmlNodePtr n, IXMLDOMNode** out) { return OutNode(t, NextOf(n), out); }
+
+HRESULT Attributes(Tree* t, xmlNodePtr n, IXMLDOMNamedNodeMap** out) {
+  if (!out) return E_INVALIDARG;
+  *out = nullptr;
+  if (n->type != XML_ELEMENT_NODE) return S_FALSE;
+  return MakeAttributeMap(t, n, out);
+}
+
+namespace {
+
+// The node behind an interface of this tree, or null.
+xmlNodePtr NodeOf(Tree* t, IUnknown* p) {
+  NodeAccess* a = Access(p);
+  if (!a || a->AccessTree() != t) return nullptr;
+  return a->AccessNode();
+}
+
+}  // namespace
+
+HRESULT InsertBefore(Tree* t, xmlNodePtr n, IXMLDOMNode* child, const VARIANT& ref, IXMLDOMNode** out) {
+  if (out) *out = nullptr;
+  xmlNodePtr c = child ? NodeOf(t, child) : nullptr;
+  if (!c) return E_INVALIDARG;
+  const VARIANT* r = &ref;
+  if (r->vt == (VT_BYREF | VT_VARIANT) && r->pvarVal) r = r->pvarVal;
+  xmlNodePtr refNode = nullptr;
+  if (r->vt == VT_UNKNOWN || r->vt == VT_DISPATCH) {
+    IUnknown* u = r->vt == VT_UNKNOWN ? r->punkVal : r->pdispVal;
+    if (u) {
+      refNode = NodeOf(t, u);
+      if (!refNode || refNode->parent != n || refNode->type == XML_ATTRIBUTE_NODE) return E_INVALIDARG;
+    }
+  } else if (r->vt != VT_EMPTY && r->vt != VT_NULL) {
+    return E_INVALIDARG;
+  }
+  if (n->type == XML_DOCUMENT_NODE && c->type == XML_PI_NODE && xmlStrEqual(c->name, BAD_CAST "xml")) {
+    ApplyDeclaration(t, Content(c));
+  } else {
+    HRESULT hr = CheckInsert(t, n, c);
+    if (FAILED(hr)) return hr;
+    LinkBefore(t, n, c, refNode);
+  }
+  if (out) *out = Wrap(t, c);
+  return S_OK;
+}
+
+HRESULT ReplaceChild(Tree* t, xmlNodePtr n, IXMLDOMNode* child, IXMLDOMNode* old, IXMLDOMNode** out) {
+  if (out) *out = nullptr;
+  xmlNodePtr c = child ? NodeOf(t, child) : nullptr;
+  xmlNodePtr o = old ? NodeOf(t, old) : nullptr;
+  if (!c || !o || o->parent != n || o->type == XML_ATTRIBUTE_NODE) return E_INVALIDARG;
+  if (c != o) {
+    HRESULT hr = CheckInsert(t, n, c, o);
+    if (FAILED(hr)) return hr;
+    LinkBefore(t, n, c, o);
+    Detach(t, o);
+  }
+  if (out) *out = Wrap(t, o);
+  return S_OK;
+}
+
+HRESULT RemoveChild(Tree* t, xmlNodePtr n, IXMLDOMNode* child, IXMLDOMNode** out) {
+  if (out) *out = nullptr;
+  xmlNodePtr c = child ? NodeOf(t, child) : nullptr;
+  if (!c || c->parent != n || c->type == XML_ATTRIBUTE_NODE) return E_INVALIDARG;
+  Detach(t, c);
+  if (out) *out = Wrap(t, c);
+  return S_OK;
+}
+
+HRESULT HasChildNodes(Tree*, xmlNodePtr n, VARIANT_BOOL* out) {
+  if (!out) return E_INVALIDARG;
+  *out = FirstChildOf(n) ? VARIANT_TRUE : VARIANT_FALSE;
+  return S_OK;
+}
+
+HRESULT GetOwnerDocument(Tree* t, xmlNodePtr n, IXMLDOMDocument** out) {
+  if (!out) return E_INVALIDARG;
+  *out = nullptr;
+  if (n->type == XML_DOCUMENT_NODE) return S_FALSE;
+  *out = OwnerDocument(t);
+  (*out)->AddRef();
+  return S_OK;
+}
+
+HRESULT CloneNode(Tree* t, xmlNodePtr n, VARIANT_BOOL deep, IXMLDOMNode** out) {
+  if (!out) return E_INVALIDARG;
+  *out = nullptr;
+  xmlNodePtr copy = nullptr;
+  switch (n->type) {
+    case XML_DOCUMENT_NODE:
+      return CloneDocument(t, deep != VARIANT_FALSE, out);
+    case XML_ATTRIBUTE_NODE: {
+      auto* a = reinterpret_cast<xmlAttrPtr>(n);
+      xmlAttrPtr c = t->NewAttr(a->name, AttrValue(a));
+      if (!c) return E_OUTOFMEMORY;
+      if (a->ns) c->ns = t->LooseNs(a->ns->href, a->ns->prefix);
+      *out = Wrap(t, reinterpret_cast<xmlNodePtr>(c));
+      return S_OK;
+    }
+    case XML_ELEMENT_NODE: case XML_TEXT_NODE: case XML_CDATA_SECTION_NODE: case XML_COMMENT_NODE:
+    case XML_PI_NODE: case XML_ENTITY_REF_NODE:
+      copy = xmlDocCopyNode(n, t->doc, deep != VARIANT_FALSE ? 1 : 2);
+      break;
+    default:
+      return E_FAIL;
+  }
+  if (!copy) return E_OUTOFMEMORY;
+  ClearWrappers(copy);
+  t->Orphan(copy);
+  *out = Wrap(t, copy);
+  return S_OK;
+}
+
+HRESULT NodeTypeString(Tree*, xmlNodePtr n, BSTR* out) {
+  static const char* const kNames[] = {"",          "element",          "attribute",    "text",
+                                       "cdatasection", "entityreference", "entity",       "processinginstruction",
+                                       "comment",   "document",         "documenttype", "documentfragment",
+                                       "notation"};
+  if (!out) return E_INVALIDARG;
+  return OutBstr(std::string(kNames[DomType(n)]), out);
+}
+
+HRESULT GetText(Tree* t, xmlNodePtr n, BSTR* out) {
+  if (!out) return E_INVALIDARG;
+  *out = nullptr;
+  std::string s = Content(n);
+  if ((n->type == XML_ELEMENT_NODE || n->type == XML_DOCUMENT_NODE) && !PreservesWhiteSpace(t)) s = TrimXmlSpace(s);
+  return OutBstr(s, out);
+}
+
+HRESULT PutText(Tree* t, xmlNodePtr n, BSTR text) {
+  std::string s = ToU8(text);
+  switch (n->type) {
+    case XML_ELEMENT_NODE:
+      SetChildText(t, n, s);
+      return S_OK;
+    case XML_ATTRIBUTE_NODE: case XML_TEXT_NODE: case XML_CDATA_SECTION_NODE: case XML_COMMENT_NODE:
+    case XML_PI_NODE: {
+      VARIANT v;
+      VariantInit(&v);
+      v.vt = VT_BSTR;
+      v.bstrVal = text;
+      return PutNodeValue(t, n, v);
+    }
+    default:
+      return E_FAIL;
+  }
+}
+
+HRESULT GetXml(Tree*, xmlNodePtr n, BSTR* out) {
+  if (!out) return E_INVALIDARG;
+  *out = nullptr;
+  return OutBstr(Serialize(n), out);
+}
+
+HRESULT SelectNodes(Tree* t, xmlNodePtr n, BSTR query, IXMLDOMNodeList** out) {
+  if (!out) return E_INVALIDARG;
+  *out = nullptr;
+  if (!query) return E_INVALIDARG;
+  std::vector<xmlNodePtr> found;
+  HRESULT hr = Select(t, n, ToU8(query), SelectionNamespaces(t), &found);
+  if (FAILED(hr)) return hr;
+  return MakeNodeList(t, ListKind::Fixed, n, {}, std::move(found), out);
+}
+
+HRESULT SelectSingleNode(Tree* t, xmlNodePtr n, BSTR query, IXMLDOMNode** out) {
+  if (!out) return E_INVALIDARG;
+  *out = nullptr;
+  if (!query) return E_INVALIDARG;
+  std::vector<xmlNodePtr> found;
+  HRESULT hr = Select(t, n, ToU8(query), SelectionNamespaces(t), &found);
+  if (FAILED(hr)) return hr;
+  return OutNode(t, found.empty() ? nullptr : found.front(), out);
+}
+
+HRESULT GetNamespaceUri(Tree*, xmlNodePtr n, BSTR* out) {
+  if (!out) return E_INVALIDARG;
+  return OutBstr(NamespaceUri(n), out);
+}
+
+HRESULT GetPrefix(Tree*, xmlNodePtr n, BSTR* out) {
+  if (!out) return E_INVALIDARG;
+  return OutBstr(Prefix(n), out);
+}
+
+HRESULT GetBaseName(Tree*, xmlNodePtr n, BSTR* out) {
+  if (!out) return E_INVALIDARG;
+  return OutBstr(BaseName(n), out);
+}
+
+HRESULT GetElementsByTagName(Tree* t, xmlNodePtr n, BSTR name, IXMLDOMNodeList** out) {
+  if (!out) return E_INVALIDARG;
+  *out = nullptr;
+  if (!name) return E_INVALIDARG;
+  return MakeNodeList(t, ListKind::ByTagName, n, ToU8(name), {}, out);
+}
+
+}  // namespace zv::xml::detail

@@ -1,0 +1,188 @@
+// Namespace manager: a stack of prefix-to-URI scopes, fed by hand or from
+// the declarations around a node.
+#include "xml_internal.h"
+
+namespace zv::xml::detail {
+
+namespace {
+
+constexpr char16_t kXmlUri[] = u"http://www.w3.org/XML/1998/namespace";
+
+struct Binding {
+  std::u16string prefix;  // "" = default namespace
+  std::u16string uri;
+};
+using Context = std::vector<Binding>;
+
+std::u16string Str(const WCHAR* s) {
+  std::u16string out;
+  if (s)
+    while (*s) out += *s++;
+  return out;
+}
+
+// Copies text into a caller's buffer (see IMXNamespaceManager).
+HRESULT CopyOut(const std::u16string& text, WCHAR* buf, int* cch) {
+  if (!cch) return E_INVALIDARG;
+  int len = static_cast<int>(text.size());
+  if (!buf) {
+    *cch = len;
+    return S_OK;
+  }
+  if (*cch <= len) {
+    *cch = len;
+    return E_INVALIDARG;
+  }
+  for (int i = 0; i < len; ++i) buf[i] = text[static_cast<size_t>(i)];
+  buf[len] = 0;
+  *cch = len;
+  return S_OK;
+}
+
+// The declarations in scope at a node, nearer ones first; an element's own
+// namespace counts as declared there.
+Context NodeScope(xmlNodePtr n, bool deep) {
+  Context ctx;
+  auto add = [&ctx](const xmlChar* prefix, const xmlChar* href) {
+    std::u16string p = ToU16(prefix);
+    for (const auto& b : ctx)
+      if (b.prefix == p) return;
+    ctx.push_back({p, ToU16(href)});
+  };
+  if (n && n->type == XML_ATTRIBUTE_NODE) n = n->parent;
+  for (; n && n->type == XML_ELEMENT_NODE; n = deep ? n->parent : nullptr) {
+    for (xmlNsPtr d = n->nsDef; d; d = d->next) add(d->prefix, d->href);
+    if (n->ns) add(n->ns->prefix, n->ns->href);
+  }
+  return ctx;
+}
+
+class NamespaceManager final : public IMXNamespaceManager {
+ public:
+  NamespaceManager() { reset(); }
+
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IMXNamespaceManager)) return E_NOINTERFACE;
+    *ppv = static_cast<IMXNamespaceManager*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    ULONG n = --refs_;
+    if (n == 0) delete this;
+    return n;
+  }
+
+  HRESULT putAllowOverride(VARIANT_BOOL v) override {
+    allowOverride_ = v != VARIANT_FALSE;
+    return S_OK;
+  }
+  HRESULT getAllowOverride(VARIANT_BOOL* v) override {
+    if (!v) return E_INVALIDARG;
+    *v = allowOverride_ ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  }
+  HRESULT reset() override {
+    stack_.clear();
+    stack_.push_back({{u"xml", kXmlUri}});
+    return S_OK;
+  }
+  HRESULT pushContext() override {
+    stack_.emplace_back();
+    return S_OK;
+  }
+  HRESULT pushNodeContext(IXMLDOMNode* node, VARIANT_BOOL deep) override {
+    NodeAccess* a = node ? Access(node) : nullptr;
+    if (!a) return E_INVALIDARG;
+    stack_.push_back(NodeScope(a->AccessNode(), deep != VARIANT_FALSE));
+    return S_OK;
+  }
+  HRESULT popContext() override {
+    if (stack_.size() <= 1) return E_FAIL;
+    stack_.pop_back();
+    return S_OK;
+  }
+  HRESULT declarePrefix(const WCHAR* prefix, const WCHAR* uri) override {
+    if (!prefix || !uri) return E_INVALIDARG;
+    std::u16string p = Str(prefix);
+    if (p == u"xml" || p == u"xmlns") return E_INVALIDARG;
+    for (auto& b : stack_.back()) {
+      if (b.prefix != p) continue;
+      if (!allowOverride_) return E_FAIL;
+      b.uri = Str(uri);
+      return S_FALSE;
+    }
+    stack_.back().push_back({p, Str(uri)});
+    return S_OK;
+  }
+  HRESULT getDeclaredPrefix(LONG index, WCHAR* buf, int* cch) override {
+    const Context& top = stack_.back();
+    if (index < 0 || static_cast<size_t>(index) >= top.size()) return E_INVALIDARG;
+    return CopyOut(top[static_cast<size_t>(index)].prefix, buf, cch);
+  }
+  HRESULT getPrefix(const WCHAR* uri, LONG index, WCHAR* buf, int* cch) override {
+    if (!uri || index < 0) return E_INVALIDARG;
+    std::u16string u = Str(uri);
+    LONG seen = 0;
+    for (const auto& b : InScope()) {
+      if (b.uri != u) continue;
+      if (seen++ == index) return CopyOut(b.prefix, buf, cch);
+    }
+    return E_FAIL;
+  }
+  HRESULT getURI(const WCHAR* prefix, IXMLDOMNode* node, WCHAR* buf, int* cch) override {
+    if (!prefix) return E_INVALIDARG;
+    std::u16string p = Str(prefix);
+    Context scope;
+    if (node) {
+      NodeAccess* a = Access(node);
+      if (!a) return E_INVALIDARG;
+      scope = NodeScope(a->AccessNode(), true);
+      scope.push_back({u"xml", kXmlUri});
+    } else {
+      scope = InScope();
+    }
+    for (const auto& b : scope) {
+      if (b.prefix != p) continue;
+      if (b.uri.empty()) break;  // an undeclared default namespace
+      return CopyOut(b.uri, buf, cch);
+    }
+    if (cch && !buf) *cch = 0;
+    return S_FALSE;
+  }
+
+ private:
+  ~NamespaceManager() = default;
+
+  // Every binding in scope, innermost first, shadowed prefixes left out.
+  Context InScope() const {
+    Context out;
+    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+      for (const auto& b : *it) {
+        bool shadowed = false;
+        for (const auto& o : out)
+          if (o.prefix == b.prefix) shadowed = true;
+        if (!shadowed) out.push_back(b);
+      }
+    }
+    return out;
+  }
+
+  std::vector<Context> stack_;
+  bool allowOverride_ = true;
+  std::atomic<ULONG> refs_{1};
+};
+
+}  // namespace
+
+HRESULT CreateNamespaceManager(REFIID riid, void** ppv) {
+  auto* m = new NamespaceManager();
+  HRESULT hr = m->QueryInterface(riid, ppv);
+  m->Release();
+  return hr;
+}
+
+}  // namespace zv::xml::detail

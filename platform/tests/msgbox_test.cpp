@@ -1,0 +1,66 @@
+#include "platform/msgbox.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/settings.h"
+
+namespace {
+
+class MsgBoxTest : public testing::Test {
+ protected:
+  void SetUp() override { zv::msgbox::Clear(); }
+  void TearDown() override { zv::msgbox::Clear(); }
+};
+
+TEST_F(MsgBoxTest, CallsAreRecordedAndAnsweredFromTheScript) {
+  zv::msgbox::ScriptAnswers({IDNO, IDCANCEL});
+  HWND owner = reinterpret_cast<HWND>(0x1234);
+  EXPECT_EQ(MessageBoxW(owner, u"Delete the profile?", u"Profiles", MB_YESNO | MB_ICONQUESTION), IDNO);
+  EXPECT_EQ(MessageBoxW(nullptr, u"Retry?", u"Job", MB_OKCANCEL), IDCANCEL);
+  EXPECT_EQ(zv::msgbox::PendingAnswers(), 0u);
+  EXPECT_EQ(MessageBoxW(nullptr, nullptr, nullptr, MB_OK | MB_TOPMOST), IDOK) << "empty script: default button";
+
+  std::vector<zv::msgbox::Record> shown = zv::msgbox::Shown();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0].owner, owner);
+  EXPECT_EQ(shown[0].text, u"Delete the profile?");
+  EXPECT_EQ(shown[0].caption, u"Profiles");
+  EXPECT_EQ(shown[0].type, MB_YESNO | MB_ICONQUESTION);
+  EXPECT_EQ(shown[0].answer, IDNO);
+  EXPECT_EQ(shown[2].text, u"");
+  EXPECT_EQ(shown[2].caption, u"Error") << "a null caption shows as \"Error\"";
+
+  zv::msgbox::ScriptAnswers({IDYES});
+  zv::msgbox::Clear();
+  EXPECT_TRUE(zv::msgbox::Shown().empty());
+  EXPECT_EQ(zv::msgbox::PendingAnswers(), 0u);
+}
+
+TEST_F(MsgBoxTest, DefaultAnswerIsTheDefaultButton) {
+  struct Case {
+    UINT type;
+    int answer;
+  } cases[] = {
+      {MB_OK, IDOK},
+      {MB_OKCANCEL, IDOK},
+      {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
+      {MB_YESNO | MB_ICONWARNING, IDYES},
+      {MB_YESNO | MB_DEFBUTTON2, IDNO},
+      {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+      {MB_ABORTRETRYIGNORE, IDABORT},
+      {MB_RETRYCANCEL, IDRETRY},
+      {MB_CANCELTRYCONTINUE | MB_DEFBUTTON3, IDCONTINUE},
+      {MB_OK | MB_DEFBUTTON3, IDOK},  // no third button: the first
+  };
+  for (const Case& c : cases) EXPECT_EQ(MessageBoxW(nullptr, u"t", u"c", c.type), c.answer) << std::hex << c.type;
+}
+
+TEST_F(MsgBoxTest, NarrowTextUsesTheAnsiCodePage) {
+  zv::settings::ScopedSetting acp("AnsiCodePage", "1252");
+  EXPECT_EQ(MessageBoxA(nullptr, "Caf\xe9", "Info", MB_OK | MB_ICONINFORMATION), IDOK);
+  ASSERT_EQ(zv::msgbox::Shown().size(), 1u);
+  EXPECT_EQ(zv::msgbox::Shown()[0].text, u"Caf\u00e9");
+  EXPECT_EQ(zv::msgbox::Shown()[0].caption, u"Info");
+}
+
+}  // namespace

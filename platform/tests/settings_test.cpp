@@ -1,0 +1,52 @@
+#include "platform/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+TEST(Settings, InProcessValueShadowsTheEnvironment) {
+  EXPECT_EQ(zv::settings::EnvName("AnsiCodePage"), "ZV_ANSICODEPAGE");
+  EXPECT_FALSE(zv::settings::Get("TestColour").has_value());
+
+  setenv("ZV_TESTCOLOUR", "blue", 1);
+  EXPECT_EQ(zv::settings::Get("TestColour"), "blue");
+  zv::settings::Set("testcolour", "red");  // names ignore case
+  EXPECT_EQ(zv::settings::Get("TestColour"), "red");
+  zv::settings::Clear("TESTCOLOUR");
+  EXPECT_EQ(zv::settings::Get("TestColour"), "blue");
+  unsetenv("ZV_TESTCOLOUR");
+  EXPECT_FALSE(zv::settings::Get("TestColour").has_value());
+}
+
+TEST(Settings, ScopedSettingRestoresThePreviousValue) {
+  zv::settings::Set("TestLevel", "1");
+  {
+    zv::settings::ScopedSetting s("TestLevel", "2");
+    EXPECT_EQ(zv::settings::Get("TestLevel"), "2");
+  }
+  EXPECT_EQ(zv::settings::Get("TestLevel"), "1");
+  zv::settings::Clear("TestLevel");
+  {
+    zv::settings::ScopedSetting s("TestLevel", "3");
+  }
+  EXPECT_FALSE(zv::settings::Get("TestLevel").has_value());
+}
+
+TEST(Settings, GetIntParsesOrFallsBack) {
+  struct Case {
+    const char* text;
+    int64_t expected;
+  };
+  const Case cases[] = {{"1252", 1252}, {" 42 ", 42},  {"-7", -7},       {"0x3A8", 936}, {"0X10", 16},
+                        {"", -1},       {"12ab", -1}, {"0x", -1},       {"abc", -1},
+                        {"99999999999999999999", -1}, {"-9223372036854775808", INT64_MIN}};
+  for (const Case& c : cases) {
+    zv::settings::ScopedSetting s("TestNumber", c.text);
+    EXPECT_EQ(zv::settings::GetInt("TestNumber", -1), c.expected) << '"' << c.text << '"';
+  }
+  EXPECT_EQ(zv::settings::GetInt("TestMissingNumber", 5), 5);
+}
+
+}  // namespace

@@ -1,0 +1,808 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "platform/com.h"
+#include "platform/oleauto.h"
+#include "platform/strings.h"
+#include "platform/xml.h"
+#include "test_state_dir.h"
+
+using zv::com::Bstr;
+using zv::com::ComPtr;
+using zv::com::Variant;
+
+namespace {
+
+class Xml : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr))); }
+  void TearDown() override { CoUninitialize(); }
+};
+
+std::string U8(std::u16string_view s) { return zv::Utf16ToUtf8(s); }
+std::u16string U16(std::string_view s) { return zv::Utf8ToUtf16(s); }
+
+ComPtr<IXMLDOMDocument2> NewDoc(REFCLSID clsid = CLSID_DOMDocument60) {
+  ComPtr<IXMLDOMDocument2> d;
+  EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument2, reinterpret_cast<void**>(&d)),
+            S_OK);
+  return d;
+}
+
+bool LoadText(IXMLDOMDocument* d, std::u16string_view text) {
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  HRESULT hr = d->loadXML(Bstr(text), &ok);
+  EXPECT_EQ(hr, ok == VARIANT_TRUE ? S_OK : S_FALSE);
+  return ok == VARIANT_TRUE;
+}
+
+bool LoadFile(IXMLDOMDocument* d, const std::string& path) {
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  HRESULT hr = d->load(Variant::String(U16(path)), &ok);
+  EXPECT_EQ(hr, ok == VARIANT_TRUE ? S_OK : S_FALSE);
+  return ok == VARIANT_TRUE;
+}
+
+std::string WriteFile(const std::string& name, std::string_view bytes) {
+  std::string path = zvtest::StateDir() + "/" + name;
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+std::u16string XmlOf(IXMLDOMNode* n) {
+  Bstr b;
+  EXPECT_EQ(n->get_xml(b.Out()), S_OK);
+  return b.Str();
+}
+
+std::u16string TextOf(IXMLDOMNode* n) {
+  Bstr b;
+  EXPECT_TRUE(SUCCEEDED(n->get_text(b.Out())));
+  return b.Str();
+}
+
+std::u16string NameOf(IXMLDOMNode* n) {
+  Bstr b;
+  EXPECT_EQ(n->get_nodeName(b.Out()), S_OK);
+  return b.Str();
+}
+
+ComPtr<IXMLDOMElement> Root(IXMLDOMDocument* d) {
+  ComPtr<IXMLDOMElement> e;
+  d->get_documentElement(&e);
+  return e;
+}
+
+ComPtr<IXMLDOMNode> SelectOne(IXMLDOMNode* n, std::u16string_view q) {
+  ComPtr<IXMLDOMNode> r;
+  n->selectSingleNode(Bstr(q), &r);
+  return r;
+}
+
+std::u16string AttrOf(IXMLDOMNode* n, std::u16string_view name) {
+  ComPtr<IXMLDOMElement> e;
+  if (FAILED(n->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&e)))) return u"<not an element>";
+  Variant v;
+  if (e->getAttribute(Bstr(name), v.Out()) != S_OK) return u"<missing>";
+  return std::u16string(v.View());
+}
+
+// type, name, value and attributes of every node, depth first.
+std::string Dump(IXMLDOMNode* n) {
+  DOMNodeType type;
+  n->get_nodeType(&type);
+  std::string out = std::to_string(type) + ":" + U8(NameOf(n));
+  if (type == NODE_TEXT || type == NODE_CDATA_SECTION || type == NODE_COMMENT) out += "='" + U8(TextOf(n)) + "'";
+  ComPtr<IXMLDOMNamedNodeMap> attrs;
+  if (n->get_attributes(&attrs) == S_OK) {
+    LONG len = 0;
+    attrs->get_length(&len);
+    for (LONG i = 0; i < len; ++i) {
+      ComPtr<IXMLDOMNode> a;
+      attrs->get_item(i, &a);
+      out += " @" + U8(NameOf(a.Get())) + "=" + U8(TextOf(a.Get()));
+    }
+  }
+  out += "{";
+  ComPtr<IXMLDOMNode> c;
+  for (n->get_firstChild(&c); c;) {
+    out += Dump(c.Get());
+    ComPtr<IXMLDOMNode> next;
+    c->get_nextSibling(&next);
+    c = next;
+  }
+  return out + "}";
+}
+
+LONG ChildCount(IXMLDOMNode* n) {
+  ComPtr<IXMLDOMNodeList> list;
+  EXPECT_EQ(n->get_childNodes(&list), S_OK);
+  LONG len = -1;
+  list->get_length(&len);
+  return len;
+}
+
+struct ParseErr {
+  LONG code = 0, line = 0, linepos = 0;
+  std::u16string reason;
+};
+
+ParseErr ErrorOf(IXMLDOMDocument* d) {
+  ComPtr<IXMLDOMParseError> pe;
+  EXPECT_EQ(d->get_parseError(&pe), S_OK);
+  ParseErr e;
+  pe->get_errorCode(&e.code);
+  pe->get_line(&e.line);
+  pe->get_linepos(&e.linepos);
+  Bstr r;
+  pe->get_reason(r.Out());
+  e.reason = r.Str();
+  return e;
+}
+
+const char kIndented[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+    "<Root>\r\n"
+    "\t<Model name=\"X1\">\r\n"
+    "\t\t<PDL>PCLXL, PCL5E</PDL>\r\n"
+    "\t\t<Memory>\r\n"
+    "\t\t\t<Size>64</Size>\r\n"
+    "\t\t\t<Size>128</Size>\r\n"
+    "\t\t</Memory>\r\n"
+    "\t\t<Empty>   </Empty>\r\n"
+    "\t\t<Note>  spaced  text  </Note>\r\n"
+    "\t\t<!-- a comment -->\r\n"
+    "\t</Model>\r\n"
+    "</Root>\r\n";
+const char kFlat[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root><Model name=\"X1\"><PDL>PCLXL, PCL5E</PDL><Memory><Size>64</Size>"
+    "<Size>128</Size></Memory><Empty/><Note>  spaced  text  </Note><!-- a comment --></Model></Root>";
+
+}  // namespace
+
+TEST_F(Xml, IndentedAndUnindentedFilesReadTheSame) {
+  auto indented = NewDoc(), flat = NewDoc();
+  ASSERT_TRUE(indented->put_async(VARIANT_FALSE) == S_OK);
+  ASSERT_TRUE(LoadFile(indented.Get(), WriteFile("indented.xml", kIndented)));
+  ASSERT_TRUE(LoadFile(flat.Get(), WriteFile("flat.xml", kFlat)));
+  EXPECT_EQ(Dump(indented.Get()), Dump(flat.Get()));
+
+  // The model file walk: the document element's first child and its children.
+  ComPtr<IXMLDOMNode> model;
+  ASSERT_EQ(Root(indented.Get())->get_firstChild(&model), S_OK);
+  EXPECT_EQ(NameOf(model.Get()), u"Model");
+  EXPECT_EQ(ChildCount(model.Get()), 5);
+  ComPtr<IXMLDOMNodeList> top;
+  model->get_childNodes(&top);
+  ComPtr<IXMLDOMNode> pdl, note;
+  top->get_item(0, &pdl);
+  top->get_item(3, &note);
+  EXPECT_EQ(TextOf(pdl.Get()), u"PCLXL, PCL5E");
+  EXPECT_EQ(TextOf(note.Get()), u"spaced  text");  // trimmed at the ends only
+  ComPtr<IXMLDOMNode> past;
+  EXPECT_EQ(top->get_item(5, &past), S_FALSE);
+  EXPECT_FALSE(past);
+
+  // Kept when asked for, and under xml:space="preserve".
+  auto keep = NewDoc();
+  keep->put_preserveWhiteSpace(VARIANT_TRUE);
+  ASSERT_TRUE(LoadText(keep.Get(), U16(kIndented)));
+  EXPECT_EQ(ChildCount(Root(keep.Get()).Get()), 3);
+  EXPECT_EQ(TextOf(SelectOne(keep.Get(), u"//Note").Get()), u"  spaced  text  ");
+  ASSERT_TRUE(LoadText(flat.Get(), u"<r> <a xml:space='preserve'> <b/> </a> <c> </c></r>"));
+  EXPECT_EQ(ChildCount(Root(flat.Get()).Get()), 2);
+  EXPECT_EQ(ChildCount(SelectOne(flat.Get(), u"/r/a").Get()), 3);
+  EXPECT_EQ(ChildCount(SelectOne(flat.Get(), u"/r/c").Get()), 0);
+}
+
+TEST_F(Xml, ParseErrorsCarryCodeReasonAndLine) {
+  auto doc = NewDoc();
+  // An element left open: the mismatch shows where its parent closes.
+  std::string path = WriteFile("unclosed.xml", "<Root>\n  <Model>\n    <PDL>PCLXL\n  </Model>\n</Root>\n");
+  EXPECT_FALSE(LoadFile(doc.Get(), path));
+  ParseErr e = ErrorOf(doc.Get());
+  EXPECT_NE(e.code, 0);
+  EXPECT_EQ(e.line, 4);
+  EXPECT_FALSE(e.reason.empty());
+  ComPtr<IXMLDOMElement> none;
+  EXPECT_EQ(doc->get_documentElement(&none), S_FALSE);
+  EXPECT_FALSE(none);
+
+  struct Case {
+    const char16_t* text;
+    LONG line;
+  } cases[] = {
+      {u"<a>\n<b>\n</a>", 3},
+      {u"<a/>\n<b/>", 2},
+      {u"<a>\n  <p:b/>\n</a>", 2},
+      {u"<a x='1' x='2'/>", 1},
+      {u"<a>&undefined;</a>", 1},
+      {u"", 1},
+      {u"   ", 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(LoadText(doc.Get(), c.text)) << U8(c.text);
+    ParseErr ce = ErrorOf(doc.Get());
+    EXPECT_NE(ce.code, 0) << U8(c.text);
+    EXPECT_EQ(ce.line, c.line) << U8(c.text);
+    EXPECT_FALSE(ce.reason.empty()) << U8(c.text);
+  }
+
+  // A missing file fails the same way.
+  EXPECT_FALSE(LoadFile(doc.Get(), zvtest::StateDir() + "/no-such-file.xml"));
+  EXPECT_NE(ErrorOf(doc.Get()).code, 0);
+  EXPECT_FALSE(ErrorOf(doc.Get()).reason.empty());
+
+  // Success clears the error.
+  ASSERT_TRUE(LoadText(doc.Get(), u"<a/>"));
+  ComPtr<IXMLDOMParseError> pe;
+  doc->get_parseError(&pe);
+  LONG code = -1;
+  pe->get_errorCode(&code);
+  EXPECT_EQ(code, 0);
+  Bstr reason;
+  EXPECT_EQ(pe->get_reason(reason.Out()), S_FALSE);
+}
+
+TEST_F(Xml, NothingOutsideTheDocumentIsRead) {
+  std::string secret = WriteFile("secret.txt", "top-secret");
+  std::u16string xxe = u"<!DOCTYPE r [<!ENTITY x SYSTEM 'file://" + U16(secret) + u"'>]><r>[&x;]</r>";
+  // The 6.0 document refuses DTDs; the others keep entities as opaque references.
+  auto v6 = NewDoc();
+  EXPECT_FALSE(LoadText(v6.Get(), xxe));
+  EXPECT_NE(ErrorOf(v6.Get()).code, 0);
+  auto v3 = NewDoc(CLSID_DOMDocument30);
+  ASSERT_TRUE(LoadText(v3.Get(), xxe));
+  EXPECT_EQ(TextOf(v3.Get()), u"[]");
+  EXPECT_EQ(XmlOf(v3.Get()).find(u"top-secret"), std::u16string::npos);
+
+  // Nested internal entities are not expanded either.
+  std::u16string lol = u"<!DOCTYPE r [<!ENTITY a 'aaaaaaaaaa'>";
+  for (char c = 'b'; c <= 'h'; ++c) {
+    lol += u"<!ENTITY ";
+    lol += static_cast<char16_t>(c);
+    lol += u" '";
+    for (int i = 0; i < 10; ++i) (lol += u'&') += static_cast<char16_t>(c - 1) + std::u16string(u";");
+    lol += u"'>";
+  }
+  lol += u"]><r>&h;</r>";
+  if (LoadText(v3.Get(), lol)) {
+    EXPECT_LT(TextOf(v3.Get()).size(), 100u);
+  }
+
+  Variant p;
+  ASSERT_EQ(v6->getProperty(Bstr(u"ProhibitDTD"), p.Out()), S_OK);
+  EXPECT_EQ(p.boolVal, VARIANT_TRUE);
+  ASSERT_EQ(v6->setProperty(Bstr(u"ProhibitDTD"), Variant::Bool(false)), S_OK);
+  EXPECT_TRUE(LoadText(v6.Get(), xxe));
+}
+
+TEST_F(Xml, EncodingsOfFilesAndStrings) {
+  const std::u16string text = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><Root a=\"\u00e9\">Gr\u00f6\u00dfe \u65e5\u672c</Root>";
+  std::string utf16("\xFF\xFE", 2);
+  for (char16_t c : text) {
+    utf16 += static_cast<char>(c & 0xFF);
+    utf16 += static_cast<char>(c >> 8);
+  }
+  std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Root a=\"\xE9\">Gr\xF6\xDF" "e</Root>";
+  std::string utf8 = "<Root a=\"\xC3\xA9\">Gr\xC3\xB6\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC</Root>";
+
+  auto doc = NewDoc();
+  ASSERT_TRUE(LoadFile(doc.Get(), WriteFile("utf16.xml", utf16)));
+  EXPECT_EQ(TextOf(doc.Get()), u"Gr\u00f6\u00dfe \u65e5\u672c");
+  EXPECT_EQ(AttrOf(Root(doc.Get()).Get(), u"a"), u"\u00e9");
+  ASSERT_TRUE(LoadFile(doc.Get(), WriteFile("latin1.xml", latin1)));
+  EXPECT_EQ(TextOf(doc.Get()), u"Gr\u00f6\u00dfe");
+  ASSERT_TRUE(LoadFile(doc.Get(), WriteFile("utf8.xml", utf8)));
+  EXPECT_EQ(TextOf(doc.Get()), u"Gr\u00f6\u00dfe \u65e5\u672c");
+  // A string is taken as it is, whatever its declaration says.
+  ASSERT_TRUE(LoadText(doc.Get(), text));
+  EXPECT_EQ(TextOf(doc.Get()), u"Gr\u00f6\u00dfe \u65e5\u672c");
+  EXPECT_NE(XmlOf(Root(doc.Get()).Get()).find(u"a=\"\u00e9\""), std::u16string::npos);
+
+  // A document declared UTF-16 is saved as UTF-16 with a byte-order mark.
+  std::string saved = zvtest::StateDir() + "/saved16.xml";
+  ASSERT_TRUE(LoadFile(doc.Get(), WriteFile("utf16b.xml", utf16)));
+  ASSERT_EQ(doc->save(Variant::String(U16(saved))), S_OK);
+  std::ifstream in(saved, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GE(bytes.size(), 2u);
+  EXPECT_EQ(bytes.substr(0, 2), std::string("\xFF\xFE", 2));
+  auto back = NewDoc();
+  ASSERT_TRUE(LoadFile(back.Get(), saved));
+  EXPECT_EQ(XmlOf(back.Get()), XmlOf(doc.Get()));
+}
+
+TEST_F(Xml, Attributes) {
+  auto doc = NewDoc();
+  ASSERT_TRUE(LoadText(doc.Get(), u"<r xmlns:k='urn:k' a='1' k:b='2'><c/></r>"));
+  auto root = Root(doc.Get());
+
+  Variant v;
+  EXPECT_EQ(root->getAttribute(Bstr(u"a"), v.Out()), S_OK);
+  EXPECT_EQ(v.View(), u"1");
+  EXPECT_EQ(root->getAttribute(Bstr(u"k:b"), v.Out()), S_OK);
+  EXPECT_EQ(v.View(), u"2");
+  EXPECT_EQ(root->getAttribute(Bstr(u"xmlns:k"), v.Out()), S_OK);
+  EXPECT_EQ(v.View(), u"urn:k");
+  EXPECT_EQ(root->getAttribute(Bstr(u"missing"), v.Out()), S_FALSE);
+  EXPECT_EQ(v.vt, VT_NULL);
+
+  ASSERT_EQ(root->setAttribute(Bstr(u"a"), Variant::String(u"x<\"&")), S_OK);
+  ASSERT_EQ(root->setAttribute(Bstr(u"n"), Variant::Int(42)), S_OK);
+  ASSERT_EQ(root->setAttribute(Bstr(u"k:z"), Variant::String(u"3")), S_OK);
+  EXPECT_EQ(root->removeAttribute(Bstr(u"k:b")), S_OK);
+  EXPECT_EQ(root->removeAttribute(Bstr(u"k:b")), S_FALSE);
+  EXPECT_EQ(root->setAttribute(Bstr(u"1bad"), Variant::String(u"v")), E_FAIL);
+  EXPECT_EQ(XmlOf(root.Get()), u"<r xmlns:k=\"urn:k\" a=\"x&lt;&quot;&amp;\" n=\"42\" k:z=\"3\"><c/></r>");
+
+  // The map shows declarations first, with namespace details.
+  ComPtr<IXMLDOMNamedNodeMap> map;
+  ASSERT_EQ(root->get_attributes(&map), S_OK);
+  LONG len = 0;
+  map->get_length(&len);
+  EXPECT_EQ(len, 4);
+  ComPtr<IXMLDOMNode> item;
+  ASSERT_EQ(map->getNamedItem(Bstr(u"k:z"), &item), S_OK);
+  Bstr uri, base;
+  item->get_namespaceURI(uri.Out());
+  item->get_baseName(base.Out());
+  EXPECT_EQ(uri.View(), u"urn:k");
+  EXPECT_EQ(base.View(), u"z");
+  ASSERT_EQ(map->get_item(0, &item), S_OK);
+  EXPECT_EQ(NameOf(item.Get()), u"xmlns:k");
+  item->get_namespaceURI(uri.Out());
+  EXPECT_EQ(uri.View(), u"http://www.w3.org/2000/xmlns/");
+  EXPECT_EQ(map->getNamedItem(Bstr(u"nope"), &item), S_FALSE);
+  // The map follows changes.
+  root->removeAttribute(Bstr(u"n"));
+  map->get_length(&len);
+  EXPECT_EQ(len, 3);
+
+  // Attribute nodes: created, set (replacing one of the same name), removed.
+  ComPtr<IXMLDOMAttribute> attr, old;
+  ASSERT_EQ(doc->createAttribute(Bstr(u"a"), &attr), S_OK);
+  attr->put_value(Variant::String(u"new"));
+  ASSERT_EQ(root->setAttributeNode(attr.Get(), &old), S_OK);
+  ASSERT_TRUE(old);
+  Variant oldValue;
+  old->get_value(oldValue.Out());
+  EXPECT_EQ(oldValue.View(), u"x<\"&");
+  EXPECT_EQ(AttrOf(root.Get(), u"a"), u"new");
+  ComPtr<IXMLDOMAttribute> same;
+  ASSERT_EQ(root->getAttributeNode(Bstr(u"a"), &same), S_OK);
+  EXPECT_EQ(same.Get(), attr.Get());
+  // Values are text, never markup: '&' survives copies and declarations.
+  ComPtr<IXMLDOMNode> clone;
+  ASSERT_EQ(old->cloneNode(VARIANT_TRUE, &clone), S_OK);
+  EXPECT_EQ(TextOf(clone.Get()), u"x<\"&");
+  ASSERT_EQ(root->setAttribute(Bstr(u"xmlns:amp"), Variant::String(u"urn:a&b")), S_OK);
+  ComPtr<IXMLDOMAttribute> declNode;
+  ASSERT_EQ(root->getAttributeNode(Bstr(u"xmlns:amp"), &declNode), S_OK);
+  EXPECT_EQ(TextOf(declNode.Get()), u"urn:a&b");
+  EXPECT_EQ(root->removeAttribute(Bstr(u"xmlns:amp")), S_OK);
+
+  // A declaration in use can't be dropped; a new one is declared as such.
+  EXPECT_EQ(root->removeAttribute(Bstr(u"xmlns:k")), E_FAIL);
+  ASSERT_EQ(root->setAttribute(Bstr(u"xmlns:q"), Variant::String(u"urn:q")), S_OK);
+  ComPtr<IXMLDOMNode> qnode;
+  ASSERT_EQ(doc->createNode(Variant::Int(NODE_ELEMENT), Bstr(u"q:x"), Bstr(u"urn:q"), &qnode), S_OK);
+  ComPtr<IXMLDOMNode> c = SelectOne(root.Get(), u"c");
+  ASSERT_EQ(c->appendChild(qnode.Get(), nullptr), S_OK);
+  EXPECT_EQ(XmlOf(c.Get()), u"<c><q:x/></c>");
+}
+
+TEST_F(Xml, XPathWithAndWithoutNamespaces) {
+  auto doc = NewDoc();
+  ASSERT_TRUE(LoadText(doc.Get(),
+                       u"<?xml version='1.0'?>\n"
+                       u"<psf:PrintTicket xmlns:psf='urn:zv:framework' xmlns:psk='urn:zv:keywords' version='1'>\n"
+                       u"  <psf:Feature name='psk:PageMediaSize'>\n"
+                       u"    <psf:Option name='psk:ISOA4'>\n"
+                       u"      <psf:ScoredProperty name='psk:MediaSizeWidth'><psf:Value>210000</psf:Value></psf:ScoredProperty>\n"
+                       u"    </psf:Option>\n"
+                       u"  </psf:Feature>\n"
+                       u"  <psf:Feature name='psk:PageOrientation'><psf:Option name='psk:Portrait'/></psf:Feature>\n"
+                       u"  <psk:Extra/>\n"
+                       u"</psf:PrintTicket>"));
+  ASSERT_EQ(doc->setProperty(Bstr(u"SelectionLanguage"), Variant::String(u"XPath")), S_OK);
+  // The query's prefixes need not be the document's.
+  ASSERT_EQ(doc->setProperty(Bstr(u"SelectionNamespaces"),
+                             Variant::String(u"xmlns:psf='urn:zv:framework'  xmlns:ns0000=\"urn:zv:keywords\"")),
+            S_OK);
+  auto root = Root(doc.Get());
+  IXMLDOMNode* docNode = doc.Get();
+  IXMLDOMNode* rootNode = root.Get();
+
+  struct Case {
+    IXMLDOMNode* context;
+    const char16_t* query;
+    LONG count;
+    const char16_t* firstName;  // nodeName of the first match
+  } cases[] = {
+      {docNode, u"psf:PrintTicket/psf:Feature[@name='psk:PageMediaSize']/psf:Option", 1, u"psf:Option"},
+      {rootNode, u"psf:Feature[@name='psk:PageOrientation']/psf:Option/@name", 1, u"name"},
+      {docNode, u"//psf:Option", 2, u"psf:Option"},
+      {rootNode, u".//psf:Value", 1, u"psf:Value"},
+      {docNode, u"//ns0000:Extra", 1, u"psk:Extra"},
+      {docNode, u"/psf:PrintTicket/@version", 1, u"version"},
+      {docNode, u"//psf:Feature[@name='psk:Nothing']", 0, nullptr},
+      {docNode, u"//Option", 0, nullptr},  // no prefix: no namespace
+      {docNode, u"/", 1, u"#document"},
+  };
+  for (const auto& c : cases) {
+    ComPtr<IXMLDOMNodeList> list;
+    ASSERT_EQ(c.context->selectNodes(Bstr(c.query), &list), S_OK) << U8(c.query);
+    LONG len = -1;
+    list->get_length(&len);
+    EXPECT_EQ(len, c.count) << U8(c.query);
+    ComPtr<IXMLDOMNode> first;
+    HRESULT hr = c.context->selectSingleNode(Bstr(c.query), &first);
+    EXPECT_EQ(hr, c.count ? S_OK : S_FALSE) << U8(c.query);
+    if (c.firstName) {
+      ASSERT_TRUE(first) << U8(c.query);
+      EXPECT_EQ(NameOf(first.Get()), c.firstName) << U8(c.query);
+    } else {
+      EXPECT_FALSE(first);
+    }
+  }
+  auto option = SelectOne(docNode, u"//psf:Feature[@name='psk:PageMediaSize']/psf:Option");
+  EXPECT_EQ(AttrOf(option.Get(), u"name"), u"psk:ISOA4");
+  EXPECT_EQ(TextOf(SelectOne(option.Get(), u"psf:ScoredProperty/psf:Value").Get()), u"210000");
+
+  // Bad queries fail; a malformed namespace list is refused and the old one kept.
+  for (const char16_t* bad : {u"//undeclared:Option", u"//psf:Option[", u"count(//psf:Option)", u""}) {
+    ComPtr<IXMLDOMNodeList> list;
+    EXPECT_EQ(docNode->selectNodes(Bstr(bad), &list), E_FAIL) << U8(bad);
+  }
+  for (const char16_t* bad : {u"xmlns:a='x", u"xmlns:='x'", u"xmlnsa='x'", u"xmlns:a x"})
+    EXPECT_EQ(doc->setProperty(Bstr(u"SelectionNamespaces"), Variant::String(bad)), E_FAIL) << U8(bad);
+  EXPECT_EQ(doc->setProperty(Bstr(u"NoSuchProperty"), Variant::Bool(true)), E_FAIL);
+  EXPECT_EQ(doc->setProperty(Bstr(u"SelectionLanguage"), Variant::String(u"SQL")), E_FAIL);
+  EXPECT_TRUE(SelectOne(docNode, u"//psf:Option"));
+  Variant ns;
+  ASSERT_EQ(doc->getProperty(Bstr(u"SelectionNamespaces"), ns.Out()), S_OK);
+  EXPECT_EQ(ns.View(), u"xmlns:psf='urn:zv:framework'  xmlns:ns0000=\"urn:zv:keywords\"");
+
+  // Without namespaces, on an older document class (whose default language
+  // is the XSL pattern syntax, evaluated as XPath).
+  auto plain = NewDoc(CLSID_DOMDocument30);
+  ASSERT_TRUE(LoadText(plain.Get(), u"<Root><Item id='1'/><Item id='2'/></Root>"));
+  Variant lang;
+  plain->getProperty(Bstr(u"SelectionLanguage"), lang.Out());
+  EXPECT_EQ(lang.View(), u"XSLPattern");
+  EXPECT_EQ(AttrOf(SelectOne(plain.Get(), u"/Root/Item[2]").Get(), u"id"), u"2");
+
+  // Selections are fixed when made.
+  ComPtr<IXMLDOMNodeList> items;
+  ASSERT_EQ(plain->selectNodes(Bstr(u"//Item"), &items), S_OK);
+  auto proot = Root(plain.Get());
+  ComPtr<IXMLDOMNode> firstItem;
+  proot->get_firstChild(&firstItem);
+  proot->removeChild(firstItem.Get(), nullptr);
+  LONG len = 0;
+  items->get_length(&len);
+  EXPECT_EQ(len, 2);
+  ComPtr<IXMLDOMNode> n0;
+  items->nextNode(&n0);
+  EXPECT_EQ(n0.Get(), firstItem.Get());
+}
+
+TEST_F(Xml, BuildingADocument) {
+  auto doc = NewDoc();
+  ComPtr<IXMLDOMProcessingInstruction> decl;
+  ASSERT_EQ(doc->createProcessingInstruction(Bstr(u"xml"), Bstr(u"version=\"1.0\" encoding=\"UTF-8\""), &decl), S_OK);
+  ASSERT_EQ(doc->appendChild(decl.Get(), nullptr), S_OK);
+
+  ComPtr<IXMLDOMNode> root, feature, option, value, text, extra;
+  ASSERT_EQ(doc->createNode(Variant::Int(NODE_ELEMENT), Bstr(u"psf:PrintTicket"), Bstr(u"urn:f"), &root), S_OK);
+  ASSERT_EQ(doc->appendChild(root.Get(), nullptr), S_OK);
+  ComPtr<IXMLDOMElement> rootEl;
+  ASSERT_EQ(root->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&rootEl)), S_OK);
+  // A prefix declared the way the PrintTicket code does it: an attribute node.
+  ComPtr<IXMLDOMNode> declNode;
+  ASSERT_EQ(doc->createNode(Variant::Int(NODE_ATTRIBUTE), Bstr(u"xmlns:ns0000"), Bstr(u""), &declNode), S_OK);
+  ASSERT_EQ(declNode->put_nodeValue(Variant::String(u"urn:k")), S_OK);
+  ComPtr<IXMLDOMAttribute> declAttr, replacedDecl;
+  declNode->QueryInterface(IID_IXMLDOMAttribute, reinterpret_cast<void**>(&declAttr));
+  ASSERT_EQ(rootEl->setAttributeNode(declAttr.Get(), &replacedDecl), S_OK);
+  ASSERT_EQ(rootEl->setAttribute(Bstr(u"version"), Variant::String(u"1")), S_OK);
+
+  ASSERT_EQ(doc->createNode(Variant::String(u"element"), Bstr(u"psf:Feature"), Bstr(u"urn:f"), &feature), S_OK);
+  ASSERT_EQ(root->appendChild(feature.Get(), nullptr), S_OK);
+  ComPtr<IXMLDOMNode> nameAttr;
+  ASSERT_EQ(doc->createNode(Variant::Int(NODE_ATTRIBUTE), Bstr(u"name"), Bstr(u""), &nameAttr), S_OK);
+  nameAttr->put_text(Bstr(u"ns0000:PageMediaSize"));
+  ComPtr<IXMLDOMElement> featureEl;
+  feature->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&featureEl));
+  ComPtr<IXMLDOMAttribute> nameAttrIf;
+  nameAttr->QueryInterface(IID_IXMLDOMAttribute, reinterpret_cast<void**>(&nameAttrIf));
+  ComPtr<IXMLDOMAttribute> replaced;
+  ASSERT_EQ(featureEl->setAttributeNode(nameAttrIf.Get(), &replaced), S_OK);
+  EXPECT_FALSE(replaced);
+
+  ASSERT_EQ(doc->createNode(Variant::Int(NODE_ELEMENT), Bstr(u"ns0000:ISOA4"), Bstr(u"urn:k"), &option), S_OK);
+  ASSERT_EQ(feature->appendChild(option.Get(), nullptr), S_OK);
+  // A namespaced attribute whose prefix is not declared yet: declared where it lands.
+  ComPtr<IXMLDOMNode> typeAttr;
+  ASSERT_EQ(doc->createNode(Variant::Int(NODE_ATTRIBUTE), Bstr(u"xsi:type"), Bstr(u"urn:xsi"), &typeAttr), S_OK);
+  typeAttr->put_text(Bstr(u"xsd:integer"));
+  ComPtr<IXMLDOMElement> optionEl;
+  option->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&optionEl));
+  ComPtr<IXMLDOMAttribute> typeAttrIf;
+  typeAttr->QueryInterface(IID_IXMLDOMAttribute, reinterpret_cast<void**>(&typeAttrIf));
+  ASSERT_EQ(optionEl->setAttributeNode(typeAttrIf.Get(), &replaced), S_OK);
+
+  ASSERT_EQ(doc->createNode(Variant::Int(NODE_TEXT), Bstr(u""), Bstr(u""), &text), S_OK);
+  ASSERT_EQ(option->appendChild(text.Get(), nullptr), S_OK);
+  ASSERT_EQ(text->put_nodeValue(Variant::String(u"5 < 6")), S_OK);
+  // No namespace under a default namespace needs its own declaration.
+  ASSERT_EQ(doc->createNode(Variant::Int(NODE_ELEMENT), Bstr(u"Plain"), Bstr(u"urn:d"), &extra), S_OK);
+  ASSERT_EQ(root->appendChild(extra.Get(), nullptr), S_OK);
+  ComPtr<IXMLDOMElement> bare;
+  ASSERT_EQ(doc->createElement(Bstr(u"Bare"), &bare), S_OK);
+  ASSERT_EQ(extra->appendChild(bare.Get(), nullptr), S_OK);
+
+  const std::u16string expected =
+      u"<?xml version=\"1.0\"?>\r\n"
+      u"<psf:PrintTicket xmlns:psf=\"urn:f\" xmlns:ns0000=\"urn:k\" version=\"1\">"
+      u"<psf:Feature name=\"ns0000:PageMediaSize\">"
+      u"<ns0000:ISOA4 xmlns:xsi=\"urn:xsi\" xsi:type=\"xsd:integer\">5 &lt; 6</ns0000:ISOA4>"
+      u"</psf:Feature>"
+      u"<Plain xmlns=\"urn:d\"><Bare xmlns=\"\"/></Plain>"
+      u"</psf:PrintTicket>\r\n";
+  EXPECT_EQ(XmlOf(doc.Get()), expected);
+
+  Bstr ns;
+  option->get_namespaceURI(ns.Out());
+  EXPECT_EQ(ns.View(), u"urn:k");
+  option->get_prefix(ns.Out());
+  EXPECT_EQ(ns.View(), u"ns0000");
+
+  // The text reads back the same through a string, a file and a stream.
+  auto copy = NewDoc();
+  ASSERT_TRUE(LoadText(copy.Get(), expected));
+  EXPECT_EQ(XmlOf(copy.Get()), expected);
+  std::string path = zvtest::StateDir() + "/built.xml";
+  ASSERT_EQ(doc->save(Variant::String(U16(path))), S_OK);
+  ASSERT_TRUE(LoadFile(copy.Get(), path));
+  EXPECT_EQ(XmlOf(copy.Get()), expected);
+  ComPtr<IStream> stream;
+  ASSERT_EQ(doc->QueryInterface(IID_IStream, reinterpret_cast<void**>(&stream)), S_OK);
+  auto fromStream = NewDoc();
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  ASSERT_EQ(fromStream->load(Variant::Unknown(stream.Get()), &ok), S_OK);
+  EXPECT_EQ(XmlOf(fromStream.Get()), expected);
+  // The copy is independent.
+  Root(fromStream.Get())->setAttribute(Bstr(u"version"), Variant::String(u"2"));
+  EXPECT_EQ(AttrOf(root.Get(), u"version"), u"1");
+}
+
+TEST_F(Xml, TreeChangesAndNodeIdentity) {
+  auto doc = NewDoc();
+  ASSERT_TRUE(LoadText(doc.Get(), u"<r><a/><b/><c/></r>"));
+  auto root = Root(doc.Get());
+  ComPtr<IXMLDOMNode> a1, a2, b, c;
+  root->get_firstChild(&a1);
+  root->get_firstChild(&a2);
+  EXPECT_EQ(a1.Get(), a2.Get());
+  ComPtr<IUnknown> u1, u2;
+  a1->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&u1));
+  ComPtr<IXMLDOMElement> asElement;
+  a1->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&asElement));
+  asElement->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&u2));
+  EXPECT_EQ(u1.Get(), u2.Get());
+  ComPtr<IXMLDOMText> notText;
+  EXPECT_EQ(a1->QueryInterface(IID_IXMLDOMText, reinterpret_cast<void**>(&notText)), E_NOINTERFACE);
+
+  ComPtr<IXMLDOMNodeList> kids;
+  root->get_childNodes(&kids);
+  a1->get_nextSibling(&b);
+  b->get_nextSibling(&c);
+
+  // Moving an attached child to the end, inserting before, replacing, removing.
+  ASSERT_EQ(root->appendChild(a1.Get(), nullptr), S_OK);
+  EXPECT_EQ(XmlOf(root.Get()), u"<r><b/><c/><a/></r>");
+  ASSERT_EQ(root->insertBefore(a1.Get(), Variant::Unknown(b.Get()), nullptr), S_OK);
+  EXPECT_EQ(XmlOf(root.Get()), u"<r><a/><b/><c/></r>");
+  ComPtr<IXMLDOMElement> d;
+  doc->createElement(Bstr(u"d"), &d);
+  ComPtr<IXMLDOMNode> out;
+  ASSERT_EQ(root->replaceChild(d.Get(), b.Get(), &out), S_OK);
+  EXPECT_EQ(out.Get(), b.Get());
+  ASSERT_EQ(root->removeChild(c.Get(), &out), S_OK);
+  EXPECT_EQ(XmlOf(root.Get()), u"<r><a/><d/></r>");
+  LONG len = 0;
+  kids->get_length(&len);
+  EXPECT_EQ(len, 2);  // child lists follow the tree
+  ComPtr<IXMLDOMNode> parent;
+  EXPECT_EQ(c->get_parentNode(&parent), S_FALSE);
+  // A removed node can go back.
+  ASSERT_EQ(b->appendChild(c.Get(), nullptr), S_OK);
+  ASSERT_EQ(root->appendChild(b.Get(), nullptr), S_OK);
+  EXPECT_EQ(XmlOf(root.Get()), u"<r><a/><d/><b><c/></b></r>");
+
+  // Refused: a node under itself, a second root, a node of another document,
+  // a reference node that is not a child.
+  EXPECT_EQ(c->appendChild(b.Get(), nullptr), E_FAIL);
+  EXPECT_EQ(b->appendChild(b.Get(), nullptr), E_FAIL);
+  EXPECT_EQ(doc->appendChild(d.Get(), nullptr), E_FAIL);
+  auto other = NewDoc();
+  ComPtr<IXMLDOMElement> foreign;
+  other->createElement(Bstr(u"x"), &foreign);
+  EXPECT_EQ(root->appendChild(foreign.Get(), nullptr), E_INVALIDARG);
+  EXPECT_EQ(root->insertBefore(d.Get(), Variant::Unknown(c.Get()), nullptr), E_INVALIDARG);
+  EXPECT_EQ(root->removeChild(c.Get(), nullptr), E_INVALIDARG);
+
+  // Clones: deep and shallow, detached until inserted.
+  ComPtr<IXMLDOMNode> deep, shallow;
+  ASSERT_EQ(b->cloneNode(VARIANT_TRUE, &deep), S_OK);
+  ASSERT_EQ(b->cloneNode(VARIANT_FALSE, &shallow), S_OK);
+  EXPECT_EQ(XmlOf(deep.Get()), u"<b><c/></b>");
+  EXPECT_EQ(XmlOf(shallow.Get()), u"<b/>");
+  EXPECT_EQ(deep->get_parentNode(&parent), S_FALSE);
+  ASSERT_EQ(root->appendChild(deep.Get(), nullptr), S_OK);
+
+  // Text replaces the children; an element's value is null.
+  ASSERT_EQ(b->put_text(Bstr(u"t")), S_OK);
+  EXPECT_EQ(XmlOf(root.Get()), u"<r><a/><d/><b>t</b><b><c/></b></r>");
+  Variant value;
+  EXPECT_EQ(b->get_nodeValue(value.Out()), S_FALSE);
+  EXPECT_EQ(value.vt, VT_NULL);
+  EXPECT_EQ(b->put_nodeValue(Variant::String(u"x")), E_FAIL);
+  // c was taken out by put_text and is still usable.
+  EXPECT_EQ(XmlOf(c.Get()), u"<c/>");
+
+  // Nodes outlive a reload and the release of the document.
+  ASSERT_TRUE(LoadText(doc.Get(), u"<other/>"));
+  EXPECT_EQ(XmlOf(b.Get()), u"<b>t</b>");
+  ComPtr<IXMLDOMDocument> owner;
+  ASSERT_EQ(b->get_ownerDocument(&owner), S_OK);
+  EXPECT_EQ(static_cast<IXMLDOMDocument*>(doc.Get()), owner.Get());
+  owner.Reset();
+  doc.Reset();
+  EXPECT_EQ(XmlOf(root.Get()), u"<r><a/><d/><b>t</b><b><c/></b></r>");
+}
+
+TEST_F(Xml, CharacterDataAndOtherNodeKinds) {
+  auto doc = NewDoc();
+  ASSERT_TRUE(LoadText(doc.Get(), u"<r>abc<![CDATA[<x>]]><!--note--><?pi data?></r>"));
+  auto root = Root(doc.Get());
+  EXPECT_EQ(TextOf(root.Get()), u"abc<x>");
+  ComPtr<IXMLDOMNodeList> kids;
+  root->get_childNodes(&kids);
+  struct Case {
+    LONG index;
+    DOMNodeType type;
+    const char16_t* name;
+    const char16_t* typeString;
+  } cases[] = {{0, NODE_TEXT, u"#text", u"text"},
+               {1, NODE_CDATA_SECTION, u"#cdata-section", u"cdatasection"},
+               {2, NODE_COMMENT, u"#comment", u"comment"},
+               {3, NODE_PROCESSING_INSTRUCTION, u"pi", u"processinginstruction"}};
+  for (const auto& c : cases) {
+    ComPtr<IXMLDOMNode> n;
+    ASSERT_EQ(kids->get_item(c.index, &n), S_OK);
+    DOMNodeType t;
+    n->get_nodeType(&t);
+    EXPECT_EQ(t, c.type);
+    EXPECT_EQ(NameOf(n.Get()), c.name);
+    Bstr ts;
+    n->get_nodeTypeString(ts.Out());
+    EXPECT_EQ(ts.View(), c.typeString);
+  }
+  ComPtr<IXMLDOMNode> first;
+  kids->get_item(0, &first);
+  ComPtr<IXMLDOMText> text;
+  ASSERT_EQ(first->QueryInterface(IID_IXMLDOMText, reinterpret_cast<void**>(&text)), S_OK);
+  ComPtr<IXMLDOMText> right;
+  ASSERT_EQ(text->splitText(1, &right), S_OK);
+  EXPECT_EQ(TextOf(right.Get()), u"bc");
+  ASSERT_EQ(text->appendData(Bstr(u"Z")), S_OK);
+  LONG len = 0;
+  text->get_length(&len);
+  EXPECT_EQ(len, 2);
+  Bstr part;
+  EXPECT_EQ(text->substringData(5, 1, part.Out()), E_INVALIDARG);
+  ASSERT_EQ(root->normalize(), S_OK);
+  EXPECT_EQ(XmlOf(root.Get()), u"<r>aZbc<![CDATA[<x>]]><!--note--><?pi data?></r>");
+}
+
+TEST_F(Xml, DocumentClassesFailOnRequest) {
+  const CLSID classes[] = {CLSID_DOMDocument60, CLSID_DOMDocument30, CLSID_DOMDocument};
+  // The model-file loader's order: the first class that can be created wins.
+  auto createFirst = [&](int* chosen) {
+    HRESULT hr = E_FAIL;
+    for (int i = 0; i < 3; ++i) {
+      ComPtr<IXMLDOMDocument> d;
+      hr = CoCreateInstance(classes[i], nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument,
+                            reinterpret_cast<void**>(&d));
+      if (SUCCEEDED(hr)) {
+        *chosen = i;
+        return hr;
+      }
+    }
+    *chosen = -1;
+    return hr;
+  };
+  int chosen = -2;
+  EXPECT_EQ(createFirst(&chosen), S_OK);
+  EXPECT_EQ(chosen, 0);
+  for (int failing = 1; failing <= 3; ++failing) {
+    zv::xml::FailClass(classes[failing - 1], true);
+    HRESULT hr = createFirst(&chosen);
+    if (failing < 3) {
+      EXPECT_EQ(hr, S_OK);
+      EXPECT_EQ(chosen, failing);
+    } else {
+      EXPECT_EQ(hr, REGDB_E_CLASSNOTREG);
+      EXPECT_EQ(chosen, -1);
+    }
+  }
+  // Each class fails on its own; clearing restores it.
+  zv::xml::FailClass(CLSID_DOMDocument60, false);
+  EXPECT_EQ(createFirst(&chosen), S_OK);
+  EXPECT_EQ(chosen, 0);
+  zv::xml::FailClass(CLSID_DOMDocument30, false);
+  zv::xml::FailClass(CLSID_DOMDocument, false);
+  for (const CLSID& c : classes) {
+    ComPtr<IXMLDOMDocument> d;
+    EXPECT_EQ(CoCreateInstance(c, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument, reinterpret_cast<void**>(&d)),
+              S_OK);
+  }
+}
+
+TEST_F(Xml, NamespaceManagerFindsPrefixesInScope) {
+  auto doc = NewDoc();
+  ASSERT_TRUE(LoadText(doc.Get(), u"<a:r xmlns:a='urn:a' xmlns:b='urn:b'><c xmlns:b='urn:b2'><d/></c></a:r>"));
+  ComPtr<IMXNamespaceManager> ns;
+  ASSERT_EQ(CoCreateInstance(CLSID_MXNamespaceManager60, nullptr, CLSCTX_INPROC_SERVER, IID_IMXNamespaceManager,
+                             reinterpret_cast<void**>(&ns)),
+            S_OK);
+  auto d = SelectOne(doc.Get(), u"//d");
+  ASSERT_EQ(ns->pushNodeContext(d.Get(), VARIANT_TRUE), S_OK);
+
+  // Length first, then into a buffer of that length plus one.
+  int len = 0;
+  ASSERT_EQ(ns->getPrefix(u"urn:a", 0, nullptr, &len), S_OK);
+  EXPECT_EQ(len, 1);
+  WCHAR buf[8] = {};
+  len = 2;
+  ASSERT_EQ(ns->getPrefix(u"urn:a", 0, buf, &len), S_OK);
+  EXPECT_EQ(std::u16string(buf), u"a");
+  len = 1;
+  EXPECT_EQ(ns->getPrefix(u"urn:a", 0, buf, &len), E_INVALIDARG);
+  EXPECT_EQ(ns->getPrefix(u"urn:b", 0, nullptr, &len), E_FAIL);  // shadowed by urn:b2
+  EXPECT_EQ(ns->getPrefix(u"urn:b2", 0, nullptr, &len), S_OK);
+  len = 8;
+  ASSERT_EQ(ns->getURI(u"b", nullptr, buf, &len), S_OK);
+  EXPECT_EQ(std::u16string(buf), u"urn:b2");
+  EXPECT_EQ(ns->getURI(u"zz", nullptr, nullptr, &len), S_FALSE);
+  EXPECT_EQ(ns->getURI(u"xml", nullptr, nullptr, &len), S_OK);
+
+  // The root's own scope, asked through a context node.
+  len = 8;
+  ASSERT_EQ(ns->getURI(u"b", Root(doc.Get()).Get(), buf, &len), S_OK);
+  EXPECT_EQ(std::u16string(buf), u"urn:b");
+
+  // Hand-made contexts.
+  ASSERT_EQ(ns->pushContext(), S_OK);
+  ASSERT_EQ(ns->declarePrefix(u"a", u"urn:other"), S_OK);
+  EXPECT_EQ(ns->getPrefix(u"urn:a", 0, nullptr, &len), E_FAIL);
+  EXPECT_EQ(ns->declarePrefix(u"xml", u"urn:x"), E_INVALIDARG);
+  ns->putAllowOverride(VARIANT_FALSE);
+  EXPECT_EQ(ns->declarePrefix(u"a", u"urn:again"), E_FAIL);
+  ASSERT_EQ(ns->popContext(), S_OK);
+  EXPECT_EQ(ns->getPrefix(u"urn:a", 0, nullptr, &len), S_OK);
+  ASSERT_EQ(ns->popContext(), S_OK);
+  EXPECT_EQ(ns->popContext(), E_FAIL);
+
+  // A prefix declared through an attribute is seen by a fresh look-up.
+  auto root = Root(doc.Get());
+  ASSERT_EQ(root->setAttribute(Bstr(u"xmlns:ns0000"), Variant::String(u"urn:new")), S_OK);
+  ASSERT_EQ(ns->pushNodeContext(root.Get(), VARIANT_TRUE), S_OK);
+  EXPECT_EQ(ns->getPrefix(u"urn:new", 0, nullptr, &len), S_OK);
+  EXPECT_EQ(len, 6);
+}

@@ -1,0 +1,516 @@
+#include "commands.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <iomanip>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
+#include "platform/state.h"
+#include "platform/strings.h"
+
+namespace zvhost {
+namespace {
+
+constexpr const char* kDefaultDriver = "Morvade Universal Driver";
+constexpr const char* kDefaultPort = "LPT1:";
+constexpr const char* kDemoPrinter = "Morvade Demo Printer";
+constexpr const char* kDemoPort = "FILE:";
+
+constexpr const char* kUsage =
+    "Usage: zvhost <command> [arguments]\n"
+    "\n"
+    "Commands:\n"
+    "  add-printer <name> [--driver <driver name>] [--port <port>]\n"
+    "        Adds a printer. Defaults: driver \"Morvade Universal Driver\", port \"LPT1:\".\n"
+    "  printers\n"
+    "        Lists the printers.\n"
+    "  data <name>\n"
+    "        Lists the printer data values of a printer.\n"
+    "  set-data <name> <value name> (--dword N | --string S | --hex HEX)\n"
+    "        Sets one printer data value: a number (decimal or 0x hex), a text,\n"
+    "        or bytes given as hex digits (blanks, ':' and '-' between them are ignored).\n"
+    "  demo\n"
+    "        Installs the demo printer \"Morvade Demo Printer\" (once) and lists its data.\n"
+    "  --help\n"
+    "        Shows this text.\n"
+    "\n"
+    "The registry and the printers live in the state folder: ZV_STATE_DIR if set,\n"
+    "else $XDG_STATE_HOME/zvdriver, else ~/.local/state/zvdriver.\n"
+    "\n"
+    "Exit codes: 0 success, 1 the command failed, 2 wrong command line.\n";
+
+// Bytes shown for a binary value before it is cut.
+constexpr size_t kHexPreview = 16;
+// Characters shown for a text value before it is cut.
+constexpr size_t kTextPreview = 60;
+
+int UsageError(std::ostream& err, const std::string& message) {
+  err << "zvhost: " << message << "\n" << "Try 'zvhost --help'.\n";
+  return kExitUsage;
+}
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+std::string ErrorText(DWORD code) {
+  std::ostringstream s;
+  s << "error " << code;
+  switch (code) {
+    case ERROR_ACCESS_DENIED: s << ", access denied"; break;
+    case ERROR_INVALID_PRINTER_NAME: s << ", unknown or invalid printer name"; break;
+    case ERROR_PRINTER_ALREADY_EXISTS: s << ", the printer exists"; break;
+    case ERROR_INVALID_PARAMETER: s << ", invalid parameter"; break;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: s << ", out of memory"; break;
+    default: break;
+  }
+  return s.str();
+}
+
+int OpenFailed(const std::string& printer, DWORD rc, std::ostream& err) {
+  if (rc == ERROR_INVALID_PRINTER_NAME) {
+    err << "zvhost: there is no printer named " << Quoted(printer) << " (see 'zvhost printers').\n";
+  } else {
+    err << "zvhost: cannot open printer " << Quoted(printer) << " (" << ErrorText(rc) << ").\n";
+  }
+  return kExitFailed;
+}
+
+// ---- Spooler access ----------------------------------------------------------
+
+class Printer {
+ public:
+  Printer() = default;
+  ~Printer() {
+    if (h_) ClosePrinter(h_);
+  }
+  Printer(const Printer&) = delete;
+  Printer& operator=(const Printer&) = delete;
+
+  // The Windows error code of a failed open, 0 on success.
+  DWORD Open(const std::string& name) {
+    std::u16string wide = zv::Utf8ToUtf16(name);
+    if (OpenPrinterW(wide.data(), &h_, nullptr)) return 0;
+    h_ = nullptr;
+    DWORD code = GetLastError();
+    return code ? code : ERROR_INVALID_PRINTER_NAME;
+  }
+  HANDLE Handle() const { return h_; }
+
+ private:
+  HANDLE h_ = nullptr;
+};
+
+struct PrinterRow {
+  std::string name;
+  std::string driver;
+  std::string port;
+};
+
+// A REG_SZ value of a printer's spooler key ("Printer Driver", "Port").
+std::string PrinterKeyText(const std::u16string& printer, const char16_t* valueName) {
+  std::u16string path = std::u16string(zv::spooler::kPrintersKey) + u"\\" + printer;
+  HKEY hKey = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE, &hKey) != ERROR_SUCCESS) return "";
+  std::vector<BYTE> data(512);
+  DWORD type = 0, cb = static_cast<DWORD>(data.size());
+  LONG rc = RegQueryValueExW(hKey, valueName, nullptr, &type, data.data(), &cb);
+  if (rc == ERROR_MORE_DATA) {
+    data.resize(cb);
+    rc = RegQueryValueExW(hKey, valueName, nullptr, &type, data.data(), &cb);
+  }
+  RegCloseKey(hKey);
+  if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return "";
+  data.resize(std::min<size_t>(cb, data.size()));
+  std::u16string text;
+  for (size_t i = 0; i + 1 < data.size(); i += 2) {
+    char16_t c = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+    if (c == 0) break;
+    text.push_back(c);
+  }
+  return zv::Utf16ToUtf8(text);
+}
+
+std::vector<PrinterRow> ListPrinters() {
+  std::vector<PrinterRow> rows;
+  for (const std::u16string& name : zv::spooler::ListPrinters()) {
+    rows.push_back({zv::Utf16ToUtf8(name), PrinterKeyText(name, u"Printer Driver"), PrinterKeyText(name, u"Port")});
+  }
+  return rows;
+}
+
+std::optional<PrinterRow> FindPrinter(const std::string& name) {
+  std::u16string wide = zv::Utf8ToUtf16(name);
+  for (const PrinterRow& row : ListPrinters()) {
+    if (zv::EqualsI(zv::Utf8ToUtf16(row.name), wide)) return row;
+  }
+  return std::nullopt;
+}
+
+// The Windows error code of a failed add, 0 on success.
+DWORD AddPrinter(const std::string& name, const std::string& driver, const std::string& port) {
+  if (zv::spooler::AddPrinter(name, driver, port)) return 0;
+  DWORD code = GetLastError();
+  return code ? code : ERROR_INVALID_PARAMETER;
+}
+
+struct DataValue {
+  std::string name;
+  DWORD type = REG_NONE;
+  std::vector<BYTE> data;
+};
+
+// All printer data values of an open printer, in the spooler's order.
+DWORD EnumData(HANDLE h, std::vector<DataValue>& values) {
+  std::vector<WCHAR> name(256);
+  std::vector<BYTE> data(4096);
+  for (DWORD index = 0;; ++index) {
+    DWORD cbName = 0, type = 0, cbData = 0;
+    DWORD rc = EnumPrinterDataW(h, index, name.data(), static_cast<DWORD>(name.size() * sizeof(WCHAR)), &cbName,
+                                &type, data.data(), static_cast<DWORD>(data.size()), &cbData);
+    if (rc == ERROR_MORE_DATA) {
+      name.resize(std::max<size_t>(name.size(), cbName / sizeof(WCHAR) + 1));
+      data.resize(std::max<size_t>(data.size(), cbData));
+      rc = EnumPrinterDataW(h, index, name.data(), static_cast<DWORD>(name.size() * sizeof(WCHAR)), &cbName,
+                            &type, data.data(), static_cast<DWORD>(data.size()), &cbData);
+    }
+    if (rc == ERROR_NO_MORE_ITEMS) return 0;
+    if (rc != ERROR_SUCCESS) return rc;
+    size_t nameLen = zv::StrLenN(reinterpret_cast<const char16_t*>(name.data()), name.size());
+    DataValue v;
+    v.name = zv::Utf16ToUtf8(std::u16string_view(name.data(), nameLen));
+    v.type = type;
+    v.data.assign(data.begin(), data.begin() + std::min<size_t>(cbData, data.size()));
+    values.push_back(std::move(v));
+  }
+}
+
+// ---- Rendering ---------------------------------------------------------------
+
+std::string TypeName(DWORD type) {
+  switch (type) {
+    case REG_NONE: return "REG_NONE";
+    case REG_SZ: return "REG_SZ";
+    case REG_EXPAND_SZ: return "REG_EXPAND_SZ";
+    case REG_BINARY: return "REG_BINARY";
+    case REG_DWORD: return "REG_DWORD";
+    case REG_DWORD_BIG_ENDIAN: return "REG_DWORD_BIG_ENDIAN";
+    case REG_MULTI_SZ: return "REG_MULTI_SZ";
+    case REG_QWORD: return "REG_QWORD";
+    default: return "type " + std::to_string(type);
+  }
+}
+
+std::string Hex(const BYTE* p, size_t n) {
+  std::ostringstream s;
+  s << std::hex << std::setfill('0');
+  for (size_t i = 0; i < n; ++i) s << (i ? " " : "") << std::setw(2) << static_cast<unsigned>(p[i]);
+  return s.str();
+}
+
+std::string HexPreview(const std::vector<BYTE>& data) {
+  if (data.empty()) return "(empty)";
+  std::string s = Hex(data.data(), std::min(data.size(), kHexPreview));
+  if (data.size() > kHexPreview) s += " ...";
+  return s;
+}
+
+// UTF-16 text of a value, up to its first NUL.
+std::u16string WideText(const std::vector<BYTE>& data, size_t offset = 0) {
+  std::u16string out;
+  for (size_t i = offset; i + 1 < data.size(); i += 2) {
+    char16_t c = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+    if (c == 0) break;
+    out.push_back(c);
+  }
+  return out;
+}
+
+// Shows a text readably: control characters escaped, long texts cut.
+std::string Printable(const std::u16string& text) {
+  std::u16string cut = text.substr(0, kTextPreview);
+  std::string out;
+  for (char16_t c : cut) {
+    if (c < 0x20 || c == 0x7F) {
+      std::ostringstream s;
+      s << "\\x" << std::hex << std::setw(2) << std::setfill('0') << static_cast<unsigned>(c);
+      out += s.str();
+    } else {
+      out += zv::Utf16ToUtf8(std::u16string(1, c));
+    }
+  }
+  out = Quoted(out);
+  if (text.size() > kTextPreview) out += " ...";
+  return out;
+}
+
+std::string Render(const DataValue& v) {
+  switch (v.type) {
+    case REG_DWORD:
+      if (v.data.size() == 4) {
+        DWORD n = static_cast<DWORD>(v.data[0]) | (static_cast<DWORD>(v.data[1]) << 8) |
+                  (static_cast<DWORD>(v.data[2]) << 16) | (static_cast<DWORD>(v.data[3]) << 24);
+        std::ostringstream s;
+        s << n << " (0x" << std::hex << std::setw(8) << std::setfill('0') << n << ")";
+        return s.str();
+      }
+      break;
+    case REG_QWORD:
+      if (v.data.size() == 8) {
+        uint64_t n = 0;
+        for (int i = 7; i >= 0; --i) n = (n << 8) | v.data[static_cast<size_t>(i)];
+        return std::to_string(n);
+      }
+      break;
+    case REG_SZ:
+    case REG_EXPAND_SZ:
+      if (v.data.size() % 2 == 0) return Printable(WideText(v.data));
+      break;
+    case REG_MULTI_SZ:
+      if (v.data.size() % 2 == 0) {
+        std::string out;
+        size_t offset = 0;
+        while (offset + 1 < v.data.size()) {
+          std::u16string part = WideText(v.data, offset);
+          if (part.empty()) break;
+          out += (out.empty() ? "" : ", ") + Printable(part);
+          offset += (part.size() + 1) * 2;
+        }
+        return out.empty() ? "(empty list)" : out;
+      }
+      break;
+    default:
+      break;
+  }
+  return HexPreview(v.data);
+}
+
+int ListData(const std::string& printer, std::ostream& out, std::ostream& err) {
+  Printer p;
+  if (DWORD rc = p.Open(printer)) {
+    return OpenFailed(printer, rc, err);
+  }
+  std::vector<DataValue> values;
+  if (DWORD rc = EnumData(p.Handle(), values)) {
+    err << "zvhost: cannot list the data of " << Quoted(printer) << " (" << ErrorText(rc) << ").\n";
+    return kExitFailed;
+  }
+  if (values.empty()) {
+    out << "Printer data of " << Quoted(printer) << ": no values.\n";
+    return kExitOk;
+  }
+  out << "Printer data of " << Quoted(printer) << ": " << values.size() << (values.size() == 1 ? " value" : " values")
+      << "\n";
+  size_t nameWidth = 4, typeWidth = 4, sizeWidth = 4;
+  for (const DataValue& v : values) {
+    nameWidth = std::max(nameWidth, v.name.size());
+    typeWidth = std::max(typeWidth, TypeName(v.type).size());
+    sizeWidth = std::max(sizeWidth, std::to_string(v.data.size()).size());
+  }
+  out << "  " << std::left << std::setw(static_cast<int>(nameWidth)) << "NAME" << "  "
+      << std::setw(static_cast<int>(typeWidth)) << "TYPE" << "  " << std::right
+      << std::setw(static_cast<int>(sizeWidth)) << "SIZE" << "  VALUE\n";
+  for (const DataValue& v : values) {
+    out << "  " << std::left << std::setw(static_cast<int>(nameWidth)) << v.name << "  "
+        << std::setw(static_cast<int>(typeWidth)) << TypeName(v.type) << "  " << std::right
+        << std::setw(static_cast<int>(sizeWidth)) << v.data.size() << "  " << Render(v) << "\n";
+  }
+  return kExitOk;
+}
+
+// ---- Commands ----------------------------------------------------------------
+
+int CmdAddPrinter(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::optional<std::string> name;
+  std::string driver = kDefaultDriver;
+  std::string port = kDefaultPort;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--driver" || a == "--port") {
+      if (i + 1 >= args.size()) return UsageError(err, a + " needs a value.");
+      (a == "--driver" ? driver : port) = args[++i];
+    } else if (a.size() > 1 && a[0] == '-') {
+      return UsageError(err, "unknown option " + Quoted(a) + " for add-printer.");
+    } else if (!name) {
+      name = a;
+    } else {
+      return UsageError(err, "add-printer takes one printer name; unexpected " + Quoted(a) + ".");
+    }
+  }
+  if (!name || name->empty()) return UsageError(err, "add-printer needs a printer name.");
+  if (driver.empty() || port.empty()) return UsageError(err, "the driver name and the port must not be empty.");
+
+  if (FindPrinter(*name)) {
+    err << "zvhost: a printer named " << Quoted(*name) << " already exists.\n";
+    return kExitFailed;
+  }
+  if (DWORD rc = AddPrinter(*name, driver, port)) {
+    if (rc == ERROR_PRINTER_ALREADY_EXISTS) {
+      err << "zvhost: a printer named " << Quoted(*name) << " already exists.\n";
+    } else if (rc == ERROR_INVALID_PRINTER_NAME) {
+      err << "zvhost: " << Quoted(*name)
+          << " is not a valid printer name (1 to 220 characters, without '\\', ',' or '!').\n";
+    } else {
+      err << "zvhost: cannot add printer " << Quoted(*name) << " (" << ErrorText(rc) << ").\n";
+    }
+    return kExitFailed;
+  }
+  out << "Added printer " << Quoted(*name) << " (driver " << Quoted(driver) << ", port " << Quoted(port) << ").\n";
+  return kExitOk;
+}
+
+int CmdPrinters(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() > 1) return UsageError(err, "printers takes no arguments.");
+  std::vector<PrinterRow> rows = ListPrinters();
+  if (rows.empty()) {
+    out << "No printers. Add one with 'zvhost add-printer <name>' or 'zvhost demo'.\n";
+    return kExitOk;
+  }
+  size_t nameWidth = 4, driverWidth = 6;
+  for (const PrinterRow& r : rows) {
+    nameWidth = std::max(nameWidth, r.name.size());
+    driverWidth = std::max(driverWidth, r.driver.size());
+  }
+  out << std::left << std::setw(static_cast<int>(nameWidth)) << "NAME" << "  "
+      << std::setw(static_cast<int>(driverWidth)) << "DRIVER" << "  PORT\n";
+  for (const PrinterRow& r : rows) {
+    out << std::left << std::setw(static_cast<int>(nameWidth)) << r.name << "  "
+        << std::setw(static_cast<int>(driverWidth)) << r.driver << "  " << r.port << "\n";
+  }
+  out << rows.size() << (rows.size() == 1 ? " printer\n" : " printers\n");
+  return kExitOk;
+}
+
+int CmdData(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() != 2) return UsageError(err, "data needs exactly one printer name.");
+  return ListData(args[1], out, err);
+}
+
+std::optional<DWORD> ParseDword(const std::string& text) {
+  if (text.empty() || text[0] == '-' || text[0] == '+') return std::nullopt;
+  size_t used = 0;
+  unsigned long long n = 0;
+  try {
+    n = std::stoull(text, &used, 0);
+  } catch (...) {
+    return std::nullopt;
+  }
+  if (used != text.size() || n > 0xFFFFFFFFull) return std::nullopt;
+  return static_cast<DWORD>(n);
+}
+
+std::optional<std::vector<BYTE>> ParseHex(const std::string& text) {
+  std::string digits;
+  for (char c : text) {
+    if (c == ' ' || c == ':' || c == '-') continue;
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    digits.push_back(c);
+  }
+  if (digits.size() % 2 != 0) return std::nullopt;
+  std::vector<BYTE> bytes;
+  for (size_t i = 0; i < digits.size(); i += 2) {
+    bytes.push_back(static_cast<BYTE>(std::stoul(digits.substr(i, 2), nullptr, 16)));
+  }
+  return bytes;
+}
+
+int CmdSetData(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() != 5) {
+    return UsageError(err, "set-data needs a printer name, a value name and one of --dword N, --string S, --hex HEX.");
+  }
+  const std::string& printer = args[1];
+  const std::string& valueName = args[2];
+  const std::string& kind = args[3];
+  const std::string& text = args[4];
+  if (valueName.empty()) return UsageError(err, "the value name must not be empty.");
+
+  DWORD type = REG_NONE;
+  std::vector<BYTE> data;
+  if (kind == "--dword") {
+    std::optional<DWORD> n = ParseDword(text);
+    if (!n) return UsageError(err, Quoted(text) + " is not a number from 0 to 4294967295.");
+    type = REG_DWORD;
+    for (int i = 0; i < 4; ++i) data.push_back(static_cast<BYTE>(*n >> (8 * i)));
+  } else if (kind == "--string") {
+    type = REG_SZ;
+    std::u16string wide = zv::Utf8ToUtf16(text);
+    for (char16_t c : wide) {
+      data.push_back(static_cast<BYTE>(c & 0xFF));
+      data.push_back(static_cast<BYTE>(c >> 8));
+    }
+    data.push_back(0);
+    data.push_back(0);
+  } else if (kind == "--hex") {
+    std::optional<std::vector<BYTE>> bytes = ParseHex(text);
+    if (!bytes) return UsageError(err, Quoted(text) + " is not a sequence of hex byte pairs.");
+    type = REG_BINARY;
+    data = std::move(*bytes);
+  } else {
+    return UsageError(err, "set-data needs one of --dword, --string or --hex; got " + Quoted(kind) + ".");
+  }
+
+  Printer p;
+  if (DWORD rc = p.Open(printer)) {
+    return OpenFailed(printer, rc, err);
+  }
+  std::u16string wideName = zv::Utf8ToUtf16(valueName);
+  DWORD rc = SetPrinterDataW(p.Handle(), wideName.data(), type, data.data(), static_cast<DWORD>(data.size()));
+  if (rc != ERROR_SUCCESS) {
+    err << "zvhost: cannot set " << Quoted(valueName) << " of " << Quoted(printer) << " (" << ErrorText(rc) << ").\n";
+    return kExitFailed;
+  }
+  out << "Set " << Quoted(valueName) << " of " << Quoted(printer) << " (" << TypeName(type) << ", " << data.size()
+      << (data.size() == 1 ? " byte).\n" : " bytes).\n");
+  return kExitOk;
+}
+
+int CmdDemo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() > 1) return UsageError(err, "demo takes no arguments.");
+  out << "State folder: " << zv::state::Folder().string() << "\n";
+  if (std::optional<PrinterRow> existing = FindPrinter(kDemoPrinter)) {
+    out << "The demo printer " << Quoted(existing->name) << " is already installed (driver " << Quoted(existing->driver)
+        << ", port " << Quoted(existing->port) << ").\n";
+  } else {
+    if (DWORD rc = AddPrinter(kDemoPrinter, kDefaultDriver, kDemoPort)) {
+      err << "zvhost: cannot add the demo printer (" << ErrorText(rc) << ").\n";
+      return kExitFailed;
+    }
+    out << "Installed the demo printer " << Quoted(kDemoPrinter) << " (driver " << Quoted(kDefaultDriver)
+        << ", port " << Quoted(kDemoPort) << ").\n";
+  }
+  out << "\n";
+  return ListData(kDemoPrinter, out, err);
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) {
+    err << kUsage;
+    return kExitUsage;
+  }
+  const std::string& command = args[0];
+  if (command == "--help" || command == "-h" || command == "help") {
+    out << kUsage;
+    return kExitOk;
+  }
+  if (args.size() == 2 && args[1] == "--help") {
+    out << kUsage;
+    return kExitOk;
+  }
+  if (command == "add-printer") return CmdAddPrinter(args, out, err);
+  if (command == "printers") return CmdPrinters(args, out, err);
+  if (command == "data") return CmdData(args, out, err);
+  if (command == "set-data") return CmdSetData(args, out, err);
+  if (command == "demo") return CmdDemo(args, out, err);
+  return UsageError(err, "unknown command " + Quoted(command) + ".");
+}
+
+}  // namespace zvhost

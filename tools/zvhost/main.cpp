@@ -1,0 +1,11 @@
+// zvhost: administers the printers of the embedded spooler.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return zvhost::Run(args, std::cout, std::cerr);
+}

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "platform/state.h"
+
+namespace {
+
+struct Result {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+Result Host(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  int code = zvhost::Run(args, out, err);
+  return {code, out.str(), err.str()};
+}
+
+// The commands below add printers: they must run on the fresh temporary
+// state folder ("zvtest.XXXXXX") made for this test program.
+bool OnTestStateFolder() {
+  return zv::state::Folder().filename().string().rfind("zvtest.", 0) == 0;
+}
+
+TEST(ZvHost, AddPrinterSetDataAndList) {
+  ASSERT_TRUE(OnTestStateFolder()) << zv::state::Folder();
+  Result r = Host({"add-printer", "Office Laser", "--port", "FILE:"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("Office Laser"), std::string::npos);
+
+  r = Host({"add-printer", "office laser"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("already exists"), std::string::npos);
+
+  r = Host({"printers"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("Office Laser  Morvade Universal Driver  FILE:"), std::string::npos) << r.out;
+
+  ASSERT_EQ(Host({"set-data", "Office Laser", "ZvCount", "--dword", "0x2A"}).code, 0);
+  ASSERT_EQ(Host({"set-data", "Office Laser", "ZvLabel", "--string", "Front desk"}).code, 0);
+  ASSERT_EQ(Host({"set-data", "Office Laser", "ZvBlob", "--hex", "de ad be ef 00 01 02 03 04 05 06 07 08 09 0a 0b 0c"})
+                .code,
+            0);
+
+  r = Host({"data", "Office Laser"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("ZvCount  REG_DWORD "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("   4  42 (0x0000002a)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  22  \"Front desk\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  17  de ad be ef 00 01 02 03 04 05 06 07 08 09 0a 0b ...\n"), std::string::npos) << r.out;
+}
+
+TEST(ZvHost, DemoIsIdempotent) {
+  ASSERT_TRUE(OnTestStateFolder()) << zv::state::Folder();
+  Result first = Host({"demo"});
+  ASSERT_EQ(first.code, 0) << first.err;
+  EXPECT_NE(first.out.find("Installed the demo printer \"Morvade Demo Printer\""), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("State folder: "), std::string::npos);
+  Result second = Host({"demo"});
+  ASSERT_EQ(second.code, 0) << second.err;
+  EXPECT_NE(second.out.find("already installed"), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find("\"FILE:\""), std::string::npos) << second.out;
+}
+
+TEST(ZvHost, FailuresAndUsageErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+  };
+  const Case cases[] = {
+      {{}, 2},
+      {{"frobnicate"}, 2},
+      {{"add-printer"}, 2},
+      {{"add-printer", "P", "--driver"}, 2},
+      {{"add-printer", "P", "--colour", "red"}, 2},
+      {{"set-data", "P", "V", "--dword", "-1"}, 2},
+      {{"set-data", "P", "V", "--dword", "4294967296"}, 2},
+      {{"set-data", "P", "V", "--hex", "abc"}, 2},
+      {{"set-data", "P", "V", "--float", "1"}, 2},
+      {{"data"}, 2},
+      {{"data", "No Such Printer"}, 1},
+      {{"set-data", "No Such Printer", "V", "--dword", "1"}, 1},
+      {{"--help"}, 0},
+  };
+  for (const Case& c : cases) {
+    Result r = Host(c.args);
+    std::string joined;
+    for (const auto& a : c.args) joined += a + " ";
+    EXPECT_EQ(r.code, c.code) << joined << "\n" << r.err;
+    if (c.code != 0) {
+      EXPECT_FALSE(r.err.empty()) << joined;
+    }
+  }
+  EXPECT_NE(Host({"--help"}).out.find("add-printer <name>"), std::string::npos);
+}
+
+}  // namespace
