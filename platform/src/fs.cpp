@@ -1091,7 +1091,7 @@ BOOL DeleteFileW(LPCWSTR lpFileName) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return Fail(errno == ENOENT ? NotFoundError(path) : ErrnoToWin32(errno));
   if (S_ISDIR(st.st_mode) || IsReadOnly(st)) return Fail(ERROR_ACCESS_DENIED);
-  if (const OpenEntry* open = FindOpen(IdOf(st)); open && ShareConflict(open, kDelete, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE))
+  if (ShareConflict(FindOpen(IdOf(st)), kDelete, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE))
     return Fail(ERROR_SHARING_VIOLATION);
   if (::unlink(path.c_str()) != 0) return Fail(ErrnoToWin32(errno));
   return TRUE;
@@ -1109,7 +1109,8 @@ BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfEx
   struct stat src;
   if (::stat(from.c_str(), &src) != 0) return Fail(errno == ENOENT ? NotFoundError(from) : ErrnoToWin32(errno));
   if (S_ISDIR(src.st_mode)) return Fail(ERROR_ACCESS_DENIED);
-  if (ShareConflict(FindOpen(IdOf(src)), kRead, FILE_SHARE_READ | FILE_SHARE_DELETE))
+  // The source is read while others may go on writing it (log files).
+  if (ShareConflict(FindOpen(IdOf(src)), kRead, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE))
     return Fail(ERROR_SHARING_VIOLATION);
   struct stat dst;
   if (::stat(to.c_str(), &dst) == 0) {

@@ -71,11 +71,10 @@ DWORD Load(const stdfs::path& path, IniText* out) {
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   out->exists = true;
   std::u16string text;
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  if (bytes.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE) {
     out->encoding = Encoding::Utf16;
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-      text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                    (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) text += static_cast<char16_t>(byte(i) | (byte(i + 1) << 8));
   } else if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     out->encoding = Encoding::Utf8Bom;
     text = zv::Utf8ToUtf16(std::string_view(bytes).substr(3));
@@ -313,7 +312,8 @@ BOOL WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lp
   std::u16string_view value = lpString ? std::u16string_view(lpString) : std::u16string_view();
   // Names and values that would break the line structure (and could plant
   // other keys) are refused.
-  if (app.empty() || HasLineBreak(app) || app.find(u']') != std::u16string_view::npos) return Fail(ERROR_INVALID_PARAMETER);
+  if (app.empty() || HasLineBreak(app) || app.find(u']') != std::u16string_view::npos)
+    return Fail(ERROR_INVALID_PARAMETER);
   if (lpKeyName && (key.empty() || HasLineBreak(key) || key.find(u'=') != std::u16string_view::npos ||
                     key.front() == u'[' || key.front() == u';'))
     return Fail(ERROR_INVALID_PARAMETER);
@@ -344,7 +344,8 @@ BOOL WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lp
   } else {
     size_t at = section->second;
     while (at > section->first + 1 && Trim(ini.lines[at - 1]).empty()) --at;
-    ini.lines.insert(ini.lines.begin() + static_cast<ptrdiff_t>(at), std::u16string(key) + u"=" + std::u16string(value));
+    ini.lines.insert(ini.lines.begin() + static_cast<ptrdiff_t>(at),
+                     std::u16string(key) + u"=" + std::u16string(value));
   }
   if ((rc = Save(path, ini)) != ERROR_SUCCESS) return Fail(rc);
   return TRUE;

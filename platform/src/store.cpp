@@ -197,8 +197,8 @@ const char* const kSql[kStmtCount] = {
     "UPDATE keys SET mtime=?2 WHERE id=?1",
     "SELECT 1 FROM keys WHERE parent_id=?1 LIMIT 1",
     "SELECT name, type, data FROM vals WHERE key_id=?1 AND name_lc=?2",
-    "INSERT INTO vals(key_id, name_lc, name, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
-    "ON CONFLICT(key_id, name_lc) DO UPDATE SET type=excluded.type, data=excluded.data",
+    ("INSERT INTO vals(key_id, name_lc, name, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
+     "ON CONFLICT(key_id, name_lc) DO UPDATE SET type=excluded.type, data=excluded.data"),
     "DELETE FROM vals WHERE key_id=?1 AND name_lc=?2",
     "SELECT name, type, data FROM vals WHERE key_id=?1 ORDER BY rowid LIMIT 1 OFFSET ?2",
     "SELECT name, mtime FROM keys WHERE parent_id=?1 ORDER BY path_lc LIMIT 1 OFFSET ?2",

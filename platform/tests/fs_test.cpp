@@ -598,7 +598,8 @@ TEST(FsProfileTest, WriteReadAndDelete) {
   ASSERT_TRUE(WritePrivateProfileStringW(u"Main", u"Count", u"42", f));
   ASSERT_TRUE(WritePrivateProfileStringW(u"Other", u"Key", u"  \"quoted value\"  ", f));
   ASSERT_TRUE(WritePrivateProfileStringW(u"MAIN", u"name", u"Changed", f));
-  EXPECT_EQ(ReadHost(zv::fs::ToHostPath(file)), "[Main]\r\nName=Changed\r\nCount=42\r\n[Other]\r\nKey=  \"quoted value\"  \r\n");
+  EXPECT_EQ(ReadHost(zv::fs::ToHostPath(file)),
+            "[Main]\r\nName=Changed\r\nCount=42\r\n[Other]\r\nKey=  \"quoted value\"  \r\n");
 
   WCHAR buf[64];
   EXPECT_EQ(GetPrivateProfileStringW(u"main", u"NAME", u"dflt", buf, 64, f), 7u);
