@@ -94,7 +94,9 @@ endfunction()
 # (FILE, e.g. VQFS84RE.DLL), written to <build>/modules. Symbols are hidden
 # unless marked ZV_EXPORT, and references inside the module bind to the
 # module itself, so the framework code linked into each module stays private
-# to it.
+# to it. Symbol visibility is decided when code is compiled, so the framework
+# (a static library built with default visibility) is kept out of the export
+# table by --exclude-libs.
 function(zv_module target)
   cmake_parse_arguments(M "" "FILE" "SOURCES;LIBS" ${ARGN})
   if(NOT M_FILE)
@@ -104,7 +106,7 @@ function(zv_module target)
   get_filename_component(ext ${M_FILE} LAST_EXT)
   add_library(${target} SHARED ${M_SOURCES})
   target_link_libraries(${target} PRIVATE ${M_LIBS} platform)
-  target_link_options(${target} PRIVATE -Wl,-Bsymbolic)
+  target_link_options(${target} PRIVATE -Wl,-Bsymbolic -Wl,--exclude-libs,ALL)
   set_target_properties(${target} PROPERTIES
     PREFIX ""
     OUTPUT_NAME ${stem}
