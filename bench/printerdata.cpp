@@ -16,7 +16,8 @@ HANDLE BenchPrinter() {
     zv::spooler::DeletePrinter(kPrinter);
     zv::spooler::AddPrinter(kPrinter, u"ZV Bench Driver", u"FILE:");
     HANDLE h = nullptr;
-    OpenPrinterW(kPrinter, &h, nullptr);
+    PRINTER_DEFAULTSW full{nullptr, nullptr, PRINTER_ALL_ACCESS};  // the writes need it
+    OpenPrinterW(kPrinter, &h, &full);
     return h;
   }();
   return handle;

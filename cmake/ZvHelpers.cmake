@@ -115,4 +115,68 @@ function(zv_module target)
     C_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/modules)
+  zv_resources(${target})
+endfunction()
+
+# zv_resources(<target> [<description file>])
+# Links a resource table into a module or program: the resource compiler
+# (tools/rescomp) turns the description into a generated source that exports
+# the table. Every table holds a version resource, with the project version
+# unless the description sets one. zv_module calls this without a
+# description; a later call with one, from any directory, gives the target
+# its resources. The compile step is set up once the whole project is read.
+function(zv_resources target)
+  if(ARGC GREATER 1)
+    get_filename_component(desc "${ARGV1}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    set_property(TARGET ${target} PROPERTY ZV_RESOURCE_DESCRIPTION "${desc}")
+  endif()
+  get_property(queued TARGET ${target} PROPERTY ZV_RESOURCE_QUEUED SET)
+  if(NOT queued)
+    set_property(TARGET ${target} PROPERTY ZV_RESOURCE_QUEUED ON)
+    # Deferred arguments are expanded when the call runs: pass the name as text.
+    cmake_language(EVAL CODE
+      "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL zv_resources_step_ [[${target}]])")
+  endif()
+  if(NOT TARGET zv_rescomp)
+    add_subdirectory(${PROJECT_SOURCE_DIR}/tools/rescomp ${CMAKE_BINARY_DIR}/tools/rescomp)
+  endif()
+endfunction()
+
+# (internal) The compile step of zv_resources, run in the top directory.
+function(zv_resources_step_ target)
+  get_property(desc TARGET ${target} PROPERTY ZV_RESOURCE_DESCRIPTION)
+  get_property(kind TARGET ${target} PROPERTY TYPE)
+  get_property(prefix TARGET ${target} PROPERTY PREFIX)
+  get_property(stem TARGET ${target} PROPERTY OUTPUT_NAME)
+  get_property(suffix TARGET ${target} PROPERTY SUFFIX)
+  if(NOT stem)
+    set(stem ${target})
+  endif()
+  set(type dll)
+  if(kind STREQUAL "EXECUTABLE")
+    set(type app)
+  endif()
+  set(out ${CMAKE_BINARY_DIR}/resources/${target}.cpp)
+  set(args --output ${out} --version ${PROJECT_VERSION} --file-name "${prefix}${stem}${suffix}" --file-type ${type})
+  set(deps zv_rescomp)
+  set(depfile)
+  if(desc)
+    # The depfile names the files the description reads.
+    list(APPEND args --description ${desc} --depfile ${out}.d)
+    list(APPEND deps ${desc})
+    set(depfile DEPFILE ${out}.d)
+  endif()
+  add_custom_command(OUTPUT ${out}
+    COMMAND zv_rescomp ${args}
+    DEPENDS ${deps}
+    ${depfile}
+    COMMENT "Compiling the resources of ${target}"
+    VERBATIM)
+  add_custom_target(${target}_resources DEPENDS ${out})
+  add_dependencies(${target} ${target}_resources)
+  target_sources(${target} PRIVATE ${out})
+  # Programs export the table too, so that it is found in the host image.
+  if(kind STREQUAL "EXECUTABLE")
+    target_link_options(${target} PRIVATE "LINKER:--export-dynamic-symbol=PlatformResources")
+  endif()
 endfunction()

@@ -5,72 +5,7 @@
 
 #define ZV_PENDING() DebugPrint("CPrinterData::%s() - not available yet\n", __func__)
 
-bool CPrinterData::IsNoPermission() {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::HasWritePermission() {
-  ZV_PENDING();
-  return false;
-}
-
-LPCWSTR CPrinterData::GetHelpFileName() {
-  ZV_PENDING();
-  return nullptr;
-}
-
-LPCWSTR CPrinterData::GetDriverDirectory() {
-  ZV_PENDING();
-  return nullptr;
-}
-
-bool CPrinterData::SelectHelpFile(WORD) {
-  ZV_PENDING();
-  return false;
-}
-
-LPCWSTR CPrinterData::GetDriverName() {
-  ZV_PENDING();
-  return nullptr;
-}
-
-HANDLE CPrinterData::GetPrinterHandle() {
-  ZV_PENDING();
-  return nullptr;
-}
-
-LPCWSTR CPrinterData::GetPrinterName() {
-  ZV_PENDING();
-  return nullptr;
-}
-
-LPCWSTR CPrinterData::GetFullPrinterName() {
-  ZV_PENDING();
-  return nullptr;
-}
-
-LPCWSTR CPrinterData::GetConnectionName() {
-  ZV_PENDING();
-  return nullptr;
-}
-
-INT CPrinterData::GetPlatform() {
-  ZV_PENDING();
-  return 0;
-}
-
-INT CPrinterData::GetRenderingSide() {
-  ZV_PENDING();
-  return 0;
-}
-
 bool CPrinterData::CheckSetupPdlTimeStamp() {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::SavePrinterSetup() {
   ZV_PENDING();
   return false;
 }
@@ -82,15 +17,6 @@ DWORD CPrinterData::NotifyPrivateDataChanged() {
   return 0;
 }
 
-bool CPrinterData::OpenLocalPrinter() {
-  ZV_PENDING();
-  return false;
-}
-
-void CPrinterData::SetPrinterHandle(HANDLE) { ZV_PENDING(); }
-
-void CPrinterData::CloseLocalPrinter() { ZV_PENDING(); }
-
 DEVMODEW* CPrinterData::GetDefaultSettingFromRegW() {
   ZV_PENDING();
   return nullptr;
@@ -99,61 +25,6 @@ DEVMODEW* CPrinterData::GetDefaultSettingFromRegW() {
 DEVMODEW* CPrinterData::GetPrinterInfoDevMode() {
   ZV_PENDING();
   return nullptr;
-}
-
-bool CPrinterData::GetPrinterRegData(LPCSTR, LPVOID, LPDWORD) {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::SetPrinterRegData(LPCSTR, DWORD, LPCVOID, DWORD) {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::GetLocalPrinterRegData(LPCSTR, LPVOID, LPDWORD) {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::SetLocalPrinterRegData(LPCSTR, DWORD, LPCVOID, DWORD, bool) {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::DeleteKey(HKEY, LPCSTR) {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::DeletePerUserPrinterKey() {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::SetPrinterRegDataEx(LPCWSTR, LPCSTR, DWORD, LPCVOID, DWORD) {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::SetPrinterInfo(DWORD, LPBYTE, DWORD) {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::SetPrinterInfoOwnHandle(DWORD, LPBYTE, DWORD) {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::SetPrinterSubKeyValue(HKEY, LPCSTR, LPCSTR, DWORD, LPCVOID, DWORD, bool) {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::GetPrinterSubKeyValue(HKEY, LPCSTR, LPCSTR, LPVOID, LPDWORD) {
-  ZV_PENDING();
-  return false;
 }
 
 bool CPrinterData::DeleteSavedSettings(HKEY, LPCSTR, bool) {
@@ -182,11 +53,6 @@ bool CPrinterData::CopyDevModeToProfileData(HKEY, LPCSTR) {
 }
 
 bool CPrinterData::LoadSettingsDevMode(HKEY, LPCSTR, bool) {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::IsThisClient() {
   ZV_PENDING();
   return false;
 }
@@ -244,31 +110,6 @@ bool CPrinterData::IsModuleInstalledW(LPCWSTR) {
 bool CPrinterData::IsModuleInstalled(LPCSTR) {
   ZV_PENDING();
   return false;
-}
-
-bool CPrinterData::GetPrinterInfo(DWORD, LPBYTE, DWORD, LPDWORD) {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::GetDriverInfo(DWORD, LPBYTE, DWORD, LPDWORD) {
-  ZV_PENDING();
-  return false;
-}
-
-void* CPrinterData::GetOwnerObject() {
-  ZV_PENDING();
-  return nullptr;
-}
-
-PRINTER_SETUP* CPrinterData::GetPrinterSetup() {
-  ZV_PENDING();
-  return nullptr;
-}
-
-PRINTER_SETUP* CPrinterData::GetLoadedPrinterSetup() {
-  ZV_PENDING();
-  return nullptr;
 }
 
 bool CPrinterData::VerifyPrivateDevModeData() {
@@ -406,19 +247,11 @@ DEVMODEW* CPrinterData::CreateDefaultDevMode() {
   return nullptr;
 }
 
+// Until the module records can be read no PDL module counts as active: the
+// answer is PDL 11 and the record number is left as it is.
 DWORD CPrinterData::GetDefaultPDL(LPBYTE) {
   ZV_PENDING();
-  return 0;
-}
-
-LPWSTR CPrinterData::ConvertPrinterNameToRegPrinterName(LPWSTR) {
-  ZV_PENDING();
-  return nullptr;
-}
-
-LPSTR CPrinterData::ConvertPrinterNameToRegPrinterNameA(LPSTR) {
-  ZV_PENDING();
-  return nullptr;
+  return 11;
 }
 
 LPWSTR CPrinterData::CopyStringCP(LPWSTR, LPCSTR, UINT) {
@@ -466,26 +299,6 @@ LPSTR CPrinterData::CopyStringToMultiByte(LPSTR, LPCWSTR, bool) {
   return nullptr;
 }
 
-bool CPrinterData::IsVodirAvorPort() {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::SetUserReg(LPCSTR, LPCVOID, DWORD, DWORD) {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::GetUserReg(LPCSTR, LPVOID, LPDWORD) {
-  ZV_PENDING();
-  return false;
-}
-
-UINT CPrinterData::GetCodePage() {
-  ZV_PENDING();
-  return 0;
-}
-
 DWORD CPrinterData::FindPdlModuleNumber(WORD) {
   ZV_PENDING();
   return 0;
@@ -501,56 +314,9 @@ CApiCtrlSetCollection* CPrinterData::LoadControlSet(PFN_GETCLASS, LPCSTR) {
   return nullptr;
 }
 
-HMODULE CPrinterData::GetResourceModule() {
-  ZV_PENDING();
-  return nullptr;
-}
-
-bool CPrinterData::IsPrintPolicyActive() {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::NeedsSeparatorOption() {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::IsClusterPrinter() {
-  ZV_PENDING();
-  return false;
-}
-
 LPCWSTR CPrinterData::GetSpoolerResourceId() {
   ZV_PENDING();
   return nullptr;
-}
-
-HANDLE CPrinterData::GetOwnHandle() {
-  ZV_PENDING();
-  return nullptr;
-}
-
-bool CPrinterData::SetPrinterReg(LPCSTR, DWORD, LPCVOID, DWORD, HANDLE) {
-  ZV_PENDING();
-  return false;
-}
-
-void CPrinterData::SetDialogMode(INT) { ZV_PENDING(); }
-
-INT CPrinterData::GetDialogMode() {
-  ZV_PENDING();
-  return 0;
-}
-
-bool CPrinterData::UserKeyExists(bool) {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::DeleteUserReg(LPCSTR) {
-  ZV_PENDING();
-  return false;
 }
 
 WORD CPrinterData::GetDefaultLangId() {
@@ -621,11 +387,6 @@ CApiPrinterData* CPrinterData::SetUniversalFlagB(BYTE) {
 BYTE CPrinterData::GetUniversalFlagB() {
   ZV_PENDING();
   return 0;
-}
-
-bool CPrinterData::HasServerName() {
-  ZV_PENDING();
-  return false;
 }
 
 bool CPrinterData::SetLastKnownPrinterName(LPCSTR) {
@@ -768,11 +529,6 @@ LPSTR CPrinterData::GetUniversalModelName(LPSTR) {
   return nullptr;
 }
 
-bool CPrinterData::IsWinVistaOrLater() {
-  ZV_PENDING();
-  return false;
-}
-
 bool CPrinterData::IsWinNT() {
   ZV_PENDING();
   return false;
@@ -813,11 +569,6 @@ BYTE CPrinterData::GetLoadDevModeState() {
   return 0;
 }
 
-bool CPrinterData::SetPrinterNameValue(LPCSTR, LPCSTR) {
-  ZV_PENDING();
-  return false;
-}
-
 DWORD CPrinterData::BackupDevMode() {
   ZV_PENDING();
   return 0;
@@ -841,8 +592,6 @@ bool CPrinterData::IsUniversalSupportedDevice() {
 void CPrinterData::ApplyPrintPolicies(DEVMODEW*) { ZV_PENDING(); }
 
 void CPrinterData::BuildPolicyFlags(DEVMODEW*) { ZV_PENDING(); }
-
-void CPrinterData::SavePrinterSetupPDLToPrivateData() { ZV_PENDING(); }
 
 bool CPrinterData::OverwritePrinterSetupPDL(const PrivateBlockHeader*) {
   ZV_PENDING();
@@ -887,59 +636,14 @@ bool CPrinterData::ValidateAgainstSetup(DEVMODEW*) {
   return false;
 }
 
-bool CPrinterData::IsLocalConnection() {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::GetStoredPassword(LPCSTR, LPSTR) {
-  ZV_PENDING();
-  return false;
-}
-
 INT CPrinterData::GetOptionText(UINT, LPWSTR, DWORD) {
   ZV_PENDING();
   return 0;
 }
 
-bool CPrinterData::IsWin7OrLater() {
-  ZV_PENDING();
-  return false;
-}
-
 CModuleMgr* CPrinterData::GetModuleMgr() {
   ZV_PENDING();
   return nullptr;
-}
-
-bool CPrinterData::IsWin8OrLater() {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::IsWin10OrLater() {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::IsHighDpiScreen() {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::IsMediumDpiScreen() {
-  ZV_PENDING();
-  return false;
-}
-
-LONG CPrinterData::GetScreenWidth() {
-  ZV_PENDING();
-  return 0;
-}
-
-LONG CPrinterData::GetScreenHeight() {
-  ZV_PENDING();
-  return 0;
 }
 
 bool CPrinterData::LoadCustomMediaNames(bool, bool) {
@@ -1022,11 +726,6 @@ bool CPrinterData::ConvertPrivateData(DEVMODEW*, DEVMODEW*) {
   return false;
 }
 
-LPBYTE CPrinterData::GetPrinterInfoW(DWORD) {
-  ZV_PENDING();
-  return nullptr;
-}
-
 bool CPrinterData::DoesComputerBelongToDomain() {
   ZV_PENDING();
   return false;
@@ -1042,34 +741,9 @@ INT CPrinterData::DetectQPVServerPort() {
   return 0;
 }
 
-bool CPrinterData::GetCustomBoxInfo(LPCSTR, WORD*, LPSTR, BYTE) {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::SetCustomBoxInfo(LPCSTR, WORD, LPCSTR) {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::ClearCustomBoxInfo() {
-  ZV_PENDING();
-  return false;
-}
-
 bool CPrinterData::CheckModelCapability() {
   ZV_PENDING();
   return false;
-}
-
-LPBYTE CPrinterData::GetDriverInfoW(DWORD) {
-  ZV_PENDING();
-  return nullptr;
-}
-
-LPCWSTR CPrinterData::GetModuleFileNameOfProcess() {
-  ZV_PENDING();
-  return nullptr;
 }
 
 void CPrinterData::CheckConstraints_QPV() { ZV_PENDING(); }
@@ -1104,17 +778,31 @@ bool CPrinterData::ClearCustomBoxInfoExcel() {
   return false;
 }
 
-BYTE CPrinterData::IsExcelProcess() {
-  ZV_PENDING();
-  return 0;
-}
-
-LPCWSTR CPrinterData::GetApplicationName() {
-  ZV_PENDING();
-  return nullptr;
-}
-
 bool CPrinterData::ZvWebHelp(BYTE, LPCSTR, LPCSTR) {
+  ZV_PENDING();
+  return false;
+}
+
+bool CPrinterData::IsOsW2k3ClusterServer() {
+  ZV_PENDING();
+  return false;
+}
+
+bool CPrinterData::GetPrintSpoolerResourceID() {
+  ZV_PENDING();
+  return false;
+}
+
+bool CPrinterData::GetW2k3ClusterDriverPath() {
+  ZV_PENDING();
+  return false;
+}
+
+// ---- Not in the interface ------------------------------------------------------
+
+// Until the layout upgrade is built, a record of an older layout stays as it
+// was read.
+bool CPrinterData::JtUpgradePrinterSetup() {
   ZV_PENDING();
   return false;
 }

@@ -10,6 +10,7 @@
 
 #include "framework/modeldata/mdx_data.h"
 #include "framework/modeldata/model_text.h"
+#include "framework/modeldata/xml_parser.h"
 #include "platform/strings.h"
 #include "test_state_dir.h"
 
@@ -319,12 +320,40 @@ TEST(MDXData, XmlModelFilesGoThroughTheCache) {
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(stdfs::exists(HostPath("cache/MODEL.bin")));
 
-  // Without a compiler nothing loads and no cache is written.
+  // The XML loader refuses a file that is no XML model: nothing loads and
+  // no cache is written.
   WriteHostFile(HostPath("xml/other.XML"), Bytes{'x'});
   CMDXData mdx;
   mdx.SetCacheFolder(WidePath("cache"));
   EXPECT_FALSE(mdx.LoadFileW(WidePath("xml/other.XML").c_str()));
   EXPECT_FALSE(stdfs::exists(HostPath("cache/OTHER.bin")));
+}
+
+// The XML model of the tests, through the XML loader and then the cache.
+TEST(MDXData, XmlModelThroughTheLoaderAndTheCache) {
+  const stdfs::path model = stdfs::path(__FILE__).parent_path() / "data" / "models" / "ZV-C4535.xml";
+  ASSERT_TRUE(stdfs::exists(model));
+  int calls = 0;
+  Bytes first;
+  for (int round = 0; round < 2; ++round) {
+    CMDXData mdx;
+    mdx.SetXmlCompiler([&calls](LPCWSTR path, CModelDataImage* image) {
+      ++calls;
+      return CompileXMLModelFile(path, image);
+    });
+    mdx.SetCacheFolder(WidePath("xmlcache"));
+    ASSERT_TRUE(mdx.LoadFileW(zv::Utf8ToUtf16(model.string()).c_str()));
+    ASSERT_NE(mdx.GetMDBase(), nullptr);
+    EXPECT_GT(mdx.GetMediaSizeCount(), 0);
+    const CModelDataImage& image = mdx.GetImage();
+    Bytes bytes(image.GetData(), image.GetData() + image.GetSize());
+    if (round == 0)
+      first = bytes;
+    else
+      EXPECT_EQ(bytes, first);
+  }
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(stdfs::exists(HostPath("xmlcache/ZV-C4535.bin")));
 }
 
 }  // namespace

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "framework/modeldata/image.h"
+#include "framework/modeldata/model_cache.h"
 #include "framework/modeldata/xml_parser.h"
 #include "platform/strings.h"
+#include "test_state_dir.h"
 
 namespace {
 
@@ -349,18 +351,28 @@ TEST(XmlModelFixture, IndentationDoesNotChangeTheImage) {
   EXPECT_EQ(compiled.image, Fixture().image);
 }
 
-TEST(XmlModelFixture, CompilesThroughTheCacheCompiler) {
+TEST(XmlModelFixture, ServesAsTheCompilerOfTheModelCache) {
+  const std::u16string path = zv::Utf8ToUtf16(FixturePath().string());
   CModelDataImage image;
   std::u16string error;
   LONG line = -1;
-  ASSERT_TRUE(CompileXMLModelFile(zv::Utf8ToUtf16(FixturePath().string()).c_str(), &image, &error, &line))
-      << zv::Utf16ToUtf8(error);
+  ASSERT_TRUE(CompileXMLModelFileEx(path.c_str(), &image, &error, &line)) << zv::Utf16ToUtf8(error);
   EXPECT_TRUE(error.empty());
   EXPECT_EQ(line, 0);
   ASSERT_EQ(image.GetSize(), Fixture().image.size());
   EXPECT_EQ(std::memcmp(image.GetData(), Fixture().image.data(), image.GetSize()), 0);
-  EXPECT_FALSE(image.IsDamaged());
-  EXPECT_EQ(image.Count(MD_SECTION_MEDIA_SIZE_PDL), 55);
+
+  const std::u16string folder = zv::Utf8ToUtf16(zvtest::StateDir() + "/model-cache");
+  const ModelCompileFn compile = CompileXMLModelFile;
+  for (bool expectCached : {false, true}) {
+    CModelDataImage loaded;
+    bool bFromCache = !expectCached;
+    ASSERT_TRUE(LoadModelDataCached(folder, path.c_str(), compile, &loaded, MODEL_CACHE_OWNER_MDXDATA, &bFromCache));
+    EXPECT_EQ(bFromCache, expectCached);
+    ASSERT_EQ(loaded.GetSize(), Fixture().image.size());
+    EXPECT_EQ(std::memcmp(loaded.GetData(), Fixture().image.data(), loaded.GetSize()), 0);
+    EXPECT_EQ(loaded.Count(MD_SECTION_MEDIA_SIZE_PDL), 55);
+  }
 }
 
 }  // namespace

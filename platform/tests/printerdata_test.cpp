@@ -34,14 +34,16 @@ bool IsChild() {
   return v && *v == '1';
 }
 
-// Each test has its own printer "ZvTest <test name>", opened in handle_.
+PRINTER_DEFAULTSW g_fullAccess{nullptr, nullptr, PRINTER_ALL_ACCESS};
+
+// Each test has its own printer "ZvTest <test name>", opened with full access in handle_.
 class PrinterData : public ::testing::Test {
  protected:
   void SetUp() override {
     name_ = u"ZvTest " + U16(::testing::UnitTest::GetInstance()->current_test_info()->name());
     zv::spooler::DeletePrinter(name_);
     ASSERT_TRUE(zv::spooler::AddPrinter(name_, u"ZV Test Driver", u"FILE:"));
-    ASSERT_TRUE(OpenPrinterW(name_.c_str(), &handle_, nullptr));
+    ASSERT_TRUE(OpenPrinterW(name_.c_str(), &handle_, &g_fullAccess));
   }
   void TearDown() override {
     zv::spooler::ClearDenials();
@@ -209,7 +211,7 @@ TEST_F(PrinterData, DenialsMakeTheCallsAnswerAccessDenied) {
   zv::spooler::DeletePrinter(other);
   ASSERT_TRUE(zv::spooler::AddPrinter(other, u"ZV Test Driver", u"FILE:"));
   HANDLE otherHandle = nullptr;
-  ASSERT_TRUE(OpenPrinterW(other.c_str(), &otherHandle, nullptr));
+  ASSERT_TRUE(OpenPrinterW(other.c_str(), &otherHandle, &g_fullAccess));
 
   BYTE buf[4];
   DWORD needed = 0, cbName = 0, cbData = 0;
@@ -277,14 +279,19 @@ TEST_F(PrinterData, PrintersAreAddedOpenedAndDeletedByName) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
   EXPECT_EQ(GetPrinterDataW(h, u"Shared", nullptr, buf, 4, &needed), ERROR_INVALID_HANDLE);
 
-  for (const char16_t* bad : {u"No Such Printer", u"", u"ZvTest x\\PrinterDriverData"}) {
+  for (const char16_t* bad : {u"No Such Printer", u"", u"ZvTest x\\PrinterDriverData", u"\\\\srv", u",,srv,x"}) {
     SetLastError(0);
     HANDLE none = reinterpret_cast<HANDLE>(1);
     EXPECT_FALSE(OpenPrinterW(bad, &none, nullptr));
     EXPECT_EQ(none, nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
   }
-  EXPECT_FALSE(OpenPrinterW(nullptr, &h, nullptr));
+  // A null name is the print server, which has no printer data.
+  HANDLE server = nullptr;
+  ASSERT_TRUE(OpenPrinterW(nullptr, &server, nullptr));
+  EXPECT_EQ(GetPrinterDataW(server, u"Shared", nullptr, buf, 4, &needed), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(SetPrinterDataW(server, u"Shared", REG_DWORD, buf, 4), ERROR_INVALID_HANDLE);
+  EXPECT_TRUE(ClosePrinter(server));
 
   SetLastError(0);
   EXPECT_FALSE(zv::spooler::AddPrinter(upper, u"Other", u"LPT1:"));
@@ -316,7 +323,7 @@ TEST(PrinterDataAcrossProcesses, DataSurvivesARestart) {
   zv::spooler::DeletePrinter(kRestartPrinter);
   ASSERT_TRUE(zv::spooler::AddPrinter(kRestartPrinter, u"ZV Test Driver", u"FILE:"));
   HANDLE h = nullptr;
-  ASSERT_TRUE(OpenPrinterW(kRestartPrinter, &h, nullptr));
+  ASSERT_TRUE(OpenPrinterW(kRestartPrinter, &h, &g_fullAccess));
   Bytes setup = Pattern(6936, 9);
   ASSERT_EQ(SetPrinterDataW(h, u"Setup", REG_BINARY, setup.data(), static_cast<DWORD>(setup.size())), ERROR_SUCCESS);
 
@@ -333,7 +340,7 @@ TEST(PrinterDataAcrossProcesses, DataSurvivesARestart) {
 TEST(PrinterDataChild, SeesTheParentsData) {
   if (!IsChild()) GTEST_SKIP() << "runs in a child process of PrinterDataAcrossProcesses";
   HANDLE h = nullptr;
-  ASSERT_TRUE(OpenPrinterW(u"zvtest restart", &h, nullptr));
+  ASSERT_TRUE(OpenPrinterW(u"zvtest restart", &h, &g_fullAccess));
   Bytes buf(6936);
   DWORD needed = 0, type = 0;
   ASSERT_EQ(GetPrinterDataW(h, u"Setup", &type, buf.data(), static_cast<DWORD>(buf.size()), &needed), ERROR_SUCCESS);

@@ -97,7 +97,8 @@ class Printer {
   // The Windows error code of a failed open, 0 on success.
   DWORD Open(const std::string& name) {
     std::u16string wide = zv::Utf8ToUtf16(name);
-    if (OpenPrinterW(wide.data(), &h_, nullptr)) return 0;
+    PRINTER_DEFAULTSW full{nullptr, nullptr, PRINTER_ALL_ACCESS};  // set-data changes the printer
+    if (OpenPrinterW(wide.data(), &h_, &full)) return 0;
     h_ = nullptr;
     DWORD code = GetLastError();
     return code ? code : ERROR_INVALID_PRINTER_NAME;

@@ -13,6 +13,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <string>
 
 #include "framework/modeldata/image.h"
 #include "framework/modeldata/lookup.h"
@@ -310,6 +312,91 @@ class CPrinterData : public CApiPrinterData {
 
   DWORD GetState() const { return m_dwState; }
 
+  // ---- Set-up and identity -------------------------------------------------
+  // Platform codes of Setup and JtSetup: the driver folder is the system
+  // folder followed by "\spool\drivers\w32x86\2\" or "\spool\drivers\x64\3\".
+  // Every caller passes kPlatformX64; the single-byte platform 3 of older
+  // systems is refused.
+  static constexpr INT kPlatformX86 = 1;
+  static constexpr INT kPlatformX64 = 2;
+
+  // Binds the object to a printer, by handle or by name (not both null):
+  // takes the driver folder, the printer, full and connection names and the
+  // driver name. bAccess, bPermission and bLast are kept as state bits 0x10,
+  // 0x20 and 0x40; without permission the no-permission bit is set too. The
+  // owner is the UI manager or the print job (GetOwnerObject).
+  bool Setup(HANDLE hPrinter, LPCWSTR pszPrinterName, INT nPlatform, bool bAccess, bool bPermission, void* pOwner,
+             bool bLast);
+  // The lighter set-up of the DEVMODE conversion entry point: the names come
+  // from printer information level 4 alone; no driver name, no connection name.
+  bool JtSetup(HANDLE hPrinter, LPCWSTR pszPrinterName, INT nPlatform, bool bAccess, bool bPermission, void* pOwner,
+               bool bLast);
+  // The printer name given to JtSetup (empty otherwise).
+  LPCWSTR GetApiPrinterName() const { return m_szApiPrinterName; }
+  LPCWSTR GetW2k3ClusterDriverPathFromPrinterData() const { return m_szClusterDriverPath; }
+  bool IsPowerPointProcess() const { return m_bPowerPoint != 0; }
+
+  // Cluster support: whether this computer is a cluster server the user may
+  // open, the print spooler's cluster resource id and the cluster driver
+  // folder. Without the cluster library the computer is no cluster server.
+  bool IsOsW2k3ClusterServer();
+  bool BuildClusterKeyPath();
+  bool GetPrintSpoolerResourceID();
+  bool GetW2k3ClusterDriverPath();
+
+  // ---- Registry --------------------------------------------------------------
+  // Deletes a key with all its sub-keys (wide form of DeleteKey).
+  bool DeleteKeyW(HKEY hRoot, LPCWSTR pszKeyPath);
+
+  // ---- Printer, driver and system information ------------------------------
+  // Whether the printer-data value "Installed" holds a non-zero number.
+  bool VerifyDriverInstalled();
+  // Deletes the model's stale bitmap files "<model part>*.bmp" from the
+  // driver folder (upgrade entry).
+  void RemoveBitmap_31();
+  // Whether the device-font tables may use a model font file.
+  bool IsModelFontFileAllowed();
+
+  // ---- Printer setup record ------------------------------------------------
+  // (printer_data_setuprec.cpp, printer_data_setupdefault.cpp)
+
+  // Builds a complete default record for this printer from the model header,
+  // the printer-data values "ZvTabOptions" and "ZvQPDefault", the system and
+  // the UI language. The record replaces (and frees) the current one and is
+  // copied into the loaded copy. Null without a model header or memory.
+  // Nothing is saved.
+  PRINTER_SETUP* CreateDefaultSetup();
+  // Gives the fields that were added after dwOldVersion their defaults, in a
+  // record that has already been converted to the current layout. A null
+  // record is ignored.
+  void UpgradeSetupDefaults(PRINTER_SETUP* pSetup, DWORD dwOldVersion);
+  // Converts the current record from an older layout and saves it.
+  bool JtUpgradePrinterSetup();
+  // Whether the printer-data value "IDTPassword" holds a non-zero byte. The
+  // value is never deciphered or logged.
+  bool HasIdTrackingPassword();
+  bool HasIDTPassword() { return HasIdTrackingPassword(); }
+  // Reads the stored "Setup" value as it is. *pcbSize gives the buffer size;
+  // when the value is missing it becomes 0, when the buffer is too small it
+  // becomes the stored size; both answer false, as does a null buffer.
+  bool JtReadPrinterSetup(BYTE* pBuffer, LPDWORD pcbSize);
+  // Reads a stored "Setup" value of the layout that kept a wide text at +492
+  // (the data behind it 520 bytes further on) into a record of the current
+  // layout; the record keeps every byte the old layout does not carry. The
+  // same size rules as above.
+  bool JtReadPrinterSetup(PRINTER_SETUP* pSetup, LPDWORD pcbSize);
+
+  // ---- PDL records and printer tests (printer_data_pdl.cpp) ---------------
+  // The number n >= 1 of the first active "PDL%d" module record of a PDL id;
+  // 0 when the records (numbered from 1 without gaps) end first.
+  DWORD FindActivePdlRecord(WORD wPdlId);
+  // Writes one value under a sub-key of HKEY_LOCAL_MACHINE, creating the
+  // sub-key when it cannot be opened.
+  bool WriteMachineRegValue(LPCSTR pszSubKey, LPCSTR pszValueName, DWORD dwType, LPCVOID pData, DWORD cbData);
+  // Reads the next 5 bytes of an open model-data text file: *pdwFlag becomes
+  // 32 when they are "*Lang", else 0. False when the read fails.
+  bool ReadMdxLangHeader(HANDLE hFile, LPDWORD pdwFlag);
+
   // ---- Test support -----------------------------------------------------------
   // Stand-ins for DEVMODE loading, model loading and verification, which set
   // these in normal use. The DEVMODE setters take a copy after the entry
@@ -347,4 +434,90 @@ class CPrinterData : public CApiPrinterData {
 
   PrivateBlockHeader* m_pMainPrivate = nullptr;  // cached pdMain of m_pDevmode
   DWORD m_dwState = 0;
+
+  // ---- Set-up, identity and spooler information ----------------------------
+  // (printer_data_setup.cpp, printer_data_values.cpp, printer_data_info.cpp)
+
+  // Constructor steps: the ANSI code page, the cluster library and the
+  // process path with the application checks. Runs as a member initialiser.
+  bool InitIdentity();
+  // Destructor steps: closes the handles the object opened and unloads the
+  // cluster library. Runs from m_identityRelease.
+  void ReleaseIdentity();
+  // Setup and JtSetup share these steps.
+  bool StoreSetupArguments(HANDLE hPrinter, LPCWSTR pszPrinterName, INT nPlatform, bool bAccess, bool bPermission,
+                           void* pOwner, bool bLast, const char* pszCaller);
+  bool ChooseDriverDirectory(INT nPlatform, bool bJtSetup);
+  void TakeConnectionName();
+  // Opens m_hPrinter when the object holds no valid handle; records in state
+  // bit 0x80 that the object opened it. False when no handle can be had.
+  bool EnsurePrinterHandle();
+  bool HasValidPrinterHandle() const { return m_hPrinter && m_hPrinter != INVALID_HANDLE_VALUE; }
+  // The per-user key path "SOFTWARE\Morvade Quel\<name>" of a printer name,
+  // empty when the name is empty or the path does not fit.
+  std::u16string PerUserKeyPath(LPCWSTR pszPrinterName);
+  // The registry form of a printer name (ConvertPrinterNameToRegPrinterName)
+  // as a string; empty when the name is empty or too long.
+  std::u16string RegPrinterName(LPCWSTR pszPrinterName);
+
+  WCHAR m_szPrinterName[MAX_PATH] = {};      // given to Setup, or from the printer information
+  WCHAR m_szFullPrinterName[MAX_PATH] = {};  // from the printer information; registry paths use it
+  WCHAR m_szConnectionName[MAX_PATH] = {};   // \\server\printer of a connection
+  WCHAR m_szApiPrinterName[MAX_PATH] = {};   // given to JtSetup
+  WCHAR m_szDriverDirectory[MAX_PATH] = {};  // ends in a backslash
+  WCHAR m_szDriverName[128] = {};
+  WCHAR m_szHelpFile[MAX_PATH] = {};
+  WCHAR m_szProcessPath[MAX_PATH] = {};      // lower case
+  WCHAR m_szApplicationName[MAX_PATH] = {};
+  void* m_pOwnerObject = nullptr;
+  INT m_nPlatform = 0;
+  UINT m_uCodePage = 0;        // the ANSI code page when it is a multi-byte or non-Western one
+  INT m_nIsClient = -1;        // -1 not yet known, 0 no, 1 yes
+  INT m_nRenderingSide = -1;   // -1 not yet known, 0 none, 1 client side, 2 server side
+  INT m_nDialogMode = 0;
+  HMODULE m_hResourceModule = nullptr;
+  BYTE m_bExcel = 0;
+  BYTE m_bPowerPoint = 0;
+
+  // Cluster data.
+  HMODULE m_hClusApi = nullptr;
+  bool m_bWinNT = false;
+  bool m_bClusterServer = false;
+  bool m_bNoClusterAccess = false;
+  WCHAR m_szClusterDriverPath[MAX_PATH] = {};
+  WCHAR m_szSpoolerResourceId[MAX_PATH] = {};
+  WCHAR m_szClusterKeyPath[MAX_PATH] = {};
+  WCHAR m_wszDriverCoreFilePath[MAX_PATH] = {};
+
+  // Spooler information.
+  HANDLE m_hOwnHandle = nullptr;  // opened with PRINTER_ALL_ACCESS by GetOwnHandle
+  WCHAR m_szPortName[MAX_PATH] = {};
+  WCHAR m_wszReferencePrinterNameToPortName[MAX_PATH] = {};
+  static constexpr DWORD kPrinterInfoLevels = 10;  // levels 2, 4, 5, 8 and 9 are cached
+  static constexpr DWORD kDriverInfoLevels = 4;    // levels 1 to 3
+  std::unique_ptr<BYTE[]> m_apPrinterInfo[kPrinterInfoLevels];
+  std::unique_ptr<BYTE[]> m_apDriverInfo[kDriverInfoLevels];
+
+  // ---- Printer setup record ------------------------------------------------
+  // Makes pBytes (cbBytes >= kPrinterSetupSize, zero-filled behind the
+  // record) the current record; frees the old one.
+  void ReplacePrinterSetup(std::unique_ptr<BYTE[]> pBytes, DWORD cbBytes);
+  // Copies the current record into the loaded copy, allocated on first use.
+  void KeepLoadedPrinterSetup();
+  // Sets the marker bits of the check against "IDTPassword" once per record;
+  // true when it changed the record.
+  bool MarkIdTrackingChecked(PRINTER_SETUP* pSetup);
+
+  std::unique_ptr<BYTE[]> m_pPrinterSetupBytes;   // owns m_pPrinterSetup
+  PRINTER_SETUP* m_pPrinterSetup = nullptr;        // the record in use; null until read or created
+  DWORD m_cbPrinterSetup = 0;                      // bytes held, at least kPrinterSetupSize
+  std::unique_ptr<PRINTER_SETUP> m_pLoadedPrinterSetup;  // the record as read or last created
+
+  // Declared last: runs the constructor steps once every member above is
+  // set up, and the destructor steps before any of them goes away.
+  bool m_bIdentityReady = InitIdentity();
+  struct CIdentityRelease {
+    CPrinterData* pOwner;
+    ~CIdentityRelease() { pOwner->ReleaseIdentity(); }
+  } m_identityRelease{this};
 };

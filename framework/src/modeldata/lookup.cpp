@@ -121,7 +121,7 @@ const ModelDataRecord* CModelDataLookup::FindMediaSize(const CModelDataImage& im
       return SetCursor(nullptr);
     }
     // Sizes behind the variants move up by the number of hidden variants.
-    wanted = index;
+    wanted = index + static_cast<UINT>(m_nVariantCount) - (m_bOffersVariant ? 1u : 0u);
     for (const ModelDataRecord* r = m_pAfterVariants; r; r = image.Next(r))
       if (r->wSection == MD_SECTION_MEDIA_SIZE && r->wIndex >= wanted) return SetCursor(r);
     return SetCursor(nullptr);

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "framework/debug.h"
+#include "framework/modeldata/xml_parser.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
 #include "platform/handles.h"
@@ -101,7 +102,8 @@ void CRecordList::RemoveAll() {
 
 // ---- Loading ----------------------------------------------------------------
 
-CMDXData::CMDXData() = default;
+CMDXData::CMDXData()
+    : m_compileXml([](LPCWSTR pszPath, CModelDataImage* pImage) { return CompileXMLModelFile(pszPath, pImage); }) {}
 
 CMDXData::~CMDXData() { FreeData(); }
 

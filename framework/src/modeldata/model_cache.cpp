@@ -150,8 +150,9 @@ ModelCacheResult ReadModelCacheFile(const std::u16string& folder, const ModelSou
   if (folder.empty() || name.empty()) return ModelCacheResult::Missing;
   std::u16string path = JoinPath(folder, name);
 
-  CFileHandle file(
-      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  // Delete sharing lets a writer replace the file while it is being read.
+  CFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.IsValid()) {
     DebugPrint("%s::ReadModelDataFile(): Error #%d - File does not exist\n", cls, LastError());
     return ModelCacheResult::Missing;
@@ -183,7 +184,7 @@ ModelCacheResult ReadModelCacheFile(const std::u16string& folder, const ModelSou
     DebugPrint("%s::ReadModelDataFile - Failed to read data from file : (%d)\n", cls, LastError());
     return ModelCacheResult::Damaged;
   }
-  if (false && (!SamePath(cachedPath, stamp.strPath) || hdr.qwSourceSize != stamp.qwSize) ||
+  if (!SamePath(cachedPath, stamp.strPath) || hdr.qwSourceSize != stamp.qwSize ||
       hdr.ftSourceWrite.dwLowDateTime != stamp.ftLastWrite.dwLowDateTime ||
       hdr.ftSourceWrite.dwHighDateTime != stamp.ftLastWrite.dwHighDateTime) {
     DebugPrint("%s::ReadModelDataFile(): the cache belongs to another model file\n", cls);

@@ -316,23 +316,32 @@ BOOL CXMLParser::BuildModelHeader() {
   ReadPdfOutput(h);
   ReadStandardFeeder(h);
 
-  WORD w = 0;
-  SHORT s = 0;
-  DWORD dw = 0;
-  ReadWord(u"DefNameID", &w, 0, 0), h->wDefNameId = w;
-  ReadShort(u"DefPrinterSetup", &s, 0, 0), h->sDefPrinterSetup = s;
-  ReadShort(u"DefEntryCode", &s, 0, 0), h->sDefEntryCode = s;
-  ReadShort(u"DefMediaSize", &s, 0, 0), h->sDefMediaSize = s;
-  ReadShort(u"DefMediaType", &s, 0, 0), h->sDefMediaType = s;
-  ReadShort(u"DefMediaSource", &s, 0, 0), h->sDefMediaSource = s;
-  ReadShort(u"DefOutputBin", &s, 0, 0), h->sDefOutputBin = s;
-  ReadWord(u"RefResolution", &w, 600, 0), h->wRefResolution[0] = w;
-  ReadWord(u"RefResolution", &w, 600, 1), h->wRefResolution[1] = w;
-  ReadWord(u"MinRAMMemory", &w, 0, 0), h->wMinRAMMemory = w;
-  ReadWord(u"Max_Copy", &w, 0, 0), h->wMaxCopy = w;
-  ReadDword(u"SizeConstraint", &dw, 0, 0), h->dwSizeConstraint = dw;
-  ReadWord(u"VQStapleType", &w, 0, 0), h->wStapleType = w;
-  ReadWord(u"MaxPageInsert", &w, 0, 0), h->wMaxPageInsert = w;
+  auto word = [this](std::u16string_view name, WORD wDefault = 0, int field = 0) {
+    WORD value = 0;
+    ReadWord(name, &value, wDefault, field);
+    return value;
+  };
+  auto signedWord = [this](std::u16string_view name) {
+    SHORT value = 0;
+    ReadShort(name, &value, 0, 0);
+    return value;
+  };
+  h->wDefNameId = word(u"DefNameID");
+  h->sDefPrinterSetup = signedWord(u"DefPrinterSetup");
+  h->sDefEntryCode = signedWord(u"DefEntryCode");
+  h->sDefMediaSize = signedWord(u"DefMediaSize");
+  h->sDefMediaType = signedWord(u"DefMediaType");
+  h->sDefMediaSource = signedWord(u"DefMediaSource");
+  h->sDefOutputBin = signedWord(u"DefOutputBin");
+  h->wRefResolution[0] = word(u"RefResolution", 600, 0);
+  h->wRefResolution[1] = word(u"RefResolution", 600, 1);
+  h->wMinRAMMemory = word(u"MinRAMMemory");
+  h->wMaxCopy = word(u"Max_Copy");
+  DWORD sizeConstraint = 0;
+  ReadDword(u"SizeConstraint", &sizeConstraint, 0, 0);
+  h->dwSizeConstraint = sizeConstraint;
+  h->wStapleType = word(u"VQStapleType");
+  h->wMaxPageInsert = word(u"MaxPageInsert");
 
   auto readFlags = [&](const FlagElement* pBegin, const FlagElement* pEnd) {
     for (const FlagElement* f = pBegin; f != pEnd; ++f) {
@@ -372,8 +381,7 @@ BOOL CXMLParser::BuildModelHeader() {
       ReadBool(e.pszName, &value, 0, 0, false);
       PutWord(h, e.offset, value);
     } else {
-      ReadWord(e.pszName, &w, 0, 0);
-      PutWord(h, e.offset, w);
+      PutWord(h, e.offset, word(e.pszName));
     }
   }
   ReadStatusMonitorSupport(h);
@@ -381,14 +389,11 @@ BOOL CXMLParser::BuildModelHeader() {
     // "Job_Storage_AlphaNumeric" is also a yes/no value (word 214 bit 31):
     // a word there is no wrong number.
     m_bQuietValues = e.offset == 316;
-    ReadWord(e.pszName, &w, 0, 0);
+    PutWord(h, e.offset, word(e.pszName));
     m_bQuietValues = false;
-    PutWord(h, e.offset, w);
   }
   for (UINT n = 41; n <= 99; ++n) {
-    std::u16string name = u"ExtDummy0" + zv::Utf8ToUtf16(std::to_string(n));
-    ReadWord(name, &w, 0, 0);
-    h->wExtDummy[n - 41] = w;
+    h->wExtDummy[n - 41] = word(u"ExtDummy0" + zv::Utf8ToUtf16(std::to_string(n)));
   }
   return TRUE;
 }

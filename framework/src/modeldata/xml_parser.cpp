@@ -92,7 +92,6 @@ CXMLParser::~CXMLParser() {
 
 void CXMLParser::ReleaseDocument() {
   m_pTopList.reset();
-  m_names.clear();
   m_firstPosition.clear();
   m_nElementCount = 0;
   m_pDocument.Reset();
@@ -177,7 +176,6 @@ HRESULT CXMLParser::LoadSource(const VARIANT& source, const char* pszWhat) {
 
 BOOL CXMLParser::IndexTopLevelElements() {
   m_pTopList.reset();
-  m_names.clear();
   m_firstPosition.clear();
   m_nElementCount = 0;
   if (!m_pDocument) return FALSE;
@@ -191,11 +189,9 @@ BOOL CXMLParser::IndexTopLevelElements() {
   if (!pTop) return FALSE;
 
   m_nElementCount = pTop->GetLength();
-  m_names.resize(static_cast<size_t>(m_nElementCount));
   for (INT i = 0; i < m_nElementCount; ++i) {
     std::u16string_view name = pTop->GetName(i);
     if (!pTop->IsElement(i) || name.empty() || name.size() >= XML_NAME_SIZE) continue;
-    m_names[static_cast<size_t>(i)] = name;
     m_firstPosition.try_emplace(std::u16string(name), i);
   }
   m_pTopList = std::move(pTop);
@@ -384,7 +380,7 @@ void CXMLParser::SetContext(std::u16string_view section, LONG entry) {
 
 // ---- Compiling a file ----------------------------------------------------------------
 
-bool CompileXMLModelFile(LPCWSTR pszPath, CModelDataImage* pImage, std::u16string* pstrError, LONG* pnLine) {
+bool CompileXMLModelFileEx(LPCWSTR pszPath, CModelDataImage* pImage, std::u16string* pstrError, LONG* pnLine) {
   ZV_TRACE_SCOPE("CompileXMLModelFile()");
   if (pstrError) pstrError->clear();
   if (pnLine) *pnLine = 0;
@@ -404,5 +400,5 @@ bool CompileXMLModelFile(LPCWSTR pszPath, CModelDataImage* pImage, std::u16strin
 }
 
 bool CompileXMLModelFile(LPCWSTR pszPath, CModelDataImage* pImage) {
-  return CompileXMLModelFile(pszPath, pImage, nullptr, nullptr);
+  return CompileXMLModelFileEx(pszPath, pImage, nullptr, nullptr);
 }

@@ -1,16 +1,40 @@
-// The print spooler: printers and their printer data.
+// The print spooler: printers, printer connections, drivers, ports and the
+// printers' data.
 //
-// A printer's data are the values of the registry key
-// HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers\<name>\PrinterDriverData,
-// so the spooler calls and direct registry access see the same values.
+// Printers live under HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Printers.
+// A local printer's key is its name; a connection to the printer P shared by
+// the server S is opened as "\\S\P" and kept under the key ",,S,P". A
+// printer's data are the values of its "PrinterDriverData" sub-key, so the
+// spooler calls and direct registry access see the same values.
+//
+// Access: a handle gets the rights asked for in PRINTER_DEFAULTS
+// (PRINTER_ACCESS_USE without defaults). Administering rights
+// (PRINTER_ACCESS_ADMINISTER, PRINTER_ALL_ACCESS, SERVER_ACCESS_ADMINISTER)
+// are granted only to an administrator (zv::spooler::SetAdministrator), and
+// never on a connection: this machine does not administer the server's
+// printer. Changing a printer (SetPrinter levels 2 and 8, SetPrinterData,
+// DeletePrinterData and their Ex forms) needs PRINTER_ACCESS_ADMINISTER on the
+// handle; the per-user DEVMODE (SetPrinter level 9) needs only
+// PRINTER_ACCESS_USE.
+//
+// DEVMODEs: the printer's global default is the value "Default DevMode" of
+// its key (levels 2 and 8); the per-user default is the value named by the
+// printer name under HKEY_CURRENT_USER\Printers\DevModePerUser (level 9).
 //
 // Size rules of GetPrinterData: a call without a buffer (nSize 0 or pData
 // null) fails and reports the size needed in *pcbNeeded: ERROR_MORE_DATA for
 // an existing value, ERROR_FILE_NOT_FOUND with *pcbNeeded = 0 for a missing
 // one. A buffer that is too small gives ERROR_MORE_DATA and the size needed.
+//
+// Size rules of the information calls (GetPrinter, GetPrinterDriver,
+// GetPrinterDriverDirectory, EnumPrinters, EnumPorts): *pcbNeeded is always
+// set; a missing or too small buffer gives FALSE with ERROR_INSUFFICIENT_BUFFER.
+// The structures come first in the caller's buffer, followed by the strings
+// and DEVMODEs their pointers point at.
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +44,10 @@
 #include "platform/registry.h"
 #include "platform/types.h"
 
+#ifndef STANDARD_RIGHTS_EXECUTE
+#define STANDARD_RIGHTS_EXECUTE READ_CONTROL
+#endif
+
 // Access rights of printer and server handles.
 #define SERVER_ACCESS_ADMINISTER 0x00000001u
 #define SERVER_ACCESS_ENUMERATE 0x00000002u
@@ -28,6 +56,63 @@
 #define PRINTER_ACCESS_MANAGE_LIMITED 0x00000040u
 #define PRINTER_ALL_ACCESS (STANDARD_RIGHTS_REQUIRED | PRINTER_ACCESS_ADMINISTER | PRINTER_ACCESS_USE)
 #define SERVER_ALL_ACCESS (STANDARD_RIGHTS_REQUIRED | SERVER_ACCESS_ADMINISTER | SERVER_ACCESS_ENUMERATE)
+#define SERVER_READ (STANDARD_RIGHTS_READ | SERVER_ACCESS_ENUMERATE)
+#define SERVER_WRITE (STANDARD_RIGHTS_WRITE | SERVER_ACCESS_ADMINISTER | SERVER_ACCESS_ENUMERATE)
+#define SERVER_EXECUTE (STANDARD_RIGHTS_EXECUTE | SERVER_ACCESS_ENUMERATE)
+#define PRINTER_READ (STANDARD_RIGHTS_READ | PRINTER_ACCESS_USE)
+#define PRINTER_WRITE (STANDARD_RIGHTS_WRITE | PRINTER_ACCESS_USE)
+#define PRINTER_EXECUTE (STANDARD_RIGHTS_EXECUTE | PRINTER_ACCESS_USE)
+
+// PRINTER_INFO_*::Attributes
+#define PRINTER_ATTRIBUTE_QUEUED 0x00000001u
+#define PRINTER_ATTRIBUTE_DIRECT 0x00000002u
+#define PRINTER_ATTRIBUTE_DEFAULT 0x00000004u
+#define PRINTER_ATTRIBUTE_SHARED 0x00000008u
+#define PRINTER_ATTRIBUTE_NETWORK 0x00000010u
+#define PRINTER_ATTRIBUTE_HIDDEN 0x00000020u
+#define PRINTER_ATTRIBUTE_LOCAL 0x00000040u
+#define PRINTER_ATTRIBUTE_ENABLE_DEVQ 0x00000080u
+#define PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS 0x00000100u
+#define PRINTER_ATTRIBUTE_DO_COMPLETE_FIRST 0x00000200u
+#define PRINTER_ATTRIBUTE_WORK_OFFLINE 0x00000400u
+#define PRINTER_ATTRIBUTE_ENABLE_BIDI 0x00000800u
+#define PRINTER_ATTRIBUTE_RAW_ONLY 0x00001000u
+#define PRINTER_ATTRIBUTE_PUBLISHED 0x00002000u
+
+// PRINTER_INFO_2W::Status
+#define PRINTER_STATUS_PAUSED 0x00000001u
+#define PRINTER_STATUS_ERROR 0x00000002u
+#define PRINTER_STATUS_PENDING_DELETION 0x00000004u
+#define PRINTER_STATUS_PAPER_JAM 0x00000008u
+#define PRINTER_STATUS_PAPER_OUT 0x00000010u
+#define PRINTER_STATUS_OFFLINE 0x00000080u
+
+// SetPrinter commands (level 0).
+#define PRINTER_CONTROL_PAUSE 1u
+#define PRINTER_CONTROL_RESUME 2u
+#define PRINTER_CONTROL_PURGE 3u
+#define PRINTER_CONTROL_SET_STATUS 4u
+
+// EnumPrinters flags.
+#define PRINTER_ENUM_DEFAULT 0x00000001u
+#define PRINTER_ENUM_LOCAL 0x00000002u
+#define PRINTER_ENUM_CONNECTIONS 0x00000004u
+#define PRINTER_ENUM_FAVORITE 0x00000004u
+#define PRINTER_ENUM_NAME 0x00000008u
+#define PRINTER_ENUM_REMOTE 0x00000010u
+#define PRINTER_ENUM_SHARED 0x00000020u
+#define PRINTER_ENUM_NETWORK 0x00000040u
+#define PRINTER_ENUM_ICON8 0x00040000u  // PRINTER_INFO_1W::Flags of a printer
+
+// PORT_INFO_2::fPortType
+#define PORT_TYPE_WRITE 0x0001u
+#define PORT_TYPE_READ 0x0002u
+#define PORT_TYPE_REDIRECTED 0x0004u
+#define PORT_TYPE_NET_ATTACHED 0x0008u
+
+#define MIN_PRIORITY 1u
+#define MAX_PRIORITY 99u
+#define DEF_PRIORITY 1u
 
 struct PRINTER_DEFAULTSW {
   LPWSTR pDatatype;
@@ -49,8 +134,142 @@ using LPPRINTER_DEFAULTSW = PRINTER_DEFAULTSW*;
 using PPRINTER_DEFAULTSA = PRINTER_DEFAULTSA*;
 using LPPRINTER_DEFAULTSA = PRINTER_DEFAULTSA*;
 
-// Opens a printer by name (without case). FALSE with ERROR_INVALID_PRINTER_NAME
-// when no such printer exists. pDefault may be null.
+using PSECURITY_DESCRIPTOR = void*;
+
+// Information records (x64 layouts: natural alignment, 8-byte pointers).
+struct PRINTER_INFO_1W {
+  DWORD Flags;
+  LPWSTR pDescription;  // "name,driver,location"
+  LPWSTR pName;
+  LPWSTR pComment;
+};
+struct PRINTER_INFO_2W {
+  LPWSTR pServerName;  // null for a local printer, "\\server" for a connection
+  LPWSTR pPrinterName;
+  LPWSTR pShareName;
+  LPWSTR pPortName;
+  LPWSTR pDriverName;
+  LPWSTR pComment;
+  LPWSTR pLocation;
+  LPDEVMODEW pDevMode;  // the global default, null when there is none
+  LPWSTR pSepFile;
+  LPWSTR pPrintProcessor;
+  LPWSTR pDatatype;
+  LPWSTR pParameters;
+  PSECURITY_DESCRIPTOR pSecurityDescriptor;
+  DWORD Attributes;
+  DWORD Priority;
+  DWORD DefaultPriority;
+  DWORD StartTime;
+  DWORD UntilTime;
+  DWORD Status;
+  DWORD cJobs;
+  DWORD AveragePPM;
+};
+struct PRINTER_INFO_4W {
+  LPWSTR pPrinterName;
+  LPWSTR pServerName;
+  DWORD Attributes;
+};
+struct PRINTER_INFO_5W {
+  LPWSTR pPrinterName;
+  LPWSTR pPortName;
+  DWORD Attributes;
+  DWORD DeviceNotSelectedTimeout;
+  DWORD TransmissionRetryTimeout;
+};
+struct PRINTER_INFO_8W {  // the global default DEVMODE
+  LPDEVMODEW pDevMode;
+};
+struct PRINTER_INFO_9W {  // the per-user default DEVMODE
+  LPDEVMODEW pDevMode;
+};
+static_assert(sizeof(PRINTER_INFO_1W) == 32 && offsetof(PRINTER_INFO_1W, pDescription) == 8);
+static_assert(sizeof(PRINTER_INFO_2W) == 136);
+static_assert(offsetof(PRINTER_INFO_2W, pDevMode) == 56);
+static_assert(offsetof(PRINTER_INFO_2W, pSecurityDescriptor) == 96);
+static_assert(offsetof(PRINTER_INFO_2W, Attributes) == 104);
+static_assert(offsetof(PRINTER_INFO_2W, Status) == 124);
+static_assert(offsetof(PRINTER_INFO_2W, AveragePPM) == 132);
+static_assert(sizeof(PRINTER_INFO_4W) == 24 && offsetof(PRINTER_INFO_4W, Attributes) == 16);
+static_assert(sizeof(PRINTER_INFO_5W) == 32 && offsetof(PRINTER_INFO_5W, TransmissionRetryTimeout) == 24);
+static_assert(sizeof(PRINTER_INFO_8W) == 8 && sizeof(PRINTER_INFO_9W) == 8);
+using PPRINTER_INFO_1W = PRINTER_INFO_1W*;
+using PPRINTER_INFO_2W = PRINTER_INFO_2W*;
+using LPPRINTER_INFO_2W = PRINTER_INFO_2W*;
+using PPRINTER_INFO_4W = PRINTER_INFO_4W*;
+using PPRINTER_INFO_5W = PRINTER_INFO_5W*;
+using PPRINTER_INFO_8W = PRINTER_INFO_8W*;
+using PPRINTER_INFO_9W = PRINTER_INFO_9W*;
+
+struct DRIVER_INFO_1W {
+  LPWSTR pName;
+};
+struct DRIVER_INFO_2W {
+  DWORD cVersion;
+  LPWSTR pName;
+  LPWSTR pEnvironment;
+  LPWSTR pDriverPath;  // full paths in the driver folder
+  LPWSTR pDataFile;
+  LPWSTR pConfigFile;
+};
+struct DRIVER_INFO_3W {
+  DWORD cVersion;
+  LPWSTR pName;
+  LPWSTR pEnvironment;
+  LPWSTR pDriverPath;
+  LPWSTR pDataFile;
+  LPWSTR pConfigFile;
+  LPWSTR pHelpFile;        // empty when the driver has none
+  LPWSTR pDependentFiles;  // full paths, each NUL-terminated, an empty string ends the list
+  LPWSTR pMonitorName;
+  LPWSTR pDefaultDataType;
+};
+static_assert(sizeof(DRIVER_INFO_1W) == 8);
+static_assert(sizeof(DRIVER_INFO_2W) == 48 && offsetof(DRIVER_INFO_2W, pName) == 8);
+static_assert(offsetof(DRIVER_INFO_2W, pConfigFile) == 40);
+static_assert(sizeof(DRIVER_INFO_3W) == 80 && offsetof(DRIVER_INFO_3W, pConfigFile) == 40);
+static_assert(offsetof(DRIVER_INFO_3W, pHelpFile) == 48 && offsetof(DRIVER_INFO_3W, pDependentFiles) == 56);
+using PDRIVER_INFO_1W = DRIVER_INFO_1W*;
+using PDRIVER_INFO_2W = DRIVER_INFO_2W*;
+using PDRIVER_INFO_3W = DRIVER_INFO_3W*;
+
+struct PORT_INFO_1W {
+  LPWSTR pName;
+};
+struct PORT_INFO_2W {
+  LPWSTR pPortName;
+  LPWSTR pMonitorName;
+  LPWSTR pDescription;
+  DWORD fPortType;
+  DWORD Reserved;
+};
+struct PORT_INFO_1A {
+  LPSTR pName;
+};
+struct PORT_INFO_2A {
+  LPSTR pPortName;
+  LPSTR pMonitorName;
+  LPSTR pDescription;
+  DWORD fPortType;
+  DWORD Reserved;
+};
+static_assert(sizeof(PORT_INFO_2W) == 32 && offsetof(PORT_INFO_2W, fPortType) == 24);
+static_assert(sizeof(PORT_INFO_2A) == 32 && offsetof(PORT_INFO_2A, fPortType) == 24);
+using PPORT_INFO_1W = PORT_INFO_1W*;
+using PPORT_INFO_2W = PORT_INFO_2W*;
+using PPORT_INFO_1A = PORT_INFO_1A*;
+using PPORT_INFO_2A = PORT_INFO_2A*;
+
+// Every printer driver of this system is for this environment.
+#define ZV_PRINT_ENVIRONMENT u"Windows x64"
+
+// Opens a printer by name (without case): a local printer's name or a
+// connection's "\\server\printer". A null name opens the local print server
+// (SERVER_ACCESS_* rights; SERVER_ACCESS_ENUMERATE without defaults). FALSE
+// with ERROR_INVALID_PRINTER_NAME when no such printer exists and
+// ERROR_ACCESS_DENIED when the rights asked for cannot be granted. pDefault
+// may be null.
 BOOL OpenPrinterW(LPCWSTR pPrinterName, HANDLE* phPrinter, LPPRINTER_DEFAULTSW pDefault);
 BOOL OpenPrinterA(LPCSTR pPrinterName, HANDLE* phPrinter, LPPRINTER_DEFAULTSA pDefault);
 // FALSE with ERROR_INVALID_HANDLE for a handle that is not open.
@@ -74,10 +293,72 @@ DWORD DeletePrinterDataA(HANDLE hPrinter, LPCSTR pValueName);
 DWORD EnumPrinterDataW(HANDLE hPrinter, DWORD dwIndex, LPWSTR pValueName, DWORD cbValueName, LPDWORD pcbValueName,
                        LPDWORD pType, LPBYTE pData, DWORD cbData, LPDWORD pcbData);
 
+// Printer data under a key of the printer: "PrinterDriverData" (and its
+// sub-keys) is the printer data of the calls above; any other key, such as
+// "DsDriver" or "DsSpooler", is a sub-key of the printer's own key. Same size
+// rules as GetPrinterData; ERROR_INVALID_PARAMETER for an empty key name.
+DWORD GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, LPDWORD pType, LPBYTE pData,
+                        DWORD nSize, LPDWORD pcbNeeded);
+DWORD GetPrinterDataExA(HANDLE hPrinter, LPCSTR pKeyName, LPCSTR pValueName, LPDWORD pType, LPBYTE pData,
+                        DWORD nSize, LPDWORD pcbNeeded);
+DWORD SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, DWORD Type, const BYTE* pData,
+                        DWORD cbData);
+DWORD SetPrinterDataExA(HANDLE hPrinter, LPCSTR pKeyName, LPCSTR pValueName, DWORD Type, const BYTE* pData,
+                        DWORD cbData);
+DWORD DeletePrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName);
+// Deletes the key and everything below it; ERROR_FILE_NOT_FOUND when missing.
+DWORD DeletePrinterKeyW(HANDLE hPrinter, LPCWSTR pKeyName);
+
+// Levels 1, 2, 4, 5, 8 and 9 (ERROR_INVALID_LEVEL otherwise). Not on the
+// server handle (ERROR_INVALID_HANDLE).
+BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded);
+// Level 2 (the printer's settings; a null pDevMode keeps the DEVMODE), level 8
+// (the global DEVMODE, shared with level 2) and level 9 (the caller's
+// per-user DEVMODE; null removes it), each with Command 0; level 0 with one of
+// the PRINTER_CONTROL_* commands. The printer cannot be renamed here
+// (ERROR_INVALID_PRINTER_NAME).
+BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command);
+// Flags PRINTER_ENUM_LOCAL (local printers) and PRINTER_ENUM_CONNECTIONS
+// (connections), levels 1, 2 and 4; Name must be null (this machine).
+BOOL EnumPrintersW(DWORD Flags, LPCWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf, LPDWORD pcbNeeded,
+                   LPDWORD pcReturned);
+
+// The printer's driver at levels 1, 2 and 3. pEnvironment null means
+// "Windows x64", the only environment drivers are installed for; another
+// known environment gives ERROR_UNKNOWN_PRINTER_DRIVER, an unknown one
+// ERROR_INVALID_ENVIRONMENT. ERROR_UNKNOWN_PRINTER_DRIVER too when the
+// printer's driver is not installed.
+BOOL GetPrinterDriverW(HANDLE hPrinter, LPCWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo, DWORD cbBuf,
+                       LPDWORD pcbNeeded);
+// Level 1: the environment's driver folder "C:\Windows\System32\spool\drivers\x64"
+// (the drivers themselves are in its version folder "3"). pName must be null.
+BOOL GetPrinterDriverDirectoryW(LPCWSTR pName, LPCWSTR pEnvironment, DWORD Level, LPBYTE pDriverDirectory,
+                                DWORD cbBuf, LPDWORD pcbNeeded);
+
+// The ports of this machine (pName null), levels 1 and 2: "LPT1:" and "FILE:"
+// of the "Local Port" monitor, then the ports added with zv::spooler::AddPort.
+BOOL EnumPortsW(LPCWSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);
+BOOL EnumPortsA(LPCSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);
+
 namespace zv::spooler {
 
 // Registry path (under HKEY_LOCAL_MACHINE) of the key holding all printers.
 inline constexpr std::u16string_view kPrintersKey = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers";
+// Registry path (under HKEY_LOCAL_MACHINE) of the key holding the drivers:
+// one sub-key per driver with "Driver", "Data File", "Configuration File",
+// "Help File" (REG_SZ file names in the driver folder), "Dependent Files"
+// (REG_MULTI_SZ) and "Version" (REG_DWORD 3).
+inline constexpr std::u16string_view kDriversKey =
+    u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3";
+// Registry path (under HKEY_CURRENT_USER) of the per-user DEVMODEs: one
+// REG_BINARY value per printer, named by the printer name.
+inline constexpr std::u16string_view kPerUserDevModesKey = u"Printers\\DevModePerUser";
+
+// Whether the process acts as an administrator of this machine (the setting
+// "Administrator", 1 unless set to 0). Only an administrator gets
+// administering rights on local printers and on the server.
+bool IsAdministrator();
+void SetAdministrator(bool administrator);
 
 // Adds a printer: the key Printers\<name> with the values "Name", "Printer
 // Driver" and "Port" (REG_SZ) and an empty "PrinterDriverData" sub-key. False
@@ -86,12 +367,55 @@ inline constexpr std::u16string_view kPrintersKey = u"SYSTEM\\CurrentControlSet\
 // longer than 220 characters or one holding '\', ',' or '!'.
 bool AddPrinter(std::u16string_view name, std::u16string_view driverName, std::u16string_view portName);
 bool AddPrinter(std::string_view nameUtf8, std::string_view driverNameUtf8, std::string_view portNameUtf8);
-// Removes a printer and all its data; false with ERROR_INVALID_PRINTER_NAME
-// when there is none of that name.
+// Removes a printer (or, by its "\\server\printer" name, a connection) with
+// all its data and its per-user DEVMODEs; false with
+// ERROR_INVALID_PRINTER_NAME when there is none of that name.
 bool DeletePrinter(std::u16string_view name);
 bool DeletePrinter(std::string_view nameUtf8);
-// Names of all printers, in name order.
+// Names of all local printers, in name order.
 std::vector<std::u16string> ListPrinters();
+
+// Adds a connection to the printer `printer` shared by `server` (both without
+// backslashes): it is opened as "\\server\printer" and kept under the key
+// ",,server,printer" with the driver `driverName` (installed on this machine
+// like any driver) and the port `portName` (default: the connection name).
+// False with ERROR_PRINTER_ALREADY_EXISTS or ERROR_INVALID_PRINTER_NAME as
+// AddPrinter. DeletePrinter("\\server\printer") removes it.
+bool AddConnection(std::u16string_view server, std::u16string_view printer, std::u16string_view driverName,
+                   std::u16string_view portName = {});
+bool AddConnection(std::string_view serverUtf8, std::string_view printerUtf8, std::string_view driverNameUtf8,
+                   std::string_view portNameUtf8 = {});
+// Connection names ("\\server\printer"), in key order.
+std::vector<std::u16string> ListConnections();
+
+// The folder of the installed driver files, "C:\Windows\System32\spool\drivers\x64\3"
+// (made when missing).
+std::u16string DriverDirectory();
+// Records (or replaces) the driver `name`. Files are names in the driver
+// folder; a path given instead is cut to its file name. False with
+// ERROR_INVALID_PARAMETER when the name, the driver, the data file or the
+// configuration file is empty.
+bool AddPrinterDriver(std::u16string_view name, std::u16string_view driverPath, std::u16string_view dataFile,
+                      std::u16string_view configFile, const std::vector<std::u16string>& dependentFiles,
+                      std::u16string_view helpFile = {});
+// False with ERROR_UNKNOWN_PRINTER_DRIVER when there is none of that name.
+bool DeletePrinterDriver(std::u16string_view name);
+// Copies host files into the driver folder under their own names (letter case
+// kept, replacing a file whose name differs only in case). The driver must
+// have been recorded (ERROR_UNKNOWN_PRINTER_DRIVER); a file that cannot be
+// copied stops the copy with its error.
+bool InstallDriverFiles(std::u16string_view driverName, const std::vector<std::filesystem::path>& hostFiles);
+
+// Adds a port of a monitor, listed by EnumPorts after the built-in ports. The
+// port is kept under HKEY_LOCAL_MACHINE
+// "SYSTEM\CurrentControlSet\Control\Print\Monitors\<monitor>\Ports\<name>"
+// with its "Description". False with
+// ERROR_ALREADY_EXISTS for a port name in use (without case),
+// ERROR_INVALID_PARAMETER for an empty name or monitor.
+bool AddPort(std::u16string_view name, std::u16string_view monitor, std::u16string_view description);
+// Removes an added port; false with ERROR_UNKNOWN_PORT for a built-in port or
+// one that does not exist.
+bool DeletePort(std::u16string_view name);
 
 // Test hooks: the printer data calls on handles of this printer answer
 // ERROR_ACCESS_DENIED in this process. forWrite denies only Set/Delete;

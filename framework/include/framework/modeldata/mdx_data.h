@@ -167,8 +167,9 @@ class CMDXData {
   // Frees the record area and forgets the filed records.
   void FreeData();
 
-  // How XML model files are compiled, and where their caches live (the
-  // shared cache folder unless set; an empty folder turns caching off).
+  // How XML model files are compiled (by default the XML model-file
+  // loader), and where their caches live (the shared cache folder unless
+  // set; an empty folder turns caching off).
   void SetXmlCompiler(ModelCompileFn compile) { m_compileXml = std::move(compile); }
   void SetCacheFolder(const std::u16string& folder) {
     m_strCacheFolder = folder;

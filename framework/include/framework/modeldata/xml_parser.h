@@ -331,9 +331,8 @@ class CXMLParser {
   zv::com::ComPtr<IXMLDOMDocument> m_pDocument;
   const CLSID* m_pDocumentClass = nullptr;
 
-  // Top-level index: one name per node (empty for non-elements and names of
-  // 261 characters or more), and the first position of each name.
-  std::vector<std::u16string> m_names;
+  // Top-level index: the first position of each element name (names of
+  // 261 characters or more are not indexed).
   std::unordered_map<std::u16string, INT> m_firstPosition;
   INT m_nElementCount = 0;
   std::unique_ptr<CXmlNodeList> m_pTopList;
@@ -359,4 +358,4 @@ class CXMLParser {
 // or built, or yields no records; pstrError (when given) then receives the
 // reason and pnLine the line it refers to (0 when not known).
 bool CompileXMLModelFile(LPCWSTR pszPath, CModelDataImage* pImage);
-bool CompileXMLModelFile(LPCWSTR pszPath, CModelDataImage* pImage, std::u16string* pstrError, LONG* pnLine);
+bool CompileXMLModelFileEx(LPCWSTR pszPath, CModelDataImage* pImage, std::u16string* pstrError, LONG* pnLine);

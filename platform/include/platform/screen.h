@@ -1,0 +1,72 @@
+// The screen: what the desktop reports about itself.
+//
+// There is one screen, the desktop. Its resolution and size are settings,
+// read at the time of each call so that tests can change them:
+//   "ScreenDpi"     dots per inch in both directions (default 96)
+//   "DesktopWidth"  width in pixels (default 1920)
+//   "DesktopHeight" height in pixels (default 1080)
+// A setting that is missing, not a whole number or below 1 gives the default.
+//
+// Only the screen device context exists here: GetDC(NULL) hands it out, and
+// GetDeviceCaps answers for it alone.
+#pragma once
+
+#include "platform/errors.h"
+#include "platform/types.h"
+
+#ifndef ERROR_INVALID_WINDOW_HANDLE
+#define ERROR_INVALID_WINDOW_HANDLE 1400L
+#endif
+
+// GetDeviceCaps indexes.
+#define HORZSIZE 4
+#define VERTSIZE 6
+#define HORZRES 8
+#define VERTRES 10
+#define BITSPIXEL 12
+#define PLANES 14
+#define LOGPIXELSX 88
+#define LOGPIXELSY 90
+
+// GetSystemMetrics indexes.
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
+#define SM_CXFULLSCREEN 16
+#define SM_CYFULLSCREEN 17
+#define SM_CXVIRTUALSCREEN 78
+#define SM_CYVIRTUALSCREEN 79
+#define SM_CMONITORS 80
+
+// SystemParametersInfoW actions.
+#define SPI_GETWORKAREA 0x0030
+
+// The screen's device context for hWnd NULL; any other window gives NULL
+// with ERROR_INVALID_WINDOW_HANDLE (there are no windows here).
+HDC GetDC(HWND hWnd);
+// 1 for the screen's device context, 0 otherwise.
+int ReleaseDC(HWND hWnd, HDC hDC);
+// HORZRES/VERTRES: desktop size in pixels; LOGPIXELSX/LOGPIXELSY: the dpi;
+// HORZSIZE/VERTSIZE: size in millimetres; BITSPIXEL 32; PLANES 1. Other
+// indexes and other device contexts give 0.
+int GetDeviceCaps(HDC hdc, int index);
+// SM_CXSCREEN/SM_CYSCREEN (and the full-screen and virtual-screen forms):
+// the desktop size; SM_CMONITORS 1; other indexes 0.
+int GetSystemMetrics(int nIndex);
+// SPI_GETWORKAREA writes the desktop rectangle (a RECT, no task bar) to
+// pvParam. Other actions: FALSE with ERROR_INVALID_PARAMETER.
+BOOL SystemParametersInfoW(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
+
+namespace zv::screen {
+
+inline constexpr const char* kDpiSetting = "ScreenDpi";
+inline constexpr const char* kWidthSetting = "DesktopWidth";
+inline constexpr const char* kHeightSetting = "DesktopHeight";
+inline constexpr int kDefaultDpi = 96;
+inline constexpr int kDefaultWidth = 1920;
+inline constexpr int kDefaultHeight = 1080;
+
+int Dpi();
+int Width();
+int Height();
+
+}  // namespace zv::screen

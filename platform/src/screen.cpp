@@ -1,0 +1,97 @@
+// The screen: desktop metrics from settings.
+#include "platform/screen.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "platform/settings.h"
+
+namespace {
+
+// The one device context this module knows: the screen's. A value that no
+// pointer returned by an allocator can take.
+HDC ScreenDC() { return reinterpret_cast<HDC>(static_cast<uintptr_t>(0x5C0EE0D1u)); }
+
+int PositiveSetting(const char* name, int fallback) {
+  int64_t value = zv::settings::GetInt(name, fallback);
+  if (value < 1 || value > std::numeric_limits<int>::max()) return fallback;
+  return static_cast<int>(value);
+}
+
+// Pixels to millimetres at the given dpi, rounded.
+int Millimetres(int pixels, int dpi) {
+  return static_cast<int>((static_cast<int64_t>(pixels) * 254 + dpi * 5) / (static_cast<int64_t>(dpi) * 10));
+}
+
+}  // namespace
+
+namespace zv::screen {
+
+int Dpi() { return PositiveSetting(kDpiSetting, kDefaultDpi); }
+int Width() { return PositiveSetting(kWidthSetting, kDefaultWidth); }
+int Height() { return PositiveSetting(kHeightSetting, kDefaultHeight); }
+
+}  // namespace zv::screen
+
+HDC GetDC(HWND hWnd) {
+  if (hWnd) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  return ScreenDC();
+}
+
+int ReleaseDC(HWND, HDC hDC) { return hDC == ScreenDC() ? 1 : 0; }
+
+int GetDeviceCaps(HDC hdc, int index) {
+  if (hdc != ScreenDC()) return 0;
+  switch (index) {
+    case HORZRES:
+      return zv::screen::Width();
+    case VERTRES:
+      return zv::screen::Height();
+    case LOGPIXELSX:
+    case LOGPIXELSY:
+      return zv::screen::Dpi();
+    case HORZSIZE:
+      return Millimetres(zv::screen::Width(), zv::screen::Dpi());
+    case VERTSIZE:
+      return Millimetres(zv::screen::Height(), zv::screen::Dpi());
+    case BITSPIXEL:
+      return 32;
+    case PLANES:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int GetSystemMetrics(int nIndex) {
+  switch (nIndex) {
+    case SM_CXSCREEN:
+    case SM_CXFULLSCREEN:
+    case SM_CXVIRTUALSCREEN:
+      return zv::screen::Width();
+    case SM_CYSCREEN:
+    case SM_CYFULLSCREEN:
+    case SM_CYVIRTUALSCREEN:
+      return zv::screen::Height();
+    case SM_CMONITORS:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+BOOL SystemParametersInfoW(UINT uiAction, UINT, PVOID pvParam, UINT) {
+  if (uiAction != SPI_GETWORKAREA || !pvParam) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  RECT* rc = static_cast<RECT*>(pvParam);
+  rc->left = 0;
+  rc->top = 0;
+  rc->right = zv::screen::Width();
+  rc->bottom = zv::screen::Height();
+  return TRUE;
+}

@@ -1,0 +1,173 @@
+// Helpers shared by the spooler's sources: printer names, typed value reads,
+// DEVMODE checks and the information buffer builder.
+#include <algorithm>
+#include <cstring>
+
+#include "spooler_internal.h"
+
+namespace zv::spooler::detail {
+namespace {
+
+constexpr size_t kMaxPrinterName = 220;
+constexpr size_t kMaxKeyName = 255;
+
+bool PlainName(std::u16string_view s, size_t max) {
+  return !s.empty() && s.size() <= max && s.find_first_of(u"\\,") == std::u16string_view::npos;
+}
+
+std::u16string DataText(const zv::store::Value& v) {
+  std::u16string text(v.data.size() / 2, u'\0');
+  if (!text.empty()) std::memcpy(text.data(), v.data.data(), text.size() * 2);
+  return text;
+}
+
+}  // namespace
+
+bool ParsePrinterName(std::u16string_view name, PrinterName* out) {
+  *out = PrinterName{};
+  if (name.size() > 2 && name[0] == u'\\' && name[1] == u'\\') {
+    std::u16string_view rest = name.substr(2);
+    size_t slash = rest.find(u'\\');
+    if (slash == std::u16string_view::npos) return false;
+    std::u16string_view server = rest.substr(0, slash);
+    std::u16string_view printer = rest.substr(slash + 1);
+    if (!PlainName(server, kMaxKeyName) || !PlainName(printer, kMaxPrinterName)) return false;
+    out->keyName = u",," + std::u16string(server) + u"," + std::u16string(printer);
+    if (out->keyName.size() > kMaxKeyName) return false;
+    out->server = u"\\\\" + std::u16string(server);
+    out->connection = true;
+    return true;
+  }
+  if (!PlainName(name, kMaxPrinterName)) return false;
+  out->keyName = std::u16string(name);
+  return true;
+}
+
+std::u16string PrinterPath(std::u16string_view keyName) {
+  return zv::store::JoinPath(zv::spooler::kPrintersKey, keyName);
+}
+
+std::optional<std::u16string> ReadString(KeyId key, std::u16string_view name) {
+  zv::store::ValuePtr v;
+  if (zv::store::GetValue(key, name, &v) != ERROR_SUCCESS) return std::nullopt;
+  if (v->type != REG_SZ && v->type != REG_EXPAND_SZ) return std::nullopt;
+  std::u16string text = DataText(*v);
+  text.resize(std::u16string_view(text.c_str()).size());  // up to the first NUL
+  return text;
+}
+
+std::optional<DWORD> ReadDword(KeyId key, std::u16string_view name) {
+  zv::store::ValuePtr v;
+  if (zv::store::GetValue(key, name, &v) != ERROR_SUCCESS) return std::nullopt;
+  if (v->type != REG_DWORD || v->data.size() != sizeof(DWORD)) return std::nullopt;
+  DWORD d;
+  std::memcpy(&d, v->data.data(), sizeof d);
+  return d;
+}
+
+std::optional<std::vector<BYTE>> ReadBinary(KeyId key, std::u16string_view name) {
+  zv::store::ValuePtr v;
+  if (zv::store::GetValue(key, name, &v) != ERROR_SUCCESS) return std::nullopt;
+  return v->data;
+}
+
+std::vector<std::u16string> ReadMultiString(KeyId key, std::u16string_view name) {
+  std::vector<std::u16string> list;
+  zv::store::ValuePtr v;
+  if (zv::store::GetValue(key, name, &v) != ERROR_SUCCESS || v->type != REG_MULTI_SZ) return list;
+  std::u16string text = DataText(*v);
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find(u'\0', pos);
+    if (end == std::u16string::npos) end = text.size();
+    if (end == pos) break;  // the empty string ends the list
+    list.emplace_back(text, pos, end - pos);
+    pos = end + 1;
+  }
+  return list;
+}
+
+std::vector<BYTE> SzBytes(std::u16string_view s) {
+  std::vector<BYTE> out((s.size() + 1) * sizeof(char16_t), 0);
+  if (!s.empty()) std::memcpy(out.data(), s.data(), s.size() * sizeof(char16_t));
+  return out;
+}
+
+std::vector<BYTE> MultiSzBytes(const std::vector<std::u16string>& list) {
+  std::u16string joined;
+  for (const std::u16string& s : list) {
+    joined += s;
+    joined += u'\0';
+  }
+  return SzBytes(joined);  // adds the terminating empty string
+}
+
+namespace {
+
+constexpr size_t kDevModeHeader = offsetof(DEVMODEW, dmFields) + sizeof(DWORD);
+
+bool DevModeSizesOk(WORD dmSize, WORD dmDriverExtra, size_t available) {
+  return dmSize >= kDevModeHeader && dmSize <= sizeof(DEVMODEW) && dmSize % 2 == 0 &&
+         size_t{dmSize} + dmDriverExtra <= available;
+}
+
+}  // namespace
+
+size_t DevModeBytes(const void* data, size_t size) {
+  if (!data || size < kDevModeHeader) return 0;
+  WORD dmSize, dmDriverExtra;
+  std::memcpy(&dmSize, static_cast<const BYTE*>(data) + offsetof(DEVMODEW, dmSize), sizeof dmSize);
+  std::memcpy(&dmDriverExtra, static_cast<const BYTE*>(data) + offsetof(DEVMODEW, dmDriverExtra), sizeof(WORD));
+  return DevModeSizesOk(dmSize, dmDriverExtra, size) ? size_t{dmSize} + dmDriverExtra : 0;
+}
+
+size_t CallerDevModeBytes(const DEVMODEW* dm) {
+  if (!dm) return 0;
+  // The caller's block holds dmSize + dmDriverExtra bytes by contract.
+  return DevModeSizesOk(dm->dmSize, dm->dmDriverExtra, SIZE_MAX) ? size_t{dm->dmSize} + dm->dmDriverExtra : 0;
+}
+
+// ---- InfoBuilder ------------------------------------------------------------
+
+size_t InfoBuilder::Append(const void* p, size_t n, size_t align) {
+  size_t at = (data_.size() + align - 1) / align * align;
+  data_.resize(at + n, 0);
+  if (n) std::memcpy(data_.data() + at, p, n);
+  return at;
+}
+
+void InfoBuilder::String(size_t fieldOffset, std::u16string_view s) {
+  std::vector<BYTE> bytes = SzBytes(s);
+  fixups_.emplace_back(fieldOffset, Append(bytes.data(), bytes.size(), alignof(char16_t)));
+}
+
+void InfoBuilder::AnsiString(size_t fieldOffset, std::string_view s) {
+  std::string text(s);
+  fixups_.emplace_back(fieldOffset, Append(text.c_str(), text.size() + 1, 1));
+}
+
+void InfoBuilder::MultiString(size_t fieldOffset, const std::vector<std::u16string>& list) {
+  std::vector<BYTE> bytes = MultiSzBytes(list);
+  if (list.empty()) bytes.resize(2 * sizeof(char16_t), 0);  // an empty list is two NULs
+  fixups_.emplace_back(fieldOffset, Append(bytes.data(), bytes.size(), alignof(char16_t)));
+}
+
+void InfoBuilder::Blob(size_t fieldOffset, const void* p, size_t n) {
+  fixups_.emplace_back(fieldOffset, Append(p, n, 8));
+}
+
+BOOL InfoBuilder::CopyOut(LPBYTE buf, DWORD cbBuf, LPDWORD pcbNeeded) const {
+  if (!pcbNeeded) return Fail(ERROR_INVALID_PARAMETER);
+  if (data_.size() > 0xFFFFFFFFu) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+  *pcbNeeded = static_cast<DWORD>(data_.size());
+  if (data_.empty()) return TRUE;
+  if (!buf || cbBuf < data_.size()) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  std::memcpy(buf, data_.data(), data_.size());
+  for (auto [field, target] : fixups_) {
+    BYTE* p = buf + target;
+    std::memcpy(buf + field, &p, sizeof p);
+  }
+  return TRUE;
+}
+
+}  // namespace zv::spooler::detail

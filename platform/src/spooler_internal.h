@@ -1,0 +1,116 @@
+// Private parts shared by the spooler's sources: the handle table, printer
+// names, reading the printer keys and filling information buffers.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/spooler.h"
+#include "store.h"
+
+namespace zv::spooler::detail {
+
+using zv::store::KeyId;
+using zv::store::Root;
+
+inline constexpr std::u16string_view kDataKey = u"PrinterDriverData";
+inline constexpr std::u16string_view kDefaultDevModeValue = u"Default DevMode";
+
+// What a printer handle stands for: a local printer, a connection or the
+// local print server.
+struct PrinterHandle {
+  bool server = false;      // the print server itself: no printer behind it
+  bool connection = false;  // a connection "\\server\printer"
+  std::u16string name;      // the printer's name as shown: "Office" or "\\srv\Office"
+  std::u16string path;      // of the printer key, under HKEY_LOCAL_MACHINE
+  std::atomic<KeyId> dataKey{0};  // of PrinterDriverData; 0 until known
+  ACCESS_MASK access = 0;         // granted rights
+};
+using PrinterPtr = std::shared_ptr<PrinterHandle>;
+
+// Any open spooler handle, or null.
+PrinterPtr LookupHandle(HANDLE h);
+// The printer behind a printer handle; null for the server handle and for
+// handles that are not open (both are ERROR_INVALID_HANDLE to the caller).
+PrinterPtr LookupPrinter(HANDLE h);
+
+inline bool CanAdminister(const PrinterHandle& p) { return (p.access & PRINTER_ACCESS_ADMINISTER) != 0; }
+
+inline BOOL Fail(DWORD error) {
+  SetLastError(error);
+  return FALSE;
+}
+
+// A printer name split into what the store needs: the key name under
+// Printers ("Office", ",,srv,Office") and, for a connection, its server
+// ("\\srv").
+struct PrinterName {
+  std::u16string keyName;
+  std::u16string server;
+  bool connection = false;
+};
+// False when the text cannot name a printer (empty, too long, bad characters).
+bool ParsePrinterName(std::u16string_view name, PrinterName* out);
+std::u16string PrinterPath(std::u16string_view keyName);
+
+// Whether a driver of that name is installed / a port of that name exists
+// (without case).
+bool DriverExists(std::u16string_view name);
+bool PortExists(std::u16string_view name);
+
+// Typed reads of a key's values; nothing when missing or of another type.
+std::optional<std::u16string> ReadString(KeyId key, std::u16string_view name);
+std::optional<DWORD> ReadDword(KeyId key, std::u16string_view name);
+std::optional<std::vector<BYTE>> ReadBinary(KeyId key, std::u16string_view name);
+std::vector<std::u16string> ReadMultiString(KeyId key, std::u16string_view name);
+// REG_SZ / REG_MULTI_SZ data as stored (with terminating NULs).
+std::vector<BYTE> SzBytes(std::u16string_view s);
+std::vector<BYTE> MultiSzBytes(const std::vector<std::u16string>& list);
+
+// A DEVMODE as stored: at least the public part up to dmFields, a public
+// size from there up to sizeof(DEVMODEW), and all of dmSize + dmDriverExtra
+// present. Returns that many bytes, or 0 when the data is not a DEVMODE.
+size_t DevModeBytes(const void* data, size_t size);
+// The caller's DEVMODE, checked the same way (only its header is trusted
+// before the check); 0 when invalid.
+size_t CallerDevModeBytes(const DEVMODEW* dm);
+
+// Builds an information buffer: fixed records first, then the strings and
+// blobs their pointer fields point at. Pointer fields are left null in the
+// records given to Put and filled by CopyOut.
+class InfoBuilder {
+ public:
+  explicit InfoBuilder(size_t fixedBytes) : data_(fixedBytes, 0) {}
+
+  template <class T>
+  void Put(size_t offset, const T& record) {
+    std::memcpy(data_.data() + offset, &record, sizeof(T));
+  }
+  // The pointer field at fieldOffset gets a copy of s (NUL-terminated).
+  void String(size_t fieldOffset, std::u16string_view s);
+  void AnsiString(size_t fieldOffset, std::string_view s);
+  // A list of NUL-terminated strings ended by an empty one.
+  void MultiString(size_t fieldOffset, const std::vector<std::u16string>& list);
+  // n bytes at an 8-byte aligned offset.
+  void Blob(size_t fieldOffset, const void* p, size_t n);
+
+  size_t Size() const { return data_.size(); }
+  // The size rules of the information calls: sets *pcbNeeded, fails with
+  // ERROR_INSUFFICIENT_BUFFER when the result does not fit, else copies it
+  // and points the pointer fields into the caller's buffer.
+  BOOL CopyOut(LPBYTE buf, DWORD cbBuf, LPDWORD pcbNeeded) const;
+
+ private:
+  size_t Append(const void* p, size_t n, size_t align);
+  std::vector<BYTE> data_;
+  std::vector<std::pair<size_t, size_t>> fixups_;  // pointer field offset, target offset
+};
+
+}  // namespace zv::spooler::detail

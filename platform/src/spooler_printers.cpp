@@ -1,0 +1,259 @@
+// Printers and connections in the store, the handle table, OpenPrinter with
+// its access rights, and ClosePrinter.
+#include <pthread.h>
+
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/fs.h"
+#include "platform/settings.h"
+#include "platform/strings.h"
+#include "spooler_internal.h"
+
+namespace zv::spooler::detail {
+namespace {
+
+constexpr const char* kAdministratorSetting = "Administrator";
+
+// Rights that only an administrator of the printer (or server) gets.
+constexpr ACCESS_MASK kAdministeringRights = PRINTER_ACCESS_ADMINISTER | PRINTER_ACCESS_MANAGE_LIMITED |
+                                             SERVER_ACCESS_ADMINISTER | DELETE | WRITE_DAC | WRITE_OWNER;
+
+std::mutex g_mu;  // guards the handle table
+std::unordered_map<uintptr_t, PrinterPtr> g_handles;
+// Printer handles are never multiples of 4, so they cannot be mistaken for
+// kernel object handles.
+uintptr_t g_nextHandle = 0x10002;
+
+void LockForFork() { g_mu.lock(); }
+void UnlockAfterFork() { g_mu.unlock(); }
+std::once_flag g_forkOnce;
+void EnsureForkSafety() {
+  std::call_once(g_forkOnce, [] { pthread_atfork(LockForFork, UnlockAfterFork, UnlockAfterFork); });
+}
+
+ACCESS_MASK MapGeneric(ACCESS_MASK access, bool server) {
+  ACCESS_MASK out = access & ~(GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE | GENERIC_ALL);
+  if (access & GENERIC_READ) out |= server ? SERVER_READ : PRINTER_READ;
+  if (access & GENERIC_WRITE) out |= server ? SERVER_WRITE : PRINTER_WRITE;
+  if (access & GENERIC_EXECUTE) out |= server ? SERVER_EXECUTE : PRINTER_EXECUTE;
+  if (access & GENERIC_ALL) out |= server ? SERVER_ALL_ACCESS : PRINTER_ALL_ACCESS;
+  return out;
+}
+
+HANDLE Register(PrinterPtr p) {
+  EnsureForkSafety();
+  std::lock_guard lock(g_mu);
+  uintptr_t v = g_nextHandle;
+  g_nextHandle += 4;
+  g_handles.emplace(v, std::move(p));
+  return reinterpret_cast<HANDLE>(v);
+}
+
+BOOL OpenImpl(LPCWSTR pPrinterName, HANDLE* phPrinter, const ACCESS_MASK* desired) {
+  if (!phPrinter) return Fail(ERROR_INVALID_PARAMETER);
+  *phPrinter = nullptr;
+  auto p = std::make_shared<PrinterHandle>();
+  p->server = pPrinterName == nullptr;
+  ACCESS_MASK access = desired ? MapGeneric(*desired, p->server) : 0;
+  if (access == 0) access = p->server ? SERVER_ACCESS_ENUMERATE : PRINTER_ACCESS_USE;
+
+  KeyId printerKey = 0;
+  if (!p->server) {
+    PrinterName parsed;
+    if (!ParsePrinterName(pPrinterName, &parsed)) return Fail(ERROR_INVALID_PRINTER_NAME);
+    p->connection = parsed.connection;
+    p->path = PrinterPath(parsed.keyName);
+    LONG rc = zv::store::FindKey(Root::Machine, p->path, &printerKey);
+    if (rc != ERROR_SUCCESS) return Fail(rc == ERROR_FILE_NOT_FOUND ? ERROR_INVALID_PRINTER_NAME : rc);
+    // The printer's own spelling of its name.
+    p->name = pPrinterName;
+    if (std::optional<std::u16string> stored = ReadString(printerKey, u"Name");
+        stored && zv::EqualsI(*stored, p->name))
+      p->name = *stored;
+  }
+  if ((access & kAdministeringRights) && (p->connection || !IsAdministrator())) return Fail(ERROR_ACCESS_DENIED);
+  p->access = access;
+  if (!p->server) {
+    KeyId dataKey = 0;
+    if (zv::store::FindKey(Root::Machine, zv::store::JoinPath(p->path, kDataKey), &dataKey) == ERROR_SUCCESS)
+      p->dataKey.store(dataKey);
+  }
+  *phPrinter = Register(std::move(p));
+  return TRUE;
+}
+
+// Adds the key of a printer or connection with its values and an empty data key.
+bool AddPrinterKey(std::u16string_view keyName, const std::vector<std::pair<std::u16string_view, std::u16string>>& texts,
+                   DWORD attributes) {
+  std::u16string path = PrinterPath(keyName);
+  LONG rc = zv::store::Write([&](zv::store::Writer& w) {
+    KeyId key;
+    LONG r = w.FindKey(Root::Machine, path, &key);
+    if (r == ERROR_SUCCESS) return static_cast<LONG>(ERROR_PRINTER_ALREADY_EXISTS);
+    if (r != ERROR_FILE_NOT_FOUND) return r;
+    r = w.CreateKey(Root::Machine, path, &key, nullptr);
+    for (const auto& [valueName, text] : texts) {
+      std::vector<BYTE> sz = SzBytes(text);
+      if (r == ERROR_SUCCESS) r = w.SetValue(key, valueName, REG_SZ, sz.data(), sz.size());
+    }
+    const std::pair<std::u16string_view, DWORD> numbers[] = {
+        {u"Attributes", attributes}, {u"Priority", DEF_PRIORITY}, {u"Default Priority", 0}, {u"Status", 0}};
+    for (const auto& [valueName, number] : numbers)
+      if (r == ERROR_SUCCESS) r = w.SetValue(key, valueName, REG_DWORD, &number, sizeof number);
+    KeyId data;
+    if (r == ERROR_SUCCESS) r = w.CreateKey(Root::Machine, zv::store::JoinPath(path, kDataKey), &data, nullptr);
+    return r;
+  });
+  if (rc != ERROR_SUCCESS) {
+    SetLastError(static_cast<DWORD>(rc));
+    return false;
+  }
+  return true;
+}
+
+// Removes the per-user DEVMODE of a printer for every user of this machine.
+void DeletePerUserDevModes(std::u16string_view printerName) {
+  KeyId users;
+  if (zv::store::FindKey(Root::Users, u"", &users) != ERROR_SUCCESS) return;
+  std::u16string user;
+  for (DWORD i = 0; zv::store::EnumSubKey(users, i, &user, nullptr) == ERROR_SUCCESS; ++i) {
+    KeyId key;
+    if (zv::store::FindKey(Root::Users, zv::store::JoinPath(user, kPerUserDevModesKey), &key) == ERROR_SUCCESS)
+      zv::store::DeleteValue(key, printerName);
+  }
+}
+
+std::vector<std::u16string> PrinterKeyNames() {
+  std::vector<std::u16string> names;
+  KeyId printers;
+  if (zv::store::FindKey(Root::Machine, kPrintersKey, &printers) != ERROR_SUCCESS) return names;
+  std::u16string name;
+  for (DWORD i = 0; zv::store::EnumSubKey(printers, i, &name, nullptr) == ERROR_SUCCESS; ++i) names.push_back(name);
+  return names;
+}
+
+bool IsConnectionKey(std::u16string_view keyName) { return keyName.starts_with(u",,"); }
+
+}  // namespace
+
+PrinterPtr LookupHandle(HANDLE h) {
+  std::lock_guard lock(g_mu);
+  auto it = g_handles.find(reinterpret_cast<uintptr_t>(h));
+  return it == g_handles.end() ? nullptr : it->second;
+}
+
+PrinterPtr LookupPrinter(HANDLE h) {
+  PrinterPtr p = LookupHandle(h);
+  return p && !p->server ? p : nullptr;
+}
+
+}  // namespace zv::spooler::detail
+
+// ---------------------------------------------------------------------------
+
+using namespace zv::spooler::detail;
+
+BOOL OpenPrinterW(LPCWSTR pPrinterName, HANDLE* phPrinter, LPPRINTER_DEFAULTSW pDefault) {
+  return OpenImpl(pPrinterName, phPrinter, pDefault ? &pDefault->DesiredAccess : nullptr);
+}
+
+BOOL OpenPrinterA(LPCSTR pPrinterName, HANDLE* phPrinter, LPPRINTER_DEFAULTSA pDefault) {
+  std::u16string name = pPrinterName ? zv::store::AnsiToWide(pPrinterName) : std::u16string();
+  return OpenImpl(pPrinterName ? name.c_str() : nullptr, phPrinter, pDefault ? &pDefault->DesiredAccess : nullptr);
+}
+
+BOOL ClosePrinter(HANDLE hPrinter) {
+  std::lock_guard lock(g_mu);
+  if (!g_handles.erase(reinterpret_cast<uintptr_t>(hPrinter))) return Fail(ERROR_INVALID_HANDLE);
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+
+namespace zv::spooler {
+
+bool IsAdministrator() { return zv::settings::GetInt(detail::kAdministratorSetting, 1) != 0; }
+
+void SetAdministrator(bool administrator) { zv::settings::Set(detail::kAdministratorSetting, administrator ? "1" : "0"); }
+
+bool AddPrinter(std::u16string_view name, std::u16string_view driverName, std::u16string_view portName) {
+  PrinterName parsed;
+  if (!ParsePrinterName(name, &parsed) || parsed.connection || name.find(u'!') != std::u16string_view::npos) {
+    SetLastError(ERROR_INVALID_PRINTER_NAME);
+    return false;
+  }
+  return AddPrinterKey(name,
+                       {{u"Name", std::u16string(name)},
+                        {u"Printer Driver", std::u16string(driverName)},
+                        {u"Port", std::u16string(portName)},
+                        {u"Print Processor", u"winprint"},
+                        {u"Datatype", u"RAW"}},
+                       PRINTER_ATTRIBUTE_LOCAL);
+}
+
+bool AddPrinter(std::string_view nameUtf8, std::string_view driverNameUtf8, std::string_view portNameUtf8) {
+  return AddPrinter(zv::Utf8ToUtf16(nameUtf8), zv::Utf8ToUtf16(driverNameUtf8), zv::Utf8ToUtf16(portNameUtf8));
+}
+
+bool AddConnection(std::u16string_view server, std::u16string_view printer, std::u16string_view driverName,
+                   std::u16string_view portName) {
+  std::u16string name = u"\\\\" + std::u16string(server) + u"\\" + std::u16string(printer);
+  PrinterName parsed;
+  if (!ParsePrinterName(name, &parsed) || !parsed.connection || parsed.server.size() != server.size() + 2) {
+    SetLastError(ERROR_INVALID_PRINTER_NAME);
+    return false;
+  }
+  return AddPrinterKey(parsed.keyName,
+                       {{u"Name", name},
+                        {u"Server", parsed.server},
+                        {u"Share Name", std::u16string(printer)},
+                        {u"Printer Driver", std::u16string(driverName)},
+                        {u"Port", portName.empty() ? name : std::u16string(portName)},
+                        {u"Print Processor", u"winprint"},
+                        {u"Datatype", u"RAW"}},
+                       PRINTER_ATTRIBUTE_NETWORK | PRINTER_ATTRIBUTE_SHARED);
+}
+
+bool AddConnection(std::string_view serverUtf8, std::string_view printerUtf8, std::string_view driverNameUtf8,
+                   std::string_view portNameUtf8) {
+  return AddConnection(zv::Utf8ToUtf16(serverUtf8), zv::Utf8ToUtf16(printerUtf8), zv::Utf8ToUtf16(driverNameUtf8),
+                       zv::Utf8ToUtf16(portNameUtf8));
+}
+
+bool DeletePrinter(std::u16string_view name) {
+  PrinterName parsed;
+  if (!ParsePrinterName(name, &parsed)) {
+    SetLastError(ERROR_INVALID_PRINTER_NAME);
+    return false;
+  }
+  LONG rc = zv::store::DeleteKey(Root::Machine, PrinterPath(parsed.keyName), true);
+  if (rc != ERROR_SUCCESS) {
+    SetLastError(rc == ERROR_FILE_NOT_FOUND ? ERROR_INVALID_PRINTER_NAME : static_cast<DWORD>(rc));
+    return false;
+  }
+  DeletePerUserDevModes(name);
+  return true;
+}
+
+bool DeletePrinter(std::string_view nameUtf8) { return DeletePrinter(zv::Utf8ToUtf16(nameUtf8)); }
+
+std::vector<std::u16string> ListPrinters() {
+  std::vector<std::u16string> names;
+  for (std::u16string& key : PrinterKeyNames())
+    if (!IsConnectionKey(key)) names.push_back(std::move(key));
+  return names;
+}
+
+std::vector<std::u16string> ListConnections() {
+  std::vector<std::u16string> names;
+  for (std::u16string& key : PrinterKeyNames()) {
+    if (!IsConnectionKey(key)) continue;
+    for (char16_t& c : key)
+      if (c == u',') c = u'\\';
+    names.push_back(std::move(key));
+  }
+  return names;
+}
+
+}  // namespace zv::spooler
