@@ -31,22 +31,27 @@ run_suite asan
 # Fuzz targets: replay the corpus kept beside each target, then fuzz briefly.
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$JOBS"
-nfuzz=0
-while read -r name corpus; do
-  [ -n "$name" ] || continue
-  bin=build/fuzz/fuzzers/$name
+fuzz_one() {
+  local name=$1 corpus=$2 seconds=$3
+  local bin=build/fuzz/fuzzers/$name work
   work=$(mktemp -d)
-  echo "== fuzz $name (corpus $corpus)"
+  local ok=1
   if ! "$bin" -runs=0 "$corpus" >"$work/replay.log" 2>&1; then
-    cat "$work/replay.log"; failed=1
-  fi
-  if ! "$bin" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=4096 -print_final_stats=0 \
+    echo "== fuzz $name: corpus replay FAILED"; tail -n 40 "$work/replay.log"; ok=0
+  elif ! "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
         "$work" "$corpus" >"$work/fuzz.log" 2>&1; then
-    tail -n 60 "$work/fuzz.log"; failed=1
+    echo "== fuzz $name: FAILED"; tail -n 60 "$work/fuzz.log"; ok=0
+  else
+    echo "== fuzz $name: ok"
   fi
   rm -rf "$work"
-  nfuzz=$((nfuzz + 1))
-done < build/fuzz/fuzzers.txt
+  [ "$ok" -eq 1 ]
+}
+export -f fuzz_one
+nfuzz=$(grep -c . build/fuzz/fuzzers.txt || true)
+if ! xargs -P "$JOBS" -L 1 bash -c 'fuzz_one "$0" "$1" '"$FUZZ_SECONDS" < build/fuzz/fuzzers.txt; then
+  failed=1
+fi
 summary+=("fuzz: $nfuzz targets")
 
 # Benchmarks: one short run each, never judged on time.
@@ -60,8 +65,16 @@ done
 summary+=("bench: $nbench programs")
 
 printf '%s\n' "${summary[@]}"
+passed_total=0; failed_total=0
+for line in "${summary[@]}"; do
+  if [[ $line =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
+    failed_total=$((failed_total + BASH_REMATCH[1]))
+    passed_total=$((passed_total + BASH_REMATCH[2] - BASH_REMATCH[1]))
+  fi
+done
 if [ "$failed" -ne 0 ]; then
   echo "FAILED"
+  echo "$passed_total passed, $((failed_total > 0 ? failed_total : 1)) failed"
   exit 1
 fi
-echo "ALL OK"
+echo "$passed_total passed, 0 failed"
