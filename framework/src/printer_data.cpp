@@ -89,12 +89,6 @@ bool CPrinterData::SetModelDataForTest(const void* pImage, DWORD cbImage) {
   return m_modelData.IsLoaded();
 }
 
-ModelDataRecord* CPrinterData::GetMDRecord(WORD wSection, WORD wIndex) {
-  return const_cast<ModelDataRecord*>(m_mdLookup.GetMDRecord(wSection, wIndex));
-}
-
-INT CPrinterData::GetMDRecordCount(WORD wSection) { return m_mdLookup.GetMDRecordCount(wSection); }
-
 void CPrinterData::SetVerifyingForTest(bool bVerifying) {
   if (bVerifying)
     m_dwState |= kStateVerifying;

@@ -113,8 +113,8 @@ bool ReadValue(CPrinterData& pd, const ValuePlace& place, LPCSTR pszName, BYTE* 
     std::unique_ptr<BYTE[]> pValue(new (std::nothrow) BYTE[cb]());
     if (!pValue) return false;
     DWORD cbRead = cb;
-    const bool bRead = bUser ? pd.GetUserReg(pszName, pValue.get(), &cbRead)
-                             : pd.GetPrinterRegData(pszName, pValue.get(), &cbRead);
+    const bool bRead =
+        bUser ? pd.GetUserReg(pszName, pValue.get(), &cbRead) : pd.GetPrinterRegData(pszName, pValue.get(), &cbRead);
     if (!bRead) return false;
     std::memset(pBuffer, 0, cbBuffer);
     std::memcpy(pBuffer, pValue.get(), cbRead < cbBuffer ? cbRead : cbBuffer);
@@ -160,7 +160,8 @@ bool CPrinterData::GetCustomBoxInfo(LPCSTR pszValueName, WORD* pwBoxNumber, LPST
   DebugPrint("CPrinterData::GetCustomBoxInfo() - dwBoxNumberData=%d\n", static_cast<int>(cbNumber));
   if (bNumber) {
     DWORD dwNumber = 0;
-    if (cbNumber == 0 || !ReadValue(*this, place, kBoxNumberValue, reinterpret_cast<BYTE*>(&dwNumber), sizeof(dwNumber)))
+    if (cbNumber == 0 ||
+        !ReadValue(*this, place, kBoxNumberValue, reinterpret_cast<BYTE*>(&dwNumber), sizeof(dwNumber)))
       return false;
     *pwBoxNumber = LOWORD(dwNumber);
     DebugPrint("CPrinterData::GetCustomBoxInfo() - *pBoxNumber=%d\n", static_cast<int>(*pwBoxNumber));
@@ -190,8 +191,9 @@ bool CPrinterData::SetCustomBoxInfo(LPCSTR pszValueName, WORD wBoxNumber, LPCSTR
     const bool bWritten = place.bUserFirst ? SetUserReg(kBoxNumberValue, &dwNumber, REG_DWORD, sizeof(dwNumber))
                                            : SetPrinterRegData(kBoxNumberValue, REG_DWORD, &dwNumber, sizeof(dwNumber));
     if (!bWritten) {
-      DebugPrint(place.bUserFirst ? "CPrinterData::SetCustomBoxInfo() - SetUserReg(REG_CUSTOM_BOX_NUMBER) failed!\n"
-                                  : "CPrinterData::SetCustomBoxInfo() - SetPrinterRegData(REG_CUSTOM_BOX_NUMBER) failed!\n");
+      DebugPrint(place.bUserFirst
+                     ? "CPrinterData::SetCustomBoxInfo() - SetUserReg(REG_CUSTOM_BOX_NUMBER) failed!\n"
+                     : "CPrinterData::SetCustomBoxInfo() - SetPrinterRegData(REG_CUSTOM_BOX_NUMBER) failed!\n");
       return false;
     }
     return true;
@@ -207,8 +209,9 @@ bool CPrinterData::SetCustomBoxInfo(LPCSTR pszValueName, WORD wBoxNumber, LPCSTR
                                          : SetPrinterRegData(kBoxPasswordValue, REG_BINARY, field, sizeof(field));
   explicit_bzero(field, sizeof(field));
   if (!bWritten) {
-    DebugPrint(place.bUserFirst ? "CPrinterData::SetCustomBoxInfo() - SetUserReg(REG_CUSTOM_BOX_PASSWORD) failed!\n"
-                                : "CPrinterData::SetCustomBoxInfo() - SetPrinterRegData(REG_CUSTOM_BOX_PASSWORD) failed!\n");
+    DebugPrint(place.bUserFirst
+                   ? "CPrinterData::SetCustomBoxInfo() - SetUserReg(REG_CUSTOM_BOX_PASSWORD) failed!\n"
+                   : "CPrinterData::SetCustomBoxInfo() - SetPrinterRegData(REG_CUSTOM_BOX_PASSWORD) failed!\n");
     return false;
   }
   return true;

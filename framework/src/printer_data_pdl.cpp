@@ -13,6 +13,7 @@
 
 #include "framework/debug.h"
 #include "framework/modeldata/record.h"
+#include "framework/module_record.h"
 #include "framework/printer_data.h"
 #include "platform/fs.h"
 #include "platform/registry.h"
@@ -21,19 +22,13 @@
 
 namespace {
 
-// Module records "PDL%d": 160 bytes; the flag word at 136 has bit 8 for an
-// active module and the PDL id in its low byte.
-constexpr DWORD kModuleRecordSize = 160;
-constexpr DWORD kModuleFlagsOffset = 136;
-constexpr DWORD kModuleActive = 0x100;
-
 constexpr char16_t kVodirAvorMonitor[] = u"VodirAvor VPort";
 
 // pdMain fields of the two document tests.
-constexpr DWORD kMainBookletOffset = 68;        // u16: bit 0 on, bits 12 and 13 mode
-constexpr DWORD kMainCoverFlagsOffset = 116;    // u32: bit 0 covers on
-constexpr DWORD kMainCoverPrintOffset = 124;    // u32: bits 2 to 5
-constexpr DWORD kMainStapleOffset = 430;        // u16: bit 9, low byte the staple kind
+constexpr DWORD kMainBookletOffset = 68;      // u16: bit 0 on, bits 12 and 13 mode
+constexpr DWORD kMainCoverFlagsOffset = 116;  // u32: bit 0 covers on
+constexpr DWORD kMainCoverPrintOffset = 124;  // u32: bits 2 to 5
+constexpr DWORD kMainStapleOffset = 430;      // u16: bit 9, low byte the staple kind
 
 // Model header word 210, bit 7: the model may need the separator option.
 constexpr DWORD kHeaderWord210 = 210;
@@ -56,17 +51,15 @@ bool ReadMain(const PrivateBlockHeader* pMain, DWORD offset, T* pValue) {
 }  // namespace
 
 DWORD CPrinterData::FindActivePdlRecord(WORD wPdlId) {
-  // The records are numbered from 1 without gaps; the first missing number
-  // ends the walk.
+  // The records are numbered from 1 without gaps; the first number that
+  // cannot be read ends the walk.
   for (DWORD n = 1;; ++n) {
-    char szName[16] = {};
-    std::snprintf(szName, sizeof(szName), "PDL%u", n);
-    BYTE record[kModuleRecordSize] = {};
+    char szName[kModuleValueNameSize] = {};
+    std::snprintf(szName, sizeof(szName), "%s%u", kModuleStemPdl, n);
+    ModuleRecord record{};
     DWORD cb = sizeof(record);
-    if (!GetPrinterRegData(szName, record, &cb)) return 0;
-    DWORD dwFlags = 0;
-    std::memcpy(&dwFlags, record + kModuleFlagsOffset, sizeof(dwFlags));
-    if ((dwFlags & kModuleActive) && LOBYTE(dwFlags) == wPdlId) return n;
+    if (!GetPrinterRegData(szName, &record, &cb)) return 0;
+    if ((record.dwFlags & kModuleFlagActive) && (record.dwFlags & kModuleFlagPdlIndexMask) == wPdlId) return n;
   }
 }
 
@@ -151,8 +144,7 @@ bool CPrinterData::ReadMdxLangHeader(HANDLE hFile, LPDWORD pdwFlag) {
   char bytes[kLangHeaderLength] = {};
   DWORD cbRead = 0;
   if (!ReadFile(hFile, bytes, kLangHeaderLength, &cbRead, nullptr)) return false;
-  *pdwFlag = (cbRead == kLangHeaderLength && std::memcmp(bytes, kLangHeader, kLangHeaderLength) == 0)
-                 ? kLangHeaderFlag
-                 : 0;
+  *pdwFlag =
+      (cbRead == kLangHeaderLength && std::memcmp(bytes, kLangHeader, kLangHeaderLength) == 0) ? kLangHeaderFlag : 0;
   return true;
 }

@@ -137,74 +137,9 @@ INT CPrinterData::GetEffectiveOrientation(INT) {
   return 0;
 }
 
-ModelDataRecord* CPrinterData::GetModelHeader() {
-  ZV_PENDING();
-  return nullptr;
-}
-
-ModelDataRecord* CPrinterData::GetDestMediaSize() {
-  ZV_PENDING();
-  return nullptr;
-}
-
-ModelDataRecord* CPrinterData::GetSourceMediaSize() {
-  ZV_PENDING();
-  return nullptr;
-}
-
-ModelDataRecord* CPrinterData::GetCurrentMediaTypeRecord() {
-  ZV_PENDING();
-  return nullptr;
-}
-
-ModelDataRecord* CPrinterData::FindMediaTypeRecord(WORD) {
-  ZV_PENDING();
-  return nullptr;
-}
-
-ModelDataRecord* CPrinterData::GetCurrentSourceRecord() {
-  ZV_PENDING();
-  return nullptr;
-}
-
-INT CPrinterData::GetReassignedSource(WORD) {
-  ZV_PENDING();
-  return 0;
-}
-
-ModelDataRecord* CPrinterData::GetCurrentOutputBinRecord() {
-  ZV_PENDING();
-  return nullptr;
-}
-
-ModelDataRecord* CPrinterData::GetCurrentQualityRecord() {
-  ZV_PENDING();
-  return nullptr;
-}
-
-ModelDataRecord* CPrinterData::GetMemoryRecord() {
-  ZV_PENDING();
-  return nullptr;
-}
-
-ModelDataRecord* CPrinterData::GetRamDiskRecord() {
-  ZV_PENDING();
-  return nullptr;
-}
-
-ModelDataRecord* CPrinterData::GetSection14Record() {
-  ZV_PENDING();
-  return nullptr;
-}
-
 CDeviceFonts* CPrinterData::GetDeviceFonts() {
   ZV_PENDING();
   return nullptr;
-}
-
-INT CPrinterData::GetPdlCommand(WORD, WORD, WORD, LPDWORD, LPSTR) {
-  ZV_PENDING();
-  return 0;
 }
 
 bool CPrinterData::SelectStringLanguage(WORD) {
@@ -314,11 +249,6 @@ CApiCtrlSetCollection* CPrinterData::LoadControlSet(PFN_GETCLASS, LPCSTR) {
   return nullptr;
 }
 
-LPCWSTR CPrinterData::GetSpoolerResourceId() {
-  ZV_PENDING();
-  return nullptr;
-}
-
 WORD CPrinterData::GetDefaultLangId() {
   ZV_PENDING();
   return 0;
@@ -332,136 +262,6 @@ bool CPrinterData::CreateMemoryDC() {
 DWORD CPrinterData::GetStringLangId() {
   ZV_PENDING();
   return 0;
-}
-
-bool CPrinterData::IsPrinterLocal() {
-  ZV_PENDING();
-  return false;
-}
-
-CApiPrinterData* CPrinterData::SetUniversalDriverFlag(BYTE) {
-  ZV_PENDING();
-  return nullptr;
-}
-
-BYTE CPrinterData::GetUniversalDriverFlag() {
-  ZV_PENDING();
-  return 0;
-}
-
-bool CPrinterData::UpdateUniversalModelDataFile(LPCSTR, DWORD_PTR, DWORD_PTR) {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::IsUniversalDriverInstalled() {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::SetUniversalDriverInstalled(bool) {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::IsPrinterRemote() {
-  ZV_PENDING();
-  return false;
-}
-
-BYTE CPrinterData::GetUniversalFlagA() {
-  ZV_PENDING();
-  return 0;
-}
-
-CApiPrinterData* CPrinterData::SetUniversalFlagA(BYTE) {
-  ZV_PENDING();
-  return nullptr;
-}
-
-CApiPrinterData* CPrinterData::SetUniversalFlagB(BYTE) {
-  ZV_PENDING();
-  return nullptr;
-}
-
-BYTE CPrinterData::GetUniversalFlagB() {
-  ZV_PENDING();
-  return 0;
-}
-
-bool CPrinterData::SetLastKnownPrinterName(LPCSTR) {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::SetLastKnownPrinterPort(LPCSTR) {
-  ZV_PENDING();
-  return false;
-}
-
-LPSTR CPrinterData::GetLastKnownPrinterName(LPSTR) {
-  ZV_PENDING();
-  return nullptr;
-}
-
-LPSTR CPrinterData::GetLastKnownPrinterPort(LPSTR) {
-  ZV_PENDING();
-  return nullptr;
-}
-
-bool CPrinterData::GetCalledOnceByApp() {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::SetCalledOnceByApp(DWORD) {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::GetCalledOnceByPrintProp() {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::SetCalledOnceByPrintProp(DWORD) {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::SetDeviceConfigOnce(DWORD) {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::GetDeviceConfigOnce() {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::ShouldPromptOptions() {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::SetUniversalColorMode(DWORD) {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::GetUniversalColorMode() {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::SetUniversalOwnDevice(DWORD) {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::GetUniversalOwnDevice() {
-  ZV_PENDING();
-  return false;
 }
 
 bool CPrinterData::SnmpDetectDevice(LPSTR) {
@@ -479,89 +279,9 @@ bool CPrinterData::SnmpDetectDevice3(LPSTR) {
   return false;
 }
 
-bool CPrinterData::SetDuplexerDetected(DWORD) {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::GetDuplexerDetected() {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::SetHardDiskDetected(DWORD) {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::GetHardDiskDetected() {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::SetRamDiskDetected(DWORD) {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::GetRamDiskDetected() {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::GetUniversalModelFile() {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::IsUniversalDriverOff() {
-  ZV_PENDING();
-  return false;
-}
-
 bool CPrinterData::IsIPv4Address(LPCSTR) {
   ZV_PENDING();
   return false;
-}
-
-LPSTR CPrinterData::GetUniversalModelName(LPSTR) {
-  ZV_PENDING();
-  return nullptr;
-}
-
-bool CPrinterData::IsWinNT() {
-  ZV_PENDING();
-  return false;
-}
-
-LPCSTR CPrinterData::FindModelInListFile(LPCSTR) {
-  ZV_PENDING();
-  return nullptr;
-}
-
-LPCSTR CPrinterData::FindModelInListFileA(LPCSTR) {
-  ZV_PENDING();
-  return nullptr;
-}
-
-bool CPrinterData::SetUniversalOemId(DWORD) {
-  ZV_PENDING();
-  return false;
-}
-
-DWORD CPrinterData::GetUniversalOemId() {
-  ZV_PENDING();
-  return 0;
-}
-
-LPCWSTR CPrinterData::GetUniversalModelDataName() {
-  ZV_PENDING();
-  return nullptr;
-}
-
-LPCWSTR CPrinterData::GetSelectedUniversalModel() {
-  ZV_PENDING();
-  return nullptr;
 }
 
 BYTE CPrinterData::GetLoadDevModeState() {
@@ -578,18 +298,6 @@ DEVMODEW* CPrinterData::GetDevModeBackup() {
   ZV_PENDING();
   return nullptr;
 }
-
-bool CPrinterData::SetUniversalSupportedDevice(DWORD) {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::IsUniversalSupportedDevice() {
-  ZV_PENDING();
-  return false;
-}
-
-void CPrinterData::ApplyPrintPolicies(DEVMODEW*) { ZV_PENDING(); }
 
 void CPrinterData::BuildPolicyFlags(DEVMODEW*) { ZV_PENDING(); }
 
@@ -716,11 +424,6 @@ bool CPrinterData::ResetPrintTicketCache() {
   return false;
 }
 
-DWORD CPrinterData::GetOSVersionCode() {
-  ZV_PENDING();
-  return 0;
-}
-
 bool CPrinterData::ConvertPrivateData(DEVMODEW*, DEVMODEW*) {
   ZV_PENDING();
   return false;
@@ -739,11 +442,6 @@ bool CPrinterData::DeletePrinterRegData(LPCSTR) {
 INT CPrinterData::DetectQPVServerPort() {
   ZV_PENDING();
   return 0;
-}
-
-bool CPrinterData::CheckModelCapability() {
-  ZV_PENDING();
-  return false;
 }
 
 void CPrinterData::CheckConstraints_QPV() { ZV_PENDING(); }
@@ -783,21 +481,6 @@ bool CPrinterData::ZvWebHelp(BYTE, LPCSTR, LPCSTR) {
   return false;
 }
 
-bool CPrinterData::IsOsW2k3ClusterServer() {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::GetPrintSpoolerResourceID() {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::GetW2k3ClusterDriverPath() {
-  ZV_PENDING();
-  return false;
-}
-
 // ---- Not in the interface ------------------------------------------------------
 
 // Until the layout upgrade is built, a record of an older layout stays as it
@@ -805,4 +488,10 @@ bool CPrinterData::GetW2k3ClusterDriverPath() {
 bool CPrinterData::JtUpgradePrinterSetup() {
   ZV_PENDING();
   return false;
+}
+
+// Custom media-size records are not built yet.
+ModelDataRecord* CPrinterData::BuildCustomMediaRecord(INT, DWORD, DWORD, INT) {
+  ZV_PENDING();
+  return nullptr;
 }

@@ -47,9 +47,8 @@ struct MirrorRange {
   DWORD length;
 };
 constexpr MirrorRange kPdlMirror[] = {
-    {16, 48, 44},  {60, 92, 4},     {64, 192, 8},   {72, 8, 8},      {80, 208, 8},
-    {88, 216, 8},  {96, 224, 8},    {104, 232, 2},  {108, 412, 80},  {188, 492, 528},
-    {724, 4456, 528},
+    {16, 48, 44}, {60, 92, 4},   {64, 192, 8},   {72, 8, 8},      {80, 208, 8},     {88, 216, 8},
+    {96, 224, 8}, {104, 232, 2}, {108, 412, 80}, {188, 492, 528}, {724, 4456, 528},
 };
 
 // The smallest stored value that holds the size and version words.
@@ -195,7 +194,8 @@ PRINTER_SETUP* CPrinterData::GetPrinterSetup() {
 
     StoredSetup printer;
     StoredSetup user;
-    const bool bPrinterRead = ReadStoredSetup(*this, SetupSource::kPrinter, kPrinterSetupValueName, cbPrinter, &printer);
+    const bool bPrinterRead =
+        ReadStoredSetup(*this, SetupSource::kPrinter, kPrinterSetupValueName, cbPrinter, &printer);
     const bool bUserRead = ReadStoredSetup(*this, SetupSource::kUser, kPrinterSetupValueName, cbUser, &user);
     // The client's own copy counts unless the printer's record was saved
     // after it.
@@ -307,9 +307,8 @@ bool CPrinterData::SavePrinterSetup() {
     }
 
     // The stored length is the record's own size, within what is held.
-    const DWORD cbWrite = (pSetup->dwSize >= kSetupHeaderBytes && pSetup->dwSize <= m_cbPrinterSetup)
-                              ? pSetup->dwSize
-                              : m_cbPrinterSetup;
+    const DWORD cbWrite =
+        (pSetup->dwSize >= kSetupHeaderBytes && pSetup->dwSize <= m_cbPrinterSetup) ? pSetup->dwSize : m_cbPrinterSetup;
     if (bUserCopy) return SetUserReg(kPrinterSetupValueName, pSetup, REG_BINARY, cbWrite);
 
     if (!SetPrinterRegData(kPrinterSetupValueName, REG_BINARY, pSetup, cbWrite)) return false;
@@ -443,8 +442,8 @@ bool CPrinterData::JtReadPrinterSetup(PRINTER_SETUP* pSetup, LPDWORD pcbSize) {
   static constexpr struct {
     DWORD offset;
     DWORD length;
-  } kSame[] = {{0, 4},   {4, 4},   {8, 8},   {16, 20}, {36, 4},   {40, 4},  {44, 4},   {48, 44},  {92, 4},
-               {192, 8}, {200, 1}, {204, 4}, {208, 8}, {216, 8},  {224, 8}, {232, 2},  {234, 2},  {236, 16},
+  } kSame[] = {{0, 4},   {4, 4},   {8, 8},   {16, 20},   {36, 4},  {40, 4},   {44, 4},  {48, 44}, {92, 4},
+               {192, 8}, {200, 1}, {204, 4}, {208, 8},   {216, 8}, {224, 8},  {232, 2}, {234, 2}, {236, 16},
                {252, 1}, {256, 4}, {260, 2}, {264, 104}, {368, 8}, {376, 36}, {414, 2}, {418, 2}, {488, 4}};
   for (const auto& f : kSame) std::memcpy(pNew + f.offset, pOld + f.offset, f.length);
 

@@ -65,7 +65,19 @@ class ModelCache : public testing::Test {
     return ok;
   }
 
-  stdfs::path CacheFile(const char* name = "MODEL.bin") const { return m_cacheFolder / name; }
+  // The cache file of a model with the given base name ("MODEL.bin" finds
+  // "MODEL_<path hash>.bin").
+  stdfs::path CacheFile(const char* name = "MODEL.bin") const {
+    std::string stem = stdfs::path(name).stem().string() + "_";
+    if (stdfs::exists(m_cacheFolder))
+      for (const auto& e : stdfs::directory_iterator(m_cacheFolder)) {
+        std::string file = e.path().filename().string();
+        if (file.size() == stem.size() + 12 && file.compare(0, stem.size(), stem) == 0 &&
+            e.path().extension() == ".bin")
+          return e.path();
+      }
+    return m_cacheFolder / name;
+  }
 
   // Files in the cache folder other than caches (temporary files left over).
   std::vector<std::string> Leftovers() const {
@@ -202,10 +214,14 @@ TEST_F(ModelCache, OneBaseNameInTwoFoldersDoesNotShare) {
   WriteHost(b, "model in B, longer");
   for (int round = 0; round < 2; ++round) {
     std::string text;
-    ASSERT_TRUE(Load(a, &text));
+    bool fromCacheA = false, fromCacheB = false;
+    ASSERT_TRUE(Load(a, &text, &fromCacheA));
     EXPECT_EQ(text, "model in A");
-    ASSERT_TRUE(Load(b, &text));
+    ASSERT_TRUE(Load(b, &text, &fromCacheB));
     EXPECT_EQ(text, "model in B, longer");
+    // Each keeps its own cache file: the second round compiles nothing.
+    EXPECT_EQ(fromCacheA, round == 1);
+    EXPECT_EQ(fromCacheB, round == 1);
   }
   // The same file named in another case shares its cache.
   bool fromCache = false;
@@ -243,9 +259,16 @@ TEST_F(ModelCache, ReadReportsWhyACacheIsNotUsed) {
             ModelCacheResult::Hit);
   EXPECT_EQ(image.GetSize(), MD_MODEL_HEADER_SIZE);
 
+  // Another folder's model of the same base name has a cache file of its own.
   ModelSourceStamp other = stamp;
   other.strPath = Wide(m_root / "elsewhere" / "MODEL.XML");
   EXPECT_EQ(ReadModelCacheFile(Wide(m_cacheFolder), other, &image, MODEL_CACHE_OWNER_PRINTERDATA),
+            ModelCacheResult::Missing);
+  EXPECT_FALSE(image.IsLoaded());
+  // The same model file changed since the cache was written.
+  ModelSourceStamp changed = stamp;
+  changed.qwSize += 1;
+  EXPECT_EQ(ReadModelCacheFile(Wide(m_cacheFolder), changed, &image, MODEL_CACHE_OWNER_PRINTERDATA),
             ModelCacheResult::Stale);
   EXPECT_FALSE(image.IsLoaded());
 
@@ -262,18 +285,33 @@ TEST_F(ModelCache, ReadReportsWhyACacheIsNotUsed) {
 TEST(ModelCacheName, FromTheModelPath) {
   struct Case {
     const char16_t* path;
-    const char16_t* name;
+    const char16_t* stem;  // empty: no cache name
   };
   const Case cases[] = {
-      {u"C:\\DRIVERS\\ABC123.XML", u"ABC123.bin"},
-      {u"C:\\Drivers\\abc123.v2.xml", u"ABC123.bin"},
-      {u"/host/folder/Model.xml", u"MODEL.bin"},
-      {u"NODOT", u"NODOT.bin"},
+      {u"C:\\DRIVERS\\ABC123.XML", u"ABC123_"},
+      {u"C:\\Drivers\\abc123.v2.xml", u"ABC123_"},
+      {u"/host/folder/Model.xml", u"MODEL_"},
+      {u"NODOT", u"NODOT_"},
       {u"C:\\DRIVERS\\.XML", u""},
       {u"C:\\DRIVERS\\", u""},
       {u"", u""},
   };
-  for (const Case& c : cases) EXPECT_EQ(GetModelCacheFileName(c.path), std::u16string(c.name)) << zv::Utf16ToUtf8(c.path);
+  for (const Case& c : cases) {
+    std::u16string name = GetModelCacheFileName(c.path);
+    std::u16string stem = c.stem;
+    if (stem.empty()) {
+      EXPECT_EQ(name, u"") << zv::Utf16ToUtf8(c.path);
+      continue;
+    }
+    // <BASE>_<8 hex digits of the path hash>.bin
+    ASSERT_EQ(name.size(), stem.size() + 12) << zv::Utf16ToUtf8(name);
+    EXPECT_EQ(name.substr(0, stem.size()), stem);
+    EXPECT_EQ(name.substr(name.size() - 4), u".bin");
+  }
+  // One base name in two folders gives two names; the same path in another
+  // case gives the same name.
+  EXPECT_NE(GetModelCacheFileName(u"C:\\A\\MODEL.XML"), GetModelCacheFileName(u"C:\\B\\MODEL.XML"));
+  EXPECT_EQ(GetModelCacheFileName(u"C:\\A\\MODEL.XML"), GetModelCacheFileName(u"c:\\a\\model.xml"));
   EXPECT_EQ(GetModelCacheFileName((std::u16string(300, u'A') + u".XML").c_str()), u"");
 }
 

@@ -16,6 +16,20 @@
 
 namespace {
 
+// Whether the folder holds the cache file of a model with this base name
+// ("<BASE>_<path hash>.bin").
+bool HasCacheFile(const std::filesystem::path& folder, const std::string& base) {
+  if (!std::filesystem::exists(folder)) return false;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    std::string name = e.path().filename().string();
+    if (name.size() == base.size() + 13 && name.compare(0, base.size() + 1, base + "_") == 0 &&
+        e.path().extension() == ".bin")
+      return true;
+  }
+  return false;
+}
+
+
 using Bytes = std::vector<BYTE>;
 namespace stdfs = std::filesystem;
 
@@ -318,7 +332,7 @@ TEST(MDXData, XmlModelFilesGoThroughTheCache) {
     ASSERT_NE(mdx.FindMediaSize(4), nullptr);
   }
   EXPECT_EQ(calls, 1);
-  EXPECT_TRUE(stdfs::exists(HostPath("cache/MODEL.bin")));
+  EXPECT_TRUE(HasCacheFile(HostPath("cache"), "MODEL"));
 
   // The XML loader refuses a file that is no XML model: nothing loads and
   // no cache is written.
@@ -326,7 +340,7 @@ TEST(MDXData, XmlModelFilesGoThroughTheCache) {
   CMDXData mdx;
   mdx.SetCacheFolder(WidePath("cache"));
   EXPECT_FALSE(mdx.LoadFileW(WidePath("xml/other.XML").c_str()));
-  EXPECT_FALSE(stdfs::exists(HostPath("cache/OTHER.bin")));
+  EXPECT_FALSE(HasCacheFile(HostPath("cache"), "OTHER"));
 }
 
 // The XML model of the tests, through the XML loader and then the cache.
@@ -353,7 +367,7 @@ TEST(MDXData, XmlModelThroughTheLoaderAndTheCache) {
       EXPECT_EQ(bytes, first);
   }
   EXPECT_EQ(calls, 1);
-  EXPECT_TRUE(stdfs::exists(HostPath("xmlcache/ZV-C4535.bin")));
+  EXPECT_TRUE(HasCacheFile(HostPath("xmlcache"), "ZV-C4535"));
 }
 
 }  // namespace

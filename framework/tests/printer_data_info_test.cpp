@@ -32,7 +32,7 @@ class PrinterDataInfoTest : public pdtest::PrinterFixture {
 
 }  // namespace
 
-// Done when: printer and driver information is read once and kept.
+// Printer and driver information is read once and kept.
 TEST_F(PrinterDataInfoTest, PrinterAndDriverInformationIsReadOnceAndKept) {
   CPrinterData pd;
   Bind(pd, kLocalPrinter);

@@ -25,12 +25,22 @@ std::u16string Str(LPCWSTR s) { return s ? std::u16string(s) : std::u16string(u"
 
 std::u16string DriverFolder() { return zv::fs::SystemDirectory() + u"\\spool\\drivers\\x64\\3\\"; }
 
+LONG RegGetDword(const char16_t* path, const char16_t* name, DWORD* value) {
+  HKEY h = nullptr;
+  LONG rc = RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &h);
+  if (rc != ERROR_SUCCESS) return rc;
+  DWORD cb = sizeof(*value), type = 0;
+  rc = RegQueryValueExW(h, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &cb);
+  RegCloseKey(h);
+  return rc;
+}
+
 class PrinterDataSetupTest : public pdtest::PrinterFixture {};
 
 }  // namespace
 
-// Done when: a local printer and a connection, bound by handle and by name,
-// tell their names, driver folder, rendering side, client state and code
+// A local printer and a connection, bound by handle and by name, tell their
+// names, driver folder, rendering side, client state and code
 // page; the connection answers as a client.
 TEST_F(PrinterDataSetupTest, BindsLocalPrinterAndConnectionByHandleAndByName) {
   struct Case {
@@ -171,6 +181,29 @@ TEST_F(PrinterDataSetupTest, RenderingConnectionTakesTheProvidersSharedName) {
   EXPECT_EQ(pd.GetRenderingSide(), 1);
   EXPECT_EQ(Str(pd.GetFullPrinterName()), full);
   EXPECT_EQ(Str(pd.GetConnectionName()), u"\\\\host\\Floor 3 Colour");
+
+  // Per-user values kept under the connection name are found there, and
+  // written there while the full name has no key of its own.
+  const char16_t connectionKey[] = u"SOFTWARE\\Morvade Quel\\,,host,Floor 3 Colour";
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, connectionKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey, nullptr),
+            ERROR_SUCCESS);
+  const DWORD stored = 42;
+  ASSERT_EQ(RegSetValueExW(hKey, u"JtUserData", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&stored), 4),
+            ERROR_SUCCESS);
+  RegCloseKey(hKey);
+  DWORD value = 0, cb = 4;
+  EXPECT_TRUE(pd.GetUserReg("JtUserData", &value, &cb));
+  EXPECT_EQ(value, 42u);
+  value = 43;
+  EXPECT_TRUE(pd.SetUserReg("JtUserData", &value, REG_DWORD, 4));
+  value = 0;
+  cb = 4;
+  EXPECT_EQ(RegGetDword(connectionKey, u"JtUserData", &value), ERROR_SUCCESS);
+  EXPECT_EQ(value, 43u);
+  HKEY hFull = nullptr;
+  EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, (u"SOFTWARE\\Morvade Quel\\,,CSR|host," + key).c_str(), 0, KEY_READ,
+                          &hFull),
+            ERROR_SUCCESS);
 
   EXPECT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Windows NT\\CurrentVersion\\Print\\Providers"),
             ERROR_SUCCESS);

@@ -9,10 +9,8 @@
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
 #include "platform/registry.h"
-#include "platform/settings.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
-#include "platform/version.h"
 #include "printer_data_test_printers.h"
 
 namespace {
@@ -72,7 +70,7 @@ std::vector<BYTE> DefaultDevMode(WORD blockVersion, BYTE marker) {
 
 }  // namespace
 
-// Done when: printer-data values are read and written through
+// Printer-data values are read and written through
 // GetPrinterRegData / SetPrinterRegData, and are the spooler's printer data.
 TEST_F(PrinterDataValuesTest, PrinterDataRoundTripThroughTheSpooler) {
   CPrinterData pd;
@@ -103,7 +101,7 @@ TEST_F(PrinterDataValuesTest, PrinterDataRoundTripThroughTheSpooler) {
   EXPECT_TRUE(pd.VerifyDriverInstalled());
 }
 
-// Done when: access denied on SetPrinterRegData fails and writes nothing,
+// Access denied on SetPrinterRegData fails and writes nothing,
 // neither through the spooler nor straight into the registry.
 TEST_F(PrinterDataValuesTest, AccessDeniedFailsAndWritesNothing) {
   CPrinterData pd;
@@ -174,7 +172,7 @@ TEST_F(PrinterDataValuesTest, NewerStoredLayoutsAreKept) {
   }
 }
 
-// Done when: per-user values are read and written through GetUserReg /
+// Per-user values are read and written through GetUserReg /
 // SetUserReg / DeleteUserReg under "SOFTWARE\Morvade Quel\<printer>", the
 // printer's backslashes turned into commas.
 TEST_F(PrinterDataValuesTest, PerUserValuesLiveUnderThePrintersUserKey) {

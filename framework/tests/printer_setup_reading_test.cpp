@@ -79,12 +79,12 @@ TEST_F(PrinterSetupReadingTest, ConvertingReadMovesTheDataBehindTheWideText) {
   for (size_t i = 0; i < 492; ++i) old[i] = static_cast<BYTE>(0x40 + i % 50);
   PutAt<DWORD>(old, 0, kPrinterSetupSize);
   PutAt<DWORD>(old, 4, 290);
-  std::memset(&old[96], 'u', 40);          // a user name without a terminator in its 32 bytes
-  std::memcpy(&old[422], "perm\0", 5);     // clear passwords of the old layout
+  std::memset(&old[96], 'u', 40);       // a user name without a terminator in its 32 bytes
+  std::memcpy(&old[422], "perm\0", 5);  // clear passwords of the old layout
   std::memset(&old[427], 0, 27);
   std::memcpy(&old[454], "open\0", 5);
   std::memset(&old[459], 0, 27);
-  PutAt<WORD>(old, 412, 0xFFFA);           // bits 0 to 2: 2
+  PutAt<WORD>(old, 412, 0xFFFA);  // bits 0 to 2: 2
   const std::u16string folder = u"C:\\Output\\PDF";
   std::memcpy(&old[492], folder.c_str(), (folder.size() + 1) * 2);
   for (size_t i = 1012; i < 1916; ++i) old[i] = static_cast<BYTE>(i * 3);
@@ -112,7 +112,7 @@ TEST_F(PrinterSetupReadingTest, ConvertingReadMovesTheDataBehindTheWideText) {
   EXPECT_EQ(std::memcmp(p + 1324, &old[1844], 72), 0);
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(p + 1396)), folder);
   EXPECT_EQ(p[1396 + (folder.size() + 1) * 2], 0xCC);  // copied up to and with the terminator
-  EXPECT_EQ(p[6000], 0xCC);  // bytes the old layout does not carry stay
+  EXPECT_EQ(p[6000], 0xCC);                            // bytes the old layout does not carry stay
 
   // A short stored value is read as far as it goes.
   PutData("Setup", std::vector<BYTE>(old.begin(), old.begin() + 480));
@@ -229,7 +229,7 @@ TEST(PrinterSetupDocumentTest, CoverTestDependsOnBookletAndCoverPrinting) {
     DWORD coverPrint;
     bool want;
   } cases[] = {
-      {0, 1, 1u << 2, false}, {1, 1, 1u << 2, true}, {0, 1, 1u << 3, true}, {0, 1, 1u << 4, true},
+      {0, 1, 1u << 2, false}, {1, 1, 1u << 2, true}, {0, 1, 1u << 3, true},  {0, 1, 1u << 4, true},
       {1, 1, 1u << 4, false}, {1, 1, 1u << 5, true}, {0, 1, 1u << 5, false}, {1, 0, 0x3C, false},
   };
   for (const Case& c : cases) {
@@ -299,8 +299,8 @@ TEST(PrinterSetupMachineValueTest, LanguageHeaderOfAModelText) {
   CloseHandle(hw);
 
   CPrinterData pd;
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
+  HANDLE h =
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   DWORD flag = 7;
   EXPECT_TRUE(pd.ReadMdxLangHeader(h, &flag));

@@ -403,8 +403,8 @@ TEST_F(PrinterSetupRecordTest, PdlSettingsAreMirroredIntoBlock1001) {
 
   struct Range {
     DWORD block, record, length;
-  } mirrored[] = {{16, 48, 44},  {60, 92, 4},    {64, 192, 8},    {72, 8, 8},      {80, 208, 8},    {88, 216, 8},
-                  {96, 224, 8},  {104, 232, 2},  {108, 412, 80},  {188, 492, 528}, {724, 4456, 528}};
+  } mirrored[] = {{16, 48, 44}, {60, 92, 4},   {64, 192, 8},   {72, 8, 8},      {80, 208, 8},    {88, 216, 8},
+                  {96, 224, 8}, {104, 232, 2}, {108, 412, 80}, {188, 492, 528}, {724, 4456, 528}};
   auto expectMirror = [&](const BYTE* pBlock) {
     const PrivateBlockHeader* h = reinterpret_cast<const PrivateBlockHeader*>(pBlock);
     EXPECT_EQ(h->wMainID, kBlockIdPdlSetting);
@@ -416,8 +416,8 @@ TEST_F(PrinterSetupRecordTest, PdlSettingsAreMirroredIntoBlock1001) {
 
   {
     SCOPED_TRACE("existing block");
-    std::vector<BYTE> dm = DevModeWith({Block(kBlockIdMain, 346, kMainBlockSize, 0),
-                                        Block(kBlockIdPdlSetting, 346, kPdlSettingBlockSize, 0xEE)});
+    std::vector<BYTE> dm = DevModeWith(
+        {Block(kBlockIdMain, 346, kMainBlockSize, 0), Block(kBlockIdPdlSetting, 346, kPdlSettingBlockSize, 0xEE)});
     ASSERT_TRUE(pd.SetCurrentDevModeWForTest(dm.data(), dm.size()));
     pd.SavePrinterSetupPDLToPrivateData();
     const BYTE* pBlock = reinterpret_cast<const BYTE*>(pd.FindPrivateBlock(kBlockIdPdlSetting, 0));
@@ -426,8 +426,9 @@ TEST_F(PrinterSetupRecordTest, PdlSettingsAreMirroredIntoBlock1001) {
   }
   {
     SCOPED_TRACE("older, smaller block");
-    std::vector<BYTE> dm = DevModeWith({Block(kBlockIdMain, 346, kMainBlockSize, 0),
-                                        Block(kBlockIdPdlSetting, 300, 600, 0xEE), Block(kBlockIdPoster, 346, 304, 0x77)});
+    std::vector<BYTE> dm =
+        DevModeWith({Block(kBlockIdMain, 346, kMainBlockSize, 0), Block(kBlockIdPdlSetting, 300, 600, 0xEE),
+                     Block(kBlockIdPoster, 346, 304, 0x77)});
     ASSERT_TRUE(pd.SetCurrentDevModeWForTest(dm.data(), dm.size()));
     pd.SavePrinterSetupPDLToPrivateData();
     EXPECT_EQ(std::memcmp(pd.GetDevModeW(), dm.data(), dm.size()), 0);

@@ -37,6 +37,8 @@ constexpr const char* kUsage =
     "  set-data <name> <value name> (--dword N | --string S | --hex HEX)\n"
     "        Sets one printer data value: a number (decimal or 0x hex), a text,\n"
     "        or bytes given as hex digits (blanks, ':' and '-' between them are ignored).\n"
+    "  model <model file>\n"
+    "        Compiles an XML model file and lists its sections, or shows why it fails.\n"
     "  demo\n"
     "        Installs the demo printer \"Morvade Demo Printer\" (once) and lists its data.\n"
     "  --help\n"
@@ -511,6 +513,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (command == "data") return CmdData(args, out, err);
   if (command == "set-data") return CmdSetData(args, out, err);
   if (command == "demo") return CmdDemo(args, out, err);
+  if (command == "model") return CmdModel(args, out, err);
   return UsageError(err, "unknown command " + Quoted(command) + ".");
 }
 

@@ -16,4 +16,8 @@ inline constexpr int kExitUsage = 2;   // the command line is wrong
 // `out`, messages about failures and usage errors to `err`.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// `zvhost model <model file>`: compiles an XML model file and lists its
+// sections, or shows why it does not compile (reason and line).
+int CmdModel(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 }  // namespace zvhost

@@ -15,10 +15,14 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "framework/cluster_api.h"
 #include "framework/modeldata/image.h"
 #include "framework/modeldata/lookup.h"
 #include "framework/printer_data_api.h"
+
+class CPrinterCommonData;
 
 class CPrinterData : public CApiPrinterData {
  public:
@@ -397,6 +401,108 @@ class CPrinterData : public CApiPrinterData {
   // 32 when they are "*Lang", else 0. False when the read fails.
   bool ReadMdxLangHeader(HANDLE hFile, LPDWORD pdwFlag);
 
+  // ---- Model data (printer_data_model*.cpp) --------------------------------
+  // The model data is loaded on first need (GetMDRecord, GetMDRecordCount
+  // and every accessor built on them) from the driver's data file, or for a
+  // universal-driver printer from the model file chosen for its device:
+  // a compiled model file is read as it stands, a model text file ("...s")
+  // is first compiled into the file of the same name ending in "x", and an
+  // XML model file is read through the shared model-data cache.
+
+  // Drops the model data held and loads it again. False when no model data
+  // could be loaded; a file whose records break off keeps the records before
+  // the break (and answers false).
+  bool LoadModelData();
+  // Loads the model data afresh. Record pointers taken before stay readable:
+  // the fresh data goes into the old memory when it fits, and memory that
+  // is given up is kept until the object goes away. True when the fresh
+  // data has a model header.
+  bool ReloadModelData();
+  // The cache file of an XML model file (its Windows path): read into the
+  // object's model data, or written from it.
+  bool ReadModelDataFile(LPCWSTR pszModelPath);
+  bool WriteModelDataFile(LPCWSTR pszModelPath);
+  // Whether the last load was served by the model-data cache.
+  bool WasModelDataFromCache() const { return m_bModelFromCache; }
+  // Reads a registry value: opens the sub-key for reading, queries the value.
+  bool GetRegistryData(HKEY hRoot, LPCWSTR pszSubKey, LPCWSTR pszValueName, LPVOID pData, LPDWORD pcbData);
+
+  // The model's default selections, taken from the model header after every
+  // load: indexes into the sections of media sizes (destination and
+  // source), media types, paper sources, output bins and resolutions.
+  struct ModelDefaults {
+    SHORT sDestMediaSize = 0;
+    SHORT sMediaType = 0;
+    SHORT sPaperSource = 0;
+    SHORT sOutputBin = 0;
+    SHORT sQuality = 0;
+    SHORT sSourceMediaSize = 0;
+    DWORD dwPrintRate = 0;  // pages per minute
+    bool bColorDevice = false;
+    bool bStapler = false;
+  };
+  const ModelDefaults& GetModelDefaults() const { return m_modelDefaults; }
+
+  // The index of the first media-size record of a paper id; 0 when none.
+  WORD FindPaperSizeIndex(WORD wPaperId);
+  // Copies custom paper size k (a 48-byte record of "JtCPSData") into
+  // pRecord; all zero when the stored list cannot be read. False when there
+  // is no such size.
+  bool ReadCustomPaperSize(DWORD dwIndex, BYTE* pRecord);
+  // The fit-to-page scale, in percent, from the paper size (pdMain +372) to
+  // the destination paper-size index: width and length ratios (either out
+  // pointer may be null) and the smaller one as the result. bUsePaperSizes
+  // compares the paper sizes of listed sizes instead of their printable
+  // areas.
+  DWORD ComputeFitScale(WORD wDestIndex, DWORD* pdwWidthRatio, DWORD* pdwLengthRatio, bool bUsePaperSizes);
+  // The media-size record of a custom paper (direction 1 destination, 0
+  // source), from the DEVMODE's width and length (0 when not set) and the
+  // custom index k (paper index less the number of model sizes).
+  ModelDataRecord* BuildCustomMediaRecord(INT nDirection, DWORD dwWidth, DWORD dwLength, INT nCustomIndex);
+  // The printer's model-data tables, made on first use and kept.
+  CPrinterCommonData* GetCommonData();
+
+  // ---- Universal driver (printer_data_universal*.cpp) ---------------------
+  // The model file for a model name: produced from the driver's model
+  // bundles (or the default model file), stored in "UniversalMDXFile" and
+  // made the universal model path. Texts returned stay valid until the next
+  // call of the same operation.
+  LPCSTR GetUniversalModelDataFile(LPCSTR pszModelName);
+  // The produced file's full path, or a bare default file name.
+  LPCSTR GetMDXNameFromData(LPCSTR pszModelName);
+  // The same for a client: produced in the work folder; empty on failure.
+  LPCSTR GetUniversalClientModelDataFile(LPCSTR pszModelName);
+  // Whether the universal model list names the model; stored in
+  // "UniversalSupportedDevice".
+  bool CheckUniversalSupportedModel(LPCWSTR pszModelName);
+  // One line of the universal model list with its CR LF; 0 at the end, on a
+  // read error, or for a line that does not fit the buffer.
+  static DWORD ReadListLine(HANDLE hFile, LPSTR pszBuffer, DWORD cbBuffer);
+  // Whether "UniversalMDXFile" is empty or one of the default model files
+  // of the model's OEM id (GetUniversalModelFile of the interface).
+  bool IsUniversalModelFileValid() { return GetUniversalModelFile(); }
+  LPCWSTR GetUniversalModelPath() const { return m_szUniversalModelPath; }
+  CApiPrinterData* SetSelectionState(BYTE bState) { return SetUniversalDriverFlag(bState); }
+  BYTE GetSelectionState() { return GetUniversalDriverFlag(); }
+
+  // ---- Queries (printer_data_queries.cpp) ---------------------------------
+  // The first block with the id and sub-id in a private area (cbArea bytes)
+  // that ends before the area does.
+  PrivateBlockHeader* FindPrivateBlockInArea(BYTE* pArea, DWORD cbArea, WORD wMainID, WORD wSubID);
+  // pdMain of a single-byte DEVMODE of the current size (dmSize 156).
+  PrivateBlockHeader* FindMainPrivateBlockA(DEVMODEA* pDevMode);
+  // Puts pdMain first in the private area of a wide DEVMODE.
+  bool MoveMainBlockFirst(DEVMODEW* pDevMode);
+  // Whether pdMain asks for the shared profile store (+4635).
+  bool UseSharedProfileStore();
+  // The universal work folder (universal_driver.h) with a trailing
+  // backslash, wide or in the object's code page. False when it does not fit.
+  bool GetUniversalWorkFolder(LPWSTR pszFolder, DWORD cchFolder);
+  bool GetUniversalWorkFolder(LPSTR pszFolder, DWORD cbFolder);
+  // Cluster support without the cluster library: the functions a test
+  // stands in for it, and the driver path a cluster server would have.
+  void SetClusterFunctionsForTest(const ClusterFunctions& functions, LPCWSTR pszDriverCorePath);
+
   // ---- Test support -----------------------------------------------------------
   // Stand-ins for DEVMODE loading, model loading and verification, which set
   // these in normal use. The DEVMODE setters take a copy after the entry
@@ -512,6 +618,96 @@ class CPrinterData : public CApiPrinterData {
   PRINTER_SETUP* m_pPrinterSetup = nullptr;        // the record in use; null until read or created
   DWORD m_cbPrinterSetup = 0;                      // bytes held, at least kPrinterSetupSize
   std::unique_ptr<PRINTER_SETUP> m_pLoadedPrinterSetup;  // the record as read or last created
+
+  // ---- Model data (printer_data_model*.cpp) --------------------------------
+  // The model file of the printer (empty when there is none); for the
+  // universal driver after the fall-backs of the universal model file.
+  std::u16string ChooseModelPath(HANDLE* phOpened);
+  std::u16string ChooseUniversalModelPath(const std::u16string& dataFile, HANDLE* phOpened);
+  bool ReadCompiledModelFile(const std::u16string& path, HANDLE hOpened);
+  void TakeModelDefaults();
+  // Forgets the model header and the current records taken from the model
+  // data.
+  void ForgetModelRecords();
+  bool EnsureModelData();
+  // The narrow and wide forms of texts in the object's code page.
+  std::string ToObjectCodePage(std::u16string_view text) const;
+  std::u16string FromObjectCodePage(std::string_view text) const;
+
+  // A record the accessors keep: valid for the model data it was taken from
+  // (the image generation) and the pdMain index it was taken for.
+  struct KeptRecord {
+    const ModelDataRecord* pRecord = nullptr;
+    ULONGLONG qwGeneration = 0;
+    INT nIndex = -1;
+  };
+  ModelDataRecord* KeptSectionRecord(KeptRecord* pKept, WORD wSection, INT nIndex);
+  // A media-size record of one direction, patched with the printable area
+  // of the PDL in use; the copy is the object's own.
+  struct KeptMediaSize {
+    std::vector<BYTE> record;
+    ModelDataRecord* pCustom = nullptr;  // a custom record instead of the copy
+    ULONGLONG qwGeneration = 0;
+    INT nIndex = -1;
+    INT nPdl = -1;
+  };
+  ModelDataRecord* MediaSizeOf(bool bDestination, INT nIndex, WORD wPaperIdForPdl);
+  WORD PdlForMediaTables();
+
+  struct FreeDeleter {
+    void operator()(BYTE* p) const;
+  };
+  struct CommonDataDeleter {
+    void operator()(CPrinterCommonData* p) const;
+  };
+
+  bool m_bLoadingModel = false;
+  bool m_bModelFromCache = false;
+  ModelDefaults m_modelDefaults;
+  // Memory of earlier model data that record pointers may still refer to.
+  std::vector<std::unique_ptr<BYTE, FreeDeleter>> m_retiredModelBlocks;
+  KeptRecord m_keptHeader;
+  KeptRecord m_keptMediaType;
+  KeptRecord m_keptSource;
+  KeptRecord m_keptOutputBin;
+  KeptRecord m_keptQuality;
+  KeptRecord m_keptMemory;
+  KeptRecord m_keptRamDisk;
+  KeptRecord m_keptSection14;
+  KeptMediaSize m_keptDestMedia;
+  KeptMediaSize m_keptSourceMedia;
+  std::unique_ptr<CPrinterCommonData, CommonDataDeleter> m_pCommonData;
+
+  // ---- Universal driver (printer_data_universal*.cpp) ---------------------
+  struct UniversalListEntry;
+  bool FindUniversalListEntry(LPCSTR pszModelName, bool bModelLinesOnly, WORD wLanguage, UniversalListEntry* pEntry);
+  std::u16string UniversalListPath();
+  std::u16string DependentFileName(std::u16string_view ending);
+  LPCSTR ProduceUniversalModelFile(LPCSTR pszModelName, bool bClient);
+  DWORD HeaderOemId();
+  bool ReadDwordValue(LPCSTR pszValueName, DWORD* pdwValue);
+  bool WriteDwordValue(LPCSTR pszValueName, DWORD dwValue);
+  bool ReadTextValue(LPCSTR pszValueName, std::u16string* pText);
+  bool WriteTextValue(LPCSTR pszValueName, std::u16string_view text);
+
+  WCHAR m_szUniversalModelPath[MAX_PATH] = {};
+  WCHAR m_szSelectedUniversalModel[MAX_PATH] = {};
+  CHAR m_szUniversalModelFile[MAX_PATH] = {};   // GetUniversalModelDataFile
+  CHAR m_szMdxNameFromData[MAX_PATH] = {};      // GetMDXNameFromData
+  CHAR m_szClientModelFile[MAX_PATH] = {};      // GetUniversalClientModelDataFile
+  CHAR m_szModelPrefix[32] = {};                // FindModelInListFile
+  CHAR m_szBareModelName[40] = {};              // FindModelInListFileA
+  BYTE m_bSelectionState = 0;
+  BYTE m_bUniversalFlagA = 0;
+  BYTE m_bUniversalFlagB = 0;
+  INT m_nUniversalInstalled = -1;  // -1 not read yet
+  INT m_nUniversalOff = -1;
+
+  // ---- Cluster (printer_data_queries.cpp) ---------------------------------
+  // The cluster functions: from the cluster library, or a test's.
+  bool ResolveClusterFunctions();
+  ClusterFunctions m_clusterFunctions;
+  bool m_bClusterFunctionsForTest = false;
 
   // Declared last: runs the constructor steps once every member above is
   // set up, and the destructor steps before any of them goes away.

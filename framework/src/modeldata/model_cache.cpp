@@ -124,7 +124,21 @@ std::u16string GetModelCacheFileName(LPCWSTR pszModelPath) {
   if (base.empty() || base.size() + 4 > kMaxCacheName) return {};
   for (char16_t& c : base)
     if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-  return base + u".bin";
+  // The name carries a hash of the full source path, so two model files with
+  // one base name in different folders never share a cache file.
+  uint32_t hash = 2166136261u;
+  for (char16_t c : path) {
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    if (c == u'/') c = u'\\';
+    hash = (hash ^ c) * 16777619u;
+  }
+  char16_t suffix[10];
+  static const char16_t kHex[] = u"0123456789ABCDEF";
+  suffix[0] = u'_';
+  for (int i = 0; i < 8; ++i) suffix[1 + i] = kHex[(hash >> (28 - 4 * i)) & 0xF];
+  suffix[9] = 0;
+  if (base.size() + 13 > kMaxCacheName) return {};
+  return base + suffix + u".bin";
 }
 
 bool GetModelCacheFolder(std::u16string* pFolder) {

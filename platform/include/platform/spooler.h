@@ -318,8 +318,10 @@ BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPD
 // the PRINTER_CONTROL_* commands. The printer cannot be renamed here
 // (ERROR_INVALID_PRINTER_NAME).
 BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command);
-// Flags PRINTER_ENUM_LOCAL (local printers) and PRINTER_ENUM_CONNECTIONS
-// (connections), levels 1, 2 and 4; Name must be null (this machine).
+// Flags PRINTER_ENUM_LOCAL (local printers, in name order) and
+// PRINTER_ENUM_CONNECTIONS (connections, after them), levels 1, 2, 4 and 5.
+// Only this machine: with PRINTER_ENUM_NAME, a non-empty Name gives
+// ERROR_INVALID_NAME; otherwise Name is ignored.
 BOOL EnumPrintersW(DWORD Flags, LPCWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf, LPDWORD pcbNeeded,
                    LPDWORD pcReturned);
 
@@ -331,11 +333,13 @@ BOOL EnumPrintersW(DWORD Flags, LPCWSTR Name, DWORD Level, LPBYTE pPrinterEnum, 
 BOOL GetPrinterDriverW(HANDLE hPrinter, LPCWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo, DWORD cbBuf,
                        LPDWORD pcbNeeded);
 // Level 1: the environment's driver folder "C:\Windows\System32\spool\drivers\x64"
-// (the drivers themselves are in its version folder "3"). pName must be null.
+// (the drivers themselves are in its version folder "3", made here too).
+// pName must be null or empty (ERROR_INVALID_NAME otherwise).
 BOOL GetPrinterDriverDirectoryW(LPCWSTR pName, LPCWSTR pEnvironment, DWORD Level, LPBYTE pDriverDirectory,
                                 DWORD cbBuf, LPDWORD pcbNeeded);
 
-// The ports of this machine (pName null), levels 1 and 2: "LPT1:" and "FILE:"
+// The ports of this machine (pName null or empty, ERROR_INVALID_NAME
+// otherwise), levels 1 and 2: "LPT1:" and "FILE:"
 // of the "Local Port" monitor, then the ports added with zv::spooler::AddPort.
 BOOL EnumPortsW(LPCWSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);
 BOOL EnumPortsA(LPCSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);
@@ -360,8 +364,12 @@ inline constexpr std::u16string_view kPerUserDevModesKey = u"Printers\\DevModePe
 bool IsAdministrator();
 void SetAdministrator(bool administrator);
 
-// Adds a printer: the key Printers\<name> with the values "Name", "Printer
-// Driver" and "Port" (REG_SZ) and an empty "PrinterDriverData" sub-key. False
+// Adds a local printer: the key Printers\<name> with the values "Name",
+// "Printer Driver", "Port", "Print Processor", "Datatype" (REG_SZ),
+// "Attributes" (PRINTER_ATTRIBUTE_LOCAL), "Priority", "Default Priority",
+// "Status" (REG_DWORD) and an empty "PrinterDriverData" sub-key. The driver
+// name links the printer to a driver recorded with AddPrinterDriver (which
+// may come later: GetPrinterDriverW fails until it does). False
 // with the last error ERROR_PRINTER_ALREADY_EXISTS when a printer of that name
 // (without case) exists, ERROR_INVALID_PRINTER_NAME for an empty name, a name
 // longer than 220 characters or one holding '\', ',' or '!'.

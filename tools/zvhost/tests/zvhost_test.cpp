@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -97,6 +98,28 @@ TEST(ZvHost, FailuresAndUsageErrors) {
     }
   }
   EXPECT_NE(Host({"--help"}).out.find("add-printer <name>"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ZvHost, ModelCompilesOrSaysWhyNot) {
+  Result r = Host({"model", ZV_SOURCE_DIR "/framework/tests/data/models/ZV-C4535.xml"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("model header: 1"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("paper sizes: "), std::string::npos) << r.out;
+
+  std::string broken = zv::state::Folder().string() + "/broken.xml";
+  FILE* f = std::fopen(broken.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("<?xml version=\"1.0\"?>\n<Model>\n  <PDL>PCL-XL\n</Model>\n", f);
+  std::fclose(f);
+  r = Host({"model", broken});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("cannot be used (line "), std::string::npos) << r.err;
+
+  EXPECT_EQ(Host({"model"}).code, 2);
 }
 
 }  // namespace
