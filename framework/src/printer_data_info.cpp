@@ -27,6 +27,10 @@ namespace {
 constexpr char16_t kEnvironment[] = u"Windows x64";
 constexpr char kInstalledValue[] = "Installed";
 
+// The buffer size of the first level-9 fetch: the information with a
+// DEVMODE of the driver's usual size.
+constexpr DWORD kPrinterInfo9Size = 10408;
+
 // Model header: bit 20 of the word at 194 marks a model of the category
 // whose model font file only the Japanese user interface uses.
 constexpr DWORD kHeaderBrandWord = 194;
@@ -102,10 +106,16 @@ bool CPrinterData::OpenLocalPrinter() {
   const bool bAllAccess = (m_dwState & kStateAccess) != 0;
   HANDLE hPrinter = nullptr;
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  if (bAllAccess && OpenPrinterW(pszName, &hPrinter, &defaults)) {
-    m_hPrinter = hPrinter;
-    return true;
+  // A printer that refused full access once is not asked for it again.
+  if (bAllAccess && m_fullAccess != FullAccess::kRefused) {
+    if (OpenPrinterW(pszName, &hPrinter, &defaults)) {
+      if (m_fullAccess == FullAccess::kNotTried) m_fullAccess = FullAccess::kGranted;
+      m_hPrinter = hPrinter;
+      return true;
+    }
+    if (m_fullAccess == FullAccess::kNotTried) m_fullAccess = FullAccess::kRefused;
   }
+  DebugPrint(" CPrinterData::OpenLocalPrinter() - PRINTER_ACCESS_USE\n");
   defaults.DesiredAccess = PRINTER_ACCESS_USE;
   if (!OpenPrinterW(pszName, &hPrinter, bAllAccess ? &defaults : nullptr)) {
     DebugPrint("CPrinterData::OpenLocalPrinter(): Error# %d - Could not open the printer\n",
@@ -174,10 +184,15 @@ bool CPrinterData::GetDriverInfo(DWORD dwLevel, LPBYTE pBuffer, DWORD cbBuffer, 
 LPBYTE CPrinterData::GetPrinterInfoW(DWORD dwLevel) {
   ZV_TRACE_SCOPE("CPrinterData::GetPrinterInfoW()");
   DebugPrint("  dwLevel = %d\n", static_cast<int>(dwLevel));
-  if (!IsPrinterInfoLevel(dwLevel)) return nullptr;
+  if (!IsPrinterInfoLevel(dwLevel)) {
+    if (GetSelectionState())
+      DebugPrint(" *** start caching PRINTER_INFO_%dW data FAILED!!!\n", static_cast<int>(dwLevel));
+    return nullptr;
+  }
   std::unique_ptr<BYTE[]>& cached = m_apPrinterInfo[dwLevel];
-  // Levels 8 and 9 count only with a DEVMODE in them.
-  if (cached) {
+  // Levels 8 and 9 count only with a DEVMODE in them. The universal driver
+  // changes its device under the object, so it always asks afresh.
+  if (cached && !GetSelectionState()) {
     void* pDevMode = nullptr;
     std::memcpy(&pDevMode, cached.get(), sizeof(pDevMode));
     if (dwLevel < 8 || pDevMode) {
@@ -188,13 +203,34 @@ LPBYTE CPrinterData::GetPrinterInfoW(DWORD dwLevel) {
   cached.reset();
   DebugPrint("  start caching PRINTER_INFO_%dW data...\n", static_cast<int>(dwLevel));
   DWORD cbNeeded = 0;
-  GetPrinterInfo(dwLevel, nullptr, 0, &cbNeeded);
-  if (cbNeeded >= sizeof(void*)) {
-    std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[cbNeeded]());
-    if (buffer && GetPrinterInfo(dwLevel, buffer.get(), cbNeeded, &cbNeeded)) {
+  DWORD cbSize = 0;
+  if (dwLevel == 9) {
+    cbSize = kPrinterInfo9Size;
+    DebugPrint("GetPrinterInfo() - PRINTER_INFO_9_SIZE = %d\n", static_cast<int>(cbSize));
+  } else {
+    GetPrinterInfo(dwLevel, nullptr, 0, &cbSize);
+  }
+  if (cbSize >= sizeof(void*)) {
+    std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[cbSize]());
+    if (buffer && GetPrinterInfo(dwLevel, buffer.get(), cbSize, &cbNeeded)) {
       DebugPrint("  end caching PRINTER_INFO_%dW data success.\n", static_cast<int>(dwLevel));
       cached = std::move(buffer);
       return cached.get();
+    }
+  }
+  // A level-9 DEVMODE larger than the usual one is fetched with its own size.
+  if (dwLevel == 9 && cbNeeded > kPrinterInfo9Size) {
+    DebugPrint("we retry caching PRINTER_INFO_9W data.\n");
+    cbSize = 0;
+    GetPrinterInfo(dwLevel, nullptr, 0, &cbSize);
+    DebugPrint("  PRINTER_INFO_9W dwSize = %d\n", static_cast<int>(cbSize));
+    if (cbSize >= sizeof(void*)) {
+      std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[cbSize]());
+      if (buffer && GetPrinterInfo(dwLevel, buffer.get(), cbSize, &cbNeeded)) {
+        DebugPrint("  end caching PRINTER_INFO_9W data success.\n");
+        cached = std::move(buffer);
+        return cached.get();
+      }
     }
   }
   DebugPrint(" *** start caching PRINTER_INFO_%dW data FAILED!!!\n", static_cast<int>(dwLevel));
@@ -209,7 +245,7 @@ LPBYTE CPrinterData::GetDriverInfoW(DWORD dwLevel) {
     return nullptr;
   }
   std::unique_ptr<BYTE[]>& cached = m_apDriverInfo[dwLevel];
-  if (cached) {
+  if (cached && !GetSelectionState()) {
     DebugPrint("  using cached driver info data\n");
     return cached.get();
   }

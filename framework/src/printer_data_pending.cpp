@@ -162,16 +162,6 @@ INT CPrinterData::GetString(UINT, LPWSTR, UINT, INT*, BYTE) {
   return 0;
 }
 
-CApiPrinterData* CPrinterData::SetOwnerData(void*) {
-  ZV_PENDING();
-  return nullptr;
-}
-
-void* CPrinterData::GetOwnerData() {
-  ZV_PENDING();
-  return nullptr;
-}
-
 SystemReport* CPrinterData::BuildSystemReport() {
   ZV_PENDING();
   return nullptr;
@@ -210,16 +200,6 @@ LPSTR CPrinterData::CopyStringAW(LPSTR, DWORD, LPCWSTR, bool) {
 }
 
 LPWSTR CPrinterData::CopyStringWA(LPWSTR, DWORD, LPCSTR, bool) {
-  ZV_PENDING();
-  return nullptr;
-}
-
-LPSTR CPrinterData::StrCopyA(LPSTR, LPCSTR) {
-  ZV_PENDING();
-  return nullptr;
-}
-
-LPWSTR CPrinterData::StrCopyW(LPWSTR, LPCWSTR) {
   ZV_PENDING();
   return nullptr;
 }
@@ -282,11 +262,6 @@ bool CPrinterData::SnmpDetectDevice3(LPSTR) {
 bool CPrinterData::IsIPv4Address(LPCSTR) {
   ZV_PENDING();
   return false;
-}
-
-BYTE CPrinterData::GetLoadDevModeState() {
-  ZV_PENDING();
-  return 0;
 }
 
 DWORD CPrinterData::BackupDevMode() {

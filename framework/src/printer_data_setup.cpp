@@ -395,8 +395,8 @@ void CPrinterData::TakeConnectionName() {
   zv::StrCopy(m_szConnectionName, MAX_PATH, m_szFullPrinterName);
 }
 
-bool CPrinterData::Setup(HANDLE hPrinter, LPCWSTR pszPrinterName, INT nPlatform, bool bAccess, bool bPermission,
-                         void* pOwner, bool bLast) {
+bool CPrinterData::SetupBody(HANDLE hPrinter, LPCWSTR pszPrinterName, INT nPlatform, bool bAccess,
+                             bool bPermission, void* pOwner, bool bLast) {
   ZV_TRACE_SCOPE("CPrinterData::Setup()");
   DebugPrintW(u"CPrinterData::Setup(): PrinterName = %s, Handle = %d, Access = %d\n",
               pszPrinterName ? pszPrinterName : u"", HandleNumber(hPrinter), bAccess ? 1 : 0);
@@ -433,8 +433,8 @@ bool CPrinterData::Setup(HANDLE hPrinter, LPCWSTR pszPrinterName, INT nPlatform,
   return true;
 }
 
-bool CPrinterData::JtSetup(HANDLE hPrinter, LPCWSTR pszPrinterName, INT nPlatform, bool bAccess, bool bPermission,
-                           void* pOwner, bool bLast) {
+bool CPrinterData::JtSetupBody(HANDLE hPrinter, LPCWSTR pszPrinterName, INT nPlatform, bool bAccess,
+                               bool bPermission, void* pOwner, bool bLast) {
   ZV_TRACE_SCOPE("CPrinterData::JtSetup()");
   DebugPrintW(u"CPrinterData::Setup(): PrinterName = %s, Handle = %d, Access = %d\n",
               pszPrinterName ? pszPrinterName : u"", HandleNumber(hPrinter), bAccess ? 1 : 0);

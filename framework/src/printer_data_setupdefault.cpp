@@ -233,7 +233,7 @@ PRINTER_SETUP* CPrinterData::CreateDefaultSetup() {
     KeepLoadedPrinterSetup();
     return m_pPrinterSetup;
   } catch (...) {
-    DebugPrint(" *** CPrinterData::CreateDefaultSetup() Caught any exception! \n");
+    DebugPrint(" *** CreateDefaultSetup() Caught any exception! \n");
     return nullptr;
   }
 }

@@ -335,6 +335,11 @@ class CPrinterData : public CApiPrinterData {
   // from printer information level 4 alone; no driver name, no connection name.
   bool JtSetup(HANDLE hPrinter, LPCWSTR pszPrinterName, INT nPlatform, bool bAccess, bool bPermission, void* pOwner,
                bool bLast);
+
+  // Writes "Jt User  :   Msg" + blanks by nesting depth + " #### " + the
+  // formatted message (at most 511 characters) + "\n" when debug output is
+  // on. Returns the nesting depth before the call; 0 when output is off.
+  INT DebugPrintUserMsg(const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
   // The printer name given to JtSetup (empty otherwise).
   LPCWSTR GetApiPrinterName() const { return m_szApiPrinterName; }
   LPCWSTR GetW2k3ClusterDriverPathFromPrinterData() const { return m_szClusterDriverPath; }
@@ -547,6 +552,14 @@ class CPrinterData : public CApiPrinterData {
   // Constructor steps: the ANSI code page, the cluster library and the
   // process path with the application checks. Runs as a member initialiser.
   bool InitIdentity();
+  // InitIdentity behind the exception guard of the object's operations.
+  bool InitIdentityGuarded();
+  // The bodies of Setup and JtSetup; the public operations run them behind
+  // the exception guard (printer_data_guard.cpp).
+  bool SetupBody(HANDLE hPrinter, LPCWSTR pszPrinterName, INT nPlatform, bool bAccess, bool bPermission, void* pOwner,
+                 bool bLast);
+  bool JtSetupBody(HANDLE hPrinter, LPCWSTR pszPrinterName, INT nPlatform, bool bAccess, bool bPermission,
+                   void* pOwner, bool bLast);
   // Destructor steps: closes the handles the object opened and unloads the
   // cluster library. Runs from m_identityRelease.
   void ReleaseIdentity();
@@ -603,6 +616,14 @@ class CPrinterData : public CApiPrinterData {
   static constexpr DWORD kDriverInfoLevels = 4;    // levels 1 to 3
   std::unique_ptr<BYTE[]> m_apPrinterInfo[kPrinterInfoLevels];
   std::unique_ptr<BYTE[]> m_apDriverInfo[kDriverInfoLevels];
+  // What the first open with full access asked for found out: later opens
+  // of a printer that refused it go straight to use access.
+  enum class FullAccess { kNotTried, kGranted, kRefused };
+  FullAccess m_fullAccess = FullAccess::kNotTried;
+
+  // ---- Lifetime and accessors (printer_data_lifetime.cpp) -------------------
+  void* m_pOwnerData = nullptr;     // SetOwnerData
+  BYTE m_bLoadDevModeState = 0;     // left by DEVMODE loading
 
   // ---- Printer setup record ------------------------------------------------
   // Makes pBytes (cbBytes >= kPrinterSetupSize, zero-filled behind the
@@ -711,7 +732,7 @@ class CPrinterData : public CApiPrinterData {
 
   // Declared last: runs the constructor steps once every member above is
   // set up, and the destructor steps before any of them goes away.
-  bool m_bIdentityReady = InitIdentity();
+  bool m_bIdentityReady = InitIdentityGuarded();
   struct CIdentityRelease {
     CPrinterData* pOwner;
     ~CIdentityRelease() { pOwner->ReleaseIdentity(); }

@@ -288,3 +288,13 @@ class ComPtr {
 };
 
 }  // namespace zv::com
+
+// AddRef and Release of a COM object that deletes itself when its last
+// reference goes; the class declares `std::atomic<ULONG> refs_{1};`.
+#define ZV_COM_REFCOUNT_METHODS                  \
+  ULONG AddRef() override { return ++refs_; }    \
+  ULONG Release() override {                     \
+    ULONG n = --refs_;                           \
+    if (n == 0) delete this;                     \
+    return n;                                    \
+  }

@@ -192,6 +192,9 @@ std::u16string U16(const char16_t* s);
 
 // UTF-8 <-> UTF-16; invalid input (lone surrogates, bad UTF-8) becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view s);
+// Appends one code point as UTF-8 (a lone surrogate is written as its own
+// three-byte form; callers that want U+FFFD replace it first).
+void AppendUtf8(std::string& out, char32_t c);
 std::u16string Utf8ToUtf16(std::string_view s);
 
 // Code page conversions of whole strings (no NUL handling; embedded NULs are

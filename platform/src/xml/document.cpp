@@ -264,12 +264,7 @@ class ParseErrorObj final : public IXMLDOMParseError {
     AddRef();
     return S_OK;
   }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
+  ZV_COM_REFCOUNT_METHODS
   ZV_XML_NO_TYPEINFO
 
   HRESULT get_errorCode(LONG* p) override { return Num(info_.code, p); }
@@ -404,12 +399,7 @@ class DocObj final : public NodeBase<IXMLDOMDocument2> {
     AddRef();
     return S_OK;
   }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
+  ZV_COM_REFCOUNT_METHODS
 
   Tree* AccessTree() override { return tree_.get(); }
   xmlNodePtr AccessNode() override { return reinterpret_cast<xmlNodePtr>(tree_->doc); }

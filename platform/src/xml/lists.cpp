@@ -43,12 +43,7 @@ class NodeList final : public IXMLDOMNodeList, private ListBase {
     AddRef();
     return S_OK;
   }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
+  ZV_COM_REFCOUNT_METHODS
   ZV_XML_NO_TYPEINFO
 
   HRESULT get_item(LONG index, IXMLDOMNode** out) override { return Item(Items(), index, out); }
@@ -109,12 +104,7 @@ class AttributeMap final : public IXMLDOMNamedNodeMap, private ListBase {
     AddRef();
     return S_OK;
   }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
+  ZV_COM_REFCOUNT_METHODS
   ZV_XML_NO_TYPEINFO
 
   HRESULT getNamedItem(BSTR name, IXMLDOMNode** out) override {

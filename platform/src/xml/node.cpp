@@ -62,12 +62,7 @@ class NodeObj final : public NodeBase<IXMLDOMElement, IXMLDOMAttribute, IXMLDOMC
     *ppv = p;
     return S_OK;
   }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
+  ZV_COM_REFCOUNT_METHODS
 
   Tree* AccessTree() override { return tree_.get(); }
   xmlNodePtr AccessNode() override { return node_; }

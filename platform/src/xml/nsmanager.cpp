@@ -69,12 +69,7 @@ class NamespaceManager final : public IMXNamespaceManager {
     AddRef();
     return S_OK;
   }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
+  ZV_COM_REFCOUNT_METHODS
 
   HRESULT putAllowOverride(VARIANT_BOOL v) override {
     allowOverride_ = v != VARIANT_FALSE;
