@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_driver.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
@@ -39,8 +40,9 @@ constexpr const char* kUsage =
     "        or bytes given as hex digits (blanks, ':' and '-' between them are ignored).\n"
     "  model <model file>\n"
     "        Compiles an XML model file and lists its sections, or shows why it fails.\n"
-    "  demo\n"
-    "        Installs the demo printer \"Morvade Demo Printer\" (once) and lists its data.\n"
+    "  demo [--model <model file>]\n"
+    "        Installs the driver with its model file and the demo printer \"Morvade Demo\n"
+    "        Printer\" (once), shows its model data and setup record, and lists its data.\n"
     "  --help\n"
     "        Shows this text.\n"
     "\n"
@@ -475,8 +477,14 @@ int CmdSetData(const std::vector<std::string>& args, std::ostream& out, std::ost
 }
 
 int CmdDemo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.size() > 1) return UsageError(err, "demo takes no arguments.");
+  std::string model = ZV_DEMO_MODEL;
+  if (args.size() == 3 && args[1] == "--model") {
+    model = args[2];
+  } else if (args.size() > 1) {
+    return UsageError(err, "demo takes no arguments but --model <model file>.");
+  }
   out << "State folder: " << zv::state::Folder().string() << "\n";
+  if (!InstallDemoDriver(kDefaultDriver, model, out, err)) return kExitFailed;
   if (std::optional<PrinterRow> existing = FindPrinter(kDemoPrinter)) {
     out << "The demo printer " << Quoted(existing->name) << " is already installed (driver " << Quoted(existing->driver)
         << ", port " << Quoted(existing->port) << ").\n";
@@ -488,6 +496,8 @@ int CmdDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     out << "Installed the demo printer " << Quoted(kDemoPrinter) << " (driver " << Quoted(kDefaultDriver)
         << ", port " << Quoted(kDemoPort) << ").\n";
   }
+  out << "\n";
+  if (!ShowPrinterModel(kDemoPrinter, out, err)) return kExitFailed;
   out << "\n";
   return ListData(kDemoPrinter, out, err);
 }

@@ -62,6 +62,12 @@ TEST(ZvHost, DemoIsIdempotent) {
   ASSERT_EQ(first.code, 0) << first.err;
   EXPECT_NE(first.out.find("Installed the demo printer \"Morvade Demo Printer\""), std::string::npos) << first.out;
   EXPECT_NE(first.out.find("State folder: "), std::string::npos);
+  // The driver's printer-data object reads the installed model and makes,
+  // saves and backs up the printer setup record.
+  EXPECT_NE(first.out.find("installed with the model file ZV-C4535.xml"), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("  paper sizes: 8\n"), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("Printer setup record: 6936 bytes, layout version 308"), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("  Setup_Copy  REG_BINARY  6936"), std::string::npos) << first.out;
   Result second = Host({"demo"});
   ASSERT_EQ(second.code, 0) << second.err;
   EXPECT_NE(second.out.find("already installed"), std::string::npos) << second.out;
@@ -76,6 +82,7 @@ TEST(ZvHost, FailuresAndUsageErrors) {
   const Case cases[] = {
       {{}, 2},
       {{"frobnicate"}, 2},
+      {{"demo", "--model", "/nonexistent/model.xml"}, 1},
       {{"add-printer"}, 2},
       {{"add-printer", "P", "--driver"}, 2},
       {{"add-printer", "P", "--colour", "red"}, 2},

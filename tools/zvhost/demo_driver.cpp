@@ -1,0 +1,78 @@
+// The demo printer's driver: its files in the driver folder, and what the
+// printer-data object makes of the printer (model data, setup record).
+#include "demo_driver.h"
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "framework/modeldata/record.h"
+#include "framework/printer_data.h"
+#include "framework/printer_setup.h"
+#include "platform/spooler.h"
+#include "platform/strings.h"
+
+namespace zvhost {
+namespace {
+
+constexpr char16_t kDriverPath[] = u"VQUC84RE.DLL";
+constexpr char16_t kConfigFile[] = u"VQUU84RE.DLL";
+
+struct SectionName {
+  WORD section;
+  const char* name;
+};
+
+constexpr SectionName kShownSections[] = {
+    {MD_SECTION_MEDIA_SIZE, "paper sizes"},     {MD_SECTION_MEDIA_TYPE, "media types"},
+    {MD_SECTION_PAPER_SOURCE, "paper sources"}, {MD_SECTION_OUTPUT_BIN, "output bins"},
+    {MD_SECTION_RESOLUTION, "resolutions"},     {MD_SECTION_DEVICE_OPTION, "device options"},
+    {MD_SECTION_FINISHER, "finishers"},         {MD_SECTION_PDL_COMMAND, "PDL commands"},
+};
+
+}  // namespace
+
+bool InstallDemoDriver(const std::string& driverName, const std::string& modelFile, std::ostream& out,
+                       std::ostream& err) {
+  std::filesystem::path model(modelFile);
+  if (!std::filesystem::is_regular_file(model)) {
+    err << "zvhost: the model file \"" << modelFile << "\" does not exist.\n";
+    return false;
+  }
+  std::u16string driver = zv::Utf8ToUtf16(driverName);
+  std::u16string dataFile = model.filename().u16string();
+  if (!zv::spooler::AddPrinterDriver(driver, kDriverPath, dataFile, kConfigFile, {dataFile}) ||
+      !zv::spooler::InstallDriverFiles(driver, {model})) {
+    err << "zvhost: cannot install the driver \"" << driverName << "\" (error " << GetLastError() << ").\n";
+    return false;
+  }
+  out << "Driver \"" << driverName << "\" installed with the model file " << model.filename().string() << " in "
+      << zv::Utf16ToUtf8(zv::spooler::DriverDirectory()) << ".\n";
+  return true;
+}
+
+bool ShowPrinterModel(const std::string& printerName, std::ostream& out, std::ostream& err) {
+  std::u16string name = zv::Utf8ToUtf16(printerName);
+  CPrinterData pd;
+  if (!pd.Setup(nullptr, name.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false)) {
+    err << "zvhost: cannot bind the printer data of \"" << printerName << "\".\n";
+    return false;
+  }
+  if (!pd.LoadModelData()) {
+    err << "zvhost: the model data of \"" << printerName << "\" cannot be loaded.\n";
+    return false;
+  }
+  out << "Model data of \"" << printerName << "\":\n";
+  for (const SectionName& s : kShownSections) out << "  " << s.name << ": " << pd.GetMDRecordCount(s.section) << "\n";
+  const PRINTER_SETUP* pSetup = pd.GetPrinterSetup();
+  if (!pSetup) {
+    err << "zvhost: the printer setup record of \"" << printerName << "\" cannot be made.\n";
+    return false;
+  }
+  out << "Printer setup record: " << pSetup->dwSize << " bytes, layout version " << pSetup->dwVersion
+      << " (printer data \"Setup\", backup \"Setup_Copy\").\n";
+  return true;
+}
+
+}  // namespace zvhost
