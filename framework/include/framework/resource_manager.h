@@ -46,7 +46,6 @@ class CResourceManager {
 
   LPSTR CopyString(LPSTR pszBuffer, LPCWSTR pszText, bool bConvert);
 
-  bool ProbeUIFont(WORD* pwLanguage);
   WORD ProbeUIFont(WORD wLanguage);
 
   WORD GetCurrentLanguage() const { return m_wCurrentLanguage; }
@@ -77,8 +76,11 @@ class CResourceManager {
   const char* m_pszSavedText = nullptr;
   INT m_nNarrowSavedLength = 0;
 
+  // The default (English) table, both forms.
   const char* m_pszDefaultText = nullptr;
   INT m_nDefaultLength = 0;
+  const WCHAR* m_pwszDefaultText = nullptr;
+  INT m_nWideDefaultLength = 0;
 
   BYTE m_bWide = 0;
 
