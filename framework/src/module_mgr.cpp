@@ -194,33 +194,28 @@ bool CModuleMgr::InitDInfo3Struct() {
 }
 
 DRIVER_INFO_3W* CModuleMgr::GetDriverInfo3W() {
-  if (m_pDInfo3Cache) return m_pDInfo3Cache;
-  DWORD cbNeeded = 0;
-  GetDriverInfo(3, nullptr, 0, &cbNeeded);
-  if (cbNeeded == 0) return nullptr;
-  auto* pInfo = static_cast<DRIVER_INFO_3W*>(std::calloc(1, cbNeeded));
-  if (!pInfo || !GetDriverInfo(3, reinterpret_cast<LPBYTE>(pInfo), cbNeeded, &cbNeeded)) {
-    DebugPrint("  ** CModuleMgr::GetDriverInfo3W() failed to get DRIVER_INFO_3W\n");
-    std::free(pInfo);
-    return nullptr;
-  }
-  m_pDInfo3Cache = pInfo;
+  if (!m_pDInfo3Cache) m_pDInfo3Cache = static_cast<DRIVER_INFO_3W*>(FetchDriverInfo(3, "GetDriverInfo3W"));
   return m_pDInfo3Cache;
 }
 
 DRIVER_INFO_2W* CModuleMgr::GetDriverInfo2W() {
-  if (m_pDInfo2Cache) return m_pDInfo2Cache;
+  if (!m_pDInfo2Cache) m_pDInfo2Cache = static_cast<DRIVER_INFO_2W*>(FetchDriverInfo(2, "GetDriverInfo2W"));
+  return m_pDInfo2Cache;
+}
+
+// Driver information of one level in a block of its own (freed with free()),
+// or null.
+void* CModuleMgr::FetchDriverInfo(DWORD dwLevel, const char* pszCaller) {
   DWORD cbNeeded = 0;
-  GetDriverInfo(2, nullptr, 0, &cbNeeded);
+  GetDriverInfo(dwLevel, nullptr, 0, &cbNeeded);
   if (cbNeeded == 0) return nullptr;
-  auto* pInfo = static_cast<DRIVER_INFO_2W*>(std::calloc(1, cbNeeded));
-  if (!pInfo || !GetDriverInfo(2, reinterpret_cast<LPBYTE>(pInfo), cbNeeded, &cbNeeded)) {
-    DebugPrint("  ** CModuleMgr::GetDriverInfo2W() failed to get DRIVER_INFO_2W\n");
+  void* pInfo = std::calloc(1, cbNeeded);
+  if (!pInfo || !GetDriverInfo(dwLevel, static_cast<LPBYTE>(pInfo), cbNeeded, &cbNeeded)) {
+    DebugPrint("  ** CModuleMgr::%s() failed to get DRIVER_INFO_%dW\n", pszCaller, static_cast<int>(dwLevel));
     std::free(pInfo);
     return nullptr;
   }
-  m_pDInfo2Cache = pInfo;
-  return m_pDInfo2Cache;
+  return pInfo;
 }
 
 bool CModuleMgr::GetDriverFolder(LPWSTR pszFolder) {

@@ -164,6 +164,27 @@ bool SplitText(const void* data, DWORD cbSize, const WCHAR** ppWide, INT* pnWide
   return true;
 }
 
+// Locks one text resource and keeps it in the pair of its form (wide or
+// narrow); the other pair is left as it was.
+bool LoadTextResource(HMODULE hModule, HRSRC hInfo, const WCHAR** ppWide, INT* pnWide, const char** ppNarrow,
+                      INT* pnNarrow) {
+  const void* data = nullptr;
+  DWORD cbSize = 0;
+  if (!LockText(hModule, hInfo, &data, &cbSize)) return false;
+  const WCHAR* wide = nullptr;
+  const char* narrow = nullptr;
+  INT nWide = 0, nNarrow = 0;
+  if (!SplitText(data, cbSize, &wide, &nWide, &narrow, &nNarrow)) return false;
+  if (wide != nullptr) {
+    *ppWide = wide;
+    *pnWide = nWide;
+  } else {
+    *ppNarrow = narrow;
+    *pnNarrow = nNarrow;
+  }
+  return true;
+}
+
 struct EastAsianLanguage {
   BYTE bLanguage;
   INT nCodePage;
@@ -277,21 +298,8 @@ bool CResourceManager::LoadStringTable(HMODULE hModule, LPCSTR pszId, LPCSTR psz
 }
 
 bool CResourceManager::LoadStringTable2(HMODULE hModule, LPCSTR pszId, LPCSTR pszType) {
-  const void* data = nullptr;
-  DWORD cbSize = 0;
-  if (!LockText(hModule, FindResourceA(hModule, pszId, pszType), &data, &cbSize)) return false;
-  const WCHAR* wide = nullptr;
-  const char* narrow = nullptr;
-  INT nWide = 0, nNarrow = 0;
-  if (!SplitText(data, cbSize, &wide, &nWide, &narrow, &nNarrow)) return false;
-  if (wide != nullptr) {
-    m_pwszOem = wide;
-    m_nOemWideLength = nWide;
-  } else {
-    m_pszOem = narrow;
-    m_nOemLength = nNarrow;
-  }
-  return true;
+  return LoadTextResource(hModule, FindResourceA(hModule, pszId, pszType), &m_pwszOem, &m_nOemWideLength, &m_pszOem,
+                          &m_nOemLength);
 }
 
 bool CResourceManager::LoadStringTable2W(HMODULE hModule, LPCWSTR pszId, LPCWSTR pszType) {
@@ -305,21 +313,8 @@ bool CResourceManager::LoadStringTable2W(HMODULE hModule, LPCWSTR pszId, LPCWSTR
 }
 
 bool CResourceManager::LoadCommonTable(HMODULE hModule, LPCSTR pszId, LPCSTR pszType) {
-  const void* data = nullptr;
-  DWORD cbSize = 0;
-  if (!LockText(hModule, FindResourceA(hModule, pszId, pszType), &data, &cbSize)) return false;
-  const WCHAR* wide = nullptr;
-  const char* narrow = nullptr;
-  INT nWide = 0, nNarrow = 0;
-  if (!SplitText(data, cbSize, &wide, &nWide, &narrow, &nNarrow)) return false;
-  if (wide != nullptr) {
-    m_pwszCommon = wide;
-    m_nCommonWideLength = nWide;
-  } else {
-    m_pszCommon = narrow;
-    m_nCommonLength = nNarrow;
-  }
-  return true;
+  return LoadTextResource(hModule, FindResourceA(hModule, pszId, pszType), &m_pwszCommon, &m_nCommonWideLength,
+                          &m_pszCommon, &m_nCommonLength);
 }
 
 bool CResourceManager::SelectLanguage(WORD wLanguage) {

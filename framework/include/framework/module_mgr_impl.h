@@ -74,6 +74,7 @@ class CModuleMgr : public CApiModuleMgr {
   bool InitDInfo3Struct();
   DRIVER_INFO_3W* GetDriverInfo3W();
   DRIVER_INFO_2W* GetDriverInfo2W();
+  void* FetchDriverInfo(DWORD dwLevel, const char* pszCaller);
   bool GetDriverFolder(LPWSTR pszFolder);  // MAX_PATH units, with a trailing backslash
   bool GetPrinterRegData(LPCSTR pszValueName, LPVOID pData, LPDWORD pcbData);
   bool DeletePrinterRegData(LPCSTR pszValueName);
