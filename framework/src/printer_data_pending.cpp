@@ -142,25 +142,9 @@ CDeviceFonts* CPrinterData::GetDeviceFonts() {
   return nullptr;
 }
 
-bool CPrinterData::SelectStringLanguage(WORD) {
-  ZV_PENDING();
-  return false;
-}
 
-WORD CPrinterData::GetLanguageByte() {
-  ZV_PENDING();
-  return 0;
-}
 
-WORD CPrinterData::GetLanguageId() {
-  ZV_PENDING();
-  return 0;
-}
 
-INT CPrinterData::GetString(UINT, LPWSTR, UINT, INT*, BYTE) {
-  ZV_PENDING();
-  return 0;
-}
 
 SystemReport* CPrinterData::BuildSystemReport() {
   ZV_PENDING();
@@ -179,40 +163,12 @@ DWORD CPrinterData::GetDefaultPDL(LPBYTE) {
   return 11;
 }
 
-LPWSTR CPrinterData::CopyStringCP(LPWSTR, LPCSTR, UINT) {
-  ZV_PENDING();
-  return nullptr;
-}
 
-LPSTR CPrinterData::CopyString(LPSTR, DWORD, LPCSTR) {
-  ZV_PENDING();
-  return nullptr;
-}
 
-LPWSTR CPrinterData::CopyStringW(LPWSTR, DWORD, LPCWSTR) {
-  ZV_PENDING();
-  return nullptr;
-}
 
-LPSTR CPrinterData::CopyStringAW(LPSTR, DWORD, LPCWSTR, bool) {
-  ZV_PENDING();
-  return nullptr;
-}
 
-LPWSTR CPrinterData::CopyStringWA(LPWSTR, DWORD, LPCSTR, bool) {
-  ZV_PENDING();
-  return nullptr;
-}
 
-LPWSTR CPrinterData::CopyStringToWide(LPWSTR, LPCSTR, bool) {
-  ZV_PENDING();
-  return nullptr;
-}
 
-LPSTR CPrinterData::CopyStringToMultiByte(LPSTR, LPCWSTR, bool) {
-  ZV_PENDING();
-  return nullptr;
-}
 
 DWORD CPrinterData::FindPdlModuleNumber(WORD) {
   ZV_PENDING();
@@ -229,20 +185,12 @@ CApiCtrlSetCollection* CPrinterData::LoadControlSet(PFN_GETCLASS, LPCSTR) {
   return nullptr;
 }
 
-WORD CPrinterData::GetDefaultLangId() {
-  ZV_PENDING();
-  return 0;
-}
 
 bool CPrinterData::CreateMemoryDC() {
   ZV_PENDING();
   return false;
 }
 
-DWORD CPrinterData::GetStringLangId() {
-  ZV_PENDING();
-  return 0;
-}
 
 bool CPrinterData::SnmpDetectDevice(LPSTR) {
   ZV_PENDING();
@@ -324,10 +272,6 @@ INT CPrinterData::GetOptionText(UINT, LPWSTR, DWORD) {
   return 0;
 }
 
-CModuleMgr* CPrinterData::GetModuleMgr() {
-  ZV_PENDING();
-  return nullptr;
-}
 
 bool CPrinterData::LoadCustomMediaNames(bool, bool) {
   ZV_PENDING();

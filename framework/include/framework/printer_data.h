@@ -21,6 +21,8 @@
 #include "framework/modeldata/image.h"
 #include "framework/modeldata/lookup.h"
 #include "framework/printer_data_api.h"
+#include "framework/module_mgr_impl.h"
+#include "framework/resource_manager.h"
 
 class CPrinterCommonData;
 
@@ -30,6 +32,7 @@ class CPrinterData : public CApiPrinterData {
   static constexpr DWORD kStateDevModeModified = 0x1;
   static constexpr DWORD kStateControlSetsLoaded = 0x2;
   static constexpr DWORD kStateVerifying = 0x4;
+  static constexpr DWORD kStateResourceLoadFailed = 0x8;  // the UI resource module could not be loaded
   static constexpr DWORD kStateAccess = 0x10;
   static constexpr DWORD kStateWritePermission = 0x20;
   static constexpr DWORD kStateLastFlag = 0x40;
@@ -595,6 +598,17 @@ class CPrinterData : public CApiPrinterData {
   INT m_nRenderingSide = -1;   // -1 not yet known, 0 none, 1 client side, 2 server side
   INT m_nDialogMode = 0;
   HMODULE m_hResourceModule = nullptr;
+  // UI strings (printer_data_strings.cpp).
+  CResourceManager m_strings;
+  WORD m_wStringLangByte = 0;
+  DWORD m_dwStringLangId = kLangEnglish;
+  std::unique_ptr<CModuleMgr> m_pModuleMgr;
+  HANDLE m_hModuleMgrPrinter = nullptr;
+  std::u16string m_moduleMgrPrinterName;
+  // The folder of the UI resource modules in single-byte text (ending in a
+  // backslash); false, with an empty folder, when it cannot be built.
+  bool BuildResourceFolder(LPSTR pszFolder, DWORD cchFolder);
+  void LoadStringTables(WORD wLanguage, BYTE bEnglish);
   BYTE m_bExcel = 0;
   BYTE m_bPowerPoint = 0;
 

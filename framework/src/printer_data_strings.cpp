@@ -1,0 +1,330 @@
+// CPrinterData: the user-interface strings, read from the outside UI resource
+// module, and the string-copy family between wide and single-byte text.
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "framework/debug.h"
+#include "framework/dll_cache.h"
+#include "framework/modeldata/record.h"
+#include "framework/printer_data.h"
+#include "framework/printer_setup.h"
+#include "platform/fs.h"
+#include "platform/resources.h"
+#include "platform/spooler.h"
+#include "platform/strings.h"
+
+namespace {
+
+constexpr char kUiResourcePattern[] = "VQRc60_%s.dll";
+constexpr UINT kCommonTableId = 273;
+constexpr UINT kEnglishTableId = 170;
+constexpr UINT kCommonStringNumber = 2050;
+constexpr DWORD kConvertLimit = 16384;
+
+// Model-header flags.
+constexpr DWORD kHeaderOemWord = 190;
+constexpr DWORD kOemIdBit = 1u << 27;
+constexpr DWORD kHeaderOemLeanPrintWord = 210;
+constexpr DWORD kOemLeanPrintBit = 1u << 15;
+
+struct LanguageTable {
+  BYTE bLanguage;
+  WORD wResource;
+};
+constexpr LanguageTable kLanguageTables[] = {
+    {1, 152},   {3, 197},   {5, 183},   {6, 180},   {7, 172},   {8, 190},   {10, 173},
+    {11, 181},  {12, 171},  {13, 179},  {14, 153},  {16, 175},  {17, 184},  {18, 185},
+    {19, 176},  {20, 182},  {21, 156},  {22, 174},  {24, 195},  {25, 151},  {29, 154},
+    {30, 189},  {31, 188},  {42, 198},  {192, 186}, {193, 187},
+};
+constexpr WORD kPortugueseOfPortugal = 0x0816;
+constexpr WORD kPortugueseOfPortugalTable = 194;
+
+// The "Strings" resource of a language; 0 for English and every language
+// without its own table.
+WORD LanguageTableId(WORD wLanguage) {
+  if (wLanguage == kPortugueseOfPortugal) return kPortugueseOfPortugalTable;
+  for (const LanguageTable& t : kLanguageTables)
+    if (t.bLanguage == LOBYTE(wLanguage)) return t.wResource;
+  return 0;
+}
+
+// UI languages whose texts never follow the setup record's own choice.
+bool KeepsUiLanguage(BYTE bLanguage) {
+  switch (bLanguage) {
+    case 17: case 18: case 192: case 193: case 30: case 42: case 13:
+      return true;
+    default:
+      return false;
+  }
+}
+
+unsigned Low32(const void* p) { return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p)); }
+
+}  // namespace
+
+CModuleMgr* CPrinterData::GetModuleMgr() {
+  if (!m_szFullPrinterName[0]) return nullptr;
+  if (m_pModuleMgr && m_hModuleMgrPrinter == m_hPrinter && m_moduleMgrPrinterName == m_szFullPrinterName)
+    return m_pModuleMgr.get();
+  m_pModuleMgr.reset();
+  if (HasValidPrinterHandle())
+    m_pModuleMgr = std::make_unique<CModuleMgr>(m_szFullPrinterName, m_hPrinter, false);
+  else
+    m_pModuleMgr = std::make_unique<CModuleMgr>(m_szFullPrinterName);
+  m_hModuleMgrPrinter = m_hPrinter;
+  m_moduleMgrPrinterName = m_szFullPrinterName;
+  return m_pModuleMgr.get();
+}
+
+bool CPrinterData::SelectStringLanguage(WORD wLanguageId) { return m_strings.SelectLanguage(wLanguageId); }
+
+WORD CPrinterData::GetLanguageByte() { return LOBYTE(m_strings.GetUserLanguage()); }
+
+WORD CPrinterData::GetLanguageId() { return m_strings.GetUserLanguage(); }
+
+WORD CPrinterData::GetDefaultLangId() { return ::GetDefaultLangId(); }
+
+DWORD CPrinterData::GetStringLangId() { return m_dwStringLangId; }
+
+bool CPrinterData::BuildResourceFolder(LPSTR pszFolder, DWORD cchFolder) {
+  pszFolder[0] = '\0';
+  std::string folder;
+  if (m_bClusterServer) {
+    DWORD cbNeeded = 0;
+    GetDriverInfo(3, nullptr, 0, &cbNeeded);
+    if (cbNeeded == 0) {
+      DebugPrint(" *** CLUS1 CPrinterData::GetString(): Error! GetPrinterDriver() failed, error# %d\n",
+                 static_cast<int>(GetLastError()));
+      return false;
+    }
+    std::unique_ptr<BYTE[]> info(new (std::nothrow) BYTE[cbNeeded]);
+    if (!info) return false;
+    if (!GetDriverInfo(3, info.get(), cbNeeded, &cbNeeded)) return false;
+    const auto* pInfo = reinterpret_cast<const DRIVER_INFO_3W*>(info.get());
+    zv::StrCopy(m_wszDriverCoreFilePath, MAX_PATH, pInfo->pDriverPath ? std::u16string_view(pInfo->pDriverPath)
+                                                                        : std::u16string_view());
+    DebugPrint("CLUS1: CPrinterData::GetString, m_wszDriverCoreFilePath: %s",
+               ToObjectCodePage(m_wszDriverCoreFilePath).c_str());
+    GetPrintSpoolerResourceID();
+    GetW2k3ClusterDriverPath();
+    folder = ToObjectCodePage(m_szClusterDriverPath) + "\\x64\\3\\";
+  } else {
+    char szSystem[MAX_PATH] = {};
+    const UINT cch = GetSystemDirectoryA(szSystem, MAX_PATH);
+    if (cch == 0 || cch >= MAX_PATH) return false;
+    folder = szSystem;
+    switch (m_nPlatform) {
+      case kPlatformX86: folder += "\\spool\\drivers\\w32x86\\2\\"; break;
+      case kPlatformX64: folder += "\\spool\\drivers\\x64\\3\\"; break;
+      case 3: folder += "\\"; break;
+      default: return false;
+    }
+  }
+  if (folder.size() >= cchFolder) return false;
+  std::memcpy(pszFolder, folder.c_str(), folder.size() + 1);
+  return true;
+}
+
+void CPrinterData::LoadStringTables(WORD wLanguage, BYTE bEnglish) {
+  m_strings.LoadCommonTable(m_hResourceModule, MAKEINTRESOURCEA(kCommonTableId), "Strings");
+  m_strings.LoadStringTable(m_hResourceModule, MAKEINTRESOURCEA(kEnglishTableId), "Strings");
+  m_strings.SaveTablePosition();
+
+  m_wStringLangByte = LOBYTE(wLanguage);
+  m_dwStringLangId = wLanguage;
+  WORD wTable = LanguageTableId(wLanguage);
+  if (wTable == 0) {
+    wTable = kEnglishTableId;
+    m_dwStringLangId = kLangEnglish;
+  }
+  m_strings.LoadStringTable(m_hResourceModule, MAKEINTRESOURCEA(wTable), "Strings");
+  if (bEnglish || !m_strings.SelectLanguage(wLanguage)) m_strings.SelectLanguage(kLangEnglish);
+}
+
+INT CPrinterData::GetString(UINT uStringId, LPWSTR pszBuffer, UINT cchBuffer, INT* pnForm, BYTE bEnglish) {
+  const WORD wUiLanguage = m_strings.GetUserLanguage();
+  WORD wLanguage = bEnglish ? 1033 : wUiLanguage;
+  if (m_pPrinterSetup && m_pPrinterSetup->bUserSetChange == 1 && !KeepsUiLanguage(LOBYTE(wUiLanguage)))
+    wLanguage = LOWORD(m_pPrinterSetup->dwUserLangID);
+
+  if (!pszBuffer) return 0;
+  const INT cch = static_cast<INT>(cchBuffer > 0x7FFFFFFFu ? 0x7FFFFFFFu : cchBuffer);
+  auto clear = [&] {
+    if (cchBuffer) pszBuffer[0] = u'\0';
+  };
+  if (m_dwState & kStateResourceLoadFailed) {
+    clear();
+    return -1;
+  }
+
+  const ModelDataRecord* pHeader = GetModelHeader();
+  const DWORD dwOemWord = pHeader ? ReadMDField<DWORD>(pHeader, kHeaderOemWord) : 0;
+  const DWORD dwLeanWord = pHeader ? ReadMDField<DWORD>(pHeader, kHeaderOemLeanPrintWord) : 0;
+  const bool bOem = (dwOemWord & kOemIdBit) != 0;
+  const bool bOemLeanPrint = (dwLeanWord & kOemLeanPrintBit) != 0;
+
+  if (!m_strings.IsMainTableLoaded()) {
+    char szPath[MAX_PATH] = {};
+    if (!BuildResourceFolder(szPath, MAX_PATH)) {
+      clear();
+      return 0;
+    }
+    if (CModuleMgr* pMgr = GetModuleMgr()) {
+      char szName[MAX_PATH] = {};
+      if (pMgr->GetDLLNameFromEnvRegistry(kUiResourcePattern, szName, MAX_PATH)) {
+        const size_t used = std::strlen(szPath);
+        const size_t len = std::strlen(szName);
+        if (used + len < MAX_PATH) std::memcpy(szPath + used, szName, len + 1);
+      }
+    }
+    m_hResourceModule = DLM_LoadLibrary(szPath);
+    if (!m_hResourceModule) {
+      DebugPrint(" *** CPrinterData::GetString() : Error loading the resource file: %s\n", szPath);
+      clear();
+      m_dwState |= kStateResourceLoadFailed;
+      return 0;
+    }
+    LoadStringTables(wLanguage, bEnglish);
+  }
+
+  if (bEnglish || !m_strings.SelectLanguage(wLanguage)) m_strings.SelectLanguage(kLangEnglish);
+
+  if (!bEnglish && bOem) {
+    bool bAsk = true;
+    if (bOemLeanPrint) {
+      if (uStringId == 21) uStringId = 50;
+      else bAsk = uStringId != 5925 && uStringId != 8951 && uStringId != 6487 && uStringId != 6425;
+    }
+    if (bAsk) {
+      const INT n = m_strings.GetString2(uStringId, pszBuffer, cch, pnForm);
+      if (n != -1) return n;
+    }
+  }
+
+  const INT nResult = uStringId == kCommonStringNumber ? m_strings.GetCommonStrings(uStringId, pszBuffer, cch)
+                                                       : m_strings.GetString(uStringId, pszBuffer, cch, pnForm);
+  if (nResult < 1) {
+    m_strings.RestoreTablePosition();
+    m_strings.SelectLanguage(kLangEnglish);
+    m_strings.GetString(uStringId, pszBuffer, cch, pnForm);
+    m_strings.ResetTable();
+    m_strings.SelectLanguage(m_wStringLangByte);
+  }
+  return nResult;
+}
+
+LPSTR CPrinterData::CopyString(LPSTR pszDest, DWORD cchDest, LPCSTR pszSource) {
+  if (!pszDest || !pszSource || cchDest == 0) {
+    DebugPrint("CPrinterData::CopyString(AA): illegal params szDst(0x%x) dwDestSize(%d) szSrc(0x%x)\n",
+               Low32(pszDest), static_cast<int>(cchDest), Low32(pszSource));
+    if (pszDest && cchDest) pszDest[0] = '\0';
+    return pszDest;
+  }
+  const HRESULT hr = StringCchCopyA(pszDest, cchDest, pszSource);
+  if (FAILED(hr)) DebugPrint("CPrinterData::CopyString(): StringCchCopyA Error(%d)\n", static_cast<int>(hr));
+  return pszDest;
+}
+
+LPWSTR CPrinterData::CopyStringW(LPWSTR pszDest, DWORD cchDest, LPCWSTR pszSource) {
+  if (!pszDest || !pszSource || cchDest == 0) {
+    DebugPrint("CPrinterData::CopyString(WW): illegal params szDst(0x%x) dwDestSize(%d) szSrc(0x%x)\n",
+               Low32(pszDest), static_cast<int>(cchDest), Low32(pszSource));
+    if (pszDest && cchDest) pszDest[0] = u'\0';
+    return pszDest;
+  }
+  const HRESULT hr = StringCchCopyW(pszDest, cchDest, pszSource);
+  if (FAILED(hr)) DebugPrint("CPrinterData::CopyString(): StringCchCopyW Error(%d)\n", static_cast<int>(hr));
+  return pszDest;
+}
+
+LPSTR CPrinterData::CopyStringAW(LPSTR pszDest, DWORD cchDest, LPCWSTR pszSource, bool bConvert) {
+  if (!pszDest || !pszSource || cchDest == 0) {
+    DebugPrint("CPrinterData::CopyString(AW): illegal params szAsciiString(0x%x) dwDestSize(%d) szWideString(0x%x)\n",
+               Low32(pszDest), static_cast<int>(cchDest), Low32(pszSource));
+    if (pszDest && cchDest) pszDest[0] = '\0';
+    return pszDest;
+  }
+  pszDest[0] = '\0';
+  if (bConvert || m_uCodePage != 0) {
+    const int cb = static_cast<int>(cchDest > 0x7FFFFFFFu ? 0x7FFFFFFFu : cchDest);
+    if (WideCharToMultiByte(m_uCodePage, 0, pszSource, -1, pszDest, cb, nullptr, nullptr) == 0) {
+      pszDest[0] = '\0';
+      DebugPrint("CPrinterData::CopyString(): WideCharToMultiByte Error - Could not convert the string!\n");
+    }
+    return pszDest;
+  }
+  DWORD i = 0;
+  for (; i + 1 < cchDest && pszSource[i]; ++i) pszDest[i] = static_cast<char>(LOBYTE(pszSource[i]));
+  pszDest[i] = '\0';
+  return pszDest;
+}
+
+LPWSTR CPrinterData::CopyStringWA(LPWSTR pszDest, DWORD cchDest, LPCSTR pszSource, bool bConvert) {
+  if (!pszDest || !pszSource || cchDest == 0) {
+    DebugPrint("CPrinterData::CopyString(WA): illegal params szWideString(0x%x) dwDestSize(%d) szAsciiString(0x%x)\n",
+               Low32(pszDest), static_cast<int>(cchDest), Low32(pszSource));
+    if (pszDest && cchDest) pszDest[0] = u'\0';
+    return pszDest;
+  }
+  pszDest[0] = u'\0';
+  if (bConvert || m_uCodePage != 0) {
+    const int cch = static_cast<int>(cchDest > 0x7FFFFFFFu ? 0x7FFFFFFFu : cchDest);
+    if (MultiByteToWideChar(m_uCodePage, MB_PRECOMPOSED, pszSource, -1, pszDest, cch) == 0) {
+      pszDest[0] = u'\0';
+      DebugPrint("CPrinterData::CopyString(): MultiByteToWideChar Error - Could not convert the string!\n");
+    }
+    return pszDest;
+  }
+  DWORD i = 0;
+  for (; i + 1 < cchDest && pszSource[i]; ++i) pszDest[i] = static_cast<WCHAR>(static_cast<unsigned char>(pszSource[i]));
+  pszDest[i] = u'\0';
+  return pszDest;
+}
+
+LPWSTR CPrinterData::CopyStringToWide(LPWSTR pszDest, LPCSTR pszSource, bool bConvert) {
+  if (!pszDest) return nullptr;
+  pszDest[0] = u'\0';
+  if (!pszSource) return pszDest;
+  if (bConvert || m_uCodePage != 0) {
+    if (MultiByteToWideChar(m_uCodePage, MB_PRECOMPOSED, pszSource, -1, pszDest, kConvertLimit) == 0) {
+      pszDest[0] = u'\0';
+      DebugPrint("CCoreDriver::CopyString(): Error - Could not convert the string!\n");
+    }
+    return pszDest;
+  }
+  size_t i = 0;
+  for (; pszSource[i]; ++i) pszDest[i] = static_cast<WCHAR>(static_cast<unsigned char>(pszSource[i]));
+  pszDest[i] = u'\0';
+  return pszDest;
+}
+
+LPSTR CPrinterData::CopyStringToMultiByte(LPSTR pszDest, LPCWSTR pszSource, bool bConvert) {
+  if (!pszDest) return nullptr;
+  pszDest[0] = '\0';
+  if (!pszSource) return pszDest;
+  if (bConvert || m_uCodePage != 0) {
+    if (WideCharToMultiByte(m_uCodePage, 0, pszSource, -1, pszDest, kConvertLimit, nullptr, nullptr) == 0) {
+      pszDest[0] = '\0';
+      DebugPrint("CCoreDriver::CopyString(): Error - Could not convert the string!\n");
+    }
+    return pszDest;
+  }
+  size_t i = 0;
+  for (; pszSource[i]; ++i) pszDest[i] = static_cast<char>(LOBYTE(pszSource[i]));
+  pszDest[i] = '\0';
+  return pszDest;
+}
+
+LPWSTR CPrinterData::CopyStringCP(LPWSTR pszDest, LPCSTR pszSource, UINT uCodePage) {
+  if (!pszDest) return nullptr;
+  pszDest[0] = u'\0';
+  if (!pszSource) return pszDest;
+  if (MultiByteToWideChar(uCodePage, MB_PRECOMPOSED, pszSource, -1, pszDest, kConvertLimit) == 0) {
+    pszDest[0] = u'\0';
+    DebugPrint("CCoreDriver::CopyString(): Error - Could not convert the string!\n");
+  }
+  return pszDest;
+}
