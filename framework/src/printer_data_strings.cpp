@@ -147,8 +147,12 @@ void CPrinterData::LoadStringTables(WORD wLanguage, BYTE bEnglish) {
 INT CPrinterData::GetString(UINT uStringId, LPWSTR pszBuffer, UINT cchBuffer, INT* pnForm, BYTE bEnglish) {
   const WORD wUiLanguage = m_strings.GetUserLanguage();
   WORD wLanguage = bEnglish ? 1033 : wUiLanguage;
+  // The tables loaded on the first call serve the object's whole life, so
+  // they are always those of the interface language; the English flag only
+  // selects the English section for its own call.
+  WORD wTableLanguage = wUiLanguage;
   if (m_pPrinterSetup && m_pPrinterSetup->bUserSetChange == 1 && !KeepsUiLanguage(LOBYTE(wUiLanguage)))
-    wLanguage = LOWORD(m_pPrinterSetup->dwUserLangID);
+    wLanguage = wTableLanguage = LOWORD(m_pPrinterSetup->dwUserLangID);
 
   if (!pszBuffer) return 0;
   const INT cch = static_cast<INT>(cchBuffer > 0x7FFFFFFFu ? 0x7FFFFFFFu : cchBuffer);
@@ -187,7 +191,7 @@ INT CPrinterData::GetString(UINT uStringId, LPWSTR pszBuffer, UINT cchBuffer, IN
       m_dwState |= kStateResourceLoadFailed;
       return 0;
     }
-    LoadStringTables(wLanguage, bEnglish);
+    LoadStringTables(wTableLanguage, bEnglish);
   }
 
   if (bEnglish || !m_strings.SelectLanguage(wLanguage)) m_strings.SelectLanguage(kLangEnglish);

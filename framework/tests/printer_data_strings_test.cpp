@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "framework/dll_cache.h"
 #include "framework/printer_data.h"
+#include "platform/fs.h"
 #include "platform/settings.h"
 #include "platform/spooler.h"
 
@@ -19,16 +21,22 @@ constexpr char16_t kPrinter[] = u"Strings Laser";
 class PrinterStringsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The library that carries the framework sets up its DLL cache on attach.
+    DLM_Initialize();
     ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", u"UI1.XML", u"VQUU84RE.DLL",
                                               {u"VQRc60_ENU.dll"}));
     if (installModule_) {
       ASSERT_TRUE(zv::spooler::InstallDriverFiles(kDriver, {ZV_FW_UIRESMODULE_PATH}));
+    } else {
+      // An earlier test of this program may have installed it.
+      DeleteFileW((zv::spooler::DriverDirectory() + u"\\VQRc60_ENU.dll").c_str());
     }
     ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:"));
   }
   void TearDown() override {
     zv::spooler::DeletePrinter(std::u16string_view(kPrinter));
     zv::spooler::DeletePrinterDriver(kDriver);
+    DLM_Dispose();
   }
   static void Bind(CPrinterData& pd) {
     ASSERT_TRUE(pd.Setup(nullptr, kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
@@ -51,9 +59,9 @@ struct LanguageCase {
   DWORD stringLangId;
 };
 
-TEST_F(PrinterStringsTest, DISABLED_StringsComeFromTheUserLanguage) {
+TEST_F(PrinterStringsTest, StringsComeFromTheUserLanguage) {
   const LanguageCase cases[] = {
-      {"0x0409", u"Hello", 5, 0x0409},
+      {"0x0409", u"Hello", 5, 9},  // English reads table 170 as language 9
       {"0x040c", u"Bonjour é", 9, 0x040c},
       {"0x0804", u"你好", 2, 192},  // folded to the Simplified Chinese table
       {"0x1004", u"你好", 2, 192},
@@ -71,7 +79,7 @@ TEST_F(PrinterStringsTest, DISABLED_StringsComeFromTheUserLanguage) {
   }
 }
 
-TEST_F(PrinterStringsTest, DISABLED_MissingStringFallsBackToEnglishButReportsMissing) {
+TEST_F(PrinterStringsTest, MissingStringFallsBackToEnglishButReportsMissing) {
   ScopedSetting user("UserLanguage", "0x040c");
   CPrinterData pd;
   Bind(pd);
@@ -83,7 +91,7 @@ TEST_F(PrinterStringsTest, DISABLED_MissingStringFallsBackToEnglishButReportsMis
   EXPECT_EQ(n, 9);
 }
 
-TEST_F(PrinterStringsTest, DISABLED_EnglishFlagHoldsForOneCallOnly) {
+TEST_F(PrinterStringsTest, EnglishFlagHoldsForOneCallOnly) {
   ScopedSetting user("UserLanguage", "0x040c");
   CPrinterData pd;
   Bind(pd);
