@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "debug_switch_support.h"
 #include "framework/printer_common_data.h"
 #include "framework/printer_data.h"
 #include "platform/debug.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr const char* kModeEnv = "ZV_GUARD_TEST_MODE";
-constexpr const char16_t kSwitchKey[] = u"SOFTWARE\\Morvade\\ZvDriver";
 constexpr char kPrefix[] = "Jt User  : ";
 
 // A printer-data object whose named operation throws when the object itself
@@ -106,19 +106,7 @@ std::string Mode() {
   return mode ? mode : "";
 }
 
-void SetDebugSwitch(bool on) {
-  HKEY hKey = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kSwitchKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey, nullptr),
-            ERROR_SUCCESS);
-  if (on) {
-    const DWORD one = 1;
-    EXPECT_EQ(RegSetValueExW(hKey, u"Debug", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof(one)),
-              ERROR_SUCCESS);
-  } else {
-    RegDeleteValueW(hKey, u"Debug");
-  }
-  RegCloseKey(hKey);
-}
+using zvtest::SetDebugSwitch;
 
 class PrinterDataGuardTest : public pdtest::PrinterFixture {
  protected:

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "debug_switch_support.h"
 #include "framework/printer_data.h"
 #include "platform/debug.h"
 #include "platform/devmode.h"
@@ -21,26 +22,13 @@ namespace {
 using pdtest::kLocalPrinter;
 
 constexpr const char* kModeEnv = "ZV_LIFETIME_TEST_MODE";
-constexpr const char16_t kSwitchKey[] = u"SOFTWARE\\Morvade\\ZvDriver";
 
 std::string Mode() {
   const char* mode = std::getenv(kModeEnv);
   return mode ? mode : "";
 }
 
-void SetDebugSwitch(bool on) {
-  HKEY hKey = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kSwitchKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey, nullptr),
-            ERROR_SUCCESS);
-  if (on) {
-    const DWORD one = 1;
-    EXPECT_EQ(RegSetValueExW(hKey, u"Debug", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof(one)),
-              ERROR_SUCCESS);
-  } else {
-    RegDeleteValueW(hKey, u"Debug");
-  }
-  RegCloseKey(hKey);
-}
+using zvtest::SetDebugSwitch;
 
 std::u16string Str(LPCWSTR s) { return s ? std::u16string(s) : std::u16string(u"(null)"); }
 
