@@ -126,6 +126,16 @@ DWORD Ratio(DWORD dwTo, DWORD dwFrom) {
   return static_cast<DWORD>(static_cast<double>(dwTo) / static_cast<double>(dwFrom) * 100.0);
 }
 
+
+// Whether the host program is one whose user-defined paper size is ignored.
+bool IgnoresUserPaper(std::u16string_view process) {
+  return std::any_of(std::begin(kIgnoreUserPaper), std::end(kIgnoreUserPaper),
+                     [&](std::u16string_view app) { return zv::Find(process, app) != std::u16string_view::npos; });
+}
+
+// Languages whose default paper is Letter rather than A4.
+bool IsLetterLanguage(WORD wLanguage) { return wLanguage == 1033 || wLanguage == 4105 || wLanguage == 3084; }
+
 }  // namespace
 
 // ---- Kept records --------------------------------------------------------------------
@@ -334,12 +344,8 @@ ModelDataRecord* CPrinterData::GetDestMediaSize() {
   DEVMODEW* pDevMode = m_pDevmode;
   if (!pMain || !pDevMode) return nullptr;
 
-  const std::u16string_view process(m_szProcessPath);
-  const bool bIgnoreUserPaper =
-      std::any_of(std::begin(kIgnoreUserPaper), std::end(kIgnoreUserPaper),
-                  [&](std::u16string_view app) { return zv::Find(process, app) != std::u16string_view::npos; });
-  const WORD wLanguage = GetLanguageId();
-  const bool bLetter = wLanguage == 1033 || wLanguage == 4105 || wLanguage == 3084;
+  const bool bIgnoreUserPaper = IgnoresUserPaper(m_szProcessPath);
+  const bool bLetter = IsLetterLanguage(GetLanguageId());
 
   DWORD dwWidth = 0, dwLength = 0;
   if (pDevMode->dmPaperSize == kPaperUser && !bIgnoreUserPaper) {
@@ -369,12 +375,8 @@ ModelDataRecord* CPrinterData::GetSourceMediaSize() {
   DEVMODEW* pDevMode = m_pDevmode;
   if (!pMain || !pDevMode) return nullptr;
 
-  const std::u16string_view process(m_szProcessPath);
-  const bool bIgnoreUserPaper =
-      std::any_of(std::begin(kIgnoreUserPaper), std::end(kIgnoreUserPaper),
-                  [&](std::u16string_view app) { return zv::Find(process, app) != std::u16string_view::npos; });
-  const WORD wLanguage = GetLanguageId();
-  const bool bLetter = wLanguage == 1033 || wLanguage == 4105 || wLanguage == 3084;
+  const bool bIgnoreUserPaper = IgnoresUserPaper(m_szProcessPath);
+  const bool bLetter = IsLetterLanguage(GetLanguageId());
   const PRINTER_SETUP* pSetup = GetPrinterSetup();
   const BYTE bPdl = pSetup ? pSetup->bPdlId : 0;
   const INT nCount = GetMDRecordCount(MD_SECTION_MEDIA_SIZE);

@@ -146,14 +146,20 @@ std::optional<std::u16string> WideArg(LPCSTR s) {
 }
 LPCWSTR Ptr(const std::optional<std::u16string>& s) { return s ? s->c_str() : nullptr; }
 
+// The open key a handle stands for, and the normalised path of a sub-key
+// below it.
+LONG ResolveSubKey(HKEY hKey, LPCWSTR lpSubKey, OpenKey* parent, std::u16string* sub) {
+  LONG rc = Resolve(hKey, parent);
+  if (rc != ERROR_SUCCESS) return rc;
+  return zv::store::NormalizePath(View(lpSubKey), sub);
+}
+
 LONG OpenKeyImpl(HKEY hKey, LPCWSTR lpSubKey, REGSAM samDesired, PHKEY phkResult) {
   if (!phkResult) return ERROR_INVALID_PARAMETER;
   *phkResult = nullptr;
   OpenKey parent;
-  LONG rc = Resolve(hKey, &parent);
-  if (rc != ERROR_SUCCESS) return rc;
   std::u16string sub;
-  rc = zv::store::NormalizePath(View(lpSubKey), &sub);
+  LONG rc = ResolveSubKey(hKey, lpSubKey, &parent, &sub);
   if (rc != ERROR_SUCCESS) return rc;
   if (sub.empty() && IsPredefined(hKey)) {
     *phkResult = hKey;
@@ -175,10 +181,8 @@ LONG CreateKeyImpl(HKEY hKey, LPCWSTR lpSubKey, REGSAM samDesired, PHKEY phkResu
   if (!phkResult || !lpSubKey) return ERROR_INVALID_PARAMETER;
   *phkResult = nullptr;
   OpenKey parent;
-  LONG rc = Resolve(hKey, &parent);
-  if (rc != ERROR_SUCCESS) return rc;
   std::u16string sub;
-  rc = zv::store::NormalizePath(View(lpSubKey), &sub);
+  LONG rc = ResolveSubKey(hKey, lpSubKey, &parent, &sub);
   if (rc != ERROR_SUCCESS) return rc;
   if (sub.empty() && IsPredefined(hKey)) {
     *phkResult = hKey;
@@ -266,10 +270,8 @@ LONG DeleteValueImpl(HKEY hKey, LPCWSTR lpValueName) {
 LONG DeleteKeyImpl(HKEY hKey, LPCWSTR lpSubKey) {
   if (!lpSubKey) return ERROR_INVALID_PARAMETER;
   OpenKey parent;
-  LONG rc = Resolve(hKey, &parent);
-  if (rc != ERROR_SUCCESS) return rc;
   std::u16string sub;
-  rc = zv::store::NormalizePath(View(lpSubKey), &sub);
+  LONG rc = ResolveSubKey(hKey, lpSubKey, &parent, &sub);
   if (rc != ERROR_SUCCESS) return rc;
   std::u16string path = zv::store::JoinPath(parent.path, sub);
   if (path.empty() || Denied(parent.root, path, true)) return ERROR_ACCESS_DENIED;
@@ -358,10 +360,8 @@ LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
 
 LONG RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey) {
   OpenKey parent;
-  LONG rc = Resolve(hKey, &parent);
-  if (rc != ERROR_SUCCESS) return rc;
   std::u16string sub;
-  rc = zv::store::NormalizePath(View(lpSubKey), &sub);
+  LONG rc = ResolveSubKey(hKey, lpSubKey, &parent, &sub);
   if (rc != ERROR_SUCCESS) return rc;
   std::u16string path = zv::store::JoinPath(parent.path, sub);
   if (Denied(parent.root, path, true, true)) return ERROR_ACCESS_DENIED;
