@@ -31,6 +31,9 @@ struct StateDirSetup {
     StateDirRef() = made;
     g_owned = true;
     setenv("ZV_STATE_DIR", made, 1);
+    // Nor the machine's fonts: every character set counts as installed
+    // unless a test says otherwise.
+    setenv("ZV_FONTCHARSETS", "0,1,2,128,129,130,134,136,161,162,163,177,178,186,204,222,238", 0);
   }
   ~StateDirSetup() {
     if (g_owned && !std::getenv("ZV_TEST_KEEP_STATE")) {

@@ -297,9 +297,8 @@ ULONGLONG CModuleMgr::CRecordHost::GetFileVersion(LPCWSTR pszPath) { return m_mg
 // ---------------------------------------------------------------------------
 // Small operations
 
-CApiUserPlugInInstaller_110* CModuleMgr::GetUserPlugInInstaller(DWORD) {
-  // The plug-in installer is not part of this library.
-  return nullptr;
+CApiUserPlugInInstaller_110* CModuleMgr::GetUserPlugInInstaller(DWORD dwKind) {
+  return dwKind == kUserPlugInInstallerKind ? &m_userPlugInInstaller : nullptr;
 }
 
 DWORD CModuleMgr::StubZero(DWORD_PTR, DWORD_PTR) { return 0; }

@@ -13,6 +13,7 @@ CPrinterData::CPrinterData() { ZV_TRACE_SCOPE("CPrinterData::CPrinterData()"); }
 CPrinterData::~CPrinterData() {
   ZV_TRACE_SCOPE("CPrinterData::~CPrinterData()", "m_hPrinter = %08x",
                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(m_hPrinter)));
+  ReleaseControlSets();
   FreeDevModeW();
   FreeDevModeA();
 }
@@ -27,13 +28,6 @@ void CPrinterData::ReplaceDevModeW(BYTE* pNew, DWORD cbNew) {
   m_cbDevmode = pNew ? cbNew : 0;
   ForgetMainPrivateData();
 }
-
-DEVMODEW* CPrinterData::GetDevModeW() {
-  if (!m_pDevmode) DebugPrint("CPrinterData::GetDevModeW() - no current DEVMODE\n");
-  return m_pDevmode;
-}
-
-DEVMODEA* CPrinterData::GetDevModeA() { return m_pDevmodeA; }
 
 DWORD CPrinterData::GetDevModeSizeW() {
   return m_pDevmode ? static_cast<DWORD>(m_pDevmode->dmSize) + m_pDevmode->dmDriverExtra : 0;
@@ -50,16 +44,6 @@ void CPrinterData::FreeDevModeW() { ReplaceDevModeW(nullptr, 0); }
 void CPrinterData::FreeDevModeA() {
   FreeDevModeBytes(m_pDevmodeA);
   m_pDevmodeA = nullptr;
-}
-
-DEVMODEA* CPrinterData::ConvertDevModeWToA() {
-  DebugPrint("CPrinterData::ConvertDevModeWToA() - not available yet\n");
-  return nullptr;
-}
-
-bool CPrinterData::RemoveOrphanPrivateBlocks() {
-  DebugPrint("CPrinterData::RemoveOrphanPrivateBlocks() - not available yet\n");
-  return false;
 }
 
 bool CPrinterData::SetCurrentDevModeWForTest(const void* pDevMode, size_t cbReceived) {

@@ -234,8 +234,9 @@ PRINTER_SETUP* CPrinterData::GetPrinterSetup() {
       }
     }
 
-    // The PDL choice of the current DEVMODE, then the user's own.
-    if (const PrivateBlockHeader* pBlock = FindPrivateBlock(kBlockIdPdlSetting, 0)) {
+    // The PDL choice of the current DEVMODE (reading the record does not
+    // load one), then the user's own.
+    if (const PrivateBlockHeader* pBlock = m_pDevmode ? FindPrivateBlock(kBlockIdPdlSetting, 0) : nullptr) {
       if (pBlock->dwSize > kPdlBlockModuleNoOffset &&
           reinterpret_cast<const BYTE*>(pBlock)[kPdlBlockModuleNoOffset] != 0)
         OverwritePrinterSetupPDL(pBlock);
@@ -325,6 +326,8 @@ bool CPrinterData::SavePrinterSetup() {
 
 void CPrinterData::SavePrinterSetupPDLToPrivateData() {
   ZV_TRACE_SCOPE("CPrinterData::SavePrinterSetupPDLToPrivateData()");
+  // Only a DEVMODE in use gets the mirror; saving does not load one.
+  if (!m_pDevmode) return;
   const bool bLocal = IsLocalConnection();
   PrivateBlockHeader* pFound = FindPrivateBlock(kBlockIdPdlSetting, 0);
   std::unique_ptr<BYTE[]> pNew;

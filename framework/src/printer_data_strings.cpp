@@ -89,15 +89,14 @@ WORD CPrinterData::GetDefaultLangId() { return ::GetDefaultLangId(); }
 
 DWORD CPrinterData::GetStringLangId() { return m_dwStringLangId; }
 
-bool CPrinterData::BuildResourceFolder(LPSTR pszFolder, DWORD cchFolder) {
+bool CPrinterData::BuildResourceFolder(LPSTR pszFolder, DWORD cchFolder, const ResourceFolderLog& log) {
   pszFolder[0] = '\0';
   std::string folder;
   if (m_bClusterServer) {
     DWORD cbNeeded = 0;
     GetDriverInfo(3, nullptr, 0, &cbNeeded);
     if (cbNeeded == 0) {
-      DebugPrint(" *** CLUS1 CPrinterData::GetString(): Error! GetPrinterDriver() failed, error# %d\n",
-                 static_cast<int>(GetLastError()));
+      DebugPrint(log.pszNoDriverInfo, static_cast<int>(GetLastError()));
       return false;
     }
     std::unique_ptr<BYTE[]> info(new (std::nothrow) BYTE[cbNeeded]);
@@ -106,8 +105,7 @@ bool CPrinterData::BuildResourceFolder(LPSTR pszFolder, DWORD cchFolder) {
     const auto* pInfo = reinterpret_cast<const DRIVER_INFO_3W*>(info.get());
     zv::StrCopy(m_wszDriverCoreFilePath, MAX_PATH, pInfo->pDriverPath ? std::u16string_view(pInfo->pDriverPath)
                                                                         : std::u16string_view());
-    DebugPrint("CLUS1: CPrinterData::GetString, m_wszDriverCoreFilePath: %s",
-               ToObjectCodePage(m_wszDriverCoreFilePath).c_str());
+    DebugPrint(log.pszDriverCorePath, ToObjectCodePage(m_wszDriverCoreFilePath).c_str());
     GetPrintSpoolerResourceID();
     GetW2k3ClusterDriverPath();
     folder = ToObjectCodePage(m_szClusterDriverPath) + "\\x64\\3\\";
@@ -171,8 +169,12 @@ INT CPrinterData::GetString(UINT uStringId, LPWSTR pszBuffer, UINT cchBuffer, IN
   const bool bOemLeanPrint = (dwLeanWord & kOemLeanPrintBit) != 0;
 
   if (!m_strings.IsMainTableLoaded()) {
+    if (bOem) LoadOEMResource(wLanguage);
     char szPath[MAX_PATH] = {};
-    if (!BuildResourceFolder(szPath, MAX_PATH)) {
+    static constexpr ResourceFolderLog kLog{
+        " *** CLUS1 CPrinterData::GetString(): Error! GetPrinterDriver() failed, error# %d\n",
+        "CLUS1: CPrinterData::GetString, m_wszDriverCoreFilePath: %s"};
+    if (!BuildResourceFolder(szPath, MAX_PATH, kLog)) {
       clear();
       return 0;
     }

@@ -56,24 +56,3 @@ int GetLocaleInfoA(LCID Locale, DWORD LCType, LPSTR lpLCData, int cchData) {
   std::memcpy(lpLCData, text, static_cast<size_t>(needed));
   return needed;
 }
-
-namespace zv::locale {
-
-bool HasFontForCharset(int charset) {
-  auto list = zv::settings::Get("FontCharsets");
-  if (!list) return true;
-  const std::string& text = *list;
-  size_t pos = 0;
-  while (pos <= text.size()) {
-    size_t end = text.find(',', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string item = text.substr(pos, end - pos);
-    char* stop = nullptr;
-    long value = std::strtol(item.c_str(), &stop, 10);
-    if (stop != item.c_str() && value == charset) return true;
-    pos = end + 1;
-  }
-  return false;
-}
-
-}  // namespace zv::locale

@@ -230,8 +230,13 @@ bool InstallDriverFiles(std::u16string_view driverName, const std::vector<std::f
       if (existing != name && zv::EqualsI(zv::Utf8ToUtf16(existing), zv::Utf8ToUtf16(name)))
         stdfs::remove(e.path(), ec);
     }
-    stdfs::copy_file(source, hostDir / name, stdfs::copy_options::overwrite_existing, ec);
+    // Copied beside its place and renamed over the old file, so that a
+    // process that has the old library loaded keeps its (unchanged) image.
+    const stdfs::path temp = hostDir / (name + ".installing");
+    stdfs::copy_file(source, temp, stdfs::copy_options::overwrite_existing, ec);
+    if (!ec) stdfs::rename(temp, hostDir / name, ec);
     if (ec) {
+      stdfs::remove(temp, ec);
       SetLastError(ERROR_ACCESS_DENIED);
       return false;
     }

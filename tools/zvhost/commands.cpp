@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "demo_driver.h"
+#include "framework/dll_cache.h"
+#include "install_step.h"
+#include "settings_command.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
@@ -31,6 +34,8 @@ constexpr const char* kUsage =
     "Commands:\n"
     "  add-printer <name> [--driver <driver name>] [--port <port>]\n"
     "        Adds a printer. Defaults: driver \"Morvade Universal Driver\", port \"LPT1:\".\n"
+    "        When the driver is installed, the printer's data is set up as the driver's\n"
+    "        install does it: setup record, standard modules, default DEVMODE.\n"
     "  printers\n"
     "        Lists the printers.\n"
     "  data <name>\n"
@@ -40,6 +45,11 @@ constexpr const char* kUsage =
     "        or bytes given as hex digits (blanks, ':' and '-' between them are ignored).\n"
     "  model <model file>\n"
     "        Compiles an XML model file and lists its sections, or shows why it fails.\n"
+    "  settings <name> [get <setting> | set <setting> <value> | save]...\n"
+    "        Reads and changes a printer's settings through the driver's settings\n"
+    "        interface; \"save\" keeps the changes as the printer's defaults. Settings:\n"
+    "        paper, custom-paper WxL, orientation, copies, nup, admin-lock, gui-lock.\n"
+    "        Without actions, lists them.\n"
     "  demo [--model <model file>]\n"
     "        Installs the driver with its model file and the demo printer \"Morvade Demo\n"
     "        Printer\" (once), shows its model data and setup record, and lists its data.\n"
@@ -47,7 +57,8 @@ constexpr const char* kUsage =
     "        Shows this text.\n"
     "\n"
     "The registry and the printers live in the state folder: ZV_STATE_DIR if set,\n"
-    "else $XDG_STATE_HOME/zvdriver, else ~/.local/state/zvdriver.\n"
+    "else $XDG_STATE_HOME/zvdriver, else ~/.local/state/zvdriver. The driver's\n"
+    "modules are taken from ZV_MODULEDIR if set, else from the build's modules folder.\n"
     "\n"
     "Exit codes: 0 success, 1 the command failed, 2 wrong command line.\n";
 
@@ -368,7 +379,7 @@ int CmdAddPrinter(const std::vector<std::string>& args, std::ostream& out, std::
     return kExitFailed;
   }
   out << "Added printer " << Quoted(*name) << " (driver " << Quoted(driver) << ", port " << Quoted(port) << ").\n";
-  return kExitOk;
+  return InstallPrinterData(*name, out, err) ? kExitOk : kExitFailed;
 }
 
 int CmdPrinters(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -495,6 +506,7 @@ int CmdDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
     out << "Installed the demo printer " << Quoted(kDemoPrinter) << " (driver " << Quoted(kDefaultDriver)
         << ", port " << Quoted(kDemoPort) << ").\n";
+    if (!InstallPrinterData(kDemoPrinter, out, err)) return kExitFailed;
   }
   out << "\n";
   if (!ShowPrinterModel(kDemoPrinter, out, err)) return kExitFailed;
@@ -505,6 +517,9 @@ int CmdDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 }  // namespace
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  // The driver code that the commands run keeps its module libraries in the
+  // DLL cache, as the driver's own libraries do from their attach on.
+  DLM_Initialize();
   if (args.empty()) {
     err << kUsage;
     return kExitUsage;
@@ -524,6 +539,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (command == "set-data") return CmdSetData(args, out, err);
   if (command == "demo") return CmdDemo(args, out, err);
   if (command == "model") return CmdModel(args, out, err);
+  if (command == "settings") return CmdSettings(args, out, err);
   return UsageError(err, "unknown command " + Quoted(command) + ".");
 }
 

@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "framework/dll_cache.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
+
+#include "install_step.h"
 
 namespace zvhost {
 namespace {
@@ -42,13 +45,24 @@ bool InstallDemoDriver(const std::string& driverName, const std::string& modelFi
   }
   std::u16string driver = zv::Utf8ToUtf16(driverName);
   std::u16string dataFile = model.filename().u16string();
-  if (!zv::spooler::AddPrinterDriver(driver, kDriverPath, dataFile, kConfigFile, {dataFile}) ||
-      !zv::spooler::InstallDriverFiles(driver, {model})) {
+  // The built driver modules go with it, listed among its dependent files.
+  std::vector<std::filesystem::path> files{model};
+  std::vector<std::u16string> dependents{dataFile};
+  for (const std::filesystem::path& module : DriverModuleFiles()) {
+    files.push_back(module);
+    dependents.push_back(module.filename().u16string());
+  }
+  // Modules that earlier commands loaded are let go before their files are
+  // replaced.
+  DLM_UnloadAllDlls();
+  if (!zv::spooler::AddPrinterDriver(driver, kDriverPath, dataFile, kConfigFile, dependents) ||
+      !zv::spooler::InstallDriverFiles(driver, files)) {
     err << "zvhost: cannot install the driver \"" << driverName << "\" (error " << GetLastError() << ").\n";
     return false;
   }
-  out << "Driver \"" << driverName << "\" installed with the model file " << model.filename().string() << " in "
-      << zv::Utf16ToUtf8(zv::spooler::DriverDirectory()) << ".\n";
+  out << "Driver \"" << driverName << "\" installed with the model file " << model.filename().string();
+  if (files.size() > 1) out << " and " << files.size() - 1 << (files.size() == 2 ? " module" : " modules");
+  out << " in " << zv::Utf16ToUtf8(zv::spooler::DriverDirectory()) << ".\n";
   return true;
 }
 

@@ -1,6 +1,7 @@
 // What the core services and the model data use of the settings object
-// (`CDriverControl`). The settings object itself is built with the settings
-// API; until then only these declarations exist.
+// (`CDriverControl`, framework/settings/driver_control.h). These are defined
+// with the object's opening (framework/src/settings/driver_control_open*.cpp)
+// and its dispatch (driver_control_dispatch.cpp).
 #pragma once
 
 #include "platform/devmode.h"
@@ -17,7 +18,7 @@ class CDriverControl;
 CDriverControl* CreateDriverControl(HANDLE hPrinter, DEVMODEW* pDevMode, CApiPrinterData* pPrinterData);
 
 // Destroys a settings object: 1, or 0 for null.
-BOOL ReleaseDriverControl(CDriverControl* pControl);
+BOOL DestroyDriverControl(CDriverControl* pControl);
 
 // Dispatch of one feature id to its getter or setter: the accessor's result
 // (non-zero on success); 0 for a null object or an unknown id.

@@ -13,6 +13,7 @@
 #include "framework/module_exports.h"
 #include "framework/module_mgr.h"
 #include "framework/module_record.h"
+#include "framework/user_plugin_installer.h"
 #include "platform/spooler.h"
 #include "platform/types.h"
 
@@ -130,6 +131,7 @@ class CModuleMgr : public CApiModuleMgr {
   const BYTE* m_pModelHeader = nullptr;
   BYTE* m_pModelData = nullptr;
   DWORD m_cbModelData = 0;
+  CUserPlugInInstaller m_userPlugInInstaller;  // GetUserPlugInInstaller(1)
   bool m_bOwnHandle = false;
   bool m_bLimitedAccess = false;
   WCHAR m_szFileTag[32] = {};

@@ -24,6 +24,7 @@
 #include "framework/module_mgr_impl.h"
 #include "framework/resource_manager.h"
 
+class CApiPolicyMgr;
 class CPrinterCommonData;
 
 class CPrinterData : public CApiPrinterData {
@@ -317,6 +318,90 @@ class CPrinterData : public CApiPrinterData {
   // Builds the single-byte DEVMODE from the wide one and returns it.
   DEVMODEA* ConvertDevModeWToA();
 
+  // ---- The current and the default DEVMODE ----------------------------------
+  // (printer_data_default_devmode.cpp, printer_data_devmode_load.cpp,
+  // printer_data_resolution.cpp)
+  //
+  // GetDevModeW and GetDevModeA load the current DEVMODE on first use: from
+  // the application's printing profile, the user's default DEVMODE, the
+  // printer's default DEVMODE, or as a new default. While a load runs they
+  // answer what is there (possibly nothing).
+
+  // Frees the current DEVMODE of the form and makes a zeroed one of cbSize
+  // bytes current; null when memory runs out.
+  DEVMODEW* AllocateDevModeW(DWORD cbSize);
+  DEVMODEA* AllocateDevModeA(DWORD cbSize);
+  // Rebuilds one form of the current DEVMODE from the other (the same private
+  // area behind a 220- or 156-byte public part); null without the source.
+  DEVMODEW* DevModeAToW();
+  DEVMODEA* DevModeWToA();
+  // The size of the DEVMODE that CreateDefaultDevMode gives; 0 on failure.
+  DWORD GetDefaultDevModeSize();
+  // Fills the current DEVMODE from the printer's stored DEVMODEs; false when
+  // none could be taken (GetDevModeW then builds a default).
+  bool LoadDevMode();
+  // Replace the current DEVMODEs by a copy of a DEVMODE that the caller has
+  // checked (dmSize + dmDriverExtra readable bytes), then bring the
+  // resolution fields in step with the model.
+  bool SetCurrentDevMode(const DEVMODEW* pDevMode);
+  bool SetCurrentDevModeA(const DEVMODEA* pDevMode);
+  // Replaces the private area of the current DEVMODE and verifies it.
+  bool SetPrivateData(const void* pData, DWORD cbData);
+  // Rebuilds the current DEVMODE as a new default that carries its settings.
+  bool FixDevmode();
+  // FixDevmode(DEVMODEW*) for the private area of a single-byte DEVMODE.
+  bool FixDevmodeA(DEVMODEA* pDevIn);
+  // The TrueType-option rule, decided once per DEVMODE: on the newer colour
+  // models with the PostScript-compatible PDL device fonts (dmTTOption 3),
+  // on models of custom-UI code 16 TrueType as graphics (1). Marked in bit 31
+  // of the pdMain flags and, for pdMain versions below 327, in the DEVMODE's
+  // last byte (dmSize + dmDriverExtra readable bytes). False when the rule
+  // does not apply to the DEVMODE (private area below 2048 bytes, no pdMain
+  // or no model header).
+  bool ApplyTrueTypeOptionRule(DEVMODEW* pDevMode);
+  // The same for a single-byte DEVMODE: pdMain's mark only, no size rule.
+  bool ApplyTrueTypeOptionRuleA(DEVMODEA* pDevMode);
+
+  // Printing profiles bound to applications. Finds the entry of the list
+  // "ZvProfileAppData" whose application name the lower-case narrow path
+  // contains and makes its profile the application profile.
+  bool FindProfileForApplication(LPCSTR pszPath);
+  // The first of dwCount 616-byte entries in a stored list of cbData bytes
+  // whose application name (lower-cased) pszPath contains; only whole
+  // entries within the bytes count.
+  static bool FindProfileAppEntry(const BYTE* pData, DWORD cbData, DWORD dwCount, LPCSTR pszPath, DWORD* pdwIndex);
+  // Makes the stored DEVMODE of a profile value current.
+  bool LoadDevModeFromProfileReg(LPCSTR pszValueName);
+  // Whether profile DEVMODEs are read from the per-user store.
+  bool IsProfileStorePerUser();
+  // Whether the current DEVMODE is of the current layout and the control-set
+  // collections accept its private data.
+  bool IsCurrentPrivateDataValid();
+  // Translates a pdMain output tray kept as a bin id + 1000 into the index of
+  // an available output bin.
+  void ResolveOutputTrayId(DEVMODEW* pDevMode);
+  // The output-bin table: one entry per output-bin record with its
+  // availability under the installed options.
+  bool BuildOutputBinTable();
+  bool MarkAvailableOutputBins();
+  void ReleaseOutputBinTable();
+  bool IsOutputBinAvailable(DWORD dwIndex) const;
+  // The entry-code record of the installed device options (the first one
+  // when there is no setup record or no match).
+  ModelDataRecord* GetCurrentEntryCodeRecord();
+  // Kind 5, tag 1001: the first available output bin whose id is *pnValue
+  // (its index, also written to *pnValue); -2 when there is none or the tag
+  // differs, -1 for other kinds.
+  INT GetOutputBinPluginData(INT nKind, INT* pnValue, INT nTag);
+
+  // Brings dmPrintQuality and dmYResolution of both forms, pdMain's
+  // resolution index and its quality mode into agreement with the model;
+  // false (both forms at 300 x 300 dpi where a DEVMODE exists) when that is
+  // not possible.
+  bool SyncDevModeResolution();
+  // The quality mode of pdMain for the wide DEVMODE's resolution.
+  void SyncQualityMode();
+
   DWORD GetState() const { return m_dwState; }
 
   // ---- Set-up and identity -------------------------------------------------
@@ -408,6 +493,95 @@ class CPrinterData : public CApiPrinterData {
   // Reads the next 5 bytes of an open model-data text file: *pdwFlag becomes
   // 32 when they are "*Lang", else 0. False when the read fails.
   bool ReadMdxLangHeader(HANDLE hFile, LPDWORD pdwFlag);
+
+  // ---- Installed modules and control sets ----------------------------------
+  // (printer_data_modules.cpp, printer_data_ctrlsets.cpp, printer_data_oem.cpp)
+
+  // Fills the installed-module list from the records "FeatureSet%d", "PDL%d"
+  // and "Render%d", each stem from 1 up to its first missing or empty record.
+  // Nothing without a module manager.
+  void LoadInstalledModuleList();
+  // Loads the control-set collection of every active module, feature sets
+  // first, then PDL modules, then renderers; a printer whose first module
+  // record or private data is out of date is upgraded on the way. True when
+  // the collections were loaded now or earlier (kStateControlSetsLoaded).
+  bool LoadControlSets();
+  // Deletes the loaded collections and clears kStateControlSetsLoaded.
+  void ReleaseControlSets();
+  // The loaded collections, in load order.
+  DWORD GetControlSetCount() const { return static_cast<DWORD>(m_controlSets.size()); }
+  CApiCtrlSetCollection* GetControlSetAt(DWORD dwIndex) const {
+    return dwIndex < m_controlSets.size() ? m_controlSets[dwIndex].get() : nullptr;
+  }
+  // Set by LoadControlSets when an upgrade left the current DEVMODE without
+  // pdMain: whoever lets the collections check the private data afterwards
+  // saves the default DEVMODE (ProfileSaveDefaultDevMode(0)) and clears it.
+  bool IsDefaultSavePending() const { return m_bDefaultSavePending; }
+  void ClearDefaultSavePending() { m_bDefaultSavePending = false; }
+  // Set when a module file is older than its record says, or after four
+  // rounds of upgrades: the private-data version of the current DEVMODE is
+  // then no longer consulted by LoadControlSets.
+  bool IsForceContinue() const { return m_bForceContinue; }
+  // Loads the OEM string tables (resources 101 and 102 of "VQEM60_%s.dll")
+  // into the string resources; the tables stay as they were on any failure.
+  // The language is not used: the UI language's section is selected.
+  void LoadOEMResource(WORD wLanguage);
+  // Test support: appends a collection to the loaded ones (owned from then on).
+  void AddControlSetForTest(CApiCtrlSetCollection* pCollection);
+
+  // ---- Printer upgrade (called by LoadControlSets) -------------------------
+  // Virtual so that tests can count and steer the rounds of an upgrade.
+  virtual bool UpgradePrinter(bool bForce);
+  virtual bool InstallStdModules();
+  virtual bool UpgradeSecurityPkg();
+  virtual bool UpgradeWatermark();
+  virtual bool UpgradeDefaultDevMode();
+  virtual bool VerifyPrinterSetup();
+  // The file version of a file (most significant 32 bits high), 0 on failure.
+  virtual ULONGLONG GetFileVersionMSLS(LPCSTR pszFileName);
+  // (printer_data_upgrade*.cpp) Empties the records of one stem
+  // ("FeatureSet", "PDL" or "Render") so that the modules register again:
+  // 0 failed (the upgrade is then pending), 1 cleared, 2 left alone because
+  // a record is not older than the driver's feature-set file.
+  DWORD JtClearModuleReg(LPCSTR pszKind);
+  // Writes the folder of the bidirectional-support tool (x64 printers only).
+  bool RegisterBidiInstallPath();
+  // Set when a module record could not be cleared: no new default DEVMODE
+  // is handed out until a later load has fixed the DEVMODE.
+  bool IsUpgradePending() const { return m_bUpgradePending; }
+  void ClearUpgradePending() { m_bUpgradePending = false; }
+  // The letters that follow the module letters in the first module file
+  // name ("84RE"); empty until an upgrade has listed the modules.
+  LPCSTR GetDriverCode() const { return m_szDriverCode; }
+  // Converts a stored default DEVMODE (cbStored readable bytes) into
+  // pTarget, a copy of the default DEVMODE of *pcbTarget bytes
+  // (JtCDMConvertDevMode); 0 on success. Virtual so that tests can stand in
+  // for the control-set collections.
+  virtual DWORD ConvertStoredDevMode(const DEVMODEW* pStored, DWORD cbStored, DEVMODEW* pTarget, LPDWORD pcbTarget);
+
+  // ---- Default-DEVMODE profile (printer_data_profile.cpp) ------------------
+  // The factory default "ZVP_0000_Default DevMode" and the stored DEVMODEs of
+  // the profiles 1 to 24 ("ZVP_%04d_Default DevMode").
+
+  // Merges a stored DEVMODE (a buffer of cbStored bytes, at least as long as
+  // the current DEVMODE) block by block into a copy of the current (default)
+  // DEVMODE, writes the result back into the buffer and stores it as the
+  // DEVMODE of profile dwNumber.
+  void RestorePlugIns(DEVMODEW* pStored, DWORD cbStored, DWORD dwNumber);
+  // The same merge for a profile DEVMODE handed in by the profile module
+  // (cbProfile bytes in its buffer), with its print size mapped back to the
+  // model's paper list. The result is written back into the buffer.
+  void RestorePlugInsProfile(DEVMODEW* pProfile, DWORD cbProfile);
+  // The first private block of a DEVMODE with the block id (any sub-id).
+  PrivateBlockHeader* GetPlugInAddr(DEVMODEW* pDevMode, WORD wMainID);
+  // Deletes a block from a DEVMODE; only while the object verifies private
+  // data (kStateVerifying). True when a block was removed.
+  bool RemovePrivateBlockIn(DEVMODEW* pDevMode, WORD wMainID, WORD wSubID);
+  // The application profile in use (number and name, at most 31
+  // characters), found by the application-profile lookup.
+  void SetApplicationProfile(DWORD dwNumber, LPCSTR pszName);
+  DWORD GetApplicationProfileNumber() const { return m_dwApplicationProfile; }
+  LPCSTR GetApplicationProfileName() const { return m_szApplicationProfileName; }
 
   // ---- Model data (printer_data_model*.cpp) --------------------------------
   // The model data is loaded on first need (GetMDRecord, GetMDRecordCount
@@ -511,6 +685,117 @@ class CPrinterData : public CApiPrinterData {
   // stands in for it, and the driver path a cluster server would have.
   void SetClusterFunctionsForTest(const ClusterFunctions& functions, LPCWSTR pszDriverCorePath);
 
+  // ---- DEVMODE merge, conversion and verification ---------------------------
+  // (printer_data_merge.cpp, printer_data_verify.cpp, printer_data_backup.cpp)
+  // The operations that ask the control-set collections load them when they
+  // are not loaded yet and release them before they return; collections that
+  // were already loaded (by a caller further up) stay loaded.
+
+  // Merges a caller's wide DEVMODE into the current one (dwMode DM_IN_BUFFER)
+  // and copies the result into pOutput (DM_COPY; cbOutput bytes, at least
+  // 220, nothing is written beyond them). pInput may be null; otherwise it
+  // must hold cbInput readable bytes and pass the entry check of
+  // devmode_check.h. It is never written: the merge works on a copy, widened
+  // to 220 bytes for dmSpecVersion 0x400 with dmSize 212. bConvert lets the
+  // collections convert the input's private data into the current DEVMODE.
+  bool ProcessDevMode(const DEVMODEW* pInput, DWORD cbInput, DEVMODEW* pOutput, DWORD cbOutput, DWORD dwMode,
+                      bool bConvert);
+  // The conversion worker behind the spooler's DEVMODE conversion: merges
+  // pInput (cbInput readable bytes) into a default DEVMODE written to
+  // pOutput. *pcbOutput is the output size; it must be that of the default
+  // DEVMODE (10392), else it receives that size and the answer is
+  // ERROR_INSUFFICIENT_BUFFER. Other answers: 0, ERROR_NOT_ENOUGH_MEMORY,
+  // ERROR_INVALID_PARAMETER (also for an input that fails the entry check).
+  DWORD JtCDMConvertDevMode(const DEVMODEW* pInput, DWORD cbInput, DEVMODEW* pOutput, LPDWORD pcbOutput);
+  // The single-byte twin of ProcessDevMode: merges into the single-byte
+  // current DEVMODE (public part of 156 bytes) and writes the output from
+  // it. The input's private area replaces the current one unless
+  // bSkipPrivate is set; the wide DEVMODE is rebuilt when it is next asked for.
+  bool ProcessDevModeA(const DEVMODEA* pInput, DWORD cbInput, DEVMODEA* pOutput, DWORD cbOutput, DWORD dwMode,
+                       bool bSkipPrivate);
+  // Lets the collections convert the private data of a wide DEVMODE (already
+  // checked) into a copy of the current DEVMODE, which then replaces it.
+  bool FixDevmode(DEVMODEW* pInput);
+  // Drops the held setup record, reads it again and saves it.
+  void PrinterSetupChanged();
+  // Copies the payload of block wMainID (any sub-id) from pSource into
+  // pTarget; a target without the block receives one of the source's size,
+  // or of GetDefaultPrivateBlockSize with a zero payload. A source block
+  // older than version 284 is never copied.
+  void CopyPrivateBlockById(DEVMODEW* pSource, DEVMODEW* pTarget, WORD wMainID);
+  // The size of a block made for a DEVMODE that lacks it; 0: none is made.
+  static DWORD GetDefaultPrivateBlockSize(WORD wMainID);
+  // Set by the document capture; never cleared.
+  BYTE GetCaptureFlag() const { return m_bCaptureFlag; }
+  void SetCaptureFlag() { m_bCaptureFlag = 1; }
+  // Brings dmPrintQuality, dmYResolution and pdMain's quality index in step
+  // with the model's resolution records for the setup's PDL; false without a
+  // DEVMODE or a setup record.
+  bool SyncResolutionFields();
+  // In browser processes (chrome.exe, edge.exe): pdMain's colour mode from
+  // the DEVMODE's dmColor.
+  void ApplyBrowserColorMode(DEVMODEW* pDevMode, PrivateBlockHeader* pMain);
+
+  // ---- Recent-entry lists (printer_data_recent_lists.cpp) -----------------
+  // Fill a list from a stored value of nCount records in cbData bytes, as the
+  // loads do; bLong picks the long form of codes and e-mail addresses. False,
+  // with the list empty, when the value holds fewer than nCount whole records
+  // or memory runs out.
+  static bool FillRecentList(CJobAccountingIDList* pList, DWORD nCount, const BYTE* pData, DWORD cbData);
+  static bool FillRecentList(CUserLoginList* pList, DWORD nCount, const BYTE* pData, DWORD cbData);
+  static bool FillRecentList(CJobCodeList* pList, bool bLong, DWORD nCount, const BYTE* pData, DWORD cbData);
+  static bool FillRecentList(CJobEmailList* pList, bool bLong, DWORD nCount, const BYTE* pData, DWORD cbData);
+  static bool FillRecentList(CUserBoxList* pList, DWORD nCount, const BYTE* pData, DWORD cbData);
+  // Whether the model keeps private-print and job-storage codes in their
+  // long form, and e-mail addresses in theirs.
+  bool UsesLongJobCodes();
+  bool UsesLongEmailAddresses();
+
+  // ---- Policy rules by application (printer_data_constraints.cpp) ---------
+  // In a browser process, the colour mode of pdMain follows the DEVMODE's
+  // colour field as the model, the setup record and the mono policy allow.
+  // Returns the colour mode (unchanged outside a browser).
+  WORD ApplyBrowserColorRule(DEVMODEW* pDevMode, PrivateBlockHeader* pMain, const ModelDataRecord* pHeader,
+                             const PRINTER_SETUP* pSetup);
+  // The group-policy key path (created when missing) into pszPath; an empty
+  // text and false when the key cannot be opened or the path does not fit.
+  bool GetPolicyKeyPath(LPWSTR pszPath, DWORD cchPath);
+  // Reads one registry value (size in bytes, in and out).
+  bool ReadRegistryValue(HKEY hRoot, LPCWSTR pszSubKey, LPCWSTR pszValueName, LPVOID pData, LPDWORD pcbData);
+
+  // ---- Print-management login cache (printer_data_login_cache.cpp) --------
+  // After a successful print-management login: records whether the server
+  // allows offline login for this user and, when it does, the snapshot of
+  // the login ("JobRelayCachedInfo") with its expiry time.
+  void UpdateQPVCachedInfo(CApiPolicyMgr* pPolicy, BYTE bLoginMode);
+  void SaveQPVCachedInfoToRegistry(CApiPolicyMgr* pPolicy, BYTE bLoginMode);
+  // An offline login against the snapshot: true when the typed ID and
+  // password match a snapshot of the same login mode that has not expired;
+  // its user name, credential and policies are then copied into pdMain.
+  bool LoadQPVCachedInfoFromRegistry(PrivateBlockHeader* pMain, BYTE bLoginMode);
+
+  // ---- Print policies, surroundings and page geometry ----------------------
+  // (printer_data_policies.cpp, printer_data_ports.cpp, printer_data_geometry.cpp)
+
+  // dmColor of a DEVMODE from a colour mode (1 for mode 2, else 2); nothing
+  // in PowerPoint (unless the setup's word at 6932 has bit 0 set) or for a
+  // null DEVMODE.
+  void SetPublicColorFromMode(DEVMODEW* pDevMode, WORD wColorMode);
+  // The executable path of the process that owns the window with the
+  // keyboard focus; false for a null buffer or a length below 1. A path
+  // longer than the buffer is cut.
+  bool GetActiveWindowModuleName(LPWSTR pszBuffer, DWORD cchBuffer);
+  // What the page geometry asks of the print job (pJob, or the object's
+  // owner when it is null): whether posters are on with the tiling's two
+  // counts, and whether the job's output is suppressed. Without a print job
+  // to ask, both answers are no.
+  struct JobGeometry {
+    bool bPoster = false;
+    WORD wTiles[2] = {0, 0};
+    bool bOutputSuppressed = false;
+  };
+  virtual JobGeometry GetJobGeometry(CApiPrintJob* pJob);
+
   // ---- Test support -----------------------------------------------------------
   // Stand-ins for DEVMODE loading, model loading and verification, which set
   // these in normal use. The DEVMODE setters take a copy after the entry
@@ -519,6 +804,9 @@ class CPrinterData : public CApiPrinterData {
   bool SetCurrentDevModeAForTest(const void* pDevMode, size_t cbReceived);
   bool SetModelDataForTest(const void* pImage, DWORD cbImage);
   void SetVerifyingForTest(bool bVerifying);
+  // Marks the collections given to AddControlSetForTest as loaded, so that
+  // the operations use them instead of loading the modules' collections.
+  void SetControlSetsLoadedForTest(bool bLoaded);
 
  private:
   // A zero-filled DEVMODE buffer of cb bytes (at least one), or null.
@@ -547,6 +835,26 @@ class CPrinterData : public CApiPrinterData {
   DEVMODEA* m_pDevmodeA = nullptr;
 
   PrivateBlockHeader* m_pMainPrivate = nullptr;  // cached pdMain of m_pDevmode
+
+  // ---- The current and the default DEVMODE ----------------------------------
+  DEVMODEW* BuildDefaultDevMode();
+  SHORT DefaultDuplex(const ModelDataRecord* pHeader);
+  bool LoadDevModeBody();
+  // Makes a stored DEVMODE (checked) current, converting other layouts.
+  bool TakeStoredDevMode(std::vector<BYTE>* pStored);
+  // The DEVMODE of printer information level 2, 8 or 9, checked against the
+  // bytes read; empty when there is none. False when the information cannot
+  // be read.
+  bool ReadStoredDevMode(DWORD dwLevel, std::vector<BYTE>* pDevMode);
+  struct OutputBinEntry {
+    const ModelDataRecord* pRecord;
+    BYTE bAvailable;
+  };
+  bool m_bLoadingDevMode = false;
+  std::unique_ptr<BYTE[]> m_pDefaultSetting;      // GetDefaultSettingFromRegW
+  std::unique_ptr<BYTE[]> m_pPrinterInfoDevMode;  // GetPrinterInfoDevMode
+  std::vector<OutputBinEntry> m_outputBins;
+  const ModelDataRecord* m_pEntryCodeRecord = nullptr;
   DWORD m_dwState = 0;
 
   // ---- Set-up, identity and spooler information ----------------------------
@@ -606,8 +914,14 @@ class CPrinterData : public CApiPrinterData {
   HANDLE m_hModuleMgrPrinter = nullptr;
   std::u16string m_moduleMgrPrinterName;
   // The folder of the UI resource modules in single-byte text (ending in a
-  // backslash); false, with an empty folder, when it cannot be built.
-  bool BuildResourceFolder(LPSTR pszFolder, DWORD cchFolder);
+  // backslash); false, with an empty folder, when it cannot be built. The
+  // caller's two log lines of a cluster server: the driver information is
+  // missing (with the error), the driver path found (with the path).
+  struct ResourceFolderLog {
+    const char* pszNoDriverInfo;
+    const char* pszDriverCorePath;
+  };
+  bool BuildResourceFolder(LPSTR pszFolder, DWORD cchFolder, const ResourceFolderLog& log);
   void LoadStringTables(WORD wLanguage, BYTE bEnglish);
   BYTE m_bExcel = 0;
   BYTE m_bPowerPoint = 0;
@@ -638,6 +952,12 @@ class CPrinterData : public CApiPrinterData {
   // ---- Lifetime and accessors (printer_data_lifetime.cpp) -------------------
   void* m_pOwnerData = nullptr;     // SetOwnerData
   BYTE m_bLoadDevModeState = 0;     // left by DEVMODE loading
+
+  // ---- Printer upgrade and the default-DEVMODE profile ---------------------
+  bool m_bUpgradePending = false;
+  CHAR m_szDriverCode[32] = {};
+  DWORD m_dwApplicationProfile = 0;
+  CHAR m_szApplicationProfileName[32] = {};
 
   // ---- Printer setup record ------------------------------------------------
   // Makes pBytes (cbBytes >= kPrinterSetupSize, zero-filled behind the
@@ -738,11 +1058,54 @@ class CPrinterData : public CApiPrinterData {
   INT m_nUniversalInstalled = -1;  // -1 not read yet
   INT m_nUniversalOff = -1;
 
+  // ---- Installed modules and control sets ----------------------------------
+  std::vector<ModuleRecord> m_installedModules;
+  std::vector<std::unique_ptr<CApiCtrlSetCollection>> m_controlSets;
+  bool m_bForceContinue = false;
+  bool m_bDefaultSavePending = false;
+  // Set while LoadControlSets runs: the set-up steps it calls may ask for
+  // the collections again, which then answers false instead of recursing.
+  bool m_bLoadingControlSets = false;
+  // The cluster client's second try: the module file beside the driver
+  // path of the driver information, through the DLL cache.
+  HMODULE LoadFromDriverPath(const std::string& file);
+
   // ---- Cluster (printer_data_queries.cpp) ---------------------------------
   // The cluster functions: from the cluster library, or a test's.
   bool ResolveClusterFunctions();
   ClusterFunctions m_clusterFunctions;
   bool m_bClusterFunctionsForTest = false;
+
+  // ---- DEVMODE merge, conversion and verification ---------------------------
+  // Loads the control-set collections for one operation; the destructor
+  // releases them when this use loaded them.
+  class CControlSetUse {
+   public:
+    explicit CControlSetUse(CPrinterData* pOwner) : m_pOwner(pOwner) {}
+    ~CControlSetUse();
+    CControlSetUse(const CControlSetUse&) = delete;
+    CControlSetUse& operator=(const CControlSetUse&) = delete;
+    bool Load();
+
+   private:
+    CPrinterData* m_pOwner;
+    bool m_bLoadedHere = false;
+  };
+  // ProcessDevMode on a checked working copy (dmSize 220) that it may change.
+  bool ProcessDevModeOn(DEVMODEW* pWork, DEVMODEW* pOutput, DWORD cbOutput, DWORD dwMode, bool bConvert);
+  // Writes the current DEVMODE into pOutput (cbOutput bytes), cut to the
+  // sizes of pInput (when given) as the output size demands.
+  void CopyCurrentDevModeOut(const DEVMODEW* pInput, DEVMODEW* pOutput, DWORD cbOutput);
+  // Saves the default DEVMODE when LoadControlSets asked for it.
+  void SaveDefaultIfPending();
+
+  std::unique_ptr<BYTE[]> m_pDevModeBackup;  // BackupDevMode; kept until the object goes
+  BYTE m_bCaptureFlag = 0;
+
+  // ---- Ports and the system report (printer_data_ports.cpp, printer_data_system_report.cpp)
+  // Whether the printer's port is listed with exactly this description.
+  bool PortHasDescription(std::u16string_view description);
+  std::unique_ptr<SystemReport> m_pSystemReport;  // the last BuildSystemReport
 
   // Declared last: runs the constructor steps once every member above is
   // set up, and the destructor steps before any of them goes away.

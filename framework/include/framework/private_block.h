@@ -71,6 +71,92 @@ inline constexpr DWORD kWatermarkBlockSize = 836;
 inline constexpr DWORD kPosterBlockSize = 304;
 inline constexpr DWORD kSecurityPackageBlockSize = 204;
 
+// ---- Layouts of the fixed-size blocks (offsets from the block start) --------
+// Blocks 40000 (profile) and 60004 (index-tab data) have sizes that their
+// owners set; only their header is fixed.
+#pragma pack(push, 1)
+
+// Block 1001: the PDL settings of the printer's setup record, mirrored into
+// every DEVMODE with the time they were saved. Ranges name the bytes of
+// PRINTER_SETUP they mirror.
+struct PdlSettingBlock {
+  PrivateBlockHeader header;  // +0 id 1001, size kPdlSettingBlockSize
+  BYTE abSetup48[44];         // +16 setup bytes 48 to 91
+  DWORD dwSetup92;            // +60 setup word at 92
+  BYTE abSetup192[8];         // +64 setup bytes 192 to 199 (+64 PDL module number, +65 PDL id)
+  BYTE abSetup8[8];           // +72 setup bytes 8 to 15
+  BYTE abSetup208[8];         // +80 setup bytes 208 to 215
+  BYTE abSetup216[8];         // +88 setup bytes 216 to 223
+  BYTE abSetup224[8];         // +96 setup bytes 224 to 231
+  WORD wSetup232;             // +104 setup word at 232
+  BYTE abReserved106[2];      // +106 not written
+  BYTE abSetup412[80];        // +108 setup bytes 412 to 491
+  BYTE abSetup492[528];       // +188 setup bytes 492 to 1019
+  DWORD dwSaveDate;           // +716 save date, in the form of the setup record's stamp
+  DWORD dwSaveTime;           // +720 save time
+  BYTE abSetup4456[528];      // +724 setup bytes 4456 to 4983
+};
+
+// Block 20000: the watermark module's selection.
+struct WatermarkBlock {
+  PrivateBlockHeader header;  // +0 id 20000, size kWatermarkBlockSize
+  DWORD dwNumber;             // +16 watermark number
+  DWORD dwOn;                 // +20 non-zero: watermark on
+  WCHAR wszName[40];          // +24 watermark name
+  CHAR szSecondText[44];      // +104 second text, terminated
+  DWORD dwSecondSwitch;       // +148 second switch
+  BYTE abModule152[684];      // +152 the module's own settings
+};
+
+// Block 50000: the poster module's tiling.
+struct PosterBlock {
+  PrivateBlockHeader header;  // +0 id 50000, size kPosterBlockSize
+  DWORD dwOverlap;            // +16 overlap between tiles on
+  DWORD dwCropMarks;          // +20 crop marks
+  DWORD dwAssemblyMarks;      // +24 assembly marks
+  DWORD dwTiles;              // +28 low word columns, high word rows; kPosterNoTiling: no poster
+  WORD wMode;                 // +32 poster mode 0 to 2
+  BYTE abReserved34[262];     // +34
+  DWORD dwOverlapWidth;       // +296 overlap width, thousandths of an inch
+  DWORD dwSheets;             // +300 number of tiles (columns x rows)
+};
+inline constexpr DWORD kPosterNoTiling = 0x00010001u;
+
+// Block 60003: the security package's selection.
+struct SecurityPackageBlock {
+  PrivateBlockHeader header;  // +0 id 60003, size kSecurityPackageBlockSize
+  DWORD dwFirst;              // +16 first setting word (cleared when pages per sheet is above 1)
+  DWORD dwOn;                 // +20 non-zero: the package is on
+  WCHAR wszName[40];          // +24 name
+  CHAR szSecondText[84];      // +104 second text, terminated
+  DWORD dwSecondSwitch;       // +188 second switch
+  BYTE abReserved192[12];     // +192
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(PdlSettingBlock) == kPdlSettingBlockSize);
+static_assert(offsetof(PdlSettingBlock, dwSetup92) == 60);
+static_assert(offsetof(PdlSettingBlock, abSetup192) == 64);
+static_assert(offsetof(PdlSettingBlock, wSetup232) == 104);
+static_assert(offsetof(PdlSettingBlock, abSetup412) == 108);
+static_assert(offsetof(PdlSettingBlock, abSetup492) == 188);
+static_assert(offsetof(PdlSettingBlock, dwSaveDate) == 716);
+static_assert(offsetof(PdlSettingBlock, abSetup4456) == 724);
+static_assert(sizeof(WatermarkBlock) == kWatermarkBlockSize);
+static_assert(offsetof(WatermarkBlock, dwOn) == 20);
+static_assert(offsetof(WatermarkBlock, szSecondText) == 104);
+static_assert(offsetof(WatermarkBlock, dwSecondSwitch) == 148);
+static_assert(sizeof(PosterBlock) == kPosterBlockSize);
+static_assert(offsetof(PosterBlock, dwTiles) == 28);
+static_assert(offsetof(PosterBlock, wMode) == 32);
+static_assert(offsetof(PosterBlock, dwOverlapWidth) == 296);
+static_assert(offsetof(PosterBlock, dwSheets) == 300);
+static_assert(sizeof(SecurityPackageBlock) == kSecurityPackageBlockSize);
+static_assert(offsetof(SecurityPackageBlock, dwOn) == 20);
+static_assert(offsetof(SecurityPackageBlock, szSecondText) == 104);
+static_assert(offsetof(SecurityPackageBlock, dwSecondSwitch) == 188);
+
 // DEVMODE sizes.
 inline constexpr WORD kDevModeWPublicSize = 220;      // dmSize of a wide DEVMODE
 inline constexpr WORD kDevModeWPublicSizeV400 = 212;  // dmSize of a DEVMODE with dmSpecVersion 0x400

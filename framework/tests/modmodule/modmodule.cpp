@@ -1,10 +1,13 @@
 // A driver module for the module manager tests. It keeps one record,
 // "Render1", in the printer data of the manager that calls it, names itself
 // through the manager and answers the query and size commands. It also
-// counts its commands and remembers the last interface version asked for.
+// counts its commands and remembers the last interface version asked for,
+// and offers a control-set collection that logs its calls.
 #include <atomic>
 #include <cstring>
+#include <string>
 
+#include "framework/ctrlset_collection_api.h"
 #include "framework/debug.h"
 #include "framework/module_exports.h"
 #include "framework/module_mgr.h"
@@ -49,6 +52,50 @@ DWORD Install(CApiModuleMgr* pMgr) {
   return pMgr->SetModuleRegistryEntry(kRecordName, &record) ? kModuleStatusOk : kModuleStatusFailed;
 }
 
+constexpr char kControlSetClass[] = "CTestControlSets";
+std::string g_events;
+
+void AddEvent(const std::string& event) {
+  if (!g_events.empty()) g_events += ' ';
+  g_events += event;
+}
+
+class CTestControlSets : public CApiCtrlSetCollection {
+ public:
+  CTestControlSets() = default;
+  ~CTestControlSets() override { AddEvent("delete"); }
+  void SetModuleIndex(INT nIndex) override {
+    m_nIndex = nIndex;
+    AddEvent("index=" + std::to_string(nIndex));
+  }
+  INT GetModuleIndex() override { return m_nIndex; }
+  INT GetCount(DWORD) override { return 0; }
+  void SetUIManager(CApiUIManager*) override {}
+  CApiControlSet* GetControlSet(INT, DWORD) override { return nullptr; }
+  CApiUIManager* GetUIManager() override { return nullptr; }
+  bool SetPrinterData(CApiPrinterData* pPrinterData) override {
+    m_pPrinterData = pPrinterData;
+    AddEvent("printer");
+    return true;
+  }
+  CApiPrinterData* GetPrinterData() override { return m_pPrinterData; }
+  bool CheckPrivateData(CApiPrinterData*) override { return true; }
+  void VerifyPrivateData(DWORD) override {}
+  bool OnUIManagerReady(CApiPrinterData*) override { return true; }
+  void DevModeChanged(CApiPrinterData*) override {}
+  void PrivateDataChanged(DWORD) override {}
+  void InvalidateDevMode() override {}
+  void OnSheetDestroy() override {}
+  void NotifyControlSets(DWORD) override {}
+  bool ConvertPrivateData(CApiPrinterData*, DEVMODEW*, DEVMODEW*) override { return true; }
+  void AfterDevModeChanged() override {}
+  CTreeList* GetSettingNodes() override { return nullptr; }
+
+ private:
+  CApiPrinterData* m_pPrinterData = nullptr;
+  INT m_nIndex = 0;
+};
+
 }  // namespace
 
 ZV_EXPORT DWORD RunZVModuleCmd(DWORD dwCommand, CApiModuleMgr* pMgr, DWORD, LPVOID pData) {
@@ -86,13 +133,25 @@ ZV_EXPORT DWORD RunZVModuleCmd(DWORD dwCommand, CApiModuleMgr* pMgr, DWORD, LPVO
 
 ZV_EXPORT DWORD InstallModule(CApiModuleMgr* pMgr) { return pMgr ? Install(pMgr) : kModuleStatusFailed; }
 
-// No render-time class of this module is asked for by the manager; the
-// interface version is checked as every module does.
-ZV_EXPORT void* GetClass(LPCSTR, DWORD dwInterfaceVersion) {
+// Its control-set collection, "CTestControlSets", keeps no control sets; it
+// writes what is done to it into the module's event text.
+ZV_EXPORT void* GetClass(LPCSTR pszClassName, DWORD dwInterfaceVersion) {
   g_lastInterfaceVersion = dwInterfaceVersion;
-  if (dwInterfaceVersion != kModuleInterfaceVersion) DebugPrint("Driver version mismatch!\n");
+  if (dwInterfaceVersion != kModuleInterfaceVersion) {
+    DebugPrint("Driver version mismatch!\n");
+    return nullptr;
+  }
+  if (pszClassName && std::strcmp(pszClassName, kControlSetClass) == 0) {
+    AddEvent("new");
+    return static_cast<CApiCtrlSetCollection*>(new CTestControlSets);
+  }
   return nullptr;
 }
+
+// The events of the module's collections, separated by blanks, and their
+// reset.
+ZV_EXPORT const char* ZvModTestEvents() { return g_events.c_str(); }
+ZV_EXPORT void ZvModTestClearEvents() { g_events.clear(); }
 
 ZV_EXPORT int ZvModTestCommands() { return g_commands; }
 ZV_EXPORT DWORD ZvModTestLastInterfaceVersion() { return g_lastInterfaceVersion; }

@@ -25,13 +25,26 @@ LANGID GetSystemDefaultLangID();
 // ERROR_INVALID_PARAMETER.
 int GetLocaleInfoA(LCID Locale, DWORD LCType, LPSTR lpLCData, int cchData);
 
+using GEOID = LONG;
+using GEOCLASS = DWORD;
+#define GEOCLASS_NATION 16
+#define GEOID_NOT_AVAILABLE (-1)
+
+// The user's geographical location of the class: for GEOCLASS_NATION the
+// setting "UserGeoId" (a decimal nation id, default 244, United States);
+// GEOID_NOT_AVAILABLE for any other class.
+GEOID GetUserGeoID(GEOCLASS GeoClass);
+
 #include <string_view>
 
 namespace zv::locale {
 
-// Whether a font of the character set is installed. The setting
-// "FontCharsets" lists the installed character sets as decimal numbers
-// separated by commas; without it every character set counts as installed.
+// Whether an installed font covers the character set (a Windows character
+// set number: 0 ANSI, 1 default (any font), 128 Shift-JIS, 129 Hangul, 134
+// GB2312, 136 Big5, ...), asked of fontconfig by the language the set stands
+// for; false for a set this layer does not know. The setting "FontCharsets"
+// overrides the answer: decimal set numbers separated by commas, those
+// listed count as installed and no other.
 bool HasFontForCharset(int charset);
 
 }  // namespace zv::locale

@@ -67,7 +67,11 @@ TEST(ZvHost, DemoIsIdempotent) {
   EXPECT_NE(first.out.find("installed with the model file ZV-C4535.xml"), std::string::npos) << first.out;
   EXPECT_NE(first.out.find("  paper sizes: 8\n"), std::string::npos) << first.out;
   EXPECT_NE(first.out.find("Printer setup record: 6936 bytes, layout version 308"), std::string::npos) << first.out;
-  EXPECT_NE(first.out.find("  Setup_Copy  REG_BINARY  6936"), std::string::npos) << first.out;
+  const size_t copyLine = first.out.find("\n  Setup_Copy ");
+  ASSERT_NE(copyLine, std::string::npos) << first.out;
+  EXPECT_NE(first.out.substr(copyLine, first.out.find('\n', copyLine + 1) - copyLine).find(" REG_BINARY   6936 "),
+            std::string::npos)
+      << first.out;
   Result second = Host({"demo"});
   ASSERT_EQ(second.code, 0) << second.err;
   EXPECT_NE(second.out.find("already installed"), std::string::npos) << second.out;

@@ -1,0 +1,46 @@
+// DEVMODE validation and merge speed: verifying the private data of a default
+// DEVMODE and merging a default DEVMODE into the current one with conversion
+// (target: both together at most 50 us).
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "../framework/tests/devmode_merge_support.h"
+#include "framework/printer_data.h"
+
+namespace {
+
+using namespace mergetest;
+
+void BM_VerifyAndMergeDefaultDevMode(benchmark::State& state) {
+  std::vector<std::string> log;
+  CPrinterData pd;
+  DevModeBytes current = CurrentDefault();
+  DevModeBytes input = CurrentDefault();
+  input.Public([](DEVMODEW& d) {
+    d.dmFields = DM_ORIENTATION | DM_COPIES;
+    d.dmOrientation = DMORIENT_LANDSCAPE;
+    d.dmCopies = 2;
+  });
+  if (!pd.SetCurrentDevModeWForTest(current.data(), current.size())) {
+    state.SkipWithError("no current DEVMODE");
+    return;
+  }
+  UseCollections(pd, {new FakeCollection("main", &log)});
+  std::vector<BYTE> out(kDevModeWSize);
+  auto* pOut = reinterpret_cast<DEVMODEW*>(out.data());
+
+  bool ok = true;
+  for (auto _ : state) {
+    ok &= pd.VerifyPrivateDevModeData();
+    ok &= pd.ProcessDevMode(input.get(), input.size(), pOut, kDevModeWSize, DM_IN_BUFFER | DM_COPY, true);
+    benchmark::DoNotOptimize(out.data());
+    log.clear();
+  }
+  if (!ok) state.SkipWithError("verification or merge failed");
+}
+BENCHMARK(BM_VerifyAndMergeDefaultDevMode)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,68 @@
+// Drives the flat settings interface with arbitrary feature ids and records on
+// an opened printer. Input: a 32-bit feature id, one byte choosing Set or Get,
+// then the record's bytes; the record buffer is larger than any feature's
+// record and zero past the input.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "framework/private_block.h"
+#include "framework/settings/flat_api.h"
+#include "platform/devmode.h"
+#include "platform/spooler.h"
+
+namespace {
+
+constexpr char16_t kDriver[] = u"Morvade FZ-1 DN";
+constexpr char16_t kPrinter[] = u"Fuzz Laser";
+constexpr size_t kRecordBytes = 64 * 1024;
+
+HANDLE OpenFuzzPrinter() {
+  zv::spooler::SetAdministrator(true);
+  const std::filesystem::path model =
+      std::filesystem::path(__FILE__).parent_path() / "../../../framework/tests/data/models/ZV-C4535.xml";
+  if (!zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", u"ZV-C4535.xml", u"VQUU84RE.DLL", {}) ||
+      !zv::spooler::InstallDriverFiles(kDriver, {model}) || !zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:"))
+    return nullptr;
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterW(kPrinter, &h, &defaults)) return nullptr;
+  std::vector<BYTE> devmode(kDevModeWSize, 0);
+  auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
+  pDevMode->dmSize = kDevModeWPublicSize;
+  pDevMode->dmDriverExtra = kPrivateAreaSize;
+  pDevMode->dmPaperSize = DMPAPER_A4;
+  PrivateBlockHeader main{kPrivateBlockSignature, kBlockIdMain, 0, kPrivateBlockVersion, 0, kMainBlockSize};
+  std::memcpy(devmode.data() + kDevModeWPublicSize, &main, sizeof(main));
+  PRINTER_INFO_8W info{pDevMode};
+  SetPrinterW(h, 8, reinterpret_cast<BYTE*>(&info), 0);
+  std::vector<BYTE> setup(6936, 0);
+  const DWORD size = 6936;
+  std::memcpy(setup.data(), &size, 4);
+  SetPrinterDataW(h, u"Setup", REG_BINARY, setup.data(), size);
+  ClosePrinter(h);
+  return zv::flatapi::OpenDeviceByName(kPrinter, 124);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static HANDLE device = OpenFuzzPrinter();
+  static std::vector<uint32_t> record(kRecordBytes / 4);
+  if (size < 5) return 0;
+  int32_t id;
+  std::memcpy(&id, data, 4);
+  const bool set = data[4] & 1;
+  std::memset(record.data(), 0, kRecordBytes);
+  const size_t n = size - 5 < kRecordBytes ? size - 5 : kRecordBytes;
+  std::memcpy(record.data(), data + 5, n);
+  void* pRecord = (data[4] & 2) ? nullptr : record.data();
+  if (set)
+    zv::flatapi::SetData(device, id, pRecord);
+  else
+    zv::flatapi::GetData(device, id, pRecord);
+  zv::flatapi::GetLastError(device);
+  return 0;
+}

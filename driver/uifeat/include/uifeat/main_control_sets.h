@@ -1,0 +1,106 @@
+// CMainControlSets: the control-set collection of the user-interface feature
+// library. It owns the main document-settings block pdMain (block 1) of
+// every DEVMODE: it writes the default block, converts older layouts and
+// rebuilds damaged blocks, and it will host the library's property-sheet
+// tabs.
+//
+// The printer-data object loads it (GetClass, SetPrinterData,
+// SetModuleIndex) to check and convert DEVMODEs without any user interface;
+// the property sheet's UI manager loads it to build its pages.
+#pragma once
+
+#include <cstddef>
+
+#include "framework/ctrlset_collection_api.h"
+#include "framework/pdmain.h"
+#include "platform/devmode.h"
+#include "platform/types.h"
+
+class CApiPrinterData;
+
+// ---- pdMain defaults and conversion ------------------------------------------
+
+// What the TrueType-option marker of an older block (versions below 327)
+// says. Those blocks keep the marker in the last byte of their DEVMODE, and
+// only in DEVMODEs with a private area of at least 2048 bytes.
+enum class PdMainTrueTypeMark : BYTE {
+  kUnknown,  // no marker byte: bit 31 of the flags stays as the block has it
+  kClear,    // the rule has not run on the DEVMODE
+  kSet,      // the rule has run (marker byte 1)
+};
+
+// How a block found under id 1 / sub-id 0 stands.
+enum class PdMainState : BYTE {
+  kCurrent,  // version 346, 4656 bytes
+  kOlder,    // versions 284 to 345: converted
+  kBad,      // anything else: rebuilt from defaults
+};
+
+// The state of the block (a sound header of id 1 is expected).
+PdMainState ClassifyPdMain(const PrivateBlockHeader* pBlock);
+
+// Writes the default block into *pOut. The printer data, when given, supplies
+// the model header, the setup record, the languages and the DEVMODE's
+// default resolution; without it only the fixed defaults are written.
+void BuildDefaultPdMain(CApiPrinterData* pPrinterData, PDMAIN* pOut);
+
+// Converts the block in the cbOld bytes at pOld (header included) into the
+// current layout. *pInOut holds the defaults on entry; the old block's bytes
+// are copied over them up to the smaller of both sizes, the insert-page list
+// of blocks below version 326 moves to wInsertPages, the TrueType marker of
+// blocks below version 327 becomes bit 31 of the flags, and the header
+// becomes the current one. False, with *pInOut unchanged, when the bytes hold
+// no block of id 1 / sub-id 0 that can be converted (damaged header, dwSize
+// beyond cbOld, version outside 284..346, version 346 with another size).
+bool ConvertPdMain(const BYTE* pOld, size_t cbOld, PdMainTrueTypeMark mark, PDMAIN* pInOut);
+
+// The TrueType marker in the last byte of a DEVMODE whose dmSize and
+// dmDriverExtra bytes can be read.
+PdMainTrueTypeMark GetOldTrueTypeMark(const DEVMODEW* pDevMode);
+
+// Resolves an undecided (2) status-monitor and print-notify mode of the block
+// from the printer-data values "StatusMonitor" and "PrintNotify" (their low
+// two bits) and deletes a value once it has decided the mode. A missing value
+// leaves the mode undecided. True when the block changed.
+bool ResolveUndecidedModes(CApiPrinterData* pPrinterData, PDMAIN* pMain);
+
+// ---- The collection --------------------------------------------------------
+
+class CMainControlSets : public CApiCtrlSetCollection {
+ public:
+  explicit CMainControlSets(HINSTANCE hInstance);
+  ~CMainControlSets() override;
+
+  void SetModuleIndex(INT nIndex) override;
+  INT GetModuleIndex() override;
+  // No tabs yet: the collection offers no control sets.
+  INT GetCount(DWORD dwSheetFlags) override;
+  void SetUIManager(CApiUIManager* pUIManager) override;
+  CApiControlSet* GetControlSet(INT nIndex, DWORD dwSheetFlags) override;
+  CApiUIManager* GetUIManager() override;
+  bool SetPrinterData(CApiPrinterData* pPrinterData) override;
+  CApiPrinterData* GetPrinterData() override;
+  bool CheckPrivateData(CApiPrinterData* pPrinterData) override;
+  void VerifyPrivateData(DWORD dwValue) override;
+  bool OnUIManagerReady(CApiPrinterData* pPrinterData) override;
+  void DevModeChanged(CApiPrinterData* pPrinterData) override;
+  void PrivateDataChanged(DWORD dwBlockId) override;
+  void InvalidateDevMode() override;
+  void OnSheetDestroy() override;
+  void NotifyControlSets(DWORD dwValue) override;
+  bool ConvertPrivateData(CApiPrinterData* pPrinterData, DEVMODEW* pInput, DEVMODEW* pOutput) override;
+  void AfterDevModeChanged() override;
+  CTreeList* GetSettingNodes() override;
+
+  HINSTANCE GetModuleInstance() const { return m_hInstance; }
+  // pdMain of the printer data's current DEVMODE as last fetched by
+  // DevModeChanged; null before or when the DEVMODE has none.
+  PDMAIN* GetMainBlock() const { return m_pMain; }
+
+ private:
+  HINSTANCE m_hInstance;
+  INT m_nModuleIndex = 0;
+  CApiUIManager* m_pUIManager = nullptr;
+  CApiPrinterData* m_pPrinterData = nullptr;
+  PDMAIN* m_pMain = nullptr;
+};

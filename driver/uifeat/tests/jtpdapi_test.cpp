@@ -1,0 +1,284 @@
+// The flat settings interface as another program uses it: the library is
+// loaded by file, its seven functions are looked up by name, and a printer's
+// settings are read, changed and saved as its defaults. This program links
+// nothing but the platform library.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "framework/private_block.h"
+#include "platform/devmode.h"
+#include "platform/fs.h"
+#include "platform/loader.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
+#include "test_state_dir.h"
+
+namespace {
+
+using PFN_OPENBYNAME = HANDLE (*)(LPCWSTR, INT);
+using PFN_OPENBYHANDLE = HANDLE (*)(HANDLE, INT);
+using PFN_ONEHANDLE = INT (*)(HANDLE);
+using PFN_DATA = INT (*)(HANDLE, INT, void*);
+
+constexpr char16_t kDriver[] = u"Morvade FA-1 DN";
+constexpr char16_t kPrinter[] = u"Flat Laser";
+constexpr char16_t kBarePrinter[] = u"Flat Bare";  // no "Setup" value
+constexpr char16_t kModelFile[] = u"ZV-C4535.xml";
+constexpr char kChildEnv[] = "ZV_JTPDAPI_CHILD";
+constexpr INT kVersion = 124;
+
+// Feature ids.
+constexpr INT kPageSize = 1, kCopies = 3, kOrientation = 4, kNup = 20;
+constexpr INT kAdminPassword = 3105, kDeviceCount = 3002;
+
+std::u16string DriverFile(const char16_t* name) { return zv::spooler::DriverDirectory() + u"\\" + name; }
+
+// A wide DEVMODE of the current layout with an empty main private block.
+std::vector<BYTE> DefaultDevMode() {
+  std::vector<BYTE> bytes(kDevModeWSize, 0);
+  auto* pDevMode = reinterpret_cast<DEVMODEW*>(bytes.data());
+  pDevMode->dmSize = kDevModeWPublicSize;
+  pDevMode->dmDriverExtra = kPrivateAreaSize;
+  pDevMode->dmFields = DM_PAPERSIZE | DM_ORIENTATION | DM_COPIES;
+  pDevMode->dmPaperSize = DMPAPER_A4;
+  pDevMode->dmOrientation = DMORIENT_PORTRAIT;
+  pDevMode->dmCopies = 1;
+  PrivateBlockHeader main{kPrivateBlockSignature, kBlockIdMain, 0, kPrivateBlockVersion, 0, kMainBlockSize};
+  std::memcpy(bytes.data() + kDevModeWPublicSize, &main, sizeof(main));
+  return bytes;
+}
+
+class FlatInterfaceTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    zv::spooler::SetAdministrator(true);
+    ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", kModelFile, u"VQUU84RE.DLL", {}));
+    ASSERT_TRUE(zv::spooler::InstallDriverFiles(
+        kDriver, {std::filesystem::path(ZV_TEST_MODEL_DIR) / "ZV-C4535.xml", std::filesystem::path(ZV_MODULE_DIR) / "VQFS84RE.DLL"}));
+    // The printers are made once, by the parent process.
+    static bool installed = false;
+    if (!installed && !std::getenv(kChildEnv)) {
+      ASSERT_TRUE(InstallPrinter(kPrinter, true));
+      ASSERT_TRUE(InstallPrinter(kBarePrinter, false));
+    }
+    installed = true;
+  }
+
+  static bool InstallPrinter(const char16_t* name, bool withSetup) {
+    if (!zv::spooler::AddPrinter(name, kDriver, u"LPT1:")) return false;
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(name, &h, &defaults)) return false;
+    std::vector<BYTE> devmode = DefaultDevMode();
+    PRINTER_INFO_8W info{reinterpret_cast<DEVMODEW*>(devmode.data())};
+    bool ok = SetPrinterW(h, 8, reinterpret_cast<BYTE*>(&info), 0);
+    if (withSetup) {
+      std::vector<BYTE> setup(6936, 0);
+      const DWORD size = 6936;
+      std::memcpy(setup.data(), &size, 4);
+      ok = ok && SetPrinterDataW(h, u"Setup", REG_BINARY, setup.data(), size) == ERROR_SUCCESS;
+    }
+    ClosePrinter(h);
+    return ok;
+  }
+
+  void SetUp() override {
+    module_ = LoadLibraryW(DriverFile(u"VQFS84RE.DLL").c_str());
+    ASSERT_NE(module_, nullptr) << zv::loader::LastLoadError();
+    openByName_ = reinterpret_cast<PFN_OPENBYNAME>(GetProcAddress(module_, "JTPDapi_OpenDeviceByName"));
+    openByHandle_ = reinterpret_cast<PFN_OPENBYHANDLE>(GetProcAddress(module_, "JTPDapi_OpenDeviceByHandle"));
+    close_ = reinterpret_cast<PFN_ONEHANDLE>(GetProcAddress(module_, "JTPDapi_CloseDevice"));
+    setData_ = reinterpret_cast<PFN_DATA>(GetProcAddress(module_, "JTPDapi_SetData"));
+    getData_ = reinterpret_cast<PFN_DATA>(GetProcAddress(module_, "JTPDapi_GetData"));
+    save_ = reinterpret_cast<PFN_ONEHANDLE>(GetProcAddress(module_, "JTPDapi_SaveSettingsAsDefault"));
+    lastError_ = reinterpret_cast<PFN_ONEHANDLE>(GetProcAddress(module_, "JTPDapi_GetLastError"));
+    ASSERT_TRUE(openByName_ && openByHandle_ && close_ && setData_ && getData_ && save_ && lastError_);
+  }
+  // The library stays loaded for the life of the test program, as it does in
+  // a program that uses the interface: what it keeps for the process stays
+  // reachable.
+
+  INT Get(HANDLE h, INT id, INT slot = 0) {
+    INT record[64] = {};
+    EXPECT_NE(getData_(h, id, record), 0) << "GetData " << id << " error " << lastError_(h);
+    return record[slot];
+  }
+  INT Set(HANDLE h, INT id, std::initializer_list<INT> slots) {
+    INT record[64] = {};
+    size_t i = 0;
+    for (INT v : slots) record[i++] = v;
+    return setData_(h, id, record);
+  }
+  static std::vector<BYTE> StoredValue(const char16_t* printer, const char16_t* value) {
+    HANDLE h = nullptr;
+    if (!OpenPrinterW(printer, &h, nullptr)) return {};
+    DWORD type = 0, needed = 0;
+    GetPrinterDataW(h, value, &type, nullptr, 0, &needed);
+    std::vector<BYTE> bytes(needed);
+    if (needed) GetPrinterDataW(h, value, &type, bytes.data(), needed, &needed);
+    ClosePrinter(h);
+    return bytes;
+  }
+  static std::vector<BYTE> StoredDevMode(const char16_t* printer) {
+    HANDLE h = nullptr;
+    if (!OpenPrinterW(printer, &h, nullptr)) return {};
+    DWORD needed = 0;
+    GetPrinterW(h, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    std::vector<BYTE> devmode;
+    if (needed && GetPrinterW(h, 2, buffer.data(), needed, &needed)) {
+      auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+      if (info->pDevMode) {
+        const BYTE* p = reinterpret_cast<const BYTE*>(info->pDevMode);
+        devmode.assign(p, p + info->pDevMode->dmSize + info->pDevMode->dmDriverExtra);
+      }
+    }
+    ClosePrinter(h);
+    return devmode;
+  }
+
+  HMODULE module_ = nullptr;
+  PFN_OPENBYNAME openByName_ = nullptr;
+  PFN_OPENBYHANDLE openByHandle_ = nullptr;
+  PFN_ONEHANDLE close_ = nullptr;
+  PFN_DATA setData_ = nullptr;
+  PFN_DATA getData_ = nullptr;
+  PFN_ONEHANDLE save_ = nullptr;
+  PFN_ONEHANDLE lastError_ = nullptr;
+};
+
+TEST_F(FlatInterfaceTest, CallerVersionAboveTheInterfaceIsRefused) {
+  for (INT version : {125, -1, static_cast<INT>(0x80000000)}) EXPECT_EQ(openByName_(kPrinter, version), nullptr) << version;
+  HANDLE h = openByName_(kPrinter, kVersion);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(close_(h), 1);
+  EXPECT_EQ(openByName_(u"No Such Printer", kVersion), nullptr);
+  EXPECT_EQ(openByName_(nullptr, kVersion), nullptr);
+  EXPECT_EQ(openByHandle_(nullptr, kVersion), nullptr);
+}
+
+// Null, made-up and closed handles are all answered as a null one.
+TEST_F(FlatInterfaceTest, UnknownOrClosedHandleIsTreatedAsNull) {
+  HANDLE closed = openByName_(kPrinter, kVersion);
+  ASSERT_NE(closed, nullptr);
+  ASSERT_EQ(close_(closed), 1);
+  INT local = 0;
+  for (HANDLE h : {static_cast<HANDLE>(nullptr), closed, static_cast<HANDLE>(&local), reinterpret_cast<HANDLE>(0x1234)}) {
+    INT record[64] = {1, 2, 3};
+    EXPECT_EQ(setData_(h, kCopies, record), 0);
+    EXPECT_EQ(getData_(h, kCopies, record), 0);
+    EXPECT_EQ(save_(h), 100);
+    EXPECT_EQ(lastError_(h), 100);
+    EXPECT_EQ(close_(h), 0);
+    EXPECT_EQ(record[0], 1);
+  }
+}
+
+TEST_F(FlatInterfaceTest, BadIdsAndNullRecordsGetTheirAnswers) {
+  HANDLE h = openByName_(kPrinter, kVersion);
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(Set(h, kCopies, {2}), 1);
+  ASSERT_EQ(lastError_(h), 0);
+  for (INT id : {17, 59, 999, 3017, 10001, -5}) {
+    INT record[64] = {7};
+    EXPECT_EQ(setData_(h, id, record), 0) << id;
+    EXPECT_EQ(getData_(h, id, record), 0) << id;
+    EXPECT_EQ(record[0], 7) << id;
+    EXPECT_EQ(lastError_(h), 0) << id << ": the record of the last call stays";
+  }
+  EXPECT_EQ(setData_(h, kPageSize, nullptr), 0);
+  EXPECT_EQ(getData_(h, kNup, nullptr), 0);
+  EXPECT_EQ(lastError_(h), 0);
+  // A direction the id lacks: a Set-only id read records nothing; an id
+  // without a record in that direction records code 3.
+  INT record[64] = {};
+  EXPECT_EQ(getData_(h, 3131, record), 0);
+  EXPECT_EQ(lastError_(h), 0);
+  EXPECT_EQ(setData_(h, kDeviceCount, record), 0);
+  EXPECT_EQ(lastError_(h), 3);
+  EXPECT_EQ(getData_(h, kCopies, nullptr), 0);
+  EXPECT_EQ(lastError_(h), 4);
+  EXPECT_EQ(close_(h), 1);
+}
+
+// Settings changed through one open object, saved, are what a new process
+// reads; a refused change leaves the stored values alone.
+TEST_F(FlatInterfaceTest, ChangedSettingsSavedAsDefaultsReachANewProcess) {
+  HANDLE hPrinter = nullptr;
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(kPrinter, &hPrinter, &defaults));
+  HANDLE h = openByHandle_(hPrinter, kVersion);
+  ASSERT_NE(h, nullptr);
+
+  EXPECT_EQ(Set(h, kPageSize, {DMPAPER_USER, 2970, 1480}), 1) << lastError_(h);
+  EXPECT_EQ(Get(h, kPageSize, 0), DMPAPER_USER);
+  EXPECT_EQ(Get(h, kPageSize, 1), 2970);
+  EXPECT_EQ(Get(h, kPageSize, 2), 1480);
+  // A standard size takes nothing from the length and width slots.
+  EXPECT_EQ(Set(h, kPageSize, {DMPAPER_A4, 1, 1}), 1);
+  INT page[64] = {0, 55, 66};
+  ASSERT_EQ(getData_(h, kPageSize, page), 1);
+  EXPECT_EQ(page[0], DMPAPER_A4);
+  EXPECT_EQ(page[1], 55);
+  EXPECT_EQ(page[2], 66);
+  EXPECT_EQ(Set(h, kPageSize, {DMPAPER_USER, 2100, 1000}), 1);
+
+  EXPECT_EQ(Set(h, kCopies, {1000}), 0);
+  EXPECT_EQ(lastError_(h), 8);
+  EXPECT_EQ(Set(h, kCopies, {7}), 1);
+  EXPECT_EQ(lastError_(h), 0);
+  EXPECT_EQ(Set(h, kOrientation, {DMORIENT_LANDSCAPE}), 1);
+  EXPECT_EQ(Set(h, kNup, {4, 1, 0}), 1) << lastError_(h);
+
+  const std::vector<BYTE> before = StoredDevMode(kPrinter);
+  EXPECT_EQ(save_(h), 1) << lastError_(h);
+  EXPECT_NE(StoredDevMode(kPrinter), before);
+  EXPECT_EQ(close_(h), 1);
+  ClosePrinter(hPrinter);
+
+  // Changes made and dropped without a save leave the defaults alone.
+  HANDLE dropped = openByName_(kPrinter, kVersion);
+  ASSERT_NE(dropped, nullptr);
+  EXPECT_EQ(Set(dropped, kCopies, {9}), 1);
+  EXPECT_EQ(close_(dropped), 1);
+
+  ::setenv(kChildEnv, "1", 1);
+  const int status = zvtest::RunSelfInChild("FlatInterfaceChild.*");
+  ::unsetenv(kChildEnv);
+  EXPECT_EQ(status, 0);
+}
+
+class FlatInterfaceChild : public FlatInterfaceTest {};
+
+TEST_F(FlatInterfaceChild, SeesTheSavedDefaults) {
+  if (!std::getenv(kChildEnv)) GTEST_SKIP() << "runs in the child of ChangedSettingsSavedAsDefaultsReachANewProcess";
+  HANDLE h = openByName_(kPrinter, kVersion);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(Get(h, kPageSize, 0), DMPAPER_USER);
+  EXPECT_EQ(Get(h, kPageSize, 1), 2100);
+  EXPECT_EQ(Get(h, kPageSize, 2), 1000);
+  EXPECT_EQ(Get(h, kCopies), 7);
+  EXPECT_EQ(Get(h, kOrientation), DMORIENT_LANDSCAPE);
+  EXPECT_EQ(Get(h, kNup, 0), 4);
+  EXPECT_EQ(close_(h), 1);
+}
+
+// Without a "Setup" value the locks and the save are refused with code 5, and
+// nothing stored changes.
+TEST_F(FlatInterfaceTest, PrinterWithoutSetupRefusesSave) {
+  HANDLE h = openByName_(kBarePrinter, kVersion);
+  ASSERT_NE(h, nullptr);
+  const std::vector<BYTE> before = StoredDevMode(kBarePrinter);
+  EXPECT_EQ(save_(h), 0);
+  EXPECT_EQ(lastError_(h), 5);
+  EXPECT_EQ(close_(h), 1);
+  EXPECT_EQ(StoredDevMode(kBarePrinter), before);
+  EXPECT_TRUE(StoredValue(kBarePrinter, u"Setup").empty());
+}
+
+}  // namespace

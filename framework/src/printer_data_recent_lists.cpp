@@ -1,0 +1,259 @@
+// CPrinterData: the per-user lists of recent job-time entries.
+//
+// Each list lives in the printer's per-user key as two values: "<name>" (the
+// records one after the other, first to last) and "<name>Length" (REG_DWORD,
+// the number of records). A record is the image of a list entry
+// (job_entry_lists.h); its secret fields (codes, box passwords, login
+// passwords) are kept in stored form.
+//
+// Loading rebuilds every entry through the list's own adding operation, so
+// the entry ends up exactly as the job-time dialogs would have made it: only
+// the form of a two-form field that this model uses is kept, texts are
+// bounded and terminated, and a secret that an older driver kept in clear is
+// put into stored form. A stored value is used only when it holds at least
+// as many whole records as its count says.
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "framework/debug.h"
+#include "framework/job_entry_lists.h"
+#include "framework/modeldata/record.h"
+#include "framework/printer_data.h"
+
+namespace {
+
+// Model header words that decide the form of codes and e-mail addresses.
+constexpr DWORD kHeaderFlags194 = 194;
+constexpr DWORD kHeaderFlags198 = 198;
+constexpr DWORD kHeaderFlags214 = 214;
+constexpr DWORD kHeaderFamily250 = 250;
+constexpr DWORD kLongCodesBit = 1u << 31;        // word 214
+constexpr DWORD kFamilyInWord250Bit = 1u << 30;  // word 198
+constexpr DWORD kLongEmailDeviceClass = 3;
+constexpr DWORD kLongEmailModelFamily = 36;
+
+// Calls add(record, cbRecord) for each of the nCount records of a stored
+// value; a record is handed over as exactly cbEntry bytes. The value must
+// hold nCount whole records; a longer value (records of a newer, longer
+// layout) is cut into nCount equal strides and each keeps its first cbEntry
+// bytes. The list is emptied first and again on any failure.
+template <class List, class Add>
+bool FillFromStored(List* pList, DWORD cbEntry, DWORD nCount, const BYTE* pData, DWORD cbData, Add add) {
+  if (!pList) return false;
+  pList->RemoveAll();
+  if (nCount == 0 || !pData || static_cast<ULONGLONG>(nCount) * cbEntry > cbData) return false;
+  const DWORD cbStride = cbData / nCount;
+  for (DWORD i = 0; i < nCount; ++i) {
+    if (!add(pData + static_cast<size_t>(i) * cbStride)) {
+      pList->RemoveAll();
+      return false;
+    }
+  }
+  pList->Rewind();
+  return true;
+}
+
+// Reads the two values of a list from the per-user store and fills the list
+// with fill(count, data, size).
+template <class List, class Fill>
+bool LoadList(CPrinterData& pd, List* pList, Fill fill) {
+  if (!pList) return false;
+  pList->RemoveAll();
+  DWORD nCount = 0;
+  DWORD cb = sizeof(nCount);
+  if (!pd.GetUserReg(List::kLengthValueName, &nCount, &cb) || cb != sizeof(nCount) || nCount == 0) return false;
+
+  DWORD cbData = 0;
+  if (!pd.GetUserReg(List::kValueName, nullptr, &cbData) || cbData == 0) return false;
+  std::unique_ptr<BYTE[]> pData(new (std::nothrow) BYTE[cbData]());
+  if (!pData) return false;
+  DWORD cbRead = cbData;
+  const bool bRead = pd.GetUserReg(List::kValueName, pData.get(), &cbRead) && cbRead == cbData;
+  const bool bFilled = bRead && fill(nCount, pData.get(), cbData);
+  explicit_bzero(pData.get(), cbData);
+  return bFilled;
+}
+
+// Replaces the two stored values of a list by the list's records.
+template <class List>
+bool SaveList(CPrinterData& pd, List* pList) {
+  pd.DeleteUserReg(List::kValueName);
+  pd.DeleteUserReg(List::kLengthValueName);
+  if (!pList || pList->IsEmpty()) return false;
+
+  const DWORD nCount = static_cast<DWORD>(pList->GetCount());
+  pd.SetUserReg(List::kLengthValueName, &nCount, REG_DWORD, sizeof(nCount));
+  const ULONGLONG cbTotal = static_cast<ULONGLONG>(nCount) * pList->GetEntrySize();
+  if (cbTotal > 0xFFFFFFFFull) return false;
+  const DWORD cbData = static_cast<DWORD>(cbTotal);
+  std::unique_ptr<BYTE[]> pData(new (std::nothrow) BYTE[cbData]());
+  // Without the data value the next load finds the list missing.
+  if (!pData) return false;
+  if (pList->WriteStored(pData.get(), cbData)) pd.SetUserReg(List::kValueName, pData.get(), REG_BINARY, cbData);
+  explicit_bzero(pData.get(), cbData);
+  return true;
+}
+
+// Device class and model family of a model header.
+DWORD DeviceClassOf(const ModelDataRecord* pHeader) { return (ReadMDField<DWORD>(pHeader, kHeaderFlags194) >> 5) & 0xFu; }
+
+DWORD ModelFamilyOf(const ModelDataRecord* pHeader) {
+  if (ReadMDField<DWORD>(pHeader, kHeaderFlags198) & kFamilyInWord250Bit)
+    return ReadMDField<WORD>(pHeader, kHeaderFamily250);
+  return (ReadMDField<DWORD>(pHeader, kHeaderFlags194) >> 9) & 0xFu;
+}
+
+}  // namespace
+
+// ---- Records to entries ----------------------------------------------------------
+
+bool CPrinterData::FillRecentList(CJobAccountingIDList* pList, DWORD nCount, const BYTE* pData, DWORD cbData) {
+  using L = CJobAccountingIDList;
+  return FillFromStored(pList, L::kEntrySize, nCount, pData, cbData, [pList](const BYTE* pRecord) {
+    WCHAR szId[L::kIdChars + 1] = {};
+    L::ReadText(pRecord, szId, L::kIdChars + 1);
+    return pList->AddTail(szId);
+  });
+}
+
+bool CPrinterData::FillRecentList(CUserLoginList* pList, DWORD nCount, const BYTE* pData, DWORD cbData) {
+  using L = CUserLoginList;
+  return FillFromStored(pList, L::kEntrySize, nCount, pData, cbData, [pList](const BYTE* pRecord) {
+    // A field that is not in stored form holds the UTF-16 text of an older
+    // driver; it is put into stored form when it fits, else dropped.
+    constexpr DWORD kPasswordChars = L::kPasswordSize;  // room for any password the field can hold
+    auto pszUser = std::make_unique<WCHAR[]>(L::kUserChars + 1);
+    auto pszPassword = std::make_unique<WCHAR[]>(kPasswordChars + 1);
+    bool bAdded = false;
+    if (L::ReadEntry(pRecord, pszUser.get(), L::kUserChars + 1, pszPassword.get(), kPasswordChars + 1)) {
+      bAdded = pList->AddTail(pszUser.get(), pszPassword.get());
+    } else {
+      pszUser[0] = 0;
+      L::ReadEntry(pRecord, pszUser.get(), L::kUserChars + 1, nullptr, 0);
+    }
+    explicit_bzero(pszPassword.get(), (kPasswordChars + 1) * sizeof(WCHAR));
+    return bAdded || pList->AddTail(pszUser.get(), u"");
+  });
+}
+
+bool CPrinterData::FillRecentList(CJobCodeList* pList, bool bLong, DWORD nCount, const BYTE* pData, DWORD cbData) {
+  using L = CJobCodeList;
+  return FillFromStored(pList, L::kEntrySize, nCount, pData, cbData, [pList, bLong](const BYTE* pRecord) {
+    char szCode[L::kLongSize + 1] = {};
+    const BYTE bFlag = pRecord[L::kFlagOffset];
+    bool bAdded = false;
+    if (L::ReadEntry(pRecord, bLong, szCode, sizeof(szCode), nullptr))
+      bAdded = bLong ? pList->AddTailName(szCode, bFlag) : pList->AddTail(szCode, bFlag);
+    explicit_bzero(szCode, sizeof(szCode));
+    // A clear code of an older driver that fills its whole field cannot be
+    // kept in stored form: the entry stays, without its code.
+    if (!bAdded) bAdded = bLong ? pList->AddTailName("", bFlag) : pList->AddTail("", bFlag);
+    return bAdded;
+  });
+}
+
+bool CPrinterData::FillRecentList(CJobEmailList* pList, bool bLong, DWORD nCount, const BYTE* pData, DWORD cbData) {
+  using L = CJobEmailList;
+  return FillFromStored(pList, L::kEntrySize, nCount, pData, cbData, [pList, bLong](const BYTE* pRecord) {
+    WCHAR szAddress[L::kLongChars + 1] = {};
+    L::ReadText(pRecord, bLong, szAddress, L::kLongChars + 1);
+    return bLong ? pList->AddTailSecond(szAddress) : pList->AddTail(szAddress);
+  });
+}
+
+bool CPrinterData::FillRecentList(CUserBoxList* pList, DWORD nCount, const BYTE* pData, DWORD cbData) {
+  using L = CUserBoxList;
+  return FillFromStored(pList, L::kEntrySize, nCount, pData, cbData, [pList](const BYTE* pRecord) {
+    char szPassword[L::kPasswordSize + 1] = {};
+    WORD wNumber = 0;
+    std::memcpy(&wNumber, pRecord, sizeof(wNumber));
+    const BYTE bFlag = pRecord[L::kFlagOffset];
+    bool bAdded = false;
+    if (L::ReadEntry(pRecord, nullptr, szPassword, sizeof(szPassword), nullptr))
+      bAdded = pList->AddTail(wNumber, szPassword, bFlag);
+    explicit_bzero(szPassword, sizeof(szPassword));
+    return bAdded || pList->AddTail(wNumber, "", bFlag);
+  });
+}
+
+// ---- Model choices ---------------------------------------------------------------
+
+bool CPrinterData::UsesLongJobCodes() {
+  const ModelDataRecord* pHeader = GetModelHeader();
+  return pHeader && (ReadMDField<DWORD>(pHeader, kHeaderFlags214) & kLongCodesBit);
+}
+
+bool CPrinterData::UsesLongEmailAddresses() {
+  const ModelDataRecord* pHeader = GetModelHeader();
+  return pHeader && DeviceClassOf(pHeader) == kLongEmailDeviceClass &&
+         ModelFamilyOf(pHeader) == kLongEmailModelFamily;
+}
+
+// ---- Load and save ---------------------------------------------------------------
+
+bool CPrinterData::LoadJobAccountingIDList(CJobAccountingIDList* pList) {
+  ZV_TRACE_SCOPE("CPrinterData::LoadJobAccountingIDList()");
+  return LoadList(*this, pList, [pList](DWORD n, const BYTE* p, DWORD cb) { return FillRecentList(pList, n, p, cb); });
+}
+
+bool CPrinterData::SaveJobAccountingIDList(CJobAccountingIDList* pList) {
+  ZV_TRACE_SCOPE("CPrinterData::SaveJobAccountingIDList()");
+  return SaveList(*this, pList);
+}
+
+bool CPrinterData::LoadUserLoginList(CUserLoginList* pList) {
+  ZV_TRACE_SCOPE("CPrinterData::LoadUserLoginList()");
+  return LoadList(*this, pList, [pList](DWORD n, const BYTE* p, DWORD cb) { return FillRecentList(pList, n, p, cb); });
+}
+
+bool CPrinterData::SaveUserLoginList(CUserLoginList* pList) {
+  ZV_TRACE_SCOPE("CPrinterData::SaveUserLoginList()");
+  return SaveList(*this, pList);
+}
+
+bool CPrinterData::LoadPrivatePrintList(CPrivatePrintList* pList) {
+  ZV_TRACE_SCOPE("CPrinterData::LoadPrivatePrintList()");
+  const bool bLong = UsesLongJobCodes();
+  return LoadList(*this, pList,
+                  [pList, bLong](DWORD n, const BYTE* p, DWORD cb) { return FillRecentList(pList, bLong, n, p, cb); });
+}
+
+bool CPrinterData::SavePrivatePrintList(CPrivatePrintList* pList) {
+  ZV_TRACE_SCOPE("CPrinterData::SavePrivatePrintList()");
+  return SaveList(*this, pList);
+}
+
+bool CPrinterData::LoadJobEmailList(CJobEmailList* pList) {
+  ZV_TRACE_SCOPE("CPrinterData::LoadJobEmailList()");
+  const bool bLong = UsesLongEmailAddresses();
+  return LoadList(*this, pList,
+                  [pList, bLong](DWORD n, const BYTE* p, DWORD cb) { return FillRecentList(pList, bLong, n, p, cb); });
+}
+
+bool CPrinterData::SaveJobEmailList(CJobEmailList* pList) {
+  ZV_TRACE_SCOPE("CPrinterData::SaveJobEmailList()");
+  return SaveList(*this, pList);
+}
+
+bool CPrinterData::LoadJobStorageList(CJobStorageList* pList) {
+  ZV_TRACE_SCOPE("CPrinterData::LoadJobStorageList()");
+  const bool bLong = UsesLongJobCodes();
+  return LoadList(*this, pList,
+                  [pList, bLong](DWORD n, const BYTE* p, DWORD cb) { return FillRecentList(pList, bLong, n, p, cb); });
+}
+
+bool CPrinterData::SaveJobStorageList(CJobStorageList* pList) {
+  ZV_TRACE_SCOPE("CPrinterData::SaveJobStorageList()");
+  return SaveList(*this, pList);
+}
+
+bool CPrinterData::LoadUserBoxList(CUserBoxList* pList) {
+  ZV_TRACE_SCOPE("CPrinterData::LoadUserBoxList()");
+  return LoadList(*this, pList, [pList](DWORD n, const BYTE* p, DWORD cb) { return FillRecentList(pList, n, p, cb); });
+}
+
+bool CPrinterData::SaveUserBoxList(CUserBoxList* pList) {
+  ZV_TRACE_SCOPE("CPrinterData::SaveUserBoxList()");
+  return SaveList(*this, pList);
+}

@@ -1,0 +1,189 @@
+// CPrinterData: asking the control-set collections to check private data and
+// the setup record, telling them of DEVMODE changes, and stamping the
+// PDL-setting block when the printer folders change the printer's PDL.
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string_view>
+
+#include "framework/debug.h"
+#include "framework/printer_data.h"
+#include "framework/printer_setup.h"
+#include "framework/private_block.h"
+#include "platform/clock.h"
+#include "platform/registry.h"
+
+namespace {
+
+constexpr char kPdlSettingValue[] = "PdlSetting";
+constexpr char kSetupValue[] = "Setup";
+constexpr char kSetupCopyValue[] = "Setup_Copy";
+
+// The model header's word at 198; bit 21 leaves the resolution fields alone
+// when the DEVMODE changes.
+constexpr DWORD kHeaderWord198 = 198;
+constexpr DWORD kHeaderKeepResolutionBit = 1u << 21;
+
+// The processes of the system's printer folders.
+constexpr std::u16string_view kPrinterFolderProcesses[] = {u"explorer.exe", u"printui.exe", u"mmc.exe"};
+
+bool IsPrinterFolderProcess(LPCWSTR pszProcessPath) {
+  const std::u16string_view path(pszProcessPath);
+  for (std::u16string_view name : kPrinterFolderProcesses)
+    if (path.find(name) != std::u16string_view::npos) return true;
+  return false;
+}
+
+void CopyBytes(BYTE* pDest, const BYTE* pSource, size_t offset, size_t cb) {
+  std::memcpy(pDest + offset, pSource + offset, cb);
+}
+
+}  // namespace
+
+// ---- Loading the collections for one operation ---------------------------------
+
+bool CPrinterData::CControlSetUse::Load() {
+  if (m_pOwner->m_dwState & kStateControlSetsLoaded) return true;
+  m_bLoadedHere = true;
+  return m_pOwner->LoadControlSets();
+}
+
+CPrinterData::CControlSetUse::~CControlSetUse() {
+  // A caller further up may still walk the list: only the use that loaded
+  // the collections lets them go.
+  if (m_bLoadedHere) m_pOwner->ReleaseControlSets();
+}
+
+void CPrinterData::SaveDefaultIfPending() {
+  if (!IsDefaultSavePending()) return;
+  ProfileSaveDefaultDevMode(0);
+  ClearDefaultSavePending();
+}
+
+// ---- Verification ---------------------------------------------------------------
+
+bool CPrinterData::VerifyPrivateDevModeData() {
+  ZV_TRACE_SCOPE("CPrinterData::VerifyPrivateDevModeData()");
+  m_dwState |= kStateVerifying;
+  RemoveOrphanPrivateBlocks();
+  m_dwState &= ~kStateVerifying;
+
+  CControlSetUse use(this);
+  if (!use.Load()) return false;
+
+  m_dwState |= kStateVerifying;
+  for (DWORD i = 0; i < GetControlSetCount(); ++i)
+    if (CApiCtrlSetCollection* pCollection = GetControlSetAt(i)) pCollection->CheckPrivateData(this);
+  SaveDefaultIfPending();
+  if (m_dwState & kStateDevModeModified)
+    for (DWORD i = 0; i < GetControlSetCount(); ++i)
+      if (CApiCtrlSetCollection* pCollection = GetControlSetAt(i)) pCollection->DevModeChanged(this);
+  m_dwState &= ~kStateVerifying;
+  return true;
+}
+
+bool CPrinterData::VerifyPrinterSetup() {
+  ZV_TRACE_SCOPE("CPrinterData::VerifyPrinterSetup()");
+  PRINTER_SETUP* pSetup = GetPrinterSetup();
+  if (!pSetup) return false;
+  if (pSetup->dwSize != kPrinterSetupSize || pSetup->dwVersion != kPrinterSetupVersion) JtUpgradePrinterSetup();
+
+  CControlSetUse use(this);
+  if (!use.Load()) return false;
+  for (DWORD i = 0; i < GetControlSetCount(); ++i)
+    if (CApiCtrlSetCollection* pCollection = GetControlSetAt(i)) pCollection->OnUIManagerReady(this);
+  return true;
+}
+
+void CPrinterData::PrinterSetupChanged() {
+  ZV_TRACE_SCOPE("CPrinterData::PrinterSetupChanged()");
+  ReplacePrinterSetup(nullptr, 0);
+  if (GetPrinterSetup()) SavePrinterSetup();
+}
+
+// ---- Change notices --------------------------------------------------------------
+
+void CPrinterData::DevModeChanged() {
+  ZV_TRACE_SCOPE("CPrinterData::DevModeChanged()");
+  if (!(ReadMDField<DWORD>(GetModelHeader(), kHeaderWord198) & kHeaderKeepResolutionBit)) SyncResolutionFields();
+
+  CControlSetUse use(this);
+  if (!use.Load()) return;
+  for (DWORD i = 0; i < GetControlSetCount(); ++i)
+    if (CApiCtrlSetCollection* pCollection = GetControlSetAt(i)) pCollection->DevModeChanged(this);
+}
+
+DWORD CPrinterData::NotifyPrivateDataChanged() {
+  m_dwState |= kStateDevModeModified;
+  {
+    CControlSetUse use(this);
+    if (use.Load())
+      for (DWORD i = 0; i < GetControlSetCount(); ++i)
+        if (CApiCtrlSetCollection* pCollection = GetControlSetAt(i)) pCollection->DevModeChanged(this);
+  }
+  return m_dwState;
+}
+
+// ---- The PDL-setting block's save stamp ----------------------------------------------
+
+bool CPrinterData::CheckSetupPdlTimeStamp() {
+  PrivateBlockHeader* pHeader = FindPrivateBlock(kBlockIdPdlSetting, 0);
+  // An older, shorter block has no room for the stamp.
+  if (!pHeader || pHeader->dwSize < kPdlSettingBlockSize) return true;
+  // Only the system's printer folders change the printer's PDL itself.
+  if (!IsPrinterFolderProcess(m_szProcessPath)) return true;
+
+  auto* pBlock = reinterpret_cast<PdlSettingBlock*>(pHeader);
+  SYSTEMTIME now{};
+  GetSystemTime(&now);
+  pBlock->dwSaveDate = (DWORD{now.wYear} << 16) | (DWORD{now.wMonth} << 8) | now.wDay;
+  pBlock->dwSaveTime = (DWORD{now.wHour} << 24) | (DWORD{now.wMinute} << 16) | (DWORD{now.wSecond} << 8);
+
+  if (IsThisClient()) return true;
+
+  SetUserReg(kPdlSettingValue, pBlock, REG_BINARY, kPdlSettingBlockSize);
+  OverwritePrinterSetupPDL(pHeader);
+
+  const PRINTER_SETUP* pMemory = m_pPrinterSetup;
+  if (!pMemory) return true;
+  std::unique_ptr<BYTE[]> stored(new (std::nothrow) BYTE[kPrinterSetupSize]());
+  DWORD cbStored = kPrinterSetupSize;
+  if (!stored || !JtReadPrinterSetup(stored.get(), &cbStored)) return true;
+
+  // The PDL part of the record in use goes into the stored record.
+  const auto* pFrom = reinterpret_cast<const BYTE*>(pMemory);
+  BYTE* pTo = stored.get();
+  CopyBytes(pTo, pFrom, 48, 44);
+  CopyBytes(pTo, pFrom, 92, sizeof(DWORD));
+  for (size_t offset : {192, 8, 208, 216, 224}) CopyBytes(pTo, pFrom, offset, 8);
+  CopyBytes(pTo, pFrom, 232, sizeof(WORD));
+  CopyBytes(pTo, pFrom, 412, 80);
+  CopyBytes(pTo, pFrom, 492, 528);
+  CopyBytes(pTo, pFrom, 4456, 528);
+  CopyBytes(pTo, pFrom, offsetof(PRINTER_SETUP, dwSaveDate), sizeof(DWORD));
+  CopyBytes(pTo, pFrom, offsetof(PRINTER_SETUP, dwSaveTime), sizeof(DWORD));
+
+  auto* pRecord = reinterpret_cast<PRINTER_SETUP*>(pTo);
+  if (pRecord->bPdlId == 3) {
+    // TPDL: the option bits 1 to 5 follow bit 2 of the TPDL option word.
+    const DWORD dwOptionBits = (pRecord->wTpdlOptions & 0x4u) ? 0x3Eu : 0u;
+    pRecord->dwPdlOptionFlags = (pRecord->dwPdlOptionFlags & ~0x3Eu) | dwOptionBits | 0x1u;
+  }
+
+  // The record says how long it is; never more than the buffer holds.
+  DWORD cbWrite = pRecord->dwSize;
+  if (cbWrite > kPrinterSetupSize) cbWrite = kPrinterSetupSize;
+  if (cbWrite == 0) return true;
+  SetPrinterRegData(kSetupValue, REG_BINARY, pTo, cbWrite);
+  SetPrinterRegData(kSetupCopyValue, REG_BINARY, pTo, cbWrite);
+  return true;
+}
+
+// ---- Test support -------------------------------------------------------------------
+
+void CPrinterData::SetControlSetsLoadedForTest(bool bLoaded) {
+  if (bLoaded)
+    m_dwState |= kStateControlSetsLoaded;
+  else
+    m_dwState &= ~kStateControlSetsLoaded;
+}

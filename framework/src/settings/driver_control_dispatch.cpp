@@ -1,0 +1,585 @@
+// SetData / GetData: the feature ids of the settings object and how each id's
+// record reaches its accessor.
+//
+// The caller's record is a block of 32-bit slots with no size of its own.
+// Most ids hand the accessor the whole record, or slot 0 as a number or a
+// flag; a few are unpacked here. The dispatch keeps no state and records no
+// outcome: the accessors record theirs. An id not in the table, or a
+// direction the id does not have, gives 0 without a record. The dispatch
+// reads no slot of a null record: where it unpacks or fills a record itself,
+// a null record gives 0 without a record.
+#include <cstring>
+
+#include "framework/driver_control_api.h"
+#include "framework/settings/driver_control.h"
+
+namespace {
+
+INT Slot(const void* pRecord, int n) {
+  INT v;
+  std::memcpy(&v, static_cast<const BYTE*>(pRecord) + 4 * n, sizeof(v));
+  return v;
+}
+
+FLOAT SlotFloat(const void* pRecord, int n) {
+  FLOAT v;
+  std::memcpy(&v, static_cast<const BYTE*>(pRecord) + 4 * n, sizeof(v));
+  return v;
+}
+
+void PutSlot(void* pRecord, int n, INT v) { std::memcpy(static_cast<BYTE*>(pRecord) + 4 * n, &v, sizeof(v)); }
+
+void PutFlag(void* pRecord, int n, BOOL b) { PutSlot(pRecord, n, b ? 1 : 0); }
+
+// Slot n as a typed pointer for an accessor that fills it (the record is an
+// array of 32-bit slots; the accessors write 32-bit values).
+template <typename T>
+T* SlotPtr(void* pRecord, int n) {
+  static_assert(sizeof(T) == 4);
+  return reinterpret_cast<T*>(static_cast<BYTE*>(pRecord) + 4 * n);
+}
+
+}  // namespace
+
+INT CDriverControl::SetData(INT nFeatureId, void* pRecord) {
+  void* const r = pRecord;
+  // Kinds that read slots here refuse a null record before anything else.
+#define ZV_NEEDS_RECORD \
+  if (!r) return 0
+#define ZV_WHOLE(id, fn) \
+  case id:               \
+    return fn(r) ? 1 : 0;
+#define ZV_NUMBER(id, fn) \
+  case id:                \
+    ZV_NEEDS_RECORD;      \
+    return fn(Slot(r, 0)) ? 1 : 0;
+#define ZV_FLAG(id, fn) \
+  case id:              \
+    ZV_NEEDS_RECORD;    \
+    return fn(Slot(r, 0) != 0) ? 1 : 0;
+#define ZV_NONE(id, fn) \
+  case id:              \
+    return fn() ? 1 : 0;
+
+  switch (nFeatureId) {
+    // Page, copies and media
+    case 1: {
+      ZV_NEEDS_RECORD;
+      const WORD wPaper = static_cast<WORD>(Slot(r, 0));
+      if (wPaper == DMPAPER_USER)
+        return SetPageSize(wPaper, static_cast<WORD>(Slot(r, 1)), static_cast<WORD>(Slot(r, 2))) ? 1 : 0;
+      return SetPageSize(wPaper, 0, 0) ? 1 : 0;
+    }
+    ZV_NUMBER(2, SetPrintSize)
+    ZV_NUMBER(3, SetCopies)
+    ZV_NUMBER(4, SetOrientation)
+    ZV_NUMBER(5, SetRotated)
+    ZV_NUMBER(6, SetInputBin)
+    ZV_NUMBER(7, SetMediaType)
+    ZV_WHOLE(8, SetCoverMode)
+    ZV_WHOLE(9, SetPageInsert)
+    ZV_WHOLE(10, SetOhpInsert)
+    ZV_WHOLE(11, SetCarbonCopies)
+    ZV_WHOLE(12, SetTabInsert)
+    ZV_WHOLE(13, SetTabInsertCustomSettings)
+    ZV_WHOLE(14, SetTabInsertCustomTabs)
+    ZV_WHOLE(15, SetChapterPageInsert)
+    ZV_WHOLE(16, AddCustomPaperSize)
+
+    // Layout
+    case 20:
+      ZV_NEEDS_RECORD;
+      return SetNUP(Slot(r, 0), Slot(r, 1) != 0, static_cast<WORD>(Slot(r, 2))) ? 1 : 0;
+    ZV_NUMBER(21, SetScaling)
+    ZV_NUMBER(22, SetDuplex)
+    ZV_NUMBER(23, SetBooklet)
+    case 24:
+      ZV_NEEDS_RECORD;
+      return SetGutter(SlotFloat(r, 0), SlotFloat(r, 1), Slot(r, 2) != 0) ? 1 : 0;
+    ZV_WHOLE(25, SetPoster)
+    ZV_NUMBER(26, SetFullBleed)
+
+    // Imaging and colour
+    ZV_WHOLE(40, SetPrintQuality)
+    case 41:
+      ZV_NEEDS_RECORD;
+      return SetGrayscale(Slot(r, 0), Slot(r, 1)) ? 1 : 0;
+    ZV_NUMBER(42, SetImageFont)
+    ZV_NUMBER(43, SetImageOptimization)
+    ZV_NUMBER(44, SetImageOption)
+    ZV_FLAG(45, SetHalftoneUseDefault)
+    case 46:
+      ZV_NEEDS_RECORD;
+      return SetScreenSettings(SlotFloat(r, 0), Slot(r, 1), SlotFloat(r, 2), Slot(r, 3)) ? 1 : 0;
+    ZV_FLAG(47, SetAccurateScreen)
+    ZV_FLAG(48, SetSameShape)
+    ZV_NUMBER(49, SetThinLine)
+    case 50:
+      ZV_NEEDS_RECORD;
+      return SetColorMode(Slot(r, 0), Slot(r, 1)) ? 1 : 0;
+    case 51:
+      ZV_NEEDS_RECORD;
+      return SetColorCorrect(Slot(r, 0), Slot(r, 1)) ? 1 : 0;
+    ZV_NUMBER(52, SetColorAdj)
+    ZV_NUMBER(53, SetColorReprod)
+    ZV_NUMBER(54, SetTrapping)
+    ZV_NUMBER(55, SetPatternScaling)
+    ZV_NUMBER(56, SetCIEoption)
+    ZV_NUMBER(57, SetImageCompression)
+    ZV_FLAG(58, SetPrintTextAsBlack)
+
+    // Output and finishing: 60 selects a bin by id, 61 by value.
+    case 60:
+      ZV_NEEDS_RECORD;
+      if (Slot(r, 0) < 0) return 0;
+      return SetOutputBin(Slot(r, 0), -1) ? 1 : 0;
+    case 61:
+      ZV_NEEDS_RECORD;
+      if (Slot(r, 0) < 0) return 0;
+      return SetOutputBin(-1, Slot(r, 0)) ? 1 : 0;
+    case 62:
+      ZV_NEEDS_RECORD;
+      return SetMailBox(Slot(r, 0) != 0, Slot(r, 1)) ? 1 : 0;
+    case 63:
+      ZV_NEEDS_RECORD;
+      return SetFinish(Slot(r, 0) != 0, Slot(r, 1), Slot(r, 2) != 0) ? 1 : 0;
+    case 64:
+      ZV_NEEDS_RECORD;
+      return SetStaple(Slot(r, 0) != 0, Slot(r, 1)) ? 1 : 0;
+    case 65:
+      ZV_NEEDS_RECORD;
+      return SetPunch(Slot(r, 0) != 0, Slot(r, 1)) ? 1 : 0;
+    ZV_NUMBER(66, SetSeparation)
+    case 67:
+      ZV_NEEDS_RECORD;
+      return SetBiFold(Slot(r, 0), Slot(r, 1)) ? 1 : 0;
+    case 68:
+      ZV_NEEDS_RECORD;
+      return SetTriFold(Slot(r, 0), Slot(r, 1), Slot(r, 2), Slot(r, 3)) ? 1 : 0;
+    ZV_WHOLE(70, SetBindingEdge)
+
+    // Job
+    ZV_WHOLE(80, SetJobStorage)
+    ZV_NUMBER(81, SetJobnameSetting)
+    ZV_FLAG(82, SetJobnameAppnameCheck)
+    ZV_WHOLE(83, SetJobnameCustomString)
+    ZV_NUMBER(84, SetJobnameOverwrite)
+    ZV_NUMBER(100, SetProEpiEnable)
+    ZV_WHOLE(110, SetWMarkSelection)
+    ZV_WHOLE(120, SetSWMarkSelection)
+    ZV_FLAG(130, SetEMFSpooling)
+    ZV_FLAG(131, SetStatusMonitor)
+
+    // Device options
+    ZV_NUMBER(3000, SetMemory)
+    ZV_NUMBER(3001, SetRam)
+    ZV_NONE(3002, SetDeviceCount)
+    ZV_NONE(3003, SetDeviceInfo)
+    ZV_NONE(3004, SetDeviceInfoTable)
+    ZV_NUMBER(3005, SetDeviceEnableList)
+    ZV_WHOLE(3006, SetCustomBoxList)
+    ZV_WHOLE(3007, SetCustomBoxItemAdd)
+    ZV_WHOLE(3008, SetCustomBoxItemDel)
+    case 3009:
+      ZV_NEEDS_RECORD;
+      return SetDeviceCheckboxID(Slot(r, 0), Slot(r, 1), Slot(r, 2)) ? 1 : 0;
+    case 3011:
+      ZV_NEEDS_RECORD;
+      return SetDeviceCheckboxToggle(Slot(r, 0), Slot(r, 1)) ? 1 : 0;
+    ZV_NUMBER(3012, SetDeviceCheckboxToggleByIndex)
+
+    // Administration, login, accounting and locks
+    case 3100:
+    case 3111:
+      ZV_NEEDS_RECORD;
+      return SetUserLogin(Slot(r, 0), SlotPtr<DWORD>(r, 1)) ? 1 : 0;
+    ZV_NONE(3101, SetJobAccountingCode)
+    ZV_NUMBER(3102, SetQuickPrintTab)
+    ZV_FLAG(3103, SetColorPageCount)
+    ZV_FLAG(3104, SetMonoUILockdown)
+    ZV_WHOLE(3105, SetAdminPassword)
+    ZV_WHOLE(3106, SetSNMPSettings)
+    ZV_NUMBER(3107, SetLockSecuritySettings)
+    ZV_FLAG(3108, SetPrintPreview)
+    case 3109:
+      ZV_NEEDS_RECORD;
+      return SetJobAccounting(Slot(r, 0), SlotPtr<DWORD>(r, 1)) ? 1 : 0;
+    ZV_NONE(3110, SetUserLoginCode)
+    ZV_FLAG(3112, SetAssociateProfile)
+    ZV_FLAG(3113, SetSendAppName)
+    ZV_WHOLE(3114, SetGuiLockPassword)
+    ZV_WHOLE(3115, SetJobAccountingList)
+    ZV_WHOLE(3116, SetUserLoginList)
+    ZV_WHOLE(3117, SetJobAccountingItemAdd)
+    ZV_WHOLE(3118, SetUserLoginItemAdd)
+    ZV_WHOLE(3119, SetJobAccountingItemDel)
+    ZV_WHOLE(3120, SetUserLoginItemDel)
+    ZV_FLAG(3121, SetLockSecuritySettings_BlackNWhite)
+    ZV_FLAG(3122, SetLockSecuritySettings_LeanPrint)
+    ZV_FLAG(3123, SetLockSecuritySettings_Duplex)
+    ZV_FLAG(3124, SetLockSecuritySettings_NUP)
+    ZV_FLAG(3125, SetLockSecuritySettings_AssociateProfile)
+    ZV_FLAG(3126, SetLockSecuritySettings_JobTab)
+    ZV_FLAG(3127, SetLockSecuritySettings_Security)
+    ZV_WHOLE(3128, SetUserLoginSpecificUsername)
+    ZV_WHOLE(3129, SetUserLoginSpecificPassword)
+    ZV_WHOLE(3130, SetJobAccountingSpecificAccountID)
+    ZV_WHOLE(3131, TempUnlockAdminSettings)
+    ZV_WHOLE(3132, TempUnlockGUILock)
+    ZV_FLAG(3133, SetHideFactoryDefaultProfile)
+    ZV_NUMBER(3134, SetJobEmailNotificationMode)
+    ZV_WHOLE(3135, SetJobEmailNotificationEmailAddress)
+    ZV_NUMBER(3136, SetFrontPanelMessage)
+    ZV_WHOLE(3137, SetJobAccountingUserNameList)
+    ZV_WHOLE(3138, SetJobAccountingUserNameAppend)
+    ZV_FLAG(3139, SetHideLowerPane)
+
+    // User identity
+    ZV_WHOLE(3200, SetUsername)
+    ZV_WHOLE(3201, SetDepartment)
+    ZV_NUMBER(3202, SetUnits)
+    ZV_NUMBER(3203, SetLanguage)
+
+    // Page-description language
+    ZV_NUMBER(3300, SetPdl)
+    ZV_FLAG(3301, SetGDIMode)
+    ZV_WHOLE(3302, SetPdlOptions)
+    ZV_FLAG(3303, SetPdlOption_PCLXL_PrintAreaJ)
+    case 3304:
+      ZV_NEEDS_RECORD;
+      return SetPdlOption_SkipBlankPage(Slot(r, 0), SlotPtr<DWORD>(r, 1), SlotPtr<DWORD>(r, 2), SlotPtr<DWORD>(r, 3))
+                 ? 1
+                 : 0;
+
+    // Output handling
+    ZV_FLAG(3400, SetDisableFaceUpReverse)
+    ZV_FLAG(3401, SetIgnoreAppCollate)
+    ZV_FLAG(3402, SetCombineSourceMedia)
+    ZV_NONE(3403, SetResetCompatibility)
+    ZV_WHOLE(3404, SetBinReassignList)
+
+    // Print-policy manager and auto-configuration
+    ZV_FLAG(10002, SetVqPolicyManagerInstall)
+    ZV_FLAG(10003, SetVqPolicyManager)
+    ZV_WHOLE(10004, SetVqPolicyManagerUsername)
+    ZV_WHOLE(10005, SetVqPolicyManagerPassword)
+    ZV_WHOLE(10006, SetVqPolicyManagerServer)
+    ZV_WHOLE(10007, SetVqPolicyManagerPort)
+    ZV_NUMBER(10008, SetVqPolicyManagerAuthentication)
+    ZV_NUMBER(10009, SetVqPolicyManagerNotification)
+    ZV_FLAG(10010, SetVqPolicyManagerDisplayUserAcctInfo)
+    ZV_FLAG(10020, SetSilentAutoConfig)
+
+    default:
+      return 0;
+  }
+#undef ZV_NEEDS_RECORD
+#undef ZV_WHOLE
+#undef ZV_NUMBER
+#undef ZV_FLAG
+#undef ZV_NONE
+}
+
+INT CDriverControl::GetData(INT nFeatureId, void* pRecord) {
+  void* const r = pRecord;
+#define ZV_NEEDS_RECORD \
+  if (!r) return 0
+#define ZV_WHOLE(id, fn) \
+  case id:               \
+    return fn(r) ? 1 : 0;
+  // The accessor gives a flag; slot 0 gets it as 0 or 1 on success only.
+#define ZV_FLAG(id, fn)     \
+  case id: {                \
+    ZV_NEEDS_RECORD;        \
+    BOOL bFlag = FALSE;     \
+    if (!fn(&bFlag)) return 0; \
+    PutFlag(r, 0, bFlag);   \
+    return 1;               \
+  }
+#define ZV_TWO_SLOTS(id, fn) \
+  case id:                   \
+    ZV_NEEDS_RECORD;         \
+    return fn(SlotPtr<INT>(r, 0), SlotPtr<INT>(r, 1)) ? 1 : 0;
+#define ZV_NONE(id, fn) \
+  case id:              \
+    return fn() ? 1 : 0;
+  // The accessor gives a count; slot 0 and the result both get it.
+#define ZV_COUNT(id, fn)       \
+  case id: {                   \
+    ZV_NEEDS_RECORD;           \
+    const INT nCount = fn();   \
+    PutSlot(r, 0, nCount);     \
+    return nCount;             \
+  }
+
+  switch (nFeatureId) {
+    // Page, copies and media
+    case 1: {
+      ZV_NEEDS_RECORD;
+      WORD wPaper = 0, wLength = 0, wWidth = 0;
+      if (!GetPageSize(&wPaper, &wLength, &wWidth)) return 0;
+      PutSlot(r, 0, wPaper);
+      if (wPaper == DMPAPER_USER) {
+        PutSlot(r, 1, wLength);
+        PutSlot(r, 2, wWidth);
+      }
+      return 1;
+    }
+    ZV_WHOLE(2, GetPrintSize)
+    ZV_WHOLE(3, GetCopies)
+    ZV_WHOLE(4, GetOrientation)
+    ZV_WHOLE(5, GetRotated)
+    ZV_WHOLE(6, GetInputBin)
+    ZV_WHOLE(7, GetMediaType)
+    ZV_WHOLE(8, GetCoverMode)
+    ZV_WHOLE(9, GetPageInsert)
+    ZV_WHOLE(10, GetOhpInsert)
+    ZV_WHOLE(11, GetCarbonCopies)
+    ZV_WHOLE(12, GetTabInsert)
+    ZV_WHOLE(13, GetTabInsertCustomSettings)
+    ZV_WHOLE(14, GetTabInsertCustomTabs)
+    ZV_WHOLE(15, GetChapterPageInsert)
+
+    // Layout
+    case 20: {
+      ZV_NEEDS_RECORD;
+      INT nPages = 0;
+      BOOL bFlag = FALSE;
+      WORD wValue = 0;
+      if (!GetNUP(&nPages, &bFlag, &wValue)) return 0;
+      PutSlot(r, 0, nPages);
+      PutFlag(r, 1, bFlag);
+      PutSlot(r, 2, wValue);
+      return 1;
+    }
+    ZV_WHOLE(21, GetScaling)
+    ZV_WHOLE(22, GetDuplex)
+    ZV_WHOLE(23, GetBooklet)
+    case 24: {
+      ZV_NEEDS_RECORD;
+      BOOL bFlag = FALSE;
+      if (!GetGutter(SlotPtr<FLOAT>(r, 0), SlotPtr<FLOAT>(r, 1), &bFlag)) return 0;
+      PutFlag(r, 2, bFlag);
+      return 1;
+    }
+    ZV_WHOLE(25, GetPoster)
+    ZV_WHOLE(26, GetFullBleed)
+
+    // Imaging and colour
+    ZV_WHOLE(40, GetPrintQuality)
+    ZV_TWO_SLOTS(41, GetGrayscale)
+    ZV_WHOLE(42, GetImageFont)
+    ZV_WHOLE(43, GetImageOptimization)
+    ZV_WHOLE(44, GetImageOption)
+    ZV_FLAG(45, GetHalftoneUseDefault)
+    case 46:
+      ZV_NEEDS_RECORD;
+      return GetScreenSettings(SlotPtr<FLOAT>(r, 0), SlotPtr<INT>(r, 1), SlotPtr<FLOAT>(r, 2), SlotPtr<INT>(r, 3)) ? 1
+                                                                                                                 : 0;
+    ZV_FLAG(47, GetAccurateScreen)
+    ZV_FLAG(48, GetSameShape)
+    ZV_WHOLE(49, GetThinLine)
+    ZV_TWO_SLOTS(50, GetColorMode)
+    ZV_TWO_SLOTS(51, GetColorCorrect)
+    ZV_WHOLE(52, GetColorAdj)
+    ZV_WHOLE(53, GetColorReprod)
+    ZV_WHOLE(54, GetTrapping)
+    ZV_WHOLE(55, GetPatternScaling)
+    ZV_WHOLE(56, GetCIEoption)
+    ZV_WHOLE(57, GetImageCompression)
+    ZV_WHOLE(58, GetPrintTextAsBlack)
+
+    // Output and finishing
+    ZV_WHOLE(60, GetOutputBin)
+    ZV_WHOLE(61, GetOutputBinByCategory)
+    case 62: {
+      ZV_NEEDS_RECORD;
+      BOOL bFlag = FALSE;
+      INT nValue = 0;
+      if (!GetMailBox(&bFlag, &nValue)) return 0;
+      PutFlag(r, 0, bFlag);
+      if (bFlag) PutSlot(r, 1, nValue);
+      return 1;
+    }
+    case 63: {
+      ZV_NEEDS_RECORD;
+      BOOL bFirst = FALSE, bSecond = FALSE;
+      if (!GetFinish(&bFirst, SlotPtr<INT>(r, 1), &bSecond)) return 0;
+      PutFlag(r, 0, bFirst);
+      PutFlag(r, 2, bSecond);
+      return 1;
+    }
+    case 64: {
+      ZV_NEEDS_RECORD;
+      BOOL bFlag = FALSE;
+      if (!GetStaple(&bFlag, SlotPtr<INT>(r, 1))) return 0;
+      PutFlag(r, 0, bFlag);
+      return 1;
+    }
+    case 65: {
+      ZV_NEEDS_RECORD;
+      BOOL bFlag = FALSE;
+      if (!GetPunch(&bFlag, SlotPtr<INT>(r, 1))) return 0;
+      PutFlag(r, 0, bFlag);
+      return 1;
+    }
+    ZV_WHOLE(66, GetSeparation)
+    ZV_TWO_SLOTS(67, GetBiFold)
+    case 68:
+      ZV_NEEDS_RECORD;
+      return GetTriFold(SlotPtr<INT>(r, 0), SlotPtr<INT>(r, 1), SlotPtr<INT>(r, 2), SlotPtr<INT>(r, 3)) ? 1 : 0;
+    ZV_WHOLE(69, GetOutputBinValue)
+    ZV_WHOLE(70, GetBindingEdge)
+
+    // Job
+    ZV_WHOLE(80, GetJobStorage)
+    ZV_WHOLE(81, GetJobnameSetting)
+    ZV_FLAG(82, GetJobnameAppnameCheck)
+    ZV_WHOLE(83, GetJobnameCustomString)
+    ZV_WHOLE(84, GetJobnameOverwrite)
+    ZV_WHOLE(100, GetProEpiEnable)
+    ZV_WHOLE(110, GetWMarkSelection)
+    ZV_WHOLE(120, GetSWMarkSelection)
+    ZV_FLAG(130, GetEMFSpooling)
+    ZV_FLAG(131, GetStatusMonitor)
+
+    // Model tables
+    ZV_WHOLE(1000, GetDeviceCaps)
+    ZV_COUNT(1001, GetMediaTableCount)
+    ZV_WHOLE(1002, GetMediaTable)
+    ZV_COUNT(1003, GetOutputBinCount)
+    ZV_WHOLE(1004, GetOutputBinTable)
+    case 1005: {
+      ZV_NEEDS_RECORD;
+      const INT nPdl = GetPdlID();
+      if (nPdl < 0) return 0;
+      PutSlot(r, 0, nPdl);
+      PutFlag(r, 1, GetRasterMode());
+      return 1;
+    }
+    ZV_COUNT(1006, GetMDBaseSize)
+    ZV_WHOLE(1007, GetMDBase)
+    ZV_WHOLE(1008, GetLocalizedString)
+    ZV_WHOLE(1009, GetOutputBinTableExt)
+    ZV_WHOLE(1010, GetMediaTableExt)
+    ZV_WHOLE(1011, GetPdlList)
+    ZV_COUNT(1012, GetInputBinCount)
+    ZV_WHOLE(1013, GetInputBinTable)
+    ZV_WHOLE(1014, GetLanguageList)
+
+    // Device options
+    ZV_WHOLE(3000, GetMemory)
+    ZV_WHOLE(3001, GetRam)
+    ZV_WHOLE(3002, GetDeviceCount)
+    ZV_WHOLE(3003, GetDeviceInfo)
+    ZV_WHOLE(3004, GetDeviceInfoTable)
+    ZV_WHOLE(3005, GetDeviceEnableList)
+    ZV_WHOLE(3006, GetCustomBoxList)
+    ZV_WHOLE(3007, GetCustomBoxItemAdd)
+    ZV_NONE(3008, GetCustomBoxItemDel)
+    case 3009:
+      ZV_NEEDS_RECORD;
+      return GetDeviceCheckboxID(Slot(r, 0), Slot(r, 1), SlotPtr<DWORD>(r, 2)) ? 1 : 0;
+    case 3010:
+      ZV_NEEDS_RECORD;
+      return GetDeviceIDUIStatus(Slot(r, 0), Slot(r, 1), SlotPtr<DWORD>(r, 2)) ? 1 : 0;
+    ZV_WHOLE(3013, GetDeviceListUIState)
+    ZV_WHOLE(3014, GetMemoryList)
+    ZV_WHOLE(3015, GetRamList)
+    ZV_WHOLE(3016, GetMinMemoryForEnablingRam)
+
+    // Administration, login, accounting and locks
+    case 3100:
+    case 3111:
+      ZV_NEEDS_RECORD;
+      return GetUserLogin(SlotPtr<INT>(r, 0), SlotPtr<DWORD>(r, 1)) ? 1 : 0;
+    ZV_WHOLE(3101, GetJobAccountingCode)
+    ZV_WHOLE(3102, GetQuickPrintTab)
+    ZV_FLAG(3103, GetColorPageCount)
+    ZV_FLAG(3104, GetMonoUILockdown)
+    ZV_WHOLE(3105, CheckAdminPassword)
+    ZV_WHOLE(3106, GetSNMPSettings)
+    ZV_WHOLE(3107, GetLockSecuritySettings)
+    ZV_FLAG(3108, GetPrintPreview)
+    case 3109:
+      ZV_NEEDS_RECORD;
+      return GetJobAccounting(SlotPtr<INT>(r, 0), SlotPtr<DWORD>(r, 1)) ? 1 : 0;
+    ZV_WHOLE(3110, GetUserLoginCode)
+    ZV_FLAG(3112, GetAssociateProfile)
+    ZV_FLAG(3113, GetSendAppName)
+    ZV_WHOLE(3114, CheckGuiLockPassword)
+    ZV_WHOLE(3115, GetJobAccountingList)
+    ZV_WHOLE(3116, GetUserLoginList)
+    ZV_WHOLE(3117, GetJobAccountingItemAdd)
+    ZV_WHOLE(3118, GetUserLoginItemAdd)
+    ZV_NONE(3119, GetJobAccountingItemDel)
+    ZV_NONE(3120, GetUserLoginItemDel)
+    ZV_FLAG(3121, GetLockSecuritySettings_BlackNWhite)
+    ZV_FLAG(3122, GetLockSecuritySettings_LeanPrint)
+    ZV_FLAG(3123, GetLockSecuritySettings_Duplex)
+    ZV_FLAG(3124, GetLockSecuritySettings_NUP)
+    ZV_FLAG(3125, GetLockSecuritySettings_AssociateProfile)
+    ZV_FLAG(3126, GetLockSecuritySettings_JobTab)
+    ZV_FLAG(3127, GetLockSecuritySettings_Security)
+    ZV_WHOLE(3128, GetUserLoginSpecificUsername)
+    ZV_WHOLE(3129, GetUserLoginSpecificPassword)
+    ZV_WHOLE(3130, GetJobAccountingSpecificAccountID)
+    ZV_FLAG(3133, GetHideFactoryDefaultProfile)
+    ZV_WHOLE(3134, GetJobEmailNotificationMode)
+    ZV_WHOLE(3135, GetJobEmailNotificationEmailAddress)
+    ZV_WHOLE(3136, GetFrontPanelMessage)
+    ZV_WHOLE(3137, GetJobAccountingUserNameList)
+    ZV_FLAG(3139, GetHideLowerPane)
+
+    // User identity
+    ZV_WHOLE(3200, GetUsername)
+    ZV_WHOLE(3201, GetDepartment)
+    ZV_WHOLE(3202, GetUnits)
+    ZV_WHOLE(3203, GetLanguage)
+
+    // Page-description language
+    ZV_WHOLE(3300, GetPdl)
+    ZV_FLAG(3301, GetGDIMode)
+    ZV_WHOLE(3302, GetPdlOptions)
+    ZV_FLAG(3303, GetPdlOption_PCLXL_PrintAreaJ)
+    ZV_WHOLE(3304, GetPdlOption_SkipBlankPage)
+
+    // Output handling
+    ZV_FLAG(3400, GetDisableFaceUpReverse)
+    ZV_FLAG(3401, GetIgnoreAppCollate)
+    ZV_FLAG(3402, GetCombineSourceMedia)
+    ZV_NONE(3403, GetResetCompatibility)
+    ZV_WHOLE(3404, GetBinReassignList)
+
+    // Print-policy manager and auto-configuration
+    ZV_FLAG(10002, GetVqPolicyManagerInstall)
+    ZV_FLAG(10003, GetVqPolicyManager)
+    ZV_WHOLE(10004, GetVqPolicyManagerUsername)
+    ZV_WHOLE(10005, GetVqPolicyManagerPassword)
+    ZV_WHOLE(10006, GetVqPolicyManagerServer)
+    ZV_WHOLE(10007, GetVqPolicyManagerPort)
+    ZV_WHOLE(10008, GetVqPolicyManagerAuthentication)
+    ZV_WHOLE(10009, GetVqPolicyManagerNotification)
+    ZV_FLAG(10010, GetVqPolicyManagerDisplayUserAcctInfo)
+    ZV_FLAG(10020, GetSilentAutoConfig)
+
+    default:
+      return 0;
+  }
+#undef ZV_NEEDS_RECORD
+#undef ZV_WHOLE
+#undef ZV_FLAG
+#undef ZV_TWO_SLOTS
+#undef ZV_NONE
+#undef ZV_COUNT
+}
+
+BOOL DriverControl_SetData(CDriverControl* pControl, DWORD dwFeatureId, void* pRecord) {
+  if (!pControl) return 0;
+  return pControl->SetData(static_cast<INT>(dwFeatureId), pRecord);
+}
+
+BOOL DriverControl_GetData(CDriverControl* pControl, DWORD dwFeatureId, void* pRecord) {
+  if (!pControl) return 0;
+  return pControl->GetData(static_cast<INT>(dwFeatureId), pRecord);
+}

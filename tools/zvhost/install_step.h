@@ -1,0 +1,29 @@
+// The host's install step for a new printer: what the spooler asks of the
+// driver when a printer is added (its first setup record, its modules and its
+// first default DEVMODE), done here by the program that adds the printer.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace zvhost {
+
+// The folder of the built driver modules: the setting "ModuleDir" (or the
+// environment variable ZV_MODULEDIR), else the modules folder of the build
+// tree this program belongs to.
+std::filesystem::path ModuleDirectory();
+
+// The driver's own module files that are present in the module folder.
+std::vector<std::filesystem::path> DriverModuleFiles();
+
+// Sets up the printer data of a printer whose driver is installed: binds
+// the printer-data object, saves the default setup record, installs the
+// standard modules, builds the default DEVMODE and stores it as the
+// printer's default (SetPrinter level 2), then keeps it as the driver's
+// factory default. A printer whose driver is not installed is left alone
+// with a note; true then. False when a step that must work fails.
+bool InstallPrinterData(const std::string& printerName, std::ostream& out, std::ostream& err);
+
+}  // namespace zvhost

@@ -1,0 +1,74 @@
+// The install step that adding a printer runs when its driver is installed:
+// the printer gets its setup record, its standard module records and a
+// default DEVMODE of the driver's current layout.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "platform/spooler.h"
+#include "platform/state.h"
+#include "platform/strings.h"
+
+namespace {
+
+std::string Host(std::vector<std::string> args, int* pCode) {
+  std::ostringstream out, err;
+  *pCode = zvhost::Run(args, out, err);
+  return out.str() + err.str();
+}
+
+// The printer's global default DEVMODE: dmSize + dmDriverExtra, 0 for none.
+DWORD DefaultDevModeSize(const char16_t* pszPrinter) {
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(pszPrinter, &h, nullptr)) return 0;
+  DWORD cb = 0;
+  GetPrinterW(h, 8, nullptr, 0, &cb);
+  std::vector<BYTE> info(cb);
+  DWORD size = 0;
+  if (cb && GetPrinterW(h, 8, info.data(), cb, &cb)) {
+    DEVMODEW* pDevMode = nullptr;
+    std::memcpy(&pDevMode, info.data(), sizeof(pDevMode));
+    if (pDevMode) size = DWORD{pDevMode->dmSize} + pDevMode->dmDriverExtra;
+  }
+  ClosePrinter(h);
+  return size;
+}
+
+// The other host tests see the printers and the driver as they were.
+class ZvHostInstall : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (const char16_t* pszPrinter : {u"Bare Laser", u"Second Laser", u"Morvade Demo Printer"})
+      zv::spooler::DeletePrinter(std::u16string_view(pszPrinter));
+    zv::spooler::DeletePrinterDriver(u"Morvade Universal Driver");
+  }
+};
+
+TEST_F(ZvHostInstall, AddedPrinterGetsItsDriverData) {
+  ASSERT_EQ(zv::state::Folder().filename().string().rfind("zvtest.", 0), 0u) << zv::state::Folder();
+  int code = 0;
+  // Without its driver a printer is added as it is.
+  std::string text = Host({"add-printer", "Bare Laser", "--driver", "Morvade XY-1 DN"}, &code);
+  EXPECT_EQ(code, 0) << text;
+  EXPECT_NE(text.find("is not installed"), std::string::npos) << text;
+  EXPECT_EQ(DefaultDevModeSize(u"Bare Laser"), 0u);
+
+  // The demo installs the driver with its modules; a printer added on it is
+  // set up by the install step.
+  text = Host({"demo"}, &code);
+  ASSERT_EQ(code, 0) << text;
+  text = Host({"add-printer", "Second Laser"}, &code);
+  ASSERT_EQ(code, 0) << text;
+  EXPECT_NE(text.find("Set up the printer data of \"Second Laser\""), std::string::npos) << text;
+  EXPECT_EQ(DefaultDevModeSize(u"Second Laser"), 10392u) << text;
+  text = Host({"data", "Second Laser"}, &code);
+  ASSERT_EQ(code, 0) << text;
+  for (const char* pszValue : {"\n  Setup ", "\n  ZvPluginSupport ", "\n  FeatureSet1 ", "\n  ZVP_0000 "})
+    EXPECT_NE(text.find(pszValue), std::string::npos) << pszValue << text;
+}
+
+}  // namespace
