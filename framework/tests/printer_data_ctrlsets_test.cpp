@@ -429,3 +429,34 @@ TEST_F(PrinterControlSetsLogChild, AnEndlessUpgradeIsStopped) {
   EXPECT_TRUE(AnyContains(lines, "CPrinterData::LoadControlSets() - Forcing to continue.."));
   EXPECT_TRUE(AnyContains(lines, " *** AVOID INFINITE LOOP!!!!"));
 }
+
+namespace {
+
+// Only the installation of standard modules is stood in for: the setup
+// check it is followed by is the object's own.
+class CInstallCountingPrinterData : public mdtest::CTestPrinterData {
+ public:
+  int installs = 0;
+  bool InstallStdModules() override {
+    ++installs;
+    return true;
+  }
+};
+
+}  // namespace
+
+TEST_F(PrinterControlSetsTest, TheSetupCheckDuringALoadDoesNotLoadAgain) {
+  CModuleMgr mgr(kPrinter);
+  mgr.DeleteModuleRegistryEntry(kModuleStemFeatureSet, 1);
+  CInstallCountingPrinterData pd;
+  ASSERT_TRUE(pd.Setup(nullptr, kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
+  mdtest::ModelImage image;
+  image.AddHeader();
+  pd.UseImage(image);
+  ASSERT_NE(pd.GetPrinterSetup(), nullptr);
+  // Without a first record every round installs and checks the setup, which
+  // asks for the collections while they are being loaded.
+  pd.LoadControlSets();
+  EXPECT_GE(pd.installs, 1);
+  EXPECT_LE(pd.installs, 8);
+}

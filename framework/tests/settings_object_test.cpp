@@ -50,20 +50,8 @@ TEST(SettingsObject, SetupSizeByDriverVersion) {
   for (auto [version, size] : cases) EXPECT_EQ(CDriverControl::SetupSizeForFileVersion(version), size) << std::hex << version;
 }
 
-class SettingsPrinter : public pdtest::PrinterFixture {
+class SettingsPrinter : public settingstest::AttachedControlFixture {
  protected:
-  void SetUp() override {
-    pdtest::PrinterFixture::SetUp();
-    h_ = OpenWithAccess(pdtest::kLocalPrinter, PRINTER_ALL_ACCESS);
-    ASSERT_NE(h_, nullptr);
-    dc_ = std::make_unique<CDriverControl>();
-    DriverControlTestAccess::Attach(*dc_, h_, "Office Laser");
-  }
-  void TearDown() override {
-    dc_.reset();
-    if (h_) ClosePrinter(h_);
-    pdtest::PrinterFixture::TearDown();
-  }
   void StoreSetup(const std::vector<BYTE>& bytes) {
     ASSERT_EQ(SetPrinterDataW(h_, u"Setup", REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size())), ERROR_SUCCESS);
   }
@@ -91,8 +79,6 @@ class SettingsPrinter : public pdtest::PrinterFixture {
     return {high, low};
   }
 
-  HANDLE h_ = nullptr;
-  std::unique_ptr<CDriverControl> dc_;
 };
 
 TEST_F(SettingsPrinter, ShortStoredSetupIsPaddedWithZeros) {

@@ -14,20 +14,8 @@ namespace {
 
 using settingstest::OpenWithAccess;
 
-class SettingsStorage : public pdtest::PrinterFixture {
+class SettingsStorage : public settingstest::AttachedControlFixture {
  protected:
-  void SetUp() override {
-    pdtest::PrinterFixture::SetUp();
-    h_ = OpenWithAccess(pdtest::kLocalPrinter, PRINTER_ALL_ACCESS);
-    ASSERT_NE(h_, nullptr);
-    dc_ = std::make_unique<CDriverControl>();
-    DriverControlTestAccess::Attach(*dc_, h_, "Office Laser");
-  }
-  void TearDown() override {
-    dc_.reset();
-    if (h_) ClosePrinter(h_);
-    pdtest::PrinterFixture::TearDown();
-  }
 
   void Store(const char16_t* name, DWORD value) {
     ASSERT_EQ(SetPrinterDataW(h_, name, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4), ERROR_SUCCESS);
@@ -47,8 +35,6 @@ class SettingsStorage : public pdtest::PrinterFixture {
   }
   BOOL Queue(const char16_t* name, DWORD value) { return dc_->QueueRegDataW(h_, name, REG_DWORD, &value, 4); }
 
-  HANDLE h_ = nullptr;
-  std::unique_ptr<CDriverControl> dc_;
 };
 
 TEST_F(SettingsStorage, WriteThenDeleteLeavesTheValueDeletedOnSave) {

@@ -4,8 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <memory>
+
 #include "framework/settings/driver_control.h"
 #include "platform/spooler.h"
+#include "printer_data_test_printers.h"
 
 struct DriverControlTestAccess {
   // Gives the object a printer handle and name, as its initialisation would.
@@ -43,5 +46,26 @@ inline HANDLE OpenWithAccess(const char16_t* pszPrinter, DWORD dwAccess) {
   if (!OpenPrinterW(pszPrinter, &h, dwAccess ? &defaults : nullptr)) return nullptr;
   return h;
 }
+
+// A settings object attached to the local test printer, opened with full
+// access.
+class AttachedControlFixture : public pdtest::PrinterFixture {
+ protected:
+  void SetUp() override {
+    pdtest::PrinterFixture::SetUp();
+    h_ = OpenWithAccess(pdtest::kLocalPrinter, PRINTER_ALL_ACCESS);
+    ASSERT_NE(h_, nullptr);
+    dc_ = std::make_unique<CDriverControl>();
+    DriverControlTestAccess::Attach(*dc_, h_, "Office Laser");
+  }
+  void TearDown() override {
+    dc_.reset();
+    if (h_) ClosePrinter(h_);
+    pdtest::PrinterFixture::TearDown();
+  }
+
+  HANDLE h_ = nullptr;
+  std::unique_ptr<CDriverControl> dc_;
+};
 
 }  // namespace settingstest
