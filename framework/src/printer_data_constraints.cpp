@@ -187,6 +187,12 @@ bool CPrinterData::ValidateAgainstSetup(DEVMODEW* pDevMode) {
   return wMode == kColorModeMono || (wMode == kColorModeMonoOverride && (pMain->Color.wFlags & (1u << 6)));
 }
 
+// The step of the DEVMODE processing: the rule with this printer's model
+// header and setup record.
+void CPrinterData::ApplyBrowserColorMode(DEVMODEW* pDevMode, PrivateBlockHeader* pMain) {
+  ApplyBrowserColorRule(pDevMode, pMain, GetModelHeader(), GetPrinterSetup());
+}
+
 WORD CPrinterData::ApplyBrowserColorRule(DEVMODEW* pDevMode, PrivateBlockHeader* pMainBlock,
                                          const ModelDataRecord* pHeader, const PRINTER_SETUP* pSetup) {
   PDMAIN* pMain = AsPdMain(pMainBlock);

@@ -40,26 +40,10 @@ CDeviceFonts* CPrinterData::GetDeviceFonts() {
   return nullptr;
 }
 
-
-
-
-
-void CPrinterData::ApplyBrowserColorMode(DEVMODEW*, PrivateBlockHeader*) { ZV_PENDING(); }
-
-
-
-
-
-
-
-
-
-
 bool CPrinterData::CreateMemoryDC() {
   ZV_PENDING();
   return false;
 }
-
 
 bool CPrinterData::SnmpDetectDevice(LPSTR) {
   ZV_PENDING();
@@ -85,7 +69,6 @@ INT CPrinterData::GetOptionText(UINT, LPWSTR, DWORD) {
   ZV_PENDING();
   return 0;
 }
-
 
 bool CPrinterData::LoadCustomMediaNames(bool, bool) {
   ZV_PENDING();
