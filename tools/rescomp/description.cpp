@@ -277,6 +277,10 @@ class Parser {
     }
     if (t.wide.empty()) return Error("empty resource name");
     if (t.wide.find(u'\0') != std::u16string::npos) return Error("resource names cannot hold NUL");
+    // Lookups compare names without regard to case by the platform's case
+    // table; names stay within ASCII, where this tool folds them the same way.
+    for (char16_t c : t.wide)
+      if (c >= 0x80) return Error("resource names must be ASCII: " + t.bytes);
     // "#123" is how callers name the id 123.
     if (t.wide[0] == u'#' && t.wide.size() > 1 && t.wide.size() <= 6 &&
         t.wide.find_first_not_of(u"0123456789", 1) == std::u16string::npos) {
