@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "framework/modeldata/record.h"
+#include "model_header_words.h"
 #include "framework/pdmain.h"
 #include "framework/private_block.h"
 #include "platform/types.h"
@@ -55,31 +56,8 @@ inline constexpr DWORD kMainFlagTrueTypeRuleApplied = 1u << 31;
 inline constexpr size_t kMainFlags = offsetof(PDMAIN, dwFlags);
 
 // Model-header facts (offsets from the start of the header record).
-struct ModelFacts {
-  bool bHeader = false;
-  DWORD h190 = 0;
-  DWORD h194 = 0;
-  DWORD h198 = 0;
-  DWORD h202 = 0;
-  DWORD h210 = 0;
-  WORD w250 = 0;
-
-  explicit ModelFacts(const ModelDataRecord* pHeader) {
-    if (!pHeader) return;
-    bHeader = true;
-    h190 = ReadMDField<DWORD>(pHeader, 190);
-    h194 = ReadMDField<DWORD>(pHeader, 194);
-    h198 = ReadMDField<DWORD>(pHeader, 198);
-    h202 = ReadMDField<DWORD>(pHeader, 202);
-    h210 = ReadMDField<DWORD>(pHeader, 210);
-    w250 = ReadMDField<WORD>(pHeader, 250);
-  }
-  // The custom-UI (device) code.
-  DWORD DeviceCode() const { return (h202 >> 7) & 0xFFu; }
-  // The brand (device class) code.
-  DWORD DeviceClass() const { return (h194 >> 5) & 0xFu; }
-  // The group number (model family).
-  DWORD Family() const { return (h198 & (1u << 30)) ? w250 : ((h194 >> 9) & 0xFu); }
+struct ModelFacts : ModelHeaderWords {
+  using ModelHeaderWords::ModelHeaderWords;
   bool IsColor() const { return (h190 & 1u) != 0; }
   // Colour models of the newer families, which print with device fonts
   // under the PostScript-compatible language.

@@ -16,6 +16,7 @@
 #include "framework/debug.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data.h"
+#include "model_header_words.h"
 
 namespace {
 
@@ -40,29 +41,7 @@ constexpr DWORD kMemoryIdOffset = 14;
 // Bits of the flag word at +8.
 constexpr DWORD kStorageFlags = Bit(1) | Bit(2) | Bit(21);
 
-// The model-header words read here.
-struct HeaderWords {
-  DWORD h190 = 0, h194 = 0, h198 = 0, h202 = 0, h206 = 0, h210 = 0, h214 = 0;
-  WORD w228 = 0, w246 = 0, w250 = 0, w252 = 0, w254 = 0;
-
-  explicit HeaderWords(const ModelDataRecord* p) {
-    if (!p) return;
-    h190 = ReadMDField<DWORD>(p, 190);
-    h194 = ReadMDField<DWORD>(p, 194);
-    h198 = ReadMDField<DWORD>(p, 198);
-    h202 = ReadMDField<DWORD>(p, 202);
-    h206 = ReadMDField<DWORD>(p, 206);
-    h210 = ReadMDField<DWORD>(p, 210);
-    h214 = ReadMDField<DWORD>(p, 214);
-    w228 = ReadMDField<WORD>(p, 228);
-    w246 = ReadMDField<WORD>(p, 246);
-    w250 = ReadMDField<WORD>(p, 250);
-    w252 = ReadMDField<WORD>(p, 252);
-    w254 = ReadMDField<WORD>(p, 254);
-  }
-  DWORD DeviceCode() const { return (h202 >> 7) & 0xFFu; }
-  DWORD DeviceClass() const { return (h194 >> 5) & 0xFu; }
-};
+using HeaderWords = ModelHeaderWords;
 
 void SetBit(DWORD* pWord, int n, bool bOn) {
   if (bOn)

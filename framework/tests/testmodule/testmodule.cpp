@@ -51,11 +51,12 @@ class CTestPlugInModule : public CApiPlugInModule_110 {
   static void Free(CApiPlugInModule_110* pObject) { delete static_cast<CTestPlugInModule*>(pObject); }
 };
 
-// Level 110: no level-111 operation.
-class CTestFeatureSet110 : public CApiPlugInFeatureSet_110 {
+// The operations of level 110, for either level.
+template <class Level>
+class CTestFeatureSet : public Level {
  public:
-  CTestFeatureSet110() { ++g_liveObjects; }
-  ~CTestFeatureSet110() override { --g_liveObjects; }
+  CTestFeatureSet() { ++g_liveObjects; }
+  ~CTestFeatureSet() override { --g_liveObjects; }
 
   DWORD GetSDKVersion() override { return g_sdkVersion; }
   DWORD Reserved1() override { return 0; }
@@ -68,30 +69,18 @@ class CTestFeatureSet110 : public CApiPlugInFeatureSet_110 {
   DWORD EndDoc(DWORD dwPhase) override { return 400 + dwPhase; }
 
  private:
-  static void Free(CApiPlugInFeatureSet_110* pObject) { delete static_cast<CTestFeatureSet110*>(pObject); }
+  static void Free(CApiPlugInFeatureSet_110* pObject) { delete static_cast<CTestFeatureSet*>(pObject); }
 };
 
-class CTestFeatureSet111 : public CApiPlugInFeatureSet_111 {
- public:
-  CTestFeatureSet111() { ++g_liveObjects; }
-  ~CTestFeatureSet111() override { --g_liveObjects; }
+// Level 110: no level-111 operation.
+using CTestFeatureSet110 = CTestFeatureSet<CApiPlugInFeatureSet_110>;
 
-  DWORD GetSDKVersion() override { return g_sdkVersion; }
-  DWORD Reserved1() override { return 0; }
-  DWORD Reserved2() override { return 0; }
-  PFN_PLUGIN_FREE_FEATURESET GetFreeRoutine() override { return &Free; }
-  DWORD SetHelper(CApiPlugInFSHelper_110*) override { return 0; }
-  DWORD StartDoc(DWORD dwPhase) override { return 100 + dwPhase; }
-  DWORD StartPage(DWORD dwPhase) override { return 200 + dwPhase; }
-  DWORD EndPage(DWORD dwPhase) override { return 300 + dwPhase; }
-  DWORD EndDoc(DWORD dwPhase) override { return 400 + dwPhase; }
+class CTestFeatureSet111 : public CTestFeatureSet<CApiPlugInFeatureSet_111> {
+ public:
   DWORD OnForward(DWORD dwValue1, DWORD dwValue2, DWORD dwValue3) override {
     ++g_forwardCalls;
     return dwValue1 + dwValue2 + dwValue3;
   }
-
- private:
-  static void Free(CApiPlugInFeatureSet_110* pObject) { delete static_cast<CTestFeatureSet111*>(pObject); }
 };
 
 }  // namespace

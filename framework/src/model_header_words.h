@@ -1,0 +1,35 @@
+// The flag words (Hn, 32 bits) and words (Wn, 16 bits) of a model header
+// that the printer-data object tests, read once; all zero without a header.
+#pragma once
+
+#include "framework/modeldata/record.h"
+#include "platform/types.h"
+
+struct ModelHeaderWords {
+  bool bHeader = false;
+  DWORD h190 = 0, h194 = 0, h198 = 0, h202 = 0, h206 = 0, h210 = 0, h214 = 0;
+  WORD w228 = 0, w246 = 0, w250 = 0, w252 = 0, w254 = 0;
+
+  explicit ModelHeaderWords(const ModelDataRecord* p) {
+    if (!p) return;
+    bHeader = true;
+    h190 = ReadMDField<DWORD>(p, 190);
+    h194 = ReadMDField<DWORD>(p, 194);
+    h198 = ReadMDField<DWORD>(p, 198);
+    h202 = ReadMDField<DWORD>(p, 202);
+    h206 = ReadMDField<DWORD>(p, 206);
+    h210 = ReadMDField<DWORD>(p, 210);
+    h214 = ReadMDField<DWORD>(p, 214);
+    w228 = ReadMDField<WORD>(p, 228);
+    w246 = ReadMDField<WORD>(p, 246);
+    w250 = ReadMDField<WORD>(p, 250);
+    w252 = ReadMDField<WORD>(p, 252);
+    w254 = ReadMDField<WORD>(p, 254);
+  }
+  // The custom-UI (device) code.
+  DWORD DeviceCode() const { return (h202 >> 7) & 0xFFu; }
+  // The brand (device class) code.
+  DWORD DeviceClass() const { return (h194 >> 5) & 0xFu; }
+  // The group number (model family).
+  DWORD Family() const { return (h198 & (1u << 30)) ? w250 : ((h194 >> 9) & 0xFu); }
+};
