@@ -132,7 +132,8 @@ class FakeCollection : public CApiCtrlSetCollection {
     const PrivateBlockHeader* pIn = pd->FindPrivateBlockIn(pInput, kPdMainId, kPdMainSubId);
     if (!pIn) return false;
     std::vector<BYTE> block = MakeBlock(kPdMainId, kPdMainSize);
-    const DWORD cb = std::min<DWORD>(pIn->dwSize, kPdMainSize);
+    const DWORD cbIn = pIn->dwSize;  // blocks need not be aligned: read by value
+    const DWORD cb = std::min<DWORD>(cbIn, kPdMainSize);
     std::memcpy(block.data() + kPrivateBlockHeaderSize, reinterpret_cast<const BYTE*>(pIn) + kPrivateBlockHeaderSize,
                 cb - kPrivateBlockHeaderSize);
     return pd->PutPrivateBlock(reinterpret_cast<const PrivateBlockHeader*>(block.data()), pOutput);
