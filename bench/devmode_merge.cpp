@@ -7,6 +7,7 @@
 
 #include "../framework/tests/devmode_merge_support.h"
 #include "framework/printer_data.h"
+#include "uifeat/main_control_sets.h"
 
 namespace {
 
@@ -26,7 +27,17 @@ void BM_VerifyAndMergeDefaultDevMode(benchmark::State& state) {
     state.SkipWithError("no current DEVMODE");
     return;
   }
-  UseCollections(pd, {new FakeCollection("main", &log)});
+  CApiCtrlSetCollection* pCollection = nullptr;
+  if (state.range(0) == 0) {
+    pCollection = new FakeCollection("main", &log);
+  } else {
+    // The user-interface feature library's own collection, which checks and
+    // converts pdMain for real.
+    auto* pMainSets = new CMainControlSets(nullptr);
+    pMainSets->SetPrinterData(&pd);
+    pCollection = pMainSets;
+  }
+  UseCollections(pd, {pCollection});
   std::vector<BYTE> out(kDevModeWSize);
   auto* pOut = reinterpret_cast<DEVMODEW*>(out.data());
 
@@ -39,7 +50,9 @@ void BM_VerifyAndMergeDefaultDevMode(benchmark::State& state) {
   }
   if (!ok) state.SkipWithError("verification or merge failed");
 }
-BENCHMARK(BM_VerifyAndMergeDefaultDevMode)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+// Argument 0: a stand-in collection that only records its calls (the printer
+// data's own share); 1: the main control-set collection.
+BENCHMARK(BM_VerifyAndMergeDefaultDevMode)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

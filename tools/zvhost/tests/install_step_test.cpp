@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "framework/pdmain.h"
 #include "platform/spooler.h"
 #include "platform/state.h"
 #include "platform/strings.h"
@@ -21,21 +22,29 @@ std::string Host(std::vector<std::string> args, int* pCode) {
   return out.str() + err.str();
 }
 
-// The printer's global default DEVMODE: dmSize + dmDriverExtra, 0 for none.
-DWORD DefaultDevModeSize(const char16_t* pszPrinter) {
+// The printer's global default DEVMODE (public part and private area), empty
+// for none.
+std::vector<BYTE> DefaultDevMode(const char16_t* pszPrinter) {
   HANDLE h = nullptr;
-  if (!OpenPrinterW(pszPrinter, &h, nullptr)) return 0;
+  if (!OpenPrinterW(pszPrinter, &h, nullptr)) return {};
   DWORD cb = 0;
   GetPrinterW(h, 8, nullptr, 0, &cb);
   std::vector<BYTE> info(cb);
-  DWORD size = 0;
+  std::vector<BYTE> devMode;
   if (cb && GetPrinterW(h, 8, info.data(), cb, &cb)) {
-    DEVMODEW* pDevMode = nullptr;
+    const DEVMODEW* pDevMode = nullptr;
     std::memcpy(&pDevMode, info.data(), sizeof(pDevMode));
-    if (pDevMode) size = DWORD{pDevMode->dmSize} + pDevMode->dmDriverExtra;
+    if (pDevMode) {
+      const auto* p = reinterpret_cast<const BYTE*>(pDevMode);
+      devMode.assign(p, p + pDevMode->dmSize + pDevMode->dmDriverExtra);
+    }
   }
   ClosePrinter(h);
-  return size;
+  return devMode;
+}
+
+DWORD DefaultDevModeSize(const char16_t* pszPrinter) {
+  return static_cast<DWORD>(DefaultDevMode(pszPrinter).size());
 }
 
 // The other host tests see the printers and the driver as they were.
@@ -64,7 +73,19 @@ TEST_F(ZvHostInstall, AddedPrinterGetsItsDriverData) {
   text = Host({"add-printer", "Second Laser"}, &code);
   ASSERT_EQ(code, 0) << text;
   EXPECT_NE(text.find("Set up the printer data of \"Second Laser\""), std::string::npos) << text;
-  EXPECT_EQ(DefaultDevModeSize(u"Second Laser"), 10392u) << text;
+  const std::vector<BYTE> devMode = DefaultDevMode(u"Second Laser");
+  ASSERT_EQ(devMode.size(), 10392u) << text;
+  // The user-interface feature library wrote its default document settings
+  // as the first private block.
+  PDMAIN main{};
+  std::memcpy(&main, devMode.data() + sizeof(DEVMODEW), sizeof(main));
+  EXPECT_EQ(main.header.dwSignature, kPrivateBlockSignature);
+  EXPECT_EQ(main.header.wMainID, 1);
+  EXPECT_EQ(main.header.wVersion, kPdMainVersion);
+  EXPECT_EQ(main.header.dwSize, kPdMainSize);
+  EXPECT_EQ(main.wCopies, 1);
+  EXPECT_EQ(main.wFitScale, 100);
+  EXPECT_EQ(main.dwQualityMode, -1);
   text = Host({"data", "Second Laser"}, &code);
   ASSERT_EQ(code, 0) << text;
   for (const char* pszValue : {"\n  Setup ", "\n  ZvPluginSupport ", "\n  FeatureSet1 ", "\n  ZVP_0000 "})
