@@ -94,11 +94,3 @@ bool CPrinterData::ZvWebHelp(BYTE, LPCSTR, LPCSTR) {
   ZV_PENDING();
   return false;
 }
-
-// ---- Not in the interface ------------------------------------------------------
-
-// Custom media-size records are not built yet.
-ModelDataRecord* CPrinterData::BuildCustomMediaRecord(INT, DWORD, DWORD, INT) {
-  ZV_PENDING();
-  return nullptr;
-}

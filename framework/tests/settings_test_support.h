@@ -32,6 +32,19 @@ struct DriverControlTestAccess {
   static void SetModelData(CDriverControl& dc, CMDXData* pData) { delete dc.m_pModelData; dc.m_pModelData = pData; }
   static void SetSetup(CDriverControl& dc, PRINTER_SETUP* pSetup) { dc.m_pSetup = pSetup; }
   static INT& CustomPaperCount(CDriverControl& dc) { return dc.m_nCustomPaperCount; }
+  // Replaces the object's output-bin tables with copies of n entries each.
+  static void SetOutputBins(CDriverControl& dc, const OutputBinEntry* pBins, const OutputBinEntryEx* pBinsExt, INT n) {
+    std::free(dc.m_pOutputBins);
+    std::free(dc.m_pOutputBinsExt);
+    dc.m_pOutputBins = nullptr;
+    dc.m_pOutputBinsExt = nullptr;
+    dc.m_nOutputBinCount = n;
+    if (!pBins) return;
+    dc.m_pOutputBins = static_cast<OutputBinEntry*>(std::malloc(sizeof(OutputBinEntry) * n));
+    dc.m_pOutputBinsExt = static_cast<OutputBinEntryEx*>(std::malloc(sizeof(OutputBinEntryEx) * n));
+    std::memcpy(dc.m_pOutputBins, pBins, sizeof(OutputBinEntry) * n);
+    std::memcpy(dc.m_pOutputBinsExt, pBinsExt, sizeof(OutputBinEntryEx) * n);
+  }
   static bool& GuiLockUnlocked(CDriverControl& dc) { return dc.m_bGuiLockUnlocked; }
   static PRINTER_SETUP* OwnSetup(CDriverControl& dc) { return dc.m_pOwnSetup; }
   static DWORD OwnSetupSize(CDriverControl& dc) { return dc.m_cbOwnSetup; }

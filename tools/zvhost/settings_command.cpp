@@ -38,7 +38,8 @@ constexpr Setting kSettings[] = {
     {"orientation", 4, Kind::Number, "1 portrait, 2 landscape"},
     {"copies", 3, Kind::Number, "copies, 1 to 999"},
     {"nup", 20, Kind::Number, "pages per sheet"},
-    {"admin-lock", 3105, Kind::Text, "administrator password (set only; empty text removes it)"},
+    {"admin-lock", 3105, Kind::Text, "administrator password (set only; giving the current one removes it)"},
+    {"admin-unlock", 3131, Kind::Text, "administrator password, lifting the administrator lock for this run"},
     {"gui-lock", 3107, Kind::Number, "mask of the locked setting groups"},
 };
 
@@ -180,7 +181,13 @@ bool SetOne(FlatInterface& api, const Setting& s, const std::string& value, std:
     }
   }
   if (!api.Set(s.featureId, record)) {
-    err << "zvhost: " << s.name << " refused (error " << api.LastError() << ").\n";
+    const INT code = api.LastError();
+    if (s.kind == Kind::Text && code == 0)
+      err << "zvhost: " << s.name << " refused: the text is not the administrator password set now.\n";
+    else if (code == 101)
+      err << "zvhost: " << s.name << " refused: the administrator settings are locked (set admin-unlock first).\n";
+    else
+      err << "zvhost: " << s.name << " refused (error " << code << ").\n";
     return false;
   }
   out << "Set " << s.name << ".\n";

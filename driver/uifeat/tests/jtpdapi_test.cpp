@@ -4,6 +4,7 @@
 // nothing but the platform library.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -28,6 +29,7 @@ using PFN_DATA = INT (*)(HANDLE, INT, void*);
 constexpr char16_t kDriver[] = u"Morvade FA-1 DN";
 constexpr char16_t kPrinter[] = u"Flat Laser";
 constexpr char16_t kBarePrinter[] = u"Flat Bare";  // no "Setup" value
+constexpr char16_t kLockPrinter[] = u"Flat Locked";
 constexpr char16_t kModelFile[] = u"ZV-C4535.xml";
 constexpr char kChildEnv[] = "ZV_JTPDAPI_CHILD";
 constexpr INT kVersion = 124;
@@ -35,6 +37,7 @@ constexpr INT kVersion = 124;
 // Feature ids.
 constexpr INT kPageSize = 1, kCopies = 3, kOrientation = 4, kNup = 20;
 constexpr INT kAdminPassword = 3105, kDeviceCount = 3002;
+constexpr INT kLockMask = 3107, kGuiLockPassword = 3114, kLockNup = 3124, kGuiUnlock = 3132;
 
 std::u16string DriverFile(const char16_t* name) { return zv::spooler::DriverDirectory() + u"\\" + name; }
 
@@ -65,6 +68,7 @@ class FlatInterfaceTest : public ::testing::Test {
     if (!installed && !std::getenv(kChildEnv)) {
       ASSERT_TRUE(InstallPrinter(kPrinter, true));
       ASSERT_TRUE(InstallPrinter(kBarePrinter, false));
+      ASSERT_TRUE(InstallPrinter(kLockPrinter, true));
     }
     installed = true;
   }
@@ -113,6 +117,17 @@ class FlatInterfaceTest : public ::testing::Test {
     size_t i = 0;
     for (INT v : slots) record[i++] = v;
     return setData_(h, id, record);
+  }
+  // A record holding a narrow text, as the password features take it.
+  INT SetText(HANDLE h, INT id, const char* text) {
+    INT record[64] = {};
+    std::memcpy(record, text, std::strlen(text));
+    return setData_(h, id, record);
+  }
+  INT GetText(HANDLE h, INT id, const char* text) {
+    INT record[64] = {};
+    std::memcpy(record, text, std::strlen(text));
+    return getData_(h, id, record);
   }
   static std::vector<BYTE> StoredValue(const char16_t* printer, const char16_t* value) {
     HANDLE h = nullptr;
@@ -274,11 +289,72 @@ TEST_F(FlatInterfaceTest, PrinterWithoutSetupRefusesSave) {
   HANDLE h = openByName_(kBarePrinter, kVersion);
   ASSERT_NE(h, nullptr);
   const std::vector<BYTE> before = StoredDevMode(kBarePrinter);
+  for (INT id : {kLockMask, kLockNup}) {
+    INT record[64] = {0x10};
+    EXPECT_EQ(setData_(h, id, record), 0) << id;
+    EXPECT_EQ(lastError_(h), 5) << id;
+    record[0] = 77;
+    EXPECT_EQ(getData_(h, id, record), 0) << id;
+    EXPECT_EQ(lastError_(h), 5) << id;
+    EXPECT_EQ(record[0], 77) << id;
+  }
+  EXPECT_EQ(SetText(h, kGuiLockPassword, "gui-pw"), 0);
+  EXPECT_EQ(lastError_(h), 5);
+  EXPECT_EQ(SetText(h, kAdminPassword, "admin-pw"), 1) << "kept in the object until a save";
   EXPECT_EQ(save_(h), 0);
   EXPECT_EQ(lastError_(h), 5);
   EXPECT_EQ(close_(h), 1);
   EXPECT_EQ(StoredDevMode(kBarePrinter), before);
   EXPECT_TRUE(StoredValue(kBarePrinter, u"Setup").empty());
+  EXPECT_TRUE(StoredValue(kBarePrinter, u"IDTPassword").empty());
+  EXPECT_TRUE(StoredValue(kBarePrinter, u"Password").empty());
+}
+
+// The N-up lock set through its feature id holds pages per sheet; the right
+// GUI-lock password lifts it for the open object and a wrong one puts it back.
+// Saved, lock and password reach the printer; refused calls change nothing.
+TEST_F(FlatInterfaceTest, GuiLockHoldsPagesPerSheetUntilTheRightPassword) {
+  HANDLE h = openByName_(kLockPrinter, kVersion);
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(Set(h, kNup, {2, 0, 0}), 1) << lastError_(h);
+  ASSERT_EQ(SetText(h, kGuiLockPassword, "gui-pw"), 1) << lastError_(h);
+  ASSERT_EQ(Set(h, kLockNup, {1}), 1) << lastError_(h);
+  EXPECT_EQ(Get(h, kLockNup), 1);
+  EXPECT_EQ(Get(h, kLockMask), 0x10);
+
+  // Each step: the unlock text (null: none given), its answer, then SetNUP.
+  const struct { const char* unlock; INT unlocked; INT pages; bool takes; } steps[] = {
+      {nullptr, 0, 4, false}, {"gui-pw", 1, 4, true}, {"wrong", 0, 6, false}, {"gui-pw", 1, 9, true}, {"", 0, 16, false}};
+  INT pages = 2;
+  for (auto s : steps) {
+    if (s.unlock) {
+      EXPECT_EQ(SetText(h, kGuiUnlock, s.unlock), s.unlocked) << s.unlock;
+      EXPECT_EQ(lastError_(h), 0) << s.unlock;
+    }
+    EXPECT_EQ(Set(h, kNup, {s.pages, 0, 0}), s.takes ? 1 : 0) << s.pages;
+    EXPECT_EQ(lastError_(h), s.takes ? 0 : 103) << s.pages;
+    if (s.takes) pages = s.pages;
+    EXPECT_EQ(Get(h, kNup), pages) << "a refused call changes nothing";
+  }
+  EXPECT_TRUE(StoredValue(kLockPrinter, u"IDTPassword").empty()) << "nothing is written before the save";
+
+  ASSERT_EQ(save_(h), 1) << lastError_(h);
+  EXPECT_EQ(close_(h), 1);
+  const std::vector<BYTE> stored = StoredValue(kLockPrinter, u"IDTPassword");
+  ASSERT_EQ(stored.size(), 32u);
+  EXPECT_EQ(std::search(stored.begin(), stored.end(), std::begin("gui-pw"), std::end("gui-pw") - 1), stored.end())
+      << "never in clear";
+
+  // A new object starts locked again.
+  h = openByName_(kLockPrinter, kVersion);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(Get(h, kLockMask), 0x10);
+  EXPECT_EQ(Set(h, kNup, {4, 0, 0}), 0);
+  EXPECT_EQ(lastError_(h), 103);
+  EXPECT_EQ(GetText(h, kGuiLockPassword, "gui-pw"), 1);
+  EXPECT_EQ(GetText(h, kGuiLockPassword, "wrong"), 0);
+  EXPECT_EQ(lastError_(h), 0);
+  EXPECT_EQ(close_(h), 1);
 }
 
 }  // namespace

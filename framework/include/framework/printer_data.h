@@ -1031,6 +1031,18 @@ class CPrinterData : public CApiPrinterData {
   KeptRecord m_keptSection14;
   KeptMediaSize m_keptDestMedia;
   KeptMediaSize m_keptSourceMedia;
+  // Synthesised media-size records of custom paper (printer_data_custom_paper.cpp),
+  // [0] source and [1] destination. The storage never moves: a record that is
+  // given up is only marked so, and the direction's KeptMediaSize::pCustom
+  // is cleared with it.
+  static constexpr DWORD kCustomMediaRecordSize = 58;
+  struct CustomMediaRecord {
+    BYTE record[kCustomMediaRecordSize] = {};
+    bool bValid = false;
+    INT nIndex = -1;  // the paper index the record stands for
+  };
+  CustomMediaRecord m_customMedia[2];
+  void DropCustomMediaRecord(INT nDirection);
   std::unique_ptr<CPrinterCommonData, CommonDataDeleter> m_pCommonData;
 
   // ---- Universal driver (printer_data_universal*.cpp) ---------------------

@@ -344,7 +344,150 @@ BOOL GetPrinterDriverDirectoryW(LPCWSTR pName, LPCWSTR pEnvironment, DWORD Level
 BOOL EnumPortsW(LPCWSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);
 BOOL EnumPortsA(LPCSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);
 
+// ---- Print jobs -------------------------------------------------------------
+//
+// A printer handle holds at most one open document. StartDocPrinterW makes a
+// spooler job (job ids count up from 1 and are unique on this machine) whose
+// bytes go, as written, to the job file zv::spooler::JobFilePath(jobId). The
+// job stays in the queue after EndDocPrinter (status JOB_STATUS_PRINTED,
+// file kept) so that its bytes can be read; JOB_CONTROL_CANCEL and
+// JOB_CONTROL_DELETE remove it from the queue: its file is deleted and
+// further writes to it fail with ERROR_PRINT_CANCELLED. A paused job still
+// takes bytes. Jobs are known to the process that made them.
+
+#ifndef ERROR_SPL_NO_STARTDOC
+#define ERROR_SPL_NO_STARTDOC 3004L
+#endif
+#ifndef ERROR_INVALID_PRINTER_STATE
+#define ERROR_INVALID_PRINTER_STATE 1906L
+#endif
+
+// JOB_INFO_*::Status
+#define JOB_STATUS_PAUSED 0x00000001u
+#define JOB_STATUS_ERROR 0x00000002u
+#define JOB_STATUS_DELETING 0x00000004u
+#define JOB_STATUS_SPOOLING 0x00000008u
+#define JOB_STATUS_PRINTING 0x00000010u
+#define JOB_STATUS_OFFLINE 0x00000020u
+#define JOB_STATUS_PAPEROUT 0x00000040u
+#define JOB_STATUS_PRINTED 0x00000080u
+#define JOB_STATUS_DELETED 0x00000100u
+#define JOB_STATUS_RESTART 0x00000800u
+#define JOB_STATUS_COMPLETE 0x00001000u
+
+// SetJob commands.
+#define JOB_CONTROL_PAUSE 1u
+#define JOB_CONTROL_RESUME 2u
+#define JOB_CONTROL_CANCEL 3u
+#define JOB_CONTROL_RESTART 4u
+#define JOB_CONTROL_DELETE 5u
+#define JOB_CONTROL_SENT_TO_PRINTER 6u
+#define JOB_CONTROL_LAST_PAGE_EJECTED 7u
+
+#define JOB_POSITION_UNSPECIFIED 0u
+
+struct DOC_INFO_1W {
+  LPWSTR pDocName;
+  LPWSTR pOutputFile;  // ignored: the bytes always go to the job file
+  LPWSTR pDatatype;    // null: the printer's "RAW"
+};
+static_assert(sizeof(DOC_INFO_1W) == 24);
+using PDOC_INFO_1W = DOC_INFO_1W*;
+
+struct JOB_INFO_1W {
+  DWORD JobId;
+  LPWSTR pPrinterName;
+  LPWSTR pMachineName;
+  LPWSTR pUserName;
+  LPWSTR pDocument;
+  LPWSTR pDatatype;
+  LPWSTR pStatus;  // null: the state is in Status
+  DWORD Status;
+  DWORD Priority;
+  DWORD Position;
+  DWORD TotalPages;
+  DWORD PagesPrinted;
+  SYSTEMTIME Submitted;
+};
+struct JOB_INFO_2W {
+  DWORD JobId;
+  LPWSTR pPrinterName;
+  LPWSTR pMachineName;
+  LPWSTR pUserName;
+  LPWSTR pDocument;
+  LPWSTR pNotifyName;
+  LPWSTR pDatatype;
+  LPWSTR pPrintProcessor;
+  LPWSTR pParameters;
+  LPWSTR pDriverName;
+  LPDEVMODEW pDevMode;  // the printer's global default DEVMODE, null when none
+  LPWSTR pStatus;
+  PSECURITY_DESCRIPTOR pSecurityDescriptor;
+  DWORD Status;
+  DWORD Priority;
+  DWORD Position;
+  DWORD StartTime;
+  DWORD UntilTime;
+  DWORD TotalPages;
+  DWORD Size;
+  SYSTEMTIME Submitted;
+  DWORD Time;
+  DWORD PagesPrinted;
+};
+static_assert(sizeof(JOB_INFO_1W) == 96 && offsetof(JOB_INFO_1W, pPrinterName) == 8);
+static_assert(offsetof(JOB_INFO_1W, Status) == 56 && offsetof(JOB_INFO_1W, TotalPages) == 68);
+static_assert(offsetof(JOB_INFO_1W, Submitted) == 76);
+static_assert(sizeof(JOB_INFO_2W) == 160 && offsetof(JOB_INFO_2W, pDevMode) == 80);
+static_assert(offsetof(JOB_INFO_2W, Status) == 104 && offsetof(JOB_INFO_2W, Size) == 128);
+static_assert(offsetof(JOB_INFO_2W, Submitted) == 132 && offsetof(JOB_INFO_2W, PagesPrinted) == 152);
+using PJOB_INFO_1W = JOB_INFO_1W*;
+using PJOB_INFO_2W = JOB_INFO_2W*;
+
+// Starts a document on the printer handle (level 1 only,
+// ERROR_INVALID_LEVEL otherwise) and returns its job id; 0 on failure:
+// ERROR_INVALID_HANDLE for the server handle or a closed one,
+// ERROR_INVALID_PRINTER_STATE while the handle has an open document.
+DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo);
+// Appends the bytes to the handle's open job; *pcWritten is the count taken.
+// ERROR_SPL_NO_STARTDOC without an open document, ERROR_PRINT_CANCELLED once
+// the job was cancelled or deleted.
+BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten);
+// Counts a page of the open job (TotalPages). ERROR_SPL_NO_STARTDOC without
+// one.
+BOOL EndPagePrinter(HANDLE hPrinter);
+// Ends the open document: the job is complete and stays readable.
+BOOL EndDocPrinter(HANDLE hPrinter);
+// Levels 1 and 2 with the size rules of the information calls.
+// ERROR_INVALID_PARAMETER for a job that is not in the queue.
+BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded);
+// Level 0 with a JOB_CONTROL_* command; levels 1 and 2 also take the
+// document name (when not null) and the priority (MIN_PRIORITY..MAX_PRIORITY,
+// ERROR_INVALID_PARAMETER otherwise) from the record, then run the command
+// (0: none). ERROR_INVALID_PARAMETER for a job not in the queue (or one of
+// another printer), ERROR_INVALID_PRINTER_COMMAND for an unknown command.
+BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command);
+
 namespace zv::spooler {
+// Print jobs as tests and hosts see them.
+struct JobRecord {
+  DWORD id = 0;
+  std::u16string printer;   // the printer's name as opened
+  std::u16string document;
+  DWORD status = 0;         // JOB_STATUS_*; JOB_STATUS_DELETED once cancelled
+  DWORD pages = 0;          // EndPagePrinter calls
+  uint64_t size = 0;        // bytes written
+  bool ended = false;       // EndDocPrinter was called
+};
+// The host path of the job's file (whether or not it exists).
+std::filesystem::path JobFilePath(DWORD jobId);
+// The bytes of the job's file; empty when there is no such file.
+std::vector<BYTE> ReadJobBytes(DWORD jobId);
+// The jobs this process made for the printer (without case), cancelled ones
+// included, in job id order.
+std::vector<JobRecord> ListJobs(std::u16string_view printerName);
+// The job of that id, if this process made it.
+bool FindJob(DWORD jobId, JobRecord* out);
+
 
 // Registry path (under HKEY_LOCAL_MACHINE) of the key holding all printers.
 inline constexpr std::u16string_view kPrintersKey = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers";

@@ -25,6 +25,8 @@
 //   settings_utils*.cpp            the shared utilities (text, blocks, lists, XML)
 //   settings_setup*.cpp            printer-setup record and driver files
 //   settings_printer_info*.cpp     printer information and the default DEVMODE
+//   settings_locks.cpp             GUI-lock groups and their lock test
+//   settings_passwords.cpp         administrator and GUI-lock passwords, unlocking
 //   driver_control_pending.cpp     accessors not built yet
 //
 // Accessors not built yet: every Set/Get accessor of the feature table below
@@ -98,6 +100,29 @@ struct DriverControlInstallOptions {
 inline constexpr DWORD kDeviceCapsSize = 524;
 inline constexpr size_t kLastCallNameSize = 256;
 inline constexpr DWORD kCustomPaperCodeBase = 541;  // first custom paper code
+inline constexpr DWORD kMaxCustomPaperSizes = 20;   // stored custom sizes at most
+
+// A stored custom paper size: "JtCPSCount" of them back to back in "JtCPSData".
+#pragma pack(push, 1)
+struct CustomPaperSizeEntry {
+  CHAR szName[32];  // ANSI, terminated
+  DWORD dwWidth;
+  DWORD dwLength;
+  DWORD dwUnit;  // 2: tenths of a millimetre; readers take others as 1/1000 inch
+  DWORD dwFlags;
+};
+// The caller's record of feature 16: decimal texts in millimetres ("." or ",").
+struct CustomPaperSizeRecord {
+  CHAR szName[32];
+  CHAR szWidth[16];
+  CHAR szLength[16];
+};
+#pragma pack(pop)
+static_assert(sizeof(CustomPaperSizeEntry) == 48);
+static_assert(offsetof(CustomPaperSizeEntry, dwUnit) == 40);
+static_assert(sizeof(CustomPaperSizeRecord) == 64);
+static_assert(offsetof(CustomPaperSizeRecord, szLength) == 48);
+inline constexpr DWORD kCustomPaperUnitTenthMm = 2;
 
 // The per-user key: "SOFTWARE\Morvade Quel\<registry name of the printer>".
 inline constexpr char kUserRegKeyFormat[] = "SOFTWARE\\Morvade Quel\\%s";
@@ -195,6 +220,10 @@ class CDriverControl {
   DEVMODEW* GetPrinterDefaultDevMode();
 
   // ---- Custom paper sizes, media and output-bin lookups ------------------------
+  // (settings_custom_paper.cpp, settings_paper.cpp)
+  // Fills a CustomPaperSizeEntry (pEntry) from the caller's 64-byte record of
+  // feature 16 (CustomPaperSizeRecord; its name is trimmed in place) and tests
+  // the size against the model's custom-size limits.
   BOOL ValidateCPSInputs(void* pRecord, void* pEntry);
   BOOL GetMediaIdxByDMPAPER(WORD wPaper, WORD* pwIndex);
   BOOL canFeedMedia(WORD wPaper);
@@ -393,6 +422,11 @@ class CDriverControl {
   // locked and at least one was asked for; false while the GUI lock has been
   // lifted. Without setup record: ("IsSettingGUILocked", 5), false.
   bool IsSettingGUILocked(DWORD dwGroupMask);
+  // Administrator lock test (settings_passwords.cpp): true while an administrator
+  // password is set (a queued one counts) and it has not been given through
+  // TempUnlockAdminSettings. Without printer handle:
+  // ("IsAdminSettingsLocked", 5), false.
+  bool IsAdminSettingsLocked();
 
   // Administration, login, accounting and locks (3100-3139)
   BOOL SetUserLogin(INT nMode, void* pRest);  // ids 3100 and 3111
@@ -639,6 +673,10 @@ BYTE* FindApiListEntry(BYTE* pEntries, INT nCount, LPCWSTR pszKey, INT* pnIndex)
 BYTE* FindManageList2WEntry(BYTE* pEntries, INT nCount, LPCWSTR pszKey, INT* pnIndex);
 BYTE* FindUserLoginEntry(BYTE* pEntries, INT nCount, const BYTE* pKey, INT* pnIndex);
 BYTE* FindCustomBoxEntry(BYTE* pEntries, INT nCount, const BYTE* pKeyEntry, INT* pnIndex);
+
+// Removes leading and trailing white space of a terminated text in place and
+// returns the start of what remains.
+LPSTR TrimString(LPSTR pszText);
 
 // Resource string id of a language's display name, 0 when it has none.
 UINT GetLanguageStringId(WORD wLanguage);

@@ -1,0 +1,30 @@
+// Feeds arbitrary bytes to the record intake as a run of blocks. The first
+// two bytes choose where the input is cut into blocks, so records split
+// across blocks at any point are walked too.
+#include <cstddef>
+#include <cstdint>
+
+#include "render/print_job.h"
+#include "render/user_driver.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  const size_t step = 1 + ((size_t{data[0]} << 8) | data[1]);
+  data += 2;
+  size -= 2;
+  CUserDriver driver;
+  auto* job = new CPrintJob(nullptr, 2, nullptr);
+  if (!driver.RegisterJob(job)) {
+    delete job;
+    return 0;
+  }
+  job->AddFontId(1, reinterpret_cast<CObjFont*>(uintptr_t{0x1000}));
+  job->SetCountingPass(step % 7 == 0);
+  for (size_t pos = 0; pos < size; pos += step) {
+    const size_t n = size - pos < step ? size - pos : step;
+    DWORD written = 0;
+    driver.DrvSplWritePrinter(job, data + pos, static_cast<DWORD>(n), &written);
+  }
+  driver.DiscardJob(job);
+  return 0;
+}

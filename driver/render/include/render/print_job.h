@@ -1,0 +1,234 @@
+// CPrintJob: the rendering core's object for one job that goes to the
+// spooler. It holds the job's spooler binding, its driver strings, the
+// counters and flags of the job, the tagged data the document carried, and
+// the partial-record state of the capture-stream intake (CUserDriver) that
+// survives from one block to the next.
+//
+// Source files: print_job.cpp (object, small operations, spooler
+// information, record buffer, pass-through and font-download dispatch),
+// print_job_pending.cpp (operations of later stages).
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "framework/tagged_data_list.h"
+#include "platform/types.h"
+#include "render/print_job_api.h"
+
+class CPrinterData;
+
+// What start of document hands to the job.
+struct PrintJobCreateInfo {
+  HANDLE hPrinter;
+  DWORD dwJobId;
+  void* pReserved;  // null
+  WCHAR szDriverName[260];
+  WCHAR szReserved128[128];  // empty
+  WCHAR szDriverPath[260];
+  WCHAR szDataFile[260];
+  WCHAR szConfigFile[260];
+  WCHAR szReserved260[260];  // empty
+};
+
+// The font-download event block handed to the feature sets.
+struct FontDownloadEvent {
+  CObjFont* pFont;
+  DWORD cbFile;
+  BYTE* pFile;  // the font file, null when cbFile is 0
+};
+static_assert(sizeof(FontDownloadEvent) == 24);
+
+// A font download held until the job starts, with its own copy of the file
+// (the record it came from is gone by then).
+struct QueuedFontDownload {
+  FontDownloadEvent event;  // pFile points into file
+  std::vector<BYTE> file;
+};
+
+// Job flags.
+inline constexpr DWORD kJobFlagCreated = 0x1;
+inline constexpr DWORD kJobFlagPageBuffering = 0x2;
+inline constexpr DWORD kJobFlagStarted = 0x4;
+inline constexpr DWORD kJobFlagPassThrough = 0x8;
+inline constexpr DWORD kJobFlagOwnPrinterData = 0x20;
+inline constexpr DWORD kJobFlagEncodeFile = 0x80;
+
+inline constexpr size_t kJobTextChars = 260;
+inline constexpr DWORD kJobOutputBufferSize = 8192;
+
+class CPrintJob final : public CApiPrintJob {
+ public:
+  // pInfo may be null (the job then has no spooler binding). A given
+  // printer-data object is used, not owned.
+  CPrintJob(const PrintJobCreateInfo* pInfo, DWORD dwPlatform, CApiPrinterData* pPrinterData);
+  ~CPrintJob() override;
+
+  // ---- CApiPrintJob ----
+  BOOL WritePrinterData(const void* pData, DWORD cbData) override;
+  PrinterHandleRef* GetPrinterHandleRef() override { return &m_handleRef; }
+  JOB_INFO_1W* GetJobInfo1() override;
+  JOB_INFO_2W* GetJobInfo2() override;
+  LPWSTR GetDocumentName() override { return m_szDocumentName; }
+  INT GetPageNumber() override { return m_nPageNumber; }
+  DWORD SetPassThroughMode(DWORD dwValue) override;
+  DWORD GetPassThroughMode() override { return (m_dwFlags & kJobFlagPassThrough) ? 1 : 0; }
+  bool IsPageTransformed() override { return (m_transform.dwFlags & (kPageTransformScale | kPageTransformOffset)) != 0; }
+  PageTransform* GetPageTransform() override { return &m_transform; }
+  DWORD GetPlatform() override { return m_dwPlatform; }
+  DWORD* GetPageState() override { return &m_dwPageState; }
+  DWORD GetDocumentValue() override { return m_dwDocumentValue; }
+  CApiPrintJob* SetDocumentValue(DWORD dwValue) override;
+  CApiPDL* GetPdlObject() override { return m_pPdl; }
+  CApiRender* GetRenderObject() override { return m_pRender; }
+  CApiPrinterData* GetPrinterData() override { return m_pPrinterData; }
+  CPointerArray<CApiCommonFeatureSet*>* GetFeatureSets() override;
+  CApiCommonFeatureSet* GetPosterFeatureSet() override;
+  CApiCommonFeatureSet* GetSecurityFeatureSet() override;
+  CObjBitmap* GetPageSurface() override { return m_pPageSurface; }
+  CObjBitmap* GetOverrideSurface() override { return m_pOverrideSurface; }
+  CObjBitmap* GetTargetSurface() override { return m_pOverrideSurface ? m_pOverrideSurface : m_pPageSurface; }
+  CApiPrintJob* SetOverrideSurface(CObjBitmap* pSurface) override;
+  DWORD StartPageBuffer() override;
+  DWORD IsPageBuffering() override { return (m_dwFlags & kJobFlagPageBuffering) ? 1 : 0; }
+  void ReplayPageBuffer(LONG lTop, LONG lBottom, LONG lShift, DWORD dwKindMask) override;
+  INT* GetOrderTable() override;
+  CObjBitmap* CreateBitmapObject(DWORD dwKeep) override;
+  CObjBrush* CreateBrushObject(DWORD dwKeep) override;
+  CObjFont* CreateFontObject(DWORD dwKeep) override;
+  CObjPath* CreatePathObject(DWORD dwKeep) override;
+  CObjPen* CreatePenObject(DWORD dwKeep) override;
+  CObjRegion* CreateRegionObject(DWORD dwKeep) override;
+  bool GetRegistryData(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszValueName, LPVOID pData, DWORD cbData) override;
+  bool SetRegistryData(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszValueName, DWORD dwType, const void* pData,
+                       DWORD cbData, bool bCreate) override;
+  bool GetDeleteRegistryData(LPCWSTR pszSubKey, LPCWSTR pszValueName, LPVOID pData, DWORD cbData) override;
+  bool GetDeleteRegistryData2(LPCWSTR pszSubKey, LPCWSTR pszValueName, LPVOID pData, DWORD cbData) override;
+  void DevModeChanged() override;
+  DWORD SendQueuedPassThrough() override;
+  void CreateEncodeTempFile() override;
+  INT SendEncodedFile() override;
+  WORD GetSpareWord() override { return 0; }
+  PageOrderEntry* GetPageList() override { return m_pPageList; }
+  bool IsModelListedPaper() override;
+  BOOL FlushPrinterData() override;
+  INT GetTaggedData(INT nId, void* pDest) override { return m_taggedData.Get(nId, pDest); }
+  BYTE SetDryReplay(DWORD dwValue) override;
+  DWORD IsDryReplay() override { return m_bDryReplay; }
+  CApiPrintJob* SetPageNumber(INT nPage) override;
+  CApiPrintJob* SetSurfaceReset(bool bReset) override;
+  CApiPrintJob* SetOutputSuppressed(BYTE bSuppressed) override;
+  BYTE IsOutputSuppressed() override { return m_bOutputSuppressed; }
+  CApiPrintJob* SetUserFlag(BYTE bFlag) override;
+  BYTE GetUserFlag() override { return m_bUserFlag; }
+  DWORD StartPreviewPing() override;
+  void StopPreviewPing() override;
+  HANDLE GetPreviewPipe() override;
+  SHORT ForcePortrait() override;
+  DEVMODEW* RestoreOrientation(SHORT sOrientation) override;
+  CObjGlyph* FindGlyphObject(DWORD dwFontId, DWORD hGlyph) override;
+  CObjTtf* FindTtfObject(DWORD dwTtfId) override;
+  CApiPrintJob* SetColorPageCount(DWORD dwCount) override;
+  DWORD GetColorPageCount() override { return m_dwColorPages; }
+  CApiPrintJob* SetMonoPageCount(DWORD dwCount) override;
+  DWORD GetMonoPageCount() override { return m_dwMonoPages; }
+
+  // ---- partial-record state of the capture-stream intake ----
+  // The hold buffer, grown to at least cbSize bytes (cbSize + 2048, at
+  // least 4096, when it must grow; the old contents are dropped). Null, with
+  // capacity 0, when that fails. cbSize 0 returns the buffer as it is.
+  BYTE* GetRecordBuffer(DWORD cbSize);
+  // Frees the hold buffer; capacity, fill and pending type become 0.
+  void ReleaseRecordBuffer();
+  BYTE* HoldBuffer() const { return m_pRecordBuffer; }
+  DWORD HoldCapacity() const { return m_cbRecordCapacity; }
+  DWORD HoldFill() const { return m_cbRecordFill; }
+  void SetHoldFill(DWORD cb) { m_cbRecordFill = cb; }
+  DWORD PendingType() const { return m_dwPendingType; }
+  void SetPendingType(DWORD dwType) { m_dwPendingType = dwType; }
+  DWORD SkipRemainder() const { return m_cbSkipRemainder; }
+  void SetSkipRemainder(DWORD cb) { m_cbSkipRemainder = cb; }
+
+  // Where the stream stands against its 4-byte record alignment at the
+  // start of the block that continues a pending record (0 when blocks are
+  // cut at multiples of 4, as the record writer cuts them).
+  DWORD StreamPhase() const { return m_dwStreamPhase; }
+  void SetStreamPhase(DWORD dw) { m_dwStreamPhase = dw & 3; }
+
+  bool IsCountingPass() const { return m_bCountingPass; }
+  void SetCountingPass(bool bOn) { m_bCountingPass = bOn; }
+
+  // ---- document capture services ----
+  CTaggedDataList& TaggedData() { return m_taggedData; }
+  DWORD GetFlags() const { return m_dwFlags; }
+  DWORD* GetFlagsWord() { return &m_dwFlags; }
+  DWORD GetPagesPrinted() const { return m_dwPagesPrinted; }
+  void SetPagesPrinted(DWORD dw) { m_dwPagesPrinted = dw; }
+  LPCWSTR GetDriverName() const { return m_szDriverName; }
+  void SetPageList(PageOrderEntry* pList) { m_pPageList = pList; }
+  bool IsEps() const { return m_bEps; }
+
+  // Pass-through payload (from the escape flags of a type-9 record on):
+  // EPS data sets the EPS flag; SPCLPASSTHROUGH2 data is queued until the
+  // job starts (the first chunk without its first 2 bytes) and dropped
+  // after; other data goes to the feature sets' PassThrough event.
+  void DispatchPassThrough(const BYTE* pPayload, DWORD cbPayload);
+  // Before the job has started a copy of the block is queued; after, the
+  // feature sets' DownloadTpdlFont event.
+  void DispatchDownloadTpdlFont(const FontDownloadEvent* pEvent);
+  const std::vector<std::vector<BYTE>>& QueuedPassThrough() const { return m_queuedPassThrough; }
+  const std::vector<std::unique_ptr<QueuedFontDownload>>& QueuedFontDownloads() const { return m_queuedFontDownloads; }
+
+  // The job's fonts by font id (filled by the font-record handler).
+  CObjFont* FindFont(DWORD dwFontId) const;
+  void AddFontId(DWORD dwFontId, CObjFont* pFont);
+
+ private:
+  void DispatchEvent(const char* pszEvent);
+
+  CTaggedDataList m_taggedData;
+  INT m_nPageNumber = 0;
+  BYTE* m_pRecordBuffer = nullptr;  // owned (C heap)
+  DWORD m_cbRecordCapacity = 0;
+  DWORD m_cbRecordFill = 0;
+  DWORD m_dwPendingType = 0;
+  DWORD m_cbSkipRemainder = 0;
+  DWORD m_dwStreamPhase = 0;
+  bool m_bCountingPass = false;
+  PrinterHandleRef m_handleRef{};
+  WCHAR m_szDriverName[kJobTextChars] = {};
+  WCHAR m_szReserved128[128] = {};
+  WCHAR m_szDriverPath[kJobTextChars] = {};
+  WCHAR m_szDataFile[kJobTextChars] = {};
+  WCHAR m_szConfigFile[kJobTextChars] = {};
+  WCHAR m_szReserved260[kJobTextChars] = {};
+  WCHAR m_szDocumentName[kJobTextChars] = {};
+  BYTE m_outputBuffer[kJobOutputBufferSize] = {};
+  DWORD m_cbOutput = 0;
+  std::unique_ptr<BYTE[]> m_pJobInfo1;
+  std::unique_ptr<BYTE[]> m_pJobInfo2;
+  PageTransform m_transform{0, 1.0f, 0, 0, 0, 0, 0, 0};
+  DWORD m_dwPageState = 0x13;
+  DWORD m_dwDocumentValue = 0;
+  DWORD m_dwPlatform = 0;
+  CObjBitmap* m_pPageSurface = nullptr;
+  CObjBitmap* m_pOverrideSurface = nullptr;
+  CApiPrinterData* m_pPrinterData = nullptr;
+  CApiPDL* m_pPdl = nullptr;
+  CApiRender* m_pRender = nullptr;
+  DWORD m_dwFlags = kJobFlagCreated;
+  std::vector<std::vector<BYTE>> m_queuedPassThrough;
+  std::vector<std::unique_ptr<QueuedFontDownload>> m_queuedFontDownloads;
+  PageOrderEntry* m_pPageList = nullptr;
+  BYTE m_bDryReplay = 0;
+  bool m_bSurfaceReset = false;
+  BYTE m_bOutputSuppressed = 0;
+  BYTE m_bUserFlag = 0;
+  bool m_bEps = false;
+  DWORD m_dwPagesPrinted = 0;
+  DWORD m_dwColorPages = 0;
+  DWORD m_dwMonoPages = 0;
+  std::vector<std::pair<DWORD, CObjFont*>> m_fonts;  // not owned until the font objects land
+};

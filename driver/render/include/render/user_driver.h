@@ -1,0 +1,231 @@
+// The user driver: the document side of the rendering core.
+//
+// The PDEV (CPrinter) makes one CUserDriver the first time it needs it and
+// keeps it until the PDEV ends. The user driver starts one CPrintJob per
+// document, keeps every job it started in its job list (newest last) and one
+// UserJobData record per job. Every later call names the job it is about; a
+// job that is not in the job list is unknown and the call fails.
+//
+// The capture stream enters here: CPrinter's record writer lends each full
+// or flushed block of JtHd records to DrvSplWritePrinter, which walks the
+// records, joins records that continue from one block into the next (the
+// partial-record state lives in the job) and calls one handler per record
+// type.
+//
+// Source files: user_driver.cpp (object, job list), user_driver_intake.cpp
+// (the record walk and the pass-through, font-download and tagged-data
+// handlers), user_driver_pending.cpp (handlers and document operations that
+// are not built yet), user_box_list.cpp (text conversions).
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include "framework/modeldata/pointer_array.h"
+#include "framework/printer_setup.h"
+#include "platform/types.h"
+
+class CPrintJob;
+
+// One output position of a job's page table: the page number in the
+// buffering file (0 for an inserted empty page) and its flags.
+struct PageOrderEntry {
+  DWORD dwPage;
+  DWORD dwFlags;
+};
+static_assert(sizeof(PageOrderEntry) == 8);
+
+// One sheet of the preview's sheet list: the first and last page-table
+// index on it.
+struct SheetRange {
+  INT nFirst;
+  INT nLast;
+};
+using SheetList = CPointerArray<SheetRange>;
+
+// The replay interface the print preview walks a buffered document through.
+// No destructor: the preview never deletes the user driver.
+class CApiUserDriver {
+ public:
+  /* 0 */ virtual void ReplayPage(DWORD dwIndex, CPrintJob* pJob) = 0;
+  /* 1 */ virtual void ReplayPosterSheet(DWORD dwSheet, CPrintJob* pJob) = 0;
+  /* 2 */ virtual INT BuildSheetList(CPrintJob* pJob, SheetList* pSheets, BYTE* pbLastPage) = 0;
+  /* 3 */ virtual INT ReleaseSheetList(SheetList* pSheets) = 0;
+  /* 4 */ virtual DWORD GetPageCount(CPrintJob* pJob) = 0;
+  /* 5 */ virtual BYTE IsBookletDropped(CPrintJob* pJob) = 0;
+
+ protected:
+  CApiUserDriver() = default;
+  CApiUserDriver(const CApiUserDriver&) = default;
+  CApiUserDriver& operator=(const CApiUserDriver&) = default;
+  ~CApiUserDriver() = default;
+};
+
+// The per-page paper record collected while buffering.
+struct UserPageRecord {
+  WORD wPaperSource;
+  WORD wPaperSize;
+};
+
+// The user driver's record of one job. Made zero-filled at start of
+// document; freed at end of document, abort and DiscardJob.
+struct UserJobData {
+  CPrintJob* pJob = nullptr;  // the key of every lookup
+  BYTE bBuffering = 0;        // the document goes to the buffering file
+  HANDLE hBufferFile = nullptr;
+  DWORD dwBufferedPages = 0;
+  DWORD dwPageHeaderLow = 0;
+  LONG* plPageHeaderHigh = nullptr;  // owned
+  BYTE bBufferingDecided = 0;
+  PageOrderEntry* pPageTable = nullptr;  // owned (C heap)
+  BYTE bPageTableBuilt = 0;
+  BYTE bBufferingChosen = 0;
+  INT nReplayPage = 0;
+  BYTE bContentBit = 0;
+  BYTE bEmptyPagePending = 0;
+  BYTE bFailed = 0;
+  BYTE bAborted = 0;
+  BYTE bEndSeen = 0;
+  BYTE bProofConfirmed = 0;
+  INT nPasses = 0;
+  WORD wModelWord = 0;
+  DWORD dwEntryCount = 0;
+  BYTE bLastPass = 0;
+  std::vector<UserPageRecord> pageRecords;
+  BYTE* pSourceChangeMarks = nullptr;  // owned (C heap)
+  INT nCurrentPage = 0;
+  INT nPageIndex = 0;
+  BYTE bBookletDropped = 0;
+  BYTE bStartDocHandled = 0;
+  BYTE bCapturing = 0;
+  HANDLE hCaptureFile = nullptr;
+  DWORD dwSingleSheetLimit = 0;
+  INT nDeviceCopies = 0;
+  DWORD dwCarbonCopyIndex = 0;
+
+  UserJobData() = default;
+  ~UserJobData();
+  UserJobData(const UserJobData&) = delete;
+  UserJobData& operator=(const UserJobData&) = delete;
+};
+
+class CUserDriver : public CApiUserDriver {
+ public:
+  CUserDriver();
+  virtual ~CUserDriver();
+  CUserDriver(const CUserDriver&) = delete;
+  CUserDriver& operator=(const CUserDriver&) = delete;
+
+  // ---- replay interface (the print preview) ----
+  void ReplayPage(DWORD dwIndex, CPrintJob* pJob) override;
+  void ReplayPosterSheet(DWORD dwSheet, CPrintJob* pJob) override;
+  INT BuildSheetList(CPrintJob* pJob, SheetList* pSheets, BYTE* pbLastPage) override;
+  INT ReleaseSheetList(SheetList* pSheets) override;
+  DWORD GetPageCount(CPrintJob* pJob) override;
+  BYTE IsBookletDropped(CPrintJob* pJob) override;
+
+  // ---- jobs ----
+  // Starts a job for the document: null when it cannot be made.
+  CPrintJob* DrvSplStartDoc(HANDLE hPrinter, DWORD dwJobId, PRINTER_SETUP* pSetup);
+  // Adds a job made elsewhere (with a fresh UserJobData) to the lists; false
+  // when it is null, already listed or memory runs out.
+  bool RegisterJob(CPrintJob* pJob);
+  // Frees the job's UserJobData and, when the job is listed, removes and
+  // deletes it. Nothing for a null or unknown job.
+  void DiscardJob(CPrintJob* pJob);
+  // Takes the job and its record over from the old user driver (PDEV
+  // reset); false when either is null.
+  bool TakeOverJob(CPrintJob* pJob, CUserDriver* pOld);
+  bool IsOwnJob(const CPrintJob* pJob) const;
+  UserJobData* FindJobData(const CPrintJob* pJob);
+  // The newest job, or null.
+  CPrintJob* GetCurrentJob() const { return m_jobs.empty() ? nullptr : m_jobs.back(); }
+  const std::vector<CPrintJob*>& GetJobs() const { return m_jobs; }
+
+  // ---- record intake ----
+  // Takes a block of records for the job: stored in the buffering file and
+  // walked for its start-of-document record while the document is
+  // buffered, else walked and replayed at once. False for a job that is not
+  // the user driver's or has no UserJobData, and when the walk fails.
+  bool DrvSplWritePrinter(CPrintJob* pJob, const void* pBlock, DWORD cbBlock, DWORD* pcbWritten);
+  // Walks the records of a block (only the start-of-document record with
+  // bStartOnly). Sets *pcbWritten to cbBlock. True when the whole block was
+  // walked; false on a bad header or a record that consumed nothing.
+  bool ProcessRecords(CPrintJob* pJob, const BYTE* pBlock, DWORD cbBlock, DWORD* pcbWritten, bool bStartOnly);
+  bool ProcessStartRecords(CPrintJob* pJob, const BYTE* pBlock, DWORD cbBlock, DWORD* pcbWritten);
+  // The complete record at pData: in place when it lies whole in the
+  // cbAvail bytes, the job's hold buffer when its last part has just been
+  // copied there, null when more bytes are needed (*pcbConsumed tells how
+  // many were taken) or the hold buffer cannot be had (*pcbConsumed 0).
+  const BYTE* ManageBuffer(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail, DWORD* pcbConsumed, DWORD dwType);
+
+  // Record handlers: (job, data at the position, bytes from there to the
+  // block end) -> bytes consumed; 0 means the record could not be processed.
+  DWORD DataStartDoc(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail);
+  DWORD DataSetupBitmapHeader(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail);
+  DWORD DataSetupBitmapBits(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail);
+  DWORD DataSetupFont(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail);
+  DWORD DataSetupRegion(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail);
+  DWORD DataSetupBrush(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail);
+  DWORD DataSetupPalette(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail);
+  DWORD DataPassThrough(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail);
+  DWORD DataDownloadFont(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail);
+  DWORD DataSetupTaggedData(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail);
+  DWORD DataSetupGlyph(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail);
+  DWORD DataSetupTTFont(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail);
+  DWORD DataSetupTTChar(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail);
+  DWORD DataTextOut(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail);
+  DWORD DataStretchBlt(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail);
+  DWORD DataBitBlt(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail);
+  DWORD DataLineTo(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail);
+  DWORD DataFillPath(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail);
+  DWORD DataStrokePath(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail);
+  DWORD DataStrokeAndFillPath(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail);
+  DWORD DataPaint(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail);
+  DWORD DataStretchBltRop(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail);
+
+  // Stores a command of the buffering file (6: a block of records).
+  bool WriteBufferCommand(CPrintJob* pJob, DWORD dwCommand, const void* pData, DWORD cbData);
+
+  // ---- text conversions ----
+  // Narrow to wide in the conversion code page (or byte by byte when it is
+  // 0 and bForce is clear); at most cchOut characters with the terminator.
+  LPWSTR CopyString(LPWSTR pszOut, size_t cchOut, LPCSTR pszIn, bool bForce);
+  // Wide to narrow into pszOut of kCopyStringBytes bytes.
+  static constexpr size_t kCopyStringBytes = 16384;
+  LPSTR CopyString(LPSTR pszOut, LPCWSTR pszIn, bool bForce);
+  UINT GetConversionCodePage() const { return m_uCodePage; }
+  void SetConversionCodePage(UINT uCodePage) { m_uCodePage = uCodePage; }
+
+  // Called with the type and length of each record whose handler is not
+  // built yet when the record is met; the record is skipped by its length
+  // (an observer for tools and tests; empty by default).
+  std::function<void(BYTE bType, DWORD cbRecord)> m_onDeferredRecord;
+
+ private:
+  // A record whose handler is not built yet: logged and skipped by its
+  // length, across blocks when it continues.
+  DWORD DeferRecord(const char* pszHandler, CPrintJob* pJob, const BYTE* pData, DWORD cbAvail);
+  // The skip of a record of unknown type (also across blocks).
+  DWORD SkipUnknown(CPrintJob* pJob, DWORD dwType, const BYTE* pData, DWORD cbAvail);
+  DWORD Dispatch(DWORD dwType, CPrintJob* pJob, const BYTE* pData, DWORD cbAvail);
+  // The page-limit policy: true when the block is to be dropped.
+  bool PageLimitReached(CPrintJob* pJob);
+
+  INT m_nClientState = -1;
+  BYTE* m_pColorListBuffer = nullptr;  // owned (C heap)
+  const BYTE* m_pColorList = nullptr;
+  UINT m_uCodePage = 0;
+  std::vector<CPrintJob*> m_jobs;
+  std::vector<UserJobData*> m_jobData;
+  void* m_pSecurityPackage = nullptr;
+  DWORD m_dwCarbonCopyIndex = 0;
+  DWORD m_dwDuplexPageSum = 1;
+  DWORD m_dwLastJobSize = 0;
+};
+
+// Narrow text for job tickets: the wide text in the code page (0: the ANSI
+// code page) into pszOut of kConvertToMultiByteBytes bytes, terminated.
+inline constexpr size_t kConvertToMultiByteBytes = 4093;
+LPSTR ConvertToMultiByte(LPSTR pszOut, LPCWSTR pszIn, UINT uCodePage);

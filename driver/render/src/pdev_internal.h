@@ -1,0 +1,77 @@
+// What the PDEV's source files share beyond printer.h.
+#pragma once
+
+#include <cstring>
+
+#include "framework/printer_setup.h"
+#include "platform/types.h"
+
+class CDevFonts;
+class CFaceNameTable;
+class CPrintJob;
+class CUserDriver;
+
+namespace render_detail {
+
+// Whether the module file name of the process, lower-cased, contains the
+// image name ("explorer.exe", "splwow64.exe").
+bool IsHostProcess(const char16_t* pszImageName);
+
+inline DWORD SetupDword(const PRINTER_SETUP& setup, size_t offset) {
+  DWORD dw = 0;
+  std::memcpy(&dw, reinterpret_cast<const BYTE*>(&setup) + offset, sizeof(dw));
+  return dw;
+}
+inline WORD SetupWord(const PRINTER_SETUP& setup, size_t offset) {
+  WORD w = 0;
+  std::memcpy(&w, reinterpret_cast<const BYTE*>(&setup) + offset, sizeof(w));
+  return w;
+}
+
+// A little-endian value inside a block of cbBlock bytes; 0 when the value
+// does not lie wholly inside it (older, shorter blocks).
+template <class T>
+T BlockValue(const void* pBlock, DWORD cbBlock, size_t offset) {
+  T value{};
+  if (pBlock && offset + sizeof(T) <= cbBlock) std::memcpy(&value, static_cast<const BYTE*>(pBlock) + offset, sizeof(T));
+  return value;
+}
+
+// The objects of later stages that the PDEV owns but does not build itself.
+void DestroyUserDriver(CUserDriver* pUserDriver);
+void DestroyFaceNames(CFaceNameTable* pTable);
+void DestroyDevFonts(CDevFonts* pDevFonts);
+
+}  // namespace render_detail
+
+// ---- The PDEV's link to its user driver (pdev_user_driver.cpp) ---------------
+// Everything the entry layer asks of CUserDriver and of its current job
+// goes through these, so that the rest of the PDEV does not depend on the
+// user driver's own header.
+namespace render_detail {
+
+CUserDriver* CreateUserDriver();
+CPrintJob* UserDriverStartDoc(CUserDriver* pUserDriver, HANDLE hPrinter, DWORD dwJobId, PRINTER_SETUP* pSetup);
+// Copies newer PDL settings of the newest job's setup record into pSetup.
+void UserDriverMergeNewestSetup(CUserDriver* pUserDriver, PRINTER_SETUP* pSetup);
+BOOL UserDriverStartPage(CUserDriver* pUserDriver, CPrintJob* pJob);
+BOOL UserDriverEndPage(CUserDriver* pUserDriver, CPrintJob* pJob);
+BOOL UserDriverEndDoc(CUserDriver* pUserDriver, CPrintJob* pJob);
+BOOL UserDriverWritePrinter(CUserDriver* pUserDriver, CPrintJob* pJob, const BYTE* pData, DWORD cbData,
+                            DWORD* pcbWritten);
+bool UserDriverTakeOverJob(CUserDriver* pUserDriver, CPrintJob* pJob, CUserDriver* pOldUserDriver);
+bool UserDriverColorAdjustActive(CUserDriver* pUserDriver);
+
+// The current job of a user driver (the last of its job list).
+struct CurrentJobInfo {
+  bool bPresent = false;
+  DWORD dwSetupOptions = 0;  // setup word at +8 of the job's printer data
+  HANDLE hPrinter = nullptr;
+  DWORD dwJobId = 0;
+};
+CurrentJobInfo GetCurrentJobInfo(CUserDriver* pUserDriver);
+// Appends a page number to the current job's blank-page list; false when
+// memory runs out.
+bool AppendBlankPage(CUserDriver* pUserDriver, ULONG ulPage);
+
+}  // namespace render_detail

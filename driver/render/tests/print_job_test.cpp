@@ -1,0 +1,117 @@
+// The print job: its spooler binding and job information, the driver name
+// it keeps, the slot order of its interface and the queue of font
+// downloads held until the job starts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/spooler.h"
+#include "render/print_job.h"
+
+namespace {
+
+constexpr char16_t kPrinter[] = u"ZV Render Job Printer";
+
+class PrintJobTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zv::spooler::DeletePrinter(std::u16string_view(kPrinter));
+    ASSERT_TRUE(zv::spooler::AddPrinterDriver(u"ZV Job Driver", u"VQUC84RE.DLL", u"A.XML", u"VQUU84RE.DLL", {}));
+    ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, u"ZV Job Driver", u"LPT1:"));
+    ASSERT_TRUE(OpenPrinterW(kPrinter, &h_, nullptr));
+  }
+  void TearDown() override {
+    ClosePrinter(h_);
+    zv::spooler::DeletePrinter(std::u16string_view(kPrinter));
+  }
+  static PrintJobCreateInfo Info(HANDLE h, DWORD id, const char16_t* driver) {
+    PrintJobCreateInfo info{};
+    info.hPrinter = h;
+    info.dwJobId = id;
+    std::memcpy(info.szDriverName, driver, std::char_traits<char16_t>::length(driver) * 2);
+    return info;
+  }
+  HANDLE h_ = nullptr;
+};
+
+TEST_F(PrintJobTest, BindingDriverNameAndJobInformation) {
+  std::u16string doc = u"Quarterly";
+  DOC_INFO_1W di{doc.data(), nullptr, nullptr};
+  const DWORD id = StartDocPrinterW(h_, 1, reinterpret_cast<LPBYTE>(&di));
+  ASSERT_NE(id, 0u);
+  PrintJobCreateInfo info = Info(h_, id, u"ZV Job Driver,3,Windows x64");
+  CPrintJob job(&info, 2, nullptr);
+  EXPECT_EQ(std::u16string(job.GetDriverName()), u"ZV Job Driver");
+  EXPECT_EQ(job.GetPrinterHandleRef()->hPrinter, h_);
+  EXPECT_EQ(job.GetPrinterHandleRef()->dwJobId, id);
+  EXPECT_EQ(job.GetPrinterHandleRef()->qwReserved, 0u);
+
+  ASSERT_TRUE(EndPagePrinter(h_));
+  JOB_INFO_1W* one = job.GetJobInfo1();
+  ASSERT_NE(one, nullptr);
+  EXPECT_EQ(std::u16string(one->pDocument), doc);
+  EXPECT_EQ(one->TotalPages, 1u);
+  JOB_INFO_2W* two = job.GetJobInfo2();
+  ASSERT_NE(two, nullptr);
+  EXPECT_TRUE(two->Status & JOB_STATUS_SPOOLING);
+  EndDocPrinter(h_);
+
+  // A job the spooler does not know: none, and the previous answer is gone.
+  ASSERT_TRUE(SetJobW(h_, id, 0, nullptr, JOB_CONTROL_CANCEL));
+  EXPECT_EQ(job.GetJobInfo1(), nullptr);
+  CPrintJob unbound(nullptr, 2, nullptr);
+  EXPECT_EQ(unbound.GetJobInfo2(), nullptr);
+}
+
+TEST_F(PrintJobTest, SmallOperationsKeepTheirValues) {
+  CPrintJob job(nullptr, 3, nullptr);
+  EXPECT_EQ(job.GetPlatform(), 3u);
+  EXPECT_EQ(*job.GetPageState(), 0x13u);
+  EXPECT_FLOAT_EQ(job.GetPageTransform()->fScale, 1.0f);
+  EXPECT_FALSE(job.IsPageTransformed());
+  job.GetPageTransform()->dwFlags = kPageTransformOffset;
+  EXPECT_TRUE(job.IsPageTransformed());
+  EXPECT_EQ(job.SetPassThroughMode(3) & kJobFlagPassThrough, kJobFlagPassThrough);
+  EXPECT_EQ(job.GetPassThroughMode(), 1u);
+  job.SetPassThroughMode(2);
+  EXPECT_EQ(job.GetPassThroughMode(), 0u);
+  EXPECT_EQ(job.SetDryReplay(0x1FF), 0xFF);
+  auto* surface = reinterpret_cast<CObjBitmap*>(uintptr_t{0x4000});
+  job.SetOverrideSurface(surface);
+  EXPECT_EQ(job.GetTargetSurface(), surface);
+  job.SetOverrideSurface(nullptr);
+  EXPECT_EQ(job.GetTargetSurface(), job.GetPageSurface());
+}
+
+// Modules call the job by position: a few fixed points of the table.
+TEST_F(PrintJobTest, InterfaceSlotsStayInPlace) {
+  CPrintJob job(nullptr, 2, nullptr);
+  auto vtable = *reinterpret_cast<void* const* const*>(&job);
+  auto slotOf = [](auto pmf) {
+    uintptr_t raw[2];
+    std::memcpy(raw, &pmf, sizeof raw);
+    return (raw[0] - 1) / sizeof(void*);  // virtual: offset + 1
+  };
+  EXPECT_EQ(slotOf(&CApiPrintJob::WritePrinterData), 2u);
+  EXPECT_EQ(slotOf(&CApiPrintJob::GetPrinterData), 18u);
+  EXPECT_EQ(slotOf(&CApiPrintJob::CreateBitmapObject), 30u);
+  EXPECT_EQ(slotOf(&CApiPrintJob::GetTaggedData), 48u);
+  EXPECT_EQ(slotOf(&CApiPrintJob::GetMonoPageCount), static_cast<size_t>(kApiPrintJobOperationCount));
+  EXPECT_NE(vtable, nullptr);
+}
+
+TEST_F(PrintJobTest, QueuedFontDownloadOwnsItsFile) {
+  CPrintJob job(nullptr, 2, nullptr);
+  {
+    std::vector<BYTE> record = {1, 2, 3, 4, 5};
+    FontDownloadEvent e{reinterpret_cast<CObjFont*>(uintptr_t{0x10}), 5, record.data()};
+    job.DispatchDownloadTpdlFont(&e);
+  }  // the record is gone
+  ASSERT_EQ(job.QueuedFontDownloads().size(), 1u);
+  const auto& q = *job.QueuedFontDownloads()[0];
+  EXPECT_EQ(q.event.pFile, q.file.data());
+  EXPECT_EQ(std::vector<BYTE>(q.event.pFile, q.event.pFile + q.event.cbFile), (std::vector<BYTE>{1, 2, 3, 4, 5}));
+}
+
+}  // namespace

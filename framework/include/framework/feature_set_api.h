@@ -1,0 +1,88 @@
+// Render-time feature sets as the print job drives them.
+//
+// The print job loads one feature set per active "FeatureSet%d" record,
+// attaches itself, reads each feature set's event table and then calls the
+// events document by document and page by page, each in three phases (0
+// before the driver's own work for the event, 1 with it, 2 after it).
+// Feature sets live in separately built libraries and are called by their
+// position in the table of virtual operations, so the order below is a
+// contract: never insert, remove, reorder or overload an entry. (Itanium C++
+// ABI: the virtual destructor takes two entries.)
+//
+// Only what the plug-in feature-set wrapper needs is here; the drawing
+// records the job hands to events 4 to 15 are passed as opaque pointers.
+#pragma once
+
+#include "platform/types.h"
+
+class CApiPrintJob;
+
+// Events, in the order of their operations and of the event table's rows.
+inline constexpr int kFsEventStartDoc = 0;
+inline constexpr int kFsEventStartPage = 1;
+inline constexpr int kFsEventEndPage = 2;
+inline constexpr int kFsEventEndDoc = 3;
+inline constexpr int kFsEventCount = 16;
+inline constexpr int kFsPhaseCount = 3;
+
+// The event table: one priority per event and phase (event 0 phase 0, event
+// 0 phase 1, ...); 0 = the event is not taken in that phase, a larger value
+// asks for an earlier call.
+using FeatureSetEventTable = LONG[kFsEventCount * kFsPhaseCount];
+
+// Kinds answered by IsKind.
+inline constexpr DWORD kFeatureSetKindMain = 0;
+inline constexpr DWORD kFeatureSetKindPlugInWrapper = 10;
+
+// The root of every render-time feature set.
+class CApiCommonFeatureSet {
+ public:
+  CApiCommonFeatureSet(const CApiCommonFeatureSet&) = delete;
+  CApiCommonFeatureSet& operator=(const CApiCommonFeatureSet&) = delete;
+  /* 0 */ virtual ~CApiCommonFeatureSet() = default;
+  // Attaches the job (once, after all feature sets are loaded).
+  /* 1 */ virtual void SetPrintJob(CApiPrintJob* pJob) = 0;
+  // The job applied a changed DEVMODE.
+  /* 2 */ virtual void DevModeChanged() {}
+  // The number n of the feature set's "FeatureSet%d" record.
+  /* 3 */ virtual void SetIndex(INT nIndex) = 0;
+  /* 4 */ virtual INT GetIndex() = 0;
+  // kFsEventCount x kFsPhaseCount priorities, or null: no events.
+  /* 5 */ virtual const LONG* GetEventTable() = 0;
+  /* 6 */ virtual bool IsKind(DWORD dwKind) = 0;
+
+ protected:
+  CApiCommonFeatureSet() = default;
+};
+
+// A feature set that takes job events. Each event gets the phase (0 to 2)
+// and the event's argument; the job ignores the results.
+class CApiFeatureSet : public CApiCommonFeatureSet {
+ public:
+  /*  7 */ virtual DWORD StartDoc(DWORD dwPhase) = 0;
+  // The page word: bit 39 set means its low 32 bits are the page number.
+  /*  8 */ virtual DWORD StartPage(DWORD dwPhase, ULONGLONG qwPage) = 0;
+  /*  9 */ virtual DWORD EndPage(DWORD dwPhase, BYTE bValue) = 0;
+  /* 10 */ virtual DWORD EndDoc(DWORD dwPhase) = 0;
+  /* 11 */ virtual DWORD TextOut(DWORD dwPhase, LPVOID pRecord) = 0;
+  /* 12 */ virtual DWORD StretchBlt(DWORD dwPhase, LPVOID pRecord) = 0;
+  /* 13 */ virtual DWORD BitBlt(DWORD dwPhase, LPVOID pRecord) = 0;
+  /* 14 */ virtual DWORD PatBlt(DWORD dwPhase, LPVOID pRecord) = 0;
+  /* 15 */ virtual DWORD LineTo(DWORD dwPhase, LPVOID pRecord) = 0;
+  /* 16 */ virtual DWORD FillRect(DWORD dwPhase, LPVOID pRecord) = 0;
+  /* 17 */ virtual DWORD FillPath(DWORD dwPhase, LPVOID pRecord) = 0;
+  /* 18 */ virtual DWORD StrokePath(DWORD dwPhase, LPVOID pRecord) = 0;
+  /* 19 */ virtual DWORD StrokeAndFillPath(DWORD dwPhase, LPVOID pRecord) = 0;
+  /* 20 */ virtual DWORD PassThrough(DWORD dwPhase, LPVOID pRecord) = 0;
+  /* 21 */ virtual DWORD DownloadTpdlFont(DWORD dwPhase, LPVOID pRecord) = 0;
+  /* 22 */ virtual DWORD ScanLines(DWORD dwPhase, LPVOID pRecord) = 0;
+  /* 23 */ virtual bool StartPreview(LPVOID /*pValue1*/, LPVOID /*pValue2*/) { return false; }
+  /* 24 */ virtual bool IsPreviewActive() { return false; }
+};
+
+// The feature set the job makes for a plug-in's record.
+class CApiPlugInWrapFS : public CApiFeatureSet {
+ public:
+  // Hands three values to a plug-in of level 111 or later; true in any case.
+  /* 25 */ virtual bool ForwardToPlugIn(DWORD dwValue1, DWORD dwValue2, DWORD dwValue3, LPVOID pIgnored) = 0;
+};

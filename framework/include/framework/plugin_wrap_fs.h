@@ -1,0 +1,136 @@
+// CPlugInWrapFS: a plug-in's render-time feature set as the print job sees
+// it. The job makes one wrapper per plug-in record and job, attaches the
+// plug-in's feature set to it, and drives it like any feature set; the
+// wrapper takes only the four document and page events (in all three
+// phases), hands them on to the plug-in and keeps the state that decides
+// which helper services the plug-in may use at that moment.
+//
+// The wrapper owns the plug-in's feature set (released through its own free
+// routine), its helper and the current utility object. The print job stays
+// the caller's.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/feature_set_api.h"
+#include "framework/plugin_api.h"
+#include "framework/plugin_helper_api.h"
+#include "framework/plugin_util.h"
+#include "platform/types.h"
+
+class CApiPrinterData;
+class CPlugInWrapFS;
+
+// What the wrapper asks of the print job it is attached to. The job's own
+// interface belongs to the rendering core; the job that makes a wrapper
+// hands these calls with it. A missing call answers null / does nothing.
+struct PlugInJobCalls {
+  CApiPrinterData* (*pfnGetPrinterData)(CApiPrintJob* pJob) = nullptr;
+  void (*pfnDevModeChanged)(CApiPrintJob* pJob) = nullptr;
+};
+
+// The helper handed to the plug-in. Services that need the job's page
+// description module (inserted pages, drawing, raw output, job values) are
+// not available yet and answer false, null or 0.
+class CPlugInFSHelper final : public CApiPlugInFSHelper_121 {
+ public:
+  explicit CPlugInFSHelper(CPlugInWrapFS* pWrap) : m_pWrap(pWrap) {}
+  ~CPlugInFSHelper() = default;
+  CPlugInFSHelper(const CPlugInFSHelper&) = delete;
+  CPlugInFSHelper& operator=(const CPlugInFSHelper&) = delete;
+
+  CApiPlugInUtil_110* GetPlugInUtil() override;
+  LPCSTR GetDocumentName() override;
+  // The printer-data object's DevModeChanged, then the job's.
+  void NotifyDevModeChanged() override;
+  bool BeginInsertedPage(DWORD dwFlag, INT nPaperSize) override;
+  bool EndInsertedPage() override;
+  const PlugInPageInfo* GetPageInfo() override;
+  bool MapSizedItem(const void* pIn, void* pOut) override;
+  bool MapFontItem(const void* pIn, void* pOut) override;
+  void MapPoints(const PlugInPoint* pSource, PlugInPoint* pDest, DWORD cPoints) override;
+  bool DrawOutlineText(const PlugInOutlineText* pText) override;
+  bool DrawBitmap(const PlugInBitmap* pBitmap) override;
+  bool WritePrinterData(LPCVOID pData, DWORD cbData) override;
+  DWORD QueryValue(DWORD dwKind, DWORD* pValue) override;
+  LPVOID Reserved(DWORD_PTR, DWORD_PTR) override { return nullptr; }
+
+ private:
+  CPlugInWrapFS* m_pWrap;
+};
+
+class CPlugInWrapFS final : public CApiPlugInWrapFS {
+ public:
+  explicit CPlugInWrapFS(const PlugInJobCalls& jobCalls);
+  ~CPlugInWrapFS() override;
+
+  // Takes ownership of the plug-in's feature set and hands it the helper.
+  // Done once, right after construction.
+  void AttachPlugIn(CApiPlugInFeatureSet_110* pPlugIn);
+
+  // Stores the job and makes a new utility object for its printer data.
+  void SetPrintJob(CApiPrintJob* pJob) override;
+  // Makes a new utility object, so that names, paper and settings are read
+  // afresh.
+  void DevModeChanged() override;
+  void SetIndex(INT nIndex) override { m_nIndex = nIndex; }
+  INT GetIndex() override { return m_nIndex; }
+  const LONG* GetEventTable() override { return m_eventTable; }
+  bool IsKind(DWORD dwKind) override { return dwKind == kFeatureSetKindPlugInWrapper; }
+
+  // The plug-in's result, unchanged. A DEVMODE change the plug-in makes
+  // during StartDoc lasts only for that call.
+  DWORD StartDoc(DWORD dwPhase) override;
+  // In phase 0 the page number advances by one, or is taken from the page
+  // word's low half when its bit 39 is set.
+  DWORD StartPage(DWORD dwPhase, ULONGLONG qwPage) override;
+  DWORD EndPage(DWORD dwPhase, BYTE bValue) override;
+  DWORD EndDoc(DWORD dwPhase) override;
+  DWORD TextOut(DWORD, LPVOID) override { return 0; }
+  DWORD StretchBlt(DWORD, LPVOID) override { return 0; }
+  DWORD BitBlt(DWORD, LPVOID) override { return 0; }
+  DWORD PatBlt(DWORD, LPVOID) override { return 0; }
+  DWORD LineTo(DWORD, LPVOID) override { return 0; }
+  DWORD FillRect(DWORD, LPVOID) override { return 0; }
+  DWORD FillPath(DWORD, LPVOID) override { return 0; }
+  DWORD StrokePath(DWORD, LPVOID) override { return 0; }
+  DWORD StrokeAndFillPath(DWORD, LPVOID) override { return 0; }
+  DWORD PassThrough(DWORD, LPVOID) override { return 0; }
+  DWORD DownloadTpdlFont(DWORD, LPVOID) override { return 0; }
+  DWORD ScanLines(DWORD, LPVOID) override { return 0; }
+  bool ForwardToPlugIn(DWORD dwValue1, DWORD dwValue2, DWORD dwValue3, LPVOID pIgnored) override;
+
+  // What the helper works with.
+  CPlugInUtil* GetUtil() const { return m_pUtil.get(); }
+  CApiPrintJob* GetPrintJob() const { return m_pJob; }
+  CApiPrinterData* GetJobPrinterData() const;
+  void NotifyJobDevModeChanged() const;
+  const PlugInPageInfo* GetPageInfo() const { return &m_pageInfo; }
+  bool MayBeginPage() const { return m_bMayBeginPage; }
+  bool MayDraw() const { return m_bMayDraw; }
+  bool IsInsertedPageOpen() const { return !m_insertedPage.empty(); }
+  // Ends a page the plug-in inserted and left open; false when none is open.
+  bool EndInsertedPage();
+
+ private:
+  void RenewUtil();
+  void SetFlags(bool bMayBeginPage, bool bMayDraw) {
+    m_bMayBeginPage = bMayBeginPage;
+    m_bMayDraw = bMayDraw;
+  }
+
+  LONG m_eventTable[kFsEventCount * kFsPhaseCount] = {};
+  PlugInJobCalls m_jobCalls;
+  CApiPrintJob* m_pJob = nullptr;
+  CApiPlugInFeatureSet_110* m_pPlugIn = nullptr;
+  std::unique_ptr<CPlugInFSHelper> m_pHelper;
+  std::unique_ptr<CPlugInUtil> m_pUtil;
+  std::string m_documentName;
+  std::vector<BYTE> m_insertedPage;  // the DEVMODE saved while an inserted page is open
+  bool m_bMayBeginPage = false;
+  bool m_bMayDraw = false;
+  PlugInPageInfo m_pageInfo{};
+  INT m_nIndex = 0;
+};

@@ -1,0 +1,488 @@
+// The graphics engine as a printer graphics driver sees it: the driver's
+// entry data (DRVENABLEDATA, the hook table), the device description the
+// driver reports (GDIINFO, DEVINFO), the engine objects handed to the hooks
+// (SURFOBJ, CLIPOBJ, XLATEOBJ, BRUSHOBJ, FONTOBJ, STROBJ, PATHOBJ) and the
+// engine services the driver calls.
+//
+// The engine here is a stand-in: device surfaces and palettes are objects of
+// the process-wide handle table (handles.h), so that they outlive no
+// DeleteSurface/DeletePalette and tests can count them. Surfaces are
+// device-managed: the engine never draws into them.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/types.h"
+
+// ---- Handles ---------------------------------------------------------------
+ZV_DECLARE_HANDLE(DHPDEV);  // the driver's PDEV
+ZV_DECLARE_HANDLE(DHSURF);  // the driver's surface data
+ZV_DECLARE_HANDLE(HSURF);   // an engine surface
+ZV_DECLARE_HANDLE(HDEV);    // an engine device
+
+using FLONG = ULONG;
+using PFN = LONG_PTR (*)();
+using LDECI4 = LONG;
+using MIX = ULONG;
+using ROP4 = ULONG;
+using HGLYPH = ULONG;
+
+// Engine structures whose members the hooks of later stages read.
+struct XFORMOBJ;
+struct LINEATTRS;
+struct GLYPHDATA;
+struct IFIMETRICS;
+struct COLORADJUSTMENT;
+
+// ---- Driver entry ------------------------------------------------------------
+struct DRVFN {
+  ULONG iFunc;  // INDEX_Drv...
+  PFN pfn;
+};
+static_assert(sizeof(DRVFN) == 16);
+
+struct DRVENABLEDATA {
+  ULONG iDriverVersion;
+  ULONG c;       // entries of pdrvfn
+  DRVFN* pdrvfn;
+};
+static_assert(sizeof(DRVENABLEDATA) == 16);
+static_assert(offsetof(DRVENABLEDATA, pdrvfn) == 8);
+
+// Interface versions the engine and driver exchange.
+#define DDI_DRIVER_VERSION_NT4 0x00020000u
+#define DDI_DRIVER_VERSION_SP3 0x00020003u
+#define DDI_DRIVER_VERSION_NT5 0x00030000u
+#define DDI_DRIVER_VERSION_NT5_01 0x00030100u
+#define DDI_DRIVER_VERSION_NT5_01_SP1 0x00030101u
+#define ENGINE_VERSION_CURRENT DDI_DRIVER_VERSION_NT5_01_SP1
+
+// DrvQueryDriverInfo modes.
+#define DRVQUERY_USERMODE 1
+
+// Hook function indexes.
+#define INDEX_DrvEnablePDEV 0
+#define INDEX_DrvCompletePDEV 1
+#define INDEX_DrvDisablePDEV 2
+#define INDEX_DrvEnableSurface 3
+#define INDEX_DrvDisableSurface 4
+#define INDEX_DrvAssertMode 5
+#define INDEX_DrvOffset 6
+#define INDEX_DrvResetPDEV 7
+#define INDEX_DrvDisableDriver 8
+#define INDEX_DrvCreateDeviceBitmap 10
+#define INDEX_DrvDeleteDeviceBitmap 11
+#define INDEX_DrvRealizeBrush 12
+#define INDEX_DrvDitherColor 13
+#define INDEX_DrvStrokePath 14
+#define INDEX_DrvFillPath 15
+#define INDEX_DrvStrokeAndFillPath 16
+#define INDEX_DrvPaint 17
+#define INDEX_DrvBitBlt 18
+#define INDEX_DrvCopyBits 19
+#define INDEX_DrvStretchBlt 20
+#define INDEX_DrvSetPalette 22
+#define INDEX_DrvTextOut 23
+#define INDEX_DrvEscape 24
+#define INDEX_DrvDrawEscape 25
+#define INDEX_DrvQueryFont 26
+#define INDEX_DrvQueryFontTree 27
+#define INDEX_DrvQueryFontData 28
+#define INDEX_DrvSetPointerShape 29
+#define INDEX_DrvMovePointer 30
+#define INDEX_DrvLineTo 31
+#define INDEX_DrvSendPage 32
+#define INDEX_DrvStartPage 33
+#define INDEX_DrvEndDoc 34
+#define INDEX_DrvStartDoc 35
+#define INDEX_DrvGetGlyphMode 37
+#define INDEX_DrvSynchronize 38
+#define INDEX_DrvFontManagement 47
+#define INDEX_DrvQueryAdvanceWidths 53
+#define INDEX_DrvStretchBltROP 69
+#define INDEX_DrvQueryDeviceSupport 76
+#define INDEX_LAST 89
+
+// ---- Device description ------------------------------------------------------
+struct CIECHROMA {
+  LDECI4 x;
+  LDECI4 y;
+  LDECI4 Y;
+};
+
+struct COLORINFO {
+  CIECHROMA Red;
+  CIECHROMA Green;
+  CIECHROMA Blue;
+  CIECHROMA Cyan;
+  CIECHROMA Magenta;
+  CIECHROMA Yellow;
+  CIECHROMA AlignmentWhite;
+  LDECI4 RedGamma;
+  LDECI4 GreenGamma;
+  LDECI4 BlueGamma;
+  LDECI4 MagentaInCyanDye;
+  LDECI4 YellowInCyanDye;
+  LDECI4 CyanInMagentaDye;
+  LDECI4 YellowInMagentaDye;
+  LDECI4 CyanInYellowDye;
+  LDECI4 MagentaInYellowDye;
+};
+static_assert(sizeof(COLORINFO) == 120);
+
+// The device capabilities a driver reports from DrvEnablePDEV.
+struct GDIINFO {
+  ULONG ulVersion;
+  ULONG ulTechnology;
+  ULONG ulHorzSize;  // millimetres
+  ULONG ulVertSize;
+  ULONG ulHorzRes;   // pixels
+  ULONG ulVertRes;
+  ULONG cBitsPixel;
+  ULONG cPlanes;
+  ULONG ulNumColors;
+  FLONG flRaster;
+  ULONG ulLogPixelsX;
+  ULONG ulLogPixelsY;
+  FLONG flTextCaps;
+  ULONG ulDACRed;
+  ULONG ulDACGreen;
+  ULONG ulDACBlue;
+  ULONG ulAspectX;
+  ULONG ulAspectY;
+  ULONG ulAspectXY;
+  LONG xStyleStep;
+  LONG yStyleStep;
+  LONG denStyleStep;
+  POINTL ptlPhysOffset;
+  SIZEL szlPhysSize;
+  ULONG ulNumPalReg;
+  COLORINFO ciDevice;
+  ULONG ulDevicePelsDPI;
+  ULONG ulPrimaryOrder;
+  ULONG ulHTPatternSize;
+  ULONG ulHTOutputFormat;
+  FLONG flHTFlags;
+  ULONG ulVRefresh;
+  ULONG ulBltAlignment;
+  ULONG ulPanningHorzRes;
+  ULONG ulPanningVertRes;
+  ULONG xPanningAlignment;
+  ULONG yPanningAlignment;
+  ULONG cxHTPat;
+  ULONG cyHTPat;
+  LPBYTE pHTPatA;
+  LPBYTE pHTPatB;
+  LPBYTE pHTPatC;
+  ULONG flShadeBlend;
+  ULONG ulPhysicalPixelCharacteristics;
+  ULONG ulPhysicalPixelGamma;
+};
+static_assert(sizeof(GDIINFO) == 320);
+static_assert(offsetof(GDIINFO, ptlPhysOffset) == 88);
+static_assert(offsetof(GDIINFO, ciDevice) == 108);
+static_assert(offsetof(GDIINFO, ulDevicePelsDPI) == 228);
+static_assert(offsetof(GDIINFO, ulPanningVertRes) == 260);
+static_assert(offsetof(GDIINFO, pHTPatA) == 280);
+static_assert(offsetof(GDIINFO, ulPhysicalPixelGamma) == 312);
+
+#define GDIINFO_VERSION 0x410
+#define DT_RASPRINTER 2
+
+#define TC_OP_CHARACTER 0x00000001
+#define TC_OP_STROKE 0x00000002
+#define TC_CP_STROKE 0x00000004
+#define TC_CR_90 0x00000008
+#define TC_CR_ANY 0x00000010
+#define TC_SF_X_YINDEP 0x00000020
+#define TC_SA_DOUBLE 0x00000040
+#define TC_SA_INTEGER 0x00000080
+#define TC_SA_CONTIN 0x00000100
+#define TC_EA_DOUBLE 0x00000200
+#define TC_IA_ABLE 0x00000400
+#define TC_UA_ABLE 0x00000800
+#define TC_SO_ABLE 0x00001000
+#define TC_RA_ABLE 0x00002000
+#define TC_VA_ABLE 0x00004000
+
+#define PRIMARY_ORDER_ABC 0
+#define HT_PATSIZE_8x8 6
+#define HT_FORMAT_1BPP 0
+#define HT_FORMAT_24BPP 6
+#define HT_FLAG_HAS_BLACK_DYE 0x00000002
+
+#define LF_FACESIZE 32
+
+struct LOGFONTW {
+  LONG lfHeight;
+  LONG lfWidth;
+  LONG lfEscapement;
+  LONG lfOrientation;
+  LONG lfWeight;
+  BYTE lfItalic;
+  BYTE lfUnderline;
+  BYTE lfStrikeOut;
+  BYTE lfCharSet;
+  BYTE lfOutPrecision;
+  BYTE lfClipPrecision;
+  BYTE lfQuality;
+  BYTE lfPitchAndFamily;
+  WCHAR lfFaceName[LF_FACESIZE];
+};
+static_assert(sizeof(LOGFONTW) == 92);
+
+#define FIXED_PITCH 0x01
+#define VARIABLE_PITCH 0x02
+#define FF_SWISS 0x20
+#define FF_MODERN 0x30
+
+#define ANSI_CHARSET 0
+#define SYMBOL_CHARSET 2
+#define SHIFTJIS_CHARSET 128
+#define HANGUL_CHARSET 129
+#define JOHAB_CHARSET 130
+#define GB2312_CHARSET 134
+#define CHINESEBIG5_CHARSET 136
+#define GREEK_CHARSET 161
+#define TURKISH_CHARSET 162
+#define HEBREW_CHARSET 177
+#define ARABIC_CHARSET 178
+#define BALTIC_CHARSET 186
+#define RUSSIAN_CHARSET 204
+#define THAI_CHARSET 222
+#define EASTEUROPE_CHARSET 238
+
+// The device information a driver reports from DrvEnablePDEV.
+struct DEVINFO {
+  FLONG flGraphicsCaps;
+  LOGFONTW lfDefaultFont;
+  LOGFONTW lfAnsiVarFont;
+  LOGFONTW lfAnsiFixFont;
+  ULONG cFonts;
+  ULONG iDitherFormat;
+  USHORT cxDither;
+  USHORT cyDither;
+  HPALETTE hpalDefault;
+  FLONG flGraphicsCaps2;
+};
+static_assert(sizeof(DEVINFO) == 312);
+static_assert(offsetof(DEVINFO, cFonts) == 280);
+static_assert(offsetof(DEVINFO, hpalDefault) == 296);
+static_assert(offsetof(DEVINFO, flGraphicsCaps2) == 304);
+
+#define GCAPS_BEZIERS 0x00000001
+#define GCAPS_GEOMETRICWIDE 0x00000002
+#define GCAPS_ALTERNATEFILL 0x00000004
+#define GCAPS_WINDINGFILL 0x00000008
+#define GCAPS_HALFTONE 0x00000010
+#define GCAPS_COLOR_DITHER 0x00000020
+#define GCAPS_HORIZSTRIKE 0x00000040
+#define GCAPS_VERTSTRIKE 0x00000080
+#define GCAPS_OPAQUERECT 0x00000100
+#define GCAPS_VECTORFONT 0x00000200
+#define GCAPS_MONO_DITHER 0x00000400
+#define GCAPS_DONTJOURNAL 0x00000800
+#define GCAPS_CMYKCOLOR 0x04000000
+#define GCAPS_SCREENPRECISION 0x20000000
+#define GCAPS2_JPEG 0x00000001
+
+// ---- Surfaces ------------------------------------------------------------------
+// Bitmap formats.
+#define BMF_1BPP 1
+#define BMF_4BPP 2
+#define BMF_8BPP 3
+#define BMF_16BPP 4
+#define BMF_24BPP 5
+#define BMF_32BPP 6
+#define BMF_4RLE 7
+#define BMF_8RLE 8
+#define BMF_JPEG 9
+#define BMF_PNG 10
+
+// fjBitmap flags.
+#define BMF_TOPDOWN 0x0001
+#define BMF_NOZEROINIT 0x0002
+#define BMF_DONTCACHE 0x0004
+#define BMF_USERMEM 0x0008
+#define BMF_KMSECTION 0x0010
+#define BMF_NOTSYSMEM 0x0020
+
+// Surface types.
+#define STYPE_BITMAP 0
+#define STYPE_DEVICE 1
+#define STYPE_DEVBITMAP 3
+
+// The surface a hook receives.
+struct SURFOBJ {
+  DHSURF dhsurf;
+  HSURF hsurf;
+  DHPDEV dhpdev;
+  HDEV hdev;
+  SIZEL sizlBitmap;
+  ULONG cjBits;
+  PVOID pvBits;
+  PVOID pvScan0;
+  LONG lDelta;
+  ULONG iUniq;
+  ULONG iBitmapFormat;
+  USHORT iType;
+  USHORT fjBitmap;
+};
+static_assert(sizeof(SURFOBJ) == 80);
+static_assert(offsetof(SURFOBJ, dhpdev) == 16);
+static_assert(offsetof(SURFOBJ, cjBits) == 40);
+static_assert(offsetof(SURFOBJ, pvBits) == 48);
+static_assert(offsetof(SURFOBJ, lDelta) == 64);
+static_assert(offsetof(SURFOBJ, iBitmapFormat) == 72);
+static_assert(offsetof(SURFOBJ, iType) == 76);
+static_assert(offsetof(SURFOBJ, fjBitmap) == 78);
+
+// Hooks a driver claims for its device surface (EngAssociateSurface).
+#define HOOK_BITBLT 0x00000001
+#define HOOK_STRETCHBLT 0x00000002
+#define HOOK_PLGBLT 0x00000004
+#define HOOK_TEXTOUT 0x00000008
+#define HOOK_PAINT 0x00000010
+#define HOOK_STROKEPATH 0x00000020
+#define HOOK_FILLPATH 0x00000040
+#define HOOK_STROKEANDFILLPATH 0x00000080
+#define HOOK_LINETO 0x00000100
+#define HOOK_COPYBITS 0x00000400
+#define HOOK_STRETCHBLTROP 0x00002000
+#define HOOK_SYNCHRONIZE 0x00001000
+
+// ---- Engine objects handed to the drawing hooks ------------------------------
+// Their public parts; the engine keeps the rest.
+struct CLIPOBJ {
+  ULONG iUniq;
+  RECTL rclBounds;
+  BYTE iDComplexity;
+  BYTE iFComplexity;
+  BYTE iMode;
+  BYTE fjOptions;
+};
+static_assert(sizeof(CLIPOBJ) == 24);
+
+#define DC_TRIVIAL 0
+#define DC_RECT 1
+#define DC_COMPLEX 3
+#define FC_RECT 1
+#define FC_RECT4 2
+#define FC_COMPLEX 3
+#define TC_RECTANGLES 0
+#define TC_PATHOBJ 2
+
+struct XLATEOBJ {
+  ULONG iUniq;
+  FLONG flXlate;
+  USHORT iSrcType;
+  USHORT iDstType;
+  ULONG cEntries;
+  ULONG* pulXlate;
+};
+static_assert(sizeof(XLATEOBJ) == 24);
+
+#define XO_TRIVIAL 0x00000001
+#define XO_TABLE 0x00000002
+#define XO_TO_MONO 0x00000004
+#define XO_FROM_CMYK 0x00000008
+
+struct BRUSHOBJ {
+  ULONG iSolidColor;  // 0xFFFFFFFF for a pattern brush
+  PVOID pvRbrush;     // the driver's realisation, null until realised
+  FLONG flColorType;
+};
+
+struct PATHOBJ {
+  FLONG fl;
+  ULONG cCurves;
+};
+
+struct FONTOBJ {
+  ULONG iUniq;
+  ULONG iFace;
+  ULONG cxMax;
+  FLONG flFontType;
+  ULONG_PTR iTTUniq;
+  ULONG_PTR iFile;
+  SIZEL sizLogResPpi;
+  ULONG ulStyleSize;
+  PVOID pvConsumer;
+  PVOID pvProducer;
+};
+
+struct GLYPHPOS;
+struct STROBJ {
+  ULONG cGlyphs;
+  FLONG flAccel;
+  ULONG ulCharInc;
+  RECTL rclBkGround;
+  GLYPHPOS* pgp;
+  LPWSTR pwszOrg;
+};
+
+// ---- Palettes --------------------------------------------------------------------
+#define PAL_INDEXED 0x00000001
+#define PAL_BITFIELDS 0x00000002
+#define PAL_RGB 0x00000004
+#define PAL_BGR 0x00000008
+#define PAL_CMYK 0x00000010
+
+// ---- Engine services ---------------------------------------------------------------
+// A device-managed surface of the given size and compatible format, owned by
+// the driver data dhsurf. Null with ERROR_INVALID_PARAMETER for a size that
+// is not positive or an unknown format.
+HSURF EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatCompat);
+// Ties a surface to an engine device and records the hooks the driver
+// claims for it. FALSE for an unknown surface or a null device.
+BOOL EngAssociateSurface(HSURF hsurf, HDEV hdev, FLONG flHooks);
+// FALSE for an unknown surface.
+BOOL EngDeleteSurface(HSURF hsurf);
+// The SURFOBJ of a surface, locked until EngUnlockSurface; null for an
+// unknown surface. Its dhpdev is the PDEV of the device it is associated
+// with (null before EngAssociateSurface).
+SURFOBJ* EngLockSurface(HSURF hsurf);
+void EngUnlockSurface(SURFOBJ* pso);
+// Fills a rectangle of a surface with a colour. A device surface has no bits
+// the engine could write: TRUE and nothing happens.
+BOOL EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor);
+
+// A palette: PAL_INDEXED with cColors entries of pulColors, PAL_BITFIELDS
+// with the three masks, or PAL_RGB/PAL_BGR/PAL_CMYK (no entries). Null for
+// another mode or an indexed palette without colours.
+HPALETTE EngCreatePalette(ULONG iMode, ULONG cColors, ULONG* pulColors, FLONG flRed, FLONG flGreen, FLONG flBlue);
+BOOL EngDeletePalette(HPALETTE hpal);
+
+// The OEM and ANSI code pages of the system (settings "OemCodePage" and
+// "AnsiCodePage"). Either pointer may be null.
+void EngGetCurrentCodePage(USHORT* pOemCodePage, USHORT* pAnsiCodePage);
+
+namespace zv::engine {
+
+// What the stand-in knows of a surface (for tests and hosts).
+struct SurfaceInfo {
+  DHSURF dhsurf = nullptr;
+  HDEV hdev = nullptr;
+  DHPDEV dhpdev = nullptr;
+  SIZEL size{};
+  ULONG iFormat = 0;
+  FLONG flHooks = 0;
+  bool bAssociated = false;
+};
+bool GetSurfaceInfo(HSURF hsurf, SurfaceInfo* pInfo);
+
+// The mode of a palette; 0 for an unknown handle.
+ULONG GetPaletteMode(HPALETTE hpal);
+
+// Engine devices of the stand-in: each one binds a PDEV, so that a surface
+// associated with the device reports that PDEV as dhpdev. A host creates one
+// per device context, before DrvEnablePDEV, and binds the PDEV after it.
+HDEV CreateDevice();
+void BindDevice(HDEV hdev, DHPDEV dhpdev);
+void DeleteDevice(HDEV hdev);
+
+// Live surfaces and palettes of the process (lets tests find leaks).
+size_t SurfaceCount();
+size_t PaletteCount();
+
+}  // namespace zv::engine
