@@ -112,7 +112,7 @@ TEST(XmlModelFixture, SectionsComeInBuildOrderWithRisingIndexes) {
   }
   EXPECT_EQ(runs, (std::vector<WORD>{1, 2, 8, 3, 21, 4, 5, 6, 7, 19, 15, 22, 16, 17, 11, 12, 13}));
 
-  const std::map<WORD, size_t> counts = {{1, 1},  {2, 4},  {8, 16}, {3, 11}, {21, 55}, {4, 7},  {5, 5},  {6, 4}, {7, 3},
+  const std::map<WORD, size_t> counts = {{1, 1},  {2, 4},  {8, 16}, {3, 11}, {21, 55}, {4, 7},  {5, 6},  {6, 4}, {7, 3},
                                          {19, 4}, {15, 1}, {22, 1}, {16, 2}, {17, 5},  {11, 1}, {12, 2}, {13, 2}};
   for (const auto& [type, count] : counts) {
     const std::vector<const BYTE*>& records = c.sections.at(type);

@@ -35,7 +35,7 @@ constexpr char kChildEnv[] = "ZV_JTPDAPI_CHILD";
 constexpr INT kVersion = 124;
 
 // Feature ids.
-constexpr INT kPageSize = 1, kCopies = 3, kOrientation = 4, kNup = 20;
+constexpr INT kPageSize = 1, kCopies = 3, kOrientation = 4, kAddCustomPaper = 16, kNup = 20;
 constexpr INT kAdminPassword = 3105, kDeviceCount = 3002;
 constexpr INT kLockMask = 3107, kGuiLockPassword = 3114, kLockNup = 3124, kGuiUnlock = 3132;
 
@@ -242,6 +242,18 @@ TEST_F(FlatInterfaceTest, ChangedSettingsSavedAsDefaultsReachANewProcess) {
   EXPECT_EQ(page[1], 55);
   EXPECT_EQ(page[2], 66);
   EXPECT_EQ(Set(h, kPageSize, {DMPAPER_USER, 2100, 1000}), 1);
+  // A named custom size (name, width and length as texts, in millimetres)
+  // is kept for the printer; objects opened later know it as paper 541.
+  EXPECT_EQ(Set(h, kPageSize, {541, 0, 0}), 0) << "no custom size yet";
+  {
+    INT record[64] = {};
+    auto* text = reinterpret_cast<char*>(record);
+    std::memcpy(text, "Card A", 6);
+    std::memcpy(text + 32, "100", 3);
+    std::memcpy(text + 48, "148", 3);
+    EXPECT_EQ(setData_(h, kAddCustomPaper, record), 1) << lastError_(h);
+    EXPECT_EQ(lastError_(h), 0);
+  }
 
   EXPECT_EQ(Set(h, kCopies, {1000}), 0);
   EXPECT_EQ(lastError_(h), 8);
@@ -280,6 +292,10 @@ TEST_F(FlatInterfaceChild, SeesTheSavedDefaults) {
   EXPECT_EQ(Get(h, kCopies), 7);
   EXPECT_EQ(Get(h, kOrientation), DMORIENT_LANDSCAPE);
   EXPECT_EQ(Get(h, kNup, 0), 4);
+  // The custom size added by the parent is the first custom paper code.
+  EXPECT_EQ(Set(h, kPageSize, {541, 0, 0}), 1) << lastError_(h);
+  EXPECT_EQ(Get(h, kPageSize, 0), 541);
+  EXPECT_EQ(Set(h, kPageSize, {542, 0, 0}), 0);
   EXPECT_EQ(close_(h), 1);
 }
 
