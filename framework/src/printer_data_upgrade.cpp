@@ -165,6 +165,7 @@ bool CPrinterData::InstallStdModules() {
 bool CPrinterData::UpgradePrinter(bool bForce) {
   ZV_TRACE_SCOPE("CPrinterData::UpgradePrinter()");
   if (IsThisClient() && !bForce) return true;
+  if (!IsThisClient()) MigrateEncodeKey();
 
   CModuleMgr* pMgr = GetModuleMgr();
   if (!pMgr) return false;

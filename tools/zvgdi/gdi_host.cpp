@@ -183,7 +183,8 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
     ~PrinterCloser() { ClosePrinter(h); }
   } closer{hPrinter};
 
-  std::vector<BYTE> devmode = DeviceContextDevMode(hPrinter, printerName);
+  std::vector<BYTE> devmode =
+      options.devmode.empty() ? DeviceContextDevMode(hPrinter, printerName) : std::vector<BYTE>(options.devmode);
   if (devmode.empty()) {
     err << "zvgdi: the printer \"" << printer << "\" has no default DEVMODE.\n";
     return false;

@@ -16,6 +16,9 @@ struct SessionOptions {
   int pages = 2;
   bool resetBetweenPages = false;  // ResetDC after the first page of each document
   std::string documentName = "zvgdi document";
+  // The DEVMODE of the device context; empty: the printer's default as the
+  // driver completes it.
+  std::vector<unsigned char> devmode;
 };
 
 // What a session did, for the caller to check.

@@ -85,6 +85,7 @@ bool RunInstallStep(const std::string& printerName, const std::u16string& name, 
     err << "zvhost: the printer setup record of " << Quoted(printerName) << " cannot be saved.\n";
     return false;
   }
+  pd.MigrateEncodeKey();  // an older record's clear key moves into its own value
   pd.InstallStdModules();
   DWORD dwModules = 0;
   if (CModuleMgr* pMgr = pd.GetModuleMgr()) pMgr->Records().GetInstalledModuleList(nullptr, &dwModules);

@@ -1,19 +1,14 @@
 // The PDEV's link to its user driver and to the user driver's current job.
 //
-// The user driver's page and end-of-document operations, its colour
-// adjustment and the newest job's setup record come with the document life
-// cycle of the user driver; until then the calls marked "minimal" below
-// stand in for them through the interface the user driver has.
-#include <memory>
+// The job's blank-page list is not reachable from here yet (see
+// AppendBlankPage).
 #include <new>
 
 #include "framework/debug.h"
 #include "pdev_internal.h"
-#include "platform/spooler.h"
-#include "platform/strings.h"
+#include "framework/printer_data_api.h"
 #include "render/print_job.h"
 #include "render/user_driver.h"
-#include <vector>
 
 namespace render_detail {
 
@@ -37,54 +32,26 @@ void DestroyDevFonts(CDevFonts* pDevFonts) {
 }
 
 CPrintJob* UserDriverStartDoc(CUserDriver* pUserDriver, HANDLE hPrinter, DWORD dwJobId, PRINTER_SETUP* pSetup) {
-  if (!pUserDriver) return nullptr;
-  if (CPrintJob* pJob = pUserDriver->DrvSplStartDoc(hPrinter, dwJobId, pSetup)) return pJob;
-  // Minimal: until the user driver starts documents itself, the job is made
-  // here from the printer's driver information and registered with it.
-  DWORD cbNeeded = 0;
-  GetPrinterDriverW(hPrinter, nullptr, 2, nullptr, 0, &cbNeeded);
-  if (!cbNeeded) return nullptr;
-  std::vector<BYTE> driver(cbNeeded);
-  if (!GetPrinterDriverW(hPrinter, nullptr, 2, driver.data(), cbNeeded, &cbNeeded)) return nullptr;
-  const auto* pInfo2 = reinterpret_cast<const DRIVER_INFO_2W*>(driver.data());
-  auto info = std::make_unique<PrintJobCreateInfo>();
-  *info = PrintJobCreateInfo{};
-  info->hPrinter = hPrinter;
-  info->dwJobId = dwJobId;
-  auto copy = [](WCHAR* pDest, LPCWSTR pSrc) { zv::StrCopy(pDest, 260, pSrc ? std::u16string_view(pSrc) : u""); };
-  copy(info->szDriverName, pInfo2->pName);
-  copy(info->szDriverPath, pInfo2->pDriverPath);
-  copy(info->szDataFile, pInfo2->pDataFile);
-  copy(info->szConfigFile, pInfo2->pConfigFile);
-  try {
-    auto pJob = std::make_unique<CPrintJob>(info.get(), 2, nullptr);
-    if (!pUserDriver->RegisterJob(pJob.get())) return nullptr;
-    return pJob.release();
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  return pUserDriver ? pUserDriver->DrvSplStartDoc(hPrinter, dwJobId, pSetup) : nullptr;
 }
 
-void UserDriverMergeNewestSetup(CUserDriver* /*pUserDriver*/, PRINTER_SETUP* /*pSetup*/) {
-  // Minimal: the newest job's setup record is not available yet, so the
-  // PDEV keeps the setup record it read at enable time.
+void UserDriverMergeNewestSetup(CUserDriver* pUserDriver, PRINTER_SETUP* pSetup) {
+  // The newer PDL settings of the newest job's setup record: the PDEV keeps
+  // its own record until the settings merge takes them over.
+  if (pUserDriver && pSetup && !pUserDriver->GetNewestJobSetup())
+    DebugPrint("CPrinter: no newer setup record to merge\n");
 }
 
 BOOL UserDriverStartPage(CUserDriver* pUserDriver, CPrintJob* pJob) {
-  // Minimal: the page life cycle of the job is not built yet.
-  return pUserDriver && pUserDriver->IsOwnJob(pJob) ? TRUE : FALSE;
+  return pUserDriver && pUserDriver->DrvSplStartPage(pJob) ? TRUE : FALSE;
 }
 
 BOOL UserDriverEndPage(CUserDriver* pUserDriver, CPrintJob* pJob) {
-  // Minimal: as UserDriverStartPage.
-  return pUserDriver && pUserDriver->IsOwnJob(pJob) ? TRUE : FALSE;
+  return pUserDriver && pUserDriver->DrvSplEndPage(pJob) ? TRUE : FALSE;
 }
 
 BOOL UserDriverEndDoc(CUserDriver* pUserDriver, CPrintJob* pJob) {
-  // Minimal: the document ends with its job, which the user driver frees.
-  if (!pUserDriver || !pUserDriver->IsOwnJob(pJob)) return FALSE;
-  pUserDriver->DiscardJob(pJob);
-  return TRUE;
+  return pUserDriver && pUserDriver->DrvSplEndDoc(pJob) ? TRUE : FALSE;
 }
 
 BOOL UserDriverWritePrinter(CUserDriver* pUserDriver, CPrintJob* pJob, const BYTE* pData, DWORD cbData,
@@ -96,16 +63,21 @@ bool UserDriverTakeOverJob(CUserDriver* pUserDriver, CPrintJob* pJob, CUserDrive
   return pUserDriver && pUserDriver->TakeOverJob(pJob, pOldUserDriver);
 }
 
-bool UserDriverColorAdjustActive(CUserDriver* /*pUserDriver*/) {
-  // Minimal: colour adjustment at print time is not available yet.
-  return false;
+bool UserDriverColorAdjustActive(CUserDriver* pUserDriver) {
+  // The list was loaded by the user driver's start of document; the entry
+  // layer keeps its own flag from the same answer.
+  return pUserDriver && pUserDriver->GetColorList() && CUserDriver::s_bColorAdjust;
 }
 
 CurrentJobInfo GetCurrentJobInfo(CUserDriver* pUserDriver) {
   CurrentJobInfo info;
-  // Minimal: the job's printer data and spooler binding are not reachable
-  // yet; only whether there is a current job is known.
-  info.bPresent = pUserDriver && pUserDriver->GetCurrentJob();
+  CPrintJob* pJob = pUserDriver ? pUserDriver->GetCurrentJob() : nullptr;
+  if (!pJob) return info;
+  info.bPresent = true;
+  info.hPrinter = pJob->GetPrinterHandleRef()->hPrinter;
+  info.dwJobId = pJob->GetPrinterHandleRef()->dwJobId;
+  CApiPrinterData* pPd = pJob->GetPrinterData();
+  if (const PRINTER_SETUP* pSetup = pPd ? pPd->GetPrinterSetup() : nullptr) info.dwSetupOptions = pSetup->dwOptionFlags;
   return info;
 }
 

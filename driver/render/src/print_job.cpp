@@ -6,6 +6,9 @@
 #include <new>
 
 #include "framework/debug.h"
+#include "framework/printer_data.h"
+#include "framework/feature_set_api.h"
+#include "platform/clock.h"
 #include "platform/spooler.h"
 #include "render/jthd_record.h"
 #include "render/print_job.h"
@@ -51,10 +54,30 @@ CPrintJob::CPrintJob(const PrintJobCreateInfo* pInfo, DWORD dwPlatform, CApiPrin
     CopyField(m_szConfigFile, pInfo->szConfigFile);
     CopyField(m_szReserved260, pInfo->szReserved260);
   }
-  if (!m_pPrinterData) DebugPrint("CPrintJob::CPrintJob(): own printer data - not available yet\n");
+  if (!m_pPrinterData && m_handleRef.hPrinter) {
+    // The job's own printer-data object, bound to its printer.
+    auto* pOwn = new (std::nothrow) CPrinterData();
+    if (pOwn && pOwn->Setup(m_handleRef.hPrinter, m_szDriverName, static_cast<INT>(dwPlatform), true, true, this,
+                            false)) {
+      m_pPrinterData = pOwn;
+      m_dwFlags |= kJobFlagOwnPrinterData;
+    } else {
+      DebugPrint("CPrintJob::CPrintJob(): Error - no printer data\n");
+      delete pOwn;
+    }
+  }
+  // The feature sets: up to five tries 200 ms apart while nothing is loaded.
+  if (m_pPrinterData)
+    for (int nTry = 1; !LoadFeatureSets() && nTry < 5 && m_modules.empty(); ++nTry) Sleep(200);
+  BuildOrderTable();
 }
 
-CPrintJob::~CPrintJob() { ReleaseRecordBuffer(); }
+CPrintJob::~CPrintJob() {
+  ReleaseRecordBuffer();
+  ReleaseModules();
+  ReleaseOutputState();
+  if (m_dwFlags & kJobFlagOwnPrinterData) delete static_cast<CPrinterData*>(m_pPrinterData);
+}
 
 // ---- spooler information ----------------------------------------------------
 
@@ -189,13 +212,13 @@ void CPrintJob::DispatchPassThrough(const BYTE* pPayload, DWORD cbPayload) {
     m_queuedPassThrough.emplace_back(pChunk, pChunk + cbChunk);
     return;
   }
-  DispatchEvent("PassThrough");
+  NotifyFeatureSets(kFsEventPassThrough, const_cast<BYTE*>(pPayload));
 }
 
 void CPrintJob::DispatchDownloadTpdlFont(const FontDownloadEvent* pEvent) {
   if (!pEvent) return;
   if (m_dwFlags & kJobFlagStarted) {
-    DispatchEvent("DownloadTpdlFont");
+    NotifyFeatureSets(kFsEventDownloadTpdlFont, const_cast<FontDownloadEvent*>(pEvent));
     return;
   }
   auto queued = std::make_unique<QueuedFontDownload>();

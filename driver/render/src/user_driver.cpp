@@ -55,6 +55,7 @@ void CUserDriver::DiscardJob(CPrintJob* pJob) {
   if (!pJob) return;
   if (UserJobData* pData = FindJobData(pJob)) {
     m_jobData.erase(std::find(m_jobData.begin(), m_jobData.end(), pData));
+    FreeJobDataResources(pData);
     delete pData;
   }
   auto it = std::find(m_jobs.begin(), m_jobs.end(), pJob);

@@ -15,10 +15,8 @@ INT CUserDriver::BuildSheetList(CPrintJob*, SheetList*, BYTE*) { ZV_PENDING(); r
 INT CUserDriver::ReleaseSheetList(SheetList*) { ZV_PENDING(); return -1; }
 DWORD CUserDriver::GetPageCount(CPrintJob*) { ZV_PENDING(); return 0; }
 BYTE CUserDriver::IsBookletDropped(CPrintJob*) { ZV_PENDING(); return 0; }
-CPrintJob* CUserDriver::DrvSplStartDoc(HANDLE, DWORD, PRINTER_SETUP*) { ZV_PENDING(); return nullptr; }
 bool CUserDriver::WriteBufferCommand(CPrintJob*, DWORD, const void*, DWORD) { ZV_PENDING(); return false; }
 
-DWORD CUserDriver::DataStartDoc(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail) { ZV_DEFER(); }
 DWORD CUserDriver::DataSetupBitmapHeader(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail) { ZV_DEFER(); }
 DWORD CUserDriver::DataSetupBitmapBits(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail) { ZV_DEFER(); }
 DWORD CUserDriver::DataSetupFont(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail) { ZV_DEFER(); }

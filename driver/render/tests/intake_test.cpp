@@ -244,9 +244,10 @@ TEST_F(Intake, OnlyTheOwnJobsWithTheirRecordsAreWalked) {
   EXPECT_TRUE(Walk(Stream({Record(kJtHdTextOut, Filler(20, 0)), TaggedData(3, Bytes{3})})));
   EXPECT_EQ(job_->GetTaggedData(3, nullptr), 0);
   EXPECT_TRUE(deferred_.empty());
+  // The start-of-document record goes to its own handler (never deferred);
+  // the walk goes past it.
   EXPECT_TRUE(Walk(Stream({Record(kJtHdStartDoc, Filler(600, 0))})));
-  ASSERT_EQ(deferred_.size(), 1u);
-  EXPECT_EQ(deferred_[0].first, kJtHdStartDoc);
+  EXPECT_TRUE(deferred_.empty());
 }
 
 TEST_F(Intake, PassThroughPayloadGoesToTheJob) {

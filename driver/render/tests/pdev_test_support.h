@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../../../framework/tests/printer_data_model_test_support.h"
+#include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/spooler.h"
 #include "platform/winddi.h"
@@ -141,6 +142,9 @@ class RenderPrinterTest : public ::testing::Test {
     return reinterpret_cast<CPrinter*>(dhpdev);
   }
 
+  // The driver's waits (setup-record retries, a job's retries while no
+  // feature set loads) move a manual clock instead of taking real time.
+  zv::clock::ScopedManualClock clock_;
   HANDLE hPrinter = nullptr;
   alignas(8) PRINTER_SETUP setup{};
   GDIINFO gdi{};

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/spooler.h"
 #include "render/print_job.h"
 
@@ -32,6 +33,7 @@ class PrintJobTest : public ::testing::Test {
     std::memcpy(info.szDriverName, driver, std::char_traits<char16_t>::length(driver) * 2);
     return info;
   }
+  zv::clock::ScopedManualClock clock_;  // the job's waits for feature sets cost no time
   HANDLE h_ = nullptr;
 };
 

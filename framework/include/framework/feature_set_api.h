@@ -22,6 +22,18 @@ inline constexpr int kFsEventStartDoc = 0;
 inline constexpr int kFsEventStartPage = 1;
 inline constexpr int kFsEventEndPage = 2;
 inline constexpr int kFsEventEndDoc = 3;
+inline constexpr int kFsEventTextOut = 4;
+inline constexpr int kFsEventStretchBlt = 5;
+inline constexpr int kFsEventBitBlt = 6;
+inline constexpr int kFsEventPatBlt = 7;
+inline constexpr int kFsEventLineTo = 8;
+inline constexpr int kFsEventFillRect = 9;
+inline constexpr int kFsEventFillPath = 10;
+inline constexpr int kFsEventStrokePath = 11;
+inline constexpr int kFsEventStrokeAndFillPath = 12;
+inline constexpr int kFsEventPassThrough = 13;
+inline constexpr int kFsEventDownloadTpdlFont = 14;
+inline constexpr int kFsEventScanLines = 15;
 inline constexpr int kFsEventCount = 16;
 inline constexpr int kFsPhaseCount = 3;
 
@@ -32,6 +44,10 @@ using FeatureSetEventTable = LONG[kFsEventCount * kFsPhaseCount];
 
 // Kinds answered by IsKind.
 inline constexpr DWORD kFeatureSetKindMain = 0;
+inline constexpr DWORD kFeatureSetKindWatermark = 2;
+inline constexpr DWORD kFeatureSetKindProfile = 4;
+inline constexpr DWORD kFeatureSetKindPoster = 6;
+inline constexpr DWORD kFeatureSetKindSecurity = 9;
 inline constexpr DWORD kFeatureSetKindPlugInWrapper = 10;
 
 // The root of every render-time feature set.
@@ -85,4 +101,12 @@ class CApiPlugInWrapFS : public CApiFeatureSet {
  public:
   // Hands three values to a plug-in of level 111 or later; true in any case.
   /* 25 */ virtual bool ForwardToPlugIn(DWORD dwValue1, DWORD dwValue2, DWORD dwValue3, LPVOID pIgnored) = 0;
+};
+
+// The main feature set (the one that answers IsKind(kFeatureSetKindMain)).
+class CApiMainFeatureSet : public CApiFeatureSet {
+ public:
+  // Finishes a partly filled sheet: when bPrintPending and a page is
+  // pending, prints it and ends the PDL page; true when it did.
+  /* 25 */ virtual bool FinishPendingSheet(bool bPrintPending) = 0;
 };

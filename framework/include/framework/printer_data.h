@@ -529,6 +529,17 @@ class CPrinterData : public CApiPrinterData {
   // Test support: appends a collection to the loaded ones (owned from then on).
   void AddControlSetForTest(CApiCtrlSetCollection* pCollection);
 
+  // ---- Encode-before-print key (printer_data_encode_key.cpp) ---------------
+  // Writes the key into the printer-data value kEncodeKeyValueName in stored
+  // form (an empty text removes the key). For the places where an
+  // administrator acts: install, upgrade, the key dialog. False when the text
+  // is longer than kEncodeKeyMaxChars or the value cannot be written.
+  bool WriteEncodeKey(const char* pszKey);
+  // Moves a clear key of the setup record's key field into the value (only
+  // when the value holds no key yet), then zeroes the field and saves the
+  // record. True when there was nothing to move or the move succeeded.
+  bool MigrateEncodeKey();
+
   // ---- Printer upgrade (called by LoadControlSets) -------------------------
   // Virtual so that tests can count and steer the rounds of an upgrade.
   virtual bool UpgradePrinter(bool bForce);
@@ -1127,3 +1138,16 @@ class CPrinterData : public CApiPrinterData {
     ~CIdentityRelease() { pOwner->ReleaseIdentity(); }
   } m_identityRelease{this};
 };
+
+// ---- Encode-before-print key (printer_data_encode_key.cpp) -----------------
+// The key lives in its own printer-data value (REG_BINARY, stored form of
+// kEncodeKeyStoredSize bytes), never in clear in the setup record, which
+// every user of the printer can read.
+inline constexpr char kEncodeKeyValueName[] = "ZVEncodeKey";
+inline constexpr int kEncodeKeyStoredSize = 33;
+inline constexpr int kEncodeKeyMaxChars = 32;
+// Reads the key for a job: the value kEncodeKeyValueName, else a non-empty
+// clear key field of the setup record (read only; nothing is written).
+// pszKey gets the text and its terminator (cbKey of kEncodeKeyMaxChars + 1
+// always suffices); the result is its length, 0 when no key is held.
+int ReadEncodeKey(CApiPrinterData* pPrinterData, char* pszKey, size_t cbKey);

@@ -6,16 +6,24 @@
 //
 // Source files: print_job.cpp (object, small operations, spooler
 // information, record buffer, pass-through and font-download dispatch),
-// print_job_pending.cpp (operations of later stages).
+// print_job_output.cpp (output buffer, spooler writes, capture and copy
+// file), print_job_encode.cpp (encode-before-print),
+// print_job_lifecycle.cpp (document and page life cycle, feature-set
+// dispatch, queued pass-through data), print_job_modules.cpp (feature-set,
+// PDL and render modules), print_job_settings.cpp (settings changes, page
+// surface), print_job_pending.cpp (operations of later stages).
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "framework/modeldata/pointer_array.h"
 #include "framework/tagged_data_list.h"
 #include "platform/types.h"
+#include "render/obj_bitmap.h"
 #include "render/print_job_api.h"
 
 class CPrinterData;
@@ -58,6 +66,23 @@ inline constexpr DWORD kJobFlagEncodeFile = 0x80;
 
 inline constexpr size_t kJobTextChars = 260;
 inline constexpr DWORD kJobOutputBufferSize = 8192;
+
+// The block of the pass-through event: this 24-byte header, then cbData
+// bytes of data. Also the payload of the capture stream's pass-through
+// record.
+struct PassThroughBlock {
+  DWORD dwFlags;     // kPassThroughBlock* (and the escape flags of the record)
+  DWORD dwType;
+  DWORD dwReserved;  // 0
+  DWORD cbTotal;     // size of the whole data set
+  DWORD cbData;      // bytes of data in this block
+  DWORD dwOffset;    // bytes of the data set handed over in earlier blocks
+};
+static_assert(sizeof(PassThroughBlock) == 24);
+inline constexpr DWORD kPassThroughBlockFirst = 0x20;
+inline constexpr DWORD kPassThroughBlockLast = 0x40;
+inline constexpr DWORD kPassThroughBlockBinary = 0x2000;
+inline constexpr DWORD kEncodeChunkSize = 8192;
 
 class CPrintJob final : public CApiPrintJob {
  public:
@@ -135,6 +160,72 @@ class CPrintJob final : public CApiPrintJob {
   CApiPrintJob* SetMonoPageCount(DWORD dwCount) override;
   DWORD GetMonoPageCount() override { return m_dwMonoPages; }
 
+  // ---- output path (print_job_output.cpp, print_job_encode.cpp) ----
+  // Runs after every successful spooler write: keeps a copy while capturing,
+  // else writes the bytes to the copy file when one is attached.
+  INT MirrorOutput(const void* pData, DWORD cbData);
+  // Flushes, attaches the copy file, writes the captured start of document
+  // to it and ends the capture.
+  void SetCopyFile(HANDLE hFile);
+  HANDLE GetCopyFile() const { return m_hCopyFile; }
+  // Capture of the start of document: SetCapture(false) also keeps the list;
+  // ClearCapture ends the capture and empties the list.
+  void SetCapture(bool bOn) { m_dwCaptureFlags = bOn ? 1u : 0u; }
+  bool IsCapturing() const { return (m_dwCaptureFlags & 1u) != 0; }
+  void ClearCapture();
+  const std::vector<std::vector<BYTE>>& CaptureList() const { return m_captureList; }
+  // Batch-copy collection: while collecting, every write goes to hFile.
+  void SetBatchCollection(bool bCollecting, HANDLE hFile);
+  bool IsBatchCollecting() const { return m_bBatchCollecting; }
+  // Enciphers the file with RC4 under the key and sends it: to the
+  // pass-through event in blocks when bToFeatureSets, else to the spooler.
+  // Returns the bytes read.
+  DWORD EncodeFile(HANDLE hFile, const BYTE* pKey, DWORD cbKey, bool bToFeatureSets);
+  bool IsEncoding() const { return (m_dwFlags & kJobFlagEncodeFile) != 0; }
+  HANDLE GetEncodeFile() const { return m_hEncodeFile; }
+  // The pass-through event of the job (its dispatch is the life cycle's).
+  void NotifyPassThrough(PassThroughBlock* pBlock);
+  // Test seam: when set, EncodeFile hands its blocks here instead of to the
+  // pass-through event.
+  void SetPassThroughSink(std::function<void(PassThroughBlock*)> sink) { m_passThroughSink = std::move(sink); }
+  // Finishes a pending sheet through the main feature set.
+  INT FlushPendingPage(bool bPrintPending);
+  // Closes the encode file and the capture list (the destructor's share).
+  void ReleaseOutputState();
+
+  // ---- life cycle and feature-set dispatch (print_job_lifecycle.cpp) ----
+  // Events are numbered as the feature sets' event table (kFsEvent*).
+  void JobStartDoc(DWORD dwCaptureFlag);
+  void JobStartPage(ULONGLONG qwPage);
+  void JobEndPage(DWORD dwFlags);
+  void JobEndDoc();
+  // One event with its argument to the feature sets, phase by phase.
+  void NotifyFeatureSets(INT nEvent, LPVOID pArgument);
+  // Rebuilds the order table from the loaded feature sets' event tables.
+  void BuildOrderTable();
+  // Bit 0: the queues are not emptied after they are sent.
+  void SetKeepQueues(bool bKeep) { m_dwKeepQueues = bKeep ? 1u : 0u; }
+  DWORD GetQueueState() const { return m_dwQueueState; }
+  DWORD GetPrintedSides() const { return m_dwPrintedSides; }
+
+  // ---- module loading (print_job_modules.cpp) ----
+  // The feature sets of the "FeatureSet%d" records; true on success.
+  bool LoadFeatureSets();
+  // Binds the PDL and render objects of the current settings.
+  bool SetupDriver();
+  // The module libraries in loading order.
+  const std::vector<HMODULE>& GetModules() const { return m_modules; }
+  // The main module's upgrade attempts so far (at most 6).
+  INT GetUpgradeAttempts() const { return m_nUpgradeAttempts; }
+
+  // ---- settings changes (print_job_settings.cpp) ----
+  // Gives the job a printer-data object the caller keeps owning; false when
+  // the job made its own.
+  bool SetPrinterData(CApiPrinterData* pPrinterData);
+  // Id -1: a new page surface replaces the old one. Other ids are not kept
+  // by the job yet (null).
+  CObjBitmap* GetBitmapObject(LONG lId);
+
   // ---- partial-record state of the capture-stream intake ----
   // The hold buffer, grown to at least cbSize bytes (cbSize + 2048, at
   // least 4096, when it must grow; the old contents are dropped). Null, with
@@ -186,7 +277,19 @@ class CPrintJob final : public CApiPrintJob {
   void AddFontId(DWORD dwFontId, CObjFont* pFont);
 
  private:
-  void DispatchEvent(const char* pszEvent);
+
+  // life cycle, feature sets and modules
+  void DispatchToFeatureSets(INT nEvent, ULONGLONG qwValue, LPVOID pArgument, bool bCountSides);
+  void ReleaseModules();
+  bool LoadModuleObject(LPCSTR pszStem, INT nNumber, bool bPdl);
+  std::vector<HMODULE> m_modules;
+  CPointerArray<CApiCommonFeatureSet*> m_featureSets;
+  std::vector<INT> m_orderTable;
+  std::unique_ptr<CObjBitmap> m_pPageSurfaceObj;
+  INT m_nUpgradeAttempts = 0;
+  DWORD m_dwKeepQueues = 0;
+  DWORD m_dwQueueState = 0;
+  DWORD m_dwPrintedSides = 0;
 
   CTaggedDataList m_taggedData;
   INT m_nPageNumber = 0;
@@ -231,4 +334,14 @@ class CPrintJob final : public CApiPrintJob {
   DWORD m_dwColorPages = 0;
   DWORD m_dwMonoPages = 0;
   std::vector<std::pair<DWORD, CObjFont*>> m_fonts;  // not owned until the font objects land
+  // output path
+  BOOL WriteOut(const void* pData, DWORD cbData);
+  HANDLE m_hEncodeFile = INVALID_HANDLE_VALUE;  // owned
+  DWORD m_dwCaptureFlags = 0;
+  std::vector<std::vector<BYTE>> m_captureList;
+  HANDLE m_hCopyFile = INVALID_HANDLE_VALUE;  // not owned
+  bool m_bBatchCollecting = false;
+  HANDLE m_hBatchFile = INVALID_HANDLE_VALUE;  // not owned
+  std::function<void(PassThroughBlock*)> m_passThroughSink;
+  bool m_bEncodeRefused = false;  // encoding on without a key: the job was cancelled
 };

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "framework/modeldata/pointer_array.h"
@@ -27,6 +28,8 @@
 #include "platform/types.h"
 
 class CPrintJob;
+class CApiPrinterData;
+struct ModelDataRecord;
 
 // One output position of a job's page table: the page number in the
 // buffering file (0 for an inserted empty page) and its flags.
@@ -61,6 +64,8 @@ class CApiUserDriver {
   CApiUserDriver& operator=(const CApiUserDriver&) = default;
   ~CApiUserDriver() = default;
 };
+
+inline constexpr DWORD kCustomBlockSize = 1024;
 
 // The per-page paper record collected while buffering.
 struct UserPageRecord {
@@ -103,6 +108,9 @@ struct UserJobData {
   DWORD dwSingleSheetLimit = 0;
   INT nDeviceCopies = 0;
   DWORD dwCarbonCopyIndex = 0;
+  // The document's custom-settings block (kCustomBlockSize bytes once made;
+  // empty when none), kept until the job ends.
+  std::vector<BYTE> customBlock;
 
   UserJobData() = default;
   ~UserJobData();
@@ -188,6 +196,39 @@ class CUserDriver : public CApiUserDriver {
   // Stores a command of the buffering file (6: a block of records).
   bool WriteBufferCommand(CPrintJob* pJob, DWORD dwCommand, const void* pData, DWORD cbData);
 
+  // ---- pages, end of document, abort ----
+  bool DrvSplStartPage(CPrintJob* pJob);
+  bool DrvSplEndPage(CPrintJob* pJob);
+  // True when the document was produced; false leaves the last error
+  // ERROR_PRINT_CANCELLED. The job is gone after the call either way.
+  bool DrvSplEndDoc(CPrintJob* pJob);
+  void DrvSplAbort(CPrintJob* pJob);
+  // 1 when the document name contains "microsoft word" (any case).
+  DWORD DrvGetGlyphMode(CPrintJob* pJob);
+  // Frees what a record owns and closes its files; the record stays.
+  void FreeJobDataResources(UserJobData* pData);
+  // The setup record of the newest job, or null.
+  PRINTER_SETUP* GetNewestJobSetup();
+  static bool IsVistaOrLater();
+
+  // ---- colour adjustment at print time ----
+  // Whether the colour list applies to the newest job's document; loads it.
+  bool IsColorAdjustActive();
+  // Moves rgb (red, green, blue) towards the target of the first matching
+  // entry of the loaded list; 1 when it matched.
+  DWORD AdjustColor(BYTE* pRgb);
+  // count {red, green, blue, flags} entries into {blue, green, red, 0}
+  // entries, adjusted while the process-wide switch is on.
+  void AdjustPaletteColors(void* pDest, const void* pSrc, DWORD dwCount);
+  bool IsThisClient(LPCWSTR pszPrinterName);
+  DWORD GetClientPrinterData(HANDLE hPrinter, LPCWSTR pszValueName, LPDWORD pdwType, LPBYTE pBuffer, DWORD cbBuffer,
+                             LPDWORD pcbNeeded, LPCWSTR pszPrinterName);
+  LONG ReadUserPrinterValue(LPCWSTR pszValueName, LPBYTE pBuffer, LPDWORD pcbBuffer, LPCWSTR pszPrinterName);
+  const BYTE* GetColorList() const { return m_pColorList; }
+  // The process-wide switch of the palette conversion (the last start of
+  // document of any user driver sets it).
+  static bool s_bColorAdjust;
+
   // ---- text conversions ----
   // Narrow to wide in the conversion code page (or byte by byte when it is
   // 0 and bForce is clear); at most cchOut characters with the terminator.
@@ -212,6 +253,14 @@ class CUserDriver : public CApiUserDriver {
   DWORD Dispatch(DWORD dwType, CPrintJob* pJob, const BYTE* pData, DWORD cbAvail);
   // The page-limit policy: true when the block is to be dropped.
   bool PageLimitReached(CPrintJob* pJob);
+  // Start of document: the queued print-time entries (false when memory
+  // runs out) and the login hand-over.
+  bool HandOverQueuedEntries(CPrintJob* pJob, PRINTER_SETUP* pSetup, const ModelDataRecord* pModel, bool bNonNative);
+  void HandOverLogin(CApiPrinterData* pPd, PRINTER_SETUP* pSetup, const ModelDataRecord* pModel,
+                     const std::u16string& user, const std::u16string& password);
+  DWORD OnPDFSaveToFile(CPrintJob* pJob);
+  // The end of a registered job with its record: unlisted, freed, deleted.
+  void FinishJob(CPrintJob* pJob, UserJobData* pData);
 
   INT m_nClientState = -1;
   BYTE* m_pColorListBuffer = nullptr;  // owned (C heap)

@@ -1,0 +1,138 @@
+// CPrintJob: the output path. Every byte of the job goes through
+// WritePrinterData: it is dropped while the output is suppressed, goes to the
+// collection file while a batch-copy document is collected, and otherwise is
+// gathered in the 8192-byte output buffer (never more than 8191 bytes held)
+// and sent with WritePrinter on the job's printer handle, or into the encode
+// file while encode-before-print collects. Every chunk that reaches the
+// spooler is also kept while the start of document is captured, or written
+// to the copy file of a multi-destination replay.
+#include <cstring>
+
+#include "framework/debug.h"
+#include "framework/feature_set_api.h"
+#include "platform/fs.h"
+#include "platform/handles.h"
+#include "platform/spooler.h"
+#include "render/print_job.h"
+
+namespace {
+
+constexpr DWORD kDirectWriteMin = 4096;
+
+void LogWriteError() {
+  DebugPrint(" *** CPrintJob::WritePrinterData(): Error# %d - Could not write to the printer!\n",
+             static_cast<int>(GetLastError()));
+}
+
+bool WriteWhole(HANDLE hFile, const void* pData, DWORD cbData) {
+  if (hFile == INVALID_HANDLE_VALUE || hFile == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  DWORD cbWritten = 0;
+  return WriteFile(hFile, pData, cbData, &cbWritten, nullptr) && cbWritten == cbData;
+}
+
+}  // namespace
+
+// Sends bytes to the current destination: the encode file while encoding,
+// else the spooler followed by the mirror.
+BOOL CPrintJob::WriteOut(const void* pData, DWORD cbData) {
+  if (m_dwFlags & kJobFlagEncodeFile) return WriteWhole(m_hEncodeFile, pData, cbData) ? TRUE : FALSE;
+  DWORD cbWritten = 0;
+  if (!WritePrinter(m_handleRef.hPrinter, const_cast<void*>(pData), cbData, &cbWritten)) return FALSE;
+  return MirrorOutput(pData, cbData) ? TRUE : FALSE;
+}
+
+BOOL CPrintJob::WritePrinterData(const void* pData, DWORD cbData) {
+  if (m_bOutputSuppressed) return TRUE;
+  if (m_bBatchCollecting) {
+    if (cbData == 0) return TRUE;
+    if (!pData) return FALSE;
+    return WriteWhole(m_hBatchFile, pData, cbData) ? TRUE : FALSE;
+  }
+  if (cbData == 0) return TRUE;
+  if (!pData) return FALSE;
+  if (static_cast<unsigned long long>(m_cbOutput) + cbData >= kJobOutputBufferSize) {
+    FlushPrinterData();
+    if (cbData >= kDirectWriteMin) {
+      if (WriteOut(pData, cbData)) return TRUE;
+      LogWriteError();
+      return FALSE;
+    }
+  }
+  std::memcpy(m_outputBuffer + m_cbOutput, pData, cbData);
+  m_cbOutput += cbData;
+  return TRUE;
+}
+
+BOOL CPrintJob::FlushPrinterData() {
+  ZV_TRACE_SCOPE("CPrintJob::FlushPrinterData()");
+  if (m_cbOutput == 0) return TRUE;
+  const BOOL bOk = WriteOut(m_outputBuffer, m_cbOutput);
+  m_cbOutput = 0;
+  if (!bOk) {
+    LogWriteError();
+    return FALSE;
+  }
+  return TRUE;
+}
+
+INT CPrintJob::MirrorOutput(const void* pData, DWORD cbData) {
+  if (m_dwCaptureFlags & 1u) {
+    const BYTE* p = static_cast<const BYTE*>(pData);
+    m_captureList.emplace_back(p, p + cbData);
+    return 1;
+  }
+  if (m_hCopyFile != INVALID_HANDLE_VALUE && m_hCopyFile != nullptr)
+    return WriteWhole(m_hCopyFile, pData, cbData) ? 1 : 0;
+  return 1;
+}
+
+void CPrintJob::ClearCapture() {
+  m_dwCaptureFlags &= ~1u;
+  m_captureList.clear();
+}
+
+void CPrintJob::SetCopyFile(HANDLE hFile) {
+  FlushPrinterData();
+  m_hCopyFile = hFile;
+  for (const auto& block : m_captureList)
+    if (!block.empty() && !WriteWhole(m_hCopyFile, block.data(), static_cast<DWORD>(block.size()))) {
+      DebugPrint(" *** CPrintJob::SetCopyFile(): Error# %d - Could not write to the copy file!\n",
+                 static_cast<int>(GetLastError()));
+      break;
+    }
+  ClearCapture();
+}
+
+void CPrintJob::SetBatchCollection(bool bCollecting, HANDLE hFile) {
+  m_bBatchCollecting = bCollecting;
+  m_hBatchFile = hFile;
+}
+
+void CPrintJob::ReleaseOutputState() {
+  if (m_hEncodeFile != INVALID_HANDLE_VALUE && m_hEncodeFile != nullptr) CloseHandle(m_hEncodeFile);
+  m_hEncodeFile = INVALID_HANDLE_VALUE;
+  m_dwFlags &= ~kJobFlagEncodeFile;
+  ClearCapture();
+}
+
+INT CPrintJob::FlushPendingPage(bool bPrintPending) {
+  if (!(m_dwFlags & kJobFlagStarted)) return 0;
+  CPointerArray<CApiCommonFeatureSet*>* pSets = GetFeatureSets();
+  if (!pSets) return 0;
+  for (INT i = 0; i < pSets->GetCount(); ++i) {
+    CApiCommonFeatureSet* pFs = *pSets->GetAt(i);
+    if (!pFs || !pFs->IsKind(kFeatureSetKindMain)) continue;
+    auto* pMain = dynamic_cast<CApiMainFeatureSet*>(pFs);
+    if (!pMain) {
+      DebugPrint("CPrintJob::FlushPendingPage(): the main feature set cannot finish a sheet\n");
+      return 0;
+    }
+    const bool bDone = pMain->FinishPendingSheet(bPrintPending);
+    if (bDone) ++m_dwPagesPrinted;
+    return bDone ? 1 : 0;
+  }
+  return 0;
+}

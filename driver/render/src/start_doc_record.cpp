@@ -1,0 +1,272 @@
+// CUserDriver: the start-of-document record. It carries the document name
+// and the DEVMODE the application started the document with; handling it
+// makes that DEVMODE the job's, keeps the layout the driver already decided
+// for the document, decides how the document is produced and starts the
+// job.
+#define ZV_DEBUG_PREFIX "Jt User  : "
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "framework/debug.h"
+#include "framework/devmode_check.h"
+#include "framework/modeldata/record.h"
+#include "framework/printer_data.h"
+#include "framework/private_block.h"
+#include "pdev_internal.h"
+#include "platform/devmode.h"
+#include "platform/errors.h"
+#include "platform/fs.h"
+#include "platform/handles.h"
+#include "platform/strings.h"
+#include "render/jthd_record.h"
+#include "render/print_job.h"
+#include "render/user_driver.h"
+
+namespace {
+
+using render_detail::BlockValue;
+
+constexpr size_t kPaperSizeIndexOffset = 376;
+constexpr size_t kMediaTypeIndexOffset = 370;
+constexpr WORD kIndexTabBlockId = 60004;
+
+template <class T>
+void PutMain(BYTE* pMain, DWORD cbMain, size_t offset, T value) {
+  if (offset + sizeof(T) <= cbMain) std::memcpy(pMain + offset, &value, sizeof(T));
+}
+
+// Whether the path names a plain file directly inside the printing user's
+// temporary folder: no device or network path, no link, no other folder.
+bool IsUserTempFile(const std::u16string& path) {
+  if (path.size() < 3 || path.rfind(u"\\\\", 0) == 0 || path.rfind(u"//", 0) == 0) return false;
+  WCHAR szTemp[MAX_PATH + 1] = {};
+  if (!GetTempPathW(MAX_PATH + 1, szTemp)) return false;
+  std::error_code ec;
+  const std::filesystem::path host = zv::fs::ToHostPath(path);
+  const auto status = std::filesystem::symlink_status(host, ec);
+  if (ec || !std::filesystem::is_regular_file(status)) return false;
+  const std::filesystem::path file = std::filesystem::canonical(host, ec);
+  if (ec) return false;
+  const std::filesystem::path temp = std::filesystem::canonical(zv::fs::ToHostPath(std::u16string(szTemp)), ec);
+  if (ec) return false;
+  return file.parent_path() == temp;
+}
+
+// Reads at most cbBlock bytes of the custom-settings file into the block and
+// deletes the file. False when it is not a file the driver may take.
+bool ReadCustomSettingsFile(const std::u16string& path, DWORD cbWanted, BYTE* pBlock, DWORD cbBlock) {
+  if (!IsUserTempFile(path)) {
+    DebugPrint("CUserDriver::DataStartDoc(): the custom-settings file is not taken\n");
+    return false;
+  }
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD cbRead = 0;
+  const BOOL bRead = ReadFile(h, pBlock, std::min(cbWanted, cbBlock), &cbRead, nullptr);
+  CloseHandle(h);
+  DeleteFileW(path.c_str());
+  return bRead != FALSE;
+}
+
+}  // namespace
+
+DWORD CUserDriver::DataStartDoc(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail) {
+  DWORD cbUsed = 0;
+  const BYTE* pRecord = ManageBuffer(pJob, pData, cbAvail, &cbUsed, kJtHdStartDoc);
+  if (!pRecord) return cbUsed;
+  DWORD cbRecord = 0;
+  std::memcpy(&cbRecord, pRecord + offsetof(JtHdRecord, dwLength), sizeof(cbRecord));
+  if (cbRecord < sizeof(JtHdStartDoc)) return cbUsed;
+  auto* pPd = dynamic_cast<CPrinterData*>(pJob->GetPrinterData());
+  if (!pPd || !pPd->GetModelHeader()) return cbUsed;
+
+  // The document name, bounded by its field.
+  WCHAR szName[kJtHdDocNameChars + 1] = {};
+  std::memcpy(szName, pRecord + offsetof(JtHdStartDoc, szDocName), kJtHdDocNameChars * sizeof(WCHAR));
+  std::u16string name(szName);
+
+  UserJobData* pUser = FindJobData(pJob);
+  // Custom settings named in the document name.
+  const bool bMarker = name.find(u"#JavaPellan#") != std::u16string::npos ||
+                       (!name.empty() && name[0] >= u'0' && name[0] <= u'9' && name.find(u"#VQJ#") != std::u16string::npos);
+  if (bMarker && pUser && pUser->customBlock.empty()) {
+    size_t pos = 0;
+    DWORD dwCount = 0;
+    while (pos < name.size() && name[pos] >= u'0' && name[pos] <= u'9') {
+      dwCount = std::min<DWORD>(dwCount * 10 + static_cast<DWORD>(name[pos] - u'0'), 0x7FFFFFFF);
+      ++pos;
+    }
+    if (dwCount != 0) {
+      const size_t first = name.find(u'#', pos);
+      if (first != std::u16string::npos) {
+        const size_t second = name.find(u'#', first + 1);
+        const std::u16string path = name.substr(pos, first - pos);
+        pUser->customBlock.assign(kCustomBlockSize, 0);
+        if (!ReadCustomSettingsFile(path, dwCount, pUser->customBlock.data(), kCustomBlockSize))
+          pUser->customBlock.clear();
+        name = name.substr(first + 1, second == std::u16string::npos ? std::u16string::npos : second - first - 1);
+      }
+    }
+  }
+
+  const DWORD cbDevModeAvail = cbRecord - static_cast<DWORD>(sizeof(JtHdStartDoc));
+  const BYTE* pRecordDevMode = pRecord + sizeof(JtHdStartDoc);
+  DWORD cbDevMode = 0;
+  if (!pUser) return cbUsed;
+  if (!IsDevModeWithinBuffer(pRecordDevMode, cbDevModeAvail, DevModeCharSet::kWide, &cbDevMode)) return cbUsed;
+  std::vector<BYTE> devmodeBytes(pRecordDevMode, pRecordDevMode + cbDevMode);
+  devmodeBytes.resize(std::max<size_t>(devmodeBytes.size(), sizeof(DEVMODEW)), 0);
+  auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmodeBytes.data());
+  pPd->GetDevModeW();  // loads the job's DEVMODE on first use
+  PrivateBlockHeader* pMainHeader = pPd->GetMainPrivateData();
+  if (!pMainHeader) {
+    // The job's stored DEVMODE has no driver block: the document's own
+    // DEVMODE, which becomes current below anyway, supplies it.
+    pPd->SetCurrentDevMode(pDevMode);
+    pMainHeader = pPd->GetMainPrivateData();
+    if (!pMainHeader) return cbUsed;
+  }
+
+  // What this document decided about its layout before.
+  auto* pMain = reinterpret_cast<BYTE*>(pMainHeader);
+  DWORD cbMain = pMainHeader->dwSize;
+  const WORD wBooklet = BlockValue<WORD>(pMain, cbMain, 68);
+  const DWORD dwFlags = BlockValue<DWORD>(pMain, cbMain, 16);
+  const WORD wPagesPerSheet = BlockValue<WORD>(pMain, cbMain, 500);
+  const DWORD dw504 = BlockValue<DWORD>(pMain, cbMain, 504);
+  const WORD w508 = BlockValue<WORD>(pMain, cbMain, 508);
+  const double dMargin824 = BlockValue<double>(pMain, cbMain, 824);
+  const double dMargin832 = BlockValue<double>(pMain, cbMain, 832);
+  const bool bKeep = (pUser->bBufferingDecided && pUser->bBufferingChosen) ||
+                     (pUser->bStartDocHandled && wPagesPerSheet >= 2 && !((wBooklet & 1) && ((wBooklet >> 14) & 3) == 1));
+  const DWORD dwKeep72 = BlockValue<DWORD>(pMain, cbMain, 72);
+  const DWORD dwKeep76 = BlockValue<DWORD>(pMain, cbMain, 76);
+  const WORD wKeep64 = BlockValue<WORD>(pMain, cbMain, 64);
+  std::vector<BYTE> keep2296;
+  if (bKeep && cbMain >= 2296 + 164) keep2296.assign(pMain + 2296, pMain + 2296 + 164);
+
+  if (!name.empty()) zv::StrCopy(pJob->GetDocumentName(), kJobTextChars, name);
+
+  // The paper source of the page being replayed.
+  if (pUser->pSourceChangeMarks && pUser->nCurrentPage > 0 && !pUser->pageRecords.empty()) {
+    const size_t n = std::min<size_t>(static_cast<size_t>(pUser->nCurrentPage), pUser->pageRecords.size());
+    pDevMode->dmDefaultSource = static_cast<SHORT>(pUser->pageRecords[n - 1].wPaperSource);
+  }
+  if (pUser->bBookletDropped) pDevMode->dmDuplex = 1;
+
+  const bool bStorageMark = false;  // the storage mark comes with the user-box mode
+  (void)bStorageMark;
+  pPd->SetCurrentDevMode(pDevMode);
+  pMainHeader = pPd->GetMainPrivateData();
+  if (!pMainHeader) return cbUsed;
+  pMain = reinterpret_cast<BYTE*>(pMainHeader);
+  cbMain = pMainHeader->dwSize;
+  auto dropBooklet = [&] {
+    PutMain<WORD>(pMain, cbMain, 68, BlockValue<WORD>(pMain, cbMain, 68) & ~1u);
+    if (!(BlockValue<DWORD>(pMain, cbMain, 1816) & 8)) {
+      PutMain<WORD>(pMain, cbMain, 500, 1);
+      PutMain<DWORD>(pMain, cbMain, 504, BlockValue<DWORD>(pMain, cbMain, 504) & ~8u);
+    }
+    PutMain<WORD>(pMain, cbMain, 64, BlockValue<WORD>(pMain, cbMain, 64) & ~1u);
+  };
+  if (pUser->bBookletDropped) dropBooklet();
+  DEVMODEW* pCurrent = pPd->GetDevModeW();
+  if (pCurrent) pPd->BuildPolicyFlags(pCurrent);
+
+  // Custom settings.
+  if (!pUser->customBlock.empty() && pCurrent) {
+    const BYTE* pBlock = pUser->customBlock.data();
+    const SHORT sPaperId = BlockValue<SHORT>(pBlock, kCustomBlockSize, 26);
+    if (sPaperId != 0) {
+      WORD wIndex = 0;
+      const INT nSizes = pPd->GetMDRecordCount(3);
+      for (INT i = 0; i < nSizes; ++i) {
+        const ModelDataRecord* pSize = pPd->GetMDRecord(3, static_cast<WORD>(i));
+        if (pSize && BlockValue<WORD>(pSize, pSize->dwLength, offsetof(MDMediaSizeRecord, wValueId)) ==
+                         static_cast<WORD>(sPaperId)) {
+          wIndex = static_cast<WORD>(i);
+          break;
+        }
+      }
+      PutMain<WORD>(pMain, cbMain, kPaperSizeIndexOffset, wIndex);
+    }
+    const DWORD dwMediaType = BlockValue<DWORD>(pBlock, kCustomBlockSize, 40);
+    if (dwMediaType != 0) pCurrent->dmMediaType = dwMediaType;
+    if (pBlock[12]) PutMain<WORD>(pMain, cbMain, kPaperSizeIndexOffset, 100);
+    if (pBlock[0]) pCurrent->dmPaperSize = 641;
+    const double dMargin = BlockValue<double>(pBlock, kCustomBlockSize, 208);
+    if (dMargin > 0.2 && (pCurrent->dmFields & DM_DUPLEX)) {
+      const SHORT o = pCurrent->dmOrientation, d = pCurrent->dmDuplex;
+      if ((o == 1 && d == 2) || (o == 2 && d == 3)) PutMain<double>(pMain, cbMain, 824, dMargin);
+      if ((o == 1 && d == 3) || (o == 2 && d == 2)) PutMain<double>(pMain, cbMain, 832, dMargin);
+    }
+    const INT nTypes = pPd->GetMDRecordCount(4);
+    for (INT i = 0; i < nTypes; ++i) {
+      const ModelDataRecord* pType = pPd->GetMDRecord(4, static_cast<WORD>(i));
+      if (pType && BlockValue<WORD>(pType, pType->dwLength, offsetof(MDMediaTypeRecord, wValueId)) == pCurrent->dmMediaType) {
+        PutMain<WORD>(pMain, cbMain, kMediaTypeIndexOffset, static_cast<WORD>(i));
+        break;
+      }
+    }
+  }
+
+  // Keep the layout decided for this document.
+  if (bKeep) {
+    PutMain<WORD>(pMain, cbMain, 68, static_cast<WORD>((BlockValue<WORD>(pMain, cbMain, 68) & ~0x0FF1u) | (wBooklet & 0x0FF1u)));
+    PutMain<DWORD>(pMain, cbMain, 72, dwKeep72);
+    PutMain<DWORD>(pMain, cbMain, 76, (BlockValue<DWORD>(pMain, cbMain, 76) & ~1u) | (dwKeep76 & 1u));
+    if (!keep2296.empty() && cbMain >= 2296 + 164) std::memcpy(pMain + 2296, keep2296.data(), keep2296.size());
+    if ((wBooklet & 1) || (dwFlags & (1u << 28)) || pJob->GetPosterFeatureSet()) {
+      PutMain<WORD>(pMain, cbMain, 500, wPagesPerSheet);
+      PutMain<DWORD>(pMain, cbMain, 504, (BlockValue<DWORD>(pMain, cbMain, 504) & ~9u) | (dw504 & 9u));
+      PutMain<WORD>(pMain, cbMain, 508, w508);
+    }
+    PutMain<WORD>(pMain, cbMain, 64, static_cast<WORD>((BlockValue<WORD>(pMain, cbMain, 64) & ~4u) | (wKeep64 & 4u)));
+    if (pUser->bBookletDropped) dropBooklet();
+    (void)kIndexTabBlockId;
+  }
+
+  // A layout change inside a started document: the partly filled sheet is
+  // printed first.
+  if (pUser->bStartDocHandled && !(wBooklet & 1) && pCurrent &&
+      (BlockValue<WORD>(pMain, cbMain, 500) != wPagesPerSheet || (BlockValue<DWORD>(pMain, cbMain, 504) & 9u) != (dw504 & 9u) ||
+       BlockValue<WORD>(pMain, cbMain, 508) != w508 || BlockValue<double>(pMain, cbMain, 824) != dMargin824 ||
+       BlockValue<double>(pMain, cbMain, 832) != dMargin832 ||
+       (BlockValue<DWORD>(pMain, cbMain, 16) & (1u << 17)) != (dwFlags & (1u << 17)))) {
+    const SHORT sCopies = pCurrent->dmCopies;
+    if (pUser->bCapturing || (pUser->bBufferingDecided && pUser->bBufferingChosen)) pCurrent->dmCopies = 1;
+    pJob->FlushPendingPage(wPagesPerSheet > 1);
+    pCurrent->dmCopies = sCopies;
+    if (pUser->dwSingleSheetLimit != 0) pUser->dwSingleSheetLimit = 1;
+  }
+
+  pPd->DevModeChanged();
+  pJob->DevModeChanged();
+
+  // Start the job (once).
+  const PRINTER_SETUP* pSetup = pPd->GetPrinterSetup();
+  const bool bManualDuplex = (BlockValue<WORD>(pMain, cbMain, 64) & 2) != 0;
+  const DWORD dwStartFlag =
+      (!pUser->bBufferingDecided && pSetup && (pSetup->bPdlId == 3 || pSetup->bPdlId == 9) && !bManualDuplex) ? 1 : 0;
+  pJob->JobStartDoc(dwStartFlag);
+
+  pCurrent = pPd->GetDevModeW();
+  if (!pCurrent) return cbUsed;
+  const SHORT sCopies = pCurrent->dmCopies;
+  if (pUser->nDeviceCopies > 1) pCurrent->dmCopies = static_cast<SHORT>(pUser->nDeviceCopies);
+
+  // The buffering decision: documents are replayed at once.
+  if (!pUser->bBufferingDecided) {
+    pUser->bBuffering = 0;
+    pUser->bBufferingChosen = 0;
+    pUser->bBufferingDecided = 1;
+    pUser->dwSingleSheetLimit = BlockValue<WORD>(pMain, cbMain, 500);
+  }
+  pUser->nPasses = sCopies;
+  pUser->bStartDocHandled = 1;
+  return cbUsed;
+}

@@ -1,0 +1,273 @@
+// CUserDriver: start and end of page, end of document, abort, glyph mode
+// and the hand-over of a job to a new PDEV's user driver.
+#define ZV_DEBUG_PREFIX "Jt User  : "
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "framework/debug.h"
+#include "framework/printer_data_api.h"
+#include "framework/private_block.h"
+#include "pdev_internal.h"
+#include "platform/errors.h"
+#include "platform/fs.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
+#include "platform/strings.h"
+#include "platform/version.h"
+#include "render/print_job.h"
+#include "render/user_driver.h"
+
+namespace {
+
+constexpr DWORD kJobFlagEndOfDocument = 0x100;
+constexpr DWORD kJobFlagPreviewAsked = 0x200;
+constexpr DWORD kJobFlagOddDuplexPage = 0x400;
+constexpr DWORD kJobFlagBackSideEmpty = 0x800;
+constexpr DWORD kEntryFlagStarted = 0x80;
+
+// The job's pdMain block and its size (0 without one).
+BYTE* MainBlock(CPrintJob* pJob, DWORD* pcb) {
+  CApiPrinterData* pPd = pJob ? pJob->GetPrinterData() : nullptr;
+  PrivateBlockHeader* pMain = pPd ? pPd->GetMainPrivateData() : nullptr;
+  *pcb = pMain ? pMain->dwSize : 0;
+  return reinterpret_cast<BYTE*>(pMain);
+}
+
+template <class T>
+T MainValue(const BYTE* pMain, DWORD cbMain, size_t offset) {
+  return render_detail::BlockValue<T>(pMain, cbMain, offset);
+}
+
+// The per-user key of the printer: "Software\Morvade Quel\" and the
+// printer's name with every backslash replaced by a comma.
+std::u16string UserPrinterKey(LPCWSTR pszPrinterName) {
+  std::u16string name = pszPrinterName ? std::u16string(pszPrinterName) : std::u16string();
+  std::replace(name.begin(), name.end(), u'\\', u',');
+  return u"Software\\Morvade Quel\\" + name;
+}
+
+bool DeleteUserValue(LPCWSTR pszPrinterName, LPCWSTR pszValue) {
+  HKEY hKey = nullptr;
+  const std::u16string key = UserPrinterKey(pszPrinterName);
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_ALL_ACCESS, &hKey) != ERROR_SUCCESS) return false;
+  const LONG rc = RegDeleteValueW(hKey, pszValue);
+  RegCloseKey(hKey);
+  return rc == ERROR_SUCCESS;
+}
+
+}  // namespace
+
+bool CUserDriver::DrvSplStartPage(CPrintJob* pJob) {
+  if (!IsOwnJob(pJob)) return false;
+  // Print-management restrictions and machine policies on the first page
+  // come with the print policies; nothing is applied before they exist.
+  DWORD cbMain = 0;
+  BYTE* pMain = MainBlock(pJob, &cbMain);
+  if (!pMain) return false;
+  if (PageLimitReached(pJob)) return true;
+  if (MainValue<BYTE>(pMain, cbMain, 997)) pJob->StartPreviewPing();
+
+  // The virtual-mailbox choice of the printer-interface library.
+  CApiPrinterData* pPd = pJob->GetPrinterData();
+  BYTE bSelected = 0;
+  DWORD cb = sizeof(bSelected);
+  if (cbMain >= 478 && pPd->GetUserReg("ZvVMBisSelected", &bSelected, &cb))
+    pMain[477] = bSelected;
+  else
+    DebugPrint("CUserDriver::DrvSplStartPage(): Error #%d reading ZvVMBisSelected\n", static_cast<int>(GetLastError()));
+  BYTE entry[32] = {};
+  cb = sizeof(entry);
+  if (cbMain >= 444 + sizeof(entry) && pPd->GetUserReg("ZvVMBEntry", entry, &cb))
+    std::memcpy(pMain + 444, entry, sizeof(entry));
+  else
+    DebugPrint("CUserDriver::DrvSplStartPage(): Error #%d reading ZvVMBEntry\n", static_cast<int>(GetLastError()));
+
+  UserJobData* pData = FindJobData(pJob);
+  if (!pData) return false;
+  // Carbon-copy sets and the buffering file come with their own stages:
+  // the document is replayed at once.
+  if (pData->pPageTable && pData->dwEntryCount) {
+    const DWORD dwIndex = pData->nReplayPage > 0 ? static_cast<DWORD>(pData->nReplayPage - 1) : 0;
+    PageOrderEntry entryCopy = pData->pPageTable[std::min(dwIndex, pData->dwEntryCount - 1)];
+    DWORD* pFlags = pJob->GetFlagsWord();
+    if ((MainValue<WORD>(pMain, cbMain, 64) & 1) && (*pFlags & kJobFlagOddDuplexPage) &&
+        static_cast<DWORD>(pData->nReplayPage) == pData->dwEntryCount)
+      *pFlags |= kJobFlagBackSideEmpty;
+    entryCopy.dwFlags |= kEntryFlagStarted;
+    pJob->JobStartPage(static_cast<ULONGLONG>(entryCopy.dwPage) | (static_cast<ULONGLONG>(entryCopy.dwFlags) << 32));
+  } else {
+    pJob->JobStartPage(0);
+  }
+  return true;
+}
+
+bool CUserDriver::DrvSplEndPage(CPrintJob* pJob) {
+  if (!IsOwnJob(pJob)) return false;
+  if (PageLimitReached(pJob)) return true;
+  UserJobData* pData = FindJobData(pJob);
+  if (!pData) return false;
+  DWORD cbMain = 0;
+  BYTE* pMain = MainBlock(pJob, &cbMain);
+  DWORD* pFlags = pJob->GetFlagsWord();
+  if (MainValue<BYTE>(pMain, cbMain, 997)) *pFlags |= kJobFlagPreviewAsked;
+
+  CApiPrinterData* pPd = pJob->GetPrinterData();
+  LPCWSTR pszPrinter = pPd ? pPd->GetPrinterName() : nullptr;
+  for (LPCWSTR pszValue : {u"ZvVMBisSelected", u"ZvVMBEntry"})
+    if (!DeleteUserValue(pszPrinter, pszValue))
+      DebugPrint("CUserDriver::DrvSplEndPage(): a virtual-mailbox value was not deleted\n");
+
+  pJob->SetPageList(pData->pPageTable);
+  if (!IsOwnJob(pJob) || !FindJobData(pJob)) return false;
+  if (pData->bEmptyPagePending) {
+    pJob->JobEndPage(1);
+    pData->bEmptyPagePending = 0;
+  } else {
+    const bool bDuplex = (MainValue<WORD>(pMain, cbMain, 64) & 1) != 0;
+    if (JOB_INFO_2W* pInfo = pJob->GetJobInfo2()) {
+      const bool bSpooling = pInfo->pStatus != nullptr || (pInfo->Status & JOB_STATUS_SPOOLING) != 0;
+      if (!bSpooling && pInfo->TotalPages != 0) m_dwDuplexPageSum = pInfo->TotalPages + pInfo->PagesPrinted;
+      if (bDuplex && (m_dwDuplexPageSum & 1) && pInfo->PagesPrinted >= m_dwDuplexPageSum &&
+          pInfo->Size == m_dwLastJobSize) {
+        const bool bLayout = (MainValue<DWORD>(pMain, cbMain, 116) & 1) || (MainValue<DWORD>(pMain, cbMain, 128) & 1) ||
+                             (MainValue<DWORD>(pMain, cbMain, 148) & 1) || (MainValue<WORD>(pMain, cbMain, 68) & 1) ||
+                             (MainValue<WORD>(pMain, cbMain, 500) >= 2 && MainValue<WORD>(pMain, cbMain, 436) >= 2) ||
+                             MainValue<BYTE>(pMain, cbMain, 997);
+        if (!bLayout) {
+          if (!pData->bEndSeen && !bSpooling) return false;
+        } else if (!bSpooling && (!pData->bBufferingChosen || pData->bBuffering)) {
+          return false;
+        }
+      }
+      m_dwLastJobSize = pInfo->Size;
+    }
+    pJob->JobEndPage(0);
+  }
+  pJob->ReleaseRecordBuffer();
+  if ((MainValue<WORD>(pMain, cbMain, 64) & 1) && (*pFlags & kJobFlagOddDuplexPage)) *pFlags &= ~kJobFlagBackSideEmpty;
+  return true;
+}
+
+void CUserDriver::FinishJob(CPrintJob* pJob, UserJobData* pData) {
+  if (pData) {
+    auto it = std::find(m_jobData.begin(), m_jobData.end(), pData);
+    if (it != m_jobData.end()) m_jobData.erase(it);
+    FreeJobDataResources(pData);
+    delete pData;
+  }
+  auto it = std::find(m_jobs.begin(), m_jobs.end(), pJob);
+  if (it != m_jobs.end()) m_jobs.erase(it);
+  delete pJob;
+}
+
+bool CUserDriver::DrvSplEndDoc(CPrintJob* pJob) {
+  auto fail = [] {
+    SetLastError(ERROR_PRINT_CANCELLED);
+    return false;
+  };
+  if (!pJob) return fail();
+  if (!IsOwnJob(pJob)) {
+    // Start of document could not register it: it printed nothing.
+    if (UserJobData* pData = FindJobData(pJob)) {
+      m_jobData.erase(std::find(m_jobData.begin(), m_jobData.end(), pData));
+      delete pData;
+    }
+    delete pJob;
+    return true;
+  }
+  UserJobData* pData = FindJobData(pJob);
+  if (!pData) return fail();
+  pData->bEndSeen = 1;
+  *pJob->GetFlagsWord() |= kJobFlagEndOfDocument;
+
+  if (pData->bBuffering || pData->bFailed) {
+    // A document that was to be buffered but cannot be replayed.
+    DebugPrint("CUserDriver::DrvSplEndDoc(): the buffered document cannot be replayed\n");
+    DiscardJob(pJob);
+    return fail();
+  }
+  pJob->JobEndDoc();
+
+  CApiPrinterData* pPd = pJob->GetPrinterData();
+  PRINTER_SETUP* pSetup = pPd ? pPd->GetPrinterSetup() : nullptr;
+  if (!pSetup) {
+    DiscardJob(pJob);
+    return fail();
+  }
+
+  // PDF output to a port that is no file port: the PDF file is the output.
+  const auto* pSetupBytes = reinterpret_cast<const BYTE*>(pSetup);
+  if (pSetup->bPdlId == 7 && (pSetup->wPdfSaveFlags & 1)) {
+    std::u16string port;
+    HANDLE hPrinter = pJob->GetPrinterHandleRef()->hPrinter;
+    DWORD cbNeeded = 0;
+    GetPrinterW(hPrinter, 2, nullptr, 0, &cbNeeded);
+    if (cbNeeded) {
+      std::unique_ptr<BYTE[]> info(new (std::nothrow) BYTE[cbNeeded]);
+      if (info && GetPrinterW(hPrinter, 2, info.get(), cbNeeded, &cbNeeded)) {
+        LPCWSTR pszPort = reinterpret_cast<PRINTER_INFO_2W*>(info.get())->pPortName;
+        if (pszPort) port = pszPort;
+      }
+    }
+    const WORD wPdfState = render_detail::BlockValue<WORD>(pSetupBytes, sizeof(PRINTER_SETUP), 1916);
+    if (port.find(u"FILE") == std::u16string::npos && !(wPdfState & 1) && (pSetup->dwPdfOptions & 0xFF) == 0)
+      SetJobW(hPrinter, pJob->GetPrinterHandleRef()->dwJobId, 0, nullptr, JOB_CONTROL_DELETE);
+  }
+
+  FinishJob(pJob, pData);
+  return true;
+}
+
+void CUserDriver::DrvSplAbort(CPrintJob* pJob) {
+  if (!pJob) return;
+  UserJobData* pData = FindJobData(pJob);
+  if (!IsOwnJob(pJob)) {
+    if (pData) {
+      m_jobData.erase(std::find(m_jobData.begin(), m_jobData.end(), pData));
+      delete pData;
+    }
+    delete pJob;
+    return;
+  }
+  if (!pData) return;
+  m_jobData.erase(std::find(m_jobData.begin(), m_jobData.end(), pData));
+  FreeJobDataResources(pData);
+  delete pData;
+  CApiPrinterData* pPd = pJob->GetPrinterData();
+  if (PRINTER_SETUP* pSetup = pPd ? pPd->GetPrinterSetup() : nullptr) {
+    if (pSetup->bPdlId == 7) pJob->JobEndDoc();
+    m_jobs.erase(std::find(m_jobs.begin(), m_jobs.end(), pJob));
+    delete pJob;
+  }
+}
+
+DWORD CUserDriver::DrvGetGlyphMode(CPrintJob* pJob) {
+  if (!IsOwnJob(pJob)) return 0;
+  const std::u16string name = zv::ToLower(std::u16string(pJob->GetDocumentName()));
+  return name.find(u"microsoft word") != std::u16string::npos ? 1 : 0;
+}
+
+void CUserDriver::FreeJobDataResources(UserJobData* pData) {
+  if (!pData) return;
+  delete pData->plPageHeaderHigh;
+  pData->plPageHeaderHigh = nullptr;
+  std::free(pData->pPageTable);
+  pData->pPageTable = nullptr;
+  pData->dwEntryCount = 0;
+  std::free(pData->pSourceChangeMarks);
+  pData->pSourceChangeMarks = nullptr;
+  pData->pageRecords.clear();
+  for (HANDLE* ph : {&pData->hBufferFile, &pData->hCaptureFile}) {
+    if (*ph && *ph != INVALID_HANDLE_VALUE) CloseHandle(*ph);
+    *ph = nullptr;
+  }
+}
+
+bool CUserDriver::IsVistaOrLater() {
+  OSVERSIONINFOW info{};
+  info.dwOSVersionInfoSize = sizeof(info);
+  return GetVersionExW(&info) && info.dwMajorVersion > 5;
+}

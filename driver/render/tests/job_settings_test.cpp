@@ -1,0 +1,234 @@
+// Settings changes of the job: the page surface, the pending page, the
+// repaired paper choices and what the modules are told.
+#include <gtest/gtest.h>
+
+#include "job_module_test_support.h"
+#include "platform/settings.h"
+
+namespace {
+
+using jobtest::JobModuleTest;
+using Lines = std::vector<std::string>;
+
+constexpr size_t kPagesPerSheet = 500;
+constexpr size_t kPaperIndex = 376;
+constexpr size_t kScaling = 380;
+constexpr size_t kPaperChoice = 400;
+constexpr DWORD kFollowsPaper = 0x80000000u;
+constexpr WORD kOnePage = 1;
+
+class JobSettingsTest : public JobModuleTest {
+ protected:
+  void SetUp() override {
+    JobModuleTest::SetUp();
+    Put("FeatureSet1", Record(jobtest::kFsFile, "CTestMainFS", kModuleFlagStandard));
+    SetMain<WORD>(kPagesPerSheet, 1);
+  }
+  // Marks the current surface so that a new one can be told from it.
+  static void Mark(CPrintJob& job) { job.GetPageSurface()->GetBitmapInfo()->biXPelsPerMeter = 77; }
+  static bool Kept(CPrintJob& job) { return job.GetPageSurface()->GetBitmapInfo()->biXPelsPerMeter == 77; }
+};
+
+TEST_F(JobSettingsTest, PageSurfaceIsAGreyPageOfThePrintableSize) {
+  auto job = MakeJob();
+  job->DevModeChanged();
+  CObjBitmap* pSurface = job->GetPageSurface();
+  ASSERT_NE(pSurface, nullptr);
+  EXPECT_TRUE(pSurface->IsPageSurface());
+  EXPECT_EQ(pSurface->GetId(), -1);
+  EXPECT_EQ(pSurface->GetJob(), job.get());
+  const BITMAPINFOHEADER* h = pSurface->GetBitmapInfo();
+  EXPECT_EQ(h->biBitCount, 8);
+  EXPECT_EQ(h->biClrUsed, 256u);
+  EXPECT_EQ(h->biPlanes, 1);
+  SIZEL printable{};
+  ASSERT_TRUE(pd.GetPrintableSizeDevUnits(&printable, 0, job.get()));
+  EXPECT_EQ(h->biWidth, printable.cx);
+  EXPECT_EQ(h->biHeight, printable.cy);
+  EXPECT_EQ(printable.cx, 4800);
+  EXPECT_TRUE(pSurface->IsValid());
+  const RGBQUAD* c = pSurface->GetColorTable();
+  EXPECT_EQ(c[0x80].rgbRed, 0x80);
+  EXPECT_EQ(c[0x80].rgbBlue, 0x80);
+  EXPECT_EQ(c[255].rgbGreen, 255);
+  EXPECT_EQ(job->GetPageTransform()->fScale, 1.0f);
+}
+
+TEST_F(JobSettingsTest, OnePagePerSheetRemakesTheSurfaceAtEveryChange) {
+  auto job = MakeJob();
+  job->DevModeChanged();
+  Mark(*job);
+  job->DevModeChanged();
+  EXPECT_FALSE(Kept(*job));
+}
+
+TEST_F(JobSettingsTest, TwoPagesPerSheetKeepTheSurfaceUntilTheSheetIsFull) {
+  SetMain<WORD>(kPagesPerSheet, 2);
+  auto job = MakeJob();
+  job->DevModeChanged();
+  job->JobStartDoc(0);
+  job->JobStartPage(1);
+  job->JobEndPage(0);
+  Mark(*job);
+  job->DevModeChanged();
+  EXPECT_TRUE(Kept(*job));
+  job->JobStartPage(2);
+  job->JobEndPage(0);
+  job->DevModeChanged();
+  EXPECT_FALSE(Kept(*job));
+}
+
+TEST_F(JobSettingsTest, PendingPageIsEndedOnlyWithOnePagePerSheet) {
+  for (WORD pps : {1, 2}) {
+    SCOPED_TRACE(pps);
+    SetMain<WORD>(kPagesPerSheet, pps);
+    auto job = MakeJob();
+    job->DevModeChanged();
+    job->JobStartDoc(0);
+    job->JobStartPage(1);
+    *job->GetPageState() |= 0x4;  // started, not ended
+    log.clear();
+    job->DevModeChanged();
+    if (pps == 1) {
+      EXPECT_EQ(Calls("Main.EndPage"), (Lines{"Main.EndPage(0,0)", "Main.EndPage(1,0)"}));
+      EXPECT_EQ(*job->GetPageState() & 0x4, 0u);
+    } else {
+      EXPECT_TRUE(Calls("Main.EndPage").empty());
+      EXPECT_NE(*job->GetPageState() & 0x4, 0u);
+    }
+    EXPECT_EQ(Calls("Main.DevModeChanged").size(), 1u);
+  }
+}
+
+TEST_F(JobSettingsTest, LargePaperFollowingThePrintSizeMovesToTheFirstA4) {
+  devmode = rtest::BuildDevMode(600, 600, 1, 0);
+  reinterpret_cast<DEVMODEW*>(devmode.data())->dmPaperSize = 8;
+  pd.UseDevMode(devmode);
+  SetMain<DWORD>(kScaling, kFollowsPaper);
+  SetMain<WORD>(kPaperIndex, 2);
+  auto job = MakeJob();
+  job->DevModeChanged();
+  EXPECT_EQ(GetMain<WORD>(kPaperIndex), 3);  // the first record with paper id 9
+  EXPECT_EQ(GetMain<DWORD>(kScaling) & kFollowsPaper, 0u);
+}
+
+TEST_F(JobSettingsTest, StandInPaperTakesLetterOrA4ByChoiceAndLanguage) {
+  struct Case {
+    WORD wMode;
+    WORD wLanguage;
+    WORD wIndex;
+  } cases[] = {{0, 1033, 1}, {0, 1031, 3}, {1, 1033, 6}, {2, 1033, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.wMode << "/" << c.wLanguage);
+    pd.wLanguage = c.wLanguage;
+    SetMain<WORD>(kPaperIndex, 0);  // paper id 293
+    SetMain<WORD>(kPaperChoice, c.wMode);
+    SetMain<DWORD>(kScaling, 0);
+    auto job = MakeJob();
+    job->DevModeChanged();
+    EXPECT_EQ(GetMain<WORD>(kPaperIndex), c.wIndex);
+  }
+}
+
+TEST_F(JobSettingsTest, ColourPageSurfaceNeedsQualityModelModeAndRasterSetup) {
+  struct Case {
+    const char* name;
+    WORD wQuality;
+    DWORD dwCaps190;
+    WORD wColorMode;
+    DWORD dwRaster;
+    WORD wBits;
+  } cases[] = {
+      {"all", 1, 1, 0, 1, 24},
+      {"mono quality", 0, 1, 0, 1, 8},
+      {"mono model", 1, 0, 0, 1, 8},
+      {"no raster", 1, 1, 0, 0, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rtest::ModelOptions o;
+    o.dwFlags190 = c.dwCaps190;
+    mdtest::ModelImage image = jobtest::JobModel(o);
+    pd.UseImage(image);
+    devmode = rtest::BuildDevMode(600, 600, 1, c.wQuality);
+    pd.UseDevMode(devmode);
+    SetMain<WORD>(kPagesPerSheet, 1);
+    SetMain<WORD>(408, c.wColorMode);
+    pd.UseSetup();
+    pd.setup.bPdlId = jobtest::kPdlId;
+    pd.setup.dwRasterFlags = c.dwRaster;
+    auto job = MakeJob();
+    job->DevModeChanged();
+    ASSERT_NE(job->GetPageSurface(), nullptr);
+    EXPECT_EQ(job->GetPageSurface()->GetBitmapInfo()->biBitCount, c.wBits);
+  }
+}
+
+TEST_F(JobSettingsTest, MonochromeModeKeepsTheGreySurfaceAndTheBackupsModeWins) {
+  rtest::ModelOptions o;
+  o.dwFlags190 = 1;
+  mdtest::ModelImage image = jobtest::JobModel(o);
+  pd.UseImage(image);
+  devmode = rtest::BuildDevMode(600, 600, 1, 1);
+  pd.UseDevMode(devmode);
+  SetMain<WORD>(kPagesPerSheet, 1);
+  SetMain<WORD>(408, 2);
+  pd.UseSetup();
+  pd.setup.bPdlId = jobtest::kPdlId;
+  pd.setup.dwRasterFlags = 1;
+  auto job = MakeJob();
+  job->DevModeChanged();  // keeps a backup with mode 2
+  EXPECT_EQ(job->GetPageSurface()->GetBitmapInfo()->biBitCount, 8);
+  SetMain<WORD>(408, 0);
+  job->DevModeChanged();
+  EXPECT_EQ(GetMain<WORD>(408) & 7, 2);
+  EXPECT_EQ(job->GetPageSurface()->GetBitmapInfo()->biBitCount, 8);
+}
+
+TEST_F(JobSettingsTest, ExcelWithDuplexDefaultTakesTheBookletFromTheBackup) {
+  const DWORD one = 1;
+  ASSERT_EQ(SetPrinterDataW(hPrinter, u"ZVDuplexDefault", REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  struct Case {
+    const char* host;
+    WORD wBooklet;
+    WORD wDuplex;
+  } cases[] = {{"C:\\Program Files\\Office\\EXCEL.EXE", 1, 3}, {"C:\\Program Files\\Office\\WINWORD.EXE", 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host);
+    zv::settings::ScopedSetting host(zv::loader::kHostImageSetting, c.host);
+    jobtest::CJobPrinterData data;
+    ASSERT_TRUE(data.Setup(hPrinter, nullptr, CPrinterData::kPlatformX64, true, true, this, false));
+    data.UseDevMode(devmode);
+    auto main = [&]() { return reinterpret_cast<BYTE*>(data.GetMainPrivateData()); };
+    std::memcpy(main() + kPagesPerSheet, &kOnePage, 2);
+    const WORD on = 1, off = 0, simplex = 1;
+    std::memcpy(main() + 68, &on, 2);
+    auto job = MakeJob();
+    ASSERT_TRUE(job->SetPrinterData(&data));
+    job->DevModeChanged();  // keeps the backup, booklet on
+    std::memcpy(main() + 68, &off, 2);
+    std::memcpy(main() + 66, &simplex, 2);
+    job->DevModeChanged();
+    WORD booklet = 0, duplex = 0;
+    std::memcpy(&booklet, main() + 68, 2);
+    std::memcpy(&duplex, main() + 66, 2);
+    EXPECT_EQ(booklet & 1, c.wBooklet);
+    EXPECT_EQ(duplex & 0x3FFF, c.wDuplex);
+    const BYTE* backup = reinterpret_cast<BYTE*>(data.FindMainPrivateData(data.GetDevModeBackup()));
+    ASSERT_NE(backup, nullptr);
+    std::memcpy(&duplex, backup + 66, 2);
+    EXPECT_EQ(c.wBooklet == 1, (duplex & 0x3FFF) == 3);
+    job->SetPrinterData(&pd);
+  }
+}
+
+TEST_F(JobSettingsTest, SetPrinterDataTakesAnObjectTheCallerKeeps) {
+  auto job = MakeJob();
+  jobtest::CJobPrinterData other;
+  EXPECT_TRUE(job->SetPrinterData(&other));
+  EXPECT_EQ(job->GetPrinterData(), &other);
+  EXPECT_EQ(job->GetFlags() & kJobFlagOwnPrinterData, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// Pages, end of document and abort in the user driver, and the
+// start-of-document record that starts the job.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/fs.h"
+#include "platform/strings.h"
+#include "render/jthd_record.h"
+#include "user_driver_test_support.h"
+
+namespace {
+
+using UserDriverPagesTest = utest::UserDriverTest;
+
+// A start-of-document record with the name and the DEVMODE.
+std::vector<BYTE> StartDocRecord(const std::u16string& name) {
+  const std::vector<BYTE> devmode = rtest::BuildDevMode(600, 600, 1, 0);
+  const auto* pDevMode = reinterpret_cast<const DEVMODEW*>(devmode.data());
+  const DWORD cbDevMode = pDevMode->dmSize + pDevMode->dmDriverExtra;
+  std::vector<BYTE> record(sizeof(JtHdStartDoc) + cbDevMode, 0);
+  JtHdRecord hdr{kJtHdTag, static_cast<DWORD>(record.size()), kJtHdStartDoc, 0};
+  std::memcpy(record.data(), &hdr, sizeof(hdr));
+  std::memcpy(record.data() + offsetof(JtHdStartDoc, szDocName), name.data(),
+              std::min(name.size(), kJtHdDocNameChars - 1) * 2);
+  std::memcpy(record.data() + sizeof(JtHdStartDoc), pDevMode, cbDevMode);
+  return record;
+}
+
+TEST_F(UserDriverPagesTest, GlyphModeFollowsTheDocumentName) {
+  Model(0, 0);
+  CPrintJob* pJob = Start();
+  ASSERT_NE(pJob, nullptr);
+  const std::pair<const char16_t*, DWORD> cases[] = {
+      {u"Microsoft Word - report.docx", 1}, {u"MICROSOFT WORD", 1}, {u"Word document", 0}, {u"microsoftword", 0}};
+  for (auto [name, mode] : cases) {
+    zv::StrCopy(pJob->GetDocumentName(), 260, name);
+    EXPECT_EQ(driver.DrvGetGlyphMode(pJob), mode) << zv::Utf16ToUtf8(name);
+  }
+  EXPECT_EQ(driver.DrvGetGlyphMode(nullptr), 0u);
+}
+
+TEST_F(UserDriverPagesTest, PagesAndEndOfDocument) {
+  Model(0, 0);
+  CPrintJob* pJob = Start();
+  ASSERT_NE(pJob, nullptr);
+  const std::vector<BYTE> record = StartDocRecord(u"Two pages");
+  ASSERT_EQ(driver.DataStartDoc(pJob, record.data(), static_cast<DWORD>(record.size())), record.size());
+  EXPECT_STREQ(zv::Utf16ToUtf8(pJob->GetDocumentName()).c_str(), "Two pages");
+  EXPECT_TRUE(driver.FindJobData(pJob)->bStartDocHandled);
+  for (int page = 0; page < 2; ++page) {
+    EXPECT_TRUE(driver.DrvSplStartPage(pJob));
+    EXPECT_TRUE(driver.DrvSplEndPage(pJob));
+  }
+  EXPECT_EQ(pJob->GetPageNumber(), 2);
+  EXPECT_TRUE(driver.DrvSplEndDoc(pJob));
+  EXPECT_TRUE(driver.GetJobs().empty());
+  // Pages of a job the user driver does not know fail.
+  EXPECT_FALSE(driver.DrvSplStartPage(pJob));
+}
+
+TEST_F(UserDriverPagesTest, FailingEndOfDocumentCancelsAndDiscards) {
+  Model(0, 0);
+  CPrintJob* pJob = Start();
+  ASSERT_NE(pJob, nullptr);
+  driver.FindJobData(pJob)->bBuffering = 1;
+  driver.FindJobData(pJob)->bFailed = 1;
+  SetLastError(0);
+  EXPECT_FALSE(driver.DrvSplEndDoc(pJob));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+  EXPECT_TRUE(driver.GetJobs().empty());
+}
+
+TEST_F(UserDriverPagesTest, PdfOutputDeletesTheSpoolerJobUnlessThePortIsAFile) {
+  setup.bPdlId = 7;
+  setup.wPdfSaveFlags = 1;
+  StoreSetup();
+  Model(0, 0);
+  for (const char16_t* port : {u"LPT1:", u"FILE:"}) {
+    std::vector<BYTE> info;
+    DWORD cb = 0;
+    GetPrinterW(hPrinter, 2, nullptr, 0, &cb);
+    info.resize(cb);
+    ASSERT_TRUE(GetPrinterW(hPrinter, 2, info.data(), cb, &cb));
+    reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pPortName = const_cast<LPWSTR>(port);
+    ASSERT_TRUE(SetPrinterW(hPrinter, 2, info.data(), 0));
+
+    CPrintJob* pJob = Start();
+    ASSERT_NE(pJob, nullptr);
+    EXPECT_TRUE(driver.DrvSplEndDoc(pJob));
+    zv::spooler::JobRecord job;
+    ASSERT_TRUE(zv::spooler::FindJob(jobId, &job));
+    EXPECT_EQ((job.status & JOB_STATUS_DELETED) != 0, port[0] == u'L') << zv::Utf16ToUtf8(port);
+    if (port[0] == u'L') {
+      // A new spooler job for the next round.
+      EndDocPrinter(hJobPrinter);
+      DOC_INFO_1W doc{const_cast<LPWSTR>(u"doc"), nullptr, nullptr};
+      jobId = StartDocPrinterW(hJobPrinter, 1, reinterpret_cast<LPBYTE>(&doc));
+      ASSERT_NE(jobId, 0u);
+    }
+  }
+}
+
+TEST_F(UserDriverPagesTest, AbortGivesTheJobUp) {
+  Model(0, 0);
+  CPrintJob* pJob = Start();
+  ASSERT_NE(pJob, nullptr);
+  driver.DrvSplAbort(pJob);
+  EXPECT_TRUE(driver.GetJobs().empty());
+  EXPECT_EQ(driver.FindJobData(pJob), nullptr);
+}
+
+// The custom-settings file of a document name is read only from the user's
+// temporary folder, and only that file is deleted.
+class CustomSettingsTest : public utest::UserDriverTest {
+ protected:
+  std::filesystem::path TempFolder() {
+    WCHAR szTemp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, szTemp);
+    std::filesystem::path temp = zv::fs::ToHostPath(std::u16string(szTemp));
+    if (!temp.has_filename()) temp = temp.parent_path();
+    std::filesystem::create_directories(temp);
+    return temp;
+  }
+  // A settings file whose media type (+40) is 77 and whose bytes count up.
+  static void WriteSettings(const std::filesystem::path& path, size_t size) {
+    std::vector<BYTE> bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<BYTE>(i * 7);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+  // Runs a start-of-document record; the job's custom block.
+  std::vector<BYTE> Run(const std::u16string& name, std::u16string* pTitle) {
+    CPrintJob* pJob = Start();
+    if (!pJob) return {};
+    const std::vector<BYTE> record = StartDocRecord(name);
+    driver.DataStartDoc(pJob, record.data(), static_cast<DWORD>(record.size()));
+    *pTitle = pJob->GetDocumentName();
+    std::vector<BYTE> block = driver.FindJobData(pJob)->customBlock;
+    driver.DiscardJob(pJob);
+    return block;
+  }
+};
+
+TEST_F(CustomSettingsTest, NamesThatCarryASettingsFile) {
+  Model(0, 0);
+  const std::filesystem::path temp = TempFolder();
+  const std::u16string tempWin = zv::fs::ToWindowsPath(temp);
+  const std::filesystem::path other = temp.parent_path() / "elsewhere";
+  std::filesystem::create_directories(other);
+  const std::u16string otherWin = zv::fs::ToWindowsPath(other);
+
+  struct Case {
+    std::u16string name;
+    std::filesystem::path file;  // written before the run
+    size_t fileSize;
+    bool read;
+    const char16_t* title;
+    bool fileGone;
+  };
+  const Case cases[] = {
+      {u"1024" + tempWin + u"\\job.cfg#Quarterly report#VQJ#", temp / "job.cfg", 1024, true, u"Quarterly report", true},
+      {u"4096" + tempWin + u"\\job.cfg#Big#VQJ#", temp / "job.cfg", 3000, true, u"Big", true},
+      {u"0" + tempWin + u"\\job.cfg#Title#VQJ#", temp / "job.cfg", 1024, false, nullptr, false},
+      {u"Report" + tempWin + u"\\job.cfg#Title#VQJ#", temp / "job.cfg", 1024, false, nullptr, false},
+      {u"X#JavaPellan#", {}, 0, false, nullptr, false},
+      {u"1024" + tempWin + u"\\missing.cfg#Missing#VQJ#", {}, 0, false, u"Missing", false},
+      {u"1024" + otherWin + u"\\job.cfg#Outside#VQJ#", other / "job.cfg", 1024, false, u"Outside", false},
+      {u"1024" + tempWin + u"\\sub\\job.cfg#Deeper#VQJ#", temp / "sub" / "job.cfg", 1024, false, u"Deeper", false},
+      {u"1024" + tempWin + u"\\..\\elsewhere\\job.cfg#Dots#VQJ#", other / "job.cfg", 1024, false, u"Dots", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(zv::Utf16ToUtf8(c.name));
+    if (!c.file.empty()) {
+      std::filesystem::create_directories(c.file.parent_path());
+      WriteSettings(c.file, c.fileSize);
+    }
+    std::u16string title;
+    const std::vector<BYTE> block = Run(c.name, &title);
+    EXPECT_EQ(title, c.title ? std::u16string(c.title) : c.name);
+    if (c.read) {
+      ASSERT_EQ(block.size(), 1024u);
+      EXPECT_EQ(block[1023], static_cast<BYTE>(1023 * 7));
+    } else {
+      EXPECT_TRUE(block.empty());
+    }
+    if (!c.file.empty()) {
+      EXPECT_EQ(!std::filesystem::exists(c.file), c.fileGone);
+    }
+    std::error_code ec;
+    std::filesystem::remove(c.file, ec);
+  }
+}
+
+TEST_F(CustomSettingsTest, ALinkInTheTemporaryFolderIsNotFollowed) {
+  Model(0, 0);
+  const std::filesystem::path temp = TempFolder();
+  const std::filesystem::path target = temp.parent_path() / "precious.cfg";
+  WriteSettings(target, 1024);
+  const std::filesystem::path link = temp / "link.cfg";
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink(target, link);
+  std::u16string title;
+  EXPECT_TRUE(Run(u"1024" + zv::fs::ToWindowsPath(link) + u"#Linked#VQJ#", &title).empty());
+  EXPECT_TRUE(std::filesystem::exists(target));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  std::filesystem::remove(link);
+  std::filesystem::remove(target);
+}
+
+}  // namespace

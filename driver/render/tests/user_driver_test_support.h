@@ -1,0 +1,80 @@
+// A user driver on the test printer with an open spooler job, for the
+// tests of start of document, pages and end of document.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "framework/job_entry_lists.h"
+#include "framework/printer_data.h"
+#include "pdev_test_support.h"
+#include "platform/spooler.h"
+#include "render/print_job.h"
+#include "render/user_driver.h"
+
+namespace utest {
+
+// Gives the printer a default DEVMODE that carries pdMain.
+inline void SetDefaultDevMode(HANDLE hPrinter) {
+  std::vector<BYTE> devmode = rtest::BuildDevMode(600, 600, 1, 0);
+  std::vector<BYTE> info;
+  DWORD cb = 0;
+  GetPrinterW(hPrinter, 2, nullptr, 0, &cb);
+  info.resize(cb);
+  ASSERT_TRUE(GetPrinterW(hPrinter, 2, info.data(), cb, &cb));
+  reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
+  ASSERT_TRUE(SetPrinterW(hPrinter, 2, info.data(), 0));
+}
+
+class UserDriverTest : public rtest::RenderPrinterTest {
+ protected:
+  void SetUp() override {
+    RenderPrinterTest::SetUp();
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(rtest::kPrinter, &hJobPrinter, &defaults));
+    DOC_INFO_1W doc{const_cast<LPWSTR>(u"doc"), nullptr, nullptr};
+    jobId = StartDocPrinterW(hJobPrinter, 1, reinterpret_cast<LPBYTE>(&doc));
+    ASSERT_NE(jobId, 0u);
+    SetDefaultDevMode(hPrinter);
+    pd = std::make_unique<CPrinterData>();
+    ASSERT_TRUE(pd->Setup(hPrinter, rtest::kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
+  }
+  void TearDown() override {
+    for (CPrintJob* p : std::vector<CPrintJob*>(driver.GetJobs())) driver.DiscardJob(p);
+    pd.reset();
+    EndDocPrinter(hJobPrinter);
+    ClosePrinter(hJobPrinter);
+    RenderPrinterTest::TearDown();
+  }
+  // A model header with the login and code switches of the test.
+  void Model(WORD wMaxUserName, WORD wExtUserLogin, DWORD dw214 = 0) {
+    mdtest::ModelImage image = rtest::BuildModel();
+    image.Put<DWORD>(214, dw214);
+    image.Put<WORD>(226, 0x1234);
+    image.Put<WORD>(258, wExtUserLogin);
+    image.Put<WORD>(298, wMaxUserName);
+    WriteModel(image);
+  }
+  CPrintJob* Start() { return driver.DrvSplStartDoc(hJobPrinter, jobId, &setup); }
+  PRINTER_SETUP* JobSetup(CPrintJob* pJob) { return pJob->GetPrinterData()->GetPrinterSetup(); }
+  void QueueLogins(std::initializer_list<std::pair<const char16_t*, const char16_t*>> logins) {
+    CUserLoginList list;
+    for (auto [user, password] : logins) ASSERT_TRUE(list.AddTail(user, password));
+    ASSERT_TRUE(pd->SaveUserLoginList(&list));
+  }
+  bool UserValue(const char* pszName, std::vector<BYTE>* pOut, DWORD cb) {
+    pOut->assign(cb, 0);
+    return pd->GetUserReg(pszName, pOut->data(), &cb);
+  }
+
+  HANDLE hJobPrinter = nullptr;
+  DWORD jobId = 0;
+  std::unique_ptr<CPrinterData> pd;
+  CUserDriver driver;
+};
+
+}  // namespace utest
