@@ -1,5 +1,6 @@
 // CPlugInUtil: printer names, DEVMODE, paper, private block and feature
 // settings of the job, for a plug-in's feature set.
+#include "framework/byte_fields.h"
 #include "framework/plugin_util.h"
 
 #include <cstring>
@@ -28,14 +29,6 @@ constexpr DWORD kNupSheetTurned = 1u << 3;
 constexpr WORD kBookletOn = 1u << 0;
 constexpr int kBookletLayoutShift = 14;
 
-// A field of pdMain, 0 when it lies beyond the block.
-template <typename T>
-T MainField(const PrivateBlockHeader* pMain, DWORD offset) {
-  T value{};
-  if (pMain && offset <= pMain->dwSize && sizeof(T) <= pMain->dwSize - offset)
-    std::memcpy(&value, reinterpret_cast<const BYTE*>(pMain) + offset, sizeof(T));
-  return value;
-}
 
 std::string ToAnsi(LPCWSTR psz) {
   if (!psz) return {};
@@ -145,9 +138,9 @@ const PlugInPaperInfo* CPlugInUtil::GetDestPaperInfo() {
   if (!pDevMode) return nullptr;
   SHORT sOrientation = pDevMode->dmOrientation;
   const PrivateBlockHeader* pMain = m_pPrinterData->GetMainPrivateData();
-  const WORD wBooklet = MainField<WORD>(pMain, kMainBookletFlags);
+  const WORD wBooklet = zv::BlockField<WORD>(pMain, kMainBookletFlags);
   const bool bBookletLayout1 = (wBooklet & kBookletOn) && (wBooklet >> kBookletLayoutShift) == 1;
-  if (MainField<WORD>(pMain, kMainPagesPerSheet) > 1 && (MainField<DWORD>(pMain, kMainNupFlags) & kNupSheetTurned) &&
+  if (zv::BlockField<WORD>(pMain, kMainPagesPerSheet) > 1 && (zv::BlockField<DWORD>(pMain, kMainNupFlags) & kNupSheetTurned) &&
       !bBookletLayout1)
     sOrientation = sOrientation == kPortrait ? kLandscape : kPortrait;
   if (!FillPaperInfo(&m_destPaper, m_pPrinterData->GetDestMediaSize(), sOrientation)) return nullptr;

@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "framework/byte_fields.h"
 #include "framework/debug.h"
 #include "framework/modeldata/record.h"
 #include "framework/password_cipher.h"
@@ -77,18 +78,6 @@ constexpr UINT kMsgLoginMismatch = 9053;
 constexpr UINT kCaptionOem = 9040;
 constexpr UINT kCaptionDefault = 8700;
 constexpr DWORD kMessageChars = 260;
-
-template <typename T>
-T Get(const BYTE* pRecord, DWORD offset) {
-  T value{};
-  std::memcpy(&value, pRecord + offset, sizeof(T));
-  return value;
-}
-
-template <typename T>
-void Put(BYTE* pRecord, DWORD offset, T value) {
-  std::memcpy(pRecord + offset, &value, sizeof(T));
-}
 
 PDMAIN* AsPdMain(PrivateBlockHeader* pBlock) {
   return pBlock && pBlock->dwSize >= kPdMainSize ? reinterpret_cast<PDMAIN*>(pBlock) : nullptr;
@@ -232,16 +221,16 @@ void CPrinterData::SaveQPVCachedInfoToRegistry(CApiPolicyMgr* pPolicy, BYTE bLog
   if (PolicyNumber(pPolicy, kPolicyForceDuplex) == 1) dwFlags |= 1u << 6;
   if (IsMailProcess(m_szProcessPath) && dwOutlook != 0) dwFlags |= 1u << 7;
   if (PolicyNumber(pPolicy, kPolicyRestrictCarbonCopy) == 1) dwFlags |= 1u << 8;
-  Put<DWORD>(record, kFlagsOffset, dwFlags);
-  Put<WORD>(record, kPrintSizeOffset, (dwFlags & (1u << 2)) ? static_cast<WORD>(dwPrintSize) : 0);
+  zv::WriteAt<DWORD>(record, kFlagsOffset, dwFlags);
+  zv::WriteAt<WORD>(record, kPrintSizeOffset, (dwFlags & (1u << 2)) ? static_cast<WORD>(dwPrintSize) : 0);
   record[kNupOffset] = dwNup == 0 ? 1 : (dwFlags & (1u << 3)) ? static_cast<BYTE>(dwNup) : 0;
-  Put<WORD>(record, kOutlookOffset, (dwFlags & (1u << 7)) ? static_cast<WORD>(dwOutlook) : 0);
+  zv::WriteAt<WORD>(record, kOutlookOffset, (dwFlags & (1u << 7)) ? static_cast<WORD>(dwOutlook) : 0);
 
   const ULONGLONG qwNow = NowFileTime();
   const ULONGLONG qwHours = PolicyNumber(pPolicy, kPolicyOfflineHours);
   const ULONGLONG qwValid = qwHours * kFileTimeHour;  // at most 2^32 hours: no overflow
   const ULONGLONG qwExpiry = qwValid > kLatestFileTime - qwNow ? kLatestFileTime : qwNow + qwValid;
-  Put<ULONGLONG>(record, kExpiryOffset, qwExpiry);
+  zv::WriteAt<ULONGLONG>(record, kExpiryOffset, qwExpiry);
   PrintTime("SaveQPVCachedInfoToRegistry :: Current Time = %d-%d-%d %d:%d:%d\n", qwNow);
   PrintTime("SaveQPVCachedInfoToRegistry :: Cached Time = %d-%d-%d %d:%d:%d\n", qwExpiry);
 
@@ -278,7 +267,7 @@ bool CPrinterData::LoadQPVCachedInfoFromRegistry(PrivateBlockHeader* pBlock, BYT
     return bResult;
   };
 
-  const ULONGLONG qwExpiry = Get<ULONGLONG>(record, kExpiryOffset);
+  const ULONGLONG qwExpiry = zv::ReadAt<ULONGLONG>(record, kExpiryOffset);
   const ULONGLONG qwNow = NowFileTime();
   PrintTime("LoadQPVCachedInfoFromRegistry :: Cached Time = %d-%d-%d %d:%d:%d\n", qwExpiry);
   PrintTime("LoadQPVCachedInfoFromRegistry :: Current Time = %d-%d-%d %d:%d:%d\n", qwNow);
@@ -330,12 +319,12 @@ bool CPrinterData::LoadQPVCachedInfoFromRegistry(PrivateBlockHeader* pBlock, BYT
   std::memcpy(v.wszUsernameVqpm, user.data(), user.size() * sizeof(char16_t));
   std::memcpy(v.bPasswordVqpm, credential, kSecretWidth);
   explicit_bzero(credential, sizeof(credential));
-  v.dwPolicyFlags = (v.dwPolicyFlags & ~kPolicyBits) | (Get<DWORD>(record, kFlagsOffset) & kPolicyBits);
-  v.wPrintSize = Get<WORD>(record, kPrintSizeOffset);
+  v.dwPolicyFlags = (v.dwPolicyFlags & ~kPolicyBits) | (zv::ReadAt<DWORD>(record, kFlagsOffset) & kPolicyBits);
+  v.wPrintSize = zv::ReadAt<WORD>(record, kPrintSizeOffset);
   v.bNup = record[kNupOffset];
-  v.wOutlookPageLimit = Get<WORD>(record, kOutlookOffset);
+  v.wOutlookPageLimit = zv::ReadAt<WORD>(record, kOutlookOffset);
   pMain->dwVqpmLimitFlags =
-      (pMain->dwVqpmLimitFlags & ~kLimitFlagBits) | (Get<DWORD>(record, kLimitFlagsOffset) & kLimitFlagBits);
+      (pMain->dwVqpmLimitFlags & ~kLimitFlagBits) | (zv::ReadAt<DWORD>(record, kLimitFlagsOffset) & kLimitFlagBits);
   std::memcpy(&pMain->dVqpmAmount1, record + kAmount1Offset, sizeof(double));
   std::memcpy(&pMain->dVqpmAmount2, record + kAmount2Offset, sizeof(double));
   std::memcpy(pMain->bVqpmColorPermissions, record + kColorBytesOffset, sizeof(pMain->bVqpmColorPermissions));

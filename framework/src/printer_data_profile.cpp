@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/byte_fields.h"
 #include "framework/debug.h"
 #include "framework/devmode_check.h"
 #include "framework/modeldata/record.h"
@@ -152,18 +153,6 @@ void MergeBlocks(Area f, Area lookup, Area source) {
     if (const PrivateBlockHeader* pWhole = FindBlock(source, wMainID, wSubID, false))
       ReplaceBlock(f, pDefault, pWhole);
   }
-}
-
-template <typename T>
-T ReadAt(const void* p, size_t offset) {
-  T value{};
-  std::memcpy(&value, static_cast<const BYTE*>(p) + offset, sizeof(T));
-  return value;
-}
-
-template <typename T>
-void WriteAt(void* p, size_t offset, T value) {
-  std::memcpy(static_cast<BYTE*>(p) + offset, &value, sizeof(T));
 }
 
 // pdMain of a DEVMODE in a buffer, when it is there whole.
@@ -382,7 +371,7 @@ void CPrinterData::RestorePlugInsProfile(DEVMODEW* pProfile, DWORD cbProfile) {
   if (pSetup && pSetup->bPdlId == kPdlIdPdf) {
     auto clear = [&](WORD wMainID, DWORD dwOffset) {
       PrivateBlockHeader* pBlock = FindBlock(freshArea, wMainID, 0, true);
-      if (pBlock && pBlock->dwSize >= dwOffset + sizeof(DWORD)) WriteAt<DWORD>(pBlock, dwOffset, 0);
+      if (pBlock && pBlock->dwSize >= dwOffset + sizeof(DWORD)) zv::WriteAt<DWORD>(pBlock, dwOffset, 0);
     };
     clear(kBlockIdPrologEpilog, kPrologEpilogOnOffset);
     clear(kBlockIdSecurityWatermark, kSecurityOnOffset);
@@ -429,8 +418,8 @@ void CPrinterData::RestorePlugInsProfile(DEVMODEW* pProfile, DWORD cbProfile) {
   PrivateBlockHeader* pWatermark = FindBlock(freshArea, kBlockIdWatermark, 0, true);
   if (pWatermark && pWatermark->wVersion < kWatermarkModeVersion &&
       pWatermark->dwSize >= kWatermarkModeOffset + sizeof(DWORD)) {
-    const DWORD dwMode = ReadAt<DWORD>(pWatermark, kWatermarkModeOffset);
-    if (dwMode < kWatermarkModeCount) WriteAt<DWORD>(pWatermark, kWatermarkModeOffset, 3 - dwMode);
+    const DWORD dwMode = zv::ReadAt<DWORD>(pWatermark, kWatermarkModeOffset);
+    if (dwMode < kWatermarkModeCount) zv::WriteAt<DWORD>(pWatermark, kWatermarkModeOffset, 3 - dwMode);
   }
 
   if (cbDeclared < cbDefault)
@@ -467,7 +456,7 @@ bool CPrinterData::ProfileSaveDefaultDevMode(INT nMode) {
     const DWORD cbDefault = GetDevModeSizeW();
     if (cbDefault > m_cbDevmode || cbDefault < kDevModeWPublicSize) return false;
     if (PrivateAreaSizeOf(pDefault) < kPrivateBlockHeaderSize ||
-        ReadAt<WORD>(GetPrivateArea(pDefault), offsetof(PrivateBlockHeader, wMainID)) == 0)
+        zv::ReadAt<WORD>(GetPrivateArea(pDefault), offsetof(PrivateBlockHeader, wMainID)) == 0)
       return true;  // no private data
     if (bKeepMark && PrivateAreaSizeOf(pDefault) >= kUniversalKeepMarkArea) {
       if (PDMAIN* pMain = MainOf(pDefault, cbDefault)) pMain->dwFlags |= kTrueTypeMarkBit;

@@ -15,6 +15,7 @@
 #include <new>
 #include <string_view>
 
+#include "framework/byte_fields.h"
 #include "framework/debug.h"
 #include "framework/password_cipher.h"
 #include "framework/printer_data.h"
@@ -56,13 +57,6 @@ constexpr DWORD kSetupHeaderBytes = 8;
 
 BYTE* Bytes(PRINTER_SETUP* p) { return reinterpret_cast<BYTE*>(p); }
 
-template <typename T>
-T ReadAt(const BYTE* p, size_t offset) {
-  T value{};
-  std::memcpy(&value, p + offset, sizeof(T));
-  return value;
-}
-
 bool ContainsView(LPCWSTR psz, std::u16string_view needle) {
   return psz && zv::Find(std::u16string_view(psz), needle) != std::u16string_view::npos;
 }
@@ -78,8 +72,8 @@ void CurrentSaveStamp(DWORD* pdwDate, DWORD* pdwTime) {
 
 // The save stamp as one number, the date word high.
 ULONGLONG SaveStampOf(const BYTE* pRecord) {
-  return (static_cast<ULONGLONG>(ReadAt<DWORD>(pRecord, offsetof(PRINTER_SETUP, dwSaveDate))) << 32) |
-         ReadAt<DWORD>(pRecord, offsetof(PRINTER_SETUP, dwSaveTime));
+  return (static_cast<ULONGLONG>(zv::ReadAt<DWORD>(pRecord, offsetof(PRINTER_SETUP, dwSaveDate))) << 32) |
+         zv::ReadAt<DWORD>(pRecord, offsetof(PRINTER_SETUP, dwSaveTime));
 }
 
 // A stored setup value, read into a zero-filled buffer of at least
@@ -123,7 +117,7 @@ DWORD StoredSetupVersion(CPrinterData& pd, SetupSource source, LPCSTR pszName) {
   if (!ReadStoredSetup(pd, source, pszName, StoredSize(pd, source, pszName), &stored) ||
       stored.cbRead < kSetupHeaderBytes)
     return 0;
-  return ReadAt<DWORD>(stored.pBytes.get(), offsetof(PRINTER_SETUP, dwVersion));
+  return zv::ReadAt<DWORD>(stored.pBytes.get(), offsetof(PRINTER_SETUP, dwVersion));
 }
 
 }  // namespace
@@ -412,8 +406,8 @@ void CopyOldPassword(BYTE* pDest, const BYTE* pSource, int width) {
 }
 
 void CopyBits16(BYTE* pDest, const BYTE* pSource, size_t offset, WORD mask) {
-  const WORD wDest = ReadAt<WORD>(pDest, offset);
-  const WORD wSource = ReadAt<WORD>(pSource, offset);
+  const WORD wDest = zv::ReadAt<WORD>(pDest, offset);
+  const WORD wSource = zv::ReadAt<WORD>(pSource, offset);
   const WORD wValue = static_cast<WORD>((wDest & ~mask) | (wSource & mask));
   std::memcpy(pDest + offset, &wValue, sizeof(wValue));
 }

@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "framework/byte_fields.h"
 #include "framework/debug.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data.h"
@@ -76,13 +77,6 @@ void PutMemory(WCHAR* pszField, SIZE_T cbBytes) {
   Put(pszField, zv::Utf8ToUtf16(text));
 }
 
-template <typename T>
-T BlockValue(const PrivateBlockHeader* pBlock, DWORD offset) {
-  T value{};
-  if (pBlock && offset <= pBlock->dwSize && sizeof(T) <= pBlock->dwSize - offset)
-    std::memcpy(&value, reinterpret_cast<const BYTE*>(pBlock) + offset, sizeof(T));
-  return value;
-}
 
 }  // namespace
 
@@ -266,7 +260,7 @@ SystemReport* CPrinterData::BuildSystemReport() {
   r->sCopies = static_cast<SHORT>(pMain->wCopies);
   r->dwCollate = (pMain->dwFlags >> 7) & 1u;
   r->dwReverseOrder = (pMain->dwFlags >> 3) & 1u;
-  r->dwWatermark = BlockValue<DWORD>(FindPrivateBlockById(pDevMode, kBlockIdWatermark), 20) != 0 ? 1 : 0;
-  r->dwPrologueEpilogue = BlockValue<DWORD>(FindPrivateBlockById(pDevMode, kBlockIdPrologEpilog), 16) != 0 ? 1 : 0;
+  r->dwWatermark = zv::BlockField<DWORD>(FindPrivateBlockById(pDevMode, kBlockIdWatermark), 20) != 0 ? 1 : 0;
+  r->dwPrologueEpilogue = zv::BlockField<DWORD>(FindPrivateBlockById(pDevMode, kBlockIdPrologEpilog), 16) != 0 ? 1 : 0;
   return r;
 }

@@ -303,7 +303,14 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
       ok = false;
     }
     EndDocPrinter(hPrinter);
-    if (ok) out << "Document " << d + 1 << " printed as job " << jobId << ".\n";
+    if (ok) {
+      // What the spooler holds for the device; empty while the printer has
+      // no page-description module to write the job's language.
+      const size_t cbJob = zv::spooler::ReadJobBytes(jobId).size();
+      out << "Document " << d + 1 << " printed as job " << jobId << ": " << options.pages
+          << (options.pages == 1 ? " page, " : " pages, ") << cbJob << (cbJob == 1 ? " byte" : " bytes")
+          << " in " << zv::spooler::JobFilePath(jobId).string() << ".\n";
+    }
   }
   CloseDevice(hooks, &dc);
   disable();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/byte_fields.h"
 #include "framework/debug.h"
 #include "framework/feature_set_api.h"
 #include "framework/pdl_module_api.h"
@@ -31,12 +32,6 @@ constexpr DWORD kPassThroughFirst = 0x20;
 constexpr size_t kMainDuplexFlags = 64;  // bit 1: queued data goes out on two calls
 constexpr size_t kMainPagesPerSheet = 500;
 
-template <typename T>
-T ReadAt(const void* pBase, size_t offset) {
-  T value;
-  std::memcpy(&value, static_cast<const BYTE*>(pBase) + offset, sizeof(T));
-  return value;
-}
 
 void CallEvent(CApiFeatureSet* pFs, INT nEvent, DWORD dwPhase, ULONGLONG qwValue, LPVOID pArg) {
   switch (nEvent) {
@@ -229,7 +224,7 @@ DWORD CPrintJob::SendQueuedPassThrough() {
     if (!(m_dwKeepQueues & 1) && m_dwQueueState != 0) m_queuedPassThrough.clear();
   }
   const PrivateBlockHeader* pMain = m_pPrinterData ? m_pPrinterData->GetMainPrivateData() : nullptr;
-  if (pMain && (ReadAt<WORD>(pMain, kMainDuplexFlags) & 0x2))
+  if (pMain && (zv::ReadAt<WORD>(pMain, kMainDuplexFlags) & 0x2))
     m_dwQueueState = m_dwQueueState ? 0 : 1;
   else
     m_dwQueueState = 0;

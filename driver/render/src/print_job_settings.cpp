@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "framework/byte_fields.h"
 #include "framework/debug.h"
 #include "framework/feature_set_api.h"
 #include "framework/modeldata/record.h"
@@ -44,23 +45,13 @@ constexpr WORD kBlockIdPdlChoice = 1001;
 constexpr DWORD kPageStateSideDone = 0x1;
 constexpr DWORD kPageStateOpen = 0x4;
 
-template <typename T>
-T Get(const void* p, size_t off) {
-  T v;
-  std::memcpy(&v, static_cast<const BYTE*>(p) + off, sizeof(T));
-  return v;
-}
-template <typename T>
-void Put(void* p, size_t off, T v) {
-  std::memcpy(static_cast<BYTE*>(p) + off, &v, sizeof(T));
-}
 
 // The first media-size record with the paper id, or -1.
 INT FindPaper(CApiPrinterData* pPd, WORD wPaperId) {
   const INT n = pPd->GetMDRecordCount(MD_SECTION_MEDIA_SIZE);
   for (INT i = 0; i < n; ++i) {
     const ModelDataRecord* pRec = pPd->GetMDRecord(MD_SECTION_MEDIA_SIZE, static_cast<WORD>(i));
-    if (pRec && pRec->dwLength >= kMediaPaperId + 2 && Get<WORD>(pRec, kMediaPaperId) == wPaperId) return i;
+    if (pRec && pRec->dwLength >= kMediaPaperId + 2 && zv::ReadAt<WORD>(pRec, kMediaPaperId) == wPaperId) return i;
   }
   return -1;
 }
@@ -106,8 +97,8 @@ void CPrintJob::DevModeChanged() {
   if (!pHeader || !pMain || !pQuality) return;
 
   auto surfaceReset = [&]() {
-    const WORD wPps = Get<WORD>(pMain, kMainPagesPerSheet);
-    const WORD wBooklet = Get<WORD>(pMain, kMainBooklet);
+    const WORD wPps = zv::ReadAt<WORD>(pMain, kMainPagesPerSheet);
+    const WORD wBooklet = zv::ReadAt<WORD>(pMain, kMainBooklet);
     if (wPps > 1 && (m_dwPageState & kPageStateSideDone) && m_nPageNumber % wPps == 0) return true;
     if (m_bSurfaceReset) return true;
     if (wPps == 2 && (wBooklet & 1) && ((wBooklet >> 14) & 3) == 1) return true;
@@ -115,7 +106,7 @@ void CPrintJob::DevModeChanged() {
   };
 
   if (m_pPageSurface) {
-    if ((m_dwPageState & kPageStateOpen) && Get<WORD>(pMain, kMainPagesPerSheet) == 1) {
+    if ((m_dwPageState & kPageStateOpen) && zv::ReadAt<WORD>(pMain, kMainPagesPerSheet) == 1) {
       m_dwPageState |= kPageStateSideDone;
       JobEndPage(0);
       m_dwPageState &= ~kPageStateOpen;
@@ -129,30 +120,30 @@ void CPrintJob::DevModeChanged() {
   DEVMODEW* pdm = m_pPrinterData->GetDevModeW();
   if (DEVMODEW* pBackup = m_pPrinterData->GetDevModeBackup()) {
     if (PrivateBlockHeader* pOld = m_pPrinterData->FindMainPrivateData(pBackup)) {
-      const WORD wColor = Get<WORD>(pMain, kMainColorMode);
-      const WORD wOldColor = Get<WORD>(pOld, kMainColorMode);
-      if ((wColor & 7) != (wOldColor & 7)) Put<WORD>(pMain, kMainColorMode, (wColor & ~7) | (wOldColor & 7));
+      const WORD wColor = zv::ReadAt<WORD>(pMain, kMainColorMode);
+      const WORD wOldColor = zv::ReadAt<WORD>(pOld, kMainColorMode);
+      if ((wColor & 7) != (wOldColor & 7)) zv::WriteAt<WORD>(pMain, kMainColorMode, (wColor & ~7) | (wOldColor & 7));
 
       DWORD dwDuplexDefault = 0;
       DWORD cb = sizeof dwDuplexDefault;
       if (m_pPrinterData->GetPrinterRegData("ZVDuplexDefault", &dwDuplexDefault, &cb) && cb == sizeof(DWORD) &&
           dwDuplexDefault == 1 && IsExcelProcess()) {
-        const WORD wOldBooklet = Get<WORD>(pOld, kMainBooklet);
-        Put<WORD>(pMain, kMainBooklet, (Get<WORD>(pMain, kMainBooklet) & ~1) | (wOldBooklet & 1));
+        const WORD wOldBooklet = zv::ReadAt<WORD>(pOld, kMainBooklet);
+        zv::WriteAt<WORD>(pMain, kMainBooklet, (zv::ReadAt<WORD>(pMain, kMainBooklet) & ~1) | (wOldBooklet & 1));
         if (wOldBooklet & 1) {
-          Put<WORD>(pMain, kMainDuplexMode, (Get<WORD>(pMain, kMainDuplexMode) & 0xC000) | 3);
-          Put<WORD>(pOld, kMainDuplexMode, (Get<WORD>(pOld, kMainDuplexMode) & 0xC000) | 3);
+          zv::WriteAt<WORD>(pMain, kMainDuplexMode, (zv::ReadAt<WORD>(pMain, kMainDuplexMode) & 0xC000) | 3);
+          zv::WriteAt<WORD>(pOld, kMainDuplexMode, (zv::ReadAt<WORD>(pOld, kMainDuplexMode) & 0xC000) | 3);
         }
-        if (Get<WORD>(pMain, kMainPagesPerSheet) != Get<WORD>(pOld, kMainPagesPerSheet))
-          Put<WORD>(pMain, kMainPagesPerSheet, Get<WORD>(pOld, kMainPagesPerSheet));
+        if (zv::ReadAt<WORD>(pMain, kMainPagesPerSheet) != zv::ReadAt<WORD>(pOld, kMainPagesPerSheet))
+          zv::WriteAt<WORD>(pMain, kMainPagesPerSheet, zv::ReadAt<WORD>(pOld, kMainPagesPerSheet));
       }
 
-      const WORD wOldBooklet = Get<WORD>(pOld, kMainBooklet);
-      const WORD wOldStaple = Get<WORD>(pOld, kMainStaple);
-      if (Get<WORD>(pMain, kMainOutputTray) != Get<WORD>(pOld, kMainOutputTray) && (wOldBooklet & 1) &&
+      const WORD wOldBooklet = zv::ReadAt<WORD>(pOld, kMainBooklet);
+      const WORD wOldStaple = zv::ReadAt<WORD>(pOld, kMainStaple);
+      if (zv::ReadAt<WORD>(pMain, kMainOutputTray) != zv::ReadAt<WORD>(pOld, kMainOutputTray) && (wOldBooklet & 1) &&
           !(wOldBooklet & 0x3000) && (wOldStaple & 0x200) && (wOldStaple & 0xFF) == 1) {
-        Put<WORD>(pMain, kMainOutputTray, Get<WORD>(pOld, kMainOutputTray));
-        Put<WORD>(pMain, kMainStaple, wOldStaple);
+        zv::WriteAt<WORD>(pMain, kMainOutputTray, zv::ReadAt<WORD>(pOld, kMainOutputTray));
+        zv::WriteAt<WORD>(pMain, kMainStaple, wOldStaple);
       }
     }
     if (pdm) m_pPrinterData->CopyPrivateBlockBetween(pBackup, pdm, kBlockIdPdlChoice);
@@ -169,24 +160,24 @@ void CPrintJob::DevModeChanged() {
   pdm = m_pPrinterData->GetDevModeW();
 
   // Large papers on a model that cannot keep them print on A4.
-  DWORD dwScaling = Get<DWORD>(pMain, kMainScaling);
-  if (!(Get<DWORD>(pHeader, kHeaderCaps194) & kHeaderKeepsLargePaper) && (dwScaling & kScalingFollowsPaper) && pdm &&
+  DWORD dwScaling = zv::ReadAt<DWORD>(pMain, kMainScaling);
+  if (!(zv::ReadAt<DWORD>(pHeader, kHeaderCaps194) & kHeaderKeepsLargePaper) && (dwScaling & kScalingFollowsPaper) && pdm &&
       (pdm->dmPaperSize == 266 || pdm->dmPaperSize == 8 || pdm->dmPaperSize == 12)) {
     const INT nA4 = FindPaper(m_pPrinterData, 9);
     if (nA4 >= 0) {
-      Put<WORD>(pMain, kMainPaperIndex, static_cast<WORD>(nA4));
-      Put<DWORD>(pMain, kMainScaling, dwScaling & ~kScalingFollowsPaper);
+      zv::WriteAt<WORD>(pMain, kMainPaperIndex, static_cast<WORD>(nA4));
+      zv::WriteAt<DWORD>(pMain, kMainScaling, dwScaling & ~kScalingFollowsPaper);
     }
   }
   // Papers that stand for Letter or A4 by the paper choice.
   {
-    const WORD wIndex = Get<WORD>(pMain, kMainPaperIndex);
+    const WORD wIndex = zv::ReadAt<WORD>(pMain, kMainPaperIndex);
     const ModelDataRecord* pMedia =
         wIndex < m_pPrinterData->GetMDRecordCount(MD_SECTION_MEDIA_SIZE) ? m_pPrinterData->GetMDRecord(MD_SECTION_MEDIA_SIZE, wIndex) : nullptr;
     if (pMedia && pMedia->dwLength >= kMediaPaperId + 2) {
-      const WORD wId = Get<WORD>(pMedia, kMediaPaperId);
+      const WORD wId = zv::ReadAt<WORD>(pMedia, kMediaPaperId);
       if (wId >= 293 && wId <= 298) {
-        const WORD wMode = Get<WORD>(pMain, kMainPaperChoice);
+        const WORD wMode = zv::ReadAt<WORD>(pMain, kMainPaperChoice);
         WORD wTarget = 0;
         if (wMode == 0)
           wTarget = m_pPrinterData->GetLanguageId() == 1033 ? 1 : 9;
@@ -194,21 +185,21 @@ void CPrintJob::DevModeChanged() {
           wTarget = 27;
         const INT nAt = wTarget ? FindPaper(m_pPrinterData, wTarget) : -1;
         if (nAt >= 0) {
-          Put<WORD>(pMain, kMainPaperIndex, static_cast<WORD>(nAt));
-          Put<DWORD>(pMain, kMainScaling, Get<DWORD>(pMain, kMainScaling) & ~kScalingFollowsPaper);
+          zv::WriteAt<WORD>(pMain, kMainPaperIndex, static_cast<WORD>(nAt));
+          zv::WriteAt<DWORD>(pMain, kMainScaling, zv::ReadAt<DWORD>(pMain, kMainScaling) & ~kScalingFollowsPaper);
         }
       }
     }
   }
 
   if (!m_pPageSurface) GetBitmapObject(kBitmapIdPageSurface);
-  if (Get<DWORD>(pMain, kMainScaling) & kScalingFollowsPaper)
-    Put<WORD>(pMain, kMainPaperIndex, Get<WORD>(pMain, kMainPrintSize));
+  if (zv::ReadAt<DWORD>(pMain, kMainScaling) & kScalingFollowsPaper)
+    zv::WriteAt<WORD>(pMain, kMainPaperIndex, zv::ReadAt<WORD>(pMain, kMainPrintSize));
 
   SIZEL paper{}, printable{};
   POINTL offset{};
   SHORT sOrientation = 0;
-  if (Get<BYTE>(pMain, kMainPortraitMetrics)) sOrientation = ForcePortrait();
+  if (zv::ReadAt<BYTE>(pMain, kMainPortraitMetrics)) sOrientation = ForcePortrait();
   m_pPrinterData->GetPaperSizeDevUnits(&paper, 0);
   m_pPrinterData->GetPrintableSizeDevUnits(&printable, 0, this);
   m_pPrinterData->GetPrintableOffsetDevUnits(&offset, 0);
@@ -218,8 +209,8 @@ void CPrintJob::DevModeChanged() {
     BitmapInfoBlock* pBlock = m_pPageSurfaceObj->InfoBlock();
     BITMAPINFOHEADER& h = pBlock->header;
     const PRINTER_SETUP* pSetup = m_pPrinterData->GetPrinterSetup();
-    const bool bTrueColor = pQuality->dwLength > kQualityColorSurface && Get<BYTE>(pQuality, kQualityColorSurface) == 2 &&
-                            (Get<DWORD>(pHeader, kHeaderCaps190) & 1) && (Get<WORD>(pMain, kMainColorMode) & 7) != 2 &&
+    const bool bTrueColor = pQuality->dwLength > kQualityColorSurface && zv::ReadAt<BYTE>(pQuality, kQualityColorSurface) == 2 &&
+                            (zv::ReadAt<DWORD>(pHeader, kHeaderCaps190) & 1) && (zv::ReadAt<WORD>(pMain, kMainColorMode) & 7) != 2 &&
                             pSetup && (pSetup->dwRasterFlags & 1);
     if (bTrueColor) {
       h.biBitCount = 24;

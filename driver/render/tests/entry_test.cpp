@@ -110,35 +110,13 @@ class EntryLifeCycleTest : public rtest::RenderPrinterTest {
     palettes_ = zv::engine::PaletteCount();
   }
   void TearDown() override {
-    for (SURFOBJ* pso : locked_) EngUnlockSurface(pso);
-    for (DHPDEV dhpdev : pdevs) CNtKernel::DrvDisableSurface(dhpdev);
     rtest::RenderPrinterTest::TearDown();
-    pdevs.clear();
-    for (HDEV hdev : devices_) zv::engine::DeleteDevice(hdev);
     EXPECT_EQ(zv::engine::SurfaceCount(), surfaces_);
     EXPECT_EQ(zv::engine::PaletteCount(), palettes_);
     g_DocState.ClearInjections();
   }
 
-  // Enable, complete, surface: what the engine does for a device context.
-  SURFOBJ* Open(std::vector<BYTE>& devmode, CPrinter** ppPrinter) {
-    HDEV hdev = zv::engine::CreateDevice();
-    devices_.push_back(hdev);
-    DHPDEV dhpdev = CNtKernel::DrvEnablePDEV(reinterpret_cast<DEVMODEW*>(devmode.data()),
-                                             const_cast<LPWSTR>(rtest::kPrinter), 0, nullptr, sizeof(gdi),
-                                             reinterpret_cast<ULONG*>(&gdi), sizeof(dev), &dev, hdev, nullptr,
-                                             hPrinter);
-    if (!dhpdev) return nullptr;
-    pdevs.push_back(dhpdev);
-    zv::engine::BindDevice(hdev, dhpdev);
-    CNtKernel::DrvCompletePDEV(dhpdev, hdev);
-    HSURF hsurf = CNtKernel::DrvEnableSurface(dhpdev);
-    if (!hsurf) return nullptr;
-    *ppPrinter = reinterpret_cast<CPrinter*>(dhpdev);
-    SURFOBJ* pso = EngLockSurface(hsurf);
-    locked_.push_back(pso);
-    return pso;
-  }
+  SURFOBJ* Open(std::vector<BYTE>& devmode, CPrinter** ppPrinter) { return OpenDevice(devmode, ppPrinter); }
 
   DWORD StartSpoolerJob() {
     DOC_INFO_1W info{const_cast<LPWSTR>(u"Letter"), nullptr, nullptr};
@@ -147,8 +125,6 @@ class EntryLifeCycleTest : public rtest::RenderPrinterTest {
 
   size_t surfaces_ = 0;
   size_t palettes_ = 0;
-  std::vector<HDEV> devices_;
-  std::vector<SURFOBJ*> locked_;
 };
 
 TEST_F(EntryLifeCycleTest, SurfaceIsTheDevicesAndFindsThePdev) {
@@ -170,7 +146,7 @@ TEST_F(EntryLifeCycleTest, SurfaceIsTheDevicesAndFindsThePdev) {
   // A second enable replaces the surface.
   HSURF first = pPrinter->m_hSurface;
   EngUnlockSurface(pso);
-  locked_.clear();
+  locked.clear();
   ASSERT_NE(CNtKernel::DrvEnableSurface(reinterpret_cast<DHPDEV>(pPrinter)), nullptr);
   EXPECT_FALSE(zv::engine::GetSurfaceInfo(first, &info));
 }

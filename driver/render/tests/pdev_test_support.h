@@ -117,7 +117,11 @@ class RenderPrinterTest : public ::testing::Test {
     WriteModel(BuildModel());
   }
   void TearDown() override {
+    for (SURFOBJ* pso : locked) EngUnlockSurface(pso);
+    for (DHPDEV dhpdev : pdevs) CNtKernel::DrvDisableSurface(dhpdev);
     for (DHPDEV dhpdev : pdevs) CNtKernel::DrvDisablePDEV(dhpdev);
+    pdevs.clear();
+    for (HDEV hdev : devices) zv::engine::DeleteDevice(hdev);
     if (hPrinter) ClosePrinter(hPrinter);
     zv::spooler::DeletePrinter(std::u16string_view(kPrinter));
   }
@@ -145,11 +149,34 @@ class RenderPrinterTest : public ::testing::Test {
   // The driver's waits (setup-record retries, a job's retries while no
   // feature set loads) move a manual clock instead of taking real time.
   zv::clock::ScopedManualClock clock_;
+  // Enable, complete, surface: what the engine does for a device context.
+  // The surface stays locked, and everything is undone after the test.
+  SURFOBJ* OpenDevice(std::vector<BYTE>& devmode, CPrinter** ppPrinter) {
+    HDEV hdev = zv::engine::CreateDevice();
+    devices.push_back(hdev);
+    DHPDEV dhpdev = CNtKernel::DrvEnablePDEV(reinterpret_cast<DEVMODEW*>(devmode.data()),
+                                             const_cast<LPWSTR>(kPrinter), 0, nullptr, sizeof(gdi),
+                                             reinterpret_cast<ULONG*>(&gdi), sizeof(dev), &dev, hdev, nullptr,
+                                             hPrinter);
+    if (!dhpdev) return nullptr;
+    pdevs.push_back(dhpdev);
+    zv::engine::BindDevice(hdev, dhpdev);
+    CNtKernel::DrvCompletePDEV(dhpdev, hdev);
+    HSURF hsurf = CNtKernel::DrvEnableSurface(dhpdev);
+    if (!hsurf) return nullptr;
+    *ppPrinter = reinterpret_cast<CPrinter*>(dhpdev);
+    SURFOBJ* pso = EngLockSurface(hsurf);
+    locked.push_back(pso);
+    return pso;
+  }
+
   HANDLE hPrinter = nullptr;
   alignas(8) PRINTER_SETUP setup{};
   GDIINFO gdi{};
   DEVINFO dev{};
   std::vector<DHPDEV> pdevs;
+  std::vector<HDEV> devices;
+  std::vector<SURFOBJ*> locked;
 };
 
 }  // namespace rtest

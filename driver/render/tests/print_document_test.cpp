@@ -79,30 +79,7 @@ TEST_F(PrintDocumentTest, HostPrintsATwoPageDocumentThroughTheTestModules) {
 // The hooks as the engine calls them, on PDEVs of the test printer.
 class DocumentHooksTest : public PrintDocumentTest {
  protected:
-  void TearDown() override {
-    for (SURFOBJ* pso : locked_) EngUnlockSurface(pso);
-    for (DHPDEV dhpdev : pdevs) CNtKernel::DrvDisableSurface(dhpdev);
-    PrintDocumentTest::TearDown();
-    for (HDEV hdev : devices_) zv::engine::DeleteDevice(hdev);
-  }
-  SURFOBJ* Open(CPrinter** ppPrinter) {
-    HDEV hdev = zv::engine::CreateDevice();
-    devices_.push_back(hdev);
-    DHPDEV dhpdev = CNtKernel::DrvEnablePDEV(reinterpret_cast<DEVMODEW*>(devmode.data()),
-                                             const_cast<LPWSTR>(rtest::kPrinter), 0, nullptr, sizeof(gdi),
-                                             reinterpret_cast<ULONG*>(&gdi), sizeof(dev), &dev, hdev, nullptr,
-                                             hPrinter);
-    if (!dhpdev) return nullptr;
-    pdevs.push_back(dhpdev);
-    zv::engine::BindDevice(hdev, dhpdev);
-    CNtKernel::DrvCompletePDEV(dhpdev, hdev);
-    HSURF hsurf = CNtKernel::DrvEnableSurface(dhpdev);
-    if (!hsurf) return nullptr;
-    *ppPrinter = reinterpret_cast<CPrinter*>(dhpdev);
-    SURFOBJ* pso = EngLockSurface(hsurf);
-    locked_.push_back(pso);
-    return pso;
-  }
+  SURFOBJ* Open(CPrinter** ppPrinter) { return OpenDevice(devmode, ppPrinter); }
   DWORD StartSpoolerJob() {
     DOC_INFO_1W info{const_cast<LPWSTR>(u"Hooks"), nullptr, nullptr};
     return StartDocPrinterW(hPrinter, 1, reinterpret_cast<LPBYTE>(&info));
@@ -118,9 +95,6 @@ class DocumentHooksTest : public PrintDocumentTest {
     rec.resize((rec.size() + 3) & ~size_t{3}, 0);
     return rec;
   }
-
-  std::vector<SURFOBJ*> locked_;
-  std::vector<HDEV> devices_;
 };
 
 TEST_F(DocumentHooksTest, RecordsWrittenJustBeforeAResetReachTheJob) {
