@@ -30,7 +30,6 @@ constexpr DWORD kPassThroughQueue = 0x1000;
 constexpr DWORD kPassThroughFirst = 0x20;
 
 constexpr size_t kMainDuplexFlags = 64;  // bit 1: queued data goes out on two calls
-constexpr size_t kMainPagesPerSheet = 500;
 
 
 void CallEvent(CApiFeatureSet* pFs, INT nEvent, DWORD dwPhase, ULONGLONG qwValue, LPVOID pArg) {
