@@ -61,6 +61,9 @@ BOOL UserDriverWritePrinter(CUserDriver* pUserDriver, CPrintJob* pJob, const BYT
                             DWORD* pcbWritten);
 bool UserDriverTakeOverJob(CUserDriver* pUserDriver, CPrintJob* pJob, CUserDriver* pOldUserDriver);
 bool UserDriverColorAdjustActive(CUserDriver* pUserDriver);
+// Passes red, green, blue (in that order) through the user driver's colour
+// adjustment; true when they were changed.
+bool UserDriverAdjustColor(CUserDriver* pUserDriver, BYTE* pRgb);
 
 // The current job of a user driver (the last of its job list).
 struct CurrentJobInfo {

@@ -69,6 +69,10 @@ bool UserDriverColorAdjustActive(CUserDriver* pUserDriver) {
   return pUserDriver && pUserDriver->GetColorList() && CUserDriver::s_bColorAdjust;
 }
 
+bool UserDriverAdjustColor(CUserDriver* pUserDriver, BYTE* pRgb) {
+  return pUserDriver && pUserDriver->AdjustColor(pRgb) != 0;
+}
+
 CurrentJobInfo GetCurrentJobInfo(CUserDriver* pUserDriver) {
   CurrentJobInfo info;
   CPrintJob* pJob = pUserDriver ? pUserDriver->GetCurrentJob() : nullptr;

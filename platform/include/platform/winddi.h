@@ -11,6 +11,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -28,10 +31,8 @@ using ROP4 = ULONG;
 using HGLYPH = ULONG;
 
 // Engine structures whose members the hooks of later stages read.
-struct XFORMOBJ;
 struct LINEATTRS;
 struct GLYPHDATA;
-struct IFIMETRICS;
 struct COLORADJUSTMENT;
 
 // ---- Driver entry ------------------------------------------------------------
@@ -411,6 +412,15 @@ struct FONTOBJ {
   PVOID pvProducer;
 };
 
+#define FO_TYPE_RASTER 0x00000001
+#define FO_TYPE_DEVICE 0x00000002
+#define FO_TYPE_TRUETYPE 0x00000004
+#define FO_TYPE_OPENTYPE 0x00000008
+#define FO_SIM_BOLD 0x00002000
+#define FO_SIM_ITALIC 0x00004000
+#define FO_POSTSCRIPT 0x00200000
+#define FO_VERT_FACE 0x00800000
+
 struct GLYPHPOS;
 struct STROBJ {
   ULONG cGlyphs;
@@ -420,6 +430,151 @@ struct STROBJ {
   GLYPHPOS* pgp;
   LPWSTR pwszOrg;
 };
+
+#define SO_GLYPHINDEX_TEXTOUT 0x00000100
+
+// Fixed-point 28.4 coordinates of paths.
+using FIX = LONG;
+struct POINTFIX {
+  FIX x;
+  FIX y;
+};
+static_assert(sizeof(POINTFIX) == 8);
+
+// One run of points of a path, as PATHOBJ_bEnum hands it out.
+struct PATHDATA {
+  FLONG flags;  // PD_...
+  ULONG count;  // points at pptfx
+  POINTFIX* pptfx;
+};
+
+#define PD_BEGINSUBPATH 0x00000001
+#define PD_ENDSUBPATH 0x00000002
+#define PD_RESETSTYLE 0x00000004
+#define PD_CLOSEFIGURE 0x00000008
+#define PD_BEZIERS 0x00000010
+
+// Rectangles of a clip, as CLIPOBJ_bEnum hands them out: c rectangles of
+// arcl (as many as fit the caller's buffer).
+struct ENUMRECTS {
+  ULONG c;
+  RECTL arcl[1];
+};
+static_assert(offsetof(ENUMRECTS, arcl) == 4);
+
+#define CT_RECTANGLES 0
+#define CD_RIGHTDOWN 0
+#define CD_ANY 4
+
+// A transform: x' = eM11 x + eM21 y + eDx, y' = eM12 x + eM22 y + eDy.
+using FLOATL = FLOAT;
+struct XFORML {
+  FLOATL eM11;
+  FLOATL eM12;
+  FLOATL eM21;
+  FLOATL eM22;
+  FLOATL eDx;
+  FLOATL eDy;
+};
+static_assert(sizeof(XFORML) == 24);
+struct XFORMOBJ {
+  ULONG ulReserved;
+};
+
+// Kinds of transform XFORMOBJ_iGetXform reports.
+#define GX_IDENTITY 0
+#define GX_OFFSET 1
+#define GX_SCALE 2
+#define GX_GENERAL 3
+#define DDI_ERROR 0xFFFFFFFFu
+
+// Palettes XLATEOBJ_cGetPalette reads.
+#define XO_SRCPALETTE 1
+#define XO_DESTPALETTE 2
+#define XO_DESTDCPALETTE 3
+#define XO_SRCBITFIELDS 4
+#define XO_DESTBITFIELDS 5
+
+// The metrics of a font face. A fixed part of 184 bytes (padded to 192 so
+// that strings behind it stay pointer-aligned); the character-set list and
+// the names follow, at offsets from the structure's start, all inside
+// cjThis bytes.
+struct IFIMETRICS {
+  ULONG cjThis;
+  ULONG cjIfiExtra;
+  LONG dpwszFamilyName;
+  LONG dpwszStyleName;
+  LONG dpwszFaceName;
+  LONG dpwszUniqueName;
+  LONG dpFontSim;
+  LONG lEmbedId;
+  LONG lItalicAngle;
+  LONG lCharBias;
+  LONG dpCharSets;  // 0 without a character-set list
+  BYTE jWinCharSet;
+  BYTE jWinPitchAndFamily;
+  USHORT usWinWeight;
+  ULONG flInfo;
+  USHORT fsSelection;  // FM_SEL_...
+  USHORT fsType;
+  SHORT fwdUnitsPerEm;
+  SHORT fwdLowestPPEm;
+  SHORT fwdWinAscender;
+  SHORT fwdWinDescender;
+  SHORT fwdMacAscender;
+  SHORT fwdMacDescender;
+  SHORT fwdMacLineGap;
+  SHORT fwdTypoAscender;
+  SHORT fwdTypoDescender;
+  SHORT fwdTypoLineGap;
+  SHORT fwdAveCharWidth;
+  SHORT fwdMaxCharInc;
+  SHORT fwdCapHeight;
+  SHORT fwdXHeight;
+  SHORT fwdSubscriptXSize;
+  SHORT fwdSubscriptYSize;
+  SHORT fwdSubscriptXOffset;
+  SHORT fwdSubscriptYOffset;
+  SHORT fwdSuperscriptXSize;
+  SHORT fwdSuperscriptYSize;
+  SHORT fwdSuperscriptXOffset;
+  SHORT fwdSuperscriptYOffset;
+  SHORT fwdUnderscoreSize;
+  SHORT fwdUnderscorePosition;
+  SHORT fwdStrikeoutSize;
+  SHORT fwdStrikeoutPosition;
+  BYTE chFirstChar;
+  BYTE chLastChar;
+  BYTE chDefaultChar;
+  BYTE chBreakChar;
+  WCHAR wcFirstChar;
+  WCHAR wcLastChar;
+  WCHAR wcDefaultChar;
+  WCHAR wcBreakChar;
+  POINTL ptlBaseline;
+  POINTL ptlAspect;
+  POINTL ptlCaret;
+  RECTL rclFontBox;
+  BYTE achVendId[4];
+  ULONG cKerningPairs;
+  ULONG ulPanoseCulture;
+  BYTE panose[10];
+  BYTE ajPad[2];
+  BYTE ajAlign[8];
+};
+static_assert(sizeof(IFIMETRICS) == 192);
+static_assert(offsetof(IFIMETRICS, dpCharSets) == 40);
+static_assert(offsetof(IFIMETRICS, jWinCharSet) == 44);
+static_assert(offsetof(IFIMETRICS, jWinPitchAndFamily) == 45);
+static_assert(offsetof(IFIMETRICS, flInfo) == 48);
+static_assert(offsetof(IFIMETRICS, fwdUnitsPerEm) == 56);
+static_assert(offsetof(IFIMETRICS, rclFontBox) == 144);
+static_assert(offsetof(IFIMETRICS, ajAlign) == 184);
+
+#define FM_SEL_ITALIC 0x0001
+#define FM_SEL_UNDERSCORE 0x0002
+#define FM_SEL_STRIKEOUT 0x0010
+#define FM_SEL_BOLD 0x0020
 
 // ---- Palettes --------------------------------------------------------------------
 #define PAL_INDEXED 0x00000001
@@ -457,7 +612,117 @@ BOOL EngDeletePalette(HPALETTE hpal);
 // "AnsiCodePage"). Either pointer may be null.
 void EngGetCurrentCodePage(USHORT* pOemCodePage, USHORT* pAnsiCodePage);
 
+// ---- Services of the drawing objects -----------------------------------------
+// Each reads only objects the engine made (zv::engine::Make...); for any
+// other pointer it fails as described.
+
+// Colours of a translation's palette iPal (XO_SRCPALETTE, XO_DESTPALETTE) or
+// the three masks of a bit-field palette (XO_SRCBITFIELDS, XO_DESTBITFIELDS).
+// pPal null: the number of entries. Otherwise copies at most cPal entries
+// and returns the number copied. 0 for an unknown translation or palette.
+ULONG XLATEOBJ_cGetPalette(XLATEOBJ* pxlo, ULONG iPal, ULONG cPal, ULONG* pPal);
+// The translation's index vector (cEntries entries); null without one.
+ULONG* XLATEOBJ_piVector(XLATEOBJ* pxlo);
+
+// The face metrics of a font; null for an unknown font.
+IFIMETRICS* FONTOBJ_pifi(FONTOBJ* pfo);
+// The font's transform from notional to device space; null for an unknown
+// font.
+XFORMOBJ* FONTOBJ_pxoGetXform(FONTOBJ* pfo);
+// The image of the font's file and its size; null (size 0) when the font
+// has no file.
+PVOID FONTOBJ_pvTrueTypeFontFile(FONTOBJ* pfo, ULONG* pcjFile);
+// Copies the transform into pxform (when given) and tells its kind (GX_...);
+// DDI_ERROR for an unknown transform.
+ULONG XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform);
+
+// Starts an enumeration of the clip's rectangles (iType CT_RECTANGLES; the
+// direction is ignored: rectangles come in the order the clip holds them).
+// Returns the number of rectangles when cLimit is 0 or at least that number,
+// else 0xFFFFFFFF. bAll FALSE enumerates only the part inside the bounds
+// (the stand-in's rectangles always are).
+ULONG CLIPOBJ_cEnumStart(CLIPOBJ* pco, BOOL bAll, ULONG iType, ULONG iDirection, ULONG cLimit);
+// Fills the ENUMRECTS at pv with as many of the next rectangles as fit cj
+// bytes; TRUE while more follow. FALSE with c = 0 for an unknown clip or a
+// buffer too small for one rectangle.
+BOOL CLIPOBJ_bEnum(CLIPOBJ* pco, ULONG cj, ULONG* pv);
+// A new path object outlining the clip (owned by the caller, freed with
+// EngDeletePath); null when the clip has no path.
+PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* pco);
+void EngDeletePath(PATHOBJ* ppo);
+
+// Starts over at the path's first run; PATHOBJ_bEnum hands out one run per
+// call (the points stay valid until the next call) and answers TRUE while
+// more follow. An unknown path or a path at its end: count 0, FALSE.
+void PATHOBJ_vEnumStart(PATHOBJ* ppo);
+BOOL PATHOBJ_bEnum(PATHOBJ* ppo, PATHDATA* ppd);
+
+// The driver's realisation of a brush: the one already made, or the one the
+// brush's realiser (the driver's DrvRealizeBrush) makes now; null when none
+// can be had. The realiser calls BRUSHOBJ_pvAllocRbrush, which gives cj
+// zeroed bytes owned by the brush and makes them its realisation.
+PVOID BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo);
+PVOID BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* pbo, ULONG cj);
+
 namespace zv::engine {
+
+// ---- Drawing objects for hosts and tests --------------------------------------
+// Each object stays known to the services while the returned pointer (or a
+// copy of it) lives.
+
+// A clip: no rectangles is DC_TRIVIAL, one is DC_RECT, more are DC_COMPLEX
+// (FC_COMPLEX); the bounds enclose the rectangles. A path (runs as
+// MakePath takes them) lets CLIPOBJ_ppoGetPath answer.
+struct PathRun {
+  FLONG flags = 0;  // PD_...
+  std::vector<POINTFIX> points;
+};
+std::shared_ptr<CLIPOBJ> MakeClip(const std::vector<RECTL>& rects, ULONG iUniq,
+                                  const std::vector<PathRun>& path = {});
+// cCurves is the number of points after each run's first.
+std::shared_ptr<PATHOBJ> MakePath(const std::vector<PathRun>& runs);
+
+struct XlateSpec {
+  ULONG iUniq = 0;
+  FLONG flXlate = 0;
+  std::vector<ULONG> vector;          // pulXlate / cEntries (empty: none)
+  std::vector<ULONG> srcPalette;      // XO_SRCPALETTE
+  std::vector<ULONG> dstPalette;      // XO_DESTPALETTE
+  std::vector<ULONG> srcBitfields;    // XO_SRCBITFIELDS (3 masks, or none)
+  std::vector<ULONG> dstBitfields;    // XO_DESTBITFIELDS
+};
+std::shared_ptr<XLATEOBJ> MakeXlate(const XlateSpec& spec);
+
+struct FontSpec {
+  ULONG iUniq = 0;
+  ULONG iFace = 0;
+  FLONG flFontType = FO_TYPE_TRUETYPE;
+  IFIMETRICS metrics{};               // fixed part; offsets are set from the fields below
+  std::vector<BYTE> charSets;         // the character-set list (empty: none)
+  std::u16string familyName, styleName, faceName, uniqueName;  // empty: absent
+  ULONG iXform = GX_IDENTITY;         // kind XFORMOBJ_iGetXform reports
+  XFORML xform{1, 0, 0, 1, 0, 0};
+  std::vector<BYTE> fontFile;         // FONTOBJ_pvTrueTypeFontFile (empty: none)
+};
+std::shared_ptr<FONTOBJ> MakeFont(const FontSpec& spec);
+
+// A brush. Pattern brushes (iSolidColor 0xFFFFFFFF) are realised on demand
+// by calling pfnRealize with the objects given here.
+using PFN_RealizeBrush = BOOL (*)(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ* psoMask,
+                                  XLATEOBJ* pxlo, ULONG iHatch);
+struct BrushSpec {
+  ULONG iSolidColor = 0xFFFFFFFF;
+  PFN_RealizeBrush pfnRealize = nullptr;
+  SURFOBJ* psoTarget = nullptr;
+  SURFOBJ* psoPattern = nullptr;
+  SURFOBJ* psoMask = nullptr;
+  XLATEOBJ* pxlo = nullptr;
+  ULONG iHatch = 0;
+};
+std::shared_ptr<BRUSHOBJ> MakeBrush(const BrushSpec& spec);
+
+// Paths handed out by CLIPOBJ_ppoGetPath and not yet deleted.
+size_t PathCount();
 
 // What the stand-in knows of a surface (for tests and hosts).
 struct SurfaceInfo {

@@ -15,7 +15,8 @@
 //
 // Source files: entry*.cpp (exports, hook table, document hooks), pdev*.cpp
 // (object, DEVMODE, device description, surface, reset), printer_model*.cpp
-// (model data), printer_records.cpp (record writer).
+// (model data), printer_records.cpp (record writer), printer_object_records.cpp
+// (bitmap, font, region and brush senders).
 #pragma once
 
 #include <cstddef>
@@ -277,7 +278,8 @@ class CNtKernel {
   static BOOL DrvQueryAdvanceWidths(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYPH* phg, PVOID pvWidths,
                                     ULONG cGlyphs);
 
-  // -- Object senders of the record writer (printer_records.cpp) --
+  // -- Object senders of the record writer (printer_records.cpp,
+  //    printer_object_records.cpp) --
   static void SendSurface(CPrinter* pPrinter, SURFOBJ* pso, ULONG id, XLATEOBJ* pxlo, ULONG iPaletteKind,
                           ULONG idSharedTable);
   static BOOL SendTpdlFont(CPrinter* pPrinter, FONTOBJ* pfo);
