@@ -20,12 +20,12 @@
 
 namespace {
 
-using uptest::At;
+using uptest::ReadAt;
 using uptest::Block;
 using uptest::BlockOf;
 using uptest::BuildDevMode;
 using uptest::PrinterStore;
-using uptest::PutAt;
+using uptest::WriteAt;
 
 constexpr char kFactory[] = "ZVP_0000_Default DevMode";
 constexpr char kList[] = "ZVP_0000";
@@ -43,8 +43,8 @@ std::vector<BYTE> FreshDefault() {
                                             {kBlockIdPlugIn, 7, kV, 40, 0x17},
                                             {kBlockIdPlugIn, 9, kV, 40, 0x19}});
   auto* pMain = const_cast<PrivateBlockHeader*>(BlockOf(devmode, kBlockIdMain));
-  PutAt<DWORD>(pMain, kResolutionIdx, 1);
-  PutAt<DWORD>(pMain, kResolutionFlags, 1);
+  WriteAt<DWORD>(pMain, kResolutionIdx, 1);
+  WriteAt<DWORD>(pMain, kResolutionFlags, 1);
   return devmode;
 }
 
@@ -88,8 +88,8 @@ class ProfileTest : public pdtest::PrinterFixture {
   static std::vector<BYTE> ListEntry() {
     std::vector<BYTE> entry(268, 0);
     std::memcpy(entry.data(), "Default DevMode", 16);
-    PutAt<DWORD>(entry.data(), 260, REG_BINARY);
-    PutAt<DWORD>(entry.data(), 264, kDevModeWSize);
+    WriteAt<DWORD>(entry.data(), 260, REG_BINARY);
+    WriteAt<DWORD>(entry.data(), 264, kDevModeWSize);
     return entry;
   }
   static std::vector<BYTE> Payload(const PrivateBlockHeader* pBlock) {
@@ -160,10 +160,10 @@ TEST_F(ProfileTest, FactoryDefaultIsRebuiltOnlyWhenItIsOlderOrAskedFor) {
         ASSERT_NE(pMain, nullptr);
         EXPECT_EQ(pMain->wVersion, kV);
         EXPECT_EQ(pMain->dwSize, kMainBlockSize);
-        EXPECT_EQ(At<BYTE>(pMain, 100), 0x44);  // the stored setting
+        EXPECT_EQ(ReadAt<BYTE>(pMain, 100), 0x44);  // the stored setting
         // The resolution of the fresh default.
-        EXPECT_EQ(At<DWORD>(pMain, kResolutionIdx), 1u);
-        EXPECT_EQ(At<DWORD>(pMain, kResolutionFlags) & 1u, 1u);
+        EXPECT_EQ(ReadAt<DWORD>(pMain, kResolutionIdx), 1u);
+        EXPECT_EQ(ReadAt<DWORD>(pMain, kResolutionFlags) & 1u, 1u);
         // Blocks the stored DEVMODE lacks come from the default.
         EXPECT_TRUE(FilledWith(BlockOf(factory, kBlockIdPlugIn, 9), 0x19));
         break;
@@ -221,14 +221,14 @@ TEST_F(ProfileTest, OlderStoredDefaultIsConvertedToTheCurrentSize) {
   const PrivateBlockHeader* pMain = BlockOf(factory, kBlockIdMain);
   ASSERT_NE(pMain, nullptr);
   EXPECT_EQ(pMain->dwSize, kMainBlockSize);
-  EXPECT_EQ(At<BYTE>(pMain, 100), 0x44);   // converted from the stored block
-  EXPECT_EQ(At<BYTE>(pMain, 4100), 0x11);  // beyond the older block: the default
+  EXPECT_EQ(ReadAt<BYTE>(pMain, 100), 0x44);   // converted from the stored block
+  EXPECT_EQ(ReadAt<BYTE>(pMain, 4100), 0x11);  // beyond the older block: the default
   // The converted watermark block has the current size; blocks the older
   // driver did not have come from the default.
   const PrivateBlockHeader* pWatermark = BlockOf(factory, kBlockIdWatermark);
   ASSERT_NE(pWatermark, nullptr);
   EXPECT_EQ(pWatermark->dwSize, kWatermarkBlockSize);
-  EXPECT_EQ(At<BYTE>(pWatermark, 100), 0x55);
+  EXPECT_EQ(ReadAt<BYTE>(pWatermark, 100), 0x55);
   EXPECT_TRUE(FilledWith(BlockOf(factory, kBlockIdPlugIn, 9), 0x19));
   EXPECT_TRUE(FilledWith(BlockOf(factory, kBlockIdPdlSetting), 0x12));
 }
@@ -250,7 +250,7 @@ TEST_F(ProfileTest, StoredProfilesAreMergedToo) {
   const std::vector<BYTE> third = store.Get("ZVP_0003_Default DevMode");
   ASSERT_EQ(third.size(), kDevModeWSize);
   EXPECT_EQ(BlockOf(third, kBlockIdMain)->wVersion, kV);
-  EXPECT_EQ(At<BYTE>(BlockOf(third, kBlockIdMain), 100), 0x33);
+  EXPECT_EQ(ReadAt<BYTE>(BlockOf(third, kBlockIdMain), 100), 0x33);
   EXPECT_TRUE(FilledWith(BlockOf(store.Get("ZVP_0024_Default DevMode"), kBlockIdMain), 0x24));
   EXPECT_EQ(store.Get("ZVP_0005_Default DevMode"), damaged);
   EXPECT_FALSE(store.Has("ZVP_0004_Default DevMode"));
@@ -324,11 +324,11 @@ TEST_F(ProfileTest, ProfileDevModeIsMappedBackToTheModel) {
                                               {kBlockIdSecurityPackage, 0, kV, kSecurityPackageBlockSize, 0}},
                                              kPrivateAreaSize, row.dmPaperSize);
     auto block = [&profile](WORD id) { return const_cast<PrivateBlockHeader*>(BlockOf(profile, id)); };
-    PutAt<WORD>(block(kBlockIdMain), offsetof(PDMAIN, Paper.wDestPaperSizeIdx), row.wStoredSize);
-    PutAt<DWORD>(block(kBlockIdMain), offsetof(PDMAIN, dwPrintSize), 0);
-    PutAt<DWORD>(block(kBlockIdWatermark), 152, row.dwMode);
-    PutAt<DWORD>(block(kBlockIdPrologEpilog), 16, 1);
-    PutAt<DWORD>(block(kBlockIdSecurityPackage), 20, 1);
+    WriteAt<WORD>(block(kBlockIdMain), offsetof(PDMAIN, Paper.wDestPaperSizeIdx), row.wStoredSize);
+    WriteAt<DWORD>(block(kBlockIdMain), offsetof(PDMAIN, dwPrintSize), 0);
+    WriteAt<DWORD>(block(kBlockIdWatermark), 152, row.dwMode);
+    WriteAt<DWORD>(block(kBlockIdPrologEpilog), 16, 1);
+    WriteAt<DWORD>(block(kBlockIdSecurityPackage), 20, 1);
 
     pd.RestorePlugInsProfile(reinterpret_cast<DEVMODEW*>(profile.data()), static_cast<DWORD>(profile.size()));
 
@@ -337,10 +337,10 @@ TEST_F(ProfileTest, ProfileDevModeIsMappedBackToTheModel) {
     EXPECT_EQ(pMain->Paper.wDestPaperSizeIdx, row.wSize);
     EXPECT_EQ((pMain->dwPrintSize >> 31) != 0, row.bUnmatched);
     EXPECT_STREQ(pMain->szProfileName, "Photo");
-    EXPECT_EQ(At<BYTE>(pMain, 100), 0x44);
-    EXPECT_EQ(At<DWORD>(BlockOf(profile, kBlockIdWatermark), 152), row.dwModeAfter);
-    EXPECT_EQ(At<DWORD>(BlockOf(profile, kBlockIdPrologEpilog), 16), row.dwOnAfter);
-    EXPECT_EQ(At<DWORD>(BlockOf(profile, kBlockIdSecurityPackage), 20), row.dwOnAfter);
+    EXPECT_EQ(ReadAt<BYTE>(pMain, 100), 0x44);
+    EXPECT_EQ(ReadAt<DWORD>(BlockOf(profile, kBlockIdWatermark), 152), row.dwModeAfter);
+    EXPECT_EQ(ReadAt<DWORD>(BlockOf(profile, kBlockIdPrologEpilog), 16), row.dwOnAfter);
+    EXPECT_EQ(ReadAt<DWORD>(BlockOf(profile, kBlockIdSecurityPackage), 20), row.dwOnAfter);
   }
 }
 
@@ -413,7 +413,7 @@ TEST_F(ProfileTest, PrivateBlockCopiesBetweenDevModes) {
   EXPECT_EQ(BlockOf(target, kBlockIdMain), nullptr);
 
   // A damaged header ends the walk.
-  PutAt<DWORD>(target.data(), kDevModeWPublicSize, 0);
+  WriteAt<DWORD>(target.data(), kDevModeWPublicSize, 0);
   EXPECT_EQ(pd.GetPlugInAddr(pTarget, kBlockIdTabPrint), nullptr);
 }
 

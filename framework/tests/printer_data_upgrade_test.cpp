@@ -24,11 +24,11 @@
 
 namespace {
 
-using uptest::At;
+using uptest::ReadAt;
 using uptest::Block;
 using uptest::BuildDevMode;
 using uptest::PrinterStore;
-using uptest::PutAt;
+using uptest::WriteAt;
 
 constexpr char16_t kDriver[] = u"Morvade UP-1 DN";
 constexpr char16_t kPrinter[] = u"Upgrade Laser";
@@ -62,7 +62,7 @@ class CUpgradePrinterData : public CPrinterData {
     ++nConversions;
     if (bConversionFails || *pcbTarget != kDevModeWSize) return ERROR_INVALID_PARAMETER;
     std::memcpy(pTarget, pStored, offsetof(DEVMODEW, dmDriverVersion));
-    PutAt<BYTE>(pTarget, kDevModeWPublicSize + 4653, 0x5C);
+    WriteAt<BYTE>(pTarget, kDevModeWPublicSize + 4653, 0x5C);
     return ERROR_SUCCESS;
   }
 };
@@ -221,9 +221,9 @@ TEST_F(UpgradeTest, ModulesThatUsersAddedComeBackWithTheirState) {
 // A stored setup record with a marker in a field that the conversion keeps.
 std::vector<BYTE> OldSetup(DWORD dwSize, DWORD dwVersion, BYTE bPdlId) {
   std::vector<BYTE> bytes(kPrinterSetupSize, 0);
-  PutAt<DWORD>(bytes.data(), offsetof(PRINTER_SETUP, dwSize), dwSize);
-  PutAt<DWORD>(bytes.data(), offsetof(PRINTER_SETUP, dwVersion), dwVersion);
-  PutAt<DWORD>(bytes.data(), offsetof(PRINTER_SETUP, dwInstalledMemory), 768);
+  WriteAt<DWORD>(bytes.data(), offsetof(PRINTER_SETUP, dwSize), dwSize);
+  WriteAt<DWORD>(bytes.data(), offsetof(PRINTER_SETUP, dwVersion), dwVersion);
+  WriteAt<DWORD>(bytes.data(), offsetof(PRINTER_SETUP, dwInstalledMemory), 768);
   bytes[offsetof(PRINTER_SETUP, bPdlId)] = bPdlId;
   bytes[offsetof(PRINTER_SETUP, bPdlModuleNo)] = 9;
   return bytes;
@@ -288,7 +288,7 @@ TEST_F(UpgradeTest, SetupRecordThatCannotBeConvertedStaysAsItIs) {
   }
   // The printer's model file is missing: the older record is used as read.
   std::vector<BYTE> older = OldSetup(kPrinterSetupSize, 300, 3);
-  PutAt<DWORD>(older.data(), offsetof(PRINTER_SETUP, sAdminFlags.dwFlags), kAdminFlagIdtChecked);
+  WriteAt<DWORD>(older.data(), offsetof(PRINTER_SETUP, sAdminFlags.dwFlags), kAdminFlagIdtChecked);
   store.PutBytes("Setup", older);
   CUpgradePrinterData pd;
   ASSERT_TRUE(pd.Setup(nullptr, kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
@@ -318,7 +318,7 @@ TEST_F(UpgradeTest, DriverCodeChoosesTheReaderOfOlderSetupRecords) {
                                     current_ + 1));
     std::vector<BYTE> old = OldSetup(kPrinterSetupSize, 300, 0);
     std::memcpy(&old[492], text.c_str(), (text.size() + 1) * sizeof(char16_t));
-    PutAt<DWORD>(old.data(), 1012, 0x5A5A);
+    WriteAt<DWORD>(old.data(), 1012, 0x5A5A);
     PrinterStore store(kPrinter);
     store.PutBytes("Setup", old);
 
@@ -330,7 +330,7 @@ TEST_F(UpgradeTest, DriverCodeChoosesTheReaderOfOlderSetupRecords) {
     ASSERT_EQ(saved.size(), kPrinterSetupSize);
     const std::u16string moved(reinterpret_cast<const char16_t*>(&saved[1396]));
     EXPECT_EQ(moved == text, row.bOlderLayout);
-    EXPECT_EQ(At<DWORD>(saved.data(), 492) == 0x5A5A, row.bOlderLayout);
+    EXPECT_EQ(ReadAt<DWORD>(saved.data(), 492) == 0x5A5A, row.bOlderLayout);
   }
 }
 
@@ -341,7 +341,7 @@ TEST_F(UpgradeTest, DriverCodeChoosesTheReaderOfOlderSetupRecords) {
 std::vector<BYTE> Definitions(DWORD n, DWORD cb, DWORD nameOffset, std::vector<std::pair<DWORD, DWORD>> names) {
   std::vector<BYTE> bytes(static_cast<size_t>(n) * cb, 0);
   for (DWORD i = 0; i < n; ++i) bytes[i * cb + 4] = static_cast<BYTE>(i + 1);
-  for (auto [index, number] : names) PutAt<DWORD>(bytes.data(), index * cb + nameOffset, number);
+  for (auto [index, number] : names) WriteAt<DWORD>(bytes.data(), index * cb + nameOffset, number);
   return bytes;
 }
 
@@ -387,7 +387,7 @@ TEST_F(UpgradeTest, StoredListsAreRewrittenOnceThroughFullAccess) {
     zv::spooler::SetAdministrator(true);
     PrinterStore store(kPrinter);
     const std::vector<BYTE> done = store.Get(pszDone);
-    EXPECT_EQ(done.size() == 4 && At<DWORD>(done.data(), 0) == 1, row.bRewritten);
+    EXPECT_EQ(done.size() == 4 && ReadAt<DWORD>(done.data(), 0) == 1, row.bRewritten);
     const std::vector<BYTE> after = store.Get(pszData);
     const size_t cbExpected = row.bRewritten ? std::min<size_t>(size_t{row.dwCount} * cb, list.size()) : list.size();
     ASSERT_EQ(after.size(), cbExpected);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/byte_fields.h"
 #include "framework/private_block.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
@@ -70,17 +71,8 @@ inline const PrivateBlockHeader* BlockOf(const std::vector<BYTE>& devmode, WORD 
   return nullptr;
 }
 
-template <typename T>
-T At(const void* p, size_t offset) {
-  T value{};
-  std::memcpy(&value, static_cast<const BYTE*>(p) + offset, sizeof(T));
-  return value;
-}
-
-template <typename T>
-void PutAt(void* p, size_t offset, T value) {
-  std::memcpy(static_cast<BYTE*>(p) + offset, &value, sizeof(T));
-}
+using zv::ReadAt;
+using zv::WriteAt;
 
 // The printer's data through an administrator's handle.
 class PrinterStore {
