@@ -69,6 +69,15 @@ Orientation OrientationOf(const DEVMODEW& devmode, const PDMAIN& main, INT nShee
   return o;
 }
 
+// The whole rule: a poster of unequal tiles on one page per sheet turns the
+// sheet once more.
+Orientation SheetOrientationOf(const DEVMODEW& devmode, const PDMAIN& main, INT nSheetOrientation,
+                               const CPrinterData::JobGeometry& job) {
+  Orientation o = OrientationOf(devmode, main, nSheetOrientation);
+  if (job.bPoster && main.Nup.wPagesPerSheet == 1 && job.wTiles[0] != job.wTiles[1]) o.bPortrait = !o.bPortrait;
+  return o;
+}
+
 }  // namespace
 
 CPrinterData::JobGeometry CPrinterData::GetJobGeometry(CApiPrintJob*) { return JobGeometry{}; }
@@ -77,9 +86,8 @@ INT CPrinterData::GetEffectiveOrientation(INT nSheetOrientation) {
   const DEVMODEW* pDevMode = GetDevModeW();
   const PDMAIN* pMain = pDevMode ? MainOf(GetMainPrivateData()) : nullptr;
   if (!pDevMode || !pMain) return 1;
-  Orientation o = OrientationOf(*pDevMode, *pMain, nSheetOrientation);
   const JobGeometry job = GetJobGeometry(nullptr);
-  if (job.bPoster && pMain->Nup.wPagesPerSheet == 1 && job.wTiles[0] != job.wTiles[1]) o.bPortrait = !o.bPortrait;
+  const Orientation o = SheetOrientationOf(*pDevMode, *pMain, nSheetOrientation, job);
   return o.bPortrait ? 1 : 2;
 }
 
@@ -118,9 +126,8 @@ bool CPrinterData::GetPrintableSizeDevUnits(SIZEL* pSize, INT nSheetOrientation,
   const PDMAIN* pMain = pDest ? MainOf(GetMainPrivateData()) : nullptr;
   if (!pMain) return false;
 
-  Orientation o = OrientationOf(*pDevMode, *pMain, nSheetOrientation);
   const JobGeometry job = GetJobGeometry(pJob);
-  if (job.bPoster && pMain->Nup.wPagesPerSheet == 1 && job.wTiles[0] != job.wTiles[1]) o.bPortrait = !o.bPortrait;
+  const Orientation o = SheetOrientationOf(*pDevMode, *pMain, nSheetOrientation, job);
   SyncResolutionFields();
 
   LONG refX = ReadMDField<WORD>(pHeader, kHeaderRefResolutionX);
@@ -148,9 +155,8 @@ bool CPrinterData::GetPrintableOffsetDevUnits(POINTL* pOffset, INT nSheetOrienta
   const PDMAIN* pMain = pDest ? MainOf(GetMainPrivateData()) : nullptr;
   if (!pMain) return false;
 
-  Orientation o = OrientationOf(*pDevMode, *pMain, nSheetOrientation);
   const JobGeometry job = GetJobGeometry(nullptr);
-  if (job.bPoster && pMain->Nup.wPagesPerSheet == 1 && job.wTiles[0] != job.wTiles[1]) o.bPortrait = !o.bPortrait;
+  const Orientation o = SheetOrientationOf(*pDevMode, *pMain, nSheetOrientation, job);
   SyncResolutionFields();
 
   LONG left = 0, top = 0;  // tenths of a millimetre

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstring>
+#include <string>
 
+#include "framework/byte_fields.h"
 #include "framework/printer_setup.h"
 #include "platform/types.h"
 
@@ -17,16 +19,13 @@ namespace render_detail {
 // image name ("explorer.exe", "splwow64.exe").
 bool IsHostProcess(const char16_t* pszImageName);
 
-inline DWORD SetupDword(const PRINTER_SETUP& setup, size_t offset) {
-  DWORD dw = 0;
-  std::memcpy(&dw, reinterpret_cast<const BYTE*>(&setup) + offset, sizeof(dw));
-  return dw;
-}
-inline WORD SetupWord(const PRINTER_SETUP& setup, size_t offset) {
-  WORD w = 0;
-  std::memcpy(&w, reinterpret_cast<const BYTE*>(&setup) + offset, sizeof(w));
-  return w;
-}
+inline DWORD SetupDword(const PRINTER_SETUP& setup, size_t offset) { return zv::ReadAt<DWORD>(&setup, offset); }
+inline WORD SetupWord(const PRINTER_SETUP& setup, size_t offset) { return zv::ReadAt<WORD>(&setup, offset); }
+
+// The user's own key of a printer under HKEY_CURRENT_USER:
+// "SOFTWARE\Morvade Quel\" and the printer name with every backslash
+// replaced by a comma (user_driver_color.cpp).
+std::u16string UserPrinterKey(const char16_t* pszPrinterName);
 
 // A little-endian value inside a block of cbBlock bytes; 0 when the value
 // does not lie wholly inside it (older, shorter blocks).

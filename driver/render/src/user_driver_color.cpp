@@ -36,13 +36,6 @@ LONG ListWord(const BYTE* pList, size_t index) {
   return l;
 }
 
-// The per-user key of a printer: backslashes of the name become commas.
-std::u16string UserPrinterKey(LPCWSTR pszPrinterName) {
-  std::u16string name(pszPrinterName);
-  std::replace(name.begin(), name.end(), u'\\', u',');
-  return u"SOFTWARE\\Morvade Quel\\" + name;
-}
-
 // The security package is on when its block exists with a non-zero word at
 // 20.
 bool SecurityPackageOn(const DEVMODEW* pDevMode) {
@@ -199,7 +192,7 @@ LONG CUserDriver::ReadUserPrinterValue(LPCWSTR pszValueName, LPBYTE pBuffer, LPD
                                        LPCWSTR pszPrinterName) {
   if (!pszPrinterName) return ERROR_INVALID_PARAMETER;
   HKEY hKey = nullptr;
-  const std::u16string key = UserPrinterKey(pszPrinterName);
+  const std::u16string key = render_detail::UserPrinterKey(pszPrinterName);
   LONG rc = RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &hKey);
   if (rc != ERROR_SUCCESS) return rc;
   DWORD dwType = 0;
@@ -232,7 +225,7 @@ DWORD CUserDriver::GetClientPrinterData(HANDLE hPrinter, LPCWSTR pszValueName, L
   if (rc == ERROR_SUCCESS) {
     // A client reads its own copy next time.
     HKEY hKey = nullptr;
-    const std::u16string key = UserPrinterKey(pszPrinterName);
+    const std::u16string key = render_detail::UserPrinterKey(pszPrinterName);
     if (RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey, nullptr) ==
         ERROR_SUCCESS) {
       RegSetValueExW(hKey, pszValueName, 0, REG_BINARY, pBuffer, cbBuffer);
@@ -240,4 +233,10 @@ DWORD CUserDriver::GetClientPrinterData(HANDLE hPrinter, LPCWSTR pszValueName, L
     }
   }
   return rc;
+}
+
+std::u16string render_detail::UserPrinterKey(const char16_t* pszPrinterName) {
+  std::u16string name = pszPrinterName ? std::u16string(pszPrinterName) : std::u16string();
+  std::replace(name.begin(), name.end(), u'\\', u',');
+  return u"SOFTWARE\\Morvade Quel\\" + name;
 }

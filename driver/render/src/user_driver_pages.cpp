@@ -41,17 +41,9 @@ T MainValue(const BYTE* pMain, DWORD cbMain, size_t offset) {
   return render_detail::BlockValue<T>(pMain, cbMain, offset);
 }
 
-// The per-user key of the printer: "Software\Morvade Quel\" and the
-// printer's name with every backslash replaced by a comma.
-std::u16string UserPrinterKey(LPCWSTR pszPrinterName) {
-  std::u16string name = pszPrinterName ? std::u16string(pszPrinterName) : std::u16string();
-  std::replace(name.begin(), name.end(), u'\\', u',');
-  return u"Software\\Morvade Quel\\" + name;
-}
-
 bool DeleteUserValue(LPCWSTR pszPrinterName, LPCWSTR pszValue) {
   HKEY hKey = nullptr;
-  const std::u16string key = UserPrinterKey(pszPrinterName);
+  const std::u16string key = render_detail::UserPrinterKey(pszPrinterName);
   if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_ALL_ACCESS, &hKey) != ERROR_SUCCESS) return false;
   const LONG rc = RegDeleteValueW(hKey, pszValue);
   RegCloseKey(hKey);

@@ -41,14 +41,16 @@ T* SlotPtr(void* pRecord, int n) {
 
 }  // namespace
 
-INT CDriverControl::SetData(INT nFeatureId, void* pRecord) {
-  void* const r = pRecord;
-  // Kinds that read slots here refuse a null record before anything else.
+// Kinds of both directions. Each function names its record r; kinds that
+// read slots refuse a null record before anything else.
 #define ZV_NEEDS_RECORD \
   if (!r) return 0
 #define ZV_WHOLE(id, fn) \
   case id:               \
     return fn(r) ? 1 : 0;
+
+INT CDriverControl::SetData(INT nFeatureId, void* pRecord) {
+  void* const r = pRecord;
 #define ZV_NUMBER(id, fn) \
   case id:                \
     ZV_NEEDS_RECORD;      \
@@ -273,8 +275,6 @@ INT CDriverControl::SetData(INT nFeatureId, void* pRecord) {
     default:
       return 0;
   }
-#undef ZV_NEEDS_RECORD
-#undef ZV_WHOLE
 #undef ZV_NUMBER
 #undef ZV_FLAG
 #undef ZV_NONE
@@ -282,11 +282,6 @@ INT CDriverControl::SetData(INT nFeatureId, void* pRecord) {
 
 INT CDriverControl::GetData(INT nFeatureId, void* pRecord) {
   void* const r = pRecord;
-#define ZV_NEEDS_RECORD \
-  if (!r) return 0
-#define ZV_WHOLE(id, fn) \
-  case id:               \
-    return fn(r) ? 1 : 0;
   // The accessor gives a flag; slot 0 gets it as 0 or 1 on success only.
 #define ZV_FLAG(id, fn)     \
   case id: {                \
@@ -566,13 +561,13 @@ INT CDriverControl::GetData(INT nFeatureId, void* pRecord) {
     default:
       return 0;
   }
-#undef ZV_NEEDS_RECORD
-#undef ZV_WHOLE
 #undef ZV_FLAG
 #undef ZV_TWO_SLOTS
 #undef ZV_NONE
 #undef ZV_COUNT
 }
+#undef ZV_NEEDS_RECORD
+#undef ZV_WHOLE
 
 BOOL DriverControl_SetData(CDriverControl* pControl, DWORD dwFeatureId, void* pRecord) {
   if (!pControl) return 0;
