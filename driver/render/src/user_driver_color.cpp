@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 
+#include "framework/byte_fields.h"
 #include "framework/debug.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data_api.h"
@@ -21,6 +22,7 @@
 #include "platform/spooler.h"
 #include "platform/strings.h"
 #include "render/print_job.h"
+#include "render/printer.h"
 #include "render/user_driver.h"
 
 namespace {
@@ -39,18 +41,7 @@ LONG ListWord(const BYTE* pList, size_t index) {
 // The security package is on when its block exists with a non-zero word at
 // 20.
 bool SecurityPackageOn(const DEVMODEW* pDevMode) {
-  if (!pDevMode || pDevMode->dmDriverExtra < sizeof(PrivateBlockHeader)) return false;
-  const BYTE* p = reinterpret_cast<const BYTE*>(pDevMode) + pDevMode->dmSize;
-  DWORD off = 0;
-  const DWORD cbExtra = pDevMode->dmDriverExtra;
-  while (off + sizeof(PrivateBlockHeader) <= cbExtra) {
-    PrivateBlockHeader h;
-    std::memcpy(&h, p + off, sizeof(h));
-    if (h.dwSignature != kPrivateBlockSignature || h.dwSize < sizeof(h) || h.dwSize > cbExtra - off) return false;
-    if (h.wMainID == kSecurityPackageBlockId) return render_detail::BlockValue<DWORD>(p + off, h.dwSize, 20) != 0;
-    off += h.dwSize;
-  }
-  return false;
+  return zv::BlockField<DWORD>(FindDevModeBlock(pDevMode, kSecurityPackageBlockId, 0), 20) != 0;
 }
 
 }  // namespace

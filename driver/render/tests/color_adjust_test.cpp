@@ -40,12 +40,13 @@ class ColorAdjustTest : public rtest::RenderPrinterTest {
  protected:
   // A user driver whose newest job uses a printer-data object of the test
   // printer; the colour list is stored first.
-  void StartJob(const std::vector<BYTE>& list, LPCWSTR pszValue = u"ZVColorData2") {
+  void StartJob(const std::vector<BYTE>& list, LPCWSTR pszValue = u"ZVColorData2",
+                const std::vector<BYTE>* pDevMode = nullptr) {
     ASSERT_EQ(SetPrinterDataW(hPrinter, pszValue, REG_BINARY, list.data(), static_cast<DWORD>(list.size())),
               static_cast<DWORD>(ERROR_SUCCESS));
     pd = std::make_unique<mdtest::CTestPrinterData>();
     ASSERT_TRUE(pd->Setup(hPrinter, rtest::kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
-    devmode = rtest::BuildDevMode(600, 600, 1, 0);
+    devmode = pDevMode ? *pDevMode : rtest::BuildDevMode(600, 600, 1, 0);
     pd->UseDevMode(devmode);
     PrintJobCreateInfo info{};
     info.hPrinter = hPrinter;
@@ -136,6 +137,19 @@ TEST_F(ColorAdjustTest, DocumentsWithoutAdjustment) {
   EXPECT_FALSE(driver.IsColorAdjustActive());
   zv::StrCopy(job->GetDocumentName(), 260, u"XNR_CO_COLOR_TABLE2");
   EXPECT_TRUE(driver.IsColorAdjustActive());
+
+  // A security package that is on (word 20 of its block) keeps colours as
+  // they are; its block alone does not.
+  for (DWORD dwOn : {1u, 0u}) {
+    driver.DiscardJob(job);
+    std::vector<BYTE> secured = rtest::BuildDevMode(600, 600, 1, 0);
+    const PrivateBlockHeader block{kPrivateBlockSignature, 60003, 0, kPrivateBlockVersion, 0, 204};
+    const size_t at = kDevModeWPublicSize + kMainBlockSize;
+    std::memcpy(secured.data() + at, &block, sizeof(block));
+    std::memcpy(secured.data() + at + 20, &dwOn, sizeof(dwOn));
+    StartJob(list, u"ZVColorData2", &secured);
+    EXPECT_EQ(driver.IsColorAdjustActive(), dwOn == 0) << dwOn;
+  }
 }
 
 TEST_F(ColorAdjustTest, RedStampListAppliesOnceRead) {

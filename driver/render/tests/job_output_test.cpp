@@ -379,18 +379,6 @@ class CSheetFeatureSet final : public CApiMainFeatureSet {
   DWORD StartPage(DWORD, ULONGLONG) override { return 0; }
   DWORD EndPage(DWORD, BYTE) override { return 0; }
   DWORD EndDoc(DWORD) override { return 0; }
-  DWORD TextOut(DWORD, LPVOID) override { return 0; }
-  DWORD StretchBlt(DWORD, LPVOID) override { return 0; }
-  DWORD BitBlt(DWORD, LPVOID) override { return 0; }
-  DWORD PatBlt(DWORD, LPVOID) override { return 0; }
-  DWORD LineTo(DWORD, LPVOID) override { return 0; }
-  DWORD FillRect(DWORD, LPVOID) override { return 0; }
-  DWORD FillPath(DWORD, LPVOID) override { return 0; }
-  DWORD StrokePath(DWORD, LPVOID) override { return 0; }
-  DWORD StrokeAndFillPath(DWORD, LPVOID) override { return 0; }
-  DWORD PassThrough(DWORD, LPVOID) override { return 0; }
-  DWORD DownloadTpdlFont(DWORD, LPVOID) override { return 0; }
-  DWORD ScanLines(DWORD, LPVOID) override { return 0; }
 
  private:
   bool m_bAnswer;

@@ -80,18 +80,20 @@ class CApiFeatureSet : public CApiCommonFeatureSet {
   /*  8 */ virtual DWORD StartPage(DWORD dwPhase, ULONGLONG qwPage) = 0;
   /*  9 */ virtual DWORD EndPage(DWORD dwPhase, BYTE bValue) = 0;
   /* 10 */ virtual DWORD EndDoc(DWORD dwPhase) = 0;
-  /* 11 */ virtual DWORD TextOut(DWORD dwPhase, LPVOID pRecord) = 0;
-  /* 12 */ virtual DWORD StretchBlt(DWORD dwPhase, LPVOID pRecord) = 0;
-  /* 13 */ virtual DWORD BitBlt(DWORD dwPhase, LPVOID pRecord) = 0;
-  /* 14 */ virtual DWORD PatBlt(DWORD dwPhase, LPVOID pRecord) = 0;
-  /* 15 */ virtual DWORD LineTo(DWORD dwPhase, LPVOID pRecord) = 0;
-  /* 16 */ virtual DWORD FillRect(DWORD dwPhase, LPVOID pRecord) = 0;
-  /* 17 */ virtual DWORD FillPath(DWORD dwPhase, LPVOID pRecord) = 0;
-  /* 18 */ virtual DWORD StrokePath(DWORD dwPhase, LPVOID pRecord) = 0;
-  /* 19 */ virtual DWORD StrokeAndFillPath(DWORD dwPhase, LPVOID pRecord) = 0;
-  /* 20 */ virtual DWORD PassThrough(DWORD dwPhase, LPVOID pRecord) = 0;
-  /* 21 */ virtual DWORD DownloadTpdlFont(DWORD dwPhase, LPVOID pRecord) = 0;
-  /* 22 */ virtual DWORD ScanLines(DWORD dwPhase, LPVOID pRecord) = 0;
+  // The drawing events and the data events: a feature set that does not take
+  // one (its event table has no priority for it) need not override it.
+  /* 11 */ virtual DWORD TextOut(DWORD /*dwPhase*/, LPVOID /*pRecord*/) { return 0; }
+  /* 12 */ virtual DWORD StretchBlt(DWORD /*dwPhase*/, LPVOID /*pRecord*/) { return 0; }
+  /* 13 */ virtual DWORD BitBlt(DWORD /*dwPhase*/, LPVOID /*pRecord*/) { return 0; }
+  /* 14 */ virtual DWORD PatBlt(DWORD /*dwPhase*/, LPVOID /*pRecord*/) { return 0; }
+  /* 15 */ virtual DWORD LineTo(DWORD /*dwPhase*/, LPVOID /*pRecord*/) { return 0; }
+  /* 16 */ virtual DWORD FillRect(DWORD /*dwPhase*/, LPVOID /*pRecord*/) { return 0; }
+  /* 17 */ virtual DWORD FillPath(DWORD /*dwPhase*/, LPVOID /*pRecord*/) { return 0; }
+  /* 18 */ virtual DWORD StrokePath(DWORD /*dwPhase*/, LPVOID /*pRecord*/) { return 0; }
+  /* 19 */ virtual DWORD StrokeAndFillPath(DWORD /*dwPhase*/, LPVOID /*pRecord*/) { return 0; }
+  /* 20 */ virtual DWORD PassThrough(DWORD /*dwPhase*/, LPVOID /*pRecord*/) { return 0; }
+  /* 21 */ virtual DWORD DownloadTpdlFont(DWORD /*dwPhase*/, LPVOID /*pRecord*/) { return 0; }
+  /* 22 */ virtual DWORD ScanLines(DWORD /*dwPhase*/, LPVOID /*pRecord*/) { return 0; }
   /* 23 */ virtual bool StartPreview(LPVOID /*pValue1*/, LPVOID /*pValue2*/) { return false; }
   /* 24 */ virtual bool IsPreviewActive() { return false; }
 };

@@ -88,18 +88,6 @@ class CPlugInWrapFS final : public CApiPlugInWrapFS {
   DWORD StartPage(DWORD dwPhase, ULONGLONG qwPage) override;
   DWORD EndPage(DWORD dwPhase, BYTE bValue) override;
   DWORD EndDoc(DWORD dwPhase) override;
-  DWORD TextOut(DWORD, LPVOID) override { return 0; }
-  DWORD StretchBlt(DWORD, LPVOID) override { return 0; }
-  DWORD BitBlt(DWORD, LPVOID) override { return 0; }
-  DWORD PatBlt(DWORD, LPVOID) override { return 0; }
-  DWORD LineTo(DWORD, LPVOID) override { return 0; }
-  DWORD FillRect(DWORD, LPVOID) override { return 0; }
-  DWORD FillPath(DWORD, LPVOID) override { return 0; }
-  DWORD StrokePath(DWORD, LPVOID) override { return 0; }
-  DWORD StrokeAndFillPath(DWORD, LPVOID) override { return 0; }
-  DWORD PassThrough(DWORD, LPVOID) override { return 0; }
-  DWORD DownloadTpdlFont(DWORD, LPVOID) override { return 0; }
-  DWORD ScanLines(DWORD, LPVOID) override { return 0; }
   bool ForwardToPlugIn(DWORD dwValue1, DWORD dwValue2, DWORD dwValue3, LPVOID pIgnored) override;
 
   // What the helper works with.
