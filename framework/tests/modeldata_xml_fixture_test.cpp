@@ -196,23 +196,26 @@ TEST(XmlModelFixture, MediaSizes) {
   ExpectFields(Record(3, 4),
                {{0, 2, 3},     {2, 2, 4},     {4, 4, 58},    {12, 2, 1105}, {14, 2, 1205}, {16, 2, 9},
                 {18, 4, 0x3005}, {22, 2, 0}, {24, 2, 2100},  {26, 2, 2970}, {28, 2, 42},   {30, 2, 42},
-                {32, 2, 2016}, {34, 2, 2886}, {36, 2, 42},   {38, 2, 42},   {40, 2, 2886}, {42, 2, 2016},
+                {32, 2, 4762}, {34, 2, 6817}, {36, 2, 42},   {38, 2, 42},   {40, 2, 6817}, {42, 2, 4762},
                 {44, 1, 1},    {45, 1, 1},    {46, 2, 1},    {48, 2, 1},    {50, 2, 0},    {52, 2, 0},
                 {54, 2, 0},    {56, 1, 0},    {57, 1, 0}},
                "A4");
-  ExpectFields(Record(3, 0), {{16, 2, 1}, {24, 2, 2159}, {26, 2, 2794}, {32, 2, 2075}, {34, 2, 2710}}, "Letter");
+  ExpectFields(Record(3, 0), {{16, 2, 1}, {24, 2, 2159}, {26, 2, 2794}, {32, 2, 4902}, {34, 2, 6402}}, "Letter");
   ExpectFields(Record(3, 3), {{16, 2, 8}, {50, 2, 0}, {52, 2, 1}, {54, 2, 1}, {56, 1, 1}}, "A3");
   ExpectFields(Record(3, 7), {{16, 2, 20}, {24, 2, 1048}, {26, 2, 2413}, {44, 1, 0}, {45, 1, 0}}, "Envelope #10");
   // Locale variants: string id 1995, the variant code as value id.
   for (size_t i = 8; i <= 10; ++i)
     ExpectFields(Record(3, i), {{12, 2, 1995}, {16, 2, 288 + (i - 8)}, {22, 2, 1}}, "variant " + std::to_string(i));
 
-  // Per-PDL records of A4 (size 4): index 4 x 5 + PDL position.
+  // Per-PDL records of A4 (size 4): index 4 x 5 + PDL position. Printable
+  // sizes are dots at 600 dpi: 210 mm less two margins of 4.2 mm is
+  // 201.6 mm = 4762 dots, 297 mm less 8.4 mm 6817 dots; with 5.0 mm margins
+  // 4724 x 6780; without margins 4961 x 7016.
   struct Pdl {
     ULONGLONG id, offset, width, length;
   };
-  const Pdl pdls[] = {{0, 42, 2016, 2886}, {1, 50, 2000, 2870}, {2, 50, 2000, 2870}, {3, 42, 2016, 2886},
-                      {7, 0, 2100, 2970}};
+  const Pdl pdls[] = {{0, 42, 4762, 6817}, {1, 50, 4724, 6780}, {2, 50, 4724, 6780}, {3, 42, 4762, 6817},
+                      {7, 0, 4961, 7016}};
   for (size_t l = 0; l < 5; ++l) {
     const Pdl& p = pdls[l];
     ExpectFields(Record(21, 20 + l),

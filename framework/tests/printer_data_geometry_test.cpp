@@ -1,16 +1,20 @@
 // The page in device units, from the media-size records of the realistic
-// model ZV C4535 at 600 dpi. Expected values are worked out by hand from the
-// model's records (PCL XL is the PDL in use):
-//   Letter: paper 2159 x 2794 tenths of a millimetre, printable 2075 x 2710
-//           (landscape 2710 x 2075), margins 42 / 42 in both orientations;
-//   A4:     paper 2100 x 2970, printable 2016 x 2886 (landscape 2886 x 2016),
+// model ZV C4535. Expected values are worked out by hand from the model's
+// records (PCL XL is the PDL in use):
+//   Letter: paper 2159 x 2794 tenths of a millimetre, printable 4902 x 6402
+//           dots of the reference resolution (landscape 6402 x 4902),
+//           margins 42 / 42 in both orientations;
+//   A4:     paper 2100 x 2970, printable 4762 x 6817 (landscape 6817 x 4762),
 //           margins 42 / 42.
 // The reference resolution of the model is 600 x 600, so printable sizes at
-// 600 dpi are the record's numbers; paper sizes and margins are tenths of a
-// millimetre x 600 / 254, rounded:
+// 600 dpi are the record's numbers, and at 300 dpi half of them, rounded
+// (4762 -> 2381, 6817 -> 3408.5 -> 3409); paper sizes and margins are
+// tenths of a millimetre x dpi / 254, rounded:
 //   2100 -> 4960.6 -> 4961   2970 -> 7015.7 -> 7016
 //   2159 -> 5100.0 -> 5100   2794 -> 6600.0 -> 6600
 //   42   -> 99.2   -> 99     50   -> 118.1  -> 118
+//   at 300 dpi: 2100 -> 2480.3 -> 2480, 2970 -> 3507.9 -> 3508,
+//               42 -> 49.6 -> 50 (rounded, not cut to 49)
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -46,6 +50,7 @@ struct Page {
   WORD pagesPerSheet = 1;
   bool turned = false;        // layout flag: the sheet is turned by 90 degrees
   bool bookletSingle = false;  // booklet on, layout value 1
+  SHORT dpi = 600;
 };
 
 class GeometryTest : public ::testing::Test {
@@ -66,8 +71,8 @@ class GeometryTest : public ::testing::Test {
     std::vector<BYTE> bytes = mdtest::MakeDevMode(page.paper);
     auto* pDevMode = reinterpret_cast<DEVMODEW*>(bytes.data());
     pDevMode->dmOrientation = page.orientation;
-    pDevMode->dmPrintQuality = 600;
-    pDevMode->dmYResolution = 600;
+    pDevMode->dmPrintQuality = page.dpi;
+    pDevMode->dmYResolution = page.dpi;
     PDMAIN* pMain = reinterpret_cast<PDMAIN*>(bytes.data() + kDevModeWPublicSize);
     pMain->Paper.wPaperSizeIdx = page.index;
     pMain->Paper.wDestPaperSizeIdx = page.index;
@@ -85,6 +90,7 @@ class GeometryTest : public ::testing::Test {
 struct Expected {
   LONG paperX, paperY, printX, printY;
   INT orientation;
+  LONG offset = 99;  // both directions
 };
 
 void ExpectPage(CGeometryPrinterData& pd, INT sheet, const Expected& e) {
@@ -98,11 +104,11 @@ void ExpectPage(CGeometryPrinterData& pd, INT sheet, const Expected& e) {
   EXPECT_EQ(pd.GetEffectiveOrientation(sheet), e.orientation);
   POINTL offset{};
   ASSERT_TRUE(pd.GetPrintableOffsetDevUnits(&offset, sheet));
-  EXPECT_EQ(offset.x, 99);
-  EXPECT_EQ(offset.y, 99);
+  EXPECT_EQ(offset.x, e.offset);
+  EXPECT_EQ(offset.y, e.offset);
 }
 
-TEST_F(GeometryTest, A4AndLetterAt600Dpi) {
+TEST_F(GeometryTest, A4AndLetterInEveryLayout) {
   struct Case {
     const char* name;
     Page page;
@@ -110,25 +116,28 @@ TEST_F(GeometryTest, A4AndLetterAt600Dpi) {
     Expected e;
   };
   const Case cases[] = {
-      {"A4 portrait", {}, 0, {4961, 7016, 2016, 2886, 1}},
-      {"A4 landscape", {.orientation = 2}, 0, {7016, 4961, 2886, 2016, 2}},
-      {"Letter portrait", {.index = kLetterIndex, .paper = 1}, 0, {5100, 6600, 2075, 2710, 1}},
-      {"Letter landscape", {.index = kLetterIndex, .paper = 1, .orientation = 2}, 0, {6600, 5100, 2710, 2075, 2}},
+      {"A4 portrait", {}, 0, {4961, 7016, 4762, 6817, 1}},
+      {"A4 landscape", {.orientation = 2}, 0, {7016, 4961, 6817, 4762, 2}},
+      {"Letter portrait", {.index = kLetterIndex, .paper = 1}, 0, {5100, 6600, 4902, 6402, 1}},
+      {"Letter landscape", {.index = kLetterIndex, .paper = 1, .orientation = 2}, 0, {6600, 5100, 6402, 4902, 2}},
+      // At 300 dpi every size is scaled and rounded: the margin of 42 tenths
+      // of a millimetre is 49.6 dots, so 50.
+      {"A4 portrait at 300 dpi", {.dpi = 300}, 0, {2480, 3508, 2381, 3409, 1, 50}},
       // 2-up turns the sheet: the portrait document lies on a landscape page.
-      {"A4 2-up", {.pagesPerSheet = 2, .turned = true}, 0, {7016, 4961, 2886, 2016, 2}},
+      {"A4 2-up", {.pagesPerSheet = 2, .turned = true}, 0, {7016, 4961, 6817, 4762, 2}},
       // With several pages per sheet the sheet orientation replaces the
       // DEVMODE's: a landscape document on portrait sheets, then turned.
       {"A4 landscape 2-up, portrait sheet", {.orientation = 2, .pagesPerSheet = 2, .turned = true}, 1,
-       {7016, 4961, 2886, 2016, 2}},
-      {"A4 landscape 4-up, portrait sheet", {.orientation = 2, .pagesPerSheet = 4}, 1, {4961, 7016, 2016, 2886, 1}},
-      {"A4 1-up ignores the sheet", {.orientation = 2}, 1, {7016, 4961, 2886, 2016, 2}},
+       {7016, 4961, 6817, 4762, 2}},
+      {"A4 landscape 4-up, portrait sheet", {.orientation = 2, .pagesPerSheet = 4}, 1, {4961, 7016, 4762, 6817, 1}},
+      {"A4 1-up ignores the sheet", {.orientation = 2}, 1, {7016, 4961, 6817, 4762, 2}},
       {"Letter 2-up", {.index = kLetterIndex, .paper = 1, .pagesPerSheet = 2, .turned = true}, 0,
-       {6600, 5100, 2710, 2075, 2}},
+       {6600, 5100, 6402, 4902, 2}},
       // A booklet of layout 1 keeps the DEVMODE's orientation: neither the
       // sheet argument nor the turn apply.
-      {"A4 booklet", {.pagesPerSheet = 2, .turned = true, .bookletSingle = true}, 2, {4961, 7016, 2016, 2886, 1}},
+      {"A4 booklet", {.pagesPerSheet = 2, .turned = true, .bookletSingle = true}, 2, {4961, 7016, 4762, 6817, 1}},
       {"A4 landscape booklet", {.orientation = 2, .pagesPerSheet = 2, .turned = true, .bookletSingle = true}, 1,
-       {7016, 4961, 2886, 2016, 2}},
+       {7016, 4961, 6817, 4762, 2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -146,9 +155,9 @@ TEST_F(GeometryTest, PosterTilingTurnsThePrintableAreaWhenItsCountsDiffer) {
     INT orientation;
   };
   const Case cases[] = {
-      {1, 2, 1, 2886, 2016, 2},
-      {2, 2, 1, 2016, 2886, 1},
-      {1, 2, 2, 2016, 2886, 1},  // not with several pages per sheet
+      {1, 2, 1, 6817, 4762, 2},
+      {2, 2, 1, 4762, 6817, 1},
+      {1, 2, 2, 4762, 6817, 1},  // not with several pages per sheet
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.columns << " x " << c.rows << ", " << c.pagesPerSheet << " up");
@@ -213,12 +222,12 @@ TEST_F(GeometryTest, PreviewOfASuppressedJobIsHalved) {
       // 4961 / 2 and 99 / 2 are truncated.
       EXPECT_EQ(paper.cx, 2480);
       EXPECT_EQ(paper.cy, 3508);
-      EXPECT_EQ(printable.cx, 1008);
-      EXPECT_EQ(printable.cy, 1443);
+      EXPECT_EQ(printable.cx, 2381);
+      EXPECT_EQ(printable.cy, 3408);
       EXPECT_EQ(offset.x, 49);
     } else {
       EXPECT_EQ(paper.cx, 4961);
-      EXPECT_EQ(printable.cx, 2016);
+      EXPECT_EQ(printable.cx, 4762);
       EXPECT_EQ(offset.x, 99);
     }
   }

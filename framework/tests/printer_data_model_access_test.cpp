@@ -37,7 +37,7 @@ struct Size {
   WORD width;
   WORD length;
 };
-constexpr Size kSizes[] = {{9, 210, 297}, {1, 216, 279}, {8, 297, 420}, {12, 257, 364}};
+constexpr Size kSizes[] = {{9, 2100, 2970}, {1, 2159, 2794}, {8, 2970, 4200}, {12, 2570, 3640}};  // tenths of a mm
 
 // A model: four media sizes, 20 media types, three paper sources, two
 // output bins and resolutions, PDL commands, the per-PDL areas of A4 for
@@ -200,7 +200,7 @@ TEST_F(ModelAccessTest, DestinationMediaSizeCarriesThePrintableAreaOfThePdl) {
   EXPECT_EQ(Field<WORD>(pA4, 16), 9);
   EXPECT_EQ(Field<WORD>(pA4, 28), 100) << "PDL 0's area replaces the record's";
   EXPECT_EQ(Field<WORD>(pA4, 42), 107);
-  EXPECT_EQ(GetMain<WORD>(pd, kDestGeometry), 210);
+  EXPECT_EQ(GetMain<WORD>(pd, kDestGeometry), 2100);
   EXPECT_EQ(GetMain<WORD>(pd, kDestGeometry + 4), 100);  // record +28
   const ModelDataRecord* pModelA4 = pd.GetMDRecord(MD_SECTION_MEDIA_SIZE, 0);
   EXPECT_EQ(Field<WORD>(pModelA4, 28), 900) << "the model data itself is left as it is";
@@ -216,7 +216,7 @@ TEST_F(ModelAccessTest, DestinationMediaSizeCarriesThePrintableAreaOfThePdl) {
 
   PutMain<WORD>(pd, kPrintIndex, 1);
   EXPECT_EQ(Field<WORD>(pd.GetDestMediaSize(), 16), 1);
-  EXPECT_EQ(GetMain<WORD>(pd, kDestGeometry), 216);
+  EXPECT_EQ(GetMain<WORD>(pd, kDestGeometry), 2159);
 }
 
 TEST_F(ModelAccessTest, UserDefinedPaperWithoutSizeBecomesA4OrLetter) {
@@ -329,20 +329,24 @@ TEST_F(ModelAccessTest, FitScaleBetweenSizes) {
   EXPECT_EQ(h, 141u);
   // Landscape takes the swapped sizes.
   pd.GetDevModeW()->dmOrientation = 2;
-  EXPECT_EQ(pd.ComputeFitScale(1, &w, &h, true), 93u);  // 279/297 and 216/210
-  EXPECT_EQ(w, 93u);
+  EXPECT_EQ(pd.ComputeFitScale(1, &w, &h, true), 94u);  // 2794/2970 and 2159/2100
+  EXPECT_EQ(w, 94u);
   EXPECT_EQ(h, 102u);
   pd.GetDevModeW()->dmOrientation = 1;
 
-  // A custom paper of 850 x 1100 hundredths of an inch is 215 x 279 mm.
-  std::vector<BYTE> data = CustomSizes({{850, 1100, 0}});
+  // A custom paper of 8500 x 11000 thousandths of an inch (unit 0) is 2159 x
+  // 2794 tenths of a millimetre: Letter.
+  std::vector<BYTE> data = CustomSizes({{8500, 11000, 0}});
   const DWORD count = 1;
   ASSERT_TRUE(pd.SetPrinterRegData("JtCPSCount", REG_DWORD, &count, 4));
   ASSERT_TRUE(pd.SetPrinterRegData("JtCPSData", REG_BINARY, data.data(), static_cast<DWORD>(data.size())));
   PutMain<WORD>(pd, kPaperIndex, 4);                      // custom size 0
-  EXPECT_EQ(pd.ComputeFitScale(1, &w, &h, false), 100u);  // to Letter 216 x 279
-  EXPECT_EQ(w, 100u);                                     // 216 / 215
+  EXPECT_EQ(pd.ComputeFitScale(1, &w, &h, false), 100u);  // to Letter
+  EXPECT_EQ(w, 100u);
   EXPECT_EQ(h, 100u);
+  EXPECT_EQ(pd.ComputeFitScale(0, &w, &h, false), 97u);  // to A4: 2100 / 2159 and 2970 / 2794
+  EXPECT_EQ(w, 97u);
+  EXPECT_EQ(h, 106u);
 
   // Without pdMain nothing is computed.
   CTestPrinterData bare;

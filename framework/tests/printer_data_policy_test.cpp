@@ -35,7 +35,7 @@ struct Model {
   DWORD h202 = 0;
   DWORD h214 = 0;
   WORD h296 = 0;
-  WORD minWidth = 1400;
+  WORD minWidth = 551;  // hundredths of an inch: 140.0 mm
   BYTE mediaTypeDuplex = 1;
   BYTE sourceDuplex = 1;
 };
@@ -48,10 +48,12 @@ ModelImage PolicyModel(const Model& m) {
   image.Put<DWORD>(h + 198, m.h198);
   image.Put<DWORD>(h + 202, m.h202);
   image.Put<DWORD>(h + 214, m.h214);
+  // Sizes for both sides in hundredths of an inch: 148.1 mm, 320.0 mm,
+  // 457.2 mm.
   image.Put<WORD>(h + 230, m.minWidth);
-  image.Put<WORD>(h + 232, 1480);
-  image.Put<WORD>(h + 234, 3200);
-  image.Put<WORD>(h + 236, 4570);
+  image.Put<WORD>(h + 232, 583);
+  image.Put<WORD>(h + 234, 1260);
+  image.Put<WORD>(h + 236, 1800);
   image.Put<WORD>(h + 296, m.h296);
   const WORD widths[] = {2159, 2100, 2970, 2570}, lengths[] = {2794, 2970, 4200, 3640};
   for (WORD i = 0; i < 4; ++i) {
@@ -403,10 +405,10 @@ TEST_F(PolicyTest, DuplexPolicyFollowsWhatThePageCanTake) {
   };
   Model narrow;  // minimum width 140 mm
   Model wide;
-  wide.minWidth = 900;
+  wide.minWidth = 354;  // 89.9 mm
   Model noBothSides;
   noBothSides.h198 = 0;
-  noBothSides.minWidth = 900;
+  noBothSides.minWidth = 354;
   Model mediaType;
   mediaType.mediaTypeDuplex = 0;
   Model source;
@@ -428,9 +430,9 @@ TEST_F(PolicyTest, DuplexPolicyFollowsWhatThePageCanTake) {
     Main().dwFlags = 1u << 28;
     if (c.custom) {
       Main().Paper.wDestPaperSizeIdx = 4;  // past the listed sizes
-      Main().DestCustomPaper.dwWidth = 100;
-      Main().DestCustomPaper.dwLength = 150;
-      Main().DestCustomPaper.dwUnit = 2;  // millimetres
+      Main().DestCustomPaper.dwWidth = 1000;
+      Main().DestCustomPaper.dwLength = 1500;
+      Main().DestCustomPaper.dwUnit = 2;  // tenths of a millimetre
     }
     pd->ApplyDuplexPolicy(DevMode());
     EXPECT_EQ((Main().Duplex.wFlags & 0x9) == 0x9, c.duplexAfter);

@@ -571,12 +571,17 @@ TEST_F(CustomMediaRecords, WithoutAnySizeTheLanguageChoosesLetterOrA4) {
   ExpectRecord(pd.GetDestMediaSize(), {2100, 2970, 42, 4961 - 201, 7016 - 201});
 }
 
-TEST_F(CustomMediaRecords, StoredSizesByIndexInEitherUnit) {
-  StoreSizes(2, {{8500, 11000, 1}, {1000, 1500, 2}});
+// Unit 0 is thousandths of an inch; the custom-size dialog writes the
+// millimetre unit it was opened with (2, or another non-zero value) and the
+// settings interface 2, both in tenths of a millimetre.
+TEST_F(CustomMediaRecords, StoredSizesByIndexInEveryUnit) {
+  StoreSizes(3, {{8500, 11000, 0}, {1000, 1500, 2}, {1000, 1485, 1}});
   PutMain<WORD>(pd, kPrintIndex, kModelSizes + 0);
   ExpectRecord(pd.GetDestMediaSize(), {2159, 2794, 42, 5100 - 201, 6600 - 201});
   PutMain<WORD>(pd, kPrintIndex, kModelSizes + 1);
   ExpectRecord(pd.GetDestMediaSize(), {1000, 1500, 42, 2362 - 201, 3543 - 201});
+  PutMain<WORD>(pd, kPrintIndex, kModelSizes + 2);
+  ExpectRecord(pd.GetDestMediaSize(), {1000, 1485, 42, 2362 - 201, 3508 - 201});
 }
 
 TEST_F(CustomMediaRecords, StoredListShorterThanItsCountGivesNoRecord) {

@@ -6,22 +6,12 @@
 
 #include "framework/debug.h"
 #include "framework/modeldata/record.h"
+#include "framework/paper_units.h"
 #include "framework/private_block.h"
 #include "pdev_internal.h"
 #include "render/printer.h"
 
 namespace {
-
-// a * b / c, rounded half away from zero; 0 for c == 0.
-LONG MulDivRound(LONG a, LONG b, LONG c) {
-  if (c == 0) return 0;
-  const long long num = static_cast<long long>(a) * b;
-  const long long absNum = num < 0 ? -num : num;
-  const long long absDen = c < 0 ? -static_cast<long long>(c) : c;
-  long long q = (absNum + absDen / 2) / absDen;
-  if ((num < 0) != (c < 0)) q = -q;
-  return static_cast<LONG>(q);
-}
 
 WORD MainWord(const PrivateBlockHeader* pMain, size_t offset) {
   return render_detail::BlockValue<WORD>(pMain, pMain ? pMain->dwSize : 0, offset);
@@ -78,10 +68,14 @@ bool CPrinter::SetupGDIInfo(GDIINFO* pGdiInfo) {
   std::memset(&gi, 0, sizeof(gi));
   gi.ulVersion = GDIINFO_VERSION;
   gi.ulTechnology = DT_RASPRINTER;
-  gi.ulHorzRes = static_cast<ULONG>(MulDivRound(MainWord(m_pMain, bPortrait ? 50 : 58), dm.dmPrintQuality, baseX));
-  gi.ulVertRes = static_cast<ULONG>(MulDivRound(MainWord(m_pMain, bPortrait ? 52 : 60), dm.dmYResolution, baseY));
-  gi.ulHorzSize = static_cast<ULONG>(MulDivRound(static_cast<LONG>(gi.ulHorzRes), 2540, xdpi * scale));
-  gi.ulVertSize = static_cast<ULONG>(MulDivRound(static_cast<LONG>(gi.ulVertRes), 2540, ydpi * scale));
+  // pdMain +42 to +61: the source paper's size and margins in tenths of a
+  // millimetre, its printable sizes in dots of the reference resolution.
+  gi.ulHorzRes = static_cast<ULONG>(
+      paper_units::RefDotsToDots(MainWord(m_pMain, bPortrait ? 50 : 58), dm.dmPrintQuality, baseX));
+  gi.ulVertRes = static_cast<ULONG>(
+      paper_units::RefDotsToDots(MainWord(m_pMain, bPortrait ? 52 : 60), dm.dmYResolution, baseY));
+  gi.ulHorzSize = static_cast<ULONG>(paper_units::DotsToMm(static_cast<LONG>(gi.ulHorzRes), xdpi, scale));
+  gi.ulVertSize = static_cast<ULONG>(paper_units::DotsToMm(static_cast<LONG>(gi.ulVertRes), ydpi, scale));
 
   const BYTE bColorKind = RecordValue<BYTE>(m_pResolution, 28);
   const bool bColorModel = (RecordValue<DWORD>(m_pModelHeader, 190) & 1u) != 0;
@@ -94,27 +88,27 @@ bool CPrinter::SetupGDIInfo(GDIINFO* pGdiInfo) {
   gi.cPlanes = 1;
   gi.ulNumColors = 8;
   gi.flRaster = 0;
-  gi.ulLogPixelsX = static_cast<ULONG>(MulDivRound(xdpi, scale, 100));
-  gi.ulLogPixelsY = static_cast<ULONG>(MulDivRound(ydpi, scale, 100));
+  gi.ulLogPixelsX = static_cast<ULONG>(MulDiv(xdpi, scale, 100));
+  gi.ulLogPixelsY = static_cast<ULONG>(MulDiv(ydpi, scale, 100));
   gi.flTextCaps = TC_OP_CHARACTER | TC_OP_STROKE | TC_CP_STROKE | TC_CR_ANY | TC_SA_DOUBLE | TC_SA_INTEGER |
                   TC_SA_CONTIN | TC_UA_ABLE | TC_SO_ABLE;
   static_assert((TC_OP_CHARACTER | TC_OP_STROKE | TC_CP_STROKE | TC_CR_ANY | TC_SA_DOUBLE | TC_SA_INTEGER |
                  TC_SA_CONTIN | TC_UA_ABLE | TC_SO_ABLE) == 0x19D7);
   gi.ulAspectX = static_cast<ULONG>(xdpi);
   gi.ulAspectY = static_cast<ULONG>(ydpi);
-  gi.ulAspectXY = static_cast<ULONG>(MulDivRound(xdpi, 14142, 10000));
+  gi.ulAspectXY = static_cast<ULONG>(MulDiv(xdpi, 14142, 10000));
   gi.xStyleStep = 1;
   gi.yStyleStep = 1;
   gi.denStyleStep = xdpi / 25;
-  gi.ptlPhysOffset.x = MulDivRound(MainWord(m_pMain, bPortrait ? 46 : 54), xdpi, 254);
-  gi.ptlPhysOffset.y = MulDivRound(MainWord(m_pMain, bPortrait ? 48 : 56), ydpi, 254);
-  gi.szlPhysSize.cx = MulDivRound(MainWord(m_pMain, 42), xdpi, 254);
-  gi.szlPhysSize.cy = MulDivRound(MainWord(m_pMain, 44), ydpi, 254);
+  gi.ptlPhysOffset.x = paper_units::TenthMmToDots(MainWord(m_pMain, bPortrait ? 46 : 54), xdpi);
+  gi.ptlPhysOffset.y = paper_units::TenthMmToDots(MainWord(m_pMain, bPortrait ? 48 : 56), ydpi);
+  gi.szlPhysSize.cx = paper_units::TenthMmToDots(MainWord(m_pMain, 42), xdpi);
+  gi.szlPhysSize.cy = paper_units::TenthMmToDots(MainWord(m_pMain, 44), ydpi);
   if (dm.dmOrientation == 2) std::swap(gi.szlPhysSize.cx, gi.szlPhysSize.cy);
   gi.ulNumPalReg = 8;
   if (m_pModelHeader->dwLength >= 54 + sizeof(COLORINFO))
     std::memcpy(&gi.ciDevice, reinterpret_cast<const BYTE*>(m_pModelHeader) + 54, sizeof(COLORINFO));
-  gi.ulDevicePelsDPI = static_cast<ULONG>(MulDivRound(xdpi, scale, 100));
+  gi.ulDevicePelsDPI = static_cast<ULONG>(MulDiv(xdpi, scale, 100));
   gi.ulPrimaryOrder = PRIMARY_ORDER_ABC;
   gi.ulHTPatternSize = HT_PATSIZE_8x8;
   gi.ulHTOutputFormat = gi.cBitsPixel == 24 ? HT_FORMAT_24BPP : HT_FORMAT_1BPP;
@@ -126,8 +120,8 @@ bool CPrinter::SetupGDIInfo(GDIINFO* pGdiInfo) {
     gi.ptlPhysOffset = {0, 0};
     gi.ulHorzRes = static_cast<ULONG>(gi.szlPhysSize.cx);
     gi.ulVertRes = static_cast<ULONG>(gi.szlPhysSize.cy);
-    ULONG cxMm = MainWord(m_pMain, 42) / 10u;
-    ULONG cyMm = MainWord(m_pMain, 44) / 10u;
+    ULONG cxMm = static_cast<ULONG>(paper_units::TenthMmToMm(MainWord(m_pMain, 42)));
+    ULONG cyMm = static_cast<ULONG>(paper_units::TenthMmToMm(MainWord(m_pMain, 44)));
     if (!bPortrait) std::swap(cxMm, cyMm);
     gi.ulHorzSize = cxMm;
     gi.ulVertSize = cyMm;
@@ -187,7 +181,7 @@ bool CPrinter::SetupDevInfo(DEVINFO* pDevInfo) {
   if (!di.hpalDefault)
     DebugPrint("CPrinter::SetupDevInfo(): EngCreatePalette() failed - error = %d\n", static_cast<int>(GetLastError()));
 
-  di.lfDefaultFont.lfHeight = MulDivRound(m_pDevMode->dmYResolution, 150, 1000);
+  di.lfDefaultFont.lfHeight = MulDiv(m_pDevMode->dmYResolution, 150, 1000);
   di.lfDefaultFont.lfWeight = 400;
   di.lfDefaultFont.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
   SetFace(&di.lfDefaultFont, u"Courier");

@@ -10,6 +10,7 @@
 
 #include "framework/debug.h"
 #include "framework/modeldata/record.h"
+#include "framework/paper_units.h"
 #include "framework/printer_data.h"
 #include "model_header_words.h"
 
@@ -48,7 +49,6 @@ constexpr DWORD kCustomEntrySize = 48;
 constexpr DWORD kCustomWidth = 32;
 constexpr DWORD kCustomLength = 36;
 constexpr DWORD kCustomUnit = 40;
-constexpr DWORD kCustomUnitTenthMm = 2;
 constexpr DWORD kMaxCustomData = 16u * 1024 * 1024;
 
 constexpr char kCustomerSizeName[] = "PellanCustom";
@@ -71,15 +71,6 @@ MarginRule RuleForPdl(BYTE bPdl) {
     default:
       return {50, -236};
   }
-}
-
-// a x b / c rounded to the nearest, as MulDiv does; 0 for c = 0.
-LONG MulDivRound(long long a, long long b, long long c) {
-  if (c == 0) return 0;
-  const long long product = a * b;
-  const long long divisor = c < 0 ? -c : c;
-  const long long magnitude = ((product < 0 ? -product : product) + divisor / 2) / divisor;
-  return static_cast<LONG>(((product < 0) != (c < 0)) ? -magnitude : magnitude);
 }
 
 template <typename T>
@@ -172,8 +163,9 @@ ModelDataRecord* CPrinterData::BuildCustomMediaRecord(INT nDirection, DWORD dwWi
     Put<WORD>(kept.record, kRecordWidth, static_cast<WORD>(dwW));
     Put<WORD>(kept.record, kRecordLength, static_cast<WORD>(dwL));
     for (DWORD at : kRecordMargins) Put<WORD>(kept.record, at, static_cast<WORD>(rule.lMargin));
-    const SHORT sPrintWidth = static_cast<SHORT>(MulDivRound(dwW, lResX, 254) + rule.lOffset);
-    const SHORT sPrintLength = static_cast<SHORT>(MulDivRound(dwL, lResY, 254) + rule.lOffset);
+    const SHORT sPrintWidth = static_cast<SHORT>(paper_units::TenthMmToDots(paper_units::Clamp(dwW), lResX) + rule.lOffset);
+    const SHORT sPrintLength =
+        static_cast<SHORT>(paper_units::TenthMmToDots(paper_units::Clamp(dwL), lResY) + rule.lOffset);
     for (DWORD at : kRecordPrintWidth) Put<SHORT>(kept.record, at, sPrintWidth);
     for (DWORD at : kRecordPrintLength) Put<SHORT>(kept.record, at, sPrintLength);
     kept.bValid = true;
@@ -217,9 +209,9 @@ ModelDataRecord* CPrinterData::BuildCustomMediaRecord(INT nDirection, DWORD dwWi
     DWORD cbRead = cbData;
     if (!data || !read(kCustomDataValue, data.get(), &cbRead) || cbRead < cbEntryEnd) return nullptr;
     const BYTE* pEntry = data.get() + static_cast<size_t>(nCustomIndex) * kCustomEntrySize;
-    const bool bTenths = EntryField(pEntry, kCustomUnit) == kCustomUnitTenthMm;
-    dwWidth = static_cast<DWORD>(MulDivRound(EntryField(pEntry, kCustomWidth), bTenths ? 1000 : 254, 1000));
-    dwLength = static_cast<DWORD>(MulDivRound(EntryField(pEntry, kCustomLength), bTenths ? 1000 : 254, 1000));
+    const DWORD dwUnit = EntryField(pEntry, kCustomUnit);
+    dwWidth = static_cast<DWORD>(paper_units::CustomSizeToTenthMm(EntryField(pEntry, kCustomWidth), dwUnit));
+    dwLength = static_cast<DWORD>(paper_units::CustomSizeToTenthMm(EntryField(pEntry, kCustomLength), dwUnit));
     nStandsFor = n + nCustomIndex;
   }
 

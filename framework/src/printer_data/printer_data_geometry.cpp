@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "framework/debug.h"
+#include "framework/paper_units.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
@@ -23,22 +24,11 @@ constexpr DWORD kSizePrintableLand = 40;
 // Model header: the reference resolution.
 constexpr DWORD kHeaderRefResolutionX = 48;
 constexpr DWORD kHeaderRefResolutionY = 50;
-constexpr LONG kDefaultRefResolution = 600;
 // pdMain: the index-tab shift byte inside the index-tab settings.
 constexpr DWORD kMainTabShift = 2448;
 
 constexpr SHORT kPaperUser = 256;
 constexpr WORD kBookletLayoutSingle = 1;
-
-// a x b / c rounded to the nearest, as MulDiv does; 0 for c = 0.
-LONG MulDivRound(LONG a, LONG b, LONG c) {
-  if (c == 0) return 0;
-  const long long product = static_cast<long long>(a) * b;
-  const long long half = (c < 0 ? -c : c) / 2;
-  const bool bNegative = (product < 0) != (c < 0);
-  const long long magnitude = ((product < 0 ? -product : product) + half) / (c < 0 ? -c : c);
-  return static_cast<LONG>(bNegative ? -magnitude : magnitude);
-}
 
 bool IsCustomPaper(SHORT sPaper) { return sPaper == kPaperUser || sPaper > 540; }
 
@@ -101,8 +91,8 @@ bool CPrinterData::GetPaperSizeDevUnits(SIZEL* pSize, INT nSheetOrientation) {
   if (!pMain) return false;
 
   SyncResolutionFields();
-  LONG cx = MulDivRound(ReadMDField<WORD>(pDest, kSizeWidth), pDevMode->dmPrintQuality, 254);
-  LONG cy = MulDivRound(ReadMDField<WORD>(pDest, kSizeLength), pDevMode->dmYResolution, 254);
+  LONG cx = paper_units::TenthMmToDots(ReadMDField<WORD>(pDest, kSizeWidth), pDevMode->dmPrintQuality);
+  LONG cy = paper_units::TenthMmToDots(ReadMDField<WORD>(pDest, kSizeLength), pDevMode->dmYResolution);
   const Orientation o = OrientationOf(*pDevMode, *pMain, nSheetOrientation);
   if (o.sBase == 2) std::swap(cx, cy);
   if (o.bTurned) std::swap(cx, cy);
@@ -130,13 +120,11 @@ bool CPrinterData::GetPrintableSizeDevUnits(SIZEL* pSize, INT nSheetOrientation,
   const Orientation o = SheetOrientationOf(*pDevMode, *pMain, nSheetOrientation, job);
   SyncResolutionFields();
 
-  LONG refX = ReadMDField<WORD>(pHeader, kHeaderRefResolutionX);
-  LONG refY = ReadMDField<WORD>(pHeader, kHeaderRefResolutionY);
-  if (refX == 0) refX = kDefaultRefResolution;
-  if (refY == 0) refY = kDefaultRefResolution;
   const DWORD dwPair = (IsCustomPaper(pDevMode->dmPaperSize) || o.bPortrait) ? kSizePrintablePort : kSizePrintableLand;
-  LONG cx = MulDivRound(ReadMDField<WORD>(pDest, dwPair), pDevMode->dmPrintQuality, refX);
-  LONG cy = MulDivRound(ReadMDField<WORD>(pDest, dwPair + 2), pDevMode->dmYResolution, refY);
+  LONG cx = paper_units::RefDotsToDots(ReadMDField<WORD>(pDest, dwPair), pDevMode->dmPrintQuality,
+                                       ReadMDField<WORD>(pHeader, kHeaderRefResolutionX));
+  LONG cy = paper_units::RefDotsToDots(ReadMDField<WORD>(pDest, dwPair + 2), pDevMode->dmYResolution,
+                                       ReadMDField<WORD>(pHeader, kHeaderRefResolutionY));
 
   if (pMain->bPreview && reinterpret_cast<const BYTE*>(pMain)[kMainTabShift] == 0 && job.bOutputSuppressed) {
     cx = static_cast<LONG>(cx * 0.5);
@@ -173,8 +161,8 @@ bool CPrinterData::GetPrintableOffsetDevUnits(POINTL* pOffset, INT nSheetOrienta
     const BYTE bPdl = pSetup->bPdlId;
     left = top = (bPdl == 0 || bPdl == 3 || bPdl == 7 || bPdl == 13) ? 42 : 50;
   }
-  LONG x = MulDivRound(left, pDevMode->dmPrintQuality, 254);
-  LONG y = MulDivRound(top, pDevMode->dmYResolution, 254);
+  LONG x = paper_units::TenthMmToDots(left, pDevMode->dmPrintQuality);
+  LONG y = paper_units::TenthMmToDots(top, pDevMode->dmYResolution);
 
   if (pMain->bPreview && reinterpret_cast<const BYTE*>(pMain)[kMainTabShift] == 0 && job.bOutputSuppressed) {
     x = static_cast<LONG>(x * 0.5);

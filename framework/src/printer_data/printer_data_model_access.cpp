@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "framework/debug.h"
+#include "framework/paper_units.h"
 #include "framework/printer_common_data.h"
 #include "framework/printer_data.h"
 #include "platform/strings.h"
@@ -476,7 +477,10 @@ DWORD CPrinterData::ComputeFitScale(WORD wDestIndex, DWORD* pdwWidthRatio, DWORD
   const INT nDest = wDestIndex;
 
   // Portrait and landscape sizes; the printable sizes of the first per-PDL
-  // record stand in until a size is found.
+  // record stand in until a size is found. A ratio is taken between sizes of
+  // one unit: two listed sizes compare their printable areas (reference
+  // dots) unless asked for the paper; as soon as one side is custom, both
+  // compare paper sizes in tenths of a millimetre.
   SizePair sourcePort, sourceLand;
   if (const ModelDataRecord* pFirst = GetMDRecord(MD_SECTION_MEDIA_SIZE_PDL, 0)) {
     sourcePort = {ReadMDField<WORD>(pFirst, kPdlSizePortWidth), ReadMDField<WORD>(pFirst, kPdlSizePortLength)};
@@ -510,20 +514,27 @@ DWORD CPrinterData::ComputeFitScale(WORD wDestIndex, DWORD* pdwWidthRatio, DWORD
     std::memcpy(&dwWidth, record + kCustomWidth, sizeof(dwWidth));
     std::memcpy(&dwLength, record + kCustomLength, sizeof(dwLength));
     std::memcpy(&dwUnit, record + kCustomUnit, sizeof(dwUnit));
-    if (!dwUnit) {  // hundredths of an inch
-      dwWidth = static_cast<DWORD>(dwWidth / 100.0 * 25.4);
-      dwLength = static_cast<DWORD>(dwLength / 100.0 * 25.4);
-    }
+    dwWidth = static_cast<DWORD>(paper_units::CustomSizeToTenthMm(dwWidth, dwUnit));
+    dwLength = static_cast<DWORD>(paper_units::CustomSizeToTenthMm(dwLength, dwUnit));
     *pPort = {dwWidth, dwLength};
     *pLand = {dwLength, dwWidth};
   };
 
-  if (nSource >= 0 && nSource < nCount)
+  // A user-defined paper of the DEVMODE is the source whatever index pdMain
+  // still holds: its size in tenths of a millimetre, like a custom size.
+  const bool bUserSource = m_pDevmode && m_pDevmode->dmPaperSize == kPaperUser && m_pDevmode->dmPaperWidth > 0 &&
+                           m_pDevmode->dmPaperLength > 0;
+  const bool bSourceCustom = bUserSource || nSource >= nCount;
+  if (bUserSource) {
+    sourcePort = {static_cast<DWORD>(m_pDevmode->dmPaperWidth), static_cast<DWORD>(m_pDevmode->dmPaperLength)};
+    sourceLand = {sourcePort.dwLength, sourcePort.dwWidth};
+  } else if (nSource >= 0 && nSource < nCount) {
     listed(nSource, nDest >= nCount || bUsePaperSizes, &sourcePort, &sourceLand);
-  else if (nSource >= 0)
+  } else if (nSource >= 0) {
     custom(nSource - nCount, &sourcePort, &sourceLand);
+  }
   if (nDest < nCount)
-    listed(nDest, nSource >= nCount || bUsePaperSizes, &destPort, &destLand);
+    listed(nDest, bSourceCustom || bUsePaperSizes, &destPort, &destLand);
   else
     custom(nDest - nCount, &destPort, &destLand);
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "framework/debug.h"
+#include "framework/paper_units.h"
 #include "framework/pdmain.h"
 #include "framework/printer_common_data.h"
 #include "framework/printer_data.h"
@@ -45,6 +46,7 @@ constexpr DWORD kHeader194 = 194;  // bits 26-29 colour class
 constexpr DWORD kHeader198 = 198;  // bit 7 custom sizes on both sides
 constexpr DWORD kHeader202 = 202;  // bits 15 and 22: LeanPrint
 constexpr DWORD kHeader214 = 214;  // bit 25: colour feature bit 4
+// Sizes of a custom paper printed on both sides, hundredths of an inch.
 constexpr DWORD kHeaderMinWidth = 230;
 constexpr DWORD kHeaderMinLength = 232;
 constexpr DWORD kHeaderMaxWidth = 234;
@@ -298,29 +300,25 @@ void CPrinterData::ApplyDuplexPolicy(DEVMODEW* pDevMode) {
   const INT nCount = GetMDRecordCount(MD_SECTION_MEDIA_SIZE);
   const WORD wIndex = pMain->Paper.wDestPaperSizeIdx;
   if (wIndex >= nCount || pDevMode->dmPaperSize == kPaperUser) {
-    DWORD dwWidth = 0, dwLength = 0;  // tenths of a millimetre
+    // Size and limits compared in tenths of a millimetre.
+    LONG lWidth = 0, lLength = 0;
     if (pDevMode->dmPaperSize == kPaperUser) {
-      dwWidth = ReadMDField<WORD>(pDest, kSizeWidth) * 10u;
-      dwLength = ReadMDField<WORD>(pDest, kSizeLength) * 10u;
+      lWidth = ReadMDField<WORD>(pDest, kSizeWidth);
+      lLength = ReadMDField<WORD>(pDest, kSizeLength);
     } else {
-      // In 64 bits and saturated: a stored size out of all range must not
-      // wrap into the model's range.
-      const uint64_t qwW = static_cast<DWORD>(pMain->DestCustomPaper.dwWidth);
-      const uint64_t qwL = static_cast<DWORD>(pMain->DestCustomPaper.dwLength);
-      const bool bTenthsMm = (pMain->DestCustomPaper.dwUnit & 0xF) == 2;
-      auto toTenthsMm = [bTenthsMm](uint64_t v) {
-        const uint64_t t = bTenthsMm ? v * 10 : v * 254 / 100;  // else thousandths of an inch
-        return static_cast<DWORD>(std::min<uint64_t>(t, 0xFFFFFFFFu));
-      };
-      dwWidth = toTenthsMm(qwW);
-      dwLength = toTenthsMm(qwL);
+      const DWORD dwUnit = pMain->DestCustomPaper.dwUnit & 0xF;
+      lWidth = paper_units::CustomSizeToTenthMm(pMain->DestCustomPaper.dwWidth, dwUnit);
+      lLength = paper_units::CustomSizeToTenthMm(pMain->DestCustomPaper.dwLength, dwUnit);
     }
-    const DWORD dwMinW = ReadMDField<WORD>(pHeader, kHeaderMinWidth);
-    const DWORD dwMinL = ReadMDField<WORD>(pHeader, kHeaderMinLength);
-    const DWORD dwMaxW = ReadMDField<WORD>(pHeader, kHeaderMaxWidth);
-    const DWORD dwMaxL = ReadMDField<WORD>(pHeader, kHeaderMaxLength);
-    bCapable = dwMinW && dwMinL && dwMaxW && dwMaxL && dwWidth >= dwMinW && dwWidth <= dwMaxW &&
-               dwLength >= dwMinL && dwLength <= dwMaxL && (HeaderWord(pHeader, kHeader198) & (1u << 7));
+    auto limit = [pHeader](DWORD offset) {
+      return paper_units::HundredthInchToTenthMm(ReadMDField<WORD>(pHeader, offset));
+    };
+    const LONG lMinW = limit(kHeaderMinWidth);
+    const LONG lMinL = limit(kHeaderMinLength);
+    const LONG lMaxW = limit(kHeaderMaxWidth);
+    const LONG lMaxL = limit(kHeaderMaxLength);
+    bCapable = lMinW && lMinL && lMaxW && lMaxL && lWidth >= lMinW && lWidth <= lMaxW && lLength >= lMinL &&
+               lLength <= lMaxL && (HeaderWord(pHeader, kHeader198) & (1u << 7));
   } else if (!pDest) {
     bCapable = false;
   } else {
