@@ -253,8 +253,13 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
     rep.horzRes = dc.gdi.ulHorzRes;
     rep.vertRes = dc.gdi.ulVertRes;
     rep.bitsPixel = dc.gdi.cBitsPixel;
-    out << "PDEV enabled: " << dc.gdi.ulHorzRes << " x " << dc.gdi.ulVertRes << " pixels, " << dc.gdi.ulLogPixelsX
-        << " x " << dc.gdi.ulLogPixelsY << " dpi, " << dc.gdi.cBitsPixel << " bits per pixel.\n";
+    rep.horzSizeMm = dc.gdi.ulHorzSize;
+    rep.vertSizeMm = dc.gdi.ulVertSize;
+    rep.logPixelsX = dc.gdi.ulLogPixelsX;
+    rep.logPixelsY = dc.gdi.ulLogPixelsY;
+    out << "PDEV enabled: " << dc.gdi.ulHorzRes << " x " << dc.gdi.ulVertRes << " pixels (" << dc.gdi.ulHorzSize
+        << " x " << dc.gdi.ulVertSize << " mm), " << dc.gdi.ulLogPixelsX << " x " << dc.gdi.ulLogPixelsY << " dpi, "
+        << dc.gdi.cBitsPixel << " bits per pixel.\n";
   }
   std::u16string docName = zv::Utf8ToUtf16(options.documentName);
   for (int d = 0; ok && d < options.documents; ++d) {

@@ -25,7 +25,9 @@ struct SessionOptions {
 struct SessionReport {
   unsigned hookCount = 0;
   std::vector<unsigned> hookIndexes;
-  unsigned long horzRes = 0, vertRes = 0, bitsPixel = 0;
+  unsigned long horzRes = 0, vertRes = 0, bitsPixel = 0;  // of the first PDEV
+  unsigned long horzSizeMm = 0, vertSizeMm = 0;
+  unsigned long logPixelsX = 0, logPixelsY = 0;
   std::vector<unsigned long> jobIds;
   int pagesSent = 0;
   int resets = 0;

@@ -2,6 +2,7 @@
 // rendering core as the graphics engine drives it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 #include "gdi_host.h"
@@ -38,6 +39,28 @@ TEST(ZvGdiTest, PrintsDocumentsWithAResetBetweenPages) {
   }
   EXPECT_EQ(zv::engine::SurfaceCount(), surfaces) << "every surface was deleted";
   EXPECT_EQ(zv::engine::PaletteCount(), palettes) << "every palette was deleted";
+}
+
+// The demo printer prints on Letter (215.9 x 279.4 mm) with PCL XL, whose
+// printable area leaves 4.2 mm on every side: 207.5 x 271.0 mm, at 600 dpi
+// 4902 x 6402 pixels. The PDEV must describe that area, in pixels and in
+// millimetres, within a millimetre.
+TEST(ZvGdiTest, DemoPrinterPdevCoversLettersPrintableArea) {
+  zvgdi::SessionOptions options;
+  options.pages = 1;
+  zvgdi::SessionReport report;
+  std::ostringstream out, err;
+  ASSERT_TRUE(zvgdi::RunSession(options, &report, out, err)) << out.str() << err.str();
+  constexpr double kWidthMm = 215.9 - 2 * 4.2;
+  constexpr double kLengthMm = 279.4 - 2 * 4.2;
+  ASSERT_EQ(report.logPixelsX, 600u);
+  ASSERT_EQ(report.logPixelsY, 600u);
+  EXPECT_NEAR(report.horzRes * 25.4 / report.logPixelsX, kWidthMm, 1.0) << report.horzRes << " pixels";
+  EXPECT_NEAR(report.vertRes * 25.4 / report.logPixelsY, kLengthMm, 1.0) << report.vertRes << " pixels";
+  EXPECT_NEAR(static_cast<double>(report.horzSizeMm), kWidthMm, 1.0);
+  EXPECT_NEAR(static_cast<double>(report.vertSizeMm), kLengthMm, 1.0);
+  EXPECT_NE(out.str().find("PDEV enabled: 4902 x 6402 pixels (208 x 271 mm), 600 x 600 dpi"), std::string::npos)
+      << out.str();
 }
 
 TEST(ZvGdiTest, UnknownPrinterFails) {
