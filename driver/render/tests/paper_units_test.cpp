@@ -21,9 +21,9 @@
 //           -> 92 x 140; fit to A4 2100 / 1000 = 210 %, 2970 / 1485 = 200 %;
 //           100 mm is below the 148.1 mm minimum width: never both sides;
 //   A4 as a custom or user-defined size: paper 4961 x 7016, printable
-//           4761 x 6816 (less 200), 201.5 x 288.5 mm -> 202 x 289 (rounded
-//           halves up); A4 in thousandths of an inch 8268 x 11693; within the
-//           limits of both sides;
+//           4761 x 6816 (less 200), 201.55 x 288.54 mm -> 202 x 289; A4 in
+//           thousandths of an inch 8268 x 11693 (back: 2100.07 -> 2100,
+//           2970.02 -> 2970); within the limits of both sides;
 //   fit Letter -> A4 (printable areas) 4762 / 4902 = 97 %, 6817 / 6402 = 106 %.
 #include <gtest/gtest.h>
 

@@ -48,7 +48,6 @@ namespace paper_units {
 inline constexpr LONG kTenthMmPerInch = 254;
 inline constexpr LONG kDefaultReferenceDpi = 600;
 inline constexpr DWORD kCustomUnitThousandthInch = 0;
-inline constexpr DWORD kCustomUnitTenthMm = 2;  // the unit the settings interface writes
 
 // A stored size above the 32-bit signed range counts as the largest size.
 inline LONG Clamp(DWORD value) {

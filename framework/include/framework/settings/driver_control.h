@@ -108,7 +108,7 @@ struct CustomPaperSizeEntry {
   CHAR szName[32];  // ANSI, terminated
   DWORD dwWidth;
   DWORD dwLength;
-  DWORD dwUnit;  // 2: tenths of a millimetre; readers take others as 1/1000 inch
+  DWORD dwUnit;  // 2: tenths of a millimetre; readers take 0 as 1/1000 inch, any other unit as 0.1 mm
   DWORD dwFlags;
 };
 // The caller's record of feature 16: decimal texts in millimetres ("." or ",").
