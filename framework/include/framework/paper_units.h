@@ -63,9 +63,12 @@ inline LONG RefDotsToDots(LONG refDots, LONG dpi, LONG refDpi) {
   return MulDiv(refDots, dpi, refDpi ? refDpi : kDefaultReferenceDpi);
 }
 
-// Whole millimetres of a length in device dots drawn at scalePercent.
+// Whole millimetres of a length in device dots drawn at scalePercent; 0
+// when resolution times scale is 0 or beyond 32 bits.
 inline LONG DotsToMm(LONG dots, LONG dpi, LONG scalePercent) {
-  return MulDiv(dots, kTenthMmPerInch * 10, dpi * scalePercent);
+  const int64_t denominator = static_cast<int64_t>(dpi) * scalePercent;
+  if (denominator > std::numeric_limits<INT>::max() || denominator < std::numeric_limits<INT>::min()) return 0;
+  return MulDiv(dots, kTenthMmPerInch * 10, static_cast<INT>(denominator));
 }
 
 // Whole millimetres of a length in tenths of a millimetre, cut.
