@@ -33,7 +33,7 @@ bool HasCacheFile(const std::filesystem::path& folder, const std::string& base) 
 using Bytes = std::vector<BYTE>;
 namespace stdfs = std::filesystem;
 
-const stdfs::path kFixtures = stdfs::path(__FILE__).parent_path() / "data" / "modeldata";
+const stdfs::path kFixtures = stdfs::path(ZV_FRAMEWORK_TEST_DATA) / "modeldata";
 
 std::string HostPath(const std::string& rel) { return zvtest::StateDir() + "/mdx/" + rel; }
 std::u16string WidePath(const std::string& rel) { return zv::Utf8ToUtf16(HostPath(rel)); }
@@ -345,7 +345,7 @@ TEST(MDXData, XmlModelFilesGoThroughTheCache) {
 
 // The XML model of the tests, through the XML loader and then the cache.
 TEST(MDXData, XmlModelThroughTheLoaderAndTheCache) {
-  const stdfs::path model = stdfs::path(__FILE__).parent_path() / "data" / "models" / "ZV-C4535.xml";
+  const stdfs::path model = stdfs::path(ZV_FRAMEWORK_TEST_DATA) / "models" / "ZV-C4535.xml";
   ASSERT_TRUE(stdfs::exists(model));
   int calls = 0;
   Bytes first;

@@ -21,7 +21,7 @@
 namespace {
 
 std::filesystem::path FixturePath() {
-  return std::filesystem::path(__FILE__).parent_path() / "data" / "models" / "ZV-C4535.xml";
+  return std::filesystem::path(ZV_FRAMEWORK_TEST_DATA) / "models" / "ZV-C4535.xml";
 }
 
 std::string ReadFile(const std::filesystem::path& path) {

@@ -102,9 +102,17 @@ inline std::string ReadHostFile(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline std::filesystem::path FixtureModel() {
-  return std::filesystem::path(__FILE__).parent_path() / "data" / "models" / "ZV-C4535.xml";
+// The framework tests' data folder: the build names it; without that, the
+// folder beside this file.
+inline std::filesystem::path TestDataFolder() {
+#ifdef ZV_FRAMEWORK_TEST_DATA
+  return std::filesystem::path(ZV_FRAMEWORK_TEST_DATA);
+#else
+  return std::filesystem::path(__FILE__).parent_path() / "data";
+#endif
 }
+
+inline std::filesystem::path FixtureModel() { return TestDataFolder() / "models" / "ZV-C4535.xml"; }
 
 // A compiled model file: optional language line, 16 bytes, the records.
 inline std::string CompiledModelFile(const std::vector<BYTE>& records, bool bLangLine = false) {
