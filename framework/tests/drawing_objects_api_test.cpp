@@ -10,6 +10,7 @@
 #include "framework/draw_events.h"
 #include "framework/drawing_objects_api.h"
 #include "framework/feature_set_api.h"
+#include "framework/pdl_module_api.h"
 #include "vtable_slots.h"
 
 namespace {
@@ -98,6 +99,41 @@ TEST(DrawingObjectSlots, PathPenRegionAndTrueType) {
                           ZV_SLOT_OF(CApiObjTtf, FindGlyph), ZV_SLOT_OF(CApiObjTtf, GetVersion),
                           ZV_SLOT_OF(CApiObjTtf, GetMaxGlyphSize)},
                          2);
+}
+
+TEST(DrawingObjectSlots, Renderer) {
+  ExpectConsecutiveSlots(
+      {ZV_SLOT_OF(CApiRender, SetPrintJob),         ZV_SLOT_OF(CApiRender, DevModeChanged),
+       ZV_SLOT_OF(CApiRender, SetRenderIndex),      ZV_SLOT_OF(CApiRender, GetRenderIndex),
+       ZV_SLOT_OF(CApiRender, RenderBitBlt),        ZV_SLOT_OF(CApiRender, RenderPatBlt),
+       ZV_SLOT_OF(CApiRender, RenderStretchBlt),    ZV_SLOT_OF(CApiRender, RenderLineTo),
+       ZV_SLOT_OF(CApiRender, RenderTextOut),       ZV_SLOT_OF(CApiRender, RenderFillRect),
+       ZV_SLOT_OF(CApiRender, RenderFillPath),      ZV_SLOT_OF(CApiRender, RenderStrokePath),
+       ZV_SLOT_OF(CApiRender, RenderStrokeAndFillPath), ZV_SLOT_OF(CApiRender, RenderScanLines),
+       ZV_SLOT_OF(CApiRender, SetDitherMatrix),     ZV_SLOT_OF(CApiRender, Reserved16),
+       ZV_SLOT_OF(CApiRender, Reserved17),          ZV_SLOT_OF(CApiRender, Reserved18),
+       ZV_SLOT_OF(CApiRender, Reserved19),          ZV_SLOT_OF(CApiRender, GetColorTable),
+       ZV_SLOT_OF(CApiRender, Reserved21),          ZV_SLOT_OF(CApiRender, Reserved22),
+       ZV_SLOT_OF(CApiRender, NeedsRenderFallback), ZV_SLOT_OF(CApiRender, BuildClipRects),
+       ZV_SLOT_OF(CApiRender, Reserved25),          ZV_SLOT_OF(CApiRender, FreeClipRects),
+       ZV_SLOT_OF(CApiRender, Reserved27),          ZV_SLOT_OF(CApiRender, GetClipRects),
+       ZV_SLOT_OF(CApiRender, ClassifyClip),        ZV_SLOT_OF(CApiRender, ShouldClipImage),
+       ZV_SLOT_OF(CApiRender, CopyImageRect),       ZV_SLOT_OF(CApiRender, Reserved32),
+       ZV_SLOT_OF(CApiRender, GetRgb16Layout),      ZV_SLOT_OF(CApiRender, GetRgb32Layout),
+       ZV_SLOT_OF(CApiRender, ConvertImage),        ZV_SLOT_OF(CApiRender, ConvertImageJobTone),
+       ZV_SLOT_OF(CApiRender, ConvertBitmap),       ZV_SLOT_OF(CApiRender, ConvertBitmapJobTone),
+       ZV_SLOT_OF(CApiRender, CompressRunLength),   ZV_SLOT_OF(CApiRender, CompressPackBits),
+       ZV_SLOT_OF(CApiRender, CompressDeltaRow),    ZV_SLOT_OF(CApiRender, GetRenderBitmap),
+       ZV_SLOT_OF(CApiRender, ReleaseRenderBitmap), ZV_SLOT_OF(CApiRender, ClearRenderBitmap),
+       ZV_SLOT_OF(CApiRender, OffsetPathPoints),    ZV_SLOT_OF(CApiRender, MixToRop),
+       ZV_SLOT_OF(CApiRender, ExtractPixels),       ZV_SLOT_OF(CApiRender, RotateImage90),
+       ZV_SLOT_OF(CApiRender, InitDctEncoder),      ZV_SLOT_OF(CApiRender, DctEncode),
+       ZV_SLOT_OF(CApiRender, SetDirty),            ZV_SLOT_OF(CApiRender, TestAndClearDirty),
+       ZV_SLOT_OF(CApiRender, HalftoneImage),       ZV_SLOT_OF(CApiRender, JpegEncodeRgb)},
+      2);
+  // The last operation is number kApiRenderOperationCount - 1 (entry + 1
+  // for the destructor's second entry).
+  EXPECT_EQ(zv::test::SlotOf(&CApiRender::JpegEncodeRgb), static_cast<size_t>(kApiRenderOperationCount));
 }
 
 // The drawing events of a feature set keep their entries with the typed
