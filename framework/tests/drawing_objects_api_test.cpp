@@ -163,7 +163,10 @@ TEST(DrawEvents, BlocksLiveAtFourByteBoundaries) {
   text->dwTextAlign = 24;
   text->pGlyphMetrics = buffer.data();
   EXPECT_EQ(text->pPositions[1].y, 4);
-  EXPECT_EQ(text->pGlyphMetrics, buffer.data());
+  // Members are read by value: a reference to a pointer member would need
+  // 8-byte alignment.
+  const BYTE* metrics = text->pGlyphMetrics;
+  EXPECT_EQ(metrics, buffer.data());
   DWORD glyphs = 0;
   std::memcpy(&glyphs, buffer.data() + 20 + 80, sizeof(glyphs));
   EXPECT_EQ(glyphs, 2u);
@@ -175,7 +178,8 @@ TEST(DrawEvents, BlocksLiveAtFourByteBoundaries) {
   blt->pColorAdjustment = positions;
   blt->dwFlags = 7;
   blt->ptHalftoneOrigin = POINT{5, 6};
-  EXPECT_EQ(blt->pColorAdjustment, positions);
+  const void* adjustment = blt->pColorAdjustment;
+  EXPECT_EQ(adjustment, positions);
   EXPECT_EQ(blt->dwFlags + blt->ptHalftoneOrigin.y, 13u);
 }
 
