@@ -59,20 +59,13 @@ CSpanTable::CSpanTable(const CSpanTable& other) {
 }
 
 void CSpanTable::RemoveAll() {
-  if (m_pLines) {
-    for (LONG i = 0; i <= m_lLast - m_lFirst; ++i) {
-      SpanEntry* e = m_pLines[i].next;
-      while (e) {
-        SpanEntry* next = e->next;
-        delete e;
-        e = next;
-      }
-    }
-    delete[] m_pLines;
-  }
+  delete[] m_pLines;
   m_pLines = nullptr;
   m_lFirst = 0;
   m_lLast = -1;
+  m_pTail = nullptr;
+  m_blocks.clear();
+  m_nBlockUsed = 0;
 }
 
 bool CSpanTable::Init(LONG lFirst, LONG lLast) {
@@ -99,7 +92,10 @@ bool CSpanTable::Resize(LONG lFirst, LONG lLast) {
       old.next = nullptr;
     }
   }
-  RemoveAll();
+  // The chains of the kept lines stay in the blocks; the tail may lie in
+  // the old array.
+  delete[] m_pLines;
+  m_pTail = nullptr;
   m_pLines = pNew;
   m_lFirst = lFirst;
   m_lLast = lLast;
@@ -112,11 +108,24 @@ void CSpanTable::AddSpan(LONG lLine, LONG x, LONG lLength) {
   if (e->length == 0 && !e->next) {
     e->x = x;
     e->length = lLength;
+    m_pTail = e;
+    m_lTailLine = lLine;
     return;
   }
+  if (m_pTail && m_lTailLine == lLine && !m_pTail->next) e = m_pTail;
   while (e->next) e = e->next;
-  SpanEntry* added = new (std::nothrow) SpanEntry{x, lLength, nullptr};
-  if (added) e->next = added;
+  constexpr size_t kBlock = 1024;
+  if (m_blocks.empty() || m_nBlockUsed == kBlock) {
+    SpanEntry* block = new (std::nothrow) SpanEntry[kBlock];
+    if (!block) return;
+    m_blocks.emplace_back(block);
+    m_nBlockUsed = 0;
+  }
+  SpanEntry* added = &m_blocks.back()[m_nBlockUsed++];
+  *added = SpanEntry{x, lLength, nullptr};
+  e->next = added;
+  m_pTail = added;
+  m_lTailLine = lLine;
 }
 
 SpanEntry* CSpanTable::GetLine(LONG lLine) {
@@ -183,7 +192,13 @@ void ScanConvertPolygons(INT nPoints, const POINT* pPoints, const INT* pCounts, 
       if (pPoints[w].y < y) remove(v);
       else if (pPoints[w].y > y) add(v, w, y);
     }
-    std::sort(active.begin(), active.end(), [](const ActiveEdge& a, const ActiveEdge& b) { return a.x < b.x; });
+    // The edges keep nearly their order from line to line: insertion sort.
+    for (size_t i = 1; i < active.size(); ++i) {
+      const ActiveEdge e = active[i];
+      size_t j = i;
+      for (; j > 0 && active[j - 1].x > e.x; --j) active[j] = active[j - 1];
+      active[j] = e;
+    }
     if (dwFillMode == kFillAlternate) {
       for (size_t i = 0; i + 1 < active.size(); i += 2) {
         const LONG x1 = pixel(active[i].x), x2 = pixel(active[i + 1].x);

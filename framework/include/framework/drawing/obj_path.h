@@ -10,6 +10,9 @@
 // whose points (or an arc's eight integers) run past the data.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "framework/drawing_objects_api.h"
 #include "platform/types.h"
 
@@ -48,6 +51,13 @@ class CSpanTable {
   SpanEntry* m_pLines = nullptr;
   LONG m_lFirst = 0;
   LONG m_lLast = -1;
+  // The entry added last and its line, so that a line's spans are appended
+  // without walking its chain.
+  SpanEntry* m_pTail = nullptr;
+  LONG m_lTailLine = 0;
+  // Chained entries come from blocks freed together by RemoveAll.
+  std::vector<std::unique_ptr<SpanEntry[]>> m_blocks;
+  size_t m_nBlockUsed = 0;
 };
 
 // Scan-converts closed polygons into the table (fill mode 1 alternate, any
