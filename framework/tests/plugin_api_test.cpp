@@ -14,6 +14,7 @@
 #include "platform/fs.h"
 #include "platform/loader.h"
 #include "platform/strings.h"
+#include "vtable_slots.h"
 
 namespace {
 
@@ -158,58 +159,49 @@ TEST(PlugInReleaseTest, AnObjectWithoutFreeRoutineIsLeftAlone) {
 }
 
 // ---- Positions of the operations ---------------------------------------------
-// Under the Itanium C++ ABI a pointer to a virtual member function holds
-// 1 + the byte offset of its entry in the table of virtual operations; a
-// virtual destructor takes two entries.
 
-template <typename F>
-uintptr_t EntryOf(F pmf) {
-  static_assert(sizeof(F) == 2 * sizeof(uintptr_t));
-  uintptr_t words[2];
-  std::memcpy(words, &pmf, sizeof(words));
-  return (words[0] - 1) / sizeof(void*);
-}
+using zv::test::SlotOf;
 
 TEST(PlugInInterfaceTest, OperationsSitAtTheirEntries) {
-  EXPECT_EQ(EntryOf(&CApiPlugInModule_110::GetSDKVersion), 0u);
-  EXPECT_EQ(EntryOf(&CApiPlugInModule_110::GetFreeRoutine), 1u);
-  EXPECT_EQ(EntryOf(&CApiPlugInModule_110::GetString), 4u);  // after the destructor's two entries
-  EXPECT_EQ(EntryOf(&CApiPlugInModule_110::GetBitmap), 5u);
-  EXPECT_EQ(EntryOf(&CApiPlugInModule_110::Set), 6u);
-  EXPECT_EQ(EntryOf(&CApiPlugInModule_110::ShowSettings), 7u);
-  EXPECT_EQ(EntryOf(&CApiPlugInModule_110::GetPrivateDataId), 8u);
-  EXPECT_EQ(EntryOf(&CApiPlugInModule_110::GetPicture), 9u);
+  EXPECT_EQ(SlotOf(&CApiPlugInModule_110::GetSDKVersion), 0u);
+  EXPECT_EQ(SlotOf(&CApiPlugInModule_110::GetFreeRoutine), 1u);
+  EXPECT_EQ(SlotOf(&CApiPlugInModule_110::GetString), 4u);  // after the destructor's two entries
+  EXPECT_EQ(SlotOf(&CApiPlugInModule_110::GetBitmap), 5u);
+  EXPECT_EQ(SlotOf(&CApiPlugInModule_110::Set), 6u);
+  EXPECT_EQ(SlotOf(&CApiPlugInModule_110::ShowSettings), 7u);
+  EXPECT_EQ(SlotOf(&CApiPlugInModule_110::GetPrivateDataId), 8u);
+  EXPECT_EQ(SlotOf(&CApiPlugInModule_110::GetPicture), 9u);
 
-  EXPECT_EQ(EntryOf(&CApiPlugInFeatureSet_110::GetSDKVersion), 0u);
-  EXPECT_EQ(EntryOf(&CApiPlugInFeatureSet_110::Reserved1), 1u);
-  EXPECT_EQ(EntryOf(&CApiPlugInFeatureSet_110::Reserved2), 2u);
-  EXPECT_EQ(EntryOf(&CApiPlugInFeatureSet_110::GetFreeRoutine), 3u);
-  EXPECT_EQ(EntryOf(&CApiPlugInFeatureSet_110::SetHelper), 4u);
-  EXPECT_EQ(EntryOf(&CApiPlugInFeatureSet_110::StartDoc), 7u);
-  EXPECT_EQ(EntryOf(&CApiPlugInFeatureSet_110::StartPage), 8u);
-  EXPECT_EQ(EntryOf(&CApiPlugInFeatureSet_110::EndPage), 9u);
-  EXPECT_EQ(EntryOf(&CApiPlugInFeatureSet_110::EndDoc), 10u);
-  EXPECT_EQ(EntryOf(&CApiPlugInFeatureSet_111::OnForward), 11u);
+  EXPECT_EQ(SlotOf(&CApiPlugInFeatureSet_110::GetSDKVersion), 0u);
+  EXPECT_EQ(SlotOf(&CApiPlugInFeatureSet_110::Reserved1), 1u);
+  EXPECT_EQ(SlotOf(&CApiPlugInFeatureSet_110::Reserved2), 2u);
+  EXPECT_EQ(SlotOf(&CApiPlugInFeatureSet_110::GetFreeRoutine), 3u);
+  EXPECT_EQ(SlotOf(&CApiPlugInFeatureSet_110::SetHelper), 4u);
+  EXPECT_EQ(SlotOf(&CApiPlugInFeatureSet_110::StartDoc), 7u);
+  EXPECT_EQ(SlotOf(&CApiPlugInFeatureSet_110::StartPage), 8u);
+  EXPECT_EQ(SlotOf(&CApiPlugInFeatureSet_110::EndPage), 9u);
+  EXPECT_EQ(SlotOf(&CApiPlugInFeatureSet_110::EndDoc), 10u);
+  EXPECT_EQ(SlotOf(&CApiPlugInFeatureSet_111::OnForward), 11u);
 
-  EXPECT_EQ(EntryOf(&CApiPlugInUtil_110::GetPrinterNameA), 0u);
-  EXPECT_EQ(EntryOf(&CApiPlugInUtil_110::DevModeChanged), 3u);
-  EXPECT_EQ(EntryOf(&CApiPlugInUtil_110::SetData), 8u);
-  EXPECT_EQ(EntryOf(&CApiPlugInUtil_122::GetLastError), 9u);
-  EXPECT_EQ(EntryOf(&CApiPlugInUtil_123::CreatePrinterDC), 10u);
-  EXPECT_EQ(EntryOf(&CApiPlugInUtil_123::SetPlugInPrivateData), 14u);
-  EXPECT_EQ(EntryOf(&CApiPlugInUtil_123::IsServerSideRendering), 15u);
+  EXPECT_EQ(SlotOf(&CApiPlugInUtil_110::GetPrinterNameA), 0u);
+  EXPECT_EQ(SlotOf(&CApiPlugInUtil_110::DevModeChanged), 3u);
+  EXPECT_EQ(SlotOf(&CApiPlugInUtil_110::SetData), 8u);
+  EXPECT_EQ(SlotOf(&CApiPlugInUtil_122::GetLastError), 9u);
+  EXPECT_EQ(SlotOf(&CApiPlugInUtil_123::CreatePrinterDC), 10u);
+  EXPECT_EQ(SlotOf(&CApiPlugInUtil_123::SetPlugInPrivateData), 14u);
+  EXPECT_EQ(SlotOf(&CApiPlugInUtil_123::IsServerSideRendering), 15u);
 
-  EXPECT_EQ(EntryOf(&CApiModuleMgr::GetUserPlugInInstaller), 0u);
-  EXPECT_EQ(EntryOf(&CApiModuleMgr::AddModule), 3u);
-  EXPECT_EQ(EntryOf(&CApiModuleMgr::GetModuleRegistryEntry), 8u);
-  EXPECT_EQ(EntryOf(&CApiModuleMgr::DeleteModuleRegistryEntry), 10u);
-  EXPECT_EQ(EntryOf(&CApiModuleMgr::SetPrinterRegData), 13u);
-  EXPECT_EQ(EntryOf(static_cast<LPSTR (CApiModuleMgr::*)(LPSTR, LPCWSTR, bool)>(&CApiModuleMgr::CopyString)), 18u);
-  EXPECT_EQ(EntryOf(&CApiModuleMgr::GetModNameA), 22u);
-  EXPECT_EQ(EntryOf(static_cast<bool (CApiModuleMgr::*)(LPCSTR, LPSTR, DWORD)>(
+  EXPECT_EQ(SlotOf(&CApiModuleMgr::GetUserPlugInInstaller), 0u);
+  EXPECT_EQ(SlotOf(&CApiModuleMgr::AddModule), 3u);
+  EXPECT_EQ(SlotOf(&CApiModuleMgr::GetModuleRegistryEntry), 8u);
+  EXPECT_EQ(SlotOf(&CApiModuleMgr::DeleteModuleRegistryEntry), 10u);
+  EXPECT_EQ(SlotOf(&CApiModuleMgr::SetPrinterRegData), 13u);
+  EXPECT_EQ(SlotOf(static_cast<LPSTR (CApiModuleMgr::*)(LPSTR, LPCWSTR, bool)>(&CApiModuleMgr::CopyString)), 18u);
+  EXPECT_EQ(SlotOf(&CApiModuleMgr::GetModNameA), 22u);
+  EXPECT_EQ(SlotOf(static_cast<bool (CApiModuleMgr::*)(LPCSTR, LPSTR, DWORD)>(
                 &CApiModuleMgr::GetDLLNameFromEnvRegistry)),
             24u);
-  EXPECT_EQ(EntryOf(&CApiModuleMgr::GetXmuFileNameA), 31u);
+  EXPECT_EQ(SlotOf(&CApiModuleMgr::GetXmuFileNameA), 31u);
 }
 
 }  // namespace

@@ -11,35 +11,18 @@
 
 #include "framework/modeldata/record.h"
 #include "framework/printer_data.h"
+#include "vtable_slots.h"
 
 namespace {
 
-// Under the Itanium C++ ABI a pointer to a virtual member function holds
-// 1 + the byte offset of the function's vtable entry in its first word and
-// the this-adjustment in its second.
-struct MemberPointerWords {
-  uintptr_t ptr;
-  uintptr_t adj;
-};
-
-template <typename F>
-MemberPointerWords WordsOf(F pmf) {
-  static_assert(sizeof(F) == sizeof(MemberPointerWords));
-  MemberPointerWords words;
-  std::memcpy(&words, &pmf, sizeof(words));
-  return words;
-}
-
-constexpr MemberPointerWords kDestructor{0, 0};  // cannot be named by a member pointer
-
 struct SlotRow {
   const char* name;
-  size_t op;  // position in the interface table; 0 is the deleting destructor
-  MemberPointerWords words;
+  size_t op;     // position in the interface; 0 is the destructor
+  size_t entry;  // where the member pointer says it sits
 };
 
 #define ZV_SLOT(name, k) \
-  SlotRow { #name, k, WordsOf(&CApiPrinterData::name) }
+  SlotRow { #name, k, zv::test::SlotOf(&CApiPrinterData::name) }
 
 }  // namespace
 
@@ -49,7 +32,7 @@ TEST(PrinterDataSlotsTest, EveryOperationSitsAtItsSlot) {
   static_assert(std::is_base_of_v<CApiPrinterData, CPrinterData> && !std::is_abstract_v<CPrinterData>);
 
   const SlotRow rows[] = {
-      {"~CPrinterData", 0, kDestructor},
+      {"~CPrinterData", 0, 0},  // cannot be named by a member pointer
       ZV_SLOT(IsNoPermission, 1),
       ZV_SLOT(HasWritePermission, 2),
       ZV_SLOT(GetHelpFileName, 3),
@@ -316,8 +299,7 @@ TEST(PrinterDataSlotsTest, EveryOperationSitsAtItsSlot) {
       // complete-object destructor): the next operation sits at index 2.
       continue;
     }
-    EXPECT_EQ(row.words.adj, 0u);
-    EXPECT_EQ(row.words.ptr, 1 + (row.op + 1) * sizeof(void*));
+    EXPECT_EQ(row.entry, row.op + 1);
   }
 }
 

@@ -61,7 +61,8 @@ size_t OpenCount() {
 }  // namespace zv::handles
 
 BOOL CloseHandle(HANDLE hObject) {
-  if (!zv::handles::Close(hObject)) {
+  auto object = zv::handles::Lookup(hObject);
+  if (!object || !object->ClosedByCloseHandle() || !zv::handles::Close(hObject)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }

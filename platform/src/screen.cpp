@@ -4,13 +4,10 @@
 #include <cstdint>
 #include <limits>
 
+#include "gdi/gdi_internal.h"
 #include "platform/settings.h"
 
 namespace {
-
-// The one device context this module knows: the screen's. A value that no
-// pointer returned by an allocator can take.
-HDC ScreenDC() { return reinterpret_cast<HDC>(static_cast<uintptr_t>(0x5C0EE0D1u)); }
 
 int PositiveSetting(const char* name, int fallback) {
   int64_t value = zv::settings::GetInt(name, fallback);
@@ -38,13 +35,18 @@ HDC GetDC(HWND hWnd) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
   }
-  return ScreenDC();
+  return zv::gdi::NewDc(false);
 }
 
-int ReleaseDC(HWND, HDC hDC) { return hDC == ScreenDC() ? 1 : 0; }
+int ReleaseDC(HWND, HDC hDC) {
+  auto dc = zv::gdi::Get<zv::gdi::DcObject>(hDC);
+  if (!dc || dc->IsMemory()) return 0;
+  return zv::handles::Close(hDC) ? 1 : 0;
+}
 
 int GetDeviceCaps(HDC hdc, int index) {
-  if (hdc != ScreenDC()) return 0;
+  // Memory DCs are compatible with the screen and answer as it does.
+  if (!zv::gdi::Get<zv::gdi::DcObject>(hdc)) return 0;
   switch (index) {
     case HORZRES:
       return zv::screen::Width();

@@ -38,18 +38,18 @@ void CallEvent(CApiFeatureSet* pFs, INT nEvent, DWORD dwPhase, ULONGLONG qwValue
     case kFsEventStartPage: pFs->StartPage(dwPhase, qwValue); break;
     case kFsEventEndPage: pFs->EndPage(dwPhase, static_cast<BYTE>(qwValue)); break;
     case kFsEventEndDoc: pFs->EndDoc(dwPhase); break;
-    case kFsEventTextOut: pFs->TextOut(dwPhase, pArg); break;
-    case kFsEventStretchBlt: pFs->StretchBlt(dwPhase, pArg); break;
-    case kFsEventBitBlt: pFs->BitBlt(dwPhase, pArg); break;
-    case kFsEventPatBlt: pFs->PatBlt(dwPhase, pArg); break;
-    case kFsEventLineTo: pFs->LineTo(dwPhase, pArg); break;
-    case kFsEventFillRect: pFs->FillRect(dwPhase, pArg); break;
-    case kFsEventFillPath: pFs->FillPath(dwPhase, pArg); break;
-    case kFsEventStrokePath: pFs->StrokePath(dwPhase, pArg); break;
-    case kFsEventStrokeAndFillPath: pFs->StrokeAndFillPath(dwPhase, pArg); break;
+    case kFsEventTextOut: pFs->TextOut(dwPhase, static_cast<TextOutEvent*>(pArg)); break;
+    case kFsEventStretchBlt: pFs->StretchBlt(dwPhase, static_cast<StretchBltEvent*>(pArg)); break;
+    case kFsEventBitBlt: pFs->BitBlt(dwPhase, static_cast<BitBltEvent*>(pArg)); break;
+    case kFsEventPatBlt: pFs->PatBlt(dwPhase, static_cast<PatBltEvent*>(pArg)); break;
+    case kFsEventLineTo: pFs->LineTo(dwPhase, static_cast<LineToEvent*>(pArg)); break;
+    case kFsEventFillRect: pFs->FillRect(dwPhase, static_cast<FillRectEvent*>(pArg)); break;
+    case kFsEventFillPath: pFs->FillPath(dwPhase, static_cast<FillPathEvent*>(pArg)); break;
+    case kFsEventStrokePath: pFs->StrokePath(dwPhase, static_cast<StrokePathEvent*>(pArg)); break;
+    case kFsEventStrokeAndFillPath: pFs->StrokeAndFillPath(dwPhase, static_cast<StrokeAndFillPathEvent*>(pArg)); break;
     case kFsEventPassThrough: pFs->PassThrough(dwPhase, pArg); break;
     case kFsEventDownloadTpdlFont: pFs->DownloadTpdlFont(dwPhase, pArg); break;
-    case kFsEventScanLines: pFs->ScanLines(dwPhase, pArg); break;
+    case kFsEventScanLines: pFs->ScanLines(dwPhase, static_cast<ScanLinesEvent*>(pArg)); break;
     default: break;
   }
 }

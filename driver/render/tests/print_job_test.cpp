@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/spooler.h"
 #include "render/print_job.h"
+#include "vtable_slots.h"
 
 namespace {
 
@@ -90,16 +91,12 @@ TEST_F(PrintJobTest, SmallOperationsKeepTheirValues) {
 TEST_F(PrintJobTest, InterfaceSlotsStayInPlace) {
   CPrintJob job(nullptr, 2, nullptr);
   auto vtable = *reinterpret_cast<void* const* const*>(&job);
-  auto slotOf = [](auto pmf) {
-    uintptr_t raw[2];
-    std::memcpy(raw, &pmf, sizeof raw);
-    return (raw[0] - 1) / sizeof(void*);  // virtual: offset + 1
-  };
-  EXPECT_EQ(slotOf(&CApiPrintJob::WritePrinterData), 2u);
-  EXPECT_EQ(slotOf(&CApiPrintJob::GetPrinterData), 18u);
-  EXPECT_EQ(slotOf(&CApiPrintJob::CreateBitmapObject), 30u);
-  EXPECT_EQ(slotOf(&CApiPrintJob::GetTaggedData), 48u);
-  EXPECT_EQ(slotOf(&CApiPrintJob::GetMonoPageCount), static_cast<size_t>(kApiPrintJobOperationCount));
+  using zv::test::SlotOf;
+  EXPECT_EQ(SlotOf(&CApiPrintJob::WritePrinterData), 2u);
+  EXPECT_EQ(SlotOf(&CApiPrintJob::GetPrinterData), 18u);
+  EXPECT_EQ(SlotOf(&CApiPrintJob::CreateBitmapObject), 30u);
+  EXPECT_EQ(SlotOf(&CApiPrintJob::GetTaggedData), 48u);
+  EXPECT_EQ(SlotOf(&CApiPrintJob::GetMonoPageCount), static_cast<size_t>(kApiPrintJobOperationCount));
   EXPECT_NE(vtable, nullptr);
 }
 

@@ -9,10 +9,11 @@
 // contract: never insert, remove, reorder or overload an entry. (Itanium C++
 // ABI: the virtual destructor takes two entries.)
 //
-// Only what the plug-in feature-set wrapper needs is here; the drawing
-// records the job hands to events 4 to 15 are passed as opaque pointers.
+// The drawing events take the job's event blocks (framework/draw_events.h);
+// pass-through data and font downloads are passed as opaque pointers.
 #pragma once
 
+#include "framework/draw_events.h"
 #include "platform/types.h"
 
 class CApiPrintJob;
@@ -82,18 +83,18 @@ class CApiFeatureSet : public CApiCommonFeatureSet {
   /* 10 */ virtual DWORD EndDoc(DWORD dwPhase) = 0;
   // The drawing events and the data events: a feature set that does not take
   // one (its event table has no priority for it) need not override it.
-  /* 11 */ virtual DWORD TextOut(DWORD /*dwPhase*/, LPVOID /*pRecord*/) { return 0; }
-  /* 12 */ virtual DWORD StretchBlt(DWORD /*dwPhase*/, LPVOID /*pRecord*/) { return 0; }
-  /* 13 */ virtual DWORD BitBlt(DWORD /*dwPhase*/, LPVOID /*pRecord*/) { return 0; }
-  /* 14 */ virtual DWORD PatBlt(DWORD /*dwPhase*/, LPVOID /*pRecord*/) { return 0; }
-  /* 15 */ virtual DWORD LineTo(DWORD /*dwPhase*/, LPVOID /*pRecord*/) { return 0; }
-  /* 16 */ virtual DWORD FillRect(DWORD /*dwPhase*/, LPVOID /*pRecord*/) { return 0; }
-  /* 17 */ virtual DWORD FillPath(DWORD /*dwPhase*/, LPVOID /*pRecord*/) { return 0; }
-  /* 18 */ virtual DWORD StrokePath(DWORD /*dwPhase*/, LPVOID /*pRecord*/) { return 0; }
-  /* 19 */ virtual DWORD StrokeAndFillPath(DWORD /*dwPhase*/, LPVOID /*pRecord*/) { return 0; }
+  /* 11 */ virtual DWORD TextOut(DWORD /*dwPhase*/, TextOutEvent* /*pEvent*/) { return 0; }
+  /* 12 */ virtual DWORD StretchBlt(DWORD /*dwPhase*/, StretchBltEvent* /*pEvent*/) { return 0; }
+  /* 13 */ virtual DWORD BitBlt(DWORD /*dwPhase*/, BitBltEvent* /*pEvent*/) { return 0; }
+  /* 14 */ virtual DWORD PatBlt(DWORD /*dwPhase*/, PatBltEvent* /*pEvent*/) { return 0; }
+  /* 15 */ virtual DWORD LineTo(DWORD /*dwPhase*/, LineToEvent* /*pEvent*/) { return 0; }
+  /* 16 */ virtual DWORD FillRect(DWORD /*dwPhase*/, FillRectEvent* /*pEvent*/) { return 0; }
+  /* 17 */ virtual DWORD FillPath(DWORD /*dwPhase*/, FillPathEvent* /*pEvent*/) { return 0; }
+  /* 18 */ virtual DWORD StrokePath(DWORD /*dwPhase*/, StrokePathEvent* /*pEvent*/) { return 0; }
+  /* 19 */ virtual DWORD StrokeAndFillPath(DWORD /*dwPhase*/, StrokeAndFillPathEvent* /*pEvent*/) { return 0; }
   /* 20 */ virtual DWORD PassThrough(DWORD /*dwPhase*/, LPVOID /*pRecord*/) { return 0; }
   /* 21 */ virtual DWORD DownloadTpdlFont(DWORD /*dwPhase*/, LPVOID /*pRecord*/) { return 0; }
-  /* 22 */ virtual DWORD ScanLines(DWORD /*dwPhase*/, LPVOID /*pRecord*/) { return 0; }
+  /* 22 */ virtual DWORD ScanLines(DWORD /*dwPhase*/, ScanLinesEvent* /*pEvent*/) { return 0; }
   /* 23 */ virtual bool StartPreview(LPVOID /*pValue1*/, LPVOID /*pValue2*/) { return false; }
   /* 24 */ virtual bool IsPreviewActive() { return false; }
 };

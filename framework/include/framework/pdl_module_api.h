@@ -7,14 +7,21 @@
 // insert, remove, reorder or overload an entry; later operations are only
 // appended. (Itanium C++ ABI: the virtual destructor takes two entries.)
 //
-// Only the operations the print job itself calls are declared so far: the
-// destructor, the attachment of the job, the settings change and the record
-// number.
+// CApiPDL declares only the operations the print job itself calls so far:
+// the destructor, the attachment of the job, the settings change and the
+// record number. CApiRender is complete; the operations after the record
+// number answer 0, false or null unless the renderer overrides them.
 #pragma once
 
+#include "framework/draw_events.h"
+#include "framework/drawing_objects_api.h"
 #include "platform/types.h"
 
 class CApiPrintJob;
+
+// Records that the renderer defines.
+struct ClipRect;
+struct HalftoneRequest;
 
 class CApiPDL {
  public:
@@ -37,13 +44,135 @@ class CApiRender {
  public:
   CApiRender(const CApiRender&) = delete;
   CApiRender& operator=(const CApiRender&) = delete;
-  /* 0 */ virtual ~CApiRender() = default;
-  /* 1 */ virtual void SetPrintJob(CApiPrintJob* pJob) = 0;
-  /* 2 */ virtual void DevModeChanged() = 0;
+  /*  0 */ virtual ~CApiRender() = default;
+  /*  1 */ virtual CApiRender* SetPrintJob(CApiPrintJob* pJob) = 0;
+  /*  2 */ virtual void DevModeChanged() = 0;
   // The number n of the "Render%d" record the object was made from.
-  /* 3 */ virtual void SetRenderIndex(INT nIndex) = 0;
-  /* 4 */ virtual INT GetRenderIndex() = 0;
+  /*  3 */ virtual CApiRender* SetRenderIndex(INT nIndex) = 0;
+  /*  4 */ virtual INT GetRenderIndex() = 0;
+
+  // Drawing into the job's bitmaps.
+  /*  5 */ virtual bool RenderBitBlt(BitBltEvent* /*pEvent*/, INT /*nIgnored*/) { return false; }
+  /*  6 */ virtual bool RenderPatBlt(PatBltEvent* /*pEvent*/) { return false; }
+  /*  7 */ virtual bool RenderStretchBlt(StretchBltEvent* /*pEvent*/, INT /*nIgnored*/) { return false; }
+  /*  8 */ virtual bool RenderLineTo(LineToEvent* /*pEvent*/) { return false; }
+  /*  9 */ virtual bool RenderTextOut(TextOutEvent* /*pEvent*/) { return false; }
+  /* 10 */ virtual bool RenderFillRect(FillRectEvent* /*pEvent*/) { return false; }
+  /* 11 */ virtual bool RenderFillPath(FillPathEvent* /*pEvent*/) { return false; }
+  /* 12 */ virtual bool RenderStrokePath(StrokePathEvent* /*pEvent*/) { return false; }
+  /* 13 */ virtual bool RenderStrokeAndFillPath(StrokeAndFillPathEvent* /*pEvent*/) { return false; }
+  /* 14 */ virtual bool RenderScanLines(ScanLinesEvent* /*pEvent*/) { return false; }
+  /* 15 */ virtual void SetDitherMatrix(const BYTE* /*pThresholds*/, INT /*nWidth*/, INT /*nHeight*/) {}
+  /* 16 */ virtual void Reserved16(void* /*p*/, INT /*n1*/, INT /*n2*/) {}
+  /* 17 */ virtual INT_PTR Reserved17(void* /*p1*/, void* /*p2*/) { return 0; }
+  /* 18 */ virtual INT_PTR Reserved18(void* /*p1*/, void* /*p2*/) { return 0; }
+  /* 19 */ virtual void Reserved19(void* /*p*/) {}
+  // 768 bytes: 256 red, 256 green and 256 blue entries, or null.
+  /* 20 */ virtual BYTE* GetColorTable() { return nullptr; }
+  /* 21 */ virtual void Reserved21(INT /*n*/) {}
+  /* 22 */ virtual INT_PTR Reserved22() { return 0; }
+
+  // Clips.
+  /* 23 */ virtual bool NeedsRenderFallback(CApiObjRegion* /*pClip*/, CApiObjPath* /*pPath*/) { return false; }
+  /* 24 */ virtual bool BuildClipRects(CApiObjRegion* /*pClip*/, void* /*pIgnored*/) { return false; }
+  /* 25 */ virtual INT_PTR Reserved25() { return 0; }
+  /* 26 */ virtual bool FreeClipRects() { return false; }
+  /* 27 */ virtual INT_PTR Reserved27() { return 0; }
+  /* 28 */ virtual DWORD GetClipRects(CApiObjRegion* /*pClip*/, ClipRect** /*ppRects*/) { return 0; }
+  // Below 0: nothing visible; above 1: a complex clip.
+  /* 29 */ virtual INT ClassifyClip(CApiObjRegion* /*pClip*/, RECT* /*pBounds*/) { return 0; }
+
+  // Image services.
+  /* 30 */ virtual RECT* ShouldClipImage(INT /*x*/, INT /*y*/, INT /*nWidth*/, INT /*nHeight*/,
+                                         CApiObjRegion* /*pClip*/) {
+    return nullptr;
+  }
+  /* 31 */ virtual bool CopyImageRect(INT /*x*/, INT /*y*/, INT /*nWidth*/, INT /*nHeight*/, INT /*nDirX*/,
+                                      INT /*nDirY*/, CApiObjBitmap* /*pBitmap*/, BYTE* /*pOut*/) {
+    return false;
+  }
+  /* 32 */ virtual INT_PTR Reserved32(void* /*p1*/, void* /*p2*/, void* /*p3*/) { return 0; }
+  /* 33 */ virtual INT GetRgb16Layout(DWORD /*dwCompression*/, const DWORD* /*pMasks*/) { return 0; }
+  /* 34 */ virtual INT GetRgb32Layout(DWORD /*dwCompression*/, const DWORD* /*pMasks*/) { return 0; }
+  // To 1 bit per pixel with dithering; the colour table holds 32-bit
+  // entries, or the three masks for bit fields.
+  /* 35 */ virtual INT ConvertImage(const BYTE* /*pSrc*/, BYTE* /*pDst*/, INT /*nSrcX*/, INT /*nSrcY*/, INT /*nDstX*/,
+                                    INT /*nDstY*/, INT /*nSrcWidth*/, INT /*nSrcHeight*/, INT /*nDstWidth*/,
+                                    INT /*nDstHeight*/, INT /*nSrcStride*/, INT /*nDstStride*/,
+                                    const DWORD* /*pColors*/, INT /*nSrcBitCount*/, INT /*nDitherX*/,
+                                    INT /*nDitherY*/, INT /*nSrcRows*/, INT /*nDstRows*/, DWORD /*dwCompression*/,
+                                    DWORD /*dwToneCurve*/, INT /*nBrightness*/, INT /*nContrast*/) {
+    return 0;
+  }
+  // As ConvertImage, with the tone values of the job's settings.
+  /* 36 */ virtual INT ConvertImageJobTone(const BYTE* /*pSrc*/, BYTE* /*pDst*/, INT /*nSrcX*/, INT /*nSrcY*/,
+                                           INT /*nDstX*/, INT /*nDstY*/, INT /*nSrcWidth*/, INT /*nSrcHeight*/,
+                                           INT /*nDstWidth*/, INT /*nDstHeight*/, INT /*nSrcStride*/,
+                                           INT /*nDstStride*/, const DWORD* /*pColors*/, INT /*nSrcBitCount*/,
+                                           INT /*nDitherX*/, INT /*nDitherY*/, INT /*nSrcRows*/, INT /*nDstRows*/,
+                                           DWORD /*dwCompression*/) {
+    return 0;
+  }
+  // To 1-bit lines; the part rectangle (right and bottom exclusive) is the
+  // part of the destination to produce.
+  /* 37 */ virtual INT ConvertBitmap(CApiObjBitmap* /*pBitmap*/, INT /*nSrcX*/, INT /*nSrcY*/, INT /*nSrcWidth*/,
+                                     INT /*nSrcHeight*/, INT /*nDstX*/, INT /*nDstY*/, INT /*nDstWidth*/,
+                                     INT /*nDstHeight*/, const RECT* /*pPart*/, BYTE* /*pLines*/, INT /*nLineStep*/,
+                                     DWORD /*dwToneCurve*/, INT /*nBrightness*/, INT /*nContrast*/) {
+    return 0;
+  }
+  /* 38 */ virtual INT ConvertBitmapJobTone(CApiObjBitmap* /*pBitmap*/, INT /*nSrcX*/, INT /*nSrcY*/,
+                                            INT /*nSrcWidth*/, INT /*nSrcHeight*/, INT /*nDstX*/, INT /*nDstY*/,
+                                            INT /*nDstWidth*/, INT /*nDstHeight*/, const RECT* /*pPart*/,
+                                            BYTE* /*pLines*/, INT /*nLineStep*/) {
+    return 0;
+  }
+  /* 39 */ virtual INT CompressRunLength(const BYTE* /*pIn*/, INT /*nLength*/, BYTE* /*pOut*/) { return 0; }
+  /* 40 */ virtual INT CompressPackBits(const BYTE* /*pIn*/, INT /*nLength*/, BYTE* /*pOut*/) { return 0; }
+  // The row first, the seed row second.
+  /* 41 */ virtual INT CompressDeltaRow(const BYTE* /*pRow*/, const BYTE* /*pSeed*/, INT /*nLength*/,
+                                        BYTE* /*pOut*/) {
+    return 0;
+  }
+
+  // Work bitmaps and paths.
+  /* 42 */ virtual CApiObjBitmap* GetRenderBitmap(CApiObjBitmap* /*pBitmap*/, INT /*nWidth*/, INT /*nHeight*/) {
+    return nullptr;
+  }
+  /* 43 */ virtual CApiObjBitmap* ReleaseRenderBitmap(CApiObjBitmap* /*pBitmap*/) { return nullptr; }
+  /* 44 */ virtual INT ClearRenderBitmap(CApiObjBitmap* /*pBitmap*/, BYTE /*bValue*/, INT /*nWidth*/,
+                                         INT /*nHeight*/) {
+    return 0;
+  }
+  /* 45 */ virtual void OffsetPathPoints(BYTE* /*pPathData*/, INT /*dx*/, INT /*dy*/) {}
+  /* 46 */ virtual INT MixToRop(INT /*nMix*/) { return 0; }
+  /* 47 */ virtual INT ExtractPixels(BYTE /*bBitCount*/, INT /*nFirst*/, INT /*nLast*/, const BYTE* /*pRow*/,
+                                     BYTE* /*pOut*/, INT /*nCapacity*/) {
+    return 0;
+  }
+  // A quarter turn; width and height are exchanged on return.
+  /* 48 */ virtual bool RotateImage90(const BYTE* /*pIn*/, INT* /*pWidth*/, INT* /*pHeight*/, INT /*nBitCount*/,
+                                      BYTE* /*pOut*/, INT /*nOrientation*/) {
+    return false;
+  }
+
+  // JPEG.
+  /* 49 */ virtual void InitDctEncoder(INT /*nWidth*/, INT /*nHeight*/, INT /*nComponents*/,
+                                       const BYTE* /*pHSampling*/, const BYTE* /*pVSampling*/,
+                                       const BYTE* const* /*ppQuant*/, FLOAT /*fScale*/, void* /*pIgnored1*/,
+                                       void* /*pIgnored2*/, BYTE /*bColorTransform*/) {}
+  /* 50 */ virtual INT DctEncode(const BYTE* /*pIn*/, INT /*nLength*/, BYTE* /*pOut*/) { return 0; }
+
+  // The one-shot request that the next bitmap becomes a DIB section.
+  /* 51 */ virtual CApiRender* SetDirty() { return this; }
+  /* 52 */ virtual bool TestAndClearDirty() { return false; }
+  /* 53 */ virtual bool HalftoneImage(const HalftoneRequest* /*pRequest*/) { return false; }
+  /* 54 */ virtual DWORD JpegEncodeRgb(INT /*nWidth*/, INT /*nHeight*/, const BYTE* /*pPixels*/, BYTE** /*ppOut*/) {
+    return 0;
+  }
 
  protected:
   CApiRender() = default;
 };
+
+inline constexpr int kApiRenderOperationCount = 55;

@@ -33,6 +33,9 @@ class HandleObject {
   HandleObject(const HandleObject&) = delete;
   HandleObject& operator=(const HandleObject&) = delete;
   virtual ~HandleObject() = default;
+  // False for objects that have a delete call of their own (GDI objects),
+  // which CloseHandle then refuses as an invalid handle.
+  virtual bool ClosedByCloseHandle() const { return true; }
 };
 
 // Puts an object in the table and returns its new handle: a non-null multiple

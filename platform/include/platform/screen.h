@@ -7,8 +7,10 @@
 //   "DesktopHeight" height in pixels (default 1080)
 // A setting that is missing, not a whole number or below 1 gives the default.
 //
-// Only the screen device context exists here: GetDC(NULL) hands it out, and
-// GetDeviceCaps answers for it alone.
+// GetDC(NULL) hands out a device context of the screen (a DC of
+// platform/wingdi.h with the desktop's default palette selected), ReleaseDC
+// gives it back; GetDeviceCaps answers for it and for the memory DCs, which
+// are compatible with the screen.
 #pragma once
 
 #include "platform/errors.h"
@@ -40,14 +42,14 @@
 // SystemParametersInfoW actions.
 #define SPI_GETWORKAREA 0x0030
 
-// The screen's device context for hWnd NULL; any other window gives NULL
-// with ERROR_INVALID_WINDOW_HANDLE (there are no windows here).
+// A new device context of the screen for hWnd NULL; any other window gives
+// NULL with ERROR_INVALID_WINDOW_HANDLE (there are no windows here).
 HDC GetDC(HWND hWnd);
-// 1 for the screen's device context, 0 otherwise.
+// Deletes a screen device context of GetDC: 1, or 0 for any other handle.
 int ReleaseDC(HWND hWnd, HDC hDC);
 // HORZRES/VERTRES: desktop size in pixels; LOGPIXELSX/LOGPIXELSY: the dpi;
 // HORZSIZE/VERTSIZE: size in millimetres; BITSPIXEL 32; PLANES 1. Other
-// indexes and other device contexts give 0.
+// indexes and handles that are not DCs give 0.
 int GetDeviceCaps(HDC hdc, int index);
 // SM_CXSCREEN/SM_CYSCREEN (and the full-screen and virtual-screen forms):
 // the desktop size; SM_CMONITORS 1; other indexes 0.

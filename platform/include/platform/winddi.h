@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "platform/wingdi.h"
 
 // ---- Handles ---------------------------------------------------------------
 ZV_DECLARE_HANDLE(DHPDEV);  // the driver's PDEV
@@ -212,25 +213,7 @@ static_assert(offsetof(GDIINFO, ulPhysicalPixelGamma) == 312);
 #define HT_FORMAT_24BPP 6
 #define HT_FLAG_HAS_BLACK_DYE 0x00000002
 
-#define LF_FACESIZE 32
-
-struct LOGFONTW {
-  LONG lfHeight;
-  LONG lfWidth;
-  LONG lfEscapement;
-  LONG lfOrientation;
-  LONG lfWeight;
-  BYTE lfItalic;
-  BYTE lfUnderline;
-  BYTE lfStrikeOut;
-  BYTE lfCharSet;
-  BYTE lfOutPrecision;
-  BYTE lfClipPrecision;
-  BYTE lfQuality;
-  BYTE lfPitchAndFamily;
-  WCHAR lfFaceName[LF_FACESIZE];
-};
-static_assert(sizeof(LOGFONTW) == 92);
+// LOGFONTW comes from platform/wingdi.h.
 
 #define FIXED_PITCH 0x01
 #define VARIABLE_PITCH 0x02

@@ -88,18 +88,18 @@ class CTestFeatureSet final : public CApiMainFeatureSet {
     if (Writes(dwPhase)) Write("<END>");
     return 0;
   }
-  DWORD TextOut(DWORD p, LPVOID r) override { return Drawing("TextOut", p, r); }
-  DWORD StretchBlt(DWORD p, LPVOID r) override { return Drawing("StretchBlt", p, r); }
-  DWORD BitBlt(DWORD p, LPVOID r) override { return Drawing("BitBlt", p, r); }
-  DWORD PatBlt(DWORD p, LPVOID r) override { return Drawing("PatBlt", p, r); }
-  DWORD LineTo(DWORD p, LPVOID r) override { return Drawing("LineTo", p, r); }
-  DWORD FillRect(DWORD p, LPVOID r) override { return Drawing("FillRect", p, r); }
-  DWORD FillPath(DWORD p, LPVOID r) override { return Drawing("FillPath", p, r); }
-  DWORD StrokePath(DWORD p, LPVOID r) override { return Drawing("StrokePath", p, r); }
-  DWORD StrokeAndFillPath(DWORD p, LPVOID r) override { return Drawing("StrokeAndFillPath", p, r); }
+  DWORD TextOut(DWORD p, TextOutEvent* r) override { return Drawing("TextOut", p, r); }
+  DWORD StretchBlt(DWORD p, StretchBltEvent* r) override { return Drawing("StretchBlt", p, r); }
+  DWORD BitBlt(DWORD p, BitBltEvent* r) override { return Drawing("BitBlt", p, r); }
+  DWORD PatBlt(DWORD p, PatBltEvent* r) override { return Drawing("PatBlt", p, r); }
+  DWORD LineTo(DWORD p, LineToEvent* r) override { return Drawing("LineTo", p, r); }
+  DWORD FillRect(DWORD p, FillRectEvent* r) override { return Drawing("FillRect", p, r); }
+  DWORD FillPath(DWORD p, FillPathEvent* r) override { return Drawing("FillPath", p, r); }
+  DWORD StrokePath(DWORD p, StrokePathEvent* r) override { return Drawing("StrokePath", p, r); }
+  DWORD StrokeAndFillPath(DWORD p, StrokeAndFillPathEvent* r) override { return Drawing("StrokeAndFillPath", p, r); }
   DWORD PassThrough(DWORD p, LPVOID r) override { return Drawing("PassThrough", p, r); }
   DWORD DownloadTpdlFont(DWORD p, LPVOID r) override { return Drawing("DownloadTpdlFont", p, r); }
-  DWORD ScanLines(DWORD p, LPVOID r) override { return Drawing("ScanLines", p, r); }
+  DWORD ScanLines(DWORD p, ScanLinesEvent* r) override { return Drawing("ScanLines", p, r); }
   bool FinishPendingSheet(bool bPrintPending) override {
     Log(m_name + ".FinishPendingSheet(" + std::to_string(bPrintPending) + ")");
     return false;

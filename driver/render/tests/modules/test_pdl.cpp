@@ -46,16 +46,30 @@ class CTestPdl final : public CApiPDL {
 class CTestRender final : public CApiRender {
  public:
   ~CTestRender() override { Log("Render.~"); }
-  void SetPrintJob(CApiPrintJob*) override { Log("Render.SetPrintJob"); }
+  CApiRender* SetPrintJob(CApiPrintJob*) override {
+    Log("Render.SetPrintJob");
+    return this;
+  }
   void DevModeChanged() override { Log("Render.DevModeChanged"); }
-  void SetRenderIndex(INT n) override {
+  CApiRender* SetRenderIndex(INT n) override {
     m_nIndex = n;
     Log("Render.SetRenderIndex(" + std::to_string(n) + ")");
+    return this;
   }
   INT GetRenderIndex() override { return m_nIndex; }
+  CApiRender* SetDirty() override {
+    m_bDirty = true;
+    return this;
+  }
+  bool TestAndClearDirty() override {
+    const bool bDirty = m_bDirty;
+    m_bDirty = false;
+    return bDirty;
+  }
 
  private:
   INT m_nIndex = 0;
+  bool m_bDirty = false;
 };
 
 }  // namespace

@@ -1,0 +1,132 @@
+// The GDI objects behind the handles of platform/wingdi.h.
+#pragma once
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "gdi/raster.h"
+#include "platform/handles.h"
+#include "platform/wingdi.h"
+
+namespace zv::gdi {
+
+class GdiObject : public zv::handles::HandleObject {
+ public:
+  explicit GdiObject(DWORD type) : type_(type) {}
+  ~GdiObject() override;
+  bool ClosedByCloseHandle() const override { return false; }
+
+  DWORD Type() const { return type_; }
+  HANDLE Handle() const { return handle_; }
+  bool IsStock() const { return stock_; }
+
+ private:
+  friend HANDLE Publish(std::unique_ptr<GdiObject> object, bool stock);
+  DWORD type_;
+  HANDLE handle_ = nullptr;
+  bool stock_ = false;
+  bool counted_ = false;
+};
+
+// Puts an object in the handle table (stock objects are not counted by
+// ObjectCount and never deleted). Null when that fails.
+HANDLE Publish(std::unique_ptr<GdiObject> object, bool stock = false);
+
+template <class T>
+std::shared_ptr<T> Get(HANDLE h) {
+  return h ? zv::handles::LookupAs<T>(h) : nullptr;
+}
+
+struct FreeDeleter {
+  void operator()(void* p) const { std::free(p); }
+};
+
+class BitmapObject : public GdiObject {
+ public:
+  BitmapObject() : GdiObject(OBJ_BITMAP) {}
+  BITMAPINFOHEADER header{};  // biHeight as made (negative: top-down)
+  DWORD masks[3] = {};
+  std::vector<RGBQUAD> colors;
+  std::unique_ptr<BYTE[], FreeDeleter> bits;
+  DWORD stride = 0;
+  size_t size = 0;
+  bool dibSection = false;
+  std::atomic<HDC> selectedInto{nullptr};
+};
+
+class PaletteObject : public GdiObject {
+ public:
+  PaletteObject() : GdiObject(OBJ_PAL) {}
+  std::vector<PALETTEENTRY> entries;
+};
+
+// The description a brush or a geometric pen paints with; DIB patterns are
+// kept as a packed DIB copy.
+struct BrushDesc {
+  LOGBRUSH lb{};
+  std::vector<BYTE> pattern;
+};
+
+class BrushObject : public GdiObject {
+ public:
+  BrushObject() : GdiObject(OBJ_BRUSH) {}
+  BrushDesc desc;
+  std::atomic<int> unrealized{0};
+};
+
+class PenObject : public GdiObject {
+ public:
+  explicit PenObject(bool ext) : GdiObject(ext ? OBJ_EXTPEN : OBJ_PEN) {}
+  DWORD style = 0;
+  DWORD width = 0;
+  BrushDesc brush;  // the colour of a pen made by CreatePen in lb.lbColor
+  std::vector<DWORD> styleEntries;
+};
+
+class FontObject : public GdiObject {
+ public:
+  FontObject() : GdiObject(OBJ_FONT) {}
+  LOGFONTW lf{};
+};
+
+class RegionObject : public GdiObject {
+ public:
+  RegionObject() : GdiObject(OBJ_REGION) {}
+  raster::Region region;
+};
+
+class DcObject : public GdiObject {
+ public:
+  explicit DcObject(bool memory) : GdiObject(memory ? OBJ_MEMDC : OBJ_DC) {}
+  ~DcObject() override;
+  bool IsMemory() const { return Type() == OBJ_MEMDC; }
+
+  std::shared_ptr<BitmapObject> bitmap;
+  std::shared_ptr<BrushObject> brush;
+  std::shared_ptr<PenObject> pen;
+  std::shared_ptr<FontObject> font;
+  std::shared_ptr<PaletteObject> palette;
+  raster::Region clip;
+  bool hasClip = false;
+  POINT position{0, 0};
+  int fillMode = ALTERNATE;
+
+  // The path: points with the types of GetPath.
+  enum class PathState { kNone, kOpen, kClosed };
+  PathState pathState = PathState::kNone;
+  std::vector<raster::PointD> pathPoints;
+  std::vector<BYTE> pathTypes;
+  bool figureOpen = false;  // a move-to starts the current figure
+};
+
+// The stock object of GetStockObject's index, or the 1 x 1 monochrome bitmap
+// of a new memory DC for kDefaultBitmap.
+inline constexpr int kDefaultBitmap = -1;
+std::shared_ptr<GdiObject> Stock(int index);
+
+// Makes a DC with the stock objects selected (screen DCs for GetDC).
+HDC NewDc(bool memory);
+
+}  // namespace zv::gdi
