@@ -22,15 +22,6 @@ HANDLE NoHandle() {
 }
 }  // namespace
 
-HLOCAL LocalAlloc(UINT uFlags, SIZE_T uBytes) { return (uFlags & LMEM_ZEROINIT) ? calloc(1, uBytes ? uBytes : 1) : malloc(uBytes ? uBytes : 1); }
-HLOCAL LocalFree(HLOCAL hMem) { free(hMem); return nullptr; }
-
-DWORD FormatMessageW(DWORD, LPCVOID, DWORD, DWORD, LPWSTR, DWORD, va_list*) { No(); return 0; }
-DWORD FormatMessageA(DWORD, LPCVOID, DWORD, DWORD, LPSTR, DWORD, va_list*) { No(); return 0; }
-namespace zv::errors {
-std::u16string SystemMessage(DWORD) { return {}; }
-}
-
 HANDLE CreateMailslotW(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES) { SetLastError(ERROR_NOT_SUPPORTED); return INVALID_HANDLE_VALUE; }
 HANDLE CreateMailslotA(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES) { SetLastError(ERROR_NOT_SUPPORTED); return INVALID_HANDLE_VALUE; }
 BOOL GetMailslotInfo(HANDLE, LPDWORD, LPDWORD, LPDWORD, LPDWORD) { return No(); }
