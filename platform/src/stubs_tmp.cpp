@@ -22,17 +22,6 @@ HANDLE NoHandle() {
 }
 }  // namespace
 
-HANDLE CreateMailslotW(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES) { SetLastError(ERROR_NOT_SUPPORTED); return INVALID_HANDLE_VALUE; }
-HANDLE CreateMailslotA(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES) { SetLastError(ERROR_NOT_SUPPORTED); return INVALID_HANDLE_VALUE; }
-BOOL GetMailslotInfo(HANDLE, LPDWORD, LPDWORD, LPDWORD, LPDWORD) { return No(); }
-BOOL SetMailslotInfo(HANDLE, DWORD) { return No(); }
-namespace zv::mailslot {
-BOOL ReadMessage(HANDLE, void*, DWORD, DWORD*, Sender*) { return No(); }
-bool LastSender(HANDLE, Sender*) { return false; }
-std::string SocketPath(LPCWSTR) { return {}; }
-size_t OpenReaders() { return 0; }
-}
-
 HANDLE CreateFileMappingW(HANDLE, LPSECURITY_ATTRIBUTES, DWORD, DWORD, DWORD, LPCWSTR) { return NoHandle(); }
 HANDLE OpenFileMappingW(DWORD, BOOL, LPCWSTR) { return NoHandle(); }
 LPVOID MapViewOfFile(HANDLE, DWORD, DWORD, DWORD, SIZE_T) { return NoHandle(); }
