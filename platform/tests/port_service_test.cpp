@@ -85,7 +85,12 @@ class Peer {
         received_.emplace_back();
       }
       bool cut = count++ == 0 && cutFirstAfter > 0;
-      if (holdMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(holdMs.load()));
+      if (holdMs > 0) {
+        // Held back from the moment the first bytes come.
+        pollfd first{c, POLLIN, 0};
+        ::poll(&first, 1, 60000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(holdMs.load()));
+      }
       char b[65536];
       for (;;) {
         pollfd q{c, POLLIN, 0};
@@ -272,7 +277,7 @@ TEST_F(PortServiceTest, AWriteThatTimesOutMarksTheJobInErrorAndGoesOn) {
   peer.holdMs = 3500;  // 175 s of the platform clock: past the 60-s write time-out
   peer.Start();
   AddPrinter(u"Zv Service Slow", u"USB003", peer);
-  std::string data(64 << 20, 'z');
+  std::string data(16 << 20, 'z');
   zv::printmonitor::ServiceOptions o;
   o.retryPause = 100;
   Listen(o);
