@@ -159,6 +159,8 @@ TEST_F(DeviceTest, RecordsJobsWholeOrCutWithNamesAndPages) {
     ASSERT_TRUE(client.Send(U + "unnamed\f" + U));
     ASSERT_TRUE(client.Send(U + "@PJL JOB NAME=\"cut\"\r\n" + U + "x\fy"));
     ASSERT_TRUE(dev_->WaitForBytes(job12.size(), 2s));
+    // Read, so that closing is an orderly close and not a reset.
+    EXPECT_EQ(client.ReadReplies(1), "@PJL ECHO x\r\n\f");
   }
   ASSERT_TRUE(dev_->WaitForJobs(3, 5s));
   std::vector<JobRecord> jobs = dev_->Jobs();
