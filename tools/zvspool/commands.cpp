@@ -59,6 +59,11 @@ std::string N(const std::u16string& s) { return zv::Utf16ToUtf8(s); }
 void PutU32(std::string& s, uint32_t v) {
   for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
+std::string Words(std::initializer_list<uint32_t> words) {
+  std::string s;
+  for (uint32_t w : words) PutU32(s, w);
+  return s;
+}
 uint32_t GetU32(const std::string& s, size_t at) {
   if (at + 4 > s.size()) return 0;
   uint32_t v = 0;
@@ -544,36 +549,14 @@ std::string BuildOpenRecord(const std::u16string& port, const std::u16string& re
 }
 
 std::string BuildPostPrinter(const std::string& bytes) {
-  std::string r;
-  PutU32(r, 2);
-  PutU32(r, static_cast<uint32_t>(bytes.size()));
-  return r + bytes;
+  return Words({2, static_cast<uint32_t>(bytes.size())}) + bytes;
 }
 
-std::string BuildLifeTick(uint32_t deadline) {
-  std::string r;
-  PutU32(r, 6);
-  PutU32(r, 0);
-  PutU32(r, 4);
-  PutU32(r, deadline);
-  return r;
-}
+std::string BuildLifeTick(uint32_t deadline) { return Words({6, 0, 4, deadline}); }
 
-std::string BuildGetPnpId() {
-  std::string r;
-  PutU32(r, 8);
-  PutU32(r, 0);
-  PutU32(r, 0);
-  return r;
-}
+std::string BuildGetPnpId() { return Words({8, 0, 0}); }
 
-std::string BuildClose() {
-  std::string r;
-  PutU32(r, 4);
-  PutU32(r, 4);
-  PutU32(r, 0);
-  return r;
-}
+std::string BuildClose() { return Words({4, 4, 0}); }
 
 bool SplitAddress(const std::string& text, std::string* host, uint16_t* port) {
   size_t colon = text.rfind(':');

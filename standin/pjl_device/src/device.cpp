@@ -284,15 +284,16 @@ struct Device::Impl {
   }
 
   // --- actions ---
-  void SetCondition(Condition c, int tray, milliseconds clear_after) {
+  // Changes the conditions under the lock; a change of the status shown is
+  // reported to a host that asked for DEVICE status.
+  template <typename Change>
+  void ChangeConditions(Change change) {
     std::shared_ptr<Connection> conn;
     std::string reply;
     {
       std::lock_guard<std::mutex> l(mu);
       uint32_t before = StatusLocked().code;
-      cond[static_cast<int>(c)] = true;
-      if (c == Condition::kPaperOut) paper_tray = std::clamp(tray, 1, 9);
-      auto_clear[static_cast<int>(c)] = clear_after.count() > 0 ? Clock::now() + clear_after : Clock::time_point{};
+      change();
       DeviceStatus now = StatusLocked();
       if (now.code != before && current && current->device_on) {
         conn = current;
@@ -302,25 +303,21 @@ struct Device::Impl {
     cv.notify_all();
     if (conn) conn->Send(std::move(reply));
   }
+  void SetCondition(Condition c, int tray, milliseconds clear_after) {
+    ChangeConditions([&] {
+      cond[static_cast<int>(c)] = true;
+      if (c == Condition::kPaperOut) paper_tray = std::clamp(tray, 1, 9);
+      auto_clear[static_cast<int>(c)] = clear_after.count() > 0 ? Clock::now() + clear_after : Clock::time_point{};
+    });
+  }
   void ClearConditions(int only /* -1: all */) {
-    std::shared_ptr<Connection> conn;
-    std::string reply;
-    {
-      std::lock_guard<std::mutex> l(mu);
-      uint32_t before = StatusLocked().code;
+    ChangeConditions([&] {
       for (int i = 0; i < kConditionCount; ++i) {
         if (only >= 0 && i != only) continue;
         cond[i] = false;
         auto_clear[i] = {};
       }
-      DeviceStatus now = StatusLocked();
-      if (now.code != before && current && current->device_on) {
-        conn = current;
-        reply = ReplyDeviceStatus("DEVICE", now.code, now.display, now.online);
-      }
-    }
-    cv.notify_all();
-    if (conn) conn->Send(std::move(reply));
+    });
   }
   void Enqueue(WorkItem item) {
     std::unique_lock<std::mutex> l(mu);
