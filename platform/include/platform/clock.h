@@ -51,6 +51,37 @@ uint64_t NowTicks();
 // UseManualClock (lets tests check how long the code chose to wait).
 uint64_t SleptMilliseconds();
 
+// Speed of the real clock: ticks, Sleep and every wait time-out of the
+// platform run `factor` times as fast as real time (1 = real time; at least
+// 1, at most 1000). The tick count goes on from its current value. The
+// setting "ClockSpeed" (environment ZV_CLOCKSPEED) gives the factor a process
+// starts with, so child processes of a test run at the same speed.
+void SetSpeed(double factor);
+double Speed();
+
+// Sets the tick count (GetTickCount64; GetTickCount is its low 32 bits) to
+// `ticks` from now on, in either clock. The setting "ClockTicks" (environment
+// ZV_CLOCKTICKS, decimal or 0x hex) gives the count a process starts with,
+// e.g. 0xFFFF0000 to cross the 32-bit wrap within a minute, or 0x80000000 for
+// counts above 2^31.
+void SetTicks(uint64_t ticks);
+
+// Real milliseconds that `platformMilliseconds` of the clock take at the
+// current speed (rounded up; INFINITE stays INFINITE).
+uint64_t RealMilliseconds(uint64_t platformMilliseconds);
+
+// Sets the speed for the lifetime of the object, then restores it.
+class ScopedSpeed {
+ public:
+  explicit ScopedSpeed(double factor) : previous_(Speed()) { SetSpeed(factor); }
+  ~ScopedSpeed() { SetSpeed(previous_); }
+  ScopedSpeed(const ScopedSpeed&) = delete;
+  ScopedSpeed& operator=(const ScopedSpeed&) = delete;
+
+ private:
+  double previous_;
+};
+
 // Switches to the manual clock for the lifetime of the object.
 class ScopedManualClock {
  public:

@@ -34,6 +34,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -467,7 +468,55 @@ BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf
 // another printer), ERROR_INVALID_PRINTER_COMMAND for an unknown command.
 BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command);
 
+// Lists the queued jobs of the printer (not yet printed, cancelled or
+// deleted) in job id order: FirstJob is the index of the first one to return,
+// NoJobs the most to return. Level 1 only (ERROR_INVALID_LEVEL); the size rules
+// of the information calls.
+BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob, DWORD cbBuf,
+               LPDWORD pcbNeeded, LPDWORD pcReturned);
+
+// Port status as a language monitor reports it.
+#define PORT_STATUS_TYPE_ERROR 1u
+#define PORT_STATUS_TYPE_WARNING 2u
+#define PORT_STATUS_TYPE_INFO 3u
+
+#define PORT_STATUS_OFFLINE 1u
+#define PORT_STATUS_PAPER_JAM 2u
+#define PORT_STATUS_PAPER_OUT 3u
+#define PORT_STATUS_OUTPUT_BIN_FULL 4u
+#define PORT_STATUS_PAPER_PROBLEM 5u
+#define PORT_STATUS_NO_TONER 6u
+#define PORT_STATUS_DOOR_OPEN 7u
+#define PORT_STATUS_USER_INTERVENTION 8u
+#define PORT_STATUS_OUT_OF_MEMORY 9u
+#define PORT_STATUS_TONER_LOW 10u
+#define PORT_STATUS_WARMING_UP 11u
+#define PORT_STATUS_POWER_SAVE 12u
+
+struct PORT_INFO_3W {
+  DWORD dwStatus;
+  LPWSTR pszStatus;
+  DWORD dwSeverity;
+};
+static_assert(sizeof(PORT_INFO_3W) == 24 && offsetof(PORT_INFO_3W, pszStatus) == 8);
+static_assert(offsetof(PORT_INFO_3W, dwSeverity) == 16);
+using PPORT_INFO_3W = PORT_INFO_3W*;
+
+// Level 3 only (ERROR_INVALID_LEVEL): keeps the status of the port (built-in
+// or added; ERROR_UNKNOWN_PORT otherwise) in this process. pName must be null
+// or empty (the local server).
+BOOL SetPortW(LPCWSTR pName, LPCWSTR pPortName, DWORD dwLevel, LPBYTE pPortInfo);
+
 namespace zv::spooler {
+// The status SetPortW last set on a port (zero status when none).
+struct PortStatus {
+  DWORD status = 0;
+  std::u16string text;
+  DWORD severity = 0;
+  uint64_t changes = 0;  // SetPortW calls on the port so far
+};
+PortStatus GetPortStatus(std::u16string_view portName);
+
 // Print jobs as tests and hosts see them.
 struct JobRecord {
   DWORD id = 0;
