@@ -12,7 +12,10 @@
 #include "platform/debug.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
+#include "platform/memory.h"
+#include "platform/message_text.h"
 #include "platform/strings.h"
+#include "platform/threads.h"
 
 CErrorLog* volatile g_pErrorLog = nullptr;
 WCHAR g_szDefaultLogFolder[MAX_PATH] = {};
@@ -355,6 +358,11 @@ void ErrorLogWriteLastError() {
   SetLastError(code);
   if (CErrorLog* log = g_pErrorLog; log && log->IsOpen()) log->WriteLastError();
   SetLastError(code);
+}
+
+void ErrorLogWriteDate() {
+  std::lock_guard<std::mutex> lock(LogObjectLock());
+  if (CErrorLog* log = g_pErrorLog; log && log->IsOpen()) log->WriteDate();
 }
 
 CErrorLog* CreateErrorLog() {

@@ -66,6 +66,7 @@ void ErrorLogPrintf(const char* format, ...);
 void ErrorLogWrite(const char* text);
 void ErrorLogWriteBytes(const void* bytes, DWORD count);
 void ErrorLogWriteLastError();
+void ErrorLogWriteDate();
 // The port-monitor layer's log entry.
 void PJLMonLog(const char* format, ...);
 

@@ -6,9 +6,12 @@
 #include <string>
 
 #include "pjl_parser.h"
+#include "platform/hooks.h"
+#include "platform/printmonitor.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/sync.h"
+#include "platform/threads.h"
 #include "platform/types.h"
 
 inline constexpr DWORD kIniPortSignature = 0x4F4A;
@@ -143,7 +146,7 @@ BOOL PJLMonGetPrinterDataFromPort(HANDLE hPort, DWORD ControlID, LPWSTR pValueNa
                                   DWORD cbInBuffer, LPWSTR lpOutBuffer, DWORD cbOutBuffer, LPDWORD lpcbReturned);
 DWORD PJLMonSendRecvBidiDataFromPort(HANDLE hPort, DWORD dwAccessBit, LPCWSTR pAction, PBIDI_REQUEST_CONTAINER pReqData,
                                      PBIDI_RESPONSE_CONTAINER* ppResData);
-VOID PJLMonShutdown(HANDLE hMonitor);
+void PJLMonShutdown(HANDLE hMonitor);
 const MONITOR2* MonitorTable();
 
 void MonitorProcessAttach(HINSTANCE instance);

@@ -446,7 +446,7 @@ DWORD PJLMonSendRecvBidiDataFromPort(HANDLE hPort, DWORD dwAccessBit, LPCWSTR pA
   return result;
 }
 
-VOID PJLMonShutdown(HANDLE hMonitor) {
+void PJLMonShutdown(HANDLE hMonitor) {
   (void)hMonitor;
   StopMailServer();
 }

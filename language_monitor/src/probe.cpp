@@ -1,5 +1,6 @@
 // The PJL readiness probe, the port reset, the named per-port "line" events
 // and the port-kind tests.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -8,7 +9,10 @@
 #include "platform/clock.h"
 #include "platform/debug.h"
 #include "platform/errors.h"
+#include "platform/memory.h"
+#include "platform/message_text.h"
 #include "platform/strings.h"
+#include "system_objects.h"
 
 char DeviceIdCache[kDeviceIdCacheBytes] = {};
 std::atomic<IniPort*> LastProbedPort{nullptr};

@@ -81,11 +81,21 @@ void EndOfJob(IniPort* port, DWORD jobId) {
 }  // namespace
 
 DWORD ParsePjlReply(IniPort* port, char* text, DWORD* consumed) {
-  OutputDebugStringA("String to process: <");
-  OutputDebugStringA(text);
-  OutputDebugStringA(">\n");
   *consumed = 0;
-  const char* end = text + std::strlen(text);
+  size_t length = std::strlen(text);
+  const char* end = text + length;
+  {
+    // One debug line per call: "String to process: <", the text, ">\n".
+    char line[1100];
+    if (length <= sizeof line - 24) {
+      std::memcpy(line, "String to process: <", 20);
+      std::memcpy(line + 20, text, length);
+      std::memcpy(line + 20 + length, ">\n", 3);
+      OutputDebugStringA(line);
+    } else {
+      OutputDebugStringA(("String to process: <" + std::string(text, length) + ">\n").c_str());
+    }
+  }
   const char* rest = text;
   if (rest == end) return STATUS_REACHED_END_OF_COMMAND_OK;
   for (;;) {
