@@ -6,6 +6,10 @@
 #include <thread>
 
 #include "platform/errors.h"
+#include "platform/settings.h"
+
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -16,19 +20,41 @@ struct ClockState {
   bool manual = false;
   uint64_t manualTicks = 0;     // milliseconds
   uint64_t manualFileTime = 0;  // 100-ns units since 1601, UTC
-  int64_t tickOffset = 0;       // added to the steady clock in real mode
+  // Real mode: ticks = baseTicks + (steady - steadyBase) * speed.
+  uint64_t baseTicks = 0;
+  uint64_t steadyBase = 0;
+  double speed = 1.0;
   uint64_t slept = 0;
   std::optional<int> localOffsetMinutes;
 };
 
-ClockState& State() {
-  static ClockState* state = new ClockState;  // never destroyed
-  return *state;
-}
-
 uint64_t SteadyMilliseconds() {
   return static_cast<uint64_t>(
       std::chrono::duration_cast<SteadyMs>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+double ClampSpeed(double factor) {
+  if (!(factor >= 1.0)) return 1.0;  // also NaN
+  return factor > 1000.0 ? 1000.0 : factor;
+}
+
+ClockState* NewState() {
+  auto* s = new ClockState;
+  s->steadyBase = SteadyMilliseconds();
+  s->baseTicks = s->steadyBase;
+  if (std::optional<std::string> speed = zv::settings::Get("ClockSpeed")) {
+    char* end = nullptr;
+    double f = std::strtod(speed->c_str(), &end);
+    if (end != speed->c_str()) s->speed = ClampSpeed(f);
+  }
+  int64_t ticks = zv::settings::GetInt("ClockTicks", -1);
+  if (ticks >= 0) s->baseTicks = static_cast<uint64_t>(ticks);
+  return s;
+}
+
+ClockState& State() {
+  static ClockState* state = NewState();  // never destroyed
+  return *state;
 }
 
 uint64_t RealFileTime() {
@@ -41,7 +67,14 @@ uint64_t RealFileTime() {
 // Called with the state locked.
 uint64_t TicksLocked(ClockState& s) {
   if (s.manual) return s.manualTicks;
-  return static_cast<uint64_t>(static_cast<int64_t>(SteadyMilliseconds()) + s.tickOffset);
+  uint64_t elapsed = SteadyMilliseconds() - s.steadyBase;
+  return s.baseTicks + static_cast<uint64_t>(static_cast<double>(elapsed) * s.speed);
+}
+
+// Starts a new real-mode segment at the current tick count.
+void RebaseLocked(ClockState& s, uint64_t ticks) {
+  s.steadyBase = SteadyMilliseconds();
+  s.baseTicks = ticks;
 }
 
 uint64_t FileTimeLocked(ClockState& s) { return s.manual ? s.manualFileTime : RealFileTime(); }
@@ -139,9 +172,11 @@ void Sleep(DWORD dwMilliseconds) {
   }
   ClockState& s = State();
   bool manual;
+  double speed;
   {
     std::lock_guard<std::mutex> lock(s.mutex);
     manual = s.manual;
+    speed = s.speed;
     if (manual) {
       s.manualTicks += dwMilliseconds;
       s.manualFileTime += dwMilliseconds * kUnitsPerMs;
@@ -152,7 +187,7 @@ void Sleep(DWORD dwMilliseconds) {
     std::this_thread::yield();
     return;
   }
-  std::this_thread::sleep_for(SteadyMs(dwMilliseconds));
+  std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(dwMilliseconds * 1000.0 / speed)));
 }
 
 DWORD SleepEx(DWORD dwMilliseconds, BOOL /*bAlertable*/) {
@@ -245,10 +280,37 @@ void UseRealClock() {
   ClockState& s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (!s.manual) return;
-  int64_t steady = static_cast<int64_t>(SteadyMilliseconds());
-  if (static_cast<int64_t>(s.manualTicks) > steady + s.tickOffset)
-    s.tickOffset = static_cast<int64_t>(s.manualTicks) - steady;
+  uint64_t real = TicksLocked(s);
+  RebaseLocked(s, s.manualTicks > real ? s.manualTicks : real);
   s.manual = false;
+}
+
+void SetSpeed(double factor) {
+  ClockState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (!s.manual) RebaseLocked(s, TicksLocked(s));
+  s.speed = ClampSpeed(factor);
+}
+
+double Speed() {
+  ClockState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.speed;
+}
+
+void SetTicks(uint64_t ticks) {
+  ClockState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.manual)
+    s.manualTicks = ticks;
+  else
+    RebaseLocked(s, ticks);
+}
+
+uint64_t RealMilliseconds(uint64_t platformMilliseconds) {
+  if (platformMilliseconds == INFINITE) return INFINITE;
+  double speed = Speed();
+  return static_cast<uint64_t>(static_cast<double>(platformMilliseconds) / speed + 0.999);
 }
 
 bool IsManual() {

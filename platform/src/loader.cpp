@@ -245,8 +245,13 @@ HMODULE Load(std::u16string_view name, DWORD flags) {
   m->windowsPath = zv::fs::ToWindowsPath(canonical);
   m->refs = 1;
   m->order = l.nextOrder++;
-  if (void* entry = dlsym(dl, "DllMain"); entry && LinkMapAt(entry) == m->linkMap)
-    m->dllMain = reinterpret_cast<PFN_DLLMAIN>(entry);
+  // The entry point is DllMain, or DllEntryPoint in modules that name it so.
+  for (const char* name : {"DllMain", "DllEntryPoint"}) {
+    if (void* entry = dlsym(dl, name); entry && LinkMapAt(entry) == m->linkMap) {
+      m->dllMain = reinterpret_cast<PFN_DLLMAIN>(entry);
+      break;
+    }
+  }
   l.modules[dl] = m;
   // Registered after the module's own static objects, so the exit handler
   // runs (and the module sees its detach) before they are destroyed.

@@ -22,46 +22,6 @@ HANDLE NoHandle() {
 }
 }  // namespace
 
-HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE, LPVOID, DWORD, LPDWORD) { return NoHandle(); }
-DWORD ResumeThread(HANDLE) { return static_cast<DWORD>(-1); }
-BOOL GetExitCodeThread(HANDLE, LPDWORD) { return No(); }
-BOOL SetThreadPriority(HANDLE, int) { return No(); }
-int GetThreadPriority(HANDLE) { return THREAD_PRIORITY_ERROR_RETURN; }
-DWORD GetCurrentThreadId() { return 0; }
-DWORD GetCurrentProcessId() { return 0; }
-HANDLE GetCurrentThread() { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2)); }
-HANDLE GetCurrentProcess() { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)); }
-HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL, BOOL, LPCWSTR) { return NoHandle(); }
-HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL, BOOL, LPCSTR) { return NoHandle(); }
-HANDLE OpenEventW(DWORD, BOOL, LPCWSTR) { return NoHandle(); }
-HANDLE OpenEventA(DWORD, BOOL, LPCSTR) { return NoHandle(); }
-BOOL SetEvent(HANDLE) { return No(); }
-BOOL ResetEvent(HANDLE) { return No(); }
-HANDLE CreateSemaphoreW(LPSECURITY_ATTRIBUTES, LONG, LONG, LPCWSTR) { return NoHandle(); }
-BOOL ReleaseSemaphore(HANDLE, LONG, LPLONG) { return No(); }
-DWORD WaitForSingleObject(HANDLE, DWORD) { return WAIT_FAILED; }
-DWORD WaitForMultipleObjects(DWORD, const HANDLE*, BOOL, DWORD) { return WAIT_FAILED; }
-namespace zv::threads {
-size_t RunningCount() { return 0; }
-bool WaitForRunningCount(size_t, uint64_t) { return true; }
-void PurgeNamedObjects() {}
-}  // namespace zv::threads
-
-HLOCAL LocalAlloc(UINT uFlags, SIZE_T uBytes) { return (uFlags & LMEM_ZEROINIT) ? calloc(1, uBytes ? uBytes : 1) : malloc(uBytes ? uBytes : 1); }
-HLOCAL LocalFree(HLOCAL hMem) { free(hMem); return nullptr; }
-
-DWORD FormatMessageW(DWORD, LPCVOID, DWORD, DWORD, LPWSTR, DWORD, va_list*) { No(); return 0; }
-DWORD FormatMessageA(DWORD, LPCVOID, DWORD, DWORD, LPSTR, DWORD, va_list*) { No(); return 0; }
-namespace zv::errors {
-std::u16string SystemMessage(DWORD) { return {}; }
-}
-
-BOOL ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR, DWORD, PSECURITY_DESCRIPTOR*, ULONG*) { return No(); }
-namespace zv::security {
-std::optional<Mapping> MapDescriptor(PSECURITY_DESCRIPTOR) { return Mapping{}; }
-uint32_t FileMode(const Mapping&) { return 0600; }
-}
-
 HANDLE CreateMailslotW(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES) { SetLastError(ERROR_NOT_SUPPORTED); return INVALID_HANDLE_VALUE; }
 HANDLE CreateMailslotA(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES) { SetLastError(ERROR_NOT_SUPPORTED); return INVALID_HANDLE_VALUE; }
 BOOL GetMailslotInfo(HANDLE, LPDWORD, LPDWORD, LPDWORD, LPDWORD) { return No(); }
@@ -107,9 +67,3 @@ bool PortServiceRunning() { return false; }
 bool FindLanguageMonitor(std::u16string_view, LoadedMonitor*) { return false; }
 }
 
-namespace zv::clock {
-void SetSpeed(double) {}
-double Speed() { return 1.0; }
-void SetTicks(uint64_t) {}
-uint64_t RealMilliseconds(uint64_t ms) { return ms; }
-}
