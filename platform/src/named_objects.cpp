@@ -19,26 +19,6 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-// Held while objects are created, opened or closed, across processes.
-class FolderLock {
- public:
-  FolderLock() {
-    fd_ = ::open((ObjectsFolder() / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ >= 0) {
-      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-      }
-    }
-  }
-  ~FolderLock() {
-    if (fd_ >= 0) ::close(fd_);  // drops the lock
-  }
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
-
- private:
-  int fd_ = -1;
-};
-
 DWORD ErrnoError(int e) {
   switch (e) {
     case ENOENT: return ERROR_FILE_NOT_FOUND;
@@ -60,6 +40,18 @@ bool TakeShared(int fd) {
 bool Unheld(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
 
 }  // namespace
+
+FolderLock::FolderLock() {
+  fd_ = ::open((ObjectsFolder() / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ >= 0) {
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);  // drops the lock
+}
 
 stdfs::path ObjectsFolder() {
   stdfs::path dir = zv::state::Folder() / "objects";

@@ -22,6 +22,19 @@ std::filesystem::path ObjectsFolder();
 // when the name is not valid (ERROR_INVALID_NAME set).
 std::u16string KeyOf(std::u16string_view name);
 
+// Held while objects are created, opened or closed, across processes (not
+// reentrant: a thread must not take it twice).
+class FolderLock {
+ public:
+  FolderLock();
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 // A file name for a key, unique per kind ("ev", "map", ...).
 std::string FileNameOf(std::string_view kind, std::u16string_view key);
 

@@ -16,38 +16,7 @@ BOOL No() {
   SetLastError(ERROR_NOT_SUPPORTED);
   return FALSE;
 }
-HANDLE NoHandle() {
-  SetLastError(ERROR_NOT_SUPPORTED);
-  return nullptr;
-}
 }  // namespace
-
-HANDLE CreateMailslotW(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES) { SetLastError(ERROR_NOT_SUPPORTED); return INVALID_HANDLE_VALUE; }
-HANDLE CreateMailslotA(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES) { SetLastError(ERROR_NOT_SUPPORTED); return INVALID_HANDLE_VALUE; }
-BOOL GetMailslotInfo(HANDLE, LPDWORD, LPDWORD, LPDWORD, LPDWORD) { return No(); }
-BOOL SetMailslotInfo(HANDLE, DWORD) { return No(); }
-namespace zv::mailslot {
-BOOL ReadMessage(HANDLE, void*, DWORD, DWORD*, Sender*) { return No(); }
-bool LastSender(HANDLE, Sender*) { return false; }
-std::string SocketPath(LPCWSTR) { return {}; }
-size_t OpenReaders() { return 0; }
-}
-
-HANDLE CreateFileMappingW(HANDLE, LPSECURITY_ATTRIBUTES, DWORD, DWORD, DWORD, LPCWSTR) { return NoHandle(); }
-HANDLE OpenFileMappingW(DWORD, BOOL, LPCWSTR) { return NoHandle(); }
-LPVOID MapViewOfFile(HANDLE, DWORD, DWORD, DWORD, SIZE_T) { return NoHandle(); }
-BOOL UnmapViewOfFile(LPCVOID) { return No(); }
-namespace zv::mapping {
-void* SharedSection(std::u16string_view, size_t) { return nullptr; }
-}
-
-HHOOK SetWindowsHookExW(int, HOOKPROC, HINSTANCE, DWORD) { No(); return nullptr; }
-LRESULT CallNextHookEx(HHOOK, int, WPARAM, LPARAM) { return 0; }
-BOOL UnhookWindowsHookEx(HHOOK) { return No(); }
-namespace zv::hooks {
-int BroadcastPower(WPARAM, LPARAM) { return 0; }
-size_t GlobalHookCount() { return 0; }
-}
 
 BOOL EnumJobsW(HANDLE, DWORD, DWORD, DWORD, LPBYTE, DWORD, LPDWORD, LPDWORD) { return No(); }
 BOOL SetPortW(LPCWSTR, LPCWSTR, DWORD, LPBYTE) { return No(); }
