@@ -214,8 +214,9 @@ DWORD CErrorLog::WriterThread(LPVOID param) {
     if (WaitForSingleObject(self->m_hWakeEvent, INFINITE) != WAIT_OBJECT_0) return 0;
     BYTE* data;
     DWORD n;
+    // Lines queued before a close are still written.
     while ((n = self->Take(&data)) != 0) {
-      if (!self->m_bOpen || self->m_hFile == INVALID_HANDLE_VALUE) {
+      if (self->m_hFile == INVALID_HANDLE_VALUE) {
         delete[] data;
         return 0;
       }
@@ -234,7 +235,9 @@ DWORD CErrorLog::WriterThread(LPVOID param) {
 void CErrorLog::StartTrim() {
   m_hTrimThread = CreateThread(nullptr, 0, &CErrorLog::TrimThread, this, 0, nullptr);
   if (!m_hTrimThread) return;
-  WaitForSingleObject(m_hTrimThread, 5000);
+  // The writer never touches the file while a trim runs: the wait goes on
+  // past 5 seconds.
+  if (WaitForSingleObject(m_hTrimThread, 5000) == WAIT_TIMEOUT) WaitForSingleObject(m_hTrimThread, INFINITE);
   CloseHandle(m_hTrimThread);
   m_hTrimThread = nullptr;
 }
@@ -250,7 +253,14 @@ void CErrorLog::Trim() {
   WCHAR dir[MAX_PATH] = {};
   WCHAR temp[MAX_PATH] = {};
   GetCurrentDirectoryW(MAX_PATH, dir);
-  if (GetTempFileNameW(dir, u"~vq", 0, temp) == 0) {
+  UINT made = GetTempFileNameW(dir, u"~vq", 0, temp);
+  if (made == 0) {
+    // A current folder outside the drives: the copy goes beside the log.
+    std::u16string folder = m_pszPath;
+    folder.resize(folder.rfind(u'\\') == std::u16string::npos ? 0 : folder.rfind(u'\\'));
+    made = GetTempFileNameW(folder.c_str(), u"~vq", 0, temp);
+  }
+  if (made == 0) {
     m_hFile = OpenLogFile(true);
     WriteDate();
     return;
@@ -313,7 +323,9 @@ void CErrorLog::Close() {
   m_bOpen = 0;
   if (m_hWakeEvent) SetEvent(m_hWakeEvent);
   if (m_hWriterThread) {
-    WaitForSingleObject(m_hWriterThread, 1000);
+    // The file is closed only after the writer has written what was queued
+    // and ended.
+    if (WaitForSingleObject(m_hWriterThread, 1000) == WAIT_TIMEOUT) WaitForSingleObject(m_hWriterThread, INFINITE);
     CloseHandle(m_hWriterThread);
     m_hWriterThread = nullptr;
   }

@@ -24,6 +24,9 @@ HANDLE g_hJobSession = nullptr;
 namespace {
 
 HANDLE g_hServerThread = INVALID_HANDLE_VALUE;
+// Set by the server thread once its server is registered or has failed, so
+// that a stop right after the start always finds what to stop.
+HANDLE g_hServerUp = nullptr;
 std::mutex g_serverStartLock;
 
 void OpenLogFromSettings() {
@@ -54,9 +57,12 @@ DWORD MailServerThread(LPVOID) {
     ErrorLogWriteLastError();
     ErrorLogPrintf("MS (failed) Server initialize.\r\n");
     delete server;
+    SetEvent(g_hServerUp);
     return 0;
   }
+  server->m_hKillerEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   g_pMailServer = server;
+  SetEvent(g_hServerUp);
   ErrorLogPrintf("MS 1st channel is ready.\r\n");
   ErrorLogPrintf("MS Server start.\r\n");
   server->Run();
@@ -93,6 +99,8 @@ DWORD StartMailServer() {
   if (g_hServerThread != INVALID_HANDLE_VALUE) return 0;
   OpenLogFromSettings();
   g_hJobSession = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+  if (!g_hServerUp) g_hServerUp = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (g_hServerUp) ResetEvent(g_hServerUp);
   HANDLE thread = CreateThread(nullptr, 0, &MailServerThread, nullptr, 0, nullptr);
   if (!thread) {
     DWORD err = GetLastError();
@@ -102,6 +110,7 @@ DWORD StartMailServer() {
   }
   g_hServerThread = thread;
   ErrorLogPrintf("MS (thread) start.\r\n");
+  if (g_hServerUp) WaitForSingleObject(g_hServerUp, 5000);
   return 0;
 }
 
@@ -118,6 +127,8 @@ DWORD StopMailServer() {
       if (CMailServer* s = g_pMailServer.load())
         if (s->m_hKillerEvent) SetEvent(s->m_hKillerEvent);
     }
+    // Nothing is freed while the server thread runs: the wait goes on.
+    WaitForSingleObject(g_hServerThread, INFINITE);
     CloseHandle(g_hServerThread);
     g_hServerThread = INVALID_HANDLE_VALUE;
   }
@@ -179,7 +190,7 @@ void CMailServer::PostToMyself(CMailMessage* msg) {
 }
 
 void CMailServer::Run() {
-  m_hKillerEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!m_hKillerEvent) m_hKillerEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (!m_hKillerEvent) {
     ErrorLogPrintf("MS (failed) main procedure.\r\n");
     ErrorLogWriteLastError();
