@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/error_text.h"
 #include "platform/errors.h"
 #include "platform/memory.h"
 #include "platform/strings.h"
@@ -14,56 +15,27 @@ struct Text {
   const char* text;
 };
 
-// System texts of the codes the platform hands out, in this system's words.
+// Texts of the codes the platform hands out that the common error table
+// (platform/error_text.h) does not hold: the codes of threads, waits,
+// mailslots, hooks and print monitors.
 constexpr Text kTexts[] = {
-    {0, "The operation succeeded."},
-    {1, "The function is not valid here."},
-    {2, "No file of that name was found."},
-    {3, "No folder of that path was found."},
-    {5, "Access was refused."},
-    {6, "The handle does not stand for an open object."},
-    {8, "There is not enough memory for this operation."},
-    {13, "The data are not valid."},
-    {14, "Memory ran out."},
-    {31, "The device attached to the system does not work."},
-    {38, "The end of the file was reached."},
-    {50, "This request is not supported."},
-    {63, "The print job was cancelled."},
-    {87, "A parameter is not valid."},
-    {112, "The disk is full."},
     {121, "The time-out of the semaphore ran out."},
-    {122, "The buffer given to the call is too small."},
-    {123, "The file name, folder name or volume label is not valid."},
-    {124, "The information level is not valid for this call."},
     {161, "The path given is not valid."},
-    {170, "The resource is in use."},
-    {183, "An object of that name already exists."},
-    {234, "More data are available."},
-    {258, "The wait timed out."},
-    {259, "No more data are available."},
     {298, "Too many posts were made to a semaphore."},
     {317, "No text exists for this message number."},
     {995, "The I/O operation was ended because its thread or the object ended it."},
     {1167, "The device is not connected."},
-    {1168, "The element was not found."},
     {1338, "The security descriptor does not have a form this system can use."},
     {1404, "The hook handle is not valid."},
     {1426, "The hook kind is not valid."},
     {1428, "A global hook needs the module that holds its procedure."},
-    {1460, "The operation ended because its time-out ran out."},
-    {1796, "The port named does not exist."},
-    {1797, "The printer driver named is not installed."},
-    {1801, "The printer name is not valid."},
-    {1802, "The printer already exists."},
-    {1803, "The printer command is not valid."},
-    {1906, "The printer is in a state that does not allow this."},
     {3000, "The print monitor named is not installed."},
-    {3004, "No document was started on the printer."},
     {3006, "The print monitor is already installed."},
     {3007, "The print monitor does not offer the functions it needs."},
 };
 
 const char* TextOf(DWORD code) {
+  if (const char* common = zv::ErrorText(code)) return common;
   for (const Text& t : kTexts)
     if (t.code == code) return t.text;
   return nullptr;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -112,5 +113,29 @@ class InfoBuilder {
   std::vector<BYTE> data_;
   std::vector<std::pair<size_t, size_t>> fixups_;  // pointer field offset, target offset
 };
+
+// Printing through monitors. A printer whose driver names a language monitor
+// keeps its ended jobs queued until the port service has sent them and the
+// monitor reports the last page ejected.
+std::u16string PrinterMonitorName(std::u16string_view printerPath);  // empty when none
+std::u16string PrinterPort(std::u16string_view printerPath);
+// Ended jobs of the printer still queued and not taken by the port service,
+// paused ones left out, in id order.
+std::vector<DWORD> DispatchableJobs(std::u16string_view printerPath);
+// Changes JOB_STATUS_* bits of a job; false when it is not queued.
+bool MarkJob(DWORD id, DWORD setStatus, DWORD clearStatus);
+void SetJobTaken(DWORD id, bool taken);
+// While a job is sent again after a broken line, JOB_CONTROL_LAST_PAGE_EJECTED
+// leaves it queued.
+void SetJobResending(DWORD id, bool resending);
+// Called after each SetJobW command that succeeded, and after SetPortW.
+void SetJobObserver(std::function<void(DWORD id, DWORD command)> observer);
+void NotifyJobCommand(DWORD id, DWORD command);
+void SetPortObserver(std::function<void(const std::u16string& port, DWORD status, DWORD severity)> observer);
+// GetPrinterDataW of a value the printer data lack: the port's language
+// monitor, if one is loaded in this process, answers (ERROR_FILE_NOT_FOUND
+// otherwise).
+DWORD AskLanguageMonitor(const PrinterHandle& p, LPCWSTR name, LPDWORD pType, LPBYTE pData, DWORD nSize,
+                         LPDWORD pcbNeeded);
 
 }  // namespace zv::spooler::detail

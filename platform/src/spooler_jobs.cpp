@@ -41,6 +41,10 @@ struct Job {
   uint64_t size = 0;
   bool ended = false;
   bool removed = false;  // cancelled or deleted: out of the queue
+  bool monitored = false;  // its printer prints through a language monitor
+  bool taken = false;      // the port service is sending it
+  bool resending = false;
+  bool sent = false;       // JOB_CONTROL_SENT_TO_PRINTER came
   SYSTEMTIME submitted{};
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file{nullptr, &std::fclose};
 };
@@ -127,24 +131,29 @@ std::u16string PrinterValue(const Job& job, std::u16string_view name, std::u16st
   return ReadString(key, name).value_or(std::u16string(fallback));
 }
 
+// A JOB_INFO_1W record at `at` of the buffer.
+void PutJob1(InfoBuilder& b, size_t at, const Job& job) {
+  JOB_INFO_1W r{};
+  r.JobId = job.id;
+  r.Status = job.status;
+  r.Priority = job.priority;
+  r.Position = Position(job);
+  r.TotalPages = job.pages;
+  r.PagesPrinted = (job.status & JOB_STATUS_PRINTED) ? job.pages : 0;
+  r.Submitted = job.submitted;
+  b.Put(at, r);
+  b.String(at + offsetof(JOB_INFO_1W, pPrinterName), job.printer);
+  b.String(at + offsetof(JOB_INFO_1W, pMachineName), u"\\\\localhost");
+  b.String(at + offsetof(JOB_INFO_1W, pUserName), job.user);
+  b.String(at + offsetof(JOB_INFO_1W, pDocument), job.document);
+  b.String(at + offsetof(JOB_INFO_1W, pDatatype), job.datatype);
+}
+
 BOOL FillJob(const Job& job, DWORD level, LPBYTE buf, DWORD cbBuf, LPDWORD pcbNeeded) {
   DWORD pagesPrinted = (job.status & JOB_STATUS_PRINTED) ? job.pages : 0;
   if (level == 1) {
     InfoBuilder b(sizeof(JOB_INFO_1W));
-    JOB_INFO_1W r{};
-    r.JobId = job.id;
-    r.Status = job.status;
-    r.Priority = job.priority;
-    r.Position = Position(job);
-    r.TotalPages = job.pages;
-    r.PagesPrinted = pagesPrinted;
-    r.Submitted = job.submitted;
-    b.Put(0, r);
-    b.String(offsetof(JOB_INFO_1W, pPrinterName), job.printer);
-    b.String(offsetof(JOB_INFO_1W, pMachineName), u"\\\\localhost");
-    b.String(offsetof(JOB_INFO_1W, pUserName), job.user);
-    b.String(offsetof(JOB_INFO_1W, pDocument), job.document);
-    b.String(offsetof(JOB_INFO_1W, pDatatype), job.datatype);
+    PutJob1(b, 0, job);
     return b.CopyOut(buf, cbBuf, pcbNeeded);
   }
   InfoBuilder b(sizeof(JOB_INFO_2W));
@@ -196,6 +205,17 @@ BOOL RunCommand(Job* job, DWORD command) {
       return TRUE;
     case JOB_CONTROL_SENT_TO_PRINTER:
     case JOB_CONTROL_LAST_PAGE_EJECTED:
+      if (job->monitored) {
+        // The job leaves the queue when the printer has ejected its last
+        // page, not while a broken copy is being replaced.
+        if (command == JOB_CONTROL_SENT_TO_PRINTER) {
+          job->sent = true;
+        } else if (job->ended && !job->resending) {
+          job->status = JOB_STATUS_PRINTED;
+          job->removed = true;
+        }
+        return TRUE;
+      }
       if (job->ended) job->status = (job->status & JOB_STATUS_PAUSED) | JOB_STATUS_PRINTED;
       return TRUE;
     default:
@@ -217,6 +237,8 @@ zv::spooler::JobRecord RecordOf(const Job& job) {
   r.pages = job.pages;
   r.size = job.size;
   r.ended = job.ended;
+  r.sentToPrinter = job.sent;
+  r.queued = !job.removed;
   return r;
 }
 
@@ -240,6 +262,7 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
   job->document = info->pDocName ? std::u16string(info->pDocName) : std::u16string();
   job->datatype = info->pDatatype ? std::u16string(info->pDatatype) : std::u16string(u"RAW");
   job->user = zv::identity::UserName();
+  job->monitored = !PrinterMonitorName(p->path).empty();
   GetSystemTime(&job->submitted);
   job->file.reset(std::fopen(zv::spooler::JobFilePath(id).c_str(), "wb"));
   if (!job->file) return FailNoJob(ERROR_ACCESS_DENIED);
@@ -289,7 +312,8 @@ BOOL EndDocPrinter(HANDLE hPrinter) {
   CloseDoc(job);
   if (job->removed) return TRUE;  // a cancelled job just goes away
   job->ended = true;
-  job->status = (job->status & JOB_STATUS_PAUSED) | JOB_STATUS_PRINTED;
+  // Through a monitor the job waits in the queue for the port service.
+  job->status = (job->status & JOB_STATUS_PAUSED) | (job->monitored ? 0 : JOB_STATUS_PRINTED);
   return TRUE;
 }
 
@@ -310,7 +334,7 @@ BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Comma
   if (!p) return Fail(ERROR_INVALID_HANDLE);
   if (Level > 2) return Fail(ERROR_INVALID_LEVEL);
   if (Level != 0 && !pJob) return Fail(ERROR_INVALID_PARAMETER);
-  std::lock_guard lock(g_jobsMu);
+  std::unique_lock lock(g_jobsMu);
   Job* job = QueuedJob(p, JobId);
   if (!job) return Fail(ERROR_INVALID_PARAMETER);
   if (Command > JOB_CONTROL_LAST_PAGE_EJECTED) return Fail(ERROR_INVALID_PRINTER_COMMAND);
@@ -330,8 +354,65 @@ BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Comma
     job->priority = priority;
     if (document) job->document = document;
   }
-  return RunCommand(job, Command);
+  if (!RunCommand(job, Command)) return FALSE;
+  lock.unlock();
+  if (Command != 0) NotifyJobCommand(JobId, Command);
+  return TRUE;
 }
+
+BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob, DWORD cbBuf,
+               LPDWORD pcbNeeded, LPDWORD pcReturned) {
+  PrinterPtr p = LookupPrinter(hPrinter);
+  if (!p) return Fail(ERROR_INVALID_HANDLE);
+  if (Level != 1) return Fail(ERROR_INVALID_LEVEL);
+  if (!pcbNeeded || !pcReturned) return Fail(ERROR_INVALID_PARAMETER);
+  *pcbNeeded = 0;
+  *pcReturned = 0;
+  std::lock_guard lock(g_jobsMu);
+  std::vector<const Job*> queued;
+  for (const auto& [id, job] : g_jobs)
+    if (!job->removed && zv::EqualsI(job->printerPath, p->path)) queued.push_back(job.get());
+  std::vector<const Job*> chosen;
+  for (size_t i = FirstJob; i < queued.size() && chosen.size() < NoJobs; ++i) chosen.push_back(queued[i]);
+  // All records first, their strings after them.
+  InfoBuilder b(sizeof(JOB_INFO_1W) * chosen.size());
+  for (size_t i = 0; i < chosen.size(); ++i) PutJob1(b, i * sizeof(JOB_INFO_1W), *chosen[i]);
+  if (!b.CopyOut(pJob, cbBuf, pcbNeeded)) return FALSE;
+  *pcReturned = static_cast<DWORD>(chosen.size());
+  return TRUE;
+}
+
+namespace zv::spooler::detail {
+
+std::vector<DWORD> DispatchableJobs(std::u16string_view printerPath) {
+  std::lock_guard lock(g_jobsMu);
+  std::vector<DWORD> out;
+  for (const auto& [id, job] : g_jobs)
+    if (job->ended && !job->removed && !job->taken && !(job->status & JOB_STATUS_PAUSED) &&
+        zv::EqualsI(job->printerPath, printerPath))
+      out.push_back(id);
+  return out;
+}
+
+bool MarkJob(DWORD id, DWORD setStatus, DWORD clearStatus) {
+  std::lock_guard lock(g_jobsMu);
+  auto it = g_jobs.find(id);
+  if (it == g_jobs.end() || it->second->removed) return false;
+  it->second->status = (it->second->status & ~clearStatus) | setStatus;
+  return true;
+}
+
+void SetJobTaken(DWORD id, bool taken) {
+  std::lock_guard lock(g_jobsMu);
+  if (auto it = g_jobs.find(id); it != g_jobs.end()) it->second->taken = taken;
+}
+
+void SetJobResending(DWORD id, bool resending) {
+  std::lock_guard lock(g_jobsMu);
+  if (auto it = g_jobs.find(id); it != g_jobs.end()) it->second->resending = resending;
+}
+
+}  // namespace zv::spooler::detail
 
 namespace zv::spooler {
 

@@ -196,7 +196,10 @@ DWORD DeleteImpl(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName) {
 
 DWORD GetPrinterDataW(HANDLE hPrinter, LPCWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
                       LPDWORD pcbNeeded) {
-  return GetImpl(hPrinter, nullptr, pValueName, pType, pData, nSize, pcbNeeded, false);
+  DWORD rc = GetImpl(hPrinter, nullptr, pValueName, pType, pData, nSize, pcbNeeded, false);
+  if (rc != ERROR_FILE_NOT_FOUND) return rc;
+  PrinterPtr p = LookupPrinter(hPrinter);
+  return p ? AskLanguageMonitor(*p, pValueName, pType, pData, nSize, pcbNeeded) : rc;
 }
 
 DWORD GetPrinterDataA(HANDLE hPrinter, LPCSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,

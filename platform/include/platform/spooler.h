@@ -526,6 +526,8 @@ struct JobRecord {
   DWORD pages = 0;          // EndPagePrinter calls
   uint64_t size = 0;        // bytes written
   bool ended = false;       // EndDocPrinter was called
+  bool sentToPrinter = false;  // a monitor reported JOB_CONTROL_SENT_TO_PRINTER
+  bool queued = false;      // still in the printer's queue (EnumJobsW lists it)
 };
 // The host path of the job's file (whether or not it exists).
 std::filesystem::path JobFilePath(DWORD jobId);
