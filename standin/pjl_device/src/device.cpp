@@ -506,7 +506,8 @@ void Connection::OnSectionEnd(bool at_uel) {
   if (!j->rec.named) {
     if (j->rec.bytes == 0 || (j->rec.bytes <= j->rec.data.size() && OnlyPrinterReset(j->rec.data))) {
       std::lock_guard<std::mutex> l(dev.mu);
-      --dev.jobs_open;  // nothing worth a record
+      --dev.jobs_open;  // nothing worth a record, nor a number
+      if (dev.job_seq == j->rec.seq) --dev.job_seq;
       job.reset();
       return;
     }
@@ -727,7 +728,7 @@ void Device::Impl::EjectPages(const std::shared_ptr<Job>& job, uint32_t n) {
       page = ++job->rec.pages;
       ++pages_total;
       for (auto it = page_commands.begin(); it != page_commands.end();) {
-        if (it->job == job->rec.seq && it->page == page) {
+        if ((it->job == 0 || it->job == job->rec.seq) && it->page == page) {
           due.push_back(it->command);
           it = page_commands.erase(it);
         } else {
@@ -889,7 +890,16 @@ std::string Device::Impl::RunCommand(const std::string& line) {
   if (verb.empty()) return "ok";
   if (verb == "stalled") verb = "stall";
   if (auto c = ConditionFromName(verb)) {
-    SetCondition(*c, static_cast<int>(number(1)), milliseconds(0));
+    // "jam for 1500", "paper-out 2 for 800": cleared again after that long.
+    milliseconds clear_after{0};
+    if (size_t at = arg.find("for "); at != std::string::npos) {
+      char* end = nullptr;
+      long ms = std::strtol(arg.c_str() + at + 4, &end, 10);
+      if (*end != '\0' || ms <= 0) return "error: expected for MS";
+      clear_after = milliseconds(ms);
+      arg.resize(at);
+    }
+    SetCondition(*c, static_cast<int>(number(1)), clear_after);
     return "ok";
   }
   if (verb == "online") {
@@ -932,7 +942,8 @@ std::string Device::Impl::RunCommand(const std::string& line) {
   } else if (verb == "page-time") opt.page_time = milliseconds(number(0));
   else if (verb == "status" || verb == "jobs" || verb == "dump") return "";  // filled in by Device::Command
   else if (verb == "help")
-    return "jam | door-open | paper-out N | toner-low | warming-up | offline | stall | online | "
+    return "jam | door-open | paper-out N | toner-low | warming-up | offline | stall (each may end in "
+           "\"for MS\") | online | "
            "clear [name|all] | garble [n] | cut [n] | close-mid-job | reset-mid-job | close | reset | "
            "device-id TEXT | vendor-level N | control answer|empty|close|error N | page-time MS | "
            "status | jobs | help";
@@ -1070,8 +1081,11 @@ bool Device::LoadScript(const std::string& text, std::string* error) {
       std::istringstream r(rest);
       uint64_t job = 0;
       uint32_t page = 0;
-      std::string word, command;
-      if (!(r >> job >> word >> page) || word != "page" || job == 0 || page == 0) return fail("expected job N page M COMMAND");
+      std::string which, word, command;
+      r >> which;
+      if (which != "*") job = std::strtoull(which.c_str(), nullptr, 10);  // "*": whichever job comes first
+      if (!(r >> word >> page) || word != "page" || (job == 0 && which != "*") || page == 0)
+        return fail("expected job N page M COMMAND");
       std::getline(r >> std::ws, command);
       if (command.empty()) return fail("missing command");
       paged.push_back({job, page, command});

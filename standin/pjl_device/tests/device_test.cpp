@@ -153,10 +153,14 @@ TEST_F(DeviceTest, RecordsJobsWholeOrCutWithNamesAndPages) {
   const std::string job12 = U + "@PJL JOB NAME = \"MSJOB 12\"\r\n" + U + "a\fb\fc\f" + U + "@PJL EOJ NAME = \"MSJOB 12\"\r\n" + U;
   {
     Client client(dev_->data_port());
+    // A printer reset before a request is no job and takes no number.
+    ASSERT_TRUE(client.Send("\x1b" "E" + U + "@PJL ECHO x\r\n"));
     ASSERT_TRUE(client.Send(job12));
     ASSERT_TRUE(client.Send(U + "unnamed\f" + U));
     ASSERT_TRUE(client.Send(U + "@PJL JOB NAME=\"cut\"\r\n" + U + "x\fy"));
     ASSERT_TRUE(dev_->WaitForBytes(job12.size(), 2s));
+    // Read, so that closing is an orderly close and not a reset.
+    EXPECT_EQ(client.ReadReplies(1), "@PJL ECHO x\r\n\f");
   }
   ASSERT_TRUE(dev_->WaitForJobs(3, 5s));
   std::vector<JobRecord> jobs = dev_->Jobs();
@@ -177,7 +181,9 @@ TEST_F(DeviceTest, RecordsJobsWholeOrCutWithNamesAndPages) {
   EXPECT_EQ(jobs[2].pages, 1u);  // the complete page is printed
   EXPECT_EQ(jobs[2].data, "x\fy");
   // The stream as received, byte for byte.
-  EXPECT_EQ(dev_->Received(1), job12 + U + "unnamed\f" + U + U + "@PJL JOB NAME=\"cut\"\r\n" + U + "x\fy");
+  EXPECT_EQ(jobs[0].seq, 1u);
+  EXPECT_EQ(jobs[2].seq, 3u);
+  EXPECT_EQ(dev_->Received(1), "\x1b" "E" + U + "@PJL ECHO x\r\n" + job12 + U + "unnamed\f" + U + U + "@PJL JOB NAME=\"cut\"\r\n" + U + "x\fy");
   EXPECT_NE(dev_->Dump().find("job 1 conn 1 whole end=eoj pages=3 bytes=6 lang=PCL name=\"MSJOB 12\""),
             std::string::npos)
       << dev_->Dump();
@@ -202,7 +208,9 @@ TEST(PageCount, FallsBackToShowpageTokensWithoutGhostscript) {
 
 TEST_F(DeviceTest, HoldsPagesWhileJammedAndGoesOnWhenCleared) {
   std::string error;
-  ASSERT_TRUE(dev_->LoadScript("# jam after the second page of the first job\njob 1 page 2 jam\n", &error)) << error;
+  ASSERT_TRUE(dev_->LoadScript("# jam after the second page of the first job\njob 1 page 2 jam\n"
+                               "job * page 4 toner-low\n", &error))
+      << error;
   Client client(dev_->data_port());
   ASSERT_TRUE(client.Send(U + "@PJL USTATUS PAGE=ON\r\n@PJL USTATUS DEVICE=ON\r\n@PJL JOB NAME=\"j\"\r\n" + U +
                           "1\f2\f3\f4\f" + U + "@PJL EOJ\r\n" + U));
@@ -212,10 +220,12 @@ TEST_F(DeviceTest, HoldsPagesWhileJammedAndGoesOnWhenCleared) {
   EXPECT_EQ(client.ReadFor(150ms), "");  // nothing is printed while jammed
   EXPECT_EQ(dev_->Status().pages, 2u);
   dev_->Clear(Condition::kJam);
-  EXPECT_EQ(client.ReadReplies(3), "@PJL USTATUS DEVICE\r\nCODE=10001\r\nDISPLAY=\"READY\"\r\nONLINE=TRUE\r\n\f"
-                                   "@PJL USTATUS PAGE\r\n3\r\n\f@PJL USTATUS PAGE\r\n4\r\n\f");
+  EXPECT_EQ(client.ReadReplies(4), "@PJL USTATUS DEVICE\r\nCODE=10001\r\nDISPLAY=\"READY\"\r\nONLINE=TRUE\r\n\f"
+                                   "@PJL USTATUS PAGE\r\n3\r\n\f@PJL USTATUS PAGE\r\n4\r\n\f"
+                                   "@PJL USTATUS DEVICE\r\nCODE=10006\r\nDISPLAY=\"TONER LOW\"\r\nONLINE=TRUE\r\n\f");
   ASSERT_TRUE(dev_->WaitForJobs(1, 5s));
   EXPECT_EQ(dev_->Jobs()[0].pages, 4u);
+  EXPECT_EQ(dev_->Status().conditions, std::vector<std::string>{"toner-low"});
 }
 
 TEST_F(DeviceTest, OfflineStopsReading) {
@@ -324,10 +334,15 @@ TEST_F(DeviceTest, CommandsAndScriptsAreChecked) {
   EXPECT_EQ(error, "line 2: expected @MS COMMAND");
   EXPECT_FALSE(dev_->LoadScript("job 1 pg 2 jam\n", &error));
   EXPECT_EQ(error, "line 1: expected job N page M COMMAND");
+  EXPECT_EQ(dev_->Command("jam for x"), "error: expected for MS");
   ASSERT_TRUE(dev_->LoadScript("@30 door-open\n@80 clear door-open\n", &error)) << error;
   std::this_thread::sleep_for(55ms);
   EXPECT_EQ(dev_->Status().code, 40021u);
   std::this_thread::sleep_for(150ms);
+  EXPECT_EQ(dev_->Status().code, 10001u);
+  ASSERT_EQ(dev_->Command("paper-out 2 for 60"), "ok");
+  EXPECT_EQ(dev_->Status().code, 41202u);
+  std::this_thread::sleep_for(200ms);
   EXPECT_EQ(dev_->Status().code, 10001u);
 }
 

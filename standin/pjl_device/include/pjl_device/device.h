@@ -143,7 +143,8 @@ class Device {
 
   // The text command language used by scripts, the program's admin port and
   // its standard input: "jam", "door-open", "paper-out 2", "toner-low",
-  // "warming-up", "offline", "stall", "clear [name|all]", "garble [n]",
+  // "warming-up", "offline", "stall" (each may end in "for MS": cleared
+  // after MS milliseconds), "clear [name|all]", "garble [n]",
   // "cut [n]", "close-mid-job", "reset-mid-job", "close", "reset",
   // "device-id TEXT", "vendor-level N", "control answer|empty|close|error N",
   // "page-time MS", "status", "jobs", "help". Returns the answer text
@@ -151,7 +152,8 @@ class Device {
   std::string Command(const std::string& line);
   // A script: lines "[@MS | job N page M] COMMAND"; @MS runs at MS
   // milliseconds after the script was loaded, "job N page M" when page M of
-  // the Nth job is ejected; a bare command runs at once. '#' starts a
+  // the Nth job is ejected ("job * page M": of whichever job gets there
+  // first), once; a bare command runs at once. '#' starts a
   // comment. False with a message for a line that cannot be read.
   bool LoadScript(const std::string& text, std::string* error = nullptr);
 
