@@ -212,7 +212,20 @@ BOOL ReadStatusPass(IniPort* port) {
   if (!suspended()) {
     for (;;) {
       bool jobActive = HasJob(port) && HasPortFlags(port, PP_ACTIVE);
-      if (!jobActive && !g_bAttention.load() && !IsLptPort(port) && !port->dwProbeWaiting.load()) {
+      // A job that was sent and ended waits for the printer's end-of-job
+      // report: the replies are read for it too, else it would be retired
+      // only by the next job.
+      bool awaitingEnd = false;
+      if (!jobActive) {
+        EnterCriticalSection(&g_csPortList);
+        IniJob* newest = port->pJobList.load();
+        awaitingEnd = newest && (newest->dwJobFlags.load() & JOB_FLAG_HEADER_SENT);
+        LeaveCriticalSection(&g_csPortList);
+      }
+      // While the watchdog runs, a condition the printer reports must reach
+      // it: replies are read then as well.
+      if (!jobActive && !awaitingEnd && !g_bAttention.load() && !IsLptPort(port) &&
+          !port->dwProbeWaiting.load() && !HasPortFlags(port, PP_WATCHDOG)) {
         got = true;
         break;
       }

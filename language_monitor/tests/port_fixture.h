@@ -2,6 +2,8 @@
 // monitor to the PJL simulator on loopback.
 #pragma once
 
+#include <unistd.h>
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -51,6 +53,16 @@ class PortTest : public MonitorTest {
                                   zv::printmonitor::TcpPortMonitor()))
         << GetLastError();
     ini_ = static_cast<IniPort*>(handle_);
+  }
+
+  // Ends the port's status thread, so that a test applies replies alone.
+  void StopStatusThread() {
+    ClearPortFlags(ini_, PP_RUN_THREAD);
+    for (int i = 0; i < 2000 && ini_->hWakeEvent.load(); ++i) {
+      if (HANDLE wake = ini_->hWakeEvent.load()) SetEvent(wake);
+      ::usleep(5000);
+    }
+    ASSERT_EQ(ini_->hWakeEvent.load(), nullptr);
   }
 
   void SetPrinterDword(const char16_t* name, DWORD v) {
