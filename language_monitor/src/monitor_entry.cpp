@@ -399,7 +399,13 @@ BOOL PJLMonGetPrinterDataFromPort(HANDLE hPort, DWORD ControlID, LPWSTR pValueNa
       };
       readPass();
       WriteCommand(port, "@PJL INFO MEMORY\r\n@PJL INFO STATUS\r\n");
-      readPass();
+      // A pass that was already under way when the probe woke the thread
+      // may end before the answer came: passes are asked for until the
+      // value is there, within the two waits' 10 seconds.
+      DWORD until = GetTickCount() + 10000;
+      do {
+        readPass();
+      } while (field.load() == 0 && TickBefore(GetTickCount(), until) && port->hWakeEvent.load());
       port->dwProbeWaiting = 0;
       if (started) {
         ClearPortFlags(port, PP_RUN_THREAD);

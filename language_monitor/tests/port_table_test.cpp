@@ -3,6 +3,8 @@
 // named port events.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 
@@ -48,7 +50,9 @@ TEST_F(PortTable, DataFromThePort) {
   EXPECT_EQ(std::u16string(name), u"VQPJL.DLL");
 
   // Both memory values, from INFO CONFIG and INFO MEMORY through the status
-  // thread.
+  // thread, once its probe found the port bidirectional.
+  for (int i = 0; i < 400 && !HasPortFlags(ini_, PP_BIDI); ++i) ::usleep(5000);
+  ASSERT_TRUE(HasPortFlags(ini_, PP_BIDI));
   struct Case {
     std::u16string name;
     DWORD expected;
