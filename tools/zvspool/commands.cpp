@@ -433,20 +433,24 @@ int Query(const std::vector<std::string>& a, std::ostream& out, std::ostream& er
   std::vector<std::string> requests(a.begin() + 3, a.end());
   if (requests.empty()) requests.push_back("@PJL INFO STATUS");
 
-  Service service(out, false);
-  if (!service.Start(err)) return 1;
-
   std::u16string replyName = u"zvspool\\query" + U(std::to_string(::getpid()));
   Slot reply;
   if (!reply.Create(kSlotPrefix + replyName)) {
     err << "zvspool: the reply mailslot cannot be made (" << GetLastError() << ")\n";
     return 1;
   }
-  // The server may still be starting: the open is posted until it is there.
-  bool posted = false;
-  for (int i = 0; i < 50 && !posted; ++i) {
-    posted = Post(std::u16string(kSlotPrefix) + kServerSlot, BuildOpenRecord(port, replyName, printer));
-    if (!posted) Sleep(100);
+  // A spooler that runs the language monitor (another zvspool printing) is
+  // asked directly; without one this process runs the port service.
+  const std::string open = BuildOpenRecord(port, replyName, printer);
+  Service service(out, false);
+  bool posted = Post(std::u16string(kSlotPrefix) + kServerSlot, open);
+  if (!posted) {
+    if (!service.Start(err)) return 1;
+    // The server may still be starting: the open is posted until it is there.
+    for (int i = 0; i < 50 && !posted; ++i) {
+      posted = Post(std::u16string(kSlotPrefix) + kServerSlot, open);
+      if (!posted) Sleep(100);
+    }
   }
   if (!posted) {
     err << "zvspool: the language monitor's mailslot server does not answer (" << GetLastError() << ")\n";

@@ -68,5 +68,14 @@ TEST(Commands, RefuseWhatTheyCannotRead) {
   }
 }
 
+TEST(Commands, PowerBroadcastsTheEventToTheHooks) {
+  for (const char* what : {"suspend", "resume"}) {
+    std::ostringstream out, err;
+    EXPECT_EQ(zvspool::Run({"power", what}, out, err), 0) << err.str();
+    EXPECT_EQ(out.str(), std::string(what[0] == 's' ? "PBT_APMSUSPEND" : "PBT_APMRESUMESUSPEND") +
+                             " sent to 0 hook(s)\n");
+  }
+}
+
 }  // namespace
 }  // namespace zvspool
