@@ -23,7 +23,7 @@ sample=$ZV_STATE_DIR/sample.prn
 printf 'Morvade sample page 1\fMorvade sample page 2\fMorvade sample page 3\f' >"$sample"
 printf 'job * page 2 jam for 1500\n' >"$ZV_STATE_DIR/sim.script"
 rm -f "$ZV_STATE_DIR/sim.ports"
-$T/zvpjlsim/zvpjlsim --no-stdin --page-ms 400 --idle-exit 60 --script "$ZV_STATE_DIR/sim.script" \
+$T/zvpjlsim/zvpjlsim --no-stdin --page-ms 400 --buffer-pages 1 --idle-exit 60 --script "$ZV_STATE_DIR/sim.script" \
   --ports-file "$ZV_STATE_DIR/sim.ports" >"$ZV_STATE_DIR/sim.log" 2>&1 &
 sim=$!
 trap 'kill $sim 2>/dev/null || true' EXIT

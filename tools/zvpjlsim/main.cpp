@@ -40,6 +40,7 @@ const char* const kUsage =
     "  --device-id TEXT     IEEE 1284 device id\n"
     "  --vendor-level N     vendor level answered on the control port\n"
     "  --page-ms N          milliseconds to eject one page (default 20)\n"
+    "  --buffer-pages N     pages taken ahead of printing before reading stops (default 0: no limit)\n"
     "  --timed-scale X      scale of USTATUS TIMED intervals (default 1)\n"
     "  --seed N             seed of random faults (printed)\n"
     "  --fault-rate P       chance of a fault per page and per job (default 0)\n"
@@ -191,6 +192,7 @@ int main(int argc, char** argv) {
     else if (a == "--device-id") o.device_id = value();
     else if (a == "--vendor-level") o.vendor_level = static_cast<uint32_t>(number(0xFFFFFFFFul));
     else if (a == "--page-ms") o.page_time = std::chrono::milliseconds(number(600000));
+    else if (a == "--buffer-pages") o.buffer_pages = number(1000000);
     else if (a == "--timed-scale") o.timed_scale = std::atof(value());
     else if (a == "--seed") {
       o.seed = number(~0ul);

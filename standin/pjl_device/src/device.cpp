@@ -222,7 +222,8 @@ struct Device::Impl {
     uint64_t total = 0;  // all bytes received
   };
   std::deque<Stream> streams;
-  int byte_waiters = 0;  // callers of WaitForBytes
+  int byte_waiters = 0;      // callers of WaitForBytes
+  size_t pending_pages = 0;  // pages received, not yet printed
 
   std::deque<WorkItem> queue;
 
@@ -321,7 +322,10 @@ struct Device::Impl {
   }
   void Enqueue(WorkItem item) {
     std::unique_lock<std::mutex> l(mu);
-    cv.wait(l, [&] { return stopping || queue.size() < kMaxQueue; });
+    cv.wait(l, [&] {
+      return stopping || (queue.size() < kMaxQueue &&
+                          (item.kind != WorkItem::kPages || opt.buffer_pages == 0 || pending_pages < opt.buffer_pages));
+    });
     if (stopping) {
       if (!item.path.empty()) ::unlink(item.path.c_str());
       if (item.kind == WorkItem::kEnd) {
@@ -332,6 +336,7 @@ struct Device::Impl {
       }
       return;
     }
+    if (item.kind == WorkItem::kPages) pending_pages += item.pages;
     queue.push_back(std::move(item));
     cv.notify_all();
   }
@@ -529,9 +534,13 @@ void Connection::OnData(const char* data, size_t size) {
       j.ps_bytes += size;
     }
   } else {
+    // Each page goes to the engine as its form feed arrives, so that a
+    // full input buffer holds back the rest of the stream.
     for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\f', static_cast<size_t>(data + size - p))));
-         ++p)
+         ++p) {
       ++j.section_pages;
+      dev.Enqueue({WorkItem::kPages, job, 1, {}});
+    }
   }
 }
 
@@ -545,8 +554,6 @@ void Connection::OnSectionEnd(bool at_uel) {
       dev.Enqueue({WorkItem::kPostScript, j, 0, j->ps_path});
       j->ps_path.clear();
     }
-  } else if (j->section_pages > 0) {
-    dev.Enqueue({WorkItem::kPages, j, j->section_pages, {}});
   }
   j->postscript = false;
   if (!j->rec.named) {
@@ -818,9 +825,13 @@ void Device::Impl::EngineLoop() {
     }
     cv.notify_all();
     switch (item.kind) {
-      case WorkItem::kPages:
+      case WorkItem::kPages: {
         EjectPages(item.job, item.pages);
+        std::lock_guard<std::mutex> l(mu);
+        pending_pages -= item.pages;
+        cv.notify_all();
         break;
+      }
       case WorkItem::kPostScript: {
         std::optional<uint32_t> pages;
         if (opt.use_ghostscript) pages = CountPostScriptPages(item.path, opt.ghostscript, opt.ghostscript_limit);

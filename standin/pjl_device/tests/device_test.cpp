@@ -364,3 +364,27 @@ TEST(DeviceLimits, StopsItselfWhenIdle) {
 
 }  // namespace
 }  // namespace pjl_device
+
+namespace pjl_device {
+namespace {
+
+TEST(DeviceBuffer, AFullInputBufferHoldsBackTheRestOfTheStream) {
+  DeviceOptions o;
+  o.page_time = 50ms;
+  o.buffer_pages = 1;
+  Device dev(o);
+  ASSERT_TRUE(dev.Start());
+  Client client(dev.data_port());
+  ASSERT_TRUE(client.Send(U + "@PJL USTATUS PAGE=ON\r\n@PJL JOB NAME=\"b\"\r\n" + U + "1\f2\f3\f4\f" + U +
+                          "@PJL EOJ\r\n" + U + "@PJL ECHO after\r\n"));
+  // The request behind the job is read only once the third page is out and
+  // the fourth has room.
+  EXPECT_EQ(client.ReadReplies(4), "@PJL USTATUS PAGE\r\n1\r\n\f@PJL USTATUS PAGE\r\n2\r\n\f"
+                                   "@PJL USTATUS PAGE\r\n3\r\n\f@PJL ECHO after\r\n\f");
+  EXPECT_EQ(client.ReadReplies(1), "@PJL USTATUS PAGE\r\n4\r\n\f");
+  ASSERT_TRUE(dev.WaitForJobs(1, 5s));
+  EXPECT_EQ(dev.Jobs()[0].pages, 4u);
+}
+
+}  // namespace
+}  // namespace pjl_device

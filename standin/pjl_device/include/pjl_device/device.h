@@ -53,6 +53,9 @@ struct DeviceOptions {
   uint32_t available_memory = 100663296;
   bool config_memory_blanks = false;  // "MEMORY = n" instead of "MEMORY=n"
   std::chrono::milliseconds page_time{20};  // time to eject one page
+  // Pages received but not yet printed before the data port stops reading,
+  // as a printer with a full input buffer does (0: no limit).
+  size_t buffer_pages = 0;
   // Scale of TIMED status intervals (TIMED=30 with 0.01 reports every 0.3 s).
   double timed_scale = 1.0;
   // PostScript sections are counted by Ghostscript's nullpage device; off,
