@@ -5,14 +5,15 @@
 # seed. At the end every job must have reached the printer whole exactly
 # once (cut copies of jobs sent again are counted apart).
 #
-#   scripts/soak-monitor.sh [--jobs N | --minutes M] [--seed S] [--fault-rate P] [--batch B]
+#   scripts/soak-monitor.sh [--jobs N | --minutes M] [--seed S] [--fault-rate P] [--batch B] [--keep]
 #
 # Default: 1000 jobs, a seed from the clock (printed), fault rate 0.02,
-# batches of 20 jobs per zvspool run. Needs a default build.
+# batches of 20 jobs per zvspool run; --keep keeps the work folder (state,
+# simulator log and records). Needs a default build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-jobs=1000 minutes=0 seed=$(( $(date +%s) % 100000 )) rate=0.02 batch=20
+jobs=1000 minutes=0 seed=$(( $(date +%s) % 100000 )) rate=0.02 batch=20 keep=0
 while [ $# -gt 0 ]; do
   case $1 in
     --jobs) jobs=$2; shift 2 ;;
@@ -20,7 +21,8 @@ while [ $# -gt 0 ]; do
     --seed) seed=$2; shift 2 ;;
     --fault-rate) rate=$2; shift 2 ;;
     --batch) batch=$2; shift 2 ;;
-    *) echo "usage: $0 [--jobs N | --minutes M] [--seed S] [--fault-rate P] [--batch B]" >&2; exit 2 ;;
+    --keep) keep=1; shift ;;
+    *) echo "usage: $0 [--jobs N | --minutes M] [--seed S] [--fault-rate P] [--batch B] [--keep]" >&2; exit 2 ;;
   esac
 done
 
@@ -35,7 +37,7 @@ export ZV_STATE_DIR=$work/state
 sim_pid=
 cleanup() {
   if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
+  if [ "$keep" -eq 1 ]; then echo "soak: kept $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 
@@ -80,6 +82,9 @@ cut=$(grep -c ' cut ' "$work/jobs.txt" || true)
 twice=$(grep ' whole end=eoj ' "$work/jobs.txt" | sed -n 's/.* name="\(.*\)"$/\1/p' | sort | uniq -d | wc -l)
 echo "soak: seed $seed: $sent sent, $whole received whole, $cut cut copies, $twice received whole more than once"
 if [ "$failed" -ne 0 ] || [ "$whole" -ne "$sent" ] || [ "$twice" -ne 0 ]; then
+  echo "soak: the printer's records of jobs not received whole once:"
+  grep -v ' whole end=eoj ' "$work/jobs.txt" | grep '^job ' || true
+  grep ' whole end=eoj ' "$work/jobs.txt" | sed -n 's/.* name="\(.*\)"$/\1/p' | sort | uniq -d | sed 's/^/  twice: /'
   echo "soak: FAILED (seed $seed)"
   exit 1
 fi

@@ -90,6 +90,16 @@ TEST(AddedPort, ReachesThePrinterForJobsRepliesAndTheDeviceId) {
   ASSERT_TRUE(dev.WaitForJobs(2, 5s));
   EXPECT_FALSE(dev.Jobs()[1].whole);
   EXPECT_EQ(dev.Jobs()[1].end, "reset");
+  ASSERT_TRUE(m->pfnStartDocPort(h, name, 3, 1, nullptr));
+  const std::string again = uel + "@PJL JOB NAME=\"again\"\r\n" + uel + "x\f" + uel + "@PJL EOJ\r\n" + uel;
+  ASSERT_TRUE(m->pfnWritePort(h, reinterpret_cast<LPBYTE>(const_cast<char*>(again.data())),
+                              static_cast<DWORD>(again.size()), &written));
+  EXPECT_EQ(written, again.size());
+  ASSERT_TRUE(m->pfnEndDocPort(h));
+  ASSERT_TRUE(dev.WaitForJobs(3, 5s)) << dev.Dump();
+  EXPECT_EQ(dev.Jobs()[2].name, "again");
+  EXPECT_TRUE(dev.Jobs()[2].whole);
+  EXPECT_EQ(dev.Received(2), again);
   ASSERT_TRUE(m->pfnClosePort(h));
 }
 
