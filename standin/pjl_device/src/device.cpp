@@ -179,6 +179,8 @@ struct Connection : StreamSink, std::enable_shared_from_this<Connection> {
   void OnSectionEnd(bool at_uel) override;
   // Sends one reply, as a unit, applying the reply faults.
   void Send(std::string reply);
+  // A job begins: by @PJL JOB (named) or by data outside one.
+  void BeginJob(bool named, std::string name);
   void EndJob(const std::string& end, bool whole);
 
   Device::Impl& dev;
@@ -392,19 +394,9 @@ void Connection::OnCommand(std::string_view line) {
   auto on = [](const std::string& value) { return value == "ON" || value == "VERBOSE"; };
   if (v == "JOB") {
     if (job) EndJob("next job", false);
-    auto j = std::make_shared<Job>();
-    j->rec.named = true;
-    j->rec.name = FindOption(cmd->rest, "NAME").value_or("");
-    j->rec.connection = id;
-    j->conn = weak_from_this();
-    {
-      std::lock_guard<std::mutex> l(dev.mu);
-      j->rec.seq = ++dev.job_seq;
-      ++dev.jobs_open;
-    }
-    job = j;
+    BeginJob(true, FindOption(cmd->rest, "NAME").value_or(""));
     dev.RandomJobFault();
-    if (job_on) Send(ReplyJobStart(j->rec.name));
+    if (job_on) Send(ReplyJobStart(job->rec.name));
   } else if (v == "EOJ") {
     if (job && job->rec.named) EndJob("eoj", true);
   } else if (v == "USTATUSOFF") {
@@ -483,18 +475,22 @@ void Connection::OnCommand(std::string_view line) {
   // Other commands (COMMENT, RDYMSG, RESET, ...) are taken silently.
 }
 
-void Connection::OnSectionStart(std::string_view language) {
-  if (!job) {
-    auto j = std::make_shared<Job>();
-    j->rec.connection = id;
-    j->conn = weak_from_this();
-    {
-      std::lock_guard<std::mutex> l(dev.mu);
-      j->rec.seq = ++dev.job_seq;
-      ++dev.jobs_open;
-    }
-    job = j;
+void Connection::BeginJob(bool named, std::string name) {
+  auto j = std::make_shared<Job>();
+  j->rec.named = named;
+  j->rec.name = std::move(name);
+  j->rec.connection = id;
+  j->conn = weak_from_this();
+  {
+    std::lock_guard<std::mutex> l(dev.mu);
+    j->rec.seq = ++dev.job_seq;
+    ++dev.jobs_open;
   }
+  job = std::move(j);
+}
+
+void Connection::OnSectionStart(std::string_view language) {
+  if (!job) BeginJob(false, "");
   if (!job->rec.languages.empty()) job->rec.languages += ",";
   job->rec.languages.append(language);
   job->section_pages = 0;
