@@ -1004,7 +1004,7 @@ std::string Device::Impl::RunCommand(const std::string& line) {
            "\"for MS\") | online | "
            "clear [name|all] | garble [n] | cut [n] | close-mid-job | reset-mid-job | close | reset | "
            "device-id TEXT | vendor-level N | control answer|empty|close|error N | page-time MS | "
-           "status | jobs | help";
+           "status | jobs | received N | help";
   else return "error: unknown command " + verb;
   return "ok";
 }
@@ -1106,8 +1106,26 @@ void Device::SetPageTime(std::chrono::milliseconds t) {
 
 std::string Device::Command(const std::string& line) {
   std::string verb;
-  std::istringstream(line) >> verb;
+  uint64_t connection = 0;
+  std::istringstream(line) >> verb >> connection;
   if (verb == "status" || verb == "jobs" || verb == "dump") return Dump();
+  if (verb == "received") {
+    // The bytes kept of a data connection, escaped to one printable text.
+    std::string out;
+    for (unsigned char c : Received(connection)) {
+      if (c == '\x1b') out += "<ESC>";
+      else if (c == '\f') out += "<FF>";
+      else if (c == '\r') out += "\\r";
+      else if (c == '\n') out += "\\n\n";
+      else if (c >= 0x20 && c < 0x7F) out.push_back(static_cast<char>(c));
+      else {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "<%02X>", c);
+        out += hex;
+      }
+    }
+    return out;
+  }
   return impl_->RunCommand(line);
 }
 

@@ -329,6 +329,13 @@ TEST_F(DeviceTest, CommandsAndScriptsAreChecked) {
   EXPECT_EQ(dev_->Command("bogus"), "error: unknown command bogus");
   EXPECT_EQ(dev_->Command("clear nothing"), "error: no condition nothing");
   EXPECT_EQ(dev_->Command("close"), "error: no connection");
+  {
+    Client client(dev_->data_port());
+    ASSERT_TRUE(client.Send("@PJL ECHO \x01\r\n"));
+    ASSERT_EQ(client.ReadReplies(1), "@PJL ECHO \x01\r\n\f");
+    EXPECT_EQ(dev_->Command("received 1"), "@PJL ECHO <01>\\r\\n\n");
+    EXPECT_EQ(dev_->Command("received 9"), "");
+  }
   std::string error;
   EXPECT_FALSE(dev_->LoadScript("jam\n@x jam\n", &error));
   EXPECT_EQ(error, "line 2: expected @MS COMMAND");

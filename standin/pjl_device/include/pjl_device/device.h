@@ -167,7 +167,8 @@ class Device {
   // after MS milliseconds), "clear [name|all]", "garble [n]",
   // "cut [n]", "close-mid-job", "reset-mid-job", "close", "reset",
   // "device-id TEXT", "vendor-level N", "control answer|empty|close|error N",
-  // "page-time MS", "status", "jobs", "help". Returns the answer text
+  // "page-time MS", "status", "jobs", "received N" (the bytes of data
+  // connection N, escaped), "help". Returns the answer text
   // ("ok" or "error: ...", or the dump asked for).
   std::string Command(const std::string& line);
   // A script: lines "[@MS | job N page M] COMMAND"; @MS runs at MS
