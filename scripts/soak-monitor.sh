@@ -5,15 +5,17 @@
 # seed. At the end every job must have reached the printer whole exactly
 # once (cut copies of jobs sent again are counted apart).
 #
-#   scripts/soak-monitor.sh [--jobs N | --minutes M] [--seed S] [--fault-rate P] [--batch B] [--keep]
+#   scripts/soak-monitor.sh [--jobs N | --minutes M] [--seed S] [--fault-rate P] [--batch B]
+#                           [--faults a,b,...] [--keep]
 #
 # Default: 1000 jobs, a seed from the clock (printed), fault rate 0.02,
-# batches of 20 jobs per zvspool run; --keep keeps the work folder (state,
+# batches of 20 jobs per zvspool run, every fault kind of the simulator
+# (--faults: a list of its kinds); --keep keeps the work folder (state,
 # simulator log and records). Needs a default build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-jobs=1000 minutes=0 seed=$(( $(date +%s) % 100000 )) rate=0.02 batch=20 keep=0
+jobs=1000 minutes=0 seed=$(( $(date +%s) % 100000 )) rate=0.02 batch=20 keep=0 faults=
 while [ $# -gt 0 ]; do
   case $1 in
     --jobs) jobs=$2; shift 2 ;;
@@ -22,7 +24,8 @@ while [ $# -gt 0 ]; do
     --fault-rate) rate=$2; shift 2 ;;
     --batch) batch=$2; shift 2 ;;
     --keep) keep=1; shift ;;
-    *) echo "usage: $0 [--jobs N | --minutes M] [--seed S] [--fault-rate P] [--batch B] [--keep]" >&2; exit 2 ;;
+    --faults) faults=$2; shift 2 ;;
+    *) echo "usage: $0 [--jobs N | --minutes M] [--seed S] [--fault-rate P] [--batch B] [--faults a,b] [--keep]" >&2; exit 2 ;;
   esac
 done
 
@@ -44,7 +47,7 @@ trap cleanup EXIT
 echo "soak: seed $seed, fault rate $rate, state $ZV_STATE_DIR"
 "$bin/zvhost/zvhost" demo >/dev/null
 printer="Morvade Demo Printer"
-"$bin/zvpjlsim/zvpjlsim" --no-stdin --seed "$seed" --fault-rate "$rate" --page-ms 5 --idle-exit 120 \
+"$bin/zvpjlsim/zvpjlsim" --no-stdin --seed "$seed" --fault-rate "$rate" ${faults:+--faults "$faults"} --page-ms 5 --idle-exit 120 \
   --ports-file "$work/ports" --record "$work/record.txt" >"$work/sim.log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 100); do [ -s "$work/ports" ] && break; sleep 0.05; done
