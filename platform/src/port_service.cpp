@@ -1,6 +1,8 @@
 // The port service: sends the ended jobs of monitored printers through their
 // language monitor and the raw TCP port monitor, one thread per port.
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -109,7 +111,9 @@ void SendJob(Service& s, ServicePort& p, DWORD id, const std::u16string& printer
   SetJobTaken(id, true);
   MarkJob(id, JOB_STATUS_PRINTING, 0);
   Report(s, p.name, id, JobState::Printing);
-  std::vector<BYTE> bytes = zv::spooler::ReadJobBytes(id);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(zv::spooler::JobFilePath(id).c_str(), "rb"),
+                                                       &std::fclose);
+  std::vector<BYTE> chunk(kChunk);
   std::u16string document = record.document;
   DOC_INFO_1W doc{document.data(), nullptr, const_cast<LPWSTR>(u"RAW")};
   bool resending = false;
@@ -117,16 +121,24 @@ void SendJob(Service& s, ServicePort& p, DWORD id, const std::u16string& printer
     while (!lm->pfnStartDocPort(p.hPort, const_cast<LPWSTR>(printer.c_str()), id, 1, reinterpret_cast<LPBYTE>(&doc))) {
       if (Pause(s, s.options.retryPause)) return;
     }
-    size_t offset = 0;
-    bool broke = false;
-    while (offset < bytes.size()) {
-      if (WaitForSingleObject(s.stop, 0) == WAIT_OBJECT_0) break;
+    bool broke = false, stopped = false;
+    if (file) std::fseek(file.get(), 0, SEEK_SET);
+    size_t have = 0, at = 0;  // bytes in `chunk`, and of them sent
+    for (;;) {
+      if (WaitForSingleObject(s.stop, 0) == WAIT_OBJECT_0) {
+        stopped = true;
+        break;
+      }
+      if (at == have) {
+        have = file ? std::fread(chunk.data(), 1, chunk.size(), file.get()) : 0;
+        at = 0;
+        if (have == 0) break;  // all of it went
+      }
       DWORD n = 0;
-      DWORD chunk = static_cast<DWORD>(std::min<size_t>(kChunk, bytes.size() - offset));
       SetLastError(ERROR_SUCCESS);
-      BOOL ok = lm->pfnWritePort(p.hPort, bytes.data() + offset, chunk, &n);
+      BOOL ok = lm->pfnWritePort(p.hPort, chunk.data() + at, static_cast<DWORD>(have - at), &n);
       if (ok && n > 0) {
-        offset += n;
+        at += n;
         MarkJob(id, 0, JOB_STATUS_ERROR);
         continue;
       }
@@ -135,11 +147,21 @@ void SendJob(Service& s, ServicePort& p, DWORD id, const std::u16string& printer
         // The printer takes nothing for now: the job shows an error and waits.
         MarkJob(id, JOB_STATUS_ERROR, 0);
         Report(s, p.name, id, JobState::Error);
-        if (Pause(s, s.options.retryPause)) break;
+        if (Pause(s, s.options.retryPause)) {
+          stopped = true;
+          break;
+        }
         continue;
       }
       broke = true;
       break;
+    }
+    if (stopped) {
+      // The service stops: the job stays queued for the next start.
+      lm->pfnEndDocPort(p.hPort);
+      SetJobTaken(id, false);
+      MarkJob(id, 0, JOB_STATUS_PRINTING | JOB_STATUS_ERROR);
+      return;
     }
     if (!broke) {
       // The last copy went whole: what the monitor reports from now on counts.

@@ -22,6 +22,7 @@
 #include "platform/spooler.h"
 #include "platform/strings.h"
 #include "platform/threads.h"
+#include "loopback_listener.h"
 
 namespace {
 
@@ -37,29 +38,16 @@ class Peer {
   size_t cutFirstAfter = 0;           // 0: never
   std::atomic<int> holdMs{0};         // real ms before reading each connection
 
-  Peer() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    // A small window, as a printer has: what is not read stays with the sender.
-    int window = 128 * 1024;
-    ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    ::listen(fd_, 4);
-  }
+  // A small window, as a printer has: what is not read stays with the sender.
+  Peer() : listener_(true, 128 * 1024) {}
   void Start() {
     thread_ = std::thread([this] { Run(); });
   }
   ~Peer() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
-    ::close(fd_);
   }
-  std::u16string Address() const { return zv::Utf8ToUtf16("127.0.0.1:" + std::to_string(port_)); }
+  std::u16string Address() const { return listener_.Address(); }
   std::vector<std::string> Connections() {
     std::lock_guard<std::mutex> lock(mutex_);
     return received_;
@@ -75,9 +63,9 @@ class Peer {
   void Run() {
     int count = 0;
     while (!stop_) {
-      pollfd p{fd_, POLLIN, 0};
+      pollfd p{listener_.fd, POLLIN, 0};
       if (::poll(&p, 1, 10) != 1) continue;
-      int c = ::accept(fd_, nullptr, nullptr);
+      int c = ::accept(listener_.fd, nullptr, nullptr);
       size_t index;
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -85,7 +73,12 @@ class Peer {
         received_.emplace_back();
       }
       bool cut = count++ == 0 && cutFirstAfter > 0;
-      if (holdMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(holdMs.load()));
+      if (holdMs > 0) {
+        // Held back from the moment the first bytes come.
+        pollfd first{c, POLLIN, 0};
+        ::poll(&first, 1, 60000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(holdMs.load()));
+      }
       char b[65536];
       for (;;) {
         pollfd q{c, POLLIN, 0};
@@ -115,8 +108,7 @@ class Peer {
     }
   }
 
-  int fd_;
-  uint16_t port_;
+  zvtest::LoopbackListener listener_;
   std::thread thread_;
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
@@ -272,7 +264,7 @@ TEST_F(PortServiceTest, AWriteThatTimesOutMarksTheJobInErrorAndGoesOn) {
   peer.holdMs = 3500;  // 175 s of the platform clock: past the 60-s write time-out
   peer.Start();
   AddPrinter(u"Zv Service Slow", u"USB003", peer);
-  std::string data(64 << 20, 'z');
+  std::string data(16 << 20, 'z');
   zv::printmonitor::ServiceOptions o;
   o.retryPause = 100;
   Listen(o);

@@ -213,6 +213,24 @@ TEST(FastClock, TicksStartWhereTheTestSetsThemAndWrapAt32Bits) {
   }
 }
 
+// Run in a child process started with the clock settings below.
+TEST(FastClockChild, StartsWithTheSettingsOfItsEnvironment) {
+  if (!InChild()) GTEST_SKIP() << "runs in a child process";
+  EXPECT_EQ(zv::clock::Speed(), 40.0);
+  uint64_t ticks = GetTickCount64();
+  EXPECT_GE(ticks, 0xFFFF0000ull);
+  EXPECT_LT(ticks, 0xFFFF0000ull + 60000);
+}
+
+TEST(FastClock, ChildProcessesTakeSpeedAndTicksFromTheEnvironment) {
+  setenv("ZV_CLOCKSPEED", "40", 1);
+  setenv("ZV_CLOCKTICKS", "0xFFFF0000", 1);
+  int status = zvtest::RunSelfInChild("FastClockChild.*");
+  unsetenv("ZV_CLOCKSPEED");
+  unsetenv("ZV_CLOCKTICKS");
+  EXPECT_EQ(status, 0);
+}
+
 TEST(FastClock, ManualClockTimeOutsPassAtOnce) {
   zv::clock::ScopedManualClock manual;
   HANDLE e = CreateEventW(nullptr, FALSE, FALSE, nullptr);
