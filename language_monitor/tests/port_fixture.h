@@ -13,10 +13,9 @@
 #include "platform/clock.h"
 #include "platform/printmonitor.h"
 #include "platform/spooler.h"
+#include "tool_client.h"
 
 namespace monitor_test {
-
-inline std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 class PortTest : public MonitorTest {
  protected:
