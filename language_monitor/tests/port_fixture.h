@@ -54,6 +54,16 @@ class PortTest : public MonitorTest {
     ini_ = static_cast<IniPort*>(handle_);
   }
 
+  // Lists a job record on the port, as StartDocPort does.
+  void ListJob(DWORD id) {
+    auto* j = new IniJob{};
+    j->JobId = id;
+    EnterCriticalSection(&g_csPortList);
+    j->pNext = ini_->pJobList.load();
+    ini_->pJobList = j;
+    LeaveCriticalSection(&g_csPortList);
+  }
+
   // Ends the port's status thread, so that a test applies replies alone.
   void StopStatusThread() {
     ClearPortFlags(ini_, PP_RUN_THREAD);
