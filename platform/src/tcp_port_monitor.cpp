@@ -192,20 +192,20 @@ BOOL TcpWritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten)
   }
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(RealMs(timeout));
   DWORD sent = 0;
-  while (sent < cbBuf) {
+  while (sent < cbBuf && !port->closing) {
+    // Data go only when the socket reports room, as a blocking send would
+    // wait for it, so a printer that reads nothing lets nothing through.
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    pollfd p[2] = {{line->fd, POLLOUT, 0}, {port->wake[0], POLLIN, 0}};
+    int ready = ::poll(p, 2, left > 0 ? static_cast<int>(left) : 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (p[1].revents & POLLIN)) break;  // the time-out ran out, or ClosePort
     ssize_t n = ::send(line->fd, pBuffer + sent, cbBuf - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
       sent += static_cast<DWORD>(n);
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0 || port->closing) break;
-      pollfd p[2] = {{line->fd, POLLOUT, 0}, {port->wake[0], POLLIN, 0}};
-      ::poll(p, 2, static_cast<int>(left));
-      continue;
-    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     Drop(*port, line);  // reset or closed by the printer
     *pcbWritten = sent;
     return Fail(ERROR_GEN_FAILURE);

@@ -17,38 +17,13 @@
 #include "platform/errors.h"
 #include "platform/printmonitor.h"
 #include "platform/strings.h"
+#include "loopback_listener.h"
 
 namespace {
 
 using zv::printmonitor::TcpPortMonitor;
 
-// A listening socket on 127.0.0.1 with an ephemeral port.
-struct Listener {
-  int fd = -1;
-  uint16_t port = 0;
-  explicit Listener(bool listening = true) {
-    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-    if (listening) Listen();
-  }
-  void Listen() { ::listen(fd, 8); }
-  ~Listener() { ::close(fd); }
-  std::u16string Address() const { return zv::Utf8ToUtf16("127.0.0.1:" + std::to_string(port)); }
-  // Accepts one connection within 5 s; -1 when none came.
-  int Accept() {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 5000) != 1) return -1;
-    return ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
-  }
-};
+using Listener = zvtest::LoopbackListener;
 
 std::string ReadSome(int fd, size_t want) {
   std::string out;

@@ -113,7 +113,7 @@ namespace zv::threads {
 
 // The smallest stack a thread of the platform gets (sanitizers need far more
 // than the 16 KB some callers ask for).
-inline constexpr size_t kMinStackSize = 1024 * 1024;
+inline constexpr size_t kMinStackSize = 4 * 1024 * 1024;
 
 // Threads started with CreateThread that have not yet returned (for tests
 // that check every thread has ended).

@@ -1,0 +1,327 @@
+// The port service: sends the ended jobs of monitored printers through their
+// language monitor and the raw TCP port monitor, one thread per port.
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/loader.h"
+#include "platform/printmonitor.h"
+#include "platform/strings.h"
+#include "platform/threads.h"
+#include "spooler_internal.h"
+
+namespace {
+
+using namespace zv::spooler::detail;
+using zv::printmonitor::JobState;
+using zv::printmonitor::PortEvent;
+
+constexpr DWORD kChunk = 64 * 1024;
+constexpr DWORD kIdlePoll = 50;  // platform ms between looks at the queue
+
+struct Monitor {
+  std::u16string name;
+  HMODULE module = nullptr;
+  LPMONITOR2 table = nullptr;
+  HANDLE handle = nullptr;  // from InitializePrintMonitor2
+};
+
+struct ServicePort {
+  std::u16string name;
+  std::vector<std::pair<std::u16string, std::u16string>> printers;  // name, key path
+  Monitor* monitor = nullptr;
+  HANDLE hPort = nullptr;
+  HANDLE thread = nullptr;
+};
+
+struct Service {
+  zv::printmonitor::ServiceOptions options;
+  HANDLE stop = nullptr;
+  std::vector<std::unique_ptr<Monitor>> monitors;
+  std::vector<std::unique_ptr<ServicePort>> ports;
+};
+
+std::mutex g_startStop;  // one start or stop at a time
+std::mutex g_mutex;
+std::shared_ptr<Service> g_service;  // the observers hold a copy while they report
+
+std::shared_ptr<Service> Current() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_service;
+}
+
+void Report(const Service& s, const std::u16string& port, DWORD job, JobState state) {
+  if (!s.options.listener) return;
+  PortEvent e;
+  e.port = port;
+  e.jobId = job;
+  e.state = state;
+  s.options.listener(e);
+}
+
+// Waits on the stop event; true when the service is stopping.
+bool Pause(const Service& s, DWORD ms) { return WaitForSingleObject(s.stop, ms) == WAIT_OBJECT_0; }
+
+std::u16string ModuleName(std::u16string_view monitor) {
+  HKEY key;
+  std::u16string path = std::u16string(zv::printmonitor::kMonitorsKey) + u"\\" + std::u16string(monitor);
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+  WCHAR buffer[MAX_PATH + 1] = {};
+  DWORD size = MAX_PATH * sizeof(WCHAR);
+  DWORD type = 0;
+  LONG rc = RegQueryValueExW(key, u"Driver", nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size);
+  RegCloseKey(key);
+  if (rc != ERROR_SUCCESS || type != REG_SZ) return {};
+  std::u16string name = zv::U16(buffer);
+  // A bare file name lives in the system folder, as the spooler expects.
+  if (!name.empty() && name.find(u'\\') == std::u16string::npos) name = u"C:\\Windows\\System32\\" + name;
+  return name;
+}
+
+Monitor* LoadMonitor(Service& s, const std::u16string& name) {
+  for (auto& m : s.monitors)
+    if (zv::EqualsI(m->name, name)) return m->table ? m.get() : nullptr;
+  auto m = std::make_unique<Monitor>();
+  m->name = name;
+  std::u16string file = ModuleName(name);
+  m->module = file.empty() ? nullptr : LoadLibraryW(file.c_str());
+  auto init = m->module ? reinterpret_cast<PFN_INITIALIZEPRINTMONITOR2>(
+                              GetProcAddress(m->module, "InitializePrintMonitor2"))
+                        : nullptr;
+  if (init) {
+    MONITORINIT mi{};
+    mi.cbSize = sizeof mi;
+    mi.bLocal = TRUE;
+    m->table = init(&mi, &m->handle);
+    if (m->table && m->table->cbSize < sizeof(MONITOR2)) m->table = nullptr;
+  }
+  Monitor* result = m->table ? m.get() : nullptr;
+  s.monitors.push_back(std::move(m));
+  return result;
+}
+
+// Sends one job; returns when it went whole or the service stops.
+void SendJob(Service& s, ServicePort& p, DWORD id, const std::u16string& printer) {
+  LPMONITOR2 lm = p.monitor->table;
+  zv::spooler::JobRecord record;
+  if (!zv::spooler::FindJob(id, &record)) return;
+  SetJobTaken(id, true);
+  MarkJob(id, JOB_STATUS_PRINTING, 0);
+  Report(s, p.name, id, JobState::Printing);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(zv::spooler::JobFilePath(id).c_str(), "rb"),
+                                                       &std::fclose);
+  std::vector<BYTE> chunk(kChunk);
+  std::u16string document = record.document;
+  DOC_INFO_1W doc{document.data(), nullptr, const_cast<LPWSTR>(u"RAW")};
+  bool resending = false;
+  for (;;) {  // one copy of the job per turn
+    while (!lm->pfnStartDocPort(p.hPort, const_cast<LPWSTR>(printer.c_str()), id, 1, reinterpret_cast<LPBYTE>(&doc))) {
+      if (Pause(s, s.options.retryPause)) return;
+    }
+    bool broke = false, stopped = false;
+    if (file) std::fseek(file.get(), 0, SEEK_SET);
+    size_t have = 0, at = 0;  // bytes in `chunk`, and of them sent
+    for (;;) {
+      if (WaitForSingleObject(s.stop, 0) == WAIT_OBJECT_0) {
+        stopped = true;
+        break;
+      }
+      if (at == have) {
+        have = file ? std::fread(chunk.data(), 1, chunk.size(), file.get()) : 0;
+        at = 0;
+        if (have == 0) break;  // all of it went
+      }
+      DWORD n = 0;
+      SetLastError(ERROR_SUCCESS);
+      BOOL ok = lm->pfnWritePort(p.hPort, chunk.data() + at, static_cast<DWORD>(have - at), &n);
+      if (ok && n > 0) {
+        at += n;
+        MarkJob(id, 0, JOB_STATUS_ERROR);
+        continue;
+      }
+      DWORD error = ok ? static_cast<DWORD>(ERROR_TIMEOUT) : GetLastError();
+      if (error == ERROR_TIMEOUT) {
+        // The printer takes nothing for now: the job shows an error and waits.
+        MarkJob(id, JOB_STATUS_ERROR, 0);
+        Report(s, p.name, id, JobState::Error);
+        if (Pause(s, s.options.retryPause)) {
+          stopped = true;
+          break;
+        }
+        continue;
+      }
+      broke = true;
+      break;
+    }
+    if (stopped) {
+      // The service stops: the job stays queued for the next start.
+      lm->pfnEndDocPort(p.hPort);
+      SetJobTaken(id, false);
+      MarkJob(id, 0, JOB_STATUS_PRINTING | JOB_STATUS_ERROR);
+      return;
+    }
+    if (!broke) {
+      // The last copy went whole: what the monitor reports from now on counts.
+      if (resending) SetJobResending(id, false);
+      lm->pfnEndDocPort(p.hPort);
+      return;
+    }
+    // The line broke: end this copy and send the job again from its start.
+    resending = true;
+    SetJobResending(id, true);
+    lm->pfnEndDocPort(p.hPort);
+    Report(s, p.name, id, JobState::Restarted);
+    if (Pause(s, s.options.retryPause)) return;
+  }
+}
+
+DWORD PortThread(LPVOID param) {
+  auto* p = static_cast<ServicePort*>(param);
+  std::shared_ptr<Service> keep = Current();
+  Service& s = *keep;
+  for (;;) {
+    if (WaitForSingleObject(s.stop, 0) == WAIT_OBJECT_0) return 0;
+    DWORD next = 0;
+    std::u16string printer;
+    for (const auto& [name, path] : p->printers) {
+      std::vector<DWORD> jobs = DispatchableJobs(path);
+      if (!jobs.empty() && (next == 0 || jobs.front() < next)) {
+        next = jobs.front();
+        printer = name;
+      }
+    }
+    if (next == 0) {
+      if (Pause(s, kIdlePoll)) return 0;
+      continue;
+    }
+    SendJob(s, *p, next, printer);
+  }
+}
+
+void OnJobCommand(DWORD id, DWORD command) {
+  std::shared_ptr<Service> s = Current();
+  if (!s) return;
+  zv::spooler::JobRecord r;
+  if (!zv::spooler::FindJob(id, &r)) return;
+  std::u16string port;
+  for (const auto& p : s->ports)
+    for (const auto& [name, path] : p->printers)
+      if (zv::EqualsI(name, r.printer)) port = p->name;
+  if (port.empty()) return;
+  if (command == JOB_CONTROL_SENT_TO_PRINTER) Report(*s, port, id, JobState::SentToPrinter);
+  if (command == JOB_CONTROL_LAST_PAGE_EJECTED && !r.queued && (r.status & JOB_STATUS_PRINTED))
+    Report(*s, port, id, JobState::Printed);
+}
+
+void OnPortStatus(const std::u16string& port, DWORD status, DWORD severity) {
+  std::shared_ptr<Service> s = Current();
+  if (!s || !s->options.listener) return;
+  PortEvent e;
+  e.port = port;
+  e.portStatus = status;
+  e.severity = severity;
+  s->options.listener(e);
+}
+
+}  // namespace
+
+namespace zv::printmonitor {
+
+bool StartPortService(const ServiceOptions& options) {
+  // The monitors are called without g_mutex held: they may ask the spooler
+  // for printer data, which looks for loaded monitors.
+  std::lock_guard<std::mutex> serial(g_startStop);
+  if (Current()) {
+    SetLastError(ERROR_ALREADY_EXISTS);
+    return false;
+  }
+  auto s = std::make_shared<Service>();
+  s->options = options;
+  s->stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  for (const std::u16string& printer : zv::spooler::ListPrinters()) {
+    std::u16string path = PrinterPath(printer);
+    std::u16string monitorName = PrinterMonitorName(path);
+    std::u16string port = PrinterPort(path);
+    if (monitorName.empty() || port.empty()) continue;
+    Monitor* m = LoadMonitor(*s, monitorName);
+    if (!m || !m->table->pfnOpenPortEx) continue;
+    ServicePort* sp = nullptr;
+    for (auto& p : s->ports)
+      if (zv::EqualsI(p->name, port)) sp = p.get();
+    if (!sp) {
+      auto fresh = std::make_unique<ServicePort>();
+      fresh->name = port;
+      fresh->monitor = m;
+      LPMONITOR2 below = TcpPortMonitor();
+      if (!m->table->pfnOpenPortEx(m->handle, reinterpret_cast<HANDLE>(below), fresh->name.data(),
+                                   const_cast<LPWSTR>(printer.c_str()), &fresh->hPort, below))
+        continue;
+      sp = fresh.get();
+      s->ports.push_back(std::move(fresh));
+    }
+    sp->printers.emplace_back(printer, path);
+  }
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_service = s;
+  }
+  // Threads start with the service published: they take their reference from it.
+  SetJobObserver(OnJobCommand);
+  SetPortObserver(OnPortStatus);
+  for (auto& p : s->ports) p->thread = CreateThread(nullptr, 0, PortThread, p.get(), 0, nullptr);
+  return true;
+}
+
+void StopPortService() {
+  std::lock_guard<std::mutex> serial(g_startStop);
+  std::shared_ptr<Service> s = Current();
+  if (!s) return;
+  // The threads end first; the port list stays readable (FindLanguageMonitor)
+  // until the monitors have closed their ports.
+  SetEvent(s->stop);
+  for (auto& p : s->ports) {
+    if (p->thread) {
+      WaitForSingleObject(p->thread, INFINITE);
+      CloseHandle(p->thread);
+      p->thread = nullptr;
+    }
+  }
+  for (auto& p : s->ports)
+    if (p->hPort) p->monitor->table->pfnClosePort(p->hPort);
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_service.reset();
+  }
+  SetJobObserver(nullptr);
+  SetPortObserver(nullptr);
+  for (auto& m : s->monitors)
+    if (m->table && m->table->pfnShutdown) m->table->pfnShutdown(m->handle);
+  for (auto& m : s->monitors) {
+    if (m->module) FreeLibrary(m->module);
+    m->table = nullptr;
+  }
+  CloseHandle(s->stop);
+  s->stop = nullptr;
+}
+
+bool PortServiceRunning() { return Current() != nullptr; }
+
+bool FindLanguageMonitor(std::u16string_view portName, LoadedMonitor* out) {
+  std::shared_ptr<Service> s = Current();
+  if (!s) return false;
+  for (const auto& p : s->ports) {
+    if (zv::EqualsI(p->name, portName)) {
+      if (out) {
+        out->table = p->monitor->table;
+        out->hPort = p->hPort;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace zv::printmonitor
