@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -58,6 +59,11 @@ std::string N(const std::u16string& s) { return zv::Utf16ToUtf8(s); }
 
 void PutU32(std::string& s, uint32_t v) {
   for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+std::string Words(std::initializer_list<uint32_t> words) {
+  std::string s;
+  for (uint32_t w : words) PutU32(s, w);
+  return s;
 }
 uint32_t GetU32(const std::string& s, size_t at) {
   if (at + 4 > s.size()) return 0;
@@ -135,7 +141,10 @@ std::u16string PickPrinter(const std::string& given, std::ostream& err) {
 
 class Printer {
  public:
-  explicit Printer(const std::u16string& name) { OpenPrinterW(name.c_str(), &h_, nullptr); }
+  explicit Printer(const std::u16string& name, ACCESS_MASK access = 0) {
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
+    OpenPrinterW(name.c_str(), &h_, access ? &defaults : nullptr);
+  }
   ~Printer() {
     if (h_) ClosePrinter(h_);
   }
@@ -188,7 +197,7 @@ int AddPort(const std::vector<std::string>& a, std::ostream& out, std::ostream& 
   out << "port " << name << " -> " << address << (control.empty() ? "" : " control " + control) << "\n";
   if (printer.empty()) return 0;
 
-  Printer p(U(printer));
+  Printer p(U(printer), PRINTER_ALL_ACCESS);
   if (!p.get()) {
     err << "zvspool: no printer \"" << printer << "\" (" << GetLastError() << ")\n";
     return 1;
@@ -210,10 +219,23 @@ int AddPort(const std::vector<std::string>& a, std::ostream& out, std::ostream& 
   }
   out << "printer " << printer << " on " << name << "\n";
   if (monitor) {
+    // The monitor module is installed in the system folder, where the
+    // spooler loads monitors from, and registered by its file name.
     std::u16string monitorName = kMonitorName;
-    std::u16string module = U(ZV_MONITOR_MODULE);
+    std::u16string module = u"vqpjl64.dll";
+    std::filesystem::path system = zv::fs::ToHostPath(zv::fs::WindowsDirectory() + u"\\System32");
+    std::error_code ec;
+    std::filesystem::create_directories(system, ec);
+    std::filesystem::path target = system / N(module), part = system / (N(module) + ".part");
+    std::filesystem::copy_file(ZV_MONITOR_MODULE, part, std::filesystem::copy_options::overwrite_existing, ec);
+    if (!ec) std::filesystem::rename(part, target, ec);  // a module in use keeps its old file
+    if (ec) {
+      err << "zvspool: the language monitor module " << ZV_MONITOR_MODULE << " cannot be installed ("
+          << ec.message() << ")\n";
+      return 1;
+    }
     MONITOR_INFO_2W mi{monitorName.data(), nullptr, module.data()};
-    if (!AddMonitorW(monitorName.data(), 2, reinterpret_cast<LPBYTE>(&mi)) &&
+    if (!AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&mi)) &&
         GetLastError() != static_cast<DWORD>(ERROR_PRINT_MONITOR_ALREADY_INSTALLED)) {
       err << "zvspool: the language monitor cannot be registered (" << GetLastError() << ")\n";
       return 1;
@@ -544,36 +566,14 @@ std::string BuildOpenRecord(const std::u16string& port, const std::u16string& re
 }
 
 std::string BuildPostPrinter(const std::string& bytes) {
-  std::string r;
-  PutU32(r, 2);
-  PutU32(r, static_cast<uint32_t>(bytes.size()));
-  return r + bytes;
+  return Words({2, static_cast<uint32_t>(bytes.size())}) + bytes;
 }
 
-std::string BuildLifeTick(uint32_t deadline) {
-  std::string r;
-  PutU32(r, 6);
-  PutU32(r, 0);
-  PutU32(r, 4);
-  PutU32(r, deadline);
-  return r;
-}
+std::string BuildLifeTick(uint32_t deadline) { return Words({6, 0, 4, deadline}); }
 
-std::string BuildGetPnpId() {
-  std::string r;
-  PutU32(r, 8);
-  PutU32(r, 0);
-  PutU32(r, 0);
-  return r;
-}
+std::string BuildGetPnpId() { return Words({8, 0, 0}); }
 
-std::string BuildClose() {
-  std::string r;
-  PutU32(r, 4);
-  PutU32(r, 4);
-  PutU32(r, 0);
-  return r;
-}
+std::string BuildClose() { return Words({4, 4, 0}); }
 
 bool SplitAddress(const std::string& text, std::string* host, uint16_t* port) {
   size_t colon = text.rfind(':');

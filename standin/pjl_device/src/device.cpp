@@ -56,14 +56,6 @@ constexpr ConditionInfo kConditions[kConditionCount] = {
 constexpr Condition kShowOrder[] = {Condition::kOffline, Condition::kJam,      Condition::kDoorOpen,
                                     Condition::kPaperOut, Condition::kWarmingUp, Condition::kTonerLow};
 
-uint64_t Fnv(uint64_t h, const char* p, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    h ^= static_cast<unsigned char>(p[i]);
-    h *= 1099511628211ull;
-  }
-  return h;
-}
-constexpr uint64_t kFnvStart = 14695981039346656037ull;
 
 std::string TempFolder() {
   const char* t = std::getenv("TMPDIR");
@@ -99,6 +91,55 @@ bool OnlyPrinterReset(const std::string& data) {
 
 const char* ConditionName(Condition c) { return kConditions[static_cast<int>(c)].name; }
 
+// Four lanes of a multiply-xorshift mix over 32-byte blocks; a partial
+// block waits for the next bytes, so the value does not depend on how the
+// stream was split.
+void Digest::Add(const char* p, size_t size) {
+  size_ += size;
+  size_t i = 0;
+  if (fill_ != 0) {
+    size_t take = std::min(size, sizeof block_ - fill_);
+    std::memcpy(block_ + fill_, p, take);
+    fill_ += take;
+    i = take;
+    if (fill_ < sizeof block_) return;
+    Mix(block_);
+    fill_ = 0;
+  }
+  for (; i + sizeof block_ <= size; i += sizeof block_) Mix(p + i);
+  fill_ = size - i;
+  std::memcpy(block_, p + i, fill_);
+}
+
+void Digest::Mix(const char* block) {
+  for (int k = 0; k < 4; ++k) {
+    uint64_t w;
+    std::memcpy(&w, block + 8 * k, 8);
+    h_[k] = (h_[k] ^ w) * 0x9E3779B97F4A7C15ull;
+    h_[k] ^= h_[k] >> 29;
+  }
+}
+
+uint64_t Digest::Value() const {
+  Digest d = *this;
+  if (d.fill_ != 0) {
+    std::memset(d.block_ + d.fill_, 0, sizeof d.block_ - d.fill_);
+    d.Mix(d.block_);
+  }
+  uint64_t h = d.size_;
+  for (uint64_t lane : d.h_) {
+    h = (h ^ lane) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+  }
+  return h;
+}
+
+uint64_t DigestOf(std::string_view bytes) {
+  Digest d;
+  d.Add(bytes.data(), bytes.size());
+  return d.Value();
+}
+
 std::optional<Condition> ConditionFromName(const std::string& name) {
   for (int i = 0; i < kConditionCount; ++i)
     if (name == kConditions[i].name) return static_cast<Condition>(i);
@@ -110,6 +151,7 @@ struct Connection;
 
 struct Job {
   JobRecord rec;
+  Digest digest;
   std::weak_ptr<Connection> conn;
   bool ended = false;
   // The section being received.
@@ -174,7 +216,13 @@ struct Device::Impl {
 
   std::deque<JobRecord> jobs;
   uint64_t job_seq = 0, conn_seq = 0, pages_total = 0, replies = 0, jobs_open = 0;
-  std::deque<std::pair<uint64_t, std::string>> streams;
+  struct Stream {
+    uint64_t id;
+    std::string kept;    // the first keep_stream_bytes
+    uint64_t total = 0;  // all bytes received
+  };
+  std::deque<Stream> streams;
+  int byte_waiters = 0;  // callers of WaitForBytes
 
   std::deque<WorkItem> queue;
 
@@ -229,22 +277,23 @@ struct Device::Impl {
   bool ReadingHeld() const {
     return cond[static_cast<int>(Condition::kOffline)] || cond[static_cast<int>(Condition::kStalled)];
   }
-  std::string* StreamOf(uint64_t id) {
+  Stream* StreamOf(uint64_t id) {
     for (auto& s : streams)
-      if (s.first == id) return &s.second;
+      if (s.id == id) return &s;
     return nullptr;
   }
 
   // --- actions ---
-  void SetCondition(Condition c, int tray, milliseconds clear_after) {
+  // Changes the conditions under the lock; a change of the status shown is
+  // reported to a host that asked for DEVICE status.
+  template <typename Change>
+  void ChangeConditions(Change change) {
     std::shared_ptr<Connection> conn;
     std::string reply;
     {
       std::lock_guard<std::mutex> l(mu);
       uint32_t before = StatusLocked().code;
-      cond[static_cast<int>(c)] = true;
-      if (c == Condition::kPaperOut) paper_tray = std::clamp(tray, 1, 9);
-      auto_clear[static_cast<int>(c)] = clear_after.count() > 0 ? Clock::now() + clear_after : Clock::time_point{};
+      change();
       DeviceStatus now = StatusLocked();
       if (now.code != before && current && current->device_on) {
         conn = current;
@@ -254,25 +303,21 @@ struct Device::Impl {
     cv.notify_all();
     if (conn) conn->Send(std::move(reply));
   }
+  void SetCondition(Condition c, int tray, milliseconds clear_after) {
+    ChangeConditions([&] {
+      cond[static_cast<int>(c)] = true;
+      if (c == Condition::kPaperOut) paper_tray = std::clamp(tray, 1, 9);
+      auto_clear[static_cast<int>(c)] = clear_after.count() > 0 ? Clock::now() + clear_after : Clock::time_point{};
+    });
+  }
   void ClearConditions(int only /* -1: all */) {
-    std::shared_ptr<Connection> conn;
-    std::string reply;
-    {
-      std::lock_guard<std::mutex> l(mu);
-      uint32_t before = StatusLocked().code;
+    ChangeConditions([&] {
       for (int i = 0; i < kConditionCount; ++i) {
         if (only >= 0 && i != only) continue;
         cond[i] = false;
         auto_clear[i] = {};
       }
-      DeviceStatus now = StatusLocked();
-      if (now.code != before && current && current->device_on) {
-        conn = current;
-        reply = ReplyDeviceStatus("DEVICE", now.code, now.display, now.online);
-      }
-    }
-    cv.notify_all();
-    if (conn) conn->Send(std::move(reply));
+    });
   }
   void Enqueue(WorkItem item) {
     std::unique_lock<std::mutex> l(mu);
@@ -281,6 +326,7 @@ struct Device::Impl {
       if (!item.path.empty()) ::unlink(item.path.c_str());
       if (item.kind == WorkItem::kEnd) {
         item.job->rec.end = "stopped";
+        item.job->rec.digest = item.job->digest.Value();
         jobs.push_back(item.job->rec);
         --jobs_open;
       }
@@ -345,7 +391,6 @@ void Connection::OnCommand(std::string_view line) {
     j->rec.named = true;
     j->rec.name = FindOption(cmd->rest, "NAME").value_or("");
     j->rec.connection = id;
-    j->rec.digest = kFnvStart;
     j->conn = weak_from_this();
     {
       std::lock_guard<std::mutex> l(dev.mu);
@@ -437,7 +482,6 @@ void Connection::OnSectionStart(std::string_view language) {
   if (!job) {
     auto j = std::make_shared<Job>();
     j->rec.connection = id;
-    j->rec.digest = kFnvStart;
     j->conn = weak_from_this();
     {
       std::lock_guard<std::mutex> l(dev.mu);
@@ -468,7 +512,7 @@ void Connection::OnData(const char* data, size_t size) {
   Job& j = *job;
   j.rec.bytes += size;
   j.section_bytes += size;
-  j.rec.digest = Fnv(j.rec.digest, data, size);
+  j.digest.Add(data, size);
   if (j.rec.data.size() < dev.opt.keep_job_bytes)
     j.rec.data.append(data, std::min(size, dev.opt.keep_job_bytes - j.rec.data.size()));
   if (j.postscript) {
@@ -485,7 +529,9 @@ void Connection::OnData(const char* data, size_t size) {
       j.ps_bytes += size;
     }
   } else {
-    j.section_pages += static_cast<uint32_t>(std::count(data, data + size, '\f'));
+    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\f', static_cast<size_t>(data + size - p))));
+         ++p)
+      ++j.section_pages;
   }
 }
 
@@ -536,12 +582,12 @@ void Device::Impl::ServeData(int fd) {
     std::lock_guard<std::mutex> l(mu);
     conn = std::make_shared<Connection>(*this, fd, ++conn_seq);
     current = conn;
-    streams.emplace_back(conn->id, std::string());
+    streams.push_back({conn->id, {}, 0});
     while (streams.size() > opt.keep_streams) streams.pop_front();
     last_activity = Clock::now();
   }
   cv.notify_all();
-  std::vector<char> buf(65536);
+  std::vector<char> buf(64 * 1024);
   for (;;) {
     {
       std::unique_lock<std::mutex> l(mu);
@@ -565,24 +611,28 @@ void Device::Impl::ServeData(int fd) {
       conn->end_reason = "reset";
       break;
     }
-    if (!net::ReadableWithin(fd, kPoll)) continue;
-    {
-      std::lock_guard<std::mutex> l(mu);
-      if (ReadingHeld()) continue;  // went offline while waiting
+    ssize_t n = ::recv(fd, buf.data(), buf.size(), MSG_DONTWAIT);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // Nothing waiting: the state is looked at again after the wait.
+      net::ReadableWithin(fd, kPoll);
+      continue;
     }
-    ssize_t n = ::recv(fd, buf.data(), buf.size(), 0);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) {
       conn->end_reason = n == 0 ? "closed" : "reset";
       break;
     }
+    bool wake;
     {
       std::lock_guard<std::mutex> l(mu);
       last_activity = Clock::now();
-      if (std::string* s = StreamOf(conn->id); s && s->size() < opt.keep_stream_bytes)
-        s->append(buf.data(), std::min(static_cast<size_t>(n), opt.keep_stream_bytes - s->size()));
+      if (Stream* s = StreamOf(conn->id)) {
+        s->total += static_cast<uint64_t>(n);
+        if (s->kept.size() < opt.keep_stream_bytes)
+          s->kept.append(buf.data(), std::min(static_cast<size_t>(n), opt.keep_stream_bytes - s->kept.size()));
+      }
+      wake = byte_waiters > 0;
     }
-    cv.notify_all();
+    if (wake) cv.notify_all();
     conn->splitter.Feed(buf.data(), static_cast<size_t>(n));
     if (conn->job && conn->splitter.InSection()) {
       // A mid-job fault takes the line once a job's data flow.
@@ -746,6 +796,7 @@ void Device::Impl::Record(const std::shared_ptr<Job>& job) {
   std::shared_ptr<Connection> conn = job->conn.lock();
   // The end of a job is reported once its last page is out.
   if (job->rec.named && job->rec.whole && conn && conn->job_on) conn->Send(ReplyJobEnd(job->rec.name, job->rec.pages));
+  job->rec.digest = job->digest.Value();
   {
     std::lock_guard<std::mutex> l(mu);
     --jobs_open;
@@ -995,6 +1046,7 @@ void Device::Stop() {
     if (!item.path.empty()) ::unlink(item.path.c_str());
     if (item.kind == WorkItem::kEnd) {
       item.job->rec.end = "stopped";
+      item.job->rec.digest = item.job->digest.Value();
       d.jobs.push_back(item.job->rec);
       --d.jobs_open;
     }
@@ -1125,20 +1177,23 @@ DeviceStatus Device::Status() const {
 
 std::string Device::Received(uint64_t connection) const {
   std::lock_guard<std::mutex> l(impl_->mu);
-  std::string* s = impl_->StreamOf(connection);
-  return s ? *s : std::string();
+  Impl::Stream* s = impl_->StreamOf(connection);
+  return s ? s->kept : std::string();
 }
 
 std::string Device::ReceivedLast() const {
   std::lock_guard<std::mutex> l(impl_->mu);
-  return impl_->streams.empty() ? std::string() : impl_->streams.back().second;
+  return impl_->streams.empty() ? std::string() : impl_->streams.back().kept;
 }
 
 bool Device::WaitForBytes(size_t count, std::chrono::milliseconds limit) const {
   std::unique_lock<std::mutex> l(impl_->mu);
-  return impl_->cv.wait_for(l, limit, [&] {
-    return !impl_->streams.empty() && impl_->streams.back().second.size() >= count;
+  ++impl_->byte_waiters;
+  bool got = impl_->cv.wait_for(l, limit, [&] {
+    return !impl_->streams.empty() && impl_->streams.back().total >= count;
   });
+  --impl_->byte_waiters;
+  return got;
 }
 
 std::string Device::Dump() const {

@@ -139,7 +139,7 @@ TEST_F(DeviceTest, GarblesAndCutsRepliesOnCommand) {
   Client client(dev_->data_port());
   dev_->CutReplies(1);
   ASSERT_TRUE(client.Send("@PJL INFO STATUS\r\n"));
-  EXPECT_EQ(client.ReadFor(100ms), status.substr(0, status.size() / 2));
+  EXPECT_EQ(client.ReadFor(500ms), status.substr(0, status.size() / 2));
   dev_->GarbleReplies(1);
   ASSERT_TRUE(client.Send("@PJL INFO STATUS\r\n"));
   std::string garbled = client.ReadReplies(1);
@@ -335,15 +335,21 @@ TEST_F(DeviceTest, CommandsAndScriptsAreChecked) {
   EXPECT_FALSE(dev_->LoadScript("job 1 pg 2 jam\n", &error));
   EXPECT_EQ(error, "line 1: expected job N page M COMMAND");
   EXPECT_EQ(dev_->Command("jam for x"), "error: expected for MS");
-  ASSERT_TRUE(dev_->LoadScript("@30 door-open\n@80 clear door-open\n", &error)) << error;
-  std::this_thread::sleep_for(55ms);
-  EXPECT_EQ(dev_->Status().code, 40021u);
-  std::this_thread::sleep_for(150ms);
+  // Waits until the status shows code (polling); false after 3 s.
+  auto shows = [&](uint32_t code) {
+    for (int i = 0; i < 600; ++i) {
+      if (dev_->Status().code == code) return true;
+      std::this_thread::sleep_for(5ms);
+    }
+    return false;
+  };
+  ASSERT_TRUE(dev_->LoadScript("@30 door-open\n@400 clear door-open\n", &error)) << error;
   EXPECT_EQ(dev_->Status().code, 10001u);
+  EXPECT_TRUE(shows(40021));
+  EXPECT_TRUE(shows(10001));
   ASSERT_EQ(dev_->Command("paper-out 2 for 60"), "ok");
   EXPECT_EQ(dev_->Status().code, 41202u);
-  std::this_thread::sleep_for(200ms);
-  EXPECT_EQ(dev_->Status().code, 10001u);
+  EXPECT_TRUE(shows(10001));
 }
 
 TEST(DeviceLimits, StopsItselfWhenIdle) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "pjl_device/device.h"
 #include "pjl_device/stream.h"
 
 namespace pjl_device {
@@ -107,6 +108,28 @@ TEST(PjlCommand, ReadsVerbsAndOptions) {
   EXPECT_FALSE(ParseCommand("@PJLX"));
   EXPECT_FALSE(ParseCommand("PJL INFO"));
   EXPECT_EQ(ParseCommand("@PJL")->verb, "");
+}
+
+}  // namespace
+}  // namespace pjl_device
+
+namespace pjl_device {
+namespace {
+
+TEST(JobDigest, DoesNotDependOnHowTheBytesCame) {
+  std::string bytes;
+  for (int i = 0; i < 1000; ++i) bytes.push_back(static_cast<char>(i * 7 + 3));
+  const uint64_t whole = DigestOf(bytes);
+  for (size_t chunk : {size_t{1}, size_t{3}, size_t{31}, size_t{32}, size_t{33}, size_t{999}}) {
+    Digest d;
+    for (size_t i = 0; i < bytes.size(); i += chunk) d.Add(bytes.data() + i, std::min(chunk, bytes.size() - i));
+    EXPECT_EQ(d.Value(), whole) << chunk;
+  }
+  std::string changed = bytes;
+  changed[500] ^= 1;
+  EXPECT_NE(DigestOf(changed), whole);
+  EXPECT_NE(DigestOf(bytes + std::string(1, '\0')), whole);  // a zero byte more is another stream
+  EXPECT_NE(DigestOf(""), DigestOf(std::string(1, '\0')));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pjl_device {
@@ -82,6 +83,22 @@ struct DeviceOptions {
   std::chrono::milliseconds max_time{0};
 };
 
+// A 64-bit digest of a byte stream, the same however the bytes are split
+// (not for security: to tell whether two copies of a job are the same).
+class Digest {
+ public:
+  void Add(const char* data, size_t size);
+  uint64_t Value() const;
+
+ private:
+  void Mix(const char* block);
+  uint64_t h_[4] = {0x6A09E667F3BCC908ull, 0xBB67AE8584CAA73Bull, 0x3C6EF372FE94F82Bull, 0xA54FF53A5F1D36F1ull};
+  char block_[32] = {};
+  size_t fill_ = 0;
+  uint64_t size_ = 0;
+};
+uint64_t DigestOf(std::string_view bytes);
+
 struct JobRecord {
   uint64_t seq = 0;         // 1, 2, ... in the order jobs began
   uint64_t connection = 0;  // 1, 2, ... data connection it came on
@@ -91,7 +108,7 @@ struct JobRecord {
   std::string end;          // "eoj", "uel", "closed", "reset", "next job", "stopped"
   uint32_t pages = 0;       // pages ejected
   uint64_t bytes = 0;       // printer-language bytes received
-  uint64_t digest = 0;      // FNV-1a 64 of those bytes
+  uint64_t digest = 0;      // DigestOf those bytes
   std::string languages;    // languages of its sections, comma-separated
   std::string data;         // the first keep_job_bytes of those bytes
 };
