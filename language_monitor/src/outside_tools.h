@@ -164,6 +164,8 @@ class CUtilitySession {
   void EchoFraming(CMailMessage* record, bool* statusSeen);
   void StartRetry(CMailMessage* record);
   void ResumeCloser();
+  // Copies a non-empty DeviceIdCache into m_szPnpId.
+  bool CopyDeviceIdCache();
 };
 
 class CMailServer {

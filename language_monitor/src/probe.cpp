@@ -101,21 +101,21 @@ HANDLE FindPortEvent(const WCHAR* portName) {
   return h;
 }
 
-BOOL SignalPortEvent(const WCHAR* portName) {
+namespace {
+
+// Sets or resets the port's event; FALSE without one.
+BOOL ChangePortEvent(const WCHAR* portName, BOOL (*change)(HANDLE)) {
   EnterCriticalSection(&g_csPortList);
   PortEventNode* n = FindNode(portName);
-  BOOL r = n ? SetEvent(n->event) : FALSE;
+  BOOL r = n ? change(n->event) : FALSE;
   LeaveCriticalSection(&g_csPortList);
   return r;
 }
 
-BOOL ResetPortEventOf(const WCHAR* portName) {
-  EnterCriticalSection(&g_csPortList);
-  PortEventNode* n = FindNode(portName);
-  BOOL r = n ? ResetEvent(n->event) : FALSE;
-  LeaveCriticalSection(&g_csPortList);
-  return r;
-}
+}  // namespace
+
+BOOL SignalPortEvent(const WCHAR* portName) { return ChangePortEvent(portName, &SetEvent); }
+BOOL ResetPortEventOf(const WCHAR* portName) { return ChangePortEvent(portName, &ResetEvent); }
 
 BOOL DeletePortEvent(const WCHAR* portName) {
   EnterCriticalSection(&g_csPortList);

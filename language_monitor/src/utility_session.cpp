@@ -228,6 +228,19 @@ DWORD CUtilitySession::OpenPrinter() {
   return 55;
 }
 
+bool CUtilitySession::CopyDeviceIdCache() {
+  EnterCriticalSection(&g_csPortList);
+  bool cached = DeviceIdCache[0] != 0;
+  if (cached) {
+    size_t n = strnlen(DeviceIdCache, sizeof m_szPnpId - 1);
+    std::memcpy(m_szPnpId, DeviceIdCache, n);
+    m_szPnpId[n] = 0;
+    m_cbPnpId = static_cast<DWORD>(n + 1);
+  }
+  LeaveCriticalSection(&g_csPortList);
+  return cached;
+}
+
 BOOL CUtilitySession::StartDocument() {
   IniPort* port = m_pIniPort.load();
   if (!port) return FALSE;
@@ -251,14 +264,7 @@ BOOL CUtilitySession::StartDocument() {
   if (g_hJobSession) ResetEvent(g_hJobSession);
   if (HANDLE wake = port->hWakeEvent.load()) ResetEvent(wake);
   g_bJunction = 1;
-  EnterCriticalSection(&g_csPortList);
-  if (DeviceIdCache[0]) {
-    size_t n = std::strlen(DeviceIdCache);
-    if (n >= sizeof m_szPnpId) n = sizeof m_szPnpId - 1;
-    std::memcpy(m_szPnpId, DeviceIdCache, n);
-    m_szPnpId[n] = 0;
-    m_cbPnpId = static_cast<DWORD>(n + 1);
-    LeaveCriticalSection(&g_csPortList);
+  if (CopyDeviceIdCache()) {
     ErrorLogPrintf("VS copied PnP ID [%s]\r\n", m_szPnpId);
     if (m_dwInitialPnP) {
       ErrorLogPrintf("VS posting PnP [%s]\r\n", m_szPnpId);
@@ -268,8 +274,6 @@ BOOL CUtilitySession::StartDocument() {
       rec.Build(typePnpId, &cb, m_szPnpId);
       SendToClients(&rec);
     }
-  } else {
-    LeaveCriticalSection(&g_csPortList);
   }
   m_dwRetry = ReadMonitorDword(u"Retry", 1u);
   m_dwUnplugTimeout = ReadMonitorDword(u"UnplugTimeout", 30000u);
@@ -586,17 +590,7 @@ int CUtilitySession::HandleRequest(CMailMessage* request) {
         DWORD cb = m_cbPnpId;
         reply.Build(typePnpId, &cb, m_szPnpId);
       } else {
-        EnterCriticalSection(&g_csPortList);
-        bool cached = DeviceIdCache[0] != 0;
-        if (cached) {
-          size_t n = std::strlen(DeviceIdCache);
-          if (n >= sizeof m_szPnpId) n = sizeof m_szPnpId - 1;
-          std::memcpy(m_szPnpId, DeviceIdCache, n);
-          m_szPnpId[n] = 0;
-          m_cbPnpId = static_cast<DWORD>(n + 1);
-        }
-        LeaveCriticalSection(&g_csPortList);
-        if (cached) {
+        if (CopyDeviceIdCache()) {
           DWORD cb = m_cbPnpId;
           reply.Build(typePnpId, &cb, m_szPnpId);
         } else {

@@ -19,69 +19,14 @@
 #include "platform/printmonitor.h"
 #include "platform/spooler.h"
 #include "test_state_dir.h"
+#include "tool_client.h"
 
 namespace {
 
 using namespace monitor_test;
 
-std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
 const std::u16string kPort = u"IP_127.0.0.1";
 const std::u16string kPrinter = u"E2E Printer";
-
-// ---------------------------------------------------------------------------
-// The outside tool (run in a child process).
-
-struct Client {
-  HANDLE reply = INVALID_HANDLE_VALUE;
-  std::u16string replyName;
-
-  bool Create() {
-    replyName = u"zvtool\\" + U16(std::to_string(getpid()));
-    reply = CreateMailslotW((u"\\\\.\\mailslot\\morvade\\quel\\" + replyName).c_str(), 0, 200, nullptr);
-    return reply != INVALID_HANDLE_VALUE;
-  }
-  ~Client() {
-    if (reply != INVALID_HANDLE_VALUE) CloseHandle(reply);
-  }
-  static bool Post(const std::u16string& slot, const std::vector<BYTE>& bytes) {
-    HANDLE h = CreateFileW(slot.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(h);
-    return ok;
-  }
-  // The next record, waiting up to `ms` real milliseconds.
-  std::vector<BYTE> Next(int ms) {
-    for (int waited = 0; waited < ms; waited += 10) {
-      BYTE buffer[8192];
-      DWORD read = 0;
-      if (ReadFile(reply, buffer, sizeof buffer, &read, nullptr) && read > 0)
-        return std::vector<BYTE>(buffer, buffer + read);
-      ::usleep(10000);
-    }
-    return {};
-  }
-};
-
-void PutU32(std::vector<BYTE>& v, DWORD x) {
-  for (int i = 0; i < 4; ++i) v.push_back(static_cast<BYTE>(x >> (8 * i)));
-}
-void PutText(std::vector<BYTE>& v, const std::u16string& s) {
-  PutU32(v, static_cast<DWORD>(s.size() * 2 + 2));
-  for (char16_t c : s) {
-    v.push_back(static_cast<BYTE>(c));
-    v.push_back(static_cast<BYTE>(c >> 8));
-  }
-  v.push_back(0);
-  v.push_back(0);
-}
-DWORD U32At(const std::vector<BYTE>& v, size_t at) {
-  DWORD x = 0;
-  if (at + 4 <= v.size()) std::memcpy(&x, v.data() + at, 4);
-  return x;
-}
 
 TEST(OutsideToolChild, OpensPostsReadsAndCloses) {
   if (!InChild()) GTEST_SKIP() << "run by EndToEnd.PrintsAndServesAnOutsideTool";

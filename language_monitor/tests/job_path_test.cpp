@@ -112,25 +112,17 @@ TEST_F(JobPath, StartDocPortRefusals) {
 
 TEST_F(JobPath, RemoveJobsRetiresTheOldestOfAnIdAndAllOlder) {
   Open(u"IP_127.0.0.1");
-  auto push = [&](DWORD id) {
-    auto* j = new IniJob{};
-    j->JobId = id;
-    EnterCriticalSection(&g_csPortList);
-    j->pNext = ini_->pJobList.load();
-    ini_->pJobList = j;
-    LeaveCriticalSection(&g_csPortList);
-  };
   auto ids = [&] {
     std::vector<DWORD> v;
     for (IniJob* j = ini_->pJobList.load(); j; j = j->pNext) v.push_back(j->JobId);
     return v;
   };
-  for (DWORD id : {1u, 2u, 3u, 2u, 4u}) push(id);  // newest first: 4 2 3 2 1
+  for (DWORD id : {1u, 2u, 3u, 2u, 4u}) ListJob(id);  // newest first: 4 2 3 2 1
   RemoveJobs(ini_, 2);
   EXPECT_EQ(ids(), (std::vector<DWORD>{4, 2, 3}));
   RemoveJobs(ini_, 4);
   EXPECT_TRUE(ids().empty());
-  push(9);
+  ListJob(9);
   RemoveJobs(ini_, 0xFFFFFFFFu);
   EXPECT_TRUE(ids().empty());
 }

@@ -117,7 +117,13 @@ TEST_F(MonitorLog, TrimKeepsTheLastLimitBytesAndADateLine) {
   std::string chunk(900, 'y');
   for (int i = 0; i < 240; ++i) PJLMonLog("PM %04d %s\r\n", i, chunk.c_str());
   // The writer trims once the queue is drained; give it time.
-  for (int i = 0; i < 200 && std::filesystem::file_size(zv::fs::ToHostPath(kLogPath)) > 204800; ++i) ::usleep(20000);
+  // The writer trims once the file passed twice the limit and its queue is
+  // drained: wait for the trimmed size.
+  for (int i = 0; i < 1000; ++i) {
+    auto size = std::filesystem::file_size(zv::fs::ToHostPath(kLogPath));
+    if (size > 102400 && size < 120000) break;
+    ::usleep(10000);
+  }
   PJLMonLog("PM last\r\n");
   StopMailServer();
   std::string text = ReadHostFile(kLogPath);

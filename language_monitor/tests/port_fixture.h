@@ -13,10 +13,9 @@
 #include "platform/clock.h"
 #include "platform/printmonitor.h"
 #include "platform/spooler.h"
+#include "tool_client.h"
 
 namespace monitor_test {
-
-inline std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 class PortTest : public MonitorTest {
  protected:
@@ -53,6 +52,16 @@ class PortTest : public MonitorTest {
                                   zv::printmonitor::TcpPortMonitor()))
         << GetLastError();
     ini_ = static_cast<IniPort*>(handle_);
+  }
+
+  // Lists a job record on the port, as StartDocPort does.
+  void ListJob(DWORD id) {
+    auto* j = new IniJob{};
+    j->JobId = id;
+    EnterCriticalSection(&g_csPortList);
+    j->pNext = ini_->pJobList.load();
+    ini_->pJobList = j;
+    LeaveCriticalSection(&g_csPortList);
   }
 
   // Ends the port's status thread, so that a test applies replies alone.

@@ -126,16 +126,8 @@ TEST_F(StatusParser, MemoryRepliesAndJobEnd) {
   // The next start retires the ended jobs before it: list them again, with
   // the status thread ended so that only this reply is applied.
   StopStatusThread();
-  auto push = [&](DWORD id) {
-    auto* j = new IniJob{};
-    j->JobId = id;
-    EnterCriticalSection(&g_csPortList);
-    j->pNext = ini_->pJobList.load();
-    ini_->pJobList = j;
-    LeaveCriticalSection(&g_csPortList);
-  };
   RemoveJobs(ini_, 0xFFFFFFFFu);
-  for (DWORD id : {10u, 12u, 13u}) push(id);
+  for (DWORD id : {10u, 12u, 13u}) ListJob(id);
   Parse("@PJL USTATUS JOB\r\nEND\r\nNAME=\"MSJOB 12\"\r\nPAGES=1\r\n" + FF, &consumed);
   ASSERT_NE(ini_->pJobList.load(), nullptr);
   EXPECT_EQ(ini_->pJobList.load()->JobId, 13u);
