@@ -8,4 +8,35 @@ cmake --build --preset default -j "$(nproc)"
 export ZV_STATE_DIR=${ZV_STATE_DIR:-$PWD/build/demo-state}
 build/default/tools/zvhost/zvhost demo
 build/default/tools/zvhost/zvhost settings "Morvade Demo Printer" set copies 2 set orientation 2 set nup 2 save get copies
-build/default/tools/zvgdi/zvgdi --printer "Morvade Demo Printer" --pages 2
+gdi_out=$(build/default/tools/zvgdi/zvgdi --printer "Morvade Demo Printer" --pages 2)
+printf '%s\n' "$gdi_out"
+
+# The job on a PJL printer: the simulator on loopback, the demo printer on a
+# port reaching it, through the language monitor.
+T=build/default/tools
+if [ ! -f build/default/modules/vqpjl64.dll ]; then
+  echo "(the language monitor is not built: the PJL printer part is skipped)"
+  exit 0
+fi
+jobfile=$(printf '%s\n' "$gdi_out" | sed -n 's/^Document .* in \(.*\)\.$/\1/p' | tail -n1)
+sample=$ZV_STATE_DIR/sample.prn
+printf 'Morvade sample page 1\fMorvade sample page 2\fMorvade sample page 3\f' >"$sample"
+printf 'job * page 2 jam for 1500\n' >"$ZV_STATE_DIR/sim.script"
+rm -f "$ZV_STATE_DIR/sim.ports"
+$T/zvpjlsim/zvpjlsim --no-stdin --page-ms 400 --buffer-pages 1 --idle-exit 60 --script "$ZV_STATE_DIR/sim.script" \
+  --ports-file "$ZV_STATE_DIR/sim.ports" >"$ZV_STATE_DIR/sim.log" 2>&1 &
+sim=$!
+trap 'kill $sim 2>/dev/null || true' EXIT
+for _ in $(seq 100); do [ -s "$ZV_STATE_DIR/sim.ports" ] && break; sleep 0.05; done
+head -n1 "$ZV_STATE_DIR/sim.log"
+data=$(sed -n 's/^data=//p' "$ZV_STATE_DIR/sim.ports")
+control=$(sed -n 's/^control=//p' "$ZV_STATE_DIR/sim.ports")
+admin=$(sed -n 's/^admin=//p' "$ZV_STATE_DIR/sim.ports")
+$T/zvspool/zvspool add-port IP_127.0.0.1 "127.0.0.1:$data" --control "127.0.0.1:$control" \
+  -d "Morvade Demo Printer" --data OwnJob=1
+$T/zvspool/zvspool send -d "Morvade Demo Printer" ${jobfile:+"$jobfile"} "$sample"
+$T/zvspool/zvspool query IP_127.0.0.1 "Morvade Demo Printer" "@PJL INFO STATUS"
+$T/zvspool/zvspool memory "Morvade Demo Printer"
+$T/zvpjlsim/zvpjlsim ctl "$admin" jobs
+$T/zvpjlsim/zvpjlsim ctl "$admin" quit >/dev/null
+wait $sim 2>/dev/null || true

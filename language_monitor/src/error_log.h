@@ -1,0 +1,78 @@
+// The monitor log "vqpjl.log": callers queue their lines, one writer thread
+// appends them to the file and trims it when it grows past twice its limit.
+#pragma once
+
+#include <cstdarg>
+
+#include "platform/sync.h"
+#include "platform/types.h"
+
+struct LogQueueEntry {
+  DWORD length;
+  BYTE* data;
+  LogQueueEntry* next;
+};
+
+class CErrorLog {
+ public:
+  CErrorLog();
+  virtual ~CErrorLog();
+  CErrorLog(const CErrorLog&) = delete;
+  CErrorLog& operator=(const CErrorLog&) = delete;
+
+  void Init();
+  DWORD Open(int mode);
+  DWORD Printf(const char* format, ...);
+  DWORD VPrintf(const char* format, va_list args);
+  DWORD Write(const char* text);
+  DWORD WriteBytes(const void* bytes, DWORD count);
+  DWORD WriteLastError();
+  void WriteDate();
+  void Close();
+
+  bool IsOpen() const { return m_bOpen != 0; }
+
+ private:
+  static DWORD WriterThread(LPVOID self);
+  static DWORD TrimThread(LPVOID self);
+  DWORD Append(const void* bytes, DWORD count);
+  DWORD Take(BYTE** data);
+  void StartTrim();
+  void Trim();
+  HANDLE OpenLogFile(bool create);
+
+  HANDLE m_hFile;
+  WCHAR* m_pszPath;
+  DWORD m_dwLimit;
+  DWORD m_dwRemain;
+  CRITICAL_SECTION m_csQueue;
+  HANDLE m_hWakeEvent;
+  HANDLE m_hTrimThread;
+  HANDLE m_hWriterThread;
+  volatile DWORD m_bOpen;
+  DWORD m_nDefaultFolderLength;
+  DWORD m_bQueueLockReady;
+  LogQueueEntry* m_pQueueHead;
+  LogQueueEntry* m_pQueueTail;
+};
+
+// The one log object (none while the mail server is not started).
+extern CErrorLog* volatile g_pErrorLog;
+
+// Each call does nothing without a log object or while the log is closed.
+// Format arguments are the caller's own; outside text goes in as "%s"
+// arguments or through ErrorLogWriteBytes, never as a format.
+void ErrorLogPrintf(const char* format, ...);
+void ErrorLogWrite(const char* text);
+void ErrorLogWriteBytes(const void* bytes, DWORD count);
+void ErrorLogWriteLastError();
+void ErrorLogWriteDate();
+// The port-monitor layer's log entry.
+void PJLMonLog(const char* format, ...);
+
+// Creates the log object when there is none; deletes it (closing the file).
+CErrorLog* CreateErrorLog();
+void DeleteErrorLog();
+
+// Folder used when "log.folder" is not set (the process's current folder).
+extern WCHAR g_szDefaultLogFolder[MAX_PATH];

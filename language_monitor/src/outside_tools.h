@@ -1,0 +1,199 @@
+// Outside tools: the mail server, utility sessions and their access points.
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "mail_message.h"
+#include "monitor.h"
+
+class CUtilitySession;
+
+enum : DWORD { JUNCTION_IDLE = 0, JUNCTION_PASSING = 1, JUNCTION_OWNER = 2, JUNCTION_CLOSED = 3 };
+
+inline constexpr char16_t kSlotFolder[] = u"\\\\.\\mailslot\\morvade\\quel\\";
+inline constexpr char16_t kServerSlot[] = u"\\\\.\\mailslot\\morvade\\quel\\langmonitor\\rx";
+inline constexpr char16_t kAccessPointSlotPrefix[] = u"\\\\.\\mailslot\\morvade\\quel\\langmonitor\\";
+
+class CAccessPoint {
+ public:
+  explicit CAccessPoint(CUtilitySession* session);  // primary
+  explicit CAccessPoint(CAccessPoint* last);        // secondary, appended after `last`
+  virtual ~CAccessPoint();
+  CAccessPoint(const CAccessPoint&) = delete;
+  CAccessPoint& operator=(const CAccessPoint&) = delete;
+
+  DWORD CreateSlot();
+  DWORD Connect(const WCHAR* clientSlot, uid_t clientUid);
+  DWORD StartListener(DWORD hold);
+  DWORD Advertise();
+  int Listen();
+  int Dispatch(CMailMessage* request);
+  int PassToSession(CMailMessage* request);
+  int Deliver(CMailMessage* record);
+  int WriteToClient(CMailMessage* record);
+  int Stop();
+  int StartSelfKiller();
+  void StopChain();
+  CAccessPoint* Unlink();
+  CAccessPoint* FindLast();
+  CAccessPoint* FindByJunctionState(DWORD state);
+  DWORD WaitForSession(DWORD ms);
+  DWORD AnyDeviceStatusOn();
+  void SetAliveTick(DWORD tick);
+  DWORD IsLineOk();
+  CUtilitySession* Session() const { return m_pOwner; }
+
+  static DWORD ThreadProc(LPVOID self);
+  static DWORD AdvertiseThreadProc(LPVOID self);
+  static DWORD SelfKillerProc(LPVOID self);
+
+  std::atomic<DWORD> m_dwLastTick;
+  std::atomic<DWORD> m_bDeviceStatusOn{0};
+  std::atomic<DWORD> m_dwAliveTick{0};
+  std::atomic<DWORD> m_bHoldAdvertise{0};
+  DWORD m_dwDispatchWait = 5000;
+  HANDLE m_hJunction = nullptr;
+  HANDLE m_hStopEvent = INVALID_HANDLE_VALUE;
+  HANDLE m_hThread = nullptr;
+  std::atomic<DWORD> m_dwJunctionState{JUNCTION_IDLE};
+  std::atomic<HANDLE> m_hSlot{INVALID_HANDLE_VALUE};
+  HANDLE m_hClient = INVALID_HANDLE_VALUE;
+  std::u16string m_pszSlotName;
+  std::u16string m_pszClientSlotName;
+  CAccessPoint* m_pNext = nullptr;
+  CUtilitySession* m_pSession = nullptr;
+  CAccessPoint* m_pPrev = nullptr;
+  DWORD m_dwId = 0;
+
+ private:
+  int PassOn(CMailMessage* request);
+  CUtilitySession* m_pOwner;  // the session of the chain (for lifetime only)
+  uid_t m_clientUid = 0;
+};
+
+class CUtilitySession {
+ public:
+  CUtilitySession();
+  virtual ~CUtilitySession();
+  CUtilitySession(const CUtilitySession&) = delete;
+  CUtilitySession& operator=(const CUtilitySession&) = delete;
+
+  BOOL SetNames(const WCHAR* port, const WCHAR* printer, const WCHAR* reply);
+  static DWORD GetPortReadTimeout(const WCHAR* monitorName);
+  BOOL Start(uid_t clientUid);
+  DWORD OpenPrinter();
+  void ClosePrinter();
+  BOOL StartDocument();
+  BOOL EndDocument();
+  BOOL WritePrinter(const BYTE* data, DWORD length, DWORD* written);
+  DWORD WriteJob(const BYTE* data, DWORD length, DWORD* written);
+  BOOL QueryLevel(DWORD* level);
+  BOOL PauseForSpoolerJob();
+  void EnterJobCriticalSection();
+  void LeaveJobCriticalSection();
+  DWORD Suspend();
+  DWORD Resume(CUtilitySession* other);
+  BOOL PostActivate(DWORD value);
+  void SetNextTick(DWORD tick);
+  int HandleRequest(CMailMessage* request);
+  BOOL SendToClients(CMailMessage* record);
+  void PostEndSession();
+  DWORD WaitPortSettled();
+  BOOL IsClosing();
+  static BOOL Unlink(CUtilitySession** first, CUtilitySession* session);
+  BOOL ReadPrinter(CMailMessage* record);
+
+  static DWORD CloserThreadProc(LPVOID self);
+  static DWORD PollingThreadProc(LPVOID self);
+  static DWORD RetryThreadProc(LPVOID self);
+  static DWORD EmergencyShutdown(LPVOID primary);
+
+  enum { eventPoll = 0, eventPause = 1, eventSuspend = 2, eventKiller = 3 };
+
+  HANDLE m_hReadyEvent = INVALID_HANDLE_VALUE;
+  DWORD m_dwFrequency = 5000;
+  DWORD m_dwLevel = 0;
+  std::atomic<HANDLE> m_hCloserThread{nullptr};
+  HANDLE m_hPollingThread = nullptr;
+  HANDLE m_hRegistryThread = nullptr;
+  HANDLE m_hPollingEvents[4] = {};
+  std::atomic<IniPort*> m_pIniPort{nullptr};
+  std::atomic<DWORD> m_bDocument{0};
+  CRITICAL_SECTION m_csPort;
+  CRITICAL_SECTION m_csJob;
+  DOC_INFO_1W m_DocInfo{};
+  std::u16string m_pszPortName;
+  std::u16string m_pszPrinterName;
+  std::u16string m_pszReplySlot;
+  CUtilitySession* m_pNext = nullptr;
+  CAccessPoint* m_pAccessPoint = nullptr;
+  DWORD m_dwUnplugTimeout = 30000;
+  std::atomic<DWORD> m_dwReadState{0};
+  DWORD m_dwRetry = 1;
+  std::string m_RetryBuffer;  // copy of the last block written
+  DWORD m_dwReadTimeout = 500;
+  std::atomic<DWORD> m_dwLineState{0};
+  HANDLE m_hActivatedEvent = nullptr;
+  std::atomic<DWORD> m_bRunning{0};
+  std::atomic<DWORD> m_bSuspended{0};
+  DWORD m_bLpt = 0;
+  std::atomic<DWORD> m_bPaused{0};
+  DWORD m_cbPnpId = 0;
+  char m_szPnpId[1024] = {};
+  std::atomic<DWORD> m_bLineOk{0};
+  DWORD m_dwInitialPnP = 0;
+  std::atomic<DWORD> m_dwNextTick{0};
+  std::atomic<DWORD> m_bNextTickPassed{0};
+
+  // Lifetime: counted references of the port side, access points alive,
+  // and the lock that serialises walks and changes of the access-point chain.
+  std::atomic<int> m_refs{0};
+  std::atomic<int> m_accessPoints{0};
+  std::recursive_mutex m_chainLock;
+  std::atomic<DWORD> m_bDestroying{0};
+
+ private:
+  void StopSession();
+  bool PollingPass(CMailMessage* readRecord);  // true: the thread ends
+  void Notice(DWORD status);
+  void EchoFraming(CMailMessage* record, bool* statusSeen);
+  void StartRetry(CMailMessage* record);
+  void ResumeCloser();
+  // Copies a non-empty DeviceIdCache into m_szPnpId.
+  bool CopyDeviceIdCache();
+};
+
+class CMailServer {
+ public:
+  HANDLE m_hServerSlot = INVALID_HANDLE_VALUE;
+  HANDLE m_hKillerEvent = nullptr;
+  CUtilitySession* m_pSessionList = nullptr;
+  CMailMessage* m_pKeptOpen = nullptr;
+  std::vector<CUtilitySession*> m_orphans;
+
+  void ReapOrphans();
+
+  void Run();
+  bool Listen(CMailMessage* msg, bool* fromSelf, uid_t* uid);
+  void Dispatch(CMailMessage* msg, bool fromSelf, uid_t uid);
+  void HandleOpen(CMailMessage* msg, uid_t uid);
+  void HandleActivate(CMailMessage* msg);
+  void HandleEndSession(CMailMessage* msg);
+  void Shutdown();
+  void Release();
+  static void PostToMyself(CMailMessage* msg);
+  CUtilitySession* FindSessionByHandle(uint64_t handle);
+};
+
+// The session list lock: held for every walk or change of the server's
+// session list and for taking a session reference.
+std::recursive_mutex& SessionListLock();
+extern std::atomic<CMailServer*> g_pMailServer;
+extern HANDLE g_hJobSession;
+// Writes a record to a slot by name; false when it cannot be opened.
+bool PostToSlot(const std::u16string& slot, const void* bytes, DWORD size);

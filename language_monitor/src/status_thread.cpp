@@ -1,0 +1,318 @@
+// The status thread of a port: read passes, the watchdog that finishes jobs
+// the printer reported done, and the power-state tracking.
+#include <cstdio>
+#include <cstring>
+
+#include "error_log.h"
+#include "monitor.h"
+#include "platform/clock.h"
+#include "platform/debug.h"
+#include "platform/errors.h"
+
+namespace {
+
+struct StatusThreadStart {
+  IniPort* port;
+  bool giveBackLock;  // the thread gives the port lock back after its probe
+};
+
+DWORD NewestJobId(IniPort* port) {
+  EnterCriticalSection(&g_csPortList);
+  IniJob* j = port->pJobList.load();
+  DWORD id = j ? j->JobId : 0;
+  LeaveCriticalSection(&g_csPortList);
+  return id;
+}
+
+bool HasJob(IniPort* port) { return port->pJobList.load() != nullptr; }
+
+void LeaveThread(IniPort* port, HANDLE ownReadDone) {
+  ClearPortFlags(port, PP_RUN_THREAD | PP_THREAD_LOOP);
+  if (ownReadDone) {
+    port->hReadDoneEvent = nullptr;
+    CloseHandle(ownReadDone);
+  }
+  HANDLE wake = port->hWakeEvent.exchange(nullptr);
+  PJLMonLog("PM (thread) closed. [%S]\r\n", port->pszPortName);
+  if (wake) CloseHandle(wake);
+}
+
+void InstallPowerHook() {
+  SharedPowerState* s = PowerState();
+  if (!s) return;
+  if (s->hook) {
+    PJLMonLog("PM Hook has already installed.\r\n");
+    return;
+  }
+  HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, &PowerHookProc, g_hInstance, 0);
+  if (hook) {
+    PJLMonLog("PM success to SetWindowsHookEx\r\n");
+    s->hook = reinterpret_cast<uint64_t>(hook);
+  } else {
+    PJLMonLog("PM Fail to SetWindowsHookEx[%d]\r\n", static_cast<int>(GetLastError()));
+  }
+}
+
+}  // namespace
+
+void RemovePowerHook() {
+  SharedPowerState* s = PowerState();
+  if (s && s->hook) {
+    PJLMonLog("PM Uninstalling hook\r\n");
+    if (!UnhookWindowsHookEx(reinterpret_cast<HHOOK>(s->hook)))
+      PJLMonLog("PM Fail to UnhookWindowsHookEx[%d].\r\n", static_cast<int>(GetLastError()));
+    s->hook = 0;
+  } else {
+    OutputDebugStringA("Hook has already Uninstalled.\n");
+    PJLMonLog("PM Hook has already Uninstalled.\r\n");
+  }
+}
+
+BOOL StartStatusThread(IniPort* port, bool portLockHeld) {
+  PJLMonLog("PM creating thread [%S]\r\n", port->pszPortName);
+  SetPortFlags(port, PP_RUN_THREAD);
+  if (!portLockHeld) WaitForSingleObject(port->hPortLockEvent, INFINITE);
+  HANDLE wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  auto* start = new StatusThreadStart{port, !portLockHeld};
+  HANDLE thread = nullptr;
+  if (wake) {
+    port->hWakeEvent = wake;
+    thread = CreateThread(nullptr, 16384, &StatusThreadProc, start, 0, nullptr);
+  }
+  if (!thread) {
+    port->hWakeEvent = nullptr;
+    if (wake) CloseHandle(wake);
+    delete start;
+    ClearPortFlags(port, PP_RUN_THREAD);
+    if (!portLockHeld) SetEvent(port->hPortLockEvent);
+    return FALSE;
+  }
+  SetThreadPriority(thread, THREAD_PRIORITY_LOWEST);
+  CloseHandle(thread);
+  return TRUE;
+}
+
+DWORD StatusThreadProc(LPVOID param) {
+  auto* start = static_cast<StatusThreadStart*>(param);
+  IniPort* port = start->port;
+  bool giveBack = start->giveBackLock;
+  delete start;
+
+  if (ProbePjlReadiness(port)) SetPortFlags(port, PP_BIDI);
+  if (giveBack) SetEvent(port->hPortLockEvent);
+  if (!HasPortFlags(port, PP_BIDI)) {
+    LeaveThread(port, nullptr);
+    return 0;
+  }
+  HANDLE readDone = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+  if (!readDone) {
+    LeaveThread(port, nullptr);
+    return 0;
+  }
+  port->hReadDoneEvent = readDone;
+  ClearPortFlags(port, PP_DEVICE_ERROR);
+  SetPortFlags(port, PP_THREAD_LOOP);
+  port->dwDeviceStatus = 0;
+  port->dwLastReadTick = 0;
+  DWORD period = ReadMonitorDword(u"Frequency", 100u);
+  InstallPowerHook();
+  HANDLE wake = port->hWakeEvent.load();
+
+  for (;;) {
+    while (g_bJunction.load()) {
+      if (WaitForSingleObject(wake, INFINITE) == WAIT_FAILED) {
+        PJLMonLog("PM (thread) Junction killed.\r\n");
+        g_bJunction = 0;
+        break;
+      }
+      if (!g_bJunction.load()) PJLMonLog("PM (thread) exit junction.\r\n");
+      if (!HasPortFlags(port, PP_RUN_THREAD)) break;
+    }
+    if (!HasPortFlags(port, PP_RUN_THREAD)) {
+      if (HasPortFlags(port, PP_ACTIVE))
+        SetPortFlags(port, PP_RUN_THREAD);
+      else
+        break;
+    }
+    if (!HasPortFlags(port, PP_BIDI)) {
+      Sleep(2000);
+      ClearPortFlags(port, PP_RUN_THREAD);
+      PJLMonLog("PM (thread) closing due to uni-direction.[%x]\r\n", port->dwFlags.load());
+      continue;
+    }
+    ReadStatusPass(port);
+    if (HasPortFlags(port, PP_WATCHDOG)) {
+      if (HasJob(port)) {
+        DWORD id = NewestJobId(port);
+        PJLMonLog("PM (Watchdog) marks job [%u] ejected.\r\n", id);
+        RemoveJobs(port, id);
+      }
+      DWORD deadline = g_dwWatchdogDeadline.load();
+      if (deadline != 0 && TickBefore(GetTickCount(), deadline)) {
+        Sleep(1000);
+        PJLMonLog("PM Watchdog checking (%x).\r\n", port->dwDeviceStatus.load());
+        if (port->dwDeviceStatus.load() != 0) g_dwWatchdogDeadline = g_dwWatchdogDeadline.load() + 1000;
+        continue;
+      }
+      ClearStatusAndJobs(port);
+      TryEndDocPort(port, FALSE);
+      if (port->dwPortRefCount > 0) {
+        g_dwWatchdogDeadline = GetTickCount() + 1000;
+        PJLMonLog("PM continue Watchdog.\r\n");
+      } else {
+        g_dwWatchdogDeadline = 0;
+        ClearPortFlags(port, PP_WATCHDOG);
+        PJLMonLog("PM leave Watchdog.\r\n");
+      }
+    }
+    WaitForSingleObject(wake, period);
+    if (HasJob(port) && !HasPortFlags(port, PP_DEVICE_ERROR | PP_WRITE_FAILED)) {
+      if (HasPortFlags(port, PP_ACTIVE))
+        PJLMonLog("PM remaining Active job object [%d]\r\n", static_cast<int>(NewestJobId(port)));
+      else
+        PJLMonLog("PM remaining complete job object [%d]\r\n", static_cast<int>(NewestJobId(port)));
+    }
+    if (HasPortFlags(port, PP_ACTIVE)) continue;
+    if (GetTickCount() - port->dwLastReadTick.load() <= 60000) continue;
+    if (HasJob(port)) {
+      PJLMonLog("PM job timeout [%u]\r\n", NewestJobId(port));
+      if (g_settings.delayEnd.load() != 0) ForceEndDocPort(port);
+    }
+    if (WaitForSingleObject(port->hPortLockEvent, 100) == WAIT_OBJECT_0) {
+      ClearStatusAndJobs(port);
+      if (!ProbePjlReadiness(port)) ClearPortFlags(port, PP_BIDI);
+      SetEvent(port->hPortLockEvent);
+    }
+    if (!HasPortFlags(port, PP_BIDI)) {
+      PJLMonLog("PM port not responding.[%S]\r\n", port->pszPortName);
+      ClearPortFlags(port, PP_ACTIVE | PP_RUN_THREAD);
+    }
+  }
+  PJLMonLog("PM (thread) closing [%S]\r\n", port->pszPortName);
+  ClearPortFlags(port, PP_THREAD_LOOP);
+  ClearStatusAndJobs(port);
+  LeaveThread(port, readDone);
+  return 0;
+}
+
+BOOL ReadStatusPass(IniPort* port) {
+  HANDLE done = port->hReadDoneEvent.load();
+  if (done) ResetEvent(done);
+  bool got = false;
+  char buffer[1024];
+  DWORD kept = 0;
+  DWORD lastResult = STATUS_REACHED_END_OF_COMMAND_OK;
+  auto suspended = [&] {
+    if (!CheckPowerState()) return false;
+    PJLMonLog("PM OS is suspended.\r\n");
+    CancelQueuedJob(port);
+    got = true;
+    return true;
+  };
+  if (!suspended()) {
+    for (;;) {
+      bool jobActive = HasJob(port) && HasPortFlags(port, PP_ACTIVE);
+      // A job that was sent and ended waits for the printer's end-of-job
+      // report: the replies are read for it too, else it would be retired
+      // only by the next job.
+      bool awaitingEnd = false;
+      if (!jobActive) {
+        EnterCriticalSection(&g_csPortList);
+        IniJob* newest = port->pJobList.load();
+        awaitingEnd = newest && (newest->dwJobFlags.load() & JOB_FLAG_HEADER_SENT);
+        LeaveCriticalSection(&g_csPortList);
+      }
+      // While the watchdog runs, a condition the printer reports must reach
+      // it: replies are read then as well.
+      if (!jobActive && !awaitingEnd && !g_bAttention.load() && !IsLptPort(port) &&
+          !port->dwProbeWaiting.load() && !HasPortFlags(port, PP_WATCHDOG)) {
+        got = true;
+        break;
+      }
+      DWORD room = 1023 - kept;
+      DWORD read = 0;
+      if (!PJLMonReadPort(port, reinterpret_cast<LPBYTE>(buffer + kept), room, &read)) break;
+      if (read > room) read = room;
+      if (read > 0) {
+        if (g_settings.logRead.load() != 0) ErrorLogWriteBytes(buffer + kept, read);
+        // Device NUL bytes would end the text early: they are dropped.
+        DWORD w = kept;
+        for (DWORD i = kept; i < kept + read; ++i)
+          if (buffer[i] != 0) buffer[w++] = buffer[i];
+        DWORD added = read;
+        kept = w;
+        buffer[kept] = 0;
+        DWORD consumed = 0;
+        lastResult = ParsePjlReply(port, buffer, &consumed);
+        if (consumed > 0) got = true;
+        if (consumed > kept) consumed = kept;
+        if (lastResult == STATUS_END_OF_STRING) {
+          std::memmove(buffer, buffer + consumed, kept - consumed);
+          kept -= consumed;
+        } else {
+          kept = 0;
+          if (added < room) break;
+        }
+      } else if (lastResult != STATUS_END_OF_STRING) {
+        break;
+      }
+      if (1023 - kept == 0) {
+        PJLMonLog("PM (failed) too small size to read.\r\n");
+        // A reply that never completes within the buffer is dropped, so
+        // the pass does not spin on a full buffer.
+        kept = 0;
+        lastResult = STATUS_REACHED_END_OF_COMMAND_OK;
+      }
+      Sleep(100);
+      if (suspended()) break;
+    }
+  }
+  if (done) SetEvent(done);
+  if (got) port->dwLastReadTick = GetTickCount();
+  return got;
+}
+
+// ---------------------------------------------------------------------------
+// Power events
+
+LRESULT PowerHookProc(int code, WPARAM wParam, LPARAM lParam) {
+  SharedPowerState* s = PowerState();
+  if (code == HC_ACTION && lParam) {
+    auto* msg = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (msg->message == WM_POWERBROADCAST && s) {
+      switch (msg->wParam) {
+        case PBT_APMQUERYSUSPENDFAILED:
+          s->suspended = 0;
+          OutputDebugStringA("PBT_APMQUERYSUSPENDFAILED\n");
+          break;
+        case PBT_APMSUSPEND:
+          s->suspended = 1;
+          OutputDebugStringA("PBT_APMSUSPEND\n");
+          break;
+        case PBT_APMRESUMESUSPEND:
+          s->suspended = 0;
+          OutputDebugStringA("PBT_APMRESUMESUSPEND\n");
+          break;
+        case PBT_APMRESUMEAUTOMATIC:
+          s->suspended = 0;
+          OutputDebugStringA("PBT_APMRESUMEAUTOMATIC\n");
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  return CallNextHookEx(s ? reinterpret_cast<HHOOK>(s->hook) : nullptr, code, wParam, lParam);
+}
+
+DWORD CheckPowerState() {
+  SharedPowerState* s = PowerState();
+  if (!s) return 0;
+  DWORD flag = __atomic_load_n(&s->suspended, __ATOMIC_RELAXED);
+  DWORD last = __atomic_load_n(&s->lastState, __ATOMIC_RELAXED);
+  if (flag != last) {
+    PJLMonLog(last == 1 ? "PM detects resuming OS\r\n" : "PM detects suspending OS\r\n");
+    __atomic_store_n(&s->lastState, flag, __ATOMIC_RELAXED);
+  }
+  return flag;
+}

@@ -1,0 +1,160 @@
+// Opening and closing ports, data from the port (memory probe, vendor
+// level, monitor name), the readiness probe with its device ids and the
+// named port events.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "port_fixture.h"
+#include "test_state_dir.h"
+
+namespace {
+
+using namespace monitor_test;
+
+class PortTable : public PortTest {};
+
+TEST_F(PortTable, OpenTwiceAndBadMonitors) {
+  Open(u"IP_127.0.0.1");
+  HANDLE second = nullptr;
+  EXPECT_FALSE(PJLMon2OpenPortEx(nullptr, nullptr, port_.data(), printer_.data(), &second,
+                                 zv::printmonitor::TcpPortMonitor()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BUSY));
+  MONITOR2 lacking = *zv::printmonitor::TcpPortMonitor();
+  lacking.pfnReadPort = nullptr;
+  std::u16string other = u"IP_OTHER";
+  EXPECT_FALSE(PJLMon2OpenPortEx(nullptr, nullptr, other.data(), printer_.data(), &second, &lacking));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINT_MONITOR));
+  EXPECT_FALSE(PJLMonClosePort(nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  // A handle that is no port record is refused before anything of it is read.
+  DWORD notAPort[64] = {};
+  EXPECT_FALSE(PJLMonClosePort(notAPort));
+}
+
+TEST_F(PortTable, DataFromThePort) {
+  Open(u"IP_127.0.0.1");
+  // The monitor's own name: 9 characters reported, copied only when it fits.
+  char16_t name[16] = {};
+  DWORD returned = 0;
+  std::u16string value = u"GetLangMonitor";
+  EXPECT_TRUE(PJLMonGetPrinterDataFromPort(handle_, 0, value.data(), nullptr, 0, reinterpret_cast<LPWSTR>(name), 10,
+                                           &returned));
+  EXPECT_EQ(returned, 9u);
+  EXPECT_EQ(name[0], 0);
+  EXPECT_TRUE(PJLMonGetPrinterDataFromPort(handle_, 0, value.data(), nullptr, 0, reinterpret_cast<LPWSTR>(name), 20,
+                                           &returned));
+  EXPECT_EQ(std::u16string(name), u"VQPJL.DLL");
+
+  // Both memory values, from INFO CONFIG and INFO MEMORY through the status
+  // thread, once its probe found the port bidirectional.
+  for (int i = 0; i < 400 && !HasPortFlags(ini_, PP_BIDI); ++i) ::usleep(5000);
+  ASSERT_TRUE(HasPortFlags(ini_, PP_BIDI));
+  struct Case {
+    std::u16string name;
+    DWORD expected;
+  };
+  for (const Case& c : {Case{u"Installed Memory", 134217728u}, Case{u"Available Memory", 100663296u}}) {
+    SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
+    DWORD memory = 0;
+    returned = 0;
+    std::u16string n = c.name;
+    EXPECT_TRUE(PJLMonGetPrinterDataFromPort(handle_, 0, n.data(), nullptr, 0, reinterpret_cast<LPWSTR>(&memory), 4,
+                                             &returned))
+        << GetLastError();
+    EXPECT_EQ(returned, 4u);
+    EXPECT_EQ(memory, c.expected);
+  }
+  // A value it does not know.
+  std::u16string unknown = u"Colour";
+  EXPECT_FALSE(PJLMonGetPrinterDataFromPort(handle_, 0, unknown.data(), nullptr, 0, nullptr, 0, &returned));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST_F(PortTable, MemoryProbeWithoutBidiWritesNothing) {
+  Open(u"IP_127.0.0.1");
+  StopStatusThread();
+  ClearPortFlags(ini_, PP_BIDI);
+  size_t before = device_->ReceivedLast().size();
+  DWORD memory = 0, returned = 0;
+  std::u16string n = u"Installed Memory";
+  EXPECT_FALSE(PJLMonGetPrinterDataFromPort(handle_, 0, n.data(), nullptr, 0, reinterpret_cast<LPWSTR>(&memory), 4,
+                                            &returned));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  ::usleep(50000);
+  EXPECT_EQ(device_->ReceivedLast().size(), before);
+}
+
+TEST_F(PortTable, DeviceIdsDecideReadiness) {
+  struct Case {
+    const char* name;
+    std::string id;  // the device id the control channel answers
+    pjl_device::ControlMode mode;
+    BOOL ready;
+    bool noBidi;
+  };
+  const Case cases[] = {
+      {"PJL and PCLXL", "MFG:Morvade;CMD:PJL,PCLXL;MDL:Q;", pjl_device::ControlMode::kAnswer, TRUE, false},
+      {"only PCL", "MFG:Morvade;COMMAND SET:PCL;MDL:Q;", pjl_device::ControlMode::kAnswer, FALSE, true},
+      {"no command set", "MFG:Morvade;MDL:Q;", pjl_device::ControlMode::kAnswer, FALSE, false},
+      {"CMDX is no command set", "MFG:Morvade;CMDX:PJL;", pjl_device::ControlMode::kAnswer, FALSE, false},
+      {"the later key counts", "CMD:PCL;COMMAND SET:PJL;", pjl_device::ControlMode::kAnswer, TRUE, false},
+      {"no answer", "", pjl_device::ControlMode::kError, FALSE, false},
+  };
+  Open(u"IP_127.0.0.1");
+  StopStatusThread();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    device_->SetDeviceId(c.id);
+    device_->SetControlMode(c.mode, 5);
+    // The cached answer is bypassed: the probe asks the device again.
+    LastProbedPort = nullptr;
+    EXPECT_EQ(ProbePjlReadiness(ini_), c.ready);
+    EXPECT_EQ(HasPortFlags(ini_, PP_NO_BIDI), c.noBidi);
+  }
+  // Settings and port kinds that decide without asking the device.
+  SetDword(u"ForceBidi", 7);
+  EXPECT_TRUE(ProbePjlReadiness(ini_));
+  SetDword(u"ForceBidi", 0);
+  EXPECT_FALSE(ProbePjlReadiness(ini_));
+  EXPECT_TRUE(HasPortFlags(ini_, PP_NO_BIDI));
+}
+
+TEST_F(PortTable, ComPortIsNeverReady) {
+  Open(u"COM2:");
+  EXPECT_FALSE(ProbePjlReadiness(ini_));
+  EXPECT_TRUE(HasPortFlags(ini_, PP_NO_BIDI));
+}
+
+TEST_F(PortTable, PortEventNamesAndLengths) {
+  EnsureAttached();
+  std::u16string name39(39, u'P'), name40(40, u'P');
+  EXPECT_TRUE(CreatePortEvent(name39.c_str()));
+  EXPECT_FALSE(CreatePortEvent(name40.c_str()));
+  EXPECT_TRUE(DeletePortEvent(name39.c_str()));
+  EXPECT_FALSE(SignalPortEvent(u"NOPE"));
+}
+
+// Run in a child process: waits on the port's named event, which the parent
+// signalled; the child may wait but not change it.
+TEST(PortEventChild, WaitsOnTheParentsEvent) {
+  if (!InChild()) GTEST_SKIP() << "run by PortTable.PortEventWaitedOnByAnotherProcess";
+  HANDLE h = OpenEventW(SYNCHRONIZE, FALSE, u"Sem.Morvade.Quel.Langmonitor.Port.IP_127.0.0.1");
+  ASSERT_NE(h, nullptr) << GetLastError();
+  EXPECT_EQ(WaitForSingleObject(h, 2000), WAIT_OBJECT_0);
+  EXPECT_FALSE(ResetEvent(h));
+  CloseHandle(h);
+}
+
+TEST_F(PortTable, PortEventWaitedOnByAnotherProcess) {
+  Open(u"IP_127.0.0.1");
+  // The probe found the device answering: the port's event is signalled.
+  LastProbedPort = nullptr;
+  ASSERT_TRUE(ProbePjlReadiness(ini_));
+  EXPECT_EQ(zvtest::RunSelfInChild("PortEventChild.WaitsOnTheParentsEvent"), 0);
+}
+
+}  // namespace

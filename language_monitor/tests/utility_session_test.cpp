@@ -1,0 +1,144 @@
+// Utility sessions and their access points: two clients sharing a
+// session's junctions, a spooler job pausing a session, keep-alive with the
+// tick count high and near its wrap, and the server's refusals.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "outside_tools.h"
+#include "port_fixture.h"
+
+namespace {
+
+using namespace monitor_test;
+
+class UtilitySession : public PortTest {
+ protected:
+  void SetUp() override {
+    PortTest::SetUp();
+    if (const char* dbg = std::getenv("ZV_TEST_MONITOR_LOG")) {
+      std::filesystem::create_directories(zv::fs::ToHostPath(U16(dbg)));
+      SetText(u"log.folder", U16(dbg));
+      SetDword(u"log.mode", 1);
+    }
+    ASSERT_EQ(StartMailServer(), 0u);
+  }
+  // Opens a session for `client`; the access point's slot.
+  std::u16string OpenSession(Client& client) {
+    EXPECT_TRUE(client.Create());
+    EXPECT_TRUE(Client::Post(kServerSlotName, OpenRecord(port_, client.replyName, printer_)));
+    return AdvertisedSlot(client.Next(10000));
+  }
+  // Payload bytes of the typePostHost records that arrive within `ms`.
+  static std::string Collect(Client& client, int ms, const char* until = nullptr) {
+    std::string text;
+    for (int waited = 0; waited < ms; waited += 50) {
+      std::vector<BYTE> r = client.Next(50);
+      if (r.size() >= 12 && U32At(r, 0) == 3) text.append(reinterpret_cast<char*>(r.data()) + 12, U32At(r, 8));
+      if (until && text.find(until) != std::string::npos) break;
+    }
+    return text;
+  }
+};
+
+TEST_F(UtilitySession, TwoClientsShareTheJunctions) {
+  zv::clock::ScopedSpeed fast(10);
+  Open(u"IP_127.0.0.1");
+  Client a(u"a"), b(u"b");
+  std::u16string apA = OpenSession(a);
+  ASSERT_FALSE(apA.empty());
+  std::u16string apB = OpenSession(b);
+  ASSERT_FALSE(apB.empty());
+  EXPECT_NE(apA, apB);
+
+  // B posts and keeps the path: the answer goes to B alone.
+  ASSERT_TRUE(Client::Post(apB, PostRecord("\x1b%-12345X@PJL INFO STATUS\r\n\x1b%-12345X")));
+  EXPECT_NE(Collect(b, 5000, "ONLINE=").find("CODE="), std::string::npos);
+  EXPECT_EQ(Collect(a, 300), "");
+  // A's posting waits for the junction B holds and is dropped after 5 s.
+  size_t before = device_->ReceivedLast().size();
+  ASSERT_TRUE(Client::Post(apA, PostRecord("@PJL ECHO FROM A\r\n")));
+  ::usleep(1000000);  // 10 s of the platform clock
+  EXPECT_EQ(device_->ReceivedLast().substr(before).find("FROM A"), std::string::npos);
+  // After B's close, A can post.
+  ASSERT_TRUE(Client::Post(apB, CloseRecord()));
+  ::usleep(100000);
+  ASSERT_TRUE(Client::Post(apA, PostRecord("@PJL ECHO FROM A\r\n")));
+  for (int i = 0; i < 300 && device_->ReceivedLast().find("FROM A") == std::string::npos; ++i) ::usleep(10000);
+  EXPECT_NE(device_->ReceivedLast().find("FROM A"), std::string::npos);
+  ASSERT_TRUE(Client::Post(apA, CloseRecord()));
+}
+
+TEST_F(UtilitySession, SpoolerJobPausesTheSession) {
+  Open(u"IP_127.0.0.1");
+  SetPrinterDword(u"DelayEnd", 0);
+  Client a;
+  std::u16string ap = OpenSession(a);
+  ASSERT_FALSE(ap.empty());
+  // The session holds the port.
+  for (int i = 0; i < 500 && !HasPortFlags(ini_, PP_SESSION); ++i) ::usleep(10000);
+  ASSERT_TRUE(HasPortFlags(ini_, PP_SESSION));
+  // A spooler job asks it to pause and goes through.
+  ASSERT_TRUE(StartDoc(31, u"Spooled"));
+  ASSERT_TRUE(Write("SPOOLED\f"));
+  ASSERT_TRUE(PJLMonEndDocPort(handle_));
+  for (int i = 0; i < 300 && device_->ReceivedLast().find("SPOOLED") == std::string::npos; ++i) ::usleep(10000);
+  EXPECT_NE(device_->ReceivedLast().find("SPOOLED"), std::string::npos);
+  // The session takes the port again once the job has gone.
+  for (int i = 0; i < 1000 && !HasPortFlags(ini_, PP_SESSION); ++i) ::usleep(10000);
+  ASSERT_TRUE(HasPortFlags(ini_, PP_SESSION));
+  // Afterwards the session takes the port again and serves its client.
+  ASSERT_TRUE(Client::Post(ap, PostRecord("\x1b%-12345X@PJL INFO STATUS\r\n\x1b%-12345X")));
+  EXPECT_NE(Collect(a, 10000, "ONLINE=").find("CODE="), std::string::npos);
+  ASSERT_TRUE(Client::Post(ap, CloseRecord()));
+}
+
+TEST_F(UtilitySession, RefusedOpenAndBadReplySlots) {
+  Open(u"IP_127.0.0.1");
+  Client c(u"r");
+  ASSERT_TRUE(c.Create());
+  // A port nobody opened: refused with {1, 170, 0}.
+  ASSERT_TRUE(Client::Post(kServerSlotName, OpenRecord(u"NOPORT", c.replyName, printer_)));
+  std::vector<BYTE> r = c.Next(10000);
+  ASSERT_EQ(r.size(), 12u);
+  EXPECT_EQ(U32At(r, 0), 1u);
+  EXPECT_EQ(U32At(r, 4), 170u);
+  EXPECT_EQ(U32At(r, 8), 0u);
+  // A reply slot under the monitor's own folder is not answered at all.
+  ASSERT_TRUE(Client::Post(kServerSlotName, OpenRecord(port_, u"langmonitor\\rx", printer_)));
+  ASSERT_TRUE(Client::Post(kServerSlotName, OpenRecord(port_, u"..\\x", printer_)));
+  EXPECT_TRUE(c.Next(500).empty());
+}
+
+// Keep-alive deadlines with the tick count above 2^31 and across the wrap:
+// a client whose deadline passed is closed; one whose deadline lies ahead is
+// not, and 1 stays "due at once".
+TEST_F(UtilitySession, KeepAliveAcrossHighTicksAndTheWrap) {
+  for (uint64_t start : {0x80000000ull, 0xFFFFF000ull}) {
+    SCOPED_TRACE(start);
+    zv::clock::SetTicks(start);
+    CAccessPoint ap(static_cast<CUtilitySession*>(nullptr));
+    DWORD now = GetTickCount();
+    // A deadline 20 days ahead is not past.
+    EXPECT_FALSE(TickAfter(now, now + 20u * 86400000u));
+    // One a second ago is.
+    EXPECT_TRUE(TickAfter(now, now - 1000));
+    CUtilitySession s;
+    s.SetNextTick(now + 60000);
+    EXPECT_EQ(s.m_dwNextTick.load(), now + 60000);
+    EXPECT_EQ(s.m_bNextTickPassed.load(), 0u);
+    // A nearer deadline in the future does not lower it; 1 does.
+    s.SetNextTick(now + 1000);
+    EXPECT_EQ(s.m_dwNextTick.load(), now + 60000);
+    s.SetNextTick(1);
+    EXPECT_EQ(s.m_dwNextTick.load(), 1u);
+    CMailMessage idle(16);
+    idle.Parse(0);
+    s.m_bNextTickPassed = 0;
+    EXPECT_EQ(s.HandleRequest(&idle), -4);  // due at once: no closer, no access point
+  }
+  zv::clock::SetTicks(1000);
+}
+
+}  // namespace
