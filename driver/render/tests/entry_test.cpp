@@ -3,6 +3,7 @@
 // and page hooks.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -228,6 +229,38 @@ TEST_F(EntryLifeCycleTest, QueuedInjectionsAreSentAtTheStartOfTheDocument) {
   EXPECT_EQ(g_DocState.pInjectTail, nullptr);
   EXPECT_TRUE(CNtKernel::DrvEndDoc(pso, 0));
   EndDocPrinter(hPrinter);
+}
+
+// The colour-adjustment flag is decided once the start-of-document record
+// has given the job the document's name and DEVMODE: the printer's stored
+// settings (colour, no name) would say yes each time.
+TEST_F(EntryLifeCycleTest, ColourAdjustmentFollowsTheDocumentsRecord) {
+  rtest::ModelOptions colour;
+  colour.dwFlags190 = 1;
+  WriteModel(rtest::BuildModel(colour));
+  std::vector<BYTE> list(1728, 0);
+  const int kSet = 1;
+  std::memcpy(list.data(), &kSet, 4);
+  ASSERT_EQ(SetPrinterDataW(hPrinter, u"ZVColorData2", REG_BINARY, list.data(), static_cast<DWORD>(list.size())),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  struct Case {
+    const char16_t* name;
+    WORD wColorMode;
+    BOOL bExpected;
+  };
+  for (const Case& c : {Case{u"Report", 0, TRUE}, Case{u"Report", 2, FALSE}, Case{u"XNR_CO_COLOR_TABLE", 0, FALSE}}) {
+    std::vector<BYTE> devmode = rtest::BuildDevMode(600, 600, 1, 1);
+    rtest::PutMain<WORD>(devmode, 408, c.wColorMode);
+    CPrinter* pPrinter = nullptr;
+    SURFOBJ* pso = Open(devmode, &pPrinter);
+    ASSERT_NE(pso, nullptr);
+    const DWORD jobId = StartSpoolerJob();
+    g_DocState.bColorAdjust = !c.bExpected;
+    ASSERT_TRUE(CNtKernel::DrvStartDoc(pso, const_cast<LPWSTR>(c.name), jobId));
+    EXPECT_EQ(g_DocState.bColorAdjust, c.bExpected) << "colour mode " << c.wColorMode;
+    EXPECT_TRUE(CNtKernel::DrvEndDoc(pso, 0));
+    EndDocPrinter(hPrinter);
+  }
 }
 
 TEST_F(EntryLifeCycleTest, RefusedDocumentFailsCancelledAndKeepsTheQueue) {

@@ -76,6 +76,30 @@ TEST_F(UserDriverPagesTest, FailingEndOfDocumentCancelsAndDiscards) {
   EXPECT_TRUE(driver.GetJobs().empty());
 }
 
+// A printer-data object without a setup record: abort then keeps the job
+// registered but frees its record.
+class CNoSetupPrinterData : public mdtest::CTestPrinterData {
+ public:
+  PRINTER_SETUP* GetPrinterSetup() override { return nullptr; }
+};
+
+TEST_F(UserDriverPagesTest, EndOfDocumentWithoutTheJobsRecordDiscardsTheJob) {
+  Model(0, 0);
+  CNoSetupPrinterData noSetup;
+  ASSERT_TRUE(noSetup.Setup(hPrinter, rtest::kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
+  PrintJobCreateInfo info{};
+  info.hPrinter = hPrinter;
+  auto* pJob = new CPrintJob(&info, 2, &noSetup);
+  ASSERT_TRUE(driver.RegisterJob(pJob));
+  driver.DrvSplAbort(pJob);
+  ASSERT_EQ(driver.GetJobs().size(), 1u);
+  ASSERT_EQ(driver.FindJobData(pJob), nullptr);
+  SetLastError(0);
+  EXPECT_FALSE(driver.DrvSplEndDoc(pJob));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+  EXPECT_TRUE(driver.GetJobs().empty());
+}
+
 TEST_F(UserDriverPagesTest, PdfOutputDeletesTheSpoolerJobUnlessThePortIsAFile) {
   setup.bPdlId = 7;
   setup.wPdfSaveFlags = 1;
