@@ -3,11 +3,15 @@
 // and page hooks.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
+#include "../../../framework/tests/debug_switch_support.h"
 #include "pdev_test_support.h"
+#include "platform/debug.h"
+#include "test_state_dir.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
 #include "platform/handles.h"
@@ -287,6 +291,30 @@ TEST_F(EntryLifeCycleTest, DrawingHooksRefuseForNow) {
   EXPECT_FALSE(CNtKernel::DrvLineTo(pso, nullptr, nullptr, 0, 0, 5, 5, &rc, 0x0D0D));
   EXPECT_FALSE(CNtKernel::DrvPaint(pso, nullptr, nullptr, nullptr, 0x0D0D));
   EXPECT_EQ(pPrinter->m_cbRecordFill, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The hooks' trace lines carry the entry layer's prefix. A source file reads
+// the debug switch once, so the check runs in a child started with it on.
+TEST(EntryTrace, HookScopesCarryTheEntryPrefix) {
+  zvtest::SetDebugSwitch(true);
+  const int status = zvtest::RunSelfInChild("EntryTraceChild.*");
+  zvtest::SetDebugSwitch(false);
+  EXPECT_EQ(status, 0);
+}
+
+TEST(EntryTraceChild, Lines) {
+  if (!std::getenv("ZV_TEST_STATE_INHERIT")) GTEST_SKIP() << "run by EntryTrace.HookScopesCarryTheEntryPrefix";
+  zv::debug::ScopedCapture capture;
+  EXPECT_FALSE(CNtKernel::DrvStartDoc(nullptr, nullptr, 0));
+  const std::vector<std::string> lines = capture.Take();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines.front().rfind("Jt UMCore: Enter", 0), 0u) << lines.front();
+  EXPECT_NE(lines.front().find("CNtKernel::DrvStartDoc()"), std::string::npos);
+  EXPECT_EQ(lines.back().rfind("Jt UMCore: Leave", 0), 0u) << lines.back();
 }
 
 }  // namespace
