@@ -1,5 +1,5 @@
-// CPrintJob: the orientation pair used while the paper metrics are read,
-// the model's paper list test and the raster-operation table.
+// CPrintJob: the orientation pair used while the paper metrics are read
+// and the model's paper list test.
 #include "framework/byte_fields.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data_api.h"
