@@ -100,7 +100,7 @@ TEST(MDXData, ReadsACompiledModelText) {
   EXPECT_EQ(bins[0].dwStringId, 2001u);
   EXPECT_EQ(bins[0].dwFlags, DWORD(OUTPUT_BIN_FACE_UP));  // direction 2, no finisher records
   EXPECT_EQ(bins[1].dwFlags, DWORD(OUTPUT_BIN_MAILBOX));
-  EXPECT_EQ(bins[1].wEnabled, 1);
+  EXPECT_EQ(bins[1].dwEnabled, 1u);
 
   ASSERT_EQ(mdx.GetResolutionCount(), 2);
   EXPECT_TRUE(mdx.FindPdlQuality(3, 3));
@@ -193,9 +193,9 @@ TEST(MDXData, EntryCodeSelectsTheUsableBins) {
   EXPECT_EQ(selected.GetOutputBinMask(), 0x5u);
   OutputBinEntry bins[3] = {};
   ASSERT_EQ(selected.GetOutputBinTable(bins), 3);
-  EXPECT_EQ(bins[0].wEnabled, 1);
-  EXPECT_EQ(bins[1].wEnabled, 0);
-  EXPECT_EQ(bins[2].wEnabled, 1);
+  EXPECT_EQ(bins[0].dwEnabled, 1u);
+  EXPECT_EQ(bins[1].dwEnabled, 0u);
+  EXPECT_EQ(bins[2].dwEnabled, 1u);
   EXPECT_EQ(bins[2].dwValueId, 12u);
   EXPECT_EQ(bins[2].dwFlags, DWORD(OUTPUT_BIN_STAPLE | OUTPUT_BIN_OFFSET | OUTPUT_BIN_FACE_UP));
 
@@ -204,7 +204,7 @@ TEST(MDXData, EntryCodeSelectsTheUsableBins) {
   ASSERT_TRUE(Load(unmatched, area.File()));
   EXPECT_EQ(unmatched.GetOutputBinMask(), 0xFFFFFFFFu);
   unmatched.GetOutputBinTable(bins);
-  for (const OutputBinEntry& b : bins) EXPECT_EQ(b.wEnabled, 1);
+  for (const OutputBinEntry& b : bins) EXPECT_EQ(b.dwEnabled, 1u);
 }
 
 TEST(MDXData, PaperSourcesInBothLayouts) {

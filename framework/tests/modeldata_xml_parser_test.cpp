@@ -2,6 +2,8 @@
 // feature readers and the section builders, on small model files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -126,6 +128,39 @@ std::unique_ptr<CXMLParser> Loaded(const std::string& modelContent) {
 }
 
 // ---- Loading -------------------------------------------------------------------
+
+// A failed build names the line of the element that failed: the element
+// whose value is wrong, or the model element that lacks a required one.
+TEST(XmlModelBuild, ErrorsNameTheLineOfTheirElement) {
+  auto lineOf = [](const std::string& xml, const std::string& what) {
+    const size_t at = xml.find(what);
+    return static_cast<LONG>(std::count(xml.begin(), xml.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1);
+  };
+  std::string sections;
+  for (const auto& [name, text] : BaseSections()) sections += text + "\n";
+  const std::string wrong = "<ModelDataFile>\n<Model>\n" + sections + "<Max_Copy>\nmany</Max_Copy>\n</Model></ModelDataFile>";
+  auto b = Build(wrong);
+  EXPECT_FALSE(b->ok);
+  EXPECT_EQ(b->parser->GetLastErrorLine(), lineOf(wrong, "<Max_Copy>")) << b->Error();
+
+  std::string listed;
+  for (const auto& [name, text] : BaseSections())
+    if (name == "Memory") listed += "<Memory>\n<V>512</V>\n<V>lots</V></Memory>\n";
+    else listed += text + "\n";
+  const std::string inList = "<ModelDataFile>\n<Model>\n" + listed + "</Model></ModelDataFile>";
+  b = Build(inList);
+  EXPECT_FALSE(b->ok);
+  EXPECT_EQ(b->parser->GetLastErrorLine(), lineOf(inList, "<V>lots")) << b->Error();
+
+  std::string without;
+  for (const auto& [name, text] : BaseSections())
+    if (name != "Device_Options") without += text + "\n";
+  const std::string missing = "<ModelDataFile>\n\n<Model>\n" + without + "</Model></ModelDataFile>";
+  b = Build(missing);
+  EXPECT_FALSE(b->ok);
+  EXPECT_NE(b->Error().find("Device_Options"), std::string::npos) << b->Error();
+  EXPECT_EQ(b->parser->GetLastErrorLine(), 3);
+}
 
 TEST(XmlModelLoad, MalformedFilesFailWithReasonAndLine) {
   struct Case {
@@ -299,7 +334,7 @@ TEST(XmlModelBuild, WrongValueTypesFailAndSayWhere) {
     auto b = Build(Model(c.replaced, c.extra));
     EXPECT_FALSE(b->ok) << c.where;
     EXPECT_NE(b->Error().find(c.where), std::string::npos) << b->Error();
-    EXPECT_EQ(b->parser->GetLastErrorLine(), 0);
+    EXPECT_EQ(b->parser->GetLastErrorLine(), 1) << "the whole model stands on line 1";
     EXPECT_TRUE(b->image.empty());
   }
   // Empty values are values not given, not wrong ones; so is a word where a

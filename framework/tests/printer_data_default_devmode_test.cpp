@@ -394,6 +394,35 @@ TEST_F(DefaultDevModeTest, ConversionsMarkTheTrueTypeDecisionOnce) {
     EXPECT_EQ(mdtest::Field<DWORD>(pMain, 16) & Bit(31), 0u);
   }
   {
+    // From version 327 on only bit 31 marks: a last byte of 1 is not a mark.
+    CDefaultPd pd;
+    pd.UseImage(model);
+    pd.UseSetup();
+    pd.setup.bPdlId = 3;
+    std::vector<BYTE> ansi = makeAnsi(327, 0);
+    ansi.back() = 1;
+    ASSERT_TRUE(pd.SetCurrentDevModeAForTest(ansi.data(), ansi.size()));
+    DEVMODEW* pW = pd.DevModeAToW();
+    ASSERT_NE(pW, nullptr);
+    EXPECT_EQ(pW->dmTTOption, 3);
+    const PrivateBlockHeader* pMain = pd.FindMainPrivateData(pW);
+    ASSERT_NE(pMain, nullptr);
+    EXPECT_NE(mdtest::Field<DWORD>(pMain, 16) & Bit(31), 0u);
+  }
+  {
+    // Below 327 the last byte alone marks: the option is left as it is.
+    CDefaultPd pd;
+    pd.UseImage(model);
+    pd.UseSetup();
+    pd.setup.bPdlId = 3;
+    std::vector<BYTE> ansi = makeAnsi(326, 0);
+    ansi.back() = 1;
+    ASSERT_TRUE(pd.SetCurrentDevModeAForTest(ansi.data(), ansi.size()));
+    DEVMODEW* pW = pd.DevModeAToW();
+    ASSERT_NE(pW, nullptr);
+    EXPECT_EQ(pW->dmTTOption, 2);
+  }
+  {
     // A private area below 2048 bytes is not marked.
     CDefaultPd pd;
     pd.UseImage(model);

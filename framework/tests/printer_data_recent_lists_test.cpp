@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "framework/job_entry_lists.h"
@@ -207,6 +208,75 @@ TEST_F(RecentListsTest, LoginPasswordsAreStoredEncipheredAndOldClearOnesAreConve
   ASSERT_EQ(data.size(), 2608u);
   EXPECT_EQ(ReadStoredPassword(&data[2080], 520), "pw-old");
   EXPECT_TRUE(IsStoredForm(&data[2080], 520));
+}
+
+// Entries of older drivers whose clear secret fills its whole field (the
+// longest code, box password or login password there is) cannot take the
+// stored form: they keep their stored bytes through a load and a save, and
+// still read back as their text.
+TEST_F(RecentListsTest, LongestOldClearSecretsSurviveALoadAndASave) {
+  const std::string longCode = "abcdefghijklmnopqrstuvwxyz0123456";  // 33 characters
+  std::vector<BYTE> shortCode(48, 0), longName(48, 0);
+  std::memcpy(&shortCode[0], "12345", 5);
+  shortCode[38] = 1;
+  std::memcpy(&longName[5], longCode.data(), 33);
+  longName[38] = 2;
+  for (const auto& [bLong, record, text] :
+       {std::tuple{false, shortCode, std::string("12345")}, std::tuple{true, longName, longCode}}) {
+    SCOPED_TRACE(text);
+    CListPrinterData pd(ModelChoice{bLong});
+    Bind(pd, kLocalPrinter);
+    WriteStoredList(kLocalPrinter, u"PrivatePrintList", 1, record);
+    CPrivatePrintList list;
+    ASSERT_TRUE(pd.LoadPrivatePrintList(&list));
+    char code[40] = {};
+    BYTE bFlag = 0;
+    ASSERT_TRUE(bLong ? list.GetFirstLongEntry(code, sizeof(code), &bFlag) : list.GetFirstEntry(code, sizeof(code), &bFlag));
+    EXPECT_EQ(std::string(code), text);
+    EXPECT_EQ(bFlag, record[38]);
+    ASSERT_TRUE(pd.SavePrivatePrintList(&list));
+    std::vector<BYTE> data;
+    ASSERT_TRUE(ReadUserValue(kLocalPrinter, u"PrivatePrintList", &data));
+    EXPECT_EQ(data, record);
+  }
+
+  CListPrinterData pd;
+  Bind(pd, kLocalPrinter);
+  std::vector<BYTE> box(32, 0);
+  const WORD wBox = 7;
+  std::memcpy(&box[0], &wBox, 2);
+  std::memcpy(&box[2], "ABCDEFGHIJKLMNOPQ", 17);
+  box[19] = 1;
+  WriteStoredList(kLocalPrinter, u"UserBoxList", 1, box);
+  CUserBoxList boxes;
+  ASSERT_TRUE(pd.LoadUserBoxList(&boxes));
+  WORD wNumber = 0;
+  char password[18] = {};
+  BYTE bFlag = 0;
+  ASSERT_TRUE(boxes.GetFirstEntry(&wNumber, password, sizeof(password), &bFlag));
+  EXPECT_EQ(wNumber, 7);
+  EXPECT_STREQ(password, "ABCDEFGHIJKLMNOPQ");
+  EXPECT_EQ(bFlag, 1);
+  ASSERT_TRUE(pd.SaveUserBoxList(&boxes));
+  std::vector<BYTE> data;
+  ASSERT_TRUE(ReadUserValue(kLocalPrinter, u"UserBoxList", &data));
+  EXPECT_EQ(data, box);
+
+  // A UTF-16 password of 259 characters whose UTF-8 form exceeds the field.
+  std::vector<BYTE> login(2608, 0);
+  std::memcpy(login.data(), u"dave", 8);
+  const std::u16string longPassword(259, u'\u20ac');
+  std::memcpy(&login[2080], longPassword.data(), longPassword.size() * 2);
+  WriteStoredList(kLocalPrinter, u"UserLoginList", 1, login);
+  CUserLoginList logins;
+  ASSERT_TRUE(pd.LoadUserLoginList(&logins));
+  WCHAR user[1040], loginPassword[261];
+  ASSERT_TRUE(logins.GetFirstEntry(user, 1040, loginPassword, 261));
+  EXPECT_EQ(std::u16string(user), u"dave");
+  EXPECT_EQ(std::u16string(loginPassword), longPassword);
+  ASSERT_TRUE(pd.SaveUserLoginList(&logins));
+  ASSERT_TRUE(ReadUserValue(kLocalPrinter, u"UserLoginList", &data));
+  EXPECT_EQ(data, login);
 }
 
 // One stored code record read for a model with long codes and for one

@@ -404,14 +404,14 @@ TEST_F(PrinterSetupDefaultTest, UpgradeMarksTheIdTrackingCheckOnce) {
   pd.UseModel(Model{});
   PRINTER_SETUP s{};
   pd.UpgradeSetupDefaults(&s, 307);
-  EXPECT_EQ(s.sAdminFlags.dwFlags & (kAdminFlagIdtChecked | kAdminFlagIdtPassword),
-            kAdminFlagIdtChecked | kAdminFlagIdtPassword);
-  EXPECT_EQ(s.sAdminFlags3.dwFlags, kAdminFlags3IdtPassword);
+  EXPECT_EQ(s.sAdminFlags.dwFlags & (kAdminFlagIdtChecked | kAdminFlagSecurityLock),
+            kAdminFlagIdtChecked | kAdminFlagSecurityLock);
+  EXPECT_EQ(s.sAdminFlags3.dwFlags, kLockWordSecurityLock);
 
   PRINTER_SETUP checked{};
   checked.sAdminFlags.dwFlags = kAdminFlagIdtChecked;
   pd.UpgradeSetupDefaults(&checked, 307);
-  EXPECT_EQ(checked.sAdminFlags.dwFlags & kAdminFlagIdtPassword, 0u);
+  EXPECT_EQ(checked.sAdminFlags.dwFlags & kAdminFlagSecurityLock, 0u);
   EXPECT_EQ(checked.sAdminFlags3.dwFlags, 0u);
   pd.UpgradeSetupDefaults(nullptr, 300);  // ignored
 }

@@ -210,10 +210,10 @@ TEST_F(PrinterSetupRecordTest, IdTrackingMarkerIsCheckedOncePerRecord) {
     DWORD wantFlags16;              // marker bits of +16
     bool wantFlag1920;
   } cases[] = {
-      {"password stored", kPrinterSetupVersion, false, {0, 7, 0}, kAdminFlagIdtChecked | kAdminFlagIdtPassword, true},
+      {"password stored", kPrinterSetupVersion, false, {0, 7, 0}, kAdminFlagIdtChecked | kAdminFlagSecurityLock, true},
       {"zero password", kPrinterSetupVersion, false, {0, 0, 0}, kAdminFlagIdtChecked, false},
       {"no password", kPrinterSetupVersion, false, {}, kAdminFlagIdtChecked, false},
-      {"older version, full size", 307, false, {1}, kAdminFlagIdtChecked | kAdminFlagIdtPassword, true},
+      {"older version, full size", 307, false, {1}, kAdminFlagIdtChecked | kAdminFlagSecurityLock, true},
       {"already checked", kPrinterSetupVersion, true, {1}, kAdminFlagIdtChecked, false},
   };
   for (const Case& c : cases) {
@@ -232,9 +232,9 @@ TEST_F(PrinterSetupRecordTest, IdTrackingMarkerIsCheckedOncePerRecord) {
     EXPECT_EQ(pd.HasIdTrackingPassword(), c.wantFlag1920 || (c.markerSet && !c.idtPassword.empty()));
     PRINTER_SETUP* pSetup = pd.GetPrinterSetup();
     ASSERT_NE(pSetup, nullptr);
-    const DWORD kMarkers = kAdminFlagIdtChecked | kAdminFlagIdtPassword;
+    const DWORD kMarkers = kAdminFlagIdtChecked | kAdminFlagSecurityLock;
     EXPECT_EQ(pSetup->sAdminFlags.dwFlags & kMarkers, c.wantFlags16);
-    EXPECT_EQ((pSetup->sAdminFlags3.dwFlags & kAdminFlags3IdtPassword) != 0, c.wantFlag1920);
+    EXPECT_EQ((pSetup->sAdminFlags3.dwFlags & kLockWordSecurityLock) != 0, c.wantFlag1920);
     if (c.markerSet) {
       EXPECT_EQ(GetData(kLocalPrinter, u"Setup"), stored);  // not saved again
     } else {

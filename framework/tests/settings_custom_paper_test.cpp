@@ -280,7 +280,7 @@ TEST_F(CustomPaperSettings, OutputBinsByIdValueAndCapability) {
   // id, value, flags, enabled
   const OutputBinEntry bins[] = {{0, 15, 0, 1}, {1, 257, 1, 0}, {2, 258, 1 | 4, 1}, {3, 258, 1, 1}};
   OutputBinEntryEx ext[4] = {};
-  for (INT i = 0; i < 4; ++i) ext[i] = {bins[i].dwIndex, 0, bins[i].dwValueId, bins[i].dwFlags, bins[i].wEnabled};
+  for (INT i = 0; i < 4; ++i) ext[i] = {bins[i].dwIndex, 0, bins[i].dwValueId, bins[i].dwFlags, bins[i].dwEnabled};
 
   dc_->SetLastError("Mark", 77);
   EXPECT_EQ(dc_->FindOutputBin(1, -1), nullptr);

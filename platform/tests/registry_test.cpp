@@ -204,6 +204,12 @@ TEST_F(Registry, EnumeratesKeysByNameAndValuesByFirstWrite) {
 
   cch = 4;  // "alpha" does not fit with its NUL
   EXPECT_EQ(RegEnumValueW(key_, 1, name, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+  cch = 5;  // the name fills the buffer: no room for the NUL
+  EXPECT_EQ(RegEnumValueW(key_, 1, name, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+  cch = 6;  // exactly the name and its NUL
+  ASSERT_EQ(RegEnumValueW(key_, 1, name, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+  EXPECT_EQ(cch, 5u);
+  EXPECT_EQ(std::u16string(name), u"alpha");
   cch = 64;
   BYTE data[2];
   DWORD cb = sizeof(data), type = 0;

@@ -269,6 +269,7 @@ TEST(WideFormat, Conversions) {
       WROW(u"   42|42   |", u"%5d|%-5d|", 42, 42),
       WROW(u"-0042 +5  5", u"%05d %+d % d", -42, 5, 5),
       WROW(u"007||-2147483648", u"%.3d|%.0d|%d", 7, 0, INT32_MIN),
+      WROW(u"  042| -042", u"%05.3d|%05.3d", 42, -42),  // a precision turns the zero flag off
       WROW(u"4294967295 ff 0XFF 010", u"%u %x %#X %#o", -1, 255, 255, 8),
       WROW(u"1 -5 -1234567890123", u"%hd %ld %lld", 65537, static_cast<LONG>(-5), -1234567890123LL),
       WROW(u"18446744073709551615 123456789abc 5", u"%I64u %I64x %zu", 18446744073709551615ULL,

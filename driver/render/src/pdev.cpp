@@ -176,14 +176,19 @@ bool CPrinter::SetupDevMode(const DEVMODEW* pDevMode) {
     pCopy->dmDriverExtra = m_pDevMode->dmDriverExtra;
     pCopy->dmDriverVersion = m_pDevMode->dmDriverVersion;
   } else {
+    // Only dmSize + dmDriverExtra bytes were handed over. A private area
+    // found past dmSize keeps what of it lies within them; the rest of the
+    // copy stays zero and the area is cut to the bytes received.
+    const DWORD cbReceived = DWORD{pDevMode->dmSize} + pDevMode->dmDriverExtra;
     const DWORD cbTotal = DWORD{wArea} + pDevMode->dmDriverExtra;
     pCopy = static_cast<DEVMODEW*>(std::calloc(1, std::max<size_t>(cbTotal, sizeof(DEVMODEW))));
     if (!pCopy) {
       DebugPrint("CPrinter::SetupDevMode(): Could not allocate memory!\n");
       return false;
     }
-    std::memcpy(pCopy, pDevMode, cbTotal);
+    std::memcpy(pCopy, pDevMode, std::min(cbTotal, cbReceived));
     pCopy->dmSize = wArea;
+    if (cbTotal > cbReceived) pCopy->dmDriverExtra = static_cast<WORD>(cbReceived - wArea);
   }
   std::free(m_pDevMode);
   m_pDevMode = pCopy;

@@ -64,9 +64,9 @@ bool UserDriverTakeOverJob(CUserDriver* pUserDriver, CPrintJob* pJob, CUserDrive
 }
 
 bool UserDriverColorAdjustActive(CUserDriver* pUserDriver) {
-  // The list was loaded by the user driver's start of document; the entry
-  // layer keeps its own flag from the same answer.
-  return pUserDriver && pUserDriver->GetColorList() && CUserDriver::s_bColorAdjust;
+  // Asked again once the start-of-document record has given the job its
+  // document name and DEVMODE (the user driver's own switch was set before).
+  return pUserDriver && pUserDriver->IsColorAdjustActive();
 }
 
 bool UserDriverAdjustColor(CUserDriver* pUserDriver, BYTE* pRgb) {

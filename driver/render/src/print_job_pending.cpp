@@ -18,11 +18,8 @@ bool CPrintJob::GetRegistryData(HKEY, LPCWSTR, LPCWSTR, LPVOID, DWORD) { ZV_PEND
 bool CPrintJob::SetRegistryData(HKEY, LPCWSTR, LPCWSTR, DWORD, const void*, DWORD, bool) { ZV_PENDING(); return false; }
 bool CPrintJob::GetDeleteRegistryData(LPCWSTR, LPCWSTR, LPVOID, DWORD) { ZV_PENDING(); return false; }
 bool CPrintJob::GetDeleteRegistryData2(LPCWSTR, LPCWSTR, LPVOID, DWORD) { ZV_PENDING(); return false; }
-bool CPrintJob::IsModelListedPaper() { ZV_PENDING(); return false; }
 DWORD CPrintJob::StartPreviewPing() { ZV_PENDING(); return 0; }
 void CPrintJob::StopPreviewPing() { ZV_PENDING(); }
 HANDLE CPrintJob::GetPreviewPipe() { ZV_PENDING(); return nullptr; }
-SHORT CPrintJob::ForcePortrait() { ZV_PENDING(); return 0; }
-DEVMODEW* CPrintJob::RestoreOrientation(SHORT) { ZV_PENDING(); return nullptr; }
 CObjGlyph* CPrintJob::FindGlyphObject(DWORD, DWORD) { ZV_PENDING(); return nullptr; }
 CObjTtf* CPrintJob::FindTtfObject(DWORD) { ZV_PENDING(); return nullptr; }

@@ -21,7 +21,10 @@
 #include "platform/errors.h"
 #include "platform/fs.h"
 #include "platform/handles.h"
+#include "platform/msgbox.h"
 #include "platform/strings.h"
+#include "platform/window.h"
+#include "platform/loader.h"
 #include "render/jthd_record.h"
 #include "render/print_job.h"
 #include "render/user_driver.h"
@@ -32,11 +35,58 @@ using render_detail::BlockValue;
 
 constexpr size_t kPaperSizeIndexOffset = 376;
 constexpr size_t kMediaTypeIndexOffset = 370;
+constexpr size_t kStorageModeOffset = 240;   // bit 20, mode in the low 20 bits
+constexpr size_t kUserBoxModeOffset = 850;
+constexpr size_t kOptionWordOffset = 648;    // bit 10: a drawing application prints
+constexpr size_t kCarbonCopyOffset = 2460;
+constexpr size_t kModelQualityPlace = 302;   // 0: the quality value is in the word at 430
 constexpr WORD kIndexTabBlockId = 60004;
+constexpr DWORD kStorageModeBoxes = 10;
+
+// The quality value of pdMain: bits 10 to 15 of the word at 430, or the low
+// byte of the word at 1036 on models that say so.
+WORD QualityValue(const BYTE* pMain, DWORD cbMain, bool bLowByte) {
+  return bLowByte ? BlockValue<WORD>(pMain, cbMain, 1036) & 0xFF : (BlockValue<WORD>(pMain, cbMain, 430) >> 10) & 0x3F;
+}
+
+void PutQualityValue(BYTE* pMain, DWORD cbMain, bool bLowByte, WORD wValue);
+
+// Drawing applications, by their window title or program name.
+bool IsDrawingApplication(const std::u16string& name) {
+  for (const char16_t* p : {u"AutoCAD", u"Tribon", u"Modelling", u"Modeling", u"Drafting", u"Nesting", u"HiBS",
+                            u"Batch", u"Brava", u"Drawing"})
+    if (name.find(p) != std::u16string::npos) return true;
+  return false;
+}
+
+// The printing application's name: the title of the active window's parent,
+// else of the active window (at most 259 characters), else the file name of
+// the process's program.
+std::u16string ApplicationName() {
+  WCHAR szTitle[260] = {};
+  if (HWND hActive = GetActiveWindow()) {
+    HWND hParent = GetParent(hActive);
+    if (!hParent || GetWindowTextW(hParent, szTitle, 260) == 0) GetWindowTextW(hActive, szTitle, 260);
+  }
+  if (szTitle[0]) return szTitle;
+  WCHAR szPath[MAX_PATH] = {};
+  const DWORD n = GetModuleFileNameW(nullptr, szPath, MAX_PATH);
+  std::u16string path(szPath, std::min<DWORD>(n, MAX_PATH));
+  const size_t slash = path.find_last_of(u"\\/");
+  return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
 
 template <class T>
 void PutMain(BYTE* pMain, DWORD cbMain, size_t offset, T value) {
   if (offset + sizeof(T) <= cbMain) std::memcpy(pMain + offset, &value, sizeof(T));
+}
+
+void PutQualityValue(BYTE* pMain, DWORD cbMain, bool bLowByte, WORD wValue) {
+  if (bLowByte)
+    PutMain<WORD>(pMain, cbMain, 1036, static_cast<WORD>((BlockValue<WORD>(pMain, cbMain, 1036) & 0xFF00) | (wValue & 0xFF)));
+  else
+    PutMain<WORD>(pMain, cbMain, 430,
+                  static_cast<WORD>((BlockValue<WORD>(pMain, cbMain, 430) & 0x03FF) | ((wValue & 0x3F) << 10)));
 }
 
 // Whether the path names a plain file directly inside the printing user's
@@ -148,6 +198,20 @@ DWORD CUserDriver::DataStartDoc(CPrintJob* pJob, const BYTE* pData, DWORD cbAvai
   const WORD wKeep64 = BlockValue<WORD>(pMain, cbMain, 64);
   std::vector<BYTE> keep2296;
   if (bKeep && cbMain >= 2296 + 164) keep2296.assign(pMain + 2296, pMain + 2296 + 164);
+  const ModelDataRecord* pModel = pPd->GetModelHeader();
+  const bool bQualityLowByte = ReadMDField<WORD>(pModel, kModelQualityPlace) != 0;
+  const WORD wKeepQuality = QualityValue(pMain, cbMain, bQualityLowByte);
+  // The whole DEVMODE, for the private blocks the layout keeps.
+  std::vector<BYTE> keepDevMode;
+  if (bKeep) {
+    if (const DEVMODEW* pOld = pPd->GetDevModeW())
+      keepDevMode.assign(reinterpret_cast<const BYTE*>(pOld),
+                         reinterpret_cast<const BYTE*>(pOld) + pOld->dmSize + pOld->dmDriverExtra);
+  }
+  // Once a document chose the user-box mode, the user-box word survives
+  // every later DEVMODE of this printer-data object.
+  const bool bStorageMark = pPd->IsStorageMark();
+  const WORD wUserBoxMode = BlockValue<WORD>(pMain, cbMain, kUserBoxModeOffset);
 
   if (!name.empty()) zv::StrCopy(pJob->GetDocumentName(), kJobTextChars, name);
 
@@ -157,9 +221,9 @@ DWORD CUserDriver::DataStartDoc(CPrintJob* pJob, const BYTE* pData, DWORD cbAvai
     pDevMode->dmDefaultSource = static_cast<SHORT>(pUser->pageRecords[n - 1].wPaperSource);
   }
   if (pUser->bBookletDropped) pDevMode->dmDuplex = 1;
+  if (BlockValue<DWORD>(pMain, cbMain, kCarbonCopyOffset) != 0)
+    DebugPrint("CUserDriver::DataStartDoc(): carbon copies are not applied\n");
 
-  const bool bStorageMark = false;  // the storage mark comes with the user-box mode
-  (void)bStorageMark;
   pPd->SetCurrentDevMode(pDevMode);
   pMainHeader = pPd->GetMainPrivateData();
   if (!pMainHeader) return cbUsed;
@@ -176,6 +240,12 @@ DWORD CUserDriver::DataStartDoc(CPrintJob* pJob, const BYTE* pData, DWORD cbAvai
   if (pUser->bBookletDropped) dropBooklet();
   DEVMODEW* pCurrent = pPd->GetDevModeW();
   if (pCurrent) pPd->BuildPolicyFlags(pCurrent);
+  if (bStorageMark) {
+    PutMain<WORD>(pMain, cbMain, kUserBoxModeOffset, wUserBoxMode);
+  } else {
+    const DWORD dwStorage = BlockValue<DWORD>(pMain, cbMain, kStorageModeOffset);
+    if ((dwStorage & (1u << 20)) && (dwStorage & 0xFFFFF) == kStorageModeBoxes) pPd->SetStorageMark();
+  }
 
   // Custom settings.
   if (!pUser->customBlock.empty() && pCurrent) {
@@ -204,6 +274,7 @@ DWORD CUserDriver::DataStartDoc(CPrintJob* pJob, const BYTE* pData, DWORD cbAvai
       if ((o == 1 && d == 2) || (o == 2 && d == 3)) PutMain<double>(pMain, cbMain, 824, dMargin);
       if ((o == 1 && d == 3) || (o == 2 && d == 2)) PutMain<double>(pMain, cbMain, 832, dMargin);
     }
+    DebugPrint("CUserDriver::DataStartDoc(): the custom-settings block's other fields are not applied\n");
     const INT nTypes = pPd->GetMDRecordCount(4);
     for (INT i = 0; i < nTypes; ++i) {
       const ModelDataRecord* pType = pPd->GetMDRecord(4, static_cast<WORD>(i));
@@ -226,8 +297,17 @@ DWORD CUserDriver::DataStartDoc(CPrintJob* pJob, const BYTE* pData, DWORD cbAvai
       PutMain<WORD>(pMain, cbMain, 508, w508);
     }
     PutMain<WORD>(pMain, cbMain, 64, static_cast<WORD>((BlockValue<WORD>(pMain, cbMain, 64) & ~4u) | (wKeep64 & 4u)));
+    PutQualityValue(pMain, cbMain, bQualityLowByte, wKeepQuality);
     if (pUser->bBookletDropped) dropBooklet();
-    (void)kIndexTabBlockId;
+    // The index-tab block of the document; copying it may move pdMain.
+    if (!keepDevMode.empty() && pCurrent) {
+      pPd->CopyPrivateBlockBetween(reinterpret_cast<DEVMODEW*>(keepDevMode.data()), pCurrent, kIndexTabBlockId);
+      pCurrent = pPd->GetDevModeW();
+      pMainHeader = pPd->GetMainPrivateData();
+      if (!pMainHeader || !pCurrent) return cbUsed;
+      pMain = reinterpret_cast<BYTE*>(pMainHeader);
+      cbMain = pMainHeader->dwSize;
+    }
   }
 
   // A layout change inside a started document: the partly filled sheet is
@@ -254,9 +334,27 @@ DWORD CUserDriver::DataStartDoc(CPrintJob* pJob, const BYTE* pData, DWORD cbAvai
       (!pUser->bBufferingDecided && pSetup && (pSetup->bPdlId == 3 || pSetup->bPdlId == 9) && !bManualDuplex) ? 1 : 0;
   pJob->JobStartDoc(dwStartFlag);
 
+  // Drawing applications on the devices that treat them apart.
+  {
+    const DWORD dwDeviceClass = (ReadMDField<DWORD>(pPd->GetModelHeader(), 202) >> 7) & 0xFF;
+    if (dwDeviceClass == 200 || dwDeviceClass == 10) {
+      const std::u16string app = ApplicationName();
+      if (dwDeviceClass == 200) MessageBoxW(nullptr, app.c_str(), u"Application name", MB_OK);
+      if (dwDeviceClass == 10 && IsDrawingApplication(app)) {
+        pMainHeader = pPd->GetMainPrivateData();
+        if (!pMainHeader) return cbUsed;
+        pMain = reinterpret_cast<BYTE*>(pMainHeader);
+        cbMain = pMainHeader->dwSize;
+        PutMain<WORD>(pMain, cbMain, kOptionWordOffset, BlockValue<WORD>(pMain, cbMain, kOptionWordOffset) | (1u << 10));
+      }
+    }
+  }
+
   pCurrent = pPd->GetDevModeW();
   if (!pCurrent) return cbUsed;
   const SHORT sCopies = pCurrent->dmCopies;
+  if (pUser->bBufferingDecided && pUser->bBufferingChosen)
+    DebugPrint("CUserDriver::DataStartDoc(): copies are not made by the driver\n");
   if (pUser->nDeviceCopies > 1) pCurrent->dmCopies = static_cast<SHORT>(pUser->nDeviceCopies);
 
   // The buffering decision: documents are replayed at once.

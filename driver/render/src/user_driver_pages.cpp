@@ -171,7 +171,11 @@ bool CUserDriver::DrvSplEndDoc(CPrintJob* pJob) {
     return true;
   }
   UserJobData* pData = FindJobData(pJob);
-  if (!pData) return fail();
+  if (!pData) {
+    // Nothing of the document can be produced: the job goes.
+    DiscardJob(pJob);
+    return fail();
+  }
   pData->bEndSeen = 1;
   *pJob->GetFlagsWord() |= kJobFlagEndOfDocument;
 

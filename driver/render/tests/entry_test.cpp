@@ -3,10 +3,15 @@
 // and page hooks.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
+#include "../../../framework/tests/debug_switch_support.h"
 #include "pdev_test_support.h"
+#include "platform/debug.h"
+#include "test_state_dir.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
 #include "platform/handles.h"
@@ -230,6 +235,38 @@ TEST_F(EntryLifeCycleTest, QueuedInjectionsAreSentAtTheStartOfTheDocument) {
   EndDocPrinter(hPrinter);
 }
 
+// The colour-adjustment flag is decided once the start-of-document record
+// has given the job the document's name and DEVMODE: the printer's stored
+// settings (colour, no name) would say yes each time.
+TEST_F(EntryLifeCycleTest, ColourAdjustmentFollowsTheDocumentsRecord) {
+  rtest::ModelOptions colour;
+  colour.dwFlags190 = 1;
+  WriteModel(rtest::BuildModel(colour));
+  std::vector<BYTE> list(1728, 0);
+  const int kSet = 1;
+  std::memcpy(list.data(), &kSet, 4);
+  ASSERT_EQ(SetPrinterDataW(hPrinter, u"ZVColorData2", REG_BINARY, list.data(), static_cast<DWORD>(list.size())),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  struct Case {
+    const char16_t* name;
+    WORD wColorMode;
+    BOOL bExpected;
+  };
+  for (const Case& c : {Case{u"Report", 0, TRUE}, Case{u"Report", 2, FALSE}, Case{u"XNR_CO_COLOR_TABLE", 0, FALSE}}) {
+    std::vector<BYTE> devmode = rtest::BuildDevMode(600, 600, 1, 1);
+    rtest::PutMain<WORD>(devmode, 408, c.wColorMode);
+    CPrinter* pPrinter = nullptr;
+    SURFOBJ* pso = Open(devmode, &pPrinter);
+    ASSERT_NE(pso, nullptr);
+    const DWORD jobId = StartSpoolerJob();
+    g_DocState.bColorAdjust = !c.bExpected;
+    ASSERT_TRUE(CNtKernel::DrvStartDoc(pso, const_cast<LPWSTR>(c.name), jobId));
+    EXPECT_EQ(g_DocState.bColorAdjust, c.bExpected) << "colour mode " << c.wColorMode;
+    EXPECT_TRUE(CNtKernel::DrvEndDoc(pso, 0));
+    EndDocPrinter(hPrinter);
+  }
+}
+
 TEST_F(EntryLifeCycleTest, RefusedDocumentFailsCancelledAndKeepsTheQueue) {
   std::vector<BYTE> devmode = rtest::BuildDevMode(600, 600, 1, 0);
   CPrinter* pPrinter = nullptr;
@@ -254,6 +291,30 @@ TEST_F(EntryLifeCycleTest, DrawingHooksRefuseForNow) {
   EXPECT_FALSE(CNtKernel::DrvLineTo(pso, nullptr, nullptr, 0, 0, 5, 5, &rc, 0x0D0D));
   EXPECT_FALSE(CNtKernel::DrvPaint(pso, nullptr, nullptr, nullptr, 0x0D0D));
   EXPECT_EQ(pPrinter->m_cbRecordFill, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The hooks' trace lines carry the entry layer's prefix. A source file reads
+// the debug switch once, so the check runs in a child started with it on.
+TEST(EntryTrace, HookScopesCarryTheEntryPrefix) {
+  zvtest::SetDebugSwitch(true);
+  const int status = zvtest::RunSelfInChild("EntryTraceChild.*");
+  zvtest::SetDebugSwitch(false);
+  EXPECT_EQ(status, 0);
+}
+
+TEST(EntryTraceChild, Lines) {
+  if (!std::getenv("ZV_TEST_STATE_INHERIT")) GTEST_SKIP() << "run by EntryTrace.HookScopesCarryTheEntryPrefix";
+  zv::debug::ScopedCapture capture;
+  EXPECT_FALSE(CNtKernel::DrvStartDoc(nullptr, nullptr, 0));
+  const std::vector<std::string> lines = capture.Take();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines.front().rfind("Jt UMCore: Enter", 0), 0u) << lines.front();
+  EXPECT_NE(lines.front().find("CNtKernel::DrvStartDoc()"), std::string::npos);
+  EXPECT_EQ(lines.back().rfind("Jt UMCore: Leave", 0), 0u) << lines.back();
 }
 
 }  // namespace

@@ -162,13 +162,23 @@ TEST_F(JobModuleTest, EndOfDocumentDropsPdlAndRenderAndTheNextChangeLoadsThemAga
 }
 
 TEST_F(JobModuleTest, DestructionDeletesObjectsBeforeTheLibrariesGo) {
+  // The plug-in comes from a copy of the feature-set module that only the
+  // job holds, so its unload is seen (the fixture holds the others).
+  const char kOwnFile[] = "ZvTestFSOwn.DLL";
+  const std::u16string target = mdtest::DriverFolder() + u"ZvTestFSOwn.DLL";
+  if (!std::filesystem::exists(mdtest::HostOf(target)))
+    mdtest::WriteFile(target, mdtest::ReadHostFile(ZV_RENDER_TEST_FS_PATH));
   PutStandardRecords();
-  Put("FeatureSet2", Record(jobtest::kFsFile, "CTestPlugFS"));
+  Put("FeatureSet2", Record(kOwnFile, "CTestPlugFS"));
   auto job = MakeJob();
+  HMODULE hOwn = LoadLibraryA(ModulePath(kOwnFile).c_str());
+  ASSERT_NE(hOwn, nullptr);
+  reinterpret_cast<PFN_ZV_TEST_SET_LOG>(GetProcAddress(hOwn, kZvTestSetLogExport))(&log);
+  FreeLibrary(hOwn);  // the job's reference remains
   job->DevModeChanged();
   log.clear();
   job.reset();
-  EXPECT_EQ(Calls(), (Lines{"Pdl.~", "Render.~", "Main.~", "Plug.~"}));
+  EXPECT_EQ(Calls(), (Lines{"Pdl.~", "Render.~", "Main.~", "Plug.~", "FS.unload"}));
 }
 
 #ifdef ZV_FW_SDKPLUGIN_PATH

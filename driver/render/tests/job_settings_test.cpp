@@ -232,3 +232,81 @@ TEST_F(JobSettingsTest, SetPrinterDataTakesAnObjectTheCallerKeeps) {
 }
 
 }  // namespace
+
+namespace {
+
+// Byte 1028 of pdMain asks for the paper metrics in portrait: a landscape
+// DEVMODE gets the portrait surface and keeps its orientation.
+TEST_F(JobSettingsTest, PortraitMetricsLeaveTheOrientationAsItWas) {
+  auto job = MakeJob();
+  struct Case {
+    SHORT sOrientation;
+    BYTE bPortraitMetrics;
+    LONG lWidth;
+  };
+  for (const Case& c : {Case{2, 1, 4800}, Case{2, 0, 6800}, Case{1, 1, 4800}, Case{1, 0, 4800}}) {
+    SCOPED_TRACE(testing::Message() << c.sOrientation << "/" << int{c.bPortraitMetrics});
+    pd.GetDevModeW()->dmOrientation = c.sOrientation;
+    SetMain<BYTE>(1028, c.bPortraitMetrics);
+    job->DevModeChanged();
+    ASSERT_NE(job->GetPageSurface(), nullptr);
+    EXPECT_EQ(job->GetPageSurface()->GetBitmapInfo()->biWidth, c.lWidth);
+    EXPECT_EQ(pd.GetDevModeW()->dmOrientation, c.sOrientation);
+  }
+  // The pair alone: only landscape is turned, and 0 is never written back.
+  pd.GetDevModeW()->dmOrientation = 2;
+  EXPECT_EQ(job->ForcePortrait(), 2);
+  EXPECT_EQ(pd.GetDevModeW()->dmOrientation, 1);
+  EXPECT_EQ(job->RestoreOrientation(0), pd.GetDevModeW());
+  EXPECT_EQ(pd.GetDevModeW()->dmOrientation, 1);
+  EXPECT_EQ(job->RestoreOrientation(2)->dmOrientation, 2);
+  pd.GetDevModeW()->dmOrientation = 1;
+  EXPECT_EQ(job->ForcePortrait(), 1);
+  EXPECT_EQ(pd.GetDevModeW()->dmOrientation, 1);
+}
+
+// The model's paper list: a Letter/A4-only flag, two 16-bit masks by paper
+// index, or the common papers.
+TEST_F(JobSettingsTest, ModelListedPaper) {
+  struct Case {
+    const char* name;
+    DWORD dw202;
+    WORD wMaskLow, wMaskHigh;
+    WORD wIndex;
+    bool bListed;
+  };
+  const Case cases[] = {
+      {"second mask bit 0 is index 16", 0, 0, 0x0001, 16, true},
+      {"first mask does not hold index 16", 0, 0xFFFF, 0xFFFE, 16, false},
+      {"first mask bit 3", 0, 0x0008, 0, 3, true},
+      {"index past the papers", 0, 0, 0xFFFF, 18, false},
+      {"Letter/A4 flag with an A4 destination", 0x8, 0, 0x0001, 3, true},
+      {"Letter/A4 flag with an A3 destination", 0x8, 0xFFFF, 0xFFFF, 2, false},
+      {"Letter/A4 flag, index past the papers", 0x8, 0, 0, 18, false},
+      {"no masks: an A4 destination", 0, 0, 0, 5, true},
+      {"no masks: an A3 destination", 0, 0, 0, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mdtest::ModelImage image = jobtest::JobModel();
+    for (WORD i = std::size(jobtest::kPapers); i < 18; ++i) {
+      const size_t at = image.Add(MD_SECTION_MEDIA_SIZE, i, MD_MEDIA_SIZE_SIZE);
+      image.Put<WORD>(at + 16, static_cast<WORD>(300 + i));
+    }
+    image.Put<DWORD>(202, c.dw202);
+    image.Put<WORD>(270, c.wMaskLow);
+    image.Put<WORD>(272, c.wMaskHigh);
+    WriteModel(image);
+    jobtest::CJobPrinterData own;
+    ASSERT_TRUE(own.Setup(hPrinter, nullptr, CPrinterData::kPlatformX64, true, true, this, false));
+    std::vector<BYTE> ownDevMode = rtest::BuildDevMode(600, 600, 1, 0);  // A4
+    rtest::PutMain<WORD>(ownDevMode, kPaperIndex, c.wIndex);
+    own.UseDevMode(ownDevMode);
+    PrintJobCreateInfo info{};
+    info.hPrinter = hPrinter;
+    CPrintJob job(&info, 2, &own);
+    EXPECT_EQ(job.IsModelListedPaper(), c.bListed);
+  }
+}
+
+}  // namespace

@@ -303,6 +303,24 @@ TEST_F(RenderPrinterTest, PrivateAreaIsFoundAtAnOlderPublicSize) {
   }
 }
 
+// dmSize says 212 while the real public part is 220 and the private area
+// follows it: the buffer holds only the 212 + dmDriverExtra bytes claimed.
+TEST_F(RenderPrinterTest, PrivateAreaPastAShortDmSizeIsCutToTheBytesReceived) {
+  std::vector<BYTE> full = BuildDevMode(600, 600, 1, 1);
+  auto* pFull = reinterpret_cast<DEVMODEW*>(full.data());
+  const WORD wExtra = pFull->dmDriverExtra;
+  pFull->dmSize = 212;
+  // A heap block of exactly the claimed size, so that a read past it shows.
+  std::vector<BYTE> received(full.begin(), full.begin() + 212 + wExtra);
+  CPrinter* pPrinter = Enable(received);
+  ASSERT_NE(pPrinter, nullptr);
+  EXPECT_EQ(pPrinter->m_pDevMode->dmSize, kDevModeWPublicSize);
+  EXPECT_EQ(pPrinter->m_pDevMode->dmDriverExtra, wExtra - (kDevModeWPublicSize - 212));
+  ASSERT_NE(pPrinter->m_pMain, nullptr);
+  EXPECT_EQ(std::memcmp(pPrinter->m_pMain, full.data() + kDevModeWPublicSize, kMainBlockSize), 0);
+  EXPECT_EQ(gdi.cBitsPixel, 24u);
+}
+
 TEST_F(RenderPrinterTest, DevModeWithoutPrivateAreaNeedsAnEarlierCopy) {
   std::vector<BYTE> publicOnly(kDevModeWPublicSize, 0);
   auto* pdm = reinterpret_cast<DEVMODEW*>(publicOnly.data());

@@ -5,8 +5,10 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 
 #include "platform/clock.h"
+#include "framework/printer_data_api.h"
 #include "platform/spooler.h"
 #include "render/print_job.h"
 #include "vtable_slots.h"
@@ -65,6 +67,27 @@ TEST_F(PrintJobTest, BindingDriverNameAndJobInformation) {
   EXPECT_EQ(job.GetJobInfo1(), nullptr);
   CPrintJob unbound(nullptr, 2, nullptr);
   EXPECT_EQ(unbound.GetJobInfo2(), nullptr);
+}
+
+// The printer-data object of a universal driver reads the printer's
+// information afresh; the driver's name says which one it is.
+TEST_F(PrintJobTest, UniversalDriverStateFollowsTheDriverName) {
+  ASSERT_TRUE(zv::spooler::AddPrinterDriver(u"ZV Universal Job Driver", u"VQUC84RE.DLL", u"A.XML", u"VQUU84RE.DLL", {}));
+  constexpr char16_t kUniversalPrinter[] = u"ZV Render Universal Printer";
+  zv::spooler::DeletePrinter(std::u16string_view(kUniversalPrinter));
+  ASSERT_TRUE(zv::spooler::AddPrinter(kUniversalPrinter, u"ZV Universal Job Driver", u"LPT1:"));
+  HANDLE hUniversal = nullptr;
+  ASSERT_TRUE(OpenPrinterW(kUniversalPrinter, &hUniversal, nullptr));
+  for (const auto& [h, driver, state] : {std::tuple{hUniversal, u"ZV Universal Job Driver,3,Windows x64", 1},
+                                         std::tuple{h_, u"ZV Job Driver,3,Windows x64", 0}}) {
+    SCOPED_TRACE(state);
+    PrintJobCreateInfo info = Info(h, 0, driver);
+    CPrintJob job(&info, 2, nullptr);
+    ASSERT_NE(job.GetPrinterData(), nullptr);
+    EXPECT_EQ(job.GetPrinterData()->GetUniversalDriverFlag(), state);
+  }
+  ClosePrinter(hUniversal);
+  zv::spooler::DeletePrinter(std::u16string_view(kUniversalPrinter));
 }
 
 TEST_F(PrintJobTest, SmallOperationsKeepTheirValues) {

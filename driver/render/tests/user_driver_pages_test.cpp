@@ -10,7 +10,10 @@
 
 #include "platform/errors.h"
 #include "platform/fs.h"
+#include "platform/loader.h"
+#include "platform/msgbox.h"
 #include "platform/strings.h"
+#include "platform/window.h"
 #include "render/jthd_record.h"
 #include "user_driver_test_support.h"
 
@@ -19,8 +22,8 @@ namespace {
 using UserDriverPagesTest = utest::UserDriverTest;
 
 // A start-of-document record with the name and the DEVMODE.
-std::vector<BYTE> StartDocRecord(const std::u16string& name) {
-  const std::vector<BYTE> devmode = rtest::BuildDevMode(600, 600, 1, 0);
+std::vector<BYTE> StartDocRecord(const std::u16string& name,
+                                 const std::vector<BYTE>& devmode = rtest::BuildDevMode(600, 600, 1, 0)) {
   const auto* pDevMode = reinterpret_cast<const DEVMODEW*>(devmode.data());
   const DWORD cbDevMode = pDevMode->dmSize + pDevMode->dmDriverExtra;
   std::vector<BYTE> record(sizeof(JtHdStartDoc) + cbDevMode, 0);
@@ -74,6 +77,171 @@ TEST_F(UserDriverPagesTest, FailingEndOfDocumentCancelsAndDiscards) {
   EXPECT_FALSE(driver.DrvSplEndDoc(pJob));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
   EXPECT_TRUE(driver.GetJobs().empty());
+}
+
+// A printer-data object without a setup record: abort then keeps the job
+// registered but frees its record.
+class CNoSetupPrinterData : public mdtest::CTestPrinterData {
+ public:
+  PRINTER_SETUP* GetPrinterSetup() override { return nullptr; }
+};
+
+TEST_F(UserDriverPagesTest, EndOfDocumentWithoutTheJobsRecordDiscardsTheJob) {
+  Model(0, 0);
+  CNoSetupPrinterData noSetup;
+  ASSERT_TRUE(noSetup.Setup(hPrinter, rtest::kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
+  PrintJobCreateInfo info{};
+  info.hPrinter = hPrinter;
+  auto* pJob = new CPrintJob(&info, 2, &noSetup);
+  ASSERT_TRUE(driver.RegisterJob(pJob));
+  driver.DrvSplAbort(pJob);
+  ASSERT_EQ(driver.GetJobs().size(), 1u);
+  ASSERT_EQ(driver.FindJobData(pJob), nullptr);
+  SetLastError(0);
+  EXPECT_FALSE(driver.DrvSplEndDoc(pJob));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+  EXPECT_TRUE(driver.GetJobs().empty());
+}
+
+// ---- The start-of-document record: what a new DEVMODE keeps ------------------
+
+template <typename T>
+T JobMain(CPrintJob* pJob, size_t offset) {
+  T value{};
+  if (const PrivateBlockHeader* pMain = pJob->GetPrinterData()->GetMainPrivateData())
+    std::memcpy(&value, reinterpret_cast<const BYTE*>(pMain) + offset, sizeof(T));
+  return value;
+}
+
+// A DEVMODE with pages per sheet, the quality bits of the word at 430 and,
+// when tab is not 0, an index-tab block (60004) whose data bytes are tab.
+std::vector<BYTE> LayoutDevMode(WORD wPagesPerSheet, WORD wQuality, BYTE tab) {
+  std::vector<BYTE> devmode = rtest::BuildDevMode(600, 600, 1, 0);
+  rtest::PutMain<WORD>(devmode, 500, wPagesPerSheet);
+  rtest::PutMain<WORD>(devmode, 430, static_cast<WORD>(wQuality << 10));
+  if (tab) {
+    const PrivateBlockHeader header{kPrivateBlockSignature, 60004, 0, kPrivateBlockVersion, 0, 64};
+    BYTE* pBlock = devmode.data() + kDevModeWPublicSize + kMainBlockSize;
+    std::memcpy(pBlock, &header, sizeof header);
+    std::memset(pBlock + sizeof header, tab, 64 - sizeof header);
+  }
+  return devmode;
+}
+
+TEST_F(UserDriverPagesTest, KeptLayoutKeepsTheQualityAndTheIndexTabs) {
+  Model(0, 0);
+  CPrintJob* pJob = Start();
+  ASSERT_NE(pJob, nullptr);
+  const std::vector<BYTE> first = StartDocRecord(u"Tabs", LayoutDevMode(2, 5, 0x5A));
+  ASSERT_EQ(driver.DataStartDoc(pJob, first.data(), static_cast<DWORD>(first.size())), first.size());
+  ASSERT_EQ(JobMain<WORD>(pJob, 430) >> 10, 5);
+  // A DEVMODE change inside the 2-up document: no quality, no tabs.
+  const std::vector<BYTE> second = StartDocRecord(u"Tabs", LayoutDevMode(2, 0, 0));
+  ASSERT_EQ(driver.DataStartDoc(pJob, second.data(), static_cast<DWORD>(second.size())), second.size());
+  EXPECT_EQ(JobMain<WORD>(pJob, 430) >> 10, 5);
+  const PrivateBlockHeader* pTab = pJob->GetPrinterData()->FindPrivateBlock(60004, 0);
+  ASSERT_NE(pTab, nullptr);
+  EXPECT_EQ(reinterpret_cast<const BYTE*>(pTab)[sizeof(PrivateBlockHeader)], 0x5A);
+
+  // With one page per sheet nothing is kept.
+  const std::vector<BYTE> third = StartDocRecord(u"Tabs", LayoutDevMode(1, 0, 0));
+  ASSERT_EQ(driver.DataStartDoc(pJob, third.data(), static_cast<DWORD>(third.size())), third.size());
+  const std::vector<BYTE> fourth = StartDocRecord(u"Tabs", LayoutDevMode(1, 3, 0));
+  ASSERT_EQ(driver.DataStartDoc(pJob, fourth.data(), static_cast<DWORD>(fourth.size())), fourth.size());
+  EXPECT_EQ(JobMain<WORD>(pJob, 430) >> 10, 3);
+  EXPECT_EQ(pJob->GetPrinterData()->FindPrivateBlock(60004, 0), nullptr);
+  driver.DiscardJob(pJob);
+}
+
+TEST_F(UserDriverPagesTest, StorageMarkKeepsTheUserBoxWord) {
+  Model(0, 0);
+  CPrintJob* pJob = Start();
+  ASSERT_NE(pJob, nullptr);
+  auto* pPd = dynamic_cast<CPrinterData*>(pJob->GetPrinterData());
+  ASSERT_NE(pPd, nullptr);
+  EXPECT_FALSE(pPd->IsStorageMark());
+  auto record = [&](DWORD dwStorage, WORD wUserBox) {
+    std::vector<BYTE> devmode = rtest::BuildDevMode(600, 600, 1, 0);
+    rtest::PutMain<DWORD>(devmode, 240, dwStorage);
+    rtest::PutMain<WORD>(devmode, 850, wUserBox);
+    const std::vector<BYTE> rec = StartDocRecord(u"Boxes", devmode);
+    ASSERT_EQ(driver.DataStartDoc(pJob, rec.data(), static_cast<DWORD>(rec.size())), rec.size());
+  };
+  // Without the mark the record's user-box word is taken; a mode other than
+  // the box mode sets no mark.
+  record((1u << 20) | 9, 7);
+  EXPECT_EQ(JobMain<WORD>(pJob, 850), 7);
+  EXPECT_FALSE(pPd->IsStorageMark());
+  record((1u << 20) | 10, 3);
+  EXPECT_EQ(JobMain<WORD>(pJob, 850), 3);
+  EXPECT_TRUE(pPd->IsStorageMark());
+  // From now on every DEVMODE keeps it, and the mark stays.
+  record(0, 0);
+  EXPECT_EQ(JobMain<WORD>(pJob, 850), 3);
+  record(0, 5);
+  EXPECT_EQ(JobMain<WORD>(pJob, 850), 3);
+  EXPECT_TRUE(pPd->IsStorageMark());
+  driver.DiscardJob(pJob);
+}
+
+TEST_F(UserDriverPagesTest, DrawingApplicationsOnClassTenDevices) {
+  struct Case {
+    WORD wClass;
+    const char16_t* title;
+    const char16_t* parent;  // null: the active window has no parent
+    bool bBit;
+    bool bBox;
+  };
+  const Case cases[] = {
+      {10, u"Print", u"AutoCAD 2024 - [plan.dwg]", true, false},
+      {10, u"AutoCAD", u"Report - Writer", false, false},  // the parent's title counts
+      {10, u"Drawing1", nullptr, true, false},
+      {10, u"autocad", nullptr, false, false},  // case-sensitive
+      {20, u"AutoCAD", nullptr, false, false},
+      {200, u"Nesting", nullptr, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(zv::Utf16ToUtf8(c.title));
+    mdtest::ModelImage image = rtest::BuildModel();
+    image.Put<DWORD>(202, DWORD{c.wClass} << 7);
+    WriteModel(image);
+    if (c.parent)
+      zv::window::SetActiveWindowTitles(c.title, c.parent);
+    else
+      zv::window::SetActiveWindowTitles(c.title);
+    zv::msgbox::Clear();
+    CPrintJob* pJob = Start();
+    ASSERT_NE(pJob, nullptr);
+    const std::vector<BYTE> rec = StartDocRecord(u"Plan");
+    ASSERT_EQ(driver.DataStartDoc(pJob, rec.data(), static_cast<DWORD>(rec.size())), rec.size());
+    EXPECT_EQ((JobMain<WORD>(pJob, 648) & (1u << 10)) != 0, c.bBit) << "class " << c.wClass;
+    const std::vector<zv::msgbox::Record> boxes = zv::msgbox::Shown();
+    ASSERT_EQ(boxes.size(), c.bBox ? 1u : 0u);
+    if (c.bBox) {
+      EXPECT_EQ(boxes[0].caption, u"Application name");
+      EXPECT_EQ(boxes[0].text, c.title);
+    }
+    driver.DiscardJob(pJob);
+  }
+  // Without a window the program's file name is the application's name.
+  zv::window::ClearActiveWindow();
+  zv::msgbox::Clear();
+  mdtest::ModelImage image = rtest::BuildModel();
+  image.Put<DWORD>(202, DWORD{200} << 7);
+  WriteModel(image);
+  CPrintJob* pJob = Start();
+  ASSERT_NE(pJob, nullptr);
+  const std::vector<BYTE> rec = StartDocRecord(u"Plan");
+  ASSERT_EQ(driver.DataStartDoc(pJob, rec.data(), static_cast<DWORD>(rec.size())), rec.size());
+  const std::vector<zv::msgbox::Record> boxes = zv::msgbox::Shown();
+  ASSERT_EQ(boxes.size(), 1u);
+  WCHAR szPath[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, szPath, MAX_PATH);
+  const std::u16string path(szPath);
+  EXPECT_EQ(boxes[0].text, path.substr(path.find_last_of(u"\\/") + 1));
+  EXPECT_NE(boxes[0].text.find(u".exe"), std::u16string::npos);
+  driver.DiscardJob(pJob);
+  zv::msgbox::Clear();
 }
 
 TEST_F(UserDriverPagesTest, PdfOutputDeletesTheSpoolerJobUnlessThePortIsAFile) {

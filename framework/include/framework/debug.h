@@ -105,8 +105,9 @@ std::atomic<LONG> g_zvDebugSwitch{-1};
 
 // ---- Scope tracing ---------------------------------------------------------
 // The nesting depth is shared by all traced scopes of the library. Trace
-// lines carry the prefix "Jt User  : " and are cut at 511 bytes but always
-// end with a line feed.
+// lines carry the prefix "Jt User  : " (ZV_TRACE_SCOPE: the prefix of the
+// file that opens the scope) and are cut at 511 bytes but always end with a
+// line feed.
 
 constexpr size_t kTraceNameSize = 256;
 
@@ -126,31 +127,55 @@ char* TraceEnterV(char nameBuf[kTraceNameSize], const char* scopeName, const cha
 // Returns true when a line was written.
 bool TraceLeave(char nameBuf[kTraceNameSize]);
 
+// The same behind another debug prefix (at most 15 characters).
+char* TraceEnterPrefixedV(const char* prefix, char nameBuf[kTraceNameSize], const char* scopeName,
+                          const char* detailFmt, va_list args) __attribute__((format(printf, 4, 0)));
+bool TraceLeavePrefixed(const char* prefix, char nameBuf[kTraceNameSize]);
+
 namespace zv::fw {
 // The current nesting depth of this library's traced scopes.
 LONG TraceDepth();
 }  // namespace zv::fw
 
 // Scope guard: traces the entry on construction and the exit on destruction.
+// The debug prefix a scope's lines carry.
+struct TracePrefix {
+  const char* text;
+};
+
 class CTraceScope {
  public:
-  explicit CTraceScope(const char* scopeName) { TraceEnter(m_szName, scopeName, nullptr); }
-  CTraceScope(const char* scopeName, const char* detailFmt, ...) __attribute__((format(printf, 3, 4))) {
+  explicit CTraceScope(const char* scopeName) : CTraceScope(TracePrefix{ZV_DEBUG_PREFIX_USER}, scopeName) {}
+  CTraceScope(TracePrefix prefix, const char* scopeName) : m_pszPrefix(prefix.text) {
+    Enter(scopeName, nullptr);
+  }
+  CTraceScope(TracePrefix prefix, const char* scopeName, const char* detailFmt, ...)
+      __attribute__((format(printf, 4, 5)))
+      : m_pszPrefix(prefix.text) {
     va_list args;
     va_start(args, detailFmt);
-    TraceEnterV(m_szName, scopeName, detailFmt, args);
+    TraceEnterPrefixedV(m_pszPrefix, m_szName, scopeName, detailFmt, args);
     va_end(args);
   }
-  ~CTraceScope() { TraceLeave(m_szName); }
+  ~CTraceScope() { TraceLeavePrefixed(m_pszPrefix, m_szName); }
 
   CTraceScope(const CTraceScope&) = delete;
   CTraceScope& operator=(const CTraceScope&) = delete;
 
  private:
+  void Enter(const char* scopeName, const char* detailFmt, ...) __attribute__((format(printf, 3, 4))) {
+    va_list args;
+    va_start(args, detailFmt);
+    TraceEnterPrefixedV(m_pszPrefix, m_szName, scopeName, detailFmt, args);
+    va_end(args);
+  }
+  const char* m_pszPrefix;
   char m_szName[kTraceNameSize] = {};
 };
 
 #define ZV_TRACE_CONCAT_(a, b) a##b
 #define ZV_TRACE_CONCAT(a, b) ZV_TRACE_CONCAT_(a, b)
-// ZV_TRACE_SCOPE("CClass::Method()") or ZV_TRACE_SCOPE("CClass::Method()", ": Name = %s", name)
-#define ZV_TRACE_SCOPE(...) CTraceScope ZV_TRACE_CONCAT(zvTraceScope_, __LINE__)(__VA_ARGS__)
+// ZV_TRACE_SCOPE("CClass::Method()") or ZV_TRACE_SCOPE("CClass::Method()", ": Name = %s", name);
+// the lines carry the prefix of the file that opens the scope.
+#define ZV_TRACE_SCOPE(...) \
+  CTraceScope ZV_TRACE_CONCAT(zvTraceScope_, __LINE__)(TracePrefix{ZV_DEBUG_PREFIX}, __VA_ARGS__)

@@ -677,6 +677,11 @@ class CPrinterData : public CApiPrinterData {
   LPCWSTR GetUniversalModelPath() const { return m_szUniversalModelPath; }
   CApiPrinterData* SetSelectionState(BYTE bState) { return SetUniversalDriverFlag(bState); }
   BYTE GetSelectionState() { return GetUniversalDriverFlag(); }
+  // The storage mark: set once a document of this object chose the user-box
+  // storage mode; from then on a new DEVMODE keeps the user-box word. Never
+  // cleared.
+  bool IsStorageMark() const { return m_bStorageMark; }
+  void SetStorageMark() { m_bStorageMark = true; }
 
   // ---- Queries (printer_data_queries.cpp) ---------------------------------
   // The first block with the id and sub-id in a private area (cbArea bytes)
@@ -1076,6 +1081,7 @@ class CPrinterData : public CApiPrinterData {
   CHAR m_szModelPrefix[32] = {};                // FindModelInListFile
   CHAR m_szBareModelName[40] = {};              // FindModelInListFileA
   BYTE m_bSelectionState = 0;
+  bool m_bStorageMark = false;
   BYTE m_bUniversalFlagA = 0;
   BYTE m_bUniversalFlagB = 0;
   INT m_nUniversalInstalled = -1;  // -1 not read yet

@@ -27,11 +27,15 @@ inline constexpr WCHAR kPrinterSetupCopyValueNameW[] = u"Setup_Copy";
 inline constexpr DWORD kPrinterSetupSize = 6936;
 inline constexpr DWORD kPrinterSetupVersion = 308;
 
-// Bits of sAdminFlags.dwFlags (+16) and sAdminFlags3.dwFlags (+1920) that
-// record the check against the printer-data value "IDTPassword".
-inline constexpr DWORD kAdminFlagIdtChecked = 1u << 22;   // the record has been checked
-inline constexpr DWORD kAdminFlagIdtPassword = 1u << 18;  // the check found an ID-tracking password
-inline constexpr DWORD kAdminFlags3IdtPassword = 1u << 6;  // likewise, in the lock word
+// Bit 22 of sAdminFlags.dwFlags (+16): set once a GUI-lock password was set
+// (or the record was checked for one on upgrade); it stays set.
+inline constexpr DWORD kAdminFlagIdtChecked = 1u << 22;
+// The security lock pair: the security settings are locked when both bits
+// are set, bit 18 of sAdminFlags.dwFlags (+16) and bit 6 of the lock word
+// sAdminFlags3.dwFlags (+1920). The upgrade of a record sets the pair when a
+// GUI-lock password ("IDTPassword") exists.
+inline constexpr DWORD kAdminFlagSecurityLock = 1u << 18;
+inline constexpr DWORD kLockWordSecurityLock = 1u << 6;
 
 // Widths with which the password fields below are kept in stored form.
 inline constexpr int kSetupPdfPasswordWidth = 32;      // +422, +454
@@ -48,7 +52,7 @@ inline constexpr int kSetupVqpmPasswordWidth = 130;    // +3478
 
 // Administrator flags and the job-accounting code (+16).
 struct ADMIN_FLAGS {
-  DWORD dwFlags;          // +16 second flag word (job accounting, locks, IDTPassword marker)
+  DWORD dwFlags;          // +16 second flag word (job accounting, first bit of each lock pair)
   BYTE bFixedCode;        // +20 job-accounting switch: fixed code
   BYTE bCodeList;         // +21 job-accounting switch: code list
   CHAR szManageCode[10];  // +22 management code, at most 9 characters
@@ -65,7 +69,7 @@ struct ADMIN_FLAGS2 {
 
 // Lock word and user login, extended and long forms (+1920).
 struct ADMIN_FLAGS3 {
-  DWORD dwFlags;            // +1920 lock word (bits 0 to 6; bit 6 IDTPassword marker)
+  DWORD dwFlags;            // +1920 lock word: second bit of each lock pair (bits 0 to 6)
   CHAR szUserIDExt3[129];   // +1924 login user id, extended form
   BYTE szPasswordExt3[129]; // +2053 login password, extended form (stored form)
   CHAR szUserIDExt4[322];   // +2182 login user id, long form (UTF-8)

@@ -68,7 +68,28 @@ struct LineBuilder {
 
 }  // namespace
 
+namespace {
+
+constexpr size_t kPrefixMax = 15;
+
+// Writes one finished trace line behind the prefix.
+bool WriteTraceLine(const char* prefix, const char* text) {
+  char out[kLineSize + kPrefixMax + 1];
+  const size_t n = strnlen(prefix, kPrefixMax);
+  std::memcpy(out, prefix, n);
+  std::snprintf(out + n, sizeof(out) - n, "%s", text);
+  OutputDebugStringA(out);
+  return true;
+}
+
+}  // namespace
+
 char* TraceEnterV(char nameBuf[kTraceNameSize], const char* scopeName, const char* detailFmt, va_list args) {
+  return TraceEnterPrefixedV(ZV_DEBUG_PREFIX, nameBuf, scopeName, detailFmt, args);
+}
+
+char* TraceEnterPrefixedV(const char* prefix, char nameBuf[kTraceNameSize], const char* scopeName,
+                          const char* detailFmt, va_list args) {
   if (!IsDebug() || !nameBuf) return nameBuf;
   LONG depth = g_traceDepth.fetch_add(1, std::memory_order_relaxed);
   if (!scopeName) {
@@ -92,7 +113,7 @@ char* TraceEnterV(char nameBuf[kTraceNameSize], const char* scopeName, const cha
     line.Append(detail);
   }
   line.Finish();
-  DebugPrint("%s", line.text);
+  WriteTraceLine(prefix, line.text);
   return nameBuf;
 }
 
@@ -104,7 +125,9 @@ char* TraceEnter(char nameBuf[kTraceNameSize], const char* scopeName, const char
   return result;
 }
 
-bool TraceLeave(char nameBuf[kTraceNameSize]) {
+bool TraceLeave(char nameBuf[kTraceNameSize]) { return TraceLeavePrefixed(ZV_DEBUG_PREFIX, nameBuf); }
+
+bool TraceLeavePrefixed(const char* prefix, char nameBuf[kTraceNameSize]) {
   if (!IsDebug()) return false;
   LONG depth = g_traceDepth.fetch_sub(1, std::memory_order_relaxed);
   if (!nameBuf || nameBuf[0] == '\0') return false;
@@ -114,7 +137,7 @@ bool TraceLeave(char nameBuf[kTraceNameSize]) {
   line.Append("<<-- ");
   line.Append(nameBuf, strnlen(nameBuf, kTraceNameSize - 1));
   line.Finish();
-  return DebugPrint("%s", line.text);
+  return WriteTraceLine(prefix, line.text);
 }
 
 namespace zv::fw {

@@ -332,7 +332,7 @@ INT CMDXData::GetMediaSizeTableExt(MediaSizeEntryEx* pTable) const {
   return i;
 }
 
-void CMDXData::FillBin(INT nPosition, const ModelDataRecord* pBin, DWORD* pdwFlags, WORD* pwEnabled) const {
+void CMDXData::FillBin(INT nPosition, const ModelDataRecord* pBin, DWORD* pdwFlags, DWORD* pdwEnabled) const {
   const auto* bin = As<MDOutputBinRecord>(pBin);
   // Bins beyond the 32 bits of the mask are usable only when every bin is.
   bool enabled = nPosition < 32 ? ((m_dwOutputBinMask >> nPosition) & 1u) != 0 : m_dwOutputBinMask == 0xFFFFFFFFu;
@@ -351,7 +351,7 @@ void CMDXData::FillBin(INT nPosition, const ModelDataRecord* pBin, DWORD* pdwFla
   }
   if (direction == 2) flags |= OUTPUT_BIN_FACE_UP;
   *pdwFlags = flags;
-  *pwEnabled = enabled ? 1 : 0;
+  *pdwEnabled = enabled ? 1 : 0;
 }
 
 INT CMDXData::GetOutputBinTable(OutputBinEntry* pTable) const {
@@ -361,7 +361,7 @@ INT CMDXData::GetOutputBinTable(OutputBinEntry* pTable) const {
     if (pTable) {
       pTable[i].dwIndex = r->wIndex;
       pTable[i].dwValueId = As<MDOutputBinRecord>(r)->wValueId;
-      FillBin(i, r, &pTable[i].dwFlags, &pTable[i].wEnabled);
+      FillBin(i, r, &pTable[i].dwFlags, &pTable[i].dwEnabled);
     }
   }
   return i;
@@ -375,7 +375,7 @@ INT CMDXData::GetOutputBinTableExt(OutputBinEntryEx* pTable) const {
       pTable[i].dwIndex = r->wIndex;
       pTable[i].dwStringId = As<MDOutputBinRecord>(r)->wStringId;
       pTable[i].dwValueId = As<MDOutputBinRecord>(r)->wValueId;
-      FillBin(i, r, &pTable[i].dwFlags, &pTable[i].wEnabled);
+      FillBin(i, r, &pTable[i].dwFlags, &pTable[i].dwEnabled);
     }
   }
   return i;

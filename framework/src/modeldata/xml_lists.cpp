@@ -169,7 +169,8 @@ BOOL CXMLParser::BuildBinaryTables() {
     if (x < 0 || y < 0 || valueSize < 0 || valueSize > 0xFFFF || cells > kMaxTableCells || dataSize > kMaxTableBytes) {
       SetError(m_strContext + u": the table size " + Number(x) + u" x " + Number(y) + u" of " + Number(valueSize) +
                u"-byte values is not possible (at most " + Number(static_cast<LONGLONG>(kMaxTableCells)) +
-               u" values and " + Number(static_cast<LONGLONG>(kMaxTableBytes)) + u" bytes)");
+               u" values and " + Number(static_cast<LONGLONG>(kMaxTableBytes)) + u" bytes)",
+               m_nTextLine);
       return FALSE;
     }
     const DWORD cbData = static_cast<DWORD>(dataSize);

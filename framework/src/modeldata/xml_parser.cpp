@@ -187,6 +187,7 @@ BOOL CXMLParser::IndexTopLevelElements() {
   if (!pRootChildren || pRootChildren->GetLength() == 0 || !pRootChildren->IsElement(0)) return FALSE;
   std::unique_ptr<CXmlNodeList> pTop = CXmlNodeList::ChildrenOf(pRootChildren->GetItem(0));
   if (!pTop) return FALSE;
+  m_nModelLine = zv::xml::SourceLine(pRootChildren->GetItem(0));
 
   m_nElementCount = pTop->GetLength();
   for (INT i = 0; i < m_nElementCount; ++i) {
@@ -332,7 +333,7 @@ IXMLDOMNode* CXMLParser::GetTopLevelNode(INT position) const {
 
 INT CXMLParser::FindRequired(std::u16string_view name) {
   INT position = FindElement(name);
-  if (position < 0) SetError(u"the required element \"" + std::u16string(name) + u"\" is missing");
+  if (position < 0) SetError(u"the required element \"" + std::u16string(name) + u"\" is missing", m_nModelLine);
   return position;
 }
 
@@ -370,7 +371,7 @@ void CXMLParser::NoteWrongValue(std::u16string_view where, std::u16string_view t
   if (m_bQuietValues) return;
   m_bWrongValue = true;
   std::u16string location = m_strContext.empty() ? std::u16string(where) : m_strContext + u"/" + std::u16string(where);
-  SetError(location + u": \"" + std::u16string(text) + u"\" is not " + zv::Utf8ToUtf16(pszExpected));
+  SetError(location + u": \"" + std::u16string(text) + u"\" is not " + zv::Utf8ToUtf16(pszExpected), m_nTextLine);
 }
 
 void CXMLParser::SetContext(std::u16string_view section, LONG entry) {

@@ -41,7 +41,8 @@ void CXMLParser::GetNodeName(IXMLDOMNode* pNode, std::u16string* pName) {
   if (SUCCEEDED(pElement->get_tagName(name.Out()))) *pName = name.View();
 }
 
-void CXMLParser::GetNodeText(IXMLDOMNode* pNode, std::u16string* pText) {
+void CXMLParser::GetNodeText(IXMLDOMNode* pNode, std::u16string* pText) const {
+  m_nTextLine = zv::xml::SourceLine(pNode);
   if (!pText) return;
   pText->clear();
   if (!pNode) return;

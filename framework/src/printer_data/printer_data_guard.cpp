@@ -37,3 +37,15 @@ bool CPrinterData::JtSetup(HANDLE hPrinter, LPCWSTR pszPrinterName, INT nPlatfor
     return false;
   }
 }
+
+CDeviceFonts* CPrinterData::GetDeviceFonts() {
+  try {
+    // The device-font list is made here once the font manager reads the
+    // model's font files; until then the printer has no device fonts.
+    DebugPrint("CPrinterData::GetDeviceFonts() - no device-font list yet\n");
+    return nullptr;
+  } catch (...) {
+    DebugPrint(" *** GetDeviceFonts() Caught any exception! \n");
+    return nullptr;
+  }
+}

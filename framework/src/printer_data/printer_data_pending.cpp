@@ -35,11 +35,6 @@ bool CPrinterData::LoadSettingsDevMode(HKEY, LPCSTR, bool) {
   return false;
 }
 
-CDeviceFonts* CPrinterData::GetDeviceFonts() {
-  ZV_PENDING();
-  return nullptr;
-}
-
 bool CPrinterData::CreateMemoryDC() {
   ZV_PENDING();
   return false;

@@ -10,8 +10,11 @@
 // the entry ends up exactly as the job-time dialogs would have made it: only
 // the form of a two-form field that this model uses is kept, texts are
 // bounded and terminated, and a secret that an older driver kept in clear is
-// put into stored form. A stored value is used only when it holds at least
-// as many whole records as its count says.
+// put into stored form. A clear secret too long for the stored form (it
+// fills its whole field) is never dropped: the entry keeps the record's
+// bytes as they were stored, and a save writes them back unchanged. A stored
+// value is used only when it holds at least as many whole records as its
+// count says.
 #include <cstring>
 #include <memory>
 #include <new>
@@ -38,6 +41,14 @@ constexpr DWORD kLongEmailModelFamily = 36;
 // hold nCount whole records; a longer value (records of a newer, longer
 // layout) is cut into nCount equal strides and each keeps its first cbEntry
 // bytes. The list is emptied first and again on any failure.
+// Keeps a record whose clear secret cannot take the stored form as it was
+// stored. The secret itself is never logged.
+bool KeepStoredRecord(CJobEntryList* pList, const BYTE* pRecord, const char* pszList) {
+  DebugPrint("CPrinterData::Load%s(): a secret kept in clear does not fit the stored form; the entry is kept as stored\n",
+             pszList);
+  return pList->AddTailEntry(pRecord, pList->GetEntrySize());
+}
+
 template <class List, class Add>
 bool FillFromStored(List* pList, DWORD cbEntry, DWORD nCount, const BYTE* pData, DWORD cbData, Add add) {
   if (!pList) return false;
@@ -121,19 +132,15 @@ bool CPrinterData::FillRecentList(CUserLoginList* pList, DWORD nCount, const BYT
   using L = CUserLoginList;
   return FillFromStored(pList, L::kEntrySize, nCount, pData, cbData, [pList](const BYTE* pRecord) {
     // A field that is not in stored form holds the UTF-16 text of an older
-    // driver; it is put into stored form when it fits, else dropped.
+    // driver; it is put into stored form when it fits.
     constexpr DWORD kPasswordChars = L::kPasswordSize;  // room for any password the field can hold
     auto pszUser = std::make_unique<WCHAR[]>(L::kUserChars + 1);
     auto pszPassword = std::make_unique<WCHAR[]>(kPasswordChars + 1);
     bool bAdded = false;
-    if (L::ReadEntry(pRecord, pszUser.get(), L::kUserChars + 1, pszPassword.get(), kPasswordChars + 1)) {
+    if (L::ReadEntry(pRecord, pszUser.get(), L::kUserChars + 1, pszPassword.get(), kPasswordChars + 1))
       bAdded = pList->AddTail(pszUser.get(), pszPassword.get());
-    } else {
-      pszUser[0] = 0;
-      L::ReadEntry(pRecord, pszUser.get(), L::kUserChars + 1, nullptr, 0);
-    }
     explicit_bzero(pszPassword.get(), (kPasswordChars + 1) * sizeof(WCHAR));
-    return bAdded || pList->AddTail(pszUser.get(), u"");
+    return bAdded || KeepStoredRecord(pList, pRecord, "UserLoginList");
   });
 }
 
@@ -146,10 +153,7 @@ bool CPrinterData::FillRecentList(CJobCodeList* pList, bool bLong, DWORD nCount,
     if (L::ReadEntry(pRecord, bLong, szCode, sizeof(szCode), nullptr))
       bAdded = bLong ? pList->AddTailName(szCode, bFlag) : pList->AddTail(szCode, bFlag);
     explicit_bzero(szCode, sizeof(szCode));
-    // A clear code of an older driver that fills its whole field cannot be
-    // kept in stored form: the entry stays, without its code.
-    if (!bAdded) bAdded = bLong ? pList->AddTailName("", bFlag) : pList->AddTail("", bFlag);
-    return bAdded;
+    return bAdded || KeepStoredRecord(pList, pRecord, "JobCodeList");
   });
 }
 
@@ -173,7 +177,7 @@ bool CPrinterData::FillRecentList(CUserBoxList* pList, DWORD nCount, const BYTE*
     if (L::ReadEntry(pRecord, nullptr, szPassword, sizeof(szPassword), nullptr))
       bAdded = pList->AddTail(wNumber, szPassword, bFlag);
     explicit_bzero(szPassword, sizeof(szPassword));
-    return bAdded || pList->AddTail(wNumber, "", bFlag);
+    return bAdded || KeepStoredRecord(pList, pRecord, "UserBoxList");
   });
 }
 

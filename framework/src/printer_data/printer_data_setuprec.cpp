@@ -151,8 +151,8 @@ bool CPrinterData::MarkIdTrackingChecked(PRINTER_SETUP* pSetup) {
   if (pSetup->sAdminFlags.dwFlags & kAdminFlagIdtChecked) return false;
   pSetup->sAdminFlags.dwFlags |= kAdminFlagIdtChecked;
   if (HasIdTrackingPassword()) {
-    pSetup->sAdminFlags.dwFlags |= kAdminFlagIdtPassword;
-    pSetup->sAdminFlags3.dwFlags |= kAdminFlags3IdtPassword;
+    pSetup->sAdminFlags.dwFlags |= kAdminFlagSecurityLock;
+    pSetup->sAdminFlags3.dwFlags |= kLockWordSecurityLock;
   }
   return true;
 }

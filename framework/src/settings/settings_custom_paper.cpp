@@ -64,8 +64,8 @@ bool ParseTenthsOfMm(const CHAR* pField, size_t cbField, DWORD* pdwValue) {
   return true;
 }
 
-bool IsEnabled(const OutputBinEntry& bin) { return bin.wEnabled != 0; }
-bool IsEnabled(const OutputBinEntryEx& bin) { return bin.wEnabled != 0; }
+bool IsEnabled(const OutputBinEntry& bin) { return bin.dwEnabled != 0; }
+bool IsEnabled(const OutputBinEntryEx& bin) { return bin.dwEnabled != 0; }
 
 }  // namespace
 

@@ -23,7 +23,7 @@ constexpr GuiLockGroup kGuiLockGroups[] = {
     {0x10, 1u << 15, 1u << 3},  // N-up
     {0x20, 1u << 17, 1u << 4},  // profile association
     {0x40, 1u << 16, 1u << 5},  // Job tab
-    {0x80, 1u << 18, 1u << 6},  // security
+    {0x80, kAdminFlagSecurityLock, kLockWordSecurityLock},  // security
 };
 
 const GuiLockGroup& GroupOf(DWORD dwMask) {

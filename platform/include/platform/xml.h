@@ -344,4 +344,9 @@ namespace zv::xml {
 // manager) class answers REGDB_E_CLASSNOTREG.
 void FailClass(REFCLSID clsid, bool fail);
 
+// The line of the source text on which a node of a loaded document starts
+// (its start tag for an element); 0 for a null node, a node made in memory
+// or an object of another library.
+LONG SourceLine(IUnknown* pNode);
+
 }  // namespace zv::xml

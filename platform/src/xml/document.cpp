@@ -143,7 +143,7 @@ xmlDocPtr Parse(const char* data, size_t size, bool text, bool prohibitDtd, bool
     info->reason = u"Out of memory";
     return nullptr;
   }
-  int options = XML_PARSE_NONET;
+  int options = XML_PARSE_NONET | XML_PARSE_BIG_LINES;  // lines past 65535 are counted too
   if (!preserveWhiteSpace) options |= XML_PARSE_NOBLANKS;
   if (text) options |= XML_PARSE_IGNORE_ENC;
   xmlCtxtUseOptions(ctxt, options);

@@ -706,3 +706,15 @@ HRESULT GetElementsByTagName(Tree* t, xmlNodePtr n, BSTR name, IXMLDOMNodeList**
 }
 
 }  // namespace zv::xml::detail
+
+namespace zv::xml {
+
+LONG SourceLine(IUnknown* pNode) {
+  detail::NodeAccess* pAccess = detail::Access(pNode);
+  xmlNodePtr node = pAccess ? pAccess->AccessNode() : nullptr;
+  if (!node) return 0;
+  const long line = xmlGetLineNo(node);
+  return line > 0 ? static_cast<LONG>(line) : 0;
+}
+
+}  // namespace zv::xml

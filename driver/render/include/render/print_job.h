@@ -11,7 +11,8 @@
 // print_job_lifecycle.cpp (document and page life cycle, feature-set
 // dispatch, queued pass-through data), print_job_modules.cpp (feature-set,
 // PDL and render modules), print_job_settings.cpp (settings changes, page
-// surface), print_job_pending.cpp (operations of later stages).
+// surface), print_job_paper.cpp (orientation pair, model paper list),
+// print_job_pending.cpp (operations of later stages).
 #pragma once
 
 #include <cstddef>

@@ -7,7 +7,8 @@
 //   "CTestLowFS"    only StartDoc, in phase 0, with priority 100
 //   "CTestNegFS"    only StartDoc, in phase 0, with priority -5
 //   "CTestPosterFS" no event table; answers kind 6
-// Every call is logged as "<name>.<operation>(<argument>)".
+// Every call is logged as "<name>.<operation>(<argument>)"; the library logs
+// "FS.unload" when it is unloaded.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -128,6 +129,14 @@ class CTestFeatureSet final : public CApiMainFeatureSet {
 }  // namespace
 
 ZV_EXPORT void ZvTestSetLog(ZvTestLog* pLog) { g_pLog = pLog; }
+
+ZV_EXPORT BOOL DllMain(HMODULE, DWORD dwReason, LPVOID) {
+  if (dwReason == DLL_PROCESS_DETACH) {
+    Log("FS.unload");
+    g_pLog = nullptr;
+  }
+  return TRUE;
+}
 
 ZV_EXPORT void* GetClass(LPCSTR pszClassName, DWORD dwVersion) {
   if (!pszClassName || dwVersion != 14) return nullptr;

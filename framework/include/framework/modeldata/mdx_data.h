@@ -15,6 +15,7 @@
 // and the largest feedable paper length and width.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -84,18 +85,20 @@ struct OutputBinEntry {
   DWORD dwIndex;  // the record's index word
   DWORD dwValueId;
   DWORD dwFlags;
-  WORD wEnabled;
+  DWORD dwEnabled;  // 1 when the entry code's bin mask enables the bin, else 0
 };
 static_assert(sizeof(OutputBinEntry) == 16);
+static_assert(offsetof(OutputBinEntry, dwEnabled) == 12);
 
 struct OutputBinEntryEx {
   DWORD dwIndex;
   DWORD dwStringId;
   DWORD dwValueId;
   DWORD dwFlags;
-  WORD wEnabled;
+  DWORD dwEnabled;  // 1 when the entry code's bin mask enables the bin, else 0
 };
 static_assert(sizeof(OutputBinEntryEx) == 20);
+static_assert(offsetof(OutputBinEntryEx, dwEnabled) == 16);
 
 struct PaperSourceEntry {
   DWORD dwPosition;
@@ -233,7 +236,7 @@ class CMDXData {
  private:
   bool ReadMDX(HANDLE hFile);
   bool FileRecords();
-  void FillBin(INT nPosition, const ModelDataRecord* pBin, DWORD* pdwFlags, WORD* pwEnabled) const;
+  void FillBin(INT nPosition, const ModelDataRecord* pBin, DWORD* pdwFlags, DWORD* pdwEnabled) const;
   void FillDeviceOption(const ModelDataRecord* pRecord, DeviceOptionEntry* pEntry) const;
 
   CModelDataImage m_image;  // record area, its size and the type table

@@ -4,8 +4,10 @@
 // One folder serves every user and process: the Default User's local
 // application-data folder with the subfolder "Morvade"
 // (GetModelCacheFolder). The file of a model is its base name (the part
-// after the last backslash or slash, cut at its first dot, upper-cased)
-// with ".bin": C:\DRIVERS\abc123.v2.xml gives ABC123.bin.
+// after the last backslash or slash, cut at its first dot, upper-cased), an
+// underscore, eight upper-case hexadecimal digits of a 32-bit FNV-1a hash of
+// the model's full path (upper-cased, slashes as backslashes) and ".bin":
+// C:\DRIVERS\abc123.v2.xml gives ABC123_XXXXXXXX.bin, the X's being the hash.
 //
 // A cache file is tied to its model file: its header names the model file's
 // full path, size and last-write time, and a cache whose key does not match
@@ -84,8 +86,9 @@ struct ModelSourceStamp {
 // last-write time). False when the file cannot be opened or read.
 bool GetModelSourceStamp(LPCWSTR pszModelPath, ModelSourceStamp* pStamp);
 
-// The cache file name of a model path ("ABC123.bin"); empty when the path
-// has no base name or the name would exceed 259 characters.
+// The cache file name of a model path ("ABC123_XXXXXXXX.bin", the X's the
+// hash of the path); empty when the path has no base name or the name would
+// exceed 259 characters.
 std::u16string GetModelCacheFileName(LPCWSTR pszModelPath);
 
 // The cache folder: "Morvade" in the Default User's local application-data

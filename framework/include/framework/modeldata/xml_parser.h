@@ -180,7 +180,8 @@ class CXMLParser {
   static void GetNodeName(IXMLDOMNode* pNode, std::u16string* pName);
   // The text of an element and its descendants, cut after 259 characters;
   // empty for other nodes.
-  static void GetNodeText(IXMLDOMNode* pNode, std::u16string* pText);
+  // Also notes the node's source line for a value error that follows.
+  void GetNodeText(IXMLDOMNode* pNode, std::u16string* pText) const;
   // The text of the node's attribute of exactly that name; the buffer stays
   // as it was when there is none. 1 when the attribute was found.
   static BOOL GetAttribute(IXMLDOMNode* pNode, LPCWSTR pszName, std::u16string* pValue);
@@ -348,6 +349,10 @@ class CXMLParser {
 
   std::u16string m_strErrorText;
   LONG m_nErrorLine = 0;
+  // The source line of the model element and of the element whose text was
+  // read last: where a value or a missing element is reported.
+  LONG m_nModelLine = 0;
+  mutable LONG m_nTextLine = 0;
   bool m_bWrongValue = false;
   bool m_bQuietValues = false;  // while set, wrong values are not noted
   std::u16string m_strContext;
