@@ -101,7 +101,8 @@ DWORD StartMailServer() {
   g_hJobSession = CreateEventW(nullptr, TRUE, TRUE, nullptr);
   if (!g_hServerUp) g_hServerUp = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (g_hServerUp) ResetEvent(g_hServerUp);
-  HANDLE thread = CreateThread(nullptr, 0, &MailServerThread, nullptr, 0, nullptr);
+  // Created suspended, so that its start line precedes the thread's own.
+  HANDLE thread = CreateThread(nullptr, 0, &MailServerThread, nullptr, CREATE_SUSPENDED, nullptr);
   if (!thread) {
     DWORD err = GetLastError();
     ErrorLogPrintf("MS (thread) error.\r\n");
@@ -110,6 +111,7 @@ DWORD StartMailServer() {
   }
   g_hServerThread = thread;
   ErrorLogPrintf("MS (thread) start.\r\n");
+  ResumeThread(thread);
   if (g_hServerUp) WaitForSingleObject(g_hServerUp, 5000);
   return 0;
 }

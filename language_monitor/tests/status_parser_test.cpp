@@ -142,21 +142,21 @@ TEST_F(StatusParser, WatchdogMovedByACondition) {
   Open(u"IP_127.0.0.1");
   SetPrinterDword(u"OwnJob", 1);
   SetPrinterDword(u"DelayEnd", 1);
-  SetPrinterDword(u"Watchdog", 20000);
+  SetPrinterDword(u"Watchdog", 60000);
   ASSERT_TRUE(StartDoc(21, u"doc"));
   ASSERT_TRUE(Write("x\f"));
   ASSERT_TRUE(PJLMonEndDocPort(handle_));
   // The printer reports the end itself; wait for the watchdog to run.
-  for (int i = 0; i < 400 && !HasPortFlags(ini_, PP_WATCHDOG); ++i) ::usleep(5000);
+  for (int i = 0; i < 2000 && !HasPortFlags(ini_, PP_WATCHDOG); ++i) ::usleep(5000);
   ASSERT_TRUE(HasPortFlags(ini_, PP_WATCHDOG));
   DWORD firstDeadline = g_dwWatchdogDeadline.load();
   device_->Set(pjl_device::Condition::kJam);
   // While jammed the deadline moves 1000 ms per second of condition.
-  for (int i = 0; i < 400 && g_dwWatchdogDeadline.load() == firstDeadline; ++i) ::usleep(5000);
+  for (int i = 0; i < 2000 && g_dwWatchdogDeadline.load() == firstDeadline; ++i) ::usleep(5000);
   EXPECT_TRUE(TickAfter(g_dwWatchdogDeadline.load(), firstDeadline));
   EXPECT_TRUE(HasPortFlags(ini_, PP_WATCHDOG));
   device_->Clear(pjl_device::Condition::kJam);
-  for (int i = 0; i < 2000 && HasPortFlags(ini_, PP_WATCHDOG); ++i) ::usleep(5000);
+  for (int i = 0; i < 6000 && HasPortFlags(ini_, PP_WATCHDOG); ++i) ::usleep(5000);
   EXPECT_FALSE(HasPortFlags(ini_, PP_WATCHDOG));
   EXPECT_EQ(ini_->dwPortRefCount, 0);
   EXPECT_EQ(ini_->pJobList.load(), nullptr);

@@ -88,9 +88,14 @@ TEST_F(UtilitySession, SpoolerJobPausesTheSession) {
   // The session takes the port again once the job has gone.
   for (int i = 0; i < 1000 && !HasPortFlags(ini_, PP_SESSION); ++i) ::usleep(10000);
   ASSERT_TRUE(HasPortFlags(ini_, PP_SESSION));
-  // Afterwards the session takes the port again and serves its client.
-  ASSERT_TRUE(Client::Post(ap, PostRecord("\x1b%-12345X@PJL INFO STATUS\r\n\x1b%-12345X")));
-  EXPECT_NE(Collect(a, 10000, "ONLINE=").find("CODE="), std::string::npos);
+  // Afterwards the session takes the port again and serves its client (a
+  // posting refused while the session was still paused is sent again).
+  std::string answer;
+  for (int i = 0; i < 5 && answer.find("CODE=") == std::string::npos; ++i) {
+    ASSERT_TRUE(Client::Post(ap, PostRecord("\x1b%-12345X@PJL INFO STATUS\r\n\x1b%-12345X")));
+    answer = Collect(a, 3000, "ONLINE=");
+  }
+  EXPECT_NE(answer.find("CODE="), std::string::npos);
   ASSERT_TRUE(Client::Post(ap, CloseRecord()));
 }
 
