@@ -7,10 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
+#include "platform/errors.h"
 #include "platform/registry.h"
+#include "platform/settings.h"
+#include "platform/spooler.h"
 #include "platform/state.h"
 #include "platform/testpoint.h"
 #include "platform/transaction.h"
@@ -310,6 +314,190 @@ TEST(StoreChild, BeginsATransaction) {
   if (!IsChild()) GTEST_SKIP() << "runs in a child process of Store.TestPointsRunInThisProcessAndFromTheEnvironment";
   zv::state::StoreTransaction tx;
   EXPECT_EQ(tx.Status(), ERROR_SUCCESS);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- opening: what lies on disk is never harmed ----------------------------
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Points the store at a folder of its own for one test.
+class StoreFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = zvtest::StateDir();
+    folder_ = fs::path(saved_) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    Use(folder_);
+  }
+  void TearDown() override {
+    zv::state::SetStoreWriteFaultForTests(0);
+    Use(saved_);
+  }
+  static void Use(const fs::path& folder) {
+    zv::state::ResetForTests();
+    setenv("ZV_STATE_DIR", folder.c_str(), 1);
+  }
+  fs::path Db() const { return folder_ / "registry.db"; }
+  fs::path Wal() const { return folder_ / "registry.db-wal"; }
+
+  std::string saved_;
+  fs::path folder_;
+};
+
+constexpr char16_t kValues[] = u"SOFTWARE\\ZvTest\\Kept";
+
+TEST(StoreChild, WritesValuesAndDies) {
+  if (!IsChild()) GTEST_SKIP() << "runs in a child process of StoreFolder tests";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kValues, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  for (DWORD i = 0; i < 20; ++i) {
+    std::u16string name = u"v" + std::u16string(1, static_cast<char16_t>(u'a' + i));
+    ASSERT_EQ(SetDword(key, name.c_str(), i), ERROR_SUCCESS);
+  }
+  std::_Exit(0);  // as if killed: the connection is never closed
+}
+
+TEST(StoreChild, WritesValuesAndEnds) {
+  if (!IsChild()) GTEST_SKIP() << "runs in a child process of StoreFolder tests";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kValues, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  for (DWORD i = 0; i < 20; ++i) {
+    std::u16string name = u"v" + std::u16string(1, static_cast<char16_t>(u'a' + i));
+    ASSERT_EQ(SetDword(key, name.c_str(), i), ERROR_SUCCESS);
+  }
+  RegCloseKey(key);
+}
+
+TEST_F(StoreFolder, EmptyDatabaseWithAFullLogIsRefusedAndLeftAsItIs) {
+  ASSERT_EQ(zvtest::RunSelfInChild("StoreChild.WritesValuesAndDies"), 0);
+  ASSERT_GT(fs::file_size(Wal()), 32u);  // the values live in the log
+  fs::resize_file(Db(), 0);
+  const std::string db = ReadFile(Db()), wal = ReadFile(Wal());
+
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kValues, 0, KEY_READ, &key), ERROR_BADDB);
+  std::string problem = zv::state::StoreProblem();
+  EXPECT_NE(problem.find("damaged"), std::string::npos) << problem;
+  EXPECT_NE(problem.find(Db().string() + "\""), std::string::npos) << problem;
+  EXPECT_NE(problem.find(Wal().string()), std::string::npos) << problem;
+  EXPECT_TRUE(zv::spooler::ListPrinters().empty());
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BADDB));
+  EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\ZvTest\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr),
+            ERROR_BADDB);
+  zv::state::ResetForTests();
+  EXPECT_EQ(ReadFile(Db()), db);
+  EXPECT_EQ(ReadFile(Wal()), wal);
+}
+
+TEST_F(StoreFolder, DatabaseWithADestroyedHeaderIsRefusedAndLeftAsItIs) {
+  ASSERT_EQ(zvtest::RunSelfInChild("StoreChild.WritesValuesAndEnds"), 0);
+  {
+    std::fstream f(Db(), std::ios::in | std::ios::out | std::ios::binary);
+    f.write(std::string(100, 'x').data(), 100);
+  }
+  const std::string db = ReadFile(Db());
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kValues, 0, KEY_READ, &key), ERROR_BADDB);
+  EXPECT_NE(zv::state::StoreProblem().find(Db().string()), std::string::npos) << zv::state::StoreProblem();
+  EXPECT_EQ(SetDword(HKEY_LOCAL_MACHINE, u"X", 1), ERROR_BADDB);
+  zv::state::ResetForTests();
+  EXPECT_EQ(ReadFile(Db()), db);
+  EXPECT_FALSE(fs::exists(Wal()) && fs::file_size(Wal()) > 0);
+}
+
+TEST_F(StoreFolder, AFolderThatCannotBeMadeIsAnError) {
+  std::ofstream(folder_ / "plain-file") << "x";
+  Use(folder_ / "plain-file" / "state");
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, KEY_READ, &key), ERROR_PATH_NOT_FOUND);
+  EXPECT_NE(zv::state::StoreProblem().find("plain-file"), std::string::npos) << zv::state::StoreProblem();
+  EXPECT_TRUE(zv::spooler::ListPrinters().empty());
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+TEST_F(StoreFolder, ReadsOfAMissingStoreCreateNothing) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_EQ(GetDword(key, u"Missing"), 0xFFFFFFFFu);
+  RegCloseKey(key);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kValues, 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+  EXPECT_TRUE(zv::spooler::ListPrinters().empty());
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_TRUE(fs::is_empty(folder_));
+
+  // Another process creates the store: this one sees it at once.
+  ASSERT_EQ(zvtest::RunSelfInChild("StoreChild.WritesValuesAndEnds"), 0);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kValues, 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_EQ(GetDword(key, u"vc"), 2u);
+  RegCloseKey(key);
+}
+
+TEST_F(StoreFolder, TheLogIsCopiedIntoTheDatabaseFile) {
+  ASSERT_EQ(zvtest::RunSelfInChild("StoreChild.WritesValuesAndEnds"), 0);
+  // Without its log the database file still holds every value.
+  fs::remove(Wal());
+  fs::remove(folder_ / "registry.db-shm");
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kValues, 0, KEY_READ, &key), ERROR_SUCCESS);
+  for (DWORD i = 0; i < 20; ++i) {
+    std::u16string name = u"v" + std::u16string(1, static_cast<char16_t>(u'a' + i));
+    EXPECT_EQ(GetDword(key, name.c_str()), i);
+  }
+  RegCloseKey(key);
+}
+
+TEST(StoreChild, CreatesTheStore) {
+  if (!IsChild()) GTEST_SKIP() << "runs in a child process of StoreFolder tests";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kValues, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(SetDword(key, u"Created", 1), ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+TEST_F(StoreFolder, AStalledOpenerHoldsOthersOnlyForTheBusyWait) {
+  std::string pause = (folder_ / "opening").string();
+  setenv("ZV_TESTPOINT", ("store-opening=pause:" + pause).c_str(), 1);
+  int status = -1;
+  std::thread child([&] { status = zvtest::RunSelfInChild("StoreChild.CreatesTheStore"); });
+  for (int i = 0; i < 6000 && !fs::exists(pause + ".reached"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  unsetenv("ZV_TESTPOINT");
+  ASSERT_TRUE(fs::exists(pause + ".reached"));
+
+  {
+    zv::settings::ScopedSetting wait("StoreBusyWait", "300");
+    auto start = std::chrono::steady_clock::now();
+    HKEY key = nullptr;
+    LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\ZvTest\\Other", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr);
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(rc, ERROR_BUSY);
+    EXPECT_GE(waited, std::chrono::milliseconds(300));
+    EXPECT_LT(waited, std::chrono::seconds(9));  // not the default wait, nor endless
+    std::string problem = zv::state::StoreProblem();
+    EXPECT_NE(problem.find("the settings store is busy"), std::string::npos) << problem;
+  }
+  std::ofstream(pause + ".go") << "go";
+  child.join();
+  EXPECT_EQ(status, 0);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kValues, 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_EQ(GetDword(key, u"Created"), 1u);
+  RegCloseKey(key);
 }
 
 }  // namespace

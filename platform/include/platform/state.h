@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "platform/types.h"
 
@@ -19,6 +20,17 @@ std::filesystem::path Folder();
 // Closes the open registry database; the next registry or spooler call opens
 // it again from Folder(). Open key and printer handles stay valid.
 void ResetForTests();
+
+// Why the store could not be opened the last time it failed, in words for a
+// user that name the files concerned ("the settings store is damaged: ...",
+// "the settings store is busy: ..."); empty after a successful open. The call
+// that failed returned the Windows code (ERROR_BADDB, ERROR_BUSY, ...).
+//
+// How long one call waits for other processes that hold the store is the
+// platform setting "StoreBusyWait" in milliseconds (settings.h; environment
+// variable ZV_STOREBUSYWAIT), 10000 when not set; then it fails with
+// ERROR_BUSY.
+std::string StoreProblem();
 
 // Test switch: every write of the store fails as it would on a full disk
 // (ERROR_DISK_FULL) or in a folder the user may not write
