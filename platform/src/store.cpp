@@ -1,14 +1,15 @@
 // The persistent key/value store: one SQLite database in WAL mode shared by
 // every process of a state folder. One connection per process, guarded by a
-// mutex; a small read cache is dropped whenever this process writes or
-// another connection has committed (PRAGMA data_version).
+// mutex; a small read cache is dropped whenever another process has committed
+// since the last look, which the change counter beside the database tells
+// without asking the database (see ChangeCounter).
 #include "store.h"
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sqlite3.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,15 +19,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <thread>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "platform/error_text.h"
 #include "platform/identity.h"
-#include "platform/state.h"
 #include "platform/settings.h"
+#include "platform/state.h"
 #include "platform/strings.h"
 #include "platform/testpoint.h"
 #include "platform/transaction.h"
@@ -314,7 +315,6 @@ ValuePtr ValueFromRow(sqlite3_stmt* s) {
   if (blob && n > 0) v->data.assign(static_cast<const BYTE*>(blob), static_cast<const BYTE*>(blob) + n);
   return v;
 }
-
 
 // ---------------------------------------------------------------------------
 // The file layer under the database: the system's own, passed through, so
@@ -604,6 +604,41 @@ StoreFiles InspectFiles(const std::filesystem::path& db) {
 
 constexpr int64_t kWalHeaderSize = 32;
 
+uint32_t BigEndian32(const unsigned char* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+// Whether a log beside an empty database file holds anything SQLite would
+// throw away: committed frames, or bytes that are no log at all. A log with
+// a valid header and no committed frame (a first write that failed) holds
+// nothing.
+bool LogHoldsData(const std::string& wal, int64_t size) {
+  if (size <= 0) return false;
+  int fd = ::open(wal.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;  // cannot tell: leave it alone
+  unsigned char head[kWalHeaderSize];
+  bool holds = true;
+  if (::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head)) {
+    uint32_t magic = BigEndian32(head);
+    uint32_t pageSize = BigEndian32(head + 8);
+    if ((magic == 0x377f0682 || magic == 0x377f0683) && pageSize >= 512 && pageSize <= 65536 &&
+        (pageSize & (pageSize - 1)) == 0) {
+      holds = false;
+      for (int64_t at = kWalHeaderSize; !holds && at + 24 <= size; at += 24 + pageSize) {
+        unsigned char frame[24];
+        if (::pread(fd, frame, sizeof frame, at) != static_cast<ssize_t>(sizeof frame)) break;
+        bool sameSalt = std::memcmp(frame + 8, head + 16, 8) == 0;
+        if (!sameSalt) break;
+        holds = BigEndian32(frame + 4) != 0;  // the database size after a commit
+      }
+    }
+  } else {
+    holds = size > 0;
+  }
+  ::close(fd);
+  return holds;
+}
+
 std::string Quoted(const std::filesystem::path& p) { return "\"" + p.string() + "\""; }
 
 class Db {
@@ -629,7 +664,7 @@ class Db {
       return ERROR_PATH_NOT_FOUND;
     }
     StoreFiles files = InspectFiles(file_);
-    if (files.dbSize == 0 && files.walSize > kWalHeaderSize) {
+    if (files.dbSize == 0 && LogHoldsData(wal, files.walSize)) {
       // SQLite would take the empty file for a new database and drop the log.
       SetProblem("the settings store is damaged: the database file " + Quoted(file_) +
                  (files.dbExists ? " is empty" : " is missing") + " while its log " + Quoted(wal) +
@@ -702,7 +737,10 @@ class Db {
   }
 
   // Starts the bound on how long this operation may wait for other processes.
-  void Arm() { deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(BusyWaitMs()); }
+  void Arm() { started_ = std::chrono::steady_clock::now(); }
+  std::chrono::steady_clock::time_point Deadline() const {
+    return started_ + std::chrono::milliseconds(BusyWaitMs());
+  }
 
   static int64_t BusyWaitMs() {
     int64_t ms = zv::settings::GetInt("StoreBusyWait", 10000);
@@ -712,9 +750,10 @@ class Db {
   static int OnBusy(void* self, int count) {
     auto* d = static_cast<Db*>(self);
     auto now = std::chrono::steady_clock::now();
-    if (now >= d->deadline_) return 0;
+    auto deadline = d->Deadline();
+    if (now >= deadline) return 0;
     auto step = std::chrono::milliseconds(count < 10 ? 1 : count < 50 ? 5 : 20);
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(step, d->deadline_ - now));
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(step, deadline - now));
     return 1;
   }
 
@@ -1230,7 +1269,7 @@ class Db {
     for (;;) {
       int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
       if ((rc & 0xFF) != SQLITE_BUSY && (rc & 0xFF) != SQLITE_LOCKED) return rc;
-      if (std::chrono::steady_clock::now() >= deadline_) return rc;
+      if (std::chrono::steady_clock::now() >= Deadline()) return rc;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
@@ -1305,7 +1344,7 @@ class Db {
   std::filesystem::path file_;      // the database file
   ChangeCounter counter_;
   uint64_t seenGeneration_ = kNoGeneration;
-  std::chrono::steady_clock::time_point deadline_{};
+  std::chrono::steady_clock::time_point started_{};  // of the current operation
   std::mutex problemMu_;
   std::string problem_;             // why the last open failed
   int txDepth_ = 0;                 // nesting of held transactions

@@ -18,6 +18,7 @@
 #include "platform/state.h"
 #include "platform/testpoint.h"
 #include "platform/transaction.h"
+#include "own_state_folder.h"
 #include "test_state_dir.h"
 
 namespace {
@@ -278,6 +279,37 @@ TEST(StoreChild, Increments) {
   RegCloseKey(key);
 }
 
+// A writer killed while it holds the store leaves the change counter marked
+// as "write under way": readers elsewhere then ask the database every time,
+// and still see every committed value.
+TEST_F(Store, AWriterKilledInsideItsTransactionLeavesNoStaleCache) {
+  ASSERT_EQ(SetDword(key_, u"V", 1), ERROR_SUCCESS);
+  ASSERT_EQ(GetDword(key_, u"V"), 1u);  // held in this process's cache
+  EXPECT_EQ(zvtest::RunSelfInChild("StoreChild.WritesAndDiesHoldingTheStore"), 128);
+  EXPECT_EQ(GetDword(key_, u"V"), 2u);
+  EXPECT_EQ(GetDword(key_, u"V"), 2u);
+  ASSERT_EQ(zvtest::RunSelfInChild("StoreChild.WritesThree"), 0);
+  EXPECT_EQ(GetDword(key_, u"V"), 3u);
+  ASSERT_EQ(SetDword(key_, u"V", 4), ERROR_SUCCESS);
+  EXPECT_EQ(GetDword(key_, u"V"), 4u);
+}
+
+TEST(StoreChild, WritesAndDiesHoldingTheStore) {
+  if (!IsChild()) GTEST_SKIP() << "runs in a child process of Store.AWriterKilledInsideItsTransactionLeavesNoStaleCache";
+  HKEY key = OpenTestKey();
+  ASSERT_EQ(SetDword(key, u"V", 2), ERROR_SUCCESS);
+  zv::settings::Set("TestPoint", "store-transaction-begun=kill");
+  zv::state::StoreTransaction tx;
+  ADD_FAILURE() << "still alive";
+}
+
+TEST(StoreChild, WritesThree) {
+  if (!IsChild()) GTEST_SKIP() << "runs in a child process of Store.AWriterKilledInsideItsTransactionLeavesNoStaleCache";
+  HKEY key = OpenTestKey();
+  ASSERT_EQ(SetDword(key, u"V", 3), ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
 // ---- test points -----------------------------------------------------------
 
 TEST_F(Store, TestPointsRunInThisProcessAndFromTheEnvironment) {
@@ -329,55 +361,34 @@ std::string ReadFile(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Points the store at a folder of its own for one test.
-class StoreFolder : public ::testing::Test {
+class StoreFolder : public zvtest::OwnStateFolder {
  protected:
-  void SetUp() override {
-    saved_ = zvtest::StateDir();
-    folder_ = fs::path(saved_) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    Use(folder_);
-  }
-  void TearDown() override {
-    zv::state::SetStoreWriteFaultForTests(0);
-    Use(saved_);
-  }
-  static void Use(const fs::path& folder) {
-    zv::state::ResetForTests();
-    setenv("ZV_STATE_DIR", folder.c_str(), 1);
-  }
   fs::path Db() const { return folder_ / "registry.db"; }
   fs::path Wal() const { return folder_ / "registry.db-wal"; }
-
-  std::string saved_;
-  fs::path folder_;
 };
 
 constexpr char16_t kValues[] = u"SOFTWARE\\ZvTest\\Kept";
 
-TEST(StoreChild, WritesValuesAndDies) {
-  if (!IsChild()) GTEST_SKIP() << "runs in a child process of StoreFolder tests";
+std::u16string ValueName(DWORD i) { return u"v" + std::u16string(1, static_cast<char16_t>(u'a' + i)); }
+
+// Twenty values v<letter> = 0, 1, ... under kValues.
+void WriteValues() {
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kValues, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
             ERROR_SUCCESS);
-  for (DWORD i = 0; i < 20; ++i) {
-    std::u16string name = u"v" + std::u16string(1, static_cast<char16_t>(u'a' + i));
-    ASSERT_EQ(SetDword(key, name.c_str(), i), ERROR_SUCCESS);
-  }
+  for (DWORD i = 0; i < 20; ++i) ASSERT_EQ(SetDword(key, ValueName(i).c_str(), i), ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+TEST(StoreChild, WritesValuesAndDies) {
+  if (!IsChild()) GTEST_SKIP() << "runs in a child process of StoreFolder tests";
+  WriteValues();
   std::_Exit(0);  // as if killed: the connection is never closed
 }
 
 TEST(StoreChild, WritesValuesAndEnds) {
   if (!IsChild()) GTEST_SKIP() << "runs in a child process of StoreFolder tests";
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kValues, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  for (DWORD i = 0; i < 20; ++i) {
-    std::u16string name = u"v" + std::u16string(1, static_cast<char16_t>(u'a' + i));
-    ASSERT_EQ(SetDword(key, name.c_str(), i), ERROR_SUCCESS);
-  }
-  RegCloseKey(key);
+  WriteValues();
 }
 
 TEST_F(StoreFolder, EmptyDatabaseWithAFullLogIsRefusedAndLeftAsItIs) {
@@ -452,10 +463,7 @@ TEST_F(StoreFolder, TheLogIsCopiedIntoTheDatabaseFile) {
   fs::remove(folder_ / "registry.db-shm");
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kValues, 0, KEY_READ, &key), ERROR_SUCCESS);
-  for (DWORD i = 0; i < 20; ++i) {
-    std::u16string name = u"v" + std::u16string(1, static_cast<char16_t>(u'a' + i));
-    EXPECT_EQ(GetDword(key, name.c_str()), i);
-  }
+  for (DWORD i = 0; i < 20; ++i) EXPECT_EQ(GetDword(key, ValueName(i).c_str()), i);
   RegCloseKey(key);
 }
 
