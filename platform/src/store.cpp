@@ -269,11 +269,29 @@ struct PathKey {
   std::u16string path;  // folded
   bool operator==(const PathKey& o) const { return root == o.root && path == o.path; }
 };
+struct PathView {
+  Root root;
+  std::u16string_view path;
+};
 struct PathKeyHash {
-  size_t operator()(const PathKey& k) const {
-    return std::hash<std::u16string>{}(k.path) ^ static_cast<size_t>(k.root);
+  using is_transparent = void;
+  size_t operator()(const PathKey& k) const { return (*this)(PathView{k.root, k.path}); }
+  size_t operator()(const PathView& k) const {
+    return std::hash<std::u16string_view>{}(k.path) ^ static_cast<size_t>(k.root);
   }
 };
+struct PathKeyEq {
+  using is_transparent = void;
+  static PathView View(const PathKey& k) { return {k.root, k.path}; }
+  static PathView View(const PathView& k) { return k; }
+  template <typename A, typename B>
+  bool operator()(const A& a, const B& b) const {
+    PathView x = View(a), y = View(b);
+    return x.root == y.root && x.path == y.path;
+  }
+};
+constexpr KeyId kNoKey = 0;  // row ids start at 1
+
 struct KeyRow {
   KeyId id;
   std::u16string path;  // original case
@@ -855,6 +873,7 @@ class Db {
   void ClearCaches() {
     values_.clear();
     paths_.clear();
+    spelled_.clear();
     liveKeys_.clear();
     cacheBytes_ = 0;
   }
@@ -963,9 +982,27 @@ class Db {
   }
 
   // ---- locked operations ----
+  // Keys found and keys known to be missing (id kNoKey) are both cached,
+  // also by the spelling callers use, which spares folding the path.
   LONG FindKey(Root root, std::u16string_view path, KeyRow* row) {
+    if (auto it = spelled_.find(PathView{root, path}); it != spelled_.end()) {
+      if (it->second.id == kNoKey) return ERROR_FILE_NOT_FOUND;
+      *row = it->second;
+      return ERROR_SUCCESS;
+    }
+    LONG rc = FindFolded(root, path, row);
+    if (rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND) {
+      if (spelled_.size() >= kCachePathLimit) spelled_.clear();
+      spelled_.insert_or_assign(PathKey{root, std::u16string(path)},
+                                rc == ERROR_SUCCESS ? *row : KeyRow{kNoKey, {}});
+    }
+    return rc;
+  }
+
+  LONG FindFolded(Root root, std::u16string_view path, KeyRow* row) {
     PathKey pk{root, FoldCase(path)};
     if (auto it = paths_.find(pk); it != paths_.end()) {
+      if (it->second.id == kNoKey) return ERROR_FILE_NOT_FOUND;
       *row = it->second;
       return ERROR_SUCCESS;
     }
@@ -974,14 +1011,21 @@ class Db {
     sqlite3_bind_int(q.get(), 1, static_cast<int>(root));
     BindText(q.get(), 2, ToUtf8(pk.path));
     int rc = sqlite3_step(q.get());
-    if (rc == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
+    if (rc == SQLITE_DONE) {
+      CachePath(std::move(pk), KeyRow{kNoKey, {}});
+      return ERROR_FILE_NOT_FOUND;
+    }
     if (rc != SQLITE_ROW) return Error(rc, ERROR_CANTREAD);
     row->id = sqlite3_column_int64(q.get(), 0);
     row->path = ColumnText(q.get(), 1);
     NoteKey(row->id);
-    if (paths_.size() >= kCachePathLimit) paths_.clear();
-    paths_.emplace(std::move(pk), *row);
+    CachePath(std::move(pk), *row);
     return ERROR_SUCCESS;
+  }
+
+  void CachePath(PathKey pk, KeyRow row) {
+    if (paths_.size() >= kCachePathLimit) paths_.clear();
+    paths_.insert_or_assign(std::move(pk), std::move(row));
   }
 
   LONG KeyAlive(KeyId id, int64_t* mtime = nullptr) {
@@ -1031,8 +1075,8 @@ class Db {
         if (LONG e = Done(ins.get())) return e;
         row2.id = sqlite3_last_insert_rowid(db_);
         NoteKey(row2.id);
-        if (paths_.size() >= kCachePathLimit) paths_.clear();
-        paths_.emplace(PathKey{root, std::move(folded)}, row2);
+        spelled_.clear();  // may hold the new key as missing
+        CachePath(PathKey{root, std::move(folded)}, row2);
         if (created) *created = true;
       } else if (rc != ERROR_SUCCESS) {
         return rc;
@@ -1351,7 +1395,8 @@ class Db {
   LONG txFailed_ = ERROR_SUCCESS;  // why SQLite gave up the held transaction
   int64_t dataVersion_ = -1;
   std::unordered_map<ValKey, ValuePtr, ValKeyHash> values_;  // null = known missing
-  std::unordered_map<PathKey, KeyRow, PathKeyHash> paths_;
+  std::unordered_map<PathKey, KeyRow, PathKeyHash, PathKeyEq> paths_;  // by folded path
+  std::unordered_map<PathKey, KeyRow, PathKeyHash, PathKeyEq> spelled_;  // by path as callers spell it
   std::unordered_set<KeyId> liveKeys_;
   size_t cacheBytes_ = 0;
 };
@@ -1468,6 +1513,12 @@ LONG SetValue(KeyId key, std::u16string_view name, DWORD type, const void* data,
 LONG DeleteValue(KeyId key, std::u16string_view name) {
   Db& d = TheDb();
   std::lock_guard lock(d.mu);
+  // Deleting a value that is not there needs no write transaction.
+  if (d.Ready() == ERROR_SUCCESS) {
+    ValuePtr v;
+    LONG rc = d.GetValue(key, name, &v);
+    if (rc == ERROR_FILE_NOT_FOUND || rc == ERROR_KEY_DELETED) return rc;
+  }
   return d.Transact([&] { return d.DeleteValue(key, name); });
 }
 
