@@ -715,8 +715,7 @@ class Db {
     LONG err = rc == SQLITE_OK ? InitSchema() : Error(rc, ERROR_CANTOPEN);
     if (err != ERROR_SUCCESS) {
       if (err == ERROR_BUSY) {
-        SetProblem("the settings store is busy: another process has held " + Quoted(file_) + " for more than " +
-                   std::to_string(BusyWaitMs()) + " ms");
+        SetProblem(BusyText());
       } else if (err == ERROR_BADDB) {
         SetProblem("the settings store is damaged: " + Quoted(file_) + " and its log " + Quoted(wal) +
                    " cannot be read as a settings database; nothing was changed");
@@ -755,7 +754,10 @@ class Db {
   }
 
   // Starts the bound on how long this operation may wait for other processes.
-  void Arm() { started_ = std::chrono::steady_clock::now(); }
+  void Arm() {
+    started_ = std::chrono::steady_clock::now();
+    if (hasProblem_.load(std::memory_order_relaxed)) SetProblem({});
+  }
   std::chrono::steady_clock::time_point Deadline() const {
     return started_ + std::chrono::milliseconds(BusyWaitMs());
   }
@@ -777,7 +779,18 @@ class Db {
 
   void SetProblem(std::string text) {
     std::lock_guard lock(problemMu_);
+    hasProblem_.store(!text.empty(), std::memory_order_relaxed);
     problem_ = std::move(text);
+  }
+  std::string BusyText() const {
+    return "the settings store is busy: another process has held " + Quoted(file_) + " for more than " +
+           std::to_string(BusyWaitMs()) + " ms";
+  }
+  // The Windows code for a failed BEGIN; a busy store is explained.
+  LONG BeginFailed(int step) {
+    LONG rc = Error(step, ERROR_CANTWRITE);
+    if (rc == ERROR_BUSY) SetProblem(BusyText());
+    return rc;
   }
   std::string Problem() {
     std::lock_guard lock(problemMu_);
@@ -900,7 +913,7 @@ class Db {
     Arm();
     LONG rc = Open(true);
     if (rc != ERROR_SUCCESS) return rc;
-    if (int step = Step(kBegin); step != SQLITE_DONE) return Error(step, ERROR_CANTWRITE);
+    if (int step = Step(kBegin); step != SQLITE_DONE) return BeginFailed(step);
     rc = StartWrite();
     if (rc == ERROR_SUCCESS) rc = body();
     return EndTransaction(rc);
@@ -952,7 +965,7 @@ class Db {
     Arm();
     LONG rc = Open(true);
     if (rc != ERROR_SUCCESS) return rc;
-    if (int step = Step(kBegin); step != SQLITE_DONE) return Error(step, ERROR_BUSY);
+    if (int step = Step(kBegin); step != SQLITE_DONE) return BeginFailed(step);
     rc = StartWrite();
     if (rc != ERROR_SUCCESS) {
       EndTransaction(rc);
@@ -1390,7 +1403,8 @@ class Db {
   uint64_t seenGeneration_ = kNoGeneration;
   std::chrono::steady_clock::time_point started_{};  // of the current operation
   std::mutex problemMu_;
-  std::string problem_;             // why the last open failed
+  std::string problem_;             // why the last operation failed, for a user
+  std::atomic<bool> hasProblem_{false};
   int txDepth_ = 0;                 // nesting of held transactions
   LONG txFailed_ = ERROR_SUCCESS;  // why SQLite gave up the held transaction
   int64_t dataVersion_ = -1;

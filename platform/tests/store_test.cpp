@@ -268,6 +268,35 @@ TEST_F(Store, IncrementsOfTwoProcessesUnderTransactionsCompose) {
   EXPECT_EQ(GetDword(key_, u"Counter"), 2u);
 }
 
+// A write that waits for another process's transaction longer than the
+// busy wait fails with ERROR_BUSY and says so.
+TEST_F(Store, AWriteWaitsForAnotherProcessOnlyForTheBusyWait) {
+  ASSERT_EQ(SetDword(key_, u"Counter", 0), ERROR_SUCCESS);
+  std::string pause = zvtest::StateDir() + "/busy";
+  setenv("ZV_TESTPOINT", ("store-transaction-begun=pause:" + pause).c_str(), 1);
+  int status = -1;
+  std::thread child([&] { status = zvtest::RunSelfInChild("StoreChild.Increments"); });
+  for (int i = 0; i < 6000 && !std::filesystem::exists(pause + ".reached"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  unsetenv("ZV_TESTPOINT");
+  ASSERT_TRUE(std::filesystem::exists(pause + ".reached"));
+  {
+    zv::settings::ScopedSetting wait("StoreBusyWait", "200");
+    EXPECT_EQ(SetDword(key_, u"Other", 1), ERROR_BUSY);
+    EXPECT_NE(zv::state::StoreProblem().find("the settings store is busy"), std::string::npos)
+        << zv::state::StoreProblem();
+    zv::state::StoreTransaction tx;
+    EXPECT_EQ(tx.Status(), ERROR_BUSY);
+  }
+  EXPECT_EQ(GetDword(key_, u"Counter"), 0u);  // reads do not wait
+  EXPECT_EQ(zv::state::StoreProblem(), "");
+  std::ofstream(pause + ".go") << "go";
+  child.join();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(GetDword(key_, u"Counter"), 1u);
+  EXPECT_EQ(SetDword(key_, u"Other", 1), ERROR_SUCCESS);
+}
+
 TEST(StoreChild, Increments) {
   if (!IsChild()) GTEST_SKIP() << "runs in a child process of Store.IncrementsOfTwoProcessesUnderTransactionsCompose";
   HKEY key = OpenTestKey();

@@ -21,10 +21,11 @@ std::filesystem::path Folder();
 // it again from Folder(). Open key and printer handles stay valid.
 void ResetForTests();
 
-// Why the store could not be opened the last time it failed, in words for a
-// user that name the files concerned ("the settings store is damaged: ...",
-// "the settings store is busy: ..."); empty after a successful open. The call
-// that failed returned the Windows code (ERROR_BADDB, ERROR_BUSY, ...).
+// Why the last call of this process into the store failed, when the store
+// itself was the reason, in words for a user that name the files concerned
+// ("the settings store is damaged: ...", "the settings store is busy: ...");
+// empty when that call succeeded or failed for an ordinary reason (a missing
+// value). The call returned the Windows code (ERROR_BADDB, ERROR_BUSY, ...).
 //
 // How long one call waits for other processes that hold the store is the
 // platform setting "StoreBusyWait" in milliseconds (settings.h; environment
