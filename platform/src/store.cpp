@@ -24,7 +24,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "platform/error_text.h"
 #include "platform/identity.h"
 #include "platform/settings.h"
 #include "platform/state.h"
@@ -702,7 +701,7 @@ class Db {
     if (rc != SQLITE_OK) {
       LONG err = ErrorOf(rc, ERROR_CANTOPEN);
       sqlite3_close_v2(db);
-      SetProblem("the settings store " + Quoted(file_) + " cannot be opened: " + zv::DescribeError(err));
+      SetProblem("the settings store " + Quoted(file_) + " cannot be opened");
       return err;
     }
     db_ = db;
@@ -720,7 +719,7 @@ class Db {
         SetProblem("the settings store is damaged: " + Quoted(file_) + " and its log " + Quoted(wal) +
                    " cannot be read as a settings database; nothing was changed");
       } else {
-        SetProblem("the settings store " + Quoted(file_) + " cannot be opened: " + zv::DescribeError(err));
+        SetProblem("the settings store " + Quoted(file_) + " cannot be opened");
       }
       CloseLocked();
       return err;
