@@ -14,6 +14,7 @@
 #include "framework/dll_cache.h"
 #include "install_step.h"
 #include "settings_command.h"
+#include "platform/error_text.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
@@ -75,26 +76,13 @@ int UsageError(std::ostream& err, const std::string& message) {
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
-std::string ErrorText(DWORD code) {
-  std::ostringstream s;
-  s << "error " << code;
-  switch (code) {
-    case ERROR_ACCESS_DENIED: s << ", access denied"; break;
-    case ERROR_INVALID_PRINTER_NAME: s << ", unknown or invalid printer name"; break;
-    case ERROR_PRINTER_ALREADY_EXISTS: s << ", the printer exists"; break;
-    case ERROR_INVALID_PARAMETER: s << ", invalid parameter"; break;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY: s << ", out of memory"; break;
-    default: break;
-  }
-  return s.str();
-}
+std::string ErrorText(DWORD code) { return Explain(code); }
 
 int OpenFailed(const std::string& printer, DWORD rc, std::ostream& err) {
   if (rc == ERROR_INVALID_PRINTER_NAME) {
     err << "zvhost: there is no printer named " << Quoted(printer) << " (see 'zvhost printers').\n";
   } else {
-    err << "zvhost: cannot open printer " << Quoted(printer) << " (" << ErrorText(rc) << ").\n";
+    err << "zvhost: cannot open printer " << Quoted(printer) << ": " << ErrorText(rc) << "\n";
   }
   return kExitFailed;
 }
@@ -155,11 +143,15 @@ std::string PrinterKeyText(const std::u16string& printer, const char16_t* valueN
   return zv::Utf16ToUtf8(text);
 }
 
+// GetLastError() afterwards tells whether the store could be read.
 std::vector<PrinterRow> ListPrinters() {
   std::vector<PrinterRow> rows;
-  for (const std::u16string& name : zv::spooler::ListPrinters()) {
+  std::vector<std::u16string> names = zv::spooler::ListPrinters();
+  DWORD rc = GetLastError();
+  for (const std::u16string& name : names) {
     rows.push_back({zv::Utf16ToUtf8(name), PrinterKeyText(name, u"Printer Driver"), PrinterKeyText(name, u"Port")});
   }
+  SetLastError(rc);
   return rows;
 }
 
@@ -316,7 +308,7 @@ int ListData(const std::string& printer, std::ostream& out, std::ostream& err) {
   }
   std::vector<DataValue> values;
   if (DWORD rc = EnumData(p.Handle(), values)) {
-    err << "zvhost: cannot list the data of " << Quoted(printer) << " (" << ErrorText(rc) << ").\n";
+    err << "zvhost: cannot list the data of " << Quoted(printer) << ": " << ErrorText(rc) << "\n";
     return kExitFailed;
   }
   if (values.empty()) {
@@ -375,7 +367,7 @@ int CmdAddPrinter(const std::vector<std::string>& args, std::ostream& out, std::
       err << "zvhost: " << Quoted(*name)
           << " is not a valid printer name (1 to 220 characters, without '\\', ',' or '!').\n";
     } else {
-      err << "zvhost: cannot add printer " << Quoted(*name) << " (" << ErrorText(rc) << ").\n";
+      err << "zvhost: cannot add printer " << Quoted(*name) << ": " << ErrorText(rc) << "\n";
     }
     return kExitFailed;
   }
@@ -386,6 +378,10 @@ int CmdAddPrinter(const std::vector<std::string>& args, std::ostream& out, std::
 int CmdPrinters(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.size() > 1) return UsageError(err, "printers takes no arguments.");
   std::vector<PrinterRow> rows = ListPrinters();
+  if (DWORD rc = GetLastError()) {
+    err << "zvhost: cannot list the printers: " << ErrorText(rc) << "\n";
+    return kExitFailed;
+  }
   if (rows.empty()) {
     out << "No printers. Add one with 'zvhost add-printer <name>' or 'zvhost demo'.\n";
     return kExitOk;
@@ -480,7 +476,7 @@ int CmdSetData(const std::vector<std::string>& args, std::ostream& out, std::ost
   std::u16string wideName = zv::Utf8ToUtf16(valueName);
   DWORD rc = SetPrinterDataW(p.Handle(), wideName.data(), type, data.data(), static_cast<DWORD>(data.size()));
   if (rc != ERROR_SUCCESS) {
-    err << "zvhost: cannot set " << Quoted(valueName) << " of " << Quoted(printer) << " (" << ErrorText(rc) << ").\n";
+    err << "zvhost: cannot set " << Quoted(valueName) << " of " << Quoted(printer) << ": " << ErrorText(rc) << "\n";
     return kExitFailed;
   }
   out << "Set " << Quoted(valueName) << " of " << Quoted(printer) << " (" << TypeName(type) << ", " << data.size()
@@ -502,7 +498,7 @@ int CmdDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         << ", port " << Quoted(existing->port) << ").\n";
   } else {
     if (DWORD rc = AddPrinter(kDemoPrinter, kDefaultDriver, kDemoPort)) {
-      err << "zvhost: cannot add the demo printer (" << ErrorText(rc) << ").\n";
+      err << "zvhost: cannot add the demo printer: " << ErrorText(rc) << "\n";
       return kExitFailed;
     }
     out << "Installed the demo printer " << Quoted(kDemoPrinter) << " (driver " << Quoted(kDefaultDriver)
@@ -516,6 +512,13 @@ int CmdDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 }
 
 }  // namespace
+
+std::string Explain(unsigned long code) {
+  std::string text = zv::DescribeError(static_cast<DWORD>(code));
+  std::string problem = zv::state::StoreProblem();
+  if (!problem.empty()) text += "; " + problem;
+  return text;
+}
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   // The driver code that the commands run keeps its module libraries in the

@@ -17,6 +17,8 @@
 #include "platform/spooler.h"
 #include "platform/strings.h"
 
+#include "commands.h"
+
 namespace zvhost {
 namespace {
 
@@ -100,8 +102,8 @@ bool RunInstallStep(const std::string& printerName, const std::u16string& name, 
   }
   const DWORD cbDevMode = pd.GetDevModeSizeW();
   if (!StoreDefaultDevMode(pd, pDevMode)) {
-    err << "zvhost: the default DEVMODE of " << Quoted(printerName) << " cannot be stored (error " << GetLastError()
-        << ").\n";
+    err << "zvhost: the default DEVMODE of " << Quoted(printerName)
+        << " cannot be stored: " << Explain(GetLastError()) << "\n";
     return false;
   }
   pd.ProfileSaveDefaultDevMode(0);

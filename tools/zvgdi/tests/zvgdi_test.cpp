@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <chrono>
+#include <filesystem>
 #include <sstream>
 
 #include "gdi_host.h"
+#include "platform/fs.h"
 #include "platform/spooler.h"
 #include "platform/winddi.h"
 
@@ -61,6 +64,26 @@ TEST(ZvGdiTest, DemoPrinterPdevCoversLettersPrintableArea) {
   EXPECT_NEAR(static_cast<double>(report.vertSizeMm), kLengthMm, 1.0);
   EXPECT_NE(out.str().find("PDEV enabled: 4902 x 6402 pixels (208 x 271 mm), 600 x 600 dpi"), std::string::npos)
       << out.str();
+}
+
+TEST(ZvGdiTest, InstallsTheRenderingCoreOnceAndAgainWhenItChanged) {
+  zvgdi::SessionOptions options;
+  options.pages = 1;
+  auto run = [&] {
+    zvgdi::SessionReport report;
+    std::ostringstream out, err;
+    EXPECT_TRUE(zvgdi::RunSession(options, &report, out, err)) << out.str() << err.str();
+    return report.coreInstalled;
+  };
+  run();  // installed now, if no earlier test did
+  EXPECT_FALSE(run());
+  EXPECT_FALSE(run());
+  // The copy in the driver folder changes: the next session puts the built one back.
+  const std::filesystem::path core =
+      zv::fs::ToHostPath(zv::spooler::DriverDirectory() + u"\\VQUC84RE.DLL");
+  std::filesystem::last_write_time(core, std::filesystem::last_write_time(core) - std::chrono::hours(1));
+  EXPECT_TRUE(run());
+  EXPECT_FALSE(run());
 }
 
 TEST(ZvGdiTest, UnknownPrinterFails) {
