@@ -13,17 +13,17 @@ TEST(ErrorText, CodesTheStoreAndFilesReturnHaveTexts) {
     const char* text;
   };
   const Case cases[] = {
-      {ERROR_SUCCESS, "The operation completed successfully."},
-      {ERROR_ACCESS_DENIED, "Access is denied."},
-      {ERROR_DISK_FULL, "There is not enough space on the disk."},
-      {ERROR_BUSY, "The requested resource is in use."},
-      {ERROR_BADDB, "The configuration registry database is corrupt."},
-      {ERROR_CANTOPEN, "The configuration registry key could not be opened."},
-      {ERROR_CANTWRITE, "The configuration registry key could not be written."},
-      {ERROR_NOT_ENOUGH_MEMORY, "Not enough memory resources are available to process this command."},
-      {ERROR_INVALID_PRINTER_NAME, "The printer name is invalid."},
-      {ERROR_TIMEOUT, "This operation returned because the timeout period expired."},
-      {static_cast<DWORD>(E_ACCESSDENIED), "Access is denied."},  // an HRESULT wrapping a Windows code
+      {ERROR_SUCCESS, "Done."},
+      {ERROR_ACCESS_DENIED, "Access denied."},
+      {ERROR_DISK_FULL, "The disk is full."},
+      {ERROR_BUSY, "Busy: the resource is in use."},
+      {ERROR_BADDB, "The settings store is damaged."},
+      {ERROR_CANTOPEN, "The settings key could not be opened."},
+      {ERROR_CANTWRITE, "The settings key could not be written."},
+      {ERROR_NOT_ENOUGH_MEMORY, "Out of memory."},
+      {ERROR_INVALID_PRINTER_NAME, "Not a valid printer name."},
+      {ERROR_TIMEOUT, "The time limit ran out."},
+      {static_cast<DWORD>(E_ACCESSDENIED), "Access denied."},  // an HRESULT wrapping a Windows code
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -38,7 +38,7 @@ TEST(ErrorText, UnknownCodesHaveNoTextAndDescribeByNumber) {
     EXPECT_EQ(zv::ErrorText(code), nullptr);
     EXPECT_EQ(zv::DescribeError(code), "error " + std::to_string(code));
   }
-  EXPECT_EQ(zv::DescribeError(ERROR_DISK_FULL), "There is not enough space on the disk. (error 112)");
+  EXPECT_EQ(zv::DescribeError(ERROR_DISK_FULL), "The disk is full. (error 112)");
 }
 
 }  // namespace

@@ -202,8 +202,8 @@ TEST_F(ZvHostStore, WriteFailuresSayWhatTheCodeMeans) {
     const char* text;
   };
   const Case cases[] = {
-      {ERROR_DISK_FULL, "There is not enough space on the disk. (error 112)"},
-      {ERROR_ACCESS_DENIED, "Access is denied. (error 5)"},
+      {ERROR_DISK_FULL, "The disk is full. (error 112)"},
+      {ERROR_ACCESS_DENIED, "Access denied. (error 5)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
