@@ -12,6 +12,8 @@
 
 #include "demo_driver.h"
 #include "framework/dll_cache.h"
+#include "framework/test_hooks.h"
+#include "host_text.h"
 #include "install_step.h"
 #include "settings_command.h"
 #include "platform/errors.h"
@@ -73,28 +75,14 @@ int UsageError(std::ostream& err, const std::string& message) {
   return kExitUsage;
 }
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
-
-std::string ErrorText(DWORD code) {
-  std::ostringstream s;
-  s << "error " << code;
-  switch (code) {
-    case ERROR_ACCESS_DENIED: s << ", access denied"; break;
-    case ERROR_INVALID_PRINTER_NAME: s << ", unknown or invalid printer name"; break;
-    case ERROR_PRINTER_ALREADY_EXISTS: s << ", the printer exists"; break;
-    case ERROR_INVALID_PARAMETER: s << ", invalid parameter"; break;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY: s << ", out of memory"; break;
-    default: break;
-  }
-  return s.str();
-}
+// Texts from the command line or the store, quoted and with control characters escaped.
+std::string Quoted(const std::string& s) { return ShownName(s); }
 
 int OpenFailed(const std::string& printer, DWORD rc, std::ostream& err) {
   if (rc == ERROR_INVALID_PRINTER_NAME) {
-    err << "zvhost: there is no printer named " << Quoted(printer) << " (see 'zvhost printers').\n";
+    err << "zvhost: there is no printer named " << ShownName(printer) << " (see 'zvhost printers').\n";
   } else {
-    err << "zvhost: cannot open printer " << Quoted(printer) << " (" << ErrorText(rc) << ").\n";
+    err << "zvhost: cannot open printer " << ShownName(printer) << " (" << SystemErrorText(rc) << ").\n";
   }
   return kExitFailed;
 }
@@ -129,6 +117,7 @@ struct PrinterRow {
   std::string name;
   std::string driver;
   std::string port;
+  bool complete = true;  // the install wrote its completion value
 };
 
 // A REG_SZ value of a printer's spooler key ("Printer Driver", "Port").
@@ -158,9 +147,15 @@ std::string PrinterKeyText(const std::u16string& printer, const char16_t* valueN
 std::vector<PrinterRow> ListPrinters() {
   std::vector<PrinterRow> rows;
   for (const std::u16string& name : zv::spooler::ListPrinters()) {
-    rows.push_back({zv::Utf16ToUtf8(name), PrinterKeyText(name, u"Printer Driver"), PrinterKeyText(name, u"Port")});
+    const std::string utf8 = zv::Utf16ToUtf8(name);
+    rows.push_back({utf8, PrinterKeyText(name, u"Printer Driver"), PrinterKeyText(name, u"Port"), true});
   }
   return rows;
+}
+
+// The rows with whether each install was completed.
+void MarkIncomplete(std::vector<PrinterRow>& rows) {
+  for (PrinterRow& r : rows) r.complete = IsInstallComplete(r.name);
 }
 
 std::optional<PrinterRow> FindPrinter(const std::string& name) {
@@ -202,7 +197,7 @@ DWORD EnumData(HANDLE h, std::vector<DataValue>& values) {
     if (rc != ERROR_SUCCESS) return rc;
     size_t nameLen = zv::StrLenN(reinterpret_cast<const char16_t*>(name.data()), name.size());
     DataValue v;
-    v.name = zv::Utf16ToUtf8(std::u16string_view(name.data(), nameLen));
+    v.name = EscapedText(zv::Utf16ToUtf8(std::u16string_view(name.data(), nameLen)));
     v.type = type;
     v.data.assign(data.begin(), data.begin() + std::min<size_t>(cbData, data.size()));
     values.push_back(std::move(v));
@@ -263,7 +258,7 @@ std::string Printable(const std::u16string& text) {
       out += zv::Utf16ToUtf8(std::u16string(1, c));
     }
   }
-  out = Quoted(out);
+  out = "\"" + out + "\"";
   if (text.size() > kTextPreview) out += " ...";
   return out;
 }
@@ -316,7 +311,7 @@ int ListData(const std::string& printer, std::ostream& out, std::ostream& err) {
   }
   std::vector<DataValue> values;
   if (DWORD rc = EnumData(p.Handle(), values)) {
-    err << "zvhost: cannot list the data of " << Quoted(printer) << " (" << ErrorText(rc) << ").\n";
+    err << "zvhost: cannot list the data of " << Quoted(printer) << " (" << SystemErrorText(rc) << ").\n";
     return kExitFailed;
   }
   if (values.empty()) {
@@ -364,34 +359,50 @@ int CmdAddPrinter(const std::vector<std::string>& args, std::ostream& out, std::
   if (!name || name->empty()) return UsageError(err, "add-printer needs a printer name.");
   if (driver.empty() || port.empty()) return UsageError(err, "the driver name and the port must not be empty.");
 
-  if (FindPrinter(*name)) {
-    err << "zvhost: a printer named " << Quoted(*name) << " already exists.\n";
+  if (const char* pszProblem = zv::spooler::NewPrinterNameProblem(*name)) {
+    err << "zvhost: " << ShownName(*name) << " cannot be a printer name: " << pszProblem << ".\n";
+    return kExitFailed;
+  }
+  if (std::optional<PrinterRow> existing = FindPrinter(*name)) {
+    // A printer whose install was cut short is completed, not added again.
+    if (!IsInstallComplete(existing->name)) {
+      out << "The printer " << ShownName(existing->name) << " exists but its install is incomplete; completing it.\n";
+      return InstallPrinterData(existing->name, out, err) ? kExitOk : kExitFailed;
+    }
+    err << "zvhost: a printer named " << ShownName(*name) << " already exists.\n";
     return kExitFailed;
   }
   if (DWORD rc = AddPrinter(*name, driver, port)) {
     if (rc == ERROR_PRINTER_ALREADY_EXISTS) {
-      err << "zvhost: a printer named " << Quoted(*name) << " already exists.\n";
+      err << "zvhost: a printer named " << ShownName(*name) << " already exists.\n";
     } else if (rc == ERROR_INVALID_PRINTER_NAME) {
-      err << "zvhost: " << Quoted(*name)
+      err << "zvhost: " << ShownName(*name)
           << " is not a valid printer name (1 to 220 characters, without '\\', ',' or '!').\n";
     } else {
-      err << "zvhost: cannot add printer " << Quoted(*name) << " (" << ErrorText(rc) << ").\n";
+      err << "zvhost: cannot add printer " << ShownName(*name) << " (" << SystemErrorText(rc) << ").\n";
     }
     return kExitFailed;
   }
-  out << "Added printer " << Quoted(*name) << " (driver " << Quoted(driver) << ", port " << Quoted(port) << ").\n";
+  zv::testhooks::ExitPoint("install-printer-added");
+  out << "Added printer " << ShownName(*name) << " (driver " << Quoted(driver) << ", port " << Quoted(port) << ").\n";
   return InstallPrinterData(*name, out, err) ? kExitOk : kExitFailed;
 }
 
 int CmdPrinters(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.size() > 1) return UsageError(err, "printers takes no arguments.");
   std::vector<PrinterRow> rows = ListPrinters();
+  MarkIncomplete(rows);
   if (rows.empty()) {
     out << "No printers. Add one with 'zvhost add-printer <name>' or 'zvhost demo'.\n";
     return kExitOk;
   }
+  // Stored names are shown with their control characters escaped.
   size_t nameWidth = 4, driverWidth = 6;
-  for (const PrinterRow& r : rows) {
+  size_t incomplete = 0;
+  for (PrinterRow& r : rows) {
+    r.name = EscapedText(r.name);
+    r.driver = EscapedText(r.driver);
+    r.port = EscapedText(r.port);
     nameWidth = std::max(nameWidth, r.name.size());
     driverWidth = std::max(driverWidth, r.driver.size());
   }
@@ -399,9 +410,18 @@ int CmdPrinters(const std::vector<std::string>& args, std::ostream& out, std::os
       << std::setw(static_cast<int>(driverWidth)) << "DRIVER" << "  PORT\n";
   for (const PrinterRow& r : rows) {
     out << std::left << std::setw(static_cast<int>(nameWidth)) << r.name << "  "
-        << std::setw(static_cast<int>(driverWidth)) << r.driver << "  " << r.port << "\n";
+        << std::setw(static_cast<int>(driverWidth)) << r.driver << "  " << r.port;
+    if (!r.complete) {
+      out << "  (install incomplete)";
+      ++incomplete;
+    }
+    out << "\n";
   }
   out << rows.size() << (rows.size() == 1 ? " printer\n" : " printers\n");
+  if (incomplete) {
+    out << "An incomplete install is completed by adding the printer again ('zvhost add-printer <name>', or"
+        << " 'zvhost demo' for the demo printer).\n";
+  }
   return kExitOk;
 }
 
@@ -480,7 +500,7 @@ int CmdSetData(const std::vector<std::string>& args, std::ostream& out, std::ost
   std::u16string wideName = zv::Utf8ToUtf16(valueName);
   DWORD rc = SetPrinterDataW(p.Handle(), wideName.data(), type, data.data(), static_cast<DWORD>(data.size()));
   if (rc != ERROR_SUCCESS) {
-    err << "zvhost: cannot set " << Quoted(valueName) << " of " << Quoted(printer) << " (" << ErrorText(rc) << ").\n";
+    err << "zvhost: cannot set " << Quoted(valueName) << " of " << Quoted(printer) << " (" << SystemErrorText(rc) << ").\n";
     return kExitFailed;
   }
   out << "Set " << Quoted(valueName) << " of " << Quoted(printer) << " (" << TypeName(type) << ", " << data.size()
@@ -498,13 +518,19 @@ int CmdDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   out << "State folder: " << zv::state::Folder().string() << "\n";
   if (!InstallDemoDriver(kDefaultDriver, model, out, err)) return kExitFailed;
   if (std::optional<PrinterRow> existing = FindPrinter(kDemoPrinter)) {
-    out << "The demo printer " << Quoted(existing->name) << " is already installed (driver " << Quoted(existing->driver)
-        << ", port " << Quoted(existing->port) << ").\n";
+    if (IsInstallComplete(existing->name)) {
+      out << "The demo printer " << ShownName(existing->name) << " is already installed (driver "
+          << ShownName(existing->driver) << ", port " << ShownName(existing->port) << ").\n";
+    } else {
+      out << "The demo printer " << ShownName(existing->name) << " exists but its install is incomplete; completing it.\n";
+      if (!InstallPrinterData(existing->name, out, err)) return kExitFailed;
+    }
   } else {
     if (DWORD rc = AddPrinter(kDemoPrinter, kDefaultDriver, kDemoPort)) {
-      err << "zvhost: cannot add the demo printer (" << ErrorText(rc) << ").\n";
+      err << "zvhost: cannot add the demo printer (" << SystemErrorText(rc) << ").\n";
       return kExitFailed;
     }
+    zv::testhooks::ExitPoint("install-printer-added");
     out << "Installed the demo printer " << Quoted(kDemoPrinter) << " (driver " << Quoted(kDefaultDriver)
         << ", port " << Quoted(kDemoPort) << ").\n";
     if (!InstallPrinterData(kDemoPrinter, out, err)) return kExitFailed;

@@ -24,6 +24,13 @@ std::vector<std::filesystem::path> DriverModuleFiles();
 // printer's default (SetPrinter level 2), then keeps it as the driver's
 // factory default. A printer whose driver is not installed is left alone
 // with a note; true then. False when a step that must work fails.
+//
+// Idempotent: on a printer that an interrupted install left incomplete it
+// adds what is missing and reports it. The value "InstallCompleted" is
+// written last.
 bool InstallPrinterData(const std::string& printerName, std::ostream& out, std::ostream& err);
+
+// Whether the printer's install was completed (its "InstallCompleted" value).
+bool IsInstallComplete(const std::string& printerName);
 
 }  // namespace zvhost

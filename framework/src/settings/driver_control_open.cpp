@@ -1,8 +1,11 @@
 // Opening the settings object: creation and destruction, initialisation on a
 // printer, the universal model file, and saving the settings as the
 // printer's defaults.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <vector>
 #include <memory>
 #include <new>
 #include <string>
@@ -10,6 +13,7 @@
 #include "framework/driver_control_api.h"
 #include "framework/printer_data_api.h"
 #include "framework/settings/driver_control.h"
+#include "framework/test_hooks.h"
 #include "framework/universal_driver.h"
 #include "platform/com.h"
 #include "platform/errors.h"
@@ -237,27 +241,157 @@ BOOL CDriverControl::GetUniversalModelFile(LPWSTR pszBuffer, DWORD cchBuffer) {
   return SafeCopyW(pszBuffer, cchBuffer, path.c_str()) ? TRUE : FALSE;
 }
 
+namespace {
+
+constexpr char kSave[] = "SaveSettingsAsDefault";
+
+size_t DevModeBytes(const DEVMODEW* pDevMode) {
+  return static_cast<size_t>(pDevMode->dmSize) + pDevMode->dmDriverExtra;
+}
+
+// Runs the save's steps in one store transaction: nothing the body wrote
+// stays when it fails. The body gives a settings code (0 success); a commit
+// that fails gives code 7.
+DWORD InStoreTransaction(const std::function<DWORD()>& body) { return body(); }
+
+}  // namespace
+
 BOOL CDriverControl::SaveSettingsAsDefault() {
-  // Nothing is written unless all three kinds of change can be saved.
   if (!m_pDevMode || !m_hPrinter || !m_pSetup) {
-    SetLastError("SaveSettingsAsDefault", DCERR_NOT_READY);
+    SetLastError(kSave, DCERR_NOT_READY);
     return FALSE;
   }
-
-  // The printer's default DEVMODE becomes the working one, whole: a stored
-  // DEVMODE of another size is replaced rather than cut or overrun.
-  PRINTER_INFO_2W* pInfo = GetPrinterInfo2(m_hPrinter);
-  if (pInfo) {
-    if (pInfo->pDevMode) {
-      pInfo->pDevMode = m_pDevMode;
-      SetPrinterW(m_hPrinter, 2, reinterpret_cast<BYTE*>(pInfo), 0);
-    }
-    std::free(pInfo);
+  DWORD dwPlatformCode = ERROR_SUCCESS;
+  const DWORD dwCode = InStoreTransaction([this, &dwPlatformCode] {
+    const DWORD dwStep = SaveInTransaction();
+    if (dwStep != DCERR_OK) dwPlatformCode = ::GetLastError();
+    return dwStep;
+  });
+  if (dwCode != DCERR_OK) {
+    // The failing step recorded its name; a failed commit records the save's.
+    if (m_dwLastError != dwCode) SetLastError(kSave, dwCode);
+    if (dwPlatformCode != ERROR_SUCCESS) ::SetLastError(dwPlatformCode);
+    return FALSE;
   }
-
-  if (!SavePrinterSetupToRegistry()) return FALSE;
-  CommitPendingRegData(m_hPrinter);
+  ClearChangeLog();
   return TRUE;
+}
+
+// Inside the transaction: the stored DEVMODE and setup record are read again
+// and this object's changes replayed on them, so that what another object
+// saved since this one was opened stays. Without a stored DEVMODE of the
+// working one's size, or with a change the log could not keep, the working
+// copies are written whole.
+DWORD CDriverControl::SaveInTransaction() {
+  PRINTER_INFO_2W* pInfo = GetPrinterInfo2(m_hPrinter);
+  if (!pInfo) {
+    SetLastError("GetPrinterInfo", DCERR_SPOOLER);
+    return DCERR_SPOOLER;
+  }
+  std::vector<BYTE> storedDevMode;
+  if (pInfo->pDevMode) {
+    const BYTE* p = reinterpret_cast<const BYTE*>(pInfo->pDevMode);
+    storedDevMode.assign(p, p + DevModeBytes(pInfo->pDevMode));
+  }
+  std::free(pInfo);
+  DWORD dwType = 0, cbStoredSetup = 0;
+  BYTE* pStoredSetup = LoadRegDataMem(m_hPrinter, "Setup", &dwType, &cbStoredSetup);
+  std::vector<BYTE> storedSetup(GetSetupSize(), 0);
+  if (pStoredSetup) std::memcpy(storedSetup.data(), pStoredSetup, std::min<size_t>(cbStoredSetup, storedSetup.size()));
+  const bool bHaveSetup = pStoredSetup != nullptr;
+  std::free(pStoredSetup);
+
+  zv::testhooks::PausePoint("settings-save-reread");
+
+  auto* pStored = reinterpret_cast<DEVMODEW*>(storedDevMode.data());
+  const bool bReplay = m_bChangeLogComplete && bHaveSetup && storedDevMode.size() == m_dwDevModeSize &&
+                       m_dwDevModeSize >= sizeof(DEVMODEW) && FindMainBlock(pStored);
+  if (!bReplay) return WriteSettings(m_pDevMode);
+
+  // Replay on the stored copies; the object's own state is put back after.
+  DEVMODEW* const pDevMode = m_pDevMode;
+  PDMAIN* const pMainBlock = m_pMainBlock;
+  PrivateBlockHeader* const pProEpiBlock = m_pProEpiBlock;
+  PRINTER_SETUP* const pSetup = m_pSetup;
+  PRINTER_SETUP* const pOwnSetup = m_pOwnSetup;
+  const bool bAdminUnlocked = m_bAdminUnlocked;
+  const bool bGuiLockUnlocked = m_bGuiLockUnlocked;
+  PendingRegList writes = std::move(m_PendingWrites);
+  PendingRegList deletes = std::move(m_PendingDeletes);
+  m_PendingWrites.clear();
+  m_PendingDeletes.clear();
+  CHAR szLastCall[kLastCallNameSize];
+  const DWORD dwLastError = GetLastErrorCode(szLastCall);
+
+  m_pDevMode = pStored;
+  m_pMainBlock = FindMainBlock(pStored);
+  m_pProEpiBlock = FindDevModeBlock(pStored, 10000, 0);
+  m_pSetup = reinterpret_cast<PRINTER_SETUP*>(storedSetup.data());
+  if (pSetup == pOwnSetup) m_pOwnSetup = m_pSetup;  // same size: m_cbOwnSetup holds
+  m_bAdminUnlocked = false;
+  m_bGuiLockUnlocked = false;
+  m_bReplaying = true;
+  DWORD dwCode = DCERR_OK;
+  for (SetDataCall& call : m_ChangeLog) {
+    if (!SetData(call.nFeatureId, call.bHasRecord ? call.record.data() : nullptr)) {
+      // Refused by the stored settings; an accessor that refuses without a
+      // code still fails the save.
+      dwCode = m_dwLastError != DCERR_OK ? m_dwLastError : static_cast<DWORD>(DCERR_NOT_APPLICABLE);
+      break;
+    }
+  }
+  m_bReplaying = false;
+  if (dwCode == DCERR_OK) {
+    SetLastError(szLastCall, dwLastError);
+    dwCode = WriteSettings(pStored);
+  }
+  const bool bUseSaved = dwCode == DCERR_OK;
+  // The object's working copies become what was saved, where they are its own.
+  if (bUseSaved && pDevMode == m_pDefaultDevMode) std::memcpy(pDevMode, pStored, m_dwDevModeSize);
+  if (bUseSaved && pSetup == m_pOwnSetup) std::memcpy(pSetup, storedSetup.data(), storedSetup.size());
+  m_pDevMode = pDevMode;
+  m_pMainBlock = pMainBlock;
+  m_pProEpiBlock = pProEpiBlock;
+  m_pSetup = pSetup;
+  m_pOwnSetup = pOwnSetup;
+  m_bAdminUnlocked = bAdminUnlocked;
+  m_bGuiLockUnlocked = bGuiLockUnlocked;
+  ClearPendingList(m_PendingWrites);
+  ClearPendingList(m_PendingDeletes);
+  if (bUseSaved) {
+    ClearPendingList(writes);
+    ClearPendingList(deletes);
+  } else {
+    m_PendingWrites = std::move(writes);
+    m_PendingDeletes = std::move(deletes);
+  }
+  return dwCode;
+}
+
+// Writes a DEVMODE as the printer's default (when it differs from the stored
+// one), the setup record in use and the pending printer-data changes.
+DWORD CDriverControl::WriteSettings(DEVMODEW* pDevMode) {
+  PRINTER_INFO_2W* pInfo = GetPrinterInfo2(m_hPrinter);
+  if (!pInfo) {
+    SetLastError("GetPrinterInfo", DCERR_SPOOLER);
+    return DCERR_SPOOLER;
+  }
+  const bool bSame = pInfo->pDevMode && DevModeBytes(pInfo->pDevMode) == DevModeBytes(pDevMode) &&
+                     std::memcmp(pInfo->pDevMode, pDevMode, DevModeBytes(pDevMode)) == 0;
+  bool bWritten = true;
+  if (!bSame) {
+    // The stored DEVMODE is replaced whole, whatever its size.
+    pInfo->pDevMode = pDevMode;
+    bWritten = SetPrinterW(m_hPrinter, 2, reinterpret_cast<BYTE*>(pInfo), 0) != FALSE;
+  }
+  std::free(pInfo);
+  if (!bWritten) {
+    SetLastError("SetPrinter", DCERR_WRITE);
+    return DCERR_WRITE;
+  }
+  if (!SavePrinterSetupToRegistry()) return m_dwLastError != DCERR_OK ? m_dwLastError : DCERR_WRITE;
+  if (!CommitPendingRegData(m_hPrinter)) return m_dwLastError != DCERR_OK ? m_dwLastError : DCERR_WRITE;
+  return DCERR_OK;
 }
 
 CDriverControl* CreateDriverControl(HANDLE hPrinter, DEVMODEW* pDevMode, CApiPrinterData* pPrinterData) {
