@@ -8,15 +8,23 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "platform/identity.h"
 #include "platform/state.h"
+#include "platform/settings.h"
 #include "platform/strings.h"
+#include "platform/testpoint.h"
+#include "platform/transaction.h"
 
 namespace zv::store {
 
@@ -300,9 +308,195 @@ ValuePtr ValueFromRow(sqlite3_stmt* s) {
   return v;
 }
 
+
+// ---------------------------------------------------------------------------
+// The file layer under the database: the system's own, passed through, so
+// that tests can make writes fail as a full disk or a denied folder would.
+// ---------------------------------------------------------------------------
+
+std::atomic<DWORD> g_writeFault{0};
+thread_local int t_ioErrno = 0;  // errno of the last failed open or write of this thread
+
+DWORD WriteFault() {
+  if (DWORD f = g_writeFault.load(std::memory_order_relaxed)) return f;
+  std::optional<std::string> e = zv::settings::Get("StoreWriteFault");
+  if (!e || e->empty()) return 0;
+  if (*e == "disk-full") return ERROR_DISK_FULL;
+  if (*e == "access-denied") return ERROR_ACCESS_DENIED;
+  return static_cast<DWORD>(zv::settings::GetInt("StoreWriteFault", 0));
+}
+
+struct FaultFile {
+  sqlite3_file base;
+  sqlite3_file* real;  // the system layer's file, right behind this struct
+};
+
+sqlite3_vfs* g_osVfs = nullptr;
+sqlite3_vfs g_vfs;
+sqlite3_io_methods g_methods[3];  // by the system file's methods version
+
+sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<FaultFile*>(f)->real; }
+
+int FClose(sqlite3_file* f) {
+  sqlite3_file* r = Real(f);
+  return r->pMethods ? r->pMethods->xClose(r) : SQLITE_OK;
+}
+int FRead(sqlite3_file* f, void* buf, int n, sqlite3_int64 off) {
+  return Real(f)->pMethods->xRead(Real(f), buf, n, off);
+}
+int FWrite(sqlite3_file* f, const void* buf, int n, sqlite3_int64 off) {
+  switch (WriteFault()) {
+    case 0: {
+      int rc = Real(f)->pMethods->xWrite(Real(f), buf, n, off);
+      if (rc != SQLITE_OK) t_ioErrno = errno;
+      return rc;
+    }
+    case ERROR_DISK_FULL:
+      t_ioErrno = ENOSPC;
+      return SQLITE_FULL;
+    case ERROR_ACCESS_DENIED:
+      t_ioErrno = EACCES;
+      return SQLITE_IOERR_WRITE;
+    default:
+      t_ioErrno = EIO;
+      return SQLITE_IOERR_WRITE;
+  }
+}
+int FTruncate(sqlite3_file* f, sqlite3_int64 size) { return Real(f)->pMethods->xTruncate(Real(f), size); }
+int FSync(sqlite3_file* f, int flags) { return Real(f)->pMethods->xSync(Real(f), flags); }
+int FFileSize(sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); }
+int FLock(sqlite3_file* f, int level) { return Real(f)->pMethods->xLock(Real(f), level); }
+int FUnlock(sqlite3_file* f, int level) { return Real(f)->pMethods->xUnlock(Real(f), level); }
+int FCheckReservedLock(sqlite3_file* f, int* out) { return Real(f)->pMethods->xCheckReservedLock(Real(f), out); }
+int FFileControl(sqlite3_file* f, int op, void* arg) { return Real(f)->pMethods->xFileControl(Real(f), op, arg); }
+int FSectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
+int FDeviceCharacteristics(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
+int FShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
+  return Real(f)->pMethods->xShmMap(Real(f), region, size, extend, out);
+}
+int FShmLock(sqlite3_file* f, int offset, int n, int flags) {
+  return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
+}
+void FShmBarrier(sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); }
+int FShmUnmap(sqlite3_file* f, int deleteFlag) { return Real(f)->pMethods->xShmUnmap(Real(f), deleteFlag); }
+int FFetch(sqlite3_file* f, sqlite3_int64 off, int n, void** out) {
+  return Real(f)->pMethods->xFetch(Real(f), off, n, out);
+}
+int FUnfetch(sqlite3_file* f, sqlite3_int64 off, void* p) { return Real(f)->pMethods->xUnfetch(Real(f), off, p); }
+
+int VOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+  auto* f = reinterpret_cast<FaultFile*>(file);
+  f->real = reinterpret_cast<sqlite3_file*>(f + 1);
+  int rc = g_osVfs->xOpen(g_osVfs, name, f->real, flags, outFlags);
+  if (rc != SQLITE_OK) t_ioErrno = errno;
+  const sqlite3_io_methods* m = f->real->pMethods;
+  f->base.pMethods = m ? &g_methods[std::clamp(m->iVersion, 1, 3) - 1] : nullptr;
+  return rc;
+}
+int VDelete(sqlite3_vfs*, const char* name, int syncDir) { return g_osVfs->xDelete(g_osVfs, name, syncDir); }
+int VAccess(sqlite3_vfs*, const char* name, int flags, int* out) {
+  return g_osVfs->xAccess(g_osVfs, name, flags, out);
+}
+int VFullPathname(sqlite3_vfs*, const char* name, int n, char* out) {
+  return g_osVfs->xFullPathname(g_osVfs, name, n, out);
+}
+int VRandomness(sqlite3_vfs*, int n, char* out) { return g_osVfs->xRandomness(g_osVfs, n, out); }
+int VSleep(sqlite3_vfs*, int us) { return g_osVfs->xSleep(g_osVfs, us); }
+int VCurrentTime(sqlite3_vfs*, double* out) { return g_osVfs->xCurrentTime(g_osVfs, out); }
+int VGetLastError(sqlite3_vfs*, int n, char* out) { return g_osVfs->xGetLastError(g_osVfs, n, out); }
+int VCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) { return g_osVfs->xCurrentTimeInt64(g_osVfs, out); }
+
+// The name of the store's file layer, registered on first use.
+const char* StoreVfs() {
+  static const char* name = [] {
+    g_osVfs = sqlite3_vfs_find(nullptr);
+    for (int v = 1; v <= 3; ++v) {
+      sqlite3_io_methods& m = g_methods[v - 1];
+      m = sqlite3_io_methods{};
+      m.iVersion = v;
+      m.xClose = FClose;
+      m.xRead = FRead;
+      m.xWrite = FWrite;
+      m.xTruncate = FTruncate;
+      m.xSync = FSync;
+      m.xFileSize = FFileSize;
+      m.xLock = FLock;
+      m.xUnlock = FUnlock;
+      m.xCheckReservedLock = FCheckReservedLock;
+      m.xFileControl = FFileControl;
+      m.xSectorSize = FSectorSize;
+      m.xDeviceCharacteristics = FDeviceCharacteristics;
+      if (v >= 2) {
+        m.xShmMap = FShmMap;
+        m.xShmLock = FShmLock;
+        m.xShmBarrier = FShmBarrier;
+        m.xShmUnmap = FShmUnmap;
+      }
+      if (v >= 3) {
+        m.xFetch = FFetch;
+        m.xUnfetch = FUnfetch;
+      }
+    }
+    g_vfs = sqlite3_vfs{};
+    g_vfs.iVersion = 2;
+    g_vfs.szOsFile = static_cast<int>(sizeof(FaultFile)) + g_osVfs->szOsFile;
+    g_vfs.mxPathname = g_osVfs->mxPathname;
+    g_vfs.zName = "zvstore";
+    g_vfs.xOpen = VOpen;
+    g_vfs.xDelete = VDelete;
+    g_vfs.xAccess = VAccess;
+    g_vfs.xFullPathname = VFullPathname;
+    g_vfs.xRandomness = VRandomness;
+    g_vfs.xSleep = VSleep;
+    g_vfs.xCurrentTime = VCurrentTime;
+    g_vfs.xGetLastError = VGetLastError;
+    g_vfs.xCurrentTimeInt64 = VCurrentTimeInt64;
+    sqlite3_vfs_register(&g_vfs, 0);
+    return g_vfs.zName;
+  }();
+  return name;
+}
+
+// The Windows code for a failed SQLite call.
+LONG ErrorOf(int rc, LONG fallback) {
+  int ioErrno = t_ioErrno;
+  t_ioErrno = 0;
+  switch (rc & 0xFF) {
+    case SQLITE_FULL:
+      return ERROR_DISK_FULL;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return ERROR_ACCESS_DENIED;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return ERROR_BUSY;
+    case SQLITE_NOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return ERROR_BADDB;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+      switch (ioErrno) {
+        case ENOSPC:
+        case EDQUOT:
+          return ERROR_DISK_FULL;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+          return ERROR_ACCESS_DENIED;
+        default:
+          return fallback;
+      }
+    default:
+      return fallback;
+  }
+}
+
 class Db {
  public:
-  std::mutex mu;
+  std::recursive_mutex mu;  // recursive: a held transaction's thread calls in again
 
   // Opens the database if needed. Caller holds mu.
   LONG Open() {
@@ -310,20 +504,36 @@ class Db {
     std::filesystem::path file = zv::state::Folder() / "registry.db";
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+                             StoreVfs());
     if (rc != SQLITE_OK) {
+      LONG err = ErrorOf(rc, ERROR_CANTOPEN);
       sqlite3_close_v2(db);
-      return ERROR_CANTOPEN;
+      return err;
     }
     sqlite3_busy_timeout(db, 5000);
     db_ = db;
-    if (!ExecRetrying("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL") || !InitSchema()) {
+    rc = ExecRetrying("PRAGMA journal_mode=WAL");
+    if (rc == SQLITE_OK) rc = Exec("PRAGMA synchronous=NORMAL");
+    LONG err = rc == SQLITE_OK ? InitSchema() : Error(rc, ERROR_CANTOPEN);
+    if (err != ERROR_SUCCESS) {
       CloseLocked();
-      return ERROR_CANTOPEN;
+      return err;
     }
     dataVersion_ = -1;
     ClearCaches();
     return ERROR_SUCCESS;
+  }
+
+  bool Holding() const { return txDepth_ > 0; }
+
+  // Forgets the connection without touching its files (a forked child's copy).
+  void Abandon() {
+    if (!db_) return;
+    for (auto& st : stmts_) st = nullptr;
+    db_ = nullptr;
+    txDepth_ = 0;
+    txFailed_ = ERROR_SUCCESS;
+    ClearCaches();
   }
 
   void CloseLocked() {
@@ -347,7 +557,8 @@ class Db {
   // Drops the caches when another connection has committed since the last look.
   LONG Refresh() {
     Use q(S(kDataVersion));
-    if (!q || sqlite3_step(q.get()) != SQLITE_ROW) return ERROR_CANTREAD;
+    if (!q) return ERROR_CANTREAD;
+    if (int step = sqlite3_step(q.get()); step != SQLITE_ROW) return Error(step, ERROR_CANTREAD);
     int64_t v = sqlite3_column_int64(q.get(), 0);
     if (v != dataVersion_) {
       ClearCaches();
@@ -375,17 +586,99 @@ class Db {
   }
 
   // ---- transactions (caller holds mu) ----
+
+  // The Windows code for a failed SQLite call on this connection.
+  LONG Error(int rc, LONG fallback) const { return ErrorOf(rc, fallback); }
+
+  // Steps a statement that returns no rows.
+  LONG Done(sqlite3_stmt* q, LONG fallback = ERROR_CANTWRITE) {
+    int rc = sqlite3_step(q);
+    return rc == SQLITE_DONE ? ERROR_SUCCESS : Error(rc, fallback);
+  }
+
+  // Runs body as one committed transaction, or, inside a held transaction,
+  // as one savepoint of it that is undone when body fails.
   LONG Transact(const std::function<LONG()>& body) {
+    if (txDepth_ > 0) {
+      if (txFailed_ != ERROR_SUCCESS) return txFailed_;
+      LONG rc = Exec("SAVEPOINT zv_write") == SQLITE_OK ? body() : ERROR_CANTWRITE;
+      return EndSavepoint("zv_write", rc);
+    }
     LONG rc = Open();
     if (rc != ERROR_SUCCESS) return rc;
-    if (!Step(kBegin)) return ERROR_CANTWRITE;
+    if (int step = Step(kBegin); step != SQLITE_DONE) return Error(step, ERROR_CANTWRITE);
     rc = Refresh();
     if (rc == ERROR_SUCCESS) rc = body();
-    if (rc == ERROR_SUCCESS && Step(kCommit)) return ERROR_SUCCESS;
-    if (rc == ERROR_SUCCESS) rc = ERROR_CANTWRITE;
+    return EndTransaction(rc);
+  }
+
+  // Commits when rc is ERROR_SUCCESS, else rolls back; returns the outcome.
+  LONG EndTransaction(LONG rc) {
+    if (rc == ERROR_SUCCESS) {
+      int step = Step(kCommit);
+      if (step == SQLITE_DONE) return ERROR_SUCCESS;
+      rc = Error(step, ERROR_CANTWRITE);
+    }
     if (!sqlite3_get_autocommit(db_)) Step(kRollback);
-    ClearCaches();  // the body may have noted changes that were rolled back
+    ClearCaches();  // the caches may hold changes that were rolled back
     return rc;
+  }
+
+  // Releases a savepoint when rc is ERROR_SUCCESS, else undoes its changes.
+  LONG EndSavepoint(const char* name, LONG rc) {
+    std::string n(name);
+    if (rc == ERROR_SUCCESS && Exec(("RELEASE " + n).c_str()) == SQLITE_OK) return ERROR_SUCCESS;
+    if (rc == ERROR_SUCCESS) rc = ERROR_CANTWRITE;
+    if (sqlite3_get_autocommit(db_)) {
+      // SQLite gave up the whole transaction (a full disk, an I/O error):
+      // nothing of it can be kept any more.
+      txFailed_ = rc;
+    } else {
+      Exec(("ROLLBACK TO " + n).c_str());
+      Exec(("RELEASE " + n).c_str());
+    }
+    ClearCaches();
+    return rc;
+  }
+
+  // A transaction held across calls (StoreTransaction). Caller holds mu
+  // for the whole of it.
+  LONG BeginHeld() {
+    if (txDepth_ > 0) {
+      if (txFailed_ != ERROR_SUCCESS) return txFailed_;
+      std::string sp = "zv_tx" + std::to_string(txDepth_);
+      if (int rc = Exec(("SAVEPOINT " + sp).c_str()); rc != SQLITE_OK) return Error(rc, ERROR_CANTWRITE);
+      ++txDepth_;
+      return ERROR_SUCCESS;
+    }
+    LONG rc = Open();
+    if (rc != ERROR_SUCCESS) return rc;
+    if (int step = Step(kBegin); step != SQLITE_DONE) return Error(step, ERROR_BUSY);
+    rc = Refresh();
+    if (rc != ERROR_SUCCESS) {
+      EndTransaction(rc);
+      return rc;
+    }
+    txDepth_ = 1;
+    txFailed_ = ERROR_SUCCESS;
+    return ERROR_SUCCESS;
+  }
+
+  LONG EndHeld(bool commit) {
+    if (txDepth_ == 0) return ERROR_INVALID_FUNCTION;
+    --txDepth_;
+    LONG rc = commit ? txFailed_ : ERROR_CANCELLED;
+    if (txDepth_ > 0) {
+      if (txFailed_ != ERROR_SUCCESS) return txFailed_;
+      return EndSavepoint(("zv_tx" + std::to_string(txDepth_)).c_str(), rc);
+    }
+    LONG failed = txFailed_;
+    txFailed_ = ERROR_SUCCESS;
+    if (sqlite3_get_autocommit(db_)) {  // already rolled back by SQLite
+      ClearCaches();
+      return failed != ERROR_SUCCESS ? failed : ERROR_CANTWRITE;
+    }
+    return EndTransaction(rc);
   }
 
   // ---- locked operations ----
@@ -401,7 +694,7 @@ class Db {
     BindText(q.get(), 2, ToUtf8(pk.path));
     int rc = sqlite3_step(q.get());
     if (rc == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
-    if (rc != SQLITE_ROW) return ERROR_CANTREAD;
+    if (rc != SQLITE_ROW) return Error(rc, ERROR_CANTREAD);
     row->id = sqlite3_column_int64(q.get(), 0);
     row->path = ColumnText(q.get(), 1);
     NoteKey(row->id);
@@ -417,7 +710,7 @@ class Db {
     sqlite3_bind_int64(q.get(), 1, id);
     int rc = sqlite3_step(q.get());
     if (rc == SQLITE_DONE) return ERROR_KEY_DELETED;
-    if (rc != SQLITE_ROW) return ERROR_CANTREAD;
+    if (rc != SQLITE_ROW) return Error(rc, ERROR_CANTREAD);
     if (mtime) *mtime = sqlite3_column_int64(q.get(), 0);
     NoteKey(id);
     return ERROR_SUCCESS;
@@ -454,7 +747,7 @@ class Db {
         BindText(ins.get(), 4, ToUtf8(seg));
         sqlite3_bind_int64(ins.get(), 5, parent.id);
         sqlite3_bind_int64(ins.get(), 6, NowFileTime());
-        if (sqlite3_step(ins.get()) != SQLITE_DONE) return ERROR_CANTWRITE;
+        if (LONG e = Done(ins.get())) return e;
         row2.id = sqlite3_last_insert_rowid(db_);
         NoteKey(row2.id);
         if (paths_.size() >= kCachePathLimit) paths_.clear();
@@ -475,7 +768,7 @@ class Db {
     if (!q) return ERROR_CANTWRITE;
     sqlite3_bind_int64(q.get(), 1, key);
     sqlite3_bind_int64(q.get(), 2, NowFileTime());
-    return sqlite3_step(q.get()) == SQLITE_DONE ? ERROR_SUCCESS : ERROR_CANTWRITE;
+    return Done(q.get());
   }
 
   LONG GetValue(KeyId key, std::u16string_view name, ValuePtr* out) {
@@ -493,7 +786,7 @@ class Db {
       BindText(q.get(), 2, ToUtf8(vk.name));
       int rc = sqlite3_step(q.get());
       if (rc == SQLITE_ROW) v = ValueFromRow(q.get());
-      else if (rc != SQLITE_DONE) return ERROR_CANTREAD;
+      else if (rc != SQLITE_DONE) return Error(rc, ERROR_CANTREAD);
     }
     if (!v) {
       LONG rc = KeyAlive(key);
@@ -527,7 +820,7 @@ class Db {
       sqlite3_bind_int64(q.get(), 4, type);
       if (size) sqlite3_bind_blob(q.get(), 5, data, static_cast<int>(size), SQLITE_STATIC);
       else sqlite3_bind_zeroblob(q.get(), 5, 0);
-      if (sqlite3_step(q.get()) != SQLITE_DONE) return ERROR_CANTWRITE;
+      if (LONG e = Done(q.get())) return e;
     }
     values_.erase(ValKey{key, std::move(folded)});
     return Touch(key);
@@ -542,7 +835,7 @@ class Db {
       if (!q) return ERROR_CANTWRITE;
       sqlite3_bind_int64(q.get(), 1, key);
       BindText(q.get(), 2, ToUtf8(folded));
-      if (sqlite3_step(q.get()) != SQLITE_DONE) return ERROR_CANTWRITE;
+      if (LONG e = Done(q.get())) return e;
     }
     if (sqlite3_changes(db_) == 0) return ERROR_FILE_NOT_FOUND;
     values_.erase(ValKey{key, std::move(folded)});
@@ -559,7 +852,7 @@ class Db {
       sqlite3_bind_int(q.get(), 1, static_cast<int>(root));
       BindText(q.get(), 2, lo);
       BindText(q.get(), 3, hi);
-      if (sqlite3_step(q.get()) != SQLITE_DONE) return ERROR_CANTWRITE;
+      if (LONG e = Done(q.get())) return e;
     }
     ClearCaches();
     return ERROR_SUCCESS;
@@ -569,7 +862,7 @@ class Db {
     Use q(S(kDeleteKeyVals));
     if (!q) return ERROR_CANTWRITE;
     sqlite3_bind_int64(q.get(), 1, key);
-    if (sqlite3_step(q.get()) != SQLITE_DONE) return ERROR_CANTWRITE;
+    if (LONG e = Done(q.get())) return e;
     ClearCaches();
     return ERROR_SUCCESS;
   }
@@ -585,7 +878,7 @@ class Db {
       sqlite3_bind_int64(q.get(), 1, row.id);
       int step = sqlite3_step(q.get());
       if (step == SQLITE_ROW) return ERROR_ACCESS_DENIED;
-      if (step != SQLITE_DONE) return ERROR_CANTREAD;
+      if (step != SQLITE_DONE) return Error(step, ERROR_CANTREAD);
     } else {
       rc = DeleteBelow(root, ToUtf8(FoldCase(row.path)));
       if (rc != ERROR_SUCCESS) return rc;
@@ -595,7 +888,7 @@ class Db {
     Use q(S(kDeleteKeyRow));
     if (!q) return ERROR_CANTWRITE;
     sqlite3_bind_int64(q.get(), 1, row.id);
-    if (sqlite3_step(q.get()) != SQLITE_DONE) return ERROR_CANTWRITE;
+    if (LONG e = Done(q.get())) return e;
     ClearCaches();
     return ERROR_SUCCESS;
   }
@@ -609,7 +902,7 @@ class Db {
       sqlite3_bind_int64(q.get(), 1, key);
       int rc = sqlite3_step(q.get());
       if (rc == SQLITE_DONE) return ERROR_KEY_DELETED;
-      if (rc != SQLITE_ROW) return ERROR_CANTREAD;
+      if (rc != SQLITE_ROW) return Error(rc, ERROR_CANTREAD);
       root = sqlite3_column_int(q.get(), 0);
       const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 1));
       if (p) pathLc.assign(p, static_cast<size_t>(sqlite3_column_bytes(q.get(), 1)));
@@ -632,7 +925,7 @@ class Db {
         *out = ValueFromRow(q.get());
         return ERROR_SUCCESS;
       }
-      if (rc != SQLITE_DONE) return ERROR_CANTREAD;
+      if (rc != SQLITE_DONE) return Error(rc, ERROR_CANTREAD);
     }
     LONG rc = KeyAlive(key);
     return rc == ERROR_SUCCESS ? ERROR_NO_MORE_ITEMS : rc;
@@ -650,7 +943,7 @@ class Db {
         if (lastWrite) *lastWrite = ToFileTime(sqlite3_column_int64(q.get(), 1));
         return ERROR_SUCCESS;
       }
-      if (rc != SQLITE_DONE) return ERROR_CANTREAD;
+      if (rc != SQLITE_DONE) return Error(rc, ERROR_CANTREAD);
     }
     LONG rc = KeyAlive(key);
     return rc == ERROR_SUCCESS ? ERROR_NO_MORE_ITEMS : rc;
@@ -671,7 +964,7 @@ class Db {
         ++info->subKeys;
         info->maxSubKeyLen = std::max<DWORD>(info->maxSubKeyLen, static_cast<DWORD>(ColumnText(q.get(), 0).size()));
       }
-      if (step != SQLITE_DONE) return ERROR_CANTREAD;
+      if (step != SQLITE_DONE) return Error(step, ERROR_CANTREAD);
     }
     Use q(S(kValueSizes));
     if (!q) return ERROR_CANTREAD;
@@ -683,60 +976,88 @@ class Db {
           std::max<DWORD>(info->maxValueNameLen, static_cast<DWORD>(ColumnText(q.get(), 0).size()));
       info->maxValueLen = std::max<DWORD>(info->maxValueLen, static_cast<DWORD>(sqlite3_column_int64(q.get(), 1)));
     }
-    return step == SQLITE_DONE ? ERROR_SUCCESS : ERROR_CANTREAD;
+    return step == SQLITE_DONE ? ERROR_SUCCESS : Error(step, ERROR_CANTREAD);
   }
 
  private:
-  bool Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+  int Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
   // Switching a new database to WAL needs a moment alone with it; another
   // process opening it at the same time makes that attempt busy.
-  bool ExecRetrying(const char* sql) {
+  int ExecRetrying(const char* sql) {
+    int rc = SQLITE_BUSY;
     for (int attempt = 0; attempt < 100; ++attempt) {
-      int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
-      if (rc == SQLITE_OK) return true;
-      if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) return false;
+      rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+      if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) return rc;
       usleep(50 * 1000);
     }
-    return false;
+    return rc;
   }
-  bool Step(Stmt which) {
+  int Step(Stmt which) {
     Use q(S(which));
-    return q && sqlite3_step(q.get()) == SQLITE_DONE;
+    return q ? sqlite3_step(q.get()) : SQLITE_ERROR;
   }
 
-  bool InitSchema() {
-    if (!Exec("BEGIN IMMEDIATE")) return false;
-    bool ok = Exec(kSchema);
+  // The schema version, or a negative SQLite code.
+  int SchemaVersion() {
+    sqlite3_stmt* q = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &q, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(q);
+    int version = rc == SQLITE_ROW ? sqlite3_column_int(q, 0) : -rc;
+    sqlite3_finalize(q);
+    return version;
+  }
+
+  LONG InitSchema() {
+    // An existing store is only read.
+    int known = SchemaVersion();
+    if (known >= kSchemaVersion) return ERROR_SUCCESS;
+    if (known < 0) return Error(-known, ERROR_CANTOPEN);
+    int rc = Exec("BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK) return Error(rc, ERROR_CANTOPEN);
+    rc = Exec(kSchema);
     int version = 0;
-    if (ok) {
+    if (rc == SQLITE_OK) {
       sqlite3_stmt* q = nullptr;
-      ok = sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &q, nullptr) == SQLITE_OK &&
-           sqlite3_step(q) == SQLITE_ROW;
-      if (ok) version = sqlite3_column_int(q, 0);
+      rc = sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &q, nullptr);
+      if (rc == SQLITE_OK) rc = sqlite3_step(q);
+      if (rc == SQLITE_ROW) {
+        version = sqlite3_column_int(q, 0);
+        rc = SQLITE_OK;
+      }
       sqlite3_finalize(q);
     }
-    if (ok && version < kSchemaVersion) {
+    LONG err = rc == SQLITE_OK ? ERROR_SUCCESS : Error(rc, ERROR_CANTOPEN);
+    if (err == ERROR_SUCCESS && version < kSchemaVersion) {
       // The hive roots and the keys every Windows system has.
       std::string roots = "INSERT OR IGNORE INTO keys(root, path_lc, path, name, parent_id, mtime) VALUES(" +
                           std::to_string(static_cast<int>(Root::Machine)) + ", '', '', '', NULL, 0), (" +
                           std::to_string(static_cast<int>(Root::Users)) + ", '', '', '', NULL, 0)";
-      ok = Exec(roots.c_str());
+      rc = Exec(roots.c_str());
+      if (rc != SQLITE_OK) err = Error(rc, ERROR_CANTOPEN);
       KeyId id;
       for (auto [root, path] : {std::pair{Root::Machine, u"SOFTWARE\\Classes"},
                                 std::pair{Root::Machine, u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers"},
                                 std::pair{Root::Users, u".DEFAULT\\Software"}}) {
-        if (ok) ok = CreateKey(root, path, &id, nullptr) == ERROR_SUCCESS;
+        if (err == ERROR_SUCCESS) err = CreateKey(root, path, &id, nullptr);
       }
-      if (ok) ok = Exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
+      if (err == ERROR_SUCCESS) {
+        rc = Exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
+        if (rc != SQLITE_OK) err = Error(rc, ERROR_CANTOPEN);
+      }
     }
-    if (ok) ok = Exec("COMMIT");
-    if (!ok) Exec("ROLLBACK");
+    if (err == ERROR_SUCCESS) {
+      rc = Exec("COMMIT");
+      if (rc != SQLITE_OK) err = Error(rc, ERROR_CANTOPEN);
+    }
+    if (err != ERROR_SUCCESS && !sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
     ClearCaches();
-    return ok;
+    return err;
   }
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmts_[kStmtCount] = {};
+  int txDepth_ = 0;                 // nesting of held transactions
+  LONG txFailed_ = ERROR_SUCCESS;  // why SQLite gave up the held transaction
   int64_t dataVersion_ = -1;
   std::unordered_map<ValKey, ValuePtr, ValKeyHash> values_;  // null = known missing
   std::unordered_map<PathKey, KeyRow, PathKeyHash> paths_;
@@ -748,12 +1069,17 @@ Db* g_db = nullptr;
 
 // A connection must never be carried into a forked child: it is closed before
 // the fork and opened again on the next call on either side.
+// A thread that holds a transaction keeps it across its own fork; the child
+// then drops its copy of the connection unused.
 void ForkPrepare() {
   g_db->mu.lock();
-  g_db->CloseLocked();
+  if (!g_db->Holding()) g_db->CloseLocked();
 }
 void ForkParent() { g_db->mu.unlock(); }
-void ForkChild() { g_db->mu.unlock(); }
+void ForkChild() {
+  g_db->Abandon();
+  g_db->mu.unlock();
+}
 
 Db& TheDb() {
   static Db* db = [] {
@@ -879,6 +1205,25 @@ LONG Write(const std::function<LONG(Writer&)>& body) {
   return d.Transact([&] { return body(w); });
 }
 
+LONG BeginTransaction() {
+  Db& d = TheDb();
+  d.mu.lock();
+  LONG rc = d.BeginHeld();
+  if (rc != ERROR_SUCCESS) {
+    d.mu.unlock();
+    return rc;
+  }
+  zv::testpoint::Reach(zv::testpoint::kStoreTransactionBegun);
+  return ERROR_SUCCESS;
+}
+
+LONG EndTransaction(bool commit) {
+  Db& d = TheDb();
+  LONG rc = d.EndHeld(commit);
+  d.mu.unlock();
+  return rc;
+}
+
 void Close() {
   Db& d = TheDb();
   std::lock_guard lock(d.mu);
@@ -886,3 +1231,21 @@ void Close() {
 }
 
 }  // namespace zv::store
+
+namespace zv::state {
+
+void SetStoreWriteFaultForTests(DWORD code) { zv::store::g_writeFault.store(code, std::memory_order_relaxed); }
+
+StoreTransaction::StoreTransaction() : status_(zv::store::BeginTransaction()), open_(status_ == ERROR_SUCCESS) {}
+
+StoreTransaction::~StoreTransaction() {
+  if (open_) zv::store::EndTransaction(false);
+}
+
+LONG StoreTransaction::Commit() {
+  if (!open_) return status_ != ERROR_SUCCESS ? status_ : ERROR_INVALID_FUNCTION;
+  open_ = false;
+  return zv::store::EndTransaction(true);
+}
+
+}  // namespace zv::state

@@ -4,7 +4,8 @@
 //
 // Key paths passed here are normalised (see NormalizePath): segments separated
 // by one backslash, no leading or trailing backslash, "" for the root itself.
-// Names are compared without case. Every write is one committed transaction.
+// Names are compared without case. Every write is one committed transaction,
+// or one all-or-nothing step of a transaction the thread holds.
 #pragma once
 
 #include <cstddef>
@@ -101,6 +102,13 @@ class Writer {
   Writer() = default;
 };
 LONG Write(const std::function<LONG(Writer&)>& body);
+
+// A transaction held across calls by the calling thread (see
+// zv::state::StoreTransaction): Begin locks the store for this thread and
+// opens the transaction, or a savepoint of one already held; End commits or
+// rolls it back and unlocks. Writes made meanwhile join it.
+LONG BeginTransaction();
+LONG EndTransaction(bool commit);
 
 // Closes the connection; the next call opens the database again.
 void Close();

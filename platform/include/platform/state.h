@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "platform/types.h"
+
 namespace zv::state {
 
 // The state folder, created on first use:
@@ -17,5 +19,17 @@ std::filesystem::path Folder();
 // Closes the open registry database; the next registry or spooler call opens
 // it again from Folder(). Open key and printer handles stay valid.
 void ResetForTests();
+
+// Test switch: every write of the store fails as it would on a full disk
+// (ERROR_DISK_FULL) or in a folder the user may not write
+// (ERROR_ACCESS_DENIED); the failure comes from the store's file layer, so
+// the store handles it as a real one. 0 turns the switch off. Reads keep
+// working.
+//
+// The platform setting "StoreWriteFault" (settings.h; environment variable
+// ZV_STOREWRITEFAULT) does the same for any process (child processes, host
+// programs): "disk-full", "access-denied" or the code as a number. The switch
+// set here takes precedence.
+void SetStoreWriteFaultForTests(DWORD code);
 
 }  // namespace zv::state

@@ -1,0 +1,33 @@
+// Named points in the code where a test can stop, stall or end a process, so
+// that races and crashes can be reproduced at an exact moment, also in child
+// processes and host programs.
+//
+// A point does nothing unless a test asks for it, in this process through
+// SetForTests or in any process through the platform setting "TestPoint"
+// (settings.h; environment variable ZV_TESTPOINT):
+//   "<name>=<action>[;<name>=<action>...]"
+// with one of the actions
+//   kill          the process ends at once (SIGKILL), as if killed from outside
+//   exit:<code>   the process ends at once with that exit code (_exit)
+//   stall:<ms>    the thread sleeps that many milliseconds
+//   pause:<path>  writes the file "<path>.reached", then waits until a file
+//                 "<path>.go" exists (at most 60 s) and removes it
+#pragma once
+
+#include <functional>
+
+namespace zv::testpoint {
+
+// Acts on the named point if a test asked for it.
+void Reach(const char* name);
+
+// Runs `action` whenever this process reaches the point (replacing any
+// earlier one; an empty function removes it). Points set here take
+// precedence over the environment.
+void SetForTests(const char* name, std::function<void()> action);
+
+// Names of the points the platform itself marks.
+inline constexpr char kStoreTransactionBegun[] = "store-transaction-begun";  // a store transaction holds the store
+inline constexpr char kStoreOpening[] = "store-opening";  // the store's files are being opened
+
+}  // namespace zv::testpoint
