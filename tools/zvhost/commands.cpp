@@ -12,15 +12,16 @@
 
 #include "demo_driver.h"
 #include "framework/dll_cache.h"
-#include "framework/test_hooks.h"
 #include "host_text.h"
 #include "install_step.h"
 #include "settings_command.h"
+#include "platform/error_text.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/state.h"
 #include "platform/strings.h"
+#include "platform/testpoint.h"
 
 namespace zvhost {
 namespace {
@@ -38,8 +39,11 @@ constexpr const char* kUsage =
     "        Adds a printer. Defaults: driver \"Morvade Universal Driver\", port \"LPT1:\".\n"
     "        When the driver is installed, the printer's data is set up as the driver's\n"
     "        install does it: setup record, standard modules, default DEVMODE.\n"
+    "        Adding a printer whose install was cut short completes it. Names with\n"
+    "        line breaks or other control characters, of blanks only, or not valid\n"
+    "        UTF-8 are refused.\n"
     "  printers\n"
-    "        Lists the printers.\n"
+    "        Lists the printers; an incomplete install is marked.\n"
     "  data <name>\n"
     "        Lists the printer data values of a printer.\n"
     "  set-data <name> <value name> (--dword N | --string S | --hex HEX)\n"
@@ -82,7 +86,7 @@ int OpenFailed(const std::string& printer, DWORD rc, std::ostream& err) {
   if (rc == ERROR_INVALID_PRINTER_NAME) {
     err << "zvhost: there is no printer named " << ShownName(printer) << " (see 'zvhost printers').\n";
   } else {
-    err << "zvhost: cannot open printer " << ShownName(printer) << " (" << SystemErrorText(rc) << ").\n";
+    err << "zvhost: cannot open printer " << ShownName(printer) << " (" << zv::DescribeError(rc) << ").\n";
   }
   return kExitFailed;
 }
@@ -181,27 +185,10 @@ struct DataValue {
 
 // All printer data values of an open printer, in the spooler's order.
 DWORD EnumData(HANDLE h, std::vector<DataValue>& values) {
-  std::vector<WCHAR> name(256);
-  std::vector<BYTE> data(4096);
-  for (DWORD index = 0;; ++index) {
-    DWORD cbName = 0, type = 0, cbData = 0;
-    DWORD rc = EnumPrinterDataW(h, index, name.data(), static_cast<DWORD>(name.size() * sizeof(WCHAR)), &cbName,
-                                &type, data.data(), static_cast<DWORD>(data.size()), &cbData);
-    if (rc == ERROR_MORE_DATA) {
-      name.resize(std::max<size_t>(name.size(), cbName / sizeof(WCHAR) + 1));
-      data.resize(std::max<size_t>(data.size(), cbData));
-      rc = EnumPrinterDataW(h, index, name.data(), static_cast<DWORD>(name.size() * sizeof(WCHAR)), &cbName,
-                            &type, data.data(), static_cast<DWORD>(data.size()), &cbData);
-    }
-    if (rc == ERROR_NO_MORE_ITEMS) return 0;
-    if (rc != ERROR_SUCCESS) return rc;
-    size_t nameLen = zv::StrLenN(reinterpret_cast<const char16_t*>(name.data()), name.size());
-    DataValue v;
-    v.name = EscapedText(zv::Utf16ToUtf8(std::u16string_view(name.data(), nameLen)));
-    v.type = type;
-    v.data.assign(data.begin(), data.begin() + std::min<size_t>(cbData, data.size()));
-    values.push_back(std::move(v));
-  }
+  std::vector<PrinterValue> stored;
+  const DWORD rc = EnumPrinterValues(h, &stored);
+  for (PrinterValue& v : stored) values.push_back({EscapedText(zv::Utf16ToUtf8(v.name)), v.type, std::move(v.data)});
+  return rc;
 }
 
 // ---- Rendering ---------------------------------------------------------------
@@ -311,7 +298,7 @@ int ListData(const std::string& printer, std::ostream& out, std::ostream& err) {
   }
   std::vector<DataValue> values;
   if (DWORD rc = EnumData(p.Handle(), values)) {
-    err << "zvhost: cannot list the data of " << Quoted(printer) << " (" << SystemErrorText(rc) << ").\n";
+    err << "zvhost: cannot list the data of " << Quoted(printer) << " (" << zv::DescribeError(rc) << ").\n";
     return kExitFailed;
   }
   if (values.empty()) {
@@ -365,9 +352,9 @@ int CmdAddPrinter(const std::vector<std::string>& args, std::ostream& out, std::
   }
   if (std::optional<PrinterRow> existing = FindPrinter(*name)) {
     // A printer whose install was cut short is completed, not added again.
-    if (!IsInstallComplete(existing->name)) {
+    if (!IsInstallComplete(existing->name) && HasInstalledDriver(existing->name)) {
       out << "The printer " << ShownName(existing->name) << " exists but its install is incomplete; completing it.\n";
-      return InstallPrinterData(existing->name, out, err) ? kExitOk : kExitFailed;
+      return InstallPrinterData(existing->name, out, err, true) ? kExitOk : kExitFailed;
     }
     err << "zvhost: a printer named " << ShownName(*name) << " already exists.\n";
     return kExitFailed;
@@ -379,11 +366,11 @@ int CmdAddPrinter(const std::vector<std::string>& args, std::ostream& out, std::
       err << "zvhost: " << ShownName(*name)
           << " is not a valid printer name (1 to 220 characters, without '\\', ',' or '!').\n";
     } else {
-      err << "zvhost: cannot add printer " << ShownName(*name) << " (" << SystemErrorText(rc) << ").\n";
+      err << "zvhost: cannot add printer " << ShownName(*name) << " (" << zv::DescribeError(rc) << ").\n";
     }
     return kExitFailed;
   }
-  zv::testhooks::ExitPoint("install-printer-added");
+  zv::testpoint::Reach("install-printer-added");
   out << "Added printer " << ShownName(*name) << " (driver " << Quoted(driver) << ", port " << Quoted(port) << ").\n";
   return InstallPrinterData(*name, out, err) ? kExitOk : kExitFailed;
 }
@@ -500,7 +487,7 @@ int CmdSetData(const std::vector<std::string>& args, std::ostream& out, std::ost
   std::u16string wideName = zv::Utf8ToUtf16(valueName);
   DWORD rc = SetPrinterDataW(p.Handle(), wideName.data(), type, data.data(), static_cast<DWORD>(data.size()));
   if (rc != ERROR_SUCCESS) {
-    err << "zvhost: cannot set " << Quoted(valueName) << " of " << Quoted(printer) << " (" << SystemErrorText(rc) << ").\n";
+    err << "zvhost: cannot set " << Quoted(valueName) << " of " << Quoted(printer) << " (" << zv::DescribeError(rc) << ").\n";
     return kExitFailed;
   }
   out << "Set " << Quoted(valueName) << " of " << Quoted(printer) << " (" << TypeName(type) << ", " << data.size()
@@ -523,14 +510,14 @@ int CmdDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
           << ShownName(existing->driver) << ", port " << ShownName(existing->port) << ").\n";
     } else {
       out << "The demo printer " << ShownName(existing->name) << " exists but its install is incomplete; completing it.\n";
-      if (!InstallPrinterData(existing->name, out, err)) return kExitFailed;
+      if (!InstallPrinterData(existing->name, out, err, true)) return kExitFailed;
     }
   } else {
     if (DWORD rc = AddPrinter(kDemoPrinter, kDefaultDriver, kDemoPort)) {
-      err << "zvhost: cannot add the demo printer (" << SystemErrorText(rc) << ").\n";
+      err << "zvhost: cannot add the demo printer (" << zv::DescribeError(rc) << ").\n";
       return kExitFailed;
     }
-    zv::testhooks::ExitPoint("install-printer-added");
+    zv::testpoint::Reach("install-printer-added");
     out << "Installed the demo printer " << Quoted(kDemoPrinter) << " (driver " << Quoted(kDefaultDriver)
         << ", port " << Quoted(kDemoPort) << ").\n";
     if (!InstallPrinterData(kDemoPrinter, out, err)) return kExitFailed;

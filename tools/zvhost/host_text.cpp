@@ -1,9 +1,6 @@
 #include "host_text.h"
 
 #include <cstdio>
-#include <sstream>
-
-#include "platform/errors.h"
 
 namespace zvhost {
 namespace {
@@ -64,21 +61,6 @@ std::string EscapedText(const std::string& utf8) {
     i += n;
   }
   return out;
-}
-
-std::string SystemErrorText(DWORD code) {
-  std::ostringstream s;
-  s << "error " << code;
-  switch (code) {
-    case ERROR_ACCESS_DENIED: s << ", access denied"; break;
-    case ERROR_INVALID_PRINTER_NAME: s << ", unknown or invalid printer name"; break;
-    case ERROR_PRINTER_ALREADY_EXISTS: s << ", the printer exists"; break;
-    case ERROR_INVALID_PARAMETER: s << ", invalid parameter"; break;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY: s << ", out of memory"; break;
-    default: break;
-  }
-  return s.str();
 }
 
 }  // namespace zvhost

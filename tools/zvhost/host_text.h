@@ -3,8 +3,6 @@
 
 #include <string>
 
-#include "platform/types.h"
-
 namespace zvhost {
 
 // A name in double quotes with control characters, and bytes that are not
@@ -13,9 +11,5 @@ namespace zvhost {
 std::string ShownName(const std::string& utf8);
 // The same without the quotes.
 std::string EscapedText(const std::string& utf8);
-
-// "error 112, there is not enough space on the disk": a Windows code with
-// what it means.
-std::string SystemErrorText(DWORD code);
 
 }  // namespace zvhost

@@ -16,12 +16,13 @@
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
 #include "framework/settings/driver_control.h"
-#include "framework/test_hooks.h"
 #include "host_text.h"
+#include "platform/error_text.h"
 #include "platform/errors.h"
 #include "platform/settings.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
+#include "platform/testpoint.h"
 
 namespace zvhost {
 namespace {
@@ -85,22 +86,10 @@ std::set<std::u16string> DataValueNames(const std::u16string& printer) {
   std::set<std::u16string> names;
   HANDLE h = nullptr;
   if (!OpenPrinterW(printer.c_str(), &h, nullptr)) return names;
-  std::vector<WCHAR> name(256);
-  std::vector<BYTE> data(4096);
-  for (DWORD index = 0;; ++index) {
-    DWORD cbName = 0, type = 0, cbData = 0;
-    DWORD rc = EnumPrinterDataW(h, index, name.data(), static_cast<DWORD>(name.size() * sizeof(WCHAR)), &cbName,
-                                &type, data.data(), static_cast<DWORD>(data.size()), &cbData);
-    if (rc == ERROR_MORE_DATA) {
-      name.resize(std::max<size_t>(name.size(), cbName / sizeof(WCHAR) + 1));
-      data.resize(std::max<size_t>(data.size(), cbData));
-      rc = EnumPrinterDataW(h, index, name.data(), static_cast<DWORD>(name.size() * sizeof(WCHAR)), &cbName, &type,
-                            data.data(), static_cast<DWORD>(data.size()), &cbData);
-    }
-    if (rc != ERROR_SUCCESS) break;
-    names.insert(std::u16string(name.data(), zv::StrLenN(name.data(), name.size())));
-  }
+  std::vector<PrinterValue> values;
+  EnumPrinterValues(h, &values);
   ClosePrinter(h);
+  for (PrinterValue& v : values) names.insert(std::move(v.name));
   return names;
 }
 
@@ -128,7 +117,7 @@ bool HasDriverDevMode(CPrinterData& pd) {
 
 // The step itself, on an object that lives for the step. Each part finds
 // what an earlier, interrupted run left and adds only what is missing.
-bool RunInstallStep(const std::string& printerName, const std::u16string& name, std::ostream& out,
+bool RunInstallStep(const std::string& printerName, const std::u16string& name, bool completing, std::ostream& out,
                     std::ostream& err) {
   const std::set<std::u16string> before = DataValueNames(name);
   CPrinterData pd;
@@ -139,13 +128,13 @@ bool RunInstallStep(const std::string& printerName, const std::u16string& name, 
   // The default record is made and saved when the printer has none yet.
   if (!pd.GetPrinterSetup() || !pd.SavePrinterSetup()) {
     err << "zvhost: the printer setup record of " << ShownName(printerName) << " cannot be saved ("
-        << SystemErrorText(GetLastError()) << ").\n";
+        << zv::DescribeError(GetLastError()) << ").\n";
     return false;
   }
-  zv::testhooks::ExitPoint("install-setup-saved");
+  zv::testpoint::Reach("install-setup-saved");
   pd.MigrateEncodeKey();  // an older record's clear key moves into its own value
   pd.InstallStdModules();
-  zv::testhooks::ExitPoint("install-modules-registered");
+  zv::testpoint::Reach("install-modules-registered");
   DWORD dwModules = 0;
   if (CModuleMgr* pMgr = pd.GetModuleMgr()) pMgr->Records().GetInstalledModuleList(nullptr, &dwModules);
   out << "Set up the printer data of " << ShownName(printerName) << ": setup record saved, " << dwModules
@@ -164,19 +153,19 @@ bool RunInstallStep(const std::string& printerName, const std::u16string& name, 
     const DWORD cbDevMode = pd.GetDevModeSizeW();
     if (!StoreDefaultDevMode(pd, pDevMode)) {
       err << "zvhost: the default DEVMODE of " << ShownName(printerName) << " cannot be stored ("
-          << SystemErrorText(GetLastError()) << ").\n";
+          << zv::DescribeError(GetLastError()) << ").\n";
       return false;
     }
     out << "Stored the default DEVMODE of " << ShownName(printerName) << " (" << cbDevMode << " bytes).\n";
   }
-  zv::testhooks::ExitPoint("install-devmode-stored");
+  zv::testpoint::Reach("install-devmode-stored");
   pd.ProfileSaveDefaultDevMode(0);
-  zv::testhooks::ExitPoint("install-profile-saved");
+  zv::testpoint::Reach("install-profile-saved");
 
   const DWORD dwDone = 1;
   if (DWORD rc = SetDataValue(name, kInstallCompleteValue, dwDone); rc != ERROR_SUCCESS) {
     err << "zvhost: the install of " << ShownName(printerName) << " cannot be marked complete ("
-        << SystemErrorText(rc) << ").\n";
+        << zv::DescribeError(rc) << ").\n";
     return false;
   }
   const std::set<std::u16string> after = DataValueNames(name);
@@ -185,7 +174,7 @@ bool RunInstallStep(const std::string& printerName, const std::u16string& name, 
     if (before.count(value) || value == kInstallCompleteValue) continue;
     added += (added.empty() ? "" : ", ") + ShownName(zv::Utf16ToUtf8(value));
   }
-  if (!before.empty()) {
+  if (completing) {
     out << "Completed the install of " << ShownName(printerName) << ": "
         << (added.empty() ? std::string("no printer data value was missing") : "added " + added) << ".\n";
   }
@@ -194,11 +183,36 @@ bool RunInstallStep(const std::string& printerName, const std::u16string& name, 
 
 }  // namespace
 
+DWORD EnumPrinterValues(HANDLE h, std::vector<PrinterValue>* values) {
+  std::vector<WCHAR> name(256);
+  std::vector<BYTE> data(4096);
+  for (DWORD index = 0;; ++index) {
+    DWORD cbName = 0, type = 0, cbData = 0;
+    DWORD rc = EnumPrinterDataW(h, index, name.data(), static_cast<DWORD>(name.size() * sizeof(WCHAR)), &cbName,
+                                &type, data.data(), static_cast<DWORD>(data.size()), &cbData);
+    if (rc == ERROR_MORE_DATA) {
+      name.resize(std::max<size_t>(name.size(), cbName / sizeof(WCHAR) + 1));
+      data.resize(std::max<size_t>(data.size(), cbData));
+      rc = EnumPrinterDataW(h, index, name.data(), static_cast<DWORD>(name.size() * sizeof(WCHAR)), &cbName, &type,
+                            data.data(), static_cast<DWORD>(data.size()), &cbData);
+    }
+    if (rc == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
+    if (rc != ERROR_SUCCESS) return rc;
+    PrinterValue v;
+    v.name.assign(name.data(), zv::StrLenN(reinterpret_cast<const char16_t*>(name.data()), name.size()));
+    v.type = type;
+    v.data.assign(data.begin(), data.begin() + std::min<size_t>(cbData, data.size()));
+    values->push_back(std::move(v));
+  }
+}
+
+bool HasInstalledDriver(const std::string& printerName) { return HasDriver(zv::Utf8ToUtf16(printerName)); }
+
 bool IsInstallComplete(const std::string& printerName) {
   return DataValueNames(zv::Utf8ToUtf16(printerName)).count(kInstallCompleteValue) > 0;
 }
 
-bool InstallPrinterData(const std::string& printerName, std::ostream& out, std::ostream& err) {
+bool InstallPrinterData(const std::string& printerName, std::ostream& out, std::ostream& err, bool completing) {
   const std::u16string name = zv::Utf8ToUtf16(printerName);
   if (!HasDriver(name)) {
     out << "The driver of " << ShownName(printerName)
@@ -206,7 +220,7 @@ bool InstallPrinterData(const std::string& printerName, std::ostream& out, std::
         << " ('zvhost demo' installs one).\n";
     return true;
   }
-  return RunInstallStep(printerName, name, out, err);
+  return RunInstallStep(printerName, name, completing, out, err);
 }
 
 }  // namespace zvhost

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "framework/settings/flat_api.h"
+#include "platform/error_text.h"
 #include "platform/errors.h"
 #include "platform/loader.h"
 #include "platform/spooler.h"
@@ -194,6 +195,12 @@ bool SetOne(FlatInterface& api, const Setting& s, const std::string& value, std:
       break;
     }
   }
+  // A read of the setting first records success: an accessor that refuses
+  // without recording a code of its own then leaves 0, not an older code.
+  if (s.kind == Kind::Number) {
+    INT current[kRecordSlots] = {};
+    api.Get(s.featureId, current);
+  }
   if (!api.Set(s.featureId, record)) {
     const INT code = api.LastError();
     if (s.kind == Kind::Text && code == 0)
@@ -251,7 +258,7 @@ int CmdSettings(const std::vector<std::string>& args, std::ostream& out, std::os
         const INT code = api.LastError();
         err << "zvhost: cannot save the settings of " << ShownName(printer) << " as its defaults; nothing was saved ("
             << CodeText(code);
-        if (system != ERROR_SUCCESS) err << "; " << SystemErrorText(system);
+        if (system != ERROR_SUCCESS) err << "; " << zv::DescribeError(system);
         err << ").\n";
         return kExitFailed;
       }

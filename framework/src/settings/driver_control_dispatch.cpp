@@ -39,14 +39,19 @@ T* SlotPtr(void* pRecord, int n) {
   return reinterpret_cast<T*>(static_cast<BYTE*>(pRecord) + 4 * n);
 }
 
+// A Set accessor that writes the printer's data at once: the save has
+// nothing of it to replay.
+constexpr INT kWrittenAtOnce = -2;
+
 // The bytes of a whole record that a Set accessor reads, for the accessors
-// that take one: the fixed records by their size, the texts up to their
-// terminator. -1 for the others (not known here).
+// that take one: the texts up to their terminator. kWrittenAtOnce for the
+// accessors that store their change themselves, -1 for the others (not known
+// here).
 INT WholeSetRecordSize(INT nFeatureId, const void* pRecord) {
   if (!pRecord) return 0;
   switch (nFeatureId) {
-    case 16:
-      return static_cast<INT>(sizeof(CustomPaperSizeRecord));
+    case 16:  // a custom paper size is stored when it is added
+      return kWrittenAtOnce;
     case 3105:  // administrator password
     case 3114:  // GUI-lock password
     case 3131:  // administrator unlock
@@ -330,7 +335,7 @@ INT CDriverControl::DispatchSetData(INT nFeatureId, void* pRecord, INT* pcbRecor
 INT CDriverControl::SetData(INT nFeatureId, void* pRecord) {
   INT cbRecord = 0;
   const INT nResult = DispatchSetData(nFeatureId, pRecord, &cbRecord);
-  if (nResult && !m_bReplaying) {
+  if (nResult && !m_bReplaying && cbRecord != kWrittenAtOnce) {
     if (cbRecord < 0) {
       m_bChangeLogComplete = false;
     } else {

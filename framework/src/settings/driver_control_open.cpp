@@ -13,13 +13,14 @@
 #include "framework/driver_control_api.h"
 #include "framework/printer_data_api.h"
 #include "framework/settings/driver_control.h"
-#include "framework/test_hooks.h"
 #include "framework/universal_driver.h"
 #include "platform/com.h"
 #include "platform/errors.h"
 #include "platform/msgbox.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
+#include "platform/testpoint.h"
+#include "platform/transaction.h"
 #include "platform/version.h"
 
 namespace {
@@ -249,10 +250,24 @@ size_t DevModeBytes(const DEVMODEW* pDevMode) {
   return static_cast<size_t>(pDevMode->dmSize) + pDevMode->dmDriverExtra;
 }
 
-// Runs the save's steps in one store transaction: nothing the body wrote
-// stays when it fails. The body gives a settings code (0 success); a commit
-// that fails gives code 7.
-DWORD InStoreTransaction(const std::function<DWORD()>& body) { return body(); }
+// Runs the save's steps in one store transaction, so that no other process
+// writes between the save's reading and its writing, and nothing the body
+// wrote stays when it fails. The body gives a settings code (0 success); a
+// transaction that cannot begin or commit gives code 7 with the platform's
+// code as the last error.
+DWORD InStoreTransaction(const std::function<DWORD()>& body) {
+  zv::state::StoreTransaction transaction;
+  if (transaction.Status() != ERROR_SUCCESS) {
+    ::SetLastError(static_cast<DWORD>(transaction.Status()));
+    return DCERR_WRITE;
+  }
+  const DWORD dwCode = body();
+  if (dwCode != DCERR_OK) return dwCode;  // the transaction's end undoes the writes
+  const LONG rc = transaction.Commit();
+  if (rc == ERROR_SUCCESS) return DCERR_OK;
+  ::SetLastError(static_cast<DWORD>(rc));
+  return DCERR_WRITE;
+}
 
 }  // namespace
 
@@ -261,16 +276,25 @@ BOOL CDriverControl::SaveSettingsAsDefault() {
     SetLastError(kSave, DCERR_NOT_READY);
     return FALSE;
   }
+  zv::testpoint::Reach("settings-save-start");
+  // The platform's code of a failed write or read stays the last error for
+  // the caller's message; a refused setting leaves none.
   DWORD dwPlatformCode = ERROR_SUCCESS;
-  const DWORD dwCode = InStoreTransaction([this, &dwPlatformCode] {
+  bool bStepFailed = false;
+  const DWORD dwCode = InStoreTransaction([this, &dwPlatformCode, &bStepFailed] {
     const DWORD dwStep = SaveInTransaction();
-    if (dwStep != DCERR_OK) dwPlatformCode = ::GetLastError();
+    bStepFailed = dwStep != DCERR_OK;
+    if (dwStep == DCERR_WRITE || dwStep == DCERR_SPOOLER) dwPlatformCode = ::GetLastError();
     return dwStep;
   });
   if (dwCode != DCERR_OK) {
-    // The failing step recorded its name; a failed commit records the save's.
-    if (m_dwLastError != dwCode) SetLastError(kSave, dwCode);
-    if (dwPlatformCode != ERROR_SUCCESS) ::SetLastError(dwPlatformCode);
+    // The failing step recorded its name; a transaction that failed records
+    // the save's.
+    if (!bStepFailed) {
+      dwPlatformCode = ::GetLastError();
+      SetLastError(kSave, dwCode);
+    }
+    ::SetLastError(dwPlatformCode);
     return FALSE;
   }
   ClearChangeLog();
@@ -301,7 +325,7 @@ DWORD CDriverControl::SaveInTransaction() {
   const bool bHaveSetup = pStoredSetup != nullptr;
   std::free(pStoredSetup);
 
-  zv::testhooks::PausePoint("settings-save-reread");
+  zv::testpoint::Reach("settings-save-reread");
 
   auto* pStored = reinterpret_cast<DEVMODEW*>(storedDevMode.data());
   const bool bReplay = m_bChangeLogComplete && bHaveSetup && storedDevMode.size() == m_dwDevModeSize &&

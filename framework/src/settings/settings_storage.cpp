@@ -279,7 +279,9 @@ BOOL CDriverControl::CommitPendingRegData(HANDLE hPrinter) {
   }
   ClearPendingList(m_PendingDeletes);
   for (const PendingRegEntry& entry : m_PendingWrites) {
-    if (!SaveRegData2(hPrinter, entry.pszName, entry.dwType, entry.pData, entry.cbData)) noteFailure();
+    // An entry without data is refused (recorded) and dropped; only a write
+    // that the store refused fails the commit.
+    if (!SaveRegData2(hPrinter, entry.pszName, entry.dwType, entry.pData, entry.cbData) && entry.pData) noteFailure();
   }
   ClearPendingList(m_PendingWrites);
   if (bAllWritten) return TRUE;

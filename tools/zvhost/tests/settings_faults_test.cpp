@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "platform/registry.h"
 #include "platform/settings.h"
 #include "platform/spooler.h"
+#include "platform/errors.h"
 #include "platform/state.h"
 #include "platform/strings.h"
 
@@ -65,6 +67,57 @@ class HostFaults : public ::testing::Test {
   }
 };
 
+// ---- Saves that cannot write --------------------------------------------------------
+
+TEST_F(HostFaults, ASaveThatCannotWriteFailsAndSaysWhy) {
+  struct Case {
+    DWORD fault;
+    std::vector<std::string> actions;
+    int code;
+    const char* text;  // in the message of a failure
+    long copies;       // stored afterwards
+    long nup;
+  };
+  const Case cases[] = {
+      {ERROR_DISK_FULL, {"set", "copies", "9", "save"}, 1, "There is not enough space on the disk.", 1, 1},
+      {ERROR_ACCESS_DENIED, {"set", "copies", "9", "save"}, 1, "Access is denied.", 1, 1},
+      {ERROR_DISK_FULL, {"set", "nup", "4", "set", "copies", "2", "save"}, 1, "There is not enough space on the disk.", 1, 1},
+      // Nothing to write: the stored values are already what was set.
+      {ERROR_DISK_FULL, {"set", "copies", "1", "save"}, 0, nullptr, 1, 1},
+      {ERROR_ACCESS_DENIED, {"save"}, 0, nullptr, 1, 1},
+  };
+  const std::string printer = NewPrinter("cannot write");
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"settings", printer};
+    args.insert(args.end(), c.actions.begin(), c.actions.end());
+    SCOPED_TRACE(Joined(args) + " with fault " + std::to_string(c.fault));
+    zv::state::SetStoreWriteFaultForTests(c.fault);
+    Result r = Host(args);
+    zv::state::SetStoreWriteFaultForTests(0);
+    EXPECT_EQ(r.code, c.code) << r.out << r.err;
+    if (c.text) {
+      EXPECT_EQ(r.out.find("Saved the settings"), std::string::npos) << r.out;
+      EXPECT_NE(r.err.find("cannot save the settings of \"" + printer + "\" as its defaults; nothing was saved (error 7,"),
+                std::string::npos)
+          << r.err;
+      EXPECT_NE(r.err.find(c.text), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(SettingOf(printer, "copies"), c.copies);
+    EXPECT_EQ(SettingOf(printer, "nup"), c.nup);
+  }
+  // The same save goes through once the store can be written.
+  Result r = Host({"settings", printer, "set", "copies", "9", "save"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(SettingOf(printer, "copies"), 9);
+
+  // An install that cannot write says so with the disk-full text.
+  zv::state::SetStoreWriteFaultForTests(ERROR_DISK_FULL);
+  r = Host({"add-printer", "Faults full disk"});
+  zv::state::SetStoreWriteFaultForTests(0);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("There is not enough space on the disk."), std::string::npos) << r.err;
+}
+
 // ---- Saves of two processes ------------------------------------------------------
 
 struct Interleaving {
@@ -101,16 +154,16 @@ TEST_F(HostFaults, SavesOfTwoProcessesBothStay) {
     secondArgs.insert(secondArgs.end(), c.second.begin(), c.second.end());
     SCOPED_TRACE(std::string(c.pausePoint) + ": " + Joined(firstArgs) + "/ " + Joined(secondArgs));
 
-    Process first(ZV_HOST_PATH, firstArgs, {{"ZV_TESTPAUSEAT", c.pausePoint}, {"ZV_TESTPAUSEFILE", pause.string()}});
-    ASSERT_TRUE(hosttest::WaitForFile(pause));
+    Process first(ZV_HOST_PATH, firstArgs, {{"ZV_TESTPOINT", std::string(c.pausePoint) + "=pause:" + pause.string()}});
+    ASSERT_TRUE(hosttest::WaitForFile(pause.string() + ".reached"));
     Process second(ZV_HOST_PATH, secondArgs);
     if (std::string(c.pausePoint) == "settings-save-start") {
       Outcome o = second.Wait();  // runs to its end while the first waits
       EXPECT_EQ(o.code, 0) << o.err;
-      std::filesystem::remove(pause);
+      std::ofstream(pause.string() + ".go").put('1');
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      std::filesystem::remove(pause);
+      std::ofstream(pause.string() + ".go").put('1');
       Outcome o = second.Wait();
       EXPECT_EQ(o.code, 0) << o.err;
     }
@@ -135,7 +188,7 @@ TEST_F(HostFaults, AnInstallCutShortIsCompletedByTheNextOne) {
   for (const char* point : points) {
     SCOPED_TRACE(point);
     const std::string printer = std::string("Cut ") + point;
-    Outcome cut = RunProgram(ZV_HOST_PATH, {"add-printer", printer, "--port", "FILE:"}, {{"ZV_TESTEXITAT", point}});
+    Outcome cut = RunProgram(ZV_HOST_PATH, {"add-printer", printer, "--port", "FILE:"}, {{"ZV_TESTPOINT", std::string(point) + "=kill"}});
     ASSERT_TRUE(cut.killed) << cut.out << cut.err;
 
     Result list = Host({"printers"});

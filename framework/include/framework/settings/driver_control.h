@@ -599,7 +599,8 @@ class CDriverControl {
 
   // The SetData switch; *pcbRecord gets the bytes of the record it reads: 0
   // for ids without a record, -1 when not known (such a call cannot be
-  // replayed, and the save then writes the working copies whole).
+  // replayed, and the save then writes the working copies whole), -2 for an
+  // accessor that stores its change itself (nothing to replay).
   INT DispatchSetData(INT nFeatureId, void* pRecord, INT* pcbRecord);
   void ClearChangeLog();
   // The save's steps inside the store transaction; the code of a failure.
