@@ -79,6 +79,16 @@ void BM_SaveOneSetting(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveOneSetting)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The open and close alone, to tell the save's share.
+void BM_OpenAndClose(benchmark::State& state) {
+  if (!InstallPrinter()) {
+    state.SkipWithError("no printer to open");
+    return;
+  }
+  for (auto _ : state) zv::flatapi::CloseDevice(zv::flatapi::OpenDeviceByName(kPrinter, 124));
+}
+BENCHMARK(BM_OpenAndClose)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 }  // namespace
 
 BENCHMARK_MAIN();

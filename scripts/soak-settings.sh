@@ -29,9 +29,11 @@ declare -A PID FIRST RUNS
 start_worker() {  # worker index, seconds
   local i=$1 secs=$2
   RUNS[$i]=$(( ${RUNS[$i]:-0} + 1 ))
-  # Counters carry on above anything acknowledged before.
-  FIRST[$i]=$(( ${RUNS[$i]} * 1000000 ))
-  [ "${SETTINGS[$i]}" = copies ] && FIRST[$i]=1
+  # Counters carry on above anything written before: the last acknowledged
+  # value, plus one that a killed worker may have stored without printing it.
+  local last
+  last=$(cat "$LOGS"/worker$i.* 2>/dev/null | awk -v n="ZvSoak$i" '$1 == "ack" && $2 == n && $3 > v {v = $3} END {print v + 0}')
+  FIRST[$i]=$(( last + 2 ))
   "$STRESS" worker "$PRINTER" "${SETTINGS[$i]}" "ZvSoak$i" "$secs" "${FIRST[$i]}" \
     >"$LOGS/worker$i.${RUNS[$i]}" 2>&1 &
   PID[$i]=$!
