@@ -4,13 +4,11 @@
 // one store transaction.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <filesystem>
 #include <vector>
 
-#include "framework/private_block.h"
+#include "flat_test_printer.h"
 #include "framework/settings/flat_api.h"
-#include "platform/devmode.h"
 #include "platform/spooler.h"
 
 namespace {
@@ -24,40 +22,13 @@ std::filesystem::path ModelFile() {
          "ZV-C4535.xml";
 }
 
-// A wide DEVMODE of the current layout with an empty main private block.
-std::vector<BYTE> DefaultDevMode() {
-  std::vector<BYTE> bytes(kDevModeWSize, 0);
-  auto* pDevMode = reinterpret_cast<DEVMODEW*>(bytes.data());
-  pDevMode->dmSize = kDevModeWPublicSize;
-  pDevMode->dmDriverExtra = kPrivateAreaSize;
-  pDevMode->dmFields = DM_PAPERSIZE | DM_ORIENTATION | DM_COPIES;
-  pDevMode->dmPaperSize = DMPAPER_A4;
-  pDevMode->dmOrientation = DMORIENT_PORTRAIT;
-  pDevMode->dmCopies = 1;
-  PrivateBlockHeader main{kPrivateBlockSignature, kBlockIdMain, 0, kPrivateBlockVersion, 0, kMainBlockSize};
-  std::memcpy(bytes.data() + kDevModeWPublicSize, &main, sizeof(main));
-  return bytes;
-}
-
 bool InstallPrinter() {
   zv::spooler::SetAdministrator(true);
   if (!zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", u"ZV-C4535.xml", u"VQUU84RE.DLL", {}) ||
       !zv::spooler::InstallDriverFiles(kDriver, {ModelFile()}))
     return false;
   zv::spooler::DeletePrinter(kPrinter);
-  if (!zv::spooler::AddPrinter(kPrinter, kDriver, u"FILE:")) return false;
-  HANDLE h = nullptr;
-  PRINTER_DEFAULTSW full{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  if (!OpenPrinterW(kPrinter, &h, &full)) return false;
-  std::vector<BYTE> devmode = DefaultDevMode();
-  PRINTER_INFO_8W info{reinterpret_cast<DEVMODEW*>(devmode.data())};
-  bool ok = SetPrinterW(h, 8, reinterpret_cast<BYTE*>(&info), 0);
-  std::vector<BYTE> setup(6936, 0);
-  const DWORD size = 6936;
-  std::memcpy(setup.data(), &size, 4);
-  ok = ok && SetPrinterDataW(h, u"Setup", REG_BINARY, setup.data(), size) == ERROR_SUCCESS;
-  ClosePrinter(h);
-  return ok;
+  return zvtest::AddBarePrinter(kPrinter, kDriver, u"FILE:", true);
 }
 
 void BM_SaveOneSetting(benchmark::State& state) {

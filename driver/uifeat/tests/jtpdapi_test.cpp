@@ -17,6 +17,7 @@
 #include "platform/loader.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
+#include "flat_test_printer.h"
 #include "test_state_dir.h"
 
 namespace {
@@ -42,21 +43,6 @@ constexpr INT kLockMask = 3107, kGuiLockPassword = 3114, kLockNup = 3124, kGuiUn
 
 std::u16string DriverFile(const char16_t* name) { return zv::spooler::DriverDirectory() + u"\\" + name; }
 
-// A wide DEVMODE of the current layout with an empty main private block.
-std::vector<BYTE> DefaultDevMode() {
-  std::vector<BYTE> bytes(kDevModeWSize, 0);
-  auto* pDevMode = reinterpret_cast<DEVMODEW*>(bytes.data());
-  pDevMode->dmSize = kDevModeWPublicSize;
-  pDevMode->dmDriverExtra = kPrivateAreaSize;
-  pDevMode->dmFields = DM_PAPERSIZE | DM_ORIENTATION | DM_COPIES;
-  pDevMode->dmPaperSize = DMPAPER_A4;
-  pDevMode->dmOrientation = DMORIENT_PORTRAIT;
-  pDevMode->dmCopies = 1;
-  PrivateBlockHeader main{kPrivateBlockSignature, kBlockIdMain, 0, kPrivateBlockVersion, 0, kMainBlockSize};
-  std::memcpy(bytes.data() + kDevModeWPublicSize, &main, sizeof(main));
-  return bytes;
-}
-
 class FlatInterfaceTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -76,21 +62,7 @@ class FlatInterfaceTest : public ::testing::Test {
   }
 
   static bool InstallPrinter(const char16_t* name, bool withSetup) {
-    if (!zv::spooler::AddPrinter(name, kDriver, u"LPT1:")) return false;
-    HANDLE h = nullptr;
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    if (!OpenPrinterW(name, &h, &defaults)) return false;
-    std::vector<BYTE> devmode = DefaultDevMode();
-    PRINTER_INFO_8W info{reinterpret_cast<DEVMODEW*>(devmode.data())};
-    bool ok = SetPrinterW(h, 8, reinterpret_cast<BYTE*>(&info), 0);
-    if (withSetup) {
-      std::vector<BYTE> setup(6936, 0);
-      const DWORD size = 6936;
-      std::memcpy(setup.data(), &size, 4);
-      ok = ok && SetPrinterDataW(h, u"Setup", REG_BINARY, setup.data(), size) == ERROR_SUCCESS;
-    }
-    ClosePrinter(h);
-    return ok;
+    return zvtest::AddBarePrinter(name, kDriver, u"LPT1:", withSetup);
   }
 
   void SetUp() override {
