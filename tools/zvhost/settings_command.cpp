@@ -91,9 +91,11 @@ bool ParseSize(const std::string& text, INT* pWidth, INT* pLength) {
 
 class FlatInterface {
  public:
+  // The library stays loaded for the life of the process, as in any program
+  // that uses the interface: what it keeps for the process (its table of
+  // open objects) stays reachable.
   ~FlatInterface() {
     if (device_) close_(device_);
-    if (module_) FreeLibrary(module_);
   }
   bool Load(std::ostream& err) {
     const std::u16string path = zv::spooler::DriverDirectory() + u"\\VQFS84RE.DLL";
