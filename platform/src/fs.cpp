@@ -264,7 +264,9 @@ timespec ToTimespec(uint64_t value) {
 
 uint64_t CreationTime(int fd, const char* path, const struct stat& st) {
   struct statx stx;
-  int rc = fd >= 0 ? ::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &stx) : ::statx(AT_FDCWD, path, 0, STATX_BTIME, &stx);
+  int rc = -1;
+  if (fd >= 0) rc = ::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &stx);
+  else if (path) rc = ::statx(AT_FDCWD, path, 0, STATX_BTIME, &stx);
   if (rc == 0 && (stx.stx_mask & STATX_BTIME)) {
     timespec ts{};
     ts.tv_sec = static_cast<time_t>(stx.stx_btime.tv_sec);

@@ -6,6 +6,7 @@
 
 #include "platform/fs.h"
 #include "platform/strings.h"
+#include "fs_internal.h"
 #include "spooler_internal.h"
 
 namespace {
@@ -24,7 +25,7 @@ DWORD EnsureDriverDirectory(std::u16string* dir) {
   if (host.empty()) return ERROR_PATH_NOT_FOUND;
   std::error_code ec;
   stdfs::create_directories(host, ec);
-  return ec ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+  return ec ? zv::fs::ErrnoToWin32(ec.value()) : ERROR_SUCCESS;
 }
 
 // ERROR_SUCCESS for this machine's environment (null or empty = this one).
@@ -236,8 +237,10 @@ bool InstallDriverFiles(std::u16string_view driverName, const std::vector<std::f
     stdfs::copy_file(source, temp, stdfs::copy_options::overwrite_existing, ec);
     if (!ec) stdfs::rename(temp, hostDir / name, ec);
     if (ec) {
+      // A full disk says so; only a refusal is "access denied".
+      const DWORD code = zv::fs::ErrnoToWin32(ec.value());
       stdfs::remove(temp, ec);
-      SetLastError(ERROR_ACCESS_DENIED);
+      SetLastError(code);
       return false;
     }
   }

@@ -312,9 +312,14 @@ BOOL EnumPrintersW(DWORD Flags, LPCWSTR Name, DWORD Level, LPBYTE pPrinterEnum, 
   if ((Flags & PRINTER_ENUM_NAME) && zv::StrLen(Name)) return Fail(ERROR_INVALID_NAME);  // only this machine
   if (Level != 1 && Level != 2 && Level != 4 && Level != 5) return Fail(ERROR_INVALID_LEVEL);
   std::vector<std::u16string> names;
-  if (Flags & PRINTER_ENUM_LOCAL) names = zv::spooler::ListPrinters();
-  if (Flags & PRINTER_ENUM_CONNECTIONS)
+  if (Flags & PRINTER_ENUM_LOCAL) {
+    names = zv::spooler::ListPrinters();
+    if (DWORD rc = GetLastError()) return Fail(rc);
+  }
+  if (Flags & PRINTER_ENUM_CONNECTIONS) {
     for (std::u16string& c : zv::spooler::ListConnections()) names.push_back(std::move(c));
+    if (DWORD rc = GetLastError()) return Fail(rc);
+  }
 
   std::vector<PrinterRecord> records;
   for (const std::u16string& name : names) {

@@ -117,7 +117,9 @@ void Remove(Job* job) {
 DWORD Position(const Job& job) {
   DWORD pos = 1;
   for (const auto& [id, other] : g_jobs)
-    if (id < job.id && !other->removed && zv::EqualsI(other->printerPath, job.printerPath)) ++pos;
+    if (id < job.id && !other->removed &&
+        (other->printerPath == job.printerPath || zv::EqualsI(other->printerPath, job.printerPath)))
+      ++pos;
   return pos;
 }
 

@@ -124,12 +124,20 @@ void DeletePerUserDevModes(std::u16string_view printerName) {
   }
 }
 
+// Sets the last error: ERROR_SUCCESS, or why the store could not be read
+// (the list is then empty).
 std::vector<std::u16string> PrinterKeyNames() {
   std::vector<std::u16string> names;
   KeyId printers;
-  if (zv::store::FindKey(Root::Machine, kPrintersKey, &printers) != ERROR_SUCCESS) return names;
+  LONG rc = zv::store::FindKey(Root::Machine, kPrintersKey, &printers);
   std::u16string name;
-  for (DWORD i = 0; zv::store::EnumSubKey(printers, i, &name, nullptr) == ERROR_SUCCESS; ++i) names.push_back(name);
+  for (DWORD i = 0; rc == ERROR_SUCCESS; ++i) {
+    rc = zv::store::EnumSubKey(printers, i, &name, nullptr);
+    if (rc == ERROR_SUCCESS) names.push_back(name);
+  }
+  if (rc == ERROR_FILE_NOT_FOUND || rc == ERROR_NO_MORE_ITEMS) rc = ERROR_SUCCESS;
+  if (rc != ERROR_SUCCESS) names.clear();
+  SetLastError(static_cast<DWORD>(rc));
   return names;
 }
 

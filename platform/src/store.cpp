@@ -1,11 +1,15 @@
 // The persistent key/value store: one SQLite database in WAL mode shared by
 // every process of a state folder. One connection per process, guarded by a
-// mutex; a small read cache is dropped whenever this process writes or
-// another connection has committed (PRAGMA data_version).
+// mutex; a small read cache is dropped whenever another process has committed
+// since the last look, which the change counter beside the database tells
+// without asking the database (see ChangeCounter).
 #include "store.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sqlite3.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,12 +20,13 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "platform/identity.h"
-#include "platform/state.h"
 #include "platform/settings.h"
+#include "platform/state.h"
 #include "platform/strings.h"
 #include "platform/testpoint.h"
 #include "platform/transaction.h"
@@ -231,6 +236,8 @@ constexpr int kSchemaVersion = 1;
 constexpr size_t kCacheBytesLimit = 8u << 20;
 constexpr size_t kCacheValueLimit = 1u << 20;
 constexpr size_t kCachePathLimit = 4096;
+// The log is copied into the database file once it holds this many pages.
+constexpr int kCheckpointPages = 64;
 
 int64_t NowFileTime() {
   auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -261,11 +268,29 @@ struct PathKey {
   std::u16string path;  // folded
   bool operator==(const PathKey& o) const { return root == o.root && path == o.path; }
 };
+struct PathView {
+  Root root;
+  std::u16string_view path;
+};
 struct PathKeyHash {
-  size_t operator()(const PathKey& k) const {
-    return std::hash<std::u16string>{}(k.path) ^ static_cast<size_t>(k.root);
+  using is_transparent = void;
+  size_t operator()(const PathKey& k) const { return (*this)(PathView{k.root, k.path}); }
+  size_t operator()(const PathView& k) const {
+    return std::hash<std::u16string_view>{}(k.path) ^ static_cast<size_t>(k.root);
   }
 };
+struct PathKeyEq {
+  using is_transparent = void;
+  static PathView View(const PathKey& k) { return {k.root, k.path}; }
+  static PathView View(const PathView& k) { return k; }
+  template <typename A, typename B>
+  bool operator()(const A& a, const B& b) const {
+    PathView x = View(a), y = View(b);
+    return x.root == y.root && x.path == y.path;
+  }
+};
+constexpr KeyId kNoKey = 0;  // row ids start at 1
+
 struct KeyRow {
   KeyId id;
   std::u16string path;  // original case
@@ -307,7 +332,6 @@ ValuePtr ValueFromRow(sqlite3_stmt* s) {
   if (blob && n > 0) v->data.assign(static_cast<const BYTE*>(blob), static_cast<const BYTE*>(blob) + n);
   return v;
 }
-
 
 // ---------------------------------------------------------------------------
 // The file layer under the database: the system's own, passed through, so
@@ -494,34 +518,282 @@ LONG ErrorOf(int rc, LONG fallback) {
   }
 }
 
+
+// ---------------------------------------------------------------------------
+// The change counter: a 64-bit number in a small file beside the database,
+// mapped by every process that uses the store. A writer makes it odd once it
+// holds the database's write lock and even (and larger) when its transaction
+// has ended, so a reader that finds the even number it saw last knows that
+// nothing was committed since and may answer from its cache. A writer that
+// died in between leaves it odd: readers then go to the database every time
+// until the next writer ends.
+// ---------------------------------------------------------------------------
+
+class ChangeCounter {
+ public:
+  ~ChangeCounter() { Unmap(); }
+
+  // Maps the counter file, creating it if allowed; false when it cannot be
+  // used (the store then falls back to asking the database).
+  bool Map(const std::filesystem::path& file, bool create) {
+    Unmap();
+    int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
+    bool writable = fd >= 0;
+    if (fd < 0) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && st.st_size < static_cast<off_t>(kSize)) ok = writable && ::ftruncate(fd, kSize) == 0;
+    void* p = ok ? ::mmap(nullptr, kSize, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0)
+                 : MAP_FAILED;
+    ::close(fd);
+    if (p == MAP_FAILED) return false;
+    p_ = static_cast<uint64_t*>(p);
+    writable_ = writable;
+    return true;
+  }
+
+  void Unmap() {
+    if (p_) ::munmap(p_, kSize);
+    p_ = nullptr;
+  }
+
+  bool Mapped() const { return p_ != nullptr; }
+  bool Writable() const { return p_ && writable_; }
+
+  uint64_t Load() const { return std::atomic_ref<uint64_t>(*p_).load(std::memory_order_acquire); }
+
+  // Caller holds the database's write lock.
+  void BeginWrite() {
+    if (!Writable()) return;
+    std::atomic_ref<uint64_t> c(*p_);
+    uint64_t v = c.load(std::memory_order_acquire);
+    if (!(v & 1)) c.store(v + 1, std::memory_order_seq_cst);
+  }
+  // Returns the new even value.
+  uint64_t EndWrite() {
+    if (!Writable()) return Load();
+    std::atomic_ref<uint64_t> c(*p_);
+    uint64_t v = (c.load(std::memory_order_acquire) | 1) + 1;
+    c.store(v, std::memory_order_seq_cst);
+    return v;
+  }
+
+ private:
+  static constexpr size_t kSize = 64;
+  uint64_t* p_ = nullptr;
+  bool writable_ = false;
+};
+
+constexpr uint64_t kNoGeneration = 1;  // odd: never taken as "unchanged"
+
+// What lies on disk before SQLite is let near the files.
+struct StoreFiles {
+  bool dbExists = false;
+  int64_t dbSize = 0;
+  int64_t walSize = 0;  // 0 when there is none
+  bool dbHeaderOk = false;
+};
+
+StoreFiles InspectFiles(const std::filesystem::path& db) {
+  StoreFiles f;
+  struct stat st {};
+  if (::stat(db.c_str(), &st) == 0) {
+    f.dbExists = true;
+    f.dbSize = st.st_size;
+  }
+  std::string wal = db.string() + "-wal";
+  if (::stat(wal.c_str(), &st) == 0) f.walSize = st.st_size;
+  if (f.dbSize > 0) {
+    static const char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    char head[16] = {};
+    int fd = ::open(db.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      f.dbHeaderOk = ::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
+                     std::memcmp(head, kMagic, sizeof head) == 0;
+      ::close(fd);
+    } else {
+      f.dbHeaderOk = true;  // unreadable: SQLite reports why
+    }
+  }
+  return f;
+}
+
+constexpr int64_t kWalHeaderSize = 32;
+
+uint32_t BigEndian32(const unsigned char* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+// Whether a log beside an empty database file holds anything SQLite would
+// throw away: committed frames, or bytes that are no log at all. A log with
+// a valid header and no committed frame (a first write that failed) holds
+// nothing.
+bool LogHoldsData(const std::string& wal, int64_t size) {
+  if (size <= 0) return false;
+  int fd = ::open(wal.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;  // cannot tell: leave it alone
+  unsigned char head[kWalHeaderSize];
+  bool holds = true;
+  if (::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head)) {
+    uint32_t magic = BigEndian32(head);
+    uint32_t pageSize = BigEndian32(head + 8);
+    if ((magic == 0x377f0682 || magic == 0x377f0683) && pageSize >= 512 && pageSize <= 65536 &&
+        (pageSize & (pageSize - 1)) == 0) {
+      holds = false;
+      for (int64_t at = kWalHeaderSize; !holds && at + 24 <= size; at += 24 + pageSize) {
+        unsigned char frame[24];
+        if (::pread(fd, frame, sizeof frame, at) != static_cast<ssize_t>(sizeof frame)) break;
+        bool sameSalt = std::memcmp(frame + 8, head + 16, 8) == 0;
+        if (!sameSalt) break;
+        holds = BigEndian32(frame + 4) != 0;  // the database size after a commit
+      }
+    }
+  } else {
+    holds = size > 0;
+  }
+  ::close(fd);
+  return holds;
+}
+
+std::string Quoted(const std::filesystem::path& p) { return "\"" + p.string() + "\""; }
+
 class Db {
  public:
   std::recursive_mutex mu;  // recursive: a held transaction's thread calls in again
 
   // Opens the database if needed. Caller holds mu.
-  LONG Open() {
-    if (db_) return ERROR_SUCCESS;
-    std::filesystem::path file = zv::state::Folder() / "registry.db";
+  //
+  // Nothing is created or changed on disk for a read: a store that does not
+  // exist yet is answered from an empty one in memory, and the files of an
+  // existing store that is damaged are left as they are. A write creates the
+  // store when there is none.
+  LONG Open(bool forWrite) {
+    if (db_ && !(forWrite && inMemory_)) return ERROR_SUCCESS;
+    if (db_) CloseLocked();  // the stand-in in memory makes way for the store on disk
+    std::filesystem::path folder = zv::state::Folder();
+    file_ = folder / "registry.db";
+    std::string wal = file_.string() + "-wal";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+      SetProblem("the settings store cannot be opened: its folder " + Quoted(folder) +
+                 " does not exist and cannot be created");
+      return ERROR_PATH_NOT_FOUND;
+    }
+    StoreFiles files = InspectFiles(file_);
+    if (files.dbSize == 0 && LogHoldsData(wal, files.walSize)) {
+      // SQLite would take the empty file for a new database and drop the log.
+      SetProblem("the settings store is damaged: the database file " + Quoted(file_) +
+                 (files.dbExists ? " is empty" : " is missing") + " while its log " + Quoted(wal) +
+                 " holds data; nothing was changed");
+      return ERROR_BADDB;
+    }
+    if (files.dbSize > 0 && !files.dbHeaderOk) {
+      SetProblem("the settings store is damaged: " + Quoted(file_) +
+                 " is not a settings database (its header is destroyed); nothing was changed");
+      return ERROR_BADDB;
+    }
+    if (files.dbSize == 0 && !forWrite) return OpenEmpty();
+
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             StoreVfs());
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (files.dbExists ? 0 : SQLITE_OPEN_CREATE);
+    int rc = sqlite3_open_v2(file_.c_str(), &db, flags, StoreVfs());
     if (rc != SQLITE_OK) {
       LONG err = ErrorOf(rc, ERROR_CANTOPEN);
       sqlite3_close_v2(db);
+      SetProblem("the settings store " + Quoted(file_) + " cannot be opened");
       return err;
     }
-    sqlite3_busy_timeout(db, 5000);
     db_ = db;
-    rc = ExecRetrying("PRAGMA journal_mode=WAL");
+    inMemory_ = false;
+    sqlite3_busy_handler(db_, &Db::OnBusy, this);
+    sqlite3_wal_autocheckpoint(db_, kCheckpointPages);
+    rc = ExecUntilDeadline("PRAGMA journal_mode=WAL");
     if (rc == SQLITE_OK) rc = Exec("PRAGMA synchronous=NORMAL");
+    if (rc == SQLITE_OK) counter_.Map(file_.string() + "-changes", true);
     LONG err = rc == SQLITE_OK ? InitSchema() : Error(rc, ERROR_CANTOPEN);
     if (err != ERROR_SUCCESS) {
+      if (err == ERROR_BUSY) {
+        SetProblem(BusyText());
+      } else if (err == ERROR_BADDB) {
+        SetProblem("the settings store is damaged: " + Quoted(file_) + " and its log " + Quoted(wal) +
+                   " cannot be read as a settings database; nothing was changed");
+      } else {
+        SetProblem("the settings store " + Quoted(file_) + " cannot be opened");
+      }
       CloseLocked();
       return err;
     }
     dataVersion_ = -1;
+    seenGeneration_ = kNoGeneration;
     ClearCaches();
+    SetProblem({});
     return ERROR_SUCCESS;
+  }
+
+  // An empty store in memory answers reads while none exists on disk.
+  LONG OpenEmpty() {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+      sqlite3_close_v2(db);
+      return ERROR_NOT_ENOUGH_MEMORY;
+    }
+    db_ = db;
+    inMemory_ = true;
+    LONG err = InitSchema();
+    if (err != ERROR_SUCCESS) {
+      CloseLocked();
+      return err;
+    }
+    ClearCaches();
+    SetProblem({});
+    return ERROR_SUCCESS;
+  }
+
+  // Starts the bound on how long this operation may wait for other processes.
+  void Arm() {
+    started_ = std::chrono::steady_clock::now();
+    if (hasProblem_.load(std::memory_order_relaxed)) SetProblem({});
+  }
+  std::chrono::steady_clock::time_point Deadline() const {
+    return started_ + std::chrono::milliseconds(BusyWaitMs());
+  }
+
+  static int64_t BusyWaitMs() {
+    int64_t ms = zv::settings::GetInt("StoreBusyWait", 10000);
+    return ms < 0 ? 0 : ms;
+  }
+
+  static int OnBusy(void* self, int count) {
+    auto* d = static_cast<Db*>(self);
+    auto now = std::chrono::steady_clock::now();
+    auto deadline = d->Deadline();
+    if (now >= deadline) return 0;
+    auto step = std::chrono::milliseconds(count < 10 ? 1 : count < 50 ? 5 : 20);
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(step, deadline - now));
+    return 1;
+  }
+
+  void SetProblem(std::string text) {
+    std::lock_guard lock(problemMu_);
+    hasProblem_.store(!text.empty(), std::memory_order_relaxed);
+    problem_ = std::move(text);
+  }
+  std::string BusyText() const {
+    return "the settings store is busy: another process has held " + Quoted(file_) + " for more than " +
+           std::to_string(BusyWaitMs()) + " ms";
+  }
+  // The Windows code for a failed BEGIN; a busy store is explained.
+  LONG BeginFailed(int step) {
+    LONG rc = Error(step, ERROR_CANTWRITE);
+    if (rc == ERROR_BUSY) SetProblem(BusyText());
+    return rc;
+  }
+  std::string Problem() {
+    std::lock_guard lock(problemMu_);
+    return problem_;
   }
 
   bool Holding() const { return txDepth_ > 0; }
@@ -543,6 +815,8 @@ class Db {
     }
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
+    inMemory_ = false;
+    counter_.Unmap();
     ClearCaches();
   }
 
@@ -556,6 +830,23 @@ class Db {
 
   // Drops the caches when another connection has committed since the last look.
   LONG Refresh() {
+    if (txDepth_ > 0) return ERROR_SUCCESS;  // nobody else writes while this thread holds the store
+    if (inMemory_) {
+      // Reads were answered from an empty store: see whether one exists now.
+      struct stat st {};
+      if (::stat(file_.c_str(), &st) == 0 && st.st_size > 0) {
+        CloseLocked();
+        return Open(false);
+      }
+      return ERROR_SUCCESS;
+    }
+    if (counter_.Mapped()) {
+      uint64_t g = counter_.Load();
+      if (g == seenGeneration_ && !(g & 1)) return ERROR_SUCCESS;
+      ClearCaches();
+      seenGeneration_ = g;
+      return ERROR_SUCCESS;
+    }
     Use q(S(kDataVersion));
     if (!q) return ERROR_CANTREAD;
     if (int step = sqlite3_step(q.get()); step != SQLITE_ROW) return Error(step, ERROR_CANTREAD);
@@ -569,8 +860,21 @@ class Db {
 
   // Open + Refresh, for the read entry points.
   LONG Ready() {
-    LONG rc = Open();
+    Arm();
+    LONG rc = Open(false);
     return rc != ERROR_SUCCESS ? rc : Refresh();
+  }
+
+  // After BEGIN IMMEDIATE: the caches are checked and the counter tells
+  // readers that a write is under way.
+  LONG StartWrite() {
+    LONG rc = Refresh();
+    if (rc == ERROR_SUCCESS) counter_.BeginWrite();
+    return rc;
+  }
+  // After COMMIT or ROLLBACK.
+  void FinishWrite() {
+    if (counter_.Mapped()) seenGeneration_ = counter_.EndWrite();
   }
 
   void NoteKey(KeyId id) {
@@ -581,6 +885,7 @@ class Db {
   void ClearCaches() {
     values_.clear();
     paths_.clear();
+    spelled_.clear();
     liveKeys_.clear();
     cacheBytes_ = 0;
   }
@@ -604,10 +909,11 @@ class Db {
       LONG rc = Exec("SAVEPOINT zv_write") == SQLITE_OK ? body() : ERROR_CANTWRITE;
       return EndSavepoint("zv_write", rc);
     }
-    LONG rc = Open();
+    Arm();
+    LONG rc = Open(true);
     if (rc != ERROR_SUCCESS) return rc;
-    if (int step = Step(kBegin); step != SQLITE_DONE) return Error(step, ERROR_CANTWRITE);
-    rc = Refresh();
+    if (int step = Step(kBegin); step != SQLITE_DONE) return BeginFailed(step);
+    rc = StartWrite();
     if (rc == ERROR_SUCCESS) rc = body();
     return EndTransaction(rc);
   }
@@ -616,11 +922,15 @@ class Db {
   LONG EndTransaction(LONG rc) {
     if (rc == ERROR_SUCCESS) {
       int step = Step(kCommit);
-      if (step == SQLITE_DONE) return ERROR_SUCCESS;
+      if (step == SQLITE_DONE) {
+        FinishWrite();
+        return ERROR_SUCCESS;
+      }
       rc = Error(step, ERROR_CANTWRITE);
     }
     if (!sqlite3_get_autocommit(db_)) Step(kRollback);
     ClearCaches();  // the caches may hold changes that were rolled back
+    FinishWrite();
     return rc;
   }
 
@@ -651,10 +961,11 @@ class Db {
       ++txDepth_;
       return ERROR_SUCCESS;
     }
-    LONG rc = Open();
+    Arm();
+    LONG rc = Open(true);
     if (rc != ERROR_SUCCESS) return rc;
-    if (int step = Step(kBegin); step != SQLITE_DONE) return Error(step, ERROR_BUSY);
-    rc = Refresh();
+    if (int step = Step(kBegin); step != SQLITE_DONE) return BeginFailed(step);
+    rc = StartWrite();
     if (rc != ERROR_SUCCESS) {
       EndTransaction(rc);
       return rc;
@@ -676,15 +987,34 @@ class Db {
     txFailed_ = ERROR_SUCCESS;
     if (sqlite3_get_autocommit(db_)) {  // already rolled back by SQLite
       ClearCaches();
+      FinishWrite();
       return failed != ERROR_SUCCESS ? failed : ERROR_CANTWRITE;
     }
     return EndTransaction(rc);
   }
 
   // ---- locked operations ----
+  // Keys found and keys known to be missing (id kNoKey) are both cached,
+  // also by the spelling callers use, which spares folding the path.
   LONG FindKey(Root root, std::u16string_view path, KeyRow* row) {
+    if (auto it = spelled_.find(PathView{root, path}); it != spelled_.end()) {
+      if (it->second.id == kNoKey) return ERROR_FILE_NOT_FOUND;
+      *row = it->second;
+      return ERROR_SUCCESS;
+    }
+    LONG rc = FindFolded(root, path, row);
+    if (rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND) {
+      if (spelled_.size() >= kCachePathLimit) spelled_.clear();
+      spelled_.insert_or_assign(PathKey{root, std::u16string(path)},
+                                rc == ERROR_SUCCESS ? *row : KeyRow{kNoKey, {}});
+    }
+    return rc;
+  }
+
+  LONG FindFolded(Root root, std::u16string_view path, KeyRow* row) {
     PathKey pk{root, FoldCase(path)};
     if (auto it = paths_.find(pk); it != paths_.end()) {
+      if (it->second.id == kNoKey) return ERROR_FILE_NOT_FOUND;
       *row = it->second;
       return ERROR_SUCCESS;
     }
@@ -693,14 +1023,21 @@ class Db {
     sqlite3_bind_int(q.get(), 1, static_cast<int>(root));
     BindText(q.get(), 2, ToUtf8(pk.path));
     int rc = sqlite3_step(q.get());
-    if (rc == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
+    if (rc == SQLITE_DONE) {
+      CachePath(std::move(pk), KeyRow{kNoKey, {}});
+      return ERROR_FILE_NOT_FOUND;
+    }
     if (rc != SQLITE_ROW) return Error(rc, ERROR_CANTREAD);
     row->id = sqlite3_column_int64(q.get(), 0);
     row->path = ColumnText(q.get(), 1);
     NoteKey(row->id);
-    if (paths_.size() >= kCachePathLimit) paths_.clear();
-    paths_.emplace(std::move(pk), *row);
+    CachePath(std::move(pk), *row);
     return ERROR_SUCCESS;
+  }
+
+  void CachePath(PathKey pk, KeyRow row) {
+    if (paths_.size() >= kCachePathLimit) paths_.clear();
+    paths_.insert_or_assign(std::move(pk), std::move(row));
   }
 
   LONG KeyAlive(KeyId id, int64_t* mtime = nullptr) {
@@ -750,8 +1087,8 @@ class Db {
         if (LONG e = Done(ins.get())) return e;
         row2.id = sqlite3_last_insert_rowid(db_);
         NoteKey(row2.id);
-        if (paths_.size() >= kCachePathLimit) paths_.clear();
-        paths_.emplace(PathKey{root, std::move(folded)}, row2);
+        spelled_.clear();  // may hold the new key as missing
+        CachePath(PathKey{root, std::move(folded)}, row2);
         if (created) *created = true;
       } else if (rc != ERROR_SUCCESS) {
         return rc;
@@ -982,15 +1319,15 @@ class Db {
  private:
   int Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
   // Switching a new database to WAL needs a moment alone with it; another
-  // process opening it at the same time makes that attempt busy.
-  int ExecRetrying(const char* sql) {
-    int rc = SQLITE_BUSY;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
-      if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) return rc;
-      usleep(50 * 1000);
+  // process opening it at the same time makes that attempt busy, and not
+  // every such case goes through the busy handler.
+  int ExecUntilDeadline(const char* sql) {
+    for (;;) {
+      int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+      if ((rc & 0xFF) != SQLITE_BUSY && (rc & 0xFF) != SQLITE_LOCKED) return rc;
+      if (std::chrono::steady_clock::now() >= Deadline()) return rc;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return rc;
   }
   int Step(Stmt which) {
     Use q(S(which));
@@ -1014,6 +1351,8 @@ class Db {
     if (known < 0) return Error(-known, ERROR_CANTOPEN);
     int rc = Exec("BEGIN IMMEDIATE");
     if (rc != SQLITE_OK) return Error(rc, ERROR_CANTOPEN);
+    counter_.BeginWrite();
+    if (!inMemory_) zv::testpoint::Reach(zv::testpoint::kStoreOpening);
     rc = Exec(kSchema);
     int version = 0;
     if (rc == SQLITE_OK) {
@@ -1050,17 +1389,27 @@ class Db {
       if (rc != SQLITE_OK) err = Error(rc, ERROR_CANTOPEN);
     }
     if (err != ERROR_SUCCESS && !sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
+    FinishWrite();
     ClearCaches();
     return err;
   }
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmts_[kStmtCount] = {};
+  bool inMemory_ = false;           // the empty stand-in while no store exists on disk
+  std::filesystem::path file_;      // the database file
+  ChangeCounter counter_;
+  uint64_t seenGeneration_ = kNoGeneration;
+  std::chrono::steady_clock::time_point started_{};  // of the current operation
+  std::mutex problemMu_;
+  std::string problem_;             // why the last operation failed, for a user
+  std::atomic<bool> hasProblem_{false};
   int txDepth_ = 0;                 // nesting of held transactions
   LONG txFailed_ = ERROR_SUCCESS;  // why SQLite gave up the held transaction
   int64_t dataVersion_ = -1;
   std::unordered_map<ValKey, ValuePtr, ValKeyHash> values_;  // null = known missing
-  std::unordered_map<PathKey, KeyRow, PathKeyHash> paths_;
+  std::unordered_map<PathKey, KeyRow, PathKeyHash, PathKeyEq> paths_;  // by folded path
+  std::unordered_map<PathKey, KeyRow, PathKeyHash, PathKeyEq> spelled_;  // by path as callers spell it
   std::unordered_set<KeyId> liveKeys_;
   size_t cacheBytes_ = 0;
 };
@@ -1081,10 +1430,19 @@ void ForkChild() {
   g_db->mu.unlock();
 }
 
+// A process that ends normally closes its connection, so that the last one
+// to go copies the log into the database file.
+void CloseAtExit() {
+  if (!g_db->mu.try_lock()) return;  // another thread is still inside the store
+  if (!g_db->Holding()) g_db->CloseLocked();
+  g_db->mu.unlock();
+}
+
 Db& TheDb() {
   static Db* db = [] {
     g_db = new Db;  // lives for the whole process
     pthread_atfork(ForkPrepare, ForkParent, ForkChild);
+    std::atexit(CloseAtExit);
     return g_db;
   }();
   return *db;
@@ -1168,6 +1526,12 @@ LONG SetValue(KeyId key, std::u16string_view name, DWORD type, const void* data,
 LONG DeleteValue(KeyId key, std::u16string_view name) {
   Db& d = TheDb();
   std::lock_guard lock(d.mu);
+  // Deleting a value that is not there needs no write transaction.
+  if (d.Ready() == ERROR_SUCCESS) {
+    ValuePtr v;
+    LONG rc = d.GetValue(key, name, &v);
+    if (rc == ERROR_FILE_NOT_FOUND || rc == ERROR_KEY_DELETED) return rc;
+  }
   return d.Transact([&] { return d.DeleteValue(key, name); });
 }
 
@@ -1233,6 +1597,8 @@ void Close() {
 }  // namespace zv::store
 
 namespace zv::state {
+
+std::string StoreProblem() { return zv::store::TheDb().Problem(); }
 
 void SetStoreWriteFaultForTests(DWORD code) { zv::store::g_writeFault.store(code, std::memory_order_relaxed); }
 

@@ -7,13 +7,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
+#include "platform/errors.h"
 #include "platform/registry.h"
+#include "platform/settings.h"
+#include "platform/spooler.h"
 #include "platform/state.h"
 #include "platform/testpoint.h"
 #include "platform/transaction.h"
+#include "own_state_folder.h"
 #include "test_state_dir.h"
 
 namespace {
@@ -263,6 +268,35 @@ TEST_F(Store, IncrementsOfTwoProcessesUnderTransactionsCompose) {
   EXPECT_EQ(GetDword(key_, u"Counter"), 2u);
 }
 
+// A write that waits for another process's transaction longer than the
+// busy wait fails with ERROR_BUSY and says so.
+TEST_F(Store, AWriteWaitsForAnotherProcessOnlyForTheBusyWait) {
+  ASSERT_EQ(SetDword(key_, u"Counter", 0), ERROR_SUCCESS);
+  std::string pause = zvtest::StateDir() + "/busy";
+  setenv("ZV_TESTPOINT", ("store-transaction-begun=pause:" + pause).c_str(), 1);
+  int status = -1;
+  std::thread child([&] { status = zvtest::RunSelfInChild("StoreChild.Increments"); });
+  for (int i = 0; i < 6000 && !std::filesystem::exists(pause + ".reached"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  unsetenv("ZV_TESTPOINT");
+  ASSERT_TRUE(std::filesystem::exists(pause + ".reached"));
+  {
+    zv::settings::ScopedSetting wait("StoreBusyWait", "200");
+    EXPECT_EQ(SetDword(key_, u"Other", 1), ERROR_BUSY);
+    EXPECT_NE(zv::state::StoreProblem().find("the settings store is busy"), std::string::npos)
+        << zv::state::StoreProblem();
+    zv::state::StoreTransaction tx;
+    EXPECT_EQ(tx.Status(), ERROR_BUSY);
+  }
+  EXPECT_EQ(GetDword(key_, u"Counter"), 0u);  // reads do not wait
+  EXPECT_EQ(zv::state::StoreProblem(), "");
+  std::ofstream(pause + ".go") << "go";
+  child.join();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(GetDword(key_, u"Counter"), 1u);
+  EXPECT_EQ(SetDword(key_, u"Other", 1), ERROR_SUCCESS);
+}
+
 TEST(StoreChild, Increments) {
   if (!IsChild()) GTEST_SKIP() << "runs in a child process of Store.IncrementsOfTwoProcessesUnderTransactionsCompose";
   HKEY key = OpenTestKey();
@@ -271,6 +305,37 @@ TEST(StoreChild, Increments) {
   DWORD v = GetDword(key, u"Counter");
   ASSERT_EQ(SetDword(key, u"Counter", v + 1), ERROR_SUCCESS);
   EXPECT_EQ(tx.Commit(), ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+// A writer killed while it holds the store leaves the change counter marked
+// as "write under way": readers elsewhere then ask the database every time,
+// and still see every committed value.
+TEST_F(Store, AWriterKilledInsideItsTransactionLeavesNoStaleCache) {
+  ASSERT_EQ(SetDword(key_, u"V", 1), ERROR_SUCCESS);
+  ASSERT_EQ(GetDword(key_, u"V"), 1u);  // held in this process's cache
+  EXPECT_EQ(zvtest::RunSelfInChild("StoreChild.WritesAndDiesHoldingTheStore"), 128);
+  EXPECT_EQ(GetDword(key_, u"V"), 2u);
+  EXPECT_EQ(GetDword(key_, u"V"), 2u);
+  ASSERT_EQ(zvtest::RunSelfInChild("StoreChild.WritesThree"), 0);
+  EXPECT_EQ(GetDword(key_, u"V"), 3u);
+  ASSERT_EQ(SetDword(key_, u"V", 4), ERROR_SUCCESS);
+  EXPECT_EQ(GetDword(key_, u"V"), 4u);
+}
+
+TEST(StoreChild, WritesAndDiesHoldingTheStore) {
+  if (!IsChild()) GTEST_SKIP() << "runs in a child process of Store.AWriterKilledInsideItsTransactionLeavesNoStaleCache";
+  HKEY key = OpenTestKey();
+  ASSERT_EQ(SetDword(key, u"V", 2), ERROR_SUCCESS);
+  zv::settings::Set("TestPoint", "store-transaction-begun=kill");
+  zv::state::StoreTransaction tx;
+  ADD_FAILURE() << "still alive";
+}
+
+TEST(StoreChild, WritesThree) {
+  if (!IsChild()) GTEST_SKIP() << "runs in a child process of Store.AWriterKilledInsideItsTransactionLeavesNoStaleCache";
+  HKEY key = OpenTestKey();
+  ASSERT_EQ(SetDword(key, u"V", 3), ERROR_SUCCESS);
   RegCloseKey(key);
 }
 
@@ -310,6 +375,166 @@ TEST(StoreChild, BeginsATransaction) {
   if (!IsChild()) GTEST_SKIP() << "runs in a child process of Store.TestPointsRunInThisProcessAndFromTheEnvironment";
   zv::state::StoreTransaction tx;
   EXPECT_EQ(tx.Status(), ERROR_SUCCESS);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- opening: what lies on disk is never harmed ----------------------------
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class StoreFolder : public zvtest::OwnStateFolder {
+ protected:
+  fs::path Db() const { return folder_ / "registry.db"; }
+  fs::path Wal() const { return folder_ / "registry.db-wal"; }
+};
+
+constexpr char16_t kValues[] = u"SOFTWARE\\ZvTest\\Kept";
+
+std::u16string ValueName(DWORD i) { return u"v" + std::u16string(1, static_cast<char16_t>(u'a' + i)); }
+
+// Twenty values v<letter> = 0, 1, ... under kValues.
+void WriteValues() {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kValues, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  for (DWORD i = 0; i < 20; ++i) ASSERT_EQ(SetDword(key, ValueName(i).c_str(), i), ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+TEST(StoreChild, WritesValuesAndDies) {
+  if (!IsChild()) GTEST_SKIP() << "runs in a child process of StoreFolder tests";
+  WriteValues();
+  std::_Exit(0);  // as if killed: the connection is never closed
+}
+
+TEST(StoreChild, WritesValuesAndEnds) {
+  if (!IsChild()) GTEST_SKIP() << "runs in a child process of StoreFolder tests";
+  WriteValues();
+}
+
+TEST_F(StoreFolder, EmptyDatabaseWithAFullLogIsRefusedAndLeftAsItIs) {
+  ASSERT_EQ(zvtest::RunSelfInChild("StoreChild.WritesValuesAndDies"), 0);
+  ASSERT_GT(fs::file_size(Wal()), 32u);  // the values live in the log
+  fs::resize_file(Db(), 0);
+  const std::string db = ReadFile(Db()), wal = ReadFile(Wal());
+
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kValues, 0, KEY_READ, &key), ERROR_BADDB);
+  std::string problem = zv::state::StoreProblem();
+  EXPECT_NE(problem.find("damaged"), std::string::npos) << problem;
+  EXPECT_NE(problem.find(Db().string() + "\""), std::string::npos) << problem;
+  EXPECT_NE(problem.find(Wal().string()), std::string::npos) << problem;
+  EXPECT_TRUE(zv::spooler::ListPrinters().empty());
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BADDB));
+  EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\ZvTest\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr),
+            ERROR_BADDB);
+  zv::state::ResetForTests();
+  EXPECT_EQ(ReadFile(Db()), db);
+  EXPECT_EQ(ReadFile(Wal()), wal);
+}
+
+TEST_F(StoreFolder, DatabaseWithADestroyedHeaderIsRefusedAndLeftAsItIs) {
+  ASSERT_EQ(zvtest::RunSelfInChild("StoreChild.WritesValuesAndEnds"), 0);
+  {
+    std::fstream f(Db(), std::ios::in | std::ios::out | std::ios::binary);
+    f.write(std::string(100, 'x').data(), 100);
+  }
+  const std::string db = ReadFile(Db());
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kValues, 0, KEY_READ, &key), ERROR_BADDB);
+  EXPECT_NE(zv::state::StoreProblem().find(Db().string()), std::string::npos) << zv::state::StoreProblem();
+  EXPECT_EQ(SetDword(HKEY_LOCAL_MACHINE, u"X", 1), ERROR_BADDB);
+  zv::state::ResetForTests();
+  EXPECT_EQ(ReadFile(Db()), db);
+  EXPECT_FALSE(fs::exists(Wal()) && fs::file_size(Wal()) > 0);
+}
+
+TEST_F(StoreFolder, AFolderThatCannotBeMadeIsAnError) {
+  std::ofstream(folder_ / "plain-file") << "x";
+  Use(folder_ / "plain-file" / "state");
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, KEY_READ, &key), ERROR_PATH_NOT_FOUND);
+  EXPECT_NE(zv::state::StoreProblem().find("plain-file"), std::string::npos) << zv::state::StoreProblem();
+  EXPECT_TRUE(zv::spooler::ListPrinters().empty());
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+TEST_F(StoreFolder, ReadsOfAMissingStoreCreateNothing) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_EQ(GetDword(key, u"Missing"), 0xFFFFFFFFu);
+  RegCloseKey(key);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kValues, 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+  EXPECT_TRUE(zv::spooler::ListPrinters().empty());
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_TRUE(fs::is_empty(folder_));
+
+  // Another process creates the store: this one sees it at once.
+  ASSERT_EQ(zvtest::RunSelfInChild("StoreChild.WritesValuesAndEnds"), 0);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kValues, 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_EQ(GetDword(key, u"vc"), 2u);
+  RegCloseKey(key);
+}
+
+TEST_F(StoreFolder, TheLogIsCopiedIntoTheDatabaseFile) {
+  ASSERT_EQ(zvtest::RunSelfInChild("StoreChild.WritesValuesAndEnds"), 0);
+  // Without its log the database file still holds every value.
+  fs::remove(Wal());
+  fs::remove(folder_ / "registry.db-shm");
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kValues, 0, KEY_READ, &key), ERROR_SUCCESS);
+  for (DWORD i = 0; i < 20; ++i) EXPECT_EQ(GetDword(key, ValueName(i).c_str()), i);
+  RegCloseKey(key);
+}
+
+TEST(StoreChild, CreatesTheStore) {
+  if (!IsChild()) GTEST_SKIP() << "runs in a child process of StoreFolder tests";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kValues, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(SetDword(key, u"Created", 1), ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+TEST_F(StoreFolder, AStalledOpenerHoldsOthersOnlyForTheBusyWait) {
+  std::string pause = (folder_ / "opening").string();
+  setenv("ZV_TESTPOINT", ("store-opening=pause:" + pause).c_str(), 1);
+  int status = -1;
+  std::thread child([&] { status = zvtest::RunSelfInChild("StoreChild.CreatesTheStore"); });
+  for (int i = 0; i < 6000 && !fs::exists(pause + ".reached"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  unsetenv("ZV_TESTPOINT");
+  ASSERT_TRUE(fs::exists(pause + ".reached"));
+
+  {
+    zv::settings::ScopedSetting wait("StoreBusyWait", "300");
+    auto start = std::chrono::steady_clock::now();
+    HKEY key = nullptr;
+    LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\ZvTest\\Other", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr);
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(rc, ERROR_BUSY);
+    EXPECT_GE(waited, std::chrono::milliseconds(300));
+    EXPECT_LT(waited, std::chrono::seconds(9));  // not the default wait, nor endless
+    std::string problem = zv::state::StoreProblem();
+    EXPECT_NE(problem.find("the settings store is busy"), std::string::npos) << problem;
+  }
+  std::ofstream(pause + ".go") << "go";
+  child.join();
+  EXPECT_EQ(status, 0);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kValues, 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_EQ(GetDword(key, u"Created"), 1u);
+  RegCloseKey(key);
 }
 
 }  // namespace

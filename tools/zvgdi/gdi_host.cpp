@@ -3,6 +3,7 @@
 #include "gdi_host.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -85,16 +86,37 @@ bool EnsureDemoPrinter(std::ostream& out, std::ostream& err) {
   return zvhost::InstallPrinterData(kDemoPrinter, out, err);
 }
 
-// The rendering core in the driver folder (copied from the built modules).
-std::u16string CoreModulePath(std::ostream& err) {
+// The rendering core in the driver folder, installed from the built modules
+// when it is missing there or differs from the built one (size or time of
+// last change); *installed tells whether it was.
+std::u16string CoreModulePath(bool* installed, std::ostream& err) {
+  namespace fs = std::filesystem;
   const std::u16string target = zv::spooler::DriverDirectory() + u"\\" + kCoreModule;
-  std::error_code ec;
-  std::filesystem::copy_file(zvhost::ModuleDirectory() / "VQUC84RE.DLL", zv::fs::ToHostPath(target),
-                             std::filesystem::copy_options::overwrite_existing, ec);
+  const fs::path source = zvhost::ModuleDirectory() / "VQUC84RE.DLL";
+  const fs::path hostTarget = zv::fs::ToHostPath(target);
+  *installed = false;
+  std::error_code ec, ec2;
+  const auto sourceSize = fs::file_size(source, ec);
+  const auto sourceTime = fs::last_write_time(source, ec2);
+  if (ec || ec2) {
+    err << "zvgdi: cannot read the built rendering core " << source << " (" << (ec ? ec : ec2).message() << ").\n";
+    return {};
+  }
+  const auto targetSize = fs::file_size(hostTarget, ec);
+  const auto targetTime = fs::last_write_time(hostTarget, ec2);
+  if (!ec && !ec2 && targetSize == sourceSize && targetTime == sourceTime) return target;
+  // Copied beside its place and renamed over the old file, so that a process
+  // that has the old one loaded keeps its image.
+  const fs::path temp = hostTarget.string() + ".installing";
+  fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec);
+  if (!ec) fs::last_write_time(temp, sourceTime, ec);
+  if (!ec) fs::rename(temp, hostTarget, ec);
   if (ec) {
+    fs::remove(temp, ec2);
     err << "zvgdi: cannot copy the rendering core into the driver folder (" << ec.message() << ").\n";
     return {};
   }
+  *installed = true;
   return target;
 }
 
@@ -190,8 +212,10 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
     return false;
   }
 
-  const std::u16string corePath = CoreModulePath(err);
+  bool coreInstalled = false;
+  const std::u16string corePath = CoreModulePath(&coreInstalled, err);
   if (corePath.empty()) return false;
+  if (report) report->coreInstalled = coreInstalled;
   HMODULE hCore = LoadLibraryW(corePath.c_str());
   if (!hCore) {
     err << "zvgdi: cannot load the rendering core (" << zv::loader::LastLoadError() << ").\n";
@@ -291,7 +315,10 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
           break;
         }
       }
-      if (!hooks.startPage(dc.pso) || !hooks.sendPage(dc.pso)) {
+      const auto pageStart = std::chrono::steady_clock::now();
+      const bool pageOk = hooks.startPage(dc.pso) && hooks.sendPage(dc.pso);
+      rep.pageSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - pageStart).count();
+      if (!pageOk) {
         err << "zvgdi: page " << p + 1 << " failed.\n";
         ok = false;
         break;

@@ -29,6 +29,8 @@ struct SessionReport {
   std::vector<unsigned long> jobIds;
   int pagesSent = 0;
   int resets = 0;
+  bool coreInstalled = false;  // the rendering core was copied into the driver folder
+  double pageSeconds = 0;      // time spent in the page hooks (DrvStartPage and DrvSendPage)
 };
 
 // Runs the session; false (with a message on err) when a step fails.

@@ -82,11 +82,13 @@ int UsageError(std::ostream& err, const std::string& message) {
 // Texts from the command line or the store, quoted and with control characters escaped.
 std::string Quoted(const std::string& s) { return ShownName(s); }
 
+std::string ErrorText(DWORD code) { return Explain(code); }
+
 int OpenFailed(const std::string& printer, DWORD rc, std::ostream& err) {
   if (rc == ERROR_INVALID_PRINTER_NAME) {
     err << "zvhost: there is no printer named " << ShownName(printer) << " (see 'zvhost printers').\n";
   } else {
-    err << "zvhost: cannot open printer " << ShownName(printer) << " (" << zv::DescribeError(rc) << ").\n";
+    err << "zvhost: cannot open printer " << ShownName(printer) << ": " << ErrorText(rc) << "\n";
   }
   return kExitFailed;
 }
@@ -148,12 +150,15 @@ std::string PrinterKeyText(const std::u16string& printer, const char16_t* valueN
   return zv::Utf16ToUtf8(text);
 }
 
+// GetLastError() afterwards tells whether the store could be read.
 std::vector<PrinterRow> ListPrinters() {
   std::vector<PrinterRow> rows;
-  for (const std::u16string& name : zv::spooler::ListPrinters()) {
-    const std::string utf8 = zv::Utf16ToUtf8(name);
-    rows.push_back({utf8, PrinterKeyText(name, u"Printer Driver"), PrinterKeyText(name, u"Port"), true});
+  std::vector<std::u16string> names = zv::spooler::ListPrinters();
+  DWORD rc = GetLastError();
+  for (const std::u16string& name : names) {
+    rows.push_back({zv::Utf16ToUtf8(name), PrinterKeyText(name, u"Printer Driver"), PrinterKeyText(name, u"Port"), true});
   }
+  SetLastError(rc);
   return rows;
 }
 
@@ -298,7 +303,7 @@ int ListData(const std::string& printer, std::ostream& out, std::ostream& err) {
   }
   std::vector<DataValue> values;
   if (DWORD rc = EnumData(p.Handle(), values)) {
-    err << "zvhost: cannot list the data of " << Quoted(printer) << " (" << zv::DescribeError(rc) << ").\n";
+    err << "zvhost: cannot list the data of " << Quoted(printer) << ": " << ErrorText(rc) << "\n";
     return kExitFailed;
   }
   if (values.empty()) {
@@ -366,7 +371,7 @@ int CmdAddPrinter(const std::vector<std::string>& args, std::ostream& out, std::
       err << "zvhost: " << ShownName(*name)
           << " is not a valid printer name (1 to 220 characters, without '\\', ',' or '!').\n";
     } else {
-      err << "zvhost: cannot add printer " << ShownName(*name) << " (" << zv::DescribeError(rc) << ").\n";
+      err << "zvhost: cannot add printer " << ShownName(*name) << ": " << ErrorText(rc) << "\n";
     }
     return kExitFailed;
   }
@@ -378,6 +383,10 @@ int CmdAddPrinter(const std::vector<std::string>& args, std::ostream& out, std::
 int CmdPrinters(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.size() > 1) return UsageError(err, "printers takes no arguments.");
   std::vector<PrinterRow> rows = ListPrinters();
+  if (DWORD rc = GetLastError()) {
+    err << "zvhost: cannot list the printers: " << ErrorText(rc) << "\n";
+    return kExitFailed;
+  }
   MarkIncomplete(rows);
   if (rows.empty()) {
     out << "No printers. Add one with 'zvhost add-printer <name>' or 'zvhost demo'.\n";
@@ -487,7 +496,7 @@ int CmdSetData(const std::vector<std::string>& args, std::ostream& out, std::ost
   std::u16string wideName = zv::Utf8ToUtf16(valueName);
   DWORD rc = SetPrinterDataW(p.Handle(), wideName.data(), type, data.data(), static_cast<DWORD>(data.size()));
   if (rc != ERROR_SUCCESS) {
-    err << "zvhost: cannot set " << Quoted(valueName) << " of " << Quoted(printer) << " (" << zv::DescribeError(rc) << ").\n";
+    err << "zvhost: cannot set " << Quoted(valueName) << " of " << Quoted(printer) << ": " << ErrorText(rc) << "\n";
     return kExitFailed;
   }
   out << "Set " << Quoted(valueName) << " of " << Quoted(printer) << " (" << TypeName(type) << ", " << data.size()
@@ -514,7 +523,7 @@ int CmdDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
   } else {
     if (DWORD rc = AddPrinter(kDemoPrinter, kDefaultDriver, kDemoPort)) {
-      err << "zvhost: cannot add the demo printer (" << zv::DescribeError(rc) << ").\n";
+      err << "zvhost: cannot add the demo printer: " << ErrorText(rc) << "\n";
       return kExitFailed;
     }
     zv::testpoint::Reach("install-printer-added");
@@ -529,6 +538,13 @@ int CmdDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 }
 
 }  // namespace
+
+std::string Explain(unsigned long code) {
+  std::string text = zv::DescribeError(static_cast<DWORD>(code));
+  std::string problem = zv::state::StoreProblem();
+  if (!problem.empty()) text += "; " + problem;
+  return text;
+}
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   // The driver code that the commands run keeps its module libraries in the

@@ -16,6 +16,12 @@ inline constexpr int kExitUsage = 2;   // the command line is wrong
 // `out`, messages about failures and usage errors to `err`.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// What a Windows error code means, for the end of a message:
+// "There is not enough space on the disk. (error 112)". When the settings
+// store could not be opened, its own account follows, naming the files
+// concerned ("the settings store is damaged: ...").
+std::string Explain(unsigned long code);
+
 // `zvhost model <model file>`: compiles an XML model file and lists its
 // sections, or shows why it does not compile (reason and line).
 int CmdModel(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

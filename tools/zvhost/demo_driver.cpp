@@ -14,6 +14,7 @@
 #include "platform/spooler.h"
 #include "platform/strings.h"
 
+#include "commands.h"
 #include "install_step.h"
 
 namespace zvhost {
@@ -57,7 +58,7 @@ bool InstallDemoDriver(const std::string& driverName, const std::string& modelFi
   DLM_UnloadAllDlls();
   if (!zv::spooler::AddPrinterDriver(driver, kDriverPath, dataFile, kConfigFile, dependents) ||
       !zv::spooler::InstallDriverFiles(driver, files)) {
-    err << "zvhost: cannot install the driver \"" << driverName << "\" (error " << GetLastError() << ").\n";
+    err << "zvhost: cannot install the driver \"" << driverName << "\": " << Explain(GetLastError()) << "\n";
     return false;
   }
   out << "Driver \"" << driverName << "\" installed with the model file " << model.filename().string();

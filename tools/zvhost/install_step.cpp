@@ -17,12 +17,13 @@
 #include "framework/printer_setup.h"
 #include "framework/settings/driver_control.h"
 #include "host_text.h"
-#include "platform/error_text.h"
 #include "platform/errors.h"
 #include "platform/settings.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
 #include "platform/testpoint.h"
+
+#include "commands.h"
 
 namespace zvhost {
 namespace {
@@ -127,8 +128,8 @@ bool RunInstallStep(const std::string& printerName, const std::u16string& name, 
   }
   // The default record is made and saved when the printer has none yet.
   if (!pd.GetPrinterSetup() || !pd.SavePrinterSetup()) {
-    err << "zvhost: the printer setup record of " << ShownName(printerName) << " cannot be saved ("
-        << zv::DescribeError(GetLastError()) << ").\n";
+    err << "zvhost: the printer setup record of " << ShownName(printerName)
+        << " cannot be saved: " << Explain(GetLastError()) << "\n";
     return false;
   }
   zv::testpoint::Reach("install-setup-saved");
@@ -152,8 +153,8 @@ bool RunInstallStep(const std::string& printerName, const std::u16string& name, 
     }
     const DWORD cbDevMode = pd.GetDevModeSizeW();
     if (!StoreDefaultDevMode(pd, pDevMode)) {
-      err << "zvhost: the default DEVMODE of " << ShownName(printerName) << " cannot be stored ("
-          << zv::DescribeError(GetLastError()) << ").\n";
+      err << "zvhost: the default DEVMODE of " << ShownName(printerName)
+          << " cannot be stored: " << Explain(GetLastError()) << "\n";
       return false;
     }
     out << "Stored the default DEVMODE of " << ShownName(printerName) << " (" << cbDevMode << " bytes).\n";
@@ -164,8 +165,8 @@ bool RunInstallStep(const std::string& printerName, const std::u16string& name, 
 
   const DWORD dwDone = 1;
   if (DWORD rc = SetDataValue(name, kInstallCompleteValue, dwDone); rc != ERROR_SUCCESS) {
-    err << "zvhost: the install of " << ShownName(printerName) << " cannot be marked complete ("
-        << zv::DescribeError(rc) << ").\n";
+    err << "zvhost: the install of " << ShownName(printerName)
+        << " cannot be marked complete: " << Explain(rc) << "\n";
     return false;
   }
   const std::set<std::u16string> after = DataValueNames(name);

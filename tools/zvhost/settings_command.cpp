@@ -11,7 +11,6 @@
 #include <string>
 
 #include "framework/settings/flat_api.h"
-#include "platform/error_text.h"
 #include "platform/errors.h"
 #include "platform/loader.h"
 #include "platform/spooler.h"
@@ -260,7 +259,7 @@ int CmdSettings(const std::vector<std::string>& args, std::ostream& out, std::os
         const INT code = api.LastError();
         err << "zvhost: cannot save the settings of " << ShownName(printer) << " as its defaults; nothing was saved ("
             << CodeText(code);
-        if (system != ERROR_SUCCESS) err << "; " << zv::DescribeError(system);
+        if (system != ERROR_SUCCESS) err << "; " << Explain(system);
         err << ").\n";
         return kExitFailed;
       }

@@ -1,6 +1,7 @@
 // CPrintJob: the object, its small operations, the spooler information of
 // the job, the intake's hold buffer and the pass-through and font-download
 // dispatch.
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -84,6 +85,19 @@ CPrintJob::~CPrintJob() {
 namespace {
 
 std::unique_ptr<BYTE[]> QueryJob(const PrinterHandleRef& ref, DWORD dwLevel, const char* pszWho) {
+  // The size the last answer of this level needed: asked every page, the
+  // answer mostly fits at the first try.
+  static std::atomic<DWORD> s_cbLast[3];
+  std::atomic<DWORD>& cbLast = s_cbLast[dwLevel < 3 ? dwLevel : 0];
+  if (const DWORD cbGuess = cbLast.load(std::memory_order_relaxed)) {
+    std::unique_ptr<BYTE[]> p(new (std::nothrow) BYTE[cbGuess]);
+    DWORD cbFilled = 0;
+    if (p && GetJobW(ref.hPrinter, ref.dwJobId, dwLevel, p.get(), cbGuess, &cbFilled)) return p;
+    if (!p || GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+      DebugPrint(" *** CPrintJob::%s(): Error #%d getting job info\n", pszWho, static_cast<int>(GetLastError()));
+      return nullptr;
+    }
+  }
   DWORD cbNeeded = 0;
   if (GetJobW(ref.hPrinter, ref.dwJobId, dwLevel, nullptr, 0, &cbNeeded) ||
       GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
@@ -92,6 +106,7 @@ std::unique_ptr<BYTE[]> QueryJob(const PrinterHandleRef& ref, DWORD dwLevel, con
   }
   std::unique_ptr<BYTE[]> p(new (std::nothrow) BYTE[cbNeeded]);
   if (!p || !GetJobW(ref.hPrinter, ref.dwJobId, dwLevel, p.get(), cbNeeded, &cbNeeded)) return nullptr;
+  cbLast.store(cbNeeded, std::memory_order_relaxed);
   return p;
 }
 

@@ -2,9 +2,12 @@
 // rendering core as the graphics engine drives it.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <sstream>
 
 #include "gdi_host.h"
+#include "platform/fs.h"
 #include "platform/spooler.h"
 #include "platform/winddi.h"
 
@@ -38,6 +41,26 @@ TEST(ZvGdiTest, PrintsDocumentsWithAResetBetweenPages) {
   }
   EXPECT_EQ(zv::engine::SurfaceCount(), surfaces) << "every surface was deleted";
   EXPECT_EQ(zv::engine::PaletteCount(), palettes) << "every palette was deleted";
+}
+
+TEST(ZvGdiTest, InstallsTheRenderingCoreOnceAndAgainWhenItChanged) {
+  zvgdi::SessionOptions options;
+  options.pages = 1;
+  auto run = [&] {
+    zvgdi::SessionReport report;
+    std::ostringstream out, err;
+    EXPECT_TRUE(zvgdi::RunSession(options, &report, out, err)) << out.str() << err.str();
+    return report.coreInstalled;
+  };
+  run();  // installed now, if no earlier test did
+  EXPECT_FALSE(run());
+  EXPECT_FALSE(run());
+  // The copy in the driver folder changes: the next session puts the built one back.
+  const std::filesystem::path core =
+      zv::fs::ToHostPath(zv::spooler::DriverDirectory() + u"\\VQUC84RE.DLL");
+  std::filesystem::last_write_time(core, std::filesystem::last_write_time(core) - std::chrono::hours(1));
+  EXPECT_TRUE(run());
+  EXPECT_FALSE(run());
 }
 
 TEST(ZvGdiTest, UnknownPrinterFails) {

@@ -77,7 +77,7 @@ bool IsPrintBridgeProcess(const char* pszCaller) {
   WCHAR szModule[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, szModule, MAX_PATH);
   szModule[MAX_PATH - 1] = u'\0';
-  DebugPrintW(u"CPrinterData::%s() - wszModuleName: %s\n", Widen(pszCaller).c_str(), szModule);
+  if (IsDebug()) DebugPrintW(u"CPrinterData::%s() - wszModuleName: %s\n", Widen(pszCaller).c_str(), szModule);
   std::u16string_view module(szModule);
   return zv::FindI(module, u"splwow64.exe") != std::u16string_view::npos ||
          zv::FindI(module, u"printisolationhost.exe") != std::u16string_view::npos;

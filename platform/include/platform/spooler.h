@@ -531,7 +531,9 @@ const char* NewPrinterNameProblem(std::string_view nameUtf8);
 // ERROR_INVALID_PRINTER_NAME when there is none of that name.
 bool DeletePrinter(std::u16string_view name);
 bool DeletePrinter(std::string_view nameUtf8);
-// Names of all local printers, in name order.
+// Names of all local printers, in name order. GetLastError() is
+// ERROR_SUCCESS afterwards, or tells why the store could not be read (the
+// list is then empty).
 std::vector<std::u16string> ListPrinters();
 
 // Adds a connection to the printer `printer` shared by `server` (both without
@@ -545,6 +547,7 @@ bool AddConnection(std::u16string_view server, std::u16string_view printer, std:
 bool AddConnection(std::string_view serverUtf8, std::string_view printerUtf8, std::string_view driverNameUtf8,
                    std::string_view portNameUtf8 = {});
 // Connection names ("\\server\printer"), in key order.
+// GetLastError() afterwards as for ListPrinters.
 std::vector<std::u16string> ListConnections();
 
 // The folder of the installed driver files, "C:\Windows\System32\spool\drivers\x64\3"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "platform/types.h"
 
@@ -19,6 +20,18 @@ std::filesystem::path Folder();
 // Closes the open registry database; the next registry or spooler call opens
 // it again from Folder(). Open key and printer handles stay valid.
 void ResetForTests();
+
+// Why the last call of this process into the store failed, when the store
+// itself was the reason, in words for a user that name the files concerned
+// ("the settings store is damaged: ...", "the settings store is busy: ...");
+// empty when that call succeeded or failed for an ordinary reason (a missing
+// value). The call returned the Windows code (ERROR_BADDB, ERROR_BUSY, ...).
+//
+// How long one call waits for other processes that hold the store is the
+// platform setting "StoreBusyWait" in milliseconds (settings.h; environment
+// variable ZV_STOREBUSYWAIT), 10000 when not set; then it fails with
+// ERROR_BUSY.
+std::string StoreProblem();
 
 // Test switch: every write of the store fails as it would on a full disk
 // (ERROR_DISK_FULL) or in a folder the user may not write

@@ -13,13 +13,16 @@ namespace zv::state {
 // writes become visible to others together, at Commit(). Writes of other
 // processes wait until it ends (as long as the store's busy wait allows) and
 // other threads of this process wait for the store; readers elsewhere keep
-// seeing the last committed state. Keep it short and end it on the thread
-// that made it.
+// seeing the last committed state. Keep it short, end it on the thread that
+// made it, and do not wait inside it for another thread of this process
+// that uses the registry or the spooler.
 //
 // Transactions nest: an inner one joins the outer one; its Commit() keeps its
 // changes within the outer one and ending it without Commit() undoes only
 // its own changes. Each single write inside stays all or nothing: a failed
-// write leaves nothing of itself behind and the transaction stays usable.
+// write leaves nothing of itself behind and the transaction stays usable,
+// unless the store had to give the whole transaction up (a full disk, an I/O
+// error): then every later write and Commit() fail with that code.
 //
 // The platform reaches the test point kStoreTransactionBegun (testpoint.h)
 // right after a transaction has begun.

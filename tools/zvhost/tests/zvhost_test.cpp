@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "commands.h"
+#include "platform/errors.h"
+#include "own_state_folder.h"
 #include "platform/state.h"
 
 namespace {
@@ -131,6 +138,82 @@ TEST(ZvHost, ModelCompilesOrSaysWhyNot) {
   EXPECT_NE(r.err.find("cannot be used (line "), std::string::npos) << r.err;
 
   EXPECT_EQ(Host({"model"}).code, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the store's failures, as a user meets them ----------------------------
+
+namespace fs = std::filesystem;
+
+std::string FileBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs the host on a state folder of its own.
+using ZvHostStore = zvtest::OwnStateFolder;
+
+TEST_F(ZvHostStore, PrintersFailsWithAMessageWhenTheStoreCannotBeRead) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> damage;  // on the state folder
+    const char* message;                            // part of the message
+    bool filesKept;
+  };
+  const Case cases[] = {
+      {"not a database", [](const fs::path& f) { std::ofstream(f / "registry.db") << std::string(8192, 'x'); },
+       "is not a settings database", true},
+      {"empty database beside a log",
+       [](const fs::path& f) {
+         std::ofstream(f / "registry.db");
+         std::ofstream(f / "registry.db-wal") << std::string(4096, '\x01');
+       },
+       "holds data", true},
+      {"folder cannot be made", [](const fs::path& f) { std::ofstream(f / "state") << "a file"; },
+       "cannot be created", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::path folder = folder_ / c.what;
+    fs::create_directories(folder);
+    c.damage(folder);
+    const std::string db = FileBytes(folder / "registry.db"), wal = FileBytes(folder / "registry.db-wal");
+    Use(c.filesKept ? folder : folder / "state" / "zvdriver");
+    Result r = Host({"printers"});
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(folder.string()), std::string::npos) << r.err;  // names where
+    EXPECT_NE(r.err.find("(error "), std::string::npos) << r.err;
+    if (c.filesKept) {
+      zv::state::ResetForTests();
+      EXPECT_EQ(FileBytes(folder / "registry.db"), db);
+      EXPECT_EQ(FileBytes(folder / "registry.db-wal"), wal);
+    }
+  }
+}
+
+TEST_F(ZvHostStore, WriteFailuresSayWhatTheCodeMeans) {
+  struct Case {
+    DWORD fault;
+    const char* text;
+  };
+  const Case cases[] = {
+      {ERROR_DISK_FULL, "There is not enough space on the disk. (error 112)"},
+      {ERROR_ACCESS_DENIED, "Access is denied. (error 5)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    zv::state::SetStoreWriteFaultForTests(c.fault);
+    Result r = Host({"add-printer", "Full Disk Printer", "--port", "FILE:"});
+    zv::state::SetStoreWriteFaultForTests(0);
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.err.find(c.text), std::string::npos) << r.err;
+    EXPECT_EQ(Host({"printers"}).out.find("Full Disk Printer"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+// A test fixture whose tests each run on a state folder of their own (a
+// sub-folder of the program's temporary one named after the test), for tests
+// that damage or fill the store. The store is closed on each switch.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/state.h"
+#include "test_state_dir.h"
+
+namespace zvtest {
+
+class OwnStateFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::path(StateDir()) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    Use(folder_);
+  }
+  void TearDown() override {
+    zv::state::SetStoreWriteFaultForTests(0);
+    Use(StateDir());
+  }
+  // Points the store at another folder from the next call on.
+  static void Use(const std::filesystem::path& folder) {
+    zv::state::ResetForTests();
+    setenv("ZV_STATE_DIR", folder.c_str(), 1);
+  }
+
+  std::filesystem::path folder_;
+};
+
+}  // namespace zvtest
