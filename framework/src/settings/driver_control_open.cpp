@@ -318,8 +318,20 @@ DWORD CDriverControl::SaveInTransaction() {
     storedDevMode.assign(p, p + DevModeBytes(pInfo->pDevMode));
   }
   std::free(pInfo);
+  if (storedDevMode.empty() && m_bChangeLogComplete) {
+    // The object was opened on the stored DEVMODE: one that cannot be read
+    // now is not replaced by the working copy, which may be older.
+    SetLastError("GetPrinterInfo", DCERR_SPOOLER);
+    return DCERR_SPOOLER;
+  }
   DWORD dwType = 0, cbStoredSetup = 0;
   BYTE* pStoredSetup = LoadRegDataMem(m_hPrinter, "Setup", &dwType, &cbStoredSetup);
+  if (!pStoredSetup && m_bChangeLogComplete) {
+    // Without the stored record the changes cannot be replayed, and writing
+    // the working copies whole would undo what others saved meanwhile.
+    SetLastError("LoadRegDataMem", DCERR_SPOOLER);
+    return DCERR_SPOOLER;
+  }
   std::vector<BYTE> storedSetup(GetSetupSize(), 0);
   if (pStoredSetup) std::memcpy(storedSetup.data(), pStoredSetup, std::min<size_t>(cbStoredSetup, storedSetup.size()));
   const bool bHaveSetup = pStoredSetup != nullptr;
