@@ -923,6 +923,7 @@ class Db {
     if (rc == ERROR_SUCCESS) {
       int step = Step(kCommit);
       if (step == SQLITE_DONE) {
+        zv::testpoint::Reach(zv::testpoint::kStoreCommitted);
         FinishWrite();
         return ERROR_SUCCESS;
       }

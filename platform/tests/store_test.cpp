@@ -308,34 +308,48 @@ TEST(StoreChild, Increments) {
   RegCloseKey(key);
 }
 
-// A writer killed while it holds the store leaves the change counter marked
-// as "write under way": readers elsewhere then ask the database every time,
-// and still see every committed value.
-TEST_F(Store, AWriterKilledInsideItsTransactionLeavesNoStaleCache) {
+// Another process's write is seen at once by a process that holds the old
+// value in its cache: when it ends normally, and when it dies between its
+// commit and telling the others (the change counter then stays marked as
+// "write under way" and readers ask the database every time).
+TEST_F(Store, OtherProcessesWritesAreSeenAtOnce) {
+  struct Case {
+    const char* testPoint;  // for the writing child
+    DWORD value;
+    int status;
+  };
+  const Case cases[] = {
+      {"", 2, 0}, {"store-committed=kill", 3, 128}, {"store-committed=kill", 4, 128}, {"", 5, 0}};
+  const std::string ready = zvtest::StateDir() + "/writer-ready", go = zvtest::StateDir() + "/writer-go";
   ASSERT_EQ(SetDword(key_, u"V", 1), ERROR_SUCCESS);
-  ASSERT_EQ(GetDword(key_, u"V"), 1u);  // held in this process's cache
-  EXPECT_EQ(zvtest::RunSelfInChild("StoreChild.WritesAndDiesHoldingTheStore"), 128);
-  EXPECT_EQ(GetDword(key_, u"V"), 2u);
-  EXPECT_EQ(GetDword(key_, u"V"), 2u);
-  ASSERT_EQ(zvtest::RunSelfInChild("StoreChild.WritesThree"), 0);
-  EXPECT_EQ(GetDword(key_, u"V"), 3u);
-  ASSERT_EQ(SetDword(key_, u"V", 4), ERROR_SUCCESS);
-  EXPECT_EQ(GetDword(key_, u"V"), 4u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    std::filesystem::remove(ready);
+    std::filesystem::remove(go);
+    setenv("ZV_TESTPOINT", c.testPoint, 1);
+    int status = -1;
+    std::thread child([&] { status = zvtest::RunSelfInChild("StoreChild.WritesWhenTold"); });
+    for (int i = 0; i < 6000 && !std::filesystem::exists(ready); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    unsetenv("ZV_TESTPOINT");
+    DWORD before = GetDword(key_, u"V");  // now in this process's cache
+    std::ofstream(go) << "go";
+    child.join();
+    EXPECT_EQ(status, c.status);
+    EXPECT_NE(GetDword(key_, u"V"), before);
+    EXPECT_EQ(GetDword(key_, u"V"), c.value);
+  }
+  ASSERT_EQ(SetDword(key_, u"V", 6), ERROR_SUCCESS);
+  EXPECT_EQ(GetDword(key_, u"V"), 6u);
 }
 
-TEST(StoreChild, WritesAndDiesHoldingTheStore) {
-  if (!IsChild()) GTEST_SKIP() << "runs in a child process of Store.AWriterKilledInsideItsTransactionLeavesNoStaleCache";
+TEST(StoreChild, WritesWhenTold) {
+  if (!IsChild()) GTEST_SKIP() << "runs in a child process of Store.OtherProcessesWritesAreSeenAtOnce";
   HKEY key = OpenTestKey();
-  ASSERT_EQ(SetDword(key, u"V", 2), ERROR_SUCCESS);
-  zv::settings::Set("TestPoint", "store-transaction-begun=kill");
-  zv::state::StoreTransaction tx;
-  ADD_FAILURE() << "still alive";
-}
-
-TEST(StoreChild, WritesThree) {
-  if (!IsChild()) GTEST_SKIP() << "runs in a child process of Store.AWriterKilledInsideItsTransactionLeavesNoStaleCache";
-  HKEY key = OpenTestKey();
-  ASSERT_EQ(SetDword(key, u"V", 3), ERROR_SUCCESS);
+  std::ofstream(zvtest::StateDir() + "/writer-ready") << "ready";
+  for (int i = 0; i < 6000 && !std::filesystem::exists(zvtest::StateDir() + "/writer-go"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_EQ(SetDword(key, u"V", GetDword(key, u"V") + 1), ERROR_SUCCESS);  // no write of the parent in between
   RegCloseKey(key);
 }
 

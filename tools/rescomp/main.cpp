@@ -110,7 +110,10 @@ int main(int argc, char** argv) {
   }
   if (!depfile.empty()) {
     std::string deps = DepPath(output) + ":";
-    for (const auto& f : files) deps += " " + DepPath(f);
+    for (const auto& f : files) {
+      deps += ' ';
+      deps += DepPath(f);
+    }
     deps += "\n";
     if (!WriteIfChanged(depfile, deps)) {
       std::cerr << "zv_rescomp: cannot write " << depfile << "\n";

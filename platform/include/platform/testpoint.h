@@ -28,6 +28,7 @@ void SetForTests(const char* name, std::function<void()> action);
 
 // Names of the points the platform itself marks.
 inline constexpr char kStoreTransactionBegun[] = "store-transaction-begun";  // a store transaction holds the store
-inline constexpr char kStoreOpening[] = "store-opening";  // the store's files are being opened
+inline constexpr char kStoreOpening[] = "store-opening";  // a new store is being made, held
+inline constexpr char kStoreCommitted[] = "store-committed";  // a write is committed, not yet announced
 
 }  // namespace zv::testpoint
