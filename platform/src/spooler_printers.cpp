@@ -185,9 +185,58 @@ bool IsAdministrator() { return zv::settings::GetInt(detail::kAdministratorSetti
 
 void SetAdministrator(bool administrator) { zv::settings::Set(detail::kAdministratorSetting, administrator ? "1" : "0"); }
 
+const char* NewPrinterNameProblem(std::u16string_view name) {
+  bool bBlanksOnly = true;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char16_t c = name[i];
+    if (c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029) return "it holds a line break";
+    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) return "it holds a control character";
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 >= name.size() || name[i + 1] < 0xDC00 || name[i + 1] > 0xDFFF) return "it is not valid text";
+      ++i;
+    } else if (c >= 0xDC00 && c <= 0xDFFF) {
+      return "it is not valid text";
+    }
+    if (c != u' ' && c != 0xA0 && c != 0x3000 && !(c >= 0x2000 && c <= 0x200B)) bBlanksOnly = false;
+  }
+  if (bBlanksOnly) return "it has no character but blanks";
+  return nullptr;
+}
+
+const char* NewPrinterNameProblem(std::string_view nameUtf8) {
+  // Strict UTF-8: no overlong forms, surrogates or values past U+10FFFF.
+  std::u16string wide;
+  for (size_t i = 0; i < nameUtf8.size();) {
+    const auto b = static_cast<unsigned char>(nameUtf8[i]);
+    size_t n = 0;
+    char32_t c = 0, min = 0;
+    if (b < 0x80) { n = 1; c = b; }
+    else if ((b & 0xE0) == 0xC0) { n = 2; c = b & 0x1F; min = 0x80; }
+    else if ((b & 0xF0) == 0xE0) { n = 3; c = b & 0x0F; min = 0x800; }
+    else if ((b & 0xF8) == 0xF0) { n = 4; c = b & 0x07; min = 0x10000; }
+    else return "it is not valid UTF-8";
+    if (i + n > nameUtf8.size()) return "it is not valid UTF-8";
+    for (size_t k = 1; k < n; ++k) {
+      const auto t = static_cast<unsigned char>(nameUtf8[i + k]);
+      if ((t & 0xC0) != 0x80) return "it is not valid UTF-8";
+      c = (c << 6) | (t & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return "it is not valid UTF-8";
+    if (c >= 0x10000) {
+      wide.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      wide.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      wide.push_back(static_cast<char16_t>(c));
+    }
+    i += n;
+  }
+  return NewPrinterNameProblem(wide);
+}
+
 bool AddPrinter(std::u16string_view name, std::u16string_view driverName, std::u16string_view portName) {
   PrinterName parsed;
-  if (!ParsePrinterName(name, &parsed) || parsed.connection || name.find(u'!') != std::u16string_view::npos) {
+  if (!ParsePrinterName(name, &parsed) || parsed.connection || name.find(u'!') != std::u16string_view::npos ||
+      NewPrinterNameProblem(name)) {
     SetLastError(ERROR_INVALID_PRINTER_NAME);
     return false;
   }
@@ -201,6 +250,10 @@ bool AddPrinter(std::u16string_view name, std::u16string_view driverName, std::u
 }
 
 bool AddPrinter(std::string_view nameUtf8, std::string_view driverNameUtf8, std::string_view portNameUtf8) {
+  if (NewPrinterNameProblem(nameUtf8)) {
+    SetLastError(ERROR_INVALID_PRINTER_NAME);
+    return false;
+  }
   return AddPrinter(zv::Utf8ToUtf16(nameUtf8), zv::Utf8ToUtf16(driverNameUtf8), zv::Utf8ToUtf16(portNameUtf8));
 }
 

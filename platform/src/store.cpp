@@ -1111,7 +1111,9 @@ class Db {
 
   LONG GetValue(KeyId key, std::u16string_view name, ValuePtr* out) {
     ValKey vk{key, FoldCase(name)};
-    if (auto it = values_.find(vk); it != values_.end()) {
+    // Inside a transaction the value is read from the database: a read that
+    // decides what the transaction writes must see the last committed state.
+    if (auto it = values_.find(vk); txDepth_ == 0 && it != values_.end()) {
       if (!it->second) return ERROR_FILE_NOT_FOUND;
       *out = it->second;
       return ERROR_SUCCESS;

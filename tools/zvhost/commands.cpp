@@ -12,6 +12,7 @@
 
 #include "demo_driver.h"
 #include "framework/dll_cache.h"
+#include "host_text.h"
 #include "install_step.h"
 #include "settings_command.h"
 #include "platform/error_text.h"
@@ -20,6 +21,7 @@
 #include "platform/spooler.h"
 #include "platform/state.h"
 #include "platform/strings.h"
+#include "platform/testpoint.h"
 
 namespace zvhost {
 namespace {
@@ -37,8 +39,11 @@ constexpr const char* kUsage =
     "        Adds a printer. Defaults: driver \"Morvade Universal Driver\", port \"LPT1:\".\n"
     "        When the driver is installed, the printer's data is set up as the driver's\n"
     "        install does it: setup record, standard modules, default DEVMODE.\n"
+    "        Adding a printer whose install was cut short completes it. Names with\n"
+    "        line breaks or other control characters, of blanks only, or not valid\n"
+    "        UTF-8 are refused.\n"
     "  printers\n"
-    "        Lists the printers.\n"
+    "        Lists the printers; an incomplete install is marked.\n"
     "  data <name>\n"
     "        Lists the printer data values of a printer.\n"
     "  set-data <name> <value name> (--dword N | --string S | --hex HEX)\n"
@@ -74,15 +79,16 @@ int UsageError(std::ostream& err, const std::string& message) {
   return kExitUsage;
 }
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+// Texts from the command line or the store, quoted and with control characters escaped.
+std::string Quoted(const std::string& s) { return ShownName(s); }
 
 std::string ErrorText(DWORD code) { return Explain(code); }
 
 int OpenFailed(const std::string& printer, DWORD rc, std::ostream& err) {
   if (rc == ERROR_INVALID_PRINTER_NAME) {
-    err << "zvhost: there is no printer named " << Quoted(printer) << " (see 'zvhost printers').\n";
+    err << "zvhost: there is no printer named " << ShownName(printer) << " (see 'zvhost printers').\n";
   } else {
-    err << "zvhost: cannot open printer " << Quoted(printer) << ": " << ErrorText(rc) << "\n";
+    err << "zvhost: cannot open printer " << ShownName(printer) << ": " << ErrorText(rc) << "\n";
   }
   return kExitFailed;
 }
@@ -117,6 +123,7 @@ struct PrinterRow {
   std::string name;
   std::string driver;
   std::string port;
+  bool complete = true;  // the install wrote its completion value
 };
 
 // A REG_SZ value of a printer's spooler key ("Printer Driver", "Port").
@@ -149,10 +156,15 @@ std::vector<PrinterRow> ListPrinters() {
   std::vector<std::u16string> names = zv::spooler::ListPrinters();
   DWORD rc = GetLastError();
   for (const std::u16string& name : names) {
-    rows.push_back({zv::Utf16ToUtf8(name), PrinterKeyText(name, u"Printer Driver"), PrinterKeyText(name, u"Port")});
+    rows.push_back({zv::Utf16ToUtf8(name), PrinterKeyText(name, u"Printer Driver"), PrinterKeyText(name, u"Port"), true});
   }
   SetLastError(rc);
   return rows;
+}
+
+// The rows with whether each install was completed.
+void MarkIncomplete(std::vector<PrinterRow>& rows) {
+  for (PrinterRow& r : rows) r.complete = IsInstallComplete(r.name);
 }
 
 std::optional<PrinterRow> FindPrinter(const std::string& name) {
@@ -178,27 +190,10 @@ struct DataValue {
 
 // All printer data values of an open printer, in the spooler's order.
 DWORD EnumData(HANDLE h, std::vector<DataValue>& values) {
-  std::vector<WCHAR> name(256);
-  std::vector<BYTE> data(4096);
-  for (DWORD index = 0;; ++index) {
-    DWORD cbName = 0, type = 0, cbData = 0;
-    DWORD rc = EnumPrinterDataW(h, index, name.data(), static_cast<DWORD>(name.size() * sizeof(WCHAR)), &cbName,
-                                &type, data.data(), static_cast<DWORD>(data.size()), &cbData);
-    if (rc == ERROR_MORE_DATA) {
-      name.resize(std::max<size_t>(name.size(), cbName / sizeof(WCHAR) + 1));
-      data.resize(std::max<size_t>(data.size(), cbData));
-      rc = EnumPrinterDataW(h, index, name.data(), static_cast<DWORD>(name.size() * sizeof(WCHAR)), &cbName,
-                            &type, data.data(), static_cast<DWORD>(data.size()), &cbData);
-    }
-    if (rc == ERROR_NO_MORE_ITEMS) return 0;
-    if (rc != ERROR_SUCCESS) return rc;
-    size_t nameLen = zv::StrLenN(reinterpret_cast<const char16_t*>(name.data()), name.size());
-    DataValue v;
-    v.name = zv::Utf16ToUtf8(std::u16string_view(name.data(), nameLen));
-    v.type = type;
-    v.data.assign(data.begin(), data.begin() + std::min<size_t>(cbData, data.size()));
-    values.push_back(std::move(v));
-  }
+  std::vector<PrinterValue> stored;
+  const DWORD rc = EnumPrinterValues(h, &stored);
+  for (PrinterValue& v : stored) values.push_back({EscapedText(zv::Utf16ToUtf8(v.name)), v.type, std::move(v.data)});
+  return rc;
 }
 
 // ---- Rendering ---------------------------------------------------------------
@@ -255,7 +250,7 @@ std::string Printable(const std::u16string& text) {
       out += zv::Utf16ToUtf8(std::u16string(1, c));
     }
   }
-  out = Quoted(out);
+  out = "\"" + out + "\"";
   if (text.size() > kTextPreview) out += " ...";
   return out;
 }
@@ -356,22 +351,32 @@ int CmdAddPrinter(const std::vector<std::string>& args, std::ostream& out, std::
   if (!name || name->empty()) return UsageError(err, "add-printer needs a printer name.");
   if (driver.empty() || port.empty()) return UsageError(err, "the driver name and the port must not be empty.");
 
-  if (FindPrinter(*name)) {
-    err << "zvhost: a printer named " << Quoted(*name) << " already exists.\n";
+  if (const char* pszProblem = zv::spooler::NewPrinterNameProblem(*name)) {
+    err << "zvhost: " << ShownName(*name) << " cannot be a printer name: " << pszProblem << ".\n";
+    return kExitFailed;
+  }
+  if (std::optional<PrinterRow> existing = FindPrinter(*name)) {
+    // A printer whose install was cut short is completed, not added again.
+    if (!IsInstallComplete(existing->name) && HasInstalledDriver(existing->name)) {
+      out << "The printer " << ShownName(existing->name) << " exists but its install is incomplete; completing it.\n";
+      return InstallPrinterData(existing->name, out, err, true) ? kExitOk : kExitFailed;
+    }
+    err << "zvhost: a printer named " << ShownName(*name) << " already exists.\n";
     return kExitFailed;
   }
   if (DWORD rc = AddPrinter(*name, driver, port)) {
     if (rc == ERROR_PRINTER_ALREADY_EXISTS) {
-      err << "zvhost: a printer named " << Quoted(*name) << " already exists.\n";
+      err << "zvhost: a printer named " << ShownName(*name) << " already exists.\n";
     } else if (rc == ERROR_INVALID_PRINTER_NAME) {
-      err << "zvhost: " << Quoted(*name)
+      err << "zvhost: " << ShownName(*name)
           << " is not a valid printer name (1 to 220 characters, without '\\', ',' or '!').\n";
     } else {
-      err << "zvhost: cannot add printer " << Quoted(*name) << ": " << ErrorText(rc) << "\n";
+      err << "zvhost: cannot add printer " << ShownName(*name) << ": " << ErrorText(rc) << "\n";
     }
     return kExitFailed;
   }
-  out << "Added printer " << Quoted(*name) << " (driver " << Quoted(driver) << ", port " << Quoted(port) << ").\n";
+  zv::testpoint::Reach("install-printer-added");
+  out << "Added printer " << ShownName(*name) << " (driver " << Quoted(driver) << ", port " << Quoted(port) << ").\n";
   return InstallPrinterData(*name, out, err) ? kExitOk : kExitFailed;
 }
 
@@ -382,12 +387,18 @@ int CmdPrinters(const std::vector<std::string>& args, std::ostream& out, std::os
     err << "zvhost: cannot list the printers: " << ErrorText(rc) << "\n";
     return kExitFailed;
   }
+  MarkIncomplete(rows);
   if (rows.empty()) {
     out << "No printers. Add one with 'zvhost add-printer <name>' or 'zvhost demo'.\n";
     return kExitOk;
   }
+  // Stored names are shown with their control characters escaped.
   size_t nameWidth = 4, driverWidth = 6;
-  for (const PrinterRow& r : rows) {
+  size_t incomplete = 0;
+  for (PrinterRow& r : rows) {
+    r.name = EscapedText(r.name);
+    r.driver = EscapedText(r.driver);
+    r.port = EscapedText(r.port);
     nameWidth = std::max(nameWidth, r.name.size());
     driverWidth = std::max(driverWidth, r.driver.size());
   }
@@ -395,9 +406,18 @@ int CmdPrinters(const std::vector<std::string>& args, std::ostream& out, std::os
       << std::setw(static_cast<int>(driverWidth)) << "DRIVER" << "  PORT\n";
   for (const PrinterRow& r : rows) {
     out << std::left << std::setw(static_cast<int>(nameWidth)) << r.name << "  "
-        << std::setw(static_cast<int>(driverWidth)) << r.driver << "  " << r.port << "\n";
+        << std::setw(static_cast<int>(driverWidth)) << r.driver << "  " << r.port;
+    if (!r.complete) {
+      out << "  (install incomplete)";
+      ++incomplete;
+    }
+    out << "\n";
   }
   out << rows.size() << (rows.size() == 1 ? " printer\n" : " printers\n");
+  if (incomplete) {
+    out << "An incomplete install is completed by adding the printer again ('zvhost add-printer <name>', or"
+        << " 'zvhost demo' for the demo printer).\n";
+  }
   return kExitOk;
 }
 
@@ -494,13 +514,19 @@ int CmdDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   out << "State folder: " << zv::state::Folder().string() << "\n";
   if (!InstallDemoDriver(kDefaultDriver, model, out, err)) return kExitFailed;
   if (std::optional<PrinterRow> existing = FindPrinter(kDemoPrinter)) {
-    out << "The demo printer " << Quoted(existing->name) << " is already installed (driver " << Quoted(existing->driver)
-        << ", port " << Quoted(existing->port) << ").\n";
+    if (IsInstallComplete(existing->name)) {
+      out << "The demo printer " << ShownName(existing->name) << " is already installed (driver "
+          << ShownName(existing->driver) << ", port " << ShownName(existing->port) << ").\n";
+    } else {
+      out << "The demo printer " << ShownName(existing->name) << " exists but its install is incomplete; completing it.\n";
+      if (!InstallPrinterData(existing->name, out, err, true)) return kExitFailed;
+    }
   } else {
     if (DWORD rc = AddPrinter(kDemoPrinter, kDefaultDriver, kDemoPort)) {
       err << "zvhost: cannot add the demo printer: " << ErrorText(rc) << "\n";
       return kExitFailed;
     }
+    zv::testpoint::Reach("install-printer-added");
     out << "Installed the demo printer " << Quoted(kDemoPrinter) << " (driver " << Quoted(kDefaultDriver)
         << ", port " << Quoted(kDemoPort) << ").\n";
     if (!InstallPrinterData(kDemoPrinter, out, err)) return kExitFailed;

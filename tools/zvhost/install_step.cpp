@@ -2,20 +2,26 @@
 // entry would run it: setup record, standard modules, default DEVMODE.
 #include "install_step.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <set>
 #include <system_error>
+#include <vector>
 
 #include "framework/module_mgr_impl.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
+#include "framework/settings/driver_control.h"
+#include "host_text.h"
 #include "platform/errors.h"
 #include "platform/settings.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
+#include "platform/testpoint.h"
 
 #include "commands.h"
 
@@ -29,8 +35,6 @@ constexpr const char* kDriverModules[] = {
     "VQRF84RE.DLL",                                                  // the render module
     "VQWM84RE.DLL", "VQPO84RE.DLL", "VQPF84RE.DLL", "VQSP84RE.DLL",  // the feature modules
 };
-
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 // Whether the printer's driver is installed.
 bool HasDriver(const std::u16string& printer) {
@@ -74,54 +78,150 @@ std::vector<std::filesystem::path> DriverModuleFiles() {
 
 namespace {
 
-// The step itself, on an object that lives for the step.
-bool RunInstallStep(const std::string& printerName, const std::u16string& name, std::ostream& out,
+// The value the install writes last: a printer without it was not completely
+// installed, and the next install completes it.
+constexpr char16_t kInstallCompleteValue[] = u"InstallCompleted";
+
+// The names of a printer's data values.
+std::set<std::u16string> DataValueNames(const std::u16string& printer) {
+  std::set<std::u16string> names;
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(printer.c_str(), &h, nullptr)) return names;
+  std::vector<PrinterValue> values;
+  EnumPrinterValues(h, &values);
+  ClosePrinter(h);
+  for (PrinterValue& v : values) names.insert(std::move(v.name));
+  return names;
+}
+
+// Writes a DWORD printer-data value; the Windows code of a failure.
+DWORD SetDataValue(const std::u16string& printer, const char16_t* pszValue, DWORD dwValue) {
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW full{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterW(printer.c_str(), &h, &full)) return GetLastError();
+  const DWORD rc = SetPrinterDataW(h, pszValue, REG_DWORD, reinterpret_cast<const BYTE*>(&dwValue), sizeof(dwValue));
+  ClosePrinter(h);
+  return rc;
+}
+
+// Whether the printer's default DEVMODE is there and carries the driver's
+// main private block.
+bool HasDriverDevMode(CPrinterData& pd) {
+  DWORD cb = 0;
+  pd.GetPrinterInfo(2, nullptr, 0, &cb);
+  if (cb < sizeof(PRINTER_INFO_2W)) return false;
+  std::unique_ptr<BYTE[]> info(new (std::nothrow) BYTE[cb]());
+  if (!info || !pd.GetPrinterInfo(2, info.get(), cb, &cb)) return false;
+  DEVMODEW* pDevMode = reinterpret_cast<PRINTER_INFO_2W*>(info.get())->pDevMode;
+  return pDevMode && FindMainBlock(pDevMode) != nullptr;
+}
+
+// The step itself, on an object that lives for the step. Each part finds
+// what an earlier, interrupted run left and adds only what is missing.
+bool RunInstallStep(const std::string& printerName, const std::u16string& name, bool completing, std::ostream& out,
                     std::ostream& err) {
+  const std::set<std::u16string> before = DataValueNames(name);
   CPrinterData pd;
   if (!pd.Setup(nullptr, name.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false)) {
-    err << "zvhost: cannot bind the printer data of " << Quoted(printerName) << ".\n";
+    err << "zvhost: cannot bind the printer data of " << ShownName(printerName) << ".\n";
     return false;
   }
   // The default record is made and saved when the printer has none yet.
   if (!pd.GetPrinterSetup() || !pd.SavePrinterSetup()) {
-    err << "zvhost: the printer setup record of " << Quoted(printerName) << " cannot be saved.\n";
+    err << "zvhost: the printer setup record of " << ShownName(printerName)
+        << " cannot be saved: " << Explain(GetLastError()) << "\n";
     return false;
   }
+  zv::testpoint::Reach("install-setup-saved");
   pd.MigrateEncodeKey();  // an older record's clear key moves into its own value
   pd.InstallStdModules();
+  zv::testpoint::Reach("install-modules-registered");
   DWORD dwModules = 0;
   if (CModuleMgr* pMgr = pd.GetModuleMgr()) pMgr->Records().GetInstalledModuleList(nullptr, &dwModules);
-  out << "Set up the printer data of " << Quoted(printerName) << ": setup record saved, " << dwModules
+  out << "Set up the printer data of " << ShownName(printerName) << ": setup record saved, " << dwModules
       << (dwModules == 1 ? " module registered" : " modules registered") << ".\n";
 
-  DEVMODEW* pDevMode = pd.CreateDefaultDevMode();
-  if (!pDevMode) {
-    out << "No default DEVMODE could be built for " << Quoted(printerName)
-        << " (the driver's modules are not all installed); the spooler keeps none.\n";
-    return true;
+  if (HasDriverDevMode(pd)) {
+    out << "Kept the default DEVMODE " << ShownName(printerName) << " has.\n";
+  } else {
+    DEVMODEW* pDevMode = pd.CreateDefaultDevMode();
+    if (!pDevMode) {
+      out << "No default DEVMODE could be built for " << ShownName(printerName)
+          << " (the driver's modules are not all installed); the spooler keeps none and the install stays"
+          << " incomplete.\n";
+      return true;
+    }
+    const DWORD cbDevMode = pd.GetDevModeSizeW();
+    if (!StoreDefaultDevMode(pd, pDevMode)) {
+      err << "zvhost: the default DEVMODE of " << ShownName(printerName)
+          << " cannot be stored: " << Explain(GetLastError()) << "\n";
+      return false;
+    }
+    out << "Stored the default DEVMODE of " << ShownName(printerName) << " (" << cbDevMode << " bytes).\n";
   }
-  const DWORD cbDevMode = pd.GetDevModeSizeW();
-  if (!StoreDefaultDevMode(pd, pDevMode)) {
-    err << "zvhost: the default DEVMODE of " << Quoted(printerName)
-        << " cannot be stored: " << Explain(GetLastError()) << "\n";
+  zv::testpoint::Reach("install-devmode-stored");
+  pd.ProfileSaveDefaultDevMode(0);
+  zv::testpoint::Reach("install-profile-saved");
+
+  const DWORD dwDone = 1;
+  if (DWORD rc = SetDataValue(name, kInstallCompleteValue, dwDone); rc != ERROR_SUCCESS) {
+    err << "zvhost: the install of " << ShownName(printerName)
+        << " cannot be marked complete: " << Explain(rc) << "\n";
     return false;
   }
-  pd.ProfileSaveDefaultDevMode(0);
-  out << "Stored the default DEVMODE of " << Quoted(printerName) << " (" << cbDevMode << " bytes).\n";
+  const std::set<std::u16string> after = DataValueNames(name);
+  std::string added;
+  for (const std::u16string& value : after) {
+    if (before.count(value) || value == kInstallCompleteValue) continue;
+    added += (added.empty() ? "" : ", ") + ShownName(zv::Utf16ToUtf8(value));
+  }
+  if (completing) {
+    out << "Completed the install of " << ShownName(printerName) << ": "
+        << (added.empty() ? std::string("no printer data value was missing") : "added " + added) << ".\n";
+  }
   return true;
 }
 
 }  // namespace
 
-bool InstallPrinterData(const std::string& printerName, std::ostream& out, std::ostream& err) {
+DWORD EnumPrinterValues(HANDLE h, std::vector<PrinterValue>* values) {
+  std::vector<WCHAR> name(256);
+  std::vector<BYTE> data(4096);
+  for (DWORD index = 0;; ++index) {
+    DWORD cbName = 0, type = 0, cbData = 0;
+    DWORD rc = EnumPrinterDataW(h, index, name.data(), static_cast<DWORD>(name.size() * sizeof(WCHAR)), &cbName,
+                                &type, data.data(), static_cast<DWORD>(data.size()), &cbData);
+    if (rc == ERROR_MORE_DATA) {
+      name.resize(std::max<size_t>(name.size(), cbName / sizeof(WCHAR) + 1));
+      data.resize(std::max<size_t>(data.size(), cbData));
+      rc = EnumPrinterDataW(h, index, name.data(), static_cast<DWORD>(name.size() * sizeof(WCHAR)), &cbName, &type,
+                            data.data(), static_cast<DWORD>(data.size()), &cbData);
+    }
+    if (rc == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
+    if (rc != ERROR_SUCCESS) return rc;
+    PrinterValue v;
+    v.name.assign(name.data(), zv::StrLenN(reinterpret_cast<const char16_t*>(name.data()), name.size()));
+    v.type = type;
+    v.data.assign(data.begin(), data.begin() + std::min<size_t>(cbData, data.size()));
+    values->push_back(std::move(v));
+  }
+}
+
+bool HasInstalledDriver(const std::string& printerName) { return HasDriver(zv::Utf8ToUtf16(printerName)); }
+
+bool IsInstallComplete(const std::string& printerName) {
+  return DataValueNames(zv::Utf8ToUtf16(printerName)).count(kInstallCompleteValue) > 0;
+}
+
+bool InstallPrinterData(const std::string& printerName, std::ostream& out, std::ostream& err, bool completing) {
   const std::u16string name = zv::Utf8ToUtf16(printerName);
   if (!HasDriver(name)) {
-    out << "The driver of " << Quoted(printerName)
+    out << "The driver of " << ShownName(printerName)
         << " is not installed; its printer data is set up when the printer is added with an installed driver"
         << " ('zvhost demo' installs one).\n";
     return true;
   }
-  return RunInstallStep(printerName, name, out, err);
+  return RunInstallStep(printerName, name, completing, out, err);
 }
 
 }  // namespace zvhost

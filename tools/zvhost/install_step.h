@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/types.h"
+
 namespace zvhost {
 
 // The folder of the built driver modules: the setting "ModuleDir" (or the
@@ -24,6 +26,26 @@ std::vector<std::filesystem::path> DriverModuleFiles();
 // printer's default (SetPrinter level 2), then keeps it as the driver's
 // factory default. A printer whose driver is not installed is left alone
 // with a note; true then. False when a step that must work fails.
-bool InstallPrinterData(const std::string& printerName, std::ostream& out, std::ostream& err);
+//
+// Idempotent: on a printer that an interrupted install left incomplete it
+// adds what is missing and, with `completing`, reports what that was. The value "InstallCompleted" is
+// written last.
+bool InstallPrinterData(const std::string& printerName, std::ostream& out, std::ostream& err, bool completing = false);
+
+// Whether the printer's install was completed (its "InstallCompleted" value).
+bool IsInstallComplete(const std::string& printerName);
+
+// One printer-data value.
+struct PrinterValue {
+  std::u16string name;
+  DWORD type = 0;
+  std::vector<BYTE> data;
+};
+// All printer data values of an open printer, in the spooler's order; the
+// Windows code of a failure.
+DWORD EnumPrinterValues(HANDLE h, std::vector<PrinterValue>* values);
+
+// Whether the printer's driver is installed, so that its install can run.
+bool HasInstalledDriver(const std::string& printerName);
 
 }  // namespace zvhost

@@ -10,9 +10,13 @@
 #include <ostream>
 #include <string>
 
+#include "framework/settings/flat_api.h"
+#include "platform/errors.h"
 #include "platform/loader.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
+
+#include "host_text.h"
 
 namespace zvhost {
 namespace {
@@ -31,17 +35,27 @@ struct Setting {
   INT featureId;
   Kind kind;
   const char* meaning;
+  const char* allowed;  // the values the setting takes, for a refusal
 };
 constexpr Setting kSettings[] = {
-    {"paper", 1, Kind::Paper, "paper size code (9 = A4, 1 = Letter, 256 = custom)"},
-    {"custom-paper", 1, Kind::CustomPaper, "custom paper size WxL in tenths of a millimetre"},
-    {"orientation", 4, Kind::Number, "1 portrait, 2 landscape"},
-    {"copies", 3, Kind::Number, "copies, 1 to 999"},
-    {"nup", 20, Kind::Number, "pages per sheet"},
-    {"admin-lock", 3105, Kind::Text, "administrator password (set only; giving the current one removes it)"},
-    {"admin-unlock", 3131, Kind::Text, "administrator password, lifting the administrator lock for this run"},
-    {"gui-lock", 3107, Kind::Number, "mask of the locked setting groups"},
+    {"paper", 1, Kind::Paper, "paper size code (9 = A4, 1 = Letter, 256 = custom)",
+     "a paper size code the printer's model lists"},
+    {"custom-paper", 1, Kind::CustomPaper, "custom paper size WxL in tenths of a millimetre",
+     "a size within the model's custom-size limits"},
+    {"orientation", 4, Kind::Number, "1 portrait, 2 landscape", "1 (portrait) or 2 (landscape)"},
+    {"copies", 3, Kind::Number, "copies, 1 to 999", "1 to 999"},
+    {"nup", 20, Kind::Number, "pages per sheet", "1, 2, 4, 6, 9, 12, 16 or 25"},
+    {"admin-lock", 3105, Kind::Text, "administrator password (set only; giving the current one removes it)",
+     "a text of 1 to 32 characters"},
+    {"admin-unlock", 3131, Kind::Text, "administrator password, lifting the administrator lock for this run",
+     "the administrator password set now"},
+    {"gui-lock", 3107, Kind::Number, "mask of the locked setting groups", "a mask of the group bits 0x02 to 0x80"},
 };
+
+// "error 8, a value is outside its allowed range or set"
+std::string CodeText(INT code) {
+  return "error " + std::to_string(code) + ", " + zv::flatapi::ErrorText(static_cast<DWORD>(code));
+}
 
 const Setting* FindSetting(const std::string& name) {
   for (const Setting& s : kSettings)
@@ -76,9 +90,11 @@ bool ParseSize(const std::string& text, INT* pWidth, INT* pLength) {
 
 class FlatInterface {
  public:
+  // The library stays loaded for the life of the process, as in any program
+  // that uses the interface: what it keeps for the process (its table of
+  // open objects) stays reachable.
   ~FlatInterface() {
     if (device_) close_(device_);
-    if (module_) FreeLibrary(module_);
   }
   bool Load(std::ostream& err) {
     const std::u16string path = zv::spooler::DriverDirectory() + u"\\VQFS84RE.DLL";
@@ -102,7 +118,7 @@ class FlatInterface {
   }
   bool Open(const std::string& printer, std::ostream& err) {
     device_ = open_(zv::Utf8ToUtf16(printer).c_str(), kCallerVersion);
-    if (!device_) err << "zvhost: cannot open the settings of \"" << printer << "\".\n";
+    if (!device_) err << "zvhost: cannot open the settings of " << ShownName(printer) << ".\n";
     return device_ != nullptr;
   }
   INT Set(INT id, INT* record) { return set_(device_, id, record); }
@@ -133,7 +149,7 @@ bool GetOne(FlatInterface& api, const Setting& s, std::ostream& out, std::ostrea
   }
   INT record[kRecordSlots] = {};
   if (!api.Get(s.featureId, record)) {
-    err << "zvhost: cannot read " << s.name << " (error " << api.LastError() << ").\n";
+    err << "zvhost: cannot read " << s.name << " (" << CodeText(api.LastError()) << ").\n";
     return false;
   }
   out << s.name << " = ";
@@ -155,7 +171,7 @@ bool SetOne(FlatInterface& api, const Setting& s, const std::string& value, std:
     case Kind::CustomPaper: {
       INT width = 0, length = 0;
       if (!ParseSize(value, &width, &length)) {
-        err << "zvhost: \"" << value << "\" is not a size WxL in tenths of a millimetre.\n";
+        err << "zvhost: " << ShownName(value) << " is not a size WxL in tenths of a millimetre.\n";
         return false;
       }
       record[0] = 256;
@@ -173,12 +189,18 @@ bool SetOne(FlatInterface& api, const Setting& s, const std::string& value, std:
     default: {
       std::optional<INT> n = ParseNumber(value);
       if (!n) {
-        err << "zvhost: \"" << value << "\" is not a number.\n";
+        err << "zvhost: " << ShownName(value) << " is not a number.\n";
         return false;
       }
       record[0] = *n;
       break;
     }
+  }
+  // A read of the setting first records success: an accessor that refuses
+  // without recording a code of its own then leaves 0, not an older code.
+  if (s.kind == Kind::Number) {
+    INT current[kRecordSlots] = {};
+    api.Get(s.featureId, current);
   }
   if (!api.Set(s.featureId, record)) {
     const INT code = api.LastError();
@@ -186,8 +208,14 @@ bool SetOne(FlatInterface& api, const Setting& s, const std::string& value, std:
       err << "zvhost: " << s.name << " refused: the text is not the administrator password set now.\n";
     else if (code == 101)
       err << "zvhost: " << s.name << " refused: the administrator settings are locked (set admin-unlock first).\n";
+    else if (code == 103)
+      err << "zvhost: " << s.name << " refused: the setting is locked in the user interface (" << CodeText(code)
+          << ").\n";
+    else if (code == 8 || code == 0)
+      err << "zvhost: " << s.name << " refused: " << ShownName(value) << " is not allowed; it must be " << s.allowed << " ("
+          << CodeText(8) << ").\n";
     else
-      err << "zvhost: " << s.name << " refused (error " << code << ").\n";
+      err << "zvhost: " << s.name << " refused (" << CodeText(code) << ").\n";
     return false;
   }
   out << "Set " << s.name << ".\n";
@@ -227,11 +255,15 @@ int CmdSettings(const std::vector<std::string>& args, std::ostream& out, std::os
       i += 3;
     } else {
       if (!api.Save()) {
-        err << "zvhost: cannot save the settings of \"" << printer << "\" as its defaults (error " << api.LastError()
-            << ").\n";
+        const DWORD system = ::GetLastError();
+        const INT code = api.LastError();
+        err << "zvhost: cannot save the settings of " << ShownName(printer) << " as its defaults; nothing was saved ("
+            << CodeText(code);
+        if (system != ERROR_SUCCESS) err << "; " << Explain(system);
+        err << ").\n";
         return kExitFailed;
       }
-      out << "Saved the settings of \"" << printer << "\" as its defaults.\n";
+      out << "Saved the settings of " << ShownName(printer) << " as its defaults.\n";
       i += 1;
     }
   }

@@ -17,6 +17,7 @@
 #include "platform/loader.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
+#include "flat_test_printer.h"
 #include "test_state_dir.h"
 
 namespace {
@@ -30,6 +31,7 @@ constexpr char16_t kDriver[] = u"Morvade FA-1 DN";
 constexpr char16_t kPrinter[] = u"Flat Laser";
 constexpr char16_t kBarePrinter[] = u"Flat Bare";  // no "Setup" value
 constexpr char16_t kLockPrinter[] = u"Flat Locked";
+constexpr char16_t kSharedPrinter[] = u"Flat Shared";  // saved by two objects at once
 constexpr char16_t kModelFile[] = u"ZV-C4535.xml";
 constexpr char kChildEnv[] = "ZV_JTPDAPI_CHILD";
 constexpr INT kVersion = 124;
@@ -40,21 +42,6 @@ constexpr INT kAdminPassword = 3105, kDeviceCount = 3002;
 constexpr INT kLockMask = 3107, kGuiLockPassword = 3114, kLockNup = 3124, kGuiUnlock = 3132;
 
 std::u16string DriverFile(const char16_t* name) { return zv::spooler::DriverDirectory() + u"\\" + name; }
-
-// A wide DEVMODE of the current layout with an empty main private block.
-std::vector<BYTE> DefaultDevMode() {
-  std::vector<BYTE> bytes(kDevModeWSize, 0);
-  auto* pDevMode = reinterpret_cast<DEVMODEW*>(bytes.data());
-  pDevMode->dmSize = kDevModeWPublicSize;
-  pDevMode->dmDriverExtra = kPrivateAreaSize;
-  pDevMode->dmFields = DM_PAPERSIZE | DM_ORIENTATION | DM_COPIES;
-  pDevMode->dmPaperSize = DMPAPER_A4;
-  pDevMode->dmOrientation = DMORIENT_PORTRAIT;
-  pDevMode->dmCopies = 1;
-  PrivateBlockHeader main{kPrivateBlockSignature, kBlockIdMain, 0, kPrivateBlockVersion, 0, kMainBlockSize};
-  std::memcpy(bytes.data() + kDevModeWPublicSize, &main, sizeof(main));
-  return bytes;
-}
 
 class FlatInterfaceTest : public ::testing::Test {
  protected:
@@ -69,26 +56,13 @@ class FlatInterfaceTest : public ::testing::Test {
       ASSERT_TRUE(InstallPrinter(kPrinter, true));
       ASSERT_TRUE(InstallPrinter(kBarePrinter, false));
       ASSERT_TRUE(InstallPrinter(kLockPrinter, true));
+      ASSERT_TRUE(InstallPrinter(kSharedPrinter, true));
     }
     installed = true;
   }
 
   static bool InstallPrinter(const char16_t* name, bool withSetup) {
-    if (!zv::spooler::AddPrinter(name, kDriver, u"LPT1:")) return false;
-    HANDLE h = nullptr;
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    if (!OpenPrinterW(name, &h, &defaults)) return false;
-    std::vector<BYTE> devmode = DefaultDevMode();
-    PRINTER_INFO_8W info{reinterpret_cast<DEVMODEW*>(devmode.data())};
-    bool ok = SetPrinterW(h, 8, reinterpret_cast<BYTE*>(&info), 0);
-    if (withSetup) {
-      std::vector<BYTE> setup(6936, 0);
-      const DWORD size = 6936;
-      std::memcpy(setup.data(), &size, 4);
-      ok = ok && SetPrinterDataW(h, u"Setup", REG_BINARY, setup.data(), size) == ERROR_SUCCESS;
-    }
-    ClosePrinter(h);
-    return ok;
+    return zvtest::AddBarePrinter(name, kDriver, u"LPT1:", withSetup);
   }
 
   void SetUp() override {
@@ -329,6 +303,48 @@ TEST_F(FlatInterfaceTest, PrinterWithoutSetupRefusesSave) {
 // The N-up lock set through its feature id holds pages per sheet; the right
 // GUI-lock password lifts it for the open object and a wrong one puts it back.
 // Saved, lock and password reach the printer; refused calls change nothing.
+// Two objects opened on one printer before either saves: each save replays
+// its own changes on what is stored then, so both stay; of one setting the
+// last save wins. A change the stored settings refuse by then fails the save
+// with that setting's name and code, and nothing of that save is written.
+TEST_F(FlatInterfaceTest, SavesOfObjectsOpenedTogetherKeepEachOthersChanges) {
+  HANDLE first = openByName_(kSharedPrinter, kVersion);
+  HANDLE second = openByName_(kSharedPrinter, kVersion);
+  ASSERT_TRUE(first && second);
+  ASSERT_EQ(Set(first, kCopies, {7}), 1);
+  ASSERT_EQ(Set(first, kOrientation, {DMORIENT_LANDSCAPE}), 1);
+  ASSERT_EQ(Set(second, kNup, {4, 1, 0}), 1);
+  ASSERT_EQ(Set(second, kCopies, {3}), 1);
+  ASSERT_EQ(save_(first), 1) << lastError_(first);
+  ASSERT_EQ(save_(second), 1) << lastError_(second);
+  EXPECT_EQ(Get(second, kOrientation), DMORIENT_LANDSCAPE) << "the saving object sees what it saved";
+  EXPECT_EQ(close_(first), 1);
+  EXPECT_EQ(close_(second), 1);
+
+  HANDLE h = openByName_(kSharedPrinter, kVersion);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(Get(h, kCopies), 3);
+  EXPECT_EQ(Get(h, kOrientation), DMORIENT_LANDSCAPE);
+  EXPECT_EQ(Get(h, kNup, 0), 4);
+
+  // The pages-per-sheet group gets locked after another object set it.
+  HANDLE late = openByName_(kSharedPrinter, kVersion);
+  ASSERT_NE(late, nullptr);
+  ASSERT_EQ(Set(late, kCopies, {5}), 1);
+  ASSERT_EQ(Set(late, kNup, {6, 0, 0}), 1);
+  ASSERT_EQ(Set(h, kLockNup, {1}), 1) << lastError_(h);
+  ASSERT_EQ(save_(h), 1) << lastError_(h);
+  const std::vector<BYTE> devmode = StoredDevMode(kSharedPrinter);
+  const std::vector<BYTE> setup = StoredValue(kSharedPrinter, u"Setup");
+  EXPECT_EQ(save_(late), 0);
+  EXPECT_EQ(lastError_(late), 103);
+  EXPECT_EQ(StoredDevMode(kSharedPrinter), devmode);
+  EXPECT_EQ(StoredValue(kSharedPrinter, u"Setup"), setup);
+  EXPECT_EQ(Get(late, kCopies), 5) << "the failed save keeps the object's own changes";
+  EXPECT_EQ(close_(late), 1);
+  EXPECT_EQ(close_(h), 1);
+}
+
 TEST_F(FlatInterfaceTest, GuiLockHoldsPagesPerSheetUntilTheRightPassword) {
   HANDLE h = openByName_(kLockPrinter, kVersion);
   ASSERT_NE(h, nullptr);

@@ -25,6 +25,7 @@ CDriverControl::~CDriverControl() {
   // Changes never saved are dropped here, unwritten.
   ClearPendingList(m_PendingWrites);
   ClearPendingList(m_PendingDeletes);
+  ClearChangeLog();
   if (m_bOwnsPrinter && m_hPrinter) {
     ClosePrinter(m_hPrinter);
   }
@@ -73,6 +74,16 @@ void CDriverControl::FreeBuffers() {
   }
   std::free(m_InstallOptions.pData);
   m_InstallOptions.pData = nullptr;
+}
+
+void CDriverControl::ClearChangeLog() {
+  // The records of password calls hold the texts given: wipe them.
+  for (SetDataCall& call : m_ChangeLog) {
+    volatile BYTE* p = call.record.data();
+    for (size_t i = 0; i < call.record.size(); ++i) p[i] = 0;
+  }
+  m_ChangeLog.clear();
+  m_bChangeLogComplete = true;
 }
 
 DWORD CDriverControl::SetLastError(LPCSTR pszCall, DWORD dwCode) {

@@ -39,6 +39,29 @@ T* SlotPtr(void* pRecord, int n) {
   return reinterpret_cast<T*>(static_cast<BYTE*>(pRecord) + 4 * n);
 }
 
+// A Set accessor that writes the printer's data at once: the save has
+// nothing of it to replay.
+constexpr INT kWrittenAtOnce = -2;
+
+// The bytes of a whole record that a Set accessor reads, for the accessors
+// that take one: the texts up to their terminator. kWrittenAtOnce for the
+// accessors that store their change themselves, -1 for the others (not known
+// here).
+INT WholeSetRecordSize(INT nFeatureId, const void* pRecord) {
+  if (!pRecord) return 0;
+  switch (nFeatureId) {
+    case 16:  // a custom paper size is stored when it is added
+      return kWrittenAtOnce;
+    case 3105:  // administrator password
+    case 3114:  // GUI-lock password
+    case 3131:  // administrator unlock
+    case 3132:  // GUI-lock unlock
+      return static_cast<INT>(std::strlen(static_cast<const char*>(pRecord)) + 1);
+    default:
+      return -1;
+  }
+}
+
 }  // namespace
 
 // Kinds of both directions. Each function names its record r; kinds that
@@ -49,25 +72,34 @@ T* SlotPtr(void* pRecord, int n) {
   case id:               \
     return fn(r) ? 1 : 0;
 
-INT CDriverControl::SetData(INT nFeatureId, void* pRecord) {
+INT CDriverControl::DispatchSetData(INT nFeatureId, void* pRecord, INT* pcbRecord) {
   void* const r = pRecord;
+  INT& cb = *pcbRecord;
+  cb = 0;
 #define ZV_NUMBER(id, fn) \
   case id:                \
     ZV_NEEDS_RECORD;      \
+    cb = 4;               \
     return fn(Slot(r, 0)) ? 1 : 0;
 #define ZV_FLAG(id, fn) \
   case id:              \
     ZV_NEEDS_RECORD;    \
+    cb = 4;             \
     return fn(Slot(r, 0) != 0) ? 1 : 0;
 #define ZV_NONE(id, fn) \
   case id:              \
     return fn() ? 1 : 0;
+#define ZV_WHOLE_SET(id, fn)              \
+  case id:                                \
+    cb = WholeSetRecordSize(id, r);       \
+    return fn(r) ? 1 : 0;
 
   switch (nFeatureId) {
     // Page, copies and media
     case 1: {
       ZV_NEEDS_RECORD;
       const WORD wPaper = static_cast<WORD>(Slot(r, 0));
+      cb = wPaper == DMPAPER_USER ? 12 : 4;
       if (wPaper == DMPAPER_USER)
         return SetPageSize(wPaper, static_cast<WORD>(Slot(r, 1)), static_cast<WORD>(Slot(r, 2))) ? 1 : 0;
       return SetPageSize(wPaper, 0, 0) ? 1 : 0;
@@ -78,33 +110,36 @@ INT CDriverControl::SetData(INT nFeatureId, void* pRecord) {
     ZV_NUMBER(5, SetRotated)
     ZV_NUMBER(6, SetInputBin)
     ZV_NUMBER(7, SetMediaType)
-    ZV_WHOLE(8, SetCoverMode)
-    ZV_WHOLE(9, SetPageInsert)
-    ZV_WHOLE(10, SetOhpInsert)
-    ZV_WHOLE(11, SetCarbonCopies)
-    ZV_WHOLE(12, SetTabInsert)
-    ZV_WHOLE(13, SetTabInsertCustomSettings)
-    ZV_WHOLE(14, SetTabInsertCustomTabs)
-    ZV_WHOLE(15, SetChapterPageInsert)
-    ZV_WHOLE(16, AddCustomPaperSize)
+    ZV_WHOLE_SET(8, SetCoverMode)
+    ZV_WHOLE_SET(9, SetPageInsert)
+    ZV_WHOLE_SET(10, SetOhpInsert)
+    ZV_WHOLE_SET(11, SetCarbonCopies)
+    ZV_WHOLE_SET(12, SetTabInsert)
+    ZV_WHOLE_SET(13, SetTabInsertCustomSettings)
+    ZV_WHOLE_SET(14, SetTabInsertCustomTabs)
+    ZV_WHOLE_SET(15, SetChapterPageInsert)
+    ZV_WHOLE_SET(16, AddCustomPaperSize)
 
     // Layout
     case 20:
       ZV_NEEDS_RECORD;
+      cb = 12;
       return SetNUP(Slot(r, 0), Slot(r, 1) != 0, static_cast<WORD>(Slot(r, 2))) ? 1 : 0;
     ZV_NUMBER(21, SetScaling)
     ZV_NUMBER(22, SetDuplex)
     ZV_NUMBER(23, SetBooklet)
     case 24:
       ZV_NEEDS_RECORD;
+      cb = 12;
       return SetGutter(SlotFloat(r, 0), SlotFloat(r, 1), Slot(r, 2) != 0) ? 1 : 0;
-    ZV_WHOLE(25, SetPoster)
+    ZV_WHOLE_SET(25, SetPoster)
     ZV_NUMBER(26, SetFullBleed)
 
     // Imaging and colour
-    ZV_WHOLE(40, SetPrintQuality)
+    ZV_WHOLE_SET(40, SetPrintQuality)
     case 41:
       ZV_NEEDS_RECORD;
+      cb = 8;
       return SetGrayscale(Slot(r, 0), Slot(r, 1)) ? 1 : 0;
     ZV_NUMBER(42, SetImageFont)
     ZV_NUMBER(43, SetImageOptimization)
@@ -112,15 +147,18 @@ INT CDriverControl::SetData(INT nFeatureId, void* pRecord) {
     ZV_FLAG(45, SetHalftoneUseDefault)
     case 46:
       ZV_NEEDS_RECORD;
+      cb = 16;
       return SetScreenSettings(SlotFloat(r, 0), Slot(r, 1), SlotFloat(r, 2), Slot(r, 3)) ? 1 : 0;
     ZV_FLAG(47, SetAccurateScreen)
     ZV_FLAG(48, SetSameShape)
     ZV_NUMBER(49, SetThinLine)
     case 50:
       ZV_NEEDS_RECORD;
+      cb = 8;
       return SetColorMode(Slot(r, 0), Slot(r, 1)) ? 1 : 0;
     case 51:
       ZV_NEEDS_RECORD;
+      cb = 8;
       return SetColorCorrect(Slot(r, 0), Slot(r, 1)) ? 1 : 0;
     ZV_NUMBER(52, SetColorAdj)
     ZV_NUMBER(53, SetColorReprod)
@@ -133,42 +171,50 @@ INT CDriverControl::SetData(INT nFeatureId, void* pRecord) {
     // Output and finishing: 60 selects a bin by id, 61 by value.
     case 60:
       ZV_NEEDS_RECORD;
+      cb = 4;
       if (Slot(r, 0) < 0) return 0;
       return SetOutputBin(Slot(r, 0), -1) ? 1 : 0;
     case 61:
       ZV_NEEDS_RECORD;
+      cb = 4;
       if (Slot(r, 0) < 0) return 0;
       return SetOutputBin(-1, Slot(r, 0)) ? 1 : 0;
     case 62:
       ZV_NEEDS_RECORD;
+      cb = 8;
       return SetMailBox(Slot(r, 0) != 0, Slot(r, 1)) ? 1 : 0;
     case 63:
       ZV_NEEDS_RECORD;
+      cb = 12;
       return SetFinish(Slot(r, 0) != 0, Slot(r, 1), Slot(r, 2) != 0) ? 1 : 0;
     case 64:
       ZV_NEEDS_RECORD;
+      cb = 8;
       return SetStaple(Slot(r, 0) != 0, Slot(r, 1)) ? 1 : 0;
     case 65:
       ZV_NEEDS_RECORD;
+      cb = 8;
       return SetPunch(Slot(r, 0) != 0, Slot(r, 1)) ? 1 : 0;
     ZV_NUMBER(66, SetSeparation)
     case 67:
       ZV_NEEDS_RECORD;
+      cb = 8;
       return SetBiFold(Slot(r, 0), Slot(r, 1)) ? 1 : 0;
     case 68:
       ZV_NEEDS_RECORD;
+      cb = 16;
       return SetTriFold(Slot(r, 0), Slot(r, 1), Slot(r, 2), Slot(r, 3)) ? 1 : 0;
-    ZV_WHOLE(70, SetBindingEdge)
+    ZV_WHOLE_SET(70, SetBindingEdge)
 
     // Job
-    ZV_WHOLE(80, SetJobStorage)
+    ZV_WHOLE_SET(80, SetJobStorage)
     ZV_NUMBER(81, SetJobnameSetting)
     ZV_FLAG(82, SetJobnameAppnameCheck)
-    ZV_WHOLE(83, SetJobnameCustomString)
+    ZV_WHOLE_SET(83, SetJobnameCustomString)
     ZV_NUMBER(84, SetJobnameOverwrite)
     ZV_NUMBER(100, SetProEpiEnable)
-    ZV_WHOLE(110, SetWMarkSelection)
-    ZV_WHOLE(120, SetSWMarkSelection)
+    ZV_WHOLE_SET(110, SetWMarkSelection)
+    ZV_WHOLE_SET(120, SetSWMarkSelection)
     ZV_FLAG(130, SetEMFSpooling)
     ZV_FLAG(131, SetStatusMonitor)
 
@@ -179,14 +225,16 @@ INT CDriverControl::SetData(INT nFeatureId, void* pRecord) {
     ZV_NONE(3003, SetDeviceInfo)
     ZV_NONE(3004, SetDeviceInfoTable)
     ZV_NUMBER(3005, SetDeviceEnableList)
-    ZV_WHOLE(3006, SetCustomBoxList)
-    ZV_WHOLE(3007, SetCustomBoxItemAdd)
-    ZV_WHOLE(3008, SetCustomBoxItemDel)
+    ZV_WHOLE_SET(3006, SetCustomBoxList)
+    ZV_WHOLE_SET(3007, SetCustomBoxItemAdd)
+    ZV_WHOLE_SET(3008, SetCustomBoxItemDel)
     case 3009:
       ZV_NEEDS_RECORD;
+      cb = 12;
       return SetDeviceCheckboxID(Slot(r, 0), Slot(r, 1), Slot(r, 2)) ? 1 : 0;
     case 3011:
       ZV_NEEDS_RECORD;
+      cb = 8;
       return SetDeviceCheckboxToggle(Slot(r, 0), Slot(r, 1)) ? 1 : 0;
     ZV_NUMBER(3012, SetDeviceCheckboxToggleByIndex)
 
@@ -194,28 +242,30 @@ INT CDriverControl::SetData(INT nFeatureId, void* pRecord) {
     case 3100:
     case 3111:
       ZV_NEEDS_RECORD;
+      cb = -1;
       return SetUserLogin(Slot(r, 0), SlotPtr<DWORD>(r, 1)) ? 1 : 0;
     ZV_NONE(3101, SetJobAccountingCode)
     ZV_NUMBER(3102, SetQuickPrintTab)
     ZV_FLAG(3103, SetColorPageCount)
     ZV_FLAG(3104, SetMonoUILockdown)
-    ZV_WHOLE(3105, SetAdminPassword)
-    ZV_WHOLE(3106, SetSNMPSettings)
+    ZV_WHOLE_SET(3105, SetAdminPassword)
+    ZV_WHOLE_SET(3106, SetSNMPSettings)
     ZV_NUMBER(3107, SetLockSecuritySettings)
     ZV_FLAG(3108, SetPrintPreview)
     case 3109:
       ZV_NEEDS_RECORD;
+      cb = -1;
       return SetJobAccounting(Slot(r, 0), SlotPtr<DWORD>(r, 1)) ? 1 : 0;
     ZV_NONE(3110, SetUserLoginCode)
     ZV_FLAG(3112, SetAssociateProfile)
     ZV_FLAG(3113, SetSendAppName)
-    ZV_WHOLE(3114, SetGuiLockPassword)
-    ZV_WHOLE(3115, SetJobAccountingList)
-    ZV_WHOLE(3116, SetUserLoginList)
-    ZV_WHOLE(3117, SetJobAccountingItemAdd)
-    ZV_WHOLE(3118, SetUserLoginItemAdd)
-    ZV_WHOLE(3119, SetJobAccountingItemDel)
-    ZV_WHOLE(3120, SetUserLoginItemDel)
+    ZV_WHOLE_SET(3114, SetGuiLockPassword)
+    ZV_WHOLE_SET(3115, SetJobAccountingList)
+    ZV_WHOLE_SET(3116, SetUserLoginList)
+    ZV_WHOLE_SET(3117, SetJobAccountingItemAdd)
+    ZV_WHOLE_SET(3118, SetUserLoginItemAdd)
+    ZV_WHOLE_SET(3119, SetJobAccountingItemDel)
+    ZV_WHOLE_SET(3120, SetUserLoginItemDel)
     ZV_FLAG(3121, SetLockSecuritySettings_BlackNWhite)
     ZV_FLAG(3122, SetLockSecuritySettings_LeanPrint)
     ZV_FLAG(3123, SetLockSecuritySettings_Duplex)
@@ -223,32 +273,33 @@ INT CDriverControl::SetData(INT nFeatureId, void* pRecord) {
     ZV_FLAG(3125, SetLockSecuritySettings_AssociateProfile)
     ZV_FLAG(3126, SetLockSecuritySettings_JobTab)
     ZV_FLAG(3127, SetLockSecuritySettings_Security)
-    ZV_WHOLE(3128, SetUserLoginSpecificUsername)
-    ZV_WHOLE(3129, SetUserLoginSpecificPassword)
-    ZV_WHOLE(3130, SetJobAccountingSpecificAccountID)
-    ZV_WHOLE(3131, TempUnlockAdminSettings)
-    ZV_WHOLE(3132, TempUnlockGUILock)
+    ZV_WHOLE_SET(3128, SetUserLoginSpecificUsername)
+    ZV_WHOLE_SET(3129, SetUserLoginSpecificPassword)
+    ZV_WHOLE_SET(3130, SetJobAccountingSpecificAccountID)
+    ZV_WHOLE_SET(3131, TempUnlockAdminSettings)
+    ZV_WHOLE_SET(3132, TempUnlockGUILock)
     ZV_FLAG(3133, SetHideFactoryDefaultProfile)
     ZV_NUMBER(3134, SetJobEmailNotificationMode)
-    ZV_WHOLE(3135, SetJobEmailNotificationEmailAddress)
+    ZV_WHOLE_SET(3135, SetJobEmailNotificationEmailAddress)
     ZV_NUMBER(3136, SetFrontPanelMessage)
-    ZV_WHOLE(3137, SetJobAccountingUserNameList)
-    ZV_WHOLE(3138, SetJobAccountingUserNameAppend)
+    ZV_WHOLE_SET(3137, SetJobAccountingUserNameList)
+    ZV_WHOLE_SET(3138, SetJobAccountingUserNameAppend)
     ZV_FLAG(3139, SetHideLowerPane)
 
     // User identity
-    ZV_WHOLE(3200, SetUsername)
-    ZV_WHOLE(3201, SetDepartment)
+    ZV_WHOLE_SET(3200, SetUsername)
+    ZV_WHOLE_SET(3201, SetDepartment)
     ZV_NUMBER(3202, SetUnits)
     ZV_NUMBER(3203, SetLanguage)
 
     // Page-description language
     ZV_NUMBER(3300, SetPdl)
     ZV_FLAG(3301, SetGDIMode)
-    ZV_WHOLE(3302, SetPdlOptions)
+    ZV_WHOLE_SET(3302, SetPdlOptions)
     ZV_FLAG(3303, SetPdlOption_PCLXL_PrintAreaJ)
     case 3304:
       ZV_NEEDS_RECORD;
+      cb = 16;
       return SetPdlOption_SkipBlankPage(Slot(r, 0), SlotPtr<DWORD>(r, 1), SlotPtr<DWORD>(r, 2), SlotPtr<DWORD>(r, 3))
                  ? 1
                  : 0;
@@ -258,15 +309,15 @@ INT CDriverControl::SetData(INT nFeatureId, void* pRecord) {
     ZV_FLAG(3401, SetIgnoreAppCollate)
     ZV_FLAG(3402, SetCombineSourceMedia)
     ZV_NONE(3403, SetResetCompatibility)
-    ZV_WHOLE(3404, SetBinReassignList)
+    ZV_WHOLE_SET(3404, SetBinReassignList)
 
     // Print-policy manager and auto-configuration
     ZV_FLAG(10002, SetVqPolicyManagerInstall)
     ZV_FLAG(10003, SetVqPolicyManager)
-    ZV_WHOLE(10004, SetVqPolicyManagerUsername)
-    ZV_WHOLE(10005, SetVqPolicyManagerPassword)
-    ZV_WHOLE(10006, SetVqPolicyManagerServer)
-    ZV_WHOLE(10007, SetVqPolicyManagerPort)
+    ZV_WHOLE_SET(10004, SetVqPolicyManagerUsername)
+    ZV_WHOLE_SET(10005, SetVqPolicyManagerPassword)
+    ZV_WHOLE_SET(10006, SetVqPolicyManagerServer)
+    ZV_WHOLE_SET(10007, SetVqPolicyManagerPort)
     ZV_NUMBER(10008, SetVqPolicyManagerAuthentication)
     ZV_NUMBER(10009, SetVqPolicyManagerNotification)
     ZV_FLAG(10010, SetVqPolicyManagerDisplayUserAcctInfo)
@@ -278,6 +329,25 @@ INT CDriverControl::SetData(INT nFeatureId, void* pRecord) {
 #undef ZV_NUMBER
 #undef ZV_FLAG
 #undef ZV_NONE
+#undef ZV_WHOLE_SET
+}
+
+INT CDriverControl::SetData(INT nFeatureId, void* pRecord) {
+  INT cbRecord = 0;
+  const INT nResult = DispatchSetData(nFeatureId, pRecord, &cbRecord);
+  if (nResult && !m_bReplaying && cbRecord != kWrittenAtOnce) {
+    if (cbRecord < 0) {
+      m_bChangeLogComplete = false;
+    } else {
+      SetDataCall call{nFeatureId, pRecord != nullptr, {}};
+      if (pRecord) {
+        const BYTE* p = static_cast<const BYTE*>(pRecord);
+        call.record.assign(p, p + cbRecord);
+      }
+      m_ChangeLog.push_back(std::move(call));
+    }
+  }
+  return nResult;
 }
 
 INT CDriverControl::GetData(INT nFeatureId, void* pRecord) {

@@ -1,8 +1,11 @@
 // Opening the settings object: creation and destruction, initialisation on a
 // printer, the universal model file, and saving the settings as the
 // printer's defaults.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <vector>
 #include <memory>
 #include <new>
 #include <string>
@@ -16,6 +19,8 @@
 #include "platform/msgbox.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
+#include "platform/testpoint.h"
+#include "platform/transaction.h"
 #include "platform/version.h"
 
 namespace {
@@ -237,27 +242,192 @@ BOOL CDriverControl::GetUniversalModelFile(LPWSTR pszBuffer, DWORD cchBuffer) {
   return SafeCopyW(pszBuffer, cchBuffer, path.c_str()) ? TRUE : FALSE;
 }
 
+namespace {
+
+constexpr char kSave[] = "SaveSettingsAsDefault";
+
+size_t DevModeBytes(const DEVMODEW* pDevMode) {
+  return static_cast<size_t>(pDevMode->dmSize) + pDevMode->dmDriverExtra;
+}
+
+// Runs the save's steps in one store transaction, so that no other process
+// writes between the save's reading and its writing, and nothing the body
+// wrote stays when it fails. The body gives a settings code (0 success); a
+// transaction that cannot begin or commit gives code 7 with the platform's
+// code as the last error.
+DWORD InStoreTransaction(const std::function<DWORD()>& body) {
+  zv::state::StoreTransaction transaction;
+  if (transaction.Status() != ERROR_SUCCESS) {
+    ::SetLastError(static_cast<DWORD>(transaction.Status()));
+    return DCERR_WRITE;
+  }
+  const DWORD dwCode = body();
+  if (dwCode != DCERR_OK) return dwCode;  // the transaction's end undoes the writes
+  const LONG rc = transaction.Commit();
+  if (rc == ERROR_SUCCESS) return DCERR_OK;
+  ::SetLastError(static_cast<DWORD>(rc));
+  return DCERR_WRITE;
+}
+
+}  // namespace
+
 BOOL CDriverControl::SaveSettingsAsDefault() {
-  // Nothing is written unless all three kinds of change can be saved.
   if (!m_pDevMode || !m_hPrinter || !m_pSetup) {
-    SetLastError("SaveSettingsAsDefault", DCERR_NOT_READY);
+    SetLastError(kSave, DCERR_NOT_READY);
     return FALSE;
   }
-
-  // The printer's default DEVMODE becomes the working one, whole: a stored
-  // DEVMODE of another size is replaced rather than cut or overrun.
-  PRINTER_INFO_2W* pInfo = GetPrinterInfo2(m_hPrinter);
-  if (pInfo) {
-    if (pInfo->pDevMode) {
-      pInfo->pDevMode = m_pDevMode;
-      SetPrinterW(m_hPrinter, 2, reinterpret_cast<BYTE*>(pInfo), 0);
+  zv::testpoint::Reach("settings-save-start");
+  // The platform's code of a failed write or read stays the last error for
+  // the caller's message; a refused setting leaves none.
+  DWORD dwPlatformCode = ERROR_SUCCESS;
+  bool bStepFailed = false;
+  const DWORD dwCode = InStoreTransaction([this, &dwPlatformCode, &bStepFailed] {
+    const DWORD dwStep = SaveInTransaction();
+    bStepFailed = dwStep != DCERR_OK;
+    if (dwStep == DCERR_WRITE || dwStep == DCERR_SPOOLER) dwPlatformCode = ::GetLastError();
+    return dwStep;
+  });
+  if (dwCode != DCERR_OK) {
+    // The failing step recorded its name; a transaction that failed records
+    // the save's.
+    if (!bStepFailed) {
+      dwPlatformCode = ::GetLastError();
+      SetLastError(kSave, dwCode);
     }
-    std::free(pInfo);
+    ::SetLastError(dwPlatformCode);
+    return FALSE;
   }
-
-  if (!SavePrinterSetupToRegistry()) return FALSE;
-  CommitPendingRegData(m_hPrinter);
+  ClearChangeLog();
   return TRUE;
+}
+
+// Inside the transaction: the stored DEVMODE and setup record are read again
+// and this object's changes replayed on them, so that what another object
+// saved since this one was opened stays. Without a stored DEVMODE of the
+// working one's size, or with a change the log could not keep, the working
+// copies are written whole.
+DWORD CDriverControl::SaveInTransaction() {
+  PRINTER_INFO_2W* pInfo = GetPrinterInfo2(m_hPrinter);
+  if (!pInfo) {
+    SetLastError("GetPrinterInfo", DCERR_SPOOLER);
+    return DCERR_SPOOLER;
+  }
+  std::vector<BYTE> storedDevMode;
+  if (pInfo->pDevMode) {
+    const BYTE* p = reinterpret_cast<const BYTE*>(pInfo->pDevMode);
+    storedDevMode.assign(p, p + DevModeBytes(pInfo->pDevMode));
+  }
+  std::free(pInfo);
+  if (storedDevMode.empty() && m_bChangeLogComplete) {
+    // The object was opened on the stored DEVMODE: one that cannot be read
+    // now is not replaced by the working copy, which may be older.
+    SetLastError("GetPrinterInfo", DCERR_SPOOLER);
+    return DCERR_SPOOLER;
+  }
+  DWORD dwType = 0, cbStoredSetup = 0;
+  BYTE* pStoredSetup = LoadRegDataMem(m_hPrinter, "Setup", &dwType, &cbStoredSetup);
+  if (!pStoredSetup && m_bChangeLogComplete) {
+    // Without the stored record the changes cannot be replayed, and writing
+    // the working copies whole would undo what others saved meanwhile.
+    SetLastError("LoadRegDataMem", DCERR_SPOOLER);
+    return DCERR_SPOOLER;
+  }
+  std::vector<BYTE> storedSetup(GetSetupSize(), 0);
+  if (pStoredSetup) std::memcpy(storedSetup.data(), pStoredSetup, std::min<size_t>(cbStoredSetup, storedSetup.size()));
+  const bool bHaveSetup = pStoredSetup != nullptr;
+  std::free(pStoredSetup);
+
+  zv::testpoint::Reach("settings-save-reread");
+
+  auto* pStored = reinterpret_cast<DEVMODEW*>(storedDevMode.data());
+  const bool bReplay = m_bChangeLogComplete && bHaveSetup && storedDevMode.size() == m_dwDevModeSize &&
+                       m_dwDevModeSize >= sizeof(DEVMODEW) && FindMainBlock(pStored);
+  if (!bReplay) return WriteSettings(m_pDevMode);
+
+  // Replay on the stored copies; the object's own state is put back after.
+  DEVMODEW* const pDevMode = m_pDevMode;
+  PDMAIN* const pMainBlock = m_pMainBlock;
+  PrivateBlockHeader* const pProEpiBlock = m_pProEpiBlock;
+  PRINTER_SETUP* const pSetup = m_pSetup;
+  PRINTER_SETUP* const pOwnSetup = m_pOwnSetup;
+  const bool bAdminUnlocked = m_bAdminUnlocked;
+  const bool bGuiLockUnlocked = m_bGuiLockUnlocked;
+  PendingRegList writes = std::move(m_PendingWrites);
+  PendingRegList deletes = std::move(m_PendingDeletes);
+  m_PendingWrites.clear();
+  m_PendingDeletes.clear();
+  CHAR szLastCall[kLastCallNameSize];
+  const DWORD dwLastError = GetLastErrorCode(szLastCall);
+
+  m_pDevMode = pStored;
+  m_pMainBlock = FindMainBlock(pStored);
+  m_pProEpiBlock = FindDevModeBlock(pStored, 10000, 0);
+  m_pSetup = reinterpret_cast<PRINTER_SETUP*>(storedSetup.data());
+  if (pSetup == pOwnSetup) m_pOwnSetup = m_pSetup;  // same size: m_cbOwnSetup holds
+  m_bAdminUnlocked = false;
+  m_bGuiLockUnlocked = false;
+  m_bReplaying = true;
+  DWORD dwCode = DCERR_OK;
+  for (SetDataCall& call : m_ChangeLog) {
+    if (!SetData(call.nFeatureId, call.bHasRecord ? call.record.data() : nullptr)) {
+      // Refused by the stored settings; an accessor that refuses without a
+      // code still fails the save.
+      dwCode = m_dwLastError != DCERR_OK ? m_dwLastError : static_cast<DWORD>(DCERR_NOT_APPLICABLE);
+      break;
+    }
+  }
+  m_bReplaying = false;
+  if (dwCode == DCERR_OK) {
+    SetLastError(szLastCall, dwLastError);
+    dwCode = WriteSettings(pStored);
+  }
+  const bool bUseSaved = dwCode == DCERR_OK;
+  // The object's working copies become what was saved, where they are its own.
+  if (bUseSaved && pDevMode == m_pDefaultDevMode) std::memcpy(pDevMode, pStored, m_dwDevModeSize);
+  if (bUseSaved && pSetup == m_pOwnSetup) std::memcpy(pSetup, storedSetup.data(), storedSetup.size());
+  m_pDevMode = pDevMode;
+  m_pMainBlock = pMainBlock;
+  m_pProEpiBlock = pProEpiBlock;
+  m_pSetup = pSetup;
+  m_pOwnSetup = pOwnSetup;
+  m_bAdminUnlocked = bAdminUnlocked;
+  m_bGuiLockUnlocked = bGuiLockUnlocked;
+  ClearPendingList(m_PendingWrites);
+  ClearPendingList(m_PendingDeletes);
+  if (bUseSaved) {
+    ClearPendingList(writes);
+    ClearPendingList(deletes);
+  } else {
+    m_PendingWrites = std::move(writes);
+    m_PendingDeletes = std::move(deletes);
+  }
+  return dwCode;
+}
+
+// Writes a DEVMODE as the printer's default (when it differs from the stored
+// one), the setup record in use and the pending printer-data changes.
+DWORD CDriverControl::WriteSettings(DEVMODEW* pDevMode) {
+  PRINTER_INFO_2W* pInfo = GetPrinterInfo2(m_hPrinter);
+  if (!pInfo) {
+    SetLastError("GetPrinterInfo", DCERR_SPOOLER);
+    return DCERR_SPOOLER;
+  }
+  const bool bSame = pInfo->pDevMode && DevModeBytes(pInfo->pDevMode) == DevModeBytes(pDevMode) &&
+                     std::memcmp(pInfo->pDevMode, pDevMode, DevModeBytes(pDevMode)) == 0;
+  bool bWritten = true;
+  if (!bSame) {
+    // The stored DEVMODE is replaced whole, whatever its size.
+    pInfo->pDevMode = pDevMode;
+    bWritten = SetPrinterW(m_hPrinter, 2, reinterpret_cast<BYTE*>(pInfo), 0) != FALSE;
+  }
+  std::free(pInfo);
+  if (!bWritten) {
+    SetLastError("SetPrinter", DCERR_WRITE);
+    return DCERR_WRITE;
+  }
+  if (!SavePrinterSetupToRegistry()) return m_dwLastError != DCERR_OK ? m_dwLastError : DCERR_WRITE;
+  if (!CommitPendingRegData(m_hPrinter)) return m_dwLastError != DCERR_OK ? m_dwLastError : DCERR_WRITE;
+  return DCERR_OK;
 }
 
 CDriverControl* CreateDriverControl(HANDLE hPrinter, DEVMODEW* pDevMode, CApiPrinterData* pPrinterData) {

@@ -114,6 +114,35 @@ INT SaveSettingsAsDefault(HANDLE hDevice) {
   return pControl ? pControl->SaveSettingsAsDefault() : kNullHandle;
 }
 
+const char* ErrorText(DWORD dwCode) {
+  switch (dwCode) {
+    case DCERR_OK: return "success";
+    case DCERR_SPOOLER: return "a spooler call failed";
+    case DCERR_INCOMPLETE: return "a step the operation depends on failed";
+    case DCERR_NO_FEATURE: return "the setting does not exist in this direction";
+    case DCERR_ARGUMENT: return "a required argument is missing";
+    case DCERR_NOT_READY: return "the settings lack what the operation works on";
+    case DCERR_MEMORY: return "out of memory";
+    case DCERR_WRITE: return "a printer-data or registry write failed";
+    case DCERR_RANGE: return "a value is outside its allowed range or set";
+    case DCERR_NO_HEADER: return "the model header is missing";
+    case DCERR_UNSUPPORTED: return "the model does not support the setting";
+    case DCERR_BAD_LIST: return "the list given is invalid";
+    case DCERR_NOT_APPLICABLE: return "the setting does not apply with the current values of other settings";
+    case DCERR_NO_OPTION: return "the device option the setting needs is not available";
+    case DCERR_BAD_TEXT: return "the text does not have the required form or length";
+    case DCERR_UNKNOWN_VALUE: return "a stored value is none of the known values";
+    case DCERR_USER_ONLY: return "you may not change the printer's shared settings";
+    case DCERR_NO_VALUES: return "the model lists no values for the option";
+    case DCERR_NO_MATCH: return "nothing matches";
+    case DCERR_DRIVER_VERSION: return "the installed driver version does not support the setting";
+    case kNullHandle: return "no settings object";
+    case DCERR_ADMIN_LOCKED: return "the administrator settings are locked by the administrator password";
+    case DCERR_GUI_LOCKED: return "the setting is locked in the user interface";
+    default: return "unknown code";
+  }
+}
+
 INT GetLastError(HANDLE hDevice) {
   return static_cast<INT>(DriverControl_GetLastError(Find(hDevice)));
 }

@@ -81,7 +81,7 @@ BOOL CDriverControl::SavePrinterSetupToRegistry() {
     return FALSE;
   }
   auto* pRecord = reinterpret_cast<BYTE*>(m_pSetup);
-  const DWORD cbRecord = m_pSetup == m_pOwnSetup ? m_cbOwnSetup : static_cast<DWORD>(sizeof(PRINTER_SETUP));
+  const DWORD cbRecord = GetSetupSize();
 
   DWORD dwType = 0;
   DWORD cbStored = 0;
@@ -108,8 +108,12 @@ BOOL CDriverControl::SavePrinterSetupToRegistry() {
   std::memcpy(pRecord + kStampHighOffset, &dwHigh, sizeof(dwHigh));
   std::memcpy(pRecord + kStampLowOffset, &dwLow, sizeof(dwLow));
 
-  SaveRegData(m_hPrinter, "Setup", dwType, pRecord, cbWrite);
-  return TRUE;
+  // A failed write is the caller's failure (recorded as ("SaveRegData", 7)).
+  return SaveRegData(m_hPrinter, "Setup", dwType, pRecord, cbWrite);
+}
+
+DWORD CDriverControl::GetSetupSize() const {
+  return m_pSetup == m_pOwnSetup ? m_cbOwnSetup : static_cast<DWORD>(sizeof(PRINTER_SETUP));
 }
 
 DWORD CDriverControl::AdjustPrinterSetupSizeBasedOnDriverVersion() {

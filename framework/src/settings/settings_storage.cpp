@@ -150,6 +150,7 @@ BOOL CDriverControl::SaveRegData2(HANDLE hPrinter, LPCWSTR pszName, DWORD dwType
   DWORD rc = SetPrinterDataW(hPrinter, pszName, dwType, pData, cbData);
   if (rc != ERROR_SUCCESS) {
     DebugPrint("SaveRegData(): Error - Could not save key to registry! GetLastError(%d)\n", static_cast<int>(rc));
+    ::SetLastError(rc);  // the platform's code stays for the caller's message
     SetLastError("SaveRegData", DCERR_WRITE);
     return FALSE;
   }
@@ -175,7 +176,9 @@ BOOL CDriverControl::RemoveRegData2(HANDLE hPrinter, LPCWSTR pszName) {
     return FALSE;
   }
   DWORD rc = DeletePrinterDataW(hPrinter, pszName);
-  return (rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND) ? TRUE : FALSE;
+  if (rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND) return TRUE;
+  ::SetLastError(rc);
+  return FALSE;
 }
 
 // ---- Pending store ----------------------------------------------------------------
@@ -255,14 +258,36 @@ BOOL CDriverControl::QueueRemoveRegDataW(HANDLE hPrinter, LPCWSTR pszName) {
 BOOL CDriverControl::CommitPendingRegData(HANDLE hPrinter) {
   if (!hPrinter) return FALSE;
   // Deletions first, then writes, each in the order queued: a name is pending
-  // in one list only, so this ends where the queued operations would.
-  for (const PendingRegEntry& entry : m_PendingDeletes) RemoveRegData2(hPrinter, entry.pszName);
+  // in one list only, so this ends where the queued operations would. A
+  // failed step does not stop the others, but the commit then fails with the
+  // first failure recorded.
+  bool bAllWritten = true;
+  DWORD dwFirstCode = DCERR_OK;
+  CHAR szFirstCall[kLastCallNameSize] = {};
+  DWORD dwPlatformCode = ERROR_SUCCESS;
+  auto noteFailure = [&]() {
+    if (!bAllWritten) return;
+    bAllWritten = false;
+    dwFirstCode = GetLastErrorCode(szFirstCall);
+    dwPlatformCode = ::GetLastError();
+  };
+  for (const PendingRegEntry& entry : m_PendingDeletes) {
+    if (!RemoveRegData2(hPrinter, entry.pszName)) {
+      SetLastError("RemoveRegData", DCERR_WRITE);
+      noteFailure();
+    }
+  }
   ClearPendingList(m_PendingDeletes);
   for (const PendingRegEntry& entry : m_PendingWrites) {
-    SaveRegData2(hPrinter, entry.pszName, entry.dwType, entry.pData, entry.cbData);
+    // An entry without data is refused (recorded) and dropped; only a write
+    // that the store refused fails the commit.
+    if (!SaveRegData2(hPrinter, entry.pszName, entry.dwType, entry.pData, entry.cbData) && entry.pData) noteFailure();
   }
   ClearPendingList(m_PendingWrites);
-  return TRUE;
+  if (bAllWritten) return TRUE;
+  SetLastError(szFirstCall, dwFirstCode);
+  ::SetLastError(dwPlatformCode);
+  return FALSE;
 }
 
 // ---- Shared-data test and per-user key ----------------------------------------------

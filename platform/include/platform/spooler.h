@@ -566,9 +566,17 @@ void SetAdministrator(bool administrator);
 // may come later: GetPrinterDriverW fails until it does). False
 // with the last error ERROR_PRINTER_ALREADY_EXISTS when a printer of that name
 // (without case) exists, ERROR_INVALID_PRINTER_NAME for an empty name, a name
-// longer than 220 characters or one holding '\', ',' or '!'.
+// longer than 220 characters or one holding '\', ',' or '!', and for a name
+// that NewPrinterNameProblem refuses.
 bool AddPrinter(std::u16string_view name, std::u16string_view driverName, std::u16string_view portName);
 bool AddPrinter(std::string_view nameUtf8, std::string_view driverNameUtf8, std::string_view portNameUtf8);
+
+// Why a new printer may not have this name, or null when it may: a name of
+// blanks only, with a line break or another control character (C0, DEL,
+// C1), or (UTF-8 form) not valid UTF-8 or (UTF-16 form) with an unpaired
+// surrogate. Printers stored under such names before stay usable.
+const char* NewPrinterNameProblem(std::u16string_view name);
+const char* NewPrinterNameProblem(std::string_view nameUtf8);
 // Removes a printer (or, by its "\\server\printer" name, a connection) with
 // all its data and its per-user DEVMODEs; false with
 // ERROR_INVALID_PRINTER_NAME when there is none of that name.

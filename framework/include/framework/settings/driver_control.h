@@ -90,6 +90,16 @@ struct PendingRegEntry {
 // A list of pending changes in the order queued; owns its entries.
 using PendingRegList = std::vector<PendingRegEntry>;
 
+// One successful SetData call as the save replays it: the feature id and a
+// copy of the bytes of the caller's record that the dispatch reads (empty for
+// ids without a record). Texts in it may be secrets: the bytes are wiped when
+// the call is dropped.
+struct SetDataCall {
+  INT nFeatureId;
+  bool bHasRecord;
+  std::vector<BYTE> record;
+};
+
 // Install-option state of the device check-box and install-option accessors.
 struct DriverControlInstallOptions {
   INT anValues[32];
@@ -148,6 +158,15 @@ class CDriverControl {
   // ---- Lifetime (driver_control.cpp / driver_control_open*.cpp) ---------------
   void FreeBuffers();
   BOOL Initialize(HANDLE hPrinter, DEVMODEW* pDevMode, CApiPrinterData* pPrinterData);
+  // Saves the changes as the printer's defaults in one store transaction:
+  // the stored DEVMODE and setup record are read again, this object's SetData
+  // calls are replayed on them in order, and the result is written with the
+  // pending printer-data changes. Saves of different settings by other
+  // objects or processes are kept; of one setting the last save wins. A
+  // replayed call that the stored settings refuse fails the save with that
+  // call's name and code, and nothing is written; so does any failed write
+  // (code 7). A save that changes nothing succeeds: the stored values are
+  // then already what the caller set.
   BOOL SaveSettingsAsDefault();
   BOOL GetUniversalModelFile(LPWSTR pszBuffer, DWORD cchBuffer);
   BOOL IsUniversalDriverInstalled();
@@ -157,8 +176,10 @@ class CDriverControl {
   void SetOwnsPrinterHandle(bool bOwns) { m_bOwnsPrinter = bOwns; }
 
   // ---- Dispatch (driver_control_dispatch.cpp) ------------------------------------
+  // SetData keeps every successful call in the change log the save replays.
   INT SetData(INT nFeatureId, void* pRecord);
   INT GetData(INT nFeatureId, void* pRecord);
+  const std::vector<SetDataCall>& GetChangeLog() const { return m_ChangeLog; }
 
   // ---- Printer data and per-user storage (settings_storage*.cpp) ---------------
   BOOL GetPrinterRegDW(HANDLE hPrinter, DWORD* pdwValue, LPCSTR pszName);
@@ -204,6 +225,8 @@ class CDriverControl {
   BOOL LoadPrinterSetup();
   BOOL SavePrinterSetupToRegistry();
   DWORD AdjustPrinterSetupSizeBasedOnDriverVersion();
+  // Bytes of the setup record in use.
+  DWORD GetSetupSize() const;
   BOOL IsDriverVersion62AndAbove();
   BOOL IsDriverVersion63AndAbove();
   static INT GetConfigFileName(HANDLE hPrinter, LPWSTR pszBuffer, DWORD cchBuffer);
@@ -572,6 +595,17 @@ class CDriverControl {
   // Tests reach the members through the one DriverControlTestAccess of
   // framework/tests/settings_test_support.h (add to it; don't define another).
   friend struct DriverControlTestAccess;
+  friend class SaveReplay;
+
+  // The SetData switch; *pcbRecord gets the bytes of the record it reads: 0
+  // for ids without a record, -1 when not known (such a call cannot be
+  // replayed, and the save then writes the working copies whole), -2 for an
+  // accessor that stores its change itself (nothing to replay).
+  INT DispatchSetData(INT nFeatureId, void* pRecord, INT* pcbRecord);
+  void ClearChangeLog();
+  // The save's steps inside the store transaction; the code of a failure.
+  DWORD SaveInTransaction();
+  DWORD WriteSettings(DEVMODEW* pDevMode);
 
   // Members in the order of the object's record.
   HANDLE m_hPrinter = nullptr;
@@ -608,6 +642,9 @@ class CDriverControl {
   DriverControlInstallOptions m_InstallOptions = {};
   PendingRegList m_PendingWrites;
   PendingRegList m_PendingDeletes;
+  std::vector<SetDataCall> m_ChangeLog;  // successful SetData calls since the last save
+  bool m_bChangeLogComplete = true;      // every logged call can be replayed
+  bool m_bReplaying = false;             // the save is replaying the log
   bool m_bUniversalRead = false;
   bool m_bUniversalInstalled = false;
   WCHAR m_wszDriverPath[MAX_PATH] = {};

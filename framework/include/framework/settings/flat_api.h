@@ -27,6 +27,10 @@ INT GetData(HANDLE hDevice, INT nFeatureId, void* pRecord);
 INT SaveSettingsAsDefault(HANDLE hDevice);
 INT GetLastError(HANDLE hDevice);
 
+// What a code of the last-error record means, for messages ("a value is
+// outside its allowed range or set"); "unknown code" for others.
+const char* ErrorText(DWORD dwCode);
+
 }  // namespace zv::flatapi
 
 // Operations behind the flat functions.

@@ -1,0 +1,51 @@
+// A printer that a settings object can be opened on, made without the
+// driver's install: a wide DEVMODE with an empty main private block as its
+// default and, when asked, a zeroed printer setup record ("Setup", 6936
+// bytes). For the flat-interface tests and the settings benchmark.
+#pragma once
+
+#include <cstring>
+#include <vector>
+
+#include "framework/private_block.h"
+#include "platform/devmode.h"
+#include "platform/spooler.h"
+
+namespace zvtest {
+
+// A wide DEVMODE of the current layout with an empty main private block.
+inline std::vector<BYTE> BareDevMode() {
+  std::vector<BYTE> bytes(kDevModeWSize, 0);
+  auto* pDevMode = reinterpret_cast<DEVMODEW*>(bytes.data());
+  pDevMode->dmSize = kDevModeWPublicSize;
+  pDevMode->dmDriverExtra = kPrivateAreaSize;
+  pDevMode->dmFields = DM_PAPERSIZE | DM_ORIENTATION | DM_COPIES;
+  pDevMode->dmPaperSize = DMPAPER_A4;
+  pDevMode->dmOrientation = DMORIENT_PORTRAIT;
+  pDevMode->dmCopies = 1;
+  PrivateBlockHeader main{kPrivateBlockSignature, kBlockIdMain, 0, kPrivateBlockVersion, 0, kMainBlockSize};
+  std::memcpy(bytes.data() + kDevModeWPublicSize, &main, sizeof(main));
+  return bytes;
+}
+
+// Adds the printer with that driver and port and stores its default DEVMODE
+// and, with `withSetup`, its setup record.
+inline bool AddBarePrinter(const char16_t* name, const char16_t* driver, const char16_t* port, bool withSetup) {
+  if (!zv::spooler::AddPrinter(name, driver, port)) return false;
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterW(name, &h, &defaults)) return false;
+  std::vector<BYTE> devmode = BareDevMode();
+  PRINTER_INFO_8W info{reinterpret_cast<DEVMODEW*>(devmode.data())};
+  bool ok = SetPrinterW(h, 8, reinterpret_cast<BYTE*>(&info), 0);
+  if (withSetup) {
+    std::vector<BYTE> setup(6936, 0);
+    const DWORD size = 6936;
+    std::memcpy(setup.data(), &size, 4);
+    ok = ok && SetPrinterDataW(h, u"Setup", REG_BINARY, setup.data(), size) == ERROR_SUCCESS;
+  }
+  ClosePrinter(h);
+  return ok;
+}
+
+}  // namespace zvtest

@@ -1,0 +1,15 @@
+// How the host shows names and codes in its messages.
+#pragma once
+
+#include <string>
+
+namespace zvhost {
+
+// A name in double quotes with control characters, and bytes that are not
+// valid UTF-8, shown escaped (\n, \t, \x1b ...), so that a stored name cannot
+// steer the terminal.
+std::string ShownName(const std::string& utf8);
+// The same without the quotes.
+std::string EscapedText(const std::string& utf8);
+
+}  // namespace zvhost
