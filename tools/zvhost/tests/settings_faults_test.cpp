@@ -79,9 +79,9 @@ TEST_F(HostFaults, ASaveThatCannotWriteFailsAndSaysWhy) {
     long nup;
   };
   const Case cases[] = {
-      {ERROR_DISK_FULL, {"set", "copies", "9", "save"}, 1, "There is not enough space on the disk.", 1, 1},
-      {ERROR_ACCESS_DENIED, {"set", "copies", "9", "save"}, 1, "Access is denied.", 1, 1},
-      {ERROR_DISK_FULL, {"set", "nup", "4", "set", "copies", "2", "save"}, 1, "There is not enough space on the disk.", 1, 1},
+      {ERROR_DISK_FULL, {"set", "copies", "9", "save"}, 1, "The disk is full.", 1, 1},
+      {ERROR_ACCESS_DENIED, {"set", "copies", "9", "save"}, 1, "Access denied.", 1, 1},
+      {ERROR_DISK_FULL, {"set", "nup", "4", "set", "copies", "2", "save"}, 1, "The disk is full.", 1, 1},
       // Nothing to write: the stored values are already what was set.
       {ERROR_DISK_FULL, {"set", "copies", "1", "save"}, 0, nullptr, 1, 1},
       {ERROR_ACCESS_DENIED, {"save"}, 0, nullptr, 1, 1},
@@ -115,7 +115,7 @@ TEST_F(HostFaults, ASaveThatCannotWriteFailsAndSaysWhy) {
   r = Host({"add-printer", "Faults full disk"});
   zv::state::SetStoreWriteFaultForTests(0);
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("There is not enough space on the disk."), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("The disk is full."), std::string::npos) << r.err;
 }
 
 // ---- Saves of two processes ------------------------------------------------------
