@@ -15,6 +15,9 @@
 
 namespace {
 
+// Bitmaps of a job make their storage as the job's render object asks.
+const bool kRenderLookupSet = (SetJobRenderLookup([](CApiPrintJob* pJob) { return pJob->GetRenderObject(); }), true);
+
 // Copies a NUL-terminated text into a field of cchField characters, cut and
 // always terminated.
 void CopyField(WCHAR* pField, size_t cchField, const WCHAR* pSrc, size_t cchSrc) {

@@ -23,7 +23,7 @@
 #include "framework/modeldata/pointer_array.h"
 #include "framework/tagged_data_list.h"
 #include "platform/types.h"
-#include "render/obj_bitmap.h"
+#include "framework/drawing/obj_bitmap.h"
 #include "render/print_job_api.h"
 
 class CPrinterData;
