@@ -10,21 +10,13 @@
 #include <numeric>
 #include <vector>
 
+#include "coordinates.h"
 #include "platform/wingdi.h"
 
 namespace {
 
-LONG Clamp32(int64_t v) {
-  return static_cast<LONG>(std::clamp<int64_t>(v, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
-}
-
-// truncate(v x factor + 0.5) in single precision, kept within 32 bits.
-LONG ScaleCoordinate(LONG v, FLOAT fFactor) {
-  const float r = static_cast<float>(v) * fFactor + 0.5f;
-  if (!(r > -2147483648.0f)) return std::numeric_limits<LONG>::min();  // also NaN
-  if (r >= 2147483648.0f) return std::numeric_limits<LONG>::max();
-  return static_cast<LONG>(r);
-}
+using zv::drawing::Clamp32;
+using zv::drawing::ScaleCoordinate;
 
 LONG ReadLong(const BYTE* p) {
   LONG v;

@@ -8,35 +8,27 @@
 #include <limits>
 #include <new>
 
+#include "coordinates.h"
 #include "framework/debug.h"
 
 namespace {
 
-LONG Clamp32(int64_t v) {
-  return static_cast<LONG>(std::clamp<int64_t>(v, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
-}
-
-LONG ClampFloat(float v) {
-  if (!(v > -2147483648.0f)) return std::numeric_limits<LONG>::min();  // also NaN
-  if (v >= 2147483648.0f) return std::numeric_limits<LONG>::max();
-  return static_cast<LONG>(v);
-}
-
-// truncate(v x factor + 0.5), single precision.
-LONG ScaleUp(LONG v, FLOAT f) { return ClampFloat(static_cast<float>(v) * f + 0.5f); }
+using zv::drawing::Clamp32;
+using zv::drawing::TruncateClamped;
+using zv::drawing::ScaleCoordinate;
 
 // v x factor rounded half away from zero.
 LONG ScaleAway(LONG v, FLOAT f) {
   const float p = static_cast<float>(v) * f;
-  return ClampFloat(p > 0 ? p + 0.5f : p - 0.5f);
+  return TruncateClamped(p > 0 ? p + 0.5f : p - 0.5f);
 }
 
 // Scales one side pair so that it never collapses: when both ends meet, the
 // end that pointed outwards moves out by one.
 void ScaleSides(LONG* a, LONG* b, FLOAT f) {
   const LONG oldA = *a, oldB = *b;
-  *a = ScaleUp(*a, f);
-  *b = ScaleUp(*b, f);
+  *a = ScaleCoordinate(*a, f);
+  *b = ScaleCoordinate(*b, f);
   if (*a == *b) {
     if (oldA < oldB) *b = Clamp32(int64_t{*b} + 1);
     else if (oldB < oldA) *a = Clamp32(int64_t{*a} + 1);
