@@ -40,11 +40,6 @@ CDeviceFonts* CPrinterData::GetDeviceFonts() {
   return nullptr;
 }
 
-bool CPrinterData::CreateMemoryDC() {
-  ZV_PENDING();
-  return false;
-}
-
 bool CPrinterData::SnmpDetectDevice(LPSTR) {
   ZV_PENDING();
   return false;
