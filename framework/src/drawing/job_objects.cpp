@@ -91,7 +91,7 @@ CObjBrush* CJobDrawingObjects::FindBrushObject(DWORD dwId, CApiObjBitmap* pTarge
   };
   for (size_t i = 0; i < m_brushes.size(); ++i) {
     CObjBrush& b = *m_brushes[i];
-    if (eligible(b) && b.GetKey() == dwId && b.GetTarget() == pTarget) {
+    if (b.GetKey() == dwId && b.GetTarget() == pTarget && eligible(b)) {
       ToFront(m_brushes, i);
       return m_brushes.front().get();
     }
@@ -99,7 +99,7 @@ CObjBrush* CJobDrawingObjects::FindBrushObject(DWORD dwId, CApiObjBitmap* pTarge
   if (m_bHasRender) {
     for (size_t i = 0; i < m_brushes.size(); ++i) {
       CObjBrush& b = *m_brushes[i];
-      if (eligible(b) && b.GetKey() == dwId) {
+      if (b.GetKey() == dwId && eligible(b)) {
         b.SetTarget(pTarget);
         ToFront(m_brushes, i);
         return m_brushes.front().get();

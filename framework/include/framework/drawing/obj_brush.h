@@ -30,7 +30,7 @@ extern const BYTE kHalftoneToneCurve[256];
 // The 8 x 8 dither of a solid colour on a palette target.
 extern const BYTE kDitherThresholds8[8][8];
 
-class CObjBrush : public CApiObjBrush {
+class CObjBrush final : public CApiObjBrush {
  public:
   explicit CObjBrush(CApiPrintJob* pJob);
   ~CObjBrush() override;
