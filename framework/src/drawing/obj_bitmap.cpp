@@ -18,6 +18,19 @@ size_t AbsHeight(LONG h) { return static_cast<size_t>(h < 0 ? -static_cast<long 
 
 }  // namespace
 
+bool TargetShowsColor(CApiObjBitmap* pTarget, COLORREF color) {
+  const BITMAPINFOHEADER* h = pTarget ? pTarget->GetBitmapInfo() : nullptr;
+  if (!h || h->biBitCount > 8) return true;
+  const RGBQUAD* table = pTarget->GetColorTable();
+  DWORD count = h->biClrUsed ? h->biClrUsed : (h->biBitCount ? 1u << h->biBitCount : 0);
+  count = count > 256 ? 256 : count;
+  for (DWORD i = 0; table && i < count; ++i)
+    if (table[i].rgbRed == (color & 0xFF) && table[i].rgbGreen == ((color >> 8) & 0xFF) &&
+        table[i].rgbBlue == ((color >> 16) & 0xFF))
+      return true;
+  return false;
+}
+
 void SetJobRenderLookup(JobRenderLookup pfnLookup) { g_pfnRenderLookup = pfnLookup; }
 JobRenderLookup GetJobRenderLookup() { return g_pfnRenderLookup; }
 

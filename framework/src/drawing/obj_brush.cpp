@@ -123,20 +123,8 @@ HBRUSH CObjBrush::GetHandle() {
 
 bool CObjBrush::HasExactColor() {
   if (m_dwFlags & kBrushExactCached) return (m_dwFlags & kBrushExact) != 0;
-  bool exact = true;
-  if (IsSolid()) {
-    const BITMAPINFOHEADER* h = m_pTarget ? m_pTarget->GetBitmapInfo() : nullptr;
-    if (!h) return true;  // nothing to compare with yet: not cached
-    if (h->biBitCount <= 8) {
-      exact = false;
-      const RGBQUAD* table = m_pTarget->GetColorTable();
-      const DWORD count = ColorCount(h);
-      const COLORREF c = m_logBrush.lbColor;
-      for (DWORD i = 0; table && i < count && !exact; ++i)
-        exact = table[i].rgbRed == (c & 0xFF) && table[i].rgbGreen == ((c >> 8) & 0xFF) &&
-                table[i].rgbBlue == ((c >> 16) & 0xFF);
-    }
-  }
+  if (IsSolid() && (!m_pTarget || !m_pTarget->GetBitmapInfo())) return true;  // nothing to compare with: not cached
+  const bool exact = !IsSolid() || TargetShowsColor(m_pTarget, m_logBrush.lbColor);
   SetExactColor(exact);
   return exact;
 }

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "framework/debug.h"
+#include "framework/drawing/obj_bitmap.h"
 #include "framework/drawing/pen_brush_source.h"
 #include "platform/errors.h"
 
@@ -74,18 +76,7 @@ void CObjPen::Reset() {
   m_logBrush = LOGBRUSH{};
 }
 
-bool CObjPen::TargetShowsExactly() const {
-  const BITMAPINFOHEADER* h = m_pTarget ? m_pTarget->GetBitmapInfo() : nullptr;
-  if (!h || h->biBitCount > 8) return true;
-  const RGBQUAD* table = m_pTarget->GetColorTable();
-  DWORD count = h->biClrUsed ? h->biClrUsed : (h->biBitCount ? 1u << h->biBitCount : 0);
-  count = std::min<DWORD>(count, 256);
-  for (DWORD i = 0; table && i < count; ++i)
-    if (table[i].rgbRed == (m_color & 0xFF) && table[i].rgbGreen == ((m_color >> 8) & 0xFF) &&
-        table[i].rgbBlue == ((m_color >> 16) & 0xFF))
-      return true;
-  return false;
-}
+bool CObjPen::TargetShowsExactly() const { return TargetShowsColor(m_pTarget, m_color); }
 
 void CObjPen::SetColor(COLORREF color, CApiObjBitmap* pTarget) {
   if (color == m_color && pTarget == m_pTarget) return;
@@ -228,39 +219,35 @@ FLOAT* CObjPen::StylesToFloat() {
   return m_pFloatDashes;
 }
 
-void CObjPen::SetStylesFloat(FLOAT fScale, FLOAT* pStyles, DWORD dwCount, bool bCopy) {
+template <typename T>
+void CObjPen::SetDashes(T*& pArray, DWORD dwOwnedFlag, T* pStyles, DWORD dwCount, bool bCopy) {
   DeleteHandle();
-  for (DWORD i = 0; pStyles && i < dwCount; ++i) pStyles[i] *= fScale;
-  FreeIntDashes();  // made again from the new dashes when asked for
+  // The other form is made again from the new dashes when asked for.
+  if constexpr (std::is_same_v<T, FLOAT>) FreeIntDashes();
+  else FreeFloatDashes();
+  const bool owned = (m_dwFlags & dwOwnedFlag) != 0;
   if (!bCopy) {
-    FreeFloatDashes();
-    m_pFloatDashes = pStyles;
-  } else if (!(m_pFloatDashes && (m_dwFlags & kPenFloatDashesOwned) && m_dwStyleCount == dwCount)) {
-    auto* fresh = new (std::nothrow) FLOAT[dwCount ? dwCount : 1];
+    if (owned) delete[] pArray;
+    pArray = pStyles;
+    m_dwFlags &= ~dwOwnedFlag;
+  } else if (!(pArray && owned && m_dwStyleCount == dwCount)) {
+    T* fresh = new (std::nothrow) T[dwCount ? dwCount : 1];
     if (!fresh) return;
-    FreeFloatDashes();
-    m_pFloatDashes = fresh;
-    m_dwFlags |= kPenFloatDashesOwned;
+    if (owned) delete[] pArray;
+    pArray = fresh;
+    m_dwFlags |= dwOwnedFlag;
   }
-  if (bCopy && pStyles && dwCount) std::memcpy(m_pFloatDashes, pStyles, dwCount * sizeof(FLOAT));
+  if (bCopy && pStyles && dwCount) std::memcpy(pArray, pStyles, dwCount * sizeof(T));
   m_dwStyleCount = dwCount;
 }
 
+void CObjPen::SetStylesFloat(FLOAT fScale, FLOAT* pStyles, DWORD dwCount, bool bCopy) {
+  for (DWORD i = 0; pStyles && i < dwCount; ++i) pStyles[i] *= fScale;
+  SetDashes(m_pFloatDashes, kPenFloatDashesOwned, pStyles, dwCount, bCopy);
+}
+
 void CObjPen::SetStylesInt(DWORD* pStyles, DWORD dwCount, bool bCopy) {
-  DeleteHandle();
-  FreeFloatDashes();  // made again from the new dashes when asked for
-  if (!bCopy) {
-    FreeIntDashes();
-    m_pIntDashes = pStyles;
-  } else if (!(m_pIntDashes && (m_dwFlags & kPenIntDashesOwned) && m_dwStyleCount == dwCount)) {
-    auto* fresh = new (std::nothrow) DWORD[dwCount ? dwCount : 1];
-    if (!fresh) return;
-    FreeIntDashes();
-    m_pIntDashes = fresh;
-    m_dwFlags |= kPenIntDashesOwned;
-  }
-  if (bCopy && pStyles && dwCount) std::memcpy(m_pIntDashes, pStyles, dwCount * sizeof(DWORD));
-  m_dwStyleCount = dwCount;
+  SetDashes(m_pIntDashes, kPenIntDashesOwned, pStyles, dwCount, bCopy);
 }
 
 void CObjPen::SetPenBrush(CApiObjBrush* pBrush, bool bOwned) {

@@ -28,6 +28,11 @@ using JobRenderLookup = CApiRender* (*)(CApiPrintJob* pJob);
 void SetJobRenderLookup(JobRenderLookup pfnLookup);
 JobRenderLookup GetJobRenderLookup();
 
+// Whether a target of at most 8 bits per pixel has the colour's red, green
+// and blue in its colour table (colours used, or 2 to the power of the bit
+// count when 0). Deeper targets and no target show every colour.
+bool TargetShowsColor(CApiObjBitmap* pTarget, COLORREF color);
+
 struct BitmapInfoBlock {
   CApiPrintJob* pJob;
   HBITMAP hBitmap;

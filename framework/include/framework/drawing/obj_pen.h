@@ -64,6 +64,8 @@ class CObjPen : public CApiObjPen {
   void FreeIntDashes();
   void FreeFloatDashes();
   bool TargetShowsExactly() const;
+  template <typename T>
+  void SetDashes(T*& pArray, DWORD dwOwnedFlag, T* pStyles, DWORD dwCount, bool bCopy);
 
   HPEN m_hPen = nullptr;
   DWORD m_dwStyle = 0x1000;
