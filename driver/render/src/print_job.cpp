@@ -16,6 +16,17 @@
 
 namespace {
 
+// Bitmaps of a job make their storage as the job's render object asks.
+const bool kRenderLookupSet = (SetJobRenderLookup([](CApiPrintJob* pJob) { return pJob->GetRenderObject(); }), true);
+// Pens take their brushes from the job's brush cache. CPrintJob is the only
+// implementation of the job interface.
+const bool kBrushSourceSet = (SetJobBrushSourceLookup([](CApiPrintJob* pJob) -> CApiPenBrushSource* {
+                                auto* job = static_cast<CPrintJob*>(pJob);
+                                job->DrawingObjects().SetHasRenderModule(job->GetRenderObject() != nullptr);
+                                return &job->DrawingObjects();
+                              }),
+                              true);
+
 // Copies a NUL-terminated text into a field of cchField characters, cut and
 // always terminated.
 void CopyField(WCHAR* pField, size_t cchField, const WCHAR* pSrc, size_t cchSrc) {

@@ -174,6 +174,7 @@ void CPrintJob::JobEndPage(DWORD dwFlags) {
       return true;
     });
   }
+  m_objects.EndPage((m_dwPageState & kPageStateSideDone) != 0, SeveralPagesPerSheet());
   FlushPrinterData();
 }
 
@@ -181,6 +182,7 @@ void CPrintJob::JobEndDoc() {
   DebugPrint("CPrintJob::JobEndDoc(): Number of actual pages printed = %d\n", static_cast<int>(m_dwPrintedSides));
   m_dwFlags &= ~kJobFlagStarted;
   DispatchToFeatureSets(kFsEventEndDoc, 0, nullptr, false);
+  m_objects.EndDocument();
   // The next settings change loads them again.
   delete m_pPdl;
   m_pPdl = nullptr;

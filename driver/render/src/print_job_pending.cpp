@@ -8,12 +8,7 @@
 
 DWORD CPrintJob::StartPageBuffer() { ZV_PENDING(); return 0; }
 void CPrintJob::ReplayPageBuffer(LONG, LONG, LONG, DWORD) { ZV_PENDING(); }
-CObjBitmap* CPrintJob::CreateBitmapObject(DWORD) { ZV_PENDING(); return nullptr; }
-CObjBrush* CPrintJob::CreateBrushObject(DWORD) { ZV_PENDING(); return nullptr; }
 CObjFont* CPrintJob::CreateFontObject(DWORD) { ZV_PENDING(); return nullptr; }
-CObjPath* CPrintJob::CreatePathObject(DWORD) { ZV_PENDING(); return nullptr; }
-CObjPen* CPrintJob::CreatePenObject(DWORD) { ZV_PENDING(); return nullptr; }
-CObjRegion* CPrintJob::CreateRegionObject(DWORD) { ZV_PENDING(); return nullptr; }
 bool CPrintJob::GetRegistryData(HKEY, LPCWSTR, LPCWSTR, LPVOID, DWORD) { ZV_PENDING(); return false; }
 bool CPrintJob::SetRegistryData(HKEY, LPCWSTR, LPCWSTR, DWORD, const void*, DWORD, bool) { ZV_PENDING(); return false; }
 bool CPrintJob::GetDeleteRegistryData(LPCWSTR, LPCWSTR, LPVOID, DWORD) { ZV_PENDING(); return false; }

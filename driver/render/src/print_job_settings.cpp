@@ -77,8 +77,25 @@ bool CPrintJob::SetPrinterData(CApiPrinterData* pPrinterData) {
   return true;
 }
 
+CObjBitmap* CPrintJob::CreateBitmapObject(DWORD dwKeep) { return m_objects.CreateBitmapObject(dwKeep != 0); }
+CObjBrush* CPrintJob::CreateBrushObject(DWORD dwKeep) { return m_objects.CreateBrushObject(dwKeep != 0); }
+CObjPath* CPrintJob::CreatePathObject(DWORD dwKeep) { return m_objects.CreatePathObject(dwKeep != 0); }
+CObjPen* CPrintJob::CreatePenObject(DWORD dwKeep) { return m_objects.CreatePenObject(dwKeep != 0); }
+CObjRegion* CPrintJob::CreateRegionObject(DWORD dwKeep) { return m_objects.CreateRegionObject(dwKeep != 0); }
+
+CObjBrush* CPrintJob::FindBrush(DWORD dwId, CApiObjBitmap* pTarget) {
+  m_objects.SetHasRenderModule(m_pRender != nullptr);
+  return m_objects.FindBrushObject(dwId, pTarget);
+}
+
+bool CPrintJob::SeveralPagesPerSheet() const {
+  PrivateBlockHeader* pMain = m_pPrinterData ? m_pPrinterData->GetMainPrivateData() : nullptr;
+  return pMain && zv::ReadAt<WORD>(pMain, kMainPagesPerSheet) != 1;
+}
+
 CObjBitmap* CPrintJob::GetBitmapObject(LONG lId) {
-  if (lId != kBitmapIdPageSurface) return nullptr;
+  if (lId == 0) return nullptr;
+  if (lId != kBitmapIdPageSurface) return m_objects.AddBitmapObject();
   m_pPageSurface = nullptr;
   m_pPageSurfaceObj.reset(new (std::nothrow) CObjBitmap());
   if (!m_pPageSurfaceObj) return nullptr;

@@ -183,6 +183,11 @@ class CPrinterData : public CApiPrinterData {
   WORD GetDefaultLangId() override;
   DWORD GetPrivateDataUsedSize(DEVMODEW* pDevMode) override;
   bool CreateMemoryDC() override;
+  // The shared memory DC (null before CreateMemoryDC) and selection into it:
+  // the object replaced by the first selection is put back before the DC
+  // is deleted with this object.
+  HDC GetMemoryDC() const { return m_hMemoryDC; }
+  HGDIOBJ SelectIntoMemoryDC(HGDIOBJ hObject);
   DWORD GetStringLangId() override;
   bool IsPrinterLocal() override;
   CApiPrinterData* SetUniversalDriverFlag(BYTE bFlag) override;
@@ -1135,6 +1140,13 @@ class CPrinterData : public CApiPrinterData {
   // Whether the printer's port is listed with exactly this description.
   bool PortHasDescription(std::u16string_view description);
   std::unique_ptr<SystemReport> m_pSystemReport;  // the last BuildSystemReport
+
+  // ---- The shared memory DC (printer_data_memory_dc.cpp)
+  void ReleaseMemoryDC();
+  HDC m_hMemoryDC = nullptr;
+  HGDIOBJ m_hMemDCSelected = nullptr;       // selected last
+  HGDIOBJ m_hMemDCReplaced = nullptr;       // what that selection replaced
+  HGDIOBJ m_hMemDCFirstReplaced = nullptr;  // put back before the DC goes
 
   // Declared last: runs the constructor steps once every member above is
   // set up, and the destructor steps before any of them goes away.

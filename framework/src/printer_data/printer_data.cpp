@@ -13,6 +13,7 @@ CPrinterData::CPrinterData() { ZV_TRACE_SCOPE("CPrinterData::CPrinterData()"); }
 CPrinterData::~CPrinterData() {
   ZV_TRACE_SCOPE("CPrinterData::~CPrinterData()", "m_hPrinter = %08x",
                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(m_hPrinter)));
+  ReleaseMemoryDC();
   ReleaseControlSets();
   FreeDevModeW();
   FreeDevModeA();

@@ -35,11 +35,6 @@ bool CPrinterData::LoadSettingsDevMode(HKEY, LPCSTR, bool) {
   return false;
 }
 
-bool CPrinterData::CreateMemoryDC() {
-  ZV_PENDING();
-  return false;
-}
-
 bool CPrinterData::SnmpDetectDevice(LPSTR) {
   ZV_PENDING();
   return false;

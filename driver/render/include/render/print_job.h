@@ -24,7 +24,8 @@
 #include "framework/modeldata/pointer_array.h"
 #include "framework/tagged_data_list.h"
 #include "platform/types.h"
-#include "render/obj_bitmap.h"
+#include "framework/drawing/job_objects.h"
+#include "framework/drawing/obj_bitmap.h"
 #include "render/print_job_api.h"
 
 class CPrinterData;
@@ -226,6 +227,10 @@ class CPrintJob final : public CApiPrintJob {
   // Id -1: a new page surface replaces the old one. Other ids are not kept
   // by the job yet (null).
   CObjBitmap* GetBitmapObject(LONG lId);
+  // The job's drawing objects: page pools, replayed bitmaps, brush and
+  // region caches, clip regions.
+  CJobDrawingObjects& DrawingObjects() { return m_objects; }
+  CObjBrush* FindBrush(DWORD dwId, CApiObjBitmap* pTarget);
 
   // ---- partial-record state of the capture-stream intake ----
   // The hold buffer, grown to at least cbSize bytes (cbSize + 2048, at
@@ -278,6 +283,7 @@ class CPrintJob final : public CApiPrintJob {
   void AddFontId(DWORD dwFontId, CObjFont* pFont);
 
  private:
+  bool SeveralPagesPerSheet() const;
 
   // life cycle, feature sets and modules
   void DispatchToFeatureSets(INT nEvent, ULONGLONG qwValue, LPVOID pArgument, bool bCountSides);
@@ -287,6 +293,7 @@ class CPrintJob final : public CApiPrintJob {
   CPointerArray<CApiCommonFeatureSet*> m_featureSets;
   std::vector<INT> m_orderTable;
   std::unique_ptr<CObjBitmap> m_pPageSurfaceObj;
+  CJobDrawingObjects m_objects{this};
   INT m_nUpgradeAttempts = 0;
   DWORD m_dwKeepQueues = 0;
   DWORD m_dwQueueState = 0;

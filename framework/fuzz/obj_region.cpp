@@ -1,0 +1,47 @@
+// Arbitrary bytes as a region record's data: the first byte picks the form
+// (even: rectangles, odd: path), the next 16 bytes are the bounds, the rest
+// the rectangles or the path data. Spans, points, transforms, turns, band
+// offsets and the GDI region run over it.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+#include "framework/drawing/obj_region.h"
+#include "platform/wingdi.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 17) return 0;
+  const uint8_t form = data[0];
+  RECT bounds;
+  std::memcpy(&bounds, data + 1, sizeof(bounds));
+  const uint8_t* rest = data + 17;
+  const size_t cbRest = size - 17;
+  CObjRegion region;
+  if (form & 1) {
+    if (!region.SetPath(static_cast<DWORD>(cbRest), 0, (form & 2) ? 0x200 : 0, rest)) return 0;
+  } else {
+    // The rectangles lie in a buffer of exactly their size.
+    const size_t count = cbRest / sizeof(RECT);
+    std::vector<RECT> rects(count);
+    if (count) std::memcpy(rects.data(), rest, count * sizeof(RECT));
+    if (!region.SetRects(&bounds, static_cast<DWORD>(count), count ? rects.data() : nullptr)) return 0;
+  }
+  for (LONG y : {bounds.top, bounds.bottom - 1, 0, 5}) {
+    for (const SpanEntry* s = region.GetSpans(y); s; s = s->next) (void)s->length;
+    region.IsPointIn(bounds.left, y);
+  }
+  RECT box{};
+  region.GetBounds(&box);
+  region.SetBandOffset(static_cast<LONG>(form) * 1000);
+  RegionTransform t{1, (form & 4) ? 0.25f : 3.5f, 0, 0, bounds.left, bounds.top};
+  region.ApplyTransform(&t);
+  region.Turn((form & 8) ? 2 : 1);
+  region.GetSpans(1);
+  region.GetHandle();
+  region.SetBandOffset(-7);
+  region.Offset(bounds.right, bounds.bottom);
+  region.GetBounds(&box);
+  return 0;
+}

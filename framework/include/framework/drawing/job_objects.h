@@ -1,0 +1,112 @@
+// The drawing objects a print job owns: the page pools of objects modules
+// keep for the current page, the list of replayed bitmaps (with the state of
+// the bitmap now receiving its bits), the brush and region caches (most
+// recently used first, recycled from the back), the clip regions made from
+// rectangles with their ordered hash index, and the rules by which the
+// lists are emptied at the end of a page and of the document.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "framework/drawing/obj_bitmap.h"
+#include "framework/drawing/obj_brush.h"
+#include "framework/drawing/obj_path.h"
+#include "framework/drawing/obj_pen.h"
+#include "framework/drawing/obj_region.h"
+#include "framework/drawing/pen_brush_source.h"
+
+inline constexpr size_t kJobBrushCacheSize = 256;
+inline constexpr size_t kJobRegionCacheSize = 128;
+// A brush id that names no brush.
+inline constexpr DWORD kNoBrushId = 0xFFFFFFFE;
+
+// The bitmap now receiving its bits from the replay.
+struct BitsReceiveState {
+  CObjBitmap* pBitmap;
+  DWORD dwReceived;
+  DWORD dwExpected;
+  LONG lId;
+};
+
+// hash = (left << 10) ^ (top << 5) ^ (right << 15) ^ bottom, in 32 bits.
+DWORD RectangleHash(const RECT& r);
+
+class CJobDrawingObjects : public CApiPenBrushSource {
+ public:
+  explicit CJobDrawingObjects(CApiPrintJob* pJob) : m_pJob(pJob) {}
+  ~CJobDrawingObjects() { Clear(); }
+  CJobDrawingObjects(const CJobDrawingObjects&) = delete;
+  CJobDrawingObjects& operator=(const CJobDrawingObjects&) = delete;
+
+  // Whether the job has a render module: brushes are then also found by id
+  // alone and take the asked target.
+  void SetHasRenderModule(bool bHas) { m_bHasRender = bHas; }
+
+  // Objects for modules; kept ones live until the end of the page and must
+  // not be destroyed by the caller, others belong to the caller.
+  CObjBitmap* CreateBitmapObject(bool bKeep);
+  CObjBrush* CreateBrushObject(bool bKeep);
+  CObjPath* CreatePathObject(bool bKeep);
+  CObjPen* CreatePenObject(bool bKeep);
+  CObjRegion* CreateRegionObject(bool bKeep);
+
+  // Replayed bitmaps (ids other than 0 and the page surface's -1).
+  CObjBitmap* AddBitmapObject();
+  CObjBitmap* FindBitmapObject(LONG lId);
+  bool RemoveDrawObject(CObjBitmap* pBitmap);
+  BitsReceiveState* GetBitsReceiveState() { return &m_receive; }
+
+  CObjBrush* TakeBrushObject();
+  // The brush of this id (colour or brush id) realised for this target.
+  CObjBrush* FindBrushObject(DWORD dwId, CApiObjBitmap* pTarget);
+  CApiObjBrush* FindBrush(COLORREF color, CApiObjBitmap* pTarget) override { return FindBrushObject(color, pTarget); }
+
+  CObjRegion* TakeRegionObject();
+  // Id -1 makes a clip region of the rectangle; other ids are looked up in
+  // the region cache, a rectangular one answering the clip region of its
+  // rectangle when the caller gives it.
+  CObjRegion* FindRegionObject(LONG lId, const RECT* pRect);
+
+  // bStarted: the page was opened; bSeveralPerSheet: pages per sheet is not 1.
+  void EndPage(bool bStarted, bool bSeveralPerSheet);
+  void EndDocument();
+  void Clear();
+
+  size_t BrushCount() const { return m_brushes.size(); }
+  size_t RegionCount() const { return m_regions.size(); }
+  size_t ClipRegionCount() const { return m_clipRegions.size(); }
+  size_t BitmapCount() const { return m_bitmaps.size(); }
+  size_t PooledCount() const;
+  CObjBrush* BrushAt(size_t i) { return i < m_brushes.size() ? m_brushes[i].get() : nullptr; }
+  CObjRegion* RegionAt(size_t i) { return i < m_regions.size() ? m_regions[i].get() : nullptr; }
+
+ private:
+  struct RectIndexEntry {
+    DWORD dwHash;
+    size_t nPosition;  // in the clip-region list
+  };
+  CObjRegion* AddClipRegion(const RECT* pRect);
+  CObjRegion* LookupClipRegion(const RECT& r);
+  void EmptyBitmaps();
+  template <typename T>
+  static T* Keep(std::vector<std::unique_ptr<T>>& pool, T* p);
+  template <typename T>
+  static void ToFront(std::vector<std::unique_ptr<T>>& list, size_t i);
+
+  CApiPrintJob* m_pJob;
+  bool m_bHasRender = false;
+  std::vector<std::unique_ptr<CObjBitmap>> m_bitmaps;
+  BitsReceiveState m_receive{};
+  std::vector<std::unique_ptr<CObjBrush>> m_brushes;
+  std::vector<std::unique_ptr<CObjRegion>> m_regions;
+  std::vector<std::unique_ptr<CObjRegion>> m_clipRegions;
+  std::vector<RectIndexEntry> m_rectIndex;  // ascending by hash
+  std::vector<std::unique_ptr<CObjBitmap>> m_poolBitmaps;
+  std::vector<std::unique_ptr<CObjBrush>> m_poolBrushes;
+  std::vector<std::unique_ptr<CObjPath>> m_poolPaths;
+  std::vector<std::unique_ptr<CObjPen>> m_poolPens;
+  std::vector<std::unique_ptr<CObjRegion>> m_poolRegions;
+};

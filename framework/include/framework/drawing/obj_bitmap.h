@@ -1,0 +1,97 @@
+// CObjBitmap: one device-independent bitmap of a print job: the page
+// surface, a target that brushes and pens are realised for, or a source
+// image. The bits are plain global memory (pre-filled with white) or, when
+// the render object asked for one, a GDI DIB section. A page surface that
+// cannot be had whole becomes a band of 256 rows.
+#pragma once
+
+#include <memory>
+
+#include "framework/drawing_objects_api.h"
+#include "platform/types.h"
+#include "platform/wingdi.h"
+
+class CApiPrintJob;
+class CApiRender;
+
+inline constexpr DWORD kBitmapFlagJpegBits = 0x1000;
+inline constexpr DWORD kBitmapFlagPageSurface = 0x4000;
+inline constexpr LONG kBitmapIdPageSurface = -1;
+inline constexpr LONG kPageBandRows = 256;
+
+// What CreateDIB answers for a bitmap made as plain memory.
+inline HANDLE PlainMemoryMarker() { return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(1)); }
+
+// How a bitmap finds its job's render object. The core sets it when it
+// starts; until then, or when it answers null, no storage is made.
+using JobRenderLookup = CApiRender* (*)(CApiPrintJob* pJob);
+void SetJobRenderLookup(JobRenderLookup pfnLookup);
+JobRenderLookup GetJobRenderLookup();
+
+// Whether a target of at most 8 bits per pixel has the colour's red, green
+// and blue in its colour table (colours used, or 2 to the power of the bit
+// count when 0). Deeper targets and no target show every colour.
+bool TargetShowsColor(CApiObjBitmap* pTarget, COLORREF color);
+
+struct BitmapInfoBlock {
+  CApiPrintJob* pJob;
+  HBITMAP hBitmap;
+  LONG lId;
+  HPALETTE hPalette;
+  HDC hSelectedDC;
+  HPALETTE hPrevPalette;
+  HGDIOBJ hPrevBitmap;
+  DWORD dwReserved;
+  DWORD dwColorUsage;
+  void* pBits;
+  DWORD dwFlags;
+  BITMAPINFOHEADER header;
+  RGBQUAD colors[256];  // right behind the header
+};
+static_assert(offsetof(BitmapInfoBlock, colors) == offsetof(BitmapInfoBlock, header) + sizeof(BITMAPINFOHEADER));
+
+class CObjBitmap : public CApiObjBitmap {
+ public:
+  CObjBitmap();
+  ~CObjBitmap() override;
+
+  void AttachJob(CApiPrintJob* pJob, LONG lId);
+  void FreeBits();
+  BitmapInfoBlock* InfoBlock() { return m_pBlock.get(); }
+  CApiPrintJob* GetJob() const { return m_pBlock ? m_pBlock->pJob : nullptr; }
+  LONG GetId() const { return m_pBlock ? m_pBlock->lId : 0; }
+  bool IsPlainMemory() const { return m_bPlainMemory; }
+  DWORD GetPlainMemorySize() const { return m_dwPlainSize; }
+
+  HBITMAP GetBitmapHandle() override;
+  bool IsValid() override;
+  DWORD GetStride() override;
+  HPALETTE GetPalette() override;
+  HANDLE CreateDIB(HDC hdc) override;
+  BITMAPINFOHEADER* GetBitmapInfo() override { return m_pBlock ? &m_pBlock->header : nullptr; }
+  RGBQUAD* GetColorTable() override { return m_pBlock ? m_pBlock->colors : nullptr; }
+  void* GetBits() override { return m_pBlock ? m_pBlock->pBits : nullptr; }
+  DWORD GetColorUsage() override { return m_pBlock ? m_pBlock->dwColorUsage : 0; }
+  DWORD GetReserved() override { return m_pBlock ? m_pBlock->dwReserved : 0; }
+  void SetColorUsage(DWORD dwUsage) override {
+    if (m_pBlock) m_pBlock->dwColorUsage = dwUsage;
+  }
+  bool SetBits(const void* pData, DWORD cbData, DWORD dwOffset) override;
+  bool ResetFormat(LONG lWidth, LONG lHeight, WORD wBitCount, WORD wPlanes) override;
+  bool SelectPaletteInto(HDC hdc) override;
+  HBITMAP SelectInto(HDC hdc) override;
+  CApiObjBitmap* CopyFormat(CApiObjBitmap* pOther) override;
+  bool IsPageSurface() override { return m_pBlock && (m_pBlock->dwFlags & kBitmapFlagPageSurface); }
+  bool SetJPEGBits(const void* pData, DWORD cbData, DWORD dwOffset) override;
+  bool SetTrueColorFormat() override;
+
+ private:
+  // Bytes the bits hold: the plain block, the heap buffer or the section.
+  size_t BitsCapacity() const;
+  void DeleteHandles();
+  void FreeHeapBits();
+
+  bool m_bPlainMemory = false;
+  DWORD m_dwPlainSize = 0;
+  std::unique_ptr<BitmapInfoBlock> m_pBlock;
+};

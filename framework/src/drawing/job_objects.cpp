@@ -1,0 +1,202 @@
+// CJobDrawingObjects.
+#include "framework/drawing/job_objects.h"
+
+#include <algorithm>
+#include <new>
+
+DWORD RectangleHash(const RECT& r) {
+  const auto u = [](LONG v) { return static_cast<DWORD>(v); };
+  return (u(r.left) << 10) ^ (u(r.top) << 5) ^ (u(r.right) << 15) ^ u(r.bottom);
+}
+
+template <typename T>
+T* CJobDrawingObjects::Keep(std::vector<std::unique_ptr<T>>& pool, T* p) {
+  if (!p) return nullptr;
+  try {
+    pool.emplace_back(p);
+  } catch (const std::bad_alloc&) {
+    delete p;
+    return nullptr;
+  }
+  return p;
+}
+
+template <typename T>
+void CJobDrawingObjects::ToFront(std::vector<std::unique_ptr<T>>& list, size_t i) {
+  std::rotate(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(i), list.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+}
+
+CObjBitmap* CJobDrawingObjects::CreateBitmapObject(bool bKeep) {
+  auto* p = new (std::nothrow) CObjBitmap();
+  if (p) p->AttachJob(m_pJob, 0);
+  return bKeep ? Keep(m_poolBitmaps, p) : p;
+}
+
+CObjBrush* CJobDrawingObjects::CreateBrushObject(bool bKeep) {
+  auto* p = new (std::nothrow) CObjBrush(bKeep ? nullptr : m_pJob);
+  return bKeep ? Keep(m_poolBrushes, p) : p;
+}
+
+CObjPath* CJobDrawingObjects::CreatePathObject(bool bKeep) {
+  auto* p = new (std::nothrow) CObjPath();
+  return bKeep ? Keep(m_poolPaths, p) : p;
+}
+
+CObjPen* CJobDrawingObjects::CreatePenObject(bool bKeep) {
+  auto* p = new (std::nothrow) CObjPen();
+  return bKeep ? Keep(m_poolPens, p) : p;
+}
+
+CObjRegion* CJobDrawingObjects::CreateRegionObject(bool bKeep) {
+  auto* p = new (std::nothrow) CObjRegion();
+  return bKeep ? Keep(m_poolRegions, p) : p;
+}
+
+size_t CJobDrawingObjects::PooledCount() const {
+  return m_poolBitmaps.size() + m_poolBrushes.size() + m_poolPaths.size() + m_poolPens.size() + m_poolRegions.size();
+}
+
+CObjBitmap* CJobDrawingObjects::AddBitmapObject() { return Keep(m_bitmaps, new (std::nothrow) CObjBitmap()); }
+
+CObjBitmap* CJobDrawingObjects::FindBitmapObject(LONG lId) {
+  if (lId == 0 || lId == kBitmapIdPageSurface) return nullptr;
+  for (auto& b : m_bitmaps)
+    if (b->GetId() == lId) return b.get();
+  return nullptr;
+}
+
+bool CJobDrawingObjects::RemoveDrawObject(CObjBitmap* pBitmap) {
+  auto it = std::find_if(m_bitmaps.begin(), m_bitmaps.end(), [pBitmap](const auto& b) { return b.get() == pBitmap; });
+  if (it == m_bitmaps.end()) return false;
+  if (m_receive.pBitmap == pBitmap) m_receive = BitsReceiveState{};
+  m_bitmaps.erase(it);
+  return true;
+}
+
+CObjBrush* CJobDrawingObjects::TakeBrushObject() {
+  if (m_brushes.size() >= kJobBrushCacheSize) {
+    ToFront(m_brushes, m_brushes.size() - 1);
+    m_brushes.front()->Reset();
+    return m_brushes.front().get();
+  }
+  CObjBrush* p = Keep(m_brushes, new (std::nothrow) CObjBrush(m_pJob));
+  if (p) ToFront(m_brushes, m_brushes.size() - 1);
+  return p;
+}
+
+CObjBrush* CJobDrawingObjects::FindBrushObject(DWORD dwId, CApiObjBitmap* pTarget) {
+  if (dwId == kNoBrushId) return nullptr;
+  auto eligible = [](CObjBrush& b) {
+    return !(b.IsHatched() || b.IsHatchPattern()) || b.GetKey() > kBrushMaxColorKey;
+  };
+  for (size_t i = 0; i < m_brushes.size(); ++i) {
+    CObjBrush& b = *m_brushes[i];
+    if (b.GetKey() == dwId && b.GetTarget() == pTarget && eligible(b)) {
+      ToFront(m_brushes, i);
+      return m_brushes.front().get();
+    }
+  }
+  if (m_bHasRender) {
+    for (size_t i = 0; i < m_brushes.size(); ++i) {
+      CObjBrush& b = *m_brushes[i];
+      if (b.GetKey() == dwId && eligible(b)) {
+        b.SetTarget(pTarget);
+        ToFront(m_brushes, i);
+        return m_brushes.front().get();
+      }
+    }
+  }
+  if (dwId > kBrushMaxColorKey) return nullptr;  // brush ids come only from brush records
+  CObjBrush* b = TakeBrushObject();
+  if (!b) return nullptr;
+  b->SetKey(dwId);
+  b->SetTarget(pTarget);
+  b->SetForeColor(dwId);
+  *b->GetLogBrush() = LOGBRUSH{BS_SOLID, dwId, 0};
+  return b;
+}
+
+CObjRegion* CJobDrawingObjects::TakeRegionObject() {
+  if (m_regions.size() < kJobRegionCacheSize) {
+    CObjRegion* p = Keep(m_regions, new (std::nothrow) CObjRegion());
+    if (p) ToFront(m_regions, m_regions.size() - 1);
+    return p;
+  }
+  ToFront(m_regions, m_regions.size() - 1);
+  m_regions.front()->Clear();
+  m_regions.front()->SetId(0);
+  return m_regions.front().get();
+}
+
+CObjRegion* CJobDrawingObjects::AddClipRegion(const RECT* pRect) {
+  CObjRegion* region = Keep(m_clipRegions, new (std::nothrow) CObjRegion());
+  if (!region) return nullptr;
+  region->SetId(static_cast<DWORD>(-1));
+  if (pRect && region->SetRects(pRect, 0, nullptr) && region->IsRectangle()) {
+    const DWORD hash = RectangleHash(*pRect);
+    auto at = std::upper_bound(m_rectIndex.begin(), m_rectIndex.end(), hash,
+                               [](DWORD h, const RectIndexEntry& e) { return h < e.dwHash; });
+    try {
+      m_rectIndex.insert(at, RectIndexEntry{hash, m_clipRegions.size() - 1});
+    } catch (const std::bad_alloc&) {
+      // the region stays usable; it is only not found by its rectangle
+    }
+  }
+  return region;
+}
+
+CObjRegion* CJobDrawingObjects::LookupClipRegion(const RECT& r) {
+  const DWORD hash = RectangleHash(r);
+  auto lo = std::lower_bound(m_rectIndex.begin(), m_rectIndex.end(), hash,
+                             [](const RectIndexEntry& e, DWORD h) { return e.dwHash < h; });
+  for (auto it = lo; it != m_rectIndex.end() && it->dwHash == hash; ++it) {
+    CObjRegion* region = m_clipRegions[it->nPosition].get();
+    const RECT* cr = region->IsRectangle() ? region->GetRectangle() : nullptr;
+    if (cr && cr->left == r.left && cr->top == r.top && cr->right == r.right && cr->bottom == r.bottom) return region;
+  }
+  return nullptr;
+}
+
+CObjRegion* CJobDrawingObjects::FindRegionObject(LONG lId, const RECT* pRect) {
+  if (lId == 0) return nullptr;
+  if (lId == -1) return AddClipRegion(pRect);
+  for (size_t i = 0; i < m_regions.size(); ++i) {
+    CObjRegion& region = *m_regions[i];
+    if (region.GetId() != static_cast<DWORD>(lId)) continue;
+    if (!pRect || !region.IsRectangle()) {
+      ToFront(m_regions, i);
+      return m_regions.front().get();
+    }
+    if (CObjRegion* clip = LookupClipRegion(*pRect)) return clip;
+    return AddClipRegion(pRect);
+  }
+  return nullptr;
+}
+
+void CJobDrawingObjects::EmptyBitmaps() {
+  m_bitmaps.clear();
+  m_receive = BitsReceiveState{};
+}
+
+void CJobDrawingObjects::EndPage(bool bStarted, bool bSeveralPerSheet) {
+  if (bStarted) {
+    EmptyBitmaps();
+    m_poolBitmaps.clear();
+    m_poolBrushes.clear();
+    m_poolPaths.clear();
+    m_poolPens.clear();
+    m_poolRegions.clear();
+    m_rectIndex.clear();
+    m_clipRegions.clear();
+  } else if (bSeveralPerSheet) {
+    EmptyBitmaps();
+  }
+}
+
+void CJobDrawingObjects::EndDocument() { EmptyBitmaps(); }
+
+void CJobDrawingObjects::Clear() {
+  EndPage(true, false);
+  m_brushes.clear();
+  m_regions.clear();
+}

@@ -1,0 +1,301 @@
+// CObjBitmap.
+#include "framework/drawing/obj_bitmap.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "framework/debug.h"
+#include "framework/pdl_module_api.h"
+#include "platform/screen.h"
+
+namespace {
+
+JobRenderLookup g_pfnRenderLookup = nullptr;
+
+size_t AbsHeight(LONG h) { return static_cast<size_t>(h < 0 ? -static_cast<long long>(h) : h); }
+
+}  // namespace
+
+bool TargetShowsColor(CApiObjBitmap* pTarget, COLORREF color) {
+  const BITMAPINFOHEADER* h = pTarget ? pTarget->GetBitmapInfo() : nullptr;
+  if (!h || h->biBitCount > 8) return true;
+  const RGBQUAD* table = pTarget->GetColorTable();
+  DWORD count = h->biClrUsed ? h->biClrUsed : (h->biBitCount ? 1u << h->biBitCount : 0);
+  count = count > 256 ? 256 : count;
+  for (DWORD i = 0; table && i < count; ++i)
+    if (table[i].rgbRed == (color & 0xFF) && table[i].rgbGreen == ((color >> 8) & 0xFF) &&
+        table[i].rgbBlue == ((color >> 16) & 0xFF))
+      return true;
+  return false;
+}
+
+void SetJobRenderLookup(JobRenderLookup pfnLookup) { g_pfnRenderLookup = pfnLookup; }
+JobRenderLookup GetJobRenderLookup() { return g_pfnRenderLookup; }
+
+CObjBitmap::CObjBitmap() : m_pBlock(new (std::nothrow) BitmapInfoBlock{}) {
+  if (!m_pBlock) return;
+  m_pBlock->header.biSize = sizeof(BITMAPINFOHEADER);
+  m_pBlock->dwColorUsage = DIB_RGB_COLORS;
+}
+
+CObjBitmap::~CObjBitmap() {
+  FreeBits();
+  if (!m_pBlock) return;
+  DeleteHandles();
+  FreeHeapBits();
+}
+
+void CObjBitmap::AttachJob(CApiPrintJob* pJob, LONG lId) {
+  if (!m_pBlock) return;
+  m_pBlock->pJob = pJob;
+  m_pBlock->lId = lId;
+}
+
+void CObjBitmap::FreeBits() {
+  if (m_bPlainMemory && m_pBlock && m_pBlock->pBits) {
+    GlobalFree(m_pBlock->pBits);
+    m_pBlock->pBits = nullptr;
+  }
+  m_bPlainMemory = false;
+  m_dwPlainSize = 0;
+}
+
+void CObjBitmap::DeleteHandles() {
+  if (HDC hdc = m_pBlock->hSelectedDC) {  // put back what the DC held before
+    if (m_pBlock->hPrevBitmap) SelectObject(hdc, m_pBlock->hPrevBitmap);
+    if (m_pBlock->hPrevPalette) SelectPalette(hdc, m_pBlock->hPrevPalette, FALSE);
+    m_pBlock->hPrevBitmap = nullptr;
+    m_pBlock->hPrevPalette = nullptr;
+    m_pBlock->hSelectedDC = nullptr;
+  }
+  if (m_pBlock->hBitmap) {
+    DeleteObject(m_pBlock->hBitmap);
+    m_pBlock->hBitmap = nullptr;
+    m_pBlock->pBits = nullptr;  // the section's memory went with it
+  }
+  if (m_pBlock->hPalette) {
+    DeleteObject(m_pBlock->hPalette);
+    m_pBlock->hPalette = nullptr;
+  }
+}
+
+void CObjBitmap::FreeHeapBits() {
+  if (!(m_pBlock->dwFlags & kBitmapFlagJpegBits)) return;
+  std::free(m_pBlock->pBits);
+  m_pBlock->pBits = nullptr;
+  m_pBlock->dwFlags &= ~kBitmapFlagJpegBits;
+}
+
+size_t CObjBitmap::BitsCapacity() const {
+  if (!m_pBlock || !m_pBlock->pBits) return 0;
+  if (m_bPlainMemory) return m_dwPlainSize;
+  if (m_pBlock->dwFlags & kBitmapFlagJpegBits) return m_pBlock->header.biSizeImage;
+  if (m_pBlock->hBitmap) {
+    DIBSECTION ds{};
+    if (GetObjectW(m_pBlock->hBitmap, sizeof(ds), &ds) == static_cast<int>(sizeof(ds)))
+      return static_cast<size_t>(ds.dsBm.bmWidthBytes) * static_cast<size_t>(ds.dsBm.bmHeight);
+  }
+  return 0;
+}
+
+HBITMAP CObjBitmap::GetBitmapHandle() {
+  if (!m_pBlock) return nullptr;
+  if (!m_pBlock->hBitmap) CreateDIB(nullptr);
+  return m_pBlock->hBitmap;
+}
+
+bool CObjBitmap::IsValid() { return m_pBlock && m_pBlock->header.biWidth != 0 && m_pBlock->header.biHeight != 0; }
+
+DWORD CObjBitmap::GetStride() {
+  if (!m_pBlock) return 0;
+  const auto& h = m_pBlock->header;
+  const unsigned long long bits = static_cast<unsigned long long>(AbsHeight(h.biWidth)) * h.biBitCount;
+  const unsigned long long stride = ((bits + 31) / 32) * 4;
+  return stride > 0xFFFFFFFFull ? 0 : static_cast<DWORD>(stride);
+}
+
+HPALETTE CObjBitmap::GetPalette() {
+  if (!m_pBlock) return nullptr;
+  if (m_pBlock->hPalette) return m_pBlock->hPalette;
+  const WORD bits = m_pBlock->header.biBitCount;
+  if (bits < 1 || bits > 8) return nullptr;
+  DWORD count = m_pBlock->header.biClrUsed ? m_pBlock->header.biClrUsed : (1u << bits);
+  if (count > 256) count = 256;
+  std::vector<BYTE> buffer(sizeof(LOGPALETTE) + count * sizeof(PALETTEENTRY));
+  auto* pal = reinterpret_cast<LOGPALETTE*>(buffer.data());
+  pal->palVersion = 0x300;
+  pal->palNumEntries = static_cast<WORD>(count);
+  for (DWORD i = 0; i < count; ++i) {
+    const RGBQUAD& q = m_pBlock->colors[i];
+    pal->palPalEntry[i] = PALETTEENTRY{q.rgbRed, q.rgbGreen, q.rgbBlue, 0};
+  }
+  m_pBlock->hPalette = CreatePalette(pal);
+  return m_pBlock->hPalette;
+}
+
+HANDLE CObjBitmap::CreateDIB(HDC hdc) {
+  if (!m_pBlock || !m_pBlock->pJob || !g_pfnRenderLookup) return nullptr;
+  CApiRender* pRender = g_pfnRenderLookup(m_pBlock->pJob);
+  if (!pRender) return nullptr;
+  BITMAPINFOHEADER& h = m_pBlock->header;
+  FreeHeapBits();  // compressed bytes held are replaced by the new storage
+  if (!pRender->TestAndClearDirty()) {
+    FreeBits();
+    const size_t stride = GetStride();
+    size_t size = stride * AbsHeight(h.biHeight);
+    void* bits = size && size <= 0xFFFFFFFFu ? GlobalAlloc(GMEM_FIXED, size) : nullptr;
+    if (!bits && m_pBlock->lId == kBitmapIdPageSurface) {
+      h.biHeight = kPageBandRows;
+      size = stride * kPageBandRows;
+      bits = size ? GlobalAlloc(GMEM_FIXED, size) : nullptr;
+    }
+    if (bits) {
+      std::memset(bits, 0xFF, size);
+      h.biSizeImage = static_cast<DWORD>(size);
+      m_dwPlainSize = static_cast<DWORD>(size);
+    } else {
+      h.biSizeImage = 0;
+      m_dwPlainSize = 0;
+    }
+    m_pBlock->pBits = bits;
+    m_bPlainMemory = true;
+    return PlainMemoryMarker();
+  }
+  if (!IsValid()) return nullptr;
+  if (m_pBlock->hBitmap) {
+    if (m_pBlock->hSelectedDC) SelectInto(nullptr);  // a DC must not keep a deleted bitmap
+    DeleteObject(m_pBlock->hBitmap);
+    m_pBlock->hBitmap = nullptr;
+    m_pBlock->pBits = nullptr;
+  }
+  FreeBits();
+  HDC hScreen = nullptr;
+  if (!hdc && m_pBlock->dwColorUsage == DIB_PAL_COLORS) hdc = hScreen = GetDC(nullptr);
+  m_pBlock->pBits = nullptr;
+  m_pBlock->hBitmap = CreateDIBSection(hdc, reinterpret_cast<const BITMAPINFO*>(&h), m_pBlock->dwColorUsage,
+                                       &m_pBlock->pBits, nullptr, 0);
+  if (hScreen) ReleaseDC(nullptr, hScreen);
+  h.biSizeImage = static_cast<DWORD>(static_cast<unsigned long long>(GetStride()) * AbsHeight(h.biHeight));
+  return m_pBlock->hBitmap;
+}
+
+bool CObjBitmap::SetBits(const void* pData, DWORD cbData, DWORD dwOffset) {
+  if (!m_pBlock) return false;
+  if (!m_pBlock->pBits && !CreateDIB(nullptr)) return false;
+  if (!pData || !m_pBlock->pBits) {
+    DebugPrint("*** SRC or DST bitmap is NULL \n");
+    return false;
+  }
+  if (static_cast<unsigned long long>(dwOffset) + cbData > BitsCapacity()) {
+    DebugPrint("CObjBitmap::SetBits(): %u bytes at %u run past the bitmap\n", cbData, dwOffset);
+    return false;
+  }
+  std::memcpy(static_cast<BYTE*>(m_pBlock->pBits) + dwOffset, pData, cbData);
+  return true;
+}
+
+bool CObjBitmap::SetJPEGBits(const void* pData, DWORD cbData, DWORD dwOffset) {
+  if (!m_pBlock) return false;
+  if (!m_pBlock->pBits && m_pBlock->header.biSizeImage != 0) {
+    m_pBlock->pBits = std::malloc(m_pBlock->header.biSizeImage);
+    if (m_pBlock->pBits) m_pBlock->dwFlags |= kBitmapFlagJpegBits;
+  }
+  if (!m_pBlock->pBits) {
+    DebugPrint("SetJPEGBits() buffer allocation failed!\n");
+    return false;
+  }
+  if (!pData || static_cast<unsigned long long>(dwOffset) + cbData > BitsCapacity()) {
+    DebugPrint("CObjBitmap::SetJPEGBits(): %u bytes at %u run past the bitmap\n", cbData, dwOffset);
+    return false;
+  }
+  std::memcpy(static_cast<BYTE*>(m_pBlock->pBits) + dwOffset, pData, cbData);
+  return true;
+}
+
+bool CObjBitmap::ResetFormat(LONG lWidth, LONG lHeight, WORD wBitCount, WORD wPlanes) {
+  if (!m_pBlock) return false;
+  FreeBits();
+  FreeHeapBits();
+  DeleteHandles();
+  BITMAPINFOHEADER& h = m_pBlock->header;
+  if (lWidth) h.biWidth = lWidth;
+  if (lHeight) h.biHeight = lHeight;
+  if (wBitCount) h.biBitCount = wBitCount;
+  if (wPlanes) h.biPlanes = wPlanes;
+  if (!h.biWidth) h.biWidth = 1;
+  if (!h.biHeight) h.biHeight = 1;
+  if (!h.biBitCount) h.biBitCount = 1;
+  if (!h.biPlanes) h.biPlanes = 1;
+  const unsigned long long size = static_cast<unsigned long long>(GetStride()) * AbsHeight(h.biHeight);
+  h.biSizeImage = size > 0xFFFFFFFFull ? 0 : static_cast<DWORD>(size);
+  return true;
+}
+
+bool CObjBitmap::SelectPaletteInto(HDC hdc) {
+  if (!m_pBlock) return false;
+  if (!hdc && !m_pBlock->hPrevPalette) return true;
+  if (m_pBlock->hPrevPalette && m_pBlock->hSelectedDC) {
+    SelectPalette(m_pBlock->hSelectedDC, m_pBlock->hPrevPalette, FALSE);
+    m_pBlock->hPrevPalette = nullptr;
+    m_pBlock->hSelectedDC = nullptr;
+  }
+  if (!m_pBlock->hPalette && (m_pBlock->header.biBitCount & 0xF) && !GetPalette()) return false;
+  if (!m_pBlock->hPalette || !hdc) return true;
+  m_pBlock->hPrevPalette = SelectPalette(hdc, m_pBlock->hPalette, FALSE);
+  RealizePalette(hdc);
+  if (!m_pBlock->hPrevPalette) {
+    m_pBlock->hSelectedDC = nullptr;
+    return false;
+  }
+  m_pBlock->hSelectedDC = hdc;
+  return true;
+}
+
+HBITMAP CObjBitmap::SelectInto(HDC hdc) {
+  if (!m_pBlock) return nullptr;
+  if (!hdc && !m_pBlock->hPrevPalette && !m_pBlock->hPrevBitmap) return m_pBlock->hBitmap;
+  HBITMAP hBitmap = GetBitmapHandle();
+  if (!hBitmap) return nullptr;
+  if (m_pBlock->hSelectedDC) {
+    if (m_pBlock->hPrevBitmap) SelectObject(m_pBlock->hSelectedDC, m_pBlock->hPrevBitmap);
+    if (m_pBlock->hPrevPalette) SelectPalette(m_pBlock->hSelectedDC, m_pBlock->hPrevPalette, FALSE);
+    m_pBlock->hPrevBitmap = nullptr;
+    m_pBlock->hPrevPalette = nullptr;
+    m_pBlock->hSelectedDC = nullptr;
+  }
+  if (!hdc) return hBitmap;
+  m_pBlock->hPrevBitmap = SelectObject(hdc, hBitmap);
+  m_pBlock->hSelectedDC = hdc;
+  if (m_pBlock->header.biBitCount & 0xF) GetPalette();
+  if (m_pBlock->hPalette) {
+    m_pBlock->hPrevPalette = SelectPalette(hdc, m_pBlock->hPalette, FALSE);
+    RealizePalette(hdc);
+  }
+  return hBitmap;
+}
+
+CApiObjBitmap* CObjBitmap::CopyFormat(CApiObjBitmap* pOther) {
+  if (!m_pBlock || !pOther) return this;
+  FreeBits();
+  DeleteHandles();
+  FreeHeapBits();
+  CApiPrintJob* pJob = nullptr;
+  if (auto* pConcrete = dynamic_cast<CObjBitmap*>(pOther)) pJob = pConcrete->GetJob();
+  std::memset(static_cast<void*>(m_pBlock.get()), 0, sizeof(BitmapInfoBlock));
+  m_pBlock->pJob = pJob;
+  m_pBlock->dwColorUsage = pOther->GetColorUsage();
+  if (const BITMAPINFOHEADER* h = pOther->GetBitmapInfo()) m_pBlock->header = *h;
+  if (const RGBQUAD* colors = pOther->GetColorTable()) std::memcpy(m_pBlock->colors, colors, sizeof(m_pBlock->colors));
+  return this;
+}
+
+bool CObjBitmap::SetTrueColorFormat() {
+  if (!m_pBlock) return false;
+  m_pBlock->header.biBitCount = 24;
+  m_pBlock->header.biPlanes = 1;
+  m_pBlock->header.biCompression = BI_RGB;
+  m_pBlock->dwColorUsage = DIB_RGB_COLORS;
+  return true;
+}

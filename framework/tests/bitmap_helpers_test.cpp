@@ -1,0 +1,49 @@
+#include "framework/drawing/bitmap_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+TEST(BitmapHelpers, SizesAndSwaps) {
+  EXPECT_EQ(ByteSwap32(0x00010000u), 0x00000100u);
+  EXPECT_EQ(ByteSwap32(0x12345678u), 0x78563412u);
+  struct Case {
+    DWORD width, bits, align, rowBytes;
+  };
+  for (const Case& c : std::vector<Case>{{1, 1, 1, 1}, {9, 1, 4, 4}, {33, 1, 4, 8}, {3, 24, 4, 12}, {0, 1, 4, 0}, {5, 1, 0, 1}})
+    EXPECT_EQ(CalcAlignedRowBytes(c.width, c.bits, c.align), c.rowBytes) << c.width << " x " << c.bits;
+  EXPECT_EQ(CalcAlignedImageSize(9, 3, 1, 4), 12u);
+  EXPECT_EQ(CalcAlignedImageSize(0xFFFFFFFFu, 0xFFFFFFFFu, 32, 4), 0u);  // too large: 0, not a wrapped size
+  const SIZEL s = ScaleSize(SIZEL{10, 3}, 0.2f);
+  EXPECT_EQ(s.cx, 2);
+  EXPECT_EQ(s.cy, 1);  // 0.6 truncates to 0, raised to 1
+  EXPECT_EQ(ScaleSize(SIZEL{0, 7}, 1.0f).cx, 0);
+}
+
+TEST(BitmapHelpers, ScaleAndRotate) {
+  // 3 x 2 source, one byte per row: row 0 = 101, row 1 = 011.
+  const BYTE src[] = {0xA0, 0x60};
+  std::vector<BYTE> dst(CalcAlignedImageSize(6, 4, 1, 1));
+  EXPECT_EQ(Scale1bppBitmap(src, 1, 3, 2, nullptr, 1, 6, 4), 4u);
+  EXPECT_EQ(Scale1bppBitmap(src, 1, 3, 2, dst.data(), 1, 6, 4), 4u);
+  EXPECT_EQ(dst, (std::vector<BYTE>{0xCC, 0xCC, 0x3C, 0x3C}));  // 110011, 001111
+  std::vector<BYTE> same(4, 0xFF);
+  Scale1bppBitmap(src, 1, 3, 2, same.data(), 2, 3, 2);
+  EXPECT_EQ(same, (std::vector<BYTE>{0xA0, 0x00, 0x60, 0x00}));  // padding cleared
+
+  std::vector<BYTE> turned(3, 0);
+  EXPECT_EQ(Rotate1bppBitmap(src, 3, 2, turned.data(), 1), 3u);
+  // (x, y) to row 2 - x, column y: row 0 = x 2 = (1, 1), row 1 = x 1 = (0, 1), row 2 = x 0 = (1, 0).
+  EXPECT_EQ(turned, (std::vector<BYTE>{0xC0, 0x40, 0x80}));
+  std::vector<BYTE> back(3, 0);
+  Rotate1bppBitmap(src, 3, 2, back.data(), -1);
+  // (x, y) to row x, column 1 - y: row 0 = (0 of y1, 1 of y0) = 01, row 1 = 10, row 2 = 11.
+  EXPECT_EQ(back, (std::vector<BYTE>{0x40, 0x80, 0xC0}));
+  std::vector<BYTE> untouched(3, 0x5A);
+  Rotate1bppBitmap(src, 3, 2, untouched.data(), 0);
+  EXPECT_EQ(untouched, std::vector<BYTE>(3, 0x5A));
+}
+
+}  // namespace

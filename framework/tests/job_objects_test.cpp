@@ -1,0 +1,173 @@
+#include "framework/drawing/job_objects.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+TEST(JobDrawingObjects, BrushCacheRecyclesTheLeastRecentlyUsed) {
+  CJobDrawingObjects objects(nullptr);
+  CObjBitmap target;
+  std::vector<CObjBrush*> made;
+  for (DWORD i = 0; i < kJobBrushCacheSize; ++i) made.push_back(objects.FindBrushObject(i, &target));
+  EXPECT_EQ(objects.BrushCount(), kJobBrushCacheSize);
+  EXPECT_EQ(objects.BrushAt(0), made.back());
+  // A hit moves to the front, so the oldest unused brush is recycled next.
+  EXPECT_EQ(objects.FindBrushObject(0, &target), made[0]);
+  EXPECT_EQ(objects.BrushAt(0), made[0]);
+  CObjBrush* recycled = objects.FindBrushObject(0x123456, &target);
+  EXPECT_EQ(recycled, made[1]);
+  EXPECT_EQ(objects.BrushCount(), kJobBrushCacheSize);
+  EXPECT_EQ(recycled->GetKey(), 0x123456u);
+  EXPECT_EQ(recycled->GetLogBrush()->lbColor, 0x123456u);
+  EXPECT_EQ(recycled->GetForeColor(), 0x123456u);
+  EXPECT_TRUE(recycled->IsSolid());
+}
+
+TEST(JobDrawingObjects, BrushLookups) {
+  struct Case {
+    const char* name;
+    DWORD cachedKey;
+    UINT cachedStyle;
+    bool hasRender;
+    DWORD askedId;
+    bool sameTarget;
+    bool found;   // the cached brush answers
+    bool made;    // a new solid brush answers
+  };
+  const std::vector<Case> cases = {
+      {"colour and target match", 0x00FF00, BS_SOLID, false, 0x00FF00, true, true, false},
+      {"other target makes a new solid brush", 0x00FF00, BS_SOLID, false, 0x00FF00, false, false, true},
+      {"other target found by id with a render module", 0x00FF00, BS_SOLID, true, 0x00FF00, false, true, false},
+      {"hatch of a colour is never found", 0x00FF00, BS_HATCHED, false, 0x00FF00, true, false, true},
+      {"hatch with a brush id is found", 0x1000001, BS_HATCHED, false, 0x1000001, true, true, false},
+      {"unknown pattern id makes none", 0x1000001, BS_SOLID, false, 0x1000002, true, false, false},
+      {"no-brush id", 0x1000001, BS_SOLID, false, kNoBrushId, true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CJobDrawingObjects objects(nullptr);
+    objects.SetHasRenderModule(c.hasRender);
+    CObjBitmap target, other;
+    CObjBrush* cached = objects.TakeBrushObject();
+    cached->SetKey(c.cachedKey);
+    cached->SetTarget(&target);
+    cached->GetLogBrush()->lbStyle = c.cachedStyle;
+    CApiObjBitmap* asked = c.sameTarget ? &target : &other;
+    CObjBrush* got = objects.FindBrushObject(c.askedId, asked);
+    if (c.found) {
+      EXPECT_EQ(got, cached);
+      EXPECT_EQ(got->GetTarget(), asked);
+    } else if (c.made) {
+      ASSERT_NE(got, nullptr);
+      EXPECT_NE(got, cached);
+      EXPECT_TRUE(got->IsSolid());
+      EXPECT_EQ(got->GetTarget(), asked);
+    } else {
+      EXPECT_EQ(got, nullptr);
+    }
+  }
+}
+
+TEST(JobDrawingObjects, RegionCacheAndClipRegions) {
+  CJobDrawingObjects objects(nullptr);
+  std::vector<CObjRegion*> made;
+  for (size_t i = 0; i < kJobRegionCacheSize; ++i) {
+    made.push_back(objects.TakeRegionObject());
+    made.back()->SetId(static_cast<DWORD>(i + 1));
+    const RECT r{0, 0, 10, 10};
+    made.back()->SetRects(&r, 0, nullptr);
+  }
+  CObjRegion* recycled = objects.TakeRegionObject();
+  EXPECT_EQ(recycled, made[0]);
+  EXPECT_EQ(recycled->GetRectCount(), 0u);  // cleared
+  EXPECT_EQ(objects.RegionCount(), kJobRegionCacheSize);
+
+  const RECT clip{5, 6, 70, 80};
+  CObjRegion* first = objects.FindRegionObject(-1, &clip);
+  CObjRegion* second = objects.FindRegionObject(-1, &clip);
+  ASSERT_NE(first, nullptr);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(objects.ClipRegionCount(), 2u);
+  // A rectangular cached region given a rectangle answers the first clip region of it.
+  EXPECT_EQ(objects.FindRegionObject(5, &clip), first);
+  const RECT fresh{1, 2, 3, 4};
+  CObjRegion* made3 = objects.FindRegionObject(5, &fresh);
+  ASSERT_NE(made3, nullptr);
+  EXPECT_EQ(objects.ClipRegionCount(), 3u);
+  EXPECT_EQ(objects.FindRegionObject(5, &fresh), made3);
+  EXPECT_EQ(objects.FindRegionObject(5, nullptr), made[4]);
+  EXPECT_EQ(objects.RegionAt(0), made[4]);
+  EXPECT_EQ(objects.FindRegionObject(0, &clip), nullptr);
+  EXPECT_EQ(objects.FindRegionObject(999, &clip), nullptr);
+  objects.EndPage(true, false);
+  EXPECT_EQ(objects.ClipRegionCount(), 0u);
+  EXPECT_EQ(objects.RegionCount(), kJobRegionCacheSize);  // the cache lives with the job
+}
+
+TEST(JobDrawingObjects, RectangleHashCollisionsCompareCoordinates) {
+  // (1, 0, 0, 0) and (0, 32, 0, 0) share a hash: 1 << 10 == 32 << 5.
+  const RECT a{1, 0, 0, 0};
+  const RECT b{0, 32, 0, 0};
+  ASSERT_EQ(RectangleHash(a), RectangleHash(b));
+  CJobDrawingObjects objects(nullptr);
+  CObjRegion* cached = objects.TakeRegionObject();
+  cached->SetId(9);
+  cached->SetRects(&a, 0, nullptr);
+  CObjRegion* ra = objects.FindRegionObject(-1, &a);
+  CObjRegion* rb = objects.FindRegionObject(9, &b);
+  EXPECT_NE(ra, rb);
+  EXPECT_EQ(objects.FindRegionObject(9, &a), ra);
+  EXPECT_EQ(objects.FindRegionObject(9, &b), rb);
+}
+
+TEST(JobDrawingObjects, PagePoolsAndBitmapList) {
+  struct Case {
+    const char* name;
+    bool started;
+    bool severalPerSheet;
+    size_t poolsAfter;
+    size_t bitmapsAfter;
+  };
+  const std::vector<Case> cases = {
+      {"started page empties pools and bitmaps", true, false, 0, 0},
+      {"page not started keeps both", false, false, 5, 1},
+      {"several pages per sheet empties bitmaps", false, true, 5, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CJobDrawingObjects objects(nullptr);
+    objects.CreateBitmapObject(true);
+    objects.CreateBrushObject(true);
+    objects.CreatePathObject(true);
+    objects.CreatePenObject(true);
+    objects.CreateRegionObject(true);
+    std::unique_ptr<CObjPath> unkept(objects.CreatePathObject(false));
+    CObjBitmap* replayed = objects.AddBitmapObject();
+    replayed->AttachJob(nullptr, 42);
+    objects.GetBitsReceiveState()->pBitmap = replayed;
+    EXPECT_EQ(objects.FindBitmapObject(42), replayed);
+    EXPECT_EQ(objects.PooledCount(), 5u);
+    objects.EndPage(c.started, c.severalPerSheet);
+    EXPECT_EQ(objects.PooledCount(), c.poolsAfter);
+    EXPECT_EQ(objects.BitmapCount(), c.bitmapsAfter);
+    EXPECT_EQ(objects.GetBitsReceiveState()->pBitmap == nullptr, c.bitmapsAfter == 0);
+    unkept->ReserveRecord(16, 1);  // still the caller's
+  }
+  CJobDrawingObjects objects(nullptr);
+  CObjBitmap* a = objects.AddBitmapObject();
+  a->AttachJob(nullptr, 7);
+  CObjBitmap stranger;
+  EXPECT_FALSE(objects.RemoveDrawObject(&stranger));
+  objects.GetBitsReceiveState()->pBitmap = a;
+  EXPECT_TRUE(objects.RemoveDrawObject(a));
+  EXPECT_EQ(objects.GetBitsReceiveState()->pBitmap, nullptr);
+  EXPECT_EQ(objects.FindBitmapObject(7), nullptr);
+  EXPECT_EQ(objects.FindBitmapObject(0), nullptr);
+  objects.AddBitmapObject();
+  objects.EndDocument();
+  EXPECT_EQ(objects.BitmapCount(), 0u);
+}
+
+}  // namespace

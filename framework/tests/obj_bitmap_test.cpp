@@ -1,0 +1,232 @@
+#include "framework/drawing/obj_bitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "framework/pdl_module_api.h"
+#include "platform/settings.h"
+
+namespace {
+
+// A render object that answers the one-shot DIB-section request.
+class RequestRender : public CApiRender {
+ public:
+  CApiRender* SetPrintJob(CApiPrintJob*) override { return this; }
+  void DevModeChanged() override {}
+  CApiRender* SetRenderIndex(INT) override { return this; }
+  INT GetRenderIndex() override { return 1; }
+  CApiRender* SetDirty() override {
+    m_bRequested = true;
+    return this;
+  }
+  bool TestAndClearDirty() override {
+    const bool b = m_bRequested;
+    m_bRequested = false;
+    return b;
+  }
+
+ private:
+  bool m_bRequested = false;
+};
+
+RequestRender g_render;
+// Stands for a job: only its address is passed around.
+auto* const kJob = reinterpret_cast<CApiPrintJob*>(&g_render);
+
+class ObjBitmap : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_previous = GetJobRenderLookup();
+    SetJobRenderLookup([](CApiPrintJob* pJob) -> CApiRender* { return pJob == kJob ? &g_render : nullptr; });
+    g_render.TestAndClearDirty();
+  }
+  void TearDown() override { SetJobRenderLookup(m_previous); }
+
+  static void Format(CObjBitmap& bmp, LONG w, LONG h, WORD bits, LONG id = 0) {
+    bmp.AttachJob(kJob, id);
+    ASSERT_TRUE(bmp.ResetFormat(w, h, bits, 1));
+  }
+
+  JobRenderLookup m_previous = nullptr;
+};
+
+TEST_F(ObjBitmap, StorageFormsAndSizes) {
+  struct Case {
+    const char* name;
+    LONG width, height;
+    WORD bits;
+    bool section;
+    DWORD stride;
+  };
+  const std::vector<Case> cases = {
+      {"plain 1 bpp", 33, 10, 1, false, 8},   {"plain 24 bpp", 5, -4, 24, false, 16},
+      {"section 8 bpp", 3, 3, 8, true, 4},    {"section 4 bpp top-down", 9, -2, 4, true, 8},
+      {"section 32 bpp", 2, 2, 32, true, 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CObjBitmap bmp;
+    Format(bmp, c.width, c.height, c.bits);
+    EXPECT_EQ(bmp.GetStride(), c.stride);
+    EXPECT_EQ(bmp.GetBits(), nullptr);
+    const DWORD image = c.stride * static_cast<DWORD>(c.height < 0 ? -c.height : c.height);
+    if (c.section) {
+      g_render.SetDirty();
+      HBITMAP h = bmp.GetBitmapHandle();
+      ASSERT_NE(h, nullptr);
+      EXPECT_FALSE(bmp.IsPlainMemory());
+      DIBSECTION ds{};
+      ASSERT_EQ(GetObjectW(h, sizeof(ds), &ds), static_cast<int>(sizeof(ds)));
+      EXPECT_EQ(ds.dsBm.bmBits, bmp.GetBits());
+      EXPECT_EQ(static_cast<DWORD>(ds.dsBm.bmWidthBytes), c.stride);
+    } else {
+      EXPECT_EQ(bmp.GetBitmapHandle(), nullptr);  // plain memory has no handle
+      ASSERT_NE(bmp.GetBits(), nullptr);
+      EXPECT_EQ(bmp.GetPlainMemorySize(), image);
+      EXPECT_EQ(static_cast<const BYTE*>(bmp.GetBits())[image - 1], 0xFF);  // white
+    }
+    EXPECT_EQ(bmp.GetBitmapInfo()->biSizeImage, image);
+    std::vector<BYTE> row(c.stride, 0x5A);
+    EXPECT_TRUE(bmp.SetBits(row.data(), c.stride, image - c.stride));
+    EXPECT_FALSE(bmp.SetBits(row.data(), c.stride, image - c.stride + 1)) << "one byte past the bits";
+    EXPECT_FALSE(bmp.SetBits(row.data(), 1, 0xFFFFFFFFu));
+    EXPECT_FALSE(bmp.SetBits(nullptr, 1, 0));
+  }
+}
+
+TEST_F(ObjBitmap, CreateDibWithoutSizeOrJob) {
+  CObjBitmap bmp;
+  EXPECT_EQ(bmp.CreateDIB(nullptr), nullptr);  // no job
+  bmp.AttachJob(kJob, 0);
+  g_render.SetDirty();
+  EXPECT_EQ(bmp.CreateDIB(nullptr), nullptr);  // section asked for, zero size
+  EXPECT_EQ(bmp.CreateDIB(nullptr), PlainMemoryMarker());
+  EXPECT_EQ(bmp.GetBits(), nullptr);
+  EXPECT_EQ(bmp.GetPlainMemorySize(), 0u);
+  CObjBitmap foreign;
+  foreign.AttachJob(reinterpret_cast<CApiPrintJob*>(&foreign), 0);  // no render object
+  foreign.ResetFormat(1, 1, 1, 1);
+  EXPECT_EQ(foreign.CreateDIB(nullptr), nullptr);
+}
+
+TEST_F(ObjBitmap, PageSurfaceFallsBackToBand) {
+  struct Case {
+    const char* name;
+    const char* limit;
+    LONG id;
+    LONG height;
+  };
+  // 600 dpi A4 in colour: 4961 x 7016 at 24 bits is about 104 MB; grey is 35 MB.
+  const std::vector<Case> cases = {
+      {"colour page above the default limit", nullptr, kBitmapIdPageSurface, 256},
+      {"grey page fits", nullptr, kBitmapIdPageSurface, 7016},
+      {"colour page under a raised limit", "200000000", kBitmapIdPageSurface, 7016},
+      {"other bitmaps get no band", nullptr, 5, 7016},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<zv::settings::ScopedSetting> limit;
+    if (c.limit) limit.emplace(zv::gdi::kGlobalBlockLimitSetting, c.limit);
+    CObjBitmap bmp;
+    const WORD bits = std::strstr(c.name, "grey") ? 8 : 24;
+    Format(bmp, 4961, 7016, bits, c.id);
+    EXPECT_EQ(bmp.CreateDIB(nullptr), PlainMemoryMarker());
+    EXPECT_EQ(bmp.GetBitmapInfo()->biHeight, c.height);
+    if (c.id != kBitmapIdPageSurface && c.height == 7016 && bits == 24) {
+      EXPECT_EQ(bmp.GetBits(), nullptr);
+    } else {
+      ASSERT_NE(bmp.GetBits(), nullptr);
+      EXPECT_EQ(bmp.GetPlainMemorySize(), bmp.GetStride() * static_cast<DWORD>(c.height));
+    }
+  }
+}
+
+TEST_F(ObjBitmap, ResetFormatAndTrueColor) {
+  CObjBitmap bmp;
+  ASSERT_TRUE(bmp.ResetFormat(0, 0, 0, 0));
+  const BITMAPINFOHEADER* h = bmp.GetBitmapInfo();
+  EXPECT_EQ(h->biWidth, 1);
+  EXPECT_EQ(h->biHeight, 1);
+  EXPECT_EQ(h->biBitCount, 1);
+  EXPECT_EQ(h->biPlanes, 1);
+  EXPECT_EQ(h->biSizeImage, 4u);
+  EXPECT_EQ(reinterpret_cast<const BYTE*>(bmp.GetColorTable()), reinterpret_cast<const BYTE*>(h) + 40);
+  bmp.SetColorUsage(DIB_PAL_COLORS);
+  ASSERT_TRUE(bmp.SetTrueColorFormat());
+  EXPECT_EQ(h->biBitCount, 24);
+  EXPECT_EQ(bmp.GetColorUsage(), static_cast<DWORD>(DIB_RGB_COLORS));
+  EXPECT_EQ(bmp.GetReserved(), 0u);
+}
+
+TEST_F(ObjBitmap, JpegBitsStayWithinTheImage) {
+  CObjBitmap bmp;
+  bmp.AttachJob(kJob, 3);
+  EXPECT_FALSE(bmp.SetJPEGBits("x", 1, 0));  // no image size yet
+  bmp.GetBitmapInfo()->biSizeImage = 8;
+  EXPECT_TRUE(bmp.SetJPEGBits("abcd", 4, 4));
+  EXPECT_EQ(std::memcmp(static_cast<BYTE*>(bmp.GetBits()) + 4, "abcd", 4), 0);
+  EXPECT_FALSE(bmp.SetJPEGBits("abcd", 4, 5));
+  // Storage made later replaces the compressed bytes.
+  bmp.ResetFormat(4, 1, 8, 1);
+  bmp.GetBitmapInfo()->biSizeImage = 8;
+  EXPECT_TRUE(bmp.SetJPEGBits("abcd", 4, 0));
+  EXPECT_EQ(bmp.CreateDIB(nullptr), PlainMemoryMarker());
+  EXPECT_EQ(static_cast<BYTE*>(bmp.GetBits())[0], 0xFF);
+}
+
+TEST_F(ObjBitmap, PalettesAndSelection) {
+  CObjBitmap mono;
+  Format(mono, 8, 8, 1);
+  mono.GetColorTable()[1] = RGBQUAD{0x10, 0x20, 0x30, 0};
+  HPALETTE pal = mono.GetPalette();
+  ASSERT_NE(pal, nullptr);
+  PALETTEENTRY entries[4] = {};
+  EXPECT_EQ(GetPaletteEntries(pal, 0, 4, entries), 2u);
+  EXPECT_EQ(entries[1].peRed, 0x30);
+  EXPECT_EQ(entries[1].peBlue, 0x10);
+
+  CObjBitmap rgb;
+  Format(rgb, 8, 8, 24);
+  EXPECT_EQ(rgb.GetPalette(), nullptr);
+  HDC hdc = CreateCompatibleDC(nullptr);
+  ASSERT_NE(hdc, nullptr);
+  HGDIOBJ original = GetCurrentObject(hdc, OBJ_BITMAP);
+  EXPECT_FALSE(rgb.SelectPaletteInto(hdc));
+  g_render.SetDirty();
+  HBITMAP h = rgb.SelectInto(hdc);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(GetCurrentObject(hdc, OBJ_BITMAP), h);
+  EXPECT_EQ(rgb.SelectInto(nullptr), h);
+  EXPECT_EQ(GetCurrentObject(hdc, OBJ_BITMAP), original);
+
+  g_render.SetDirty();
+  HBITMAP hm = mono.SelectInto(hdc);
+  ASSERT_NE(hm, nullptr);
+  EXPECT_EQ(GetCurrentObject(hdc, OBJ_PAL), pal);
+  mono.SelectInto(nullptr);
+  EXPECT_NE(GetCurrentObject(hdc, OBJ_PAL), pal);
+  DeleteDC(hdc);
+}
+
+TEST_F(ObjBitmap, CopyFormatTakesHeaderAndColours) {
+  CObjBitmap src;
+  Format(src, 12, 4, 8);
+  src.SetColorUsage(DIB_PAL_COLORS);
+  src.GetColorTable()[7] = RGBQUAD{1, 2, 3, 0};
+  CObjBitmap dst;
+  Format(dst, 2, 2, 24, 9);
+  dst.CreateDIB(nullptr);
+  ASSERT_NE(dst.GetBits(), nullptr);
+  EXPECT_EQ(dst.CopyFormat(&src), &dst);
+  EXPECT_EQ(dst.GetBits(), nullptr);
+  EXPECT_EQ(dst.GetBitmapInfo()->biWidth, 12);
+  EXPECT_EQ(dst.GetColorTable()[7].rgbGreen, 2);
+  EXPECT_EQ(dst.GetColorUsage(), static_cast<DWORD>(DIB_PAL_COLORS));
+  EXPECT_EQ(dst.GetJob(), kJob);
+  EXPECT_FALSE(dst.IsPageSurface());
+}
+
+}  // namespace
