@@ -10,36 +10,7 @@
 
 namespace {
 
-struct Text {
-  DWORD code;
-  const char* text;
-};
-
-// Texts of the codes the platform hands out that the common error table
-// (platform/error_text.h) does not hold: the codes of threads, waits,
-// mailslots, hooks and print monitors.
-constexpr Text kTexts[] = {
-    {121, "The time-out of the semaphore ran out."},
-    {161, "The path given is not valid."},
-    {298, "Too many posts were made to a semaphore."},
-    {317, "No text exists for this message number."},
-    {995, "The I/O operation was ended because its thread or the object ended it."},
-    {1167, "The device is not connected."},
-    {1338, "The security descriptor does not have a form this system can use."},
-    {1404, "The hook handle is not valid."},
-    {1426, "The hook kind is not valid."},
-    {1428, "A global hook needs the module that holds its procedure."},
-    {3000, "The print monitor named is not installed."},
-    {3006, "The print monitor is already installed."},
-    {3007, "The print monitor does not offer the functions it needs."},
-};
-
-const char* TextOf(DWORD code) {
-  if (const char* common = zv::ErrorText(code)) return common;
-  for (const Text& t : kTexts)
-    if (t.code == code) return t.text;
-  return nullptr;
-}
+const char* TextOf(DWORD code) { return zv::ErrorText(code); }
 
 }  // namespace
 

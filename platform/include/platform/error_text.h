@@ -8,9 +8,9 @@
 
 namespace zv {
 
-// The text of a Windows error code ("There is not enough space on the
-// disk."), or nullptr for a code the platform does not return. An HRESULT
-// that wraps a Windows code (0x8007xxxx) has the text of that code.
+// The text of a Windows error code ("The disk is full."), or nullptr for a
+// code the platform does not return. An HRESULT that wraps a Windows code
+// (0x8007xxxx) has the text of that code.
 const char* ErrorText(DWORD code);
 
 // "<text> (error <code>)", or "error <code>" for a code without a text.
