@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <initializer_list>
 #include <vector>
 
@@ -28,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (count) std::memcpy(rects.data(), rest, count * sizeof(RECT));
     if (!region.SetRects(&bounds, static_cast<DWORD>(count), count ? rects.data() : nullptr)) return 0;
   }
-  for (LONG y : {bounds.top, bounds.bottom - 1, 0, 5}) {
+  const LONG lastRow = bounds.bottom == std::numeric_limits<LONG>::min() ? bounds.bottom : bounds.bottom - 1;
+  for (LONG y : {bounds.top, lastRow, 0, 5}) {
     for (const SpanEntry* s = region.GetSpans(y); s; s = s->next) (void)s->length;
     region.IsPointIn(bounds.left, y);
   }
