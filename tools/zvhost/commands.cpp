@@ -79,16 +79,11 @@ int UsageError(std::ostream& err, const std::string& message) {
   return kExitUsage;
 }
 
-// Texts from the command line or the store, quoted and with control characters escaped.
-std::string Quoted(const std::string& s) { return ShownName(s); }
-
-std::string ErrorText(DWORD code) { return Explain(code); }
-
 int OpenFailed(const std::string& printer, DWORD rc, std::ostream& err) {
   if (rc == ERROR_INVALID_PRINTER_NAME) {
     err << "zvhost: there is no printer named " << ShownName(printer) << " (see 'zvhost printers').\n";
   } else {
-    err << "zvhost: cannot open printer " << ShownName(printer) << ": " << ErrorText(rc) << "\n";
+    err << "zvhost: cannot open printer " << ShownName(printer) << ": " << Explain(rc) << "\n";
   }
   return kExitFailed;
 }
@@ -303,14 +298,14 @@ int ListData(const std::string& printer, std::ostream& out, std::ostream& err) {
   }
   std::vector<DataValue> values;
   if (DWORD rc = EnumData(p.Handle(), values)) {
-    err << "zvhost: cannot list the data of " << Quoted(printer) << ": " << ErrorText(rc) << "\n";
+    err << "zvhost: cannot list the data of " << ShownName(printer) << ": " << Explain(rc) << "\n";
     return kExitFailed;
   }
   if (values.empty()) {
-    out << "Printer data of " << Quoted(printer) << ": no values.\n";
+    out << "Printer data of " << ShownName(printer) << ": no values.\n";
     return kExitOk;
   }
-  out << "Printer data of " << Quoted(printer) << ": " << values.size() << (values.size() == 1 ? " value" : " values")
+  out << "Printer data of " << ShownName(printer) << ": " << values.size() << (values.size() == 1 ? " value" : " values")
       << "\n";
   size_t nameWidth = 4, typeWidth = 4, sizeWidth = 4;
   for (const DataValue& v : values) {
@@ -341,11 +336,11 @@ int CmdAddPrinter(const std::vector<std::string>& args, std::ostream& out, std::
       if (i + 1 >= args.size()) return UsageError(err, a + " needs a value.");
       (a == "--driver" ? driver : port) = args[++i];
     } else if (a.size() > 1 && a[0] == '-') {
-      return UsageError(err, "unknown option " + Quoted(a) + " for add-printer.");
+      return UsageError(err, "unknown option " + ShownName(a) + " for add-printer.");
     } else if (!name) {
       name = a;
     } else {
-      return UsageError(err, "add-printer takes one printer name; unexpected " + Quoted(a) + ".");
+      return UsageError(err, "add-printer takes one printer name; unexpected " + ShownName(a) + ".");
     }
   }
   if (!name || name->empty()) return UsageError(err, "add-printer needs a printer name.");
@@ -371,12 +366,12 @@ int CmdAddPrinter(const std::vector<std::string>& args, std::ostream& out, std::
       err << "zvhost: " << ShownName(*name)
           << " is not a valid printer name (1 to 220 characters, without '\\', ',' or '!').\n";
     } else {
-      err << "zvhost: cannot add printer " << ShownName(*name) << ": " << ErrorText(rc) << "\n";
+      err << "zvhost: cannot add printer " << ShownName(*name) << ": " << Explain(rc) << "\n";
     }
     return kExitFailed;
   }
   zv::testpoint::Reach("install-printer-added");
-  out << "Added printer " << ShownName(*name) << " (driver " << Quoted(driver) << ", port " << Quoted(port) << ").\n";
+  out << "Added printer " << ShownName(*name) << " (driver " << ShownName(driver) << ", port " << ShownName(port) << ").\n";
   return InstallPrinterData(*name, out, err) ? kExitOk : kExitFailed;
 }
 
@@ -384,7 +379,7 @@ int CmdPrinters(const std::vector<std::string>& args, std::ostream& out, std::os
   if (args.size() > 1) return UsageError(err, "printers takes no arguments.");
   std::vector<PrinterRow> rows = ListPrinters();
   if (DWORD rc = GetLastError()) {
-    err << "zvhost: cannot list the printers: " << ErrorText(rc) << "\n";
+    err << "zvhost: cannot list the printers: " << Explain(rc) << "\n";
     return kExitFailed;
   }
   MarkIncomplete(rows);
@@ -468,7 +463,7 @@ int CmdSetData(const std::vector<std::string>& args, std::ostream& out, std::ost
   std::vector<BYTE> data;
   if (kind == "--dword") {
     std::optional<DWORD> n = ParseDword(text);
-    if (!n) return UsageError(err, Quoted(text) + " is not a number from 0 to 4294967295.");
+    if (!n) return UsageError(err, ShownName(text) + " is not a number from 0 to 4294967295.");
     type = REG_DWORD;
     for (int i = 0; i < 4; ++i) data.push_back(static_cast<BYTE>(*n >> (8 * i)));
   } else if (kind == "--string") {
@@ -482,11 +477,11 @@ int CmdSetData(const std::vector<std::string>& args, std::ostream& out, std::ost
     data.push_back(0);
   } else if (kind == "--hex") {
     std::optional<std::vector<BYTE>> bytes = ParseHex(text);
-    if (!bytes) return UsageError(err, Quoted(text) + " is not a sequence of hex byte pairs.");
+    if (!bytes) return UsageError(err, ShownName(text) + " is not a sequence of hex byte pairs.");
     type = REG_BINARY;
     data = std::move(*bytes);
   } else {
-    return UsageError(err, "set-data needs one of --dword, --string or --hex; got " + Quoted(kind) + ".");
+    return UsageError(err, "set-data needs one of --dword, --string or --hex; got " + ShownName(kind) + ".");
   }
 
   Printer p;
@@ -496,10 +491,10 @@ int CmdSetData(const std::vector<std::string>& args, std::ostream& out, std::ost
   std::u16string wideName = zv::Utf8ToUtf16(valueName);
   DWORD rc = SetPrinterDataW(p.Handle(), wideName.data(), type, data.data(), static_cast<DWORD>(data.size()));
   if (rc != ERROR_SUCCESS) {
-    err << "zvhost: cannot set " << Quoted(valueName) << " of " << Quoted(printer) << ": " << ErrorText(rc) << "\n";
+    err << "zvhost: cannot set " << ShownName(valueName) << " of " << ShownName(printer) << ": " << Explain(rc) << "\n";
     return kExitFailed;
   }
-  out << "Set " << Quoted(valueName) << " of " << Quoted(printer) << " (" << TypeName(type) << ", " << data.size()
+  out << "Set " << ShownName(valueName) << " of " << ShownName(printer) << " (" << TypeName(type) << ", " << data.size()
       << (data.size() == 1 ? " byte).\n" : " bytes).\n");
   return kExitOk;
 }
@@ -523,12 +518,12 @@ int CmdDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
   } else {
     if (DWORD rc = AddPrinter(kDemoPrinter, kDefaultDriver, kDemoPort)) {
-      err << "zvhost: cannot add the demo printer: " << ErrorText(rc) << "\n";
+      err << "zvhost: cannot add the demo printer: " << Explain(rc) << "\n";
       return kExitFailed;
     }
     zv::testpoint::Reach("install-printer-added");
-    out << "Installed the demo printer " << Quoted(kDemoPrinter) << " (driver " << Quoted(kDefaultDriver)
-        << ", port " << Quoted(kDemoPort) << ").\n";
+    out << "Installed the demo printer " << ShownName(kDemoPrinter) << " (driver " << ShownName(kDefaultDriver)
+        << ", port " << ShownName(kDemoPort) << ").\n";
     if (!InstallPrinterData(kDemoPrinter, out, err)) return kExitFailed;
   }
   out << "\n";
@@ -570,7 +565,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (command == "demo") return CmdDemo(args, out, err);
   if (command == "model") return CmdModel(args, out, err);
   if (command == "settings") return CmdSettings(args, out, err);
-  return UsageError(err, "unknown command " + Quoted(command) + ".");
+  return UsageError(err, "unknown command " + ShownName(command) + ".");
 }
 
 }  // namespace zvhost
