@@ -52,6 +52,21 @@ INT WholeSetRecordSize(INT nFeatureId, const void* pRecord) {
   switch (nFeatureId) {
     case 16:  // a custom paper size is stored when it is added
       return kWrittenAtOnce;
+    case 8:   // covers
+    case 10:  // transparency interleaving
+      return 12;
+    case 9:  // page inserts
+      return 112;
+    case 11: {  // carbon copies: the on word, the count and at most 16 entries
+      DWORD dwCount;
+      std::memcpy(&dwCount, static_cast<const BYTE*>(pRecord) + 4, sizeof(dwCount));
+      return static_cast<INT>(8 + 12 * (dwCount < 16 ? dwCount : 16));
+    }
+    case 15:  // chapter inserts
+      return 204;
+    case 25:  // poster
+    case 40:  // print quality
+      return 16;
     case 3105:  // administrator password
     case 3114:  // GUI-lock password
     case 3131:  // administrator unlock

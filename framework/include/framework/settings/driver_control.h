@@ -76,6 +76,8 @@ enum DriverControlError : DWORD {
   DCERR_DRIVER_VERSION = 21,  // the installed driver version does not support the feature
   DCERR_ADMIN_LOCKED = 101,   // administrator settings are locked by the password
   DCERR_GUI_LOCKED = 103,     // the setting is locked in the user interface
+  DCERR_NOT_FOR_PDL = 135,    // not offered with the printer's PDL or the model's quality table
+  DCERR_COLOR_MODE = 136,     // not allowed in the current colour mode
 };
 
 // A printer-data change queued until the settings are saved. Name and data
@@ -105,6 +107,19 @@ struct DriverControlInstallOptions {
   INT anValues[32];
   void* pData;  // owned (std::malloc)
 };
+
+// One entry of the print-quality preset table (presets 0 to 2 and the
+// custom entry 3) as the settings object builds it from the model data.
+struct QualityPreset {
+  DWORD dwIndex;
+  DWORD dwPdlId;
+  DWORD dwResolution;  // dpi
+  BYTE bFine;          // fast-1200 (600 dpi fine) flag
+  BYTE bQualityFlag;
+  BYTE bLevel;         // economy-print level
+  WORD wQualityIdx;    // resolution record index (model header words 40 to 46)
+};
+inline constexpr int kQualityPresetCount = 4;
 
 // Fixed sizes of the object.
 inline constexpr DWORD kDeviceCapsSize = 524;
@@ -349,6 +364,20 @@ class CDriverControl {
   BOOL GetImageCompression(void* pRecord);
   BOOL SetPrintTextAsBlack(BOOL bFlag);
   BOOL GetPrintTextAsBlack(void* pRecord);
+  // Copies the stored colour-adjustment entry with the id into pdMain
+  // (settings_colour.cpp); true also when no entry carries the id.
+  BOOL GetAdjRegData(INT nId);
+
+  // Print-quality presets (settings_quality.cpp).
+  bool IsQualityModeAvailable(INT nMode);
+  BOOL SetPrintQuality3(QualityPreset* pTable);
+  BOOL SetPrintQuality4(INT nPreset);
+  bool IsQualityUnrestricted(const ModelDataRecord* pQuality);
+  void SetQualityPresetEntry(QualityPreset* pTable, INT nEntry, INT nType);
+  void SetCustomQualityPreset(QualityPreset* pTable, INT nType);
+  void SetPresetResolutionId(QualityPreset* pTable);
+  bool IsBlock60000Active();
+  bool IsBlock60003Active();
 
   // Output and finishing (60-70)
   BOOL SetOutputBin(INT nBinId, INT nBinValue);  // ids 60 (id, -1) and 61 (-1, value)
@@ -606,6 +635,11 @@ class CDriverControl {
   // The save's steps inside the store transaction; the code of a failure.
   DWORD SaveInTransaction();
   DWORD WriteSettings(DEVMODEW* pDevMode);
+  // The custom quality (quality mode 3) of SetPrintQuality.
+  BOOL SetCustomQuality(INT nResolution, BOOL bSmoothing, INT nLevel);
+  // The poster block of the working DEVMODE when it is whole, else null.
+  PosterBlock* FindPosterBlock();
+  bool IsBookletOn() const;
 
   // Members in the order of the object's record.
   HANDLE m_hPrinter = nullptr;
