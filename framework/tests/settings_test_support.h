@@ -46,6 +46,13 @@ struct DriverControlTestAccess {
     std::memcpy(dc.m_pOutputBinsExt, pBinsExt, sizeof(OutputBinEntryEx) * n);
   }
   static bool& GuiLockUnlocked(CDriverControl& dc) { return dc.m_bGuiLockUnlocked; }
+  // Gives the object a device-capabilities record with the flags.
+  static void SetDeviceCaps(CDriverControl& dc, DWORD dwFlags) {
+    delete dc.m_pDeviceCaps;
+    dc.m_pDeviceCaps = new DeviceCapsRecord{};
+    dc.m_pDeviceCaps->dwFlags = dwFlags;
+  }
+  static INT& InputBinCount(CDriverControl& dc) { return dc.m_nInputBinCount; }
   static PRINTER_SETUP* OwnSetup(CDriverControl& dc) { return dc.m_pOwnSetup; }
   static DWORD OwnSetupSize(CDriverControl& dc) { return dc.m_cbOwnSetup; }
 };
