@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "framework/settings/flat_api.h"
@@ -29,7 +30,8 @@ constexpr INT kCallerVersion = 124;
 constexpr INT kRecordSlots = 64;
 
 // The settings the command knows by name.
-enum class Kind { Number, Flag, Paper, CustomPaper, Text };
+// Slots: several 32-bit slots, given and shown comma-separated in record order.
+enum class Kind { Number, Flag, Paper, CustomPaper, Text, Slots };
 struct Setting {
   const char* name;
   INT featureId;
@@ -50,7 +52,24 @@ constexpr Setting kSettings[] = {
     {"admin-unlock", 3131, Kind::Text, "administrator password, lifting the administrator lock for this run",
      "the administrator password set now"},
     {"gui-lock", 3107, Kind::Number, "mask of the locked setting groups", "a mask of the group bits 0x02 to 0x80"},
+    {"scaling", 21, Kind::Number, "scale in percent", "20 to 500"},
+    {"booklet", 23, Kind::Number, "booklet: 0 off, 1 or 2 the two booklet modes", "0, 1 or 2 (on a model that makes booklets)"},
+    {"full-bleed", 26, Kind::Number, "full bleed: 0 off, 1 to 3 its modes", "0 to 3"},
+    {"quality", 40, Kind::Slots, "mode[,resolution,smoothing,level]: mode 0-2 presets, 3 custom",
+     "a quality mode the model offers for the printer's PDL"},
+    {"grayscale", 41, Kind::Slots, "brightness,contrast", "two values from -100 to 100"},
+    {"true-type", 42, Kind::Number, "TrueType handling (1, 2, 3, 257 PostScript only)", "1, 2, 3 or 257"},
+    {"image-option", 44, Kind::Number, "image option bits: 1 text black, 2 lines black, 4 negative, 8 mirror",
+     "0 to 16"},
+    {"thin-line", 49, Kind::Number, "thin-line mode", "0 to 3"},
+    {"color-mode", 50, Kind::Slots, "mode[,options]: 0 colour, 2 monochrome, 3 with options, 4",
+     "0, 2, 3 or 4 on a colour model"},
+    {"color-correction", 51, Kind::Slots, "correction[,intent]: 0 default, 1 custom, 2 system",
+     "correction 0 to 2 and intent 0 to 2"},
+    {"color-adjustment", 52, Kind::Number, "colour adjustment", "0 to 3 on a colour model"},
+    {"text-as-black", 58, Kind::Number, "print text in black: 0 or 1", "0 or 1"},
 };
+
 
 // "error 8, a value is outside its allowed range or set"
 std::string CodeText(INT code) {
@@ -86,6 +105,22 @@ bool ParseSize(const std::string& text, INT* pWidth, INT* pLength) {
   *pWidth = *w;
   *pLength = *l;
   return true;
+}
+
+// The slots a setting of kind Slots shows.
+int SlotsShown(INT featureId) { return featureId == 40 ? 4 : 2; }
+
+// "1,2,0" as slots of a record; false for anything else or too many values.
+bool ParseSlots(const std::string& text, INT* record, size_t capacity) {
+  size_t n = 0, start = 0;
+  while (true) {
+    const size_t comma = text.find(',', start);
+    std::optional<INT> v = ParseNumber(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (!v || n >= capacity) return false;
+    record[n++] = *v;
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
 }
 
 class FlatInterface {
@@ -158,6 +193,10 @@ bool GetOne(FlatInterface& api, const Setting& s, std::ostream& out, std::ostrea
       out << record[2] << "x" << record[1];
     else
       out << "none (paper " << record[0] << ")";
+  } else if (s.kind == Kind::Slots) {
+    // The smoothing slot of the quality record is one byte.
+    if (s.featureId == 40) record[2] &= 0xFF;
+    for (int i = 0; i < SlotsShown(s.featureId); ++i) out << (i ? "," : "") << record[i];
   } else {
     out << record[0];
   }
@@ -179,6 +218,12 @@ bool SetOne(FlatInterface& api, const Setting& s, const std::string& value, std:
       record[2] = width;
       break;
     }
+    case Kind::Slots:
+      if (!ParseSlots(value, record, kRecordSlots)) {
+        err << "zvhost: " << ShownName(value) << " is not a list of numbers separated by commas.\n";
+        return false;
+      }
+      break;
     case Kind::Text:
       if (value.size() >= sizeof(record)) {
         err << "zvhost: the text for " << s.name << " is too long.\n";
@@ -198,7 +243,7 @@ bool SetOne(FlatInterface& api, const Setting& s, const std::string& value, std:
   }
   // A read of the setting first records success: an accessor that refuses
   // without recording a code of its own then leaves 0, not an older code.
-  if (s.kind == Kind::Number) {
+  if (s.kind == Kind::Number || s.kind == Kind::Slots) {
     INT current[kRecordSlots] = {};
     api.Get(s.featureId, current);
   }
@@ -241,8 +286,11 @@ int CmdSettings(const std::vector<std::string>& args, std::ostream& out, std::os
   FlatInterface api;
   if (!api.Load(err) || !api.Open(printer, err)) return kExitFailed;
   if (args.size() == 2) {
+    // Every setting the printer lets read; the others (a feature its model
+    // lacks) are left out.
+    std::ostringstream unreadable;
     for (const Setting& s : kSettings)
-      if (s.kind != Kind::Text && !GetOne(api, s, out, err)) return kExitFailed;
+      if (s.kind != Kind::Text) GetOne(api, s, out, unreadable);
     return kExitOk;
   }
   for (size_t i = 2; i < args.size();) {

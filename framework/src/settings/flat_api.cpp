@@ -139,6 +139,8 @@ const char* ErrorText(DWORD dwCode) {
     case kNullHandle: return "no settings object";
     case DCERR_ADMIN_LOCKED: return "the administrator settings are locked by the administrator password";
     case DCERR_GUI_LOCKED: return "the setting is locked in the user interface";
+    case DCERR_NOT_FOR_PDL: return "the setting is not offered with the printer's page-description language or model";
+    case DCERR_COLOR_MODE: return "the setting is not allowed in the current colour mode";
     default: return "unknown code";
   }
 }

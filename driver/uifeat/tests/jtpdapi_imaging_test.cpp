@@ -1,0 +1,115 @@
+// Layout, quality and colour settings through the flat settings interface, as
+// another program uses it: the library is loaded by file and reached through
+// its exported functions only; what one process saves as the printer's
+// defaults, a new process reads back. This program links nothing but the
+// platform library.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/devmode.h"
+#include "platform/loader.h"
+#include "platform/spooler.h"
+#include "flat_test_printer.h"
+#include "test_state_dir.h"
+
+namespace {
+
+using PFN_OPENBYNAME = HANDLE (*)(LPCWSTR, INT);
+using PFN_ONEHANDLE = INT (*)(HANDLE);
+using PFN_DATA = INT (*)(HANDLE, INT, void*);
+
+constexpr char16_t kDriver[] = u"Morvade FB-1 DN";
+constexpr char16_t kPrinter[] = u"Imaging Laser";
+constexpr char kChildEnv[] = "ZV_JTPDAPI_IMAGING_CHILD";
+constexpr INT kVersion = 124;
+
+// Feature ids.
+constexpr INT kBooklet = 23, kQuality = 40, kGrayscale = 41, kColorMode = 50;
+
+class FlatImaging : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    zv::spooler::SetAdministrator(true);
+    ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", u"ZV-C4535.xml", u"VQUU84RE.DLL", {}));
+    ASSERT_TRUE(zv::spooler::InstallDriverFiles(kDriver, {std::filesystem::path(ZV_TEST_MODEL_DIR) / "ZV-C4535.xml",
+                                                          std::filesystem::path(ZV_MODULE_DIR) / "VQFS84RE.DLL"}));
+    // The printer is made once, by the parent process.
+    static bool installed = false;
+    if (!installed && !std::getenv(kChildEnv)) {
+      ASSERT_TRUE(zvtest::AddBarePrinter(kPrinter, kDriver, u"LPT1:", true));
+    }
+    installed = true;
+  }
+  void SetUp() override {
+    const std::u16string path = zv::spooler::DriverDirectory() + u"\\VQFS84RE.DLL";
+    HMODULE module = LoadLibraryW(path.c_str());
+    ASSERT_NE(module, nullptr) << zv::loader::LastLoadError();
+    open_ = reinterpret_cast<PFN_OPENBYNAME>(GetProcAddress(module, "JTPDapi_OpenDeviceByName"));
+    close_ = reinterpret_cast<PFN_ONEHANDLE>(GetProcAddress(module, "JTPDapi_CloseDevice"));
+    set_ = reinterpret_cast<PFN_DATA>(GetProcAddress(module, "JTPDapi_SetData"));
+    get_ = reinterpret_cast<PFN_DATA>(GetProcAddress(module, "JTPDapi_GetData"));
+    save_ = reinterpret_cast<PFN_ONEHANDLE>(GetProcAddress(module, "JTPDapi_SaveSettingsAsDefault"));
+    lastError_ = reinterpret_cast<PFN_ONEHANDLE>(GetProcAddress(module, "JTPDapi_GetLastError"));
+    ASSERT_TRUE(open_ && close_ && set_ && get_ && save_ && lastError_);
+  }
+  INT Set(HANDLE h, INT id, std::initializer_list<INT> slots) {
+    INT record[64] = {};
+    size_t i = 0;
+    for (INT v : slots) record[i++] = v;
+    return set_(h, id, record);
+  }
+  // The first n slots of a feature's record.
+  std::vector<INT> Get(HANDLE h, INT id, size_t n) {
+    INT record[64] = {};
+    EXPECT_EQ(get_(h, id, record), 1) << "GetData " << id << " error " << lastError_(h);
+    return std::vector<INT>(record, record + n);
+  }
+
+  PFN_OPENBYNAME open_ = nullptr;
+  PFN_ONEHANDLE close_ = nullptr;
+  PFN_DATA set_ = nullptr;
+  PFN_DATA get_ = nullptr;
+  PFN_ONEHANDLE save_ = nullptr;
+  PFN_ONEHANDLE lastError_ = nullptr;
+};
+
+TEST_F(FlatImaging, SavedLayoutQualityAndColourReachANewProcess) {
+  if (std::getenv(kChildEnv)) GTEST_SKIP() << "the parent's half";
+  HANDLE h = open_(kPrinter, kVersion);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(Set(h, kBooklet, {1}), 1) << lastError_(h);
+  EXPECT_EQ(lastError_(h), 0);
+  EXPECT_EQ(Set(h, kQuality, {1}), 1) << lastError_(h);
+  EXPECT_EQ(Set(h, kColorMode, {2, 0}), 1) << lastError_(h);
+  EXPECT_EQ(Set(h, kGrayscale, {-20, 35}), 1) << lastError_(h);
+  EXPECT_EQ(Set(h, kGrayscale, {-101, 0}), 0) << "refused and left out of the save";
+  EXPECT_EQ(Set(h, kColorMode, {1, 0}), 0);
+  EXPECT_EQ(lastError_(h), 4);
+  EXPECT_EQ(save_(h), 1) << lastError_(h);
+  EXPECT_EQ(close_(h), 1);
+
+  ::setenv(kChildEnv, "1", 1);
+  const int status = zvtest::RunSelfInChild("FlatImagingChild.*");
+  ::unsetenv(kChildEnv);
+  EXPECT_EQ(status, 0);
+}
+
+class FlatImagingChild : public FlatImaging {};
+
+TEST_F(FlatImagingChild, ReadsTheSavedDefaults) {
+  if (!std::getenv(kChildEnv)) GTEST_SKIP() << "runs in the child of SavedLayoutQualityAndColourReachANewProcess";
+  HANDLE h = open_(kPrinter, kVersion);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(Get(h, kBooklet, 1), std::vector<INT>{1});
+  const std::vector<INT> quality = Get(h, kQuality, 2);
+  EXPECT_EQ(quality[0], 1) << "preset 1";
+  EXPECT_EQ(Get(h, kColorMode, 2), (std::vector<INT>{2, 0}));
+  EXPECT_EQ(Get(h, kGrayscale, 2), (std::vector<INT>{-20, 35}));
+  EXPECT_EQ(close_(h), 1);
+}
+
+}  // namespace

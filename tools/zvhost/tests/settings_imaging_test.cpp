@@ -1,0 +1,84 @@
+// Layout, quality and colour settings by name through `zvhost settings`, on
+// a printer with the demo printer's driver and model: each is set, saved and
+// read back by a later command; what the model or printer does not offer is
+// refused with its code.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+
+namespace {
+
+struct Result {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+Result Host(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int code = zvhost::Run(args, out, err);
+  return {code, out.str(), err.str()};
+}
+
+TEST(ZvHostImagingSettings, SetSaveAndReadBackByName) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::string printer = "Imaging Names";
+  ASSERT_EQ(Host({"add-printer", printer, "--port", "FILE:"}).code, 0);
+
+  struct Case {
+    const char* name;
+    const char* value;
+    const char* shown;  // after a save, as "name = shown"; null: refused
+    const char* error;  // the code a refusal shows
+  } cases[] = {
+      {"scaling", "150", "150", nullptr},
+      {"scaling", "19", nullptr, "error 8,"},
+      {"booklet", "1", "1", nullptr},
+      {"booklet", "5", nullptr, "error 8,"},
+      {"quality", "1", "1,2,1,0", nullptr},  // the model's preset 1 is 600 dpi
+      {"quality", "3,1,1,4", nullptr, "error 135,"},
+      {"grayscale", "-20,30", "-20,30", nullptr},
+      {"grayscale", "-101,0", nullptr, "error 8,"},
+      {"true-type", "1", "1", nullptr},
+      {"image-option", "3", "3", nullptr},
+      {"thin-line", "2", nullptr, "error 135,"},
+      {"full-bleed", "1", nullptr, "error 5,"},
+      {"color-mode", "3,2", "0,2", nullptr},
+      {"color-mode", "1", nullptr, "error 4,"},
+      {"color-correction", "2,1", "2,1", nullptr},
+      {"color-adjustment", "2", "2", nullptr},
+      {"text-as-black", "1", "1", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.value);
+    Result r = Host({"settings", printer, "set", c.name, c.value, "save"});
+    if (!c.shown) {
+      EXPECT_EQ(r.code, 1);
+      EXPECT_NE(r.err.find(std::string(c.name) + " refused"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+      continue;
+    }
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = Host({"settings", printer, "get", c.name});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, std::string(c.name) + " = " + c.shown + "\n");
+  }
+
+  // Values of several slots must be numbers separated by commas.
+  Result r = Host({"settings", printer, "set", "grayscale", "1,x"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("not a list of numbers"), std::string::npos) << r.err;
+
+  // The listing shows what the printer lets read and leaves the rest out.
+  r = Host({"settings", printer});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("booklet = 1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("color-correction = 2,1\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("full-bleed"), std::string::npos) << r.out;
+}
+
+}  // namespace
