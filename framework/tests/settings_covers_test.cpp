@@ -2,6 +2,7 @@
 // inserts of the settings object (features 8 to 11 and 15).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -250,6 +251,35 @@ TEST_F(CoverSettings, MissingObjectsAndRecords) {
   EXPECT_FALSE(empty.SetOhpInsert(&r));
   EXPECT_STREQ(empty.GetLastCallName(), "SetOhpInsert");
   EXPECT_EQ(empty.GetLastErrorCode(), 5u);
+}
+
+}  // namespace
+
+namespace {
+
+// What a save replays of each call: the bytes of the record the setter reads,
+// for carbon copies the on word, the count and at most 16 entries.
+TEST_F(CoverSettings, TheChangeLogKeepsTheBytesEachSetterReads) {
+  DriverControlTestAccess::SetDeviceCaps(dc_, 4);
+  struct Case {
+    INT id;
+    std::vector<DWORD> record;
+    size_t logged;
+  } cases[] = {
+      {8, {1 | 2, 0, 3}, 12},
+      {9, {0}, 112},
+      {11, {1, 2}, 8 + 2 * 12},
+      {11, {1, 0xFFFFFFFF}, 8 + 16 * 12},
+      {15, {0}, 204},
+      {23, {1}, 4},
+  };
+  for (const Case& c : cases) {
+    std::vector<DWORD> record(64, 0);
+    std::copy(c.record.begin(), c.record.end(), record.begin());
+    ASSERT_EQ(dc_.SetData(c.id, record.data()), 1) << c.id;
+    ASSERT_FALSE(dc_.GetChangeLog().empty());
+    EXPECT_EQ(dc_.GetChangeLog().back().record.size(), c.logged) << c.id;
+  }
 }
 
 }  // namespace
