@@ -16,17 +16,6 @@
 
 namespace {
 
-// Bitmaps of a job make their storage as the job's render object asks.
-const bool kRenderLookupSet = (SetJobRenderLookup([](CApiPrintJob* pJob) { return pJob->GetRenderObject(); }), true);
-// Pens take their brushes from the job's brush cache. CPrintJob is the only
-// implementation of the job interface.
-const bool kBrushSourceSet = (SetJobBrushSourceLookup([](CApiPrintJob* pJob) -> CApiPenBrushSource* {
-                                auto* job = static_cast<CPrintJob*>(pJob);
-                                job->DrawingObjects().SetHasRenderModule(job->GetRenderObject() != nullptr);
-                                return &job->DrawingObjects();
-                              }),
-                              true);
-
 // Copies a NUL-terminated text into a field of cchField characters, cut and
 // always terminated.
 void CopyField(WCHAR* pField, size_t cchField, const WCHAR* pSrc, size_t cchSrc) {
@@ -157,7 +146,7 @@ CApiPrintJob* CPrintJob::SetDocumentValue(DWORD dwValue) {
   return this;
 }
 
-CApiPrintJob* CPrintJob::SetOverrideSurface(CObjBitmap* pSurface) {
+CApiPrintJob* CPrintJob::SetOverrideSurface(CApiObjBitmap* pSurface) {
   m_pOverrideSurface = pSurface;
   return this;
 }

@@ -26,9 +26,11 @@
 #include "platform/types.h"
 #include "framework/drawing/job_objects.h"
 #include "framework/drawing/obj_bitmap.h"
-#include "render/print_job_api.h"
+#include "framework/drawing/pen_brush_source.h"
+#include "framework/print_job_api.h"
 
 class CPrinterData;
+class CObjFont;
 
 // What start of document hands to the job.
 struct PrintJobCreateInfo {
@@ -86,7 +88,7 @@ inline constexpr DWORD kPassThroughBlockLast = 0x40;
 inline constexpr DWORD kPassThroughBlockBinary = 0x2000;
 inline constexpr DWORD kEncodeChunkSize = 8192;
 
-class CPrintJob final : public CApiPrintJob {
+class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource {
  public:
   // pInfo may be null (the job then has no spooler binding). A given
   // printer-data object is used, not owned.
@@ -115,16 +117,18 @@ class CPrintJob final : public CApiPrintJob {
   CApiCommonFeatureSet* GetPosterFeatureSet() override;
   CApiCommonFeatureSet* GetSecurityFeatureSet() override;
   CObjBitmap* GetPageSurface() override { return m_pPageSurface; }
-  CObjBitmap* GetOverrideSurface() override { return m_pOverrideSurface; }
-  CObjBitmap* GetTargetSurface() override { return m_pOverrideSurface ? m_pOverrideSurface : m_pPageSurface; }
-  CApiPrintJob* SetOverrideSurface(CObjBitmap* pSurface) override;
+  CApiObjBitmap* GetOverrideSurface() override { return m_pOverrideSurface; }
+  CApiObjBitmap* GetTargetSurface() override {
+    return m_pOverrideSurface ? m_pOverrideSurface : static_cast<CApiObjBitmap*>(m_pPageSurface);
+  }
+  CApiPrintJob* SetOverrideSurface(CApiObjBitmap* pSurface) override;
   DWORD StartPageBuffer() override;
   DWORD IsPageBuffering() override { return (m_dwFlags & kJobFlagPageBuffering) ? 1 : 0; }
   void ReplayPageBuffer(LONG lTop, LONG lBottom, LONG lShift, DWORD dwKindMask) override;
   INT* GetOrderTable() override;
   CObjBitmap* CreateBitmapObject(DWORD dwKeep) override;
   CObjBrush* CreateBrushObject(DWORD dwKeep) override;
-  CObjFont* CreateFontObject(DWORD dwKeep) override;
+  CApiObjFont* CreateFontObject(DWORD dwKeep) override;
   CObjPath* CreatePathObject(DWORD dwKeep) override;
   CObjPen* CreatePenObject(DWORD dwKeep) override;
   CObjRegion* CreateRegionObject(DWORD dwKeep) override;
@@ -155,8 +159,8 @@ class CPrintJob final : public CApiPrintJob {
   HANDLE GetPreviewPipe() override;
   SHORT ForcePortrait() override;
   DEVMODEW* RestoreOrientation(SHORT sOrientation) override;
-  CObjGlyph* FindGlyphObject(DWORD dwFontId, DWORD hGlyph) override;
-  CObjTtf* FindTtfObject(DWORD dwTtfId) override;
+  CApiObjGlyph* FindGlyphObject(DWORD dwFontId, DWORD hGlyph) override;
+  CApiObjTtf* FindTtfObject(DWORD dwTtfId) override;
   CApiPrintJob* SetColorPageCount(DWORD dwCount) override;
   DWORD GetColorPageCount() override { return m_dwColorPages; }
   CApiPrintJob* SetMonoPageCount(DWORD dwCount) override;
@@ -230,7 +234,9 @@ class CPrintJob final : public CApiPrintJob {
   // The job's drawing objects: page pools, replayed bitmaps, brush and
   // region caches, clip regions.
   CJobDrawingObjects& DrawingObjects() { return m_objects; }
-  CObjBrush* FindBrush(DWORD dwId, CApiObjBitmap* pTarget);
+  // ---- CApiPenBrushSource ----
+  // The cached brush of this id (colour or brush id) for the target.
+  CObjBrush* FindBrush(DWORD dwId, CApiObjBitmap* pTarget) override;
 
   // ---- partial-record state of the capture-stream intake ----
   // The hold buffer, grown to at least cbSize bytes (cbSize + 2048, at
@@ -325,7 +331,7 @@ class CPrintJob final : public CApiPrintJob {
   DWORD m_dwDocumentValue = 0;
   DWORD m_dwPlatform = 0;
   CObjBitmap* m_pPageSurface = nullptr;
-  CObjBitmap* m_pOverrideSurface = nullptr;
+  CApiObjBitmap* m_pOverrideSurface = nullptr;
   CApiPrinterData* m_pPrinterData = nullptr;
   CApiPDL* m_pPdl = nullptr;
   CApiRender* m_pRender = nullptr;

@@ -16,7 +16,6 @@
 #include "framework/drawing/obj_path.h"
 #include "framework/drawing/obj_pen.h"
 #include "framework/drawing/obj_region.h"
-#include "framework/drawing/pen_brush_source.h"
 
 inline constexpr size_t kJobBrushCacheSize = 256;
 inline constexpr size_t kJobRegionCacheSize = 128;
@@ -34,7 +33,7 @@ struct BitsReceiveState {
 // hash = (left << 10) ^ (top << 5) ^ (right << 15) ^ bottom, in 32 bits.
 DWORD RectangleHash(const RECT& r);
 
-class CJobDrawingObjects : public CApiPenBrushSource {
+class CJobDrawingObjects {
  public:
   explicit CJobDrawingObjects(CApiPrintJob* pJob) : m_pJob(pJob) {}
   ~CJobDrawingObjects() { Clear(); }
@@ -62,7 +61,6 @@ class CJobDrawingObjects : public CApiPenBrushSource {
   CObjBrush* TakeBrushObject();
   // The brush of this id (colour or brush id) realised for this target.
   CObjBrush* FindBrushObject(DWORD dwId, CApiObjBitmap* pTarget);
-  CApiObjBrush* FindBrush(COLORREF color, CApiObjBitmap* pTarget) override { return FindBrushObject(color, pTarget); }
 
   CObjRegion* TakeRegionObject();
   // Id -1 makes a clip region of the rectangle; other ids are looked up in
