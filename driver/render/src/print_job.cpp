@@ -87,6 +87,7 @@ CPrintJob::~CPrintJob() {
   ReleaseRecordBuffer();
   ReleaseModules();
   ReleaseOutputState();
+  m_objects.Clear();  // fonts leave the printer data's DC before it goes
   if (m_dwFlags & kJobFlagOwnPrinterData) delete static_cast<CPrinterData*>(m_pPrinterData);
 }
 
@@ -251,19 +252,4 @@ void CPrintJob::DispatchDownloadTpdlFont(const FontDownloadEvent* pEvent) {
   if (pEvent->pFile && pEvent->cbFile) queued->file.assign(pEvent->pFile, pEvent->pFile + pEvent->cbFile);
   queued->event.pFile = queued->file.empty() ? nullptr : queued->file.data();
   m_queuedFontDownloads.push_back(std::move(queued));
-}
-
-CObjFont* CPrintJob::FindFont(DWORD dwFontId) const {
-  for (const auto& [id, pFont] : m_fonts)
-    if (id == dwFontId) return pFont;
-  return nullptr;
-}
-
-void CPrintJob::AddFontId(DWORD dwFontId, CObjFont* pFont) {
-  for (auto& entry : m_fonts)
-    if (entry.first == dwFontId) {
-      entry.second = pFont;
-      return;
-    }
-  m_fonts.emplace_back(dwFontId, pFont);
 }

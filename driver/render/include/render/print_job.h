@@ -30,7 +30,6 @@
 #include "framework/print_job_api.h"
 
 class CPrinterData;
-class CObjFont;
 
 // What start of document hands to the job.
 struct PrintJobCreateInfo {
@@ -128,7 +127,7 @@ class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource {
   INT* GetOrderTable() override;
   CObjBitmap* CreateBitmapObject(DWORD dwKeep) override;
   CObjBrush* CreateBrushObject(DWORD dwKeep) override;
-  CApiObjFont* CreateFontObject(DWORD dwKeep) override;
+  CObjFont* CreateFontObject(DWORD dwKeep) override;
   CObjPath* CreatePathObject(DWORD dwKeep) override;
   CObjPen* CreatePenObject(DWORD dwKeep) override;
   CObjRegion* CreateRegionObject(DWORD dwKeep) override;
@@ -159,8 +158,10 @@ class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource {
   HANDLE GetPreviewPipe() override;
   SHORT ForcePortrait() override;
   DEVMODEW* RestoreOrientation(SHORT sOrientation) override;
-  CApiObjGlyph* FindGlyphObject(DWORD dwFontId, DWORD hGlyph) override;
-  CApiObjTtf* FindTtfObject(DWORD dwTtfId) override;
+  CObjGlyph* FindGlyphObject(DWORD dwFontId, DWORD hGlyph) override {
+    return m_objects.FindGlyphObject(dwFontId, hGlyph);
+  }
+  CObjTtf* FindTtfObject(DWORD dwTtfId) override { return m_objects.FindTtfObject(dwTtfId); }
   CApiPrintJob* SetColorPageCount(DWORD dwCount) override;
   DWORD GetColorPageCount() override { return m_dwColorPages; }
   CApiPrintJob* SetMonoPageCount(DWORD dwCount) override;
@@ -234,6 +235,12 @@ class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource {
   // The job's drawing objects: page pools, replayed bitmaps, brush and
   // region caches, clip regions.
   CJobDrawingObjects& DrawingObjects() { return m_objects; }
+  // Replayed fonts, glyphs and TrueType fonts (the job's lists own them).
+  CObjFont* AddFontObject(CObjFont* pFont) { return m_objects.AddFontObject(pFont); }
+  CObjFont* FindFontObject(DWORD dwFontId) { return m_objects.FindFontObject(dwFontId); }
+  bool RemoveFontObject(DWORD dwFontId) { return m_objects.RemoveFontObject(dwFontId); }
+  CObjGlyph* AddGlyphObject(CObjGlyph* pGlyph) { return m_objects.AddGlyphObject(pGlyph); }
+  CObjTtf* AddTtfObject(CObjTtf* pTtf) { return m_objects.AddTtfObject(pTtf); }
   // ---- CApiPenBrushSource ----
   // The cached brush of this id (colour or brush id) for the target.
   CObjBrush* FindBrush(DWORD dwId, CApiObjBitmap* pTarget) override;
@@ -285,8 +292,6 @@ class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource {
   const std::vector<std::unique_ptr<QueuedFontDownload>>& QueuedFontDownloads() const { return m_queuedFontDownloads; }
 
   // The job's fonts by font id (filled by the font-record handler).
-  CObjFont* FindFont(DWORD dwFontId) const;
-  void AddFontId(DWORD dwFontId, CObjFont* pFont);
 
  private:
   bool SeveralPagesPerSheet() const;
@@ -347,7 +352,6 @@ class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource {
   DWORD m_dwPagesPrinted = 0;
   DWORD m_dwColorPages = 0;
   DWORD m_dwMonoPages = 0;
-  std::vector<std::pair<DWORD, CObjFont*>> m_fonts;  // not owned until the font objects land
   // output path
   BOOL WriteOut(const void* pData, DWORD cbData);
   HANDLE m_hEncodeFile = INVALID_HANDLE_VALUE;  // owned
