@@ -39,6 +39,19 @@ T* SlotPtr(void* pRecord, int n) {
   return reinterpret_cast<T*>(static_cast<BYTE*>(pRecord) + 4 * n);
 }
 
+// Bytes of a terminated text of at most `maximum` characters with its
+// terminator; -1 when none comes within them.
+template <typename Ch>
+INT TextRecordSize(const void* pRecord, size_t maximum) {
+  const BYTE* p = static_cast<const BYTE*>(pRecord);
+  for (size_t i = 0; i <= maximum; ++i) {
+    Ch c;
+    std::memcpy(&c, p + i * sizeof(Ch), sizeof(Ch));
+    if (!c) return static_cast<INT>((i + 1) * sizeof(Ch));
+  }
+  return -1;
+}
+
 // A Set accessor that writes the printer's data at once: the save has
 // nothing of it to replay.
 constexpr INT kWrittenAtOnce = -2;
@@ -57,9 +70,26 @@ INT WholeSetRecordSize(INT nFeatureId, const void* pRecord) {
     case 3131:  // administrator unlock
     case 3132:  // GUI-lock unlock
       return static_cast<INT>(std::strlen(static_cast<const char*>(pRecord)) + 1);
+    case 3200:  // user name
+    case 3201:  // department: at most 259 bytes
+      return TextRecordSize<char>(pRecord, 259);
+    case 3135:  // e-mail address: at most 256 characters
+      return TextRecordSize<char16_t>(pRecord, 256);
     default:
       return -1;
   }
+}
+
+// The login record of ids 3100 and 3111: the mode, and for mode 1 the user
+// name, a separator byte and the password (texts of at most 321 and 129
+// bytes); -1 when they are longer.
+INT LoginRecordSize(const void* pRecord) {
+  if (Slot(pRecord, 0) != 1) return 4;
+  const BYTE* p = static_cast<const BYTE*>(pRecord) + 4;
+  const INT cbName = TextRecordSize<char>(p, 321);
+  if (cbName < 0) return -1;
+  const INT cbPassword = TextRecordSize<char>(p + cbName + 1, 129);
+  return cbPassword < 0 ? -1 : 4 + cbName + 1 + cbPassword;
 }
 
 }  // namespace
@@ -242,7 +272,7 @@ INT CDriverControl::DispatchSetData(INT nFeatureId, void* pRecord, INT* pcbRecor
     case 3100:
     case 3111:
       ZV_NEEDS_RECORD;
-      cb = -1;
+      cb = LoginRecordSize(r);
       return SetUserLogin(Slot(r, 0), SlotPtr<DWORD>(r, 1)) ? 1 : 0;
     ZV_NONE(3101, SetJobAccountingCode)
     ZV_NUMBER(3102, SetQuickPrintTab)

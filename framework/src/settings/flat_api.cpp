@@ -139,6 +139,8 @@ const char* ErrorText(DWORD dwCode) {
     case kNullHandle: return "no settings object";
     case DCERR_ADMIN_LOCKED: return "the administrator settings are locked by the administrator password";
     case DCERR_GUI_LOCKED: return "the setting is locked in the user interface";
+    case DCERR_NO_RESOURCES: return "the user-interface texts cannot be loaded";
+    case DCERR_RESOURCE_MODULE: return "a resource module of the driver cannot be loaded";
     default: return "unknown code";
   }
 }
