@@ -45,11 +45,6 @@ constexpr size_t kShortPasswordChars = 16;
 constexpr size_t kExtendedPasswordChars = 64;
 constexpr size_t kWideNameChars = 321;
 
-void Wipe(void* p, size_t n) {
-  volatile BYTE* v = static_cast<volatile BYTE*>(p);
-  while (n--) *v++ = 0;
-}
-
 struct LoginLimits {
   bool bExtended;
   int nLongId;  // 0: none
@@ -125,9 +120,9 @@ BOOL CDriverControl::SetUserLogin(INT nMode, void* pRest) {
                      (cchName == 0 ||
                       MultiByteToWideChar(CP_ACP, 0, pszName, static_cast<int>(cchName), wideName, kWideNameChars) > 0);
     if (!bOk) {
-      Wipe(field17, sizeof(field17));
-      Wipe(field65, sizeof(field65));
-      Wipe(field130, sizeof(field130));
+      WipeSecret(field17, sizeof(field17));
+      WipeSecret(field65, sizeof(field65));
+      WipeSecret(field130, sizeof(field130));
       return SetLastError(kCall, DCERR_ARGUMENT), FALSE;
     }
     ADMIN_FLAGS3& ext = m_pSetup->sAdminFlags3;
@@ -143,9 +138,9 @@ BOOL CDriverControl::SetUserLogin(INT nMode, void* pRest) {
     std::memset(m_pSetup->wszVqpmUserName, 0, sizeof(m_pSetup->wszVqpmUserName));
     std::memcpy(m_pSetup->wszVqpmUserName, wideName, sizeof(wideName));
     std::memcpy(m_pSetup->abVqpmPassword, field130, sizeof(field130));
-    Wipe(field17, sizeof(field17));
-    Wipe(field65, sizeof(field65));
-    Wipe(field130, sizeof(field130));
+    WipeSecret(field17, sizeof(field17));
+    WipeSecret(field65, sizeof(field65));
+    WipeSecret(field130, sizeof(field130));
   }
 
   login.bUserLogin = 1;

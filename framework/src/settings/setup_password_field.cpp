@@ -8,11 +8,6 @@
 
 namespace {
 
-void Wipe(void* p, size_t n) {
-  volatile BYTE* v = static_cast<volatile BYTE*>(p);
-  while (n--) *v++ = 0;
-}
-
 // The narrow text of a field written by WriteVqpmPasswordFieldA: the
 // deciphered text whose re-enciphered block of text + 1 bytes gives back the
 // field's first bytes, all further bytes zero. Its length, or -1.
@@ -47,7 +42,7 @@ bool WriteVqpmPasswordFieldA(BYTE* pField, const char* pszPassword) {
   BYTE block[kVqpmPasswordFieldSize] = {};
   Rc4State state;
   if (EncryptStoredPassword(&state, block, pszPassword, static_cast<int>(len) + 1) < 0) return false;
-  Wipe(&state, sizeof(state));
+  WipeSecret(&state, sizeof(state));
   std::memcpy(pField, block, kVqpmPasswordFieldSize);
   return true;
 }
@@ -58,7 +53,7 @@ bool WriteVqpmPasswordField(BYTE* pField, LPCWSTR pszPassword) {
   char narrow[kVqpmPasswordFieldSize] = {};
   const int n = WideCharToMultiByte(CP_ACP, 0, pszPassword, -1, narrow, sizeof(narrow), nullptr, nullptr);
   const bool bOk = n > 0 && WriteVqpmPasswordFieldA(pField, narrow);
-  Wipe(narrow, sizeof(narrow));
+  WipeSecret(narrow, sizeof(narrow));
   return bOk;
 }
 
@@ -69,9 +64,9 @@ std::u16string ReadVqpmPasswordField(const BYTE* pField) {
   if (n >= 0) {
     WCHAR wide[kVqpmPasswordFieldSize + 1] = {};
     const int cch = n == 0 ? 1 : MultiByteToWideChar(CP_ACP, 0, narrow, -1, wide, kVqpmPasswordFieldSize + 1);
-    Wipe(narrow, sizeof(narrow));
+    WipeSecret(narrow, sizeof(narrow));
     std::u16string result = cch > 0 ? std::u16string(wide) : std::u16string();
-    Wipe(wide, sizeof(wide));
+    WipeSecret(wide, sizeof(wide));
     return result;
   }
   // UTF-16 plain text of an earlier version.

@@ -16,11 +16,6 @@
 
 namespace {
 
-void Wipe(void* p, size_t n) {
-  volatile BYTE* v = static_cast<volatile BYTE*>(p);
-  while (n--) *v++ = 0;
-}
-
 // Copies a text of a stored field (width bytes, maybe unterminated) into a
 // field of dstWidth bytes, at most maxText bytes of it, and terminates it.
 void CopyField(CHAR* pDest, size_t dstWidth, const void* pSource, size_t srcWidth, size_t maxText) {
@@ -42,7 +37,7 @@ void ReadPassword(UserIDEntry* pEntry, const void* pField, int width) {
     const size_t cut = std::min(static_cast<size_t>(n), kUserIDMaxPasswordBytes);
     std::memcpy(pEntry->szPassword, plain, cut);
   }
-  Wipe(plain, sizeof(plain));
+  WipeSecret(plain, sizeof(plain));
 }
 
 bool WholeRecords(size_t size, size_t count, size_t recordSize) {
@@ -94,11 +89,11 @@ int CheckName(const Ch* pText, int nInputLimit, int nMode, int nMaxLength, bool 
 
 }  // namespace
 
-CUserIDList::StoredValue::~StoredValue() { Wipe(data.data(), data.size()); }
+CUserIDList::StoredValue::~StoredValue() { WipeSecret(data.data(), data.size()); }
 
 void CUserIDList::EntryDeleter::operator()(UserIDEntry* p) const {
   if (!p) return;
-  Wipe(p, sizeof(*p));
+  WipeSecret(p, sizeof(*p));
   delete p;
 }
 
@@ -263,7 +258,7 @@ bool CUserIDList::CompareIdW(const UserIDEntry* pEntry, LPCWSTR pszPassword, int
   std::u16string stored = zv::Utf8ToUtf16(std::string_view(p, strnlen(p, sizeof(pEntry->szPassword))));
   if (stored.size() > static_cast<size_t>(nMaxChars)) stored.resize(static_cast<size_t>(nMaxChars));
   const bool bEqual = stored == pszPassword;
-  Wipe(stored.data(), stored.size() * sizeof(char16_t));
+  WipeSecret(stored.data(), stored.size() * sizeof(char16_t));
   return bEqual;
 }
 
@@ -307,7 +302,7 @@ bool CUserIDList::ReadChunk(const std::vector<BYTE>& data, int nFirst, int nCoun
         ReadPassword(entry.get(), e.szPassword, static_cast<int>(sizeof(e.szPassword)));
         CopyField(entry->szUserName, sizeof(entry->szUserName), e.szUserName, sizeof(e.szUserName),
                   kUserIDMaxUserNameBytes);
-        Wipe(&e, sizeof(e));
+        WipeSecret(&e, sizeof(e));
         bAdded = Append(std::move(entry));
         break;
       }
@@ -315,21 +310,21 @@ bool CUserIDList::ReadChunk(const std::vector<BYTE>& data, int nFirst, int nCoun
         UserIDEntry528 e;
         std::memcpy(&e, p, sizeof(e));
         bAdded = AddEntry528(&e);
-        Wipe(&e, sizeof(e));
+        WipeSecret(&e, sizeof(e));
         break;
       }
       case sizeof(UserIDEntry272): {
         UserIDEntry272 e;
         std::memcpy(&e, p, sizeof(e));
         bAdded = AddEntry272(&e);
-        Wipe(&e, sizeof(e));
+        WipeSecret(&e, sizeof(e));
         break;
       }
       default: {
         UserIDEntry64 e;
         std::memcpy(&e, p, sizeof(e));
         bAdded = AddEntry64(&e);
-        Wipe(&e, sizeof(e));
+        WipeSecret(&e, sizeof(e));
         break;
       }
     }
@@ -363,7 +358,7 @@ bool CUserIDList::LoadFrom(const ValueReader& read) {
       if (bRead) break;
       bRead = read(pszOld, &value) && ReadChunk(value, nFirst, n, nStored, bSupport, &bWhole);
     }
-    Wipe(value.data(), value.size());
+    WipeSecret(value.data(), value.size());
     if (!bRead) {
       // Drop the entries of a chunk that failed half-way.
       while (GetCount() > nFirst) m_entries.pop_back();
@@ -428,7 +423,7 @@ bool CUserIDList::BuildStoredValues(std::vector<StoredValue>* pValues) const {
         const char* plain = reinterpret_cast<const char*>(e->szPassword);
         if (plain[0]) WriteStoredPassword(out.szPassword, static_cast<int>(sizeof(out.szPassword)), plain);
         std::memcpy(chunk.data.data() + static_cast<size_t>(i) * sizeof(UserIDEntry), &out, sizeof(out));
-        Wipe(&out, sizeof(out));
+        WipeSecret(&out, sizeof(out));
       }
       pValues->push_back(std::move(chunk));
     }
