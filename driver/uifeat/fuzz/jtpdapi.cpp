@@ -65,7 +65,7 @@ size_t SizedRecordBytes(HANDLE device) {
     const int32_t n = zv::flatapi::GetData(device, id, slot.data());
     return n > 0 ? static_cast<size_t>(n) : 0;
   };
-  const size_t candidates[] = {count(1001) * 16, count(1003) * 20, count(1012) * 48, 438, 4 + 25 * 8, 514, 4 + 322 + 130};
+  const size_t candidates[] = {count(1001) * 16, count(1003) * 20, count(1012) * 48, 438, 4 + 25 * 8, 514, 260, 4 + 129 + 1 + 65};
   size_t largest = 0;
   for (size_t c : candidates) largest = c > largest ? c : largest;
   return largest;
