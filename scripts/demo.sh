@@ -8,6 +8,7 @@ cmake --build --preset default -j "$(nproc)"
 export ZV_STATE_DIR=${ZV_STATE_DIR:-$PWD/build/demo-state}
 build/default/tools/zvhost/zvhost demo
 build/default/tools/zvhost/zvhost settings "Morvade Demo Printer" set copies 2 set orientation 2 set nup 2 save get copies
+build/default/tools/zvhost/zvhost settings "Morvade Demo Printer"
 gdi_out=$(build/default/tools/zvgdi/zvgdi --printer "Morvade Demo Printer" --pages 2)
 printf '%s\n' "$gdi_out"
 

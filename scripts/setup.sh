@@ -7,7 +7,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libxml2-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  ghostscript
+  ghostscript locales
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -19,3 +19,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -q
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q "${missing[@]}"
 fi
+# The C library's locales of a few user-interface languages (the driver lists
+# the languages whose locales are installed).
+for l in en_US de_DE fr_FR; do
+  if ! locale -a 2>/dev/null | grep -qi "^$l\.utf-\?8$"; then
+    SUDO=""
+    [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+    $SUDO localedef -i "$l" -f UTF-8 "$l.UTF-8" || echo "setup: the locale $l.UTF-8 could not be made" >&2
+  fi
+done

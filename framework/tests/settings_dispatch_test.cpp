@@ -222,7 +222,10 @@ TEST_F(DispatchTest, EachIdReachesItsOwnAccessorInEachDirection) {
         ExpectUnrecorded(what);
         continue;
       }
-      EXPECT_EQ(result, 0) << what << ": a bare object has nothing to work on";
+      // The language list is the system's, not the printer's.
+      if (!(row.id == 1014 && !set)) {
+        EXPECT_EQ(result, 0) << what << ": a bare object has nothing to work on";
+      }
       if (LastName() != kMarker) {
         EXPECT_EQ(LastName(), expected) << what;
       }

@@ -5,11 +5,14 @@
 #include "settings_command.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <iostream>
 #include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "framework/settings/flat_api.h"
 #include "platform/errors.h"
@@ -27,11 +30,16 @@ using PFN_ONEHANDLE = INT (*)(HANDLE);
 using PFN_DATA = INT (*)(HANDLE, INT, void*);
 
 constexpr INT kCallerVersion = 124;
-constexpr INT kRecordSlots = 64;
+constexpr INT kRecordSlots = 256;  // room for the longest text (an address of 256 characters)
 
 // The settings the command knows by name.
 // Slots: several 32-bit slots, given and shown comma-separated in record order.
-enum class Kind { Number, Flag, Paper, CustomPaper, Text, Slots };
+//   Secret      a password, read from standard input (value "-"), set only
+//   Login       a login mode; "1:NAME" also takes the password from standard input
+//   NarrowText, WideText  a text the printer keeps
+//   Media, Sources, Languages, Pdl  read-only model tables (their count id first)
+enum class Kind { Number, Flag, Paper, CustomPaper, Slots, Secret, Login, NarrowText, WideText, Media, Sources,
+                  Languages, Pdl };
 struct Setting {
   const char* name;
   INT featureId;
@@ -47,9 +55,9 @@ constexpr Setting kSettings[] = {
     {"orientation", 4, Kind::Number, "1 portrait, 2 landscape", "1 (portrait) or 2 (landscape)"},
     {"copies", 3, Kind::Number, "copies, 1 to 999", "1 to 999"},
     {"nup", 20, Kind::Number, "pages per sheet", "1, 2, 4, 6, 9, 12, 16 or 25"},
-    {"admin-lock", 3105, Kind::Text, "administrator password (set only; giving the current one removes it)",
+    {"admin-lock", 3105, Kind::Secret, "administrator password (set only; giving the current one removes it)",
      "a text of 1 to 32 characters"},
-    {"admin-unlock", 3131, Kind::Text, "administrator password, lifting the administrator lock for this run",
+    {"admin-unlock", 3131, Kind::Secret, "administrator password, lifting the administrator lock for this run",
      "the administrator password set now"},
     {"gui-lock", 3107, Kind::Number, "mask of the locked setting groups", "a mask of the group bits 0x02 to 0x80"},
     {"scaling", 21, Kind::Number, "scale in percent", "20 to 500"},
@@ -68,8 +76,39 @@ constexpr Setting kSettings[] = {
      "correction 0 to 2 and intent 0 to 2"},
     {"color-adjustment", 52, Kind::Number, "colour adjustment", "0 to 3 on a colour model"},
     {"text-as-black", 58, Kind::Number, "print text in black: 0 or 1", "0 or 1"},
+    {"user-login", 3100, Kind::Login, "user login: 0 off, 1:NAME the login NAME, 2 ask, 3 ask with the list, 4 list",
+     "0, 1:NAME (the password on standard input), 2, 3 or 4"},
+    {"email-notification", 3134, Kind::Number, "e-mail notification: 0 off, 1 or 2", "0, 1 or 2"},
+    {"email-address", 3135, Kind::WideText, "e-mail address for notifications", "an address of at most 128 characters"},
+    {"front-panel-message", 3136, Kind::Number, "front-panel message: 0 off, 1 to 3", "0, 1, 2 or 3"},
+    {"user-name", 3200, Kind::NarrowText, "user name that jobs carry", "a text of at most 259 characters"},
+    {"department", 3201, Kind::NarrowText, "department that jobs carry", "a text of at most 259 characters"},
+    {"units", 3202, Kind::Number, "measurement units: 0 or 2", "0 or 2"},
+    {"language", 3203, Kind::Number, "user-interface language id", "a language id"},
+    {"media", 1001, Kind::Media, "the model's media sizes (read only)", ""},
+    {"paper-sources", 1012, Kind::Sources, "the model's paper sources (read only)", ""},
+    {"languages", 1014, Kind::Languages, "the languages the user interface offers (read only)", ""},
+    {"pdl", 1005, Kind::Pdl, "the page-description language in use and the raster flag (read only)", ""},
 };
 
+bool IsReadOnly(Kind kind) {
+  return kind == Kind::Media || kind == Kind::Sources || kind == Kind::Languages || kind == Kind::Pdl;
+}
+bool IsSetOnly(Kind kind) { return kind == Kind::Secret; }
+
+// One line of standard input without its line end; false at its end. The
+// text is a secret: the caller wipes it.
+bool ReadSecretLine(std::string* pLine) {
+  if (!std::getline(std::cin, *pLine)) return false;
+  if (!pLine->empty() && pLine->back() == '\r') pLine->pop_back();
+  return true;
+}
+
+void Wipe(std::string& s) {
+  volatile char* p = s.data();
+  for (size_t i = 0; i < s.size(); ++i) p[i] = 0;
+  s.clear();
+}
 
 // "error 8, a value is outside its allowed range or set"
 std::string CodeText(INT code) {
@@ -177,18 +216,59 @@ int Usage(std::ostream& err, const std::string& message) {
   return kExitUsage;
 }
 
-bool GetOne(FlatInterface& api, const Setting& s, std::ostream& out, std::ostream& err) {
-  if (s.kind == Kind::Text) {
-    err << "zvhost: " << s.name << " can only be set.\n";
-    return false;
+// The model tables: the count, then the table.
+bool GetTable(FlatInterface& api, const Setting& s, std::ostream& out, std::string* pError) {
+  INT count[kRecordSlots] = {};
+  if (s.kind == Kind::Languages) {
+    std::vector<INT> record(1 + 2 * 64, 0);
+    record[0] = 64;
+    if (!api.Get(s.featureId, record.data())) return *pError = CodeText(api.LastError()), false;
+    out << s.name << " = " << record[0];
+    for (INT i = 0; i < record[0] && i < 64; ++i) out << (i ? ", " : ": ") << record[1 + 2 * i];
+    out << "\n";
+    return true;
   }
+  const INT n = api.Get(s.featureId, count);
+  if (n <= 0) return *pError = CodeText(api.LastError()), false;
+  const size_t entryBytes = s.kind == Kind::Media ? 12 : 48;
+  std::vector<BYTE> table(entryBytes * static_cast<size_t>(n), 0);
+  if (!api.Get(s.featureId + 1, reinterpret_cast<INT*>(table.data()))) return *pError = CodeText(api.LastError()), false;
+  out << s.name << " = " << n;
+  for (INT i = 0; i < n; ++i) {
+    const BYTE* e = table.data() + entryBytes * static_cast<size_t>(i);
+    DWORD code;
+    std::memcpy(&code, e + (s.kind == Kind::Media ? 0 : 4), 4);
+    out << (i ? ", " : ": ") << code;
+    if (s.kind == Kind::Media) {
+      float w, l;
+      std::memcpy(&w, e + 4, 4);
+      std::memcpy(&l, e + 8, 4);
+      out << " (" << w << "x" << l << " mm)";
+    }
+  }
+  out << "\n";
+  return true;
+}
+
+// Reads one setting; *pError gets the refusal when it cannot be read.
+bool ReadOne(FlatInterface& api, const Setting& s, std::ostream& out, std::string* pError) {
+  if (s.kind == Kind::Media || s.kind == Kind::Sources || s.kind == Kind::Languages) return GetTable(api, s, out, pError);
   INT record[kRecordSlots] = {};
   if (!api.Get(s.featureId, record)) {
-    err << "zvhost: cannot read " << s.name << " (" << CodeText(api.LastError()) << ").\n";
+    *pError = CodeText(api.LastError());
     return false;
   }
   out << s.name << " = ";
-  if (s.kind == Kind::CustomPaper) {
+  if (s.kind == Kind::NarrowText) {
+    out << ShownName(std::string(reinterpret_cast<const char*>(record), strnlen(reinterpret_cast<const char*>(record), sizeof(record))));
+  } else if (s.kind == Kind::WideText) {
+    const char16_t* p = reinterpret_cast<const char16_t*>(record);
+    size_t n = 0;
+    while (n < sizeof(record) / 2 && p[n]) ++n;
+    out << ShownName(zv::Utf16ToUtf8(std::u16string_view(p, n)));
+  } else if (s.kind == Kind::Pdl) {
+    out << record[0] << " (raster " << record[1] << ")";
+  } else if (s.kind == Kind::CustomPaper) {
     if (record[0] == 256)
       out << record[2] << "x" << record[1];
     else
@@ -204,9 +284,87 @@ bool GetOne(FlatInterface& api, const Setting& s, std::ostream& out, std::ostrea
   return true;
 }
 
+bool GetOne(FlatInterface& api, const Setting& s, std::ostream& out, std::ostream& err) {
+  if (IsSetOnly(s.kind)) {
+    err << "zvhost: " << s.name << " can only be set.\n";
+    return false;
+  }
+  std::string error;
+  if (ReadOne(api, s, out, &error)) return true;
+  err << "zvhost: cannot read " << s.name << " (" << error << ").\n";
+  return false;
+}
+
 bool SetOne(FlatInterface& api, const Setting& s, const std::string& value, std::ostream& out, std::ostream& err) {
   INT record[kRecordSlots] = {};
+  // Secrets in the record are wiped however the call ends.
+  struct WipeRecord {
+    INT* p;
+    ~WipeRecord() {
+      volatile INT* v = p;
+      for (INT i = 0; i < kRecordSlots; ++i) v[i] = 0;
+    }
+  } wipe{record};
+  if (IsReadOnly(s.kind)) {
+    err << "zvhost: " << s.name << " can only be read.\n";
+    return false;
+  }
   switch (s.kind) {
+    case Kind::Secret: {
+      std::string secret;
+      if (!ReadSecretLine(&secret) || secret.empty()) {
+        err << "zvhost: " << s.name << " needs the password on standard input.\n";
+        return false;
+      }
+      const bool fits = secret.size() < sizeof(record);
+      if (fits) std::memcpy(record, secret.data(), secret.size());
+      Wipe(secret);
+      if (!fits) {
+        err << "zvhost: the text for " << s.name << " is too long.\n";
+        return false;
+      }
+      break;
+    }
+    case Kind::Login: {
+      if (value.rfind("1:", 0) == 0) {
+        const std::string name = value.substr(2);
+        std::string password;
+        if (!ReadSecretLine(&password)) {
+          err << "zvhost: user-login 1:NAME needs the password on standard input.\n";
+          return false;
+        }
+        // mode 1, the name, its terminator, one separator byte, the password
+        const bool fits = 4 + name.size() + 2 + password.size() + 1 <= sizeof(record);
+        if (fits) {
+          record[0] = 1;
+          BYTE* p = reinterpret_cast<BYTE*>(record) + 4;
+          std::memcpy(p, name.data(), name.size());
+          std::memcpy(p + name.size() + 2, password.data(), password.size());
+        }
+        Wipe(password);
+        if (!fits || name.empty()) {
+          err << "zvhost: user-login 1:NAME needs a name and a password of at most 128 characters together.\n";
+          return false;
+        }
+        break;
+      }
+      std::optional<INT> n = ParseNumber(value);
+      if (!n || *n == 1) {
+        err << "zvhost: " << ShownName(value) << " is not a login mode; it must be " << s.allowed << ".\n";
+        return false;
+      }
+      record[0] = *n;
+      break;
+    }
+    case Kind::WideText: {
+      const std::u16string wide = zv::Utf8ToUtf16(value);
+      if ((wide.size() + 1) * 2 > sizeof(record)) {
+        err << "zvhost: the text for " << s.name << " is too long.\n";
+        return false;
+      }
+      std::memcpy(record, wide.data(), wide.size() * 2);
+      break;
+    }
     case Kind::CustomPaper: {
       INT width = 0, length = 0;
       if (!ParseSize(value, &width, &length)) {
@@ -224,7 +382,7 @@ bool SetOne(FlatInterface& api, const Setting& s, const std::string& value, std:
         return false;
       }
       break;
-    case Kind::Text:
+    case Kind::NarrowText:
       if (value.size() >= sizeof(record)) {
         err << "zvhost: the text for " << s.name << " is too long.\n";
         return false;
@@ -249,7 +407,7 @@ bool SetOne(FlatInterface& api, const Setting& s, const std::string& value, std:
   }
   if (!api.Set(s.featureId, record)) {
     const INT code = api.LastError();
-    if (s.kind == Kind::Text && code == 0)
+    if (s.kind == Kind::Secret && code == 0)
       err << "zvhost: " << s.name << " refused: the text is not the administrator password set now.\n";
     else if (code == 101)
       err << "zvhost: " << s.name << " refused: the administrator settings are locked (set admin-unlock first).\n";
@@ -280,17 +438,25 @@ int CmdSettings(const std::vector<std::string>& args, std::ostream& out, std::os
     if (operands > 0 && i + operands >= args.size())
       return Usage(err, verb + " needs " + (operands == 1 ? "a setting name." : "a setting name and a value."));
     if (operands > 0 && !FindSetting(args[i + 1])) return Usage(err, "unknown setting \"" + args[i + 1] + "\".");
+    // Passwords never come from the command line, where other users see them
+    // in the process list.
+    if (verb == "set" && FindSetting(args[i + 1])->kind == Kind::Secret && args[i + 2] != "-")
+      return Usage(err, args[i + 1] + " takes its password from standard input, never from the command line: give \"-\".");
+    if (verb == "set" && FindSetting(args[i + 1])->kind == Kind::Login && std::count(args[i + 2].begin(), args[i + 2].end(), ':') > 1)
+      return Usage(err, "user-login takes the password from standard input, never from the command line.");
     i += 1 + operands;
   }
 
   FlatInterface api;
   if (!api.Load(err) || !api.Open(printer, err)) return kExitFailed;
   if (args.size() == 2) {
-    // Every setting the printer lets read; the others (a feature its model
-    // lacks) are left out.
-    std::ostringstream unreadable;
-    for (const Setting& s : kSettings)
-      if (s.kind != Kind::Text) GetOne(api, s, out, unreadable);
+    // Every readable setting; one the printer's model does not offer shows
+    // its refusal.
+    for (const Setting& s : kSettings) {
+      if (IsSetOnly(s.kind)) continue;
+      std::string error;
+      if (!ReadOne(api, s, out, &error)) out << s.name << " = (not available: " << error << ")\n";
+    }
     return kExitOk;
   }
   for (size_t i = 2; i < args.size();) {

@@ -1,7 +1,12 @@
 // Drives the flat settings interface with arbitrary feature ids and records on
-// an opened printer. Input: a 32-bit feature id, one byte choosing Set or Get,
-// then the record's bytes; the record buffer is larger than any feature's
-// record and zero past the input.
+// an opened printer. Input: a 32-bit feature id, one byte choosing Set or Get
+// (bit 0), a null record (bit 1) and, for the model-table, login and identity
+// ids, unterminated texts (bit 2), then the record's bytes. The record buffer
+// is larger than any feature's record and zero past the input; for the
+// model-table, login and identity ids it is exactly as large as the largest
+// record they read or fill on the test model, so any read or write past it
+// shows under AddressSanitizer, and with bit 2 it holds no zero byte past the
+// input.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -46,6 +51,26 @@ HANDLE OpenFuzzPrinter() {
   return zv::flatapi::OpenDeviceByName(kPrinter, 124);
 }
 
+// Ids whose records the exact-size buffer serves.
+bool IsSizedId(int32_t id) {
+  return (id >= 1001 && id <= 1014 && id != 1011) || id == 3100 || id == 3111 || (id >= 3134 && id <= 3136) ||
+         (id >= 3200 && id <= 3203);
+}
+
+// The largest record of those ids on the test model: its tables by their
+// counts, the model header, the language list, the texts.
+size_t SizedRecordBytes(HANDLE device) {
+  std::vector<uint32_t> slot(64, 0);
+  auto count = [&](int32_t id) {
+    const int32_t n = zv::flatapi::GetData(device, id, slot.data());
+    return n > 0 ? static_cast<size_t>(n) : 0;
+  };
+  const size_t candidates[] = {count(1001) * 16, count(1003) * 20, count(1012) * 48, 438, 4 + 25 * 8, 514, 260, 4 + 129 + 1 + 65};
+  size_t largest = 0;
+  for (size_t c : candidates) largest = c > largest ? c : largest;
+  return largest;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -59,6 +84,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t n = size - 5 < kRecordBytes ? size - 5 : kRecordBytes;
   std::memcpy(record.data(), data + 5, n);
   void* pRecord = (data[4] & 2) ? nullptr : record.data();
+  std::vector<uint8_t> sized;
+  if (pRecord && IsSizedId(id)) {
+    static const size_t sizedBytes = SizedRecordBytes(device);
+    sized.assign(n > sizedBytes ? n : sizedBytes, (data[4] & 4) ? 0x41 : 0);
+    std::memcpy(sized.data(), data + 5, n);
+    // A caller states the room it gives; it never states more than it has.
+    if (id == 1008 && sized.size() >= 12) {
+      uint32_t capacity;
+      std::memcpy(&capacity, sized.data() + 8, 4);
+      const uint32_t room = static_cast<uint32_t>((sized.size() - 12) / 2);
+      capacity = capacity < room ? capacity : room;
+      std::memcpy(sized.data() + 8, &capacity, 4);
+    }
+    if (id == 1014 && sized.size() >= 4) {
+      int32_t capacity;
+      std::memcpy(&capacity, sized.data(), 4);
+      const int32_t room = static_cast<int32_t>((sized.size() - 4) / 8);
+      capacity = capacity < room ? capacity : room;
+      std::memcpy(sized.data(), &capacity, 4);
+    }
+    pRecord = sized.data();
+  }
   if (set)
     zv::flatapi::SetData(device, id, pRecord);
   else

@@ -32,6 +32,7 @@ constexpr char16_t kPrinter[] = u"Flat Laser";
 constexpr char16_t kBarePrinter[] = u"Flat Bare";  // no "Setup" value
 constexpr char16_t kLockPrinter[] = u"Flat Locked";
 constexpr char16_t kSharedPrinter[] = u"Flat Shared";  // saved by two objects at once
+constexpr char16_t kLoginPrinter[] = u"Flat Login";
 constexpr char16_t kModelFile[] = u"ZV-C4535.xml";
 constexpr char kChildEnv[] = "ZV_JTPDAPI_CHILD";
 constexpr INT kVersion = 124;
@@ -47,9 +48,11 @@ class FlatInterfaceTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     zv::spooler::SetAdministrator(true);
-    ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", kModelFile, u"VQUU84RE.DLL", {}));
+    ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", kModelFile, u"VQUU84RE.DLL",
+                                              {u"VQRc60_ENU.dll"}));
     ASSERT_TRUE(zv::spooler::InstallDriverFiles(
-        kDriver, {std::filesystem::path(ZV_TEST_MODEL_DIR) / "ZV-C4535.xml", std::filesystem::path(ZV_MODULE_DIR) / "VQFS84RE.DLL"}));
+        kDriver, {std::filesystem::path(ZV_TEST_MODEL_DIR) / "ZV-C4535.xml", std::filesystem::path(ZV_MODULE_DIR) / "VQFS84RE.DLL",
+                  std::filesystem::path(ZV_MODULE_DIR) / "VQRc60_ENU.dll"}));
     // The printers are made once, by the parent process.
     static bool installed = false;
     if (!installed && !std::getenv(kChildEnv)) {
@@ -57,6 +60,7 @@ class FlatInterfaceTest : public ::testing::Test {
       ASSERT_TRUE(InstallPrinter(kBarePrinter, false));
       ASSERT_TRUE(InstallPrinter(kLockPrinter, true));
       ASSERT_TRUE(InstallPrinter(kSharedPrinter, true));
+      ASSERT_TRUE(InstallPrinter(kLoginPrinter, true));
     }
     installed = true;
   }
@@ -386,6 +390,71 @@ TEST_F(FlatInterfaceTest, GuiLockHoldsPagesPerSheetUntilTheRightPassword) {
   EXPECT_EQ(GetText(h, kGuiLockPassword, "gui-pw"), 1);
   EXPECT_EQ(GetText(h, kGuiLockPassword, "wrong"), 0);
   EXPECT_EQ(lastError_(h), 0);
+  EXPECT_EQ(close_(h), 1);
+}
+
+// The login and identity of a user, saved through the flat interface, are
+// what a new process reads; texts of the driver's resource module and the
+// language list come through it too.
+constexpr INT kUserLogin = 3100, kUserName = 3200, kLocalizedString = 1008, kLanguageList = 1014;
+constexpr char kLoginChildEnv[] = "ZV_JTPDAPI_LOGIN_CHILD";
+
+TEST_F(FlatInterfaceTest, LoginAndUserNameSavedReachANewProcess) {
+  HANDLE hPrinter = nullptr;
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(kLoginPrinter, &hPrinter, &defaults));
+  const DWORD listCount = 3;  // a user-login list is stored
+  ASSERT_EQ(SetPrinterDataW(hPrinter, u"JtManageUserIDListCount", REG_DWORD, reinterpret_cast<const BYTE*>(&listCount),
+                            sizeof(listCount)),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  ClosePrinter(hPrinter);
+
+  HANDLE h = openByName_(kLoginPrinter, kVersion);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(SetText(h, kUserName, "Jane Doe"), 1) << lastError_(h);
+  EXPECT_EQ(Set(h, kUserLogin, {4}), 1) << lastError_(h);
+  EXPECT_EQ(Get(h, kUserLogin), 4);
+  EXPECT_EQ(Set(h, kUserLogin, {7}), 0);
+  EXPECT_EQ(lastError_(h), 4);
+  EXPECT_EQ(save_(h), 1) << lastError_(h);
+  EXPECT_EQ(close_(h), 1);
+
+  ::setenv(kChildEnv, "1", 1);  // the child makes no printers
+  ::setenv(kLoginChildEnv, "1", 1);
+  const int status = zvtest::RunSelfInChild("FlatInterfaceLoginChild.*");
+  ::unsetenv(kLoginChildEnv);
+  ::unsetenv(kChildEnv);
+  EXPECT_EQ(status, 0);
+}
+
+class FlatInterfaceLoginChild : public FlatInterfaceTest {};
+
+TEST_F(FlatInterfaceLoginChild, SeesTheLoginAndTheTexts) {
+  if (!std::getenv(kLoginChildEnv)) GTEST_SKIP() << "runs in the child of LoginAndUserNameSavedReachANewProcess";
+  HANDLE h = openByName_(kLoginPrinter, kVersion);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(Get(h, kUserLogin), 4);
+  INT name[80] = {};
+  ASSERT_EQ(getData_(h, kUserName, name), 1);
+  EXPECT_STREQ(reinterpret_cast<const char*>(name), "Jane Doe");
+
+  // "Hello", string 1001 of the resource module's English table.
+  INT text[64] = {};
+  const WORD language = 1033, id = 1001;
+  const DWORD capacity = 50;
+  std::memcpy(reinterpret_cast<BYTE*>(text), &language, 2);
+  std::memcpy(reinterpret_cast<BYTE*>(text) + 4, &id, 2);
+  std::memcpy(reinterpret_cast<BYTE*>(text) + 8, &capacity, 4);
+  ASSERT_EQ(getData_(h, kLocalizedString, text), 1) << lastError_(h);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text + 3)), u"Hello");
+
+  ::setenv("ZV_INSTALLEDLOCALES", "1036,1033", 1);
+  INT languages[64] = {25};
+  ASSERT_EQ(getData_(h, kLanguageList, languages), 1) << lastError_(h);
+  ::unsetenv("ZV_INSTALLEDLOCALES");
+  EXPECT_EQ(languages[0], 2);
+  EXPECT_EQ(languages[1], 1033);
+  EXPECT_EQ(languages[3], 1036);
   EXPECT_EQ(close_(h), 1);
 }
 

@@ -102,3 +102,7 @@ std::string ReadStoredPassword(const void* field, int width);
 // the field untouched when an argument is null, `width` is not above 0 or
 // the text does not fit (it needs at most width - 1 characters).
 bool WriteStoredPassword(void* field, int width, const char* text);
+
+// Clears memory that held a password, its stored form or cipher state; the
+// stores are not optimised away.
+void WipeSecret(void* p, size_t n);

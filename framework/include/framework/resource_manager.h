@@ -106,3 +106,7 @@ WORD GetDefaultLangId();
 void MapChineseLangId(WORD* pwLanguage);
 // 0x0403 when the user locale's language is Catalan, else the id.
 WORD MapCatalanLangId(WORD wLanguage);
+// The "Strings" resource that holds a language's table in the user-interface
+// resource module, by the language's low byte (the full id 0x0816, Portuguese
+// of Portugal, has its own); 170, the English table, for any other language.
+WORD GetLanguageTableId(WORD wLanguage);

@@ -23,10 +23,7 @@ BYTE MaskAt(int k) { return kStoredPasswordMask[k % kStoredPasswordMaskSize]; }
 
 // Clears memory that held password text or cipher state; the volatile
 // stores are not optimised away.
-void Wipe(void* p, size_t n) {
-  volatile BYTE* v = static_cast<volatile BYTE*>(p);
-  while (n--) *v++ = 0;
-}
+void Wipe(void* p, size_t n) { WipeSecret(p, n); }
 
 // Holds the key read from the setting for one operation, so that deciphering
 // and enciphering again within one call use the same key.
@@ -210,4 +207,9 @@ bool WriteStoredPassword(void* field, int width, const char* text) {
   CStoreKey key;
   CScopedState s;
   return Encrypt(key, &s.state, static_cast<BYTE*>(field), text, width) == width;
+}
+
+void WipeSecret(void* p, size_t n) {
+  volatile BYTE* v = static_cast<volatile BYTE*>(p);
+  while (n--) *v++ = 0;
 }

@@ -454,3 +454,28 @@ LPSTR CResourceManager::CopyString(LPSTR pszBuffer, LPCWSTR pszText, bool bConve
     DebugPrint("BaseDlg::CopyString(): Error - Could not convert the string!\n");
   return pszBuffer;
 }
+
+namespace {
+
+struct LanguageTable {
+  BYTE bLanguage;
+  WORD wResource;
+};
+constexpr LanguageTable kLanguageTables[] = {
+    {1, 152},   {3, 197},   {5, 183},   {6, 180},   {7, 172},   {8, 190},   {10, 173},
+    {11, 181},  {12, 171},  {13, 179},  {14, 153},  {16, 175},  {17, 184},  {18, 185},
+    {19, 176},  {20, 182},  {21, 156},  {22, 174},  {24, 195},  {25, 151},  {29, 154},
+    {30, 189},  {31, 188},  {42, 198},  {192, 186}, {193, 187},
+};
+constexpr WORD kPortugueseOfPortugal = 0x0816;
+constexpr WORD kPortugueseOfPortugalTable = 194;
+constexpr WORD kEnglishTable = 170;
+
+}  // namespace
+
+WORD GetLanguageTableId(WORD wLanguage) {
+  if (wLanguage == kPortugueseOfPortugal) return kPortugueseOfPortugalTable;
+  for (const LanguageTable& t : kLanguageTables)
+    if (t.bLanguage == LOBYTE(wLanguage)) return t.wResource;
+  return kEnglishTable;
+}

@@ -29,28 +29,6 @@ constexpr DWORD kOemIdBit = 1u << 27;
 constexpr DWORD kHeaderOemLeanPrintWord = 210;
 constexpr DWORD kOemLeanPrintBit = 1u << 15;
 
-struct LanguageTable {
-  BYTE bLanguage;
-  WORD wResource;
-};
-constexpr LanguageTable kLanguageTables[] = {
-    {1, 152},   {3, 197},   {5, 183},   {6, 180},   {7, 172},   {8, 190},   {10, 173},
-    {11, 181},  {12, 171},  {13, 179},  {14, 153},  {16, 175},  {17, 184},  {18, 185},
-    {19, 176},  {20, 182},  {21, 156},  {22, 174},  {24, 195},  {25, 151},  {29, 154},
-    {30, 189},  {31, 188},  {42, 198},  {192, 186}, {193, 187},
-};
-constexpr WORD kPortugueseOfPortugal = 0x0816;
-constexpr WORD kPortugueseOfPortugalTable = 194;
-
-// The "Strings" resource of a language; 0 for English and every language
-// without its own table.
-WORD LanguageTableId(WORD wLanguage) {
-  if (wLanguage == kPortugueseOfPortugal) return kPortugueseOfPortugalTable;
-  for (const LanguageTable& t : kLanguageTables)
-    if (t.bLanguage == LOBYTE(wLanguage)) return t.wResource;
-  return 0;
-}
-
 // UI languages whose texts never follow the setup record's own choice.
 bool KeepsUiLanguage(BYTE bLanguage) {
   switch (bLanguage) {
@@ -133,11 +111,8 @@ void CPrinterData::LoadStringTables(WORD wLanguage, BYTE bEnglish) {
 
   m_wStringLangByte = LOBYTE(wLanguage);
   m_dwStringLangId = wLanguage;
-  WORD wTable = LanguageTableId(wLanguage);
-  if (wTable == 0) {
-    wTable = kEnglishTableId;
-    m_dwStringLangId = kLangEnglish;
-  }
+  const WORD wTable = GetLanguageTableId(wLanguage);
+  if (wTable == kEnglishTableId) m_dwStringLangId = kLangEnglish;
   m_strings.LoadStringTable(m_hResourceModule, MAKEINTRESOURCEA(wTable), "Strings");
   if (bEnglish || !m_strings.SelectLanguage(wLanguage)) m_strings.SelectLanguage(kLangEnglish);
 }

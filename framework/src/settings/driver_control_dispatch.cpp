@@ -39,6 +39,19 @@ T* SlotPtr(void* pRecord, int n) {
   return reinterpret_cast<T*>(static_cast<BYTE*>(pRecord) + 4 * n);
 }
 
+// Bytes of a terminated text of at most `maximum` characters with its
+// terminator; -1 when none comes within them.
+template <typename Ch>
+INT TextRecordSize(const void* pRecord, size_t maximum) {
+  const BYTE* p = static_cast<const BYTE*>(pRecord);
+  for (size_t i = 0; i <= maximum; ++i) {
+    Ch c;
+    std::memcpy(&c, p + i * sizeof(Ch), sizeof(Ch));
+    if (!c) return static_cast<INT>((i + 1) * sizeof(Ch));
+  }
+  return -1;
+}
+
 // A Set accessor that writes the printer's data at once: the save has
 // nothing of it to replay.
 constexpr INT kWrittenAtOnce = -2;
@@ -72,9 +85,26 @@ INT WholeSetRecordSize(INT nFeatureId, const void* pRecord) {
     case 3131:  // administrator unlock
     case 3132:  // GUI-lock unlock
       return static_cast<INT>(std::strlen(static_cast<const char*>(pRecord)) + 1);
+    case 3200:  // user name
+    case 3201:  // department: at most 259 bytes
+      return TextRecordSize<char>(pRecord, 259);
+    case 3135:  // e-mail address: at most 256 characters
+      return TextRecordSize<char16_t>(pRecord, 256);
     default:
       return -1;
   }
+}
+
+// The login record of ids 3100 and 3111: the mode, and for mode 1 the user
+// name, a separator byte and the password (texts of at most 128 and 64
+// bytes, the longest any model takes); -1 when they are longer.
+INT LoginRecordSize(const void* pRecord) {
+  if (Slot(pRecord, 0) != 1) return 4;
+  const BYTE* p = static_cast<const BYTE*>(pRecord) + 4;
+  const INT cbName = TextRecordSize<char>(p, 128);
+  if (cbName < 0) return -1;
+  const INT cbPassword = TextRecordSize<char>(p + cbName + 1, 64);
+  return cbPassword < 0 ? -1 : 4 + cbName + 1 + cbPassword;
 }
 
 }  // namespace
@@ -108,6 +138,13 @@ INT CDriverControl::DispatchSetData(INT nFeatureId, void* pRecord, INT* pcbRecor
   case id:                                \
     cb = WholeSetRecordSize(id, r);       \
     return fn(r) ? 1 : 0;
+  // A text record, sized after an accepted call.
+#define ZV_TEXT_SET(id, fn)                                \
+  case id: {                                               \
+    const INT n = fn(r) ? 1 : 0;                           \
+    cb = n ? WholeSetRecordSize(id, r) : -1;               \
+    return n;                                              \
+  }
 
   switch (nFeatureId) {
     // Page, copies and media
@@ -255,10 +292,14 @@ INT CDriverControl::DispatchSetData(INT nFeatureId, void* pRecord, INT* pcbRecor
 
     // Administration, login, accounting and locks
     case 3100:
-    case 3111:
+    case 3111: {
       ZV_NEEDS_RECORD;
-      cb = -1;
-      return SetUserLogin(Slot(r, 0), SlotPtr<DWORD>(r, 1)) ? 1 : 0;
+      // Sized after the call: only an accepted record's texts are known to
+      // end within it.
+      const INT n = SetUserLogin(Slot(r, 0), SlotPtr<DWORD>(r, 1)) ? 1 : 0;
+      cb = n ? LoginRecordSize(r) : -1;
+      return n;
+    }
     ZV_NONE(3101, SetJobAccountingCode)
     ZV_NUMBER(3102, SetQuickPrintTab)
     ZV_FLAG(3103, SetColorPageCount)
@@ -295,15 +336,15 @@ INT CDriverControl::DispatchSetData(INT nFeatureId, void* pRecord, INT* pcbRecor
     ZV_WHOLE_SET(3132, TempUnlockGUILock)
     ZV_FLAG(3133, SetHideFactoryDefaultProfile)
     ZV_NUMBER(3134, SetJobEmailNotificationMode)
-    ZV_WHOLE_SET(3135, SetJobEmailNotificationEmailAddress)
+    ZV_TEXT_SET(3135, SetJobEmailNotificationEmailAddress)
     ZV_NUMBER(3136, SetFrontPanelMessage)
     ZV_WHOLE_SET(3137, SetJobAccountingUserNameList)
     ZV_WHOLE_SET(3138, SetJobAccountingUserNameAppend)
     ZV_FLAG(3139, SetHideLowerPane)
 
     // User identity
-    ZV_WHOLE_SET(3200, SetUsername)
-    ZV_WHOLE_SET(3201, SetDepartment)
+    ZV_TEXT_SET(3200, SetUsername)
+    ZV_TEXT_SET(3201, SetDepartment)
     ZV_NUMBER(3202, SetUnits)
     ZV_NUMBER(3203, SetLanguage)
 
@@ -345,6 +386,7 @@ INT CDriverControl::DispatchSetData(INT nFeatureId, void* pRecord, INT* pcbRecor
 #undef ZV_FLAG
 #undef ZV_NONE
 #undef ZV_WHOLE_SET
+#undef ZV_TEXT_SET
 }
 
 INT CDriverControl::SetData(INT nFeatureId, void* pRecord) {

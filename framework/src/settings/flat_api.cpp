@@ -141,6 +141,8 @@ const char* ErrorText(DWORD dwCode) {
     case DCERR_GUI_LOCKED: return "the setting is locked in the user interface";
     case DCERR_NOT_FOR_PDL: return "the setting is not offered with the printer's page-description language or model";
     case DCERR_COLOR_MODE: return "the setting is not allowed in the current colour mode";
+    case DCERR_NO_RESOURCES: return "the user-interface texts cannot be loaded";
+    case DCERR_RESOURCE_MODULE: return "a resource module of the driver cannot be loaded";
     default: return "unknown code";
   }
 }

@@ -73,12 +73,13 @@ TEST(ZvHostImagingSettings, SetSaveAndReadBackByName) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("not a list of numbers"), std::string::npos) << r.err;
 
-  // The listing shows what the printer lets read and leaves the rest out.
+  // The listing shows every readable setting, and the refusal of one the
+  // printer's model does not offer.
   r = Host({"settings", printer});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("booklet = 1\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("color-correction = 2,1\n"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("full-bleed"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("full-bleed = (not available: error 5"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -75,6 +75,8 @@ enum DriverControlError : DWORD {
   DCERR_NO_MATCH = 20,        // nothing matches
   DCERR_DRIVER_VERSION = 21,  // the installed driver version does not support the feature
   DCERR_ADMIN_LOCKED = 101,   // administrator settings are locked by the password
+  DCERR_NO_RESOURCES = 106,   // the user-interface texts cannot be loaded
+  DCERR_RESOURCE_MODULE = 124,  // a resource module of the driver cannot be loaded
   DCERR_GUI_LOCKED = 103,     // the setting is locked in the user interface
   DCERR_NOT_FOR_PDL = 135,    // not offered with the printer's PDL or the model's quality table
   DCERR_COLOR_MODE = 136,     // not allowed in the current colour mode
@@ -440,6 +442,11 @@ class CDriverControl {
   INT GetInputBinCount();
   BOOL GetInputBinTable(void* pRecord);
   BOOL GetLanguageList(void* pRecord);
+  // The driver's resource modules and their English tables; a language's
+  // table (0xFFFF: the user-interface language, 0xFFFE: the setup record's
+  // own choice when one is made). settings_model_tables.cpp.
+  BOOL LoadResourceDlls();
+  BOOL LoadLangIDResource(WORD wLanguage);
 
   // Device options (3000-3016)
   BOOL SetMemory(INT nValue);
@@ -483,6 +490,16 @@ class CDriverControl {
   // Administration, login, accounting and locks (3100-3139)
   BOOL SetUserLogin(INT nMode, void* pRest);  // ids 3100 and 3111
   BOOL GetUserLogin(INT* pnMode, void* pRest);
+  // Login validators against the model's limits (settings_login.cpp). They
+  // record only their refusals for a missing text (4), object part (5) or
+  // model header (10); a plain pass or fail records nothing.
+  BOOL isValid_UserLoginList_UserID(LPCWSTR pszUserID);
+  BOOL isValid_UserLoginList_Password(LPCWSTR pszPassword);
+  BOOL isValid_UserLoginList_UserID2(LPCSTR pszUserID);
+  BOOL isValid_UserLoginList_Password2(LPCSTR pszPassword);
+  // Cuts a text the input limit refuses at the model's long-id length (in
+  // place) and checks it again.
+  BOOL isValid_UserLoginList_UserID_exceptLength(LPWSTR pszUserID);
   BOOL SetJobAccountingCode();
   BOOL GetJobAccountingCode(void* pRecord);
   BOOL SetQuickPrintTab(INT nMask);
