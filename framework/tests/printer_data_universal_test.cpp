@@ -50,7 +50,7 @@ class UniversalTest : public ::testing::Test {
     ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, kUniversalDriver, u"LPT1:"));
     WriteFile(DriverFolder() + u"ZVUPD.DAT", kList);
     WriteFile(DriverFolder() + u"VQUPD10.MDX", CompiledModelFile(ModelWith(10).Bytes()));
-    SetUniversalModelProducer(UniversalModelProducer{
+    previous = SetUniversalModelProducer(UniversalModelProducer{
         [this](const std::u16string& tables, const std::u16string&, const std::string& key,
                const std::u16string& target) -> DWORD {
           calls.push_back({"mdx", tables, key, target});
@@ -69,7 +69,7 @@ class UniversalTest : public ::testing::Test {
     ASSERT_TRUE(GetUniversalWorkFolder(&work));
   }
   void TearDown() override {
-    SetUniversalModelProducer({});
+    SetUniversalModelProducer(std::move(previous));
     zv::spooler::DeletePrinter(std::u16string_view(kPrinter));
     zv::spooler::DeletePrinterDriver(kUniversalDriver);
     for (const char* name : {"ZVC4535.MDX", "ZVC4535J.MDX", "ZVX1.XML", "ZV9000.MDX"})
@@ -100,6 +100,7 @@ class UniversalTest : public ::testing::Test {
   }
 
   std::vector<ProducerCall> calls;
+  UniversalModelProducer previous;
   DWORD producerResult = 0;
   std::u16string work;
 };
