@@ -1,0 +1,56 @@
+// A section-table file, a model bundle and a model name from the input
+// through the bundle converter: whatever it writes, the MDX reader must
+// read back, and nothing may be read outside the source files.
+//
+// Input: u8 name length, the name, u32 section-table length, the
+// section-table file, then the bundle up to the end.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "framework/modeldata/file_replace.h"
+#include "framework/modeldata/mdx_data.h"
+#include "framework/modeldata/udmj_converter.h"
+#include "platform/fs.h"
+
+namespace {
+std::u16string Temp(const char16_t* name) {
+  WCHAR folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  std::u16string path(folder);
+  if (path.empty() || path.back() != u'\\') path += u'\\';
+  return path + name;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const size_t nameLength = data[0];
+  if (size < 1 + nameLength + 4) return 0;
+  const std::string name(reinterpret_cast<const char*>(data + 1), nameLength);
+  uint32_t tableLength = 0;
+  std::memcpy(&tableLength, data + 1 + nameLength, 4);
+  const size_t rest = size - 1 - nameLength - 4;
+  if (tableLength > rest) tableLength = static_cast<uint32_t>(rest);
+  const uint8_t* tables = data + 1 + nameLength + 4;
+  const uint8_t* bundle = tables + tableLength;
+  const size_t bundleLength = rest - tableLength;
+
+  static const std::u16string tablePath = Temp(u"FUZZ.MDU");
+  static const std::u16string bundlePath = Temp(u"FUZZ.BIN");
+  static const std::u16string target = Temp(u"FUZZ.MDX");
+  if (!WriteFileReplacing(tablePath.c_str(), {{tables, tableLength}}) ||
+      !WriteFileReplacing(bundlePath.c_str(), {{bundle, bundleLength}}))
+    return 0;
+  DeleteFileW(target.c_str());
+
+  CUdmjConverter converter(tablePath.c_str(), bundlePath.c_str());
+  const DWORD result = converter.Convert(name.c_str(), target.c_str());
+  if (result > UDMJ_BAD_BUNDLE) std::abort();
+  if (result != UDMJ_OK) return 0;
+  CMDXData mdx;
+  if (!mdx.LoadFileW(target.c_str()) || !mdx.GetMDBase()) std::abort();
+  if (mdx.GetMediaSizeCount() == 0 || mdx.GetPaperSourceCount() == 0) std::abort();
+  return 0;
+}
