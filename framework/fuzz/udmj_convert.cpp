@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "framework/modeldata/file_replace.h"
 #include "framework/modeldata/mdx_data.h"
@@ -51,6 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (result != UDMJ_OK) return 0;
   CMDXData mdx;
   if (!mdx.LoadFileW(target.c_str()) || !mdx.GetMDBase()) std::abort();
-  if (mdx.GetMediaSizeCount() == 0 || mdx.GetPaperSourceCount() == 0) std::abort();
+  std::vector<MediaSizeEntryEx> sizes(static_cast<size_t>(mdx.GetMediaSizeCount()));
+  if (mdx.GetMediaSizeTableExt(sizes.data()) != mdx.GetMediaSizeCount()) std::abort();
+  std::vector<PaperSourceEntry> sources(static_cast<size_t>(mdx.GetPaperSourceCount()));
+  if (mdx.GetPaperSourceTable(sources.data()) != mdx.GetPaperSourceCount()) std::abort();
   return 0;
 }
