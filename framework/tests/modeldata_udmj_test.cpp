@@ -558,8 +558,12 @@ TEST_F(UdmjTest, OptionalSectionsAndBrokenItems) {
   Put32(open, 0, static_cast<uint32_t>(open.size()));
   Put32(open, 16, 0x7FFFFFF0u);
   const uint32_t o = f.tables.Add(11, open);
+  // A name said to lie at the item's start, over the record's own header.
+  Bytes early = udmjtest::FontTableItem({{3, u"zz"}});
+  Put32(early, 10, 0);
+  const uint32_t e = f.tables.Add(11, early);
   for (auto& l : f.model.lists)
-    if (l.first == 11) l.second.push_back(o);
+    if (l.first == 11) l.second.insert(l.second.end(), {o, e});
   // A PDL command whose string offset points past its item, and one that
   // runs to the item's end.
   Bytes cmd = udmjtest::PdlCommandItem(9, 1, {{1, 0, "AB"}, {2, 0, "CD"}});
@@ -568,6 +572,11 @@ TEST_F(UdmjTest, OptionalSectionsAndBrokenItems) {
   Put32(cmd, 0, static_cast<uint32_t>(cmd.size()));
   for (auto& l : f.model.lists)
     if (l.first == 13) l.second.push_back(f.tables.Add(13, cmd));
+  // A command count past the item's commands.
+  Bytes many = udmjtest::PdlCommandItem(9, 2, {{1, 5, ""}});
+  Put16(many, 8, 40);
+  for (auto& l : f.model.lists)
+    if (l.first == 13) l.second.push_back(f.tables.Add(13, many));
   Put(f);
   ASSERT_EQ(Convert(), UDMJ_OK);
   Records rec(Read(target));
@@ -581,6 +590,10 @@ TEST_F(UdmjTest, OptionalSectionsAndBrokenItems) {
   const uint32_t cd = Get32(commands, 30) & 0x7FFFFFFF;
   ASSERT_LT(cd, commands.size());
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(commands.data()) + cd), "CD");
+  EXPECT_EQ(Get16(rec.At(MD_SECTION_PDL_COMMAND, 2), 16), 1) << "the count the record holds";
+  EXPECT_EQ(Get32(rec.At(MD_SECTION_DRIVER_FONT, 2), 8), MD_SIGNATURE);
+  CMDXData mdx;
+  EXPECT_TRUE(mdx.LoadFileW(target.c_str()));
 }
 
 TEST_F(UdmjTest, VariableItemsStopAtAZeroSize) {

@@ -246,7 +246,8 @@ bool CUdmjConverter::OpenSectionFile(LPCWSTR pszPath) {
   const int nEntries = std::popcount(m_adwHeader[1]);
   if (12u + 20u * static_cast<size_t>(nEntries) > m_sectionFile.size()) return false;
   m_directory.resize(static_cast<size_t>(nEntries));
-  std::memcpy(m_directory.data(), m_sectionFile.data() + 12, m_directory.size() * sizeof(UdmjDirectoryEntry));
+  if (nEntries > 0)
+    std::memcpy(m_directory.data(), m_sectionFile.data() + 12, m_directory.size() * sizeof(UdmjDirectoryEntry));
   m_bDirectoryLoaded = true;
   return true;
 }
@@ -644,21 +645,22 @@ bool CUdmjConverter::BuildTextTable(WORD wSection) {
     const uint64_t cbRecord = item.cb + dwShift;
     BYTE* r = AddRecord(wSection, static_cast<WORD>(k), cbRecord);
     if (!r) return false;
-    WORD n;
+    // The count says no more entries than the record holds.
+    const uint64_t fit = item.cb >= 8 ? (item.cb - 8) / 6 : 0;
+    const WORD n = static_cast<WORD>(std::min<uint64_t>(item.U16(bStrings ? 6 : 4), fit));
     if (bStrings) {
       Put16(r + 12, item.U16(4));
-      n = item.U16(6);
       Put16(r + 14, n);
     } else {
-      n = item.U16(4);
       Put16(r + 12, n);
     }
-    for (DWORD e = 0; e < n && 8 + 6ull * e + 6 <= item.cb; ++e) {
+    for (DWORD e = 0; e < n; ++e) {
       const uint64_t at = 8 + 6ull * e;
       const DWORD t = item.U32(at + 2);
       Put16(r + at + dwShift, item.U16(at));
       Put32(r + at + dwShift + 2, t + dwShift);
-      CopyText(item, t, r, cbRecord, dwShift, 2);
+      // Texts lie behind the entries; one said to lie among them is not copied.
+      if (t >= 8 + 6ull * n) CopyText(item, t, r, cbRecord, dwShift, 2);
     }
   }
   return true;
@@ -710,15 +712,19 @@ bool CUdmjConverter::BuildPdlCommands() {
     const uint64_t cbRecord = AlignUp(item.cb + 6, 4);
     BYTE* r = AddRecord(MD_SECTION_PDL_COMMAND, static_cast<WORD>(k), cbRecord);
     if (!r) return false;
-    item.Copy(r + 12, 4, 6);
-    const WORD c = item.U16(8);
-    for (DWORD e = 0; e < c && 12 + 8ull * e + 8 <= item.cb; ++e) {
+    item.Copy(r + 12, 4, 4);
+    // The count says no more commands than the record holds.
+    const uint64_t fit = item.cb >= 12 ? (item.cb - 12) / 8 : 0;
+    const WORD c = static_cast<WORD>(std::min<uint64_t>(item.U16(8), fit));
+    Put16(r + 16, c);
+    for (DWORD e = 0; e < c; ++e) {
       const uint64_t at = 12 + 8ull * e;
       item.Copy(r + at + 6, at, 8);
       const DWORD dwValue = item.U32(at + 4);
       if (!(dwValue & 0x80000000u)) continue;
       const DWORD t = dwValue & 0x7FFFFFFFu;
-      if (t >= item.cb) continue;
+      // Strings lie behind the commands and inside the item.
+      if (t >= item.cb || t < 12 + 8ull * c) continue;
       Put32(r + at + 10, 0x80000000u | (t + 6));
       CopyText(item, t, r, cbRecord, 6, 1);
     }
