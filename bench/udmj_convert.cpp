@@ -13,14 +13,6 @@
 
 namespace {
 
-std::u16string Temp(const char16_t* name) {
-  WCHAR folder[MAX_PATH] = {};
-  GetTempPathW(MAX_PATH, folder);
-  std::u16string path(folder);
-  if (path.empty() || path.back() != u'\\') path += u'\\';
-  return path + name;
-}
-
 void Write(const std::u16string& path, const udmjtest::Bytes& b) { WriteFileReplacing(path.c_str(), {{b.data(), b.size()}}); }
 
 void BM_ConvertLargeModel(benchmark::State& state) {
@@ -47,9 +39,9 @@ void BM_ConvertLargeModel(benchmark::State& state) {
   m.List(2, options).List(3, sizes).List(4, {t.Add(4, udmjtest::Sized(10))}).List(5, {t.Add(5, udmjtest::Sized(40))});
   m.List(254, in).List(255, out).List(10, {strings}).List(13, commands);
 
-  const std::u16string tables = Temp(u"BENCH.MDU");
-  const std::u16string bundle = Temp(u"BENCH.BIN");
-  const std::u16string target = Temp(u"BENCH.MDX");
+  const std::u16string tables = udmjtest::TempFile(u"BENCH.MDU");
+  const std::u16string bundle = udmjtest::TempFile(u"BENCH.BIN");
+  const std::u16string target = udmjtest::TempFile(u"BENCH.MDX");
   Write(tables, t.Build());
   Write(bundle, udmjtest::Bundle({m}));
   for (auto _ : state) {

@@ -9,7 +9,18 @@
 #include <utility>
 #include <vector>
 
+#include "platform/fs.h"
+
 namespace udmjtest {
+
+// A file in this process's temporary folder, as a Windows path.
+inline std::u16string TempFile(std::u16string_view name) {
+  WCHAR folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  std::u16string path(folder);
+  if (path.empty() || path.back() != u'\\') path += u'\\';
+  return path + std::u16string(name);
+}
 
 using Bytes = std::vector<uint8_t>;
 

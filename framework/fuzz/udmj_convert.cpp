@@ -14,16 +14,7 @@
 #include "framework/modeldata/mdx_data.h"
 #include "framework/modeldata/udmj_converter.h"
 #include "platform/fs.h"
-
-namespace {
-std::u16string Temp(const char16_t* name) {
-  WCHAR folder[MAX_PATH] = {};
-  GetTempPathW(MAX_PATH, folder);
-  std::u16string path(folder);
-  if (path.empty() || path.back() != u'\\') path += u'\\';
-  return path + name;
-}
-}  // namespace
+#include "udmj_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
@@ -38,9 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* bundle = tables + tableLength;
   const size_t bundleLength = rest - tableLength;
 
-  static const std::u16string tablePath = Temp(u"FUZZ.MDU");
-  static const std::u16string bundlePath = Temp(u"FUZZ.BIN");
-  static const std::u16string target = Temp(u"FUZZ.MDX");
+  static const std::u16string tablePath = udmjtest::TempFile(u"FUZZ.MDU");
+  static const std::u16string bundlePath = udmjtest::TempFile(u"FUZZ.BIN");
+  static const std::u16string target = udmjtest::TempFile(u"FUZZ.MDX");
   if (!WriteFileReplacing(tablePath.c_str(), {{tables, tableLength}}) ||
       !WriteFileReplacing(bundlePath.c_str(), {{bundle, bundleLength}}))
     return 0;

@@ -27,13 +27,7 @@ using udmjtest::Get32;
 using udmjtest::Put16;
 using udmjtest::Put32;
 
-std::u16string Folder() {
-  WCHAR temp[MAX_PATH] = {};
-  GetTempPathW(MAX_PATH, temp);
-  std::u16string folder(temp);
-  if (folder.back() != u'\\') folder += u'\\';
-  return folder;
-}
+std::u16string Folder() { return udmjtest::TempFile(u""); }
 
 void Write(const std::u16string& path, const Bytes& bytes) {
   ASSERT_TRUE(WriteFileReplacing(path.c_str(), {{bytes.data(), bytes.size()}}));

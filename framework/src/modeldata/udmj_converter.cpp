@@ -421,6 +421,18 @@ Bytes View(const std::vector<BYTE>& file, DWORD dwOffset, DWORD dwSize) {
 }
 }  // namespace
 
+template <class Fn>
+bool CUdmjConverter::ForEachListed(DWORD dwTable, bool bMandatory, bool bSkipEmpty, Fn&& fn) {
+  const SectionList* pList = GetSection(dwTable);
+  if (!pList) return !bMandatory;
+  for (DWORD k = 0; k < pList->dwCount; ++k) {
+    const Span s = ItemSpan(dwTable, ListItem(pList->pItems, k));
+    if (bSkipEmpty && !s.dwSize) continue;
+    if (!fn(k, View(m_sectionFile, s.dwOffset, s.dwSize))) return false;
+  }
+  return true;
+}
+
 bool CUdmjConverter::BuildModelHeader() {
   const SectionList* pList = GetSection(1);
   if (!pList || pList->dwCount == 0) return false;
@@ -457,33 +469,28 @@ bool CUdmjConverter::BuildModelHeader() {
 }
 
 bool CUdmjConverter::BuildDeviceOptions() {
-  const SectionList* pList = GetSection(2);
-  if (!pList) return false;
-  for (DWORD k = 0; k < pList->dwCount; ++k) {
-    const Span s = ItemSpan(2, ListItem(pList->pItems, k));
-    const Bytes item = View(m_sectionFile, s.dwOffset, s.dwSize);
+  m_nOptionCount = 0;
+  return ForEachListed(2, true, false, [this](DWORD k, const Bytes& item) {
     BYTE* r = AddRecord(MD_SECTION_DEVICE_OPTION, static_cast<WORD>(k), MD_DEVICE_OPTION_SIZE);
     if (!r) return false;
     item.Copy(r + 12, 0, 6);
     item.Copy(r + 18, 8, 8);
-    if (k < 32) m_abOptionAttributes[k] = item.U8(6);
-  }
-  m_nOptionCount = static_cast<int>(std::min<DWORD>(pList->dwCount, 32));
-  return true;
+    if (k < 32) {
+      m_abOptionAttributes[k] = item.U8(6);
+      m_nOptionCount = static_cast<int>(k + 1);
+    }
+    return true;
+  });
 }
 
 bool CUdmjConverter::BuildFixed(WORD wSection, DWORD dwTable, DWORD cbRecord, bool bMandatory,
                                 std::initializer_list<CopyRange> ranges) {
-  const SectionList* pList = GetSection(dwTable);
-  if (!pList) return !bMandatory;
-  for (DWORD k = 0; k < pList->dwCount; ++k) {
-    const Span s = ItemSpan(dwTable, ListItem(pList->pItems, k));
-    const Bytes item = View(m_sectionFile, s.dwOffset, s.dwSize);
+  return ForEachListed(dwTable, bMandatory, false, [&](DWORD k, const Bytes& item) {
     BYTE* r = AddRecord(wSection, static_cast<WORD>(k), cbRecord);
     if (!r) return false;
     for (const CopyRange& c : ranges) item.Copy(r + c.wRecord, c.wItem, c.cb);
-  }
-  return true;
+    return true;
+  });
 }
 
 bool CUdmjConverter::BuildEntryCodes() {
@@ -580,35 +587,26 @@ bool CUdmjConverter::BuildMediaSizes() {
 }
 
 bool CUdmjConverter::BuildPdlQualities() {
-  const SectionList* pList = GetSection(19);
-  if (!pList) return true;
-  for (DWORD k = 0; k < pList->dwCount; ++k) {
-    const Span s = ItemSpan(19, ListItem(pList->pItems, k));
-    const Bytes item = View(m_sectionFile, s.dwOffset, s.dwSize);
+  return ForEachListed(19, false, false, [this](DWORD k, const Bytes& item) {
     BYTE* r = AddRecord(MD_SECTION_PDL_QUALITY, static_cast<WORD>(k), MD_PDL_QUALITY_SIZE);
     if (!r) return false;
     item.Copy(r + 12, 0, 4);
     const DWORD dwSlots = std::min<DWORD>(item.U16(2), MD_PDL_QUALITY_SLOTS);
     item.Copy(r + 16, 4, 2 * dwSlots);
     item.Copy(r + 32, 20, 14);
-  }
-  return true;
+    return true;
+  });
 }
 
 bool CUdmjConverter::BuildValueLists(WORD wSection) {
-  const SectionList* pList = GetSection(wSection);
-  if (!pList) return true;
-  for (DWORD k = 0; k < pList->dwCount; ++k) {
-    const Span s = ItemSpan(wSection, ListItem(pList->pItems, k));
-    if (!s.dwSize) continue;
-    const Bytes item = View(m_sectionFile, s.dwOffset, s.dwSize);
+  return ForEachListed(wSection, false, true, [&](DWORD, const Bytes& item) {
     const WORD n = item.U16(0);
     BYTE* r = AddRecord(wSection, 0, MD_VALUE_LIST_SIZE + 2u * n);
     if (!r) return false;
     Put16(r + 12, n);
     item.Copy(r + 14, 2, 2u * n);
-  }
-  return true;
+    return true;
+  });
 }
 
 namespace {
@@ -636,12 +634,7 @@ void CopyText(const Bytes& item, uint64_t t, BYTE* r, uint64_t cbRecord, uint64_
 bool CUdmjConverter::BuildTextTable(WORD wSection) {
   const bool bStrings = wSection == MD_SECTION_STRING_TABLE;
   const DWORD dwShift = bStrings ? 8 : 6;
-  const SectionList* pList = GetSection(wSection);
-  if (!pList) return true;
-  for (DWORD k = 0; k < pList->dwCount; ++k) {
-    const Span s = ItemSpan(wSection, ListItem(pList->pItems, k));
-    if (!s.dwSize) continue;
-    const Bytes item = View(m_sectionFile, s.dwOffset, s.dwSize);
+  return ForEachListed(wSection, false, true, [&](DWORD k, const Bytes& item) {
     const uint64_t cbRecord = item.cb + dwShift;
     BYTE* r = AddRecord(wSection, static_cast<WORD>(k), cbRecord);
     if (!r) return false;
@@ -662,16 +655,12 @@ bool CUdmjConverter::BuildTextTable(WORD wSection) {
       // Texts lie behind the entries; one said to lie among them is not copied.
       if (t >= 8 + 6ull * n) CopyText(item, t, r, cbRecord, dwShift, 2);
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 bool CUdmjConverter::BuildLanguageEntries() {
-  const SectionList* pList = GetSection(20);
-  if (!pList) return true;
-  for (DWORD k = 0; k < pList->dwCount; ++k) {
-    const Span s = ItemSpan(20, ListItem(pList->pItems, k));
-    const Bytes item = View(m_sectionFile, s.dwOffset, s.dwSize);
+  return ForEachListed(20, false, false, [&](DWORD k, const Bytes& item) {
     BYTE* r = AddRecord(MD_SECTION_LANGUAGE, static_cast<WORD>(k), 78);
     if (!r) return false;
     for (DWORD u = 0; u < 32; ++u) {
@@ -680,17 +669,12 @@ bool CUdmjConverter::BuildLanguageEntries() {
       Put16(r + 12 + 2 * u, c);
     }
     item.Copy(r + 76, 64, 2);
-  }
-  return true;
+    return true;
+  });
 }
 
 bool CUdmjConverter::BuildBinaryTables() {
-  const SectionList* pList = GetSection(12);
-  if (!pList) return true;
-  for (DWORD k = 0; k < pList->dwCount; ++k) {
-    const Span s = ItemSpan(12, ListItem(pList->pItems, k));
-    if (!s.dwSize) continue;
-    const Bytes item = View(m_sectionFile, s.dwOffset, s.dwSize);
+  return ForEachListed(12, false, true, [&](DWORD k, const Bytes& item) {
     const DWORD dwData = item.U32(16);
     BYTE* r = AddRecord(MD_SECTION_BINARY_TABLE, static_cast<WORD>(k), 30 + AlignUp(dwData, 4));
     if (!r) return false;
@@ -698,17 +682,12 @@ bool CUdmjConverter::BuildBinaryTables() {
     item.Copy(r + 22, 12, 4);
     Put32(r + 26, dwData);
     item.Copy(r + 30, 20, dwData);
-  }
-  return true;
+    return true;
+  });
 }
 
 bool CUdmjConverter::BuildPdlCommands() {
-  const SectionList* pList = GetSection(13);
-  if (!pList) return true;
-  for (DWORD k = 0; k < pList->dwCount; ++k) {
-    const Span s = ItemSpan(13, ListItem(pList->pItems, k));
-    if (!s.dwSize) continue;
-    const Bytes item = View(m_sectionFile, s.dwOffset, s.dwSize);
+  return ForEachListed(13, false, true, [&](DWORD k, const Bytes& item) {
     const uint64_t cbRecord = AlignUp(item.cb + 6, 4);
     BYTE* r = AddRecord(MD_SECTION_PDL_COMMAND, static_cast<WORD>(k), cbRecord);
     if (!r) return false;
@@ -728,24 +707,19 @@ bool CUdmjConverter::BuildPdlCommands() {
       Put32(r + at + 10, 0x80000000u | (t + 6));
       CopyText(item, t, r, cbRecord, 6, 1);
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 bool CUdmjConverter::BuildCommandOrder() {
-  const SectionList* pList = GetSection(14);
-  if (!pList) return true;
-  for (DWORD k = 0; k < pList->dwCount; ++k) {
-    const Span s = ItemSpan(14, ListItem(pList->pItems, k));
-    if (!s.dwSize) continue;
-    const Bytes item = View(m_sectionFile, s.dwOffset, s.dwSize);
+  return ForEachListed(14, false, true, [&](DWORD k, const Bytes& item) {
     const WORD n = item.U16(0);
     BYTE* r = AddRecord(MD_SECTION_COMMAND_ORDER, static_cast<WORD>(k), item.cb + 10);
     if (!r) return false;
     Put16(r + 12, n);
     item.Copy(r + 14, 4, 2u * n);
-  }
-  return true;
+    return true;
+  });
 }
 
 // ---- Output -------------------------------------------------------------------------

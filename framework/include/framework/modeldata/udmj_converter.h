@@ -146,6 +146,11 @@ class CUdmjConverter {
   // The item's bytes (within its table and the file), or an empty span.
   Span ItemSpan(DWORD dwTableId, DWORD dwItem);
   BYTE* AddRecord(WORD wSection, WORD wIndex, size_t cbLength);
+  // Calls fn(list position, item bytes) for every item of the blob's list of
+  // the table (an unreadable item as empty bytes, or skipped); false when fn
+  // fails, or when a mandatory list is missing.
+  template <class Fn>
+  bool ForEachListed(DWORD dwTable, bool bMandatory, bool bSkipEmpty, Fn&& fn);
 
   bool BuildModelHeader();
   bool BuildDeviceOptions();
