@@ -14,6 +14,7 @@
 #include "platform/strings.h"
 #include "platform/version.h"
 #include "printer_data_model_test_support.h"
+#include "udmj_writer.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ class UniversalTest : public ::testing::Test {
     ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, kUniversalDriver, u"LPT1:"));
     WriteFile(DriverFolder() + u"ZVUPD.DAT", kList);
     WriteFile(DriverFolder() + u"VQUPD10.MDX", CompiledModelFile(ModelWith(10).Bytes()));
-    SetUniversalModelProducer(UniversalModelProducer{
+    previous = SetUniversalModelProducer(UniversalModelProducer{
         [this](const std::u16string& tables, const std::u16string&, const std::string& key,
                const std::u16string& target) -> DWORD {
           calls.push_back({"mdx", tables, key, target});
@@ -69,7 +70,7 @@ class UniversalTest : public ::testing::Test {
     ASSERT_TRUE(GetUniversalWorkFolder(&work));
   }
   void TearDown() override {
-    SetUniversalModelProducer({});
+    SetUniversalModelProducer(std::move(previous));
     zv::spooler::DeletePrinter(std::u16string_view(kPrinter));
     zv::spooler::DeletePrinterDriver(kUniversalDriver);
     for (const char* name : {"ZVC4535.MDX", "ZVC4535J.MDX", "ZVX1.XML", "ZV9000.MDX"})
@@ -100,6 +101,7 @@ class UniversalTest : public ::testing::Test {
   }
 
   std::vector<ProducerCall> calls;
+  UniversalModelProducer previous;
   DWORD producerResult = 0;
   std::u16string work;
 };
@@ -433,6 +435,37 @@ TEST_F(UniversalTest, SelectingAModelProducesStoresAndLoadsItsModelFile) {
   EXPECT_TRUE(off.UpdateUniversalModelDataFile("ZV C4535", 0, 0));
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(Text(off, "UniversalMDXFile"), work + u"ZVX1.XML");
+}
+
+// The driver's own producer: the section-table file and the bundle among the
+// driver's files give the model file in the work folder.
+TEST_F(UniversalTest, BundleModelIsConvertedIntoTheWorkFolder) {
+  SetUniversalModelProducer(previous);
+  udmjtest::SectionFile tables;
+  const uint32_t header = tables.Add(1, udmjtest::HeaderItem(0, 999, {5}));
+  const uint32_t option = tables.Add(2, udmjtest::Sized(16));
+  const uint32_t size = tables.Add(3, udmjtest::MediaSizeItem(300, {tables.AddSubItem(udmjtest::Sized(20))}));
+  std::vector<uint32_t> types;
+  for (int k = 0; k < 3; ++k) types.push_back(tables.Add(4, udmjtest::Sized(10)));
+  const uint32_t source = tables.Add(5, udmjtest::Sized(40));
+  udmjtest::Model model{"C4535SRC", {}};
+  model.List(1, {header}).List(2, {option}).List(3, {size}).List(4, types).List(5, {source});
+  const udmjtest::Bytes tableBytes = tables.Build();
+  const udmjtest::Bytes bundleBytes = udmjtest::Bundle({model});
+  WriteFile(DriverFolder() + u"ZVUPD.MDU", std::string(tableBytes.begin(), tableBytes.end()));
+  WriteFile(DriverFolder() + u"ZVUPD.BIN", std::string(bundleBytes.begin(), bundleBytes.end()));
+
+  CPrinterData pd;
+  SetUpObject(pd);
+  EXPECT_TRUE(pd.UpdateUniversalModelDataFile("ZV C4535", 0, 0));
+  EXPECT_EQ(Text(pd, "UniversalMDXFile"), work + u"ZVC4535.MDX");
+  EXPECT_TRUE(std::filesystem::exists(HostOf(work + u"ZVC4535.MDX")));
+  EXPECT_EQ(pd.GetMDRecordCount(MD_SECTION_MEDIA_TYPE), 3) << "the converted model is loaded";
+
+  // A model the bundle lacks keeps the driver's default model file.
+  CPrinterData other;
+  SetUpObject(other);
+  EXPECT_STREQ(other.GetMDXNameFromData("ZV 9000"), "VQUPD10.MDX");
 }
 
 TEST(UniversalWorkFolderTest, UsersTempFolderOrASystemFolderForServices) {

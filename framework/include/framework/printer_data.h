@@ -314,6 +314,15 @@ class CPrinterData : public CApiPrinterData {
 
   // ---- Not in the interface -------------------------------------------------
 
+  // The compiled help file for the UI language and model line: the driver
+  // folder and its name, or the English one of the same line when that file
+  // cannot be opened (ANSI, 260 bytes).
+  bool GetChmHelpPath(LPSTR pszPath);
+  // The help file name of a language byte (13 bytes): the maker's models and
+  // the OEM models; English for a byte without a row.
+  static void SelectChmName(LPSTR pszName, BYTE bLanguage);
+  static void SelectOemChmName(LPSTR pszName, BYTE bLanguage);
+
   // Makes the current DEVMODE exactly 10392 bytes (dmSize 220, dmDriverExtra
   // 10172), keeping its public part and its private area. False only when
   // memory runs out (the DEVMODE then stays as it was) or there is none.

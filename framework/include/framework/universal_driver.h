@@ -53,9 +53,9 @@ struct UniversalModelProducer {
 
 inline constexpr DWORD kUniversalProducerMissing = 0xFFFF;
 
-// The producer of this process; none is set until the bundle converter is
-// linked in (every production then fails and the driver keeps its default
-// model files). Setting returns the previous producer.
+// The producer of this process: by default the bundle converter
+// (framework/modeldata/udmj_converter.h). Setting returns the previous
+// producer.
 UniversalModelProducer SetUniversalModelProducer(UniversalModelProducer producer);
 DWORD ProduceUniversalMdxFile(const std::u16string& sectionTablePath, const std::u16string& bundlePath,
                               const std::string& bundleKey, const std::u16string& targetPath);

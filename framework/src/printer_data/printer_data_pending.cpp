@@ -55,32 +55,12 @@ bool CPrinterData::IsIPv4Address(LPCSTR) {
   return false;
 }
 
-INT CPrinterData::GetOptionText(UINT, LPWSTR, DWORD) {
-  ZV_PENDING();
-  return 0;
-}
-
-bool CPrinterData::LoadCustomMediaNames(bool, bool) {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::ResetPrintTicketCache() {
-  ZV_PENDING();
-  return false;
-}
-
 INT CPrinterData::DetectQPVServerPort() {
   ZV_PENDING();
   return 0;
 }
 
 bool CPrinterData::IsQPVCustomPort(LPWSTR) {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::ZvWebHelp(BYTE, LPCSTR, LPCSTR) {
   ZV_PENDING();
   return false;
 }

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "framework/debug.h"
+#include "framework/modeldata/udmj_converter.h"
 #include "framework/universal_driver.h"
 #include "platform/fs.h"
 #include "platform/identity.h"
@@ -20,7 +21,7 @@ constexpr std::u16string_view kServiceAccounts[] = {u"SYSTEM",       u"LocalSyst
                                                     u"LocalService", u"NETWORK SERVICE", u"NetworkService"};
 
 std::mutex g_producerLock;
-UniversalModelProducer g_producer;
+UniversalModelProducer g_producer{ConvertUdmjModel, WriteUdmjModelList};
 
 bool EndsWithSeparator(std::u16string_view s) { return !s.empty() && (s.back() == u'\\' || s.back() == u'/'); }
 

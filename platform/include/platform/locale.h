@@ -25,6 +25,17 @@ LANGID GetSystemDefaultLangID();
 // ERROR_INVALID_PARAMETER.
 int GetLocaleInfoA(LCID Locale, DWORD LCType, LPSTR lpLCData, int cchData);
 
+#define LCID_INSTALLED 0x00000001
+#define LCID_SUPPORTED 0x00000002
+
+// Whether a locale (its language id in the low 16 bits) is known
+// (LCID_SUPPORTED) or installed (LCID_INSTALLED): installed when the C
+// library has a locale for the language ("ll_CC.UTF-8", e.g. from Debian's
+// locales package). The setting "InstalledLocales" pins the installed
+// answer: language ids (decimal or 0x-hexadecimal) separated by commas,
+// those listed count as installed and no other.
+BOOL IsValidLocale(LCID Locale, DWORD dwFlags);
+
 using GEOID = LONG;
 using GEOCLASS = DWORD;
 #define GEOCLASS_NATION 16

@@ -1,0 +1,259 @@
+// CreateProcessW on the host: posix_spawn of the mapped program with the
+// argument vector of the Windows command line.
+#include "platform/process.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/fs.h"
+#include "platform/strings.h"
+#include "platform/threads.h"
+#include "waitable.h"
+
+extern char** environ;
+
+namespace {
+
+// One started process, shared by its process and thread handles. The last
+// handle closed collects the process's exit status, in the background when
+// it still runs, so that no finished child stays behind.
+struct ProcessState {
+  pid_t pid = 0;
+  bool exited = false;  // under the hub mutex
+  DWORD exitCode = STILL_ACTIVE;
+
+  // Collects the status when the process has ended; hub mutex held.
+  bool Poll() {
+    if (exited) return true;
+    int status = 0;
+    const pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid) {
+      exited = true;
+      exitCode = WIFEXITED(status) ? static_cast<DWORD>(WEXITSTATUS(status))
+                                   : static_cast<DWORD>(128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0));
+    } else if (r < 0) {
+      exited = true;  // collected elsewhere; the status is lost
+      exitCode = 0;
+    }
+    return exited;
+  }
+
+  ~ProcessState() {
+    bool done;
+    {
+      std::lock_guard<std::mutex> lock(zv::waits::HubMutex());
+      done = Poll();
+    }
+    if (!done) {
+      const pid_t child = pid;
+      std::thread([child] {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+      }).detach();
+    }
+  }
+};
+
+class ProcessObject final : public zv::waits::Waitable {
+ public:
+  explicit ProcessObject(std::shared_ptr<ProcessState> state) : state_(std::move(state)) {}
+  bool Ready() override { return state_->Poll(); }
+  bool TryTake() override { return state_->Poll(); }
+  bool Shared() const override { return true; }
+  const std::shared_ptr<ProcessState>& State() const { return state_; }
+
+ private:
+  std::shared_ptr<ProcessState> state_;
+};
+
+bool IsFile(const std::filesystem::path& p) {
+  std::error_code ec;
+  return !p.empty() && std::filesystem::is_regular_file(p, ec);
+}
+
+// The host file of a program name; empty when there is none.
+std::filesystem::path FindProgram(const std::u16string& name) {
+  std::filesystem::path host = zv::fs::ToHostPath(name);
+  if (IsFile(host)) return host;
+  const size_t slash = name.find_last_of(u"\\/");
+  const size_t dot = name.rfind(u'.');
+  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) {
+    host = zv::fs::ToHostPath(name + u".exe");
+    if (IsFile(host)) return host;
+  }
+  return {};
+}
+
+std::vector<std::string> EnvironmentOf(LPVOID block, bool unicode) {
+  std::vector<std::string> env;
+  if (!block) {
+    for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
+    return env;
+  }
+  if (unicode) {
+    for (const char16_t* p = static_cast<const char16_t*>(block); *p;) {
+      const std::u16string_view entry(p);
+      env.push_back(zv::Utf16ToUtf8(entry));
+      p += entry.size() + 1;
+    }
+  } else {
+    for (const char* p = static_cast<const char*>(block); *p;) {
+      const std::string_view entry(p);
+      env.emplace_back(entry);
+      p += entry.size() + 1;
+    }
+  }
+  return env;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> v;
+  v.reserve(texts.size() + 1);
+  for (std::string& s : texts) v.push_back(s.data());
+  v.push_back(nullptr);
+  return v;
+}
+
+}  // namespace
+
+namespace zv::process {
+
+std::vector<std::u16string> SplitCommandLine(std::u16string_view line) {
+  std::vector<std::u16string> args;
+  size_t i = 0;
+  auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
+  // The program name: quoted up to the next quote, else up to white space.
+  std::u16string first;
+  if (i < line.size() && line[i] == u'"') {
+    ++i;
+    while (i < line.size() && line[i] != u'"') first += line[i++];
+    if (i < line.size()) ++i;
+  } else {
+    while (i < line.size() && !blank(line[i])) first += line[i++];
+  }
+  args.push_back(first);
+  for (;;) {
+    while (i < line.size() && blank(line[i])) ++i;
+    if (i >= line.size()) break;
+    std::u16string arg;
+    bool quoted = false;
+    while (i < line.size() && (quoted || !blank(line[i]))) {
+      if (line[i] == u'\\') {
+        size_t n = 0;
+        while (i < line.size() && line[i] == u'\\') {
+          ++n;
+          ++i;
+        }
+        if (i < line.size() && line[i] == u'"') {
+          arg.append(n / 2, u'\\');
+          if (n % 2) {
+            arg += u'"';
+            ++i;
+          }
+        } else {
+          arg.append(n, u'\\');
+        }
+      } else if (line[i] == u'"') {
+        if (quoted && i + 1 < line.size() && line[i + 1] == u'"') {
+          arg += u'"';
+          i += 2;
+        } else {
+          quoted = !quoted;
+          ++i;
+        }
+      } else {
+        arg += line[i++];
+      }
+    }
+    args.push_back(std::move(arg));
+  }
+  return args;
+}
+
+}  // namespace zv::process
+
+BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
+                    BOOL, DWORD dwCreationFlags, LPVOID lpEnvironment, LPCWSTR lpCurrentDirectory,
+                    LPSTARTUPINFOW, LPPROCESS_INFORMATION lpProcessInformation) {
+  if (!lpProcessInformation || ((!lpApplicationName || !*lpApplicationName) && (!lpCommandLine || !*lpCommandLine))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::vector<std::u16string> args =
+      zv::process::SplitCommandLine(lpCommandLine ? std::u16string_view(lpCommandLine) : std::u16string_view());
+  const std::u16string program = lpApplicationName && *lpApplicationName ? std::u16string(lpApplicationName) : args[0];
+  if (args.empty() || args[0].empty()) args.assign(1, program);
+  const std::filesystem::path host = FindProgram(program);
+  if (host.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+
+  std::vector<std::string> argv8;
+  argv8.reserve(args.size());
+  for (const std::u16string& a : args) argv8.push_back(zv::Utf16ToUtf8(a));
+  std::vector<std::string> env8 = EnvironmentOf(lpEnvironment, (dwCreationFlags & CREATE_UNICODE_ENVIRONMENT) != 0);
+  std::vector<char*> argv = Pointers(argv8);
+  std::vector<char*> envp = Pointers(env8);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (lpCurrentDirectory && *lpCurrentDirectory) {
+    const std::filesystem::path dir = zv::fs::ToHostPath(lpCurrentDirectory);
+    std::error_code ec;
+    if (dir.empty() || !std::filesystem::is_directory(dir, ec)) {
+      posix_spawn_file_actions_destroy(&actions);
+      SetLastError(ERROR_PATH_NOT_FOUND);
+      return FALSE;
+    }
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  }
+  pid_t pid = 0;
+  const int rc = ::posix_spawn(&pid, host.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    SetLastError(rc == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+
+  auto state = std::make_shared<ProcessState>();
+  state->pid = pid;
+  lpProcessInformation->hProcess = zv::handles::Register(std::make_unique<ProcessObject>(state));
+  lpProcessInformation->hThread = zv::handles::Register(std::make_unique<ProcessObject>(state));
+  lpProcessInformation->dwProcessId = static_cast<DWORD>(pid);
+  lpProcessInformation->dwThreadId = static_cast<DWORD>(pid);
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
+BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
+  auto p = zv::handles::LookupAs<ProcessObject>(hProcess);
+  if (!p || !lpExitCode) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  std::lock_guard<std::mutex> lock(zv::waits::HubMutex());
+  p->State()->Poll();
+  *lpExitCode = p->State()->exitCode;
+  return TRUE;
+}
+
+DWORD GetProcessId(HANDLE hProcess) {
+  auto p = zv::handles::LookupAs<ProcessObject>(hProcess);
+  if (!p) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  return static_cast<DWORD>(p->State()->pid);
+}
