@@ -39,6 +39,7 @@ TEST_F(InstalledLocales, FollowsTheCLibrary) {
   EXPECT_FALSE(IsValidLocale(0x0477, LCID_SUPPORTED)) << "a language this layer does not know";
   EXPECT_FALSE(IsValidLocale(0x0477, LCID_INSTALLED));
   EXPECT_FALSE(IsValidLocale(1033, 0));
+  EXPECT_TRUE(IsValidLocale(0x00010411, LCID_SUPPORTED)) << "the sort id is not the language";
 }
 
 }  // namespace

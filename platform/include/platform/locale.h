@@ -60,14 +60,3 @@ bool HasFontForCharset(int charset);
 
 }  // namespace zv::locale
 
-// ---- Installed locales ----------------------------------------------------------
-#define LCID_INSTALLED 0x00000001
-#define LCID_SUPPORTED 0x00000002
-
-// Whether a locale (its language id in the low 16 bits) is installed
-// (LCID_INSTALLED) or known (LCID_SUPPORTED). A language is installed when the
-// C library has a locale for it under its "ll_CC.UTF-8" name; the setting
-// "InstalledLocales" pins the answer: language ids (decimal or 0x-hexadecimal)
-// separated by commas, those listed count as installed and no other. Any
-// other flag value gives FALSE.
-BOOL IsValidLocale(LCID Locale, DWORD dwFlags);
