@@ -117,6 +117,11 @@ DWORD StatusThreadProc(LPVOID param) {
   DWORD period = ReadMonitorDword(u"Frequency", 100u);
   InstallPowerHook();
   HANDLE wake = port->hWakeEvent.load();
+  // The silence that times out a job counts from the later of the last reply
+  // and the last look that found a job active (or the thread's start): a
+  // printer that said nothing while a job was sent has not been silent for
+  // that time once the job ends, and must get the chance to report its end.
+  DWORD lastActive = GetTickCount();
 
   for (;;) {
     while (g_bJunction.load()) {
@@ -172,8 +177,12 @@ DWORD StatusThreadProc(LPVOID param) {
       else
         PJLMonLog("PM remaining complete job object [%d]\r\n", static_cast<int>(NewestJobId(port)));
     }
-    if (HasPortFlags(port, PP_ACTIVE)) continue;
-    if (GetTickCount() - port->dwLastReadTick.load() <= 60000) continue;
+    if (HasPortFlags(port, PP_ACTIVE)) {
+      lastActive = GetTickCount();
+      continue;
+    }
+    const DWORD now = GetTickCount();
+    if (now - port->dwLastReadTick.load() <= 60000 || now - lastActive <= 60000) continue;
     if (HasJob(port)) {
       PJLMonLog("PM job timeout [%u]\r\n", NewestJobId(port));
       if (g_settings.delayEnd.load() != 0) ForceEndDocPort(port);

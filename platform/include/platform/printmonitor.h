@@ -186,9 +186,23 @@ struct PortEvent {
 // and sent again from its start. States: printing while sent, sent to
 // printer on JOB_CONTROL_SENT_TO_PRINTER, printed on
 // JOB_CONTROL_LAST_PAGE_EJECTED (ignored while the job is sent again).
+//
+// A copy that went whole into the line is not yet in the printer: the next
+// job waits for the verdict on it. The line lost (closed or reset by the
+// printer) after the copy's first byte: the job is sent again. The monitor's
+// report from its status thread (the printer's end of job) with the line
+// kept until then: printed. A report the monitor gives inside EndDocPort
+// (it expects none from the printer), or none within confirmWait: printed
+// once the printer has acknowledged every byte and the line then stayed up
+// for drainTime; a port whose printer did not report is not waited for again.
 struct ServiceOptions {
   // Platform milliseconds the thread waits before retrying a timed-out write.
   DWORD retryPause = 1000;
+  // Platform milliseconds a copy waits for the printer's end-of-job report.
+  DWORD confirmWait = 15000;
+  // Platform milliseconds the line must stay up after the printer took the
+  // last byte of a copy that no report confirms.
+  DWORD drainTime = 500;
   // Called (on service threads) for every job state and port status change.
   std::function<void(const PortEvent&)> listener;
 };

@@ -351,6 +351,7 @@ struct Device::Impl {
   void RandomPageFault();
   void Record(const std::shared_ptr<Job>& job);
   void ServeData(int fd);
+  void ArmDrop(Connection& conn);  // a pending mid-job fault takes this line
   void ReaderLoop();
   void ControlLoop();
   void EngineLoop();
@@ -579,6 +580,14 @@ void Connection::EndJob(const std::string& end, bool whole) {
 
 // ------------------------------------------------------------ data port
 
+void Device::Impl::ArmDrop(Connection& conn) {
+  std::lock_guard<std::mutex> l(mu);
+  if (mid_job != 0 && conn.drop == 0) {
+    conn.drop = mid_job;
+    mid_job = 0;
+  }
+}
+
 void Device::Impl::ServeData(int fd) {
   std::shared_ptr<Connection> conn;
   {
@@ -624,27 +633,39 @@ void Device::Impl::ServeData(int fd) {
       conn->end_reason = n == 0 ? "closed" : "reset";
       break;
     }
+    bool armed;
+    {
+      std::lock_guard<std::mutex> l(mu);
+      armed = mid_job != 0 && conn->drop == 0;
+    }
+    size_t taken = static_cast<size_t>(n);
+    if (armed) {
+      // A mid-job fault waits for a job's data: the bytes are taken one by
+      // one until they flow, and the rest stays held back in the line, even
+      // when a whole small job came in one read.
+      taken = 0;
+      while (taken < static_cast<size_t>(n) && conn->drop == 0) {
+        conn->splitter.Feed(buf.data() + taken, 1);
+        ++taken;
+        if (conn->job && conn->splitter.InSection()) ArmDrop(*conn);
+      }
+    } else {
+      conn->splitter.Feed(buf.data(), taken);
+      // A mid-job fault takes the line once a job's data flow.
+      if (conn->job && conn->splitter.InSection()) ArmDrop(*conn);
+    }
     bool wake;
     {
       std::lock_guard<std::mutex> l(mu);
       last_activity = Clock::now();
       if (Stream* s = StreamOf(conn->id)) {
-        s->total += static_cast<uint64_t>(n);
+        s->total += taken;
         if (s->kept.size() < opt.keep_stream_bytes)
-          s->kept.append(buf.data(), std::min(static_cast<size_t>(n), opt.keep_stream_bytes - s->kept.size()));
+          s->kept.append(buf.data(), std::min(taken, opt.keep_stream_bytes - s->kept.size()));
       }
       wake = byte_waiters > 0;
     }
     if (wake) cv.notify_all();
-    conn->splitter.Feed(buf.data(), static_cast<size_t>(n));
-    if (conn->job && conn->splitter.InSection()) {
-      // A mid-job fault takes the line once a job's data flow.
-      std::lock_guard<std::mutex> l(mu);
-      if (mid_job != 0 && conn->drop == 0) {
-        conn->drop = mid_job;
-        mid_job = 0;
-      }
-    }
   }
   conn->splitter.Finish();
   if (conn->job) conn->EndJob(conn->end_reason, false);
