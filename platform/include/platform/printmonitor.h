@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -131,6 +132,14 @@ inline constexpr std::u16string_view kTcpMonitorName = u"ZV Raw TCP Port";
 // driver key's value "Monitor". An empty name removes it.
 bool SetDriverMonitor(std::u16string_view driverName, std::u16string_view monitorName);
 std::u16string DriverMonitor(std::u16string_view driverName);
+
+// Installs a monitor module as the spooler expects it: `moduleFile` (a host
+// path) is copied into the system folder under its own file name (a module
+// in use keeps its old file), the monitor is registered (AddMonitorW level
+// 2; one already registered is kept) and, with a driver name, the driver
+// names it as its language monitor. False with the last error set.
+bool InstallMonitor(const std::filesystem::path& moduleFile, std::u16string_view monitorName,
+                    std::u16string_view driverName = {});
 
 // Adds a port of the TCP port monitor (the port name is free: "USB001",
 // "LPT1:", "COM2:", "IP_127.0.0.1", ...) reaching `address` ("host:port");
