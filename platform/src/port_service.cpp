@@ -45,6 +45,7 @@ struct ServicePort {
   std::mutex mu;
   DWORD judged = 0;            // the job whose copy waits for it
   bool counting = false;       // reports count from the copy's EndDocPort on
+  bool sent = false;           // the copy was reported sent to the printer
   bool ejected = false;        // JOB_CONTROL_LAST_PAGE_EJECTED came
   bool ejectedHere = false;    // on the port thread: the monitor expects no report
   uint64_t lossesAtEject = 0;  // line losses counted when it came
@@ -126,7 +127,7 @@ void Judge(ServicePort& p, DWORD id, bool counting) {
   std::lock_guard<std::mutex> lock(p.mu);
   p.judged = id;
   p.counting = counting;
-  if (!counting) p.ejected = p.ejectedHere = false;
+  if (!counting) p.ejected = p.ejectedHere = p.sent = false;
 }
 
 // After a report the monitor gave inside EndDocPort (it expects none from
@@ -257,6 +258,14 @@ void SendJob(Service& s, ServicePort& p, DWORD id, const std::u16string& printer
     if (!broke) {
       Judge(p, id, true);
       lm->pfnEndDocPort(p.hPort);
+      bool sent;
+      {
+        std::lock_guard<std::mutex> lock(p.mu);
+        sent = p.sent;
+      }
+      // Every byte of the copy left: sent to the printer, unless the monitor
+      // said so already.
+      if (!sent) Report(s, p.name, id, JobState::SentToPrinter);
       Verdict v = AwaitVerdict(s, p, losses);
       if (v == Verdict::Printed) {
         Judge(p, 0, false);
@@ -309,26 +318,29 @@ void OnJobCommand(DWORD id, DWORD command) {
   if (!s) return;
   zv::spooler::JobRecord r;
   if (!zv::spooler::FindJob(id, &r)) return;
-  std::u16string port;
+  ServicePort* port = nullptr;
   for (const auto& p : s->ports)
     for (const auto& [name, path] : p->printers)
-      if (zv::EqualsI(name, r.printer)) port = p->name;
-  if (port.empty()) return;
-  if (command == JOB_CONTROL_SENT_TO_PRINTER) Report(*s, port, id, JobState::SentToPrinter);
+      if (zv::EqualsI(name, r.printer)) port = p.get();
+  if (!port) return;
+  if (command == JOB_CONTROL_SENT_TO_PRINTER) {
+    {
+      std::lock_guard<std::mutex> lock(port->mu);
+      if (port->judged == id) port->sent = true;
+    }
+    Report(*s, port->name, id, JobState::SentToPrinter);
+  }
   if (command != JOB_CONTROL_LAST_PAGE_EJECTED) return;
   if (!r.queued && (r.status & JOB_STATUS_PRINTED)) {
-    Report(*s, port, id, JobState::Printed);  // a job the service did not hold
+    Report(*s, port->name, id, JobState::Printed);  // a job the service did not hold
     return;
   }
-  for (const auto& p : s->ports) {
-    if (!zv::EqualsI(p->name, port)) continue;
-    std::lock_guard<std::mutex> lock(p->mu);
-    if (p->judged != id || !p->counting || p->ejected) continue;
-    p->ejected = true;
-    p->ejectedHere = t_portThread == p.get();
-    p->lossesAtEject = LineLosses(p->name);
-    SetEvent(p->reported);
-  }
+  std::lock_guard<std::mutex> lock(port->mu);
+  if (port->judged != id || !port->counting || port->ejected) return;
+  port->ejected = true;
+  port->ejectedHere = t_portThread == port;
+  port->lossesAtEject = LineLosses(port->name);
+  SetEvent(port->reported);
 }
 
 void OnPortStatus(const std::u16string& port, DWORD status, DWORD severity) {

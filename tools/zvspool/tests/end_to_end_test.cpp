@@ -78,8 +78,15 @@ TEST_F(EndToEnd, JobsReachThePrinterBracketedAndPrintOnItsEndOfJob) {
   }
   ASSERT_EQ(ids.size(), 2u) << out_;
   for (const std::string& id : ids) {
-    EXPECT_NE(out_.find("job " + id + " on IP_127.0.0.1: printing"), std::string::npos) << out_;
-    EXPECT_NE(out_.find("job " + id + " on IP_127.0.0.1: printed"), std::string::npos) << out_;
+    // In that order: printing, every byte sent, printed on the printer's report.
+    size_t printing = out_.find("job " + id + " on IP_127.0.0.1: printing");
+    size_t sent = out_.find("job " + id + " on IP_127.0.0.1: sent to printer");
+    size_t printed = out_.find("job " + id + " on IP_127.0.0.1: printed");
+    ASSERT_NE(printing, std::string::npos) << out_;
+    ASSERT_NE(sent, std::string::npos) << out_;
+    ASSERT_NE(printed, std::string::npos) << out_;
+    EXPECT_LT(printing, sent) << out_;
+    EXPECT_LT(sent, printed) << out_;
   }
   size_t jam = out_.find("port IP_127.0.0.1: paper jam (error)");
   EXPECT_NE(jam, std::string::npos) << out_;
