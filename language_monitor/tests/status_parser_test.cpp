@@ -138,18 +138,14 @@ TEST_F(StatusParser, MemoryRepliesAndJobEnd) {
 // document ended once the "Watchdog" time has passed; a printer condition
 // moves the deadline.
 TEST_F(StatusParser, WatchdogMovedByACondition) {
-#if defined(__SANITIZE_ADDRESS__)
-  // Under the sanitizer's slowdown and a loaded machine the end-of-job reply
-  // is at times not read before the job's record is retired, and the
-  // watchdog never starts; until that race is understood the case runs in
-  // the normal build only.
-  GTEST_SKIP() << "timing-dependent under the address sanitizer";
-#endif
   zv::clock::ScopedSpeed fast(20);
   Open(u"IP_127.0.0.1");
   SetPrinterDword(u"OwnJob", 1);
   SetPrinterDword(u"DelayEnd", 1);
   SetPrinterDword(u"Watchdog", 60000);
+  // The page takes its time (half a platform minute): the printer is silent
+  // from the job's data to its end-of-job reply, which must still be read.
+  device_->SetPageTime(std::chrono::milliseconds(1500));
   ASSERT_TRUE(StartDoc(21, u"doc"));
   ASSERT_TRUE(Write("x\f"));
   ASSERT_TRUE(PJLMonEndDocPort(handle_));
