@@ -352,6 +352,8 @@ struct Device::Impl {
   void Record(const std::shared_ptr<Job>& job);
   void ServeData(int fd);
   void ArmDrop(Connection& conn);  // a pending mid-job fault takes this line
+  // Counts and keeps bytes received on a data connection.
+  void RecordReceived(const Connection& conn, const char* data, size_t size);
   void ReaderLoop();
   void ControlLoop();
   void EngineLoop();
@@ -580,6 +582,21 @@ void Connection::EndJob(const std::string& end, bool whole) {
 
 // ------------------------------------------------------------ data port
 
+void Device::Impl::RecordReceived(const Connection& conn, const char* data, size_t size) {
+  bool wake;
+  {
+    std::lock_guard<std::mutex> l(mu);
+    last_activity = Clock::now();
+    if (Stream* s = StreamOf(conn.id)) {
+      s->total += size;
+      if (s->kept.size() < opt.keep_stream_bytes)
+        s->kept.append(data, std::min(size, opt.keep_stream_bytes - s->kept.size()));
+    }
+    wake = byte_waiters > 0;
+  }
+  if (wake) cv.notify_all();
+}
+
 void Device::Impl::ArmDrop(Connection& conn) {
   std::lock_guard<std::mutex> l(mu);
   if (mid_job != 0 && conn.drop == 0) {
@@ -638,34 +655,21 @@ void Device::Impl::ServeData(int fd) {
       std::lock_guard<std::mutex> l(mu);
       armed = mid_job != 0 && conn->drop == 0;
     }
-    size_t taken = static_cast<size_t>(n);
     if (armed) {
       // A mid-job fault waits for a job's data: the bytes are taken one by
       // one until they flow, and the rest stays held back in the line, even
       // when a whole small job came in one read.
-      taken = 0;
-      while (taken < static_cast<size_t>(n) && conn->drop == 0) {
-        conn->splitter.Feed(buf.data() + taken, 1);
-        ++taken;
+      for (ssize_t i = 0; i < n && conn->drop == 0; ++i) {
+        RecordReceived(*conn, buf.data() + i, 1);
+        conn->splitter.Feed(buf.data() + i, 1);
         if (conn->job && conn->splitter.InSection()) ArmDrop(*conn);
       }
-    } else {
-      conn->splitter.Feed(buf.data(), taken);
-      // A mid-job fault takes the line once a job's data flow.
-      if (conn->job && conn->splitter.InSection()) ArmDrop(*conn);
+      continue;
     }
-    bool wake;
-    {
-      std::lock_guard<std::mutex> l(mu);
-      last_activity = Clock::now();
-      if (Stream* s = StreamOf(conn->id)) {
-        s->total += taken;
-        if (s->kept.size() < opt.keep_stream_bytes)
-          s->kept.append(buf.data(), std::min(taken, opt.keep_stream_bytes - s->kept.size()));
-      }
-      wake = byte_waiters > 0;
-    }
-    if (wake) cv.notify_all();
+    RecordReceived(*conn, buf.data(), static_cast<size_t>(n));
+    conn->splitter.Feed(buf.data(), static_cast<size_t>(n));
+    // A mid-job fault takes the line once a job's data flow.
+    if (conn->job && conn->splitter.InSection()) ArmDrop(*conn);
   }
   conn->splitter.Finish();
   if (conn->job) conn->EndJob(conn->end_reason, false);
