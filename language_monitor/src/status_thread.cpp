@@ -26,6 +26,16 @@ DWORD NewestJobId(IniPort* port) {
 
 bool HasJob(IniPort* port) { return port->pJobList.load() != nullptr; }
 
+// The newest job once its document has ended (0 when none): a job whose data
+// are still being sent has not been reported done by the printer.
+DWORD EndedNewestJobId(IniPort* port) {
+  EnterCriticalSection(&g_csPortList);
+  IniJob* j = port->pJobList.load();
+  DWORD id = j && !(j->dwJobFlags.load() & JOB_FLAG_ACTIVE) ? j->JobId : 0;
+  LeaveCriticalSection(&g_csPortList);
+  return id;
+}
+
 void LeaveThread(IniPort* port, HANDLE ownReadDone) {
   ClearPortFlags(port, PP_RUN_THREAD | PP_THREAD_LOOP);
   if (ownReadDone) {
@@ -147,8 +157,7 @@ DWORD StatusThreadProc(LPVOID param) {
     }
     ReadStatusPass(port);
     if (HasPortFlags(port, PP_WATCHDOG)) {
-      if (HasJob(port)) {
-        DWORD id = NewestJobId(port);
+      if (DWORD id = EndedNewestJobId(port)) {
         PJLMonLog("PM (Watchdog) marks job [%u] ejected.\r\n", id);
         RemoveJobs(port, id);
       }

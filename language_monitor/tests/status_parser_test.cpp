@@ -165,4 +165,24 @@ TEST_F(StatusParser, WatchdogMovedByACondition) {
   EXPECT_EQ(ini_->pJobList.load(), nullptr);
 }
 
+// The watchdog retires ended jobs only: a job whose data are still being
+// sent when it runs (the next job started right after an end of job) stays.
+TEST_F(StatusParser, WatchdogLeavesAJobBeingSent) {
+  zv::clock::ScopedSpeed fast(20);
+  Open(u"IP_127.0.0.1");
+  SetPrinterDword(u"OwnJob", 1);
+  SetPrinterDword(u"DelayEnd", 1);
+  ASSERT_TRUE(StartDoc(41, u"doc"));
+  ASSERT_TRUE(Write("x\f"));
+  g_dwWatchdogDeadline = GetTickCount() + 60000;
+  SetPortFlags(ini_, PP_RUN_THREAD | PP_WATCHDOG);
+  // A few rounds of the status thread (a second of platform time each).
+  ::usleep(300000);
+  ASSERT_NE(ini_->pJobList.load(), nullptr);
+  EXPECT_EQ(ini_->pJobList.load()->JobId, 41u);
+  ASSERT_TRUE(PJLMonEndDocPort(handle_));
+  for (int i = 0; i < 2000 && ini_->pJobList.load(); ++i) ::usleep(5000);
+  EXPECT_EQ(ini_->pJobList.load(), nullptr);
+}
+
 }  // namespace

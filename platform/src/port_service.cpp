@@ -336,6 +336,8 @@ void OnJobCommand(DWORD id, DWORD command) {
     return;
   }
   std::lock_guard<std::mutex> lock(port->mu);
+  // A report from the monitor's status thread: the printer does report.
+  if (t_portThread != port) port->silent = false;
   if (port->judged != id || !port->counting || port->ejected) return;
   port->ejected = true;
   port->ejectedHere = t_portThread == port;
