@@ -103,28 +103,36 @@ void Digest::Add(const char* p, size_t size) {
     fill_ += take;
     i = take;
     if (fill_ < sizeof block_) return;
-    Mix(block_);
+    Mix(block_, 1);
     fill_ = 0;
   }
-  for (; i + sizeof block_ <= size; i += sizeof block_) Mix(p + i);
+  size_t blocks = (size - i) / sizeof block_;
+  Mix(p + i, blocks);
+  i += blocks * sizeof block_;
   fill_ = size - i;
   std::memcpy(block_, p + i, fill_);
 }
 
-void Digest::Mix(const char* block) {
-  for (int k = 0; k < 4; ++k) {
-    uint64_t w;
-    std::memcpy(&w, block + 8 * k, 8);
-    h_[k] = (h_[k] ^ w) * 0x9E3779B97F4A7C15ull;
-    h_[k] ^= h_[k] >> 29;
+void Digest::Mix(const char* blocks, size_t count) {
+  // The lanes stay in registers: the bytes read could otherwise be taken
+  // for the state itself and reloaded at every step.
+  uint64_t h[4] = {h_[0], h_[1], h_[2], h_[3]};
+  for (size_t b = 0; b < count; ++b, blocks += sizeof block_) {
+    for (int k = 0; k < 4; ++k) {
+      uint64_t w;
+      std::memcpy(&w, blocks + 8 * k, 8);
+      h[k] = (h[k] ^ w) * 0x9E3779B97F4A7C15ull;
+      h[k] ^= h[k] >> 29;
+    }
   }
+  for (int k = 0; k < 4; ++k) h_[k] = h[k];
 }
 
 uint64_t Digest::Value() const {
   Digest d = *this;
   if (d.fill_ != 0) {
     std::memset(d.block_ + d.fill_, 0, sizeof d.block_ - d.fill_);
-    d.Mix(d.block_);
+    d.Mix(d.block_, 1);
   }
   uint64_t h = d.size_;
   for (uint64_t lane : d.h_) {
