@@ -142,10 +142,7 @@ Verdict Drain(Service& s, ServicePort& p, uint64_t losses) {
     if (LineLosses(p.name) > losses) return Verdict::Resend;
     {
       std::lock_guard<std::mutex> lock(p.mu);
-      if (p.ejected && !p.ejectedHere) {
-        p.silent = false;
-        return p.lossesAtEject > losses ? Verdict::Resend : Verdict::Printed;
-      }
+      if (p.ejected && !p.ejectedHere) return p.lossesAtEject > losses ? Verdict::Resend : Verdict::Printed;
     }
     DWORD now = GetTickCount();
     if (unsent != 0) {

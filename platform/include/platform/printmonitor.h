@@ -203,7 +203,8 @@ struct PortEvent {
 // kept until then: printed. A report the monitor gives inside EndDocPort
 // (it expects none from the printer), or none within confirmWait: printed
 // once the printer has acknowledged every byte and the line then stayed up
-// for drainTime; a port whose printer did not report is not waited for again.
+// for drainTime; a port whose printer did not report is not waited for again
+// until the monitor's status thread reports a job of it.
 struct ServiceOptions {
   // Platform milliseconds the thread waits before retrying a timed-out write.
   DWORD retryPause = 1000;
