@@ -415,9 +415,10 @@ DWORD CAccessPoint::SelfKillerProc(LPVOID self) {
 
 int CAccessPoint::StartSelfKiller() {
   DWORD tid = 0;
+  const DWORD id = m_dwId;  // the new thread may have deleted this object by the log line
   HANDLE h = CreateThread(nullptr, 0, &CAccessPoint::SelfKillerProc, this, 0, &tid);
   if (!h) return -1;
-  ErrorLogPrintf("AP start self killer.[0x%08x, %x]\r\n", m_dwId, tid);
+  ErrorLogPrintf("AP start self killer.[0x%08x, %x]\r\n", id, tid);
   CloseHandle(h);
   return 0;
 }

@@ -2,6 +2,7 @@
 // appends them to the file and trims it when it grows past twice its limit.
 #pragma once
 
+#include <atomic>
 #include <cstdarg>
 
 #include "platform/sync.h"
@@ -49,7 +50,7 @@ class CErrorLog {
   HANDLE m_hWakeEvent;
   HANDLE m_hTrimThread;
   HANDLE m_hWriterThread;
-  volatile DWORD m_bOpen;
+  std::atomic<DWORD> m_bOpen;  // read by the writer thread
   DWORD m_nDefaultFolderLength;
   DWORD m_bQueueLockReady;
   LogQueueEntry* m_pQueueHead;

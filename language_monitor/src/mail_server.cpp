@@ -148,9 +148,8 @@ void CMailServer::Shutdown() {
     CMailMessage end;
     end.Build(typeEndAll, nullptr, nullptr);
     PostToMyself(&end);
-    HANDLE slot = m_hServerSlot;
-    m_hServerSlot = INVALID_HANDLE_VALUE;
-    CloseHandle(slot);
+    HANDLE slot = m_hServerSlot.exchange(INVALID_HANDLE_VALUE);
+    if (slot != INVALID_HANDLE_VALUE) CloseHandle(slot);
   }
 }
 
@@ -170,8 +169,8 @@ void CMailServer::ReapOrphans() {
 }
 
 void CMailServer::Release() {
-  if (m_hServerSlot != INVALID_HANDLE_VALUE) CloseHandle(m_hServerSlot);
-  m_hServerSlot = INVALID_HANDLE_VALUE;
+  HANDLE slot = m_hServerSlot.exchange(INVALID_HANDLE_VALUE);
+  if (slot != INVALID_HANDLE_VALUE) CloseHandle(slot);
   if (m_hKillerEvent) {
     SetEvent(m_hKillerEvent);
     CloseHandle(m_hKillerEvent);

@@ -170,7 +170,7 @@ class CUtilitySession {
 
 class CMailServer {
  public:
-  HANDLE m_hServerSlot = INVALID_HANDLE_VALUE;
+  std::atomic<HANDLE> m_hServerSlot{INVALID_HANDLE_VALUE};  // Shutdown clears it while the server reads it
   HANDLE m_hKillerEvent = nullptr;
   CUtilitySession* m_pSessionList = nullptr;
   CMailMessage* m_pKeptOpen = nullptr;

@@ -26,6 +26,16 @@ DWORD NewestJobId(IniPort* port) {
 
 bool HasJob(IniPort* port) { return port->pJobList.load() != nullptr; }
 
+// The newest job once its document has ended (0 when none): a job whose data
+// are still being sent has not been reported done by the printer.
+DWORD EndedNewestJobId(IniPort* port) {
+  EnterCriticalSection(&g_csPortList);
+  IniJob* j = port->pJobList.load();
+  DWORD id = j && !(j->dwJobFlags.load() & JOB_FLAG_ACTIVE) ? j->JobId : 0;
+  LeaveCriticalSection(&g_csPortList);
+  return id;
+}
+
 void LeaveThread(IniPort* port, HANDLE ownReadDone) {
   ClearPortFlags(port, PP_RUN_THREAD | PP_THREAD_LOOP);
   if (ownReadDone) {
@@ -117,6 +127,11 @@ DWORD StatusThreadProc(LPVOID param) {
   DWORD period = ReadMonitorDword(u"Frequency", 100u);
   InstallPowerHook();
   HANDLE wake = port->hWakeEvent.load();
+  // The silence that times out a job counts from the later of the last reply
+  // and the last look that found a job active (or the thread's start): a
+  // printer that said nothing while a job was sent has not been silent for
+  // that time once the job ends, and must get the chance to report its end.
+  DWORD lastActive = GetTickCount();
 
   for (;;) {
     while (g_bJunction.load()) {
@@ -142,8 +157,7 @@ DWORD StatusThreadProc(LPVOID param) {
     }
     ReadStatusPass(port);
     if (HasPortFlags(port, PP_WATCHDOG)) {
-      if (HasJob(port)) {
-        DWORD id = NewestJobId(port);
+      if (DWORD id = EndedNewestJobId(port)) {
         PJLMonLog("PM (Watchdog) marks job [%u] ejected.\r\n", id);
         RemoveJobs(port, id);
       }
@@ -172,8 +186,12 @@ DWORD StatusThreadProc(LPVOID param) {
       else
         PJLMonLog("PM remaining complete job object [%d]\r\n", static_cast<int>(NewestJobId(port)));
     }
-    if (HasPortFlags(port, PP_ACTIVE)) continue;
-    if (GetTickCount() - port->dwLastReadTick.load() <= 60000) continue;
+    if (HasPortFlags(port, PP_ACTIVE)) {
+      lastActive = GetTickCount();
+      continue;
+    }
+    const DWORD now = GetTickCount();
+    if (now - port->dwLastReadTick.load() <= 60000 || now - lastActive <= 60000) continue;
     if (HasJob(port)) {
       PJLMonLog("PM job timeout [%u]\r\n", NewestJobId(port));
       if (g_settings.delayEnd.load() != 0) ForceEndDocPort(port);

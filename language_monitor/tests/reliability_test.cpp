@@ -17,6 +17,7 @@
 #include <string>
 
 #include "monitor_fixture.h"
+#include "platform/clock.h"
 #include "pjl_device/device.h"
 #include "platform/mailslot.h"
 #include "platform/printmonitor.h"
@@ -31,11 +32,7 @@ namespace pm = zv::printmonitor;
 const std::u16string kPort = u"IP_127.0.0.1";
 const std::u16string kPrinter = u"Soak Printer";
 
-// Not yet passing: after a connection closed by the printer in the middle
-// of a job, the jobs sent on the new connection are not all recorded whole
-// by the printer although each was reported printed (the next StartDocPort
-// retires the job before). Run by hand with --gtest_also_run_disabled_tests.
-TEST(Reliability, DISABLED_JobsUnderRandomFaultsPrintWholeExactlyOnce) {
+TEST(Reliability, JobsUnderRandomFaultsPrintWholeExactlyOnce) {
   uint64_t seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) % 1000000;
   if (const char* s = std::getenv("ZV_RELIABILITY_SEED")) seed = std::strtoull(s, nullptr, 0);
   int jobs = 200;
@@ -43,6 +40,9 @@ TEST(Reliability, DISABLED_JobsUnderRandomFaultsPrintWholeExactlyOnce) {
   std::printf("reliability seed %llu, %d jobs\n", static_cast<unsigned long long>(seed), jobs);
   RecordProperty("seed", std::to_string(seed));
   size_t threadsBefore = zv::threads::RunningCount();
+  // The monitor's and the service's waits (watchdog, silence, retries) on
+  // the fast clock; the printer's own times are real.
+  zv::clock::ScopedSpeed fast(20);
 
   pjl_device::DeviceOptions options;
   options.use_ghostscript = false;
@@ -83,6 +83,9 @@ TEST(Reliability, DISABLED_JobsUnderRandomFaultsPrintWholeExactlyOnce) {
   std::set<DWORD> printed;
   pm::ServiceOptions so;
   so.retryPause = 200;
+  // This printer reports the end of every job: the verdict on a copy waits
+  // for it however slow the run.
+  so.confirmWait = 600000;
   so.listener = [&](const pm::PortEvent& e) {
     if (e.jobId && e.state == pm::JobState::Printed) {
       std::lock_guard<std::mutex> l(mu);

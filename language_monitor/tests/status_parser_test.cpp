@@ -138,18 +138,14 @@ TEST_F(StatusParser, MemoryRepliesAndJobEnd) {
 // document ended once the "Watchdog" time has passed; a printer condition
 // moves the deadline.
 TEST_F(StatusParser, WatchdogMovedByACondition) {
-#if defined(__SANITIZE_ADDRESS__)
-  // Under the sanitizer's slowdown and a loaded machine the end-of-job reply
-  // is at times not read before the job's record is retired, and the
-  // watchdog never starts; until that race is understood the case runs in
-  // the normal build only.
-  GTEST_SKIP() << "timing-dependent under the address sanitizer";
-#endif
   zv::clock::ScopedSpeed fast(20);
   Open(u"IP_127.0.0.1");
   SetPrinterDword(u"OwnJob", 1);
   SetPrinterDword(u"DelayEnd", 1);
   SetPrinterDword(u"Watchdog", 60000);
+  // The page takes its time (half a platform minute): the printer is silent
+  // from the job's data to its end-of-job reply, which must still be read.
+  device_->SetPageTime(std::chrono::milliseconds(1500));
   ASSERT_TRUE(StartDoc(21, u"doc"));
   ASSERT_TRUE(Write("x\f"));
   ASSERT_TRUE(PJLMonEndDocPort(handle_));
@@ -166,6 +162,26 @@ TEST_F(StatusParser, WatchdogMovedByACondition) {
   for (int i = 0; i < 6000 && HasPortFlags(ini_, PP_WATCHDOG); ++i) ::usleep(5000);
   EXPECT_FALSE(HasPortFlags(ini_, PP_WATCHDOG));
   EXPECT_EQ(ini_->dwPortRefCount, 0);
+  EXPECT_EQ(ini_->pJobList.load(), nullptr);
+}
+
+// The watchdog retires ended jobs only: a job whose data are still being
+// sent when it runs (the next job started right after an end of job) stays.
+TEST_F(StatusParser, WatchdogLeavesAJobBeingSent) {
+  zv::clock::ScopedSpeed fast(20);
+  Open(u"IP_127.0.0.1");
+  SetPrinterDword(u"OwnJob", 1);
+  SetPrinterDword(u"DelayEnd", 1);
+  ASSERT_TRUE(StartDoc(41, u"doc"));
+  ASSERT_TRUE(Write("x\f"));
+  g_dwWatchdogDeadline = GetTickCount() + 60000;
+  SetPortFlags(ini_, PP_RUN_THREAD | PP_WATCHDOG);
+  // A few rounds of the status thread (a second of platform time each).
+  ::usleep(300000);
+  ASSERT_NE(ini_->pJobList.load(), nullptr);
+  EXPECT_EQ(ini_->pJobList.load()->JobId, 41u);
+  ASSERT_TRUE(PJLMonEndDocPort(handle_));
+  for (int i = 0; i < 2000 && ini_->pJobList.load(); ++i) ::usleep(5000);
   EXPECT_EQ(ini_->pJobList.load(), nullptr);
 }
 

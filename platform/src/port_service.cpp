@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/loader.h"
 #include "platform/printmonitor.h"
 #include "platform/strings.h"
@@ -21,6 +22,7 @@ using zv::printmonitor::PortEvent;
 
 constexpr DWORD kChunk = 64 * 1024;
 constexpr DWORD kIdlePoll = 50;  // platform ms between looks at the queue
+constexpr DWORD kVerdictPoll = 20;  // platform ms between looks at the line
 
 struct Monitor {
   std::u16string name;
@@ -35,7 +37,24 @@ struct ServicePort {
   Monitor* monitor = nullptr;
   HANDLE hPort = nullptr;
   HANDLE thread = nullptr;
+  HANDLE reported = nullptr;  // auto-reset: a report for `judged` came
+  DWORD held = 0;             // a job left unjudged when the service stopped
+
+  // The printer's verdict on the last copy sent, filled by the monitor's
+  // reports (guarded by mu).
+  std::mutex mu;
+  DWORD judged = 0;            // the job whose copy waits for it
+  bool counting = false;       // reports count from the copy's EndDocPort on
+  bool sent = false;           // the copy was reported sent to the printer
+  bool ejected = false;        // JOB_CONTROL_LAST_PAGE_EJECTED came
+  bool ejectedHere = false;    // on the port thread: the monitor expects no report
+  uint64_t lossesAtEject = 0;  // line losses counted when it came
+  bool silent = false;         // a job got no report within confirmWait
 };
+
+enum class Verdict { Printed, Resend, Stopped };
+
+thread_local ServicePort* t_portThread = nullptr;  // the port this thread sends to
 
 struct Service {
   zv::printmonitor::ServiceOptions options;
@@ -103,7 +122,72 @@ Monitor* LoadMonitor(Service& s, const std::u16string& name) {
   return result;
 }
 
-// Sends one job; returns when it went whole or the service stops.
+// Sets whose copy the reports refer to, and whether they count yet.
+void Judge(ServicePort& p, DWORD id, bool counting) {
+  std::lock_guard<std::mutex> lock(p.mu);
+  p.judged = id;
+  p.counting = counting;
+  if (!counting) p.ejected = p.ejectedHere = p.sent = false;
+}
+
+// After a report the monitor gave inside EndDocPort (it expects none from
+// the printer), or from a printer that does not report: the copy counts as
+// printed once the printer has acknowledged all its bytes and the line then
+// stayed up for drainTime.
+Verdict Drain(Service& s, ServicePort& p, uint64_t losses) {
+  DWORD settled = 0;  // tick when nothing was left unacknowledged (0: not yet)
+  for (;;) {
+    size_t unsent = 0;
+    LookAtLine(p.name, &unsent);
+    if (LineLosses(p.name) > losses) return Verdict::Resend;
+    {
+      std::lock_guard<std::mutex> lock(p.mu);
+      if (p.ejected && !p.ejectedHere) return p.lossesAtEject > losses ? Verdict::Resend : Verdict::Printed;
+    }
+    DWORD now = GetTickCount();
+    if (unsent != 0) {
+      settled = 0;
+    } else if (settled == 0) {
+      settled = now | 1;
+    } else if (now - settled >= s.options.drainTime) {
+      return Verdict::Printed;
+    }
+    if (Pause(s, kVerdictPoll)) return Verdict::Stopped;
+  }
+}
+
+// Waits for the printer's verdict on a copy that went whole into the line.
+// A loss of the line since the copy's first byte (losses counted before it)
+// makes it be sent again; an end-of-job report of the monitor, from its
+// status thread, with the line kept until then, makes it printed.
+Verdict AwaitVerdict(Service& s, ServicePort& p, uint64_t losses) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    bool ejected, here, silent;
+    uint64_t at;
+    {
+      std::lock_guard<std::mutex> lock(p.mu);
+      ejected = p.ejected;
+      here = p.ejectedHere;
+      silent = p.silent;
+      at = p.lossesAtEject;
+    }
+    if (ejected && !here) return at > losses ? Verdict::Resend : Verdict::Printed;
+    if (ejected || silent) return Drain(s, p, losses);
+    if (LineLosses(p.name) > losses) return Verdict::Resend;
+    if (GetTickCount() - start >= s.options.confirmWait) {
+      // The printer does not report the ends of jobs: from now on the line
+      // alone tells.
+      std::lock_guard<std::mutex> lock(p.mu);
+      p.silent = true;
+      continue;
+    }
+    HANDLE waits[2] = {s.stop, p.reported};
+    if (WaitForMultipleObjects(2, waits, FALSE, kVerdictPoll) == WAIT_OBJECT_0) return Verdict::Stopped;
+  }
+}
+
+// Sends one job until the printer had a whole copy of it, or the service stops.
 void SendJob(Service& s, ServicePort& p, DWORD id, const std::u16string& printer) {
   LPMONITOR2 lm = p.monitor->table;
   zv::spooler::JobRecord record;
@@ -116,10 +200,18 @@ void SendJob(Service& s, ServicePort& p, DWORD id, const std::u16string& printer
   std::vector<BYTE> chunk(kChunk);
   std::u16string document = record.document;
   DOC_INFO_1W doc{document.data(), nullptr, const_cast<LPWSTR>(u"RAW")};
-  bool resending = false;
+  auto requeue = [&] {  // the job stays queued for the next start
+    Judge(p, 0, false);
+    SetJobTaken(id, false);
+    MarkJob(id, 0, JOB_STATUS_PRINTING | JOB_STATUS_ERROR);
+  };
   for (;;) {  // one copy of the job per turn
+    // Reports until this copy's EndDocPort refer to an earlier one (the
+    // monitor retires a cut copy when the next starts).
+    Judge(p, id, false);
+    const uint64_t losses = LineLosses(p.name);  // a loss from here on cuts this copy
     while (!lm->pfnStartDocPort(p.hPort, const_cast<LPWSTR>(printer.c_str()), id, 1, reinterpret_cast<LPBYTE>(&doc))) {
-      if (Pause(s, s.options.retryPause)) return;
+      if (Pause(s, s.options.retryPause)) return requeue();
     }
     bool broke = false, stopped = false;
     if (file) std::fseek(file.get(), 0, SEEK_SET);
@@ -157,29 +249,46 @@ void SendJob(Service& s, ServicePort& p, DWORD id, const std::u16string& printer
       break;
     }
     if (stopped) {
-      // The service stops: the job stays queued for the next start.
       lm->pfnEndDocPort(p.hPort);
-      SetJobTaken(id, false);
-      MarkJob(id, 0, JOB_STATUS_PRINTING | JOB_STATUS_ERROR);
-      return;
+      return requeue();
     }
     if (!broke) {
-      // The last copy went whole: what the monitor reports from now on counts.
-      if (resending) SetJobResending(id, false);
+      Judge(p, id, true);
       lm->pfnEndDocPort(p.hPort);
-      return;
+      bool sent;
+      {
+        std::lock_guard<std::mutex> lock(p.mu);
+        sent = p.sent;
+      }
+      // Every byte of the copy left: sent to the printer, unless the monitor
+      // said so already.
+      if (!sent) Report(s, p.name, id, JobState::SentToPrinter);
+      Verdict v = AwaitVerdict(s, p, losses);
+      if (v == Verdict::Printed) {
+        Judge(p, 0, false);
+        if (RetirePrinted(id)) Report(s, p.name, id, JobState::Printed);
+        return;
+      }
+      if (v == Verdict::Stopped) {
+        // Unjudged: it stays taken until the monitors have shut down (their
+        // last reports would not tell), then queued for the next start.
+        Judge(p, 0, false);
+        p.held = id;
+        return;
+      }
+    } else {
+      lm->pfnEndDocPort(p.hPort);
     }
-    // The line broke: end this copy and send the job again from its start.
-    resending = true;
-    SetJobResending(id, true);
-    lm->pfnEndDocPort(p.hPort);
+    // The printer did not get this copy whole: end it (done) and send the
+    // job again from its start.
     Report(s, p.name, id, JobState::Restarted);
-    if (Pause(s, s.options.retryPause)) return;
+    if (Pause(s, s.options.retryPause)) return requeue();
   }
 }
 
 DWORD PortThread(LPVOID param) {
   auto* p = static_cast<ServicePort*>(param);
+  t_portThread = p;
   std::shared_ptr<Service> keep = Current();
   Service& s = *keep;
   for (;;) {
@@ -206,14 +315,31 @@ void OnJobCommand(DWORD id, DWORD command) {
   if (!s) return;
   zv::spooler::JobRecord r;
   if (!zv::spooler::FindJob(id, &r)) return;
-  std::u16string port;
+  ServicePort* port = nullptr;
   for (const auto& p : s->ports)
     for (const auto& [name, path] : p->printers)
-      if (zv::EqualsI(name, r.printer)) port = p->name;
-  if (port.empty()) return;
-  if (command == JOB_CONTROL_SENT_TO_PRINTER) Report(*s, port, id, JobState::SentToPrinter);
-  if (command == JOB_CONTROL_LAST_PAGE_EJECTED && !r.queued && (r.status & JOB_STATUS_PRINTED))
-    Report(*s, port, id, JobState::Printed);
+      if (zv::EqualsI(name, r.printer)) port = p.get();
+  if (!port) return;
+  if (command == JOB_CONTROL_SENT_TO_PRINTER) {
+    {
+      std::lock_guard<std::mutex> lock(port->mu);
+      if (port->judged == id) port->sent = true;
+    }
+    Report(*s, port->name, id, JobState::SentToPrinter);
+  }
+  if (command != JOB_CONTROL_LAST_PAGE_EJECTED) return;
+  if (!r.queued && (r.status & JOB_STATUS_PRINTED)) {
+    Report(*s, port->name, id, JobState::Printed);  // a job the service did not hold
+    return;
+  }
+  std::lock_guard<std::mutex> lock(port->mu);
+  // A report from the monitor's status thread: the printer does report.
+  if (t_portThread != port) port->silent = false;
+  if (port->judged != id || !port->counting || port->ejected) return;
+  port->ejected = true;
+  port->ejectedHere = t_portThread == port;
+  port->lossesAtEject = LineLosses(port->name);
+  SetEvent(port->reported);
 }
 
 void OnPortStatus(const std::u16string& port, DWORD status, DWORD severity) {
@@ -271,7 +397,10 @@ bool StartPortService(const ServiceOptions& options) {
   // Threads start with the service published: they take their reference from it.
   SetJobObserver(OnJobCommand);
   SetPortObserver(OnPortStatus);
-  for (auto& p : s->ports) p->thread = CreateThread(nullptr, 0, PortThread, p.get(), 0, nullptr);
+  for (auto& p : s->ports) {
+    p->reported = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    p->thread = CreateThread(nullptr, 0, PortThread, p.get(), 0, nullptr);
+  }
   return true;
 }
 
@@ -302,6 +431,14 @@ void StopPortService() {
   for (auto& m : s->monitors) {
     if (m->module) FreeLibrary(m->module);
     m->table = nullptr;
+  }
+  for (auto& p : s->ports) {
+    if (p->held) {
+      SetJobTaken(p->held, false);
+      MarkJob(p->held, 0, JOB_STATUS_PRINTING | JOB_STATUS_ERROR);
+    }
+    if (p->reported) CloseHandle(p->reported);
+    p->reported = nullptr;
   }
   CloseHandle(s->stop);
   s->stop = nullptr;

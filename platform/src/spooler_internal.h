@@ -124,10 +124,18 @@ std::u16string PrinterPort(std::u16string_view printerPath);
 std::vector<DWORD> DispatchableJobs(std::u16string_view printerPath);
 // Changes JOB_STATUS_* bits of a job; false when it is not queued.
 bool MarkJob(DWORD id, DWORD setStatus, DWORD clearStatus);
+// A job taken by the port service stays queued on JOB_CONTROL_LAST_PAGE_EJECTED:
+// the service judges the report and retires the job with RetirePrinted.
 void SetJobTaken(DWORD id, bool taken);
-// While a job is sent again after a broken line, JOB_CONTROL_LAST_PAGE_EJECTED
-// leaves it queued.
-void SetJobResending(DWORD id, bool resending);
+// Marks a queued job printed and takes it out of the queue; false when it
+// was not queued.
+bool RetirePrinted(DWORD id);
+// The raw TCP line of a port (by name): how many times it was found closed
+// or reset, and a look at it that reads nothing. LookAtLine counts a line
+// the printer has closed or reset as lost; *unsent gets the bytes the
+// printer has not yet acknowledged (0 without a line).
+uint64_t LineLosses(std::u16string_view port);
+void LookAtLine(std::u16string_view port, size_t* unsent);
 // Called after each SetJobW command that succeeded, and after SetPortW.
 void SetJobObserver(std::function<void(DWORD id, DWORD command)> observer);
 void NotifyJobCommand(DWORD id, DWORD command);

@@ -42,8 +42,7 @@ struct Job {
   bool ended = false;
   bool removed = false;  // cancelled or deleted: out of the queue
   bool monitored = false;  // its printer prints through a language monitor
-  bool taken = false;      // the port service is sending it
-  bool resending = false;
+  bool taken = false;      // the port service is sending it and judges its end
   bool sent = false;       // JOB_CONTROL_SENT_TO_PRINTER came
   SYSTEMTIME submitted{};
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file{nullptr, &std::fclose};
@@ -209,10 +208,11 @@ BOOL RunCommand(Job* job, DWORD command) {
     case JOB_CONTROL_LAST_PAGE_EJECTED:
       if (job->monitored) {
         // The job leaves the queue when the printer has ejected its last
-        // page, not while a broken copy is being replaced.
+        // page; while the port service sends it, the service decides
+        // whether the report refers to a copy the printer had whole.
         if (command == JOB_CONTROL_SENT_TO_PRINTER) {
           job->sent = true;
-        } else if (job->ended && !job->resending) {
+        } else if (job->ended && !job->taken) {
           job->status = JOB_STATUS_PRINTED;
           job->removed = true;
         }
@@ -409,9 +409,14 @@ void SetJobTaken(DWORD id, bool taken) {
   if (auto it = g_jobs.find(id); it != g_jobs.end()) it->second->taken = taken;
 }
 
-void SetJobResending(DWORD id, bool resending) {
+bool RetirePrinted(DWORD id) {
   std::lock_guard lock(g_jobsMu);
-  if (auto it = g_jobs.find(id); it != g_jobs.end()) it->second->resending = resending;
+  auto it = g_jobs.find(id);
+  if (it == g_jobs.end() || it->second->removed) return false;
+  it->second->status = JOB_STATUS_PRINTED;
+  it->second->removed = true;
+  it->second->taken = false;
+  return true;
 }
 
 }  // namespace zv::spooler::detail

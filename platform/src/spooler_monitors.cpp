@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/fs.h"
 #include "platform/printmonitor.h"
 #include "platform/strings.h"
 #include "spooler_internal.h"
@@ -130,6 +131,29 @@ bool SetDriverMonitor(std::u16string_view driverName, std::u16string_view monito
     return false;
   }
   return true;
+}
+
+bool InstallMonitor(const std::filesystem::path& moduleFile, std::u16string_view monitorName,
+                    std::u16string_view driverName) {
+  std::filesystem::path system = zv::fs::ToHostPath(zv::fs::WindowsDirectory() + u"\\System32");
+  std::u16string module = moduleFile.filename().u16string();
+  std::error_code ec;
+  std::filesystem::create_directories(system, ec);
+  std::filesystem::path target = system / moduleFile.filename(), part = target;
+  part += ".part";
+  std::filesystem::copy_file(moduleFile, part, std::filesystem::copy_options::overwrite_existing, ec);
+  if (!ec) std::filesystem::rename(part, target, ec);
+  if (ec) {
+    std::filesystem::remove(part, ec);
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return false;
+  }
+  std::u16string name(monitorName);
+  MONITOR_INFO_2W mi{name.data(), nullptr, module.data()};
+  if (!AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&mi)) &&
+      GetLastError() != static_cast<DWORD>(ERROR_PRINT_MONITOR_ALREADY_INSTALLED))
+    return false;
+  return driverName.empty() || SetDriverMonitor(driverName, monitorName);
 }
 
 std::u16string DriverMonitor(std::u16string_view driverName) {

@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <linux/sockios.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,6 +24,7 @@
 #include "platform/printmonitor.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
+#include "spooler_internal.h"
 
 namespace {
 
@@ -141,10 +144,30 @@ LinePtr LineOf(Port& port) {
   return port.line;
 }
 
-// Forgets a broken line (unless it was replaced already).
+// Lines found broken, by port name in upper case. Kept across ClosePort and
+// OpenPort: the port service asks by name.
+std::mutex g_lossesMutex;
+std::map<std::u16string, uint64_t>& Losses() {
+  static auto* losses = new std::map<std::u16string, uint64_t>;
+  return *losses;
+}
+
+// Forgets a broken line (unless it was replaced already) and counts the loss.
 void Drop(Port& port, const LinePtr& line) {
-  std::lock_guard<std::mutex> lock(port.mutex);
-  if (port.line == line) port.line.reset();
+  {
+    std::lock_guard<std::mutex> lock(port.mutex);
+    if (port.line != line) return;
+    port.line.reset();
+  }
+  std::lock_guard<std::mutex> lock(g_lossesMutex);
+  ++Losses()[zv::ToUpper(port.name)];
+}
+
+PortPtr FindByName(std::u16string_view name) {
+  std::lock_guard<std::mutex> lock(g_portsMutex);
+  for (const auto& [handle, port] : Ports())
+    if (zv::EqualsI(port->name, name)) return port;
+  return nullptr;
 }
 
 BOOL TcpEnumPorts(HANDLE, LPWSTR pName, DWORD Level, LPBYTE pPorts, DWORD cbBuf, LPDWORD pcbNeeded,
@@ -387,3 +410,36 @@ LPMONITOR2 TcpPortMonitor() {
 }
 
 }  // namespace zv::printmonitor
+
+namespace zv::spooler::detail {
+
+uint64_t LineLosses(std::u16string_view port) {
+  std::lock_guard<std::mutex> lock(g_lossesMutex);
+  auto it = Losses().find(zv::ToUpper(std::u16string(port)));
+  return it == Losses().end() ? 0 : it->second;
+}
+
+void LookAtLine(std::u16string_view name, size_t* unsent) {
+  *unsent = 0;
+  PortPtr port = FindByName(name);
+  if (!port) return;
+  LinePtr line;
+  {
+    std::lock_guard<std::mutex> lock(port->mutex);
+    line = port->line;
+  }
+  if (!line) return;
+  pollfd p{line->fd, POLLRDHUP, 0};
+  int ready;
+  do {
+    ready = ::poll(&p, 1, 0);
+  } while (ready < 0 && errno == EINTR);
+  if (ready > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))) {
+    Drop(*port, line);  // the printer closed or reset it
+    return;
+  }
+  int queued = 0;
+  if (::ioctl(line->fd, SIOCOUTQ, &queued) == 0 && queued > 0) *unsent = static_cast<size_t>(queued);
+}
+
+}  // namespace zv::spooler::detail

@@ -198,6 +198,7 @@ TEST_F(PortServiceTest, JobsGoWholeAndInOrderAndArePrintedWhenEjected) {
     bool ejectedByMonitor;  // the pass-through monitor ejects at EndDocPort on USB ports
   } cases[] = {{u"USB001", true}, {u"IP_127.0.0.1", false}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(zv::Utf16ToUtf8(c.port));
     Peer peer;
     peer.Start();
     std::u16string printer = std::u16string(u"Zv Service ") + c.port;
@@ -206,28 +207,35 @@ TEST_F(PortServiceTest, JobsGoWholeAndInOrderAndArePrintedWhenEjected) {
     DWORD b = Print(printer, std::string(300000, 'b'));
     EXPECT_EQ(Queued(printer), 2u);
     zv::printmonitor::ServiceOptions o;
+    o.confirmWait = 3600000;  // the printer's reports decide here
     Listen(o);
     ASSERT_TRUE(zv::printmonitor::StartPortService(o));
-    ASSERT_TRUE(WaitFor([&] { return peer.Total() >= 9 + 300000; }));
-    std::vector<std::string> got = peer.Connections();
-    ASSERT_EQ(got.size(), 1u);  // one line kept for both jobs
-    EXPECT_EQ(got[0], "first job" + std::string(300000, 'b'));
-    ASSERT_TRUE(WaitFor([&] {
-      auto s = StatesOf(b);
+    auto sent = [&](DWORD job) {
+      auto s = StatesOf(job);
       return std::find(s.begin(), s.end(), JobState::SentToPrinter) != s.end();
-    }));
+    };
+    ASSERT_TRUE(WaitFor([&] { return sent(a); }));
     if (!c.ejectedByMonitor) {
+      // The next job waits for the printer's verdict on the first.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
       EXPECT_FALSE(Printed(a));
-      EXPECT_EQ(Queued(printer), 2u);  // sent, but the printer has not ejected them yet
+      EXPECT_EQ(Queued(printer), 2u);
+      EXPECT_EQ(peer.Total(), 9u);
       HANDLE h;
       OpenPrinterW(printer.c_str(), &h, nullptr);
       EXPECT_TRUE(SetJobW(h, a, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED));
+      ASSERT_TRUE(WaitFor([&] { return Printed(a) && sent(b); }));
+      EXPECT_FALSE(Printed(b));
       EXPECT_TRUE(SetJobW(h, b, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED));
       ClosePrinter(h);
     }
     ASSERT_TRUE(WaitFor([&] { return Printed(a) && Printed(b); }));
+    std::vector<std::string> got = peer.Connections();
+    ASSERT_EQ(got.size(), 1u);  // one line kept for both jobs
+    EXPECT_EQ(got[0], "first job" + std::string(300000, 'b'));
     EXPECT_EQ(Queued(printer), 0u);
     EXPECT_EQ(StatesOf(a), (std::vector<JobState>{JobState::Printing, JobState::SentToPrinter, JobState::Printed}));
+    EXPECT_EQ(StatesOf(b), (std::vector<JobState>{JobState::Printing, JobState::SentToPrinter, JobState::Printed}));
     zv::printmonitor::StopPortService();
     EXPECT_EQ(zv::spooler::ReadJobBytes(b).size(), 300000u);
     {
@@ -235,6 +243,26 @@ TEST_F(PortServiceTest, JobsGoWholeAndInOrderAndArePrintedWhenEjected) {
       events_.clear();
     }
   }
+}
+
+// A printer that never reports the end of a job: once the report is
+// overdue, the line staying up after the printer took every byte counts.
+TEST_F(PortServiceTest, JobsOfAPrinterThatNeverReportsPrintOnceTheLineStaysUp) {
+  Peer peer;
+  peer.Start();
+  AddPrinter(u"Zv Service Silent", u"IP_127.0.0.2", peer);
+  DWORD a = Print(u"Zv Service Silent", "one");
+  DWORD b = Print(u"Zv Service Silent", "two");
+  zv::printmonitor::ServiceOptions o;
+  o.confirmWait = 2000;
+  Listen(o);
+  ASSERT_TRUE(zv::printmonitor::StartPortService(o));
+  ASSERT_TRUE(WaitFor([&] { return Printed(a) && Printed(b); }));
+  std::vector<std::string> got = peer.Connections();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], "onetwo");
+  EXPECT_EQ(Queued(u"Zv Service Silent"), 0u);
+  zv::printmonitor::StopPortService();
 }
 
 TEST_F(PortServiceTest, AJobWhoseLineBrokeIsSentAgainFromItsStartAndEjectionsOfTheCutCopyDoNotCount) {

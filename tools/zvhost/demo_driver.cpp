@@ -11,6 +11,7 @@
 #include "framework/modeldata/record.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
+#include "platform/printmonitor.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
 
@@ -22,6 +23,9 @@ namespace {
 
 constexpr char16_t kDriverPath[] = u"VQUC84RE.DLL";
 constexpr char16_t kConfigFile[] = u"VQUU84RE.DLL";
+// The language monitor the driver names, and its module.
+constexpr char16_t kMonitorName[] = u"VQ Language Monitor";
+constexpr char kMonitorModule[] = "vqpjl64.dll";
 
 struct SectionName {
   WORD section;
@@ -64,6 +68,19 @@ bool InstallDemoDriver(const std::string& driverName, const std::string& modelFi
   out << "Driver \"" << driverName << "\" installed with the model file " << model.filename().string();
   if (files.size() > 1) out << " and " << files.size() - 1 << (files.size() == 2 ? " module" : " modules");
   out << " in " << zv::Utf16ToUtf8(zv::spooler::DriverDirectory()) << ".\n";
+  // The driver's language monitor, when it was built.
+  std::filesystem::path monitor = ModuleDirectory() / kMonitorModule;
+  if (!std::filesystem::is_regular_file(monitor)) {
+    out << "No language monitor: " << monitor.string() << " is not built.\n";
+    return true;
+  }
+  if (!zv::printmonitor::InstallMonitor(monitor, kMonitorName, driver)) {
+    err << "zvhost: cannot install the language monitor for \"" << driverName << "\": " << Explain(GetLastError())
+        << "\n";
+    return false;
+  }
+  out << "Language monitor \"" << zv::Utf16ToUtf8(kMonitorName) << "\" (" << kMonitorModule
+      << ") registered for the driver.\n";
   return true;
 }
 

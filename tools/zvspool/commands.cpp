@@ -222,26 +222,9 @@ int AddPort(const std::vector<std::string>& a, std::ostream& out, std::ostream& 
     // The monitor module is installed in the system folder, where the
     // spooler loads monitors from, and registered by its file name.
     std::u16string monitorName = kMonitorName;
-    std::u16string module = u"vqpjl64.dll";
-    std::filesystem::path system = zv::fs::ToHostPath(zv::fs::WindowsDirectory() + u"\\System32");
-    std::error_code ec;
-    std::filesystem::create_directories(system, ec);
-    std::filesystem::path target = system / N(module), part = system / (N(module) + ".part");
-    std::filesystem::copy_file(ZV_MONITOR_MODULE, part, std::filesystem::copy_options::overwrite_existing, ec);
-    if (!ec) std::filesystem::rename(part, target, ec);  // a module in use keeps its old file
-    if (ec) {
-      err << "zvspool: the language monitor module " << ZV_MONITOR_MODULE << " cannot be installed ("
-          << ec.message() << ")\n";
-      return 1;
-    }
-    MONITOR_INFO_2W mi{monitorName.data(), nullptr, module.data()};
-    if (!AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&mi)) &&
-        GetLastError() != static_cast<DWORD>(ERROR_PRINT_MONITOR_ALREADY_INSTALLED)) {
-      err << "zvspool: the language monitor cannot be registered (" << GetLastError() << ")\n";
-      return 1;
-    }
-    if (!pm::SetDriverMonitor(driver, monitorName)) {
-      err << "zvspool: the driver " << N(driver) << " cannot name the language monitor\n";
+    if (!pm::InstallMonitor(ZV_MONITOR_MODULE, monitorName, driver)) {
+      err << "zvspool: the language monitor " << ZV_MONITOR_MODULE << " cannot be installed for the driver "
+          << N(driver) << " (" << GetLastError() << ")\n";
       return 1;
     }
     out << "driver " << N(driver) << " uses \"" << N(monitorName) << "\"\n";

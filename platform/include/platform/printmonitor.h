@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -132,6 +133,14 @@ inline constexpr std::u16string_view kTcpMonitorName = u"ZV Raw TCP Port";
 bool SetDriverMonitor(std::u16string_view driverName, std::u16string_view monitorName);
 std::u16string DriverMonitor(std::u16string_view driverName);
 
+// Installs a monitor module as the spooler expects it: `moduleFile` (a host
+// path) is copied into the system folder under its own file name (a module
+// in use keeps its old file), the monitor is registered (AddMonitorW level
+// 2; one already registered is kept) and, with a driver name, the driver
+// names it as its language monitor. False with the last error set.
+bool InstallMonitor(const std::filesystem::path& moduleFile, std::u16string_view monitorName,
+                    std::u16string_view driverName = {});
+
 // Adds a port of the TCP port monitor (the port name is free: "USB001",
 // "LPT1:", "COM2:", "IP_127.0.0.1", ...) reaching `address` ("host:port");
 // `controlAddress` (may be empty) answers GetPrinterDataFromPort.
@@ -186,9 +195,24 @@ struct PortEvent {
 // and sent again from its start. States: printing while sent, sent to
 // printer on JOB_CONTROL_SENT_TO_PRINTER, printed on
 // JOB_CONTROL_LAST_PAGE_EJECTED (ignored while the job is sent again).
+//
+// A copy that went whole into the line is not yet in the printer: the next
+// job waits for the verdict on it. The line lost (closed or reset by the
+// printer) after the copy's first byte: the job is sent again. The monitor's
+// report from its status thread (the printer's end of job) with the line
+// kept until then: printed. A report the monitor gives inside EndDocPort
+// (it expects none from the printer), or none within confirmWait: printed
+// once the printer has acknowledged every byte and the line then stayed up
+// for drainTime; a port whose printer did not report is not waited for again
+// until the monitor's status thread reports a job of it.
 struct ServiceOptions {
   // Platform milliseconds the thread waits before retrying a timed-out write.
   DWORD retryPause = 1000;
+  // Platform milliseconds a copy waits for the printer's end-of-job report.
+  DWORD confirmWait = 15000;
+  // Platform milliseconds the line must stay up after the printer took the
+  // last byte of a copy that no report confirms.
+  DWORD drainTime = 500;
   // Called (on service threads) for every job state and port status change.
   std::function<void(const PortEvent&)> listener;
 };

@@ -103,28 +103,36 @@ void Digest::Add(const char* p, size_t size) {
     fill_ += take;
     i = take;
     if (fill_ < sizeof block_) return;
-    Mix(block_);
+    Mix(block_, 1);
     fill_ = 0;
   }
-  for (; i + sizeof block_ <= size; i += sizeof block_) Mix(p + i);
+  size_t blocks = (size - i) / sizeof block_;
+  Mix(p + i, blocks);
+  i += blocks * sizeof block_;
   fill_ = size - i;
   std::memcpy(block_, p + i, fill_);
 }
 
-void Digest::Mix(const char* block) {
-  for (int k = 0; k < 4; ++k) {
-    uint64_t w;
-    std::memcpy(&w, block + 8 * k, 8);
-    h_[k] = (h_[k] ^ w) * 0x9E3779B97F4A7C15ull;
-    h_[k] ^= h_[k] >> 29;
+void Digest::Mix(const char* blocks, size_t count) {
+  // The lanes stay in registers: the bytes read could otherwise be taken
+  // for the state itself and reloaded at every step.
+  uint64_t h[4] = {h_[0], h_[1], h_[2], h_[3]};
+  for (size_t b = 0; b < count; ++b, blocks += sizeof block_) {
+    for (int k = 0; k < 4; ++k) {
+      uint64_t w;
+      std::memcpy(&w, blocks + 8 * k, 8);
+      h[k] = (h[k] ^ w) * 0x9E3779B97F4A7C15ull;
+      h[k] ^= h[k] >> 29;
+    }
   }
+  for (int k = 0; k < 4; ++k) h_[k] = h[k];
 }
 
 uint64_t Digest::Value() const {
   Digest d = *this;
   if (d.fill_ != 0) {
     std::memset(d.block_ + d.fill_, 0, sizeof d.block_ - d.fill_);
-    d.Mix(d.block_);
+    d.Mix(d.block_, 1);
   }
   uint64_t h = d.size_;
   for (uint64_t lane : d.h_) {
@@ -351,6 +359,9 @@ struct Device::Impl {
   void RandomPageFault();
   void Record(const std::shared_ptr<Job>& job);
   void ServeData(int fd);
+  void ArmDrop(Connection& conn);  // a pending mid-job fault takes this line
+  // Counts and keeps bytes received on a data connection.
+  void RecordReceived(const Connection& conn, const char* data, size_t size);
   void ReaderLoop();
   void ControlLoop();
   void EngineLoop();
@@ -579,6 +590,29 @@ void Connection::EndJob(const std::string& end, bool whole) {
 
 // ------------------------------------------------------------ data port
 
+void Device::Impl::RecordReceived(const Connection& conn, const char* data, size_t size) {
+  bool wake;
+  {
+    std::lock_guard<std::mutex> l(mu);
+    last_activity = Clock::now();
+    if (Stream* s = StreamOf(conn.id)) {
+      s->total += size;
+      if (s->kept.size() < opt.keep_stream_bytes)
+        s->kept.append(data, std::min(size, opt.keep_stream_bytes - s->kept.size()));
+    }
+    wake = byte_waiters > 0;
+  }
+  if (wake) cv.notify_all();
+}
+
+void Device::Impl::ArmDrop(Connection& conn) {
+  std::lock_guard<std::mutex> l(mu);
+  if (mid_job != 0 && conn.drop == 0) {
+    conn.drop = mid_job;
+    mid_job = 0;
+  }
+}
+
 void Device::Impl::ServeData(int fd) {
   std::shared_ptr<Connection> conn;
   {
@@ -624,27 +658,26 @@ void Device::Impl::ServeData(int fd) {
       conn->end_reason = n == 0 ? "closed" : "reset";
       break;
     }
-    bool wake;
+    bool armed;
     {
       std::lock_guard<std::mutex> l(mu);
-      last_activity = Clock::now();
-      if (Stream* s = StreamOf(conn->id)) {
-        s->total += static_cast<uint64_t>(n);
-        if (s->kept.size() < opt.keep_stream_bytes)
-          s->kept.append(buf.data(), std::min(static_cast<size_t>(n), opt.keep_stream_bytes - s->kept.size()));
-      }
-      wake = byte_waiters > 0;
+      armed = mid_job != 0 && conn->drop == 0;
     }
-    if (wake) cv.notify_all();
+    if (armed) {
+      // A mid-job fault waits for a job's data: the bytes are taken one by
+      // one until they flow, and the rest stays held back in the line, even
+      // when a whole small job came in one read.
+      for (ssize_t i = 0; i < n && conn->drop == 0; ++i) {
+        RecordReceived(*conn, buf.data() + i, 1);
+        conn->splitter.Feed(buf.data() + i, 1);
+        if (conn->job && conn->splitter.InSection()) ArmDrop(*conn);
+      }
+      continue;
+    }
+    RecordReceived(*conn, buf.data(), static_cast<size_t>(n));
     conn->splitter.Feed(buf.data(), static_cast<size_t>(n));
-    if (conn->job && conn->splitter.InSection()) {
-      // A mid-job fault takes the line once a job's data flow.
-      std::lock_guard<std::mutex> l(mu);
-      if (mid_job != 0 && conn->drop == 0) {
-        conn->drop = mid_job;
-        mid_job = 0;
-      }
-    }
+    // A mid-job fault takes the line once a job's data flow.
+    if (conn->job && conn->splitter.InSection()) ArmDrop(*conn);
   }
   conn->splitter.Finish();
   if (conn->job) conn->EndJob(conn->end_reason, false);

@@ -12,6 +12,8 @@
 
 #include "commands.h"
 #include "platform/errors.h"
+#include "platform/fs.h"
+#include "platform/printmonitor.h"
 #include "own_state_folder.h"
 #include "platform/state.h"
 
@@ -72,6 +74,12 @@ TEST(ZvHost, DemoIsIdempotent) {
   // The driver's printer-data object reads the installed model and makes,
   // saves and backs up the printer setup record.
   EXPECT_NE(first.out.find("installed with the model file ZV-C4535.xml"), std::string::npos) << first.out;
+  // The driver names its language monitor, installed and registered as the
+  // spooler loads it.
+  EXPECT_NE(first.out.find("Language monitor \"VQ Language Monitor\" (vqpjl64.dll) registered"), std::string::npos)
+      << first.out;
+  EXPECT_EQ(zv::printmonitor::DriverMonitor(u"Morvade Universal Driver"), u"VQ Language Monitor");
+  EXPECT_TRUE(std::filesystem::is_regular_file(zv::fs::ToHostPath(std::u16string(u"C:\\Windows\\System32\\vqpjl64.dll"))));
   EXPECT_NE(first.out.find("  paper sizes: 8\n"), std::string::npos) << first.out;
   EXPECT_NE(first.out.find("Printer setup record: 6936 bytes, layout version 308"), std::string::npos) << first.out;
   const size_t copyLine = first.out.find("\n  Setup_Copy ");

@@ -78,8 +78,15 @@ TEST_F(EndToEnd, JobsReachThePrinterBracketedAndPrintOnItsEndOfJob) {
   }
   ASSERT_EQ(ids.size(), 2u) << out_;
   for (const std::string& id : ids) {
-    EXPECT_NE(out_.find("job " + id + " on IP_127.0.0.1: printing"), std::string::npos) << out_;
-    EXPECT_NE(out_.find("job " + id + " on IP_127.0.0.1: printed"), std::string::npos) << out_;
+    // In that order: printing, every byte sent, printed on the printer's report.
+    size_t printing = out_.find("job " + id + " on IP_127.0.0.1: printing");
+    size_t sent = out_.find("job " + id + " on IP_127.0.0.1: sent to printer");
+    size_t printed = out_.find("job " + id + " on IP_127.0.0.1: printed");
+    ASSERT_NE(printing, std::string::npos) << out_;
+    ASSERT_NE(sent, std::string::npos) << out_;
+    ASSERT_NE(printed, std::string::npos) << out_;
+    EXPECT_LT(printing, sent) << out_;
+    EXPECT_LT(sent, printed) << out_;
   }
   size_t jam = out_.find("port IP_127.0.0.1: paper jam (error)");
   EXPECT_NE(jam, std::string::npos) << out_;
@@ -103,6 +110,47 @@ TEST_F(EndToEnd, JobsReachThePrinterBracketedAndPrintOnItsEndOfJob) {
                      "@PJL USTATUS TIMED=0\r\n" + U + "first\fsecond\f" + U + "@PJL EOJ NAME = \"MSJOB " + ids[0] +
                      "\"\r\n" + U;
   EXPECT_NE(stream.find(job1), std::string::npos) << stream;
+}
+
+// Small jobs go whole into the socket's buffers before the printer drops
+// the line; only the printer's end-of-job reply tells that one arrived. The
+// copy the printer cut is sent again, and every job reaches it whole once.
+TEST_F(EndToEnd, AJobCutByADroppedLineIsSentAgainAndEachPrintsWholeOnce) {
+  for (const std::string fault : {"close-mid-job", "reset-mid-job"}) {
+    SCOPED_TRACE(fault);
+    const size_t before = dev_->Jobs().size();
+    std::vector<std::string> files, bodies;
+    for (int i = 0; i < 3; ++i) {
+      std::string body;
+      for (int page = 0; page < 2; ++page) body += std::string(2000, static_cast<char>('a' + i)) + "\f";
+      bodies.push_back(body);
+      files.push_back(File(fault + std::to_string(i) + ".prn", body));
+    }
+    ASSERT_EQ(dev_->Command(fault), "ok");
+    std::vector<std::string> args = {"send", "-d", kPrinter, "--timeout", "60"};
+    args.insert(args.end(), files.begin(), files.end());
+    ASSERT_EQ(Cmd(args), 0) << out_ << err_;
+    EXPECT_NE(out_.find("all 3 job(s) printed"), std::string::npos) << out_;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(out_, m, std::regex("job (\\d+) on IP_127.0.0.1: printing"))) << out_;
+    const std::string first = "MSJOB " + m[1].str();
+    EXPECT_NE(out_.find("job " + m[1].str() + " on IP_127.0.0.1: sent again"), std::string::npos) << out_;
+
+    std::vector<pjl_device::JobRecord> jobs = dev_->Jobs();
+    jobs.erase(jobs.begin(), jobs.begin() + static_cast<std::ptrdiff_t>(before));
+    int cut = 0;
+    for (const auto& j : jobs) {
+      if (j.whole) continue;
+      ++cut;
+      EXPECT_EQ(j.name, first) << dev_->Dump();
+    }
+    EXPECT_EQ(cut, 1) << dev_->Dump();
+    for (const std::string& body : bodies) {
+      int whole = 0;
+      for (const auto& j : jobs) whole += j.whole && j.data == body;
+      EXPECT_EQ(whole, 1) << body.substr(0, 1) << "\n" << dev_->Dump();
+    }
+  }
 }
 
 TEST_F(EndToEnd, AnOutsideToolGetsStatusAndDeviceIdAndMemoryIsRead) {

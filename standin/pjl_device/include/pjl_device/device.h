@@ -94,7 +94,7 @@ class Digest {
   uint64_t Value() const;
 
  private:
-  void Mix(const char* block);
+  void Mix(const char* blocks, size_t count);  // whole 32-byte blocks
   uint64_t h_[4] = {0x6A09E667F3BCC908ull, 0xBB67AE8584CAA73Bull, 0x3C6EF372FE94F82Bull, 0xA54FF53A5F1D36F1ull};
   char block_[32] = {};
   size_t fill_ = 0;
