@@ -334,3 +334,38 @@ TEST(UserIDListNames, BothChecks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UserIDListTest, TextHelpersAndRemotePrinter) {
+  WCHAR wide[8] = {};
+  EXPECT_TRUE(CUserIDList::CopyString(wide, 8, "ab\xE9", 0));
+  EXPECT_EQ(std::u16string(wide), u"ab\u00E9") << "code page 0 widens byte for byte";
+  EXPECT_TRUE(CUserIDList::CopyString(wide, 4, "abcdef", 0));
+  EXPECT_EQ(std::u16string(wide), u"abc") << "cut to the buffer with its terminator";
+  EXPECT_TRUE(CUserIDList::CopyString(wide, 8, "xyz", 1252));
+  EXPECT_EQ(std::u16string(wide), u"xyz");
+  EXPECT_FALSE(CUserIDList::CopyString(wide, 2, "xyz", 1252)) << "too small a buffer is a failed conversion";
+  EXPECT_EQ(wide[0], 0);
+
+  char narrow[8] = {};
+  EXPECT_TRUE(CUserIDList::NarrowString(narrow, 8, u"ab\u00E9", 0));
+  EXPECT_STREQ(narrow, "ab\xE9");
+  EXPECT_TRUE(CUserIDList::NarrowString(narrow, 8, u"login", 1252));
+  EXPECT_STREQ(narrow, "login");
+
+  WCHAR copyW[6] = {};
+  EXPECT_EQ(CUserIDList::StrCopyW(copyW, u"name"), copyW);
+  EXPECT_EQ(std::u16string(copyW), u"name");
+  char copyA[6] = {};
+  EXPECT_EQ(CUserIDList::StrCopyA(copyA, "name"), copyA);
+  EXPECT_STREQ(copyA, "name");
+
+  EXPECT_FALSE(CUserIDList::IsRemotePrinter(h_));
+  HANDLE hConnection = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(pdtest::kConnection), &hConnection, nullptr));
+  EXPECT_TRUE(CUserIDList::IsRemotePrinter(hConnection));
+  ClosePrinter(hConnection);
+}
+
+}  // namespace

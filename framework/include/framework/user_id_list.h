@@ -164,6 +164,18 @@ class CUserIDList {
   static void ToLower(LPWSTR pszText);
   static void ToUpper(LPWSTR pszText);
 
+  // A multibyte text into a wide buffer of cchDest characters, in the code
+  // page, or widened byte for byte for code page 0; false (and a log line)
+  // when it cannot be converted. NarrowString is its reverse, into cbDest
+  // bytes (at most 16384).
+  static bool CopyString(LPWSTR pszDest, int cchDest, LPCSTR pszSource, UINT uCodePage);
+  static bool NarrowString(LPSTR pszDest, int cbDest, LPCWSTR pszSource, UINT uCodePage);
+  // Copy a text with its terminator (the caller gives room); the destination.
+  static LPWSTR StrCopyW(LPWSTR pszDest, LPCWSTR pszSource);
+  static LPSTR StrCopyA(LPSTR pszDest, LPCSTR pszSource);
+  // Whether the printer's PRINTER_INFO_2 names a server.
+  static bool IsRemotePrinter(HANDLE hPrinter);
+
  private:
   struct EntryDeleter {
     void operator()(UserIDEntry* p) const;

@@ -1,5 +1,6 @@
 // CUserIDList: the printer's user-login list, its stored form and the check
 // of login user names. See framework/user_id_list.h for the stored form.
+#define ZV_DEBUG_PREFIX "Unknown: "
 #include "framework/user_id_list.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "framework/debug.h"
 #include "framework/password_cipher.h"
@@ -516,4 +518,62 @@ void CUserIDList::ToLower(LPWSTR pszText) {
 void CUserIDList::ToUpper(LPWSTR pszText) {
   for (; pszText && *pszText; ++pszText)
     if (*pszText >= u'a' && *pszText <= u'z') *pszText = static_cast<WCHAR>(*pszText - 32);
+}
+
+// ---- Text helpers ----------------------------------------------------------------
+
+namespace {
+constexpr int kNarrowLimit = 16384;
+}
+
+bool CUserIDList::CopyString(LPWSTR pszDest, int cchDest, LPCSTR pszSource, UINT uCodePage) {
+  if (!pszDest || cchDest <= 0 || !pszSource) return false;
+  if (uCodePage == 0) {
+    int i = 0;
+    for (; i < cchDest - 1 && pszSource[i]; ++i) pszDest[i] = static_cast<WCHAR>(static_cast<BYTE>(pszSource[i]));
+    pszDest[i] = 0;
+    return true;
+  }
+  if (MultiByteToWideChar(uCodePage, 0, pszSource, -1, pszDest, cchDest) == 0) {
+    pszDest[0] = 0;
+    DebugPrint("CUserIDList::CopyString(): Error - Could not convert the string!\n");
+    return false;
+  }
+  return true;
+}
+
+bool CUserIDList::NarrowString(LPSTR pszDest, int cbDest, LPCWSTR pszSource, UINT uCodePage) {
+  if (!pszDest || cbDest <= 0 || !pszSource) return false;
+  const int cbLimit = std::min(cbDest, kNarrowLimit);
+  if (uCodePage == 0) {
+    int i = 0;
+    for (; i < cbLimit - 1 && pszSource[i]; ++i) pszDest[i] = static_cast<char>(pszSource[i] & 0xFF);
+    pszDest[i] = 0;
+    return true;
+  }
+  if (WideCharToMultiByte(uCodePage, 0, pszSource, -1, pszDest, cbLimit, nullptr, nullptr) == 0) {
+    pszDest[0] = 0;
+    DebugPrint("BaseDlg::CopyString(): Error - Could not convert the string!\n");
+    return false;
+  }
+  return true;
+}
+
+LPWSTR CUserIDList::StrCopyW(LPWSTR pszDest, LPCWSTR pszSource) {
+  LPWSTR p = pszDest;
+  while ((*p++ = *pszSource++) != 0) {
+  }
+  return pszDest;
+}
+
+LPSTR CUserIDList::StrCopyA(LPSTR pszDest, LPCSTR pszSource) { return std::strcpy(pszDest, pszSource); }
+
+bool CUserIDList::IsRemotePrinter(HANDLE hPrinter) {
+  DWORD cbNeeded = 0;
+  GetPrinterW(hPrinter, 2, nullptr, 0, &cbNeeded);
+  if (cbNeeded < sizeof(PRINTER_INFO_2W)) return false;
+  std::vector<BYTE> buffer(cbNeeded);
+  if (!GetPrinterW(hPrinter, 2, buffer.data(), cbNeeded, &cbNeeded)) return false;
+  const auto* pInfo = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+  return pInfo->pServerName && pInfo->pServerName[0];
 }
