@@ -77,6 +77,8 @@ enum DriverControlError : DWORD {
   DCERR_ADMIN_LOCKED = 101,   // administrator settings are locked by the password
   DCERR_GUI_LOCKED = 103,     // the setting is locked in the user interface
   DCERR_NOT_FOR_PDL = 135,    // not offered with the printer's PDL or the model's quality table
+  DCERR_BIN_NOT_IN_TABLE = 133,  // the current output bin is not in the output-bin table
+  DCERR_NO_BIN_RECORD = 134,     // the model data has no record of the current output bin
   DCERR_COLOR_MODE = 136,     // not allowed in the current colour mode
 };
 
@@ -270,6 +272,24 @@ class CDriverControl {
   OutputBinEntryEx* FindOutputBinByCaps2();
   BOOL RecalcJobBuffered();
   BOOL ResetInsertsAndCovers();
+
+  // ---- Output bins and finishing (settings_output_bins.cpp, settings_finishing.cpp)
+  // The current bin's entry of the output-bin table, enabled or not; null when
+  // the bin is not in the table.
+  const OutputBinEntry* CurrentBinEntry() const;
+  // Moves the job to another bin for a finishing feature; only the bin index
+  // and the feature's own capability bit change.
+  void MoveToBinFor(DWORD dwBinIndex, DWORD dwCaps);
+  // Stapling and punching: the feature's word in pdMain, its on bit and its
+  // position bits.
+  BOOL SetBinFinishing(LPCSTR pszCall, DWORD dwCaps, WORD* pWord, WORD wOn, WORD wPosition, BOOL bOn,
+                       INT nPosition);
+  BOOL GetBinFinishing(LPCSTR pszCall, WORD wOn, WORD wPosition, const WORD* pWord, BOOL* pbOn, INT* pnPosition);
+  // Folding: moves the job to the fold bin, or records 14.
+  BOOL MoveToFoldBin(LPCSTR pszCall);
+  BOOL SetSeparation2();
+  BOOL IsSeparationRotateAvailable();
+  BOOL IsRotatePossible();
 
   // ---- Accessors of the feature table ------------------------------------------
   // Records: "void* pRecord" is the caller's whole record; the dispatch unpacks
