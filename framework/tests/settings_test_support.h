@@ -53,6 +53,7 @@ struct DriverControlTestAccess {
     dc.m_pDeviceCaps->dwFlags = dwFlags;
   }
   static INT& InputBinCount(CDriverControl& dc) { return dc.m_nInputBinCount; }
+  static void SetProEpiBlock(CDriverControl& dc, PrivateBlockHeader* pBlock) { dc.m_pProEpiBlock = pBlock; }
   static PRINTER_SETUP* OwnSetup(CDriverControl& dc) { return dc.m_pOwnSetup; }
   static DWORD OwnSetupSize(CDriverControl& dc) { return dc.m_cbOwnSetup; }
 };

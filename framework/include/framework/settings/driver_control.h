@@ -287,6 +287,18 @@ class CDriverControl {
   BOOL GetBinFinishing(LPCSTR pszCall, WORD wOn, WORD wPosition, const WORD* pWord, BOOL* pbOn, INT* pnPosition);
   // Folding: moves the job to the fold bin, or records 14.
   BOOL MoveToFoldBin(LPCSTR pszCall);
+
+  // ---- Job-ID values (settings_job.cpp) -------------------------------------------
+  // The ID of a job-storage record lives enciphered in "JobId" and "JobJSId":
+  // in the printer's data for a local printer whose shared data the caller may
+  // change, else in the caller's per-user printer key. Nothing is recorded.
+  BOOL StoreJobId(const void* pRecord);
+  void LoadJobId(void* pRecord);
+  void DeleteJobValue(LPCSTR pszName);
+  BOOL WriteJobValue(LPCSTR pszName, const void* pData, DWORD dwType, DWORD cbData);
+  void DeleteUserValue(LPCWSTR pszKeyPath, LPCWSTR pszName);
+  BOOL IsLocalPrinter();
+  bool JobValuesInPrinterData();
   BOOL SetSeparation2();
   BOOL IsSeparationRotateAvailable();
   BOOL IsRotatePossible();
