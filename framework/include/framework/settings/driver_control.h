@@ -299,6 +299,23 @@ class CDriverControl {
   void DeleteUserValue(LPCWSTR pszKeyPath, LPCWSTR pszName);
   BOOL IsLocalPrinter();
   bool JobValuesInPrinterData();
+
+  // ---- Install options and device-option rules (settings_install_options.cpp) ------
+  BOOL CSD_DefineInstallOption();
+  BOOL CSD_SetCheck(INT nIndex, INT nAction);
+  void CSD_CheckRequirement(DWORD dwMask, INT nIndex);
+  void CSD_DisableConflicts(DWORD dwMask);
+  void CSD_ReleaseConflicts(DWORD dwMask, INT nIndex);
+  BOOL CheckDeviceOptionConfliction(const void* pRecord, DWORD dwMask);
+  BOOL CheckDeviceOptionRequirement(const void* pRecord, DWORD dwMask);
+  // The number of options that take part (at most 32) and one option's entry.
+  INT InstallOptionCount() const;
+  const DeviceOptionEntry& InstallOption(INT nIndex) const;
+  bool IsOptionInstalled(INT nIndex) const;
+  // Sets or clears the setup's device flag of an option type.
+  void SetOptionTypeFlag(DWORD dwType, bool bOn);
+  // Stores the installed mask of the states and selects the model's entry code.
+  void StoreInstalledFromStates();
   BOOL SetSeparation2();
   BOOL IsSeparationRotateAvailable();
   BOOL IsRotatePossible();
