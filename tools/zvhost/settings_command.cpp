@@ -78,6 +78,12 @@ constexpr Setting kSettings[] = {
     {"separation", 66, Kind::Number, "job separation: 0 none, 1 offset, 2 rotate",
      "0, 1 (a finisher that offsets) or 2 (paper that rotates)"},
     {"binding-edge", 70, Kind::Number, "binding edge: 0 none, 1 to 4", "0 to 4"},
+    {"job-name", 81, Kind::Number, "job name: 1 application name, 2 custom name", "1 or 2"},
+    {"memory", 3000, Kind::Number, "installed memory in MB (the model's nearest step not above it)",
+     "a size in MB on a model with a memory list"},
+    {"ram-disk", 3001, Kind::Number, "RAM-disk size in MB", "1 up to the maximum the installed memory allows"},
+    {"installed-options", 3005, Kind::Number, "installed options: bit n = device option n of the model",
+     "a mask of the model's device options"},
 };
 
 
