@@ -316,6 +316,15 @@ class CDriverControl {
   void SetOptionTypeFlag(DWORD dwType, bool bOn);
   // Stores the installed mask of the states and selects the model's entry code.
   void StoreInstalledFromStates();
+
+  // ---- Custom boxes (settings_custom_boxes.cpp) ----------------------------------
+  // The refusals of a change to the printer-wide box list: 5, 4, 17, 101.
+  bool MayChangeBoxes(LPCSTR pszCall, const void* pRecord);
+  // The stored boxes as whole 414-byte entries (passwords in stored form),
+  // as far as the count and the data reach; false when the data cannot be read.
+  bool LoadBoxes(DWORD dwCount, std::vector<BYTE>* pBoxes);
+  DWORD LoadBoxCount();
+  void QueueBoxes(const std::vector<BYTE>& boxes);
   BOOL SetSeparation2();
   BOOL IsSeparationRotateAvailable();
   BOOL IsRotatePossible();
