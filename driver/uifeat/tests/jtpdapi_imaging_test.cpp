@@ -1,8 +1,8 @@
 // Layout, quality, colour, finishing, job storage and device settings through
 // the flat settings interface, as another program uses it: the library is
-// loaded by file and reached through its exported functions only; what one process saves as the printer's
-// defaults, a new process reads back. This program links nothing but the
-// platform library.
+// loaded by file and reached through its exported functions only; what one
+// process saves as the printer's defaults, a new process reads back. This
+// program links nothing but the platform library.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

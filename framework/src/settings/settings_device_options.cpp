@@ -205,7 +205,7 @@ BOOL CDriverControl::SetDeviceEnableList(INT nBits) {
   }
   const DWORD dwBits = static_cast<DWORD>(nBits);
   m_pSetup->dwInstalledOptions = dwBits;
-  m_pModelData->SetEntryCode(dwBits);
+  SelectEntryCode(dwBits);
   const INT n = m_pModelData->GetDeviceOptionCount();
   if (n <= 0) return TRUE;
   for (INT i = 0; i < n && i < kMaxOptions; ++i) {

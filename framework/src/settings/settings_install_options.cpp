@@ -103,7 +103,17 @@ void CDriverControl::StoreInstalledFromStates() {
   for (INT i = 0; i < n; ++i)
     if (IsOptionInstalled(i)) dwMask |= 1u << i;
   m_pSetup->dwInstalledOptions = dwMask;
-  m_pModelData->SetEntryCode(dwMask);
+  SelectEntryCode(dwMask);
+}
+
+void CDriverControl::SelectEntryCode(DWORD dwInstalled) {
+  m_pModelData->SetEntryCode(dwInstalled);
+  if (m_pOutputBins && m_pOutputBinsExt && m_nOutputBinCount == m_pModelData->GetOutputBinCount()) {
+    m_pModelData->GetOutputBinTable(m_pOutputBins);
+    m_pModelData->GetOutputBinTableExt(m_pOutputBinsExt);
+  }
+  if (m_pInputBins && m_nInputBinCount == m_pModelData->GetPaperSourceCount())
+    m_pModelData->GetPaperSourceTable(m_pInputBins);
 }
 
 BOOL CDriverControl::CSD_DefineInstallOption() {

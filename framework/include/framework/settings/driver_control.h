@@ -316,6 +316,9 @@ class CDriverControl {
   void SetOptionTypeFlag(DWORD dwType, bool bOn);
   // Stores the installed mask of the states and selects the model's entry code.
   void StoreInstalledFromStates();
+  // Selects the model's entry code for the installed options and refreshes
+  // which bins and paper sources of the object's tables are enabled.
+  void SelectEntryCode(DWORD dwInstalled);
 
   // ---- Custom boxes (settings_custom_boxes.cpp) ----------------------------------
   // The refusals of a change to the printer-wide box list: 5, 4, 17, 101.
