@@ -79,6 +79,10 @@ int DecryptStoredPassword(Rc4State* state, char* out, const BYTE* stored, int le
 bool HasNonZeroByte(Rc4State* state, const void* field, int length);
 bool HasNonZeroByte(const void* field, int length);
 
+// Clears `n` bytes that held a secret (password, code, job ID) in a way the
+// compiler keeps.
+void WipeSecret(void* p, size_t n);
+
 // True when the `width` bytes at `field` are the stored form of some text
 // under the current key: enciphering the deciphered text again reproduces
 // them exactly. False for a null field or a width of 0 or less.

@@ -160,6 +160,10 @@ int DecryptStoredPassword(Rc4State* state, char* out, const BYTE* stored, int le
 
 bool HasNonZeroByte(Rc4State* /*state*/, const void* field, int length) { return HasNonZeroByte(field, length); }
 
+void WipeSecret(void* p, size_t n) {
+  if (p) Wipe(p, n);
+}
+
 bool HasNonZeroByte(const void* field, int length) {
   if (field == nullptr || length <= 0) return false;
   const BYTE* bytes = static_cast<const BYTE*>(field);

@@ -27,11 +27,6 @@ constexpr DWORD kMaxBoxes = 10000;
 constexpr char kCountValue[] = "JtUBOXCount";
 constexpr char kDataValue[] = "JtUBOXData";
 
-void Wipe(void* p, size_t n) {
-  volatile BYTE* b = static_cast<volatile BYTE*>(p);
-  while (n--) *b++ = 0;
-}
-
 // Stored texts end inside their fields, whatever the stored bytes say.
 void TerminateTexts(BYTE* pBox) {
   WriteAt<char16_t>(pBox, kNameAt + 2 * (kNameChars - 1), 0);
@@ -49,7 +44,7 @@ bool ToStored(const BYTE* pEntry, BYTE* pBox) {
   char text[kPasswordSize] = {};
   std::memcpy(text, pszPassword, n);
   const bool ok = WriteStoredPassword(pBox + kPasswordAt, static_cast<int>(kPasswordSize), text);
-  Wipe(text, sizeof(text));
+  WipeSecret(text, sizeof(text));
   TerminateTexts(pBox);
   return ok;
 }
@@ -64,7 +59,7 @@ void ToPlain(const BYTE* pBox, BYTE* pEntry) {
     text[0] = 0;
   std::memset(pEntry + kPasswordAt, 0, kPasswordSize);
   std::memcpy(pEntry + kPasswordAt, text, strnlen(text, kPasswordSize - 1));
-  Wipe(text, sizeof(text));
+  WipeSecret(text, sizeof(text));
   TerminateTexts(pEntry);
 }
 
@@ -126,7 +121,7 @@ bool CDriverControl::LoadBoxes(DWORD dwCount, std::vector<BYTE>* pBoxes) {
   size_t n = cb / kBoxSize;
   if (n > dwCount) n = dwCount;
   pBoxes->assign(p, p + n * kBoxSize);
-  Wipe(p, cb);
+  WipeSecret(p, cb);
   std::free(p);
   for (size_t i = 0; i < n; ++i) TerminateTexts(&(*pBoxes)[i * kBoxSize]);
   return true;
@@ -159,13 +154,13 @@ BOOL CDriverControl::SetCustomBoxList(void* pRecord) {
   const BYTE* pEntries = static_cast<const BYTE*>(pRecord) + 4;
   for (DWORD i = 0; i < dwCount; ++i) {
     if (!ToStored(pEntries + i * kBoxSize, &boxes[i * kBoxSize])) {
-      Wipe(boxes.data(), boxes.size());
+      WipeSecret(boxes.data(), boxes.size());
       SetLastError("SetCustomBoxList", DCERR_BAD_TEXT);
       return FALSE;
     }
   }
   QueueBoxes(boxes);
-  Wipe(boxes.data(), boxes.size());
+  WipeSecret(boxes.data(), boxes.size());
   SetLastError("SetCustomBoxList", DCERR_OK);
   return TRUE;
 }
@@ -195,7 +190,7 @@ BOOL CDriverControl::GetCustomBoxList(void* pRecord) {
   WriteAt<DWORD>(pRecord, 0, static_cast<DWORD>(n));
   BYTE* pEntries = static_cast<BYTE*>(pRecord) + 4;
   for (size_t i = 0; i < n; ++i) ToPlain(&boxes[i * kBoxSize], pEntries + i * kBoxSize);
-  Wipe(boxes.data(), boxes.size());
+  WipeSecret(boxes.data(), boxes.size());
   SetLastError("GetCustomBoxList", DCERR_OK);
   return TRUE;
 }
@@ -213,7 +208,7 @@ BOOL CDriverControl::SetCustomBoxItemAdd(void* pRecord) {
   std::vector<BYTE> boxes;
   const DWORD dwCount = LoadBoxCount();
   if (dwCount != 0 && !LoadBoxes(dwCount, &boxes)) {
-    Wipe(box, sizeof(box));
+    WipeSecret(box, sizeof(box));
     SetLastError("SetCustomBoxItemAdd", 120);
     return FALSE;
   }
@@ -227,7 +222,7 @@ BOOL CDriverControl::SetCustomBoxItemAdd(void* pRecord) {
     const INT nPosition = ReadAt<INT>(pRecord, 0);
     const INT n = static_cast<INT>(boxes.size() / kBoxSize);
     if (static_cast<DWORD>(n) >= kMaxBoxes) {
-      Wipe(box, sizeof(box));
+      WipeSecret(box, sizeof(box));
       SetLastError("SetCustomBoxItemAdd", DCERR_ARGUMENT);
       return FALSE;
     }
@@ -235,8 +230,8 @@ BOOL CDriverControl::SetCustomBoxItemAdd(void* pRecord) {
     boxes.insert(boxes.begin() + static_cast<std::ptrdiff_t>(at), box, box + kBoxSize);
   }
   QueueBoxes(boxes);
-  Wipe(boxes.data(), boxes.size());
-  Wipe(box, sizeof(box));
+  WipeSecret(boxes.data(), boxes.size());
+  WipeSecret(box, sizeof(box));
   SetLastError("SetCustomBoxItemAdd", DCERR_OK);
   return TRUE;
 }
@@ -262,7 +257,7 @@ BOOL CDriverControl::GetCustomBoxItemAdd(void* pRecord) {
     return FALSE;
   }
   ToPlain(&boxes[kBoxSize * static_cast<size_t>(i)], static_cast<BYTE*>(pRecord) + 4);
-  Wipe(boxes.data(), boxes.size());
+  WipeSecret(boxes.data(), boxes.size());
   SetLastError("GetCustomBoxItemAdd", DCERR_OK);
   return TRUE;
 }
@@ -283,7 +278,7 @@ BOOL CDriverControl::SetCustomBoxItemDel(void* pRecord) {
   const auto first = boxes.begin() + static_cast<std::ptrdiff_t>(kBoxSize * static_cast<size_t>(i));
   boxes.erase(first, first + kBoxSize);
   QueueBoxes(boxes);
-  Wipe(boxes.data(), boxes.size());
+  WipeSecret(boxes.data(), boxes.size());
   SetLastError("SetCustomBoxItemDel", DCERR_OK);
   return TRUE;
 }

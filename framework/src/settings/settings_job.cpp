@@ -46,12 +46,6 @@ constexpr DWORD kH190FirstForm = 1u << 9;
 constexpr char kJobIdValue[] = "JobId";
 constexpr char kJobJsIdValue[] = "JobJSId";
 
-// Clears a buffer that held a job ID, in a way the compiler keeps.
-void Wipe(void* p, size_t n) {
-  volatile BYTE* b = static_cast<volatile BYTE*>(p);
-  while (n--) *b++ = 0;
-}
-
 bool HasId(INT nMode) { return nMode == 2 || nMode == 3; }
 
 // The record's wide ID as UTF-8 (at most 33 characters read, up to the
@@ -143,8 +137,8 @@ void CDriverControl::LoadJobId(void* pRecord) {
   if (cbRead > kJobIdField || ReadStoredPassword(buffer, static_cast<int>(cbRead), text, sizeof(text)) < 0)
     text[0] = 0;
   PutRecordJobId(pRecord, zv::Utf8ToUtf16(text));
-  Wipe(buffer, sizeof(buffer));
-  Wipe(text, sizeof(text));
+  WipeSecret(buffer, sizeof(buffer));
+  WipeSecret(text, sizeof(text));
 }
 
 // ---- Job storage (80) ---------------------------------------------------------------
@@ -173,7 +167,7 @@ BOOL CDriverControl::SetJobStorage(void* pRecord) {
       // An ID is never cut: one that does not fit its stored field is refused.
       std::string id = RecordJobId(pRecord);
       const bool bFits = id.size() + 1 <= kJobIdField;
-      Wipe(id.data(), id.size());
+      WipeSecret(id.data(), id.size());
       if (!bFits) {
         SetLastError("SetJobStorage", DCERR_BAD_TEXT);
         return FALSE;
