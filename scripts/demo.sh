@@ -8,6 +8,10 @@ cmake --build --preset default -j "$(nproc)"
 export ZV_STATE_DIR=${ZV_STATE_DIR:-$PWD/build/demo-state}
 build/default/tools/zvhost/zvhost demo
 build/default/tools/zvhost/zvhost settings "Morvade Demo Printer" set copies 2 set orientation 2 set nup 2 save get copies
+# The document finisher installed (its bins count from the next opening on);
+# stapling then moves the job to the finisher's tray.
+build/default/tools/zvhost/zvhost settings "Morvade Demo Printer" set installed-options 2 save
+build/default/tools/zvhost/zvhost settings "Morvade Demo Printer" set staple 1,1 save get output-bin
 build/default/tools/zvhost/zvhost settings "Morvade Demo Printer"
 gdi_out=$(build/default/tools/zvgdi/zvgdi --printer "Morvade Demo Printer" --pages 2)
 printf '%s\n' "$gdi_out"

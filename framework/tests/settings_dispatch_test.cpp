@@ -101,7 +101,7 @@ const FeatureRow kFeatures[] = {
     {1013, nullptr, "GetInputBinTable"},
     {1014, nullptr, "GetLanguageList"},
     {3000, "SetMemory", "GetMemory"},
-    {3001, "SetRam", "GetRam"},
+    {3001, "SetRAM", "GetRam"},  // a bare object is refused under the older spelling
     {3002, "SetDeviceCount", "GetDeviceCount"},
     {3003, "SetDeviceInfo", "GetDeviceInfo"},
     {3004, "SetDeviceInfoTable", "GetDeviceInfoTable"},
@@ -111,9 +111,11 @@ const FeatureRow kFeatures[] = {
     {3008, "SetCustomBoxItemDel", "GetCustomBoxItemDel"},
     {3009, "SetDeviceCheckboxID", "GetDeviceCheckboxID"},
     {3010, nullptr, "GetDeviceIDUIStatus"},
-    {3011, "SetDeviceCheckboxToggle", nullptr},
-    {3012, "SetDeviceCheckboxToggleByIndex", nullptr},
-    {3013, nullptr, "GetDeviceListUIState"},
+    // The check-box accessors first build the check-box state, which records
+    // its own refusal on a bare object.
+    {3011, "CSD_DefineInstallOption", nullptr},
+    {3012, "CSD_DefineInstallOption", nullptr},
+    {3013, nullptr, "CSD_DefineInstallOption"},
     {3014, nullptr, "GetMemoryList"},
     {3015, nullptr, "GetRamList"},
     {3016, nullptr, "GetMinMemoryForEnablingRam"},

@@ -29,7 +29,13 @@ struct DriverControlTestAccess {
   static void SetPrinterData(CDriverControl& dc, CApiPrinterData* pData) { dc.m_pPrinterData = pData; }
   static ULONGLONG& DriverFileVersion(CDriverControl& dc) { return dc.m_qwDriverFileVersion; }
   // Hands the object model data it then owns, and a setup record it does not.
-  static void SetModelData(CDriverControl& dc, CMDXData* pData) { delete dc.m_pModelData; dc.m_pModelData = pData; }
+  // The install-option table belongs to the model: a new model starts without one.
+  static void SetModelData(CDriverControl& dc, CMDXData* pData) {
+    delete dc.m_pModelData;
+    dc.m_pModelData = pData;
+    std::free(dc.m_InstallOptions.pData);
+    dc.m_InstallOptions.pData = nullptr;
+  }
   static void SetSetup(CDriverControl& dc, PRINTER_SETUP* pSetup) { dc.m_pSetup = pSetup; }
   static INT& CustomPaperCount(CDriverControl& dc) { return dc.m_nCustomPaperCount; }
   // Replaces the object's output-bin tables with copies of n entries each.
@@ -53,6 +59,7 @@ struct DriverControlTestAccess {
     dc.m_pDeviceCaps->dwFlags = dwFlags;
   }
   static INT& InputBinCount(CDriverControl& dc) { return dc.m_nInputBinCount; }
+  static void SetProEpiBlock(CDriverControl& dc, PrivateBlockHeader* pBlock) { dc.m_pProEpiBlock = pBlock; }
   static PRINTER_SETUP* OwnSetup(CDriverControl& dc) { return dc.m_pOwnSetup; }
   static DWORD OwnSetupSize(CDriverControl& dc) { return dc.m_cbOwnSetup; }
 };

@@ -76,6 +76,22 @@ constexpr Setting kSettings[] = {
      "correction 0 to 2 and intent 0 to 2"},
     {"color-adjustment", 52, Kind::Number, "colour adjustment", "0 to 3 on a colour model"},
     {"text-as-black", 58, Kind::Number, "print text in black: 0 or 1", "0 or 1"},
+    {"output-bin", 60, Kind::Number, "output bin: index of the model's bin record", "an enabled bin of the model"},
+    {"mailbox", 62, Kind::Slots, "on,number: mailbox of a mailbox bin", "on 0 or 1 and a number (at a mailbox bin)"},
+    {"collate", 63, Kind::Slots, "collate,sort,reverse: sort 0 none, 1 rotate, 2 offset", "0 or 1, 0 to 2, 0 or 1"},
+    {"staple", 64, Kind::Slots, "on,position (switching on moves the job to a stapling bin)",
+     "on 0 or 1 and a position, with a bin that staples"},
+    {"punch", 65, Kind::Slots, "on,position (switching on moves the job to a punching bin)",
+     "on 0 or 1 and a position, with a bin that punches"},
+    {"separation", 66, Kind::Number, "job separation: 0 none, 1 offset, 2 rotate",
+     "0, 1 (a finisher that offsets) or 2 (paper that rotates)"},
+    {"binding-edge", 70, Kind::Number, "binding edge: 0 none, 1 to 4", "0 to 4"},
+    {"job-name", 81, Kind::Number, "job name: 1 application name, 2 custom name", "1 or 2"},
+    {"memory", 3000, Kind::Number, "installed memory in MB (the model's nearest step not above it)",
+     "a size in MB on a model with a memory list"},
+    {"ram-disk", 3001, Kind::Number, "RAM-disk size in MB", "1 up to the maximum the installed memory allows"},
+    {"installed-options", 3005, Kind::Number, "installed options: bit n = device option n of the model",
+     "a mask of the model's device options"},
     {"user-login", 3100, Kind::Login, "user login: 0 off, 1:NAME the login NAME, 2 ask, 3 ask with the list, 4 list",
      "0, 1:NAME (the password on standard input), 2, 3 or 4"},
     {"email-notification", 3134, Kind::Number, "e-mail notification: 0 off, 1 or 2", "0, 1 or 2"},
@@ -147,7 +163,16 @@ bool ParseSize(const std::string& text, INT* pWidth, INT* pLength) {
 }
 
 // The slots a setting of kind Slots shows.
-int SlotsShown(INT featureId) { return featureId == 40 ? 4 : 2; }
+int SlotsShown(INT featureId) {
+  switch (featureId) {
+    case 40:
+      return 4;
+    case 63:
+      return 3;
+    default:
+      return 2;
+  }
+}
 
 // "1,2,0" as slots of a record; false for anything else or too many values.
 bool ParseSlots(const std::string& text, INT* record, size_t capacity) {

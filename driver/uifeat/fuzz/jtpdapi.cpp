@@ -24,10 +24,24 @@ constexpr char16_t kDriver[] = u"Morvade FZ-1 DN";
 constexpr char16_t kPrinter[] = u"Fuzz Laser";
 constexpr size_t kRecordBytes = 64 * 1024;
 
+// The model file of the fuzz printer: beside the sources, found from this file's
+// path or, for a build that names sources relative to its folder, from the
+// program's folder upwards.
+std::filesystem::path FuzzModelFile() {
+  const std::filesystem::path rel = "framework/tests/data/models/ZV-C4535.xml";
+  const std::filesystem::path beside = std::filesystem::path(__FILE__).parent_path() / "../../.." / rel;
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(beside, ec)) return beside;
+  for (std::filesystem::path dir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+       !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
+    if (std::filesystem::is_regular_file(dir / rel, ec)) return dir / rel;
+  }
+  return beside;
+}
+
 HANDLE OpenFuzzPrinter() {
   zv::spooler::SetAdministrator(true);
-  const std::filesystem::path model =
-      std::filesystem::path(__FILE__).parent_path() / "../../../framework/tests/data/models/ZV-C4535.xml";
+  const std::filesystem::path model = FuzzModelFile();
   if (!zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", u"ZV-C4535.xml", u"VQUU84RE.DLL", {}) ||
       !zv::spooler::InstallDriverFiles(kDriver, {model}) || !zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:"))
     return nullptr;

@@ -1,11 +1,12 @@
-// Layout, quality and colour settings through the flat settings interface, as
-// another program uses it: the library is loaded by file and reached through
-// its exported functions only; what one process saves as the printer's
-// defaults, a new process reads back. This program links nothing but the
-// platform library.
+// Layout, quality, colour, finishing, job storage and device settings through
+// the flat settings interface, as another program uses it: the library is
+// loaded by file and reached through its exported functions only; what one
+// process saves as the printer's defaults, a new process reads back. This
+// program links nothing but the platform library.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -110,6 +111,72 @@ TEST_F(FlatImagingChild, ReadsTheSavedDefaults) {
   EXPECT_EQ(Get(h, kColorMode, 2), (std::vector<INT>{2, 0}));
   EXPECT_EQ(Get(h, kGrayscale, 2), (std::vector<INT>{-20, 35}));
   EXPECT_EQ(close_(h), 1);
+}
+
+// Installed options, stapling with a bin move, job storage with an ID and a
+// custom box, saved by one process and read by the next.
+constexpr INT kOutputBin = 60, kStaple = 64, kJobStorage = 80, kBoxList = 3006, kBoxAdd = 3007, kOptions = 3005;
+
+class FlatDevice : public FlatImaging {};
+
+TEST_F(FlatDevice, SavedOptionsFinishingJobStorageAndBoxesReachANewProcess) {
+  if (std::getenv(kChildEnv)) GTEST_SKIP() << "the parent's half";
+  HANDLE h = open_(kPrinter, kVersion);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(Set(h, kOptions, {2}), 1) << lastError_(h);  // the document finisher
+  EXPECT_EQ(Set(h, kStaple, {1, 1}), 1) << lastError_(h);
+  BYTE storage[72] = {};
+  const INT mode = 2;
+  std::memcpy(storage, &mode, 4);
+  std::memcpy(storage + 6, u"ab12", 8);
+  EXPECT_EQ(set_(h, kJobStorage, storage), 1) << lastError_(h);
+  std::vector<BYTE> box(4 + 414, 0);
+  std::memcpy(box.data() + 4, u"Reports", 14);
+  std::memcpy(box.data() + 4 + 388, "0042", 4);
+  std::memcpy(box.data() + 4 + 393, "boxpw", 5);
+  EXPECT_EQ(set_(h, kBoxAdd, box.data()), 1) << lastError_(h);
+  EXPECT_EQ(save_(h), 1) << lastError_(h);
+  EXPECT_EQ(close_(h), 1);
+
+  ::setenv(kChildEnv, "1", 1);
+  const int status = zvtest::RunSelfInChild("FlatDeviceChild.*");
+  ::unsetenv(kChildEnv);
+  EXPECT_EQ(status, 0);
+}
+
+class FlatDeviceChild : public FlatImaging {};
+
+TEST_F(FlatDeviceChild, ReadsTheSavedDefaults) {
+  if (!std::getenv(kChildEnv)) GTEST_SKIP() << "runs in the child of the device settings test";
+  HANDLE h = open_(kPrinter, kVersion);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(Get(h, kOptions, 1), std::vector<INT>{2});
+  EXPECT_EQ(Get(h, kStaple, 2), (std::vector<INT>{1, 1}));
+  EXPECT_EQ(Get(h, kOutputBin, 1), std::vector<INT>{2}) << "moved to the finisher tray";
+  BYTE storage[72] = {};
+  ASSERT_EQ(get_(h, kJobStorage, storage), 1);
+  INT mode = 0;
+  std::memcpy(&mode, storage, 4);
+  EXPECT_EQ(mode, 2);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(storage + 6)), u"ab12");
+  std::vector<BYTE> list(4 + 414 * 4, 0);
+  list[0] = 4;
+  ASSERT_EQ(get_(h, kBoxList, list.data()), 1) << lastError_(h);
+  EXPECT_EQ(list[0], 1);
+  EXPECT_STREQ(reinterpret_cast<const char*>(list.data() + 4 + 388), "0042");
+  EXPECT_STREQ(reinterpret_cast<const char*>(list.data() + 4 + 393), "boxpw");
+  EXPECT_EQ(close_(h), 1);
+
+  // The job ID is kept enciphered in the printer's data.
+  HANDLE hPrinter = nullptr;
+  ASSERT_TRUE(OpenPrinterW(kPrinter, &hPrinter, nullptr));
+  BYTE stored[64] = {};
+  DWORD type = 0, needed = 0;
+  ASSERT_EQ(GetPrinterDataW(hPrinter, u"JobId", &type, stored, sizeof(stored), &needed),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(needed, 5u);
+  EXPECT_NE(std::memcmp(stored, "ab12", 4), 0);
+  ClosePrinter(hPrinter);
 }
 
 }  // namespace

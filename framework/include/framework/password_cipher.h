@@ -79,6 +79,10 @@ int DecryptStoredPassword(Rc4State* state, char* out, const BYTE* stored, int le
 bool HasNonZeroByte(Rc4State* state, const void* field, int length);
 bool HasNonZeroByte(const void* field, int length);
 
+// Clears `n` bytes that held a secret (password, code, job ID) in a way the
+// compiler keeps.
+void WipeSecret(void* p, size_t n);
+
 // True when the `width` bytes at `field` are the stored form of some text
 // under the current key: enciphering the deciphered text again reproduces
 // them exactly. False for a null field or a width of 0 or less.
@@ -102,7 +106,3 @@ std::string ReadStoredPassword(const void* field, int width);
 // the field untouched when an argument is null, `width` is not above 0 or
 // the text does not fit (it needs at most width - 1 characters).
 bool WriteStoredPassword(void* field, int width, const char* text);
-
-// Clears memory that held a password, its stored form or cipher state; the
-// stores are not optimised away.
-void WipeSecret(void* p, size_t n);

@@ -157,6 +157,7 @@ int DecryptStoredPassword(Rc4State* state, char* out, const BYTE* stored, int le
 
 bool HasNonZeroByte(Rc4State* /*state*/, const void* field, int length) { return HasNonZeroByte(field, length); }
 
+
 bool HasNonZeroByte(const void* field, int length) {
   if (field == nullptr || length <= 0) return false;
   const BYTE* bytes = static_cast<const BYTE*>(field);
@@ -210,6 +211,7 @@ bool WriteStoredPassword(void* field, int width, const char* text) {
 }
 
 void WipeSecret(void* p, size_t n) {
+  if (!p) return;
   volatile BYTE* v = static_cast<volatile BYTE*>(p);
   while (n--) *v++ = 0;
 }

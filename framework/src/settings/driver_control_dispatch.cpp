@@ -80,6 +80,20 @@ INT WholeSetRecordSize(INT nFeatureId, const void* pRecord) {
     case 25:  // poster
     case 40:  // print quality
       return 16;
+    case 70:  // binding edge
+      return 4;
+    case 80:  // job storage: mode, ask byte, wide job ID
+      return 72;
+    case 3006: {  // custom boxes: the count and the entries
+      DWORD dwCount;
+      std::memcpy(&dwCount, pRecord, sizeof(dwCount));
+      return dwCount <= 10000 ? static_cast<INT>(4 + 414 * dwCount) : 4;
+    }
+    case 3007:  // one custom box: position or index and the entry
+    case 3008:
+      return 4 + 414;
+    case 83:  // custom job name
+      return static_cast<INT>(strnlen(static_cast<const char*>(pRecord), 80) + 1);
     case 3105:  // administrator password
     case 3114:  // GUI-lock password
     case 3131:  // administrator unlock

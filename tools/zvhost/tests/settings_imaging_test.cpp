@@ -52,6 +52,20 @@ TEST(ZvHostImagingSettings, SetSaveAndReadBackByName) {
       {"color-correction", "2,1", "2,1", nullptr},
       {"color-adjustment", "2", "2", nullptr},
       {"text-as-black", "1", "1", nullptr},
+      {"output-bin", "1", "1", nullptr},
+      {"collate", "1,2,0", "1,2,0", nullptr},
+      {"separation", "0", "0", nullptr},
+      {"separation", "7", nullptr, "error 8,"},
+      {"binding-edge", "3", "3", nullptr},
+      {"binding-edge", "5", nullptr, "error 4,"},
+      {"staple", "1,1", nullptr, "error 14,"},
+      {"staple", "0,1", "0,0", nullptr},
+      {"job-name", "2", "2", nullptr},
+      {"job-name", "3", nullptr, "error 8,"},
+      {"memory", "2500", "2048", nullptr},
+      {"installed-options", "2", "2", nullptr},  // the document finisher
+      {"staple", "1,1", "1,1", nullptr},          // now moves to the finisher tray
+      {"output-bin", "2", "2", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + c.value);

@@ -79,6 +79,8 @@ enum DriverControlError : DWORD {
   DCERR_RESOURCE_MODULE = 124,  // a resource module of the driver cannot be loaded
   DCERR_GUI_LOCKED = 103,     // the setting is locked in the user interface
   DCERR_NOT_FOR_PDL = 135,    // not offered with the printer's PDL or the model's quality table
+  DCERR_BIN_NOT_IN_TABLE = 133,  // the current output bin is not in the output-bin table
+  DCERR_NO_BIN_RECORD = 134,     // the model data has no record of the current output bin
   DCERR_COLOR_MODE = 136,     // not allowed in the current colour mode
 };
 
@@ -272,6 +274,65 @@ class CDriverControl {
   OutputBinEntryEx* FindOutputBinByCaps2();
   BOOL RecalcJobBuffered();
   BOOL ResetInsertsAndCovers();
+
+  // ---- Output bins and finishing (settings_output_bins.cpp, settings_finishing.cpp)
+  // The current bin's entry of the output-bin table, enabled or not; null when
+  // the bin is not in the table.
+  const OutputBinEntry* CurrentBinEntry() const;
+  // Moves the job to another bin for a finishing feature; only the bin index
+  // and the feature's own capability bit change.
+  void MoveToBinFor(DWORD dwBinIndex, DWORD dwCaps);
+  // Stapling and punching: the feature's word in pdMain, its on bit and its
+  // position bits.
+  BOOL SetBinFinishing(LPCSTR pszCall, DWORD dwCaps, WORD* pWord, WORD wOn, WORD wPosition, BOOL bOn,
+                       INT nPosition);
+  BOOL GetBinFinishing(LPCSTR pszCall, WORD wOn, WORD wPosition, const WORD* pWord, BOOL* pbOn, INT* pnPosition);
+  // Folding: moves the job to the fold bin, or records 14.
+  BOOL MoveToFoldBin(LPCSTR pszCall);
+
+  // ---- Job-ID values (settings_job.cpp) -------------------------------------------
+  // The ID of a job-storage record lives enciphered in "JobId" and "JobJSId":
+  // in the printer's data for a local printer whose shared data the caller may
+  // change, else in the caller's per-user printer key. Nothing is recorded.
+  BOOL StoreJobId(const void* pRecord);
+  void LoadJobId(void* pRecord);
+  void DeleteJobValue(LPCSTR pszName);
+  BOOL WriteJobValue(LPCSTR pszName, const void* pData, DWORD dwType, DWORD cbData);
+  void DeleteUserValue(LPCWSTR pszKeyPath, LPCWSTR pszName);
+  BOOL IsLocalPrinter();
+  bool JobValuesInPrinterData();
+
+  // ---- Install options and device-option rules (settings_install_options.cpp) ------
+  BOOL CSD_DefineInstallOption();
+  BOOL CSD_SetCheck(INT nIndex, INT nAction);
+  void CSD_CheckRequirement(DWORD dwMask, INT nIndex);
+  void CSD_DisableConflicts(DWORD dwMask);
+  void CSD_ReleaseConflicts(DWORD dwMask, INT nIndex);
+  BOOL CheckDeviceOptionConfliction(const void* pRecord, DWORD dwMask);
+  BOOL CheckDeviceOptionRequirement(const void* pRecord, DWORD dwMask);
+  // The number of options that take part (at most 32) and one option's entry.
+  INT InstallOptionCount() const;
+  const DeviceOptionEntry& InstallOption(INT nIndex) const;
+  bool IsOptionInstalled(INT nIndex) const;
+  // Sets or clears the setup's device flag of an option type.
+  void SetOptionTypeFlag(DWORD dwType, bool bOn);
+  // Stores the installed mask of the states and selects the model's entry code.
+  void StoreInstalledFromStates();
+  // Selects the model's entry code for the installed options and refreshes
+  // which bins and paper sources of the object's tables are enabled.
+  void SelectEntryCode(DWORD dwInstalled);
+
+  // ---- Custom boxes (settings_custom_boxes.cpp) ----------------------------------
+  // The refusals of a change to the printer-wide box list: 5, 4, 17, 101.
+  bool MayChangeBoxes(LPCSTR pszCall, const void* pRecord);
+  // The stored boxes as whole 414-byte entries (passwords in stored form),
+  // as far as the count and the data reach; false when the data cannot be read.
+  bool LoadBoxes(DWORD dwCount, std::vector<BYTE>* pBoxes);
+  DWORD LoadBoxCount();
+  void QueueBoxes(const std::vector<BYTE>& boxes);
+  BOOL SetSeparation2();
+  BOOL IsSeparationRotateAvailable();
+  BOOL IsRotatePossible();
 
   // ---- Accessors of the feature table ------------------------------------------
   // Records: "void* pRecord" is the caller's whole record; the dispatch unpacks

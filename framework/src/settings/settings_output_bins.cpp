@@ -1,0 +1,177 @@
+// Output bin (60, 61, 69) and mailbox (62) of the settings object. A new bin
+// brings its own capabilities: choosing one switches off the finishing that
+// depended on the old bin and takes the staple, punch and mailbox capability
+// bits from the new one.
+#include "framework/modeldata/record.h"
+#include "framework/byte_fields.h"
+#include "framework/settings/driver_control.h"
+
+using zv::WriteAt;
+
+namespace {
+
+// Document flags (pdMain +16).
+constexpr DWORD kDocReverse = 1u << 3;
+constexpr DWORD kDocRotateSort = 1u << 6;
+constexpr DWORD kDocOffsetSort = 1u << 10;
+constexpr DWORD kDocBinCaps2 = 1u << 11;
+constexpr DWORD kDocBinCaps32 = 1u << 12;
+constexpr DWORD kDocBinPlain = 1u << 19;
+
+// Mailbox word (+402).
+constexpr WORD kMailboxNumber = 0x0FFF;
+constexpr WORD kMailboxOn = 1u << 12;
+constexpr WORD kMailboxBin = 1u << 13;
+
+// Staple word (+430) and punch word (+432).
+constexpr WORD kStaplePosition = 0x00FF;
+constexpr WORD kStapleBin = 1u << 8;
+constexpr WORD kPunchBin = 1u << 14;
+
+// Output-bin capability flags.
+constexpr DWORD kBinStaple = 1;
+constexpr DWORD kBinCaps2 = 2;
+constexpr DWORD kBinPunch = 4;
+constexpr DWORD kBinMailbox = 16;
+constexpr DWORD kBinCaps32 = 32;
+
+// The general output tray; some models list it under the second category.
+constexpr INT kCategoryTray = 1;
+constexpr INT kCategoryTrayAlt = 74;
+
+constexpr DWORD kBinValue = 14;
+constexpr DWORD kBinSubValue = 18;
+
+template <typename T>
+T SetBits(T word, T bits, bool on) {
+  return static_cast<T>(on ? (word | bits) : (word & ~bits));
+}
+
+}  // namespace
+
+const OutputBinEntry* CDriverControl::CurrentBinEntry() const {
+  if (!m_pMainBlock || !m_pOutputBins) return nullptr;
+  for (INT i = 0; i < m_nOutputBinCount; ++i)
+    if (m_pOutputBins[i].dwIndex == m_pMainBlock->wOutputBin) return &m_pOutputBins[i];
+  return nullptr;
+}
+
+void CDriverControl::MoveToBinFor(DWORD dwBinIndex, DWORD dwCaps) {
+  PDMAIN& pd = *m_pMainBlock;
+  pd.wOutputBin = static_cast<WORD>(dwBinIndex);
+  // The print-time finishing lines need the capability bit beside the on bit;
+  // without it a job moved here would lose the feature it moved for.
+  if (dwCaps & kBinStaple) pd.Staple.wStaple |= kStapleBin;
+  if (dwCaps & kBinPunch) pd.Punch.wPunch |= kPunchBin;
+}
+
+// ---- Output bin (60, 61) ----------------------------------------------------------
+
+BOOL CDriverControl::SetOutputBin(INT nIndex, INT nCategory) {
+  if (!m_pMainBlock || !m_pModelData) {
+    SetLastError("SetOutputBin", DCERR_NOT_READY);
+    return FALSE;
+  }
+  PDMAIN& pd = *m_pMainBlock;
+  if (nIndex >= 0 && static_cast<DWORD>(nIndex) == pd.wOutputBin) {
+    SetLastError("SetOutputBin", DCERR_OK);
+    return TRUE;
+  }
+  const OutputBinEntry* pBin = FindOutputBin(nIndex, nCategory);
+  if (!pBin && nCategory == kCategoryTray) pBin = FindOutputBin(nIndex, kCategoryTrayAlt);
+  if (!pBin) return FALSE;
+  const ModelDataRecord* pRecord = m_pModelData->GetOutputBin(static_cast<WORD>(pBin->dwIndex));
+  if (!pRecord) return FALSE;
+
+  const DWORD dwCaps = pBin->dwFlags;
+  const bool bPlain =
+      ReadMDField<WORD>(pRecord, kBinValue) == 0 && ReadMDField<WORD>(pRecord, kBinSubValue) == 0;
+  pd.wOutputBin = static_cast<WORD>(pBin->dwIndex);
+  DWORD dwFlags = pd.dwFlags & ~(kDocReverse | kDocRotateSort | kDocOffsetSort);
+  dwFlags = SetBits(dwFlags, kDocBinCaps32, (dwCaps & kBinCaps32) != 0);
+  dwFlags = SetBits(dwFlags, kDocBinPlain, bPlain);
+  dwFlags = SetBits(dwFlags, kDocBinCaps2, (dwCaps & kBinCaps2) != 0);
+  pd.dwFlags = dwFlags;
+  pd.wMailbox = (dwCaps & kBinMailbox) ? kMailboxBin : 0;
+  pd.Staple.wStaple = SetBits<WORD>(pd.Staple.wStaple & kStaplePosition, kStapleBin, (dwCaps & kBinStaple) != 0);
+  pd.wStapleCount = static_cast<WORD>(pd.wStapleCount & 0xFF00);
+  pd.Punch.wPunch = (dwCaps & kBinPunch) ? kPunchBin : 0;
+  RecalcJobBuffered();
+  SetLastError("SetOutputBin", DCERR_OK);
+  return TRUE;
+}
+
+BOOL CDriverControl::GetOutputBin(void* pRecord) {
+  if (!m_pMainBlock || !pRecord) {
+    SetLastError("GetOutputBin", DCERR_NOT_READY);
+    return FALSE;
+  }
+  WriteAt<INT>(pRecord, 0, m_pMainBlock->wOutputBin);
+  SetLastError("GetOutputBin", DCERR_OK);
+  return TRUE;
+}
+
+BOOL CDriverControl::GetOutputBinByCategory(void* pRecord) {
+  if (!m_pMainBlock || !pRecord) {
+    SetLastError("GetOutputBinByCategory", DCERR_NOT_READY);
+    return FALSE;
+  }
+  const OutputBinEntry* pBin = CurrentBinEntry();
+  if (!pBin) {
+    SetLastError("GetOutputBinByCategory", DCERR_NO_MATCH);
+    return FALSE;
+  }
+  const INT nCategory = static_cast<INT>(pBin->dwValueId);
+  WriteAt<INT>(pRecord, 0, nCategory == kCategoryTrayAlt ? kCategoryTray : nCategory);
+  SetLastError("GetOutputBinByCategory", DCERR_OK);
+  return TRUE;
+}
+
+// ---- Bin value (69) -----------------------------------------------------------------
+
+BOOL CDriverControl::GetOutputBinValue(void* pRecord) {
+  if (!m_pMainBlock || !m_pModelData || !pRecord) {
+    SetLastError("GetOutputBinValue", DCERR_NOT_READY);
+    return FALSE;
+  }
+  if (!CurrentBinEntry()) {
+    SetLastError("GetOutputBinValue", DCERR_BIN_NOT_IN_TABLE);
+    return FALSE;
+  }
+  const ModelDataRecord* pBinRecord = m_pModelData->GetOutputBin(m_pMainBlock->wOutputBin);
+  if (!pBinRecord) {
+    SetLastError("GetOutputBinValue", DCERR_NO_BIN_RECORD);
+    return FALSE;
+  }
+  WriteAt<INT>(pRecord, 0, ReadMDField<WORD>(pBinRecord, kBinValue));
+  SetLastError("GetOutputBinValue", DCERR_OK);
+  return TRUE;
+}
+
+// ---- Mailbox (62) -------------------------------------------------------------------
+
+BOOL CDriverControl::SetMailBox(BOOL bOn, INT nNumber) {
+  if (!m_pMainBlock) {
+    SetLastError("SetMailBox", DCERR_NOT_READY);
+    return FALSE;
+  }
+  const OutputBinEntry* pBin = CurrentBinEntry();
+  if (!pBin || !(pBin->dwFlags & kBinMailbox)) return FALSE;
+  WORD& w = m_pMainBlock->wMailbox;
+  w = static_cast<WORD>(w & ~(kMailboxOn | kMailboxNumber));
+  if (bOn) w = static_cast<WORD>(w | kMailboxOn | (static_cast<DWORD>(nNumber) & kMailboxNumber));
+  SetLastError("SetMailBox", DCERR_OK);
+  return TRUE;
+}
+
+BOOL CDriverControl::GetMailBox(BOOL* pbOn, INT* pnNumber) {
+  if (!m_pMainBlock || !pbOn || !pnNumber) {
+    SetLastError("GetMailBox", DCERR_NOT_READY);
+    return FALSE;
+  }
+  const WORD w = m_pMainBlock->wMailbox;
+  *pbOn = (w & kMailboxOn) ? TRUE : FALSE;
+  if (*pbOn) *pnNumber = w & kMailboxNumber;
+  SetLastError("GetMailBox", DCERR_OK);
+  return TRUE;
+}
