@@ -15,6 +15,7 @@
 
 #include "framework/private_block.h"
 #include "framework/settings/flat_api.h"
+#include "fuzz_printer.h"
 #include "platform/devmode.h"
 #include "platform/spooler.h"
 
@@ -24,43 +25,9 @@ constexpr char16_t kDriver[] = u"Morvade FZ-1 DN";
 constexpr char16_t kPrinter[] = u"Fuzz Laser";
 constexpr size_t kRecordBytes = 64 * 1024;
 
-// The model file of the fuzz printer: beside the sources, found from this file's
-// path or, for a build that names sources relative to its folder, from the
-// program's folder upwards.
-std::filesystem::path FuzzModelFile() {
-  const std::filesystem::path rel = "framework/tests/data/models/ZV-C4535.xml";
-  const std::filesystem::path beside = std::filesystem::path(__FILE__).parent_path() / "../../.." / rel;
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(beside, ec)) return beside;
-  for (std::filesystem::path dir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
-       !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
-    if (std::filesystem::is_regular_file(dir / rel, ec)) return dir / rel;
-  }
-  return beside;
-}
-
 HANDLE OpenFuzzPrinter() {
-  zv::spooler::SetAdministrator(true);
-  const std::filesystem::path model = FuzzModelFile();
-  if (!zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", u"ZV-C4535.xml", u"VQUU84RE.DLL", {}) ||
-      !zv::spooler::InstallDriverFiles(kDriver, {model}) || !zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:"))
-    return nullptr;
-  HANDLE h = nullptr;
-  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  if (!OpenPrinterW(kPrinter, &h, &defaults)) return nullptr;
-  std::vector<BYTE> devmode(kDevModeWSize, 0);
-  auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
-  pDevMode->dmSize = kDevModeWPublicSize;
-  pDevMode->dmDriverExtra = kPrivateAreaSize;
-  pDevMode->dmPaperSize = DMPAPER_A4;
-  PrivateBlockHeader main{kPrivateBlockSignature, kBlockIdMain, 0, kPrivateBlockVersion, 0, kMainBlockSize};
-  std::memcpy(devmode.data() + kDevModeWPublicSize, &main, sizeof(main));
-  PRINTER_INFO_8W info{pDevMode};
-  SetPrinterW(h, 8, reinterpret_cast<BYTE*>(&info), 0);
-  std::vector<BYTE> setup(6936, 0);
-  const DWORD size = 6936;
-  std::memcpy(setup.data(), &size, 4);
-  SetPrinterDataW(h, u"Setup", REG_BINARY, setup.data(), size);
+  HANDLE h = zv::fuzz::InstallFuzzPrinter(kDriver, kPrinter);
+  if (!h) return nullptr;
   ClosePrinter(h);
   return zv::flatapi::OpenDeviceByName(kPrinter, 124);
 }
