@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "host_run.h"
 #include "host_process.h"
 #include "platform/registry.h"
 #include "platform/settings.h"
@@ -26,17 +27,8 @@ using hosttest::Outcome;
 using hosttest::Process;
 using hosttest::RunProgram;
 
-struct Result {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-Result Host(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int code = zvhost::Run(args, out, err);
-  return {code, out.str(), err.str()};
-}
+using hosttest::Host;
+using hosttest::Result;
 
 // The value of one setting as `zvhost settings <printer> get <setting>` shows it.
 long SettingOf(const std::string& printer, const std::string& setting) {

@@ -9,20 +9,12 @@
 #include <vector>
 
 #include "commands.h"
+#include "host_run.h"
 
 namespace {
 
-struct Result {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-Result Host(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int code = zvhost::Run(args, out, err);
-  return {code, out.str(), err.str()};
-}
+using hosttest::Host;
+using hosttest::Result;
 
 TEST(ZvHostImagingSettings, SetSaveAndReadBackByName) {
   ASSERT_EQ(Host({"demo"}).code, 0);

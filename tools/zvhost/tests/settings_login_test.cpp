@@ -9,25 +9,12 @@
 #include <vector>
 
 #include "commands.h"
+#include "host_run.h"
 
 namespace {
 
-struct Result {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-// Runs the command with the given standard input.
-Result Host(const std::vector<std::string>& args, const std::string& input = "") {
-  std::istringstream in(input);
-  std::streambuf* old = std::cin.rdbuf(in.rdbuf());
-  std::ostringstream out, err;
-  const int code = zvhost::Run(args, out, err);
-  std::cin.rdbuf(old);
-  std::cin.clear();
-  return {code, out.str(), err.str()};
-}
+using hosttest::Host;
+using hosttest::Result;
 
 constexpr char kPrinter[] = "Morvade Demo Printer";
 

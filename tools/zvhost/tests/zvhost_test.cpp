@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "host_run.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
 #include "platform/printmonitor.h"
@@ -19,17 +20,8 @@
 
 namespace {
 
-struct Result {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-Result Host(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  int code = zvhost::Run(args, out, err);
-  return {code, out.str(), err.str()};
-}
+using hosttest::Host;
+using hosttest::Result;
 
 // The commands below add printers: they must run on the fresh temporary
 // state folder ("zvtest.XXXXXX") made for this test program.
