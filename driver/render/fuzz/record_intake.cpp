@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   job->AddFontId(1, reinterpret_cast<CObjFont*>(uintptr_t{0x1000}));
-  job->SetCountingPass(step % 7 == 0);
+  job->SetDryReplay(step % 7 == 0 ? 1 : 0);
   for (size_t pos = 0; pos < size; pos += step) {
     const size_t n = size - pos < step ? size - pos : step;
     DWORD written = 0;

@@ -166,6 +166,7 @@ void CPrintJob::JobStartPage(ULONGLONG qwPage) {
 void CPrintJob::JobEndPage(DWORD dwFlags) {
   DispatchToFeatureSets(kFsEventEndPage, static_cast<BYTE>(dwFlags), nullptr, true);
   if (m_dwPageState & kPageStateSideDone) {
+    ResetPageBuffer();
     // The side is complete: its fonts go, except those a queued download
     // still refers to.
     std::erase_if(m_fonts, [this](const std::pair<DWORD, CObjFont*>& entry) {

@@ -627,19 +627,26 @@ TEST_F(ObjectRecordsTest, IntakeWalksTheObjectRecords) {
   CUserDriver driver;
   CPrintJob* job = new CPrintJob(nullptr, 2, nullptr);
   ASSERT_TRUE(driver.RegisterJob(job));
-  std::vector<BYTE> walked;
-  driver.m_onDeferredRecord = [&walked](BYTE type, DWORD) { walked.push_back(type); };
+  std::vector<BYTE> dropped;
+  driver.m_onDroppedRecord = [&dropped](BYTE type, DWORD) { dropped.push_back(type); };
   for (const Bytes& block : sink_.blocks) {
     DWORD written = 0;
     EXPECT_TRUE(driver.ProcessRecords(job, block.data(), static_cast<DWORD>(block.size()), &written, false));
     EXPECT_EQ(written, block.size());
   }
+  // The bitmap and the region are the job's objects now; nothing was
+  // refused.
+  EXPECT_TRUE(dropped.empty());
+  const std::vector<Rec> records = Walk(sink_.blocks);
+  ASSERT_FALSE(records.empty());
+  CObjBitmap* pBm = job->FindBitmap(records[0].At<LONG>(12));
+  ASSERT_NE(pBm, nullptr);
+  EXPECT_EQ(pBm->GetBitmapInfo()->biWidth, 500);
+  EXPECT_EQ(pBm->GetBitmapInfo()->biHeight, 300);
+  EXPECT_EQ(pBm->GetBitmapInfo()->biBitCount, 8);
+  EXPECT_NE(job->DrawingObjects().FindRegionObject(records.back().At<LONG>(12), nullptr), nullptr);
+  EXPECT_EQ(job->PendingType(), 0u);
   driver.DiscardJob(job);
-  // Every record was met (the download has its own handler).
-  std::vector<BYTE> expected;
-  for (const Rec& r : Walk(sink_.blocks))
-    if (r.type() != kJtHdFontDownload) expected.push_back(r.type());
-  EXPECT_EQ(walked, expected);
   EXPECT_EQ(Types(Walk(sink_.blocks)), (std::vector<BYTE>{3, 4, 5, 10, 6}));
 }
 

@@ -12,7 +12,8 @@
 // dispatch, queued pass-through data), print_job_modules.cpp (feature-set,
 // PDL and render modules), print_job_settings.cpp (settings changes, page
 // surface), print_job_paper.cpp (orientation pair, model paper list),
-// print_job_pending.cpp (operations of later stages).
+// print_job_page_buffer.cpp (page buffer, masked raster operations, the CAD
+// test), print_job_pending.cpp (operations of later stages).
 #pragma once
 
 #include <cstddef>
@@ -21,11 +22,13 @@
 #include <utility>
 #include <vector>
 
+#include "framework/draw_events.h"
 #include "framework/modeldata/pointer_array.h"
 #include "framework/tagged_data_list.h"
 #include "platform/types.h"
 #include "framework/drawing/job_objects.h"
 #include "framework/drawing/obj_bitmap.h"
+#include "render/page_buffer.h"
 #include "render/print_job_api.h"
 
 class CPrinterData;
@@ -203,6 +206,18 @@ class CPrintJob final : public CApiPrintJob {
   void JobEndDoc();
   // One event with its argument to the feature sets, phase by phase.
   void NotifyFeatureSets(INT nEvent, LPVOID pArgument);
+  // The BitBlt event: brush-only operation pairs are made one, and a
+  // transparent hatch fill (pattern copy over an unchanged destination)
+  // goes out as two passes, clearing and then painting the hatch.
+  void NotifyBitBltRop(BitBltEvent* pEvent);
+
+  // ---- page buffer (print_job_page_buffer.cpp) ----
+  CPageBuffer* GetPageBuffer() const { return m_pPageBuffer.get(); }
+  // Every chunk emptied, none freed.
+  void ResetPageBuffer();
+  // Whether the printing application is a CAD or drawing program (its
+  // window title, else its executable's path); tested once per job.
+  bool IsCadApplication();
   // Rebuilds the order table from the loaded feature sets' event tables.
   void BuildOrderTable();
   // Bit 0: the queues are not emptied after they are sent.
@@ -231,6 +246,9 @@ class CPrintJob final : public CApiPrintJob {
   // region caches, clip regions.
   CJobDrawingObjects& DrawingObjects() { return m_objects; }
   CObjBrush* FindBrush(DWORD dwId, CApiObjBitmap* pTarget);
+  // A bitmap by record id: -1 the surface drawn on now (the override
+  // surface while one is set, else the page surface), 0 none.
+  CObjBitmap* FindBitmap(LONG lId);
 
   // ---- partial-record state of the capture-stream intake ----
   // The hold buffer, grown to at least cbSize bytes (cbSize + 2048, at
@@ -254,8 +272,6 @@ class CPrintJob final : public CApiPrintJob {
   DWORD StreamPhase() const { return m_dwStreamPhase; }
   void SetStreamPhase(DWORD dw) { m_dwStreamPhase = dw & 3; }
 
-  bool IsCountingPass() const { return m_bCountingPass; }
-  void SetCountingPass(bool bOn) { m_bCountingPass = bOn; }
 
   // ---- document capture services ----
   CTaggedDataList& TaggedData() { return m_taggedData; }
@@ -293,6 +309,9 @@ class CPrintJob final : public CApiPrintJob {
   CPointerArray<CApiCommonFeatureSet*> m_featureSets;
   std::vector<INT> m_orderTable;
   std::unique_ptr<CObjBitmap> m_pPageSurfaceObj;
+  std::unique_ptr<CPageBuffer> m_pPageBuffer;
+  BYTE m_bCadTested = 0;
+  BYTE m_bCad = 0;
   CJobDrawingObjects m_objects{this};
   INT m_nUpgradeAttempts = 0;
   DWORD m_dwKeepQueues = 0;
@@ -307,7 +326,6 @@ class CPrintJob final : public CApiPrintJob {
   DWORD m_dwPendingType = 0;
   DWORD m_cbSkipRemainder = 0;
   DWORD m_dwStreamPhase = 0;
-  bool m_bCountingPass = false;
   PrinterHandleRef m_handleRef{};
   WCHAR m_szDriverName[kJobTextChars] = {};
   WCHAR m_szReserved128[128] = {};

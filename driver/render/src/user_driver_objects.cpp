@@ -1,0 +1,374 @@
+// CUserDriver: the object-setup records. Bitmaps (header, bits, palette),
+// regions and brushes become drawing objects of the job; font, glyph and
+// TrueType records are checked and handed to the job's font objects.
+//
+// Every count, offset and size a record gives is checked against the
+// record's length first; a record that fails is consumed, logged and makes
+// nothing.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "framework/debug.h"
+#include "framework/drawing/job_objects.h"
+#include "record_view.h"
+#include "render/jthd_record.h"
+#include "render/print_job.h"
+#include "render/user_driver.h"
+
+namespace {
+
+constexpr DWORD kMaxColors = 256;
+// The most bytes of a JPEG image a bitmap takes: its storage is made at
+// once for the size the record declares.
+constexpr DWORD kMaxJpegBytes = 64u << 20;
+
+LONG AbsHeight(LONG h) { return h < 0 ? (h == INT32_MIN ? INT32_MAX : -h) : h; }
+
+}  // namespace
+
+void CUserDriver::DropRecord(const char* pszHandler, const BYTE* pRecord, const char* pszWhy) {
+  const RecordView r = RecordView::Of(pRecord);
+  DebugPrint("CUserDriver::%s(): record of %u bytes dropped: %s\n", pszHandler, r.Length(), pszWhy);
+  if (m_onDroppedRecord) m_onDroppedRecord(r.Type(), r.Length());
+}
+
+// ---- type 3 -------------------------------------------------------------
+
+DWORD CUserDriver::DataSetupBitmapHeader(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail) {
+  DWORD cbUsed = 0;
+  const BYTE* p = ManageBuffer(pJob, pData, cbAvail, &cbUsed, kJtHdBitmapHeader);
+  if (!p || pJob->IsDryReplay()) return cbUsed;
+  const RecordView r = RecordView::Of(p);
+  if (!r.Holds(0, sizeof(JtHdBitmapHeader))) {
+    DropRecord(__func__, p, "shorter than its fixed part");
+    return cbUsed;
+  }
+  const auto rec = r.Fixed<JtHdBitmapHeader>();
+  if (rec.dwBitmapId == BITMAP_MAIN) {
+    DebugPrint(" *** LOG DataSetupBitmapHeader tried to set BITMAP_MAIN header!!!\n");
+    return 0;
+  }
+  if (rec.cbTable && (rec.cbTable > kMaxColors * 4 || rec.dwTable < sizeof(JtHdBitmapHeader) ||
+                      !r.Holds(rec.dwTable, rec.cbTable))) {
+    DropRecord(__func__, p, "colour table outside the record or above 256 entries");
+    return cbUsed;
+  }
+  CObjBitmap* pBm = pJob->GetBitmapObject(static_cast<LONG>(rec.dwBitmapId));
+  if (!pBm || !pBm->GetBitmapInfo()) {
+    DebugPrint("CUserDriver::DataSetupBitmapHeader(): Error creating CObjBitmap\n");
+    return cbUsed;
+  }
+  pBm->AttachJob(pJob, static_cast<LONG>(rec.dwBitmapId));
+  BITMAPINFOHEADER& h = *pBm->GetBitmapInfo();
+  h.biSize = sizeof(BITMAPINFOHEADER);
+  h.biWidth = rec.cx;
+  h.biHeight = rec.cy;
+  h.biPlanes = 1;
+  h.biCompression = (rec.dwFormat & kBitmapTableBitfields) ? BI_BITFIELDS : BI_RGB;
+  switch (rec.dwFormat & kBitmapFormatMask) {
+    case kBitmapFormat1Bpp: h.biBitCount = 1; break;
+    case kBitmapFormat4Bpp: h.biBitCount = 4; break;
+    case kBitmapFormat8Bpp: h.biBitCount = 8; break;
+    case kBitmapFormat16Bpp: h.biBitCount = 16; break;
+    case kBitmapFormat24Bpp: h.biBitCount = 24; break;
+    case kBitmapFormat32Bpp: h.biBitCount = 32; break;
+    case kBitmapFormat4Rle: h.biBitCount = 4; h.biCompression = BI_RLE4; break;
+    case kBitmapFormat8Rle: h.biBitCount = 8; h.biCompression = BI_RLE8; break;
+    case kBitmapFormatJpeg: h.biBitCount = 0; h.biCompression = BI_JPEG; break;
+    default: break;
+  }
+  const uint64_t cbImage = uint64_t{pBm->GetStride()} * static_cast<uint64_t>(AbsHeight(h.biHeight));
+  h.biSizeImage = cbImage > 0xFFFFFFFFu ? 0 : static_cast<DWORD>(cbImage);
+  if (rec.dwTable == 0) return cbUsed;
+  RGBQUAD* pTable = pBm->GetColorTable();
+  if (rec.cbTable) {
+    const DWORD n = rec.cbTable / 4;
+    h.biClrUsed = n;
+    if (rec.dwFormat & kBitmapTableBitfields)
+      std::memcpy(pTable, r.At(rec.dwTable), size_t{n} * 4);
+    else
+      AdjustPaletteColors(pTable, r.At(rec.dwTable), n);
+  } else if (CObjBitmap* pShared = pJob->FindBitmap(static_cast<LONG>(rec.dwTable))) {
+    const BITMAPINFOHEADER* pOther = pShared->GetBitmapInfo();
+    const DWORD n = pOther ? std::min(pOther->biClrUsed, kMaxColors) : 0;
+    h.biClrUsed = n;
+    if (n && pShared != pBm) std::memcpy(pTable, pShared->GetColorTable(), size_t{n} * 4);
+  }
+  return cbUsed;
+}
+
+// ---- type 4 -------------------------------------------------------------
+
+DWORD CUserDriver::DataSetupBitmapBits(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail) {
+  BitsReceiveState& rs = *pJob->DrawingObjects().GetBitsReceiveState();
+  DWORD cbHeader = 0;
+  if (pJob->PendingType() == kJtHdBitmapBits && pJob->SkipRemainder() != 0)
+    return SkipUnknown(pJob, kJtHdBitmapBits, pData, cbAvail);  // the rest of a refused record
+  if (rs.pBitmap && pJob->PendingType() != kJtHdBitmapBits) rs = BitsReceiveState{};  // a walk that failed
+  if (!rs.pBitmap) {
+    if (pJob->PendingType() != 0 || cbAvail < sizeof(JtHdBitmapBits)) return 0;
+    JtHdBitmapBits rec;
+    std::memcpy(&rec, pData, sizeof rec);
+    if (rec.hdr.dwLength < sizeof rec || rec.cbBits != rec.hdr.dwLength - sizeof rec) {
+      DropRecord(__func__, pData, "byte count does not match the record length");
+      return rec.hdr.dwLength < sizeof(JtHdRecord) ? 0 : SkipUnknown(pJob, kJtHdBitmapBits, pData, cbAvail);
+    }
+    if (rec.dwBitmapId == BITMAP_MAIN) {
+      DebugPrint(" *** LOG DataSetupBitmapBits tried to set BITMAP_MAIN bits!!!\n");
+      return 0;
+    }
+    CObjBitmap* pBm = pJob->FindBitmap(static_cast<LONG>(rec.dwBitmapId));
+    if (!pBm) {
+      DebugPrint(" *** LOG pBmRcvBits->pBm is NULL!!!!!\n");
+      return 0;
+    }
+    BITMAPINFOHEADER* pHdr = pBm->GetBitmapInfo();
+    if (!pHdr) {
+      DebugPrint(" *** LOG pBmHdr is NULL!!!\n");
+      return 0;
+    }
+    if (pHdr->biCompression == BI_JPEG && rec.cbBits > kMaxJpegBytes) {
+      DropRecord(__func__, pData, "JPEG image too large");
+      return SkipUnknown(pJob, kJtHdBitmapBits, pData, cbAvail);
+    }
+    rs = BitsReceiveState{pBm, 0, rec.cbBits, static_cast<LONG>(rec.dwBitmapId)};
+    pHdr->biSizeImage = rec.cbBits;
+    cbHeader = sizeof rec;
+  }
+  CObjBitmap* pBm = rs.pBitmap;
+  BITMAPINFOHEADER* pHdr = pBm->GetBitmapInfo();
+  const DWORD cbChunk = std::min(rs.dwExpected - rs.dwReceived, cbAvail - cbHeader);
+  const BYTE* pChunk = pData + cbHeader;
+  if (pHdr && pHdr->biCompression == BI_JPEG) {
+    pBm->SetJPEGBits(pChunk, cbChunk, rs.dwReceived);
+  } else if (pHdr) {
+    const uint64_t cbLimit = uint64_t{pBm->GetStride()} * static_cast<uint64_t>(AbsHeight(pHdr->biHeight));
+    uint64_t cbStore = cbChunk;
+    if (rs.dwReceived + cbStore > cbLimit) {
+      cbStore = rs.dwReceived >= cbLimit ? 0 : cbLimit - rs.dwReceived;
+      DebugPrint(" *** LOG LIMITED copy dwDataSize %d\n", static_cast<int>(cbStore));
+    }
+    if (cbStore) pBm->SetBits(pChunk, static_cast<DWORD>(cbStore), rs.dwReceived);
+  }
+  rs.dwReceived += cbChunk;
+  if (rs.dwReceived >= rs.dwExpected) {
+    rs = BitsReceiveState{};
+    pJob->SetPendingType(0);
+  } else {
+    pJob->SetPendingType(kJtHdBitmapBits);
+  }
+  return cbHeader + cbChunk;
+}
+
+// ---- type 5 -------------------------------------------------------------
+
+DWORD CUserDriver::DataSetupFont(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail) {
+  DWORD cbUsed = 0;
+  const BYTE* p = ManageBuffer(pJob, pData, cbAvail, &cbUsed, kJtHdFont);
+  if (!p || pJob->IsDryReplay()) return cbUsed;
+  const RecordView r = RecordView::Of(p);
+  if (!r.Holds(0, sizeof(JtHdFont))) {
+    DropRecord(__func__, p, "shorter than its fixed part");
+    return cbUsed;
+  }
+  const auto rec = r.Fixed<JtHdFont>();
+  for (DWORD dp : {rec.dpFamilyName, rec.dpStyleName, rec.dpFaceName, rec.dpUniqueName})
+    if (dp && (dp < sizeof(JtHdFont) || r.TextLength(dp) < 0)) {
+      DropRecord(__func__, p, "font name outside the record");
+      return cbUsed;
+    }
+  // Font objects are made by the job's font list; until it has one the
+  // record makes nothing.
+  if (!pJob->CreateFontObject(1)) DebugPrint("CUserDriver::DataSetupFont(): Error creating CObjFont\n");
+  return cbUsed;
+}
+
+// ---- type 6 -------------------------------------------------------------
+
+DWORD CUserDriver::DataSetupRegion(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail) {
+  DWORD cbUsed = 0;
+  const BYTE* p = ManageBuffer(pJob, pData, cbAvail, &cbUsed, kJtHdRegion);
+  if (!p || pJob->IsDryReplay()) return cbUsed;
+  const RecordView r = RecordView::Of(p);
+  if (!r.Holds(0, sizeof(JtHdRegion))) {
+    DropRecord(__func__, p, "shorter than its fixed part");
+    return cbUsed;
+  }
+  const auto rec = r.Fixed<JtHdRegion>();
+  if (!r.Holds(sizeof(JtHdRegion), rec.cbData)) {
+    DropRecord(__func__, p, "region data outside the record");
+    return cbUsed;
+  }
+  CObjRegion* pRegion = pJob->DrawingObjects().TakeRegionObject();
+  if (!pRegion) {
+    DebugPrint("CUserDriver::DataSetupRegion(): Error creating CObjRegion\n");
+    return cbUsed;
+  }
+  if (rec.dwForm & kRegionFormRects) {
+    const RECT bounds{rec.rclBounds.left, rec.rclBounds.top, rec.rclBounds.right, rec.rclBounds.bottom};
+    const DWORD n = rec.cbData / sizeof(RECT);
+    std::vector<RECT> rects;
+    try {
+      rects.resize(n);
+    } catch (...) {
+      DebugPrint("CUserDriver::DataSetupRegion(): Error creating CObjRegion\n");
+      return cbUsed;
+    }
+    if (n) std::memcpy(rects.data(), r.At(sizeof(JtHdRegion)), size_t{n} * sizeof(RECT));
+    pRegion->SetRects(&bounds, n, n ? rects.data() : nullptr);
+  } else if (rec.dwForm & kRegionFormPath) {
+    pRegion->SetPath(rec.cbData, rec.cCurves, rec.dwOptions, r.At(sizeof(JtHdRegion)));
+  }
+  pRegion->SetId(rec.dwRegionId);
+  return cbUsed;
+}
+
+// ---- type 7 -------------------------------------------------------------
+
+DWORD CUserDriver::DataSetupBrush(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail) {
+  DWORD cbUsed = 0;
+  const BYTE* p = ManageBuffer(pJob, pData, cbAvail, &cbUsed, kJtHdBrush);
+  if (!p || pJob->IsDryReplay()) return cbUsed;
+  const RecordView r = RecordView::Of(p);
+  if (!r.Holds(0, sizeof(JtHdHatchBrush))) {
+    DropRecord(__func__, p, "shorter than its fixed part");
+    return cbUsed;
+  }
+  const auto brush = r.Fixed<JtHdBrush>();
+  const bool bPattern = brush.dwStyle > kBrushStyleMaxHatch;
+  JtHdPatternBrush pat{};
+  if (bPattern) {
+    if (!r.Holds(0, sizeof pat)) {
+      DropRecord(__func__, p, "shorter than its fixed part");
+      return cbUsed;
+    }
+    pat = r.Fixed<JtHdPatternBrush>();
+    const uint64_t bpp = uint64_t{pat.cBitsPerPel} * pat.cPlanes;
+    if (bpp == 0 || bpp > 32 || pat.cbPalette > kMaxColors * 4 ||
+        !r.Holds(sizeof pat, uint64_t{pat.cbPalette} + pat.cbBits)) {
+      DropRecord(__func__, p, "pattern sizes outside the record");
+      return cbUsed;
+    }
+  }
+  CObjBitmap* pTarget = pJob->FindBitmap(static_cast<LONG>(brush.dwBitmapId));
+  if (!pTarget) DebugPrint("CUserDriver::DataSetupBrush(): Error getting the target CObjBitmap\n");
+  if (pJob->FindBrush(brush.dwBrushId, pTarget)) return cbUsed;
+  CObjBrush* pBrush = pJob->DrawingObjects().TakeBrushObject();
+  if (!pBrush) {
+    DebugPrint("CUserDriver::DataSetupBrush(): Error creating CObjBrush\n");
+    return cbUsed;
+  }
+  pBrush->SetTarget(pTarget);
+  pBrush->SetKey(brush.dwBrushId);
+  if (!bPattern) {
+    const auto hatch = r.Fixed<JtHdHatchBrush>();
+    *pBrush->GetLogBrush() = LOGBRUSH{BS_HATCHED, hatch.crFore, brush.dwStyle};
+    pBrush->SetForeColor(hatch.crFore);
+    pBrush->SetBackColor(hatch.crBack);
+    return cbUsed;
+  }
+  const DWORD bpp = pat.cBitsPerPel * pat.cPlanes;
+  const DWORD colors = bpp <= 8 ? 1u << bpp : 0;
+  const BITMAPINFOHEADER* pDib = pBrush->CreatePatternDIB(pat.cx, pat.cy, static_cast<WORD>(pat.cBitsPerPel),
+                                                          static_cast<WORD>(pat.cPlanes), 0);
+  if (!pDib) {
+    DebugPrint("CUserDriver::DataSetupBrush(): Error creating CObjBrush\n");
+    pBrush->Reset();
+    return cbUsed;
+  }
+  if (auto* pTable = static_cast<BYTE*>(pBrush->GetPatternColorTable())) {
+    const DWORD room = std::min(pDib->biClrUsed, kMaxColors);
+    if (pat.cbPalette)
+      std::memcpy(pTable, r.At(sizeof pat), size_t{std::min(pat.cbPalette / 4, room)} * 4);
+    else if (colors && pTarget && pTarget->GetColorTable())
+      std::memcpy(pTable, pTarget->GetColorTable(), size_t{std::min(colors, room)} * 4);
+  }
+  if (void* pBits = pBrush->GetPatternBits())
+    std::memcpy(pBits, r.At(sizeof pat + pat.cbPalette), std::min(pat.cbBits, pDib->biSizeImage));
+  return cbUsed;
+}
+
+// ---- type 8 -------------------------------------------------------------
+
+DWORD CUserDriver::DataSetupPalette(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail) {
+  DWORD cbUsed = 0;
+  const BYTE* p = ManageBuffer(pJob, pData, cbAvail, &cbUsed, kJtHdPalette);
+  if (!p || pJob->IsDryReplay()) return cbUsed;
+  const RecordView r = RecordView::Of(p);
+  const auto rec = r.Fixed<JtHdPalette>();
+  if (!r.Holds(0, sizeof rec) || rec.cEntries > kMaxColors || !r.Holds(sizeof rec, uint64_t{rec.cEntries} * 4)) {
+    DropRecord(__func__, p, "entries outside the record or above 256");
+    return cbUsed;
+  }
+  CObjBitmap* pBm = pJob->FindBitmap(static_cast<LONG>(rec.dwBitmapId));
+  if (!pBm || !pBm->GetBitmapInfo()) {
+    DebugPrint("CUserDriver::DataSetupPalette(): Could not find the owner bitmap\n");
+    return cbUsed;
+  }
+  pBm->GetBitmapInfo()->biClrUsed = rec.cEntries;
+  BYTE* pOut = reinterpret_cast<BYTE*>(pBm->GetColorTable());
+  for (DWORD i = 0; i < rec.cEntries; ++i) {
+    const BYTE* pIn = r.At(sizeof rec + i * 4);
+    pOut[i * 4] = pIn[2];
+    pOut[i * 4 + 1] = pIn[1];
+    pOut[i * 4 + 2] = pIn[0];
+    pOut[i * 4 + 3] = 0;
+  }
+  pBm->SetColorUsage(DIB_RGB_COLORS);
+  return cbUsed;
+}
+
+// ---- types 12 to 14 ---------------------------------------------------------
+
+DWORD CUserDriver::DataSetupGlyph(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail) {
+  DWORD cbUsed = 0;
+  const BYTE* p = ManageBuffer(pJob, pData, cbAvail, &cbUsed, kJtHdGlyph);
+  if (!p) return cbUsed;
+  const RecordView r = RecordView::Of(p);
+  const auto rec = r.Fixed<JtHdGlyph>();
+  if (!r.Holds(0, sizeof rec) || !r.Holds(sizeof rec, rec.cbBits) ||
+      (rec.dpOutline && (rec.dpOutline < sizeof rec || !r.Holds(rec.dpOutline, rec.cbOutline)))) {
+    DropRecord(__func__, p, "glyph bits or outline outside the record");
+    return cbUsed;
+  }
+  if (!pJob->FindGlyphObject(rec.dwFontId, rec.hGlyph))
+    DebugPrint("CUserDriver::DataSetupGlyph(): no glyph object for font %u\n", rec.dwFontId);
+  return cbUsed;
+}
+
+DWORD CUserDriver::DataSetupTTFont(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail) {
+  DWORD cbUsed = 0;
+  const BYTE* p = ManageBuffer(pJob, pData, cbAvail, &cbUsed, kJtHdTrueTypeFont);
+  if (!p) return cbUsed;
+  const RecordView r = RecordView::Of(p);
+  const auto rec = r.Fixed<JtHdTrueTypeFont>();
+  bool bOk = r.Holds(0, sizeof rec) && rec.dpFaceName >= sizeof rec && r.TextLength(rec.dpFaceName) >= 0 &&
+             rec.dpFirstTable >= sizeof rec && rec.dpFirstTable <= r.Length();
+  for (uint64_t at = rec.dpFirstTable; bOk && at < r.Length();) {
+    const JtHdTrueTypeTable entry{r.Get<DWORD>(at), r.Get<DWORD>(at + 4)};
+    bOk = r.Holds(at, sizeof entry) && r.Holds(at + sizeof entry, entry.cb);
+    at += sizeof entry + uint64_t{entry.cb};
+  }
+  if (!bOk) {
+    DropRecord(__func__, p, "name or table outside the record");
+    return cbUsed;
+  }
+  if (!pJob->FindTtfObject(rec.dwTrueTypeId))
+    DebugPrint("CUserDriver::DataSetupTTFont(): no TrueType font object for id %u\n", rec.dwTrueTypeId);
+  return cbUsed;
+}
+
+DWORD CUserDriver::DataSetupTTChar(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail) {
+  DWORD cbUsed = 0;
+  const BYTE* p = ManageBuffer(pJob, pData, cbAvail, &cbUsed, kJtHdTrueTypeChar);
+  if (!p) return cbUsed;
+  const RecordView r = RecordView::Of(p);
+  if (!r.Holds(0, sizeof(JtHdTrueTypeChar))) {
+    DropRecord(__func__, p, "shorter than its fixed part");
+    return cbUsed;
+  }
+  // A character of a font the job does not have is dropped.
+  pJob->FindTtfObject(r.Get<DWORD>(offsetof(JtHdTrueTypeChar, dwTrueTypeId)));
+  return cbUsed;
+}
