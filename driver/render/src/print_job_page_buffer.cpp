@@ -65,7 +65,7 @@ void CPrintJob::NotifyBitBltRop(BitBltEvent* pEvent) {
     NotifyFeatureSets(kFsEventBitBlt, pEvent);
     return;
   }
-  if (pBrush->IsHatched()) pBrush->CreateDIBHatchBrush(8, 8, true, 1, 1);
+  if (pBrush->IsHatched()) pBrush->CreateDIBHatchBrush(8, 8, false, 1, 1);  // one bit a pixel, two colours
   auto* pTable = static_cast<DWORD*>(pBrush->GetPatternColorTable());
   const DWORD dwSaved0 = pTable ? pTable[0] : 0;
   const DWORD dwSaved1 = pTable ? pTable[1] : 0;
