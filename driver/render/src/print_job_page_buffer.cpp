@@ -40,6 +40,16 @@ void CPrintJob::ResetPageBuffer() {
 
 void CPrintJob::NotifyBitBltRop(BitBltEvent* pEvent) {
   if (!pEvent) return;
+  // The operations are rewritten for the feature sets only: a buffered
+  // event keeps its own for the next band.
+  const DWORD dwForeRop = pEvent->dwForeRop;
+  const DWORD dwBackRop = pEvent->dwBackRop;
+  DispatchBitBlt(pEvent);
+  pEvent->dwForeRop = dwForeRop;
+  pEvent->dwBackRop = dwBackRop;
+}
+
+void CPrintJob::DispatchBitBlt(BitBltEvent* pEvent) {
   CApiObjBrush* pBrush = pEvent->pBrush;
   const DWORD dwFore = RopIndex(pEvent->dwForeRop);
   const DWORD dwBack = RopIndex(pEvent->dwBackRop);

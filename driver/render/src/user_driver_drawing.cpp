@@ -661,7 +661,10 @@ DWORD CUserDriver::DataBitBlt(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail)
   rp.Move(bounds, pClip);
   e->pClip = pClip;
   rp.Finish(bounds);
-  if (rp.pBuffer) return cbUsed;
+  if (rp.pBuffer) {
+    if (bSuppressed) rp.pBuffer->DropLast();
+    return cbUsed;
+  }
   if (!bSuppressed) pJob->NotifyBitBltRop(e);
   delete pTurned;
   ReleaseTemporaries(pJob, rec.hdr.wType, pSource, pMask);
@@ -827,7 +830,7 @@ DWORD CUserDriver::ReplayPath(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail,
   }
   if (!pPath || (bStroke && !pPen)) {
     DebugPrint("CUserDriver: no path or pen object, call dropped\n");
-    if (rp.pBuffer && rp.pBuffer->LastRecord()) rp.pBuffer->LastRecord()->dwKind = 0;
+    if (rp.pBuffer) rp.pBuffer->DropLast();
     return cbUsed;
   }
   pPath->SetData(cbPath, f.cCurves, f.dwOptions, r.At(f.cbFixed), true);

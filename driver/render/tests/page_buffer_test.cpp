@@ -147,6 +147,19 @@ const BufferCase kBufferCases[] = {
 INSTANTIATE_TEST_SUITE_P(PageBuffer, PageBufferCases, ::testing::ValuesIn(kBufferCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PageBufferTest, ATransparentHatchFillIsClearedAndPaintedInEveryBand) {
+  pd.GetPrinterSetup()->dwRasterFlags |= 1;
+  ASSERT_TRUE(Feed(Stream({HatchBrush(0x1000001, BITMAP_MAIN, 2, 0x0000FF, 0xFFFFFF),
+                           BitBlt(Rl(0, 0, 64, 600), Rl(0, 0, 64, 600), 0xAAF0, 0x1000001)})));
+  for (LONG top : {0, 512}) {
+    const Lines band = Band(top, top + 512, top);
+    ASSERT_EQ(band.size(), 2u) << top;
+    EXPECT_NE(band[0].find("rop=A00000/A00000"), std::string::npos);
+    EXPECT_NE(band[1].find("rop=FA0000/FA0000"), std::string::npos);
+    EXPECT_NE(band[1].find("dst=0," + std::to_string(-top) + ",64,600"), std::string::npos) << band[1];
+  }
+}
+
 // An A4 page at 600 dpi (4960 x 7016 dots) drawn in 14 bands of 512 lines:
 // each band gets exactly the calls that meet it.
 TEST_F(PageBufferTest, AnA4PageInFourteenBandsGivesEachBandTheCallsThatMeetIt) {

@@ -9,6 +9,7 @@
 
 #include "framework/feature_set_api.h"
 #include "platform/devmode.h"
+#include "platform/window.h"
 #include "replay_test_support.h"
 
 namespace {
@@ -191,6 +192,32 @@ TEST_F(ReplayTest, DroppedRecordsAreConsumedAndTheWalkGoesOn) {
   EXPECT_EQ(dropped, (std::vector<BYTE>{kJtHdLineTo}));
   EXPECT_EQ(PhaseOne(Calls("Draw.")),
             (Lines{"LineTo:pts=(1,1)(2,2) bounds=(1,1,2,2) brush=#000000 clip=- mix=3341"}));
+}
+
+TEST_F(ReplayTest, CadApplicationsAreKnownByTheirWindowTitleOnce) {
+  zv::window::SetActiveWindowTitles(u"Print", u"AutoCAD 2024 - plan.dwg");
+  EXPECT_TRUE(job->IsCadApplication());
+  zv::window::SetActiveWindowTitles(u"notepad");
+  EXPECT_TRUE(job->IsCadApplication());  // the answer is kept for the job
+  CPrintJob other(nullptr, 2, &pd);
+  EXPECT_FALSE(other.IsCadApplication());
+  zv::window::SetActiveWindowTitles(u"autocad");  // case counts
+  CPrintJob lower(nullptr, 2, &pd);
+  EXPECT_FALSE(lower.IsCadApplication());
+  zv::window::ClearActiveWindow();
+}
+
+TEST_F(ReplayTest, HairlinesOfACadApplicationOnAMonochromeClass10DeviceAreBlack) {
+  SetModel<DWORD>(202, 10u << 7);
+  SetModel<DWORD>(190, 0);
+  zv::window::SetActiveWindowTitles(u"Drafting - sheet 1");
+  ASSERT_TRUE(Feed(Stream({StrokePath(Rl(0, 0, 9, 9), 0x00FF00, PathData({{0, 0}, {9, 9}})),
+                           FillPath(Rl(0, 0, 9, 9), 0x00FF00, PathData({{0, 0}, {9, 0}, {9, 9}}))})));
+  zv::window::ClearActiveWindow();
+  const Lines events = PhaseOne(Calls("Draw."));
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_NE(events[0].find("pen=w1:#000000"), std::string::npos) << events[0];
+  EXPECT_NE(events[1].find("brush=#00FF00"), std::string::npos) << events[1];
 }
 
 // ---- the BitBlt front -----------------------------------------------------------

@@ -59,6 +59,11 @@ class CPageBuffer {
   // reset).
   void SetLastExtent(LONG lTop, LONG lBottom);
   PageRecordHeader* LastRecord() const { return m_pLast; }
+  // The record added last is kept but never replayed (a call its writer
+  // gave up after adding it).
+  void DropLast() {
+    if (m_pLast) m_pLast->dwKind = 0;
+  }
   // Dispatches, through the job, every record of a kind in the mask whose
   // line range meets [lTop, lBottom], its coordinates at page coordinates
   // less lShift.

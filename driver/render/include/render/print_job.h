@@ -300,6 +300,7 @@ class CPrintJob final : public CApiPrintJob {
 
  private:
   bool SeveralPagesPerSheet() const;
+  void DispatchBitBlt(BitBltEvent* pEvent);
 
   // life cycle, feature sets and modules
   void DispatchToFeatureSets(INT nEvent, ULONGLONG qwValue, LPVOID pArgument, bool bCountSides);
