@@ -1,6 +1,8 @@
 // CPageBuffer.
 #include "render/page_buffer.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -30,9 +32,14 @@ INT EventOfKind(DWORD dwKind) {
   }
 }
 
+// Coordinates stay within 32 bits, however far a band moves them.
+void Move(LONG& v, LONG d) {
+  v = static_cast<LONG>(std::clamp<int64_t>(int64_t{v} + d, INT32_MIN, INT32_MAX));
+}
+
 void MoveTopBottom(RECT& r, LONG d) {
-  r.top += d;
-  r.bottom += d;
+  Move(r.top, d);
+  Move(r.bottom, d);
 }
 
 template <class T>
@@ -47,7 +54,7 @@ void ShiftPageRecord(DWORD dwKind, void* pPayload, LONG d, LONG s) {
     case kPageRecordTextOut: {
       auto* e = static_cast<TextOutEvent*>(pPayload);
       if (e->pPositions)
-        for (DWORD i = 0; i < e->dwGlyphCount; ++i) e->pPositions[i].y += d;
+        for (DWORD i = 0; i < e->dwGlyphCount; ++i) Move(e->pPositions[i].y, d);
       if (e->prcOpaque) MoveTopBottom(*e->prcOpaque, d);
       TellShift(e->pClip, s);
       TellShift(e->pForeBrush, s);
@@ -56,14 +63,14 @@ void ShiftPageRecord(DWORD dwKind, void* pPayload, LONG d, LONG s) {
     }
     case kPageRecordStretchBlt: {
       auto* e = static_cast<StretchBltEvent*>(pPayload);
-      e->lDstTop += d;
-      e->ptHalftoneOrigin.y += d;
+      Move(e->lDstTop, d);
+      Move(e->ptHalftoneOrigin.y, d);
       TellShift(e->pClip, s);
       break;
     }
     case kPageRecordBitBlt: {
       auto* e = static_cast<BitBltEvent*>(pPayload);
-      e->lDstTop += d;
+      Move(e->lDstTop, d);
       TellShift(e->pClip, s);
       TellShift(e->pBrush, s);
       break;
@@ -77,7 +84,7 @@ void ShiftPageRecord(DWORD dwKind, void* pPayload, LONG d, LONG s) {
     case kPageRecordLineTo: {
       auto* e = static_cast<LineToEvent*>(pPayload);
       if (e->pPoints)
-        for (DWORD i = 0; i < e->dwPointCount; ++i) e->pPoints[i].y += d;
+        for (DWORD i = 0; i < e->dwPointCount; ++i) Move(e->pPoints[i].y, d);
       MoveTopBottom(e->rcBounds, d);
       TellShift(e->pClip, s);
       TellShift(e->pBrush, s);
@@ -203,8 +210,10 @@ void CPageBuffer::Replay(CPrintJob* pJob, LONG lTop, LONG lBottom, LONG lShift, 
       if (!(pHeader->dwKind & dwKindMask) || pHeader->lTop > lBottom || pHeader->lBottom < lTop) continue;
       const INT nEvent = EventOfKind(pHeader->dwKind);
       if (nEvent < 0) continue;
-      const LONG lNew = -lShift;
-      ShiftPageRecord(pHeader->dwKind, pHeader + 1, lNew - pHeader->lShift, lNew);
+      const LONG lNew = lShift == INT32_MIN ? INT32_MAX : -lShift;
+      const int64_t delta = int64_t{lNew} - pHeader->lShift;
+      ShiftPageRecord(pHeader->dwKind, pHeader + 1, static_cast<LONG>(std::clamp<int64_t>(delta, INT32_MIN, INT32_MAX)),
+                      lNew);
       pHeader->lShift = lNew;
       if (nEvent == kFsEventBitBlt)
         pJob->NotifyBitBltRop(static_cast<BitBltEvent*>(static_cast<void*>(pHeader + 1)));

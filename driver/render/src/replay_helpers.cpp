@@ -20,7 +20,6 @@ LONG Clamp(double v) {
   return static_cast<LONG>(v);
 }
 
-LONG AddClamped(LONG a, LONG b) { return Clamp(static_cast<double>(a) + b); }
 
 struct Mapping {
   bool bScale;
@@ -40,15 +39,17 @@ bool MappingOf(const PageTransform& t, FLOAT fExtra, Mapping* m) {
   return true;
 }
 
-LONG MapX(LONG v, const Mapping& m) { return m.bScale ? AddClamped(m.dx, RoundAway(v * m.f)) : AddClamped(v, m.dx); }
-LONG MapY(LONG v, const Mapping& m) { return m.bScale ? AddClamped(m.dy, RoundAway(v * m.f)) : AddClamped(v, m.dy); }
+LONG MapX(LONG v, const Mapping& m) { return m.bScale ? Sum(m.dx, RoundAway(v * m.f)) : Sum(v, m.dx); }
+LONG MapY(LONG v, const Mapping& m) { return m.bScale ? Sum(m.dy, RoundAway(v * m.f)) : Sum(v, m.dy); }
 
 void KeepApart(LONG before1, LONG before2, LONG& after1, LONG& after2) {
   if (after1 != after2) return;
-  after2 = AddClamped(after1, before1 < before2 ? 1 : -1);
+  after2 = Sum(after1, before1 < before2 ? 1 : -1);
 }
 
 }  // namespace
+
+LONG Sum(int64_t a, int64_t b) { return Clamp(static_cast<double>(a) + static_cast<double>(b)); }
 
 LONG RoundAway(double v) { return Clamp(v > 0 ? v + 0.5 : v - 0.5); }
 

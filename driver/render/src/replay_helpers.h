@@ -3,6 +3,8 @@
 // turned.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/types.h"
 #include "render/print_job_api.h"
 
@@ -10,6 +12,12 @@ class CApiObjBrush;
 class CApiRender;
 
 namespace zv::replay {
+
+// a + b and hi - lo, clamped to 32 bits (record coordinates may lie
+// anywhere).
+LONG Sum(int64_t a, int64_t b);
+inline LONG Span(LONG lo, LONG hi) { return Sum(hi, -int64_t{lo}); }
+inline void MoveBy(LONG& v, int64_t d) { v = Sum(v, d); }
 
 // v rounded half away from zero, clamped to 32 bits.
 LONG RoundAway(double v);

@@ -173,8 +173,8 @@ struct Replay {
       p.x = RoundUp(p.x, t.fScale);
       p.y = RoundUp(p.y, t.fScale);
     }
-    p.x += t.lOffsetX;
-    p.y += t.lOffsetY;
+    MoveBy(p.x, t.lOffsetX);
+    MoveBy(p.y, t.lOffsetY);
   }
   void Finish(const RECT& bounds) const {
     if (pBuffer) pBuffer->SetLastExtent(bounds.top, bounds.bottom);
@@ -210,6 +210,21 @@ CObjBitmap* TurnedCopy(CPrintJob* pJob, CApiObjBitmap* pSource, LONG w, LONG h, 
   return pCopy;
 }
 
+// The source of a BitBlt turned with the page, and its source point moved
+// into the turned copy (the destination already turned).
+CObjBitmap* TurnedBitBltSource(const Replay& rp, CObjBitmap* pSource, const RECT& dst, POINT* pSrcPt) {
+  if (!rp.bTurn || !pSource || !pSource->GetBitmapInfo()) return nullptr;
+  const BITMAPINFOHEADER& sh = *pSource->GetBitmapInfo();
+  CObjBitmap* pTurned = TurnedCopy(rp.pJob, pSource, sh.biWidth, sh.biHeight < 0 ? -sh.biHeight : sh.biHeight,
+                                   rp.pBuffer != nullptr, rp.sOrient);
+  if (!pTurned) return nullptr;
+  const LONG tw = pTurned->GetBitmapInfo()->biWidth, th = pTurned->GetBitmapInfo()->biHeight;
+  const LONG dw = Span(dst.left, dst.right), dh = Span(dst.top, dst.bottom);
+  const POINT s = *pSrcPt;
+  *pSrcPt = rp.sOrient == DMORIENT_LANDSCAPE ? POINT{s.y, Sum(th, -int64_t{s.x} - dh)} : POINT{Sum(tw, -int64_t{s.y} - dw), s.x};
+  return pTurned;
+}
+
 // The temporaries of a bit-block record, by its type-word bits.
 void ReleaseTemporaries(CPrintJob* pJob, WORD wType, CObjBitmap* pSource, CObjBitmap* pMask) {
   if ((wType & kJtHdTempSource) && pSource) pJob->DrawingObjects().RemoveDrawObject(pSource);
@@ -228,13 +243,9 @@ T* ScratchOf(std::vector<T>& v, size_t n) {
 
 DWORD CUserDriver::DataTextOut(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail) {
   DWORD cbUsed = 0;
-  const BYTE* p = ManageBuffer(pJob, pData, cbAvail, &cbUsed, kJtHdTextOut);
-  if (!p || pJob->IsDryReplay()) return cbUsed;
+  const BYTE* p = WholeRecord(__func__, pJob, pData, cbAvail, &cbUsed, kJtHdTextOut, sizeof(JtHdTextOut), true);
+  if (!p) return cbUsed;
   const RecordView r = RecordView::Of(p);
-  if (!r.Holds(0, sizeof(JtHdTextOut))) {
-    DropRecord(__func__, p, "shorter than its fixed part");
-    return cbUsed;
-  }
   const auto rec = r.Fixed<JtHdTextOut>();
   const uint64_t n = rec.cGlyphs;
   const uint64_t m = rec.dpExtraRects ? rec.cExtraRects : 0;
@@ -420,8 +431,9 @@ DWORD CUserDriver::ReplayStretchBlt(CPrintJob* pJob, const BYTE* pData, DWORD cb
   rp.Turn(bounds);
   CObjBitmap* pTurned = nullptr;
   if (rp.bTurn && pSource) {
-    pTurned = TurnedCopy(pJob, pSource, src.right - src.left, src.bottom - src.top, rp.pBuffer != nullptr, rp.sOrient);
-    if (pTurned) src = RECT{0, 0, src.bottom - src.top, src.right - src.left};
+    pTurned = TurnedCopy(pJob, pSource, Span(src.left, src.right), Span(src.top, src.bottom), rp.pBuffer != nullptr,
+                         rp.sOrient);
+    if (pTurned) src = RECT{0, 0, Span(src.top, src.bottom), Span(src.left, src.right)};
   }
   e->pSource = pTurned ? pTurned : pSource;
   e->pTarget = rp.pTarget;
@@ -430,12 +442,12 @@ DWORD CUserDriver::ReplayStretchBlt(CPrintJob* pJob, const BYTE* pData, DWORD cb
   CObjRegion* pClip = rp.Clip(rec.dwRegionId, bounds);
   e->lSrcLeft = src.left;
   e->lSrcTop = src.top;
-  e->lSrcWidth = src.right - src.left;
-  e->lSrcHeight = src.bottom - src.top;
+  e->lSrcWidth = Span(src.left, src.right);
+  e->lSrcHeight = Span(src.top, src.bottom);
   e->lDstLeft = dst.left;
   e->lDstTop = dst.top;
-  e->lDstWidth = dst.right - dst.left;
-  e->lDstHeight = dst.bottom - dst.top;
+  e->lDstWidth = Span(dst.left, dst.right);
+  e->lDstHeight = Span(dst.top, dst.bottom);
   e->ptMask = ToPoint(rec.ptlMask);
   e->ptHalftoneOrigin = ToPoint(rec.ptlHalftoneOrg);
   e->dwStretchMode = rec.iMode;
@@ -452,12 +464,12 @@ DWORD CUserDriver::ReplayStretchBlt(CPrintJob* pJob, const BYTE* pData, DWORD cb
     const LONG bottom = RoundAway(static_cast<double>(dst.bottom) * s);
     e->lDstLeft = RoundAway(static_cast<double>(dst.left) * s);
     e->lDstTop = RoundAway(static_cast<double>(dst.top) * s);
-    e->lDstWidth = right - e->lDstLeft;
-    e->lDstHeight = bottom - e->lDstTop;
+    e->lDstWidth = Span(e->lDstLeft, right);
+    e->lDstHeight = Span(e->lDstTop, bottom);
   }
   if (rp.bTransformed) {
-    e->lDstLeft += rp.t.lOffsetX;
-    e->lDstTop += rp.t.lOffsetY;
+    MoveBy(e->lDstLeft, rp.t.lOffsetX);
+    MoveBy(e->lDstTop, rp.t.lOffsetY);
   }
   rp.MoveOrigin(e->ptHalftoneOrigin);
   rp.Move(bounds, pClip);
@@ -496,25 +508,14 @@ DWORD CUserDriver::BitBltToStretchBlt(CPrintJob* pJob, const BYTE* p) {
   CObjBitmap* pSource = pJob->FindBitmap(static_cast<LONG>(rec.dwSource));
   CObjBitmap* pMask = pJob->FindBitmap(static_cast<LONG>(rec.dwMask));
   RECT dst = ToRect(rec.rclDest);
-  const LONG w = dst.right - dst.left;
-  const LONG h = dst.bottom - dst.top;
+  const LONG w = Span(dst.left, dst.right);
+  const LONG h = Span(dst.top, dst.bottom);
   POINT srcPt = ToPoint(rec.ptlSource);
   rp.Turn(dst);
   rp.Turn(bounds);
-  CObjBitmap* pTurned = nullptr;
-  LONG srcW = w, srcH = h;
-  if (rp.bTurn && pSource && pSource->GetBitmapInfo()) {
-    const BITMAPINFOHEADER& sh = *pSource->GetBitmapInfo();
-    pTurned = TurnedCopy(pJob, pSource, sh.biWidth, sh.biHeight < 0 ? -sh.biHeight : sh.biHeight,
-                         rp.pBuffer != nullptr, rp.sOrient);
-    if (pTurned) {
-      const LONG tw = pTurned->GetBitmapInfo()->biWidth, th = pTurned->GetBitmapInfo()->biHeight;
-      const LONG dw = dst.right - dst.left, dh = dst.bottom - dst.top;
-      srcPt = rp.sOrient == DMORIENT_LANDSCAPE ? POINT{srcPt.y, th - srcPt.x - dh} : POINT{tw - srcPt.y - dw, srcPt.x};
-      srcW = dw;
-      srcH = dh;
-    }
-  }
+  CObjBitmap* pTurned = TurnedBitBltSource(rp, pSource, dst, &srcPt);
+  const LONG srcW = pTurned ? Span(dst.left, dst.right) : w;
+  const LONG srcH = pTurned ? Span(dst.top, dst.bottom) : h;
   e->pTarget = rp.pTarget;
   e->pSource = pTurned ? pTurned : pSource;
   e->pMask = pMask;
@@ -527,8 +528,8 @@ DWORD CUserDriver::BitBltToStretchBlt(CPrintJob* pJob, const BYTE* p) {
   e->lSrcHeight = srcH;
   e->lDstLeft = dst.left;
   e->lDstTop = dst.top;
-  e->lDstWidth = dst.right - dst.left;
-  e->lDstHeight = dst.bottom - dst.top;
+  e->lDstWidth = Span(dst.left, dst.right);
+  e->lDstHeight = Span(dst.top, dst.bottom);
   e->ptMask = ToPoint(rec.ptlMask);
   e->ptHalftoneOrigin = ToPoint(rec.ptlBrushOrg);
   e->dwStretchMode = kStretchModeBitBlt;
@@ -536,22 +537,22 @@ DWORD CUserDriver::BitBltToStretchBlt(CPrintJob* pJob, const BYTE* p) {
   e->dwBackRop = FullRop(rec.dwRop >> 8);
   if (rp.bScale) {
     const float s = rp.t.fScale;
-    const LONG right = RoundAway(static_cast<double>(e->lDstLeft + e->lDstWidth) * s);
-    const LONG bottom = RoundAway(static_cast<double>(e->lDstTop + e->lDstHeight) * s);
+    const LONG right = RoundAway((static_cast<double>(e->lDstLeft) + e->lDstWidth) * s);
+    const LONG bottom = RoundAway((static_cast<double>(e->lDstTop) + e->lDstHeight) * s);
     const LONG left = RoundAway(static_cast<double>(e->lDstLeft) * s);
     const LONG top = RoundAway(static_cast<double>(e->lDstTop) * s);
-    e->lDstWidth = std::max<LONG>(right - left, 1);
-    e->lDstHeight = std::max<LONG>(bottom - top, 1);
+    e->lDstWidth = std::max<LONG>(Span(left, right), 1);
+    e->lDstHeight = std::max<LONG>(Span(top, bottom), 1);
     e->lDstLeft = left;
     e->lDstTop = top;
     e->ptHalftoneOrigin = POINT{RoundAway(static_cast<double>(e->ptHalftoneOrigin.x) * s),
                                 RoundAway(static_cast<double>(e->ptHalftoneOrigin.y) * s)};
   }
   if (rp.bTransformed) {
-    e->lDstLeft += rp.t.lOffsetX;
-    e->lDstTop += rp.t.lOffsetY;
-    e->ptHalftoneOrigin.x += rp.t.lOffsetX;
-    e->ptHalftoneOrigin.y += rp.t.lOffsetY;
+    MoveBy(e->lDstLeft, rp.t.lOffsetX);
+    MoveBy(e->lDstTop, rp.t.lOffsetY);
+    MoveBy(e->ptHalftoneOrigin.x, rp.t.lOffsetX);
+    MoveBy(e->ptHalftoneOrigin.y, rp.t.lOffsetY);
   }
   rp.Move(bounds, pClip);
   e->pClip = pClip;
@@ -565,13 +566,9 @@ DWORD CUserDriver::BitBltToStretchBlt(CPrintJob* pJob, const BYTE* p) {
 
 DWORD CUserDriver::DataBitBlt(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail) {
   DWORD cbUsed = 0;
-  const BYTE* p = ManageBuffer(pJob, pData, cbAvail, &cbUsed, kJtHdBitBlt);
-  if (!p || pJob->IsDryReplay()) return cbUsed;
+  const BYTE* p = WholeRecord(__func__, pJob, pData, cbAvail, &cbUsed, kJtHdBitBlt, sizeof(JtHdBitBlt), true);
+  if (!p) return cbUsed;
   const RecordView r = RecordView::Of(p);
-  if (!r.Holds(0, sizeof(JtHdBitBlt))) {
-    DropRecord(__func__, p, "shorter than its fixed part");
-    return cbUsed;
-  }
   const auto rec = r.Fixed<JtHdBitBlt>();
   const PageTransform& t = *pJob->GetPageTransform();
   if ((t.dwFlags & kPageTransformScale) && rec.dwSource != BITMAP_MAIN && rec.dwSource != 0 &&
@@ -590,17 +587,7 @@ DWORD CUserDriver::DataBitBlt(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail)
   POINT srcPt = ToPoint(rec.ptlSource);
   rp.Turn(dst);
   rp.Turn(bounds);
-  CObjBitmap* pTurned = nullptr;
-  if (rp.bTurn && pSource && pSource->GetBitmapInfo()) {
-    const BITMAPINFOHEADER& sh = *pSource->GetBitmapInfo();
-    pTurned = TurnedCopy(pJob, pSource, sh.biWidth, sh.biHeight < 0 ? -sh.biHeight : sh.biHeight,
-                         rp.pBuffer != nullptr, rp.sOrient);
-    if (pTurned) {
-      const LONG tw = pTurned->GetBitmapInfo()->biWidth, th = pTurned->GetBitmapInfo()->biHeight;
-      const LONG dw = dst.right - dst.left, dh = dst.bottom - dst.top;
-      srcPt = rp.sOrient == DMORIENT_LANDSCAPE ? POINT{srcPt.y, th - srcPt.x - dh} : POINT{tw - srcPt.y - dw, srcPt.x};
-    }
-  }
+  CObjBitmap* pTurned = TurnedBitBltSource(rp, pSource, dst, &srcPt);
   CObjBrush* pBrush = pJob->FindBrush(rec.dwBrushId, rp.pTarget);
   e->pTarget = rp.pTarget;
   e->pSource = pTurned ? pTurned : pSource;
@@ -608,8 +595,8 @@ DWORD CUserDriver::DataBitBlt(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail)
   CObjRegion* pClip = rp.Clip(rec.dwRegionId, bounds);
   e->lDstLeft = dst.left;
   e->lDstTop = dst.top;
-  e->lDstWidth = dst.right - dst.left;
-  e->lDstHeight = dst.bottom - dst.top;
+  e->lDstWidth = Span(dst.left, dst.right);
+  e->lDstHeight = Span(dst.top, dst.bottom);
   e->ptSource = srcPt;
   e->ptMask = ToPoint(rec.ptlMask);
   e->dwForeRop = FullRop(rec.dwRop);
@@ -621,12 +608,12 @@ DWORD CUserDriver::DataBitBlt(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail)
   if (rp.bScale) {
     const float s = rp.t.fScale;
     const LONG width0 = e->lDstWidth, height0 = e->lDstHeight;
-    const LONG right = RoundAway(static_cast<double>(e->lDstLeft + e->lDstWidth) * s);
-    const LONG bottom = RoundAway(static_cast<double>(e->lDstTop + e->lDstHeight) * s);
+    const LONG right = RoundAway((static_cast<double>(e->lDstLeft) + e->lDstWidth) * s);
+    const LONG bottom = RoundAway((static_cast<double>(e->lDstTop) + e->lDstHeight) * s);
     const LONG left = RoundAway(static_cast<double>(e->lDstLeft) * s);
     const LONG top = RoundAway(static_cast<double>(e->lDstTop) * s);
-    e->lDstWidth = right - left;
-    e->lDstHeight = bottom - top;
+    e->lDstWidth = Span(left, right);
+    e->lDstHeight = Span(top, bottom);
     const bool bPatInvert = (rec.dwRop & 0xFF) == kRopPatInvert;
     if (s < 1.0f && width0 > 0 && e->lDstWidth == 0) {
       e->lDstWidth = 1;
@@ -652,8 +639,8 @@ DWORD CUserDriver::DataBitBlt(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail)
     e->lDstTop = top;
   }
   if (rp.bTransformed) {
-    e->lDstLeft += rp.t.lOffsetX;
-    e->lDstTop += rp.t.lOffsetY;
+    MoveBy(e->lDstLeft, rp.t.lOffsetX);
+    MoveBy(e->lDstTop, rp.t.lOffsetY);
   }
   rp.MoveOrigin(origin);
   if (pBrush) pBrush->SetOrigin(origin.x, origin.y);
@@ -675,13 +662,9 @@ DWORD CUserDriver::DataBitBlt(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail)
 
 DWORD CUserDriver::DataLineTo(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail) {
   DWORD cbUsed = 0;
-  const BYTE* p = ManageBuffer(pJob, pData, cbAvail, &cbUsed, kJtHdLineTo);
-  if (!p || pJob->IsDryReplay()) return cbUsed;
+  const BYTE* p = WholeRecord(__func__, pJob, pData, cbAvail, &cbUsed, kJtHdLineTo, sizeof(JtHdLineTo), true);
+  if (!p) return cbUsed;
   const RecordView r = RecordView::Of(p);
-  if (!r.Holds(0, sizeof(JtHdLineTo))) {
-    DropRecord(__func__, p, "shorter than its fixed part");
-    return cbUsed;
-  }
   const auto rec = r.Fixed<JtHdLineTo>();
   Replay rp(pJob, rec.dwTarget);
   RECT bounds = ToRect(rec.rclBounds);
@@ -712,13 +695,9 @@ DWORD CUserDriver::DataLineTo(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail)
 
 DWORD CUserDriver::DataPaint(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail) {
   DWORD cbUsed = 0;
-  const BYTE* p = ManageBuffer(pJob, pData, cbAvail, &cbUsed, kJtHdPaint);
-  if (!p || pJob->IsDryReplay()) return cbUsed;
+  const BYTE* p = WholeRecord(__func__, pJob, pData, cbAvail, &cbUsed, kJtHdPaint, sizeof(JtHdPaint), true);
+  if (!p) return cbUsed;
   const RecordView r = RecordView::Of(p);
-  if (!r.Holds(0, sizeof(JtHdPaint))) {
-    DropRecord(__func__, p, "shorter than its fixed part");
-    return cbUsed;
-  }
   const auto rec = r.Fixed<JtHdPaint>();
   Replay rp(pJob, rec.dwTarget);
   rp.bTurn = false;  // the painted area is its region, which is not turned here

@@ -33,17 +33,24 @@ void CUserDriver::DropRecord(const char* pszHandler, const BYTE* pRecord, const 
   if (m_onDroppedRecord) m_onDroppedRecord(r.Type(), r.Length());
 }
 
+const BYTE* CUserDriver::WholeRecord(const char* pszHandler, CPrintJob* pJob, const BYTE* pData, DWORD cbAvail,
+                                     DWORD* pcbUsed, BYTE bType, DWORD cbFixed, bool bDry) {
+  const BYTE* p = ManageBuffer(pJob, pData, cbAvail, pcbUsed, bType);
+  if (!p || (bDry && pJob->IsDryReplay())) return nullptr;
+  if (!RecordView::Of(p).Holds(0, cbFixed)) {
+    DropRecord(pszHandler, p, "shorter than its fixed part");
+    return nullptr;
+  }
+  return p;
+}
+
 // ---- type 3 -------------------------------------------------------------
 
 DWORD CUserDriver::DataSetupBitmapHeader(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail) {
   DWORD cbUsed = 0;
-  const BYTE* p = ManageBuffer(pJob, pData, cbAvail, &cbUsed, kJtHdBitmapHeader);
-  if (!p || pJob->IsDryReplay()) return cbUsed;
+  const BYTE* p = WholeRecord(__func__, pJob, pData, cbAvail, &cbUsed, kJtHdBitmapHeader, sizeof(JtHdBitmapHeader), true);
+  if (!p) return cbUsed;
   const RecordView r = RecordView::Of(p);
-  if (!r.Holds(0, sizeof(JtHdBitmapHeader))) {
-    DropRecord(__func__, p, "shorter than its fixed part");
-    return cbUsed;
-  }
   const auto rec = r.Fixed<JtHdBitmapHeader>();
   if (rec.dwBitmapId == BITMAP_MAIN) {
     DebugPrint(" *** LOG DataSetupBitmapHeader tried to set BITMAP_MAIN header!!!\n");
@@ -165,13 +172,9 @@ DWORD CUserDriver::DataSetupBitmapBits(CPrintJob* pJob, const BYTE* pData, DWORD
 
 DWORD CUserDriver::DataSetupFont(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail) {
   DWORD cbUsed = 0;
-  const BYTE* p = ManageBuffer(pJob, pData, cbAvail, &cbUsed, kJtHdFont);
-  if (!p || pJob->IsDryReplay()) return cbUsed;
+  const BYTE* p = WholeRecord(__func__, pJob, pData, cbAvail, &cbUsed, kJtHdFont, sizeof(JtHdFont), true);
+  if (!p) return cbUsed;
   const RecordView r = RecordView::Of(p);
-  if (!r.Holds(0, sizeof(JtHdFont))) {
-    DropRecord(__func__, p, "shorter than its fixed part");
-    return cbUsed;
-  }
   const auto rec = r.Fixed<JtHdFont>();
   for (DWORD dp : {rec.dpFamilyName, rec.dpStyleName, rec.dpFaceName, rec.dpUniqueName})
     if (dp && (dp < sizeof(JtHdFont) || r.TextLength(dp) < 0)) {
@@ -188,13 +191,9 @@ DWORD CUserDriver::DataSetupFont(CPrintJob* pJob, const BYTE* pData, DWORD cbAva
 
 DWORD CUserDriver::DataSetupRegion(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail) {
   DWORD cbUsed = 0;
-  const BYTE* p = ManageBuffer(pJob, pData, cbAvail, &cbUsed, kJtHdRegion);
-  if (!p || pJob->IsDryReplay()) return cbUsed;
+  const BYTE* p = WholeRecord(__func__, pJob, pData, cbAvail, &cbUsed, kJtHdRegion, sizeof(JtHdRegion), true);
+  if (!p) return cbUsed;
   const RecordView r = RecordView::Of(p);
-  if (!r.Holds(0, sizeof(JtHdRegion))) {
-    DropRecord(__func__, p, "shorter than its fixed part");
-    return cbUsed;
-  }
   const auto rec = r.Fixed<JtHdRegion>();
   if (!r.Holds(sizeof(JtHdRegion), rec.cbData)) {
     DropRecord(__func__, p, "region data outside the record");
@@ -228,13 +227,9 @@ DWORD CUserDriver::DataSetupRegion(CPrintJob* pJob, const BYTE* pData, DWORD cbA
 
 DWORD CUserDriver::DataSetupBrush(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail) {
   DWORD cbUsed = 0;
-  const BYTE* p = ManageBuffer(pJob, pData, cbAvail, &cbUsed, kJtHdBrush);
-  if (!p || pJob->IsDryReplay()) return cbUsed;
+  const BYTE* p = WholeRecord(__func__, pJob, pData, cbAvail, &cbUsed, kJtHdBrush, sizeof(JtHdHatchBrush), true);
+  if (!p) return cbUsed;
   const RecordView r = RecordView::Of(p);
-  if (!r.Holds(0, sizeof(JtHdHatchBrush))) {
-    DropRecord(__func__, p, "shorter than its fixed part");
-    return cbUsed;
-  }
   const auto brush = r.Fixed<JtHdBrush>();
   const bool bPattern = brush.dwStyle > kBrushStyleMaxHatch;
   JtHdPatternBrush pat{};
@@ -361,13 +356,9 @@ DWORD CUserDriver::DataSetupTTFont(CPrintJob* pJob, const BYTE* pData, DWORD cbA
 
 DWORD CUserDriver::DataSetupTTChar(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail) {
   DWORD cbUsed = 0;
-  const BYTE* p = ManageBuffer(pJob, pData, cbAvail, &cbUsed, kJtHdTrueTypeChar);
+  const BYTE* p = WholeRecord(__func__, pJob, pData, cbAvail, &cbUsed, kJtHdTrueTypeChar, sizeof(JtHdTrueTypeChar), false);
   if (!p) return cbUsed;
   const RecordView r = RecordView::Of(p);
-  if (!r.Holds(0, sizeof(JtHdTrueTypeChar))) {
-    DropRecord(__func__, p, "shorter than its fixed part");
-    return cbUsed;
-  }
   // A character of a font the job does not have is dropped.
   pJob->FindTtfObject(r.Get<DWORD>(offsetof(JtHdTrueTypeChar, dwTrueTypeId)));
   return cbUsed;

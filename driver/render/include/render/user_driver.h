@@ -261,6 +261,11 @@ class CUserDriver : public CApiUserDriver {
  private:
   // Logs a record that is consumed without effect and tells the observer.
   void DropRecord(const char* pszHandler, const BYTE* pRecord, const char* pszWhy);
+  // The whole record for a handler (ManageBuffer), or null: while it is
+  // incomplete, during a dry replay when bDry says the handler then does
+  // nothing, and when it is shorter than cbFixed (dropped).
+  const BYTE* WholeRecord(const char* pszHandler, CPrintJob* pJob, const BYTE* pData, DWORD cbAvail, DWORD* pcbUsed,
+                          BYTE bType, DWORD cbFixed, bool bDry);
   // The replay of the two StretchBlt records (the one with a raster
   // operation carries a brush and a ROP).
   DWORD ReplayStretchBlt(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail, BYTE bType);
