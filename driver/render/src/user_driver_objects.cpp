@@ -231,7 +231,11 @@ DWORD CUserDriver::DataSetupBrush(CPrintJob* pJob, const BYTE* pData, DWORD cbAv
   if (!p) return cbUsed;
   const RecordView r = RecordView::Of(p);
   const auto brush = r.Fixed<JtHdBrush>();
-  const bool bPattern = brush.dwStyle > kBrushStyleMaxHatch;
+  if (brush.dwStyle > kBrushStylePattern) {
+    DropRecord(__func__, p, "unknown brush style");
+    return cbUsed;
+  }
+  const bool bPattern = brush.dwStyle == kBrushStylePattern;
   JtHdPatternBrush pat{};
   if (bPattern) {
     if (!r.Holds(0, sizeof pat)) {

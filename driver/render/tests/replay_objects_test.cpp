@@ -170,13 +170,14 @@ const ObjectCase kObjectCases[] = {
        const DWORD cb = 0xFFFFFFF0;
        std::memcpy(tooManyBits.data() + offsetof(JtHdPatternBrush, cbBits), &cb, 4);
        return Stream({tooManyBits, PatternBrush(0x1000004, BITMAP_MAIN, 64, 8, 8, {}, Repeat(32, 0)),
-                      PatternBrush(0x1000005, BITMAP_MAIN, 8, 8, 8, Repeat(1028, 0), Repeat(64, 0))});
+                      PatternBrush(0x1000005, BITMAP_MAIN, 8, 8, 8, Repeat(1028, 0), Repeat(64, 0)),
+                      HatchBrush(0x1000007, BITMAP_MAIN, 9, 0, 0)});
      },
      [](ReplayTest& t) {
-       for (DWORD id : {0x1000003u, 0x1000004u, 0x1000005u})
+       for (DWORD id : {0x1000003u, 0x1000004u, 0x1000005u, 0x1000007u})
          EXPECT_EQ(t.job->FindBrush(id, t.job->GetTargetSurface()), nullptr);
      },
-     {kJtHdBrush, kJtHdBrush, kJtHdBrush}},
+     {kJtHdBrush, kJtHdBrush, kJtHdBrush, kJtHdBrush}},
     {"PatternLargerThanItsBitsTakesWhatTheRecordHolds",
      [] { return PatternBrush(0x1000006, BITMAP_MAIN, 8, 16, 16, {}, Repeat(10, 0x33)); },
      [](ReplayTest& t) {
