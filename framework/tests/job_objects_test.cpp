@@ -88,7 +88,13 @@ TEST(JobDrawingObjects, RegionCacheAndClipRegions) {
   CObjRegion* first = objects.FindRegionObject(-1, &clip);
   CObjRegion* second = objects.FindRegionObject(-1, &clip);
   ASSERT_NE(first, nullptr);
-  EXPECT_NE(first, second);
+  // The same clip rectangle, many bit-block records later, is still one region.
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(objects.FindRegionObject(-1, &clip), first);
+  EXPECT_EQ(second, first);
+  const RECT other{5, 6, 70, 81};
+  CObjRegion* second2 = objects.FindRegionObject(-1, &other);
+  ASSERT_NE(second2, nullptr);
+  EXPECT_NE(second2, first);
   EXPECT_EQ(objects.ClipRegionCount(), 2u);
   // A rectangular cached region given a rectangle answers the first clip region of it.
   EXPECT_EQ(objects.FindRegionObject(5, &clip), first);
@@ -97,6 +103,7 @@ TEST(JobDrawingObjects, RegionCacheAndClipRegions) {
   ASSERT_NE(made3, nullptr);
   EXPECT_EQ(objects.ClipRegionCount(), 3u);
   EXPECT_EQ(objects.FindRegionObject(5, &fresh), made3);
+  EXPECT_EQ(objects.FindRegionObject(-1, &fresh), made3);
   EXPECT_EQ(objects.FindRegionObject(5, nullptr), made[4]);
   EXPECT_EQ(objects.RegionAt(0), made[4]);
   EXPECT_EQ(objects.FindRegionObject(0, &clip), nullptr);
@@ -132,14 +139,15 @@ TEST(JobDrawingObjects, PagePoolsAndBitmapList) {
   };
   const std::vector<Case> cases = {
       {"started page empties pools and bitmaps", true, false, 0, 0},
-      {"page not started keeps both", false, false, 5, 1},
-      {"several pages per sheet empties bitmaps", false, true, 5, 0},
+      {"page not started keeps both", false, false, 6, 1},
+      {"several pages per sheet empties bitmaps", false, true, 6, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CJobDrawingObjects objects(nullptr);
     objects.CreateBitmapObject(true);
     objects.CreateBrushObject(true);
+    objects.CreateFontObject(true);
     objects.CreatePathObject(true);
     objects.CreatePenObject(true);
     objects.CreateRegionObject(true);
@@ -148,7 +156,7 @@ TEST(JobDrawingObjects, PagePoolsAndBitmapList) {
     replayed->AttachJob(nullptr, 42);
     objects.GetBitsReceiveState()->pBitmap = replayed;
     EXPECT_EQ(objects.FindBitmapObject(42), replayed);
-    EXPECT_EQ(objects.PooledCount(), 5u);
+    EXPECT_EQ(objects.PooledCount(), 6u);
     objects.EndPage(c.started, c.severalPerSheet);
     EXPECT_EQ(objects.PooledCount(), c.poolsAfter);
     EXPECT_EQ(objects.BitmapCount(), c.bitmapsAfter);
@@ -168,6 +176,68 @@ TEST(JobDrawingObjects, PagePoolsAndBitmapList) {
   objects.AddBitmapObject();
   objects.EndDocument();
   EXPECT_EQ(objects.BitmapCount(), 0u);
+}
+
+TEST(JobDrawingObjects, FontGlyphAndTrueTypeLists) {
+  struct Case {
+    const char* name;
+    bool started;
+    bool keepQueued;
+    size_t fontsAfter;
+  };
+  const std::vector<Case> cases = {
+      {"started page empties the fonts", true, false, 0},
+      {"a font a queued download refers to survives", true, true, 1},
+      {"page not started keeps the fonts", false, false, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CJobDrawingObjects objects(nullptr);
+    std::vector<CObjFont*> fonts;
+    for (DWORD id : {10u, 11u, 10u}) {
+      fonts.push_back(objects.AddFontObject(nullptr));
+      ASSERT_NE(fonts.back(), nullptr);
+      fonts.back()->GetFontInfo()->dwFontId = id;
+    }
+    EXPECT_EQ(fonts[2]->GetIndex(), 2u);  // numbered by position
+    EXPECT_EQ(objects.FindFontObject(10), fonts[0]);
+    EXPECT_EQ(objects.FindFontObject(12), nullptr);
+    CObjGlyph* glyph = objects.AddGlyphObject(nullptr);
+    *glyph->GetGlyphHeader(0) = GlyphHeader{10, 0x41, 0, 0, 0, 0, 0, 0, 0};
+    objects.AddGlyphObject(new CObjGlyph())->GetGlyphHeader(0)->hGlyph = 0x42;
+    EXPECT_EQ(objects.FindGlyphObject(10, 0x41), glyph);
+    EXPECT_EQ(objects.FindGlyphObject(10, 0x42), nullptr);  // font id differs
+    EXPECT_NE(objects.FindGlyphObject(0, 0x42), nullptr);
+    CObjTtf* ttf = objects.AddTtfObject(nullptr);
+    ttf->SetName(77, nullptr);
+    EXPECT_EQ(objects.FindTtfObject(77), ttf);
+    EXPECT_EQ(objects.FindTtfObject(78), nullptr);
+
+    CObjFont* queued = fonts[1];
+    objects.EndPage(c.started, false, [&](CObjFont* f) { return c.keepQueued && f == queued; });
+    EXPECT_EQ(objects.FontCount(), c.fontsAfter);
+    if (c.keepQueued) {
+      EXPECT_EQ(objects.FindFontObject(11), queued);
+    }
+    EXPECT_EQ(objects.GlyphCount(), 0u);  // glyphs and TrueType fonts go with every page
+    EXPECT_EQ(objects.TtfCount(), 0u);
+    EXPECT_EQ(objects.FindGlyphObject(10, 0x41), nullptr);
+  }
+  CJobDrawingObjects objects(nullptr);
+  auto* given = new CObjFont(nullptr);
+  given->GetFontInfo()->dwFontId = 4;
+  EXPECT_EQ(objects.AddFontObject(given), given);
+  objects.AddFontObject(nullptr)->GetFontInfo()->dwFontId = 4;
+  EXPECT_TRUE(objects.RemoveFontObject(4));  // the first of that id
+  EXPECT_EQ(objects.FontCount(), 1u);
+  EXPECT_NE(objects.FindFontObject(4), nullptr);
+  EXPECT_TRUE(objects.RemoveFontObject(4));
+  EXPECT_FALSE(objects.RemoveFontObject(4));
+  std::unique_ptr<CObjFont> unkept(objects.CreateFontObject(false));
+  objects.CreateFontObject(true);
+  objects.EndPage(true, false);
+  EXPECT_EQ(objects.PooledCount(), 0u);
+  unkept->SetIndex(3);  // still the caller's
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "framework/pdl_module_api.h"
 #include "platform/settings.h"
+#include "fake_print_job.h"
 
 namespace {
 
@@ -33,24 +34,22 @@ class RequestRender : public CApiRender {
 };
 
 RequestRender g_render;
-// Stands for a job: only its address is passed around.
-auto* const kJob = reinterpret_cast<CApiPrintJob*>(&g_render);
+CFakePrintJob g_job;
+CApiPrintJob* const kJob = &g_job;
 
 class ObjBitmap : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_previous = GetJobRenderLookup();
-    SetJobRenderLookup([](CApiPrintJob* pJob) -> CApiRender* { return pJob == kJob ? &g_render : nullptr; });
+    g_job.pRender = &g_render;
     g_render.TestAndClearDirty();
   }
-  void TearDown() override { SetJobRenderLookup(m_previous); }
+  void TearDown() override { g_job.pRender = nullptr; }
 
   static void Format(CObjBitmap& bmp, LONG w, LONG h, WORD bits, LONG id = 0) {
     bmp.AttachJob(kJob, id);
     ASSERT_TRUE(bmp.ResetFormat(w, h, bits, 1));
   }
 
-  JobRenderLookup m_previous = nullptr;
 };
 
 TEST_F(ObjBitmap, StorageFormsAndSizes) {
@@ -106,8 +105,9 @@ TEST_F(ObjBitmap, CreateDibWithoutSizeOrJob) {
   EXPECT_EQ(bmp.CreateDIB(nullptr), PlainMemoryMarker());
   EXPECT_EQ(bmp.GetBits(), nullptr);
   EXPECT_EQ(bmp.GetPlainMemorySize(), 0u);
+  CFakePrintJob noRender;
   CObjBitmap foreign;
-  foreign.AttachJob(reinterpret_cast<CApiPrintJob*>(&foreign), 0);  // no render object
+  foreign.AttachJob(&noRender, 0);  // a job without a render object
   foreign.ResetFormat(1, 1, 1, 1);
   EXPECT_EQ(foreign.CreateDIB(nullptr), nullptr);
 }

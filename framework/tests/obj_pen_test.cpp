@@ -7,14 +7,14 @@
 
 #include "framework/drawing/obj_bitmap.h"
 #include "framework/drawing/obj_brush.h"
-#include "framework/drawing/pen_brush_source.h"
+#include "fake_print_job.h"
 
 namespace {
 
 // The job's brush cache as a pen sees it: one solid brush per colour.
-class BrushSource : public CApiPenBrushSource {
+class BrushSource {
  public:
-  CApiObjBrush* FindBrush(COLORREF color, CApiObjBitmap* pTarget) override {
+  CApiObjBrush* FindBrush(COLORREF color, CApiObjBitmap* pTarget) {
     ++asked;
     auto brush = std::make_unique<CObjBrush>(nullptr);
     brush->SetKey(color);
@@ -28,17 +28,17 @@ class BrushSource : public CApiPenBrushSource {
 };
 
 BrushSource g_source;
-auto* const kJob = reinterpret_cast<CApiPrintJob*>(&g_source);
+CFakePrintJob g_job;
+CApiPrintJob* const kJob = &g_job;
 
 class ObjPen : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_previous = GetJobBrushSourceLookup();
-    SetJobBrushSourceLookup([](CApiPrintJob* p) -> CApiPenBrushSource* { return p == kJob ? &g_source : nullptr; });
+    g_job.findBrush = [](COLORREF c, CApiObjBitmap* t) { return g_source.FindBrush(c, t); };
     target.ResetFormat(16, 16, 1, 1);
     target.GetColorTable()[1] = RGBQUAD{0xFF, 0xFF, 0xFF, 0};  // black and white
   }
-  void TearDown() override { SetJobBrushSourceLookup(m_previous); }
+  void TearDown() override { g_job.findBrush = nullptr; }
 
   static EXTLOGPEN Describe(HPEN h) {
     struct {
@@ -50,7 +50,6 @@ class ObjPen : public ::testing::Test {
   }
 
   CObjBitmap target;
-  JobBrushSourceLookup m_previous = nullptr;
 };
 
 TEST_F(ObjPen, WidthAndDashScaling) {

@@ -14,15 +14,15 @@ TEST(PrinterDataMemoryDC, MadeOnceAndGoneWithTheObject) {
   {
     CPrinterData pd;
     EXPECT_EQ(pd.GetMemoryDC(), nullptr);
-    EXPECT_EQ(pd.SelectIntoMemoryDC(font), nullptr);  // no DC yet
     ASSERT_TRUE(pd.CreateMemoryDC());
     HDC hdc = pd.GetMemoryDC();
     ASSERT_NE(hdc, nullptr);
     ASSERT_TRUE(pd.CreateMemoryDC());
     EXPECT_EQ(pd.GetMemoryDC(), hdc);
     original = GetCurrentObject(hdc, OBJ_FONT);
-    EXPECT_EQ(pd.SelectIntoMemoryDC(font), original);
+    EXPECT_EQ(pd.SelectFontIntoDC(font, false), hdc);
     EXPECT_EQ(GetCurrentObject(hdc, OBJ_FONT), font);
+    EXPECT_NE(original, font);
   }
   // The DC is gone and the font, put back out of it, can be deleted.
   EXPECT_TRUE(DeleteObject(font));

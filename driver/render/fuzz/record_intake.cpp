@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     delete job;
     return 0;
   }
-  job->AddFontId(1, reinterpret_cast<CObjFont*>(uintptr_t{0x1000}));
+  if (CObjFont* font = job->AddFontObject(nullptr)) font->GetFontInfo()->dwFontId = 1;
   job->SetDryReplay(step % 7 == 0 ? 1 : 0);
   if (step % 5 == 1) {
     PageTransform* t = job->GetPageTransform();

@@ -16,17 +16,6 @@
 
 namespace {
 
-// Bitmaps of a job make their storage as the job's render object asks.
-const bool kRenderLookupSet = (SetJobRenderLookup([](CApiPrintJob* pJob) { return pJob->GetRenderObject(); }), true);
-// Pens take their brushes from the job's brush cache. CPrintJob is the only
-// implementation of the job interface.
-const bool kBrushSourceSet = (SetJobBrushSourceLookup([](CApiPrintJob* pJob) -> CApiPenBrushSource* {
-                                auto* job = static_cast<CPrintJob*>(pJob);
-                                job->DrawingObjects().SetHasRenderModule(job->GetRenderObject() != nullptr);
-                                return &job->DrawingObjects();
-                              }),
-                              true);
-
 // Copies a NUL-terminated text into a field of cchField characters, cut and
 // always terminated.
 void CopyField(WCHAR* pField, size_t cchField, const WCHAR* pSrc, size_t cchSrc) {
@@ -98,6 +87,7 @@ CPrintJob::~CPrintJob() {
   ReleaseRecordBuffer();
   ReleaseModules();
   ReleaseOutputState();
+  m_objects.Clear();  // fonts leave the printer data's DC before it goes
   if (m_dwFlags & kJobFlagOwnPrinterData) delete static_cast<CPrinterData*>(m_pPrinterData);
 }
 
@@ -157,7 +147,7 @@ CApiPrintJob* CPrintJob::SetDocumentValue(DWORD dwValue) {
   return this;
 }
 
-CApiPrintJob* CPrintJob::SetOverrideSurface(CObjBitmap* pSurface) {
+CApiPrintJob* CPrintJob::SetOverrideSurface(CApiObjBitmap* pSurface) {
   m_pOverrideSurface = pSurface;
   return this;
 }
@@ -262,19 +252,4 @@ void CPrintJob::DispatchDownloadTpdlFont(const FontDownloadEvent* pEvent) {
   if (pEvent->pFile && pEvent->cbFile) queued->file.assign(pEvent->pFile, pEvent->pFile + pEvent->cbFile);
   queued->event.pFile = queued->file.empty() ? nullptr : queued->file.data();
   m_queuedFontDownloads.push_back(std::move(queued));
-}
-
-CObjFont* CPrintJob::FindFont(DWORD dwFontId) const {
-  for (const auto& [id, pFont] : m_fonts)
-    if (id == dwFontId) return pFont;
-  return nullptr;
-}
-
-void CPrintJob::AddFontId(DWORD dwFontId, CObjFont* pFont) {
-  for (auto& entry : m_fonts)
-    if (entry.first == dwFontId) {
-      entry.second = pFont;
-      return;
-    }
-  m_fonts.emplace_back(dwFontId, pFont);
 }

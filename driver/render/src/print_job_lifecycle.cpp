@@ -165,17 +165,14 @@ void CPrintJob::JobStartPage(ULONGLONG qwPage) {
 
 void CPrintJob::JobEndPage(DWORD dwFlags) {
   DispatchToFeatureSets(kFsEventEndPage, static_cast<BYTE>(dwFlags), nullptr, true);
-  if (m_dwPageState & kPageStateSideDone) {
-    ResetPageBuffer();
-    // The side is complete: its fonts go, except those a queued download
-    // still refers to.
-    std::erase_if(m_fonts, [this](const std::pair<DWORD, CObjFont*>& entry) {
-      for (const auto& q : m_queuedFontDownloads)
-        if (q->event.pFont == entry.second) return false;
-      return true;
-    });
-  }
-  m_objects.EndPage((m_dwPageState & kPageStateSideDone) != 0, SeveralPagesPerSheet());
+  if (m_dwPageState & kPageStateSideDone) ResetPageBuffer();
+  // A complete side takes its fonts along, except those a queued download
+  // still refers to.
+  m_objects.EndPage((m_dwPageState & kPageStateSideDone) != 0, SeveralPagesPerSheet(), [this](CObjFont* pFont) {
+    for (const auto& q : m_queuedFontDownloads)
+      if (q->event.pFont == pFont) return true;
+    return false;
+  });
   FlushPrinterData();
 }
 

@@ -108,6 +108,7 @@ bool CPrintJob::IsCadApplication() {
 }
 
 CObjBitmap* CPrintJob::FindBitmap(LONG lId) {
-  if (lId == kBitmapIdPageSurface) return GetTargetSurface();
+  // CObjBitmap is the one kind of bitmap the job's surfaces are.
+  if (lId == kBitmapIdPageSurface) return static_cast<CObjBitmap*>(GetTargetSurface());
   return m_objects.FindBitmapObject(lId);
 }

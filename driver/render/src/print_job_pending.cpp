@@ -6,7 +6,6 @@
 
 #define ZV_PENDING() DebugPrint("CPrintJob::%s() - not available yet\n", __func__)
 
-CObjFont* CPrintJob::CreateFontObject(DWORD) { ZV_PENDING(); return nullptr; }
 bool CPrintJob::GetRegistryData(HKEY, LPCWSTR, LPCWSTR, LPVOID, DWORD) { ZV_PENDING(); return false; }
 bool CPrintJob::SetRegistryData(HKEY, LPCWSTR, LPCWSTR, DWORD, const void*, DWORD, bool) { ZV_PENDING(); return false; }
 bool CPrintJob::GetDeleteRegistryData(LPCWSTR, LPCWSTR, LPVOID, DWORD) { ZV_PENDING(); return false; }
@@ -14,5 +13,3 @@ bool CPrintJob::GetDeleteRegistryData2(LPCWSTR, LPCWSTR, LPVOID, DWORD) { ZV_PEN
 DWORD CPrintJob::StartPreviewPing() { ZV_PENDING(); return 0; }
 void CPrintJob::StopPreviewPing() { ZV_PENDING(); }
 HANDLE CPrintJob::GetPreviewPipe() { ZV_PENDING(); return nullptr; }
-CObjGlyph* CPrintJob::FindGlyphObject(DWORD, DWORD) { ZV_PENDING(); return nullptr; }
-CObjTtf* CPrintJob::FindTtfObject(DWORD) { ZV_PENDING(); return nullptr; }

@@ -79,6 +79,7 @@ bool CPrintJob::SetPrinterData(CApiPrinterData* pPrinterData) {
 
 CObjBitmap* CPrintJob::CreateBitmapObject(DWORD dwKeep) { return m_objects.CreateBitmapObject(dwKeep != 0); }
 CObjBrush* CPrintJob::CreateBrushObject(DWORD dwKeep) { return m_objects.CreateBrushObject(dwKeep != 0); }
+CObjFont* CPrintJob::CreateFontObject(DWORD dwKeep) { return m_objects.CreateFontObject(dwKeep != 0); }
 CObjPath* CPrintJob::CreatePathObject(DWORD dwKeep) { return m_objects.CreatePathObject(dwKeep != 0); }
 CObjPen* CPrintJob::CreatePenObject(DWORD dwKeep) { return m_objects.CreatePenObject(dwKeep != 0); }
 CObjRegion* CPrintJob::CreateRegionObject(DWORD dwKeep) { return m_objects.CreateRegionObject(dwKeep != 0); }

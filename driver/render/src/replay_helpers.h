@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/types.h"
-#include "render/print_job_api.h"
+#include "framework/print_job_api.h"
 
 class CApiObjBrush;
 class CApiRender;

@@ -8,7 +8,7 @@
 #include "framework/debug.h"
 #include "framework/printer_data_api.h"
 #include "platform/strings.h"
-#include "render/print_job_api.h"
+#include "framework/print_job_api.h"
 #include "render/user_box_list.h"
 #include "render/user_driver.h"
 

@@ -115,7 +115,7 @@ struct Replay {
   PageTransform t{};
 
   Replay(CPrintJob* job, DWORD dwTargetId) : pJob(job), pTarget(job->FindBitmap(static_cast<LONG>(dwTargetId))) {
-    CObjBitmap* pOverride = job->GetOverrideSurface();
+    CApiObjBitmap* pOverride = job->GetOverrideSurface();
     if (pTarget && pTarget == pOverride && job->GetPageBuffer()) pBuffer = job->GetPageBuffer();
     t = *job->GetPageTransform();
     bOnPage = pTarget && pTarget == job->GetTargetSurface();
@@ -325,7 +325,7 @@ DWORD CUserDriver::DataTextOut(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail
   rp.Turn(bounds);
   if (pOpaque) rp.Turn(*pOpaque);
   e->pTarget = rp.pTarget;
-  e->pFont = reinterpret_cast<CApiObjFont*>(pJob->FindFont(rec.dwFontId));
+  e->pFont = pJob->FindFontObject(rec.dwFontId);
   e->pForeBrush = pJob->FindBrush(rules.TextBrush(rec.dwForeBrush), rp.pTarget);
   e->pBackBrush = pJob->FindBrush(rec.dwBackBrush, rp.pTarget);
   CObjRegion* pClip = rp.Clip(rec.dwRegionId, bounds);

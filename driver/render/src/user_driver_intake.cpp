@@ -252,7 +252,7 @@ DWORD CUserDriver::DataDownloadFont(CPrintJob* pJob, const BYTE* pData, DWORD cb
     DebugPrint("CUserDriver::DataDownloadFont(): font file larger than its record, dropped\n");
     return cbUsed;
   }
-  CObjFont* pFont = pJob->FindFont(dwFontId);
+  CObjFont* pFont = pJob->FindFontObject(dwFontId);
   if (!pFont) return cbUsed;
   FontDownloadEvent event{};
   event.pFont = pFont;

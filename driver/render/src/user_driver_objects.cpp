@@ -1,16 +1,22 @@
 // CUserDriver: the object-setup records. Bitmaps (header, bits, palette),
-// regions and brushes become drawing objects of the job; font, glyph and
-// TrueType records are checked and handed to the job's font objects.
+// regions, brushes, fonts, glyphs and TrueType fonts become drawing objects
+// of the job.
 //
 // Every count, offset and size a record gives is checked against the
 // record's length first; a record that fails is consumed, logged and makes
 // nothing.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "framework/debug.h"
 #include "framework/drawing/job_objects.h"
+#include "framework/drawing/obj_font.h"
+#include "framework/drawing/obj_ttf.h"
+#include "framework/printer_data_api.h"
 #include "record_view.h"
 #include "render/jthd_record.h"
 #include "render/print_job.h"
@@ -170,20 +176,89 @@ DWORD CUserDriver::DataSetupBitmapBits(CPrintJob* pJob, const BYTE* pData, DWORD
 
 // ---- type 5 -------------------------------------------------------------
 
+namespace {
+
+// Record flag bit -> font description flag, bit by bit.
+constexpr DWORD kFontFlagMap[] = {kFontDevice,         kFontRaster,          kFontDownload,     kFontTrueType,
+                                  kFontItalic,         kFontUnderline,       kFontStrikeOut,    kFontSimulatedBold,
+                                  kFontSimulatedItalic, kFontXformUnknown,   kFontXformOffset,  kFontXformScales,
+                                  kFontXformOther,     kFontXformGeneral,    kFontGlyphIndexText};
+
+DWORD FontDescriptionFlags(DWORD dwRecordFlags) {
+  DWORD flags = kFontWideName;
+  for (size_t bit = 0; bit < std::size(kFontFlagMap); ++bit)
+    if (dwRecordFlags & (1u << bit)) flags |= kFontFlagMap[bit];
+  return flags;
+}
+
+// A name of the record (checked to end inside it), copied out so that it is
+// read aligned wherever the record lies.
+std::u16string RecordText(const RecordView& r, DWORD dp) {
+  std::u16string text;
+  const int64_t n = dp ? r.TextLength(dp) : -1;
+  if (n > 0) {
+    text.resize(static_cast<size_t>(n));
+    std::memcpy(text.data(), r.At(dp), static_cast<size_t>(n) * sizeof(char16_t));
+  }
+  return text;
+}
+
+}  // namespace
+
 DWORD CUserDriver::DataSetupFont(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail) {
   DWORD cbUsed = 0;
   const BYTE* p = WholeRecord(__func__, pJob, pData, cbAvail, &cbUsed, kJtHdFont, sizeof(JtHdFont), true);
   if (!p) return cbUsed;
   const RecordView r = RecordView::Of(p);
   const auto rec = r.Fixed<JtHdFont>();
+  // Names are read in place: each must start on a character boundary and
+  // end inside the record.
   for (DWORD dp : {rec.dpFamilyName, rec.dpStyleName, rec.dpFaceName, rec.dpUniqueName})
     if (dp && (dp < sizeof(JtHdFont) || r.TextLength(dp) < 0)) {
       DropRecord(__func__, p, "font name outside the record");
       return cbUsed;
     }
-  // Font objects are made by the job's font list; until it has one the
-  // record makes nothing.
-  if (!pJob->CreateFontObject(1)) DebugPrint("CUserDriver::DataSetupFont(): Error creating CObjFont\n");
+  pJob->RemoveFontObject(rec.dwFontId);
+  CObjFont* pFont = pJob->AddFontObject(nullptr);
+  if (!pFont) {
+    DebugPrint("CUserDriver::DataSetupFont(): Error creating CObjFont\n");
+    return cbUsed;
+  }
+  FontDescription* d = pFont->GetFontInfo();
+  d->dwFontId = rec.dwFontId;
+  d->dwDeviceFace = rec.iFace;
+  d->xform = XFORM{rec.eM11, rec.eM12, rec.eM21, rec.eM22, rec.eDx, rec.eDy};
+  d->lUnitsPerEm = rec.lUnitsPerEm;
+  d->lAverageWidth = rec.lAveCharWidth;
+  d->lWidth = rec.lAveCharWidth;
+  d->lWeight = static_cast<LONG>(rec.dwWeight);
+  d->bCharSet = static_cast<BYTE>(rec.dwCharSet);
+  d->bPitchAndFamily = static_cast<BYTE>(rec.dwPitchAndFamily);
+  d->dwTtfId = rec.dwTrueTypeId;
+  d->dwFlags = FontDescriptionFlags(rec.dwFlags);
+  if (rec.dwTrueTypeId) pFont->SetTtfObject(pJob->FindTtfObject(rec.dwTrueTypeId));
+
+  const std::u16string face = RecordText(r, rec.dpFaceName);
+  std::u16string family = RecordText(r, rec.dpFamilyName);
+  const std::u16string style = RecordText(r, rec.dpStyleName);
+  const std::u16string unique = RecordText(r, rec.dpUniqueName);
+  if (rec.dpFaceName && rec.dpFamilyName && rec.dpStyleName && face != family && style == u"Regular" &&
+      rec.dwWeight > 400)
+    family = face;
+  auto name = [](DWORD dp, const std::u16string& text) { return dp ? text.c_str() : nullptr; };
+  const bool bNames = pFont->SetName(CObjFont::Name::kFace, name(rec.dpFaceName, face)) &&
+                      pFont->SetName(CObjFont::Name::kFamily, name(rec.dpFamilyName, family)) &&
+                      pFont->SetName(CObjFont::Name::kStyle, name(rec.dpStyleName, style)) &&
+                      pFont->SetName(CObjFont::Name::kUnique, name(rec.dpUniqueName, unique));
+  if (!bNames) DebugPrint("CUserDriver::DataSetupFont(): Error copying the font names\n");
+
+  const DEVMODEW* pdm = pJob->GetPrinterData() ? pJob->GetPrinterData()->GetDevModeW() : nullptr;
+  const LONG lDpi = pdm ? pdm->dmPrintQuality : 0;
+  const PageTransform& t = *pJob->GetPageTransform();
+  if ((t.dwFlags & (kPageTransformScale | kPageTransformCapture)) && (d->dwFlags & kFontDownload))
+    pFont->CalculateXForm(lDpi, t.fScale, (t.dwFlags & kPageTransformCapture) != 0, pdm ? pdm->dmOrientation : 0);
+  else
+    pFont->CalculateXForm(lDpi, 1.0f, false, 0);
   return cbUsed;
 }
 
@@ -322,39 +397,58 @@ DWORD CUserDriver::DataSetupPalette(CPrintJob* pJob, const BYTE* pData, DWORD cb
 
 DWORD CUserDriver::DataSetupGlyph(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail) {
   DWORD cbUsed = 0;
-  const BYTE* p = ManageBuffer(pJob, pData, cbAvail, &cbUsed, kJtHdGlyph);
+  const BYTE* p = WholeRecord(__func__, pJob, pData, cbAvail, &cbUsed, kJtHdGlyph, sizeof(JtHdGlyph), false);
   if (!p) return cbUsed;
   const RecordView r = RecordView::Of(p);
   const auto rec = r.Fixed<JtHdGlyph>();
-  if (!r.Holds(0, sizeof rec) || !r.Holds(sizeof rec, rec.cbBits) ||
+  if (!r.Holds(sizeof rec, rec.cbBits) ||
       (rec.dpOutline && (rec.dpOutline < sizeof rec || !r.Holds(rec.dpOutline, rec.cbOutline)))) {
     DropRecord(__func__, p, "glyph bits or outline outside the record");
     return cbUsed;
   }
-  if (!pJob->FindGlyphObject(rec.dwFontId, rec.hGlyph))
-    DebugPrint("CUserDriver::DataSetupGlyph(): no glyph object for font %u\n", rec.dwFontId);
+  if (pJob->FindGlyphObject(rec.dwFontId, rec.hGlyph)) return cbUsed;
+  auto pGlyph = std::make_unique<CObjGlyph>();
+  std::memcpy(pGlyph->GetGlyphHeader(0), p + offsetof(JtHdGlyph, dwFontId), sizeof(GlyphHeader));
+  if (!pGlyph->SetGlyphBits(r.At(sizeof rec), rec.cbBits) ||
+      (rec.dpOutline && !pGlyph->SetOutlineData(r.At(rec.dpOutline), rec.cbOutline)) ||
+      !pJob->AddGlyphObject(pGlyph.get())) {
+    DebugPrint("CUserDriver::DataSetupGlyph(): Error creating CObjGlyph\n");
+    return cbUsed;
+  }
+  pGlyph.release();  // the job's glyph list owns it
   return cbUsed;
 }
 
 DWORD CUserDriver::DataSetupTTFont(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail) {
   DWORD cbUsed = 0;
-  const BYTE* p = ManageBuffer(pJob, pData, cbAvail, &cbUsed, kJtHdTrueTypeFont);
+  const BYTE* p = WholeRecord(__func__, pJob, pData, cbAvail, &cbUsed, kJtHdTrueTypeFont, sizeof(JtHdTrueTypeFont), false);
   if (!p) return cbUsed;
   const RecordView r = RecordView::Of(p);
   const auto rec = r.Fixed<JtHdTrueTypeFont>();
-  bool bOk = r.Holds(0, sizeof rec) && rec.dpFaceName >= sizeof rec && r.TextLength(rec.dpFaceName) >= 0 &&
+  bool bOk = rec.dpFaceName >= sizeof rec && r.TextLength(rec.dpFaceName) >= 0 &&
              rec.dpFirstTable >= sizeof rec && rec.dpFirstTable <= r.Length();
   for (uint64_t at = rec.dpFirstTable; bOk && at < r.Length();) {
-    const JtHdTrueTypeTable entry{r.Get<DWORD>(at), r.Get<DWORD>(at + 4)};
-    bOk = r.Holds(at, sizeof entry) && r.Holds(at + sizeof entry, entry.cb);
-    at += sizeof entry + uint64_t{entry.cb};
+    bOk = r.Holds(at, sizeof(JtHdTrueTypeTable)) && r.Holds(at + sizeof(JtHdTrueTypeTable), r.Get<DWORD>(at + 4));
+    at += sizeof(JtHdTrueTypeTable) + uint64_t{r.Get<DWORD>(at + 4)};
   }
   if (!bOk) {
     DropRecord(__func__, p, "name or table outside the record");
     return cbUsed;
   }
-  if (!pJob->FindTtfObject(rec.dwTrueTypeId))
-    DebugPrint("CUserDriver::DataSetupTTFont(): no TrueType font object for id %u\n", rec.dwTrueTypeId);
+  if (pJob->FindTtfObject(rec.dwTrueTypeId)) return cbUsed;
+  auto pTtf = std::make_unique<CObjTtf>();
+  bOk = pTtf->SetName(rec.dwTrueTypeId, RecordText(r, rec.dpFaceName).c_str());
+  pTtf->SetVersion(rec.dwSfntVersion);
+  for (uint64_t at = rec.dpFirstTable; bOk && at < r.Length();) {
+    const DWORD cb = r.Get<DWORD>(at + 4);
+    bOk = pTtf->AddTable(r.Get<DWORD>(at), r.At(at + sizeof(JtHdTrueTypeTable)), cb);
+    at += sizeof(JtHdTrueTypeTable) + uint64_t{cb};
+  }
+  if (!bOk || !pJob->AddTtfObject(pTtf.get())) {
+    DebugPrint("CUserDriver::DataSetupTTFont(): Error creating CObjTtf\n");
+    return cbUsed;
+  }
+  pTtf.release();  // the job's TrueType list owns it
   return cbUsed;
 }
 
@@ -363,7 +457,12 @@ DWORD CUserDriver::DataSetupTTChar(CPrintJob* pJob, const BYTE* pData, DWORD cbA
   const BYTE* p = WholeRecord(__func__, pJob, pData, cbAvail, &cbUsed, kJtHdTrueTypeChar, sizeof(JtHdTrueTypeChar), false);
   if (!p) return cbUsed;
   const RecordView r = RecordView::Of(p);
-  // A character of a font the job does not have is dropped.
-  pJob->FindTtfObject(r.Get<DWORD>(offsetof(JtHdTrueTypeChar, dwTrueTypeId)));
+  const auto rec = r.Fixed<JtHdTrueTypeChar>();
+  // A character of a font the job does not have is dropped; one the font
+  // already holds changes nothing.
+  CObjTtf* pTtf = pJob->FindTtfObject(rec.dwTrueTypeId);
+  if (!pTtf || pTtf->FindGlyph(rec.dwGlyphIndex, nullptr)) return cbUsed;
+  if (!pTtf->AddGlyph(rec.dwGlyphIndex, r.At(sizeof rec), r.Length() - static_cast<DWORD>(sizeof rec)))
+    DebugPrint("CUserDriver::DataSetupTTChar(): Error adding glyph %u\n", rec.dwGlyphIndex);
   return cbUsed;
 }

@@ -79,15 +79,14 @@ Bytes PassThrough(DWORD flags, const Bytes& chunk, DWORD cbChunkOverride = 0) {
   return Record(kJtHdPassThrough, body);
 }
 
-// Stands for a font object of the job.
-CObjFont* FakeFont(int n) { return reinterpret_cast<CObjFont*>(static_cast<uintptr_t>(0x1000 + n * 16)); }
-
 class Intake : public ::testing::Test {
  public:
   void SetUp() override {
     job_ = new CPrintJob(nullptr, 2, nullptr);
     ASSERT_TRUE(driver_.RegisterJob(job_));
-    job_->AddFontId(5, FakeFont(5));
+    font_ = job_->AddFontObject(nullptr);
+    ASSERT_NE(font_, nullptr);
+    font_->GetFontInfo()->dwFontId = 5;
     driver_.m_onDroppedRecord = [this](BYTE type, DWORD cb) { dropped_.push_back({type, cb}); };
   }
   void TearDown() override { driver_.DiscardJob(job_); }
@@ -115,6 +114,7 @@ class Intake : public ::testing::Test {
 
   CUserDriver driver_;
   CPrintJob* job_ = nullptr;
+  CObjFont* font_ = nullptr;
   std::vector<std::pair<BYTE, DWORD>> dropped_;
 };
 
@@ -134,7 +134,7 @@ TEST_F(Intake, RecordSplitAtEveryPointIsJoinedAndTheWalkGoesOn) {
        [&](Intake& t) {
          ASSERT_EQ(t.job_->QueuedFontDownloads().size(), 2u);
          EXPECT_EQ(t.job_->QueuedFontDownloads()[0]->file, fontFile);
-         EXPECT_EQ(t.job_->QueuedFontDownloads()[0]->event.pFont, FakeFont(5));
+         EXPECT_EQ(t.job_->QueuedFontDownloads()[0]->event.pFont, t.font_);
        }},
       {"unknown type 23", Record(23, Filler(70, 1)), [](Intake& t) { EXPECT_TRUE(t.dropped_.empty()); }},
       {"TextOut whose offsets run past it", Record(kJtHdTextOut, Filler(288, 2)),

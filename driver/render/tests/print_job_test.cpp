@@ -136,4 +136,35 @@ TEST_F(PrintJobTest, QueuedFontDownloadOwnsItsFile) {
   EXPECT_EQ(std::vector<BYTE>(q.event.pFile, q.event.pFile + q.event.cbFile), (std::vector<BYTE>{1, 2, 3, 4, 5}));
 }
 
+// The job's replayed fonts end with a started page unless a queued download
+// refers to them; glyphs and TrueType fonts end with every page; the job
+// interface finds them until then.
+TEST_F(PrintJobTest, FontsOfQueuedDownloadsOutliveThePage) {
+  CPrintJob job(nullptr, 2, nullptr);
+  CObjFont* queued = job.AddFontObject(nullptr);
+  CObjFont* other = job.AddFontObject(nullptr);
+  ASSERT_TRUE(queued && other);
+  queued->GetFontInfo()->dwFontId = 1;
+  other->GetFontInfo()->dwFontId = 2;
+  job.AddGlyphObject(nullptr)->GetGlyphHeader(0)->dwFontId = 1;
+  job.AddTtfObject(nullptr)->SetName(5, u"T");
+  CApiPrintJob& api = job;
+  EXPECT_NE(api.FindGlyphObject(1, 0), nullptr);
+  EXPECT_NE(api.FindTtfObject(5), nullptr);
+  CApiObjFont* made = api.CreateFontObject(1);
+  ASSERT_NE(made, nullptr);
+
+  BYTE file[] = {1, 2};
+  FontDownloadEvent e{queued, sizeof(file), file};
+  job.DispatchDownloadTpdlFont(&e);
+  ASSERT_EQ(job.QueuedFontDownloads().size(), 1u);
+  job.JobStartPage(1);
+  job.JobEndPage(0);
+  EXPECT_EQ(job.FindFontObject(1), queued);
+  EXPECT_EQ(job.FindFontObject(2), nullptr);
+  EXPECT_EQ(api.FindGlyphObject(1, 0), nullptr);
+  EXPECT_EQ(api.FindTtfObject(5), nullptr);
+  EXPECT_EQ(job.DrawingObjects().PooledCount(), 0u);
+}
+
 }  // namespace

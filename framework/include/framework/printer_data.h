@@ -185,9 +185,12 @@ class CPrinterData : public CApiPrinterData {
   bool CreateMemoryDC() override;
   // The shared memory DC (null before CreateMemoryDC) and selection into it:
   // the object replaced by the first selection is put back before the DC
-  // is deleted with this object.
+  // is deleted with this object. SelectFontIntoDC makes the DC when it is
+  // missing and answers it with the object selected (null on failure); with
+  // bRelease it puts back what the object replaced when the object is the
+  // one selected last, and answers null.
   HDC GetMemoryDC() const { return m_hMemoryDC; }
-  HGDIOBJ SelectIntoMemoryDC(HGDIOBJ hObject);
+  HDC SelectFontIntoDC(HGDIOBJ hObject, bool bRelease);
   DWORD GetStringLangId() override;
   bool IsPrinterLocal() override;
   CApiPrinterData* SetUniversalDriverFlag(BYTE bFlag) override;

@@ -1,6 +1,8 @@
 // CJobDrawingObjects.
 #include "framework/drawing/job_objects.h"
 
+#include "framework/print_job_api.h"
+
 #include <algorithm>
 #include <new>
 
@@ -37,6 +39,11 @@ CObjBrush* CJobDrawingObjects::CreateBrushObject(bool bKeep) {
   return bKeep ? Keep(m_poolBrushes, p) : p;
 }
 
+CObjFont* CJobDrawingObjects::CreateFontObject(bool bKeep) {
+  auto* p = new (std::nothrow) CObjFont(m_pJob ? m_pJob->GetPrinterData() : nullptr);
+  return bKeep ? Keep(m_poolFonts, p) : p;
+}
+
 CObjPath* CJobDrawingObjects::CreatePathObject(bool bKeep) {
   auto* p = new (std::nothrow) CObjPath();
   return bKeep ? Keep(m_poolPaths, p) : p;
@@ -53,7 +60,8 @@ CObjRegion* CJobDrawingObjects::CreateRegionObject(bool bKeep) {
 }
 
 size_t CJobDrawingObjects::PooledCount() const {
-  return m_poolBitmaps.size() + m_poolBrushes.size() + m_poolPaths.size() + m_poolPens.size() + m_poolRegions.size();
+  return m_poolBitmaps.size() + m_poolBrushes.size() + m_poolFonts.size() + m_poolPaths.size() + m_poolPens.size() +
+         m_poolRegions.size();
 }
 
 CObjBitmap* CJobDrawingObjects::AddBitmapObject() { return Keep(m_bitmaps, new (std::nothrow) CObjBitmap()); }
@@ -71,6 +79,48 @@ bool CJobDrawingObjects::RemoveDrawObject(CObjBitmap* pBitmap) {
   if (m_receive.pBitmap == pBitmap) m_receive = BitsReceiveState{};
   m_bitmaps.erase(it);
   return true;
+}
+
+CObjFont* CJobDrawingObjects::AddFontObject(CObjFont* pFont) {
+  if (pFont) return Keep(m_fonts, pFont);
+  CObjFont* made = Keep(m_fonts, CreateFontObject(false));
+  if (made) made->SetIndex(static_cast<DWORD>(m_fonts.size() - 1));
+  return made;
+}
+
+CObjFont* CJobDrawingObjects::FindFontObject(DWORD dwFontId) {
+  for (auto& f : m_fonts)
+    if (f->GetId() == dwFontId) return f.get();
+  return nullptr;
+}
+
+bool CJobDrawingObjects::RemoveFontObject(DWORD dwFontId) {
+  auto it = std::find_if(m_fonts.begin(), m_fonts.end(), [dwFontId](const auto& f) { return f->GetId() == dwFontId; });
+  if (it == m_fonts.end()) return false;
+  m_fonts.erase(it);
+  return true;
+}
+
+CObjGlyph* CJobDrawingObjects::AddGlyphObject(CObjGlyph* pGlyph) {
+  return Keep(m_glyphs, pGlyph ? pGlyph : new (std::nothrow) CObjGlyph());
+}
+
+CObjGlyph* CJobDrawingObjects::FindGlyphObject(DWORD dwFontId, DWORD hGlyph) {
+  for (auto& g : m_glyphs) {
+    const GlyphHeader* h = g->GetGlyphHeader(0);
+    if (h->dwFontId == dwFontId && h->hGlyph == hGlyph) return g.get();
+  }
+  return nullptr;
+}
+
+CObjTtf* CJobDrawingObjects::AddTtfObject(CObjTtf* pTtf) {
+  return Keep(m_ttfs, pTtf ? pTtf : new (std::nothrow) CObjTtf());
+}
+
+CObjTtf* CJobDrawingObjects::FindTtfObject(DWORD dwTtfId) {
+  for (auto& t : m_ttfs)
+    if (t->GetId() == dwTtfId) return t.get();
+  return nullptr;
 }
 
 CObjBrush* CJobDrawingObjects::TakeBrushObject() {
@@ -159,7 +209,13 @@ CObjRegion* CJobDrawingObjects::LookupClipRegion(const RECT& r) {
 
 CObjRegion* CJobDrawingObjects::FindRegionObject(LONG lId, const RECT* pRect) {
   if (lId == 0) return nullptr;
-  if (lId == -1) return AddClipRegion(pRect);
+  if (lId == -1) {
+    // A rectangle met before gives its clip region again, so that a page of
+    // many bit-block transfers through one clip keeps one region.
+    if (pRect)
+      if (CObjRegion* clip = LookupClipRegion(*pRect)) return clip;
+    return AddClipRegion(pRect);
+  }
   for (size_t i = 0; i < m_regions.size(); ++i) {
     CObjRegion& region = *m_regions[i];
     if (region.GetId() != static_cast<DWORD>(lId)) continue;
@@ -178,11 +234,15 @@ void CJobDrawingObjects::EmptyBitmaps() {
   m_receive = BitsReceiveState{};
 }
 
-void CJobDrawingObjects::EndPage(bool bStarted, bool bSeveralPerSheet) {
+void CJobDrawingObjects::EndPage(bool bStarted, bool bSeveralPerSheet,
+                                 const std::function<bool(CObjFont*)>& fontStillUsed) {
   if (bStarted) {
     EmptyBitmaps();
     m_poolBitmaps.clear();
     m_poolBrushes.clear();
+    m_poolFonts.clear();
+    if (fontStillUsed) std::erase_if(m_fonts, [&](const auto& f) { return !fontStillUsed(f.get()); });
+    else m_fonts.clear();
     m_poolPaths.clear();
     m_poolPens.clear();
     m_poolRegions.clear();
@@ -191,6 +251,8 @@ void CJobDrawingObjects::EndPage(bool bStarted, bool bSeveralPerSheet) {
   } else if (bSeveralPerSheet) {
     EmptyBitmaps();
   }
+  m_glyphs.clear();
+  m_ttfs.clear();
 }
 
 void CJobDrawingObjects::EndDocument() { EmptyBitmaps(); }

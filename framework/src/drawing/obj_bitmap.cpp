@@ -8,11 +8,10 @@
 
 #include "framework/debug.h"
 #include "framework/pdl_module_api.h"
+#include "framework/print_job_api.h"
 #include "platform/screen.h"
 
 namespace {
-
-JobRenderLookup g_pfnRenderLookup = nullptr;
 
 size_t AbsHeight(LONG h) { return static_cast<size_t>(h < 0 ? -static_cast<long long>(h) : h); }
 
@@ -30,9 +29,6 @@ bool TargetShowsColor(CApiObjBitmap* pTarget, COLORREF color) {
       return true;
   return false;
 }
-
-void SetJobRenderLookup(JobRenderLookup pfnLookup) { g_pfnRenderLookup = pfnLookup; }
-JobRenderLookup GetJobRenderLookup() { return g_pfnRenderLookup; }
 
 CObjBitmap::CObjBitmap() : m_pBlock(new (std::nothrow) BitmapInfoBlock{}) {
   if (!m_pBlock) return;
@@ -136,8 +132,9 @@ HPALETTE CObjBitmap::GetPalette() {
 }
 
 HANDLE CObjBitmap::CreateDIB(HDC hdc) {
-  if (!m_pBlock || !m_pBlock->pJob || !g_pfnRenderLookup) return nullptr;
-  CApiRender* pRender = g_pfnRenderLookup(m_pBlock->pJob);
+  // Without a job's render object no storage is made.
+  if (!m_pBlock || !m_pBlock->pJob) return nullptr;
+  CApiRender* pRender = m_pBlock->pJob->GetRenderObject();
   if (!pRender) return nullptr;
   BITMAPINFOHEADER& h = m_pBlock->header;
   FreeHeapBits();  // compressed bytes held are replaced by the new storage

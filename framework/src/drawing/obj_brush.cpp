@@ -10,6 +10,7 @@
 #include "framework/draw_events.h"
 #include "framework/drawing/obj_bitmap.h"
 #include "framework/pdl_module_api.h"
+#include "framework/print_job_api.h"
 
 // clang-format off
 const BYTE kDitherThresholds8[8][8] = {
@@ -375,8 +376,7 @@ bool CObjBrush::CreateSolidPattern(LONG lWidth, LONG lHeight, WORD wPlanes, WORD
 
 void CObjBrush::ScaleAndHalftonePatt(FLOAT fScaleX, FLOAT fScaleY, LONG lTilesX, LONG lTilesY) {
   if (!HasPatternKey() || !m_pPattern || !(fScaleX > 0) || !(fScaleY > 0) || lTilesX <= 0 || lTilesY <= 0) return;
-  JobRenderLookup lookup = GetJobRenderLookup();
-  CApiRender* render = lookup && m_pJob ? lookup(m_pJob) : nullptr;
+  CApiRender* render = m_pJob ? m_pJob->GetRenderObject() : nullptr;
   DeleteHandles();
   if (!render || !m_pTarget || !m_pTarget->GetBitmapInfo()) return;
   const BITMAPINFOHEADER& pat = *m_pPattern;

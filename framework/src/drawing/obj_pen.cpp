@@ -10,11 +10,10 @@
 #include "framework/debug.h"
 #include "framework/drawing/obj_bitmap.h"
 #include "framework/drawing/pen_brush_source.h"
+#include "framework/print_job_api.h"
 #include "platform/errors.h"
 
 namespace {
-
-JobBrushSourceLookup g_pfnBrushSource = nullptr;
 
 // truncate(v x factor + 0.5) within 32 unsigned bits.
 DWORD ScaleUnsigned(DWORD v, FLOAT f) {
@@ -32,8 +31,7 @@ DWORD FloatToDash(FLOAT v) {
 
 }  // namespace
 
-void SetJobBrushSourceLookup(JobBrushSourceLookup pfnLookup) { g_pfnBrushSource = pfnLookup; }
-JobBrushSourceLookup GetJobBrushSourceLookup() { return g_pfnBrushSource; }
+CApiPenBrushSource* JobBrushSource(CApiPrintJob* pJob) { return dynamic_cast<CApiPenBrushSource*>(pJob); }
 
 CObjPen::~CObjPen() {
   DeleteHandle();
@@ -113,8 +111,7 @@ HPEN CObjPen::Create() {
     }
   } else {
     if (!m_pBrush) {
-      JobBrushSourceLookup lookup = g_pfnBrushSource;
-      CApiPenBrushSource* source = lookup && m_pJob ? lookup(m_pJob) : nullptr;
+      CApiPenBrushSource* source = JobBrushSource(m_pJob);
       m_pBrush = source ? source->FindBrush(m_color, m_pTarget) : nullptr;
       m_dwFlags &= ~kPenBrushOwned;
     }
@@ -260,8 +257,7 @@ void CObjPen::SetPenBrush(CApiObjBrush* pBrush, bool bOwned) {
 
 CApiObjBrush* CObjPen::FindPenBrush() {
   if ((m_dwFlags & kPenExact) || !m_pJob) return nullptr;
-  JobBrushSourceLookup lookup = g_pfnBrushSource;
-  CApiPenBrushSource* source = lookup ? lookup(m_pJob) : nullptr;
+  CApiPenBrushSource* source = JobBrushSource(m_pJob);
   CApiObjBrush* brush = source ? source->FindBrush(m_color, m_pTarget) : nullptr;
   if (!brush) {
     DebugPrint("CObjPen::Create(): Could not create the brush!  Error = %d\n", static_cast<int>(GetLastError()));

@@ -28,8 +28,9 @@
 #include "platform/types.h"
 #include "framework/drawing/job_objects.h"
 #include "framework/drawing/obj_bitmap.h"
+#include "framework/drawing/pen_brush_source.h"
+#include "framework/print_job_api.h"
 #include "render/page_buffer.h"
-#include "render/print_job_api.h"
 
 class CPrinterData;
 
@@ -89,7 +90,7 @@ inline constexpr DWORD kPassThroughBlockLast = 0x40;
 inline constexpr DWORD kPassThroughBlockBinary = 0x2000;
 inline constexpr DWORD kEncodeChunkSize = 8192;
 
-class CPrintJob final : public CApiPrintJob {
+class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource {
  public:
   // pInfo may be null (the job then has no spooler binding). A given
   // printer-data object is used, not owned.
@@ -118,9 +119,11 @@ class CPrintJob final : public CApiPrintJob {
   CApiCommonFeatureSet* GetPosterFeatureSet() override;
   CApiCommonFeatureSet* GetSecurityFeatureSet() override;
   CObjBitmap* GetPageSurface() override { return m_pPageSurface; }
-  CObjBitmap* GetOverrideSurface() override { return m_pOverrideSurface; }
-  CObjBitmap* GetTargetSurface() override { return m_pOverrideSurface ? m_pOverrideSurface : m_pPageSurface; }
-  CApiPrintJob* SetOverrideSurface(CObjBitmap* pSurface) override;
+  CApiObjBitmap* GetOverrideSurface() override { return m_pOverrideSurface; }
+  CApiObjBitmap* GetTargetSurface() override {
+    return m_pOverrideSurface ? m_pOverrideSurface : static_cast<CApiObjBitmap*>(m_pPageSurface);
+  }
+  CApiPrintJob* SetOverrideSurface(CApiObjBitmap* pSurface) override;
   DWORD StartPageBuffer() override;
   DWORD IsPageBuffering() override { return (m_dwFlags & kJobFlagPageBuffering) ? 1 : 0; }
   void ReplayPageBuffer(LONG lTop, LONG lBottom, LONG lShift, DWORD dwKindMask) override;
@@ -158,8 +161,10 @@ class CPrintJob final : public CApiPrintJob {
   HANDLE GetPreviewPipe() override;
   SHORT ForcePortrait() override;
   DEVMODEW* RestoreOrientation(SHORT sOrientation) override;
-  CObjGlyph* FindGlyphObject(DWORD dwFontId, DWORD hGlyph) override;
-  CObjTtf* FindTtfObject(DWORD dwTtfId) override;
+  CObjGlyph* FindGlyphObject(DWORD dwFontId, DWORD hGlyph) override {
+    return m_objects.FindGlyphObject(dwFontId, hGlyph);
+  }
+  CObjTtf* FindTtfObject(DWORD dwTtfId) override { return m_objects.FindTtfObject(dwTtfId); }
   CApiPrintJob* SetColorPageCount(DWORD dwCount) override;
   DWORD GetColorPageCount() override { return m_dwColorPages; }
   CApiPrintJob* SetMonoPageCount(DWORD dwCount) override;
@@ -245,10 +250,18 @@ class CPrintJob final : public CApiPrintJob {
   // The job's drawing objects: page pools, replayed bitmaps, brush and
   // region caches, clip regions.
   CJobDrawingObjects& DrawingObjects() { return m_objects; }
-  CObjBrush* FindBrush(DWORD dwId, CApiObjBitmap* pTarget);
   // A bitmap by record id: -1 the surface drawn on now (the override
   // surface while one is set, else the page surface), 0 none.
   CObjBitmap* FindBitmap(LONG lId);
+  // Replayed fonts, glyphs and TrueType fonts (the job's lists own them).
+  CObjFont* AddFontObject(CObjFont* pFont) { return m_objects.AddFontObject(pFont); }
+  CObjFont* FindFontObject(DWORD dwFontId) { return m_objects.FindFontObject(dwFontId); }
+  bool RemoveFontObject(DWORD dwFontId) { return m_objects.RemoveFontObject(dwFontId); }
+  CObjGlyph* AddGlyphObject(CObjGlyph* pGlyph) { return m_objects.AddGlyphObject(pGlyph); }
+  CObjTtf* AddTtfObject(CObjTtf* pTtf) { return m_objects.AddTtfObject(pTtf); }
+  // ---- CApiPenBrushSource ----
+  // The cached brush of this id (colour or brush id) for the target.
+  CObjBrush* FindBrush(DWORD dwId, CApiObjBitmap* pTarget) override;
 
   // ---- partial-record state of the capture-stream intake ----
   // The hold buffer, grown to at least cbSize bytes (cbSize + 2048, at
@@ -293,10 +306,6 @@ class CPrintJob final : public CApiPrintJob {
   void DispatchDownloadTpdlFont(const FontDownloadEvent* pEvent);
   const std::vector<std::vector<BYTE>>& QueuedPassThrough() const { return m_queuedPassThrough; }
   const std::vector<std::unique_ptr<QueuedFontDownload>>& QueuedFontDownloads() const { return m_queuedFontDownloads; }
-
-  // The job's fonts by font id (filled by the font-record handler).
-  CObjFont* FindFont(DWORD dwFontId) const;
-  void AddFontId(DWORD dwFontId, CObjFont* pFont);
 
  private:
   bool SeveralPagesPerSheet() const;
@@ -344,7 +353,7 @@ class CPrintJob final : public CApiPrintJob {
   DWORD m_dwDocumentValue = 0;
   DWORD m_dwPlatform = 0;
   CObjBitmap* m_pPageSurface = nullptr;
-  CObjBitmap* m_pOverrideSurface = nullptr;
+  CApiObjBitmap* m_pOverrideSurface = nullptr;
   CApiPrinterData* m_pPrinterData = nullptr;
   CApiPDL* m_pPdl = nullptr;
   CApiRender* m_pRender = nullptr;
@@ -360,7 +369,6 @@ class CPrintJob final : public CApiPrintJob {
   DWORD m_dwPagesPrinted = 0;
   DWORD m_dwColorPages = 0;
   DWORD m_dwMonoPages = 0;
-  std::vector<std::pair<DWORD, CObjFont*>> m_fonts;  // not owned until the font objects land
   // output path
   BOOL WriteOut(const void* pData, DWORD cbData);
   HANDLE m_hEncodeFile = INVALID_HANDLE_VALUE;  // owned

@@ -21,7 +21,7 @@
 
 #include "framework/feature_set_api.h"
 #include "platform/loader.h"
-#include "render/print_job_api.h"
+#include "framework/print_job_api.h"
 #include "test_module_log.h"
 
 namespace {

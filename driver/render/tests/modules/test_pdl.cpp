@@ -1,12 +1,19 @@
 // A PDL module and a render module for the rendering core's tests.
 // GetClass makes "CTestPdl" and "CTestPdlB" (CApiPDL) and "CTestRender"
 // (CApiRender). Every call is logged; a PDL object writes a known line through
-// the job at each settings change.
+// the job at each settings change. The render object copies and stretches
+// pixels between the job's bitmaps (nearest pixel, converted to the
+// destination's format) and turns images a quarter turn; its other drawing
+// operations do nothing.
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "framework/draw_events.h"
+#include "framework/drawing_objects_api.h"
 #include "framework/pdl_module_api.h"
 #include "platform/loader.h"
-#include "render/print_job_api.h"
+#include "framework/print_job_api.h"
 #include "test_module_log.h"
 
 namespace {
@@ -43,6 +50,127 @@ class CTestPdl final : public CApiPDL {
   INT m_nIndex = 0;
 };
 
+// The pixels of a bitmap object, addressed top row first.
+class PixelView {
+ public:
+  explicit PixelView(CApiObjBitmap* pBitmap) {
+    const BITMAPINFOHEADER* h = pBitmap ? pBitmap->GetBitmapInfo() : nullptr;
+    if (!h) return;
+    m_pBits = static_cast<BYTE*>(pBitmap->GetBits());
+    m_nWidth = h->biWidth;
+    m_nHeight = h->biHeight < 0 ? -static_cast<long long>(h->biHeight) : h->biHeight;
+    m_bBottomUp = h->biHeight > 0;
+    m_nBits = h->biBitCount;
+    m_nStride = pBitmap->GetStride();
+    if (m_nBits <= 8) {
+      m_pTable = pBitmap->GetColorTable();
+      m_nColors = h->biClrUsed ? h->biClrUsed : 1u << m_nBits;
+      if (m_nColors > 256) m_nColors = 256;
+    }
+    const bool known = m_nBits == 1 || m_nBits == 4 || m_nBits == 8 || m_nBits == 16 || m_nBits == 24 || m_nBits == 32;
+    if (!known || m_nWidth <= 0 || (m_nBits <= 8 && !m_pTable)) m_pBits = nullptr;
+  }
+  bool Valid() const { return m_pBits != nullptr; }
+  bool Inside(long long x, long long y) const { return x >= 0 && y >= 0 && x < m_nWidth && y < m_nHeight; }
+
+  COLORREF Get(long long x, long long y) const {
+    const BYTE* row = Row(y);
+    switch (m_nBits) {
+      case 16: {
+        const unsigned v = row[x * 2] | (row[x * 2 + 1] << 8);
+        return Rgb(Expand5(v >> 10), Expand5(v >> 5), Expand5(v));
+      }
+      case 24: return Rgb(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
+      case 32: return Rgb(row[x * 4 + 2], row[x * 4 + 1], row[x * 4]);
+      default: {
+        const RGBQUAD& q = m_pTable[Index(row, x) % m_nColors];
+        return Rgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
+      }
+    }
+  }
+
+  void Set(long long x, long long y, COLORREF c) {
+    BYTE* row = Row(y);
+    const BYTE r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+    switch (m_nBits) {
+      case 16: {
+        const unsigned v = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+        row[x * 2] = static_cast<BYTE>(v), row[x * 2 + 1] = static_cast<BYTE>(v >> 8);
+        return;
+      }
+      case 24: row[x * 3] = b, row[x * 3 + 1] = g, row[x * 3 + 2] = r; return;
+      case 32: row[x * 4] = b, row[x * 4 + 1] = g, row[x * 4 + 2] = r, row[x * 4 + 3] = 0; return;
+      default: SetIndex(row, x, Nearest(r, g, b)); return;
+    }
+  }
+
+  // Nearest-pixel copy of the source rectangle onto the destination
+  // rectangle; pixels outside either bitmap are left out.
+  static bool Stretch(const PixelView& src, long long sx, long long sy, long long sw, long long sh, PixelView& dst,
+                      long long dx, long long dy, long long dw, long long dh) {
+    if (!src.Valid() || !dst.Valid() || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return false;
+    for (long long j = 0; j < dh; ++j) {
+      const long long ty = dy + j, fy = sy + j * sh / dh;
+      if (ty < 0 || ty >= dst.m_nHeight || fy < 0 || fy >= src.m_nHeight) continue;
+      for (long long i = 0; i < dw; ++i) {
+        const long long tx = dx + i, fx = sx + i * sw / dw;
+        if (dst.Inside(tx, ty) && src.Inside(fx, fy)) dst.Set(tx, ty, src.Get(fx, fy));
+      }
+    }
+    return true;
+  }
+
+ private:
+  static COLORREF Rgb(unsigned r, unsigned g, unsigned b) { return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16); }
+  static unsigned Expand5(unsigned v) { return ((v & 0x1F) << 3) | ((v & 0x1F) >> 2); }
+  BYTE* Row(long long y) const { return m_pBits + (m_bBottomUp ? m_nHeight - 1 - y : y) * m_nStride; }
+  unsigned Index(const BYTE* row, long long x) const {
+    const long long bit = x * m_nBits;
+    return (row[bit / 8] >> (8 - m_nBits - bit % 8)) & ((1u << m_nBits) - 1);
+  }
+  void SetIndex(BYTE* row, long long x, unsigned v) const {
+    const long long bit = x * m_nBits;
+    const unsigned shift = static_cast<unsigned>(8 - m_nBits - bit % 8);
+    const unsigned mask = ((1u << m_nBits) - 1) << shift;
+    row[bit / 8] = static_cast<BYTE>((row[bit / 8] & ~mask) | ((v << shift) & mask));
+  }
+  unsigned Nearest(int r, int g, int b) const {
+    unsigned best = 0;
+    long best2 = -1;
+    for (unsigned i = 0; i < m_nColors; ++i) {
+      const RGBQUAD& q = m_pTable[i];
+      const long d = (q.rgbRed - r) * (q.rgbRed - r) + (q.rgbGreen - g) * (q.rgbGreen - g) +
+                     (q.rgbBlue - b) * (q.rgbBlue - b);
+      if (best2 < 0 || d < best2) best = i, best2 = d;
+    }
+    return best;
+  }
+
+  BYTE* m_pBits = nullptr;
+  long long m_nWidth = 0, m_nHeight = 0;
+  bool m_bBottomUp = false;
+  unsigned m_nBits = 0;
+  long long m_nStride = 0;
+  const RGBQUAD* m_pTable = nullptr;
+  unsigned m_nColors = 0;
+};
+
+// Copies the bits-per-pixel wide cell at (sx, sy) of one row buffer to
+// (dx, dy) of another.
+void CopyCell(const BYTE* pIn, size_t inStride, size_t sx, size_t sy, BYTE* pOut, size_t outStride, size_t dx,
+              size_t dy, unsigned nBits) {
+  if (nBits >= 8) {
+    std::memcpy(pOut + dy * outStride + dx * (nBits / 8), pIn + sy * inStride + sx * (nBits / 8), nBits / 8);
+    return;
+  }
+  const size_t from = sx * nBits, to = dx * nBits;
+  const unsigned mask = (1u << nBits) - 1;
+  const unsigned v = (pIn[sy * inStride + from / 8] >> (8 - nBits - from % 8)) & mask;
+  BYTE& d = pOut[dy * outStride + to / 8];
+  const unsigned shift = static_cast<unsigned>(8 - nBits - to % 8);
+  d = static_cast<BYTE>((d & ~(mask << shift)) | (v << shift));
+}
+
 class CTestRender final : public CApiRender {
  public:
   ~CTestRender() override { Log("Render.~"); }
@@ -65,6 +193,42 @@ class CTestRender final : public CApiRender {
     const bool bDirty = m_bDirty;
     m_bDirty = false;
     return bDirty;
+  }
+
+  // A source copy of the event's rectangle.
+  bool RenderBitBlt(BitBltEvent* pEvent, INT) override {
+    if (!pEvent || !pEvent->pSource) return false;
+    const PixelView src(pEvent->pSource);
+    PixelView dst(pEvent->pTarget);
+    return PixelView::Stretch(src, pEvent->ptSource.x, pEvent->ptSource.y, pEvent->lDstWidth, pEvent->lDstHeight, dst,
+                              pEvent->lDstLeft, pEvent->lDstTop, pEvent->lDstWidth, pEvent->lDstHeight);
+  }
+  bool RenderStretchBlt(StretchBltEvent* pEvent, INT) override {
+    if (!pEvent) return false;
+    const PixelView src(pEvent->pSource);
+    PixelView dst(pEvent->pTarget);
+    return PixelView::Stretch(src, pEvent->lSrcLeft, pEvent->lSrcTop, pEvent->lSrcWidth, pEvent->lSrcHeight, dst,
+                              pEvent->lDstLeft, pEvent->lDstTop, pEvent->lDstWidth, pEvent->lDstHeight);
+  }
+  // Rows of both buffers are padded to 32 bits. Landscape (2) turns a
+  // quarter turn to the left, every other orientation to the right.
+  bool RotateImage90(const BYTE* pIn, INT* pWidth, INT* pHeight, INT nBitCount, BYTE* pOut,
+                     INT nOrientation) override {
+    if (!pIn || !pOut || !pWidth || !pHeight || *pWidth <= 0 || *pHeight <= 0) return false;
+    if (nBitCount != 1 && nBitCount != 4 && nBitCount != 8 && nBitCount != 16 && nBitCount != 24 && nBitCount != 32)
+      return false;
+    const size_t w = static_cast<size_t>(*pWidth), h = static_cast<size_t>(*pHeight);
+    const unsigned bits = static_cast<unsigned>(nBitCount);
+    const size_t inStride = (w * bits + 31) / 32 * 4, outStride = (h * bits + 31) / 32 * 4;
+    std::memset(pOut, 0, outStride * w);
+    for (size_t y = 0; y < h; ++y)
+      for (size_t x = 0; x < w; ++x) {
+        if (nOrientation == 2) CopyCell(pIn, inStride, x, y, pOut, outStride, y, w - 1 - x, bits);
+        else CopyCell(pIn, inStride, x, y, pOut, outStride, h - 1 - y, x, bits);
+      }
+    *pWidth = static_cast<INT>(h);
+    *pHeight = static_cast<INT>(w);
+    return true;
   }
 
  private:

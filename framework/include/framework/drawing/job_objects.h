@@ -8,15 +8,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "framework/drawing/obj_bitmap.h"
 #include "framework/drawing/obj_brush.h"
+#include "framework/drawing/obj_font.h"
 #include "framework/drawing/obj_path.h"
 #include "framework/drawing/obj_pen.h"
 #include "framework/drawing/obj_region.h"
-#include "framework/drawing/pen_brush_source.h"
+#include "framework/drawing/obj_ttf.h"
 
 inline constexpr size_t kJobBrushCacheSize = 256;
 inline constexpr size_t kJobRegionCacheSize = 128;
@@ -34,7 +36,7 @@ struct BitsReceiveState {
 // hash = (left << 10) ^ (top << 5) ^ (right << 15) ^ bottom, in 32 bits.
 DWORD RectangleHash(const RECT& r);
 
-class CJobDrawingObjects : public CApiPenBrushSource {
+class CJobDrawingObjects {
  public:
   explicit CJobDrawingObjects(CApiPrintJob* pJob) : m_pJob(pJob) {}
   ~CJobDrawingObjects() { Clear(); }
@@ -49,6 +51,7 @@ class CJobDrawingObjects : public CApiPenBrushSource {
   // not be destroyed by the caller, others belong to the caller.
   CObjBitmap* CreateBitmapObject(bool bKeep);
   CObjBrush* CreateBrushObject(bool bKeep);
+  CObjFont* CreateFontObject(bool bKeep);
   CObjPath* CreatePathObject(bool bKeep);
   CObjPen* CreatePenObject(bool bKeep);
   CObjRegion* CreateRegionObject(bool bKeep);
@@ -59,10 +62,21 @@ class CJobDrawingObjects : public CApiPenBrushSource {
   bool RemoveDrawObject(CObjBitmap* pBitmap);
   BitsReceiveState* GetBitsReceiveState() { return &m_receive; }
 
+  // Replayed fonts: the list takes over a given font; without one a new font
+  // is made and numbered by its position. Null when nothing could be added.
+  CObjFont* AddFontObject(CObjFont* pFont);
+  CObjFont* FindFontObject(DWORD dwFontId);
+  bool RemoveFontObject(DWORD dwFontId);
+  // Replayed glyphs (found by the first two words of their header) and
+  // TrueType fonts: a given object is taken over, else a new one is made.
+  CObjGlyph* AddGlyphObject(CObjGlyph* pGlyph);
+  CObjGlyph* FindGlyphObject(DWORD dwFontId, DWORD hGlyph);
+  CObjTtf* AddTtfObject(CObjTtf* pTtf);
+  CObjTtf* FindTtfObject(DWORD dwTtfId);
+
   CObjBrush* TakeBrushObject();
   // The brush of this id (colour or brush id) realised for this target.
   CObjBrush* FindBrushObject(DWORD dwId, CApiObjBitmap* pTarget);
-  CApiObjBrush* FindBrush(COLORREF color, CApiObjBitmap* pTarget) override { return FindBrushObject(color, pTarget); }
 
   CObjRegion* TakeRegionObject();
   // Id -1 makes a clip region of the rectangle; other ids are looked up in
@@ -71,7 +85,9 @@ class CJobDrawingObjects : public CApiPenBrushSource {
   CObjRegion* FindRegionObject(LONG lId, const RECT* pRect);
 
   // bStarted: the page was opened; bSeveralPerSheet: pages per sheet is not 1.
-  void EndPage(bool bStarted, bool bSeveralPerSheet);
+  // Fonts for which fontStillUsed answers true (those a queued download
+  // refers to) outlive a started page.
+  void EndPage(bool bStarted, bool bSeveralPerSheet, const std::function<bool(CObjFont*)>& fontStillUsed = nullptr);
   void EndDocument();
   void Clear();
 
@@ -79,6 +95,9 @@ class CJobDrawingObjects : public CApiPenBrushSource {
   size_t RegionCount() const { return m_regions.size(); }
   size_t ClipRegionCount() const { return m_clipRegions.size(); }
   size_t BitmapCount() const { return m_bitmaps.size(); }
+  size_t FontCount() const { return m_fonts.size(); }
+  size_t GlyphCount() const { return m_glyphs.size(); }
+  size_t TtfCount() const { return m_ttfs.size(); }
   size_t PooledCount() const;
   CObjBrush* BrushAt(size_t i) { return i < m_brushes.size() ? m_brushes[i].get() : nullptr; }
   CObjRegion* RegionAt(size_t i) { return i < m_regions.size() ? m_regions[i].get() : nullptr; }
@@ -100,12 +119,16 @@ class CJobDrawingObjects : public CApiPenBrushSource {
   bool m_bHasRender = false;
   std::vector<std::unique_ptr<CObjBitmap>> m_bitmaps;
   BitsReceiveState m_receive{};
+  std::vector<std::unique_ptr<CObjFont>> m_fonts;
+  std::vector<std::unique_ptr<CObjGlyph>> m_glyphs;
+  std::vector<std::unique_ptr<CObjTtf>> m_ttfs;
   std::vector<std::unique_ptr<CObjBrush>> m_brushes;
   std::vector<std::unique_ptr<CObjRegion>> m_regions;
   std::vector<std::unique_ptr<CObjRegion>> m_clipRegions;
   std::vector<RectIndexEntry> m_rectIndex;  // ascending by hash
   std::vector<std::unique_ptr<CObjBitmap>> m_poolBitmaps;
   std::vector<std::unique_ptr<CObjBrush>> m_poolBrushes;
+  std::vector<std::unique_ptr<CObjFont>> m_poolFonts;
   std::vector<std::unique_ptr<CObjPath>> m_poolPaths;
   std::vector<std::unique_ptr<CObjPen>> m_poolPens;
   std::vector<std::unique_ptr<CObjRegion>> m_poolRegions;

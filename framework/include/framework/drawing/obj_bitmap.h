@@ -22,12 +22,6 @@ inline constexpr LONG kPageBandRows = 256;
 // What CreateDIB answers for a bitmap made as plain memory.
 inline HANDLE PlainMemoryMarker() { return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(1)); }
 
-// How a bitmap finds its job's render object. The core sets it when it
-// starts; until then, or when it answers null, no storage is made.
-using JobRenderLookup = CApiRender* (*)(CApiPrintJob* pJob);
-void SetJobRenderLookup(JobRenderLookup pfnLookup);
-JobRenderLookup GetJobRenderLookup();
-
 // Whether a target of at most 8 bits per pixel has the colour's red, green
 // and blue in its colour table (colours used, or 2 to the power of the bit
 // count when 0). Deeper targets and no target show every colour.

@@ -17,7 +17,6 @@ class CApiPenBrushSource {
   ~CApiPenBrushSource() = default;
 };
 
-// How a pen finds its job's brush source; set by the core when it starts.
-using JobBrushSourceLookup = CApiPenBrushSource* (*)(CApiPrintJob* pJob);
-void SetJobBrushSourceLookup(JobBrushSourceLookup pfnLookup);
-JobBrushSourceLookup GetJobBrushSourceLookup();
+// The brush source of a pen's job: the job itself when it offers one, else
+// null.
+CApiPenBrushSource* JobBrushSource(CApiPrintJob* pJob);
