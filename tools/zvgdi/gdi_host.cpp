@@ -80,24 +80,11 @@ std::u16string CoreModulePath(bool* installed, std::ostream& err) {
   return target;
 }
 
-// The printer's default DEVMODE (PRINTER_INFO_2).
-std::vector<BYTE> DefaultDevMode(HANDLE hPrinter) {
-  DWORD cbNeeded = 0;
-  GetPrinterW(hPrinter, 2, nullptr, 0, &cbNeeded);
-  if (!cbNeeded) return {};
-  std::vector<BYTE> info(cbNeeded);
-  if (!GetPrinterW(hPrinter, 2, info.data(), cbNeeded, &cbNeeded)) return {};
-  const DEVMODEW* pdm = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
-  if (!pdm) return {};
-  const auto* p = reinterpret_cast<const BYTE*>(pdm);
-  return std::vector<BYTE>(p, p + pdm->dmSize + pdm->dmDriverExtra);
-}
-
 // The DEVMODE of a new device context: the printer's default as the
 // driver's DEVMODE processing completes it (what the user-interface library
 // hands the engine before the PDEV is enabled).
 std::vector<BYTE> DeviceContextDevMode(HANDLE hPrinter, const std::u16string& printerName) {
-  std::vector<BYTE> input = DefaultDevMode(hPrinter);
+  std::vector<BYTE> input = zv::engine::PrinterDefaultDevMode(hPrinter);
   if (input.empty()) return input;
   CPrinterData pd;
   if (!pd.Setup(nullptr, printerName.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false)) return input;

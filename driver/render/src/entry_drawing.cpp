@@ -250,6 +250,40 @@ void FillStretch(T& blt, const BlockSurfaces& ids, ULONG idClip, CLIPOBJ* pco, R
   blt.dpColorAdjust = bColorAdjust ? dpColorAdjust : 0;
 }
 
+// The start of the line and path hooks: the PDEV, the blank page, the
+// ignore flag, the refusals (complex clips; bRefused for the hook's own),
+// then the target's id and the brush id. bAnswer tells that the hook answers
+// `answer` at once.
+struct LineHookStart {
+  CPrinter* pPrinter = nullptr;
+  ULONG idTarget = kBitmapIdNone;
+  ULONG idBrush = kBrushIdNone;
+  bool bAnswer = false;
+  BOOL answer = FALSE;
+};
+
+LineHookStart StartLineHook(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, bool bBrushUsed, bool bRefused,
+                            const char* pszHook) {
+  LineHookStart start;
+  start.bAnswer = true;
+  start.pPrinter = CNtKernel::PrinterFromSurface(pso);
+  if (!start.pPrinter) return start;
+  CPrinter& printer = *start.pPrinter;
+  g_DocState.bBlankPage = FALSE;
+  if (Ignoring(printer)) {
+    start.answer = TRUE;
+    return start;
+  }
+  if (ComplexClipRefused(printer, pco) || bRefused) return start;
+  start.idTarget = printer.GetSurfaceId(pso, nullptr, XO_DESTPALETTE, 0, nullptr);
+  if (!BrushId(printer, pbo, pso, bBrushUsed, &start.idBrush)) {
+    DebugPrint("CNtKernel::%s(): Error - Could not get a valid brush!\n", pszHook);
+    return start;
+  }
+  start.bAnswer = false;
+  return start;
+}
+
 }  // namespace
 
 // ---- Bit-block transfers ------------------------------------------------------
@@ -387,19 +421,12 @@ BOOL CNtKernel::DrvPaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptl
 BOOL CNtKernel::DrvLineTo(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, LONG x1, LONG y1, LONG x2, LONG y2,
                           RECTL* /*prclBounds*/, MIX mix) {
   ZV_TRACE_SCOPE("CNtKernel::DrvLineTo()");
-  CPrinter* pPrinter = PrinterFromSurface(pso);
-  if (!pPrinter) return FALSE;
-  g_DocState.bBlankPage = FALSE;
-  if (Ignoring(*pPrinter)) return TRUE;
-  if (ComplexClipRefused(*pPrinter, pco)) return FALSE;
-
+  const LineHookStart start = StartLineHook(pso, pco, pbo, !MixIgnoresBrush(mix & 0xFF), false, "DrvLineTo");
+  if (start.bAnswer) return start.answer;
+  CPrinter* pPrinter = start.pPrinter;
   JtHdLineTo rec{};
-  rec.dwTarget = pPrinter->GetSurfaceId(pso, nullptr, XO_DESTPALETTE, 0, nullptr);
-  ULONG idBrush;
-  if (!BrushId(*pPrinter, pbo, pso, !MixIgnoresBrush(mix & 0xFF), &idBrush)) {
-    DebugPrint("CNtKernel::DrvLineTo(): Error - Could not get a valid brush!\n");
-    return FALSE;
-  }
+  rec.dwTarget = start.idTarget;
+  const ULONG idBrush = start.idBrush;
   rec.dwRegionId = ManageRegion(pPrinter, pco);
   const RECTL box{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
   rec.rclBounds = BoundsOf(pco, &box);
@@ -416,19 +443,12 @@ BOOL CNtKernel::DrvLineTo(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, LONG x1, LO
 BOOL CNtKernel::DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix,
                             FLONG flOptions) {
   ZV_TRACE_SCOPE("CNtKernel::DrvFillPath()");
-  CPrinter* pPrinter = PrinterFromSurface(pso);
-  if (!pPrinter) return FALSE;
-  g_DocState.bBlankPage = FALSE;
-  if (Ignoring(*pPrinter)) return TRUE;
-  if (ComplexClipRefused(*pPrinter, pco)) return FALSE;
-
+  const LineHookStart start = StartLineHook(pso, pco, pbo, MixUsesBrush(mix), false, "DrvFillPath");
+  if (start.bAnswer) return start.answer;
+  CPrinter* pPrinter = start.pPrinter;
   JtHdFillPath rec{};
-  rec.dwTarget = pPrinter->GetSurfaceId(pso, nullptr, XO_DESTPALETTE, 0, nullptr);
-  ULONG idBrush;
-  if (!BrushId(*pPrinter, pbo, pso, MixUsesBrush(mix), &idBrush)) {
-    DebugPrint("CNtKernel::DrvFillPath(): Error - Could not get a valid brush!\n");
-    return FALSE;
-  }
+  rec.dwTarget = start.idTarget;
+  const ULONG idBrush = start.idBrush;
   rec.dwRegionId = ManageRegion(pPrinter, pco);
   PathBytes path;
   if (!EnumeratePath(*pPrinter, ppo, &path)) return FALSE;
@@ -445,21 +465,14 @@ BOOL CNtKernel::DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* 
 BOOL CNtKernel::DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo,
                               POINTL* pptlBrushOrg, LINEATTRS* pla, MIX mix) {
   ZV_TRACE_SCOPE("CNtKernel::DrvStrokePath()");
-  CPrinter* pPrinter = PrinterFromSurface(pso);
-  if (!pPrinter) return FALSE;
-  g_DocState.bBlankPage = FALSE;
-  if (Ignoring(*pPrinter)) return TRUE;
-  if (ComplexClipRefused(*pPrinter, pco)) return FALSE;
   FLOAT scale;
-  if (!StyleScale(pla, pxo, true, &scale)) return FALSE;
-
+  const bool bScaleRefused = !StyleScale(pla, pxo, true, &scale);
+  const LineHookStart start = StartLineHook(pso, pco, pbo, MixUsesBrush(mix), bScaleRefused, "DrvStrokePath");
+  if (start.bAnswer) return start.answer;
+  CPrinter* pPrinter = start.pPrinter;
   JtHdStrokePath rec{};
-  rec.dwTarget = pPrinter->GetSurfaceId(pso, nullptr, XO_DESTPALETTE, 0, nullptr);
-  ULONG idBrush;
-  if (!BrushId(*pPrinter, pbo, pso, MixUsesBrush(mix), &idBrush)) {
-    DebugPrint("CNtKernel::DrvStrokePath(): Error - Could not get a valid brush!\n");
-    return FALSE;
-  }
+  rec.dwTarget = start.idTarget;
+  const ULONG idBrush = start.idBrush;
   rec.dwRegionId = ManageRegion(pPrinter, pco);
   PathBytes path;
   if (!EnumeratePath(*pPrinter, ppo, &path)) return FALSE;

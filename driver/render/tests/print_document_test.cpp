@@ -130,6 +130,17 @@ TEST_F(PrintDocumentTest, ResetBetweenPagesKeepsTheDocument) {
   EXPECT_EQ(Calls("Main.EndDoc(1").size(), 1u);
 }
 
+// A closed triangle, stroked with the DC's pen and filled with its brush.
+void StrokeAndFillTriangle(HDC h) {
+  BeginPath(h);
+  MoveToEx(h, 10, 100, nullptr);
+  LineTo(h, 90, 100);
+  LineTo(h, 50, 160);
+  CloseFigure(h);
+  EndPath(h);
+  StrokeAndFillPath(h);
+}
+
 // What the engine makes of drawing calls: the driver takes lines, fills,
 // paths and images; a stroked and filled path in a rectangle list on PCL5
 // is drawn again as a fill and a stroke; a JPEG image the job cannot take is
@@ -153,13 +164,7 @@ TEST_F(PrintDocumentTest, DrawingCallsReachTheHooksOrAreSimplified) {
     HBRUSH hatch = CreateBrushIndirect(&hatchDesc);
     FillRect(h, &r, hatch);
     SelectObject(h, hatch);
-    BeginPath(h);
-    MoveToEx(h, 10, 100, nullptr);
-    LineTo(h, 90, 100);
-    LineTo(h, 50, 160);
-    CloseFigure(h);
-    EndPath(h);
-    StrokeAndFillPath(h);
+    StrokeAndFillTriangle(h);
     // Without a closed path there is nothing to fill.
     EXPECT_FALSE(FillPath(h));
     std::vector<BYTE> bits(8 * 8 * 3, 0x80);
@@ -221,13 +226,7 @@ TEST_F(PrintDocumentTest, DrawingCallsReachTheHooksOrAreSimplified) {
   ASSERT_NE(hdc, nullptr);
   std::vector<zv::engine::DrawCall> gdi;
   EXPECT_NE(Print(hdc, 1, [&](HDC h) {
-              BeginPath(h);
-              MoveToEx(h, 10, 100, nullptr);
-              LineTo(h, 90, 100);
-              LineTo(h, 50, 160);
-              CloseFigure(h);
-              EndPath(h);
-              StrokeAndFillPath(h);
+              StrokeAndFillTriangle(h);
               const std::vector<BYTE> jpeg = jpegtest::MakeJpeg(120, 120, 3, 2);
               BITMAPINFO info{};
               info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 120, 120, 1, 0, BI_JPEG,

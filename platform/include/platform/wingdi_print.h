@@ -84,6 +84,10 @@ struct DrawCall {
 // The calls since the last take, in order.
 std::vector<DrawCall> TakeDrawCalls(HDC hdc);
 
+// The printer's default DEVMODE (PRINTER_INFO_2), which a printer DC made
+// without one takes; empty when the printer has none.
+std::vector<BYTE> PrinterDefaultDevMode(HANDLE hPrinter);
+
 // What a printer DC's driver and PDEV reported.
 struct PrinterDcInfo {
   ULONG iDriverVersion = 0;

@@ -164,8 +164,9 @@ std::shared_ptr<DcObject> PrinterDc(HDC hdc) {
   return dc && dc->printer ? dc : nullptr;
 }
 
-// The printer's default DEVMODE (PRINTER_INFO_2).
-std::vector<BYTE> DefaultDevMode(HANDLE hPrinter) {
+}  // namespace
+
+std::vector<BYTE> zv::engine::PrinterDefaultDevMode(HANDLE hPrinter) {
   DWORD cbNeeded = 0;
   GetPrinterW(hPrinter, 2, nullptr, 0, &cbNeeded);
   if (!cbNeeded) return {};
@@ -176,6 +177,8 @@ std::vector<BYTE> DefaultDevMode(HANDLE hPrinter) {
   const auto* p = reinterpret_cast<const BYTE*>(pdm);
   return std::vector<BYTE>(p, p + pdm->dmSize + pdm->dmDriverExtra);
 }
+
+namespace {
 
 std::vector<BYTE> CopyDevMode(const DEVMODEW* pdm) {
   const auto* p = reinterpret_cast<const BYTE*>(pdm);
@@ -265,7 +268,8 @@ ULONG FormatOf(WORD bitCount, DWORD compression) {
 
 // A source surface over DIB bits, with its colour translation to the
 // device's RGB palette. Null for a header the engine cannot read.
-SURFOBJ* MakeDibSurface(CallObjects& objs, const BITMAPINFO* pbmi, const void* pBits, XLATEOBJ** ppxlo) {
+SURFOBJ* MakeDibSurface(CallObjects& objs, const BITMAPINFO* pbmi, const void* pBits, XLATEOBJ** ppxlo,
+                        bool bTransient) {
   const BITMAPINFOHEADER& h = pbmi->bmiHeader;
   const ULONG iFormat = FormatOf(h.biBitCount, h.biCompression);
   if (!iFormat || h.biWidth <= 0 || h.biHeight == 0 || !pBits) return nullptr;
@@ -278,6 +282,9 @@ SURFOBJ* MakeDibSurface(CallObjects& objs, const BITMAPINFO* pbmi, const void* p
   pso->iBitmapFormat = iFormat;
   pso->iType = STYPE_BITMAP;
   pso->iUniq = NextUniq();
+  // The application's bits of one call: the driver compares them by content
+  // instead of caching them by uniqueness number.
+  if (bTransient) pso->fjBitmap |= BMF_DONTCACHE;
   pso->pvBits = const_cast<void*>(pBits);
   if (bCompressed) {
     pso->cjBits = h.biSizeImage;
@@ -285,7 +292,7 @@ SURFOBJ* MakeDibSurface(CallObjects& objs, const BITMAPINFO* pbmi, const void* p
   } else {
     pso->cjBits = stride * static_cast<ULONG>(cy);
     if (h.biHeight < 0) {
-      pso->fjBitmap = BMF_TOPDOWN;
+      pso->fjBitmap |= BMF_TOPDOWN;
       pso->pvScan0 = pso->pvBits;
       pso->lDelta = static_cast<LONG>(stride);
     } else {
@@ -346,7 +353,7 @@ BRUSHOBJ* MakeCallBrush(DcObject& dc, CallObjects& objs, const zv::gdi::BrushDes
                             static_cast<size_t>(h.biHeight < 0 ? -h.biHeight : h.biHeight);
       if (offBits + cbBits > objs.buffers.back().size()) return nullptr;
       XLATEOBJ* pxlo = nullptr;
-      SURFOBJ* pattern = MakeDibSurface(objs, pbmi, objs.buffers.back().data() + offBits, &pxlo);
+      SURFOBJ* pattern = MakeDibSurface(objs, pbmi, objs.buffers.back().data() + offBits, &pxlo, false);
       if (!pattern) return nullptr;
       pattern->pvScan0 = pattern->pvBits;  // the realisation reads the bits as they lie
       spec.psoPattern = pattern;
@@ -535,7 +542,7 @@ HDC CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR /*pszPort*/, const
   auto dev = std::make_shared<PrinterDevice>();
   dev->name = pwszDevice;
   if (!OpenPrinterW(pwszDevice, &dev->hPrinter, nullptr)) return nullptr;
-  dev->devmode = pdm ? CopyDevMode(pdm) : DefaultDevMode(dev->hPrinter);
+  dev->devmode = pdm ? CopyDevMode(pdm) : zv::engine::PrinterDefaultDevMode(dev->hPrinter);
   if (dev->devmode.empty() || !LoadDriver(*dev) || !dev->OpenPdev(&dev->pdev)) {
     if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_PRINTER_NAME);
     return nullptr;
@@ -685,7 +692,7 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int wDest, int hDest, int xSrc,
   PrinterDevice& dev = *dc->printer;
   CallObjects objs;
   XLATEOBJ* pxlo = nullptr;
-  SURFOBJ* psoSrc = MakeDibSurface(objs, lpbmi, lpBits, &pxlo);
+  SURFOBJ* psoSrc = MakeDibSurface(objs, lpbmi, lpBits, &pxlo, true);
   if (!psoSrc) return 0;
   RECTL dest{xDest, yDest, xDest + wDest, yDest + hDest};
   RECTL src{xSrc, ySrc, xSrc + wSrc, ySrc + hSrc};
@@ -717,7 +724,7 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int wDest, int hDest, int xSrc,
     return 0;
   }
   XLATEOBJ* pxloDecoded = nullptr;
-  SURFOBJ* psoDecoded = MakeDibSurface(objs, &decoded, bits.data(), &pxloDecoded);
+  SURFOBJ* psoDecoded = MakeDibSurface(objs, &decoded, bits.data(), &pxloDecoded, true);
   ok = psoDecoded &&
        f(dev.pdev.pso, psoDecoded, nullptr, pco, pxloDecoded, pca, nullptr, &dest, &src, nullptr, HALFTONE);
   dev.Log(name, false, ok ? "JPEG decoded and sent as a bitmap" : "refused");
