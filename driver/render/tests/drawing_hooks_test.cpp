@@ -271,7 +271,9 @@ TEST_F(HookTable, EveryHookWritesItsRecord) {
     SCOPED_TRACE(c.name);
     sink_.blocks.clear();
     printer_.m_pCache->Reset();
+    g_DocState.bBlankPage = TRUE;
     ASSERT_TRUE(c.call(*this));
+    EXPECT_FALSE(g_DocState.bBlankPage) << "the page is no longer blank";
     const std::vector<Rec> recs = TakeRecords();
     ASSERT_EQ(recs.size(), c.before.size() + 1);
     for (size_t i = 0; i < c.before.size(); ++i) EXPECT_EQ(recs[i].type(), c.before[i]);
@@ -574,6 +576,19 @@ TEST_F(DrawingHooksTest, PatternBrushWithoutPatternOrBits) {
   auto noBits = zv::engine::MakeBrush(spec);
   EXPECT_GE(printer_.GetBrushId(noBits.get(), &device_), kBrushIdFirstRealized);
   EXPECT_TRUE(TakeRecords().empty());
+}
+
+TEST_F(DrawingHooksTest, OnlyThePlainStretchFlushesTheBufferAfterItsRecord) {
+  ASSERT_TRUE(CNtKernel::DrvStretchBltROP(&device_, &source_, nullptr, nullptr, nullptr, &ca_, nullptr, &dest_, &src_,
+                                          nullptr, 3, solid_.get(), 0xCCCC));
+  EXPECT_TRUE(sink_.blocks.empty());
+  ASSERT_TRUE(CNtKernel::DrvStretchBlt(&device_, &source_, nullptr, nullptr, nullptr, &ca_, nullptr, &dest_, &src_,
+                                       nullptr, 3));
+  ASSERT_EQ(sink_.blocks.size(), 1u) << "handed over right after the record";
+  const std::vector<Rec> recs = Walk(sink_.blocks);
+  ASSERT_FALSE(recs.empty());
+  EXPECT_EQ(recs.back().type(), kJtHdStretchBlt);
+  EXPECT_EQ(recs.back().bytes.size(), 124u) << "the colour adjustment is inside the flushed block";
 }
 
 TEST_F(DrawingHooksTest, DrawEscapeAnswersZero) {
