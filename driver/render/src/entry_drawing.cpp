@@ -284,6 +284,33 @@ LineHookStart StartLineHook(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, bool bBru
   return start;
 }
 
+// The start of the bit-block hooks: the PDEV, the blank page, a read of the
+// device surface (the target turns white, nothing is recorded), a JPEG
+// source the job cannot take (bJpegTest) and the ignore flag. bAnswer tells
+// that the hook answers `answer` at once.
+struct BlockHookStart {
+  CPrinter* pPrinter = nullptr;
+  bool bAnswer = true;
+  BOOL answer = FALSE;
+};
+
+BlockHookStart StartBlockHook(SURFOBJ* psoTrg, SURFOBJ* psoSrc, RECTL* prclTrg, bool bJpegTest) {
+  BlockHookStart start;
+  start.pPrinter = CNtKernel::PrinterFromSurface(psoTrg);
+  if (!start.pPrinter || !prclTrg) return start;
+  g_DocState.bBlankPage = FALSE;
+  if (ReadsDevice(psoSrc)) {
+    start.answer = EraseForDeviceRead(psoTrg, prclTrg);
+  } else if (bJpegTest && psoSrc && psoSrc->iBitmapFormat == BMF_JPEG && !CanTakeJpeg(*start.pPrinter)) {
+    start.answer = FALSE;
+  } else if (Ignoring(*start.pPrinter)) {
+    start.answer = TRUE;
+  } else {
+    start.bAnswer = false;
+  }
+  return start;
+}
+
 }  // namespace
 
 // ---- Bit-block transfers ------------------------------------------------------
@@ -292,11 +319,9 @@ BOOL CNtKernel::DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CL
                           RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush,
                           ROP4 rop4) {
   ZV_TRACE_SCOPE("CNtKernel::DrvBitBlt()");
-  CPrinter* pPrinter = PrinterFromSurface(psoTrg);
-  if (!pPrinter || !prclTrg) return FALSE;
-  g_DocState.bBlankPage = FALSE;
-  if (ReadsDevice(psoSrc)) return EraseForDeviceRead(psoTrg, prclTrg);
-  if (Ignoring(*pPrinter)) return TRUE;
+  const BlockHookStart start = StartBlockHook(psoTrg, psoSrc, prclTrg, false);
+  if (start.bAnswer) return start.answer;
+  CPrinter* pPrinter = start.pPrinter;
 
   const BlockSurfaces ids = SurfaceIds(*pPrinter, psoTrg, psoSrc, psoMask, pxlo, true);
   ULONG idBrush;
@@ -353,12 +378,9 @@ BOOL CNtKernel::DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMas
                               COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
                               POINTL* pptlMask, ULONG iMode) {
   ZV_TRACE_SCOPE("CNtKernel::DrvStretchBlt()");
-  CPrinter* pPrinter = PrinterFromSurface(psoDest);
-  if (!pPrinter || !prclDest) return FALSE;
-  g_DocState.bBlankPage = FALSE;
-  if (ReadsDevice(psoSrc)) return EraseForDeviceRead(psoDest, prclDest);
-  if (psoSrc && psoSrc->iBitmapFormat == BMF_JPEG && !CanTakeJpeg(*pPrinter)) return FALSE;
-  if (Ignoring(*pPrinter)) return TRUE;
+  const BlockHookStart start = StartBlockHook(psoDest, psoSrc, prclDest, true);
+  if (start.bAnswer) return start.answer;
+  CPrinter* pPrinter = start.pPrinter;
 
   const BlockSurfaces ids = SurfaceIds(*pPrinter, psoDest, psoSrc, psoMask, pxlo, true);
   JtHdStretchBlt rec{};
@@ -372,11 +394,9 @@ BOOL CNtKernel::DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* pso
                                  COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
                                  POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo, DWORD rop4) {
   ZV_TRACE_SCOPE("CNtKernel::DrvStretchBltROP()");
-  CPrinter* pPrinter = PrinterFromSurface(psoDest);
-  if (!pPrinter || !prclDest) return FALSE;
-  g_DocState.bBlankPage = FALSE;
-  if (ReadsDevice(psoSrc)) return EraseForDeviceRead(psoDest, prclDest);
-  if (Ignoring(*pPrinter)) return TRUE;
+  const BlockHookStart start = StartBlockHook(psoDest, psoSrc, prclDest, false);
+  if (start.bAnswer) return start.answer;
+  CPrinter* pPrinter = start.pPrinter;
 
   const BlockSurfaces ids = SurfaceIds(*pPrinter, psoDest, psoSrc, psoMask, pxlo, true);
   ULONG idBrush;
