@@ -311,6 +311,21 @@ BlockHookStart StartBlockHook(SURFOBJ* psoTrg, SURFOBJ* psoSrc, RECTL* prclTrg, 
   return start;
 }
 
+// The fields every path record has: the clip's region, the path, the
+// bounds, the brush origin, the curve count and the mix. False when the path
+// cannot be had.
+template <class T>
+bool FillPathFields(CPrinter& printer, T& rec, PATHOBJ* ppo, CLIPOBJ* pco, POINTL* pptlBrushOrg, MIX mix,
+                    PathBytes* pPath) {
+  rec.dwRegionId = CNtKernel::ManageRegion(&printer, pco);
+  if (!EnumeratePath(printer, ppo, pPath)) return false;
+  rec.rclBounds = BoundsOf(pco, nullptr);
+  rec.ptlBrushOrg = PointOr0(pptlBrushOrg);
+  rec.cCurves = ppo->cCurves;
+  rec.dwMix = mix;
+  return true;
+}
+
 }  // namespace
 
 // ---- Bit-block transfers ------------------------------------------------------
@@ -468,16 +483,10 @@ BOOL CNtKernel::DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* 
   CPrinter* pPrinter = start.pPrinter;
   JtHdFillPath rec{};
   rec.dwTarget = start.idTarget;
-  const ULONG idBrush = start.idBrush;
-  rec.dwRegionId = ManageRegion(pPrinter, pco);
+  rec.dwBrushId = start.idBrush;
   PathBytes path;
-  if (!EnumeratePath(*pPrinter, ppo, &path)) return FALSE;
-  rec.rclBounds = BoundsOf(pco, nullptr);
-  rec.dwBrushId = idBrush;
-  rec.ptlBrushOrg = PointOr0(pptlBrushOrg);
-  rec.cCurves = ppo->cCurves;
+  if (!FillPathFields(*pPrinter, rec, ppo, pco, pptlBrushOrg, mix, &path)) return FALSE;
   rec.dwOptions = FillOptions(flOptions);
-  rec.dwMix = mix;
   WriteWithTrailing(*pPrinter, rec, kJtHdFillPath, 0, path, nullptr, 0);
   return TRUE;
 }
@@ -492,21 +501,15 @@ BOOL CNtKernel::DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ
   CPrinter* pPrinter = start.pPrinter;
   JtHdStrokePath rec{};
   rec.dwTarget = start.idTarget;
-  const ULONG idBrush = start.idBrush;
-  rec.dwRegionId = ManageRegion(pPrinter, pco);
+  rec.dwPenBrush = start.idBrush;
   PathBytes path;
-  if (!EnumeratePath(*pPrinter, ppo, &path)) return FALSE;
+  if (!FillPathFields(*pPrinter, rec, ppo, pco, pptlBrushOrg, mix, &path)) return FALSE;
   const ULONG cbStyle = StyleBytes(pla);
-  rec.rclBounds = BoundsOf(pco, nullptr);
-  rec.dwPenBrush = idBrush;
-  rec.ptlBrushOrg = PointOr0(pptlBrushOrg);
-  rec.cCurves = ppo->cCurves;
   rec.flLineAttrs = LineFlags(pla);
   rec.eWidth = LineWidth(pla);
   rec.eStyleScale = scale;
   rec.eMiterLimit = pla ? pla->eMiterLimit : 0;
   rec.dwOptions = kStrokePathOptions;
-  rec.dwMix = mix;
   rec.dpStyle = cbStyle ? static_cast<DWORD>(sizeof(rec)) + path.cb : 0;
   WriteWithTrailing(*pPrinter, rec, kJtHdStrokePath, 0, path, cbStyle ? pla->pstyle : nullptr, cbStyle);
   return TRUE;
@@ -531,23 +534,18 @@ BOOL CNtKernel::DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, X
     DebugPrint("CNtKernel::DrvStrokeAndFillPath(): Error - Could not get a valid brush!\n");
     return FALSE;
   }
-  rec.dwRegionId = ManageRegion(pPrinter, pco);
   PathBytes path;
-  if (!EnumeratePath(*pPrinter, ppo, &path)) return FALSE;
+  if (!FillPathFields(*pPrinter, rec, ppo, pco, pptlBrushOrg, mixFill, &path)) return FALSE;
   FLOAT scale;
   StyleScale(pla, pxo, false, &scale);
   const ULONG cbStyle = StyleBytes(pla);
-  rec.rclBounds = BoundsOf(pco, nullptr);
   rec.dwPenBrush = idStroke;
   rec.dwFillBrush = idFill;
-  rec.ptlBrushOrg = PointOr0(pptlBrushOrg);
-  rec.cCurves = ppo->cCurves;
   rec.flLineAttrs = LineFlags(pla);
   rec.eWidth = LineWidth(pla);
   rec.eStyleScale = scale;
   rec.eMiterLimit = pla ? pla->eMiterLimit : 0;
   rec.dwOptions = FillOptions(flOptions);
-  rec.dwMix = mixFill;
   rec.dpStyle = cbStyle ? static_cast<DWORD>(sizeof(rec)) + path.cb : 0;
   WriteWithTrailing(*pPrinter, rec, kJtHdStrokeAndFillPath, 0, path, cbStyle ? pla->pstyle : nullptr, cbStyle);
 
