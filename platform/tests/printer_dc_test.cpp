@@ -220,19 +220,22 @@ TEST_F(PrinterDcTest, ImagesAsSourceSurfaces) {
     const char* name;
     WORD bitCount;
     LONG height;  // negative: top-down
+    DWORD compression;
     std::string expect;
   } cases[] = {
-      {"24 bpp bottom-up", 24, 2, "src=fmt=5 3x2 delta=-12 flags=4 uniq=yes first=0"},
-      {"24 bpp top-down", 24, -2, "src=fmt=5 3x2 delta=12 flags=5 uniq=yes first=0"},
-      {"8 bpp", 8, 2, "src=fmt=3 3x2 delta=-4 flags=4 uniq=yes first=0"},
-      {"1 bpp", 1, 2, "src=fmt=1 3x2 delta=-4 flags=4 uniq=yes first=0"},
+      {"24 bpp bottom-up", 24, 2, BI_RGB, "src=fmt=5 3x2 delta=-12 flags=4 uniq=yes first=0"},
+      {"24 bpp top-down", 24, -2, BI_RGB, "src=fmt=5 3x2 delta=12 flags=5 uniq=yes first=0"},
+      {"8 bpp", 8, 2, BI_RGB, "src=fmt=3 3x2 delta=-4 flags=4 uniq=yes first=0"},
+      {"1 bpp", 1, 2, BI_RGB, "src=fmt=1 3x2 delta=-4 flags=4 uniq=yes first=0"},
+      {"8 bpp run-length", 8, 2, BI_RLE8, "src=fmt=8 3x2 delta=0 flags=4 uniq=yes first=0"},
+      {"4 bpp run-length", 4, 2, BI_RLE4, "src=fmt=7 3x2 delta=0 flags=4 uniq=yes first=0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     struct {
       BITMAPINFOHEADER h;
       RGBQUAD colors[256];
-    } info{{sizeof(BITMAPINFOHEADER), 3, c.height, 1, c.bitCount, BI_RGB, 0, 0, 0, 0, 0}, {}};
+    } info{{sizeof(BITMAPINFOHEADER), 3, c.height, 1, c.bitCount, c.compression, 24, 0, 0, 0, 0}, {}};
     const std::vector<BYTE> bits = Image24(2);
     EXPECT_EQ(StretchDIBits(hdc_, 100, 100, 3, 2, 0, 0, 3, 2, bits.data(), reinterpret_cast<BITMAPINFO*>(&info),
                             DIB_RGB_COLORS, SRCCOPY),
