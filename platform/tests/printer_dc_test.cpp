@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
+#include "jpeg_test_support.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
 #include "platform/loader.h"
@@ -258,34 +257,8 @@ TEST_F(PrinterDcTest, ImagesAsSourceSurfaces) {
                         "src=fmt=5 3x2 delta=-12 flags=4 uniq=yes first=0 contrast=42");
 }
 
-std::vector<BYTE> SmallJpeg() {
-  jpeg_compress_struct cinfo{};
-  jpeg_error_mgr jerr{};
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  unsigned char* pOut = nullptr;
-  unsigned long cbOut = 0;
-  jpeg_mem_dest(&cinfo, &pOut, &cbOut);
-  cinfo.image_width = 16;
-  cinfo.image_height = 8;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<JSAMPLE> row(16 * 3, 200);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  std::vector<BYTE> out(pOut, pOut + cbOut);
-  jpeg_destroy_compress(&cinfo);
-  std::free(pOut);
-  return out;
-}
-
 TEST_F(PrinterDcTest, RefusedJpegIsDecodedAndOtherRefusalsAreRecorded) {
-  const std::vector<BYTE> jpeg = SmallJpeg();
+  const std::vector<BYTE> jpeg = jpegtest::MakeJpeg(16, 8, 3, 1, false, 200);
   BITMAPINFO info{};
   info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 16, 8, 1, 0, BI_JPEG, static_cast<DWORD>(jpeg.size()),
                                     0, 0, 0, 0};

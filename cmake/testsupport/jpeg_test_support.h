@@ -13,8 +13,10 @@
 
 namespace jpegtest {
 
-// A JPEG file of noise (so that it is large) as libjpeg writes it.
-inline std::vector<BYTE> MakeJpeg(int cx, int cy, int components, int jfifMinor, bool progressive = false) {
+// A JPEG file as libjpeg writes it: noise (so that it is large), or every
+// sample `fill` when that is 0 to 255.
+inline std::vector<BYTE> MakeJpeg(int cx, int cy, int components, int jfifMinor, bool progressive = false,
+                                  int fill = -1) {
   jpeg_compress_struct cinfo{};
   jpeg_error_mgr jerr{};
   cinfo.err = jpeg_std_error(&jerr);
@@ -34,7 +36,7 @@ inline std::vector<BYTE> MakeJpeg(int cx, int cy, int components, int jfifMinor,
   std::mt19937 rng(7);
   std::vector<JSAMPLE> row(static_cast<size_t>(cx) * components);
   while (cinfo.next_scanline < cinfo.image_height) {
-    for (JSAMPLE& s : row) s = static_cast<JSAMPLE>(rng());
+    for (JSAMPLE& s : row) s = static_cast<JSAMPLE>(fill >= 0 ? fill : static_cast<int>(rng() & 0xFF));
     JSAMPROW rows[1] = {row.data()};
     jpeg_write_scanlines(&cinfo, rows, 1);
   }
