@@ -191,6 +191,13 @@ TEST_F(PrinterDcTest, PathsInDeviceUnitsWithTheGeometricPen) {
   EXPECT_FALSE(calls[2].taken);
   EXPECT_EQ(calls[2].note, "drawn as a fill and a stroke");
 
+  // With a hollow brush only the stroke is left to draw.
+  refuse_(nullptr);
+  SelectObject(hdc_, GetStockObject(NULL_BRUSH));
+  Triangle();
+  EXPECT_TRUE(StrokeAndFillPath(hdc_));
+  EXPECT_EQ(OnlyLine().rfind("StrokePath ", 0), 0u);
+
   // A clip path reaches the driver as a path too.
   Triangle();
   ASSERT_TRUE(SelectClipPath(hdc_, RGN_COPY));

@@ -484,7 +484,8 @@ BOOL DrawPath(HDC hdc, int what, const char* name) {
     dev.Log(name, false, ok ? "drawn as a fill and a stroke" : "refused");
     return TRUE;
   }
-  const bool ok = (what & kFill) ? fillOnly() : strokeOnly();
+  // One of them at most: the other has no brush or no pen.
+  const bool ok = fillOnly() && strokeOnly();
   dev.Log(name, ok, ok ? "" : "refused");
   return TRUE;
 }
