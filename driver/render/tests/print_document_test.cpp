@@ -1,19 +1,24 @@
-// Whole documents through the rendering core: the host program prints on a
+// Whole documents through the rendering core: a printer DC prints on a
 // printer whose module records name the tests' feature-set and PDL modules,
-// and the document and page hooks drive a PDEV reset and a failing end of
-// document.
+// drawing calls on it reach the driver's hooks or are simplified, and the
+// document and page hooks drive a PDEV reset and a failing end of document.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "gdi_host.h"
+#include "framework/plugin_util.h"
 #include "job_module_test_support.h"
+#include "jpeg_test_support.h"
 #include "user_driver_test_support.h"
 #include "platform/errors.h"
+#include "platform/fs.h"
 #include "platform/spooler.h"
 #include "platform/winddi.h"
+#include "platform/wingdi_print.h"
 #include "render/jthd_record.h"
 #include "render/printer.h"
 #include "render/user_driver.h"
@@ -42,28 +47,53 @@ class PrintDocumentTest : public jobtest::JobModuleTest {
     jobtest::JobModuleTest::SetUp();
     PutStandardRecords();
     utest::SetDefaultDevMode(hPrinter);
+    InstallCore();
   }
   std::string JobBytes(DWORD id) {
     const std::vector<BYTE> bytes = zv::spooler::ReadJobBytes(id);
     return std::string(bytes.begin(), bytes.end());
   }
+  // The rendering core where the printer's driver entry names it, for the
+  // printer DCs to load (written once per process, like the test modules).
+  static void InstallCore() {
+    const std::filesystem::path target = zv::fs::ToHostPath(mdtest::DriverFolder() + u"VQUC84RE.DLL");
+    if (!std::filesystem::exists(target))
+      std::filesystem::copy_file(std::filesystem::path(ZV_MODULE_DIR) / "VQUC84RE.DLL", target);
+  }
+  HDC OpenDc() {
+    return CreateDCW(u"WINSPOOL", rtest::kPrinter, nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data()));
+  }
+  // Prints pages on the DC; the job id, 0 on failure.
+  DWORD Print(HDC hdc, int pages, const std::function<void(HDC)>& draw = {}) {
+    DOCINFOW doc{sizeof(DOCINFOW), u"Printer DC", nullptr, nullptr, 0};
+    const int id = StartDocW(hdc, &doc);
+    if (id <= 0) return 0;
+    for (int p = 0; p < pages; ++p) {
+      if (StartPage(hdc) <= 0) return 0;
+      if (draw) draw(hdc);
+      if (EndPage(hdc) <= 0) return 0;
+    }
+    return EndDoc(hdc) > 0 ? static_cast<DWORD>(id) : 0;
+  }
+  void ExpectTwoPageJob(DWORD id) {
+    ASSERT_NE(id, 0u);
+    const std::string file = JobBytes(id);
+    const Lines order{"<START>", "<PAGE 1>", "<ENDPAGE>", "<PAGE 2>", "<ENDPAGE>", "<END>"};
+    const std::vector<size_t> at = Positions(file, order);
+    ASSERT_EQ(at.size(), order.size()) << file;
+    EXPECT_NE(at.back(), std::string::npos) << file;
+    EXPECT_EQ(file.find("<END>") + 5, file.size()) << "nothing follows the end of the document";
+  }
 };
 
-TEST_F(PrintDocumentTest, HostPrintsATwoPageDocumentThroughTheTestModules) {
-  zvgdi::SessionOptions options;
-  options.printer = jobtest::Narrow(rtest::kPrinter);
-  options.pages = 2;
-  options.devmode = devmode;
-  zvgdi::SessionReport report;
-  std::ostringstream out, err;
-  ASSERT_TRUE(zvgdi::RunSession(options, &report, out, err)) << out.str() << err.str();
-  ASSERT_EQ(report.jobIds.size(), 1u);
-  const std::string file = JobBytes(static_cast<DWORD>(report.jobIds[0]));
-  const Lines order{"<START>", "<PAGE 1>", "<ENDPAGE>", "<PAGE 2>", "<ENDPAGE>", "<END>"};
-  const std::vector<size_t> at = Positions(file, order);
-  ASSERT_EQ(at.size(), order.size()) << file;
-  EXPECT_NE(at.back(), std::string::npos) << file;
-  EXPECT_EQ(file.find("<END>") + 5, file.size()) << "nothing follows the end of the document";
+TEST_F(PrintDocumentTest, PrinterDcPrintsATwoPageDocumentThroughTheTestModules) {
+  HDC hdc = OpenDc();
+  ASSERT_NE(hdc, nullptr) << GetLastError();
+  EXPECT_GT(GetDeviceCaps(hdc, HORZRES), 0);
+  EXPECT_EQ(GetDeviceCaps(hdc, LOGPIXELSX), 600);
+  const DWORD id = Print(hdc, 2);
+  EXPECT_TRUE(DeleteDC(hdc));
+  ExpectTwoPageJob(id);
 
   // Phases in list order: the main feature set's start of document, both
   // pages and the end, once each.
@@ -72,8 +102,147 @@ TEST_F(PrintDocumentTest, HostPrintsATwoPageDocumentThroughTheTestModules) {
   EXPECT_EQ(Calls("Main.EndPage(1").size(), 2u);
   EXPECT_EQ(Calls("Main.EndDoc(1").size(), 1u);
   zv::spooler::JobRecord job;
-  ASSERT_TRUE(zv::spooler::FindJob(static_cast<DWORD>(report.jobIds[0]), &job));
+  ASSERT_TRUE(zv::spooler::FindJob(id, &job));
   EXPECT_EQ(job.status & JOB_STATUS_DELETED, 0u);
+}
+
+TEST_F(PrintDocumentTest, PlugInUtilityMakesAPrinterDcThatPrints) {
+  CPlugInUtil util(&pd);
+  HDC hdc = util.CreatePrinterDC();
+  ASSERT_NE(hdc, nullptr) << GetLastError();
+  EXPECT_EQ(util.ResetPrinterDC(hdc), hdc);
+  EXPECT_EQ(util.ResetPrinterDC(nullptr), nullptr);
+  ExpectTwoPageJob(Print(hdc, 2));
+  EXPECT_TRUE(DeleteDC(hdc));
+}
+
+TEST_F(PrintDocumentTest, ResetBetweenPagesKeepsTheDocument) {
+  HDC hdc = OpenDc();
+  ASSERT_NE(hdc, nullptr);
+  int page = 0;
+  const DWORD id = Print(hdc, 2, [&](HDC h) {
+    if (page++ == 0) return;
+    // The engine resets between pages; the document goes on on the new PDEV.
+    EXPECT_EQ(ResetDCW(h, reinterpret_cast<const DEVMODEW*>(devmode.data())), h);
+  });
+  EXPECT_TRUE(DeleteDC(hdc));
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(Calls("Main.EndDoc(1").size(), 1u);
+}
+
+// A closed triangle, stroked with the DC's pen and filled with its brush.
+void StrokeAndFillTriangle(HDC h) {
+  BeginPath(h);
+  MoveToEx(h, 10, 100, nullptr);
+  LineTo(h, 90, 100);
+  LineTo(h, 50, 160);
+  CloseFigure(h);
+  EndPath(h);
+  StrokeAndFillPath(h);
+}
+
+// What the engine makes of drawing calls: the driver takes lines, fills,
+// paths and images; a stroked and filled path in a rectangle list on PCL5
+// is drawn again as a fill and a stroke; a JPEG image the job cannot take is
+// decoded and sent as a bitmap.
+TEST_F(PrintDocumentTest, DrawingCallsReachTheHooksOrAreSimplified) {
+  // The language takes no complex clips.
+  const DWORD noPermissions = 0;
+  std::memcpy(reinterpret_cast<BYTE*>(&setup) + 92, &noPermissions, sizeof(noPermissions));
+  StoreSetup();
+  HDC hdc = OpenDc();
+  ASSERT_NE(hdc, nullptr);
+  std::vector<zv::engine::DrawCall> calls, refused;
+  const DWORD id = Print(hdc, 1, [&](HDC h) {
+    const LOGBRUSH red{BS_SOLID, 0xFF, 0};
+    HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_DASH, 4, &red, 0, nullptr);
+    SelectObject(h, pen);
+    MoveToEx(h, 10, 10, nullptr);
+    LineTo(h, 200, 10);
+    RECT r{10, 20, 100, 80};
+    LOGBRUSH hatchDesc{BS_HATCHED, 0x00FF00, HS_CROSS};
+    HBRUSH hatch = CreateBrushIndirect(&hatchDesc);
+    FillRect(h, &r, hatch);
+    SelectObject(h, hatch);
+    StrokeAndFillTriangle(h);
+    // Without a closed path there is nothing to fill.
+    EXPECT_FALSE(FillPath(h));
+    std::vector<BYTE> bits(8 * 8 * 3, 0x80);
+    BITMAPINFO bmi{};
+    bmi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 8, 8, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    EXPECT_EQ(StretchDIBits(h, 300, 300, 8, 8, 0, 0, 8, 8, bits.data(), &bmi, DIB_RGB_COLORS, SRCCOPY), 8);
+    EXPECT_EQ(StretchDIBits(h, 300, 300, 32, 32, 0, 0, 8, 8, bits.data(), &bmi, DIB_RGB_COLORS, SRCCOPY), 8);
+    // Refused: a line in a rectangle list the language cannot clip to, and
+    // a JPEG image this job cannot take, which the engine decodes.
+    calls = zv::engine::TakeDrawCalls(h);
+    {
+      // A clip of two rectangles.
+      const RECTL rects[2] = {{0, 0, 50, 50}, {60, 0, 100, 50}};
+      std::vector<BYTE> data(sizeof(RGNDATAHEADER) + sizeof(rects));
+      RGNDATAHEADER head{sizeof(RGNDATAHEADER), RDH_RECTANGLES, 2, sizeof(rects), RECT{0, 0, 100, 50}};
+      std::memcpy(data.data(), &head, sizeof(head));
+      std::memcpy(data.data() + sizeof(head), rects, sizeof(rects));
+      HRGN both = ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), reinterpret_cast<RGNDATA*>(data.data()));
+      EXPECT_EQ(SelectClipRgn(h, both), COMPLEXREGION);
+      DeleteObject(both);
+    }
+    MoveToEx(h, 0, 10, nullptr);
+    LineTo(h, 100, 10);
+    SelectClipRgn(h, nullptr);
+    const std::vector<BYTE> jpeg = jpegtest::MakeJpeg(120, 120, 3, 2);
+    BITMAPINFO jpegInfo{};
+    jpegInfo.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 120, 120, 1, 0, BI_JPEG,
+                                          static_cast<DWORD>(jpeg.size()), 0, 0, 0, 0};
+    EXPECT_EQ(StretchDIBits(h, 400, 400, 240, 240, 0, 0, 120, 120, jpeg.data(), &jpegInfo, DIB_RGB_COLORS, SRCCOPY),
+              120);
+    refused = zv::engine::TakeDrawCalls(h);
+    SelectObject(h, GetStockObject(BLACK_PEN));
+    SelectObject(h, GetStockObject(WHITE_BRUSH));
+    DeleteObject(pen);
+    DeleteObject(hatch);
+  });
+  EXPECT_TRUE(DeleteDC(hdc));
+  EXPECT_NE(id, 0u);
+  std::vector<std::string> names;
+  for (const auto& c : calls) {
+    names.push_back(c.call);
+    EXPECT_TRUE(c.taken) << c.call << ": " << c.note;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"LineTo", "FillRect", "StrokeAndFillPath", "StretchDIBits (transfer)",
+                                             "StretchDIBits (stretch)"}));
+  ASSERT_EQ(refused.size(), 2u);
+  EXPECT_EQ(refused[0].call, "LineTo");
+  EXPECT_FALSE(refused[0].taken);
+  EXPECT_EQ(refused[0].note, "refused");
+  EXPECT_EQ(refused[1].call, "StretchDIBits (stretch)");
+  EXPECT_TRUE(refused[1].taken) << "TPDL takes JPEG data as it is";
+
+  // In GDI mode the driver takes neither a stroked and filled path nor JPEG
+  // data: the engine draws a fill and a stroke, and decodes the image.
+  DWORD gdiMode = 1;
+  std::memcpy(reinterpret_cast<BYTE*>(&setup) + 48, &gdiMode, sizeof(gdiMode));
+  StoreSetup();
+  hdc = OpenDc();
+  ASSERT_NE(hdc, nullptr);
+  std::vector<zv::engine::DrawCall> gdi;
+  EXPECT_NE(Print(hdc, 1, [&](HDC h) {
+              StrokeAndFillTriangle(h);
+              const std::vector<BYTE> jpeg = jpegtest::MakeJpeg(120, 120, 3, 2);
+              BITMAPINFO info{};
+              info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 120, 120, 1, 0, BI_JPEG,
+                                                static_cast<DWORD>(jpeg.size()), 0, 0, 0, 0};
+              EXPECT_EQ(StretchDIBits(h, 0, 0, 240, 240, 0, 0, 120, 120, jpeg.data(), &info, DIB_RGB_COLORS, SRCCOPY),
+                        120);
+              gdi = zv::engine::TakeDrawCalls(h);
+            }),
+            0u);
+  EXPECT_TRUE(DeleteDC(hdc));
+  ASSERT_EQ(gdi.size(), 2u);
+  EXPECT_EQ(gdi[0].call, "StrokeAndFillPath");
+  EXPECT_FALSE(gdi[0].taken);
+  EXPECT_EQ(gdi[0].note, "drawn as a fill and a stroke");
+  EXPECT_FALSE(gdi[1].taken);
+  EXPECT_EQ(gdi[1].note, "JPEG decoded and sent as a bitmap");
 }
 
 // The hooks as the engine calls them, on PDEVs of the test printer.
