@@ -83,6 +83,13 @@ TEST(ObjFont, HugeTransformsClampTheSizes) {
   EXPECT_EQ(d.lHeight, 0x7FFFFFFF);
   EXPECT_EQ(d.lWidth, 0x7FFFFFFF);
   EXPECT_EQ(d.lEscapement, 0x7FFFFFFF);  // 45 degrees added, clamped
+
+  const FLOAT nan = std::nanf("");
+  d.xform = XFORM{nan, nan, nan, nan, 0, 0};
+  d.lEscapement = 30;
+  font.CalculateXForm(600, 1.0f, false, 0);
+  EXPECT_EQ(d.lEscapement, 30);  // no angle from a transform of NaNs
+  EXPECT_EQ(d.lHeight, 0);
 }
 
 TEST(ObjFont, CreateFontArgumentsReadBack) {

@@ -130,7 +130,7 @@ void CObjFont::CalculateXForm(LONG lDpi, FLOAT fScale, bool bTurn, INT nTurnKind
     } else {
       angle = std::atan2(x.eM21 / sy, x.eM22 / sy) * 57.29577951;
     }
-    const double tenths = angle * 10;
+    const double tenths = std::isfinite(angle) ? angle * 10 : 0;  // a transform of NaNs turns nothing
     const long long t = static_cast<long long>(tenths > 0 ? tenths + 0.5 : tenths - 0.5);
     m_desc.lEscapement = AddClamped(m_desc.lEscapement, t);
     m_desc.lOrientation = AddClamped(m_desc.lOrientation, t);
