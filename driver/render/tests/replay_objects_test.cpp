@@ -1,5 +1,5 @@
-// Object-setup records: bitmaps (header, bits, palette), regions and
-// brushes become the job's drawing objects; records whose counts, offsets
+// Object-setup records: bitmaps (header, bits, palette), regions, brushes,
+// fonts, glyphs and TrueType fonts become the job's drawing objects; records whose counts, offsets
 // or sizes do not fit their length are consumed and make nothing.
 #include <gtest/gtest.h>
 
@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/drawing/obj_font.h"
+#include "framework/drawing/obj_ttf.h"
 #include "replay_test_support.h"
 
 namespace {
@@ -16,6 +18,83 @@ using namespace replaytest;
 Bytes Colors(std::initializer_list<BYTE> rgbx) { return Bytes(rgbx); }
 
 Bytes Repeat(size_t n, BYTE v) { return Bytes(n, v); }
+
+// A UTF-16 name with its terminating zero.
+Bytes Name(const char16_t* psz) {
+  Bytes b;
+  for (; *psz; ++psz) Append(b, *psz);
+  Append(b, char16_t{0});
+  return b;
+}
+
+// A font record with face, family and style names (in that order after the
+// fixed part) and the given weight and flags.
+Bytes FontRecord(DWORD id, DWORD weight, DWORD flags, const char16_t* face, const char16_t* family,
+                 const char16_t* style, DWORD ttfId = 0) {
+  JtHdFont f{};
+  f.dwFontId = id;
+  f.iFace = 0;
+  f.eM11 = 2.0f;
+  f.eM22 = 3.0f;
+  f.lUnitsPerEm = 2048;
+  f.dwCharSet = 0x1EE;  // low byte used
+  f.lAveCharWidth = 41;
+  f.dwPitchAndFamily = 0x322;
+  f.dwWeight = weight;
+  f.dwTrueTypeId = ttfId;
+  f.dwFlags = flags;
+  Bytes tail;
+  f.dpFaceName = sizeof f;
+  Append(tail, Name(face));
+  f.dpFamilyName = static_cast<DWORD>(sizeof f + tail.size());
+  Append(tail, Name(family));
+  f.dpStyleName = static_cast<DWORD>(sizeof f + tail.size());
+  Append(tail, Name(style));
+  return Make(f, kJtHdFont, tail);
+}
+
+Bytes GlyphRecord(DWORD fontId, DWORD hGlyph, BYTE fill, bool outline) {
+  JtHdGlyph g{};
+  g.dwFontId = fontId;
+  g.hGlyph = hGlyph;
+  g.ptlOrigin = POINTL{-1, -7};
+  g.sizlBitmap = SIZEL{9, 3};
+  g.cbBits = 6;  // 2 bytes a row
+  Bytes tail(6, fill);
+  if (outline) {
+    g.dpOutline = static_cast<DWORD>(sizeof g + tail.size());
+    g.cbOutline = 4;
+    Append(tail, Bytes{1, 2, 3, 4});
+  }
+  return Make(g, kJtHdGlyph, tail);
+}
+
+Bytes TtfRecord(DWORD id, const Bytes& tables) {
+  JtHdTrueTypeFont t{};
+  t.dwTrueTypeId = id;
+  t.dwSfntVersion = 0x00010000;
+  t.dpFaceName = sizeof t;
+  Bytes tail = Name(u"Zv Sans");
+  t.dpFirstTable = static_cast<DWORD>(sizeof t + tail.size());
+  Append(tail, tables);
+  return Make(t, kJtHdTrueTypeFont, tail);
+}
+
+Bytes TtfTable(DWORD tag, const Bytes& data) {
+  Bytes b;
+  Append(b, JtHdTrueTypeTable{tag, static_cast<DWORD>(data.size())});
+  Append(b, data);
+  return b;
+}
+
+Bytes TtfChar(DWORD id, DWORD glyph, const Bytes& data) {
+  JtHdTrueTypeChar c{};
+  c.dwTrueTypeId = id;
+  c.dwGlyphIndex = glyph;
+  return Make(c, kJtHdTrueTypeChar, data);
+}
+
+std::u16string Text(LPCWSTR p) { return p ? std::u16string(p) : std::u16string(u"(none)"); }
 
 struct ObjectCase {
   const char* name;
@@ -205,6 +284,111 @@ const ObjectCase kObjectCases[] = {
        EXPECT_EQ(t.job->FindBitmap(30)->GetColorTable()[1].rgbRed, 7);
      },
      {kJtHdPalette}},
+    {"FontRecordFillsTheDescriptionAndASecondOfTheSameIdReplacesIt",
+     [] {
+       // Record flag bits 0, 4, 7 and 14: device, italic, simulated bold,
+       // glyph-index text.
+       return Stream({TtfRecord(9, {}), FontRecord(7, 400, 0x1, u"First", u"First", u"Regular"),
+                      FontRecord(7, 700, (1u << 0) | (1u << 4) | (1u << 7) | (1u << 14), u"Zv Sans Bold",
+                                 u"Zv Sans", u"Regular", 9)});
+     },
+     [](ReplayTest& t) {
+       EXPECT_EQ(t.job->DrawingObjects().FontCount(), 1u);
+       CObjFont* f = t.job->FindFontObject(7);
+       ASSERT_NE(f, nullptr);
+       const FontDescription* d = f->GetFontInfo();
+       EXPECT_EQ(d->lWeight, 700);
+       EXPECT_EQ(d->lUnitsPerEm, 2048);
+       EXPECT_EQ(d->lAverageWidth, 41);
+       EXPECT_EQ(d->bCharSet, 0xEE);
+       EXPECT_EQ(d->bPitchAndFamily, 0x22);
+       EXPECT_EQ(d->dwTtfId, 9u);
+       EXPECT_EQ(d->dwFlags, kFontDevice | kFontItalic | kFontSimulatedBold | kFontGlyphIndexText | kFontWideName);
+       // "Regular" above weight 400 with a face other than the family: the
+       // family name becomes the face name.
+       EXPECT_EQ(Text(d->pszFaceName), u"Zv Sans Bold");
+       EXPECT_EQ(Text(d->pszFamilyName), u"Zv Sans Bold");
+       EXPECT_EQ(Text(d->pszStyleName), u"Regular");
+       EXPECT_EQ(d->pszUniqueName, nullptr);
+       EXPECT_EQ(f->GetTtfObject(), t.job->FindTtfObject(9));
+       EXPECT_NE(f->GetTtfObject(), nullptr);
+     },
+     {}},
+    {"RegularAtWeight400KeepsTheFamilyName",
+     [] { return FontRecord(8, 400, 0, u"Zv Sans Book", u"Zv Sans", u"Regular"); },
+     [](ReplayTest& t) {
+       ASSERT_NE(t.job->FindFontObject(8), nullptr);
+       EXPECT_EQ(Text(t.job->FindFontObject(8)->GetFontInfo()->pszFamilyName), u"Zv Sans");
+       EXPECT_EQ(t.job->FindFontObject(8)->GetFontInfo()->dwFlags, kFontWideName);
+     },
+     {}},
+    {"FontNameWithoutItsEndIsRefused",
+     [] {
+       Bytes rec = FontRecord(4, 400, 0, u"Face", u"Family", u"Style");
+       rec.resize(rec.size() - 2);  // the style name loses its terminating zero
+       reinterpret_cast<JtHdRecord*>(rec.data())->dwLength = static_cast<DWORD>(rec.size());
+       return Stream({rec});
+     },
+     [](ReplayTest& t) { EXPECT_EQ(t.job->FindFontObject(4), nullptr); }, {kJtHdFont}},
+    {"GlyphRecordsMakeOneGlyphEachFontAndHandle",
+     [] {
+       return Stream({GlyphRecord(5, 'A', 0xAA, true), GlyphRecord(5, 'A', 0x55, false), GlyphRecord(6, 'A', 0x0F, false)});
+     },
+     [](ReplayTest& t) {
+       CObjGlyph* g = t.job->FindGlyphObject(5, 'A');
+       ASSERT_NE(g, nullptr);
+       EXPECT_EQ(g->GetGlyphHeader(0)->lOriginY, -7);
+       EXPECT_EQ(g->GetGlyphHeader(0)->dwWidth, 9u);
+       EXPECT_EQ(g->GetBitsSize(false), 6u);
+       EXPECT_EQ(g->GetGlyphBits(0)[5], 0xAA) << "the second record of that glyph changed nothing";
+       ASSERT_EQ(g->GetOutlineSize(), 4u);
+       EXPECT_EQ(g->GetOutlineData()[3], 4);
+       ASSERT_NE(t.job->FindGlyphObject(6, 'A'), nullptr);
+       EXPECT_EQ(t.job->FindGlyphObject(6, 'A')->GetGlyphBits(0)[0], 0x0F);
+     },
+     {}},
+    {"GlyphOutlineOverlappingTheFixedPartIsRefused",
+     [] {
+       Bytes rec = GlyphRecord(5, 'B', 0xAA, true);
+       reinterpret_cast<JtHdGlyph*>(rec.data())->dpOutline = 8;
+       return Stream({rec});
+     },
+     [](ReplayTest& t) { EXPECT_EQ(t.job->FindGlyphObject(5, 'B'), nullptr); }, {kJtHdGlyph}},
+    {"TrueTypeFontTablesAndCharacters",
+     [] {
+       Bytes tables = TtfTable(0x64616568, Bytes(54, 1));  // three unpadded tables
+       Append(tables, TtfTable(0x78746D68, Bytes(3, 2)));
+       Append(tables, TtfTable(0x70616D63, Bytes(5, 3)));
+       return Stream({TtfRecord(11, tables), TtfRecord(11, TtfTable(0x64616568, Bytes(54, 9))),
+                      TtfChar(11, 36, Bytes(10, 0x24)), TtfChar(11, 36, Bytes(12, 0x99)), TtfChar(12, 37, Bytes(4, 1))});
+     },
+     [](ReplayTest& t) {
+       CObjTtf* ttf = t.job->FindTtfObject(11);
+       ASSERT_NE(ttf, nullptr);
+       EXPECT_EQ(Text(ttf->GetName()), u"Zv Sans");
+       EXPECT_EQ(ttf->GetVersion(), 0x00010000u);
+       EXPECT_EQ(ttf->GetTableCount(), 3u) << "the second record of that font changed nothing";
+       DWORD cb = 0;
+       const BYTE* cmap = ttf->FindTable(0x70616D63, &cb);
+       ASSERT_NE(cmap, nullptr);
+       EXPECT_EQ(cb, 5u);
+       EXPECT_EQ(cmap[4], 3);
+       const BYTE* glyph = ttf->FindGlyph(36, &cb);
+       ASSERT_NE(glyph, nullptr);
+       EXPECT_EQ(cb, 10u) << "a character the font holds changes nothing";
+       EXPECT_EQ(glyph[0], 0x24);
+       EXPECT_EQ(t.job->FindTtfObject(12), nullptr) << "a character of an unknown font is dropped";
+     },
+     {}},
+    {"TrueTypeTableRunningPastTheRecordIsRefused",
+     [] {
+       Bytes tables = TtfTable(0x64616568, Bytes(54, 1));
+       Bytes cut = TtfTable(0x78746D68, Bytes(100, 2));
+       cut.resize(20);  // the entry says 100 bytes, the record holds 12
+       Append(tables, cut);
+       return Stream({TtfRecord(13, tables)});
+     },
+     [](ReplayTest& t) { EXPECT_EQ(t.job->FindTtfObject(13), nullptr); }, {kJtHdTrueTypeFont}},
     {"FontGlyphAndTrueTypeRecordsThatRunPastThemselves",
      [] {
        JtHdFont font{};
