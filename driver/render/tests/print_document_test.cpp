@@ -323,3 +323,148 @@ TEST_F(DocumentHooksTest, FailingEndOfDocumentPausesAndCancelsTheSpoolerJob) {
 }
 
 }  // namespace
+
+namespace {
+
+// A packed DIB (header, colour table, bits) of w x h pixels, bottom-up.
+std::vector<BYTE> PackedDib(LONG w, LONG h, WORD bpp, const std::vector<DWORD>& colors, BYTE fill) {
+  const DWORD stride = ((static_cast<DWORD>(w) * bpp + 31) / 32) * 4;
+  BITMAPINFOHEADER head{sizeof(BITMAPINFOHEADER), w, h, 1, bpp, BI_RGB, stride * static_cast<DWORD>(h), 0, 0,
+                        static_cast<DWORD>(colors.size()), 0};
+  std::vector<BYTE> dib(sizeof head + colors.size() * 4 + head.biSizeImage, fill);
+  std::memcpy(dib.data(), &head, sizeof head);
+  if (!colors.empty()) std::memcpy(dib.data() + sizeof head, colors.data(), colors.size() * 4);
+  return dib;
+}
+
+class PrinterDcEventsTest : public PrintDocumentTest {
+ protected:
+  void SetUp() override {
+    PrintDocumentTest::SetUp();
+    if (HasFatalFailure()) return;
+    Put("FeatureSet2", Record(jobtest::kFsFile, "CTestDrawFS"));
+  }
+};
+
+// Everything a page draws, on a printer DC in device units.
+void DrawTestPage(HDC h) {
+  const LOGBRUSH red{BS_SOLID, 0x0000FF, 0};
+  HPEN dashed = ExtCreatePen(PS_GEOMETRIC | PS_DASH, 6, &red, 0, nullptr);
+  HGDIOBJ oldPen = SelectObject(h, dashed);
+  MoveToEx(h, 100, 120, nullptr);
+  LineTo(h, 900, 120);
+
+  HBRUSH blue = CreateSolidBrush(0xFF0000);
+  HGDIOBJ oldBrush = SelectObject(h, blue);
+  BeginPath(h);
+  MoveToEx(h, 100, 200, nullptr);
+  LineTo(h, 300, 200);
+  LineTo(h, 200, 400);
+  CloseFigure(h);
+  EndPath(h);
+  EXPECT_TRUE(FillPath(h));
+  BeginPath(h);
+  MoveToEx(h, 400, 200, nullptr);
+  LineTo(h, 600, 200);
+  LineTo(h, 500, 400);
+  CloseFigure(h);
+  EndPath(h);
+  EXPECT_TRUE(StrokePath(h));
+
+  const LOGBRUSH hatchDesc{BS_HATCHED, 0x00FF00, HS_CROSS};
+  HBRUSH hatch = CreateBrushIndirect(&hatchDesc);
+  const RECT hatchRect{100, 500, 300, 700};
+  EXPECT_NE(FillRect(h, &hatchRect, hatch), 0);
+  const std::vector<BYTE> patDib = PackedDib(8, 8, 1, {0x000000, 0xFFFFFF}, 0x55);
+  HBRUSH pattern = CreateDIBPatternBrushPt(patDib.data(), DIB_RGB_COLORS);
+  const RECT patRect{400, 500, 600, 700};
+  EXPECT_NE(FillRect(h, &patRect, pattern), 0);
+
+  // Three images through one clip rectangle.
+  HRGN clip = CreateRectRgn(100, 800, 700, 900);
+  SelectClipRgn(h, clip);
+  DeleteObject(clip);
+  const std::vector<BYTE> mono = PackedDib(16, 16, 1, {0x000000, 0xFFFFFF}, 0x0F);
+  const std::vector<BYTE> gray = PackedDib(16, 16, 8, std::vector<DWORD>(256, 0x404040), 0x07);
+  const std::vector<BYTE> rgb = PackedDib(16, 16, 24, {}, 0x80);
+  int x = 100;
+  for (const auto* dib : {&mono, &gray, &rgb}) {
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(dib->data());
+    const BYTE* bits = dib->data() + sizeof(BITMAPINFOHEADER) + info->bmiHeader.biClrUsed * 4;
+    EXPECT_EQ(StretchDIBits(h, x, 850, 16, 16, 0, 0, 16, 16, bits, info, DIB_RGB_COLORS, SRCCOPY), 16);
+    x += 200;
+  }
+  SelectClipRgn(h, nullptr);
+
+  // A stretch with colour adjustment.
+  COLORADJUSTMENT adj{};
+  adj.caSize = sizeof adj;
+  adj.caContrast = 40;
+  adj.caRedGamma = adj.caGreenGamma = adj.caBlueGamma = 10000;
+  adj.caReferenceWhite = 10000;
+  EXPECT_TRUE(SetColorAdjustment(h, &adj));
+  const auto* info = reinterpret_cast<const BITMAPINFO*>(rgb.data());
+  EXPECT_EQ(StretchDIBits(h, 100, 1000, 64, 48, 0, 0, 16, 16, rgb.data() + sizeof(BITMAPINFOHEADER), info,
+                          DIB_RGB_COLORS, SRCCOPY),
+            16);
+  SetColorAdjustment(h, nullptr);
+
+  SelectObject(h, oldPen);
+  SelectObject(h, oldBrush);
+  DeleteObject(dashed);
+  DeleteObject(blue);
+  DeleteObject(hatch);
+  DeleteObject(pattern);
+}
+
+// The drawing feature set's lines of phase 1 (events and image contents),
+// page by page.
+std::vector<Lines> PagesOfEvents(const Lines& log) {
+  std::vector<Lines> pages;
+  for (const auto& line : log) {
+    if (line.rfind("Main.StartPage(1,", 0) == 0) pages.emplace_back();
+    else if (!pages.empty() && (line.rfind("Draw.", 0) == 0 || line.rfind("DrawData.", 0) == 0) &&
+             line.find("(1,") != std::string::npos)
+      pages.back().push_back(line);
+  }
+  return pages;
+}
+
+TEST_F(PrinterDcEventsTest, DrawnPageReachesTheFeatureSetAsEventsOfWhatWasDrawn) {
+  HDC hdc = OpenDc();
+  ASSERT_NE(hdc, nullptr) << GetLastError();
+  const DWORD id = Print(hdc, 2, DrawTestPage);
+  EXPECT_TRUE(DeleteDC(hdc));
+  ASSERT_NE(id, 0u);
+  const std::vector<Lines> pages = PagesOfEvents(log);
+  ASSERT_EQ(pages.size(), 2u);
+  // In drawing order, in device units, with the colours, brushes, pens,
+  // clips and pixels given.
+  const Lines expected{
+      "Draw.LineTo(1,pts=(100,120)(900,120) bounds=(100,120,901,121) brush=#0000FF clip=- mix=3341)",
+      "Draw.FillPath(1,path=(100,200)(300,200)(200,400) bounds=(100,200,301,401) brush=#FF0000 clip=- opt=514)",
+      "Draw.StrokePath(1,path=(400,200)(600,200)(500,400) bounds=(400,200,601,401) "
+      "pen=w6:#0000FF:#0000FF:dashes2 clip=-)",
+      "Draw.BitBlt(1,dst=100,500,200,200 srcpt=0,0 rop=F00021/F00021 flags=0 src=- brush=hatch4:00FF00/FFFFFF "
+      "clip=-)",
+      "Draw.BitBlt(1,dst=400,500,200,200 srcpt=0,0 rop=F00021/F00021 flags=0 src=- brush=pat8x8:000000/FFFFFF "
+      "clip=-)",
+      "Draw.BitBlt(1,dst=100,850,16,16 srcpt=0,0 rop=CC0020/CC0020 flags=0 src=16x16@1 brush=- "
+      "clip=(100,800,700,900))",
+      "DrawData.BitBlt(1,bits=0F0F0F0F0F0F0F0F pal=000000/FFFFFF)",
+      "Draw.BitBlt(1,dst=300,850,16,16 srcpt=0,0 rop=CC0020/CC0020 flags=0 src=16x16@8 brush=- "
+      "clip=(100,800,700,900))",
+      "DrawData.BitBlt(1,bits=0707070707070707 pal=404040/404040)",
+      "Draw.BitBlt(1,dst=500,850,16,16 srcpt=0,0 rop=CC0020/CC0020 flags=0 src=16x16@24 brush=- "
+      "clip=(100,800,700,900))",
+      "DrawData.BitBlt(1,bits=8080808080808080)",
+      "Draw.StretchBlt(1,src=16x16@24 srcrect=0,0,16,16 dst=100,1000,64,48 ht=0,0 rop=CC0020/CC0020 mode=4 "
+      "flags=0 mask=- brush=- clip=- adj)",
+      "DrawData.StretchBlt(1,bits=8080808080808080 contrast=40)",
+  };
+  EXPECT_EQ(pages[0], expected);
+  // The next page's records carry every object again: its events hold the same.
+  EXPECT_EQ(pages[1], expected);
+}
+
+}  // namespace

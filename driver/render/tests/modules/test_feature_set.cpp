@@ -11,7 +11,9 @@
 //                   500)
 // Every call is logged as "<name>.<operation>(<argument>)"; the library logs
 // "FS.unload" when it is unloaded. A drawing event's argument is what its
-// block and the objects it points to hold (see Describe below), or "(nil)".
+// block and the objects it points to hold (see Describe below), or "(nil)";
+// an image event adds a line "<name>Data.<operation>(<phase>,<contents>)"
+// with the first bytes and colours of its source (see Contents).
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -123,6 +125,27 @@ std::string Pen(CApiObjPen* p) {
   std::string out = Fmt("w%u:#%06X", static_cast<unsigned>(p->GetWidth()), static_cast<unsigned>(p->GetColor()));
   if (CApiObjBrush* b = p->FindPenBrush()) out += ":" + Brush(b);
   if (DWORD n = p->GetStyleCount()) out += Fmt(":dashes%u", static_cast<unsigned>(n));
+  return out;
+}
+
+// What an image event's source holds: its first bytes of bits, its first two
+// colours, and the contrast of its colour adjustment; empty without either.
+std::string Contents(CApiObjBitmap* pSource, const void* pAdjustment) {
+  std::string out;
+  if (const BITMAPINFOHEADER* h = pSource ? pSource->GetBitmapInfo() : nullptr) {
+    const auto* bits = static_cast<const BYTE*>(pSource->GetBits());
+    out += "bits=";
+    for (DWORD i = 0; bits && i < 8 && i < h->biSizeImage; ++i) out += Fmt("%02X", bits[i]);
+    if (h->biBitCount <= 8 && pSource->GetColorTable()) {
+      const auto* t = reinterpret_cast<const DWORD*>(pSource->GetColorTable());
+      out += Fmt(" pal=%06X/%06X", static_cast<unsigned>(t[0]), static_cast<unsigned>(t[1]));
+    }
+  }
+  if (pAdjustment) {
+    SHORT contrast;
+    std::memcpy(&contrast, static_cast<const BYTE*>(pAdjustment) + 16, sizeof contrast);
+    out += Fmt("%scontrast=%d", out.empty() ? "" : " ", static_cast<int>(contrast));
+  }
   return out;
 }
 
@@ -259,6 +282,14 @@ class CTestFeatureSet final : public CApiMainFeatureSet {
   }
   DWORD Drawing(const char* pszOp, DWORD dwPhase, LPVOID pRecord) {
     Event(pszOp, dwPhase, "," + (pRecord ? Describe(pszOp, pRecord) : std::string("(nil)")));
+    // Image contents go on a line of their own ("<name>Data.<operation>").
+    std::string contents;
+    if (pRecord && std::strcmp(pszOp, "BitBlt") == 0)
+      contents = Contents(static_cast<BitBltEvent*>(pRecord)->pSource, nullptr);
+    else if (pRecord && std::strcmp(pszOp, "StretchBlt") == 0)
+      contents = Contents(static_cast<StretchBltEvent*>(pRecord)->pSource,
+                          static_cast<StretchBltEvent*>(pRecord)->pColorAdjustment);
+    if (!contents.empty()) Log(m_name + "Data." + pszOp + "(" + std::to_string(dwPhase) + "," + contents + ")");
     return 0;
   }
 
