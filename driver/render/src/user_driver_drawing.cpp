@@ -132,7 +132,7 @@ struct Replay {
       *pLocal = E{};
       return pLocal;
     }
-    void* p = pBuffer->AddRecord(dwKind, cbSize, bounds.top, bounds.bottom);
+    void* p = pBuffer->AddRecord(dwKind, cbSize, bounds.top, LastLine(bounds));
     if (!p) {
       DebugPrint("CUserDriver: no room in the page buffer, call dropped\n");
       return nullptr;
@@ -177,8 +177,12 @@ struct Replay {
     MoveBy(p.y, t.lOffsetY);
   }
   void Finish(const RECT& bounds) const {
-    if (pBuffer) pBuffer->SetLastExtent(bounds.top, bounds.bottom);
+    if (pBuffer) pBuffer->SetLastExtent(bounds.top, LastLine(bounds));
   }
+  // Bounds end one line below the last line they cover; the buffer keeps
+  // the last line itself, so that a call ending on a band's last line does
+  // not reach the band below.
+  static LONG LastLine(const RECT& bounds) { return bounds.bottom > bounds.top ? bounds.bottom - 1 : bounds.bottom; }
 };
 
 // A source turned a quarter turn: width w and height h become h and w. Kept

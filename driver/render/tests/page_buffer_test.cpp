@@ -89,9 +89,11 @@ const BufferCase kBufferCases[] = {
      }},
     {"BandEdgesAreInclusive",
      [](PageBufferTest& t) {
-       ASSERT_TRUE(t.Feed(Stream({LineTo(Rl(0, 100, 5, 120), {0, 100}, {5, 120}, 1),
-                                  LineTo(Rl(0, 40, 5, 50), {0, 40}, {5, 50}, 2),
-                                  LineTo(Rl(0, 101, 5, 130), {0, 101}, {5, 130}, 3)})));
+       // Bounds as the hooks write them: one past the last column and line.
+       ASSERT_TRUE(t.Feed(Stream({LineTo(Rl(0, 100, 6, 121), {0, 100}, {5, 120}, 1),
+                                  LineTo(Rl(0, 40, 6, 51), {0, 40}, {5, 50}, 2),
+                                  LineTo(Rl(0, 101, 6, 131), {0, 101}, {5, 130}, 3),
+                                  LineTo(Rl(0, 30, 6, 50), {0, 30}, {5, 49}, 4)})));
        const Lines band = t.Band(50, 100, 0);
        ASSERT_EQ(band.size(), 2u);
        EXPECT_NE(band[0].find("brush=#000001"), std::string::npos);

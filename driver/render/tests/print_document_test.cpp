@@ -467,4 +467,48 @@ TEST_F(PrinterDcEventsTest, DrawnPageReachesTheFeatureSetAsEventsOfWhatWasDrawn)
   EXPECT_EQ(pages[1], expected);
 }
 
+// With a feature set that buffers the page and draws it in bands (as a
+// raster language does), the A4 page at 600 dpi comes in 14 bands of 512
+// lines, each with exactly the lines that meet it, moved into the band.
+TEST_F(PrintDocumentTest, BufferedPageGivesEachOfFourteenBandsTheLinesThatMeetIt) {
+  Put("FeatureSet2", Record(jobtest::kFsFile, "CTestBandFS"));
+  struct Span {
+    LONG top, bottom;
+  };
+  // Lines ending on and starting at band edges, one crossing several bands,
+  // and one in every band.
+  std::vector<Span> spans{{0, 511}, {512, 512}, {500, 1600}, {6000, 6799}};
+  for (LONG y = 100; y < 6800; y += 512) spans.push_back({y, y + 20});
+  HDC hdc = OpenDc();
+  ASSERT_NE(hdc, nullptr) << GetLastError();
+  EXPECT_GE(GetDeviceCaps(hdc, VERTRES), 13 * 512);
+  const DWORD id = Print(hdc, 1, [&](HDC h) {
+    for (const Span& s : spans) {
+      MoveToEx(h, 10, s.top, nullptr);
+      LineTo(h, 4700, s.bottom);
+    }
+  });
+  EXPECT_TRUE(DeleteDC(hdc));
+  ASSERT_NE(id, 0u);
+  std::vector<Lines> bands;
+  for (const auto& line : log) {
+    if (line.rfind("Band.Band(", 0) == 0) bands.emplace_back();
+    else if (line.rfind("Band.LineTo(", 0) == 0) {
+      ASSERT_FALSE(bands.empty()) << "a buffered line was drawn before the bands: " << line;
+      bands.back().push_back(line);
+    }
+  }
+  ASSERT_EQ(bands.size(), 14u);
+  for (LONG band = 0; band < 14; ++band) {
+    const LONG top = band * 512, bottom = top + 511;
+    Lines expected;
+    for (const Span& s : spans)
+      if (s.top <= bottom && s.bottom >= top)
+        expected.push_back("Band.LineTo(1,pts=(10," + std::to_string(s.top - top) + ")(4700," +
+                           std::to_string(s.bottom - top) + ") bounds=(10," + std::to_string(s.top - top) + ",4701," +
+                           std::to_string(s.bottom - top + 1) + ") brush=#000000 clip=- mix=3341)");
+    EXPECT_EQ(bands[static_cast<size_t>(band)], expected) << "band " << band;
+  }
+}
+
 }  // namespace

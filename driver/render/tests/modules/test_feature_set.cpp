@@ -9,6 +9,13 @@
 //   "CTestPosterFS" no event table; answers kind 6
 //   "CTestDrawFS"   only the drawing events, in phases 0, 1 and 2 (priority
 //                   500)
+//   "CTestBandFS"   buffers each page and draws it in bands, as a raster
+//                   language does: at the start of a page (phase 0) it starts
+//                   the job's page buffer and makes the page surface the
+//                   override surface; at its end (phase 0) it logs
+//                   "Band.Band(<n>)" and replays the buffer for each of 14
+//                   bands of 512 lines, then clears the override; the drawing
+//                   events in phase 1
 // Every call is logged as "<name>.<operation>(<argument>)"; the library logs
 // "FS.unload" when it is unloaded. A drawing event's argument is what its
 // block and the objects it points to hold (see Describe below), or "(nil)";
@@ -40,7 +47,8 @@ struct Tables {
   LONG low[48];
   LONG neg[48];
   LONG draw[48];
-  Tables() : main{}, plug{}, low{}, neg{}, draw{} {
+  LONG band[48];
+  Tables() : main{}, plug{}, low{}, neg{}, draw{}, band{} {
     const LONG mainRows[4][3] = {{0, 1000, 0}, {5000, 1000, 0}, {5000, 1000, 0}, {5000, 1000, 0}};
     const LONG plugRows[4][3] = {{5000, 1000, 5000}, {5000, 1000, 5000}, {5000, 1000, 5000}, {9999, 1000, 1}};
     for (int e = 0; e < 16; ++e)
@@ -50,8 +58,12 @@ struct Tables {
       }
     low[0] = 100;
     neg[0] = -5;
-    for (int e = 4; e <= 12; ++e)
+    for (int e = 4; e <= 12; ++e) {
       for (int p = 0; p < 3; ++p) draw[e * 3 + p] = 500;
+      band[e * 3 + 1] = 500;
+    }
+    band[1 * 3] = 500;
+    band[2 * 3] = 500;
   }
 };
 const Tables g_tables;
@@ -245,11 +257,24 @@ class CTestFeatureSet final : public CApiMainFeatureSet {
   DWORD StartPage(DWORD dwPhase, ULONGLONG qwPage) override {
     Event("StartPage", dwPhase, "," + std::to_string(qwPage));
     if (Writes(dwPhase)) Write("<PAGE " + std::to_string(m_pJob->GetPageNumber()) + ">");
+    if (Bands(dwPhase)) {
+      m_pJob->StartPageBuffer();
+      m_pJob->SetOverrideSurface(m_pJob->GetPageSurface());
+    }
     return 0;
   }
   DWORD EndPage(DWORD dwPhase, BYTE bValue) override {
     Event("EndPage", dwPhase, "," + std::to_string(bValue));
     if (Writes(dwPhase)) Write("<ENDPAGE>");
+    if (Bands(dwPhase)) {
+      constexpr DWORD kAllRecordKinds = 0x1FF1;
+      for (LONG band = 0; band < kBands; ++band) {
+        Log(m_name + ".Band(" + std::to_string(band) + ")");
+        m_pJob->ReplayPageBuffer(band * kBandLines, band * kBandLines + kBandLines - 1, band * kBandLines,
+                                 kAllRecordKinds);
+      }
+      m_pJob->SetOverrideSurface(nullptr);
+    }
     return 0;
   }
   DWORD EndDoc(DWORD dwPhase) override {
@@ -276,6 +301,9 @@ class CTestFeatureSet final : public CApiMainFeatureSet {
 
  private:
   bool Writes(DWORD dwPhase) const { return m_pTable == g_tables.main && dwPhase == 1 && m_pJob; }
+  bool Bands(DWORD dwPhase) const { return m_pTable == g_tables.band && dwPhase == 0 && m_pJob; }
+  static constexpr LONG kBands = 14;
+  static constexpr LONG kBandLines = 512;
   void Write(const std::string& text) { m_pJob->WritePrinterData(text.data(), static_cast<DWORD>(text.size())); }
   void Event(const char* pszOp, DWORD dwPhase, const std::string& extra) {
     Log(m_name + "." + pszOp + "(" + std::to_string(dwPhase) + extra + ")");
@@ -326,6 +354,8 @@ ZV_EXPORT void* GetClass(LPCSTR pszClassName, DWORD dwVersion) {
     p = new CTestFeatureSet("Neg", g_tables.neg, 98);
   else if (name == "CTestDrawFS")
     p = new CTestFeatureSet("Draw", g_tables.draw, 97);
+  else if (name == "CTestBandFS")
+    p = new CTestFeatureSet("Band", g_tables.band, 96);
   else if (name == "CTestPosterFS")
     p = new CTestFeatureSet("Poster", nullptr, kFeatureSetKindPoster);
   if (p) Log(name + " made");
