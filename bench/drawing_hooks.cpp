@@ -1,6 +1,10 @@
 // Drawing hooks: from the engine's call to the record in the PDEV's record
 // buffer, for a line and for a solid rectangle fill with a rectangle clip
 // (warm: the region was sent before). Blocks are discarded as they fill.
+// The replayed forms go on from the hook to the dispatched event: each full
+// block is handed to the user driver's record walk of a job, which turns
+// its records into drawing events for the job's feature sets (target: at
+// most 2 us a call).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -9,7 +13,9 @@
 
 #include "framework/private_block.h"
 #include "platform/winddi.h"
+#include "render/print_job.h"
 #include "render/printer.h"
+#include "render/user_driver.h"
 
 namespace {
 
@@ -43,6 +49,23 @@ struct Page {
   ~Page() { printer.m_pMain = nullptr; }
 };
 
+// The receiving side: a job of the user driver that replays every block.
+struct Replayer {
+  CUserDriver driver;
+  CPrintJob* job = new CPrintJob(nullptr, 2, nullptr);
+  Replayer() { driver.RegisterJob(job); }
+  ~Replayer() { driver.DiscardJob(job); }
+  static BOOL Sink(void* pContext, const BYTE* pBlock, DWORD cbBlock, DWORD* pcbWritten) {
+    auto* self = static_cast<Replayer*>(pContext);
+    return self->driver.DrvSplWritePrinter(self->job, pBlock, cbBlock, pcbWritten) ? TRUE : FALSE;
+  }
+};
+
+struct ReplayedPage : Page {
+  Replayer replayer;
+  ReplayedPage() { printer.SetBlockSink(&Replayer::Sink, &replayer); }
+};
+
 void BM_LineTo(benchmark::State& state) {
   Page page;
   LONG y = 0;
@@ -63,6 +86,27 @@ void BM_SolidRectFill(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SolidRectFill);
+
+void BM_LineToEvent(benchmark::State& state) {
+  ReplayedPage page;
+  LONG y = 0;
+  for (auto _ : state) {
+    y = (y + 1) & 4095;
+    benchmark::DoNotOptimize(
+        CNtKernel::DrvLineTo(&page.device, page.clip.get(), page.brush.get(), 10, y, 4000, y + 50, nullptr, 0x0D0D));
+  }
+}
+BENCHMARK(BM_LineToEvent);
+
+void BM_SolidRectFillToEvent(benchmark::State& state) {
+  ReplayedPage page;
+  RECTL rect{100, 100, 900, 700};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(CNtKernel::DrvBitBlt(&page.device, nullptr, nullptr, page.clip.get(), nullptr, &rect,
+                                                  nullptr, nullptr, page.brush.get(), nullptr, 0xF0F0));
+  }
+}
+BENCHMARK(BM_SolidRectFillToEvent);
 
 }  // namespace
 
