@@ -66,8 +66,9 @@ struct ReplayedPage : Page {
   ReplayedPage() { printer.SetBlockSink(&Replayer::Sink, &replayer); }
 };
 
+template <class P>
 void BM_LineTo(benchmark::State& state) {
-  Page page;
+  P page;
   LONG y = 0;
   for (auto _ : state) {
     y = (y + 1) & 4095;
@@ -75,38 +76,20 @@ void BM_LineTo(benchmark::State& state) {
         CNtKernel::DrvLineTo(&page.device, page.clip.get(), page.brush.get(), 10, y, 4000, y + 50, nullptr, 0x0D0D));
   }
 }
-BENCHMARK(BM_LineTo);
+BENCHMARK_TEMPLATE(BM_LineTo, Page);
+BENCHMARK_TEMPLATE(BM_LineTo, ReplayedPage);
 
+template <class P>
 void BM_SolidRectFill(benchmark::State& state) {
-  Page page;
+  P page;
   RECTL rect{100, 100, 900, 700};
   for (auto _ : state) {
     benchmark::DoNotOptimize(CNtKernel::DrvBitBlt(&page.device, nullptr, nullptr, page.clip.get(), nullptr, &rect,
                                                   nullptr, nullptr, page.brush.get(), nullptr, 0xF0F0));
   }
 }
-BENCHMARK(BM_SolidRectFill);
-
-void BM_LineToEvent(benchmark::State& state) {
-  ReplayedPage page;
-  LONG y = 0;
-  for (auto _ : state) {
-    y = (y + 1) & 4095;
-    benchmark::DoNotOptimize(
-        CNtKernel::DrvLineTo(&page.device, page.clip.get(), page.brush.get(), 10, y, 4000, y + 50, nullptr, 0x0D0D));
-  }
-}
-BENCHMARK(BM_LineToEvent);
-
-void BM_SolidRectFillToEvent(benchmark::State& state) {
-  ReplayedPage page;
-  RECTL rect{100, 100, 900, 700};
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(CNtKernel::DrvBitBlt(&page.device, nullptr, nullptr, page.clip.get(), nullptr, &rect,
-                                                  nullptr, nullptr, page.brush.get(), nullptr, 0xF0F0));
-  }
-}
-BENCHMARK(BM_SolidRectFillToEvent);
+BENCHMARK_TEMPLATE(BM_SolidRectFill, Page);
+BENCHMARK_TEMPLATE(BM_SolidRectFill, ReplayedPage);
 
 }  // namespace
 

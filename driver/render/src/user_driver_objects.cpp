@@ -218,8 +218,12 @@ DWORD CUserDriver::DataSetupFont(CPrintJob* pJob, const BYTE* pData, DWORD cbAva
       DropRecord(__func__, p, "font name outside the record");
       return cbUsed;
     }
-  pJob->RemoveFontObject(rec.dwFontId);
+  CObjFont* pOld = pJob->FindFontObject(rec.dwFontId);
+  if (pOld) pJob->RemoveFontObject(rec.dwFontId);
   CObjFont* pFont = pJob->AddFontObject(nullptr);
+  // A font download still queued for the replaced font goes with the new
+  // one (the old object is gone); without a new one it is dropped.
+  if (pOld) pJob->ReplaceQueuedFont(pOld, pFont);
   if (!pFont) {
     DebugPrint("CUserDriver::DataSetupFont(): Error creating CObjFont\n");
     return cbUsed;

@@ -314,6 +314,21 @@ const ObjectCase kObjectCases[] = {
        EXPECT_NE(f->GetTtfObject(), nullptr);
      },
      {}},
+    {"AFontDownloadQueuedForAReplacedFontGoesWithItsSuccessor",
+     [] {
+       JtHdFontDownload dl{};
+       dl.dwFontId = 7;
+       dl.cbFile = 4;
+       return Stream({FontRecord(7, 400, 0, u"A", u"A", u"Regular"), Make(dl, kJtHdFontDownload, Bytes{1, 2, 3, 4}),
+                      FontRecord(7, 700, 0, u"B", u"B", u"Bold")});
+     },
+     [](ReplayTest& t) {
+       ASSERT_EQ(t.job->QueuedFontDownloads().size(), 1u);
+       ASSERT_NE(t.job->FindFontObject(7), nullptr);
+       EXPECT_EQ(t.job->QueuedFontDownloads()[0]->event.pFont, t.job->FindFontObject(7));
+       EXPECT_EQ(t.job->FindFontObject(7)->GetFontInfo()->lWeight, 700);
+     },
+     {}},
     {"RegularAtWeight400KeepsTheFamilyName",
      [] { return FontRecord(8, 400, 0, u"Zv Sans Book", u"Zv Sans", u"Regular"); },
      [](ReplayTest& t) {

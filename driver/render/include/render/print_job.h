@@ -306,6 +306,9 @@ class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource {
   void DispatchDownloadTpdlFont(const FontDownloadEvent* pEvent);
   const std::vector<std::vector<BYTE>>& QueuedPassThrough() const { return m_queuedPassThrough; }
   const std::vector<std::unique_ptr<QueuedFontDownload>>& QueuedFontDownloads() const { return m_queuedFontDownloads; }
+  // Queued downloads of a font that was replaced refer to its successor;
+  // with none they are dropped.
+  void ReplaceQueuedFont(const CObjFont* pOld, CObjFont* pNew);
 
  private:
   bool SeveralPagesPerSheet() const;
