@@ -252,3 +252,29 @@ TEST_F(ReplayTest, BrushOnlyOperationPairBecomesOne) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace replaytest;
+
+// Bit-block records clipped by a rectangle of their own (region id -1) all
+// through one rectangle keep one clip region for the page, however many.
+TEST_F(ReplayTest, OneClipRectangleKeepsOneClipRegionForThePage) {
+  Bytes stream;
+  for (int i = 0; i < 200; ++i) {
+    Bytes rec = BitBlt(Rl(10, 20, 300, 400), Rl(i, 30, i + 50, 80), 0xF0F0, 0x123456);
+    reinterpret_cast<JtHdBitBlt*>(rec.data())->dwRegionId = static_cast<DWORD>(-1);
+    Append(stream, Stream({rec}));
+  }
+  Bytes other = BitBlt(Rl(10, 20, 300, 401), Rl(0, 30, 50, 80), 0xF0F0, 0x123456);
+  reinterpret_cast<JtHdBitBlt*>(other.data())->dwRegionId = static_cast<DWORD>(-1);
+  Append(stream, Stream({other}));
+  ASSERT_TRUE(Feed(stream));
+  EXPECT_EQ(job->DrawingObjects().ClipRegionCount(), 2u);
+  const auto events = Events("Draw.BitBlt(1,");
+  ASSERT_EQ(events.size(), 201u);
+  EXPECT_NE(events[199].find("clip=(10,20,300,400)"), std::string::npos) << events[199];
+  EXPECT_NE(events[200].find("clip=(10,20,300,401)"), std::string::npos) << events[200];
+}
+
+}  // namespace
