@@ -59,6 +59,13 @@ const DrawCase kDrawCases[] = {
      [] { return TextOut(Rl(40, 50, 100, 70), "abc", {{40, 60}, {50, 60}, {61, 60}}, 0xFF0000); },
      {"TextOut:text=abc pos=(120,230)(125,230)(131,230) bounds=(120,225,150,235) fg=#FF0000 bg=- clip=- "
       "mix=13/13 align=24"}},
+    {"TextOfAReplayedFontCarriesIt", nullptr,
+     [] {
+       return Stream({FontRecord(5, 700, 0, u"Zv Serif", u"Zv Serif", u"Bold"),
+                      TextOut(Rl(0, 0, 30, 20), "a", {{1, 15}}, 0)});
+     },
+     {"TextOut:text=a pos=(1,15) bounds=(0,0,30,20) fg=#000000 bg=- clip=- mix=13/13 align=24 "
+      "font=5:w700:Zv Serif"}},
     {"TextWithBarsAndOpaqueRectangle", nullptr,
      [] {
        const RECTL opaque{0, 0, 60, 20};

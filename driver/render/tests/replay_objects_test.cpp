@@ -19,40 +19,6 @@ Bytes Colors(std::initializer_list<BYTE> rgbx) { return Bytes(rgbx); }
 
 Bytes Repeat(size_t n, BYTE v) { return Bytes(n, v); }
 
-// A UTF-16 name with its terminating zero.
-Bytes Name(const char16_t* psz) {
-  Bytes b;
-  for (; *psz; ++psz) Append(b, *psz);
-  Append(b, char16_t{0});
-  return b;
-}
-
-// A font record with face, family and style names (in that order after the
-// fixed part) and the given weight and flags.
-Bytes FontRecord(DWORD id, DWORD weight, DWORD flags, const char16_t* face, const char16_t* family,
-                 const char16_t* style, DWORD ttfId = 0) {
-  JtHdFont f{};
-  f.dwFontId = id;
-  f.iFace = 0;
-  f.eM11 = 2.0f;
-  f.eM22 = 3.0f;
-  f.lUnitsPerEm = 2048;
-  f.dwCharSet = 0x1EE;  // low byte used
-  f.lAveCharWidth = 41;
-  f.dwPitchAndFamily = 0x322;
-  f.dwWeight = weight;
-  f.dwTrueTypeId = ttfId;
-  f.dwFlags = flags;
-  Bytes tail;
-  f.dpFaceName = sizeof f;
-  Append(tail, Name(face));
-  f.dpFamilyName = static_cast<DWORD>(sizeof f + tail.size());
-  Append(tail, Name(family));
-  f.dpStyleName = static_cast<DWORD>(sizeof f + tail.size());
-  Append(tail, Name(style));
-  return Make(f, kJtHdFont, tail);
-}
-
 Bytes GlyphRecord(DWORD fontId, DWORD hGlyph, BYTE fill, bool outline) {
   JtHdGlyph g{};
   g.dwFontId = fontId;

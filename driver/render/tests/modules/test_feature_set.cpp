@@ -173,6 +173,11 @@ std::string Describe(const char* pszOp, LPVOID pArg) {
            " clip=" + Clip(e->pClip) + Fmt(" mix=%u/%u align=%u", static_cast<unsigned>(e->dwForeMix), static_cast<unsigned>(e->dwBackMix), static_cast<unsigned>(e->dwTextAlign));
     if (e->prcOpaque) out += " opaque=" + Rect(*e->prcOpaque);
     if (e->pGlyphIndexes) out += Fmt(" tt=%u", static_cast<unsigned>(e->pGlyphIndexes[0]));
+    if (e->pFont) {
+      const FontDescription* d = e->pFont->GetFontInfo();
+      out += Fmt(" font=%u:w%d:", static_cast<unsigned>(d->dwFontId), static_cast<int>(d->lWeight));
+      for (const WCHAR* c = d->pszFaceName; c && *c; ++c) out += static_cast<char>(*c);
+    }
     return out;
   }
   if (op == "FillRect") {
