@@ -430,3 +430,24 @@ TEST_F(ReplayTest, The129thRegionReusesTheLeastRecentlyUsedOne) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace replaytest;
+
+// Under a scaling page transform only a font drawn on the page surface
+// (record flag bit 2) takes the scale into its transform.
+TEST_F(ReplayTest, FontOnThePageSurfaceTakesThePageScale) {
+  SetTransform(kPageTransformScale, 0.5f, 0, 0);
+  ASSERT_TRUE(Feed(Stream({FontRecord(1, 400, 1u << 2, u"A", u"A", u"Regular"),
+                           FontRecord(2, 400, 0, u"A", u"A", u"Regular")})));
+  ASSERT_NE(job->FindFontObject(1), nullptr);
+  ASSERT_NE(job->FindFontObject(2), nullptr);
+  EXPECT_FLOAT_EQ(job->FindFontObject(1)->GetFontInfo()->xform.eM11, 1.0f);
+  EXPECT_FLOAT_EQ(job->FindFontObject(1)->GetFontInfo()->xform.eM22, 1.5f);
+  EXPECT_FLOAT_EQ(job->FindFontObject(2)->GetFontInfo()->xform.eM11, 2.0f);
+  EXPECT_NE(job->FindFontObject(1)->GetFontInfo()->dwFlags & kFontXformScales, 0u);
+  EXPECT_EQ(job->FindFontObject(2)->GetFontInfo()->dwFlags & kFontXformScales, 0u);
+}
+
+}  // namespace
