@@ -14,13 +14,16 @@ build/default/tools/zvhost/zvhost settings "Morvade Demo Printer" set installed-
 build/default/tools/zvhost/zvhost settings "Morvade Demo Printer" set staple 1,1 save get output-bin
 build/default/tools/zvhost/zvhost settings "Morvade Demo Printer"
 gdi_out=$(build/default/tools/zvgdi/zvgdi --printer "Morvade Demo Printer" --pages 2)
-printf '%s\n' "$gdi_out"
+printf '%s\n' "$gdi_out" | sed '/^Drawing on /,$d'
+# What became of each drawing call of the demo page, on both pages.
+drawing_report() { printf '%s\n' "$gdi_out" | sed -n '/^Drawing on /,$p'; }
 
 # The job on a PJL printer: the simulator on loopback, the demo printer on a
 # port reaching it, through the language monitor.
 T=build/default/tools
 if [ ! -f build/default/modules/vqpjl64.dll ]; then
   echo "(the language monitor is not built: the PJL printer part is skipped)"
+  drawing_report
   exit 0
 fi
 jobfile=$(printf '%s\n' "$gdi_out" | sed -n 's/^Document .* in \(.*\)\.$/\1/p' | tail -n1)
@@ -45,3 +48,4 @@ $T/zvspool/zvspool memory "Morvade Demo Printer"
 $T/zvpjlsim/zvpjlsim ctl "$admin" jobs
 $T/zvpjlsim/zvpjlsim ctl "$admin" quit >/dev/null
 wait $sim 2>/dev/null || true
+drawing_report

@@ -88,7 +88,13 @@ TEST(JobDrawingObjects, RegionCacheAndClipRegions) {
   CObjRegion* first = objects.FindRegionObject(-1, &clip);
   CObjRegion* second = objects.FindRegionObject(-1, &clip);
   ASSERT_NE(first, nullptr);
-  EXPECT_NE(first, second);
+  // The same clip rectangle, many bit-block records later, is still one region.
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(objects.FindRegionObject(-1, &clip), first);
+  EXPECT_EQ(second, first);
+  const RECT other{5, 6, 70, 81};
+  CObjRegion* second2 = objects.FindRegionObject(-1, &other);
+  ASSERT_NE(second2, nullptr);
+  EXPECT_NE(second2, first);
   EXPECT_EQ(objects.ClipRegionCount(), 2u);
   // A rectangular cached region given a rectangle answers the first clip region of it.
   EXPECT_EQ(objects.FindRegionObject(5, &clip), first);
@@ -97,6 +103,7 @@ TEST(JobDrawingObjects, RegionCacheAndClipRegions) {
   ASSERT_NE(made3, nullptr);
   EXPECT_EQ(objects.ClipRegionCount(), 3u);
   EXPECT_EQ(objects.FindRegionObject(5, &fresh), made3);
+  EXPECT_EQ(objects.FindRegionObject(-1, &fresh), made3);
   EXPECT_EQ(objects.FindRegionObject(5, nullptr), made[4]);
   EXPECT_EQ(objects.RegionAt(0), made[4]);
   EXPECT_EQ(objects.FindRegionObject(0, &clip), nullptr);

@@ -46,7 +46,9 @@ int ReleaseDC(HWND, HDC hDC) {
 
 int GetDeviceCaps(HDC hdc, int index) {
   // Memory DCs are compatible with the screen and answer as it does.
-  if (!zv::gdi::Get<zv::gdi::DcObject>(hdc)) return 0;
+  auto dc = zv::gdi::Get<zv::gdi::DcObject>(hdc);
+  if (!dc) return 0;
+  if (dc->printer) return zv::engine::PrinterDeviceCaps(*dc, index);
   switch (index) {
     case HORZRES:
       return zv::screen::Width();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "platform/spooler.h"
 #include "platform/strings.h"
 #include "platform/winddi.h"
+#include "platform/wingdi_print.h"
 
 namespace zvgdi {
 namespace {
@@ -28,48 +30,6 @@ namespace {
 constexpr char kDemoDriver[] = "Morvade Universal Driver";
 constexpr char kDemoPrinter[] = "Morvade Demo Printer";
 constexpr char16_t kCoreModule[] = u"VQUC84RE.DLL";
-
-using PFN_QUERY = BOOL (*)(DWORD, PVOID, DWORD, PDWORD);
-using PFN_ENABLE = BOOL (*)(ULONG, ULONG, DRVENABLEDATA*);
-using PFN_DISABLE = void (*)();
-using PFN_ENABLEPDEV = DHPDEV (*)(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, LPWSTR,
-                                  HANDLE);
-using PFN_COMPLETEPDEV = void (*)(DHPDEV, HDEV);
-using PFN_PDEV = void (*)(DHPDEV);
-using PFN_ENABLESURFACE = HSURF (*)(DHPDEV);
-using PFN_RESETPDEV = BOOL (*)(DHPDEV, DHPDEV);
-using PFN_STARTDOC = BOOL (*)(SURFOBJ*, LPWSTR, DWORD);
-using PFN_PAGE = BOOL (*)(SURFOBJ*);
-using PFN_ENDDOC = BOOL (*)(SURFOBJ*, FLONG);
-
-// The hooks the session calls, taken from the table by index.
-struct Hooks {
-  PFN_ENABLEPDEV enablePdev = nullptr;
-  PFN_COMPLETEPDEV completePdev = nullptr;
-  PFN_PDEV disablePdev = nullptr;
-  PFN_ENABLESURFACE enableSurface = nullptr;
-  PFN_PDEV disableSurface = nullptr;
-  PFN_RESETPDEV resetPdev = nullptr;
-  PFN_STARTDOC startDoc = nullptr;
-  PFN_PAGE startPage = nullptr;
-  PFN_PAGE sendPage = nullptr;
-  PFN_ENDDOC endDoc = nullptr;
-};
-
-template <class T>
-T As(PFN pfn) {
-  return reinterpret_cast<T>(reinterpret_cast<void (*)()>(pfn));
-}
-
-// One device context: engine device, PDEV, surface.
-struct DeviceContext {
-  HDEV hdev = nullptr;
-  DHPDEV dhpdev = nullptr;
-  HSURF hsurf = nullptr;
-  SURFOBJ* pso = nullptr;
-  GDIINFO gdi{};
-  DEVINFO dev{};
-};
 
 bool EnsureDemoPrinter(std::ostream& out, std::ostream& err) {
   HANDLE h = nullptr;
@@ -120,24 +80,11 @@ std::u16string CoreModulePath(bool* installed, std::ostream& err) {
   return target;
 }
 
-// The printer's default DEVMODE (PRINTER_INFO_2).
-std::vector<BYTE> DefaultDevMode(HANDLE hPrinter) {
-  DWORD cbNeeded = 0;
-  GetPrinterW(hPrinter, 2, nullptr, 0, &cbNeeded);
-  if (!cbNeeded) return {};
-  std::vector<BYTE> info(cbNeeded);
-  if (!GetPrinterW(hPrinter, 2, info.data(), cbNeeded, &cbNeeded)) return {};
-  const DEVMODEW* pdm = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
-  if (!pdm) return {};
-  const auto* p = reinterpret_cast<const BYTE*>(pdm);
-  return std::vector<BYTE>(p, p + pdm->dmSize + pdm->dmDriverExtra);
-}
-
 // The DEVMODE of a new device context: the printer's default as the
 // driver's DEVMODE processing completes it (what the user-interface library
 // hands the engine before the PDEV is enabled).
 std::vector<BYTE> DeviceContextDevMode(HANDLE hPrinter, const std::u16string& printerName) {
-  std::vector<BYTE> input = DefaultDevMode(hPrinter);
+  std::vector<BYTE> input = zv::engine::PrinterDefaultDevMode(hPrinter);
   if (input.empty()) return input;
   CPrinterData pd;
   if (!pd.Setup(nullptr, printerName.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false)) return input;
@@ -151,35 +98,94 @@ std::vector<BYTE> DeviceContextDevMode(HANDLE hPrinter, const std::u16string& pr
   return output;
 }
 
-bool OpenDevice(const Hooks& hooks, std::vector<BYTE>& devmode, std::u16string& printerName, HANDLE hPrinter,
-                DeviceContext* pdc, std::ostream& err) {
-  pdc->hdev = zv::engine::CreateDevice();
-  pdc->dhpdev = hooks.enablePdev(reinterpret_cast<DEVMODEW*>(devmode.data()), printerName.data(), 0, nullptr,
-                                 sizeof(pdc->gdi), reinterpret_cast<ULONG*>(&pdc->gdi), sizeof(pdc->dev), &pdc->dev,
-                                 pdc->hdev, printerName.data(), hPrinter);
-  if (!pdc->dhpdev) {
-    err << "zvgdi: DrvEnablePDEV failed.\n";
-    return false;
+// A packed 24-bpp DIB of a colour gradient, cx x cy pixels, top-down.
+struct Image {
+  BITMAPINFO info{};
+  std::vector<BYTE> bits;
+};
+Image Gradient(LONG cx, LONG cy, WORD bitCount) {
+  Image img;
+  img.info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), cx, -cy, 1, bitCount, BI_RGB, 0, 0, 0, 0, 0};
+  const DWORD stride = DibStride(cx, bitCount);
+  img.bits.assign(static_cast<size_t>(stride) * static_cast<size_t>(cy), 0);
+  for (LONG y = 0; y < cy; ++y) {
+    for (LONG x = 0; x < cx; ++x) {
+      BYTE* p = &img.bits[static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 3];
+      p[0] = static_cast<BYTE>(x * 255 / cx);  // blue
+      p[1] = static_cast<BYTE>(y * 255 / cy);  // green
+      p[2] = 0xC0;                             // red
+    }
   }
-  zv::engine::BindDevice(pdc->hdev, pdc->dhpdev);
-  hooks.completePdev(pdc->dhpdev, pdc->hdev);
-  pdc->hsurf = hooks.enableSurface(pdc->dhpdev);
-  if (!pdc->hsurf) {
-    err << "zvgdi: DrvEnableSurface failed (" << pdc->gdi.ulHorzRes << " x " << pdc->gdi.ulVertRes << " pixels).\n";
-    return false;
-  }
-  pdc->pso = EngLockSurface(pdc->hsurf);
-  return pdc->pso != nullptr;
+  return img;
 }
 
-void CloseDevice(const Hooks& hooks, DeviceContext* pdc) {
-  if (pdc->pso) EngUnlockSurface(pdc->pso);
-  if (pdc->dhpdev) {
-    hooks.disableSurface(pdc->dhpdev);
-    hooks.disablePdev(pdc->dhpdev);
+// The demo page: lines, a filled and a stroked path, a path both filled and
+// stroked, a hatched fill, a clipped image and a stretch with colour
+// adjustment, within the page's printable area.
+void DrawDemoPage(HDC hdc, LONG cx, LONG cy) {
+  const LONG m = std::min(cx, cy) / 20;  // margin and unit
+  HPEN black = CreatePen(PS_SOLID, 1, 0x000000);
+  HGDIOBJ oldPen = SelectObject(hdc, black);
+  for (int i = 0; i < 5; ++i) {
+    MoveToEx(hdc, m, m + i * m / 2, nullptr);
+    LineTo(hdc, cx - m, m + i * m / 2);
   }
-  if (pdc->hdev) zv::engine::DeleteDevice(pdc->hdev);
-  *pdc = DeviceContext{};
+  // A filled triangle.
+  HBRUSH blue = CreateSolidBrush(0xC06020);
+  HGDIOBJ oldBrush = SelectObject(hdc, blue);
+  BeginPath(hdc);
+  MoveToEx(hdc, m, 5 * m, nullptr);
+  LineTo(hdc, 5 * m, 5 * m);
+  LineTo(hdc, 3 * m, 8 * m);
+  CloseFigure(hdc);
+  EndPath(hdc);
+  FillPath(hdc);
+  // A stroked path with a dashed geometric pen.
+  LOGBRUSH red{BS_SOLID, 0x0000C0, 0};
+  HPEN dashed = ExtCreatePen(PS_GEOMETRIC | PS_DASH | PS_ENDCAP_FLAT | PS_JOIN_MITER, static_cast<DWORD>(m / 10 + 1),
+                             &red, 0, nullptr);
+  SelectObject(hdc, dashed);
+  BeginPath(hdc);
+  MoveToEx(hdc, 6 * m, 5 * m, nullptr);
+  LineTo(hdc, 10 * m, 5 * m);
+  LineTo(hdc, 10 * m, 8 * m);
+  LineTo(hdc, 6 * m, 8 * m);
+  CloseFigure(hdc);
+  EndPath(hdc);
+  StrokePath(hdc);
+  // A path filled and stroked at once.
+  BeginPath(hdc);
+  MoveToEx(hdc, 11 * m, 5 * m, nullptr);
+  LineTo(hdc, 15 * m, 5 * m);
+  LineTo(hdc, 13 * m, 8 * m);
+  CloseFigure(hdc);
+  EndPath(hdc);
+  StrokeAndFillPath(hdc);
+  // A hatched fill.
+  LOGBRUSH hatchDesc{BS_HATCHED, 0x008000, HS_DIAGCROSS};
+  HBRUSH hatch = CreateBrushIndirect(&hatchDesc);
+  RECT area{m, 9 * m, 7 * m, 12 * m};
+  FillRect(hdc, &area, hatch);
+  // An image clipped by a rectangle, then a stretch with colour adjustment.
+  const Image img = Gradient(64, 64, 24);
+  HRGN clip = CreateRectRgn(8 * m, 9 * m, 8 * m + 48, 9 * m + 48);
+  SelectClipRgn(hdc, clip);
+  StretchDIBits(hdc, 8 * m, 9 * m, 64, 64, 0, 0, 64, 64, img.bits.data(), &img.info, DIB_RGB_COLORS, SRCCOPY);
+  SelectClipRgn(hdc, nullptr);
+  COLORADJUSTMENT ca{};
+  ca.caSize = sizeof(ca);
+  ca.caRedGamma = ca.caGreenGamma = ca.caBlueGamma = 10000;
+  ca.caReferenceWhite = 10000;
+  ca.caContrast = 20;
+  SetColorAdjustment(hdc, &ca);
+  StretchDIBits(hdc, 11 * m, 9 * m, 4 * m, 3 * m, 0, 0, 64, 64, img.bits.data(), &img.info, DIB_RGB_COLORS,
+                SRCCOPY);
+  SetColorAdjustment(hdc, nullptr);
+  SelectObject(hdc, oldPen);
+  SelectObject(hdc, oldBrush);
+  for (HGDIOBJ h : {static_cast<HGDIOBJ>(black), static_cast<HGDIOBJ>(blue), static_cast<HGDIOBJ>(dashed),
+                    static_cast<HGDIOBJ>(hatch), static_cast<HGDIOBJ>(clip)})
+    DeleteObject(h);
 }
 
 }  // namespace
@@ -216,112 +222,71 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
   const std::u16string corePath = CoreModulePath(&coreInstalled, err);
   if (corePath.empty()) return false;
   if (report) report->coreInstalled = coreInstalled;
-  HMODULE hCore = LoadLibraryW(corePath.c_str());
-  if (!hCore) {
-    err << "zvgdi: cannot load the rendering core (" << zv::loader::LastLoadError() << ").\n";
-    return false;
-  }
-  struct ModuleCloser {
-    HMODULE h;
-    ~ModuleCloser() { FreeLibrary(h); }
-  } moduleCloser{hCore};
+  // The DC loads the rendering core from the driver folder, where the
+  // spooler's driver entry names it.
 
-  auto query = reinterpret_cast<PFN_QUERY>(GetProcAddress(hCore, "DrvQueryDriverInfo"));
-  auto enable = reinterpret_cast<PFN_ENABLE>(GetProcAddress(hCore, "DrvEnableDriver"));
-  auto disable = reinterpret_cast<PFN_DISABLE>(GetProcAddress(hCore, "DrvDisableDriver"));
-  if (!query || !enable || !disable) {
-    err << "zvgdi: the rendering core lacks its exports.\n";
+  HDC hdc = CreateDCW(u"WINSPOOL", printerName.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data()));
+  if (!hdc) {
+    err << "zvgdi: cannot create a DC for the printer (error " << GetLastError() << "; "
+        << zv::loader::LastLoadError() << ").\n";
     return false;
   }
-  DWORD dwUserMode = 0;
-  DWORD cbNeeded = 0;
-  if (!query(DRVQUERY_USERMODE, &dwUserMode, sizeof(dwUserMode), &cbNeeded) || dwUserMode != 1) {
-    err << "zvgdi: the rendering core is not a user-mode driver.\n";
-    return false;
-  }
-  DRVENABLEDATA ded{};
-  if (!enable(ENGINE_VERSION_CURRENT, sizeof(ded), &ded)) {
-    err << "zvgdi: DrvEnableDriver failed.\n";
-    return false;
-  }
-  rep.hookCount = ded.c;
-  std::map<ULONG, PFN> table;
-  for (ULONG i = 0; i < ded.c; ++i) {
-    rep.hookIndexes.push_back(ded.pdrvfn[i].iFunc);
-    table[ded.pdrvfn[i].iFunc] = ded.pdrvfn[i].pfn;
-  }
-  Hooks hooks;
-  hooks.enablePdev = As<PFN_ENABLEPDEV>(table[INDEX_DrvEnablePDEV]);
-  hooks.completePdev = As<PFN_COMPLETEPDEV>(table[INDEX_DrvCompletePDEV]);
-  hooks.disablePdev = As<PFN_PDEV>(table[INDEX_DrvDisablePDEV]);
-  hooks.enableSurface = As<PFN_ENABLESURFACE>(table[INDEX_DrvEnableSurface]);
-  hooks.disableSurface = As<PFN_PDEV>(table[INDEX_DrvDisableSurface]);
-  hooks.resetPdev = As<PFN_RESETPDEV>(table[INDEX_DrvResetPDEV]);
-  hooks.startDoc = As<PFN_STARTDOC>(table[INDEX_DrvStartDoc]);
-  hooks.startPage = As<PFN_PAGE>(table[INDEX_DrvStartPage]);
-  hooks.sendPage = As<PFN_PAGE>(table[INDEX_DrvSendPage]);
-  hooks.endDoc = As<PFN_ENDDOC>(table[INDEX_DrvEndDoc]);
-  if (!hooks.enablePdev || !hooks.completePdev || !hooks.disablePdev || !hooks.enableSurface ||
-      !hooks.disableSurface || !hooks.resetPdev || !hooks.startDoc || !hooks.startPage || !hooks.sendPage ||
-      !hooks.endDoc) {
-    err << "zvgdi: the hook table lacks a document hook.\n";
-    disable();
-    return false;
-  }
-  out << "Rendering core enabled: " << ded.c << " hooks, interface version 0x" << std::hex << ded.iDriverVersion
-      << std::dec << ".\n";
+  struct DcCloser {
+    HDC h;
+    ~DcCloser() { DeleteDC(h); }
+  } dcCloser{hdc};
+  zv::engine::PrinterDcInfo info;
+  zv::engine::GetPrinterDcInfo(hdc, &info);
+  rep.hookCount = static_cast<unsigned>(info.hookIndexes.size());
+  rep.hookIndexes.assign(info.hookIndexes.begin(), info.hookIndexes.end());
+  out << "Rendering core enabled: " << rep.hookCount << " hooks, interface version 0x" << std::hex
+      << info.iDriverVersion << std::dec << ".\n";
+  const GDIINFO& g = info.gdi;
+  rep.horzRes = g.ulHorzRes;
+  rep.vertRes = g.ulVertRes;
+  rep.bitsPixel = g.cBitsPixel;
+  rep.horzSizeMm = g.ulHorzSize;
+  rep.vertSizeMm = g.ulVertSize;
+  rep.logPixelsX = g.ulLogPixelsX;
+  rep.logPixelsY = g.ulLogPixelsY;
+  out << "PDEV enabled: " << g.ulHorzRes << " x " << g.ulVertRes << " pixels (" << g.ulHorzSize << " x "
+      << g.ulVertSize << " mm), " << g.ulLogPixelsX << " x " << g.ulLogPixelsY << " dpi, " << g.cBitsPixel
+      << " bits per pixel.\n";
 
-  DeviceContext dc;
-  bool ok = OpenDevice(hooks, devmode, printerName, hPrinter, &dc, err);
-  if (ok) {
-    rep.horzRes = dc.gdi.ulHorzRes;
-    rep.vertRes = dc.gdi.ulVertRes;
-    rep.bitsPixel = dc.gdi.cBitsPixel;
-    rep.horzSizeMm = dc.gdi.ulHorzSize;
-    rep.vertSizeMm = dc.gdi.ulVertSize;
-    rep.logPixelsX = dc.gdi.ulLogPixelsX;
-    rep.logPixelsY = dc.gdi.ulLogPixelsY;
-    out << "PDEV enabled: " << dc.gdi.ulHorzRes << " x " << dc.gdi.ulVertRes << " pixels (" << dc.gdi.ulHorzSize
-        << " x " << dc.gdi.ulVertSize << " mm), " << dc.gdi.ulLogPixelsX << " x " << dc.gdi.ulLogPixelsY << " dpi, "
-        << dc.gdi.cBitsPixel << " bits per pixel.\n";
-  }
+  bool ok = true;
   std::u16string docName = zv::Utf8ToUtf16(options.documentName);
+  std::ostringstream drawing;
   for (int d = 0; ok && d < options.documents; ++d) {
-    DOC_INFO_1W info{docName.data(), nullptr, nullptr};
-    const DWORD jobId = StartDocPrinterW(hPrinter, 1, reinterpret_cast<LPBYTE>(&info));
-    if (!jobId) {
-      err << "zvgdi: StartDocPrinter failed (error " << GetLastError() << ").\n";
+    DOCINFOW doc{sizeof(DOCINFOW), docName.c_str(), nullptr, nullptr, 0};
+    const int jobId = StartDocW(hdc, &doc);
+    if (jobId <= 0) {
+      err << "zvgdi: StartDoc failed (error " << GetLastError() << ").\n";
       ok = false;
       break;
     }
-    rep.jobIds.push_back(jobId);
-    if (!hooks.startDoc(dc.pso, docName.data(), jobId)) {
-      err << "zvgdi: DrvStartDoc failed (error " << GetLastError() << ").\n";
-      EndDocPrinter(hPrinter);
-      ok = false;
-      break;
-    }
+    rep.jobIds.push_back(static_cast<unsigned long>(jobId));
     for (int p = 0; ok && p < options.pages; ++p) {
       if (p > 0 && options.resetBetweenPages) {
-        // ResetDC: a new PDEV and surface take the document over.
-        DeviceContext next;
-        if (!OpenDevice(hooks, devmode, printerName, hPrinter, &next, err) || !hooks.resetPdev(dc.dhpdev, next.dhpdev)) {
-          err << "zvgdi: DrvResetPDEV failed.\n";
-          CloseDevice(hooks, &next);
+        if (!ResetDCW(hdc, reinterpret_cast<const DEVMODEW*>(devmode.data()))) {
+          err << "zvgdi: ResetDC failed.\n";
           ok = false;
           break;
         }
-        CloseDevice(hooks, &dc);
-        dc = next;
         ++rep.resets;
-        if (!hooks.startDoc(dc.pso, docName.data(), jobId)) {
-          err << "zvgdi: DrvStartDoc after the reset failed.\n";
-          ok = false;
-          break;
-        }
       }
       const auto pageStart = std::chrono::steady_clock::now();
-      const bool pageOk = hooks.startPage(dc.pso) && hooks.sendPage(dc.pso);
+      bool pageOk = StartPage(hdc) > 0;
+      if (pageOk && options.drawDemoPage) {
+        DrawDemoPage(hdc, static_cast<LONG>(g.ulHorzRes), static_cast<LONG>(g.ulVertRes));
+        const std::vector<zv::engine::DrawCall> calls = zv::engine::TakeDrawCalls(hdc);
+        drawing << "Drawing on document " << d + 1 << ", page " << p + 1 << ":\n";
+        for (const zv::engine::DrawCall& c : calls) {
+          drawing << "  " << c.call << ": "
+                  << (c.taken ? "taken by the driver" : "simplified by the engine (" + c.note + ")") << "\n";
+          (c.taken ? rep.callsTaken : rep.callsSimplified)++;
+        }
+      }
+      pageOk = pageOk && EndPage(hdc) > 0;
       rep.pageSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - pageStart).count();
       if (!pageOk) {
         err << "zvgdi: page " << p + 1 << " failed.\n";
@@ -330,22 +295,21 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
       }
       ++rep.pagesSent;
     }
-    if (!hooks.endDoc(dc.pso, 0)) {
-      err << "zvgdi: DrvEndDoc failed.\n";
+    if (EndDoc(hdc) <= 0) {
+      err << "zvgdi: EndDoc failed.\n";
       ok = false;
     }
-    EndDocPrinter(hPrinter);
     if (ok) {
       // What the spooler holds for the device; empty while the printer has
       // no page-description module to write the job's language.
-      const size_t cbJob = zv::spooler::ReadJobBytes(jobId).size();
-      out << "Document " << d + 1 << " printed as job " << jobId << ": " << options.pages
+      const DWORD id = static_cast<DWORD>(jobId);
+      const size_t cbJob = zv::spooler::ReadJobBytes(id).size();
+      out << "Document " << d + 1 << " printed as job " << id << ": " << options.pages
           << (options.pages == 1 ? " page, " : " pages, ") << cbJob << (cbJob == 1 ? " byte" : " bytes")
-          << " in " << zv::spooler::JobFilePath(jobId).string() << ".\n";
+          << " in " << zv::spooler::JobFilePath(id).string() << ".\n";
     }
   }
-  CloseDevice(hooks, &dc);
-  disable();
+  out << drawing.str();
   return ok;
 }
 

@@ -1,7 +1,8 @@
-// zvgdi: the graphics engine's side of printing, as a host program. It loads
-// the rendering core, enables the driver, creates a PDEV and its surface for
-// an installed printer and runs documents through the document and page
-// hooks, with the spooler job the engine would open around each.
+// zvgdi: the graphics engine's side of printing, as a host program. It
+// installs the rendering core, opens a printer DC on an installed printer
+// (which loads the core and enables its PDEV and surface) and prints
+// documents on it, drawing a demo page on every page and reporting for each
+// drawing call whether the driver took it or the engine simplified it.
 #pragma once
 
 #include <iosfwd>
@@ -19,6 +20,7 @@ struct SessionOptions {
   // The DEVMODE of the device context; empty: the printer's default as the
   // driver completes it.
   std::vector<unsigned char> devmode;
+  bool drawDemoPage = true;  // draw the demo page on every page
 };
 
 // What a session did, for the caller to check.
@@ -32,7 +34,9 @@ struct SessionReport {
   int pagesSent = 0;
   int resets = 0;
   bool coreInstalled = false;  // the rendering core was copied into the driver folder
-  double pageSeconds = 0;      // time spent in the page hooks (DrvStartPage and DrvSendPage)
+  double pageSeconds = 0;      // time spent on pages (start, drawing, end)
+  unsigned callsTaken = 0;     // drawing calls the driver took as they were
+  unsigned callsSimplified = 0;  // drawing calls the engine simplified after a refusal
 };
 
 // Runs the session; false (with a message on err) when a step fails.

@@ -1,6 +1,9 @@
 // Feeds arbitrary bytes to the record intake as a run of blocks. The first
 // two bytes choose where the input is cut into blocks, so records split
-// across blocks at any point are walked too.
+// across blocks at any point are walked too; they also choose whether the
+// job replays dry, draws through a scaling and turning page transform, and
+// keeps its drawing events in the page buffer (replayed in two bands at the
+// end).
 #include <cstddef>
 #include <cstdint>
 
@@ -19,11 +22,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (CObjFont* font = job->AddFontObject(nullptr)) font->GetFontInfo()->dwFontId = 1;
-  job->SetCountingPass(step % 7 == 0);
+  job->SetDryReplay(step % 7 == 0 ? 1 : 0);
+  if (step % 5 == 1) {
+    PageTransform* t = job->GetPageTransform();
+    t->dwFlags = kPageTransformScale | kPageTransformCapture;
+    t->fScale = 0.5f;
+    t->lOffsetX = 10;
+    t->lOffsetY = -20;
+  }
+  const bool bBands = step % 3 == 1;
+  if (bBands) {
+    job->StartPageBuffer();
+    job->SetOverrideSurface(job->CreateBitmapObject(1));
+  }
   for (size_t pos = 0; pos < size; pos += step) {
     const size_t n = size - pos < step ? size - pos : step;
     DWORD written = 0;
     driver.DrvSplWritePrinter(job, data + pos, static_cast<DWORD>(n), &written);
+  }
+  if (bBands) {
+    job->ReplayPageBuffer(-100000, 512, 0, 0x1FF1);
+    job->ReplayPageBuffer(512, 100000, 512, 0x1FF1);
   }
   driver.DiscardJob(job);
   return 0;

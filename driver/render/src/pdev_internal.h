@@ -36,6 +36,10 @@ T BlockValue(const void* pBlock, DWORD cbBlock, size_t offset) {
   return value;
 }
 
+// The subpath flags of the capture stream for the engine's PATHDATA flags;
+// bLast marks the path's last subpath.
+DWORD SubpathFlags(ULONG flPathData, bool bLast);
+
 // The objects of later stages that the PDEV owns but does not build itself.
 void DestroyUserDriver(CUserDriver* pUserDriver);
 void DestroyFaceNames(CFaceNameTable* pTable);

@@ -253,3 +253,9 @@ void CPrintJob::DispatchDownloadTpdlFont(const FontDownloadEvent* pEvent) {
   queued->event.pFile = queued->file.empty() ? nullptr : queued->file.data();
   m_queuedFontDownloads.push_back(std::move(queued));
 }
+
+void CPrintJob::ReplaceQueuedFont(const CObjFont* pOld, CObjFont* pNew) {
+  for (auto& q : m_queuedFontDownloads)
+    if (q->event.pFont == pOld) q->event.pFont = pNew;
+  if (!pNew) std::erase_if(m_queuedFontDownloads, [](const auto& q) { return q->event.pFont == nullptr; });
+}

@@ -165,6 +165,7 @@ void CPrintJob::JobStartPage(ULONGLONG qwPage) {
 
 void CPrintJob::JobEndPage(DWORD dwFlags) {
   DispatchToFeatureSets(kFsEventEndPage, static_cast<BYTE>(dwFlags), nullptr, true);
+  if (m_dwPageState & kPageStateSideDone) ResetPageBuffer();
   // A complete side takes its fonts along, except those a queued download
   // still refers to.
   m_objects.EndPage((m_dwPageState & kPageStateSideDone) != 0, SeveralPagesPerSheet(), [this](CObjFont* pFont) {

@@ -1,13 +1,11 @@
 // CPrintJob: the operations whose behaviour is not built yet (feature sets,
-// modules, page buffer, drawing objects, output file, preview). Each one
+// modules, drawing objects, output file, preview). Each one
 // logs that it was asked and answers false, null or 0.
 #include "framework/debug.h"
 #include "render/print_job.h"
 
 #define ZV_PENDING() DebugPrint("CPrintJob::%s() - not available yet\n", __func__)
 
-DWORD CPrintJob::StartPageBuffer() { ZV_PENDING(); return 0; }
-void CPrintJob::ReplayPageBuffer(LONG, LONG, LONG, DWORD) { ZV_PENDING(); }
 bool CPrintJob::GetRegistryData(HKEY, LPCWSTR, LPCWSTR, LPVOID, DWORD) { ZV_PENDING(); return false; }
 bool CPrintJob::SetRegistryData(HKEY, LPCWSTR, LPCWSTR, DWORD, const void*, DWORD, bool) { ZV_PENDING(); return false; }
 bool CPrintJob::GetDeleteRegistryData(LPCWSTR, LPCWSTR, LPVOID, DWORD) { ZV_PENDING(); return false; }

@@ -112,6 +112,7 @@ void CPrintJob::DevModeChanged() {
   const ModelDataRecord* pQuality = m_pPrinterData->GetCurrentQualityRecord();
   m_pOverrideSurface = nullptr;
   m_dwFlags &= ~kJobFlagPageBuffering;
+  m_pPageBuffer.reset();
   if (!pHeader || !pMain || !pQuality) return;
 
   auto surfaceReset = [&]() {

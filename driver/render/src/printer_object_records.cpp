@@ -92,6 +92,22 @@ BYTE FontCharSet(const IFIMETRICS* pifi) {
 
 }  // namespace
 
+DWORD render_detail::SubpathFlags(ULONG flPathData, bool bLast) {
+  static constexpr struct {
+    FLONG pd;
+    DWORD flag;
+  } kFlags[] = {{PD_BEGINSUBPATH, kSubpathBegin},
+                {PD_ENDSUBPATH, kSubpathEnd},
+                {PD_RESETSTYLE, kSubpathResetStyle},
+                {PD_CLOSEFIGURE, kSubpathCloseFigure},
+                {PD_BEZIERS, kSubpathBezier}};
+  DWORD flags = bLast ? kSubpathLast : 0;
+  for (const auto& f : kFlags) {
+    if (flPathData & f.pd) flags |= f.flag;
+  }
+  return flags;
+}
+
 // ---- Bitmaps ---------------------------------------------------------------------
 
 ULONG CPrinter::GetSurfaceId(SURFOBJ* pso, XLATEOBJ* pxlo, ULONG iPaletteKind, ULONG idSharedTable,
@@ -404,14 +420,6 @@ ULONG CNtKernel::ManageRegion(CPrinter* pPrinter, CLIPOBJ* pco) {
     }
     rec.cCurves = ppo->cCurves;
     rec.dwForm = kRegionFormPath;
-    static constexpr struct {
-      FLONG pd;
-      DWORD flag;
-    } kFlags[] = {{PD_BEGINSUBPATH, kSubpathBegin},
-                  {PD_ENDSUBPATH, kSubpathEnd},
-                  {PD_RESETSTYLE, kSubpathResetStyle},
-                  {PD_CLOSEFIGURE, kSubpathCloseFigure},
-                  {PD_BEZIERS, kSubpathBezier}};
     bool bOk = true;
     try {
       data.reserve(std::min<size_t>(static_cast<size_t>(ppo->cCurves) * 32, kJtHdBlockSize));
@@ -421,10 +429,7 @@ ULONG CNtKernel::ManageRegion(CPrinter* pPrinter, CLIPOBJ* pco) {
         PATHDATA pd{};
         bMore = PATHOBJ_bEnum(ppo, &pd);
         JtHdSubpath sub{};
-        for (const auto& f : kFlags) {
-          if (pd.flags & f.pd) sub.dwFlags |= f.flag;
-        }
-        if (!bMore) sub.dwFlags |= kSubpathLast;
+        sub.dwFlags = render_detail::SubpathFlags(pd.flags, !bMore);
         sub.cPoints = pd.pptfx ? pd.count : 0;
         const BYTE* pSub = reinterpret_cast<const BYTE*>(&sub);
         data.insert(data.end(), pSub, pSub + sizeof(sub));

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app_title.h"
 #include "framework/debug.h"
 #include "framework/devmode_check.h"
 #include "framework/modeldata/record.h"
@@ -51,27 +52,12 @@ WORD QualityValue(const BYTE* pMain, DWORD cbMain, bool bLowByte) {
 
 void PutQualityValue(BYTE* pMain, DWORD cbMain, bool bLowByte, WORD wValue);
 
-// Drawing applications, by their window title or program name.
-bool IsDrawingApplication(const std::u16string& name) {
-  for (const char16_t* p : {u"AutoCAD", u"Tribon", u"Modelling", u"Modeling", u"Drafting", u"Nesting", u"HiBS",
-                            u"Batch", u"Brava", u"Drawing"})
-    if (name.find(p) != std::u16string::npos) return true;
-  return false;
-}
-
-// The printing application's name: the title of the active window's parent,
-// else of the active window (at most 259 characters), else the file name of
+// The printing application's name: its window title, else the file name of
 // the process's program.
 std::u16string ApplicationName() {
-  WCHAR szTitle[260] = {};
-  if (HWND hActive = GetActiveWindow()) {
-    HWND hParent = GetParent(hActive);
-    if (!hParent || GetWindowTextW(hParent, szTitle, 260) == 0) GetWindowTextW(hActive, szTitle, 260);
-  }
-  if (szTitle[0]) return szTitle;
-  WCHAR szPath[MAX_PATH] = {};
-  const DWORD n = GetModuleFileNameW(nullptr, szPath, MAX_PATH);
-  std::u16string path(szPath, std::min<DWORD>(n, MAX_PATH));
+  std::u16string title = ActiveWindowTitle();
+  if (!title.empty()) return title;
+  const std::u16string path = ProgramPath();
   const size_t slash = path.find_last_of(u"\\/");
   return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
@@ -340,7 +326,7 @@ DWORD CUserDriver::DataStartDoc(CPrintJob* pJob, const BYTE* pData, DWORD cbAvai
     if (dwDeviceClass == 200 || dwDeviceClass == 10) {
       const std::u16string app = ApplicationName();
       if (dwDeviceClass == 200) MessageBoxW(nullptr, app.c_str(), u"Application name", MB_OK);
-      if (dwDeviceClass == 10 && IsDrawingApplication(app)) {
+      if (dwDeviceClass == 10 && NamesDrawingApplication(app)) {
         pMainHeader = pPd->GetMainPrivateData();
         if (!pMainHeader) return cbUsed;
         pMain = reinterpret_cast<BYTE*>(pMainHeader);

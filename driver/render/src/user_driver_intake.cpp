@@ -185,18 +185,6 @@ DWORD CUserDriver::SkipUnknown(CPrintJob* pJob, DWORD dwType, const BYTE* pData,
   return cbAvail;
 }
 
-DWORD CUserDriver::DeferRecord(const char* pszHandler, CPrintJob* pJob, const BYTE* pData, DWORD cbAvail) {
-  const bool bStart = pJob->PendingType() == 0;
-  const BYTE bType = bStart && cbAvail >= kHeader ? static_cast<BYTE>(pData[offsetof(JtHdRecord, wType)]) : 0;
-  const DWORD cbRecord = bStart && cbAvail >= kHeader ? RecordLength(pData) : 0;
-  const DWORD cbUsed = SkipUnknown(pJob, bStart ? bType : pJob->PendingType(), pData, cbAvail);
-  if (bStart && cbUsed) {
-    DebugPrint("CUserDriver::%s() - not available yet\n", pszHandler);
-    if (m_onDeferredRecord) m_onDeferredRecord(bType, cbRecord);
-  }
-  return cbUsed;
-}
-
 // ---- joining records ---------------------------------------------------------
 
 const BYTE* CUserDriver::ManageBuffer(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail, DWORD* pcbConsumed,
@@ -247,7 +235,7 @@ DWORD CUserDriver::DataPassThrough(CPrintJob* pJob, const BYTE* pData, DWORD cbA
   // any record rather than read past the block.
   DWORD cbUsed = 0;
   const BYTE* pRecord = ManageBuffer(pJob, pData, cbAvail, &cbUsed, kJtHdPassThrough);
-  if (pRecord && !pJob->IsCountingPass())
+  if (pRecord && !pJob->IsDryReplay())
     pJob->DispatchPassThrough(pRecord + kHeader, RecordLength(pRecord) - kHeader);
   return cbUsed;
 }
@@ -255,7 +243,7 @@ DWORD CUserDriver::DataPassThrough(CPrintJob* pJob, const BYTE* pData, DWORD cbA
 DWORD CUserDriver::DataDownloadFont(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail) {
   DWORD cbUsed = 0;
   const BYTE* pRecord = ManageBuffer(pJob, pData, cbAvail, &cbUsed, kJtHdFontDownload);
-  if (!pRecord || pJob->IsCountingPass()) return cbUsed;
+  if (!pRecord || pJob->IsDryReplay()) return cbUsed;
   const DWORD cbRecord = RecordLength(pRecord);
   if (cbRecord < sizeof(JtHdFontDownload)) return cbUsed;
   const DWORD dwFontId = ReadDword(pRecord + offsetof(JtHdFontDownload, dwFontId));

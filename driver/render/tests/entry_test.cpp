@@ -280,17 +280,18 @@ TEST_F(EntryLifeCycleTest, RefusedDocumentFailsCancelledAndKeepsTheQueue) {
   EXPECT_NE(g_DocState.pInjectHead, nullptr);
 }
 
-TEST_F(EntryLifeCycleTest, DrawingHooksRefuseForNow) {
+TEST_F(EntryLifeCycleTest, DrawingHooksRecordIntoTheSurfacesPdev) {
   std::vector<BYTE> devmode = rtest::BuildDevMode(600, 600, 1, 0);
   CPrinter* pPrinter = nullptr;
   SURFOBJ* pso = Open(devmode, &pPrinter);
   ASSERT_NE(pso, nullptr);
   RECTL rc{0, 0, 10, 10};
-  EXPECT_FALSE(CNtKernel::DrvBitBlt(pso, nullptr, nullptr, nullptr, nullptr, &rc, nullptr, nullptr, nullptr, nullptr,
-                                    0xF0F0));
-  EXPECT_FALSE(CNtKernel::DrvLineTo(pso, nullptr, nullptr, 0, 0, 5, 5, &rc, 0x0D0D));
-  EXPECT_FALSE(CNtKernel::DrvPaint(pso, nullptr, nullptr, nullptr, 0x0D0D));
-  EXPECT_EQ(pPrinter->m_cbRecordFill, 0u);
+  EXPECT_TRUE(CNtKernel::DrvBitBlt(pso, nullptr, nullptr, nullptr, nullptr, &rc, nullptr, nullptr, nullptr, nullptr,
+                                   0xF0F0));
+  EXPECT_TRUE(CNtKernel::DrvLineTo(pso, nullptr, nullptr, 0, 0, 5, 5, &rc, 0x0D0D));
+  EXPECT_EQ(pPrinter->m_cbRecordFill, 96u + 60u);
+  EXPECT_FALSE(CNtKernel::DrvPaint(pso, nullptr, nullptr, nullptr, 0x0D0D)) << "a paint needs its clip";
+  EXPECT_EQ(pPrinter->m_cbRecordFill, 96u + 60u);
 }
 
 }  // namespace

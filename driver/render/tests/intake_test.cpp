@@ -87,7 +87,7 @@ class Intake : public ::testing::Test {
     font_ = job_->AddFontObject(nullptr);
     ASSERT_NE(font_, nullptr);
     font_->GetFontInfo()->dwFontId = 5;
-    driver_.m_onDeferredRecord = [this](BYTE type, DWORD cb) { deferred_.push_back({type, cb}); };
+    driver_.m_onDroppedRecord = [this](BYTE type, DWORD cb) { dropped_.push_back({type, cb}); };
   }
   void TearDown() override { driver_.DiscardJob(job_); }
 
@@ -115,7 +115,7 @@ class Intake : public ::testing::Test {
   CUserDriver driver_;
   CPrintJob* job_ = nullptr;
   CObjFont* font_ = nullptr;
-  std::vector<std::pair<BYTE, DWORD>> deferred_;
+  std::vector<std::pair<BYTE, DWORD>> dropped_;
 };
 
 TEST_F(Intake, RecordSplitAtEveryPointIsJoinedAndTheWalkGoesOn) {
@@ -136,11 +136,11 @@ TEST_F(Intake, RecordSplitAtEveryPointIsJoinedAndTheWalkGoesOn) {
          EXPECT_EQ(t.job_->QueuedFontDownloads()[0]->file, fontFile);
          EXPECT_EQ(t.job_->QueuedFontDownloads()[0]->event.pFont, t.font_);
        }},
-      {"unknown type 23", Record(23, Filler(70, 1)), [](Intake& t) { EXPECT_TRUE(t.deferred_.empty()); }},
-      {"TextOut (handler not built)", Record(kJtHdTextOut, Filler(288, 2)),
+      {"unknown type 23", Record(23, Filler(70, 1)), [](Intake& t) { EXPECT_TRUE(t.dropped_.empty()); }},
+      {"TextOut whose offsets run past it", Record(kJtHdTextOut, Filler(288, 2)),
        [](Intake& t) {
-         ASSERT_EQ(t.deferred_.size(), 1u);
-         EXPECT_EQ(t.deferred_[0], (std::pair<BYTE, DWORD>{kJtHdTextOut, 300}));
+         ASSERT_EQ(t.dropped_.size(), 1u);
+         EXPECT_EQ(t.dropped_[0], (std::pair<BYTE, DWORD>{kJtHdTextOut, 300}));
        }},
   };
   for (Kind& kind : kinds) {
@@ -149,7 +149,7 @@ TEST_F(Intake, RecordSplitAtEveryPointIsJoinedAndTheWalkGoesOn) {
     for (size_t split = 1; split <= cbFirst; ++split) {
       SCOPED_TRACE(std::string(kind.name) + " split at " + std::to_string(split));
       TearDown();
-      deferred_.clear();
+      dropped_.clear();
       SetUp();
       const bool ok1 = Walk(stream.data(), split);
       if (split < sizeof(JtHdRecord)) {  // a header is never split: damaged
@@ -243,11 +243,11 @@ TEST_F(Intake, OnlyTheOwnJobsWithTheirRecordsAreWalked) {
   driver_.FindJobData(job_)->bBuffering = 1;
   EXPECT_TRUE(Walk(Stream({Record(kJtHdTextOut, Filler(20, 0)), TaggedData(3, Bytes{3})})));
   EXPECT_EQ(job_->GetTaggedData(3, nullptr), 0);
-  EXPECT_TRUE(deferred_.empty());
-  // The start-of-document record goes to its own handler (never deferred);
+  EXPECT_TRUE(dropped_.empty());
+  // The start-of-document record goes to its own handler (never dropped);
   // the walk goes past it.
   EXPECT_TRUE(Walk(Stream({Record(kJtHdStartDoc, Filler(600, 0))})));
-  EXPECT_TRUE(deferred_.empty());
+  EXPECT_TRUE(dropped_.empty());
 }
 
 TEST_F(Intake, PassThroughPayloadGoesToTheJob) {
@@ -266,7 +266,7 @@ TEST_F(Intake, PassThroughPayloadGoesToTheJob) {
 }
 
 TEST_F(Intake, CountingPassKeepsPositionsButOnlyTaggedDataActs) {
-  job_->SetCountingPass(true);
+  job_->SetDryReplay(1);
   const Bytes stream = Stream({FontDownload(5, Filler(10, 1)), PassThrough(kPassThroughSpclPassthrough2, Bytes{1}),
                                TaggedData(4, Bytes{4, 4}), FontDownload(99, Bytes{})});
   ASSERT_TRUE(Walk(stream.data(), 20));  // split inside the font download

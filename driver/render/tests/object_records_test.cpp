@@ -13,6 +13,7 @@
 #include "framework/printer_data.h"
 #include "framework/private_block.h"
 #include "pdev_test_support.h"
+#include "record_capture_test_support.h"
 #include "platform/devmode.h"
 #include "platform/registry.h"
 #include "platform/winddi.h"
@@ -24,129 +25,8 @@
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
-
-struct Collector {
-  std::vector<Bytes> blocks;
-  static BOOL Sink(void* pContext, const BYTE* pBlock, DWORD cbBlock, DWORD* pcbWritten) {
-    static_cast<Collector*>(pContext)->blocks.emplace_back(pBlock, pBlock + cbBlock);
-    *pcbWritten = cbBlock;
-    return TRUE;
-  }
-};
-
-// A record joined from its parts, with where its header stood.
-struct Rec {
-  size_t block;
-  size_t offset;
-  Bytes bytes;
-  BYTE type() const { return bytes[8]; }
-  template <class T>
-  T At(size_t off) const {
-    T v{};
-    EXPECT_LE(off + sizeof(T), bytes.size());
-    if (off + sizeof(T) <= bytes.size()) std::memcpy(&v, bytes.data() + off, sizeof(T));
-    return v;
-  }
-};
-
-// Walks blocks the way the reader does: headers at multiples of 4 inside a
-// block, the rest of a record continuing at the start of the next block.
-std::vector<Rec> Walk(const std::vector<Bytes>& blocks) {
-  std::vector<Rec> out;
-  size_t need = 0;  // bytes still missing from the last record
-  for (size_t b = 0; b < blocks.size(); ++b) {
-    const Bytes& blk = blocks[b];
-    size_t pos = 0;
-    if (need) {
-      const size_t take = std::min(need, blk.size());
-      out.back().bytes.insert(out.back().bytes.end(), blk.begin(), blk.begin() + take);
-      need -= take;
-      pos = take;
-      if (need) continue;
-    }
-    for (pos = JtHdAlignUp(pos); pos + sizeof(JtHdRecord) <= blk.size(); pos = JtHdAlignUp(pos)) {
-      JtHdRecord h;
-      std::memcpy(&h, blk.data() + pos, sizeof(h));
-      EXPECT_EQ(h.dwTag, kJtHdTag) << "block " << b << " offset " << pos;
-      if (h.dwTag != kJtHdTag || h.dwLength < sizeof(h)) return out;
-      const size_t take = std::min<size_t>(h.dwLength, blk.size() - pos);
-      out.push_back({b, pos, Bytes(blk.begin() + pos, blk.begin() + pos + take)});
-      need = h.dwLength - take;
-      pos += take;
-    }
-  }
-  EXPECT_EQ(need, 0u) << "last record incomplete";
-  return out;
-}
-
-RECTL R(LONG l, LONG t, LONG r, LONG b) { return RECTL{l, t, r, b}; }
-
-zv::engine::XlateSpec Xlate(ULONG iUniq, FLONG fl, std::vector<ULONG> vector = {}, std::vector<ULONG> src = {},
-                            std::vector<ULONG> dst = {}, std::vector<ULONG> srcBitfields = {}) {
-  zv::engine::XlateSpec x;
-  x.iUniq = iUniq;
-  x.flXlate = fl;
-  x.vector = std::move(vector);
-  x.srcPalette = std::move(src);
-  x.dstPalette = std::move(dst);
-  x.srcBitfields = std::move(srcBitfields);
-  return x;
-}
-
-class ObjectRecordsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    printer_.SetBlockSink(&Collector::Sink, &sink_);
-    printer_.m_dwFlags |= kPrinterFlagDocumentMode;
-    g_DocState.lRegionCounter = -1;
-    g_DocState.bColorAdjust = FALSE;
-    // A main private block (pdMain) of the size the writer reads.
-    main_.assign(64, 0);
-    PrivateBlockHeader head{};
-    head.dwSignature = kPrivateBlockSignature;
-    head.dwSize = static_cast<DWORD>(main_.size());
-    std::memcpy(main_.data(), &head, sizeof(head));
-    printer_.m_pMain = reinterpret_cast<PrivateBlockHeader*>(main_.data());
-  }
-  void TearDown() override { printer_.m_pMain = nullptr; }
-
-  std::vector<Rec> Records() {
-    printer_.FlushBuffer();
-    return Walk(sink_.blocks);
-  }
-  std::vector<Rec> TakeRecords() {
-    std::vector<Rec> r = Records();
-    sink_.blocks.clear();
-    return r;
-  }
-  static std::vector<BYTE> Types(const std::vector<Rec>& recs) {
-    std::vector<BYTE> t;
-    for (const Rec& r : recs) t.push_back(r.type());
-    return t;
-  }
-
-  // A bitmap surface over bits_ (set by the caller).
-  SURFOBJ Bitmap(ULONG iFormat, LONG cx, LONG cy, LONG lDelta, bool bTopDown, ULONG iUniq) {
-    SURFOBJ so{};
-    so.hsurf = reinterpret_cast<HSURF>(static_cast<uintptr_t>(0x5000 + iUniq));
-    so.sizlBitmap = SIZEL{cx, cy};
-    so.iBitmapFormat = iFormat;
-    so.iType = STYPE_BITMAP;
-    so.fjBitmap = bTopDown ? BMF_TOPDOWN : 0;
-    so.lDelta = lDelta;
-    so.iUniq = iUniq;
-    so.cjBits = static_cast<ULONG>(bits_.size());
-    so.pvBits = bits_.empty() ? nullptr : bits_.data();
-    so.pvScan0 = so.pvBits;
-    return so;
-  }
-
-  CPrinter printer_{nullptr, nullptr, u"Test"};
-  Collector sink_;
-  Bytes main_;
-  Bytes bits_;
-};
+using namespace rcap;
+class ObjectRecordsTest : public CaptureTest {};
 
 // ---- Bitmaps ------------------------------------------------------------------
 
@@ -627,19 +507,26 @@ TEST_F(ObjectRecordsTest, IntakeWalksTheObjectRecords) {
   CUserDriver driver;
   CPrintJob* job = new CPrintJob(nullptr, 2, nullptr);
   ASSERT_TRUE(driver.RegisterJob(job));
-  std::vector<BYTE> walked;
-  driver.m_onDeferredRecord = [&walked](BYTE type, DWORD) { walked.push_back(type); };
+  std::vector<BYTE> dropped;
+  driver.m_onDroppedRecord = [&dropped](BYTE type, DWORD) { dropped.push_back(type); };
   for (const Bytes& block : sink_.blocks) {
     DWORD written = 0;
     EXPECT_TRUE(driver.ProcessRecords(job, block.data(), static_cast<DWORD>(block.size()), &written, false));
     EXPECT_EQ(written, block.size());
   }
+  // The bitmap and the region are the job's objects now; nothing was
+  // refused.
+  EXPECT_TRUE(dropped.empty());
+  const std::vector<Rec> records = Walk(sink_.blocks);
+  ASSERT_FALSE(records.empty());
+  CObjBitmap* pBm = job->FindBitmap(records[0].At<LONG>(12));
+  ASSERT_NE(pBm, nullptr);
+  EXPECT_EQ(pBm->GetBitmapInfo()->biWidth, 500);
+  EXPECT_EQ(pBm->GetBitmapInfo()->biHeight, 300);
+  EXPECT_EQ(pBm->GetBitmapInfo()->biBitCount, 8);
+  EXPECT_NE(job->DrawingObjects().FindRegionObject(records.back().At<LONG>(12), nullptr), nullptr);
+  EXPECT_EQ(job->PendingType(), 0u);
   driver.DiscardJob(job);
-  // Every record was met (the download has its own handler).
-  std::vector<BYTE> expected;
-  for (const Rec& r : Walk(sink_.blocks))
-    if (r.type() != kJtHdFontDownload) expected.push_back(r.type());
-  EXPECT_EQ(walked, expected);
   EXPECT_EQ(Types(Walk(sink_.blocks)), (std::vector<BYTE>{3, 4, 5, 10, 6}));
 }
 

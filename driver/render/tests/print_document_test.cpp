@@ -1,19 +1,24 @@
-// Whole documents through the rendering core: the host program prints on a
+// Whole documents through the rendering core: a printer DC prints on a
 // printer whose module records name the tests' feature-set and PDL modules,
-// and the document and page hooks drive a PDEV reset and a failing end of
-// document.
+// drawing calls on it reach the driver's hooks or are simplified, and the
+// document and page hooks drive a PDEV reset and a failing end of document.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "gdi_host.h"
+#include "framework/plugin_util.h"
 #include "job_module_test_support.h"
+#include "jpeg_test_support.h"
 #include "user_driver_test_support.h"
 #include "platform/errors.h"
+#include "platform/fs.h"
 #include "platform/spooler.h"
 #include "platform/winddi.h"
+#include "platform/wingdi_print.h"
 #include "render/jthd_record.h"
 #include "render/printer.h"
 #include "render/user_driver.h"
@@ -42,28 +47,53 @@ class PrintDocumentTest : public jobtest::JobModuleTest {
     jobtest::JobModuleTest::SetUp();
     PutStandardRecords();
     utest::SetDefaultDevMode(hPrinter);
+    InstallCore();
   }
   std::string JobBytes(DWORD id) {
     const std::vector<BYTE> bytes = zv::spooler::ReadJobBytes(id);
     return std::string(bytes.begin(), bytes.end());
   }
+  // The rendering core where the printer's driver entry names it, for the
+  // printer DCs to load (written once per process, like the test modules).
+  static void InstallCore() {
+    const std::filesystem::path target = zv::fs::ToHostPath(mdtest::DriverFolder() + u"VQUC84RE.DLL");
+    if (!std::filesystem::exists(target))
+      std::filesystem::copy_file(std::filesystem::path(ZV_MODULE_DIR) / "VQUC84RE.DLL", target);
+  }
+  HDC OpenDc() {
+    return CreateDCW(u"WINSPOOL", rtest::kPrinter, nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data()));
+  }
+  // Prints pages on the DC; the job id, 0 on failure.
+  DWORD Print(HDC hdc, int pages, const std::function<void(HDC)>& draw = {}) {
+    DOCINFOW doc{sizeof(DOCINFOW), u"Printer DC", nullptr, nullptr, 0};
+    const int id = StartDocW(hdc, &doc);
+    if (id <= 0) return 0;
+    for (int p = 0; p < pages; ++p) {
+      if (StartPage(hdc) <= 0) return 0;
+      if (draw) draw(hdc);
+      if (EndPage(hdc) <= 0) return 0;
+    }
+    return EndDoc(hdc) > 0 ? static_cast<DWORD>(id) : 0;
+  }
+  void ExpectTwoPageJob(DWORD id) {
+    ASSERT_NE(id, 0u);
+    const std::string file = JobBytes(id);
+    const Lines order{"<START>", "<PAGE 1>", "<ENDPAGE>", "<PAGE 2>", "<ENDPAGE>", "<END>"};
+    const std::vector<size_t> at = Positions(file, order);
+    ASSERT_EQ(at.size(), order.size()) << file;
+    EXPECT_NE(at.back(), std::string::npos) << file;
+    EXPECT_EQ(file.find("<END>") + 5, file.size()) << "nothing follows the end of the document";
+  }
 };
 
-TEST_F(PrintDocumentTest, HostPrintsATwoPageDocumentThroughTheTestModules) {
-  zvgdi::SessionOptions options;
-  options.printer = jobtest::Narrow(rtest::kPrinter);
-  options.pages = 2;
-  options.devmode = devmode;
-  zvgdi::SessionReport report;
-  std::ostringstream out, err;
-  ASSERT_TRUE(zvgdi::RunSession(options, &report, out, err)) << out.str() << err.str();
-  ASSERT_EQ(report.jobIds.size(), 1u);
-  const std::string file = JobBytes(static_cast<DWORD>(report.jobIds[0]));
-  const Lines order{"<START>", "<PAGE 1>", "<ENDPAGE>", "<PAGE 2>", "<ENDPAGE>", "<END>"};
-  const std::vector<size_t> at = Positions(file, order);
-  ASSERT_EQ(at.size(), order.size()) << file;
-  EXPECT_NE(at.back(), std::string::npos) << file;
-  EXPECT_EQ(file.find("<END>") + 5, file.size()) << "nothing follows the end of the document";
+TEST_F(PrintDocumentTest, PrinterDcPrintsATwoPageDocumentThroughTheTestModules) {
+  HDC hdc = OpenDc();
+  ASSERT_NE(hdc, nullptr) << GetLastError();
+  EXPECT_GT(GetDeviceCaps(hdc, HORZRES), 0);
+  EXPECT_EQ(GetDeviceCaps(hdc, LOGPIXELSX), 600);
+  const DWORD id = Print(hdc, 2);
+  EXPECT_TRUE(DeleteDC(hdc));
+  ExpectTwoPageJob(id);
 
   // Phases in list order: the main feature set's start of document, both
   // pages and the end, once each.
@@ -72,8 +102,147 @@ TEST_F(PrintDocumentTest, HostPrintsATwoPageDocumentThroughTheTestModules) {
   EXPECT_EQ(Calls("Main.EndPage(1").size(), 2u);
   EXPECT_EQ(Calls("Main.EndDoc(1").size(), 1u);
   zv::spooler::JobRecord job;
-  ASSERT_TRUE(zv::spooler::FindJob(static_cast<DWORD>(report.jobIds[0]), &job));
+  ASSERT_TRUE(zv::spooler::FindJob(id, &job));
   EXPECT_EQ(job.status & JOB_STATUS_DELETED, 0u);
+}
+
+TEST_F(PrintDocumentTest, PlugInUtilityMakesAPrinterDcThatPrints) {
+  CPlugInUtil util(&pd);
+  HDC hdc = util.CreatePrinterDC();
+  ASSERT_NE(hdc, nullptr) << GetLastError();
+  EXPECT_EQ(util.ResetPrinterDC(hdc), hdc);
+  EXPECT_EQ(util.ResetPrinterDC(nullptr), nullptr);
+  ExpectTwoPageJob(Print(hdc, 2));
+  EXPECT_TRUE(DeleteDC(hdc));
+}
+
+TEST_F(PrintDocumentTest, ResetBetweenPagesKeepsTheDocument) {
+  HDC hdc = OpenDc();
+  ASSERT_NE(hdc, nullptr);
+  int page = 0;
+  const DWORD id = Print(hdc, 2, [&](HDC h) {
+    if (page++ == 0) return;
+    // The engine resets between pages; the document goes on on the new PDEV.
+    EXPECT_EQ(ResetDCW(h, reinterpret_cast<const DEVMODEW*>(devmode.data())), h);
+  });
+  EXPECT_TRUE(DeleteDC(hdc));
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(Calls("Main.EndDoc(1").size(), 1u);
+}
+
+// A closed triangle, stroked with the DC's pen and filled with its brush.
+void StrokeAndFillTriangle(HDC h) {
+  BeginPath(h);
+  MoveToEx(h, 10, 100, nullptr);
+  LineTo(h, 90, 100);
+  LineTo(h, 50, 160);
+  CloseFigure(h);
+  EndPath(h);
+  StrokeAndFillPath(h);
+}
+
+// What the engine makes of drawing calls: the driver takes lines, fills,
+// paths and images; a stroked and filled path in a rectangle list on PCL5
+// is drawn again as a fill and a stroke; a JPEG image the job cannot take is
+// decoded and sent as a bitmap.
+TEST_F(PrintDocumentTest, DrawingCallsReachTheHooksOrAreSimplified) {
+  // The language takes no complex clips.
+  const DWORD noPermissions = 0;
+  std::memcpy(reinterpret_cast<BYTE*>(&setup) + 92, &noPermissions, sizeof(noPermissions));
+  StoreSetup();
+  HDC hdc = OpenDc();
+  ASSERT_NE(hdc, nullptr);
+  std::vector<zv::engine::DrawCall> calls, refused;
+  const DWORD id = Print(hdc, 1, [&](HDC h) {
+    const LOGBRUSH red{BS_SOLID, 0xFF, 0};
+    HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_DASH, 4, &red, 0, nullptr);
+    SelectObject(h, pen);
+    MoveToEx(h, 10, 10, nullptr);
+    LineTo(h, 200, 10);
+    RECT r{10, 20, 100, 80};
+    LOGBRUSH hatchDesc{BS_HATCHED, 0x00FF00, HS_CROSS};
+    HBRUSH hatch = CreateBrushIndirect(&hatchDesc);
+    FillRect(h, &r, hatch);
+    SelectObject(h, hatch);
+    StrokeAndFillTriangle(h);
+    // Without a closed path there is nothing to fill.
+    EXPECT_FALSE(FillPath(h));
+    std::vector<BYTE> bits(8 * 8 * 3, 0x80);
+    BITMAPINFO bmi{};
+    bmi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 8, 8, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    EXPECT_EQ(StretchDIBits(h, 300, 300, 8, 8, 0, 0, 8, 8, bits.data(), &bmi, DIB_RGB_COLORS, SRCCOPY), 8);
+    EXPECT_EQ(StretchDIBits(h, 300, 300, 32, 32, 0, 0, 8, 8, bits.data(), &bmi, DIB_RGB_COLORS, SRCCOPY), 8);
+    // Refused: a line in a rectangle list the language cannot clip to, and
+    // a JPEG image this job cannot take, which the engine decodes.
+    calls = zv::engine::TakeDrawCalls(h);
+    {
+      // A clip of two rectangles.
+      const RECTL rects[2] = {{0, 0, 50, 50}, {60, 0, 100, 50}};
+      std::vector<BYTE> data(sizeof(RGNDATAHEADER) + sizeof(rects));
+      RGNDATAHEADER head{sizeof(RGNDATAHEADER), RDH_RECTANGLES, 2, sizeof(rects), RECT{0, 0, 100, 50}};
+      std::memcpy(data.data(), &head, sizeof(head));
+      std::memcpy(data.data() + sizeof(head), rects, sizeof(rects));
+      HRGN both = ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), reinterpret_cast<RGNDATA*>(data.data()));
+      EXPECT_EQ(SelectClipRgn(h, both), COMPLEXREGION);
+      DeleteObject(both);
+    }
+    MoveToEx(h, 0, 10, nullptr);
+    LineTo(h, 100, 10);
+    SelectClipRgn(h, nullptr);
+    const std::vector<BYTE> jpeg = jpegtest::MakeJpeg(120, 120, 3, 2);
+    BITMAPINFO jpegInfo{};
+    jpegInfo.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 120, 120, 1, 0, BI_JPEG,
+                                          static_cast<DWORD>(jpeg.size()), 0, 0, 0, 0};
+    EXPECT_EQ(StretchDIBits(h, 400, 400, 240, 240, 0, 0, 120, 120, jpeg.data(), &jpegInfo, DIB_RGB_COLORS, SRCCOPY),
+              120);
+    refused = zv::engine::TakeDrawCalls(h);
+    SelectObject(h, GetStockObject(BLACK_PEN));
+    SelectObject(h, GetStockObject(WHITE_BRUSH));
+    DeleteObject(pen);
+    DeleteObject(hatch);
+  });
+  EXPECT_TRUE(DeleteDC(hdc));
+  EXPECT_NE(id, 0u);
+  std::vector<std::string> names;
+  for (const auto& c : calls) {
+    names.push_back(c.call);
+    EXPECT_TRUE(c.taken) << c.call << ": " << c.note;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"LineTo", "FillRect", "StrokeAndFillPath", "StretchDIBits (transfer)",
+                                             "StretchDIBits (stretch)"}));
+  ASSERT_EQ(refused.size(), 2u);
+  EXPECT_EQ(refused[0].call, "LineTo");
+  EXPECT_FALSE(refused[0].taken);
+  EXPECT_EQ(refused[0].note, "refused");
+  EXPECT_EQ(refused[1].call, "StretchDIBits (stretch)");
+  EXPECT_TRUE(refused[1].taken) << "TPDL takes JPEG data as it is";
+
+  // In GDI mode the driver takes neither a stroked and filled path nor JPEG
+  // data: the engine draws a fill and a stroke, and decodes the image.
+  DWORD gdiMode = 1;
+  std::memcpy(reinterpret_cast<BYTE*>(&setup) + 48, &gdiMode, sizeof(gdiMode));
+  StoreSetup();
+  hdc = OpenDc();
+  ASSERT_NE(hdc, nullptr);
+  std::vector<zv::engine::DrawCall> gdi;
+  EXPECT_NE(Print(hdc, 1, [&](HDC h) {
+              StrokeAndFillTriangle(h);
+              const std::vector<BYTE> jpeg = jpegtest::MakeJpeg(120, 120, 3, 2);
+              BITMAPINFO info{};
+              info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 120, 120, 1, 0, BI_JPEG,
+                                                static_cast<DWORD>(jpeg.size()), 0, 0, 0, 0};
+              EXPECT_EQ(StretchDIBits(h, 0, 0, 240, 240, 0, 0, 120, 120, jpeg.data(), &info, DIB_RGB_COLORS, SRCCOPY),
+                        120);
+              gdi = zv::engine::TakeDrawCalls(h);
+            }),
+            0u);
+  EXPECT_TRUE(DeleteDC(hdc));
+  ASSERT_EQ(gdi.size(), 2u);
+  EXPECT_EQ(gdi[0].call, "StrokeAndFillPath");
+  EXPECT_FALSE(gdi[0].taken);
+  EXPECT_EQ(gdi[0].note, "drawn as a fill and a stroke");
+  EXPECT_FALSE(gdi[1].taken);
+  EXPECT_EQ(gdi[1].note, "JPEG decoded and sent as a bitmap");
 }
 
 // The hooks as the engine calls them, on PDEVs of the test printer.
@@ -151,6 +320,195 @@ TEST_F(DocumentHooksTest, FailingEndOfDocumentPausesAndCancelsTheSpoolerJob) {
   EXPECT_NE(job.status & JOB_STATUS_DELETED, 0u);
   EXPECT_NE(job.status & JOB_STATUS_PAUSED, 0u) << "paused first, then cancelled";
   EndDocPrinter(hPrinter);
+}
+
+}  // namespace
+
+namespace {
+
+// A packed DIB (header, colour table, bits) of w x h pixels, bottom-up.
+std::vector<BYTE> PackedDib(LONG w, LONG h, WORD bpp, const std::vector<DWORD>& colors, BYTE fill) {
+  const DWORD stride = ((static_cast<DWORD>(w) * bpp + 31) / 32) * 4;
+  BITMAPINFOHEADER head{sizeof(BITMAPINFOHEADER), w, h, 1, bpp, BI_RGB, stride * static_cast<DWORD>(h), 0, 0,
+                        static_cast<DWORD>(colors.size()), 0};
+  std::vector<BYTE> dib(sizeof head + colors.size() * 4 + head.biSizeImage, fill);
+  std::memcpy(dib.data(), &head, sizeof head);
+  if (!colors.empty()) std::memcpy(dib.data() + sizeof head, colors.data(), colors.size() * 4);
+  return dib;
+}
+
+class PrinterDcEventsTest : public PrintDocumentTest {
+ protected:
+  void SetUp() override {
+    PrintDocumentTest::SetUp();
+    if (HasFatalFailure()) return;
+    Put("FeatureSet2", Record(jobtest::kFsFile, "CTestDrawFS"));
+  }
+};
+
+// Everything a page draws, on a printer DC in device units.
+void DrawTestPage(HDC h) {
+  const LOGBRUSH red{BS_SOLID, 0x0000FF, 0};
+  HPEN dashed = ExtCreatePen(PS_GEOMETRIC | PS_DASH, 6, &red, 0, nullptr);
+  HGDIOBJ oldPen = SelectObject(h, dashed);
+  MoveToEx(h, 100, 120, nullptr);
+  LineTo(h, 900, 120);
+
+  HBRUSH blue = CreateSolidBrush(0xFF0000);
+  HGDIOBJ oldBrush = SelectObject(h, blue);
+  BeginPath(h);
+  MoveToEx(h, 100, 200, nullptr);
+  LineTo(h, 300, 200);
+  LineTo(h, 200, 400);
+  CloseFigure(h);
+  EndPath(h);
+  EXPECT_TRUE(FillPath(h));
+  BeginPath(h);
+  MoveToEx(h, 400, 200, nullptr);
+  LineTo(h, 600, 200);
+  LineTo(h, 500, 400);
+  CloseFigure(h);
+  EndPath(h);
+  EXPECT_TRUE(StrokePath(h));
+
+  const LOGBRUSH hatchDesc{BS_HATCHED, 0x00FF00, HS_CROSS};
+  HBRUSH hatch = CreateBrushIndirect(&hatchDesc);
+  const RECT hatchRect{100, 500, 300, 700};
+  EXPECT_NE(FillRect(h, &hatchRect, hatch), 0);
+  const std::vector<BYTE> patDib = PackedDib(8, 8, 1, {0x000000, 0xFFFFFF}, 0x55);
+  HBRUSH pattern = CreateDIBPatternBrushPt(patDib.data(), DIB_RGB_COLORS);
+  const RECT patRect{400, 500, 600, 700};
+  EXPECT_NE(FillRect(h, &patRect, pattern), 0);
+
+  // Three images through one clip rectangle.
+  HRGN clip = CreateRectRgn(100, 800, 700, 900);
+  SelectClipRgn(h, clip);
+  DeleteObject(clip);
+  const std::vector<BYTE> mono = PackedDib(16, 16, 1, {0x000000, 0xFFFFFF}, 0x0F);
+  const std::vector<BYTE> gray = PackedDib(16, 16, 8, std::vector<DWORD>(256, 0x404040), 0x07);
+  const std::vector<BYTE> rgb = PackedDib(16, 16, 24, {}, 0x80);
+  int x = 100;
+  for (const auto* dib : {&mono, &gray, &rgb}) {
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(dib->data());
+    const BYTE* bits = dib->data() + sizeof(BITMAPINFOHEADER) + info->bmiHeader.biClrUsed * 4;
+    EXPECT_EQ(StretchDIBits(h, x, 850, 16, 16, 0, 0, 16, 16, bits, info, DIB_RGB_COLORS, SRCCOPY), 16);
+    x += 200;
+  }
+  SelectClipRgn(h, nullptr);
+
+  // A stretch with colour adjustment.
+  COLORADJUSTMENT adj{};
+  adj.caSize = sizeof adj;
+  adj.caContrast = 40;
+  adj.caRedGamma = adj.caGreenGamma = adj.caBlueGamma = 10000;
+  adj.caReferenceWhite = 10000;
+  EXPECT_TRUE(SetColorAdjustment(h, &adj));
+  const auto* info = reinterpret_cast<const BITMAPINFO*>(rgb.data());
+  EXPECT_EQ(StretchDIBits(h, 100, 1000, 64, 48, 0, 0, 16, 16, rgb.data() + sizeof(BITMAPINFOHEADER), info,
+                          DIB_RGB_COLORS, SRCCOPY),
+            16);
+  SetColorAdjustment(h, nullptr);
+
+  SelectObject(h, oldPen);
+  SelectObject(h, oldBrush);
+  DeleteObject(dashed);
+  DeleteObject(blue);
+  DeleteObject(hatch);
+  DeleteObject(pattern);
+}
+
+// The drawing feature set's lines of phase 1 (events and image contents),
+// page by page.
+std::vector<Lines> PagesOfEvents(const Lines& log) {
+  std::vector<Lines> pages;
+  for (const auto& line : log) {
+    if (line.rfind("Main.StartPage(1,", 0) == 0) pages.emplace_back();
+    else if (!pages.empty() && (line.rfind("Draw.", 0) == 0 || line.rfind("DrawData.", 0) == 0) &&
+             line.find("(1,") != std::string::npos)
+      pages.back().push_back(line);
+  }
+  return pages;
+}
+
+TEST_F(PrinterDcEventsTest, DrawnPageReachesTheFeatureSetAsEventsOfWhatWasDrawn) {
+  HDC hdc = OpenDc();
+  ASSERT_NE(hdc, nullptr) << GetLastError();
+  const DWORD id = Print(hdc, 2, DrawTestPage);
+  EXPECT_TRUE(DeleteDC(hdc));
+  ASSERT_NE(id, 0u);
+  const std::vector<Lines> pages = PagesOfEvents(log);
+  ASSERT_EQ(pages.size(), 2u);
+  // In drawing order, in device units, with the colours, brushes, pens,
+  // clips and pixels given.
+  const Lines expected{
+      "Draw.LineTo(1,pts=(100,120)(900,120) bounds=(100,120,901,121) brush=#0000FF clip=- mix=3341)",
+      "Draw.FillPath(1,path=(100,200)(300,200)(200,400) bounds=(100,200,301,401) brush=#FF0000 clip=- opt=514)",
+      "Draw.StrokePath(1,path=(400,200)(600,200)(500,400) bounds=(400,200,601,401) "
+      "pen=w6:#0000FF:#0000FF:dashes2 clip=-)",
+      "Draw.BitBlt(1,dst=100,500,200,200 srcpt=0,0 rop=F00021/F00021 flags=0 src=- brush=hatch4:00FF00/FFFFFF "
+      "clip=-)",
+      "Draw.BitBlt(1,dst=400,500,200,200 srcpt=0,0 rop=F00021/F00021 flags=0 src=- brush=pat8x8:000000/FFFFFF "
+      "clip=-)",
+      "Draw.BitBlt(1,dst=100,850,16,16 srcpt=0,0 rop=CC0020/CC0020 flags=0 src=16x16@1 brush=- "
+      "clip=(100,800,700,900))",
+      "DrawData.BitBlt(1,bits=0F0F0F0F0F0F0F0F pal=000000/FFFFFF)",
+      "Draw.BitBlt(1,dst=300,850,16,16 srcpt=0,0 rop=CC0020/CC0020 flags=0 src=16x16@8 brush=- "
+      "clip=(100,800,700,900))",
+      "DrawData.BitBlt(1,bits=0707070707070707 pal=404040/404040)",
+      "Draw.BitBlt(1,dst=500,850,16,16 srcpt=0,0 rop=CC0020/CC0020 flags=0 src=16x16@24 brush=- "
+      "clip=(100,800,700,900))",
+      "DrawData.BitBlt(1,bits=8080808080808080)",
+      "Draw.StretchBlt(1,src=16x16@24 srcrect=0,0,16,16 dst=100,1000,64,48 ht=0,0 rop=CC0020/CC0020 mode=4 "
+      "flags=0 mask=- brush=- clip=- adj)",
+      "DrawData.StretchBlt(1,bits=8080808080808080 contrast=40)",
+  };
+  EXPECT_EQ(pages[0], expected);
+  // The next page's records carry every object again: its events hold the same.
+  EXPECT_EQ(pages[1], expected);
+}
+
+// With a feature set that buffers the page and draws it in bands (as a
+// raster language does), the A4 page at 600 dpi comes in 14 bands of 512
+// lines, each with exactly the lines that meet it, moved into the band.
+TEST_F(PrintDocumentTest, BufferedPageGivesEachOfFourteenBandsTheLinesThatMeetIt) {
+  Put("FeatureSet2", Record(jobtest::kFsFile, "CTestBandFS"));
+  struct Span {
+    LONG top, bottom;
+  };
+  // Lines ending on and starting at band edges, one crossing several bands,
+  // and one in every band.
+  std::vector<Span> spans{{0, 511}, {512, 512}, {500, 1600}, {6000, 6799}};
+  for (LONG y = 100; y < 6800; y += 512) spans.push_back({y, y + 20});
+  HDC hdc = OpenDc();
+  ASSERT_NE(hdc, nullptr) << GetLastError();
+  EXPECT_GE(GetDeviceCaps(hdc, VERTRES), 13 * 512);
+  const DWORD id = Print(hdc, 1, [&](HDC h) {
+    for (const Span& s : spans) {
+      MoveToEx(h, 10, s.top, nullptr);
+      LineTo(h, 4700, s.bottom);
+    }
+  });
+  EXPECT_TRUE(DeleteDC(hdc));
+  ASSERT_NE(id, 0u);
+  std::vector<Lines> bands;
+  for (const auto& line : log) {
+    if (line.rfind("Band.Band(", 0) == 0) bands.emplace_back();
+    else if (line.rfind("Band.LineTo(", 0) == 0) {
+      ASSERT_FALSE(bands.empty()) << "a buffered line was drawn before the bands: " << line;
+      bands.back().push_back(line);
+    }
+  }
+  ASSERT_EQ(bands.size(), 14u);
+  for (LONG band = 0; band < 14; ++band) {
+    const LONG top = band * 512, bottom = top + 511;
+    Lines expected;
+    for (const Span& s : spans)
+      if (s.top <= bottom && s.bottom >= top)
+        expected.push_back("Band.LineTo(1,pts=(10," + std::to_string(s.top - top) + ")(4700," +
+                           std::to_string(s.bottom - top) + ") bounds=(10," + std::to_string(s.top - top) + ",4701," +
+                           std::to_string(s.bottom - top + 1) + ") brush=#000000 clip=- mix=3341)");
+    EXPECT_EQ(bands[static_cast<size_t>(band)], expected) << "band " << band;
+  }
 }
 
 }  // namespace

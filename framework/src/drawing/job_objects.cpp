@@ -209,7 +209,13 @@ CObjRegion* CJobDrawingObjects::LookupClipRegion(const RECT& r) {
 
 CObjRegion* CJobDrawingObjects::FindRegionObject(LONG lId, const RECT* pRect) {
   if (lId == 0) return nullptr;
-  if (lId == -1) return AddClipRegion(pRect);
+  if (lId == -1) {
+    // A rectangle met before gives its clip region again, so that a page of
+    // many bit-block transfers through one clip keeps one region.
+    if (pRect)
+      if (CObjRegion* clip = LookupClipRegion(*pRect)) return clip;
+    return AddClipRegion(pRect);
+  }
   for (size_t i = 0; i < m_regions.size(); ++i) {
     CObjRegion& region = *m_regions[i];
     if (region.GetId() != static_cast<DWORD>(lId)) continue;

@@ -14,6 +14,7 @@
 #include "framework/printer_data_api.h"
 #include "framework/private_block.h"
 #include "platform/strings.h"
+#include "platform/wingdi_print.h"
 
 namespace {
 
@@ -199,14 +200,16 @@ DWORD CPlugInUtil::GetLastError() {
 }
 
 HDC CPlugInUtil::CreatePrinterDC() {
-  // Printer device contexts do not exist on this platform yet.
-  DebugPrint("CPlugInUtil::CreatePrinterDC(): not available yet\n");
-  return nullptr;
+  DEVMODEW* pDevMode = GetDevMode();
+  LPCWSTR pszPrinter = GetPrinterNameW();
+  if (!pDevMode || !pszPrinter) return nullptr;
+  return CreateDCW(u"WINSPOOL", pszPrinter, nullptr, pDevMode);
 }
 
-HDC CPlugInUtil::ResetPrinterDC(HDC) {
-  DebugPrint("CPlugInUtil::ResetPrinterDC(): not available yet\n");
-  return nullptr;
+HDC CPlugInUtil::ResetPrinterDC(HDC hdc) {
+  DEVMODEW* pDevMode = GetDevMode();
+  if (!hdc || !pDevMode) return nullptr;
+  return ResetDCW(hdc, pDevMode);
 }
 
 bool CPlugInUtil::IsServerSideRendering() {

@@ -12,7 +12,7 @@
 #include "framework/modeldata/record.h"
 #include "framework/paper_units.h"
 #include "framework/printer_data.h"
-#include "model_header_words.h"
+#include "framework/model_header_words.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "framework/modeldata/record.h"
-#include "model_header_words.h"
+#include "framework/model_header_words.h"
 #include "framework/pdmain.h"
 #include "framework/private_block.h"
 #include "platform/types.h"

@@ -16,7 +16,7 @@
 #include "framework/debug.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data.h"
-#include "model_header_words.h"
+#include "framework/model_header_words.h"
 
 namespace {
 

@@ -32,9 +32,25 @@ using ROP4 = ULONG;
 using HGLYPH = ULONG;
 
 // Engine structures whose members the hooks of later stages read.
-struct LINEATTRS;
 struct GLYPHDATA;
-struct COLORADJUSTMENT;
+
+// The colour adjustment of a stretch (24 bytes, carried as given).
+struct COLORADJUSTMENT {
+  WORD caSize;
+  WORD caFlags;
+  WORD caIlluminantIndex;
+  WORD caRedGamma;
+  WORD caGreenGamma;
+  WORD caBlueGamma;
+  WORD caReferenceBlack;
+  WORD caReferenceWhite;
+  SHORT caContrast;
+  SHORT caBrightness;
+  SHORT caColorfulness;
+  SHORT caRedGreenTint;
+};
+static_assert(sizeof(COLORADJUSTMENT) == 24);
+static_assert(offsetof(COLORADJUSTMENT, caContrast) == 16);
 
 // ---- Driver entry ------------------------------------------------------------
 struct DRVFN {
@@ -464,6 +480,55 @@ struct XFORMOBJ {
   ULONG ulReserved;
 };
 
+// A width or style entry: a float for geometric lines, an integer for
+// cosmetic ones.
+union FLOAT_LONG {
+  FLOATL e;
+  LONG l;
+};
+static_assert(sizeof(FLOAT_LONG) == 4);
+
+// The line attributes of a stroke.
+struct LINEATTRS {
+  FLONG fl;             // LA_...
+  ULONG iJoin;          // JOIN_...
+  ULONG iEndCap;        // ENDCAP_...
+  FLOAT_LONG elWidth;   // geometric: float; cosmetic: whole pixels
+  FLOATL eMiterLimit;
+  ULONG cstyle;         // entries of pstyle, 0 without a style
+  FLOAT_LONG* pstyle;
+  FLOAT_LONG elStyleState;
+};
+
+#define LA_GEOMETRIC 0x00000001
+#define LA_ALTERNATE 0x00000002
+#define LA_STARTGAP 0x00000004
+#define LA_STYLED 0x00000008
+#define JOIN_ROUND 0
+#define JOIN_BEVEL 1
+#define JOIN_MITER 2
+#define ENDCAP_ROUND 0
+#define ENDCAP_SQUARE 1
+#define ENDCAP_BUTT 2
+
+// Fill modes of DrvFillPath and DrvStrokeAndFillPath.
+#define FP_ALTERNATEMODE 0x00000001
+#define FP_WINDINGMODE 0x00000002
+
+// Mixes (low byte foreground, next byte background).
+#define R2_BLACK 1
+#define R2_NOT 6
+#define R2_NOP 11
+#define R2_COPYPEN 13
+#define R2_WHITE 16
+
+// Hatch styles below this value; at or above it the brush has a pattern.
+#define HS_DDI_MAX 6
+
+// DrvQueryDeviceSupport queries.
+#define QDS_CHECKJPEGFORMAT 0x00000000
+#define QDS_CHECKPNGFORMAT 0x00000001
+
 // Kinds of transform XFORMOBJ_iGetXform reports.
 #define GX_IDENTITY 0
 #define GX_OFFSET 1
@@ -700,9 +765,12 @@ struct BrushSpec {
   SURFOBJ* psoPattern = nullptr;
   SURFOBJ* psoMask = nullptr;
   XLATEOBJ* pxlo = nullptr;
-  ULONG iHatch = 0;
+  ULONG iHatch = HS_DDI_MAX;  // 0-5 hatch styles; HS_DDI_MAX and above: a pattern
 };
 std::shared_ptr<BRUSHOBJ> MakeBrush(const BrushSpec& spec);
+
+// A transform as XFORMOBJ_iGetXform reports it (geometric pens).
+std::shared_ptr<XFORMOBJ> MakeXform(ULONG iKind, const XFORML& xform);
 
 // Paths handed out by CLIPOBJ_ppoGetPath and not yet deleted.
 size_t PathCount();

@@ -346,6 +346,17 @@ std::shared_ptr<BRUSHOBJ> MakeBrush(const BrushSpec& spec) {
   });
 }
 
+std::shared_ptr<XFORMOBJ> MakeXform(ULONG iKind, const XFORML& xform) {
+  auto* impl = new XformImpl;
+  impl->iKind = iKind;
+  impl->xform = xform;
+  Add(g_xforms, &impl->xo, impl);
+  return std::shared_ptr<XFORMOBJ>(&impl->xo, [impl](XFORMOBJ*) {
+    Remove(g_xforms, &impl->xo);
+    delete impl;
+  });
+}
+
 size_t PathCount() { return g_clipPaths.load(); }
 
 }  // namespace zv::engine

@@ -10,6 +10,10 @@
 #include "platform/handles.h"
 #include "platform/wingdi.h"
 
+namespace zv::engine {
+struct PrinterDevice;  // printer_dc.cpp
+}  // namespace zv::engine
+
 namespace zv::gdi {
 
 class GdiObject : public zv::handles::HandleObject {
@@ -119,7 +123,21 @@ class DcObject : public GdiObject {
   std::vector<raster::PointD> pathPoints;
   std::vector<BYTE> pathTypes;
   bool figureOpen = false;  // a move-to starts the current figure
+
+  // A printer DC's driver, PDEV and document (CreateDCW); null otherwise.
+  std::shared_ptr<zv::engine::PrinterDevice> printer;
 };
+
+}  // namespace zv::gdi
+
+namespace zv::engine {
+// A line from the current position on a printer DC (outside a path).
+BOOL PrinterLineTo(zv::gdi::DcObject& dc, int x, int y);
+// GetDeviceCaps of a printer DC: its PDEV's device description.
+int PrinterDeviceCaps(zv::gdi::DcObject& dc, int index);
+}  // namespace zv::engine
+
+namespace zv::gdi {
 
 // The stock object of GetStockObject's index, or the 1 x 1 monochrome bitmap
 // of a new memory DC for kDefaultBitmap.

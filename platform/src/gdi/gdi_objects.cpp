@@ -359,7 +359,7 @@ HDC CreateCompatibleDC(HDC hdc) {
 
 BOOL DeleteDC(HDC hdc) {
   auto dc = zv::gdi::GetDc(hdc);
-  if (!dc || !dc->IsMemory()) {
+  if (!dc || (!dc->IsMemory() && !dc->printer)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }

@@ -135,6 +135,8 @@ BOOL GetCurrentPositionEx(HDC hdc, POINT* lppt) {
 }
 
 BOOL LineTo(HDC hdc, int x, int y) {
+  if (auto dc = TheDc(hdc); dc && dc->printer && dc->pathState != DcObject::PathState::kOpen)
+    return zv::engine::PrinterLineTo(*dc, x, y);
   const POINT pt{x, y};
   return PolylineTo(hdc, &pt, 1);
 }

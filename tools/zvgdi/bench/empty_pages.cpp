@@ -16,6 +16,7 @@ void BM_EmptyPage(benchmark::State& state) {
   zvgdi::SessionOptions options;
   options.pages = kPages;
   options.documentName = "empty pages";
+  options.drawDemoPage = false;
   {
     zvgdi::SessionReport warm;  // installs the demo printer and the core
     std::ostringstream out, err;

@@ -86,6 +86,32 @@ TEST(ZvGdiTest, InstallsTheRenderingCoreOnceAndAgainWhenItChanged) {
   EXPECT_FALSE(run());
 }
 
+// Every page carries the demo page; on the demo printer (PCL XL, no GDI
+// mode) the driver takes every call of it, and the report says so per call
+// and per page.
+TEST(ZvGdiTest, DemoPageIsDrawnOnEveryPageAndReported) {
+  zvgdi::SessionOptions options;
+  options.pages = 2;
+  zvgdi::SessionReport report;
+  std::ostringstream out, err;
+  ASSERT_TRUE(zvgdi::RunSession(options, &report, out, err)) << out.str() << err.str();
+  EXPECT_EQ(report.callsSimplified, 0u) << out.str();
+  EXPECT_EQ(report.callsTaken, 2 * 11u) << out.str();
+  const std::string text = out.str();
+  for (const char* line : {"Drawing on document 1, page 1:\n  LineTo: taken by the driver\n",
+                           "Drawing on document 1, page 2:\n", "  StrokePath: taken by the driver\n",
+                           "  StrokeAndFillPath: taken by the driver\n", "  FillRect: taken by the driver\n",
+                           "  StretchDIBits (stretch): taken by the driver\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+
+  options.drawDemoPage = false;
+  zvgdi::SessionReport plain;
+  std::ostringstream out2, err2;
+  ASSERT_TRUE(zvgdi::RunSession(options, &plain, out2, err2)) << err2.str();
+  EXPECT_EQ(plain.callsTaken, 0u);
+  EXPECT_EQ(out2.str().find("Drawing on"), std::string::npos);
+}
+
 TEST(ZvGdiTest, UnknownPrinterFails) {
   zvgdi::SessionOptions options;
   options.printer = "No Such Printer";

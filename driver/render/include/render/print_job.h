@@ -12,7 +12,8 @@
 // dispatch, queued pass-through data), print_job_modules.cpp (feature-set,
 // PDL and render modules), print_job_settings.cpp (settings changes, page
 // surface), print_job_paper.cpp (orientation pair, model paper list),
-// print_job_pending.cpp (operations of later stages).
+// print_job_page_buffer.cpp (page buffer, masked raster operations, the CAD
+// test), print_job_pending.cpp (operations of later stages).
 #pragma once
 
 #include <cstddef>
@@ -21,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/draw_events.h"
 #include "framework/modeldata/pointer_array.h"
 #include "framework/tagged_data_list.h"
 #include "platform/types.h"
@@ -28,6 +30,7 @@
 #include "framework/drawing/obj_bitmap.h"
 #include "framework/drawing/pen_brush_source.h"
 #include "framework/print_job_api.h"
+#include "render/page_buffer.h"
 
 class CPrinterData;
 
@@ -208,6 +211,18 @@ class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource {
   void JobEndDoc();
   // One event with its argument to the feature sets, phase by phase.
   void NotifyFeatureSets(INT nEvent, LPVOID pArgument);
+  // The BitBlt event: brush-only operation pairs are made one, and a
+  // transparent hatch fill (pattern copy over an unchanged destination)
+  // goes out as two passes, clearing and then painting the hatch.
+  void NotifyBitBltRop(BitBltEvent* pEvent);
+
+  // ---- page buffer (print_job_page_buffer.cpp) ----
+  CPageBuffer* GetPageBuffer() const { return m_pPageBuffer.get(); }
+  // Every chunk emptied, none freed.
+  void ResetPageBuffer();
+  // Whether the printing application is a CAD or drawing program (its
+  // window title, else its executable's path); tested once per job.
+  bool IsCadApplication();
   // Rebuilds the order table from the loaded feature sets' event tables.
   void BuildOrderTable();
   // Bit 0: the queues are not emptied after they are sent.
@@ -235,6 +250,9 @@ class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource {
   // The job's drawing objects: page pools, replayed bitmaps, brush and
   // region caches, clip regions.
   CJobDrawingObjects& DrawingObjects() { return m_objects; }
+  // A bitmap by record id: -1 the surface drawn on now (the override
+  // surface while one is set, else the page surface), 0 none.
+  CObjBitmap* FindBitmap(LONG lId);
   // Replayed fonts, glyphs and TrueType fonts (the job's lists own them).
   CObjFont* AddFontObject(CObjFont* pFont) { return m_objects.AddFontObject(pFont); }
   CObjFont* FindFontObject(DWORD dwFontId) { return m_objects.FindFontObject(dwFontId); }
@@ -267,8 +285,6 @@ class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource {
   DWORD StreamPhase() const { return m_dwStreamPhase; }
   void SetStreamPhase(DWORD dw) { m_dwStreamPhase = dw & 3; }
 
-  bool IsCountingPass() const { return m_bCountingPass; }
-  void SetCountingPass(bool bOn) { m_bCountingPass = bOn; }
 
   // ---- document capture services ----
   CTaggedDataList& TaggedData() { return m_taggedData; }
@@ -290,11 +306,13 @@ class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource {
   void DispatchDownloadTpdlFont(const FontDownloadEvent* pEvent);
   const std::vector<std::vector<BYTE>>& QueuedPassThrough() const { return m_queuedPassThrough; }
   const std::vector<std::unique_ptr<QueuedFontDownload>>& QueuedFontDownloads() const { return m_queuedFontDownloads; }
-
-  // The job's fonts by font id (filled by the font-record handler).
+  // Queued downloads of a font that was replaced refer to its successor;
+  // with none they are dropped.
+  void ReplaceQueuedFont(const CObjFont* pOld, CObjFont* pNew);
 
  private:
   bool SeveralPagesPerSheet() const;
+  void DispatchBitBlt(BitBltEvent* pEvent);
 
   // life cycle, feature sets and modules
   void DispatchToFeatureSets(INT nEvent, ULONGLONG qwValue, LPVOID pArgument, bool bCountSides);
@@ -304,6 +322,9 @@ class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource {
   CPointerArray<CApiCommonFeatureSet*> m_featureSets;
   std::vector<INT> m_orderTable;
   std::unique_ptr<CObjBitmap> m_pPageSurfaceObj;
+  std::unique_ptr<CPageBuffer> m_pPageBuffer;
+  BYTE m_bCadTested = 0;
+  BYTE m_bCad = 0;
   CJobDrawingObjects m_objects{this};
   INT m_nUpgradeAttempts = 0;
   DWORD m_dwKeepQueues = 0;
@@ -318,7 +339,6 @@ class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource {
   DWORD m_dwPendingType = 0;
   DWORD m_cbSkipRemainder = 0;
   DWORD m_dwStreamPhase = 0;
-  bool m_bCountingPass = false;
   PrinterHandleRef m_handleRef{};
   WCHAR m_szDriverName[kJobTextChars] = {};
   WCHAR m_szReserved128[128] = {};

@@ -14,12 +14,15 @@
 //
 // Source files: user_driver.cpp (object, job list), user_driver_intake.cpp
 // (the record walk and the pass-through, font-download and tagged-data
-// handlers), user_driver_pending.cpp (handlers and document operations that
-// are not built yet), user_box_list.cpp (text conversions).
+// handlers), user_driver_objects.cpp (object-setup records),
+// user_driver_drawing.cpp (drawing records), user_driver_pending.cpp
+// (document operations that are not built yet), user_box_list.cpp (text
+// conversions).
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,10 @@
 
 class CPrintJob;
 class CApiPrinterData;
+class CObjBitmap;
+class CObjPath;
+class CObjPen;
+struct StretchBltEvent;
 struct ModelDataRecord;
 
 // One output position of a job's page table: the page number in the
@@ -239,15 +246,31 @@ class CUserDriver : public CApiUserDriver {
   UINT GetConversionCodePage() const { return m_uCodePage; }
   void SetConversionCodePage(UINT uCodePage) { m_uCodePage = uCodePage; }
 
-  // Called with the type and length of each record whose handler is not
-  // built yet when the record is met; the record is skipped by its length
+  // Called with the type and length of each record that was consumed but
+  // dropped because a count, offset or size in it does not fit its length
   // (an observer for tools and tests; empty by default).
-  std::function<void(BYTE bType, DWORD cbRecord)> m_onDeferredRecord;
+  std::function<void(BYTE bType, DWORD cbRecord)> m_onDroppedRecord;
+
+  // A BitBlt under a scaling page transform, drawn on the page, as a
+  // StretchBlt of the unscaled source into the scaled destination.
+  DWORD BitBltToStretchBlt(CPrintJob* pJob, const BYTE* pRecord);
+  // Cuts the source rectangle of a StretchBlt out of its bitmap into a new
+  // bitmap (the caller deletes it); null without a render module's help.
+  CObjBitmap* CropStretchSource(CPrintJob* pJob, StretchBltEvent* pEvent);
 
  private:
-  // A record whose handler is not built yet: logged and skipped by its
-  // length, across blocks when it continues.
-  DWORD DeferRecord(const char* pszHandler, CPrintJob* pJob, const BYTE* pData, DWORD cbAvail);
+  // Logs a record that is consumed without effect and tells the observer.
+  void DropRecord(const char* pszHandler, const BYTE* pRecord, const char* pszWhy);
+  // The whole record for a handler (ManageBuffer), or null: while it is
+  // incomplete, during a dry replay when bDry says the handler then does
+  // nothing, and when it is shorter than cbFixed (dropped).
+  const BYTE* WholeRecord(const char* pszHandler, CPrintJob* pJob, const BYTE* pData, DWORD cbAvail, DWORD* pcbUsed,
+                          BYTE bType, DWORD cbFixed, bool bDry);
+  // The replay of the two StretchBlt records (the one with a raster
+  // operation carries a brush and a ROP).
+  DWORD ReplayStretchBlt(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail, BYTE bType);
+  // The replay of the three path records.
+  DWORD ReplayPath(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail, BYTE bType);
   // The skip of a record of unknown type (also across blocks).
   DWORD SkipUnknown(CPrintJob* pJob, DWORD dwType, const BYTE* pData, DWORD cbAvail);
   DWORD Dispatch(DWORD dwType, CPrintJob* pJob, const BYTE* pData, DWORD cbAvail);
@@ -272,6 +295,14 @@ class CUserDriver : public CApiUserDriver {
   DWORD m_dwCarbonCopyIndex = 0;
   DWORD m_dwDuplexPageSum = 1;
   DWORD m_dwLastJobSize = 0;
+  // Reused by the replay of records that are not page-buffered, so a
+  // drawing call allocates nothing once they have grown.
+  std::unique_ptr<CObjPath> m_pFillPath;
+  std::unique_ptr<CObjPath> m_pStrokePath;
+  std::unique_ptr<CObjPen> m_pStrokePen;
+  std::vector<POINT> m_scratchPoints;
+  std::vector<RECT> m_scratchRects;
+  std::vector<BYTE> m_scratchBytes;
 };
 
 // Narrow text for job tickets: the wide text in the code page (0: the ANSI

@@ -7,11 +7,26 @@
 //   "CTestLowFS"    only StartDoc, in phase 0, with priority 100
 //   "CTestNegFS"    only StartDoc, in phase 0, with priority -5
 //   "CTestPosterFS" no event table; answers kind 6
+//   "CTestDrawFS"   only the drawing events, in phases 0, 1 and 2 (priority
+//                   500)
+//   "CTestBandFS"   buffers each page and draws it in bands, as a raster
+//                   language does: at the start of a page (phase 0) it starts
+//                   the job's page buffer and makes the page surface the
+//                   override surface; at its end (phase 0) it logs
+//                   "Band.Band(<n>)" and replays the buffer for each of 14
+//                   bands of 512 lines, then clears the override; the drawing
+//                   events in phase 1
 // Every call is logged as "<name>.<operation>(<argument>)"; the library logs
-// "FS.unload" when it is unloaded.
+// "FS.unload" when it is unloaded. A drawing event's argument is what its
+// block and the objects it points to hold (see Describe below), or "(nil)";
+// an image event adds a line "<name>Data.<operation>(<phase>,<contents>)"
+// with the first bytes and colours of its source (see Contents).
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "framework/drawing_objects_api.h"
 
 #include "framework/feature_set_api.h"
 #include "platform/loader.h"
@@ -31,7 +46,9 @@ struct Tables {
   LONG plug[48];
   LONG low[48];
   LONG neg[48];
-  Tables() : main{}, plug{}, low{}, neg{} {
+  LONG draw[48];
+  LONG band[48];
+  Tables() : main{}, plug{}, low{}, neg{}, draw{}, band{} {
     const LONG mainRows[4][3] = {{0, 1000, 0}, {5000, 1000, 0}, {5000, 1000, 0}, {5000, 1000, 0}};
     const LONG plugRows[4][3] = {{5000, 1000, 5000}, {5000, 1000, 5000}, {5000, 1000, 5000}, {9999, 1000, 1}};
     for (int e = 0; e < 16; ++e)
@@ -41,9 +58,177 @@ struct Tables {
       }
     low[0] = 100;
     neg[0] = -5;
+    for (int e = 4; e <= 12; ++e) {
+      for (int p = 0; p < 3; ++p) draw[e * 3 + p] = 500;
+      band[e * 3 + 1] = 500;
+    }
+    band[1 * 3] = 500;
+    band[2 * 3] = 500;
   }
 };
 const Tables g_tables;
+
+
+std::string Fmt(const char* pszFormat, ...) __attribute__((format(printf, 1, 2)));
+std::string Fmt(const char* pszFormat, ...) {
+  char sz[256];
+  va_list args;
+  va_start(args, pszFormat);
+  std::vsnprintf(sz, sizeof sz, pszFormat, args);
+  va_end(args);
+  return sz;
+}
+
+std::string Rect(const RECT& r) { return Fmt("(%d,%d,%d,%d)", static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right), static_cast<int>(r.bottom)); }
+std::string Point(const POINT& p) { return Fmt("(%d,%d)", static_cast<int>(p.x), static_cast<int>(p.y)); }
+
+// A brush: "-", "#rrggbb" (its colour), "hatch<n>:<fore>/<back>" or
+// "pat<w>x<h>" with the first two colour-table entries of a pattern.
+std::string Brush(CApiObjBrush* b) {
+  if (!b) return "-";
+  const LOGBRUSH* lb = b->GetLogBrush();
+  if (b->GetPatternDIB()) {
+    const BITMAPINFOHEADER* h = b->GetPatternDIB();
+    std::string out = Fmt("pat%dx%d", static_cast<int>(h->biWidth), static_cast<int>(h->biHeight));
+    if (const auto* t = static_cast<const DWORD*>(b->GetPatternColorTable()))
+      out += Fmt(":%06X/%06X", static_cast<unsigned>(t[0]), static_cast<unsigned>(t[1]));
+    return out;
+  }
+  if (lb && lb->lbStyle == BS_HATCHED)
+    return Fmt("hatch%u:%06X/%06X", static_cast<unsigned>(lb->lbHatch), static_cast<unsigned>(b->GetForeColor()),
+               static_cast<unsigned>(b->GetBackColor()));
+  return Fmt("#%06X", static_cast<unsigned>(lb ? lb->lbColor : 0));
+}
+
+std::string Clip(CApiObjRegion* r) {
+  RECT bounds{};
+  if (!r || !r->GetBounds(&bounds)) return "-";
+  return Rect(bounds);
+}
+
+std::string Bitmap(CApiObjBitmap* b) {
+  const BITMAPINFOHEADER* h = b ? b->GetBitmapInfo() : nullptr;
+  if (!h) return "-";
+  return Fmt("%dx%d@%u", static_cast<int>(h->biWidth), static_cast<int>(h->biHeight), static_cast<unsigned>(h->biBitCount));
+}
+
+// The points of a path (28.4 fixed point shown as whole pixels).
+std::string Path(CApiObjPath* p) {
+  const BYTE* d = p ? p->GetPathData() : nullptr;
+  if (!d) return "-";
+  std::string out;
+  for (int rec = 0; rec < 8; ++rec) {
+    DWORD flags, n;
+    std::memcpy(&flags, d, 4);
+    std::memcpy(&n, d + 4, 4);
+    for (DWORD i = 0; i < n && i < 8; ++i) {
+      LONG xy[2];
+      std::memcpy(xy, d + 8 + i * 8, 8);
+      out += Fmt("(%d,%d)", static_cast<int>(xy[0] / 16), static_cast<int>(xy[1] / 16));
+    }
+    if ((flags & 0x100) || n > 8) break;
+    d += 8 + n * 8;
+  }
+  return out;
+}
+
+std::string Pen(CApiObjPen* p) {
+  if (!p) return "-";
+  std::string out = Fmt("w%u:#%06X", static_cast<unsigned>(p->GetWidth()), static_cast<unsigned>(p->GetColor()));
+  if (CApiObjBrush* b = p->FindPenBrush()) out += ":" + Brush(b);
+  if (DWORD n = p->GetStyleCount()) out += Fmt(":dashes%u", static_cast<unsigned>(n));
+  return out;
+}
+
+// What an image event's source holds: its first bytes of bits, its first two
+// colours, and the contrast of its colour adjustment; empty without either.
+std::string Contents(CApiObjBitmap* pSource, const void* pAdjustment) {
+  std::string out;
+  if (const BITMAPINFOHEADER* h = pSource ? pSource->GetBitmapInfo() : nullptr) {
+    const auto* bits = static_cast<const BYTE*>(pSource->GetBits());
+    out += "bits=";
+    for (DWORD i = 0; bits && i < 8 && i < h->biSizeImage; ++i) out += Fmt("%02X", bits[i]);
+    if (h->biBitCount <= 8 && pSource->GetColorTable()) {
+      const auto* t = reinterpret_cast<const DWORD*>(pSource->GetColorTable());
+      out += Fmt(" pal=%06X/%06X", static_cast<unsigned>(t[0]), static_cast<unsigned>(t[1]));
+    }
+  }
+  if (pAdjustment) {
+    SHORT contrast;
+    std::memcpy(&contrast, static_cast<const BYTE*>(pAdjustment) + 16, sizeof contrast);
+    out += Fmt("%scontrast=%d", out.empty() ? "" : " ", static_cast<int>(contrast));
+  }
+  return out;
+}
+
+std::string Describe(const char* pszOp, LPVOID pArg) {
+  const std::string op = pszOp;
+  if (op == "TextOut") {
+    auto* e = static_cast<TextOutEvent*>(pArg);
+    std::string text;
+    for (DWORD i = 0; e->pText && i < e->dwTextLength; ++i) text += static_cast<char>(e->pText[i]);
+    std::string out = "text=" + text + " pos=";
+    for (DWORD i = 0; e->pPositions && i < e->dwGlyphCount; ++i) out += Point(e->pPositions[i]);
+    out += " bounds=" + Rect(e->rcBounds) + " fg=" + Brush(e->pForeBrush) + " bg=" + Brush(e->pBackBrush) +
+           " clip=" + Clip(e->pClip) + Fmt(" mix=%u/%u align=%u", static_cast<unsigned>(e->dwForeMix), static_cast<unsigned>(e->dwBackMix), static_cast<unsigned>(e->dwTextAlign));
+    if (e->prcOpaque) out += " opaque=" + Rect(*e->prcOpaque);
+    if (e->pGlyphIndexes) out += Fmt(" tt=%u", static_cast<unsigned>(e->pGlyphIndexes[0]));
+    if (e->pFont) {
+      const FontDescription* d = e->pFont->GetFontInfo();
+      out += Fmt(" font=%u:w%d:", static_cast<unsigned>(d->dwFontId), static_cast<int>(d->lWeight));
+      for (const WCHAR* c = d->pszFaceName; c && *c; ++c) out += static_cast<char>(*c);
+    }
+    return out;
+  }
+  if (op == "FillRect") {
+    auto* e = static_cast<FillRectEvent*>(pArg);
+    std::string out = "rects=";
+    for (DWORD i = 0; e->pRects && i < e->dwRectCount; ++i) out += Rect(e->pRects[i]);
+    return out + " bounds=" + Rect(e->rcBounds) + " brush=" + Brush(e->pBrush) + " clip=" + Clip(e->pClip);
+  }
+  if (op == "StretchBlt") {
+    auto* e = static_cast<StretchBltEvent*>(pArg);
+    return "src=" + Bitmap(e->pSource) +
+           Fmt(" srcrect=%d,%d,%d,%d dst=%d,%d,%d,%d ht=%d,%d rop=%06X/%06X mode=%u flags=%u", static_cast<int>(e->lSrcLeft), static_cast<int>(e->lSrcTop), static_cast<int>(e->lSrcWidth), static_cast<int>(e->lSrcHeight), static_cast<int>(e->lDstLeft), static_cast<int>(e->lDstTop), static_cast<int>(e->lDstWidth), static_cast<int>(e->lDstHeight), static_cast<int>(e->ptHalftoneOrigin.x), static_cast<int>(e->ptHalftoneOrigin.y), static_cast<unsigned>(e->dwForeRop), static_cast<unsigned>(e->dwBackRop), static_cast<unsigned>(e->dwStretchMode), static_cast<unsigned>(e->dwFlags)) +
+           " mask=" + Bitmap(e->pMask) + " brush=" + Brush(e->pBrush) + " clip=" + Clip(e->pClip) +
+           (e->pColorAdjustment ? " adj" : "");
+  }
+  if (op == "BitBlt") {
+    auto* e = static_cast<BitBltEvent*>(pArg);
+    return Fmt("dst=%d,%d,%d,%d srcpt=%d,%d rop=%06X/%06X flags=%u", static_cast<int>(e->lDstLeft), static_cast<int>(e->lDstTop), static_cast<int>(e->lDstWidth), static_cast<int>(e->lDstHeight), static_cast<int>(e->ptSource.x), static_cast<int>(e->ptSource.y), static_cast<unsigned>(e->dwForeRop), static_cast<unsigned>(e->dwBackRop), static_cast<unsigned>(e->dwFlags)) +
+           " src=" + Bitmap(e->pSource) + " brush=" + Brush(e->pBrush) + " clip=" + Clip(e->pClip);
+  }
+  if (op == "PatBlt") {
+    auto* e = static_cast<PatBltEvent*>(pArg);
+    return "bounds=" + Rect(e->rcBounds) + " brush=" + Brush(e->pBrush) + " clip=" + Clip(e->pClip) +
+           Fmt(" mix=%u/%u", static_cast<unsigned>(e->dwForeMix), static_cast<unsigned>(e->dwBackMix));
+  }
+  if (op == "LineTo") {
+    auto* e = static_cast<LineToEvent*>(pArg);
+    std::string out = "pts=";
+    for (DWORD i = 0; e->pPoints && i < e->dwPointCount; ++i) out += Point(e->pPoints[i]);
+    return out + " bounds=" + Rect(e->rcBounds) + " brush=" + Brush(e->pBrush) + " clip=" + Clip(e->pClip) +
+           Fmt(" mix=%u", static_cast<unsigned>(e->dwMix));
+  }
+  if (op == "FillPath") {
+    auto* e = static_cast<FillPathEvent*>(pArg);
+    return "path=" + Path(e->pPath) + " bounds=" + Rect(e->rcBounds) + " brush=" + Brush(e->pBrush) +
+           " clip=" + Clip(e->pClip) + Fmt(" opt=%u", static_cast<unsigned>(e->dwFillOptions));
+  }
+  if (op == "StrokePath") {
+    auto* e = static_cast<StrokePathEvent*>(pArg);
+    return "path=" + Path(e->pPath) + " bounds=" + Rect(e->rcBounds) + " pen=" + Pen(e->pPen) +
+           " clip=" + Clip(e->pClip);
+  }
+  if (op == "StrokeAndFillPath") {
+    auto* e = static_cast<StrokeAndFillPathEvent*>(pArg);
+    return "path=" + Path(e->pPath) + " bounds=" + Rect(e->rcBounds) + " pen=" + Pen(e->pPen) +
+           " brush=" + Brush(e->pFillBrush) + " clip=" + Clip(e->pClip);
+  }
+  char sz[32];
+  std::snprintf(sz, sizeof sz, "%p", pArg);
+  return sz;
+}
 
 // Every test feature set has the main feature set's operations, so that the
 // one answering kind 0 can stand in for it.
@@ -77,11 +262,24 @@ class CTestFeatureSet final : public CApiMainFeatureSet {
   DWORD StartPage(DWORD dwPhase, ULONGLONG qwPage) override {
     Event("StartPage", dwPhase, "," + std::to_string(qwPage));
     if (Writes(dwPhase)) Write("<PAGE " + std::to_string(m_pJob->GetPageNumber()) + ">");
+    if (Bands(dwPhase)) {
+      m_pJob->StartPageBuffer();
+      m_pJob->SetOverrideSurface(m_pJob->GetPageSurface());
+    }
     return 0;
   }
   DWORD EndPage(DWORD dwPhase, BYTE bValue) override {
     Event("EndPage", dwPhase, "," + std::to_string(bValue));
     if (Writes(dwPhase)) Write("<ENDPAGE>");
+    if (Bands(dwPhase)) {
+      constexpr DWORD kAllRecordKinds = 0x1FF1;
+      for (LONG band = 0; band < kBands; ++band) {
+        Log(m_name + ".Band(" + std::to_string(band) + ")");
+        m_pJob->ReplayPageBuffer(band * kBandLines, band * kBandLines + kBandLines - 1, band * kBandLines,
+                                 kAllRecordKinds);
+      }
+      m_pJob->SetOverrideSurface(nullptr);
+    }
     return 0;
   }
   DWORD EndDoc(DWORD dwPhase) override {
@@ -108,14 +306,23 @@ class CTestFeatureSet final : public CApiMainFeatureSet {
 
  private:
   bool Writes(DWORD dwPhase) const { return m_pTable == g_tables.main && dwPhase == 1 && m_pJob; }
+  bool Bands(DWORD dwPhase) const { return m_pTable == g_tables.band && dwPhase == 0 && m_pJob; }
+  static constexpr LONG kBands = 14;
+  static constexpr LONG kBandLines = 512;
   void Write(const std::string& text) { m_pJob->WritePrinterData(text.data(), static_cast<DWORD>(text.size())); }
   void Event(const char* pszOp, DWORD dwPhase, const std::string& extra) {
     Log(m_name + "." + pszOp + "(" + std::to_string(dwPhase) + extra + ")");
   }
   DWORD Drawing(const char* pszOp, DWORD dwPhase, LPVOID pRecord) {
-    char sz[32];
-    std::snprintf(sz, sizeof sz, ",%p", pRecord);
-    Event(pszOp, dwPhase, sz);
+    Event(pszOp, dwPhase, "," + (pRecord ? Describe(pszOp, pRecord) : std::string("(nil)")));
+    // Image contents go on a line of their own ("<name>Data.<operation>").
+    std::string contents;
+    if (pRecord && std::strcmp(pszOp, "BitBlt") == 0)
+      contents = Contents(static_cast<BitBltEvent*>(pRecord)->pSource, nullptr);
+    else if (pRecord && std::strcmp(pszOp, "StretchBlt") == 0)
+      contents = Contents(static_cast<StretchBltEvent*>(pRecord)->pSource,
+                          static_cast<StretchBltEvent*>(pRecord)->pColorAdjustment);
+    if (!contents.empty()) Log(m_name + "Data." + pszOp + "(" + std::to_string(dwPhase) + "," + contents + ")");
     return 0;
   }
 
@@ -150,6 +357,10 @@ ZV_EXPORT void* GetClass(LPCSTR pszClassName, DWORD dwVersion) {
     p = new CTestFeatureSet("Low", g_tables.low, 99);
   else if (name == "CTestNegFS")
     p = new CTestFeatureSet("Neg", g_tables.neg, 98);
+  else if (name == "CTestDrawFS")
+    p = new CTestFeatureSet("Draw", g_tables.draw, 97);
+  else if (name == "CTestBandFS")
+    p = new CTestFeatureSet("Band", g_tables.band, 96);
   else if (name == "CTestPosterFS")
     p = new CTestFeatureSet("Poster", nullptr, kFeatureSetKindPoster);
   if (p) Log(name + " made");

@@ -1,5 +1,6 @@
 // The flag words (Hn, 32 bits) and words (Wn, 16 bits) of a model header
-// that the printer-data object tests, read once; all zero without a header.
+// that the printer-data object and the rendering core test, read once; all
+// zero without a header.
 #pragma once
 
 #include "framework/modeldata/record.h"
@@ -30,6 +31,10 @@ struct ModelHeaderWords {
   DWORD DeviceCode() const { return (h202 >> 7) & 0xFFu; }
   // The brand (device class) code.
   DWORD DeviceClass() const { return (h194 >> 5) & 0xFu; }
+  // The model code (low five bits of the word at 194).
+  DWORD ModelCode() const { return h194 & 0x1Fu; }
+  // Bit 0 of the word at 190: a colour device.
+  bool IsColorDevice() const { return (h190 & 1u) != 0; }
   // The group number (model family).
   DWORD Family() const { return (h198 & (1u << 30)) ? w250 : ((h194 >> 9) & 0xFu); }
 };

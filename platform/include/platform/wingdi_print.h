@@ -1,0 +1,100 @@
+// Printing through a device context. A printer DC (CreateDCW with
+// "WINSPOOL") loads the printer's graphics driver, enables the driver, a PDEV
+// and its device surface with the DEVMODE given, and runs the driver's
+// document and page hooks around the spooler job. Drawing on it becomes
+// engine objects and hook calls: lines, rectangle fills, filled and stroked
+// paths with the DC's pen and brush, image transfers and stretches with the
+// DC's colour adjustment, clipped by the DC's clip region or clip path. A
+// hook that refuses a call makes the engine simplify it where it can (a
+// stroked and filled path becomes a fill and a stroke, a JPEG stretch is
+// decoded and sent as a bitmap); every call is logged with what became of it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/devmode.h"
+#include "platform/screen.h"
+#include "platform/winddi.h"
+#include "platform/wingdi.h"
+
+struct DOCINFOW {
+  int cbSize;
+  LPCWSTR lpszDocName;
+  LPCWSTR lpszOutput;
+  LPCWSTR lpszDatatype;
+  DWORD fwType;
+};
+
+inline constexpr int SP_ERROR = -1;
+
+// Raster operations of PatBlt and StretchDIBits.
+inline constexpr DWORD SRCCOPY = 0x00CC0020;
+inline constexpr DWORD PATCOPY = 0x00F00021;
+
+// Clip combination of SelectClipPath (only RGN_COPY is taken).
+inline constexpr int RGN_COPY = 5;
+
+// Stretch modes.
+inline constexpr ULONG COLORONCOLOR = 3;
+inline constexpr ULONG HALFTONE = 4;
+
+// A printer DC: pwszDriver "WINSPOOL" (or null), the printer's name, no port,
+// and the DEVMODE (null: the printer's default). Null with the last error
+// when the printer, its driver or the driver's PDEV cannot be had.
+HDC CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR pszPort, const DEVMODEW* pdm);
+// A new PDEV and surface with this DEVMODE take over from the old ones; an
+// open document continues on them. Null on failure (the old PDEV stays).
+HDC ResetDCW(HDC hdc, const DEVMODEW* pdm);
+// The spooler job's id, or SP_ERROR.
+int StartDocW(HDC hdc, const DOCINFOW* lpdi);
+int StartPage(HDC hdc);
+int EndPage(HDC hdc);
+int EndDoc(HDC hdc);
+// GetDeviceCaps (platform/screen.h) answers for a printer DC from its PDEV's
+// device description.
+
+// Drawing on printer DCs (other DCs answer FALSE or 0). LineTo of
+// platform/wingdi.h draws on a printer DC outside a path bracket.
+BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
+int FillRect(HDC hdc, const RECT* lprc, HBRUSH hbr);
+BOOL FillPath(HDC hdc);
+BOOL StrokePath(HDC hdc);
+BOOL StrokeAndFillPath(HDC hdc);
+// 1 to 32 bits per pixel, BI_RGB, BI_BITFIELDS, BI_RLE4, BI_RLE8 and BI_JPEG
+// (biSizeImage bytes), top-down when biHeight < 0. The number of rows drawn,
+// 0 on failure.
+int StretchDIBits(HDC hdc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc, int hSrc,
+                  const void* lpBits, const BITMAPINFO* lpbmi, UINT iUsage, DWORD rop);
+BOOL SetColorAdjustment(HDC hdc, const COLORADJUSTMENT* lpca);
+// The clip region of any DC: a copy of the region, or none (hrgn null).
+// The region's kind, ERROR (0) for an unknown DC or region.
+int SelectClipRgn(HDC hdc, HRGN hrgn);
+// The closed path becomes the clip (the path itself is kept for the driver).
+BOOL SelectClipPath(HDC hdc, int mode);
+
+namespace zv::engine {
+
+// One drawing call on a printer DC and what became of it.
+struct DrawCall {
+  std::string call;  // "LineTo", "FillPath", ...
+  bool taken = false;  // the driver took it as it was
+  std::string note;  // how the engine simplified a refused call, empty otherwise
+};
+// The calls since the last take, in order.
+std::vector<DrawCall> TakeDrawCalls(HDC hdc);
+
+// The printer's default DEVMODE (PRINTER_INFO_2), which a printer DC made
+// without one takes; empty when the printer has none.
+std::vector<BYTE> PrinterDefaultDevMode(HANDLE hPrinter);
+
+// What a printer DC's driver and PDEV reported.
+struct PrinterDcInfo {
+  ULONG iDriverVersion = 0;
+  std::vector<ULONG> hookIndexes;  // the driver's hook table, in its order
+  GDIINFO gdi{};
+  DEVINFO dev{};
+};
+bool GetPrinterDcInfo(HDC hdc, PrinterDcInfo* pInfo);
+
+}  // namespace zv::engine

@@ -1,0 +1,803 @@
+// Printer DCs: the graphics engine's side of printing. CreateDCW loads the
+// printer's graphics driver and enables driver, PDEV and surface; the
+// document calls run the driver's document and page hooks around the spooler
+// job; drawing calls become engine objects and hook calls.
+#include <cstddef>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csetjmp>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gdi/gdi_internal.h"
+#include "platform/errors.h"
+#include "platform/screen.h"
+#include "platform/loader.h"
+#include "platform/spooler.h"
+#include "platform/strings.h"
+#include "platform/wingdi_print.h"
+
+using zv::gdi::DcObject;
+namespace raster = zv::raster;
+
+namespace {
+
+using PFN_QUERY = BOOL (*)(DWORD, PVOID, DWORD, PDWORD);
+using PFN_ENABLE = BOOL (*)(ULONG, ULONG, DRVENABLEDATA*);
+using PFN_DISABLE = void (*)();
+using PFN_ENABLEPDEV = DHPDEV (*)(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, LPWSTR,
+                                  HANDLE);
+using PFN_COMPLETEPDEV = void (*)(DHPDEV, HDEV);
+using PFN_PDEV = void (*)(DHPDEV);
+using PFN_ENABLESURFACE = HSURF (*)(DHPDEV);
+using PFN_RESETPDEV = BOOL (*)(DHPDEV, DHPDEV);
+using PFN_STARTDOC = BOOL (*)(SURFOBJ*, LPWSTR, DWORD);
+using PFN_PAGE = BOOL (*)(SURFOBJ*);
+using PFN_ENDDOC = BOOL (*)(SURFOBJ*, FLONG);
+using PFN_BITBLT = BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*,
+                            POINTL*, ROP4);
+using PFN_STRETCHBLT = BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*,
+                                RECTL*, POINTL*, ULONG);
+using PFN_LINETO = BOOL (*)(SURFOBJ*, CLIPOBJ*, BRUSHOBJ*, LONG, LONG, LONG, LONG, RECTL*, MIX);
+using PFN_FILLPATH = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG);
+using PFN_STROKEPATH = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX);
+using PFN_STROKEANDFILL = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*,
+                                   POINTL*, MIX, FLONG);
+
+constexpr MIX kMixCopyPen = (R2_COPYPEN << 8) | R2_COPYPEN;
+constexpr ROP4 kRopPatCopy = 0xF0F0;
+constexpr ROP4 kRopSrcCopy = 0xCCCC;
+
+template <class T>
+T As(PFN pfn) {
+  return reinterpret_cast<T>(reinterpret_cast<void (*)()>(pfn));
+}
+
+std::atomic<ULONG> g_nextUniq{0x40000000};
+ULONG NextUniq() { return g_nextUniq++; }
+
+LONG Fix(double v) { return static_cast<LONG>(v * 16.0 + (v < 0 ? -0.5 : 0.5)); }
+
+}  // namespace
+
+namespace zv::engine {
+
+// One enabled PDEV with its engine device and device surface.
+struct PdevInstance {
+  HDEV hdev = nullptr;
+  DHPDEV dhpdev = nullptr;
+  HSURF hsurf = nullptr;
+  SURFOBJ* pso = nullptr;
+  GDIINFO gdi{};
+  DEVINFO dev{};
+};
+
+struct PrinterDevice {
+  HMODULE hModule = nullptr;
+  std::map<ULONG, PFN> hooks;
+  std::vector<ULONG> hookOrder;
+  ULONG iDriverVersion = 0;
+  PFN_DISABLE disableDriver = nullptr;
+  HANDLE hPrinter = nullptr;
+  std::u16string name;
+  std::vector<BYTE> devmode;
+  PdevInstance pdev;
+  DWORD jobId = 0;
+  std::u16string docName;
+  bool inDoc = false;
+  bool hasCa = false;
+  COLORADJUSTMENT ca{};
+  // The clip the DC had when it was last given to the driver, with its
+  // uniqueness number; a clip path selected with it.
+  bool clipKnown = false;
+  raster::Region lastClip;
+  ULONG clipUniq = 0;
+  std::vector<PathRun> clipPath;
+  std::vector<DrawCall> calls;
+
+  template <class T>
+  T Hook(ULONG index) const {
+    auto it = hooks.find(index);
+    return it == hooks.end() ? nullptr : As<T>(it->second);
+  }
+
+  bool OpenPdev(PdevInstance* p) {
+    auto enablePdev = Hook<PFN_ENABLEPDEV>(INDEX_DrvEnablePDEV);
+    auto completePdev = Hook<PFN_COMPLETEPDEV>(INDEX_DrvCompletePDEV);
+    auto enableSurface = Hook<PFN_ENABLESURFACE>(INDEX_DrvEnableSurface);
+    if (!enablePdev || !completePdev || !enableSurface) return false;
+    p->hdev = CreateDevice();
+    p->dhpdev = enablePdev(reinterpret_cast<DEVMODEW*>(devmode.data()), name.data(), 0, nullptr, sizeof(p->gdi),
+                           reinterpret_cast<ULONG*>(&p->gdi), sizeof(p->dev), &p->dev, p->hdev, name.data(), hPrinter);
+    if (!p->dhpdev) return false;
+    BindDevice(p->hdev, p->dhpdev);
+    completePdev(p->dhpdev, p->hdev);
+    p->hsurf = enableSurface(p->dhpdev);
+    if (!p->hsurf) return false;
+    p->pso = EngLockSurface(p->hsurf);
+    return p->pso != nullptr;
+  }
+
+  void ClosePdev(PdevInstance* p) {
+    if (p->pso) EngUnlockSurface(p->pso);
+    if (p->dhpdev) {
+      if (auto f = Hook<PFN_PDEV>(INDEX_DrvDisableSurface)) f(p->dhpdev);
+      if (auto f = Hook<PFN_PDEV>(INDEX_DrvDisablePDEV)) f(p->dhpdev);
+    }
+    if (p->hdev) DeleteDevice(p->hdev);
+    *p = PdevInstance{};
+  }
+
+  void EndDocument() {
+    if (!inDoc) return;
+    if (auto f = Hook<PFN_ENDDOC>(INDEX_DrvEndDoc)) f(pdev.pso, 0);
+    EndDocPrinter(hPrinter);
+    inDoc = false;
+  }
+
+  ~PrinterDevice() {
+    EndDocument();
+    ClosePdev(&pdev);
+    if (disableDriver) disableDriver();
+    if (hModule) FreeLibrary(hModule);
+    if (hPrinter) ClosePrinter(hPrinter);
+  }
+
+  void Log(const char* call, bool taken, std::string note = {}) { calls.push_back({call, taken, std::move(note)}); }
+};
+
+}  // namespace zv::engine
+
+using zv::engine::PrinterDevice;
+
+namespace {
+
+std::shared_ptr<DcObject> PrinterDc(HDC hdc) {
+  auto dc = zv::gdi::Get<DcObject>(hdc);
+  return dc && dc->printer ? dc : nullptr;
+}
+
+}  // namespace
+
+std::vector<BYTE> zv::engine::PrinterDefaultDevMode(HANDLE hPrinter) {
+  DWORD cbNeeded = 0;
+  GetPrinterW(hPrinter, 2, nullptr, 0, &cbNeeded);
+  if (!cbNeeded) return {};
+  std::vector<BYTE> info(cbNeeded);
+  if (!GetPrinterW(hPrinter, 2, info.data(), cbNeeded, &cbNeeded)) return {};
+  const DEVMODEW* pdm = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
+  if (!pdm) return {};
+  const auto* p = reinterpret_cast<const BYTE*>(pdm);
+  return std::vector<BYTE>(p, p + pdm->dmSize + pdm->dmDriverExtra);
+}
+
+namespace {
+
+std::vector<BYTE> CopyDevMode(const DEVMODEW* pdm) {
+  const auto* p = reinterpret_cast<const BYTE*>(pdm);
+  return std::vector<BYTE>(p, p + pdm->dmSize + pdm->dmDriverExtra);
+}
+
+// Loads the driver file the spooler names for the printer and enables it.
+bool LoadDriver(PrinterDevice& dev) {
+  DWORD cbNeeded = 0;
+  GetPrinterDriverW(dev.hPrinter, nullptr, 2, nullptr, 0, &cbNeeded);
+  if (!cbNeeded) return false;
+  std::vector<BYTE> info(cbNeeded);
+  if (!GetPrinterDriverW(dev.hPrinter, nullptr, 2, info.data(), cbNeeded, &cbNeeded)) return false;
+  const auto* di = reinterpret_cast<const DRIVER_INFO_2W*>(info.data());
+  if (!di->pDriverPath) return false;
+  dev.hModule = LoadLibraryW(di->pDriverPath);
+  if (!dev.hModule) return false;
+  auto query = reinterpret_cast<PFN_QUERY>(GetProcAddress(dev.hModule, "DrvQueryDriverInfo"));
+  auto enable = reinterpret_cast<PFN_ENABLE>(GetProcAddress(dev.hModule, "DrvEnableDriver"));
+  auto disable = reinterpret_cast<PFN_DISABLE>(GetProcAddress(dev.hModule, "DrvDisableDriver"));
+  if (!query || !enable || !disable) return false;
+  DWORD dwUserMode = 0, cb = 0;
+  if (!query(DRVQUERY_USERMODE, &dwUserMode, sizeof(dwUserMode), &cb) || dwUserMode != 1) return false;
+  DRVENABLEDATA ded{};
+  if (!enable(ENGINE_VERSION_CURRENT, sizeof(ded), &ded)) return false;
+  dev.disableDriver = disable;
+  dev.iDriverVersion = ded.iDriverVersion;
+  for (ULONG i = 0; i < ded.c; ++i) {
+    dev.hooks[ded.pdrvfn[i].iFunc] = ded.pdrvfn[i].pfn;
+    dev.hookOrder.push_back(ded.pdrvfn[i].iFunc);
+  }
+  return true;
+}
+
+// ---- Engine objects of one drawing call ----------------------------------------
+
+// Everything a call hands the driver, kept alive for the call.
+struct CallObjects {
+  std::shared_ptr<CLIPOBJ> clip;
+  std::vector<std::shared_ptr<BRUSHOBJ>> brushes;
+  std::vector<std::shared_ptr<XLATEOBJ>> xlates;
+  std::vector<std::unique_ptr<SURFOBJ>> surfaces;
+  std::vector<std::vector<BYTE>> buffers;
+  std::shared_ptr<XFORMOBJ> xform;
+  std::vector<FLOAT_LONG> style;
+  LINEATTRS line{};
+};
+
+// The clip of the DC as the driver sees it; a trivial clip is bounded by the
+// drawing (given in device units).
+CLIPOBJ* MakeCallClip(DcObject& dc, CallObjects& objs, const RECTL& drawBounds) {
+  PrinterDevice& dev = *dc.printer;
+  if (!dc.hasClip) {
+    objs.clip = zv::engine::MakeClip({}, 0);
+    objs.clip->rclBounds = drawBounds;
+    return objs.clip.get();
+  }
+  if (!dev.clipKnown || !(dev.lastClip == dc.clip)) {
+    dev.clipKnown = true;
+    dev.lastClip = dc.clip;
+    dev.clipUniq = NextUniq();
+    dev.clipPath.clear();
+  }
+  objs.clip = zv::engine::MakeClip(dc.clip.Rects(), dev.clipUniq, dev.clipPath);
+  return objs.clip.get();
+}
+
+SURFOBJ* NewSurface(CallObjects& objs) {
+  objs.surfaces.push_back(std::make_unique<SURFOBJ>());
+  return objs.surfaces.back().get();
+}
+
+ULONG FormatOf(WORD bitCount, DWORD compression) {
+  if (compression == BI_JPEG) return BMF_JPEG;
+  if (compression == BI_RLE4) return BMF_4RLE;
+  if (compression == BI_RLE8) return BMF_8RLE;
+  switch (bitCount) {
+    case 1: return BMF_1BPP;
+    case 4: return BMF_4BPP;
+    case 8: return BMF_8BPP;
+    case 16: return BMF_16BPP;
+    case 24: return BMF_24BPP;
+    case 32: return BMF_32BPP;
+    default: return 0;
+  }
+}
+
+// A source surface over DIB bits, with its colour translation to the
+// device's RGB palette. Null for a header the engine cannot read.
+SURFOBJ* MakeDibSurface(CallObjects& objs, const BITMAPINFO* pbmi, const void* pBits, XLATEOBJ** ppxlo,
+                        bool bTransient) {
+  const BITMAPINFOHEADER& h = pbmi->bmiHeader;
+  const ULONG iFormat = FormatOf(h.biBitCount, h.biCompression);
+  if (!iFormat || h.biWidth <= 0 || h.biHeight == 0 || !pBits) return nullptr;
+  const LONG cy = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+  const bool bCompressed = iFormat == BMF_JPEG || iFormat == BMF_4RLE || iFormat == BMF_8RLE;
+  const DWORD stride = DibStride(h.biWidth, h.biBitCount);
+  SURFOBJ* pso = NewSurface(objs);
+  pso->hsurf = reinterpret_cast<HSURF>(static_cast<uintptr_t>(NextUniq()));
+  pso->sizlBitmap = SIZEL{h.biWidth, cy};
+  pso->iBitmapFormat = iFormat;
+  pso->iType = STYPE_BITMAP;
+  pso->iUniq = NextUniq();
+  // The application's bits of one call: the driver compares them by content
+  // instead of caching them by uniqueness number.
+  if (bTransient) pso->fjBitmap |= BMF_DONTCACHE;
+  pso->pvBits = const_cast<void*>(pBits);
+  if (bCompressed) {
+    pso->cjBits = h.biSizeImage;
+    pso->pvScan0 = pso->pvBits;
+  } else {
+    pso->cjBits = stride * static_cast<ULONG>(cy);
+    if (h.biHeight < 0) {
+      pso->fjBitmap |= BMF_TOPDOWN;
+      pso->pvScan0 = pso->pvBits;
+      pso->lDelta = static_cast<LONG>(stride);
+    } else {
+      pso->pvScan0 = static_cast<BYTE*>(pso->pvBits) + static_cast<size_t>(cy - 1) * stride;
+      pso->lDelta = -static_cast<LONG>(stride);
+    }
+  }
+  zv::engine::XlateSpec spec;
+  spec.iUniq = NextUniq();
+  if (h.biBitCount <= 8 && iFormat != BMF_JPEG) {
+    const DWORD cColors = h.biClrUsed ? std::min<DWORD>(h.biClrUsed, 256) : (1u << h.biBitCount);
+    for (DWORD i = 0; i < cColors; ++i) {
+      const RGBQUAD& q = pbmi->bmiColors[i];
+      spec.vector.push_back(q.rgbRed | (ULONG{q.rgbGreen} << 8) | (ULONG{q.rgbBlue} << 16));
+    }
+    spec.srcPalette = spec.vector;
+    spec.flXlate = XO_TABLE;
+  } else if (h.biBitCount == 16) {
+    spec.srcBitfields = {0x7C00, 0x03E0, 0x001F};
+  } else {
+    spec.flXlate = XO_TRIVIAL;
+  }
+  objs.xlates.push_back(zv::engine::MakeXlate(spec));
+  *ppxlo = objs.xlates.back().get();
+  return pso;
+}
+
+// The engine brush of a GDI brush description; null for a hollow brush.
+BRUSHOBJ* MakeCallBrush(DcObject& dc, CallObjects& objs, const zv::gdi::BrushDesc& desc) {
+  PrinterDevice& dev = *dc.printer;
+  zv::engine::BrushSpec spec;
+  const COLORREF color = desc.lb.lbColor & 0x00FFFFFF;
+  switch (desc.lb.lbStyle) {
+    case BS_SOLID:
+      spec.iSolidColor = color;
+      break;
+    case BS_HATCHED: {
+      spec.iHatch = static_cast<ULONG>(desc.lb.lbHatch);
+      zv::engine::XlateSpec x;
+      x.iUniq = NextUniq();
+      x.flXlate = XO_TABLE;
+      x.vector = {0x00FFFFFF, color};  // background, foreground
+      objs.xlates.push_back(zv::engine::MakeXlate(x));
+      spec.pxlo = objs.xlates.back().get();
+      break;
+    }
+    case BS_PATTERN:
+    case BS_DIBPATTERN:
+    case BS_DIBPATTERNPT: {
+      if (desc.pattern.size() < sizeof(BITMAPINFOHEADER)) return nullptr;
+      objs.buffers.push_back(desc.pattern);
+      const auto* pbmi = reinterpret_cast<const BITMAPINFO*>(objs.buffers.back().data());
+      const BITMAPINFOHEADER& h = pbmi->bmiHeader;
+      const size_t cColors = h.biBitCount <= 8 ? (h.biClrUsed ? std::min<DWORD>(h.biClrUsed, 256) : 1u << h.biBitCount)
+                                               : (h.biCompression == BI_BITFIELDS ? 3 : 0);
+      const size_t offBits = h.biSize + cColors * sizeof(RGBQUAD);
+      const size_t cbBits = static_cast<size_t>(DibStride(h.biWidth, h.biBitCount)) *
+                            static_cast<size_t>(h.biHeight < 0 ? -h.biHeight : h.biHeight);
+      if (offBits + cbBits > objs.buffers.back().size()) return nullptr;
+      XLATEOBJ* pxlo = nullptr;
+      SURFOBJ* pattern = MakeDibSurface(objs, pbmi, objs.buffers.back().data() + offBits, &pxlo, false);
+      if (!pattern) return nullptr;
+      pattern->pvScan0 = pattern->pvBits;  // the realisation reads the bits as they lie
+      spec.psoPattern = pattern;
+      spec.pxlo = pxlo;
+      spec.iHatch = HS_DDI_MAX;
+      break;
+    }
+    default:
+      return nullptr;
+  }
+  if (spec.iSolidColor == 0xFFFFFFFF) {
+    spec.pfnRealize = dev.Hook<zv::engine::PFN_RealizeBrush>(INDEX_DrvRealizeBrush);
+    spec.psoTarget = dev.pdev.pso;
+  }
+  objs.brushes.push_back(zv::engine::MakeBrush(spec));
+  return objs.brushes.back().get();
+}
+
+// The pen's line attributes; false for a null pen.
+bool MakeLine(DcObject& dc, CallObjects& objs) {
+  const zv::gdi::PenObject& pen = *dc.pen;
+  const DWORD style = pen.style & PS_STYLE_MASK;
+  if (style == PS_NULL) return false;
+  LINEATTRS& la = objs.line;
+  const bool bGeometric = (pen.style & PS_TYPE_MASK) == PS_GEOMETRIC;
+  if (bGeometric) {
+    la.fl |= LA_GEOMETRIC;
+    la.elWidth.e = static_cast<FLOAT>(std::max<DWORD>(pen.width, 1));
+    la.iJoin = (pen.style & PS_JOIN_MASK) == PS_JOIN_BEVEL ? JOIN_BEVEL
+               : (pen.style & PS_JOIN_MASK) == PS_JOIN_MITER ? JOIN_MITER
+                                                              : JOIN_ROUND;
+    la.iEndCap = (pen.style & PS_ENDCAP_MASK) == PS_ENDCAP_SQUARE ? ENDCAP_SQUARE
+                 : (pen.style & PS_ENDCAP_MASK) == PS_ENDCAP_FLAT ? ENDCAP_BUTT
+                                                                  : ENDCAP_ROUND;
+    la.eMiterLimit = 10.0f;
+  } else {
+    la.elWidth.l = 1;
+  }
+  std::vector<DWORD> dashes;
+  switch (style) {
+    case PS_DASH: dashes = {18, 6}; break;
+    case PS_DOT: dashes = {3, 3}; break;
+    case PS_DASHDOT: dashes = {9, 6, 3, 6}; break;
+    case PS_DASHDOTDOT: dashes = {9, 3, 3, 3, 3, 3}; break;
+    case PS_USERSTYLE: dashes = pen.styleEntries; break;
+    case PS_ALTERNATE: la.fl |= LA_ALTERNATE; break;
+    default: break;
+  }
+  for (DWORD d : dashes) {
+    FLOAT_LONG e{};
+    if (bGeometric)
+      e.e = static_cast<FLOAT>(d);
+    else
+      e.l = static_cast<LONG>(d);
+    objs.style.push_back(e);
+  }
+  if (!objs.style.empty()) {
+    la.fl |= LA_STYLED;
+    la.cstyle = static_cast<ULONG>(objs.style.size());
+    la.pstyle = objs.style.data();
+  }
+  objs.xform = zv::engine::MakeXform(GX_IDENTITY, XFORML{1, 0, 0, 1, 0, 0});
+  return true;
+}
+
+// The DC's closed path as path runs in device units (28.4), its bounds, and
+// the path used up.
+bool TakePath(DcObject& dc, std::vector<zv::engine::PathRun>* pRuns, RECTL* pBounds) {
+  if (dc.pathState != DcObject::PathState::kClosed) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  double l = 1e18, t = 1e18, r = -1e18, b = -1e18;
+  for (size_t i = 0; i < dc.pathPoints.size(); ++i) {
+    const raster::PointD& p = dc.pathPoints[i];
+    const BYTE type = dc.pathTypes[i];
+    if (type == PT_MOVETO || pRuns->empty()) pRuns->push_back({PD_BEGINSUBPATH | PD_ENDSUBPATH, {}});
+    pRuns->back().points.push_back(POINTFIX{Fix(p.x), Fix(p.y)});
+    if (type & PT_CLOSEFIGURE) pRuns->back().flags |= PD_CLOSEFIGURE;
+    l = std::min(l, p.x);
+    t = std::min(t, p.y);
+    r = std::max(r, p.x);
+    b = std::max(b, p.y);
+  }
+  dc.pathState = DcObject::PathState::kNone;
+  dc.pathPoints.clear();
+  dc.pathTypes.clear();
+  if (pRuns->empty()) return false;
+  *pBounds = RECTL{static_cast<LONG>(l), static_cast<LONG>(t), static_cast<LONG>(r) + 1, static_cast<LONG>(b) + 1};
+  return true;
+}
+
+enum PathDraw { kFill = 1, kStroke = 2 };
+
+BOOL DrawPath(HDC hdc, int what, const char* name) {
+  auto dc = PrinterDc(hdc);
+  if (!dc) return FALSE;
+  PrinterDevice& dev = *dc->printer;
+  std::vector<zv::engine::PathRun> runs;
+  RECTL bounds{};
+  if (!TakePath(*dc, &runs, &bounds)) return FALSE;
+  auto path = zv::engine::MakePath(runs);
+  CallObjects objs;
+  CLIPOBJ* pco = MakeCallClip(*dc, objs, bounds);
+  const FLONG fill = dc->fillMode == WINDING ? FP_WINDINGMODE : FP_ALTERNATEMODE;
+  BRUSHOBJ* pboFill = (what & kFill) ? MakeCallBrush(*dc, objs, dc->brush->desc) : nullptr;
+  const bool bStroke = (what & kStroke) && MakeLine(*dc, objs);
+  BRUSHOBJ* pboPen = bStroke ? MakeCallBrush(*dc, objs, dc->pen->brush) : nullptr;
+  SURFOBJ* pso = dev.pdev.pso;
+
+  auto fillOnly = [&] {
+    if (!pboFill) return true;
+    auto f = dev.Hook<PFN_FILLPATH>(INDEX_DrvFillPath);
+    return f && f(pso, path.get(), pco, pboFill, nullptr, kMixCopyPen, fill);
+  };
+  auto strokeOnly = [&] {
+    if (!pboPen) return true;
+    auto f = dev.Hook<PFN_STROKEPATH>(INDEX_DrvStrokePath);
+    return f && f(pso, path.get(), pco, objs.xform.get(), pboPen, nullptr, &objs.line, kMixCopyPen);
+  };
+  if (pboFill && pboPen) {
+    auto f = dev.Hook<PFN_STROKEANDFILL>(INDEX_DrvStrokeAndFillPath);
+    if (f && f(pso, path.get(), pco, objs.xform.get(), pboPen, &objs.line, pboFill, nullptr, kMixCopyPen, fill)) {
+      dev.Log(name, true);
+      return TRUE;
+    }
+    const bool ok = fillOnly() && strokeOnly();
+    dev.Log(name, false, ok ? "drawn as a fill and a stroke" : "refused");
+    return TRUE;
+  }
+  // One of them at most: the other has no brush or no pen.
+  const bool ok = fillOnly() && strokeOnly();
+  dev.Log(name, ok, ok ? "" : "refused");
+  return TRUE;
+}
+
+// Decodes a JPEG image into a top-down 24-bpp DIB (blue, green, red).
+bool DecodeJpeg(const BYTE* pData, size_t cb, BITMAPINFO* pbmi, std::vector<BYTE>* pBits) {
+  struct ErrorMgr {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+  } err{};
+  jpeg_decompress_struct cinfo{};
+  std::vector<JSAMPLE> row;  // before the jump point: it outlives a decoding error
+  cinfo.err = jpeg_std_error(&err.pub);
+  err.pub.error_exit = [](j_common_ptr c) { longjmp(reinterpret_cast<ErrorMgr*>(c->err)->jump, 1); };
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, pData, static_cast<unsigned long>(cb));
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&cinfo);
+  const LONG cx = static_cast<LONG>(cinfo.output_width);
+  const LONG cy = static_cast<LONG>(cinfo.output_height);
+  const DWORD stride = DibStride(cx, 24);
+  pBits->assign(static_cast<size_t>(stride) * static_cast<size_t>(cy), 0);
+  row.resize(static_cast<size_t>(cx) * 3);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    const size_t y = cinfo.output_scanline;
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_read_scanlines(&cinfo, rows, 1);
+    BYTE* out = pBits->data() + y * stride;
+    for (LONG x = 0; x < cx; ++x) {
+      out[3 * x] = row[3 * x + 2];
+      out[3 * x + 1] = row[3 * x + 1];
+      out[3 * x + 2] = row[3 * x];
+    }
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  pbmi->bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), cx, -cy, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  return true;
+}
+
+}  // namespace
+
+// ---- Device contexts and documents -----------------------------------------------
+
+HDC CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR /*pszPort*/, const DEVMODEW* pdm) {
+  if ((pwszDriver && zv::ToUpper(std::u16string(pwszDriver)) != u"WINSPOOL") || !pwszDevice) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto dev = std::make_shared<PrinterDevice>();
+  dev->name = pwszDevice;
+  if (!OpenPrinterW(pwszDevice, &dev->hPrinter, nullptr)) return nullptr;
+  dev->devmode = pdm ? CopyDevMode(pdm) : zv::engine::PrinterDefaultDevMode(dev->hPrinter);
+  if (dev->devmode.empty() || !LoadDriver(*dev) || !dev->OpenPdev(&dev->pdev)) {
+    if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_PRINTER_NAME);
+    return nullptr;
+  }
+  HDC hdc = zv::gdi::NewDc(false);
+  auto dc = zv::gdi::Get<DcObject>(hdc);
+  if (!dc) return nullptr;
+  dc->printer = std::move(dev);
+  return hdc;
+}
+
+HDC ResetDCW(HDC hdc, const DEVMODEW* pdm) {
+  auto dc = PrinterDc(hdc);
+  if (!dc || !pdm) return nullptr;
+  PrinterDevice& dev = *dc->printer;
+  std::vector<BYTE> old = dev.devmode;
+  dev.devmode = CopyDevMode(pdm);
+  zv::engine::PdevInstance next;
+  auto reset = dev.Hook<PFN_RESETPDEV>(INDEX_DrvResetPDEV);
+  if (!dev.OpenPdev(&next) || !reset || !reset(dev.pdev.dhpdev, next.dhpdev)) {
+    dev.ClosePdev(&next);
+    dev.devmode = old;
+    return nullptr;
+  }
+  dev.ClosePdev(&dev.pdev);
+  dev.pdev = next;
+  if (dev.inDoc) {
+    auto startDoc = dev.Hook<PFN_STARTDOC>(INDEX_DrvStartDoc);
+    if (!startDoc || !startDoc(dev.pdev.pso, dev.docName.data(), dev.jobId)) return nullptr;
+  }
+  return hdc;
+}
+
+int StartDocW(HDC hdc, const DOCINFOW* lpdi) {
+  auto dc = PrinterDc(hdc);
+  if (!dc || dc->printer->inDoc) return SP_ERROR;
+  PrinterDevice& dev = *dc->printer;
+  dev.docName = lpdi && lpdi->lpszDocName ? lpdi->lpszDocName : u"";
+  DOC_INFO_1W info{dev.docName.data(), nullptr, nullptr};
+  dev.jobId = StartDocPrinterW(dev.hPrinter, 1, reinterpret_cast<LPBYTE>(&info));
+  if (!dev.jobId) return SP_ERROR;
+  auto startDoc = dev.Hook<PFN_STARTDOC>(INDEX_DrvStartDoc);
+  if (!startDoc || !startDoc(dev.pdev.pso, dev.docName.data(), dev.jobId)) {
+    EndDocPrinter(dev.hPrinter);
+    return SP_ERROR;
+  }
+  dev.inDoc = true;
+  return static_cast<int>(dev.jobId);
+}
+
+int StartPage(HDC hdc) {
+  auto dc = PrinterDc(hdc);
+  if (!dc || !dc->printer->inDoc) return SP_ERROR;
+  auto f = dc->printer->Hook<PFN_PAGE>(INDEX_DrvStartPage);
+  return f && f(dc->printer->pdev.pso) ? 1 : SP_ERROR;
+}
+
+int EndPage(HDC hdc) {
+  auto dc = PrinterDc(hdc);
+  if (!dc || !dc->printer->inDoc) return SP_ERROR;
+  auto f = dc->printer->Hook<PFN_PAGE>(INDEX_DrvSendPage);
+  return f && f(dc->printer->pdev.pso) ? 1 : SP_ERROR;
+}
+
+int EndDoc(HDC hdc) {
+  auto dc = PrinterDc(hdc);
+  if (!dc || !dc->printer->inDoc) return SP_ERROR;
+  PrinterDevice& dev = *dc->printer;
+  auto f = dev.Hook<PFN_ENDDOC>(INDEX_DrvEndDoc);
+  const bool ok = f && f(dev.pdev.pso, 0);
+  EndDocPrinter(dev.hPrinter);
+  dev.inDoc = false;
+  return ok ? 1 : SP_ERROR;
+}
+
+int zv::engine::PrinterDeviceCaps(DcObject& dc, int index) {
+  const GDIINFO& g = dc.printer->pdev.gdi;
+  switch (index) {
+    case HORZSIZE: return static_cast<int>(g.ulHorzSize);
+    case VERTSIZE: return static_cast<int>(g.ulVertSize);
+    case HORZRES: return static_cast<int>(g.ulHorzRes);
+    case VERTRES: return static_cast<int>(g.ulVertRes);
+    case BITSPIXEL: return static_cast<int>(g.cBitsPixel);
+    case LOGPIXELSX: return static_cast<int>(g.ulLogPixelsX);
+    case LOGPIXELSY: return static_cast<int>(g.ulLogPixelsY);
+    default: return 0;
+  }
+}
+
+// ---- Drawing ---------------------------------------------------------------------
+
+BOOL zv::engine::PrinterLineTo(DcObject& dc, int x, int y) {
+  PrinterDevice& dev = *dc.printer;
+  const POINT from = dc.position;
+  dc.position = POINT{x, y};
+  CallObjects objs;
+  if (!MakeLine(dc, objs)) return TRUE;
+  BRUSHOBJ* pbo = MakeCallBrush(dc, objs, dc.pen->brush);
+  if (!pbo) return TRUE;
+  const RECTL box{std::min<LONG>(from.x, x), std::min<LONG>(from.y, y), std::max<LONG>(from.x, x) + 1,
+                  std::max<LONG>(from.y, y) + 1};
+  CLIPOBJ* pco = MakeCallClip(dc, objs, box);
+  auto f = dev.Hook<PFN_LINETO>(INDEX_DrvLineTo);
+  RECTL bounds = box;
+  const bool ok = f && f(dev.pdev.pso, pco, pbo, from.x, from.y, x, y, &bounds, kMixCopyPen);
+  dev.Log("LineTo", ok, ok ? "" : "refused");
+  return TRUE;
+}
+
+BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
+  auto dc = PrinterDc(hdc);
+  if (!dc) return FALSE;
+  PrinterDevice& dev = *dc->printer;
+  RECTL dest{std::min(x, x + w), std::min(y, y + h), std::max(x, x + w), std::max(y, y + h)};
+  CallObjects objs;
+  BRUSHOBJ* pbo = MakeCallBrush(*dc, objs, dc->brush->desc);
+  if (!pbo) return TRUE;
+  CLIPOBJ* pco = MakeCallClip(*dc, objs, dest);
+  const ROP4 rop3 = (rop >> 16) & 0xFF;
+  auto f = dev.Hook<PFN_BITBLT>(INDEX_DrvBitBlt);
+  const bool ok = f && f(dev.pdev.pso, nullptr, nullptr, pco, nullptr, &dest, nullptr, nullptr, pbo, nullptr,
+                         (rop3 << 8) | rop3);
+  dev.Log("PatBlt", ok, ok ? "" : "refused");
+  return TRUE;
+}
+
+int FillRect(HDC hdc, const RECT* lprc, HBRUSH hbr) {
+  auto dc = PrinterDc(hdc);
+  auto brush = zv::gdi::Get<zv::gdi::BrushObject>(hbr);
+  if (!dc || !lprc || !brush) return 0;
+  auto previous = dc->brush;
+  dc->brush = brush;
+  const BOOL ok = PatBlt(hdc, lprc->left, lprc->top, lprc->right - lprc->left, lprc->bottom - lprc->top, PATCOPY);
+  dc->brush = previous;
+  if (!dc->printer->calls.empty()) dc->printer->calls.back().call = "FillRect";
+  return ok;
+}
+
+BOOL FillPath(HDC hdc) { return DrawPath(hdc, kFill, "FillPath"); }
+BOOL StrokePath(HDC hdc) { return DrawPath(hdc, kStroke, "StrokePath"); }
+BOOL StrokeAndFillPath(HDC hdc) { return DrawPath(hdc, kFill | kStroke, "StrokeAndFillPath"); }
+
+int StretchDIBits(HDC hdc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc, int hSrc,
+                  const void* lpBits, const BITMAPINFO* lpbmi, UINT /*iUsage*/, DWORD rop) {
+  auto dc = PrinterDc(hdc);
+  if (!dc || !lpbmi) return 0;
+  PrinterDevice& dev = *dc->printer;
+  CallObjects objs;
+  XLATEOBJ* pxlo = nullptr;
+  SURFOBJ* psoSrc = MakeDibSurface(objs, lpbmi, lpBits, &pxlo, true);
+  if (!psoSrc) return 0;
+  RECTL dest{xDest, yDest, xDest + wDest, yDest + hDest};
+  RECTL src{xSrc, ySrc, xSrc + wSrc, ySrc + hSrc};
+  CLIPOBJ* pco = MakeCallClip(*dc, objs, dest);
+  const ROP4 rop3 = (rop >> 16) & 0xFF;
+  const bool bJpeg = psoSrc->iBitmapFormat == BMF_JPEG;
+  const bool bSameSize = wDest == wSrc && hDest == hSrc && !dev.hasCa && !bJpeg;
+  const char* name = bSameSize ? "StretchDIBits (transfer)" : "StretchDIBits (stretch)";
+  bool ok = false;
+  if (bSameSize || rop3 != 0xCC) {
+    POINTL at{xSrc, ySrc};
+    auto f = dev.Hook<PFN_BITBLT>(INDEX_DrvBitBlt);
+    ok = f && f(dev.pdev.pso, psoSrc, nullptr, pco, pxlo, &dest, &at, nullptr, nullptr, nullptr, (rop3 << 8) | rop3);
+    dev.Log(name, ok, ok ? "" : "refused");
+    return ok ? hSrc : 0;
+  }
+  auto f = dev.Hook<PFN_STRETCHBLT>(INDEX_DrvStretchBlt);
+  COLORADJUSTMENT* pca = dev.hasCa ? &dev.ca : nullptr;
+  ok = f && f(dev.pdev.pso, psoSrc, nullptr, pco, pxlo, pca, nullptr, &dest, &src, nullptr, HALFTONE);
+  if (ok || !bJpeg) {
+    dev.Log(name, ok, ok ? "" : "refused");
+    return ok ? hSrc : 0;
+  }
+  // A JPEG image the driver will not take: decoded and sent as a bitmap.
+  BITMAPINFO decoded{};
+  std::vector<BYTE> bits;
+  if (!DecodeJpeg(static_cast<const BYTE*>(lpBits), lpbmi->bmiHeader.biSizeImage, &decoded, &bits)) {
+    dev.Log(name, false, "refused; the JPEG data could not be decoded");
+    return 0;
+  }
+  XLATEOBJ* pxloDecoded = nullptr;
+  SURFOBJ* psoDecoded = MakeDibSurface(objs, &decoded, bits.data(), &pxloDecoded, true);
+  ok = psoDecoded &&
+       f(dev.pdev.pso, psoDecoded, nullptr, pco, pxloDecoded, pca, nullptr, &dest, &src, nullptr, HALFTONE);
+  dev.Log(name, false, ok ? "JPEG decoded and sent as a bitmap" : "refused");
+  return ok ? hSrc : 0;
+}
+
+BOOL SetColorAdjustment(HDC hdc, const COLORADJUSTMENT* lpca) {
+  auto dc = PrinterDc(hdc);
+  if (!dc) return FALSE;
+  dc->printer->hasCa = lpca != nullptr;
+  if (lpca) dc->printer->ca = *lpca;
+  return TRUE;
+}
+
+int SelectClipRgn(HDC hdc, HRGN hrgn) {
+  auto dc = zv::gdi::Get<DcObject>(hdc);
+  if (!dc) return 0;
+  if (!hrgn) {
+    dc->hasClip = false;
+    dc->clip = raster::Region{};
+    return NULLREGION;
+  }
+  auto region = zv::gdi::Get<zv::gdi::RegionObject>(hrgn);
+  if (!region) return 0;
+  dc->clip = region->region;
+  dc->hasClip = true;
+  return dc->clip.Kind();
+}
+
+BOOL SelectClipPath(HDC hdc, int mode) {
+  auto dc = PrinterDc(hdc);
+  if (!dc || mode != RGN_COPY) return FALSE;
+  // The region of the path, and the path kept for the driver.
+  std::vector<std::vector<raster::PointD>> polygons;
+  for (size_t i = 0; i < dc->pathPoints.size(); ++i) {
+    if (dc->pathTypes[i] == PT_MOVETO || polygons.empty()) polygons.emplace_back();
+    polygons.back().push_back(dc->pathPoints[i]);
+  }
+  std::vector<zv::engine::PathRun> runs;
+  RECTL bounds{};
+  if (!TakePath(*dc, &runs, &bounds)) return FALSE;
+  raster::Region region;
+  if (!raster::ScanPolygons(polygons, dc->fillMode == WINDING ? raster::kWinding : raster::kAlternate, &region))
+    return FALSE;
+  dc->clip = region;
+  dc->hasClip = true;
+  PrinterDevice& dev = *dc->printer;
+  dev.clipKnown = true;
+  dev.lastClip = region;
+  dev.clipUniq = NextUniq();
+  dev.clipPath = runs;
+  return TRUE;
+}
+
+namespace zv::engine {
+
+std::vector<DrawCall> TakeDrawCalls(HDC hdc) {
+  auto dc = PrinterDc(hdc);
+  if (!dc) return {};
+  std::vector<DrawCall> out;
+  out.swap(dc->printer->calls);
+  return out;
+}
+
+bool GetPrinterDcInfo(HDC hdc, PrinterDcInfo* pInfo) {
+  auto dc = PrinterDc(hdc);
+  if (!dc || !pInfo) return false;
+  pInfo->iDriverVersion = dc->printer->iDriverVersion;
+  pInfo->hookIndexes = dc->printer->hookOrder;
+  pInfo->gdi = dc->printer->pdev.gdi;
+  pInfo->dev = dc->printer->pdev.dev;
+  return true;
+}
+
+}  // namespace zv::engine

@@ -1,0 +1,252 @@
+// A graphics driver that draws nothing: each hook writes one line of what the
+// engine handed it (read back with ZvTestDrvTakeLog), and the drawing hooks
+// named in ZvTestDrvRefuse answer FALSE.
+#include <cstdarg>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/devmode.h"
+#include "platform/loader.h"
+#include "platform/winddi.h"
+
+namespace {
+
+std::string g_log;
+std::set<std::string> g_refuse;
+HSURF g_surface = nullptr;
+
+struct Pdev {
+  HDEV hdev = nullptr;
+};
+
+void Line(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void Line(const char* fmt, ...) {
+  char buf[512];
+  va_list args;
+  va_start(args, fmt);
+  vsnprintf(buf, sizeof(buf), fmt, args);
+  va_end(args);
+  g_log += buf;
+  g_log += '\n';
+}
+
+bool Refused(const char* hook) { return g_refuse.count(hook) != 0; }
+
+std::string Clip(CLIPOBJ* pco) {
+  if (!pco) return "none";
+  char buf[96];
+  snprintf(buf, sizeof(buf), "%s[%d,%d,%d,%d]",
+           pco->iDComplexity == DC_TRIVIAL ? "trivial" : pco->iDComplexity == DC_RECT ? "rect" : "complex",
+           static_cast<int>(pco->rclBounds.left), static_cast<int>(pco->rclBounds.top),
+           static_cast<int>(pco->rclBounds.right), static_cast<int>(pco->rclBounds.bottom));
+  std::string s = buf;
+  if (pco->iDComplexity == DC_COMPLEX) {
+    const ULONG n = CLIPOBJ_cEnumStart(pco, TRUE, CT_RECTANGLES, CD_ANY, 0);
+    s += " rects=" + std::to_string(n);
+    PATHOBJ* ppo = CLIPOBJ_ppoGetPath(pco);
+    if (ppo) s += " path";
+    EngDeletePath(ppo);
+  }
+  return s;
+}
+
+std::string Brush(BRUSHOBJ* pbo) {
+  if (!pbo) return "none";
+  if (pbo->iSolidColor != 0xFFFFFFFF) {
+    char buf[16];
+    snprintf(buf, sizeof(buf), "%06x", static_cast<unsigned>(pbo->iSolidColor));
+    return buf;
+  }
+  const ULONG* p = static_cast<const ULONG*>(BRUSHOBJ_pvGetRbrush(pbo));
+  return p ? "realised " + std::to_string(*p) : "unrealised";
+}
+
+std::string Path(PATHOBJ* ppo) {
+  std::string s;
+  PATHOBJ_vEnumStart(ppo);
+  BOOL more;
+  do {
+    PATHDATA pd{};
+    more = PATHOBJ_bEnum(ppo, &pd);
+    s += "{" + std::to_string(pd.flags) + ":";
+    for (ULONG i = 0; i < pd.count; ++i)
+      s += " " + std::to_string(pd.pptfx[i].x) + "," + std::to_string(pd.pptfx[i].y);
+    s += "}";
+  } while (more);
+  return s;
+}
+
+std::string Surface(SURFOBJ* pso) {
+  if (!pso) return "none";
+  char buf[160];
+  const BYTE* p = static_cast<const BYTE*>(pso->pvScan0);
+  snprintf(buf, sizeof(buf), "fmt=%u %dx%d delta=%d flags=%u uniq=%s first=%u", static_cast<unsigned>(pso->iBitmapFormat),
+           static_cast<int>(pso->sizlBitmap.cx), static_cast<int>(pso->sizlBitmap.cy), static_cast<int>(pso->lDelta),
+           static_cast<unsigned>(pso->fjBitmap), pso->iUniq ? "yes" : "no", p ? static_cast<unsigned>(p[0]) : 0u);
+  return buf;
+}
+
+ULONG g_brushId = 100;
+
+BOOL RealizeBrush(BRUSHOBJ* pbo, SURFOBJ*, SURFOBJ* psoPattern, SURFOBJ*, XLATEOBJ* pxlo, ULONG iHatch) {
+  auto* p = static_cast<ULONG*>(BRUSHOBJ_pvAllocRbrush(pbo, 24));
+  if (!p) return FALSE;
+  *p = g_brushId++;
+  const ULONG* v = pxlo ? XLATEOBJ_piVector(pxlo) : nullptr;
+  Line("RealizeBrush hatch=%u pattern=%s fore=%06x", static_cast<unsigned>(iHatch),
+       psoPattern ? Surface(psoPattern).c_str() : "none",
+       v && pxlo->cEntries > 1 ? static_cast<unsigned>(v[1]) : 0u);
+  return TRUE;
+}
+
+DHPDEV EnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG, HSURF*, ULONG, ULONG* pdevcaps, ULONG, DEVINFO* pdi, HDEV hdev, LPWSTR,
+                  HANDLE) {
+  auto* gdi = reinterpret_cast<GDIINFO*>(pdevcaps);
+  gdi->ulHorzRes = 1000;
+  gdi->ulVertRes = 1400;
+  gdi->ulLogPixelsX = gdi->ulLogPixelsY = 300;
+  gdi->cBitsPixel = 24;
+  pdi->flGraphicsCaps = GCAPS_BEZIERS;
+  Line("EnablePDEV orientation=%d", pdm ? static_cast<int>(pdm->dmOrientation) : -1);
+  auto* pdev = new Pdev;
+  pdev->hdev = hdev;
+  return reinterpret_cast<DHPDEV>(pdev);
+}
+void CompletePDEV(DHPDEV, HDEV) {}
+void DisablePDEV(DHPDEV dhpdev) { delete reinterpret_cast<Pdev*>(dhpdev); }
+HSURF EnableSurface(DHPDEV dhpdev) {
+  auto* pdev = reinterpret_cast<Pdev*>(dhpdev);
+  HSURF h = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(dhpdev), SIZEL{1000, 1400}, BMF_24BPP);
+  EngAssociateSurface(h, pdev->hdev, HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_LINETO | HOOK_FILLPATH);
+  g_surface = h;
+  return h;
+}
+void DisableSurface(DHPDEV) {
+  EngDeleteSurface(g_surface);
+  g_surface = nullptr;
+}
+BOOL ResetPDEV(DHPDEV, DHPDEV) {
+  Line("ResetPDEV");
+  return TRUE;
+}
+BOOL StartDoc(SURFOBJ*, LPWSTR, DWORD dwJobId) {
+  Line("StartDoc job=%u", static_cast<unsigned>(dwJobId));
+  return TRUE;
+}
+BOOL StartPage(SURFOBJ*) {
+  Line("StartPage");
+  return TRUE;
+}
+BOOL SendPage(SURFOBJ*) {
+  Line("SendPage");
+  return TRUE;
+}
+BOOL EndDoc(SURFOBJ*, FLONG) {
+  Line("EndDoc");
+  return TRUE;
+}
+
+BOOL LineTo(SURFOBJ*, CLIPOBJ* pco, BRUSHOBJ* pbo, LONG x1, LONG y1, LONG x2, LONG y2, RECTL*, MIX mix) {
+  if (Refused("LineTo")) return FALSE;
+  Line("LineTo %d,%d-%d,%d clip=%s brush=%s mix=%x", static_cast<int>(x1), static_cast<int>(y1),
+       static_cast<int>(x2), static_cast<int>(y2), Clip(pco).c_str(), Brush(pbo).c_str(), static_cast<unsigned>(mix));
+  return TRUE;
+}
+BOOL BitBlt(SURFOBJ*, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prcl, POINTL*, POINTL*,
+            BRUSHOBJ* pbo, POINTL*, ROP4 rop4) {
+  if (Refused("BitBlt")) return FALSE;
+  Line("BitBlt [%d,%d,%d,%d] rop=%x clip=%s brush=%s src=%s xlate=%u", static_cast<int>(prcl->left),
+       static_cast<int>(prcl->top), static_cast<int>(prcl->right), static_cast<int>(prcl->bottom),
+       static_cast<unsigned>(rop4), Clip(pco).c_str(), Brush(pbo).c_str(), Surface(psoSrc).c_str(),
+       pxlo ? static_cast<unsigned>(pxlo->flXlate) : 0u);
+  return TRUE;
+}
+BOOL StretchBlt(SURFOBJ*, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ* pco, XLATEOBJ*, COLORADJUSTMENT* pca, POINTL*,
+                RECTL* prclDest, RECTL* prclSrc, POINTL*, ULONG iMode) {
+  if (Refused("StretchBlt") || (psoSrc && psoSrc->iBitmapFormat == BMF_JPEG && Refused("JPEG"))) return FALSE;
+  Line("StretchBlt [%d,%d,%d,%d] from [%d,%d,%d,%d] mode=%u clip=%s src=%s contrast=%d",
+       static_cast<int>(prclDest->left), static_cast<int>(prclDest->top), static_cast<int>(prclDest->right),
+       static_cast<int>(prclDest->bottom), static_cast<int>(prclSrc->left), static_cast<int>(prclSrc->top),
+       static_cast<int>(prclSrc->right), static_cast<int>(prclSrc->bottom), static_cast<unsigned>(iMode),
+       Clip(pco).c_str(), Surface(psoSrc).c_str(), pca ? pca->caContrast : -1);
+  return TRUE;
+}
+BOOL FillPath(SURFOBJ*, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL*, MIX, FLONG fl) {
+  if (Refused("FillPath")) return FALSE;
+  Line("FillPath %s clip=%s brush=%s fill=%u", Path(ppo).c_str(), Clip(pco).c_str(), Brush(pbo).c_str(),
+       static_cast<unsigned>(fl));
+  return TRUE;
+}
+BOOL StrokePath(SURFOBJ*, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL*, LINEATTRS* pla, MIX) {
+  if (Refused("StrokePath")) return FALSE;
+  std::string style;
+  for (ULONG i = 0; pla && i < pla->cstyle; ++i)
+    style += " " + std::to_string(static_cast<int>(pla->fl & LA_GEOMETRIC ? pla->pstyle[i].e : pla->pstyle[i].l));
+  Line("StrokePath %s brush=%s fl=%u width=%g join=%u cap=%u style=%s xform=%u", Path(ppo).c_str(),
+       Brush(pbo).c_str(), static_cast<unsigned>(pla->fl),
+       pla->fl & LA_GEOMETRIC ? static_cast<double>(pla->elWidth.e) : static_cast<double>(pla->elWidth.l),
+       static_cast<unsigned>(pla->iJoin), static_cast<unsigned>(pla->iEndCap), style.c_str(),
+       static_cast<unsigned>(XFORMOBJ_iGetXform(pxo, nullptr)));
+  (void)pco;
+  return TRUE;
+}
+BOOL StrokeAndFillPath(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*, POINTL*, MIX,
+                       FLONG) {
+  if (Refused("StrokeAndFillPath")) return FALSE;
+  Line("StrokeAndFillPath");
+  return TRUE;
+}
+
+template <class F>
+DRVFN Fn(ULONG index, F f) {
+  return DRVFN{index, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(f))};
+}
+
+const DRVFN g_table[] = {
+    Fn(INDEX_DrvEnablePDEV, &EnablePDEV),     Fn(INDEX_DrvCompletePDEV, &CompletePDEV),
+    Fn(INDEX_DrvDisablePDEV, &DisablePDEV),   Fn(INDEX_DrvEnableSurface, &EnableSurface),
+    Fn(INDEX_DrvDisableSurface, &DisableSurface), Fn(INDEX_DrvResetPDEV, &ResetPDEV),
+    Fn(INDEX_DrvStartDoc, &StartDoc),         Fn(INDEX_DrvStartPage, &StartPage),
+    Fn(INDEX_DrvSendPage, &SendPage),         Fn(INDEX_DrvEndDoc, &EndDoc),
+    Fn(INDEX_DrvLineTo, &LineTo),             Fn(INDEX_DrvBitBlt, &BitBlt),
+    Fn(INDEX_DrvStretchBlt, &StretchBlt),     Fn(INDEX_DrvFillPath, &FillPath),
+    Fn(INDEX_DrvStrokePath, &StrokePath),     Fn(INDEX_DrvStrokeAndFillPath, &StrokeAndFillPath),
+    Fn(INDEX_DrvRealizeBrush, &RealizeBrush),
+};
+
+}  // namespace
+
+ZV_EXPORT BOOL DrvQueryDriverInfo(DWORD dwMode, PVOID pBuffer, DWORD cbBuf, PDWORD pcbNeeded) {
+  if (dwMode != DRVQUERY_USERMODE || cbBuf < sizeof(DWORD)) return FALSE;
+  *static_cast<DWORD*>(pBuffer) = 1;
+  *pcbNeeded = sizeof(DWORD);
+  return TRUE;
+}
+ZV_EXPORT BOOL DrvEnableDriver(ULONG, ULONG, DRVENABLEDATA* pded) {
+  pded->iDriverVersion = DDI_DRIVER_VERSION_NT5_01;
+  pded->c = sizeof(g_table) / sizeof(g_table[0]);
+  pded->pdrvfn = const_cast<DRVFN*>(g_table);
+  return TRUE;
+}
+ZV_EXPORT void DrvDisableDriver() {}
+
+// The lines written since the last call; the hooks to refuse from now on.
+ZV_EXPORT size_t ZvTestDrvTakeLog(char* pBuffer, size_t cb) {
+  const size_t n = g_log.size() < cb ? g_log.size() : cb;
+  g_log.copy(pBuffer, n);
+  g_log.erase(0, n);
+  return n;
+}
+ZV_EXPORT void ZvTestDrvRefuse(const char* pszHooks) {
+  g_refuse.clear();
+  std::string all = pszHooks ? pszHooks : "";
+  size_t at = 0;
+  while (at < all.size()) {
+    const size_t end = all.find(' ', at);
+    g_refuse.insert(all.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+}
