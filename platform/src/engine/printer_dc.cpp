@@ -52,8 +52,6 @@ using PFN_STROKEANDFILL = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUS
                                    POINTL*, MIX, FLONG);
 
 constexpr MIX kMixCopyPen = (R2_COPYPEN << 8) | R2_COPYPEN;
-constexpr ROP4 kRopPatCopy = 0xF0F0;
-constexpr ROP4 kRopSrcCopy = 0xCCCC;
 
 template <class T>
 T As(PFN pfn) {
