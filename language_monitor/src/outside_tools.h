@@ -173,7 +173,8 @@ class CUtilitySession {
 
 class CMailServer {
  public:
-  std::atomic<HANDLE> m_hServerSlot{INVALID_HANDLE_VALUE};  // Shutdown clears it while the server reads it
+  std::atomic<HANDLE> m_hServerSlot{INVALID_HANDLE_VALUE};  // closed by the server thread alone, as it ends
+  std::atomic<bool> m_bStopping{false};                     // set by Shutdown; the server stops listening
   HANDLE m_hKillerEvent = nullptr;
   CUtilitySession* m_pSessionList = nullptr;
   CMailMessage* m_pKeptOpen = nullptr;
