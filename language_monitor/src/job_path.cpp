@@ -270,6 +270,38 @@ BOOL WriteCommand(IniPort* port, const char* text) {
 
 BOOL PJLMonStartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWORD Level, LPBYTE pDocInfo) {
   IniPort* port = ValidPort(hPort);
+  DWORD invalid = 0;
+  if (!port || !pDocInfo || !pPrinterName || !*pPrinterName)
+    invalid = ERROR_INVALID_PARAMETER;
+  else if (Level != 1)
+    invalid = ERROR_INVALID_LEVEL;
+
+  // A session that holds the port is paused before the port I/O lock is
+  // taken: the session takes its own locks first and the I/O lock inside
+  // them when it starts a document, so the locks are always taken in that
+  // order.
+  CUtilitySession* session = nullptr;
+  bool jobLock = false;
+  auto leaveJobLock = [&] {
+    if (jobLock) SessionLeaveJob(session);
+    jobLock = false;
+  };
+  auto dropSession = [&] {
+    leaveJobLock();
+    if (session) ReleaseSession(session);
+    session = nullptr;
+  };
+  const bool sessionPort = !invalid && HasPortFlags(port, PP_SESSION);
+  bool sessionBusy = false;
+  if (sessionPort) {
+    session = AcquireSession(port);
+    if (session) {
+      SessionEnterJob(session);
+      jobLock = true;
+      sessionBusy = !SessionPauseForSpoolerJob(session);
+    }
+  }
+
   bool ioLock = false;
   if (port && ProbePjlReadiness(port)) {
     PJLMonLog("PM enter EnterCriticalSection [%d]\r\n", static_cast<int>(JobId));
@@ -284,12 +316,8 @@ BOOL PJLMonStartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWORD Le
     }
     return result;
   };
-  if (!port || !pDocInfo || !pPrinterName || !*pPrinterName) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return leave(FALSE);
-  }
-  if (Level != 1) {
-    SetLastError(ERROR_INVALID_LEVEL);
+  if (invalid) {
+    SetLastError(invalid);
     return leave(FALSE);
   }
   const WCHAR* docName = DocName(pDocInfo);
@@ -298,29 +326,13 @@ BOOL PJLMonStartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWORD Le
   else
     PJLMonLog("PM enter StartDocPort [%u,no name]\r\n", JobId);
 
-  CUtilitySession* session = nullptr;
-  bool jobLock = false;
-  auto leaveJobLock = [&] {
-    if (jobLock) SessionLeaveJob(session);
-    jobLock = false;
-  };
-  auto dropSession = [&] {
-    leaveJobLock();
-    if (session) ReleaseSession(session);
-    session = nullptr;
-  };
-  if (HasPortFlags(port, PP_SESSION)) {
-    session = AcquireSession(port);
+  if (sessionPort) {
     if (!session) {
       PJLMonLog("PM brand-new port.\r\n");
-    } else {
-      SessionEnterJob(session);
-      jobLock = true;
-      if (!SessionPauseForSpoolerJob(session)) {
-        dropSession();
-        SetLastError(ERROR_BUSY);
-        return leave(FALSE);
-      }
+    } else if (sessionBusy) {
+      dropSession();
+      SetLastError(ERROR_BUSY);
+      return leave(FALSE);
     }
   } else {
     if (HasPortFlags(port, PP_ACTIVE)) {

@@ -144,12 +144,12 @@ DWORD StopMailServer() {
 // ---------------------------------------------------------------------------
 
 void CMailServer::Shutdown() {
-  if (m_hServerSlot != INVALID_HANDLE_VALUE) {
+  // The slot stays open until the server thread ends (Release): the thread
+  // may be reading it right now.
+  if (m_hServerSlot != INVALID_HANDLE_VALUE && !m_bStopping.exchange(true)) {
     CMailMessage end;
     end.Build(typeEndAll, nullptr, nullptr);
     PostToMyself(&end);
-    HANDLE slot = m_hServerSlot.exchange(INVALID_HANDLE_VALUE);
-    if (slot != INVALID_HANDLE_VALUE) CloseHandle(slot);
   }
 }
 
@@ -214,7 +214,7 @@ bool CMailServer::Listen(CMailMessage* msg, bool* fromSelf, uid_t* uid) {
   for (;;) {
     HANDLE slot = m_hServerSlot;
     DWORD next = 0;
-    if (slot == INVALID_HANDLE_VALUE || !GetMailslotInfo(slot, nullptr, &next, nullptr, nullptr)) return false;
+    if (m_bStopping.load() || slot == INVALID_HANDLE_VALUE || !GetMailslotInfo(slot, nullptr, &next, nullptr, nullptr)) return false;
     if (next == MAILSLOT_NO_MESSAGE || next == 0) {
       DWORD w = WaitForSingleObject(m_hKillerEvent, 1000);
       if (w == WAIT_TIMEOUT) continue;

@@ -17,6 +17,9 @@ enum : DWORD { JUNCTION_IDLE = 0, JUNCTION_PASSING = 1, JUNCTION_OWNER = 2, JUNC
 
 inline constexpr char16_t kSlotFolder[] = u"\\\\.\\mailslot\\morvade\\quel\\";
 inline constexpr char16_t kServerSlot[] = u"\\\\.\\mailslot\\morvade\\quel\\langmonitor\\rx";
+// Test point reached while a session starts its document, holding its port
+// lock.
+inline constexpr char kSessionStartingDocument[] = "vqpjl-session-starting-document";
 inline constexpr char16_t kAccessPointSlotPrefix[] = u"\\\\.\\mailslot\\morvade\\quel\\langmonitor\\";
 
 class CAccessPoint {
@@ -170,7 +173,8 @@ class CUtilitySession {
 
 class CMailServer {
  public:
-  std::atomic<HANDLE> m_hServerSlot{INVALID_HANDLE_VALUE};  // Shutdown clears it while the server reads it
+  std::atomic<HANDLE> m_hServerSlot{INVALID_HANDLE_VALUE};  // closed by the server thread alone, as it ends
+  std::atomic<bool> m_bStopping{false};                     // set by Shutdown; the server stops listening
   HANDLE m_hKillerEvent = nullptr;
   CUtilitySession* m_pSessionList = nullptr;
   CMailMessage* m_pKeptOpen = nullptr;

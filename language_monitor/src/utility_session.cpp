@@ -9,6 +9,7 @@
 #include "platform/debug.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
+#include "platform/testpoint.h"
 #include "platform/threads.h"
 
 namespace {
@@ -246,6 +247,7 @@ BOOL CUtilitySession::StartDocument() {
   if (!port) return FALSE;
   ErrorLogPrintf("VS enter StartDocument\r\n");
   EnterCriticalSection(&m_csPort);
+  zv::testpoint::Reach(kSessionStartingDocument);
   if (!PJLMonStartDocPort(port, m_pszPrinterName.data(), kUtilityJobId, 1, reinterpret_cast<LPBYTE>(&m_DocInfo))) {
     DWORD err = GetLastError();
     ClearPortFlags(port, PP_SESSION);

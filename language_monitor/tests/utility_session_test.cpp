@@ -1,12 +1,19 @@
 // Utility sessions and their access points: two clients sharing a
 // session's junctions, a spooler job pausing a session, keep-alive with the
-// tick count high and near its wrap, and the server's refusals.
+// tick count high and near its wrap, spooler jobs racing the session for the
+// port, and the server's refusals.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <random>
 #include <string>
+#include <thread>
 
 #include "outside_tools.h"
+#include "platform/testpoint.h"
 #include "port_fixture.h"
 
 namespace {
@@ -29,6 +36,11 @@ class UtilitySession : public PortTest {
     EXPECT_TRUE(client.Create());
     EXPECT_TRUE(Client::Post(kServerSlotName, OpenRecord(port_, client.replyName, printer_)));
     return AdvertisedSlot(client.Next(10000));
+  }
+  // Whether the session holds the port, waiting up to 10 s for it.
+  bool SessionHoldsPort() {
+    for (int i = 0; i < 1000 && !HasPortFlags(ini_, PP_SESSION); ++i) ::usleep(10000);
+    return HasPortFlags(ini_, PP_SESSION);
   }
   // Payload bytes of the typePostHost records that arrive within `ms`.
   static std::string Collect(Client& client, int ms, const char* until = nullptr) {
@@ -77,8 +89,7 @@ TEST_F(UtilitySession, SpoolerJobPausesTheSession) {
   std::u16string ap = OpenSession(a);
   ASSERT_FALSE(ap.empty());
   // The session holds the port.
-  for (int i = 0; i < 500 && !HasPortFlags(ini_, PP_SESSION); ++i) ::usleep(10000);
-  ASSERT_TRUE(HasPortFlags(ini_, PP_SESSION));
+  ASSERT_TRUE(SessionHoldsPort());
   // A spooler job asks it to pause and goes through.
   ASSERT_TRUE(StartDoc(31, u"Spooled"));
   ASSERT_TRUE(Write("SPOOLED\f"));
@@ -86,8 +97,7 @@ TEST_F(UtilitySession, SpoolerJobPausesTheSession) {
   for (int i = 0; i < 300 && device_->ReceivedLast().find("SPOOLED") == std::string::npos; ++i) ::usleep(10000);
   EXPECT_NE(device_->ReceivedLast().find("SPOOLED"), std::string::npos);
   // The session takes the port again once the job has gone.
-  for (int i = 0; i < 1000 && !HasPortFlags(ini_, PP_SESSION); ++i) ::usleep(10000);
-  ASSERT_TRUE(HasPortFlags(ini_, PP_SESSION));
+  ASSERT_TRUE(SessionHoldsPort());
   // Afterwards the session takes the port again and serves its client (a
   // posting refused while the session was still paused is sent again).
   std::string answer;
@@ -96,6 +106,52 @@ TEST_F(UtilitySession, SpoolerJobPausesTheSession) {
     answer = Collect(a, 3000, "ONLINE=");
   }
   EXPECT_NE(answer.find("CODE="), std::string::npos);
+  ASSERT_TRUE(Client::Post(ap, CloseRecord()));
+}
+
+// Spooler jobs back to back while the session keeps taking the port again:
+// a job that pauses the session while the session starts its own document
+// must not lock the two against each other.
+TEST_F(UtilitySession, SpoolerJobsRacingTheSessionNeverHang) {
+  Open(u"IP_127.0.0.1");
+  SetPrinterDword(u"DelayEnd", 0);
+  Client a;
+  std::u16string ap = OpenSession(a);
+  ASSERT_FALSE(ap.empty());
+  ASSERT_TRUE(SessionHoldsPort());
+  // Hold the session inside its document start a little, so that a spooler
+  // job starting at the same time is likely to meet it there.
+  zv::testpoint::SetForTests(kSessionStartingDocument, [] { ::usleep(20000); });
+
+  std::promise<int> done;
+  std::future<int> finished = done.get_future();
+  std::thread spooler([this, &done] {
+    // Gaps of up to a fifth of a polling period let the session come back in
+    // between.
+    std::minstd_rand gaps(20);
+    int printed = 0;
+    for (int i = 0; i < 60; ++i) {
+      ::usleep(static_cast<useconds_t>(gaps() % 100) * 1000);
+      if (!StartDoc(200 + i, u"Racing"))
+        continue;
+      if (Write("RACING " + std::to_string(i) + "\f"))
+        ++printed;
+      PJLMonEndDocPort(handle_);
+    }
+    done.set_value(printed);
+  });
+  // Hang guard: a bound far above a normal run, never a timing judgement. A
+  // locked pair of threads cannot be joined, so the run ends here.
+  if (finished.wait_for(std::chrono::minutes(2)) != std::future_status::ready) {
+    std::fprintf(stderr,
+                 "spooler jobs and the utility session locked each other\n");
+    std::abort();
+  }
+  spooler.join();
+  zv::testpoint::SetForTests(kSessionStartingDocument, nullptr);
+  EXPECT_GT(finished.get(), 0);
+  // The session takes the port again once the last job has gone.
+  EXPECT_TRUE(SessionHoldsPort());
   ASSERT_TRUE(Client::Post(ap, CloseRecord()));
 }
 
