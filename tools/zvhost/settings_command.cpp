@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/password_cipher.h"
 #include "framework/settings/flat_api.h"
 #include "platform/errors.h"
 #include "platform/loader.h"
@@ -121,8 +122,7 @@ bool ReadSecretLine(std::string* pLine) {
 }
 
 void Wipe(std::string& s) {
-  volatile char* p = s.data();
-  for (size_t i = 0; i < s.size(); ++i) p[i] = 0;
+  WipeSecret(s.data(), s.size());
   s.clear();
 }
 
@@ -325,10 +325,7 @@ bool SetOne(FlatInterface& api, const Setting& s, const std::string& value, std:
   // Secrets in the record are wiped however the call ends.
   struct WipeRecord {
     INT* p;
-    ~WipeRecord() {
-      volatile INT* v = p;
-      for (INT i = 0; i < kRecordSlots; ++i) v[i] = 0;
-    }
+    ~WipeRecord() { WipeSecret(p, sizeof(INT) * kRecordSlots); }
   } wipe{record};
   if (IsReadOnly(s.kind)) {
     err << "zvhost: " << s.name << " can only be read.\n";

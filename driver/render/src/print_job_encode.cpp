@@ -23,10 +23,7 @@ namespace {
 constexpr WORD kSetupOptionEncode = 0x2;  // option word at +232
 constexpr BYTE kPdlClassPostScript = 3;   // PDL class byte at +193
 
-void Wipe(void* p, size_t cb) {
-  volatile BYTE* q = static_cast<volatile BYTE*>(p);
-  while (cb--) *q++ = 0;
-}
+void Wipe(void* p, size_t cb) { WipeSecret(p, cb); }
 
 }  // namespace
 

@@ -15,10 +15,7 @@
 namespace {
 
 // Wipes a buffer that held key material.
-void Wipe(void* p, size_t cb) {
-  volatile BYTE* q = static_cast<volatile BYTE*>(p);
-  while (cb--) *q++ = 0;
-}
+void Wipe(void* p, size_t cb) { WipeSecret(p, cb); }
 
 // The key field of the setup record as a text (not terminated at 32
 // characters); 0 when the record holds none.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/password_cipher.h"
 #include "platform/com.h"
 #include "platform/loader.h"
 #include "platform/spooler.h"
@@ -78,10 +79,7 @@ void CDriverControl::FreeBuffers() {
 
 void CDriverControl::ClearChangeLog() {
   // The records of password calls hold the texts given: wipe them.
-  for (SetDataCall& call : m_ChangeLog) {
-    volatile BYTE* p = call.record.data();
-    for (size_t i = 0; i < call.record.size(); ++i) p[i] = 0;
-  }
+  for (SetDataCall& call : m_ChangeLog) WipeSecret(call.record.data(), call.record.size());
   m_ChangeLog.clear();
   m_bChangeLogComplete = true;
 }

@@ -34,10 +34,7 @@ constexpr int kGuiLockPasswordWidth = 32;  // at most 31 characters
 // stays when the password is removed.
 constexpr DWORD kGuiLockPasswordSetMark = 1u << 22;
 
-void Wipe(void* p, size_t n) {
-  volatile BYTE* v = static_cast<volatile BYTE*>(p);
-  while (n--) *v++ = 0;
-}
+void Wipe(void* p, size_t n) { WipeSecret(p, n); }
 
 // A text that is cleared before its memory is released.
 struct SecretText {
