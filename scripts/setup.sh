@@ -7,6 +7,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libxml2-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  fonts-liberation2 fonts-ipafont-gothic fonts-wqy-zenhei
   ghostscript locales
 )
 missing=()
