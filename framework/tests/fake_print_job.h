@@ -35,7 +35,7 @@ class CFakePrintJob : public CApiPrintJob, public CApiPenBrushSource {
   CApiRender* GetRenderObject() override { return pRender; }
   CApiPrinterData* GetPrinterData() override { return nullptr; }
   CPointerArray<CApiCommonFeatureSet*>* GetFeatureSets() override { return nullptr; }
-  CApiCommonFeatureSet* GetPosterFeatureSet() override { return nullptr; }
+  CApiPoster* GetPosterFeatureSet() override { return nullptr; }
   CApiCommonFeatureSet* GetSecurityFeatureSet() override { return nullptr; }
   CApiObjBitmap* GetPageSurface() override { return nullptr; }
   CApiObjBitmap* GetOverrideSurface() override { return nullptr; }
