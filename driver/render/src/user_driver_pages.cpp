@@ -111,7 +111,9 @@ bool CUserDriver::DrvSplStartPage(CPrintJob* pJob) {
       if (JOB_INFO_1W* pInfo = pJob->GetJobInfo1())
         if (pInfo->TotalPages == 0 && (pInfo->PagesPrinted & 1)) *pJob->GetPageState() |= kJobFlagOddDuplexPage;
     }
-    return WriteBufferCommand(pJob, kBufferStartPage, nullptr, 0);
+    // A write error is the buffering error's to handle.
+    WriteBufferCommand(pJob, kBufferStartPage, nullptr, 0);
+    return IsOwnJob(pJob);
   }
   if (pData->pPageTable && pData->dwEntryCount) {
     const DWORD dwIndex = pData->nReplayPage > 0 ? static_cast<DWORD>(pData->nReplayPage - 1) : 0;
@@ -137,7 +139,10 @@ bool CUserDriver::DrvSplEndPage(CPrintJob* pJob) {
   BYTE* pMain = MainBlock(pJob, &cbMain);
   DWORD* pFlags = pJob->GetPageState();
   if (MainValue<BYTE>(pMain, cbMain, 997)) *pFlags |= kJobFlagPreviewAsked;
-  if (pData->bBuffering) return WriteBufferCommand(pJob, kBufferEndPage, nullptr, 0);
+  if (pData->bBuffering) {
+    WriteBufferCommand(pJob, kBufferEndPage, nullptr, 0);
+    return IsOwnJob(pJob);
+  }
 
   CApiPrinterData* pPd = pJob->GetPrinterData();
   LPCWSTR pszPrinter = pPd ? pPd->GetPrinterName() : nullptr;

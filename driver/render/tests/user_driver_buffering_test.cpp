@@ -1,0 +1,283 @@
+// Buffered documents in the user driver: the buffering file, the replay in
+// page order, the questions on the way and the end of the file.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/fs.h"
+#include "platform/msgbox.h"
+#include "platform/strings.h"
+#include "render/jthd_record.h"
+#include "user_driver_test_support.h"
+
+namespace {
+
+constexpr DWORD kReverse = 1u << 3;
+constexpr DWORD kJobBuffered = 1u << 16;
+
+// A start-of-document record with the name and the DEVMODE.
+std::vector<BYTE> StartDocRecord(const std::u16string& name, const std::vector<BYTE>& devmode) {
+  const auto* pDevMode = reinterpret_cast<const DEVMODEW*>(devmode.data());
+  const DWORD cbDevMode = pDevMode->dmSize + pDevMode->dmDriverExtra;
+  std::vector<BYTE> record(sizeof(JtHdStartDoc) + cbDevMode, 0);
+  JtHdRecord hdr{kJtHdTag, static_cast<DWORD>(record.size()), kJtHdStartDoc, 0};
+  std::memcpy(record.data(), &hdr, sizeof(hdr));
+  std::memcpy(record.data() + offsetof(JtHdStartDoc, szDocName), name.data(),
+              std::min(name.size(), kJtHdDocNameChars - 1) * 2);
+  std::memcpy(record.data() + sizeof(JtHdStartDoc), pDevMode, cbDevMode);
+  return record;
+}
+
+// The buffering files of this process's temporary folder.
+size_t BufferingFiles() {
+  WCHAR szDir[261] = {};
+  GetTempPathW(260, szDir);
+  size_t n = 0;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(zv::fs::ToHostPath(szDir), ec))
+    if (e.path().filename().string().rfind("buf", 0) == 0) ++n;
+  return n;
+}
+
+class BufferingTest : public utest::UserDriverTest {
+ protected:
+  void SetUp() override {
+    UserDriverTest::SetUp();
+    Model(0, 0);
+    driver.m_onReplayPosition = [this](DWORD dwPage) { order.push_back(dwPage); };
+    driver.m_popupSender = [this](DWORD* pdwStyle, const std::u16string&, const std::u16string&) {
+      popupStyles.push_back(*pdwStyle);
+      if (!answer) return FALSE;
+      *pdwStyle = answer;
+      return TRUE;
+    };
+  }
+  std::vector<BYTE> DevMode(DWORD dwFlags, SHORT sPaper = 9, WORD wBooklet = 0) {
+    std::vector<BYTE> devmode = rtest::BuildDevMode(600, 600, 1, 0);
+    reinterpret_cast<DEVMODEW*>(devmode.data())->dmPaperSize = sPaper;
+    rtest::PutMain<DWORD>(devmode, 16, dwFlags);
+    rtest::PutMain<WORD>(devmode, 68, wBooklet);
+    return devmode;
+  }
+  // Starts a job with the document settings; the job, or null.
+  CPrintJob* StartDocument(const std::vector<BYTE>& devmode, const std::u16string& name = u"Report") {
+    CPrintJob* pJob = Start();
+    if (!pJob) return nullptr;
+    const std::vector<BYTE> record = StartDocRecord(name, devmode);
+    DWORD cbWritten = 0;
+    EXPECT_TRUE(driver.DrvSplWritePrinter(pJob, record.data(), static_cast<DWORD>(record.size()), &cbWritten));
+    return pJob;
+  }
+  void Pages(CPrintJob* pJob, int n) {
+    for (int i = 0; i < n; ++i) {
+      EXPECT_TRUE(driver.DrvSplStartPage(pJob));
+      EXPECT_TRUE(driver.DrvSplEndPage(pJob));
+    }
+  }
+  // A settings change between pages (another start-of-document record).
+  void Change(CPrintJob* pJob, const std::vector<BYTE>& devmode, const std::u16string& name) {
+    const std::vector<BYTE> record = StartDocRecord(name, devmode);
+    DWORD cbWritten = 0;
+    EXPECT_TRUE(driver.DrvSplWritePrinter(pJob, record.data(), static_cast<DWORD>(record.size()), &cbWritten));
+  }
+
+  std::vector<DWORD> order;
+  std::vector<DWORD> popupStyles;
+  DWORD answer = 0;  // 0: the popup is not delivered
+};
+
+TEST_F(BufferingTest, ReversedDocumentIsReplayedLastPageFirst) {
+  const size_t before = BufferingFiles();
+  CPrintJob* pJob = StartDocument(DevMode(kReverse | kJobBuffered));
+  ASSERT_NE(pJob, nullptr);
+  UserJobData* pData = driver.FindJobData(pJob);
+  ASSERT_TRUE(pData->bBuffering);
+  EXPECT_EQ(BufferingFiles(), before + 1);
+  Pages(pJob, 5);
+  EXPECT_EQ(pData->dwBufferedPages, 5u);
+  EXPECT_EQ(pJob->GetPageNumber(), 0);  // nothing reached the job yet
+  EXPECT_TRUE(driver.DrvSplEndDoc(pJob));
+  EXPECT_EQ(order, (std::vector<DWORD>{5, 4, 3, 2, 1}));
+  EXPECT_TRUE(driver.GetJobs().empty());
+  EXPECT_EQ(BufferingFiles(), before);  // no file outlives its job
+}
+
+TEST_F(BufferingTest, UnbufferedDocumentGoesPageByPage) {
+  CPrintJob* pJob = StartDocument(DevMode(0));
+  ASSERT_NE(pJob, nullptr);
+  EXPECT_FALSE(driver.FindJobData(pJob)->bBuffering);
+  Pages(pJob, 2);
+  EXPECT_EQ(pJob->GetPageNumber(), 2);
+  EXPECT_TRUE(driver.DrvSplEndDoc(pJob));
+  EXPECT_TRUE(order.empty());
+}
+
+// The commands before a page: page 1's gap holds the start of the
+// document; a settings change between pages 2 and 3 is the gap of pages 3
+// and later.
+TEST_F(BufferingTest, GapBeforePage) {
+  CPrintJob* pJob = StartDocument(DevMode(kReverse | kJobBuffered), u"First");
+  ASSERT_NE(pJob, nullptr);
+  Pages(pJob, 2);
+  Change(pJob, DevMode(kReverse | kJobBuffered), u"Second");
+  Pages(pJob, 3);
+  bool bWriteFailed = false;
+  ASSERT_TRUE(driver.CloseCurrentPageHeader(pJob, &bWriteFailed));
+  UserJobData* pData = driver.FindJobData(pJob);
+  pData->bBuffering = 0;  // replay acts on the job
+  struct Case {
+    DWORD page;
+    const char16_t* name;
+  };
+  for (const Case& c : {Case{1, u"First"}, Case{2, u"First"}, Case{3, u"Second"}, Case{5, u"Second"}}) {
+    zv::StrCopy(pJob->GetDocumentName(), 260, u"none");
+    driver.ReplayGapBeforePage(pJob, c.page, 0);
+    EXPECT_EQ(std::u16string(pJob->GetDocumentName()), c.name) << c.page;
+  }
+  // Walked through the header chain instead of the index, the same.
+  pData->headerIndex.clear();
+  zv::StrCopy(pJob->GetDocumentName(), 260, u"none");
+  driver.ReplayGapBeforePage(pJob, 2, 0);
+  EXPECT_EQ(std::u16string(pJob->GetDocumentName()), u"First");
+  zv::StrCopy(pJob->GetDocumentName(), 260, u"none");
+  driver.ReplayGapBeforePage(pJob, 4, 0);
+  EXPECT_EQ(std::u16string(pJob->GetDocumentName()), u"Second");
+  // The headers as stored: page 1 and page 3 have commands before them.
+  BufferPageHeader header{};
+  HANDLE h = pData->hBufferFile;
+  LARGE_INTEGER zero{};
+  ASSERT_TRUE(SetFilePointerEx(h, zero, nullptr, FILE_BEGIN));
+  std::vector<DWORD> gapFlags;
+  for (DWORD i = 0; i <= 5; ++i) {
+    DWORD cbRead = 0;
+    ASSERT_TRUE(ReadFile(h, &header, sizeof(header), &cbRead, nullptr));
+    ASSERT_EQ(cbRead, sizeof(header));
+    EXPECT_EQ(header.dwPage, i);
+    gapFlags.push_back(header.dwFlags & 1);
+    LARGE_INTEGER next{};
+    next.QuadPart = static_cast<LONGLONG>((static_cast<ULONGLONG>(header.dwNextHigh) << 32) | header.dwNextLow);
+    ASSERT_TRUE(SetFilePointerEx(h, next, nullptr, FILE_BEGIN));
+  }
+  EXPECT_EQ(gapFlags, (std::vector<DWORD>{1, 1, 0, 1, 0, 0}));
+}
+
+TEST_F(BufferingTest, RecordOfAnotherJobIsRefused) {
+  CPrintJob* pJob = StartDocument(DevMode(kReverse | kJobBuffered));
+  ASSERT_NE(pJob, nullptr);
+  BufferCommandRecord command{};
+  command.wCommand = kBufferStartPage;
+  command.qwJobIdentity = static_cast<ULONGLONG>(reinterpret_cast<uintptr_t>(pJob)) + 8;
+  UserJobData* pData = driver.FindJobData(pJob);
+  pData->bBuffering = 0;
+  EXPECT_FALSE(driver.SendBufferData(pJob, command));
+  EXPECT_EQ(pJob->GetPageNumber(), 0);
+  command.qwJobIdentity = static_cast<ULONGLONG>(reinterpret_cast<uintptr_t>(pJob));
+  EXPECT_TRUE(driver.SendBufferData(pJob, command));
+  EXPECT_EQ(pJob->GetPageNumber(), 1);
+}
+
+TEST_F(BufferingTest, WriteErrorGivesAFreshFileAndEndOfDocumentAborts) {
+  const size_t before = BufferingFiles();
+  CPrintJob* pJob = StartDocument(DevMode(kReverse | kJobBuffered));
+  ASSERT_NE(pJob, nullptr);
+  UserJobData* pData = driver.FindJobData(pJob);
+  Pages(pJob, 1);
+  // The file cannot be written any more.
+  const HANDLE hGood = pData->hBufferFile;
+  WCHAR szDir[261] = {};
+  GetTempPathW(260, szDir);
+  const std::u16string readOnly = std::u16string(szDir) + u"ro-file";
+  HANDLE hMake = CreateFileW(readOnly.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(hMake, INVALID_HANDLE_VALUE);
+  const std::vector<BYTE> zeros(1 << 20, 0);  // headers read, writes fail
+  DWORD cbWritten = 0;
+  ASSERT_TRUE(WriteFile(hMake, zeros.data(), static_cast<DWORD>(zeros.size()), &cbWritten, nullptr));
+  CloseHandle(hMake);
+  pData->hBufferFile = CreateFileW(readOnly.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(pData->hBufferFile, INVALID_HANDLE_VALUE);
+  CloseHandle(hGood);
+  driver.DrvSplStartPage(pJob);
+  EXPECT_TRUE(pData->bFailed);
+  EXPECT_NE(pData->hBufferFile, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(driver.DrvSplEndPage(pJob));  // stored in the fresh file
+  EXPECT_TRUE(popupStyles.empty());
+  DeleteFileW(readOnly.c_str());
+  SetLastError(0);
+  EXPECT_FALSE(driver.DrvSplEndDoc(pJob));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+  ASSERT_EQ(popupStyles.size(), 1u);  // the error popup
+  EXPECT_TRUE(popupStyles[0] & MB_ICONHAND);
+  EXPECT_TRUE(order.empty());
+  EXPECT_TRUE(driver.GetJobs().empty());
+  EXPECT_EQ(BufferingFiles(), before);
+}
+
+// A booklet whose pages change the paper size: OK drops the booklet,
+// Cancel aborts, and a question nobody answered prints as set.
+TEST_F(BufferingTest, MixedPaperSizesInABooklet) {
+  struct Case {
+    DWORD answer;
+    bool bPrinted;
+    bool bDropped;
+  };
+  for (const Case& c : {Case{IDOK, true, true}, Case{IDCANCEL, false, false}, Case{0, true, false}}) {
+    order.clear();
+    popupStyles.clear();
+    answer = c.answer;
+    CPrintJob* pJob = StartDocument(DevMode(kJobBuffered, 9, 1));
+    ASSERT_NE(pJob, nullptr);
+    UserJobData* pData = driver.FindJobData(pJob);
+    ASSERT_TRUE(pData->bBuffering);
+    Pages(pJob, 1);
+    Change(pJob, DevMode(kJobBuffered, 8, 1), u"A3");
+    Pages(pJob, 1);
+    bool bDropped = false;
+    driver.m_onReplayPosition = [&](DWORD dwPage) {
+      order.push_back(dwPage);
+      if (UserJobData* p = driver.FindJobData(pJob)) bDropped = p->bBookletDropped;
+    };
+    EXPECT_EQ(driver.DrvSplEndDoc(pJob), c.bPrinted) << c.answer;
+    ASSERT_EQ(popupStyles.size(), 1u) << c.answer;
+    EXPECT_TRUE(popupStyles[0] & MB_OKCANCEL);
+    EXPECT_EQ(order.size(), c.bPrinted ? 2u : 0u) << c.answer;
+    EXPECT_EQ(bDropped, c.bDropped) << c.answer;
+    EXPECT_TRUE(driver.GetJobs().empty());
+    driver.m_onReplayPosition = [this](DWORD dwPage) { order.push_back(dwPage); };
+  }
+}
+
+TEST_F(BufferingTest, PageRecordsFollowTheSettings) {
+  UserJobData data;
+  DEVMODEW dm{};
+  auto add = [&](SHORT sSource, SHORT sSize) {
+    dm.dmDefaultSource = sSource;
+    dm.dmPaperSize = sSize;
+    driver.AddPageMedia(&data, &dm);
+  };
+  add(1, 9);
+  data.dwBufferedPages = 3;
+  add(2, 8);  // after three pages: pages 1 to 3 share the first record
+  ASSERT_EQ(data.pageRecords.size(), 4u);
+  EXPECT_EQ(data.pageRecords[1], data.pageRecords[0]);
+  EXPECT_EQ(data.pageRecords[2], data.pageRecords[0]);
+  EXPECT_EQ(data.pageRecords[3]->wPaperSource, 2);
+  data.dwBufferedPages = 4;
+  BYTE marks[4] = {};
+  EXPECT_TRUE(CUserDriver::MarkSourceChanges(marks, &data));
+  EXPECT_EQ(std::vector<BYTE>(marks, marks + 4), (std::vector<BYTE>{0, 0, 0, 1}));
+  BYTE sizes[4] = {};
+  EXPECT_TRUE(CUserDriver::MarkSizeChanges(sizes, &data));
+  INT sources[4] = {};
+  driver.GetPageSources(&data, sources);
+  EXPECT_EQ(std::vector<INT>(sources, sources + 4), (std::vector<INT>{1, 1, 1, 2}));
+  driver.FillPageSources(&data, true);
+  driver.GetPageSources(&data, sources);
+  EXPECT_EQ(std::vector<INT>(sources, sources + 4), (std::vector<INT>{1, 1, 1, 1}));
+}
+
+}  // namespace
