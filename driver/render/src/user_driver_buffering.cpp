@@ -558,7 +558,10 @@ bool CUserDriver::DecideBuffering(CPrintJob* pJob, UserJobData* p, SHORT sCopies
     p->hCaptureFile = hFile;
   } else {
     p->bBufferingDecided = 1;
-    p->dwSingleSheetLimit = BlockValue<WORD>(pMain, cbMain, 500);
+    // The switch to capture after the first sheet serves documents that
+    // are buffered only for their copies; a document whose pages need work
+    // stays buffered to its end.
+    p->dwSingleSheetLimit = bPageWork ? 0 : BlockValue<WORD>(pMain, cbMain, 500);
   }
   if (p->bBufferingChosen) ApplyBufferedCopies(pJob, p, sCopies);
   if (!p->bBuffering) return true;

@@ -281,3 +281,164 @@ TEST_F(BufferingTest, PageRecordsFollowTheSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+// The buffering decision on the job's settings.
+TEST_F(BufferingTest, BufferingDecision) {
+  struct Case {
+    const char* name;
+    DWORD dwFlags;       // pdMain +16
+    WORD wDuplex;        // pdMain +64
+    BYTE bPreview;       // pdMain +997
+    DWORD dwSetup;       // setup option flags
+    SHORT sCopies;
+    SHORT sCollate;      // DEVMODE
+    bool bBuffer;
+    bool bPageWork;
+  };
+  constexpr DWORD kCollate = 1u << 7, kFaceUp = 1u << 12, kSetupCollation = 1u << 12, kFaceUpOff = 1u << 9;
+  const Case cases[] = {
+      {"nothing set", 0, 0, 0, 0, 1, 0, false, false},
+      {"preview", 0, 0, 1, 0, 1, 0, true, true},
+      {"collated duplex copies, no storage", 0, 1, 0, 0, 2, 1, true, true},
+      {"collated duplex copies, device storage", 0, 1, 0, 1u << 1, 2, 1, false, false},
+      {"DEVMODE collation only, two copies", 0, 0, 0, 0, 2, 1, true, false},
+      {"one copy, collate, setup collation", kCollate, 0, 0, kSetupCollation, 1, 0, false, false},
+      {"face-up reverse on, bit 9 clear", kFaceUp | kReverse, 0, 0, 0, 1, 0, false, false},
+      {"face-up, reverse off", kFaceUp, 0, 0, 0, 1, 0, true, true},
+      {"face-up, reverse off, reversal off", kFaceUp | kJobBuffered, 0, 0, kFaceUpOff, 1, 0, false, false},
+      {"reverse, face down, job buffered", kReverse | kJobBuffered, 0, 0, 0, 1, 0, true, true},
+      {"manual duplex", kJobBuffered, 2, 0, 0, 1, 0, true, true},
+  };
+  CPrintJob* pJob = StartDocument(DevMode(0));
+  ASSERT_NE(pJob, nullptr);
+  CApiPrinterData* pPd = pJob->GetPrinterData();
+  for (const Case& c : cases) {
+    BYTE* pMain = reinterpret_cast<BYTE*>(pPd->GetMainPrivateData());
+    ASSERT_NE(pMain, nullptr);
+    std::memcpy(pMain + 16, &c.dwFlags, 4);
+    std::memcpy(pMain + 64, &c.wDuplex, 2);
+    pMain[997] = c.bPreview;
+    JobSetup(pJob)->dwOptionFlags = c.dwSetup;
+    pPd->GetDevModeW()->dmCopies = c.sCopies;
+    pPd->GetDevModeW()->dmCollate = c.sCollate;
+    bool bWork = !c.bPageWork;
+    EXPECT_EQ(driver.IsBufferingRequired(pJob, &bWork), c.bBuffer) << c.name;
+    EXPECT_EQ(bWork, c.bPageWork) << c.name;
+  }
+  EXPECT_FALSE(driver.IsBufferingRequired(nullptr, nullptr));
+}
+
+// Job-storage models: the one test of the model's flags, and the device
+// collation it implies.
+TEST_F(BufferingTest, ModelJobStorage) {
+  for (DWORD dw190 : {0u, 1u << 17, 1u << 18}) {
+    mdtest::ModelImage image = rtest::BuildModel();
+    image.Put<DWORD>(190, dw190);
+    WriteModel(image);
+    CPrintJob* pJob = StartDocument(DevMode(0));
+    ASSERT_NE(pJob, nullptr);
+    JobSetup(pJob)->dwOptionFlags = 0;
+    EXPECT_EQ(CUserDriver::ModelHasJobStorage(pJob->GetPrinterData()->GetModelHeader()), dw190 != 0) << dw190;
+    EXPECT_EQ(driver.DeviceCollates(pJob), dw190 != 0) << dw190;
+    JobSetup(pJob)->dwOptionFlags = 1u << 21;
+    EXPECT_TRUE(driver.DeviceCollates(pJob));
+    driver.DiscardJob(pJob);
+  }
+  EXPECT_FALSE(CUserDriver::ModelHasJobStorage(nullptr));
+}
+
+// The blank pages the send-page hook reports are left out of a duplex
+// order when the setup says so.
+TEST_F(BufferingTest, ReportedBlankPagesAreLeftOut) {
+  CPrintJob* pJob = StartDocument(DevMode(kJobBuffered));
+  ASSERT_NE(pJob, nullptr);
+  JobSetup(pJob)->bPdlId = 3;
+  JobSetup(pJob)->dwOptionFlags = 1u << 24;
+  BYTE* pMain = reinterpret_cast<BYTE*>(pJob->GetPrinterData()->GetMainPrivateData());
+  const WORD wDuplex = 1;
+  std::memcpy(pMain + 64, &wDuplex, 2);
+  UserJobData* pData = driver.FindJobData(pJob);
+  pData->dwBufferedPages = 4;
+  pJob->BlankPages() = {2};
+  ASSERT_TRUE(driver.PreparePageOrder(pJob));
+  ASSERT_EQ(pData->dwEntryCount, 3u);
+  EXPECT_EQ(pData->pPageTable[0].dwPage, 1u);
+  EXPECT_EQ(pData->pPageTable[1].dwPage, 3u);
+  EXPECT_EQ(pData->pPageTable[2].dwPage, 4u);
+  EXPECT_EQ(pJob->GetPageList(), pData->pPageTable);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BufferingTest, PagesPerSheetReversedWithEmptyPositions) {
+  std::vector<BYTE> devmode = DevMode(kReverse | kJobBuffered);
+  rtest::PutMain<WORD>(devmode, 500, 2);
+  CPrintJob* pJob = StartDocument(devmode);
+  ASSERT_NE(pJob, nullptr);
+  ASSERT_TRUE(driver.FindJobData(pJob)->bBuffering);
+  Pages(pJob, 5);
+  EXPECT_TRUE(driver.DrvSplEndDoc(pJob));
+  EXPECT_EQ(order, (std::vector<DWORD>{5, 0, 3, 4, 1, 2}));
+}
+
+TEST_F(BufferingTest, ManualDuplexInstructionBeforeTheSecondPass) {
+  mdtest::ModelImage image = rtest::BuildModel();
+  image.Put<DWORD>(198, 1u << 9);  // the model has the instruction
+  WriteModel(image);
+  std::vector<BYTE> devmode = DevMode(kJobBuffered);
+  rtest::PutMain<WORD>(devmode, 64, 2);
+  CPrintJob* pJob = StartDocument(devmode);
+  ASSERT_NE(pJob, nullptr);
+  std::vector<size_t> shownAfter;
+  driver.m_popupSender = [&](DWORD* pdwStyle, const std::u16string&, const std::u16string&) {
+    EXPECT_TRUE(*pdwStyle & MB_ICONEXCLAMATION);
+    shownAfter.push_back(order.size());
+    return TRUE;
+  };
+  Pages(pJob, 3);
+  EXPECT_TRUE(driver.DrvSplEndDoc(pJob));
+  EXPECT_EQ(order, (std::vector<DWORD>{2, 1, 3}));
+  EXPECT_EQ(shownAfter, (std::vector<size_t>{1}));  // after page 2, before page 1
+}
+
+// Carbon copies in sets 1 and 3: three job documents, the access code
+// back before each further one.
+TEST_F(BufferingTest, CarbonCopiesPutTheCodesBack) {
+  std::vector<BYTE> devmode = DevMode(0);
+  rtest::PutMain<BYTE>(devmode, 2460, 1);
+  rtest::PutMain<DWORD>(devmode, 2464, 2);           // set 1: 2 copies
+  rtest::PutMain<DWORD>(devmode, 2464 + 2 * 12, 1);  // set 3: 1 copy
+  rtest::PutMain<DWORD>(devmode, 240, 3);            // private print
+  rtest::PutMain<WORD>(devmode, 2012, 1);
+  CPrintJob* pJob = StartDocument(devmode);
+  ASSERT_NE(pJob, nullptr);
+  ASSERT_TRUE(driver.FindJobData(pJob)->bBuffering);
+  const BYTE code[5] = {'1', '2', '3', '4', 0};
+  CApiPrinterData* pPd = pJob->GetPrinterData();
+  ASSERT_TRUE(pPd->SetUserReg("ZvPrivatePrintAccessCode", code, 3, sizeof(code)));
+  Pages(pJob, 2);
+  // Each job document's ticket takes the code (and deletes it).
+  std::vector<std::vector<BYTE>> seen;
+  std::vector<DWORD> sets;
+  driver.m_onReplayPosition = [&](DWORD dwPage) {
+    order.push_back(dwPage);
+    if (dwPage != 1) return;
+    sets.push_back(driver.GetCarbonCopyIndex());
+    std::vector<BYTE> value(64, 0);
+    DWORD cb = static_cast<DWORD>(value.size());
+    value.resize(pPd->GetUserReg("ZvPrivatePrintAccessCode", value.data(), &cb) ? cb : 0);
+    seen.push_back(value);
+    pPd->DeleteUserReg("ZvPrivatePrintAccessCode");
+  };
+  EXPECT_TRUE(driver.DrvSplEndDoc(pJob));
+  EXPECT_EQ(order, (std::vector<DWORD>{1, 2, 1, 2, 1, 2}));
+  EXPECT_EQ(sets, (std::vector<DWORD>{0, 1, 3}));
+  ASSERT_EQ(seen.size(), 3u);
+  for (const auto& value : seen) EXPECT_EQ(value, std::vector<BYTE>(code, code + 5));
+}
+
+}  // namespace
