@@ -15,6 +15,11 @@
 #include "render/jthd_record.h"
 #include "user_driver_test_support.h"
 
+// What the send-page hook calls for a page it found empty.
+namespace render_detail {
+bool AppendBlankPage(CUserDriver* pUserDriver, ULONG ulPage);
+}
+
 namespace {
 
 constexpr DWORD kReverse = 1u << 3;
@@ -439,6 +444,60 @@ TEST_F(BufferingTest, CarbonCopiesPutTheCodesBack) {
   EXPECT_EQ(sets, (std::vector<DWORD>{0, 1, 3}));
   ASSERT_EQ(seen.size(), 3u);
   for (const auto& value : seen) EXPECT_EQ(value, std::vector<BYTE>(code, code + 5));
+}
+
+}  // namespace
+
+namespace {
+
+// At the single-sheet limit the pages buffered so far go to the job and
+// the document is captured from then on.
+TEST_F(BufferingTest, SwitchToCaptureAtTheSingleSheetLimit) {
+  const size_t before = BufferingFiles();
+  CPrintJob* pJob = StartDocument(DevMode(kReverse | kJobBuffered));
+  ASSERT_NE(pJob, nullptr);
+  UserJobData* pData = driver.FindJobData(pJob);
+  pData->dwSingleSheetLimit = 2;
+  Pages(pJob, 2);
+  EXPECT_EQ(pJob->GetPageNumber(), 0);
+  ASSERT_TRUE(driver.DrvSplStartPage(pJob));
+  EXPECT_TRUE(pData->bCapturing);
+  EXPECT_FALSE(pData->bBuffering);
+  EXPECT_EQ(pData->hBufferFile, nullptr);
+  EXPECT_EQ(pJob->GetPageNumber(), 3);  // pages 1 and 2 replayed, page 3 direct
+  EXPECT_TRUE(driver.DrvSplEndPage(pJob));
+  Pages(pJob, 3);
+  EXPECT_EQ(pJob->GetPageNumber(), 6);
+  EXPECT_TRUE(driver.DrvSplEndDoc(pJob));
+  EXPECT_EQ(BufferingFiles(), before);
+}
+
+// Copies of a buffered document are the driver's: one copy per job
+// document, the copies-by-driver bit set.
+TEST_F(BufferingTest, CopiesOfABufferedDocument) {
+  std::vector<BYTE> devmode = DevMode(kReverse | kJobBuffered);
+  reinterpret_cast<DEVMODEW*>(devmode.data())->dmCopies = 3;
+  CPrintJob* pJob = StartDocument(devmode);
+  ASSERT_NE(pJob, nullptr);
+  JobSetup(pJob)->dwOptionFlags = 0;
+  EXPECT_TRUE(pJob->IsCopiesByDriver());
+  EXPECT_EQ(pJob->GetPrinterData()->GetDevModeW()->dmCopies, 1);
+  EXPECT_EQ(driver.FindJobData(pJob)->nPasses, 3);
+  Pages(pJob, 2);
+  EXPECT_TRUE(driver.DrvSplEndDoc(pJob));
+  ASSERT_GE(order.size(), 2u);
+  EXPECT_EQ(order[0], 2u);
+  EXPECT_EQ(order[1], 1u);
+}
+
+TEST_F(BufferingTest, SendPageHookReportsBlankPages) {
+  CPrintJob* pJob = StartDocument(DevMode(0));
+  ASSERT_NE(pJob, nullptr);
+  EXPECT_TRUE(render_detail::AppendBlankPage(&driver, 2));
+  EXPECT_TRUE(render_detail::AppendBlankPage(&driver, 5));
+  EXPECT_EQ(pJob->BlankPages(), (std::vector<DWORD>{2, 5}));
+  CUserDriver empty;
+  EXPECT_TRUE(render_detail::AppendBlankPage(&empty, 1));
 }
 
 }  // namespace
