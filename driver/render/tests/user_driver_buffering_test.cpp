@@ -501,3 +501,51 @@ TEST_F(BufferingTest, SendPageHookReportsBlankPages) {
 }
 
 }  // namespace
+
+namespace {
+
+// The preview's walk: sheets of a 2-up document, empty positions, the
+// sheet list's end.
+TEST_F(BufferingTest, PreviewSheetList) {
+  std::vector<BYTE> devmode = DevMode(kJobBuffered);
+  rtest::PutMain<WORD>(devmode, 500, 2);
+  rtest::PutMain<BYTE>(devmode, 997, 1);
+  CPrintJob* pJob = StartDocument(devmode);
+  ASSERT_NE(pJob, nullptr);
+  UserJobData* pData = driver.FindJobData(pJob);
+  ASSERT_TRUE(pData->bBuffering);
+  Pages(pJob, 5);
+  bool bWriteFailed = false;
+  ASSERT_TRUE(driver.CloseCurrentPageHeader(pJob, &bWriteFailed));
+  pData->bBuffering = 0;
+  ASSERT_TRUE(driver.PreparePageOrder(pJob));
+  pData->bPageTableBuilt = 1;
+  CApiUserDriver* pApi = &driver;
+  EXPECT_EQ(pApi->GetPageCount(pJob), 5u);
+  SheetList sheets;
+  BYTE bLast = 0;
+  EXPECT_EQ(pApi->BuildSheetList(pJob, &sheets, &bLast), 3);
+  std::vector<std::pair<INT, INT>> ranges;
+  for (INT i = 0; i < sheets.GetCount(); ++i) ranges.emplace_back(sheets.GetAt(i)->nFirst, sheets.GetAt(i)->nLast);
+  EXPECT_EQ(ranges, (std::vector<std::pair<INT, INT>>{{0, 1}, {2, 3}, {4, 4}}));
+  EXPECT_EQ(bLast, 1);
+  EXPECT_FALSE(pJob->IsDryReplay());
+  EXPECT_EQ(pApi->ReleaseSheetList(&sheets), 0);
+  EXPECT_EQ(sheets.GetCount(), 0);
+  EXPECT_EQ(pApi->ReleaseSheetList(&sheets), 0);
+  EXPECT_EQ(pApi->ReleaseSheetList(nullptr), -1);
+  EXPECT_EQ(pApi->BuildSheetList(nullptr, &sheets, &bLast), -1);
+  // An empty position gives an empty page and is marked done.
+  pData->pPageTable[1].dwPage = 0;
+  const INT nPagesBefore = pJob->GetPageNumber();
+  pApi->ReplayPage(1, pJob);
+  EXPECT_TRUE(pData->pPageTable[1].dwFlags & kEntryBlankDone);
+  EXPECT_EQ(pJob->GetPageNumber(), nPagesBefore + 1);
+  EXPECT_FALSE(pData->bEmptyPagePending);
+  // Jobs that are not the user driver's are not walked.
+  CUserDriver other;
+  EXPECT_EQ(static_cast<CApiUserDriver&>(other).GetPageCount(pJob), 0u);
+  EXPECT_EQ(static_cast<CApiUserDriver&>(other).IsBookletDropped(pJob), 0);
+}
+
+}  // namespace
