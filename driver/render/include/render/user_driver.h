@@ -202,6 +202,9 @@ class CUserDriver : public CApiUserDriver {
   void ReplayGapBeforePage(CPrintJob* pJob, DWORD dwPage, LONGLONG llStart);
   static bool IsBeforePageEnd(LONGLONG llPosition, const BufferPageHeader& header);
   bool ReplayAllBufferedPages(CPrintJob* pJob);
+  // Replays one document page: the commands before it and its own; false
+  // when it is not found, a read fails or the job is gone.
+  bool ReplayBufferedPage(CPrintJob* pJob, UserJobData* pData, DWORD dwPage);
   // Writes the first page header of a fresh buffering file.
   bool WriteFirstPageHeader(CPrintJob* pJob);
   // Closes the current page header (end of document and the switch to
@@ -395,8 +398,6 @@ class CUserDriver : public CApiUserDriver {
   // *pllAfter is the position just past it. False when it is not found.
   bool FindPageHeader(UserJobData* pData, DWORD dwPage, LONGLONG llStart, BufferPageHeader* pHeader,
                       LONGLONG* pllAfter);
-  // Replays one document page: the gap before it and its commands.
-  bool ReplayBufferedPage(CPrintJob* pJob, UserJobData* pData, DWORD dwPage);
   bool ReplayStartCommands(CPrintJob* pJob, UserJobData* pData);
   // Steps 7 to 9 of the replay: table, then every entry.
   bool ReplayTable(CPrintJob* pJob, UserJobData* pData, bool bSpreadsheet, bool bAlwaysInstruct);
