@@ -528,6 +528,12 @@ void CUserDriver::ApplyBufferedCopies(CPrintJob* pJob, UserJobData* p, SHORT sCo
 }
 
 bool CUserDriver::DecideBuffering(CPrintJob* pJob, UserJobData* p, SHORT sCopies, const std::vector<BYTE>& record) {
+  {
+    DWORD cb = 0;
+    const BYTE* pMainNow = JobMainBlock(pJob, &cb);
+    CApiPoster* pPoster = pJob->GetPosterFeatureSet();
+    if (pPoster && (BlockValue<DWORD>(pMainNow, cb, 16) & (1u << 28))) pPoster->Init(pJob);
+  }
   bool bPageWork = false;
   const bool bBuffer = IsBufferingRequired(pJob, &bPageWork);
   p->bBuffering = bBuffer ? 1 : 0;
