@@ -212,8 +212,7 @@ DWORD CUserDriver::DataStartDoc(CPrintJob* pJob, const BYTE* pData, DWORD cbAvai
     pDevMode->dmDefaultSource = static_cast<SHORT>(pUser->pageRecords[n - 1]->wPaperSource);
   }
   if (pUser->bBookletDropped) pDevMode->dmDuplex = 1;
-  if (BlockValue<DWORD>(pMain, cbMain, kCarbonCopyOffset) != 0)
-    DebugPrint("CUserDriver::DataStartDoc(): carbon copies are not applied\n");
+  if (BlockValue<BYTE>(pMain, cbMain, kCarbonCopyOffset) != 0) SetupCarbonCopyPass(pJob, pDevMode, name.c_str());
 
   pPd->SetCurrentDevMode(pDevMode);
   pMainHeader = pPd->GetMainPrivateData();
