@@ -25,18 +25,7 @@ namespace {
 constexpr DWORD kReverse = 1u << 3;
 constexpr DWORD kJobBuffered = 1u << 16;
 
-// A start-of-document record with the name and the DEVMODE.
-std::vector<BYTE> StartDocRecord(const std::u16string& name, const std::vector<BYTE>& devmode) {
-  const auto* pDevMode = reinterpret_cast<const DEVMODEW*>(devmode.data());
-  const DWORD cbDevMode = pDevMode->dmSize + pDevMode->dmDriverExtra;
-  std::vector<BYTE> record(sizeof(JtHdStartDoc) + cbDevMode, 0);
-  JtHdRecord hdr{kJtHdTag, static_cast<DWORD>(record.size()), kJtHdStartDoc, 0};
-  std::memcpy(record.data(), &hdr, sizeof(hdr));
-  std::memcpy(record.data() + offsetof(JtHdStartDoc, szDocName), name.data(),
-              std::min(name.size(), kJtHdDocNameChars - 1) * 2);
-  std::memcpy(record.data() + sizeof(JtHdStartDoc), pDevMode, cbDevMode);
-  return record;
-}
+using utest::StartDocRecord;
 
 // The buffering files of this process's temporary folder.
 size_t BufferingFiles() {
