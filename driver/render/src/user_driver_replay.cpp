@@ -258,6 +258,13 @@ bool CUserDriver::EnsurePageTable(CPrintJob* pJob, UserJobData* p, bool bSpreads
 
 bool CUserDriver::ReplayTable(CPrintJob* pJob, UserJobData* p, bool bSpreadsheet, bool bAlwaysInstruct) {
   if (!EnsurePageTable(pJob, p, bSpreadsheet)) return false;
+  // Every start of a job document forgets where the second manual-duplex
+  // pass starts; each replay tells it again.
+  for (DWORD i = 0; i < p->dwEntryCount; ++i)
+    if (p->pPageTable[i].dwFlags & kEntrySecondPass) {
+      pJob->SetFirstPassPageCount(i);
+      break;
+    }
   CApiPrinterData* pPd = pJob->GetPrinterData();
   const bool bModelInstructs = (ReadMDField<DWORD>(pPd->GetModelHeader(), 198) & (1u << 9)) != 0;
   DWORD dwRealPages = 0;

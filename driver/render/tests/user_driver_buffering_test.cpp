@@ -391,6 +391,7 @@ TEST_F(BufferingTest, ManualDuplexInstructionBeforeTheSecondPass) {
   driver.m_popupSender = [&](DWORD* pdwStyle, const std::u16string&, const std::u16string&) {
     EXPECT_TRUE(*pdwStyle & MB_ICONEXCLAMATION);
     shownAfter.push_back(order.size());
+    EXPECT_EQ(pJob->GetFirstPassPageCount(), 1u);  // the second pass starts at index 1
     return TRUE;
   };
   Pages(pJob, 3);
