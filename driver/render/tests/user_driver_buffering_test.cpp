@@ -539,3 +539,41 @@ TEST_F(BufferingTest, PreviewSheetList) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rules of the order that need the job: its document name and its
+// booklet-sheets value.
+TEST_F(BufferingTest, OrderRulesThatAskTheJob) {
+  CPrintJob* pJob = StartDocument(DevMode(kJobBuffered));
+  ASSERT_NE(pJob, nullptr);
+  UserJobData* pData = driver.FindJobData(pJob);
+  pData->dwBufferedPages = 2;
+  BYTE* pMain = reinterpret_cast<BYTE*>(pJob->GetPrinterData()->GetMainPrivateData());
+  auto table = [&] {
+    std::vector<DWORD> pages;
+    for (DWORD i = 0; i < pData->dwEntryCount; ++i) pages.push_back(pData->pPageTable[i].dwPage);
+    return pages;
+  };
+  const DWORD dwInterleaves = 3;
+  std::memcpy(pMain + 148, &dwInterleaves, 4);
+  struct Case {
+    const char16_t* name;
+    std::vector<DWORD> pages;
+  };
+  for (const Case& c : {Case{u"Slides", {1, 1, 2, 2}}, Case{u"Budget.xlsx", {1, 2}}}) {
+    zv::StrCopy(pJob->GetDocumentName(), 260, c.name);
+    ASSERT_TRUE(driver.PreparePageOrder(pJob));
+    EXPECT_EQ(table(), c.pages) << zv::Utf16ToUtf8(c.name);
+  }
+  const DWORD dwNone = 0;
+  std::memcpy(pMain + 148, &dwNone, 4);
+  // A booklet the device finishes, fold mode 0: its sheets per set.
+  const WORD wBooklet = 1 | (5u << 4) | (1u << 14);
+  std::memcpy(pMain + 68, &wBooklet, 2);
+  ASSERT_TRUE(driver.PreparePageOrder(pJob));
+  EXPECT_EQ(pJob->GetBookletSheets(), 5);
+  EXPECT_EQ(table(), (std::vector<DWORD>{1, 2}));
+}
+
+}  // namespace
