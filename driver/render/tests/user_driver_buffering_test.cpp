@@ -577,3 +577,58 @@ TEST_F(BufferingTest, OrderRulesThatAskTheJob) {
 }
 
 }  // namespace
+
+namespace {
+
+// How the copies of a buffered document are made at its end.
+TEST_F(BufferingTest, CopyPaths) {
+  struct Case {
+    const char* name;
+    BYTE bClass;
+    WORD wPdlFlags;  // setup +232, bit 2: the device makes copies
+    WORD wDuplex;
+    int pages;
+    DWORD answer;  // to the remaining-copies question
+    std::vector<DWORD> order;
+    SHORT sCopiesSeen;  // the DEVMODE's copies while the first page replays
+  };
+  const Case cases[] = {
+      {"one sheet, device copies", 0, 4, 0, 1, 0, {1}, 3},
+      {"PDL class 9: three replays", 9, 0, 0, 2, 0, {2, 1, 2, 1, 2, 1}, 1},
+      {"manual duplex, remaining copies declined", 0, 0, 2 | 4, 3, IDCANCEL, {2, 0, 1, 3}, 1},
+      {"manual duplex, remaining copies printed", 0, 0, 2 | 4, 3, IDOK, {2, 0, 1, 3, 2, 1, 3, 2, 1, 3}, 1},
+      {"manual duplex, question not answered", 0, 0, 2 | 4, 3, 0, {2, 0, 1, 3}, 1},
+  };
+  for (const Case& c : cases) {
+    order.clear();
+    answer = c.answer;
+    setup.bPdlId = c.bClass;
+    std::vector<BYTE> devmode = DevMode(kReverse | kJobBuffered);
+    reinterpret_cast<DEVMODEW*>(devmode.data())->dmCopies = 3;
+    rtest::PutMain<WORD>(devmode, 64, c.wDuplex);
+    rtest::PutMain<WORD>(devmode, 500, 1);
+    CPrintJob* pJob = Start();
+    ASSERT_NE(pJob, nullptr);
+    JobSetup(pJob)->dwOptionFlags = 0;
+    JobSetup(pJob)->bPdlId = c.bClass;
+    std::memcpy(reinterpret_cast<BYTE*>(JobSetup(pJob)) + 232, &c.wPdlFlags, 2);
+    const std::vector<BYTE> record = StartDocRecord(u"Copies", devmode);
+    DWORD cbWritten = 0;
+    ASSERT_TRUE(driver.DrvSplWritePrinter(pJob, record.data(), static_cast<DWORD>(record.size()), &cbWritten));
+    ASSERT_TRUE(driver.FindJobData(pJob)->bBuffering) << c.name;
+    JobSetup(pJob)->dwOptionFlags = 0;
+    JobSetup(pJob)->bPdlId = c.bClass;
+    std::memcpy(reinterpret_cast<BYTE*>(JobSetup(pJob)) + 232, &c.wPdlFlags, 2);
+    Pages(pJob, c.pages);
+    SHORT sSeen = 0;
+    driver.m_onReplayPosition = [&](DWORD dwPage) {
+      if (order.empty()) sSeen = pJob->GetPrinterData()->GetDevModeW()->dmCopies;
+      order.push_back(dwPage);
+    };
+    EXPECT_TRUE(driver.DrvSplEndDoc(pJob)) << c.name;
+    EXPECT_EQ(order, c.order) << c.name;
+    EXPECT_EQ(sSeen, c.sCopiesSeen) << c.name;
+  }
+}
+
+}  // namespace
