@@ -596,3 +596,29 @@ TEST_F(PrintDocumentTest, PosterDocumentIsReplayedPerTile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Collated copies made by the driver: the first copy's output is captured
+// and sent again for the others, byte for byte.
+TEST_F(PrintDocumentTest, DriverCopiesAreTheCapturedFirstCopySentAgain) {
+  rtest::PutMain<DWORD>(devmode, 16, kReverseOrder | kJobBufferedBit);
+  auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
+  pDevMode->dmCopies = 3;
+  pDevMode->dmCollate = 1;
+  pDevMode->dmFields |= DM_COPIES | DM_COLLATE;
+  HDC hdc = OpenDc();
+  ASSERT_NE(hdc, nullptr);
+  const DWORD id = Print(hdc, 2);
+  EXPECT_TRUE(DeleteDC(hdc));
+  ASSERT_NE(id, 0u);
+  // The document was produced once; the spooler got it three times.
+  EXPECT_EQ(StartedPages(Calls("Main.StartPage(1,")), (std::vector<DWORD>{2, 1}));
+  const std::string file = JobBytes(id);
+  const size_t first = file.find("<END>");
+  ASSERT_NE(first, std::string::npos) << file;
+  const std::string copy = file.substr(0, first + 5);
+  EXPECT_EQ(file, copy + copy + copy);
+}
+
+}  // namespace
