@@ -380,6 +380,8 @@ bool CUserDriver::ReplayPosterDocument(CPrintJob* pJob) {
     ReplayGapBeforePage(pJob, entry.dwPage, llAfter - static_cast<LONGLONG>(sizeof(header)));
     if (!JobAlive(pJob, p)) return false;
     pPoster->Init2(pJob);
+    pMain = JobMainBlock(pJob, &cbMain);  // the replayed settings may have moved it
+    if (!pMain) return false;
     const bool bOverview = pPoster->IsModeOneOrTwo();
     const bool bTiles = pPoster->IsModeZeroOrTwo();
     const bool bFaceUp = (BlockValue<DWORD>(pMain, cbMain, 16) & (1u << 12)) != 0;

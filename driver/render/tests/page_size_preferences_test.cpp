@@ -31,8 +31,8 @@ TEST_F(PreferencesTest, ListsAreMadeReadAndSaved) {
     const std::vector<PaperSizeUseEntry> list = Read(m, kind);
     ASSERT_EQ(list.size(), std::size(jobtest::kPapers)) << kind;
     for (size_t i = 0; i < list.size(); ++i) {
-      EXPECT_EQ(list[i].wPaperSize, jobtest::kPapers[i]);
-      EXPECT_EQ(list[i].dwCount, 0u);
+      EXPECT_EQ(WORD{list[i].wPaperSize}, jobtest::kPapers[i]);
+      EXPECT_EQ(DWORD{list[i].dwCount}, 0u);
     }
   }
   EXPECT_EQ(m.GetPreferences(3, &n), nullptr);
@@ -41,8 +41,8 @@ TEST_F(PreferencesTest, ListsAreMadeReadAndSaved) {
   std::vector<PaperSizeUseEntry> list = Read(m, kPageSizePreference);
   list[1].dwCount = 4;
   EXPECT_TRUE(m.SavePreferences(list.data(), static_cast<DWORD>(list.size()), kPageSizePreference));
-  EXPECT_EQ(Read(m, kPageSizePreference)[1].dwCount, 4u);
-  EXPECT_EQ(Read(m, kPrintSizePreference)[1].dwCount, 0u);
+  EXPECT_EQ(DWORD{Read(m, kPageSizePreference)[1].dwCount}, 4u);
+  EXPECT_EQ(DWORD{Read(m, kPrintSizePreference)[1].dwCount}, 0u);
   // More entries than stored: only the stored number is written; fewer
   // are refused rather than read past their end.
   list.push_back(PaperSizeUseEntry{77, 1});
@@ -61,8 +61,8 @@ TEST_F(PreferencesTest, ValuesThatAreNotWholeEntriesAreMissing) {
   ASSERT_TRUE(pd.SetUserReg("PrintSizePreference", bytes, 3, 12));
   const std::vector<PaperSizeUseEntry> list = Read(m, kPrintSizePreference);
   ASSERT_EQ(list.size(), 2u);
-  EXPECT_EQ(list[1].wPaperSize, 8);
-  EXPECT_EQ(list[1].dwCount, 2u);
+  EXPECT_EQ(WORD{list[1].wPaperSize}, 8);
+  EXPECT_EQ(DWORD{list[1].dwCount}, 2u);
   // Saving over a value that does not exist writes nothing.
   pd.DeleteUserReg("PageSizePreference");
   EXPECT_TRUE(CPrintAndPagePreferenceManager(&pd).SavePreferences(list.data(), 2, kPageSizePreference));
