@@ -819,7 +819,8 @@ bool CUserDriver::EndBufferedDocument(CPrintJob* pJob, UserJobData* p, bool* pbC
     CApiCommonFeatureSet** ppMain = pSets ? pSets->GetAt(0) : nullptr;
     CApiFeatureSet* pMainFs = (ppMain && *ppMain && (*ppMain)->GetEventTable()) ? static_cast<CApiFeatureSet*>(*ppMain) : nullptr;
     if (!pMainFs || !pMainFs->RunPrintPreview(pJob, this) || !JobAlive(pJob, p)) return false;
-    if (!(render_detail::SetupDword(*pSetup, 48) & 1)) pJob->ReleasePreviewObjects();
+    const PRINTER_SETUP* pSetupNow = pPd->GetPrinterSetup();
+    if (!pSetupNow || !(render_detail::SetupDword(*pSetupNow, 48) & 1)) pJob->ReleasePreviewObjects();
   } else {
     pJob->StopPreviewPing();
   }
