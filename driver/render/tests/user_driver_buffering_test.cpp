@@ -632,3 +632,29 @@ TEST_F(BufferingTest, CopyPaths) {
 }
 
 }  // namespace
+
+namespace {
+
+// A spreadsheet whose third page asks for transparencies with printed
+// interleaves: known only once the commands before that page have been
+// replayed, so the table gets the interleave when the document is replayed.
+TEST_F(BufferingTest, SpreadsheetPageWithTransparencies) {
+  CPrintJob* pJob = StartDocument(DevMode(kJobBuffered), u"Budget.xlsx");
+  ASSERT_NE(pJob, nullptr);
+  Pages(pJob, 2);
+  std::vector<BYTE> slides = DevMode(kJobBuffered);
+  rtest::PutMain<DWORD>(slides, 148, 3);
+  Change(pJob, slides, u"Budget.xlsx");
+  Pages(pJob, 1);
+  std::vector<DWORD> flags;
+  driver.m_onReplayPosition = [&](DWORD dwPage) {
+    order.push_back(dwPage);
+    UserJobData* p = driver.FindJobData(pJob);
+    flags.push_back(p ? p->pPageTable[order.size() - 1].dwFlags & kEntryTransparency : 0xFFFF);
+  };
+  EXPECT_TRUE(driver.DrvSplEndDoc(pJob));
+  EXPECT_EQ(order, (std::vector<DWORD>{1, 2, 3, 3}));
+  EXPECT_EQ(flags, (std::vector<DWORD>{0, 0, kEntryTransparency, 0}));
+}
+
+}  // namespace
