@@ -588,11 +588,13 @@ TEST_F(PrintDocumentTest, PosterDocumentIsReplayedPerTile) {
   ASSERT_NE(id, 0u);
   ASSERT_EQ(Calls("Main.Preview(").size(), 1u);
   EXPECT_EQ(Calls("Main.Preview(")[0].rfind("Main.Preview(15,", 0), 0u) << Calls("Main.Preview(")[0];
-  EXPECT_EQ(Calls("Poster.SetProofSheet(1)").size(), 12u);
-  EXPECT_EQ(Calls("Poster.SetProofSheet(0)").size(), 12u);
-  // The preview's walk started each page twice (its sheet list and its
-  // sheets); the replay 8 sheets a page.
-  EXPECT_EQ(StartedPages(Calls("Main.StartPage(1,")).size(), 3u + 3u + 24u);
+  // The preview shows the 15 sheets (per page the overview of 4 tiles, then
+  // the 4 tiles); the replay prints the same.
+  EXPECT_EQ(Calls("Poster.SetProofSheet(1)").size(), 12u + 12u);
+  EXPECT_EQ(Calls("Poster.SetProofSheet(0)").size(), 12u + 12u);
+  // Page starts: the preview's sheet list (each page once), its sheets and
+  // the replay (8 a page each).
+  EXPECT_EQ(StartedPages(Calls("Main.StartPage(1,")).size(), 3u + 24u + 24u);
 }
 
 }  // namespace

@@ -267,9 +267,14 @@ class CTestFeatureSet final : public CApiMainFeatureSet {
     BYTE bLast = 0;
     const INT nSheets = pUserDriver->BuildSheetList(pJob, &sheets, &bLast);
     Log(m_name + ".Preview(" + std::to_string(dwPages) + "," + std::to_string(nSheets) + ")");
-    for (INT i = 0; i < sheets.GetCount(); ++i)
-      for (INT k = sheets.GetAt(i)->nFirst; k <= sheets.GetAt(i)->nLast; ++k)
-        pUserDriver->ReplayPage(static_cast<DWORD>(k), pJob);
+    if (pJob->GetPosterFeatureSet()) {
+      // A poster's sheets are shown one by one.
+      for (DWORD k = 0; k < dwPages; ++k) pUserDriver->ReplayPosterSheet(k, pJob);
+    } else {
+      for (INT i = 0; i < sheets.GetCount(); ++i)
+        for (INT k = sheets.GetAt(i)->nFirst; k <= sheets.GetAt(i)->nLast; ++k)
+          pUserDriver->ReplayPage(static_cast<DWORD>(k), pJob);
+    }
     pUserDriver->ReleaseSheetList(&sheets);
     return g_bPreviewAnswer;
   }
