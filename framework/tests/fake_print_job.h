@@ -11,6 +11,8 @@
 class CFakePrintJob : public CApiPrintJob, public CApiPenBrushSource {
  public:
   CApiRender* pRender = nullptr;
+  CApiPoster* pPoster = nullptr;  // the poster feature set it answers
+  BYTE bSuppressed = 0;           // what IsOutputSuppressed answers
   std::function<CApiObjBrush*(COLORREF, CApiObjBitmap*)> findBrush;
 
   CApiObjBrush* FindBrush(COLORREF color, CApiObjBitmap* pTarget) override {
@@ -35,7 +37,7 @@ class CFakePrintJob : public CApiPrintJob, public CApiPenBrushSource {
   CApiRender* GetRenderObject() override { return pRender; }
   CApiPrinterData* GetPrinterData() override { return nullptr; }
   CPointerArray<CApiCommonFeatureSet*>* GetFeatureSets() override { return nullptr; }
-  CApiCommonFeatureSet* GetPosterFeatureSet() override { return nullptr; }
+  CApiPoster* GetPosterFeatureSet() override { return pPoster; }
   CApiCommonFeatureSet* GetSecurityFeatureSet() override { return nullptr; }
   CApiObjBitmap* GetPageSurface() override { return nullptr; }
   CApiObjBitmap* GetOverrideSurface() override { return nullptr; }
@@ -69,7 +71,7 @@ class CFakePrintJob : public CApiPrintJob, public CApiPenBrushSource {
   CApiPrintJob* SetPageNumber(INT) override { return this; }
   CApiPrintJob* SetSurfaceReset(bool) override { return this; }
   CApiPrintJob* SetOutputSuppressed(BYTE) override { return this; }
-  BYTE IsOutputSuppressed() override { return 0; }
+  BYTE IsOutputSuppressed() override { return bSuppressed; }
   CApiPrintJob* SetUserFlag(BYTE) override { return this; }
   BYTE GetUserFlag() override { return 0; }
   DWORD StartPreviewPing() override { return 0; }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "framework/dll_cache.h"
 #include "framework/printer_data.h"
 #include "install_step.h"
+#include "platform/devmode.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
 #include "platform/loader.h"
@@ -190,6 +192,41 @@ void DrawDemoPage(HDC hdc, LONG cx, LONG cy) {
 
 }  // namespace
 
+namespace {
+
+// The document settings of the DEVMODE (the main private block follows the
+// public part) that make the driver buffer: reverse order and the
+// job-buffered switch, collated copies, pages per sheet.
+void ApplyBufferingSettings(const SessionOptions& options, std::vector<BYTE>* pDevmode) {
+  auto* pdm = reinterpret_cast<DEVMODEW*>(pDevmode->data());
+  const size_t main = pdm->dmSize;
+  if (pdm->dmDriverExtra < 504 || main + 504 > pDevmode->size()) return;
+  BYTE* pMain = pDevmode->data() + main;
+  DWORD dwFlags = 0;
+  std::memcpy(&dwFlags, pMain + 16, 4);
+  dwFlags |= 1u << 16;  // job buffered
+  if (options.reverseOrder) dwFlags |= 1u << 3;
+  if (options.copies > 1) dwFlags |= 1u << 7;  // collate
+  std::memcpy(pMain + 16, &dwFlags, 4);
+  const WORD wPps = static_cast<WORD>(options.pagesPerSheet);
+  std::memcpy(pMain + 500, &wPps, 2);
+  pdm->dmCopies = static_cast<SHORT>(options.copies);
+  pdm->dmCollate = options.copies > 1 ? 1 : 0;
+  pdm->dmFields |= DM_COPIES | DM_COLLATE;
+}
+
+// The spooler job's TotalPages, 0 when it cannot be read.
+unsigned long SpoolerTotalPages(HANDLE hPrinter, DWORD dwJobId) {
+  DWORD cb = 0;
+  GetJobW(hPrinter, dwJobId, 1, nullptr, 0, &cb);
+  if (cb == 0) return 0;
+  std::vector<BYTE> info(cb);
+  if (!GetJobW(hPrinter, dwJobId, 1, info.data(), cb, &cb)) return 0;
+  return reinterpret_cast<const JOB_INFO_1W*>(info.data())->TotalPages;
+}
+
+}  // namespace
+
 bool RunSession(const SessionOptions& options, SessionReport* report, std::ostream& out, std::ostream& err) {
   SessionReport local;
   SessionReport& rep = report ? *report : local;
@@ -217,6 +254,7 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
     err << "zvgdi: the printer \"" << printer << "\" has no default DEVMODE.\n";
     return false;
   }
+  if (options.reverseOrder || options.copies > 1 || options.pagesPerSheet > 1) ApplyBufferingSettings(options, &devmode);
 
   bool coreInstalled = false;
   const std::u16string corePath = CoreModulePath(&coreInstalled, err);
@@ -295,10 +333,12 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
       }
       ++rep.pagesSent;
     }
+    rep.totalPagesBeforeEnd.push_back(SpoolerTotalPages(hPrinter, static_cast<DWORD>(jobId)));
     if (EndDoc(hdc) <= 0) {
       err << "zvgdi: EndDoc failed.\n";
       ok = false;
     }
+    rep.totalPages.push_back(SpoolerTotalPages(hPrinter, static_cast<DWORD>(jobId)));
     if (ok) {
       // What the spooler holds for the device; empty while the printer has
       // no page-description module to write the job's language.
@@ -307,6 +347,10 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
       out << "Document " << d + 1 << " printed as job " << id << ": " << options.pages
           << (options.pages == 1 ? " page, " : " pages, ") << cbJob << (cbJob == 1 ? " byte" : " bytes")
           << " in " << zv::spooler::JobFilePath(id).string() << ".\n";
+      const unsigned long total = rep.totalPages.back();
+      out << "  " << (total > 0 && rep.totalPagesBeforeEnd.back() == 0 ? "buffered and replayed at its end"
+                                                                         : "sent page by page")
+          << "; the spooler job counts " << total << (total == 1 ? " page" : " pages") << " (TotalPages).\n";
     }
   }
   out << drawing.str();
@@ -334,8 +378,16 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       if (!number(&options.pages)) return err << "zvgdi: --pages needs a count.\n", 2;
     } else if (a == "--reset") {
       options.resetBetweenPages = true;
+    } else if (a == "--reverse") {
+      options.reverseOrder = true;
+    } else if (a == "--copies") {
+      if (!number(&options.copies) || options.copies < 1) return err << "zvgdi: --copies needs a count.\n", 2;
+    } else if (a == "--pages-per-sheet") {
+      if (!number(&options.pagesPerSheet) || options.pagesPerSheet < 1)
+        return err << "zvgdi: --pages-per-sheet needs a count.\n", 2;
     } else {
-      err << "usage: zvgdi [--printer NAME] [--documents N] [--pages N] [--reset]\n";
+      err << "usage: zvgdi [--printer NAME] [--documents N] [--pages N] [--reset] [--reverse] [--copies N]"
+             " [--pages-per-sheet N]\n";
       return 2;
     }
   }

@@ -21,6 +21,12 @@ struct SessionOptions {
   // driver completes it.
   std::vector<unsigned char> devmode;
   bool drawDemoPage = true;  // draw the demo page on every page
+  // Settings that make the driver buffer the document (written into the
+  // DEVMODE's document settings): reverse order, collated copies, pages
+  // per sheet.
+  bool reverseOrder = false;
+  int copies = 1;
+  int pagesPerSheet = 1;
 };
 
 // What a session did, for the caller to check.
@@ -37,12 +43,18 @@ struct SessionReport {
   double pageSeconds = 0;      // time spent on pages (start, drawing, end)
   unsigned callsTaken = 0;     // drawing calls the driver took as they were
   unsigned callsSimplified = 0;  // drawing calls the engine simplified after a refusal
+  // Per document: the pages the spooler job counted (TotalPages) before
+  // its end and after it. Only a buffered document's replay ends spooler
+  // pages, so pages counted at the end tell that it was buffered.
+  std::vector<unsigned long> totalPagesBeforeEnd;
+  std::vector<unsigned long> totalPages;
 };
 
 // Runs the session; false (with a message on err) when a step fails.
 bool RunSession(const SessionOptions& options, SessionReport* report, std::ostream& out, std::ostream& err);
 
-// The command line: zvgdi [--printer NAME] [--documents N] [--pages N] [--reset].
+// The command line: zvgdi [--printer NAME] [--documents N] [--pages N] [--reset]
+// [--reverse] [--copies N] [--pages-per-sheet N].
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace zvgdi

@@ -1,7 +1,4 @@
 // The PDEV's link to its user driver and to the user driver's current job.
-//
-// The job's blank-page list is not reachable from here yet (see
-// AppendBlankPage).
 #include <new>
 
 #include "framework/debug.h"
@@ -85,9 +82,14 @@ CurrentJobInfo GetCurrentJobInfo(CUserDriver* pUserDriver) {
   return info;
 }
 
-bool AppendBlankPage(CUserDriver* /*pUserDriver*/, ULONG /*ulPage*/) {
-  // Minimal: the job's blank-page list is not available yet; nothing is
-  // reported, which GetCurrentJobInfo's empty setup options never ask for.
+bool AppendBlankPage(CUserDriver* pUserDriver, ULONG ulPage) {
+  CPrintJob* pJob = pUserDriver ? pUserDriver->GetCurrentJob() : nullptr;
+  if (!pJob) return true;
+  try {
+    pJob->BlankPages().push_back(static_cast<DWORD>(ulPage));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   return true;
 }
 

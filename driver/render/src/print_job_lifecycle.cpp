@@ -13,6 +13,7 @@
 #include "framework/debug.h"
 #include "framework/feature_set_api.h"
 #include "framework/pdl_module_api.h"
+#include "framework/poster_api.h"
 #include "framework/printer_data_api.h"
 #include "framework/private_block.h"
 #include "render/print_job.h"
@@ -76,7 +77,10 @@ CApiCommonFeatureSet* FindKind(CPointerArray<CApiCommonFeatureSet*>& list, DWORD
 
 }  // namespace
 
-CApiCommonFeatureSet* CPrintJob::GetPosterFeatureSet() { return FindKind(m_featureSets, kFeatureSetKindPoster); }
+// Kind 6 is always a poster.
+CApiPoster* CPrintJob::GetPosterFeatureSet() {
+  return static_cast<CApiPoster*>(FindKind(m_featureSets, kFeatureSetKindPoster));
+}
 
 CApiCommonFeatureSet* CPrintJob::GetSecurityFeatureSet() {
   return FindKind(m_featureSets, kFeatureSetKindSecurity);
@@ -128,7 +132,7 @@ void CPrintJob::DispatchToFeatureSets(INT nEvent, ULONGLONG qwValue, LPVOID pArg
       if (at >= m_orderTable.size() || m_orderTable[at] < 0) break;
       CallEvent(static_cast<CApiFeatureSet*>(pFs), nEvent, static_cast<DWORD>(nPhase), qwValue, pArg);
     }
-    if (bCountSides && nPhase == 0 && (m_dwPageState & kPageStateSideDone)) ++m_dwPrintedSides;
+    if (bCountSides && nPhase == 0 && (m_pageState.dwState & kPageStateSideDone)) ++m_dwPrintedSides;
   }
 }
 
@@ -144,7 +148,7 @@ void CPrintJob::JobStartDoc(DWORD dwCaptureFlag) {
   m_nPageNumber = 0;
   m_dwDocumentValue = 0;
   m_dwPrintedSides = 0;
-  m_dwPageState = (m_dwPageState | 0x3) & ~0xCu;
+  m_pageState.dwState = (m_pageState.dwState | 0x3) & ~0xCu;
   m_dwColorPages = 0;
   m_dwMonoPages = 0;
   ClearCapture();
@@ -159,16 +163,16 @@ void CPrintJob::JobStartDoc(DWORD dwCaptureFlag) {
 void CPrintJob::JobStartPage(ULONGLONG qwPage) {
   ClearCapture();
   ++m_nPageNumber;
-  m_dwPageState |= kPageStateSideDone | kPageStateStarted;
+  m_pageState.dwState |= kPageStateSideDone | kPageStateStarted;
   DispatchToFeatureSets(kFsEventStartPage, qwPage, nullptr, false);
 }
 
 void CPrintJob::JobEndPage(DWORD dwFlags) {
   DispatchToFeatureSets(kFsEventEndPage, static_cast<BYTE>(dwFlags), nullptr, true);
-  if (m_dwPageState & kPageStateSideDone) ResetPageBuffer();
+  if (m_pageState.dwState & kPageStateSideDone) ResetPageBuffer();
   // A complete side takes its fonts along, except those a queued download
   // still refers to.
-  m_objects.EndPage((m_dwPageState & kPageStateSideDone) != 0, SeveralPagesPerSheet(), [this](CObjFont* pFont) {
+  m_objects.EndPage((m_pageState.dwState & kPageStateSideDone) != 0, SeveralPagesPerSheet(), [this](CObjFont* pFont) {
     for (const auto& q : m_queuedFontDownloads)
       if (q->event.pFont == pFont) return true;
     return false;
@@ -229,3 +233,5 @@ DWORD CPrintJob::SendQueuedPassThrough() {
     m_dwQueueState = 0;
   return 0;
 }
+
+void CPrintJob::ReleasePreviewObjects() { m_objects.Clear(); }

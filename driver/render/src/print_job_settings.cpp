@@ -118,17 +118,17 @@ void CPrintJob::DevModeChanged() {
   auto surfaceReset = [&]() {
     const WORD wPps = zv::ReadAt<WORD>(pMain, kMainPagesPerSheet);
     const WORD wBooklet = zv::ReadAt<WORD>(pMain, kMainBooklet);
-    if (wPps > 1 && (m_dwPageState & kPageStateSideDone) && m_nPageNumber % wPps == 0) return true;
+    if (wPps > 1 && (m_pageState.dwState & kPageStateSideDone) && m_nPageNumber % wPps == 0) return true;
     if (m_bSurfaceReset) return true;
     if (wPps == 2 && (wBooklet & 1) && ((wBooklet >> 14) & 3) == 1) return true;
     return wPps == 1;
   };
 
   if (m_pPageSurface) {
-    if ((m_dwPageState & kPageStateOpen) && zv::ReadAt<WORD>(pMain, kMainPagesPerSheet) == 1) {
-      m_dwPageState |= kPageStateSideDone;
+    if ((m_pageState.dwState & kPageStateOpen) && zv::ReadAt<WORD>(pMain, kMainPagesPerSheet) == 1) {
+      m_pageState.dwState |= kPageStateSideDone;
       JobEndPage(0);
-      m_dwPageState &= ~kPageStateOpen;
+      m_pageState.dwState &= ~kPageStateOpen;
     }
     if (surfaceReset()) {
       m_pPageSurfaceObj.reset();

@@ -15,6 +15,7 @@
 #include "framework/debug.h"
 #include "framework/devmode_check.h"
 #include "framework/modeldata/record.h"
+#include "framework/poster_api.h"
 #include "framework/printer_data.h"
 #include "framework/private_block.h"
 #include "pdev_internal.h"
@@ -126,6 +127,10 @@ DWORD CUserDriver::DataStartDoc(CPrintJob* pJob, const BYTE* pData, DWORD cbAvai
   std::u16string name(szName);
 
   UserJobData* pUser = FindJobData(pJob);
+  // The record as it is stored in the buffering file, should this record
+  // decide to buffer the document.
+  std::vector<BYTE> startRecord;
+  if (pUser && !pUser->bBufferingDecided) startRecord.assign(pRecord, pRecord + cbRecord);
   // Custom settings named in the document name.
   const bool bMarker = name.find(u"#JavaPellan#") != std::u16string::npos ||
                        (!name.empty() && name[0] >= u'0' && name[0] <= u'9' && name.find(u"#VQJ#") != std::u16string::npos);
@@ -204,11 +209,10 @@ DWORD CUserDriver::DataStartDoc(CPrintJob* pJob, const BYTE* pData, DWORD cbAvai
   // The paper source of the page being replayed.
   if (pUser->pSourceChangeMarks && pUser->nCurrentPage > 0 && !pUser->pageRecords.empty()) {
     const size_t n = std::min<size_t>(static_cast<size_t>(pUser->nCurrentPage), pUser->pageRecords.size());
-    pDevMode->dmDefaultSource = static_cast<SHORT>(pUser->pageRecords[n - 1].wPaperSource);
+    pDevMode->dmDefaultSource = static_cast<SHORT>(pUser->pageRecords[n - 1]->wPaperSource);
   }
   if (pUser->bBookletDropped) pDevMode->dmDuplex = 1;
-  if (BlockValue<DWORD>(pMain, cbMain, kCarbonCopyOffset) != 0)
-    DebugPrint("CUserDriver::DataStartDoc(): carbon copies are not applied\n");
+  if (BlockValue<BYTE>(pMain, cbMain, kCarbonCopyOffset) != 0) SetupCarbonCopyPass(pJob, pDevMode, name.c_str());
 
   pPd->SetCurrentDevMode(pDevMode);
   pMainHeader = pPd->GetMainPrivateData();
@@ -312,6 +316,7 @@ DWORD CUserDriver::DataStartDoc(CPrintJob* pJob, const BYTE* pData, DWORD cbAvai
 
   pPd->DevModeChanged();
   pJob->DevModeChanged();
+  if (pUser->bBuffering) AddPageMedia(pUser, pPd->GetDevModeW());
 
   // Start the job (once).
   const PRINTER_SETUP* pSetup = pPd->GetPrinterSetup();
@@ -340,16 +345,11 @@ DWORD CUserDriver::DataStartDoc(CPrintJob* pJob, const BYTE* pData, DWORD cbAvai
   if (!pCurrent) return cbUsed;
   const SHORT sCopies = pCurrent->dmCopies;
   if (pUser->bBufferingDecided && pUser->bBufferingChosen)
-    DebugPrint("CUserDriver::DataStartDoc(): copies are not made by the driver\n");
-  if (pUser->nDeviceCopies > 1) pCurrent->dmCopies = static_cast<SHORT>(pUser->nDeviceCopies);
+    ApplyBufferedCopies(pJob, pUser, sCopies);
+  else if (pUser->nDeviceCopies > 1)
+    pCurrent->dmCopies = static_cast<SHORT>(pUser->nDeviceCopies);
 
-  // The buffering decision: documents are replayed at once.
-  if (!pUser->bBufferingDecided) {
-    pUser->bBuffering = 0;
-    pUser->bBufferingChosen = 0;
-    pUser->bBufferingDecided = 1;
-    pUser->dwSingleSheetLimit = BlockValue<WORD>(pMain, cbMain, 500);
-  }
+  if (!pUser->bBufferingDecided && !DecideBuffering(pJob, pUser, sCopies, startRecord)) return 0;
   pUser->nPasses = sCopies;
   pUser->bStartDocHandled = 1;
   return cbUsed;

@@ -22,11 +22,11 @@
 
 namespace {
 
-constexpr DWORD kJobFlagEndOfDocument = 0x100;
-constexpr DWORD kJobFlagPreviewAsked = 0x200;
-constexpr DWORD kJobFlagOddDuplexPage = 0x400;
-constexpr DWORD kJobFlagBackSideEmpty = 0x800;
-constexpr DWORD kEntryFlagStarted = 0x80;
+constexpr DWORD kJobFlagEndOfDocument = kPageStateEndOfDocument;
+constexpr DWORD kJobFlagPreviewAsked = kPageStatePreviewAsked;
+constexpr DWORD kJobFlagOddDuplexPage = kPageStateOddDuplexPage;
+constexpr DWORD kJobFlagBackSideEmpty = kPageStateBackSideEmpty;
+constexpr DWORD kEntryFlagStarted = kEntryStarted;
 
 // The job's pdMain block and its size (0 without one).
 BYTE* MainBlock(CPrintJob* pJob, DWORD* pcb) {
@@ -79,12 +79,46 @@ bool CUserDriver::DrvSplStartPage(CPrintJob* pJob) {
 
   UserJobData* pData = FindJobData(pJob);
   if (!pData) return false;
-  // Carbon-copy sets and the buffering file come with their own stages:
-  // the document is replayed at once.
+  if (MainValue<BYTE>(pMain, cbMain, 2460)) SetupCarbonCopyPass(pJob, pPd->GetDevModeW(), nullptr);
+
+  // The document no longer fits one sheet: it is captured from here on.
+  if (pData->bBuffering && pData->dwSingleSheetLimit != 0 && pData->dwBufferedPages >= pData->dwSingleSheetLimit) {
+    const HANDLE hFile = CreateBufferingFile();
+    if (hFile == INVALID_HANDLE_VALUE || hFile == nullptr) {
+      const DWORD dwError = GetLastError();
+      DebugPrint("CUserDriver::DrvSplStartPage(): Error# %d - Could not create tmp file!\n", static_cast<int>(dwError));
+      OnBufferingError(pJob, dwError);
+      return false;
+    }
+    pData->bBuffering = 0;
+    pData->dwSingleSheetLimit = 0;
+    pData->bCapturing = 1;
+    pJob->SetCopyFile(hFile);
+    pData->hCaptureFile = hFile;
+    bool bWriteFailed = false;
+    CloseCurrentPageHeader(pJob, &bWriteFailed);
+    ReplayAllBufferedPages(pJob);
+    if (!IsOwnJob(pJob) || FindJobData(pJob) != pData) return false;
+    if (pData->hBufferFile && pData->hBufferFile != INVALID_HANDLE_VALUE) CloseHandle(pData->hBufferFile);
+    pData->hBufferFile = nullptr;
+  }
+
+  if (pData->bBuffering) {
+    ++pData->dwBufferedPages;
+    if ((MainValue<WORD>(pMain, cbMain, 64) & 1) && MainValue<WORD>(pMain, cbMain, 500) == 1 &&
+        !(MainValue<WORD>(pMain, cbMain, 68) & 1) && !(MainValue<DWORD>(pMain, cbMain, 116) & 1) &&
+        !(MainValue<DWORD>(pMain, cbMain, 128) & 1)) {
+      if (JOB_INFO_1W* pInfo = pJob->GetJobInfo1())
+        if (pInfo->TotalPages == 0 && (pInfo->PagesPrinted & 1)) *pJob->GetPageState() |= kJobFlagOddDuplexPage;
+    }
+    // A write error is the buffering error's to handle.
+    WriteBufferCommand(pJob, kBufferStartPage, nullptr, 0);
+    return IsOwnJob(pJob);
+  }
   if (pData->pPageTable && pData->dwEntryCount) {
     const DWORD dwIndex = pData->nReplayPage > 0 ? static_cast<DWORD>(pData->nReplayPage - 1) : 0;
     PageOrderEntry entryCopy = pData->pPageTable[std::min(dwIndex, pData->dwEntryCount - 1)];
-    DWORD* pFlags = pJob->GetFlagsWord();
+    DWORD* pFlags = pJob->GetPageState();
     if ((MainValue<WORD>(pMain, cbMain, 64) & 1) && (*pFlags & kJobFlagOddDuplexPage) &&
         static_cast<DWORD>(pData->nReplayPage) == pData->dwEntryCount)
       *pFlags |= kJobFlagBackSideEmpty;
@@ -103,8 +137,12 @@ bool CUserDriver::DrvSplEndPage(CPrintJob* pJob) {
   if (!pData) return false;
   DWORD cbMain = 0;
   BYTE* pMain = MainBlock(pJob, &cbMain);
-  DWORD* pFlags = pJob->GetFlagsWord();
+  DWORD* pFlags = pJob->GetPageState();
   if (MainValue<BYTE>(pMain, cbMain, 997)) *pFlags |= kJobFlagPreviewAsked;
+  if (pData->bBuffering) {
+    WriteBufferCommand(pJob, kBufferEndPage, nullptr, 0);
+    return IsOwnJob(pJob);
+  }
 
   CApiPrinterData* pPd = pJob->GetPrinterData();
   LPCWSTR pszPrinter = pPd ? pPd->GetPrinterName() : nullptr;
@@ -177,15 +215,43 @@ bool CUserDriver::DrvSplEndDoc(CPrintJob* pJob) {
     return fail();
   }
   pData->bEndSeen = 1;
-  *pJob->GetFlagsWord() |= kJobFlagEndOfDocument;
+  *pJob->GetPageState() |= kJobFlagEndOfDocument;
 
+  bool bCaptured = false;
   if (pData->bBuffering || pData->bFailed) {
-    // A document that was to be buffered but cannot be replayed.
-    DebugPrint("CUserDriver::DrvSplEndDoc(): the buffered document cannot be replayed\n");
-    DiscardJob(pJob);
-    return fail();
+    if (pData->bFailed) {
+      // The buffering file failed: the error popup, and the job goes.
+      OnBufferingError(pJob, 0);
+      DiscardJob(pJob);
+      return fail();
+    }
+    if (!EndBufferedDocument(pJob, pData, &bCaptured)) {
+      DiscardJob(pJob);
+      return fail();
+    }
   }
-  pJob->JobEndDoc();
+  {
+    DWORD cbMain = 0;
+    const BYTE* pMain = MainBlock(pJob, &cbMain);
+    const bool bCarbon = MainValue<BYTE>(pMain, cbMain, 2460) != 0;
+    if (!bCaptured && (!bCarbon || pJob->IsDocumentOpen())) pJob->JobEndDoc();
+    if (pData->bCapturing) {
+      // Captured from the start (or from the single-sheet limit): the
+      // further copies are the captured output sent again.
+      if (!bCarbon && pData->hCaptureFile && pData->hCaptureFile != INVALID_HANDLE_VALUE) {
+        pJob->FlushPrinterData();
+        pJob->SetCopyFile(INVALID_HANDLE_VALUE);
+        if (pData->nPasses >= 2 && !DeviceCollates(pJob)) {
+          std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[0x80000]);
+          for (INT n = 2; buffer && n <= pData->nPasses; ++n)
+            if (!DistributeCapturedPrinterData(pData->hCaptureFile, pJob, buffer.get(), 0x80000)) break;
+        }
+      }
+      if (pData->hCaptureFile && pData->hCaptureFile != INVALID_HANDLE_VALUE) CloseHandle(pData->hCaptureFile);
+      pData->hCaptureFile = nullptr;
+      pData->bCapturing = 0;
+    }
+  }
 
   CApiPrinterData* pPd = pJob->GetPrinterData();
   PRINTER_SETUP* pSetup = pPd ? pPd->GetPrinterSetup() : nullptr;
@@ -256,6 +322,7 @@ void CUserDriver::FreeJobDataResources(UserJobData* pData) {
   std::free(pData->pSourceChangeMarks);
   pData->pSourceChangeMarks = nullptr;
   pData->pageRecords.clear();
+  pData->headerIndex.clear();
   for (HANDLE* ph : {&pData->hBufferFile, &pData->hCaptureFile}) {
     if (*ph && *ph != INVALID_HANDLE_VALUE) CloseHandle(*ph);
     *ph = nullptr;

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "framework/poster_api.h"
 #include "job_module_test_support.h"
 
 namespace {

@@ -512,3 +512,115 @@ TEST_F(PrintDocumentTest, BufferedPageGivesEachOfFourteenBandsTheLinesThatMeetIt
 }
 
 }  // namespace
+
+namespace {
+
+// The document pages the main feature set was started with, in order
+// (the low half of each page entry).
+std::vector<DWORD> StartedPages(const Lines& calls) {
+  std::vector<DWORD> pages;
+  for (const std::string& call : calls) {
+    const size_t comma = call.find(',');
+    if (comma == std::string::npos) continue;
+    pages.push_back(static_cast<DWORD>(std::stoull(call.substr(comma + 1)) & 0xFFFFFFFFu));
+  }
+  return pages;
+}
+
+constexpr DWORD kReverseOrder = 1u << 3;
+constexpr DWORD kJobBufferedBit = 1u << 16;
+
+TEST_F(PrintDocumentTest, BufferedDocumentReachesTheSpoolerInReverseOrder) {
+  rtest::PutMain<DWORD>(devmode, 16, kReverseOrder | kJobBufferedBit);
+  HDC hdc = OpenDc();
+  ASSERT_NE(hdc, nullptr);
+  const DWORD id = Print(hdc, 5);
+  EXPECT_TRUE(DeleteDC(hdc));
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(StartedPages(Calls("Main.StartPage(1,")), (std::vector<DWORD>{5, 4, 3, 2, 1}));
+  const std::string file = JobBytes(id);
+  const Lines order{"<START>", "<PAGE 1>", "<PAGE 2>", "<PAGE 3>", "<PAGE 4>", "<PAGE 5>", "<END>"};
+  const std::vector<size_t> at = Positions(file, order);
+  ASSERT_EQ(at.size(), order.size()) << file;
+  EXPECT_NE(at.back(), std::string::npos) << file;
+  EXPECT_EQ(Calls("Main.StartDoc(1").size(), 1u);
+}
+
+TEST_F(PrintDocumentTest, PreviewWalksTheBufferedDocument) {
+  struct Case {
+    BOOL bPrint;
+    bool bPrinted;
+  };
+  for (const Case& c : {Case{TRUE, true}, Case{FALSE, false}}) {
+    log.clear();
+    rtest::PutMain<DWORD>(devmode, 16, 0);
+    rtest::PutMain<WORD>(devmode, 500, 1);
+    rtest::PutMain<BYTE>(devmode, 997, 1);
+    HMODULE hFs = libraries.front();
+    reinterpret_cast<PFN_ZV_TEST_SET_PREVIEW_ANSWER>(GetProcAddress(hFs, kZvTestSetPreviewAnswerExport))(c.bPrint);
+    HDC hdc = OpenDc();
+    ASSERT_NE(hdc, nullptr);
+    const DWORD id = Print(hdc, 3);
+    EXPECT_TRUE(DeleteDC(hdc));
+    EXPECT_EQ(id != 0, c.bPrinted);
+    EXPECT_EQ(Calls("Main.Preview("), (Lines{"Main.Preview(3,3)"})) << c.bPrint;
+    reinterpret_cast<PFN_ZV_TEST_SET_PREVIEW_ANSWER>(GetProcAddress(hFs, kZvTestSetPreviewAnswerExport))(TRUE);
+  }
+}
+
+// A 2 x 2 poster with its overview sheet: 3 + 4 x 3 = 15 sheets for 3
+// pages; each page replayed four times for the overview, then once per tile.
+TEST_F(PrintDocumentTest, PosterDocumentIsReplayedPerTile) {
+  Put("FeatureSet2", Record(jobtest::kFsFile, "CTestPosterFS"));
+  HMODULE hFs = libraries.front();
+  auto setPoster = reinterpret_cast<PFN_ZV_TEST_SET_POSTER>(GetProcAddress(hFs, kZvTestSetPosterExport));
+  ASSERT_NE(setPoster, nullptr);
+  const ZvTestPosterScript script{0x00020002, 2, 4, true};
+  setPoster(&script);
+  rtest::PutMain<DWORD>(devmode, 16, 1u << 28);
+  rtest::PutMain<BYTE>(devmode, 997, 1);
+  HDC hdc = OpenDc();
+  ASSERT_NE(hdc, nullptr);
+  const DWORD id = Print(hdc, 3);
+  EXPECT_TRUE(DeleteDC(hdc));
+  const ZvTestPosterScript plain{0x00010001, 0, 1, true};
+  setPoster(&plain);
+  ASSERT_NE(id, 0u);
+  ASSERT_EQ(Calls("Main.Preview(").size(), 1u);
+  EXPECT_EQ(Calls("Main.Preview(")[0].rfind("Main.Preview(15,", 0), 0u) << Calls("Main.Preview(")[0];
+  // The preview shows the 15 sheets (per page the overview of 4 tiles, then
+  // the 4 tiles); the replay prints the same.
+  EXPECT_EQ(Calls("Poster.SetProofSheet(1)").size(), 12u + 12u);
+  EXPECT_EQ(Calls("Poster.SetProofSheet(0)").size(), 12u + 12u);
+  // Page starts: the preview's sheet list (each page once), its sheets and
+  // the replay (8 a page each).
+  EXPECT_EQ(StartedPages(Calls("Main.StartPage(1,")).size(), 3u + 24u + 24u);
+}
+
+}  // namespace
+
+namespace {
+
+// Collated copies made by the driver: the first copy's output is captured
+// and sent again for the others, byte for byte.
+TEST_F(PrintDocumentTest, DriverCopiesAreTheCapturedFirstCopySentAgain) {
+  rtest::PutMain<DWORD>(devmode, 16, kReverseOrder | kJobBufferedBit);
+  auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
+  pDevMode->dmCopies = 3;
+  pDevMode->dmCollate = 1;
+  pDevMode->dmFields |= DM_COPIES | DM_COLLATE;
+  HDC hdc = OpenDc();
+  ASSERT_NE(hdc, nullptr);
+  const DWORD id = Print(hdc, 2);
+  EXPECT_TRUE(DeleteDC(hdc));
+  ASSERT_NE(id, 0u);
+  // The document was produced once; the spooler got it three times.
+  EXPECT_EQ(StartedPages(Calls("Main.StartPage(1,")), (std::vector<DWORD>{2, 1}));
+  const std::string file = JobBytes(id);
+  const size_t first = file.find("<END>");
+  ASSERT_NE(first, std::string::npos) << file;
+  const std::string copy = file.substr(0, first + 5);
+  EXPECT_EQ(file, copy + copy + copy);
+}
+
+}  // namespace

@@ -21,19 +21,7 @@ namespace {
 
 using UserDriverPagesTest = utest::UserDriverTest;
 
-// A start-of-document record with the name and the DEVMODE.
-std::vector<BYTE> StartDocRecord(const std::u16string& name,
-                                 const std::vector<BYTE>& devmode = rtest::BuildDevMode(600, 600, 1, 0)) {
-  const auto* pDevMode = reinterpret_cast<const DEVMODEW*>(devmode.data());
-  const DWORD cbDevMode = pDevMode->dmSize + pDevMode->dmDriverExtra;
-  std::vector<BYTE> record(sizeof(JtHdStartDoc) + cbDevMode, 0);
-  JtHdRecord hdr{kJtHdTag, static_cast<DWORD>(record.size()), kJtHdStartDoc, 0};
-  std::memcpy(record.data(), &hdr, sizeof(hdr));
-  std::memcpy(record.data() + offsetof(JtHdStartDoc, szDocName), name.data(),
-              std::min(name.size(), kJtHdDocNameChars - 1) * 2);
-  std::memcpy(record.data() + sizeof(JtHdStartDoc), pDevMode, cbDevMode);
-  return record;
-}
+using utest::StartDocRecord;
 
 TEST_F(UserDriverPagesTest, GlyphModeFollowsTheDocumentName) {
   Model(0, 0);

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <initializer_list>
+#include <string>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "framework/printer_data.h"
 #include "pdev_test_support.h"
 #include "platform/spooler.h"
+#include "render/jthd_record.h"
 #include "render/print_job.h"
 #include "render/user_driver.h"
 
@@ -28,6 +32,20 @@ inline void SetDefaultDevMode(HANDLE hPrinter) {
   ASSERT_TRUE(GetPrinterW(hPrinter, 2, info.data(), cb, &cb));
   reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
   ASSERT_TRUE(SetPrinterW(hPrinter, 2, info.data(), 0));
+}
+
+// A start-of-document record with the name and the DEVMODE.
+inline std::vector<BYTE> StartDocRecord(const std::u16string& name,
+                                 const std::vector<BYTE>& devmode = rtest::BuildDevMode(600, 600, 1, 0)) {
+  const auto* pDevMode = reinterpret_cast<const DEVMODEW*>(devmode.data());
+  const DWORD cbDevMode = pDevMode->dmSize + pDevMode->dmDriverExtra;
+  std::vector<BYTE> record(sizeof(JtHdStartDoc) + cbDevMode, 0);
+  JtHdRecord hdr{kJtHdTag, static_cast<DWORD>(record.size()), kJtHdStartDoc, 0};
+  std::memcpy(record.data(), &hdr, sizeof(hdr));
+  std::memcpy(record.data() + offsetof(JtHdStartDoc, szDocName), name.data(),
+              std::min(name.size(), kJtHdDocNameChars - 1) * 2);
+  std::memcpy(record.data() + sizeof(JtHdStartDoc), pDevMode, cbDevMode);
+  return record;
 }
 
 class UserDriverTest : public rtest::RenderPrinterTest {

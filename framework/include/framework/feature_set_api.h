@@ -17,6 +17,7 @@
 #include "platform/types.h"
 
 class CApiPrintJob;
+class CApiUserDriver;
 
 // Events, in the order of their operations and of the event table's rows.
 inline constexpr int kFsEventStartDoc = 0;
@@ -95,7 +96,9 @@ class CApiFeatureSet : public CApiCommonFeatureSet {
   /* 20 */ virtual DWORD PassThrough(DWORD /*dwPhase*/, LPVOID /*pRecord*/) { return 0; }
   /* 21 */ virtual DWORD DownloadTpdlFont(DWORD /*dwPhase*/, LPVOID /*pRecord*/) { return 0; }
   /* 22 */ virtual DWORD ScanLines(DWORD /*dwPhase*/, ScanLinesEvent* /*pEvent*/) { return 0; }
-  /* 23 */ virtual bool StartPreview(LPVOID /*pValue1*/, LPVOID /*pValue2*/) { return false; }
+  // Shows the print preview of a buffered document, which it walks through
+  // the user driver; false when the user cancels (or there is none).
+  /* 23 */ virtual bool RunPrintPreview(CApiPrintJob* /*pJob*/, CApiUserDriver* /*pUserDriver*/) { return false; }
   /* 24 */ virtual bool IsPreviewActive() { return false; }
 };
 

@@ -25,6 +25,7 @@ class CApiPrinterData;
 class CApiPDL;
 class CApiRender;
 class CApiCommonFeatureSet;
+class CApiPoster;
 template <typename T>
 class CPointerArray;
 struct PageOrderEntry;
@@ -87,7 +88,8 @@ class CApiPrintJob {
   /* 16 */ virtual CApiRender* GetRenderObject() = 0;
   /* 17 */ virtual CApiPrinterData* GetPrinterData() = 0;
   /* 18 */ virtual CPointerArray<CApiCommonFeatureSet*>* GetFeatureSets() = 0;
-  /* 19 */ virtual CApiCommonFeatureSet* GetPosterFeatureSet() = 0;
+  // The poster feature set (kind 6), or null.
+  /* 19 */ virtual CApiPoster* GetPosterFeatureSet() = 0;
   /* 20 */ virtual CApiCommonFeatureSet* GetSecurityFeatureSet() = 0;
   /* 21 */ virtual CApiObjBitmap* GetPageSurface() = 0;
   /* 22 */ virtual CApiObjBitmap* GetOverrideSurface() = 0;

@@ -698,6 +698,11 @@ class CPrinterData : public CApiPrinterData {
   // storage mode; from then on a new DEVMODE keeps the user-box word. Never
   // cleared.
   bool IsStorageMark() const { return m_bStorageMark; }
+  // Whether the covers of pdMain need their second face: covers on and,
+  // without a booklet, the front inside or the back outside printed, or,
+  // with a booklet, the front inside, the back inside or the front outside
+  // printed. False without pdMain.
+  static bool CoversNeedSecondFace(const PrivateBlockHeader* pMain);
   void SetStorageMark() { m_bStorageMark = true; }
 
   // ---- Queries (printer_data_queries.cpp) ---------------------------------

@@ -9,6 +9,8 @@
 #include "framework/debug.h"
 #include "framework/paper_units.h"
 #include "framework/pdmain.h"
+#include "framework/poster_api.h"
+#include "framework/print_job_api.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
 
@@ -70,7 +72,20 @@ Orientation SheetOrientationOf(const DEVMODEW& devmode, const PDMAIN& main, INT 
 
 }  // namespace
 
-CPrinterData::JobGeometry CPrinterData::GetJobGeometry(CApiPrintJob*) { return JobGeometry{}; }
+// What the job says of the page: a poster turns unequal tilings, and output
+// suppressed by the preview halves its sizes. Without a job: neither.
+CPrinterData::JobGeometry CPrinterData::GetJobGeometry(CApiPrintJob* pJob) {
+  JobGeometry geometry{};
+  if (!pJob) return geometry;
+  if (CApiPoster* pPoster = pJob->GetPosterFeatureSet(); pPoster && pPoster->IsPoster()) {
+    const DWORD dwTiling = pPoster->GetTiling();
+    geometry.bPoster = true;
+    geometry.wTiles[0] = static_cast<WORD>(dwTiling & 0xFFFF);
+    geometry.wTiles[1] = static_cast<WORD>(dwTiling >> 16);
+  }
+  geometry.bOutputSuppressed = pJob->IsOutputSuppressed() != 0;
+  return geometry;
+}
 
 INT CPrinterData::GetEffectiveOrientation(INT nSheetOrientation) {
   const DEVMODEW* pDevMode = GetDevModeW();

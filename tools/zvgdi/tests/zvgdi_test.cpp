@@ -121,3 +121,36 @@ TEST(ZvGdiTest, UnknownPrinterFails) {
 }
 
 }  // namespace
+
+namespace {
+
+// Settings that make the driver buffer: the document reaches the spooler
+// only at its end, and its replay ends the spooler job's pages; without
+// them, the pages go as they are drawn.
+TEST(ZvGdiTest, ReportsWhetherEachDocumentWasBuffered) {
+  struct Case {
+    bool reverse;
+    int copies;
+    int pagesPerSheet;
+    unsigned long totalPages;
+  };
+  for (const Case& c : {Case{false, 1, 1, 0}, Case{true, 1, 1, 3}, Case{true, 1, 2, 4}}) {
+    zvgdi::SessionOptions options;
+    options.pages = 3;
+    options.reverseOrder = c.reverse;
+    options.copies = c.copies;
+    options.pagesPerSheet = c.pagesPerSheet;
+    options.drawDemoPage = false;
+    zvgdi::SessionReport report;
+    std::ostringstream out, err;
+    ASSERT_TRUE(zvgdi::RunSession(options, &report, out, err)) << out.str() << err.str();
+    ASSERT_EQ(report.totalPages.size(), 1u);
+    EXPECT_EQ(report.totalPagesBeforeEnd[0], 0u);
+    EXPECT_EQ(report.totalPages[0], c.totalPages) << out.str();
+    EXPECT_NE(out.str().find(c.totalPages ? "buffered and replayed at its end" : "sent page by page"),
+              std::string::npos)
+        << out.str();
+  }
+}
+
+}  // namespace

@@ -109,14 +109,14 @@ class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource {
   bool IsPageTransformed() override { return (m_transform.dwFlags & (kPageTransformScale | kPageTransformOffset)) != 0; }
   PageTransform* GetPageTransform() override { return &m_transform; }
   DWORD GetPlatform() override { return m_dwPlatform; }
-  DWORD* GetPageState() override { return &m_dwPageState; }
+  DWORD* GetPageState() override { return &m_pageState.dwState; }
   DWORD GetDocumentValue() override { return m_dwDocumentValue; }
   CApiPrintJob* SetDocumentValue(DWORD dwValue) override;
   CApiPDL* GetPdlObject() override { return m_pPdl; }
   CApiRender* GetRenderObject() override { return m_pRender; }
   CApiPrinterData* GetPrinterData() override { return m_pPrinterData; }
   CPointerArray<CApiCommonFeatureSet*>* GetFeatureSets() override;
-  CApiCommonFeatureSet* GetPosterFeatureSet() override;
+  CApiPoster* GetPosterFeatureSet() override;
   CApiCommonFeatureSet* GetSecurityFeatureSet() override;
   CObjBitmap* GetPageSurface() override { return m_pPageSurface; }
   CApiObjBitmap* GetOverrideSurface() override { return m_pOverrideSurface; }
@@ -294,6 +294,22 @@ class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource {
   void SetPagesPrinted(DWORD dw) { m_dwPagesPrinted = dw; }
   LPCWSTR GetDriverName() const { return m_szDriverName; }
   void SetPageList(PageOrderEntry* pList) { m_pPageList = pList; }
+  // The driver makes the copies of the document.
+  void SetCopiesByDriver(bool b) { m_bCopiesByDriver = b; }
+  bool IsCopiesByDriver() const { return m_bCopiesByDriver; }
+  // The sheets of the current booklet set (the word after the page state).
+  WORD GetBookletSheets() const { return m_pageState.wBookletSheets; }
+  void SetBookletSheets(WORD w) { m_pageState.wBookletSheets = w; }
+  // The pages the send-page hook found empty, in the order it found them.
+  std::vector<DWORD>& BlankPages() { return m_blankPages; }
+  // A job document is open (between JobStartDoc and JobEndDoc).
+  bool IsDocumentOpen() const { return (m_dwFlags & kJobFlagStarted) != 0; }
+  // Empties the drawing-object lists the preview's replays filled.
+  void ReleasePreviewObjects();
+  // The first position of a manual-duplex second pass (0: one pass); the
+  // document value keeps it and every start of document clears it.
+  void SetFirstPassPageCount(DWORD dwIndex) { m_dwDocumentValue = dwIndex; }
+  DWORD GetFirstPassPageCount() const { return m_dwDocumentValue; }
   bool IsEps() const { return m_bEps; }
 
   // Pass-through payload (from the escape flags of a type-9 record on):
@@ -352,7 +368,17 @@ class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource {
   std::unique_ptr<BYTE[]> m_pJobInfo1;
   std::unique_ptr<BYTE[]> m_pJobInfo2;
   PageTransform m_transform{0, 1.0f, 0, 0, 0, 0, 0, 0};
-  DWORD m_dwPageState = 0x13;
+  // The page-state record: the word GetPageState answers and, after it,
+  // the sheets of the current booklet set.
+  struct PageStateRecord {
+    DWORD dwState;
+    WORD wBookletSheets;
+    WORD wReserved;
+  };
+  static_assert(sizeof(PageStateRecord) == 8 && offsetof(PageStateRecord, wBookletSheets) == 4);
+  PageStateRecord m_pageState{0x13, 0, 0};
+  std::vector<DWORD> m_blankPages;
+  bool m_bCopiesByDriver = false;
   DWORD m_dwDocumentValue = 0;
   DWORD m_dwPlatform = 0;
   CObjBitmap* m_pPageSurface = nullptr;

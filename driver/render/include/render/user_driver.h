@@ -15,19 +15,24 @@
 // Source files: user_driver.cpp (object, job list), user_driver_intake.cpp
 // (the record walk and the pass-through, font-download and tagged-data
 // handlers), user_driver_objects.cpp (object-setup records),
-// user_driver_drawing.cpp (drawing records), user_driver_pending.cpp
-// (document operations that are not built yet), user_box_list.cpp (text
+// user_driver_drawing.cpp (drawing records), user_driver_buffering.cpp
+// (the buffering decision and file), user_driver_replay.cpp (page table,
+// replay, distribution, the replay interface), user_box_list.cpp (text
 // conversions).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/modeldata/pointer_array.h"
 #include "framework/printer_setup.h"
+#include "framework/user_driver_api.h"
+#include "platform/devmode.h"
 #include "platform/types.h"
 
 class CPrintJob;
@@ -46,38 +51,75 @@ struct PageOrderEntry {
 };
 static_assert(sizeof(PageOrderEntry) == 8);
 
-// One sheet of the preview's sheet list: the first and last page-table
-// index on it.
-struct SheetRange {
-  INT nFirst;
-  INT nLast;
-};
-using SheetList = CPointerArray<SheetRange>;
-
-// The replay interface the print preview walks a buffered document through.
-// No destructor: the preview never deletes the user driver.
-class CApiUserDriver {
- public:
-  /* 0 */ virtual void ReplayPage(DWORD dwIndex, CPrintJob* pJob) = 0;
-  /* 1 */ virtual void ReplayPosterSheet(DWORD dwSheet, CPrintJob* pJob) = 0;
-  /* 2 */ virtual INT BuildSheetList(CPrintJob* pJob, SheetList* pSheets, BYTE* pbLastPage) = 0;
-  /* 3 */ virtual INT ReleaseSheetList(SheetList* pSheets) = 0;
-  /* 4 */ virtual DWORD GetPageCount(CPrintJob* pJob) = 0;
-  /* 5 */ virtual BYTE IsBookletDropped(CPrintJob* pJob) = 0;
-
- protected:
-  CApiUserDriver() = default;
-  CApiUserDriver(const CApiUserDriver&) = default;
-  CApiUserDriver& operator=(const CApiUserDriver&) = default;
-  ~CApiUserDriver() = default;
-};
-
 inline constexpr DWORD kCustomBlockSize = 1024;
 
 // The per-page paper record collected while buffering.
 struct UserPageRecord {
   WORD wPaperSource;
   WORD wPaperSize;
+};
+
+// Page-table entry flags.
+inline constexpr DWORD kEntryInsert = 0x1;
+inline constexpr DWORD kEntryCover = 0x4;
+inline constexpr DWORD kEntryCoverTwoSided = 0x8;
+inline constexpr DWORD kEntryLastSheet = 0x10;
+inline constexpr DWORD kEntrySecondPass = 0x20;
+inline constexpr DWORD kEntryBlankDone = 0x40;
+inline constexpr DWORD kEntryStarted = 0x80;
+inline constexpr DWORD kEntryLastPage = 0x100;
+inline constexpr DWORD kEntryLastOfPass = 0x200;
+inline constexpr DWORD kEntryFrontCoverFace = 0x400;
+inline constexpr DWORD kEntrySingleSided = 0x800;
+inline constexpr DWORD kEntryTransparency = 0x1000;
+
+// Bits of the job's page-state word that the document side uses.
+inline constexpr DWORD kPageStateOrderPass = 0x4;
+inline constexpr DWORD kPageStateEndOfDocument = 0x100;
+inline constexpr DWORD kPageStatePreviewAsked = 0x200;
+inline constexpr DWORD kPageStateOddDuplexPage = 0x400;
+inline constexpr DWORD kPageStateBackSideEmpty = 0x800;
+
+// The buffering file: one command record, followed by its data.
+#pragma pack(push, 1)
+struct BufferCommandRecord {
+  WORD wCommand;
+  BYTE reserved[6];
+  ULONGLONG qwJobIdentity;  // the job that stored it
+  DWORD cbData;             // bytes that follow
+  DWORD dwReserved;
+};
+static_assert(sizeof(BufferCommandRecord) == 24);
+static_assert(offsetof(BufferCommandRecord, qwJobIdentity) == 8);
+static_assert(offsetof(BufferCommandRecord, cbData) == 16);
+
+// The buffering file: the header in front of every page. File offsets are
+// two 32-bit words, low word first.
+struct BufferPageHeader {
+  DWORD dwPage;  // 0 for the first header
+  DWORD dwNextLow;
+  DWORD dwNextHigh;
+  DWORD dwEndLow;  // just past the page's end-of-page command
+  DWORD dwEndHigh;
+  DWORD dwGapLow;  // where the commands before the page begin
+  DWORD dwGapHigh;
+  DWORD dwFlags;  // bit 0: commands lie between the gap start and the header
+};
+static_assert(sizeof(BufferPageHeader) == 32);
+static_assert(offsetof(BufferPageHeader, dwNextLow) == 4);
+static_assert(offsetof(BufferPageHeader, dwEndLow) == 12);
+static_assert(offsetof(BufferPageHeader, dwGapLow) == 20);
+static_assert(offsetof(BufferPageHeader, dwFlags) == 28);
+#pragma pack(pop)
+
+inline constexpr WORD kBufferEndPage = 3;
+inline constexpr WORD kBufferStartPage = 5;
+inline constexpr WORD kBufferData = 6;
+inline constexpr WORD kBufferStartDoc = 7;
+
+struct HeaderIndexEntry {
+  LONGLONG llPosition;
+  BYTE bHasGap;
 };
 
 // The user driver's record of one job. Made zero-filled at start of
@@ -104,7 +146,12 @@ struct UserJobData {
   WORD wModelWord = 0;
   DWORD dwEntryCount = 0;
   BYTE bLastPass = 0;
-  std::vector<UserPageRecord> pageRecords;
+  // One per buffered page plus the settings of the next page; padding
+  // entries share the record they copy.
+  std::vector<std::shared_ptr<UserPageRecord>> pageRecords;
+  // Where the header of page k lies (entry k) and whether commands lie
+  // before it, kept while writing so that replay finds pages directly.
+  std::vector<HeaderIndexEntry> headerIndex;
   BYTE* pSourceChangeMarks = nullptr;  // owned (C heap)
   INT nCurrentPage = 0;
   INT nPageIndex = 0;
@@ -133,12 +180,65 @@ class CUserDriver : public CApiUserDriver {
   CUserDriver& operator=(const CUserDriver&) = delete;
 
   // ---- replay interface (the print preview) ----
-  void ReplayPage(DWORD dwIndex, CPrintJob* pJob) override;
-  void ReplayPosterSheet(DWORD dwSheet, CPrintJob* pJob) override;
-  INT BuildSheetList(CPrintJob* pJob, SheetList* pSheets, BYTE* pbLastPage) override;
+  // Jobs that are not the user driver's are not replayed (nothing, -1, 0).
+  void ReplayPage(DWORD dwIndex, CApiPrintJob* pJob) override;
+  void ReplayPosterSheet(DWORD dwSheet, CApiPrintJob* pJob) override;
+  INT BuildSheetList(CApiPrintJob* pJob, SheetList* pSheets, BYTE* pbLastPage) override;
   INT ReleaseSheetList(SheetList* pSheets) override;
-  DWORD GetPageCount(CPrintJob* pJob) override;
-  BYTE IsBookletDropped(CPrintJob* pJob) override;
+  DWORD GetPageCount(CApiPrintJob* pJob) override;
+  BYTE IsBookletDropped(CApiPrintJob* pJob) override;
+  // The user driver's job behind the interface pointer, or null.
+  CPrintJob* OwnJob(const CApiPrintJob* pJob) const;
+
+  // ---- buffering ----
+  // Whether the document is buffered; *pbPageWork (optional) tells whether
+  // its pages need work beyond repeating them for copies.
+  bool IsBufferingRequired(CPrintJob* pJob, bool* pbPageWork);
+  bool DeviceCollates(CPrintJob* pJob);
+  static bool ModelHasJobStorage(const ModelDataRecord* pModel);
+  HANDLE CreateBufferingFile();
+  void OnBufferingError(CPrintJob* pJob, DWORD dwError);
+  bool SendBufferData(CPrintJob* pJob, const BufferCommandRecord& command);
+  void ReplayGapBeforePage(CPrintJob* pJob, DWORD dwPage, LONGLONG llStart);
+  static bool IsBeforePageEnd(LONGLONG llPosition, const BufferPageHeader& header);
+  bool ReplayAllBufferedPages(CPrintJob* pJob);
+  // Replays one document page: the commands before it and its own; false
+  // when it is not found, a read fails or the job is gone.
+  bool ReplayBufferedPage(CPrintJob* pJob, UserJobData* pData, DWORD dwPage);
+  // Writes the first page header of a fresh buffering file.
+  bool WriteFirstPageHeader(CPrintJob* pJob);
+  // Closes the current page header (end of document and the switch to
+  // capture); false when it cannot be read or written.
+  bool CloseCurrentPageHeader(CPrintJob* pJob, bool* pbWriteFailed);
+  void AddPageMedia(UserJobData* pData, const DEVMODEW* pDevMode);
+  void GetPageSources(UserJobData* pData, INT* pSources);
+  void FillPageSources(UserJobData* pData, bool bFromFirst);
+  static bool MarkSourceChanges(BYTE* pMarks, UserJobData* pData);
+  static bool MarkSizeChanges(BYTE* pMarks, UserJobData* pData);
+  void ShowBufferingErrorPopup(CPrintJob* pJob, UINT uCaption, UINT uStyle, UINT uSecond, UINT uFirst);
+
+  // ---- replay and distribution ----
+  bool PreparePageOrder(CPrintJob* pJob);
+  bool ReplayBufferedDocument(CPrintJob* pJob);
+  bool ReplayPosterDocument(CPrintJob* pJob);
+  bool DistributeBufferedData(CPrintJob* pJob);
+  bool DistributeCapturedPrinterData(HANDLE hFile, CPrintJob* pJob, BYTE* pBuffer, DWORD cbBuffer);
+  DWORD PopupPaperSizeChange(CPrintJob* pJob);
+  DWORD PopupRemainingCopiesQuestion(CPrintJob* pJob);
+  bool IsRemainingCopiesQuestionNeeded(CPrintJob* pJob);
+  DWORD PopupBookletWarning(CPrintJob* pJob);
+  void PopupMDInstruction(CApiPrinterData* pPd);
+  // Hands a popup to the popup manager and waits for its answer, which
+  // replaces *pdwStyle; FALSE when it was not delivered (*pdwStyle then
+  // unchanged). Until the popup manager is reachable nothing is delivered;
+  // m_popupSender stands in for it.
+  BOOL SendModelessPopupMsgToVQPopupManager(CApiPrinterData* pPd, DWORD dwReserved, DWORD* pdwStyle, LPCWSTR pszText,
+                                            LPCWSTR pszCaption);
+  std::function<BOOL(DWORD* pdwStyle, const std::u16string& text, const std::u16string& caption)> m_popupSender;
+  // The carbon-copy preparation of a set (copies, source and media type of
+  // its entry); each set is produced with the document's own settings.
+  void SetupCarbonCopyPass(CPrintJob* pJob, DEVMODEW* pDevMode, LPCWSTR pszDocName);
+  DWORD GetCarbonCopyIndex() const { return m_dwCarbonCopyIndex; }
 
   // ---- jobs ----
   // Starts a job for the document: null when it cannot be made.
@@ -250,6 +350,10 @@ class CUserDriver : public CApiUserDriver {
   // dropped because a count, offset or size in it does not fit its length
   // (an observer for tools and tests; empty by default).
   std::function<void(BYTE bType, DWORD cbRecord)> m_onDroppedRecord;
+  // Called with the page number of every page-table position a buffered
+  // document's replay produces (0 for an empty position), in order (an
+  // observer for tools and tests; empty by default).
+  std::function<void(DWORD dwPage)> m_onReplayPosition;
 
   // A BitBlt under a scaling page transform, drawn on the page, as a
   // StretchBlt of the unscaled source into the scaled destination.
@@ -284,6 +388,42 @@ class CUserDriver : public CApiUserDriver {
   DWORD OnPDFSaveToFile(CPrintJob* pJob);
   // The end of a registered job with its record: unlisted, freed, deleted.
   void FinishJob(CPrintJob* pJob, UserJobData* pData);
+  // The job is still listed and still has this record.
+  bool JobAlive(CPrintJob* pJob, const UserJobData* pData);
+  // Replays command records from the current position while it is before
+  // llEnd (or the page end of *pHeader); false when a read or a command
+  // fails or the job is gone.
+  bool ReplayCommandsUntil(CPrintJob* pJob, UserJobData* pData, LONGLONG llEnd);
+  // Walks the header chain from llStart to the header of the page;
+  // *pllAfter is the position just past it. False when it is not found.
+  bool FindPageHeader(UserJobData* pData, DWORD dwPage, LONGLONG llStart, BufferPageHeader* pHeader,
+                      LONGLONG* pllAfter);
+  bool ReplayStartCommands(CPrintJob* pJob, UserJobData* pData);
+  // Steps 7 to 9 of the replay: table, then every entry.
+  bool ReplayTable(CPrintJob* pJob, UserJobData* pData, bool bSpreadsheet, bool bAlwaysInstruct);
+  void SpreadsheetStep(CPrintJob* pJob, UserJobData* pData);
+  // Builds the page table once (step 7 of the replay); false when the
+  // replay is to stop.
+  bool EnsurePageTable(CPrintJob* pJob, UserJobData* pData, bool bSpreadsheet);
+  // One replay of a poster page with the tile selected.
+  bool ReplayPosterPage(CPrintJob* pJob, UserJobData* pData, DWORD dwPage, DWORD dwTile, bool bOverview,
+                        WORD wOverviewPps);
+  // How a question reaches the user.
+  enum class PopupRoute { kManagerFromVista, kManagerOnNt, kBoxUnlessNtFromVista };
+  // Shows the lines (string ids joined by line feeds) under the caption
+  // and gives the answer; 0 when the question was not delivered.
+  DWORD AskUser(CPrintJob* pJob, std::initializer_list<UINT> lines, UINT uCaption, DWORD dwStyle, PopupRoute route);
+  // End of document of a buffered document; false when the job is gone or
+  // is to be discarded (*pbDiscard).
+  // *pbCaptured: the output was captured and its document has ended.
+  bool EndBufferedDocument(CPrintJob* pJob, UserJobData* pData, bool* pbCaptured);
+  void StartNextJobDocument(CPrintJob* pJob, bool bFlushSheet);
+  // Start of document: the copies of a document buffering was chosen for.
+  void ApplyBufferedCopies(CPrintJob* pJob, UserJobData* pData, SHORT sCopies);
+  // Start of document: the buffering decision, the buffering or capture
+  // file and the stored start-of-document command; false when a file could
+  // not be made or written.
+  bool DecideBuffering(CPrintJob* pJob, UserJobData* pData, SHORT sCopies, const std::vector<BYTE>& record);
 
   INT m_nClientState = -1;
   BYTE* m_pColorListBuffer = nullptr;  // owned (C heap)

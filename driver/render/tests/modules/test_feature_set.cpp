@@ -6,7 +6,10 @@
 //   "CTestPlugFS"   the plug-in wrapper's table
 //   "CTestLowFS"    only StartDoc, in phase 0, with priority 100
 //   "CTestNegFS"    only StartDoc, in phase 0, with priority -5
-//   "CTestPosterFS" no event table; answers kind 6
+//   "CTestPosterFS" the poster (kind 6, no event table) with the tiling the
+//                   test scripts through ZvTestSetPoster; it logs
+//                   "Poster.Init2", "Poster.SetTileIndex(<n>)" and
+//                   "Poster.SetProofSheet(<on>)"
 //   "CTestDrawFS"   only the drawing events, in phases 0, 1 and 2 (priority
 //                   500)
 //   "CTestBandFS"   buffers each page and draws it in bands, as a raster
@@ -29,6 +32,8 @@
 #include "framework/drawing_objects_api.h"
 
 #include "framework/feature_set_api.h"
+#include "framework/poster_api.h"
+#include "framework/user_driver_api.h"
 #include "platform/loader.h"
 #include "framework/print_job_api.h"
 #include "test_module_log.h"
@@ -36,6 +41,7 @@
 namespace {
 
 ZvTestLog* g_pLog = nullptr;
+bool g_bPreviewAnswer = true;
 
 void Log(const std::string& line) {
   if (g_pLog) g_pLog->push_back(line);
@@ -251,6 +257,28 @@ class CTestFeatureSet final : public CApiMainFeatureSet {
   const LONG* GetEventTable() override { return m_pTable; }
   bool IsKind(DWORD dwKind) override { return dwKind == m_dwKind; }
 
+  // The preview window's walk: the sheets, then every page of each sheet;
+  // it logs "<name>.Preview(<pages>,<sheets>)" and answers what the test
+  // scripted (ZvTestSetPreviewAnswer).
+  bool RunPrintPreview(CApiPrintJob* pJob, CApiUserDriver* pUserDriver) override {
+    if (!pJob || !pUserDriver) return false;
+    const DWORD dwPages = pUserDriver->GetPageCount(pJob);
+    SheetList sheets;
+    BYTE bLast = 0;
+    const INT nSheets = pUserDriver->BuildSheetList(pJob, &sheets, &bLast);
+    Log(m_name + ".Preview(" + std::to_string(dwPages) + "," + std::to_string(nSheets) + ")");
+    if (pJob->GetPosterFeatureSet()) {
+      // A poster's sheets are shown one by one.
+      for (DWORD k = 0; k < dwPages; ++k) pUserDriver->ReplayPosterSheet(k, pJob);
+    } else {
+      for (INT i = 0; i < sheets.GetCount(); ++i)
+        for (INT k = sheets.GetAt(i)->nFirst; k <= sheets.GetAt(i)->nLast; ++k)
+          pUserDriver->ReplayPage(static_cast<DWORD>(k), pJob);
+    }
+    pUserDriver->ReleaseSheetList(&sheets);
+    return g_bPreviewAnswer;
+  }
+
   DWORD StartDoc(DWORD dwPhase) override {
     Event("StartDoc", dwPhase, "");
     if (Writes(dwPhase)) {
@@ -333,9 +361,70 @@ class CTestFeatureSet final : public CApiMainFeatureSet {
   INT m_nIndex = 0;
 };
 
+// The scripted tiling of the stand-in poster.
+ZvTestPosterScript g_poster{0x00010001, 0, 1, true};
+
+class CTestPoster final : public CApiPoster {
+ public:
+  ~CTestPoster() override { Log("Poster.~"); }
+  void SetPrintJob(CApiPrintJob* pJob) override { m_pJob = pJob; }
+  void SetIndex(INT n) override { m_nIndex = n; }
+  INT GetIndex() override { return m_nIndex; }
+  const LONG* GetEventTable() override { return nullptr; }
+  bool IsKind(DWORD dwKind) override { return dwKind == kFeatureSetKindPoster; }
+  bool Init(CApiPrintJob* pJob) override {
+    m_pJob = pJob;
+    return true;
+  }
+  bool Init2(CApiPrintJob* pJob) override {
+    m_pJob = pJob;
+    Log("Poster.Init2");
+    return true;
+  }
+  bool IsPoster() override { return g_poster.bPoster; }
+  bool IsModeOneOrTwo() override { return g_poster.dwFormat == 1 || g_poster.dwFormat == 2; }
+  bool IsModeZeroOrTwo() override { return g_poster.dwFormat == 0 || g_poster.dwFormat == 2; }
+  DWORD GetTiling() override { return g_poster.dwTiling; }
+  DWORD GetTileCount() override { return (g_poster.dwTiling & 0xFFFF) * (g_poster.dwTiling >> 16); }
+  DWORD GetSelectedTileCount() override { return g_poster.dwSelected; }
+  bool GetCropOutline(RECT* pOut) override {
+    if (pOut) *pOut = RECT{0, 0, 0, 0};
+    return true;
+  }
+  bool IsFlag20Set() override { return false; }
+  bool IsFlag24Set() override { return false; }
+  bool SetTileIndex(DWORD dwIndex) override {
+    Log("Poster.SetTileIndex(" + std::to_string(dwIndex) + ")");
+    return true;
+  }
+  bool SetProofSheet(DWORD dwOn) override {
+    Log("Poster.SetProofSheet(" + std::to_string(dwOn) + ")");
+    return true;
+  }
+  bool ComputeScale(BYTE, RECT*) override { return true; }
+  bool ComputeTileShift(BYTE, RECT*) override { return true; }
+  bool ComputePageRect(BYTE, RECT*) override { return true; }
+  bool IntersectRect(RECT* pOut, const RECT* pFirst, const RECT*) override {
+    if (pOut && pFirst) *pOut = *pFirst;
+    return true;
+  }
+  bool DrawMarks(const RECT*) override { return true; }
+  bool DrawAssemblyMarks() override { return true; }
+
+ private:
+  CApiPrintJob* m_pJob = nullptr;
+  INT m_nIndex = 0;
+};
+
 }  // namespace
 
 ZV_EXPORT void ZvTestSetLog(ZvTestLog* pLog) { g_pLog = pLog; }
+
+ZV_EXPORT void ZvTestSetPreviewAnswer(BOOL bPrint) { g_bPreviewAnswer = bPrint != FALSE; }
+
+ZV_EXPORT void ZvTestSetPoster(const ZvTestPosterScript* pScript) {
+  if (pScript) g_poster = *pScript;
+}
 
 ZV_EXPORT BOOL DllMain(HMODULE, DWORD dwReason, LPVOID) {
   if (dwReason == DLL_PROCESS_DETACH) {
@@ -362,7 +451,7 @@ ZV_EXPORT void* GetClass(LPCSTR pszClassName, DWORD dwVersion) {
   else if (name == "CTestBandFS")
     p = new CTestFeatureSet("Band", g_tables.band, 96);
   else if (name == "CTestPosterFS")
-    p = new CTestFeatureSet("Poster", nullptr, kFeatureSetKindPoster);
+    p = new CTestPoster();
   if (p) Log(name + " made");
   return p;
 }

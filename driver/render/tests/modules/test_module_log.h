@@ -10,3 +10,15 @@
 using ZvTestLog = std::vector<std::string>;
 using PFN_ZV_TEST_SET_LOG = void (*)(ZvTestLog* pLog);
 inline constexpr char kZvTestSetLogExport[] = "ZvTestSetLog";
+
+// The tiling the feature-set module's stand-in poster answers with.
+struct ZvTestPosterScript {
+  unsigned int dwTiling;    // low 16 bits across, high 16 bits down
+  unsigned int dwFormat;    // 0 poster pages, 1 proof sheet, 2 both
+  unsigned int dwSelected;  // tiles printed of a page
+  bool bPoster;
+};
+using PFN_ZV_TEST_SET_POSTER = void (*)(const ZvTestPosterScript* pScript);
+inline constexpr char kZvTestSetPosterExport[] = "ZvTestSetPoster";
+using PFN_ZV_TEST_SET_PREVIEW_ANSWER = void (*)(int bPrint);
+inline constexpr char kZvTestSetPreviewAnswerExport[] = "ZvTestSetPreviewAnswer";
