@@ -266,9 +266,9 @@ bool CRndrF::BitBltWithPath(BitBltEvent* r, CApiObjPath* pPath) {
 }
 
 bool CRndrF::RenderPatBlt(PatBltEvent* pEvent) {
-  if (!pEvent) return false;
+  // Without a mask only the foreground mix is used; it must be a ROP2 code.
+  if (!pEvent || pEvent->dwForeMix < 1 || pEvent->dwForeMix > 16) return false;
   const DWORD dwRop = MixToRopWord(pEvent->dwForeMix);
-  if (!dwRop) return false;
   BitBltEvent blt{};
   blt.pTarget = pEvent->pTarget;
   blt.pClip = pEvent->pClip;

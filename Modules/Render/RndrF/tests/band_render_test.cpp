@@ -199,12 +199,13 @@ StretchBltEvent RandomStretch(Scene& s, std::mt19937& rng) {
   e.pClip = s.clip.get();
   e.lSrcLeft = Range(rng, -5, 10);
   e.lSrcTop = Range(rng, -5, 10);
-  e.lSrcWidth = Range(rng, 0, 15);
-  e.lSrcHeight = Range(rng, 0, 12);
-  e.lDstLeft = Range(rng, -10, 40);
-  e.lDstTop = Range(rng, -10, 25);
+  e.lSrcWidth = rng() % 20 ? Range(rng, 1, 15) : 0;
+  e.lSrcHeight = rng() % 20 ? Range(rng, 1, 12) : 0;
   e.lDstWidth = Range(rng, -40, 40);
   e.lDstHeight = Range(rng, -25, 25);
+  // Mirrored ranges lie left of and above the given corner.
+  e.lDstLeft = e.lDstWidth < 0 ? Range(rng, 0, 45) : Range(rng, -10, 30);
+  e.lDstTop = e.lDstHeight < 0 ? Range(rng, 0, 30) : Range(rng, -10, 20);
   e.ptMask = POINT{Range(rng, -20, 20), Range(rng, -20, 20)};
   e.dwForeRop = (DWORD(s.fg) << 16) | 0x20;
   e.dwBackRop = (DWORD(s.bg) << 16) | 0x20;

@@ -106,5 +106,6 @@ class CRndrF : public CRndrCommon {
 // word of the main settings) gives: 2 for 2, 1 for 3, 4 for every other.
 WORD PatternScaleOfSetting(WORD wGraphicsFlags);
 // A ROP2 mix (1 to 16) as a raster-operation word (ROP3 in bits 16 to 23)
-// over pattern and destination; 0 for a mix outside 1 to 16.
+// over pattern and destination (mix 1 gives 0, BLACKNESS); 0 for a mix
+// outside 1 to 16 as well.
 DWORD MixToRopWord(DWORD dwMix);
