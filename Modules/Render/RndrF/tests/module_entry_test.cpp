@@ -1,0 +1,225 @@
+// The exports of VQRF84RE.DLL, loaded from the driver folder as the driver
+// loads it: the class factory, InstallModule and the module commands.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/module_exports.h"
+#include "framework/module_mgr_impl.h"
+#include "framework/pdl_module_api.h"
+#include "platform/fs.h"
+#include "platform/loader.h"
+#include "platform/msgbox.h"
+#include "platform/spooler.h"
+#include "test_state_dir.h"
+
+namespace {
+
+using PFN_INSTALLMODULE = DWORD (*)(CApiModuleMgr*, INT);
+
+constexpr char16_t kDriver[] = u"Morvade RF-1 DN";
+constexpr char16_t kPrinter[] = u"Render Laser";
+constexpr char16_t kModule[] = u"VQRF84RE.DLL";
+
+std::u16string ModulePath() { return zv::spooler::DriverDirectory() + u"\\" + kModule; }
+
+ModuleRecord OtherRecord(DWORD kind) {
+  ModuleRecord record{};
+  record.dwSize = kModuleRecordSize;
+  std::strcpy(record.szModuleFile, "VQOT84RE.DLL");
+  record.dwKind = kind;
+  record.dwFlags = kModuleFlagActive | kModuleFlagStandard;
+  record.ullFileVersion = 1;
+  return record;
+}
+
+class RenderModuleEntryTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", u"RF1.XML", u"VQUU84RE.DLL", {kModule}));
+    std::error_code ec;
+    std::filesystem::copy_file(std::filesystem::path(ZV_MODULE_DIR) / "VQRF84RE.DLL",
+                               zv::fs::ToHostPath(ModulePath()), std::filesystem::copy_options::overwrite_existing, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:"));
+    mgr_.emplace(kPrinter);
+    SetPlugInsOn(true);
+    zv::msgbox::Clear();
+    module_ = LoadLibraryW(ModulePath().c_str());
+    ASSERT_NE(module_, nullptr) << zv::loader::LastLoadError();
+    getClass_ = reinterpret_cast<PFN_GETCLASS>(GetProcAddress(module_, kExportGetClass));
+    command_ = reinterpret_cast<PFN_RUNZVMODULECMD>(GetProcAddress(module_, kExportRunModuleCmd));
+    install_ = reinterpret_cast<PFN_INSTALLMODULE>(GetProcAddress(module_, "InstallModule"));
+    ASSERT_TRUE(getClass_ && command_ && install_ && GetProcAddress(module_, "DllMain"));
+  }
+  void TearDown() override {
+    if (module_) FreeLibrary(module_);
+    mgr_.reset();
+    zv::spooler::DeletePrinter(std::u16string_view(kPrinter));
+    zv::msgbox::Clear();
+  }
+  void SetPlugInsOn(bool on) {
+    const DWORD value = on ? 1 : 0;
+    ASSERT_TRUE(mgr_->SetPrinterRegData("ZvPluginSupport", REG_DWORD, &value, sizeof(value)));
+  }
+  bool Record(DWORD n, ModuleRecord* pRecord) {
+    return mgr_->GetModuleRegistryEntry(("Render" + std::to_string(n)).c_str(), pRecord);
+  }
+  bool Stored(DWORD n, ModuleRecord* pRecord) {  // as stored, without the reader's resolving
+    DWORD cb = sizeof(*pRecord);
+    return mgr_->GetPrinterRegData(("Render" + std::to_string(n)).c_str(), pRecord, &cb) && cb == kModuleRecordSize;
+  }
+  void Write(DWORD n, const ModuleRecord& record) {
+    ASSERT_TRUE(mgr_->SetModuleRegistryEntry(("Render" + std::to_string(n)).c_str(), &record));
+  }
+  void ClearRecords() {
+    for (int n = 1; n <= 8; ++n) mgr_->DeletePrinterRegData(("Render" + std::to_string(n)).c_str());
+  }
+
+  std::optional<CModuleMgr> mgr_;
+  HMODULE module_ = nullptr;
+  PFN_GETCLASS getClass_ = nullptr;
+  PFN_RUNZVMODULECMD command_ = nullptr;
+  PFN_INSTALLMODULE install_ = nullptr;
+};
+
+TEST_F(RenderModuleEntryTest, GetClassByNameAndInterfaceVersion) {
+  struct Case {
+    const char* name;
+    DWORD version;
+    bool object;
+    const char16_t* box;
+  } cases[] = {
+      {"CRndrF", 14, true, nullptr},
+      {"crndrf", 14, true, nullptr},
+      {"CRndrFControlSets", 14, false, nullptr},
+      {"CRndr", 14, false, nullptr},
+      {nullptr, 14, false, nullptr},
+      {"CRndrF", 13, false, u"Driver Version:\t0.13\nModule Version:\t0.14"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name ? c.name : "(null)") + " " + std::to_string(c.version));
+    zv::msgbox::Clear();
+    auto* pRender = static_cast<CApiRender*>(getClass_(c.name, c.version));
+    EXPECT_EQ(pRender != nullptr, c.object);
+    if (pRender) {
+      // A fresh renderer: its own operations answer through the interface.
+      EXPECT_EQ(pRender->SetRenderIndex(3), pRender);
+      EXPECT_EQ(pRender->GetRenderIndex(), 3);
+      EXPECT_FALSE(pRender->TestAndClearDirty());
+      EXPECT_EQ(pRender->SetDirty(), pRender);
+      EXPECT_TRUE(pRender->TestAndClearDirty());
+      EXPECT_FALSE(pRender->TestAndClearDirty());
+      EXPECT_EQ(pRender->GetColorTable(), nullptr);
+      EXPECT_EQ(pRender->MixToRop(13), 0);
+      EXPECT_EQ(pRender->ClassifyClip(nullptr, nullptr), 0);
+      EXPECT_FALSE(pRender->NeedsRenderFallback(nullptr, nullptr));
+      EXPECT_EQ(pRender->Reserved17(nullptr, nullptr), 0);
+      EXPECT_EQ(pRender->Reserved32(nullptr, nullptr, nullptr), 0);
+      EXPECT_TRUE(pRender->RenderScanLines(nullptr));
+      EXPECT_TRUE(pRender->RenderStrokeAndFillPath(nullptr));
+      pRender->DevModeChanged();  // without a job: nothing
+      delete pRender;
+    }
+    const auto shown = zv::msgbox::Shown();
+    ASSERT_EQ(shown.size(), c.box ? 1u : 0u);
+    if (c.box) {
+      EXPECT_EQ(shown[0].text, c.box);
+      EXPECT_EQ(shown[0].caption, u"Driver version mismatch!");
+      EXPECT_EQ(shown[0].type & MB_ICONMASK, MB_ICONERROR);
+    }
+  }
+}
+
+TEST_F(RenderModuleEntryTest, InstallQueryAndRemove) {
+  const ULONGLONG version = mgr_->GetFileVersion(ModulePath().c_str());
+  ModuleAttributes attr{};
+  ASSERT_EQ(command_(kModuleCmdQuery, &*mgr_, 0, &attr), kModuleStatusOk);
+  EXPECT_EQ(std::u16string(attr.szModulePath), ModulePath());
+  EXPECT_EQ(attr.bStandard, 1);
+  EXPECT_EQ(attr.ullFileVersion, version);
+  EXPECT_EQ(attr.dwState, kModuleStateNotInstalled);
+
+  ASSERT_EQ(command_(kModuleCmdInstall, &*mgr_, 1, nullptr), kModuleStatusOk);
+  ModuleRecord record{};
+  ASSERT_TRUE(Stored(1, &record));
+  EXPECT_EQ(record.dwSize, kModuleRecordSize);
+  EXPECT_STREQ(record.szModuleFile, "VQRF84RE.DLL");
+  EXPECT_STREQ(record.szFilePattern, "VQRF84RE.DLL");
+  EXPECT_STREQ(record.szFeatureSetClass, "CRndrF");
+  EXPECT_STREQ(record.szControlSetClass, "CRndrFControlSets");
+  EXPECT_EQ(record.dwKind, 1224u);
+  EXPECT_EQ(record.dwFlags, 0x300u);
+  EXPECT_EQ(record.dwReserved1, 0u);
+  EXPECT_EQ(record.ullFileVersion, version);
+  EXPECT_EQ(record.wPrivateDataId, 100);
+  EXPECT_EQ(record.wPrivateDataSubId, 0);
+  EXPECT_EQ(record.dwReserved2, 0u);
+
+  ASSERT_EQ(command_(kModuleCmdQuery, &*mgr_, 0, &attr), kModuleStatusOk);
+  EXPECT_EQ(attr.dwState, kModuleStateActive);
+  EXPECT_EQ(attr.ullRecordVersion, version);
+  record.dwFlags = kModuleFlagStandard;
+  Write(1, record);
+  ASSERT_EQ(command_(kModuleCmdQuery, &*mgr_, 0, &attr), kModuleStatusOk);
+  EXPECT_EQ(attr.dwState, kModuleStateInactive);
+
+  EXPECT_EQ(command_(kModuleCmdRemove, &*mgr_, 1, nullptr), kModuleStatusOk);
+  EXPECT_FALSE(Record(1, &record));
+  EXPECT_EQ(command_(kModuleCmdRemove, &*mgr_, 1, nullptr), kModuleStatusNoRecord);
+}
+
+TEST_F(RenderModuleEntryTest, InstallReusesTheRendererNumberOrTakesTheFirstFree) {
+  struct Case {
+    const char* name;
+    std::vector<DWORD> kinds;
+    DWORD expected;
+  } cases[] = {
+      {"no records", {}, 1},
+      {"after another render record", {7}, 2},
+      {"over an older renderer record", {7, 1224, 9}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearRecords();
+    for (size_t i = 0; i < c.kinds.size(); ++i) Write(static_cast<DWORD>(i + 1), OtherRecord(c.kinds[i]));
+    ASSERT_EQ(install_(&*mgr_, 0), kModuleStatusOk);
+    ASSERT_EQ(install_(&*mgr_, 0), kModuleStatusOk);  // a second install changes nothing
+    const size_t total = std::max<size_t>(c.kinds.size(), c.expected);
+    for (DWORD n = 1; n <= total; ++n) {
+      ModuleRecord record{};
+      ASSERT_TRUE(Record(n, &record)) << n;
+      EXPECT_EQ(record.dwKind, n == c.expected ? 1224u : c.kinds[n - 1]) << n;
+    }
+    ModuleRecord record{};
+    EXPECT_FALSE(Record(static_cast<DWORD>(total + 1), &record));
+  }
+}
+
+TEST_F(RenderModuleEntryTest, CommandResultsOnTheirOwn) {
+  mgr_->m_dwSignature = 0;  // an older manager: the pattern itself is stored
+  ASSERT_EQ(install_(&*mgr_, 0), kModuleStatusOk);
+  ModuleRecord record{};
+  ASSERT_TRUE(Stored(1, &record));
+  EXPECT_STREQ(record.szModuleFile, "VQRF60_%s.dll");
+  EXPECT_STREQ(record.szFilePattern, "VQRF60_%s.dll");
+  mgr_->m_dwSignature = kModuleMgrSignature;
+  ClearRecords();
+
+  SetPlugInsOn(false);
+  EXPECT_EQ(install_(&*mgr_, 0), 1u);
+  EXPECT_EQ(command_(kModuleCmdInstall, &*mgr_, 1, nullptr), 1u);
+  EXPECT_FALSE(Record(1, &record));
+  EXPECT_EQ(command_(kModuleCmdRemove, &*mgr_, 1, nullptr), kModuleStatusNoRecord);
+  EXPECT_EQ(command_(kModuleCmdQuery, &*mgr_, 0, nullptr), 0xFFFFu);
+  DWORD size = 0;
+  EXPECT_EQ(command_(603, &*mgr_, 0, &size), kModuleStatusUnknownCommand);
+  EXPECT_EQ(command_(kModuleCmdPrivateSize, &*mgr_, 0, &size), kModuleStatusUnknownCommand);
+  EXPECT_EQ(command_(0, &*mgr_, 0, &size), kModuleStatusUnknownCommand);
+}
+
+}  // namespace
