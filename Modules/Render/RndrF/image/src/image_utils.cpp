@@ -12,6 +12,7 @@
 namespace rndr {
 
 RECT* ShouldClipImage(INT x, INT y, INT nWidth, INT nHeight, CApiObjRegion* pClip) {
+  CTraceScope trace("CRndr_Util::ShouldClipImage");
   if (nWidth < 0 || nHeight < 0 || pClip == nullptr) return nullptr;
   RECT* pRect = nullptr;
   DWORD dwCount = 0;
