@@ -16,6 +16,7 @@
 #include "framework/drawing/obj_brush.h"
 #include "framework/drawing/obj_path.h"
 #include "framework/drawing/obj_region.h"
+#include "rndr_image/fast_paths.h"
 #include "rndrf/rndr.h"
 
 namespace {
@@ -146,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto band = NewBitmap(in, w, h ? h : 1, bpp, BI_RGB);
   CRndrF r;
   r.SetPatternScale(static_cast<WORD>(in.Byte() % 5));
-  SetRenderShortPaths(in.Byte() & 1);
+  rndr::SetFastPaths(in.Byte() & 1);
   for (int calls = 0; calls < 16 && !in.Done(); ++calls) {
     const uint8_t op = in.Byte() % 10;
     auto source = Operand(in);
@@ -239,6 +240,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
-  SetRenderShortPaths(true);
+  rndr::SetFastPaths(true);
   return 0;
 }

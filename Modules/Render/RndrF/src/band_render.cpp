@@ -3,18 +3,16 @@
 // and stretching. Every operation clips to the destination bitmap and to the
 // event's clip region.
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <vector>
 
 #include "framework/debug.h"
 #include "rndrf/pixel_reader.h"
 #include "rndrf/rndr.h"
-#include "rndrf/rop_table.h"
+#include "rndr_image/fast_paths.h"
+#include "rndr_image/image_utils.h"
 
 namespace {
-
-std::atomic<bool> g_shortPaths{true};
 
 constexpr DWORD kRopSrcAnd = 0x008800C6;
 constexpr DWORD kRopPatCopy = 0x00F00021;
@@ -40,7 +38,7 @@ struct BlitContext {
   PixelSource source, mask, pattern;
   bool bSource = false, bMask = false, bPattern = false;
   POINT brushOrigin{0, 0};
-  RopTable rop;
+  rndr::RopTable rop;
   bool bNeedsSource = false, bNeedsPattern = false, bMaskUsed = false;
   CApiObjRegion* pClip = nullptr;  // kept for row spans (not a rectangle)
   LONG left = 0, top = 0, right = 0, bottom = 0;
@@ -151,7 +149,7 @@ void RowSpans(Spans& out, CApiObjRegion* pClip, CApiObjPath* pPath, LONG y, LONG
 
 // One destination pixel from its operands by the loaded code.
 struct PixelOp {
-  const RopTable& rop;
+  const rndr::RopTable& rop;
   bool b24;
   bool bShort;
 
@@ -206,9 +204,6 @@ struct RowReaders {
 
 }  // namespace
 
-void SetRenderShortPaths(bool bOn) { g_shortPaths.store(bOn, std::memory_order_relaxed); }
-bool RenderShortPathsOn() { return g_shortPaths.load(std::memory_order_relaxed); }
-
 DWORD MixToRopWord(DWORD dwMix) {
   if (dwMix < 1 || dwMix > 16) return 0;
   const DWORD m = dwMix - 1;
@@ -237,7 +232,7 @@ bool CRndrF::BitBltWithPath(BitBltEvent* r, CApiObjPath* pPath) {
   if (c.left >= c.right || c.top >= c.bottom || !bHasBits) return true;
 
   const int bpp = c.b24 ? 3 : 1;
-  const PixelOp op{c.rop, c.b24, RenderShortPathsOn()};
+  const PixelOp op{c.rop, c.b24, rndr::FastPathsEnabled()};
   const LONGLONG x0 = r->lDstLeft;
   Spans spans;
   for (LONG y = c.top; y < c.bottom; ++y) {
@@ -350,7 +345,7 @@ bool CRndrF::RenderStretchBlt(StretchBltEvent* r, INT /*nIgnored*/) {
   if (c.left >= c.right || c.top >= c.bottom || !bHasBits) return true;
 
   const int bpp = c.b24 ? 3 : 1;
-  const PixelOp op{c.rop, c.b24, RenderShortPathsOn()};
+  const PixelOp op{c.rop, c.b24, rndr::FastPathsEnabled()};
   std::unique_ptr<CDIBReaderReadLineCtx> source, mask;
   LONGLONG lastSourceRow = 0, lastMaskRow = 0;
   Spans spans;

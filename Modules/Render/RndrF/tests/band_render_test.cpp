@@ -7,6 +7,7 @@
 #include <string>
 
 #include "render_scene_support.h"
+#include "rndr_image/fast_paths.h"
 #include "rndrf/rndr.h"
 
 namespace {
@@ -226,13 +227,13 @@ void CompareWithReference(unsigned seed, int calls, MakeEvent make, Draw draw, R
     const std::vector<BYTE> before = Snapshot(s.dst.get());
     CRndrF r;
     r.SetPatternScale(s.scale);
-    SetRenderShortPaths(true);
+    rndr::SetFastPaths(true);
     ASSERT_TRUE(draw(r, e)) << n;
     const std::vector<BYTE> fast = Snapshot(s.dst.get());
     std::memcpy(s.dst->GetBits(), before.data(), before.size());
-    SetRenderShortPaths(false);
+    rndr::SetFastPaths(false);
     ASSERT_TRUE(draw(r, e)) << n;
-    SetRenderShortPaths(true);
+    rndr::SetFastPaths(true);
     const std::vector<BYTE> plain = Snapshot(s.dst.get());
     std::memcpy(s.dst->GetBits(), before.data(), before.size());
     ref(s, e);

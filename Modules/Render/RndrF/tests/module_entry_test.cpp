@@ -2,6 +2,7 @@
 // loads it: the class factory, InstallModule and the module commands.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -133,6 +134,64 @@ TEST_F(RenderModuleEntryTest, GetClassByNameAndInterfaceVersion) {
       EXPECT_EQ(shown[0].type & MB_ICONMASK, MB_ICONERROR);
     }
   }
+}
+
+// The image services answer through the interface of the loaded module:
+// each slot reaches its own service.
+TEST_F(RenderModuleEntryTest, ImageServicesAnswerThroughTheInterface) {
+  auto* r = static_cast<CApiRender*>(getClass_("CRndrF", 14));
+  ASSERT_NE(r, nullptr);
+  const BYTE run[] = {0x41, 0x41, 0x41, 0x42};
+  BYTE out[64] = {};
+  ASSERT_EQ(r->CompressRunLength(run, 4, out), 4);
+  EXPECT_EQ(std::vector<BYTE>(out, out + 4), (std::vector<BYTE>{0x02, 0x41, 0x00, 0x42}));
+  ASSERT_EQ(r->CompressPackBits(run, 3, out), 2);
+  EXPECT_EQ(out[0], 0xFE);
+  const BYTE seed[4] = {};
+  EXPECT_EQ(r->CompressDeltaRow(seed, seed, 4, out), 0);
+  const DWORD masks565[] = {0xF800, 0x07E0, 0x001F};
+  EXPECT_EQ(r->GetRgb16Layout(BI_BITFIELDS, masks565), 2);
+  EXPECT_EQ(r->GetRgb32Layout(BI_RGB, masks565), 3);
+  INT w = 3, h = 2;
+  const BYTE image[8] = {1, 2, 3, 0, 4, 5, 6, 0};
+  BYTE turned[12] = {};
+  EXPECT_TRUE(r->RotateImage90(image, &w, &h, 8, turned, 2));
+  EXPECT_EQ(w, 2);
+  EXPECT_EQ(h, 3);
+  EXPECT_EQ(r->ShouldClipImage(0, 0, 10, 10, nullptr), nullptr);
+
+  // A white band halftones to set bits, a black one to cleared bits.
+  BYTE grey[2 * 12];
+  std::memset(grey, 0xFF, 12);
+  std::memset(grey + 12, 0, 12);
+  BYTE bits[2 * 4];
+  std::memset(bits, 0x55, sizeof(bits));
+  HalftoneRequest req{grey, bits, 8, 1, 10, 2, 0, 0};
+  ASSERT_TRUE(r->HalftoneImage(&req));
+  EXPECT_EQ(bits[0], 0xFF);
+  EXPECT_EQ(bits[1] & 0xC0, 0xC0);
+  EXPECT_EQ(bits[4], 0x00);
+  EXPECT_FALSE(r->HalftoneImage(nullptr));
+
+  // The DCT encoder: a 8 x 8 grey image gives a stream from SOI to EOI.
+  const BYTE flat[64] = {};
+  r->InitDctEncoder(8, 8, 1, nullptr, nullptr, nullptr, 1.0f, nullptr, nullptr, 0);
+  std::vector<BYTE> stream(2 * 64 + 1280);
+  const INT n = r->DctEncode(flat, 64, stream.data());
+  ASSERT_GT(n, 4);
+  EXPECT_EQ(stream[0], 0xFF);
+  EXPECT_EQ(stream[1], 0xD8);
+  EXPECT_EQ(stream[n - 2], 0xFF);
+  EXPECT_EQ(stream[n - 1], 0xD9);
+
+  BYTE* pJpeg = nullptr;
+  const BYTE rgb[2 * 2 * 3] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+  const DWORD cb = r->JpegEncodeRgb(2, 2, rgb, &pJpeg);
+  EXPECT_GT(cb, 0u);
+  ASSERT_NE(pJpeg, nullptr);
+  EXPECT_EQ(pJpeg[0], 0xFF);
+  std::free(pJpeg);
+  delete r;
 }
 
 TEST_F(RenderModuleEntryTest, InstallQueryAndRemove) {

@@ -8,18 +8,19 @@
 #include "framework/pdl_module_api.h"
 #include "framework/render_records.h"
 #include "platform/types.h"
+#include "rndr_image/dct_encoder.h"
+#include "rndr_image/halftone.h"
 
 inline constexpr char kRenderClassName[] = "CRndrF";
 inline constexpr WORD kDefaultPatternScale = 4;
 
-// Whether drawing takes the short paths for common raster operations (the
-// default) or evaluates every pixel by the general ROP4 rule. Both give the
-// same pixels; the plain path exists to show that. Process-wide.
-void SetRenderShortPaths(bool bOn);
-bool RenderShortPathsOn();
+// Drawing takes short paths for common raster operations while the image
+// services' fast paths are on (rndr::SetFastPaths); with them off every
+// pixel is evaluated by the general ROP4 rule. Both give the same pixels.
 
 // The operations every render object shares: record number, job, the
-// clip-rectangle list, the work bitmap and the reserved operations' fixed
+// clip-rectangle list, the work bitmap, the image services (with the JPEG
+// encoder state and the halftone matrix) and the reserved operations' fixed
 // answers.
 class CRndrCommon : public CApiRender {
  public:
@@ -50,14 +51,60 @@ class CRndrCommon : public CApiRender {
   void OffsetPathPoints(BYTE*, INT, INT) override {}
   INT MixToRop(INT) override { return 0; }
 
+  void SetDitherMatrix(const BYTE* pThresholds, INT nWidth, INT nHeight) override;
+  RECT* ShouldClipImage(INT x, INT y, INT nWidth, INT nHeight, CApiObjRegion* pClip) override;
+  bool CopyImageRect(INT x, INT y, INT nWidth, INT nHeight, INT nDirX, INT nDirY, CApiObjBitmap* pBitmap,
+                     BYTE* pOut) override;
+  INT GetRgb16Layout(DWORD dwCompression, const DWORD* pMasks) override;
+  INT GetRgb32Layout(DWORD dwCompression, const DWORD* pMasks) override;
+  INT ConvertImage(const BYTE* pSrc, BYTE* pDst, INT nSrcX, INT nSrcY, INT nDstX, INT nDstY, INT nSrcWidth,
+                   INT nSrcHeight, INT nDstWidth, INT nDstHeight, INT nSrcStride, INT nDstStride, const DWORD* pColors,
+                   INT nSrcBitCount, INT nDitherX, INT nDitherY, INT nSrcRows, INT nDstRows, DWORD dwCompression,
+                   DWORD dwToneCurve, INT nBrightness, INT nContrast) override;
+  INT ConvertImageJobTone(const BYTE* pSrc, BYTE* pDst, INT nSrcX, INT nSrcY, INT nDstX, INT nDstY, INT nSrcWidth,
+                          INT nSrcHeight, INT nDstWidth, INT nDstHeight, INT nSrcStride, INT nDstStride,
+                          const DWORD* pColors, INT nSrcBitCount, INT nDitherX, INT nDitherY, INT nSrcRows,
+                          INT nDstRows, DWORD dwCompression) override;
+  INT ConvertBitmap(CApiObjBitmap* pBitmap, INT nSrcX, INT nSrcY, INT nSrcWidth, INT nSrcHeight, INT nDstX, INT nDstY,
+                    INT nDstWidth, INT nDstHeight, const RECT* pPart, BYTE* pLines, INT nLineStep, DWORD dwToneCurve,
+                    INT nBrightness, INT nContrast) override;
+  INT ConvertBitmapJobTone(CApiObjBitmap* pBitmap, INT nSrcX, INT nSrcY, INT nSrcWidth, INT nSrcHeight, INT nDstX,
+                           INT nDstY, INT nDstWidth, INT nDstHeight, const RECT* pPart, BYTE* pLines,
+                           INT nLineStep) override;
+  INT CompressRunLength(const BYTE* pIn, INT nLength, BYTE* pOut) override;
+  INT CompressPackBits(const BYTE* pIn, INT nLength, BYTE* pOut) override;
+  INT CompressDeltaRow(const BYTE* pRow, const BYTE* pSeed, INT nLength, BYTE* pOut) override;
+  INT ExtractPixels(BYTE bBitCount, INT nFirst, INT nLast, const BYTE* pRow, BYTE* pOut, INT nCapacity) override;
+  bool RotateImage90(const BYTE* pIn, INT* pWidth, INT* pHeight, INT nBitCount, BYTE* pOut,
+                     INT nOrientation) override;
+  void InitDctEncoder(INT nWidth, INT nHeight, INT nComponents, const BYTE* pHSampling, const BYTE* pVSampling,
+                      const BYTE* const* ppQuant, FLOAT fScale, void* pIgnored1, void* pIgnored2,
+                      BYTE bColorTransform) override;
+  // The output holds twice the input and 1280 bytes, as its callers size it;
+  // an encode that would write more stops there (the encoder's status says
+  // "output full").
+  INT DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut) override;
+  bool HalftoneImage(const HalftoneRequest* pRequest) override;
+  DWORD JpegEncodeRgb(INT nWidth, INT nHeight, const BYTE* pPixels, BYTE** ppOut) override;
+
+  const rndr::CRndr_DCT& DctEncoder() const { return m_dct; }
+
   CApiPrintJob* Job() const { return m_pJob; }
   DWORD ClipRectCount() const { return m_dwClipCount; }
 
  protected:
   CRndrCommon() = default;
 
+  // The job's print resolution (its DEVMODE's print quality), 0 without one.
+  INT PrintQuality();
+  // The grey-scale brightness and contrast of the job's settings (0 and 0
+  // without them).
+  void JobTone(INT* pBrightness, INT* pContrast);
+
   INT m_nRenderIndex = 0;
   CApiPrintJob* m_pJob = nullptr;
+  rndr::CRndr_DCT m_dct;
+  rndr::HalftoneMatrix m_halftone;
   bool m_bRenderBitmap = false;
   CApiObjBitmap* m_pReplacedBitmap = nullptr;
   std::unique_ptr<ClipRect[]> m_clipRects;
