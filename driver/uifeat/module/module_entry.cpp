@@ -115,20 +115,10 @@ ZV_EXPORT DWORD InstallModule(CApiModuleMgr* pMgr, INT /*nUnused*/) {
 }
 
 ZV_EXPORT DWORD RunZVModuleCmd(DWORD dwCommand, CApiModuleMgr* pMgr, DWORD dwFlag, LPVOID pData) {
-  switch (dwCommand) {
-    case kModuleCmdInstall:
-      return InstallModule(pMgr, static_cast<INT>(dwFlag));
-    case kModuleCmdRemove:
-      return pMgr ? RemoveModuleRecordOfKind(*pMgr, kModuleStemFeatureSet, kModuleKindUiFeatures, "VQFS84RE")
-                  : kModuleStatusFailed;
-    case kModuleCmdQuery:
-      if (!pMgr || !pData) return kModuleStatusFailed;
-      return DescribeModuleOfKind(*pMgr, g_hInstance, kModuleStemFeatureSet, kModuleKindUiFeatures,
-                                  static_cast<ModuleAttributes*>(pData));
-    case kModuleCmdPrivateSize:
-      if (pData) *static_cast<DWORD*>(pData) = kMainBlockSize;
-      return kModuleStatusOk;
-    default:
-      return kModuleStatusUnknownCommand;
+  if (dwCommand == kModuleCmdPrivateSize) {
+    if (pData) *static_cast<DWORD*>(pData) = kMainBlockSize;
+    return kModuleStatusOk;
   }
+  return RunModuleRecordCommand(dwCommand, pMgr, dwFlag, pData, InstallModule, g_hInstance, kModuleStemFeatureSet,
+                                kModuleKindUiFeatures, "VQFS84RE");
 }

@@ -56,3 +56,12 @@ DWORD RemoveModuleRecordOfKind(CApiModuleMgr& mgr, LPCSTR pszStem, DWORD dwKind,
 // and 0 without one).
 DWORD DescribeModuleOfKind(CApiModuleMgr& mgr, HINSTANCE hInstance, LPCSTR pszStem, DWORD dwKind,
                            ModuleAttributes* pAttr);
+
+// The record commands of a module whose record has this stem and kind: 601
+// through pfnInstall, 602 and 604 as above; kModuleStatusFailed without a
+// manager (or, for 604, without a block); any other command
+// kModuleStatusUnknownCommand.
+using PFN_MODULE_INSTALL = DWORD (*)(CApiModuleMgr* pMgr, INT nUnused);
+DWORD RunModuleRecordCommand(DWORD dwCommand, CApiModuleMgr* pMgr, DWORD dwFlag, LPVOID pData,
+                             PFN_MODULE_INSTALL pfnInstall, HINSTANCE hInstance, LPCSTR pszStem, DWORD dwKind,
+                             const char* pszModuleName);

@@ -111,3 +111,19 @@ DWORD DescribeModuleOfKind(CApiModuleMgr& mgr, HINSTANCE hInstance, LPCSTR pszSt
   }
   return kModuleStatusOk;
 }
+
+DWORD RunModuleRecordCommand(DWORD dwCommand, CApiModuleMgr* pMgr, DWORD dwFlag, LPVOID pData,
+                             PFN_MODULE_INSTALL pfnInstall, HINSTANCE hInstance, LPCSTR pszStem, DWORD dwKind,
+                             const char* pszModuleName) {
+  switch (dwCommand) {
+    case kModuleCmdInstall:
+      return pfnInstall(pMgr, static_cast<INT>(dwFlag));
+    case kModuleCmdRemove:
+      return pMgr ? RemoveModuleRecordOfKind(*pMgr, pszStem, dwKind, pszModuleName) : kModuleStatusFailed;
+    case kModuleCmdQuery:
+      if (!pMgr || !pData) return kModuleStatusFailed;
+      return DescribeModuleOfKind(*pMgr, hInstance, pszStem, dwKind, static_cast<ModuleAttributes*>(pData));
+    default:
+      return kModuleStatusUnknownCommand;
+  }
+}

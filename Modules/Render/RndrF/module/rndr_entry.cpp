@@ -69,17 +69,6 @@ ZV_EXPORT DWORD InstallModule(CApiModuleMgr* pMgr, INT /*nUnused*/) {
 }
 
 ZV_EXPORT DWORD RunZVModuleCmd(DWORD dwCommand, CApiModuleMgr* pMgr, DWORD dwFlag, LPVOID pData) {
-  switch (dwCommand) {
-    case kModuleCmdInstall:
-      return InstallModule(pMgr, static_cast<INT>(dwFlag));
-    case kModuleCmdRemove:
-      return pMgr ? RemoveModuleRecordOfKind(*pMgr, kModuleStemRender, kModuleKindRenderer, "JtRndrJtDIB")
-                  : kModuleStatusFailed;
-    case kModuleCmdQuery:
-      if (!pMgr || !pData) return kModuleStatusFailed;
-      return DescribeModuleOfKind(*pMgr, g_hInstance, kModuleStemRender, kModuleKindRenderer,
-                                  static_cast<ModuleAttributes*>(pData));
-    default:
-      return kModuleStatusUnknownCommand;
-  }
+  return RunModuleRecordCommand(dwCommand, pMgr, dwFlag, pData, InstallModule, g_hInstance, kModuleStemRender,
+                                kModuleKindRenderer, "JtRndrJtDIB");
 }

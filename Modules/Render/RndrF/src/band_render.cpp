@@ -202,6 +202,23 @@ struct RowReaders {
   DWORD Pattern(LONG x) const { return pattern ? pattern->ReadPixel(x) : 0; }
 };
 
+// A transfer without source or mask over a rectangle (right and bottom
+// exclusive) with two raster-operation words.
+BitBltEvent FillOf(CApiObjBitmap* pTarget, CApiObjBrush* pBrush, CApiObjRegion* pClip, const RECT& rc,
+                   DWORD dwForeRop, DWORD dwBackRop) {
+  BitBltEvent blt{};
+  blt.pTarget = pTarget;
+  blt.pBrush = pBrush;
+  blt.pClip = pClip;
+  blt.lDstLeft = rc.left;
+  blt.lDstTop = rc.top;
+  blt.lDstWidth = Clamp32(static_cast<LONGLONG>(rc.right) - rc.left);
+  blt.lDstHeight = Clamp32(static_cast<LONGLONG>(rc.bottom) - rc.top);
+  blt.dwForeRop = dwForeRop;
+  blt.dwBackRop = dwBackRop;
+  return blt;
+}
+
 }  // namespace
 
 DWORD MixToRopWord(DWORD dwMix) {
@@ -263,34 +280,17 @@ bool CRndrF::BitBltWithPath(BitBltEvent* r, CApiObjPath* pPath) {
 bool CRndrF::RenderPatBlt(PatBltEvent* pEvent) {
   // Without a mask only the foreground mix is used; it must be a ROP2 code.
   if (!pEvent || pEvent->dwForeMix < 1 || pEvent->dwForeMix > 16) return false;
-  const DWORD dwRop = MixToRopWord(pEvent->dwForeMix);
-  BitBltEvent blt{};
-  blt.pTarget = pEvent->pTarget;
-  blt.pClip = pEvent->pClip;
-  blt.pBrush = pEvent->pBrush;
-  blt.lDstLeft = pEvent->rcBounds.left;
-  blt.lDstTop = pEvent->rcBounds.top;
-  blt.lDstWidth = Clamp32(static_cast<LONGLONG>(pEvent->rcBounds.right) - pEvent->rcBounds.left);
-  blt.lDstHeight = Clamp32(static_cast<LONGLONG>(pEvent->rcBounds.bottom) - pEvent->rcBounds.top);
-  blt.dwForeRop = dwRop;
-  blt.dwBackRop = MixToRopWord(pEvent->dwBackMix);
+  BitBltEvent blt = FillOf(pEvent->pTarget, pEvent->pBrush, pEvent->pClip, pEvent->rcBounds,
+                           MixToRopWord(pEvent->dwForeMix), MixToRopWord(pEvent->dwBackMix));
   return RenderBitBlt(&blt, 0);
 }
 
 bool CRndrF::RenderFillRect(FillRectEvent* pEvent) {
   ZV_TRACE_SCOPE("CRndrF::RenderFillRect");
   if (!pEvent || !pEvent->pRects) return true;
-  BitBltEvent blt{};
-  blt.pTarget = pEvent->pTarget;
-  blt.pBrush = pEvent->pBrush;
-  blt.pClip = pEvent->pClip;
-  blt.dwForeRop = blt.dwBackRop = kRopPatCopy;
   for (DWORD i = 0; i < pEvent->dwRectCount; ++i) {
-    const RECT& rc = pEvent->pRects[i];
-    blt.lDstLeft = rc.left;
-    blt.lDstTop = rc.top;
-    blt.lDstWidth = Clamp32(static_cast<LONGLONG>(rc.right) - rc.left);
-    blt.lDstHeight = Clamp32(static_cast<LONGLONG>(rc.bottom) - rc.top);
+    BitBltEvent blt =
+        FillOf(pEvent->pTarget, pEvent->pBrush, pEvent->pClip, pEvent->pRects[i], kRopPatCopy, kRopPatCopy);
     RenderBitBlt(&blt, 0);
   }
   return true;
@@ -308,16 +308,8 @@ bool CRndrF::RenderFillPath(FillPathEvent* pEvent) {
     DebugPrint("CRndrF::RenderFillPath(): Invalid parameter(s)\n");
     return false;
   }
-  BitBltEvent blt{};
-  blt.pTarget = pEvent->pTarget;
-  blt.pBrush = pEvent->pBrush;
-  blt.pClip = pEvent->pClip;
-  blt.lDstLeft = pEvent->rcBounds.left;
-  blt.lDstTop = pEvent->rcBounds.top;
-  blt.lDstWidth = Clamp32(static_cast<LONGLONG>(pEvent->rcBounds.right) - pEvent->rcBounds.left);
-  blt.lDstHeight = Clamp32(static_cast<LONGLONG>(pEvent->rcBounds.bottom) - pEvent->rcBounds.top);
-  blt.dwForeRop = MixToRopWord(pEvent->dwForeMix);
-  blt.dwBackRop = MixToRopWord(pEvent->dwBackMix);
+  BitBltEvent blt = FillOf(pEvent->pTarget, pEvent->pBrush, pEvent->pClip, pEvent->rcBounds,
+                           MixToRopWord(pEvent->dwForeMix), MixToRopWord(pEvent->dwBackMix));
   pEvent->pPath->SetFillMode((pEvent->dwFillOptions & 1) ? 2 : 1);
   return BitBltWithPath(&blt, pEvent->pPath);
 }
