@@ -4,88 +4,20 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "framework/module_exports.h"
-#include "framework/module_mgr_impl.h"
 #include "framework/pdl_module_api.h"
-#include "platform/fs.h"
-#include "platform/loader.h"
-#include "platform/msgbox.h"
-#include "platform/spooler.h"
-#include "test_state_dir.h"
+#include "module_library_test_support.h"
 
 namespace {
 
-using PFN_INSTALLMODULE = DWORD (*)(CApiModuleMgr*, INT);
+constexpr zvtest::ModuleLibrarySetup kSetup{u"Morvade RF-1 DN", u"Render Laser", u"VQRF84RE.DLL", ZV_MODULE_DIR,
+                                            "Render"};
 
-constexpr char16_t kDriver[] = u"Morvade RF-1 DN";
-constexpr char16_t kPrinter[] = u"Render Laser";
-constexpr char16_t kModule[] = u"VQRF84RE.DLL";
-
-std::u16string ModulePath() { return zv::spooler::DriverDirectory() + u"\\" + kModule; }
-
-ModuleRecord OtherRecord(DWORD kind) {
-  ModuleRecord record{};
-  record.dwSize = kModuleRecordSize;
-  std::strcpy(record.szModuleFile, "VQOT84RE.DLL");
-  record.dwKind = kind;
-  record.dwFlags = kModuleFlagActive | kModuleFlagStandard;
-  record.ullFileVersion = 1;
-  return record;
-}
-
-class RenderModuleEntryTest : public testing::Test {
+class RenderModuleEntryTest : public zvtest::ModuleLibraryTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", u"RF1.XML", u"VQUU84RE.DLL", {kModule}));
-    std::error_code ec;
-    std::filesystem::copy_file(std::filesystem::path(ZV_MODULE_DIR) / "VQRF84RE.DLL",
-                               zv::fs::ToHostPath(ModulePath()), std::filesystem::copy_options::overwrite_existing, ec);
-    ASSERT_FALSE(ec) << ec.message();
-    ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:"));
-    mgr_.emplace(kPrinter);
-    SetPlugInsOn(true);
-    zv::msgbox::Clear();
-    module_ = LoadLibraryW(ModulePath().c_str());
-    ASSERT_NE(module_, nullptr) << zv::loader::LastLoadError();
-    getClass_ = reinterpret_cast<PFN_GETCLASS>(GetProcAddress(module_, kExportGetClass));
-    command_ = reinterpret_cast<PFN_RUNZVMODULECMD>(GetProcAddress(module_, kExportRunModuleCmd));
-    install_ = reinterpret_cast<PFN_INSTALLMODULE>(GetProcAddress(module_, "InstallModule"));
-    ASSERT_TRUE(getClass_ && command_ && install_ && GetProcAddress(module_, "DllMain"));
-  }
-  void TearDown() override {
-    if (module_) FreeLibrary(module_);
-    mgr_.reset();
-    zv::spooler::DeletePrinter(std::u16string_view(kPrinter));
-    zv::msgbox::Clear();
-  }
-  void SetPlugInsOn(bool on) {
-    const DWORD value = on ? 1 : 0;
-    ASSERT_TRUE(mgr_->SetPrinterRegData("ZvPluginSupport", REG_DWORD, &value, sizeof(value)));
-  }
-  bool Record(DWORD n, ModuleRecord* pRecord) {
-    return mgr_->GetModuleRegistryEntry(("Render" + std::to_string(n)).c_str(), pRecord);
-  }
-  bool Stored(DWORD n, ModuleRecord* pRecord) {  // as stored, without the reader's resolving
-    DWORD cb = sizeof(*pRecord);
-    return mgr_->GetPrinterRegData(("Render" + std::to_string(n)).c_str(), pRecord, &cb) && cb == kModuleRecordSize;
-  }
-  void Write(DWORD n, const ModuleRecord& record) {
-    ASSERT_TRUE(mgr_->SetModuleRegistryEntry(("Render" + std::to_string(n)).c_str(), &record));
-  }
-  void ClearRecords() {
-    for (int n = 1; n <= 8; ++n) mgr_->DeletePrinterRegData(("Render" + std::to_string(n)).c_str());
-  }
-
-  std::optional<CModuleMgr> mgr_;
-  HMODULE module_ = nullptr;
-  PFN_GETCLASS getClass_ = nullptr;
-  PFN_RUNZVMODULECMD command_ = nullptr;
-  PFN_INSTALLMODULE install_ = nullptr;
+  RenderModuleEntryTest() : ModuleLibraryTest(kSetup) {}
 };
 
 TEST_F(RenderModuleEntryTest, GetClassByNameAndInterfaceVersion) {
@@ -102,6 +34,7 @@ TEST_F(RenderModuleEntryTest, GetClassByNameAndInterfaceVersion) {
       {nullptr, 14, false, nullptr},
       {"CRndrF", 13, false, u"Driver Version:\t0.13\nModule Version:\t0.14"},
   };
+  EXPECT_NE(GetProcAddress(module_, "DllMain"), nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name ? c.name : "(null)") + " " + std::to_string(c.version));
     zv::msgbox::Clear();
@@ -245,7 +178,7 @@ TEST_F(RenderModuleEntryTest, InstallReusesTheRendererNumberOrTakesTheFirstFree)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ClearRecords();
-    for (size_t i = 0; i < c.kinds.size(); ++i) Write(static_cast<DWORD>(i + 1), OtherRecord(c.kinds[i]));
+    for (size_t i = 0; i < c.kinds.size(); ++i) Write(static_cast<DWORD>(i + 1), zvtest::OtherRecord(c.kinds[i], 1));
     ASSERT_EQ(install_(&*mgr_, 0), kModuleStatusOk);
     ASSERT_EQ(install_(&*mgr_, 0), kModuleStatusOk);  // a second install changes nothing
     const size_t total = std::max<size_t>(c.kinds.size(), c.expected);
