@@ -15,6 +15,7 @@
 #include "framework/drawing/obj_bitmap.h"
 #include "framework/drawing/obj_brush.h"
 #include "framework/drawing/obj_path.h"
+#include "framework/drawing/obj_pen.h"
 #include "framework/drawing/obj_region.h"
 #include "rndr_image/fast_paths.h"
 #include "rndrf/rndr.h"
@@ -225,9 +226,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 7: {
-        StrokePathEvent e{};
-        e.pTarget = target;
-        e.pClip = clip.get();
+        std::vector<BYTE> pathData = Polygons(in);
+        CObjPath path;
+        path.SetData(static_cast<DWORD>(pathData.size()), 0, in.Byte() & 1 ? 0x200 : 0, pathData.data(), true);
+        CObjPen pen;
+        DWORD styles[4] = {in.Word(), in.Byte(), in.Byte(), in.Byte()};
+        pen.SetStylesInt(styles, in.Byte() % 5, true);
+        pen.SetColor(in.Word() & 0xFFFFFF, nullptr);
+        StrokePathEvent e{target, clip.get(), &path, &pen, Rect(in), 1.0f, fore % 18, back % 18, 0};
         r.RenderStrokePath(&e);
         break;
       }

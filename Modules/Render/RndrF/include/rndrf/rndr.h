@@ -124,6 +124,9 @@ class CRndrF : public CRndrCommon {
   bool RenderStretchBlt(StretchBltEvent* pEvent, INT nIgnored) override;
   bool RenderFillRect(FillRectEvent* pEvent) override;
   bool RenderFillPath(FillPathEvent* pEvent) override;
+  bool RenderLineTo(LineToEvent* pEvent) override;
+  bool RenderTextOut(TextOutEvent* pEvent) override;
+  bool RenderStrokePath(StrokePathEvent* pEvent) override;
   bool RenderStrokeAndFillPath(StrokeAndFillPathEvent* pEvent) override;
   bool RenderScanLines(ScanLinesEvent* pEvent) override;
 
@@ -152,6 +155,42 @@ class CRndrF : public CRndrCommon {
 // The pattern scale a pattern-scaling setting (bits 11 to 13 of the graphics
 // word of the main settings) gives: 2 for 2, 1 for 3, 4 for every other.
 WORD PatternScaleOfSetting(WORD wGraphicsFlags);
+// The raster-operation word a glyph is transferred with for a ROP2 mix: the
+// brush combined with the destination where the glyph bit is 1, the
+// destination kept elsewhere (mix 13 gives 0xE2).
+DWORD GlyphRopWord(DWORD dwMix);
+
+// A one-bit glyph image of the caller as a bitmap object, for one transfer:
+// top-down rows of w bits padded to 4 bytes, colour 0 black and 1 white.
+class CGlyphBitmap : public CApiObjBitmap {
+ public:
+  CGlyphBitmap(LONG lWidth, LONG lHeight, BYTE* pBits);
+  HBITMAP GetBitmapHandle() override { return nullptr; }
+  bool IsValid() override { return true; }
+  DWORD GetStride() override { return 0; }
+  HPALETTE GetPalette() override { return nullptr; }
+  HANDLE CreateDIB(HDC) override { return nullptr; }
+  BITMAPINFOHEADER* GetBitmapInfo() override { return &m_header; }
+  RGBQUAD* GetColorTable() override { return m_colors; }
+  void* GetBits() override { return m_pBits; }
+  DWORD GetColorUsage() override { return 0; }
+  DWORD GetReserved() override { return 0; }
+  void SetColorUsage(DWORD) override {}
+  bool SetBits(const void*, DWORD, DWORD) override { return false; }
+  bool ResetFormat(LONG, LONG, WORD, WORD) override { return false; }
+  bool SelectPaletteInto(HDC) override { return false; }
+  HBITMAP SelectInto(HDC) override { return nullptr; }
+  CApiObjBitmap* CopyFormat(CApiObjBitmap*) override { return this; }
+  bool IsPageSurface() override { return false; }
+  bool SetJPEGBits(const void*, DWORD, DWORD) override { return false; }
+  bool SetTrueColorFormat() override { return false; }
+
+ private:
+  BITMAPINFOHEADER m_header{};
+  RGBQUAD m_colors[256] = {};
+  BYTE* m_pBits;
+};
+
 // A ROP2 mix (1 to 16) as a raster-operation word (ROP3 in bits 16 to 23)
 // over pattern and destination (mix 1 gives 0, BLACKNESS); 0 for a mix
 // outside 1 to 16 as well.
