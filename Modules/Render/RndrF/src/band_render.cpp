@@ -20,8 +20,6 @@ constexpr WORD kCodeSrcCopy = 0xCCCC;
 constexpr WORD kCodePatCopy = 0xF0F0;
 constexpr WORD kCodeE2 = 0xE2E2;
 
-DWORD SwapRedBlue(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
-
 LONG Clamp32(LONGLONG v) {
   return static_cast<LONG>(std::clamp<LONGLONG>(v, -0x7FFFFFFFLL - 1, 0x7FFFFFFFLL));
 }
@@ -67,7 +65,7 @@ bool Prepare(BlitContext& c, CApiObjBitmap* pDest, CApiObjBitmap* pSource, CApiO
     pBrush->GetOrigin(&c.brushOrigin);
     if (pBrush->IsSolid()) {
       const LOGBRUSH* pLog = pBrush->GetLogBrush();
-      c.bPattern = pLog && InitSolid(&c.pattern, SwapRedBlue(pLog->lbColor));
+      c.bPattern = pLog && InitSolid(&c.pattern, ColorOfColorRef(pLog->lbColor));
     } else {
       if (pBrush->IsHatched()) pBrush->CreateDIBHatchBrush(8, 8, false, 1, 1);
       // A pattern of palette indexes (2-byte colour entries) has no colours

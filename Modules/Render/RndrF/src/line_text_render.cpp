@@ -8,6 +8,7 @@
 
 #include "framework/debug.h"
 #include "framework/drawing/bitmap_helpers.h"
+#include "framework/drawing/obj_path.h"
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
 #include "rndrf/pixel_reader.h"
@@ -17,13 +18,8 @@ namespace {
 
 constexpr DWORD kMixNop = 11;
 constexpr DWORD kPenStyleNull = 5;
-constexpr DWORD kPathBeginFigure = 0x10;
-constexpr DWORD kPathCloseFigure = 0x80;
-constexpr DWORD kPathLastRecord = 0x100;
 constexpr DWORD kFontGlyphIndexes = 0x10;
 constexpr LONG kMaxGlyphSide = 0x10000;
-
-DWORD SwapRedBlue(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
 BYTE Rop2(DWORD mix, BYTE p, BYTE d) {
   switch (mix) {
@@ -192,7 +188,7 @@ void WalkPath(CApiObjPath* pPath, LineDrawer& drawer) {
     const BYTE* pts = pData + pos + 8;
     for (DWORD i = 0; i < count; ++i) {
       const LONGLONG x = ReadLongAt(pts + 8 * i), y = ReadLongAt(pts + 8 * i + 4);
-      if (i == 0 && (flags & kPathBeginFigure)) {
+      if (i == 0 && (flags & kPathBeginsWithMove)) {
         sx = x;
         sy = y;
       } else {
@@ -201,12 +197,12 @@ void WalkPath(CApiObjPath* pPath, LineDrawer& drawer) {
       cx = x;
       cy = y;
     }
-    if (flags & kPathCloseFigure) {
+    if (flags & kPathClosed) {
       drawer.Segment(cx, cy, sx, sy);
       cx = sx;
       cy = sy;
     }
-    if (flags & kPathLastRecord) return;
+    if (flags & kPathLast) return;
     pos += 8 + static_cast<size_t>(count) * 8;
   }
 }
@@ -234,7 +230,7 @@ bool CRndrF::RenderLineTo(LineToEvent* pEvent) {
   if (!pEvent) return false;
   DWORD dwColor = 0;
   if (pEvent->pBrush)
-    if (const LOGBRUSH* pLog = pEvent->pBrush->GetLogBrush()) dwColor = SwapRedBlue(pLog->lbColor);
+    if (const LOGBRUSH* pLog = pEvent->pBrush->GetLogBrush()) dwColor = ColorOfColorRef(pLog->lbColor);
   LineDrawer drawer;
   if (!drawer.Init(pEvent->pTarget, pEvent->pClip, dwColor, pEvent->dwMix, nullptr)) return false;
   if (drawer.Ready()) drawer.Segment(pEvent->ptStart.x, pEvent->ptStart.y, pEvent->ptEnd.x, pEvent->ptEnd.y);
@@ -249,7 +245,7 @@ bool CRndrF::RenderStrokePath(StrokePathEvent* pEvent) {
   if (pPen->GetColor() == 0xFFFFFF && pPen->GetWidth() == 0) return false;
   if (pEvent->dwForeMix == kMixNop || pEvent->dwBackMix == kMixNop) return false;
   LineDrawer drawer;
-  if (!drawer.Init(pEvent->pTarget, pEvent->pClip, SwapRedBlue(pPen->GetColor()), pEvent->dwForeMix, pPen))
+  if (!drawer.Init(pEvent->pTarget, pEvent->pClip, ColorOfColorRef(pPen->GetColor()), pEvent->dwForeMix, pPen))
     return false;
   if (drawer.Ready()) WalkPath(pEvent->pPath, drawer);
   return true;

@@ -56,6 +56,9 @@ const BYTE* RowAddress(const PixelSource* pSource, LONG lRow);
 // modulo |height| first. Null for a row outside the bitmap (without wrap).
 BYTE* DestRowAddress(const BITMAPINFOHEADER* pHeader, void* pBits, LONG lRow, bool bWrap);
 
+// A COLORREF (red in the low byte) as a colour value (red in bits 16-23).
+inline DWORD ColorOfColorRef(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+
 // The grey value of a colour value: (2 x blue + 9 x green + 5 x red) >> 4.
 inline BYTE GreyOf(DWORD c) {
   return static_cast<BYTE>((2 * (c & 0xFF) + 9 * ((c >> 8) & 0xFF) + 5 * ((c >> 16) & 0xFF)) >> 4);
