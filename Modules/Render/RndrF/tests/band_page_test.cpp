@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "framework/drawing/obj_pen.h"
 #include "render_scene_support.h"
 #include "rndrf/rndr.h"
 
@@ -105,6 +106,25 @@ void DrawScene(PageObjects& o, CRndrF& r, CApiObjBitmap* band, LONG top) {
   stretch.pBrush = o.hatch.get();
   stretch.dwForeRop = stretch.dwBackRop = 0x00E20746;
   r.RenderStretchBlt(&stretch, 0);
+
+  LineToEvent line{};
+  line.pTarget = band;
+  line.pBrush = o.red.get();
+  line.dwPointCount = 2;
+  line.dwMix = 7;
+  line.ptStart = POINT{-3, 2 - top};
+  line.ptEnd = POINT{70, 290 - top};
+  line.pPoints = &line.ptStart;
+  r.RenderLineTo(&line);
+  CObjPen pen;
+  DWORD styles[] = {1, 2, 3};
+  pen.SetStylesInt(styles, 3, true);
+  pen.SetColor(0x10C010, nullptr);
+  CObjPath outline;
+  std::vector<BYTE> star = PolygonPath({{{30, 5 - top}, {55, 295 - top}, {2, 100 - top}, {60, 180 - top}}});
+  outline.SetData(static_cast<DWORD>(star.size()), 0, 0, star.data(), true);
+  StrokePathEvent stroke{band, nullptr, &outline, &pen, RECT{}, 1.0f, 13, 13, 0};
+  r.RenderStrokePath(&stroke);
 
   CObjPath path;
   std::vector<BYTE> data = PolygonPath({{{5, 205 - top}, {55, 215 - top}, {20, 295 - top}},
