@@ -64,7 +64,7 @@ TEST(DrawingObjectSlots, PathPenRegionAndTrueType) {
                           ZV_SLOT_OF(CApiObjPath, Turn), ZV_SLOT_OF(CApiObjPath, SetBandOffset),
                           ZV_SLOT_OF(CApiObjPath, SetData), ZV_SLOT_OF(CApiObjPath, ReserveRecord),
                           ZV_SLOT_OF(CApiObjPath, SetDataPointer), ZV_SLOT_OF(CApiObjPath, GetSpans),
-                          ZV_SLOT_OF(CApiObjPath, SetFillMode)},
+                          ZV_SLOT_OF(CApiObjPath, SetFillMode), ZV_SLOT_OF(CApiObjPath, GetDataSize)},
                          2);
   ExpectConsecutiveSlots(
       {ZV_SLOT_OF(CApiObjPen, Reset),          ZV_SLOT_OF(CApiObjPen, GetHandle),

@@ -519,6 +519,8 @@ int CmdDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (IsInstallComplete(existing->name)) {
       out << "The demo printer " << ShownName(existing->name) << " is already installed (driver "
           << ShownName(existing->driver) << ", port " << ShownName(existing->port) << ").\n";
+      // Modules built since it was installed are registered now.
+      if (!ReinstallModules(existing->name, out, err)) return kExitFailed;
     } else {
       out << "The demo printer " << ShownName(existing->name) << " exists but its install is incomplete; completing it.\n";
       if (!InstallPrinterData(existing->name, out, err, true)) return kExitFailed;

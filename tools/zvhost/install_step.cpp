@@ -213,6 +213,22 @@ bool IsInstallComplete(const std::string& printerName) {
   return DataValueNames(zv::Utf8ToUtf16(printerName)).count(kInstallCompleteValue) > 0;
 }
 
+bool ReinstallModules(const std::string& printerName, std::ostream& out, std::ostream& err) {
+  const std::u16string name = zv::Utf8ToUtf16(printerName);
+  if (!HasDriver(name)) return true;
+  CPrinterData pd;
+  if (!pd.Setup(nullptr, name.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false)) {
+    err << "zvhost: cannot bind the printer data of " << ShownName(printerName) << ".\n";
+    return false;
+  }
+  pd.InstallStdModules();
+  DWORD dwModules = 0;
+  if (CModuleMgr* pMgr = pd.GetModuleMgr()) pMgr->Records().GetInstalledModuleList(nullptr, &dwModules);
+  out << "Installed the modules of " << ShownName(printerName) << " again: " << dwModules
+      << (dwModules == 1 ? " module registered" : " modules registered") << ".\n";
+  return true;
+}
+
 bool InstallPrinterData(const std::string& printerName, std::ostream& out, std::ostream& err, bool completing) {
   const std::u16string name = zv::Utf8ToUtf16(printerName);
   if (!HasDriver(name)) {

@@ -32,6 +32,12 @@ std::vector<std::filesystem::path> DriverModuleFiles();
 // written last.
 bool InstallPrinterData(const std::string& printerName, std::ostream& out, std::ostream& err, bool completing = false);
 
+// Runs the module install of an installed printer again, so that modules
+// built or replaced since its install are registered; reports how many
+// module records the printer then has. False when its printer data cannot
+// be bound.
+bool ReinstallModules(const std::string& printerName, std::ostream& out, std::ostream& err);
+
 // Whether the printer's install was completed (its "InstallCompleted" value).
 bool IsInstallComplete(const std::string& printerName);
 

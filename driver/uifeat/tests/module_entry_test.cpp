@@ -21,79 +21,21 @@
 #include "platform/msgbox.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
+#include "module_library_test_support.h"
 #include "test_state_dir.h"
 
 namespace {
 
-using PFN_INSTALLMODULE = DWORD (*)(CApiModuleMgr*, INT);
-
-constexpr char16_t kDriver[] = u"Morvade FE-1 DN";
-constexpr char16_t kPrinter[] = u"Feature Laser";
 constexpr char16_t kModule[] = u"VQFS84RE.DLL";
 constexpr char kModeEnv[] = "ZV_MODULE_ENTRY_CHILD";
+constexpr zvtest::ModuleLibrarySetup kSetup{u"Morvade FE-1 DN", u"Feature Laser", kModule, ZV_MODULE_DIR,
+                                            "FeatureSet"};
 
-std::u16string ModulePath() { return zv::spooler::DriverDirectory() + u"\\" + kModule; }
+std::u16string ModulePath() { return zvtest::DriverFolderFile(kModule); }
 
-bool CopyModuleToDriverFolder() {
-  std::error_code ec;
-  std::filesystem::copy_file(std::filesystem::path(ZV_MODULE_DIR) / "VQFS84RE.DLL", zv::fs::ToHostPath(ModulePath()),
-                             std::filesystem::copy_options::overwrite_existing, ec);
-  return !ec;
-}
-
-ModuleRecord OtherRecord(DWORD kind, ULONGLONG version = 0) {
-  ModuleRecord record{};
-  record.dwSize = kModuleRecordSize;
-  std::strcpy(record.szModuleFile, "VQOT84RE.DLL");
-  record.dwKind = kind;
-  record.dwFlags = kModuleFlagActive | kModuleFlagStandard;
-  record.ullFileVersion = version;
-  return record;
-}
-
-class ModuleEntryTest : public testing::Test {
+class ModuleEntryTest : public zvtest::ModuleLibraryTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", u"FE1.XML", u"VQUU84RE.DLL", {kModule}));
-    ASSERT_TRUE(CopyModuleToDriverFolder());
-    ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:"));
-    mgr_.emplace(kPrinter);
-    SetPlugInsOn(true);
-    zv::msgbox::Clear();
-
-    module_ = LoadLibraryW(ModulePath().c_str());
-    ASSERT_NE(module_, nullptr) << zv::loader::LastLoadError();
-    getClass_ = reinterpret_cast<PFN_GETCLASS>(GetProcAddress(module_, kExportGetClass));
-    command_ = reinterpret_cast<PFN_RUNZVMODULECMD>(GetProcAddress(module_, kExportRunModuleCmd));
-    install_ = reinterpret_cast<PFN_INSTALLMODULE>(GetProcAddress(module_, "InstallModule"));
-    ASSERT_TRUE(getClass_ && command_ && install_);
-  }
-  void TearDown() override {
-    if (module_) FreeLibrary(module_);
-    mgr_.reset();
-    zv::spooler::DeletePrinter(std::u16string_view(kPrinter));
-    zv::msgbox::Clear();
-  }
-
-  void SetPlugInsOn(bool on) {
-    const DWORD value = on ? 1 : 0;
-    ASSERT_TRUE(mgr_->SetPrinterRegData("ZvPluginSupport", REG_DWORD, &value, sizeof(value)));
-  }
-  bool Record(DWORD n, ModuleRecord* pRecord) {
-    return mgr_->GetModuleRegistryEntry(("FeatureSet" + std::to_string(n)).c_str(), pRecord);
-  }
-  void Write(DWORD n, const ModuleRecord& record) {
-    ASSERT_TRUE(mgr_->SetModuleRegistryEntry(("FeatureSet" + std::to_string(n)).c_str(), &record));
-  }
-  void ClearRecords() {
-    for (int n = 1; n <= 8; ++n) mgr_->DeletePrinterRegData(("FeatureSet" + std::to_string(n)).c_str());
-  }
-
-  std::optional<CModuleMgr> mgr_;
-  HMODULE module_ = nullptr;
-  PFN_GETCLASS getClass_ = nullptr;
-  PFN_RUNZVMODULECMD command_ = nullptr;
-  PFN_INSTALLMODULE install_ = nullptr;
+  ModuleEntryTest() : ModuleLibraryTest(kSetup) {}
 };
 
 TEST_F(ModuleEntryTest, GetClassByNameAndInterfaceVersion) {
@@ -204,7 +146,7 @@ TEST_F(ModuleEntryTest, InstallWritesTheFirstMainOrFreeNumber) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ClearRecords();
-    for (size_t i = 0; i < c.kinds.size(); ++i) Write(static_cast<DWORD>(i + 1), OtherRecord(c.kinds[i], 1));
+    for (size_t i = 0; i < c.kinds.size(); ++i) Write(static_cast<DWORD>(i + 1), zvtest::OtherRecord(c.kinds[i], 1));
     ASSERT_EQ(install_(&*mgr_, 0), kModuleStatusOk);
     const size_t total = c.kinds.size() > c.expected ? c.kinds.size() : c.expected;
     for (DWORD n = 1; n <= total; ++n) {
@@ -255,7 +197,7 @@ TEST_F(ModuleEntryTest, CommandResultsOnTheirOwn) {
 // (the dispose reports the cache's lock only when it was set up).
 TEST(ModuleEntryLifetime, AttachAndDetachInAChildProcess) {
   if (std::getenv(kModeEnv)) GTEST_SKIP() << "parent process only";
-  ASSERT_TRUE(CopyModuleToDriverFolder());
+  ASSERT_TRUE(zvtest::CopyBuiltModule(ZV_MODULE_DIR, kModule));
   zvtest::SetDebugSwitch(true);
   setenv(kModeEnv, "1", 1);
   const int status = zvtest::RunSelfInChild("ModuleEntryLifetimeChild.*");

@@ -208,6 +208,9 @@ class CApiObjPath {
   /* 11 */ virtual void SetDataPointer(BYTE* pData) = 0;
   /* 12 */ virtual SpanEntry* GetSpans(LONG y) = 0;
   /* 13 */ virtual void SetFillMode(DWORD dwMode) = 0;
+  // Bytes of the path data (0 without data), so that callers walking its
+  // records stay inside it.
+  /* 14 */ virtual DWORD GetDataSize() = 0;
 
  protected:
   CApiObjPath() = default;

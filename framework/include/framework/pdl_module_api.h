@@ -15,13 +15,10 @@
 
 #include "framework/draw_events.h"
 #include "framework/drawing_objects_api.h"
+#include "framework/render_records.h"
 #include "platform/types.h"
 
 class CApiPrintJob;
-
-// Records that the renderer defines.
-struct ClipRect;
-struct HalftoneRequest;
 
 class CApiPDL {
  public:

@@ -80,7 +80,8 @@ class CUserPlugInInstaller : public CApiUserPlugInInstaller_110 {
                          HMODULE hModule, DWORD dwFlag, LPVOID* ppData) override;
 };
 
-// Walks "FeatureSet<n>" through the manager from n = dwFirst on, up to the
+// FindModuleRecordOfKind (module_entry.h) for the stem "FeatureSet": walks
+// "FeatureSet<n>" through the manager from n = dwFirst on, up to the
 // first number without a record. Returns the number of the first record of
 // kind dwKind (copied to *pRecord when given), or 0 when there is none.
 // *pnFree (when given) receives the first free number when no record of

@@ -119,23 +119,6 @@ DWORD Query(CApiModuleMgr& mgr, const PlugInInstallDescriptor& desc, HMODULE hMo
 
 }  // namespace
 
-DWORD FindFeatureSetOfKind(CApiModuleMgr& mgr, DWORD dwKind, DWORD dwFirst, ModuleRecord* pRecord, DWORD* pnFree) {
-  char szName[kModuleValueNameSize] = {};
-  for (DWORD n = dwFirst;; ++n) {
-    ModuleRecord record{};
-    if (!FormatModuleValueName(szName, sizeof(szName), kModuleStemFeatureSet, n) ||
-        !mgr.GetModuleRegistryEntry(szName, &record)) {
-      if (pnFree) *pnFree = n;
-      return 0;
-    }
-    if (record.dwKind == dwKind) {
-      if (pRecord) *pRecord = record;
-      if (pnFree) *pnFree = 0;
-      return n;
-    }
-  }
-}
-
 DWORD CUserPlugInInstaller::RunPlugInCommand(DWORD dwCommand, CApiModuleMgr* pMgr, const PlugInInstallDescriptor* pDesc,
                                              HMODULE hModule, DWORD, LPVOID* ppData) {
   if (!IsPlugInLibraryAccepted(hModule)) return kModuleStatusNotUsable;

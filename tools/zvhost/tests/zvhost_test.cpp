@@ -15,6 +15,7 @@
 #include "platform/errors.h"
 #include "platform/fs.h"
 #include "platform/printmonitor.h"
+#include "platform/spooler.h"
 #include "own_state_folder.h"
 #include "platform/state.h"
 
@@ -79,9 +80,21 @@ TEST(ZvHost, DemoIsIdempotent) {
   EXPECT_NE(first.out.substr(copyLine, first.out.find('\n', copyLine + 1) - copyLine).find(" REG_BINARY   6936 "),
             std::string::npos)
       << first.out;
+  // The render module is registered as the printer's first renderer.
+  EXPECT_NE(first.out.find("\n  Render1 "), std::string::npos) << first.out;
+  // The demo on an installed printer runs the module install again: a
+  // renderer record removed since comes back.
+  HANDLE hPrinter = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(u"Morvade Demo Printer", &hPrinter, &all));
+  EXPECT_EQ(DeletePrinterDataW(hPrinter, u"Render1"), static_cast<DWORD>(ERROR_SUCCESS));
+  ClosePrinter(hPrinter);
   Result second = Host({"demo"});
   ASSERT_EQ(second.code, 0) << second.err;
   EXPECT_NE(second.out.find("already installed"), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find("Installed the modules of \"Morvade Demo Printer\" again"), std::string::npos)
+      << second.out;
+  EXPECT_NE(second.out.find("\n  Render1 "), std::string::npos) << second.out;
   EXPECT_NE(second.out.find("\"FILE:\""), std::string::npos) << second.out;
 }
 

@@ -90,6 +90,7 @@ class CObjPath : public CApiObjPath {
   void SetDataPointer(BYTE* pData) override { m_pData = pData; }
   SpanEntry* GetSpans(LONG y) override;
   void SetFillMode(DWORD dwMode) override;
+  DWORD GetDataSize() override { return m_pData ? m_cbLength : 0; }
 
  private:
   // Calls fn(flags, point count, points) for each record within the data.

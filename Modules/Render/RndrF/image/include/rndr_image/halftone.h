@@ -1,0 +1,74 @@
+// One-bit conversion of the renderer: ordered dithering of grey bands with
+// the renderer's halftone matrix, and scaled conversion of images of any
+// usual depth to one bit per pixel with the built-in matrices.
+#pragma once
+
+#include <memory>
+
+#include "framework/drawing_objects_api.h"
+#include "platform/types.h"
+
+namespace rndr {
+
+// Sides of a halftone matrix that SetDitherMatrix accepts.
+inline constexpr INT kMaxDitherSide = 256;
+// The print resolution that selects the 24 x 16 matrix.
+inline constexpr INT kDpi1200 = 1200;
+
+// The renderer's halftone matrix: thresholds t stored as 255 - t, each row
+// padded by repeating its first entries so that eight can be read from any
+// column below the width.
+class HalftoneMatrix {
+ public:
+  // Loads a width x height matrix of thresholds (row after row). False, and
+  // the previous matrix kept, for a null matrix or a side below 1 or above
+  // 256; false, and no matrix, when its memory cannot be had.
+  bool SetDitherMatrix(const BYTE* pThresholds, INT nWidth, INT nHeight);
+  bool IsLoaded() const { return m_pEntries != nullptr; }
+  INT Width() const { return m_nWidth; }
+  INT Height() const { return m_nHeight; }
+  INT PaddedWidth() const { return m_nPadded; }
+  // The stored entry (255 - threshold) of row r, column c < padded width.
+  BYTE Entry(INT r, INT c) const { return m_pEntries[static_cast<size_t>(r) * m_nPadded + c]; }
+
+  // Turns nHeight rows of nWidth 8-bit grey pixels (stride: the width
+  // rounded up to 4) into 1-bit rows (stride ((width + 31) / 32) x 4) after
+  // the contrast and brightness mapping (-100 to 100 each). Loads the
+  // built-in 16 x 16 matrix when none is loaded; false when that fails or a
+  // buffer is missing.
+  bool HalftoneImage(const BYTE* pSrc, BYTE* pDst, INT nWidth, INT nHeight, INT nContrast, INT nBrightness);
+
+ private:
+  std::unique_ptr<BYTE[]> m_pEntries;
+  INT m_nWidth = 0;
+  INT m_nHeight = 0;
+  INT m_nPadded = 0;
+};
+
+// The grey mapping of HalftoneImage: table[v] for contrast and brightness.
+void BuildToneTable(INT nContrast, INT nBrightness, BYTE table[256]);
+// The per-pixel mapping of the conversions (contrast, then brightness).
+BYTE ApplyPixelTone(BYTE v, INT nContrast, INT nBrightness);
+
+// Scales the source rectangle of a bottom-up image (nSrcRows rows of
+// nSrcStride bytes) onto the destination rectangle of a bottom-up 1-bit
+// image (nDstRows rows of nDstStride bytes) with nearest samples; a negative
+// destination width or height mirrors. Dithers with the 24 x 16 matrix at
+// 1200 dots per inch (nPrintQuality), else with the 16 x 16 matrix after the
+// tone curve when asked. Samples are taken only inside the source rectangle
+// and the source image; only destination pixels inside the destination
+// image are written. Returns 1.
+INT ConvertImage(const BYTE* pSrc, BYTE* pDst, INT nSrcX, INT nSrcY, INT nDstX, INT nDstY, INT nSrcWidth,
+                 INT nSrcHeight, INT nDstWidth, INT nDstHeight, INT nSrcStride, INT nDstStride, const DWORD* pColors,
+                 INT nSrcBitCount, INT nDitherX, INT nDitherY, INT nSrcRows, INT nDstRows, DWORD dwCompression,
+                 DWORD dwToneCurve, INT nBrightness, INT nContrast, INT nPrintQuality);
+
+// The same from a bitmap object into 1-bit lines for the part rectangle of
+// the destination (right and bottom exclusive; clipped to the destination
+// rectangle): the first line is destination row pPart->bottom - 1, each next
+// line nLineStep bytes further on, every line starting at bit 0. Returns 1.
+INT ConvertBitmap(CApiObjBitmap* pBitmap, INT nSrcX, INT nSrcY, INT nSrcWidth, INT nSrcHeight, INT nDstX, INT nDstY,
+                  INT nDstWidth, INT nDstHeight, const RECT* pPart, BYTE* pLines, INT nLineStep, DWORD dwToneCurve,
+                  INT nBrightness, INT nContrast, INT nPrintQuality);
+
+}  // namespace rndr

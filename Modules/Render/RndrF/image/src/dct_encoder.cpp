@@ -1,0 +1,575 @@
+// The renderer's own baseline sequential DCT encoder.
+#include "rndr_image/dct_encoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace rndr {
+namespace {
+
+// Quantisation base tables, zigzag order. Components 0 and 3 use table 0,
+// components 1 and 2 table 1; tables 2 and 3 equal table 1.
+const BYTE kQuantBase[4][64] = {
+    {18, 12, 13, 13, 14, 12, 17, 17, 17, 18, 27, 19, 20, 21, 27, 34, 29, 27, 27, 25, 36, 52,
+     51, 41, 32, 41, 48, 50, 63, 64, 60, 61, 61, 60, 67, 69, 80, 81, 73, 71, 73, 74, 65, 78,
+     86, 87, 87, 89, 93, 103, 103, 103, 101, 91, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103},
+    {19, 20, 20, 26, 23, 26, 50, 29, 29, 50, 69, 69, 59, 69, 69, 103, 103, 87, 87, 103, 103, 103,
+     103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103,
+     103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103},
+    {19, 20, 20, 26, 23, 26, 50, 29, 29, 50, 69, 69, 59, 69, 69, 103, 103, 87, 87, 103, 103, 103,
+     103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103,
+     103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103},
+    {19, 20, 20, 26, 23, 26, 50, 29, 29, 50, 69, 69, 59, 69, 69, 103, 103, 87, 87, 103, 103, 103,
+     103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103,
+     103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103, 103},
+};
+
+const BYTE kDcBits[16] = {0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0};
+const BYTE kDc0Symbols[12] = {3, 0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11};
+const BYTE kDc1Symbols[12] = {1, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+const BYTE kAc0Bits[16] = {0, 1, 4, 1, 3, 2, 4, 2, 5, 6, 6, 8, 7, 3, 13, 97};
+const BYTE kAc1Bits[16] = {0, 2, 2, 1, 2, 4, 4, 3, 4, 4, 6, 8, 6, 7, 6, 103};
+const BYTE kAc0Symbols[162] = {
+    0x01, 0x00, 0x02, 0x11, 0x03, 0x04, 0x21, 0x12, 0x31, 0x05, 0x41, 0x51,
+    0x61, 0x13, 0x22, 0x71, 0x81, 0x32, 0x06, 0x14, 0x91, 0xA1, 0xB1, 0x42,
+    0x23, 0x24, 0x15, 0x52, 0x62, 0x33, 0x34, 0xC1, 0x72, 0x82, 0x43, 0x07,
+    0x25, 0x92, 0x08, 0x53, 0xD1, 0xF0, 0x63, 0x73, 0x35, 0x16, 0xE1, 0xA2,
+    0xF1, 0xB2, 0x83, 0x26, 0x44, 0x93, 0x54, 0x64, 0x45, 0xC2, 0xA3, 0x74,
+    0x36, 0x17, 0x18, 0xD2, 0x55, 0xE2, 0x65, 0xF2, 0xB3, 0x84, 0xC3, 0xD3,
+    0x75, 0xE3, 0xF3, 0x46, 0x27, 0x94, 0xA4, 0x85, 0xB4, 0x95, 0xC4, 0xD4,
+    0xE4, 0xF4, 0xA5, 0xB5, 0xC5, 0xD5, 0xE5, 0xF5, 0x56, 0x66, 0x76, 0x86,
+    0x96, 0xA6, 0xB6, 0xC6, 0xD6, 0xE6, 0xF6, 0x37, 0x47, 0x57, 0x67, 0x77,
+    0x87, 0x97, 0xA7, 0xB7, 0xC7, 0xD7, 0xE7, 0xF7, 0x28, 0x38, 0x48, 0x58,
+    0x68, 0x78, 0x88, 0x98, 0xA8, 0xB8, 0xC8, 0xD8, 0xE8, 0xF8, 0x09, 0x19,
+    0x29, 0x39, 0x49, 0x59, 0x69, 0x79, 0x89, 0x99, 0xA9, 0xB9, 0xC9, 0xD9,
+    0xE9, 0xF9, 0x0A, 0x1A, 0x2A, 0x3A, 0x4A, 0x5A, 0x6A, 0x7A, 0x8A, 0x9A,
+    0xAA, 0xBA, 0xCA, 0xDA, 0xEA, 0xFA,
+};
+
+const BYTE kAc1Symbols[162] = {
+    0x01, 0x00, 0x02, 0x11, 0x03, 0x21, 0x31, 0x12, 0x04, 0x41, 0x51, 0x61,
+    0x71, 0x22, 0x13, 0x05, 0x32, 0x81, 0x91, 0x14, 0xA1, 0xB1, 0x42, 0x23,
+    0xC1, 0x52, 0x33, 0xD1, 0x24, 0xF0, 0x62, 0xE1, 0x72, 0x82, 0x92, 0x43,
+    0x53, 0x15, 0x63, 0x73, 0x34, 0x25, 0x06, 0x16, 0xF1, 0xA2, 0xB2, 0x83,
+    0x07, 0x26, 0x35, 0x08, 0xC2, 0x44, 0xD2, 0x93, 0x54, 0xA3, 0x17, 0x64,
+    0x45, 0x55, 0x36, 0x74, 0x65, 0xE2, 0xF2, 0xB3, 0x84, 0xC3, 0xD3, 0x75,
+    0xE3, 0xF3, 0x46, 0x94, 0xA4, 0x85, 0xB4, 0x95, 0xC4, 0xD4, 0xE4, 0xF4,
+    0xA5, 0xB5, 0xC5, 0xD5, 0xE5, 0xF5, 0x56, 0x66, 0x76, 0x86, 0x96, 0xA6,
+    0xB6, 0xC6, 0xD6, 0xE6, 0xF6, 0x27, 0x37, 0x47, 0x57, 0x67, 0x77, 0x87,
+    0x97, 0xA7, 0xB7, 0xC7, 0xD7, 0xE7, 0xF7, 0x18, 0x28, 0x38, 0x48, 0x58,
+    0x68, 0x78, 0x88, 0x98, 0xA8, 0xB8, 0xC8, 0xD8, 0xE8, 0xF8, 0x09, 0x19,
+    0x29, 0x39, 0x49, 0x59, 0x69, 0x79, 0x89, 0x99, 0xA9, 0xB9, 0xC9, 0xD9,
+    0xE9, 0xF9, 0x0A, 0x1A, 0x2A, 0x3A, 0x4A, 0x5A, 0x6A, 0x7A, 0x8A, 0x9A,
+    0xAA, 0xBA, 0xCA, 0xDA, 0xEA, 0xFA,
+};
+
+// Natural (row-major) position of each zigzag index.
+const BYTE kZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+                          41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+                          30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+const BYTE kQuantOfComponent[4] = {0, 1, 1, 0};
+const BYTE kHuffOfComponent[4] = {0, 1, 1, 0};  // the same number for DC and AC
+
+constexpr long long kMaxSide = 65535;
+constexpr int kMaxBlocksPerMcu = 10;
+// Bits one block can take: a DC code of at most 9 bits and 11 value bits,
+// then 63 AC codes of at most 16 bits and 10 value bits each.
+constexpr long long kMaxBlockBits = 9 + 11 + 63 * (16 + 10);
+
+struct HuffCode {
+  WORD code;
+  INT length;  // 0: no code
+};
+
+struct HuffSpec {
+  BYTE bits[16];
+  BYTE symbols[256];
+  int count;
+};
+
+// The shape checks shared by the initialisation and the worst-case size.
+struct Shape {
+  int width = 0, height = 0, components = 0;
+  BYTE h[4] = {1, 1, 1, 1}, v[4] = {1, 1, 1, 1};
+  int hmax = 1, vmax = 1;
+  int blocks[4] = {0, 0, 0, 0};
+
+  bool Set(INT nWidth, INT nHeight, INT nComponents, const BYTE* pH, const BYTE* pV) {
+    if (nWidth < 1 || nHeight < 1 || nWidth > kMaxSide || nHeight > kMaxSide || nComponents < 1 || nComponents > 4)
+      return false;
+    width = nWidth;
+    height = nHeight;
+    components = nComponents;
+    for (int c = 0; c < 4; ++c) h[c] = v[c] = 1;
+    if (components > 1) {
+      for (int c = 0; c < components; ++c) {
+        if (pH) h[c] = pH[c];
+        if (pV) v[c] = pV[c];
+        if (h[c] < 1 || h[c] > 4 || v[c] < 1 || v[c] > 4) return false;
+      }
+    } else {
+      // One component is always sampled 1 x 1; the factors given must still
+      // be valid ones.
+      if ((pH && (pH[0] < 1 || pH[0] > 4)) || (pV && (pV[0] < 1 || pV[0] > 4))) return false;
+    }
+    hmax = vmax = 1;
+    int total = 0;
+    for (int c = 0; c < components; ++c) {
+      hmax = std::max<int>(hmax, h[c]);
+      vmax = std::max<int>(vmax, v[c]);
+      blocks[c] = h[c] * v[c];
+      total += blocks[c];
+    }
+    return total <= kMaxBlocksPerMcu;
+  }
+
+  long long McuCount() const {
+    const long long across = (width + 8LL * hmax - 1) / (8LL * hmax);
+    const long long down = (height + 8LL * vmax - 1) / (8LL * vmax);
+    return across * down;
+  }
+  int BlocksPerMcu() const {
+    int total = 0;
+    for (int c = 0; c < components; ++c) total += blocks[c];
+    return total;
+  }
+  // Marker segments: SOI, APP14, DQT, SOF0, DHT, SOS.
+  long long HeaderBytes() const {
+    const int tables = components > 1 ? 2 : 1;
+    const long long dht = 4 + (components > 1 ? (17 + 12) * 2 + (17 + 162) * 2 : (17 + 12) + (17 + 162));
+    return 2 + 16 + (4 + 65LL * tables) + (10 + 3LL * components) + dht + (8 + 2LL * components);
+  }
+  size_t WorstCase() const {
+    const long long bits = McuCount() * BlocksPerMcu() * kMaxBlockBits + 7;
+    // Every entropy-coded byte may be an FF followed by a stuffed 00.
+    return static_cast<size_t>(HeaderBytes() + 2 * ((bits + 7) / 8) + 2);
+  }
+};
+
+}  // namespace
+
+struct CRndr_DCT::State {
+  Shape shape;
+  long long rowsRemaining = 0;
+  BYTE transform = 0;
+  WORD quant[4][64] = {};
+  HuffSpec dcSpec[4] = {}, acSpec[4] = {};
+  HuffCode dcCode[4][16] = {};
+  HuffCode acCode[4][256] = {};
+  int predictor[4] = {};
+  bool headersPending = false;
+  long long consumed = 0;
+  std::vector<BYTE> rowBuffer;
+  bool ready = false;
+  unsigned long long bitAcc = 0;
+  int bitCount = 0;
+  alignas(16) int16_t planes[4][32][32] = {};
+  alignas(16) int16_t sampled[32][32] = {};
+  alignas(16) int16_t block[64] = {};
+};
+
+namespace {
+
+void CopySpec(HuffSpec& s, const BYTE* bits, const BYTE* symbols) {
+  std::memcpy(s.bits, bits, 16);
+  s.count = 0;
+  for (int i = 0; i < 16; ++i) s.count += bits[i];
+  std::memcpy(s.symbols, symbols, static_cast<size_t>(s.count));
+}
+
+void BuildCodes(const HuffSpec& s, HuffCode* table, int tableSize) {
+  for (int i = 0; i < tableSize; ++i) table[i] = HuffCode{0, 0};
+  WORD code = 0xFFFF;
+  int k = 0;
+  for (int length = 1; length <= 16; ++length) {
+    for (int i = 0; i < s.bits[length - 1]; ++i) {
+      code = static_cast<WORD>(code + 1);
+      const int symbol = s.symbols[k++];
+      if (symbol < tableSize) table[symbol] = HuffCode{code, length};
+    }
+    code = static_cast<WORD>(2 * code + 1);
+  }
+}
+
+// Bits most significant first, FF bytes followed by a stuffed 00, every
+// byte within the capacity.
+class Writer {
+ public:
+  // The bits not yet sent live in the encoder state between calls.
+  Writer(BYTE* pOut, size_t cbCapacity, unsigned long long& acc, int& bits)
+      : m_pOut(pOut), m_cap(pOut ? cbCapacity : 0), m_acc(acc), m_bits(bits) {}
+
+  void Raw(BYTE b) {
+    if (m_pos < m_cap)
+      m_pOut[m_pos++] = b;
+    else
+      m_full = true;
+  }
+  void Raw16(unsigned v) {
+    Raw(static_cast<BYTE>(v >> 8));
+    Raw(static_cast<BYTE>(v));
+  }
+  void Bits(unsigned code, int length) {
+    m_acc = (m_acc << length) | (code & ((1u << length) - 1));
+    m_bits += length;
+    if (m_bits >= 32) Drain();
+  }
+  // Sends every complete byte.
+  void Drain() {
+    while (m_bits >= 8) {
+      m_bits -= 8;
+      const BYTE b = static_cast<BYTE>(m_acc >> m_bits);
+      Raw(b);
+      if (b == 0xFF) Raw(0);
+    }
+  }
+  // Pads the last byte with 1-bits.
+  void Pad() {
+    Drain();
+    if (m_bits > 0) Bits((1u << (8 - m_bits)) - 1, 8 - m_bits);
+    Drain();
+  }
+  bool Full() const { return m_full; }
+  size_t Written() const { return m_pos; }
+
+ private:
+  BYTE* m_pOut;
+  size_t m_cap;
+  size_t m_pos = 0;
+  bool m_full = false;
+  unsigned long long& m_acc;
+  int& m_bits;
+};
+
+// One pass of the one-dimensional transform over 8 values p[0], p[step], ...
+inline void Fdct1(int16_t* p, int step, int rounding, int shift) {
+  const int x0 = p[0], x1 = p[step], x2 = p[2 * step], x3 = p[3 * step];
+  const int x4 = p[4 * step], x5 = p[5 * step], x6 = p[6 * step], x7 = p[7 * step];
+  const int s07 = static_cast<int16_t>(x0 + x7), s16 = static_cast<int16_t>(x1 + x6);
+  const int s25 = static_cast<int16_t>(x2 + x5), s34 = static_cast<int16_t>(x3 + x4);
+  const int d07 = static_cast<int16_t>(x0 - x7), d16 = static_cast<int16_t>(x1 - x6);
+  const int d25 = static_cast<int16_t>(x2 - x5), d34 = static_cast<int16_t>(x3 - x4);
+  const int even = static_cast<int16_t>(s07 + s34), odd = static_cast<int16_t>(s16 + s25);
+  const int t = static_cast<int16_t>(s07 - s34), u = static_cast<int16_t>(s16 - s25);
+  const int X0 = 4096 * static_cast<int16_t>(even + odd);
+  const int X4 = 4096 * static_cast<int16_t>(even - odd);
+  const int X2 = 5352 * t + 2217 * u;
+  const int X6 = 2217 * t - 5352 * u;
+  const int X1 = 5681 * d07 + 4816 * d16 + 3218 * d25 + 1130 * d34;
+  const int X3 = 4816 * d07 - 1130 * d16 - 5681 * d25 - 3218 * d34;
+  const int X5 = 3218 * d07 - 5681 * d16 + 1130 * d25 + 4816 * d34;
+  const int X7 = 1130 * d07 - 3218 * d16 + 4816 * d25 - 5681 * d34;
+  p[0] = static_cast<int16_t>((X0 + rounding) >> shift);
+  p[step] = static_cast<int16_t>((X1 + rounding) >> shift);
+  p[2 * step] = static_cast<int16_t>((X2 + rounding) >> shift);
+  p[3 * step] = static_cast<int16_t>((X3 + rounding) >> shift);
+  p[4 * step] = static_cast<int16_t>((X4 + rounding) >> shift);
+  p[5 * step] = static_cast<int16_t>((X5 + rounding) >> shift);
+  p[6 * step] = static_cast<int16_t>((X6 + rounding) >> shift);
+  p[7 * step] = static_cast<int16_t>((X7 + rounding) >> shift);
+}
+
+void ForwardDct(int16_t* block) {
+  for (int r = 0; r < 8; ++r) Fdct1(block + 8 * r, 1, 2048, 12);
+  for (int c = 0; c < 8; ++c) Fdct1(block + c, 8, 16384, 15);
+}
+
+inline int Category(int v) {
+  unsigned a = static_cast<unsigned>(v < 0 ? -v : v);
+  return a ? 32 - __builtin_clz(a) : 0;
+}
+
+// Source column (or row) of output i when reducing from max to own factor.
+inline int ReducedIndex(int i, int maxFactor, int own) {
+  if (maxFactor % own == 0) return i * (maxFactor / own);
+  return (i / own) * maxFactor + i % own;
+}
+
+}  // namespace
+
+CRndr_DCT::CRndr_DCT() : m_pState(new State) {}
+CRndr_DCT::~CRndr_DCT() { delete m_pState; }
+
+const WORD* CRndr_DCT::QuantTable(int t) const { return (t >= 0 && t < 4) ? m_pState->quant[t] : nullptr; }
+
+size_t CRndr_DCT::WorstCaseSize(INT nWidth, INT nHeight, INT nComponents, const BYTE* pHSampling,
+                                const BYTE* pVSampling) {
+  Shape s;
+  return s.Set(nWidth, nHeight, nComponents, pHSampling, pVSampling) ? s.WorstCase() : 0;
+}
+
+size_t CRndr_DCT::WorstCaseSize() const {
+  return m_pState->ready ? m_pState->shape.WorstCase() : 0;
+}
+
+bool CRndr_DCT::InitDctEncoder(INT nWidth, INT nHeight, INT nComponents, const BYTE* pHSampling,
+                               const BYTE* pVSampling, const BYTE* const* ppQuant, FLOAT fScale,
+                               BYTE bColorTransform) {
+  State& s = *m_pState;
+  s.rowBuffer.clear();
+  s.rowBuffer.shrink_to_fit();
+  s.headersPending = false;
+  s.ready = false;
+  s.rowsRemaining = 0;
+  s.bitAcc = 0;
+  s.bitCount = 0;
+  m_nStatus = kDctNotReady;
+  if (!s.shape.Set(nWidth, nHeight, nComponents, pHSampling, pVSampling)) return false;
+  if (bColorTransform != 0 && nComponents < 3) return false;
+  s.rowsRemaining = nHeight;
+  s.transform = bColorTransform;
+  s.consumed = 0;
+  std::memset(s.predictor, 0, sizeof(s.predictor));
+  std::memset(s.planes, 0, sizeof(s.planes));
+  std::memset(s.quant, 0, sizeof(s.quant));
+  for (int c = 0; c < nComponents; ++c)
+    for (int i = 0; i < 64; ++i) {
+      const BYTE* p = ppQuant ? ppQuant[64 * c + i] : nullptr;
+      const BYTE base = p ? *p : kQuantBase[c][i];
+      const float v = fScale * static_cast<float>(base);
+      // Values below 1 become 1 and above 255 become 255: the table holds
+      // single bytes.
+      s.quant[c][i] = !(v >= 1.0f) ? 1 : v >= 255.0f ? 255 : static_cast<WORD>(v);
+    }
+  CopySpec(s.dcSpec[0], kDcBits, kDc0Symbols);
+  CopySpec(s.dcSpec[1], kDcBits, kDc1Symbols);
+  CopySpec(s.acSpec[0], kAc0Bits, kAc0Symbols);
+  CopySpec(s.acSpec[1], kAc1Bits, kAc1Symbols);
+  s.dcSpec[2] = s.dcSpec[0];
+  s.dcSpec[3] = s.dcSpec[1];
+  s.acSpec[2] = s.acSpec[0];
+  s.acSpec[3] = s.acSpec[1];
+  for (int t = 0; t < 4; ++t) {
+    BuildCodes(s.dcSpec[t], s.dcCode[t], 16);
+    BuildCodes(s.acSpec[t], s.acCode[t], 256);
+  }
+  s.headersPending = true;
+  s.ready = true;
+  m_nStatus = kDctRunning;
+  return true;
+}
+
+namespace {
+
+void WriteHeaders(const CRndr_DCT::State& s, Writer& w) {
+  const Shape& sh = s.shape;
+  const int n = sh.components;
+  bool quantUsed[4] = {}, huffUsed[4] = {};
+  for (int c = 0; c < n; ++c) {
+    quantUsed[kQuantOfComponent[c]] = true;
+    huffUsed[kHuffOfComponent[c]] = true;
+  }
+  w.Raw16(0xFFD8);
+  // APP14 "Adobe", version 100, two flag words, the transform code.
+  w.Raw16(0xFFEE);
+  w.Raw16(14);
+  for (char ch : {'A', 'd', 'o', 'b', 'e'}) w.Raw(static_cast<BYTE>(ch));
+  w.Raw16(100);
+  w.Raw16(0);
+  w.Raw16(0);
+  w.Raw(s.transform);
+  int tables = 0;
+  for (bool u : quantUsed) tables += u;
+  w.Raw16(0xFFDB);
+  w.Raw16(static_cast<unsigned>(2 + 65 * tables));
+  for (int t = 0; t < 4; ++t) {
+    if (!quantUsed[t]) continue;
+    w.Raw(static_cast<BYTE>(t));
+    for (int i = 0; i < 64; ++i) w.Raw(static_cast<BYTE>(s.quant[t][i]));
+  }
+  w.Raw16(0xFFC0);
+  w.Raw16(static_cast<unsigned>(8 + 3 * n));
+  w.Raw(8);
+  w.Raw16(static_cast<unsigned>(sh.height));
+  w.Raw16(static_cast<unsigned>(sh.width));
+  w.Raw(static_cast<BYTE>(n));
+  for (int c = 0; c < n; ++c) {
+    w.Raw(static_cast<BYTE>(c + 1));
+    w.Raw(static_cast<BYTE>(sh.h[c] * 16 + sh.v[c]));
+    w.Raw(kQuantOfComponent[c]);
+  }
+  int dhtLength = 2;
+  for (int t = 0; t < 2; ++t)
+    if (huffUsed[t]) dhtLength += 2 * 17 + s.dcSpec[t].count + s.acSpec[t].count;
+  w.Raw16(0xFFC4);
+  w.Raw16(static_cast<unsigned>(dhtLength));
+  for (int cls = 0; cls < 2; ++cls)
+    for (int t = 0; t < 2; ++t) {
+      if (!huffUsed[t]) continue;
+      const HuffSpec& spec = cls == 0 ? s.dcSpec[t] : s.acSpec[t];
+      w.Raw(static_cast<BYTE>(cls * 16 + t));
+      for (BYTE b : spec.bits) w.Raw(b);
+      for (int i = 0; i < spec.count; ++i) w.Raw(spec.symbols[i]);
+    }
+  w.Raw16(0xFFDA);
+  w.Raw16(static_cast<unsigned>(6 + 2 * n));
+  w.Raw(static_cast<BYTE>(n));
+  for (int c = 0; c < n; ++c) {
+    w.Raw(static_cast<BYTE>(c + 1));
+    w.Raw(static_cast<BYTE>(kHuffOfComponent[c] * 16 + kHuffOfComponent[c]));
+  }
+  w.Raw(0x00);
+  w.Raw(0x3F);
+  w.Raw(0x00);
+}
+
+// Quantises and codes the block; false when an event has no code.
+bool CodeBlock(CRndr_DCT::State& s, int c, Writer& w) {
+  ForwardDct(s.block);
+  const WORD* q = s.quant[kQuantOfComponent[c]];
+  int coef[64];
+  for (int i = 0; i < 64; ++i) {
+    const int v = s.block[kZigzag[i]];
+    const int qi = q[i];
+    coef[i] = v >= 0 ? (v + qi / 2) / qi : (v - qi / 2) / qi;
+  }
+  const HuffCode* dc = s.dcCode[kHuffOfComponent[c]];
+  const HuffCode* ac = s.acCode[kHuffOfComponent[c]];
+  const int diff = coef[0] - s.predictor[c];
+  s.predictor[c] = coef[0];
+  int cat = Category(diff);
+  if (cat > 15 || dc[cat].length == 0) return false;
+  w.Bits(dc[cat].code, dc[cat].length);
+  if (cat) w.Bits(static_cast<unsigned>(diff < 0 ? diff - 1 : diff), cat);
+  int zeros = 0;
+  for (int i = 1; i < 64; ++i) {
+    const int v = coef[i];
+    if (v == 0) {
+      ++zeros;
+      continue;
+    }
+    while (zeros >= 16) {
+      if (ac[0xF0].length == 0) return false;
+      w.Bits(ac[0xF0].code, ac[0xF0].length);
+      zeros -= 16;
+    }
+    cat = Category(v);
+    const int symbol = zeros * 16 + cat;
+    if (cat > 15 || ac[symbol].length == 0) return false;
+    w.Bits(ac[symbol].code, ac[symbol].length);
+    w.Bits(static_cast<unsigned>(v < 0 ? v - 1 : v), cat);
+    zeros = 0;
+  }
+  if (zeros > 0) {
+    if (ac[0].length == 0) return false;
+    w.Bits(ac[0].code, ac[0].length);
+  }
+  return true;
+}
+
+}  // namespace
+
+INT CRndr_DCT::DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, size_t cbCapacity) {
+  State& s = *m_pState;
+  if (!s.ready) return 0;
+  Writer w(pOut, cbCapacity, s.bitAcc, s.bitCount);
+  m_nStatus = kDctRunning;
+  const Shape& sh = s.shape;
+  const int n = sh.components;
+  const long long lineBytes = static_cast<long long>(sh.width) * n;
+  if (s.headersPending) {
+    WriteHeaders(s, w);
+    s.headersPending = false;
+    if (w.Full()) {
+      m_nStatus = kDctOutputFull;
+      return static_cast<INT>(w.Written());
+    }
+  }
+  const long long length = pIn ? std::max(nLength, 0) : 0;
+  const int mcuW = 8 * sh.hmax, mcuH = 8 * sh.vmax;
+  while (s.rowsRemaining > 0 && s.consumed < length) {
+    // One MCU row: its lines straight from the input when it holds them all,
+    // else from a zeroed copy of what it holds.
+    const long long size = std::min(lineBytes * mcuH, lineBytes * s.rowsRemaining);
+    const long long take = std::min(size, length - s.consumed);
+    const BYTE* rows = pIn + s.consumed;
+    if (take < size) {
+      try {
+        s.rowBuffer.assign(static_cast<size_t>(size), 0);
+      } catch (const std::bad_alloc&) {
+        m_nStatus = kDctNoMemory;
+        return static_cast<INT>(w.Written());
+      }
+      std::memcpy(s.rowBuffer.data(), rows, static_cast<size_t>(take));
+      rows = s.rowBuffer.data();
+    }
+    s.consumed += take;
+    const int rowsFilled = static_cast<int>(std::min<long long>(mcuH, s.rowsRemaining));
+    for (int x = 0; x < sh.width; x += mcuW) {
+      const int colsFilled = std::min(mcuW, sh.width - x);
+      for (int r = 0; r < rowsFilled; ++r) {
+        const BYTE* line = rows + r * lineBytes + static_cast<long long>(x) * n;
+        for (int k = 0; k < n; ++k) {
+          int16_t* plane = s.planes[k][r];
+          for (int c = 0; c < colsFilled; ++c) plane[c] = line[c * n + k];
+          for (int c = colsFilled; c < mcuW; ++c) plane[c] = plane[colsFilled - 1];
+        }
+      }
+      for (int k = 0; k < n; ++k)
+        for (int r = rowsFilled; r < mcuH; ++r)
+          std::memcpy(s.planes[k][r], s.planes[k][rowsFilled - 1], sizeof(int16_t) * mcuW);
+      // Colour.
+      if (s.transform != 0) {
+        if (n == 4) {
+          for (int k = 0; k < 3; ++k)
+            for (int r = 0; r < mcuH; ++r)
+              for (int c = 0; c < mcuW; ++c) s.planes[k][r][c] = static_cast<int16_t>(255 - s.planes[k][r][c]);
+          for (int r = 0; r < mcuH; ++r)
+            for (int c = 0; c < mcuW; ++c) s.planes[3][r][c] = static_cast<int16_t>(s.planes[3][r][c] - 128);
+        }
+        for (int r = 0; r < mcuH; ++r)
+          for (int c = 0; c < mcuW; ++c) {
+            const int R = s.planes[0][r][c], G = s.planes[1][r][c], B = s.planes[2][r][c];
+            s.planes[0][r][c] = static_cast<int16_t>(((77 * R + 150 * G + 29 * B + 128) >> 8) - 128);
+            s.planes[1][r][c] = static_cast<int16_t>((128 * B - 43 * R - 85 * G + 128) >> 8);
+            s.planes[2][r][c] = static_cast<int16_t>((128 * R - 107 * G - 21 * B + 128) >> 8);
+          }
+      } else {
+        for (int k = 0; k < n; ++k)
+          for (int r = 0; r < mcuH; ++r)
+            for (int c = 0; c < mcuW; ++c) s.planes[k][r][c] = static_cast<int16_t>(s.planes[k][r][c] - 128);
+      }
+      for (int k = 0; k < n; ++k) {
+        const int h = sh.h[k], v = sh.v[k];
+        int16_t(*plane)[32] = s.planes[k];
+        if (h != sh.hmax || v != sh.vmax) {
+          for (int r = 0; r < 8 * v; ++r) {
+            const int sr = v == sh.vmax ? r : ReducedIndex(r, sh.vmax, v);
+            for (int c = 0; c < 8 * h; ++c)
+              s.sampled[r][c] = s.planes[k][sr][h == sh.hmax ? c : ReducedIndex(c, sh.hmax, h)];
+          }
+          plane = s.sampled;
+        }
+        for (int j = 0; j < h * v; ++j) {
+          const int br = 8 * (j / h), bc = 8 * (j % h);
+          for (int r = 0; r < 8; ++r) std::memcpy(s.block + 8 * r, &plane[br + r][bc], 8 * sizeof(int16_t));
+          if (!CodeBlock(s, k, w)) {
+            m_nStatus = kDctNoCode;
+            w.Drain();
+            return static_cast<INT>(w.Written());
+          }
+        }
+      }
+      if (w.Full()) {
+        m_nStatus = kDctOutputFull;
+        return static_cast<INT>(w.Written());
+      }
+    }
+    s.rowsRemaining = std::max<long long>(s.rowsRemaining - mcuH, 0);
+  }
+  s.rowBuffer.clear();
+  if (s.rowsRemaining == 0) {
+    w.Pad();
+    w.Raw16(0xFFD9);
+    m_nStatus = w.Full() ? kDctOutputFull : kDctFinished;
+  } else {
+    w.Drain();
+    if (w.Full()) m_nStatus = kDctOutputFull;
+  }
+  return static_cast<INT>(w.Written());
+}
+
+}  // namespace rndr

@@ -1,0 +1,277 @@
+// Stateless image services of the renderer.
+#include "rndr_image/image_utils.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "framework/debug.h"
+#include "framework/drawing/pixel_writers.h"
+#include "platform/wingdi.h"
+
+namespace rndr {
+
+RECT* ShouldClipImage(INT x, INT y, INT nWidth, INT nHeight, CApiObjRegion* pClip) {
+  CTraceScope trace("CRndr_Util::ShouldClipImage");
+  if (nWidth < 0 || nHeight < 0 || pClip == nullptr) return nullptr;
+  RECT* pRect = nullptr;
+  DWORD dwCount = 0;
+  if (!(pClip->IsPath() && pClip->GetPathRegionData() != nullptr)) {
+    if (pClip->IsRectangle()) {
+      pRect = pClip->GetRectangle();
+      dwCount = pRect ? 1 : 0;
+    } else if (RGNDATA* pData = pClip->GetRegionData(); pData && pData->rdh.iType == RDH_RECTANGLES) {
+      dwCount = pData->rdh.nCount;
+      pRect = dwCount ? reinterpret_cast<RECT*>(reinterpret_cast<BYTE*>(pData) + pData->rdh.dwSize) : nullptr;
+    }
+  }
+  if (dwCount != 1 || pRect == nullptr) return nullptr;
+  const long long right = static_cast<long long>(x) + nWidth - 1;
+  const long long bottom = static_cast<long long>(y) + nHeight - 1;
+  if (x < pRect->left || y < pRect->top || right > pRect->right || bottom > pRect->bottom) return pRect;
+  return nullptr;
+}
+
+bool CopyImageRect(INT x, INT y, INT nWidth, INT nHeight, INT nDirX, INT nDirY, CApiObjBitmap* pBitmap, BYTE* pOut) {
+  if (pBitmap == nullptr || pOut == nullptr) return false;
+  const BITMAPINFOHEADER* pHeader = pBitmap->GetBitmapInfo();
+  const BYTE* pBits = static_cast<const BYTE*>(pBitmap->GetBits());
+  if (pHeader == nullptr || pBits == nullptr) return false;
+  const DWORD dwBitCount = pHeader->biBitCount;
+  const PixelWriter write = GetPixelWriter(dwBitCount);
+  if (write == nullptr) return false;
+  const long long bmWidth = pHeader->biWidth;
+  const long long bmHeight = pHeader->biHeight < 0 ? -static_cast<long long>(pHeader->biHeight) : pHeader->biHeight;
+  // The rectangle must lie inside the bitmap.
+  if (x < 0 || y < 0 || nWidth < 0 || nHeight < 0 || x + static_cast<long long>(nWidth) > bmWidth ||
+      y + static_cast<long long>(nHeight) > bmHeight)
+    return false;
+  const DWORD dwStride = pBitmap->GetStride();
+  if (dwStride < RowStride(bmWidth, dwBitCount)) return false;
+  const long long outStride = RowStride(nWidth, dwBitCount);
+  const INT xStart = nDirX < 0 ? x + nWidth - 1 : x;
+  const INT xStep = nDirX < 0 ? -1 : 1;
+  const long long rowStart = nDirY < 0 ? bmHeight - 1 - y : bmHeight - y - nHeight;
+  const INT rowStep = nDirY < 0 ? -1 : 1;
+  for (INT j = 0; j < nHeight; ++j) {
+    BYTE* pOutRow = pOut + j * outStride;
+    const INT row = static_cast<INT>(rowStart + static_cast<long long>(j) * rowStep);
+    DWORD dwBitPos = 0;
+    INT sx = xStart;
+    for (INT i = 0; i < nWidth; ++i, sx += xStep) dwBitPos += write(pBits, sx, row, dwStride, pOutRow, dwBitPos);
+  }
+  return true;
+}
+
+INT GetRgb16Layout(DWORD dwCompression, const DWORD* pMasks) {
+  if (pMasks == nullptr) return 0;
+  if (dwCompression != BI_BITFIELDS) return 1;
+  if (pMasks[0] == 0x7C00 && pMasks[1] == 0x03E0 && pMasks[2] == 0x001F) return 1;
+  if (pMasks[0] == 0xF800 && pMasks[1] == 0x07E0 && pMasks[2] == 0x001F) return 2;
+  return 0;
+}
+
+INT GetRgb32Layout(DWORD dwCompression, const DWORD* pMasks) {
+  if (pMasks == nullptr) return 0;
+  if (dwCompression != BI_BITFIELDS) return 3;
+  if (pMasks[0] == 0xFF0000 && pMasks[1] == 0x00FF00 && pMasks[2] == 0x0000FF) return 3;
+  if (pMasks[0] == 0x0000FF && pMasks[1] == 0x00FF00 && pMasks[2] == 0xFF0000) return 4;
+  return 0;
+}
+
+INT CompressRunLength(const BYTE* pIn, INT nLength, BYTE* pOut) {
+  if (nLength < 1 || pIn == nullptr || pOut == nullptr) return 0;
+  INT n = 0;
+  BYTE current = pIn[0];
+  INT repeat = 0;
+  for (INT i = 1; i < nLength; ++i) {
+    if (pIn[i] == current && repeat < 255) {
+      ++repeat;
+    } else {
+      pOut[n++] = static_cast<BYTE>(repeat);
+      pOut[n++] = current;
+      current = pIn[i];
+      repeat = 0;
+    }
+  }
+  pOut[n++] = static_cast<BYTE>(repeat);
+  pOut[n++] = current;
+  return n;
+}
+
+INT CompressPackBits(const BYTE* pIn, INT nLength, BYTE* pOut) {
+  if (nLength < 1 || pIn == nullptr || pOut == nullptr) return 0;
+  INT n = 0;
+  INT i = 0;
+  while (i < nLength) {
+    INT run = 1;
+    while (i + run < nLength && run < 127 && pIn[i + run] == pIn[i]) ++run;
+    if (run >= 2) {
+      pOut[n++] = static_cast<BYTE>(257 - run);
+      pOut[n++] = pIn[i];
+      i += run;
+      continue;
+    }
+    // Literals up to the next pair of equal bytes, at most 128.
+    const INT start = i;
+    while (i < nLength && i - start < 128 && !(i + 1 < nLength && pIn[i] == pIn[i + 1])) ++i;
+    const INT count = i - start;
+    pOut[n++] = static_cast<BYTE>(count - 1);
+    std::memcpy(pOut + n, pIn + start, static_cast<size_t>(count));
+    n += count;
+  }
+  return n;
+}
+
+INT CompressDeltaRow(const BYTE* pRow, const BYTE* pSeed, INT nLength, BYTE* pOut) {
+  if (nLength < 1 || pRow == nullptr || pSeed == nullptr || pOut == nullptr) return 0;
+  INT n = 0;
+  INT p = 0;
+  INT last = 0;
+  while (p < nLength) {
+    INT q = p;
+    while (q < nLength && q - p < 8 && pRow[q] != pSeed[q]) ++q;
+    if (q == p) {
+      ++p;
+      continue;
+    }
+    const INT offset = p - last;
+    const BYTE count = static_cast<BYTE>((q - p - 1) << 5);
+    if (offset < 31) {
+      pOut[n++] = static_cast<BYTE>(count | offset);
+    } else {
+      pOut[n++] = static_cast<BYTE>(count | 31);
+      INT rest = offset - 31;
+      while (rest >= 255) {
+        pOut[n++] = 255;
+        rest -= 255;
+      }
+      pOut[n++] = static_cast<BYTE>(rest);
+    }
+    std::memcpy(pOut + n, pRow + p, static_cast<size_t>(q - p));
+    n += q - p;
+    last = q;
+    p = q;
+  }
+  return n;
+}
+
+INT ExtractPixels(BYTE bBitCount, INT nFirst, INT nLast, const BYTE* pRow, BYTE* pOut, INT nCapacity) {
+  if (pRow == nullptr || pOut == nullptr || nFirst < 0 || nLast < nFirst || nCapacity < 1) return 0;
+  const long long firstBit = static_cast<long long>(nFirst) * bBitCount;
+  const int o = static_cast<int>(firstBit % 8);
+  const BYTE* src = pRow + firstBit / 8;
+  if (o == 0) {
+    const long long bytes = ((static_cast<long long>(nLast) - nFirst + 1) * bBitCount + 7) / 8;
+    std::memcpy(pOut, src, static_cast<size_t>(std::min<long long>(bytes, nCapacity)));
+    return 0;
+  }
+  long long n;
+  if (bBitCount == 1)
+    n = (static_cast<long long>(nLast) + 8) / 8 - nFirst / 8;
+  else if (bBitCount == 4)
+    n = (static_cast<long long>(nLast) * 4 + 11) / 8 - nFirst / 2;
+  else
+    return 0;
+  const long long whole = std::min<long long>(n - 1, nCapacity);
+  for (long long i = 0; i < whole; ++i)
+    pOut[i] = static_cast<BYTE>(((src[i] << o) & (0xFF << o)) | ((src[i + 1] >> (8 - o)) & ((1 << o) - 1)));
+  if (nCapacity >= n) pOut[n - 1] = static_cast<BYTE>(src[n - 1] << o);
+  return 0;
+}
+
+INT RotateImage90(const BYTE* pIn, INT* pWidth, INT* pHeight, INT nBitCount, BYTE* pOut, INT nOrientation) {
+  if (pOut == nullptr || pIn == nullptr || pWidth == nullptr || pHeight == nullptr) return 0;
+  const long long W = *pWidth;
+  const long long H = *pHeight;
+  if (W < 0 || H < 0) return 0;
+  const long long S = RowStride(W, nBitCount);
+  const long long D = RowStride(H, nBitCount);
+  // Output row and column of source row r, column c.
+  auto place = [&](long long r, long long c, long long& orow, long long& ocol) {
+    if (nOrientation == 2) {
+      orow = c;
+      ocol = H - 1 - r;
+    } else {
+      orow = W - 1 - c;
+      ocol = r;
+    }
+  };
+  switch (nBitCount) {
+    case 1:
+      for (long long r = 0; r < H; ++r)
+        for (long long c = 0; c < W; ++c) {
+          long long orow, ocol;
+          place(r, c, orow, ocol);
+          const bool set = (pIn[r * S + c / 8] & (0x80 >> (c % 8))) != 0;
+          BYTE& out = pOut[orow * D + ocol / 8];
+          const BYTE mask = static_cast<BYTE>(0x80 >> (ocol % 8));
+          out = set ? static_cast<BYTE>(out | mask) : static_cast<BYTE>(out & ~mask);
+        }
+      break;
+    case 4:
+      std::memset(pOut, 0, static_cast<size_t>(D * W));
+      for (long long r = 0; r < H; ++r)
+        for (long long c = 0; c < W; ++c) {
+          long long orow, ocol;
+          place(r, c, orow, ocol);
+          const BYTE b = pIn[r * S + c / 2];
+          const BYTE nibble = (c % 2) ? static_cast<BYTE>(b & 0x0F) : static_cast<BYTE>(b >> 4);
+          pOut[orow * D + ocol / 2] |= static_cast<BYTE>((ocol % 2) ? nibble : nibble << 4);
+        }
+      break;
+    case 8:
+    case 16:
+    case 24:
+    case 32: {
+      const long long bytes = nBitCount / 8;
+      for (long long r = 0; r < H; ++r)
+        for (long long c = 0; c < W; ++c) {
+          long long orow, ocol;
+          place(r, c, orow, ocol);
+          std::memcpy(pOut + orow * D + ocol * bytes, pIn + r * S + c * bytes, static_cast<size_t>(bytes));
+        }
+      break;
+    }
+    default:
+      break;
+  }
+  *pWidth = static_cast<INT>(H);
+  *pHeight = static_cast<INT>(W);
+  return 1;
+}
+
+namespace {
+
+BYTE g_ropTable[16 * 256 * 256];
+std::once_flag g_ropTableOnce;
+
+void BuildRopTable() {
+  for (unsigned f = 0; f < 16; ++f)
+    for (unsigned s = 0; s < 256; ++s)
+      for (unsigned d = 0; d < 256; ++d) {
+        unsigned v = 0;
+        for (unsigned bit = 0; bit < 8; ++bit) {
+          const unsigned index = 2 * ((s >> bit) & 1) + ((d >> bit) & 1);
+          v |= ((f >> index) & 1) << bit;
+        }
+        g_ropTable[(f << 16) | (s << 8) | d] = static_cast<BYTE>(v);
+      }
+}
+
+}  // namespace
+
+const BYTE* RopByteTable() {
+  std::call_once(g_ropTableOnce, BuildRopTable);
+  return g_ropTable;
+}
+
+void RopTable::SetRop(WORD wCode) {
+  m_wCode = wCode;
+  m_dwFgHigh = ((wCode >> 4) & 0xF) * 65536u;
+  m_dwFgLow = (wCode & 0xF) * 65536u;
+  m_dwBgHigh = ((wCode >> 12) & 0xF) * 65536u;
+  m_dwBgLow = ((wCode >> 8) & 0xF) * 65536u;
+}
+
+}  // namespace rndr

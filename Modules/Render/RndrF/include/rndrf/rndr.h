@@ -1,0 +1,197 @@
+// The render object of a print job: draws the job's drawing events into
+// 8-bit grey or 24-bit colour bitmaps (band by band in raster mode) and
+// keeps the clip-rectangle list and the work bitmap the PDL modules ask for.
+#pragma once
+
+#include <memory>
+
+#include "framework/pdl_module_api.h"
+#include "framework/render_records.h"
+#include "platform/types.h"
+#include "rndr_image/dct_encoder.h"
+#include "rndr_image/halftone.h"
+
+inline constexpr char kRenderClassName[] = "CRndrF";
+inline constexpr WORD kDefaultPatternScale = 4;
+
+// Drawing takes short paths for common raster operations while the image
+// services' fast paths are on (rndr::SetFastPaths); with them off every
+// pixel is evaluated by the general ROP4 rule. Both give the same pixels.
+
+// The operations every render object shares: record number, job, the
+// clip-rectangle list, the work bitmap, the image services (with the JPEG
+// encoder state and the halftone matrix) and the reserved operations' fixed
+// answers.
+class CRndrCommon : public CApiRender {
+ public:
+  ~CRndrCommon() override;
+
+  CApiRender* SetPrintJob(CApiPrintJob* pJob) override;
+  CApiRender* SetRenderIndex(INT nIndex) override;
+  INT GetRenderIndex() override { return m_nRenderIndex; }
+
+  void Reserved16(void*, INT, INT) override {}
+  INT_PTR Reserved17(void*, void*) override { return 0; }
+  INT_PTR Reserved18(void*, void*) override { return 0; }
+  void Reserved19(void*) override {}
+  BYTE* GetColorTable() override { return nullptr; }
+  void Reserved21(INT) override {}
+  INT_PTR Reserved22() override { return 0; }
+  bool NeedsRenderFallback(CApiObjRegion*, CApiObjPath*) override { return false; }
+  bool BuildClipRects(CApiObjRegion* pClip, void* pIgnored) override;
+  INT_PTR Reserved25() override { return 0; }
+  bool FreeClipRects() override;
+  INT_PTR Reserved27() override { return 0; }
+  DWORD GetClipRects(CApiObjRegion* pClip, ClipRect** ppRects) override;
+  INT ClassifyClip(CApiObjRegion*, RECT*) override { return 0; }
+  INT_PTR Reserved32(void*, void*, void*) override { return 0; }
+  CApiObjBitmap* GetRenderBitmap(CApiObjBitmap* pBitmap, INT nWidth, INT nHeight) override;
+  CApiObjBitmap* ReleaseRenderBitmap(CApiObjBitmap* pBitmap) override;
+  INT ClearRenderBitmap(CApiObjBitmap*, BYTE, INT, INT) override { return 0; }
+  void OffsetPathPoints(BYTE*, INT, INT) override {}
+  INT MixToRop(INT) override { return 0; }
+
+  void SetDitherMatrix(const BYTE* pThresholds, INT nWidth, INT nHeight) override;
+  RECT* ShouldClipImage(INT x, INT y, INT nWidth, INT nHeight, CApiObjRegion* pClip) override;
+  bool CopyImageRect(INT x, INT y, INT nWidth, INT nHeight, INT nDirX, INT nDirY, CApiObjBitmap* pBitmap,
+                     BYTE* pOut) override;
+  INT GetRgb16Layout(DWORD dwCompression, const DWORD* pMasks) override;
+  INT GetRgb32Layout(DWORD dwCompression, const DWORD* pMasks) override;
+  INT ConvertImage(const BYTE* pSrc, BYTE* pDst, INT nSrcX, INT nSrcY, INT nDstX, INT nDstY, INT nSrcWidth,
+                   INT nSrcHeight, INT nDstWidth, INT nDstHeight, INT nSrcStride, INT nDstStride, const DWORD* pColors,
+                   INT nSrcBitCount, INT nDitherX, INT nDitherY, INT nSrcRows, INT nDstRows, DWORD dwCompression,
+                   DWORD dwToneCurve, INT nBrightness, INT nContrast) override;
+  INT ConvertImageJobTone(const BYTE* pSrc, BYTE* pDst, INT nSrcX, INT nSrcY, INT nDstX, INT nDstY, INT nSrcWidth,
+                          INT nSrcHeight, INT nDstWidth, INT nDstHeight, INT nSrcStride, INT nDstStride,
+                          const DWORD* pColors, INT nSrcBitCount, INT nDitherX, INT nDitherY, INT nSrcRows,
+                          INT nDstRows, DWORD dwCompression) override;
+  INT ConvertBitmap(CApiObjBitmap* pBitmap, INT nSrcX, INT nSrcY, INT nSrcWidth, INT nSrcHeight, INT nDstX, INT nDstY,
+                    INT nDstWidth, INT nDstHeight, const RECT* pPart, BYTE* pLines, INT nLineStep, DWORD dwToneCurve,
+                    INT nBrightness, INT nContrast) override;
+  INT ConvertBitmapJobTone(CApiObjBitmap* pBitmap, INT nSrcX, INT nSrcY, INT nSrcWidth, INT nSrcHeight, INT nDstX,
+                           INT nDstY, INT nDstWidth, INT nDstHeight, const RECT* pPart, BYTE* pLines,
+                           INT nLineStep) override;
+  INT CompressRunLength(const BYTE* pIn, INT nLength, BYTE* pOut) override;
+  INT CompressPackBits(const BYTE* pIn, INT nLength, BYTE* pOut) override;
+  INT CompressDeltaRow(const BYTE* pRow, const BYTE* pSeed, INT nLength, BYTE* pOut) override;
+  INT ExtractPixels(BYTE bBitCount, INT nFirst, INT nLast, const BYTE* pRow, BYTE* pOut, INT nCapacity) override;
+  bool RotateImage90(const BYTE* pIn, INT* pWidth, INT* pHeight, INT nBitCount, BYTE* pOut,
+                     INT nOrientation) override;
+  void InitDctEncoder(INT nWidth, INT nHeight, INT nComponents, const BYTE* pHSampling, const BYTE* pVSampling,
+                      const BYTE* const* ppQuant, FLOAT fScale, void* pIgnored1, void* pIgnored2,
+                      BYTE bColorTransform) override;
+  // The output holds twice the input and 1280 bytes, as its callers size it;
+  // an encode that would write more stops there (the encoder's status says
+  // "output full").
+  INT DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut) override;
+  bool HalftoneImage(const HalftoneRequest* pRequest) override;
+  DWORD JpegEncodeRgb(INT nWidth, INT nHeight, const BYTE* pPixels, BYTE** ppOut) override;
+
+  const rndr::CRndr_DCT& DctEncoder() const { return m_dct; }
+
+  CApiPrintJob* Job() const { return m_pJob; }
+  DWORD ClipRectCount() const { return m_dwClipCount; }
+
+ protected:
+  CRndrCommon() = default;
+
+  // The job's print resolution (its DEVMODE's print quality), 0 without one.
+  INT PrintQuality();
+  // The grey-scale brightness and contrast of the job's settings (0 and 0
+  // without them).
+  void JobTone(INT* pBrightness, INT* pContrast);
+
+  INT m_nRenderIndex = 0;
+  CApiPrintJob* m_pJob = nullptr;
+  rndr::CRndr_DCT m_dct;
+  rndr::HalftoneMatrix m_halftone;
+  bool m_bRenderBitmap = false;
+  CApiObjBitmap* m_pReplacedBitmap = nullptr;
+  std::unique_ptr<ClipRect[]> m_clipRects;
+  DWORD m_dwClipCount = 0;
+};
+
+// The renderer proper: pattern scale, dirty flag and band drawing.
+class CRndrF : public CRndrCommon {
+ public:
+  CRndrF() = default;
+  ~CRndrF() override = default;
+
+  void DevModeChanged() override;
+
+  bool RenderBitBlt(BitBltEvent* pEvent, INT nIgnored) override;
+  bool RenderPatBlt(PatBltEvent* pEvent) override;
+  bool RenderStretchBlt(StretchBltEvent* pEvent, INT nIgnored) override;
+  bool RenderFillRect(FillRectEvent* pEvent) override;
+  bool RenderFillPath(FillPathEvent* pEvent) override;
+  bool RenderLineTo(LineToEvent* pEvent) override;
+  bool RenderTextOut(TextOutEvent* pEvent) override;
+  bool RenderStrokePath(StrokePathEvent* pEvent) override;
+  bool RenderStrokeAndFillPath(StrokeAndFillPathEvent* pEvent) override;
+  bool RenderScanLines(ScanLinesEvent* pEvent) override;
+
+  CApiRender* SetDirty() override {
+    m_bDirty = true;
+    return this;
+  }
+  bool TestAndClearDirty() override {
+    const bool b = m_bDirty;
+    m_bDirty = false;
+    return b;
+  }
+
+  WORD PatternScale() const { return m_wPatternScale; }
+  void SetPatternScale(WORD w) { m_wPatternScale = w; }
+
+  // A bit-block transfer limited to the interior spans of a path (null: the
+  // whole rectangle).
+  bool BitBltWithPath(BitBltEvent* pEvent, CApiObjPath* pPath);
+
+ private:
+  WORD m_wPatternScale = kDefaultPatternScale;
+  bool m_bDirty = false;
+};
+
+// The pattern scale a pattern-scaling setting (bits 11 to 13 of the graphics
+// word of the main settings) gives: 2 for 2, 1 for 3, 4 for every other.
+WORD PatternScaleOfSetting(WORD wGraphicsFlags);
+// The raster-operation word a glyph is transferred with for a ROP2 mix: the
+// brush combined with the destination where the glyph bit is 1, the
+// destination kept elsewhere (mix 13 gives 0xE2).
+DWORD GlyphRopWord(DWORD dwMix);
+
+// A one-bit glyph image of the caller as a bitmap object, for one transfer:
+// top-down rows of w bits padded to 4 bytes, colour 0 black and 1 white.
+class CGlyphBitmap : public CApiObjBitmap {
+ public:
+  CGlyphBitmap(LONG lWidth, LONG lHeight, BYTE* pBits);
+  HBITMAP GetBitmapHandle() override { return nullptr; }
+  bool IsValid() override { return true; }
+  DWORD GetStride() override { return 0; }
+  HPALETTE GetPalette() override { return nullptr; }
+  HANDLE CreateDIB(HDC) override { return nullptr; }
+  BITMAPINFOHEADER* GetBitmapInfo() override { return &m_header; }
+  RGBQUAD* GetColorTable() override { return m_colors; }
+  void* GetBits() override { return m_pBits; }
+  DWORD GetColorUsage() override { return 0; }
+  DWORD GetReserved() override { return 0; }
+  void SetColorUsage(DWORD) override {}
+  bool SetBits(const void*, DWORD, DWORD) override { return false; }
+  bool ResetFormat(LONG, LONG, WORD, WORD) override { return false; }
+  bool SelectPaletteInto(HDC) override { return false; }
+  HBITMAP SelectInto(HDC) override { return nullptr; }
+  CApiObjBitmap* CopyFormat(CApiObjBitmap*) override { return this; }
+  bool IsPageSurface() override { return false; }
+  bool SetJPEGBits(const void*, DWORD, DWORD) override { return false; }
+  bool SetTrueColorFormat() override { return false; }
+
+ private:
+  BITMAPINFOHEADER m_header{};
+  RGBQUAD m_colors[256] = {};
+  BYTE* m_pBits;
+};
+
+// A ROP2 mix (1 to 16) as a raster-operation word (ROP3 in bits 16 to 23)
+// over pattern and destination (mix 1 gives 0, BLACKNESS); 0 for a mix
+// outside 1 to 16 as well.
+DWORD MixToRopWord(DWORD dwMix);

@@ -1,0 +1,389 @@
+// Drawing into 8-bit grey and 24-bit colour bitmaps: bit-block transfers
+// with ROP3 and masked ROP4 codes, pattern and rectangle fills, path fills
+// and stretching. Every operation clips to the destination bitmap and to the
+// event's clip region.
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "framework/debug.h"
+#include "rndrf/pixel_reader.h"
+#include "rndrf/rndr.h"
+#include "rndr_image/fast_paths.h"
+#include "rndr_image/image_utils.h"
+
+namespace {
+
+constexpr DWORD kRopSrcAnd = 0x008800C6;
+constexpr DWORD kRopPatCopy = 0x00F00021;
+constexpr WORD kCodeSrcCopy = 0xCCCC;
+constexpr WORD kCodePatCopy = 0xF0F0;
+constexpr WORD kCodeE2 = 0xE2E2;
+
+LONG Clamp32(LONGLONG v) {
+  return static_cast<LONG>(std::clamp<LONGLONG>(v, -0x7FFFFFFFLL - 1, 0x7FFFFFFFLL));
+}
+
+// Horizontal pixel ranges [a, b) of one row.
+using Spans = std::vector<std::pair<LONG, LONG>>;
+
+// The state of one transfer.
+struct BlitContext {
+  CApiObjBitmap* pDest = nullptr;
+  BITMAPINFOHEADER* pHeader = nullptr;
+  void* pBits = nullptr;
+  bool b24 = false;
+  PixelSource source, mask, pattern;
+  bool bSource = false, bMask = false, bPattern = false;
+  POINT brushOrigin{0, 0};
+  rndr::RopTable rop;
+  bool bNeedsSource = false, bNeedsPattern = false, bMaskUsed = false;
+  CApiObjRegion* pClip = nullptr;  // kept for row spans (not a rectangle)
+  LONG left = 0, top = 0, right = 0, bottom = 0;
+};
+
+bool IsDrawableDest(CApiObjBitmap* pDest) {
+  if (!pDest) return false;
+  const BITMAPINFOHEADER* h = pDest->GetBitmapInfo();
+  return h && (h->biBitCount == 8 || h->biBitCount == 24) && h->biWidth > 0 && h->biHeight != 0 &&
+         h->biHeight != LONG(0x80000000);
+}
+
+bool InitOperand(PixelSource* pSource, CApiObjBitmap* pBitmap) {
+  return pBitmap && InitFromBitmap(pSource, pBitmap->GetBitmapInfo(), pBitmap->GetColorTable(), pBitmap->GetBits());
+}
+
+// Source, brush, destination bits and ROP code; false when the destination
+// has no bits.
+bool Prepare(BlitContext& c, CApiObjBitmap* pDest, CApiObjBitmap* pSource, CApiObjBitmap* pMask,
+             CApiObjBrush* pBrush, DWORD dwForeRop, DWORD dwBackRop, DWORD dwFlags) {
+  c.pDest = pDest;
+  c.pHeader = pDest->GetBitmapInfo();
+  c.b24 = c.pHeader->biBitCount == 24;
+  c.bSource = InitOperand(&c.source, pSource);
+  if (pBrush) {
+    pBrush->GetOrigin(&c.brushOrigin);
+    if (pBrush->IsSolid()) {
+      const LOGBRUSH* pLog = pBrush->GetLogBrush();
+      c.bPattern = pLog && InitSolid(&c.pattern, ColorOfColorRef(pLog->lbColor));
+    } else {
+      if (pBrush->IsHatched()) pBrush->CreateDIBHatchBrush(8, 8, false, 1, 1);
+      // A pattern of palette indexes (2-byte colour entries) has no colours
+      // to read; it counts as absent.
+      const BITMAPINFOHEADER* pPattern = pBrush->GetPatternDIB();
+      const LOGBRUSH* pLog = pBrush->GetLogBrush();
+      const bool bPaletteIndexes = pPattern && pPattern->biBitCount <= 8 && pLog && pLog->lbColor != DIB_RGB_COLORS;
+      if (pPattern && !bPaletteIndexes)
+        c.bPattern = InitFromBitmap(&c.pattern, pPattern, pBrush->GetPatternColorTable(), pBrush->GetPatternBits());
+    }
+  }
+  c.pBits = pDest->GetBits();
+  if (!c.pBits) {
+    pDest->CreateDIB(nullptr);
+    c.pBits = pDest->GetBits();
+  }
+  if (dwFlags & 1) dwForeRop = dwBackRop = kRopSrcAnd;
+  const WORD fg = static_cast<WORD>((dwForeRop >> 16) & 0xFF);
+  const WORD bg = static_cast<WORD>((dwBackRop >> 16) & 0xFF);
+  WORD code;
+  if (pMask) {
+    c.bMask = InitOperand(&c.mask, pMask);
+    code = static_cast<WORD>(fg | (bg << 8));
+  } else {
+    code = static_cast<WORD>(fg | (fg << 8));
+  }
+  c.rop.SetRop(code);
+  c.bNeedsPattern = ((code & 0xF0F0) >> 4) != (code & 0x0F0F);
+  c.bNeedsSource = ((code & 0xCCCC) >> 2) != (code & 0x3333);
+  c.bMaskUsed = (code & 0xFF) != (code >> 8);
+  return c.pBits != nullptr;
+}
+
+// The clip region as a rectangle cut into the box, or kept for spans.
+void ApplyClip(BlitContext& c, CApiObjRegion* pClip) {
+  if (!pClip) return;
+  if (pClip->IsRectangle()) {
+    const RECT* r = pClip->GetRectangle();
+    if (!r) {
+      c.right = c.left;
+      return;
+    }
+    c.left = std::max(c.left, r->left);
+    c.top = std::max(c.top, r->top);
+    c.right = std::min(c.right, r->right);
+    c.bottom = std::min(c.bottom, r->bottom);
+  } else {
+    c.pClip = pClip;
+  }
+}
+
+void AddSpan(Spans& out, LONGLONG a, LONGLONG b, LONG lo, LONG hi) {
+  a = std::max<LONGLONG>(a, lo);
+  b = std::min<LONGLONG>(b, hi);
+  if (a < b) out.emplace_back(static_cast<LONG>(a), static_cast<LONG>(b));
+}
+
+// The spans of row y within [lo, hi): clip spans, path spans, their
+// intersections, or the whole range.
+void RowSpans(Spans& out, CApiObjRegion* pClip, CApiObjPath* pPath, LONG y, LONG lo, LONG hi) {
+  out.clear();
+  if (pClip && pPath) {
+    for (SpanEntry* s = pClip->GetSpans(y); s; s = s->next) {
+      if (s->length <= 0) continue;
+      for (SpanEntry* t = pPath->GetSpans(y); t; t = t->next) {
+        if (t->length <= 0) continue;
+        AddSpan(out, std::max<LONGLONG>(s->x, t->x),
+                std::min<LONGLONG>(static_cast<LONGLONG>(s->x) + s->length, static_cast<LONGLONG>(t->x) + t->length),
+                lo, hi);
+      }
+    }
+  } else if (pClip || pPath) {
+    for (SpanEntry* s = pClip ? pClip->GetSpans(y) : pPath->GetSpans(y); s; s = s->next)
+      if (s->length > 0) AddSpan(out, s->x, static_cast<LONGLONG>(s->x) + s->length, lo, hi);
+  } else if (lo < hi) {
+    out.emplace_back(lo, hi);
+  }
+}
+
+// One destination pixel from its operands by the loaded code.
+struct PixelOp {
+  const rndr::RopTable& rop;
+  bool b24;
+  bool bShort;
+
+  void Write(BYTE* pd, DWORD s, DWORD p, DWORD m) const {
+    const WORD code = rop.Code();
+    if (!b24) {
+      if (bShort && code == kCodeSrcCopy) {
+        *pd = GreyOf(s);
+        return;
+      }
+      if (bShort && code == kCodeE2) {
+        const BYTE sg = GreyOf(s);
+        *pd = static_cast<BYTE>((*pd & ~sg) | (GreyOf(p) & sg));
+        return;
+      }
+      *pd = rop.ApplyRop4(*pd, GreyOf(s), GreyOf(p), GreyOf(m));
+      return;
+    }
+    if (bShort && code == kCodeSrcCopy) {
+      pd[0] = static_cast<BYTE>(s);
+      pd[1] = static_cast<BYTE>(s >> 8);
+      pd[2] = static_cast<BYTE>(s >> 16);
+      return;
+    }
+    if (bShort && code == kCodePatCopy) {
+      pd[0] = static_cast<BYTE>(p);
+      pd[1] = static_cast<BYTE>(p >> 8);
+      pd[2] = static_cast<BYTE>(p >> 16);
+      return;
+    }
+    for (int i = 0; i < 3; ++i) {
+      const BYTE sb = static_cast<BYTE>(s >> (8 * i));
+      const BYTE pb = static_cast<BYTE>(p >> (8 * i));
+      if (bShort && code == kCodeE2)
+        pd[i] = static_cast<BYTE>((pd[i] & ~sb) | (pb & sb));
+      else if (bShort && (code & 0xFF) == (code >> 8))
+        pd[i] = rop.ApplyRop3(pd[i], sb, pb);
+      else
+        pd[i] = rop.ApplyRop4(pd[i], sb, pb, static_cast<BYTE>(m >> (8 * i)));
+    }
+  }
+};
+
+// Operand pixel readers of one row; an operand the code does not need is
+// not read.
+struct RowReaders {
+  std::unique_ptr<CDIBReaderReadLineCtx> source, mask, pattern;
+  DWORD Source(LONG x) const { return source ? source->ReadPixel(x) : 0; }
+  DWORD Mask(LONG x) const { return mask ? mask->ReadPixel(x) : 0; }
+  DWORD Pattern(LONG x) const { return pattern ? pattern->ReadPixel(x) : 0; }
+};
+
+// A transfer without source or mask over a rectangle (right and bottom
+// exclusive) with two raster-operation words.
+BitBltEvent FillOf(CApiObjBitmap* pTarget, CApiObjBrush* pBrush, CApiObjRegion* pClip, const RECT& rc,
+                   DWORD dwForeRop, DWORD dwBackRop) {
+  BitBltEvent blt{};
+  blt.pTarget = pTarget;
+  blt.pBrush = pBrush;
+  blt.pClip = pClip;
+  blt.lDstLeft = rc.left;
+  blt.lDstTop = rc.top;
+  blt.lDstWidth = Clamp32(static_cast<LONGLONG>(rc.right) - rc.left);
+  blt.lDstHeight = Clamp32(static_cast<LONGLONG>(rc.bottom) - rc.top);
+  blt.dwForeRop = dwForeRop;
+  blt.dwBackRop = dwBackRop;
+  return blt;
+}
+
+}  // namespace
+
+DWORD MixToRopWord(DWORD dwMix) {
+  if (dwMix < 1 || dwMix > 16) return 0;
+  const DWORD m = dwMix - 1;
+  const DWORD rop3 = ((m << 4) & 0xC0) | ((m << 2) & 0x3C) | (m & 3);
+  return rop3 << 16;
+}
+
+bool CRndrF::RenderBitBlt(BitBltEvent* pEvent, INT /*nIgnored*/) {
+  ZV_TRACE_SCOPE("CRndrF::RenderBitBlt()");
+  return BitBltWithPath(pEvent, nullptr);
+}
+
+bool CRndrF::BitBltWithPath(BitBltEvent* r, CApiObjPath* pPath) {
+  if (!r || !IsDrawableDest(r->pTarget)) return false;
+  BlitContext c;
+  const bool bHasBits =
+      Prepare(c, r->pTarget, r->pSource, r->pMask, r->pBrush, r->dwForeRop, r->dwBackRop, r->dwFlags);
+  if ((c.bNeedsPattern && !c.bPattern) || (c.bNeedsSource && !c.bSource)) return true;
+  const LONG width = c.pHeader->biWidth;
+  const LONG height = c.pHeader->biHeight < 0 ? -c.pHeader->biHeight : c.pHeader->biHeight;
+  c.left = std::max<LONG>(r->lDstLeft, 0);
+  c.top = std::max<LONG>(r->lDstTop, 0);
+  c.right = Clamp32(std::min<LONGLONG>(static_cast<LONGLONG>(r->lDstLeft) + r->lDstWidth, width));
+  c.bottom = Clamp32(std::min<LONGLONG>(static_cast<LONGLONG>(r->lDstTop) + r->lDstHeight, height));
+  ApplyClip(c, r->pClip);
+  if (c.left >= c.right || c.top >= c.bottom || !bHasBits) return true;
+
+  const int bpp = c.b24 ? 3 : 1;
+  const PixelOp op{c.rop, c.b24, rndr::FastPathsEnabled()};
+  const LONGLONG x0 = r->lDstLeft;
+  Spans spans;
+  for (LONG y = c.top; y < c.bottom; ++y) {
+    const LONGLONG i = static_cast<LONGLONG>(y) - r->lDstTop;
+    BYTE* pRow = DestRowAddress(c.pHeader, c.pBits, y, false);
+    if (!pRow) continue;
+    RowReaders rd;
+    if (c.bNeedsSource && !(rd.source = NewLineReader(false, &c.source, Clamp32(r->ptSource.y + i)))) continue;
+    if (c.bMaskUsed && !(rd.mask = NewLineReader(false, &c.mask, Clamp32(r->ptMask.y + i)))) continue;
+    if (c.bNeedsPattern &&
+        !(rd.pattern = NewPatternReader(m_wPatternScale, &c.pattern,
+                                        Clamp32(FloorDiv(static_cast<LONGLONG>(y) - c.brushOrigin.y,
+                                                         m_wPatternScale ? m_wPatternScale : 1)))))
+      continue;
+    RowSpans(spans, c.pClip, pPath, y, c.left, c.right);
+    for (const auto& [a, b] : spans) {
+      for (LONG x = a; x < b; ++x) {
+        const LONGLONG k = x - x0;
+        op.Write(pRow + static_cast<size_t>(x) * bpp, rd.Source(Clamp32(k + r->ptSource.x)),
+                 rd.Pattern(Clamp32(static_cast<LONGLONG>(x) - c.brushOrigin.x)),
+                 rd.Mask(Clamp32(k + r->ptMask.x)));
+      }
+    }
+  }
+  return true;
+}
+
+bool CRndrF::RenderPatBlt(PatBltEvent* pEvent) {
+  // Without a mask only the foreground mix is used; it must be a ROP2 code.
+  if (!pEvent || pEvent->dwForeMix < 1 || pEvent->dwForeMix > 16) return false;
+  BitBltEvent blt = FillOf(pEvent->pTarget, pEvent->pBrush, pEvent->pClip, pEvent->rcBounds,
+                           MixToRopWord(pEvent->dwForeMix), MixToRopWord(pEvent->dwBackMix));
+  return RenderBitBlt(&blt, 0);
+}
+
+bool CRndrF::RenderFillRect(FillRectEvent* pEvent) {
+  ZV_TRACE_SCOPE("CRndrF::RenderFillRect");
+  if (!pEvent || !pEvent->pRects) return true;
+  for (DWORD i = 0; i < pEvent->dwRectCount; ++i) {
+    BitBltEvent blt =
+        FillOf(pEvent->pTarget, pEvent->pBrush, pEvent->pClip, pEvent->pRects[i], kRopPatCopy, kRopPatCopy);
+    RenderBitBlt(&blt, 0);
+  }
+  return true;
+}
+
+bool CRndrF::RenderFillPath(FillPathEvent* pEvent) {
+  if (!pEvent || !pEvent->pTarget) {
+    DebugPrint("CRndrF::RenderFillPath(): pDstBitmap is NULL\n");
+    return false;
+  }
+  auto valid = [&](DWORD mix) {
+    return mix >= 1 && mix <= 16 && (pEvent->pBrush || (mix - 1) % 5 == 0);
+  };
+  if (!valid(pEvent->dwForeMix) || !valid(pEvent->dwBackMix) || !pEvent->pPath) {
+    DebugPrint("CRndrF::RenderFillPath(): Invalid parameter(s)\n");
+    return false;
+  }
+  BitBltEvent blt = FillOf(pEvent->pTarget, pEvent->pBrush, pEvent->pClip, pEvent->rcBounds,
+                           MixToRopWord(pEvent->dwForeMix), MixToRopWord(pEvent->dwBackMix));
+  pEvent->pPath->SetFillMode((pEvent->dwFillOptions & 1) ? 2 : 1);
+  return BitBltWithPath(&blt, pEvent->pPath);
+}
+
+bool CRndrF::RenderStretchBlt(StretchBltEvent* r, INT /*nIgnored*/) {
+  ZV_TRACE_SCOPE("CRndrF::RenderStretchBlt");
+  if (!r || !IsDrawableDest(r->pTarget)) return false;
+  if (r->lSrcWidth == 0 || r->lSrcHeight == 0) return true;
+  BlitContext c;
+  const bool bHasBits = Prepare(c, r->pTarget, r->pSource, r->pMask, r->pBrush, r->dwForeRop, r->dwBackRop, r->dwFlags);
+  if ((c.bNeedsPattern && !c.bPattern) || (c.bNeedsSource && !c.bSource)) return true;
+  const LONGLONG dstW = r->lDstWidth, dstH = r->lDstHeight;
+  if (dstW == 0 || dstH == 0) return true;
+  const LONGLONG absW = dstW < 0 ? -dstW : dstW;
+  const bool bCached = static_cast<LONGLONG>(static_cast<double>(r->lSrcWidth) * 1.5) < absW;
+  const LONG width = c.pHeader->biWidth;
+  const LONG height = c.pHeader->biHeight < 0 ? -c.pHeader->biHeight : c.pHeader->biHeight;
+  const LONGLONG hx0 = dstW > 0 ? r->lDstLeft : r->lDstLeft + dstW + 1;
+  const LONGLONG vy0 = dstH > 0 ? r->lDstTop : r->lDstTop + dstH + 1;
+  c.left = Clamp32(std::max<LONGLONG>(hx0, 0));
+  c.right = Clamp32(std::min<LONGLONG>(hx0 + absW, width));
+  c.top = Clamp32(std::max<LONGLONG>(vy0, 0));
+  c.bottom = Clamp32(std::min<LONGLONG>(vy0 + (dstH < 0 ? -dstH : dstH), height));
+  ApplyClip(c, r->pClip);
+  if (c.left >= c.right || c.top >= c.bottom || !bHasBits) return true;
+
+  const int bpp = c.b24 ? 3 : 1;
+  const PixelOp op{c.rop, c.b24, rndr::FastPathsEnabled()};
+  std::unique_ptr<CDIBReaderReadLineCtx> source, mask;
+  LONGLONG lastSourceRow = 0, lastMaskRow = 0;
+  Spans spans;
+  for (LONG y = c.top; y < c.bottom; ++y) {
+    const LONGLONG i = static_cast<LONGLONG>(y) - r->lDstTop;  // negative rows for a mirrored height
+    BYTE* pRow = DestRowAddress(c.pHeader, c.pBits, y, false);
+    if (!pRow) continue;
+    if (c.bNeedsSource) {
+      const LONGLONG row = i * r->lSrcHeight / dstH + r->lSrcTop;
+      if (!source || row != lastSourceRow) {
+        source = NewLineReader(bCached, &c.source, Clamp32(row));
+        lastSourceRow = row;
+      }
+      if (!source) continue;
+    }
+    if (c.bMaskUsed) {
+      const LONGLONG row = i * r->lSrcHeight / dstH + r->ptMask.y;
+      if (!mask || row != lastMaskRow) {
+        mask = NewLineReader(bCached, &c.mask, Clamp32(row));
+        lastMaskRow = row;
+      }
+      if (!mask) continue;
+    }
+    std::unique_ptr<CDIBReaderReadLineCtx> pattern;
+    if (c.bNeedsPattern &&
+        !(pattern = NewPatternReader(m_wPatternScale, &c.pattern,
+                                     Clamp32(FloorDiv(static_cast<LONGLONG>(y) - c.brushOrigin.y,
+                                                      m_wPatternScale ? m_wPatternScale : 1)))))
+      continue;
+    RowSpans(spans, c.pClip, nullptr, y, c.left, c.right);
+    for (const auto& [a, b] : spans) {
+      for (LONG x = a; x < b; ++x) {
+        const LONGLONG k = dstW > 0 ? x - static_cast<LONGLONG>(r->lDstLeft) : r->lDstLeft - static_cast<LONGLONG>(x);
+        const LONGLONG sx = k * r->lSrcWidth / absW;
+        op.Write(pRow + static_cast<size_t>(x) * bpp, source ? source->ReadPixel(Clamp32(sx + r->lSrcLeft)) : 0,
+                 pattern ? pattern->ReadPixel(Clamp32(k)) : 0, mask ? mask->ReadPixel(Clamp32(sx + r->ptMask.x)) : 0);
+      }
+    }
+  }
+  return true;
+}
+
+bool CRndrF::RenderStrokeAndFillPath(StrokeAndFillPathEvent* /*pEvent*/) {
+  ZV_TRACE_SCOPE("CRndrF::RenderStrokeAndFillPath (Not implemented!)");
+  return true;
+}
+
+bool CRndrF::RenderScanLines(ScanLinesEvent* /*pEvent*/) {
+  ZV_TRACE_SCOPE("CRndrF::RenderScanLines (Not implemented!)");
+  return true;
+}

@@ -1,0 +1,312 @@
+// Lines and path outlines drawn pixel by pixel with a ROP2 mix, and text
+// drawn as one-bit glyph images through bit-block transfers.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "framework/debug.h"
+#include "framework/drawing/bitmap_helpers.h"
+#include "framework/drawing/obj_path.h"
+#include "framework/print_job_api.h"
+#include "framework/printer_data_api.h"
+#include "rndrf/pixel_reader.h"
+#include "rndrf/rndr.h"
+
+namespace {
+
+constexpr DWORD kMixNop = 11;
+constexpr DWORD kPenStyleNull = 5;
+constexpr DWORD kFontGlyphIndexes = 0x10;
+constexpr LONG kMaxGlyphSide = 0x10000;
+
+BYTE Rop2(DWORD mix, BYTE p, BYTE d) {
+  switch (mix) {
+    case 1: return 0;
+    case 2: return static_cast<BYTE>(~(p | d));
+    case 3: return static_cast<BYTE>(d & ~p);
+    case 4: return static_cast<BYTE>(~p);
+    case 5: return static_cast<BYTE>(p & ~d);
+    case 6: return static_cast<BYTE>(~d);
+    case 7: return static_cast<BYTE>(p ^ d);
+    case 8: return static_cast<BYTE>(~(p & d));
+    case 9: return static_cast<BYTE>(p & d);
+    case 10: return static_cast<BYTE>(~(p ^ d));
+    case 11: return d;
+    case 12: return static_cast<BYTE>(d | ~p);
+    case 14: return static_cast<BYTE>(p | ~d);
+    case 15: return static_cast<BYTE>(p | d);
+    case 16: return 255;
+    default: return p;  // 13, copy pen, also for any other mix
+  }
+}
+
+// The state of one line or path call.
+class LineDrawer {
+ public:
+  // False when the call is refused (no-operation mix, destination not 8 or
+  // 24 bits); Ready() tells whether anything can be drawn.
+  bool Init(CApiObjBitmap* pDest, CApiObjRegion* pClip, DWORD dwColor, DWORD dwMix, CApiObjPen* pPen) {
+    if (dwMix == kMixNop || !pDest) return false;
+    m_pHeader = pDest->GetBitmapInfo();
+    if (!m_pHeader || (m_pHeader->biBitCount != 8 && m_pHeader->biBitCount != 24) || m_pHeader->biWidth < 1 ||
+        m_pHeader->biHeight == 0 || m_pHeader->biHeight == LONG(0x80000000))
+      return false;
+    m_pBits = pDest->GetBits();
+    if (!m_pBits) {
+      pDest->CreateDIB(nullptr);
+      m_pBits = pDest->GetBits();
+    }
+    m_b24 = m_pHeader->biBitCount == 24;
+    m_dwColor = dwColor;
+    m_dwMix = dwMix;
+    m_box = RECT{0, 0, m_pHeader->biWidth, m_pHeader->biHeight < 0 ? -m_pHeader->biHeight : m_pHeader->biHeight};
+    if (pClip && pClip->IsRectangle()) {
+      const RECT* r = pClip->GetRectangle();
+      if (!r) {
+        m_box.right = m_box.left;
+      } else {
+        m_box = RECT{std::max(m_box.left, r->left), std::max(m_box.top, r->top), std::min(m_box.right, r->right),
+                     std::min(m_box.bottom, r->bottom)};
+      }
+    } else {
+      m_pClip = pClip;
+    }
+    if (pPen) {
+      const DWORD n = pPen->GetStyleCount();
+      const DWORD* pStyle = n ? pPen->GetStyleArray() : nullptr;
+      for (DWORD i = 0; pStyle && i < n && i < 1024; ++i)
+        m_dashes.push_back(static_cast<LONGLONG>(pStyle[i]) * 8);
+    }
+    m_llRemaining = m_dashes.empty() ? 0x7FFFFFFF : m_dashes[0];
+    return true;
+  }
+  bool Ready() const { return m_pBits && m_box.left < m_box.right && m_box.top < m_box.bottom; }
+
+  // One segment; the end point is not plotted.
+  void Segment(LONGLONG x0, LONGLONG y0, LONGLONG x1, LONGLONG y1) {
+    const LONGLONG dx = x1 > x0 ? x1 - x0 : x0 - x1, dy = y1 > y0 ? y1 - y0 : y0 - y1;
+    if (dx == 0 && dy == 0) return;
+    const bool bXMajor = dy < dx;
+    const LONGLONG major = bXMajor ? dx : dy, minor = bXMajor ? dy : dx;
+    const LONGLONG m0 = bXMajor ? x0 : y0, n0 = bXMajor ? y0 : x0;
+    const LONGLONG ms = (bXMajor ? x1 > x0 : y1 > y0) ? 1 : -1, ns = (bXMajor ? y1 > y0 : x1 > x0) ? 1 : -1;
+    // Only positions whose major coordinate lies in the box can be plotted;
+    // the others only move the dash state on.
+    const LONGLONG lo = bXMajor ? m_box.left : m_box.top, hi = bXMajor ? m_box.right : m_box.bottom;
+    LONGLONG first = ms > 0 ? lo - m0 : m0 - hi + 1, last = ms > 0 ? hi - m0 : m0 - lo + 1;  // [first, last)
+    first = std::clamp<LONGLONG>(first, 0, major);
+    last = std::clamp<LONGLONG>(last, first, major);
+    DashSkip(first);
+    for (LONGLONG n = first; n < last; ++n) {
+      DashSkip(1);
+      if (!m_bOn) continue;
+      const LONGLONG m = m0 + ms * n;
+      const LONGLONG k = n0 + ns * static_cast<LONGLONG>((static_cast<unsigned __int128>(n) * minor) / major);
+      if (bXMajor) {
+        Plot(m, k);
+        Plot(m, k - 1);
+      } else {
+        Plot(k, m);
+        Plot(k - 1, m);
+      }
+    }
+    DashSkip(major - last);
+  }
+
+ private:
+  // Moves the dash state on by k positions.
+  void DashSkip(LONGLONG k) {
+    if (m_dashes.empty() || k <= 0) return;
+    bool bReduced = false;
+    while (k > 0) {
+      const LONGLONG untilFlip = std::max<LONGLONG>(m_llRemaining, 1);
+      if (k < untilFlip) {
+        m_llRemaining -= k;
+        return;
+      }
+      k -= untilFlip;
+      m_bOn = !m_bOn;
+      m_index = (m_index + 1) % m_dashes.size();
+      m_llRemaining = m_dashes[m_index];
+      if (!bReduced && m_index == 0 && m_bOn) {
+        // Back at the start of the pattern: whole periods change nothing.
+        LONGLONG period = 0;
+        for (LONGLONG d : m_dashes) period += std::max<LONGLONG>(d, 1);
+        period *= (m_dashes.size() % 2) ? 2 : 1;
+        k %= period;
+        bReduced = true;
+      }
+    }
+  }
+
+  void Plot(LONGLONG x, LONGLONG y) {
+    if (x < m_box.left || x >= m_box.right || y < m_box.top || y >= m_box.bottom) return;
+    if (m_pClip && !m_pClip->IsPointIn(static_cast<LONG>(x), static_cast<LONG>(y))) return;
+    BYTE* pRow = DestRowAddress(m_pHeader, m_pBits, static_cast<LONG>(y), false);
+    if (!pRow) return;
+    if (!m_b24) {
+      pRow[x] = Rop2(m_dwMix, GreyOf(m_dwColor), pRow[x]);
+      return;
+    }
+    BYTE* pd = pRow + 3 * static_cast<size_t>(x);
+    for (int i = 0; i < 3; ++i) pd[i] = Rop2(m_dwMix, static_cast<BYTE>(m_dwColor >> (8 * i)), pd[i]);
+  }
+
+  BITMAPINFOHEADER* m_pHeader = nullptr;
+  void* m_pBits = nullptr;
+  bool m_b24 = false;
+  DWORD m_dwColor = 0;
+  DWORD m_dwMix = 13;
+  RECT m_box{};
+  CApiObjRegion* m_pClip = nullptr;
+  std::vector<LONGLONG> m_dashes;
+  LONGLONG m_llRemaining = 0x7FFFFFFF;
+  size_t m_index = 0;
+  bool m_bOn = true;
+};
+
+LONG ReadLongAt(const BYTE* p) {
+  LONG v;
+  std::memcpy(&v, p, sizeof(v));
+  return v;
+}
+
+// Every segment of a path's records, within its data.
+void WalkPath(CApiObjPath* pPath, LineDrawer& drawer) {
+  pPath->PathDataToNonFixed();
+  const BYTE* pData = pPath->GetPathData();
+  const size_t cb = pPath->GetDataSize();
+  if (!pData) return;
+  LONGLONG cx = 0, cy = 0, sx = 0, sy = 0;
+  for (size_t pos = 0; pos + 8 <= cb;) {
+    DWORD flags, count;
+    std::memcpy(&flags, pData + pos, 4);
+    std::memcpy(&count, pData + pos + 4, 4);
+    if (static_cast<ULONGLONG>(count) * 8 > cb - pos - 8) return;
+    const BYTE* pts = pData + pos + 8;
+    for (DWORD i = 0; i < count; ++i) {
+      const LONGLONG x = ReadLongAt(pts + 8 * i), y = ReadLongAt(pts + 8 * i + 4);
+      if (i == 0 && (flags & kPathBeginsWithMove)) {
+        sx = x;
+        sy = y;
+      } else {
+        drawer.Segment(cx, cy, x, y);
+      }
+      cx = x;
+      cy = y;
+    }
+    if (flags & kPathClosed) {
+      drawer.Segment(cx, cy, sx, sy);
+      cx = sx;
+      cy = sy;
+    }
+    if (flags & kPathLast) return;
+    pos += 8 + static_cast<size_t>(count) * 8;
+  }
+}
+
+}  // namespace
+
+DWORD GlyphRopWord(DWORD dwMix) {
+  const DWORD m = dwMix - 1;
+  const DWORD b = (m & 0x0A) ^ 0x0A;
+  return ((((((m & 0x0F) | b) << 4) | b) & 0xFF) << 16);
+}
+
+CGlyphBitmap::CGlyphBitmap(LONG lWidth, LONG lHeight, BYTE* pBits) : m_pBits(pBits) {
+  m_header.biSize = sizeof(BITMAPINFOHEADER);
+  m_header.biWidth = lWidth;
+  m_header.biHeight = -lHeight;
+  m_header.biBitCount = 1;
+  m_header.biCompression = BI_RGB;
+  m_header.biClrUsed = 2;
+  m_colors[1] = RGBQUAD{255, 255, 255, 0};
+}
+
+bool CRndrF::RenderLineTo(LineToEvent* pEvent) {
+  ZV_TRACE_SCOPE("CRndrF::RenderLineTo");
+  if (!pEvent) return false;
+  DWORD dwColor = 0;
+  if (pEvent->pBrush)
+    if (const LOGBRUSH* pLog = pEvent->pBrush->GetLogBrush()) dwColor = ColorOfColorRef(pLog->lbColor);
+  LineDrawer drawer;
+  if (!drawer.Init(pEvent->pTarget, pEvent->pClip, dwColor, pEvent->dwMix, nullptr)) return false;
+  if (drawer.Ready()) drawer.Segment(pEvent->ptStart.x, pEvent->ptStart.y, pEvent->ptEnd.x, pEvent->ptEnd.y);
+  return true;
+}
+
+bool CRndrF::RenderStrokePath(StrokePathEvent* pEvent) {
+  ZV_TRACE_SCOPE("CRndrF::RenderStrokePath");
+  if (!pEvent || !pEvent->pPath || !pEvent->pPen) return false;
+  CApiObjPen* pPen = pEvent->pPen;
+  if ((pPen->GetStyle() & 0x0F) == kPenStyleNull) return false;
+  if (pPen->GetColor() == 0xFFFFFF && pPen->GetWidth() == 0) return false;
+  if (pEvent->dwForeMix == kMixNop || pEvent->dwBackMix == kMixNop) return false;
+  LineDrawer drawer;
+  if (!drawer.Init(pEvent->pTarget, pEvent->pClip, ColorOfColorRef(pPen->GetColor()), pEvent->dwForeMix, pPen))
+    return false;
+  if (drawer.Ready()) WalkPath(pEvent->pPath, drawer);
+  return true;
+}
+
+bool CRndrF::RenderTextOut(TextOutEvent* r) {
+  ZV_TRACE_SCOPE("CRndrF::RenderTextOut");
+  if (!r || !r->pFont) return false;
+  const FontDescription* pInfo = r->pFont->GetFontInfo();
+  // Text through the font manager (no font identifier) is not drawn here.
+  if (!pInfo || pInfo->dwFontId == 0 || !m_pJob) return false;
+  DWORD nChars = 0;
+  while (r->pText && nChars < r->dwTextLength && r->pText[nChars]) ++nChars;
+  if (nChars == 0 && !(pInfo->dwFlags & kFontGlyphIndexes)) return false;
+
+  FLOAT fScale = 1.0f;
+  INT nTurn = 0;
+  if (const PageTransform* pTransform = m_pJob->GetPageTransform()) {
+    if (pTransform->dwFlags & 1) fScale = pTransform->fScale;
+    if (pTransform->dwFlags & 4) {
+      CApiPrinterData* pData = m_pJob->GetPrinterData();
+      const DEVMODEW* pDevMode = pData ? pData->GetDevModeW() : nullptr;
+      nTurn = (pDevMode && pDevMode->dmOrientation == 1) ? -1 : 1;
+    }
+  }
+  if (!(fScale > 0.0f) || fScale > 64.0f) return true;  // no sensible glyph size
+  const DWORD dwRop = GlyphRopWord(r->dwForeMix);
+  for (DWORD k = 0; k < r->dwGlyphCount && r->pPositions; ++k) {
+    if (!r->pText || k >= r->dwTextLength) break;
+    CApiObjGlyph* pGlyph = m_pJob->FindGlyphObject(pInfo->dwFontId, r->pText[k]);
+    const GlyphHeader* pHeader = pGlyph ? pGlyph->GetGlyphHeader(nTurn) : nullptr;
+    if (!pHeader || pHeader->dwWidth == 0 || pHeader->dwHeight == 0 || pHeader->dwWidth > kMaxGlyphSide ||
+        pHeader->dwHeight > kMaxGlyphSide)
+      continue;
+    const LONG w = static_cast<LONG>(static_cast<FLOAT>(pHeader->dwWidth) * fScale);
+    const LONG h = static_cast<LONG>(static_cast<FLOAT>(pHeader->dwHeight) * fScale);
+    if (w <= 0 || h <= 0) continue;
+    const BYTE* pSrc = pGlyph->GetGlyphBits(nTurn);
+    const ULONGLONG cbSrc = static_cast<ULONGLONG>((pHeader->dwWidth + 7) / 8) * pHeader->dwHeight;
+    if (!pSrc || pGlyph->GetBitsSize(nTurn != 0) < cbSrc) continue;
+    const size_t stride = ((static_cast<size_t>(w) + 7) / 8 + 3) & ~size_t(3);
+    std::unique_ptr<BYTE[]> image(new (std::nothrow) BYTE[stride * static_cast<size_t>(h)]());
+    if (!image) continue;  // a glyph whose image cannot be had is skipped
+    Scale1bppBitmap(pSrc, 1, pHeader->dwWidth, pHeader->dwHeight, image.get(), 4, static_cast<DWORD>(w),
+                    static_cast<DWORD>(h));
+    CGlyphBitmap glyph(w, h, image.get());
+    BitBltEvent blt{};
+    blt.pTarget = r->pTarget;
+    blt.pSource = &glyph;
+    blt.pBrush = r->pForeBrush;
+    blt.pClip = r->pClip;
+    auto place = [&](LONG lOrigin, LONG lPosition) {
+      const LONGLONG v = static_cast<LONGLONG>(static_cast<FLOAT>(lOrigin) * fScale) + lPosition;
+      return static_cast<LONG>(std::clamp<LONGLONG>(v, -0x40000000LL, 0x40000000LL));
+    };
+    blt.lDstLeft = place(pHeader->lOriginX, r->pPositions[k].x);
+    blt.lDstTop = place(pHeader->lOriginY, r->pPositions[k].y);
+    blt.lDstWidth = w;
+    blt.lDstHeight = h;
+    blt.dwForeRop = blt.dwBackRop = dwRop;
+    RenderBitBlt(&blt, 0);
+  }
+  return true;
+}

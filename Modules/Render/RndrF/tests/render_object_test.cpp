@@ -1,0 +1,153 @@
+// The render object's own state: clip-rectangle list, work bitmap, pattern
+// scale from the settings and the dirty flag.
+#include <gtest/gtest.h>
+
+#include "framework/pdmain.h"
+#include "framework/printer_data.h"
+#include "render_scene_support.h"
+#include "rndrf/rndr.h"
+
+namespace {
+
+using namespace rtest;
+
+// A job that makes bitmap objects and hands out printer data whose main
+// settings block the test sets.
+class CMainOnlyPrinterData : public CPrinterData {
+ public:
+  PDMAIN main{};
+  bool bHasMain = true;
+  PrivateBlockHeader* GetMainPrivateData() override { return bHasMain ? &main.header : nullptr; }
+};
+
+class CObjectJob : public CFakePrintJob {
+ public:
+  CApiPrinterData* pData = nullptr;
+  CApiPrinterData* GetPrinterData() override { return pData; }
+  CApiObjBitmap* CreateBitmapObject(DWORD) override {
+    auto* b = new CObjBitmap();
+    b->AttachJob(this, 0);
+    return b;
+  }
+};
+
+TEST(RenderObject, PatternScaleFromTheSettings) {
+  struct Case {
+    WORD setting;
+    WORD scale;
+  } cases[] = {{0, 4}, {1, 4}, {2, 2}, {3, 1}, {4, 4}, {7, 4}};
+  CMainOnlyPrinterData data;
+  data.main.header.dwSize = sizeof(PDMAIN);
+  CObjectJob job;
+  job.pData = &data;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    CRndrF r;
+    EXPECT_EQ(r.PatternScale(), 4);
+    r.DevModeChanged();  // no job yet: nothing changes
+    EXPECT_EQ(r.PatternScale(), 4);
+    r.SetPrintJob(&job);
+    data.main.Graphics.wFlags = static_cast<WORD>((c.setting << 11) | 0x07FF | 0xC000);  // neighbours set
+    r.DevModeChanged();
+    EXPECT_EQ(r.PatternScale(), c.scale);
+    // Without a main block nothing changes.
+    data.bHasMain = false;
+    data.main.Graphics.wFlags = 3 << 11;
+    r.DevModeChanged();
+    EXPECT_EQ(r.PatternScale(), c.scale);
+    data.bHasMain = true;
+  }
+}
+
+TEST(RenderObject, ClipRectangleLists) {
+  CRndrF r;
+  ClipRect* pRects = nullptr;
+  EXPECT_FALSE(r.BuildClipRects(nullptr, nullptr));
+  EXPECT_EQ(r.GetClipRects(nullptr, &pRects), 0u);
+
+  CObjRegion empty;  // a rectangle region without its rectangle
+  EXPECT_EQ(r.GetClipRects(&empty, &pRects), 0xFFFFFFFFu);
+  CObjRegion rect;
+  RECT rc{1, 2, 30, 40};
+  rect.SetRects(&rc, 0, nullptr);
+  EXPECT_TRUE(r.BuildClipRects(&rect, nullptr));
+  EXPECT_EQ(r.ClipRectCount(), 0u);
+  ASSERT_EQ(r.GetClipRects(&rect, &pRects), 1u);
+  EXPECT_EQ(pRects->left, 1);
+  EXPECT_EQ(pRects->bottom, 40);
+
+  CObjRegion list;
+  RECT rects[] = {{0, 0, 5, 5}, {10, 10, 20, 20}};
+  RECT bounds{0, 0, 20, 20};
+  list.SetRects(&bounds, 2, rects);
+  ASSERT_EQ(r.GetClipRects(&list, &pRects), 2u);
+  EXPECT_EQ(pRects[1].left, 10);
+  EXPECT_EQ(pRects[1].bottom, 20);
+
+  // A path region of two rectangles side by side, three rows high: six
+  // one-row rectangles, the spans of the region.
+  CObjRegion path;
+  std::vector<BYTE> data = PolygonPath({{{0, 0}, {4, 0}, {4, 3}, {0, 3}}, {{8, 0}, {12, 0}, {12, 3}, {8, 3}}});
+  ASSERT_TRUE(path.SetPath(static_cast<DWORD>(data.size()), 0, 0, data.data()));
+  EXPECT_EQ(r.GetClipRects(&path, &pRects), 0u);  // not built yet
+  ASSERT_TRUE(r.BuildClipRects(&path, nullptr));
+  ASSERT_EQ(r.GetClipRects(&path, &pRects), 6u);
+  std::vector<ClipRect> expected;
+  for (LONG y = 0; y < 3; ++y)
+    for (SpanEntry* s = path.GetSpans(y); s; s = s->next) expected.push_back(ClipRect{s->x, y, s->x + s->length, y + 1});
+  ASSERT_EQ(expected.size(), 6u);
+  for (size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(pRects[i].left, expected[i].left) << i;
+    EXPECT_EQ(pRects[i].top, expected[i].top) << i;
+    EXPECT_EQ(pRects[i].right, expected[i].right) << i;
+    EXPECT_EQ(pRects[i].bottom, pRects[i].top + 1) << i;
+  }
+  EXPECT_TRUE(r.FreeClipRects());
+  EXPECT_EQ(r.GetClipRects(&path, &pRects), 0u);
+}
+
+TEST(RenderObject, WorkBitmap) {
+  CObjectJob job;
+  CRndrF renderer;
+  job.pRender = &renderer;
+  CRndrF r;
+  r.SetPrintJob(&job);
+  auto page = std::make_unique<CObjBitmap>();
+  page->AttachJob(&job, 0);
+  page->ResetFormat(100, 50, 8, 1);
+  page->CreateDIB(nullptr);
+  ASSERT_NE(page->GetBits(), nullptr);
+
+  // Smaller than a bottom-up bitmap with bits: drawn into the bitmap itself.
+  EXPECT_EQ(r.GetRenderBitmap(page.get(), 99, 49), nullptr);
+  EXPECT_EQ(r.ReleaseRenderBitmap(nullptr), nullptr);
+
+  // Exactly the bitmap's width: a white 1-bit work bitmap, width a multiple of 32.
+  CApiObjBitmap* work = r.GetRenderBitmap(page.get(), 100, 20);
+  ASSERT_NE(work, nullptr);
+  const BITMAPINFOHEADER* h = work->GetBitmapInfo();
+  EXPECT_EQ(h->biWidth, 128);
+  EXPECT_EQ(h->biHeight, 20);
+  EXPECT_EQ(h->biBitCount, 1);
+  ASSERT_NE(work->GetBits(), nullptr);
+  EXPECT_EQ(static_cast<BYTE*>(work->GetBits())[0], 0xFF);
+  EXPECT_EQ(r.ReleaseRenderBitmap(work), page.get());
+
+  // A top-down bitmap always needs one; so does one without bits.
+  page->GetBitmapInfo()->biHeight = -50;
+  work = r.GetRenderBitmap(page.get(), 10, 10);
+  ASSERT_NE(work, nullptr);
+  EXPECT_EQ(r.ReleaseRenderBitmap(work), page.get());
+  CObjBitmap noBits;
+  noBits.ResetFormat(100, 50, 8, 1);
+  work = r.GetRenderBitmap(&noBits, 10, 10);
+  ASSERT_NE(work, nullptr);
+  EXPECT_EQ(r.ReleaseRenderBitmap(work), &noBits);
+
+  // Without a job nothing can be made.
+  CRndrF lone;
+  EXPECT_EQ(lone.GetRenderBitmap(page.get(), 10, 10), nullptr);
+  EXPECT_EQ(lone.ReleaseRenderBitmap(nullptr), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// A printer whose driver folder holds one of the driver's module libraries,
+// loaded through LoadLibraryW and GetProcAddress as the driver loads it:
+// its class factory, InstallModule and module commands, and a module
+// manager for the printer to check the records they write.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "framework/module_exports.h"
+#include "framework/module_mgr_impl.h"
+#include "platform/fs.h"
+#include "platform/loader.h"
+#include "platform/msgbox.h"
+#include "platform/spooler.h"
+
+namespace zvtest {
+
+using PFN_INSTALLMODULE = DWORD (*)(CApiModuleMgr*, INT);
+
+struct ModuleLibrarySetup {
+  const char16_t* driver;   // the printer's driver, which lists the module
+  const char16_t* printer;
+  const char16_t* module;   // the module's file name in the driver folder
+  const char* builtDir;     // the folder the build wrote the module to
+  const char* stem;         // the stem of the module's records
+};
+
+inline std::u16string DriverFolderFile(const char16_t* file) {
+  return zv::spooler::DriverDirectory() + u"\\" + file;
+}
+
+// Copies the built module into the driver folder.
+inline bool CopyBuiltModule(const char* builtDir, const char16_t* module) {
+  std::error_code ec;
+  const std::u16string name(module);
+  std::filesystem::copy_file(std::filesystem::path(builtDir) / std::string(name.begin(), name.end()),
+                             zv::fs::ToHostPath(DriverFolderFile(module)),
+                             std::filesystem::copy_options::overwrite_existing, ec);
+  return !ec;
+}
+
+// An active standard record of another module of the given kind.
+inline ModuleRecord OtherRecord(DWORD kind, ULONGLONG version = 0) {
+  ModuleRecord record{};
+  record.dwSize = kModuleRecordSize;
+  std::strcpy(record.szModuleFile, "VQOT84RE.DLL");
+  record.dwKind = kind;
+  record.dwFlags = kModuleFlagActive | kModuleFlagStandard;
+  record.ullFileVersion = version;
+  return record;
+}
+
+class ModuleLibraryTest : public testing::Test {
+ protected:
+  explicit ModuleLibraryTest(const ModuleLibrarySetup& setup) : setup_(setup) {}
+
+  void SetUp() override {
+    ASSERT_TRUE(zv::spooler::AddPrinterDriver(setup_.driver, u"VQUC84RE.DLL", u"LIB.XML", u"VQUU84RE.DLL",
+                                              {setup_.module}));
+    ASSERT_TRUE(CopyBuiltModule(setup_.builtDir, setup_.module));
+    ASSERT_TRUE(zv::spooler::AddPrinter(setup_.printer, setup_.driver, u"LPT1:"));
+    mgr_.emplace(setup_.printer);
+    SetPlugInsOn(true);
+    zv::msgbox::Clear();
+    module_ = LoadLibraryW(ModulePath().c_str());
+    ASSERT_NE(module_, nullptr) << zv::loader::LastLoadError();
+    getClass_ = reinterpret_cast<PFN_GETCLASS>(GetProcAddress(module_, kExportGetClass));
+    command_ = reinterpret_cast<PFN_RUNZVMODULECMD>(GetProcAddress(module_, kExportRunModuleCmd));
+    install_ = reinterpret_cast<PFN_INSTALLMODULE>(GetProcAddress(module_, "InstallModule"));
+    ASSERT_TRUE(getClass_ && command_ && install_);
+  }
+  void TearDown() override {
+    if (module_) FreeLibrary(module_);
+    mgr_.reset();
+    zv::spooler::DeletePrinter(std::u16string_view(setup_.printer));
+    zv::msgbox::Clear();
+  }
+
+  std::u16string ModulePath() const { return DriverFolderFile(setup_.module); }
+  std::string Name(DWORD n) const { return setup_.stem + std::to_string(n); }
+  void SetPlugInsOn(bool on) {
+    const DWORD value = on ? 1 : 0;
+    ASSERT_TRUE(mgr_->SetPrinterRegData("ZvPluginSupport", REG_DWORD, &value, sizeof(value)));
+  }
+  // Record n as the record reader gives it (the pattern resolved).
+  bool Record(DWORD n, ModuleRecord* pRecord) { return mgr_->GetModuleRegistryEntry(Name(n).c_str(), pRecord); }
+  // Record n as stored.
+  bool Stored(DWORD n, ModuleRecord* pRecord) {
+    DWORD cb = sizeof(*pRecord);
+    return mgr_->GetPrinterRegData(Name(n).c_str(), pRecord, &cb) && cb == kModuleRecordSize;
+  }
+  void Write(DWORD n, const ModuleRecord& record) {
+    ASSERT_TRUE(mgr_->SetModuleRegistryEntry(Name(n).c_str(), &record));
+  }
+  void ClearRecords() {
+    for (DWORD n = 1; n <= 8; ++n) mgr_->DeletePrinterRegData(Name(n).c_str());
+  }
+
+  ModuleLibrarySetup setup_;
+  std::optional<CModuleMgr> mgr_;
+  HMODULE module_ = nullptr;
+  PFN_GETCLASS getClass_ = nullptr;
+  PFN_RUNZVMODULECMD command_ = nullptr;
+  PFN_INSTALLMODULE install_ = nullptr;
+};
+
+}  // namespace zvtest

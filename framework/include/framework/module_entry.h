@@ -1,0 +1,67 @@
+// What the entry points of every module library do alike: the interface
+// version check of "GetClass", the test of the module manager's signature,
+// the library's own path, the text fields of its record, the walk of a
+// stem's records for the module's kind, and the remove and query commands
+// built on that walk.
+#pragma once
+
+#include "framework/module_exports.h"
+#include "framework/module_record.h"
+#include "platform/types.h"
+
+class CApiModuleMgr;
+
+// Whether the interface version a caller passes to "GetClass" is the one
+// this build speaks. Otherwise the "Driver version mismatch!" box (no owner,
+// error icon) shows both versions divided by 100, and the answer is false.
+bool CheckModuleInterfaceVersion(DWORD dwVersion);
+
+// ASCII comparison without regard to letter case; a null string equals
+// nothing.
+bool EqualsAsciiNoCase(const char* a, const char* b);
+
+// Whether the manager resolves file names: the signature 'JtMM' and a
+// version of 1 or more right after its table of operations.
+bool ModuleMgrResolvesNames(const CApiModuleMgr* pMgr);
+
+// The library's own file (the module hInstance), MAX_PATH units, read in
+// ANSI and widened through the manager on the Windows 9x platform.
+void GetOwnModulePath(CApiModuleMgr& mgr, HINSTANCE hInstance, WCHAR* pszPath);
+
+// Copies text (null as empty) into a record's text field, cut to 31
+// characters and always terminated.
+void CopyRecordField(char (&field)[32], const char* pszText);
+
+// The module-file and pattern fields of a record: the installed file name
+// the manager resolves for the pattern when it resolves names, else the
+// pattern itself. False (pattern used) when the manager had no name.
+bool SetRecordFileFields(CApiModuleMgr& mgr, ModuleRecord* pRecord, const char* pszPattern);
+
+// Walks stem<n> through the manager from n = dwFirst on, up to the first
+// number without a record. Returns the number of the first record of kind
+// dwKind (copied to *pRecord when given), or 0 when there is none.
+// *pnFree (when given) receives the first free number when no record of the
+// kind was found, else 0.
+DWORD FindModuleRecordOfKind(CApiModuleMgr& mgr, LPCSTR pszStem, DWORD dwKind, DWORD dwFirst, ModuleRecord* pRecord,
+                             DWORD* pnFree);
+
+// The remove command: deletes the first record of the kind (later records
+// move down). kModuleStatusNoRecord when there is none; 5 (not written) with
+// the debug line "<module>, RunZVModuleCmd(): DeleteModuleRegistryEntry()
+// failed!" when the record stays.
+DWORD RemoveModuleRecordOfKind(CApiModuleMgr& mgr, LPCSTR pszStem, DWORD dwKind, const char* pszModuleName);
+
+// The query command: the library's path and file version, standard flag 1,
+// and the state and version of the first record of the kind (not installed
+// and 0 without one).
+DWORD DescribeModuleOfKind(CApiModuleMgr& mgr, HINSTANCE hInstance, LPCSTR pszStem, DWORD dwKind,
+                           ModuleAttributes* pAttr);
+
+// The record commands of a module whose record has this stem and kind: 601
+// through pfnInstall, 602 and 604 as above; kModuleStatusFailed without a
+// manager (or, for 604, without a block); any other command
+// kModuleStatusUnknownCommand.
+using PFN_MODULE_INSTALL = DWORD (*)(CApiModuleMgr* pMgr, INT nUnused);
+DWORD RunModuleRecordCommand(DWORD dwCommand, CApiModuleMgr* pMgr, DWORD dwFlag, LPVOID pData,
+                             PFN_MODULE_INSTALL pfnInstall, HINSTANCE hInstance, LPCSTR pszStem, DWORD dwKind,
+                             const char* pszModuleName);

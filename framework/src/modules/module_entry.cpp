@@ -1,0 +1,129 @@
+// Entry-point helpers shared by the module libraries.
+#include "framework/module_entry.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "framework/debug.h"
+#include "framework/module_mgr.h"
+#include "framework/module_mgr_impl.h"
+#include "framework/user_plugin_installer.h"
+#include "platform/loader.h"
+#include "platform/msgbox.h"
+
+bool CheckModuleInterfaceVersion(DWORD dwVersion) {
+  if (dwVersion == kModuleInterfaceVersion) return true;
+  char szText[128] = {};
+  std::snprintf(szText, sizeof(szText), "Driver Version:\t%.2f\nModule Version:\t%.2f",
+                static_cast<double>(dwVersion) / 100.0, static_cast<double>(kModuleInterfaceVersion) / 100.0);
+  MessageBoxA(nullptr, szText, "Driver version mismatch!", MB_ICONERROR);
+  return false;
+}
+
+bool EqualsAsciiNoCase(const char* a, const char* b) {
+  if (!a || !b) return false;
+  for (;; ++a, ++b) {
+    char ca = *a;
+    char cb = *b;
+    if (ca >= 'a' && ca <= 'z') ca = static_cast<char>(ca - 'a' + 'A');
+    if (cb >= 'a' && cb <= 'z') cb = static_cast<char>(cb - 'a' + 'A');
+    if (ca != cb) return false;
+    if (!ca) return true;
+  }
+}
+
+bool ModuleMgrResolvesNames(const CApiModuleMgr* pMgr) {
+  if (!pMgr) return false;
+  DWORD words[2] = {};
+  std::memcpy(words, reinterpret_cast<const BYTE*>(pMgr) + sizeof(void*), sizeof(words));
+  return words[0] == kModuleMgrSignature && words[1] >= kModuleMgrVersion;
+}
+
+void GetOwnModulePath(CApiModuleMgr& mgr, HINSTANCE hInstance, WCHAR* pszPath) {
+  pszPath[0] = 0;
+  if (mgr.IsWin9xPlatform()) {
+    char szPath[MAX_PATH] = {};
+    GetModuleFileNameA(hInstance, szPath, MAX_PATH);
+    szPath[MAX_PATH - 1] = '\0';
+    mgr.CopyString(pszPath, szPath, true);
+  } else {
+    GetModuleFileNameW(hInstance, pszPath, MAX_PATH);
+  }
+  pszPath[MAX_PATH - 1] = 0;
+}
+
+void CopyRecordField(char (&field)[32], const char* pszText) {
+  std::strncpy(field, pszText ? pszText : "", sizeof(field) - 1);
+  field[sizeof(field) - 1] = '\0';
+}
+
+bool SetRecordFileFields(CApiModuleMgr& mgr, ModuleRecord* pRecord, const char* pszPattern) {
+  const char* pszFile = ModuleMgrResolvesNames(&mgr) ? mgr.GetModNameA(pszPattern) : nullptr;
+  if (!pszFile) DebugPrint(" Using old dll!!!  regEntry.szCoreFileName = %s\n", pszPattern);
+  CopyRecordField(pRecord->szModuleFile, pszFile ? pszFile : pszPattern);
+  CopyRecordField(pRecord->szFilePattern, pszFile ? pszFile : pszPattern);
+  return pszFile != nullptr;
+}
+
+DWORD FindModuleRecordOfKind(CApiModuleMgr& mgr, LPCSTR pszStem, DWORD dwKind, DWORD dwFirst, ModuleRecord* pRecord,
+                             DWORD* pnFree) {
+  char szName[kModuleValueNameSize] = {};
+  for (DWORD n = dwFirst;; ++n) {
+    ModuleRecord record{};
+    if (!FormatModuleValueName(szName, sizeof(szName), pszStem, n) || !mgr.GetModuleRegistryEntry(szName, &record)) {
+      if (pnFree) *pnFree = n;
+      return 0;
+    }
+    if (record.dwKind == dwKind) {
+      if (pRecord) *pRecord = record;
+      if (pnFree) *pnFree = 0;
+      return n;
+    }
+  }
+}
+
+DWORD FindFeatureSetOfKind(CApiModuleMgr& mgr, DWORD dwKind, DWORD dwFirst, ModuleRecord* pRecord, DWORD* pnFree) {
+  return FindModuleRecordOfKind(mgr, kModuleStemFeatureSet, dwKind, dwFirst, pRecord, pnFree);
+}
+
+DWORD RemoveModuleRecordOfKind(CApiModuleMgr& mgr, LPCSTR pszStem, DWORD dwKind, const char* pszModuleName) {
+  const DWORD n = FindModuleRecordOfKind(mgr, pszStem, dwKind, 1, nullptr, nullptr);
+  if (n == 0) return kModuleStatusNoRecord;
+  // A record that stays is not reported as removed.
+  if (!mgr.DeleteModuleRegistryEntry(pszStem, n)) {
+    DebugPrint("%s, RunZVModuleCmd(): DeleteModuleRegistryEntry() failed!\n", pszModuleName);
+    return kModuleStatusNotWritten;
+  }
+  return kModuleStatusOk;
+}
+
+DWORD DescribeModuleOfKind(CApiModuleMgr& mgr, HINSTANCE hInstance, LPCSTR pszStem, DWORD dwKind,
+                           ModuleAttributes* pAttr) {
+  std::memset(pAttr, 0, sizeof(*pAttr));
+  pAttr->dwState = kModuleStateNotInstalled;
+  pAttr->bStandard = 1;
+  GetOwnModulePath(mgr, hInstance, pAttr->szModulePath);
+  pAttr->ullFileVersion = mgr.GetFileVersion(pAttr->szModulePath);
+  ModuleRecord record{};
+  if (FindModuleRecordOfKind(mgr, pszStem, dwKind, 1, &record, nullptr) != 0) {
+    pAttr->dwState = (record.dwFlags & kModuleFlagActive) ? kModuleStateActive : kModuleStateInactive;
+    pAttr->ullRecordVersion = record.ullFileVersion;
+  }
+  return kModuleStatusOk;
+}
+
+DWORD RunModuleRecordCommand(DWORD dwCommand, CApiModuleMgr* pMgr, DWORD dwFlag, LPVOID pData,
+                             PFN_MODULE_INSTALL pfnInstall, HINSTANCE hInstance, LPCSTR pszStem, DWORD dwKind,
+                             const char* pszModuleName) {
+  switch (dwCommand) {
+    case kModuleCmdInstall:
+      return pfnInstall(pMgr, static_cast<INT>(dwFlag));
+    case kModuleCmdRemove:
+      return pMgr ? RemoveModuleRecordOfKind(*pMgr, pszStem, dwKind, pszModuleName) : kModuleStatusFailed;
+    case kModuleCmdQuery:
+      if (!pMgr || !pData) return kModuleStatusFailed;
+      return DescribeModuleOfKind(*pMgr, hInstance, pszStem, dwKind, static_cast<ModuleAttributes*>(pData));
+    default:
+      return kModuleStatusUnknownCommand;
+  }
+}
