@@ -1,10 +1,14 @@
 // The renderer's own baseline sequential DCT encoder.
 #include "rndr_image/dct_encoder.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
+
+#include "rndr_image/fast_paths.h"
 
 namespace rndr {
 namespace {
@@ -156,6 +160,7 @@ struct CRndr_DCT::State {
   long long rowsRemaining = 0;
   BYTE transform = 0;
   WORD quant[4][64] = {};
+  uint32_t reciprocal[4][64] = {};
   HuffSpec dcSpec[4] = {}, acSpec[4] = {};
   HuffCode dcCode[4][16] = {};
   HuffCode acCode[4][256] = {};
@@ -167,7 +172,8 @@ struct CRndr_DCT::State {
   unsigned long long bitAcc = 0;
   int bitCount = 0;
   alignas(16) int16_t planes[4][32][32] = {};
-  alignas(16) int16_t sampled[32][32] = {};
+  BYTE colMap[4][32] = {};  // plane column of each kept sample
+  BYTE rowMap[4][32] = {};
   alignas(16) int16_t block[64] = {};
 };
 
@@ -272,9 +278,91 @@ inline void Fdct1(int16_t* p, int step, int rounding, int shift) {
   p[7 * step] = static_cast<int16_t>((X7 + rounding) >> shift);
 }
 
-void ForwardDct(int16_t* block) {
+void ForwardDctPlain(int16_t* block) {
   for (int r = 0; r < 8; ++r) Fdct1(block + 8 * r, 1, 2048, 12);
   for (int c = 0; c < 8; ++c) Fdct1(block + c, 8, 16384, 15);
+}
+
+// The same arithmetic on eight lines at once: 16-bit sums and differences,
+// 32-bit products from pairs (madd), the same rounding and shifts.
+inline void Transpose8(__m128i v[8]) {
+  const __m128i a0 = _mm_unpacklo_epi16(v[0], v[1]), a1 = _mm_unpackhi_epi16(v[0], v[1]);
+  const __m128i a2 = _mm_unpacklo_epi16(v[2], v[3]), a3 = _mm_unpackhi_epi16(v[2], v[3]);
+  const __m128i a4 = _mm_unpacklo_epi16(v[4], v[5]), a5 = _mm_unpackhi_epi16(v[4], v[5]);
+  const __m128i a6 = _mm_unpacklo_epi16(v[6], v[7]), a7 = _mm_unpackhi_epi16(v[6], v[7]);
+  const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
+  const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
+  const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
+  const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
+  v[0] = _mm_unpacklo_epi64(b0, b4);
+  v[1] = _mm_unpackhi_epi64(b0, b4);
+  v[2] = _mm_unpacklo_epi64(b1, b5);
+  v[3] = _mm_unpackhi_epi64(b1, b5);
+  v[4] = _mm_unpacklo_epi64(b2, b6);
+  v[5] = _mm_unpackhi_epi64(b2, b6);
+  v[6] = _mm_unpacklo_epi64(b3, b7);
+  v[7] = _mm_unpackhi_epi64(b3, b7);
+}
+
+inline __m128i Pair(int16_t a, int16_t b) {
+  return _mm_set_epi16(b, a, b, a, b, a, b, a);
+}
+
+// a * ka + b * kb + c * kc + d * kd per lane, rounded and shifted, packed.
+template <int kRounding, int kShift>
+inline __m128i Mac4(__m128i a, __m128i b, __m128i c, __m128i d, __m128i kab, __m128i kcd) {
+  const __m128i r = _mm_set1_epi32(kRounding);
+  const __m128i lo = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), kab),
+                                                 _mm_madd_epi16(_mm_unpacklo_epi16(c, d), kcd)), r);
+  const __m128i hi = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), kab),
+                                                 _mm_madd_epi16(_mm_unpackhi_epi16(c, d), kcd)), r);
+  return _mm_packs_epi32(_mm_srai_epi32(lo, kShift), _mm_srai_epi32(hi, kShift));
+}
+
+template <int kRounding, int kShift>
+inline __m128i Mac2(__m128i a, __m128i b, __m128i kab) {
+  const __m128i r = _mm_set1_epi32(kRounding);
+  const __m128i lo = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), kab), r);
+  const __m128i hi = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), kab), r);
+  return _mm_packs_epi32(_mm_srai_epi32(lo, kShift), _mm_srai_epi32(hi, kShift));
+}
+
+// x[i] holds input i of eight transforms; out[k] gets output k.
+template <int kRounding, int kShift>
+inline void Fdct8(const __m128i x[8], __m128i out[8]) {
+  const __m128i s07 = _mm_add_epi16(x[0], x[7]), s16 = _mm_add_epi16(x[1], x[6]);
+  const __m128i s25 = _mm_add_epi16(x[2], x[5]), s34 = _mm_add_epi16(x[3], x[4]);
+  const __m128i d07 = _mm_sub_epi16(x[0], x[7]), d16 = _mm_sub_epi16(x[1], x[6]);
+  const __m128i d25 = _mm_sub_epi16(x[2], x[5]), d34 = _mm_sub_epi16(x[3], x[4]);
+  const __m128i even = _mm_add_epi16(s07, s34), odd = _mm_add_epi16(s16, s25);
+  const __m128i t = _mm_sub_epi16(s07, s34), u = _mm_sub_epi16(s16, s25);
+  // 4096 s: (4096 s + rounding) >> shift, on 32 bits.
+  const __m128i k4096 = Pair(4096, 0);
+  out[0] = Mac2<kRounding, kShift>(_mm_add_epi16(even, odd), _mm_setzero_si128(), k4096);
+  out[4] = Mac2<kRounding, kShift>(_mm_sub_epi16(even, odd), _mm_setzero_si128(), k4096);
+  out[2] = Mac2<kRounding, kShift>(t, u, Pair(5352, 2217));
+  out[6] = Mac2<kRounding, kShift>(t, u, Pair(2217, -5352));
+  out[1] = Mac4<kRounding, kShift>(d07, d16, d25, d34, Pair(5681, 4816), Pair(3218, 1130));
+  out[3] = Mac4<kRounding, kShift>(d07, d16, d25, d34, Pair(4816, -1130), Pair(-5681, -3218));
+  out[5] = Mac4<kRounding, kShift>(d07, d16, d25, d34, Pair(3218, -5681), Pair(1130, 4816));
+  out[7] = Mac4<kRounding, kShift>(d07, d16, d25, d34, Pair(1130, -3218), Pair(4816, -5681));
+}
+
+void ForwardDctFast(int16_t* block) {
+  __m128i v[8], w[8];
+  for (int r = 0; r < 8; ++r) v[r] = _mm_load_si128(reinterpret_cast<const __m128i*>(block + 8 * r));
+  Transpose8(v);  // v[i]: input i of each row
+  Fdct8<2048, 12>(v, w);  // w[k]: output k of each row
+  Transpose8(w);  // w[r]: row r across the columns
+  Fdct8<16384, 15>(w, v);  // v[k]: output row k
+  for (int r = 0; r < 8; ++r) _mm_store_si128(reinterpret_cast<__m128i*>(block + 8 * r), v[r]);
+}
+
+inline void ForwardDct(int16_t* block, bool fast) {
+  if (fast)
+    ForwardDctFast(block);
+  else
+    ForwardDctPlain(block);
 }
 
 inline int Category(int v) {
@@ -333,6 +421,7 @@ bool CRndr_DCT::InitDctEncoder(INT nWidth, INT nHeight, INT nComponents, const B
       // Values below 1 become 1 and above 255 become 255: the table holds
       // single bytes.
       s.quant[c][i] = !(v >= 1.0f) ? 1 : v >= 255.0f ? 255 : static_cast<WORD>(v);
+      s.reciprocal[c][i] = ((1u << 20) + s.quant[c][i] - 1) / s.quant[c][i];
     }
   CopySpec(s.dcSpec[0], kDcBits, kDc0Symbols);
   CopySpec(s.dcSpec[1], kDcBits, kDc1Symbols);
@@ -346,6 +435,11 @@ bool CRndr_DCT::InitDctEncoder(INT nWidth, INT nHeight, INT nComponents, const B
     BuildCodes(s.dcSpec[t], s.dcCode[t], 16);
     BuildCodes(s.acSpec[t], s.acCode[t], 256);
   }
+  for (int c = 0; c < nComponents; ++c)
+    for (int i = 0; i < 32; ++i) {
+      s.colMap[c][i] = static_cast<BYTE>(ReducedIndex(i, s.shape.hmax, s.shape.h[c]) % 32);
+      s.rowMap[c][i] = static_cast<BYTE>(ReducedIndex(i, s.shape.vmax, s.shape.v[c]) % 32);
+    }
   s.headersPending = true;
   s.ready = true;
   m_nStatus = kDctRunning;
@@ -417,14 +511,26 @@ void WriteHeaders(const CRndr_DCT::State& s, Writer& w) {
 }
 
 // Quantises and codes the block; false when an event has no code.
-bool CodeBlock(CRndr_DCT::State& s, int c, Writer& w) {
-  ForwardDct(s.block);
-  const WORD* q = s.quant[kQuantOfComponent[c]];
+bool CodeBlock(CRndr_DCT::State& s, int c, Writer& w, bool fast) {
+  ForwardDct(s.block, fast);
+  const int t = kQuantOfComponent[c];
+  const WORD* q = s.quant[t];
   int coef[64];
-  for (int i = 0; i < 64; ++i) {
-    const int v = s.block[kZigzag[i]];
-    const int qi = q[i];
-    coef[i] = v >= 0 ? (v + qi / 2) / qi : (v - qi / 2) / qi;
+  if (fast) {
+    // a / q as (a x ceil(2^20 / q)) >> 20: exact for every a below 4096.
+    const uint32_t* m = s.reciprocal[t];
+    for (int i = 0; i < 64; ++i) {
+      const int v = s.block[kZigzag[i]];
+      const uint32_t a = static_cast<uint32_t>((v < 0 ? -v : v) + q[i] / 2);
+      const int r = a < 4096 ? static_cast<int>((a * m[i]) >> 20) : static_cast<int>(a / q[i]);
+      coef[i] = v < 0 ? -r : r;
+    }
+  } else {
+    for (int i = 0; i < 64; ++i) {
+      const int v = s.block[kZigzag[i]];
+      const int qi = q[i];
+      coef[i] = v >= 0 ? (v + qi / 2) / qi : (v - qi / 2) / qi;
+    }
   }
   const HuffCode* dc = s.dcCode[kHuffOfComponent[c]];
   const HuffCode* ac = s.acCode[kHuffOfComponent[c]];
@@ -460,6 +566,30 @@ bool CodeBlock(CRndr_DCT::State& s, int c, Writer& w) {
   return true;
 }
 
+// Colour conversion of the filled planes of one MCU.
+void ConvertColours(CRndr_DCT::State& s, int n, int mcuW, int mcuH) {
+  if (s.transform != 0) {
+    if (n == 4) {
+      for (int k = 0; k < 3; ++k)
+        for (int r = 0; r < mcuH; ++r)
+          for (int c = 0; c < mcuW; ++c) s.planes[k][r][c] = static_cast<int16_t>(255 - s.planes[k][r][c]);
+      for (int r = 0; r < mcuH; ++r)
+        for (int c = 0; c < mcuW; ++c) s.planes[3][r][c] = static_cast<int16_t>(s.planes[3][r][c] - 128);
+    }
+    for (int r = 0; r < mcuH; ++r)
+      for (int c = 0; c < mcuW; ++c) {
+        const int R = s.planes[0][r][c], G = s.planes[1][r][c], B = s.planes[2][r][c];
+        s.planes[0][r][c] = static_cast<int16_t>(((77 * R + 150 * G + 29 * B + 128) >> 8) - 128);
+        s.planes[1][r][c] = static_cast<int16_t>((128 * B - 43 * R - 85 * G + 128) >> 8);
+        s.planes[2][r][c] = static_cast<int16_t>((128 * R - 107 * G - 21 * B + 128) >> 8);
+      }
+  } else {
+    for (int k = 0; k < n; ++k)
+      for (int r = 0; r < mcuH; ++r)
+        for (int c = 0; c < mcuW; ++c) s.planes[k][r][c] = static_cast<int16_t>(s.planes[k][r][c] - 128);
+  }
+}
+
 }  // namespace
 
 INT CRndr_DCT::DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, size_t cbCapacity) {
@@ -480,6 +610,7 @@ INT CRndr_DCT::DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, size_t cbCapa
   }
   const long long length = pIn ? std::max(nLength, 0) : 0;
   const int mcuW = 8 * sh.hmax, mcuH = 8 * sh.vmax;
+  const bool fast = FastPathsEnabled();
   while (s.rowsRemaining > 0 && s.consumed < length) {
     // One MCU row: its lines straight from the input when it holds them all,
     // else from a zeroed copy of what it holds.
@@ -500,53 +631,76 @@ INT CRndr_DCT::DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, size_t cbCapa
     const int rowsFilled = static_cast<int>(std::min<long long>(mcuH, s.rowsRemaining));
     for (int x = 0; x < sh.width; x += mcuW) {
       const int colsFilled = std::min(mcuW, sh.width - x);
-      for (int r = 0; r < rowsFilled; ++r) {
-        const BYTE* line = rows + r * lineBytes + static_cast<long long>(x) * n;
-        for (int k = 0; k < n; ++k) {
-          int16_t* plane = s.planes[k][r];
-          for (int c = 0; c < colsFilled; ++c) plane[c] = line[c * n + k];
-          for (int c = colsFilled; c < mcuW; ++c) plane[c] = plane[colsFilled - 1];
-        }
-      }
-      for (int k = 0; k < n; ++k)
-        for (int r = rowsFilled; r < mcuH; ++r)
-          std::memcpy(s.planes[k][r], s.planes[k][rowsFilled - 1], sizeof(int16_t) * mcuW);
-      // Colour.
-      if (s.transform != 0) {
-        if (n == 4) {
-          for (int k = 0; k < 3; ++k)
-            for (int r = 0; r < mcuH; ++r)
-              for (int c = 0; c < mcuW; ++c) s.planes[k][r][c] = static_cast<int16_t>(255 - s.planes[k][r][c]);
-          for (int r = 0; r < mcuH; ++r)
-            for (int c = 0; c < mcuW; ++c) s.planes[3][r][c] = static_cast<int16_t>(s.planes[3][r][c] - 128);
-        }
-        for (int r = 0; r < mcuH; ++r)
-          for (int c = 0; c < mcuW; ++c) {
-            const int R = s.planes[0][r][c], G = s.planes[1][r][c], B = s.planes[2][r][c];
-            s.planes[0][r][c] = static_cast<int16_t>(((77 * R + 150 * G + 29 * B + 128) >> 8) - 128);
-            s.planes[1][r][c] = static_cast<int16_t>((128 * B - 43 * R - 85 * G + 128) >> 8);
-            s.planes[2][r][c] = static_cast<int16_t>((128 * R - 107 * G - 21 * B + 128) >> 8);
+      bool compact = false;  // chroma planes hold only the kept samples
+      if (fast && colsFilled == mcuW && rowsFilled == mcuH && (s.transform == 0 || n == 3)) {
+        // A whole MCU: samples straight from the lines, converted as read.
+        for (int r = 0; r < mcuH; ++r) {
+          const BYTE* line = rows + r * lineBytes + static_cast<long long>(x) * n;
+          if (s.transform == 0) {
+            for (int k = 0; k < n; ++k) {
+              int16_t* plane = s.planes[k][r];
+              for (int c = 0; c < mcuW; ++c) plane[c] = static_cast<int16_t>(line[c * n + k] - 128);
+            }
+          } else {
+            int16_t* py = s.planes[0][r];
+            for (int c = 0; c < mcuW; ++c) {
+              const int R = line[3 * c], G = line[3 * c + 1], B = line[3 * c + 2];
+              py[c] = static_cast<int16_t>(((77 * R + 150 * G + 29 * B + 128) >> 8) - 128);
+            }
           }
+        }
+        if (s.transform != 0) {
+          // Chroma only where a sample is kept, stored compactly.
+          for (int k = 1; k < 3; ++k) {
+            const int hk = 8 * sh.h[k], vk = 8 * sh.v[k];
+            for (int r = 0; r < vk; ++r) {
+              const BYTE* line = rows + s.rowMap[k][r] * lineBytes + static_cast<long long>(x) * 3;
+              int16_t* out = s.planes[k][r];
+              const BYTE* cols = s.colMap[k];
+              if (k == 1)
+                for (int c = 0; c < hk; ++c) {
+                  const BYTE* px = line + 3 * cols[c];
+                  out[c] = static_cast<int16_t>((128 * px[2] - 43 * px[0] - 85 * px[1] + 128) >> 8);
+                }
+              else
+                for (int c = 0; c < hk; ++c) {
+                  const BYTE* px = line + 3 * cols[c];
+                  out[c] = static_cast<int16_t>((128 * px[0] - 107 * px[1] - 21 * px[2] + 128) >> 8);
+                }
+            }
+          }
+          compact = true;
+        }
       } else {
+        for (int r = 0; r < rowsFilled; ++r) {
+          const BYTE* line = rows + r * lineBytes + static_cast<long long>(x) * n;
+          for (int k = 0; k < n; ++k) {
+            int16_t* plane = s.planes[k][r];
+            for (int c = 0; c < colsFilled; ++c) plane[c] = line[c * n + k];
+            for (int c = colsFilled; c < mcuW; ++c) plane[c] = plane[colsFilled - 1];
+          }
+        }
         for (int k = 0; k < n; ++k)
-          for (int r = 0; r < mcuH; ++r)
-            for (int c = 0; c < mcuW; ++c) s.planes[k][r][c] = static_cast<int16_t>(s.planes[k][r][c] - 128);
+          for (int r = rowsFilled; r < mcuH; ++r)
+            std::memcpy(s.planes[k][r], s.planes[k][rowsFilled - 1], sizeof(int16_t) * mcuW);
+        ConvertColours(s, n, mcuW, mcuH);
       }
       for (int k = 0; k < n; ++k) {
         const int h = sh.h[k], v = sh.v[k];
-        int16_t(*plane)[32] = s.planes[k];
-        if (h != sh.hmax || v != sh.vmax) {
-          for (int r = 0; r < 8 * v; ++r) {
-            const int sr = v == sh.vmax ? r : ReducedIndex(r, sh.vmax, v);
-            for (int c = 0; c < 8 * h; ++c)
-              s.sampled[r][c] = s.planes[k][sr][h == sh.hmax ? c : ReducedIndex(c, sh.hmax, h)];
-          }
-          plane = s.sampled;
-        }
+        const bool full = (h == sh.hmax && v == sh.vmax) || (compact && k > 0);
         for (int j = 0; j < h * v; ++j) {
           const int br = 8 * (j / h), bc = 8 * (j % h);
-          for (int r = 0; r < 8; ++r) std::memcpy(s.block + 8 * r, &plane[br + r][bc], 8 * sizeof(int16_t));
-          if (!CodeBlock(s, k, w)) {
+          if (full) {
+            for (int r = 0; r < 8; ++r) std::memcpy(s.block + 8 * r, &s.planes[k][br + r][bc], 8 * sizeof(int16_t));
+          } else {
+            // Samples kept without averaging, by the component's maps.
+            for (int r = 0; r < 8; ++r) {
+              const int16_t* src = s.planes[k][s.rowMap[k][br + r]];
+              const BYTE* cols = &s.colMap[k][bc];
+              for (int c = 0; c < 8; ++c) s.block[8 * r + c] = src[cols[c]];
+            }
+          }
+          if (!CodeBlock(s, k, w, fast)) {
             m_nStatus = kDctNoCode;
             w.Drain();
             return static_cast<INT>(w.Written());
