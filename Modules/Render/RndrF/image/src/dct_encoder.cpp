@@ -2,6 +2,8 @@
 #include "rndr_image/dct_encoder.h"
 
 #include <emmintrin.h>
+#include <smmintrin.h>
+#include <tmmintrin.h>
 
 #include <algorithm>
 #include <cstring>
@@ -160,7 +162,10 @@ struct CRndr_DCT::State {
   long long rowsRemaining = 0;
   BYTE transform = 0;
   WORD quant[4][64] = {};
-  uint32_t reciprocal[4][64] = {};
+  // The same tables in natural order, with q / 2 and ceil(2^20 / q).
+  uint32_t quantNatural[4][64] = {};
+  uint32_t halfNatural[4][64] = {};
+  uint32_t recipNatural[4][64] = {};
   HuffSpec dcSpec[4] = {}, acSpec[4] = {};
   HuffCode dcCode[4][16] = {};
   HuffCode acCode[4][256] = {};
@@ -221,7 +226,22 @@ class Writer {
   void Bits(unsigned code, int length) {
     m_acc = (m_acc << length) | (code & ((1u << length) - 1));
     m_bits += length;
-    if (m_bits >= 32) Drain();
+    if (m_bits >= 32) {
+      // Four bytes at once when none of them is FF and they fit.
+      const uint32_t word = static_cast<uint32_t>(m_acc >> (m_bits - 32));
+      const uint32_t inverted = ~word;
+      const bool hasFF = ((inverted - 0x01010101u) & ~inverted & 0x80808080u) != 0;
+      if (!hasFF && m_cap - m_pos >= 4 && m_pos <= m_cap) {
+        m_pOut[m_pos] = static_cast<BYTE>(word >> 24);
+        m_pOut[m_pos + 1] = static_cast<BYTE>(word >> 16);
+        m_pOut[m_pos + 2] = static_cast<BYTE>(word >> 8);
+        m_pOut[m_pos + 3] = static_cast<BYTE>(word);
+        m_pos += 4;
+        m_bits -= 32;
+      } else {
+        Drain();
+      }
+    }
   }
   // Sends every complete byte.
   void Drain() {
@@ -421,7 +441,10 @@ bool CRndr_DCT::InitDctEncoder(INT nWidth, INT nHeight, INT nComponents, const B
       // Values below 1 become 1 and above 255 become 255: the table holds
       // single bytes.
       s.quant[c][i] = !(v >= 1.0f) ? 1 : v >= 255.0f ? 255 : static_cast<WORD>(v);
-      s.reciprocal[c][i] = ((1u << 20) + s.quant[c][i] - 1) / s.quant[c][i];
+      const uint32_t qv = s.quant[c][i];
+      s.quantNatural[c][kZigzag[i]] = qv;
+      s.halfNatural[c][kZigzag[i]] = qv / 2;
+      s.recipNatural[c][kZigzag[i]] = ((1u << 20) + qv - 1) / qv;
     }
   CopySpec(s.dcSpec[0], kDcBits, kDc0Symbols);
   CopySpec(s.dcSpec[1], kDcBits, kDc1Symbols);
@@ -511,20 +534,47 @@ void WriteHeaders(const CRndr_DCT::State& s, Writer& w) {
 }
 
 // Quantises and codes the block; false when an event has no code.
+// Quantisation in natural order, four lanes at a time: a / q as
+// (a x ceil(2^20 / q)) >> 20, exact for every a below 4096. False when a
+// value is out of that range (the caller then divides).
+__attribute__((target("sse4.1"))) bool QuantiseSse41(const int16_t* block, const uint32_t* half,
+                                                      const uint32_t* recip, int* out) {
+  __m128i tooBig = _mm_setzero_si128();
+  const __m128i limit = _mm_set1_epi32(4095);
+  for (int i = 0; i < 64; i += 4) {
+    const __m128i v = _mm_cvtepi16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(block + i)));
+    const __m128i a = _mm_add_epi32(_mm_abs_epi32(v), _mm_loadu_si128(reinterpret_cast<const __m128i*>(half + i)));
+    tooBig = _mm_or_si128(tooBig, _mm_cmpgt_epi32(a, limit));
+    const __m128i r =
+        _mm_srli_epi32(_mm_mullo_epi32(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(recip + i))), 20);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_sign_epi32(r, v));
+  }
+  return _mm_movemask_epi8(tooBig) == 0;
+}
+
+const bool g_hasSse41 = __builtin_cpu_supports("sse4.1");
+
+inline bool EmitAc(const HuffCode* ac, int symbol, int v, int cat, Writer& w) {
+  if (cat > 15 || ac[symbol].length == 0) return false;
+  w.Bits(ac[symbol].code, ac[symbol].length);
+  w.Bits(static_cast<unsigned>(v < 0 ? v - 1 : v), cat);
+  return true;
+}
+
 bool CodeBlock(CRndr_DCT::State& s, int c, Writer& w, bool fast) {
   ForwardDct(s.block, fast);
   const int t = kQuantOfComponent[c];
   const WORD* q = s.quant[t];
   int coef[64];
   if (fast) {
-    // a / q as (a x ceil(2^20 / q)) >> 20: exact for every a below 4096.
-    const uint32_t* m = s.reciprocal[t];
-    for (int i = 0; i < 64; ++i) {
-      const int v = s.block[kZigzag[i]];
-      const uint32_t a = static_cast<uint32_t>((v < 0 ? -v : v) + q[i] / 2);
-      const int r = a < 4096 ? static_cast<int>((a * m[i]) >> 20) : static_cast<int>(a / q[i]);
-      coef[i] = v < 0 ? -r : r;
-    }
+    int natural[64];
+    if (!(g_hasSse41 && QuantiseSse41(s.block, s.halfNatural[t], s.recipNatural[t], natural)))
+      for (int n = 0; n < 64; ++n) {
+        const int v = s.block[n];
+        const int qn = static_cast<int>(s.quantNatural[t][n]);
+        natural[n] = v >= 0 ? (v + qn / 2) / qn : (v - qn / 2) / qn;
+      }
+    for (int i = 0; i < 64; ++i) coef[i] = natural[kZigzag[i]];
   } else {
     for (int i = 0; i < 64; ++i) {
       const int v = s.block[kZigzag[i]];
@@ -540,6 +590,30 @@ bool CodeBlock(CRndr_DCT::State& s, int c, Writer& w, bool fast) {
   if (cat > 15 || dc[cat].length == 0) return false;
   w.Bits(dc[cat].code, dc[cat].length);
   if (cat) w.Bits(static_cast<unsigned>(diff < 0 ? diff - 1 : diff), cat);
+  if (fast) {
+    // The same events, found from a mask of the non-zero positions.
+    uint64_t mask = 0;
+    for (int i = 1; i < 64; ++i) mask |= static_cast<uint64_t>(coef[i] != 0) << i;
+    int last = 0;
+    while (mask) {
+      const int i = __builtin_ctzll(mask);
+      mask &= mask - 1;
+      int zeros = i - last - 1;
+      for (; zeros >= 16; zeros -= 16) {
+        if (ac[0xF0].length == 0) return false;
+        w.Bits(ac[0xF0].code, ac[0xF0].length);
+      }
+      const int v = coef[i];
+      cat = Category(v);
+      if (!EmitAc(ac, zeros * 16 + cat, v, cat, w)) return false;
+      last = i;
+    }
+    if (last < 63) {
+      if (ac[0].length == 0) return false;
+      w.Bits(ac[0].code, ac[0].length);
+    }
+    return true;
+  }
   int zeros = 0;
   for (int i = 1; i < 64; ++i) {
     const int v = coef[i];
@@ -553,10 +627,7 @@ bool CodeBlock(CRndr_DCT::State& s, int c, Writer& w, bool fast) {
       zeros -= 16;
     }
     cat = Category(v);
-    const int symbol = zeros * 16 + cat;
-    if (cat > 15 || ac[symbol].length == 0) return false;
-    w.Bits(ac[symbol].code, ac[symbol].length);
-    w.Bits(static_cast<unsigned>(v < 0 ? v - 1 : v), cat);
+    if (!EmitAc(ac, zeros * 16 + cat, v, cat, w)) return false;
     zeros = 0;
   }
   if (zeros > 0) {
@@ -565,6 +636,60 @@ bool CodeBlock(CRndr_DCT::State& s, int c, Writer& w, bool fast) {
   }
   return true;
 }
+
+// Y (and, when asked, Cb and Cr) of RGB pixels, eight (24 bytes) at a time,
+// with the same arithmetic: Y on 16-bit lanes (77 R + 150 G + 29 B + 128
+// stays below 65536), Cb and Cr as 32-bit sums of pairs.
+__attribute__((target("ssse3"))) void YccRow8Ssse3(const BYTE* rgb, int16_t* y, int16_t* cb, int16_t* cr,
+                                                    int count) {
+  const __m128i rLo = _mm_setr_epi8(0, -1, 3, -1, 6, -1, 9, -1, 12, -1, 15, -1, -1, -1, -1, -1);
+  const __m128i rHi = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, -1, 5, -1);
+  const __m128i gLo = _mm_setr_epi8(1, -1, 4, -1, 7, -1, 10, -1, 13, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i gHi = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1, 3, -1, 6, -1);
+  const __m128i bLo = _mm_setr_epi8(2, -1, 5, -1, 8, -1, 11, -1, 14, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i bHi = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, -1, 4, -1, 7, -1);
+  const __m128i k77 = _mm_set1_epi16(77), k150 = _mm_set1_epi16(150), k29 = _mm_set1_epi16(29);
+  const __m128i k128 = _mm_set1_epi16(128), ones = _mm_set1_epi16(1);
+  const __m128i cbBR = _mm_setr_epi16(128, -43, 128, -43, 128, -43, 128, -43);
+  const __m128i cbG1 = _mm_setr_epi16(-85, 128, -85, 128, -85, 128, -85, 128);
+  const __m128i crRG = _mm_setr_epi16(128, -107, 128, -107, 128, -107, 128, -107);
+  const __m128i crB1 = _mm_setr_epi16(-21, 128, -21, 128, -21, 128, -21, 128);
+  for (int c = 0; c < count; c += 8, rgb += 24) {
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb));
+    const __m128i hi = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rgb + 16));
+    const __m128i R = _mm_or_si128(_mm_shuffle_epi8(lo, rLo), _mm_shuffle_epi8(hi, rHi));
+    const __m128i G = _mm_or_si128(_mm_shuffle_epi8(lo, gLo), _mm_shuffle_epi8(hi, gHi));
+    const __m128i B = _mm_or_si128(_mm_shuffle_epi8(lo, bLo), _mm_shuffle_epi8(hi, bHi));
+    const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(R, k77), _mm_mullo_epi16(G, k150)),
+                                      _mm_add_epi16(_mm_mullo_epi16(B, k29), k128));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(y + c), _mm_sub_epi16(_mm_srli_epi16(sum, 8), k128));
+    if (cb) {
+      const __m128i bLoR = _mm_madd_epi16(_mm_unpacklo_epi16(B, R), cbBR);
+      const __m128i bHiR = _mm_madd_epi16(_mm_unpackhi_epi16(B, R), cbBR);
+      const __m128i gLo1 = _mm_madd_epi16(_mm_unpacklo_epi16(G, ones), cbG1);
+      const __m128i gHi1 = _mm_madd_epi16(_mm_unpackhi_epi16(G, ones), cbG1);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cb + c),
+                       _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(bLoR, gLo1), 8),
+                                       _mm_srai_epi32(_mm_add_epi32(bHiR, gHi1), 8)));
+      const __m128i rLoG = _mm_madd_epi16(_mm_unpacklo_epi16(R, G), crRG);
+      const __m128i rHiG = _mm_madd_epi16(_mm_unpackhi_epi16(R, G), crRG);
+      const __m128i bLo1 = _mm_madd_epi16(_mm_unpacklo_epi16(B, ones), crB1);
+      const __m128i bHi1 = _mm_madd_epi16(_mm_unpackhi_epi16(B, ones), crB1);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cr + c),
+                       _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(rLoG, bLo1), 8),
+                                       _mm_srai_epi32(_mm_add_epi32(rHiG, bHi1), 8)));
+    }
+  }
+}
+
+void LumaRowPlain(const BYTE* line, int16_t* py, int count) {
+  for (int c = 0; c < count; ++c) {
+    const int R = line[3 * c], G = line[3 * c + 1], B = line[3 * c + 2];
+    py[c] = static_cast<int16_t>(((77 * R + 150 * G + 29 * B + 128) >> 8) - 128);
+  }
+}
+
+const bool g_hasSsse3 = __builtin_cpu_supports("ssse3");
 
 // Colour conversion of the filled planes of one MCU.
 void ConvertColours(CRndr_DCT::State& s, int n, int mcuW, int mcuH) {
@@ -611,6 +736,9 @@ INT CRndr_DCT::DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, size_t cbCapa
   const long long length = pIn ? std::max(nLength, 0) : 0;
   const int mcuW = 8 * sh.hmax, mcuH = 8 * sh.vmax;
   const bool fast = FastPathsEnabled();
+  // Chroma at full resolution: converted with the luma, all at once.
+  const bool fullChroma = n == 3 && sh.h[1] == sh.hmax && sh.v[1] == sh.vmax && sh.h[2] == sh.hmax &&
+                          sh.v[2] == sh.vmax;
   while (s.rowsRemaining > 0 && s.consumed < length) {
     // One MCU row: its lines straight from the input when it holds them all,
     // else from a zeroed copy of what it holds.
@@ -642,14 +770,14 @@ INT CRndr_DCT::DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, size_t cbCapa
               for (int c = 0; c < mcuW; ++c) plane[c] = static_cast<int16_t>(line[c * n + k] - 128);
             }
           } else {
-            int16_t* py = s.planes[0][r];
-            for (int c = 0; c < mcuW; ++c) {
-              const int R = line[3 * c], G = line[3 * c + 1], B = line[3 * c + 2];
-              py[c] = static_cast<int16_t>(((77 * R + 150 * G + 29 * B + 128) >> 8) - 128);
-            }
+            if (g_hasSsse3)
+              YccRow8Ssse3(line, s.planes[0][r], fullChroma ? s.planes[1][r] : nullptr,
+                           fullChroma ? s.planes[2][r] : nullptr, mcuW);
+            else
+              LumaRowPlain(line, s.planes[0][r], mcuW);
           }
         }
-        if (s.transform != 0) {
+        if (s.transform != 0 && !(fullChroma && g_hasSsse3)) {
           // Chroma only where a sample is kept, stored compactly.
           for (int k = 1; k < 3; ++k) {
             const int hk = 8 * sh.h[k], vk = 8 * sh.v[k];

@@ -548,6 +548,8 @@ TEST(DctEncoder, FastPathGivesThePlainStream) {
   const std::vector<Params> shapes = {
       {"YCbCr 4:2:0", 61, 45, 3, {2, 1, 1}, {2, 1, 1}, 0.2f, 1},
       {"RGB", 30, 20, 3, {}, {}, 0.05f, 0},
+      {"YCbCr 4:4:4", 45, 26, 3, {}, {}, 0.2f, 1},
+      {"YCbCr 4:2:2 and 4 x 1", 70, 19, 3, {4, 2, 1}, {1, 1, 1}, 1.0f, 1},
       {"YCCK", 23, 17, 4, {1, 2, 1, 1}, {2, 1, 1, 2}, 1.0f, 2},
       {"grey", 50, 33, 1, {}, {}, 2.0f, 0},
   };
