@@ -60,8 +60,8 @@ void Extract(Input& in) {
   const BYTE bits = static_cast<BYTE>(kDepths[in.Int(0, 7)]);
   const int first = in.Int(-4, 300), last = in.Int(-4, 300);
   const int capacity = in.Int(-2, 80);
-  // The row holds the last pixel's byte.
-  const long long rowBytes = std::max<long long>((static_cast<long long>(std::max(last, first)) * bits + 8) / 8 + 1, 1);
+  // The row holds every pixel up to the last one.
+  const long long rowBytes = std::max<long long>((static_cast<long long>(std::max(last, first) + 1) * bits + 7) / 8, 1);
   const std::vector<BYTE> row = in.Bytes(static_cast<size_t>(rowBytes));
   std::vector<BYTE> out(static_cast<size_t>(std::max(capacity, 0)));
   ExtractPixels(bits, first, last, row.data(), out.empty() ? nullptr : out.data(), capacity);

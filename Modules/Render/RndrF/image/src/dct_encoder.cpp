@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "rndr_image/fast_paths.h"
+#include "simd_rgb.h"
 
 namespace rndr {
 namespace {
@@ -642,12 +643,6 @@ bool CodeBlock(CRndr_DCT::State& s, int c, Writer& w, bool fast) {
 // stays below 65536), Cb and Cr as 32-bit sums of pairs.
 __attribute__((target("ssse3"))) void YccRow8Ssse3(const BYTE* rgb, int16_t* y, int16_t* cb, int16_t* cr,
                                                     int count) {
-  const __m128i rLo = _mm_setr_epi8(0, -1, 3, -1, 6, -1, 9, -1, 12, -1, 15, -1, -1, -1, -1, -1);
-  const __m128i rHi = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, -1, 5, -1);
-  const __m128i gLo = _mm_setr_epi8(1, -1, 4, -1, 7, -1, 10, -1, 13, -1, -1, -1, -1, -1, -1, -1);
-  const __m128i gHi = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1, 3, -1, 6, -1);
-  const __m128i bLo = _mm_setr_epi8(2, -1, 5, -1, 8, -1, 11, -1, 14, -1, -1, -1, -1, -1, -1, -1);
-  const __m128i bHi = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, -1, 4, -1, 7, -1);
   const __m128i k77 = _mm_set1_epi16(77), k150 = _mm_set1_epi16(150), k29 = _mm_set1_epi16(29);
   const __m128i k128 = _mm_set1_epi16(128), ones = _mm_set1_epi16(1);
   const __m128i cbBR = _mm_setr_epi16(128, -43, 128, -43, 128, -43, 128, -43);
@@ -655,11 +650,8 @@ __attribute__((target("ssse3"))) void YccRow8Ssse3(const BYTE* rgb, int16_t* y, 
   const __m128i crRG = _mm_setr_epi16(128, -107, 128, -107, 128, -107, 128, -107);
   const __m128i crB1 = _mm_setr_epi16(-21, 128, -21, 128, -21, 128, -21, 128);
   for (int c = 0; c < count; c += 8, rgb += 24) {
-    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb));
-    const __m128i hi = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rgb + 16));
-    const __m128i R = _mm_or_si128(_mm_shuffle_epi8(lo, rLo), _mm_shuffle_epi8(hi, rHi));
-    const __m128i G = _mm_or_si128(_mm_shuffle_epi8(lo, gLo), _mm_shuffle_epi8(hi, gHi));
-    const __m128i B = _mm_or_si128(_mm_shuffle_epi8(lo, bLo), _mm_shuffle_epi8(hi, bHi));
+    __m128i R, G, B;
+    SplitPixels3x8(rgb, R, G, B);
     const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(R, k77), _mm_mullo_epi16(G, k150)),
                                       _mm_add_epi16(_mm_mullo_epi16(B, k29), k128));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(y + c), _mm_sub_epi16(_mm_srli_epi16(sum, 8), k128));
@@ -785,16 +777,12 @@ INT CRndr_DCT::DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, size_t cbCapa
               const BYTE* line = rows + s.rowMap[k][r] * lineBytes + static_cast<long long>(x) * 3;
               int16_t* out = s.planes[k][r];
               const BYTE* cols = s.colMap[k];
-              if (k == 1)
-                for (int c = 0; c < hk; ++c) {
-                  const BYTE* px = line + 3 * cols[c];
-                  out[c] = static_cast<int16_t>((128 * px[2] - 43 * px[0] - 85 * px[1] + 128) >> 8);
-                }
-              else
-                for (int c = 0; c < hk; ++c) {
-                  const BYTE* px = line + 3 * cols[c];
-                  out[c] = static_cast<int16_t>((128 * px[0] - 107 * px[1] - 21 * px[2] + 128) >> 8);
-                }
+              // Cb: -43 R - 85 G + 128 B; Cr: 128 R - 107 G - 21 B.
+              const int kr = k == 1 ? -43 : 128, kg = k == 1 ? -85 : -107, kb = k == 1 ? 128 : -21;
+              for (int c = 0; c < hk; ++c) {
+                const BYTE* px = line + 3 * cols[c];
+                out[c] = static_cast<int16_t>((kr * px[0] + kg * px[1] + kb * px[2] + 128) >> 8);
+              }
             }
           }
           compact = true;

@@ -11,6 +11,7 @@
 #include <new>
 
 #include "halftone_tables.h"
+#include "simd_rgb.h"
 #include "platform/wingdi.h"
 #include "rndr_image/fast_paths.h"
 #include "rndr_image/image_utils.h"
@@ -256,20 +257,11 @@ BYTE ReadGrey(const SourceFormat& f, const BYTE* row, long long x) {
 // Greys of n pixels of 24 bits (blue, green, red), eight at a time, with the
 // same arithmetic: 5 R + 9 G + 2 B stays below 4096.
 __attribute__((target("ssse3"))) long long GreyRow24Ssse3(const BYTE* p, long long n, BYTE* grey) {
-  const __m128i rLo = _mm_setr_epi8(2, -1, 5, -1, 8, -1, 11, -1, 14, -1, -1, -1, -1, -1, -1, -1);
-  const __m128i rHi = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, -1, 4, -1, 7, -1);
-  const __m128i gLo = _mm_setr_epi8(1, -1, 4, -1, 7, -1, 10, -1, 13, -1, -1, -1, -1, -1, -1, -1);
-  const __m128i gHi = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1, 3, -1, 6, -1);
-  const __m128i bLo = _mm_setr_epi8(0, -1, 3, -1, 6, -1, 9, -1, 12, -1, 15, -1, -1, -1, -1, -1);
-  const __m128i bHi = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, -1, 5, -1);
   const __m128i k5 = _mm_set1_epi16(5), k9 = _mm_set1_epi16(9), k2 = _mm_set1_epi16(2);
   long long i = 0;
   for (; i + 8 <= n; i += 8, p += 24) {
-    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hi = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16));
-    const __m128i R = _mm_or_si128(_mm_shuffle_epi8(lo, rLo), _mm_shuffle_epi8(hi, rHi));
-    const __m128i G = _mm_or_si128(_mm_shuffle_epi8(lo, gLo), _mm_shuffle_epi8(hi, gHi));
-    const __m128i B = _mm_or_si128(_mm_shuffle_epi8(lo, bLo), _mm_shuffle_epi8(hi, bHi));
+    __m128i B, G, R;  // bytes blue, green, red
+    SplitPixels3x8(p, B, G, R);
     const __m128i sum =
         _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(R, k5), _mm_mullo_epi16(G, k9)), _mm_mullo_epi16(B, k2));
     const __m128i g = _mm_srli_epi16(sum, 4);
