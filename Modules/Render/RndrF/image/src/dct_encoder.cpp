@@ -566,7 +566,8 @@ bool CodeBlock(CRndr_DCT::State& s, int c, Writer& w, bool fast) {
   ForwardDct(s.block, fast);
   const int t = kQuantOfComponent[c];
   const WORD* q = s.quant[t];
-  int coef[64];
+  alignas(16) int coef[64];
+  uint64_t mask = 0;
   if (fast) {
     int natural[64];
     if (!(g_hasSse41 && QuantiseSse41(s.block, s.halfNatural[t], s.recipNatural[t], natural)))
@@ -576,6 +577,18 @@ bool CodeBlock(CRndr_DCT::State& s, int c, Writer& w, bool fast) {
         natural[n] = v >= 0 ? (v + qn / 2) / qn : (v - qn / 2) / qn;
       }
     for (int i = 0; i < 64; ++i) coef[i] = natural[kZigzag[i]];
+    // The non-zero positions, eight coefficients to a compare.
+    uint64_t nonZero = 0;
+    const __m128i zero = _mm_setzero_si128();
+    for (int i = 0; i < 64; i += 16) {
+      const __m128i a = _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + i)),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + i + 4)));
+      const __m128i b = _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + i + 8)),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + i + 12)));
+      const __m128i zeros = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+      nonZero |= static_cast<uint64_t>(~_mm_movemask_epi8(zeros) & 0xFFFF) << i;
+    }
+    mask = nonZero & ~uint64_t{1};
   } else {
     for (int i = 0; i < 64; ++i) {
       const int v = s.block[kZigzag[i]];
@@ -592,9 +605,7 @@ bool CodeBlock(CRndr_DCT::State& s, int c, Writer& w, bool fast) {
   w.Bits(dc[cat].code, dc[cat].length);
   if (cat) w.Bits(static_cast<unsigned>(diff < 0 ? diff - 1 : diff), cat);
   if (fast) {
-    // The same events, found from a mask of the non-zero positions.
-    uint64_t mask = 0;
-    for (int i = 1; i < 64; ++i) mask |= static_cast<uint64_t>(coef[i] != 0) << i;
+    // The same events, found from the mask of the non-zero positions.
     int last = 0;
     while (mask) {
       const int i = __builtin_ctzll(mask);
