@@ -8,7 +8,9 @@
 // Run with ZV_RNDR_PLAIN=1 to time the plain paths.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -28,18 +30,43 @@ constexpr int kA4Width300 = 2480, kA4Height300 = 3508;
 constexpr int kA4Width600 = 4958, kA4Height600 = 7016;
 
 // Smooth shapes, gradients and a little noise, like a scanned photograph.
+// The waves are split into per-column and per-row factors so that a 600 dpi
+// page is made in well under a second.
 std::vector<BYTE> PhotoPage(int w, int h, int components, size_t stride) {
   std::vector<BYTE> img(stride * h);
   std::mt19937 rng(20260101);
-  std::vector<double> waves(6);
+  double waves[6];
   for (double& d : waves) d = 0.002 + (rng() % 1000) * 0.00002;
+  // sin(a + b) and cos(a - b) from the sines and cosines of a and b.
+  std::vector<float> sx(static_cast<size_t>(w) * components * 4), sy(static_cast<size_t>(h) * components * 4);
+  for (int k = 0; k < components; ++k) {
+    const double a = waves[k % 6], b = waves[(k + 3) % 6], c = waves[(k + 1) % 6];
+    for (int x = 0; x < w; ++x) {
+      float* e = &sx[(static_cast<size_t>(x) * components + k) * 4];
+      e[0] = static_cast<float>(std::sin(x * a));
+      e[1] = static_cast<float>(std::cos(x * a));
+      e[2] = static_cast<float>(std::cos(x * c));
+      e[3] = static_cast<float>(std::sin(x * c));
+    }
+    for (int y = 0; y < h; ++y) {
+      float* e = &sy[(static_cast<size_t>(y) * components + k) * 4];
+      e[0] = static_cast<float>(std::cos(y * b));
+      e[1] = static_cast<float>(std::sin(y * b));
+      e[2] = static_cast<float>(std::cos(y * c));
+      e[3] = static_cast<float>(std::sin(y * c));
+    }
+  }
+  uint32_t noise = 0x12345678u;
   for (int y = 0; y < h; ++y) {
     BYTE* row = img.data() + stride * y;
     for (int x = 0; x < w; ++x)
       for (int k = 0; k < components; ++k) {
-        const double v = 128 + 70 * std::sin(x * waves[k] + y * waves[k + 3]) +
-                         40 * std::cos((x - y) * waves[(k + 1) % 6]) + ((x / 97 + y / 61) % 3) * 12;
-        const int n = static_cast<int>(rng() % 9) - 4;
+        const float* ex = &sx[(static_cast<size_t>(x) * components + k) * 4];
+        const float* ey = &sy[(static_cast<size_t>(y) * components + k) * 4];
+        const float v = 128 + 70 * (ex[0] * ey[0] + ex[1] * ey[1]) + 40 * (ex[2] * ey[2] + ex[3] * ey[3]) +
+                        static_cast<float>(((x / 97 + y / 61) % 3) * 12);
+        noise = noise * 1664525u + 1013904223u;
+        const int n = static_cast<int>((noise >> 24) % 9) - 4;
         row[x * components + k] = static_cast<BYTE>(std::clamp(static_cast<int>(v) + n, 0, 255));
       }
   }
