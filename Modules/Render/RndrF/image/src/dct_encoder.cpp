@@ -117,11 +117,8 @@ struct Shape {
         if (pV) v[c] = pV[c];
         if (h[c] < 1 || h[c] > 4 || v[c] < 1 || v[c] > 4) return false;
       }
-    } else {
-      // One component is always sampled 1 x 1; the factors given must still
-      // be valid ones.
-      if ((pH && (pH[0] < 1 || pH[0] > 4)) || (pV && (pV[0] < 1 || pV[0] > 4))) return false;
     }
+    // One component is always sampled 1 x 1, whatever factors are given.
     hmax = vmax = 1;
     int total = 0;
     for (int c = 0; c < components; ++c) {

@@ -461,6 +461,8 @@ TEST(DctEncoder, RefusedShapesWriteNothing) {
   const BYTE h[3] = {2, 1, 1}, v[3] = {4, 1, 1};
   EXPECT_TRUE(enc.InitDctEncoder(65535, 1, 3, h, v, nullptr, 1.0f, 1));
   EXPECT_TRUE(enc.InitDctEncoder(1, 65535, 1, nullptr, nullptr, nullptr, 1.0f, 0));
+  // One component is sampled 1 x 1 whatever factors come with it.
+  EXPECT_TRUE(enc.InitDctEncoder(8, 8, 1, zero, five, nullptr, 1.0f, 0));
 }
 
 TEST(DctEncoder, FullOutputStopsWithItsStatus) {
