@@ -1,10 +1,17 @@
 // The renderer's own baseline sequential DCT encoder.
 #include "rndr_image/dct_encoder.h"
 
+#include <emmintrin.h>
+#include <smmintrin.h>
+#include <tmmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
+
+#include "rndr_image/fast_paths.h"
+#include "simd_rgb.h"
 
 namespace rndr {
 namespace {
@@ -110,11 +117,8 @@ struct Shape {
         if (pV) v[c] = pV[c];
         if (h[c] < 1 || h[c] > 4 || v[c] < 1 || v[c] > 4) return false;
       }
-    } else {
-      // One component is always sampled 1 x 1; the factors given must still
-      // be valid ones.
-      if ((pH && (pH[0] < 1 || pH[0] > 4)) || (pV && (pV[0] < 1 || pV[0] > 4))) return false;
     }
+    // One component is always sampled 1 x 1, whatever factors are given.
     hmax = vmax = 1;
     int total = 0;
     for (int c = 0; c < components; ++c) {
@@ -156,6 +160,10 @@ struct CRndr_DCT::State {
   long long rowsRemaining = 0;
   BYTE transform = 0;
   WORD quant[4][64] = {};
+  // The same tables in natural order, with q / 2 and ceil(2^20 / q).
+  uint32_t quantNatural[4][64] = {};
+  uint32_t halfNatural[4][64] = {};
+  uint32_t recipNatural[4][64] = {};
   HuffSpec dcSpec[4] = {}, acSpec[4] = {};
   HuffCode dcCode[4][16] = {};
   HuffCode acCode[4][256] = {};
@@ -167,7 +175,8 @@ struct CRndr_DCT::State {
   unsigned long long bitAcc = 0;
   int bitCount = 0;
   alignas(16) int16_t planes[4][32][32] = {};
-  alignas(16) int16_t sampled[32][32] = {};
+  BYTE colMap[4][32] = {};  // plane column of each kept sample
+  BYTE rowMap[4][32] = {};
   alignas(16) int16_t block[64] = {};
 };
 
@@ -215,7 +224,22 @@ class Writer {
   void Bits(unsigned code, int length) {
     m_acc = (m_acc << length) | (code & ((1u << length) - 1));
     m_bits += length;
-    if (m_bits >= 32) Drain();
+    if (m_bits >= 32) {
+      // Four bytes at once when none of them is FF and they fit.
+      const uint32_t word = static_cast<uint32_t>(m_acc >> (m_bits - 32));
+      const uint32_t inverted = ~word;
+      const bool hasFF = ((inverted - 0x01010101u) & ~inverted & 0x80808080u) != 0;
+      if (!hasFF && m_cap - m_pos >= 4 && m_pos <= m_cap) {
+        m_pOut[m_pos] = static_cast<BYTE>(word >> 24);
+        m_pOut[m_pos + 1] = static_cast<BYTE>(word >> 16);
+        m_pOut[m_pos + 2] = static_cast<BYTE>(word >> 8);
+        m_pOut[m_pos + 3] = static_cast<BYTE>(word);
+        m_pos += 4;
+        m_bits -= 32;
+      } else {
+        Drain();
+      }
+    }
   }
   // Sends every complete byte.
   void Drain() {
@@ -272,9 +296,91 @@ inline void Fdct1(int16_t* p, int step, int rounding, int shift) {
   p[7 * step] = static_cast<int16_t>((X7 + rounding) >> shift);
 }
 
-void ForwardDct(int16_t* block) {
+void ForwardDctPlain(int16_t* block) {
   for (int r = 0; r < 8; ++r) Fdct1(block + 8 * r, 1, 2048, 12);
   for (int c = 0; c < 8; ++c) Fdct1(block + c, 8, 16384, 15);
+}
+
+// The same arithmetic on eight lines at once: 16-bit sums and differences,
+// 32-bit products from pairs (madd), the same rounding and shifts.
+inline void Transpose8(__m128i v[8]) {
+  const __m128i a0 = _mm_unpacklo_epi16(v[0], v[1]), a1 = _mm_unpackhi_epi16(v[0], v[1]);
+  const __m128i a2 = _mm_unpacklo_epi16(v[2], v[3]), a3 = _mm_unpackhi_epi16(v[2], v[3]);
+  const __m128i a4 = _mm_unpacklo_epi16(v[4], v[5]), a5 = _mm_unpackhi_epi16(v[4], v[5]);
+  const __m128i a6 = _mm_unpacklo_epi16(v[6], v[7]), a7 = _mm_unpackhi_epi16(v[6], v[7]);
+  const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
+  const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
+  const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
+  const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
+  v[0] = _mm_unpacklo_epi64(b0, b4);
+  v[1] = _mm_unpackhi_epi64(b0, b4);
+  v[2] = _mm_unpacklo_epi64(b1, b5);
+  v[3] = _mm_unpackhi_epi64(b1, b5);
+  v[4] = _mm_unpacklo_epi64(b2, b6);
+  v[5] = _mm_unpackhi_epi64(b2, b6);
+  v[6] = _mm_unpacklo_epi64(b3, b7);
+  v[7] = _mm_unpackhi_epi64(b3, b7);
+}
+
+inline __m128i Pair(int16_t a, int16_t b) {
+  return _mm_set_epi16(b, a, b, a, b, a, b, a);
+}
+
+// a * ka + b * kb + c * kc + d * kd per lane, rounded and shifted, packed.
+template <int kRounding, int kShift>
+inline __m128i Mac4(__m128i a, __m128i b, __m128i c, __m128i d, __m128i kab, __m128i kcd) {
+  const __m128i r = _mm_set1_epi32(kRounding);
+  const __m128i lo = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), kab),
+                                                 _mm_madd_epi16(_mm_unpacklo_epi16(c, d), kcd)), r);
+  const __m128i hi = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), kab),
+                                                 _mm_madd_epi16(_mm_unpackhi_epi16(c, d), kcd)), r);
+  return _mm_packs_epi32(_mm_srai_epi32(lo, kShift), _mm_srai_epi32(hi, kShift));
+}
+
+template <int kRounding, int kShift>
+inline __m128i Mac2(__m128i a, __m128i b, __m128i kab) {
+  const __m128i r = _mm_set1_epi32(kRounding);
+  const __m128i lo = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), kab), r);
+  const __m128i hi = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), kab), r);
+  return _mm_packs_epi32(_mm_srai_epi32(lo, kShift), _mm_srai_epi32(hi, kShift));
+}
+
+// x[i] holds input i of eight transforms; out[k] gets output k.
+template <int kRounding, int kShift>
+inline void Fdct8(const __m128i x[8], __m128i out[8]) {
+  const __m128i s07 = _mm_add_epi16(x[0], x[7]), s16 = _mm_add_epi16(x[1], x[6]);
+  const __m128i s25 = _mm_add_epi16(x[2], x[5]), s34 = _mm_add_epi16(x[3], x[4]);
+  const __m128i d07 = _mm_sub_epi16(x[0], x[7]), d16 = _mm_sub_epi16(x[1], x[6]);
+  const __m128i d25 = _mm_sub_epi16(x[2], x[5]), d34 = _mm_sub_epi16(x[3], x[4]);
+  const __m128i even = _mm_add_epi16(s07, s34), odd = _mm_add_epi16(s16, s25);
+  const __m128i t = _mm_sub_epi16(s07, s34), u = _mm_sub_epi16(s16, s25);
+  // 4096 s: (4096 s + rounding) >> shift, on 32 bits.
+  const __m128i k4096 = Pair(4096, 0);
+  out[0] = Mac2<kRounding, kShift>(_mm_add_epi16(even, odd), _mm_setzero_si128(), k4096);
+  out[4] = Mac2<kRounding, kShift>(_mm_sub_epi16(even, odd), _mm_setzero_si128(), k4096);
+  out[2] = Mac2<kRounding, kShift>(t, u, Pair(5352, 2217));
+  out[6] = Mac2<kRounding, kShift>(t, u, Pair(2217, -5352));
+  out[1] = Mac4<kRounding, kShift>(d07, d16, d25, d34, Pair(5681, 4816), Pair(3218, 1130));
+  out[3] = Mac4<kRounding, kShift>(d07, d16, d25, d34, Pair(4816, -1130), Pair(-5681, -3218));
+  out[5] = Mac4<kRounding, kShift>(d07, d16, d25, d34, Pair(3218, -5681), Pair(1130, 4816));
+  out[7] = Mac4<kRounding, kShift>(d07, d16, d25, d34, Pair(1130, -3218), Pair(4816, -5681));
+}
+
+void ForwardDctFast(int16_t* block) {
+  __m128i v[8], w[8];
+  for (int r = 0; r < 8; ++r) v[r] = _mm_load_si128(reinterpret_cast<const __m128i*>(block + 8 * r));
+  Transpose8(v);  // v[i]: input i of each row
+  Fdct8<2048, 12>(v, w);  // w[k]: output k of each row
+  Transpose8(w);  // w[r]: row r across the columns
+  Fdct8<16384, 15>(w, v);  // v[k]: output row k
+  for (int r = 0; r < 8; ++r) _mm_store_si128(reinterpret_cast<__m128i*>(block + 8 * r), v[r]);
+}
+
+inline void ForwardDct(int16_t* block, bool fast) {
+  if (fast)
+    ForwardDctFast(block);
+  else
+    ForwardDctPlain(block);
 }
 
 inline int Category(int v) {
@@ -333,6 +439,10 @@ bool CRndr_DCT::InitDctEncoder(INT nWidth, INT nHeight, INT nComponents, const B
       // Values below 1 become 1 and above 255 become 255: the table holds
       // single bytes.
       s.quant[c][i] = !(v >= 1.0f) ? 1 : v >= 255.0f ? 255 : static_cast<WORD>(v);
+      const uint32_t qv = s.quant[c][i];
+      s.quantNatural[c][kZigzag[i]] = qv;
+      s.halfNatural[c][kZigzag[i]] = qv / 2;
+      s.recipNatural[c][kZigzag[i]] = ((1u << 20) + qv - 1) / qv;
     }
   CopySpec(s.dcSpec[0], kDcBits, kDc0Symbols);
   CopySpec(s.dcSpec[1], kDcBits, kDc1Symbols);
@@ -346,6 +456,11 @@ bool CRndr_DCT::InitDctEncoder(INT nWidth, INT nHeight, INT nComponents, const B
     BuildCodes(s.dcSpec[t], s.dcCode[t], 16);
     BuildCodes(s.acSpec[t], s.acCode[t], 256);
   }
+  for (int c = 0; c < nComponents; ++c)
+    for (int i = 0; i < 32; ++i) {
+      s.colMap[c][i] = static_cast<BYTE>(ReducedIndex(i, s.shape.hmax, s.shape.h[c]) % 32);
+      s.rowMap[c][i] = static_cast<BYTE>(ReducedIndex(i, s.shape.vmax, s.shape.v[c]) % 32);
+    }
   s.headersPending = true;
   s.ready = true;
   m_nStatus = kDctRunning;
@@ -417,14 +532,66 @@ void WriteHeaders(const CRndr_DCT::State& s, Writer& w) {
 }
 
 // Quantises and codes the block; false when an event has no code.
-bool CodeBlock(CRndr_DCT::State& s, int c, Writer& w) {
-  ForwardDct(s.block);
-  const WORD* q = s.quant[kQuantOfComponent[c]];
-  int coef[64];
-  for (int i = 0; i < 64; ++i) {
-    const int v = s.block[kZigzag[i]];
-    const int qi = q[i];
-    coef[i] = v >= 0 ? (v + qi / 2) / qi : (v - qi / 2) / qi;
+// Quantisation in natural order, four lanes at a time: a / q as
+// (a x ceil(2^20 / q)) >> 20, exact for every a below 4096. False when a
+// value is out of that range (the caller then divides).
+__attribute__((target("sse4.1"))) bool QuantiseSse41(const int16_t* block, const uint32_t* half,
+                                                      const uint32_t* recip, int* out) {
+  __m128i tooBig = _mm_setzero_si128();
+  const __m128i limit = _mm_set1_epi32(4095);
+  for (int i = 0; i < 64; i += 4) {
+    const __m128i v = _mm_cvtepi16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(block + i)));
+    const __m128i a = _mm_add_epi32(_mm_abs_epi32(v), _mm_loadu_si128(reinterpret_cast<const __m128i*>(half + i)));
+    tooBig = _mm_or_si128(tooBig, _mm_cmpgt_epi32(a, limit));
+    const __m128i r =
+        _mm_srli_epi32(_mm_mullo_epi32(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(recip + i))), 20);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_sign_epi32(r, v));
+  }
+  return _mm_movemask_epi8(tooBig) == 0;
+}
+
+const bool g_hasSse41 = __builtin_cpu_supports("sse4.1");
+
+inline bool EmitAc(const HuffCode* ac, int symbol, int v, int cat, Writer& w) {
+  if (cat > 15 || ac[symbol].length == 0) return false;
+  w.Bits(ac[symbol].code, ac[symbol].length);
+  w.Bits(static_cast<unsigned>(v < 0 ? v - 1 : v), cat);
+  return true;
+}
+
+bool CodeBlock(CRndr_DCT::State& s, int c, Writer& w, bool fast) {
+  ForwardDct(s.block, fast);
+  const int t = kQuantOfComponent[c];
+  const WORD* q = s.quant[t];
+  alignas(16) int coef[64];
+  uint64_t mask = 0;
+  if (fast) {
+    int natural[64];
+    if (!(g_hasSse41 && QuantiseSse41(s.block, s.halfNatural[t], s.recipNatural[t], natural)))
+      for (int n = 0; n < 64; ++n) {
+        const int v = s.block[n];
+        const int qn = static_cast<int>(s.quantNatural[t][n]);
+        natural[n] = v >= 0 ? (v + qn / 2) / qn : (v - qn / 2) / qn;
+      }
+    for (int i = 0; i < 64; ++i) coef[i] = natural[kZigzag[i]];
+    // The non-zero positions, eight coefficients to a compare.
+    uint64_t nonZero = 0;
+    const __m128i zero = _mm_setzero_si128();
+    for (int i = 0; i < 64; i += 16) {
+      const __m128i a = _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + i)),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + i + 4)));
+      const __m128i b = _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + i + 8)),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + i + 12)));
+      const __m128i zeros = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+      nonZero |= static_cast<uint64_t>(~_mm_movemask_epi8(zeros) & 0xFFFF) << i;
+    }
+    mask = nonZero & ~uint64_t{1};
+  } else {
+    for (int i = 0; i < 64; ++i) {
+      const int v = s.block[kZigzag[i]];
+      const int qi = q[i];
+      coef[i] = v >= 0 ? (v + qi / 2) / qi : (v - qi / 2) / qi;
+    }
   }
   const HuffCode* dc = s.dcCode[kHuffOfComponent[c]];
   const HuffCode* ac = s.acCode[kHuffOfComponent[c]];
@@ -434,6 +601,28 @@ bool CodeBlock(CRndr_DCT::State& s, int c, Writer& w) {
   if (cat > 15 || dc[cat].length == 0) return false;
   w.Bits(dc[cat].code, dc[cat].length);
   if (cat) w.Bits(static_cast<unsigned>(diff < 0 ? diff - 1 : diff), cat);
+  if (fast) {
+    // The same events, found from the mask of the non-zero positions.
+    int last = 0;
+    while (mask) {
+      const int i = __builtin_ctzll(mask);
+      mask &= mask - 1;
+      int zeros = i - last - 1;
+      for (; zeros >= 16; zeros -= 16) {
+        if (ac[0xF0].length == 0) return false;
+        w.Bits(ac[0xF0].code, ac[0xF0].length);
+      }
+      const int v = coef[i];
+      cat = Category(v);
+      if (!EmitAc(ac, zeros * 16 + cat, v, cat, w)) return false;
+      last = i;
+    }
+    if (last < 63) {
+      if (ac[0].length == 0) return false;
+      w.Bits(ac[0].code, ac[0].length);
+    }
+    return true;
+  }
   int zeros = 0;
   for (int i = 1; i < 64; ++i) {
     const int v = coef[i];
@@ -447,10 +636,7 @@ bool CodeBlock(CRndr_DCT::State& s, int c, Writer& w) {
       zeros -= 16;
     }
     cat = Category(v);
-    const int symbol = zeros * 16 + cat;
-    if (cat > 15 || ac[symbol].length == 0) return false;
-    w.Bits(ac[symbol].code, ac[symbol].length);
-    w.Bits(static_cast<unsigned>(v < 0 ? v - 1 : v), cat);
+    if (!EmitAc(ac, zeros * 16 + cat, v, cat, w)) return false;
     zeros = 0;
   }
   if (zeros > 0) {
@@ -458,6 +644,75 @@ bool CodeBlock(CRndr_DCT::State& s, int c, Writer& w) {
     w.Bits(ac[0].code, ac[0].length);
   }
   return true;
+}
+
+// Y (and, when asked, Cb and Cr) of RGB pixels, eight (24 bytes) at a time,
+// with the same arithmetic: Y on 16-bit lanes (77 R + 150 G + 29 B + 128
+// stays below 65536), Cb and Cr as 32-bit sums of pairs.
+__attribute__((target("ssse3"))) void YccRow8Ssse3(const BYTE* rgb, int16_t* y, int16_t* cb, int16_t* cr,
+                                                    int count) {
+  const __m128i k77 = _mm_set1_epi16(77), k150 = _mm_set1_epi16(150), k29 = _mm_set1_epi16(29);
+  const __m128i k128 = _mm_set1_epi16(128), ones = _mm_set1_epi16(1);
+  const __m128i cbBR = _mm_setr_epi16(128, -43, 128, -43, 128, -43, 128, -43);
+  const __m128i cbG1 = _mm_setr_epi16(-85, 128, -85, 128, -85, 128, -85, 128);
+  const __m128i crRG = _mm_setr_epi16(128, -107, 128, -107, 128, -107, 128, -107);
+  const __m128i crB1 = _mm_setr_epi16(-21, 128, -21, 128, -21, 128, -21, 128);
+  for (int c = 0; c < count; c += 8, rgb += 24) {
+    __m128i R, G, B;
+    SplitPixels3x8(rgb, R, G, B);
+    const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(R, k77), _mm_mullo_epi16(G, k150)),
+                                      _mm_add_epi16(_mm_mullo_epi16(B, k29), k128));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(y + c), _mm_sub_epi16(_mm_srli_epi16(sum, 8), k128));
+    if (cb) {
+      const __m128i bLoR = _mm_madd_epi16(_mm_unpacklo_epi16(B, R), cbBR);
+      const __m128i bHiR = _mm_madd_epi16(_mm_unpackhi_epi16(B, R), cbBR);
+      const __m128i gLo1 = _mm_madd_epi16(_mm_unpacklo_epi16(G, ones), cbG1);
+      const __m128i gHi1 = _mm_madd_epi16(_mm_unpackhi_epi16(G, ones), cbG1);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cb + c),
+                       _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(bLoR, gLo1), 8),
+                                       _mm_srai_epi32(_mm_add_epi32(bHiR, gHi1), 8)));
+      const __m128i rLoG = _mm_madd_epi16(_mm_unpacklo_epi16(R, G), crRG);
+      const __m128i rHiG = _mm_madd_epi16(_mm_unpackhi_epi16(R, G), crRG);
+      const __m128i bLo1 = _mm_madd_epi16(_mm_unpacklo_epi16(B, ones), crB1);
+      const __m128i bHi1 = _mm_madd_epi16(_mm_unpackhi_epi16(B, ones), crB1);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cr + c),
+                       _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(rLoG, bLo1), 8),
+                                       _mm_srai_epi32(_mm_add_epi32(rHiG, bHi1), 8)));
+    }
+  }
+}
+
+void LumaRowPlain(const BYTE* line, int16_t* py, int count) {
+  for (int c = 0; c < count; ++c) {
+    const int R = line[3 * c], G = line[3 * c + 1], B = line[3 * c + 2];
+    py[c] = static_cast<int16_t>(((77 * R + 150 * G + 29 * B + 128) >> 8) - 128);
+  }
+}
+
+const bool g_hasSsse3 = __builtin_cpu_supports("ssse3");
+
+// Colour conversion of the filled planes of one MCU.
+void ConvertColours(CRndr_DCT::State& s, int n, int mcuW, int mcuH) {
+  if (s.transform != 0) {
+    if (n == 4) {
+      for (int k = 0; k < 3; ++k)
+        for (int r = 0; r < mcuH; ++r)
+          for (int c = 0; c < mcuW; ++c) s.planes[k][r][c] = static_cast<int16_t>(255 - s.planes[k][r][c]);
+      for (int r = 0; r < mcuH; ++r)
+        for (int c = 0; c < mcuW; ++c) s.planes[3][r][c] = static_cast<int16_t>(s.planes[3][r][c] - 128);
+    }
+    for (int r = 0; r < mcuH; ++r)
+      for (int c = 0; c < mcuW; ++c) {
+        const int R = s.planes[0][r][c], G = s.planes[1][r][c], B = s.planes[2][r][c];
+        s.planes[0][r][c] = static_cast<int16_t>(((77 * R + 150 * G + 29 * B + 128) >> 8) - 128);
+        s.planes[1][r][c] = static_cast<int16_t>((128 * B - 43 * R - 85 * G + 128) >> 8);
+        s.planes[2][r][c] = static_cast<int16_t>((128 * R - 107 * G - 21 * B + 128) >> 8);
+      }
+  } else {
+    for (int k = 0; k < n; ++k)
+      for (int r = 0; r < mcuH; ++r)
+        for (int c = 0; c < mcuW; ++c) s.planes[k][r][c] = static_cast<int16_t>(s.planes[k][r][c] - 128);
+  }
 }
 
 }  // namespace
@@ -480,6 +735,10 @@ INT CRndr_DCT::DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, size_t cbCapa
   }
   const long long length = pIn ? std::max(nLength, 0) : 0;
   const int mcuW = 8 * sh.hmax, mcuH = 8 * sh.vmax;
+  const bool fast = FastPathsEnabled();
+  // Chroma at full resolution: converted with the luma, all at once.
+  const bool fullChroma = n == 3 && sh.h[1] == sh.hmax && sh.v[1] == sh.vmax && sh.h[2] == sh.hmax &&
+                          sh.v[2] == sh.vmax;
   while (s.rowsRemaining > 0 && s.consumed < length) {
     // One MCU row: its lines straight from the input when it holds them all,
     // else from a zeroed copy of what it holds.
@@ -500,53 +759,72 @@ INT CRndr_DCT::DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, size_t cbCapa
     const int rowsFilled = static_cast<int>(std::min<long long>(mcuH, s.rowsRemaining));
     for (int x = 0; x < sh.width; x += mcuW) {
       const int colsFilled = std::min(mcuW, sh.width - x);
-      for (int r = 0; r < rowsFilled; ++r) {
-        const BYTE* line = rows + r * lineBytes + static_cast<long long>(x) * n;
-        for (int k = 0; k < n; ++k) {
-          int16_t* plane = s.planes[k][r];
-          for (int c = 0; c < colsFilled; ++c) plane[c] = line[c * n + k];
-          for (int c = colsFilled; c < mcuW; ++c) plane[c] = plane[colsFilled - 1];
-        }
-      }
-      for (int k = 0; k < n; ++k)
-        for (int r = rowsFilled; r < mcuH; ++r)
-          std::memcpy(s.planes[k][r], s.planes[k][rowsFilled - 1], sizeof(int16_t) * mcuW);
-      // Colour.
-      if (s.transform != 0) {
-        if (n == 4) {
-          for (int k = 0; k < 3; ++k)
-            for (int r = 0; r < mcuH; ++r)
-              for (int c = 0; c < mcuW; ++c) s.planes[k][r][c] = static_cast<int16_t>(255 - s.planes[k][r][c]);
-          for (int r = 0; r < mcuH; ++r)
-            for (int c = 0; c < mcuW; ++c) s.planes[3][r][c] = static_cast<int16_t>(s.planes[3][r][c] - 128);
-        }
-        for (int r = 0; r < mcuH; ++r)
-          for (int c = 0; c < mcuW; ++c) {
-            const int R = s.planes[0][r][c], G = s.planes[1][r][c], B = s.planes[2][r][c];
-            s.planes[0][r][c] = static_cast<int16_t>(((77 * R + 150 * G + 29 * B + 128) >> 8) - 128);
-            s.planes[1][r][c] = static_cast<int16_t>((128 * B - 43 * R - 85 * G + 128) >> 8);
-            s.planes[2][r][c] = static_cast<int16_t>((128 * R - 107 * G - 21 * B + 128) >> 8);
+      bool compact = false;  // chroma planes hold only the kept samples
+      if (fast && colsFilled == mcuW && rowsFilled == mcuH && (s.transform == 0 || n == 3)) {
+        // A whole MCU: samples straight from the lines, converted as read.
+        for (int r = 0; r < mcuH; ++r) {
+          const BYTE* line = rows + r * lineBytes + static_cast<long long>(x) * n;
+          if (s.transform == 0) {
+            for (int k = 0; k < n; ++k) {
+              int16_t* plane = s.planes[k][r];
+              for (int c = 0; c < mcuW; ++c) plane[c] = static_cast<int16_t>(line[c * n + k] - 128);
+            }
+          } else {
+            if (g_hasSsse3)
+              YccRow8Ssse3(line, s.planes[0][r], fullChroma ? s.planes[1][r] : nullptr,
+                           fullChroma ? s.planes[2][r] : nullptr, mcuW);
+            else
+              LumaRowPlain(line, s.planes[0][r], mcuW);
           }
+        }
+        if (s.transform != 0 && !(fullChroma && g_hasSsse3)) {
+          // Chroma only where a sample is kept, stored compactly.
+          for (int k = 1; k < 3; ++k) {
+            const int hk = 8 * sh.h[k], vk = 8 * sh.v[k];
+            for (int r = 0; r < vk; ++r) {
+              const BYTE* line = rows + s.rowMap[k][r] * lineBytes + static_cast<long long>(x) * 3;
+              int16_t* out = s.planes[k][r];
+              const BYTE* cols = s.colMap[k];
+              // Cb: -43 R - 85 G + 128 B; Cr: 128 R - 107 G - 21 B.
+              const int kr = k == 1 ? -43 : 128, kg = k == 1 ? -85 : -107, kb = k == 1 ? 128 : -21;
+              for (int c = 0; c < hk; ++c) {
+                const BYTE* px = line + 3 * cols[c];
+                out[c] = static_cast<int16_t>((kr * px[0] + kg * px[1] + kb * px[2] + 128) >> 8);
+              }
+            }
+          }
+          compact = true;
+        }
       } else {
+        for (int r = 0; r < rowsFilled; ++r) {
+          const BYTE* line = rows + r * lineBytes + static_cast<long long>(x) * n;
+          for (int k = 0; k < n; ++k) {
+            int16_t* plane = s.planes[k][r];
+            for (int c = 0; c < colsFilled; ++c) plane[c] = line[c * n + k];
+            for (int c = colsFilled; c < mcuW; ++c) plane[c] = plane[colsFilled - 1];
+          }
+        }
         for (int k = 0; k < n; ++k)
-          for (int r = 0; r < mcuH; ++r)
-            for (int c = 0; c < mcuW; ++c) s.planes[k][r][c] = static_cast<int16_t>(s.planes[k][r][c] - 128);
+          for (int r = rowsFilled; r < mcuH; ++r)
+            std::memcpy(s.planes[k][r], s.planes[k][rowsFilled - 1], sizeof(int16_t) * mcuW);
+        ConvertColours(s, n, mcuW, mcuH);
       }
       for (int k = 0; k < n; ++k) {
         const int h = sh.h[k], v = sh.v[k];
-        int16_t(*plane)[32] = s.planes[k];
-        if (h != sh.hmax || v != sh.vmax) {
-          for (int r = 0; r < 8 * v; ++r) {
-            const int sr = v == sh.vmax ? r : ReducedIndex(r, sh.vmax, v);
-            for (int c = 0; c < 8 * h; ++c)
-              s.sampled[r][c] = s.planes[k][sr][h == sh.hmax ? c : ReducedIndex(c, sh.hmax, h)];
-          }
-          plane = s.sampled;
-        }
+        const bool full = (h == sh.hmax && v == sh.vmax) || (compact && k > 0);
         for (int j = 0; j < h * v; ++j) {
           const int br = 8 * (j / h), bc = 8 * (j % h);
-          for (int r = 0; r < 8; ++r) std::memcpy(s.block + 8 * r, &plane[br + r][bc], 8 * sizeof(int16_t));
-          if (!CodeBlock(s, k, w)) {
+          if (full) {
+            for (int r = 0; r < 8; ++r) std::memcpy(s.block + 8 * r, &s.planes[k][br + r][bc], 8 * sizeof(int16_t));
+          } else {
+            // Samples kept without averaging, by the component's maps.
+            for (int r = 0; r < 8; ++r) {
+              const int16_t* src = s.planes[k][s.rowMap[k][br + r]];
+              const BYTE* cols = &s.colMap[k][bc];
+              for (int c = 0; c < 8; ++c) s.block[8 * r + c] = src[cols[c]];
+            }
+          }
+          if (!CodeBlock(s, k, w, fast)) {
             m_nStatus = kDctNoCode;
             w.Drain();
             return static_cast<INT>(w.Written());

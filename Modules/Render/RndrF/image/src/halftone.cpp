@@ -3,6 +3,7 @@
 #include "rndr_image/halftone.h"
 
 #include <emmintrin.h>
+#include <tmmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <new>
 
 #include "halftone_tables.h"
+#include "simd_rgb.h"
 #include "platform/wingdi.h"
 #include "rndr_image/fast_paths.h"
 #include "rndr_image/image_utils.h"
@@ -252,6 +254,24 @@ BYTE ReadGrey(const SourceFormat& f, const BYTE* row, long long x) {
   }
 }
 
+// Greys of n pixels of 24 bits (blue, green, red), eight at a time, with the
+// same arithmetic: 5 R + 9 G + 2 B stays below 4096.
+__attribute__((target("ssse3"))) long long GreyRow24Ssse3(const BYTE* p, long long n, BYTE* grey) {
+  const __m128i k5 = _mm_set1_epi16(5), k9 = _mm_set1_epi16(9), k2 = _mm_set1_epi16(2);
+  long long i = 0;
+  for (; i + 8 <= n; i += 8, p += 24) {
+    __m128i B, G, R;  // bytes blue, green, red
+    SplitPixels3x8(p, B, G, R);
+    const __m128i sum =
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(R, k5), _mm_mullo_epi16(G, k9)), _mm_mullo_epi16(B, k2));
+    const __m128i g = _mm_srli_epi16(sum, 4);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(grey + i), _mm_packus_epi16(g, g));
+  }
+  return i;
+}
+
+const bool g_hasSsse3 = __builtin_cpu_supports("ssse3");
+
 inline long long ToFixed(double v) { return static_cast<long long>(v * 4294967296.0 + 0.5); }
 
 inline long long ClampColumn(long long col, long long D, long long clamp, const SourceFormat& f) {
@@ -277,7 +297,9 @@ void SampleRow(const SourceFormat& f, long long storedRow, long long X, long lon
       ClampColumn(first + n - 1, D, clamp, f) == first + n - 1) {
     if (f.bitCount == 24) {
       const BYTE* p = row + 3 * first;
-      for (long long i = 0; i < n; ++i, p += 3) grey[i] = GreyOf(p[2], p[1], p[0]);
+      const long long done = g_hasSsse3 ? GreyRow24Ssse3(p, n, grey) : 0;
+      p += 3 * done;
+      for (long long i = done; i < n; ++i, p += 3) grey[i] = GreyOf(p[2], p[1], p[0]);
       return;
     }
     if (f.bitCount == 32) {
@@ -344,14 +366,31 @@ struct Dither {
       return;
     }
     const int period = b1200 ? 24 : 16;
-    BYTE thr[24];
+    // The line's thresholds repeated, so that 16 can be read from any phase.
+    alignas(16) BYTE thr[24 + 16];
     const long long ym = Mod(y + ditherY, 16);
-    for (int k = 0; k < period; ++k) thr[k] = b1200 ? kM24[k][ym] : kM16[k][ym];
+    for (int k = 0; k < period + 16; ++k) thr[k] = b1200 ? kM24[k % period][ym] : kM16[k % period][ym];
     long long xi = Mod(x0 + jLo + ditherX, period);
     long long bit = bitBase + jLo;
     const long long bitEnd = bitBase + jHi;
     long long j = jLo;
+    const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
     while (bit < bitEnd) {
+      if (bit % 8 == 0 && bitEnd - bit >= 16) {
+        // Sixteen whole pixels: v > t as a signed compare of v ^ 0x80.
+        alignas(16) BYTE mapped[16];
+        for (int t = 0; t < 16; ++t) mapped[t] = lut[grey[j + t]];
+        const __m128i v = _mm_xor_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(mapped)), flip);
+        const __m128i th = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(thr + xi)), flip);
+        const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(v, th)));
+        line[bit / 8] = g_bitReverse[bits & 0xFF];
+        line[bit / 8 + 1] = g_bitReverse[bits >> 8];
+        bit += 16;
+        j += 16;
+        xi += 16;
+        if (xi >= period) xi -= period;
+        continue;
+      }
       const int start = static_cast<int>(bit % 8);
       const int count = static_cast<int>(std::min<long long>(8 - start, bitEnd - bit));
       unsigned out = 0;

@@ -16,6 +16,7 @@
 #include <jpeglib.h>
 
 #include "rndr_image/dct_encoder.h"
+#include "rndr_image/fast_paths.h"
 
 using namespace rndr;
 using Bytes = std::vector<BYTE>;
@@ -460,6 +461,8 @@ TEST(DctEncoder, RefusedShapesWriteNothing) {
   const BYTE h[3] = {2, 1, 1}, v[3] = {4, 1, 1};
   EXPECT_TRUE(enc.InitDctEncoder(65535, 1, 3, h, v, nullptr, 1.0f, 1));
   EXPECT_TRUE(enc.InitDctEncoder(1, 65535, 1, nullptr, nullptr, nullptr, 1.0f, 0));
+  // One component is sampled 1 x 1 whatever factors come with it.
+  EXPECT_TRUE(enc.InitDctEncoder(8, 8, 1, zero, five, nullptr, 1.0f, 0));
 }
 
 TEST(DctEncoder, FullOutputStopsWithItsStatus) {
@@ -536,6 +539,35 @@ TEST(JpegEncodeRgb, FailuresAnswerZeroAndNoBuffer) {
   EXPECT_EQ(JpegEncodeRgb(70000, 1, img.data(), &out), 0u);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(JpegEncodeRgb(1, 1, img.data(), nullptr), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DctEncoder, FastPathGivesThePlainStream) {
+  std::mt19937 rng(31);
+  const std::vector<Params> shapes = {
+      {"YCbCr 4:2:0", 61, 45, 3, {2, 1, 1}, {2, 1, 1}, 0.2f, 1},
+      {"RGB", 30, 20, 3, {}, {}, 0.05f, 0},
+      {"YCbCr 4:4:4", 45, 26, 3, {}, {}, 0.2f, 1},
+      {"YCbCr 4:2:2 and 4 x 1", 70, 19, 3, {4, 2, 1}, {1, 1, 1}, 1.0f, 1},
+      {"YCCK", 23, 17, 4, {1, 2, 1, 1}, {2, 1, 1, 2}, 1.0f, 2},
+      {"grey", 50, 33, 1, {}, {}, 2.0f, 0},
+  };
+  for (const Params& p : shapes)
+    for (int noisy = 0; noisy < 2; ++noisy) {
+      SCOPED_TRACE(p.name);
+      Bytes img = PhotoLike(p.width, p.height, p.components, 77);
+      if (noisy)
+        for (BYTE& b : img) b = static_cast<BYTE>(rng());
+      SetFastPaths(true);
+      const Bytes fast = Encode(p, img);
+      SetFastPaths(false);
+      const Bytes plain = Encode(p, img);
+      SetFastPaths(true);
+      EXPECT_EQ(fast, plain);
+    }
 }
 
 }  // namespace

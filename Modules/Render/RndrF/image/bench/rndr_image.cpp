@@ -1,0 +1,170 @@
+// The renderer's image services on whole pages, single-threaded:
+// - the own JPEG encoder on a 300 dpi A4 RGB page (photo-like, fixed seed)
+//   beside libjpeg with its SIMD code switched off (JSIMD_FORCENONE), at
+//   4:2:0 and 4:4:4, sizes reported as counters;
+// - HalftoneImage of a 600 dpi A4 8-bit grey page with contrast and
+//   brightness;
+// - ConvertImage of a 600 dpi A4 24-bit page at 1:1.
+// Run with ZV_RNDR_PLAIN=1 to time the plain paths.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "platform/wingdi.h"
+#include "rndr_image/dct_encoder.h"
+#include "rndr_image/halftone.h"
+#include "rndr_image/image_utils.h"
+
+using namespace rndr;
+
+namespace {
+
+constexpr int kA4Width300 = 2480, kA4Height300 = 3508;
+constexpr int kA4Width600 = 4958, kA4Height600 = 7016;
+
+// Smooth shapes, gradients and a little noise, like a scanned photograph.
+// The waves are split into per-column and per-row factors so that a 600 dpi
+// page is made in well under a second.
+std::vector<BYTE> PhotoPage(int w, int h, int components, size_t stride) {
+  std::vector<BYTE> img(stride * h);
+  std::mt19937 rng(20260101);
+  double waves[6];
+  for (double& d : waves) d = 0.002 + (rng() % 1000) * 0.00002;
+  // sin(a + b) and cos(a - b) from the sines and cosines of a and b.
+  std::vector<float> sx(static_cast<size_t>(w) * components * 4), sy(static_cast<size_t>(h) * components * 4);
+  for (int k = 0; k < components; ++k) {
+    const double a = waves[k % 6], b = waves[(k + 3) % 6], c = waves[(k + 1) % 6];
+    for (int x = 0; x < w; ++x) {
+      float* e = &sx[(static_cast<size_t>(x) * components + k) * 4];
+      e[0] = static_cast<float>(std::sin(x * a));
+      e[1] = static_cast<float>(std::cos(x * a));
+      e[2] = static_cast<float>(std::cos(x * c));
+      e[3] = static_cast<float>(std::sin(x * c));
+    }
+    for (int y = 0; y < h; ++y) {
+      float* e = &sy[(static_cast<size_t>(y) * components + k) * 4];
+      e[0] = static_cast<float>(std::cos(y * b));
+      e[1] = static_cast<float>(std::sin(y * b));
+      e[2] = static_cast<float>(std::cos(y * c));
+      e[3] = static_cast<float>(std::sin(y * c));
+    }
+  }
+  uint32_t noise = 0x12345678u;
+  for (int y = 0; y < h; ++y) {
+    BYTE* row = img.data() + stride * y;
+    for (int x = 0; x < w; ++x)
+      for (int k = 0; k < components; ++k) {
+        const float* ex = &sx[(static_cast<size_t>(x) * components + k) * 4];
+        const float* ey = &sy[(static_cast<size_t>(y) * components + k) * 4];
+        const float v = 128 + 70 * (ex[0] * ey[0] + ex[1] * ey[1]) + 40 * (ex[2] * ey[2] + ex[3] * ey[3]) +
+                        static_cast<float>(((x / 97 + y / 61) % 3) * 12);
+        noise = noise * 1664525u + 1013904223u;
+        const int n = static_cast<int>((noise >> 24) % 9) - 4;
+        row[x * components + k] = static_cast<BYTE>(std::clamp(static_cast<int>(v) + n, 0, 255));
+      }
+  }
+  return img;
+}
+
+const std::vector<BYTE>& RgbPage300() {
+  static const std::vector<BYTE> page = PhotoPage(kA4Width300, kA4Height300, 3, kA4Width300 * 3);
+  return page;
+}
+
+void OwnJpeg(benchmark::State& state) {
+  const bool subsampled = state.range(0) != 0;
+  const std::vector<BYTE>& page = RgbPage300();
+  const BYTE h[3] = {2, 1, 1}, v[3] = {2, 1, 1};
+  std::vector<BYTE> out;
+  INT size = 0;
+  for (auto _ : state) {
+    CRndr_DCT enc;
+    enc.InitDctEncoder(kA4Width300, kA4Height300, 3, subsampled ? h : nullptr, subsampled ? v : nullptr, nullptr,
+                       0.2f, 1);
+    out.resize(enc.WorstCaseSize());
+    size = enc.DctEncode(page.data(), static_cast<INT>(page.size()), out.data(), out.size());
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes"] = size;
+  state.counters["Mpx/s"] = benchmark::Counter(static_cast<double>(kA4Width300) * kA4Height300 / 1e6,
+                                               benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(OwnJpeg)->Arg(1)->Arg(0)->ArgName("subsampled")->Unit(benchmark::kMillisecond);
+
+void LibjpegPlainC(benchmark::State& state) {
+  const bool subsampled = state.range(0) != 0;
+  const std::vector<BYTE>& page = RgbPage300();
+  unsigned long size = 0;
+  for (auto _ : state) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = kA4Width300;
+    cinfo.image_height = kA4Height300;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = subsampled ? 2 : 1;
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+      JSAMPROW row = const_cast<JSAMPROW>(page.data() + static_cast<size_t>(cinfo.next_scanline) * kA4Width300 * 3);
+      jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::free(buffer);
+  }
+  state.counters["bytes"] = static_cast<double>(size);
+  state.counters["Mpx/s"] = benchmark::Counter(static_cast<double>(kA4Width300) * kA4Height300 / 1e6,
+                                               benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(LibjpegPlainC)->Arg(1)->Arg(0)->ArgName("subsampled")->Unit(benchmark::kMillisecond);
+
+void Halftone600(benchmark::State& state) {
+  const size_t stride = static_cast<size_t>(RowStride(kA4Width600, 8));
+  static const std::vector<BYTE> grey = PhotoPage(kA4Width600, kA4Height600, 1, stride);
+  std::vector<BYTE> out(static_cast<size_t>(RowStride(kA4Width600, 1)) * kA4Height600);
+  HalftoneMatrix m;
+  for (auto _ : state) {
+    m.HalftoneImage(grey.data(), out.data(), kA4Width600, kA4Height600, 20, 10);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(Halftone600)->Unit(benchmark::kMillisecond);
+
+void ConvertImage600(benchmark::State& state) {
+  const INT srcStride = static_cast<INT>(RowStride(kA4Width600, 24));
+  static const std::vector<BYTE> rgb = PhotoPage(kA4Width600, kA4Height600, 3, static_cast<size_t>(srcStride));
+  const INT dstStride = static_cast<INT>(RowStride(kA4Width600, 1));
+  std::vector<BYTE> out(static_cast<size_t>(dstStride) * kA4Height600);
+  for (auto _ : state) {
+    ConvertImage(rgb.data(), out.data(), 0, 0, 0, 0, kA4Width600, kA4Height600, kA4Width600, kA4Height600, srcStride,
+                 dstStride, nullptr, 24, 0, 0, kA4Height600, kA4Height600, BI_RGB, 1, 0, 0, 600);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(ConvertImage600)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // libjpeg reads this once, at its first compression.
+  setenv("JSIMD_FORCENONE", "1", 1);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
