@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "framework/cluster_api.h"
+#include "framework/device_fonts.h"
 #include "framework/modeldata/image.h"
 #include "framework/modeldata/lookup.h"
 #include "framework/printer_data_api.h"
@@ -1006,6 +1007,9 @@ class CPrinterData : public CApiPrinterData {
   PRINTER_SETUP* m_pPrinterSetup = nullptr;        // the record in use; null until read or created
   DWORD m_cbPrinterSetup = 0;                      // bytes held, at least kPrinterSetupSize
   std::unique_ptr<PRINTER_SETUP> m_pLoadedPrinterSetup;  // the record as read or last created
+
+  // The device-font tables, made on the first GetDeviceFonts.
+  std::unique_ptr<CDeviceFonts> m_pDeviceFonts;
 
   // ---- Model data (printer_data_model*.cpp) --------------------------------
   // The model file of the printer (empty when there is none); for the
