@@ -7,6 +7,7 @@
 // The modules call the operations by their position: new ones go at the end.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/types.h"
@@ -93,7 +94,10 @@ class CDeviceFonts final : public CApiDeviceFonts {
   void AdoptImage(BYTE* pImage, DWORD cbImage);
 
  private:
-  BYTE* At(ULONG iFont, DWORD dp);  // record start + dp
+  // The record start plus the offset in a field of the record (the record
+  // itself for kRecordStart); null without a file or past the count.
+  static constexpr size_t kRecordStart = ~size_t{0};
+  BYTE* At(ULONG iFont, size_t field);
   const DevFontRecord* Record(ULONG iFont) const;
 
   CApiPrinterData* m_pPrinterData;  // not owned

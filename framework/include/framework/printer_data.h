@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "framework/cluster_api.h"
-#include "framework/device_fonts.h"
 #include "framework/modeldata/image.h"
 #include "framework/modeldata/lookup.h"
 #include "framework/printer_data_api.h"

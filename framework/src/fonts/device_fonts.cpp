@@ -147,47 +147,36 @@ const DevFontRecord* CDeviceFonts::Record(ULONG iFont) const {
       m_pImage + ReadAt<DWORD>(m_pImage, sizeof(DevFontFileHeader) + 4 * size_t{iFont}));
 }
 
-BYTE* CDeviceFonts::At(ULONG iFont, DWORD dp) {
+BYTE* CDeviceFonts::At(ULONG iFont, size_t field) {
   const DevFontRecord* r = Record(iFont);
-  return r ? const_cast<BYTE*>(reinterpret_cast<const BYTE*>(r)) + dp : nullptr;
+  if (!r) return nullptr;
+  const DWORD dp = field == kRecordStart ? 0 : ReadAt<DWORD>(r, field);
+  return const_cast<BYTE*>(reinterpret_cast<const BYTE*>(r)) + dp;
 }
 
 ULONG CDeviceFonts::GetFontCount() { return m_pImage ? m_pImage[0] : 0; }
 
-BYTE* CDeviceFonts::GetFontRecord(ULONG iFont) { return At(iFont, 0); }
+BYTE* CDeviceFonts::GetFontRecord(ULONG iFont) { return At(iFont, kRecordStart); }
 
-BYTE* CDeviceFonts::GetIfiMetrics(ULONG iFont) {
-  const DevFontRecord* r = Record(iFont);
-  return r ? At(iFont, r->dpIfiMetrics) : nullptr;
-}
+BYTE* CDeviceFonts::GetIfiMetrics(ULONG iFont) { return At(iFont, offsetof(DevFontRecord, dpIfiMetrics)); }
 
-BYTE* CDeviceFonts::GetBlock12(ULONG iFont) {
-  const DevFontRecord* r = Record(iFont);
-  return r ? At(iFont, r->dpBlock12) : nullptr;
-}
+BYTE* CDeviceFonts::GetBlock12(ULONG iFont) { return At(iFont, offsetof(DevFontRecord, dpBlock12)); }
 
 LPCWSTR CDeviceFonts::GetStyleName(ULONG iFont) {
-  const DevFontRecord* r = Record(iFont);
-  return r ? reinterpret_cast<LPCWSTR>(At(iFont, r->dpStyleName)) : nullptr;
+  return reinterpret_cast<LPCWSTR>(At(iFont, offsetof(DevFontRecord, dpStyleName)));
 }
 
 LPCWSTR CDeviceFonts::GetFaceName(ULONG iFont) {
-  const DevFontRecord* r = Record(iFont);
-  return r ? reinterpret_cast<LPCWSTR>(At(iFont, r->dpFaceName)) : nullptr;
+  return reinterpret_cast<LPCWSTR>(At(iFont, offsetof(DevFontRecord, dpFaceName)));
 }
 
-BYTE* CDeviceFonts::GetBlock36(ULONG iFont) {
-  const DevFontRecord* r = Record(iFont);
-  return r ? At(iFont, r->dpBlock36) : nullptr;
-}
+BYTE* CDeviceFonts::GetBlock36(ULONG iFont) { return At(iFont, offsetof(DevFontRecord, dpBlock36)); }
 
 LPCSTR CDeviceFonts::GetPclXlFontName(ULONG iFont) {
-  const DevFontRecord* r = Record(iFont);
-  if (!r) return nullptr;
-  BYTE* pName = At(iFont, r->dpPclXlName);
+  BYTE* pName = At(iFont, offsetof(DevFontRecord, dpPclXlName));
   // The name ends at its 17th byte at the latest; a name that ends sooner
   // near the end of the file keeps its own terminator.
-  if (pName + 16 < m_pImage + m_cbImage) pName[16] = 0;
+  if (pName && pName + 16 < m_pImage + m_cbImage) pName[16] = 0;
   return reinterpret_cast<LPCSTR>(pName);
 }
 
@@ -197,14 +186,10 @@ WORD CDeviceFonts::GetTypefaceNumber(ULONG iFont) {
 }
 
 LPCWSTR CDeviceFonts::GetPostScriptName(ULONG iFont) {
-  const DevFontRecord* r = Record(iFont);
-  return r ? reinterpret_cast<LPCWSTR>(At(iFont, r->dpPostScriptName)) : nullptr;
+  return reinterpret_cast<LPCWSTR>(At(iFont, offsetof(DevFontRecord, dpPostScriptName)));
 }
 
-BYTE* CDeviceFonts::GetBlock64(ULONG iFont) {
-  const DevFontRecord* r = Record(iFont);
-  return r ? At(iFont, r->dpBlock64) : nullptr;
-}
+BYTE* CDeviceFonts::GetBlock64(ULONG iFont) { return At(iFont, offsetof(DevFontRecord, dpBlock64)); }
 
 WORD CDeviceFonts::GetValue68(ULONG iFont) {
   const DevFontRecord* r = Record(iFont);
@@ -212,8 +197,7 @@ WORD CDeviceFonts::GetValue68(ULONG iFont) {
 }
 
 const WORD* CDeviceFonts::GetSymbolSet(ULONG iFont) {
-  const DevFontRecord* r = Record(iFont);
-  return r ? reinterpret_cast<const WORD*>(At(iFont, r->dpSymbolSet)) : nullptr;
+  return reinterpret_cast<const WORD*>(At(iFont, offsetof(DevFontRecord, dpSymbolSet)));
 }
 
 WORD CDeviceFonts::GetValue76(ULONG iFont) {
@@ -227,8 +211,7 @@ WORD CDeviceFonts::GetValue84(ULONG iFont) {
 }
 
 const WORD* CDeviceFonts::GetWidthTable(ULONG iFont) {
-  const DevFontRecord* r = Record(iFont);
-  return r ? reinterpret_cast<const WORD*>(At(iFont, r->dpWidthTable)) : nullptr;
+  return reinterpret_cast<const WORD*>(At(iFont, offsetof(DevFontRecord, dpWidthTable)));
 }
 
 BYTE* CDeviceFonts::GetGlyphSet(ULONG iFont) {
