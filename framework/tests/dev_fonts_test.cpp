@@ -113,6 +113,7 @@ TEST(DevFonts, RefusesFilesThatBreakTheLayout) {
       {"width table too short for the glyph set", [=](Bytes& b) { Poke<DWORD>(b, rec0 + 80, size - rec0 - 8); }},
       {"cut short", [](Bytes& b) { b.resize(b.size() - 4); }},
       {"header only", [](Bytes& b) { b.resize(30); }},
+      {"shorter than the version", [](Bytes& b) { b.resize(9); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

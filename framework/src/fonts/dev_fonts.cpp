@@ -76,7 +76,8 @@ ULONG CDevFonts::SetFontFileName(LPCWSTR pszPath) {
   }
   m_pFile = pFile;
   DevFontFileLayout layout;
-  if (ReadAt<DWORD>(m_pFile, offsetof(DevFontFileHeader, dwVersion)) != kDevFontFileVersion) {
+  if (m_cbFile >= sizeof(DevFontFileHeader) &&
+      ReadAt<DWORD>(m_pFile, offsetof(DevFontFileHeader, dwVersion)) != kDevFontFileVersion) {
     DebugPrint("CDevFonts::SetFontFileName(): Error! - Wrong Font File version!\n");
     Release();
     return 0;
