@@ -296,14 +296,10 @@ TEST(XmlModelFixture, ValueListsFontsTablesAndCommands) {
   ExpectFields(Record(22, 0), {{0, 2, 22}, {4, 4, 20}, {12, 2, 3}, {14, 2, 64}, {16, 2, 128}, {18, 2, 256}},
                "RAM disk");
 
+  // One font file: its name stands right behind the single entry, at 20.
   const BYTE* fonts = Record(11, 0);
-  ExpectFields(fonts,
-               {{0, 2, 11}, {4, 4, 116}, {12, 2, 3}, {14, 2, 1}, {16, 4, 32}, {20, 2, 2}, {22, 4, 48}, {26, 2, 3},
-                {28, 4, 76}, {112, 4, 0}},
-               "driver fonts");
-  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(fonts + 32)), u"Courier");
-  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(fonts + 48)), u"Letter Gothic");
-  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(fonts + 76)), u"Line Printer, Bold");
+  ExpectFields(fonts, {{0, 2, 11}, {4, 4, 44}, {12, 2, 1}, {14, 2, 1}, {16, 4, 20}}, "driver fonts");
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(fonts + 20)), u"VqAgfa1.fdf");
 
   ExpectFields(Record(12, 0),
                {{0, 2, 12}, {4, 4, 38}, {12, 4, 4}, {16, 4, 2}, {20, 2, 1}, {22, 4, 8}, {26, 4, 8},

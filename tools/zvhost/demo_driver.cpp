@@ -57,6 +57,11 @@ bool InstallDemoDriver(const std::string& driverName, const std::string& modelFi
     files.push_back(module);
     dependents.push_back(module.filename().u16string());
   }
+  // The device-font files installed with the driver, when they were built.
+  for (const std::filesystem::path& fonts : DeviceFontFiles()) {
+    files.push_back(fonts);
+    dependents.push_back(fonts.filename().u16string());
+  }
   // Modules that earlier commands loaded are let go before their files are
   // replaced.
   DLM_UnloadAllDlls();
@@ -66,7 +71,10 @@ bool InstallDemoDriver(const std::string& driverName, const std::string& modelFi
     return false;
   }
   out << "Driver \"" << driverName << "\" installed with the model file " << model.filename().string();
-  if (files.size() > 1) out << " and " << files.size() - 1 << (files.size() == 2 ? " module" : " modules");
+  const size_t cFontFiles = DeviceFontFiles().size();
+  const size_t cModules = files.size() - 1 - cFontFiles;
+  if (cModules) out << " and " << cModules << (cModules == 1 ? " module" : " modules");
+  if (cFontFiles) out << ", " << cFontFiles << " device-font " << (cFontFiles == 1 ? "file" : "files");
   out << " in " << zv::Utf16ToUtf8(zv::spooler::DriverDirectory()) << ".\n";
   // The driver's language monitor, when it was built.
   std::filesystem::path monitor = ModuleDirectory() / kMonitorModule;

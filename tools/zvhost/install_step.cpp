@@ -76,6 +76,19 @@ std::vector<std::filesystem::path> DriverModuleFiles() {
   return files;
 }
 
+std::vector<std::filesystem::path> DeviceFontFiles() {
+  std::filesystem::path dir = ZV_DEFAULT_DEVFONT_DIR;
+  if (std::optional<std::string> set = zv::settings::Get("DeviceFontDir"); set && !set->empty()) dir = *set;
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(dir, ec)) {
+    const std::string ext = e.path().extension().string();
+    if ((ext == ".fdf" || ext == ".FDF") && e.is_regular_file(ec)) files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 namespace {
 
 // The value the install writes last: a printer without it was not completely

@@ -20,6 +20,11 @@ std::filesystem::path ModuleDirectory();
 // The driver's own module files that are present in the module folder.
 std::vector<std::filesystem::path> DriverModuleFiles();
 
+// The device-font files (".fdf") installed with the driver: those in the
+// setting "DeviceFontDir" (or the environment variable ZV_DEVICEFONTDIR),
+// else in the build tree's device-font folder, in name order.
+std::vector<std::filesystem::path> DeviceFontFiles();
+
 // Sets up the printer data of a printer whose driver is installed: binds
 // the printer-data object, saves the default setup record, installs the
 // standard modules, builds the default DEVMODE and stores it as the

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "framework/debug.h"
+#include "framework/dev_fonts.h"
 #include "framework/private_block.h"
 #include "platform/loader.h"
 #include "platform/strings.h"
@@ -59,6 +60,7 @@ CPrinter::CPrinter(HANDLE hPrinter, HDEV hdev, LPCWSTR pszPrinterName) : m_hPrin
     }
   }
   m_pCache = new CCache();
+  m_pDevFonts = new CDevFonts();
 }
 
 CPrinter::~CPrinter() {
@@ -77,7 +79,7 @@ CPrinter::~CPrinter() {
   ReleaseSavedBitmap();
   render_detail::DestroyUserDriver(m_pUserDriver);
   render_detail::DestroyFaceNames(m_pFaceNames);
-  render_detail::DestroyDevFonts(m_pDevFonts);
+  delete m_pDevFonts;
   delete m_pCache;
 }
 

@@ -8,7 +8,6 @@
 #include "framework/printer_setup.h"
 #include "platform/types.h"
 
-class CDevFonts;
 class CFaceNameTable;
 class CPrintJob;
 class CUserDriver;
@@ -43,7 +42,6 @@ DWORD SubpathFlags(ULONG flPathData, bool bLast);
 // The objects of later stages that the PDEV owns but does not build itself.
 void DestroyUserDriver(CUserDriver* pUserDriver);
 void DestroyFaceNames(CFaceNameTable* pTable);
-void DestroyDevFonts(CDevFonts* pDevFonts);
 
 }  // namespace render_detail
 

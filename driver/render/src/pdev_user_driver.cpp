@@ -19,13 +19,10 @@ CUserDriver* CreateUserDriver() {
 
 // DestroyUserDriver lives with the user driver (user_driver.cpp).
 
-// Face-name tables and device-font files are made by the font services; a
-// PDEV holds none before they exist.
+// Face-name tables are made by the font services; a PDEV holds none before
+// they exist.
 void DestroyFaceNames(CFaceNameTable* pTable) {
   if (pTable) DebugPrint("CPrinter: a face-name table without its owner\n");
-}
-void DestroyDevFonts(CDevFonts* pDevFonts) {
-  if (pDevFonts) DebugPrint("CPrinter: a device-font file without its owner\n");
 }
 
 CPrintJob* UserDriverStartDoc(CUserDriver* pUserDriver, HANDLE hPrinter, DWORD dwJobId, PRINTER_SETUP* pSetup) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "framework/debug.h"
+#include "framework/dev_fonts.h"
+#include "framework/device_fonts.h"
 #include "framework/modeldata/image.h"
 #include "framework/modeldata/model_cache.h"
 #include "framework/modeldata/record.h"
@@ -26,7 +28,7 @@
 namespace {
 
 constexpr char16_t kUniversalMdxFileValue[] = u"UniversalMDXFile";
-constexpr DWORD kModelHeaderTwoFontFiles = 0x100000;  // +194 bit 20
+constexpr DWORD kModelHeaderTwoFontFiles = kModelHeaderTwoDevFontFiles;
 constexpr size_t kMaxModelValueChars = 260;
 
 struct FreeDeleter {
@@ -39,28 +41,6 @@ size_t NameStart(std::u16string_view path) {
 }
 
 std::u16string FolderOf(std::u16string_view path) { return std::u16string(path.substr(0, NameStart(path))); }
-
-// The NUL-terminated UTF-16 text at offset of a record; empty when the
-// offset is outside it or the text is not terminated inside it.
-std::u16string RecordText(const ModelDataRecord* pRecord, DWORD offset) {
-  std::u16string s;
-  if (!pRecord || offset < MD_RECORD_HEADER_SIZE) return s;
-  const auto* p = reinterpret_cast<const BYTE*>(pRecord);
-  for (DWORD at = offset; at + 2 <= pRecord->dwLength; at += 2) {
-    char16_t c = 0;
-    std::memcpy(&c, p + at, 2);
-    if (!c) return s;
-    s.push_back(c);
-  }
-  return {};
-}
-
-bool HasFdfExtension(std::u16string_view name) {
-  const size_t dot = name.find_last_of(u'.');
-  if (dot == std::u16string_view::npos) return false;
-  const std::u16string_view ext = name.substr(dot);
-  return ext == u".fdf" || ext == u".FDF";
-}
 
 // Reads the whole rest of an open file from offset into a malloc block.
 BYTE* ReadRest(HANDLE h, LONGLONG offset, LONGLONG cbFile, DWORD* pcbRead) {
@@ -277,32 +257,18 @@ bool CPrinter::LoadModelData() {
   m_pResolution = FindModelRecord(7, wQuality);
 
   if (const ModelDataRecord* pFonts = FindModelRecord(11, 0)) {
-    std::u16string name;
     const DWORD dwHeader194 = render_detail::BlockValue<DWORD>(m_pModelHeader, m_pModelHeader ? m_pModelHeader->dwLength : 0, 194);
-    if (dwHeader194 & kModelHeaderTwoFontFiles) {
-      const auto* p = reinterpret_cast<const BYTE*>(pFonts);
-      const std::u16string first = pFonts->dwLength > 16 ? RecordText(pFonts, p[16]) : std::u16string();
-      const std::u16string second = pFonts->dwLength > 22 ? RecordText(pFonts, p[22]) : std::u16string();
-      if (HasFdfExtension(second)) {
-        auto isAgfaOrJpns = [](const std::u16string& s) { return s == u"VqAgfa1.fdf" || s == u"VqJpns.fdf"; };
-        if (isAgfaOrJpns(first) && isAgfaOrJpns(second))
-          name = u"VQAGJP.fdf";
-        else
-          name = UseFirstFontFile() ? first : second;
-      } else {
-        name = first;
-      }
-    } else {
-      name = RecordText(pFonts, 20);
-    }
-    const BYTE bPdl = GetPdlClass();
+    const bool bTwoFiles = (dwHeader194 & kModelHeaderTwoFontFiles) != 0;
     const DWORD dwMain16 = render_detail::BlockValue<DWORD>(m_pMain, m_pMain->dwSize, 16);
-    if ((dwMain16 & (1u << 18)) && (bPdl == 1 || bPdl == 2)) name = u"VqPre2.fdf";
-    if (name == u"VqBitPCL.fdf" && bPdl == 3) name = u"VqBitPS.fdf";
+    const std::u16string name = ChooseDeviceFontFile(pFonts, bTwoFiles, bTwoFiles && UseFirstFontFile(), GetPdlClass(),
+                                                     (dwMain16 & kMainFlagPcl5DevFontsOnly) != 0);
     std::u16string folder = FolderOf(modelFile);
     if (folder.size() > MAX_PATH - 1) folder.resize(MAX_PATH - 1);
     const std::u16string path = folder + name;
-    if (!name.empty() && path.size() < MAX_PATH) zv::StrCopy(m_szDevFontFile, MAX_PATH, path);
+    if (!name.empty() && path.size() < MAX_PATH) {
+      zv::StrCopy(m_szDevFontFile, MAX_PATH, path);
+      if (m_pDevFonts) m_pDevFonts->SetFontFileName(m_szDevFontFile);
+    }
   }
   return m_pModelHeader && m_pResolution;
 }

@@ -1012,6 +1012,9 @@ class CPrinterData : public CApiPrinterData {
   DWORD m_cbPrinterSetup = 0;                      // bytes held, at least kPrinterSetupSize
   std::unique_ptr<PRINTER_SETUP> m_pLoadedPrinterSetup;  // the record as read or last created
 
+  // The device-font tables, made on the first GetDeviceFonts.
+  std::unique_ptr<CDeviceFonts> m_pDeviceFonts;
+
   // ---- Model data (printer_data_model*.cpp) --------------------------------
   // The model file of the printer (empty when there is none); for the
   // universal driver after the fall-backs of the universal model file.

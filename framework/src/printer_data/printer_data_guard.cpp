@@ -9,6 +9,8 @@
 #include "framework/debug.h"
 #include "framework/printer_data.h"
 
+#include <memory>
+
 bool CPrinterData::InitIdentityGuarded() {
   try {
     return InitIdentity();
@@ -40,10 +42,8 @@ bool CPrinterData::JtSetup(HANDLE hPrinter, LPCWSTR pszPrinterName, INT nPlatfor
 
 CDeviceFonts* CPrinterData::GetDeviceFonts() {
   try {
-    // The device-font list is made here once the font manager reads the
-    // model's font files; until then the printer has no device fonts.
-    DebugPrint("CPrinterData::GetDeviceFonts() - no device-font list yet\n");
-    return nullptr;
+    if (!m_pDeviceFonts) m_pDeviceFonts = std::make_unique<CDeviceFonts>(this);
+    return m_pDeviceFonts.get();
   } catch (...) {
     DebugPrint(" *** GetDeviceFonts() Caught any exception! \n");
     return nullptr;

@@ -624,6 +624,26 @@ static_assert(offsetof(IFIMETRICS, ajAlign) == 184);
 #define FM_SEL_STRIKEOUT 0x0010
 #define FM_SEL_BOLD 0x0020
 
+// A run of consecutive characters and their glyph handles.
+struct WCRUN {
+  WCHAR wcLow;
+  USHORT cGlyphs;
+  HGLYPH* phg;
+};
+static_assert(sizeof(WCRUN) == 16);
+static_assert(offsetof(WCRUN, phg) == 8);
+
+// The characters a font supports: cjThis bytes in all, the runs' handles
+// behind the run table.
+struct FD_GLYPHSET {
+  ULONG cjThis;
+  FLONG flAccel;
+  ULONG cGlyphsSupported;
+  ULONG cRuns;
+  WCRUN awcrun[1];
+};
+static_assert(offsetof(FD_GLYPHSET, awcrun) == 16);
+
 // ---- Palettes --------------------------------------------------------------------
 #define PAL_INDEXED 0x00000001
 #define PAL_BITFIELDS 0x00000002

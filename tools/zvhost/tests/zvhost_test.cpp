@@ -67,6 +67,10 @@ TEST(ZvHost, DemoIsIdempotent) {
   // The driver's printer-data object reads the installed model and makes,
   // saves and backs up the printer setup record.
   EXPECT_NE(first.out.find("installed with the model file ZV-C4535.xml"), std::string::npos) << first.out;
+  // The device-font file the model names goes into the driver folder with it.
+  EXPECT_NE(first.out.find(" device-font files"), std::string::npos) << first.out;
+  EXPECT_TRUE(std::filesystem::is_regular_file(
+      zv::fs::ToHostPath(zv::spooler::DriverDirectory() + u"\\VqAgfa1.fdf")));
   // The driver names its language monitor, installed and registered as the
   // spooler loads it.
   EXPECT_NE(first.out.find("Language monitor \"VQ Language Monitor\" (vqpjl64.dll) registered"), std::string::npos)
