@@ -98,6 +98,11 @@ FcConfig* Config() {
     std::sort(files.begin(), files.end());
     for (const std::string& f : files) FcConfigAppFontAddFile(c, reinterpret_cast<const FcChar8*>(f.c_str()));
     config = c;
+    // Given back at exit, with what fontconfig keeps for the process.
+    std::atexit([] {
+      FcConfigDestroy(config);
+      FcFini();
+    });
   });
   return config;
 }

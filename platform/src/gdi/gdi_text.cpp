@@ -408,7 +408,7 @@ DWORD GlyphOutlineFor(const TextCtx& ctx, uint32_t glyph, UINT fuFormat, GLYPHME
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return GDI_ERROR;
   }
-  std::memcpy(pvBuffer, data.data(), data.size());
+  if (!data.empty()) std::memcpy(pvBuffer, data.data(), data.size());
   return static_cast<DWORD>(data.size());
 }
 
@@ -613,7 +613,7 @@ DWORD GetKerningPairsW(HDC hdc, DWORD nPairs, KERNINGPAIR* lpKernPair) {
   }
   if (!lpKernPair || nPairs == 0) return static_cast<DWORD>(out.size());
   const size_t n = std::min<size_t>(nPairs, out.size());
-  std::memcpy(lpKernPair, out.data(), n * sizeof(KERNINGPAIR));
+  if (n) std::memcpy(lpKernPair, out.data(), n * sizeof(KERNINGPAIR));
   return static_cast<DWORD>(n);
 }
 
