@@ -160,6 +160,7 @@ void CPrintJob::JobStartPage(ULONGLONG qwPage) {
   ClearCapture();
   ++m_nPageNumber;
   m_dwPageState |= kPageStateSideDone | kPageStateStarted;
+  if (m_nPageNumber == 1) CountFirstPagePaperUse();
   DispatchToFeatureSets(kFsEventStartPage, qwPage, nullptr, false);
 }
 

@@ -32,6 +32,7 @@
 #include "framework/pdmain.h"
 #include "framework/policy_mgr_api.h"
 #include "framework/printer_data.h"
+#include "framework/vqpm_cached_info.h"
 #include "platform/clock.h"
 #include "platform/loader.h"
 #include "platform/msgbox.h"
@@ -48,7 +49,7 @@ constexpr char16_t kTypedPasswordValue[] = u"ZvVqpmPassInput_Temp";
 constexpr char16_t kLoginCanceledValue[] = u"IsLoginCanceled";
 
 // The snapshot record.
-constexpr DWORD kRecordSize = 1744;
+constexpr DWORD kRecordSize = kVqpmCachedInfoSize;
 constexpr DWORD kUserOffset = 0;
 constexpr DWORD kUserChars = 322;  // 321 characters and the terminator
 constexpr DWORD kPasswordOffset = 644;
@@ -159,6 +160,43 @@ void ShowLoginCacheMessage(CPrinterData& pd, UINT uMessageId) {
 }
 
 }  // namespace
+
+// ---- The snapshot in pdMain -------------------------------------------------------
+
+bool ApplyVqpmCachedInfo(PDMAIN* pMain, const BYTE* pRecord) {
+  if (!pMain || !pRecord) return false;
+  // The credential in stored form: the snapshot's field as it is, or the
+  // clear UTF-16 text of an older snapshot put into that form.
+  BYTE credential[kSecretWidth] = {};
+  const BYTE* pCredential = pRecord + kCredentialOffset;
+  if (!HasNonZeroByte(pCredential, kSecretWidth) || IsStoredForm(pCredential, kSecretWidth)) {
+    std::memcpy(credential, pCredential, kSecretWidth);
+  } else {
+    std::u16string clear = WideAt(pCredential, kSecretWidth / sizeof(char16_t));
+    std::string utf8 = zv::Utf16ToUtf8(clear);
+    const bool bFits = WriteStoredPassword(credential, kSecretWidth, utf8.c_str());
+    Wipe(clear);
+    Wipe(utf8);
+    if (!bFits) return false;
+  }
+
+  auto& v = pMain->Vqpm;
+  const std::u16string user = WideAt(pRecord + kUserOffset, kUserChars - 1);
+  std::memset(v.wszUsernameVqpm, 0, sizeof(v.wszUsernameVqpm));
+  std::memcpy(v.wszUsernameVqpm, user.data(), user.size() * sizeof(char16_t));
+  std::memcpy(v.bPasswordVqpm, credential, kSecretWidth);
+  explicit_bzero(credential, sizeof(credential));
+  v.dwPolicyFlags = (v.dwPolicyFlags & ~kPolicyBits) | (zv::ReadAt<DWORD>(pRecord, kFlagsOffset) & kPolicyBits);
+  v.wPrintSize = zv::ReadAt<WORD>(pRecord, kPrintSizeOffset);
+  v.bNup = pRecord[kNupOffset];
+  v.wOutlookPageLimit = zv::ReadAt<WORD>(pRecord, kOutlookOffset);
+  pMain->dwVqpmLimitFlags =
+      (pMain->dwVqpmLimitFlags & ~kLimitFlagBits) | (zv::ReadAt<DWORD>(pRecord, kLimitFlagsOffset) & kLimitFlagBits);
+  std::memcpy(&pMain->dVqpmAmount1, pRecord + kAmount1Offset, sizeof(double));
+  std::memcpy(&pMain->dVqpmAmount2, pRecord + kAmount2Offset, sizeof(double));
+  std::memcpy(pMain->bVqpmColorPermissions, pRecord + kColorBytesOffset, sizeof(pMain->bVqpmColorPermissions));
+  return true;
+}
 
 // ---- Writing the snapshot -------------------------------------------------------
 
@@ -298,36 +336,7 @@ bool CPrinterData::LoadQPVCachedInfoFromRegistry(PrivateBlockHeader* pBlock, BYT
   if (typedId != WideAt(record + kUserOffset, kUserChars - 1) || typedPasswordText != cachedPassword)
     return finish(false, kMsgLoginMismatch);
 
-  // The credential goes into pdMain in stored form: the snapshot's field as
-  // it is, or the clear UTF-16 text of an older snapshot put into that form.
-  BYTE credential[kSecretWidth] = {};
-  const BYTE* pCredential = record + kCredentialOffset;
-  if (!HasNonZeroByte(pCredential, kSecretWidth) || IsStoredForm(pCredential, kSecretWidth)) {
-    std::memcpy(credential, pCredential, kSecretWidth);
-  } else {
-    std::u16string clear = WideAt(pCredential, kSecretWidth / sizeof(char16_t));
-    std::string utf8 = zv::Utf16ToUtf8(clear);
-    const bool bFits = WriteStoredPassword(credential, kSecretWidth, utf8.c_str());
-    Wipe(clear);
-    Wipe(utf8);
-    if (!bFits) return finish(false, kMsgCacheUnusable);
-  }
-
-  auto& v = pMain->Vqpm;
-  const std::u16string user = WideAt(record + kUserOffset, kUserChars - 1);
-  std::memset(v.wszUsernameVqpm, 0, sizeof(v.wszUsernameVqpm));
-  std::memcpy(v.wszUsernameVqpm, user.data(), user.size() * sizeof(char16_t));
-  std::memcpy(v.bPasswordVqpm, credential, kSecretWidth);
-  explicit_bzero(credential, sizeof(credential));
-  v.dwPolicyFlags = (v.dwPolicyFlags & ~kPolicyBits) | (zv::ReadAt<DWORD>(record, kFlagsOffset) & kPolicyBits);
-  v.wPrintSize = zv::ReadAt<WORD>(record, kPrintSizeOffset);
-  v.bNup = record[kNupOffset];
-  v.wOutlookPageLimit = zv::ReadAt<WORD>(record, kOutlookOffset);
-  pMain->dwVqpmLimitFlags =
-      (pMain->dwVqpmLimitFlags & ~kLimitFlagBits) | (zv::ReadAt<DWORD>(record, kLimitFlagsOffset) & kLimitFlagBits);
-  std::memcpy(&pMain->dVqpmAmount1, record + kAmount1Offset, sizeof(double));
-  std::memcpy(&pMain->dVqpmAmount2, record + kAmount2Offset, sizeof(double));
-  std::memcpy(pMain->bVqpmColorPermissions, record + kColorBytesOffset, sizeof(pMain->bVqpmColorPermissions));
+  if (!ApplyVqpmCachedInfo(pMain, record)) return finish(false, kMsgCacheUnusable);
   return finish(true, 0);
 }
 
