@@ -23,7 +23,7 @@
 #include "framework/policy_mgr_api.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
-#include "framework/vqpm_cached_info.h"
+#include "framework/vqpm_policy.h"
 #include "pdev_internal.h"
 #include "platform/errors.h"
 #include "platform/loader.h"
@@ -282,19 +282,13 @@ void CUserDriver::ReadRestrictions(CApiPrinterData* pPd, CApiPolicyMgr* pPolicy)
   pPd->ApplyForceNupPolicy(pPd->GetDevModeW());
 
   bits(kBitForceLeanPrint, Restriction(pPolicy, kPolicyForceLeanPrint) == 1);
-  const BYTE bPdlClass = pSetup ? pSetup->bPdlId : 0;
-  const bool bLeanPdl = bPdlClass == 3 || bPdlClass == 7 || bPdlClass == 11;
-  if (((ReadMDField<DWORD>(pModel, 202) & (1u << 22)) && !bLeanPdl) ||
-      (bColourModel && ((ReadMDField<DWORD>(pModel, 194) >> 26) & 0xF) == 4))
-    bits(kBitForceLeanPrint, false);
+  if (!pSetup || ModelRefusesLeanPrint(pModel, pSetup)) bits(kBitForceLeanPrint, false);
   if (pPd->IsGenericDriver() && bColourModel && !pPd->ValidateAgainstSetup(pPd->GetDevModeW()))
     bits(kBitForceLeanPrint, false);
   pPd->ApplyForceLeanPrintPolicy(pPd->GetDevModeW());
 
   bits(kBitForceDuplex, Restriction(pPolicy, kPolicyForceDuplex) == 1);
-  const bool bDuplexUnit = (dwModel190 & (1u << 16)) ||
-                           ((dwModel190 & (1u << 8)) && pSetup && (pSetup->dwOptionFlags & 1u));
-  if (!bDuplexUnit || (ReadMDField<DWORD>(pModel, 198) & (1u << 9))) bits(kBitForceDuplex, false);
+  if (!pSetup || ModelRefusesDuplex(pModel, pSetup)) bits(kBitForceDuplex, false);
   pPd->ApplyDuplexPolicy(pPd->GetDevModeW());
 
   if (bMail) {

@@ -32,7 +32,7 @@
 #include "framework/pdmain.h"
 #include "framework/policy_mgr_api.h"
 #include "framework/printer_data.h"
-#include "framework/vqpm_cached_info.h"
+#include "framework/vqpm_policy.h"
 #include "platform/clock.h"
 #include "platform/loader.h"
 #include "platform/msgbox.h"
