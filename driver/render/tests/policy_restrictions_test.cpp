@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,8 +33,13 @@ constexpr char kChildEnv[] = "ZV_POLICY_RESTRICTIONS_CHILD";
 // The stand-in module in the driver folder, kept loaded by the test so that
 // its script survives the driver's loading and unloading.
 HMODULE LoadStandIn(pdtest::PolicyStandInModuleState** ppState) {
+  // Written only when missing: rewriting a loaded library in place (a child
+  // process while its parent holds it) would corrupt the parent's mapping.
   const std::u16string path = mdtest::DriverFolder() + kModule;
-  mdtest::WriteFile(path, mdtest::ReadHostFile(ZV_FW_POLICY_STANDIN_PATH));
+  const std::string bytes = mdtest::ReadHostFile(ZV_FW_POLICY_STANDIN_PATH);
+  const std::filesystem::path host = mdtest::HostOf(path);
+  std::error_code ec;
+  if (host.empty() || std::filesystem::file_size(host, ec) != bytes.size()) mdtest::WriteFile(path, bytes);
   HMODULE h = LoadLibraryW(path.c_str());
   if (!h) return nullptr;
   auto pfn = reinterpret_cast<pdtest::PFN_POLICY_STAND_IN_STATE>(GetProcAddress(h, pdtest::kPolicyStandInStateExport));
