@@ -66,18 +66,6 @@ std::u16string FieldText(const WCHAR* pField, size_t cchField) {
 void Wipe(std::u16string& s) { WipeSecret(s.data(), s.size() * sizeof(char16_t)); }
 void Wipe(std::string& s) { WipeSecret(s.data(), s.size()); }
 
-// A text item of the policy object, at most cbBuffer bytes with its
-// terminator, however much the object claims to have written.
-std::u16string PolicyText(CApiPolicyMgr* pPolicy, DWORD dwId, DWORD cbBuffer) {
-  std::u16string buffer(cbBuffer / sizeof(char16_t), u'\0');
-  DWORD cb = cbBuffer;
-  pPolicy->GetString(dwId, buffer.data(), &cb);
-  if (cb > cbBuffer) cb = cbBuffer;
-  std::u16string text = FieldText(buffer.data(), cb / sizeof(char16_t));
-  Wipe(buffer);
-  return text;
-}
-
 LONG Restriction(CApiPolicyMgr* pPolicy, DWORD dwId) {
   LONG lValue = 0;
   pPolicy->GetValue(dwId, &lValue, 0);
@@ -207,15 +195,15 @@ void CUserDriver::GetRestrictions(CApiPrinterData* pPd) {
     return;
   }
   auto& v = pMain->Vqpm;
-  const std::u16string user = PolicyText(pPolicy, kPolicyTextUserName, kUserNameBytes);
+  const std::u16string user = PolicyItemText(pPolicy, kPolicyTextUserName, kUserNameBytes);
   std::memset(v.wszUsernameVqpm, 0, sizeof(v.wszUsernameVqpm));
   zv::StrCopy(v.wszUsernameVqpm, sizeof(v.wszUsernameVqpm) / sizeof(WCHAR), user);
-  std::u16string password = PolicyText(pPolicy, kPolicyTextPassword, kSecretBytes);
+  std::u16string password = PolicyItemText(pPolicy, kPolicyTextPassword, kSecretBytes);
 
   // Value 16 in stored form; a text that does not fit leaves the field
   // cleared.
   std::memset(v.bPasswordVqpm, 0, sizeof(v.bPasswordVqpm));
-  std::u16string credential = PolicyText(pPolicy, kPolicyTextCredentialExt, kSecretBytes);
+  std::u16string credential = PolicyItemText(pPolicy, kPolicyTextCredentialExt, kSecretBytes);
   std::string credentialUtf8 = zv::Utf16ToUtf8(credential);
   if (!WriteStoredPassword(v.bPasswordVqpm, kSecretBytes, credentialUtf8.c_str()))
     DebugPrint("CUserDriver::GetRestrictions(): value 16 does not fit its field\n");

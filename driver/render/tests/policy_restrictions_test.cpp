@@ -446,6 +446,27 @@ TEST_F(PolicyTest, FirstPageChoosesBetweenModuleAndSnapshot) {
   }
 }
 
+// A job's pages ask for the restrictions once, on the first page.
+TEST_F(PolicyTest, OnlyTheFirstPageOfAJobAsks) {
+  Model(0, 0);
+  setup.bInstallVqpm = 1;
+  setup.bVqpm = 1;
+  StoreSetup();
+  Reset();
+  Policy().texts = {{11, u"Erin"}};
+  CPrintJob* pJob = Start();
+  ASSERT_NE(pJob, nullptr);
+  for (int page = 0; page < 3; ++page) {
+    EXPECT_TRUE(driver.DrvSplStartPage(pJob));
+    EXPECT_TRUE(driver.DrvSplEndPage(pJob));
+  }
+  EXPECT_EQ(state->objectsMade, 1);
+  const auto* pMain = reinterpret_cast<const PDMAIN*>(pJob->GetPrinterData()->GetMainPrivateData());
+  ASSERT_NE(pMain, nullptr);
+  EXPECT_EQ(std::u16string(pMain->Vqpm.wszUsernameVqpm), u"Erin");
+  driver.DiscardJob(pJob);
+}
+
 // ---- Debug output ------------------------------------------------------------------
 
 // With debug output on, the restrictions write their progress lines and no

@@ -3,9 +3,12 @@
 // into pdMain, and the model rules that refuse forced settings.
 #pragma once
 
+#include <string>
+
 #include "platform/types.h"
 
 struct PDMAIN;
+class CApiPolicyMgr;
 struct ModelDataRecord;
 struct PRINTER_SETUP;
 
@@ -28,3 +31,8 @@ inline constexpr DWORD kVqpmCachedInfoSize = 1744;
 // into stored form as UTF-8. False, pdMain untouched, when that clear value
 // does not fit the field. Temporary copies of the credential are wiped.
 bool ApplyVqpmCachedInfo(PDMAIN* pMain, const BYTE* pRecord);
+
+// A text item of the policy object (GetString) asked with a buffer of
+// cbBuffer bytes: at most cbBuffer / 2 - 1 characters, however much the
+// object claims to have written. The buffer is wiped.
+std::u16string PolicyItemText(CApiPolicyMgr* pPolicy, DWORD dwId, DWORD cbBuffer);

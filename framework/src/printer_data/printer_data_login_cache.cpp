@@ -127,17 +127,6 @@ ULONGLONG NowFileTime() {
   return (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
 }
 
-// A text item of the policy object, at most cbBuffer bytes with its
-// terminator.
-std::u16string PolicyText(CApiPolicyMgr* pPolicy, DWORD dwId, DWORD cbBuffer) {
-  std::u16string buffer(cbBuffer / sizeof(char16_t) + 1, u'\0');
-  DWORD cb = cbBuffer;
-  pPolicy->GetString(dwId, buffer.data(), &cb);
-  std::u16string text = WideAt(reinterpret_cast<const BYTE*>(buffer.data()), cbBuffer / sizeof(char16_t) - 1);
-  Wipe(buffer);
-  return text;
-}
-
 DWORD PolicyNumber(CApiPolicyMgr* pPolicy, DWORD dwId) {
   DWORD dwValue = 0;
   pPolicy->GetValue(dwId, &dwValue, 0);
@@ -160,6 +149,18 @@ void ShowLoginCacheMessage(CPrinterData& pd, UINT uMessageId) {
 }
 
 }  // namespace
+
+// ---- Items of the policy object --------------------------------------------------
+
+std::u16string PolicyItemText(CApiPolicyMgr* pPolicy, DWORD dwId, DWORD cbBuffer) {
+  if (!pPolicy || cbBuffer < 2 * sizeof(char16_t)) return {};
+  std::u16string buffer(cbBuffer / sizeof(char16_t) + 1, u'\0');
+  DWORD cb = cbBuffer;
+  pPolicy->GetString(dwId, buffer.data(), &cb);
+  std::u16string text = WideAt(reinterpret_cast<const BYTE*>(buffer.data()), cbBuffer / sizeof(char16_t) - 1);
+  Wipe(buffer);
+  return text;
+}
 
 // ---- The snapshot in pdMain -------------------------------------------------------
 
@@ -217,13 +218,13 @@ void CPrinterData::SaveQPVCachedInfoToRegistry(CApiPolicyMgr* pPolicy, BYTE bLog
   const BYTE bMode = bLoginMode ? 1 : 0;
 
   BYTE record[kRecordSize] = {};
-  std::u16string user = PolicyText(pPolicy, kPolicyTextUserName, kUserChars * sizeof(char16_t));
+  std::u16string user = PolicyItemText(pPolicy, kPolicyTextUserName, kUserChars * sizeof(char16_t));
   std::memcpy(record + kUserOffset, user.data(), user.size() * sizeof(char16_t));
 
   // The password in the printer's code page, the credential as UTF-8; both
   // must leave room for the stored form's end mark. A login whose texts do
   // not fit is not kept: a snapshot with cut texts could never be used.
-  std::u16string password = PolicyText(pPolicy, kPolicyTextPassword, kSecretWidth);
+  std::u16string password = PolicyItemText(pPolicy, kPolicyTextPassword, kSecretWidth);
   std::string passwordText = ToObjectCodePage(password);
   const DWORD dwClass = (ReadMDField<DWORD>(pHeader, 194) >> 5) & 0xFu;
   const DWORD dwFamily = (ReadMDField<DWORD>(pHeader, 198) & (1u << 30)) ? ReadMDField<WORD>(pHeader, 250)
@@ -231,7 +232,7 @@ void CPrinterData::SaveQPVCachedInfoToRegistry(CApiPolicyMgr* pPolicy, BYTE bLog
   const DWORD dwCredentialItem = (dwClass == 2 && (dwFamily == 18 || dwFamily == 21)) ? kPolicyTextPassword
                                  : bMode ? kPolicyTextCredentialExt
                                          : kPolicyTextCredential;
-  std::u16string credential = PolicyText(pPolicy, dwCredentialItem, kSecretWidth);
+  std::u16string credential = PolicyItemText(pPolicy, dwCredentialItem, kSecretWidth);
   std::string credentialText = zv::Utf16ToUtf8(credential);
   const bool bFits = WriteStoredPassword(record + kPasswordOffset, kSecretWidth, passwordText.c_str()) &&
                      WriteStoredPassword(record + kCredentialOffset, kSecretWidth, credentialText.c_str());
