@@ -53,10 +53,10 @@ class CFakePrintJob : public CApiPrintJob, public CApiPenBrushSource {
   CApiObjPath* CreatePathObject(DWORD) override { return nullptr; }
   CApiObjPen* CreatePenObject(DWORD) override { return nullptr; }
   CApiObjRegion* CreateRegionObject(DWORD) override { return nullptr; }
-  bool GetRegistryData(HKEY, LPCWSTR, LPCWSTR, LPVOID, DWORD) override { return false; }
-  bool SetRegistryData(HKEY, LPCWSTR, LPCWSTR, DWORD, const void*, DWORD, bool) override { return false; }
-  bool GetDeleteRegistryData(LPCWSTR, LPCWSTR, LPVOID, DWORD) override { return false; }
-  bool GetDeleteRegistryData2(LPCWSTR, LPCWSTR, LPVOID, DWORD) override { return false; }
+  bool GetRegistryData(HKEY, LPCSTR, LPCSTR, LPVOID, LPDWORD) override { return false; }
+  bool SetRegistryData(HKEY, LPCSTR, LPCSTR, DWORD, const void*, DWORD, bool) override { return false; }
+  bool GetDeleteRegistryData(LPCWSTR, LPCWSTR, LPVOID, LPDWORD) override { return false; }
+  bool GetDeleteRegistryData2(LPCWSTR, LPCWSTR, LPVOID, LPDWORD) override { return false; }
   void DevModeChanged() override {}
   DWORD SendQueuedPassThrough() override { return 0; }
   void CreateEncodeTempFile() override {}

@@ -1,6 +1,11 @@
 // A stand-in for the print-management product's policy object: it answers
 // the text and number items a test gives it, honours the caller's buffer
-// size as the real object does, and records what it was asked.
+// size as the real object does, takes scripted log-on answers, and records
+// what it was asked and set.
+//
+// The same object serves tests that hold it directly and, through the
+// stand-in policy module (policystandin/), drivers that load the module: the
+// module's objects forward every call to one scripted stand-in.
 #pragma once
 
 #include <cstring>
@@ -14,11 +19,25 @@ namespace pdtest {
 
 class CPolicyMgrStandIn : public CApiPolicyMgr {
  public:
-  std::map<DWORD, std::u16string> texts;
-  std::map<DWORD, DWORD> numbers;
+  // Scripted answers.
+  std::map<DWORD, std::u16string> texts;  // GetString
+  std::map<DWORD, DWORD> numbers;         // GetValue
+  BYTE loginAnswer = 1;                   // Login
+  BYTE serverLoginAnswer = 1;             // LoginServer
+
+  // What was asked, in order: "GetString 11", "SetValue 8", "Login",
+  // "LoginServer", "GetValue 2", "Close".
+  std::vector<std::string> calls;
   std::vector<DWORD> askedTexts;
+  // SetValue: a wide text for item 8, one byte for the others.
+  std::map<DWORD, std::u16string> setTexts;
+  std::map<DWORD, BYTE> setBytes;
+  // The arguments of the last log-on (password only for Login).
+  std::u16string server, port, user, password, registryPath;
+  BYTE autoDetect = 0;
 
   BYTE GetString(DWORD dwId, LPWSTR pBuffer, LPDWORD pcbSize) override {
+    calls.push_back("GetString " + std::to_string(dwId));
     askedTexts.push_back(dwId);
     if (!pBuffer || !pcbSize || *pcbSize < sizeof(char16_t)) return 0;
     auto it = texts.find(dwId);
@@ -31,15 +50,65 @@ class CPolicyMgrStandIn : public CApiPolicyMgr {
     *pcbSize = static_cast<DWORD>((cch + 1) * sizeof(char16_t));
     return 1;
   }
-  void SetValue(DWORD, LPCVOID) override {}
-  BYTE Login(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, BYTE, LPCWSTR, BYTE) override { return 1; }
+  void SetValue(DWORD dwId, LPCVOID pValue) override {
+    calls.push_back("SetValue " + std::to_string(dwId));
+    if (!pValue) return;
+    if (dwId == 8)
+      setTexts[dwId] = static_cast<const char16_t*>(pValue);
+    else
+      setBytes[dwId] = *static_cast<const BYTE*>(pValue);
+  }
+  BYTE Login(HWND, LPCWSTR pszServer, LPCWSTR pszPort, LPCWSTR pszUserId, LPCWSTR pszPassword,
+             LPCWSTR pszRegistryPath, BYTE bAutoDetect, LPCWSTR, BYTE) override {
+    calls.push_back("Login");
+    Remember(pszServer, pszPort, pszRegistryPath, bAutoDetect);
+    user = Text(pszUserId);
+    password = Text(pszPassword);
+    return loginAnswer;
+  }
   void GetValue(DWORD dwId, void* pValue, DWORD) override {
+    calls.push_back("GetValue " + std::to_string(dwId));
     auto it = numbers.find(dwId);
     const DWORD dwValue = it == numbers.end() ? 0 : it->second;
     std::memcpy(pValue, &dwValue, sizeof(dwValue));
   }
-  void Close() override {}
-  BYTE LoginServer(HWND, LPCWSTR, LPCWSTR, LPCWSTR, BYTE, LPCWSTR, BYTE) override { return 1; }
+  void Close() override { calls.push_back("Close"); }
+  BYTE LoginServer(HWND, LPCWSTR pszServer, LPCWSTR pszPort, LPCWSTR pszRegistryPath, BYTE bAutoDetect, LPCWSTR,
+                   BYTE) override {
+    calls.push_back("LoginServer");
+    Remember(pszServer, pszPort, pszRegistryPath, bAutoDetect);
+    return serverLoginAnswer;
+  }
+
+  // Whether a call of that text was made.
+  bool Called(const std::string& call) const {
+    for (const std::string& c : calls)
+      if (c == call) return true;
+    return false;
+  }
+
+ private:
+  static std::u16string Text(LPCWSTR p) { return p ? std::u16string(p) : std::u16string(); }
+  void Remember(LPCWSTR pszServer, LPCWSTR pszPort, LPCWSTR pszRegistryPath, BYTE bAutoDetect) {
+    server = Text(pszServer);
+    port = Text(pszPort);
+    registryPath = Text(pszRegistryPath);
+    autoDetect = bAutoDetect;
+  }
 };
+
+// The stand-in policy module's state: the scripted object its objects
+// forward to, the file name its GetClass export was given and how many
+// objects it made and how many were destroyed.
+struct PolicyStandInModuleState {
+  CPolicyMgrStandIn policy;
+  std::u16string classArgument;
+  int objectsMade = 0;
+  int objectsDestroyed = 0;
+};
+
+// The module's export that hands out its state (tests only).
+inline constexpr char kPolicyStandInStateExport[] = "ZvPolicyStandInState";
+using PFN_POLICY_STAND_IN_STATE = PolicyStandInModuleState* (*)();
 
 }  // namespace pdtest

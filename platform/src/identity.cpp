@@ -39,4 +39,11 @@ std::u16string UserName() {
   return zv::Utf8ToUtf16(LoginName());
 }
 
+std::u16string ImpersonatedUserName() {
+  if (std::optional<std::string> configured = zv::settings::Get(kImpersonatedUserSetting);
+      configured && !configured->empty())
+    return zv::Utf8ToUtf16(*configured);
+  return UserName();
+}
+
 }  // namespace zv::identity

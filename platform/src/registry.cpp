@@ -54,6 +54,16 @@ bool IsPredefined(HKEY h) { return HandleValue(h) >= 0x80000000u && HandleValue(
 
 std::u16string_view View(LPCWSTR s) { return s ? std::u16string_view(s) : std::u16string_view(); }
 
+// The hive of a user under HKEY_USERS, made on first use.
+LONG ResolveUserHive(std::u16string hive, OpenKey* out) {
+  out->access = KEY_ALL_ACCESS;
+  out->root = Root::Users;
+  out->path = std::move(hive);
+  KeyId software;
+  LONG rc = zv::store::CreateKey(out->root, zv::store::JoinPath(out->path, u"Software"), &software, nullptr);
+  return rc == ERROR_SUCCESS ? zv::store::FindKey(out->root, out->path, &out->id) : rc;
+}
+
 // Resolves a handle to the key it stands for. Predefined handles have every right.
 LONG Resolve(HKEY h, OpenKey* out) {
   using zv::store::CreateKey;
@@ -65,14 +75,8 @@ LONG Resolve(HKEY h, OpenKey* out) {
         out->root = Root::Machine;
         out->path = u"SOFTWARE\\Classes";
         return CreateKey(out->root, out->path, &out->id, nullptr);
-      case 0x80000001u: {
-        // The user's hive is made on first use.
-        out->root = Root::Users;
-        out->path = zv::store::CurrentUserName();
-        KeyId software;
-        LONG rc = CreateKey(out->root, zv::store::JoinPath(out->path, u"Software"), &software, nullptr);
-        return rc == ERROR_SUCCESS ? FindKey(out->root, out->path, &out->id) : rc;
-      }
+      case 0x80000001u:
+        return ResolveUserHive(zv::store::CurrentUserName(), out);
       case 0x80000002u:
         out->root = Root::Machine;
         out->path.clear();
@@ -311,8 +315,10 @@ LONG RegCloseKey(HKEY hKey) {
 LONG RegOpenCurrentUser(REGSAM samDesired, PHKEY phkResult) {
   if (!phkResult) return ERROR_INVALID_PARAMETER;
   *phkResult = nullptr;
+  // The hive of the user the thread acts for, which differs from
+  // HKEY_CURRENT_USER only while it impersonates another user.
   OpenKey key;
-  LONG rc = Resolve(HKEY_CURRENT_USER, &key);
+  LONG rc = ResolveUserHive(zv::store::ImpersonatedUserName(), &key);
   if (rc != ERROR_SUCCESS) return rc;
   key.access = samDesired & ~kViewFlags;
   if (DeniedOpen(key.root, key.path, key.access)) return ERROR_ACCESS_DENIED;

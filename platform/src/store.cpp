@@ -149,12 +149,17 @@ std::u16string JoinPath(std::u16string_view base, std::u16string_view sub) {
   return out;
 }
 
-std::u16string CurrentUserName() {
-  std::u16string name = zv::identity::UserName();
+namespace {
+std::u16string HiveName(std::u16string name) {
   for (char16_t& c : name)
     if (c == u'\\') c = u'_';  // a hive name is a single key name
   return name;
 }
+}  // namespace
+
+std::u16string CurrentUserName() { return HiveName(zv::identity::UserName()); }
+
+std::u16string ImpersonatedUserName() { return HiveName(zv::identity::ImpersonatedUserName()); }
 
 // ---------------------------------------------------------------------------
 // The connection

@@ -115,5 +115,8 @@ void Close();
 
 // The user whose hive HKEY_CURRENT_USER maps to (see zv::identity::UserName).
 std::u16string CurrentUserName();
+// The hive of the user the current thread impersonates (see
+// zv::identity::ImpersonatedUserName); CurrentUserName() without one.
+std::u16string ImpersonatedUserName();
 
 }  // namespace zv::store

@@ -324,6 +324,35 @@ TEST_F(Registry, CurrentUserIsTheUsersOwnHive) {
   EXPECT_EQ(RegDeleteTreeW(HKEY_USERS, u"alice\\Software\\ZvTest"), ERROR_SUCCESS);
 }
 
+// A thread that impersonates another user reaches that user's hive through
+// RegOpenCurrentUser; HKEY_CURRENT_USER stays the process's own.
+TEST_F(Registry, OpenCurrentUserGivesTheImpersonatedUsersHive) {
+  zv::settings::ScopedSetting user("User", "spooler");
+  {
+    zv::settings::ScopedSetting other("User", "carol");
+    HKEY h = Create(HKEY_CURRENT_USER, u"Software\\ZvTest\\Imp");
+    Set(h, u"Who", REG_SZ, WideBytes(u"carol"));
+    RegCloseKey(h);
+  }
+  zv::settings::ScopedSetting impersonated("ImpersonatedUser", "carol");
+  HKEY h = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\ZvTest\\Imp", 0, KEY_READ, &h), ERROR_FILE_NOT_FOUND);
+  HKEY hive = nullptr;
+  ASSERT_EQ(RegOpenCurrentUser(KEY_ALL_ACCESS | KEY_WOW64_64KEY, &hive), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExW(hive, u"Software\\ZvTest\\Imp", 0, KEY_READ, &h), ERROR_SUCCESS);
+  EXPECT_EQ(QueryW(h, u"Who", 64).data, WideBytes(u"carol"));
+  RegCloseKey(h);
+  RegCloseKey(hive);
+  {
+    // Impersonating nobody: the own hive again.
+    zv::settings::ScopedSetting none("ImpersonatedUser", "");
+    ASSERT_EQ(RegOpenCurrentUser(KEY_READ, &hive), ERROR_SUCCESS);
+    EXPECT_EQ(RegOpenKeyExW(hive, u"Software\\ZvTest\\Imp", 0, KEY_READ, &h), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(hive);
+  }
+  EXPECT_EQ(RegDeleteTreeW(HKEY_USERS, u"carol\\Software\\ZvTest"), ERROR_SUCCESS);
+}
+
 TEST_F(Registry, AnsiCallsConvertThroughTheAnsiCodePage) {
   zv::settings::ScopedSetting acp("AnsiCodePage", "1252");
   const char cafe[] = "caf\xE9";  // 5 bytes with the NUL

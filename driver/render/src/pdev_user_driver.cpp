@@ -2,6 +2,7 @@
 #include <new>
 
 #include "framework/debug.h"
+#include "job_setup.h"
 #include "pdev_internal.h"
 #include "framework/printer_data_api.h"
 #include "render/print_job.h"
@@ -30,10 +31,7 @@ CPrintJob* UserDriverStartDoc(CUserDriver* pUserDriver, HANDLE hPrinter, DWORD d
 }
 
 void UserDriverMergeNewestSetup(CUserDriver* pUserDriver, PRINTER_SETUP* pSetup) {
-  // The newer PDL settings of the newest job's setup record: the PDEV keeps
-  // its own record until the settings merge takes them over.
-  if (pUserDriver && pSetup && !pUserDriver->GetNewestJobSetup())
-    DebugPrint("CPrinter: no newer setup record to merge\n");
+  if (pUserDriver) SyncDeviceConfiguration(pUserDriver->GetNewestJobSetup(), pSetup);
 }
 
 BOOL UserDriverStartPage(CUserDriver* pUserDriver, CPrintJob* pJob) {

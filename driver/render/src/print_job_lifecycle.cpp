@@ -164,6 +164,7 @@ void CPrintJob::JobStartPage(ULONGLONG qwPage) {
   ClearCapture();
   ++m_nPageNumber;
   m_pageState.dwState |= kPageStateSideDone | kPageStateStarted;
+  if (m_nPageNumber == 1) CountFirstPagePaperUse();
   DispatchToFeatureSets(kFsEventStartPage, qwPage, nullptr, false);
 }
 

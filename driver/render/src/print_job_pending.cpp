@@ -6,10 +6,6 @@
 
 #define ZV_PENDING() DebugPrint("CPrintJob::%s() - not available yet\n", __func__)
 
-bool CPrintJob::GetRegistryData(HKEY, LPCWSTR, LPCWSTR, LPVOID, DWORD) { ZV_PENDING(); return false; }
-bool CPrintJob::SetRegistryData(HKEY, LPCWSTR, LPCWSTR, DWORD, const void*, DWORD, bool) { ZV_PENDING(); return false; }
-bool CPrintJob::GetDeleteRegistryData(LPCWSTR, LPCWSTR, LPVOID, DWORD) { ZV_PENDING(); return false; }
-bool CPrintJob::GetDeleteRegistryData2(LPCWSTR, LPCWSTR, LPVOID, DWORD) { ZV_PENDING(); return false; }
 DWORD CPrintJob::StartPreviewPing() { ZV_PENDING(); return 0; }
 void CPrintJob::StopPreviewPing() { ZV_PENDING(); }
 HANDLE CPrintJob::GetPreviewPipe() { ZV_PENDING(); return nullptr; }

@@ -18,6 +18,7 @@
 #include "framework/poster_api.h"
 #include "framework/printer_data.h"
 #include "framework/private_block.h"
+#include "job_setup.h"
 #include "pdev_internal.h"
 #include "platform/devmode.h"
 #include "platform/errors.h"
@@ -76,39 +77,6 @@ void PutQualityValue(BYTE* pMain, DWORD cbMain, bool bLowByte, WORD wValue) {
                   static_cast<WORD>((BlockValue<WORD>(pMain, cbMain, 430) & 0x03FF) | ((wValue & 0x3F) << 10)));
 }
 
-// Whether the path names a plain file directly inside the printing user's
-// temporary folder: no device or network path, no link, no other folder.
-bool IsUserTempFile(const std::u16string& path) {
-  if (path.size() < 3 || path.rfind(u"\\\\", 0) == 0 || path.rfind(u"//", 0) == 0) return false;
-  WCHAR szTemp[MAX_PATH + 1] = {};
-  if (!GetTempPathW(MAX_PATH + 1, szTemp)) return false;
-  std::error_code ec;
-  const std::filesystem::path host = zv::fs::ToHostPath(path);
-  const auto status = std::filesystem::symlink_status(host, ec);
-  if (ec || !std::filesystem::is_regular_file(status)) return false;
-  const std::filesystem::path file = std::filesystem::canonical(host, ec);
-  if (ec) return false;
-  const std::filesystem::path temp = std::filesystem::canonical(zv::fs::ToHostPath(std::u16string(szTemp)), ec);
-  if (ec) return false;
-  return file.parent_path() == temp;
-}
-
-// Reads at most cbBlock bytes of the custom-settings file into the block and
-// deletes the file. False when it is not a file the driver may take.
-bool ReadCustomSettingsFile(const std::u16string& path, DWORD cbWanted, BYTE* pBlock, DWORD cbBlock) {
-  if (!IsUserTempFile(path)) {
-    DebugPrint("CUserDriver::DataStartDoc(): the custom-settings file is not taken\n");
-    return false;
-  }
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  DWORD cbRead = 0;
-  const BOOL bRead = ReadFile(h, pBlock, std::min(cbWanted, cbBlock), &cbRead, nullptr);
-  CloseHandle(h);
-  DeleteFileW(path.c_str());
-  return bRead != FALSE;
-}
-
 }  // namespace
 
 DWORD CUserDriver::DataStartDoc(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail) {
@@ -147,7 +115,7 @@ DWORD CUserDriver::DataStartDoc(CPrintJob* pJob, const BYTE* pData, DWORD cbAvai
         const size_t second = name.find(u'#', first + 1);
         const std::u16string path = name.substr(pos, first - pos);
         pUser->customBlock.assign(kCustomBlockSize, 0);
-        if (!ReadCustomSettingsFile(path, dwCount, pUser->customBlock.data(), kCustomBlockSize))
+        if (!ReadCustomJobRecord(pUser->customBlock.data(), path, dwCount))
           pUser->customBlock.clear();
         name = name.substr(first + 1, second == std::u16string::npos ? std::u16string::npos : second - first - 1);
       }
@@ -258,13 +226,13 @@ DWORD CUserDriver::DataStartDoc(CPrintJob* pJob, const BYTE* pData, DWORD cbAvai
     if (dwMediaType != 0) pCurrent->dmMediaType = dwMediaType;
     if (pBlock[12]) PutMain<WORD>(pMain, cbMain, kPaperSizeIndexOffset, 100);
     if (pBlock[0]) pCurrent->dmPaperSize = 641;
+    ApplyCustomJobRecord(pMainHeader, pBlock);
     const double dMargin = BlockValue<double>(pBlock, kCustomBlockSize, 208);
     if (dMargin > 0.2 && (pCurrent->dmFields & DM_DUPLEX)) {
       const SHORT o = pCurrent->dmOrientation, d = pCurrent->dmDuplex;
       if ((o == 1 && d == 2) || (o == 2 && d == 3)) PutMain<double>(pMain, cbMain, 824, dMargin);
       if ((o == 1 && d == 3) || (o == 2 && d == 2)) PutMain<double>(pMain, cbMain, 832, dMargin);
     }
-    DebugPrint("CUserDriver::DataStartDoc(): the custom-settings block's other fields are not applied\n");
     const INT nTypes = pPd->GetMDRecordCount(4);
     for (INT i = 0; i < nTypes; ++i) {
       const ModelDataRecord* pType = pPd->GetMDRecord(4, static_cast<WORD>(i));

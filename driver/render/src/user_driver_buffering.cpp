@@ -54,7 +54,6 @@ using render_detail::JobMainBlock;
 namespace {
 
 constexpr DWORD kSetupStorageBits = (1u << 1) | (1u << 2) | (1u << 21);
-constexpr DWORD kModelJobStorageBits = (1u << 17) | (1u << 18);
 
 LONGLONG HeaderPosition(const UserJobData* p) {
   const LONG lHigh = p->plPageHeaderHigh ? *p->plPageHeaderHigh : 0;
@@ -84,7 +83,7 @@ void SetNext(BufferPageHeader* p, LONGLONG ll) {
 // ---- the buffering decision ----------------------------------------------------
 
 bool CUserDriver::ModelHasJobStorage(const ModelDataRecord* pModel) {
-  return pModel && (ReadMDField<DWORD>(pModel, 190) & kModelJobStorageBits) != 0;
+  return pModel && render_detail::ModelNeedsBuffering(pModel);
 }
 
 bool CUserDriver::DeviceCollates(CPrintJob* pJob) {
@@ -142,9 +141,10 @@ bool CUserDriver::IsBufferingRequired(CPrintJob* pJob, bool* pbPageWork) {
   const DWORD dwSetup = pSetup->dwOptionFlags;
   const DWORD dwModel190 = ReadMDField<DWORD>(pModel, 190);
   const DWORD dwModel198 = ReadMDField<DWORD>(pModel, 198);
+  const bool bModelStorage = ModelHasJobStorage(pModel);
   auto setupBit = [&](int n) { return (dwSetup & (1u << n)) != 0; };
 
-  const bool bNoStorage = !(dwSetup & kSetupStorageBits) && !(dwModel190 & kModelJobStorageBits);
+  const bool bNoStorage = !(dwSetup & kSetupStorageBits) && !bModelStorage;
   const bool bSkipEmptyDuplex = bDuplex && ((bClass == 3 && setupBit(20)) || (bClass == 0 && setupBit(19)));
   const bool bLeaveEmpty = (bClass == 3 && setupBit(24)) || (bClass == 0 && setupBit(23));
   const bool bDeviceBooklet = wMaker == 1 && wMode == 1;
@@ -175,7 +175,7 @@ bool CUserDriver::IsBufferingRequired(CPrintJob* pJob, bool* pbPageWork) {
     return answer(false);
   }
 
-  if (bJobBuffered && sCopies >= 2 && bDuplex && !(dwModel190 & kModelJobStorageBits) &&
+  if (bJobBuffered && sCopies >= 2 && bDuplex && !bModelStorage &&
       !(bCollate && !(dwSetup & kSetupStorageBits))) {
     const bool bPlainBinAlone = bPlainBin && !(bCovers || bInserts || bTabs || bInterleaves || bManual ||
                                                ((dwModel198 & (1u << 7)) && bBooklet) || wPps > 1);

@@ -14,6 +14,7 @@
 #include "framework/password_cipher.h"
 #include "framework/printer_data_api.h"
 #include "framework/private_block.h"
+#include "job_setup.h"
 #include "pdev_internal.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
@@ -90,7 +91,6 @@ CPrintJob* CUserDriver::DrvSplStartDoc(HANDLE hPrinter, DWORD dwJobId, PRINTER_S
   struct Leave {
     ~Leave() { DebugPrint("CUserDriver::DrvSplStartDoc() <<--\n"); }
   } leave;
-  (void)pSetup;  // newer PDL settings of the PDEV are merged by the settings merge
 
   // 1. The driver information.
   DWORD cbNeeded = 0;
@@ -140,6 +140,7 @@ CPrintJob* CUserDriver::DrvSplStartDoc(HANDLE hPrinter, DWORD dwJobId, PRINTER_S
 
   // 5. Register.
   pData->wModelWord = ModelValue<WORD>(pModel, 226);
+  SyncDeviceConfiguration(pSetup, pPd->GetPrinterSetup());
   OnPDFSaveToFile(pJob);
   pData->pJob = pJob;
   pData->pageRecords.reserve(4);

@@ -41,26 +41,21 @@ T MainValue(const BYTE* pMain, DWORD cbMain, size_t offset) {
   return render_detail::BlockValue<T>(pMain, cbMain, offset);
 }
 
-bool DeleteUserValue(LPCWSTR pszPrinterName, LPCWSTR pszValue) {
-  HKEY hKey = nullptr;
-  const std::u16string key = render_detail::UserPrinterKey(pszPrinterName);
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_ALL_ACCESS, &hKey) != ERROR_SUCCESS) return false;
-  const LONG rc = RegDeleteValueW(hKey, pszValue);
-  RegCloseKey(hKey);
-  return rc == ERROR_SUCCESS;
-}
-
 }  // namespace
 
 bool CUserDriver::DrvSplStartPage(CPrintJob* pJob) {
   if (!IsOwnJob(pJob)) return false;
-  // Print-management restrictions and machine policies on the first page
-  // come with the print policies; nothing is applied before they exist.
   DWORD cbMain = 0;
   BYTE* pMain = MainBlock(pJob, &cbMain);
   if (!pMain) return false;
   if (PageLimitReached(pJob)) return true;
   if (MainValue<BYTE>(pMain, cbMain, 997)) pJob->StartPreviewPing();
+  if (UserJobData* pFirst = FindJobData(pJob); pFirst && !pFirst->bFirstPagePolicies) {
+    pFirst->bFirstPagePolicies = 1;
+    ApplyFirstPagePolicies(pJob);
+    pMain = MainBlock(pJob, &cbMain);
+    if (!pMain) return false;
+  }
 
   // The virtual-mailbox choice of the printer-interface library.
   CApiPrinterData* pPd = pJob->GetPrinterData();
@@ -145,9 +140,9 @@ bool CUserDriver::DrvSplEndPage(CPrintJob* pJob) {
   }
 
   CApiPrinterData* pPd = pJob->GetPrinterData();
-  LPCWSTR pszPrinter = pPd ? pPd->GetPrinterName() : nullptr;
+  const std::u16string userKey = render_detail::UserPrinterKey(pPd ? pPd->GetPrinterName() : nullptr);
   for (LPCWSTR pszValue : {u"ZvVMBisSelected", u"ZvVMBEntry"})
-    if (!DeleteUserValue(pszPrinter, pszValue))
+    if (!pJob->DeleteRegistryData(userKey.c_str(), pszValue))
       DebugPrint("CUserDriver::DrvSplEndPage(): a virtual-mailbox value was not deleted\n");
 
   pJob->SetPageList(pData->pPageTable);

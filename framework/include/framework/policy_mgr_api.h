@@ -54,3 +54,12 @@ class CApiPolicyMgr {
   /* 12 */ virtual BYTE LoginServer(HWND hOwner, LPCWSTR pszServer, LPCWSTR pszPort, LPCWSTR pszRegistryPath,
                                     BYTE bAutoDetect, LPCWSTR pszHelpFile, BYTE bOffline) = 0;
 };
+
+// The policy module's export that makes the object: it takes the module's
+// own file name and returns an object the caller deletes, or null.
+inline constexpr char kPolicyGetClassExport[] = "GetClass";
+using PFN_POLICY_GET_CLASS = CApiPolicyMgr* (*)(LPCWSTR pszModuleName);
+
+// Items the driver hands to the object before the login (SetValue).
+inline constexpr DWORD kPolicySetRegistryPath = 8;  // wide text
+inline constexpr DWORD kPolicySetSwitch = 18;       // one byte

@@ -105,14 +105,17 @@ class CApiPrintJob {
   /* 32 */ virtual CApiObjPath* CreatePathObject(DWORD dwKeep) = 0;
   /* 33 */ virtual CApiObjPen* CreatePenObject(DWORD dwKeep) = 0;
   /* 34 */ virtual CApiObjRegion* CreateRegionObject(DWORD dwKeep) = 0;
-  /* 35 */ virtual bool GetRegistryData(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszValueName, LPVOID pData,
-                                        DWORD cbData) = 0;
-  /* 36 */ virtual bool SetRegistryData(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszValueName, DWORD dwType,
+  // Registry access: a value under any root (narrow names), and a per-user
+  // value under HKEY_CURRENT_USER read and deleted (UTF-16 names; 37 and 38
+  // behave alike). *pcbData: the buffer's size in, the value's size out.
+  /* 35 */ virtual bool GetRegistryData(HKEY hKey, LPCSTR pszSubKey, LPCSTR pszValueName, LPVOID pData,
+                                        LPDWORD pcbData) = 0;
+  /* 36 */ virtual bool SetRegistryData(HKEY hKey, LPCSTR pszSubKey, LPCSTR pszValueName, DWORD dwType,
                                         const void* pData, DWORD cbData, bool bCreate) = 0;
   /* 37 */ virtual bool GetDeleteRegistryData(LPCWSTR pszSubKey, LPCWSTR pszValueName, LPVOID pData,
-                                              DWORD cbData) = 0;
+                                              LPDWORD pcbData) = 0;
   /* 38 */ virtual bool GetDeleteRegistryData2(LPCWSTR pszSubKey, LPCWSTR pszValueName, LPVOID pData,
-                                               DWORD cbData) = 0;
+                                               LPDWORD pcbData) = 0;
   /* 39 */ virtual void DevModeChanged() = 0;
   /* 40 */ virtual DWORD SendQueuedPassThrough() = 0;
   /* 41 */ virtual void CreateEncodeTempFile() = 0;

@@ -13,6 +13,7 @@
 #include "framework/modeldata/record.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data.h"
+#include "framework/vqpm_policy.h"
 #include "framework/printer_setup.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
@@ -64,20 +65,6 @@ PDMAIN* AsPdMain(PrivateBlockHeader* pBlock) {
 
 bool IsLeanPrintPdlClass(BYTE bPdl) { return bPdl == 3 || bPdl == 7 || bPdl == 11; }
 
-// A forced LeanPrint that the model cannot honour: LeanPrint only for some
-// PDL classes, or no LeanPrint in colour on this colour class.
-bool ModelRefusesLeanPrint(const ModelDataRecord* pHeader, const PRINTER_SETUP* pSetup) {
-  if (Bit(pHeader, kH202, 22) && !IsLeanPrintPdlClass(pSetup->bPdlId)) return true;
-  return Bit(pHeader, kH190, 0) && ((ReadMDField<DWORD>(pHeader, kH194) >> 26) & 0xFu) == 4;
-}
-
-// A forced duplex that the model cannot honour: no duplex unit (neither
-// built in nor an installed option), or no duplex policy on this model.
-bool ModelRefusesDuplex(const ModelDataRecord* pHeader, const PRINTER_SETUP* pSetup) {
-  if (!Bit(pHeader, kH190, 16) && (!Bit(pHeader, kH190, 8) || !(pSetup->dwOptionFlags & 1u))) return true;
-  return Bit(pHeader, kH198, 9);
-}
-
 bool IsMailProcess(std::u16string_view process) {
   return zv::Find(process, u"outlook.exe") != std::u16string_view::npos ||
          zv::Find(process, u"msimn.exe") != std::u16string_view::npos;
@@ -89,6 +76,16 @@ bool IsBrowserProcess(std::u16string_view process) {
 }
 
 }  // namespace
+
+bool ModelRefusesLeanPrint(const ModelDataRecord* pHeader, const PRINTER_SETUP* pSetup) {
+  if (Bit(pHeader, kH202, 22) && !IsLeanPrintPdlClass(pSetup->bPdlId)) return true;
+  return Bit(pHeader, kH190, 0) && ((ReadMDField<DWORD>(pHeader, kH194) >> 26) & 0xFu) == 4;
+}
+
+bool ModelRefusesDuplex(const ModelDataRecord* pHeader, const PRINTER_SETUP* pSetup) {
+  if (!Bit(pHeader, kH190, 16) && (!Bit(pHeader, kH190, 8) || !(pSetup->dwOptionFlags & 1u))) return true;
+  return Bit(pHeader, kH198, 9);
+}
 
 void CPrinterData::BuildPolicyFlags(DEVMODEW* pDevMode) {
   ZV_TRACE_SCOPE("CPrinterData::BuildPolicyFlags()");

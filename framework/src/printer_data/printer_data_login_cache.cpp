@@ -32,6 +32,7 @@
 #include "framework/pdmain.h"
 #include "framework/policy_mgr_api.h"
 #include "framework/printer_data.h"
+#include "framework/vqpm_policy.h"
 #include "platform/clock.h"
 #include "platform/loader.h"
 #include "platform/msgbox.h"
@@ -48,7 +49,7 @@ constexpr char16_t kTypedPasswordValue[] = u"ZvVqpmPassInput_Temp";
 constexpr char16_t kLoginCanceledValue[] = u"IsLoginCanceled";
 
 // The snapshot record.
-constexpr DWORD kRecordSize = 1744;
+constexpr DWORD kRecordSize = kVqpmCachedInfoSize;
 constexpr DWORD kUserOffset = 0;
 constexpr DWORD kUserChars = 322;  // 321 characters and the terminator
 constexpr DWORD kPasswordOffset = 644;
@@ -126,17 +127,6 @@ ULONGLONG NowFileTime() {
   return (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
 }
 
-// A text item of the policy object, at most cbBuffer bytes with its
-// terminator.
-std::u16string PolicyText(CApiPolicyMgr* pPolicy, DWORD dwId, DWORD cbBuffer) {
-  std::u16string buffer(cbBuffer / sizeof(char16_t) + 1, u'\0');
-  DWORD cb = cbBuffer;
-  pPolicy->GetString(dwId, buffer.data(), &cb);
-  std::u16string text = WideAt(reinterpret_cast<const BYTE*>(buffer.data()), cbBuffer / sizeof(char16_t) - 1);
-  Wipe(buffer);
-  return text;
-}
-
 DWORD PolicyNumber(CApiPolicyMgr* pPolicy, DWORD dwId) {
   DWORD dwValue = 0;
   pPolicy->GetValue(dwId, &dwValue, 0);
@@ -160,6 +150,55 @@ void ShowLoginCacheMessage(CPrinterData& pd, UINT uMessageId) {
 
 }  // namespace
 
+// ---- Items of the policy object --------------------------------------------------
+
+std::u16string PolicyItemText(CApiPolicyMgr* pPolicy, DWORD dwId, DWORD cbBuffer) {
+  if (!pPolicy || cbBuffer < 2 * sizeof(char16_t)) return {};
+  std::u16string buffer(cbBuffer / sizeof(char16_t) + 1, u'\0');
+  DWORD cb = cbBuffer;
+  pPolicy->GetString(dwId, buffer.data(), &cb);
+  std::u16string text = WideAt(reinterpret_cast<const BYTE*>(buffer.data()), cbBuffer / sizeof(char16_t) - 1);
+  Wipe(buffer);
+  return text;
+}
+
+// ---- The snapshot in pdMain -------------------------------------------------------
+
+bool ApplyVqpmCachedInfo(PDMAIN* pMain, const BYTE* pRecord) {
+  if (!pMain || !pRecord) return false;
+  // The credential in stored form: the snapshot's field as it is, or the
+  // clear UTF-16 text of an older snapshot put into that form.
+  BYTE credential[kSecretWidth] = {};
+  const BYTE* pCredential = pRecord + kCredentialOffset;
+  if (!HasNonZeroByte(pCredential, kSecretWidth) || IsStoredForm(pCredential, kSecretWidth)) {
+    std::memcpy(credential, pCredential, kSecretWidth);
+  } else {
+    std::u16string clear = WideAt(pCredential, kSecretWidth / sizeof(char16_t));
+    std::string utf8 = zv::Utf16ToUtf8(clear);
+    const bool bFits = WriteStoredPassword(credential, kSecretWidth, utf8.c_str());
+    Wipe(clear);
+    Wipe(utf8);
+    if (!bFits) return false;
+  }
+
+  auto& v = pMain->Vqpm;
+  const std::u16string user = WideAt(pRecord + kUserOffset, kUserChars - 1);
+  std::memset(v.wszUsernameVqpm, 0, sizeof(v.wszUsernameVqpm));
+  std::memcpy(v.wszUsernameVqpm, user.data(), user.size() * sizeof(char16_t));
+  std::memcpy(v.bPasswordVqpm, credential, kSecretWidth);
+  explicit_bzero(credential, sizeof(credential));
+  v.dwPolicyFlags = (v.dwPolicyFlags & ~kPolicyBits) | (zv::ReadAt<DWORD>(pRecord, kFlagsOffset) & kPolicyBits);
+  v.wPrintSize = zv::ReadAt<WORD>(pRecord, kPrintSizeOffset);
+  v.bNup = pRecord[kNupOffset];
+  v.wOutlookPageLimit = zv::ReadAt<WORD>(pRecord, kOutlookOffset);
+  pMain->dwVqpmLimitFlags =
+      (pMain->dwVqpmLimitFlags & ~kLimitFlagBits) | (zv::ReadAt<DWORD>(pRecord, kLimitFlagsOffset) & kLimitFlagBits);
+  std::memcpy(&pMain->dVqpmAmount1, pRecord + kAmount1Offset, sizeof(double));
+  std::memcpy(&pMain->dVqpmAmount2, pRecord + kAmount2Offset, sizeof(double));
+  std::memcpy(pMain->bVqpmColorPermissions, pRecord + kColorBytesOffset, sizeof(pMain->bVqpmColorPermissions));
+  return true;
+}
+
 // ---- Writing the snapshot -------------------------------------------------------
 
 void CPrinterData::UpdateQPVCachedInfo(CApiPolicyMgr* pPolicy, BYTE bLoginMode) {
@@ -179,13 +218,13 @@ void CPrinterData::SaveQPVCachedInfoToRegistry(CApiPolicyMgr* pPolicy, BYTE bLog
   const BYTE bMode = bLoginMode ? 1 : 0;
 
   BYTE record[kRecordSize] = {};
-  std::u16string user = PolicyText(pPolicy, kPolicyTextUserName, kUserChars * sizeof(char16_t));
+  std::u16string user = PolicyItemText(pPolicy, kPolicyTextUserName, kUserChars * sizeof(char16_t));
   std::memcpy(record + kUserOffset, user.data(), user.size() * sizeof(char16_t));
 
   // The password in the printer's code page, the credential as UTF-8; both
   // must leave room for the stored form's end mark. A login whose texts do
   // not fit is not kept: a snapshot with cut texts could never be used.
-  std::u16string password = PolicyText(pPolicy, kPolicyTextPassword, kSecretWidth);
+  std::u16string password = PolicyItemText(pPolicy, kPolicyTextPassword, kSecretWidth);
   std::string passwordText = ToObjectCodePage(password);
   const DWORD dwClass = (ReadMDField<DWORD>(pHeader, 194) >> 5) & 0xFu;
   const DWORD dwFamily = (ReadMDField<DWORD>(pHeader, 198) & (1u << 30)) ? ReadMDField<WORD>(pHeader, 250)
@@ -193,7 +232,7 @@ void CPrinterData::SaveQPVCachedInfoToRegistry(CApiPolicyMgr* pPolicy, BYTE bLog
   const DWORD dwCredentialItem = (dwClass == 2 && (dwFamily == 18 || dwFamily == 21)) ? kPolicyTextPassword
                                  : bMode ? kPolicyTextCredentialExt
                                          : kPolicyTextCredential;
-  std::u16string credential = PolicyText(pPolicy, dwCredentialItem, kSecretWidth);
+  std::u16string credential = PolicyItemText(pPolicy, dwCredentialItem, kSecretWidth);
   std::string credentialText = zv::Utf16ToUtf8(credential);
   const bool bFits = WriteStoredPassword(record + kPasswordOffset, kSecretWidth, passwordText.c_str()) &&
                      WriteStoredPassword(record + kCredentialOffset, kSecretWidth, credentialText.c_str());
@@ -298,36 +337,7 @@ bool CPrinterData::LoadQPVCachedInfoFromRegistry(PrivateBlockHeader* pBlock, BYT
   if (typedId != WideAt(record + kUserOffset, kUserChars - 1) || typedPasswordText != cachedPassword)
     return finish(false, kMsgLoginMismatch);
 
-  // The credential goes into pdMain in stored form: the snapshot's field as
-  // it is, or the clear UTF-16 text of an older snapshot put into that form.
-  BYTE credential[kSecretWidth] = {};
-  const BYTE* pCredential = record + kCredentialOffset;
-  if (!HasNonZeroByte(pCredential, kSecretWidth) || IsStoredForm(pCredential, kSecretWidth)) {
-    std::memcpy(credential, pCredential, kSecretWidth);
-  } else {
-    std::u16string clear = WideAt(pCredential, kSecretWidth / sizeof(char16_t));
-    std::string utf8 = zv::Utf16ToUtf8(clear);
-    const bool bFits = WriteStoredPassword(credential, kSecretWidth, utf8.c_str());
-    Wipe(clear);
-    Wipe(utf8);
-    if (!bFits) return finish(false, kMsgCacheUnusable);
-  }
-
-  auto& v = pMain->Vqpm;
-  const std::u16string user = WideAt(record + kUserOffset, kUserChars - 1);
-  std::memset(v.wszUsernameVqpm, 0, sizeof(v.wszUsernameVqpm));
-  std::memcpy(v.wszUsernameVqpm, user.data(), user.size() * sizeof(char16_t));
-  std::memcpy(v.bPasswordVqpm, credential, kSecretWidth);
-  explicit_bzero(credential, sizeof(credential));
-  v.dwPolicyFlags = (v.dwPolicyFlags & ~kPolicyBits) | (zv::ReadAt<DWORD>(record, kFlagsOffset) & kPolicyBits);
-  v.wPrintSize = zv::ReadAt<WORD>(record, kPrintSizeOffset);
-  v.bNup = record[kNupOffset];
-  v.wOutlookPageLimit = zv::ReadAt<WORD>(record, kOutlookOffset);
-  pMain->dwVqpmLimitFlags =
-      (pMain->dwVqpmLimitFlags & ~kLimitFlagBits) | (zv::ReadAt<DWORD>(record, kLimitFlagsOffset) & kLimitFlagBits);
-  std::memcpy(&pMain->dVqpmAmount1, record + kAmount1Offset, sizeof(double));
-  std::memcpy(&pMain->dVqpmAmount2, record + kAmount2Offset, sizeof(double));
-  std::memcpy(pMain->bVqpmColorPermissions, record + kColorBytesOffset, sizeof(pMain->bVqpmColorPermissions));
+  if (!ApplyVqpmCachedInfo(pMain, record)) return finish(false, kMsgCacheUnusable);
   return finish(true, 0);
 }
 

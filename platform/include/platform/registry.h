@@ -100,6 +100,9 @@ LONG RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpClass
 LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass, DWORD dwOptions, REGSAM samDesired,
                      const LPSECURITY_ATTRIBUTES lpSecurityAttributes, PHKEY phkResult, LPDWORD lpdwDisposition);
 LONG RegCloseKey(HKEY hKey);
+// The hive of the user the calling thread impersonates (setting
+// "ImpersonatedUser", see platform/identity.h); without impersonation the
+// same hive as HKEY_CURRENT_USER. The handle is closed with RegCloseKey.
 LONG RegOpenCurrentUser(REGSAM samDesired, PHKEY phkResult);
 
 LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,

@@ -134,11 +134,11 @@ class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource {
   CObjPath* CreatePathObject(DWORD dwKeep) override;
   CObjPen* CreatePenObject(DWORD dwKeep) override;
   CObjRegion* CreateRegionObject(DWORD dwKeep) override;
-  bool GetRegistryData(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszValueName, LPVOID pData, DWORD cbData) override;
-  bool SetRegistryData(HKEY hKey, LPCWSTR pszSubKey, LPCWSTR pszValueName, DWORD dwType, const void* pData,
+  bool GetRegistryData(HKEY hKey, LPCSTR pszSubKey, LPCSTR pszValueName, LPVOID pData, LPDWORD pcbData) override;
+  bool SetRegistryData(HKEY hKey, LPCSTR pszSubKey, LPCSTR pszValueName, DWORD dwType, const void* pData,
                        DWORD cbData, bool bCreate) override;
-  bool GetDeleteRegistryData(LPCWSTR pszSubKey, LPCWSTR pszValueName, LPVOID pData, DWORD cbData) override;
-  bool GetDeleteRegistryData2(LPCWSTR pszSubKey, LPCWSTR pszValueName, LPVOID pData, DWORD cbData) override;
+  bool GetDeleteRegistryData(LPCWSTR pszSubKey, LPCWSTR pszValueName, LPVOID pData, LPDWORD pcbData) override;
+  bool GetDeleteRegistryData2(LPCWSTR pszSubKey, LPCWSTR pszValueName, LPVOID pData, LPDWORD pcbData) override;
   void DevModeChanged() override;
   DWORD SendQueuedPassThrough() override;
   void CreateEncodeTempFile() override;
@@ -286,6 +286,16 @@ class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource {
   void SetStreamPhase(DWORD dw) { m_dwStreamPhase = dw & 3; }
 
 
+  // ---- buffering decision and per-user job data (print_job_registry.cpp) ----
+  // Whether the whole printer stream of the document may be held on the
+  // host (batch copies need it).
+  bool IsBufferingReq();
+  // Deletes a per-user value under HKEY_CURRENT_USER; true when deleted.
+  bool DeleteRegistryData(LPCWSTR pszSubKey, LPCWSTR pszValueName);
+  // Adds one use of the paper code to the per-user usage list of the kind
+  // (1 document sizes, 2 printed sizes); codes without an entry add nothing.
+  void CountPaperSizeUse(WORD wPaperCode, DWORD dwKind);
+
   // ---- document capture services ----
   CTaggedDataList& TaggedData() { return m_taggedData; }
   DWORD GetFlags() const { return m_dwFlags; }
@@ -328,6 +338,8 @@ class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource {
 
  private:
   bool SeveralPagesPerSheet() const;
+  // The first page's paper-size and print-size counts.
+  void CountFirstPagePaperUse();
   void DispatchBitBlt(BitBltEvent* pEvent);
 
   // life cycle, feature sets and modules

@@ -37,6 +37,7 @@
 
 class CPrintJob;
 class CApiPrinterData;
+class CApiPolicyMgr;
 class CObjBitmap;
 class CObjPath;
 class CObjPen;
@@ -165,6 +166,9 @@ struct UserJobData {
   // The document's custom-settings block (kCustomBlockSize bytes once made;
   // empty when none), kept until the job ends.
   std::vector<BYTE> customBlock;
+  // The first page's print-management restrictions or directory policy
+  // were applied.
+  BYTE bFirstPagePolicies = 0;
 
   UserJobData() = default;
   ~UserJobData();
@@ -318,6 +322,23 @@ class CUserDriver : public CApiUserDriver {
   PRINTER_SETUP* GetNewestJobSetup();
   static bool IsVistaOrLater();
 
+  // ---- print-management restrictions (user_driver_policy.cpp) ----
+  // Loads the policy module, logs the user on and applies the user's
+  // restrictions to pdMain and the current DEVMODE; changes nothing when the
+  // module, its object or pdMain is missing or the policy manager is off.
+  void GetRestrictions(CApiPrinterData* pPd);
+  // "HKEY_CURRENT_USER\SOFTWARE\Morvade Quel\<printer>\PolicyManager" into
+  // pszPath (cut to cchPath characters: false). A rendering connection's
+  // client-friendly name replaces the printer-data object's printer name.
+  bool GetPolicyManagerRegPath(CApiPrinterData* pPd, LPWSTR pszPath, DWORD cchPath);
+  // Applies the per-user snapshot "JobRelayCachedInfo"; false, pdMain
+  // untouched, when there is none or it cannot be used.
+  bool GetCachedInfo(CApiPrinterData* pPd);
+  void ApplyActiveDirectoryPolicy(CApiPrinterData* pPd);
+  // The first page's choice: restrictions from the policy module or the
+  // snapshot ("DoNotUseCachedInfo"), or the directory policy.
+  void ApplyFirstPagePolicies(CPrintJob* pJob);
+
   // ---- colour adjustment at print time ----
   // Whether the colour list applies to the newest job's document; loads it.
   bool IsColorAdjustActive();
@@ -386,6 +407,8 @@ class CUserDriver : public CApiUserDriver {
   void HandOverLogin(CApiPrinterData* pPd, PRINTER_SETUP* pSetup, const ModelDataRecord* pModel,
                      const std::u16string& user, const std::u16string& password);
   DWORD OnPDFSaveToFile(CPrintJob* pJob);
+  // The restriction steps after a successful login.
+  void ReadRestrictions(CApiPrinterData* pPd, CApiPolicyMgr* pPolicy);
   // The end of a registered job with its record: unlisted, freed, deleted.
   void FinishJob(CPrintJob* pJob, UserJobData* pData);
   // The job is still listed and still has this record.
