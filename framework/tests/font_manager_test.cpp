@@ -507,3 +507,38 @@ TEST(FontManager, RenderedGlyphRulesOfTheFontAndDevice) {
 }
 
 }  // namespace
+
+namespace {
+
+// On the ANSI platform the codes GDI gets depend on the reported system
+// version: below minor version 2, characters 0x1A00 to 0x1CFF of a Japanese
+// font become the Shift-JIS user block, and glyphs are drawn with the ANSI
+// text call.
+TEST(FontManager, AnsiRulesUnderTheReportedVersion) {
+  struct Case {
+    const char* version;
+    DWORD outline1A00;  // GGO_NATIVE size through the identity form
+    DWORD glyphInk;     // rendered glyph 36 of glyph-index text
+  } cases[] = {{"5.1.2600", 44, 0}, {"6.2.9200", 384, 0}, {"10.0.19045", 44, 0}};
+  std::vector<BYTE> buf(1 << 16);
+  DWORD wideInk = 0;
+  {
+    Env e(Face::kSansGlyphIndex, kWide);
+    GLYPHMETRICS gm{};
+    const DWORD r = e.fm->GetGlyphOutline(36, buf.data(), static_cast<DWORD>(buf.size()), &gm);
+    wideInk = InkOf(buf.data(), gm).bits;
+    EXPECT_GT(r, 0u);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    zv::settings::ScopedSetting version("OsVersion", c.version);
+    Env gothic(Face::kGothic, kAnsi);
+    GLYPHMETRICS gm{};
+    const DWORD outline = gothic.fm->GetGlyphOutline(0x1A00, nullptr, 0, &gm, 2u);
+    Env sans(Face::kSansGlyphIndex, kAnsi);
+    sans.fm->GetGlyphOutline(36, buf.data(), static_cast<DWORD>(buf.size()), &gm);
+    EXPECT_EQ((std::vector<DWORD>{outline, InkOf(buf.data(), gm).bits}), (std::vector<DWORD>{c.outline1A00, wideInk}));
+  }
+}
+
+}  // namespace

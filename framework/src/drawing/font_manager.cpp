@@ -433,9 +433,10 @@ void CFontManager::DrawGlyph(HDC hdc, LONG x, LONG y, WORD wCode, UINT uOptions)
   if (!oldSystem) {
     std::memcpy(bytes, &wCode, sizeof(wCode));  // the code as it lies in memory
   } else if (glyphIndex) {
+    // One 16-bit glyph index, low byte first: GDI counts glyph indexes, not
+    // bytes, so a count of 2 would draw glyph 0 beside it.
     bytes[0] = static_cast<char>(wCode & 0xFF);
     bytes[1] = static_cast<char>(wCode >> 8);
-    count = 2;
   } else {
     const UINT cp = GetCharsetCodePage(wCode);
     if (cp == 932 && InSjisBlockRange(wCode)) {
