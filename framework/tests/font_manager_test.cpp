@@ -542,3 +542,28 @@ TEST(FontManager, AnsiRulesUnderTheReportedVersion) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the system's ANSI code page is 950, private-use characters of a
+// font other than a symbol font come back from the identity form as
+// rendered bitmaps; elsewhere GDI answers them.
+TEST(FontManager, PrivateUseCharactersUnderCodePage950) {
+  std::vector<BYTE> buf(1 << 16);
+  DWORD results[2] = {};
+  GLYPHMETRICS gm[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    zv::settings::ScopedSetting acp("AnsiCodePage", i ? "950" : "1252");
+    Env e(Face::kSans, kWide);
+    results[i] = e.fm->GetGlyphOutline(0xE000, buf.data(), static_cast<DWORD>(buf.size()), &gm[i], 1u);
+  }
+  GLYPHMETRICS rendered{};
+  Env e(Face::kSans, kWide);
+  const DWORD bitmap = e.fm->GetGlyphOutline(0xE000, buf.data(), static_cast<DWORD>(buf.size()), &rendered);
+  EXPECT_EQ(results[1], bitmap);
+  EXPECT_EQ(gm[1].gmBlackBoxX, rendered.gmBlackBoxX);
+  EXPECT_EQ(gm[1].gmBlackBoxX % 8, 0u);
+  EXPECT_NE(std::memcmp(&gm[0], &gm[1], sizeof(GLYPHMETRICS)), 0);
+}
+
+}  // namespace
