@@ -179,6 +179,10 @@ TEST(FontManager, OperationsOnBothPlatforms) {
          INT w = 0;
          return e.fm->GetCharWidth(36, 36, &w) ? Size(w) : -1;
        }, 67, 56},
+      {"reversed range", Face::kSansGlyphIndex, [](Env& e) {
+         INT w[4] = {};
+         return Size(e.fm->GetCharWidth(40, 36, w) + w[0]);
+       }, 0, 0},
       {"ABC widths of 'A'", Face::kSans, [](Env& e) {
          ABC abc{};
          return e.fm->GetCharABCWidths(u'A', u'A', &abc) ? Size(abc.abcA * 1000000LL + abc.abcB * 1000 + abc.abcC) : -1;
@@ -187,7 +191,14 @@ TEST(FontManager, OperationsOnBothPlatforms) {
          ABC abc{};
          return Size(e.fm->GetCharABCWidths(u'A', u'A', &abc));
        }, 0, 0},
-      {"kerning pairs", Face::kSans, [](Env& e) { return Size(e.fm->GetKerningPairs(0, nullptr) > 0); }, 1, 1},
+      {"kerning pairs: 'A' before 'V' moves closer", Face::kSans, [](Env& e) {
+         const DWORD n = e.fm->GetKerningPairs(0, nullptr);
+         std::vector<KERNINGPAIR> pairs(n);
+         if (!n || e.fm->GetKerningPairs(n, pairs.data()) != n) return Size(0);
+         for (const KERNINGPAIR& p : pairs)
+           if (p.wFirst == u'A' && p.wSecond == u'V') return Size(p.iKernAmount < 0 ? 1 : 2);
+         return Size(3);
+       }, 1, 1},
       {"language info without a font handle", Face::kDevice, [](Env& e) { return Size(e.fm->GetFontLanguageInfo()); }, 0x8000, 0x8000},
       {"face name", Face::kSans, [](Env& e) {
          WCHAR face[64] = {u'x'};

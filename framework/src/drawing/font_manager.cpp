@@ -707,7 +707,8 @@ UINT CFontManager::GetTextAlign() {
 
 DWORD CFontManager::GetCharWidth(WORD wFirst, WORD wLast, INT* pWidths) {
   HDC hdc = FontDC();
-  if (!hdc || !pWidths) return 0;
+  // A reversed range has no widths (its count would wrap around).
+  if (!hdc || !pWidths || wLast < wFirst) return 0;
   const bool glyphIndex = Flags() & kFontGlyphIndexText;
   if (IsAnsi() && glyphIndex) {
     GLYPHMETRICS gm{};
