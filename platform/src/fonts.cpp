@@ -86,7 +86,6 @@ FcConfig* Config() {
   static std::once_flag once;
   static FcConfig* config = nullptr;
   std::call_once(once, [] {
-    FcInit();
     FcConfig* c = FcConfigCreate();
     if (!c) return;
     // File by file: adding a folder would want a writable cache.

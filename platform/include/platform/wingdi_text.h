@@ -213,7 +213,6 @@ inline constexpr BYTE CLIP_DEFAULT_PRECIS = 0;
 inline constexpr BYTE CLIP_EMBEDDED = 0x80;
 inline constexpr BYTE DEFAULT_QUALITY = 0;
 inline constexpr BYTE PROOF_QUALITY = 2;
-// Also defined by platform/winddi.h, with the same values.
 #define DEFAULT_PITCH 0x00
 #define FIXED_PITCH 0x01
 #define VARIABLE_PITCH 0x02
