@@ -22,11 +22,8 @@ CUserDriver* CreateUserDriver() {
 
 // DestroyUserDriver lives with the user driver (user_driver.cpp).
 
-// Face-name tables and device-font files are made by the font services; a
-// PDEV holds none before they exist.
-void DestroyFaceNames(CFaceNameTable* pTable) {
-  if (pTable) DebugPrint("CPrinter: a face-name table without its owner\n");
-}
+// Device-font files are made by the font services; a PDEV holds none
+// before they exist.
 void DestroyDevFonts(CDevFonts* pDevFonts) {
   if (pDevFonts) DebugPrint("CPrinter: a device-font file without its owner\n");
 }
@@ -67,6 +64,10 @@ bool UserDriverColorAdjustActive(CUserDriver* pUserDriver) {
   // Asked again once the start-of-document record has given the job its
   // document name and DEVMODE (the user driver's own switch was set before).
   return pUserDriver && pUserDriver->IsColorAdjustActive();
+}
+
+DWORD UserDriverGetGlyphMode(CUserDriver* pUserDriver, CPrintJob* pJob) {
+  return pUserDriver ? pUserDriver->DrvGetGlyphMode(pJob) : 0;
 }
 
 bool UserDriverAdjustColor(CUserDriver* pUserDriver, BYTE* pRgb) {

@@ -420,7 +420,33 @@ struct FONTOBJ {
 #define FO_POSTSCRIPT 0x00200000
 #define FO_VERT_FACE 0x00800000
 
-struct GLYPHPOS;
+// A glyph's bits: 1 bpp, rows of (cx + 7) / 8 bytes, top row first; the
+// origin is the bitmap's top-left corner relative to the character origin.
+struct GLYPHBITS {
+  POINTL ptlOrigin;
+  SIZEL sizlBitmap;
+  BYTE aj[4];
+};
+union GLYPHDEF {
+  GLYPHBITS* pgb;
+  PATHOBJ* ppo;
+};
+struct GLYPHPOS {
+  HGLYPH hg;
+  GLYPHDEF* pgdf;  // null when the engine has not made the glyph yet
+  POINTL ptl;      // the character origin on the surface
+};
+struct GLYPHDATA {
+  GLYPHDEF gdf;
+  HGLYPH hg;
+  LONG fxD;  // advance, 28.4
+  LONG fxA;
+  LONG fxAB;
+  LONG fxInkTop;
+  LONG fxInkBottom;
+  RECTL rclInk;
+};
+
 struct STROBJ {
   ULONG cGlyphs;
   FLONG flAccel;
@@ -431,6 +457,11 @@ struct STROBJ {
 };
 
 #define SO_GLYPHINDEX_TEXTOUT 0x00000100
+
+// Glyph forms FONTOBJ_cGetGlyphs hands out.
+#define FO_HGLYPHS 0
+#define FO_GLYPHBITS 1
+#define FO_PATHOBJ 2
 
 // Fixed-point 28.4 coordinates of paths.
 using FIX = LONG;
@@ -680,6 +711,16 @@ XFORMOBJ* FONTOBJ_pxoGetXform(FONTOBJ* pfo);
 // The image of the font's file and its size; null (size 0) when the font
 // has no file.
 PVOID FONTOBJ_pvTrueTypeFontFile(FONTOBJ* pfo, ULONG* pcjFile);
+// The glyph data of cGlyph glyphs (the stand-in answers one at a time) in
+// the form iMode asks: *ppvGlyph points at a GLYPHDATA owned by the engine,
+// valid until the next call for the font. 0 when it has none.
+ULONG FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg, PVOID* ppvGlyph);
+// Starts the enumeration of a string's glyph positions; STROBJ_bEnum hands
+// out the next run (*pc positions at *ppgpos) and answers TRUE while more
+// follow.
+void STROBJ_vEnumStart(STROBJ* pstro);
+BOOL STROBJ_bEnum(STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos);
+
 // Copies the transform into pxform (when given) and tells its kind (GX_...);
 // DDI_ERROR for an unknown transform.
 ULONG XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform);

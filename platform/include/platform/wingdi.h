@@ -452,3 +452,8 @@ namespace zv::gdi {
 // leak checks in tests.
 size_t ObjectCount();
 }  // namespace zv::gdi
+// The faces of a name a DC can use, one callback each (continues while the
+// callback answers non-zero).
+struct TEXTMETRICW;
+using FONTENUMPROCW = int (*)(const LOGFONTW* lplf, const TEXTMETRICW* lptm, DWORD dwType, LPARAM lParam);
+int EnumFontsW(HDC hdc, LPCWSTR lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam);

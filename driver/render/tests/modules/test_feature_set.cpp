@@ -173,6 +173,16 @@ std::string Describe(const char* pszOp, LPVOID pArg) {
            " clip=" + Clip(e->pClip) + Fmt(" mix=%u/%u align=%u", static_cast<unsigned>(e->dwForeMix), static_cast<unsigned>(e->dwBackMix), static_cast<unsigned>(e->dwTextAlign));
     if (e->prcOpaque) out += " opaque=" + Rect(*e->prcOpaque);
     if (e->pGlyphIndexes) out += Fmt(" tt=%u", static_cast<unsigned>(e->pGlyphIndexes[0]));
+    if (CApiObjTtf* ttf = e->pFont ? e->pFont->GetTtfObject() : nullptr) {
+      // The downloaded font as the records carried it: version, tables, the
+      // first glyph's bytes.
+      DWORD tables = 0, cb = 0, tag = 0, sum = 0;
+      while (ttf->GetTableAt(tables, &tag, &cb, &sum)) ++tables;
+      DWORD cbGlyph = 0;
+      const bool bGlyph = e->pGlyphIndexes && ttf->FindGlyph(e->pGlyphIndexes[0], &cbGlyph);
+      out += Fmt(" ttf=%08X/%u/%u", static_cast<unsigned>(ttf->GetVersion()), static_cast<unsigned>(tables),
+                 static_cast<unsigned>(bGlyph ? cbGlyph : 0));
+    }
     if (e->pFont) {
       const FontDescription* d = e->pFont->GetFontInfo();
       out += Fmt(" font=%u:w%d:", static_cast<unsigned>(d->dwFontId), static_cast<int>(d->lWeight));
