@@ -291,6 +291,45 @@ TEST_F(PrinterDcTest, RefusedJpegIsDecodedAndOtherRefusalsAreRecorded) {
   EXPECT_EQ(calls[2].note, "refused");
 }
 
+// Text goes to the text hook with an installed font and its string; text the
+// driver refuses comes as one masked bitmap a glyph.
+TEST_F(PrinterDcTest, TextGoesToTheTextHookOrAsGlyphBitmaps) {
+  HFONT font = CreateFontW(-50, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_TT_PRECIS, 0, PROOF_QUALITY, 0, u"Arial");
+  HGDIOBJ old = SelectObject(hdc_, font);
+  SetBkMode(hdc_, TRANSPARENT);
+  SetTextAlign(hdc_, TA_BASELINE);
+  ASSERT_TRUE(ExtTextOutW(hdc_, 100, 200, 0, nullptr, u"Hi", 2, nullptr));
+  const std::string line = OnlyLine();
+  EXPECT_EQ(line.rfind("TextOut n=2 face=Liberation Sans type=4 accel=0 inc=0 pgp=yes runs=0 ", 0), 0u) << line;
+  EXPECT_NE(line.find("fore=000000 opaque=none(none) at 100,200 136,200"), std::string::npos) << line;
+
+  // Equal advances: a fixed advance; glyph indexes; an opaque background.
+  SetBkMode(hdc_, OPAQUE);
+  const INT dx[3] = {40, 40, 40};
+  const char16_t glyphs[3] = {43, 44, 45};
+  ASSERT_TRUE(ExtTextOutW(hdc_, 0, 100, ETO_GLYPH_INDEX, nullptr, glyphs, 3, dx));
+  const std::string fixed = OnlyLine();
+  EXPECT_NE(fixed.find("accel=100 inc=40"), std::string::npos) << fixed;
+  EXPECT_NE(fixed.find("opaque=ffffff at 0,100 40,100 80,100"), std::string::npos) << fixed;
+
+  refuse_("TextOut");
+  SetBkMode(hdc_, TRANSPARENT);
+  ASSERT_TRUE(ExtTextOutW(hdc_, 100, 200, 0, nullptr, u"Hi", 2, nullptr));
+  const std::vector<std::string> lines = Log();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("BitBlt [104,165,133,200] ", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find("rop=e2e2"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("brush=000000 src=fmt=1"), std::string::npos) << lines[0];
+  const std::vector<zv::engine::DrawCall> calls = Calls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_TRUE(calls[0].taken);
+  EXPECT_EQ(calls[2].call, "ExtTextOutW");
+  EXPECT_FALSE(calls[2].taken);
+  EXPECT_EQ(calls[2].note, "drawn as glyph bitmaps");
+  SelectObject(hdc_, old);
+  DeleteObject(font);
+}
+
 TEST(PrinterDc, UnknownPrinterOrDriverNameFails) {
   EXPECT_EQ(CreateDCW(u"DISPLAY", u"Recording Printer", nullptr, nullptr), nullptr);
   EXPECT_EQ(CreateDCW(u"WINSPOOL", u"No Such Printer", nullptr, nullptr), nullptr);

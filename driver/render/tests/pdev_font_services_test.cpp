@@ -129,11 +129,14 @@ TEST_F(PdevFontServicesTable, Cases) {
          EXPECT_TRUE(printer.IsFontInstalled(u"Liberation Sans"));
          EXPECT_EQ(s.InstalledNodes(), 3u);
          EXPECT_EQ(std::u16string(printer.m_pInstalledFonts->pszFaceName), u"Liberation Sans");
-         // A kept answer is the answer (comparison is exact).
+         // A kept answer is the answer; the list compares names exactly, so
+         // another spelling asks the system (which ignores case) again.
          printer.m_pInstalledFonts->bInstalled = FALSE;
          EXPECT_FALSE(printer.IsFontInstalled(u"Liberation Sans"));
-         EXPECT_FALSE(printer.IsFontInstalled(u"liberation sans"));
+         EXPECT_TRUE(printer.IsFontInstalled(u"liberation sans"));
          EXPECT_EQ(s.InstalledNodes(), 4u);
+         EXPECT_TRUE(printer.IsFontInstalled(u"IPAGothic"));
+         EXPECT_TRUE(printer.IsFontInstalled(u"MS Gothic"));
        }},
       {"no memory DC: nothing counts as installed",
        [](PdevFontServicesTable& s) {

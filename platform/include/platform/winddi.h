@@ -31,9 +31,6 @@ using MIX = ULONG;
 using ROP4 = ULONG;
 using HGLYPH = ULONG;
 
-// Engine structures whose members the hooks of later stages read.
-struct GLYPHDATA;
-
 // The colour adjustment of a stretch (24 bytes, carried as given).
 struct COLORADJUSTMENT {
   WORD caSize;
@@ -420,33 +417,7 @@ struct FONTOBJ {
 #define FO_POSTSCRIPT 0x00200000
 #define FO_VERT_FACE 0x00800000
 
-// A glyph's bits: 1 bpp, rows of (cx + 7) / 8 bytes, top row first; the
-// origin is the bitmap's top-left corner relative to the character origin.
-struct GLYPHBITS {
-  POINTL ptlOrigin;
-  SIZEL sizlBitmap;
-  BYTE aj[4];
-};
-union GLYPHDEF {
-  GLYPHBITS* pgb;
-  PATHOBJ* ppo;
-};
-struct GLYPHPOS {
-  HGLYPH hg;
-  GLYPHDEF* pgdf;  // null when the engine has not made the glyph yet
-  POINTL ptl;      // the character origin on the surface
-};
-struct GLYPHDATA {
-  GLYPHDEF gdf;
-  HGLYPH hg;
-  LONG fxD;  // advance, 28.4
-  LONG fxA;
-  LONG fxAB;
-  LONG fxInkTop;
-  LONG fxInkBottom;
-  RECTL rclInk;
-};
-
+struct GLYPHPOS;
 struct STROBJ {
   ULONG cGlyphs;
   FLONG flAccel;
@@ -456,12 +427,11 @@ struct STROBJ {
   LPWSTR pwszOrg;
 };
 
+#define SO_FLAG_DEFAULT_PLACEMENT 0x00000001
+#define SO_HORIZONTAL 0x00000002
+#define SO_VERTICAL 0x00000004
+#define SO_REVERSED 0x00000008
 #define SO_GLYPHINDEX_TEXTOUT 0x00000100
-
-// Glyph forms FONTOBJ_cGetGlyphs hands out.
-#define FO_HGLYPHS 0
-#define FO_GLYPHBITS 1
-#define FO_PATHOBJ 2
 
 // Fixed-point 28.4 coordinates of paths.
 using FIX = LONG;
@@ -470,6 +440,51 @@ struct POINTFIX {
   FIX y;
 };
 static_assert(sizeof(POINTFIX) == 8);
+
+// A glyph image: 1 bpp, rows of (cx + 7) / 8 bytes, top row first, ink set;
+// ptlOrigin is the image's top left relative to the glyph's origin on the
+// baseline (device space, y down).
+struct GLYPHBITS {
+  POINTL ptlOrigin;
+  SIZEL sizlBitmap;
+  BYTE aj[4];
+};
+
+union GLYPHDEF {
+  GLYPHBITS* pgb;
+  PATHOBJ* ppo;
+};
+
+struct GLYPHPOS {
+  HGLYPH hg;
+  GLYPHDEF* pgdf;  // null when the engine has not realised the glyph
+  POINTL ptl;      // the glyph's origin in device space
+};
+
+struct POINTQF {
+  LONGLONG x;  // 32.32
+  LONGLONG y;
+};
+
+// What FONTOBJ_cGetGlyphs gives for a glyph. fxD, fxA, fxAB, fxInkTop and
+// fxInkBottom are 28.4 lengths along the baseline (fxInkTop up from it,
+// fxInkBottom down from it, negative below); rclInk is the ink box relative
+// to the origin (device space); ptqD the advance vector.
+struct GLYPHDATA {
+  GLYPHDEF gdf;
+  HGLYPH hg;
+  FIX fxD;
+  FIX fxA;
+  FIX fxAB;
+  FIX fxInkTop;
+  FIX fxInkBottom;
+  RECTL rclInk;
+  POINTQF ptqD;
+};
+
+#define FO_HGLYPHS 0
+#define FO_GLYPHBITS 1
+#define FO_PATHOBJ 2
 
 // One run of points of a path, as PATHOBJ_bEnum hands it out.
 struct PATHDATA {
@@ -649,6 +664,14 @@ static_assert(offsetof(IFIMETRICS, flInfo) == 48);
 static_assert(offsetof(IFIMETRICS, fwdUnitsPerEm) == 56);
 static_assert(offsetof(IFIMETRICS, rclFontBox) == 144);
 static_assert(offsetof(IFIMETRICS, ajAlign) == 184);
+static_assert(offsetof(IFIMETRICS, dpwszFamilyName) == 8 && offsetof(IFIMETRICS, dpwszUniqueName) == 20 &&
+              offsetof(IFIMETRICS, dpFontSim) == 24 && offsetof(IFIMETRICS, lItalicAngle) == 32);
+static_assert(offsetof(IFIMETRICS, usWinWeight) == 46 && offsetof(IFIMETRICS, fsSelection) == 52);
+static_assert(offsetof(IFIMETRICS, fwdAveCharWidth) == 76 && offsetof(IFIMETRICS, fwdMaxCharInc) == 78 &&
+              offsetof(IFIMETRICS, fwdCapHeight) == 80 && offsetof(IFIMETRICS, fwdUnderscoreSize) == 100 &&
+              offsetof(IFIMETRICS, fwdStrikeoutPosition) == 106);
+static_assert(offsetof(IFIMETRICS, wcFirstChar) == 112 && offsetof(IFIMETRICS, achVendId) == 160 &&
+              offsetof(IFIMETRICS, panose) == 172);
 
 #define FM_SEL_ITALIC 0x0001
 #define FM_SEL_UNDERSCORE 0x0002
@@ -711,13 +734,15 @@ XFORMOBJ* FONTOBJ_pxoGetXform(FONTOBJ* pfo);
 // The image of the font's file and its size; null (size 0) when the font
 // has no file.
 PVOID FONTOBJ_pvTrueTypeFontFile(FONTOBJ* pfo, ULONG* pcjFile);
-// The glyph data of cGlyph glyphs (the stand-in answers one at a time) in
-// the form iMode asks: *ppvGlyph points at a GLYPHDATA owned by the engine,
-// valid until the next call for the font. 0 when it has none.
+// The glyphs of an installed font (MakeInstalledFont): for one glyph handle,
+// its GLYPHDATA with the image (FO_GLYPHBITS) or the outline in 28.4 device
+// units (FO_PATHOBJ, a PATHOBJ of Bezier and line runs), kept as long as the
+// font. Answers 1 and sets *ppvGlyph, or 0 (null) for another font, another
+// mode, a count other than 1 or a glyph the font lacks.
 ULONG FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg, PVOID* ppvGlyph);
-// Starts the enumeration of a string's glyph positions; STROBJ_bEnum hands
-// out the next run (*pc positions at *ppgpos) and answers TRUE while more
-// follow.
+// Starts the string's positions over; STROBJ_bEnum hands them out in runs
+// (*pc of them at *ppgpos, valid while the string lives) and answers TRUE
+// while more follow. FALSE with *pc 0 for an unknown string.
 void STROBJ_vEnumStart(STROBJ* pstro);
 BOOL STROBJ_bEnum(STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos);
 
@@ -794,6 +819,35 @@ struct FontSpec {
   std::vector<BYTE> fontFile;         // FONTOBJ_pvTrueTypeFontFile (empty: none)
 };
 std::shared_ptr<FONTOBJ> MakeFont(const FontSpec& spec);
+
+// A font of the installed set realised for a device of dpi (x, y) pixels an
+// inch: the LOGFONT's height is in device pixels. FONTOBJ_pifi is built from
+// the face's tables (font units), FONTOBJ_pvTrueTypeFontFile is the whole
+// file (of a collection too), FONTOBJ_pxoGetXform maps font units to device
+// pixels, and FONTOBJ_cGetGlyphs answers for its glyphs. flFontType is
+// FO_TYPE_TRUETYPE with FO_SIM_BOLD, FO_SIM_ITALIC (when the face is made
+// bolder or slanted) and FO_VERT_FACE (a "@" face). Null when no face can be
+// realised.
+std::shared_ptr<FONTOBJ> MakeInstalledFont(const LOGFONTW& lf, SIZEL dpi, ULONG iUniq);
+
+// A string of glyphs of a font. Positions are device points of each glyph's
+// origin; with ulCharInc the others follow the first at that advance.
+// withPgp: STROBJ.pgp holds the positions (with the glyph images in pgdf when
+// withGlyphBits); else they are enumerated with STROBJ_bEnum, at most enumRun
+// at a time.
+struct StringSpec {
+  std::vector<HGLYPH> glyphs;
+  std::vector<POINTL> positions;
+  std::u16string text;  // pwszOrg (empty: none)
+  ULONG ulCharInc = 0;
+  FLONG flAccel = 0;
+  RECTL rclBkGround{};
+  bool withPgp = true;
+  bool withGlyphBits = false;
+  ULONG enumRun = 64;
+};
+// Null when the positions and glyphs do not match.
+std::shared_ptr<STROBJ> MakeString(FONTOBJ* pfo, const StringSpec& spec);
 
 // A brush. Pattern brushes (iSolidColor 0xFFFFFFFF) are realised on demand
 // by calling pfnRealize with the objects given here.

@@ -436,7 +436,8 @@ BOOL EqualRgn(HRGN hrgn1, HRGN hrgn2);
 BOOL PtInRegion(HRGN hrgn, int x, int y);
 
 // ---------------------------------------------------------------------------
-// Fonts (the description only; matching to installed fonts is not done here).
+// Fonts. A font is matched to the fixed installed set when it is first used
+// (see "Text" below); these calls keep the description.
 
 HFONT CreateFontIndirectW(const LOGFONTW* lplf);
 HFONT CreateFontW(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight, DWORD bItalic,
@@ -452,8 +453,5 @@ namespace zv::gdi {
 // leak checks in tests.
 size_t ObjectCount();
 }  // namespace zv::gdi
-// The faces of a name a DC can use, one callback each (continues while the
-// callback answers non-zero).
-struct TEXTMETRICW;
-using FONTENUMPROCW = int (*)(const LOGFONTW* lplf, const TEXTMETRICW* lptm, DWORD dwType, LPARAM lParam);
-int EnumFontsW(HDC hdc, LPCWSTR lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam);
+
+#include "platform/wingdi_text.h"

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/engine_internal.h"
 #include "platform/winddi.h"
 
 namespace {
@@ -46,6 +47,10 @@ struct FontImpl {
   std::vector<unsigned long long> ifiStorage;  // IFIMETRICS, list and names; 8-byte aligned
   XformImpl xform;
   std::vector<BYTE> file;
+  // An installed font: its glyph service and a view of its file.
+  std::shared_ptr<void> installed;
+  const BYTE* fileView = nullptr;
+  size_t fileViewSize = 0;
 };
 
 struct BrushImpl {
@@ -154,10 +159,21 @@ XFORMOBJ* FONTOBJ_pxoGetXform(FONTOBJ* pfo) {
 PVOID FONTOBJ_pvTrueTypeFontFile(FONTOBJ* pfo, ULONG* pcjFile) {
   if (pcjFile) *pcjFile = 0;
   FontImpl* f = Find(g_fonts, pfo);
+  if (f && f->fileView) {
+    if (pcjFile) *pcjFile = static_cast<ULONG>(std::min<size_t>(f->fileViewSize, 0xFFFFFFFFu));
+    return const_cast<BYTE*>(f->fileView);
+  }
   if (!f || f->file.empty()) return nullptr;
   if (pcjFile) *pcjFile = static_cast<ULONG>(f->file.size());
   return f->file.data();
 }
+
+namespace zv::engine {
+void* InstalledFontOf(FONTOBJ* pfo) {
+  FontImpl* f = Find(g_fonts, pfo);
+  return f ? f->installed.get() : nullptr;
+}
+}  // namespace zv::engine
 
 ULONG XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform) {
   XformImpl* x = Find(g_xforms, pxo);
@@ -295,8 +311,14 @@ std::shared_ptr<XLATEOBJ> MakeXlate(const XlateSpec& spec) {
   });
 }
 
-std::shared_ptr<FONTOBJ> MakeFont(const FontSpec& spec) {
+std::shared_ptr<FONTOBJ> MakeFont(const FontSpec& spec) { return MakeFontWith(spec, nullptr, nullptr, 0); }
+
+std::shared_ptr<FONTOBJ> MakeFontWith(const FontSpec& spec, std::shared_ptr<void> installed, const BYTE* file,
+                                      size_t size) {
   auto* impl = new FontImpl;
+  impl->installed = std::move(installed);
+  impl->fileView = file;
+  impl->fileViewSize = size;
   impl->fo.iUniq = spec.iUniq;
   impl->fo.iFace = spec.iFace;
   impl->fo.flFontType = spec.flFontType;

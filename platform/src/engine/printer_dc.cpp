@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <csetjmp>
 #include <cstring>
 #include <map>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "gdi/gdi_internal.h"
+#include "gdi/gdi_textout.h"
 #include "platform/errors.h"
 #include "platform/screen.h"
 #include "platform/loader.h"
@@ -46,6 +48,7 @@ using PFN_BITBLT = BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, R
 using PFN_STRETCHBLT = BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*,
                                 RECTL*, POINTL*, ULONG);
 using PFN_LINETO = BOOL (*)(SURFOBJ*, CLIPOBJ*, BRUSHOBJ*, LONG, LONG, LONG, LONG, RECTL*, MIX);
+using PFN_TEXTOUT = BOOL (*)(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX);
 using PFN_FILLPATH = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG);
 using PFN_STROKEPATH = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX);
 using PFN_STROKEANDFILL = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*,
@@ -99,6 +102,9 @@ struct PrinterDevice {
   ULONG clipUniq = 0;
   std::vector<PathRun> clipPath;
   std::vector<DrawCall> calls;
+  // The engine fonts of the GDI fonts text was drawn with (the GDI font is
+  // kept so that its address stays its own).
+  std::map<const void*, std::pair<std::shared_ptr<void>, std::shared_ptr<FONTOBJ>>> textFonts;
 
   template <class T>
   T Hook(ULONG index) const {
@@ -799,3 +805,135 @@ bool GetPrinterDcInfo(HDC hdc, PrinterDcInfo* pInfo) {
 }
 
 }  // namespace zv::engine
+
+// ---------------------------------------------------------------------------
+// Text.
+
+namespace {
+
+// The engine font of the DC's font, made on first use.
+FONTOBJ* TextFont(DcObject& dc) {
+  PrinterDevice& dev = *dc.printer;
+  auto it = dev.textFonts.find(dc.font.get());
+  if (it != dev.textFonts.end()) return it->second.second.get();
+  const SIZEL dpi{static_cast<LONG>(dev.pdev.gdi.ulLogPixelsX ? dev.pdev.gdi.ulLogPixelsX : 600),
+                  static_cast<LONG>(dev.pdev.gdi.ulLogPixelsY ? dev.pdev.gdi.ulLogPixelsY : 600)};
+  auto fo = zv::engine::MakeInstalledFont(dc.font->lf, dpi, NextUniq());
+  if (!fo) return nullptr;
+  dev.textFonts[dc.font.get()] = {dc.font, fo};
+  return fo.get();
+}
+
+RECTL BoundsOf(const zv::gdi::TextLayout& layout, double ascent, double descent) {
+  double xs[4], ys[4];
+  for (int i = 0; i < 4; ++i) {
+    const double a = (i & 1) ? layout.total : 0, u = (i & 2) ? ascent : -descent;
+    xs[i] = layout.startX + layout.dirX * a + layout.upX * u;
+    ys[i] = layout.startY + layout.dirY * a + layout.upY * u;
+  }
+  return RECTL{static_cast<LONG>(std::floor(*std::min_element(xs, xs + 4))),
+               static_cast<LONG>(std::floor(*std::min_element(ys, ys + 4))),
+               static_cast<LONG>(std::ceil(*std::max_element(xs, xs + 4))),
+               static_cast<LONG>(std::ceil(*std::max_element(ys, ys + 4)))};
+}
+
+// Refused text: each glyph's image goes to the driver as a 1-bpp bitmap
+// that paints the text colour where it has ink.
+bool DrawGlyphBitmaps(DcObject& dc, FONTOBJ* pfo, STROBJ* pstro, CLIPOBJ* pco, BRUSHOBJ* pboFore) {
+  PrinterDevice& dev = *dc.printer;
+  auto blt = dev.Hook<PFN_BITBLT>(INDEX_DrvBitBlt);
+  if (!blt) return false;
+  bool ok = true;
+  for (ULONG i = 0; i < pstro->cGlyphs; ++i) {
+    const GLYPHPOS& gp = pstro->pgp[i];
+    HGLYPH hg = gp.hg;
+    void* data = nullptr;
+    if (FONTOBJ_cGetGlyphs(pfo, FO_GLYPHBITS, 1, &hg, &data) != 1) continue;
+    const GLYPHBITS* gb = static_cast<GLYPHDATA*>(data)->gdf.pgb;
+    const LONG w = gb->sizlBitmap.cx, h = gb->sizlBitmap.cy;
+    const size_t rowBytes = (static_cast<size_t>(w) + 7) / 8, stride = DibStride(w, 1);
+    CallObjects objs;
+    objs.buffers.emplace_back(stride * static_cast<size_t>(h), 0);
+    BYTE* bits = objs.buffers.back().data();
+    for (LONG row = 0; row < h; ++row) std::memcpy(bits + row * stride, gb->aj + row * rowBytes, rowBytes);
+    struct {
+      BITMAPINFOHEADER h;
+      RGBQUAD c[2];
+    } bi{{40, w, -h, 1, 1, BI_RGB, 0, 0, 0, 2, 0}, {{255, 255, 255, 0}, {0, 0, 0, 0}}};
+    XLATEOBJ* pxlo = nullptr;
+    SURFOBJ* pso = MakeDibSurface(objs, reinterpret_cast<BITMAPINFO*>(&bi), bits, &pxlo, true);
+    if (!pso) continue;
+    RECTL dest{gp.ptl.x + gb->ptlOrigin.x, gp.ptl.y + gb->ptlOrigin.y, gp.ptl.x + gb->ptlOrigin.x + w,
+               gp.ptl.y + gb->ptlOrigin.y + h};
+    POINTL at{0, 0};
+    // Where the source has ink the brush paints; elsewhere the page stays.
+    ok = blt(dev.pdev.pso, pso, nullptr, pco, pxlo, &dest, &at, nullptr, pboFore, nullptr, 0xE2E2) && ok;
+  }
+  return ok;
+}
+
+}  // namespace
+
+BOOL zv::engine::PrinterTextOut(DcObject& dc, const std::shared_ptr<zv::fonts::RealFont>& font, int x, int y,
+                                UINT options, const RECT* lprect, LPCWSTR lpString, UINT c, const INT* lpDx) {
+  PrinterDevice& dev = *dc.printer;
+  if (c == 0 && !(lprect && (options & ETO_OPAQUE))) return TRUE;
+  FONTOBJ* pfo = TextFont(dc);
+  if (!pfo) return FALSE;
+  const bool glyphIndex = (options & ETO_GLYPH_INDEX) != 0;
+  const std::vector<uint32_t> glyphs = zv::gdi::GlyphsOf(*font, lpString, c, glyphIndex);
+  zv::gdi::TextCtx ctx{std::shared_ptr<DcObject>(std::shared_ptr<DcObject>(), &dc), font};
+  zv::gdi::TextLayout layout;
+  zv::gdi::LayoutText(ctx, x, y, options, glyphs.data(), glyphs.size(), glyphs.size() == c ? lpDx : nullptr, &layout);
+  zv::engine::StringSpec spec;
+  for (const zv::gdi::PlacedGlyph& g : layout.glyphs) {
+    spec.glyphs.push_back(g.glyph);
+    spec.positions.push_back({static_cast<LONG>(std::lround(g.x)), static_cast<LONG>(std::lround(g.y))});
+  }
+  spec.text.assign(lpString ? lpString : u"", c);
+  spec.flAccel = glyphIndex ? SO_GLYPHINDEX_TEXTOUT : 0;
+  // Equal advances along a level baseline: a fixed advance.
+  if (lpDx && c > 1 && !(options & ETO_PDY) && layout.dirY == 0 && layout.dirX > 0 && glyphs.size() == c &&
+      std::all_of(lpDx, lpDx + c, [lpDx](INT d) { return d == lpDx[0] && d > 0; }))
+    spec.ulCharInc = static_cast<ULONG>(lpDx[0]);
+  spec.rclBkGround = BoundsOf(layout, font->Metrics().ascent, font->Metrics().descent);
+  auto str = zv::engine::MakeString(pfo, spec);
+  if (!str) return FALSE;
+  CallObjects objs;
+  RECTL bounds = spec.rclBkGround;
+  CLIPOBJ* pco = nullptr;
+  if (lprect && (options & ETO_CLIPPED) && !dc.hasClip) {
+    objs.clip = zv::engine::MakeClip({*lprect}, NextUniq());
+    pco = objs.clip.get();
+  } else {
+    pco = MakeCallClip(dc, objs, bounds);
+  }
+  zv::gdi::BrushDesc fore;
+  fore.lb = {BS_SOLID, dc.textColor, 0};
+  BRUSHOBJ* pboFore = MakeCallBrush(dc, objs, fore);
+  BRUSHOBJ* pboOpaque = nullptr;
+  RECTL opaque{};
+  if (lprect && (options & ETO_OPAQUE)) {
+    opaque = *lprect;
+  } else if (dc.bkMode == OPAQUE && c > 0) {
+    opaque = bounds;
+  }
+  if (opaque.right > opaque.left && opaque.bottom > opaque.top) {
+    zv::gdi::BrushDesc back;
+    back.lb = {BS_SOLID, dc.bkColor, 0};
+    pboOpaque = MakeCallBrush(dc, objs, back);
+  }
+  POINTL org{0, 0};
+  auto f = dev.Hook<PFN_TEXTOUT>(INDEX_DrvTextOut);
+  const bool ok = f && f(dev.pdev.pso, str.get(), pfo, pco, nullptr, pboOpaque ? &opaque : nullptr, pboFore,
+                         pboOpaque, &org, kMixCopyPen);
+  if (ok) {
+    dev.Log("ExtTextOutW", true);
+  } else {
+    const bool drawn = DrawGlyphBitmaps(dc, pfo, str.get(), pco, pboFore);
+    dev.Log("ExtTextOutW", false, drawn ? "drawn as glyph bitmaps" : "refused");
+  }
+  if (dc.textAlign & TA_UPDATECP)
+    dc.position = {static_cast<LONG>(std::lround(layout.endX)), static_cast<LONG>(std::lround(layout.endY))};
+  return TRUE;
+}

@@ -4,11 +4,16 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "gdi/raster.h"
 #include "platform/handles.h"
 #include "platform/wingdi.h"
+
+namespace zv::fonts {
+class RealFont;  // fonts/font_service.h
+}  // namespace zv::fonts
 
 namespace zv::engine {
 struct PrinterDevice;  // printer_dc.cpp
@@ -93,6 +98,13 @@ class FontObject : public GdiObject {
  public:
   FontObject() : GdiObject(OBJ_FONT) {}
   LOGFONTW lf{};
+  // The font matched to the installed set, made on first use (gdi_text.cpp).
+  std::shared_ptr<zv::fonts::RealFont> Realized();
+
+ private:
+  std::mutex realizeLock_;
+  std::shared_ptr<zv::fonts::RealFont> realized_;
+  bool realizeTried_ = false;
 };
 
 class RegionObject : public GdiObject {
@@ -116,6 +128,10 @@ class DcObject : public GdiObject {
   bool hasClip = false;
   POINT position{0, 0};
   int fillMode = ALTERNATE;
+  UINT textAlign = TA_LEFT | TA_TOP;
+  int bkMode = OPAQUE;
+  COLORREF textColor = 0;
+  COLORREF bkColor = 0xFFFFFF;
 
   // The path: points with the types of GetPath.
   enum class PathState { kNone, kOpen, kClosed };

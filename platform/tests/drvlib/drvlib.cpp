@@ -173,6 +173,52 @@ BOOL StretchBlt(SURFOBJ*, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ* pco, XLATEOBJ*, CO
        Clip(pco).c_str(), Surface(psoSrc).c_str(), pca ? pca->caContrast : -1);
   return TRUE;
 }
+// Text: the font, the string and where its glyphs go, read the way a
+// driver reads them (the positions enumerated when the string has no array).
+BOOL TextOut(SURFOBJ*, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL*, RECTL* prclOpaque, BRUSHOBJ* pboFore,
+             BRUSHOBJ* pboOpaque, POINTL*, MIX) {
+  if (Refused("TextOut")) return FALSE;
+  const IFIMETRICS* pifi = FONTOBJ_pifi(pfo);
+  std::string face = "?";
+  if (pifi && pifi->dpwszFaceName) {
+    face.clear();
+    for (const char16_t* p = reinterpret_cast<const char16_t*>(reinterpret_cast<const BYTE*>(pifi) + pifi->dpwszFaceName); *p; ++p)
+      face += *p < 128 ? static_cast<char>(*p) : '?';
+  }
+  std::string positions;
+  const bool pgp = pstro->pgp != nullptr;
+  ULONG runs = 0;
+  if (pgp) {
+    for (ULONG i = 0; i < pstro->cGlyphs; ++i)
+      positions += " " + std::to_string(pstro->pgp[i].ptl.x) + "," + std::to_string(pstro->pgp[i].ptl.y);
+  } else {
+    STROBJ_vEnumStart(pstro);
+    BOOL more;
+    do {
+      ULONG c = 0;
+      GLYPHPOS* gp = nullptr;
+      more = STROBJ_bEnum(pstro, &c, &gp);
+      ++runs;
+      for (ULONG i = 0; i < c; ++i) positions += " " + std::to_string(gp[i].ptl.x) + "," + std::to_string(gp[i].ptl.y);
+    } while (more);
+  }
+  ULONG ink = 0;
+  for (ULONG i = 0; pgp && i < pstro->cGlyphs; ++i) {
+    HGLYPH hg = pstro->pgp[i].hg;
+    void* data = nullptr;
+    if (FONTOBJ_cGetGlyphs(pfo, FO_GLYPHBITS, 1, &hg, &data) == 1) {
+      const GLYPHBITS* gb = static_cast<GLYPHDATA*>(data)->gdf.pgb;
+      const size_t n = ((gb->sizlBitmap.cx + 7) / 8) * static_cast<size_t>(gb->sizlBitmap.cy);
+      for (size_t b = 0; b < n; ++b) ink += static_cast<ULONG>(__builtin_popcount(gb->aj[b]));
+    }
+  }
+  Line("TextOut n=%u face=%s type=%x accel=%x inc=%u pgp=%s runs=%u ink=%u clip=%s fore=%s opaque=%s%s at%s",
+       static_cast<unsigned>(pstro->cGlyphs), face.c_str(), static_cast<unsigned>(pfo->flFontType),
+       static_cast<unsigned>(pstro->flAccel), static_cast<unsigned>(pstro->ulCharInc), pgp ? "yes" : "no",
+       static_cast<unsigned>(runs), static_cast<unsigned>(ink), Clip(pco).c_str(), Brush(pboFore).c_str(),
+       Brush(pboOpaque).c_str(), prclOpaque ? "" : "(none)", positions.c_str());
+  return TRUE;
+}
 BOOL FillPath(SURFOBJ*, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL*, MIX, FLONG fl) {
   if (Refused("FillPath")) return FALSE;
   Line("FillPath %s clip=%s brush=%s fill=%u", Path(ppo).c_str(), Clip(pco).c_str(), Brush(pbo).c_str(),
@@ -213,7 +259,7 @@ const DRVFN g_table[] = {
     Fn(INDEX_DrvLineTo, &LineTo),             Fn(INDEX_DrvBitBlt, &BitBlt),
     Fn(INDEX_DrvStretchBlt, &StretchBlt),     Fn(INDEX_DrvFillPath, &FillPath),
     Fn(INDEX_DrvStrokePath, &StrokePath),     Fn(INDEX_DrvStrokeAndFillPath, &StrokeAndFillPath),
-    Fn(INDEX_DrvRealizeBrush, &RealizeBrush),
+    Fn(INDEX_DrvRealizeBrush, &RealizeBrush),   Fn(INDEX_DrvTextOut, &TextOut),
 };
 
 }  // namespace

@@ -1,0 +1,42 @@
+// Text layout and output shared by memory DCs and printer DCs.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "gdi/gdi_text_internal.h"
+
+namespace zv::gdi {
+
+struct PlacedGlyph {
+  uint32_t glyph;
+  double x, y;  // pen position on the baseline, device pixels (y down)
+};
+
+struct TextLayout {
+  std::vector<PlacedGlyph> glyphs;  // in drawing order (right to left reading reversed)
+  double dirX = 1, dirY = 0;        // along the baseline
+  double upX = 0, upY = -1;         // up from the baseline
+  double startX = 0, startY = 0;    // where the string's extent begins on the baseline
+  double endX = 0, endY = 0;        // the reference point after the string
+  double total = 0;                 // the string's advance
+};
+
+// Places the glyphs by the DC's text alignment, the advances (lpDx, pairs
+// with ETO_PDY) and the reading order.
+bool LayoutText(const TextCtx& ctx, int x, int y, UINT options, const uint32_t* glyphs, size_t count, const INT* lpDx,
+                TextLayout* out);
+// Draws into the bitmap selected into the DC.
+BOOL DrawTextIntoBitmap(const TextCtx& ctx, int x, int y, UINT options, const RECT* lprect, const uint32_t* glyphs,
+                        size_t count, const INT* lpDx);
+// Glyph indexes of a string (the codes themselves for glyph-index text).
+std::vector<uint32_t> GlyphsOf(const zv::fonts::RealFont& font, const char16_t* s, size_t n, bool glyphIndex);
+
+}  // namespace zv::gdi
+
+namespace zv::engine {
+// Text on a printer DC: offered to the driver's text hook, drawn as glyph
+// bitmaps when it refuses.
+BOOL PrinterTextOut(zv::gdi::DcObject& dc, const std::shared_ptr<zv::fonts::RealFont>& font, int x, int y,
+                    UINT options, const RECT* lprect, LPCWSTR lpString, UINT c, const INT* lpDx);
+}  // namespace zv::engine
