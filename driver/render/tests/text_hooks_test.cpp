@@ -9,6 +9,7 @@
 // fails here for review.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "framework/modeldata/record.h"
+#include "platform/wingdi.h"
 #include "platform/devmode.h"
 #include "record_capture_test_support.h"
 #include "render/cache.h"
@@ -336,6 +338,78 @@ TEST_F(TextHooksTest, GlyphRecordsCarryTheEngineBits) {
   EXPECT_EQ(g.At<DWORD>(44), 0u);
   ASSERT_EQ(g.bytes.size(), 48u + 6u);
   EXPECT_EQ(std::memcmp(g.bytes.data() + 48, text.Bits(0)->aj, 6), 0);
+}
+
+// Subpaths {flags, count, points} filling exactly cb bytes, the last one
+// marked last.
+void ExpectOutline(const Rec& r, size_t at, size_t cb) {
+  size_t end = at + cb;
+  DWORD flags = 0;
+  size_t subpaths = 0;
+  while (at < end) {
+    ASSERT_LE(at + 8, end);
+    flags = r.At<DWORD>(at);
+    const DWORD count = r.At<DWORD>(at + 4);
+    if (subpaths++ == 0) {
+      EXPECT_NE(flags & kSubpathBegin, 0u);
+    }
+    at += 8 + 8 * size_t{count};
+  }
+  EXPECT_EQ(at, end);
+  EXPECT_NE(flags & kSubpathLast, 0u);
+}
+
+TEST_F(TextHooksTest, InstalledFontGlyphsWithOutlinesForTpdlAndPdf) {
+  LOGFONTW lf{};
+  lf.lfHeight = -100;  // 12 points at 600 dpi
+  const std::u16string face = u"Liberation Sans";
+  std::copy(face.begin(), face.end(), lf.lfFaceName);
+  auto font = zv::engine::MakeInstalledFont(lf, SIZEL{600, 600}, 0x5151);
+  ASSERT_NE(font, nullptr);
+  for (BYTE pdl : {BYTE{0}, BYTE{3}, BYTE{7}}) {
+    SCOPED_TRACE(static_cast<int>(pdl));
+    printer_.m_pCache->Reset();
+    SetPdl(pdl);
+    zv::engine::StringSpec spec;
+    spec.glyphs = {43, 76};
+    spec.positions = {POINTL{100, 250}, POINTL{160, 250}};
+    spec.text = u"Hi";
+    spec.rclBkGround = R(100, 170, 200, 260);
+    spec.withPgp = false;  // positions enumerated, glyph images asked of the engine
+    spec.enumRun = 1;
+    auto str = zv::engine::MakeString(font.get(), spec);
+    ASSERT_NE(str, nullptr);
+    ASSERT_TRUE(CNtKernel::DrvTextOut(&device_, str.get(), font.get(), nullptr, nullptr, nullptr, red_.get(), nullptr,
+                                      &org_, 0x0D0D));
+    const std::vector<Rec> recs = TakeRecords();
+    const std::vector<Rec> glyphs = OfType(recs, kJtHdGlyph);
+    ASSERT_EQ(glyphs.size(), 2u);
+    for (const Rec& g : glyphs) {
+      const LONG cx = g.At<LONG>(28), cy = g.At<LONG>(32);
+      EXPECT_GT(cx, 0);
+      EXPECT_GT(cy, 0);
+      const DWORD cbBits = g.At<DWORD>(36);
+      EXPECT_EQ(cbBits, static_cast<DWORD>((cx + 7) / 8 * cy));
+      const DWORD dpOutline = g.At<DWORD>(40), cbOutline = g.At<DWORD>(44);
+      if (pdl == 0) {
+        EXPECT_EQ(dpOutline, 0u);
+        EXPECT_EQ(cbOutline, 0u);
+        EXPECT_EQ(g.bytes.size(), 48u + cbBits);
+      } else {
+        EXPECT_EQ(dpOutline, 48u + cbBits);
+        EXPECT_GT(cbOutline, 16u);
+        EXPECT_EQ(g.bytes.size(), 48u + cbBits + cbOutline);
+        ExpectOutline(g, dpOutline, cbOutline);
+      }
+    }
+    const Rec t = recs.back();
+    ASSERT_EQ(t.type(), kJtHdTextOut);
+    EXPECT_EQ(t.At<DWORD>(28), 0u);  // positions were enumerated
+    EXPECT_EQ(t.At<LONG>(92), 100);
+    EXPECT_EQ(t.At<LONG>(100), 160);
+    EXPECT_EQ(GlyphIndexes(t), (std::vector<WORD>{43, 76}));
+    EXPECT_EQ(TrueTypeGlyphs(recs), pdl == 7 ? (std::vector<DWORD>{0, 43, 76}) : (std::vector<DWORD>{43, 76}));
+  }
 }
 
 // ---- Once a page -------------------------------------------------------------------------------
