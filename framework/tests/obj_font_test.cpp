@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/font_manager_api.h"
 #include "framework/printer_data.h"
 
 namespace {
@@ -155,7 +156,9 @@ TEST(ObjFont, NoHandleForDeviceFontsOrWithoutHeight) {
   CObjFont noHeight(nullptr);
   noHeight.GetFontInfo()->dwFlags = kFontWideName;
   EXPECT_EQ(noHeight.GetHandle(), nullptr);
-  EXPECT_EQ(noHeight.GetFontManager(), nullptr);
+  // The font manager is there, without a font to measure with.
+  ASSERT_NE(noHeight.GetFontManager(), nullptr);
+  EXPECT_EQ(noHeight.GetFontManager()->GetTextMetricW(), nullptr);
   EXPECT_EQ(noHeight.GetTtfObject(), nullptr);
 }
 

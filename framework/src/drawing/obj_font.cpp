@@ -9,6 +9,7 @@
 
 #include "framework/debug.h"
 #include "framework/drawing/bitmap_helpers.h"
+#include "framework/drawing/font_manager.h"
 #include "framework/printer_data.h"
 
 namespace {
@@ -39,12 +40,19 @@ HDC SelectFontIntoDC(CApiPrinterData* pPrinterData, HGDIOBJ hObject, bool bRelea
 CObjFont::CObjFont(CApiPrinterData* pPrinterData) : m_pPrinterData(pPrinterData) {}
 
 CObjFont::~CObjFont() {
+  m_pFontManager.reset();
   ReleaseFont();
   for (Name n : {Name::kFace, Name::kFamily, Name::kStyle, Name::kUnique}) SetName(n, nullptr);
 }
 
+CApiFontManager* CObjFont::GetFontManager() {
+  if (!m_pFontManager) m_pFontManager.reset(new (std::nothrow) CFontManager(m_pPrinterData));
+  return m_pFontManager ? m_pFontManager->SetFont(this) : nullptr;
+}
+
 void CObjFont::ReleaseFont() {
   if (!m_hFont) return;
+  if (m_pFontManager) m_pFontManager->DropFontHandle();
   SelectFontIntoDC(m_pPrinterData, m_hFont, true);
   DeleteObject(m_hFont);
   m_hFont = nullptr;

@@ -11,6 +11,7 @@
 #include "platform/wingdi.h"
 
 class CApiPrinterData;
+class CFontManager;
 
 // Flags of a font description.
 inline constexpr DWORD kFontDevice = 0x1;
@@ -60,9 +61,9 @@ class CObjFont : public CApiObjFont {
   DWORD GetIndex() override { return m_dwIndex; }
   void SetIndex(DWORD dwIndex) override { m_dwIndex = dwIndex; }
   void CalculateXForm(LONG lDpi, FLOAT fScale, bool bTurn, INT nTurnKind) override;
-  // The glyph and metrics service comes with the font manager; until then
-  // there is none.
-  CApiFontManager* GetFontManager() override { return nullptr; }
+  // The glyph and metrics service of this font: made on first request with
+  // the printer-data object, bound to this font on every request.
+  CApiFontManager* GetFontManager() override;
   CApiObjTtf* GetTtfObject() override { return m_pTtf; }
 
  private:
@@ -73,6 +74,7 @@ class CObjFont : public CApiObjFont {
   CApiPrinterData* m_pPrinterData;
   FontDescription m_desc{};
   CApiObjTtf* m_pTtf = nullptr;
+  std::unique_ptr<CFontManager> m_pFontManager;
 };
 
 class CObjGlyph : public CApiObjGlyph {
