@@ -541,7 +541,7 @@ TEST_F(PrinterDcEventsTest, TextReachesTheFeatureSetAsTextOutEventsOnEveryPage) 
     ASSERT_EQ(page.size(), 1u);
     const std::string& e = page[0];
     EXPECT_EQ(e.rfind("Draw.TextOut(1,text=Hello pos=(300,", 0), 0u) << e;
-    EXPECT_NE(e.find(" tt=43 ttf=00010000/9/164 font="), std::string::npos) << e;
+    EXPECT_NE(e.find(" tt=43 ttf=00010000/9/164 fm=Liberation Sans/54/164/outline font="), std::string::npos) << e;
     EXPECT_NE(e.find(":Liberation Sans)"), std::string::npos) << e;
   }
 }

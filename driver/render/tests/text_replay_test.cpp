@@ -93,10 +93,11 @@ TEST_F(TextReplayTest, TextBecomesATextOutEventWithTheDownloadedFont) {
   EXPECT_TRUE(dropped.empty());
   // The text, its positions, its first TrueType glyph ('H', 43) and the font
   // the records set up: version 1.0, the nine tables of the PCL XL list and
-  // the 164 bytes of 'H'.
+  // the 164 bytes of 'H'; its font manager answers the face, the 54-byte
+  // 'head' table and the stored bytes of 'H', and has the outline of 'H'.
   const std::vector<std::string> expected{
       "Draw.TextOut(0,text=Hi pos=(100,250)(130,250) bounds=(100,230,160,260) fg=#000000 bg=- clip=- "
-      "mix=13/13 align=24 tt=43 ttf=00010000/9/164 font=1792:w400:Liberation Sans)"};
+      "mix=13/13 align=24 tt=43 ttf=00010000/9/164 fm=Liberation Sans/54/164/outline font=1792:w400:Liberation Sans)"};
   std::vector<std::string> events;
   for (const std::string& e : Events("Draw.TextOut(0,")) events.push_back(e);
   EXPECT_EQ(events, expected);
