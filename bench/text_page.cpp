@@ -20,6 +20,7 @@
 #include "render/print_job.h"
 #include "render/printer.h"
 #include "render/user_driver.h"
+#include "replayer.h"
 
 namespace {
 
@@ -29,16 +30,6 @@ constexpr int kColumns = 80;
 constexpr LONG kAdvance = 55;     // 10 points at 600 dpi, roughly
 constexpr LONG kLineHeight = 100;
 
-struct Replayer {
-  CUserDriver driver;
-  CPrintJob* job = new CPrintJob(nullptr, 2, nullptr);
-  Replayer() { driver.RegisterJob(job); }
-  ~Replayer() { driver.DiscardJob(job); }
-  static BOOL Sink(void* pContext, const BYTE* pBlock, DWORD cbBlock, DWORD* pcbWritten) {
-    auto* self = static_cast<Replayer*>(pContext);
-    return self->driver.DrvSplWritePrinter(self->job, pBlock, cbBlock, pcbWritten) ? TRUE : FALSE;
-  }
-};
 
 // One line of text with engine glyph bits (a 40 x 60 bitmap a glyph).
 struct Line {
