@@ -184,20 +184,21 @@ std::string Describe(const char* pszOp, LPVOID pArg) {
       out += Fmt(" ttf=%08X/%u/%u", static_cast<unsigned>(ttf->GetVersion()), static_cast<unsigned>(tables),
                  static_cast<unsigned>(bGlyph ? cbGlyph : 0));
       if (CApiFontManager* fm = e->pFont->GetFontManager()) {
-      // The font as its manager answers: face, the 'head' table and the
-      // first glyph's stored bytes, whether the first character has an
-      // outline.
-      fm->SetFont(e->pFont);
-      WCHAR face[64] = {};
-      fm->GetTextFaceW(64, face);
-      std::string name;
-      for (const WCHAR* c = face; *c; ++c) name += static_cast<char>(*c);
-      const DWORD head = fm->GetFontData(0x64616568, 0, nullptr, 0);  // 'head'
-      const DWORD stored = e->pGlyphIndexes ? fm->GetStoredGlyphData(e->pGlyphIndexes[0], nullptr) : 0;
-      GLYPHMETRICS gm{};
-      const DWORD outline = e->pText && e->dwTextLength ? fm->GetGlyphOutline(e->pText[0], nullptr, 0, &gm, GGO_NATIVE) : 0;
-      out += Fmt(" fm=%s/%u/%u/%s", name.c_str(), static_cast<unsigned>(head), static_cast<unsigned>(stored),
-                 outline && outline != GDI_ERROR ? "outline" : "-");
+        // The font as its manager answers: face, the 'head' table and the
+        // first glyph's stored bytes, whether the first character has an
+        // outline.
+        fm->SetFont(e->pFont);
+        WCHAR face[64] = {};
+        fm->GetTextFaceW(64, face);
+        std::string name;
+        for (const WCHAR* c = face; *c; ++c) name += static_cast<char>(*c);
+        const DWORD head = fm->GetFontData(0x64616568, 0, nullptr, 0);  // 'head'
+        const DWORD stored = e->pGlyphIndexes ? fm->GetStoredGlyphData(e->pGlyphIndexes[0], nullptr) : 0;
+        GLYPHMETRICS gm{};
+        const DWORD outline =
+            e->pText && e->dwTextLength ? fm->GetGlyphOutline(e->pText[0], nullptr, 0, &gm, GGO_NATIVE) : 0;
+        out += Fmt(" fm=%s/%u/%u/%s", name.c_str(), static_cast<unsigned>(head), static_cast<unsigned>(stored),
+                   outline && outline != GDI_ERROR ? "outline" : "-");
       }
     }
     if (e->pFont) {
