@@ -86,7 +86,6 @@ FcConfig* Config() {
   static std::once_flag once;
   static FcConfig* config = nullptr;
   std::call_once(once, [] {
-    FcInit();
     FcConfig* c = FcConfigCreate();
     if (!c) return;
     // File by file: adding a folder would want a writable cache.
@@ -99,6 +98,11 @@ FcConfig* Config() {
     std::sort(files.begin(), files.end());
     for (const std::string& f : files) FcConfigAppFontAddFile(c, reinterpret_cast<const FcChar8*>(f.c_str()));
     config = c;
+    // Given back at exit, with what fontconfig keeps for the process.
+    std::atexit([] {
+      FcConfigDestroy(config);
+      FcFini();
+    });
   });
   return config;
 }

@@ -463,6 +463,30 @@ TEST(GdiTextTest, DcTextStateCalls) {
   DeleteDC(dc);
 }
 
+// The ANSI calls take characters of the font's code page.
+TEST(GdiTextTest, AnsiCallsUseTheFontsCodePage) {
+  FontDc w(u"MS Gothic", -32, 0, FW_NORMAL, 0, SHIFTJIS_CHARSET), a(u"MS Gothic", -32, 0, FW_NORMAL, 0, SHIFTJIS_CHARSET);
+  GLYPHMETRICS gw{}, ga{};
+  const DWORD sw = GetGlyphOutlineW(w.dc(), 0x3042, GGO_NATIVE, &gw, 0, nullptr, &kIdentity);  // hiragana a
+  const DWORD sa = GetGlyphOutlineA(a.dc(), 0x82A0, GGO_NATIVE, &ga, 0, nullptr, &kIdentity);  // the same in Shift-JIS
+  EXPECT_GT(sw, 0u);
+  EXPECT_EQ(sa, sw);
+  EXPECT_EQ(std::memcmp(&gw, &ga, sizeof gw), 0);
+  INT widthW = 0, widthA = 0;
+  ASSERT_TRUE(GetCharWidthW(w.dc(), 0xFF21, 0xFF21, &widthW));  // full-width A
+  ASSERT_TRUE(GetCharWidthA(a.dc(), 0x8260, 0x8260, &widthA));
+  EXPECT_EQ(widthA, widthW);
+  EXPECT_EQ(widthW, 32);
+  w.Canvas(96, 40);
+  a.Canvas(96, 40);
+  SetBkMode(w.dc(), TRANSPARENT);
+  SetBkMode(a.dc(), TRANSPARENT);
+  ASSERT_TRUE(ExtTextOutW(w.dc(), 2, 2, 0, nullptr, u"A\u3042B", 3, nullptr));
+  ASSERT_TRUE(ExtTextOutA(a.dc(), 2, 2, 0, nullptr, "A\x82\xa0" "B", 4, nullptr));
+  EXPECT_GT(w.InkCount(), 100);
+  EXPECT_EQ(w.CanvasHash(), a.CanvasHash());
+}
+
 // Text output into a 1-bpp DIB section matches the glyph bitmaps it is made of.
 TEST(GdiTextTest, ExtTextOutDrawsTheGlyphBitmaps) {
   FontDc f(u"Arial", -32);

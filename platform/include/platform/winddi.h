@@ -226,20 +226,9 @@ static_assert(offsetof(GDIINFO, ulPhysicalPixelGamma) == 312);
 #define HT_FORMAT_24BPP 6
 #define HT_FLAG_HAS_BLACK_DYE 0x00000002
 
-// LOGFONTW comes from platform/wingdi.h.
+// LOGFONTW, the pitch and family values and the East Asian character sets
+// come from platform/wingdi.h.
 
-#define FIXED_PITCH 0x01
-#define VARIABLE_PITCH 0x02
-#define FF_SWISS 0x20
-#define FF_MODERN 0x30
-
-#define ANSI_CHARSET 0
-#define SYMBOL_CHARSET 2
-#define SHIFTJIS_CHARSET 128
-#define HANGUL_CHARSET 129
-#define JOHAB_CHARSET 130
-#define GB2312_CHARSET 134
-#define CHINESEBIG5_CHARSET 136
 #define GREEK_CHARSET 161
 #define TURKISH_CHARSET 162
 #define HEBREW_CHARSET 177

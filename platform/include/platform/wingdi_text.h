@@ -123,8 +123,8 @@ struct OUTLINETEXTMETRIC_T {
   char* otmpStyleName;
   char* otmpFullName;
 };
-using OUTLINETEXTMETRICW = OUTLINETEXTMETRIC_T<TEXTMETRICW>;
-using OUTLINETEXTMETRICA = OUTLINETEXTMETRIC_T<TEXTMETRICA>;
+struct OUTLINETEXTMETRICW : OUTLINETEXTMETRIC_T<TEXTMETRICW> {};
+struct OUTLINETEXTMETRICA : OUTLINETEXTMETRIC_T<TEXTMETRICA> {};
 static_assert(sizeof(OUTLINETEXTMETRICW) == 232 && offsetof(OUTLINETEXTMETRICW, otmPanoseNumber) == 65 &&
               offsetof(OUTLINETEXTMETRICW, otmfsSelection) == 76 && offsetof(OUTLINETEXTMETRICW, otmEMSquare) == 96 &&
               offsetof(OUTLINETEXTMETRICW, otmrcFontBox) == 120 &&
@@ -213,7 +213,6 @@ inline constexpr BYTE CLIP_DEFAULT_PRECIS = 0;
 inline constexpr BYTE CLIP_EMBEDDED = 0x80;
 inline constexpr BYTE DEFAULT_QUALITY = 0;
 inline constexpr BYTE PROOF_QUALITY = 2;
-// Also defined by platform/winddi.h, with the same values.
 #define DEFAULT_PITCH 0x00
 #define FIXED_PITCH 0x01
 #define VARIABLE_PITCH 0x02

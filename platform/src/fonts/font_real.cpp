@@ -5,6 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_ADVANCES_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
@@ -203,10 +204,12 @@ bool RealFont::LoadScaled(uint32_t glyph, GlyphOutline* out, double* advance) co
 }
 
 double RealFont::AdvanceWidthF(uint32_t glyph) const {
+  if (glyph >= glyphCount_) return 0;
   std::lock_guard<std::mutex> guard(FreeTypeLock());
-  double advance = 0;
-  if (!LoadScaled(glyph, nullptr, &advance)) return 0;
-  return advance * xScale_;
+  FT_Fixed advance = 0;
+  // The unhinted advance from the metrics table, as LoadScaled gives it.
+  if (FT_Get_Advance(AsFace(ftFace_), glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP, &advance) != 0) return 0;
+  return (advance / 65536.0 + boldStrength_ / 64) * xScale_;
 }
 
 int RealFont::AdvanceWidth(uint32_t glyph) const { return static_cast<int>(std::lround(AdvanceWidthF(glyph))); }

@@ -408,7 +408,7 @@ DWORD GlyphOutlineFor(const TextCtx& ctx, uint32_t glyph, UINT fuFormat, GLYPHME
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return GDI_ERROR;
   }
-  std::memcpy(pvBuffer, data.data(), data.size());
+  if (!data.empty()) std::memcpy(pvBuffer, data.data(), data.size());
   return static_cast<DWORD>(data.size());
 }
 
@@ -481,28 +481,30 @@ UINT GetOutlineTextMetricsA(HDC hdc, UINT cjCopy, OUTLINETEXTMETRICA* potm) {
   return CopyBlock(OutlineMetricsBlock<OUTLINETEXTMETRICA>(*ctx.font, names), cjCopy, potm);
 }
 
-int GetTextFaceW(HDC hdc, int c, LPWSTR lpName) {
-  TextCtx ctx;
-  if (!TextContext(hdc, &ctx)) return 0;
-  const std::u16string& name = ctx.font->FaceName();
+namespace {
+
+template <class Char>
+int CopyFaceName(const std::basic_string<Char>& name, int c, Char* lpName) {
   if (!lpName) return static_cast<int>(name.size() + 1);
   if (c <= 0) return SetLastError(ERROR_INVALID_PARAMETER), 0;
   const size_t n = std::min<size_t>(name.size(), static_cast<size_t>(c) - 1);
-  std::memcpy(lpName, name.data(), n * sizeof(WCHAR));
+  std::memcpy(lpName, name.data(), n * sizeof(Char));
   lpName[n] = 0;
   return static_cast<int>(n + 1);
+}
+
+}  // namespace
+
+int GetTextFaceW(HDC hdc, int c, LPWSTR lpName) {
+  TextCtx ctx;
+  if (!TextContext(hdc, &ctx)) return 0;
+  return CopyFaceName(ctx.font->FaceName(), c, lpName);
 }
 
 int GetTextFaceA(HDC hdc, int c, LPSTR lpName) {
   TextCtx ctx;
   if (!TextContext(hdc, &ctx)) return 0;
-  const std::string name = zv::gdi::WideToAnsi(CP_ACP, ctx.font->FaceName());
-  if (!lpName) return static_cast<int>(name.size() + 1);
-  if (c <= 0) return SetLastError(ERROR_INVALID_PARAMETER), 0;
-  const size_t n = std::min<size_t>(name.size(), static_cast<size_t>(c) - 1);
-  std::memcpy(lpName, name.data(), n);
-  lpName[n] = 0;
-  return static_cast<int>(n + 1);
+  return CopyFaceName(zv::gdi::WideToAnsi(CP_ACP, ctx.font->FaceName()), c, lpName);
 }
 
 DWORD GetGlyphOutlineW(HDC hdc, UINT uChar, UINT fuFormat, GLYPHMETRICS* lpgm, DWORD cjBuffer, LPVOID pvBuffer,
@@ -611,7 +613,7 @@ DWORD GetKerningPairsW(HDC hdc, DWORD nPairs, KERNINGPAIR* lpKernPair) {
   }
   if (!lpKernPair || nPairs == 0) return static_cast<DWORD>(out.size());
   const size_t n = std::min<size_t>(nPairs, out.size());
-  std::memcpy(lpKernPair, out.data(), n * sizeof(KERNINGPAIR));
+  if (n) std::memcpy(lpKernPair, out.data(), n * sizeof(KERNINGPAIR));
   return static_cast<DWORD>(n);
 }
 
@@ -663,59 +665,41 @@ BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR lpString, int c, SIZE* lpsz) {
   return GetTextExtentPoint32W(hdc, w.data(), static_cast<int>(w.size()), lpsz);
 }
 
-UINT SetTextAlign(HDC hdc, UINT align) {
+namespace {
+
+// Sets one of the DC's text attributes and answers the old value (`fail`
+// without a DC).
+template <class T>
+T SwapDcValue(HDC hdc, T zv::gdi::DcObject::*field, T value, T fail) {
   auto dc = zv::gdi::Get<zv::gdi::DcObject>(hdc);
-  if (!dc) return SetLastError(ERROR_INVALID_HANDLE), GDI_ERROR;
-  const UINT old = dc->textAlign;
-  dc->textAlign = align;
+  if (!dc) return SetLastError(ERROR_INVALID_HANDLE), fail;
+  const T old = (*dc).*field;
+  (*dc).*field = value;
   return old;
 }
 
-UINT GetTextAlign(HDC hdc) {
+template <class T>
+T DcValue(HDC hdc, T zv::gdi::DcObject::*field, T fail) {
   auto dc = zv::gdi::Get<zv::gdi::DcObject>(hdc);
-  if (!dc) return SetLastError(ERROR_INVALID_HANDLE), GDI_ERROR;
-  return dc->textAlign;
+  return dc ? (*dc).*field : (SetLastError(ERROR_INVALID_HANDLE), fail);
 }
+
+}  // namespace
+
+UINT SetTextAlign(HDC hdc, UINT align) { return SwapDcValue(hdc, &zv::gdi::DcObject::textAlign, align, GDI_ERROR); }
+UINT GetTextAlign(HDC hdc) { return DcValue(hdc, &zv::gdi::DcObject::textAlign, GDI_ERROR); }
 
 int SetBkMode(HDC hdc, int mode) {
-  auto dc = zv::gdi::Get<zv::gdi::DcObject>(hdc);
-  if (!dc) return SetLastError(ERROR_INVALID_HANDLE), 0;
   if (mode != TRANSPARENT && mode != OPAQUE) return SetLastError(ERROR_INVALID_PARAMETER), 0;
-  const int old = dc->bkMode;
-  dc->bkMode = mode;
-  return old;
+  return SwapDcValue(hdc, &zv::gdi::DcObject::bkMode, mode, 0);
 }
-
-int GetBkMode(HDC hdc) {
-  auto dc = zv::gdi::Get<zv::gdi::DcObject>(hdc);
-  return dc ? dc->bkMode : (SetLastError(ERROR_INVALID_HANDLE), 0);
-}
-
+int GetBkMode(HDC hdc) { return DcValue(hdc, &zv::gdi::DcObject::bkMode, 0); }
 COLORREF SetTextColor(HDC hdc, COLORREF color) {
-  auto dc = zv::gdi::Get<zv::gdi::DcObject>(hdc);
-  if (!dc) return SetLastError(ERROR_INVALID_HANDLE), CLR_INVALID;
-  const COLORREF old = dc->textColor;
-  dc->textColor = color;
-  return old;
+  return SwapDcValue(hdc, &zv::gdi::DcObject::textColor, color, CLR_INVALID);
 }
-
-COLORREF GetTextColor(HDC hdc) {
-  auto dc = zv::gdi::Get<zv::gdi::DcObject>(hdc);
-  return dc ? dc->textColor : (SetLastError(ERROR_INVALID_HANDLE), CLR_INVALID);
-}
-
-COLORREF SetBkColor(HDC hdc, COLORREF color) {
-  auto dc = zv::gdi::Get<zv::gdi::DcObject>(hdc);
-  if (!dc) return SetLastError(ERROR_INVALID_HANDLE), CLR_INVALID;
-  const COLORREF old = dc->bkColor;
-  dc->bkColor = color;
-  return old;
-}
-
-COLORREF GetBkColor(HDC hdc) {
-  auto dc = zv::gdi::Get<zv::gdi::DcObject>(hdc);
-  return dc ? dc->bkColor : (SetLastError(ERROR_INVALID_HANDLE), CLR_INVALID);
-}
+COLORREF GetTextColor(HDC hdc) { return DcValue(hdc, &zv::gdi::DcObject::textColor, CLR_INVALID); }
+COLORREF SetBkColor(HDC hdc, COLORREF color) { return SwapDcValue(hdc, &zv::gdi::DcObject::bkColor, color, CLR_INVALID); }
+COLORREF GetBkColor(HDC hdc) { return DcValue(hdc, &zv::gdi::DcObject::bkColor, CLR_INVALID); }
 
 BOOL LPtoDP(HDC hdc, POINT* lppt, int c) {
   auto dc = zv::gdi::Get<zv::gdi::DcObject>(hdc);

@@ -44,6 +44,20 @@ class PixelTarget {
     return Pack(r, rm) | Pack(g, gm) | Pack(bl, bm);
   }
 
+  // Pixels left to right - 1 of row y (inside the bitmap).
+  void SetSpan(int left, int right, int y, uint32_t v) {
+    if (b_.header.biBitCount != 1 || !b_.bits) {
+      for (int x = left; x < right; ++x) Set(x, y, v);
+      return;
+    }
+    BYTE* p = b_.bits.get() + static_cast<size_t>(topDown_ ? y : height_ - 1 - y) * b_.stride;
+    int x = left;
+    for (; x < right && (x & 7); ++x) Set(x, y, v);
+    const int whole = (right - x) / 8;
+    if (whole > 0) std::memset(p + x / 8, v ? 0xFF : 0x00, static_cast<size_t>(whole));
+    for (x += whole * 8; x < right; ++x) Set(x, y, v);
+  }
+
   void Set(int x, int y, uint32_t v) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_ || !b_.bits) return;
     const size_t row = static_cast<size_t>(topDown_ ? y : height_ - 1 - y) * b_.stride;
@@ -95,13 +109,19 @@ struct Clip {
 };
 
 void FillRegion(PixelTarget& target, const Clip& clip, const zv::raster::Region& region, uint32_t value) {
-  for (const RECTL& r : region.Rects()) {
-    const int top = std::max<int>(r.top, 0), bottom = std::min<int>(r.bottom, target.Height());
-    const int left = std::max<int>(r.left, 0), right = std::min<int>(r.right, target.Width());
-    for (int y = top; y < bottom; ++y)
-      for (int x = left; x < right; ++x)
-        if (clip.Allows(x, y)) target.Set(x, y, value);
-  }
+  // The region cut to the bitmap, the DC's clip and the clipping rectangle.
+  std::vector<RECTL> bounds{{0, 0, target.Width(), target.Height()}};
+  if (clip.dc->hasClip) bounds = clip.dc->clip.Rects();
+  for (const RECTL& r : region.Rects())
+    for (const RECTL& b : bounds) {
+      RECTL c{std::max(r.left, b.left), std::max(r.top, b.top), std::min(r.right, b.right), std::min(r.bottom, b.bottom)};
+      if (clip.useRect)
+        c = {std::max(c.left, clip.rect.left), std::max(c.top, clip.rect.top), std::min(c.right, clip.rect.right),
+             std::min(c.bottom, clip.rect.bottom)};
+      c = {std::max<LONG>(c.left, 0), std::max<LONG>(c.top, 0), std::min<LONG>(c.right, target.Width()),
+           std::min<LONG>(c.bottom, target.Height())};
+      for (LONG y = c.top; y < c.bottom; ++y) target.SetSpan(c.left, c.right, y, value);
+    }
 }
 
 void FillQuad(PixelTarget& target, const Clip& clip, const zv::raster::PointD (&q)[4], uint32_t value) {
