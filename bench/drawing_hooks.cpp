@@ -16,6 +16,7 @@
 #include "render/print_job.h"
 #include "render/printer.h"
 #include "render/user_driver.h"
+#include "replayer.h"
 
 namespace {
 
@@ -49,17 +50,6 @@ struct Page {
   ~Page() { printer.m_pMain = nullptr; }
 };
 
-// The receiving side: a job of the user driver that replays every block.
-struct Replayer {
-  CUserDriver driver;
-  CPrintJob* job = new CPrintJob(nullptr, 2, nullptr);
-  Replayer() { driver.RegisterJob(job); }
-  ~Replayer() { driver.DiscardJob(job); }
-  static BOOL Sink(void* pContext, const BYTE* pBlock, DWORD cbBlock, DWORD* pcbWritten) {
-    auto* self = static_cast<Replayer*>(pContext);
-    return self->driver.DrvSplWritePrinter(self->job, pBlock, cbBlock, pcbWritten) ? TRUE : FALSE;
-  }
-};
 
 struct ReplayedPage : Page {
   Replayer replayer;

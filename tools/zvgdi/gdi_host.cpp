@@ -11,6 +11,7 @@
 #include <sstream>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "demo_driver.h"
@@ -24,6 +25,7 @@
 #include "platform/spooler.h"
 #include "platform/strings.h"
 #include "platform/winddi.h"
+#include "platform/wingdi.h"
 #include "platform/wingdi_print.h"
 
 namespace zvgdi {
@@ -123,7 +125,8 @@ Image Gradient(LONG cx, LONG cy, WORD bitCount) {
 
 // The demo page: lines, a filled and a stroked path, a path both filled and
 // stroked, a hatched fill, a clipped image and a stretch with colour
-// adjustment, within the page's printable area.
+// adjustment, a paragraph of text and a line of Japanese text, within the
+// page's printable area.
 void DrawDemoPage(HDC hdc, LONG cx, LONG cy) {
   const LONG m = std::min(cx, cy) / 20;  // margin and unit
   HPEN black = CreatePen(PS_SOLID, 1, 0x000000);
@@ -183,11 +186,46 @@ void DrawDemoPage(HDC hdc, LONG cx, LONG cy) {
   StretchDIBits(hdc, 11 * m, 9 * m, 4 * m, 3 * m, 0, 0, 64, 64, img.bits.data(), &img.info, DIB_RGB_COLORS,
                 SRCCOPY);
   SetColorAdjustment(hdc, nullptr);
+  // Text: a paragraph of Liberation Sans and a line of IPAGothic, each line
+  // one text call.
+  auto font = [&](const char16_t* face) {
+    LOGFONTW lf{};
+    lf.lfHeight = -(m * 2 / 5);
+    for (size_t i = 0; face[i] && i + 1 < LF_FACESIZE; ++i) lf.lfFaceName[i] = face[i];
+    return CreateFontIndirectW(&lf);
+  };
+  HFONT sans = font(u"Liberation Sans");
+  HFONT gothic = font(u"IPAGothic");
+  HGDIOBJ oldFont = SelectObject(hdc, sans);
+  SetBkMode(hdc, TRANSPARENT);
+  static const char16_t* const kParagraph[] = {u"This paragraph is set in Liberation Sans: each of its lines",
+                                               u"is one text call, which the driver records as text together",
+                                               u"with the TrueType font and the glyphs it uses on the page."};
+  LONG y = 13 * m;
+  for (const char16_t* line : kParagraph) {
+    ExtTextOutW(hdc, m, y, 0, nullptr, line, static_cast<UINT>(std::u16string_view(line).size()), nullptr);
+    y += m / 2;
+  }
+  SelectObject(hdc, gothic);
+  const std::u16string_view japanese = u"\u65e5\u672c\u8a9e\u306e\u884c\u3002IPA\u30b4\u30b7\u30c3\u30af";
+  ExtTextOutW(hdc, m, y + m / 2, 0, nullptr, japanese.data(), static_cast<UINT>(japanese.size()), nullptr);
+  SelectObject(hdc, oldFont);
+  DeleteObject(sans);
+  DeleteObject(gothic);
   SelectObject(hdc, oldPen);
   SelectObject(hdc, oldBrush);
   for (HGDIOBJ h : {static_cast<HGDIOBJ>(black), static_cast<HGDIOBJ>(blue), static_cast<HGDIOBJ>(dashed),
                     static_cast<HGDIOBJ>(hatch), static_cast<HGDIOBJ>(clip)})
     DeleteObject(h);
+}
+
+// What became of a drawing call: text taken as text or drawn by the engine
+// as glyph bitmaps, other calls taken or simplified.
+std::string CallOutcome(const zv::engine::DrawCall& c) {
+  const bool bText = c.call.find("TextOut") != std::string::npos;
+  if (c.taken) return bText ? "taken by the driver as text" : "taken by the driver";
+  if (bText && c.note == "drawn as glyph bitmaps") return "drawn by the engine as glyph bitmaps";
+  return "simplified by the engine (" + c.note + ")";
 }
 
 }  // namespace
@@ -319,8 +357,7 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
         const std::vector<zv::engine::DrawCall> calls = zv::engine::TakeDrawCalls(hdc);
         drawing << "Drawing on document " << d + 1 << ", page " << p + 1 << ":\n";
         for (const zv::engine::DrawCall& c : calls) {
-          drawing << "  " << c.call << ": "
-                  << (c.taken ? "taken by the driver" : "simplified by the engine (" + c.note + ")") << "\n";
+          drawing << "  " << c.call << ": " << CallOutcome(c) << "\n";
           (c.taken ? rep.callsTaken : rep.callsSimplified)++;
         }
       }

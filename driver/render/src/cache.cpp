@@ -25,6 +25,41 @@ bool AppendEntry(std::vector<T>& list, const T& entry) {
   return InsertEntry(list, list.size(), entry);
 }
 
+// A list with per-font code sets beside it: found when the font's set holds
+// the code; otherwise the entry is appended and the code remembered (neither
+// when memory runs out). Codes above 16 bits are looked up in the list.
+template <typename T, typename Same>
+bool FindOrAddCoded(std::vector<T>& list, std::vector<CCache::CodeSet>& sets, ULONG ulFont, ULONG code,
+                    const T& entry, Same same) {
+  constexpr size_t kWords = 65536 / 64;
+  if (code > 0xFFFF) {
+    for (const T& e : list)
+      if (same(e)) return true;
+    AppendEntry(list, entry);
+    return false;
+  }
+  CCache::CodeSet* pSet = nullptr;
+  for (CCache::CodeSet& set : sets) {
+    if (set.ulFont == ulFont) {
+      pSet = &set;
+      break;
+    }
+  }
+  try {
+    if (!pSet) pSet = &sets.emplace_back(CCache::CodeSet{ulFont, std::make_unique<uint64_t[]>(kWords)});
+  } catch (const std::bad_alloc&) {
+    for (const T& e : list)
+      if (same(e)) return true;
+    AppendEntry(list, entry);
+    return false;
+  }
+  uint64_t& word = pSet->bits[code / 64];
+  const uint64_t bit = uint64_t{1} << (code % 64);
+  if (word & bit) return true;
+  if (AppendEntry(list, entry)) word |= bit;
+  return false;
+}
+
 template <typename T>
 void Release(std::vector<T>& list) {
   std::vector<T>().swap(list);
@@ -44,6 +79,8 @@ CCache::~CCache() {
 }
 
 void CCache::Reset() {
+  m_glyphSets.clear();
+  m_trueTypeGlyphSets.clear();
   Release(m_bitmaps);
   Release(m_fonts);
   Release(m_regions);
@@ -106,11 +143,9 @@ bool CCache::FindOrAddRegion(CLIPOBJ* pco) {
 
 bool CCache::FindOrAddGlyph(const FONTOBJ* pfo, ULONG hGlyph) {
   if (!pfo) return false;
-  for (const GlyphEntry& e : m_glyphs) {
-    if (e.iFontUniq == pfo->iUniq && e.hGlyph == hGlyph) return true;
-  }
-  AppendEntry(m_glyphs, GlyphEntry{pfo->iUniq, hGlyph});
-  return false;
+  const ULONG iUniq = pfo->iUniq;
+  return FindOrAddCoded(m_glyphs, m_glyphSets, iUniq, hGlyph, GlyphEntry{iUniq, hGlyph},
+                        [&](const GlyphEntry& e) { return e.iFontUniq == iUniq && e.hGlyph == hGlyph; });
 }
 
 bool CCache::FindOrAddTrueTypeFont(ULONG ulTrueTypeId) {
@@ -120,11 +155,8 @@ bool CCache::FindOrAddTrueTypeFont(ULONG ulTrueTypeId) {
 }
 
 bool CCache::FindOrAddTrueTypeGlyph(ULONG ulTrueTypeId, WORD wGlyphIndex) {
-  for (const TrueTypeGlyphEntry& e : m_trueTypeGlyphs) {
-    if (e.ulTrueTypeId == ulTrueTypeId && e.wGlyphIndex == wGlyphIndex) return true;
-  }
-  AppendEntry(m_trueTypeGlyphs, TrueTypeGlyphEntry{ulTrueTypeId, wGlyphIndex});
-  return false;
+  return FindOrAddCoded(m_trueTypeGlyphs, m_trueTypeGlyphSets, ulTrueTypeId, wGlyphIndex,
+                        TrueTypeGlyphEntry{ulTrueTypeId, wGlyphIndex}, [](const TrueTypeGlyphEntry&) { return false; });
 }
 
 // ---- TrueType font-name table ----------------------------------------------

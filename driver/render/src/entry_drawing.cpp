@@ -16,7 +16,33 @@
 #include "render/jthd_record.h"
 #include "render/printer.h"
 
+namespace render_detail {
+
+bool MixIgnoresBrush(ULONG rop2) {
+  return rop2 == 0 || rop2 == R2_BLACK || rop2 == R2_NOT || rop2 == R2_NOP || rop2 == R2_WHITE;
+}
+bool MixUsesBrush(MIX mix) { return !(MixIgnoresBrush(mix & 0xFF) && MixIgnoresBrush((mix >> 8) & 0xFF)); }
+
+bool Ignoring(const CPrinter& printer) {
+  if (!(printer.m_dwFlags & kPrinterFlagIgnorePostScript)) return false;
+  DebugPrint("Ignoring the GDI call\n");
+  return true;
+}
+
+ULONG BitBlockClip(CPrinter& printer, CLIPOBJ* pco) {
+  if (!pco || pco->iDComplexity == DC_TRIVIAL) return kRegionIdNone;
+  if (pco->iDComplexity == DC_RECT && pco->iMode == TC_RECTANGLES) return kRegionIdBounds;
+  return CNtKernel::ManageRegion(&printer, pco);
+}
+
+}  // namespace render_detail
+
 namespace {
+
+using render_detail::BitBlockClip;
+using render_detail::Ignoring;
+using render_detail::MixIgnoresBrush;
+using render_detail::MixUsesBrush;
 
 // Realised brushes are numbered from here, one counter for the process, so
 // that their ids never meet the solid colours 0 to 0xFFFFFF.
@@ -34,21 +60,11 @@ constexpr size_t kSetupJpegFlags = 16;
 constexpr DWORD kSetupJpegOff = 1u << 5;
 constexpr DWORD kSetupReadSize = 6936;
 
-// The mixes that draw without the brush's colour.
-bool MixIgnoresBrush(ULONG rop2) {
-  return rop2 == 0 || rop2 == R2_BLACK || rop2 == R2_NOT || rop2 == R2_NOP || rop2 == R2_WHITE;
-}
-bool MixUsesBrush(MIX mix) { return !(MixIgnoresBrush(mix & 0xFF) && MixIgnoresBrush((mix >> 8) & 0xFF)); }
 // A ROP4 uses the pattern when a ROP3 of it depends on the pattern.
 bool RopUsesBrush(ROP4 rop4) {
   return (rop4 & 0x0F) != ((rop4 >> 4) & 0x0F) || ((rop4 >> 8) & 0x0F) != ((rop4 >> 12) & 0x0F);
 }
 
-bool Ignoring(const CPrinter& printer) {
-  if (!(printer.m_dwFlags & kPrinterFlagIgnorePostScript)) return false;
-  DebugPrint("Ignoring the GDI call\n");
-  return true;
-}
 
 DWORD MainValue(const CPrinter& printer, size_t offset, size_t width) {
   const BYTE* pMain = printer.GetMainBlock();
@@ -86,12 +102,6 @@ bool BrushId(CPrinter& printer, BRUSHOBJ* pbo, SURFOBJ* pso, bool bUsed, ULONG* 
   return *pId != kBrushIdNone;
 }
 
-// The clip of a bit-block record: none, the bounds rectangle (-1), or a region.
-ULONG BitBlockClip(CPrinter& printer, CLIPOBJ* pco) {
-  if (!pco || pco->iDComplexity == DC_TRIVIAL) return kRegionIdNone;
-  if (pco->iDComplexity == DC_RECT && pco->iMode == TC_RECTANGLES) return kRegionIdBounds;
-  return CNtKernel::ManageRegion(&printer, pco);
-}
 
 RECTL BoundsOf(const CLIPOBJ* pco, const RECTL* prclTarget) {
   if (pco) return pco->rclBounds;

@@ -1,14 +1,9 @@
-// The text, escape and device-font hooks. Until their recording is built
+// The escape and device-font hooks. Until their recording is built
 // they refuse every call (FALSE or the hook's "not supported" answer,
 // nothing recorded), so that the graphics engine simplifies the call.
 #define ZV_DEBUG_PREFIX "Jt UMCore: "
 #include "framework/debug.h"
 #include "render/printer.h"
-
-BOOL CNtKernel::DrvTextOut(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX) {
-  ZV_TRACE_SCOPE("CNtKernel::DrvTextOut()");
-  return FALSE;
-}
 
 ULONG CNtKernel::DrvEscape(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID) {
   ZV_TRACE_SCOPE("CNtKernel::DrvEscape()");

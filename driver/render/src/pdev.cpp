@@ -78,7 +78,7 @@ CPrinter::~CPrinter() {
   m_preDocQueue.RemoveAll();
   ReleaseSavedBitmap();
   render_detail::DestroyUserDriver(m_pUserDriver);
-  render_detail::DestroyFaceNames(m_pFaceNames);
+  delete m_pFaceNames;
   delete m_pDevFonts;
   delete m_pCache;
 }
@@ -248,7 +248,7 @@ HSURF CPrinter::EnableSurface() {
 bool CPrinter::ResetFrom(CPrinter* pOld) {
   std::memcpy(m_szPrinterName, pOld->m_szPrinterName, sizeof(m_szPrinterName));
   m_pJob = pOld->m_pJob;
-  render_detail::DestroyFaceNames(m_pFaceNames);
+  delete m_pFaceNames;
   m_pFaceNames = pOld->m_pFaceNames;
   pOld->m_pFaceNames = nullptr;
   // The old PDEV's last records go to the job while its user driver still

@@ -8,7 +8,8 @@
 #include "framework/printer_setup.h"
 #include "platform/types.h"
 
-class CFaceNameTable;
+class CPrinter;
+struct CLIPOBJ;
 class CPrintJob;
 class CUserDriver;
 struct ModelDataRecord;
@@ -45,9 +46,17 @@ T BlockValue(const void* pBlock, DWORD cbBlock, size_t offset) {
 // bLast marks the path's last subpath.
 DWORD SubpathFlags(ULONG flPathData, bool bLast);
 
+// Shared by the drawing and text hooks (entry_drawing.cpp).
+// The mixes that draw without the brush's colour; whether a mix uses it.
+bool MixIgnoresBrush(ULONG rop2);
+bool MixUsesBrush(ULONG mix);
+// True (after the line "Ignoring the GDI call") while the PDEV ignores output.
+bool Ignoring(const CPrinter& printer);
+// The clip of a bit-block record: none, the bounds rectangle (-1), or a region.
+ULONG BitBlockClip(CPrinter& printer, CLIPOBJ* pco);
+
 // The objects of later stages that the PDEV owns but does not build itself.
 void DestroyUserDriver(CUserDriver* pUserDriver);
-void DestroyFaceNames(CFaceNameTable* pTable);
 
 }  // namespace render_detail
 
@@ -68,6 +77,8 @@ BOOL UserDriverWritePrinter(CUserDriver* pUserDriver, CPrintJob* pJob, const BYT
                             DWORD* pcbWritten);
 bool UserDriverTakeOverJob(CUserDriver* pUserDriver, CPrintJob* pJob, CUserDriver* pOldUserDriver);
 bool UserDriverColorAdjustActive(CUserDriver* pUserDriver);
+// The user driver's glyph-mode answer for its job.
+DWORD UserDriverGetGlyphMode(CUserDriver* pUserDriver, CPrintJob* pJob);
 // Passes red, green, blue (in that order) through the user driver's colour
 // adjustment; true when they were changed.
 bool UserDriverAdjustColor(CUserDriver* pUserDriver, BYTE* pRgb);

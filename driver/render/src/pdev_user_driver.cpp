@@ -20,12 +20,6 @@ CUserDriver* CreateUserDriver() {
 
 // DestroyUserDriver lives with the user driver (user_driver.cpp).
 
-// Face-name tables are made by the font services; a PDEV holds none before
-// they exist.
-void DestroyFaceNames(CFaceNameTable* pTable) {
-  if (pTable) DebugPrint("CPrinter: a face-name table without its owner\n");
-}
-
 CPrintJob* UserDriverStartDoc(CUserDriver* pUserDriver, HANDLE hPrinter, DWORD dwJobId, PRINTER_SETUP* pSetup) {
   return pUserDriver ? pUserDriver->DrvSplStartDoc(hPrinter, dwJobId, pSetup) : nullptr;
 }
@@ -59,6 +53,10 @@ bool UserDriverColorAdjustActive(CUserDriver* pUserDriver) {
   // Asked again once the start-of-document record has given the job its
   // document name and DEVMODE (the user driver's own switch was set before).
   return pUserDriver && pUserDriver->IsColorAdjustActive();
+}
+
+DWORD UserDriverGetGlyphMode(CUserDriver* pUserDriver, CPrintJob* pJob) {
+  return pUserDriver ? pUserDriver->DrvGetGlyphMode(pJob) : 0;
 }
 
 bool UserDriverAdjustColor(CUserDriver* pUserDriver, BYTE* pRgb) {

@@ -37,17 +37,8 @@ class DrawingHooksTest : public CaptureTest {
  public:  // the case table's calls reach the fixture's objects
   void SetUp() override {
     CaptureTest::SetUp();
-    main_.assign(1024, 0);  // reaches the print-preview byte
-    PrivateBlockHeader head{};
-    head.dwSignature = kPrivateBlockSignature;
-    head.dwSize = static_cast<DWORD>(main_.size());
-    std::memcpy(main_.data(), &head, sizeof(head));
-    printer_.m_pMain = reinterpret_cast<PrivateBlockHeader*>(main_.data());
-    device_.iType = STYPE_DEVICE;
-    device_.iBitmapFormat = BMF_24BPP;
-    device_.sizlBitmap = SIZEL{4800, 6800};
-    device_.dhpdev = reinterpret_cast<DHPDEV>(&printer_);
-    device_.hsurf = reinterpret_cast<HSURF>(uintptr_t{0x9000});
+    GiveMainBlock(printer_, main_, 1024);  // reaches the print-preview byte
+    device_ = DeviceSurface(printer_);
     bits_.assign(8 * 8 * 3 + 8, 0x40);  // 8 x 8 pixels at 24 bpp, rows of 24 bytes
     source_ = Bitmap(BMF_24BPP, 8, 8, 24, false, 501);
     source_.dhpdev = device_.dhpdev;

@@ -623,4 +623,35 @@ TEST_F(PrintDocumentTest, DriverCopiesAreTheCapturedFirstCopySentAgain) {
   EXPECT_EQ(file, copy + copy + copy);
 }
 
+// Text on a printer DC: each page's text call reaches the feature set as a
+// TextOut event whose font carries the TrueType font the records sent on
+// that page (version, the PCL XL table list, the first glyph's bytes).
+TEST_F(PrinterDcEventsTest, TextReachesTheFeatureSetAsTextOutEventsOnEveryPage) {
+  HDC hdc = OpenDc();
+  ASSERT_NE(hdc, nullptr) << GetLastError();
+  const DWORD id = Print(hdc, 2, [](HDC h) {
+    LOGFONTW lf{};
+    lf.lfHeight = -100;
+    const std::u16string face = u"Liberation Sans";
+    std::copy(face.begin(), face.end(), lf.lfFaceName);
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ old = SelectObject(h, font);
+    SetBkMode(h, TRANSPARENT);
+    EXPECT_TRUE(ExtTextOutW(h, 300, 400, 0, nullptr, u"Hello", 5, nullptr));
+    SelectObject(h, old);
+    DeleteObject(font);
+  });
+  EXPECT_TRUE(DeleteDC(hdc));
+  ASSERT_NE(id, 0u);
+  const std::vector<Lines> pages = PagesOfEvents(log);
+  ASSERT_EQ(pages.size(), 2u);
+  for (const Lines& page : pages) {
+    ASSERT_EQ(page.size(), 1u);
+    const std::string& e = page[0];
+    EXPECT_EQ(e.rfind("Draw.TextOut(1,text=Hello pos=(300,", 0), 0u) << e;
+    EXPECT_NE(e.find(" tt=43 ttf=00010000/9/164 fm=Liberation Sans/54/164/outline font="), std::string::npos) << e;
+    EXPECT_NE(e.find(":Liberation Sans)"), std::string::npos) << e;
+  }
+}
+
 }  // namespace

@@ -87,6 +87,29 @@ inline zv::engine::XlateSpec Xlate(ULONG iUniq, FLONG fl, std::vector<ULONG> vec
   return x;
 }
 
+// Gives the PDEV a main private block (pdMain) of cb zero bytes, kept in
+// main.
+inline void GiveMainBlock(CPrinter& printer, Bytes& main, size_t cb) {
+  main.assign(cb, 0);
+  PrivateBlockHeader head{};
+  head.dwSignature = kPrivateBlockSignature;
+  head.dwSize = static_cast<DWORD>(main.size());
+  std::memcpy(main.data(), &head, sizeof(head));
+  printer.m_pMain = reinterpret_cast<PrivateBlockHeader*>(main.data());
+}
+
+// The PDEV's device surface as the engine hands it to the hooks: an A4 page
+// at 600 dpi.
+inline SURFOBJ DeviceSurface(CPrinter& printer) {
+  SURFOBJ device{};
+  device.iType = STYPE_DEVICE;
+  device.iBitmapFormat = BMF_24BPP;
+  device.sizlBitmap = SIZEL{4800, 6800};
+  device.dhpdev = reinterpret_cast<DHPDEV>(&printer);
+  device.hsurf = reinterpret_cast<HSURF>(uintptr_t{0x9000});
+  return device;
+}
+
 class CaptureTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -94,13 +117,7 @@ class CaptureTest : public ::testing::Test {
     printer_.m_dwFlags |= kPrinterFlagDocumentMode;
     g_DocState.lRegionCounter = -1;
     g_DocState.bColorAdjust = FALSE;
-    // A main private block (pdMain) of the size the writer reads.
-    main_.assign(64, 0);
-    PrivateBlockHeader head{};
-    head.dwSignature = kPrivateBlockSignature;
-    head.dwSize = static_cast<DWORD>(main_.size());
-    std::memcpy(main_.data(), &head, sizeof(head));
-    printer_.m_pMain = reinterpret_cast<PrivateBlockHeader*>(main_.data());
+    GiveMainBlock(printer_, main_, 64);  // the size the writer reads
   }
   void TearDown() override { printer_.m_pMain = nullptr; }
 

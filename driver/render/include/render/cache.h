@@ -16,6 +16,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/types.h"
@@ -46,6 +48,12 @@ class CCache {
   struct TrueTypeGlyphEntry {
     ULONG ulTrueTypeId;
     WORD wGlyphIndex;
+  };
+  // A glyph list again as one bit a 16-bit code per font, so that a text
+  // page of thousands of glyphs finds each one at once.
+  struct CodeSet {
+    ULONG ulFont;
+    std::unique_ptr<uint64_t[]> bits;  // 65536 bits
   };
 
   CCache();
@@ -92,6 +100,9 @@ class CCache {
   std::vector<GlyphEntry> m_glyphs;
   std::vector<ULONG> m_trueTypeFonts;
   std::vector<TrueTypeGlyphEntry> m_trueTypeGlyphs;
+  // The glyph and TrueType glyph lists again as code sets (see CodeSet).
+  std::vector<CodeSet> m_glyphSets;
+  std::vector<CodeSet> m_trueTypeGlyphSets;
   LONG m_lNextBitmapId = 1;
 };
 

@@ -20,6 +20,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "framework/modeldata/pointer_array.h"
 #include "framework/printer_setup.h"
@@ -30,10 +33,12 @@
 
 class CCache;
 class CDevFonts;
-class CFaceNameTable;
 class CPrintJob;
+class CTrueTypeFile;
+class CTrueTypeNameTable;
 class CUserDriver;
 struct ModelDataRecord;
+struct JtHdTrueTypeMetrics;
 struct PrivateBlockHeader;
 
 // ---- Process-wide document state --------------------------------------------
@@ -141,6 +146,30 @@ class CPrinter {
     m_pBlockSinkContext = pContext;
   }
 
+  // -- Services of the text and font hooks (pdev_font_services.cpp) --
+  // The glyph form the engine is to hand the text hooks for a font (1 or 0).
+  ULONG GetGlyphMode(FONTOBJ* pfo);
+  // Whether the process can make a memory device context (asked once).
+  bool CanCreateMemoryDC();
+  // Whether the system has fonts of that face (asked once per face name).
+  bool IsFontInstalled(LPCWSTR pszFaceName);
+  // Whether the printer's font substitution table lists the face name.
+  bool IsSubstitutedFont(LPCWSTR pszFaceName);
+  // The 1-based index of a face name in order of first appearance; true
+  // when the name was known before.
+  bool GetFaceNameIndex(LPCWSTR pszFaceName, ULONG* pulIndex);
+  // Keeps a block for the next tagged-data record (a block of the same id
+  // is replaced); false when memory runs out.
+  bool SetTaggedData(INT id, const void* pData, INT cbData);
+
+  // -- Text records (entry_text.cpp) --
+  // Glyph records for the glyphs of the string not sent on this page, with
+  // their outlines when asked; stops at the first glyph without bits.
+  void SendGlyphs(STROBJ* pstro, FONTOBJ* pfo, bool bOutlines);
+  // The record of a TrueType glyph not sent on this page under that font
+  // id, followed by those of its components.
+  void SendTrueTypeGlyph(const CTrueTypeFile& file, ULONG idTrueType, WORD wGlyph);
+
   // -- Convenience --
   bool IsGdiMode() const;
   BYTE GetPdlClass() const;
@@ -184,7 +213,7 @@ class CPrinter {
   InstalledFontNode* m_pInstalledFonts = nullptr;
   BYTE* m_pSubstTable = nullptr;     // new[]
   DWORD m_cSubstEntries = 0;
-  CFaceNameTable* m_pFaceNames = nullptr;  // owned
+  CTrueTypeNameTable* m_pFaceNames = nullptr;  // owned, made on first use
   SURFOBJ m_savedSurf{};
   BYTE* m_pSavedBits = nullptr;      // global memory copy of the bits
   PVOID m_pvSavedScan0 = nullptr;    // inside m_pSavedBits
@@ -197,11 +226,42 @@ class CPrinter {
 
   BlockSink m_pfnBlockSink = nullptr;  // see SetBlockSink
   void* m_pBlockSinkContext = nullptr;
+
+  // What the characters of downloaded TrueType fonts gave: the glyph index
+  // (-1: none, -2: not asked yet) and its 20-byte metrics, per font id,
+  // vertical flag and index text, in pages of 256 characters. A font id
+  // stands for one font file for the PDEV's life, so the answers stay
+  // valid; the tables are dropped when there are many.
+  struct TrueTypeCharInfo {
+    LONG lGlyph;
+    BYTE abMetrics[20];
+  };
+  struct TrueTypeCharTable {
+    uint64_t key;
+    std::unique_ptr<TrueTypeCharInfo[]> pages[256];
+  };
+  std::vector<std::unique_ptr<TrueTypeCharTable>> m_trueTypeChars;
+
+ private:
+  void SendTrueTypeGlyphAt(const CTrueTypeFile& file, ULONG idTrueType, WORD wGlyph, int depth);
 };
+
+// Writes the TrueType font record of the text's font (once a page) and its
+// glyphs, and fills per character its glyph index and metrics (arrays of
+// cGlyphs entries). The font's id; 0 when the font cannot be downloaded.
+ULONG DownloadTrueTypeFont(FONTOBJ* pfo, STROBJ* pstro, CPrinter* pPrinter, WORD* pGlyphIndexes,
+                           JtHdTrueTypeMetrics* pMetrics);
+// A glyph outline as records carry paths: subpaths of {flags, point count,
+// points in 28.4}. Without a destination only measures. Its byte size; 0
+// when the path does not fit cbDest.
+ULONG WriteGlyphOutline(PATHOBJ* ppo, BYTE* pDest, ULONG cbDest);
 
 // Finds the private block with id and sub-id behind the public part of a
 // DEVMODE (walking at most dmDriverExtra bytes); null when absent.
 PrivateBlockHeader* FindDevModeBlock(const DEVMODEW* pDevMode, WORD wId, WORD wSubId);
+
+// ceil(sqrt(a * a + b * b)), at most 0x7FFFFFFF.
+LONG IntegerHypot(LONG a, LONG b);
 
 // The user's default language (LOCALE_IDEFAULTLANGUAGE); 1033 when unknown.
 LANGID GetDefaultLanguageId();
@@ -241,6 +301,10 @@ class CNtKernel {
   // -- Drawing, text, escape and device-font hooks (entry_drawing.cpp) --
   static BOOL DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra,
                          RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix);
+  // Text drawn as one 1-bpp bitmap and one bit-block record per glyph
+  // (entry_text.cpp).
+  static BOOL EUDCTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra,
+                          RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix);
   static ULONG DrvEscape(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut);
   static ULONG DrvDrawEscape(SURFOBJ* pso, ULONG iEsc, CLIPOBJ* pco, RECTL* prcl, ULONG cjIn, PVOID pvIn);
   static BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,

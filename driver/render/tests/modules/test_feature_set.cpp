@@ -34,6 +34,7 @@
 #include "framework/feature_set_api.h"
 #include "framework/poster_api.h"
 #include "framework/user_driver_api.h"
+#include "framework/font_manager_api.h"
 #include "platform/loader.h"
 #include "framework/print_job_api.h"
 #include "test_module_log.h"
@@ -179,6 +180,33 @@ std::string Describe(const char* pszOp, LPVOID pArg) {
            " clip=" + Clip(e->pClip) + Fmt(" mix=%u/%u align=%u", static_cast<unsigned>(e->dwForeMix), static_cast<unsigned>(e->dwBackMix), static_cast<unsigned>(e->dwTextAlign));
     if (e->prcOpaque) out += " opaque=" + Rect(*e->prcOpaque);
     if (e->pGlyphIndexes) out += Fmt(" tt=%u", static_cast<unsigned>(e->pGlyphIndexes[0]));
+    if (CApiObjTtf* ttf = e->pFont ? e->pFont->GetTtfObject() : nullptr) {
+      // The downloaded font as the records carried it: version, tables, the
+      // first glyph's bytes.
+      DWORD tables = 0, cb = 0, tag = 0, sum = 0;
+      while (ttf->GetTableAt(tables, &tag, &cb, &sum)) ++tables;
+      DWORD cbGlyph = 0;
+      const bool bGlyph = e->pGlyphIndexes && ttf->FindGlyph(e->pGlyphIndexes[0], &cbGlyph);
+      out += Fmt(" ttf=%08X/%u/%u", static_cast<unsigned>(ttf->GetVersion()), static_cast<unsigned>(tables),
+                 static_cast<unsigned>(bGlyph ? cbGlyph : 0));
+      if (CApiFontManager* fm = e->pFont->GetFontManager()) {
+        // The font as its manager answers: face, the 'head' table and the
+        // first glyph's stored bytes, whether the first character has an
+        // outline.
+        fm->SetFont(e->pFont);
+        WCHAR face[64] = {};
+        fm->GetTextFaceW(64, face);
+        std::string name;
+        for (const WCHAR* c = face; *c; ++c) name += static_cast<char>(*c);
+        const DWORD head = fm->GetFontData(0x64616568, 0, nullptr, 0);  // 'head'
+        const DWORD stored = e->pGlyphIndexes ? fm->GetStoredGlyphData(e->pGlyphIndexes[0], nullptr) : 0;
+        GLYPHMETRICS gm{};
+        const DWORD outline =
+            e->pText && e->dwTextLength ? fm->GetGlyphOutline(e->pText[0], nullptr, 0, &gm, GGO_NATIVE) : 0;
+        out += Fmt(" fm=%s/%u/%u/%s", name.c_str(), static_cast<unsigned>(head), static_cast<unsigned>(stored),
+                   outline && outline != GDI_ERROR ? "outline" : "-");
+      }
+    }
     if (e->pFont) {
       const FontDescription* d = e->pFont->GetFontInfo();
       out += Fmt(" font=%u:w%d:", static_cast<unsigned>(d->dwFontId), static_cast<int>(d->lWeight));
