@@ -297,7 +297,7 @@ std::shared_ptr<const FontFile> LoadFile(const std::string& path) {
   return file;
 }
 
-TableDirectory::TableDirectory(const uint8_t* file, size_t size, int faceIndex) : file_(file), size_(size) {
+TableDirectory::TableDirectory(const uint8_t* file, size_t size, int faceIndex) : file_(file) {
   if (!file) return;
   const TableSpan whole{file, size};
   size_t offset = 0;

@@ -92,7 +92,6 @@ class TableDirectory {
 
  private:
   const uint8_t* file_;
-  size_t size_;
   size_t faceOffset_ = 0;
   bool valid_ = false;
   std::map<uint32_t, std::pair<size_t, size_t>> tables_;
