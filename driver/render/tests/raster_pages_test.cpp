@@ -141,7 +141,36 @@ class RasterPagesTest : public jobtest::JobModuleTest {
   std::filesystem::path root;
 };
 
-TEST_F(RasterPagesTest, BandedPagesEqualWholePages) {
+// The colour printer: a colour device in raster mode whose selected
+// quality asks for a 24-bit page surface.
+constexpr size_t kMainColorMode = 408;
+
+struct Kind {
+  const char* name;
+  bool colour;
+};
+
+class RasterPagesKindTest : public RasterPagesTest, public testing::WithParamInterface<Kind> {};
+
+TEST_P(RasterPagesKindTest, BandedPagesEqualWholePages) {
+  const bool colour = GetParam().colour;
+  if (colour) {
+    rtest::ModelOptions o;
+    o.dwFlags190 = 1;
+    mdtest::ModelImage image = jobtest::JobModel(o);
+    // Every quality draws in colour.
+    for (size_t at = 0; at + sizeof(ModelDataRecord) <= image.Bytes().size();) {
+      ModelDataRecord rec;
+      std::memcpy(&rec, image.Bytes().data() + at, sizeof rec);
+      if (rec.dwLength == 0) break;
+      if (rec.wSection == MD_SECTION_RESOLUTION) image.Put<BYTE>(at + 28, 2);
+      at += rec.dwLength;
+    }
+    WriteModel(image);
+    setup.dwRasterFlags |= 1;
+    StoreSetup();
+    rtest::PutMain<WORD>(devmode, kMainColorMode, 1);
+  }
   auto draw = [](HDC h, int page) {
     DrawScene(h);
     if (page == 1) {
@@ -153,13 +182,20 @@ TEST_F(RasterPagesTest, BandedPagesEqualWholePages) {
   };
   std::string whole, banded;
   {
-    // The default limit holds a whole 8-bit page.
+    // A limit that holds a whole page of either kind.
+    zv::settings::ScopedSetting limit(zv::gdi::kGlobalBlockLimitSetting, "200000000");
     whole = PrintPages("whole", 2, draw);
   }
   {
     zv::settings::ScopedSetting limit(zv::gdi::kGlobalBlockLimitSetting, "4000000");
     banded = PrintPages("banded", 2, draw);
   }
+  const int channels = colour ? 3 : 1;
+  // Pixel values of the scene's colours (red, text, black).
+  auto Value = [&](BYTE r, BYTE g, BYTE b) {
+    return colour ? std::vector<BYTE>{r, g, b}
+                  : std::vector<BYTE>{static_cast<BYTE>((5 * r + 9 * g + 2 * b) / 16)};
+  };
   for (int page = 1; page <= 2; ++page) {
     SCOPED_TRACE(page);
     char name[32];
@@ -169,31 +205,36 @@ TEST_F(RasterPagesTest, BandedPagesEqualWholePages) {
     ASSERT_TRUE(ReadPng(banded + name, &b));
     EXPECT_EQ(a.width, 4800u);
     EXPECT_EQ(a.height, 6800u);
-    EXPECT_EQ(a.channels, 1);
+    EXPECT_EQ(a.channels, channels);
     EXPECT_EQ(b.width, a.width);
     EXPECT_EQ(b.height, a.height);
     EXPECT_EQ(b.channels, a.channels);
-    // The scene is there: red bar, blue triangle, text.
+    auto At = [&](png_uint_32 x, png_uint_32 y) {
+      const BYTE* p = a.pixels.data() + (static_cast<size_t>(y) * a.width + x) * channels;
+      return std::vector<BYTE>(p, p + channels);
+    };
+    // The scene is there.
     size_t ink = 0;
-    for (BYTE v : a.pixels) ink += v != 255;
+    for (size_t i = 0; i < a.pixels.size(); i += channels) ink += a.pixels[i] != 255;
     EXPECT_GT(ink, 800000u);
     ASSERT_EQ(a.pixels.size(), b.pixels.size());
     size_t differ = 0;
     for (size_t i = 0; i < a.pixels.size(); ++i) differ += a.pixels[i] != b.pixels[i];
     EXPECT_EQ(differ, 0u);
-    // A red bar row crossing the band edge at 256 has the red's grey.
-    const BYTE redGrey = static_cast<BYTE>(5 * 255 / 16);
-    EXPECT_EQ(a.pixels[300 * a.width + 1000], redGrey);
-    EXPECT_EQ(a.pixels[256 * a.width + 1000], redGrey);
-    EXPECT_EQ(a.pixels[255 * a.width + 1000], redGrey);
-    EXPECT_EQ(a.pixels[5100 * a.width + 1000], page == 2 ? 0 : 255);
+    // The red bar across the band edge at row 256.
+    for (png_uint_32 y : {255u, 256u, 300u}) EXPECT_EQ(At(1000, y), Value(255, 0, 0)) << y;
+    EXPECT_EQ(At(1000, 5100), page == 2 ? Value(0, 0, 0) : Value(255, 255, 255));
     // The text's glyphs (drawn through the font manager) in the text colour.
-    const BYTE textGrey = static_cast<BYTE>((5 * 0x80 + 9 * 0x20 + 2 * 0x20) / 16);
+    const std::vector<BYTE> textValue = Value(0x80, 0x20, 0x20);
     size_t text = 0;
     for (png_uint_32 y = 1800; y < 2300; ++y)
-      for (png_uint_32 x = 400; x < 2400; ++x) text += a.pixels[y * a.width + x] == textGrey;
+      for (png_uint_32 x = 400; x < 2400; ++x) text += At(x, y) == textValue;
     EXPECT_GT(text, 20000u);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(GreyAndColour, RasterPagesKindTest,
+                         testing::Values(Kind{"grey", false}, Kind{"colour", true}),
+                         [](const testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
 
 }  // namespace
