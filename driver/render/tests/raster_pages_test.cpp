@@ -237,4 +237,22 @@ INSTANTIATE_TEST_SUITE_P(GreyAndColour, RasterPagesKindTest,
                          testing::Values(Kind{"grey", false}, Kind{"colour", true}),
                          [](const testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
 
+// A folder that cannot be written to: the pages are still drawn and the
+// document ends well, with no file anywhere.
+TEST_F(RasterPagesTest, AnUnwritableFolderWritesNothingAndPrintingGoesOn) {
+  const std::filesystem::path missing = root / "missing" / "deeper";
+  HDC hdc = CreateDCW(u"WINSPOOL", rtest::kPrinter, nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data()));
+  ASSERT_NE(hdc, nullptr);
+  setFolder((missing.string() + "/").c_str());
+  DOCINFOW doc{sizeof(DOCINFOW), u"Raster pages", nullptr, nullptr, 0};
+  EXPECT_GT(StartDocW(hdc, &doc), 0);
+  EXPECT_GT(StartPage(hdc), 0);
+  DrawScene(hdc);
+  EXPECT_GT(EndPage(hdc), 0);
+  EXPECT_GT(EndDoc(hdc), 0);
+  DeleteDC(hdc);
+  setFolder(nullptr);
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
 }  // namespace
