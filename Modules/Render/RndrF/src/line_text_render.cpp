@@ -9,8 +9,10 @@
 #include "framework/debug.h"
 #include "framework/drawing/bitmap_helpers.h"
 #include "framework/drawing/obj_path.h"
+#include "framework/font_manager_api.h"
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
+#include "platform/strings.h"
 #include "rndrf/pixel_reader.h"
 #include "rndrf/rndr.h"
 
@@ -20,6 +22,9 @@ constexpr DWORD kMixNop = 11;
 constexpr DWORD kPenStyleNull = 5;
 constexpr DWORD kFontGlyphIndexes = 0x10;
 constexpr LONG kMaxGlyphSide = 0x10000;
+constexpr UINT kGlyphFormatBitmap = 1;
+constexpr DWORD kGlyphOutlineError = 0xFFFFFFFF;
+constexpr DWORD kMaxGlyphBuffer = 64u << 20;
 
 BYTE Rop2(DWORD mix, BYTE p, BYTE d) {
   switch (mix) {
@@ -255,8 +260,8 @@ bool CRndrF::RenderTextOut(TextOutEvent* r) {
   ZV_TRACE_SCOPE("CRndrF::RenderTextOut");
   if (!r || !r->pFont) return false;
   const FontDescription* pInfo = r->pFont->GetFontInfo();
-  // Text through the font manager (no font identifier) is not drawn here.
-  if (!pInfo || pInfo->dwFontId == 0 || !m_pJob) return false;
+  if (!pInfo || !m_pJob) return false;
+  if (pInfo->dwFontId == 0) return TextThroughFontManager(r, pInfo);
   DWORD nChars = 0;
   while (r->pText && nChars < r->dwTextLength && r->pText[nChars]) ++nChars;
   if (nChars == 0 && !(pInfo->dwFlags & kFontGlyphIndexes)) return false;
@@ -303,6 +308,91 @@ bool CRndrF::RenderTextOut(TextOutEvent* r) {
     };
     blt.lDstLeft = place(pHeader->lOriginX, r->pPositions[k].x);
     blt.lDstTop = place(pHeader->lOriginY, r->pPositions[k].y);
+    blt.lDstWidth = w;
+    blt.lDstHeight = h;
+    blt.dwForeRop = blt.dwBackRop = dwRop;
+    RenderBitBlt(&blt, 0);
+  }
+  return true;
+}
+
+// The bytes one glyph rendered by the font manager may need at the page's
+// resolution.
+DWORD CRndrF::FontManagerGlyphBufferSize(CApiFontManager* pManager, const FontDescription* pInfo) {
+  CApiPrinterData* pData = m_pJob->GetPrinterData();
+  const DEVMODEW* pDevMode = pData ? pData->GetDevModeW() : nullptr;
+  const double dpi = pDevMode ? pDevMode->dmYResolution : 0;
+  const double points = pInfo->fPointSize;
+  if (!(dpi > 0) || !(points > 0) || points * dpi / 72.0 > 0x10000) return 0;
+  const LONGLONG s = static_cast<LONGLONG>(points * dpi / 72.0);
+  LONGLONG cw = 2 * s;
+  LONG lMaxWidth = -1;
+  if (const TEXTMETRICW* pMetrics = pManager->GetTextMetricW()) lMaxWidth = pMetrics->tmMaxCharWidth;
+  else if (const TEXTMETRICA* pMetricsA = pManager->GetTextMetricA()) lMaxWidth = pMetricsA->tmMaxCharWidth;
+  if (lMaxWidth >= 0) cw = std::min<LONGLONG>(static_cast<LONGLONG>(dpi * lMaxWidth / 72.0), 3 * s);
+  if (cw < 0) cw = 0;
+  LONGLONG size = ((cw + 7) >> 3) * s * 2;
+  if (pManager->IsRotatedOverstrikeBold()) size *= 5;
+  else if (pManager->IsOverstrikeBold() || pInfo->lEscapement != 0) size *= 3;
+  if (size == 0) return 0;
+  size += 100;
+  return size > kMaxGlyphBuffer ? 0 : static_cast<DWORD>(size);
+}
+
+bool CRndrF::TextThroughFontManager(TextOutEvent* r, const FontDescription* pInfo) {
+  if (!r->pText || r->dwTextLength == 0) return false;
+  std::vector<WCHAR> text;
+  try {
+    text.assign(r->pText, r->pText + r->dwTextLength);
+    text.push_back(0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (text[0] == 0) return false;
+  CApiFontManager* pManager = r->pFont->GetFontManager();
+  if (!pManager) return true;
+  const bool bGlyphIndexes = (pInfo->dwFlags & kFontGlyphIndexes) != 0;
+  const UINT uCodePage = GetACP();
+  const bool bSkipSpace = uCodePage == 949 && m_pJob->GetPlatform() != 3 && !bGlyphIndexes;
+  const bool bSkipWideSpace = uCodePage == 932 && !bGlyphIndexes;
+  const DWORD dwRop = 0x00E20000;
+  for (DWORD k = 0; k < r->dwTextLength && k < r->dwGlyphCount && r->pPositions; ++k) {
+    const WCHAR c = text[k];
+    if ((bSkipSpace && c == 0x20) || (bSkipWideSpace && c == 0x3000)) continue;
+    const DWORD cbBuffer = FontManagerGlyphBufferSize(pManager, pInfo);
+    if (cbBuffer == 0) continue;
+    std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[cbBuffer]());
+    if (!buffer) continue;  // a glyph whose buffer cannot be had is skipped
+    GLYPHMETRICS metrics{};
+    const DWORD cbGlyph =
+        pManager->GetGlyphOutline(static_cast<WORD>(c), buffer.get(), cbBuffer, &metrics, kGlyphFormatBitmap);
+    if (cbGlyph == 0 || cbGlyph == kGlyphOutlineError || cbGlyph > cbBuffer) continue;
+    const LONG w = static_cast<LONG>(metrics.gmBlackBoxX), h = static_cast<LONG>(metrics.gmBlackBoxY);
+    if (w <= 0 || h <= 0 || w > kMaxGlyphSide || h > kMaxGlyphSide) continue;
+    std::unique_ptr<CApiObjBitmap> glyph(m_pJob->CreateBitmapObject(0));
+    if (!glyph) continue;
+    glyph->ResetFormat(w, -h, 1, 1);
+    if (BITMAPINFOHEADER* pHeader = glyph->GetBitmapInfo()) {
+      pHeader->biCompression = BI_RGB;
+      pHeader->biClrUsed = 2;
+    }
+    if (RGBQUAD* pColors = glyph->GetColorTable()) {
+      pColors[0] = RGBQUAD{0, 0, 0, 0};
+      pColors[1] = RGBQUAD{255, 255, 255, 0};
+    }
+    if (!glyph->CreateDIB(nullptr) || !glyph->GetBits()) continue;
+    const ULONGLONG cbImage = static_cast<ULONGLONG>(glyph->GetStride()) * static_cast<ULONGLONG>(h);
+    std::memcpy(glyph->GetBits(), buffer.get(), static_cast<size_t>(std::min<ULONGLONG>(cbImage, cbGlyph)));
+    BitBltEvent blt{};
+    blt.pTarget = r->pTarget;
+    blt.pSource = glyph.get();
+    blt.pBrush = r->pForeBrush;
+    blt.pClip = r->pClip;
+    // Positions are kept whole: a page wider or taller than 32767 dots
+    // keeps its glyphs where they belong.
+    auto place = [](LONGLONG v) { return static_cast<LONG>(std::clamp<LONGLONG>(v, -0x40000000LL, 0x40000000LL)); };
+    blt.lDstLeft = place(static_cast<LONGLONG>(r->pPositions[k].x) + metrics.gmptGlyphOrigin.x);
+    blt.lDstTop = place(static_cast<LONGLONG>(r->pPositions[k].y) - metrics.gmptGlyphOrigin.y);
     blt.lDstWidth = w;
     blt.lDstHeight = h;
     blt.dwForeRop = blt.dwBackRop = dwRop;

@@ -11,6 +11,9 @@
 #include "rndr_image/dct_encoder.h"
 #include "rndr_image/halftone.h"
 
+class CApiFontManager;
+struct FontDescription;
+
 inline constexpr char kRenderClassName[] = "CRndrF";
 inline constexpr WORD kDefaultPatternScale = 4;
 
@@ -148,6 +151,11 @@ class CRndrF : public CRndrCommon {
   bool BitBltWithPath(BitBltEvent* pEvent, CApiObjPath* pPath);
 
  private:
+  // Text of a font without glyph objects: each glyph rendered by the font's
+  // font manager and transferred as a one-bit bitmap.
+  bool TextThroughFontManager(TextOutEvent* pEvent, const FontDescription* pInfo);
+  DWORD FontManagerGlyphBufferSize(CApiFontManager* pManager, const FontDescription* pInfo);
+
   WORD m_wPatternScale = kDefaultPatternScale;
   bool m_bDirty = false;
 };
