@@ -89,7 +89,7 @@ TEST(RenderObject, ClipRectangleLists) {
   CObjRegion path;
   std::vector<BYTE> data = PolygonPath({{{0, 0}, {4, 0}, {4, 3}, {0, 3}}, {{8, 0}, {12, 0}, {12, 3}, {8, 3}}});
   ASSERT_TRUE(path.SetPath(static_cast<DWORD>(data.size()), 0, 0, data.data()));
-  EXPECT_EQ(r.GetClipRects(&path, &pRects), 0u);  // not built yet
+  EXPECT_EQ(r.GetClipRects(&path, &pRects), 0u);  // no clip list made for the path yet
   ASSERT_TRUE(r.BuildClipRects(&path, nullptr));
   ASSERT_EQ(r.GetClipRects(&path, &pRects), 6u);
   std::vector<ClipRect> expected;
