@@ -38,15 +38,19 @@ fuzz_one() {
   local ok=1
   if ! "$bin" -runs=0 "$corpus" >"$work/replay.log" 2>&1; then
     echo "== fuzz $name: corpus replay FAILED"; tail -n 40 "$work/replay.log"; ok=0
+    echo "fuzz $name: corpus replay failed" >>"$ZV_FAILURES"
   elif ! "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
         "$work" "$corpus" >"$work/fuzz.log" 2>&1; then
     echo "== fuzz $name: FAILED"; tail -n 60 "$work/fuzz.log"; ok=0
+    echo "fuzz $name: $(grep -m1 -E 'ERROR|SUMMARY|deadly' "$work/fuzz.log" || echo failed)" >>"$ZV_FAILURES"
   else
     echo "== fuzz $name: ok"
   fi
   rm -rf "$work"
   [ "$ok" -eq 1 ]
 }
+ZV_FAILURES=$(mktemp)
+export ZV_FAILURES
 export -f fuzz_one
 nfuzz=$(grep -c . build/fuzz/fuzzers.txt || true)
 if ! xargs -P "$JOBS" -L 1 bash -c 'fuzz_one "$0" "$1" '"$FUZZ_SECONDS" < build/fuzz/fuzzers.txt; then
@@ -59,12 +63,13 @@ nbench=0
 for b in build/default/benches/*; do
   [ -x "$b" ] || continue
   echo "== bench $(basename "$b")"
-  if ! "$b" --benchmark_min_time=0.01 >/dev/null; then failed=1; echo "bench $(basename "$b") failed"; fi
+  if ! "$b" --benchmark_min_time=0.01 >/dev/null; then failed=1; echo "bench $(basename "$b") failed" | tee -a "$ZV_FAILURES"; fi
   nbench=$((nbench + 1))
 done
 summary+=("bench: $nbench programs")
 
 printf '%s\n' "${summary[@]}"
+cat "$ZV_FAILURES"; rm -f "$ZV_FAILURES"
 passed_total=0; failed_total=0
 for line in "${summary[@]}"; do
   if [[ $line =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then

@@ -139,6 +139,16 @@ void CDeviceFonts::AdoptImage(BYTE* pImage, DWORD cbImage) {
   }
   m_pImage = pImage;
   m_cbImage = cbImage;
+  // The reader terminates each PCL XL name in place; do it for every font
+  // now and check the file again, so that a name overlapping another table
+  // cannot change that table after it was checked.
+  for (ULONG i = 0; i < ReadAt<WORD>(m_pImage, offsetof(DevFontFileHeader, wFontCount)); ++i) GetPclXlFontName(i);
+  if (!CheckDevFontFile(m_pImage, m_cbImage)) {
+    DebugPrint("CDeviceFonts::CDeviceFonts(): Error - Font File out of its bounds!\n");
+    std::free(m_pImage);
+    m_pImage = nullptr;
+    m_cbImage = 0;
+  }
 }
 
 const DevFontRecord* CDeviceFonts::Record(ULONG iFont) const {
