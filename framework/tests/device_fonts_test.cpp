@@ -214,6 +214,8 @@ TEST_F(DeviceFontTablesTest, AnswersPerFontInTheFilesOwnLayout) {
   EXPECT_EQ(fonts.GetValue76(1), 0x2345 / 2);
   EXPECT_EQ(fonts.GetValue76(0), 0x40 / 2);
   EXPECT_EQ(fonts.GetValue84(1), 3);
+  // Reading a full-length PCL XL name leaves the symbol set behind it whole.
+  EXPECT_EQ(std::string(fonts.GetPclXlFontName(1)), "Helvetica       ");
   ASSERT_NE(fonts.GetSymbolSet(1), nullptr);
   EXPECT_EQ(fonts.GetSymbolSet(1)[0], 629);  // 19U
   EXPECT_EQ(fonts.GetSymbolSet(3)[0], 19 * 32 + 'K' - 64);

@@ -101,6 +101,29 @@ TEST(DrawingObjectSlots, PathPenRegionAndTrueType) {
                          2);
 }
 
+TEST(DrawingObjectSlots, PdlEmitter) {
+  ExpectConsecutiveSlots(
+      {ZV_SLOT_OF(CApiPDL, SetPrintJob),           ZV_SLOT_OF(CApiPDL, DevModeChanged),
+       ZV_SLOT_OF(CApiPDL, SetPdlIndex),           ZV_SLOT_OF(CApiPDL, GetPdlIndex),
+       ZV_SLOT_OF(CApiPDL, EmitStartDoc),          ZV_SLOT_OF(CApiPDL, EmitStartPage),
+       ZV_SLOT_OF(CApiPDL, EmitEndPage),           ZV_SLOT_OF(CApiPDL, EmitEndDoc),
+       ZV_SLOT_OF(CApiPDL, EmitTextOut),           ZV_SLOT_OF(CApiPDL, EmitStretchBlt),
+       ZV_SLOT_OF(CApiPDL, EmitBitBlt),            ZV_SLOT_OF(CApiPDL, EmitPatBlt),
+       ZV_SLOT_OF(CApiPDL, EmitLineTo),            ZV_SLOT_OF(CApiPDL, EmitFillRect),
+       ZV_SLOT_OF(CApiPDL, EmitFillPath),          ZV_SLOT_OF(CApiPDL, EmitStrokePath),
+       ZV_SLOT_OF(CApiPDL, EmitStrokeAndFillPath), ZV_SLOT_OF(CApiPDL, EmitPassThrough),
+       ZV_SLOT_OF(CApiPDL, EmitDownloadTpdlFont),  ZV_SLOT_OF(CApiPDL, EmitScanLines),
+       ZV_SLOT_OF(CApiPDL, NotifyPlugInDraw),      ZV_SLOT_OF(CApiPDL, NotifyPlugInDraw2),
+       ZV_SLOT_OF(CApiPDL, EnterDeviceSpaceA),     ZV_SLOT_OF(CApiPDL, LeaveDeviceSpaceA),
+       ZV_SLOT_OF(CApiPDL, CapabilityA),           ZV_SLOT_OF(CApiPDL, CapabilityB),
+       ZV_SLOT_OF(CApiPDL, EnterDeviceSpaceB),     ZV_SLOT_OF(CApiPDL, LeaveDeviceSpaceB),
+       ZV_SLOT_OF(CApiPDL, EnterDeviceSpaceC),     ZV_SLOT_OF(CApiPDL, LeaveDeviceSpaceC),
+       ZV_SLOT_OF(CApiPDL, PrepareStartDoc),       ZV_SLOT_OF(CApiPDL, NotifyPlugInDraw3),
+       ZV_SLOT_OF(CApiPDL, EnterDeviceSpaceD),     ZV_SLOT_OF(CApiPDL, LeaveDeviceSpaceD),
+       ZV_SLOT_OF(CApiPDL, IsColorPage),           ZV_SLOT_OF(CApiPDL, SetBrightnessContrast)},
+      2);
+}
+
 TEST(DrawingObjectSlots, Renderer) {
   ExpectConsecutiveSlots(
       {ZV_SLOT_OF(CApiRender, SetPrintJob),         ZV_SLOT_OF(CApiRender, DevModeChanged),

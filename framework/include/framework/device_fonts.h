@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstddef>
+#include <array>
 #include <string>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -103,6 +105,10 @@ class CDeviceFonts final : public CApiDeviceFonts {
   CApiPrinterData* m_pPrinterData;  // not owned
   BYTE* m_pImage = nullptr;         // malloc
   DWORD m_cbImage = 0;
+  // Each font's PCL XL name, cut at 16 characters and terminated. Copies, so
+  // that the image itself is never written: in the file the 16 bytes of a
+  // full-length name are followed directly by other data.
+  std::vector<std::array<char, 17>> m_pclXlNames;
 };
 
 // The device-font file a model uses (its name, without a folder), as the

@@ -7,10 +7,9 @@
 // insert, remove, reorder or overload an entry; later operations are only
 // appended. (Itanium C++ ABI: the virtual destructor takes two entries.)
 //
-// CApiPDL declares only the operations the print job itself calls so far:
-// the destructor, the attachment of the job, the settings change and the
-// record number. CApiRender is complete; the operations after the record
-// number answer 0, false or null unless the renderer overrides them.
+// Every CApiPDL operation is pure virtual: a PDL module answers each one.
+// CApiRender's operations after the record number answer 0, false or null
+// unless the renderer overrides them.
 #pragma once
 
 #include "framework/draw_events.h"
@@ -32,6 +31,56 @@ class CApiPDL {
   // The number n of the "PDL%d" record the object was made from.
   /* 3 */ virtual void SetPdlIndex(INT nIndex) = 0;
   /* 4 */ virtual INT GetPdlIndex() = 0;
+
+  // Document and page flow. The phase is 0, 1 or 2 (the main feature set
+  // calls in phase 1). The page descriptor carries the page number in its
+  // low 32 bits and page flags in its high 32 bits.
+  /*  5 */ virtual INT EmitStartDoc(INT nPhase) = 0;
+  /*  6 */ virtual INT EmitStartPage(INT nPhase, ULONGLONG qwPage) = 0;
+  /*  7 */ virtual INT EmitEndPage(INT nPhase, BYTE bEndOfPage) = 0;
+  /*  8 */ virtual INT EmitEndDoc(INT nPhase) = 0;
+
+  // Drawing, with the record the rendering core built for the call.
+  /*  9 */ virtual INT EmitTextOut(INT nPhase, TextOutEvent* pEvent) = 0;
+  /* 10 */ virtual INT EmitStretchBlt(INT nPhase, StretchBltEvent* pEvent, INT nFlag) = 0;
+  /* 11 */ virtual INT EmitBitBlt(INT nPhase, BitBltEvent* pEvent) = 0;
+  /* 12 */ virtual INT EmitPatBlt(INT nPhase, PatBltEvent* pEvent) = 0;
+  /* 13 */ virtual INT EmitLineTo(INT nPhase, LineToEvent* pEvent) = 0;
+  /* 14 */ virtual INT EmitFillRect(INT nPhase, FillRectEvent* pEvent) = 0;
+  /* 15 */ virtual INT EmitFillPath(INT nPhase, FillPathEvent* pEvent) = 0;
+  /* 16 */ virtual INT EmitStrokePath(INT nPhase, StrokePathEvent* pEvent) = 0;
+  /* 17 */ virtual INT EmitStrokeAndFillPath(INT nPhase, StrokeAndFillPathEvent* pEvent) = 0;
+  // Application data and device-font downloads (the job's pass-through and
+  // download records).
+  /* 18 */ virtual INT EmitPassThrough(INT nPhase, LPVOID pRecord) = 0;
+  /* 19 */ virtual INT EmitDownloadTpdlFont(INT nPhase, LPVOID pRecord) = 0;
+  /* 20 */ virtual INT EmitScanLines(INT nPhase, ScanLinesEvent* pEvent) = 0;
+
+  // Page hooks of other feature sets: phase 1 at the start of a page, 2 at
+  // its end (NotifyPlugInDraw3: 0 and 1). The page information is null at
+  // the end of a page.
+  /* 21 */ virtual bool NotifyPlugInDraw(INT nPhase, RECTL rcPage, FLOAT fScale, INT nPage, LPVOID pPageInfo) = 0;
+  /* 22 */ virtual bool NotifyPlugInDraw2(INT nPhase, RECTL rcPage, FLOAT fScale, INT nPage, LPVOID pPageInfo) = 0;
+
+  // Device-space drawing sections: the caller draws only when Enter answers
+  // true, and calls Leave after it. A: index-tab text; B: page borders and
+  // crop marks; C: the watermark; D: the security package.
+  /* 23 */ virtual bool EnterDeviceSpaceA() = 0;
+  /* 24 */ virtual INT LeaveDeviceSpaceA() = 0;
+  /* 25 */ virtual bool CapabilityA() = 0;
+  /* 26 */ virtual bool CapabilityB() = 0;
+  /* 27 */ virtual bool EnterDeviceSpaceB() = 0;
+  /* 28 */ virtual INT LeaveDeviceSpaceB() = 0;
+  /* 29 */ virtual bool EnterDeviceSpaceC() = 0;
+  /* 30 */ virtual INT LeaveDeviceSpaceC() = 0;
+  // Called just before EmitStartDoc.
+  /* 31 */ virtual void PrepareStartDoc() = 0;
+  /* 32 */ virtual bool NotifyPlugInDraw3(INT nPhase, RECTL rcPage, FLOAT fScale, INT nPage, LPVOID pPageInfo) = 0;
+  /* 33 */ virtual bool EnterDeviceSpaceD() = 0;
+  /* 34 */ virtual void LeaveDeviceSpaceD() = 0;
+  // True when colour was found on the current page.
+  /* 35 */ virtual bool IsColorPage() = 0;
+  /* 36 */ virtual void SetBrightnessContrast(INT nBrightness, INT nContrast) = 0;
 
  protected:
   CApiPDL() = default;

@@ -131,6 +131,7 @@ void CDeviceFonts::AdoptImage(BYTE* pImage, DWORD cbImage) {
   std::free(m_pImage);
   m_pImage = nullptr;
   m_cbImage = 0;
+  m_pclXlNames.clear();
   if (!pImage) return;
   if (!CheckDevFontFile(pImage, cbImage)) {
     DebugPrint("CDeviceFonts::CDeviceFonts(): Error - Font File out of its bounds!\n");
@@ -139,15 +140,13 @@ void CDeviceFonts::AdoptImage(BYTE* pImage, DWORD cbImage) {
   }
   m_pImage = pImage;
   m_cbImage = cbImage;
-  // The reader terminates each PCL XL name in place; do it for every font
-  // now and check the file again, so that a name overlapping another table
-  // cannot change that table after it was checked.
-  for (ULONG i = 0; i < ReadAt<WORD>(m_pImage, offsetof(DevFontFileHeader, wFontCount)); ++i) GetPclXlFontName(i);
-  if (!CheckDevFontFile(m_pImage, m_cbImage)) {
-    DebugPrint("CDeviceFonts::CDeviceFonts(): Error - Font File out of its bounds!\n");
-    std::free(m_pImage);
-    m_pImage = nullptr;
-    m_cbImage = 0;
+  const WORD cFonts = ReadAt<WORD>(m_pImage, offsetof(DevFontFileHeader, wFontCount));
+  m_pclXlNames.assign(cFonts, {});
+  for (ULONG i = 0; i < cFonts; ++i) {
+    // The checked file holds the 17th byte or a terminator before its end.
+    const BYTE* pName = At(i, offsetof(DevFontRecord, dpPclXlName));
+    const size_t cbAvail = static_cast<size_t>(m_pImage + m_cbImage - pName);
+    std::memcpy(m_pclXlNames[i].data(), pName, cbAvail < 16 ? cbAvail : 16);
   }
 }
 
@@ -183,11 +182,8 @@ LPCWSTR CDeviceFonts::GetFaceName(ULONG iFont) {
 BYTE* CDeviceFonts::GetBlock36(ULONG iFont) { return At(iFont, offsetof(DevFontRecord, dpBlock36)); }
 
 LPCSTR CDeviceFonts::GetPclXlFontName(ULONG iFont) {
-  BYTE* pName = At(iFont, offsetof(DevFontRecord, dpPclXlName));
-  // The name ends at its 17th byte at the latest; a name that ends sooner
-  // near the end of the file keeps its own terminator.
-  if (pName && pName + 16 < m_pImage + m_cbImage) pName[16] = 0;
-  return reinterpret_cast<LPCSTR>(pName);
+  if (!Record(iFont) || iFont >= m_pclXlNames.size()) return nullptr;
+  return m_pclXlNames[iFont].data();
 }
 
 WORD CDeviceFonts::GetTypefaceNumber(ULONG iFont) {

@@ -44,7 +44,63 @@ class CTestPdl final : public CApiPDL {
   }
   INT GetPdlIndex() override { return m_nIndex; }
 
+  // Every other operation only leaves its name (and phase) in the log.
+  INT EmitStartDoc(INT nPhase) override { return Call("EmitStartDoc", nPhase); }
+  INT EmitStartPage(INT nPhase, ULONGLONG qwPage) override {
+    return Call("EmitStartPage", nPhase, static_cast<LONGLONG>(qwPage & 0xFFFFFFFF));
+  }
+  INT EmitEndPage(INT nPhase, BYTE bEndOfPage) override { return Call("EmitEndPage", nPhase, bEndOfPage); }
+  INT EmitEndDoc(INT nPhase) override { return Call("EmitEndDoc", nPhase); }
+  INT EmitTextOut(INT nPhase, TextOutEvent*) override { return Call("EmitTextOut", nPhase); }
+  INT EmitStretchBlt(INT nPhase, StretchBltEvent*, INT) override { return Call("EmitStretchBlt", nPhase); }
+  INT EmitBitBlt(INT nPhase, BitBltEvent*) override { return Call("EmitBitBlt", nPhase); }
+  INT EmitPatBlt(INT nPhase, PatBltEvent*) override { return Call("EmitPatBlt", nPhase); }
+  INT EmitLineTo(INT nPhase, LineToEvent*) override { return Call("EmitLineTo", nPhase); }
+  INT EmitFillRect(INT nPhase, FillRectEvent*) override { return Call("EmitFillRect", nPhase); }
+  INT EmitFillPath(INT nPhase, FillPathEvent*) override { return Call("EmitFillPath", nPhase); }
+  INT EmitStrokePath(INT nPhase, StrokePathEvent*) override { return Call("EmitStrokePath", nPhase); }
+  INT EmitStrokeAndFillPath(INT nPhase, StrokeAndFillPathEvent*) override {
+    return Call("EmitStrokeAndFillPath", nPhase);
+  }
+  INT EmitPassThrough(INT nPhase, LPVOID) override { return Call("EmitPassThrough", nPhase); }
+  INT EmitDownloadTpdlFont(INT nPhase, LPVOID) override { return Call("EmitDownloadTpdlFont", nPhase); }
+  INT EmitScanLines(INT nPhase, ScanLinesEvent*) override { return Call("EmitScanLines", nPhase); }
+  bool NotifyPlugInDraw(INT nPhase, RECTL, FLOAT, INT nPage, LPVOID) override {
+    return Call("NotifyPlugInDraw", nPhase, nPage) == 0;
+  }
+  bool NotifyPlugInDraw2(INT nPhase, RECTL, FLOAT, INT nPage, LPVOID) override {
+    return Call("NotifyPlugInDraw2", nPhase, nPage) == 0;
+  }
+  bool EnterDeviceSpaceA() override { return Call("EnterDeviceSpaceA") == 0; }
+  INT LeaveDeviceSpaceA() override { return Call("LeaveDeviceSpaceA"); }
+  bool CapabilityA() override { return true; }
+  bool CapabilityB() override { return false; }
+  bool EnterDeviceSpaceB() override { return Call("EnterDeviceSpaceB") == 0; }
+  INT LeaveDeviceSpaceB() override { return Call("LeaveDeviceSpaceB"); }
+  bool EnterDeviceSpaceC() override { return Call("EnterDeviceSpaceC") == 0; }
+  INT LeaveDeviceSpaceC() override { return Call("LeaveDeviceSpaceC"); }
+  void PrepareStartDoc() override { Call("PrepareStartDoc"); }
+  bool NotifyPlugInDraw3(INT nPhase, RECTL, FLOAT, INT nPage, LPVOID) override {
+    return Call("NotifyPlugInDraw3", nPhase, nPage) == 0;
+  }
+  bool EnterDeviceSpaceD() override { return Call("EnterDeviceSpaceD") == 0; }
+  void LeaveDeviceSpaceD() override { Call("LeaveDeviceSpaceD"); }
+  bool IsColorPage() override { return false; }
+  void SetBrightnessContrast(INT nBrightness, INT nContrast) override {
+    Call("SetBrightnessContrast", nBrightness, nContrast);
+  }
+
  private:
+  // Logs "<name>.<op>(<args>)" and answers 0.
+  INT Call(const char* op, LONGLONG a = kNone, LONGLONG b = kNone) {
+    std::string line = m_name + "." + op + "(";
+    if (a != kNone) line += std::to_string(a);
+    if (b != kNone) line += "," + std::to_string(b);
+    Log(line + ")");
+    return 0;
+  }
+  static constexpr LONGLONG kNone = INT64_MIN;
+
   std::string m_name;
   CApiPrintJob* m_pJob = nullptr;
   INT m_nIndex = 0;
