@@ -1,0 +1,50 @@
+// A print job for the PDL writers' tests: a real printer-data object of a
+// test printer (model image, DEVMODE and setup record set by the test), the
+// bytes the writers send collected in order, and per-user registry reads
+// answered from a table the test fills. Everything else answers as the
+// drawing objects' fake job does.
+#pragma once
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "fake_print_job.h"
+#include "printer_data_model_test_support.h"
+
+class CTestPrintJob : public CFakePrintJob {
+ public:
+  mdtest::CTestPrinterData printerData;
+  std::string output;  // every byte written, in order
+  INT nPage = 0;
+  JOB_INFO_1W* pJobInfo1 = nullptr;
+  JOB_INFO_2W* pJobInfo2 = nullptr;
+  LPWSTR pszDocumentName = nullptr;
+  // GetRegistryData answers: key path + "|" + value name -> bytes.
+  std::map<std::string, std::string> registry;
+
+  BOOL WritePrinterData(const void* p, DWORD cb) override {
+    output.append(static_cast<const char*>(p), cb);
+    return TRUE;
+  }
+  CApiPrinterData* GetPrinterData() override { return &printerData; }
+  INT GetPageNumber() override { return nPage; }
+  JOB_INFO_1W* GetJobInfo1() override { return pJobInfo1; }
+  JOB_INFO_2W* GetJobInfo2() override { return pJobInfo2; }
+  LPWSTR GetDocumentName() override { return pszDocumentName; }
+  bool GetRegistryData(HKEY, LPCSTR pszKey, LPCSTR pszValue, LPVOID pData, LPDWORD pcbData) override {
+    const auto it = registry.find(std::string(pszKey ? pszKey : "") + "|" + (pszValue ? pszValue : ""));
+    if (it == registry.end() || !pcbData) return false;
+    const DWORD cb = static_cast<DWORD>(it->second.size());
+    if (pData) {
+      if (*pcbData < cb) return false;
+      std::memcpy(pData, it->second.data(), cb);
+    }
+    *pcbData = cb;
+    return true;
+  }
+
+  // The written bytes since the last call.
+  std::string Take() { return std::exchange(output, std::string()); }
+};
