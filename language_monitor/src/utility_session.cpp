@@ -246,12 +246,17 @@ BOOL CUtilitySession::StartDocument() {
   IniPort* port = m_pIniPort.load();
   if (!port) return FALSE;
   ErrorLogPrintf("VS enter StartDocument\r\n");
+  // The job lock comes before the port lock, as on the spooler's path (which
+  // holds the job lock while it waits for the port lock in
+  // PauseForSpoolerJob); the start below takes the job lock again.
+  EnterCriticalSection(&m_csJob);
   EnterCriticalSection(&m_csPort);
   zv::testpoint::Reach(kSessionStartingDocument);
   if (!PJLMonStartDocPort(port, m_pszPrinterName.data(), kUtilityJobId, 1, reinterpret_cast<LPBYTE>(&m_DocInfo))) {
     DWORD err = GetLastError();
     ClearPortFlags(port, PP_SESSION);
     LeaveCriticalSection(&m_csPort);
+    LeaveCriticalSection(&m_csJob);
     if (err == ERROR_BUSY) {
       ErrorLogPrintf("VS (failed) port is still occupied.\r\n");
     } else {
@@ -283,6 +288,7 @@ BOOL CUtilitySession::StartDocument() {
   if (m_hReadyEvent != INVALID_HANDLE_VALUE) SetEvent(m_hReadyEvent);
   if (m_hActivatedEvent) SetEvent(m_hActivatedEvent);
   LeaveCriticalSection(&m_csPort);
+  LeaveCriticalSection(&m_csJob);
   return TRUE;
 }
 

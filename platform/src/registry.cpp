@@ -2,7 +2,6 @@
 // rights, hive mapping and the ANSI conversions.
 #include "platform/registry.h"
 
-#include <pthread.h>
 
 #include <atomic>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "store.h"
+#include "fork_guard.h"
 
 namespace {
 
@@ -46,7 +46,9 @@ void LockForFork() { g_mu.lock(); }
 void UnlockAfterFork() { g_mu.unlock(); }
 std::once_flag g_forkOnce;
 void EnsureForkSafety() {
-  std::call_once(g_forkOnce, [] { pthread_atfork(LockForFork, UnlockAfterFork, UnlockAfterFork); });
+  std::call_once(g_forkOnce, [] {
+    zv::fork_guard::Register(zv::fork_guard::kRegistry, {LockForFork, UnlockAfterFork, UnlockAfterFork});
+  });
 }
 
 uintptr_t HandleValue(HKEY h) { return reinterpret_cast<uintptr_t>(h); }

@@ -1,6 +1,5 @@
 // The printer data calls: values under the printer's PrinterDriverData key
 // and, for the Ex forms, under other keys of the printer.
-#include <pthread.h>
 
 #include <atomic>
 #include <cstring>
@@ -12,6 +11,7 @@
 
 #include "platform/strings.h"
 #include "spooler_internal.h"
+#include "fork_guard.h"
 
 namespace {
 
@@ -38,7 +38,9 @@ void LockForFork() { g_mu.lock(); }
 void UnlockAfterFork() { g_mu.unlock(); }
 std::once_flag g_forkOnce;
 void EnsureForkSafety() {
-  std::call_once(g_forkOnce, [] { pthread_atfork(LockForFork, UnlockAfterFork, UnlockAfterFork); });
+  std::call_once(g_forkOnce, [] {
+    zv::fork_guard::Register(zv::fork_guard::kSpoolerPrinterData, {LockForFork, UnlockAfterFork, UnlockAfterFork});
+  });
 }
 
 std::u16string_view View(LPCWSTR s) { return s ? std::u16string_view(s) : std::u16string_view(); }

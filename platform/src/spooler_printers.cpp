@@ -1,6 +1,5 @@
 // Printers and connections in the store, the handle table, OpenPrinter with
 // its access rights, and ClosePrinter.
-#include <pthread.h>
 
 #include <mutex>
 #include <unordered_map>
@@ -9,6 +8,7 @@
 #include "platform/settings.h"
 #include "platform/strings.h"
 #include "spooler_internal.h"
+#include "fork_guard.h"
 
 namespace zv::spooler::detail {
 namespace {
@@ -29,7 +29,9 @@ void LockForFork() { g_mu.lock(); }
 void UnlockAfterFork() { g_mu.unlock(); }
 std::once_flag g_forkOnce;
 void EnsureForkSafety() {
-  std::call_once(g_forkOnce, [] { pthread_atfork(LockForFork, UnlockAfterFork, UnlockAfterFork); });
+  std::call_once(g_forkOnce, [] {
+    zv::fork_guard::Register(zv::fork_guard::kSpoolerPrinters, {LockForFork, UnlockAfterFork, UnlockAfterFork});
+  });
 }
 
 ACCESS_MASK MapGeneric(ACCESS_MASK access, bool server) {

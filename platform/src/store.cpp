@@ -6,7 +6,6 @@
 #include "store.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sqlite3.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -30,6 +29,7 @@
 #include "platform/strings.h"
 #include "platform/testpoint.h"
 #include "platform/transaction.h"
+#include "fork_guard.h"
 
 namespace zv::store {
 
@@ -1449,7 +1449,7 @@ void CloseAtExit() {
 Db& TheDb() {
   static Db* db = [] {
     g_db = new Db;  // lives for the whole process
-    pthread_atfork(ForkPrepare, ForkParent, ForkChild);
+    zv::fork_guard::Register(zv::fork_guard::kStore, {ForkPrepare, ForkParent, ForkChild});
     std::atexit(CloseAtExit);
     return g_db;
   }();
