@@ -310,7 +310,11 @@ BOOL PJLMonClosePort(HANDLE hPort) {
     ClearPortFlags(port, PP_RUN_THREAD | PP_ACTIVE);
     PJLMonLog("PM force to close thread.\r\n");
     if (HANDLE wake = port->hWakeEvent.load()) SetEvent(wake);
+    // A utility session still holding the port can start another document
+    // meanwhile, which marks the port active and keeps the thread going:
+    // the flags are cleared again on every round until the thread has ended.
     while (port->hWakeEvent.load() != nullptr) {
+      ClearPortFlags(port, PP_RUN_THREAD | PP_ACTIVE);
       if (HANDLE wake = port->hWakeEvent.load()) SetEvent(wake);
       Sleep(500);
     }

@@ -113,6 +113,9 @@ TEST_F(UtilitySession, SpoolerJobPausesTheSession) {
 // a job that pauses the session while the session starts its own document
 // must not lock the two against each other.
 TEST_F(UtilitySession, SpoolerJobsRacingTheSessionNeverHang) {
+  // The fast clock also lets the session start documents while the port is
+  // closed at the end, which must not keep the port's status thread alive.
+  zv::clock::ScopedSpeed fast(10);
   Open(u"IP_127.0.0.1");
   SetPrinterDword(u"DelayEnd", 0);
   Client a;
