@@ -28,6 +28,9 @@ struct ModuleLibrarySetup {
   const char16_t* module;   // the module's file name in the driver folder
   const char* builtDir;     // the folder the build wrote the module to
   const char* stem;         // the stem of the module's records
+  // The model file (host path) installed as the driver's data file, so that
+  // the module manager knows the model; none: the model is unknown.
+  const char* modelFile = nullptr;
 };
 
 inline std::u16string DriverFolderFile(const char16_t* file) {
@@ -60,8 +63,13 @@ class ModuleLibraryTest : public testing::Test {
   explicit ModuleLibraryTest(const ModuleLibrarySetup& setup) : setup_(setup) {}
 
   void SetUp() override {
-    ASSERT_TRUE(zv::spooler::AddPrinterDriver(setup_.driver, u"VQUC84RE.DLL", u"LIB.XML", u"VQUU84RE.DLL",
+    const std::u16string dataFile =
+        setup_.modelFile ? std::filesystem::path(setup_.modelFile).filename().u16string() : u"LIB.XML";
+    ASSERT_TRUE(zv::spooler::AddPrinterDriver(setup_.driver, u"VQUC84RE.DLL", dataFile, u"VQUU84RE.DLL",
                                               {setup_.module}));
+    if (setup_.modelFile) {
+      ASSERT_TRUE(zv::spooler::InstallDriverFiles(setup_.driver, {std::filesystem::path(setup_.modelFile)}));
+    }
     ASSERT_TRUE(CopyBuiltModule(setup_.builtDir, setup_.module));
     ASSERT_TRUE(zv::spooler::AddPrinter(setup_.printer, setup_.driver, u"LPT1:"));
     mgr_.emplace(setup_.printer);
