@@ -58,6 +58,18 @@ inline ModuleRecord OtherRecord(DWORD kind, ULONGLONG version = 0) {
   return record;
 }
 
+// What "GetClass" showed since the message boxes were last cleared: the
+// "Driver version mismatch!" box (error icon) with this text, or no box
+// for a null text.
+inline void ExpectVersionBox(const char16_t* text) {
+  const auto shown = zv::msgbox::Shown();
+  ASSERT_EQ(shown.size(), text ? 1u : 0u);
+  if (!text) return;
+  EXPECT_EQ(shown[0].text, text);
+  EXPECT_EQ(shown[0].caption, u"Driver version mismatch!");
+  EXPECT_EQ(shown[0].type & MB_ICONMASK, MB_ICONERROR);
+}
+
 class ModuleLibraryTest : public testing::Test {
  protected:
   explicit ModuleLibraryTest(const ModuleLibrarySetup& setup) : setup_(setup) {}

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "framework/pdl_module_api.h"
+#include "debug_switch_support.h"
 #include "module_library_test_support.h"
+#include "platform/debug.h"
 
 namespace {
 
@@ -66,13 +68,7 @@ TEST_F(TpdlModuleEntryTest, GetClassByNameAndInterfaceVersion) {
       EXPECT_TRUE(pPdl->NotifyPlugInDraw(1, page, 1.0f, 1, nullptr));  // no job: nothing to call
       delete pPdl;
     }
-    const auto shown = zv::msgbox::Shown();
-    ASSERT_EQ(shown.size(), c.box ? 1u : 0u);
-    if (c.box) {
-      EXPECT_EQ(shown[0].text, c.box);
-      EXPECT_EQ(shown[0].caption, u"Driver version mismatch!");
-      EXPECT_EQ(shown[0].type & MB_ICONMASK, MB_ICONERROR);
-    }
+    zvtest::ExpectVersionBox(c.box);
   }
 }
 
@@ -190,6 +186,32 @@ TEST_F(TpdlModuleWithoutPdlTest, AModelWithoutTheLanguageIsRefused) {
   // Plug-in support is asked first.
   SetPlugInsOn(false);
   EXPECT_EQ(install_(&*mgr_, 0), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Under the driver's debug switch the entry point says how the library came
+// and went; the lines go out behind the debug prefix.
+TEST_F(TpdlModuleEntryTest, EntryPointLinesUnderTheDebugSwitch) {
+  FreeLibrary(module_);
+  module_ = nullptr;
+  zvtest::SetDebugSwitch(true);
+  std::vector<std::string> lines;
+  {
+    zv::debug::ScopedCapture capture;
+    HMODULE h = LoadLibraryW(ModulePath().c_str());
+    ASSERT_NE(h, nullptr) << zv::loader::LastLoadError();
+    FreeLibrary(h);
+    lines = capture.Take();
+  }
+  zvtest::SetDebugSwitch(false);
+  const auto has = [&](const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(has("Jt User  : JtPdlPs DllMain(): ************** DLL_PROCESS_ATTACH--dynamic\n"));
+  EXPECT_TRUE(has("Jt User  : JtPdlPs DllMain(): **************** DLL_PROCESS_DETACH--FreeLibrary\n"));
 }
 
 }  // namespace
