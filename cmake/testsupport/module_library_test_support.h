@@ -28,6 +28,9 @@ struct ModuleLibrarySetup {
   const char16_t* module;   // the module's file name in the driver folder
   const char* builtDir;     // the folder the build wrote the module to
   const char* stem;         // the stem of the module's records
+  // The model file (host path) installed as the driver's data file, so that
+  // the module manager knows the model; none: the model is unknown.
+  const char* modelFile = nullptr;
 };
 
 inline std::u16string DriverFolderFile(const char16_t* file) {
@@ -55,13 +58,30 @@ inline ModuleRecord OtherRecord(DWORD kind, ULONGLONG version = 0) {
   return record;
 }
 
+// What "GetClass" showed since the message boxes were last cleared: the
+// "Driver version mismatch!" box (error icon) with this text, or no box
+// for a null text.
+inline void ExpectVersionBox(const char16_t* text) {
+  const auto shown = zv::msgbox::Shown();
+  ASSERT_EQ(shown.size(), text ? 1u : 0u);
+  if (!text) return;
+  EXPECT_EQ(shown[0].text, text);
+  EXPECT_EQ(shown[0].caption, u"Driver version mismatch!");
+  EXPECT_EQ(shown[0].type & MB_ICONMASK, MB_ICONERROR);
+}
+
 class ModuleLibraryTest : public testing::Test {
  protected:
   explicit ModuleLibraryTest(const ModuleLibrarySetup& setup) : setup_(setup) {}
 
   void SetUp() override {
-    ASSERT_TRUE(zv::spooler::AddPrinterDriver(setup_.driver, u"VQUC84RE.DLL", u"LIB.XML", u"VQUU84RE.DLL",
+    const std::u16string dataFile =
+        setup_.modelFile ? std::filesystem::path(setup_.modelFile).filename().u16string() : u"LIB.XML";
+    ASSERT_TRUE(zv::spooler::AddPrinterDriver(setup_.driver, u"VQUC84RE.DLL", dataFile, u"VQUU84RE.DLL",
                                               {setup_.module}));
+    if (setup_.modelFile) {
+      ASSERT_TRUE(zv::spooler::InstallDriverFiles(setup_.driver, {std::filesystem::path(setup_.modelFile)}));
+    }
     ASSERT_TRUE(CopyBuiltModule(setup_.builtDir, setup_.module));
     ASSERT_TRUE(zv::spooler::AddPrinter(setup_.printer, setup_.driver, u"LPT1:"));
     mgr_.emplace(setup_.printer);

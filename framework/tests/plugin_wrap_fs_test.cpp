@@ -191,6 +191,21 @@ TEST_F(PlugInWrapFSTest, ForwardReachesOnlyPlugInsAboveLevel110) {
   EXPECT_EQ(live_(), 0);
 }
 
+// The PDL modules' job-control hook hands the PDL class, the phase and the
+// reserved number on (never the main block), only to plug-ins above 110.
+TEST_F(PlugInWrapFSTest, JobControlReachesOnlyPlugInsAboveLevel110) {
+  const BYTE main[16] = {0xAA};
+  for (DWORD level : {110u, 111u, 122u}) {
+    SCOPED_TRACE(level);
+    auto wrap = MakeWrapper(level, 0);
+    Log();
+    EXPECT_TRUE(wrap->SendJobControl(3, main, 1, 0xFFFFFFFFu));
+    EXPECT_TRUE(wrap->SendJobControl(0, nullptr, 2, 0xFFFFFFFFu));
+    EXPECT_EQ(Log(), level > 110 ? "Forward 3 1 4294967295\nForward 0 2 4294967295\n" : "");
+  }
+  EXPECT_EQ(live_(), 0);
+}
+
 TEST_F(PlugInWrapFSTest, HelperPermissionsFollowEventAndPhase) {
   auto wrap = MakeWrapper(kPlugInSdkVersion, 0);
   struct Step {

@@ -349,6 +349,16 @@ TEST_F(PrinterControlSetsTest, AnOutOfDatePrinterIsUpgradedInBoundedRounds) {
   }
 }
 
+// A model that lists only PDL id 3, and a setup record of the test's own.
+static void UseModelListingPdl3(CLoadingPrinterData& pd) {
+  mdtest::ModelImage image;
+  const size_t at = image.Add(MD_SECTION_HEADER, 0, MD_MODEL_HEADER_SIZE + 2);
+  image.Put<WORD>(at + 174, 1);
+  image.Put<WORD>(at + 438, 3);
+  pd.UseImage(image);
+  pd.UseSetup();
+}
+
 // After an upgrade a setup record without a PDL module gets the default PDL.
 TEST_F(PrinterControlSetsTest, AnUpgradeGivesTheSetupRecordItsPdl) {
   ModuleRecord stale = Record("VQTM84RE.DLL", kModuleFlagActive);
@@ -358,16 +368,30 @@ TEST_F(PrinterControlSetsTest, AnUpgradeGivesTheSetupRecordItsPdl) {
   Put("PDL2", Record("VQTO84RE.DLL", kModuleFlagActive | 3));
   CLoadingPrinterData pd;
   ASSERT_TRUE(pd.Setup(nullptr, kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
-  mdtest::ModelImage image;
-  const size_t at = image.Add(MD_SECTION_HEADER, 0, MD_MODEL_HEADER_SIZE + 2);
-  image.Put<WORD>(at + 174, 1);
-  image.Put<WORD>(at + 438, 3);
-  pd.UseImage(image);
-  pd.UseSetup();
+  UseModelListingPdl3(pd);
   pd.setup.bPdlModuleNo = 0;
   pd.setup.bPdlId = 0;
   pd.onUpgrade = [&] { Put("FeatureSet1", Record("VQTM84RE.DLL", kModuleFlagActive)); };
   ASSERT_TRUE(pd.LoadControlSets());
+  EXPECT_EQ(pd.setup.bPdlModuleNo, 2);
+  EXPECT_EQ(pd.setup.bPdlId, 3);
+}
+
+// The same choice on its own: a record that names a PDL record keeps it.
+TEST_F(PrinterControlSetsTest, TheDefaultPdlIsChosenOnlyWhenTheRecordNamesNone) {
+  Put("PDL1", Record("VQTN84RE.DLL", kModuleFlagActive | 1));
+  Put("PDL2", Record("VQTO84RE.DLL", kModuleFlagActive | 3));
+  CLoadingPrinterData pd;
+  ASSERT_TRUE(pd.Setup(nullptr, kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
+  UseModelListingPdl3(pd);
+  pd.setup.bPdlModuleNo = 1;
+  pd.setup.bPdlId = 1;
+  EXPECT_TRUE(pd.ChooseDefaultPdlIfNone());
+  EXPECT_EQ(pd.setup.bPdlModuleNo, 1);
+  EXPECT_EQ(pd.setup.bPdlId, 1);
+  pd.setup.bPdlModuleNo = 0;
+  pd.setup.bPdlId = 11;
+  EXPECT_TRUE(pd.ChooseDefaultPdlIfNone());
   EXPECT_EQ(pd.setup.bPdlModuleNo, 2);
   EXPECT_EQ(pd.setup.bPdlId, 3);
 }

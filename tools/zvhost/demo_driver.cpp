@@ -2,6 +2,7 @@
 // printer-data object makes of the printer (model data, setup record).
 #include "demo_driver.h"
 
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -9,6 +10,8 @@
 
 #include "framework/dll_cache.h"
 #include "framework/modeldata/record.h"
+#include "framework/module_mgr_impl.h"
+#include "framework/module_record.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
 #include "platform/printmonitor.h"
@@ -16,6 +19,7 @@
 #include "platform/strings.h"
 
 #include "commands.h"
+#include "host_text.h"
 #include "install_step.h"
 
 namespace zvhost {
@@ -38,6 +42,34 @@ constexpr SectionName kShownSections[] = {
     {MD_SECTION_RESOLUTION, "resolutions"},     {MD_SECTION_DEVICE_OPTION, "device options"},
     {MD_SECTION_FINISHER, "finishers"},         {MD_SECTION_PDL_COMMAND, "PDL commands"},
 };
+
+// A text field of a record, which need not be terminated.
+std::string RecordText(const char (&field)[32]) { return std::string(field, strnlen(field, sizeof(field))); }
+
+// Lists the module records of each stem, one line each, numbered from 1
+// up to the first missing record.
+void ListModuleRecords(CPrinterData& pd, std::ostream& out) {
+  CModuleMgr* pMgr = pd.GetModuleMgr();
+  if (!pMgr) return;
+  out << "Module records:\n";
+  size_t count = 0;
+  for (const char* pszStem : {kModuleStemFeatureSet, kModuleStemPdl, kModuleStemRender}) {
+    for (DWORD n = 1;; ++n) {
+      char szName[kModuleValueNameSize] = {};
+      ModuleRecord record{};
+      if (!FormatModuleValueName(szName, sizeof(szName), pszStem, n) || !pMgr->GetModuleRegistryEntry(szName, &record))
+        break;
+      ++count;
+      const ULONGLONG v = record.ullFileVersion;
+      out << "  " << szName << ": " << ShownName(RecordText(record.szModuleFile)) << ", class " << ShownName(RecordText(record.szFeatureSetClass))
+          << ", kind " << record.dwKind;
+      if (std::string(pszStem) == kModuleStemPdl) out << ", PDL id " << (record.dwFlags & kModuleFlagPdlIndexMask);
+      out << ((record.dwFlags & kModuleFlagActive) ? ", active" : ", inactive") << ", version " << (v >> 48) << "."
+          << ((v >> 32) & 0xFFFF) << "." << ((v >> 16) & 0xFFFF) << "." << (v & 0xFFFF) << "\n";
+    }
+  }
+  if (count == 0) out << "  (none)\n";
+}
 
 }  // namespace
 
@@ -112,6 +144,13 @@ bool ShowPrinterModel(const std::string& printerName, std::ostream& out, std::os
   }
   out << "Printer setup record: " << pSetup->dwSize << " bytes, layout version " << pSetup->dwVersion
       << " (printer data \"Setup\", backup \"Setup_Copy\").\n";
+  if (pSetup->bPdlModuleNo) {
+    out << "The setup record names PDL" << static_cast<unsigned>(pSetup->bPdlModuleNo) << " (PDL id "
+        << static_cast<unsigned>(pSetup->bPdlId) << ").\n";
+  } else {
+    out << "The setup record names no PDL module.\n";
+  }
+  ListModuleRecords(pd, out);
   return true;
 }
 

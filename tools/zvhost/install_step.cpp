@@ -148,6 +148,9 @@ bool RunInstallStep(const std::string& printerName, const std::u16string& name, 
   zv::testpoint::Reach("install-setup-saved");
   pd.MigrateEncodeKey();  // an older record's clear key moves into its own value
   pd.InstallStdModules();
+  // The record was saved before any PDL module was registered: it names the
+  // model's default language now.
+  pd.ChooseDefaultPdlIfNone();
   zv::testpoint::Reach("install-modules-registered");
   DWORD dwModules = 0;
   if (CModuleMgr* pMgr = pd.GetModuleMgr()) pMgr->Records().GetInstalledModuleList(nullptr, &dwModules);
@@ -235,6 +238,7 @@ bool ReinstallModules(const std::string& printerName, std::ostream& out, std::os
     return false;
   }
   pd.InstallStdModules();
+  pd.ChooseDefaultPdlIfNone();
   DWORD dwModules = 0;
   if (CModuleMgr* pMgr = pd.GetModuleMgr()) pMgr->Records().GetInstalledModuleList(nullptr, &dwModules);
   out << "Installed the modules of " << ShownName(printerName) << " again: " << dwModules

@@ -48,6 +48,7 @@ inline constexpr DWORD kModuleStateNotInstalled = 903;
 inline constexpr DWORD kModuleStatusOk = 0;
 inline constexpr DWORD kModuleStatusNotUsable = 2;       // cannot be loaded or used
 inline constexpr DWORD kModuleStatusNoPrinter = 8;       // the printer cannot be opened
+inline constexpr DWORD kModuleStatusPdlNotSupported = 9;  // the model does not list the module's PDL
 inline constexpr DWORD kModuleStatusUnknownCommand = 10;
 inline constexpr DWORD kModuleStatusNoRecord = 11;       // no record names the module
 inline constexpr DWORD kModuleStatusFailed = 0xFFFF;     // no module file, no block, or nothing done

@@ -90,6 +90,18 @@ class CPlugInWrapFS final : public CApiPlugInWrapFS {
   DWORD EndDoc(DWORD dwPhase) override;
   bool ForwardToPlugIn(DWORD dwValue1, DWORD dwValue2, DWORD dwValue3, LPVOID pIgnored) override;
 
+  // The job-control hook of the PDL modules: hands the PDL class byte, the
+  // phase (1 job start, 2 end of a PostScript job) and the reserved number
+  // to the plug-in's job-control operation, where a plug-in above interface
+  // level 110 may write its own job-control lines through the job; an older
+  // plug-in is not called. The main private block is not handed on. True in
+  // every case. Reached through entry 25 of the interface, so a module that
+  // holds the wrapper only as a feature set reaches the job's own wrapper.
+  bool SendJobControl(BYTE bPdlClass, const void* /*pMain*/, DWORD dwPhase, DWORD dwReserved) {
+    static_cast<CApiPlugInWrapFS*>(this)->ForwardToPlugIn(bPdlClass, dwPhase, dwReserved, nullptr);
+    return true;
+  }
+
   // What the helper works with.
   CPlugInUtil* GetUtil() const { return m_pUtil.get(); }
   CApiPrintJob* GetPrintJob() const { return m_pJob; }

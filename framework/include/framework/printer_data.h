@@ -523,6 +523,11 @@ class CPrinterData : public CApiPrinterData {
   // record or private data is out of date is upgraded on the way. True when
   // the collections were loaded now or earlier (kStateControlSetsLoaded).
   bool LoadControlSets();
+  // When the setup record names no "PDL%d" record (+192 is 0): the model's
+  // default among the active PDL records (GetDefaultPDL) goes to +192 and
+  // its PDL id to +193, and the record is saved. A record that names one is
+  // left alone. True when the record names a PDL record afterwards.
+  bool ChooseDefaultPdlIfNone();
   // Deletes the loaded collections and clears kStateControlSetsLoaded.
   void ReleaseControlSets();
   // The loaded collections, in load order.

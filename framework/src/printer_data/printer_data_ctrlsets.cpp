@@ -69,6 +69,15 @@ void CPrinterData::AddControlSetForTest(CApiCtrlSetCollection* pCollection) {
   if (pCollection) m_controlSets.emplace_back(pCollection);
 }
 
+bool CPrinterData::ChooseDefaultPdlIfNone() {
+  PRINTER_SETUP* pSetup = GetPrinterSetup();
+  if (!pSetup) return false;
+  if (pSetup->bPdlModuleNo != 0) return true;
+  pSetup->bPdlId = static_cast<BYTE>(GetDefaultPDL(&pSetup->bPdlModuleNo));
+  SavePrinterSetup();
+  return pSetup->bPdlModuleNo != 0;
+}
+
 bool CPrinterData::LoadControlSets() {
   ZV_TRACE_SCOPE("CPrinterData::LoadControlSets()");
   try {
@@ -185,10 +194,7 @@ bool CPrinterData::LoadControlSets() {
           ProfileSaveDefaultDevMode(0);
         else
           m_bDefaultSavePending = true;
-        if (PRINTER_SETUP* pSetup = GetPrinterSetup(); pSetup && pSetup->bPdlModuleNo == 0) {
-          pSetup->bPdlId = static_cast<BYTE>(GetDefaultPDL(&pSetup->bPdlModuleNo));
-          SavePrinterSetup();
-        }
+        ChooseDefaultPdlIfNone();
         bSameRecord = true;
         continue;
       }

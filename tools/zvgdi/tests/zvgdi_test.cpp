@@ -44,9 +44,9 @@ TEST(ZvGdiTest, PrintsDocumentsWithAResetBetweenPages) {
   EXPECT_EQ(zv::engine::PaletteCount(), palettes) << "every palette was deleted";
 }
 
-// The demo printer prints on Letter (215.9 x 279.4 mm) with PCL XL, whose
-// printable area leaves 4.2 mm on every side: 207.5 x 271.0 mm, at 600 dpi
-// 4902 x 6402 pixels. The PDEV must describe that area, in pixels and in
+// The demo printer prints on Letter (215.9 x 279.4 mm) in the PostScript-
+// compatible language, whose printable area (as PCL XL's) leaves 4.2 mm on
+// every side: 207.5 x 271.0 mm, at 600 dpi 4902 x 6402 pixels. The PDEV must describe that area, in pixels and in
 // millimetres, within a millimetre.
 TEST(ZvGdiTest, DemoPrinterPdevCoversLettersPrintableArea) {
   zvgdi::SessionOptions options;
@@ -86,9 +86,9 @@ TEST(ZvGdiTest, InstallsTheRenderingCoreOnceAndAgainWhenItChanged) {
   EXPECT_FALSE(run());
 }
 
-// Every page carries the demo page; on the demo printer (PCL XL, no GDI
-// mode) the driver takes every call of it, and the report says so per call
-// and per page.
+// Every page carries the demo page; on the demo printer (no GDI mode) the
+// driver takes every call of it, and the report says so per call and per
+// page.
 TEST(ZvGdiTest, DemoPageIsDrawnOnEveryPageAndReported) {
   zvgdi::SessionOptions options;
   options.pages = 2;

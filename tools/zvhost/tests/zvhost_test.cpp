@@ -86,12 +86,32 @@ TEST(ZvHost, DemoIsIdempotent) {
       << first.out;
   // The render module is registered as the printer's first renderer.
   EXPECT_NE(first.out.find("\n  Render1 "), std::string::npos) << first.out;
+  // The PostScript-compatible module is the first PDL module, and the setup
+  // record, saved before it was registered, names it.
+  EXPECT_NE(first.out.find("\n  PDL1: \"VQPS84RE.DLL\", class \"CPdlTpdl\", kind 1212, PDL id 3, active, version "),
+            std::string::npos)
+      << first.out;
+  EXPECT_NE(first.out.find("\nThe setup record names PDL1 (PDL id 3).\n"), std::string::npos) << first.out;
   // The demo on an installed printer runs the module install again: a
   // renderer record removed since comes back.
   HANDLE hPrinter = nullptr;
   PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
   ASSERT_TRUE(OpenPrinterW(u"Morvade Demo Printer", &hPrinter, &all));
   EXPECT_EQ(DeletePrinterDataW(hPrinter, u"Render1"), static_cast<DWORD>(ERROR_SUCCESS));
+  // A record that names no PDL module gets the default again on the rerun.
+  EXPECT_EQ(DeletePrinterDataW(hPrinter, u"PDL1"), static_cast<DWORD>(ERROR_SUCCESS));
+  for (const char16_t* value : {u"Setup", u"Setup_Copy"}) {
+    std::vector<BYTE> setup(8192);
+    DWORD type = 0, cb = 0;
+    ASSERT_EQ(GetPrinterDataW(hPrinter, value, &type, setup.data(),
+                              static_cast<DWORD>(setup.size()), &cb),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_GT(cb, 193u);
+    setup[192] = 0;
+    setup[193] = 11;
+    ASSERT_EQ(SetPrinterDataW(hPrinter, value, type, setup.data(), cb),
+              static_cast<DWORD>(ERROR_SUCCESS));
+  }
   ClosePrinter(hPrinter);
   Result second = Host({"demo"});
   ASSERT_EQ(second.code, 0) << second.err;
@@ -99,6 +119,8 @@ TEST(ZvHost, DemoIsIdempotent) {
   EXPECT_NE(second.out.find("Installed the modules of \"Morvade Demo Printer\" again"), std::string::npos)
       << second.out;
   EXPECT_NE(second.out.find("\n  Render1 "), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find("\n  PDL1: \"VQPS84RE.DLL\""), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find("\nThe setup record names PDL1 (PDL id 3).\n"), std::string::npos) << second.out;
   EXPECT_NE(second.out.find("\"FILE:\""), std::string::npos) << second.out;
 }
 

@@ -59,13 +59,7 @@ TEST_F(RenderModuleEntryTest, GetClassByNameAndInterfaceVersion) {
       pRender->DevModeChanged();  // without a job: nothing
       delete pRender;
     }
-    const auto shown = zv::msgbox::Shown();
-    ASSERT_EQ(shown.size(), c.box ? 1u : 0u);
-    if (c.box) {
-      EXPECT_EQ(shown[0].text, c.box);
-      EXPECT_EQ(shown[0].caption, u"Driver version mismatch!");
-      EXPECT_EQ(shown[0].type & MB_ICONMASK, MB_ICONERROR);
-    }
+    zvtest::ExpectVersionBox(c.box);
   }
 }
 

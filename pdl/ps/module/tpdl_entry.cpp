@@ -1,0 +1,97 @@
+// The exports of the PostScript-compatible PDL module: the entry point, the
+// class factory and the module commands that install, remove and describe
+// its "PDL%d" record.
+#include <new>
+
+#include "framework/debug.h"
+#include "framework/module_entry.h"
+#include "framework/module_exports.h"
+#include "framework/module_mgr.h"
+#include "framework/module_record.h"
+#include "framework/user_plugin_installer.h"
+#include "pdl/ps/pdl_tpdl.h"
+#include "platform/debug.h"
+#include "platform/loader.h"
+
+namespace {
+
+// The module instance, kept from process attach on.
+HINSTANCE g_hInstance = nullptr;
+
+constexpr WORD kTpdlPdlId = 3;
+constexpr char kModuleName[] = "JtPdlTPDL";
+
+// Whether the printer's model offers this module's language.
+bool ModelListsTpdl(CApiModuleMgr& mgr) { return mgr.IsPdlSupported(kTpdlPdlId); }
+
+}  // namespace
+
+ZV_EXPORT BOOL DllMain(HINSTANCE hInstance, DWORD dwReason, LPVOID pReserved) {
+  switch (dwReason) {
+    case DLL_PROCESS_ATTACH:
+      g_hInstance = hInstance;
+      DebugPrint(pReserved ? "JtPdlPs DllMain(): ************** DLL_PROCESS_ATTACH--static\n"
+                           : "JtPdlPs DllMain(): ************** DLL_PROCESS_ATTACH--dynamic\n");
+      break;
+    case DLL_PROCESS_DETACH:
+      DebugPrint(pReserved ? "JtPdlPs DllMain(): **************** DLL_PROCESS_DETACH--Process termination\n"
+                           : "JtPdlPs DllMain(): **************** DLL_PROCESS_DETACH--FreeLibrary\n");
+      break;
+    default:
+      break;
+  }
+  return TRUE;
+}
+
+ZV_EXPORT void* GetClass(LPCSTR pszClassName, DWORD dwInterfaceVersion) {
+  try {
+    if (!CheckModuleInterfaceVersion(dwInterfaceVersion)) return nullptr;
+    if (EqualsAsciiNoCase(pszClassName, kTpdlClassName)) {
+      CPdlTpdl* pPdl = new (std::nothrow) CPdlTpdl(g_hInstance);
+      return pPdl ? static_cast<CApiPDL*>(pPdl) : nullptr;
+    }
+    // The control-set collection ("CPdlTpdlControlSet") and the settings
+    // dialog ("PDLDLG") are not made by this module yet: their callers take
+    // null as "none".
+    return nullptr;
+  } catch (...) {
+    OutputDebugStringA("PdlTpdl.dll Caught any exception!");
+  }
+  return nullptr;
+}
+
+ZV_EXPORT DWORD InstallModule(CApiModuleMgr* pMgr, INT /*nUnused*/) {
+  if (!pMgr) return kModuleStatusFailed;
+  if (!pMgr->IsPlugInSupported()) return kModuleStatusPlugInsOff;
+  if (!ModelListsTpdl(*pMgr)) return kModuleStatusPdlNotSupported;
+  // The module's own record is overwritten, else the first free number taken.
+  DWORD nFree = 0;
+  DWORD n = FindModuleRecordOfKind(*pMgr, kModuleStemPdl, kModuleKindTpdl, 1, nullptr, &nFree);
+  if (n == 0) n = nFree;
+
+  ModuleRecord record{};
+  record.dwSize = kModuleRecordSize;
+  record.dwKind = kModuleKindTpdl;
+  record.dwFlags = kTpdlPdlId | kModuleFlagActive | kModuleFlagStandard;
+  WCHAR szPath[MAX_PATH] = {};
+  GetOwnModulePath(*pMgr, g_hInstance, szPath);
+  record.ullFileVersion = pMgr->GetFileVersion(szPath);
+  CopyRecordField(record.szFeatureSetClass, kTpdlClassName);
+  CopyRecordField(record.szControlSetClass, kTpdlControlSetClassName);
+  SetRecordFileFields(*pMgr, &record, kTpdlFilePattern);
+
+  char szName[kModuleValueNameSize] = {};
+  if (!FormatModuleValueName(szName, sizeof(szName), kModuleStemPdl, n) ||
+      !pMgr->SetModuleRegistryEntry(szName, &record)) {
+    DebugPrint("JtPdlTPDL, InstallModule(): SetModuleRegistryEntry() failed!\n");
+    return kModuleStatusNotWritten;
+  }
+  return kModuleStatusOk;
+}
+
+ZV_EXPORT DWORD RunZVModuleCmd(DWORD dwCommand, CApiModuleMgr* pMgr, DWORD dwFlag, LPVOID pData) {
+  // The query answers for a model that offers the language only.
+  if (dwCommand == kModuleCmdQuery && pMgr && !ModelListsTpdl(*pMgr)) return kModuleStatusPdlNotSupported;
+  return RunModuleRecordCommand(dwCommand, pMgr, dwFlag, pData, InstallModule, g_hInstance, kModuleStemPdl,
+                                kModuleKindTpdl, kModuleName);
+}

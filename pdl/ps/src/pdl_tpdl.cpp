@@ -1,0 +1,74 @@
+// The PostScript-compatible emitter: its life cycle, the job's setup calls
+// and the page hooks.
+#include "pdl/ps/pdl_tpdl.h"
+
+#include "framework/feature_set_api.h"
+#include "framework/modeldata/pointer_array.h"
+#include "framework/print_job_api.h"
+#include "framework/watermark_api.h"
+
+CPdlTpdl::CPdlTpdl(HMODULE hModule) : m_hModule(hModule) { m_dwPdlId = kPdlIdPostScript; }
+
+CPdlTpdl::~CPdlTpdl() = default;
+
+void CPdlTpdl::SetPrintJob(CApiPrintJob* pJob) {
+  m_pJob = pJob;
+  m_pPrintJob = pJob;
+  SetFontJob(pJob);
+  if (pJob) {
+    m_pRender = pJob->GetRenderObject();
+    m_pRenderObject = m_pRender;
+  }
+}
+
+void CPdlTpdl::DevModeChanged() {
+  if (!m_pJob) return;
+  m_pRender = m_pJob->GetRenderObject();
+  m_pRenderObject = m_pRender;
+}
+
+INT CPdlTpdl::EmitStartDoc(INT) { return 0; }
+INT CPdlTpdl::EmitStartPage(INT, ULONGLONG) { return 0; }
+INT CPdlTpdl::EmitEndPage(INT, BYTE) { return 0; }
+INT CPdlTpdl::EmitEndDoc(INT) { return 0; }
+INT CPdlTpdl::EmitTextOut(INT, TextOutEvent*) { return 0; }
+INT CPdlTpdl::EmitStretchBlt(INT, StretchBltEvent*, INT) { return 0; }
+INT CPdlTpdl::EmitBitBlt(INT, BitBltEvent*) { return 0; }
+INT CPdlTpdl::EmitPatBlt(INT, PatBltEvent*) { return 0; }
+INT CPdlTpdl::EmitLineTo(INT, LineToEvent*) { return 0; }
+INT CPdlTpdl::EmitFillRect(INT, FillRectEvent*) { return 0; }
+INT CPdlTpdl::EmitFillPath(INT, FillPathEvent*) { return 0; }
+INT CPdlTpdl::EmitStrokePath(INT, StrokePathEvent*) { return 0; }
+INT CPdlTpdl::EmitStrokeAndFillPath(INT, StrokeAndFillPathEvent*) { return 0; }
+INT CPdlTpdl::EmitPassThrough(INT, LPVOID) { return 0; }
+INT CPdlTpdl::EmitDownloadTpdlFont(INT, LPVOID) { return 0; }
+INT CPdlTpdl::EmitScanLines(INT, ScanLinesEvent*) { return 0; }
+
+bool CPdlTpdl::NotifyPlugInDraw(INT nPhase, RECTL rcPage, FLOAT fScale, INT nPage, LPVOID pPageInfo) {
+  CallPageHook(kFeatureSetKindWatermark, nPhase, rcPage, fScale, nPage, pPageInfo);
+  return true;
+}
+
+bool CPdlTpdl::NotifyPlugInDraw2(INT nPhase, RECTL rcPage, FLOAT fScale, INT nPage, LPVOID pPageInfo) {
+  CallPageHook(kFeatureSetKindPageHook2, nPhase, rcPage, fScale, nPage, pPageInfo);
+  return true;
+}
+
+void CPdlTpdl::CallPageHook(DWORD dwKind, INT nPhase, const RECTL& rcPage, FLOAT fScale, INT nPage,
+                            LPVOID pPageInfo) {
+  if (!m_pJob) return;
+  CPointerArray<CApiCommonFeatureSet*>* pSets = m_pJob->GetFeatureSets();
+  // The main feature set alone: no hook to call.
+  if (!pSets || pSets->GetCount() <= 1) return;
+  CApiCommonFeatureSet* pHook = nullptr;
+  for (INT i = 0; i < pSets->GetCount() && !pHook; ++i) {
+    CApiCommonFeatureSet** ppSet = pSets->GetAt(i);
+    if (ppSet && *ppSet && (*ppSet)->IsKind(dwKind)) pHook = *ppSet;
+  }
+  if (!pHook) return;
+  if (dwKind == kFeatureSetKindWatermark && nPhase == kWatermarkPhaseEndPage && m_bPageBlank) return;
+  // The kind-11 feature set takes the watermark's page hook at the same entry.
+  RECT rc = rcPage;
+  static_cast<CApiWatermark*>(pHook)->OnPdlEvent(kWatermarkPdlPostScript, this, m_pJob, nPhase, &rc, fScale, nPage,
+                                                 pPageInfo);
+}

@@ -1,0 +1,217 @@
+// The exports of VQPS84RE.DLL, loaded from the driver folder as the driver
+// loads it: the class factory, InstallModule and the module commands, run
+// through the printer's real module manager.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "framework/pdl_module_api.h"
+#include "debug_switch_support.h"
+#include "module_library_test_support.h"
+#include "platform/debug.h"
+
+namespace {
+
+constexpr zvtest::ModuleLibrarySetup kSetup{u"Morvade PS-1 DN", u"Tpdl Laser",   u"VQPS84RE.DLL", ZV_MODULE_DIR,
+                                            "PDL",             ZV_TEST_MODEL_DIR "/ZV-C4535.xml"};
+// A printer whose model the manager does not know: it lists no PDL.
+constexpr zvtest::ModuleLibrarySetup kNoModelSetup{u"Morvade PS-0 DN", u"Tpdl Unknown Model", u"VQPS84RE.DLL",
+                                                   ZV_MODULE_DIR, "PDL"};
+
+class TpdlModuleEntryTest : public zvtest::ModuleLibraryTest {
+ protected:
+  TpdlModuleEntryTest() : ModuleLibraryTest(kSetup) {}
+};
+
+class TpdlModuleWithoutPdlTest : public zvtest::ModuleLibraryTest {
+ protected:
+  TpdlModuleWithoutPdlTest() : ModuleLibraryTest(kNoModelSetup) {}
+};
+
+TEST_F(TpdlModuleEntryTest, GetClassByNameAndInterfaceVersion) {
+  struct Case {
+    const char* name;
+    DWORD version;
+    bool object;
+    const char16_t* box;
+  } cases[] = {
+      {"CPdlTpdl", 14, true, nullptr},
+      {"cpdltpdl", 14, true, nullptr},
+      {"CPDLTPDL", 14, true, nullptr},
+      {"CPdlTpdlControlSet", 14, false, nullptr},
+      {"PDLDLG", 14, false, nullptr},
+      {"pdldlg", 14, false, nullptr},
+      {"CPdlTpd", 14, false, nullptr},
+      {"", 14, false, nullptr},
+      {nullptr, 14, false, nullptr},
+      {"CPdlTpdl", 13, false, u"Driver Version:\t0.13\nModule Version:\t0.14"},
+      {"CPdlTpdl", 15, false, u"Driver Version:\t0.15\nModule Version:\t0.14"},
+  };
+  EXPECT_NE(GetProcAddress(module_, "DllMain"), nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name ? c.name : "(null)") + " " + std::to_string(c.version));
+    zv::msgbox::Clear();
+    auto* pPdl = static_cast<CApiPDL*>(getClass_(c.name, c.version));
+    EXPECT_EQ(pPdl != nullptr, c.object);
+    if (pPdl) {
+      // A fresh emitter answers through the interface of the loaded module.
+      pPdl->SetPdlIndex(4);
+      EXPECT_EQ(pPdl->GetPdlIndex(), 4);
+      EXPECT_TRUE(pPdl->CapabilityA());
+      EXPECT_FALSE(pPdl->CapabilityB());
+      EXPECT_TRUE(pPdl->EnterDeviceSpaceD());
+      EXPECT_FALSE(pPdl->IsColorPage());
+      pPdl->SetPrintJob(nullptr);
+      const RECTL page{0, 0, 4960, 7014};
+      EXPECT_TRUE(pPdl->NotifyPlugInDraw(1, page, 1.0f, 1, nullptr));  // no job: nothing to call
+      delete pPdl;
+    }
+    zvtest::ExpectVersionBox(c.box);
+  }
+}
+
+TEST_F(TpdlModuleEntryTest, InstallQueryAndRemove) {
+  const ULONGLONG version = mgr_->GetFileVersion(ModulePath().c_str());
+  EXPECT_NE(version, 0u) << "the module carries a version resource";
+  ModuleAttributes attr{};
+  ASSERT_EQ(command_(kModuleCmdQuery, &*mgr_, 0, &attr), kModuleStatusOk);
+  EXPECT_EQ(std::u16string(attr.szModulePath), ModulePath());
+  EXPECT_EQ(attr.bStandard, 1);
+  EXPECT_EQ(attr.ullFileVersion, version);
+  EXPECT_EQ(attr.dwState, kModuleStateNotInstalled);
+  EXPECT_EQ(attr.ullRecordVersion, 0u);
+
+  ASSERT_EQ(command_(kModuleCmdInstall, &*mgr_, 1, nullptr), kModuleStatusOk);
+  ModuleRecord record{};
+  ASSERT_TRUE(Stored(1, &record));
+  EXPECT_EQ(record.dwSize, 160u);
+  EXPECT_STREQ(record.szModuleFile, "VQPS84RE.DLL");
+  EXPECT_STREQ(record.szFilePattern, "VQPS84RE.DLL");
+  EXPECT_STREQ(record.szFeatureSetClass, "CPdlTpdl");
+  EXPECT_STREQ(record.szControlSetClass, "CPdlTpdlControlSet");
+  EXPECT_EQ(record.dwKind, 1212u);
+  EXPECT_EQ(record.dwFlags, 0x303u);
+  EXPECT_EQ(record.dwReserved1, 0u);
+  EXPECT_EQ(record.ullFileVersion, version);
+  EXPECT_EQ(record.wPrivateDataId, 0);
+  EXPECT_EQ(record.wPrivateDataSubId, 0);
+  EXPECT_EQ(record.dwReserved2, 0u);
+
+  ASSERT_EQ(command_(kModuleCmdQuery, &*mgr_, 0, &attr), kModuleStatusOk);
+  EXPECT_EQ(attr.dwState, kModuleStateActive);
+  EXPECT_EQ(attr.ullRecordVersion, version);
+  record.dwFlags = 3 | kModuleFlagStandard;  // switched off
+  record.ullFileVersion = 0x0001000200030004ull;
+  Write(1, record);
+  ASSERT_EQ(command_(kModuleCmdQuery, &*mgr_, 0, &attr), kModuleStatusOk);
+  EXPECT_EQ(attr.dwState, kModuleStateInactive);
+  EXPECT_EQ(attr.ullRecordVersion, 0x0001000200030004ull);
+
+  EXPECT_EQ(command_(kModuleCmdRemove, &*mgr_, 1, nullptr), kModuleStatusOk);
+  EXPECT_FALSE(Record(1, &record));
+  EXPECT_EQ(command_(kModuleCmdRemove, &*mgr_, 1, nullptr), kModuleStatusNoRecord);
+}
+
+TEST_F(TpdlModuleEntryTest, InstallReusesItsNumberOrTakesTheFirstFree) {
+  struct Case {
+    const char* name;
+    std::vector<DWORD> kinds;
+    DWORD expected;
+  } cases[] = {
+      {"no records", {}, 1},
+      {"after two records of other kinds", {kModuleKindPclXl, kModuleKindPcl5c}, 3},
+      {"over its own record between others", {kModuleKindPclXl, kModuleKindTpdl, kModuleKindPcl5e}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearRecords();
+    for (size_t i = 0; i < c.kinds.size(); ++i) Write(static_cast<DWORD>(i + 1), zvtest::OtherRecord(c.kinds[i], 1));
+    ASSERT_EQ(install_(&*mgr_, 0), kModuleStatusOk);
+    ASSERT_EQ(install_(&*mgr_, 0), kModuleStatusOk);  // the second install overwrites the same record
+    const size_t total = std::max<size_t>(c.kinds.size(), c.expected);
+    for (DWORD n = 1; n <= total; ++n) {
+      ModuleRecord record{};
+      ASSERT_TRUE(Record(n, &record)) << n;
+      EXPECT_EQ(record.dwKind, n == c.expected ? 1212u : c.kinds[n - 1]) << n;
+      if (n == c.expected) {
+        EXPECT_EQ(record.dwFlags, 0x303u);
+      }
+    }
+    ModuleRecord record{};
+    EXPECT_FALSE(Record(static_cast<DWORD>(total + 1), &record)) << "no second record of the module";
+  }
+}
+
+TEST_F(TpdlModuleEntryTest, CommandResultsOnTheirOwn) {
+  mgr_->m_dwSignature = 0;  // an older manager: the pattern itself is stored
+  ASSERT_EQ(install_(&*mgr_, 0), kModuleStatusOk);
+  ModuleRecord record{};
+  ASSERT_TRUE(Stored(1, &record));
+  EXPECT_STREQ(record.szModuleFile, "VQPS60_%s.dll");
+  EXPECT_STREQ(record.szFilePattern, "VQPS60_%s.dll");
+  mgr_->m_dwSignature = kModuleMgrSignature;
+  ClearRecords();
+
+  // Removing without a record of the module deletes nothing else.
+  Write(1, zvtest::OtherRecord(kModuleKindPclXl, 1));
+  EXPECT_EQ(command_(kModuleCmdRemove, &*mgr_, 1, nullptr), kModuleStatusNoRecord);
+  ASSERT_TRUE(Record(1, &record));
+  EXPECT_EQ(record.dwKind, kModuleKindPclXl);
+  ClearRecords();
+
+  EXPECT_EQ(install_(nullptr, 0), 0xFFFFu);
+  EXPECT_EQ(command_(kModuleCmdQuery, &*mgr_, 0, nullptr), 0xFFFFu);
+  DWORD size = 0;
+  EXPECT_EQ(command_(603, &*mgr_, 0, &size), kModuleStatusUnknownCommand);
+  EXPECT_EQ(command_(kModuleCmdPrivateSize, &*mgr_, 0, &size), kModuleStatusUnknownCommand);
+  EXPECT_EQ(command_(0, &*mgr_, 0, &size), kModuleStatusUnknownCommand);
+
+  SetPlugInsOn(false);
+  EXPECT_EQ(install_(&*mgr_, 0), 1u);
+  EXPECT_EQ(command_(kModuleCmdInstall, &*mgr_, 1, nullptr), 1u);
+  EXPECT_FALSE(Record(1, &record));
+}
+
+TEST_F(TpdlModuleWithoutPdlTest, AModelWithoutTheLanguageIsRefused) {
+  EXPECT_EQ(install_(&*mgr_, 0), kModuleStatusPdlNotSupported);
+  EXPECT_EQ(command_(kModuleCmdInstall, &*mgr_, 1, nullptr), 9u);
+  ModuleRecord record{};
+  EXPECT_FALSE(Record(1, &record));
+  ModuleAttributes attr{};
+  EXPECT_EQ(command_(kModuleCmdQuery, &*mgr_, 0, &attr), 9u);
+  EXPECT_EQ(command_(kModuleCmdQuery, &*mgr_, 0, nullptr), 9u);
+  EXPECT_EQ(command_(kModuleCmdRemove, &*mgr_, 1, nullptr), kModuleStatusNoRecord);
+  // Plug-in support is asked first.
+  SetPlugInsOn(false);
+  EXPECT_EQ(install_(&*mgr_, 0), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Under the driver's debug switch the entry point says how the library came
+// and went; the lines go out behind the debug prefix.
+TEST_F(TpdlModuleEntryTest, EntryPointLinesUnderTheDebugSwitch) {
+  FreeLibrary(module_);
+  module_ = nullptr;
+  zvtest::SetDebugSwitch(true);
+  std::vector<std::string> lines;
+  {
+    zv::debug::ScopedCapture capture;
+    HMODULE h = LoadLibraryW(ModulePath().c_str());
+    ASSERT_NE(h, nullptr) << zv::loader::LastLoadError();
+    FreeLibrary(h);
+    lines = capture.Take();
+  }
+  zvtest::SetDebugSwitch(false);
+  const auto has = [&](const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(has("Jt User  : JtPdlPs DllMain(): ************** DLL_PROCESS_ATTACH--dynamic\n"));
+  EXPECT_TRUE(has("Jt User  : JtPdlPs DllMain(): **************** DLL_PROCESS_DETACH--FreeLibrary\n"));
+}
+
+}  // namespace
