@@ -476,3 +476,60 @@ TEST(QuillcodeWriters, PlugInHookCallsOnlyPlugInWrappers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A printer with one paper size whose code the case chooses, print
+// management on or off, and a media type in the DEVMODE.
+std::string Comments(WORD wPaper, DWORD dwMediaType, BYTE bInstalled, BYTE bOn, SHORT sUnits = 0, DWORD h210 = 0,
+                     bool bQuillcode = true) {
+  mdtest::ModelImage image;
+  image.Put<DWORD>(image.AddHeader() + 210, h210);
+  const size_t size = image.Add(MD_SECTION_MEDIA_SIZE, 0, 64);
+  image.Put<WORD>(size + 16, wPaper);
+  image.Put<WORD>(size + 24, 2100);
+  image.Put<WORD>(size + 26, 2970);
+  CTestPrintJob job;
+  job.printerData.UseImage(image);
+  std::vector<BYTE> devmode = mdtest::MakeDevMode();
+  reinterpret_cast<DEVMODEW*>(devmode.data())->dmMediaType = dwMediaType;
+  job.printerData.UseDevMode(devmode);
+  job.printerData.UseSetup();
+  job.printerData.setup.bInstallVqpm = bInstalled;
+  job.printerData.setup.bVqpm = bOn;
+  job.printerData.setup.sUnits = sUnits;
+  if (!bQuillcode) job.registry[std::string(kSwitchKey) + "IsQuillcode"] = Dword(0);
+  CPDLInit base;
+  base.SendQuillcodeCommentPaper(&job);
+  base.SendQuillcodeCommentMediaType(&job);
+  return job.Take();
+}
+
+TEST(QuillcodeWriters, PrintManagementComments) {
+  const struct {
+    const char* name;
+    WORD paper;
+    DWORD media;
+    BYTE installed, on;
+    SHORT units;
+    DWORD h210;
+    std::string expected;
+  } cases[] = {
+      {"a4 plain", 9, 1, 1, 1, 0, 0, "!R! CMNT Paper=A4; EXIT;!R! CMNT MediaType=PLAIN; EXIT;"},
+      {"second codes", 279, 285, 1, 1, 0, 0, "!R! CMNT Paper=YOUKEI_2; EXIT;!R! CMNT MediaType=AUTO; EXIT;"},
+      {"custom types", 82, 273, 1, 1, 0, 0, "!R! CMNT Paper=OUFUKU_HAGAKI; EXIT;!R! CMNT MediaType=CUSTOM8; EXIT;"},
+      {"code 292 inch", 292, 290, 1, 1, 0, 0,
+       "!R! CMNT Paper=_8_5_X_13_5; EXIT;!R! CMNT MediaType=UNSPECIFIED; EXIT;"},
+      {"code 292 metric", 292, 2, 1, 1, 1, 0, "!R! CMNT Paper=_216_X_340; EXIT;!R! CMNT MediaType=TRANSPARENCY; EXIT;"},
+      {"unknown codes", 999, 275, 1, 1, 0, 0, "!R! CMNT Paper=CUSTOM; EXIT;!R! CMNT MediaType=AUTO; EXIT;"},
+      {"unknown type, list names UNSPECIFIED", 540, 0x10001, 1, 1, 0, 1u << 27,
+       "!R! CMNT Paper=YOUNAGA_3; EXIT;!R! CMNT MediaType=UNSPECIFIED; EXIT;"},
+      {"manager not installed", 9, 1, 0, 1, 0, 0, ""},
+      {"print management off", 9, 1, 1, 0, 0, 0, ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Comments(c.paper, c.media, c.installed, c.on, c.units, c.h210), c.expected) << c.name;
+  EXPECT_EQ(Comments(9, 1, 1, 1, 0, 0, false), "");  // the gate
+}
+
+}  // namespace
