@@ -10,6 +10,7 @@
 #include "framework/pdmain.h"
 #include "framework/printer_setup.h"
 #include "pdl/pdl_init.h"
+#include "test_plugin_wrapper.h"
 #include "test_print_job.h"
 
 namespace {
@@ -412,35 +413,6 @@ TEST(QuillcodeWriters, UnicodeSwitchAndNewestGeneration) {
   }
 }
 
-// A plug-in wrapper stand-in: counts the job-control calls it receives.
-class CRecordingWrapper : public CApiPlugInWrapFS {
- public:
-  explicit CRecordingWrapper(std::string* pLog) : m_pLog(pLog) {}
-  void SetPrintJob(CApiPrintJob*) override {}
-  void SetIndex(INT) override {}
-  INT GetIndex() override { return 0; }
-  const LONG* GetEventTable() override { return nullptr; }
-  bool IsKind(DWORD dwKind) override { return dwKind == kFeatureSetKindPlugInWrapper; }
-  DWORD StartDoc(DWORD) override { return 0; }
-  DWORD StartPage(DWORD, ULONGLONG) override { return 0; }
-  DWORD EndPage(DWORD, BYTE) override { return 0; }
-  DWORD EndDoc(DWORD) override { return 0; }
-  bool ForwardToPlugIn(DWORD dwClass, DWORD dwPhase, DWORD dwReserved, LPVOID pMain) override {
-    *m_pLog += "control(" + std::to_string(dwClass) + "," + std::to_string(dwPhase) + "," +
-               std::to_string(static_cast<INT>(dwReserved)) + (pMain ? ",main)" : ",null)");
-    return true;
-  }
-
- private:
-  std::string* m_pLog;
-};
-
-class COtherFeatureSet : public CRecordingWrapper {
- public:
-  using CRecordingWrapper::CRecordingWrapper;
-  bool IsKind(DWORD dwKind) override { return dwKind == kFeatureSetKindWatermark; }
-};
-
 TEST(QuillcodeWriters, PlugInHookCallsOnlyPlugInWrappers) {
   struct Case {
     const char* name;
@@ -463,9 +435,13 @@ TEST(QuillcodeWriters, PlugInHookCallsOnlyPlugInWrappers) {
     CPointerArray<CApiCommonFeatureSet*> sets;
     for (int kind : c.kinds) {
       CApiCommonFeatureSet* p = nullptr;
-      if (kind == 10) owned.push_back(std::make_unique<CRecordingWrapper>(&log));
-      if (kind == 2) owned.push_back(std::make_unique<COtherFeatureSet>(&log));
-      if (kind) p = owned.back().get();
+      if (kind) {
+        owned.push_back(std::make_unique<CTestPlugInWrapper>(kind, [&log](DWORD c, DWORD ph, DWORD r, LPVOID pMain) {
+          log += "control(" + std::to_string(c) + "," + std::to_string(ph) + "," +
+                 std::to_string(static_cast<INT>(r)) + (pMain ? ",main)" : ",null)");
+        }));
+        p = owned.back().get();
+      }
       *sets.Add(0) = p;
     }
     rig.job.pFeatureSets = &sets;
