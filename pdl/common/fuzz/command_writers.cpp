@@ -23,6 +23,7 @@
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
 #include "framework/private_block.h"
+#include "command_writer_list.h"
 #include "pdl/pdl_init.h"
 #include "test_plugin_wrapper.h"
 
@@ -71,23 +72,6 @@ class CFuzzJob : public CFakePrintJob {
     *pcb = 4;
     return true;
   }
-};
-
-using Writer = void (CPDLInit::*)(CApiPrintJob*);
-const Writer kWriters[] = {
-    &CPDLInit::SendQuillcode_Begin, &CPDLInit::SendQuillcode_End, &CPDLInit::SendQuillcode_SCG,
-    &CPDLInit::SendQuillcode_RPG, &CPDLInit::SendQuillcode_JOBT, &CPDLInit::SendQuillcode_STM,
-    &CPDLInit::SendQuillcode_CRES, &CPDLInit::SendQuillcode_SMNT0, &CPDLInit::SendQuillcode_SPSZ0,
-    &CPDLInit::SendQuillcode_F_OF, &CPDLInit::SendQuillcode_F_ON, &CPDLInit::SendQuillcodeReset,
-    &CPDLInit::SendQuillcode_JOG, &CPDLInit::SendQuillcode_RCLT, &CPDLInit::SendQuillcode_RES,
-    &CPDLInit::SendQuillcode_CCPY_E, &CPDLInit::SendQuillcode_CCPY_D, &CPDLInit::SendQuillcode_ENDC,
-    &CPDLInit::SendQuillcode_TERM, &CPDLInit::SendQuillcode_NoScreen, &CPDLInit::SendQuillcode_CMOD,
-    &CPDLInit::SendQuillcode_SMNT, &CPDLInit::SendQuillcode_SCRN, &CPDLInit::SendQuillcode_GRAY,
-    &CPDLInit::SendQuillcode_GLOS, &CPDLInit::SendQuillcode_MCLR, &CPDLInit::SendQuillcode_LGHT1,
-    &CPDLInit::SendQuillcode_LGHT0, &CPDLInit::SendQuillcode_SATU, &CPDLInit::SendQuillcode_RGBL,
-    &CPDLInit::SendQuillcode_HUE, &CPDLInit::SendQuillcode_CustomColorSpace, &CPDLInit::SendQuillcode_SIR,
-    &CPDLInit::SendQuillcode_ACNT, &CPDLInit::SendQuillcodeCommentPaper,
-    &CPDLInit::SendQuillcodeCommentMediaType,
 };
 
 void CheckPrintable(const std::string& s) {
@@ -155,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   CPDLInit base;
   base.m_pPrintJob = &job;
-  for (Writer w : kWriters) {
+  for (CommandWriter w : kCommandWriters) {
     (base.*w)(&job);
     CheckPrintable(job.output);
     job.output.clear();

@@ -28,6 +28,20 @@ bool CPDLInit::IsCopyMixFill(CApiObjBrush* pBrush, DWORD dwForeMix, DWORD dwBack
   return dwForeMix == 13 && dwBackMix == 11;
 }
 
+namespace {
+
+// v x scale truncated toward zero; products beyond any device coordinate
+// (and a scale that is no number) are held at the limit.
+int64_t TruncatedProduct(LONG v, FLOAT fScale) {
+  constexpr double kLimit = 4.0e12;
+  const double d = static_cast<double>(v) * static_cast<double>(fScale);
+  if (!(d > -kLimit)) return d != d ? 0 : -static_cast<int64_t>(kLimit);
+  if (d > kLimit) return static_cast<int64_t>(kLimit);
+  return static_cast<int64_t>(d);
+}
+
+}  // namespace
+
 INT CPDLInit::GetTextClipState(const TextOutEvent* pText) {
   if (!pText) return 0;
   const DWORD count = pText->pPositions ? pText->dwGlyphCount : 0;
@@ -59,8 +73,8 @@ INT CPDLInit::GetTextClipState(const TextOutEvent* pText) {
     if (!pHeader) return 0;
     const SIZEL size = ScaleSize(SIZEL{static_cast<LONG>(pHeader->dwWidth), static_cast<LONG>(pHeader->dwHeight)},
                                  fScale);
-    const int64_t x = int64_t{pText->pPositions[i].x} + static_cast<int64_t>(pHeader->lOriginX * fScale);
-    const int64_t y = int64_t{pText->pPositions[i].y} + static_cast<int64_t>(pHeader->lOriginY * fScale);
+    const int64_t x = int64_t{pText->pPositions[i].x} + TruncatedProduct(pHeader->lOriginX, fScale);
+    const int64_t y = int64_t{pText->pPositions[i].y} + TruncatedProduct(pHeader->lOriginY, fScale);
     const int64_t w = size.cx;
     const int64_t h = size.cy;
     if (x + w < pRect->left || pRect->right < x || y + h < pRect->top || pRect->bottom < y) {

@@ -47,6 +47,22 @@ struct Chromaticity {
   }
 };
 
+// The gate, then fn with the job's settings and pdMain; nothing without
+// pdMain.
+template <typename Fn>
+void WithMain(CPDLInit* pBase, CApiPrintJob* pJob, Fn fn) {
+  if (!pBase->IsQuillcodeEnabled(pJob)) return;
+  const JobSettings s(pJob);
+  if (s.pMain) fn(s, *s.pMain);
+}
+
+// One command with one single-precision value of pdMain, widened to double.
+void WriteMainFloat(CPDLInit* pBase, CApiPrintJob* pJob, const char* pszFormat, FLOAT (*pfnValue)(const PDMAIN&)) {
+  WithMain(pBase, pJob, [&](const JobSettings&, const PDMAIN& m) {
+    WriteFormatted(pJob, pszFormat, static_cast<double>(pfnValue(m)));
+  });
+}
+
 }  // namespace
 
 // ---- Gates ------------------------------------------------------------------
@@ -116,15 +132,15 @@ void CPDLInit::SendQuillcode_RES(CApiPrintJob* pJob) {
 }
 
 void CPDLInit::SendQuillcode_JOG(CApiPrintJob* pJob) {
-  if (!IsQuillcodeEnabled(pJob)) return;
-  const JobSettings s(pJob);
-  if (s.pMain && (s.pMain->dwFlags & (1u << 10)) && !s.HasFullFinishingVocabulary()) WriteText(pJob, "JOG;");
+  WithMain(this, pJob, [&](const JobSettings& s, const PDMAIN& m) {
+    if ((m.dwFlags & (1u << 10)) && !s.HasFullFinishingVocabulary()) WriteText(pJob, "JOG;");
+  });
 }
 
 void CPDLInit::SendQuillcode_RCLT(CApiPrintJob* pJob) {
-  if (!IsQuillcodeEnabled(pJob)) return;
-  const JobSettings s(pJob);
-  if (s.pMain && (s.pMain->dwFlags & (1u << 6)) && (s.header.h206 & 3u) == 0) WriteText(pJob, "RCLT;");
+  WithMain(this, pJob, [&](const JobSettings& s, const PDMAIN& m) {
+    if ((m.dwFlags & (1u << 6)) && (s.header.h206 & 3u) == 0) WriteText(pJob, "RCLT;");
+  });
 }
 
 void CPDLInit::SendQuillcode_NoScreen(CApiPrintJob* pJob) { IsQuillcodeEnabled(pJob); }
@@ -132,116 +148,100 @@ void CPDLInit::SendQuillcode_NoScreen(CApiPrintJob* pJob) { IsQuillcodeEnabled(p
 // ---- Colour commands ------------------------------------------------------------
 
 void CPDLInit::SendQuillcode_CMOD(CApiPrintJob* pJob) {
-  if (!IsQuillcodeEnabled(pJob)) return;
-  const JobSettings s(pJob);
-  if (!s.pMain) return;
-  const WORD m = s.pMain->Color.wColorMode & 7u;
-  const bool bMonoOverride = (s.pMain->Color.wFlags & (1u << 6)) != 0;
-  const bool bForcedMono = s.pSetup && (s.pSetup->dwOptionFlags & (1u << 10));
-  if (s.ColorClass() != 3 || bForcedMono) {
-    int c = 1;
-    if (m == 2) c = 0;
-    else if (m == 1) c = 2;
-    else if (m == 3) c = bMonoOverride ? 0 : 1;
-    WriteFormatted(pJob, "CMOD %d;", bForcedMono ? 0 : c);
-    return;
-  }
-  switch (m) {
-    case 0: case 4: WriteText(pJob, "CMOD 1;QCLR 0;"); break;
-    case 1: WriteText(pJob, "CMOD 1;QCLR 1;"); break;
-    case 2: WriteText(pJob, "CMOD 0;QCLR 0;"); break;
-    case 3:
-      if (bMonoOverride) WriteText(pJob, "CMOD 0;QCLR 0;");
-      else WriteText(pJob, "CMOD 1;QCLR 0;");
-      break;
-    default: break;  // 5 to 7: no command
-  }
+  WithMain(this, pJob, [&](const JobSettings& s, const PDMAIN& main) {
+    const WORD m = main.Color.wColorMode & 7u;
+    const bool bMonoOverride = (main.Color.wFlags & (1u << 6)) != 0;
+    const bool bForcedMono = s.pSetup && (s.pSetup->dwOptionFlags & (1u << 10));
+    if (s.ColorClass() != 3 || bForcedMono) {
+      int c = 1;
+      if (m == 2) c = 0;
+      else if (m == 1) c = 2;
+      else if (m == 3) c = bMonoOverride ? 0 : 1;
+      WriteFormatted(pJob, "CMOD %d;", bForcedMono ? 0 : c);
+      return;
+    }
+    switch (m) {
+      case 0: case 4: WriteText(pJob, "CMOD 1;QCLR 0;"); break;
+      case 1: WriteText(pJob, "CMOD 1;QCLR 1;"); break;
+      case 2: WriteText(pJob, "CMOD 0;QCLR 0;"); break;
+      case 3:
+        if (bMonoOverride) WriteText(pJob, "CMOD 0;QCLR 0;");
+        else WriteText(pJob, "CMOD 1;QCLR 0;");
+        break;
+      default: break;  // 5 to 7: no command
+    }
+  });
 }
 
 void CPDLInit::SendQuillcode_SMNT(CApiPrintJob* pJob) {
-  if (!IsQuillcodeEnabled(pJob)) return;
-  const JobSettings s(pJob);
-  if (!s.pMain) return;
-  static constexpr int kMode[16] = {0, 2, 1, 3, 4, 5, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  const int n = kMode[s.pMain->Color.wMonitorProfile & 0xFu];
-  if (n < 0) {
-    SendQuillcode_CustomColorSpace(pJob);
-    return;
-  }
-  WriteFormatted(pJob, "SMNT %d;", n);
+  WithMain(this, pJob, [&](const JobSettings&, const PDMAIN& m) {
+    static constexpr int kMode[16] = {0, 2, 1, 3, 4, 5, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const int n = kMode[m.Color.wMonitorProfile & 0xFu];
+    if (n < 0) SendQuillcode_CustomColorSpace(pJob);
+    else WriteFormatted(pJob, "SMNT %d;", n);
+  });
 }
 
 void CPDLInit::SendQuillcode_SCRN(CApiPrintJob* pJob) {
-  if (!IsQuillcodeEnabled(pJob)) return;
-  const JobSettings s(pJob);
-  if (s.pMain) WriteFormatted(pJob, "SCRN %d;", s.pMain->Color.wFlags & 7);
+  WithMain(this, pJob,
+           [&](const JobSettings&, const PDMAIN& m) { WriteFormatted(pJob, "SCRN %d;", m.Color.wFlags & 7); });
 }
 
 void CPDLInit::SendQuillcode_GRAY(CApiPrintJob* pJob) {
-  if (!IsQuillcodeEnabled(pJob)) return;
-  const JobSettings s(pJob);
-  if (s.pMain) WriteFormatted(pJob, "GRAY %d;", (s.pMain->Color.wFlags >> 3) & 1);
+  WithMain(this, pJob, [&](const JobSettings&, const PDMAIN& m) {
+    WriteFormatted(pJob, "GRAY %d;", (m.Color.wFlags >> 3) & 1);
+  });
 }
 
 void CPDLInit::SendQuillcode_GLOS(CApiPrintJob* pJob) {
-  if (!IsQuillcodeEnabled(pJob)) return;
-  const JobSettings s(pJob);
-  if (s.pMain) WriteFormatted(pJob, "GLOS %d;", (s.pMain->Color.wFlags >> 5) & 1);
+  WithMain(this, pJob, [&](const JobSettings&, const PDMAIN& m) {
+    WriteFormatted(pJob, "GLOS %d;", (m.Color.wFlags >> 5) & 1);
+  });
 }
 
 void CPDLInit::SendQuillcode_MCLR(CApiPrintJob* pJob) {
-  if (!IsQuillcodeEnabled(pJob)) return;
-  const JobSettings s(pJob);
-  if (!s.pMain) return;
-  if (s.pMain->Color.wFlags & (1u << 7)) WriteText(pJob, "MCLR 2;");
-  else WriteText(pJob, "MCLR 0;");
+  WithMain(this, pJob, [&](const JobSettings&, const PDMAIN& m) {
+    if (m.Color.wFlags & (1u << 7)) WriteText(pJob, "MCLR 2;");
+    else WriteText(pJob, "MCLR 0;");
+  });
 }
 
 void CPDLInit::SendQuillcode_LGHT1(CApiPrintJob* pJob) {
-  if (!IsQuillcodeEnabled(pJob)) return;
-  const JobSettings s(pJob);
-  if (s.pMain) WriteFormatted(pJob, "LGHT 1,%f;", static_cast<double>(s.pMain->ColorAdj.fContrast));
+  WriteMainFloat(this, pJob, "LGHT 1,%f;", [](const PDMAIN& m) { return m.ColorAdj.fContrast; });
 }
 
 void CPDLInit::SendQuillcode_LGHT0(CApiPrintJob* pJob) {
-  if (!IsQuillcodeEnabled(pJob)) return;
-  const JobSettings s(pJob);
-  if (s.pMain) WriteFormatted(pJob, "LGHT 0,%f;", static_cast<double>(s.pMain->ColorAdj.fLightness));
+  WriteMainFloat(this, pJob, "LGHT 0,%f;", [](const PDMAIN& m) { return m.ColorAdj.fLightness; });
 }
 
 void CPDLInit::SendQuillcode_SATU(CApiPrintJob* pJob) {
-  if (!IsQuillcodeEnabled(pJob)) return;
-  const JobSettings s(pJob);
-  if (s.pMain) WriteFormatted(pJob, "SATU %f;", static_cast<double>(s.pMain->ColorAdj.fSaturation));
+  WriteMainFloat(this, pJob, "SATU %f;", [](const PDMAIN& m) { return m.ColorAdj.fSaturation; });
 }
 
 void CPDLInit::SendQuillcode_RGBL(CApiPrintJob* pJob) {
-  if (!IsQuillcodeEnabled(pJob)) return;
-  const JobSettings s(pJob);
-  if (!s.pMain) return;
-  const FLOAT levels[3] = {s.pMain->ColorAdj.fRed, s.pMain->ColorAdj.fGreen, s.pMain->ColorAdj.fBlue};
-  for (int i = 0; i < 3; ++i) WriteFormatted(pJob, "RGBL %d,%f;", i, static_cast<double>(levels[i]));
+  WithMain(this, pJob, [&](const JobSettings&, const PDMAIN& m) {
+    const FLOAT levels[3] = {m.ColorAdj.fRed, m.ColorAdj.fGreen, m.ColorAdj.fBlue};
+    for (int i = 0; i < 3; ++i) WriteFormatted(pJob, "RGBL %d,%f;", i, static_cast<double>(levels[i]));
+  });
 }
 
 void CPDLInit::SendQuillcode_HUE(CApiPrintJob* pJob) {
-  if (!IsQuillcodeEnabled(pJob)) return;
-  const JobSettings s(pJob);
-  if (!s.pMain) return;
-  const auto& a = s.pMain->ColorAdj;
-  const DWORD h = (a.dwMode >> 2) & 7u;
-  if (h == 0) {
-    WriteFormatted(pJob, "HUE 0,%d;", static_cast<int>(a.nHue));
-  } else if (h <= 6) {
-    const FLOAT shifts[6] = {a.fHueRed, a.fHueYellow, a.fHueGreen, a.fHueCyan, a.fHueBlue, a.fHueMagenta};
-    for (int n = 1; n <= 6; ++n) WriteFormatted(pJob, "HUE %d,%f;", n, static_cast<double>(shifts[n - 1]));
-  }
+  WithMain(this, pJob, [&](const JobSettings&, const PDMAIN& m) {
+    const auto& a = m.ColorAdj;
+    const DWORD h = (a.dwMode >> 2) & 7u;
+    if (h == 0) {
+      WriteFormatted(pJob, "HUE 0,%d;", static_cast<int>(a.nHue));
+    } else if (h <= 6) {
+      const FLOAT shifts[6] = {a.fHueRed, a.fHueYellow, a.fHueGreen, a.fHueCyan, a.fHueBlue, a.fHueMagenta};
+      for (int n = 1; n <= 6; ++n) WriteFormatted(pJob, "HUE %d,%f;", n, static_cast<double>(shifts[n - 1]));
+    }
+  });
 }
 
-void CPDLInit::SendQuillcode_CustomColorSpace(CApiPrintJob* pJob) {
-  if (!IsQuillcodeEnabled(pJob)) return;
-  const JobSettings s(pJob);
-  if (!s.pMain) return;
-  const auto& m = s.pMain->MonitorSim;
+namespace {
+
+void WriteCustomColorSpace(CApiPrintJob* pJob, const PDMAIN& main) {
+  const auto& m = main.MonitorSim;
   const DWORD kind = m.wTemperature & 0xFu;
   if (kind <= 4) {
     WriteFormatted(pJob, "!R!SMNT%d;EXIT;", static_cast<int>(kind) + 1);
@@ -260,14 +260,19 @@ void CPDLInit::SendQuillcode_CustomColorSpace(CApiPrintJob* pJob) {
                  static_cast<int>(gamma / 10), static_cast<int>(gamma % 10));
 }
 
+}  // namespace
+
+void CPDLInit::SendQuillcode_CustomColorSpace(CApiPrintJob* pJob) {
+  WithMain(this, pJob, [&](const JobSettings&, const PDMAIN& main) { WriteCustomColorSpace(pJob, main); });
+}
+
 // ---- SIR and the account code ---------------------------------------------------------
 
 void CPDLInit::SendQuillcode_SIR(CApiPrintJob* pJob) {
-  if (!IsQuillcodeEnabled(pJob)) return;
-  const JobSettings s(pJob);
-  if (!s.pMain) return;
-  if (s.header.IsColorDevice() && s.ColorClass() == 1) return;
-  WriteFormatted(pJob, "SIR%d;", (s.pMain->dwFlags & (1u << 4)) ? 2 : 0);
+  WithMain(this, pJob, [&](const JobSettings& s, const PDMAIN& m) {
+    if (s.header.IsColorDevice() && s.ColorClass() == 1) return;
+    WriteFormatted(pJob, "SIR%d;", (m.dwFlags & (1u << 4)) ? 2 : 0);
+  });
 }
 
 void CPDLInit::SendQuillcode_ACNT(CApiPrintJob* pJob) {

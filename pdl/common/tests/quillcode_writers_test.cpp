@@ -9,6 +9,7 @@
 #include "framework/modeldata/pointer_array.h"
 #include "framework/pdmain.h"
 #include "framework/printer_setup.h"
+#include "command_writer_list.h"
 #include "pdl/pdl_init.h"
 #include "test_plugin_wrapper.h"
 #include "test_print_job.h"
@@ -295,22 +296,6 @@ TEST(QuillcodeWriters, SirAndAccountCode) {
   });
 }
 
-// Every command writer, for the gate tests.
-const Writer kAllWriters[] = {
-    &CPDLInit::SendQuillcode_Begin, &CPDLInit::SendQuillcode_End, &CPDLInit::SendQuillcode_SCG,
-    &CPDLInit::SendQuillcode_RPG, &CPDLInit::SendQuillcode_JOBT, &CPDLInit::SendQuillcode_STM,
-    &CPDLInit::SendQuillcode_CRES, &CPDLInit::SendQuillcode_SMNT0, &CPDLInit::SendQuillcode_SPSZ0,
-    &CPDLInit::SendQuillcode_F_OF, &CPDLInit::SendQuillcode_F_ON, &CPDLInit::SendQuillcodeReset,
-    &CPDLInit::SendQuillcode_JOG, &CPDLInit::SendQuillcode_RCLT, &CPDLInit::SendQuillcode_RES,
-    &CPDLInit::SendQuillcode_CCPY_E, &CPDLInit::SendQuillcode_CCPY_D, &CPDLInit::SendQuillcode_ENDC,
-    &CPDLInit::SendQuillcode_TERM, &CPDLInit::SendQuillcode_NoScreen, &CPDLInit::SendQuillcode_CMOD,
-    &CPDLInit::SendQuillcode_SMNT, &CPDLInit::SendQuillcode_SCRN, &CPDLInit::SendQuillcode_GRAY,
-    &CPDLInit::SendQuillcode_GLOS, &CPDLInit::SendQuillcode_MCLR, &CPDLInit::SendQuillcode_LGHT1,
-    &CPDLInit::SendQuillcode_LGHT0, &CPDLInit::SendQuillcode_SATU, &CPDLInit::SendQuillcode_RGBL,
-    &CPDLInit::SendQuillcode_HUE, &CPDLInit::SendQuillcode_CustomColorSpace, &CPDLInit::SendQuillcode_SIR,
-    &CPDLInit::SendQuillcode_ACNT,
-};
-
 // Settings under which every writer above writes something.
 Model Everything() { return Model{.h194 = (1u << 20), .h198 = 1u << 26, .h206 = 1}; }
 void EverythingOn(Rig& r) {
@@ -320,7 +305,7 @@ void EverythingOn(Rig& r) {
 }
 
 std::string RunAll(Rig& rig) {
-  for (Writer w : kAllWriters) (rig.base.*w)(&rig.job);
+  for (CommandWriter w : kCommandWriters) (rig.base.*w)(&rig.job);
   return rig.job.Take();
 }
 
