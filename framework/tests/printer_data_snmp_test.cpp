@@ -153,17 +153,21 @@ TEST_F(SnmpDetectionTest, DevicesAreAskedWithThePrintersCommunity) {
 
 TEST_F(SnmpDetectionTest, WithoutTheLibraryNothingIsAskedAndZeroStored) {
   RemoveLibrary();
-  for (auto detect : {&CPrinterData::SnmpDetectDevice, &CPrinterData::SnmpDetectDevice2,
-                      &CPrinterData::SnmpDetectDevice3}) {
-    pd_->SetDuplexerDetected(1);
-    pd_->SetHardDiskDetected(1);
-    pd_->SetRamDiskDetected(1);
+  const struct {
+    bool (CPrinterData::*detect)(LPSTR);
+    bool (CPrinterData::*set)(DWORD);
+    const char* value;
+  } detections[] = {
+      {&CPrinterData::SnmpDetectDevice, &CPrinterData::SetDuplexerDetected, "UniversalDuplexerDetected"},
+      {&CPrinterData::SnmpDetectDevice2, &CPrinterData::SetHardDiskDetected, "UniversalHardDiskDetected"},
+      {&CPrinterData::SnmpDetectDevice3, &CPrinterData::SetRamDiskDetected, "UniversalRAMDiskDetected"},
+  };
+  for (const auto& d : detections) {
+    ((*pd_).*d.set)(1);
     std::string address = "127.0.0.1:9";
-    EXPECT_TRUE(((*pd_).*detect)(address.data()));
+    EXPECT_TRUE(((*pd_).*d.detect)(address.data())) << d.value;
+    EXPECT_EQ(Stored(d.value), 0u) << d.value;
   }
-  EXPECT_EQ(Stored("UniversalDuplexerDetected"), 0u);
-  EXPECT_EQ(Stored("UniversalHardDiskDetected"), 0u);
-  EXPECT_EQ(Stored("UniversalRAMDiskDetected"), 0u);
 }
 
 TEST_F(SnmpDetectionTest, PortNamePrefixIsCutOnlyBeforeVista) {
@@ -239,7 +243,7 @@ TEST_F(QpvPortTest, NonTcpIpPortsAndSwitchedOffPrintManagementAreNotTested) {
 TEST_F(QpvPortTest, AnsweringDeviceIsAskedAgainSilentServerIsCached) {
   ScopedSetting wait("SnmpWaitMs", "150");
   SnmpdServer agent;
-  ZV_START_SNMPD(agent, kCommunity, Answers{{zv::snmp::kModelName, "octet_str", "ZV-C4535"}});
+  ZV_START_SNMPD(agent, kCommunity, (Answers{{zv::snmp::kModelName, "octet_str", "ZV-C4535"}}));
   const std::u16string port = u"IP_" + zv::Utf8ToUtf16(agent.Address());
   OnPort(port, u"Standard TCP/IP Port");
   EXPECT_EQ(pd_->DetectQPVServerPort(), 0) << "a device answered";
@@ -254,7 +258,7 @@ TEST_F(QpvPortTest, AnsweringDeviceIsAskedAgainSilentServerIsCached) {
   // Another port replaces the cached one and is tested again.
   InstallLibrary();
   SnmpdServer second;
-  ZV_START_SNMPD(second, kCommunity, Answers{{zv::snmp::kModelName, "octet_str", "ZV-C4535"}});
+  ZV_START_SNMPD(second, kCommunity, (Answers{{zv::snmp::kModelName, "octet_str", "ZV-C4535"}}));
   const std::u16string port2 = u"IP_" + zv::Utf8ToUtf16(second.Address());
   OnPort(port2, u"Standard TCP/IP Port");
   EXPECT_EQ(pd_->DetectQPVServerPort(), 0);

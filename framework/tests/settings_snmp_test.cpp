@@ -18,6 +18,7 @@
 #include "platform/strings.h"
 #include "printer_data_model_test_support.h"
 #include "settings_test_support.h"
+#include "snmp_settings_component.h"
 
 namespace {
 
@@ -50,26 +51,6 @@ SnmpSettingsRecord V3(const char16_t* user, const char16_t* password, DWORD auth
   return r;
 }
 
-// The outside SNMP settings component, as small as it can be.
-struct SettingsComponent : IUnknown {
-  ULONG refs = 1;
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == zv::snmp::kSettingsComponentInterface || riid == IID_IUnknown) {
-      *ppv = this;
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs; }
-  ULONG Release() override {
-    const ULONG n = --refs;
-    if (n == 0) delete this;
-    return n;
-  }
-};
-
 class SettingsSnmp : public settingstest::AttachedControlFixture {
  protected:
   void SetUp() override {
@@ -79,17 +60,8 @@ class SettingsSnmp : public settingstest::AttachedControlFixture {
     DriverControlTestAccess::SetModelData(*dc_, Model(kSnmpBit));
   }
   void TearDown() override {
-    zv::com::UnregisterClass(zv::snmp::kSettingsComponentClass);
+    zvtest::UnregisterSnmpSettingsComponent();
     settingstest::AttachedControlFixture::TearDown();
-  }
-  static void RegisterComponent() {
-    zv::com::RegisterClass(zv::snmp::kSettingsComponentClass, [](IUnknown* outer, REFIID riid, void** ppv) {
-      if (outer) return CLASS_E_NOAGGREGATION;
-      auto* p = new SettingsComponent;
-      const HRESULT hr = p->QueryInterface(riid, ppv);
-      p->Release();
-      return hr;
-    });
   }
   // The object's view of "SNMPSetting" (pending changes first); "(none)".
   std::u16string Stored() {
@@ -277,6 +249,7 @@ TEST_F(SettingsSnmp, StoredValuesOfOtherFormsAndNone) {
   EXPECT_EQ(r.szUserName[0], 0);
   EXPECT_EQ(r.dwAuthMode, 0u);
 
+  const std::u16string kCut(32, u'c');
   const struct {
     const char* name;
     std::u16string value;
@@ -299,7 +272,7 @@ TEST_F(SettingsSnmp, StoredValuesOfOtherFormsAndNone) {
       {"undecipherable block", u"<ReadCommunity>" + std::u16string(128, u'A') + u"</ReadCommunity>", 1, u"", u"",
        u"", 2, 2},
       {"long plain text cut to 32", u"<ReadCommunity>" + std::u16string(40, u'c') + u"</ReadCommunity>", 1,
-       std::u16string(32, u'c').c_str(), u"", u"", 2, 2},
+       kCut.c_str(), u"", u"", 2, 2},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -339,7 +312,7 @@ TEST_F(SettingsSnmp, SettingsApplyOnlyWhereTheModelAndComponentAllow) {
   ASSERT_EQ(CoInitialize(nullptr), S_OK);
   DriverControlTestAccess::CoInit(*dc_) = 0;  // undone by the object
   expect125("the component is not there");
-  RegisterComponent();
+  zvtest::RegisterSnmpSettingsComponent();
   EXPECT_TRUE(Get().dwVersion == 1);
   const DWORD one = 1, zero = 0;
   ASSERT_TRUE(dc_->QueueRegData(h_, "UniversalDriverOFF", REG_DWORD, &one, 4));
@@ -350,7 +323,7 @@ TEST_F(SettingsSnmp, SettingsApplyOnlyWhereTheModelAndComponentAllow) {
   EXPECT_TRUE(dc_->CheckSNMPSupport());
 
   // The object's CoInitialize failed: the component is not asked.
-  zv::com::UnregisterClass(zv::snmp::kSettingsComponentClass);
+  zvtest::UnregisterSnmpSettingsComponent();
   DriverControlTestAccess::CoInit(*dc_) = static_cast<INT>(RPC_E_CHANGED_MODE);
   CoUninitialize();
   EXPECT_TRUE(dc_->CheckSNMPSupport());

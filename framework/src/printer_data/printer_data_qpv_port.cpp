@@ -128,16 +128,6 @@ bool CPrinterData::IsQPVCustomPort(LPWSTR pszPortName) {
   if (pszPortName) zv::StrCopy(pszPortName, MAX_PATH, port);
   DebugPrintW(u"CPrinterData::IsQPVCustomPort(): wszPortName = %s\n", port.c_str());
 
-  DWORD nPorts = 0;
-  std::unique_ptr<BYTE[]> ports = EnumeratePorts(&nPorts);
-  if (!ports) return false;
   const bool bOem = (ReadMDField<DWORD>(GetModelHeader(), MD_HEADER_FLAGS_190) & kHeaderOemBit) != 0;
-  const std::u16string_view description = bOem ? kOemPortDescription : kJobRelayPortDescription;
-  const auto* pPorts = reinterpret_cast<const PORT_INFO_2W*>(ports.get());
-  for (DWORD i = 0; i < nPorts; ++i) {
-    const PORT_INFO_2W& entry = pPorts[i];
-    if (!entry.pPortName || !entry.pDescription) continue;
-    if (zv::StrCmp(entry.pPortName, port) == 0 && zv::StrCmp(entry.pDescription, description) == 0) return true;
-  }
-  return false;
+  return PortHasDescription(bOem ? kOemPortDescription : kJobRelayPortDescription);
 }

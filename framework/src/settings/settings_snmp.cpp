@@ -12,6 +12,7 @@
 #include "framework/settings/driver_control.h"
 #include "platform/com.h"
 #include "platform/strings.h"
+#include "settings_cached_value.h"
 #include "settings_model_header.h"
 
 namespace {
@@ -19,36 +20,7 @@ namespace {
 constexpr DWORD kModelOptionsOffset = 210;
 constexpr int kSnmpSupportBit = 23;
 
-// A value as the settings object sees it (pending changes first), cleared
-// and released on scope exit.
-struct CachedValue {
-  BYTE* pData = nullptr;
-  DWORD dwType = 0;
-  DWORD cbData = 0;
-  CachedValue(CDriverControl& dc, LPCSTR pszName) {
-    pData = dc.LoadRegDataMemCached(dc.GetPrinterHandle(), pszName, &dwType, &cbData);
-  }
-  ~CachedValue() {
-    if (pData) WipeSecret(pData, cbData);
-    std::free(pData);
-  }
-  CachedValue(const CachedValue&) = delete;
-  CachedValue& operator=(const CachedValue&) = delete;
-
-  // The value's text up to its first zero character.
-  std::u16string Text() const {
-    std::u16string text(cbData / sizeof(char16_t), u'\0');
-    if (!text.empty()) std::memcpy(text.data(), pData, text.size() * sizeof(char16_t));
-    text.resize(zv::StrLenN(text.c_str(), text.size()));
-    return text;
-  }
-  // A 32-bit number, or nothing when absent or of another size.
-  bool Dword(DWORD* pdw) const {
-    if (!pData || cbData != sizeof(DWORD)) return false;
-    std::memcpy(pdw, pData, sizeof(DWORD));
-    return true;
-  }
-};
+using zv::settings::CachedValue;
 
 // Whether the outside SNMP settings component can be created here.
 bool SettingsComponentExists() {
