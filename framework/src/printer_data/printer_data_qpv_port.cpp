@@ -88,7 +88,7 @@ INT CPrinterData::DetectQPVServerPort() {
   if (!bFound) return kNotTested;
 
   // Only a positive answer is cached, for the port it was found on.
-  WCHAR szCached[MAX_PATH] = {};
+  WCHAR szCached[MAX_PATH + 1] = {};  // a name of 259 characters and its terminator fit, and stay terminated
   DWORD cbCached = sizeof(szCached) - sizeof(WCHAR);
   if (GetUserReg(kPortNameValue, szCached, &cbCached) && zv::StrCmp(szCached, port) == 0) {
     DWORD dwCached = 0;
