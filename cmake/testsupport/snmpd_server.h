@@ -15,6 +15,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,7 +52,7 @@ class SnmpdServer {
   SnmpdServer(const SnmpdServer&) = delete;
   SnmpdServer& operator=(const SnmpdServer&) = delete;
 
-  // Starts the agent and waits until its port is bound; false with
+  // Starts the agent and waits until it answers; false with
   // Error() saying why.
   bool Start(const std::string& community, const std::vector<Answer>& answers) {
     Stop();
@@ -110,11 +111,10 @@ class SnmpdServer {
         pid_ = 0;
         return Fail("snmpd stopped at once (see " + logPath + ")");
       }
-      if (PortTaken(port_)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (Answers(port_, community)) return true;
     }
     Stop();
-    return Fail("snmpd did not bind 127.0.0.1:" + std::to_string(port_));
+    return Fail("snmpd did not answer on 127.0.0.1:" + std::to_string(port_));
   }
 
   void Stop() {
@@ -165,17 +165,34 @@ class SnmpdServer {
     close(fd);
     return port;
   }
-  // True once another process holds the port.
-  static bool PortTaken(int port) {
+  // Sends one SNMP v2c GET of sysUpTime.0 with the community and waits up
+  // to 100 ms for any reply: the agent is ready once it answers.
+  static bool Answers(int port, const std::string& community) {
+    if (community.size() > 90) return false;
+    static const unsigned char kPdu[] = {0xA0, 0x19, 0x02, 0x01, 0x01, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00,
+                                         0x30, 0x0E, 0x30, 0x0C, 0x06, 0x08, 0x2B, 0x06, 0x01, 0x02, 0x01,
+                                         0x01, 0x03, 0x00, 0x05, 0x00};
+    std::string message = {0x02, 0x01, 0x01, 0x04, static_cast<char>(community.size())};
+    message += community;
+    message.append(reinterpret_cast<const char*>(kPdu), sizeof(kPdu));
+    message.insert(0, std::string{0x30, static_cast<char>(message.size())});
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
     if (fd < 0) return false;
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(static_cast<uint16_t>(port));
-    const bool taken = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 && errno == EADDRINUSE;
+    timeval wait{0, 100000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+    bool answered = false;
+    if (sendto(fd, message.data(), message.size(), 0, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) ==
+        static_cast<ssize_t>(message.size())) {
+      char reply[512];
+      answered = recv(fd, reply, sizeof(reply), 0) > 0;
+    }
+    if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     close(fd);
-    return taken;
+    return answered;
   }
 
   pid_t pid_ = 0;
