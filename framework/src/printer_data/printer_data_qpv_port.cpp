@@ -16,6 +16,7 @@
 #include "platform/loader.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
+#include "printer_data_ports_internal.h"
 
 namespace {
 
@@ -41,8 +42,9 @@ constexpr INT kDeviceAnswered = 0;
 constexpr INT kNotTcpIp = 2;
 constexpr INT kNotTested = -1;
 
-// The ports of this computer (level 2), or null.
-std::unique_ptr<BYTE[]> EnumeratePorts(DWORD* pnPorts) {
+}  // namespace
+
+std::unique_ptr<BYTE[]> zv::printerdata::EnumerateLocalPorts(DWORD* pnPorts) {
   DWORD cbPorts = 0;
   *pnPorts = 0;
   EnumPortsW(nullptr, 2, nullptr, 0, &cbPorts, pnPorts);
@@ -51,8 +53,6 @@ std::unique_ptr<BYTE[]> EnumeratePorts(DWORD* pnPorts) {
   if (!ports || !EnumPortsW(nullptr, 2, ports.get(), cbPorts, &cbPorts, pnPorts) || *pnPorts == 0) return nullptr;
   return ports;
 }
-
-}  // namespace
 
 bool CPrinterData::ReadPrinterPortName(std::u16string* pPort) {
   DWORD cbNeeded = 0;
@@ -74,7 +74,7 @@ INT CPrinterData::DetectQPVServerPort() {
   if (!ReadPrinterPortName(&port)) return kNotTested;
 
   DWORD nPorts = 0;
-  std::unique_ptr<BYTE[]> ports = EnumeratePorts(&nPorts);
+  std::unique_ptr<BYTE[]> ports = zv::printerdata::EnumerateLocalPorts(&nPorts);
   if (!ports) return kNotTested;
   const auto* pPorts = reinterpret_cast<const PORT_INFO_2W*>(ports.get());
   bool bFound = false;
