@@ -187,6 +187,60 @@ TEST_F(SnmpDetectionTest, PortNamePrefixIsCutOnlyBeforeVista) {
   EXPECT_EQ(Stored("UniversalDuplexerDetected"), 1u) << "the library takes the port name";
 }
 
+TEST_F(SnmpDetectionTest, SettingReadersTakeCommunitiesAndVersion3Elements) {
+  auto store = [&](const std::u16string& text) {
+    ASSERT_TRUE(pd_->SetPrinterRegData(zv::snmp::kSettingValue, REG_SZ, text.c_str(),
+                                       static_cast<DWORD>((text.size() + 1) * sizeof(char16_t))));
+  };
+  // An empty read community leaves "public"; the write community is taken.
+  store(u"<SNMPVersion>v1v2c</SNMPVersion><ReadCommunity></ReadCommunity><WriteCommunity>rw-1</WriteCommunity>");
+  pd_->ReadSnmpCommunities();
+  EXPECT_STREQ(pd_->GetSnmpReadCommunity(), "public");
+  EXPECT_STREQ(pd_->GetSnmpWriteCommunity(), "rw-1");
+  EXPECT_EQ(std::u16string(pd_->GetSnmpWriteCommunityW()), u"rw-1");
+
+  // Not a version 3 value: the v3 settings stay as they were.
+  pd_->ReadSnmpV3Settings();
+  EXPECT_TRUE(pd_->GetSnmpV3Settings().userName.empty());
+
+  std::u16string authPass;
+  ASSERT_TRUE(zv::snmp::EncipherText(u"auth-secret", &authPass));
+  store(u"<SNMPVersion>v3</SNMPVersion><UserName>admin</UserName><Pass>plain-pass</Pass><Auth>On</Auth>"
+        u"<Enc>Off</Enc><AuthMode>sha-256</AuthMode><EncMode>AES</EncMode><AuthPass>" +
+        authPass + u"</AuthPass>");
+  pd_->ReadSnmpV3Settings();
+  const zv::snmp::V3Settings& v3 = pd_->GetSnmpV3Settings();
+  EXPECT_EQ(v3.userName, u"admin");
+  EXPECT_EQ(v3.password, u"plain-pass") << "a clear password of an earlier version";
+  EXPECT_TRUE(v3.bAuth);
+  EXPECT_FALSE(v3.bEnc);
+  EXPECT_EQ(v3.authMode, u"SHA-2(256)");
+  EXPECT_EQ(v3.encMode, u"AES");
+  EXPECT_EQ(v3.authPassword, u"auth-secret");
+  EXPECT_EQ(v3.encPassword, u"") << "no EncPass element";
+
+  // A missing value changes nothing.
+  pd_->DeletePrinterRegData(zv::snmp::kSettingValue);
+  pd_->ReadSnmpV3Settings();
+  EXPECT_EQ(pd_->GetSnmpV3Settings().userName, u"admin");
+  pd_->ReadSnmpCommunities();
+  EXPECT_STREQ(pd_->GetSnmpWriteCommunity(), "public");
+}
+
+TEST(PrinterDataXmlElement, TextBetweenTheFirstTags) {
+  const struct {
+    const char16_t* text;
+    const char16_t* result;
+  } cases[] = {{u"<a>x</a>", u"x"},          {u"<a>x</a><a>y</a>", u"x"}, {u"</a>x<a>", u""},
+               {u"<a>x", u""},               {u"x</a>", u""},             {u"", u""},
+               {u"<a></a>", u""},            {u"<b>1</b><a>2</a>", u"2"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(CPrinterData::ExtractXmlElementText(c.text, u"<a>", u"</a>"), c.result) << zv::Utf16ToUtf8(c.text);
+  const std::u16string long_ = u"<a>" + std::u16string(600, u'z') + u"</a>";
+  EXPECT_EQ(CPrinterData::ExtractXmlElementText(long_.c_str(), u"<a>", u"</a>").size(), 511u);
+  EXPECT_EQ(CPrinterData::ExtractXmlElementText(nullptr, u"<a>", u"</a>"), u"");
+}
+
 TEST(PrinterDataIPv4, AddressTest) {
   const struct {
     const char* text;
