@@ -9,6 +9,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   fonts-liberation2 fonts-ipafont-gothic fonts-wqy-zenhei
   ghostscript locales
+  libsnmp-dev snmpd
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -19,6 +20,18 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   $SUDO apt-get update -q
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q "${missing[@]}"
+fi
+# The SNMP agent is only run by the tests, each with its own configuration on
+# a loopback port: stop and disable a service the install started.
+if [[ " ${missing[*]:-} " == *" snmpd "* ]]; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  if [ -d /run/systemd/system ]; then
+    $SUDO systemctl disable --now snmpd >/dev/null 2>&1 || true
+  elif command -v service >/dev/null 2>&1; then
+    $SUDO service snmpd stop >/dev/null 2>&1 || true
+    command -v update-rc.d >/dev/null 2>&1 && { $SUDO update-rc.d snmpd disable >/dev/null 2>&1 || true; }
+  fi
 fi
 # The C library's locales of a few user-interface languages (the driver lists
 # the languages whose locales are installed).

@@ -61,6 +61,9 @@ struct DriverControlTestAccess {
   static INT& InputBinCount(CDriverControl& dc) { return dc.m_nInputBinCount; }
   static void SetProEpiBlock(CDriverControl& dc, PrivateBlockHeader* pBlock) { dc.m_pProEpiBlock = pBlock; }
   static PRINTER_SETUP* OwnSetup(CDriverControl& dc) { return dc.m_pOwnSetup; }
+  // The object's COM state: 0 when it initialised COM itself (undone at
+  // destruction), negative when its CoInitialize failed, 1 before opening.
+  static INT& CoInit(CDriverControl& dc) { return dc.m_hrCoInit; }
   static DWORD OwnSetupSize(CDriverControl& dc) { return dc.m_cbOwnSetup; }
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "demo_driver.h"
+#include "detect_command.h"
 #include "framework/dll_cache.h"
 #include "host_text.h"
 #include "install_step.h"
@@ -58,12 +59,20 @@ constexpr const char* kUsage =
     "        gui-lock, scaling, booklet, full-bleed, quality mode[,resolution,smoothing,level],\n"
     "        grayscale brightness,contrast, true-type, image-option, thin-line,\n"
     "        color-mode mode[,options], color-correction correction[,intent],\n"
-    "        color-adjustment, text-as-black, user-login, email-notification,\n"
+    "        color-adjustment, text-as-black, user-login, snmp, email-notification,\n"
     "        email-address, front-panel-message, user-name, department, units, language;\n"
     "        read only: media, paper-sources, languages, pdl. Passwords are read from\n"
     "        standard input, never from the command line: \"set admin-lock -\", \"set\n"
-    "        admin-unlock -\", \"set user-login 1:NAME\".\n"
+    "        admin-unlock -\", \"set user-login 1:NAME\"; \"set snmp v1\" reads the read and\n"
+    "        the write community, \"set snmp v3:AUTH:ENC:USER\" the password (AUTH 0 off,\n"
+    "        1 MD5, 2 SHA1; ENC 0 off, 1 DES, 2 AES); they are never shown.\n"
     "        Without actions, lists every readable setting.\n"
+    "  detect <name> <address>\n"
+    "        Asks the device at the address (host name, IPv4 address or [IPv6 address],\n"
+    "        optionally with :port) over SNMP, with the printer's SNMP settings, for a\n"
+    "        duplex unit, a hard disk and a RAM disk, and shows what each detection stored\n"
+    "        in the printer's data. Needs the driver's SNMP library vqDiscover.dll in the\n"
+    "        driver folder.\n"
     "  demo [--model <model file>]\n"
     "        Installs the driver with its model file and the demo printer \"Morvade Demo\n"
     "        Printer\" (once), shows its model data and setup record, and lists its data.\n"
@@ -574,6 +583,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (command == "demo") return CmdDemo(args, out, err);
   if (command == "model") return CmdModel(args, out, err);
   if (command == "settings") return CmdSettings(args, out, err);
+  if (command == "detect") return CmdDetect(args, out, err);
   return UsageError(err, "unknown command " + ShownName(command) + ".");
 }
 

@@ -34,6 +34,7 @@ constexpr const char* kDriverModules[] = {
     "VQPS84RE.DLL", "VQXL84RE.DLL", "VQ5C84RE.DLL", "VQ5E84RE.DLL",  // the PDL modules
     "VQRF84RE.DLL",                                                  // the render module
     "VQWM84RE.DLL", "VQPO84RE.DLL", "VQPF84RE.DLL", "VQSP84RE.DLL",  // the feature modules
+    "vqDiscover.dll",                                                // the SNMP library
 };
 
 // Whether the printer's driver is installed.

@@ -16,6 +16,7 @@
 
 #include "framework/password_cipher.h"
 #include "framework/settings/flat_api.h"
+#include "framework/snmp_setting.h"
 #include "platform/errors.h"
 #include "platform/loader.h"
 #include "platform/spooler.h"
@@ -39,8 +40,10 @@ constexpr INT kRecordSlots = 256;  // room for the longest text (an address of 2
 //   Login       a login mode; "1:NAME" also takes the password from standard input
 //   NarrowText, WideText  a text the printer keeps
 //   Media, Sources, Languages, Pdl  read-only model tables (their count id first)
+//   Snmp        the SNMP settings: "v1" (the two communities on standard input)
+//               or "v3:AUTH:ENC:USER" (the password on standard input)
 enum class Kind { Number, Flag, Paper, CustomPaper, Slots, Secret, Login, NarrowText, WideText, Media, Sources,
-                  Languages, Pdl };
+                  Languages, Pdl, Snmp };
 struct Setting {
   const char* name;
   INT featureId;
@@ -95,6 +98,10 @@ constexpr Setting kSettings[] = {
      "a mask of the model's device options"},
     {"user-login", 3100, Kind::Login, "user login: 0 off, 1:NAME the login NAME, 2 ask, 3 ask with the list, 4 list",
      "0, 1:NAME (the password on standard input), 2, 3 or 4"},
+    {"snmp", 3106, Kind::Snmp,
+     "SNMP: v1 (read and write community on standard input) or v3:AUTH:ENC:USER (password on standard input; "
+     "AUTH 0 off, 1 MD5, 2 SHA1; ENC 0 off, 1 DES, 2 AES); communities and passwords are never shown",
+     "v1 with two communities, or v3:AUTH:ENC:USER with a password of 8 to 32 characters"},
     {"email-notification", 3134, Kind::Number, "e-mail notification: 0 off, 1 or 2", "0, 1 or 2"},
     {"email-address", 3135, Kind::WideText, "e-mail address for notifications", "an address of at most 128 characters"},
     {"front-panel-message", 3136, Kind::Number, "front-panel message: 0 off, 1 to 3", "0, 1, 2 or 3"},
@@ -275,6 +282,70 @@ bool GetTable(FlatInterface& api, const Setting& s, std::ostream& out, std::stri
   return true;
 }
 
+// The SNMP settings without their secrets.
+void ShowSnmp(const SnmpSettingsRecord& r, std::ostream& out) {
+  static const char* const kAuth[] = {"off", "MD5", "SHA1"};
+  static const char* const kEnc[] = {"off", "DES", "AES"};
+  if (r.dwVersion != 2) {
+    out << "v1 (communities not shown)";
+    return;
+  }
+  size_t n = 0;
+  while (n < 32 && r.szUserName[n]) ++n;
+  out << "v3, user " << ShownName(zv::Utf16ToUtf8(std::u16string_view(r.szUserName, n))) << ", authentication "
+      << (r.dwAuthMode <= 2 ? kAuth[r.dwAuthMode] : "?") << ", encryption " << (r.dwEncMode <= 2 ? kEnc[r.dwEncMode] : "?")
+      << " (password not shown)";
+}
+
+// Fills the SNMP record from "v1" or "v3:AUTH:ENC:USER" and the secrets on
+// standard input; false with a message when they do not fit.
+bool ReadSnmpRecord(const std::string& value, SnmpSettingsRecord* r, std::ostream& err) {
+  auto put = [](WCHAR* field, const std::string& text) {
+    const std::u16string wide = zv::Utf8ToUtf16(text);
+    if (wide.size() > 32) return false;
+    std::copy(wide.begin(), wide.end(), field);
+    field[wide.size()] = 0;
+    return true;
+  };
+  if (value == "v1") {
+    std::string read, write;
+    const bool got = ReadSecretLine(&read) && ReadSecretLine(&write);
+    const bool ok = got && put(r->szReadCommunity, read) && put(r->szWriteCommunity, write);
+    Wipe(read);
+    Wipe(write);
+    if (!ok) {
+      err << "zvhost: snmp v1 needs the read and the write community, of at most 32 characters each, on two lines "
+             "of standard input.\n";
+      return false;
+    }
+    r->dwVersion = 1;
+    return true;
+  }
+  if (value.rfind("v3:", 0) == 0) {
+    const size_t a = value.find(':', 3);
+    const size_t e = a == std::string::npos ? a : value.find(':', a + 1);
+    std::optional<INT> auth = a == std::string::npos ? std::nullopt : ParseNumber(value.substr(3, a - 3));
+    std::optional<INT> enc = e == std::string::npos ? std::nullopt : ParseNumber(value.substr(a + 1, e - a - 1));
+    if (!auth || !enc || !put(r->szUserName, value.substr(e + 1))) {
+      err << "zvhost: " << ShownName(value) << " is not v3:AUTH:ENC:USER with a user name of at most 32 characters.\n";
+      return false;
+    }
+    std::string password;
+    const bool ok = ReadSecretLine(&password) && put(r->szPassword, password);
+    Wipe(password);
+    if (!ok) {
+      err << "zvhost: snmp v3 needs the password, of at most 32 characters, on standard input.\n";
+      return false;
+    }
+    r->dwVersion = 2;
+    r->dwAuthMode = static_cast<DWORD>(*auth);
+    r->dwEncMode = static_cast<DWORD>(*enc);
+    return true;
+  }
+  err << "zvhost: " << ShownName(value) << " is not v1 or v3:AUTH:ENC:USER.\n";
+  return false;
+}
+
 // Reads one setting; *pError gets the refusal when it cannot be read.
 bool ReadOne(FlatInterface& api, const Setting& s, std::ostream& out, std::string* pError) {
   if (s.kind == Kind::Media || s.kind == Kind::Sources || s.kind == Kind::Languages) return GetTable(api, s, out, pError);
@@ -293,6 +364,9 @@ bool ReadOne(FlatInterface& api, const Setting& s, std::ostream& out, std::strin
     out << ShownName(zv::Utf16ToUtf8(std::u16string_view(p, n)));
   } else if (s.kind == Kind::Pdl) {
     out << record[0] << " (raster " << record[1] << ")";
+  } else if (s.kind == Kind::Snmp) {
+    ShowSnmp(*reinterpret_cast<const SnmpSettingsRecord*>(record), out);
+    WipeSecret(record, sizeof(record));
   } else if (s.kind == Kind::CustomPaper) {
     if (record[0] == 256)
       out << record[2] << "x" << record[1];
@@ -378,6 +452,9 @@ bool SetOne(FlatInterface& api, const Setting& s, const std::string& value, std:
       record[0] = *n;
       break;
     }
+    case Kind::Snmp:
+      if (!ReadSnmpRecord(value, reinterpret_cast<SnmpSettingsRecord*>(record), err)) return false;
+      break;
     case Kind::WideText: {
       const std::u16string wide = zv::Utf8ToUtf16(value);
       if ((wide.size() + 1) * 2 > sizeof(record)) {
@@ -464,6 +541,9 @@ int CmdSettings(const std::vector<std::string>& args, std::ostream& out, std::os
     // in the process list.
     if (verb == "set" && FindSetting(args[i + 1])->kind == Kind::Secret && args[i + 2] != "-")
       return Usage(err, args[i + 1] + " takes its password from standard input, never from the command line: give \"-\".");
+    if (verb == "set" && FindSetting(args[i + 1])->kind == Kind::Snmp && args[i + 2] != "v1" &&
+        args[i + 2].rfind("v3:", 0) != 0)
+      return Usage(err, "snmp takes v1 or v3:AUTH:ENC:USER; communities and passwords come from standard input.");
     if (verb == "set" && FindSetting(args[i + 1])->kind == Kind::Login && std::count(args[i + 2].begin(), args[i + 2].end(), ':') > 1)
       return Usage(err, "user-login takes the password from standard input, never from the command line.");
     i += 1 + operands;

@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "framework/private_block.h"
+#include "framework/snmp_setting.h"
 #include "platform/devmode.h"
 #include "platform/fs.h"
 #include "platform/loader.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "flat_test_printer.h"
+#include "snmp_settings_component.h"
 #include "test_state_dir.h"
 
 namespace {
@@ -455,6 +457,53 @@ TEST_F(FlatInterfaceLoginChild, SeesTheLoginAndTheTexts) {
   EXPECT_EQ(languages[0], 2);
   EXPECT_EQ(languages[1], 1033);
   EXPECT_EQ(languages[3], 1036);
+  EXPECT_EQ(close_(h), 1);
+}
+
+// The SNMP settings saved through the flat interface are kept enciphered in
+// the printer's data; a new process where the outside SNMP settings
+// component exists reads the communities back.
+constexpr INT kSnmpSettings = 3106;
+constexpr char kSnmpChildEnv[] = "ZV_JTPDAPI_SNMP_CHILD";
+
+TEST_F(FlatInterfaceTest, SnmpSettingsSavedReachANewProcess) {
+  HANDLE h = openByName_(kLoginPrinter, kVersion);
+  ASSERT_NE(h, nullptr);
+  SnmpSettingsRecord record{};
+  record.dwVersion = 1;
+  std::memcpy(record.szReadCommunity, u"zv-site-ro", 20);
+  std::memcpy(record.szWriteCommunity, u"zv-site-rw", 20);
+  EXPECT_EQ(setData_(h, kSnmpSettings, &record), 1) << lastError_(h);
+  SnmpSettingsRecord back{};
+  EXPECT_EQ(getData_(h, kSnmpSettings, &back), 0) << "no SNMP settings component in this process";
+  EXPECT_EQ(lastError_(h), 125);
+  EXPECT_EQ(save_(h), 1) << lastError_(h);
+  EXPECT_EQ(close_(h), 1);
+  const std::vector<BYTE> stored = StoredValue(kLoginPrinter, u"SNMPSetting");
+  const std::u16string text(reinterpret_cast<const char16_t*>(stored.data()), stored.size() / 2);
+  EXPECT_EQ(text.rfind(u"<SNMPVersion>v1v2c</SNMPVersion><ReadCommunity>", 0), 0u);
+  EXPECT_EQ(text.find(u"zv-site"), std::u16string::npos) << "never in clear";
+
+  ::setenv(kChildEnv, "1", 1);  // the child makes no printers
+  ::setenv(kSnmpChildEnv, "1", 1);
+  const int status = zvtest::RunSelfInChild("FlatInterfaceSnmpChild.*");
+  ::unsetenv(kSnmpChildEnv);
+  ::unsetenv(kChildEnv);
+  EXPECT_EQ(status, 0);
+}
+
+class FlatInterfaceSnmpChild : public FlatInterfaceTest {};
+
+TEST_F(FlatInterfaceSnmpChild, ReadsTheCommunitiesBack) {
+  if (!std::getenv(kSnmpChildEnv)) GTEST_SKIP() << "runs in the child of SnmpSettingsSavedReachANewProcess";
+  zvtest::RegisterSnmpSettingsComponent();
+  HANDLE h = openByName_(kLoginPrinter, kVersion);
+  ASSERT_NE(h, nullptr);
+  SnmpSettingsRecord back{};
+  ASSERT_EQ(getData_(h, kSnmpSettings, &back), 1) << lastError_(h);
+  EXPECT_EQ(back.dwVersion, 1u);
+  EXPECT_EQ(std::u16string(back.szReadCommunity), u"zv-site-ro");
+  EXPECT_EQ(std::u16string(back.szWriteCommunity), u"zv-site-rw");
   EXPECT_EQ(close_(h), 1);
 }
 

@@ -23,6 +23,7 @@
 #include "framework/printer_data_api.h"
 #include "framework/module_mgr_impl.h"
 #include "framework/resource_manager.h"
+#include "framework/snmp_setting.h"
 
 class CApiPolicyMgr;
 class CPrinterCommonData;
@@ -851,6 +852,27 @@ class CPrinterData : public CApiPrinterData {
   // the operations use them instead of loading the modules' collections.
   void SetControlSetsLoadedForTest(bool bLoaded);
 
+
+  // ---- Device queries over SNMP and print-management ports
+  //      (printer_data_snmp.cpp, printer_data_qpv_port.cpp)
+  // Sets the read and write communities from "SNMPSetting" ("public" unless
+  // it gives others).
+  void ReadSnmpCommunities();
+  // Reads the SNMP v3 settings when "SNMPSetting" is a v3 setting; otherwise
+  // they stay as they were.
+  void ReadSnmpV3Settings();
+  // The text between the first opening and the first closing tag (at most
+  // 511 characters), empty when either is missing or they are out of order.
+  static std::u16string ExtractXmlElementText(LPCWSTR pszText, LPCWSTR pszOpenTag, LPCWSTR pszCloseTag);
+  LPCSTR GetSnmpReadCommunity() const { return m_snmpReadCommunity.c_str(); }
+  LPCSTR GetSnmpWriteCommunity() const { return m_snmpWriteCommunity.c_str(); }
+  LPCWSTR GetSnmpReadCommunityW() const { return m_snmpReadCommunityW.c_str(); }
+  LPCWSTR GetSnmpWriteCommunityW() const { return m_snmpWriteCommunityW.c_str(); }
+  const zv::snmp::V3Settings& GetSnmpV3Settings() const { return m_snmpV3; }
+  // The print-management port flag (0 after construction).
+  BYTE GetQPVPortFlag() const { return m_bQPVPortFlag; }
+  void SetQPVPortFlag(BYTE bFlag) { m_bQPVPortFlag = bFlag; }
+
  private:
   // A zero-filled DEVMODE buffer of cb bytes (at least one), or null.
   static BYTE* AllocDevModeBytes(DWORD cb);
@@ -1172,6 +1194,25 @@ class CPrinterData : public CApiPrinterData {
   HGDIOBJ m_hMemDCSelected = nullptr;       // selected last
   HGDIOBJ m_hMemDCReplaced = nullptr;       // what that selection replaced
   HGDIOBJ m_hMemDCFirstReplaced = nullptr;  // put back before the DC goes
+
+  // ---- SNMP (printer_data_snmp.cpp, printer_data_qpv_port.cpp)
+  // Runs one detection of the table: stores 0 in the value, then 1 when the
+  // answers of the objects meet the condition.
+  bool RunSnmpDetection(LPSTR pszAddress, LPCSTR pszValueName, int nDetection);
+  // The text of "SNMPSetting" (empty when missing).
+  std::u16string ReadSnmpSettingText();
+  // The SNMP library's full path: the driver folder, or the cluster driver
+  // folder's "x64\3" for cluster printers.
+  std::u16string SnmpLibraryPath();
+  // The printer's port name from printer information level 2 (at most 259
+  // characters); false when it cannot be had.
+  bool ReadPrinterPortName(std::u16string* pPort);
+  std::string m_snmpReadCommunity = "public";
+  std::string m_snmpWriteCommunity = "public";
+  std::u16string m_snmpReadCommunityW = u"public";
+  std::u16string m_snmpWriteCommunityW = u"public";
+  zv::snmp::V3Settings m_snmpV3;
+  BYTE m_bQPVPortFlag = 0;
 
   // Declared last: runs the constructor steps once every member above is
   // set up, and the destructor steps before any of them goes away.

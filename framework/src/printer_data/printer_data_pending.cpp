@@ -34,33 +34,3 @@ bool CPrinterData::LoadSettingsDevMode(HKEY, LPCSTR, bool) {
   ZV_PENDING();
   return false;
 }
-
-bool CPrinterData::SnmpDetectDevice(LPSTR) {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::SnmpDetectDevice2(LPSTR) {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::SnmpDetectDevice3(LPSTR) {
-  ZV_PENDING();
-  return false;
-}
-
-bool CPrinterData::IsIPv4Address(LPCSTR) {
-  ZV_PENDING();
-  return false;
-}
-
-INT CPrinterData::DetectQPVServerPort() {
-  ZV_PENDING();
-  return 0;
-}
-
-bool CPrinterData::IsQPVCustomPort(LPWSTR) {
-  ZV_PENDING();
-  return false;
-}

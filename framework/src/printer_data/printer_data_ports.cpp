@@ -12,6 +12,7 @@
 #include "platform/lsa.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
+#include "printer_data_ports_internal.h"
 
 namespace {
 
@@ -25,27 +26,18 @@ constexpr DWORD kHeaderOemPortBit = 1u << 27;
 
 bool CPrinterData::PortHasDescription(std::u16string_view description) {
   // The printer's port, from printer information level 2.
-  DWORD cbNeeded = 0;
-  GetPrinterInfo(2, nullptr, 0, &cbNeeded);
-  if (cbNeeded < sizeof(PRINTER_INFO_2W)) return false;
-  std::unique_ptr<BYTE[]> info(new (std::nothrow) BYTE[cbNeeded]);
-  if (!info || !GetPrinterInfo(2, info.get(), cbNeeded, &cbNeeded)) return false;
-  const auto* pInfo2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.get());
-  if (!pInfo2->pPortName) return false;
-  WCHAR szPort[MAX_PATH] = {};
-  zv::StrCopy(szPort, MAX_PATH, pInfo2->pPortName);
+  std::u16string portName;
+  if (!ReadPrinterPortName(&portName) || portName.empty()) return false;
 
   // The ports of this computer.
-  DWORD cbPorts = 0, nPorts = 0;
-  EnumPortsW(nullptr, 2, nullptr, 0, &cbPorts, &nPorts);
-  if (cbPorts == 0) return false;
-  std::unique_ptr<BYTE[]> ports(new (std::nothrow) BYTE[cbPorts]);
-  if (!ports || !EnumPortsW(nullptr, 2, ports.get(), cbPorts, &cbPorts, &nPorts)) return false;
+  DWORD nPorts = 0;
+  std::unique_ptr<BYTE[]> ports = zv::printerdata::EnumerateLocalPorts(&nPorts);
+  if (!ports) return false;
   const auto* pPorts = reinterpret_cast<const PORT_INFO_2W*>(ports.get());
   for (DWORD i = 0; i < nPorts; ++i) {
     const PORT_INFO_2W& port = pPorts[i];
     if (!port.pPortName || !port.pDescription) continue;
-    if (zv::StrCmp(port.pPortName, szPort) == 0 && zv::StrCmp(port.pDescription, description) == 0) return true;
+    if (zv::StrCmp(port.pPortName, portName) == 0 && zv::StrCmp(port.pDescription, description) == 0) return true;
   }
   return false;
 }

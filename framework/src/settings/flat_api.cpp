@@ -143,6 +143,7 @@ const char* ErrorText(DWORD dwCode) {
     case DCERR_COLOR_MODE: return "the setting is not allowed in the current colour mode";
     case DCERR_NO_RESOURCES: return "the user-interface texts cannot be loaded";
     case DCERR_RESOURCE_MODULE: return "a resource module of the driver cannot be loaded";
+    case DCERR_NO_SNMP: return "the SNMP settings do not apply to this printer";
     default: return "unknown code";
   }
 }

@@ -24,6 +24,7 @@
 #include "framework/password_cipher.h"
 #include "framework/printer_setup.h"
 #include "framework/settings/driver_control.h"
+#include "settings_cached_value.h"
 
 namespace {
 
@@ -42,21 +43,7 @@ struct SecretText {
   ~SecretText() { Wipe(text.data(), text.size()); }
 };
 
-// A value as the settings object sees it, released (and cleared) on scope exit.
-struct CachedValue {
-  BYTE* pData = nullptr;
-  DWORD dwType = 0;
-  DWORD cbData = 0;
-  CachedValue(CDriverControl& dc, LPCSTR pszName) {
-    pData = dc.LoadRegDataMemCached(dc.GetPrinterHandle(), pszName, &dwType, &cbData);
-  }
-  ~CachedValue() {
-    if (pData) Wipe(pData, cbData);
-    std::free(pData);
-  }
-  CachedValue(const CachedValue&) = delete;
-  CachedValue& operator=(const CachedValue&) = delete;
-};
+using zv::settings::CachedValue;
 
 // The administrator password as stored; empty when none is set.
 void ReadAdminPassword(CDriverControl& dc, SecretText* pOut) {

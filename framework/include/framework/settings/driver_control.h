@@ -77,6 +77,7 @@ enum DriverControlError : DWORD {
   DCERR_ADMIN_LOCKED = 101,   // administrator settings are locked by the password
   DCERR_NO_RESOURCES = 106,   // the user-interface texts cannot be loaded
   DCERR_RESOURCE_MODULE = 124,  // a resource module of the driver cannot be loaded
+  DCERR_NO_SNMP = 125,        // the SNMP settings do not apply to this printer
   DCERR_GUI_LOCKED = 103,     // the setting is locked in the user interface
   DCERR_NOT_FOR_PDL = 135,    // not offered with the printer's PDL or the model's quality table
   DCERR_BIN_NOT_IN_TABLE = 133,  // the current output bin is not in the output-bin table
@@ -573,6 +574,9 @@ class CDriverControl {
   BOOL CheckAdminPassword(void* pRecord);
   BOOL SetSNMPSettings(void* pRecord);
   BOOL GetSNMPSettings(void* pRecord);
+  // Whether the SNMP settings apply to this printer (the model's SNMP bit,
+  // the outside SNMP settings component, the universal-driver values).
+  bool CheckSNMPSupport();
   BOOL SetLockSecuritySettings(INT nMask);
   BOOL GetLockSecuritySettings(void* pRecord);
   BOOL SetPrintPreview(BOOL bFlag);

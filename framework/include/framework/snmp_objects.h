@@ -1,0 +1,33 @@
+// The SNMP objects the driver asks of a device, as numeric dotted text (the
+// SNMP library reads no MIB files, so no object is named).
+//
+// The maker's objects stand under one private-enterprise arc. The driver uses
+// 1.3.6.1.4.1.32473, the enterprise number set aside for documentation
+// (RFC 5612): every object of the maker is written once here, so another arc
+// is a change of this file only.
+#pragma once
+
+#define ZV_SNMP_ENTERPRISE_ARC ".1.3.6.1.4.1.32473"
+
+namespace zv::snmp {
+
+inline constexpr char kEnterpriseArc[] = ZV_SNMP_ENTERPRISE_ARC;
+
+// prtMediaPathType of the Printer MIB (RFC 3805) for media paths 2 and 3 of
+// device 1: 3 long-edge binding duplex, 4 short-edge binding duplex.
+inline constexpr char kMediaPath2Type[] = ".1.3.6.1.2.1.43.13.4.1.9.1.2";
+inline constexpr char kMediaPath3Type[] = ".1.3.6.1.2.1.43.13.4.1.9.1.3";
+inline constexpr int kLongEdgeDuplex = 3;
+inline constexpr int kShortEdgeDuplex = 4;
+
+// The maker's storage table, row 1.2, columns 2 to 4 (storage kind, medium,
+// state): a hard disk answers 7 or 5, 4 and 0 or 1; a RAM disk 7, 3 and 0.
+inline constexpr char kStorageKind[] = ZV_SNMP_ENTERPRISE_ARC ".43.20.1.1.2.1.2";
+inline constexpr char kStorageMedium[] = ZV_SNMP_ENTERPRISE_ARC ".43.20.1.1.3.1.2";
+inline constexpr char kStorageState[] = ZV_SNMP_ENTERPRISE_ARC ".43.20.1.1.4.1.2";
+
+// The device-identity object: the maker's model-name object, which the
+// maker's devices answer and a print-management server does not.
+inline constexpr char kModelName[] = ZV_SNMP_ENTERPRISE_ARC ".1.1.1.0";
+
+}  // namespace zv::snmp
