@@ -212,8 +212,10 @@ void CPDLInit::ModifyJobName(char* pszOut, CApiPrintJob* pJob) {
 
   char work[kWorkSize] = {};
   std::memcpy(work, name.data(), std::min(name.size(), kWorkSize - 1));
-  DoubleBackslashes(work, 256);
+  DoubleBackslashes(work, static_cast<int>(kWorkSize - 1));
   name = work;
+  pdljob::CutAtBoundary(name, 256, bUtf8);  // at a character, never inside a doubled backslash
+  pdljob::DropDanglingBackslash(name, bUtf8);
   if (!pdljob::IsValidPjlText(name)) {
     DebugPrint("ValidatePJLString - szString: %s\n", name.c_str());
     name.clear();
