@@ -1,0 +1,120 @@
+// A print job over a printer-data object whose model header, pdMain, setup
+// record, per-user and printer-data values come from fuzz input.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fake_print_job.h"
+#include "framework/modeldata/record.h"
+#include "framework/printer_data.h"
+#include "framework/printer_setup.h"
+#include "framework/private_block.h"
+
+namespace jobfuzz {
+
+// Takes bytes from the front of the input.
+class Input {
+ public:
+  Input(const uint8_t* p, size_t n) : p_(p), n_(n) {}
+  std::string Take(size_t want) {
+    const size_t n = want < n_ ? want : n_;
+    std::string s(reinterpret_cast<const char*>(p_), n);
+    p_ += n;
+    n_ -= n;
+    return s;
+  }
+  uint8_t Byte() {
+    const std::string s = Take(1);
+    return s.empty() ? 0 : static_cast<uint8_t>(s[0]);
+  }
+  DWORD Dword() {
+    DWORD v = 0;
+    const std::string s = Take(4);
+    std::memcpy(&v, s.data(), s.size());
+    return v;
+  }
+  std::string Rest() { return Take(n_); }
+
+ private:
+  const uint8_t* p_;
+  size_t n_;
+};
+
+class FuzzPrinterData : public CPrinterData {
+ public:
+  alignas(8) PRINTER_SETUP setup{};
+  std::map<std::string, std::string> user, printer;
+  INT nPlatform = 2;
+
+  static bool Answer(const std::map<std::string, std::string>& t, LPCSTR name, LPVOID p, LPDWORD pcb) {
+    const auto it = t.find(name ? name : "");
+    if (it == t.end() || !pcb) return false;
+    const DWORD cb = static_cast<DWORD>(it->second.size());
+    const DWORD given = *pcb;
+    *pcb = cb;
+    if (!p) return true;
+    if (given < cb) return false;
+    std::memcpy(p, it->second.data(), cb);
+    return true;
+  }
+  PRINTER_SETUP* GetPrinterSetup() override { return &setup; }
+  WORD GetLanguageId() override { return 0x0409; }
+  bool GetUserReg(LPCSTR name, LPVOID p, LPDWORD pcb) override { return Answer(user, name, p, pcb); }
+  bool SetUserReg(LPCSTR name, LPCVOID p, DWORD, DWORD cb) override {
+    user[name] = std::string(static_cast<const char*>(p), cb);
+    return true;
+  }
+  bool DeleteUserReg(LPCSTR name) override { return user.erase(name) != 0; }
+  bool GetPrinterRegData(LPCSTR name, LPVOID p, LPDWORD pcb) override { return Answer(printer, name, p, pcb); }
+  INT GetPlatform() override { return nPlatform; }
+
+  // A model image of one header record whose bytes after the record header
+  // are `bytes` (zero-filled).
+  void UseHeader(const std::string& bytes) {
+    std::vector<BYTE> image(MD_MODEL_HEADER_SIZE, 0);
+    const ModelDataRecord header{MD_SECTION_HEADER, 0, MD_MODEL_HEADER_SIZE, MD_SIGNATURE};
+    std::memcpy(image.data(), &header, sizeof header);
+    std::memcpy(image.data() + sizeof header, bytes.data(), std::min(bytes.size(), image.size() - sizeof header));
+    SetModelDataForTest(image.data(), static_cast<DWORD>(image.size()));
+  }
+  // A current DEVMODE whose pdMain body (after its 16-byte header) is `bytes`.
+  void UseMain(const std::string& bytes) {
+    std::vector<BYTE> dm(kDevModeWSize, 0);
+    auto* pDevMode = reinterpret_cast<DEVMODEW*>(dm.data());
+    pDevMode->dmSize = kDevModeWPublicSize;
+    pDevMode->dmDriverExtra = kPrivateAreaSize;
+    pDevMode->dmPaperSize = 9;
+    pDevMode->dmOrientation = 1;
+    const PrivateBlockHeader main{kPrivateBlockSignature, kBlockIdMain, 0, kPrivateBlockVersion, 0, kMainBlockSize};
+    std::memcpy(dm.data() + kDevModeWPublicSize, &main, sizeof main);
+    std::memcpy(dm.data() + kDevModeWPublicSize + sizeof main, bytes.data(),
+                std::min<size_t>(bytes.size(), kMainBlockSize - sizeof main));
+    SetCurrentDevModeWForTest(dm.data(), dm.size());
+  }
+};
+
+class FuzzJob : public CFakePrintJob {
+ public:
+  FuzzPrinterData pd;
+  std::string output;
+  std::u16string document;
+  std::map<std::string, std::string> registry;
+
+  BOOL WritePrinterData(const void* p, DWORD cb) override {
+    output.append(static_cast<const char*>(p), cb);
+    return TRUE;
+  }
+  CApiPrinterData* GetPrinterData() override { return &pd; }
+  LPWSTR GetDocumentName() override { return document.data(); }
+  bool GetRegistryData(HKEY, LPCSTR key, LPCSTR value, LPVOID p, LPDWORD pcb) override {
+    const std::string k = std::string(key ? key : "") + "|" + (value ? value : "");
+    return FuzzPrinterData::Answer(registry, k.c_str(), p, pcb);
+  }
+};
+
+}  // namespace jobfuzz
