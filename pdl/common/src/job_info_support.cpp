@@ -1,6 +1,7 @@
 #include "job_info_support.h"
 
 #include "framework/modeldata/record.h"
+#include "framework/pjl_text.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
 
@@ -14,31 +15,15 @@ alignas(8) const BYTE kZeroSetup[sizeof(PRINTER_SETUP)] = {};
 }  // namespace
 
 bool IsValidPjlText(std::string_view text) {
-  for (char c : text) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    if (b == 0) break;
-    if (b < 0x20 || b == '"') return false;
-  }
-  return true;
+  return CPTPCSupport::IsValidPJLString(text.data(), text.size()) != 0;
 }
 
-JobView::JobView(CApiPrintJob* pJob) {
-  pMain = reinterpret_cast<const PDMAIN*>(kZeroMain);
-  pSetup = reinterpret_cast<const PRINTER_SETUP*>(kZeroSetup);
-  pPrinterData = pJob ? pJob->GetPrinterData() : nullptr;
-  if (!pPrinterData) return;
-  if (PrivateBlockHeader* p = pPrinterData->FindPrivateBlock(kPdMainId, kPdMainSubId);
-      p && p->dwSize >= sizeof(PDMAIN)) {
-    pMain = reinterpret_cast<const PDMAIN*>(p);
-    bHasMain = true;
-  }
-  if (PRINTER_SETUP* s = pPrinterData->GetPrinterSetup()) {
-    pSetup = s;
-    bHasSetup = true;
-  }
-  const ModelDataRecord* pHeader = pPrinterData->GetModelHeader();
-  header = ModelHeaderWords(pHeader);
-  wJobNameSize = ReadMDField<WORD>(pHeader, 288);
+JobView::JobView(CApiPrintJob* pJob) : JobSettings(pJob) {
+  bHasMain = pMain != nullptr;
+  bHasSetup = pSetup != nullptr;
+  if (!pMain) pMain = reinterpret_cast<const PDMAIN*>(kZeroMain);
+  if (!pSetup) pSetup = reinterpret_cast<const PRINTER_SETUP*>(kZeroSetup);
+  wJobNameSize = ReadMDField<WORD>(pData ? pData->GetModelHeader() : nullptr, 288);
 }
 
 size_t NextCharEnd(std::string_view text, size_t at, bool bUtf8) {
@@ -89,31 +74,6 @@ void StripUnquotable(std::string& text) {
     if (b >= 0x20 && b != '"') kept += c;
   }
   text.swap(kept);
-}
-
-bool IsUnicodeModelSwitch(CApiPrintJob* pJob) {
-  if (!pJob) return true;
-  DWORD value = 0;
-  DWORD cb = sizeof value;
-  if (pJob->GetRegistryData(HKEY_LOCAL_MACHINE, "SOFTWARE\\Morvade Quel\\Shared Files", "IsUnicodeModel", &value,
-                            &cb) &&
-      cb == sizeof value)
-    return value != 0;
-  return true;
-}
-
-bool ReadUserValue(CApiPrintJob* pJob, const char* pszName, void* pData, DWORD* pcbData) {
-  CApiPrinterData* pd = pJob ? pJob->GetPrinterData() : nullptr;
-  return pd && pd->GetUserReg(pszName, pData, pcbData);
-}
-
-bool DeleteUserValue(CApiPrintJob* pJob, const char* pszName) {
-  CApiPrinterData* pd = pJob ? pJob->GetPrinterData() : nullptr;
-  return pd && pd->DeleteUserReg(pszName);
-}
-
-void Write(CApiPrintJob* pJob, std::string_view text) {
-  if (pJob && !text.empty()) pJob->WritePrinterData(text.data(), static_cast<DWORD>(text.size()));
 }
 
 std::u16string AnsiToU16(std::string_view text) {

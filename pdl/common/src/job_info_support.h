@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "job_settings.h"
 #include "framework/model_header_words.h"
 #include "framework/pdmain.h"
 #include "framework/print_job_api.h"
@@ -16,8 +17,7 @@
 
 namespace pdljob {
 
-// A terminated text is fit for a PJL quoted string: no byte 1-31, no
-// double quote (bytes from 0x80 on pass).
+// A text is fit for a PJL quoted string: no byte 1-31, no double quote.
 bool IsValidPjlText(std::string_view text);
 
 // The text of a fixed byte field: up to its first NUL, never past the field.
@@ -32,16 +32,12 @@ inline std::u16string FieldTextW(const WCHAR* p, size_t cchField) {
   return std::u16string(p, n);
 }
 
-// The job's settings as the writers read them: a job without pdMain reads
-// as an all-zero block, a job without a setup record as an all-zero record,
-// a printer without model data as a header of zeros.
-struct JobView {
-  CApiPrinterData* pPrinterData = nullptr;
-  const PDMAIN* pMain = nullptr;        // never null
+// The job's settings as the job-information writers read them: a job
+// without pdMain reads as an all-zero block, a job without a setup record
+// as an all-zero record, a printer without model data as a header of zeros.
+struct JobView : pdl_detail::JobSettings {
   bool bHasMain = false;
-  const PRINTER_SETUP* pSetup = nullptr;  // never null
   bool bHasSetup = false;
-  ModelHeaderWords header{nullptr};
   WORD wJobNameSize = 0;  // model header +288
 
   explicit JobView(CApiPrintJob* pJob);
@@ -67,21 +63,10 @@ void DropDanglingBackslash(std::string& text, bool bUtf8);
 // Removes every byte 1-31 and double quote.
 void StripUnquotable(std::string& text);
 
-// The switch "IsUnicodeModel" under the shared-files key: true unless it
-// reads as 0.
-bool IsUnicodeModelSwitch(CApiPrintJob* pJob);
-// UTF-8 job information goes out when the model asks for it and the switch
-// lets it.
-inline bool UsesUtf8JobInfo(CApiPrintJob* pJob, const JobView& v) {
-  return IsUnicodeOutput(v.header) && IsUnicodeModelSwitch(pJob);
-}
-
-// The per-user values of the job's printer.
-bool ReadUserValue(CApiPrintJob* pJob, const char* pszName, void* pData, DWORD* pcbData);
-bool DeleteUserValue(CApiPrintJob* pJob, const char* pszName);
-
 // Writes a whole text to the job.
-void Write(CApiPrintJob* pJob, std::string_view text);
+inline void Write(CApiPrintJob* pJob, std::string_view text) {
+  pdl_detail::WriteBytes(pJob, text.data(), text.size());
+}
 
 // System ANSI code page <-> UTF-16 <-> UTF-8.
 std::u16string AnsiToU16(std::string_view text);

@@ -36,7 +36,7 @@ bool IsDayMonthYearLanguage(BYTE primary) {
 
 WORD StampLanguage(const JobView& v) {
   if (v.pSetup->bUserSetChange) return static_cast<WORD>(v.pSetup->dwUserLangID & 0xFFFF);
-  return v.pPrinterData ? v.pPrinterData->GetLanguageId() : 0;
+  return v.pData ? v.pData->GetLanguageId() : 0;
 }
 
 // The 17-character stamp of the local time now. bJobName: the separator
@@ -371,7 +371,7 @@ char* CPDLInit::ConvertPJLStringToUTF8(char* pszText, char* pszOut, CApiPrintJob
   }
 
   std::string utf8 = zv::Utf16ToUtf8(pdljob::AnsiToU16(text));
-  if (v.pPrinterData && v.pPrinterData->GetPlatform() == 3) {
+  if (v.pData && v.pData->GetPlatform() == 3) {
     OSVERSIONINFOEXA info{};
     info.dwOSVersionInfoSize = sizeof info;
     if (GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&info)) && info.dwMinorVersion == 0) {

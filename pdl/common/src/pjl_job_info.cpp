@@ -35,14 +35,6 @@ bool HasLongAddress(INT generation, INT model) {
   }
 }
 
-std::string PrintManagementUserName(const JobView& v) {
-  const std::u16string name =
-      pdljob::FieldTextW(v.pSetup->wszPrintOptionJobRelay, std::size(v.pSetup->wszPrintOptionJobRelay));
-  std::string utf8 = zv::Utf16ToUtf8(name);
-  pdljob::CutAtBoundary(utf8, 511, true);
-  return utf8;
-}
-
 }  // namespace
 
 void CPDLInit::SendPJL_SETJOBNAME(CApiPrintJob* pJob) {
@@ -50,7 +42,7 @@ void CPDLInit::SendPJL_SETJOBNAME(CApiPrintJob* pJob) {
   char name[kJobNameOutSize + 3] = {};
   ModifyJobName(name, pJob);
   const JobView v(pJob);
-  if (pdljob::UsesUtf8JobInfo(pJob, v)) {
+  if ((pdljob::IsUnicodeOutput(v.header) && IsUnicodeModel(pJob))) {
     DebugPrint("PDLInit Set JOB Name1 = %s\n", name);
     if (!v.bHasMain) return;
     const bool bCustomName = v.pMain->JobName.bCustomJobName & 1;
@@ -79,11 +71,7 @@ void CPDLInit::SendPJL_SETUSERNAME(CApiPrintJob* pJob) {
   if (!pJob) return;
   const JobView v(pJob);
   if (v.pSetup->bVqpm == 0 && v.pSetup->bUserLoginListPrompt) {
-    // The print-management user name goes under the same checks as every
-    // quoted name.
-    std::string name = PrintManagementUserName(v);
-    if (!pdljob::IsValidPjlText(name)) name.clear();
-    pdljob::Write(pJob, QuotedLine("@PJL SET USERNAME=", name));
+    SendPJL_PrintManagementUserName(pJob);
     return;
   }
 
@@ -151,7 +139,7 @@ void CPDLInit::SendPJL_DOMAINNAME(CApiPrintJob* pJob) {
   }
   std::string domain = text.substr(0, slash);
   const JobView v(pJob);
-  if (pdljob::UsesUtf8JobInfo(pJob, v)) {
+  if ((pdljob::IsUnicodeOutput(v.header) && IsUnicodeModel(pJob))) {
     char work[kPjlUtf8OutSize] = {};
     char out[kPjlUtf8OutSize] = {};
     std::memcpy(work, domain.data(), std::min(domain.size(), sizeof work - 1));
@@ -184,18 +172,19 @@ void CPDLInit::SendPJL_KJOBFINISHNOTICE(CApiPrintJob* pJob) {
   std::string address;
   if (v.pSetup->bJobEmailOption) {
     DWORD cb = 0;
-    const bool bSized = pdljob::ReadUserValue(pJob, "ZvJobEmailClient", nullptr, &cb) && cb != 0;
+    const bool bSized = GetJobAccountID("ZvJobEmailClient", nullptr, &cb, pJob) && cb != 0;
     std::string stored;
     if (bSized && cb <= 4096) {
       std::string buf(cb, '\0');
       DWORD cbRead = cb;
-      if (pdljob::ReadUserValue(pJob, "ZvJobEmailClient", buf.data(), &cbRead))
+      if (GetJobAccountID("ZvJobEmailClient", buf.data(), &cbRead, pJob))
         stored = pdljob::FieldText(buf.data(), std::min<DWORD>(cbRead, cb));
     }
     address = bSized ? stored : setupText();
   } else if (v.pSetup->bJobEmailPrompt) {
     address = setupText();
-    pdljob::DeleteUserValue(pJob, "ZvJobEmailClient");
+    if (!DeleteUserReg("ZvJobEmailClient", pJob) && v.pData)
+      v.pData->DeleteUserReg("ZvJobEmailClient");
   }
   // A refused or over-long address goes out empty, never cut: a cut
   // address would mail someone else.
@@ -212,9 +201,8 @@ void CPDLInit::SendPJL_KJOBSUSPENDMODE(CApiPrintJob* pJob) {
 
 BOOL CPDLInit::GetPaperEnumName(CApiPrintJob* pJob, WORD wPaper, char* pszOut) {
   if (!pszOut) return FALSE;
+  SetDeviceGenerationFlags(pJob);
   const JobView v(pJob);
-  m_nDeviceGeneration = static_cast<INT>(v.header.DeviceClass());
-  m_nModelNumber = static_cast<INT>(v.header.Family());
   const char* name = "CUSTOM";
   switch (wPaper) {
     case 1: name = "LETTER"; break;
@@ -297,14 +285,14 @@ BOOL CPDLInit::IsJobAccountClient(CApiPrintJob* pJob) {
   const JobView v(pJob);
   if (!(v.pSetup->sAdminFlags.dwFlags & (1u << 2))) return FALSE;
   DWORD cb = 0;
-  return pdljob::ReadUserValue(pJob, "ZvUseJobAccountClient", nullptr, &cb) && cb != 0;
+  return GetJobAccountID("ZvUseJobAccountClient", nullptr, &cb, pJob) && cb != 0;
 }
 
 BOOL CPDLInit::IsUserLoginClient(CApiPrintJob* pJob) {
   const JobView v(pJob);
   if (!v.pSetup->sAdminFlags2.bUserLogin || (v.pSetup->sAdminFlags.dwFlags & (1u << 2))) return FALSE;
   DWORD cb = 0;
-  return pdljob::ReadUserValue(pJob, "ZvUseUserLoginClient", nullptr, &cb) && cb != 0;
+  return GetJobAccountID("ZvUseUserLoginClient", nullptr, &cb, pJob) && cb != 0;
 }
 
 BOOL CPDLInit::IsWin8OrLater() {

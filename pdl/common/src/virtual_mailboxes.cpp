@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/debug.h"
+#include "framework/pjl_text.h"
 #include "job_info_support.h"
 #include "pdl/pdl_init.h"
 
@@ -17,14 +18,7 @@ constexpr DWORD kMailboxes = 256;
 
 // The text up to its first blank.
 std::string CutAtBlank(std::string text) {
-  if (size_t at = text.find(' '); at != std::string::npos) text.resize(at);
-  return text;
-}
-
-bool IsAllDigits(const std::string& text) {
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
+  return CHDDUBOXDlg::CutAtBlank(text.data());
 }
 
 // A trimmed number field: leading blanks gone, cut at the next blank, digits
@@ -32,7 +26,7 @@ bool IsAllDigits(const std::string& text) {
 bool ParseNumber(const std::string& field, DWORD* pValue) {
   const size_t start = field.find_first_not_of(' ');
   const std::string text = CutAtBlank(start == std::string::npos ? std::string() : field.substr(start));
-  if (!IsAllDigits(text)) return false;
+  if (!CHDDUBOXDlg::IsAllDigits(text.c_str())) return false;
   DWORD value = 0;
   for (char c : text) {
     value = value * 10 + static_cast<DWORD>(c - '0');

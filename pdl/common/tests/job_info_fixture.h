@@ -14,14 +14,43 @@
 #include "framework/printer_setup.h"
 #include "pdl/pdl_init.h"
 #include "platform/clock.h"
+#include "platform/registry.h"
 #include "platform/settings.h"
 #include "test_print_job.h"
 
 namespace jitest {
 
+// The per-user key of the test printer "Job Info Printer".
+inline constexpr char16_t kUserKey[] = u"SOFTWARE\\Morvade Quel\\Job Info Printer";
+
+// Per-user values of the test printer in the registry (binary data).
+inline void PutUserValue(const char16_t* name, const std::string& bytes) {
+  HKEY hKey = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kUserKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(hKey, name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(bytes.data()),
+                           static_cast<DWORD>(bytes.size())),
+            ERROR_SUCCESS);
+  RegCloseKey(hKey);
+}
+inline bool HasUserValue(const char16_t* name) {
+  HKEY hKey = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kUserKey, 0, KEY_READ, &hKey) != ERROR_SUCCESS) return false;
+  const bool bFound = RegQueryValueExW(hKey, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  RegCloseKey(hKey);
+  return bFound;
+}
+inline void EraseUserValue(const char16_t* name) {
+  HKEY hKey = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kUserKey, 0, KEY_ALL_ACCESS, &hKey) != ERROR_SUCCESS) return;
+  RegDeleteValueW(hKey, name);
+  RegCloseKey(hKey);
+}
+
 class CJobInfoPrinterData : public mdtest::CTestPrinterData {
  public:
-  std::map<std::string, std::string> user;     // per-user values
+  std::u16string name = u"Job Info Printer";
+  std::map<std::string, std::string> user;     // values of the printer data's per-user access
   std::map<std::string, std::string> printer;  // printer-data values
   bool bUserWritesFail = false;
   INT nPlatform = 2;
@@ -43,7 +72,15 @@ class CJobInfoPrinterData : public mdtest::CTestPrinterData {
     user[name] = std::string(static_cast<const char*>(p), cb);
     return true;
   }
-  bool DeleteUserReg(LPCSTR name) override { return user.erase(name) != 0; }
+  // Deletes from the map and from the printer's per-user key.
+  bool DeleteUserReg(LPCSTR value) override {
+    const std::u16string wide(value, value + std::strlen(value));
+    const bool bFound = HasUserValue(wide.c_str());
+    EraseUserValue(wide.c_str());
+    return (user.erase(value) != 0) || bFound;
+  }
+  LPCWSTR GetFullPrinterName() override { return name.c_str(); }
+  LPCWSTR GetConnectionName() override { return name.c_str(); }
   bool GetPrinterRegData(LPCSTR name, LPVOID p, LPDWORD pcb) override { return Answer(printer, name, p, pcb); }
   INT GetPlatform() override { return nPlatform; }
 };
@@ -83,7 +120,10 @@ class JobInfoTest : public ::testing::Test {
     job->pd.UseSetup();
     job->pszDocumentName = document.data();
   }
-  void TearDown() override { zv::clock::SetLocalOffsetMinutes(std::nullopt); }
+  void TearDown() override {
+    zv::clock::SetLocalOffsetMinutes(std::nullopt);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kUserKey);
+  }
 
   static void SetTime(WORD y, WORD mo, WORD d, WORD h, WORD mi, WORD s, WORD ms) {
     SYSTEMTIME t{y, mo, 0, d, h, mi, s, ms};

@@ -157,11 +157,11 @@ TEST_F(PjlJobInfoTest, EmailNoticeAddress) {
     SetupRecord().bJobEmailPrompt = c.bFixed;
     PutWide(SetupRecord().wszJobEmail, 129, shortAddr);
     PutWide(SetupRecord().wszJobEmailExt, 257, longAddr);
-    job->pd.user.erase("ZvJobEmailClient");
-    if (c.stored) job->pd.user["ZvJobEmailClient"] = std::string(c.stored) + '\0';
+    jitest::EraseUserValue(u"ZvJobEmailClient");
+    if (c.stored) jitest::PutUserValue(u"ZvJobEmailClient", std::string(c.stored) + '\0');
     base.SendPJL_KJOBFINISHNOTICE(job.get());
     EXPECT_EQ(job->Take(), "@PJL SET KJOBFINISHNOTICE=\"" + c.expected + "\"\r\n");
-    EXPECT_EQ(job->pd.user.count("ZvJobEmailClient") != 0, c.bStoredAfter);
+    EXPECT_EQ(jitest::HasUserValue(u"ZvJobEmailClient"), c.bStoredAfter);
   }
   SetupRecord().bJobEmail = 0;
   base.SendPJL_KJOBFINISHNOTICE(job.get());
@@ -174,19 +174,19 @@ TEST_F(PjlJobInfoTest, EmailNoticeTooLongForItsLineGoesEmpty) {
   // The short line holds 143 bytes: 30 of frame, so 113 of address.
   for (const auto& [length, sent] : {std::pair{113u, true}, std::pair{114u, false}, std::pair{400u, false}}) {
     const std::string address = std::string(length - 10, 'a') + "@x.example";
-    job->pd.user["ZvJobEmailClient"] = address + '\0';
+    jitest::PutUserValue(u"ZvJobEmailClient", address + '\0');
     base.SendPJL_KJOBFINISHNOTICE(job.get());
     EXPECT_EQ(job->Take(), "@PJL SET KJOBFINISHNOTICE=\"" + (sent ? address : "") + "\"\r\n") << length;
   }
   Model(ModelFields{.h194 = jitest::Generation(3), .h198 = 1u << 30, .w250 = 36});
   for (const auto& [length, sent] : {std::pair{241u, true}, std::pair{242u, false}}) {
     const std::string address = std::string(length - 10, 'b') + "@x.example";
-    job->pd.user["ZvJobEmailClient"] = address + '\0';
+    jitest::PutUserValue(u"ZvJobEmailClient", address + '\0');
     base.SendPJL_KJOBFINISHNOTICE(job.get());
     EXPECT_EQ(job->Take(), "@PJL SET KJOBFINISHNOTICE=\"" + (sent ? address : "") + "\"\r\n") << length;
   }
   // A stored value without its terminator is read within its size.
-  job->pd.user["ZvJobEmailClient"] = "x@y";
+  jitest::PutUserValue(u"ZvJobEmailClient", "x@y");
   base.SendPJL_KJOBFINISHNOTICE(job.get());
   EXPECT_EQ(job->Take(), "@PJL SET KJOBFINISHNOTICE=\"x@y\"\r\n");
 }
@@ -237,8 +237,8 @@ TEST_F(PjlJobInfoTest, PaperAndMediaTypeNames) {
 
 TEST_F(PjlJobInfoTest, ClientSwitchesAndVersion) {
   EXPECT_FALSE(base.IsJobAccountClient(job.get()));
-  job->pd.user["ZvUseJobAccountClient"] = std::string("\0", 1);
-  job->pd.user["ZvUseUserLoginClient"] = std::string("\0", 1);
+  jitest::PutUserValue(u"ZvUseJobAccountClient", std::string("\0", 1));
+  jitest::PutUserValue(u"ZvUseUserLoginClient", std::string("\0", 1));
   EXPECT_FALSE(base.IsJobAccountClient(job.get()));
   SetupRecord().sAdminFlags.dwFlags = 1u << 2;
   EXPECT_TRUE(base.IsJobAccountClient(job.get()));
@@ -246,7 +246,7 @@ TEST_F(PjlJobInfoTest, ClientSwitchesAndVersion) {
   EXPECT_FALSE(base.IsUserLoginClient(job.get()));  // job accounting wins
   SetupRecord().sAdminFlags.dwFlags = 0;
   EXPECT_TRUE(base.IsUserLoginClient(job.get()));
-  job->pd.user.erase("ZvUseUserLoginClient");
+  jitest::EraseUserValue(u"ZvUseUserLoginClient");
   EXPECT_FALSE(base.IsUserLoginClient(job.get()));
 
   for (const auto& [version, expected] : {std::pair{"6.1.7601", false}, std::pair{"6.2.9200", true},
