@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fake_print_job.h"
+#include "value_table.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
@@ -51,26 +52,15 @@ class FuzzPrinterData : public CPrinterData {
   std::map<std::string, std::string> user, printer;
   INT nPlatform = 2;
 
-  static bool Answer(const std::map<std::string, std::string>& t, LPCSTR name, LPVOID p, LPDWORD pcb) {
-    const auto it = t.find(name ? name : "");
-    if (it == t.end() || !pcb) return false;
-    const DWORD cb = static_cast<DWORD>(it->second.size());
-    const DWORD given = *pcb;
-    *pcb = cb;
-    if (!p) return true;
-    if (given < cb) return false;
-    std::memcpy(p, it->second.data(), cb);
-    return true;
-  }
   PRINTER_SETUP* GetPrinterSetup() override { return &setup; }
   WORD GetLanguageId() override { return 0x0409; }
-  bool GetUserReg(LPCSTR name, LPVOID p, LPDWORD pcb) override { return Answer(user, name, p, pcb); }
+  bool GetUserReg(LPCSTR name, LPVOID p, LPDWORD pcb) override { return valuetable::Answer(user, name, p, pcb); }
   bool SetUserReg(LPCSTR name, LPCVOID p, DWORD, DWORD cb) override {
     user[name] = std::string(static_cast<const char*>(p), cb);
     return true;
   }
   bool DeleteUserReg(LPCSTR name) override { return user.erase(name) != 0; }
-  bool GetPrinterRegData(LPCSTR name, LPVOID p, LPDWORD pcb) override { return Answer(printer, name, p, pcb); }
+  bool GetPrinterRegData(LPCSTR name, LPVOID p, LPDWORD pcb) override { return valuetable::Answer(printer, name, p, pcb); }
   INT GetPlatform() override { return nPlatform; }
 
   // A model image of one header record whose bytes after the record header
@@ -113,7 +103,7 @@ class FuzzJob : public CFakePrintJob {
   LPWSTR GetDocumentName() override { return document.data(); }
   bool GetRegistryData(HKEY, LPCSTR key, LPCSTR value, LPVOID p, LPDWORD pcb) override {
     const std::string k = std::string(key ? key : "") + "|" + (value ? value : "");
-    return FuzzPrinterData::Answer(registry, k.c_str(), p, pcb);
+    return valuetable::Answer(registry, k.c_str(), p, pcb);
   }
 };
 

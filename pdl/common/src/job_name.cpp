@@ -393,7 +393,7 @@ void CPDLInit::AppendJobNumberSuffix(char* pszName, CApiPrintJob* pJob, BOOL bAd
     std::strcpy(pszName, kUnknown);
     return;
   }
-  if (name.size() > 63) name.resize(pdljob::BoundaryAtOrBelow(name, 62, false));
+  if (name.size() > 63) name.resize(pdljob::BoundaryAtOrBelow(name, 62, m_bJobNameUtf8 != 0));
 
   // The job's submission time (UTC) in local time, else the local time now.
   SYSTEMTIME t{};

@@ -17,6 +17,7 @@
 #include "platform/registry.h"
 #include "platform/settings.h"
 #include "test_print_job.h"
+#include "value_table.h"
 
 namespace jitest {
 
@@ -55,18 +56,7 @@ class CJobInfoPrinterData : public mdtest::CTestPrinterData {
   bool bUserWritesFail = false;
   INT nPlatform = 2;
 
-  static bool Answer(const std::map<std::string, std::string>& table, LPCSTR name, LPVOID p, LPDWORD pcb) {
-    const auto it = table.find(name ? name : "");
-    if (it == table.end() || !pcb) return false;
-    const DWORD cb = static_cast<DWORD>(it->second.size());
-    const DWORD given = *pcb;
-    *pcb = cb;
-    if (!p) return true;
-    if (given < cb) return false;
-    std::memcpy(p, it->second.data(), cb);
-    return true;
-  }
-  bool GetUserReg(LPCSTR name, LPVOID p, LPDWORD pcb) override { return Answer(user, name, p, pcb); }
+  bool GetUserReg(LPCSTR name, LPVOID p, LPDWORD pcb) override { return valuetable::Answer(user, name, p, pcb); }
   bool SetUserReg(LPCSTR name, LPCVOID p, DWORD, DWORD cb) override {
     if (bUserWritesFail) return false;
     user[name] = std::string(static_cast<const char*>(p), cb);
@@ -81,7 +71,7 @@ class CJobInfoPrinterData : public mdtest::CTestPrinterData {
   }
   LPCWSTR GetFullPrinterName() override { return name.c_str(); }
   LPCWSTR GetConnectionName() override { return name.c_str(); }
-  bool GetPrinterRegData(LPCSTR name, LPVOID p, LPDWORD pcb) override { return Answer(printer, name, p, pcb); }
+  bool GetPrinterRegData(LPCSTR name, LPVOID p, LPDWORD pcb) override { return valuetable::Answer(printer, name, p, pcb); }
   INT GetPlatform() override { return nPlatform; }
 };
 
