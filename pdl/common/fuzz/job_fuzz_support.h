@@ -15,6 +15,7 @@
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
 #include "framework/private_block.h"
+#include "platform/registry.h"
 
 namespace jobfuzz {
 
@@ -62,6 +63,8 @@ class FuzzPrinterData : public CPrinterData {
   bool DeleteUserReg(LPCSTR name) override { return user.erase(name) != 0; }
   bool GetPrinterRegData(LPCSTR name, LPVOID p, LPDWORD pcb) override { return valuetable::Answer(printer, name, p, pcb); }
   INT GetPlatform() override { return nPlatform; }
+  LPCWSTR GetFullPrinterName() override { return u"Fuzz Printer"; }
+  LPCWSTR GetConnectionName() override { return u"Fuzz Printer"; }
 
   // A model image of one header record whose bytes after the record header
   // are `bytes` (zero-filled).
@@ -87,6 +90,20 @@ class FuzzPrinterData : public CPrinterData {
     SetCurrentDevModeWForTest(dm.data(), dm.size());
   }
 };
+
+// Stores (or, for null, removes) a per-user value of "Fuzz Printer".
+inline void PutUserValue(const char16_t* name, const std::string* bytes) {
+  HKEY hKey = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Morvade Quel\\Fuzz Printer", 0, nullptr, 0, KEY_ALL_ACCESS,
+                      nullptr, &hKey, nullptr) != ERROR_SUCCESS)
+    return;
+  if (bytes)
+    RegSetValueExW(hKey, name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(bytes->data()),
+                   static_cast<DWORD>(bytes->size()));
+  else
+    RegDeleteValueW(hKey, name);
+  RegCloseKey(hKey);
+}
 
 class FuzzJob : public CFakePrintJob {
  public:

@@ -55,7 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   job.pd.UseMain(in.Take(in.Dword() % 4700));
   const std::string setup = in.Take(in.Dword() % (sizeof(PRINTER_SETUP) + 1));
   std::memcpy(&job.pd.setup, setup.data(), setup.size());
-  job.pd.user["ZvJobEmailClient"] = in.Take(in.Byte());
+  const uint8_t cbAddress = in.Byte();
+  const std::string address = in.Take(cbAddress == 255 ? 300 : cbAddress);
+  jobfuzz::PutUserValue(u"ZvJobEmailClient", (choice & 16) ? &address : nullptr);
   job.pd.user["JtJobNumber"] = in.Take(4);
   const std::string doc = in.Rest();
   job.document.assign(reinterpret_cast<const char16_t*>(doc.data()), doc.size() / 2);
