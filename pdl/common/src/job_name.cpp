@@ -221,14 +221,10 @@ void CPDLInit::ModifyJobName(char* pszOut, CApiPrintJob* pJob) {
     name.clear();
   }
 
-  // A custom box takes the start-of-document name (its backslashes doubled
-  // like those of every other name).
+  // A custom box takes the start-of-document name as it stands.
   const std::string boxName = CustomBoxJobName(v);
   if (!boxName.empty()) {
-    std::memset(work, 0, sizeof work);
-    std::memcpy(work, boxName.data(), boxName.size());
-    DoubleBackslashes(work, 80);
-    name = work;
+    name = boxName;
     bUtf8 = false;
     m_bJobNameUtf8 = 0;
   } else if (bCustomName) {

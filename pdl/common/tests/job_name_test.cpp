@@ -146,11 +146,11 @@ TEST_F(JobNameTest, CustomBoxNameAndFileNameCharacters) {
     EXPECT_EQ(Build(), "a_b_c_d_e_f_g_h") << hostile;
   }
 
-  // Outside a custom box the name is not touched, but a trailing backslash
-  // of the box name cannot escape the closing quote.
+  // Outside a custom box the name goes as it stands, but a trailing
+  // backslash cannot escape the closing quote.
   Main().dwJobRetention = 0;
-  PutText(Main().szCustomBoxJobName, 80, "Box\\");
-  EXPECT_EQ(Build(), "Box\\\\");
+  PutText(Main().szCustomBoxJobName, 80, "B\\ox\\");
+  EXPECT_EQ(Build(), "B\\ox");
   // An unterminated field is read within its 80 bytes.
   std::memset(Main().szCustomBoxJobName, 'B', 80);
   EXPECT_EQ(Build(), std::string(80, 'B'));
