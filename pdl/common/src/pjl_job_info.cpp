@@ -188,7 +188,7 @@ void CPDLInit::SendPJL_KJOBFINISHNOTICE(CApiPrintJob* pJob) {
   }
   // A refused or over-long address goes out empty, never cut: a cut
   // address would mail someone else.
-  static constexpr size_t kFrame = std::strlen("@PJL SET KJOBFINISHNOTICE=\"\"\r\n");
+  static constexpr size_t kFrame = sizeof("@PJL SET KJOBFINISHNOTICE=\"\"\r\n") - 1;
   if (!pdljob::IsValidPjlText(address) || kFrame + address.size() + 1 > cbLine) address.clear();
   pdljob::Write(pJob, QuotedLine("@PJL SET KJOBFINISHNOTICE=", address));
 }
