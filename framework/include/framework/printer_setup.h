@@ -172,7 +172,7 @@ struct PRINTER_SETUP {
   DWORD dwXpsOptions;             // +4460
   WCHAR wszXpsFolder[260];        // +4464 output folder
   BYTE bAutoDetectSiteServer;     // +4984
-  BYTE abReserved4985[1];         // +4985
+  BYTE bJobHold;                  // +4985 hold jobs after printing (with the e-mail notice)
   CHAR szUserName[260];           // +4986 user name
   CHAR szDepartment[260];         // +5246 department
   WCHAR wszJobEmailExt[257];      // +5506 long e-mail address
@@ -180,7 +180,8 @@ struct PRINTER_SETUP {
   BYTE bUserLoginListPrompt;      // +6024 also sends wszPrintOptionJobRelay
   BYTE abReserved6025[1];         // +6025
   WCHAR wszPrintOptionJobRelay[322];  // +6026 print-management user name of the port
-  BYTE abReserved6670[262];       // +6670
+  CHAR szPdfJobNameStamp[32];     // +6670 replaces the job name's stamp for PDF output (+416 bit 0)
+  BYTE abReserved6702[230];       // +6702
   DWORD dwColorSyncFlags;         // +6932
 };
 
@@ -280,4 +281,6 @@ static_assert(offsetof(PRINTER_SETUP, szDepartment) == 5246);
 static_assert(offsetof(PRINTER_SETUP, wszJobEmailExt) == 5506);
 static_assert(offsetof(PRINTER_SETUP, bUserLoginListPrompt) == 6024);
 static_assert(offsetof(PRINTER_SETUP, wszPrintOptionJobRelay) == 6026);
+static_assert(offsetof(PRINTER_SETUP, bJobHold) == 4985);
+static_assert(offsetof(PRINTER_SETUP, szPdfJobNameStamp) == 6670);
 static_assert(offsetof(PRINTER_SETUP, dwColorSyncFlags) == 6932);

@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include "platform/errors.h"
+#include "platform/types.h"
+
 namespace zv::identity {
 
 // Name of the user setting (environment ZV_USER).
@@ -24,3 +27,41 @@ inline constexpr const char* kImpersonatedUserSetting = "ImpersonatedUser";
 std::u16string ImpersonatedUserName();
 
 }  // namespace zv::identity
+
+// ---- The user's name as the system reports it ----------------------------
+
+// The name of the user the process runs as (zv::identity::UserName()).
+// *pcbBuffer is the buffer's size in characters; on success the name and
+// its terminator are copied and *pcbBuffer is the count written, the
+// terminator included. A buffer that is too small gives FALSE with
+// ERROR_INSUFFICIENT_BUFFER and the size needed in *pcbBuffer; a null
+// size pointer gives ERROR_INVALID_PARAMETER.
+BOOL GetUserNameW(LPWSTR lpBuffer, LPDWORD pcbBuffer);
+// The same name in the ANSI code page; sizes count bytes.
+BOOL GetUserNameA(LPSTR lpBuffer, LPDWORD pcbBuffer);
+
+enum EXTENDED_NAME_FORMAT {
+  NameUnknown = 0,
+  NameFullyQualifiedDN = 1,
+  NameSamCompatible = 2,
+  NameDisplay = 3,
+  NameUniqueId = 6,
+  NameCanonical = 7,
+  NameUserPrincipal = 8,
+  NameCanonicalEx = 9,
+  NameServicePrincipal = 10,
+  NameDnsDomain = 12,
+  NameGivenName = 13,
+  NameSurname = 14,
+};
+
+// The user's name in an extended form, in the ANSI code page. The domain is
+// the setting "DomainName" (platform/lsa.h); without one the user has a
+// local account. NameSamCompatible gives "DOMAIN\user" (the domain's first
+// label in capitals), or "COMPUTER\user" for a local account (the host
+// name in capitals); NameDnsDomain gives "domain\user" with the domain as
+// set, and fails with ERROR_NONE_MAPPED for a local account; every other
+// form fails with ERROR_NONE_MAPPED too. On success *nSize is the length
+// without the terminator; a buffer that is too small gives ERROR_MORE_DATA
+// with the size needed, terminator included.
+BOOLEAN GetUserNameExA(EXTENDED_NAME_FORMAT NameFormat, LPSTR lpNameBuffer, ULONG* nSize);

@@ -60,3 +60,30 @@ bool HasFontForCharset(int charset);
 
 }  // namespace zv::locale
 
+
+// ---- Time formatting ----------------------------------------------------
+
+#define TIME_NOMINUTESORSECONDS 0x00000001
+#define TIME_NOSECONDS 0x00000002
+#define TIME_NOTIMEMARKER 0x00000004
+#define TIME_FORCE24HOURFORMAT 0x00000008
+#define LOCALE_NOUSEROVERRIDE 0x80000000
+
+// The time as text in the locale's way. lpTime null takes the local time
+// now. lpFormat is a picture: h/hh 12-hour clock, H/HH 24-hour clock, m/mm
+// minutes, s/ss seconds (the doubled letters with a leading zero), t/tt the
+// first letter of / the whole time marker ("AM", "PM"); text between single
+// quotes is copied as it stands ('' gives one quote), every other character
+// too. lpFormat null takes the locale's default picture ("h:mm:ss tt" for
+// English, "H:mm:ss" for Japanese, "HH:mm:ss" for every other language).
+// LOCALE_USER_DEFAULT and LOCALE_SYSTEM_DEFAULT stand for the user's and the
+// system's language, any other locale names its language in its low 16
+// bits. TIME_FORCE24HOURFORMAT reads h as H; TIME_NOSECONDS and
+// TIME_NOMINUTESORSECONDS drop those elements with the separator in front
+// of them; TIME_NOTIMEMARKER drops the marker. Returns the characters written
+// including the terminator (cchTime 0: only the size); 0 with
+// ERROR_INVALID_PARAMETER (bad time fields, negative size, null buffer),
+// ERROR_INVALID_FLAGS (unknown flags, or LOCALE_NOUSEROVERRIDE with a
+// picture) or ERROR_INSUFFICIENT_BUFFER.
+int GetTimeFormatA(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpTime, LPCSTR lpFormat, LPSTR lpTimeStr,
+                   int cchTime);

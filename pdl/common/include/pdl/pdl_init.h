@@ -7,6 +7,8 @@
 // between threads.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/types.h"
 
 class CApiPrintJob;
@@ -110,6 +112,60 @@ class CPDLInit {
   // Calls the job control of every plug-in wrapper (kind 10) of a job with
   // two feature sets or more; does not ask the gate.
   void SendPlugInPJL(CApiPrintJob* pJob, INT nPhase, INT nReserved);
+
+  // Job name (built once per job) and the text conversions of job information
+  // Builds the job name into pszOut (at least kJobNameOutSize bytes; the name
+  // holds at most kJobNameOutSize - 1 bytes, never a byte 1-31 or a double
+  // quote) and keeps it for the rest of the job.
+  static constexpr size_t kJobNameOutSize = 257;
+  void ModifyJobName(char* pszOut, CApiPrintJob* pJob);
+  void ModifyJobNameUTF8(char* pszOut, CApiPrintJob* pJob);
+  // pszText is a terminated text in the system code page in a buffer of
+  // nWorkSize bytes; unless bNoStamp (or the job keeps names unstamped) it is
+  // stamped and limited, within those bytes. Returns pszOut (512 bytes)
+  // holding the text in UTF-8.
+  static constexpr size_t kPjlUtf8OutSize = 512;
+  char* ConvertPJLStringToUTF8(char* pszText, char* pszOut, CApiPrintJob* pJob, BOOL bNoStamp, int nWorkSize);
+  // pszName holds at least 81 bytes; the result is at most 80 bytes.
+  void AppendJobNumberSuffix(char* pszName, CApiPrintJob* pJob, BOOL bAdvance);
+  DWORD GetJobNumber(CApiPrintJob* pJob);
+  BOOL SetJobNumber(DWORD dwNumber, CApiPrintJob* pJob);
+  // pszName holds at least 260 bytes (81 when the user's short job name is set).
+  void MakeCustomBoxFileName(char* pszName, CApiPrintJob* pJob);
+  // pszText holds at least 260 bytes; the result keeps at most nLimit bytes
+  // and never ends inside a doubled backslash.
+  static void DoubleBackslashes(char* pszText, int nLimit);
+  // Appends pszSource to the terminated text in pszDest (cbDest bytes) with a
+  // backslash before every double quote and backslash; stops before an
+  // escaped character that would not fit. Returns pszDest.
+  static char* EscapePJLString(const char* pszSource, char* pszDest, size_t cbDest);
+  static constexpr size_t kCopyStringWUnits = 400;
+  static constexpr size_t kCopyStringABytes = 16384;
+  LPWSTR CopyStringW(LPWSTR pszDest, const char* pszSource, BOOL bForce);
+  char* CopyStringA(char* pszDest, LPCWSTR pszSource, BOOL bForce);
+
+  // PJL job-information lines, paper and media-type names, client switches
+  void SendPJL_SETJOBNAME(CApiPrintJob* pJob);
+  void SendPJL_SETUSERNAME(CApiPrintJob* pJob);
+  void SendPJL_DOMAINNAME(CApiPrintJob* pJob);
+  void SendPJL_KJOBFINISHNOTICE(CApiPrintJob* pJob);
+  void SendPJL_KJOBSUSPENDMODE(CApiPrintJob* pJob);
+  static constexpr size_t kEnumNameSize = 64;
+  BOOL GetPaperEnumName(CApiPrintJob* pJob, WORD wPaper, char* pszOut);
+  BOOL GetMediaTypeEnumName(CApiPrintJob* pJob, WORD wMediaType, char* pszOut);
+  BOOL IsJobAccountClient(CApiPrintJob* pJob);
+  BOOL IsUserLoginClient(CApiPrintJob* pJob);
+  static BOOL IsWin8OrLater();
+
+  // Virtual mailboxes
+  static constexpr DWORD kVmbRecordSize = 98;
+  static constexpr DWORD kVmbMaxCount = 256;
+  static constexpr size_t kVmbMaxItem = 31;
+  BOOL LoadVirtualMailboxes(CApiPrintJob* pJob);
+  static BOOL IsVirtualMailboxSelected(DWORD dwIndex, const void* pdMain);
+  void ParseMailboxList(const char* pszList);
+  static BOOL ParseMailboxRange(const char* pszItem, DWORD* pdwRange);
+  static char* TrimLeadingSpace(char* pszText);
 
   // Fields in declaration order.
   HMODULE m_hPolicyModule = nullptr;  // print-policy module of the policy writers

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/identity.h"
+#include "platform/locale.h"
+#include "platform/lsa.h"
+#include "platform/settings.h"
+
+namespace {
+
+std::string TimeText(LCID locale, DWORD flags, const SYSTEMTIME* t, const char* picture) {
+  char buf[64] = {};
+  const int n = GetTimeFormatA(locale, flags, t, picture, buf, sizeof buf);
+  if (n == 0) return "<error " + std::to_string(GetLastError()) + ">";
+  EXPECT_EQ(static_cast<size_t>(n), std::string(buf).size() + 1);
+  return buf;
+}
+
+}  // namespace
+
+TEST(GetTimeFormat, PicturesAndDefaults) {
+  const SYSTEMTIME morning{2024, 3, 3, 13, 9, 5, 7, 123};
+  const SYSTEMTIME evening{2024, 3, 3, 13, 21, 35, 15, 0};
+  const SYSTEMTIME midnight{2024, 3, 3, 13, 0, 0, 0, 0};
+  zv::settings::ScopedSetting ja("SystemLanguage", "0x0411");
+  const struct {
+    LCID locale;
+    DWORD flags;
+    const SYSTEMTIME* time;
+    const char* picture;
+    const char* expected;
+  } cases[] = {
+      {LOCALE_SYSTEM_DEFAULT, TIME_FORCE24HOURFORMAT, &morning, "HHmmss", "090507"},
+      {LOCALE_SYSTEM_DEFAULT, TIME_FORCE24HOURFORMAT, &evening, "HHmmss", "213515"},
+      {LOCALE_SYSTEM_DEFAULT, 0, &evening, "hh:mm:ss tt", "09:35:15 PM"},
+      {LOCALE_SYSTEM_DEFAULT, TIME_FORCE24HOURFORMAT, &evening, "hh:mm", "21:35"},
+      {LOCALE_SYSTEM_DEFAULT, 0, &midnight, "h:m:s t", "12:0:0 A"},
+      {LOCALE_SYSTEM_DEFAULT, 0, &morning, "H 'o''clock' hh'h'", "9 o'clock 09h"},
+      {LOCALE_SYSTEM_DEFAULT, TIME_NOSECONDS, &morning, "HH:mm:ss", "09:05"},
+      {LOCALE_SYSTEM_DEFAULT, TIME_NOMINUTESORSECONDS, &morning, "HH:mm:ss", "09"},
+      {LOCALE_SYSTEM_DEFAULT, TIME_NOTIMEMARKER, &evening, "h:mm tt", "9:35"},
+      {LOCALE_SYSTEM_DEFAULT, 0, &evening, nullptr, "21:35:15"},  // the system's language, Japanese
+      {0x0409, 0, &evening, nullptr, "9:35:15 PM"},
+      {0x0407, 0, &morning, nullptr, "09:05:07"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TimeText(c.locale, c.flags, c.time, c.picture), c.expected) << (c.picture ? c.picture : "(default)");
+}
+
+TEST(GetTimeFormat, LocalTimeOfTheClockAndFailures) {
+  zv::clock::ScopedManualClock manual;
+  zv::clock::SetLocalOffsetMinutes(60);
+  SYSTEMTIME utc{2024, 3, 3, 13, 14, 30, 12, 0};
+  FILETIME ft{};
+  ASSERT_TRUE(SystemTimeToFileTime(&utc, &ft));
+  zv::clock::SetSystemTime((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
+  EXPECT_EQ(TimeText(LOCALE_SYSTEM_DEFAULT, TIME_FORCE24HOURFORMAT, nullptr, "HHmmss"), "153012");
+  zv::clock::SetLocalOffsetMinutes(std::nullopt);
+
+  const SYSTEMTIME t{2024, 3, 3, 13, 15, 30, 12, 0};
+  EXPECT_EQ(GetTimeFormatA(LOCALE_SYSTEM_DEFAULT, 0, &t, "HHmmss", nullptr, 0), 7);  // size only
+  char small[6];
+  EXPECT_EQ(GetTimeFormatA(LOCALE_SYSTEM_DEFAULT, 0, &t, "HHmmss", small, sizeof small), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  const SYSTEMTIME bad{2024, 3, 3, 13, 24, 0, 0, 0};
+  char buf[16];
+  EXPECT_EQ(GetTimeFormatA(LOCALE_SYSTEM_DEFAULT, 0, &bad, "HH", buf, sizeof buf), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(GetTimeFormatA(LOCALE_SYSTEM_DEFAULT, 0x100, &t, "HH", buf, sizeof buf), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FLAGS));
+  EXPECT_EQ(GetTimeFormatA(LOCALE_SYSTEM_DEFAULT, LOCALE_NOUSEROVERRIDE, &t, "HH", buf, sizeof buf), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FLAGS));
+}
+
+TEST(GetUserName, NamesTheProcessUserWithWindowsSizes) {
+  zv::settings::ScopedSetting user("User", "j\xC3\xBCrgen");  // UTF-8 setting: "jürgen"
+  WCHAR wide[16];
+  DWORD cch = 16;
+  ASSERT_TRUE(GetUserNameW(wide, &cch));
+  EXPECT_EQ(cch, 7u);
+  EXPECT_EQ(std::u16string(wide), u"j\u00FCrgen");
+
+  char narrow[16];
+  cch = 16;
+  ASSERT_TRUE(GetUserNameA(narrow, &cch));
+  EXPECT_EQ(std::string(narrow), "j\xFCrgen");  // code page 1252
+  EXPECT_EQ(cch, 7u);
+
+  cch = 6;
+  EXPECT_FALSE(GetUserNameW(wide, &cch));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(cch, 7u);
+  EXPECT_FALSE(GetUserNameA(narrow, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST(GetUserNameEx, DomainAccountAndLocalAccount) {
+  zv::settings::ScopedSetting user("User", "anna");
+  char buf[64];
+  ULONG cch = sizeof buf;
+  {
+    zv::settings::ScopedSetting domain(zv::lsa::kDomainNameSetting, "corp.example.test");
+    ASSERT_TRUE(GetUserNameExA(NameDnsDomain, buf, &cch));
+    EXPECT_EQ(std::string(buf), "corp.example.test\\anna");
+    EXPECT_EQ(cch, 22u);
+    cch = sizeof buf;
+    ASSERT_TRUE(GetUserNameExA(NameSamCompatible, buf, &cch));
+    EXPECT_EQ(std::string(buf), "CORP\\anna");
+    cch = 5;
+    EXPECT_FALSE(GetUserNameExA(NameDnsDomain, buf, &cch));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MORE_DATA));
+    EXPECT_EQ(cch, 23u);
+  }
+  zv::settings::ScopedSetting noDomain(zv::lsa::kDomainNameSetting, "");
+  cch = sizeof buf;
+  EXPECT_FALSE(GetUserNameExA(NameDnsDomain, buf, &cch));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NONE_MAPPED));
+  cch = sizeof buf;
+  ASSERT_TRUE(GetUserNameExA(NameSamCompatible, buf, &cch));
+  const std::string sam(buf);
+  EXPECT_NE(sam.find('\\'), std::string::npos);
+  EXPECT_EQ(sam.substr(sam.find('\\')), "\\anna");
+}
