@@ -1,0 +1,85 @@
+// The settings view of the finishing and paper command writers.
+#include "quillcode_job.h"
+
+#include "platform/registry.h"
+
+namespace quillcode {
+namespace {
+
+// Stand-ins for records a job may lack: all fields zero.
+const PDMAIN kNoMain{};
+const PRINTER_SETUP kNoSetup{};
+const DEVMODEW kNoDevMode{};
+
+constexpr char kSharedFilesKey[] = "SOFTWARE\\Morvade Quel\\Shared Files";
+
+}  // namespace
+
+JobView::JobView(CApiPrintJob* job) : pJob(job), pMain(&kNoMain), pSetup(&kNoSetup), pDevMode(&kNoDevMode) {
+  pData = pJob ? pJob->GetPrinterData() : nullptr;
+  if (!pData) return;
+  if (const PrivateBlockHeader* pBlock = pData->GetMainPrivateData(); pBlock && pBlock->dwSize >= kPdMainSize)
+    pMain = reinterpret_cast<const PDMAIN*>(pBlock);
+  if (const PRINTER_SETUP* p = pData->GetPrinterSetup()) pSetup = p;
+  if (const DEVMODEW* p = pData->GetDevModeW()) pDevMode = p;
+  pHeader = pData->GetModelHeader();
+  words = ModelHeaderWords(pHeader);
+}
+
+bool JobView::Collated() const {
+  if (SetupBit(12)) return MainFlag(7);
+  return DevModeCollate();
+}
+
+const ModelDataRecord* JobView::OutputPaperRecord() const {
+  if (!pData) return nullptr;
+  const WORD wIndex = pMain->Paper.wDestPaperSizeIdx;
+  const INT nCount = pData->GetMDRecordCount(MD_SECTION_MEDIA_SIZE);
+  if (nCount <= 0 || wIndex >= nCount) return nullptr;
+  return pData->GetMDRecord(MD_SECTION_MEDIA_SIZE, wIndex);
+}
+
+bool JobView::ApplicationPaper() const {
+  const DWORD w = pMain->dwPrintSize;
+  return (w >> 31) || (((w >> 7) & 0xFFFu) == 100 && ((w >> 19) & 0xFFFu) == 100);
+}
+
+WORD JobView::JobPaperCode() const {
+  if (ApplicationPaper()) return static_cast<WORD>(pDevMode->dmPaperSize);
+  if (const ModelDataRecord* p = OutputPaperRecord()) return ReadMDField<WORD>(p, 16);
+  return kPaperCustom;
+}
+
+bool JobView::Landscape() const {
+  if (!pData) return false;
+  const DWORD* pState = pJob->GetPageState();
+  const INT nOrientation = pState ? static_cast<INT>((pState[0] >> 4) & 0xFu) : 0;
+  return pData->GetEffectiveOrientation(nOrientation) == 2;
+}
+
+DWORD JobView::BookletSheets() const {
+  const DWORD* pState = pJob ? pJob->GetPageState() : nullptr;
+  return pState ? (pState[1] & 0xFFFFu) : 0;
+}
+
+bool IsQuillcodeOpen(CApiPrintJob* pJob) {
+  CApiPrinterData* pData = pJob ? pJob->GetPrinterData() : nullptr;
+  if (!pData) return false;
+  if (pData->GetUniversalDriverFlag()) return pData->GetUniversalOwnDevice();
+  bool bOpen = true;
+  DWORD dwValue = 0;
+  DWORD cb = sizeof(dwValue);
+  if (pJob->GetRegistryData(HKEY_LOCAL_MACHINE, kSharedFilesKey, "IsQuillcode", &dwValue, &cb) &&
+      cb == sizeof(dwValue))
+    bOpen = dwValue != 0;
+  if (ReadMDField<DWORD>(pData->GetModelHeader(), 214) & (1u << 6)) bOpen = false;
+  return bOpen;
+}
+
+BOOL WriteCommand(CApiPrintJob* pJob, const char* pszText) {
+  const size_t cch = std::strlen(pszText);
+  if (cch == 0) return FALSE;
+  return pJob->WritePrinterData(pszText, static_cast<DWORD>(cch));
+}
+
+}  // namespace quillcode
