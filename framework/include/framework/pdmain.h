@@ -246,7 +246,7 @@ struct PDMAIN {
     FLOAT fHueBlue;
     FLOAT fHueMagenta;
     FLOAT fLightness;  // +588
-    FLOAT fContrast;
+    FLOAT fContrast;   // +592 sent as the second lightness ("LGHT 1")
     FLOAT fSaturation;
     FLOAT fRed;        // +600
     FLOAT fGreen;
@@ -544,8 +544,10 @@ ZV_PDMAIN_AT(ColorAdj.nHue, 560);
 ZV_PDMAIN_AT(ColorAdj.fHueRed, 564);
 ZV_PDMAIN_AT(ColorAdj.fHueMagenta, 584);
 ZV_PDMAIN_AT(ColorAdj.fLightness, 588);
+ZV_PDMAIN_AT(ColorAdj.fContrast, 592);
 ZV_PDMAIN_AT(ColorAdj.fSaturation, 596);
 ZV_PDMAIN_AT(ColorAdj.fRed, 600);
+ZV_PDMAIN_AT(ColorAdj.fGreen, 604);
 ZV_PDMAIN_AT(ColorAdj.fBlue, 608);
 ZV_PDMAIN_AT(ColorAdj.nCustomId, 612);
 ZV_PDMAIN_AT(MonitorSim.wTemperature, 616);

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "fake_print_job.h"
+#include "framework/modeldata/pointer_array.h"
 #include "printer_data_model_test_support.h"
 
 class CTestPrintJob : public CFakePrintJob {
@@ -23,9 +24,15 @@ class CTestPrintJob : public CFakePrintJob {
   LPWSTR pszDocumentName = nullptr;
   // GetRegistryData answers: key path + "|" + value name -> bytes.
   std::map<std::string, std::string> registry;
+  int nWrites = 0;  // calls of WritePrinterData
+  CPointerArray<CApiCommonFeatureSet*>* pFeatureSets = nullptr;
+  PageTransform* pPageTransform = nullptr;
+  // FindGlyphObject answers: (font id, glyph code) -> glyph object.
+  std::map<std::pair<DWORD, DWORD>, CApiObjGlyph*> glyphs;
 
   BOOL WritePrinterData(const void* p, DWORD cb) override {
     output.append(static_cast<const char*>(p), cb);
+    ++nWrites;
     return TRUE;
   }
   CApiPrinterData* GetPrinterData() override { return &printerData; }
@@ -33,6 +40,12 @@ class CTestPrintJob : public CFakePrintJob {
   JOB_INFO_1W* GetJobInfo1() override { return pJobInfo1; }
   JOB_INFO_2W* GetJobInfo2() override { return pJobInfo2; }
   LPWSTR GetDocumentName() override { return pszDocumentName; }
+  CPointerArray<CApiCommonFeatureSet*>* GetFeatureSets() override { return pFeatureSets; }
+  PageTransform* GetPageTransform() override { return pPageTransform; }
+  CApiObjGlyph* FindGlyphObject(DWORD dwFontId, DWORD hGlyph) override {
+    const auto it = glyphs.find({dwFontId, hGlyph});
+    return it == glyphs.end() ? nullptr : it->second;
+  }
   bool GetRegistryData(HKEY, LPCSTR pszKey, LPCSTR pszValue, LPVOID pData, LPDWORD pcbData) override {
     const auto it = registry.find(std::string(pszKey ? pszKey : "") + "|" + (pszValue ? pszValue : ""));
     if (it == registry.end() || !pcbData) return false;

@@ -1,0 +1,60 @@
+// What a CPDLInit writer reads of its print job: the printer data, pdMain
+// (only when the block is complete), the setup record and the model-header
+// words, each looked up once per writer call. Private to pdl_common.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+#include "framework/model_header_words.h"
+#include "framework/pdmain.h"
+#include "framework/print_job_api.h"
+#include "framework/printer_data_api.h"
+#include "framework/printer_setup.h"
+#include "platform/types.h"
+
+namespace pdl_detail {
+
+inline CApiPrinterData* PrinterDataOf(CApiPrintJob* pJob) { return pJob ? pJob->GetPrinterData() : nullptr; }
+
+// pdMain of the job's current DEVMODE, or null when there is none or it is
+// shorter than its layout.
+inline const PDMAIN* MainOf(CApiPrinterData* pData) {
+  const PrivateBlockHeader* p = pData ? pData->GetMainPrivateData() : nullptr;
+  if (!p || p->dwSize < sizeof(PDMAIN)) return nullptr;
+  return reinterpret_cast<const PDMAIN*>(p);
+}
+
+struct JobSettings {
+  CApiPrinterData* pData;
+  const PDMAIN* pMain;
+  const PRINTER_SETUP* pSetup;
+  ModelHeaderWords header;
+
+  explicit JobSettings(CApiPrintJob* pJob)
+      : pData(PrinterDataOf(pJob)),
+        pMain(MainOf(pData)),
+        pSetup(pData ? pData->GetPrinterSetup() : nullptr),
+        header(pData ? pData->GetModelHeader() : nullptr) {}
+
+  // Bits 26-29 of the header word at 194.
+  DWORD ColorClass() const { return (header.h194 >> 26) & 0xFu; }
+  // Bits 0-1 of the header word at 206 clear, or bit 14 of 190 set.
+  bool HasFullFinishingVocabulary() const { return (header.h206 & 3u) == 0 || (header.h190 & (1u << 14)) != 0; }
+};
+
+// Hands the bytes to the job in one write; nothing for an empty text.
+inline void WriteBytes(CApiPrintJob* pJob, const char* p, size_t cb) {
+  if (pJob && p && cb) pJob->WritePrinterData(p, static_cast<DWORD>(cb));
+}
+
+// Formats one command into a local buffer and writes it; a command that does
+// not fit is not written at all (never a cut command).
+template <typename... Args>
+void WriteFormatted(CApiPrintJob* pJob, const char* pszFormat, Args... args) {
+  char sz[256];
+  const int n = std::snprintf(sz, sizeof sz, pszFormat, args...);
+  if (n > 0 && static_cast<size_t>(n) < sizeof sz) WriteBytes(pJob, sz, static_cast<size_t>(n));
+}
+
+}  // namespace pdl_detail
