@@ -60,7 +60,7 @@ class StackingWrites {
  public:
   StackingWrites(CPDLInit& init, CApiPrintJob* pJob) : m_init(init), m_pJob(pJob) {}
   void Text(const std::string& s) {
-    if (!s.empty()) WriteCommand(m_pJob, s.c_str());
+    if (!s.empty()) WriteCommand(m_pJob, s);
   }
   void Punch() { m_init.SendQuillcode_PNCH(m_pJob); }
   void Staple() { m_init.SendQuillcode_STPL(m_pJob); }
@@ -292,7 +292,7 @@ std::string StorageUserName(const JobView& v) {
 }  // namespace
 
 void CPDLInit::SendQuillcode_Stacking(CApiPrintJob* pJob) {
-  if (!quillcode::IsQuillcodeOpen(pJob)) return;
+  if (!IsQuillcodeEnabled(pJob)) return;
   const JobView v(pJob);
   if (!v.OutputBin()) return;
   const DWORD b = v.BinNumber();
@@ -305,7 +305,7 @@ void CPDLInit::SendQuillcode_Stacking(CApiPrintJob* pJob) {
 }
 
 void CPDLInit::SendQuillcode_STPL(CApiPrintJob* pJob) {
-  if (!quillcode::IsQuillcodeOpen(pJob)) return;
+  if (!IsQuillcodeEnabled(pJob)) return;
   const JobView v(pJob);
   if (!v.FullFinishing() || !v.StapleReady()) return;
   const ModelDataRecord* pPaper = v.OutputPaperRecord();
@@ -317,10 +317,9 @@ void CPDLInit::SendQuillcode_STPL(CApiPrintJob* pJob) {
   const WORD p = v.JobPaperCode();
   const bool bG1 = IsPaperGroup1(p), bG2 = IsPaperGroup2(p);
   const char* pszText = "";
-  char buffer[32] = {};
   switch (s) {
     case 1:
-      WriteFormatted(pJob, buffer, "STPC%d;FOLD;", static_cast<INT>(v.BookletSheets()));
+      WriteFormatted(pJob, "STPC%d;FOLD;", static_cast<INT>(v.BookletSheets()));
       return;
     case 2:
     case 4: {
@@ -346,7 +345,7 @@ void CPDLInit::SendQuillcode_STPL(CApiPrintJob* pJob) {
 }
 
 void CPDLInit::SendQuillcode_PNCH(CApiPrintJob* pJob) {
-  if (!quillcode::IsQuillcodeOpen(pJob)) return;
+  if (!IsQuillcodeEnabled(pJob)) return;
   const JobView v(pJob);
   if (!v.PunchReady()) return;
   const DWORD m = v.pMain->Punch.wPunch & 0x3FFFu;
@@ -377,7 +376,7 @@ void CPDLInit::SendQuillcode_PNCH(CApiPrintJob* pJob) {
 }
 
 void CPDLInit::SendQuillcode_STPC(CApiPrintJob* pJob) {
-  if (!quillcode::IsQuillcodeOpen(pJob)) return;
+  if (!IsQuillcodeEnabled(pJob)) return;
   const JobView v(pJob);
   if (v.FullFinishing() || !v.StapleReady()) return;
   DWORD dwCount;
@@ -388,12 +387,11 @@ void CPDLInit::SendQuillcode_STPC(CApiPrintJob* pJob) {
   else
     dwCount = (v.pMain->Staple.wStaple >> 10) & 0x3Fu;
   if (dwCount == 0) return;
-  char buffer[24];
-  WriteFormatted(pJob, buffer, "STPC%d;", static_cast<INT>(dwCount));
+  WriteFormatted(pJob, "STPC%d;", static_cast<INT>(dwCount));
 }
 
 void CPDLInit::SendQuillcode_BKLT(CApiPrintJob* pJob) {
-  if (!quillcode::IsQuillcodeOpen(pJob)) return;
+  if (!IsQuillcodeEnabled(pJob)) return;
   const JobView v(pJob);
   if (!v.BookletOn()) return;
   if (!v.SetupBit(0) && !(v.words.h190 & (1u << 16))) return;
@@ -406,7 +404,7 @@ void CPDLInit::SendQuillcode_BKLT(CApiPrintJob* pJob) {
 }
 
 void CPDLInit::SendQuillcodeJobStart(CApiPrintJob* pJob) {
-  if (!quillcode::IsQuillcodeOpen(pJob)) return;
+  if (!IsQuillcodeEnabled(pJob)) return;
   const JobView v(pJob);
   if (v.words.h206 & 0x3u) return;
   const bool bCollate = v.MainFlag(7) || v.DevModeCollate();
@@ -414,11 +412,11 @@ void CPDLInit::SendQuillcodeJobStart(CApiPrintJob* pJob) {
   const bool bStart = (v.SetupBit(2) && bCollate) || (v.SetupBit(1) && bRetentionOff && bCollate) ||
                       (v.BookletOn() && (v.SetupBit(1) || v.SetupBit(2))) ||
                       ((v.words.h198 & (1u << 18)) && bCollate);
-  if (bStart) WriteCommand(pJob, "JOBT;");
+  if (bStart) SendQuillcode_JOBT(pJob);
 }
 
 void CPDLInit::SendQuillcode_JOBS(CApiPrintJob* pJob) {
-  if (!quillcode::IsQuillcodeOpen(pJob)) return;
+  if (!IsQuillcodeEnabled(pJob)) return;
   const JobView v(pJob);
   if (!v.OutputBin() || v.BinNumber() == 0 || !v.FullFinishing()) return;
   if (v.pMain->dwJobRetention & (1u << 20)) return;
@@ -430,8 +428,7 @@ void CPDLInit::SendQuillcode_JOBS(CApiPrintJob* pJob) {
   const bool bSorting = v.Collated() && (v.SetupBit(2) || (v.SetupBit(1) && !v.RetentionOn()) ||
                                          (v.words.h198 & (1u << 18)));
   if (bSorting || bBooklet) {
-    char buffer[48];
-    WriteFormatted(pJob, buffer, "JOBS0,%d,2,%d;", nCopies, nPosition);
+    WriteFormatted(pJob, "JOBS0,%d,2,%d;", nCopies, nPosition);
     return;
   }
 
@@ -467,7 +464,7 @@ void CPDLInit::SendQuillcode_JOBS(CApiPrintJob* pJob) {
     std::snprintf(head, sizeof(head), "JOBS%d,%d,2,%d,0,", k, nCopies, nPosition);
   }
   const std::string command = std::string(head) + "\"" + name + "\",\"" + user + "\",\"" + stamp + "\";";
-  WriteCommand(pJob, command.c_str());
+  WriteCommand(pJob, command);
 }
 
 // The box-storage lines of retention mode 7 come with the job-header

@@ -1,8 +1,6 @@
 // The settings view of the finishing and paper command writers.
 #include "quillcode_job.h"
 
-#include "platform/registry.h"
-
 namespace quillcode {
 namespace {
 
@@ -11,19 +9,19 @@ const PDMAIN kNoMain{};
 const PRINTER_SETUP kNoSetup{};
 const DEVMODEW kNoDevMode{};
 
-constexpr char kSharedFilesKey[] = "SOFTWARE\\Morvade Quel\\Shared Files";
-
 }  // namespace
 
-JobView::JobView(CApiPrintJob* job) : pJob(job), pMain(&kNoMain), pSetup(&kNoSetup), pDevMode(&kNoDevMode) {
-  pData = pJob ? pJob->GetPrinterData() : nullptr;
+JobView::JobView(CApiPrintJob* job)
+    : pJob(job),
+      settings(job),
+      pData(settings.pData),
+      pMain(settings.pMain ? settings.pMain : &kNoMain),
+      pSetup(settings.pSetup ? settings.pSetup : &kNoSetup),
+      pDevMode(&kNoDevMode),
+      words(settings.header) {
   if (!pData) return;
-  if (const PrivateBlockHeader* pBlock = pData->GetMainPrivateData(); pBlock && pBlock->dwSize >= kPdMainSize)
-    pMain = reinterpret_cast<const PDMAIN*>(pBlock);
-  if (const PRINTER_SETUP* p = pData->GetPrinterSetup()) pSetup = p;
   if (const DEVMODEW* p = pData->GetDevModeW()) pDevMode = p;
   pHeader = pData->GetModelHeader();
-  words = ModelHeaderWords(pHeader);
 }
 
 bool JobView::Collated() const {
@@ -62,23 +60,8 @@ DWORD JobView::BookletSheets() const {
   return pState ? (pState[1] & 0xFFFFu) : 0;
 }
 
-bool IsQuillcodeOpen(CApiPrintJob* pJob) {
-  CApiPrinterData* pData = pJob ? pJob->GetPrinterData() : nullptr;
-  if (!pData) return false;
-  if (pData->GetUniversalDriverFlag()) return pData->GetUniversalOwnDevice();
-  bool bOpen = true;
-  DWORD dwValue = 0;
-  DWORD cb = sizeof(dwValue);
-  if (pJob->GetRegistryData(HKEY_LOCAL_MACHINE, kSharedFilesKey, "IsQuillcode", &dwValue, &cb) &&
-      cb == sizeof(dwValue))
-    bOpen = dwValue != 0;
-  if (ReadMDField<DWORD>(pData->GetModelHeader(), 214) & (1u << 6)) bOpen = false;
-  return bOpen;
-}
-
-BOOL WriteCommand(CApiPrintJob* pJob, const char* pszText) {
-  const size_t cch = std::strlen(pszText);
-  if (cch == 0) return FALSE;
+BOOL WriteCommand(CApiPrintJob* pJob, const char* pszText, size_t cch) {
+  if (!pJob || !pszText || cch == 0) return FALSE;
   return pJob->WritePrinterData(pszText, static_cast<DWORD>(cch));
 }
 

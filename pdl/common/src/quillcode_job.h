@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "framework/model_header_words.h"
 #include "framework/modeldata/record.h"
@@ -13,6 +14,7 @@
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
+#include "job_settings.h"
 #include "platform/devmode.h"
 #include "platform/types.h"
 
@@ -24,24 +26,22 @@ inline constexpr WORD kPaperUser = 256;
 
 struct JobView {
   CApiPrintJob* pJob = nullptr;
+  pdl_detail::JobSettings settings;
   CApiPrinterData* pData = nullptr;
-  const PDMAIN* pMain = nullptr;        // never null
+  const PDMAIN* pMain = nullptr;          // never null
   const PRINTER_SETUP* pSetup = nullptr;  // never null
-  const DEVMODEW* pDevMode = nullptr;   // never null
+  const DEVMODEW* pDevMode = nullptr;     // never null
   const ModelDataRecord* pHeader = nullptr;  // may be null; read through ReadMDField
-  ModelHeaderWords words{nullptr};
+  const ModelHeaderWords& words;
 
   explicit JobView(CApiPrintJob* job);
 
-  // The option word of the setup record (+8).
-  DWORD SetupOptions() const { return pSetup->dwOptionFlags; }
   bool SetupBit(int bit) const { return (pSetup->dwOptionFlags >> bit) & 1u; }
   bool MainFlag(int bit) const { return (pMain->dwFlags >> bit) & 1u; }
 
   // The model number (+194 bits 9-12, or +250 on extended-group models).
   DWORD ModelNumber() const { return words.Family(); }
-  // Full finishing vocabulary: Model_Generation 0, or +190 bit 14.
-  bool FullFinishing() const { return (words.h206 & 0x3u) == 0 || (words.h190 & (1u << 14)); }
+  bool FullFinishing() const { return settings.HasFullFinishingVocabulary(); }
 
   // Collation as the device-sorting rules see it: pdMain +16 bit 7 when the
   // setup takes it from there, else the DEVMODE's.
@@ -78,20 +78,24 @@ struct JobView {
   DWORD BookletSheets() const;
 };
 
-// The command-language gate: the universal driver's own-device switch, the
-// machine-wide "IsQuillcode" switch and the model's no-command-language bit.
-bool IsQuillcodeOpen(CApiPrintJob* pJob);
+// Hands a command to the job in one write and returns what the write
+// returned; nothing (FALSE) for an empty text.
+BOOL WriteCommand(CApiPrintJob* pJob, const char* pszText, size_t cch);
+inline BOOL WriteCommand(CApiPrintJob* pJob, const std::string& text) {
+  return WriteCommand(pJob, text.data(), text.size());
+}
+inline BOOL WriteCommand(CApiPrintJob* pJob, const char* pszText) {
+  return WriteCommand(pJob, pszText, std::strlen(pszText));
+}
 
-// Hands a formatted command to the job; nothing for an empty text.
-BOOL WriteCommand(CApiPrintJob* pJob, const char* pszText);
-
-// Formats into a fixed buffer and writes it; the text is cut, never
-// overrun, should it not fit.
-template <size_t N, typename... Args>
-BOOL WriteFormatted(CApiPrintJob* pJob, char (&buffer)[N], const char* pszFormat, Args... args) {
-  const int n = std::snprintf(buffer, N, pszFormat, args...);
-  if (n <= 0) return FALSE;
-  return WriteCommand(pJob, buffer);
+// Formats one short command and writes it; a command that would not fit
+// is not written at all.
+template <typename... Args>
+BOOL WriteFormatted(CApiPrintJob* pJob, const char* pszFormat, Args... args) {
+  char sz[128];
+  const int n = std::snprintf(sz, sizeof sz, pszFormat, args...);
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof sz) return FALSE;
+  return WriteCommand(pJob, sz, static_cast<size_t>(n));
 }
 
 }  // namespace quillcode

@@ -61,14 +61,6 @@ INT SourceValue(const JobView& v, INT nSource) {
   }
 }
 
-// Sets flag A (newer paper codes) from the model header: generation 3 and
-// more, model number 51 and more, neither 53 nor 60. Only ever set.
-void RefreshNewPaperCodes(const JobView& v, BYTE& bFlag) {
-  const DWORD dwGeneration = v.words.DeviceClass();
-  const DWORD dwModel = v.ModelNumber();
-  if (dwGeneration >= 3 && dwModel >= 51 && dwModel != 53 && dwModel != 60) bFlag = 1;
-}
-
 // A3 and B4 keep their own device sizes: the model takes A3 and policy
 // bit 2 (pdMain +1816) does not force size 8.
 bool LargeSizesOwn(const JobView& v) {
@@ -173,7 +165,7 @@ INT MediaTypeValue(const JobView& v, DWORD t) {
 }  // namespace
 
 BOOL CPDLInit::SendQuillcode_PSRC(CApiPrintJob* pJob) {
-  if (!quillcode::IsQuillcodeOpen(pJob)) return FALSE;
+  if (!IsQuillcodeEnabled(pJob)) return FALSE;
   const JobView v(pJob);
   if (!v.pData) return FALSE;
   const INT nDevModeSource = v.pDevMode->dmDefaultSource;
@@ -197,18 +189,16 @@ BOOL CPDLInit::SendQuillcode_PSRC(CApiPrintJob* pJob) {
     nValue = 0;
   else
     nValue = SourceValue(v, nSource);
-
-  char buffer[24];
   if (v.words.h198 & (1u << 17)) {
     if (nValue == 99) nValue = 4;
     else if (nValue == 100) nValue = 1;
-    return WriteFormatted(pJob, buffer, "CASS%d;", nValue);
+    return WriteFormatted(pJob, "CASS%d;", nValue);
   }
-  return WriteFormatted(pJob, buffer, "PSRC%d;", nValue);
+  return WriteFormatted(pJob, "PSRC%d;", nValue);
 }
 
 BOOL CPDLInit::SendQuillcode_PSRC_Special(CApiPrintJob* pJob, bool bInsert) {
-  if (!quillcode::IsQuillcodeOpen(pJob)) return FALSE;
+  if (!IsQuillcodeEnabled(pJob)) return FALSE;
   const JobView v(pJob);
   const PDMAIN& m = *v.pMain;
   INT nSource = 0;
@@ -216,29 +206,27 @@ BOOL CPDLInit::SendQuillcode_PSRC_Special(CApiPrintJob* pJob, bool bInsert) {
   if (m.Interleave.dwFlags & 1u) nSource = m.Interleave.wSource >> 1;
   if (bInsert) nSource = m.Insert.wSource >> 1;
   const INT nValue = nSource == 1 ? 100 : SourceValue(v, nSource);
-  char buffer[24];
-  return WriteFormatted(pJob, buffer, "PSRC%d;", nValue);
+  return WriteFormatted(pJob, "PSRC%d;", nValue);
 }
 
 BOOL CPDLInit::SendQuillcode_SPSZ(CApiPrintJob* pJob) {
-  if (!quillcode::IsQuillcodeOpen(pJob)) return FALSE;
+  if (!IsQuillcodeEnabled(pJob)) return FALSE;
   const JobView v(pJob);
   WORD p = v.JobPaperCode();
   if (CApiPoster* pPoster = pJob->GetPosterFeatureSet(); pPoster && pPoster->IsPoster()) {
     const DWORD dwTiling = pPoster->GetTiling();
     if ((dwTiling & 0xFFFFu) != (dwTiling >> 16)) p = 8;
   }
-  RefreshNewPaperCodes(v, m_bNewPaperCodes);
+  SetDeviceGenerationFlags(pJob);
   const DeviceSize size = DeviceSizeOf(v, p, m_bNewPaperCodes != 0);
-  char buffer[32];
-  if (size.w != 0) return WriteFormatted(pJob, buffer, "SPSZ%d,%d;", size.v, size.w);
-  return WriteFormatted(pJob, buffer, "SPSZ%d;", size.v);
+  if (size.w != 0) return WriteFormatted(pJob, "SPSZ%d,%d;", size.v, size.w);
+  return WriteFormatted(pJob, "SPSZ%d;", size.v);
 }
 
 void CPDLInit::SendQuillcode_SCSZ(CApiPrintJob* pJob) {
-  if (!quillcode::IsQuillcodeOpen(pJob)) return;
+  if (!IsQuillcodeEnabled(pJob)) return;
   const JobView v(pJob);
-  RefreshNewPaperCodes(v, m_bNewPaperCodes);
+  SetDeviceGenerationFlags(pJob);
   const bool bNewer = m_bNewPaperCodes != 0;
   const ModelDataRecord* pPaper = v.OutputPaperRecord();
   const WORD wRecordCode = ReadMDField<WORD>(pPaper, 16);
@@ -268,26 +256,23 @@ void CPDLInit::SendQuillcode_SCSZ(CApiPrintJob* pJob) {
     dWidth = dwWidth / dDivisor;
     dLength = dwLength / dDivisor;
   }
-  char buffer[96];
-  WriteFormatted(pJob, buffer, bMillimetres ? "SCSZ %.2f,%.2f,m;" : "SCSZ %.2f,%.2f,i;", dWidth, dLength);
+  WriteFormatted(pJob, bMillimetres ? "SCSZ %.2f,%.2f,m;" : "SCSZ %.2f,%.2f,i;", dWidth, dLength);
 }
 
 void CPDLInit::SendQuillcode_MTYP(CApiPrintJob* pJob) {
-  if (!quillcode::IsQuillcodeOpen(pJob)) return;
+  if (!IsQuillcodeEnabled(pJob)) return;
   const JobView v(pJob);
   if (!v.pData || !v.pData->GetMDRecord(MD_SECTION_MEDIA_TYPE, 0)) return;
   INT nValue = MediaTypeValue(v, v.pDevMode->dmMediaType);
   const PDMAIN& m = *v.pMain;
   if ((m.Cover.dwFlags & 1u) || (m.Insert.dwFlags & 1u) || (m.Interleave.dwFlags & 1u)) nValue = 0;
   if (nValue == 0 && (v.pSetup->dwPclXlOptionsEx & (1u << 2))) return;
-  char buffer[24];
-  WriteFormatted(pJob, buffer, "MTYP%d;", nValue);
+  WriteFormatted(pJob, "MTYP%d;", nValue);
 }
 
 void CPDLInit::SendQuillcode_RGST(CApiPrintJob* pJob, FLOAT fX, FLOAT fY) {
-  if (!quillcode::IsQuillcodeOpen(pJob)) return;
-  char buffer[96];
-  WriteFormatted(pJob, buffer, "RGST %.2f,%.2f;", static_cast<double>(MillimetresToInches(fX)),
+  if (!IsQuillcodeEnabled(pJob)) return;
+  WriteFormatted(pJob, "RGST %.2f,%.2f;", static_cast<double>(MillimetresToInches(fX)),
                  static_cast<double>(MillimetresToInches(fY)));
 }
 
