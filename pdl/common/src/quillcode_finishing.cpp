@@ -263,13 +263,38 @@ std::string FieldText(const char* p, size_t cbField) { return std::string(p, str
 constexpr size_t kStorageNameMax = 30;
 constexpr size_t kStorageUserMax = 259;
 
+// Cuts a text to at most cbMax bytes without splitting a character: UTF-8
+// continuation bytes, or the trail byte of a double-byte character of the
+// ANSI code page, go with their lead.
+void CutAtCharacter(std::string& s, size_t cbMax, bool bUtf8) {
+  if (s.size() <= cbMax) return;
+  size_t n = 0;
+  if (bUtf8) {
+    n = cbMax;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0u) == 0x80u) --n;
+  } else {
+    const UINT uAcp = GetACP();
+    while (n < s.size()) {
+      const size_t step = IsDBCSLeadByteEx(uAcp, static_cast<BYTE>(s[n])) && n + 1 < s.size() ? 2 : 1;
+      if (n + step > cbMax) break;
+      n += step;
+    }
+  }
+  s.resize(n);
+}
+
 // Job name A of the job-storage command, at most 30 bytes.
 std::string StorageJobName(const JobView& v) {
   const PDMAIN& m = *v.pMain;
   if (m.JobName.bCustomJobName & 1u) {
     std::string s = FieldText(m.JobName.szCustomJobName, sizeof(m.JobName.szCustomJobName));
-    if (s.empty()) s = FieldText(m.JobNameEx.szCustomJobNameEx, sizeof(m.JobNameEx.szCustomJobNameEx));
-    if (s.size() > kStorageNameMax) s.resize(kStorageNameMax);
+    bool bUtf8 = false;
+    if (s.empty()) {
+      // The stored job name is UTF-8.
+      s = FieldText(m.JobNameEx.szCustomJobNameEx, sizeof(m.JobNameEx.szCustomJobNameEx));
+      bUtf8 = true;
+    }
+    CutAtCharacter(s, kStorageNameMax, bUtf8);
     return s;
   }
   const LPCWSTR pszDoc = v.pJob->GetDocumentName();

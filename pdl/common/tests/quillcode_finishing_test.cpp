@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/settings.h"
 #include "quillcode_fixture.h"
 
 namespace {
@@ -521,6 +522,34 @@ TEST_F(QuillcodeJobStorage, HostileTextsStayInsideTheirQuotes) {
   k.init.SendQuillcode_JOBS(&k.job);
   EXPECT_EQ(k.Writes(), "JOBS2,2,2,0,0,\"" + std::string(30, 'N') + "\",\"" + std::string(259, 'U') +
                             "\",\" 03/04/2026 05:06\";");
+}
+
+// A name of the user's own is cut to 30 bytes, never inside a character.
+TEST_F(QuillcodeJobStorage, OwnNamesAreCutBetweenCharacters) {
+  const std::string tail = " 03/04/2026 05:06\";";
+  const struct {
+    const char* acp;
+    bool bStored;  // the UTF-8 name at +4356 instead of +160
+    std::string name;
+    std::string sent;
+  } cases[] = {
+      {"1252", false, std::string(29, 'a') + "\xe9\xe9", std::string(29, 'a') + "\xe9"},
+      {"932", false, std::string(29, 'a') + "\x82\xa0", std::string(29, 'a')},
+      {"932", false, std::string(28, 'a') + "\x82\xa0z", std::string(28, 'a') + "\x82\xa0"},
+      {"1252", true, std::string(29, 'a') + "\xc3\xa9", std::string(29, 'a')},
+      {"1252", true, std::string(27, 'a') + "\xe2\x82\xac!", std::string(27, 'a') + "\xe2\x82\xac"},
+  };
+  for (const auto& c : cases) {
+    zv::settings::ScopedSetting acp("AnsiCodePage", c.acp);
+    Job j;
+    j.Load(Model{});
+    Stored(j, 5, "u");
+    j.Main().JobName.bCustomJobName = 1;
+    std::strcpy(c.bStored ? j.Main().JobNameEx.szCustomJobNameEx : j.Main().JobName.szCustomJobName,
+                c.name.c_str());
+    j.init.SendQuillcode_JOBS(&j.job);
+    EXPECT_EQ(j.Writes(), "JOBS1,2,2,0,0,\"" + c.sent + "\",\"u\",\"" + tail) << c.acp << " " << c.name;
+  }
 }
 
 // Every writer of this family stays silent when the command language is
