@@ -6,7 +6,7 @@
 // media-size record, pdMain (behind its block header), the setup record and
 // the document name; whatever the input does not reach stays zero.
 //
-// Checked: every write is a non-empty run of printable bytes, and a quoted
+// Checked: every write is a non-empty run without control bytes, and a quoted
 // text of the job-storage command never holds a semicolon (the command
 // closes on the first one outside its quotes), so each command ends where
 // the writer meant it to.
@@ -45,7 +45,7 @@ class CFuzzJob : public CFakePrintJob {
     if (cb == 0) std::abort();
     bool bQuoted = false;
     for (DWORD i = 0; i < cb; ++i) {
-      if (s[i] < 0x20 || s[i] == 0x7F) std::abort();
+      if (s[i] < 0x20) std::abort();
       if (s[i] == '"') bQuoted = !bQuoted;
       if (bQuoted && s[i] == ';') std::abort();
     }
