@@ -193,4 +193,30 @@ class CPDLInit {
   BYTE m_bJobNameUtf8 = 0;
   BYTE m_bNewerDevice = 0;            // device-generation flag B
   BYTE m_bFirstPageSourceUsed = 0;
+
+  // Finishing and job-storage commands of the command language. Each takes
+  // the print job, reads the settings afresh and writes its command in one
+  // write (the stacking writer may add the punch and staple commands as
+  // further writes); nothing when its conditions fail.
+  void SendQuillcode_Stacking(CApiPrintJob* pJob);
+  void SendQuillcode_STPL(CApiPrintJob* pJob);
+  void SendQuillcode_PNCH(CApiPrintJob* pJob);
+  void SendQuillcode_STPC(CApiPrintJob* pJob);
+  void SendQuillcode_BKLT(CApiPrintJob* pJob);
+  void SendQuillcodeJobStart(CApiPrintJob* pJob);
+  void SendQuillcode_JOBS(CApiPrintJob* pJob);
+  // The job-storage commands of the custom boxes (retention mode 7).
+  void SendQuillcodeBoxStorage(CApiPrintJob* pJob);
+
+  // Paper source, size and media-type commands of the command language.
+  // The source and size writers return what the job's write returned
+  // (FALSE when nothing was written).
+  BOOL SendQuillcode_PSRC(CApiPrintJob* pJob);
+  BOOL SendQuillcode_PSRC_Special(CApiPrintJob* pJob, bool bInsert);
+  BOOL SendQuillcode_SPSZ(CApiPrintJob* pJob);
+  void SendQuillcode_SCSZ(CApiPrintJob* pJob);
+  void SendQuillcode_MTYP(CApiPrintJob* pJob);
+  // Register offset: two lengths in millimetres, written in inches.
+  void SendQuillcode_RGST(CApiPrintJob* pJob, FLOAT fX, FLOAT fY);
+  static FLOAT MillimetresToInches(FLOAT fLength);
 };

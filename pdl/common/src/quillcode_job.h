@@ -1,0 +1,101 @@
+// What the finishing, job-storage and paper command writers read of a job:
+// one view over the printer data of the job, taken afresh by every writer.
+// Missing records read as all-zero blocks, so a writer never meets a null
+// pointer and never reads outside a record.
+#pragma once
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "framework/model_header_words.h"
+#include "framework/modeldata/record.h"
+#include "framework/pdmain.h"
+#include "framework/print_job_api.h"
+#include "framework/printer_data_api.h"
+#include "framework/printer_setup.h"
+#include "job_settings.h"
+#include "platform/devmode.h"
+#include "platform/types.h"
+
+namespace quillcode {
+
+// Paper codes of the driver's own custom size and of the system's user size.
+inline constexpr WORD kPaperCustom = 541;
+inline constexpr WORD kPaperUser = 256;
+
+struct JobView {
+  CApiPrintJob* pJob = nullptr;
+  pdl_detail::JobSettings settings;
+  CApiPrinterData* pData = nullptr;
+  const PDMAIN* pMain = nullptr;          // never null
+  const PRINTER_SETUP* pSetup = nullptr;  // never null
+  const DEVMODEW* pDevMode = nullptr;     // never null
+  const ModelDataRecord* pHeader = nullptr;  // may be null; read through ReadMDField
+  const ModelHeaderWords& words;
+
+  explicit JobView(CApiPrintJob* job);
+
+  bool SetupBit(int bit) const { return (pSetup->dwOptionFlags >> bit) & 1u; }
+  bool MainFlag(int bit) const { return (pMain->dwFlags >> bit) & 1u; }
+
+  // The model number (+194 bits 9-12, or +250 on extended-group models).
+  DWORD ModelNumber() const { return words.Family(); }
+  bool FullFinishing() const { return settings.HasFullFinishingVocabulary(); }
+
+  // Collation as the device-sorting rules see it: pdMain +16 bit 7 when the
+  // setup takes it from there, else the DEVMODE's.
+  bool Collated() const;
+  // The DEVMODE asks for collated copies.
+  bool DevModeCollate() const { return pDevMode->dmCollate != 0 && (pDevMode->dmFields & DM_COLLATE); }
+  // Job retention on (pdMain +252 bit 30) and its mode (bits 0-29).
+  bool RetentionOn() const { return (pMain->JobStorage.dwAltMode >> 30) & 1u; }
+  DWORD RetentionMode() const { return pMain->JobStorage.dwAltMode & 0x3FFFFFFFu; }
+  // Booklet on with a booklet kind other than 1.
+  bool BookletOn() const { return (pMain->Booklet.wFlags & 1u) && (pMain->Booklet.wFlags >> 14) != 1; }
+
+  bool StapleReady() const { return (pMain->Staple.wStaple & 0x300u) == 0x300u; }
+  bool PunchReady() const { return (pMain->Punch.wPunch & 0xC000u) == 0xC000u; }
+  DWORD StaplePosition() const { return pMain->Staple.wStaple & 0xFFu; }
+  bool MailboxOn() const { return (pMain->wMailbox >> 12) & 1u; }
+  DWORD MailboxNumber() const { return (pMain->wMailbox & 0xFFFu) + 1; }
+
+  // The output-bin record and its device bin number (0: none).
+  const ModelDataRecord* OutputBin() const { return pData ? pData->GetCurrentOutputBinRecord() : nullptr; }
+  DWORD BinNumber() const { return ReadMDField<WORD>(OutputBin(), 14); }
+
+  // The media-size record of the output paper (pdMain +376), or null.
+  const ModelDataRecord* OutputPaperRecord() const;
+  // The print size takes the application's paper: +380 bit 31, or both
+  // fit percentages 100.
+  bool ApplicationPaper() const;
+  // The job paper code: the DEVMODE's, the output paper record's, or 541.
+  WORD JobPaperCode() const;
+
+  // Orientation of the current page after the job's rotation rules.
+  bool Landscape() const;
+  // Sheets of the current booklet set (page state +4).
+  DWORD BookletSheets() const;
+};
+
+// Hands a command to the job in one write and returns what the write
+// returned; nothing (FALSE) for an empty text.
+BOOL WriteCommand(CApiPrintJob* pJob, const char* pszText, size_t cch);
+inline BOOL WriteCommand(CApiPrintJob* pJob, const std::string& text) {
+  return WriteCommand(pJob, text.data(), text.size());
+}
+inline BOOL WriteCommand(CApiPrintJob* pJob, const char* pszText) {
+  return WriteCommand(pJob, pszText, std::strlen(pszText));
+}
+
+// Formats one short command and writes it; a command that would not fit
+// is not written at all.
+template <typename... Args>
+BOOL WriteFormatted(CApiPrintJob* pJob, const char* pszFormat, Args... args) {
+  char sz[128];
+  const int n = std::snprintf(sz, sizeof sz, pszFormat, args...);
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof sz) return FALSE;
+  return WriteCommand(pJob, sz, static_cast<size_t>(n));
+}
+
+}  // namespace quillcode
