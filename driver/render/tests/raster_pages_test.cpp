@@ -93,6 +93,9 @@ class RasterPagesTest : public jobtest::JobModuleTest {
     CopyOnce("VQUC84RE.DLL", std::string(ZV_MODULE_DIR) + "/VQUC84RE.DLL");
     CopyOnce(kRenderFile, std::string(ZV_MODULE_DIR) + "/" + kRenderFile);
     CopyOnce(kStandInFile, ZV_STANDIN_FS_PATH);
+    // The setup record asks for raster mode.
+    setup.dwRasterFlags |= 1;
+    StoreSetup();
     Put("FeatureSet1", Record(kStandInFile, "CStandInMainFS", kModuleFlagStandard));
     Put("PDL1", Record(jobtest::kPdlFile, "CTestPdl", jobtest::kPdlId));
     Put("Render1", Record(kRenderFile, "CRndrF", kModuleFlagStandard));
@@ -167,8 +170,6 @@ TEST_P(RasterPagesKindTest, BandedPagesEqualWholePages) {
       at += rec.dwLength;
     }
     WriteModel(image);
-    setup.dwRasterFlags |= 1;
-    StoreSetup();
     rtest::PutMain<WORD>(devmode, kMainColorMode, 1);
   }
   auto draw = [](HDC h, int page) {
