@@ -143,7 +143,8 @@ void ReportPngPages(const std::filesystem::path& folder, int pages, SessionRepor
                     std::to_string(height) + " pixels, " + (colour ? "colour" : "grey") + ")\n");
   }
   if (lines.empty()) {
-    out << "  No page images in " << folder.string() << " (the printer is not in raster mode).\n";
+    out << "  No page images in " << folder.string()
+        << " (the printer is not in raster mode, or its job has no PDL or render module).\n";
     return;
   }
   out << "  Page images (raster mode, drawn by the render module):\n";
