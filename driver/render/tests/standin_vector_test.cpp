@@ -65,6 +65,15 @@ class StandInVectorTest : public jobtest::JobModuleTest {
     Put("Render1", Record(jobtest::kPdlFile, "CTestRender"));
   }
   void UseStandIn() { Put("FeatureSet1", Record(kStandInFile, "CStandInMainFS", kModuleFlagStandard)); }
+  // A job whose main feature set is the stand-in, with its modules bound and
+  // the log emptied.
+  std::unique_ptr<CPrintJob> BoundJob() {
+    UseStandIn();
+    auto job = MakeJob();
+    job->DevModeChanged();
+    log.clear();
+    return job;
+  }
 
   // The PDL calls of the document after the job's modules are bound, without
   // the object's own life-cycle lines.
@@ -79,10 +88,7 @@ class StandInVectorTest : public jobtest::JobModuleTest {
 };
 
 TEST_F(StandInVectorTest, DocumentAndPagesReachThePdlObjectInTheirOrder) {
-  UseStandIn();
-  auto job = MakeJob();
-  job->DevModeChanged();
-  log.clear();
+  auto job = BoundJob();
   job->JobStartDoc(0);
   job->JobStartPage(1);
   job->NotifyFeatureSets(kFsEventFillRect, nullptr);
@@ -104,10 +110,7 @@ TEST_F(StandInVectorTest, DocumentAndPagesReachThePdlObjectInTheirOrder) {
 // A pending sheet break takes the place of the phase-0 end of page: the page
 // ends in phase 1 only, and the sheet is ended in the job's page state.
 TEST_F(StandInVectorTest, NoPhaseZeroEndOfPageWhileASheetBreakIsPending) {
-  UseStandIn();
-  auto job = MakeJob();
-  job->DevModeChanged();
-  log.clear();
+  auto job = BoundJob();
   job->JobStartDoc(0);
   job->JobStartPage(1);
   job->JobEndPage(0);
@@ -129,16 +132,27 @@ TEST_F(StandInVectorTest, NoPhaseZeroEndOfPageWhileASheetBreakIsPending) {
 }
 
 TEST_F(StandInVectorTest, APageStillOpenAtTheEndOfTheDocumentIsClosedForTheHooks) {
-  UseStandIn();
-  auto job = MakeJob();
-  job->DevModeChanged();
-  log.clear();
+  auto job = BoundJob();
   job->JobStartDoc(0);
   job->JobStartPage(1);
   job->JobEndDoc();
   EXPECT_EQ(PdlCalls(), Join({{"Pdl.PrepareStartDoc()", "Pdl.EmitStartDoc(1)"},
                               PageStart(1, 1),
                               {"Pdl.NotifyPlugInDraw3(1,1)", "Pdl.EmitEndDoc(1)"}}));
+}
+
+// The document replay's planning pass (a dry replay) gets the document and
+// page calls without the hooks and the job-start hook.
+TEST_F(StandInVectorTest, APlanningPassLeavesOutTheHooks) {
+  auto job = BoundJob();
+  job->SetDryReplay(1);
+  job->JobStartDoc(0);
+  job->JobStartPage(1);
+  job->JobEndPage(0);
+  job->JobStartPage(2);
+  job->JobEndDoc();
+  EXPECT_EQ(PdlCalls(), (Lines{"Pdl.EmitStartDoc(1)", "Pdl.EmitStartPage(1,1)", "Pdl.EmitEndPage(0,0)",
+                               "Pdl.EmitEndPage(1,0)", "Pdl.EmitStartPage(1,2)", "Pdl.EmitEndDoc(1)"}));
 }
 
 // Every drawing and data event goes to its PDL operation in vector mode; in

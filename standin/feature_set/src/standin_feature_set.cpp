@@ -17,7 +17,9 @@
 //                      then EmitEndDoc(1)
 // The hooks get the page rectangle (the printable area from its origin), the
 // scale 1 and the 1-based page number; the start of a page also the page
-// descriptor, the end of a page no page information.
+// descriptor, the end of a page no page information. While the job replays
+// its document to plan it (a dry replay), the hooks and PrepareStartDoc are
+// left out.
 //
 // Raster mode: the document and page calls to the PDL object are the same;
 // the drawing does not go to it. Each page is buffered by the job; at the
@@ -162,7 +164,7 @@ class CStandInMainFS final : public CApiMainFeatureSet {
     if (dwPhase != 1) return 0;
     m_bPageOpen = false;
     if (CApiPDL* pPdl = Pdl()) {
-      pPdl->PrepareStartDoc();
+      if (!Planning()) pPdl->PrepareStartDoc();
       pPdl->EmitStartDoc(1);
     }
     return 0;
@@ -182,8 +184,10 @@ class CStandInMainFS final : public CApiMainFeatureSet {
     m_qwPage = qwPage;
     if (CApiPDL* pPdl = Pdl()) {
       pPdl->EmitStartPage(1, qwPage);
-      pPdl->NotifyPlugInDraw(1, m_rcPage, 1.0f, m_nPage, &m_qwPage);
-      pPdl->NotifyPlugInDraw3(0, m_rcPage, 1.0f, m_nPage, &m_qwPage);
+      if (!Planning()) {
+        pPdl->NotifyPlugInDraw(1, m_rcPage, 1.0f, m_nPage, &m_qwPage);
+        pPdl->NotifyPlugInDraw3(0, m_rcPage, 1.0f, m_nPage, &m_qwPage);
+      }
     }
     return 0;
   }
@@ -205,8 +209,10 @@ class CStandInMainFS final : public CApiMainFeatureSet {
     }
     if (dwPhase != 1) return 0;
     if (CApiPDL* pPdl = Pdl()) {
-      pPdl->NotifyPlugInDraw(2, m_rcPage, 1.0f, m_nPage, nullptr);
-      pPdl->NotifyPlugInDraw3(1, m_rcPage, 1.0f, m_nPage, nullptr);
+      if (!Planning()) {
+        pPdl->NotifyPlugInDraw(2, m_rcPage, 1.0f, m_nPage, nullptr);
+        pPdl->NotifyPlugInDraw3(1, m_rcPage, 1.0f, m_nPage, nullptr);
+      }
       pPdl->EmitEndPage(1, bValue);
     }
     m_bPageOpen = false;
@@ -215,7 +221,7 @@ class CStandInMainFS final : public CApiMainFeatureSet {
   DWORD EndDoc(DWORD dwPhase) override {
     if (dwPhase != 1) return 0;
     if (CApiPDL* pPdl = Pdl()) {
-      if (m_bPageOpen) pPdl->NotifyPlugInDraw3(1, m_rcPage, 1.0f, m_nPage, nullptr);
+      if (m_bPageOpen && !Planning()) pPdl->NotifyPlugInDraw3(1, m_rcPage, 1.0f, m_nPage, nullptr);
       pPdl->EmitEndDoc(1);
     }
     m_bPageOpen = false;
@@ -228,20 +234,12 @@ class CStandInMainFS final : public CApiMainFeatureSet {
     return Draw(dwPhase, r, &CApiRender::RenderTextOut, &CApiPDL::EmitTextOut);
   }
   DWORD StretchBlt(DWORD dwPhase, StretchBltEvent* r) override {
-    if (m_bRaster) {
-      if (CApiRender* p = Render(r)) p->RenderStretchBlt(r, 0);
-    } else if (CApiPDL* pPdl = VectorPdl(dwPhase)) {
-      pPdl->EmitStretchBlt(1, r, 0);
-    }
-    return 0;
+    return Dispatch(
+        dwPhase, r, [r](CApiRender* p) { p->RenderStretchBlt(r, 0); }, [r](CApiPDL* p) { p->EmitStretchBlt(1, r, 0); });
   }
   DWORD BitBlt(DWORD dwPhase, BitBltEvent* r) override {
-    if (m_bRaster) {
-      if (CApiRender* p = Render(r)) p->RenderBitBlt(r, 0);
-    } else if (CApiPDL* pPdl = VectorPdl(dwPhase)) {
-      pPdl->EmitBitBlt(1, r);
-    }
-    return 0;
+    return Dispatch(
+        dwPhase, r, [r](CApiRender* p) { p->RenderBitBlt(r, 0); }, [r](CApiPDL* p) { p->EmitBitBlt(1, r); });
   }
   DWORD PatBlt(DWORD dwPhase, PatBltEvent* r) override {
     return Draw(dwPhase, r, &CApiRender::RenderPatBlt, &CApiPDL::EmitPatBlt);
@@ -284,18 +282,28 @@ class CStandInMainFS final : public CApiMainFeatureSet {
     if (pPd && pPd->GetPrintableSizeDevUnits(&printable, 0, m_pJob)) m_rcPage = RECTL{0, 0, printable.cx, printable.cy};
   }
   CApiPDL* Pdl() const { return m_pJob ? m_pJob->GetPdlObject() : nullptr; }
+  // The document replay's planning pass, which only collects page settings:
+  // the page hooks and the job-start hook are left out.
+  bool Planning() const { return m_pJob && m_pJob->IsDryReplay(); }
   CApiPDL* VectorPdl(DWORD dwPhase) const { return dwPhase == 1 && !m_bRaster ? Pdl() : nullptr; }
   CApiRender* Render(const void* pRecord) const {
     return m_bReplaying && pRecord && m_pJob ? m_pJob->GetRenderObject() : nullptr;
   }
-  template <typename Event>
-  DWORD Draw(DWORD dwPhase, Event* r, bool (CApiRender::*render)(Event*), INT (CApiPDL::*emit)(INT, Event*)) {
+  // A drawing event: to the render object in raster mode (while a band is
+  // replayed), else in phase 1 to the PDL object.
+  template <typename Event, typename RenderCall, typename EmitCall>
+  DWORD Dispatch(DWORD dwPhase, Event* r, RenderCall render, EmitCall emit) {
     if (m_bRaster) {
-      if (CApiRender* p = Render(r)) (p->*render)(r);
+      if (CApiRender* p = Render(r)) render(p);
     } else if (CApiPDL* pPdl = VectorPdl(dwPhase)) {
-      (pPdl->*emit)(1, r);
+      emit(pPdl);
     }
     return 0;
+  }
+  template <typename Event>
+  DWORD Draw(DWORD dwPhase, Event* r, bool (CApiRender::*render)(Event*), INT (CApiPDL::*emit)(INT, Event*)) {
+    return Dispatch(
+        dwPhase, r, [r, render](CApiRender* p) { (p->*render)(r); }, [r, emit](CApiPDL* p) { (p->*emit)(1, r); });
   }
 
   void DrawPage() {
