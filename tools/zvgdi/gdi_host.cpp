@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -22,6 +24,7 @@
 #include "platform/errors.h"
 #include "platform/fs.h"
 #include "platform/loader.h"
+#include "platform/settings.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
 #include "platform/winddi.h"
@@ -82,6 +85,70 @@ std::u16string CoreModulePath(bool* installed, std::ostream& err) {
   }
   *installed = true;
   return target;
+}
+
+// The setting through which the stand-in main feature set learns where the
+// pages of a printer in raster mode go.
+constexpr char kPngFolderSetting[] = "StandInPngFolder";
+
+// Width, height and colour of a PNG file, from its header; false when it is
+// not one.
+bool ReadPngHeader(const std::filesystem::path& file, unsigned long* width, unsigned long* height, bool* colour) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char h[26] = {};
+  if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return false;
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (std::memcmp(h, kSignature, sizeof kSignature) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0) return false;
+  auto be32 = [&](int at) {
+    return (static_cast<unsigned long>(h[at]) << 24) | (static_cast<unsigned long>(h[at + 1]) << 16) |
+           (static_cast<unsigned long>(h[at + 2]) << 8) | h[at + 3];
+  };
+  *width = be32(16);
+  *height = be32(20);
+  *colour = (h[25] & 2) != 0;
+  return true;
+}
+
+// The folder of one document's page images, made when missing; empty when
+// it cannot be made.
+std::filesystem::path DocumentPngFolder(const SessionOptions& options, int document, std::ostream& err) {
+  std::filesystem::path folder = options.pngFolder;
+  if (options.documents > 1) folder /= "document-" + std::to_string(document);
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) {
+    err << "zvgdi: cannot make the folder " << folder << " for the page images (" << ec.message() << ").\n";
+    return {};
+  }
+  return std::filesystem::absolute(folder, ec);
+}
+
+std::filesystem::path PngPage(const std::filesystem::path& folder, int page) {
+  char name[32];
+  std::snprintf(name, sizeof name, "page%03d.png", page);
+  return folder / name;
+}
+
+// Lists the page images a document left in its folder (those of an earlier
+// run were removed before it started).
+void ReportPngPages(const std::filesystem::path& folder, int pages, SessionReport& rep, std::ostream& out) {
+  std::vector<std::string> lines;
+  for (int p = 1; p <= pages; ++p) {
+    const std::filesystem::path file = PngPage(folder, p);
+    unsigned long width = 0, height = 0;
+    bool colour = false;
+    if (!ReadPngHeader(file, &width, &height, &colour)) continue;
+    rep.pngFiles.push_back(file.string());
+    lines.push_back("  page " + std::to_string(p) + ": " + file.string() + " (" + std::to_string(width) + " x " +
+                    std::to_string(height) + " pixels, " + (colour ? "colour" : "grey") + ")\n");
+  }
+  if (lines.empty()) {
+    out << "  No page images in " << folder.string()
+        << " (the printer is not in raster mode, or its job has no PDL or render module).\n";
+    return;
+  }
+  out << "  Page images (raster mode, drawn by the render module):\n";
+  for (const std::string& line : lines) out << line;
 }
 
 // The DEVMODE of a new device context: the printer's default as the
@@ -333,6 +400,19 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
   std::u16string docName = zv::Utf8ToUtf16(options.documentName);
   std::ostringstream drawing;
   for (int d = 0; ok && d < options.documents; ++d) {
+    std::filesystem::path pngFolder;
+    if (!options.pngFolder.empty()) {
+      pngFolder = DocumentPngFolder(options, d + 1, err);
+      if (pngFolder.empty()) {
+        ok = false;
+        break;
+      }
+      zv::settings::Set(kPngFolderSetting, pngFolder.string() + "/");
+      for (int p = 1; p <= options.pages; ++p) {
+        std::error_code ec;
+        std::filesystem::remove(PngPage(pngFolder, p), ec);
+      }
+    }
     DOCINFOW doc{sizeof(DOCINFOW), docName.c_str(), nullptr, nullptr, 0};
     const int jobId = StartDocW(hdc, &doc);
     if (jobId <= 0) {
@@ -388,8 +468,10 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
       out << "  " << (total > 0 && rep.totalPagesBeforeEnd.back() == 0 ? "buffered and replayed at its end"
                                                                          : "sent page by page")
           << "; the spooler job counts " << total << (total == 1 ? " page" : " pages") << " (TotalPages).\n";
+      if (!pngFolder.empty()) ReportPngPages(pngFolder, options.pages, rep, out);
     }
   }
+  if (!options.pngFolder.empty()) zv::settings::Clear(kPngFolderSetting);
   out << drawing.str();
   return ok;
 }
@@ -422,9 +504,13 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     } else if (a == "--pages-per-sheet") {
       if (!number(&options.pagesPerSheet) || options.pagesPerSheet < 1)
         return err << "zvgdi: --pages-per-sheet needs a count.\n", 2;
+    } else if (a == "--png-folder") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return err << "zvgdi: --png-folder needs a folder.\n", 2;
+      options.pngFolder = args[++i];
     } else {
       err << "usage: zvgdi [--printer NAME] [--documents N] [--pages N] [--reset] [--reverse] [--copies N]"
-             " [--pages-per-sheet N]\n";
+             " [--pages-per-sheet N] [--png-folder DIR]\n"
+             "  --png-folder DIR: a printer in raster mode writes each page as DIR/page001.png, ...\n";
       return 2;
     }
   }

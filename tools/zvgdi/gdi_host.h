@@ -27,6 +27,10 @@ struct SessionOptions {
   bool reverseOrder = false;
   int copies = 1;
   int pagesPerSheet = 1;
+  // Where a printer in raster mode writes its pages as PNG files
+  // ("page001.png", ...; with several documents in one folder "document-N"
+  // each); empty: none are written.
+  std::string pngFolder;
 };
 
 // What a session did, for the caller to check.
@@ -48,13 +52,15 @@ struct SessionReport {
   // pages, so pages counted at the end tell that it was buffered.
   std::vector<unsigned long> totalPagesBeforeEnd;
   std::vector<unsigned long> totalPages;
+  // The PNG files written, all documents.
+  std::vector<std::string> pngFiles;
 };
 
 // Runs the session; false (with a message on err) when a step fails.
 bool RunSession(const SessionOptions& options, SessionReport* report, std::ostream& out, std::ostream& err);
 
 // The command line: zvgdi [--printer NAME] [--documents N] [--pages N] [--reset]
-// [--reverse] [--copies N] [--pages-per-sheet N].
+// [--reverse] [--copies N] [--pages-per-sheet N] [--png-folder DIR].
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace zvgdi

@@ -36,10 +36,12 @@ constexpr const char* kUsage =
     "Usage: zvhost <command> [arguments]\n"
     "\n"
     "Commands:\n"
-    "  add-printer <name> [--driver <driver name>] [--port <port>]\n"
+    "  add-printer <name> [--driver <driver name>] [--port <port>] [--raster]\n"
     "        Adds a printer. Defaults: driver \"Morvade Universal Driver\", port \"LPT1:\".\n"
     "        When the driver is installed, the printer's data is set up as the driver's\n"
     "        install does it: setup record, standard modules, default DEVMODE.\n"
+    "        With --raster its setup record asks for raster mode: the pages are drawn\n"
+    "        into page bitmaps (zvgdi --png-folder writes them as PNG files).\n"
     "        Adding a printer whose install was cut short completes it. Names with\n"
     "        line breaks or other control characters, of blanks only, or not valid\n"
     "        UTF-8 are refused.\n"
@@ -346,9 +348,12 @@ int CmdAddPrinter(const std::vector<std::string>& args, std::ostream& out, std::
   std::optional<std::string> name;
   std::string driver = kDefaultDriver;
   std::string port = kDefaultPort;
+  bool raster = false;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--driver" || a == "--port") {
+    if (a == "--raster") {
+      raster = true;
+    } else if (a == "--driver" || a == "--port") {
       if (i + 1 >= args.size()) return UsageError(err, a + " needs a value.");
       (a == "--driver" ? driver : port) = args[++i];
     } else if (a.size() > 1 && a[0] == '-') {
@@ -370,7 +375,8 @@ int CmdAddPrinter(const std::vector<std::string>& args, std::ostream& out, std::
     // A printer whose install was cut short is completed, not added again.
     if (!IsInstallComplete(existing->name) && HasInstalledDriver(existing->name)) {
       out << "The printer " << ShownName(existing->name) << " exists but its install is incomplete; completing it.\n";
-      return InstallPrinterData(existing->name, out, err, true) ? kExitOk : kExitFailed;
+      if (!InstallPrinterData(existing->name, out, err, true)) return kExitFailed;
+      return !raster || SetRasterMode(existing->name, out, err) ? kExitOk : kExitFailed;
     }
     err << "zvhost: a printer named " << ShownName(*name) << " already exists.\n";
     return kExitFailed;
@@ -388,7 +394,8 @@ int CmdAddPrinter(const std::vector<std::string>& args, std::ostream& out, std::
   }
   zv::testpoint::Reach("install-printer-added");
   out << "Added printer " << ShownName(*name) << " (driver " << ShownName(driver) << ", port " << ShownName(port) << ").\n";
-  return InstallPrinterData(*name, out, err) ? kExitOk : kExitFailed;
+  if (!InstallPrinterData(*name, out, err)) return kExitFailed;
+  return !raster || SetRasterMode(*name, out, err) ? kExitOk : kExitFailed;
 }
 
 int CmdPrinters(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

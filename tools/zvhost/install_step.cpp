@@ -35,6 +35,7 @@ constexpr const char* kDriverModules[] = {
     "VQRF84RE.DLL",                                                  // the render module
     "VQWM84RE.DLL", "VQPO84RE.DLL", "VQPF84RE.DLL", "VQSP84RE.DLL",  // the feature modules
     "vqDiscover.dll",                                                // the SNMP library
+    "ZvStandInFS.DLL",  // the stand-in main feature set, which VQFS84RE hands its main feature set to
 };
 
 // Whether the printer's driver is installed.
@@ -91,6 +92,8 @@ std::vector<std::filesystem::path> DeviceFontFiles() {
 }
 
 namespace {
+
+constexpr DWORD kSetupRasterMode = 0x1;  // setup record +48 bit 0
 
 // The value the install writes last: a printer without it was not completely
 // installed, and the next install completes it.
@@ -244,6 +247,30 @@ bool ReinstallModules(const std::string& printerName, std::ostream& out, std::os
   if (CModuleMgr* pMgr = pd.GetModuleMgr()) pMgr->Records().GetInstalledModuleList(nullptr, &dwModules);
   out << "Installed the modules of " << ShownName(printerName) << " again: " << dwModules
       << (dwModules == 1 ? " module registered" : " modules registered") << ".\n";
+  return true;
+}
+
+bool SetRasterMode(const std::string& printerName, std::ostream& out, std::ostream& err) {
+  const std::u16string name = zv::Utf8ToUtf16(printerName);
+  CPrinterData pd;
+  PRINTER_SETUP* pSetup = nullptr;
+  if (!HasDriver(name)) {
+    err << "zvhost: raster mode cannot be set for " << ShownName(printerName) << ": its driver is not installed.\n";
+    return false;
+  }
+  if (!pd.Setup(nullptr, name.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false) ||
+      !(pSetup = pd.GetPrinterSetup())) {
+    err << "zvhost: the setup record of " << ShownName(printerName) << " cannot be read.\n";
+    return false;
+  }
+  pSetup->dwRasterFlags |= kSetupRasterMode;
+  if (!pd.SavePrinterSetup()) {
+    err << "zvhost: the setup record of " << ShownName(printerName)
+        << " cannot be saved: " << Explain(GetLastError()) << "\n";
+    return false;
+  }
+  out << "Raster mode set in the setup record of " << ShownName(printerName)
+      << ": its pages are drawn by the render module.\n";
   return true;
 }
 

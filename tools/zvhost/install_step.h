@@ -43,6 +43,12 @@ bool InstallPrinterData(const std::string& printerName, std::ostream& out, std::
 // be bound.
 bool ReinstallModules(const std::string& printerName, std::ostream& out, std::ostream& err);
 
+// Sets raster mode in the setup record of an installed printer (+48 bit 0),
+// so that its pages are drawn into page bitmaps by the render module, and
+// saves the record. False, with a message, when the record cannot be read
+// or saved.
+bool SetRasterMode(const std::string& printerName, std::ostream& out, std::ostream& err);
+
 // Whether the printer's install was completed (its "InstallCompleted" value).
 bool IsInstallComplete(const std::string& printerName);
 

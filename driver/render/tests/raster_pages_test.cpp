@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,9 @@ class RasterPagesTest : public jobtest::JobModuleTest {
     CopyOnce("VQUC84RE.DLL", std::string(ZV_MODULE_DIR) + "/VQUC84RE.DLL");
     CopyOnce(kRenderFile, std::string(ZV_MODULE_DIR) + "/" + kRenderFile);
     CopyOnce(kStandInFile, ZV_STANDIN_FS_PATH);
+    // The setup record asks for raster mode.
+    setup.dwRasterFlags |= 1;
+    StoreSetup();
     Put("FeatureSet1", Record(kStandInFile, "CStandInMainFS", kModuleFlagStandard));
     Put("PDL1", Record(jobtest::kPdlFile, "CTestPdl", jobtest::kPdlId));
     Put("Render1", Record(kRenderFile, "CRndrF", kModuleFlagStandard));
@@ -115,11 +119,17 @@ class RasterPagesTest : public jobtest::JobModuleTest {
     const std::u16string target = mdtest::DriverFolder() + std::u16string(file, file + std::strlen(file));
     if (!std::filesystem::exists(mdtest::HostOf(target))) mdtest::WriteFile(target, mdtest::ReadHostFile(from));
   }
-  // Prints the pages into a folder of their own; the folder.
-  std::string PrintPages(const std::string& name, int pages, const std::function<void(HDC, int)>& draw) {
+  // Prints the pages into a folder of their own, named to the stand-in
+  // through its export or else through the process setting; the folder.
+  std::string PrintPages(const std::string& name, int pages, const std::function<void(HDC, int)>& draw,
+                         bool bSetting = false) {
     const std::filesystem::path folder = root / name;
     std::filesystem::create_directories(folder);
-    setFolder((folder.string() + "/").c_str());
+    std::optional<zv::settings::ScopedSetting> setting;
+    if (bSetting)
+      setting.emplace("StandInPngFolder", folder.string());
+    else
+      setFolder((folder.string() + "/").c_str());
     HDC hdc = CreateDCW(u"WINSPOOL", rtest::kPrinter, nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data()));
     EXPECT_NE(hdc, nullptr);
     if (!hdc) return folder.string();
@@ -167,8 +177,6 @@ TEST_P(RasterPagesKindTest, BandedPagesEqualWholePages) {
       at += rec.dwLength;
     }
     WriteModel(image);
-    setup.dwRasterFlags |= 1;
-    StoreSetup();
     rtest::PutMain<WORD>(devmode, kMainColorMode, 1);
   }
   auto draw = [](HDC h, int page) {
@@ -236,6 +244,45 @@ TEST_P(RasterPagesKindTest, BandedPagesEqualWholePages) {
 INSTANTIATE_TEST_SUITE_P(GreyAndColour, RasterPagesKindTest,
                          testing::Values(Kind{"grey", false}, Kind{"colour", true}),
                          [](const testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
+
+// The stand-in, named by the printer's main record or reached through the
+// user-interface feature library's main feature set; each case once with
+// the setup's raster bit and once without it (vector mode: no page images).
+TEST_F(RasterPagesTest, PagesAreWrittenInRasterModeOnly) {
+  struct Case {
+    const char* name;
+    bool uiFeatureLibrary;
+    bool raster;
+  };
+  const Case cases[] = {{"standin-raster", false, true},
+                        {"standin-vector", false, false},
+                        {"uifeat-raster", true, true},
+                        {"uifeat-vector", true, false}};
+  CopyOnce("VQFS84RE.DLL", std::string(ZV_MODULE_DIR) + "/VQFS84RE.DLL");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.uiFeatureLibrary) Put("FeatureSet1", Record("VQFS84RE.DLL", "CMainFeatureSet", kModuleFlagStandard));
+    setup.dwRasterFlags = c.raster ? 1 : 0;
+    StoreSetup();
+    log.clear();
+    const std::string folder = PrintPages(c.name, 1, [](HDC h, int) { DrawScene(h); }, true);
+    Png page;
+    EXPECT_EQ(ReadPng(folder + "page001.png", &page), c.raster);
+    if (c.raster) {
+      EXPECT_EQ(page.width, 4800u);
+      EXPECT_EQ(page.height, 6800u);
+      size_t ink = 0;
+      for (BYTE v : page.pixels) ink += v != 255;
+      EXPECT_GT(ink, 800000u);
+    }
+    // The drawing reached the PDL module in vector mode only.
+    size_t drawn = 0;
+    for (const std::string& line : Calls("Pdl.Emit"))
+      drawn += line.find("Doc(") == std::string::npos && line.find("Page(") == std::string::npos;
+    EXPECT_EQ(drawn == 0, c.raster);
+    EXPECT_EQ(Calls("Pdl.EmitEndDoc").size(), 1u);
+  }
+}
 
 // A folder that cannot be written to: the pages are still drawn and the
 // document ends well, with no file anywhere.

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <string>
+#include <unistd.h>
 
 #include "gdi_host.h"
 #include "platform/fs.h"
@@ -111,6 +114,34 @@ TEST(ZvGdiTest, DemoPageIsDrawnOnEveryPageAndReported) {
   ASSERT_TRUE(zvgdi::RunSession(options, &plain, out2, err2)) << err2.str();
   EXPECT_EQ(plain.callsTaken, 0u);
   EXPECT_EQ(out2.str().find("Drawing on"), std::string::npos);
+}
+
+// The demo printer is not in raster mode: with a folder for page images,
+// each document gets its own folder, and none is written into them; a page
+// image of an earlier run does not count.
+TEST(ZvGdiTest, APrinterInVectorModeWritesNoPageImages) {
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("zvgdi_png_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root / "document-1");
+  std::ofstream(root / "document-1" / "page001.png") << "stale";
+  zvgdi::SessionOptions options;
+  options.documents = 2;
+  options.pages = 1;
+  options.pngFolder = root.string();
+  zvgdi::SessionReport report;
+  std::ostringstream out, err;
+  ASSERT_TRUE(zvgdi::RunSession(options, &report, out, err)) << out.str() << err.str();
+  EXPECT_TRUE(report.pngFiles.empty());
+  for (const char* folder : {"document-1", "document-2"}) {
+    EXPECT_TRUE(std::filesystem::is_directory(root / folder)) << folder;
+    EXPECT_NE(out.str().find("No page images in " + (root / folder).string()), std::string::npos) << out.str();
+  }
+  EXPECT_FALSE(std::filesystem::exists(root / "document-1" / "page001.png"));
+  std::filesystem::remove_all(root);
+  std::ostringstream usageOut, usageErr;
+  EXPECT_EQ(zvgdi::Run({"--png-folder"}, usageOut, usageErr), 2);
+  EXPECT_NE(usageErr.str().find("--png-folder needs a folder"), std::string::npos);
 }
 
 TEST(ZvGdiTest, UnknownPrinterFails) {

@@ -6,11 +6,13 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "commands.h"
+#include "framework/printer_setup.h"
 #include "host_run.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
@@ -122,6 +124,37 @@ TEST(ZvHost, DemoIsIdempotent) {
   EXPECT_NE(second.out.find("\n  PDL1: \"VQPS84RE.DLL\""), std::string::npos) << second.out;
   EXPECT_NE(second.out.find("\nThe setup record names PDL1 (PDL id 3).\n"), std::string::npos) << second.out;
   EXPECT_NE(second.out.find("\"FILE:\""), std::string::npos) << second.out;
+}
+
+// The setup record's word at +48 of a printer (its bit 0 asks for raster
+// mode); nothing when the record cannot be read.
+std::optional<DWORD> SetupRasterWord(const char16_t* pszPrinter) {
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(pszPrinter, &h, nullptr)) return std::nullopt;
+  alignas(8) PRINTER_SETUP setup{};
+  DWORD type = 0, cb = 0;
+  const DWORD rc = GetPrinterDataW(h, kPrinterSetupValueNameW, &type, reinterpret_cast<BYTE*>(&setup), sizeof setup, &cb);
+  ClosePrinter(h);
+  if (rc != ERROR_SUCCESS || cb < offsetof(PRINTER_SETUP, dwRasterFlags) + sizeof(DWORD)) return std::nullopt;
+  return setup.dwRasterFlags;
+}
+
+TEST(ZvHost, RasterPrinterAsksForRasterModeInItsSetupRecord) {
+  ASSERT_TRUE(OnTestStateFolder()) << zv::state::Folder();
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  // The stand-in main feature set goes into the driver folder with the driver.
+  EXPECT_TRUE(std::filesystem::is_regular_file(
+      zv::fs::ToHostPath(zv::spooler::DriverDirectory() + u"\\ZvStandInFS.DLL")));
+  Result r = Host({"add-printer", "Raster Office", "--port", "FILE:", "--raster"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("Raster mode set in the setup record of \"Raster Office\""), std::string::npos) << r.out;
+  ASSERT_EQ(Host({"add-printer", "Vector Office", "--port", "FILE:"}).code, 0);
+  const std::optional<DWORD> raster = SetupRasterWord(u"Raster Office");
+  const std::optional<DWORD> vector = SetupRasterWord(u"Vector Office");
+  ASSERT_TRUE(raster && vector);
+  EXPECT_EQ(*raster & 1, 1u);
+  EXPECT_EQ(*vector & 1, 0u);
+  EXPECT_EQ(*raster & ~1u, *vector & ~1u);
 }
 
 TEST(ZvHost, FailuresAndUsageErrors) {

@@ -1,0 +1,302 @@
+// The stand-in main feature set (ZvStandInFS.DLL) driven by the print job,
+// with the tests' recording PDL module: the order of the PDL calls of a
+// document in vector mode, what raster mode leaves out, and the main feature
+// set of the user-interface feature library (VQFS84RE), which hands over to
+// the stand-in when the stand-in lies in the driver folder.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "job_module_test_support.h"
+#include "user_driver_test_support.h"
+#include "platform/wingdi_print.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr char kStandInFile[] = "ZvStandInFS.DLL";
+constexpr char kUiFeatureFile[] = "VQFS84RE.DLL";
+constexpr DWORD kPageStateSheetBreak = 0x8;
+
+// A file of the build copied into the driver folder once per process (a
+// library may stay mapped after its last FreeLibrary).
+void CopyOnce(const char* file, const std::string& from) {
+  const std::u16string target = mdtest::DriverFolder() + std::u16string(file, file + std::strlen(file));
+  if (!std::filesystem::exists(mdtest::HostOf(target))) mdtest::WriteFile(target, mdtest::ReadHostFile(from));
+}
+
+std::filesystem::path DriverFolderFile(const char* file) {
+  return mdtest::HostOf(mdtest::DriverFolder() + std::u16string(file, file + std::strlen(file)));
+}
+
+// The calls of the start and the end of page n, as the PDL module logs them:
+// the page number of the page descriptor (its low half) and the hooks' page
+// number; the end-of-page value 0.
+Lines PageStart(int n, int nDescriptor) {
+  const std::string p = std::to_string(n);
+  return {"Pdl.EmitStartPage(1," + std::to_string(nDescriptor) + ")", "Pdl.NotifyPlugInDraw(1," + p + ")", "Pdl.NotifyPlugInDraw3(0," + p + ")"};
+}
+Lines PageEnd(int n, bool bPhase0End = true) {
+  const std::string p = std::to_string(n);
+  Lines out;
+  if (bPhase0End) out.push_back("Pdl.EmitEndPage(0,0)");
+  for (const std::string& line : {"Pdl.NotifyPlugInDraw(2," + p + ")", "Pdl.NotifyPlugInDraw3(1," + p + ")",
+                                  std::string("Pdl.EmitEndPage(1,0)")})
+    out.push_back(line);
+  return out;
+}
+Lines Join(std::initializer_list<Lines> parts) {
+  Lines out;
+  for (const Lines& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+class StandInVectorTest : public jobtest::JobModuleTest {
+ protected:
+  void SetUp() override {
+    jobtest::JobModuleTest::SetUp();
+    if (HasFatalFailure()) return;
+    CopyOnce(kStandInFile, ZV_STANDIN_FS_PATH);
+    Put("PDL1", Record(jobtest::kPdlFile, "CTestPdl", jobtest::kPdlId));
+    Put("Render1", Record(jobtest::kPdlFile, "CTestRender"));
+  }
+  void UseStandIn() { Put("FeatureSet1", Record(kStandInFile, "CStandInMainFS", kModuleFlagStandard)); }
+  // A job whose main feature set is the stand-in, with its modules bound and
+  // the log emptied.
+  std::unique_ptr<CPrintJob> BoundJob() {
+    UseStandIn();
+    auto job = MakeJob();
+    job->DevModeChanged();
+    log.clear();
+    return job;
+  }
+
+  // The PDL calls of the document after the job's modules are bound, without
+  // the object's own life-cycle lines.
+  Lines PdlCalls() const {
+    Lines out;
+    for (const std::string& line : Calls("Pdl."))
+      if (line != "Pdl.~" && line != "Pdl.SetPrintJob" && line != "Pdl.DevModeChanged" &&
+          line.rfind("Pdl.SetPdlIndex", 0) != 0)
+        out.push_back(line);
+    return out;
+  }
+};
+
+TEST_F(StandInVectorTest, DocumentAndPagesReachThePdlObjectInTheirOrder) {
+  auto job = BoundJob();
+  job->JobStartDoc(0);
+  job->JobStartPage(1);
+  job->NotifyFeatureSets(kFsEventFillRect, nullptr);
+  job->JobEndPage(0);
+  job->JobStartPage(2);
+  job->NotifyFeatureSets(kFsEventLineTo, nullptr);
+  job->JobEndPage(0);
+  job->JobEndDoc();
+  EXPECT_EQ(PdlCalls(), Join({{"Pdl.PrepareStartDoc()", "Pdl.EmitStartDoc(1)"},
+                              PageStart(1, 1),
+                              {"Pdl.EmitFillRect(1)"},
+                              PageEnd(1),
+                              PageStart(2, 2),
+                              {"Pdl.EmitLineTo(1)"},
+                              PageEnd(2),
+                              {"Pdl.EmitEndDoc(1)"}}));
+}
+
+// A pending sheet break takes the place of the phase-0 end of page: the page
+// ends in phase 1 only, and the sheet is ended in the job's page state.
+TEST_F(StandInVectorTest, NoPhaseZeroEndOfPageWhileASheetBreakIsPending) {
+  auto job = BoundJob();
+  job->JobStartDoc(0);
+  job->JobStartPage(1);
+  job->JobEndPage(0);
+  job->JobStartPage(2);
+  *job->GetPageState() = (*job->GetPageState() & ~0x3u) | kPageStateSheetBreak;
+  job->JobEndPage(0);
+  EXPECT_EQ(*job->GetPageState() & (kPageStateSheetBreak | 0x3u), 0x3u);
+  job->JobStartPage(3);
+  job->JobEndPage(0);
+  job->JobEndDoc();
+  EXPECT_EQ(PdlCalls(), Join({{"Pdl.PrepareStartDoc()", "Pdl.EmitStartDoc(1)"},
+                              PageStart(1, 1),
+                              PageEnd(1),
+                              PageStart(2, 2),
+                              PageEnd(2, false),
+                              PageStart(3, 3),
+                              PageEnd(3),
+                              {"Pdl.EmitEndDoc(1)"}}));
+}
+
+TEST_F(StandInVectorTest, APageStillOpenAtTheEndOfTheDocumentIsClosedForTheHooks) {
+  auto job = BoundJob();
+  job->JobStartDoc(0);
+  job->JobStartPage(1);
+  job->JobEndDoc();
+  EXPECT_EQ(PdlCalls(), Join({{"Pdl.PrepareStartDoc()", "Pdl.EmitStartDoc(1)"},
+                              PageStart(1, 1),
+                              {"Pdl.NotifyPlugInDraw3(1,1)", "Pdl.EmitEndDoc(1)"}}));
+}
+
+// The document replay's planning pass (a dry replay) gets the document and
+// page calls without the hooks and the job-start hook.
+TEST_F(StandInVectorTest, APlanningPassLeavesOutTheHooks) {
+  auto job = BoundJob();
+  job->SetDryReplay(1);
+  job->JobStartDoc(0);
+  job->JobStartPage(1);
+  job->JobEndPage(0);
+  job->JobStartPage(2);
+  job->JobEndDoc();
+  EXPECT_EQ(PdlCalls(), (Lines{"Pdl.EmitStartDoc(1)", "Pdl.EmitStartPage(1,1)", "Pdl.EmitEndPage(0,0)",
+                               "Pdl.EmitEndPage(1,0)", "Pdl.EmitStartPage(1,2)", "Pdl.EmitEndDoc(1)"}));
+}
+
+// Every drawing and data event goes to its PDL operation in vector mode; in
+// raster mode none does (the page is drawn through the render object), while
+// the document and page calls stay.
+TEST_F(StandInVectorTest, DrawingAndDataEventsGoToThePdlObjectInVectorModeOnly) {
+  struct Event {
+    int event;
+    const char* call;
+  };
+  const Event events[] = {
+      {kFsEventTextOut, "Pdl.EmitTextOut(1)"},
+      {kFsEventStretchBlt, "Pdl.EmitStretchBlt(1)"},
+      {kFsEventBitBlt, "Pdl.EmitBitBlt(1)"},
+      {kFsEventPatBlt, "Pdl.EmitPatBlt(1)"},
+      {kFsEventLineTo, "Pdl.EmitLineTo(1)"},
+      {kFsEventFillRect, "Pdl.EmitFillRect(1)"},
+      {kFsEventFillPath, "Pdl.EmitFillPath(1)"},
+      {kFsEventStrokePath, "Pdl.EmitStrokePath(1)"},
+      {kFsEventStrokeAndFillPath, "Pdl.EmitStrokeAndFillPath(1)"},
+      {kFsEventPassThrough, "Pdl.EmitPassThrough(1)"},
+      {kFsEventDownloadTpdlFont, "Pdl.EmitDownloadTpdlFont(1)"},
+      {kFsEventScanLines, "Pdl.EmitScanLines(1)"},
+  };
+  UseStandIn();
+  for (bool raster : {false, true}) {
+    SCOPED_TRACE(raster ? "raster" : "vector");
+    auto job = MakeJob();
+    PRINTER_SETUP* pSetup = pd.GetPrinterSetup();
+    ASSERT_NE(pSetup, nullptr);
+    pSetup->dwRasterFlags = raster ? 1 : 0;
+    job->DevModeChanged();
+    job->JobStartDoc(0);
+    job->JobStartPage(1);
+    log.clear();
+    Lines expected;
+    for (const Event& e : events) {
+      job->NotifyFeatureSets(e.event, nullptr);
+      if (!raster) expected.push_back(e.call);
+    }
+    EXPECT_EQ(PdlCalls(), expected);
+    log.clear();
+    job->JobEndPage(0);
+    job->JobEndDoc();
+    EXPECT_EQ(PdlCalls(), Join({PageEnd(1), {"Pdl.EmitEndDoc(1)"}}));
+  }
+}
+
+// A document printed on a printer DC: the graphics engine's calls reach the
+// PDL object between the start and the end of their page.
+TEST_F(StandInVectorTest, APrintedDocumentDrawsThroughThePdlObjectPageByPage) {
+  CopyOnce("VQUC84RE.DLL", std::string(ZV_MODULE_DIR) + "/VQUC84RE.DLL");
+  UseStandIn();
+  utest::SetDefaultDevMode(hPrinter);
+  HDC hdc = CreateDCW(u"WINSPOOL", rtest::kPrinter, nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data()));
+  ASSERT_NE(hdc, nullptr);
+  DOCINFOW doc{sizeof(DOCINFOW), u"Vector pages", nullptr, nullptr, 0};
+  log.clear();
+  EXPECT_GT(StartDocW(hdc, &doc), 0);
+  for (int p = 0; p < 2; ++p) {
+    EXPECT_GT(StartPage(hdc), 0);
+    const RECT r{100, 100 + 200 * p, 900, 300 + 200 * p};
+    FillRect(hdc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    MoveToEx(hdc, 100, 1000, nullptr);
+    LineTo(hdc, 2000, 1500);
+    EXPECT_GT(EndPage(hdc), 0);
+  }
+  EXPECT_GT(EndDoc(hdc), 0);
+  DeleteDC(hdc);
+  // The page calls in their order, with the drawing between them.
+  Lines pages, drawing;
+  bool bInPage = false;
+  for (const std::string& line : PdlCalls()) {
+    const bool bDrawing = line.rfind("Pdl.EmitStartPage", 0) != 0 && line.rfind("Pdl.EmitEndPage", 0) != 0 &&
+                          line.rfind("Pdl.Emit", 0) == 0 && line.rfind("Pdl.EmitStartDoc", 0) != 0 &&
+                          line.rfind("Pdl.EmitEndDoc", 0) != 0;
+    if (!bDrawing) {
+      pages.push_back(line);
+      if (line.rfind("Pdl.NotifyPlugInDraw3(0", 0) == 0) bInPage = true;
+      if (line == "Pdl.EmitEndPage(0,0)") bInPage = false;
+      continue;
+    }
+    EXPECT_TRUE(bInPage) << line;
+    drawing.push_back(line);
+  }
+  // Pages that do not come from a planned page order carry 0 in their
+  // descriptor.
+  EXPECT_EQ(pages, Join({{"Pdl.PrepareStartDoc()", "Pdl.EmitStartDoc(1)"},
+                         PageStart(1, 0),
+                         PageEnd(1),
+                         PageStart(2, 0),
+                         PageEnd(2),
+                         {"Pdl.EmitEndDoc(1)"}}));
+  EXPECT_GE(drawing.size(), 4u);
+}
+
+// The printer's main record names the user-interface feature library, whose
+// own main feature set is not built yet.
+class UiFeatureMainTest : public StandInVectorTest {
+ protected:
+  void SetUp() override {
+    StandInVectorTest::SetUp();
+    if (HasFatalFailure()) return;
+    CopyOnce(kUiFeatureFile, std::string(ZV_MODULE_DIR) + "/" + kUiFeatureFile);
+    Put("FeatureSet1", Record(kUiFeatureFile, "CMainFeatureSet", kModuleFlagStandard));
+  }
+  // Prints a page straight through the job.
+  void PrintPage(CPrintJob& job) {
+    job.DevModeChanged();
+    job.JobStartDoc(0);
+    job.JobStartPage(1);
+    job.JobEndPage(0);
+    job.JobEndDoc();
+  }
+};
+
+TEST_F(UiFeatureMainTest, TheStandInInTheDriverFolderAnswersForTheMainFeatureSet) {
+  auto job = MakeJob();
+  CPointerArray<CApiCommonFeatureSet*>* pList = job->GetFeatureSets();
+  ASSERT_EQ(pList->GetCount(), 1);
+  CApiCommonFeatureSet* pMain = *pList->GetAt(0);
+  ASSERT_NE(pMain, nullptr);
+  EXPECT_TRUE(pMain->IsKind(kFeatureSetKindMain));
+  EXPECT_EQ(pMain->GetIndex(), 1);
+  log.clear();
+  PrintPage(*job);
+  EXPECT_EQ(PdlCalls(), Join({{"Pdl.PrepareStartDoc()", "Pdl.EmitStartDoc(1)"},
+                              PageStart(1, 1),
+                              PageEnd(1),
+                              {"Pdl.EmitEndDoc(1)"}}));
+}
+
+TEST_F(UiFeatureMainTest, WithoutTheStandInTheJobHasNoMainFeatureSet) {
+  const std::filesystem::path standIn = DriverFolderFile(kStandInFile);
+  std::filesystem::remove(standIn);
+  {
+    auto job = MakeJob();
+    EXPECT_EQ(job->GetFeatureSets()->GetCount(), 0);
+    log.clear();
+    PrintPage(*job);
+    EXPECT_EQ(PdlCalls(), Lines{});
+  }
+  // Back for the tests that follow.
+  CopyOnce(kStandInFile, ZV_STANDIN_FS_PATH);
+}
+
+}  // namespace

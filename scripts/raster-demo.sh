@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The raster demo printer: the demo document drawn by the render module
+# through the stand-in main feature set, one PNG file a page, in colour and
+# in grey.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$(nproc)"
+export ZV_STATE_DIR=${ZV_STATE_DIR:-$PWD/build/demo-state}
+T=build/default/tools
+printer="Morvade Raster Printer"
+# The driver with its modules (the stand-in among them) and the demo printer.
+$T/zvhost/zvhost demo >/dev/null
+if ! $T/zvhost/zvhost printers | grep -F "$printer" >/dev/null; then
+  $T/zvhost/zvhost add-printer "$printer" --port FILE: --raster
+fi
+pages=$ZV_STATE_DIR/pages
+$T/zvhost/zvhost settings "$printer" set color-mode 0 save >/dev/null
+$T/zvgdi/zvgdi --printer "$printer" --pages 2 --png-folder "$pages/colour" | sed '/^Drawing on /,$d'
+$T/zvhost/zvhost settings "$printer" set color-mode 2 save >/dev/null
+$T/zvgdi/zvgdi --printer "$printer" --pages 2 --png-folder "$pages/grey" | sed '/^Drawing on /,$d'
