@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "fake_print_job.h"
+#include "fixed_poster.h"
 #include "framework/modeldata/record.h"
 #include "framework/pdmain.h"
-#include "framework/poster_api.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
 #include "framework/private_block.h"
@@ -49,35 +49,6 @@ class CFuzzPrinterData : public CPrinterData {
   alignas(8) PRINTER_SETUP setup{};
   bool bSetup = true;
   PRINTER_SETUP* GetPrinterSetup() override { return bSetup ? &setup : nullptr; }
-};
-
-class CFuzzPoster : public CApiPoster {
- public:
-  DWORD dwTiling = 0x00010001;
-  void SetPrintJob(CApiPrintJob*) override {}
-  void SetIndex(INT) override {}
-  INT GetIndex() override { return 0; }
-  const LONG* GetEventTable() override { return nullptr; }
-  bool IsKind(DWORD dwKind) override { return dwKind == kPosterFeatureSetKind; }
-  bool Init(CApiPrintJob*) override { return true; }
-  bool Init2(CApiPrintJob*) override { return true; }
-  bool IsPoster() override { return dwTiling != 0x00010001; }
-  bool IsModeOneOrTwo() override { return false; }
-  bool IsModeZeroOrTwo() override { return true; }
-  DWORD GetTiling() override { return dwTiling; }
-  DWORD GetTileCount() override { return 1; }
-  DWORD GetSelectedTileCount() override { return 1; }
-  bool GetCropOutline(RECT*) override { return false; }
-  bool IsFlag20Set() override { return false; }
-  bool IsFlag24Set() override { return false; }
-  bool SetTileIndex(DWORD) override { return true; }
-  bool SetProofSheet(DWORD) override { return true; }
-  bool ComputeScale(BYTE, RECT*) override { return false; }
-  bool ComputeTileShift(BYTE, RECT*) override { return false; }
-  bool ComputePageRect(BYTE, RECT*) override { return false; }
-  bool IntersectRect(RECT*, const RECT*, const RECT*) override { return false; }
-  bool DrawMarks(const RECT*) override { return false; }
-  bool DrawAssemblyMarks() override { return false; }
 };
 
 class CFuzzJob : public CFakePrintJob {
@@ -138,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   CFuzzJob job;
   job.pageState[0] = in.Take<DWORD>();
-  CFuzzPoster poster;
+  CFixedPoster poster;
   poster.dwTiling = in.Take<DWORD>();
   if (bShape & 4) job.pPoster = &poster;
   job.printerData.bSetup = (bShape & 8) == 0;

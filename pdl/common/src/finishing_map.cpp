@@ -58,11 +58,16 @@ struct Settings {
   WORD OutputPaperIndex() const { return main ? main->Paper.wDestPaperSizeIdx : 0; }
 };
 
-// The page orientation of the job's page-state word: 1 portrait, 2 landscape.
+// The page's application orientation of the job's page-state word (bits
+// 4-7); 0 without a page state.
+INT PageStateOrientation(CApiPrintJob* pJob) {
+  const DWORD* pState = pJob ? pJob->GetPageState() : nullptr;
+  return pState ? static_cast<INT>((*pState >> 4) & 0xFu) : 0;
+}
+
+// The page orientation: 1 portrait, 2 landscape.
 INT PageOrientation(CApiPrintJob* pJob, CApiPrinterData* pd) {
-  const DWORD* pState = pJob->GetPageState();
-  const INT nApp = pState ? static_cast<INT>((*pState >> 4) & 0xFu) : 0;
-  return pd->GetEffectiveOrientation(nApp);
+  return pd->GetEffectiveOrientation(PageStateOrientation(pJob));
 }
 
 // The terms the rotation and duplex rules share.
@@ -397,6 +402,16 @@ void NoteDeviceGeneration(CPDLInit& base, const ModelHeaderWords& h) {
   if (dwGeneration >= 3 && dwModel >= 62) base.m_bNewerDevice = 1;
 }
 
+// The printable size of the page-state orientation; zeros when unknown.
+SIZEL PrintableSize(CApiPrintJob* pJob) {
+  SIZEL size{};
+  const Settings s(pJob);
+  if (!s.pd) return size;
+  if (!s.pd->GetPrintableSizeDevUnits(&size, PageStateOrientation(pJob), nullptr))
+    size = SIZEL{};
+  return size;
+}
+
 DWORD ToDeviceUnits(LONG lDots, WORD wResolution) {
   if (wResolution == 0 || lDots <= 0) return 0;
   const float fFactor = 720.0f / static_cast<float>(wResolution);
@@ -620,21 +635,9 @@ WORD CPDLInit::GetDeviceCopies(CApiPrintJob* pJob) {
 }
 
 DWORD CPDLInit::DeviceUnitsX(CApiPrintJob* pJob, WORD wResolution) {
-  const Settings s(pJob);
-  if (!s.pd) return 0;
-  const DWORD* pState = pJob->GetPageState();
-  SIZEL size{};
-  if (!s.pd->GetPrintableSizeDevUnits(&size, pState ? static_cast<INT>((*pState >> 4) & 0xFu) : 0, nullptr))
-    return 0;
-  return ToDeviceUnits(size.cx, wResolution);
+  return ToDeviceUnits(PrintableSize(pJob).cx, wResolution);
 }
 
 DWORD CPDLInit::DeviceUnitsY(CApiPrintJob* pJob, WORD wResolution) {
-  const Settings s(pJob);
-  if (!s.pd) return 0;
-  const DWORD* pState = pJob->GetPageState();
-  SIZEL size{};
-  if (!s.pd->GetPrintableSizeDevUnits(&size, pState ? static_cast<INT>((*pState >> 4) & 0xFu) : 0, nullptr))
-    return 0;
-  return ToDeviceUnits(size.cy, wResolution);
+  return ToDeviceUnits(PrintableSize(pJob).cy, wResolution);
 }

@@ -324,7 +324,7 @@ TEST(FinishingMap, PaperCodeDispatchAndPoster) {
   };
   for (const auto& c : cases) {
     CMapJob j({.w178 = c.w178});
-    maptest::CFixedPoster poster(c.dwTiling);
+    CFixedPoster poster(c.dwTiling);
     if (c.dwTiling) j.job.pPoster = &poster;
     EXPECT_EQ(j.base.GetDmPaperSize(&j.job), c.expected) << c.name;
   }

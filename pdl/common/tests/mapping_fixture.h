@@ -10,10 +10,10 @@
 
 #include "framework/modeldata/record.h"
 #include "framework/pdmain.h"
-#include "framework/poster_api.h"
 #include "framework/printer_setup.h"
 #include "pdl/pdl_init.h"
 #include "platform/devmode.h"
+#include "fixed_poster.h"
 #include "test_print_job.h"
 
 namespace maptest {
@@ -48,39 +48,6 @@ struct JobSpec {
   DWORD dwOptions = 0, dwLargeSizeTurn = 0;
   // Page state: bits 4-7 the application orientation.
   DWORD dwPageState = 1u << 4;
-};
-
-// A poster feature set answering a fixed tiling.
-class CFixedPoster : public CApiPoster {
- public:
-  explicit CFixedPoster(DWORD dwTiling) : m_dwTiling(dwTiling) {}
-  void SetPrintJob(CApiPrintJob*) override {}
-  void SetIndex(INT) override {}
-  INT GetIndex() override { return 0; }
-  const LONG* GetEventTable() override { return nullptr; }
-  bool IsKind(DWORD dwKind) override { return dwKind == kPosterFeatureSetKind; }
-  bool Init(CApiPrintJob*) override { return true; }
-  bool Init2(CApiPrintJob*) override { return true; }
-  bool IsPoster() override { return m_dwTiling != 0x00010001u; }
-  bool IsModeOneOrTwo() override { return false; }
-  bool IsModeZeroOrTwo() override { return true; }
-  DWORD GetTiling() override { return m_dwTiling; }
-  DWORD GetTileCount() override { return (m_dwTiling & 0xFFFF) * (m_dwTiling >> 16); }
-  DWORD GetSelectedTileCount() override { return GetTileCount(); }
-  bool GetCropOutline(RECT*) override { return false; }
-  bool IsFlag20Set() override { return false; }
-  bool IsFlag24Set() override { return false; }
-  bool SetTileIndex(DWORD) override { return true; }
-  bool SetProofSheet(DWORD) override { return true; }
-  bool ComputeScale(BYTE, RECT*) override { return false; }
-  bool ComputeTileShift(BYTE, RECT*) override { return false; }
-  bool ComputePageRect(BYTE, RECT*) override { return false; }
-  bool IntersectRect(RECT*, const RECT*, const RECT*) override { return false; }
-  bool DrawMarks(const RECT*) override { return false; }
-  bool DrawAssemblyMarks() override { return false; }
-
- private:
-  DWORD m_dwTiling;
 };
 
 inline std::vector<BYTE> BuildImage(const JobSpec& spec) {
