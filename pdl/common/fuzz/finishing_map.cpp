@@ -27,7 +27,7 @@ class CReader {
   CReader(const uint8_t* p, size_t cb) : m_p(p), m_cb(cb) {}
   void Fill(void* pOut, size_t cb) {
     const size_t n = std::min(cb, m_cb);
-    std::memcpy(pOut, m_p, n);
+    if (n) std::memcpy(pOut, m_p, n);
     std::memset(static_cast<BYTE*>(pOut) + n, 0, cb - n);
     m_p += n;
     m_cb -= n;

@@ -22,7 +22,11 @@ DWORD MapFlags(DWORD dwDescription) {
   return dw;
 }
 
-std::u16string CopyName(LPCWSTR psz) { return psz ? std::u16string(psz) : std::u16string(); }
+// Keeps the buffer the name already has, so a refresh allocates nothing.
+void AssignName(std::u16string& to, LPCWSTR psz) {
+  if (psz) to.assign(psz);
+  else to.clear();
+}
 
 const FontDescription* DescriptionOf(CApiObjFont* pFont) { return pFont ? pFont->GetFontInfo() : nullptr; }
 
@@ -31,14 +35,14 @@ const FontDescription* DescriptionOf(CApiObjFont* pFont) { return pFont ? pFont-
 // ---------------------------------------------------------------------------
 // CDownloadFont
 
-CDownloadFont::CDownloadFont() { std::fill(std::begin(m_awBlockIndex), std::end(m_awBlockIndex), kNoBlock); }
+CDownloadFont::CDownloadFont() = default;
 
 void CDownloadFont::Refresh(const FontDescription& desc) {
   dwFlags = (dwFlags & kDownloadStarted) | MapFlags(desc.dwFlags);
   dwDeviceFont = desc.dwDeviceFace;
   if (!IsDeviceFont() && dwDeviceFont == 0) {
-    faceName = CopyName(desc.pszFaceName);
-    styleName = CopyName(desc.pszStyleName);
+    AssignName(faceName, desc.pszFaceName);
+    AssignName(styleName, desc.pszStyleName);
   } else {
     faceName.clear();
     styleName.clear();
@@ -56,12 +60,18 @@ void CDownloadFont::Refresh(const FontDescription& desc) {
 }
 
 const BYTE* CDownloadFont::FindBlock(WORD wCode) const {
-  const WORD wBlock = m_awBlockIndex[wCode >> 8];
+  if (!m_pBlockIndex) return nullptr;
+  const WORD wBlock = m_pBlockIndex[wCode >> 8];
   return wBlock == kNoBlock ? nullptr : m_blocks[wBlock].get();
 }
 
 BYTE* CDownloadFont::Block(WORD wCode) {
-  WORD& wBlock = m_awBlockIndex[wCode >> 8];
+  if (!m_pBlockIndex) {
+    m_pBlockIndex.reset(new (std::nothrow) WORD[256]);
+    if (!m_pBlockIndex) return nullptr;
+    std::fill(m_pBlockIndex.get(), m_pBlockIndex.get() + 256, kNoBlock);
+  }
+  WORD& wBlock = m_pBlockIndex[wCode >> 8];
   if (wBlock != kNoBlock) return m_blocks[wBlock].get();
   std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[kBlockSize]());
   if (!block) return nullptr;
@@ -196,10 +206,14 @@ INT CBasePrinter::SelectFont(CDownloadFont* pEntry) {
 INT CBasePrinter::EvictLeastRecentFont() {
   if (m_fonts.empty()) return 0;
   size_t victim = m_fonts.size();
+  DWORD dwOldest = 0;
   for (size_t i = 0; i < m_fonts.size(); ++i) {
     const CDownloadFont* p = m_fonts[i].get();
     if (p == m_pCurrentFont || p == m_pDownloadFont || p->dwBytesSent == 0 || p->IsDeviceFont()) continue;
-    if (victim == m_fonts.size() || p->dwUseStamp < m_fonts[victim]->dwUseStamp) victim = i;
+    if (victim == m_fonts.size() || p->dwUseStamp < dwOldest) {
+      victim = i;
+      dwOldest = p->dwUseStamp;
+    }
   }
   if (victim == m_fonts.size()) {
     if (!m_pCurrentFont || m_pCurrentFont == m_pDownloadFont) {

@@ -27,7 +27,7 @@ class CFakeFont : public CApiObjFont {
   CApiFontManager* GetFontManager() override { return nullptr; }
   CApiObjTtf* GetTtfObject() override { return nullptr; }
 
-  std::u16string face = u"Face";
+  std::u16string face = u"Liberation Sans Narrow";
   FontDescription desc{};
 };
 

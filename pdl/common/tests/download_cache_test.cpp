@@ -252,7 +252,7 @@ TEST(DownloadCache, FindOrAddRefreshesTheDescription) {
   CFakeFont font(1, (1u << 17) | (1u << 19), 0);
   CDownloadFont* pEntry = printer.FindOrAddFont(&font, false);
   EXPECT_EQ(pEntry->dwFlags, (1u << 1) | (1u << 8));
-  EXPECT_EQ(pEntry->faceName, u"Face");
+  EXPECT_EQ(pEntry->faceName, u"Liberation Sans Narrow");
   pEntry->dwFlags |= CDownloadFont::kDownloadStarted;
   font.desc.dwFlags = 1u << 20;
   font.desc.bCharSet = 204;

@@ -59,24 +59,25 @@ class CDownloadFont {
   // The glyph's pair; 0 when it has none. Device fonts: 1.
   INT GetGlyphCode(WORD wCode, BYTE* pbBlock, BYTE* pbIndex) const;
 
+  // What every lookup and eviction reads comes first, within one cache line.
   DWORD dwFlags = kNewEntry;
-  DWORD dwDeviceFont = 0;       // device-font number of the description
-  std::u16string faceName;      // downloadable fonts without a device number only
-  std::u16string styleName;
-  DWORD dwCharSet = 0;
-  FLOAT fPointSize = 0;         // kept for the module's comparison
-  FLOAT afTransform[6] = {};
-  DWORD dwSourceId = 0;
+  DWORD dwHash = 0;             // as the module's HashFont gave it
   DWORD dwFontId = 0;           // compared by the module
-  DWORD dwHash = 0;
-  DWORD dwDownloadState = 0;    // 2: present in the printer
   DWORD dwBytesSent = 0;
   DWORD dwUseStamp = 0;
   DWORD dwId = 0;
+  DWORD dwDownloadState = 0;    // 2: present in the printer
+  DWORD dwDeviceFont = 0;       // device-font number of the description
+  DWORD dwCharSet = 0;
   BYTE bBlockCounter = 0;       // code counters, both from 0
   BYTE bIndexCounter = 0;
   INT nOpenSubFont = -1;        // for the module
   INT nLastSubFont = -1;
+  FLOAT fPointSize = 0;         // kept for the module's comparison
+  FLOAT afTransform[6] = {};
+  DWORD dwSourceId = 0;
+  std::u16string faceName;      // downloadable fonts without a device number only
+  std::u16string styleName;
 
  private:
   // Per group of 256 glyph codes: a 512-byte code table (index, block
@@ -87,7 +88,9 @@ class CDownloadFont {
   const BYTE* FindBlock(WORD wCode) const;
   INT StoreCode(WORD wCode, DWORD cbBytes, BYTE bBlock, BYTE bIndex, BYTE* pbBlock, BYTE* pbIndex);
 
-  WORD m_awBlockIndex[256];
+  // Per group: the number of its block, or kNoBlock; made with the first
+  // block so that an entry without glyphs stays small.
+  std::unique_ptr<WORD[]> m_pBlockIndex;
   std::vector<std::unique_ptr<BYTE[]>> m_blocks;
 };
 
