@@ -416,7 +416,7 @@ DWORD ToDeviceUnits(LONG lDots, WORD wResolution) {
   if (wResolution == 0 || lDots <= 0) return 0;
   const float fFactor = 720.0f / static_cast<float>(wResolution);
   const float fUnits = static_cast<float>(lDots) * fFactor;
-  return static_cast<DWORD>(fUnits);
+  return fUnits >= 4294967040.0f ? 0xFFFFFF00u : static_cast<DWORD>(fUnits);
 }
 
 }  // namespace
