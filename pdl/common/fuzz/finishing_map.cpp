@@ -117,6 +117,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!image.empty()) job.printerData.SetModelDataForTest(image.data(), static_cast<DWORD>(image.size()));
   if (!job.printerData.SetCurrentDevModeWForTest(devmode.data(), devmode.size())) return 0;
 
+  // The printer data brings indices into range and refreshes the page
+  // geometry in pdMain when sizes are first asked for; let it settle before
+  // the block is compared.
+  job.printerData.SyncResolutionFields();
+  SIZEL printable{};
+  job.printerData.GetPrintableSizeDevUnits(&printable, static_cast<INT>((job.pageState[0] >> 4) & 0xF), nullptr);
+  job.printerData.GetEffectiveOrientation(static_cast<INT>((job.pageState[0] >> 4) & 0xF));
+  job.printerData.GetCurrentOutputBinRecord();
+
   PrivateBlockHeader* pMain = job.printerData.GetMainPrivateData();
   std::vector<BYTE> before;
   if (pMain) before.assign(reinterpret_cast<BYTE*>(pMain), reinterpret_cast<BYTE*>(pMain) + pMain->dwSize);
@@ -149,10 +158,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (pMain && pAfter == pMain && before.size() == pMain->dwSize && pMain->dwSize >= kPdMainSize) {
     std::vector<BYTE> after(reinterpret_cast<BYTE*>(pMain), reinterpret_cast<BYTE*>(pMain) + pMain->dwSize);
     after[64] = static_cast<BYTE>((after[64] & ~0x09) | (before[64] & 0x09));
-    // The printer data itself refreshes the page geometry (+22 to +61) and
-    // brings the quality index (+406) into range when sizes are asked for.
-    for (size_t i : {size_t{406}, size_t{407}}) before[i] = after[i];
-    std::copy(after.begin() + 22, after.begin() + 62, before.begin() + 22);
+    // The quality index (+406) is the printer data's to bring into range.
+    before[406] = after[406];
+    before[407] = after[407];
     Check(after == before);
   }
   return 0;
