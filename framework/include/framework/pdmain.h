@@ -333,7 +333,7 @@ struct PDMAIN {
   DWORD dwSavedJobRetentionOn;   // +1016
   DWORD dwSavedAltStorageOn;     // +1020
   DWORD dwSavedStorageMode;      // +1024
-  BYTE bNo1200Dpi;               // +1028 long paper in use
+  BYTE bNo1200Dpi;               // +1028 long paper in use; sizes taken for portrait, no finishing rotation
   BYTE bReserved1029;
   WORD wFullBleed;               // +1030 bit 0 on, bits 1-4 mode
 

@@ -176,7 +176,7 @@ struct PRINTER_SETUP {
   CHAR szUserName[260];           // +4986 user name
   CHAR szDepartment[260];         // +5246 department
   WCHAR wszJobEmailExt[257];      // +5506 long e-mail address
-  BYTE abReserved6020[4];         // +6020
+  DWORD dwLargeSizeTurn;          // +6020 bit 0: on A3 models large landscape sizes turn the other way
   BYTE bUserLoginListPrompt;      // +6024 also sends wszPrintOptionJobRelay
   BYTE abReserved6025[1];         // +6025
   WCHAR wszPrintOptionJobRelay[322];  // +6026 print-management user name of the port
@@ -279,6 +279,7 @@ static_assert(offsetof(PRINTER_SETUP, bAutoDetectSiteServer) == 4984);
 static_assert(offsetof(PRINTER_SETUP, szUserName) == 4986);
 static_assert(offsetof(PRINTER_SETUP, szDepartment) == 5246);
 static_assert(offsetof(PRINTER_SETUP, wszJobEmailExt) == 5506);
+static_assert(offsetof(PRINTER_SETUP, dwLargeSizeTurn) == 6020);
 static_assert(offsetof(PRINTER_SETUP, bUserLoginListPrompt) == 6024);
 static_assert(offsetof(PRINTER_SETUP, wszPrintOptionJobRelay) == 6026);
 static_assert(offsetof(PRINTER_SETUP, bJobHold) == 4985);

@@ -19,6 +19,9 @@ class CTestPrintJob : public CFakePrintJob {
   mdtest::CTestPrinterData printerData;
   std::string output;  // every byte written, in order
   INT nPage = 0;
+  // The page-state record: bits 4-7 of the first word the page's application
+  // orientation (1 portrait).
+  DWORD pageState[2] = {1u << 4, 0};
   JOB_INFO_1W* pJobInfo1 = nullptr;
   JOB_INFO_2W* pJobInfo2 = nullptr;
   LPWSTR pszDocumentName = nullptr;
@@ -37,6 +40,7 @@ class CTestPrintJob : public CFakePrintJob {
   }
   CApiPrinterData* GetPrinterData() override { return &printerData; }
   INT GetPageNumber() override { return nPage; }
+  DWORD* GetPageState() override { return pageState; }
   JOB_INFO_1W* GetJobInfo1() override { return pJobInfo1; }
   JOB_INFO_2W* GetJobInfo2() override { return pJobInfo2; }
   LPWSTR GetDocumentName() override { return pszDocumentName; }

@@ -166,6 +166,38 @@ class CPDLInit {
   void ParseMailboxList(const char* pszList);
   static BOOL ParseMailboxRange(const char* pszItem, DWORD* pdwRange);
   static char* TrimLeadingSpace(char* pszText);
+  // Finishing rotation, paper, tray and duplex mapping: the values a page
+  // header needs, read afresh from the job's settings on every call.
+  // Orientation codes: 0 portrait, 1 landscape, 2 and 3 the same turned by
+  // 180 degrees.
+  BYTE GetStapleRotation(CApiPrintJob* pJob);
+  // For models with the extended staple and punch positions.
+  BYTE GetStapleRotationEx(CApiPrintJob* pJob);
+  // Chooses between the two rotations as the emitters do; true for 2 or 3.
+  bool NeedsFinishingRotation(CApiPrintJob* pJob);
+  // The output paper is one of the model's rotated-collation sizes.
+  bool IsRotateCollateSize(CApiPrintJob* pJob);
+  // 0 simplex, 1 long edge, 2 short edge (PJL and PCL5). The three duplex
+  // operations clear pdMain +64 bits 0 and 3 when no duplex unit is usable.
+  INT GetDuplexMode(CApiPrintJob* pJob);
+  // -1 simplex, 1 long-edge (vertical) binding, 0 short-edge binding (PCL XL).
+  SHORT GetXLDuplexBinding(CApiPrintJob* pJob);
+  // 2 long edge, 3 short edge; with duplex off the stored duplex kind.
+  INT GetEffectiveDuplexMode(CApiPrintJob* pJob);
+  // Media-size code: 0-18 the PCL XL enumeration, 100 on the device's
+  // extended codes, 266 a custom size.
+  WORD GetDmPaperSize(CApiPrintJob* pJob);
+  WORD GetDmPaperSizeXL11(CApiPrintJob* pJob);
+  WORD GetDmPaperSizeXL20(CApiPrintJob* pJob);
+  // Media-source code: 0 default, 1 automatic, 100-111 and 199 the trays.
+  WORD GetMediaSource(CApiPrintJob* pJob);
+  // The source of a cover, transparency or (bInsert) insert sheet.
+  WORD GetSpecialSheetSource(CApiPrintJob* pJob, bool bInsert);
+  // The copies the device makes itself; at least 1.
+  WORD GetDeviceCopies(CApiPrintJob* pJob);
+  // Printable width / height in 1/720 inch at a resolution in dots per inch.
+  DWORD DeviceUnitsX(CApiPrintJob* pJob, WORD wResolution);
+  DWORD DeviceUnitsY(CApiPrintJob* pJob, WORD wResolution);
 
   // Fields in declaration order.
   HMODULE m_hPolicyModule = nullptr;  // print-policy module of the policy writers
