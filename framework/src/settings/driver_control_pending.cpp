@@ -40,21 +40,10 @@ ZV_NOT_BUILT(BOOL, GetStatusMonitor, (BOOL*))
 // Administration, login, accounting and locks (3100-3139)
 ZV_NOT_BUILT(BOOL, SetSNMPSettings, (void*))
 ZV_NOT_BUILT(BOOL, GetSNMPSettings, (void*))
-ZV_NOT_BUILT(BOOL, SetUserLoginCode, ())
-ZV_NOT_BUILT(BOOL, GetUserLoginCode, (void*))
-ZV_NOT_BUILT(BOOL, SetUserLoginList, (void*))
-ZV_NOT_BUILT(BOOL, GetUserLoginList, (void*))
-ZV_NOT_BUILT(BOOL, SetUserLoginItemAdd, (void*))
-ZV_NOT_BUILT(BOOL, GetUserLoginItemAdd, (void*))
-ZV_NOT_BUILT(BOOL, SetUserLoginItemDel, (void*))
-ZV_NOT_BUILT(BOOL, GetUserLoginItemDel, ())
-ZV_NOT_BUILT(BOOL, SetUserLoginSpecificUsername, (void*))
-ZV_NOT_BUILT(BOOL, GetUserLoginSpecificUsername, (void*))
-ZV_NOT_BUILT(BOOL, SetUserLoginSpecificPassword, (void*))
-ZV_NOT_BUILT(BOOL, GetUserLoginSpecificPassword, (void*))
 
 // Page-description language (3300-3304)
 
 // Output handling (3400-3404)
 
 // Print-policy manager and auto-configuration (10002-10020)
+

@@ -351,6 +351,9 @@ class CDriverControl {
   BYTE* GetJobAccountingListWithUsername(INT* pnCount);
   BOOL CheckUserLoginList(const void* pRecord);
   BOOL isValid_UserLoginList_UserID_exceptLengthA(LPSTR pszUserID);
+  // True when entries are stored in the short limits (64, 64, 128) of a
+  // model without a long-id length; without a model header records 10.
+  BOOL ReconditionUserLoginList(void* pEntries, INT nCount, BOOL bRelease);
   // Shows the printer-interface library's code dialog; 2 when the user
   // cancelled, 1 otherwise, 0 when no dialog could be shown.
   INT ShowManageCodeDialog();
