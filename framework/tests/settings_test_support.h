@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <memory>
+#include <string>
 
 #include "framework/settings/driver_control.h"
 #include "platform/spooler.h"
@@ -61,6 +62,15 @@ struct DriverControlTestAccess {
   static INT& InputBinCount(CDriverControl& dc) { return dc.m_nInputBinCount; }
   static void SetProEpiBlock(CDriverControl& dc, PrivateBlockHeader* pBlock) { dc.m_pProEpiBlock = pBlock; }
   static PRINTER_SETUP* OwnSetup(CDriverControl& dc) { return dc.m_pOwnSetup; }
+  // Gives the object driver information naming only the driver file.
+  static void SetDriverPath(CDriverControl& dc, const std::u16string& path) {
+    std::free(dc.m_pDriverInfo);
+    const size_t cb = sizeof(DRIVER_INFO_2W) + 2 * (path.size() + 1);
+    auto* p = static_cast<DRIVER_INFO_2W*>(std::calloc(1, cb));
+    p->pDriverPath = reinterpret_cast<LPWSTR>(p + 1);
+    std::memcpy(p->pDriverPath, path.c_str(), 2 * (path.size() + 1));
+    dc.m_pDriverInfo = p;
+  }
   static DWORD OwnSetupSize(CDriverControl& dc) { return dc.m_cbOwnSetup; }
 };
 

@@ -222,7 +222,8 @@ BOOL CDriverControl::SetJobAccounting(INT nMode, void* pRest) {
   if (nMode == 1 && pRest) {
     const auto* pCode = static_cast<const CHAR*>(pRest);
     const int n = BoundedLength(pCode, kCodeChars);
-    if (n >= 0 && IsValidCode(pCode, kCodeChars + 1))
+    // An empty text gives no code: the stored one stays.
+    if (n > 0 && IsValidCode(pCode, kCodeChars + 1))
       CopyCode(m_pSetup->sAdminFlags.szManageCode, pCode, static_cast<size_t>(n));
   }
   return SetLastError(kCall, DCERR_OK), TRUE;

@@ -167,7 +167,7 @@ bool QueueEntries(CDriverControl& dc, const Entries& entries) {
   if (!list.BuildStoredValues(&values)) return false;
   int nChunks = 0;
   for (const CUserIDList::StoredValue& value : values) {
-    if (value.name.rfind(kUserIDListValue, 0) == 0) ++nChunks;
+    if (value.name.size() == sizeof(kUserIDListValue) && value.name.rfind(kUserIDListValue, 0) == 0) ++nChunks;
     if (!dc.QueueRegData(h, value.name.c_str(), value.dwType, value.data.data(),
                          static_cast<DWORD>(value.data.size())))
       return false;
