@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/printer_data.h"
+#include "platform/fs.h"
 #include "platform/loader.h"
 #include "platform/spooler.h"
 #include "printer_data_model_test_support.h"
@@ -303,6 +304,9 @@ class AccountingDialog : public Accounting {
   void TearDown() override {
     DriverControlTestAccess::SetPrinterData(*dc_, nullptr);
     if (module_) FreeLibrary(module_);
+    // The library names the test driver's configuration file: other tests
+    // read that file's (missing) version.
+    DeleteFileW((zv::spooler::DriverDirectory() + u"\\VQUU84RE.DLL").c_str());
     std::filesystem::remove_all(folder_);
     Accounting::TearDown();
   }

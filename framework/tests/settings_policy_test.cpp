@@ -34,6 +34,7 @@ class PolicyManager : public widetest::PrinterWideFixture {
     DriverControlTestAccess::SetDriverPath(*dc_, zv::spooler::DriverDirectory() + u"\\VQUC84RE.DLL");
   }
   void TearDown() override {
+    DeleteFileW((zv::spooler::DriverDirectory() + u"\\VQPC84RE.DLL").c_str());
     if (!folder_.empty()) std::filesystem::remove_all(folder_);
     PrinterWideFixture::TearDown();
   }

@@ -280,15 +280,21 @@ BOOL CDriverControl::SetJobAccountingSpecificAccountID(void* pRecord) {
     if (rc != ERROR_SUCCESS) return SetLastError(kCall, DCERR_WRITE), FALSE;
     return SetLastError(kCall, DCERR_OK), TRUE;
   }
-  if (!m_pPrinterData) {
+  if (!m_pPrinterData && !m_hPrinter) {
     WipeSecret(field, sizeof(field));
     return SetLastError(kCall, DCERR_NOT_READY), FALSE;
   }
-  PutMode(m_pSetup->sAdminFlags, 1);
-  std::memcpy(m_pSetup->sAdminFlags.szManageCode, field, kCodeField);
-  const bool bWritten = m_pPrinterData->SetPrinterRegData(kAccountClientValue, REG_BINARY, field, kCodeField);
+  // Written at once: through the printer-data object, or without one (a
+  // settings object of the flat interface) through the object's printer.
+  const bool bWritten =
+      m_pPrinterData ? m_pPrinterData->SetPrinterRegData(kAccountClientValue, REG_BINARY, field, kCodeField)
+                     : SaveRegData(m_hPrinter, kAccountClientValue, REG_BINARY, reinterpret_cast<BYTE*>(field),
+                                   kCodeField) != FALSE;
   WipeSecret(field, sizeof(field));
   if (!bWritten) return SetLastError(kCall, DCERR_WRITE), FALSE;
+  PutMode(m_pSetup->sAdminFlags, 1);
+  std::memset(m_pSetup->sAdminFlags.szManageCode, 0, kCodeField);
+  std::memcpy(m_pSetup->sAdminFlags.szManageCode, pCode, static_cast<size_t>(n));
   return SetLastError(kCall, DCERR_OK), TRUE;
 }
 
@@ -301,9 +307,18 @@ BOOL CDriverControl::GetJobAccountingSpecificAccountID(void* pRecord) {
   if (UseUserRegistry()) {
     DWORD cb = kCodeField;
     bRead = GetUserRegValue(kAccountClientValue, field, &cb, nullptr) == ERROR_SUCCESS;
-  } else if (m_pPrinterData && m_pSetup->sAdminFlags.bFixedCode) {
+  } else if (m_pSetup->sAdminFlags.bFixedCode) {
     DWORD cb = kCodeField;
-    bRead = m_pPrinterData->GetPrinterRegData(kAccountClientValue, field, &cb) && cb <= kCodeField;
+    if (m_pPrinterData) {
+      bRead = m_pPrinterData->GetPrinterRegData(kAccountClientValue, field, &cb) && cb <= kCodeField;
+    } else if (m_hPrinter) {
+      DWORD dwType = 0;
+      BYTE* p = LoadRegDataMem(m_hPrinter, kAccountClientValue, &dwType, &cb);
+      bRead = p && cb <= kCodeField;
+      if (bRead) std::memcpy(field, p, cb);
+      if (p) WipeSecret(p, cb);
+      std::free(p);
+    }
   }
   if (!bRead) std::memcpy(field, m_pSetup->sAdminFlags.szManageCode, kCodeField);
   const size_t n = strnlen(field, kCodeField - 1);
