@@ -26,10 +26,15 @@
 #include "framework/printer_setup.h"
 #include "framework/settings/driver_control.h"
 #include "settings_model_header.h"
+#include "settings_record.h"
 
 using zv::settings::BoundedLength;
 using zv::settings::HeaderBit;
+using zv::settings::MayChangePrinterList;
 using zv::settings::ModelHeader;
+using zv::settings::PutRecordDword;
+using zv::settings::ReadCachedDword;
+using zv::settings::RecordDword;
 
 namespace {
 
@@ -53,12 +58,6 @@ constexpr size_t kApiEntry = kApiListEntrySize;
 constexpr size_t kNameRecordCountAt = 20;
 constexpr size_t kNameRecordNamesAt = 24;
 
-DWORD Get32(const void* p, size_t offset) {
-  DWORD v;
-  std::memcpy(&v, static_cast<const BYTE*>(p) + offset, sizeof(v));
-  return v;
-}
-void Put32(void* p, size_t offset, DWORD v) { std::memcpy(static_cast<BYTE*>(p) + offset, &v, sizeof(v)); }
 
 WCHAR WideAt(const BYTE* p, size_t i) {
   WCHAR c;
@@ -92,17 +91,6 @@ bool IsValidWideCode(const BYTE* p) {
   WCHAR code[kListIdChars];
   std::memcpy(code, p, sizeof(code));
   return IsValidCode(code, kListIdChars);
-}
-
-// The stored count; false when the value is absent or empty.
-bool ReadCount(CDriverControl& dc, DWORD* pdwCount) {
-  DWORD dwType = 0, cb = 0;
-  BYTE* p = dc.LoadRegDataMemCached(dc.GetPrinterHandle(), kCountValue, &dwType, &cb);
-  *pdwCount = 0;
-  if (!p) return false;
-  if (cb >= sizeof(DWORD)) *pdwCount = Get32(p, 0);
-  std::free(p);
-  return cb >= sizeof(DWORD);
 }
 
 // Makes every text of wide entries end within its field: a code or
@@ -171,15 +159,6 @@ INT FindEntry(std::vector<BYTE>& list, const BYTE* pItemEntry, INT nIndex) {
     return FindManageList2WEntry(list.data(), nCount, code, &n) ? n : -1;
   }
   return nIndex >= 0 && nIndex < nCount ? nIndex : -1;
-}
-
-// The refusals that open the list setters: 5, 4, 17, 101.
-bool MayChangeList(CDriverControl& dc, LPCSTR pszCall, const void* pRecord) {
-  if (!dc.GetPrinterHandle()) return dc.SetLastError(pszCall, DCERR_NOT_READY), false;
-  if (!pRecord) return dc.SetLastError(pszCall, DCERR_ARGUMENT), false;
-  if (dc.UseUserRegistry()) return dc.SetLastError(pszCall, DCERR_USER_ONLY), false;
-  if (dc.IsAdminSettingsLocked()) return dc.SetLastError(pszCall, DCERR_ADMIN_LOCKED), false;
-  return true;
 }
 
 // The mode of the setup record (feature 3109).
@@ -335,7 +314,7 @@ BOOL CDriverControl::CheckJobAccountingList(const void* pRecord) {
   static constexpr char kCall[] = "CheckJobAccountingList";
   if (!pRecord) return SetLastError(kCall, DCERR_ARGUMENT), FALSE;
   const BYTE* r = static_cast<const BYTE*>(pRecord);
-  const INT nCount = static_cast<INT>(Get32(r, 0));
+  const INT nCount = static_cast<INT>(RecordDword(r, 0));
   for (INT i = 0; i < nCount; ++i) {
     WCHAR code[kListIdChars + 1] = {};
     std::memcpy(code, r + 4 + kApiEntry * i, 2 * kListIdChars);
@@ -354,7 +333,7 @@ BYTE* CDriverControl::GetJobAccountingListWithUsername(INT* pnCount) {
   if (pnCount) *pnCount = 0;
   DWORD dwCount = 0;
   std::vector<BYTE> list;
-  if (!ReadCount(*this, &dwCount) || dwCount == 0 || !LoadWideList(*this, dwCount, &list) || list.empty())
+  if (!ReadCachedDword(*this, kCountValue, &dwCount) || dwCount == 0 || !LoadWideList(*this, dwCount, &list) || list.empty())
     return SetLastError(kCall, DCERR_NO_CODE_LIST), nullptr;
   auto* p = static_cast<BYTE*>(std::malloc(list.size()));
   if (!p) return SetLastError(kCall, DCERR_MEMORY), nullptr;
@@ -366,8 +345,8 @@ BYTE* CDriverControl::GetJobAccountingListWithUsername(INT* pnCount) {
 
 BOOL CDriverControl::SetJobAccountingList(void* pRecord) {
   static constexpr char kCall[] = "SetJobAccountingList";
-  if (!MayChangeList(*this, kCall, pRecord)) return FALSE;
-  const INT nCount = static_cast<INT>(Get32(pRecord, 0));
+  if (!MayChangePrinterList(*this, kCall, pRecord)) return FALSE;
+  const INT nCount = static_cast<INT>(RecordDword(pRecord, 0));
   if (nCount <= 0) {
     // Count 0 (or a count no list can have) removes the list.
     if (nCount < 0) return SetLastError(kCall, DCERR_ARGUMENT), FALSE;
@@ -390,17 +369,17 @@ BOOL CDriverControl::GetJobAccountingList(void* pRecord) {
   if (!m_hPrinter) return SetLastError(kCall, DCERR_NOT_READY), FALSE;
   if (!pRecord) return SetLastError(kCall, DCERR_ARGUMENT), FALSE;
   BYTE* r = static_cast<BYTE*>(pRecord);
-  const DWORD dwRoom = Get32(r, 0);
+  const DWORD dwRoom = RecordDword(r, 0);
   DWORD dwCount = 0;
-  if (!ReadCount(*this, &dwCount) || dwCount == 0) {
-    Put32(r, 0, 0);
+  if (!ReadCachedDword(*this, kCountValue, &dwCount) || dwCount == 0) {
+    PutRecordDword(r, 0, 0);
     return SetLastError(kCall, DCERR_OK), TRUE;
   }
   std::vector<BYTE> list;
   const bool bRead = LoadWideList(*this, dwCount, &list);
   // The count reported is what the stored list holds.
   const DWORD dwHeld = bRead ? static_cast<DWORD>(EntryCount(list)) : dwCount;
-  Put32(r, 0, dwHeld);
+  PutRecordDword(r, 0, dwHeld);
   if (dwRoom < dwHeld) return SetLastError(kCall, DCERR_ARGUMENT), FALSE;
   if (!bRead) return SetLastError(kCall, DCERR_NO_CODE_LIST), FALSE;
   if (dwHeld) {
@@ -414,9 +393,9 @@ BOOL CDriverControl::GetJobAccountingList(void* pRecord) {
 
 BOOL CDriverControl::SetJobAccountingItemAdd(void* pRecord) {
   static constexpr char kCall[] = "SetJobAccountingItemAdd";
-  if (!MayChangeList(*this, kCall, pRecord)) return FALSE;
+  if (!MayChangePrinterList(*this, kCall, pRecord)) return FALSE;
   const BYTE* r = static_cast<const BYTE*>(pRecord);
-  const INT nIndex = static_cast<INT>(Get32(r, 0));
+  const INT nIndex = static_cast<INT>(RecordDword(r, 0));
   const BYTE* pItem = r + 8;
   if (!IsValidWideCode(pItem) || !WideFieldEnds(pItem + 18, kApiDescriptionChars) ||
       WideLength(pItem + 18, kApiDescriptionChars) > kDescriptionChars)
@@ -427,7 +406,7 @@ BOOL CDriverControl::SetJobAccountingItemAdd(void* pRecord) {
 
   DWORD dwCount = 0;
   std::vector<BYTE> list;
-  if (ReadCount(*this, &dwCount) && dwCount != 0) {
+  if (ReadCachedDword(*this, kCountValue, &dwCount) && dwCount != 0) {
     if (!LoadWideList(*this, dwCount, &list)) return SetLastError(kCall, DCERR_NO_CODE_LIST), FALSE;
     WCHAR code[kListIdChars + 1] = {};
     std::memcpy(code, pItem, 2 * kListIdChars);
@@ -452,10 +431,10 @@ BOOL CDriverControl::GetJobAccountingItemAdd(void* pRecord) {
   if (!pRecord) return SetLastError(kCall, DCERR_ARGUMENT), FALSE;
   BYTE* r = static_cast<BYTE*>(pRecord);
   DWORD dwCount = 0;
-  if (!ReadCount(*this, &dwCount) || dwCount == 0) return SetLastError(kCall, DCERR_OK), TRUE;
+  if (!ReadCachedDword(*this, kCountValue, &dwCount) || dwCount == 0) return SetLastError(kCall, DCERR_OK), TRUE;
   std::vector<BYTE> list;
   if (!LoadWideList(*this, dwCount, &list)) return SetLastError(kCall, DCERR_NO_CODE_LIST), FALSE;
-  const INT n = FindEntry(list, r + 8, static_cast<INT>(Get32(r, 0)));
+  const INT n = FindEntry(list, r + 8, static_cast<INT>(RecordDword(r, 0)));
   if (n < 0) return SetLastError(kCall, DCERR_NO_CODE_ENTRY), FALSE;
   BYTE* pApi = ManageList2WToApiList(1, list.data() + static_cast<size_t>(n) * kWideEntry);
   if (!pApi) return SetLastError(kCall, DCERR_MEMORY), FALSE;
@@ -466,13 +445,13 @@ BOOL CDriverControl::GetJobAccountingItemAdd(void* pRecord) {
 
 BOOL CDriverControl::SetJobAccountingItemDel(void* pRecord) {
   static constexpr char kCall[] = "SetJobAccountingItemDel";
-  if (!MayChangeList(*this, kCall, pRecord)) return FALSE;
+  if (!MayChangePrinterList(*this, kCall, pRecord)) return FALSE;
   const BYTE* r = static_cast<const BYTE*>(pRecord);
   DWORD dwCount = 0;
   std::vector<BYTE> list;
-  if (!ReadCount(*this, &dwCount) || dwCount == 0 || !LoadWideList(*this, dwCount, &list))
+  if (!ReadCachedDword(*this, kCountValue, &dwCount) || dwCount == 0 || !LoadWideList(*this, dwCount, &list))
     return SetLastError(kCall, DCERR_NO_CODE_LIST), FALSE;
-  const INT n = FindEntry(list, r + 8, static_cast<INT>(Get32(r, 0)));
+  const INT n = FindEntry(list, r + 8, static_cast<INT>(RecordDword(r, 0)));
   if (n < 0) return SetLastError(kCall, DCERR_NO_CODE_ENTRY), FALSE;
   const auto at = list.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(n) * kWideEntry);
   list.erase(at, at + static_cast<std::ptrdiff_t>(kWideEntry));
@@ -533,7 +512,7 @@ BOOL ChangeNames(CDriverControl& dc, LPCSTR pszCall, void* pRecord, bool bAppend
   const INT n = FindNameEntry(dc, pszCall, r, &list);
   if (n < 0) return FALSE;
   BYTE* pEntry = list.data() + static_cast<size_t>(n) * kWideEntry;
-  const DWORD dwCount = Get32(r, kNameRecordCountAt);
+  const DWORD dwCount = RecordDword(r, kNameRecordCountAt);
   const size_t held = bAppend ? NamesHeld(pEntry) : 0;
   if (dwCount > kNameSlots - held) return dc.SetLastError(pszCall, DCERR_TOO_MANY_NAMES), FALSE;
   std::vector<BYTE> updated(pEntry, pEntry + kWideEntry);
@@ -561,7 +540,7 @@ BOOL CDriverControl::GetJobAccountingUserNameList(void* pRecord) {
   if (!pRecord) return SetLastError(kCall, DCERR_ARGUMENT), FALSE;
   BYTE* r = static_cast<BYTE*>(pRecord);
   if (!IsDriverVersion62AndAbove()) {
-    Put32(r, kNameRecordCountAt, 0);
+    PutRecordDword(r, kNameRecordCountAt, 0);
     return SetLastError(kCall, DCERR_DRIVER_VERSION), FALSE;
   }
   std::vector<BYTE> list;
@@ -569,9 +548,9 @@ BOOL CDriverControl::GetJobAccountingUserNameList(void* pRecord) {
   if (n < 0) return FALSE;
   const BYTE* pEntry = list.data() + static_cast<size_t>(n) * kWideEntry;
   const size_t held = NamesHeld(pEntry);
-  const DWORD dwRoom = Get32(r, kNameRecordCountAt);
+  const DWORD dwRoom = RecordDword(r, kNameRecordCountAt);
   if (dwRoom < held) {
-    Put32(r, kNameRecordCountAt, static_cast<DWORD>(held));
+    PutRecordDword(r, kNameRecordCountAt, static_cast<DWORD>(held));
     return SetLastError(kCall, DCERR_TOO_MANY_NAMES), FALSE;
   }
   const size_t copied = std::min<size_t>(dwRoom, kNameSlots);

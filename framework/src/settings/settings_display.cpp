@@ -22,10 +22,14 @@
 #include "framework/printer_setup.h"
 #include "framework/settings/driver_control.h"
 #include "settings_model_header.h"
+#include "settings_record.h"
 
 using zv::settings::HeaderBit;
 using zv::settings::HeaderWord;
 using zv::settings::ModelHeader;
+using zv::settings::PutRecordDword;
+using zv::settings::ReadCachedDword;
+using zv::settings::RecordDword;
 using zv::settings::ModelListsPdl;
 
 namespace {
@@ -48,27 +52,8 @@ constexpr char kTabOptionsValue[] = "ZvTabOptions";
 constexpr char kQuickPrintDefaultValue[] = "ZvQPDefault";
 constexpr char kHideLowerPanelValue[] = "ZvHideLowerPanel";
 
-void PutDword(void* p, size_t offset, DWORD v) { std::memcpy(static_cast<BYTE*>(p) + offset, &v, sizeof(v)); }
-DWORD GetDword(const void* p, size_t offset) {
-  DWORD v;
-  std::memcpy(&v, static_cast<const BYTE*>(p) + offset, sizeof(v));
-  return v;
-}
 
 void SetBit(DWORD& word, DWORD bit, bool on) { word = on ? (word | bit) : (word & ~bit); }
-
-// A printer-data DWORD value as the object sees it (queued changes first).
-bool ReadCachedDword(CDriverControl& dc, LPCSTR pszName, DWORD* pdwValue, DWORD* pdwType) {
-  DWORD dwType = 0, cb = 0;
-  BYTE* p = dc.LoadRegDataMemCached(dc.GetPrinterHandle(), pszName, &dwType, &cb);
-  if (!p) return false;
-  DWORD v = 0;
-  std::memcpy(&v, p, cb < sizeof(v) ? cb : sizeof(v));
-  std::free(p);
-  if (pdwValue) *pdwValue = v;
-  if (pdwType) *pdwType = dwType;
-  return true;
-}
 
 // Record n of "PDL%d" as stored (a short value is zero-filled); false when
 // it cannot be read.
@@ -273,7 +258,7 @@ BOOL CDriverControl::GetQuickPrintTab(void* pRecord) {
   if (!m_pSetup) return SetLastError(kCall, DCERR_NOT_READY), FALSE;
   if (!pRecord) return SetLastError(kCall, DCERR_ARGUMENT), FALSE;
   const DWORD word = m_pSetup->sAdminFlags.dwFlags;
-  DWORD dwResult = GetDword(pRecord, 0);
+  DWORD dwResult = RecordDword(pRecord, 0);
   switch ((word & kTabModeMask) >> kTabModeShift) {
     case 0: dwResult = 1; break;
     case 1: dwResult = 3; break;
@@ -282,7 +267,7 @@ BOOL CDriverControl::GetQuickPrintTab(void* pRecord) {
   }
   if ((word & kQuickPrintDefaultBit) && (dwResult & 2)) dwResult |= 4;
   if ((word & kTabOptionBit) && (dwResult & 2)) dwResult |= 8;
-  PutDword(pRecord, 0, dwResult);
+  PutRecordDword(pRecord, 0, dwResult);
   return SetLastError(kCall, DCERR_OK), TRUE;
 }
 
@@ -305,7 +290,7 @@ BOOL CDriverControl::GetPdl(void* pRecord) {
   static constexpr char kCall[] = "GetPdl";
   if (!m_pSetup) return SetLastError(kCall, DCERR_NOT_READY), FALSE;
   if (!pRecord) return SetLastError(kCall, DCERR_ARGUMENT), FALSE;
-  PutDword(pRecord, 0, m_pSetup->bPdlId);
+  PutRecordDword(pRecord, 0, m_pSetup->bPdlId);
   return SetLastError(kCall, DCERR_OK), TRUE;
 }
 
@@ -315,19 +300,19 @@ BOOL CDriverControl::GetPdlList(void* pRecord) {
   if (!pRecord) return SetLastError(kCall, DCERR_ARGUMENT), FALSE;
   const ModelDataRecord* pHeader = ModelHeader(*this);
   if (!pHeader) return SetLastError(kCall, DCERR_INCOMPLETE), FALSE;
-  const DWORD dwRoom = GetDword(pRecord, 0);
+  const DWORD dwRoom = RecordDword(pRecord, 0);
   const DWORD dwCount = HeaderWord(pHeader, 174);
-  PutDword(pRecord, 0, dwCount);
+  PutRecordDword(pRecord, 0, dwCount);
   if (dwRoom < dwCount) return SetLastError(kCall, DCERR_ARGUMENT), FALSE;
   DWORD dwListed = 0;
   for (DWORD n = 1; n <= dwCount; ++n) {
     ModuleRecord record{};
     if (!ReadPdlRecord(*this, n, &record) || !(record.dwFlags & kModuleFlagActive)) continue;
-    PutDword(pRecord, 4 + 8 * dwListed, record.dwKind);
-    PutDword(pRecord, 8 + 8 * dwListed, record.dwFlags & 0xFF);
+    PutRecordDword(pRecord, 4 + 8 * dwListed, record.dwKind);
+    PutRecordDword(pRecord, 8 + 8 * dwListed, record.dwFlags & 0xFF);
     ++dwListed;
   }
-  PutDword(pRecord, 0, dwListed);
+  PutRecordDword(pRecord, 0, dwListed);
   return SetLastError(kCall, DCERR_OK), TRUE;
 }
 

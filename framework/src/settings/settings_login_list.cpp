@@ -34,11 +34,16 @@
 #include "framework/user_id_list.h"
 #include "platform/strings.h"
 #include "settings_model_header.h"
+#include "settings_record.h"
 
 using zv::settings::BoundedLength;
 using zv::settings::HeaderBit;
 using zv::settings::HeaderWord;
+using zv::settings::MayChangePrinterList;
 using zv::settings::ModelHeader;
+using zv::settings::PutRecordDword;
+using zv::settings::ReadCachedDword;
+using zv::settings::RecordDword;
 
 namespace {
 
@@ -72,12 +77,6 @@ Limits LimitsOf(const ModelDataRecord* pHeader) {
   return Limits{HeaderWord(pHeader, 258) == 1, std::min<int>(HeaderWord(pHeader, 298), kMaxLongIdLength)};
 }
 
-DWORD Get32(const void* p, size_t offset) {
-  DWORD v;
-  std::memcpy(&v, static_cast<const BYTE*>(p) + offset, sizeof(v));
-  return v;
-}
-void Put32(void* p, size_t offset, DWORD v) { std::memcpy(static_cast<BYTE*>(p) + offset, &v, sizeof(v)); }
 
 // A list of 1296-byte entries whose memory is wiped when it goes.
 struct Entries {
@@ -117,18 +116,6 @@ void ToCallerEntry(const UserIDEntry& e, BYTE* p) {
 }
 
 bool SameId(const CHAR* a, const CHAR* b, size_t cb) { return strncmp(a, b, cb) == 0; }
-
-// The stored count of the list; false when absent.
-bool ReadListCount(CDriverControl& dc, DWORD* pdwCount) {
-  DWORD dwType = 0, cb = 0;
-  BYTE* p = dc.LoadRegDataMemCached(dc.GetPrinterHandle(), kUserIDListCountValue, &dwType, &cb);
-  *pdwCount = 0;
-  if (!p) return false;
-  const bool bOk = cb == sizeof(DWORD);
-  if (bOk) *pdwCount = Get32(p, 0);
-  std::free(p);
-  return bOk;
-}
 
 // The stored list through CUserIDList's decoding of the cached values;
 // false when it cannot be read.
@@ -190,15 +177,6 @@ INT FindEntry(const Entries& entries, const BYTE* pItemEntry, INT nIndex) {
     return -1;
   }
   return nIndex >= 0 && nIndex < nCount ? nIndex : -1;
-}
-
-// The refusals that open the list setters: 5, 4, 17, 101.
-bool MayChangeList(CDriverControl& dc, LPCSTR pszCall, const void* pRecord) {
-  if (!dc.GetPrinterHandle()) return dc.SetLastError(pszCall, DCERR_NOT_READY), false;
-  if (!pRecord) return dc.SetLastError(pszCall, DCERR_ARGUMENT), false;
-  if (dc.UseUserRegistry()) return dc.SetLastError(pszCall, DCERR_USER_ONLY), false;
-  if (dc.IsAdminSettingsLocked()) return dc.SetLastError(pszCall, DCERR_ADMIN_LOCKED), false;
-  return true;
 }
 
 // Whether entries are cut to the short limits (models without a long-id
@@ -311,7 +289,7 @@ BOOL CDriverControl::CheckUserLoginList(const void* pRecord) {
   static constexpr char kCall[] = "CheckUserLoginList";
   if (!pRecord) return SetLastError(kCall, DCERR_ARGUMENT), FALSE;
   const BYTE* r = static_cast<const BYTE*>(pRecord);
-  const INT nCount = static_cast<INT>(Get32(r, 0));
+  const INT nCount = static_cast<INT>(RecordDword(r, 0));
   for (INT i = 0; i < nCount; ++i)
     for (INT k = i + 1; k < nCount; ++k)
       if (SameId(reinterpret_cast<const CHAR*>(r + 4 + kUserLoginEntrySize * i),
@@ -329,9 +307,9 @@ BOOL CDriverControl::ReconditionUserLoginList(void* /*pEntries*/, INT /*nCount*/
 
 BOOL CDriverControl::SetUserLoginList(void* pRecord) {
   static constexpr char kCall[] = "SetUserLoginList";
-  if (!MayChangeList(*this, kCall, pRecord)) return FALSE;
+  if (!MayChangePrinterList(*this, kCall, pRecord)) return FALSE;
   const BYTE* r = static_cast<const BYTE*>(pRecord);
-  const INT nCount = static_cast<INT>(Get32(r, 0));
+  const INT nCount = static_cast<INT>(RecordDword(r, 0));
   if (nCount < 0 || nCount > kMaxUserIDEntries) return SetLastError(kCall, DCERR_ARGUMENT), FALSE;
   Entries entries;
   if (nCount > 0) {
@@ -348,27 +326,27 @@ BOOL CDriverControl::GetUserLoginList(void* pRecord) {
   if (!m_hPrinter) return SetLastError(kCall, DCERR_NOT_READY), FALSE;
   if (!pRecord) return SetLastError(kCall, DCERR_ARGUMENT), FALSE;
   BYTE* r = static_cast<BYTE*>(pRecord);
-  const DWORD dwRoom = Get32(r, 0);
+  const DWORD dwRoom = RecordDword(r, 0);
   DWORD dwCount = 0;
-  if (!ReadListCount(*this, &dwCount)) {
-    Put32(r, 0, 0);
+  if (!ReadCachedDword(*this, kUserIDListCountValue, &dwCount, nullptr, true)) {
+    PutRecordDword(r, 0, 0);
     return FALSE;
   }
-  Put32(r, 0, dwCount);
+  PutRecordDword(r, 0, dwCount);
   if (dwRoom < dwCount || dwCount == 0) return TRUE;
   Entries entries;
   if (!LoadEntries(*this, &entries)) return FALSE;
   // Only the entries the stored list holds are handed out.
-  Put32(r, 0, static_cast<DWORD>(entries.v.size()));
+  PutRecordDword(r, 0, static_cast<DWORD>(entries.v.size()));
   for (size_t i = 0; i < entries.v.size(); ++i) ToCallerEntry(entries.v[i], r + 4 + kUserLoginEntrySize * i);
   return SetLastError(kCall, DCERR_OK), TRUE;
 }
 
 BOOL CDriverControl::SetUserLoginItemAdd(void* pRecord) {
   static constexpr char kCall[] = "SetUserLoginItemAdd";
-  if (!MayChangeList(*this, kCall, pRecord)) return FALSE;
+  if (!MayChangePrinterList(*this, kCall, pRecord)) return FALSE;
   const BYTE* r = static_cast<const BYTE*>(pRecord);
-  const INT nIndex = static_cast<INT>(Get32(r, 0));
+  const INT nIndex = static_cast<INT>(RecordDword(r, 0));
   const BYTE* pItem = r + 8;
   const auto* pId = reinterpret_cast<const CHAR*>(pItem);
   const auto* pPassword = reinterpret_cast<const CHAR*>(pItem + 322);
@@ -381,7 +359,7 @@ BOOL CDriverControl::SetUserLoginItemAdd(void* pRecord) {
   const bool bShort = ShortEntries(*this);
   Entries entries;
   DWORD dwCount = 0;
-  if (!ReadListCount(*this, &dwCount) || dwCount == 0) {
+  if (!ReadCachedDword(*this, kUserIDListCountValue, &dwCount, nullptr, true) || dwCount == 0) {
     entries.v.push_back(FromCallerEntry(pItem, bShort));
     if (!QueueEntries(*this, entries)) return SetLastError(kCall, DCERR_MEMORY), FALSE;
     return TRUE;
@@ -408,10 +386,10 @@ BOOL CDriverControl::GetUserLoginItemAdd(void* pRecord) {
   if (!pRecord) return SetLastError(kCall, DCERR_ARGUMENT), FALSE;
   BYTE* r = static_cast<BYTE*>(pRecord);
   DWORD dwCount = 0;
-  if (!ReadListCount(*this, &dwCount) || dwCount == 0) return SetLastError(kCall, DCERR_OK), TRUE;
+  if (!ReadCachedDword(*this, kUserIDListCountValue, &dwCount, nullptr, true) || dwCount == 0) return SetLastError(kCall, DCERR_OK), TRUE;
   Entries entries;
   if (!LoadEntries(*this, &entries)) return SetLastError(kCall, DCERR_NO_LOGIN_LIST), FALSE;
-  const INT n = FindEntry(entries, r + 8, static_cast<INT>(Get32(r, 0)));
+  const INT n = FindEntry(entries, r + 8, static_cast<INT>(RecordDword(r, 0)));
   if (n < 0) return SetLastError(kCall, DCERR_NO_LOGIN_ENTRY), FALSE;
   ToCallerEntry(entries.v[static_cast<size_t>(n)], r + 8);
   return SetLastError(kCall, DCERR_OK), TRUE;
@@ -419,13 +397,13 @@ BOOL CDriverControl::GetUserLoginItemAdd(void* pRecord) {
 
 BOOL CDriverControl::SetUserLoginItemDel(void* pRecord) {
   static constexpr char kCall[] = "SetUserLoginItemDel";
-  if (!MayChangeList(*this, kCall, pRecord)) return FALSE;
+  if (!MayChangePrinterList(*this, kCall, pRecord)) return FALSE;
   const BYTE* r = static_cast<const BYTE*>(pRecord);
   DWORD dwCount = 0;
   Entries entries;
-  if (!ReadListCount(*this, &dwCount) || dwCount == 0 || !LoadEntries(*this, &entries))
+  if (!ReadCachedDword(*this, kUserIDListCountValue, &dwCount, nullptr, true) || dwCount == 0 || !LoadEntries(*this, &entries))
     return SetLastError(kCall, DCERR_NO_LOGIN_LIST), FALSE;
-  const INT n = FindEntry(entries, r + 8, static_cast<INT>(Get32(r, 0)));
+  const INT n = FindEntry(entries, r + 8, static_cast<INT>(RecordDword(r, 0)));
   if (n < 0) return SetLastError(kCall, DCERR_NO_LOGIN_ENTRY), FALSE;
   WipeSecret(&entries.v[static_cast<size_t>(n)], sizeof(UserIDEntry));
   entries.v.erase(entries.v.begin() + n);

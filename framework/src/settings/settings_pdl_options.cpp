@@ -23,9 +23,12 @@
 #include "framework/printer_setup.h"
 #include "framework/settings/driver_control.h"
 #include "settings_model_header.h"
+#include "settings_record.h"
 
 using zv::settings::HeaderWord;
 using zv::settings::ModelHeader;
+using zv::settings::PutRecordDword;
+using zv::settings::RecordDword;
 using zv::settings::ModelListsPdl;
 
 namespace {
@@ -67,12 +70,6 @@ constexpr size_t kFolderBytes = 520;
 constexpr char kBinReassignValue[] = "BinReassign";
 constexpr DWORD kHeaderHighLevels = 294;
 
-DWORD Get32(const void* p, size_t offset) {
-  DWORD v;
-  std::memcpy(&v, static_cast<const BYTE*>(p) + offset, sizeof(v));
-  return v;
-}
-void Put32(void* p, size_t offset, DWORD v) { std::memcpy(static_cast<BYTE*>(p) + offset, &v, sizeof(v)); }
 
 template <typename T>
 void SetBit(T& word, T bit, bool on) {
@@ -179,8 +176,8 @@ BOOL CDriverControl::SetPdlOptions(void* pRecord) {
   if (!pRecord) return SetLastError(kCall, DCERR_ARGUMENT), FALSE;
   if (UseUserRegistry()) return SetLastError(kCall, DCERR_USER_ONLY), FALSE;
   const BYTE* r = static_cast<const BYTE*>(pRecord);
-  const DWORD dwPdl = Get32(r, 0);
-  const DWORD cbOptions = Get32(r, 4);
+  const DWORD dwPdl = RecordDword(r, 0);
+  const DWORD cbOptions = RecordDword(r, 4);
   if (dwPdl > kMaxPdl) return SetLastError(kCall, DCERR_ARGUMENT), FALSE;
   const ModelDataRecord* pHeader = ModelHeader(*this);
   if (!pHeader) return SetLastError(kCall, DCERR_INCOMPLETE), FALSE;
@@ -189,27 +186,27 @@ BOOL CDriverControl::SetPdlOptions(void* pRecord) {
 
   if (dwPdl == kPdlPclXl) {
     if (cbOptions != kOptionsSize) return SetLastError(kCall, DCERR_ARGUMENT), FALSE;
-    SetBit(s.dwOptionFlags, kPclXlOption1Bit, Get32(r, 8) & 1);
-    SetBit(s.dwPclXlOptionsEx, kPclXlOption2Bit, Get32(r, 12) & 1);
-    SetBit(s.dwOptionFlags, kPclXlOption3Bit, Get32(r, 16) & 1);
+    SetBit(s.dwOptionFlags, kPclXlOption1Bit, RecordDword(r, 8) & 1);
+    SetBit(s.dwPclXlOptionsEx, kPclXlOption2Bit, RecordDword(r, 12) & 1);
+    SetBit(s.dwOptionFlags, kPclXlOption3Bit, RecordDword(r, 16) & 1);
     if (s.dwOptionFlags & kPclXlOption1Bit) s.dwRasterFlags &= ~kRasterBit;
   } else if (dwPdl == kPdlTpdl) {
     if (cbOptions != kOptionsSize) return SetLastError(kCall, DCERR_ARGUMENT), FALSE;
-    SetBit(s.wTpdlOptions, kTpdlOption1Bit, Get32(r, 8) & 1);
-    SetBit(s.dwOptionFlags, kTpdlOption2Bit, Get32(r, 12) & 1);
-    SetBit(s.dwOptionFlags, kTpdlOption3Bit, Get32(r, 16) & 1);
+    SetBit(s.wTpdlOptions, kTpdlOption1Bit, RecordDword(r, 8) & 1);
+    SetBit(s.dwOptionFlags, kTpdlOption2Bit, RecordDword(r, 12) & 1);
+    SetBit(s.dwOptionFlags, kTpdlOption3Bit, RecordDword(r, 16) & 1);
     if (s.dwOptionFlags & kTpdlOption3Bit) {
       s.wTpdlOptions &= static_cast<WORD>(~kTpdlOption1Bit);
       s.dwRasterFlags &= ~kRasterBit;
     }
   } else if (dwPdl == kPdlPdf) {
     if (cbOptions != kPdfOptionsSize) return SetLastError(kCall, DCERR_ARGUMENT), FALSE;
-    const bool bOption2 = Get32(r, 12) & 1;
-    SetBit(s.wPdfFlags, kPdfOption1Bit, Get32(r, 8) & 1);
+    const bool bOption2 = RecordDword(r, 12) & 1;
+    SetBit(s.wPdfFlags, kPdfOption1Bit, RecordDword(r, 8) & 1);
     SetBit(s.wPdfFlags, kPdfOption2Bit, bOption2);
     s.wPdfOptions414 = bOption2 ? 2 : 1;
 
-    const DWORD dwLevel = Get32(r, 16);
+    const DWORD dwLevel = RecordDword(r, 16);
     if (dwLevel == 0) {
       s.wPdfFlags &= static_cast<WORD>(~kPdfEncryptBit);
     } else {
@@ -241,13 +238,13 @@ BOOL CDriverControl::SetPdlOptions(void* pRecord) {
       WipeSecret(storedOpen, sizeof(storedOpen));
     }
 
-    const DWORD dwSave = Get32(r, 84);
+    const DWORD dwSave = RecordDword(r, 84);
     if (dwSave == 0) {
       s.wPdfSaveFlags &= static_cast<WORD>(~1u);
     } else {
       s.wPdfSaveFlags |= 1;
       s.dwPdfOptions = (s.dwPdfOptions & ~0xFFu) | (dwSave == 1 ? 0u : 2u);
-      const DWORD dwFolder = Get32(r, 88);
+      const DWORD dwFolder = RecordDword(r, 88);
       if (dwFolder == 0) {
         s.dwPdfOptions &= ~kFolderGivenBit;
       } else {
@@ -266,8 +263,8 @@ BOOL CDriverControl::GetPdlOptions(void* pRecord) {
   if (!m_pSetup) return SetLastError(kCall, DCERR_NOT_READY), FALSE;
   if (!pRecord) return SetLastError(kCall, DCERR_ARGUMENT), FALSE;
   BYTE* r = static_cast<BYTE*>(pRecord);
-  const DWORD dwPdl = Get32(r, 0);
-  const DWORD cbOptions = Get32(r, 4);
+  const DWORD dwPdl = RecordDword(r, 0);
+  const DWORD cbOptions = RecordDword(r, 4);
   if (dwPdl > kMaxPdl) return SetLastError(kCall, DCERR_RANGE), FALSE;
   const PRINTER_SETUP& s = *m_pSetup;
   if (dwPdl == kPdlPclXl || dwPdl == kPdlTpdl) {
@@ -279,26 +276,26 @@ BOOL CDriverControl::GetPdlOptions(void* pRecord) {
   }
 
   if (dwPdl == kPdlPclXl) {
-    Put32(r, 8, (s.dwOptionFlags & kPclXlOption1Bit) ? 1 : 0);
-    Put32(r, 12, (s.dwPclXlOptionsEx & kPclXlOption2Bit) ? 1 : 0);
-    Put32(r, 16, (s.dwOptionFlags & kPclXlOption3Bit) ? 1 : 0);
+    PutRecordDword(r, 8, (s.dwOptionFlags & kPclXlOption1Bit) ? 1 : 0);
+    PutRecordDword(r, 12, (s.dwPclXlOptionsEx & kPclXlOption2Bit) ? 1 : 0);
+    PutRecordDword(r, 16, (s.dwOptionFlags & kPclXlOption3Bit) ? 1 : 0);
   } else if (dwPdl == kPdlTpdl) {
-    Put32(r, 8, (s.wTpdlOptions & kTpdlOption1Bit) ? 1 : 0);
-    Put32(r, 12, (s.dwOptionFlags & kTpdlOption2Bit) ? 1 : 0);
-    Put32(r, 16, (s.dwOptionFlags & kTpdlOption3Bit) ? 1 : 0);
+    PutRecordDword(r, 8, (s.wTpdlOptions & kTpdlOption1Bit) ? 1 : 0);
+    PutRecordDword(r, 12, (s.dwOptionFlags & kTpdlOption2Bit) ? 1 : 0);
+    PutRecordDword(r, 16, (s.dwOptionFlags & kTpdlOption3Bit) ? 1 : 0);
   } else {
     const bool bEncrypted = s.wPdfFlags & kPdfEncryptBit;
-    Put32(r, 8, (s.wPdfFlags & kPdfOption1Bit) ? 1 : 0);
-    Put32(r, 12, (s.wPdfFlags & kPdfOption2Bit) ? 1 : 0);
-    Put32(r, 16, bEncrypted ? s.wPdfLevel : 0);
+    PutRecordDword(r, 8, (s.wPdfFlags & kPdfOption1Bit) ? 1 : 0);
+    PutRecordDword(r, 12, (s.wPdfFlags & kPdfOption2Bit) ? 1 : 0);
+    PutRecordDword(r, 16, bEncrypted ? s.wPdfLevel : 0);
     std::memset(r + 20, 0, 2 * kPdfPasswordWidth);
     if (bEncrypted && (s.wPdfPasswordFlags & kPermissionsPasswordBit))
       ReadPdfPassword(s.szPdfPermissionsPassword, r + 20);
     if (bEncrypted && (s.wPdfPasswordFlags & kOpenPasswordBit)) ReadPdfPassword(s.szPdfOpenPassword, r + 52);
     const bool bSave = s.wPdfSaveFlags & 1;
-    Put32(r, 84, !bSave ? 0 : ((s.dwPdfOptions & 0xFF) ? 2 : 1));
+    PutRecordDword(r, 84, !bSave ? 0 : ((s.dwPdfOptions & 0xFF) ? 2 : 1));
     const DWORD dwFolder = bSave && (s.dwPdfOptions & kFolderGivenBit) ? ((s.dwPdfOptions & 0xFF00) ? 2 : 1) : 0;
-    Put32(r, 88, dwFolder);
+    PutRecordDword(r, 88, dwFolder);
     if (dwFolder)
       std::memcpy(r + 92, s.wszPdfFolder, kFolderBytes);
     else
@@ -349,7 +346,7 @@ BOOL CDriverControl::GetPdlOption_SkipBlankPage(void* pRecord) {
   static constexpr char kCall[] = "GetPdlOption_SkipBlankPage";
   if (!m_pSetup) return SetLastError(kCall, DCERR_NOT_READY), FALSE;
   if (!pRecord) return SetLastError(kCall, DCERR_ARGUMENT), FALSE;
-  Put32(pRecord, 0, (m_pSetup->dwOptionFlags & kBlankModeMask) >> kBlankModeShift);
+  PutRecordDword(pRecord, 0, (m_pSetup->dwOptionFlags & kBlankModeMask) >> kBlankModeShift);
   return SetLastError(kCall, DCERR_OK), TRUE;
 }
 
@@ -358,7 +355,7 @@ BOOL CDriverControl::GetPdlOption_SkipBlankPage(void* pRecord) {
 BOOL CDriverControl::CheckBinReassignList(const void* pRecord) {
   if (!pRecord) return SetLastError("CheckBinReassignList", DCERR_ARGUMENT), FALSE;
   const BYTE* r = static_cast<const BYTE*>(pRecord);
-  const INT nCount = static_cast<INT>(Get32(r, 0));
+  const INT nCount = static_cast<INT>(RecordDword(r, 0));
   for (INT i = 0; i < nCount; ++i) {
     WORD a;
     std::memcpy(&a, r + 4 + 4 * i + 2, sizeof(a));
@@ -376,7 +373,7 @@ BOOL CDriverControl::SetBinReassignList(void* pRecord) {
   if (!m_hPrinter || !m_pSetup) return SetLastError(kCall, DCERR_NOT_READY), FALSE;
   if (!pRecord) return SetLastError(kCall, DCERR_ARGUMENT), FALSE;
   if (UseUserRegistry()) return SetLastError(kCall, DCERR_USER_ONLY), FALSE;
-  const INT nCount = static_cast<INT>(Get32(pRecord, 0));
+  const INT nCount = static_cast<INT>(RecordDword(pRecord, 0));
   if (nCount < 0) return SetLastError(kCall, DCERR_ARGUMENT), FALSE;
   if (nCount == 0) {
     if (!QueueRemoveRegData(m_hPrinter, kBinReassignValue)) return SetLastError(kCall, DCERR_MEMORY), FALSE;
@@ -396,7 +393,7 @@ BOOL CDriverControl::GetBinReassignList(void* pRecord) {
   if (!m_hPrinter || !m_pSetup || !m_pModelData) return SetLastError(kCall, DCERR_NOT_READY), FALSE;
   if (!pRecord) return SetLastError(kCall, DCERR_ARGUMENT), FALSE;
   BYTE* r = static_cast<BYTE*>(pRecord);
-  const INT nCapacity = static_cast<INT>(Get32(r, 0));
+  const INT nCapacity = static_cast<INT>(RecordDword(r, 0));
   std::vector<BYTE> entries;
   if (m_pSetup->dwOptionFlags & kReassignBit) {
     DWORD dwType = 0, cb = 0;
@@ -405,7 +402,7 @@ BOOL CDriverControl::GetBinReassignList(void* pRecord) {
     std::free(p);
     if (entries.empty()) {
       SetLastError(kCall, DCERR_NO_STORED_VALUE);
-      Put32(r, 0, 0);
+      PutRecordDword(r, 0, 0);
       return SetLastError(kCall, DCERR_OK), TRUE;
     }
   } else {
@@ -421,7 +418,7 @@ BOOL CDriverControl::GetBinReassignList(void* pRecord) {
     }
   }
   const INT nCount = static_cast<INT>(entries.size() / 4);
-  Put32(r, 0, static_cast<DWORD>(nCount));
+  PutRecordDword(r, 0, static_cast<DWORD>(nCount));
   if (nCapacity < nCount) return SetLastError(kCall, DCERR_ARGUMENT), FALSE;
   if (!entries.empty()) std::memcpy(r + 4, entries.data(), entries.size());
   return SetLastError(kCall, DCERR_OK), TRUE;

@@ -20,8 +20,11 @@
 #include "framework/settings/driver_control.h"
 #include "framework/setup_password_field.h"
 #include "platform/strings.h"
-#include "settings_model_header.h"
+#include "settings_record.h"
+#include "settings_record.h"
 
+
+using zv::settings::PutRecordDword;
 
 namespace {
 
@@ -33,8 +36,6 @@ constexpr size_t kUserNameChars = 321;
 constexpr size_t kServerChars = 260;
 constexpr size_t kPortChars = 16;
 constexpr size_t kPasswordNarrowBytes = 259;
-
-void Put32(void* p, DWORD v) { std::memcpy(p, &v, sizeof(v)); }
 
 // The refusals every operation opens with: 5, then 4 for a missing record.
 bool Ready(CDriverControl& dc, LPCSTR pszCall, const void* pRecord, bool bNeedRecord) {
@@ -259,7 +260,7 @@ BOOL CDriverControl::SetVqPolicyManagerAuthentication(INT nValue) {
 BOOL CDriverControl::GetVqPolicyManagerAuthentication(void* pRecord) {
   static constexpr char kCall[] = "GetVqPolicyManagerAuthentication";
   if (!Ready(*this, kCall, pRecord, true)) return FALSE;
-  Put32(pRecord, m_pSetup->dwPolicyManagerAuthentication);
+  PutRecordDword(pRecord, 0, m_pSetup->dwPolicyManagerAuthentication);
   return SetLastError(kCall, DCERR_OK), TRUE;
 }
 
@@ -280,6 +281,6 @@ BOOL CDriverControl::GetVqPolicyManagerNotification(void* pRecord) {
     if (m_pSetup->dwPolicyNotifyRefuse > 1) return SetLastError(kCall, DCERR_NO_MATCH), FALSE;
     dwValue = 2 + m_pSetup->dwPolicyNotifyRefuse;
   }
-  Put32(pRecord, dwValue);
+  PutRecordDword(pRecord, 0, dwValue);
   return SetLastError(kCall, DCERR_OK), TRUE;
 }
