@@ -361,4 +361,21 @@ TEST_F(AccountingDialog, CodeOfAJob) {
   EXPECT_EQ(dc_->GetLastErrorCode(), 11u);
 }
 
+// The login of a job in the prompting modes comes from the dialog, which
+// fills the printer-data object's setup record.
+TEST_F(AccountingDialog, LoginOfAJobFromTheDialog) {
+  setup_.sAdminFlags2.bUserLogin = 1;
+  setup_.sAdminFlags2.bPrompt = 1;
+  char out[400] = {};
+  script_(2, "", "", "");
+  ASSERT_EQ(dc_->GetData(3110, out), 1) << Recorded();
+  EXPECT_STREQ(out, "");
+  EXPECT_EQ(Recorded(), "GetUserLoginCode/0");
+  script_(1, "", "dlguser", "dlgpw");
+  ASSERT_EQ(dc_->GetData(3110, out), 1) << Recorded();
+  EXPECT_STREQ(out, "dlguser,dlgpw");
+  EXPECT_EQ(calls_(), 1);
+  EXPECT_STREQ(setup_.sAdminFlags2.szUserID, "dlguser") << "the setup record in use is refreshed";
+}
+
 }  // namespace
