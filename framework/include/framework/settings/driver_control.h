@@ -27,6 +27,12 @@
 //   settings_printer_info*.cpp     printer information and the default DEVMODE
 //   settings_locks.cpp             GUI-lock groups and their lock test
 //   settings_passwords.cpp         administrator and GUI-lock passwords, unlocking
+//   settings_display.cpp           display switches, Quick Print, preview, PDL choice, GDI mode
+//   settings_pdl_options.cpp       PDL options, blank pages, output switches, bin reassignment
+//   settings_policy.cpp            print-policy manager
+//   settings_accounting.cpp        job accounting and its code list
+//   settings_login_list.cpp        user-login list, login code, specific login
+//   settings_code_dialog.cpp       the printer-interface library's code dialog
 //   driver_control_pending.cpp     accessors not built yet
 //
 // Accessors not built yet: every Set/Get accessor of the feature table below
