@@ -223,10 +223,8 @@ BOOL CDriverControl::SetJobAccountingCode() {
 
 BOOL CDriverControl::GetJobAccountingCode(void* pRecord) {
   static constexpr char kCall[] = "GetJobAccountingCode";
-  if (!m_pModelData || !m_pPrinterData || !m_hPrinter || !m_pSetup) return SetLastError(kCall, DCERR_NOT_READY), FALSE;
-  if (!pRecord) return SetLastError(kCall, DCERR_ARGUMENT), FALSE;
-  const ModelDataRecord* pHeader = ModelHeader(*this);
-  if (!pHeader) return SetLastError(kCall, DCERR_NO_HEADER), FALSE;
+  const ModelDataRecord* pHeader = CodeGetterHeader(kCall, pRecord);
+  if (!pHeader) return FALSE;
   if (!HeaderBit(pHeader, 198, 26) || !HeaderBit(pHeader, 190, 12)) return SetLastError(kCall, DCERR_UNSUPPORTED), FALSE;
   auto* pBuffer = static_cast<CHAR*>(pRecord);
   pBuffer[0] = 0;

@@ -33,3 +33,11 @@ INT CDriverControl::ShowManageCodeDialog() {
   FreeLibrary(hModule);
   return nResult;
 }
+
+const ModelDataRecord* CDriverControl::CodeGetterHeader(LPCSTR pszCall, const void* pRecord) {
+  if (!m_pModelData || !m_pPrinterData || !m_hPrinter || !m_pSetup) return SetLastError(pszCall, DCERR_NOT_READY), nullptr;
+  if (!pRecord) return SetLastError(pszCall, DCERR_ARGUMENT), nullptr;
+  const ModelDataRecord* pHeader = m_pModelData->GetMDBase();
+  if (!pHeader) SetLastError(pszCall, DCERR_NO_HEADER);
+  return pHeader;
+}

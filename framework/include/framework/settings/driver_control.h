@@ -363,6 +363,10 @@ class CDriverControl {
   // Shows the printer-interface library's code dialog; 2 when the user
   // cancelled, 1 otherwise, 0 when no dialog could be shown.
   INT ShowManageCodeDialog();
+  // The refusals of the code getters (3101, 3110): no model data, printer-data
+  // object, printer handle or setup record 5, no record 4, no model header 10.
+  // The model header when none applies.
+  const ModelDataRecord* CodeGetterHeader(LPCSTR pszCall, const void* pRecord);
 
   // ---- Custom boxes (settings_custom_boxes.cpp) ----------------------------------
   // The refusals of a change to the printer-wide box list: 5, 4, 17, 101.
