@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <memory>
+#include <string>
 
 #include "framework/settings/driver_control.h"
 #include "platform/spooler.h"
@@ -64,6 +65,15 @@ struct DriverControlTestAccess {
   // The object's COM state: 0 when it initialised COM itself (undone at
   // destruction), negative when its CoInitialize failed, 1 before opening.
   static INT& CoInit(CDriverControl& dc) { return dc.m_hrCoInit; }
+  // Gives the object driver information naming only the driver file.
+  static void SetDriverPath(CDriverControl& dc, const std::u16string& path) {
+    std::free(dc.m_pDriverInfo);
+    const size_t cb = sizeof(DRIVER_INFO_2W) + 2 * (path.size() + 1);
+    auto* p = static_cast<DRIVER_INFO_2W*>(std::calloc(1, cb));
+    p->pDriverPath = reinterpret_cast<LPWSTR>(p + 1);
+    std::memcpy(p->pDriverPath, path.c_str(), 2 * (path.size() + 1));
+    dc.m_pDriverInfo = p;
+  }
   static DWORD OwnSetupSize(CDriverControl& dc) { return dc.m_cbOwnSetup; }
 };
 

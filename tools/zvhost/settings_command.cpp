@@ -39,11 +39,15 @@ constexpr INT kRecordSlots = 256;  // room for the longest text (an address of 2
 //   Secret      a password, read from standard input (value "-"), set only
 //   Login       a login mode; "1:NAME" also takes the password from standard input
 //   NarrowText, WideText  a text the printer keeps
-//   Media, Sources, Languages, Pdl  read-only model tables (their count id first)
+//   SecretCode  a code kept as a secret (an accounting code), read from
+//               standard input (value "-"), set only
+//   JobStorage  "MODE[,ASK[,-]]": "-" takes the job ID from standard input; a
+//               read shows the mode and the ask flag, never the ID
+//   Media, Sources, Languages  read-only model tables (their count id first)
 //   Snmp        the SNMP settings: "v1" (the two communities on standard input)
 //               or "v3:AUTH:ENC:USER" (the password on standard input)
-enum class Kind { Number, Flag, Paper, CustomPaper, Slots, Secret, Login, NarrowText, WideText, Media, Sources,
-                  Languages, Pdl, Snmp };
+enum class Kind { Number, Flag, Paper, CustomPaper, Slots, Secret, SecretCode, Login, NarrowText, WideText,
+                  JobStorage, Media, Sources, Languages, Snmp };
 struct Setting {
   const char* name;
   INT featureId;
@@ -90,7 +94,11 @@ constexpr Setting kSettings[] = {
     {"separation", 66, Kind::Number, "job separation: 0 none, 1 offset, 2 rotate",
      "0, 1 (a finisher that offsets) or 2 (paper that rotates)"},
     {"binding-edge", 70, Kind::Number, "binding edge: 0 none, 1 to 4", "0 to 4"},
+    {"job-storage", 80, Kind::JobStorage,
+     "job storage: MODE[,ASK[,-]] (0 off; ASK 1 asks at print time; \"-\" reads the job ID from standard input)",
+     "a job-storage mode of the model (0 to 10), with a job ID of at most 32 bytes"},
     {"job-name", 81, Kind::Number, "job name: 1 application name, 2 custom name", "1 or 2"},
+    {"job-name-text", 83, Kind::NarrowText, "the custom job name", "a text of at most 79 characters"},
     {"memory", 3000, Kind::Number, "installed memory in MB (the model's nearest step not above it)",
      "a size in MB on a model with a memory list"},
     {"ram-disk", 3001, Kind::Number, "RAM-disk size in MB", "1 up to the maximum the installed memory allows"},
@@ -102,6 +110,12 @@ constexpr Setting kSettings[] = {
      "SNMP: v1 (read and write community on standard input) or v3:AUTH:ENC:USER (password on standard input; "
      "AUTH 0 off, 1 MD5, 2 SHA1; ENC 0 off, 1 DES, 2 AES); communities and passwords are never shown",
      "v1 with two communities, or v3:AUTH:ENC:USER with a password of 8 to 32 characters"},
+    {"accounting", 3109, Kind::Number,
+     "job accounting: 0 off, 1 the code of account-code, 2 ask, 3 ask and check the list, 4 choose from the list, "
+     "5 check the Windows user name",
+     "0 to 5"},
+    {"account-code", 3130, Kind::SecretCode, "accounting code of job accounting mode 1 (set only, from standard input)",
+     "at most 8 decimal digits"},
     {"email-notification", 3134, Kind::Number, "e-mail notification: 0 off, 1 or 2", "0, 1 or 2"},
     {"email-address", 3135, Kind::WideText, "e-mail address for notifications", "an address of at most 128 characters"},
     {"front-panel-message", 3136, Kind::Number, "front-panel message: 0 off, 1 to 3", "0, 1, 2 or 3"},
@@ -112,13 +126,21 @@ constexpr Setting kSettings[] = {
     {"media", 1001, Kind::Media, "the model's media sizes (read only)", ""},
     {"paper-sources", 1012, Kind::Sources, "the model's paper sources (read only)", ""},
     {"languages", 1014, Kind::Languages, "the languages the user interface offers (read only)", ""},
-    {"pdl", 1005, Kind::Pdl, "the page-description language in use and the raster flag (read only)", ""},
+    {"pdl", 3300, Kind::Number, "page-description language: 0 PCL XL, 1 PCL5c, 2 PCL5e, 3 PostScript, 7 PDF, 11 XPS",
+     "a language the printer's model offers"},
+    {"raster", 3301, Kind::Number, "raster (GDI) mode: 0 or 1", "0 or 1, with PCL XL, PCL5c, PCL5e or PostScript"},
+    {"skip-blank-pages", 3304, Kind::Number,
+     "skip blank pages: 0 off, 1 or 2 the two methods (switching a method on turns raster mode off)",
+     "0, 1 or 2 (1 and 2 with PCL XL or PostScript)"},
+    {"policy-manager-installed", 10002, Kind::Number, "print-policy manager installed: 0 or 1",
+     "0 or 1 (1 needs the policy module beside the driver)"},
+    {"policy-manager", 10003, Kind::Number, "print-policy manager on: 0 or 1", "0 or 1, with the manager installed"},
+    {"silent-autoconfig", 10020, Kind::Number, "silent auto-configuration: 0 or 1", "0 or 1"},
 };
 
-bool IsReadOnly(Kind kind) {
-  return kind == Kind::Media || kind == Kind::Sources || kind == Kind::Languages || kind == Kind::Pdl;
-}
-bool IsSetOnly(Kind kind) { return kind == Kind::Secret; }
+bool IsReadOnly(Kind kind) { return kind == Kind::Media || kind == Kind::Sources || kind == Kind::Languages; }
+bool IsSetOnly(Kind kind) { return kind == Kind::Secret || kind == Kind::SecretCode; }
+bool IsSecret(Kind kind) { return kind == Kind::Secret || kind == Kind::SecretCode; }
 
 // One line of standard input without its line end; false at its end. The
 // text is a secret: the caller wipes it.
@@ -362,10 +384,11 @@ bool ReadOne(FlatInterface& api, const Setting& s, std::ostream& out, std::strin
     size_t n = 0;
     while (n < sizeof(record) / 2 && p[n]) ++n;
     out << ShownName(zv::Utf16ToUtf8(std::u16string_view(p, n)));
-  } else if (s.kind == Kind::Pdl) {
-    out << record[0] << " (raster " << record[1] << ")";
   } else if (s.kind == Kind::Snmp) {
     ShowSnmp(*reinterpret_cast<const SnmpSettingsRecord*>(record), out);
+  } else if (s.kind == Kind::JobStorage) {
+    // The job ID is a secret: only the mode and the ask flag are shown.
+    out << record[0] << "," << (reinterpret_cast<const BYTE*>(record)[4] ? 1 : 0);
     WipeSecret(record, sizeof(record));
   } else if (s.kind == Kind::CustomPaper) {
     if (record[0] == 256)
@@ -406,10 +429,12 @@ bool SetOne(FlatInterface& api, const Setting& s, const std::string& value, std:
     return false;
   }
   switch (s.kind) {
-    case Kind::Secret: {
+    case Kind::Secret:
+    case Kind::SecretCode: {
       std::string secret;
       if (!ReadSecretLine(&secret) || secret.empty()) {
-        err << "zvhost: " << s.name << " needs the password on standard input.\n";
+        err << "zvhost: " << s.name << " needs " << (s.kind == Kind::Secret ? "the password" : "the code")
+          << " on standard input.\n";
         return false;
       }
       const bool fits = secret.size() < sizeof(record);
@@ -464,6 +489,35 @@ bool SetOne(FlatInterface& api, const Setting& s, const std::string& value, std:
       std::memcpy(record, wide.data(), wide.size() * 2);
       break;
     }
+    case Kind::JobStorage: {
+      INT slots[3] = {};
+      const size_t dash = value.rfind(",-");
+      const bool bIdFromInput = dash != std::string::npos && dash + 2 == value.size();
+      const std::string numbers = bIdFromInput ? value.substr(0, dash) : value;
+      if (!ParseSlots(numbers, slots, 2)) {
+        err << "zvhost: " << ShownName(value) << " is not MODE[,ASK[,-]].\n";
+        return false;
+      }
+      record[0] = slots[0];
+      reinterpret_cast<BYTE*>(record)[4] = slots[1] ? 1 : 0;
+      if (bIdFromInput) {
+        std::string id;
+        if (!ReadSecretLine(&id) || id.empty()) {
+          err << "zvhost: " << s.name << " needs the job ID on standard input.\n";
+          return false;
+        }
+        std::u16string wide = zv::Utf8ToUtf16(id);
+        Wipe(id);
+        const bool fits = wide.size() <= 32;
+        if (fits) std::memcpy(reinterpret_cast<BYTE*>(record) + 6, wide.data(), 2 * wide.size());
+        WipeSecret(wide.data(), 2 * wide.size());
+        if (!fits) {
+          err << "zvhost: the job ID is too long; it must be at most 32 characters.\n";
+          return false;
+        }
+      }
+      break;
+    }
     case Kind::CustomPaper: {
       INT width = 0, length = 0;
       if (!ParseSize(value, &width, &length)) {
@@ -506,13 +560,16 @@ bool SetOne(FlatInterface& api, const Setting& s, const std::string& value, std:
   }
   if (!api.Set(s.featureId, record)) {
     const INT code = api.LastError();
-    if (s.kind == Kind::Secret && code == 0)
+    if ((s.featureId == 3105 || s.featureId == 3131) && code == 0)
       err << "zvhost: " << s.name << " refused: the text is not the administrator password set now.\n";
     else if (code == 101)
       err << "zvhost: " << s.name << " refused: the administrator settings are locked (set admin-unlock first).\n";
     else if (code == 103)
       err << "zvhost: " << s.name << " refused: the setting is locked in the user interface (" << CodeText(code)
           << ").\n";
+    else if (IsSecret(s.kind) || s.kind == Kind::JobStorage)
+      // The value may carry a secret: it is not shown.
+      err << "zvhost: " << s.name << " refused: it must be " << s.allowed << " (" << CodeText(code) << ").\n";
     else if (code == 8 || code == 0)
       err << "zvhost: " << s.name << " refused: " << ShownName(value) << " is not allowed; it must be " << s.allowed << " ("
           << CodeText(8) << ").\n";
@@ -539,8 +596,10 @@ int CmdSettings(const std::vector<std::string>& args, std::ostream& out, std::os
     if (operands > 0 && !FindSetting(args[i + 1])) return Usage(err, "unknown setting \"" + args[i + 1] + "\".");
     // Passwords never come from the command line, where other users see them
     // in the process list.
-    if (verb == "set" && FindSetting(args[i + 1])->kind == Kind::Secret && args[i + 2] != "-")
-      return Usage(err, args[i + 1] + " takes its password from standard input, never from the command line: give \"-\".");
+    if (verb == "set" && IsSecret(FindSetting(args[i + 1])->kind) && args[i + 2] != "-")
+      return Usage(err, args[i + 1] + " takes its " +
+                            (FindSetting(args[i + 1])->kind == Kind::Secret ? "password" : "code") +
+                            " from standard input, never from the command line: give \"-\".");
     if (verb == "set" && FindSetting(args[i + 1])->kind == Kind::Snmp && args[i + 2] != "v1" &&
         args[i + 2].rfind("v3:", 0) != 0)
       return Usage(err, "snmp takes v1 or v3:AUTH:ENC:USER; communities and passwords come from standard input.");

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "framework/private_block.h"
@@ -35,6 +36,7 @@ constexpr char16_t kBarePrinter[] = u"Flat Bare";  // no "Setup" value
 constexpr char16_t kLockPrinter[] = u"Flat Locked";
 constexpr char16_t kSharedPrinter[] = u"Flat Shared";  // saved by two objects at once
 constexpr char16_t kLoginPrinter[] = u"Flat Login";
+constexpr char16_t kWidePrinter[] = u"Flat Accounting";  // PDL records and a code list
 constexpr char16_t kModelFile[] = u"ZV-C4535.xml";
 constexpr char kChildEnv[] = "ZV_JTPDAPI_CHILD";
 constexpr INT kVersion = 124;
@@ -63,6 +65,7 @@ class FlatInterfaceTest : public ::testing::Test {
       ASSERT_TRUE(InstallPrinter(kLockPrinter, true));
       ASSERT_TRUE(InstallPrinter(kSharedPrinter, true));
       ASSERT_TRUE(InstallPrinter(kLoginPrinter, true));
+      ASSERT_TRUE(InstallPrinter(kWidePrinter, true));
     }
     installed = true;
   }
@@ -492,6 +495,65 @@ TEST_F(FlatInterfaceTest, SnmpSettingsSavedReachANewProcess) {
   EXPECT_EQ(status, 0);
 }
 
+// The printer's language changed through the flat interface and saved: the
+// stored setup record carries the language and the number of its module
+// record together, from PCL XL to PostScript and back. An accounting list
+// saved the same way is what a new process reads.
+constexpr INT kPdl = 3300, kCodeList = 3115, kAccountingMode = 3109;
+constexpr char kWideChildEnv[] = "ZV_JTPDAPI_WIDE_CHILD";
+
+TEST_F(FlatInterfaceTest, PdlChangeAndAccountingListReachANewProcess) {
+  HANDLE hPrinter = nullptr;
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(kWidePrinter, &hPrinter, &defaults));
+  // PCL XL as module record 1, PostScript (TPDL) as record 2.
+  for (const auto& [name, pdl, kind] : {std::tuple{u"PDL1", 0u, 1211u}, std::tuple{u"PDL2", 3u, 1212u}}) {
+    BYTE record[160] = {};
+    const DWORD size = 160, flags = 0x100u | pdl;
+    std::memcpy(record, &size, 4);
+    std::memcpy(record + 132, &kind, 4);
+    std::memcpy(record + 136, &flags, 4);
+    ASSERT_EQ(SetPrinterDataW(hPrinter, name, REG_BINARY, record, sizeof(record)), static_cast<DWORD>(ERROR_SUCCESS));
+  }
+  ClosePrinter(hPrinter);
+
+  struct Step {
+    INT pdl;
+    BYTE record;
+  } steps[] = {{0, 1}, {3, 2}, {0, 1}};
+  for (const Step& step : steps) {
+    HANDLE h = openByName_(kWidePrinter, kVersion);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(Set(h, kPdl, {step.pdl}), 1) << step.pdl << " error " << lastError_(h);
+    ASSERT_EQ(save_(h), 1) << lastError_(h);
+    EXPECT_EQ(close_(h), 1);
+    const std::vector<BYTE> setup = StoredValue(kWidePrinter, u"Setup");
+    ASSERT_GT(setup.size(), 193u);
+    EXPECT_EQ(setup[193], step.pdl);
+    EXPECT_EQ(setup[192], step.record) << "the module record follows the language";
+  }
+
+  HANDLE h = openByName_(kWidePrinter, kVersion);
+  ASSERT_NE(h, nullptr);
+  INT list[1 + 2 * 24] = {2};
+  std::memcpy(reinterpret_cast<BYTE*>(list) + 4, u"1234", 8);
+  std::memcpy(reinterpret_cast<BYTE*>(list) + 4 + 18, u"Sales", 10);
+  std::memcpy(reinterpret_cast<BYTE*>(list) + 4 + 96, u"5678", 8);
+  std::memcpy(reinterpret_cast<BYTE*>(list) + 4 + 96 + 18, u"Support", 14);
+  ASSERT_EQ(setData_(h, kCodeList, list), 1) << lastError_(h);
+  EXPECT_EQ(Set(h, kAccountingMode, {4}), 1) << lastError_(h);
+  EXPECT_TRUE(StoredValue(kWidePrinter, u"JtManageListCount").empty()) << "waits for the save";
+  ASSERT_EQ(save_(h), 1) << lastError_(h);
+  EXPECT_EQ(close_(h), 1);
+
+  ::setenv(kChildEnv, "1", 1);
+  ::setenv(kWideChildEnv, "1", 1);
+  const int status = zvtest::RunSelfInChild("FlatInterfaceWideChild.*");
+  ::unsetenv(kWideChildEnv);
+  ::unsetenv(kChildEnv);
+  EXPECT_EQ(status, 0);
+}
+
 class FlatInterfaceSnmpChild : public FlatInterfaceTest {};
 
 TEST_F(FlatInterfaceSnmpChild, ReadsTheCommunitiesBack) {
@@ -504,6 +566,27 @@ TEST_F(FlatInterfaceSnmpChild, ReadsTheCommunitiesBack) {
   EXPECT_EQ(back.dwVersion, 1u);
   EXPECT_EQ(std::u16string(back.szReadCommunity), u"zv-site-ro");
   EXPECT_EQ(std::u16string(back.szWriteCommunity), u"zv-site-rw");
+  EXPECT_EQ(close_(h), 1);
+}
+
+class FlatInterfaceWideChild : public FlatInterfaceTest {};
+
+TEST_F(FlatInterfaceWideChild, SeesTheLanguageAndTheCodeList) {
+  if (!std::getenv(kWideChildEnv)) GTEST_SKIP() << "runs in the child of PdlChangeAndAccountingListReachANewProcess";
+  HANDLE h = openByName_(kWidePrinter, kVersion);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(Get(h, kPdl), 0);
+  EXPECT_EQ(Get(h, kAccountingMode), 4);
+  std::vector<BYTE> list(4 + 96 * 8, 0);
+  const DWORD room = 8;
+  std::memcpy(list.data(), &room, 4);
+  ASSERT_EQ(getData_(h, kCodeList, list.data()), 1) << lastError_(h);
+  DWORD count = 0;
+  std::memcpy(&count, list.data(), 4);
+  ASSERT_EQ(count, 2u);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(&list[4])), u"1234");
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(&list[4 + 18])), u"Sales");
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(&list[4 + 96 + 18])), u"Support");
   EXPECT_EQ(close_(h), 1);
 }
 

@@ -104,6 +104,35 @@ INT WholeSetRecordSize(INT nFeatureId, const void* pRecord) {
       return TextRecordSize<char>(pRecord, 259);
     case 3135:  // e-mail address: at most 256 characters
       return TextRecordSize<char16_t>(pRecord, 256);
+    case 3115:  // code list: the count and the entries
+    case 3116: {  // user-login list
+      DWORD dwCount;
+      std::memcpy(&dwCount, pRecord, sizeof(dwCount));
+      const DWORD cbEntry = nFeatureId == 3115 ? 96 : 528;
+      return dwCount <= 1000 ? static_cast<INT>(4 + cbEntry * dwCount) : -1;
+    }
+    case 3117:  // one code: index or code and the entry
+    case 3119:
+      return 8 + 96;
+    case 3118:  // one login: index or id and the entry
+    case 3120:
+      return 8 + 528;
+    case 3302: {  // PDL and its options: the head and the options it names
+      DWORD dwOptions;
+      std::memcpy(&dwOptions, static_cast<const BYTE*>(pRecord) + 4, sizeof(dwOptions));
+      return dwOptions == 12 || dwOptions == 604 ? static_cast<INT>(8 + dwOptions) : 8;
+    }
+    case 3404: {  // reassignment list: the count and the entries
+      INT nCount;
+      std::memcpy(&nCount, pRecord, sizeof(nCount));
+      return nCount >= 0 && nCount <= 10000 ? 4 + 4 * nCount : 4;
+    }
+    case 10004:  // policy-manager user name: at most 321 characters
+      return TextRecordSize<char16_t>(pRecord, 321);
+    case 10006:  // server: at most 260 characters
+      return TextRecordSize<char16_t>(pRecord, 260);
+    case 10007:  // port: at most 16 characters
+      return TextRecordSize<char16_t>(pRecord, 16);
     default:
       return -1;
   }

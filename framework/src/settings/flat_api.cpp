@@ -144,6 +144,19 @@ const char* ErrorText(DWORD dwCode) {
     case DCERR_NO_RESOURCES: return "the user-interface texts cannot be loaded";
     case DCERR_RESOURCE_MODULE: return "a resource module of the driver cannot be loaded";
     case DCERR_NO_SNMP: return "the SNMP settings do not apply to this printer";
+    case DCERR_NOT_FOR_MODEL_PDL: return "the page-description language is not one the model offers for this";
+    case DCERR_RECORD_SMALL: return "the record given is too small";
+    case DCERR_BAD_CODE: return "the code or its description does not have the required form";
+    case DCERR_NO_CODE_LIST: return "there is no stored list";
+    case DCERR_NO_CODE_ENTRY: return "no list entry has that code or index";
+    case DCERR_BAD_LOGIN_ID: return "the login user id is not valid";
+    case DCERR_BAD_LOGIN_PASSWORD: return "the login password is not valid";
+    case DCERR_LOGIN_USER_LONG: return "the user name is too long";
+    case DCERR_NO_LOGIN_LIST: return "there is no stored user-login list";
+    case DCERR_NO_LOGIN_ENTRY: return "no user-login entry has that id or index";
+    case DCERR_NO_STORED_VALUE: return "the printer has no such value";
+    case DCERR_PDL_NO_OPTIONS: return "the page-description language has no options";
+    case DCERR_TOO_MANY_NAMES: return "too many user names, or too little room for them";
     default: return "unknown code";
   }
 }

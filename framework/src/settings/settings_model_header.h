@@ -31,4 +31,16 @@ int BoundedLength(const Ch* p, size_t maximum) {
   return -1;
 }
 
+// Whether the model lists a page-description language (the u16 count at
+// +174 and the ids from +438, as far as the header holds them).
+inline bool ModelListsPdl(const ModelDataRecord* pHeader, DWORD dwPdl) {
+  constexpr DWORD kCount = 174, kList = 438;
+  DWORD dwCount = HeaderWord(pHeader, kCount);
+  const DWORD dwRoom = pHeader->dwLength > kList ? (pHeader->dwLength - kList) / 2 : 0;
+  if (dwCount > dwRoom) dwCount = dwRoom;
+  for (DWORD i = 0; i < dwCount; ++i)
+    if (HeaderWord(pHeader, kList + 2 * i) == dwPdl) return true;
+  return false;
+}
+
 }  // namespace zv::settings

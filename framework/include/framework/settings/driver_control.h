@@ -27,6 +27,12 @@
 //   settings_printer_info*.cpp     printer information and the default DEVMODE
 //   settings_locks.cpp             GUI-lock groups and their lock test
 //   settings_passwords.cpp         administrator and GUI-lock passwords, unlocking
+//   settings_display.cpp           display switches, Quick Print, preview, PDL choice, GDI mode
+//   settings_pdl_options.cpp       PDL options, blank pages, output switches, bin reassignment
+//   settings_policy.cpp            print-policy manager
+//   settings_accounting.cpp        job accounting and its code list
+//   settings_login_list.cpp        user-login list, login code, specific login
+//   settings_code_dialog.cpp       the printer-interface library's code dialog
 //   driver_control_pending.cpp     accessors not built yet
 //
 // Accessors not built yet: every Set/Get accessor of the feature table below
@@ -83,6 +89,20 @@ enum DriverControlError : DWORD {
   DCERR_BIN_NOT_IN_TABLE = 133,  // the current output bin is not in the output-bin table
   DCERR_NO_BIN_RECORD = 134,     // the model data has no record of the current output bin
   DCERR_COLOR_MODE = 136,     // not allowed in the current colour mode
+  // Accounting, login lists, PDL choice and output options.
+  DCERR_NOT_FOR_MODEL_PDL = 102,  // the PDL is not one of the model's (or does not take the option)
+  DCERR_RECORD_SMALL = 105,       // the caller's record is too small
+  DCERR_BAD_CODE = 107,           // an invalid management code or description
+  DCERR_NO_CODE_LIST = 109,       // no stored code list (or it cannot be read)
+  DCERR_NO_CODE_ENTRY = 110,      // no list entry with that code or index
+  DCERR_BAD_LOGIN_ID = 111,       // an invalid login user id
+  DCERR_BAD_LOGIN_PASSWORD = 112, // an invalid login password
+  DCERR_LOGIN_USER_LONG = 113,    // a Windows user name too long for the list
+  DCERR_NO_LOGIN_LIST = 114,      // no stored user-login list
+  DCERR_NO_LOGIN_ENTRY = 115,     // no user-login entry with that id or index
+  DCERR_NO_STORED_VALUE = 122,    // the printer has no such value (informational)
+  DCERR_PDL_NO_OPTIONS = 127,     // the PDL has no options
+  DCERR_TOO_MANY_NAMES = 132,     // too many user names, or room for them too small
 };
 
 // A printer-data change queued until the settings are saved. Name and data
@@ -322,6 +342,32 @@ class CDriverControl {
   // Selects the model's entry code for the installed options and refreshes
   // which bins and paper sources of the object's tables are enabled.
   void SelectEntryCode(DWORD dwInstalled);
+
+  // ---- PDL choice (settings_display.cpp) ---------------------------------------------
+  // The language byte (+193) and the number of its module record (+192)
+  // change together: the print path reads the record number.
+  void StorePdl(DWORD dwPdl);
+  // The number of the active "PDL%d" record of a language; 0 when none.
+  BYTE PdlModuleNumberOf(DWORD dwPdl);
+
+  // ---- Job accounting and user-login lists (settings_accounting.cpp,
+  // settings_login_list.cpp) --------------------------------------------------------------
+  BOOL CheckJobAccountingList(const void* pRecord);
+  // The whole stored code list in wide entries (std::malloc'd, the caller
+  // frees), or null with *pnCount 0 (109) when absent or empty.
+  BYTE* GetJobAccountingListWithUsername(INT* pnCount);
+  BOOL CheckUserLoginList(const void* pRecord);
+  BOOL isValid_UserLoginList_UserID_exceptLengthA(LPSTR pszUserID);
+  // True when entries are stored in the short limits (64, 64, 128) of a
+  // model without a long-id length; without a model header records 10.
+  BOOL ReconditionUserLoginList(void* pEntries, INT nCount, BOOL bRelease);
+  // Shows the printer-interface library's code dialog; 2 when the user
+  // cancelled, 1 otherwise, 0 when no dialog could be shown.
+  INT ShowManageCodeDialog();
+  // The refusals of the code getters (3101, 3110): no model data, printer-data
+  // object, printer handle or setup record 5, no record 4, no model header 10.
+  // The model header when none applies.
+  const ModelDataRecord* CodeGetterHeader(LPCSTR pszCall, const void* pRecord);
 
   // ---- Custom boxes (settings_custom_boxes.cpp) ----------------------------------
   // The refusals of a change to the printer-wide box list: 5, 4, 17, 101.
@@ -672,6 +718,8 @@ class CDriverControl {
   BOOL GetResetCompatibility();
   BOOL SetBinReassignList(void* pRecord);
   BOOL GetBinReassignList(void* pRecord);
+  // True when no two entries of the list carry the same bin id.
+  BOOL CheckBinReassignList(const void* pRecord);
 
   // Print-policy manager and auto-configuration (10002-10020)
   BOOL SetVqPolicyManagerInstall(BOOL bFlag);
@@ -694,6 +742,9 @@ class CDriverControl {
   BOOL GetVqPolicyManagerDisplayUserAcctInfo(BOOL* pbFlag);
   BOOL SetSilentAutoConfig(BOOL bFlag);
   BOOL GetSilentAutoConfig(BOOL* pbFlag);
+  // Every character a decimal digit (with bSignAllowed, the first may be a
+  // sign); an empty text is numeric, a null one is not.
+  static BOOL IsNumericText(LPCWSTR pszText, bool bSignAllowed);
 
   // ---- Read access for the framework and tests ----------------------------------
   HANDLE GetPrinterHandle() const { return m_hPrinter; }
