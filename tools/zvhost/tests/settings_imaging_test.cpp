@@ -37,7 +37,7 @@ TEST(ZvHostImagingSettings, SetSaveAndReadBackByName) {
       {"grayscale", "-101,0", nullptr, "error 8,"},
       {"true-type", "1", "1", nullptr},
       {"image-option", "3", "3", nullptr},
-      {"thin-line", "2", nullptr, "error 135,"},
+      {"thin-line", "2", "2", nullptr},  // the printer prints PostScript (PDL1)
       {"full-bleed", "1", nullptr, "error 5,"},
       {"color-mode", "3,2", "0,2", nullptr},
       {"color-mode", "1", nullptr, "error 4,"},
