@@ -4,7 +4,7 @@
 
 #include "framework/poster_api.h"
 
-class CTilingPoster final : public CApiPoster {
+class CTilingPoster : public CApiPoster {
  public:
   DWORD dwTiling = 0x00010001;
   bool bPoster = true;

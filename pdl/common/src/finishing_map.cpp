@@ -391,17 +391,6 @@ WORD MapSource(const Settings& s, DWORD dwSource, bool bSpecial) {
   return SourceCode(s, dwSource, bSpecial);
 }
 
-// Sets the device-generation flags the paper codes depend on; never clears
-// them during a job.
-void NoteDeviceGeneration(CPDLInit& base, const ModelHeaderWords& h) {
-  const DWORD dwGeneration = h.DeviceClass();
-  const DWORD dwModel = h.Family();
-  base.m_nDeviceGeneration = static_cast<INT>(dwGeneration);
-  base.m_nModelNumber = static_cast<INT>(dwModel);
-  if (dwGeneration >= 3 && dwModel >= 51 && dwModel != 53 && dwModel != 60) base.m_bNewPaperCodes = 1;
-  if (dwGeneration >= 3 && dwModel >= 62) base.m_bNewerDevice = 1;
-}
-
 // The printable size of the page-state orientation; zeros when unknown.
 SIZEL PrintableSize(CApiPrintJob* pJob) {
   SIZEL size{};
@@ -561,7 +550,7 @@ WORD CPDLInit::GetDmPaperSizeXL11(CApiPrintJob* pJob) {
 WORD CPDLInit::GetDmPaperSizeXL20(CApiPrintJob* pJob) {
   const Settings s(pJob);
   const WORD wPaper = ChoosePaper(pJob, s);
-  NoteDeviceGeneration(*this, s.h);
+  SetDeviceGenerationFlags(pJob);
   const PaperCodes* p = FindPaper(wPaper);
   if (!p) return wPaper < kPaperOutOfRange ? 108 : 266;
   if (p->wXl20 != 0) return p->wXl20;
