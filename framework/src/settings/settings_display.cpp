@@ -47,7 +47,6 @@ constexpr DWORD kMonoLockdownOptionBit = 1u << 10;  // in flags word 1
 constexpr DWORD kRasterModeBit = 1u;
 constexpr DWORD kHideFactoryProfileBit = 1u;
 constexpr DWORD kMaxPdlValue = 11;
-constexpr DWORD kHeaderPdlCount = 174;
 constexpr char kTabOptionsValue[] = "ZvTabOptions";
 constexpr char kQuickPrintDefaultValue[] = "ZvQPDefault";
 constexpr char kHideLowerPanelValue[] = "ZvHideLowerPanel";
