@@ -23,6 +23,7 @@ drawing_report() { printf '%s\n' "$gdi_out" | sed -n '/^Drawing on /,$p'; }
 T=build/default/tools
 if [ ! -f build/default/modules/vqpjl64.dll ]; then
   echo "(the language monitor is not built: the PJL printer part is skipped)"
+  ZV_DEMO_BUILT=1 bash scripts/raster-demo.sh
   drawing_report
   exit 0
 fi
@@ -48,4 +49,5 @@ $T/zvspool/zvspool memory "Morvade Demo Printer"
 $T/zvpjlsim/zvpjlsim ctl "$admin" jobs
 $T/zvpjlsim/zvpjlsim ctl "$admin" quit >/dev/null
 wait $sim 2>/dev/null || true
+ZV_DEMO_BUILT=1 bash scripts/raster-demo.sh
 drawing_report

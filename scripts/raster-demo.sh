@@ -4,9 +4,12 @@
 # in grey.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)"
+# The main demo runs this part after its own set-up and build.
+if [ -z "${ZV_DEMO_BUILT:-}" ]; then
+  bash scripts/setup.sh
+  cmake --preset default >/dev/null
+  cmake --build --preset default -j "$(nproc)"
+fi
 export ZV_STATE_DIR=${ZV_STATE_DIR:-$PWD/build/demo-state}
 T=build/default/tools
 printer="Morvade Raster Printer"
