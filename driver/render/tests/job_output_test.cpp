@@ -18,6 +18,7 @@
 #include "platform/handles.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
+#include "pdl/pdl_init.h"
 #include "render/print_job.h"
 
 namespace {
@@ -410,4 +411,26 @@ TEST(JobPendingSheetTest, MainFeatureSetFinishesTheSheetOnceTheDocumentStarted) 
     EXPECT_TRUE(otherCalls.empty());
     EXPECT_EQ(job.GetPagesPrinted(), bAnswer ? 2u : 0u);
   }
+}
+
+// The PDL modules' command writers go through a real print job into the
+// spooler's job file, in the order they were called.
+TEST_F(JobOutputTest, PdlCommandWritersReachTheSpoolerJobFile) {
+  CPrinterData pd;
+  BindPrinterData(pd, false, 3);
+  CPrintJob job(&info_, 2, &pd);
+  struct CWriters : CPDLInit {
+  } writers;
+  const Bytes before = JobBytes();
+  writers.SendQuillcode_Begin(&job);
+  writers.SendQuillcode_SCG(&job);
+  writers.SendQuillcode_JOBT(&job);
+  writers.SendQuillcode_End(&job);
+  writers.SendQuillcode_F_OF(&job);
+  writers.SendPJL_PrintManagementUserName(&job);
+  ASSERT_TRUE(job.FlushPrinterData());
+  const Bytes after = JobBytes();
+  ASSERT_GE(after.size(), before.size());
+  const std::string sent(after.begin() + static_cast<long>(before.size()), after.end());
+  EXPECT_EQ(sent, "!R!SCG;JOBT;EXIT;!R!F_OF;EXIT;@PJL SET USERNAME=\"\"\r\n");
 }
