@@ -38,6 +38,8 @@ using zv::settings::RecordDword;
 
 namespace {
 
+constexpr INT kMaxCodeListEntries = 1000;
+
 constexpr DWORD kAccountingBit = 1u << 2;
 constexpr DWORD kPromptBit = 1u << 4;
 constexpr DWORD kUserNameCheckBit = 1u << 24;
@@ -353,6 +355,8 @@ BOOL CDriverControl::SetJobAccountingList(void* pRecord) {
     QueueRemoveRegData(m_hPrinter, kWideListValue);
     return SetLastError(kCall, DCERR_OK), TRUE;
   }
+  // A list holds at most 1000 codes, as the record size of a save says.
+  if (nCount > kMaxCodeListEntries) return SetLastError(kCall, DCERR_ARGUMENT), FALSE;
   if (!CheckJobAccountingList(pRecord)) return SetLastError(kCall, DCERR_BAD_LIST), FALSE;
   BYTE* pWide = ApiListToManageList2W(nCount, static_cast<const BYTE*>(pRecord) + 4);
   if (!pWide) return SetLastError(kCall, DCERR_MEMORY), FALSE;

@@ -374,7 +374,8 @@ BOOL CDriverControl::SetBinReassignList(void* pRecord) {
   if (!pRecord) return SetLastError(kCall, DCERR_ARGUMENT), FALSE;
   if (UseUserRegistry()) return SetLastError(kCall, DCERR_USER_ONLY), FALSE;
   const INT nCount = static_cast<INT>(RecordDword(pRecord, 0));
-  if (nCount < 0) return SetLastError(kCall, DCERR_ARGUMENT), FALSE;
+  // At most 10000 entries, as the record size of a save says.
+  if (nCount < 0 || nCount > 10000) return SetLastError(kCall, DCERR_ARGUMENT), FALSE;
   if (nCount == 0) {
     if (!QueueRemoveRegData(m_hPrinter, kBinReassignValue)) return SetLastError(kCall, DCERR_MEMORY), FALSE;
     m_pSetup->dwOptionFlags &= ~kReassignBit;

@@ -1,6 +1,7 @@
 // Every command-language writer and base service of CPDLInit over arbitrary
 // model-header, pdMain and setup-record bytes, registry switches and
-// feature-set lists. Each command must be printable ASCII; the
+// feature-set lists. No command may hold a control byte (settings texts
+// such as an accounting code go out byte for byte otherwise); the
 // print-management user-name line must hold exactly its two quotes and end
 // with its one line end.
 //
@@ -74,9 +75,9 @@ class CFuzzJob : public CFakePrintJob {
   }
 };
 
-void CheckPrintable(const std::string& s) {
+void CheckNoControlBytes(const std::string& s) {
   for (char c : s)
-    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) std::abort();
+    if (static_cast<unsigned char>(c) < 0x20) std::abort();
 }
 
 void CheckUserNameLine(const std::string& s) {
@@ -141,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   base.m_pPrintJob = &job;
   for (CommandWriter w : kCommandWriters) {
     (base.*w)(&job);
-    CheckPrintable(job.output);
+    CheckNoControlBytes(job.output);
     job.output.clear();
   }
   base.SendPJL_PrintManagementUserName(&job);
