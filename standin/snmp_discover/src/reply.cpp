@@ -50,28 +50,28 @@ void Put(std::string& text, std::string_view piece) { text.append(piece); }
 
 }  // namespace
 
-bool ParseHostSpec(const char* text, HostSpec* out) {
+bool ParseHostAddress(const char* text, HostAddress* out) {
   if (!text || !out) return false;
-  std::string_view spec(text, strnlen(text, 1024));
-  if (spec.size() >= 1024) return false;
-  if (spec.substr(0, kPortNamePrefix.size()) == kPortNamePrefix) spec.remove_prefix(kPortNamePrefix.size());
-  HostSpec result;
+  std::string_view input(text, strnlen(text, 1024));
+  if (input.size() >= 1024) return false;
+  if (input.substr(0, kPortNamePrefix.size()) == kPortNamePrefix) input.remove_prefix(kPortNamePrefix.size());
+  HostAddress result;
   std::string_view rest;
-  if (!spec.empty() && spec.front() == '[') {
-    const size_t close = spec.find(']');
+  if (!input.empty() && input.front() == '[') {
+    const size_t close = input.find(']');
     if (close == std::string_view::npos) return false;
-    const std::string address(spec.substr(1, close - 1));
+    const std::string address(input.substr(1, close - 1));
     in6_addr bytes{};
     if (address.empty() || inet_pton(AF_INET6, address.c_str(), &bytes) != 1) return false;
     result.host = address;
     result.bIPv6 = true;
-    rest = spec.substr(close + 1);
+    rest = input.substr(close + 1);
   } else {
-    const size_t colon = spec.find(':');
-    const std::string_view host = spec.substr(0, colon);
+    const size_t colon = input.find(':');
+    const std::string_view host = input.substr(0, colon);
     if (!IsHostName(host)) return false;
     result.host = std::string(host);
-    rest = colon == std::string_view::npos ? std::string_view() : spec.substr(colon);
+    rest = colon == std::string_view::npos ? std::string_view() : input.substr(colon);
   }
   if (!rest.empty()) {
     if (rest.front() != ':' || !ParsePort(rest.substr(1), &result.port)) return false;

@@ -4,7 +4,7 @@
 // The engine is used without its start-up (no init_snmp): it reads no
 // configuration or MIB file, writes no file and prints nothing. Object ids
 // are numeric; the UDP transport is made here from an address checked by
-// ParseHostSpec, so a caller cannot pick another transport. The module stays
+// ParseHostAddress, so a caller cannot pick another transport. The module stays
 // mapped once loaded (-z nodelete): the engine's process state is made once,
 // under std::call_once, whatever thread comes first.
 #include <net-snmp/net-snmp-config.h>
@@ -75,24 +75,24 @@ bool ParseOid(const char* text, std::vector<oid>* arcs) {
 }
 
 // The UDP transport to the host, or null.
-netsnmp_transport* OpenTransport(const vqdiscover::HostSpec& spec) {
+netsnmp_transport* OpenTransport(const vqdiscover::HostAddress& target) {
   addrinfo hints{};
-  hints.ai_family = spec.bIPv6 ? AF_INET6 : AF_UNSPEC;
+  hints.ai_family = target.bIPv6 ? AF_INET6 : AF_UNSPEC;
   hints.ai_socktype = SOCK_DGRAM;
-  hints.ai_flags = spec.bIPv6 ? AI_NUMERICHOST : 0;
+  hints.ai_flags = target.bIPv6 ? AI_NUMERICHOST : 0;
   addrinfo* found = nullptr;
-  if (getaddrinfo(spec.host.c_str(), nullptr, &hints, &found) != 0 || !found) return nullptr;
+  if (getaddrinfo(target.host.c_str(), nullptr, &hints, &found) != 0 || !found) return nullptr;
   netsnmp_transport* transport = nullptr;
   for (addrinfo* a = found; a && !transport; a = a->ai_next) {
     netsnmp_ep ep;
     std::memset(&ep, 0, sizeof(ep));
     if (a->ai_family == AF_INET && a->ai_addrlen >= sizeof(sockaddr_in)) {
       std::memcpy(&ep.a.sin, a->ai_addr, sizeof(sockaddr_in));
-      ep.a.sin.sin_port = htons(spec.port);
+      ep.a.sin.sin_port = htons(target.port);
       transport = netsnmp_udp_transport(&ep, 0);
     } else if (a->ai_family == AF_INET6 && a->ai_addrlen >= sizeof(sockaddr_in6)) {
       std::memcpy(&ep.a.sin6, a->ai_addr, sizeof(sockaddr_in6));
-      ep.a.sin6.sin6_port = htons(spec.port);
+      ep.a.sin6.sin6_port = htons(target.port);
       transport = netsnmp_udp6_transport(&ep, 0);
     }
   }
@@ -107,13 +107,13 @@ ZV_EXPORT BOOL GetSnmpRequest(LPCSTR pszHost, LPCSTR pszOid, LPSTR pszAnswer, IN
                               LPCSTR /*pszWriteCommunity*/) {
   if (!pszAnswer || cbAnswer <= 0) return FALSE;
   pszAnswer[0] = '\0';
-  vqdiscover::HostSpec spec;
+  vqdiscover::HostAddress target;
   std::vector<oid> arcs;
-  if (!vqdiscover::ParseHostSpec(pszHost, &spec) || !ParseOid(pszOid, &arcs) || !pszReadCommunity) return FALSE;
+  if (!vqdiscover::ParseHostAddress(pszHost, &target) || !ParseOid(pszOid, &arcs) || !pszReadCommunity) return FALSE;
 
   std::call_once(g_engineOnce, PrepareEngine);
 
-  netsnmp_transport* transport = OpenTransport(spec);
+  netsnmp_transport* transport = OpenTransport(target);
   if (!transport) return FALSE;
   netsnmp_session session;
   snmp_sess_init(&session);

@@ -9,12 +9,12 @@
 
 namespace {
 
-using vqdiscover::HostSpec;
-using vqdiscover::ParseHostSpec;
+using vqdiscover::HostAddress;
+using vqdiscover::ParseHostAddress;
 using vqdiscover::ReplyToText;
 using vqdiscover::ReplyValue;
 
-TEST(SnmpHostSpec, TakesHostNamesAddressesAndPortsAndNothingElse) {
+TEST(SnmpHostAddress, TakesHostNamesAddressesAndPortsAndNothingElse) {
   const struct {
     const char* text;
     bool ok;
@@ -49,22 +49,22 @@ TEST(SnmpHostSpec, TakesHostNamesAddressesAndPortsAndNothingElse) {
       {"ip_10.0.0.1", false, "", false, 0},        // the prefix is upper-case only
   };
   for (const auto& c : cases) {
-    HostSpec spec;
-    spec.host = "untouched";
-    ASSERT_EQ(ParseHostSpec(c.text, &spec), c.ok) << c.text;
+    HostAddress target;
+    target.host = "untouched";
+    ASSERT_EQ(ParseHostAddress(c.text, &target), c.ok) << c.text;
     if (!c.ok) {
-      EXPECT_EQ(spec.host, "untouched") << c.text;
+      EXPECT_EQ(target.host, "untouched") << c.text;
       continue;
     }
-    EXPECT_EQ(spec.host, c.host) << c.text;
-    EXPECT_EQ(spec.bIPv6, c.ipv6) << c.text;
-    EXPECT_EQ(spec.port, c.port) << c.text;
+    EXPECT_EQ(target.host, c.host) << c.text;
+    EXPECT_EQ(target.bIPv6, c.ipv6) << c.text;
+    EXPECT_EQ(target.port, c.port) << c.text;
   }
-  EXPECT_FALSE(ParseHostSpec(nullptr, nullptr));
-  EXPECT_FALSE(ParseHostSpec(std::string(64, 'a').c_str(), nullptr));
-  HostSpec spec;
-  EXPECT_FALSE(ParseHostSpec(std::string(64, 'a').c_str(), &spec)) << "a label is at most 63 characters";
-  EXPECT_FALSE(ParseHostSpec((std::string(200, 'a') + "." + std::string(60, 'b')).c_str(), &spec));
+  EXPECT_FALSE(ParseHostAddress(nullptr, nullptr));
+  EXPECT_FALSE(ParseHostAddress(std::string(64, 'a').c_str(), nullptr));
+  HostAddress target;
+  EXPECT_FALSE(ParseHostAddress(std::string(64, 'a').c_str(), &target)) << "a label is at most 63 characters";
+  EXPECT_FALSE(ParseHostAddress((std::string(200, 'a') + "." + std::string(60, 'b')).c_str(), &target));
 }
 
 std::string Text(const ReplyValue& v, size_t size = 260) {

@@ -17,12 +17,12 @@ namespace vqdiscover {
 // each optionally followed by ":" and a port number 1-65535 (default 161).
 // Anything else (another transport such as "tcp:" or "unix:", a path, white
 // space, a bare IPv6 address) is refused.
-struct HostSpec {
+struct HostAddress {
   std::string host;       // without brackets
   bool bIPv6 = false;     // the bracketed form
   uint16_t port = 161;
 };
-bool ParseHostSpec(const char* text, HostSpec* out);
+bool ParseHostAddress(const char* text, HostAddress* out);
 
 // Value kinds of SNMP answers (ASN.1 tags as they travel).
 enum : uint8_t {

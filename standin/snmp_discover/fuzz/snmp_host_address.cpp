@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  vqdiscover::HostSpec spec;
-  if (vqdiscover::ParseHostSpec(text.c_str(), &spec) && spec.port == 0) __builtin_trap();
+  vqdiscover::HostAddress target;
+  if (vqdiscover::ParseHostAddress(text.c_str(), &target) && target.port == 0) __builtin_trap();
   return 0;
 }
