@@ -43,18 +43,21 @@ struct JobSettings {
   bool HasFullFinishingVocabulary() const { return (header.h206 & 3u) == 0 || (header.h190 & (1u << 14)) != 0; }
 };
 
-// Hands the bytes to the job in one write; nothing for an empty text.
-inline void WriteBytes(CApiPrintJob* pJob, const char* p, size_t cb) {
-  if (pJob && p && cb) pJob->WritePrinterData(p, static_cast<DWORD>(cb));
+// Hands the bytes to the job in one write and returns what the write
+// returned; nothing (FALSE) for an empty text.
+inline BOOL WriteBytes(CApiPrintJob* pJob, const char* p, size_t cb) {
+  if (!pJob || !p || !cb) return FALSE;
+  return pJob->WritePrinterData(p, static_cast<DWORD>(cb));
 }
 
 // Formats one command into a local buffer and writes it; a command that does
-// not fit is not written at all (never a cut command).
+// not fit is not written at all (never a cut command) and gives FALSE.
 template <typename... Args>
-void WriteFormatted(CApiPrintJob* pJob, const char* pszFormat, Args... args) {
+BOOL WriteFormatted(CApiPrintJob* pJob, const char* pszFormat, Args... args) {
   char sz[256];
   const int n = std::snprintf(sz, sizeof sz, pszFormat, args...);
-  if (n > 0 && static_cast<size_t>(n) < sizeof sz) WriteBytes(pJob, sz, static_cast<size_t>(n));
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof sz) return FALSE;
+  return WriteBytes(pJob, sz, static_cast<size_t>(n));
 }
 
 }  // namespace pdl_detail

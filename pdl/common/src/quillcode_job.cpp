@@ -60,9 +60,4 @@ DWORD JobView::BookletSheets() const {
   return pState ? (pState[1] & 0xFFFFu) : 0;
 }
 
-BOOL WriteCommand(CApiPrintJob* pJob, const char* pszText, size_t cch) {
-  if (!pJob || !pszText || cch == 0) return FALSE;
-  return pJob->WritePrinterData(pszText, static_cast<DWORD>(cch));
-}
-
 }  // namespace quillcode

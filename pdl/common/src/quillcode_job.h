@@ -4,7 +4,6 @@
 // pointer and never reads outside a record.
 #pragma once
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -78,24 +77,16 @@ struct JobView {
   DWORD BookletSheets() const;
 };
 
-// Hands a command to the job in one write and returns what the write
-// returned; nothing (FALSE) for an empty text.
-BOOL WriteCommand(CApiPrintJob* pJob, const char* pszText, size_t cch);
+// One write of a command, through the writers' common output.
+inline BOOL WriteCommand(CApiPrintJob* pJob, const char* pszText, size_t cch) {
+  return pdl_detail::WriteBytes(pJob, pszText, cch);
+}
 inline BOOL WriteCommand(CApiPrintJob* pJob, const std::string& text) {
   return WriteCommand(pJob, text.data(), text.size());
 }
 inline BOOL WriteCommand(CApiPrintJob* pJob, const char* pszText) {
   return WriteCommand(pJob, pszText, std::strlen(pszText));
 }
-
-// Formats one short command and writes it; a command that would not fit
-// is not written at all.
-template <typename... Args>
-BOOL WriteFormatted(CApiPrintJob* pJob, const char* pszFormat, Args... args) {
-  char sz[128];
-  const int n = std::snprintf(sz, sizeof sz, pszFormat, args...);
-  if (n <= 0 || static_cast<size_t>(n) >= sizeof sz) return FALSE;
-  return WriteCommand(pJob, sz, static_cast<size_t>(n));
-}
+using pdl_detail::WriteFormatted;
 
 }  // namespace quillcode
