@@ -464,7 +464,7 @@ void CPDLInit::SendQuillcode_JOBS(CApiPrintJob* pJob) {
     case 5: k = 1; break;
     case 6: k = 2; break;
     case 7:
-      SendQuillcodeBoxStorage(pJob);
+      SendQuillcode_VMB(pJob);
       return;
     default:
       return;
@@ -491,7 +491,3 @@ void CPDLInit::SendQuillcode_JOBS(CApiPrintJob* pJob) {
   const std::string command = std::string(head) + "\"" + name + "\",\"" + user + "\",\"" + stamp + "\";";
   WriteCommand(pJob, command);
 }
-
-// The box-storage lines of retention mode 7 come with the job-header
-// writers of the job ticket; until then the custom boxes add nothing here.
-void CPDLInit::SendQuillcodeBoxStorage(CApiPrintJob*) {}

@@ -237,8 +237,6 @@ class CPDLInit {
   void SendQuillcode_BKLT(CApiPrintJob* pJob);
   void SendQuillcodeJobStart(CApiPrintJob* pJob);
   void SendQuillcode_JOBS(CApiPrintJob* pJob);
-  // The job-storage commands of the custom boxes (retention mode 7).
-  void SendQuillcodeBoxStorage(CApiPrintJob* pJob);
 
   // Paper source, size and media-type commands of the command language.
   // The source and size writers return what the job's write returned
@@ -251,4 +249,105 @@ class CPDLInit {
   // Register offset: two lengths in millimetres, written in inches.
   void SendQuillcode_RGST(CApiPrintJob* pJob, FLOAT fX, FLOAT fY);
   static FLOAT MillimetresToInches(FLOAT fLength);
+
+  // ---- Job-ticket lines. Every writer takes the print job, reads the settings
+  // afresh and writes its lines through the job; nothing when its conditions
+  // fail.
+  // Device and identification lines; the virtual-mailbox commands (the
+  // box-storage writer of job-storage mode 7)
+  void SendUEL(CApiPrintJob* pJob);
+  void SendQuillcode_SEM6(CApiPrintJob* pJob);
+  void SendQuillcode_SEM9(CApiPrintJob* pJob);
+  void SendPJL_TIMEOUT(CApiPrintJob* pJob);
+  void SendPJL_RDYMSG(CApiPrintJob* pJob);
+  void SendPJL_RESOLUTION(CApiPrintJob* pJob);
+  void SendPJL_BITSPERPIXEL(CApiPrintJob* pJob);
+  void SendPJL_KRESOLUTIONCONVERSION(CApiPrintJob* pJob);
+  void SendPJL_ECONOMODE(CApiPrintJob* pJob);
+  void SendPJL_ECONOMODE_LEVEL(CApiPrintJob* pJob);
+  void SendPJL_KECOPLEVEL(CApiPrintJob* pJob);
+  void SendPJL_BOOKLET(CApiPrintJob* pJob);
+  void SendPJL_INFO(CApiPrintJob* pJob);
+  void SendPJL_ISPM(CApiPrintJob* pJob);
+  void SendPJL_KPJRI(CApiPrintJob* pJob);
+  void SendPJL_ENTERLANGUAGE(CApiPrintJob* pJob);
+  void SendQuillcode_VMB(CApiPrintJob* pJob);
+  // Job name, job storage and box lines
+  void SendPJL_JOBNAME(CApiPrintJob* pJob);
+  void SendPJL_DUPLEX(CApiPrintJob* pJob);
+  void SendPJL_JOBSTORAGE(CApiPrintJob* pJob);
+  // Finishing and output lines (older variable set)
+  void SendPJL_KJOBMANAGERCODE(CApiPrintJob* pJob);
+  void SendPJL_MJOBMANAGERCODE(CApiPrintJob* pJob);
+  void SendPJL_MTANDEM(CApiPrintJob* pJob);
+  void SendPJL_PAGEPROTECT(CApiPrintJob* pJob);
+  void SendPJL_MSORT(CApiPrintJob* pJob);
+  void SendPJL_MBOOKLET(CApiPrintJob* pJob);
+  void SendPJL_MSTAPLER(CApiPrintJob* pJob);
+  void SendPJL_MHOLEPUNCH(CApiPrintJob* pJob);
+  void SendPJL_MCOVER(CApiPrintJob* pJob);
+  void SendPJL_MINSERTTRAY(CApiPrintJob* pJob);
+  void SendPJL_MINPUT(CApiPrintJob* pJob);
+  void SendPJL_MOUTBIN(CApiPrintJob* pJob);
+  void SendPJL_MJOBPROCESS(CApiPrintJob* pJob);
+  void SendPJL_FINISH(CApiPrintJob* pJob);
+  void SendPJL_QTY(CApiPrintJob* pJob);
+  void SendPJL_OUTBIN(CApiPrintJob* pJob);
+  void SendPJL_RET(CApiPrintJob* pJob);
+  void SendPJL_MJOBRESERVE(CApiPrintJob* pJob);
+  // Extended finishing lines
+  void SendPJL_KOUTBIN(CApiPrintJob* pJob);
+  void SendPJL_KFOLD(CApiPrintJob* pJob);
+  void SendPJL_STAPLEOPTION(CApiPrintJob* pJob);
+  void SendPJL_STAPLEOPTIONEX(CApiPrintJob* pJob);
+  void SendPJL_KPUNCHOPTION(CApiPrintJob* pJob);
+  void SendPJL_KPUNCHOPTIONEX(CApiPrintJob* pJob);
+  void SendPJL_KROTATEDCOLLATION(CApiPrintJob* pJob);
+  void SendPJL_KCOLORPRODUCT(CApiPrintJob* pJob);
+  // Login, box and print-management lines; the command-language colour groups
+  void SendPJL_SETVQPM2(CApiPrintJob* pJob);
+  void SendPJL_SETUSERLOGIN(CApiPrintJob* pJob);
+  void SendPJL_SETUSERBOX(CApiPrintJob* pJob);
+  void SendPJL_CARBONCOPY(CApiPrintJob* pJob);
+  void SendPJL_KQUIETMODE(CApiPrintJob* pJob);
+  void SendQuillcode_ColorSettings(CApiPrintJob* pJob);
+  void SendQuillcode_ColorAdjust(CApiPrintJob* pJob);
+  // Status, colour and image-quality lines
+  void SendPJL_OPMSG(CApiPrintJob* pJob);
+  void SendPJL_KSENDADDR(CApiPrintJob* pJob);
+  void SendPJL_KSENDPORT(CApiPrintJob* pJob);
+  void SendPJL_KLOCKKEY(CApiPrintJob* pJob);
+  void SendPJL_USTATUSON(CApiPrintJob* pJob);
+  void SendPJL_USTATUSOFF(CApiPrintJob* pJob);
+  void SendPJL_NOTIFYJOBNAME(CApiPrintJob* pJob);
+  void SendPJL_APPCOMMENT(CApiPrintJob* pJob);
+  void SendPJL_COLORADJUST(CApiPrintJob* pJob);
+  void SendPJL_KFEEDEDGE(CApiPrintJob* pJob);
+  void SendPJL_KMIXEDBIND(CApiPrintJob* pJob);
+  void SendPJL_KJOBSPOOLPRINT(CApiPrintJob* pJob);
+  void SendPJL_KCOLORMODE(CApiPrintJob* pJob);
+  void SendPJL_KGLOSS(CApiPrintJob* pJob);
+  void SendPJL_KHUE(CApiPrintJob* pJob);
+  void SendPJL_KSATURATION(CApiPrintJob* pJob);
+  void SendPJL_KLIGHTNESS(CApiPrintJob* pJob);
+  void SendPJL_KCONTRAST(CApiPrintJob* pJob);
+  void SendPJL_KRGBLEVEL(CApiPrintJob* pJob);
+  void SendPJL_KTRAPPING(CApiPrintJob* pJob);
+  void SendPJL_KPAGESPERSHEET(CApiPrintJob* pJob);
+  void SendPJL_KSECURITYWATERMARK(CApiPrintJob* pJob);
+  void SendPJL_KHALFSPEEDMODE(CApiPrintJob* pJob);
+  void SendPJL_KBARCODEWIDTHADJMODE(CApiPrintJob* pJob);
+  void SendPJL_KMANUALDUPLEX(CApiPrintJob* pJob);
+  void SendPJL_KPRINTGRAYS(CApiPrintJob* pJob);
+  void SendPJL_KSCREENMODE(CApiPrintJob* pJob);
+  void SendPJL_KMOIREPREVENTION(CApiPrintJob* pJob);
+  void SendPJL_KSUPERRESOLUTION(CApiPrintJob* pJob);
+  // Job information lines
+  void SendPJL_JOBINFO(CApiPrintJob* pJob);
+  // PJL job header (full and selective) and the command-language job block
+  // (long and short)
+  void SendPJLJobHeader(CApiPrintJob* pJob);
+  void SendPJLJobHeaderSelective(CApiPrintJob* pJob);
+  void SendQuillcodeJobHeader(CApiPrintJob* pJob);
+  void SendQuillcodeJobTrailer(CApiPrintJob* pJob);
 };
