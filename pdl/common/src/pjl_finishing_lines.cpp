@@ -112,8 +112,12 @@ void WriteAccountingLine(CPDLInit& self, CApiPrintJob* pJob, bool bK) {
   }
   // The code is never cut and never escapes its line: a code that would
   // sends no accounting line.
+  // In the quoted form an odd run of backslashes at the end would escape
+  // the closing quote.
   const size_t cchMax = bK ? 27 : 29;
-  if (code.size() > cchMax || ticket::HasControlByte(code) || code.find('"') != std::string::npos) {
+  const size_t cchTrailing = code.size() - std::min(code.size(), code.find_last_not_of('\\') + 1);
+  if (code.size() > cchMax || ticket::HasControlByte(code) || code.find('"') != std::string::npos ||
+      (bK && cchTrailing % 2 != 0)) {
     DebugPrint("SendPJL_%cJOBMANAGERCODE - accounting code refused\n", bK ? 'K' : 'M');
     return;
   }

@@ -74,6 +74,8 @@ void CPDLInit::SendPJL_SETUSERNAME(CApiPrintJob* pJob) {
     pdljob::CutAtBoundary(name, 259, true);
   }
   if (name.empty()) name = "No UserName";
+  // A backslash left at the end would escape the closing quote.
+  pdljob::DropDanglingBackslash(name, true);
   if (!pdljob::IsValidPjlText(name)) name.clear();
   pdljob::Write(pJob, QuotedLine("@PJL SET USERNAME=", name));
 }
