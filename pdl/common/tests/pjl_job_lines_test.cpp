@@ -9,6 +9,7 @@
 
 using tltest::Model;
 using tltest::Row;
+using tltest::Run;
 using tltest::TicketTest;
 
 namespace {
@@ -50,12 +51,7 @@ void TwoMailboxes(TicketTest& t) {
 class JobLinesTest : public TicketTest, public ::testing::WithParamInterface<Row> {};
 
 TEST_P(JobLinesTest, WritesItsLines) {
-  const Row& r = GetParam();
-  Build(r.model);
-  if (r.arrange) r.arrange(*this);
-  CPDLInit base;
-  r.act(base, job.get());
-  EXPECT_EQ(job->Take(), r.expected);
+  RunRow(GetParam());
 }
 
 Model LongCodes() {
