@@ -421,3 +421,40 @@ TEST_F(StatusLinesTest, CollateDestinations) {
     }
   }
 }
+
+// Outside texts in the panel message, the notification job name and the
+// application path: each line keeps its quotes and follows its own rule.
+TEST_F(StatusLinesTest, OutsideTextsFollowTheirRules) {
+  const struct {
+    const char* what;
+    std::string text;
+    const char* panel;  // the OPMSG value; null: no line
+    std::string name;   // the JOBNAME value
+    bool bApp;          // the APP comment is written
+    bool bCheckApp = true;  // the host image name is UTF-8: only ASCII here
+  } cases[] = {
+      {"plain", "Desk 4", "Desk 4", "Desk 4", true},
+      {"quote", "a\"b", nullptr, "", false},
+      {"CR LF and a command", "x\r\n@PJL RESET", nullptr, "", false},
+      {"semicolon", "a;b", "a;b", "a;b", true},
+      {"backslash inside", "a\\b", "a\\b", "a\\b", true},
+      {"trailing backslash", "ab\\", nullptr, "ab", true},
+      {"escape byte", "\x1b%-12345X", nullptr, "", false},
+      {"code-page letter", "caf\xE9", nullptr, "caf\xE9", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    PutText(Main().szPanelMessage, c.text);
+    PutText(Main().szCustomBoxJobName, c.text);
+    Process("C:\\Apps\\" + c.text + ".exe");
+    CPDLInit writer;
+    EXPECT_EQ(Run(&CPDLInit::SendPJL_OPMSG, writer),
+              c.panel ? "@PJL OPMSG DISPLAY=\"" + std::string(c.panel) + "\"\r\n" : std::string());
+    EXPECT_EQ(Run(&CPDLInit::SendPJL_NOTIFYJOBNAME, writer), "@PJL SET JOBNAME=\"" + c.name + "\"\r\n");
+    if (c.bCheckApp) {
+      EXPECT_EQ(Run(&CPDLInit::SendPJL_APPCOMMENT, writer),
+                c.bApp ? "@PJL COMMENT=\"APP:C:\\Apps\\" + c.text + ".exe;\"\r\n" : std::string());
+    }
+  }
+}
