@@ -79,6 +79,22 @@ WORD BoxNumberOf(const std::string& bytes) {
   return w;
 }
 
+// Per-user values through the job-account reader (with the print bridge's
+// own hive) or the plain per-user reader, and printer values.
+std::optional<std::string> JobValue(CPDLInit& w, CApiPrintJob* pJob, const char* pszName, DWORD cbMax) {
+  return pdlticket::ReadBounded([&](LPCSTR n, LPVOID p, LPDWORD pcb) { return w.GetJobAccountID(n, p, pcb, pJob); },
+                                pszName, cbMax);
+}
+std::optional<std::string> UserValue(CPDLInit& w, CApiPrintJob* pJob, const char* pszName, DWORD cbMax) {
+  return pdlticket::ReadBounded([&](LPCSTR n, LPVOID p, LPDWORD pcb) { return w.GetUserReg(n, p, pcb, pJob); },
+                                pszName, cbMax);
+}
+std::optional<std::string> PrinterValue(CApiPrinterData* pData, const char* pszName, DWORD cbMax) {
+  if (!pData) return std::nullopt;
+  return pdlticket::ReadBounded([&](LPCSTR n, LPVOID p, LPDWORD pcb) { return pData->GetPrinterRegData(n, p, pcb); },
+                                pszName, cbMax);
+}
+
 bool IsPlainFileName(const std::u16string& name) {
   return !name.empty() && name.find_first_of(u"\\/:") == std::u16string::npos && name != u"." && name != u"..";
 }
@@ -96,15 +112,8 @@ void CPDLInit::SendPJL_SETUSERLOGIN(CApiPrintJob* pJob) {
   const bool bDefinedForm = wThirdForm != 0 || wForm <= 1;
   const bool bClient = IsClient(s.pData);
   const bool bLocked = setup.sAdminFlags2.bUserIDList || setup.sAdminFlags2.bPrompt;
-  auto userValue = [&](const char* pszName, DWORD cbMax) {
-    return pdlticket::ReadBounded(
-        [&](LPCSTR n, LPVOID p, LPDWORD pcb) { return GetUserReg(n, p, pcb, pJob); }, pszName, cbMax);
-  };
-  auto printerValue = [&](const char* pszName, DWORD cbMax) -> std::optional<std::string> {
-    if (!s.pData) return std::nullopt;
-    return pdlticket::ReadBounded(
-        [&](LPCSTR n, LPVOID p, LPDWORD pcb) { return s.pData->GetPrinterRegData(n, p, pcb); }, pszName, cbMax);
-  };
+  auto userValue = [&](const char* pszName, DWORD cbMax) { return UserValue(*this, pJob, pszName, cbMax); };
+  auto printerValue = [&](const char* pszName, DWORD cbMax) { return PrinterValue(s.pData, pszName, cbMax); };
   // The browser on newer systems without the client switch reads the
   // printer's values in place of the setup record's.
   auto browserException = [&] { return ProcessIs(u"iexplore.exe") && IsWin8OrLater() && !IsUserLoginClient(pJob); };
@@ -190,10 +199,7 @@ void CPDLInit::SendPJL_SETUSERBOX(CApiPrintJob* pJob) {
 
   pdljob::Write(pJob, "@PJL SET HOLD=KUSERBOX\r\n@PJL SET KUSERBOXID=");
 
-  auto jobValue = [&](const char* pszName, DWORD cbMax) {
-    return pdlticket::ReadBounded(
-        [&](LPCSTR n, LPVOID p, LPDWORD pcb) { return GetJobAccountID(n, p, pcb, pJob); }, pszName, cbMax);
-  };
+  auto jobValue = [&](const char* pszName, DWORD cbMax) { return JobValue(*this, pJob, pszName, cbMax); };
   const auto& box = main.UserBox;
   WORD wNumber = 0;
   std::string password;
@@ -272,24 +278,15 @@ bool CPDLInit::GetPolicyManagerRegPath(CApiPrintJob* pJob, LPWSTR pszPath, DWORD
   if (!pszPath || cchPath == 0) return false;
   pszPath[0] = u'\0';
   if (!pData) return false;
-  auto keyOf = [&](LPCWSTR pszPrinter) {
-    char szName[MAX_PATH] = {};
-    pData->CopyStringAW(szName, MAX_PATH, pszPrinter ? pszPrinter : u"", true);
-    szName[MAX_PATH - 1] = '\0';
-    pData->ConvertPrinterNameToRegPrinterNameA(szName);
-    for (char* p = szName; *p; ++p)
-      if (*p == '\\') *p = ',';
-    return u"SOFTWARE\\Morvade Quel\\" + zv::MultiByteToU16(CP_ACP, szName);
-  };
   const std::u16string full = pData->GetFullPrinterName() ? pData->GetFullPrinterName() : u"";
-  std::u16string key = keyOf(full.c_str());
+  std::u16string key = PolicyUserKey(pData, full.c_str());
   HKEY hKey = nullptr;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
                       &hKey, nullptr) == ERROR_SUCCESS) {
     RegCloseKey(hKey);
   } else {
     const std::u16string connection = pData->GetConnectionName() ? pData->GetConnectionName() : u"";
-    if (connection != full) key = keyOf(connection.c_str());
+    if (connection != full) key = PolicyUserKey(pData, connection.c_str());
   }
   const std::u16string path = u"HKEY_CURRENT_USER\\" + key + u"\\PolicyManager";
   if (path.size() >= cchPath) return false;
@@ -328,10 +325,7 @@ void CPDLInit::SendPJL_SETVQPM2(CApiPrintJob* pJob) {
   }
   const PRINTER_SETUP& setup = *s.pSetup;
   const bool bAsUser = setup.dwPolicyManagerAuthentication != 0;
-  auto jobValue = [&](const char* pszName, DWORD cbMax) {
-    return pdlticket::ReadBounded(
-        [&](LPCSTR n, LPVOID p, LPDWORD pcb) { return GetJobAccountID(n, p, pcb, pJob); }, pszName, cbMax);
-  };
+  auto jobValue = [&](const char* pszName, DWORD cbMax) { return JobValue(*this, pJob, pszName, cbMax); };
 
   std::string id;
   std::optional<std::string> userId = bAsUser ? std::nullopt : jobValue("ZvQNPMUserID", kIdValueBytes);

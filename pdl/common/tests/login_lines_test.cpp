@@ -17,6 +17,7 @@
 #include "platform/spooler.h"
 #include "platform/strings.h"
 #include "policy_mgr_stand_in.h"
+#include "policy_stand_in_module.h"
 #include "test_state_dir.h"
 #include "ticket_lines_fixture.h"
 
@@ -432,21 +433,8 @@ class PolicyLoginTest : public LoginLinesTest {
                                               {std::u16string(kPolicyModule)}));
     ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:"));
   }
-  // The stand-in module in the driver folder, kept loaded by the test so
-  // that its script survives the writer's loading and unloading.
   static HMODULE LoadStandIn(pdtest::PolicyStandInModuleState** ppState) {
-    const std::u16string path = mdtest::DriverFolder() + kPolicyModule;
-    const std::string bytes = mdtest::ReadHostFile(ZV_FW_POLICY_STANDIN_PATH);
-    const std::filesystem::path host = mdtest::HostOf(path);
-    std::error_code ec;
-    if (host.empty() || std::filesystem::file_size(host, ec) != bytes.size()) mdtest::WriteFile(path, bytes);
-    HMODULE h = LoadLibraryW(path.c_str());
-    if (!h) return nullptr;
-    auto pfn =
-        reinterpret_cast<pdtest::PFN_POLICY_STAND_IN_STATE>(GetProcAddress(h, pdtest::kPolicyStandInStateExport));
-    *ppState = pfn ? pfn() : nullptr;
-    if (*ppState) **ppState = pdtest::PolicyStandInModuleState{};
-    return h;
+    return pdtest::LoadPolicyStandIn(ZV_FW_POLICY_STANDIN_PATH, kPolicyModule, ppState);
   }
   // The job's printer data reaches the module manager and the driver folder.
   void Attach() {
