@@ -68,6 +68,18 @@ std::string PjlLoginValue(const std::string& text, const char* pszWhat) {
   return pdlticket::EscapePjl(text);
 }
 
+// "@PJL SET KLOGINID=" and "@PJL SET KLOGINPWD=" with their values; the
+// password and every copy of it are wiped.
+void WriteLoginLines(CApiPrintJob* pJob, const std::string& id, std::string& password) {
+  std::string line = "@PJL SET KLOGINID=" + pdlticket::QuotedValue(PjlLoginValue(id, "login ID"));
+  std::string escaped = PjlLoginValue(password, "login password");
+  line += "@PJL SET KLOGINPWD=" + pdlticket::QuotedValue(escaped);
+  pdljob::Write(pJob, line);
+  Wipe(line);
+  Wipe(escaped);
+  Wipe(password);
+}
+
 // A password kept in a value: stored form, else the older clear text.
 std::string ValuePassword(const std::string& bytes) {
   return ReadStoredPassword(bytes.data(), static_cast<int>(bytes.size()));
@@ -173,13 +185,7 @@ void CPDLInit::SendPJL_SETUSERLOGIN(CApiPrintJob* pJob) {
   }
   DebugPrint("CPDLInit::SendPJL_SETUSERLOGIN - login ID from %s, password from %s\n", pszIdSource,
              pszPasswordSource);
-  std::string line = "@PJL SET KLOGINID=" + pdlticket::QuotedValue(PjlLoginValue(id, "login ID"));
-  std::string escaped = PjlLoginValue(password, "login password");
-  line += "@PJL SET KLOGINPWD=" + pdlticket::QuotedValue(escaped);
-  pdljob::Write(pJob, line);
-  Wipe(line);
-  Wipe(escaped);
-  Wipe(password);
+  WriteLoginLines(pJob, id, password);
 }
 
 // ---- User box ----------------------------------------------------------------------
@@ -370,13 +376,7 @@ void CPDLInit::SendPJL_SETVQPM2(CApiPrintJob* pJob) {
   DebugPrint("CPDLInit::SendPJL_SETVQPM2 - login ID from %s, password from %s\n",
              userId ? "per-user value" : "private block", pszSource);
 
-  std::string line = "@PJL SET KLOGINID=" + pdlticket::QuotedValue(PjlLoginValue(id, "print-management ID"));
-  std::string escaped = PjlLoginValue(password, "print-management password");
-  line += "@PJL SET KLOGINPWD=" + pdlticket::QuotedValue(escaped);
-  pdljob::Write(pJob, line);
-  Wipe(line);
-  Wipe(escaped);
-  Wipe(password);
+  WriteLoginLines(pJob, id, password);
 
   if (setup.bAutoDetectSiteServer) {
     WCHAR szHost[261] = {};
