@@ -15,6 +15,7 @@ struct EnumNames {
 
 const EnumNames kEnums[] = {
     {0x86, {"eInch", "eMillimeter", "eTenthsOfAMillimeter"}},
+    {0x30, {"eInch", "eMillimeter", "eTenthsOfAMillimeter"}},
     {0x82, {"eBinaryHighByteFirst", "eBinaryLowByteFirst"}},
     {0x88, {"eDefaultDataSource"}},
     {0x8F, {"eNoReporting", "eBackChannel", "eErrorPage", "eBackChAndErrPage", "eNWBackChannel", "eNWErrorPage",
