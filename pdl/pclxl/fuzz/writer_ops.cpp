@@ -8,20 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "fake_print_job.h"
+#include "collecting_print_job.h"
 #include "pdl/pclxl/pclxl_printer.h"
 #include "pdl/pclxl_decode/pclxl_decoder.h"
 
 namespace {
-
-class CCollectingJob : public CFakePrintJob {
- public:
-  std::string output;
-  BOOL WritePrinterData(const void* p, DWORD cb) override {
-    output.append(static_cast<const char*>(p), cb);
-    return TRUE;
-  }
-};
 
 class Input {
  public:
@@ -54,7 +45,7 @@ class Input {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in(data, size);
-  CCollectingJob job;
+  CCollectingPrintJob job;
   CPclXLPrinter w(&job);
   job.output = ") HP-PCL XL;2;0;Comment fuzz\r\n";
   w.BeginSession(0, 600, 600, 0);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cache_fixture.h"
 #include "pclxl_test_support.h"
 
 namespace {
@@ -119,10 +120,11 @@ TEST(PclXlPatternCache, PaletteTakesPartInSameness) {
   EXPECT_EQ(w.PatternCount(), 3u);
 }
 
-class CFakeFont : public CApiObjFont {
+// The cache tests' font object with a family and a style name.
+class CFakeFont : public cachetest::CFakeFont {
  public:
-  CFakeFont() {
-    desc.dwFontId = 7;
+  CFakeFont() : cachetest::CFakeFont(7) {
+    face = u"Arial Bold";
     desc.pszFaceName = face.data();
     desc.pszFamilyName = family.data();
     desc.pszStyleName = style.data();
@@ -130,18 +132,9 @@ class CFakeFont : public CApiObjFont {
     desc.xform.eM11 = 1;
     desc.xform.eM22 = 1;
   }
-  HFONT GetHandle() override { return nullptr; }
-  FontDescription* GetFontInfo() override { return &desc; }
-  DWORD GetIndex() override { return 0; }
-  void SetIndex(DWORD) override {}
-  void CalculateXForm(LONG, FLOAT, bool, INT) override {}
-  CApiFontManager* GetFontManager() override { return nullptr; }
-  CApiObjTtf* GetTtfObject() override { return nullptr; }
 
-  std::u16string face = u"Arial Bold";
   std::u16string family = u"Arial";
   std::u16string style = u"Bold";
-  FontDescription desc{};
 };
 
 constexpr DWORD kDeviceFont = 1u << 0;
