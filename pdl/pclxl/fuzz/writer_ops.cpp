@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   int steps = 0;
   while (!in.Empty() && ++steps < 200) {
-    const uint8_t choice = in.Byte() % 32;
+    const uint8_t choice = in.Byte() % 42;
     switch (choice) {
       case 0: one(0x6A, [&] { w.SetColorSpace(in.Byte() % 3); }); break;
       case 1: {
@@ -147,6 +147,62 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         b.dwDataLength = static_cast<DWORD>(rows.size());
         w.AddPatternData(reinterpret_cast<const BYTE*>(&b), reinterpret_cast<const BYTE*>(rows.data()));
         if (w.EndPattern() == 1) expected.insert(expected.end(), {0xB3, 0xB4, 0xB5});
+        break;
+      }
+      case 32: one(0x6B, [&] { w.SetCursor(static_cast<SHORT>(in.Word()), static_cast<SHORT>(in.Word())); }); break;
+      case 33: one(0x85, [&] { w.NewPath(); }); break;
+      case 34: one(0x86, [&] { w.PaintPath(); }); break;
+      case 35: one(0x84, [&] { w.CloseSubPath(); }); break;
+      case 36: {
+        SHORT v[4];
+        for (SHORT& x : v) x = static_cast<SHORT>(in.Word());
+        const uint8_t kind = in.Byte() % 3;
+        const uint8_t op = kind == 0 ? 0xA1 : kind == 1 ? 0x99 : 0xA0;
+        one(op, [&] {
+          if (kind == 0) w.RectanglePath(v[0], v[1], v[2], v[3]);
+          else if (kind == 1) w.EllipsePath(v[0], v[1], v[2], v[3]);
+          else w.Rectangle(v[0], v[1], v[2], v[3]);
+        });
+        break;
+      }
+      case 37: {
+        SHORT v[8];
+        for (SHORT& x : v) x = static_cast<SHORT>(in.Word());
+        one(0x91, [&] { w.ArcPath(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]); });
+        break;
+      }
+      case 38: {
+        SHORT v[6];
+        for (SHORT& x : v) x = static_cast<SHORT>(in.Word());
+        one(0x93, [&] { w.BezierPath(v[0], v[1], v[2], v[3], v[4], v[5]); });
+        break;
+      }
+      case 39: {
+        const WORD count = static_cast<WORD>(in.Byte() % 120);
+        std::vector<SHORT> points(2u * count);
+        const bool bNear = in.Byte() & 1;
+        for (SHORT& v : points) v = bNear ? static_cast<SHORT>(static_cast<int8_t>(in.Byte())) : static_cast<SHORT>(in.Word());
+        const size_t before = job.output.size();
+        w.LinePath(count, points.data());
+        // NumberOfPoints and PointType (9 bytes), then LinePath or LineRelPath.
+        if (job.output.size() > before + 9) expected.push_back(static_cast<uint8_t>(job.output[before + 9]));
+        else std::abort();
+        break;
+      }
+      case 40: {
+        SHORT v[4];
+        for (SHORT& x : v) x = static_cast<SHORT>(in.Word());
+        one(0x68, [&] { w.SetClipRectangle(in.Byte() & 1, v[0], v[1], v[2], v[3]); });
+        break;
+      }
+      case 41: {
+        const uint8_t kind = in.Byte() % 3;
+        const uint8_t op = kind == 0 ? 0x62 : kind == 1 ? 0x67 : 0x69;
+        one(op, [&] {
+          if (kind == 0) w.SetClipReplace(static_cast<int8_t>(in.Byte()), in.Byte() & 1);
+          else if (kind == 1) w.SetClipIntersect(static_cast<int8_t>(in.Byte()), in.Byte() & 1);
+          else w.SetClipToPage();
+        });
         break;
       }
       default: {

@@ -52,11 +52,16 @@ enum : BYTE {
   kOpenDataSource = 0x48,
   kCloseDataSource = 0x49,
   kRemoveFont = 0x55,
+  kSetClipReplace = 0x62,
   kSetBrushSource = 0x63,
   kSetCharAngle = 0x64,
   kSetCharScale = 0x65,
   kSetCharShear = 0x66,
+  kSetClipIntersect = 0x67,
+  kSetClipRectangle = 0x68,
+  kSetClipToPage = 0x69,
   kSetColorSpace = 0x6A,
+  kSetCursor = 0x6B,
   kSetFillMode = 0x6E,
   kSetLineDash = 0x70,
   kSetLineCap = 0x71,
@@ -71,6 +76,18 @@ enum : BYTE {
   kSetSourceTxMode = 0x7C,
   kSetCharBoldValue = 0x7D,
   kSetClipMode = 0x7F,
+  kCloseSubPath = 0x84,
+  kNewPath = 0x85,
+  kPaintPath = 0x86,
+  kArcPath = 0x91,
+  kBezierPath = 0x93,
+  kChordPath = 0x97,
+  kEllipsePath = 0x99,
+  kLinePath = 0x9B,
+  kLineRelPath = 0x9D,
+  kPiePath = 0x9F,
+  kRectangle = 0xA0,
+  kRectanglePath = 0xA1,
   kBeginImage = 0xB0,
   kReadImage = 0xB1,
   kEndImage = 0xB2,
@@ -105,14 +122,23 @@ enum : BYTE {
   kAttrSimplexPageMode = 0x34,
   kAttrDuplexPageMode = 0x35,
   kAttrDuplexPageSide = 0x36,
+  kAttrBoundingBox = 0x42,
   kAttrDashOffset = 0x43,
+  kAttrEndPoint = 0x45,
   kAttrFillMode = 0x46,
   kAttrLineCapStyle = 0x47,
   kAttrLineJoinStyle = 0x48,
   kAttrMiterLength = 0x49,
   kAttrLineDashStyle = 0x4A,
   kAttrPenWidth = 0x4B,
+  kAttrPoint = 0x4C,
+  kAttrNumberOfPoints = 0x4D,
   kAttrSolidLine = 0x4E,
+  kAttrStartPoint = 0x4F,
+  kAttrPointType = 0x50,
+  kAttrControlPoint1 = 0x51,
+  kAttrControlPoint2 = 0x52,
+  kAttrClipRegion = 0x53,
   kAttrClipMode = 0x54,
   kAttrColorDepth = 0x62,
   kAttrBlockHeight = 0x63,
@@ -295,6 +321,32 @@ class CPclXLPrinter : public CBasePrinter {
   INT PassThrough(DWORD cbData, const void* pData);
   static LPCSTR GetMediaSizeName(UINT uCode);
 
+  // --- Cursor, path construction and clipping (16-bit coordinates) ------
+  // Each keeps the tracked current point as the printer will have it.
+  INT SetCursor(SHORT x, SHORT y);   // nothing when already there
+  INT SetCursor32(INT x, INT y);     // the Point as uint32_xy
+  INT NewPath();                     // current point unknown
+  INT PaintPath();
+  INT CloseSubPath();                // current point unknown
+  INT RectanglePath(SHORT left, SHORT top, SHORT right, SHORT bottom);
+  INT EllipsePath(SHORT left, SHORT top, SHORT right, SHORT bottom);
+  INT Rectangle(SHORT left, SHORT top, SHORT right, SHORT bottom);
+  INT ArcPath(SHORT left, SHORT top, SHORT right, SHORT bottom, SHORT sx, SHORT sy, SHORT ex, SHORT ey);
+  INT ChordPath(SHORT left, SHORT top, SHORT right, SHORT bottom, SHORT sx, SHORT sy, SHORT ex, SHORT ey);
+  INT PiePath(SHORT left, SHORT top, SHORT right, SHORT bottom, SHORT sx, SHORT sy, SHORT ex, SHORT ey);
+  INT BezierPath(SHORT x1, SHORT y1, SHORT x2, SHORT y2, SHORT ex, SHORT ey);
+  // count x, y pairs: LineRelPath with signed-byte deltas when fewer than 96
+  // points each lie within -128..127 of the one before (starting from a
+  // known current point), else LinePath with the points.
+  INT LinePath(WORD wCount, const SHORT* pPoints);
+  INT SetClipRectangle(BYTE bRegion, SHORT left, SHORT top, SHORT right, SHORT bottom);
+  INT SetClipReplace(INT nClipId, BYTE bRegion);
+  INT SetClipIntersect(INT nClipId, BYTE bRegion);
+  INT SetClipToPage();
+  INT IsComplicatedClip();
+  // 2 when the printer's clip is the path clip nClipId (0 or more), else 1.
+  INT TestComplicatedClip(INT nClipId);
+
   // --- Images and raster patterns (the operators only) -------------------
   // A destination width or height of 0 is sent as 1.
   INT BeginImage(BYTE bDepth, BYTE bMapping, WORD wSrcWidth, WORD wSrcHeight, WORD wDestWidth, WORD wDestHeight);
@@ -369,6 +421,9 @@ class CPclXLPrinter : public CBasePrinter {
                       bool bFront, bool bOmitTest);
   void WriteDuplexAndBeginPage(SHORT nDuplex, bool bFront);
   void WriteJob(const void* pData, size_t cbData);
+  INT BoxPath(BYTE bOp, SHORT left, SHORT top, SHORT right, SHORT bottom, const char* pszTrace);
+  INT ArcKind(BYTE bOp, SHORT left, SHORT top, SHORT right, SHORT bottom, SHORT sx, SHORT sy, SHORT ex, SHORT ey);
+  INT PathClip(BYTE bOp, INT nClipId, BYTE bRegion, const char* pszTrace);
 
   BYTE m_abStaging[kStagingSize] = {};
   BYTE* m_pCursor = m_abStaging;
