@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -20,6 +21,7 @@
 #include "framework/dll_cache.h"
 #include "framework/printer_data.h"
 #include "install_step.h"
+#include "pdl/pclxl_decode/pclxl_decoder.h"
 #include "platform/devmode.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
@@ -476,8 +478,19 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
   return ok;
 }
 
+int ListPclXlFile(const std::string& path, bool bPerPage, std::ostream& out, std::ostream& err) {
+  std::ifstream in(std::filesystem::path(path), std::ios::binary);
+  if (!in) return err << "zvgdi: cannot read " << path << ".\n", 1;
+  const std::string stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const pxldec::Result result = pxldec::Decode(stream);
+  out << (bPerPage ? pxldec::PageListing(result) : pxldec::Listing(result));
+  return result.ok ? 0 : 1;
+}
+
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   SessionOptions options;
+  if (args.size() == 2 && (args[0] == "--list-pclxl" || args[0] == "--pclxl-pages"))
+    return ListPclXlFile(args[1], args[0] == "--pclxl-pages", out, err);
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto number = [&](int* pValue) {
@@ -510,7 +523,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     } else {
       err << "usage: zvgdi [--printer NAME] [--documents N] [--pages N] [--reset] [--reverse] [--copies N]"
              " [--pages-per-sheet N] [--png-folder DIR]\n"
-             "  --png-folder DIR: a printer in raster mode writes each page as DIR/page001.png, ...\n";
+             "       zvgdi --list-pclxl FILE | --pclxl-pages FILE\n"
+             "  --png-folder DIR: a printer in raster mode writes each page as DIR/page001.png, ...\n"
+             "  --list-pclxl FILE: lists a PCL XL job file, one operator a line; --pclxl-pages: one page a line\n";
       return 2;
     }
   }

@@ -59,8 +59,14 @@ struct SessionReport {
 // Runs the session; false (with a message on err) when a step fails.
 bool RunSession(const SessionOptions& options, SessionReport* report, std::ostream& out, std::ostream& err);
 
+// Lists a PCL XL job file through the stream reader: one operator a line,
+// or one page a line; 1 when the file cannot be read or breaks a rule (the
+// listing then ends with the error).
+int ListPclXlFile(const std::string& path, bool bPerPage, std::ostream& out, std::ostream& err);
+
 // The command line: zvgdi [--printer NAME] [--documents N] [--pages N] [--reset]
-// [--reverse] [--copies N] [--pages-per-sheet N] [--png-folder DIR].
+// [--reverse] [--copies N] [--pages-per-sheet N] [--png-folder DIR], or
+// zvgdi --list-pclxl FILE | --pclxl-pages FILE.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace zvgdi

@@ -32,6 +32,11 @@ void GetOwnModulePath(CApiModuleMgr& mgr, HINSTANCE hInstance, WCHAR* pszPath);
 // characters and always terminated.
 void CopyRecordField(char (&field)[32], const char* pszText);
 
+// The installed file name the manager resolves for the pattern, or null
+// when it resolves none (the debug line " Using old dll!!!" then names the
+// pattern).
+const char* ResolveRecordFileName(CApiModuleMgr& mgr, const char* pszPattern);
+
 // The module-file and pattern fields of a record: the installed file name
 // the manager resolves for the pattern when it resolves names, else the
 // pattern itself. False (pattern used) when the manager had no name.
@@ -65,3 +70,31 @@ using PFN_MODULE_INSTALL = DWORD (*)(CApiModuleMgr* pMgr, INT nUnused);
 DWORD RunModuleRecordCommand(DWORD dwCommand, CApiModuleMgr* pMgr, DWORD dwFlag, LPVOID pData,
                              PFN_MODULE_INSTALL pfnInstall, HINSTANCE hInstance, LPCSTR pszStem, DWORD dwKind,
                              const char* pszModuleName);
+
+// What the record of a page-description-language module says of it; the
+// module name heads its debug lines.
+struct PdlModuleIdentity {
+  WORD wPdlId;                     // low byte of the record's flags
+  DWORD dwKind;                    // kModuleKind...
+  const char* pszFeatureSetClass;
+  const char* pszControlSetClass;
+  const char* pszFilePattern;
+  const char* pszModuleName;
+};
+
+// InstallModule of a PDL module: kModuleStatusFailed without a manager,
+// kModuleStatusPlugInsOff when plug-ins are off, kModuleStatusPdlNotSupported
+// when the model does not list the PDL. The record (size, kind, flags with
+// the PDL id, active and standard, the file version, the class names and
+// the file fields) goes under the module's own "PDL%d" number, else the
+// first free one. A resolved file name that does not fit the record's 31
+// characters is refused rather than cut into the name of another file:
+// kModuleStatusNotWritten with the debug line "<module>, InstallModule():
+// SetModuleRegistryEntry() failed!", as when the record cannot be stored.
+DWORD InstallPdlModule(CApiModuleMgr* pMgr, HINSTANCE hInstance, const PdlModuleIdentity& module);
+
+// RunZVModuleCmd of a PDL module: the query first answers
+// kModuleStatusPdlNotSupported for a model without the PDL; then the record
+// commands of RunModuleRecordCommand on the "PDL" stem.
+DWORD RunPdlModuleCommand(DWORD dwCommand, CApiModuleMgr* pMgr, DWORD dwFlag, LPVOID pData,
+                          PFN_MODULE_INSTALL pfnInstall, HINSTANCE hInstance, const PdlModuleIdentity& module);

@@ -57,9 +57,14 @@ void CopyRecordField(char (&field)[32], const char* pszText) {
   field[sizeof(field) - 1] = '\0';
 }
 
-bool SetRecordFileFields(CApiModuleMgr& mgr, ModuleRecord* pRecord, const char* pszPattern) {
+const char* ResolveRecordFileName(CApiModuleMgr& mgr, const char* pszPattern) {
   const char* pszFile = ModuleMgrResolvesNames(&mgr) ? mgr.GetModNameA(pszPattern) : nullptr;
   if (!pszFile) DebugPrint(" Using old dll!!!  regEntry.szCoreFileName = %s\n", pszPattern);
+  return pszFile;
+}
+
+bool SetRecordFileFields(CApiModuleMgr& mgr, ModuleRecord* pRecord, const char* pszPattern) {
+  const char* pszFile = ResolveRecordFileName(mgr, pszPattern);
   CopyRecordField(pRecord->szModuleFile, pszFile ? pszFile : pszPattern);
   CopyRecordField(pRecord->szFilePattern, pszFile ? pszFile : pszPattern);
   return pszFile != nullptr;
@@ -126,4 +131,45 @@ DWORD RunModuleRecordCommand(DWORD dwCommand, CApiModuleMgr* pMgr, DWORD dwFlag,
     default:
       return kModuleStatusUnknownCommand;
   }
+}
+
+DWORD InstallPdlModule(CApiModuleMgr* pMgr, HINSTANCE hInstance, const PdlModuleIdentity& module) {
+  if (!pMgr) return kModuleStatusFailed;
+  if (!pMgr->IsPlugInSupported()) return kModuleStatusPlugInsOff;
+  if (!pMgr->IsPdlSupported(module.wPdlId)) return kModuleStatusPdlNotSupported;
+  // The module's own record is overwritten, else the first free number taken.
+  DWORD nFree = 0;
+  DWORD n = FindModuleRecordOfKind(*pMgr, kModuleStemPdl, module.dwKind, 1, nullptr, &nFree);
+  if (n == 0) n = nFree;
+
+  ModuleRecord record{};
+  record.dwSize = kModuleRecordSize;
+  record.dwKind = module.dwKind;
+  record.dwFlags = static_cast<DWORD>(module.wPdlId & 0xFF) | kModuleFlagActive | kModuleFlagStandard;
+  WCHAR szPath[MAX_PATH] = {};
+  GetOwnModulePath(*pMgr, hInstance, szPath);
+  record.ullFileVersion = pMgr->GetFileVersion(szPath);
+  CopyRecordField(record.szFeatureSetClass, module.pszFeatureSetClass);
+  CopyRecordField(record.szControlSetClass, module.pszControlSetClass);
+  const char* pszFile = ResolveRecordFileName(*pMgr, module.pszFilePattern);
+  const char* pszFileField = pszFile ? pszFile : module.pszFilePattern;
+  const bool bFits = std::strlen(pszFileField) < sizeof(record.szModuleFile);
+  CopyRecordField(record.szModuleFile, pszFileField);
+  CopyRecordField(record.szFilePattern, pszFileField);
+
+  char szName[kModuleValueNameSize] = {};
+  if (!bFits || !FormatModuleValueName(szName, sizeof(szName), kModuleStemPdl, n) ||
+      !pMgr->SetModuleRegistryEntry(szName, &record)) {
+    DebugPrint("%s, InstallModule(): SetModuleRegistryEntry() failed!\n", module.pszModuleName);
+    return kModuleStatusNotWritten;
+  }
+  return kModuleStatusOk;
+}
+
+DWORD RunPdlModuleCommand(DWORD dwCommand, CApiModuleMgr* pMgr, DWORD dwFlag, LPVOID pData,
+                          PFN_MODULE_INSTALL pfnInstall, HINSTANCE hInstance, const PdlModuleIdentity& module) {
+  if (dwCommand == kModuleCmdQuery && pMgr && !pMgr->IsPdlSupported(module.wPdlId))
+    return kModuleStatusPdlNotSupported;
+  return RunModuleRecordCommand(dwCommand, pMgr, dwFlag, pData, pfnInstall, hInstance, kModuleStemPdl, module.dwKind,
+                                module.pszModuleName);
 }

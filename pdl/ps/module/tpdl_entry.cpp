@@ -18,11 +18,12 @@ namespace {
 // The module instance, kept from process attach on.
 HINSTANCE g_hInstance = nullptr;
 
-constexpr WORD kTpdlPdlId = 3;
-constexpr char kModuleName[] = "JtPdlTPDL";
-
-// Whether the printer's model offers this module's language.
-bool ModelListsTpdl(CApiModuleMgr& mgr) { return mgr.IsPdlSupported(kTpdlPdlId); }
+constexpr PdlModuleIdentity kTpdlModule{3,
+                                       kModuleKindTpdl,
+                                       kTpdlClassName,
+                                       kTpdlControlSetClassName,
+                                       kTpdlFilePattern,
+                                       "JtPdlTPDL"};
 
 }  // namespace
 
@@ -61,37 +62,9 @@ ZV_EXPORT void* GetClass(LPCSTR pszClassName, DWORD dwInterfaceVersion) {
 }
 
 ZV_EXPORT DWORD InstallModule(CApiModuleMgr* pMgr, INT /*nUnused*/) {
-  if (!pMgr) return kModuleStatusFailed;
-  if (!pMgr->IsPlugInSupported()) return kModuleStatusPlugInsOff;
-  if (!ModelListsTpdl(*pMgr)) return kModuleStatusPdlNotSupported;
-  // The module's own record is overwritten, else the first free number taken.
-  DWORD nFree = 0;
-  DWORD n = FindModuleRecordOfKind(*pMgr, kModuleStemPdl, kModuleKindTpdl, 1, nullptr, &nFree);
-  if (n == 0) n = nFree;
-
-  ModuleRecord record{};
-  record.dwSize = kModuleRecordSize;
-  record.dwKind = kModuleKindTpdl;
-  record.dwFlags = kTpdlPdlId | kModuleFlagActive | kModuleFlagStandard;
-  WCHAR szPath[MAX_PATH] = {};
-  GetOwnModulePath(*pMgr, g_hInstance, szPath);
-  record.ullFileVersion = pMgr->GetFileVersion(szPath);
-  CopyRecordField(record.szFeatureSetClass, kTpdlClassName);
-  CopyRecordField(record.szControlSetClass, kTpdlControlSetClassName);
-  SetRecordFileFields(*pMgr, &record, kTpdlFilePattern);
-
-  char szName[kModuleValueNameSize] = {};
-  if (!FormatModuleValueName(szName, sizeof(szName), kModuleStemPdl, n) ||
-      !pMgr->SetModuleRegistryEntry(szName, &record)) {
-    DebugPrint("JtPdlTPDL, InstallModule(): SetModuleRegistryEntry() failed!\n");
-    return kModuleStatusNotWritten;
-  }
-  return kModuleStatusOk;
+  return InstallPdlModule(pMgr, g_hInstance, kTpdlModule);
 }
 
 ZV_EXPORT DWORD RunZVModuleCmd(DWORD dwCommand, CApiModuleMgr* pMgr, DWORD dwFlag, LPVOID pData) {
-  // The query answers for a model that offers the language only.
-  if (dwCommand == kModuleCmdQuery && pMgr && !ModelListsTpdl(*pMgr)) return kModuleStatusPdlNotSupported;
-  return RunModuleRecordCommand(dwCommand, pMgr, dwFlag, pData, InstallModule, g_hInstance, kModuleStemPdl,
-                                kModuleKindTpdl, kModuleName);
+  return RunPdlModuleCommand(dwCommand, pMgr, dwFlag, pData, InstallModule, g_hInstance, kTpdlModule);
 }

@@ -186,3 +186,37 @@ TEST(ZvGdiTest, ReportsWhetherEachDocumentWasBuffered) {
 }
 
 }  // namespace
+
+namespace {
+
+// A PCL XL job file listed through the stream reader, per operator and per
+// page; a broken file names its error.
+TEST(ZvGdiTest, ListsAPclXlJobFile) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                     ("zvgdi_pclxl_" + std::to_string(::getpid()) + ".pxl");
+  const std::string header = ") HP-PCL XL;2;0;Comment x\r\n";
+  const char body[] =
+      "\xC0\x00\xF8\x86\xD1\x58\x02\x58\x02\xF8\x89\xC0\x00\xF8\x8F\x41"  // BeginSession
+      "\xC0\x00\xF8\x88\xC0\x01\xF8\x82\x48"                              // OpenDataSource
+      "\xC0\x00\xF8\x28\xC0\x01\xF8\x26\xC0\x02\xF8\x25\xC0\x00\xF8\x34\x43"  // BeginPage
+      "\xC1\x01\x00\xF8\x31\x44\x49\x42";                                  // EndPage, close
+  {
+    std::ofstream(file, std::ios::binary) << header << std::string(body, sizeof(body) - 1);
+  }
+  std::ostringstream out, err;
+  EXPECT_EQ(zvgdi::Run({"--pclxl-pages", file.string()}, out, err), 0) << err.str();
+  EXPECT_EQ(out.str(), "page 1 job 1 media 2 orientation 0 source 1 simplex operators 0 copies 1\n");
+  out.str("");
+  EXPECT_EQ(zvgdi::Run({"--list-pclxl", file.string()}, out, err), 0);
+  EXPECT_NE(out.str().find("\nEndPage PageCopies=1\nCloseDataSource\nEndSession\n"), std::string::npos) << out.str();
+  {
+    std::ofstream(file, std::ios::binary) << header << std::string(body, 20);
+  }
+  out.str("");
+  EXPECT_EQ(zvgdi::Run({"--list-pclxl", file.string()}, out, err), 1);
+  EXPECT_NE(out.str().find("ERROR at "), std::string::npos) << out.str();
+  std::filesystem::remove(file);
+  EXPECT_EQ(zvgdi::Run({"--list-pclxl", file.string()}, out, err), 1);
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// CPdlPclXL: the PCL XL emitter that the print job creates through the
+// module's "GetClass" for every job in this language. It is the job's
+// CApiPDL object, carries the PDL framework base (CPDLInit, PDL id 0) and
+// owns the stream writer (CPclXLPrinter).
+//
+// The document, page and drawing operations write nothing yet; the object
+// answers the job's setup calls, the fixed capability answers and keeps the
+// state the job and page operations share.
+#pragma once
+
+#include <memory>
+
+#include "framework/pdl_module_api.h"
+#include "pdl/pclxl/pclxl_printer.h"
+#include "pdl/pdl_init.h"
+#include "platform/types.h"
+
+struct PRINTER_SETUP;
+class CApiCommonFeatureSet;
+
+// The module's names: the classes "GetClass" knows (compared without regard
+// to case) and the file-name pattern of its record.
+inline constexpr char kPclXlClassName[] = "CPdlPclXL";
+inline constexpr char kPclXlControlSetClassName[] = "CMainControlSet";
+inline constexpr char kPclXlDialogClassName[] = "PDLDLG";
+inline constexpr char kPclXlFilePattern[] = "VQXL60_%s.dll";
+
+// The font download budget for a printer setup: installed memory M (MB)
+// times a factor times 512 bytes; the budget without a setup when null.
+DWORD PclXlFontBudget(const PRINTER_SETUP* pSetup);
+
+class CPdlPclXL final : public CApiPDL, public CPDLInit {
+ public:
+  // Bits of m_dwStateFlags.
+  static constexpr DWORD kPageEndPending = 1u << 0;
+  static constexpr DWORD kSpecialSheetDuplex = 1u << 1;
+  static constexpr DWORD kJobNotStarted = 1u << 2;
+  static constexpr DWORD kSpecialSheetOpen = 1u << 3;
+  static constexpr DWORD kSpecialSheetBackSide = 1u << 4;
+  static constexpr DWORD kInsertSheet = 1u << 5;
+  static constexpr int kMediaSourceShift = 6;  // bits 6-13
+  static constexpr DWORD kMediaSourceMask = 0xFFu << kMediaSourceShift;
+
+  // Throws std::bad_alloc when the writer cannot be made.
+  CPdlPclXL();
+  ~CPdlPclXL() override;
+
+  // Job setup.
+  void SetPrintJob(CApiPrintJob* pJob) override;
+  void DevModeChanged() override;
+  void SetPdlIndex(INT nIndex) override { m_nPdlIndex = nIndex; }
+  INT GetPdlIndex() override { return m_nPdlIndex; }
+
+  // Document, page and drawing: nothing is written yet; each answers 0.
+  INT EmitStartDoc(INT nPhase) override;
+  INT EmitStartPage(INT nPhase, ULONGLONG qwPage) override;
+  INT EmitEndPage(INT nPhase, BYTE bEndOfPage) override;
+  INT EmitEndDoc(INT nPhase) override;
+  INT EmitTextOut(INT nPhase, TextOutEvent* pEvent) override;
+  INT EmitStretchBlt(INT nPhase, StretchBltEvent* pEvent, INT nFlag) override;
+  INT EmitBitBlt(INT nPhase, BitBltEvent* pEvent) override;
+  INT EmitPatBlt(INT nPhase, PatBltEvent* pEvent) override;
+  INT EmitLineTo(INT nPhase, LineToEvent* pEvent) override;
+  INT EmitFillRect(INT nPhase, FillRectEvent* pEvent) override;
+  INT EmitFillPath(INT nPhase, FillPathEvent* pEvent) override;
+  INT EmitStrokePath(INT nPhase, StrokePathEvent* pEvent) override;
+  INT EmitStrokeAndFillPath(INT nPhase, StrokeAndFillPathEvent* pEvent) override;
+  INT EmitPassThrough(INT nPhase, LPVOID pRecord) override;
+  // Device-font downloads of the PostScript-compatible kind: not supported.
+  INT EmitDownloadTpdlFont(INT nPhase, LPVOID pRecord) override;
+  INT EmitScanLines(INT nPhase, ScanLinesEvent* pEvent) override;
+
+  // Page hooks of other feature sets: nothing is called yet.
+  bool NotifyPlugInDraw(INT nPhase, RECTL rcPage, FLOAT fScale, INT nPage, LPVOID pPageInfo) override;
+  bool NotifyPlugInDraw2(INT nPhase, RECTL rcPage, FLOAT fScale, INT nPage, LPVOID pPageInfo) override;
+  void PrepareStartDoc() override {}
+  bool NotifyPlugInDraw3(INT nPhase, RECTL rcPage, FLOAT fScale, INT nPage, LPVOID pPageInfo) override;
+  bool EnterDeviceSpaceD() override { return true; }
+  void LeaveDeviceSpaceD() override {}
+
+  bool EnterDeviceSpaceA() override { return true; }
+  INT LeaveDeviceSpaceA() override { return 0; }
+  bool CapabilityA() override { return true; }
+  bool CapabilityB() override { return false; }
+  bool EnterDeviceSpaceB() override { return true; }
+  INT LeaveDeviceSpaceB() override { return 0; }
+  // C stays marked once entered: the stretched images read it.
+  bool EnterDeviceSpaceC() override {
+    m_bDeviceSpaceC = 1;
+    return true;
+  }
+  INT LeaveDeviceSpaceC() override { return 0; }
+  bool IsColorPage() override { return m_bColorPageSeen != 0; }
+  void SetBrightnessContrast(INT nBrightness, INT nContrast) override {
+    m_nGrayBrightness = nBrightness;
+    m_nGrayContrast = nContrast;
+  }
+
+  CPclXLPrinter* Writer() const { return m_pWriter.get(); }
+  CApiPrintJob* GetJob() const { return m_pJob; }
+  CApiRender* GetRender() const { return m_pRender; }
+
+  // Attaches the writer to the job with the font budget of its setup.
+  void AttachWriter();
+
+  // --- State shared by the job, page and drawing operations -------------
+  WORD m_wLastPatternId = 0;
+  WORD m_wTextMode = 0;
+  INT m_nGrayBrightness = 0;
+  INT m_nGrayContrast = 0;
+  INT m_nPagesEnded = 0;
+  INT m_nPageNumber = 0;
+  DWORD m_dwStateFlags = 7u << kMediaSourceShift;
+  WORD m_wMediaTypeIndex = 0;
+  BYTE m_nColorMode = 1;  // 1 grey, 2 RGB
+  DWORD m_dwCustomWidth = 0;   // tenths of a millimetre
+  DWORD m_dwCustomLength = 0;  // tenths of a millimetre
+  BYTE m_bFillerState = 0;
+  BYTE m_bFillerEnd = 0;
+  BYTE m_bFillerPrint = 0;
+  BYTE m_bFillerBlank = 0;
+  INT m_nFillerPageCount = 0;
+  BYTE m_bColorPageSeen = 0;
+  BYTE m_bCountColorPages = 0;
+  INT m_nColorPageCount = 0;
+  INT m_nMonoPageCount = 0;
+  BYTE m_bBlankPageCandidate = 0;
+  BYTE m_bIndexTabPage = 0;
+  BYTE m_bDeviceSpaceC = 0;
+  INT m_nClipCacheCount = 0;
+  INT m_nPageListIndex = 0;
+  BYTE m_bOrientation = 0;
+  WORD m_wFlapShift = 0;  // device pixels
+  CApiCommonFeatureSet* m_pSecurityPackage = nullptr;
+  BYTE m_bOmitMediaType = 0;
+  BYTE m_bMediaTypeUnchosen = 0;
+  LPCSTR m_pszPageMediaTypeName = nullptr;
+  BYTE m_bSpecialSheetSource = 0;
+  BYTE m_bBackCoverDone = 0;
+  BYTE m_bBackCoverByType = 0;
+  BYTE m_bBackCoverBySource = 0;
+
+ private:
+  std::unique_ptr<CPclXLPrinter> m_pWriter;
+  CApiPrintJob* m_pJob = nullptr;
+  CApiRender* m_pRender = nullptr;
+  INT m_nPdlIndex = 0;
+};

@@ -1,0 +1,175 @@
+// The exports of VQXL84RE.DLL, loaded from the driver folder as the driver
+// loads it: the class factory, InstallModule and the module commands, run
+// through the printer's real module manager.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "debug_switch_support.h"
+#include "framework/pdl_module_api.h"
+#include "module_library_test_support.h"
+#include "platform/debug.h"
+
+namespace {
+
+constexpr zvtest::ModuleLibrarySetup kSetup{u"Morvade XL-1 DN", u"PclXl Laser",   u"VQXL84RE.DLL", ZV_MODULE_DIR,
+                                            "PDL",              ZV_TEST_MODEL_DIR "/ZV-C4535.xml"};
+constexpr zvtest::ModuleLibrarySetup kNoModelSetup{u"Morvade XL-0 DN", u"PclXl Unknown Model", u"VQXL84RE.DLL",
+                                                   ZV_MODULE_DIR, "PDL"};
+
+class PclXlModuleEntryTest : public zvtest::ModuleLibraryTest {
+ protected:
+  PclXlModuleEntryTest() : ModuleLibraryTest(kSetup) {}
+};
+
+class PclXlModuleWithoutPdlTest : public zvtest::ModuleLibraryTest {
+ protected:
+  PclXlModuleWithoutPdlTest() : ModuleLibraryTest(kNoModelSetup) {}
+};
+
+TEST_F(PclXlModuleEntryTest, GetClassByNameAndInterfaceVersion) {
+  struct Case {
+    const char* name;
+    DWORD version;
+    bool object;
+    const char16_t* box;
+  } cases[] = {
+      {"CPdlPclXL", 14, true, nullptr},
+      {"cpdlpclxl", 14, true, nullptr},
+      {"CMainControlSet", 14, false, nullptr},
+      {"PDLDLG", 14, false, nullptr},
+      {"CPdlPclX", 14, false, nullptr},
+      {nullptr, 14, false, nullptr},
+      {"CPdlPclXL", 13, false, u"Driver Version:\t0.13\nModule Version:\t0.14"},
+  };
+  EXPECT_NE(GetProcAddress(module_, "DllMain"), nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name ? c.name : "(null)") + " " + std::to_string(c.version));
+    zv::msgbox::Clear();
+    auto* pPdl = static_cast<CApiPDL*>(getClass_(c.name, c.version));
+    EXPECT_EQ(pPdl != nullptr, c.object);
+    if (pPdl) {
+      pPdl->SetPdlIndex(2);
+      EXPECT_EQ(pPdl->GetPdlIndex(), 2);
+      EXPECT_TRUE(pPdl->CapabilityA());
+      EXPECT_FALSE(pPdl->CapabilityB());
+      EXPECT_FALSE(pPdl->IsColorPage());
+      pPdl->SetPrintJob(nullptr);
+      EXPECT_EQ(pPdl->EmitDownloadTpdlFont(1, nullptr), 0);
+      delete pPdl;
+    }
+    zvtest::ExpectVersionBox(c.box);
+  }
+}
+
+TEST_F(PclXlModuleEntryTest, InstallQueryAndRemove) {
+  const ULONGLONG version = mgr_->GetFileVersion(ModulePath().c_str());
+  ModuleAttributes attr{};
+  ASSERT_EQ(command_(kModuleCmdQuery, &*mgr_, 0, &attr), kModuleStatusOk);
+  EXPECT_EQ(attr.dwState, kModuleStateNotInstalled);
+  EXPECT_EQ(std::u16string(attr.szModulePath), ModulePath());
+
+  ASSERT_EQ(command_(kModuleCmdInstall, &*mgr_, 1, nullptr), kModuleStatusOk);
+  ModuleRecord record{};
+  ASSERT_TRUE(Stored(1, &record));
+  EXPECT_EQ(record.dwSize, 160u);
+  EXPECT_STREQ(record.szModuleFile, "VQXL84RE.DLL");
+  EXPECT_STREQ(record.szFilePattern, "VQXL84RE.DLL");
+  EXPECT_STREQ(record.szFeatureSetClass, "CPdlPclXL");
+  EXPECT_STREQ(record.szControlSetClass, "CMainControlSet");
+  EXPECT_EQ(record.dwKind, 1211u);
+  EXPECT_EQ(record.dwFlags, 0x300u);
+  EXPECT_EQ(record.ullFileVersion, version);
+
+  ASSERT_EQ(command_(kModuleCmdQuery, &*mgr_, 0, &attr), kModuleStatusOk);
+  EXPECT_EQ(attr.dwState, kModuleStateActive);
+  record.dwFlags = kModuleFlagStandard;  // switched off
+  record.ullFileVersion = 0x0001000200030004ull;
+  Write(1, record);
+  ASSERT_EQ(command_(kModuleCmdQuery, &*mgr_, 0, &attr), kModuleStatusOk);
+  EXPECT_EQ(attr.dwState, kModuleStateInactive);
+  EXPECT_EQ(attr.ullRecordVersion, 0x0001000200030004ull);
+  EXPECT_EQ(command_(kModuleCmdQuery, &*mgr_, 0, nullptr), 0xFFFFu);
+
+  EXPECT_EQ(command_(kModuleCmdRemove, &*mgr_, 1, nullptr), kModuleStatusOk);
+  EXPECT_FALSE(Record(1, &record));
+  EXPECT_EQ(command_(kModuleCmdRemove, &*mgr_, 1, nullptr), kModuleStatusNoRecord);
+  EXPECT_EQ(command_(603, &*mgr_, 0, nullptr), kModuleStatusUnknownCommand);
+}
+
+TEST_F(PclXlModuleEntryTest, InstallReusesItsNumberOrTakesTheFirstFree) {
+  struct Case {
+    const char* name;
+    std::vector<DWORD> kinds;
+    DWORD expected;
+  } cases[] = {
+      {"no records", {}, 1},
+      {"after two records of other kinds", {kModuleKindTpdl, kModuleKindPcl5c}, 3},
+      {"over its own record between others", {kModuleKindTpdl, kModuleKindPclXl, kModuleKindPcl5e}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearRecords();
+    for (size_t i = 0; i < c.kinds.size(); ++i) Write(static_cast<DWORD>(i + 1), zvtest::OtherRecord(c.kinds[i], 1));
+    ASSERT_EQ(install_(&*mgr_, 0), kModuleStatusOk);
+    ASSERT_EQ(install_(&*mgr_, 0), kModuleStatusOk);
+    const size_t total = std::max<size_t>(c.kinds.size(), c.expected);
+    for (DWORD n = 1; n <= total; ++n) {
+      ModuleRecord record{};
+      ASSERT_TRUE(Record(n, &record)) << n;
+      EXPECT_EQ(record.dwKind, n == c.expected ? 1211u : c.kinds[n - 1]) << n;
+    }
+    ModuleRecord record{};
+    EXPECT_FALSE(Record(static_cast<DWORD>(total + 1), &record));
+  }
+}
+
+TEST_F(PclXlModuleEntryTest, OlderManagerStoresThePattern) {
+  mgr_->m_dwSignature = 0;
+  ASSERT_EQ(install_(&*mgr_, 0), kModuleStatusOk);
+  ModuleRecord record{};
+  ASSERT_TRUE(Stored(1, &record));
+  EXPECT_STREQ(record.szModuleFile, "VQXL60_%s.dll");
+  EXPECT_STREQ(record.szFilePattern, "VQXL60_%s.dll");
+  mgr_->m_dwSignature = kModuleMgrSignature;
+  SetPlugInsOn(false);
+  EXPECT_EQ(install_(&*mgr_, 0), 1u);
+  EXPECT_EQ(install_(nullptr, 0), 0xFFFFu);
+}
+
+TEST_F(PclXlModuleWithoutPdlTest, AModelWithoutTheLanguageIsRefused) {
+  EXPECT_EQ(install_(&*mgr_, 0), kModuleStatusPdlNotSupported);
+  ModuleRecord record{};
+  EXPECT_FALSE(Record(1, &record));
+  ModuleAttributes attr{};
+  EXPECT_EQ(command_(kModuleCmdQuery, &*mgr_, 0, &attr), 9u);
+}
+
+// A manager that resolves the module's pattern to a name longer than a
+// record field: the record would name another file, so none is written.
+class CLongNameMgr : public CModuleMgr {
+ public:
+  using CModuleMgr::CModuleMgr;
+  LPCSTR GetModNameA(LPCSTR) override { return "VQXL84RE_with_a_name_past_the_field.DLL"; }
+};
+
+TEST_F(PclXlModuleEntryTest, InstallRefusesAFileNameThatDoesNotFit) {
+  CLongNameMgr mgr(kSetup.printer);
+  std::vector<std::string> lines;
+  zvtest::SetDebugSwitch(true);
+  {
+    zv::debug::ScopedCapture capture;
+    EXPECT_EQ(install_(&mgr, 0), 5u);
+    lines = capture.Take();
+  }
+  zvtest::SetDebugSwitch(false);
+  ModuleRecord record{};
+  EXPECT_FALSE(Record(1, &record));
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.find("JtPdlXL, InstallModule(): SetModuleRegistryEntry() failed!\n") != std::string::npos;
+  }));
+}
+
+}  // namespace
