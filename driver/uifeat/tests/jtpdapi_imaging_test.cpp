@@ -144,12 +144,8 @@ TEST_F(FlatDevice, SavedOptionsFinishingJobStorageAndBoxesReachANewProcess) {
   std::memcpy(snmp.szReadCommunity, u"dept-ro", 14);
   std::memcpy(snmp.szWriteCommunity, u"dept-rw", 14);
   EXPECT_EQ(set_(h, kSnmpSettings, &snmp), 1) << lastError_(h);
-  INT codes[1 + 2 * 24] = {2};
-  std::memcpy(reinterpret_cast<BYTE*>(codes) + 4, u"4711", 8);
-  std::memcpy(reinterpret_cast<BYTE*>(codes) + 4 + 18, u"Print room", 20);
-  std::memcpy(reinterpret_cast<BYTE*>(codes) + 4 + 96, u"0815", 8);
-  std::memcpy(reinterpret_cast<BYTE*>(codes) + 4 + 96 + 18, u"Library", 14);
-  EXPECT_EQ(set_(h, kCodeList, codes), 1) << lastError_(h);
+  std::vector<BYTE> codes = zvtest::CodeListRecord({{u"4711", u"Print room"}, {u"0815", u"Library"}});
+  EXPECT_EQ(set_(h, kCodeList, codes.data()), 1) << lastError_(h);
   EXPECT_EQ(Set(h, kAccountingMode, {4}), 1) << lastError_(h);
   EXPECT_EQ(save_(h), 1) << lastError_(h);
   EXPECT_EQ(close_(h), 1);

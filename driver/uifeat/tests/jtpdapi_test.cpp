@@ -540,12 +540,8 @@ TEST_F(FlatInterfaceTest, PdlChangeAndAccountingListReachANewProcess) {
 
   HANDLE h = openByName_(kWidePrinter, kVersion);
   ASSERT_NE(h, nullptr);
-  INT list[1 + 2 * 24] = {2};
-  std::memcpy(reinterpret_cast<BYTE*>(list) + 4, u"1234", 8);
-  std::memcpy(reinterpret_cast<BYTE*>(list) + 4 + 18, u"Sales", 10);
-  std::memcpy(reinterpret_cast<BYTE*>(list) + 4 + 96, u"5678", 8);
-  std::memcpy(reinterpret_cast<BYTE*>(list) + 4 + 96 + 18, u"Support", 14);
-  ASSERT_EQ(setData_(h, kCodeList, list), 1) << lastError_(h);
+  std::vector<BYTE> list = zvtest::CodeListRecord({{u"1234", u"Sales"}, {u"5678", u"Support"}});
+  ASSERT_EQ(setData_(h, kCodeList, list.data()), 1) << lastError_(h);
   EXPECT_EQ(Set(h, kAccountingMode, {4}), 1) << lastError_(h);
   EXPECT_TRUE(StoredValue(kWidePrinter, u"JtManageListCount").empty()) << "waits for the save";
   ASSERT_EQ(save_(h), 1) << lastError_(h);
