@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The raster demo printer: the demo document drawn by the render module
 # through the stand-in main feature set, one PNG file a page, in colour and
-# in grey.
+# in grey, then a document buffered in reverse order.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The main demo runs this part after its own set-up and build.
@@ -23,3 +23,6 @@ $T/zvhost/zvhost settings "$printer" set color-mode 0 save >/dev/null
 $T/zvgdi/zvgdi --printer "$printer" --pages 2 --png-folder "$pages/colour" | sed '/^Drawing on /,$d'
 $T/zvhost/zvhost settings "$printer" set color-mode 2 save >/dev/null
 $T/zvgdi/zvgdi --printer "$printer" --pages 2 --png-folder "$pages/grey" | sed '/^Drawing on /,$d'
+# A document buffered by the driver (reverse order) and replayed at its end:
+# the page images tell the order the pages came out in (3, 2, 1).
+$T/zvgdi/zvgdi --printer "$printer" --pages 3 --reverse --png-folder "$pages/reverse" | sed '/^Drawing on /,$d'

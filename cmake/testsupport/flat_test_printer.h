@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstring>
+#include <initializer_list>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "framework/private_block.h"
@@ -12,6 +15,23 @@
 #include "platform/spooler.h"
 
 namespace zvtest {
+
+// The record of the flat interface's accounting code list (3115): the
+// count, then per entry the code (9 wide characters) and at +18 its name, in
+// entries of 96 bytes.
+inline std::vector<BYTE> CodeListRecord(std::initializer_list<std::pair<std::u16string_view, std::u16string_view>> codes) {
+  constexpr size_t kEntry = 96;
+  std::vector<BYTE> record(4 + kEntry * codes.size(), 0);
+  const DWORD count = static_cast<DWORD>(codes.size());
+  std::memcpy(record.data(), &count, 4);
+  size_t at = 4;
+  for (const auto& [code, name] : codes) {
+    std::memcpy(record.data() + at, code.data(), 2 * code.size());
+    std::memcpy(record.data() + at + 18, name.data(), 2 * name.size());
+    at += kEntry;
+  }
+  return record;
+}
 
 // A wide DEVMODE of the current layout with an empty main private block.
 inline std::vector<BYTE> BareDevMode() {

@@ -168,16 +168,34 @@ TEST_F(LoginList, ListOfTheUserIdListClassReadsBack) {
   }
 }
 
-// Models without a long-id length keep their 64, 64 and 128 limits.
-TEST_F(LoginList, ShortModelsCutTheTexts) {
-  UseModel({.h206 = 1u << 23, .w258 = 1});
-  std::vector<BYTE> r = ListRecord({{std::string(100, 'i'), std::string(64, 'p'), std::string(128, 'u')}});
-  ASSERT_EQ(dc_->SetData(3116, r.data()), 1);
-  const std::vector<Login> back = List();
-  ASSERT_EQ(back.size(), 1u);
-  EXPECT_EQ(back[0].id, std::string(64, 'i'));
-  EXPECT_EQ(back[0].password, std::string(64, 'p'));
-  EXPECT_EQ(back[0].user, std::string(128, 'u'));
+// Stored entries keep the model's limits: 64, 64 and 128 characters without
+// a long-id length, else the long entry's 321, 64 and 128; the same cut
+// answers whether the list holds short entries.
+TEST_F(LoginList, EntriesAreCutToTheModelsLimits) {
+  struct Case {
+    WORD wLongId;
+    size_t idChars;
+    BOOL bShort;
+  };
+  for (const Case& c : {Case{0, 64, TRUE}, Case{4, 250, FALSE}, Case{128, 250, FALSE}, Case{321, 250, FALSE}}) {
+    UseModel({.h206 = 1u << 23, .w258 = 1, .w298 = c.wLongId});
+    std::vector<BYTE> r = ListRecord({{std::string(250, 'i'), std::string(64, 'p'), std::string(140, 'u')}});
+    ASSERT_EQ(dc_->SetData(3116, r.data()), 1) << c.wLongId;
+    const std::vector<Login> back = List();
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].id, std::string(c.idChars, 'i')) << c.wLongId;
+    EXPECT_EQ(back[0].password, std::string(64, 'p')) << c.wLongId;
+    EXPECT_EQ(back[0].user, std::string(128, 'u')) << c.wLongId;
+
+    UserIDEntry e{};
+    std::memset(e.szUserID, 'j', 400);
+    std::memset(e.szPassword, 'q', 100);
+    std::memset(e.szUserName, 'v', 300);
+    EXPECT_EQ(dc_->ReconditionUserLoginList(&e, 1, FALSE), c.bShort) << c.wLongId;
+    EXPECT_EQ(std::string(e.szUserID), std::string(c.wLongId ? 321 : 64, 'j')) << c.wLongId;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(e.szPassword)), std::string(64, 'q'));
+    EXPECT_EQ(std::string(e.szUserName), std::string(128, 'v'));
+  }
 }
 
 TEST_F(LoginList, SpecificLogin) {

@@ -291,7 +291,14 @@ std::shared_ptr<const FontFile> LoadFile(const std::string& path) {
   if (!in) return nullptr;
   auto file = std::make_shared<FontFile>();
   file->path = path;
-  file->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // Read at its size: a font file can be several megabytes, and growing the
+  // buffer while reading would leave up to twice that allocated.
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size < 0) return nullptr;
+  file->bytes.resize(static_cast<size_t>(size));
+  if (size > 0 && !in.read(reinterpret_cast<char*>(file->bytes.data()), size)) return nullptr;
   files[path] = file;
   keep.push_back(file);
   return file;

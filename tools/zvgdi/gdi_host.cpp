@@ -2,6 +2,8 @@
 // driven through its hook table, with the engine stand-in of the platform.
 #include "gdi_host.h"
 
+#include <png.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -153,6 +155,35 @@ void ReportPngPages(const std::filesystem::path& folder, int pages, SessionRepor
   for (const std::string& line : lines) out << line;
 }
 
+void DrawPageMark(HDC hdc, LONG cx, LONG cy, int number);
+int ReadPageMark(const std::filesystem::path& file, LONG cx, LONG cy);
+
+// The order in which the document's pages reached the page images, read from
+// the mark on each; said only when every image carries one.
+void ReportPageOrder(const std::filesystem::path& folder, int images, LONG cx, LONG cy, SessionReport& rep,
+                     std::ostream& out) {
+  std::vector<int> order;
+  bool readable = true;
+  for (int p = 1; p <= images; ++p) {
+    const std::filesystem::path file = PngPage(folder, p);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) continue;
+    const int number = ReadPageMark(file, cx, cy);
+    readable = readable && number > 0;
+    order.push_back(number);
+  }
+  if (order.empty()) return;
+  if (!readable) {
+    out << "  The page order cannot be read from the page images (their page marks are not as drawn, as on sheets"
+           " of several pages).\n";
+    return;
+  }
+  rep.pageOrder.push_back(order);
+  out << "  Pages in the order printed (read from the page images):";
+  for (size_t i = 0; i < order.size(); ++i) out << (i ? ", " : " ") << order[i];
+  out << ".\n";
+}
+
 // The DEVMODE of a new device context: the printer's default as the
 // driver's DEVMODE processing completes it (what the user-interface library
 // hands the engine before the PDEV is enabled).
@@ -288,6 +319,83 @@ void DrawDemoPage(HDC hdc, LONG cx, LONG cy) {
     DeleteObject(h);
 }
 
+// The page mark: the page's number within its document in the top margin,
+// so that a page image tells which page it is. A row of square cells, each
+// followed by a gap of its width: the first cell always black, then one cell
+// per bit of the number, lowest first, black for 1.
+constexpr int kMarkBits = 10;  // numbers 1 to 1023
+struct MarkGeometry {
+  LONG cell, top, left;
+  explicit MarkGeometry(LONG cx, LONG cy) {
+    const LONG m = std::min(cx, cy) / 20;
+    cell = std::max<LONG>(m / 4, 2);
+    top = m / 4;
+    left = m;
+  }
+  LONG CellLeft(int i) const { return left + 2 * cell * i; }
+};
+
+void DrawPageMark(HDC hdc, LONG cx, LONG cy, int number) {
+  const MarkGeometry g(cx, cy);
+  HBRUSH black = CreateSolidBrush(0x000000);
+  for (int i = 0; i <= kMarkBits; ++i) {
+    if (i > 0 && !(number & (1 << (i - 1)))) continue;
+    const RECT cell{g.CellLeft(i), g.top, g.CellLeft(i) + g.cell, g.top + g.cell};
+    FillRect(hdc, &cell, black);
+  }
+  DeleteObject(black);
+}
+
+// The page number a page image carries in its mark (drawn on a page of cx x
+// cy pixels), or 0 when the image has no readable mark: not decodable, of
+// another size, or cells and gaps not as drawn (as on a sheet of several
+// pages).
+// Reads rows of a page image of cx x cy pixels, as 8-bit grey, up to row y
+// (kept in *pRow); false when it is not such an image.
+bool ReadGreyRowsTo(png_structp png, png_infop info, std::FILE* f, LONG cx, LONG cy, LONG y, std::vector<png_byte>* pRow) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, f);
+  png_read_info(png, info);
+  png_set_strip_16(png);
+  png_set_strip_alpha(png);
+  png_set_rgb_to_gray_fixed(png, 1, -1, -1);
+  png_set_expand_gray_1_2_4_to_8(png);
+  png_read_update_info(png, info);
+  if (png_get_image_width(png, info) != static_cast<png_uint_32>(cx) ||
+      png_get_image_height(png, info) != static_cast<png_uint_32>(cy) || y >= cy ||
+      png_get_interlace_type(png, info) != PNG_INTERLACE_NONE || png_get_channels(png, info) != 1)
+    return false;
+  pRow->resize(png_get_rowbytes(png, info));
+  for (LONG r = 0; r <= y; ++r) png_read_row(png, pRow->data(), nullptr);
+  return true;
+}
+
+// The page number a page image carries in its mark (drawn on a page of cx x
+// cy pixels), or 0 when the image has no readable mark: not decodable, of
+// another size, or cells and gaps not as drawn (as on a sheet of several
+// pages).
+int ReadPageMark(const std::filesystem::path& file, LONG cx, LONG cy) {
+  const MarkGeometry g(cx, cy);
+  if (g.CellLeft(kMarkBits + 1) >= cx) return 0;
+  std::FILE* f = std::fopen(file.string().c_str(), "rb");
+  if (!f) return 0;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  std::vector<png_byte> row;
+  const bool read = png && info && ReadGreyRowsTo(png, info, f, cx, cy, g.top + g.cell / 2, &row);
+  if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+  std::fclose(f);
+  if (!read) return 0;
+  auto dark = [&](LONG x) { return row[static_cast<size_t>(x)] < 128; };
+  if (!dark(g.CellLeft(0) + g.cell / 2)) return 0;
+  int number = 0;
+  for (int i = 0; i <= kMarkBits; ++i) {
+    if (dark(g.CellLeft(i) + g.cell + g.cell / 2)) return 0;  // the gap after each cell
+    if (i > 0 && dark(g.CellLeft(i) + g.cell / 2)) number |= 1 << (i - 1);
+  }
+  return number;
+}
+
 // What became of a drawing call: text taken as text or drawn by the engine
 // as glyph bitmaps, other calls taken or simplified.
 std::string CallOutcome(const zv::engine::DrawCall& c) {
@@ -410,7 +518,7 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
         break;
       }
       zv::settings::Set(kPngFolderSetting, pngFolder.string() + "/");
-      for (int p = 1; p <= options.pages; ++p) {
+      for (int p = 1; p <= options.pages * options.copies; ++p) {
         std::error_code ec;
         std::filesystem::remove(PngPage(pngFolder, p), ec);
       }
@@ -443,6 +551,12 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
           (c.taken ? rep.callsTaken : rep.callsSimplified)++;
         }
       }
+      if (pageOk && !pngFolder.empty()) {
+        // The page's number, for the page images to tell their order; not
+        // part of the drawing report.
+        DrawPageMark(hdc, static_cast<LONG>(g.ulHorzRes), static_cast<LONG>(g.ulVertRes), p + 1);
+        zv::engine::TakeDrawCalls(hdc);
+      }
       pageOk = pageOk && EndPage(hdc) > 0;
       rep.pageSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - pageStart).count();
       if (!pageOk) {
@@ -470,7 +584,11 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
       out << "  " << (total > 0 && rep.totalPagesBeforeEnd.back() == 0 ? "buffered and replayed at its end"
                                                                          : "sent page by page")
           << "; the spooler job counts " << total << (total == 1 ? " page" : " pages") << " (TotalPages).\n";
-      if (!pngFolder.empty()) ReportPngPages(pngFolder, options.pages, rep, out);
+      if (!pngFolder.empty()) {
+        ReportPngPages(pngFolder, options.pages * options.copies, rep, out);
+        ReportPageOrder(pngFolder, options.pages * options.copies, static_cast<LONG>(g.ulHorzRes),
+                        static_cast<LONG>(g.ulVertRes), rep, out);
+      }
     }
   }
   if (!options.pngFolder.empty()) zv::settings::Clear(kPngFolderSetting);
@@ -524,7 +642,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       err << "usage: zvgdi [--printer NAME] [--documents N] [--pages N] [--reset] [--reverse] [--copies N]"
              " [--pages-per-sheet N] [--png-folder DIR]\n"
              "       zvgdi --list-pclxl FILE | --pclxl-pages FILE\n"
-             "  --png-folder DIR: a printer in raster mode writes each page as DIR/page001.png, ...\n"
+             "  --png-folder DIR: a printer in raster mode writes each page as DIR/page001.png, ...;\n"
+             "    each page carries its number as a mark in its top margin, from which zvgdi reports\n"
+             "    the order the pages were printed in\n"
              "  --list-pclxl FILE: lists a PCL XL job file, one operator a line; --pclxl-pages: one page a line\n";
       return 2;
     }

@@ -54,6 +54,10 @@ struct SessionReport {
   std::vector<unsigned long> totalPages;
   // The PNG files written, all documents.
   std::vector<std::string> pngFiles;
+  // Per document with page images: the page numbers they carry, in the
+  // order they were printed (documents whose images carry no readable page
+  // mark have no entry).
+  std::vector<std::vector<int>> pageOrder;
 };
 
 // Runs the session; false (with a message on err) when a step fails.

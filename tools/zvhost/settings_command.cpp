@@ -417,7 +417,39 @@ bool GetOne(FlatInterface& api, const Setting& s, std::ostream& out, std::ostrea
   return false;
 }
 
-bool SetOne(FlatInterface& api, const Setting& s, const std::string& value, std::ostream& out, std::ostream& err) {
+// Skip blank pages (3304) hands back in slots 1 to 3 of its record what
+// switching a method on changed (the raster mode of PCL XL and of
+// PostScript, a PostScript option), and switching it off again restores
+// them from there. Between runs of zvhost they are kept in the printer's
+// data.
+constexpr char16_t kBlankPageSavesValue[] = u"ZvHostBlankPageSaves";
+constexpr INT kBlankPageSaveFeature = 3304;
+constexpr size_t kBlankPageSaveSlots = 3;
+
+void LoadBlankPageSaves(const std::string& printer, INT* pSlots) {
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(zv::Utf8ToUtf16(printer).c_str(), &h, nullptr)) return;
+  DWORD type = 0, needed = 0;
+  INT slots[kBlankPageSaveSlots] = {};
+  if (GetPrinterDataW(h, kBlankPageSavesValue, &type, reinterpret_cast<BYTE*>(slots), sizeof slots, &needed) ==
+          ERROR_SUCCESS &&
+      type == REG_BINARY && needed == sizeof slots)
+    std::memcpy(pSlots, slots, sizeof slots);
+  ClosePrinter(h);
+}
+
+bool StoreBlankPageSaves(const std::string& printer, const INT* pSlots) {
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(zv::Utf8ToUtf16(printer).c_str(), &h, &defaults)) return false;
+  const DWORD rc = SetPrinterDataW(h, kBlankPageSavesValue, REG_BINARY, reinterpret_cast<const BYTE*>(pSlots),
+                                   sizeof(INT) * kBlankPageSaveSlots);
+  ClosePrinter(h);
+  return rc == ERROR_SUCCESS;
+}
+
+bool SetOne(FlatInterface& api, const std::string& printer, const Setting& s, const std::string& value,
+            std::ostream& out, std::ostream& err) {
   INT record[kRecordSlots] = {};
   // Secrets in the record are wiped however the call ends.
   struct WipeRecord {
@@ -558,6 +590,7 @@ bool SetOne(FlatInterface& api, const Setting& s, const std::string& value, std:
     INT current[kRecordSlots] = {};
     api.Get(s.featureId, current);
   }
+  if (s.featureId == kBlankPageSaveFeature) LoadBlankPageSaves(printer, record + 1);
   if (!api.Set(s.featureId, record)) {
     const INT code = api.LastError();
     if ((s.featureId == 3105 || s.featureId == 3131) && code == 0)
@@ -577,6 +610,9 @@ bool SetOne(FlatInterface& api, const Setting& s, const std::string& value, std:
       err << "zvhost: " << s.name << " refused (" << CodeText(code) << ").\n";
     return false;
   }
+  if (s.featureId == kBlankPageSaveFeature && !StoreBlankPageSaves(printer, record + 1))
+    err << "zvhost: the raster mode to restore when " << s.name << " goes back to 0 could not be kept (error "
+        << ::GetLastError() << ").\n";
   out << "Set " << s.name << ".\n";
   return true;
 }
@@ -626,7 +662,7 @@ int CmdSettings(const std::vector<std::string>& args, std::ostream& out, std::os
       if (!GetOne(api, *FindSetting(args[i + 1]), out, err)) return kExitFailed;
       i += 2;
     } else if (verb == "set") {
-      if (!SetOne(api, *FindSetting(args[i + 1]), args[i + 2], out, err)) return kExitFailed;
+      if (!SetOne(api, printer, *FindSetting(args[i + 1]), args[i + 2], out, err)) return kExitFailed;
       i += 3;
     } else {
       if (!api.Save()) {

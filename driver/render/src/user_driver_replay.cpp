@@ -332,8 +332,25 @@ bool CUserDriver::ReplayBufferedDocument(CPrintJob* pJob) {
   return ReplayTable(pJob, p, true, false);
 }
 
+namespace {
+
+// A poster whose tiling has unequal counts across and down is shown on A3,
+// landscape when fewer tiles go across than down, else portrait.
+void SetPosterSheetPaper(CPrintJob* pJob, CApiPoster* pPoster) {
+  const DWORD dwTiling = pPoster->GetTiling();
+  const DWORD dwLow = dwTiling & 0xFFFF;
+  const DWORD dwHigh = dwTiling >> 16;
+  if (dwLow == dwHigh) return;
+  if (DEVMODEW* pDevMode = pJob->GetPrinterData()->GetDevModeW()) {
+    pDevMode->dmPaperSize = DMPAPER_A3;
+    pDevMode->dmOrientation = static_cast<SHORT>(dwLow < dwHigh ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT);
+  }
+}
+
+}  // namespace
+
 bool CUserDriver::ReplayPosterPage(CPrintJob* pJob, UserJobData* p, DWORD dwPage, DWORD dwTile, bool bOverview,
-                                   WORD wOverviewPps) {
+                                   WORD wOverviewPps, bool bSheetPaper) {
   CApiPoster* pPoster = pJob->GetPosterFeatureSet();
   if (!pPoster) return false;
   pPoster->SetTileIndex(dwTile);
@@ -344,6 +361,7 @@ bool CUserDriver::ReplayPosterPage(CPrintJob* pJob, UserJobData* p, DWORD dwPage
   if (!FindPageHeader(p, dwPage, 0, &header, &llAfter)) return false;
   ReplayGapBeforePage(pJob, dwPage, llAfter - static_cast<LONGLONG>(sizeof(header)));
   if (!JobAlive(pJob, p)) return false;
+  if (bSheetPaper) SetPosterSheetPaper(pJob, pPoster);
   if (bOverview) SetPagesPerSheet(pJob, wOverviewPps, true);
   if (!render_detail::FileSeek(p->hBufferFile, llAfter)) return false;
   return ReplayCommandsUntil(pJob, p, render_detail::HeaderEnd(header));
@@ -586,15 +604,10 @@ void CUserDriver::ReplayPosterSheet(DWORD dwSheet, CApiPrintJob* pApiJob) {
     p->bPageTableBuilt = 1;
   }
   if (p->bLastPass && p->dwEntryCount) p->pPageTable[p->dwEntryCount - 1].dwFlags |= kEntryLastOfPass;
+  SetPosterSheetPaper(pJob, pPoster);
   const DWORD dwTiling = pPoster->GetTiling();
   const DWORD dwLow = dwTiling & 0xFFFF;
   const DWORD dwHigh = dwTiling >> 16;
-  if (dwLow != dwHigh) {
-    if (DEVMODEW* pDevMode = pJob->GetPrinterData()->GetDevModeW()) {
-      pDevMode->dmPaperSize = DMPAPER_A3;
-      pDevMode->dmOrientation = static_cast<SHORT>(dwLow < dwHigh ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT);
-    }
-  }
   if (dwPageIndex >= p->dwEntryCount) return;
   const DWORD dwPage = p->pPageTable[dwPageIndex].dwPage;
   p->nCurrentPage = static_cast<INT>(dwPage);
@@ -607,9 +620,9 @@ void CUserDriver::ReplayPosterSheet(DWORD dwSheet, CApiPrintJob* pApiJob) {
   const DWORD dwAll = dwLow * dwHigh;
   if (bOverviewSheet) {
     for (DWORD t = 0; t < dwAll; ++t)
-      if (!ReplayPosterPage(pJob, p, dwPage, t, true, static_cast<WORD>(dwAll))) break;
+      if (!ReplayPosterPage(pJob, p, dwPage, t, true, static_cast<WORD>(dwAll), true)) break;
   } else {
-    ReplayPosterPage(pJob, p, dwPage, dwOverview ? dwPart - 1 : dwPart, false, 1);
+    ReplayPosterPage(pJob, p, dwPage, dwOverview ? dwPart - 1 : dwPart, false, 1, true);
   }
   if (!JobAlive(pJob, p)) return;
   SetPagesPerSheet(pJob, 1, false);

@@ -597,6 +597,52 @@ TEST_F(PrintDocumentTest, PosterDocumentIsReplayedPerTile) {
   EXPECT_EQ(StartedPages(Calls("Main.StartPage(1,")).size(), 3u + 24u + 24u);
 }
 
+// A poster whose tiles are not as many across as down is printed on A3,
+// turned so that the tiles' longer side follows the poster's: landscape
+// sheets for a poster of more tiles down, portrait for more across; a
+// square tiling keeps the document's paper and orientation.
+TEST_F(PrintDocumentTest, PosterOfUnequalTilingGoesToA3InItsOrientation) {
+  Put("FeatureSet2", Record(jobtest::kFsFile, "CTestPosterFS"));
+  HMODULE hFs = libraries.front();
+  auto setPoster = reinterpret_cast<PFN_ZV_TEST_SET_POSTER>(GetProcAddress(hFs, kZvTestSetPosterExport));
+  ASSERT_NE(setPoster, nullptr);
+  struct Case {
+    unsigned int dwTiling;  // low 16 bits across, high 16 bits down
+    SHORT sOrientation;     // the document's
+    SHORT sPaper;           // expected on every sheet
+    SHORT sSheetOrientation;
+  };
+  const Case cases[] = {
+      {0x00020002, DMORIENT_LANDSCAPE, DMPAPER_A4, DMORIENT_LANDSCAPE},
+      {0x00010002, DMORIENT_LANDSCAPE, DMPAPER_A3, DMORIENT_PORTRAIT},
+      {0x00020001, DMORIENT_PORTRAIT, DMPAPER_A3, DMORIENT_LANDSCAPE},
+      {0x00030001, DMORIENT_PORTRAIT, DMPAPER_A3, DMORIENT_LANDSCAPE},
+  };
+  for (const Case& c : cases) {
+    log.clear();
+    const ZvTestPosterScript script{c.dwTiling, 0, 1, true};
+    setPoster(&script);
+    auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
+    pDevMode->dmPaperSize = DMPAPER_A4;
+    pDevMode->dmOrientation = c.sOrientation;
+    pDevMode->dmFields |= DM_PAPERSIZE | DM_ORIENTATION;
+    rtest::PutMain<DWORD>(devmode, 16, 1u << 28);
+    rtest::PutMain<BYTE>(devmode, 997, 1);
+    HDC hdc = OpenDc();
+    ASSERT_NE(hdc, nullptr);
+    EXPECT_NE(Print(hdc, 2), 0u) << std::hex << c.dwTiling;
+    EXPECT_TRUE(DeleteDC(hdc));
+    const Lines sheets = Calls("Main.Sheet(");
+    ASSERT_FALSE(sheets.empty()) << std::hex << c.dwTiling;
+    const std::string expected =
+        " paper=" + std::to_string(c.sPaper) + " orientation=" + std::to_string(c.sSheetOrientation);
+    for (const std::string& sheet : sheets)
+      EXPECT_NE(sheet.find(expected), std::string::npos) << std::hex << c.dwTiling << ": " << sheet;
+  }
+  const ZvTestPosterScript plain{0x00010001, 0, 1, true};
+  setPoster(&plain);
+}
+
 }  // namespace
 
 namespace {

@@ -188,15 +188,23 @@ TEST_P(RasterPagesKindTest, BandedPagesEqualWholePages) {
       FillRect(h, &r, black);
     }
   };
-  std::string whole, banded;
+  std::string whole, banded, sevenRows;
   {
-    // A limit that holds a whole page of either kind.
+    // A limit and a band size that hold a whole page of either kind.
     zv::settings::ScopedSetting limit(zv::gdi::kGlobalBlockLimitSetting, "200000000");
+    zv::settings::ScopedSetting band("StandInBandBytes", "200000000");
     whole = PrintPages("whole", 2, draw);
   }
   {
+    // The surface falls back to 256-row bands.
     zv::settings::ScopedSetting limit(zv::gdi::kGlobalBlockLimitSetting, "4000000");
+    zv::settings::ScopedSetting band("StandInBandBytes", "200000000");
     banded = PrintPages("banded", 2, draw);
+  }
+  {
+    // Bands of 7 rows of 4800 pixels.
+    zv::settings::ScopedSetting band("StandInBandBytes", std::to_string(7 * 4800 * (colour ? 3 : 1)));
+    sevenRows = PrintPages("seven-rows", 2, draw);
   }
   const int channels = colour ? 3 : 1;
   // Pixel values of the scene's colours (red, text, black).
@@ -229,6 +237,10 @@ TEST_P(RasterPagesKindTest, BandedPagesEqualWholePages) {
     size_t differ = 0;
     for (size_t i = 0; i < a.pixels.size(); ++i) differ += a.pixels[i] != b.pixels[i];
     EXPECT_EQ(differ, 0u);
+    Png c;
+    ASSERT_TRUE(ReadPng(sevenRows + name, &c));
+    ASSERT_EQ(c.pixels.size(), a.pixels.size());
+    EXPECT_TRUE(c.pixels == a.pixels) << "bands of 7 rows";
     // The red bar across the band edge at row 256.
     for (png_uint_32 y : {255u, 256u, 300u}) EXPECT_EQ(At(1000, y), Value(255, 0, 0)) << y;
     EXPECT_EQ(At(1000, 5100), page == 2 ? Value(0, 0, 0) : Value(255, 255, 255));

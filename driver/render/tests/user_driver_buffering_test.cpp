@@ -80,6 +80,24 @@ class BufferingTest : public utest::UserDriverTest {
     EXPECT_TRUE(driver.DrvSplWritePrinter(pJob, record.data(), static_cast<DWORD>(record.size()), &cbWritten));
   }
 
+  // A buffered document of `pages` pages with its page order built, as the
+  // end of document hands it to the preview; the job, or null.
+  CPrintJob* PreviewDocument(const std::vector<BYTE>& devmode, int pages) {
+    CPrintJob* pJob = StartDocument(devmode);
+    UserJobData* pData = pJob ? driver.FindJobData(pJob) : nullptr;
+    EXPECT_TRUE(pData && pData->bBuffering);
+    if (!pData || !pData->bBuffering) return nullptr;
+    Pages(pJob, pages);
+    bool bWriteFailed = false;
+    const bool bClosed = driver.CloseCurrentPageHeader(pJob, &bWriteFailed);
+    EXPECT_TRUE(bClosed);
+    pData->bBuffering = 0;
+    const bool bOrdered = bClosed && driver.PreparePageOrder(pJob);
+    EXPECT_TRUE(bOrdered);
+    pData->bPageTableBuilt = 1;
+    return bOrdered ? pJob : nullptr;
+  }
+
   std::vector<DWORD> order;
   std::vector<DWORD> popupStyles;
   DWORD answer = 0;  // 0: the popup is not delivered
@@ -500,16 +518,9 @@ TEST_F(BufferingTest, PreviewSheetList) {
   std::vector<BYTE> devmode = DevMode(kJobBuffered);
   rtest::PutMain<WORD>(devmode, 500, 2);
   rtest::PutMain<BYTE>(devmode, 997, 1);
-  CPrintJob* pJob = StartDocument(devmode);
+  CPrintJob* pJob = PreviewDocument(devmode, 5);
   ASSERT_NE(pJob, nullptr);
   UserJobData* pData = driver.FindJobData(pJob);
-  ASSERT_TRUE(pData->bBuffering);
-  Pages(pJob, 5);
-  bool bWriteFailed = false;
-  ASSERT_TRUE(driver.CloseCurrentPageHeader(pJob, &bWriteFailed));
-  pData->bBuffering = 0;
-  ASSERT_TRUE(driver.PreparePageOrder(pJob));
-  pData->bPageTableBuilt = 1;
   CApiUserDriver* pApi = &driver;
   EXPECT_EQ(pApi->GetPageCount(pJob), 5u);
   SheetList sheets;
@@ -536,6 +547,52 @@ TEST_F(BufferingTest, PreviewSheetList) {
   CUserDriver other;
   EXPECT_EQ(static_cast<CApiUserDriver&>(other).GetPageCount(pJob), 0u);
   EXPECT_EQ(static_cast<CApiUserDriver&>(other).IsBookletDropped(pJob), 0);
+}
+
+// A page repeated in the page order (the interleave after a transparency)
+// joins no sheet and starts none while interleaves are printed (bit 1 of
+// pdMain +148); without them every position is a sheet of its own.
+TEST_F(BufferingTest, PreviewSheetListSkipsRepeatedPagesOfPrintedInterleaves) {
+  struct Case {
+    DWORD dwTransparency;  // pdMain +148
+    std::vector<std::pair<INT, INT>> ranges;
+  };
+  for (const Case& c : {Case{0, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}}, Case{2, {{0, 0}, {2, 2}, {3, 3}}},
+                        Case{3, {{0, 0}, {2, 2}, {3, 3}}}}) {
+    std::vector<BYTE> devmode = DevMode(kJobBuffered);
+    rtest::PutMain<WORD>(devmode, 500, 1);
+    rtest::PutMain<BYTE>(devmode, 997, 1);
+    rtest::PutMain<DWORD>(devmode, 148, c.dwTransparency);
+    CPrintJob* pJob = PreviewDocument(devmode, 3);
+    ASSERT_NE(pJob, nullptr);
+    UserJobData* pData = driver.FindJobData(pJob);
+    // The order: page 1, page 1 again, pages 2 and 3.
+    ASSERT_GE(pData->dwEntryCount, 3u);
+    const DWORD pages[] = {1, 1, 2, 3};
+    std::vector<PageOrderEntry> table(4, pData->pPageTable[0]);
+    for (DWORD i = 0; i < 4; ++i) {
+      table[i].dwPage = pages[i];
+      table[i].dwFlags = 0;
+    }
+    PageOrderEntry* pOld = pData->pPageTable;
+    const DWORD dwOldCount = pData->dwEntryCount;
+    pData->pPageTable = table.data();
+    pData->dwEntryCount = 4;
+    pJob->SetPageList(table.data());
+    CApiUserDriver* pApi = &driver;
+    SheetList sheets;
+    BYTE bLast = 0;
+    EXPECT_EQ(pApi->BuildSheetList(pJob, &sheets, &bLast), static_cast<INT>(c.ranges.size())) << c.dwTransparency;
+    std::vector<std::pair<INT, INT>> ranges;
+    for (INT i = 0; i < sheets.GetCount(); ++i) ranges.emplace_back(sheets.GetAt(i)->nFirst, sheets.GetAt(i)->nLast);
+    EXPECT_EQ(ranges, c.ranges) << c.dwTransparency;
+    EXPECT_EQ(bLast, 1);
+    pApi->ReleaseSheetList(&sheets);
+    pData->pPageTable = pOld;
+    pData->dwEntryCount = dwOldCount;
+    pJob->SetPageList(pOld);
+    driver.DiscardJob(pJob);
+  }
 }
 
 }  // namespace

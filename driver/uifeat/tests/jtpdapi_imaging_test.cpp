@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "framework/snmp_setting.h"
 #include "platform/devmode.h"
 #include "platform/loader.h"
 #include "platform/spooler.h"
 #include "flat_test_printer.h"
+#include "snmp_settings_component.h"
 #include "test_state_dir.h"
 
 namespace {
@@ -113,9 +115,11 @@ TEST_F(FlatImagingChild, ReadsTheSavedDefaults) {
   EXPECT_EQ(close_(h), 1);
 }
 
-// Installed options, stapling with a bin move, job storage with an ID and a
-// custom box, saved by one process and read by the next.
+// Installed options, stapling with a bin move, job storage with an ID, a
+// custom box, the SNMP settings and an accounting code list, saved together
+// by one process and read by the next.
 constexpr INT kOutputBin = 60, kStaple = 64, kJobStorage = 80, kBoxList = 3006, kBoxAdd = 3007, kOptions = 3005;
+constexpr INT kSnmpSettings = 3106, kAccountingMode = 3109, kCodeList = 3115;
 
 class FlatDevice : public FlatImaging {};
 
@@ -135,6 +139,14 @@ TEST_F(FlatDevice, SavedOptionsFinishingJobStorageAndBoxesReachANewProcess) {
   std::memcpy(box.data() + 4 + 388, "0042", 4);
   std::memcpy(box.data() + 4 + 393, "boxpw", 5);
   EXPECT_EQ(set_(h, kBoxAdd, box.data()), 1) << lastError_(h);
+  SnmpSettingsRecord snmp{};
+  snmp.dwVersion = 1;
+  std::memcpy(snmp.szReadCommunity, u"dept-ro", 14);
+  std::memcpy(snmp.szWriteCommunity, u"dept-rw", 14);
+  EXPECT_EQ(set_(h, kSnmpSettings, &snmp), 1) << lastError_(h);
+  std::vector<BYTE> codes = zvtest::CodeListRecord({{u"4711", u"Print room"}, {u"0815", u"Library"}});
+  EXPECT_EQ(set_(h, kCodeList, codes.data()), 1) << lastError_(h);
+  EXPECT_EQ(Set(h, kAccountingMode, {4}), 1) << lastError_(h);
   EXPECT_EQ(save_(h), 1) << lastError_(h);
   EXPECT_EQ(close_(h), 1);
 
@@ -165,6 +177,23 @@ TEST_F(FlatDeviceChild, ReadsTheSavedDefaults) {
   EXPECT_EQ(list[0], 1);
   EXPECT_STREQ(reinterpret_cast<const char*>(list.data() + 4 + 388), "0042");
   EXPECT_STREQ(reinterpret_cast<const char*>(list.data() + 4 + 393), "boxpw");
+  // The SNMP settings apply where the outside SNMP settings component exists.
+  zvtest::RegisterSnmpSettingsComponent();
+  SnmpSettingsRecord snmp{};
+  EXPECT_EQ(get_(h, kSnmpSettings, &snmp), 1) << lastError_(h);
+  zvtest::UnregisterSnmpSettingsComponent();
+  EXPECT_EQ(snmp.dwVersion, 1u);
+  EXPECT_EQ(std::u16string(snmp.szReadCommunity), u"dept-ro");
+  EXPECT_EQ(std::u16string(snmp.szWriteCommunity), u"dept-rw");
+  EXPECT_EQ(Get(h, kAccountingMode, 1), std::vector<INT>{4});
+  std::vector<BYTE> codes(4 + 96 * 8, 0);
+  codes[0] = 8;
+  ASSERT_EQ(get_(h, kCodeList, codes.data()), 1) << lastError_(h);
+  ASSERT_EQ(codes[0], 2);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(&codes[4])), u"4711");
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(&codes[4 + 18])), u"Print room");
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(&codes[4 + 96])), u"0815");
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(&codes[4 + 96 + 18])), u"Library");
   EXPECT_EQ(close_(h), 1);
 
   // The job ID is kept enciphered in the printer's data.
@@ -176,6 +205,15 @@ TEST_F(FlatDeviceChild, ReadsTheSavedDefaults) {
             static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_EQ(needed, 5u);
   EXPECT_NE(std::memcmp(stored, "ab12", 4), 0);
+  // Neither are the communities in clear.
+  needed = 0;
+  std::vector<BYTE> snmpText(2048, 0);
+  ASSERT_EQ(GetPrinterDataW(hPrinter, u"SNMPSetting", &type, snmpText.data(), static_cast<DWORD>(snmpText.size()),
+                            &needed),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  const std::u16string text(reinterpret_cast<const char16_t*>(snmpText.data()), needed / 2);
+  EXPECT_NE(text.find(u"<ReadCommunity>"), std::u16string::npos) << "the settings were saved";
+  EXPECT_EQ(text.find(u"dept-r"), std::u16string::npos) << "never in clear";
   ClosePrinter(hPrinter);
 }
 

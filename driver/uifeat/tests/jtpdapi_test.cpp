@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -37,6 +40,7 @@ constexpr char16_t kLockPrinter[] = u"Flat Locked";
 constexpr char16_t kSharedPrinter[] = u"Flat Shared";  // saved by two objects at once
 constexpr char16_t kLoginPrinter[] = u"Flat Login";
 constexpr char16_t kWidePrinter[] = u"Flat Accounting";  // PDL records and a code list
+constexpr char16_t kPolicyPrinter[] = u"Flat Policy";      // a user-login list and the policy manager
 constexpr char16_t kModelFile[] = u"ZV-C4535.xml";
 constexpr char kChildEnv[] = "ZV_JTPDAPI_CHILD";
 constexpr INT kVersion = 124;
@@ -66,6 +70,7 @@ class FlatInterfaceTest : public ::testing::Test {
       ASSERT_TRUE(InstallPrinter(kSharedPrinter, true));
       ASSERT_TRUE(InstallPrinter(kLoginPrinter, true));
       ASSERT_TRUE(InstallPrinter(kWidePrinter, true));
+      ASSERT_TRUE(InstallPrinter(kPolicyPrinter, true));
     }
     installed = true;
   }
@@ -535,12 +540,8 @@ TEST_F(FlatInterfaceTest, PdlChangeAndAccountingListReachANewProcess) {
 
   HANDLE h = openByName_(kWidePrinter, kVersion);
   ASSERT_NE(h, nullptr);
-  INT list[1 + 2 * 24] = {2};
-  std::memcpy(reinterpret_cast<BYTE*>(list) + 4, u"1234", 8);
-  std::memcpy(reinterpret_cast<BYTE*>(list) + 4 + 18, u"Sales", 10);
-  std::memcpy(reinterpret_cast<BYTE*>(list) + 4 + 96, u"5678", 8);
-  std::memcpy(reinterpret_cast<BYTE*>(list) + 4 + 96 + 18, u"Support", 14);
-  ASSERT_EQ(setData_(h, kCodeList, list), 1) << lastError_(h);
+  std::vector<BYTE> list = zvtest::CodeListRecord({{u"1234", u"Sales"}, {u"5678", u"Support"}});
+  ASSERT_EQ(setData_(h, kCodeList, list.data()), 1) << lastError_(h);
   EXPECT_EQ(Set(h, kAccountingMode, {4}), 1) << lastError_(h);
   EXPECT_TRUE(StoredValue(kWidePrinter, u"JtManageListCount").empty()) << "waits for the save";
   ASSERT_EQ(save_(h), 1) << lastError_(h);
@@ -552,6 +553,113 @@ TEST_F(FlatInterfaceTest, PdlChangeAndAccountingListReachANewProcess) {
   ::unsetenv(kWideChildEnv);
   ::unsetenv(kChildEnv);
   EXPECT_EQ(status, 0);
+}
+
+// A user-login list and the print-policy manager's settings saved through
+// the flat interface are what a new process reads; the passwords are stored
+// enciphered, and the manager's password is never handed out.
+constexpr INT kLoginList = 3116;
+constexpr INT kPolicyInstalled = 10002, kPolicyOn = 10003, kPolicyUser = 10004, kPolicyPassword = 10005,
+              kPolicyServer = 10006, kPolicyPort = 10007, kPolicyAuthentication = 10008,
+              kPolicyNotification = 10009, kPolicyAccountInfo = 10010;
+constexpr char kPolicyChildEnv[] = "ZV_JTPDAPI_POLICY_CHILD";
+constexpr size_t kLoginEntry = 528;
+
+struct LoginEntry {
+  const char* id;
+  const char* password;
+  const char* user;
+};
+constexpr LoginEntry kLogins[] = {{"u-anna", "anna-pw", "Anna"}, {"u-ben", "ben-pw", "Ben"}};
+
+// The record of a wide text.
+std::vector<INT> WideRecord(std::u16string_view text) {
+  std::vector<INT> record(64 + text.size(), 0);
+  std::memcpy(record.data(), text.data(), 2 * text.size());
+  return record;
+}
+
+TEST_F(FlatInterfaceTest, LoginListAndPolicyManagerSavedReachANewProcess) {
+  HANDLE h = openByName_(kPolicyPrinter, kVersion);
+  ASSERT_NE(h, nullptr);
+  std::vector<BYTE> list(4 + kLoginEntry * std::size(kLogins), 0);
+  list[0] = static_cast<BYTE>(std::size(kLogins));
+  for (size_t i = 0; i < std::size(kLogins); ++i) {
+    BYTE* e = list.data() + 4 + kLoginEntry * i;
+    std::memcpy(e, kLogins[i].id, std::strlen(kLogins[i].id));
+    std::memcpy(e + 322, kLogins[i].password, std::strlen(kLogins[i].password));
+    std::memcpy(e + 387, kLogins[i].user, std::strlen(kLogins[i].user));
+  }
+  EXPECT_EQ(setData_(h, kLoginList, list.data()), 1) << lastError_(h);
+
+  // The manager is installed only with its module beside the driver.
+  EXPECT_EQ(Set(h, kPolicyInstalled, {1}), 0);
+  EXPECT_EQ(lastError_(h), 14);
+  const std::filesystem::path module = zv::fs::ToHostPath(DriverFile(u"VQPC84RE.DLL"));
+  std::ofstream(module) << "policy module";
+  EXPECT_EQ(Set(h, kPolicyInstalled, {1}), 1) << lastError_(h);
+  std::filesystem::remove(module);
+  EXPECT_EQ(Set(h, kPolicyOn, {1}), 1) << lastError_(h);
+  EXPECT_EQ(setData_(h, kPolicyUser, WideRecord(u"pmop").data()), 1) << lastError_(h);
+  EXPECT_EQ(setData_(h, kPolicyPassword, WideRecord(u"pm-secret").data()), 1) << lastError_(h);
+  EXPECT_EQ(setData_(h, kPolicyServer, WideRecord(u"policy.example.org").data()), 1) << lastError_(h);
+  EXPECT_EQ(setData_(h, kPolicyPort, WideRecord(u"8443").data()), 1) << lastError_(h);
+  EXPECT_EQ(setData_(h, kPolicyPort, WideRecord(u"84x3").data()), 0) << "a port is a number";
+  EXPECT_EQ(Set(h, kPolicyAuthentication, {1}), 1) << lastError_(h);
+  EXPECT_EQ(Set(h, kPolicyNotification, {3}), 1) << lastError_(h);
+  EXPECT_EQ(Set(h, kPolicyAccountInfo, {1}), 1) << lastError_(h);
+  EXPECT_EQ(save_(h), 1) << lastError_(h);
+  EXPECT_EQ(close_(h), 1);
+
+  const std::vector<BYTE> setup = StoredValue(kPolicyPrinter, u"Setup");
+  const std::vector<BYTE> stored = StoredValue(kPolicyPrinter, u"JtManageUserIDListA");
+  ASSERT_FALSE(stored.empty()) << "the list was saved";
+  for (const std::vector<BYTE>* value : {&setup, &stored})
+    for (const char* secret : {"anna-pw", "ben-pw", "pm-secret"})
+      EXPECT_EQ(std::search(value->begin(), value->end(), secret, secret + std::strlen(secret)), value->end())
+          << secret << " never in clear";
+
+  ::setenv(kChildEnv, "1", 1);  // the child makes no printers
+  ::setenv(kPolicyChildEnv, "1", 1);
+  const int status = zvtest::RunSelfInChild("FlatInterfacePolicyChild.*");
+  ::unsetenv(kPolicyChildEnv);
+  ::unsetenv(kChildEnv);
+  EXPECT_EQ(status, 0);
+}
+
+class FlatInterfacePolicyChild : public FlatInterfaceTest {};
+
+TEST_F(FlatInterfacePolicyChild, ReadsTheListAndTheManagerBack) {
+  if (!std::getenv(kPolicyChildEnv)) GTEST_SKIP() << "runs in the child of LoginListAndPolicyManagerSavedReachANewProcess";
+  HANDLE h = openByName_(kPolicyPrinter, kVersion);
+  ASSERT_NE(h, nullptr);
+  std::vector<BYTE> list(4 + kLoginEntry * 4, 0);
+  list[0] = 4;
+  ASSERT_EQ(getData_(h, kLoginList, list.data()), 1) << lastError_(h);
+  ASSERT_EQ(list[0], std::size(kLogins));
+  for (size_t i = 0; i < std::size(kLogins); ++i) {
+    const char* e = reinterpret_cast<const char*>(list.data() + 4 + kLoginEntry * i);
+    EXPECT_STREQ(e, kLogins[i].id);
+    EXPECT_STREQ(e + 322, kLogins[i].password);
+    EXPECT_STREQ(e + 387, kLogins[i].user);
+  }
+  EXPECT_EQ(Get(h, kPolicyInstalled), 1);
+  EXPECT_EQ(Get(h, kPolicyOn), 1);
+  auto text = [&](INT id) {
+    std::vector<INT> record(400, 0);
+    EXPECT_EQ(getData_(h, id, record.data()), 1) << id << " error " << lastError_(h);
+    return std::u16string(reinterpret_cast<const char16_t*>(record.data()));
+  };
+  EXPECT_EQ(text(kPolicyUser), u"pmop");
+  EXPECT_EQ(text(kPolicyServer), u"policy.example.org");
+  EXPECT_EQ(text(kPolicyPort), u"8443");
+  EXPECT_EQ(Get(h, kPolicyAuthentication), 1);
+  EXPECT_EQ(Get(h, kPolicyNotification), 3);
+  EXPECT_EQ(Get(h, kPolicyAccountInfo), 1);
+  std::vector<INT> password(400, 0);
+  EXPECT_EQ(getData_(h, kPolicyPassword, password.data()), 0) << "never handed out";
+  EXPECT_EQ(lastError_(h), 3);
+  EXPECT_EQ(close_(h), 1);
 }
 
 class FlatInterfaceSnmpChild : public FlatInterfaceTest {};

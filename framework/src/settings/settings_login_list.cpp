@@ -96,15 +96,22 @@ void CopyText(CHAR* pDest, size_t cbDest, const CHAR* pSource, size_t cbSource, 
   std::memcpy(pDest, pSource, n);
 }
 
-// A caller's 528-byte entry as a list entry (password in clear), cut to the
-// limits of models without a long-id length when asked.
-UserIDEntry FromCallerEntry(const BYTE* p, bool bShort) {
+// A caller's 528-byte entry as a list entry (password in clear), before the
+// model's limits are applied (ReconditionUserLoginList).
+UserIDEntry FromCallerEntry(const BYTE* p) {
   UserIDEntry e{};
   const auto* in = reinterpret_cast<const CHAR*>(p);
-  CopyText(e.szUserID, sizeof(e.szUserID), in, 322, bShort ? kShortIdChars : 321);
+  CopyText(e.szUserID, sizeof(e.szUserID), in, 322, 321);
   CopyText(reinterpret_cast<CHAR*>(e.szPassword), sizeof(e.szPassword), in + 322, 65, kListPasswordChars);
   CopyText(e.szUserName, sizeof(e.szUserName), in + 387, 141, kListUserNameChars);
   return e;
+}
+
+// Ends a text field after at most `maximum` bytes, wiping what follows.
+void CutField(void* pField, size_t cbField, size_t maximum) {
+  auto* p = static_cast<CHAR*>(pField);
+  const size_t n = std::min(strnlen(p, cbField), std::min(maximum, cbField - 1));
+  std::memset(p + n, 0, cbField - n);
 }
 
 void ToCallerEntry(const UserIDEntry& e, BYTE* p) {
@@ -177,13 +184,6 @@ INT FindEntry(const Entries& entries, const BYTE* pItemEntry, INT nIndex) {
     return -1;
   }
   return nIndex >= 0 && nIndex < nCount ? nIndex : -1;
-}
-
-// Whether entries are cut to the short limits (models without a long-id
-// length, or without a model header).
-bool ShortEntries(CDriverControl& dc) {
-  const ModelDataRecord* pHeader = ModelHeader(dc);
-  return !pHeader || HeaderWord(pHeader, 298) == 0;
 }
 
 bool IsLoginModeOne(const PRINTER_SETUP& s) {
@@ -297,10 +297,23 @@ BOOL CDriverControl::CheckUserLoginList(const void* pRecord) {
   return TRUE;
 }
 
-BOOL CDriverControl::ReconditionUserLoginList(void* /*pEntries*/, INT /*nCount*/, BOOL /*bRelease*/) {
-  // Entries are cut to the short limits as they are stored (see QueueEntries).
-  if (!ModelHeader(*this)) return SetLastError("ReconditionUserLoginList", DCERR_NO_HEADER), FALSE;
-  return ShortEntries(*this) ? TRUE : FALSE;
+// The entries (list entries, passwords in clear) are cut in place, so there
+// is no old list to release: on models without a long-id length to the short
+// limits 64, 64 and 128 (true: the list now holds short entries), on the
+// others to the long entry's limits 321, 64 and 128 (false: the list stays
+// long).
+BOOL CDriverControl::ReconditionUserLoginList(void* pEntries, INT nCount, BOOL /*bRelease*/) {
+  const ModelDataRecord* pHeader = ModelHeader(*this);
+  if (!pHeader) return SetLastError("ReconditionUserLoginList", DCERR_NO_HEADER), FALSE;
+  const Limits l = LimitsOf(pHeader);
+  const size_t idChars = l.nLongId > 0 ? static_cast<size_t>(kMaxLongIdLength) : kShortIdChars;
+  auto* p = static_cast<UserIDEntry*>(pEntries);
+  for (INT i = 0; p && i < nCount; ++i) {
+    CutField(p[i].szUserID, sizeof(p[i].szUserID), idChars);
+    CutField(p[i].szPassword, sizeof(p[i].szPassword), kListPasswordChars);
+    CutField(p[i].szUserName, sizeof(p[i].szUserName), kListUserNameChars);
+  }
+  return l.nLongId > 0 ? FALSE : TRUE;
 }
 
 BOOL CDriverControl::SetUserLoginList(void* pRecord) {
@@ -312,8 +325,8 @@ BOOL CDriverControl::SetUserLoginList(void* pRecord) {
   Entries entries;
   if (nCount > 0) {
     if (!CheckUserLoginList(pRecord)) return SetLastError(kCall, DCERR_BAD_LIST), FALSE;
-    const bool bShort = ShortEntries(*this);
-    for (INT i = 0; i < nCount; ++i) entries.v.push_back(FromCallerEntry(r + 4 + kUserLoginEntrySize * i, bShort));
+    for (INT i = 0; i < nCount; ++i) entries.v.push_back(FromCallerEntry(r + 4 + kUserLoginEntrySize * i));
+    ReconditionUserLoginList(entries.v.data(), nCount, FALSE);
   }
   if (!QueueEntries(*this, entries)) return SetLastError(kCall, DCERR_MEMORY), FALSE;
   return SetLastError(kCall, DCERR_OK), TRUE;
@@ -354,25 +367,26 @@ BOOL CDriverControl::SetUserLoginItemAdd(void* pRecord) {
   if (BoundedLength(pPassword, 64) < 0 || !isValid_UserLoginList_Password2(pPassword))
     return SetLastError(kCall, DCERR_BAD_LOGIN_PASSWORD), FALSE;
   if (BoundedLength(pUser, kListUserNameChars) < 0) return SetLastError(kCall, DCERR_LOGIN_USER_LONG), FALSE;
-  const bool bShort = ShortEntries(*this);
+  Entries item;
+  item.v.push_back(FromCallerEntry(pItem));
+  ReconditionUserLoginList(item.v.data(), 1, FALSE);
   Entries entries;
   DWORD dwCount = 0;
   if (!ReadCachedDword(*this, kUserIDListCountValue, &dwCount, nullptr, true) || dwCount == 0) {
-    entries.v.push_back(FromCallerEntry(pItem, bShort));
+    entries.v.push_back(item.v[0]);
     if (!QueueEntries(*this, entries)) return SetLastError(kCall, DCERR_MEMORY), FALSE;
     return TRUE;
   }
   if (!LoadEntries(*this, &entries)) return SetLastError(kCall, DCERR_NO_CODE_LIST), FALSE;
-  const UserIDEntry item = FromCallerEntry(pItem, bShort);
   const INT nSame = FindEntry(entries, pItem, -1);
   if (pId[0] && nSame >= 0) {
     UserIDEntry& e = entries.v[static_cast<size_t>(nSame)];
-    std::memcpy(e.szPassword, item.szPassword, sizeof(e.szPassword));
-    std::memcpy(e.szUserName, item.szUserName, sizeof(e.szUserName));
+    std::memcpy(e.szPassword, item.v[0].szPassword, sizeof(e.szPassword));
+    std::memcpy(e.szUserName, item.v[0].szUserName, sizeof(e.szUserName));
   } else {
     const INT nHeld = static_cast<INT>(entries.v.size());
     const size_t at = nIndex > 0 && nIndex < nHeld ? static_cast<size_t>(nIndex) : entries.v.size();
-    entries.v.insert(entries.v.begin() + static_cast<std::ptrdiff_t>(at), item);
+    entries.v.insert(entries.v.begin() + static_cast<std::ptrdiff_t>(at), item.v[0]);
   }
   if (!QueueEntries(*this, entries)) return SetLastError(kCall, DCERR_MEMORY), FALSE;
   return SetLastError(kCall, DCERR_OK), TRUE;

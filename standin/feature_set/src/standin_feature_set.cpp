@@ -23,9 +23,9 @@
 //
 // Raster mode: the document and page calls to the PDL object are the same;
 // the drawing does not go to it. Each page is buffered by the job; at the
-// page end it is drawn band by band into the job's page surface (the whole
-// page when the surface's bits can be had for it, else bands of the rows the
-// surface fell back to), every drawing event going to the job's render
+// page end it is drawn band by band into the job's page surface (bands of at
+// most 4 MB, or fewer rows when the surface falls back to them because even
+// that cannot be had), every drawing event going to the job's render
 // object, and each band is appended to one PNG file a page. Pass-through data
 // and font downloads have no raster form and are dropped.
 //
@@ -39,7 +39,9 @@
 //                                    drawn, not written
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -68,6 +70,11 @@ constexpr DWORD kPageStateSheetEnds = 0x1;
 constexpr DWORD kPageStateSheetStarts = 0x2;
 constexpr DWORD kPageStateSheetBreak = 0x8;
 constexpr char kPngFolderSetting[] = "StandInPngFolder";
+// The most a band of the page surface takes: 4 MB (about 285 rows of a
+// 600 dpi A4 page at 24 bits per pixel, 855 at 8); the setting
+// "StandInBandBytes" gives another size.
+constexpr int64_t kBandBytes = int64_t{4} << 20;
+constexpr char kBandBytesSetting[] = "StandInBandBytes";
 
 std::string g_folder;
 
@@ -313,6 +320,18 @@ class CStandInMainFS final : public CApiMainFeatureSet {
     // The page's own size, before the surface may fall back to a band.
     const LONG lWidth = pHeader->biWidth, lPageHeight = pHeader->biHeight, lPageRows = AbsRows(lPageHeight);
     if (lPageRows < 1) return;
+    // Bands of at most kBandBytes: a page is never held whole where bands
+    // suffice (the surface may still fall back to fewer rows when even a
+    // band cannot be had).
+    const size_t pageStride = ((static_cast<size_t>(lWidth) * pHeader->biBitCount + 31) / 32) * 4;
+    const int64_t bandBytes = std::max<int64_t>(1, zv::settings::GetInt(kBandBytesSetting, kBandBytes));
+    const LONG lWantRows = static_cast<LONG>(
+        std::clamp<int64_t>(bandBytes / static_cast<int64_t>(pageStride), 1, static_cast<int64_t>(lPageRows)));
+    if (lWantRows < lPageRows) {
+      pSurface->ResetFormat(lWidth, lPageHeight < 0 ? -lWantRows : lWantRows, 0, 0);
+      pHeader = pSurface->GetBitmapInfo();
+      if (!pHeader) return;
+    }
     if (!pSurface->GetBits()) pSurface->CreateDIB(nullptr);
     BYTE* pBits = static_cast<BYTE*>(pSurface->GetBits());
     const LONG lBandRows = AbsRows(pHeader->biHeight);

@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "commands.h"
 #include "gdi_host.h"
 #include "platform/fs.h"
 #include "platform/spooler.h"
@@ -217,6 +218,54 @@ TEST(ZvGdiTest, ListsAPclXlJobFile) {
   EXPECT_NE(out.str().find("ERROR at "), std::string::npos) << out.str();
   std::filesystem::remove(file);
   EXPECT_EQ(zvgdi::Run({"--list-pclxl", file.string()}, out, err), 1);
+}
+
+// On a printer in raster mode each page image carries the number of the
+// document page drawn on it, and zvgdi tells the order the pages came out
+// in: as drawn, in reverse when the document is buffered in reverse order,
+// and none it can read on sheets of several pages.
+TEST(ZvGdiTest, RasterPrinterShowsThePageOrderItPrinted) {
+  constexpr char kRaster[] = "Order Raster Printer";
+  std::ostringstream hostOut, hostErr;
+  ASSERT_EQ(zvhost::Run({"demo"}, hostOut, hostErr), 0) << hostErr.str();
+  ASSERT_EQ(zvhost::Run({"add-printer", kRaster, "--port", "FILE:", "--raster"}, hostOut, hostErr), 0)
+      << hostErr.str();
+  ASSERT_EQ(zvhost::Run({"settings", kRaster, "set", "color-mode", "2", "save"}, hostOut, hostErr), 0)
+      << hostErr.str();
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("zvgdi_order_" + std::to_string(::getpid()));
+  struct Case {
+    std::vector<std::string> options;
+    const char* line;  // expected in the output
+    std::vector<int> order;
+  };
+  const Case cases[] = {
+      {{}, "Pages in the order printed (read from the page images): 1, 2, 3.\n", {1, 2, 3}},
+      {{"--reverse"}, "Pages in the order printed (read from the page images): 3, 2, 1.\n", {3, 2, 1}},
+      {{"--pages-per-sheet", "2"}, "The page order cannot be read from the page images", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"--printer", kRaster, "--pages", "3", "--png-folder", folder.string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    std::ostringstream out, err;
+    ASSERT_EQ(zvgdi::Run(args, out, err), 0) << err.str();
+    EXPECT_NE(out.str().find(c.line), std::string::npos) << c.line << "\n" << out.str();
+    zvgdi::SessionOptions options;
+    options.printer = kRaster;
+    options.pages = 3;
+    options.drawDemoPage = false;
+    options.reverseOrder = !c.options.empty() && c.options[0] == "--reverse";
+    options.pagesPerSheet = c.order.empty() ? 2 : 1;
+    options.pngFolder = folder.string();
+    zvgdi::SessionReport report;
+    std::ostringstream out2, err2;
+    ASSERT_TRUE(zvgdi::RunSession(options, &report, out2, err2)) << err2.str();
+    if (c.order.empty())
+      EXPECT_TRUE(report.pageOrder.empty());
+    else
+      EXPECT_EQ(report.pageOrder, std::vector<std::vector<int>>{c.order});
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

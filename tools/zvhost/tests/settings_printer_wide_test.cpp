@@ -33,14 +33,20 @@ TEST_F(HostPrinterWideSettings, PdlAndOutputOptions) {
   EXPECT_EQ(Value("pdl"), "0");
   EXPECT_EQ(Value("raster"), "1");
   EXPECT_EQ(Value("silent-autoconfig"), "1");
-  // Skipping blank pages switches raster mode off.
-  r = Host({"settings", kPrinter, "set", "skip-blank-pages", "2", "save"});
-  ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(Value("skip-blank-pages"), "2");
-  EXPECT_EQ(Value("raster"), "0");
-  r = Host({"settings", kPrinter, "set", "skip-blank-pages", "0", "save"});
-  ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(Value("skip-blank-pages"), "0");
+  // Skipping blank pages switches raster mode off; switching it off again,
+  // in another run, brings back the raster mode it found.
+  for (const char* raster : {"1", "0", "1"}) {
+    r = Host({"settings", kPrinter, "set", "raster", raster, "save"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = Host({"settings", kPrinter, "set", "skip-blank-pages", "2", "save"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Value("skip-blank-pages"), "2");
+    EXPECT_EQ(Value("raster"), "0");
+    r = Host({"settings", kPrinter, "set", "skip-blank-pages", "0", "save"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Value("skip-blank-pages"), "0");
+    EXPECT_EQ(Value("raster"), raster) << "raster mode before skipping blank pages";
+  }
 
   r = Host({"settings", kPrinter, "set", "pdl", "12"});
   EXPECT_EQ(r.code, 1);

@@ -37,6 +37,7 @@
 #include "framework/font_manager_api.h"
 #include "platform/loader.h"
 #include "framework/print_job_api.h"
+#include "framework/printer_data_api.h"
 #include "test_module_log.h"
 
 namespace {
@@ -297,7 +298,16 @@ class CTestFeatureSet final : public CApiMainFeatureSet {
     Log(m_name + ".Preview(" + std::to_string(dwPages) + "," + std::to_string(nSheets) + ")");
     if (pJob->GetPosterFeatureSet()) {
       // A poster's sheets are shown one by one.
-      for (DWORD k = 0; k < dwPages; ++k) pUserDriver->ReplayPosterSheet(k, pJob);
+      // Each sheet is logged with the paper and orientation it left in the
+      // job's DEVMODE: "<name>.Sheet(<k>) paper=<n> orientation=<n>".
+      for (DWORD k = 0; k < dwPages; ++k) {
+        pUserDriver->ReplayPosterSheet(k, pJob);
+        CApiPrinterData* pPd = pJob->GetPrinterData();
+        const DEVMODEW* pDevMode = pPd ? pPd->GetDevModeW() : nullptr;
+        if (pDevMode)
+          Log(m_name + ".Sheet(" + std::to_string(k) + ") paper=" + std::to_string(pDevMode->dmPaperSize) +
+              " orientation=" + std::to_string(pDevMode->dmOrientation));
+      }
     } else {
       for (INT i = 0; i < sheets.GetCount(); ++i)
         for (INT k = sheets.GetAt(i)->nFirst; k <= sheets.GetAt(i)->nLast; ++k)

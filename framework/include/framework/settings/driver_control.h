@@ -358,8 +358,10 @@ class CDriverControl {
   BYTE* GetJobAccountingListWithUsername(INT* pnCount);
   BOOL CheckUserLoginList(const void* pRecord);
   BOOL isValid_UserLoginList_UserID_exceptLengthA(LPSTR pszUserID);
-  // True when entries are stored in the short limits (64, 64, 128) of a
-  // model without a long-id length; without a model header records 10.
+  // Cuts nCount list entries (UserIDEntry, passwords in clear) in place to
+  // the model's limits: without a long-id length 64, 64 and 128 characters
+  // (true: short entries), else the long entry's 321, 64 and 128 (false: the
+  // list stays long). Without a model header records 10, false, nothing cut.
   BOOL ReconditionUserLoginList(void* pEntries, INT nCount, BOOL bRelease);
   // Shows the printer-interface library's code dialog; 2 when the user
   // cancelled, 1 otherwise, 0 when no dialog could be shown.
