@@ -30,6 +30,9 @@ namespace {
 constexpr const char* kDefaultDriver = "Morvade Universal Driver";
 constexpr const char* kDefaultPort = "LPT1:";
 constexpr const char* kDemoPrinter = "Morvade Demo Printer";
+// The demo printer prints the PostScript-compatible language, whatever the
+// model names as its default.
+constexpr int kDemoPdlId = 3;
 constexpr const char* kDemoPort = "FILE:";
 
 constexpr const char* kUsage =
@@ -536,10 +539,10 @@ int CmdDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       out << "The demo printer " << ShownName(existing->name) << " is already installed (driver "
           << ShownName(existing->driver) << ", port " << ShownName(existing->port) << ").\n";
       // Modules built since it was installed are registered now.
-      if (!ReinstallModules(existing->name, out, err)) return kExitFailed;
+      if (!ReinstallModules(existing->name, out, err, kDemoPdlId)) return kExitFailed;
     } else {
       out << "The demo printer " << ShownName(existing->name) << " exists but its install is incomplete; completing it.\n";
-      if (!InstallPrinterData(existing->name, out, err, true)) return kExitFailed;
+      if (!InstallPrinterData(existing->name, out, err, true, kDemoPdlId)) return kExitFailed;
     }
   } else {
     if (DWORD rc = AddPrinter(kDemoPrinter, kDefaultDriver, kDemoPort)) {
@@ -549,7 +552,7 @@ int CmdDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     zv::testpoint::Reach("install-printer-added");
     out << "Installed the demo printer " << ShownName(kDemoPrinter) << " (driver " << ShownName(kDefaultDriver)
         << ", port " << ShownName(kDemoPort) << ").\n";
-    if (!InstallPrinterData(kDemoPrinter, out, err)) return kExitFailed;
+    if (!InstallPrinterData(kDemoPrinter, out, err, false, kDemoPdlId)) return kExitFailed;
   }
   out << "\n";
   if (!ShowPrinterModel(kDemoPrinter, out, err)) return kExitFailed;

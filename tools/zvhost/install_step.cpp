@@ -136,8 +136,8 @@ bool HasDriverDevMode(CPrinterData& pd) {
 
 // The step itself, on an object that lives for the step. Each part finds
 // what an earlier, interrupted run left and adds only what is missing.
-bool RunInstallStep(const std::string& printerName, const std::u16string& name, bool completing, std::ostream& out,
-                    std::ostream& err) {
+bool RunInstallStep(const std::string& printerName, const std::u16string& name, bool completing, int nPdlId,
+                    std::ostream& out, std::ostream& err) {
   const std::set<std::u16string> before = DataValueNames(name);
   CPrinterData pd;
   if (!pd.Setup(nullptr, name.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false)) {
@@ -154,8 +154,9 @@ bool RunInstallStep(const std::string& printerName, const std::u16string& name, 
   pd.MigrateEncodeKey();  // an older record's clear key moves into its own value
   pd.InstallStdModules();
   // The record was saved before any PDL module was registered: it names the
-  // model's default language now.
+  // model's default language now, or the one asked for.
   pd.ChooseDefaultPdlIfNone();
+  if (nPdlId >= 0) pd.ChoosePdl(static_cast<WORD>(nPdlId));
   zv::testpoint::Reach("install-modules-registered");
   DWORD dwModules = 0;
   if (CModuleMgr* pMgr = pd.GetModuleMgr()) pMgr->Records().GetInstalledModuleList(nullptr, &dwModules);
@@ -234,7 +235,7 @@ bool IsInstallComplete(const std::string& printerName) {
   return DataValueNames(zv::Utf8ToUtf16(printerName)).count(kInstallCompleteValue) > 0;
 }
 
-bool ReinstallModules(const std::string& printerName, std::ostream& out, std::ostream& err) {
+bool ReinstallModules(const std::string& printerName, std::ostream& out, std::ostream& err, int nPdlId) {
   const std::u16string name = zv::Utf8ToUtf16(printerName);
   if (!HasDriver(name)) return true;
   CPrinterData pd;
@@ -244,6 +245,7 @@ bool ReinstallModules(const std::string& printerName, std::ostream& out, std::os
   }
   pd.InstallStdModules();
   pd.ChooseDefaultPdlIfNone();
+  if (nPdlId >= 0) pd.ChoosePdl(static_cast<WORD>(nPdlId));
   DWORD dwModules = 0;
   if (CModuleMgr* pMgr = pd.GetModuleMgr()) pMgr->Records().GetInstalledModuleList(nullptr, &dwModules);
   out << "Installed the modules of " << ShownName(printerName) << " again: " << dwModules
@@ -275,7 +277,8 @@ bool SetRasterMode(const std::string& printerName, std::ostream& out, std::ostre
   return true;
 }
 
-bool InstallPrinterData(const std::string& printerName, std::ostream& out, std::ostream& err, bool completing) {
+bool InstallPrinterData(const std::string& printerName, std::ostream& out, std::ostream& err, bool completing,
+                        int nPdlId) {
   const std::u16string name = zv::Utf8ToUtf16(printerName);
   if (!HasDriver(name)) {
     out << "The driver of " << ShownName(printerName)
@@ -283,7 +286,7 @@ bool InstallPrinterData(const std::string& printerName, std::ostream& out, std::
         << " ('zvhost demo' installs one).\n";
     return true;
   }
-  return RunInstallStep(printerName, name, completing, out, err);
+  return RunInstallStep(printerName, name, completing, nPdlId, out, err);
 }
 
 }  // namespace zvhost

@@ -35,13 +35,17 @@ std::vector<std::filesystem::path> DeviceFontFiles();
 // Idempotent: on a printer that an interrupted install left incomplete it
 // adds what is missing and, with `completing`, reports what that was. The value "InstallCompleted" is
 // written last.
-bool InstallPrinterData(const std::string& printerName, std::ostream& out, std::ostream& err, bool completing = false);
+// A language id in nPdlId (0 PCL XL, 3 PostScript-compatible) is chosen for
+// the printer when its module is registered, before the default DEVMODE is
+// built; -1 keeps the model's default.
+bool InstallPrinterData(const std::string& printerName, std::ostream& out, std::ostream& err, bool completing = false,
+                        int nPdlId = -1);
 
 // Runs the module install of an installed printer again, so that modules
 // built or replaced since its install are registered; reports how many
 // module records the printer then has. False when its printer data cannot
 // be bound.
-bool ReinstallModules(const std::string& printerName, std::ostream& out, std::ostream& err);
+bool ReinstallModules(const std::string& printerName, std::ostream& out, std::ostream& err, int nPdlId = -1);
 
 // Sets raster mode in the setup record of an installed printer (+48 bit 0),
 // so that its pages are drawn into page bitmaps by the render module, and

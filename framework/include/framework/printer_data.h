@@ -529,6 +529,10 @@ class CPrinterData : public CApiPrinterData {
   // its PDL id to +193, and the record is saved. A record that names one is
   // left alone. True when the record names a PDL record afterwards.
   bool ChooseDefaultPdlIfNone();
+  // Names the active "PDL%d" record of language wPdlId in +192 and wPdlId in
+  // +193 and saves the record. False (nothing changed) when no active record
+  // has that language.
+  bool ChoosePdl(WORD wPdlId);
   // Deletes the loaded collections and clears kStateControlSetsLoaded.
   void ReleaseControlSets();
   // The loaded collections, in load order.

@@ -78,6 +78,17 @@ bool CPrinterData::ChooseDefaultPdlIfNone() {
   return pSetup->bPdlModuleNo != 0;
 }
 
+bool CPrinterData::ChoosePdl(WORD wPdlId) {
+  PRINTER_SETUP* pSetup = GetPrinterSetup();
+  if (!pSetup) return false;
+  const DWORD n = FindPdlModuleNumber(wPdlId);
+  if (n == 0 || n > 0xFF) return false;
+  if (pSetup->bPdlModuleNo == n && pSetup->bPdlId == wPdlId) return true;
+  pSetup->bPdlModuleNo = static_cast<BYTE>(n);
+  pSetup->bPdlId = static_cast<BYTE>(wPdlId);
+  return SavePrinterSetup();
+}
+
 bool CPrinterData::LoadControlSets() {
   ZV_TRACE_SCOPE("CPrinterData::LoadControlSets()");
   try {
