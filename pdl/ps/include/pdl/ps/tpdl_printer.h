@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "pdl/download_cache.h"
 #include "platform/types.h"
@@ -162,10 +163,10 @@ class CTpdlPrinter final : public CBasePrinter {
   void Append(const char* p, size_t n);
   void Write(const void* p, size_t n);
   void FlushIfLong();
-  void OpenSubFontIfNeeded(BYTE bSubFont, BYTE bCode, INT nKind, INT nMatrix, const FLOAT* pMatrix,
-                           CApiObjFont* pFont);
-  void WriteSubRun(const BYTE* pCodes, DWORD n, const INT* pdx, const INT* pdy, bool bWholeRunLong);
+  void WriteSubRun(const BYTE* pCodes, DWORD n, const INT* pdx, const INT* pdy, DWORD nAdvances, bool bWholeRunLong);
   CDownloadFont* EntryOf(CApiObjFont* pFont);
+  bool AssignCode(WORD wKey, DWORD cbSize, BYTE* pbSub, BYTE* pbCode);
+  bool IsReencoded(const CDownloadFont* pEntry) const;
 
   CPdlTpdl* m_pOwner;
   char m_szLine[kLineSize + 8] = {};
@@ -181,4 +182,5 @@ class CTpdlPrinter final : public CBasePrinter {
   INT m_anClipRect[4] = {};
   INT m_nDownloadKind = kKindType42;
   CApiObjFont* m_pDownloadObject = nullptr;
+  std::vector<const CDownloadFont*> m_reencoded;  // device fonts re-encoded in the printer
 };
