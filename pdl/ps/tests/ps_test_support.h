@@ -120,7 +120,10 @@ class CTableFontManager : public CApiFontManager {
                     : static_cast<size_t>(loca[4 * i]) << 24 | loca[4 * i + 1] << 16 | loca[4 * i + 2] << 8 |
                           loca[4 * i + 3];
     };
-    return Bytes(glyf.begin() + at(g), glyf.begin() + at(g + 1));
+    const size_t entries = bShort ? loca.size() / 2 : loca.size() / 4;
+    if (static_cast<size_t>(g) + 1 >= entries) return Bytes();
+    const size_t from = std::min(at(g), glyf.size()), to = std::min(std::max(at(g + 1), from), glyf.size());
+    return Bytes(glyf.begin() + from, glyf.begin() + to);
   }
 };
 
