@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "fdf/fdf_writer.h"
+#include "framework/drawing/obj_brush.h"
 #include "framework/drawing_objects_api.h"
 #include "framework/font_manager_api.h"
 #include "pdl/ps/pdl_tpdl.h"
@@ -217,9 +218,10 @@ class CDeviceFontPrinterData : public mdtest::CTestPrinterData {
   LPCWSTR GetDriverDirectory() override { return u"C:\\fontsdrv\\"; }
 };
 
-inline mdtest::ModelImage DeviceFontModel() {
+inline mdtest::ModelImage DeviceFontModel(DWORD dwHeader206 = 0) {
   mdtest::ModelImage image;
-  image.AddHeader();
+  const size_t header = image.AddHeader();
+  image.Put<DWORD>(header + 206, dwHeader206);
   const std::u16string name = u"VqDemo.fdf";
   const size_t namesStart = 14 + 6;
   const size_t rec = image.Add(11, 0, static_cast<DWORD>((namesStart + 2 * (name.size() + 1) + 3) & ~size_t{3}));
@@ -248,6 +250,9 @@ class CPsJob : public CTestPrintJob {
     pRender = &render;
   }
   CApiPrinterData* GetPrinterData() override { return &fonts; }
+  // Work bitmaps and brushes of the emitter, which deletes them.
+  CApiObjBitmap* CreateBitmapObject(DWORD) override { return new CTestBitmap(1, 1, 24); }
+  CApiObjBrush* CreateBrushObject(DWORD) override { return new CObjBrush(this); }
 
   CDeviceFontPrinterData fonts;
   mdtest::ModelImage model;

@@ -163,6 +163,11 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
                             POINT ptOrigin, bool bSinglePass);
   bool GetImageBoundClipCoords(ImageDescriptor* pDesc, CApiObjRegion* pClip, bool bExclusiveEdges);
 
+  // Data first, then the header lines and the data; nothing when the data
+  // cannot be made.
+  void WriteImage(ImageDescriptor* pDesc, const BITMAPINFOHEADER* pHeader, const BYTE* pBits, const RGBQUAD* pColors,
+                  bool bWindow);
+
   // State that the document flow sets and the drawing operations read.
   DWORD m_dwState = 0;          // bit 2 application clip, 6/7 "%MSEPS" with CB, 9 application stream,
                                 // 12 application clip save open, 13 path joining
@@ -195,10 +200,6 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
   bool PrepareImage(const ImageDescriptor& desc, const BITMAPINFOHEADER* pHeader, const BYTE* pBits,
                     const RGBQUAD* pColors, bool bGrayFromPalette, bool bWindow, PreparedImage* pOut);
   void WritePreparedImage(const PreparedImage& image);
-  // Data first, then the header lines and the data; nothing when the data
-  // cannot be made.
-  void WriteImage(ImageDescriptor* pDesc, const BITMAPINFOHEADER* pHeader, const BYTE* pBits, const RGBQUAD* pColors,
-                  bool bWindow);
   void WriteImageHeaderLines(ImageDescriptor* pDesc);
   bool CutToClip(ImageDescriptor* pDesc, CApiObjRegion* pClip, bool bExclusive);
   bool DescribeBitmap(CApiObjBitmap* pBitmap, const StretchBltEvent* p, bool bMaskMode, ImageDescriptor* pDesc);
