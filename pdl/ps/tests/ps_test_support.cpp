@@ -33,8 +33,8 @@ std::string TestProlog() {
 /CHORD {arcpath a1 cos a1 sin moveto 0 0 1 a1 a2 arc closepath setmatrix end} bind def
 /PIE {arcpath 0 0 moveto 0 0 1 a1 a2 arc closepath setmatrix end} bind def
 /SCG {/DeviceGray setcolorspace} bind def /SCR {/DeviceRGB setcolorspace} bind def
-/SGI {[/Indexed /DeviceGray 4 2 roll] setcolorspace} bind def
-/SCI {[/Indexed /DeviceRGB 4 2 roll] setcolorspace} bind def
+/SGI {/ixs exch def /ixh exch def [/Indexed /DeviceGray ixh ixs] setcolorspace} bind def
+/SCI {/ixs exch def /ixh exch def [/Indexed /DeviceRGB ixh ixs] setcolorspace} bind def
 /imgsrc {/a85 exch def currentfile a85 {/ASCII85Decode filter} if} bind def
 /iDP {6 dict begin /h exch def /w exch def /bpc exch def /dec exch def imgsrc /RunLengthDecode filter /src exch def
   << /ImageType 1 /Width w /Height h /BitsPerComponent bpc /Decode dec /ImageMatrix [w 0 0 h neg 0 h]
@@ -62,7 +62,7 @@ std::string TestProlog() {
 /SF3 {findfont exch makefont setfont} bind def
 /LATENC {ISOLatin1Encoding} bind def
 /reencode {findfont dup length dict begin {1 index /FID ne {def} {pop pop} ifelse} forall
-  /Encoding exch def currentdict end definefont pop} bind def
+  /Encoding 3 -1 roll def currentdict end definefont pop} bind def
 /FD3 {12 dict begin /FontType 3 def /FontMatrix [1 0 0 1 0 0] def /FontBBox [0 0 1 1] def
   /Encoding 256 array def 0 1 255 {Encoding exch /.notdef put} for /Glyphs 256 dict def
   /BuildChar {exch begin Glyphs exch 2 copy known {get} {pop pop null} ifelse dup null eq {pop 0 0 setcharwidth}
@@ -81,7 +81,7 @@ std::string TestProlog() {
   /FontBBox FDbbox def /PaintType 0 def /CharStrings 512 dict dup /.notdef 0 put def /sfnts} bind def
 /GS42 {pop} bind def
 /GD42 {sfnts 0 get exch (glyx) putinterval sfnts 0 get exch (locx) putinterval /GlyphDirectory 512 dict def} bind def
-/ED42 {currentdict end FontName exch definefont pop} bind def
+/ED42 {currentdict end dup /FontName get exch definefont pop} bind def
 /AC42 {findfont /GlyphDirectory get 3 1 roll put pop pop} bind def
 /RC42 {findfont 4 dict begin /fn exch def /c exch def /g exch def 12 string cvs (G) exch concatstrings cvn /k exch def
   fn /Encoding get c k put fn /CharStrings get k g put end} bind def
