@@ -187,7 +187,7 @@ void DeviceText(Emitter& e) {
     font.desc.dwFontId = face;
     font.desc.fPointSize = 50;
     font.desc.xform.eM11 = 1;
-    font.desc.xform.eM22 = -1;
+    font.desc.xform.eM22 = 1;
     const std::u16string text = u"Grüße, PostScript!";
     std::vector<POINT> pos;
     for (size_t i = 0; i < text.size(); ++i) pos.push_back(POINT{LONG(100 + 30 * i), y});
@@ -242,7 +242,7 @@ void Type42Text(Emitter& e) {
   t.pChars = text.c_str();
   t.pPositions = pos.data();
   t.pGlyphIndexes = glyphs.data();
-  FLOAT m[6] = {60, 0, 0, 60, 0, 0};
+  FLOAT m[6] = {60, 0, 0, -60, 0, 0};
   w.ForgetPoint();
   w.MoveTo(100, 1000);
   w.ShowText(&t, 6, m, false);
@@ -306,6 +306,9 @@ TEST(Ghostscript, AcceptsTheTestDocuments) {
     ASSERT_TRUE(body);
     const std::string program = pstesting::TestProlog() + pstesting::PageStart() + *body + pstesting::PageEnd() +
                                 "%%EOF\n";
+    if (const char* dump = std::getenv("ZV_PS_DUMP")) {
+      std::ofstream(std::string(dump) + "/" + std::to_string(&d - docs) + ".ps", std::ios::binary) << program;
+    }
     const pstesting::GsResult r = pstesting::RunGhostscript(program);
     EXPECT_EQ(r.status, 0) << r.output.substr(0, 2000);
     EXPECT_EQ(r.output.find("Error"), std::string::npos) << r.output.substr(0, 2000);

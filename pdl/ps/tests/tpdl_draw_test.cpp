@@ -239,7 +239,7 @@ TEST(VectorDrawing, TextInPrinterResidentFontsOnly) {
     font.desc.dwDeviceFace = c.face;
     font.desc.fPointSize = 12;
     font.desc.xform.eM11 = 1;
-    font.desc.xform.eM22 = -1;
+    font.desc.xform.eM22 = 1;
     std::vector<POINT> pos{{100, 200}, {130, 200}};
     TextOutEvent t{};
     t.pFont = &font;
@@ -253,7 +253,7 @@ TEST(VectorDrawing, TextInPrinterResidentFontsOnly) {
     EXPECT_EQ(Has(out, "mark\n"), c.drawn) << out;
     if (c.drawn) {
       EXPECT_TRUE(Has(out, "100 200 M\nLATENC/Times-Roman_/Times-Roman reencode\n")) << out;
-      EXPECT_TRUE(Has(out, "mark\n[12 0 0 12 0 0]/Times-Roman_ SF3\n")) << out;
+      EXPECT_TRUE(Has(out, "mark\n[12 0 0 -12 0 0]/Times-Roman_ SF3\n")) << out;
     }
     EXPECT_EQ(e.pdl.m_bPageBlank, c.blankAfter);
   }
