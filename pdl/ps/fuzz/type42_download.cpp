@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const char* t : kTags) {
     const uint8_t flag = in.Byte();
     if (!(flag & 1)) continue;
-    const size_t n = in.Word();
+    const size_t n = psfuzz::Word(in);
     const std::string bytes = in.Take(n);
     pstesting::Bytes table(bytes.begin(), bytes.end());
     if (flag & 2) table.resize(table.size() + (size_t{in.Byte()} << 10));  // large tables
@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   w.BeginFontDownload(&font, false);
   DWORD header = 0;
   const INT base = w.GetType42StringBase(&font, &header);
-  for (int i = 0; i < 40 && in.Left(); ++i) {
-    const WORD g = in.Word();
+  for (int i = 0; i < 40; ++i) {
+    const WORD g = psfuzz::Word(in);
     const std::string bytes = in.Take(in.Byte());
     WORD comps[CTpdlPrinter::kMaxComponents];
     const INT n = w.AddType42Glyph(g, static_cast<DWORD>(bytes.size()),

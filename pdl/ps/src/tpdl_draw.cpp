@@ -122,6 +122,26 @@ void WriteRaw(CPdlTpdl* pOwner, const void* p, size_t n) {
   if (CApiPrintJob* pJob = pOwner->GetJob()) pJob->WritePrinterData(p, static_cast<DWORD>(n));
 }
 
+size_t Ascii85Groups(const BYTE* pIn, size_t n, char* pOut) {
+  size_t o = 0;
+  for (size_t i = 0; i < n; i += 4) {
+    const size_t k = std::min<size_t>(4, n - i);
+    uint32_t v = 0;
+    for (size_t j = 0; j < 4; ++j) v = (v << 8) | (j < k ? pIn[i + j] : 0);
+    if (k == 4 && v == 0) {
+      pOut[o++] = 'z';
+      continue;
+    }
+    char c[5];
+    for (int j = 4; j >= 0; --j) {
+      c[j] = static_cast<char>('!' + v % 85);
+      v /= 85;
+    }
+    for (size_t j = 0; j <= k; ++j) pOut[o++] = c[j];
+  }
+  return o;
+}
+
 const BYTE* PdMain(CApiPrintJob* pJob) {
   CApiPrinterData* pd = pJob ? pJob->GetPrinterData() : nullptr;
   PrivateBlockHeader* pBlock = pd ? pd->GetMainPrivateData() : nullptr;
@@ -163,22 +183,7 @@ size_t CPdlTpdl::RunLengthEncode(const BYTE* pIn, size_t n, BYTE* pOut) {
 }
 
 size_t CPdlTpdl::Ascii85Encode(const BYTE* pIn, size_t n, char* pOut) {
-  size_t o = 0;
-  for (size_t i = 0; i < n; i += 4) {
-    const size_t k = std::min<size_t>(4, n - i);
-    uint32_t v = 0;
-    for (size_t j = 0; j < 4; ++j) v = (v << 8) | (j < k ? pIn[i + j] : 0);
-    if (k == 4 && v == 0) {
-      pOut[o++] = 'z';
-      continue;
-    }
-    char c[5];
-    for (int j = 4; j >= 0; --j) {
-      c[j] = static_cast<char>('!' + v % 85);
-      v /= 85;
-    }
-    for (size_t j = 0; j <= k; ++j) pOut[o++] = c[j];
-  }
+  size_t o = ps_detail::Ascii85Groups(pIn, n, pOut);
   pOut[o++] = '~';
   pOut[o++] = '>';
   pOut[o] = 0;
@@ -257,6 +262,11 @@ void CPdlTpdl::EndPendingTransform() {}
 bool CPdlTpdl::DrawingPrologue() {
   EndPendingTransform();
   return m_pRender != nullptr && m_pJob != nullptr;
+}
+
+void CPdlTpdl::SelectClip(CApiObjRegion* pClip) {
+  if (pClip) EmitClip(pClip);
+  else m_pPrinter->ResetClip();
 }
 
 void CPdlTpdl::GSaveIf(bool bFlag) {
@@ -696,8 +706,7 @@ INT CPdlTpdl::EmitLineTo(INT, LineToEvent* pEvent) {
   if (m_bPageBlank) m_bPageBlank = 0;
   if (!pEvent || !DrawingPrologue()) return 0;
   if (!(m_dwState & kStateAppStream)) {
-    if (pEvent->pClip) EmitClip(pEvent->pClip);
-    else m_pPrinter->ResetClip();
+    SelectClip(pEvent->pClip);
   }
   if (pEvent->pBrush) WriteColor(ColorOf(pEvent->pBrush), true);
   POINT pts[2] = {pEvent->ptStart, pEvent->ptEnd};
@@ -789,8 +798,7 @@ INT CPdlTpdl::EmitStrokeAndFillPath(INT, StrokeAndFillPathEvent* p) {
   const bool bAppClip = (m_dwState & kStateAppClip) != 0;
   if (!bStream) {
     GSaveIf(bAppClip);
-    if (p->pClip) EmitClip(p->pClip);
-    else m_pPrinter->ResetClip();
+    SelectClip(p->pClip);
     GSaveIf(pBrush && !bNop);
   }
   const UINT style = StyleOf(pBrush);

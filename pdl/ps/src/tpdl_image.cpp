@@ -207,14 +207,19 @@ Window WindowOf(const Rows& r, bool bWindow, INT winX, INT winY, INT width, INT 
   return w;
 }
 
+// Depths of 8 bits and less keep their packed rows, without padding.
+void CopyPackedRows(const Rows& r, std::vector<BYTE>* out) {
+  const size_t rowBytes = (static_cast<size_t>(r.width) * r.bitCount + 7) / 8;
+  out->resize(rowBytes * r.height);
+  for (LONG y = 0; y < r.height; ++y) std::memcpy(out->data() + rowBytes * y, r.Row(y), rowBytes);
+}
+
 // Gray output: one byte per pixel for 16, 24 and 32 bits; other depths keep
 // their packed rows.
 bool ConvertGray(const Rows& r, const Window& w, std::vector<BYTE>* out) {
   const int b = r.bitCount;
   if (b <= 8) {
-    const size_t rowBytes = (static_cast<size_t>(r.width) * b + 7) / 8;
-    out->resize(rowBytes * r.height);
-    for (LONG y = 0; y < r.height; ++y) std::memcpy(out->data() + rowBytes * y, r.Row(y), rowBytes);
+    CopyPackedRows(r, out);
     return true;
   }
   out->resize(static_cast<size_t>(w.w) * w.h);
@@ -242,9 +247,7 @@ bool ConvertGray(const Rows& r, const Window& w, std::vector<BYTE>* out) {
 bool ConvertRgb(const Rows& r, const Window& w, bool b565, DWORD dwHeld, bool bTopDown, std::vector<BYTE>* out) {
   const int b = r.bitCount;
   if (b <= 8) {
-    const size_t rowBytes = (static_cast<size_t>(r.width) * b + 7) / 8;
-    out->resize(rowBytes * r.height);
-    for (LONG y = 0; y < r.height; ++y) std::memcpy(out->data() + rowBytes * y, r.Row(y), rowBytes);
+    CopyPackedRows(r, out);
     return true;
   }
   out->resize(static_cast<size_t>(w.w) * w.h * 3);
@@ -622,8 +625,7 @@ INT CPdlTpdl::EmitStretchBlt(INT nPhase, StretchBltEvent* p, INT nFlag) {
   const bool bBracket = m_bAppClipPath && !m_bAppSaveOpen;
   if (bBracket) WriteText("G\n");
   if (!m_bAppSaveOpen && !(m_dwState & kStateAppStream)) {
-    if (p->pClip) EmitClip(p->pClip);
-    else m_pPrinter->ResetClip();
+    SelectClip(p->pClip);
   }
   bool bMaskMode = false;
   if (p->dwForeRop == kMaskSrcCopy) {
@@ -808,8 +810,7 @@ INT CPdlTpdl::EmitPatBlt(INT, PatBltEvent* p) {
   EndPendingTransform();
   if (!m_pRender || !m_pJob) return 0;
   if (!m_bAppSaveOpen && !(m_dwState & kStateAppStream)) {
-    if (p->pClip) EmitClip(p->pClip);
-    else m_pPrinter->ResetClip();
+    SelectClip(p->pClip);
   }
   const LOGBRUSH* lb = p->pBrush ? p->pBrush->GetLogBrush() : nullptr;
   const UINT style = lb ? lb->lbStyle : 0xFFFFFFFF;

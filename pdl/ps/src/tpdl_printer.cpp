@@ -15,6 +15,7 @@
 #include "framework/font_manager_api.h"
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
+#include "ps_internal.h"
 
 namespace {
 
@@ -279,21 +280,7 @@ DWORD CTpdlPrinter::EncodeAscii85(const BYTE* pb, DWORD cb, char* pOut) {
   DWORD o = 0;
   pOut[o++] = '<';
   pOut[o++] = '~';
-  for (DWORD i = 0; i < cb; i += 4) {
-    const DWORD k = std::min<DWORD>(4, cb - i);
-    uint32_t v = 0;
-    for (DWORD j = 0; j < 4; ++j) v = (v << 8) | (j < k ? pb[i + j] : 0);
-    if (k == 4 && v == 0) {
-      pOut[o++] = 'z';
-      continue;
-    }
-    char c[5];
-    for (int j = 4; j >= 0; --j) {
-      c[j] = static_cast<char>('!' + v % 85);
-      v /= 85;
-    }
-    for (DWORD j = 0; j < k + 1; ++j) pOut[o++] = c[j];
-  }
+  o += static_cast<DWORD>(ps_detail::Ascii85Groups(pb, cb, pOut + o));
   pOut[o++] = '~';
   pOut[o++] = '>';
   return o;
@@ -647,28 +634,35 @@ bool CTpdlPrinter::AssignCode(WORD wKey, DWORD cbSize, BYTE* pbSub, BYTE* pbCode
   return true;
 }
 
+void CTpdlPrinter::OpenSubFont(CDownloadFont* pEntry, BYTE bSub, BYTE bCode, char cKind, INT nMatrix,
+                               const FLOAT* pMatrix) {
+  if (bSub == pEntry->nOpenSubFont) return;
+  const char ec[] = {'E', 'C', cKind, 0}, fd[] = {'F', 'D', cKind, 0}, bc[] = {'B', 'C', cKind, 0};
+  if (pEntry->nOpenSubFont >= 0) PutName(ec);
+  char szName[200];
+  GetSubFontName(pEntry, bSub, szName, sizeof(szName));
+  // Code 1 is the first of a new sub-font: it is defined first.
+  if (bCode == 1) {
+    PutFloatArray(nMatrix, pMatrix);
+    PutText("/");
+    PutName(szName);
+    PutName(fd);
+    Flush();
+    AddFontMemory(2000);
+  }
+  PutText("/");
+  PutName(szName);
+  PutName(bc);
+  Flush();
+  pEntry->nOpenSubFont = bSub;
+}
+
 INT CTpdlPrinter::AddType3Glyph(WORD wKey, INT nMetrics, const INT* pMetrics, DWORD cbBitmap, const BYTE* pBitmap,
                                 DWORD cbRow) {
   CDownloadFont* pEntry = m_pDownloadFont;
   BYTE bSub = 0, bCode = 0;
   if (!AssignCode(wKey, cbBitmap, &bSub, &bCode)) return 1;
-  char szName[200];
-  if (bSub != pEntry->nOpenSubFont) {
-    if (pEntry->nOpenSubFont >= 0) PutName("EC3");
-    GetSubFontName(pEntry, bSub, szName, sizeof(szName));
-    if (bCode == 1) {
-      PutText("/");
-      PutName(szName);
-      PutName("FD3");
-      Flush();
-      AddFontMemory(2000);
-    }
-    PutText("/");
-    PutName(szName);
-    PutName("BC3");
-    Flush();
-    pEntry->nOpenSubFont = bSub;
-  }
+  OpenSubFont(pEntry, bSub, bCode, '3', 0, nullptr);
   if (cbBitmap && pBitmap) {
     PutText("[");
     for (INT i = 0; i < nMetrics; ++i) PutNumber(pMetrics[i]);
@@ -699,24 +693,7 @@ INT CTpdlPrinter::AddType1Glyph(WORD wKey, INT nMatrix, const FLOAT* pMatrix, DW
   CDownloadFont* pEntry = m_pDownloadFont;
   BYTE bSub = 0, bCode = 0;
   if (!AssignCode(wKey, cbCharString, &bSub, &bCode)) return 1;
-  char szName[200];
-  if (bSub != pEntry->nOpenSubFont) {
-    if (pEntry->nOpenSubFont >= 0) PutName("EC1");
-    GetSubFontName(pEntry, bSub, szName, sizeof(szName));
-    if (bCode == 1) {
-      PutFloatArray(nMatrix, pMatrix);
-      PutText("/");
-      PutName(szName);
-      PutName("FD1");
-      Flush();
-      AddFontMemory(2000);
-    }
-    PutText("/");
-    PutName(szName);
-    PutName("BC1");
-    Flush();
-    pEntry->nOpenSubFont = bSub;
-  }
+  OpenSubFont(pEntry, bSub, bCode, '1', nMatrix, pMatrix);
   if (cbCharString && pCharString) {
     PutNumber(static_cast<INT>(cbCharString));
     PutNumber(bCode);

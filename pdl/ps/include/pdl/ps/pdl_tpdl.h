@@ -191,6 +191,8 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
   void WriteLine(const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
   void WriteText(const char* psz);
   void AddDrawn(const RECT& rc);
+  // The call's clip, or no clip when it has none.
+  void SelectClip(CApiObjRegion* pClip);
   bool DrawingPrologue();
   // Ends a pending application-space transform before drawing; the
   // application-space set-up belongs to the document flow.

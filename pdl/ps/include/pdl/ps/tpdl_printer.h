@@ -166,6 +166,9 @@ class CTpdlPrinter final : public CBasePrinter {
   void WriteSubRun(const BYTE* pCodes, DWORD n, const INT* pdx, const INT* pdy, DWORD nAdvances, bool bWholeRunLong);
   CDownloadFont* EntryOf(CApiObjFont* pFont);
   bool AssignCode(WORD wKey, DWORD cbSize, BYTE* pbSub, BYTE* pbCode);
+  // Opens sub-font bSub of a Type 3 ('3') or Type 1 ('1') download, closing
+  // the open one and defining a new one (with its font matrix for Type 1).
+  void OpenSubFont(CDownloadFont* pEntry, BYTE bSub, BYTE bCode, char cKind, INT nMatrix, const FLOAT* pMatrix);
   bool IsReencoded(const CDownloadFont* pEntry) const;
 
   CPdlTpdl* m_pOwner;
