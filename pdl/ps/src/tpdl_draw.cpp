@@ -491,6 +491,7 @@ void CPdlTpdl::FillSolid(bool bEvenOdd, COLORREF color) {
 }
 
 void CPdlTpdl::FillPattern(INT nPatternType, INT nOperation, CApiObjBrush* pBrush) {
+  if (nPatternType == 0) return;  // no pattern was defined for the brush
   const char* op = nOperation == 1 ? "eofill" : nOperation == 2 ? "stroke" : "fill";
   if (nPatternType == 1) {
     WriteLine("ImagePattern setpattern %s\n", op);
@@ -611,10 +612,16 @@ INT CPdlTpdl::PSBrushtoPattern(CApiObjBrush* pBrush, FLOAT fScale, INT nPatternF
     w = h = 8;
     type = 2;
   } else if (style == kBrushPattern) {
-    WriteText("/PatProc {\n");
     const BITMAPINFOHEADER* hdr = PatternHeader(pBrush);
     const BYTE* bits = hdr ? static_cast<const BYTE*>(pBrush->GetPatternBits()) : nullptr;
-    if (hdr && bits) {
+    // A pattern without a usable bitmap defines nothing: a cell of 0 x 0
+    // cannot become a pattern.
+    if (!hdr || !bits) {
+      m_nPatternKey = 0;
+      return 0;
+    }
+    WriteText("/PatProc {\n");
+    {
       ImageDescriptor d;
       d.width = hdr->biWidth;
       d.height = std::abs(hdr->biHeight);
@@ -631,6 +638,8 @@ INT CPdlTpdl::PSBrushtoPattern(CApiObjBrush* pBrush, FLOAT fScale, INT nPatternF
     }
     WriteText("} def\n");
     type = 1;
+  } else {
+    return 0;
   }
   WriteLine("%d %d %d %.1f %.1f %c CP\n", w, h, type, static_cast<double>(s), static_cast<double>(s),
             s != 1.0f ? 't' : 'f');
