@@ -25,6 +25,8 @@
 struct PreparedImage {
   std::vector<BYTE> data;  // what goes to the job
   bool bText = false;      // ASCII85 lines
+  LONG width = 0;          // the samples the data holds
+  LONG height = 0;
 };
 
 namespace {
@@ -365,6 +367,10 @@ bool CPdlTpdl::PrepareImage(const ImageDescriptor& desc, const BITMAPINFOHEADER*
     return false;
   }
   if (conv.empty()) return false;
+  // The size the data has: the window for the depths that honour it.
+  const bool bWhole = r.bitCount <= 8;
+  pOut->width = bWhole ? r.width : w.w;
+  pOut->height = bWhole ? r.height : w.h;
   std::vector<BYTE> enc;
   try {
     if (m_bDctImage && m_pRender) {
@@ -434,6 +440,9 @@ void CPdlTpdl::WriteImage(ImageDescriptor* pDesc, const BITMAPINFOHEADER* pHeade
     return;
   }
   if (m_bDctImage) DebugPrint(" *** DCT Encoding used 24-bpp bitmap\n");
+  // The header states the size of the data that follows it.
+  pDesc->width = image.width;
+  pDesc->height = image.height;
   WriteImageHeaderLines(pDesc);
   WritePreparedImage(image);
 }

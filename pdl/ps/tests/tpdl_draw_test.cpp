@@ -460,6 +460,34 @@ TEST(Images, TransfersAndRasterOperations) {
   }
 }
 
+TEST(Images, TheHeaderStatesTheSizeOfItsData) {
+  struct Case {
+    const char* name;
+    WORD bits;
+    bool window;
+    INT winX, winY, width, height;
+    const char* line;
+    size_t bytes;
+  } cases[] = {
+      {"a window past the bitmap is held inside it", 24, true, 15, 9, 50, 50, " 8 5 1 iDP\n", 5 * 1 * 3},
+      {"a window of negative size", 24, true, -4, -4, -1, -1, " 8 1 1 iDP\n", 3},
+      {"without a window the whole bitmap", 24, false, 3, 3, 99, 99, " 8 20 10 iDP\n", 20 * 10 * 3},
+      {"packed depths keep whole rows", 8, true, 2, 2, 3, 3, " 8 20 10 iDP\n", 20 * 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Emitter e;
+    CTestBitmap bm(20, 10, c.bits);
+    ImageDescriptor d;
+    d.winX = c.winX, d.winY = c.winY, d.width = c.width, d.height = c.height, d.dstW = d.dstH = 10;
+    d.bitCount = c.bits, d.bitsPerComponent = 8;
+    e.pdl.WriteImage(&d, &bm.header, bm.data.data(), nullptr, c.window);
+    const std::string out = e.Take();
+    EXPECT_TRUE(Has(out, c.line)) << out.substr(0, 120);
+    EXPECT_EQ(ImageData(out).size(), c.bytes);
+  }
+}
+
 TEST(Images, StretchedUnderAClipIsCutToTheWindow) {
   Emitter e;
   CTestBitmap src(100, 100, 24);
