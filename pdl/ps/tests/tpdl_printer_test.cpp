@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <string>
 #include <vector>
@@ -411,6 +412,49 @@ TEST(TextRuns, MarkedRunsLoseTheirSpaces) {
   t.dwForeMix = kSecurityTextMarker;
   e.writer().ShowText(&t, 6, m, false);
   EXPECT_EQ(e.Take(), "10 0 rmoveto\n[40 0 0 -40 0 0]/Courier SF3\n<6162>\n[20 0]xshow\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The eexec section of a Type 1 download deciphered: the text between
+// "cf eexec" and the zero lines, without its four lead bytes.
+std::string Decipher(const std::string& out) {
+  const size_t from = out.find("cf eexec\n");
+  const size_t to = out.find(std::string(64, '0'));
+  if (from == std::string::npos || to == std::string::npos) return "";
+  std::string hex;
+  for (size_t i = from + 9; i < to; ++i)
+    if (std::isxdigit(static_cast<unsigned char>(out[i]))) hex += out[i];
+  unsigned r = 55665;
+  std::string plain;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    const unsigned c = static_cast<unsigned>(std::stoul(hex.substr(i, 2), nullptr, 16));
+    plain += static_cast<char>((c ^ (r >> 8)) & 0xFF);
+    r = ((c + r) * 52845u + 22719u) & 0xFFFF;
+  }
+  return plain.size() >= 4 ? plain.substr(4) : "";
+}
+
+TEST(Type1Download, GlyphsGoUnderEexec) {
+  Emitter e;
+  CTestFont font(u"Arial", u"Bold");
+  font.desc.dwFlags = kPsFontType1 | kPsFontBold;
+  CTpdlPrinter& w = e.writer();
+  w.m_dwFontIds = 7;
+  w.SetDownloadKind(&font, CTpdlPrinter::kKindType1);
+  w.BeginFontDownload(&font, false);
+  const FLOAT m[6] = {0.001f, 0, 0, 0.001f, 0, 0};
+  const BYTE cs[5] = {0x8B, 0x8B, 0x0D, 0x0E, 0x01};
+  w.AddType1Glyph(u'A', 6, m, sizeof(cs), cs);
+  w.AddType1Glyph(u'B', 6, m, 0, nullptr);
+  w.EndFontDownload();
+  const std::string out = e.Take();
+  const std::string name = "ArialSBold.Bold.Reg.0.7.0";
+  EXPECT_EQ(Decipher(out), "[0.001000 0.000000 0.000000 0.001000 0.000000 0.000000]/" + name + " FD1\n/" + name +
+                               " BC1\n5 1 AC1\n" + std::string(reinterpret_cast<const char*>(cs), 5) + "2 ND1\nEC1[cf closefile\n");
+  EXPECT_EQ(out.substr(out.size() - 2), "q\n");
 }
 
 }  // namespace
