@@ -26,7 +26,6 @@ inline constexpr char kTpdlFilePattern[] = "VQPS60_%s.dll";
 // Kind of the feature set whose page hook NotifyPlugInDraw2 calls.
 inline constexpr DWORD kFeatureSetKindPageHook2 = 11;
 
-
 // ---- Drawing and images: types -------------------------------------------
 // One PostScript image as the image writers see it.
 struct ImageDescriptor {
@@ -111,7 +110,6 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
   BYTE m_bPageBlank = 0;
   // Colour was found on the current page (colour-page detection).
   BYTE m_bPageHasColor = 0;
-
 
   // ---- Drawing, images and the operator writer ---------------------------
   // The operator writer; made with the emitter, bound to the job with it.
