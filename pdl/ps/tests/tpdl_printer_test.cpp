@@ -350,6 +350,24 @@ TEST(Type42Download, UntrustedTablesStayInBounds) {
   }
 }
 
+TEST(Type42Download, GlyphsAreStoredIntoTheStringsTheLengthsDescribe) {
+  // 40 glyphs of 4000 bytes: strings break before glyphs 10 and 20, and once
+  // more after the loop at glyph 20; glyph 25 lies in the fourth string.
+  FontData m = SmallFont();
+  Bytes loca;
+  for (uint32_t i = 0; i <= 39; ++i) {
+    const uint32_t o = i * 4000;
+    loca.insert(loca.end(), {BYTE(o >> 24), BYTE(o >> 16), BYTE(o >> 8), BYTE(o)});
+  }
+  m.tables[Tag("loca")] = loca;
+  m.tables[Tag("glyf")] = Bytes(39 * 4000, 0);
+  Type42Run r(std::move(m));
+  r.Add(25);
+  const std::string out = r.e.Take();
+  EXPECT_NE(out.find("[40001 40001 1 76001 ] GS42\n"), std::string::npos) << out.substr(0, 200);
+  EXPECT_NE(out.find("4 20000 25<"), std::string::npos);
+}
+
 TEST(Type42Download, GlyphTablesOfMoreThan255StringsAreRefused) {
   FontData m = SmallFont();
   // 2601 glyphs of 6000 bytes: 26 breaks of ten glyphs.. far above 255 strings.
