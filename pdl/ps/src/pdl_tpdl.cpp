@@ -7,7 +7,9 @@
 #include "framework/print_job_api.h"
 #include "framework/watermark_api.h"
 
-CPdlTpdl::CPdlTpdl(HMODULE hModule) : m_hModule(hModule) { m_dwPdlId = kPdlIdPostScript; }
+CPdlTpdl::CPdlTpdl(HMODULE hModule) : m_pPrinter(new CTpdlPrinter(this)), m_hModule(hModule) {
+  m_dwPdlId = kPdlIdPostScript;
+}
 
 CPdlTpdl::~CPdlTpdl() = default;
 
@@ -15,6 +17,7 @@ void CPdlTpdl::SetPrintJob(CApiPrintJob* pJob) {
   m_pJob = pJob;
   m_pPrintJob = pJob;
   SetFontJob(pJob);
+  m_pPrinter->SetJob(pJob);
   if (pJob) {
     m_pRender = pJob->GetRenderObject();
     m_pRenderObject = m_pRender;
@@ -31,15 +34,6 @@ INT CPdlTpdl::EmitStartDoc(INT) { return 0; }
 INT CPdlTpdl::EmitStartPage(INT, ULONGLONG) { return 0; }
 INT CPdlTpdl::EmitEndPage(INT, BYTE) { return 0; }
 INT CPdlTpdl::EmitEndDoc(INT) { return 0; }
-INT CPdlTpdl::EmitTextOut(INT, TextOutEvent*) { return 0; }
-INT CPdlTpdl::EmitStretchBlt(INT, StretchBltEvent*, INT) { return 0; }
-INT CPdlTpdl::EmitBitBlt(INT, BitBltEvent*) { return 0; }
-INT CPdlTpdl::EmitPatBlt(INT, PatBltEvent*) { return 0; }
-INT CPdlTpdl::EmitLineTo(INT, LineToEvent*) { return 0; }
-INT CPdlTpdl::EmitFillRect(INT, FillRectEvent*) { return 0; }
-INT CPdlTpdl::EmitFillPath(INT, FillPathEvent*) { return 0; }
-INT CPdlTpdl::EmitStrokePath(INT, StrokePathEvent*) { return 0; }
-INT CPdlTpdl::EmitStrokeAndFillPath(INT, StrokeAndFillPathEvent*) { return 0; }
 INT CPdlTpdl::EmitPassThrough(INT, LPVOID) { return 0; }
 INT CPdlTpdl::EmitDownloadTpdlFont(INT, LPVOID) { return 0; }
 INT CPdlTpdl::EmitScanLines(INT, ScanLinesEvent*) { return 0; }
