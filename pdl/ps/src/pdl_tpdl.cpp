@@ -11,26 +11,6 @@ CPdlTpdl::CPdlTpdl(HMODULE hModule) : m_hModule(hModule) { m_dwPdlId = kPdlIdPos
 
 CPdlTpdl::~CPdlTpdl() = default;
 
-void CPdlTpdl::SetPrintJob(CApiPrintJob* pJob) {
-  m_pJob = pJob;
-  m_pPrintJob = pJob;
-  SetFontJob(pJob);
-  if (pJob) {
-    m_pRender = pJob->GetRenderObject();
-    m_pRenderObject = m_pRender;
-  }
-}
-
-void CPdlTpdl::DevModeChanged() {
-  if (!m_pJob) return;
-  m_pRender = m_pJob->GetRenderObject();
-  m_pRenderObject = m_pRender;
-}
-
-INT CPdlTpdl::EmitStartDoc(INT) { return 0; }
-INT CPdlTpdl::EmitStartPage(INT, ULONGLONG) { return 0; }
-INT CPdlTpdl::EmitEndPage(INT, BYTE) { return 0; }
-INT CPdlTpdl::EmitEndDoc(INT) { return 0; }
 INT CPdlTpdl::EmitTextOut(INT, TextOutEvent*) { return 0; }
 INT CPdlTpdl::EmitStretchBlt(INT, StretchBltEvent*, INT) { return 0; }
 INT CPdlTpdl::EmitBitBlt(INT, BitBltEvent*) { return 0; }
@@ -40,9 +20,7 @@ INT CPdlTpdl::EmitFillRect(INT, FillRectEvent*) { return 0; }
 INT CPdlTpdl::EmitFillPath(INT, FillPathEvent*) { return 0; }
 INT CPdlTpdl::EmitStrokePath(INT, StrokePathEvent*) { return 0; }
 INT CPdlTpdl::EmitStrokeAndFillPath(INT, StrokeAndFillPathEvent*) { return 0; }
-INT CPdlTpdl::EmitPassThrough(INT, LPVOID) { return 0; }
 INT CPdlTpdl::EmitDownloadTpdlFont(INT, LPVOID) { return 0; }
-INT CPdlTpdl::EmitScanLines(INT, ScanLinesEvent*) { return 0; }
 
 bool CPdlTpdl::NotifyPlugInDraw(INT nPhase, RECTL rcPage, FLOAT fScale, INT nPage, LPVOID pPageInfo) {
   CallPageHook(kFeatureSetKindWatermark, nPhase, rcPage, fScale, nPage, pPageInfo);
