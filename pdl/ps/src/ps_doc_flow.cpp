@@ -395,8 +395,10 @@ INT CPdlTpdl::EmitEndDoc(INT) {
   const PsSettings s(m_pJob);
   if (!(m_dwState & kStateAppStream)) {
     if (m_dwState & kStateSheetOpen) {
+      // The open sheet is a page of the document: it is counted.
       EmitPageTrailer();
       m_dwState &= ~kStateSheetOpen;
+      ++m_nPageNumber;
     }
     EmitPSTrailer();
   } else {

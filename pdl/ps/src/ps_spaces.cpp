@@ -3,6 +3,7 @@
 // the saved page matrix, the writer of application bytes, point values and
 // the envelope flap shift of older devices.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "framework/print_job_api.h"
@@ -21,11 +22,9 @@ bool NeedsTbcpQuote(BYTE b) {
          b == 0x1C;
 }
 
-// The paper fields of a media-size record by the page's shape.
-struct PaperPlace {
-  INT nX, nT, nL;  // left margin, top margin, paper length along y (0.1 mm)
-  INT nRh, nRv;
-};
+// A pixel offset to the nearest whole pixel, halves away from zero, so that
+// negative offsets land where positive ones do.
+INT RoundPixel(float f) { return static_cast<INT>(std::lround(f)); }
 
 }  // namespace
 
@@ -109,7 +108,7 @@ void CPdlTpdl::EnterApplicationSpace() {
     if (bPoints)
       std::snprintf(sz, sizeof sz, "%.2f %.2f T ", static_cast<double>(fTx), static_cast<double>(fTy));
     else
-      std::snprintf(sz, sizeof sz, "%d %d T ", static_cast<INT>(fTx + 0.5f), static_cast<INT>(fTy + 0.5f));
+      std::snprintf(sz, sizeof sz, "%d %d T ", RoundPixel(fTx), RoundPixel(fTy));
     line += sz;
   }
   if (pT->dwFlags & kPageTransformScale) {
@@ -159,7 +158,7 @@ void CPdlTpdl::LeaveApplicationSpace() {
       if (bPoints)
         std::snprintf(sz, sizeof sz, "%.2f %.2f T ", static_cast<double>(-t.fTx), static_cast<double>(-t.fTy));
       else
-        std::snprintf(sz, sizeof sz, "%d %d T ", -static_cast<INT>(t.fTx + 0.5f), -static_cast<INT>(t.fTy + 0.5f));
+        std::snprintf(sz, sizeof sz, "%d %d T ", -RoundPixel(t.fTx), -RoundPixel(t.fTy));
       line += sz;
     }
     if (bPoints) line += "ic";

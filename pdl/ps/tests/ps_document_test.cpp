@@ -1,0 +1,435 @@
+// Whole documents through the emitter: the job header, the document header,
+// the page setup, the page and document trailers, and Ghostscript's verdict
+// on the PostScript they make.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/window.h"
+#include "ps_doc_fixture.h"
+
+namespace {
+
+using pstest::Model;
+using pstest::PsDocTest;
+
+// Counts the occurrences of a text.
+size_t CountOf(const std::string& s, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Whether the texts appear in this order.
+::testing::AssertionResult InOrder(const std::string& s, const std::vector<std::string>& parts) {
+  size_t at = 0;
+  for (const std::string& p : parts) {
+    const size_t found = s.find(p, at);
+    if (found == std::string::npos) return ::testing::AssertionFailure() << "missing in order: " << p;
+    at = found + p.size();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class PsDocumentTest : public PsDocTest {
+ protected:
+  void SetUp() override { Load(); }
+};
+
+TEST_F(PsDocumentTest, FirstPageWritesHeaderPrologAndPageSetupInOrder) {
+  PrintDocument(1);
+  const std::string out = job.Take();
+  EXPECT_TRUE(InOrder(out, {"\x1b%-12345X@PJL JOB\n", "@PJL RDYMSG DISPLAY=\"\"\n", "@PJL ENTER LANGUAGE=POSTSCRIPT\n",
+                            "%!PS-Adobe-3.0\n", "%%Creator: Morvade PS Driver\n",
+                            "%%DocumentPrinterRequired: Morvade PS Driver\n", "%%LanguageLevel: 3\n",
+                            "%%JtCopies: 1\n", "%%EndComments\n", "%%BeginDefaults\n",
+                            "%%PageBoundingBox: 12.00 12.00 583.00 830.00\n", "%%EndDefaults\n",
+                            "%%BeginProlog\n%%BeginResource: Macro_Basic\n", "%%EndResource\n%%EndProlog\n",
+                            "%%BeginSetup\nTPDLBASE begin\n  /DTM [0.12000 0.0 0.0 -0.12000 12.00 830.00] d\n%%EndSetup\n",
+                            "TPDLBASE /PageSV save put\nTPDLBASE /PageDevice currentpagedevice put\n%%Page: 1 1\n"
+                            "%%PageBoundingBox: (atend)\n%%BeginPageSetup\n  DTM + G\n%%EndPageSetup\n",
+                            "H SHOWPAGE\n%%PageTrailer\n%%PageBoundingBox: 0.00 0.00 0.00 0.00\n", "%%Trailer\n",
+                            "/PageSV where { pop PageSV restore } if\n%%Pages: 1\n", "%%Orientation: Portrait\n",
+                            "%%BoundingBox: 0.00 0.00 0.00 0.00\n%%JtPassthrough: 0\n%%EOF\n\x04",
+                            "\x1b%-12345X"}));
+  EXPECT_EQ(CountOf(out, "%%BeginResource: Macro_Basic"), 1u);
+  EXPECT_EQ(out.find("%%BeginResource: Acrbat6.0_Patch"), std::string::npos);
+  // ASCII85 output: no binary-mode switch.
+  EXPECT_EQ(out.find("\x01M"), std::string::npos);
+}
+
+TEST_F(PsDocumentTest, PageSetupByPageShapeTurnAndPaperChange) {
+  struct Case {
+    const char* name;
+    INT orientation;
+    bool turn;
+    bool paperChange;
+    const char* expected;
+  } cases[] = {
+      {"portrait, no change", 1, false, false, "%%BeginPageSetup\n  DTM + G\n%%EndPageSetup\n"},
+      {"landscape", 2, false, false,
+       "%%PageOrientation: Landscape\n%%PageBoundingBox: (atend)\n%%BeginPageSetup\n"
+       "  [0.0 0.12000 0.12000 0.0 12.00 12.00] + G\n%%EndPageSetup\n"},
+      {"turned", 1, true, false,
+       "%%PageOrientation: Portrait\n%%PageBoundingBox: (atend)\n%%BeginPageSetup\n"
+       "  [-0.12000 0.0 0.0 0.12000 583.00 12.00] + G\n%%EndPageSetup\n"},
+      {"paper change", 1, false, true,
+       "%%BeginPageSetup\n  <</PageSize [595 842]>> SP\n  /DTM [0.12000 0.0 0.0 -0.12000 12.00 830.00] d\n"
+       "  [0.12000 0.0 0.0 -0.12000 12.00 830.00] + G\n%%EndPageSetup\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load();
+    if (c.turn) Main<DWORD>(16, 1u << 2);
+    pdl->EmitStartDoc(1);
+    PageState(c.orientation);
+    pdl->EmitStartPage(1, 1);
+    pdl->EmitEndPage(1, 1);
+    job.Take();
+    if (c.paperChange) job.data.wMedia = 1;
+    pdl->EmitStartPage(1, 2);
+    const std::string page = job.Take();
+    EXPECT_NE(page.find(c.expected), std::string::npos) << page;
+    EXPECT_EQ(page.find("%%Page: 2 2\n"), 0u) << page;
+  }
+}
+
+TEST_F(PsDocumentTest, PagesAndSheetsAreCountedInTheTrailer) {
+  struct Case {
+    int pages, perSheet;
+    const char* count;
+    size_t trailers;
+  } cases[] = {{3, 1, "%%Pages: 3\n", 3}, {3, 2, "%%Pages: 2\n", 2}, {4, 2, "%%Pages: 2\n", 2}, {0, 1, "%%Pages: 0\n", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pages) + " pages, " + std::to_string(c.perSheet) + " per sheet");
+    Load();
+    PrintDocument(c.pages, c.perSheet);
+    const std::string out = job.Take();
+    EXPECT_NE(out.find(c.count), std::string::npos);
+    EXPECT_EQ(CountOf(out, "%%PageTrailer\n"), c.trailers);
+    if (c.trailers) {
+      EXPECT_LT(out.rfind("%%PageTrailer"), out.find("%%Trailer\n"));
+    }
+  }
+}
+
+TEST_F(PsDocumentTest, EndPageInPhaseZeroWritesOnlyTheNupMark) {
+  pdl->EmitStartDoc(1);
+  pdl->EmitStartPage(1, 1);
+  job.Take();
+  EXPECT_EQ(pdl->EmitEndPage(0, 1), 0);
+  EXPECT_EQ(job.Take(), "%%NUPENDPAGE\n");
+}
+
+TEST_F(PsDocumentTest, CommentTextsEndAtTheirFirstControlByte) {
+  Model m;
+  Load(m);
+  const char16_t kDriver[] = u"Driver\n%%EOF\nshowpage";
+  std::copy(std::begin(kDriver), std::end(kDriver), job.start.szDriverName);
+  std::strcpy(reinterpret_cast<char*>(&PrinterSetup()) + 4986, "Ann\r%!PS evil");
+  pdl->EmitPSHeader();
+  const std::string out = job.Take();
+  EXPECT_NE(out.find("%%Creator: Driver\n%%CreationDate: "), std::string::npos) << out;
+  EXPECT_NE(out.find("%%DocumentPrinterRequired: Driver\n%%For: Ann\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("evil"), std::string::npos);
+  EXPECT_EQ(out.find("Driver\n%%EOF"), std::string::npos);
+  // A user name of 300 bytes: its first 255.
+  Load(m);
+  std::memset(reinterpret_cast<char*>(&PrinterSetup()) + 4986, 'u', 300);
+  reinterpret_cast<char*>(&PrinterSetup())[4986 + 300] = 0;
+  pdl->EmitPSHeader();
+  EXPECT_NE(job.Take().find("%%For: " + std::string(255, 'u') + "\n"), std::string::npos);
+}
+
+TEST_F(PsDocumentTest, DocumentTrailerCountsAndOrientation) {
+  pdl->m_nPageNumber = 4;
+  pdl->m_bColorDetect = 1;
+  pdl->m_nMonoPages = 5;
+  Main<WORD>(436, 2);
+  pdl->m_bPassThroughUsed = 1;
+  pdl->m_dwState |= CPdlTpdl::kStateOrientationComment;
+  pdl->EmitPSTrailer();
+  EXPECT_EQ(job.Take(),
+            "%%Trailer\n/PageSV where { pop PageSV restore } if\n%%Pages: 3\n%%!R! CMNT Color=0, Mono=10; EXIT;\n"
+            "%%Orientation: Portrait Landscape\n%%BoundingBox: 0.00 0.00 0.00 0.00\n%%JtPassthrough: 1\n%%EOF\n\x04");
+  EXPECT_EQ(pdl->m_nMonoPages, 0);
+  // Colour output with nothing counted: no count comment; portrait-only mode.
+  Load();
+  pdl->m_nPageNumber = 2;
+  pdl->m_bColorDetect = 1;
+  pdl->m_nColorMode = 2;
+  Main<BYTE>(1028, 1);
+  pdl->m_dwState |= CPdlTpdl::kStateOrientationComment;
+  pdl->m_rcDocument = {100, 100, 4861, 6916};
+  pdl->m_nResX = pdl->m_nResY = 600;
+  pdl->EmitPSTrailer();
+  const std::string out = job.Take();
+  EXPECT_EQ(out.find("CMNT Color"), std::string::npos);
+  EXPECT_NE(out.find("%%Orientation: Portrait\n%%BoundingBox: 12.00 12.00 583.00 830.00\n"), std::string::npos) << out;
+}
+
+TEST_F(PsDocumentTest, PageTrailerWritesTheBoxAndGrowsTheDocumentBox) {
+  pdl->m_nResX = pdl->m_nResY = 600;
+  pdl->m_rcDrawn = {83, 100, 200, 300};  // 83 dots are 10 points: written 10.05
+  pdl->EmitPageTrailer();
+  EXPECT_EQ(job.Take(), "H SHOWPAGE\n%%PageTrailer\n%%PageBoundingBox: 10.05 12.00 24.00 36.00\n");
+  pdl->m_rcDrawn = {50, 50, 90, 90};
+  pdl->m_bDiscardPage = 1;
+  pdl->m_byPageFlags = 2;
+  pdl->EmitPageTrailer();
+  EXPECT_EQ(job.Take().substr(0, 23), "erasepage initgraphics\n");
+  EXPECT_EQ(pdl->m_rcDocument.left, 50);
+  EXPECT_EQ(pdl->m_rcDocument.bottom, 300);
+}
+
+TEST_F(PsDocumentTest, EndOfJobByModel) {
+  Model m;
+  m.h202 |= 15u << 7;  // custom UI 15
+  Load(m);
+  pdl->EmitStartDoc(1);
+  pdl->EmitEndDoc(1);
+  const std::string out = job.Take();
+  EXPECT_EQ(out.find("END TIME"), std::string::npos);
+  EXPECT_EQ(out.substr(out.size() - 7), std::string("%%EOF\n\x04"));
+  EXPECT_EQ(out.find("\x1b%-12345X"), std::string::npos);
+  Load();
+  pdl->EmitStartDoc(1);
+  pdl->EmitEndDoc(1);
+  const std::string end = job.Take();
+  EXPECT_NE(end.find("@PJL COMMENT END TIME "), std::string::npos);
+  EXPECT_EQ(end.substr(end.size() - 9), "\x1b%-12345X");
+}
+
+TEST_F(PsDocumentTest, JobHeaderBinaryModeEncryptionAndPdfSource) {
+  // Binary output (pdMain +648 bits 6-9 not 1): the switch follows the language line.
+  Main<WORD>(648, 0);
+  pdl->WriteJobHeader();
+  std::string out = job.Take();
+  EXPECT_NE(out.find("@PJL ENTER LANGUAGE=POSTSCRIPT\n\x01M"), std::string::npos);
+  EXPECT_EQ(pdl->m_bAscii85, 0);
+  // An Illustrator document while Illustrator runs: ASCII85 and no switch.
+  Load();
+  Main<WORD>(648, 0);
+  std::u16string name = u"poster.ai";
+  job.pszDocumentName = name.data();
+  zv::window::SetTopLevelWindowTitles({u"Explorer", u"Adobe Illustrator - poster.ai"});
+  pdl->WriteJobHeader();
+  out = job.Take();
+  EXPECT_EQ(out.find("\x01M"), std::string::npos);
+  EXPECT_EQ(pdl->m_bAscii85, 1);
+  // Enciphered job: the switch, then the decryption wrapper, then the file.
+  Load();
+  PrinterSetup().wTpdlOptions = 2;
+  pdl->WriteJobHeader();
+  out = job.Take();
+  EXPECT_NE(out.find("@PJL ENTER LANGUAGE=POSTSCRIPT\n\x01M%!\n/main{currentfile\n"), std::string::npos);
+  EXPECT_EQ(job.nEncodeFiles, 1);
+  pdl->EmitEndDoc(1);
+  EXPECT_EQ(job.nEncodedSent, 1);
+  EXPECT_NE(job.Take().find("%EOFEOFEOFEOF\n"), std::string::npos);
+  // A PDF document printed from Acrobat.
+  Load();
+  name = u"report.pdf";
+  job.pszDocumentName = name.data();
+  pdl->m_byPdfSource = 2;
+  zv::window::SetTopLevelWindowTitles({u"Adobe Acrobat Reader"});
+  pdl->WriteJobHeader();
+  EXPECT_EQ(pdl->m_byPdfSource, 1);
+  zv::window::SetTopLevelWindowTitles({});
+  job.pszDocumentName = nullptr;
+}
+
+TEST_F(PsDocumentTest, DocumentTitleByNameAndSettings) {
+  struct Case {
+    const char16_t* doc;
+    BYTE strip;
+    const char* title;
+  } cases[] = {
+      {u"Microsoft Word - letter.docx", 1, "letter.docx"},
+      {u"Microsoft Word - letter.docx", 0, "Microsoft Word - letter.docx"},
+      {u"x Microsoft PowerPoint - deck.pptx", 1, "deck.pptx"},
+      {u"abcdefghijklmnopqrstuvwxyz0123\nsecond line", 0, "abcdefghijklmnopqrstuvwxyz0123"},
+      {u"tab\fform", 0, "tab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    Load();
+    Main<BYTE>(898, c.strip);
+    std::u16string doc = c.doc;
+    job.pszDocumentName = doc.data();
+    char sz[96] = {};
+    const PrivateBlockHeader* pMain = job.data.GetMainPrivateData();
+    pdl->GetDocumentTitle(sz, sizeof sz, reinterpret_cast<const BYTE*>(pMain), pMain->dwSize);
+    EXPECT_STREQ(sz, c.title);
+  }
+  // A long name: 80 characters.
+  std::u16string longName(200, u'n');
+  job.pszDocumentName = longName.data();
+  char sz[96] = {};
+  const PrivateBlockHeader* pMain = job.data.GetMainPrivateData();
+  pdl->GetDocumentTitle(sz, sizeof sz, reinterpret_cast<const BYTE*>(pMain), pMain->dwSize);
+  EXPECT_EQ(std::string(sz), std::string(80, 'n'));
+  // The custom job name.
+  Main<WORD>(156, 1);
+  std::memcpy(reinterpret_cast<BYTE*>(job.data.GetMainPrivateData()) + 160, "Custom", 7);
+  pdl->GetDocumentTitle(sz, sizeof sz, reinterpret_cast<const BYTE*>(pMain), pMain->dwSize);
+  EXPECT_STREQ(sz, "Custom");
+  job.pszDocumentName = nullptr;
+}
+
+TEST_F(PsDocumentTest, WindowSearchStopsAtTheFirstTitleHoldingTheText) {
+  zv::window::SetTopLevelWindowTitles({u"One", u"Adobe PageMaker 7", u"Adobe PageMaker 6"});
+  CPdlTpdl::WindowSearch search{};
+  std::strcpy(search.szText, "PageMaker");
+  int visited = 0;
+  struct Ctx {
+    CPdlTpdl::WindowSearch* p;
+    int* n;
+  } ctx{&search, &visited};
+  EnumWindows(
+      [](HWND h, LPARAM l) -> BOOL {
+        auto* c = reinterpret_cast<Ctx*>(l);
+        ++*c->n;
+        return CPdlTpdl::FindWindowTitleProc(h, reinterpret_cast<LPARAM>(c->p));
+      },
+      reinterpret_cast<LPARAM>(&ctx));
+  EXPECT_EQ(search.dwFound, 1u);
+  EXPECT_EQ(visited, 2);
+  EXPECT_FALSE(CPdlTpdl::IsWindowTitlePresent("Illustrator"));
+  zv::window::SetTopLevelWindowTitles({});
+  EXPECT_FALSE(CPdlTpdl::IsWindowTitlePresent("PageMaker"));
+}
+
+// ---- Ghostscript ----
+
+class PsGhostscriptTest : public PsDocTest {
+ protected:
+  void SetUp() override { Load(); }
+  void ExpectAccepted(const std::string& stream, const std::string& extra = "") {
+    const std::string ps = pstest::PostScriptPart(stream);
+    ASSERT_FALSE(ps.empty()) << stream;
+    std::string output;
+    EXPECT_EQ(pstest::RunGhostscript(ps, &output, extra), 0) << output << "\n----\n" << ps;
+    EXPECT_EQ(output, "") << ps;
+  }
+};
+
+TEST_F(PsGhostscriptTest, WholeDocumentsAreAccepted) {
+  ZV_REQUIRE_GHOSTSCRIPT();
+  struct Case {
+    const char* name;
+    int pages, perSheet;
+    INT orientation;
+    bool turn;
+  } cases[] = {
+      {"empty page", 1, 1, 1, false},  {"three pages", 3, 1, 1, false}, {"three pages two-up", 3, 2, 1, false},
+      {"landscape", 2, 1, 2, false},   {"turned", 2, 1, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load();
+    if (c.turn) Main<DWORD>(16, 1u << 2);
+    PrintDocument(c.pages, c.perSheet, c.orientation);
+    ExpectAccepted(job.Take());
+  }
+}
+
+TEST_F(PsGhostscriptTest, ApplicationPostScriptEpsAndClipSaves) {
+  ZV_REQUIRE_GHOSTSCRIPT();
+  auto record = [](DWORD flags, const std::string& text) {
+    std::string block = text;
+    const WORD cb = static_cast<WORD>(text.size());
+    block.insert(0, reinterpret_cast<const char*>(&cb), 2);
+    const DWORD header[6] = {flags | (1u << 5) | (1u << 6), 0, 0, cb, static_cast<DWORD>(block.size()), 0};
+    std::vector<BYTE> r(24 + block.size());
+    std::memcpy(r.data(), header, 24);
+    std::memcpy(r.data() + 24, block.data(), block.size());
+    return r;
+  };
+  auto value = [](DWORD flags, WORD v) {
+    const DWORD header[6] = {flags | (1u << 5) | (1u << 6), 0, 0, 2, 2, 0};
+    std::vector<BYTE> r(26);
+    std::memcpy(r.data(), header, 24);
+    std::memcpy(r.data() + 24, &v, 2);
+    return r;
+  };
+  struct Case {
+    const char* name;
+    bool eps;
+    bool clip;
+    bool transform;
+  } cases[] = {{"pass-through", false, false, false},
+               {"pass-through with a page transform", false, false, true},
+               {"EPS printing", true, false, false},
+               {"clip save and restore", false, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load();
+    PageTransform t{kPageTransformScale | kPageTransformOffset, 0.5f, 0, 0, 40, 60, 0, 0};
+    if (c.transform) job.pPageTransform = &t;
+    pdl->EmitStartDoc(1);
+    if (c.eps) {
+      std::vector<BYTE> r = value((1u << 3) | (1u << 4), 1);
+      pdl->EmitPassThrough(1, r.data());
+    }
+    PageState(1);
+    pdl->EmitStartPage(1, 1);
+    if (c.clip) {
+      std::vector<BYTE> save = value(1u << 8, 0), restore = value(1u << 8, 1);
+      std::vector<BYTE> path = record(1u << 0, "newpath 100 100 moveto 300 100 lineto 300 300 lineto closepath\n");
+      std::vector<BYTE> incl = value(1u << 8, 2);
+      pdl->EmitPassThrough(1, save.data());
+      pdl->EmitPassThrough(1, path.data());
+      pdl->EmitPassThrough(1, incl.data());
+      std::vector<BYTE> draw = record(1u << 0, "0 0 moveto 400 400 lineto stroke\n");
+      pdl->EmitPassThrough(1, draw.data());
+      pdl->EmitPassThrough(1, restore.data());
+    } else {
+      std::vector<BYTE> draw = record(1u << 0, "newpath 10 10 moveto 200 300 lineto 0.5 setgray stroke\n");
+      pdl->EmitPassThrough(1, draw.data());
+    }
+    pdl->EnterDeviceSpaceA();
+    pdl->LeaveDeviceSpaceA();
+    pdl->EmitEndPage(1, 1);
+    pdl->EmitEndDoc(1);
+    ExpectAccepted(job.Take());
+    job.pPageTransform = nullptr;
+  }
+}
+
+TEST_F(PsGhostscriptTest, FeatureBracketsLeaveBothStacksWhenABodyFails) {
+  ZV_REQUIRE_GHOSTSCRIPT();
+  pdl->WriteResource("Macro_Basic", 102);
+  pdl->WriteResource("Acrbat6.0_Patch", 104);
+  std::string ps = "%!PS\n" + job.Take();
+  ps +=
+      "TPDLBASE begin\n"
+      "count /zvc exch def countdictstack /zvd exch def\n"
+      "(a) (b)\n"
+      "BF{ 1 2 mark 3 << /X 1 >> begin 5 dict begin /nosuchprocedure }EF\n"
+      "BF{ << /NoSuchPageDeviceKey 3 >> setpagedevice }EF\n"
+      "BF{ 7 8 }EF\n"
+      "BF{ 0 1 div }EF\n"
+      "pop pop count zvc ne { (operand stack changed) = } if\n"
+      "countdictstack zvd ne { (dictionary stack changed) = } if\n"
+      "% the patch: without ct_AddStdCIDMap nothing happens\n"
+      "globaldict /ct_AddStdCIDMap known { (unexpected entry) = } if\n"
+      "% with a procedure of the known form the count is set\n"
+      "currentglobal true setglobal globaldict /ct_AddStdCIDMap [(abcd) 0 () /SubFileDecode systemdict /filter get 6 7]"
+      " put setglobal\n";
+  // Run the patch again now that the entry exists.
+  pdl->WriteResource("Acrbat6.0_Patch", 104);
+  ps += job.Take();
+  ps += "globaldict /ct_AddStdCIDMap get 1 get 4 ne { (patch not applied) = } if\n"
+        "currentglobal true setglobal globaldict /ct_AddStdCIDMap [(abcd) 1 () /SubFileDecode 5 6 7] put setglobal\n";
+  pdl->WriteResource("Acrbat6.0_Patch", 104);
+  ps += job.Take();
+  ps += "globaldict /ct_AddStdCIDMap get 1 get 1 ne { (other shape changed) = } if\n"
+        "count zvc ne { (operand stack changed by the patch) = } if\n";
+  std::string output;
+  EXPECT_EQ(pstest::RunGhostscript(ps, &output), 0) << output;
+  EXPECT_EQ(output, "");
+}
+
+}  // namespace
