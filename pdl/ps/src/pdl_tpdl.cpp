@@ -7,19 +7,12 @@
 #include "framework/print_job_api.h"
 #include "framework/watermark_api.h"
 
-CPdlTpdl::CPdlTpdl(HMODULE hModule) : m_hModule(hModule) { m_dwPdlId = kPdlIdPostScript; }
+CPdlTpdl::CPdlTpdl(HMODULE hModule) : m_pPrinter(new CTpdlPrinter(this)), m_hModule(hModule) {
+  m_dwPdlId = kPdlIdPostScript;
+}
 
 CPdlTpdl::~CPdlTpdl() = default;
 
-INT CPdlTpdl::EmitTextOut(INT, TextOutEvent*) { return 0; }
-INT CPdlTpdl::EmitStretchBlt(INT, StretchBltEvent*, INT) { return 0; }
-INT CPdlTpdl::EmitBitBlt(INT, BitBltEvent*) { return 0; }
-INT CPdlTpdl::EmitPatBlt(INT, PatBltEvent*) { return 0; }
-INT CPdlTpdl::EmitLineTo(INT, LineToEvent*) { return 0; }
-INT CPdlTpdl::EmitFillRect(INT, FillRectEvent*) { return 0; }
-INT CPdlTpdl::EmitFillPath(INT, FillPathEvent*) { return 0; }
-INT CPdlTpdl::EmitStrokePath(INT, StrokePathEvent*) { return 0; }
-INT CPdlTpdl::EmitStrokeAndFillPath(INT, StrokeAndFillPathEvent*) { return 0; }
 INT CPdlTpdl::EmitDownloadTpdlFont(INT, LPVOID) { return 0; }
 
 bool CPdlTpdl::NotifyPlugInDraw(INT nPhase, RECTL rcPage, FLOAT fScale, INT nPage, LPVOID pPageInfo) {

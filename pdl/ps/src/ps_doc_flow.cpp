@@ -44,6 +44,8 @@ FLOAT PatternScaleOf(const PsSettings& s) {
 
 void CPdlTpdl::Bytes(const void* p, size_t cb) {
   if (!m_pJob || !p || !cb) return;
+  // The operator writer's pending line goes first.
+  m_pPrinter->Flush();
   m_pJob->WritePrinterData(p, static_cast<DWORD>(cb));
   m_nBytesWritten += cb;
 }
@@ -61,11 +63,11 @@ void CPdlTpdl::Line(const char* pszFormat, ...) {
   Bytes(m_szLine, static_cast<size_t>(n) < sizeof m_szLine ? static_cast<size_t>(n) : sizeof m_szLine - 1);
 }
 
-void CPdlTpdl::ResetWriterState() {}
+void CPdlTpdl::ResetWriterState() { m_pPrinter->ResetGraphicsState(); }
 
-void CPdlTpdl::ResetWriterClip() {}
+void CPdlTpdl::ResetWriterClip() { m_pPrinter->ResetClip(); }
 
-void CPdlTpdl::ShowWriterPage(bool bErase) { Text(bErase ? "erasepage initgraphics\n" : "SHOWPAGE\n"); }
+void CPdlTpdl::ShowWriterPage(bool bErase) { m_pPrinter->ShowPage(bErase); }
 
 bool CPdlTpdl::IsPointsMode() { return (m_dwState & kStateEps) || (m_pJob && m_pJob->GetPassThroughMode()); }
 
@@ -75,6 +77,7 @@ void CPdlTpdl::SetPrintJob(CApiPrintJob* pJob) {
   m_pJob = pJob;
   m_pPrintJob = pJob;
   SetFontJob(pJob);
+  m_pPrinter->SetJob(pJob);
   if (pJob) {
     m_pRender = pJob->GetRenderObject();
     m_pRenderObject = m_pRender;
@@ -223,6 +226,7 @@ void CPdlTpdl::WriteJobHeader() {
   // 26
   if (s.SetupBit(232, 1)) {
     m_dwSetupFlags |= 2u;
+    m_bBinaryOutput = 1;
     SetBinaryMode(true);
     WriteDecryptWrapper(true);
     pJob->CreateEncodeTempFile();
@@ -292,6 +296,7 @@ void CPdlTpdl::WriteColorProcessingFeature() {
 
 void CPdlTpdl::WritePageDeviceReset() {
   Text("PageDevice setpagedevice\n");
+  m_pPrinter->ClearPatternCache();
   ResetWriterState();
   WriteColorProcessingFeature();
   Text("TPDLBASE /PageDevice currentpagedevice put\n");
@@ -302,7 +307,10 @@ INT CPdlTpdl::EmitEndPage(INT nPhase, BYTE bEndOfPage) {
   if (!m_pJob) return 0;
   const DWORD* pState = m_pJob->GetPageState();
   const bool bSheetEnds = pState && (pState[0] & 1u);
-  if (bSheetEnds) ResetWriterState();
+  if (bSheetEnds) {
+    m_pPrinter->ClearPatternCache();
+    ResetWriterState();
+  }
   if (nPhase == 0) {
     Line("%%%%NUPENDPAGE\n");
     return 0;
@@ -379,6 +387,7 @@ INT CPdlTpdl::EmitEndPage(INT nPhase, BYTE bEndOfPage) {
     const PageListEntry next = pList[m_nDuplexListIndex];
     ++m_nDuplexListIndex;
     if (s.MainBit(64, 1) && (next.dwFlags & kPageListSecondPass) && (s.header.h206 & (1u << 17))) {
+      m_pPrinter->ClearPatternCache();
       ResetWriterState();
       EmitEndDoc(nPhase);
     }
@@ -420,6 +429,7 @@ INT CPdlTpdl::EmitEndDoc(INT) {
   SendPlugInPJL(m_pJob, 2, -1);
   if (s.header.h206 & (1u << 28)) SendQuillcode_F_ON(m_pJob);
   m_nPageListIndex = 0;
+  m_pPrinter->ClearFontCache(false);
   return 0;
 }
 

@@ -8,6 +8,7 @@
 // the page hooks of the watermark (kind 2) and of a kind-11 feature set.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "framework/pdl_module_api.h"
 #include "pdl/pdl_init.h"
 #include "pdl/ps/ps_font.h"
+#include "pdl/ps/tpdl_printer.h"
 #include "platform/types.h"
 
 // The module's names: the classes "GetClass" knows (compared without regard
@@ -26,6 +28,25 @@ inline constexpr char kTpdlFilePattern[] = "VQPS60_%s.dll";
 
 // Kind of the feature set whose page hook NotifyPlugInDraw2 calls.
 inline constexpr DWORD kFeatureSetKindPageHook2 = 11;
+
+
+// ---- Drawing and images: types -------------------------------------------
+// One PostScript image as the image writers see it.
+struct ImageDescriptor {
+  INT winX = 0, winY = 0;      // window inside the bitmap; winY from the top row
+  INT width = 0, height = 0;   // pixels written
+  INT dstX = 0, dstY = 0, dstW = 0, dstH = 0;  // placement, device pixels
+  INT bitsPerComponent = 0;    // min(bit count, 8)
+  INT bitCount = 0;            // 1, 4, 8, 16, 24 or 32
+  INT colorCount = 0;          // colour-table entries in use
+  RGBQUAD* colorTable = nullptr;
+  BYTE mask = 0;               // imagemask in the current colour
+  BYTE invert = 0;             // inverted decode array
+};
+
+// The image data of one image, made ready before its header is written so
+// that a header never stands without its data.
+struct PreparedImage;
 
 class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
  public:
@@ -201,7 +222,6 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
   FLOAT m_fPatternScale = 4.0f;
   BYTE m_bReplayQueue = 0;
   BYTE m_bJobHeaderPending = 0;
-  INT m_nPatternKey = 0;
   INT m_bSimplexForced = 0;
   INT m_bBlankLastCover = 0;
   BYTE m_bInstructionPage = 0;
@@ -232,6 +252,103 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
   // pass of a manual-duplex job. They belong to this emitter alone.
   std::vector<std::string> m_pendingPassThrough;
   std::vector<std::string> m_replayList;
+
+  // ---- Drawing, images and the operator writer ---------------------------
+  // The operator writer; made with the emitter, bound to the job with it.
+  CTpdlPrinter* GetPrinter() const { return m_pPrinter.get(); }
+
+  // Byte encoders (bounds: run-length n + ceil(n / 127) + 1, ASCII85
+  // 5 * ceil(n / 4) + 5 with the end marker and a zero byte, quoting 2n).
+  static size_t RunLengthBound(size_t n) { return n + (n + 126) / 127 + 1; }
+  static size_t Ascii85Bound(size_t n) { return 5 * ((n + 3) / 4) + 5; }
+  static size_t TbcpBound(size_t n) { return 2 * n; }
+  static size_t RunLengthEncode(const BYTE* pIn, size_t n, BYTE* pOut);
+  // "~>" and a terminating zero byte end the text; the length excludes the zero.
+  static size_t Ascii85Encode(const BYTE* pIn, size_t n, char* pOut);
+  static size_t TbcpQuote(const BYTE* pIn, size_t n, BYTE* pOut);
+  void WriteChunked(const BYTE* p, size_t n);
+  // Lines of 80 characters while more than 81 remain, then the last 1 to 81.
+  void WriteTextLines(const char* pText, size_t n);
+  void WriteTextLines(const char* pszText);
+
+  // Colour operator ("%.2f setgray" / "%.2f %.2f %.2f setrgbcolor").
+  void FormatColor(char* pszOut, size_t cbOut, COLORREF color, bool bNewline);
+  void WriteColor(COLORREF color, bool bNewline);
+  bool IsColorPixel(BYTE b0, BYTE b1, BYTE b2) const;
+  bool IsColorValue(DWORD dwColor) const;
+  void MarkColorPage();
+
+  // Clip, paths, fills, pens, patterns.
+  INT EmitClip(CApiObjRegion* pClip);
+  void WritePath(CApiObjPath* pPath, bool bReverse, COLORREF color, bool bFill);
+  void WriteRectPath(const RECT* pRects, DWORD dwCount);
+  void FillSolid(bool bEvenOdd, COLORREF color);
+  void FillPattern(INT nPatternType, INT nOperation, CApiObjBrush* pBrush);
+  INT PSBrushtoPattern(CApiObjBrush* pBrush, FLOAT fScale, INT nPatternFlag, INT nPenFlag);
+  void StrokeWithPen(const StrokeAndFillPathEvent* pParams);
+  void GSaveIf(bool bFlag);
+  void GRestoreIf(bool bFlag);
+  bool IsRectangle(CApiObjPath* pPath);
+  static INT GetAngle(INT x, INT y);
+  bool IsSameBrushPattern(CApiObjBrush* pBrush, INT nOptionA, INT nOptionB);
+  void ResetPatternCache() { m_nPatternKey = 1; }
+  static double Power(double base, double exponent);
+
+  // Images.
+  DWORD MapRop(DWORD dwRop, bool* pbMaskMode) const;
+  void EmitImageHeader(ImageDescriptor* pDesc);
+  INT PSBmConvert(const BITMAPINFOHEADER* pHeader, const BYTE* pBits, const RGBQUAD* pColors, bool bGrayFromPalette,
+                  bool bWindow, INT winX, INT winY, INT width, INT height);
+  void EmitImagePatternProc(ImageDescriptor* pDesc, const BITMAPINFOHEADER* pHeader, const BYTE* pBits,
+                            POINT ptOrigin, bool bSinglePass);
+  bool GetImageBoundClipCoords(ImageDescriptor* pDesc, CApiObjRegion* pClip, bool bExclusiveEdges);
+
+  // State that the document flow sets and the drawing operations read (the
+  // shared members are declared with the document flow's state below).
+  BYTE m_bBinaryOutput = 0;     // raw binary; neither: quoted binary
+  BYTE m_bDctImage = 0;         // the image being written is DCT-encoded
+  BYTE m_bSource565 = 0;        // 16-bit source in 5-6-5
+  BYTE m_bAppClipPath = 0;      // an application clip path is in force
+  BYTE m_bAppSaveOpen = 0;      // an application save bracket is open
+
+ private:
+  // The drawing half's helpers.
+  void WriteLine(const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
+  void WriteText(const char* psz);
+  void AddDrawn(const RECT& rc);
+  bool DrawingPrologue();
+  // Ends a pending application-space transform before drawing; the
+  // application-space set-up belongs to the document flow.
+  void EndPendingTransform();
+  void StoreBrushPattern(CApiObjBrush* pBrush, INT nOptionA, INT nOptionB);
+  void EmitInlineImage(ImageDescriptor* pDesc, const BYTE* pRows, POINT ptOrigin);
+  bool PrepareImage(const ImageDescriptor& desc, const BITMAPINFOHEADER* pHeader, const BYTE* pBits,
+                    const RGBQUAD* pColors, bool bGrayFromPalette, bool bWindow, PreparedImage* pOut);
+  void WritePreparedImage(const PreparedImage& image);
+  // Data first, then the header lines and the data; nothing when the data
+  // cannot be made.
+  void WriteImage(ImageDescriptor* pDesc, const BITMAPINFOHEADER* pHeader, const BYTE* pBits, const RGBQUAD* pColors,
+                  bool bWindow);
+  void WriteImageHeaderLines(ImageDescriptor* pDesc);
+  bool CutToClip(ImageDescriptor* pDesc, CApiObjRegion* pClip, bool bExclusive);
+  bool DescribeBitmap(CApiObjBitmap* pBitmap, const StretchBltEvent* p, bool bMaskMode, ImageDescriptor* pDesc);
+  void FillWhite(CApiObjBitmap* pBitmap);
+  void DirectImage(ImageDescriptor* pDesc, CApiObjBitmap* pSource, DWORD dwDrawn, DWORD dwRop, DWORD dwBackRop,
+                   bool bMaskMode, CApiObjBrush* pBrush);
+  void BrushPath(INT nPhase, StretchBltEvent* pEvent);
+
+  std::unique_ptr<CTpdlPrinter> m_pPrinter;
+  // Last pattern defined on the device.
+  DWORD m_nPatternKey = 1;      // brush style; 1 none, 0 never matches
+  INT m_nPatternOptA = 0, m_nPatternOptB = 0, m_nPatternResX = 0;
+  DWORD m_dwPatternHatch = 0;
+  LONG m_lPatternW = 0, m_lPatternH = 0;
+  WORD m_wPatternBits = 0;
+  DWORD m_dwPatternColors = 0;
+  LONG m_lPatternOrgX = 0, m_lPatternOrgY = 0;
+  BYTE m_abPatternBits[1024] = {};
+  BYTE m_abPatternPalette[256 * 4] = {};
+  // ---- end of drawing block ----------------------------------------------
 
  private:
   // Formats one line into the line buffer and writes it; a line that does

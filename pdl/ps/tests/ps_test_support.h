@@ -1,0 +1,283 @@
+// Test support for the PostScript-compatible emitter: a job with the real
+// render object and a printer whose device-font file names the resident
+// fonts Ghostscript has, fonts and bitmaps whose data the test sets, a small
+// procedure set for Ghostscript runs of drawing streams, and the Ghostscript
+// runner itself.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fdf/fdf_writer.h"
+#include "framework/drawing_objects_api.h"
+#include "framework/font_manager_api.h"
+#include "pdl/ps/pdl_tpdl.h"
+#include "platform/fs.h"
+#include "rndrf/rndr.h"
+#include "test_print_job.h"
+
+namespace pstesting {
+
+using Bytes = std::vector<BYTE>;
+
+constexpr DWORD Tag(const char (&t)[5]) {
+  return static_cast<DWORD>(static_cast<BYTE>(t[0])) | (static_cast<DWORD>(static_cast<BYTE>(t[1])) << 8) |
+         (static_cast<DWORD>(static_cast<BYTE>(t[2])) << 16) | (static_cast<DWORD>(static_cast<BYTE>(t[3])) << 24);
+}
+
+// A font manager answering from tables the test sets.
+class CTableFontManager : public CApiFontManager {
+ public:
+  std::map<DWORD, Bytes> tables;
+  std::map<WORD, WORD> glyphOf;  // character -> glyph index
+  DWORD version = 0x00010000;
+
+  CTableFontManager() = default;
+  CApiFontManager* SetFont(CApiObjFont*) override { return this; }
+  CApiFontManager* ResetUsedChars() override { return this; }
+  INT FilterNewChars(LPWSTR, INT) override { return 0; }
+  DWORD GetMaxGlyphBufferSize(const WORD*, DWORD, UINT) override { return 0; }
+  DWORD GetMaxGlyphOutlineSize(const WORD*, const MAT2*, UINT) override { return 0; }
+  DWORD GetMaxStoredGlyphSize(const WORD*, INT) override { return 0; }
+  DWORD GetMaxGlyphDataSize(const WORD*, DWORD, INT) override { return 0; }
+  DWORD GetGlyphOutline(WORD, void*, DWORD, GLYPHMETRICS*, UINT) override { return 0; }
+  DWORD GetGlyphOutline(WORD, void*, DWORD, GLYPHMETRICS*, const MAT2*, UINT) override { return 0; }
+  DWORD GetGlyphOutline(WORD, void*, DWORD, GLYPHMETRICS*) override { return 0; }
+  DWORD GetGlyphData(WORD, INT, void*) override { return 0; }
+  DWORD GetStoredGlyphData(WORD, void*) override { return 0; }
+  WORD GetGlyphIndex(WORD wCode) override {
+    const auto it = glyphOf.find(wCode);
+    return it == glyphOf.end() ? 0 : it->second;
+  }
+  WORD GetVerticalGlyph(WORD w) override { return w; }
+  DWORD GetFontData(DWORD dwTag, DWORD dwOffset, void* pBuffer, DWORD cbLength) override {
+    const auto it = tables.find(dwTag);
+    if (it == tables.end()) return 0xFFFFFFFF;
+    const Bytes& t = it->second;
+    if (cbLength == 0) return static_cast<DWORD>(t.size());
+    if (dwOffset >= t.size()) return 0;
+    const DWORD n = std::min<DWORD>(cbLength, static_cast<DWORD>(t.size()) - dwOffset);
+    if (pBuffer) std::memcpy(pBuffer, t.data() + dwOffset, n);
+    return n;
+  }
+  TEXTMETRICW* GetTextMetricW() override { return nullptr; }
+  TEXTMETRICA* GetTextMetricA() override { return nullptr; }
+  UINT GetTextAlign() override { return 0; }
+  BOOL GetCharABCWidths(WORD, WORD, ABC*) override { return FALSE; }
+  DWORD GetCharWidth(WORD, WORD, INT*) override { return 0; }
+  BOOL GetCharWidthFloat(WORD, WORD, FLOAT*) override { return FALSE; }
+  DWORD GetKerningPairs(DWORD, KERNINGPAIR*) override { return 0; }
+  UINT GetOutlineTextMetricsW(UINT, OUTLINETEXTMETRICW*) override { return 0; }
+  UINT GetOutlineTextMetricsA(UINT, OUTLINETEXTMETRICA*) override { return 0; }
+  DWORD GetFontLanguageInfo() override { return 0; }
+  INT GetTextFaceW(INT, LPWSTR) override { return 0; }
+  INT GetTextFaceA(INT, LPSTR) override { return 0; }
+  UINT GetFontCodePage() override { return 1252; }
+  UINT GetCharsetCodePage(WORD) override { return 1252; }
+  UINT GetFontCharset() override { return 0; }
+  DWORD GetSfntVersion() override { return version; }
+  bool IsOverstrikeBold() override { return false; }
+  bool IsRotatedOverstrikeBold() override { return false; }
+  DWORD GetGlyphBitmapSub(LPCWSTR, WORD, void*, DWORD, GLYPHMETRICS*) override { return 0; }
+
+  // The tables of a TrueType file (its table directory read as it stands).
+  bool LoadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (file.size() < 12) return false;
+    auto be16 = [&](size_t at) { return static_cast<DWORD>(file[at] << 8 | file[at + 1]); };
+    auto be32 = [&](size_t at) { return be16(at) << 16 | be16(at + 2); };
+    version = be32(0);
+    const DWORD n = be16(4);
+    for (DWORD i = 0; i < n && 12 + 16 * i + 16 <= file.size(); ++i) {
+      const size_t e = 12 + 16 * i;
+      const DWORD off = be32(e + 8), len = be32(e + 12);
+      if (off + static_cast<size_t>(len) > file.size()) return false;
+      DWORD tag;
+      std::memcpy(&tag, &file[e], 4);
+      tables[tag] = Bytes(file.begin() + off, file.begin() + off + len);
+    }
+    return true;
+  }
+  // The glyph's bytes in 'glyf' as 'loca' places them.
+  Bytes Glyph(WORD g) {
+    const Bytes& head = tables[Tag("head")];
+    const Bytes& loca = tables[Tag("loca")];
+    const Bytes& glyf = tables[Tag("glyf")];
+    const bool bShort = head.size() >= 54 && head[50] == 0 && head[51] == 0;
+    auto at = [&](size_t i) -> size_t {
+      return bShort ? 2 * static_cast<size_t>(loca[2 * i] << 8 | loca[2 * i + 1])
+                    : static_cast<size_t>(loca[4 * i]) << 24 | loca[4 * i + 1] << 16 | loca[4 * i + 2] << 8 |
+                          loca[4 * i + 3];
+    };
+    const size_t entries = bShort ? loca.size() / 2 : loca.size() / 4;
+    if (static_cast<size_t>(g) + 1 >= entries) return Bytes();
+    const size_t from = std::min(at(g), glyf.size()), to = std::min(std::max(at(g + 1), from), glyf.size());
+    return Bytes(glyf.begin() + from, glyf.begin() + to);
+  }
+};
+
+// A font object with the description and names the test sets.
+class CTestFont : public CApiObjFont {
+ public:
+  explicit CTestFont(std::u16string family = u"", std::u16string style = u"", CApiFontManager* pMgr = nullptr)
+      : familyName(std::move(family)), styleName(std::move(style)), pManager(pMgr) {
+    Sync();
+  }
+  void Sync() {
+    desc.pszFaceName = familyName.data();
+    desc.pszFamilyName = familyName.data();
+    desc.pszStyleName = styleName.data();
+  }
+  HFONT GetHandle() override { return nullptr; }
+  FontDescription* GetFontInfo() override { return &desc; }
+  DWORD GetIndex() override { return 0; }
+  void SetIndex(DWORD) override {}
+  void CalculateXForm(LONG, FLOAT, bool, INT) override {}
+  CApiFontManager* GetFontManager() override { return pManager; }
+  CApiObjTtf* GetTtfObject() override { return nullptr; }
+
+  std::u16string familyName, styleName;
+  CApiFontManager* pManager;
+  FontDescription desc{};
+};
+
+// A bitmap over memory the test fills.
+class CTestBitmap : public CApiObjBitmap {
+ public:
+  CTestBitmap(LONG w, LONG h, WORD bits) {
+    header.biSize = 40;
+    header.biWidth = w;
+    header.biHeight = h;
+    header.biPlanes = 1;
+    header.biBitCount = bits;
+    header.biSizeImage = Stride() * static_cast<DWORD>(std::abs(h));
+    data.assign(header.biSizeImage, 0);
+  }
+  DWORD Stride() const { return static_cast<DWORD>(((header.biWidth * header.biBitCount + 31) / 32) * 4); }
+  BYTE* Row(LONG storedRow) { return data.data() + Stride() * storedRow; }
+  HBITMAP GetBitmapHandle() override { return nullptr; }
+  bool IsValid() override { return true; }
+  DWORD GetStride() override { return Stride(); }
+  HPALETTE GetPalette() override { return nullptr; }
+  HANDLE CreateDIB(HDC) override {
+    header.biSizeImage = Stride() * static_cast<DWORD>(std::abs(header.biHeight));
+    data.assign(header.biSizeImage, 0);
+    return reinterpret_cast<HANDLE>(1);
+  }
+  BITMAPINFOHEADER* GetBitmapInfo() override { return &header; }
+  RGBQUAD* GetColorTable() override { return colors; }
+  void* GetBits() override { return data.empty() ? nullptr : data.data(); }
+  DWORD GetColorUsage() override { return 0; }
+  DWORD GetReserved() override { return 0; }
+  void SetColorUsage(DWORD) override {}
+  bool SetBits(const void* p, DWORD cb, DWORD off) override {
+    if (off + static_cast<size_t>(cb) > data.size()) return false;
+    std::memcpy(data.data() + off, p, cb);
+    return true;
+  }
+  bool ResetFormat(LONG w, LONG h, WORD bits, WORD) override {
+    header.biWidth = w;
+    header.biHeight = h;
+    header.biBitCount = bits;
+    data.clear();
+    return true;
+  }
+  bool SelectPaletteInto(HDC) override { return false; }
+  HBITMAP SelectInto(HDC) override { return nullptr; }
+  CApiObjBitmap* CopyFormat(CApiObjBitmap* pOther) override {
+    header = *pOther->GetBitmapInfo();
+    std::memcpy(colors, pOther->GetColorTable(), sizeof(colors));
+    data.clear();
+    return this;
+  }
+  bool IsPageSurface() override { return false; }
+  bool SetJPEGBits(const void*, DWORD, DWORD) override { return false; }
+  bool SetTrueColorFormat() override { return false; }
+
+  BITMAPINFOHEADER header{};
+  RGBQUAD colors[256] = {};
+  Bytes data;
+};
+
+// A printer whose driver folder holds the demo device-font file (Courier,
+// Helvetica, Times-Roman).
+class CDeviceFontPrinterData : public mdtest::CTestPrinterData {
+ public:
+  LPCWSTR GetDriverDirectory() override { return u"C:\\fontsdrv\\"; }
+};
+
+inline mdtest::ModelImage DeviceFontModel() {
+  mdtest::ModelImage image;
+  image.AddHeader();
+  const std::u16string name = u"VqDemo.fdf";
+  const size_t namesStart = 14 + 6;
+  const size_t rec = image.Add(11, 0, static_cast<DWORD>((namesStart + 2 * (name.size() + 1) + 3) & ~size_t{3}));
+  image.Put<WORD>(rec + 12, 1);
+  image.Put<WORD>(rec + 14, 1);
+  image.Put<DWORD>(rec + 16, static_cast<DWORD>(namesStart));
+  image.PutBytes(rec + namesStart, name.c_str(), 2 * (name.size() + 1));
+  return image;
+}
+
+// A job for the emitter: the real render object, the device-font printer,
+// the bytes collected in order.
+class CPsJob : public CTestPrintJob {
+ public:
+  CPsJob() {
+    const std::filesystem::path folder = zv::fs::Root() / "fontsdrv";
+    std::filesystem::create_directories(folder);
+    fdf::WriteFile(folder / "VqDemo.fdf", fdf::Build(fdf::DemoFile()));
+    model = DeviceFontModel();
+    fonts.UseImage(model);
+    devmode = mdtest::MakeDevMode();
+    fonts.UseDevMode(devmode);
+    fonts.UseSetup();
+    fonts.setup.bPdlId = 3;
+    render.SetPrintJob(this);
+    pRender = &render;
+  }
+  CApiPrinterData* GetPrinterData() override { return &fonts; }
+
+  CDeviceFontPrinterData fonts;
+  mdtest::ModelImage model;
+  std::vector<BYTE> devmode;
+  CRndrF render;
+};
+
+// An emitter bound to a fresh job, colour output, quoted binary.
+struct Emitter {
+  CPsJob job;
+  CPdlTpdl pdl{nullptr};
+  Emitter() { pdl.SetPrintJob(&job); }
+  CTpdlPrinter& writer() { return *pdl.GetPrinter(); }
+  std::string Take() { return job.Take(); }
+};
+
+// A minimal procedure set standing in for the prolog in Ghostscript runs of
+// drawing streams, with a page frame of 300 dots per inch on A4 (device
+// coordinates, y down).
+std::string TestProlog();
+inline std::string PageStart() { return "G 0.24 -0.24 S 0 -3508 T G\n"; }
+inline std::string PageEnd() { return "H H showpage\n"; }
+
+struct GsResult {
+  int status = -1;
+  std::string output;  // what Ghostscript printed (errors, messages)
+};
+// Runs Ghostscript over the program (nullpage device, A4 fixed); a missing
+// Ghostscript fails the test under CI and skips it elsewhere.
+GsResult RunGhostscript(const std::string& program, const std::string& extraArgs = "");
+bool HaveGhostscript();
+
+}  // namespace pstesting
