@@ -9,8 +9,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,8 @@
 #include "platform/loader.h"
 #include "framework/print_job_start.h"
 #include "pdl/ps/pdl_tpdl.h"
+#include "ps_job_reader.h"
+#include "ps_test_support.h"
 #include "test_print_job.h"
 
 namespace pstest {
@@ -178,52 +178,27 @@ class PsDocTest : public testing::Test {
   }
 };
 
-// The PostScript part of a job stream, from "%!PS-Adobe-3.0" to "%%EOF",
-// with the binary-mode quoting undone.
+// The PostScript part of a job stream with the binary-mode quoting undone.
 inline std::string PostScriptPart(const std::string& stream) {
-  const size_t begin = stream.find("%!PS-Adobe-3.0");
-  const size_t end = stream.find("%%EOF", begin == std::string::npos ? 0 : begin);
-  if (begin == std::string::npos || end == std::string::npos) return std::string();
-  std::string ps;
-  for (size_t i = begin; i < end + 5; ++i) {
-    if (stream[i] == 0x01 && i + 1 < end) {
-      ps += static_cast<char>(stream[++i] ^ 0x40);
-    } else {
-      ps += stream[i];
-    }
-  }
-  return ps + "\n";
+  return UnquoteBinary(ExtractPostScript(stream)).value_or(std::string());
 }
 
-// Whether Ghostscript is at hand; without it a test is skipped, except on
-// the build server (CI set), where it fails.
-inline bool HaveGhostscript() { return std::system("gs --version > /dev/null 2>&1") == 0; }
-#define ZV_REQUIRE_GHOSTSCRIPT()                                    \
-  do {                                                              \
-    if (!::pstest::HaveGhostscript()) {                             \
-      if (std::getenv("CI")) FAIL() << "Ghostscript (gs) is missing"; \
-      GTEST_SKIP() << "Ghostscript (gs) is missing";                \
-    }                                                               \
-  } while (0)
-
-// Runs Ghostscript on PostScript text; returns its exit code and puts
-// everything it printed into *pOutput.
+// Ghostscript on PostScript text: its exit code, everything it printed in
+// *pOutput.
 inline int RunGhostscript(const std::string& ps, std::string* pOutput, const std::string& extra = "") {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path();
-  const std::filesystem::path in = dir / ("zv_ps_" + std::to_string(::getpid()) + ".ps");
-  const std::filesystem::path out = dir / ("zv_ps_" + std::to_string(::getpid()) + ".txt");
-  {
-    std::ofstream f(in, std::ios::binary);
-    f.write(ps.data(), static_cast<std::streamsize>(ps.size()));
-  }
-  const std::string cmd = "gs -dSAFER -dBATCH -dNOPAUSE -q -sDEVICE=nullpage -sPAPERSIZE=a4 -dFIXEDMEDIA " + extra +
-                          " '" + in.string() + "' > '" + out.string() + "' 2>&1";
-  const int rc = std::system(cmd.c_str());
-  std::ifstream r(out, std::ios::binary);
-  pOutput->assign(std::istreambuf_iterator<char>(r), std::istreambuf_iterator<char>());
-  std::filesystem::remove(in);
-  std::filesystem::remove(out);
-  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  const pstesting::GsResult r = pstesting::RunGhostscript(ps, extra.empty() ? "" : "-sDEVICE=nullpage " + extra);
+  *pOutput = r.output;
+  return r.status;
 }
+
+// Without Ghostscript a test is skipped, except on the build server (CI
+// set), where it fails.
+#define ZV_REQUIRE_GHOSTSCRIPT()                                      \
+  do {                                                                \
+    if (!pstesting::HaveGhostscript()) {                              \
+      if (std::getenv("CI")) FAIL() << "Ghostscript (gs) is missing"; \
+      GTEST_SKIP() << "Ghostscript (gs) is missing";                  \
+    }                                                                 \
+  } while (0)
 
 }  // namespace pstest
