@@ -60,7 +60,15 @@ void CPdlTpdl::Line(const char* pszFormat, ...) {
   const int n = std::vsnprintf(m_szLine, sizeof m_szLine, pszFormat, args);
   va_end(args);
   if (n <= 0) return;
-  Bytes(m_szLine, static_cast<size_t>(n) < sizeof m_szLine ? static_cast<size_t>(n) : sizeof m_szLine - 1);
+  size_t cb = static_cast<size_t>(n);
+  if (cb >= sizeof m_szLine) {
+    // Cut at the buffer's end; a line keeps its line end, so that the next
+    // line never runs on in it.
+    cb = sizeof m_szLine - 1;
+    const size_t cchFormat = std::strlen(pszFormat);
+    if (cchFormat && pszFormat[cchFormat - 1] == '\n') m_szLine[cb - 1] = '\n';
+  }
+  Bytes(m_szLine, cb);
 }
 
 void CPdlTpdl::ResetWriterState() { m_pPrinter->ResetGraphicsState(); }

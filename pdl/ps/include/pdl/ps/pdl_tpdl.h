@@ -3,9 +3,10 @@
 // job's CApiPDL object and carries the PDL framework base (CPDLInit, PDL id
 // 3) and the font downloader (CPSFont).
 //
-// The document, page and drawing operations write nothing yet; the object
-// already answers the job's setup calls, the fixed capability answers and
-// the page hooks of the watermark (kind 2) and of a kind-11 feature set.
+// It writes the job header, the PostScript document with its prolog, page
+// setup, drawing and trailers, answers the job's setup calls and the fixed
+// capability answers, and calls the page hooks of the watermark (kind 2)
+// and of a kind-11 feature set.
 #pragma once
 
 #include <memory>
@@ -60,7 +61,7 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
   void SetPdlIndex(INT nIndex) override { m_nPdlIndex = nIndex; }
   INT GetPdlIndex() override { return m_nPdlIndex; }
 
-  // Document, page and drawing: nothing is written yet; each answers 0.
+  // Document, page and drawing; each answers 0.
   INT EmitStartDoc(INT nPhase) override;
   INT EmitStartPage(INT nPhase, ULONGLONG qwPage) override;
   INT EmitEndPage(INT nPhase, BYTE bEndOfPage) override;
