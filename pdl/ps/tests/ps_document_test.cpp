@@ -438,3 +438,66 @@ TEST_F(PsGhostscriptTest, FeatureBracketsLeaveBothStacksWhenABodyFails) {
 }
 
 }  // namespace
+
+namespace {
+
+class PsSettingsChangeTest : public pstest::PsDocTest {
+ protected:
+  void SetUp() override { Load(); }
+};
+
+TEST_F(PsSettingsChangeTest, ResolutionChangeAndPatternScale) {
+  const struct {
+    WORD bits;  // pdMain +648 bits 11-13
+    FLOAT scale;
+  } scales[] = {{1, 4.0f}, {3, 1.0f}, {0, 2.0f}, {5, 2.0f}};
+  for (const auto& c : scales) {
+    Main<WORD>(648, static_cast<WORD>(c.bits << 11));
+    pdl->DevModeChanged();
+    EXPECT_FLOAT_EQ(pdl->m_fPatternScale, c.scale) << c.bits;
+  }
+  // Only after the first page does a new resolution ask for the geometry again.
+  pdl->DevModeChanged();
+  EXPECT_EQ(pdl->m_dwSetupFlags & 1u, 0u);
+  pdl->m_nPageNumber = 2;
+  DevMode().dmPrintQuality = 300;
+  pdl->DevModeChanged();
+  EXPECT_EQ(pdl->m_dwSetupFlags & 1u, 1u);
+  EXPECT_EQ(pdl->m_nResX, 300);
+  EXPECT_EQ(pdl->m_rcImageable.right, 4861);
+  pdl->DevModeChanged();
+  EXPECT_EQ(pdl->m_dwSetupFlags & 1u, 0u);
+  EXPECT_EQ(job.Take(), "");
+}
+
+TEST_F(PsSettingsChangeTest, InterleafSheetResetsThePageDeviceWithGammaAndNegativePrint) {
+  Main<DWORD>(148, 1);                // transparency interleaving
+  Main<SHORT>(486, 20);               // brightness
+  Main<WORD>(648, (1u << 6) | 2u);    // ASCII85, negative print
+  pdl->EmitStartDoc(1);
+  PageState(1);
+  pdl->EmitStartPage(1, 1);
+  job.Take();
+  pdl->EmitEndPage(1, 1);
+  const std::string out = job.Take();
+  EXPECT_TRUE(InOrder(out, {"%%PageTrailer\n", "SHOWPAGE\n", "PageDevice setpagedevice\n",
+                            "TPDLBASE /PageDevice currentpagedevice put\n",
+                            "%%BeginFeature: *GammaCorrection: (Brightness 20 Contrast 0)\nBF{\n"
+                            "  [currenttransfer /exec l {0.5 sub 1.0000 mul 0.5 a @ 0 lt {pop 0}if @ 1 gt {pop 1}if "
+                            "0.1000 a @ 0 lt {pop 0}if @ 1 gt {pop 1}if} /exec l] cvx SETTRANSFER\n}EF\n%%EndFeature\n",
+                            "%%BeginFeature: *NegativePrint true\nBF{\n"}))
+      << out;
+  // Colour output: no gamma feature.
+  Load();
+  Main<DWORD>(148, 1);
+  Main<SHORT>(486, 20);
+  pdl->EmitStartDoc(1);
+  pdl->m_nColorMode = 2;
+  PageState(1);
+  pdl->EmitStartPage(1, 1);
+  pdl->m_nColorMode = 2;
+  pdl->EmitEndPage(1, 1);
+  EXPECT_EQ(job.Take().find("GammaCorrection"), std::string::npos);
+}
+
+}  // namespace
