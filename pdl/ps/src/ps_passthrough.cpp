@@ -186,6 +186,20 @@ INT CPdlTpdl::EmitPassThroughBlock(INT, const BYTE* pRecord, size_t cbReceived) 
     else if (BlockStartsWith(pD, cbD, "initclip\n"))
       m_dwState &= ~kStateAppClip;
   }
+  if (!bPageStarted && cbD > 0) {
+    // Before the first page nothing of the job stands in the stream yet:
+    // the application's data waits for the document setup, or, when the
+    // application writes its own PostScript, follows the job header.
+    if (!(m_dwState & kStateAppStream)) {
+      m_pendingPassThrough.emplace_back(reinterpret_cast<const char*>(pD), cbD);
+      return 0;
+    }
+    if (m_bJobHeaderPending) {
+      m_bJobHeaderPending = 0;
+      WriteJobHeader();
+    }
+    FlushList(&m_pendingPassThrough);
+  }
   if (bFirst) {
     EnterApplicationSpace();
     if ((m_byPdfSource & 1u) && !(m_byPdfSource & 2u) && BlockContains(pD, cbD, "/DeferredMediaSelection") &&

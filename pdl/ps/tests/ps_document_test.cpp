@@ -501,3 +501,38 @@ TEST_F(PsSettingsChangeTest, InterleafSheetResetsThePageDeviceWithGammaAndNegati
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PsSettingsChangeTest, ManualDuplexSecondPassIsANewJobWithItsOwnPrologAndTheReplayedBlocks) {
+  Model m;
+  m.h206 = 1u << 17;  // the device takes the two passes as two jobs
+  Load(m);
+  Main<WORD>(64, 2);  // manual duplex
+  pdl->EmitStartDoc(1);
+  // Application data before the first page: kept for both passes.
+  std::string text = "% early\n";
+  const WORD cb = static_cast<WORD>(text.size());
+  std::string block = std::string(reinterpret_cast<const char*>(&cb), 2) + text;
+  const DWORD header[6] = {(1u << 0) | (1u << 5) | (1u << 6), 0, 0, cb, static_cast<DWORD>(block.size()), 0};
+  std::vector<BYTE> r(24 + block.size());
+  std::memcpy(r.data(), header, 24);
+  std::memcpy(r.data() + 24, block.data(), block.size());
+  pdl->EmitPassThrough(1, r.data());
+  PageState(1);
+  pdl->EmitStartPage(1, 1);
+  pdl->EmitEndPage(1, 1);
+  pdl->EmitStartPage(1, (1ull << (32 + 5)) | 2);
+  pdl->EmitEndPage(1, 1);
+  pdl->EmitEndDoc(1);
+  const std::string out = job.Take();
+  EXPECT_EQ(CountOf(out, "%!PS-Adobe-3.0\n"), 2u);
+  EXPECT_EQ(CountOf(out, "%%BeginResource: Macro_Basic\n"), 2u);
+  EXPECT_EQ(CountOf(out, "@PJL ENTER LANGUAGE=POSTSCRIPT\n"), 2u);
+  EXPECT_EQ(CountOf(out, "% early\n"), 2u);
+  EXPECT_TRUE(InOrder(out, {"%!PS-Adobe-3.0\n", "%%EndSetup\n", "% early\n", "%%Page: 1 1\n", "%!PS-Adobe-3.0\n",
+                            "%%EndSetup\n", "% early\n", "%%Page: 1 1\n"}))
+      << out;
+}
+
+}  // namespace

@@ -118,9 +118,17 @@ TEST_F(PsPassThroughTest, PathEscapesAndProcedureSetRequest) {
 }
 
 TEST_F(PsPassThroughTest, ApplicationStreamBeforeThePageStopsThePageSetup) {
+  pdl->EmitStartDoc(1);
+  // Data of the page-less start waits for the document setup ...
+  Send(Record(kPassThrough | kFirst | kLast, "% before\n"));
+  EXPECT_EQ(job.Take(), "");
+  // ... until the application takes the stream over: the job header first,
+  // then what it sent.
   Send(Record(kPsPassThrough | kFirst | kLast, "%!PS\n"));
   EXPECT_NE(pdl->m_dwState & CPdlTpdl::kStateAppStream, 0u);
-  EXPECT_EQ(job.Take(), "%!PS\n");
+  const std::string stream = job.Take();
+  EXPECT_NE(stream.find("@PJL ENTER LANGUAGE=POSTSCRIPT\n"), std::string::npos) << stream;
+  EXPECT_EQ(stream.substr(stream.size() - 14), "% before\n%!PS\n");
   EXPECT_EQ(pdl->EmitStartPage(1, 1), 0);
   const std::string page = job.Take();
   EXPECT_EQ(page.find("%%Page:"), std::string::npos) << page;
