@@ -179,8 +179,8 @@ TEST_F(PsDocumentTest, PageTrailerWritesTheBoxAndGrowsTheDocumentBox) {
   pdl->m_byPageFlags = 2;
   pdl->EmitPageTrailer();
   EXPECT_EQ(job.Take().substr(0, 23), "erasepage initgraphics\n");
-  EXPECT_EQ(pdl->m_rcDocument.left, 50);
-  EXPECT_EQ(pdl->m_rcDocument.bottom, 300);
+  EXPECT_EQ(static_cast<LONG>(pdl->m_rcDocument.left), 50);
+  EXPECT_EQ(static_cast<LONG>(pdl->m_rcDocument.bottom), 300);
 }
 
 TEST_F(PsDocumentTest, EndOfJobByModel) {
@@ -464,7 +464,7 @@ TEST_F(PsSettingsChangeTest, ResolutionChangeAndPatternScale) {
   pdl->DevModeChanged();
   EXPECT_EQ(pdl->m_dwSetupFlags & 1u, 1u);
   EXPECT_EQ(pdl->m_nResX, 300);
-  EXPECT_EQ(pdl->m_rcImageable.right, 4861);
+  EXPECT_EQ(static_cast<LONG>(pdl->m_rcImageable.right), 4861);
   pdl->DevModeChanged();
   EXPECT_EQ(pdl->m_dwSetupFlags & 1u, 0u);
   EXPECT_EQ(job.Take(), "");
