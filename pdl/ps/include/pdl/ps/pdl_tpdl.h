@@ -208,11 +208,13 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
   INT m_nDuplexListIndex = 0;
   INT m_nPageListIndex = 0;
   BYTE m_bPageListAdvanced = 0;
-  RECT m_rcDrawn = {0, 0, 0, 0};
-  RECT m_rcDocument = {0, 0, 0, 0};
-  RECT m_rcImageable = {0, 0, 0, 0};
+  // Rectangles are packed records: kept aligned so that their fields can be
+  // read by reference.
+  alignas(8) RECT m_rcDrawn = {0, 0, 0, 0};
+  alignas(8) RECT m_rcDocument = {0, 0, 0, 0};
+  alignas(8) RECT m_rcImageable = {0, 0, 0, 0};
   INT m_nResX = 0, m_nResY = 0;
-  SIZEL m_sizePaper = {0, 0};
+  alignas(8) SIZEL m_sizePaper = {0, 0};
   DWORD m_dwPatternColor = 0xFFFFFFFFu;
   BYTE m_bAscii85 = 0;
   BYTE m_bSecondPass = 0;
