@@ -536,3 +536,20 @@ TEST_F(PsSettingsChangeTest, ManualDuplexSecondPassIsANewJobWithItsOwnPrologAndT
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PsSettingsChangeTest, ResourceBracketsAndOverlongLines) {
+  // A resource the module lacks: the bracket alone.
+  pdl->WriteResource("Missing", 999);
+  EXPECT_EQ(job.Take(), "%%BeginResource: Missing\n%%EndResource\n");
+  // A line longer than the line buffer is cut but keeps its line end.
+  const std::string name(600, 'n');
+  pdl->WriteResource(name.c_str(), 999);
+  const std::string out = job.Take();
+  const size_t firstEnd = out.find('\n');
+  ASSERT_EQ(firstEnd, CPSFont::kLineBufferSize - 2);
+  EXPECT_EQ(out.substr(firstEnd + 1), "%%EndResource\n");
+}
+
+}  // namespace
