@@ -398,7 +398,7 @@ TEST_F(PsGhostscriptTest, ApplicationPostScriptEpsAndClipSaves) {
   }
 }
 
-TEST_F(PsGhostscriptTest, FeatureBracketsLeaveBothStacksWhenABodyFails) {
+TEST_F(PsGhostscriptTest, ProcedureSetBracketsPatchAndDrawingProcedures) {
   ZV_REQUIRE_GHOSTSCRIPT();
   pdl->WriteResource("Macro_Basic", 102);
   pdl->WriteResource("Acrbat6.0_Patch", 104);
@@ -431,7 +431,27 @@ TEST_F(PsGhostscriptTest, FeatureBracketsLeaveBothStacksWhenABodyFails) {
   pdl->WriteResource("Acrbat6.0_Patch", 104);
   ps += job.Take();
   ps += "globaldict /ct_AddStdCIDMap get 1 get 1 ne { (other shape changed) = } if\n"
-        "count zvc ne { (operand stack changed by the patch) = } if\n";
+        "count zvc ne { (operand stack changed by the patch) = } if\n"
+        // The drawing, image and font procedures the other writers call,
+        // each run once on a page; any error fails the run.
+        "G 0.24 -0.24 S 0 -3508 T\n"
+        "100 200 9 4 RSF 100 300 20 10 RNSF N 300 200 100 50 RP F\n"
+        "SCG t [0 1] 8 2 1 iDP\n!<E.M~>\n"
+        "0 setgray t [1 0] 1 8 1 IDP\n!31P~>\n"
+        "SCR f [0 1 0 1 0 1] 8 1 1 iDP\n\x02\x10\x20\x30\x80\n"
+        "1 <000000 FF0000> SCI 1 setcolor 1 <00FF> SGI 0 setcolor SCG\n"
+        "100 50 60 45 elps F 0 90 100 50 60 45 ARC K 0 90 100 50 60 45 CHORD F 0 90 100 50 60 45 PIE F\n"
+        "/PatProc{1 2 DH}d 8 8 2 2.0 2.0 t CP 0.5 ImagePattern setpattern 10 10 100 100 rf\n"
+        "/PatProc{0 0 HH}d 8 8 2 1.0 1.0 f CP SCG\n"
+        "20 10 5 6 CB N 20 10 5 6 BR K\n"
+        "{dup mul exch dup mul add 1 exch sub} 60 45 f SH1\n"
+        "/T3 FD3 /T3 BC3 [10 0 0 8 8 8 8 0 8 <FF81818181818181FF>] 65 AC3 66 ND3 EC3\n"
+        "[20 0 0 -20 0 0]/T3 SF3 100 500 M <4141> show\n"
+        "LATENC/Helvetica_/Helvetica reencode [12 0 0 -12 0 0]/Helvetica_ SF3 100 600 M (\\260\\246) show\n"
+        "/Helvetica_ findfont /Encoding get 176 get /degree ne { (degree not mapped) = } if\n"
+        "PTG PTH PTSM PTRM H\n"
+        "{1 exch sub} SETTRANSFER H SHOWPAGE\n"
+        "count zvc ne { (operand stack changed by the drawing) = } if\n";
   std::string output;
   EXPECT_EQ(pstest::RunGhostscript(ps, &output), 0) << output;
   EXPECT_EQ(output, "");
