@@ -573,3 +573,30 @@ TEST_F(PsSettingsChangeTest, ResourceBracketsAndOverlongLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// The operator writer's Type 3 download, run through the module's own
+// procedure set: the fonts it defines can be selected and shown.
+TEST_F(PsGhostscriptTest, Type3DownloadRunsWithTheProcedureSet) {
+  ZV_REQUIRE_GHOSTSCRIPT();
+  pdl->WriteResource("Macro_Basic", 102);
+  std::string ps = "%!PS\n" + job.Take() + "TPDLBASE begin\n";
+  pstesting::CTestFont font(u"Arial", u"Regular");
+  font.desc.dwFlags = kPsFontType3;
+  CTpdlPrinter& w = *pdl->GetPrinter();
+  w.SetDownloadKind(&font, CTpdlPrinter::kKindType3);
+  w.BeginFontDownload(&font, false);
+  const INT metrics[9] = {25, 0, -2, 23, 30, 8, 2, -1, 31};
+  const BYTE bitmap[2] = {0xF0, 0x0F};
+  for (WORD g = 1; g <= 300; ++g) w.AddType3Glyph(g, 9, metrics, 2, bitmap, 1);
+  w.EndFontDownload();
+  ps += job.Take();
+  ps += "[1 0 0 -1 0 0]/ArialSRegular.Reg.Reg.0.0.0 SF3 100 100 moveto <0102FF> show\n"
+        "[1 0 0 -1 0 0]/ArialSRegular.Reg.Reg.0.0.1 SF3 <0102> show showpage\n";
+  std::string output;
+  EXPECT_EQ(pstest::RunGhostscript(ps, &output), 0) << output;
+  EXPECT_EQ(output, "");
+}
+
+}  // namespace
