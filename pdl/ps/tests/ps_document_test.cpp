@@ -3,6 +3,8 @@
 // on the PostScript they make.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -594,6 +596,62 @@ TEST_F(PsGhostscriptTest, Type3DownloadRunsWithTheProcedureSet) {
   ps += job.Take();
   ps += "[1 0 0 -1 0 0]/ArialSRegular.Reg.Reg.0.0.0 SF3 100 100 moveto <0102FF> show\n"
         "[1 0 0 -1 0 0]/ArialSRegular.Reg.Reg.0.0.1 SF3 <0102> show showpage\n";
+  std::string output;
+  EXPECT_EQ(pstest::RunGhostscript(ps, &output), 0) << output;
+  EXPECT_EQ(output, "");
+}
+
+}  // namespace
+
+namespace {
+
+// A TrueType file's tables, by tag.
+bool LoadTrueType(const char* path, pstesting::CTableFontManager* pMgr) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string f((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto u16 = [&](size_t at) { return static_cast<uint32_t>(static_cast<BYTE>(f[at]) << 8 | static_cast<BYTE>(f[at + 1])); };
+  auto u32 = [&](size_t at) { return u16(at) << 16 | u16(at + 2); };
+  if (f.size() < 12) return false;
+  const uint32_t n = u16(4);
+  for (uint32_t i = 0; i < n && 12 + 16 * i + 16 <= f.size(); ++i) {
+    const size_t e = 12 + 16 * i;
+    const uint32_t off = u32(e + 8), len = u32(e + 12);
+    if (off > f.size() || len > f.size() - off) return false;
+    // Tag() reads the four characters little-endian first.
+    const DWORD tag = static_cast<BYTE>(f[e]) | static_cast<BYTE>(f[e + 1]) << 8 | static_cast<BYTE>(f[e + 2]) << 16 |
+                      static_cast<DWORD>(static_cast<BYTE>(f[e + 3])) << 24;
+    pMgr->tables[tag] = pstesting::Bytes(f.begin() + off, f.begin() + off + len);
+  }
+  return true;
+}
+
+// The operator writer's Type 42 download of a real font, run through the
+// module's own procedure set: glyph directory, glyphs and codes.
+TEST_F(PsGhostscriptTest, Type42DownloadRunsWithTheProcedureSet) {
+  ZV_REQUIRE_GHOSTSCRIPT();
+  pstesting::CTableFontManager mgr;
+  if (!LoadTrueType("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", &mgr)) GTEST_SKIP() << "no DejaVu Sans";
+  pdl->WriteResource("Macro_Basic", 102);
+  std::string ps = "%!PS\n" + job.Take() + "TPDLBASE begin\n";
+  pstesting::CTestFont font(u"DejaVu Sans", u"Book", &mgr);
+  font.desc.dwFontId = 9;
+  CTpdlPrinter& w = *pdl->GetPrinter();
+  w.SetDownloadKind(&font, CTpdlPrinter::kKindType42);
+  w.BeginFontDownload(&font, false);
+  for (WORD g : {WORD{0}, WORD{36}, WORD{37}}) {  // .notdef, "A", "B"
+    WORD comps[CTpdlPrinter::kMaxComponents];
+    const pstesting::Bytes data = mgr.Glyph(g);
+    DWORD header = 0;
+    const INT base = w.GetType42StringBase(&font, &header);
+    w.AddType42Glyph(g, static_cast<DWORD>(data.size()), data.data(), &font, base, comps);
+  }
+  w.EndFontDownload();
+  const std::string download = job.Take();
+  ps += download;
+  const size_t at = download.find("AR42 /");
+  ASSERT_NE(at, std::string::npos) << download.substr(0, 300);
+  const std::string name = download.substr(at + 6, download.find('\n', at) - at - 6);
+  ps += "[20 0 0 20 0 0]/" + name + " SF3 100 100 moveto <0102> show showpage\n";
   std::string output;
   EXPECT_EQ(pstest::RunGhostscript(ps, &output), 0) << output;
   EXPECT_EQ(output, "");
