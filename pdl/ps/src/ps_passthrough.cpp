@@ -107,6 +107,13 @@ INT CPdlTpdl::EmitPassThroughBlock(INT, const BYTE* pRecord, size_t cbReceived) 
     if (!bFirst) return 0;
     WORD wMode;
     std::memcpy(&wMode, pBlock, 2);
+    // A restore closes the nested save first, else the outer one.
+    auto closeSave = [this] {
+      if (m_dwState & kStateNestedClipSave)
+        m_dwState &= ~kStateNestedClipSave;
+      else
+        m_dwState &= ~kStateAppStream;
+    };
     switch (wMode) {
       case 0:
         ResetWriterClip();
@@ -115,18 +122,12 @@ INT CPdlTpdl::EmitPassThroughBlock(INT, const BYTE* pRecord, size_t cbReceived) 
         Text("G\n");
         break;
       case 1:
-        if (m_dwState & kStateNestedClipSave)
-          m_dwState &= ~kStateNestedClipSave;
-        else
-          m_dwState &= ~kStateAppStream;
+        closeSave();
         m_dwState &= ~kStateAppClip;
         Text("H\n");
         break;
       case 2:
-        if (m_dwState & kStateNestedClipSave)
-          m_dwState &= ~kStateNestedClipSave;
-        else
-          m_dwState &= ~kStateAppStream;
+        closeSave();
         m_dwState &= ~(kStateClipSave | kStateClipSave2);
         m_dwState |= kStateAppClip;
         Text("clip\n");
