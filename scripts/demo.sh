@@ -18,6 +18,21 @@ printf '%s\n' "$gdi_out" | sed '/^Drawing on /,$d'
 # What became of each drawing call of the demo page, on both pages.
 drawing_report() { printf '%s\n' "$gdi_out" | sed -n '/^Drawing on /,$p'; }
 
+# The PostScript part of the job file (from "%!PS-Adobe-3.0" to "%%EOF", the
+# binary-mode quoting undone), rendered by Ghostscript to one PNG a page.
+ps_jobfile=$(printf '%s\n' "$gdi_out" | sed -n 's/^Document .* in \(.*\)\.$/\1/p' | tail -n1)
+if [ -n "$ps_jobfile" ] && [ -s "$ps_jobfile" ] && command -v gs >/dev/null; then
+  ps_dir=$ZV_STATE_DIR/postscript
+  mkdir -p "$ps_dir"
+  rm -f "$ps_dir"/page*.png
+  perl -0777 -ne 'if (/(%!PS-Adobe-3\.0.*?%%EOF\n?)/s) { my $p = $1; $p =~ s/\x01(.)/chr(ord($1) ^ 0x40)/gse; print $p; }' \
+    "$ps_jobfile" >"$ps_dir/job.ps"
+  gs -dSAFER -dBATCH -dNOPAUSE -q -sDEVICE=png16m -r100 -dTextAlphaBits=1 -dGraphicsAlphaBits=1 \
+    -sPAPERSIZE=letter -dFIXEDMEDIA -sOutputFile="$ps_dir/page%03d.png" "$ps_dir/job.ps"
+  echo "The job file is $ps_jobfile; its PostScript part is $ps_dir/job.ps, rendered to:"
+  ls "$ps_dir"/page*.png
+fi
+
 # The job on a PJL printer: the simulator on loopback, the demo printer on a
 # port reaching it, through the language monitor.
 T=build/default/tools

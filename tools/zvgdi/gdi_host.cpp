@@ -227,7 +227,7 @@ Image Gradient(LONG cx, LONG cy, WORD bitCount) {
 // stroked, a hatched fill, a clipped image and a stretch with colour
 // adjustment, a paragraph of text and a line of Japanese text, within the
 // page's printable area.
-void DrawDemoPage(HDC hdc, LONG cx, LONG cy) {
+void DrawDemoPage(HDC hdc, LONG cx, LONG cy, bool bImages) {
   const LONG m = std::min(cx, cy) / 20;  // margin and unit
   HPEN black = CreatePen(PS_SOLID, 1, 0x000000);
   HGDIOBJ oldPen = SelectObject(hdc, black);
@@ -272,6 +272,7 @@ void DrawDemoPage(HDC hdc, LONG cx, LONG cy) {
   RECT area{m, 9 * m, 7 * m, 12 * m};
   FillRect(hdc, &area, hatch);
   // An image clipped by a rectangle, then a stretch with colour adjustment.
+  if (bImages) {
   const Image img = Gradient(64, 64, 24);
   HRGN clip = CreateRectRgn(8 * m, 9 * m, 8 * m + 48, 9 * m + 48);
   SelectClipRgn(hdc, clip);
@@ -286,6 +287,8 @@ void DrawDemoPage(HDC hdc, LONG cx, LONG cy) {
   StretchDIBits(hdc, 11 * m, 9 * m, 4 * m, 3 * m, 0, 0, 64, 64, img.bits.data(), &img.info, DIB_RGB_COLORS,
                 SRCCOPY);
   SetColorAdjustment(hdc, nullptr);
+  DeleteObject(clip);
+  }
   // Text: a paragraph of Liberation Sans and a line of IPAGothic, each line
   // one text call.
   auto font = [&](const char16_t* face) {
@@ -315,7 +318,7 @@ void DrawDemoPage(HDC hdc, LONG cx, LONG cy) {
   SelectObject(hdc, oldPen);
   SelectObject(hdc, oldBrush);
   for (HGDIOBJ h : {static_cast<HGDIOBJ>(black), static_cast<HGDIOBJ>(blue), static_cast<HGDIOBJ>(dashed),
-                    static_cast<HGDIOBJ>(hatch), static_cast<HGDIOBJ>(clip)})
+                    static_cast<HGDIOBJ>(hatch)})
     DeleteObject(h);
 }
 
@@ -543,7 +546,7 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
       const auto pageStart = std::chrono::steady_clock::now();
       bool pageOk = StartPage(hdc) > 0;
       if (pageOk && options.drawDemoPage) {
-        DrawDemoPage(hdc, static_cast<LONG>(g.ulHorzRes), static_cast<LONG>(g.ulVertRes));
+        DrawDemoPage(hdc, static_cast<LONG>(g.ulHorzRes), static_cast<LONG>(g.ulVertRes), options.demoPageImages);
         const std::vector<zv::engine::DrawCall> calls = zv::engine::TakeDrawCalls(hdc);
         drawing << "Drawing on document " << d + 1 << ", page " << p + 1 << ":\n";
         for (const zv::engine::DrawCall& c : calls) {

@@ -21,6 +21,7 @@ struct SessionOptions {
   // driver completes it.
   std::vector<unsigned char> devmode;
   bool drawDemoPage = true;  // draw the demo page on every page
+  bool demoPageImages = true;  // with its images
   // Settings that make the driver buffer the document (written into the
   // DEVMODE's document settings): reverse order, collated copies, pages
   // per sheet.

@@ -13,30 +13,7 @@ CPdlTpdl::CPdlTpdl(HMODULE hModule) : m_pPrinter(new CTpdlPrinter(this)), m_hMod
 
 CPdlTpdl::~CPdlTpdl() = default;
 
-void CPdlTpdl::SetPrintJob(CApiPrintJob* pJob) {
-  m_pJob = pJob;
-  m_pPrintJob = pJob;
-  SetFontJob(pJob);
-  m_pPrinter->SetJob(pJob);
-  if (pJob) {
-    m_pRender = pJob->GetRenderObject();
-    m_pRenderObject = m_pRender;
-  }
-}
-
-void CPdlTpdl::DevModeChanged() {
-  if (!m_pJob) return;
-  m_pRender = m_pJob->GetRenderObject();
-  m_pRenderObject = m_pRender;
-}
-
-INT CPdlTpdl::EmitStartDoc(INT) { return 0; }
-INT CPdlTpdl::EmitStartPage(INT, ULONGLONG) { return 0; }
-INT CPdlTpdl::EmitEndPage(INT, BYTE) { return 0; }
-INT CPdlTpdl::EmitEndDoc(INT) { return 0; }
-INT CPdlTpdl::EmitPassThrough(INT, LPVOID) { return 0; }
 INT CPdlTpdl::EmitDownloadTpdlFont(INT, LPVOID) { return 0; }
-INT CPdlTpdl::EmitScanLines(INT, ScanLinesEvent*) { return 0; }
 
 bool CPdlTpdl::NotifyPlugInDraw(INT nPhase, RECTL rcPage, FLOAT fScale, INT nPage, LPVOID pPageInfo) {
   CallPageHook(kFeatureSetKindWatermark, nPhase, rcPage, fScale, nPage, pPageInfo);

@@ -257,7 +257,7 @@ void CPdlTpdl::AddDrawn(const RECT& rc) {
   m_rcDrawn.bottom = std::max(m_rcDrawn.bottom, rc.bottom);
 }
 
-void CPdlTpdl::EndPendingTransform() {}
+void CPdlTpdl::EndPendingTransform() { LeaveApplicationSpace(); }
 
 bool CPdlTpdl::DrawingPrologue() {
   EndPendingTransform();

@@ -98,19 +98,21 @@ TEST(PdlTpdl, BasesAndTheJobSetup) {
   pdl->m_bPageHasColor = 1;
   EXPECT_TRUE(api->IsColorPage());
 
-  // Document, page and drawing operations answer 0 and write nothing yet.
+  // Document and page operations answer 0 (their output is tested with the
+  // document flow); drawing operations write nothing yet.
   api->PrepareStartDoc();
   EXPECT_EQ(api->EmitStartDoc(1), 0);
   EXPECT_EQ(api->EmitStartPage(1, 0x0000000100000001ull), 0);
+  job.output.clear();
   EXPECT_EQ(api->EmitTextOut(1, nullptr), 0);
   EXPECT_EQ(api->EmitBitBlt(1, nullptr), 0);
   EXPECT_EQ(api->EmitStretchBlt(1, nullptr, 1), 0);
   EXPECT_EQ(api->EmitPassThrough(1, nullptr), 0);
   EXPECT_EQ(api->EmitScanLines(1, nullptr), 0);
-  EXPECT_EQ(api->EmitEndPage(1, 1), 0);
-  EXPECT_EQ(api->EmitEndDoc(1), 0);
   api->SetBrightnessContrast(0, 0);
   EXPECT_EQ(job.output, "");
+  EXPECT_EQ(api->EmitEndPage(1, 1), 0);
+  EXPECT_EQ(api->EmitEndDoc(1), 0);
 
   // The object is destroyed through each of its bases' destructors alike.
   delete static_cast<CApiPDL*>(pdl.release());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -18,7 +19,19 @@ int GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount);
 // The length of the window's title (0 for no window).
 int GetWindowTextLengthW(HWND hWnd);
 
+// The top-level windows: a list of titles that a host or a test sets. Calls
+// lpEnumFunc for each in order until it returns FALSE; TRUE when every
+// window was visited.
+using WNDENUMPROC = BOOL (*)(HWND hWnd, LPARAM lParam);
+BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam);
+// The title in the ANSI code page, cut to nMaxCount - 1 bytes and always
+// terminated; returns the bytes copied.
+int GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount);
+
 namespace zv::window {
+
+// Replaces the list of top-level window titles (empty: no windows).
+void SetTopLevelWindowTitles(const std::vector<std::u16string>& titles);
 
 // Makes an active window with the title; with a parent title the active
 // window gets a parent window with that title.

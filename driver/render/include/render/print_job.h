@@ -27,9 +27,11 @@
 #include "framework/tagged_data_list.h"
 #include "platform/types.h"
 #include "framework/drawing/job_objects.h"
+#include "framework/print_job_start.h"
 #include "framework/drawing/obj_bitmap.h"
 #include "framework/drawing/pen_brush_source.h"
 #include "framework/print_job_api.h"
+#include "framework/print_job_start.h"
 #include "render/page_buffer.h"
 
 class CPrinterData;
@@ -367,8 +369,10 @@ class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource {
   DWORD m_dwPendingType = 0;
   DWORD m_cbSkipRemainder = 0;
   DWORD m_dwStreamPhase = 0;
-  PrinterHandleRef m_handleRef{};
-  WCHAR m_szDriverName[kJobTextChars] = {};
+  // The start record: the spooler binding at its head, then the driver name.
+  PrintJobStartRecord m_start{};
+  PrinterHandleRef& m_handleRef = m_start.handleRef;
+  WCHAR (&m_szDriverName)[kJobTextChars] = m_start.szDriverName;
   WCHAR m_szReserved128[128] = {};
   WCHAR m_szDriverPath[kJobTextChars] = {};
   WCHAR m_szDataFile[kJobTextChars] = {};

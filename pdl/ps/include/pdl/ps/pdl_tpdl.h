@@ -3,13 +3,17 @@
 // job's CApiPDL object and carries the PDL framework base (CPDLInit, PDL id
 // 3) and the font downloader (CPSFont).
 //
-// The document, page and drawing operations write nothing yet; the object
-// already answers the job's setup calls, the fixed capability answers and
-// the page hooks of the watermark (kind 2) and of a kind-11 feature set.
+// It writes the job header, the PostScript document with its prolog, page
+// setup, drawing and trailers, answers the job's setup calls and the fixed
+// capability answers, and calls the page hooks of the watermark (kind 2)
+// and of a kind-11 feature set.
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "framework/modeldata/record.h"
 #include "framework/pdl_module_api.h"
 #include "pdl/pdl_init.h"
 #include "pdl/ps/ps_font.h"
@@ -56,7 +60,7 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
   void SetPdlIndex(INT nIndex) override { m_nPdlIndex = nIndex; }
   INT GetPdlIndex() override { return m_nPdlIndex; }
 
-  // Document, page and drawing: nothing is written yet; each answers 0.
+  // Document, page and drawing; each answers 0.
   INT EmitStartDoc(INT nPhase) override;
   INT EmitStartPage(INT nPhase, ULONGLONG qwPage) override;
   INT EmitEndPage(INT nPhase, BYTE bEndOfPage) override;
@@ -81,16 +85,17 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
   bool NotifyPlugInDraw(INT nPhase, RECTL rcPage, FLOAT fScale, INT nPage, LPVOID pPageInfo) override;
   bool NotifyPlugInDraw2(INT nPhase, RECTL rcPage, FLOAT fScale, INT nPage, LPVOID pPageInfo) override;
 
-  // Device-space sections: A to C are opened (nothing to set up yet), D is
-  // always open since this module draws no security package.
-  bool EnterDeviceSpaceA() override { return true; }
-  INT LeaveDeviceSpaceA() override { return 0; }
+  // Device-space sections: A to C set up the device matrix where the page
+  // runs in points; D is always open since this module draws no security
+  // package.
+  bool EnterDeviceSpaceA() override { return EnterDeviceSection(true); }
+  INT LeaveDeviceSpaceA() override { return LeaveDeviceSection(); }
   bool CapabilityA() override { return true; }
   bool CapabilityB() override { return false; }
-  bool EnterDeviceSpaceB() override { return true; }
-  INT LeaveDeviceSpaceB() override { return 0; }
-  bool EnterDeviceSpaceC() override { return true; }
-  INT LeaveDeviceSpaceC() override { return 0; }
+  bool EnterDeviceSpaceB() override { return EnterDeviceSection(false); }
+  INT LeaveDeviceSpaceB() override { return LeaveDeviceSection(); }
+  bool EnterDeviceSpaceC() override { return EnterDeviceSection(true); }
+  INT LeaveDeviceSpaceC() override { return LeaveDeviceSection(); }
   void PrepareStartDoc() override {}
   // This module carries no security package: nothing to call.
   bool NotifyPlugInDraw3(INT, RECTL, FLOAT, INT, LPVOID) override { return true; }
@@ -110,6 +115,145 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
   BYTE m_bPageBlank = 0;
   // Colour was found on the current page (colour-page detection).
   BYTE m_bPageHasColor = 0;
+
+  // ---- Document flow, page setup, document header and trailers, coordinate
+  // spaces, application PostScript and resources ----
+
+  // m_dwState bits.
+  static constexpr DWORD kStateTurned = 1u << 0;          // pages turned by 180 degrees
+  static constexpr DWORD kStateOrientationComment = 1u << 1;
+  static constexpr DWORD kStateAppClip = 1u << 2;         // an application clip is in force
+  static constexpr DWORD kStateSheetOpen = 1u << 3;       // a page ended without its sheet
+  static constexpr DWORD kStateProcSetSent = 1u << 4;
+  static constexpr DWORD kStateEps = 1u << 5;             // EPS printing switched on
+  static constexpr DWORD kStateMsEps = 1u << 6;
+  static constexpr DWORD kStateMsEpsCB = 1u << 7;
+  static constexpr DWORD kStateSetupWritten = 1u << 8;
+  static constexpr DWORD kStateAppStream = 1u << 9;       // the application writes its own PostScript
+  static constexpr DWORD kStatePageStarted = 1u << 10;
+  static constexpr DWORD kStateNestedClipSave = 1u << 11;
+  static constexpr DWORD kStateClipSave = 1u << 12;
+  static constexpr DWORD kStateClipSave2 = 1u << 13;
+  static constexpr DWORD kStateSpecialSheet = 1u << 14;
+  static constexpr DWORD kStateSpecialBack = 1u << 15;
+  static constexpr DWORD kStateSpecialKeep = 1u << 16;
+  static constexpr DWORD kStateSpecialBoth = 1u << 17;
+  static constexpr DWORD kStateAppSpace = 1u << 19;       // application space entered
+  static constexpr DWORD kStateDeviceSpace = 1u << 20;    // device matrix in force
+  static constexpr DWORD kStateMsEpsOpen = 1u << 21;
+  static constexpr DWORD kStatePageMatrix = 1u << 22;     // "PTSM" after every page setup
+
+  // m_byPassThroughFlags bits.
+  static constexpr BYTE kPassInjection = 1u << 0;
+  static constexpr BYTE kPassMsp60 = 1u << 1;
+  static constexpr BYTE kPassSaved = 1u << 2;
+  static constexpr BYTE kPassTransformText = 1u << 3;
+
+  // Job header: the PJL lines, the command-language lines, the binary-mode
+  // switch and the decryption wrapper.
+  void WriteJobHeader();
+  void SetBinaryMode(bool bEncrypt);
+  void WriteDecryptWrapper(bool bStart);
+
+  // One pass-through record of cbReceived bytes (24-byte header, then the
+  // block); a block longer than what arrived is refused.
+  INT EmitPassThroughBlock(INT nPhase, const BYTE* pRecord, size_t cbReceived);
+
+  // Document header, prolog and trailers.
+  void EmitPSHeader();
+  void EmitPageTrailer();
+  void EmitPSTrailer();
+  void WriteBaseProcSet();
+  // Writes the module's "MACROS" resource wId between resource comments.
+  void WriteResource(const char* pszName, WORD wId);
+
+  // Coordinate spaces.
+  void EnterApplicationSpace();
+  void LeaveApplicationSpace();
+  void EnterDeviceSpace();
+  void LeaveDeviceSpace();
+  void RestorePassThroughMatrix();
+  void WritePassThroughData(const BYTE* pData, DWORD cbData);
+  // The number of points as written: n, except that 10 is 10.05.
+  static double PointValue(INT nPoints);
+  void EmitEnvelopeShift(INT nResolution, INT nOrientation, bool bBack);
+  bool IsEnvelopeShiftExemptModel(CApiPrintJob* pJob);
+
+  // Command-language page comments and finishing choices.
+  void WriteImageRotationMark(INT nMode, INT nFrom, INT nTo);
+  void WritePageCountComment();
+  void WritePaperSizeComment();
+  void GetStapleCorner(INT* pnPosition, const char** ppszCorner);
+  void GetPunchPosition(INT* pnPosition);
+  void WriteOutputBinFeature(INT nKind, WORD wBin, WORD wMailbox);
+
+  // The document title (at most 80 bytes and a terminator; cbTitle >= 81).
+  void GetDocumentTitle(char* pszTitle, size_t cbTitle, const BYTE* pMain, DWORD cbMain);
+  // Window search record of FindWindowTitleProc.
+  struct WindowSearch {
+    char szText[256];
+    DWORD dwFound;
+  };
+  static_assert(sizeof(WindowSearch) == 260);
+  static BOOL FindWindowTitleProc(HWND hWnd, LPARAM lParam);
+  // Whether a top-level window's title holds pszText.
+  static bool IsWindowTitlePresent(const char* pszText);
+
+  // Emitter state shared by the document, page and drawing operations.
+  DWORD m_dwState = 0;
+  DWORD m_dwSetupFlags = 0;     // bit 0 geometry again, bit 1 wrapped for decryption
+  INT m_nColorMode = 1;         // 1 gray, 2 colour
+  INT m_nPageNumber = 0;
+  INT m_nDuplexListIndex = 0;
+  INT m_nPageListIndex = 0;
+  BYTE m_bPageListAdvanced = 0;
+  // Rectangles are packed records: kept aligned so that their fields can be
+  // read by reference.
+  alignas(8) RECT m_rcDrawn = {0, 0, 0, 0};
+  alignas(8) RECT m_rcDocument = {0, 0, 0, 0};
+  alignas(8) RECT m_rcImageable = {0, 0, 0, 0};
+  INT m_nResX = 0, m_nResY = 0;
+  alignas(8) SIZEL m_sizePaper = {0, 0};
+  DWORD m_dwPatternColor = 0xFFFFFFFFu;
+  BYTE m_bAscii85 = 0;
+  BYTE m_bSecondPass = 0;
+  BYTE m_byPdfSource = 0;
+  BYTE m_bAcrobatWindow = 0;    // the last title held ".pdf" and an Acrobat window is open
+  BYTE m_bColorDetect = 0;
+  INT m_nColorPages = 0, m_nMonoPages = 0;
+  FLOAT m_fPatternScale = 4.0f;
+  BYTE m_bReplayQueue = 0;
+  BYTE m_bJobHeaderPending = 0;
+  INT m_bSimplexForced = 0;
+  INT m_bBlankLastCover = 0;
+  BYTE m_bInstructionPage = 0;
+  BYTE m_bInstructionPageDone = 0;
+  INT m_nSheetSides = 0;
+  INT m_bSingleLastSheet = 0;
+  INT m_nLastOrientation = 0;
+  const ModelDataRecord* m_pLastMediaSize = nullptr;
+  WORD m_wLastMediaWidth = 0, m_wLastMediaLength = 0;
+  SIZEL m_sizeLastPaper = {0, 0};
+  BYTE m_bMorientation = 0;
+  BYTE m_bTabSizeSent = 0;
+  SHORT m_nDocBrightness = 0, m_nDocContrast = 0;
+  INT m_bNegativeSent = 0;
+  BYTE m_bPassThroughUsed = 0;
+  BYTE m_byPassThroughFlags = 0;
+  BYTE m_byPageFlags = 0;       // bit 1: the page trailer writes no closing "H "
+  BYTE m_bDiscardPage = 0;      // the page is erased instead of shown
+  // The application transform that a pass-through block put in force.
+  struct AppTransform {
+    BYTE bWritten = 0;
+    BYTE bScaled = 0;
+    FLOAT fTx = 0, fTy = 0, fSx = 1, fSy = 1;
+    INT nRotation = 0;
+  } m_appTransform;
+  // Application blocks that wait for the document setup (or, once a page
+  // has started, for the document trailer), and those kept for the second
+  // pass of a manual-duplex job. They belong to this emitter alone.
+  std::vector<std::string> m_pendingPassThrough;
+  std::vector<std::string> m_replayList;
 
   // ---- Drawing, images and the operator writer ---------------------------
   // The operator writer; made with the emitter, bound to the job with it.
@@ -166,21 +310,11 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
   void WriteImage(ImageDescriptor* pDesc, const BITMAPINFOHEADER* pHeader, const BYTE* pBits, const RGBQUAD* pColors,
                   bool bWindow);
 
-  // State that the document flow sets and the drawing operations read.
-  DWORD m_dwState = 0;          // bit 2 application clip, 6/7 "%MSEPS" with CB, 9 application stream,
-                                // 12 application clip save open, 13 path joining
-  INT m_nColorMode = 2;         // 1 gray output, 2 colour output
-  BYTE m_bAscii85 = 0;          // image data as ASCII85 text
+  // State that the document flow sets and the drawing operations read (the
+  // shared members are declared with the document flow's state below).
   BYTE m_bBinaryOutput = 0;     // raw binary; neither: quoted binary
   BYTE m_bDctImage = 0;         // the image being written is DCT-encoded
   BYTE m_bSource565 = 0;        // 16-bit source in 5-6-5
-  BYTE m_bColorDetect = 0;      // colour-page detection on for the job
-  DWORD m_nColorPages = 0;
-  DWORD m_dwPatternColor = 0xFFFFFFFF;  // held pattern colour, or none
-  RECT m_rcDrawn = {0, 0, 0, 0};
-  FLOAT m_fPatternScale = 1.0f;
-  INT m_nResX = 300;
-  INT m_nResY = 300;
   BYTE m_bAppClipPath = 0;      // an application clip path is in force
   BYTE m_bAppSaveOpen = 0;      // an application save bracket is open
 
@@ -222,6 +356,27 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
   // ---- end of drawing block ----------------------------------------------
 
  private:
+  // Formats one line into the line buffer and writes it; a line that does
+  // not fit the buffer is cut at its end.
+  void Line(const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
+  // Writes a fixed text as it stands.
+  void Text(const char* pszText);
+  void Bytes(const void* p, size_t cb);
+  // The operator writer's part until it is attached: forget the cached
+  // device state, return the clip to the page, show or erase the page.
+  void ResetWriterState();
+  void ResetWriterClip();
+  void ShowWriterPage(bool bErase);
+  // Whether the job or the emitter runs in EPS printing (points) mode.
+  bool IsPointsMode();
+  bool EnterDeviceSection(bool bEndSheetSave);
+  INT LeaveDeviceSection();
+  void FlushList(std::vector<std::string>* pList);
+  void WriteColorProcessingFeature();
+  void WritePageDeviceReset();
+  void WritePageGeometry(ULONGLONG qwPage);
+  size_t m_nBytesWritten = 0;   // bytes handed to the job by this emitter
+
   // Calls the page hook of the first feature set of the job's list that
   // answers dwKind, when the list holds more than one entry.
   void CallPageHook(DWORD dwKind, INT nPhase, const RECTL& rcPage, FLOAT fScale, INT nPage, LPVOID pPageInfo);

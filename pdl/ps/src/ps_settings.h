@@ -1,0 +1,87 @@
+// What the emitter's document and page operations read of the job: the
+// printer data, its DEVMODE, pdMain, the setup record and the model header,
+// each read by byte offset and bounded by its record. Private to pdl_ps.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+#include "framework/model_header_words.h"
+#include "framework/modeldata/record.h"
+#include "framework/print_job_api.h"
+#include "framework/printer_data_api.h"
+#include "framework/printer_setup.h"
+#include "framework/private_block.h"
+#include "platform/devmode.h"
+#include "platform/types.h"
+
+namespace ps_detail {
+
+// A value of T at an offset of a byte block; 0 beyond its end.
+template <typename T>
+T ReadAt(const void* pBlock, size_t cbBlock, size_t offset) {
+  T value{};
+  if (pBlock && offset <= cbBlock && sizeof(T) <= cbBlock - offset)
+    std::memcpy(&value, static_cast<const BYTE*>(pBlock) + offset, sizeof(T));
+  return value;
+}
+
+struct PsSettings {
+  CApiPrinterData* pData = nullptr;
+  DEVMODEW* pDevMode = nullptr;
+  BYTE* pMain = nullptr;
+  DWORD cbMain = 0;
+  const PRINTER_SETUP* pSetup = nullptr;
+  const ModelDataRecord* pHeader = nullptr;
+  ModelHeaderWords header{nullptr};
+
+  explicit PsSettings(CApiPrintJob* pJob) {
+    pData = pJob ? pJob->GetPrinterData() : nullptr;
+    if (!pData) return;
+    pDevMode = pData->GetDevModeW();
+    if (PrivateBlockHeader* p = pData->GetMainPrivateData()) {
+      pMain = reinterpret_cast<BYTE*>(p);
+      cbMain = p->dwSize;
+    }
+    pSetup = pData->GetPrinterSetup();
+    pHeader = pData->GetMDRecord(MD_SECTION_HEADER, 0);
+    header = ModelHeaderWords(pHeader);
+  }
+
+  template <typename T>
+  T Main(size_t offset) const {
+    return ReadAt<T>(pMain, cbMain, offset);
+  }
+  bool MainBit(size_t offset, unsigned bit) const { return (Main<DWORD>(offset) >> bit) & 1u; }
+  template <typename T>
+  T Setup(size_t offset) const {
+    return ReadAt<T>(pSetup, pSetup ? sizeof(PRINTER_SETUP) : 0, offset);
+  }
+  bool SetupBit(size_t offset, unsigned bit) const { return (Setup<DWORD>(offset) >> bit) & 1u; }
+  template <typename T>
+  T Model(DWORD offset) const {
+    return ReadMDField<T>(pHeader, offset);
+  }
+  bool ModelBit(DWORD offset, unsigned bit) const { return (Model<DWORD>(offset) >> bit) & 1u; }
+};
+
+// A field of a model-data record.
+template <typename T>
+T RecordField(const ModelDataRecord* p, DWORD offset) {
+  return ReadMDField<T>(p, offset);
+}
+
+// Whether text [p, p + cb) contains pszNeedle, looking only inside the block.
+inline bool BlockContains(const BYTE* p, size_t cb, const char* pszNeedle) {
+  const size_t n = std::strlen(pszNeedle);
+  if (!p || n == 0 || n > cb) return false;
+  for (size_t i = 0; i + n <= cb; ++i)
+    if (std::memcmp(p + i, pszNeedle, n) == 0) return true;
+  return false;
+}
+inline bool BlockStartsWith(const BYTE* p, size_t cb, const char* pszPrefix) {
+  const size_t n = std::strlen(pszPrefix);
+  return p && n <= cb && std::memcmp(p, pszPrefix, n) == 0;
+}
+
+}  // namespace ps_detail

@@ -1,0 +1,204 @@
+// A job for the emitter's document and page tests: a test printer whose
+// paper, printable area and model records the test sets (A4 at 600 dots per
+// inch with a printable area from (100, 100) to (4861, 6916) unless changed),
+// the start record with the driver's name, the job's page transform and
+// pass-through mode, and the PostScript part of the output for Ghostscript.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "framework/modeldata/record.h"
+#include "module_library_test_support.h"
+#include "platform/loader.h"
+#include "framework/print_job_start.h"
+#include "pdl/ps/pdl_tpdl.h"
+#include "ps_job_reader.h"
+#include "ps_test_support.h"
+#include "test_print_job.h"
+
+namespace pstest {
+
+class CPsPrinterData : public mdtest::CTestPrinterData {
+ public:
+  SIZEL paper{4961, 7016};      // portrait, device pixels at 600 dpi
+  SIZEL printable{4761, 6816};
+  POINTL offset{100, 100};
+  bool GetPaperSizeDevUnits(SIZEL* p, INT o) override {
+    *p = o == 2 ? SIZEL{paper.cy, paper.cx} : paper;
+    return true;
+  }
+  bool GetPrintableSizeDevUnits(SIZEL* p, INT o, CApiPrintJob*) override {
+    *p = o == 2 ? SIZEL{printable.cy, printable.cx} : printable;
+    return true;
+  }
+  bool GetPrintableOffsetDevUnits(POINTL* p, INT) override {
+    *p = offset;
+    return true;
+  }
+  INT GetEffectiveOrientation(INT o) override { return o == 2 ? 2 : 1; }
+  ModelDataRecord* GetDestMediaSize() override { return GetMDRecord(MD_SECTION_MEDIA_SIZE, wMedia); }
+  ModelDataRecord* GetSourceMediaSize() override { return GetMDRecord(MD_SECTION_MEDIA_SIZE, wMedia); }
+  ModelDataRecord* GetCurrentQualityRecord() override { return GetMDRecord(MD_SECTION_RESOLUTION, 0); }
+  ModelDataRecord* GetCurrentOutputBinRecord() override { return GetMDRecord(MD_SECTION_OUTPUT_BIN, 0); }
+  WORD wMedia = 0;
+};
+
+class CPsJob : public CTestPrintJob {
+ public:
+  CPsPrinterData data;
+  PrintJobStartRecord start{};
+  DWORD dwPassThroughMode = 0;
+  int nQueuedSent = 0, nEncodeFiles = 0, nEncodedSent = 0;
+  DWORD dwMonoTotal = 0, dwColorTotal = 0;
+  std::vector<DWORD> pageList;  // pairs of (page, flags)
+
+  CApiPrinterData* GetPrinterData() override { return &data; }
+  PrinterHandleRef* GetPrinterHandleRef() override { return &start.handleRef; }
+  DWORD GetPassThroughMode() override { return dwPassThroughMode; }
+  bool IsPageTransformed() override { return pPageTransform != nullptr; }
+  DWORD SendQueuedPassThrough() override { return static_cast<DWORD>(++nQueuedSent); }
+  void CreateEncodeTempFile() override { ++nEncodeFiles; }
+  INT SendEncodedFile() override { return ++nEncodedSent; }
+  PageOrderEntry* GetPageList() override {
+    return pageList.empty() ? nullptr : reinterpret_cast<PageOrderEntry*>(pageList.data());
+  }
+  CApiPrintJob* SetMonoPageCount(DWORD n) override {
+    dwMonoTotal = n;
+    return this;
+  }
+  CApiPrintJob* SetColorPageCount(DWORD n) override {
+    dwColorTotal = n;
+    return this;
+  }
+};
+
+// The model a document is printed on.
+struct Model {
+  DWORD h190 = 0, h194 = 0, h198 = 0, h202 = 3u << 16, h206 = 0, h210 = 0, h214 = 0;
+  WORD w250 = 0;
+  WORD wPaper = 9, wWidth = 2100, wLength = 2970;  // tenths of a millimetre
+  WORD wMarginLeft = 42, wMarginTop = 42;          // tenths of a millimetre
+  WORD wResolution = 600;
+};
+
+// The built module, loaded for its resources (the prolog texts).
+inline HMODULE ResourceModule() {
+  static HMODULE hModule = [] {
+    if (!zvtest::CopyBuiltModule(ZV_MODULE_DIR, u"VQPS84RE.DLL")) return HMODULE{};
+    return LoadLibraryExW(zvtest::DriverFolderFile(u"VQPS84RE.DLL").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  }();
+  return hModule;
+}
+
+class PsDocTest : public testing::Test {
+ protected:
+  CPsJob job;
+  std::unique_ptr<CPdlTpdl> pdl;
+
+  void Load(const Model& m = Model()) {
+    mdtest::ModelImage image;
+    const size_t h = image.AddHeader();
+    image.Put<DWORD>(h + 190, m.h190);
+    image.Put<DWORD>(h + 194, m.h194);
+    image.Put<DWORD>(h + 198, m.h198);
+    image.Put<DWORD>(h + 202, m.h202);
+    image.Put<DWORD>(h + 206, m.h206);
+    image.Put<DWORD>(h + 210, m.h210);
+    image.Put<DWORD>(h + 214, m.h214);
+    image.Put<WORD>(h + 250, m.w250);
+    const size_t media = image.Add(MD_SECTION_MEDIA_SIZE, 0, MD_MEDIA_SIZE_SIZE);
+    image.Put<WORD>(media + 16, m.wPaper);
+    image.Put<WORD>(media + 24, m.wWidth);
+    image.Put<WORD>(media + 26, m.wLength);
+    image.Put<WORD>(media + 28, m.wMarginLeft);
+    image.Put<WORD>(media + 30, m.wMarginTop);
+    image.Put<WORD>(media + 32, 4761);
+    image.Put<WORD>(media + 34, 6816);
+    image.Put<WORD>(media + 36, m.wMarginTop);
+    image.Put<WORD>(media + 38, m.wMarginLeft);
+    image.Put<WORD>(media + 40, 6816);
+    image.Put<WORD>(media + 42, 4761);
+    // A second paper (Letter) for paper changes.
+    const size_t letter = image.Add(MD_SECTION_MEDIA_SIZE, 1, MD_MEDIA_SIZE_SIZE);
+    image.Put<WORD>(letter + 16, 1);
+    image.Put<WORD>(letter + 24, 2159);
+    image.Put<WORD>(letter + 26, 2794);
+    const size_t quality = image.Add(MD_SECTION_RESOLUTION, 0, MD_RESOLUTION_SIZE);
+    image.Put<WORD>(quality + 14, m.wResolution);
+    image.Put<WORD>(quality + 16, m.wResolution);
+    const size_t bin = image.Add(MD_SECTION_OUTPUT_BIN, 0, MD_OUTPUT_BIN_SIZE);
+    image.Put<WORD>(bin + 16, 7);
+    image.Put<BYTE>(bin + 20, 1);
+    const size_t mailbox = image.Add(MD_SECTION_MAILBOX, 0, MD_MAILBOX_SIZE);
+    image.Put<WORD>(mailbox + 14, 10);
+    job.data.UseImage(image);
+    job.data.UseSetup();
+    std::vector<BYTE> devmode = mdtest::MakeDevMode(9);
+    auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
+    pDevMode->dmPrintQuality = static_cast<SHORT>(m.wResolution);
+    pDevMode->dmYResolution = static_cast<SHORT>(m.wResolution);
+    pDevMode->dmCopies = 1;
+    job.data.UseDevMode(devmode);
+    const char16_t kDriver[] = u"Morvade PS Driver";
+    std::copy(std::begin(kDriver), std::end(kDriver), job.start.szDriverName);
+    Main<WORD>(436, 1);
+    // ASCII85 data: no binary-mode switch, so the stream goes to Ghostscript as it is.
+    Main<WORD>(648, 1u << 6);
+    pdl = std::make_unique<CPdlTpdl>(ResourceModule());
+    pdl->SetPrintJob(&job);
+  }
+
+  template <typename T>
+  void Main(DWORD offset, T value) {
+    mdtest::PutMain(job.data, offset, value);
+  }
+  DEVMODEW& DevMode() { return *job.data.GetDevModeW(); }
+  PRINTER_SETUP& PrinterSetup() { return job.data.setup; }
+
+  // The page-state word: orientation in bits 4-7, bit 0 the sheet ends.
+  void PageState(INT nOrientation, bool bSheetEnds = true) {
+    job.pageState[0] = (static_cast<DWORD>(nOrientation) << 4) | (bSheetEnds ? 1u : 0u);
+  }
+
+  // A document of n pages, each sheet holding pagesPerSheet pages.
+  void PrintDocument(int nPages, int nPagesPerSheet = 1, INT nOrientation = 1) {
+    pdl->EmitStartDoc(1);
+    for (int i = 1; i <= nPages; ++i) {
+      PageState(nOrientation, i % nPagesPerSheet == 0);
+      const ULONGLONG flags = i == nPages ? (1ull << 8) | (1ull << 9) : 0;
+      pdl->EmitStartPage(1, (flags << 32) | static_cast<ULONGLONG>(i));
+      pdl->EmitEndPage(1, 1);
+    }
+    pdl->EmitEndDoc(1);
+  }
+};
+
+// The PostScript part of a job stream with the binary-mode quoting undone.
+inline std::string PostScriptPart(const std::string& stream) {
+  return UnquoteBinary(ExtractPostScript(stream)).value_or(std::string());
+}
+
+// Ghostscript on PostScript text: its exit code, everything it printed in
+// *pOutput.
+inline int RunGhostscript(const std::string& ps, std::string* pOutput, const std::string& extra = "") {
+  const pstesting::GsResult r = pstesting::RunGhostscript(ps, extra.empty() ? "" : "-sDEVICE=nullpage " + extra);
+  *pOutput = r.output;
+  return r.status;
+}
+
+// Without Ghostscript a test is skipped, except on the build server (CI
+// set), where it fails.
+#define ZV_REQUIRE_GHOSTSCRIPT()                                      \
+  do {                                                                \
+    if (!pstesting::HaveGhostscript()) {                              \
+      if (std::getenv("CI")) FAIL() << "Ghostscript (gs) is missing"; \
+      GTEST_SKIP() << "Ghostscript (gs) is missing";                  \
+    }                                                                 \
+  } while (0)
+
+}  // namespace pstest
