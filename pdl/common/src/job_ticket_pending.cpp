@@ -100,10 +100,3 @@ void CPDLInit::SendPJL_KSUPERRESOLUTION(CApiPrintJob*) {}
 
 // Job information lines
 void CPDLInit::SendPJL_JOBINFO(CApiPrintJob*) {}
-
-// PJL job header (full and selective) and the command-language job block
-// (long and short)
-void CPDLInit::SendPJLJobHeader(CApiPrintJob*) {}
-void CPDLInit::SendPJLJobHeaderSelective(CApiPrintJob*) {}
-void CPDLInit::SendQuillcodeJobHeader(CApiPrintJob*) {}
-void CPDLInit::SendQuillcodeJobTrailer(CApiPrintJob*) {}
