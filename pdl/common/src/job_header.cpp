@@ -251,7 +251,7 @@ void CPDLInit::SendQuillcodeJobHeader(CApiPrintJob* pJob) {
   if (!IsQuillcodeEnabled(pJob)) return;
   const HeaderInputs in(pJob);
   SendQuillcode_Begin(pJob);
-  SendQuillcode_JOBT(pJob);
+  SendQuillcodeJobStart(pJob);  // "JOBT;" when the device collates
   SendQuillcode_Stacking(pJob);
   SendQuillcode_JOG(pJob);
   SendQuillcode_STPC(pJob);

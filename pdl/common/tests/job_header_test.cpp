@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "job_header_fixture.h"
+
+using jhtest::Job;
+using jhtest::Model;
+
+namespace {
+
+constexpr WORD kRequested = 0x8000;
+
+struct HeaderCase {
+  const char* golden;
+  Model model;
+  DWORD dwPdlId;
+  std::function<void(Job&)> tweak;
+  bool bSelective;
+};
+
+}  // namespace
+
+TEST(JobHeaderTest, HeadersMatchTheirGoldens) {
+  Model requestQty;
+  requestQty.bRequestRecord = true;
+  requestQty.requestWords.assign(35, 0);
+  requestQty.requestWords[20] = kRequested;
+  Model requestNone = requestQty;
+  requestNone.requestWords.assign(35, 0x7FFF);  // every other bit: nothing requested
+  Model requestProtect = requestQty;
+  requestProtect.requestWords.assign(35, 0);
+  requestProtect.requestWords[4] = kRequested | 1;
+  requestProtect.requestWords[8] = 0x4000;
+  requestProtect.requestWords[20] = 0x7FFF;
+  Model requestShort;  // a record too short for any request word but 0
+  requestShort.bRequestRecord = true;
+  requestShort.requestWords = {kRequested};
+
+  const HeaderCase cases[] = {
+      {"full_plain", {}, CPDLInit::kPdlIdPclXl, nullptr, false},
+      {"full_pcl5e_plain", {}, CPDLInit::kPdlIdPcl5e, nullptr, false},
+      // A manual-duplex PCL5c job: the toggle is for PCL5e only.
+      {"full_pcl5e_plain",
+       Model().Dword(206, 1u << 17),
+       CPDLInit::kPdlIdPcl5e,
+       [](Job& j) { j.init.m_dwPdlId = CPDLInit::kPdlIdPcl5e; },
+       false},
+      {"full_plain", {}, CPDLInit::kPdlIdPclXl, nullptr, true},
+      {"full_plain", requestNone, CPDLInit::kPdlIdPclXl, nullptr, true},
+      {"full_plain", requestShort, CPDLInit::kPdlIdPclXl, nullptr, true},
+      {"selective_qty", requestQty, CPDLInit::kPdlIdPclXl, nullptr, true},
+      {"selective_pageprotect", requestProtect, CPDLInit::kPdlIdPclXl, nullptr, true},
+  };
+  for (const HeaderCase& c : cases) {
+    SCOPED_TRACE(c.golden);
+    Job j(c.model, c.dwPdlId);
+    if (c.tweak) c.tweak(j);
+    jhtest::ExpectGolden(c.golden, c.bSelective ? j.SelectiveHeader() : j.FullHeader());
+  }
+}
+
+TEST(JobHeaderTest, ManualDuplexLineGoesWithEverySecondHeaderOfOneWriter) {
+  Model model;
+  model.dwords[206] = 1u << 17;
+  Job j(model, CPDLInit::kPdlIdPcl5e);
+  j.SetMain<WORD>(64, 2);  // manual duplex
+  const std::string first = j.FullHeader();
+  const std::string second = j.FullHeader();
+  jhtest::ExpectGolden("manual_duplex_pair", first + second);
+  // The third is the first again, the fourth the second.
+  EXPECT_EQ(j.FullHeader(), first);
+  EXPECT_EQ(j.FullHeader(), second);
+
+  // Another writer object starts again without the line; PCL5c never
+  // carries it.
+  for (DWORD dwPdl : {CPDLInit::kPdlIdPcl5e, CPDLInit::kPdlIdPcl5c}) {
+    Job k(model, dwPdl);
+    k.SetMain<WORD>(64, 2);
+    for (int i = 0; i < 2; ++i) {
+      const std::string h = k.FullHeader();
+      const bool bExpected = dwPdl == CPDLInit::kPdlIdPcl5e && i == 1;
+      EXPECT_EQ(h.find("KMANUALDUPLEX") != std::string::npos, bExpected) << dwPdl << " " << i;
+    }
+  }
+}
+
+TEST(JobHeaderTest, CommandLanguageOffLeavesNoSequenceInHeaderOrBlock) {
+  const struct {
+    const char* what;
+    std::function<void(Job&)> off;
+  } cases[] = {
+      {"IsQuillcode 0", [](Job& j) { j.SetSharedSwitch("IsQuillcode", 0); }},
+      {"model flag d214.6", [](Job& j) {
+         Model m;
+         m.dwords[214] = 1u << 6;
+         j.Load(m, CPDLInit::kPdlIdPcl5e);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Model m;
+    m.dwords[206] = 1u << 28;  // would bracket the job with F_OF
+    Job j(m, CPDLInit::kPdlIdPcl5e);
+    j.Main().dwFlags |= 1u << 4;
+    c.off(j);
+    const std::string stream = j.FullHeader() + j.SelectiveHeader() + j.LongBlock() + j.ShortBlock();
+    EXPECT_EQ(stream.find("!R!"), std::string::npos) << pjlsplit::Escape(stream);
+    EXPECT_NE(stream.find("@PJL ENTER LANGUAGE="), std::string::npos);
+    EXPECT_TRUE(pjlsplit::Split(stream).ok());
+  }
+}
+
+TEST(JobHeaderTest, FormFeedControlOpensOnlyTheFullHeader) {
+  Model m;
+  m.dwords[206] = 1u << 28;
+  Job j(m);
+  const std::string full = j.FullHeader();
+  EXPECT_EQ(full.rfind("!R!F_OF;EXIT;!R!SEM6;EXIT;\x1B%-12345X", 0), 0u) << pjlsplit::Escape(full);
+  const std::string selective = j.SelectiveHeader();
+  EXPECT_EQ(selective.find("F_OF"), std::string::npos);
+  EXPECT_EQ(selective.rfind("!R!SEM6;EXIT;\x1B%-12345X", 0), 0u);
+}
+
+TEST(JobHeaderTest, IdentificationLibraryIsLoadedOncePerWriter) {
+  Model m;
+  m.dwords[206] = 1u << 18;
+  Job j(m);
+  EXPECT_EQ(j.init.m_hIpHelper, nullptr);
+  j.FullHeader();
+  const HMODULE hFirst = j.init.m_hIpHelper;
+  j.FullHeader();
+  EXPECT_EQ(j.init.m_hIpHelper, hFirst);
+  // Without the model flag the library is not touched at all.
+  Job k;
+  k.FullHeader();
+  EXPECT_EQ(k.init.m_hIpHelper, nullptr);
+}
+
+TEST(JobBlockTest, BlocksMatchTheirGoldens) {
+  const struct {
+    const char* golden;
+    Model model;
+    DWORD dwPdlId;
+    std::function<void(Job&)> tweak;
+    bool bShort;
+  } cases[] = {
+      {"block_long_plain", {}, CPDLInit::kPdlIdPclXl, nullptr, false},
+      {"block_long_rich",
+       Model().Dword(190, 1).Dword(194, 2u << 26).Dword(206, 1u << 4),
+       CPDLInit::kPdlIdPcl5e,
+       [](Job& j) {
+         j.Main().dwFlags |= (1u << 4) | (1u << 7);  // smoothing value 2, collate
+         j.SetMain<WORD>(408, 1);
+         j.Setup().dwOptionFlags |= 1u << 2;
+       },
+       false},
+      {"block_short_jog",
+       Model().Bin(4),
+       CPDLInit::kPdlIdPclXl,
+       [](Job& j) { j.Main().dwFlags |= 1u << 10; },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
+    Job j(c.model, c.dwPdlId);
+    if (c.tweak) c.tweak(j);
+    jhtest::ExpectGolden(c.golden, c.bShort ? j.ShortBlock() : j.LongBlock());
+  }
+}
+
+TEST(JobBlockTest, ShortBlockJogNeedsBinKindAndOffsetFlag) {
+  const struct {
+    bool bBin;
+    WORD wBin;
+    bool bOffset;
+    const char* expected;
+  } cases[] = {
+      {true, 4, true, "!R!JOG;EXIT;"},
+      {true, 4, false, "!R!EXIT;"},
+      {true, 5, true, "!R!EXIT;"},
+      {false, 0, true, "!R!EXIT;"},
+  };
+  for (const auto& c : cases) {
+    Model m;
+    if (c.bBin) m.Bin(c.wBin);
+    Job j(m);
+    if (c.bOffset) j.Main().dwFlags |= 1u << 10;
+    EXPECT_EQ(j.ShortBlock(), c.expected) << c.wBin << " " << c.bOffset;
+  }
+}
+
+TEST(JobBlockTest, LanguageSpecificCommandsFollowThePdlId) {
+  // SCSZ only for PCL5c/PCL5e, MTYP only for PCL XL on class 11; a colour
+  // device of level 4 gets no SCG and no colour commands.
+  for (DWORD dwPdl : {CPDLInit::kPdlIdPclXl, CPDLInit::kPdlIdPcl5c, CPDLInit::kPdlIdPcl5e}) {
+    Model m;
+    m.words[178] = 11;
+    m.dwords[190] = 1;
+    m.dwords[194] = 4u << 26;
+    Job j(m, dwPdl);
+    const std::string block = j.LongBlock() + j.ShortBlock();
+    EXPECT_EQ(block.find("SCG;"), std::string::npos);
+    EXPECT_EQ(block.find("CMOD"), std::string::npos);
+    if (dwPdl != CPDLInit::kPdlIdPclXl) {
+      EXPECT_EQ(block.find("MTYP"), std::string::npos) << dwPdl;
+    } else {
+      EXPECT_EQ(block.find("SCSZ"), std::string::npos);
+    }
+    EXPECT_TRUE(pjlsplit::Split(block).ok()) << pjlsplit::Escape(block);
+  }
+}
+
+TEST(PclXlStreamHeaderTest, ClassCodeChoosesClassAndRevision) {
+  const struct {
+    WORD wClass;
+    const char* expected;
+  } cases[] = {
+      {20, ") HP-PCL XL;2;0;Comment ZvDriver PCL XL stream, Morvade Quel.\r\n"},
+      {21, ") HP-PCL XL;2;1;Comment ZvDriver PCL XL stream, Morvade Quel.\r\n"},
+      {30, ") HP-PCL XL;3;0;Comment ZvDriver PCL XL stream, Morvade Quel.\r\n"},
+      {11, ") HP-PCL XL;1;1;Comment ZvDriver PCL XL stream, Morvade Quel.\r\n"},
+      {0, ") HP-PCL XL;1;1;Comment ZvDriver PCL XL stream, Morvade Quel.\r\n"},
+      {99, ") HP-PCL XL;1;1;Comment ZvDriver PCL XL stream, Morvade Quel.\r\n"},
+  };
+  for (const auto& c : cases) {
+    Job j(Model().Word(178, c.wClass));
+    j.job.nWrites = 0;
+    EXPECT_TRUE(j.init.SendPclXlStreamHeader(&j.job));
+    const std::string line = j.job.Take();
+    EXPECT_EQ(line, c.expected) << c.wClass;
+    EXPECT_EQ(line.size(), 63u);
+    EXPECT_EQ(j.job.nWrites, 1);
+    const pjlsplit::Result r = pjlsplit::Split(line);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.pieces.size(), 1u);
+  }
+}
