@@ -16,6 +16,7 @@
 
 #include "fs_internal.h"
 #include "platform/fs.h"
+#include "platform/iphlpapi.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
 
@@ -131,6 +132,7 @@ DWORD ModuleHostPath(std::u16string_view given, stdfs::path* out) {
     DWORD rc = zv::fs::Resolve(name, out);
     return rc == ERROR_SUCCESS ? rc : ERROR_MOD_NOT_FOUND;
   }
+  ProvideSystemLibraries();
   DWORD rc = zv::fs::Resolve(zv::fs::SystemDirectory() + u"\\" + name, out);
   return rc == ERROR_SUCCESS ? rc : ERROR_MOD_NOT_FOUND;
 }

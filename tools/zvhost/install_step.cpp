@@ -35,6 +35,7 @@ constexpr const char* kDriverModules[] = {
     "VQRF84RE.DLL",                                                  // the render module
     "VQWM84RE.DLL", "VQPO84RE.DLL", "VQPF84RE.DLL", "VQSP84RE.DLL",  // the feature modules
     "vqDiscover.dll",                                                // the SNMP library
+    "VQPLSWIP.DLL",  // the IPv6 address library, loaded by full path from the driver folder
     "ZvStandInFS.DLL",  // the stand-in main feature set, which VQFS84RE hands its main feature set to
 };
 

@@ -3,26 +3,6 @@
 
 #include "pdl/pdl_init.h"
 
-// Device and identification lines; the virtual-mailbox commands (the
-// box-storage writer of job-storage mode 7)
-void CPDLInit::SendUEL(CApiPrintJob*) {}
-void CPDLInit::SendQuillcode_SEM6(CApiPrintJob*) {}
-void CPDLInit::SendQuillcode_SEM9(CApiPrintJob*) {}
-void CPDLInit::SendPJL_TIMEOUT(CApiPrintJob*) {}
-void CPDLInit::SendPJL_RDYMSG(CApiPrintJob*) {}
-void CPDLInit::SendPJL_RESOLUTION(CApiPrintJob*) {}
-void CPDLInit::SendPJL_BITSPERPIXEL(CApiPrintJob*) {}
-void CPDLInit::SendPJL_KRESOLUTIONCONVERSION(CApiPrintJob*) {}
-void CPDLInit::SendPJL_ECONOMODE(CApiPrintJob*) {}
-void CPDLInit::SendPJL_ECONOMODE_LEVEL(CApiPrintJob*) {}
-void CPDLInit::SendPJL_KECOPLEVEL(CApiPrintJob*) {}
-void CPDLInit::SendPJL_BOOKLET(CApiPrintJob*) {}
-void CPDLInit::SendPJL_INFO(CApiPrintJob*) {}
-void CPDLInit::SendPJL_ISPM(CApiPrintJob*) {}
-void CPDLInit::SendPJL_KPJRI(CApiPrintJob*) {}
-void CPDLInit::SendPJL_ENTERLANGUAGE(CApiPrintJob*) {}
-void CPDLInit::SendQuillcode_VMB(CApiPrintJob*) {}
-
 // Job name, job storage and box lines
 void CPDLInit::SendPJL_JOBNAME(CApiPrintJob*) {}
 void CPDLInit::SendPJL_DUPLEX(CApiPrintJob*) {}
@@ -98,5 +78,3 @@ void CPDLInit::SendPJL_KSCREENMODE(CApiPrintJob*) {}
 void CPDLInit::SendPJL_KMOIREPREVENTION(CApiPrintJob*) {}
 void CPDLInit::SendPJL_KSUPERRESOLUTION(CApiPrintJob*) {}
 
-// Job information lines
-void CPDLInit::SendPJL_JOBINFO(CApiPrintJob*) {}

@@ -28,6 +28,7 @@ class CTestPrintJob : public CFakePrintJob {
   // GetRegistryData answers: key path + "|" + value name -> bytes.
   std::map<std::string, std::string> registry;
   int nWrites = 0;  // calls of WritePrinterData
+  WORD wSpareWord = 0;  // GetSpareWord: the copy count the job reports
   CPointerArray<CApiCommonFeatureSet*>* pFeatureSets = nullptr;
   PageTransform* pPageTransform = nullptr;
   // FindGlyphObject answers: (font id, glyph code) -> glyph object.
@@ -40,6 +41,7 @@ class CTestPrintJob : public CFakePrintJob {
   }
   CApiPrinterData* GetPrinterData() override { return &printerData; }
   INT GetPageNumber() override { return nPage; }
+  WORD GetSpareWord() override { return wSpareWord; }
   DWORD* GetPageState() override { return pageState; }
   JOB_INFO_1W* GetJobInfo1() override { return pJobInfo1; }
   JOB_INFO_2W* GetJobInfo2() override { return pJobInfo2; }

@@ -272,6 +272,14 @@ class CPDLInit {
   void SendPJL_KPJRI(CApiPrintJob* pJob);
   void SendPJL_ENTERLANGUAGE(CApiPrintJob* pJob);
   void SendQuillcode_VMB(CApiPrintJob* pJob);
+  // Loads the system's IP helper library into m_hIpHelper when it is not
+  // loaded yet (by its narrow name on platform code 3); false without it.
+  bool LoadIpHelper(CApiPrintJob* pJob);
+  // The client's address text for the summary comment ("0.0.0.0" first):
+  // the first IPv4 address other than 0 and 127.0.0.1, else the last
+  // Ethernet adapter's address, else the IPv6 text of the driver folder's
+  // "VQPLSWIP.DLL". cbAddress is at least 8; FALSE when none could be asked.
+  BOOL GetClientIPAddress(char* pszAddress, size_t cbAddress, CApiPrintJob* pJob);
   // Job name, job storage and box lines
   void SendPJL_JOBNAME(CApiPrintJob* pJob);
   void SendPJL_DUPLEX(CApiPrintJob* pJob);
