@@ -3,40 +3,6 @@
 
 #include "pdl/pdl_init.h"
 
-// Job name, job storage and box lines
-void CPDLInit::SendPJL_JOBNAME(CApiPrintJob*) {}
-void CPDLInit::SendPJL_DUPLEX(CApiPrintJob*) {}
-void CPDLInit::SendPJL_JOBSTORAGE(CApiPrintJob*) {}
-
-// Finishing and output lines (older variable set)
-void CPDLInit::SendPJL_KJOBMANAGERCODE(CApiPrintJob*) {}
-void CPDLInit::SendPJL_MJOBMANAGERCODE(CApiPrintJob*) {}
-void CPDLInit::SendPJL_MTANDEM(CApiPrintJob*) {}
-void CPDLInit::SendPJL_PAGEPROTECT(CApiPrintJob*) {}
-void CPDLInit::SendPJL_MSORT(CApiPrintJob*) {}
-void CPDLInit::SendPJL_MBOOKLET(CApiPrintJob*) {}
-void CPDLInit::SendPJL_MSTAPLER(CApiPrintJob*) {}
-void CPDLInit::SendPJL_MHOLEPUNCH(CApiPrintJob*) {}
-void CPDLInit::SendPJL_MCOVER(CApiPrintJob*) {}
-void CPDLInit::SendPJL_MINSERTTRAY(CApiPrintJob*) {}
-void CPDLInit::SendPJL_MINPUT(CApiPrintJob*) {}
-void CPDLInit::SendPJL_MOUTBIN(CApiPrintJob*) {}
-void CPDLInit::SendPJL_MJOBPROCESS(CApiPrintJob*) {}
-void CPDLInit::SendPJL_FINISH(CApiPrintJob*) {}
-void CPDLInit::SendPJL_QTY(CApiPrintJob*) {}
-void CPDLInit::SendPJL_OUTBIN(CApiPrintJob*) {}
-void CPDLInit::SendPJL_RET(CApiPrintJob*) {}
-void CPDLInit::SendPJL_MJOBRESERVE(CApiPrintJob*) {}
-
-// Extended finishing lines
-void CPDLInit::SendPJL_KOUTBIN(CApiPrintJob*) {}
-void CPDLInit::SendPJL_KFOLD(CApiPrintJob*) {}
-void CPDLInit::SendPJL_STAPLEOPTION(CApiPrintJob*) {}
-void CPDLInit::SendPJL_STAPLEOPTIONEX(CApiPrintJob*) {}
-void CPDLInit::SendPJL_KPUNCHOPTION(CApiPrintJob*) {}
-void CPDLInit::SendPJL_KPUNCHOPTIONEX(CApiPrintJob*) {}
-void CPDLInit::SendPJL_KROTATEDCOLLATION(CApiPrintJob*) {}
-void CPDLInit::SendPJL_KCOLORPRODUCT(CApiPrintJob*) {}
 
 // Login, box and print-management lines; the command-language colour groups
 void CPDLInit::SendPJL_SETVQPM2(CApiPrintJob*) {}

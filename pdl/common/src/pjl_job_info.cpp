@@ -39,32 +39,10 @@ bool HasLongAddress(INT generation, INT model) {
 
 void CPDLInit::SendPJL_SETJOBNAME(CApiPrintJob* pJob) {
   if (!pJob) return;
-  char name[kJobNameOutSize + 3] = {};
-  ModifyJobName(name, pJob);
-  const JobView v(pJob);
-  if ((pdljob::IsUnicodeOutput(v.header) && IsUnicodeModel(pJob))) {
-    DebugPrint("PDLInit Set JOB Name1 = %s\n", name);
-    if (!v.bHasMain) return;
-    const bool bCustomName = v.pMain->JobName.bCustomJobName & 1;
-    std::string text;
-    if ((m_dwCodePage != 0 && !bCustomName) || bCustomName) {
-      text = name;
-    } else if (m_bJobNameUtf8) {
-      text = zv::Utf16ToUtf8(zv::Utf8ToUtf16(name));
-      pdljob::CutAtBoundary(text, 519, true);
-    } else {
-      char work[kPjlUtf8OutSize] = {};
-      char out[kPjlUtf8OutSize] = {};
-      std::memcpy(work, name, strnlen(name, sizeof work - 1));
-      text = ConvertPJLStringToUTF8(work, out, pJob, TRUE, static_cast<int>(sizeof work));
-    }
-    if (!pdljob::IsValidPjlText(text)) text.clear();
-    DebugPrint("PDLInit Set JOB Name3 = %s\n", text.c_str());
-    pdljob::Write(pJob, QuotedLine("@PJL SET JOBNAME=", text));
-    return;
-  }
-  DebugPrint("PDLInit Set JOB Name4 = %s\n", name);
-  pdljob::Write(pJob, QuotedLine("@PJL SET JOBNAME=", name));
+  // The name in the form of the "@PJL JOB NAME" line.
+  char text[kJobLineNameSize];
+  if (!FormJobLineName(pJob, text)) return;
+  pdljob::Write(pJob, QuotedLine("@PJL SET JOBNAME=", text));
 }
 
 void CPDLInit::SendPJL_SETUSERNAME(CApiPrintJob* pJob) {
@@ -96,6 +74,8 @@ void CPDLInit::SendPJL_SETUSERNAME(CApiPrintJob* pJob) {
     pdljob::CutAtBoundary(name, 259, true);
   }
   if (name.empty()) name = "No UserName";
+  // A backslash left at the end would escape the closing quote.
+  pdljob::DropDanglingBackslash(name, true);
   if (!pdljob::IsValidPjlText(name)) name.clear();
   pdljob::Write(pJob, QuotedLine("@PJL SET USERNAME=", name));
 }

@@ -284,6 +284,32 @@ class CPDLInit {
   void SendPJL_JOBNAME(CApiPrintJob* pJob);
   void SendPJL_DUPLEX(CApiPrintJob* pJob);
   void SendPJL_JOBSTORAGE(CApiPrintJob* pJob);
+  // The job name again at the end of the job, then an empty panel message.
+  void SendPJL_EOJNAME(CApiPrintJob* pJob);
+  // Hold lines of the job-storage modes. The key goes out escaped; the
+  // code-job writers take pdMain.
+  void SendPJL_HOLDPUBLIC(CApiPrintJob* pJob);
+  void SendPJL_HOLDPROOF(CApiPrintJob* pJob);
+  void SendPJL_HOLDSTORE(CApiPrintJob* pJob, const char* pszKey);
+  void SendPJL_HOLDPRIVATE(CApiPrintJob* pJob, const char* pszKey);
+  void SendPJL_HOLDKTEMPORARY(CApiPrintJob* pJob, const void* pdMain);
+  void SendPJL_HOLDKPERMANENT(CApiPrintJob* pJob, const void* pdMain);
+  void SendPJL_HOLDKVIRTUALMAILBOX(CApiPrintJob* pJob);
+  // The name of the JOB, EOJ and SET JOBNAME lines into pszOut
+  // (kJobLineNameSize bytes); false when the job has no pdMain to decide the
+  // form by.
+  static constexpr size_t kJobLineNameSize = 520;
+  bool FormJobLineName(CApiPrintJob* pJob, char* pszOut);
+  // Clears n + 1 bytes of pszOut, then turns each of the n input bytes 0-9
+  // into its digit, keeps ASCII digits and ends the text at any other byte.
+  static char* NormalizeDigits(char* pszOut, const BYTE* pIn, size_t n);
+  // Copies a terminated text into cbDest bytes (cut to fit, always
+  // terminated) and returns pszDest.
+  static char* CopyText(char* pszDest, size_t cbDest, const char* pszSource);
+  // The access code of job-storage mode 2 (bStore) or 3 into pszOut
+  // (kAccessCodeSize bytes); empty when none applies.
+  static constexpr size_t kAccessCodeSize = 33;
+  void GetJobAccessCode(CApiPrintJob* pJob, bool bStore, char* pszOut);
   // Finishing and output lines (older variable set)
   void SendPJL_KJOBMANAGERCODE(CApiPrintJob* pJob);
   void SendPJL_MJOBMANAGERCODE(CApiPrintJob* pJob);
@@ -303,6 +329,15 @@ class CPDLInit {
   void SendPJL_OUTBIN(CApiPrintJob* pJob);
   void SendPJL_RET(CApiPrintJob* pJob);
   void SendPJL_MJOBRESERVE(CApiPrintJob* pJob);
+  void SendPJL_MBOOKLETDIRECTION(CApiPrintJob* pJob);
+  void SendPJL_MBOOKLETSIZE(CApiPrintJob* pJob);
+  void SendPJL_MCOVERTRAY(CApiPrintJob* pJob);
+  void SendPJL_MINSERTTYPE(CApiPrintJob* pJob);
+  void SendPJL_MSHEET(CApiPrintJob* pJob);
+  void SendPJL_MINSERTCOPY(CApiPrintJob* pJob);
+  void SendPJL_MSEPARATIONTRAY(CApiPrintJob* pJob);
+  void SendPJL_USERNAMEJOBNAME(CApiPrintJob* pJob);
+  void SendPJL_MBOX(CApiPrintJob* pJob);
   // Extended finishing lines
   void SendPJL_KOUTBIN(CApiPrintJob* pJob);
   void SendPJL_KFOLD(CApiPrintJob* pJob);
