@@ -24,6 +24,10 @@ class CPolicyMgrStandIn : public CApiPolicyMgr {
   std::map<DWORD, DWORD> numbers;         // GetValue
   BYTE loginAnswer = 1;                   // Login
   BYTE serverLoginAnswer = 1;             // LoginServer
+  // Passwords kept per policy key, as the product keeps them: when any is
+  // given, text 19 is the one of the key last handed over with SetValue 8
+  // (empty before that or for another key).
+  std::map<std::u16string, std::u16string> passwordsByPath;
 
   // What was asked, in order: "GetString 11", "SetValue 8", "Login",
   // "LoginServer", "GetValue 2", "Close".
@@ -41,7 +45,12 @@ class CPolicyMgrStandIn : public CApiPolicyMgr {
     askedTexts.push_back(dwId);
     if (!pBuffer || !pcbSize || *pcbSize < sizeof(char16_t)) return 0;
     auto it = texts.find(dwId);
-    const std::u16string text = it == texts.end() ? std::u16string() : it->second;
+    std::u16string text = it == texts.end() ? std::u16string() : it->second;
+    if (dwId == kPolicyTextPassword && !passwordsByPath.empty()) {
+      const auto path = setTexts.find(kPolicySetRegistryPath);
+      const auto kept = path == setTexts.end() ? passwordsByPath.end() : passwordsByPath.find(path->second);
+      text = kept == passwordsByPath.end() ? std::u16string() : kept->second;
+    }
     // At most what fits with the terminator.
     const size_t cchMax = *pcbSize / sizeof(char16_t) - 1;
     const size_t cch = text.size() < cchMax ? text.size() : cchMax;

@@ -76,18 +76,6 @@ bool IsMailProcess() {
   return render_detail::IsHostProcess(u"outlook.exe") || render_detail::IsHostProcess(u"msimn.exe");
 }
 
-// The printer name's per-user key "SOFTWARE\Morvade Quel\<name>", the name
-// in the ANSI code page in its registry form with every backslash a comma.
-std::u16string PolicyUserKey(CApiPrinterData* pPd, LPCWSTR pszPrinter) {
-  char szName[kNameChars] = {};
-  pPd->CopyStringAW(szName, kNameChars, pszPrinter ? pszPrinter : u"", true);
-  szName[kNameChars - 1] = '\0';
-  pPd->ConvertPrinterNameToRegPrinterNameA(szName);
-  for (char* p = szName; *p; ++p)
-    if (*p == '\\') *p = ',';
-  return u"SOFTWARE\\Morvade Quel\\" + zv::MultiByteToU16(CP_ACP, szName);
-}
-
 // The client-friendly name of a client-side or server-side rendering
 // connection ("\\server\name" from the connection's DsSpooler key); empty
 // when it cannot be had.

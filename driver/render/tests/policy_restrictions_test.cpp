@@ -14,6 +14,7 @@
 
 #include "../../../framework/tests/debug_switch_support.h"
 #include "../../../framework/tests/policy_mgr_stand_in.h"
+#include "../../../framework/tests/policy_stand_in_module.h"
 #include "framework/password_cipher.h"
 #include "framework/pdmain.h"
 #include "platform/debug.h"
@@ -30,22 +31,9 @@ constexpr char16_t kModule[] = u"VQPC60_ZV.DLL";
 constexpr char16_t kUserKey[] = u"SOFTWARE\\Morvade Quel\\Render Laser";
 constexpr char kChildEnv[] = "ZV_POLICY_RESTRICTIONS_CHILD";
 
-// The stand-in module in the driver folder, kept loaded by the test so that
-// its script survives the driver's loading and unloading.
+// The stand-in module in the driver folder, kept loaded by the test.
 HMODULE LoadStandIn(pdtest::PolicyStandInModuleState** ppState) {
-  // Written only when missing: rewriting a loaded library in place (a child
-  // process while its parent holds it) would corrupt the parent's mapping.
-  const std::u16string path = mdtest::DriverFolder() + kModule;
-  const std::string bytes = mdtest::ReadHostFile(ZV_FW_POLICY_STANDIN_PATH);
-  const std::filesystem::path host = mdtest::HostOf(path);
-  std::error_code ec;
-  if (host.empty() || std::filesystem::file_size(host, ec) != bytes.size()) mdtest::WriteFile(path, bytes);
-  HMODULE h = LoadLibraryW(path.c_str());
-  if (!h) return nullptr;
-  auto pfn = reinterpret_cast<pdtest::PFN_POLICY_STAND_IN_STATE>(GetProcAddress(h, pdtest::kPolicyStandInStateExport));
-  *ppState = pfn ? pfn() : nullptr;
-  if (*ppState) **ppState = pdtest::PolicyStandInModuleState{};
-  return h;
+  return pdtest::LoadPolicyStandIn(ZV_FW_POLICY_STANDIN_PATH, kModule, ppState);
 }
 
 // A printer-data object of the test printer with the policy manager on.

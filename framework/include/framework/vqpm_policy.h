@@ -9,6 +9,7 @@
 
 struct PDMAIN;
 class CApiPolicyMgr;
+class CApiPrinterData;
 struct ModelDataRecord;
 struct PRINTER_SETUP;
 
@@ -36,3 +37,8 @@ bool ApplyVqpmCachedInfo(PDMAIN* pMain, const BYTE* pRecord);
 // cbBuffer bytes: at most cbBuffer / 2 - 1 characters, however much the
 // object claims to have written. The buffer is wiped.
 std::u16string PolicyItemText(CApiPolicyMgr* pPolicy, DWORD dwId, DWORD cbBuffer);
+
+// The per-user key of a printer name, "SOFTWARE\Morvade Quel\<name>": the
+// name in the ANSI code page in its registry form, every backslash a comma.
+// The policy key handed to the policy object (SetValue 8) lies below it.
+std::u16string PolicyUserKey(CApiPrinterData* pPd, LPCWSTR pszPrinter);

@@ -162,6 +162,18 @@ std::u16string PolicyItemText(CApiPolicyMgr* pPolicy, DWORD dwId, DWORD cbBuffer
   return text;
 }
 
+std::u16string PolicyUserKey(CApiPrinterData* pPd, LPCWSTR pszPrinter) {
+  char szName[MAX_PATH] = {};
+  if (pPd) {
+    pPd->CopyStringAW(szName, MAX_PATH, pszPrinter ? pszPrinter : u"", true);
+    szName[MAX_PATH - 1] = '\0';
+    pPd->ConvertPrinterNameToRegPrinterNameA(szName);
+  }
+  for (char* p = szName; *p; ++p)
+    if (*p == '\\') *p = ',';
+  return u"SOFTWARE\\Morvade Quel\\" + zv::MultiByteToU16(CP_ACP, szName);
+}
+
 // ---- The snapshot in pdMain -------------------------------------------------------
 
 bool ApplyVqpmCachedInfo(PDMAIN* pMain, const BYTE* pRecord) {

@@ -19,6 +19,7 @@ DWORD CPDLInit::ChooseCodePage(UINT uAcp) {
 CPDLInit::CPDLInit() : m_dwCodePage(ChooseCodePage(GetACP())) {}
 
 CPDLInit::~CPDLInit() {
+  ReleasePolicyModule();
   if (m_hIpHelper) {
     FreeLibrary(m_hIpHelper);
     m_hIpHelper = nullptr;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "platform/types.h"
 
@@ -385,6 +386,20 @@ class CPDLInit {
   void SendPJL_KSCREENMODE(CApiPrintJob* pJob);
   void SendPJL_KMOIREPREVENTION(CApiPrintJob* pJob);
   void SendPJL_KSUPERRESOLUTION(CApiPrintJob* pJob);
+  // The destination list of the PostScript collate settings of a
+  // virtual-mailbox job (rebuilds the mailbox list and bin set).
+  void SendUICollateDetails(CApiPrintJob* pJob);
+  // "SHORTEDGE \r\n" for the two-bit edge codes 2 and 3, else "LONGEDGE \r\n".
+  void WriteEdgeValue(CApiPrintJob* pJob, DWORD dwEdge);
+  // The seven-digit lock-key number: the setting kLockKeySetting when it is
+  // seven digits, else the built-in default.
+  static constexpr char kLockKeySetting[] = "LockKeyNumber";
+  static std::string LockKeyNumber();
+  // "HKEY_CURRENT_USER\<the printer's per-user key>\PolicyManager" in
+  // UTF-16 (creating the key); false when it does not fit cchPath.
+  bool GetPolicyManagerRegPath(CApiPrintJob* pJob, LPWSTR pszPath, DWORD cchPath);
+  // Destroys the policy object and frees the policy module.
+  void ReleasePolicyModule();
   // Job information lines
   void SendPJL_JOBINFO(CApiPrintJob* pJob);
   // PJL job header (full and selective) and the command-language job block
