@@ -4,6 +4,7 @@
 #include <string>
 
 #include "job_header_fixture.h"
+#include "platform/settings.h"
 
 using jhtest::Job;
 using jhtest::Model;
@@ -58,6 +59,41 @@ TEST(JobHeaderTest, HeadersMatchTheirGoldens) {
     Job j(c.model, c.dwPdlId);
     if (c.tweak) c.tweak(j);
     jhtest::ExpectGolden(c.golden, c.bSelective ? j.SelectiveHeader() : j.FullHeader());
+  }
+}
+
+// A colour device of colour level 4 with status notification and colour
+// adjustment: the status lines before and after the job line, the colour
+// lines in the header.
+TEST(JobHeaderTest, StatusNotificationAndColourHeaderMatchesItsGolden) {
+  zv::settings::Set(CPDLInit::kLockKeySetting, "4711042");
+  Job j(Model().Dword(190, 1).Dword(194, 4u << 26).Dword(206, 1u << 28), CPDLInit::kPdlIdPcl5c);
+  j.SetMain<DWORD>(680, 1);
+  j.SetMain<DWORD>(684, 0);
+  std::memcpy(reinterpret_cast<BYTE*>(&j.Main()) + 688, "192168001010", 12);
+  std::memcpy(reinterpret_cast<BYTE*>(&j.Main()) + 704, "Hello", 5);
+  std::memcpy(reinterpret_cast<BYTE*>(&j.Main()) + 737, "Notify me", 9);
+  j.SetMain<DWORD>(820, 1);
+  j.SetMain<WORD>(408, 1);
+  j.SetMain<DWORD>(612, 1);
+  j.SetMain<DWORD>(552, 3);  // kind 3, hue mode 0
+  j.SetMain<LONG>(560, -5);
+  j.SetMain<FLOAT>(588, 0.0f);
+  j.SetMain<FLOAT>(592, -3.25f);
+  j.SetMain<FLOAT>(596, 12.5f);
+  j.SetMain<WORD>(678, 1);
+  const std::string header = j.FullHeader();
+  zv::settings::Set(CPDLInit::kLockKeySetting, "");
+  jhtest::ExpectGolden("full_status_colour", header);
+
+  // An unusable address turns the whole status group off for the writer's
+  // life: no address, port, lock key or USTATUS line, the panel message stays.
+  std::memcpy(reinterpret_cast<BYTE*>(&j.Main()) + 688, "192168001256", 12);
+  for (int i = 0; i < 2; ++i) {
+    const std::string h = j.FullHeader();
+    EXPECT_EQ(h.find("KSEND"), std::string::npos) << i;
+    EXPECT_EQ(h.find("USTATUS"), std::string::npos) << i;
+    EXPECT_NE(h.find("@PJL OPMSG DISPLAY=\"Hello\"\r\n"), std::string::npos) << i;
   }
 }
 
