@@ -97,6 +97,19 @@ TEST(JobHeaderTest, StatusNotificationAndColourHeaderMatchesItsGolden) {
   }
 }
 
+// Job storage with a private key and a user login from the setup record.
+TEST(JobHeaderTest, StorageAndLoginHeaderMatchesItsGolden) {
+  Job j(Model().Dword(206, 1));
+  j.SetMain<DWORD>(240, (1u << 20) | 3u);
+  j.Setup().dwOptionFlags |= 1u << 1;
+  j.SetSetup<BYTE>(1020, 1);
+  std::memcpy(reinterpret_cast<BYTE*>(&j.Setup()) + 1023, "bob", 4);
+  std::memcpy(reinterpret_cast<BYTE*>(&j.Setup()) + 1040, "pw\"1\\", 6);
+  std::memcpy(reinterpret_cast<BYTE*>(&j.Setup()) + 4986, "alice", 6);
+  j.job.printerData.GetDevModeW()->dmCopies = 2;
+  jhtest::ExpectGolden("full_storage_login", j.FullHeader());
+}
+
 TEST(JobHeaderTest, ManualDuplexLineGoesWithEverySecondHeaderOfOneWriter) {
   Model model;
   model.dwords[206] = 1u << 17;
