@@ -1,88 +1,59 @@
 // The job ticket of a PCL-family job: the full PJL header and the long
 // command-language block for a fully featured settings set (colour device
 // with colour adjustment, status notification, job storage with a private
-// key, user login, user box, job information, finishing) take at most
-// 0.5 ms together, warm (they are written once per job).
+// key, user login, job information, identification token) take at most
+// 0.5 ms together, warm (they are written once per job), with one scripted
+// network adapter. The same with the host's interfaces shows what reading
+// the system's address table adds.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <string>
-#include <vector>
 
-#include "fake_print_job.h"
-#include "framework/modeldata/record.h"
-#include "framework/pdmain.h"
-#include "framework/printer_data.h"
-#include "framework/printer_setup.h"
-#include "framework/private_block.h"
+#include "job_fuzz_support.h"
 #include "pdl/pdl_init.h"
+#include "platform/iphlpapi.h"
 
 namespace {
 
-class CBenchPrinterData : public CPrinterData {
- public:
-  alignas(8) PRINTER_SETUP setup{};
-  PRINTER_SETUP* GetPrinterSetup() override { return &setup; }
-  WORD GetLanguageId() override { return 0x0409; }
-};
-
-class CBenchJob : public CFakePrintJob {
- public:
-  CBenchPrinterData pd;
-  std::string output;
-  std::u16string document = u"Quarterly report.docx";
-  BOOL WritePrinterData(const void* p, DWORD cb) override {
-    output.append(static_cast<const char*>(p), cb);
-    return TRUE;
-  }
-  CApiPrinterData* GetPrinterData() override { return &pd; }
-  LPWSTR GetDocumentName() override { return document.data(); }
-};
-
 template <typename T>
-void Put(std::vector<BYTE>& bytes, size_t at, T v) {
+void Put(std::string& bytes, size_t at, T v) {
+  if (bytes.size() < at + sizeof v) bytes.resize(at + sizeof v, '\0');
   std::memcpy(&bytes[at], &v, sizeof v);
 }
 
-void FullyFeatured(CBenchJob& job) {
-  std::vector<BYTE> image(MD_MODEL_HEADER_SIZE + MD_OUTPUT_BIN_SIZE, 0);
-  const ModelDataRecord header{MD_SECTION_HEADER, 0, MD_MODEL_HEADER_SIZE, MD_SIGNATURE};
-  std::memcpy(image.data(), &header, sizeof header);
-  Put<DWORD>(image, 190, 1u | (1u << 12) | (1u << 13) | (1u << 26));
-  Put<DWORD>(image, 194, (4u << 26) | (3u << 5) | (1u << 20));
-  Put<DWORD>(image, 198, (1u << 25) | (1u << 26));
-  Put<DWORD>(image, 206, 3u | (1u << 4) | (1u << 17) | (1u << 18) | (1u << 28));
-  Put<DWORD>(image, 210, (1u << 12) | (1u << 17) | (1u << 22) | (1u << 24) | (1u << 29) | (1u << 30));
-  Put<DWORD>(image, 214, (1u << 12) | (1u << 17) | (1u << 18) | (1u << 20) | (1u << 23) | (1u << 24));
-  Put<DWORD>(image, 218, 1u | 4u);
-  Put<WORD>(image, 296, 1);
-  Put<WORD>(image, 308, 2);
-  const ModelDataRecord bin{MD_SECTION_OUTPUT_BIN, 0, MD_OUTPUT_BIN_SIZE, MD_SIGNATURE};
-  std::memcpy(&image[MD_MODEL_HEADER_SIZE], &bin, sizeof bin);
-  Put<WORD>(image, MD_MODEL_HEADER_SIZE + 14, 4);
-  job.pd.SetModelDataForTest(image.data(), static_cast<DWORD>(image.size()));
+// Model header and pdMain bytes count from the record's and the block's
+// start; the fuzz job's printer data takes them behind their headers.
+void FullyFeatured(jobfuzz::FuzzJob& job) {
+  std::string header;
+  const size_t h = sizeof(ModelDataRecord);
+  Put<DWORD>(header, 190 - h, 1u | (1u << 12) | (1u << 13) | (1u << 26));
+  Put<DWORD>(header, 194 - h, (4u << 26) | (3u << 5) | (1u << 20));
+  Put<DWORD>(header, 198 - h, (1u << 25) | (1u << 26));
+  Put<DWORD>(header, 206 - h, 3u | (1u << 4) | (1u << 17) | (1u << 18) | (1u << 28));
+  Put<DWORD>(header, 210 - h, (1u << 12) | (1u << 17) | (1u << 22) | (1u << 24) | (1u << 29) | (1u << 30));
+  Put<DWORD>(header, 214 - h, (1u << 12) | (1u << 17) | (1u << 18) | (1u << 20) | (1u << 23) | (1u << 24));
+  Put<DWORD>(header, 218 - h, 1u | 4u);
+  Put<WORD>(header, 296 - h, 1);
+  Put<WORD>(header, 308 - h, 2);
+  job.pd.UseHeader(header);
 
-  std::vector<BYTE> dm(kDevModeWSize, 0);
-  auto* pDevMode = reinterpret_cast<DEVMODEW*>(dm.data());
-  pDevMode->dmSize = kDevModeWPublicSize;
-  pDevMode->dmDriverExtra = kPrivateAreaSize;
-  pDevMode->dmPaperSize = 9;
-  pDevMode->dmOrientation = 1;
-  pDevMode->dmCopies = 3;
-  pDevMode->dmPrintQuality = 600;
-  const PrivateBlockHeader main{kPrivateBlockSignature, kBlockIdMain, 0, kPrivateBlockVersion, 0, kMainBlockSize};
-  std::memcpy(dm.data() + kDevModeWPublicSize, &main, sizeof main);
-  const size_t m = kDevModeWPublicSize;
-  Put<DWORD>(dm, m + 16, (1u << 7) | (1u << 10) | (1u << 24) | (1u << 30) | (2u << 20));
-  Put<WORD>(dm, m + 64, 1);
-  Put<DWORD>(dm, m + 240, (1u << 20) | (1u << 21) | 3u);
-  Put<WORD>(dm, m + 408, 1);
-  Put<WORD>(dm, m + 436, 3);
-  Put<DWORD>(dm, m + 552, 3);
-  Put<DWORD>(dm, m + 612, 1);
-  Put<DWORD>(dm, m + 680, 1);
-  Put<BYTE>(dm, m + 938, 1);
-  job.pd.SetCurrentDevModeWForTest(dm.data(), dm.size());
+  std::string main;
+  const size_t m = sizeof(PrivateBlockHeader);
+  Put<DWORD>(main, 16 - m, (1u << 7) | (1u << 10) | (1u << 24) | (1u << 30) | (2u << 20));
+  Put<WORD>(main, 64 - m, 1);
+  Put<DWORD>(main, 240 - m, (1u << 20) | (1u << 21) | 3u);
+  Put<WORD>(main, 408 - m, 1);
+  Put<WORD>(main, 436 - m, 3);
+  Put<DWORD>(main, 552 - m, 3);
+  Put<DWORD>(main, 612 - m, 1);
+  Put<DWORD>(main, 680 - m, 1);
+  Put<DWORD>(main, 820 - m, 1);
+  std::memcpy(&main[688 - m], "192168001010", 12);
+  Put<BYTE>(main, 938 - m, 1);
+  job.pd.UseMain(main);
+  job.pd.GetDevModeW()->dmCopies = 3;
+  job.pd.GetDevModeW()->dmPrintQuality = 600;
 
   auto* s = reinterpret_cast<BYTE*>(&job.pd.setup);
   job.pd.setup.dwSize = kPrinterSetupSize;
@@ -91,11 +62,14 @@ void FullyFeatured(CBenchJob& job) {
   const DWORD dwDriverOptions = (1u << 2) | (1u << 3) | (1u << 6) | (1u << 21);
   std::memcpy(s + 16, &dwDriverOptions, 4);
   std::memcpy(s + 22, "ACCT42", 7);
+  std::memcpy(s + 1023, "bob", 4);
+  std::memcpy(s + 1040, "secret", 7);
   s[1020] = 1;
+  job.document = u"Quarterly report.docx";
 }
 
-void BM_FullHeaderAndLongBlock(benchmark::State& state) {
-  CBenchJob job;
+void RunTicket(benchmark::State& state) {
+  jobfuzz::FuzzJob job;
   FullyFeatured(job);
   CPDLInit init;
   init.m_dwPdlId = CPDLInit::kPdlIdPcl5e;
@@ -107,7 +81,20 @@ void BM_FullHeaderAndLongBlock(benchmark::State& state) {
   }
   state.counters["bytes"] = static_cast<double>(job.output.size());
 }
+
+void BM_FullHeaderAndLongBlock(benchmark::State& state) {
+  zv::netif::Adapter eth;
+  eth.name = "eth0";
+  eth.description = "Bench adapter";
+  eth.mac = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
+  eth.ipv4 = {{{192, 168, 1, 10}, {255, 255, 255, 0}}};
+  const zv::netif::ScopedAdapters adapters({eth});
+  RunTicket(state);
+}
 BENCHMARK(BM_FullHeaderAndLongBlock)->Unit(benchmark::kMicrosecond);
+
+void BM_FullHeaderAndLongBlockHostInterfaces(benchmark::State& state) { RunTicket(state); }
+BENCHMARK(BM_FullHeaderAndLongBlockHostInterfaces)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -65,19 +65,6 @@ class CLogJob : public CTestPrintJob {
   }
 };
 
-// 100-ns units since 1601 of a UTC date and time.
-uint64_t FileTimeOf(WORD y, WORD mo, WORD d, WORD h = 12, WORD mi = 0) {
-  SYSTEMTIME st{};
-  st.wYear = y;
-  st.wMonth = mo;
-  st.wDay = d;
-  st.wHour = h;
-  st.wMinute = mi;
-  FILETIME ft{};
-  EXPECT_TRUE(SystemTimeToFileTime(&st, &ft));
-  return (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
-}
-
 SYSTEMTIME SystemTimeOf(WORD y, WORD mo, WORD d, WORD h = 9, WORD mi = 30) {
   SYSTEMTIME st{};
   st.wYear = y;
@@ -86,6 +73,14 @@ SYSTEMTIME SystemTimeOf(WORD y, WORD mo, WORD d, WORD h = 9, WORD mi = 30) {
   st.wHour = h;
   st.wMinute = mi;
   return st;
+}
+
+// 100-ns units since 1601 of a UTC date at noon.
+uint64_t FileTimeOf(WORD y, WORD mo, WORD d) {
+  const SYSTEMTIME st = SystemTimeOf(y, mo, d, 12, 0);
+  FILETIME ft{};
+  EXPECT_TRUE(SystemTimeToFileTime(&st, &ft));
+  return (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
 }
 
 void SetSwitch(const BYTE* pValue, DWORD cb) {
