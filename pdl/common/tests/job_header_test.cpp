@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 
+#include "debug_switch_support.h"
 #include "job_header_fixture.h"
+#include "platform/debug.h"
 #include "platform/settings.h"
+#include "test_state_dir.h"
 
 using jhtest::Job;
 using jhtest::Model;
@@ -285,4 +290,46 @@ TEST(PclXlStreamHeaderTest, ClassCodeChoosesClassAndRevision) {
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_EQ(r.pieces.size(), 1u);
   }
+}
+
+namespace {
+
+constexpr char kDebugChildEnv[] = "ZV_JOB_HEADER_DEBUG_CHILD";
+
+}  // namespace
+
+// With debug output on, a full header and block that send a login ID,
+// password, accounting code and notification settings leave none of the
+// secrets in the debug output. A source file reads the debug switch once, so
+// the check runs in a child started with the switch on.
+TEST(JobHeaderTest, DebugOutputCarriesNoSecrets) {
+  zvtest::SetDebugSwitch(true);
+  setenv(kDebugChildEnv, "1", 1);
+  const int status = zvtest::RunSelfInChild("JobHeaderDebugChild.*");
+  unsetenv(kDebugChildEnv);
+  zvtest::SetDebugSwitch(false);
+  EXPECT_EQ(status, 0);
+}
+
+TEST(JobHeaderDebugChild, NoSecretsInDebugOutput) {
+  if (!std::getenv(kDebugChildEnv)) GTEST_SKIP() << "runs in a child process";
+  const char* const kSecrets[] = {"IdQwzr", "PwTrxv", "Acc93k"};
+  zv::debug::ScopedCapture capture;
+  // Accounting (K form), user login and private storage with the default key.
+  Job j(Model().Dword(206, 1).Dword(198, 1u << 26).Dword(190, 1u << 12), CPDLInit::kPdlIdPcl5e);
+  j.SetMain<DWORD>(240, (1u << 20) | 3u);
+  j.Setup().dwOptionFlags |= 1u << 1;
+  j.Setup().sAdminFlags.dwFlags |= 1u << 2;
+  std::memcpy(reinterpret_cast<BYTE*>(&j.Setup()) + 22, "Acc93k", 7);
+  j.SetSetup<BYTE>(1020, 1);
+  std::memcpy(reinterpret_cast<BYTE*>(&j.Setup()) + 1023, "IdQwzr", 7);
+  std::memcpy(reinterpret_cast<BYTE*>(&j.Setup()) + 1040, "PwTrxv", 7);
+  const std::string stream = j.FullHeader() + j.LongBlock() + j.SelectiveHeader() + j.ShortBlock();
+  const std::vector<std::string> lines = capture.Take();
+  EXPECT_FALSE(lines.empty()) << "debug output is on in the child";
+  for (const char* secret : kSecrets) {
+    EXPECT_NE(stream.find(secret), std::string::npos) << secret << " is sent: " << pjlsplit::Escape(stream);
+    for (const std::string& line : lines) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+  }
+  for (const std::string& line : lines) EXPECT_EQ(line.find("7391"), std::string::npos) << line;
 }
