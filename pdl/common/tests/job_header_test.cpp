@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "debug_switch_support.h"
 #include "job_header_fixture.h"
@@ -332,4 +334,69 @@ TEST(JobHeaderDebugChild, NoSecretsInDebugOutput) {
     for (const std::string& line : lines) EXPECT_EQ(line.find(secret), std::string::npos) << line;
   }
   for (const std::string& line : lines) EXPECT_EQ(line.find("7391"), std::string::npos) << line;
+}
+
+namespace {
+
+// The key of each piece: a PJL line up to its '=' (or whole when it has
+// none), a command-language sequence or the exit sequence whole.
+std::vector<std::string> LineKeys(const pjlsplit::Result& r) {
+  std::vector<std::string> keys;
+  for (const pjlsplit::Piece& p : r.pieces) {
+    const size_t eq = p.text.find('=');
+    keys.push_back(p.kind == pjlsplit::Kind::PjlLine && eq != std::string::npos ? p.text.substr(0, eq) : p.text);
+  }
+  return keys;
+}
+
+// Every outside text of the header set to `text`: panel message, notification
+// name, document name, login ID and password, accounting code, user name.
+std::string HeaderWithTexts(const std::string& text) {
+  Job j(Model().Dword(206, 1).Dword(198, 1u << 26).Dword(190, 1u << 12), CPDLInit::kPdlIdPcl5e);
+  auto put = [](BYTE* p, size_t cb, const std::string& s) {
+    std::memset(p, 0, cb);
+    std::memcpy(p, s.data(), std::min(cb - 1, s.size()));
+  };
+  BYTE* pMain = reinterpret_cast<BYTE*>(&j.Main());
+  BYTE* pSetup = reinterpret_cast<BYTE*>(&j.Setup());
+  j.SetMain<DWORD>(680, 1);
+  std::memcpy(pMain + 688, "010000000001", 12);
+  put(pMain + 704, 33, text);
+  put(pMain + 737, 80, text);
+  j.SetMain<DWORD>(240, (1u << 20) | 3u);
+  j.Setup().dwOptionFlags |= 1u << 1;
+  j.Setup().sAdminFlags.dwFlags |= 1u << 2;
+  put(pSetup + 22, 10, text);
+  j.SetSetup<BYTE>(1020, 1);
+  put(pSetup + 1023, 17, text);
+  put(pSetup + 1040, 17, text);
+  put(pSetup + 4986, 260, text);
+  j.documentName.assign(text.begin(), text.end());
+  j.job.pszDocumentName = j.documentName.data();
+  return j.FullHeader() + j.LongBlock();
+}
+
+}  // namespace
+
+TEST(JobHeaderTest, OutsideTextsNeverMakeOrBreakALine) {
+  const pjlsplit::Result clean = pjlsplit::Split(HeaderWithTexts("Plain7"));
+  ASSERT_TRUE(clean.ok()) << clean.error;
+  const std::vector<std::string> cleanKeys = LineKeys(clean);
+  const std::string cases[] = {
+      "a\"b", "a\\", "\\\"", "a\r\nb", "a\nb", "a;b EXIT;", "a\x01" "b", "x\x1B%-12345X@PJL ENTER LANGUAGE=PCL",
+      "\"\\\r\n;\x7F",
+  };
+  for (const std::string& text : cases) {
+    const std::string stream = HeaderWithTexts(text);
+    const pjlsplit::Result r = pjlsplit::Split(stream);
+    ASSERT_TRUE(r.ok()) << pjlsplit::Escape(text) << ": " << r.error << "\n" << pjlsplit::Escape(stream);
+    // Lines may be left out by their rules, never added or reordered.
+    const std::vector<std::string> keys = LineKeys(r);
+    size_t at = 0;
+    for (const std::string& key : keys) {
+      while (at < cleanKeys.size() && cleanKeys[at] != key) ++at;
+      EXPECT_LT(at, cleanKeys.size()) << pjlsplit::Escape(text) << ": unexpected " << pjlsplit::Escape(key);
+      if (at < cleanKeys.size()) ++at;
+    }
+  }
 }
