@@ -35,7 +35,8 @@ void CPDLInit::SendPJL_JOBINFO(CApiPrintJob* pJob) {
 
   std::vector<char> buffer(kCopyStringABytes);
   // A report text in the job's code page, cut at its first control
-  // character (its own LF included), ended with one LF.
+  // character (its own LF included) or double quote, ended with one LF: a
+  // value can neither end its line early nor open a quoted string.
   auto text = [&](const WCHAR (&field)[kSystemReportTextChars]) {
     WCHAR wsz[kSystemReportTextChars + 1] = {};
     std::memcpy(wsz, field, sizeof field);
@@ -44,7 +45,7 @@ void CPDLInit::SendPJL_JOBINFO(CApiPrintJob* pJob) {
     std::string s(buffer.data());
     for (size_t i = 0; i < s.size(); ++i) {
       const unsigned char c = static_cast<unsigned char>(s[i]);
-      if (c < 0x20 || c == 0x7F) {
+      if (c < 0x20 || c == 0x7F || c == '"') {
         s.resize(i);
         break;
       }

@@ -110,6 +110,8 @@ TEST_F(DeviceLinesTest, JobInformationValues) {
        "@PJL SET PRINTINGPORT=LPT1:\n"},
       {"a text cut at an escape byte", [](SystemReport& r) { Put(r.szPrinterModel, u"ZV\x1B%-12345X"); },
        "@PJL SET PRINTERMODEL=ZV\n"},
+      {"a text cut at a double quote", [](SystemReport& r) { Put(r.szPrinterModel, u"ZV \"C4535\""); },
+       "@PJL SET PRINTERMODEL=ZV \n"},
       {"a text filling its field", [](SystemReport& r) { Put(r.szPrinterModel, std::u16string(300, u'M')); },
        "@PJL SET PRINTERMODEL=" + std::string(260, 'M') + "\n"},
       {"gutter rounded down", [](SystemReport& r) { r.fGutterLongEdge = 0.254f; }, "@PJL SET GUTTERWIDTH_LE=25%\n"},
