@@ -31,16 +31,6 @@ bool HasControlByte(std::string_view text) {
   });
 }
 
-std::string Escaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() * 2);
-  for (const char ch : text) {
-    if (ch == '"' || ch == '\\') out += '\\';
-    out += ch;
-  }
-  return out;
-}
-
 void WriteLine(CApiPrintJob* pJob, std::string_view prefix, std::string_view value) {
   std::string line(prefix);
   line.append(value);
@@ -67,6 +57,19 @@ std::optional<std::vector<BYTE>> ReadUserValue(CPDLInit& self, const char* pszNa
   if (!self.GetJobAccountID(pszName, bytes.data(), &cbRead, pJob)) return std::vector<BYTE>(kLargestValue + 1, 0);
   bytes.resize(std::min(cbRead, cb));
   return bytes;
+}
+
+void WriteSecretQuoted(CApiPrintJob* pJob, std::string_view prefix, const char* pszSecret) {
+  // Room for the prefix, every character escaped, the quotes and CR LF.
+  const size_t cchSecret = pszSecret ? std::strlen(pszSecret) : 0;
+  std::string line(prefix.size() + 2 * cchSecret + 5, '\0');
+  std::memcpy(line.data(), prefix.data(), prefix.size());
+  line[prefix.size()] = '"';
+  CPDLInit::EscapePJLString(pszSecret, line.data(), line.size());
+  const size_t cch = std::strlen(line.c_str());
+  std::memcpy(line.data() + cch, "\"\r\n", 3);
+  pdl_detail::WriteBytes(pJob, line.data(), cch + 3);
+  WipeSecret(line.data(), line.size());
 }
 
 void WriteDateLine(CApiPrintJob* pJob) {
@@ -259,17 +262,13 @@ void CPDLInit::SendPJL_HOLDSTORE(CApiPrintJob* pJob, const char* pszKey) {
   ticket::WriteLine(pJob, "@PJL SET HOLD=", "STORE ");
   if (!(v.pMain->dwJobRetention & kRetentionPrivateKey) || !pszKey || !*pszKey) return;
   ticket::WriteLine(pJob, "@PJL SET HOLDTYPE=", "PRIVATE ");
-  std::string key = ticket::Escaped(pszKey);
-  ticket::WriteQuoted(pJob, "@PJL SET HOLDKEY=", key);
-  WipeSecret(key.data(), key.size());
+  ticket::WriteSecretQuoted(pJob, "@PJL SET HOLDKEY=", pszKey);
 }
 
 void CPDLInit::SendPJL_HOLDPRIVATE(CApiPrintJob* pJob, const char* pszKey) {
   ticket::WriteLine(pJob, "@PJL SET HOLD=", "ON ");
   ticket::WriteLine(pJob, "@PJL SET HOLDTYPE=", "PRIVATE ");
-  std::string key = ticket::Escaped(pszKey ? pszKey : "");
-  ticket::WriteQuoted(pJob, "@PJL SET HOLDKEY=", key);
-  WipeSecret(key.data(), key.size());
+  ticket::WriteSecretQuoted(pJob, "@PJL SET HOLDKEY=", pszKey ? pszKey : "");
 }
 
 namespace {

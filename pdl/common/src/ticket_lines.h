@@ -32,8 +32,6 @@ struct LineView : quillcode::JobView {
 std::string FieldText(const void* p, size_t cbField);
 // A byte 1-31 in the text.
 bool HasControlByte(std::string_view text);
-// The text with a backslash before every double quote and backslash.
-std::string Escaped(std::string_view text);
 
 // A per-user value of the printer (GetJobAccountID): nothing when it is
 // missing or empty; a value above kLargestValue bytes reads as
@@ -44,6 +42,8 @@ std::optional<std::vector<BYTE>> ReadUserValue(CPDLInit& self, const char* pszNa
 // prefix + value + "\r\n" and prefix + '"' + value + '"' + "\r\n".
 void WriteLine(CApiPrintJob* pJob, std::string_view prefix, std::string_view value);
 void WriteQuoted(CApiPrintJob* pJob, std::string_view prefix, std::string_view value);
+// The quoted line of a secret: its value escaped, the line wiped once sent.
+void WriteSecretQuoted(CApiPrintJob* pJob, std::string_view prefix, const char* pszSecret);
 
 // The local time as " MM/DD/YYYY hh:mm" in quotes on a KDATE line.
 void WriteDateLine(CApiPrintJob* pJob);

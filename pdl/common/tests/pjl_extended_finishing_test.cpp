@@ -7,15 +7,10 @@
 
 using tltest::Model;
 using tltest::Row;
+using tltest::Run;
 using tltest::TicketTest;
 
 namespace {
-
-using Writer = void (CPDLInit::*)(CApiPrintJob*);
-
-std::function<void(CPDLInit&, CApiPrintJob*)> Run(Writer w) {
-  return [w](CPDLInit& b, CApiPrintJob* j) { (b.*w)(j); };
-}
 
 constexpr DWORD kEdgeModel = 1u << 17;  // +210: the model takes the finishing edge
 
@@ -61,12 +56,7 @@ Model SweepBins() {
 class ExtendedFinishingTest : public TicketTest, public ::testing::WithParamInterface<Row> {};
 
 TEST_P(ExtendedFinishingTest, WritesItsLines) {
-  const Row& r = GetParam();
-  Build(r.model);
-  if (r.arrange) r.arrange(*this);
-  CPDLInit base;
-  r.act(base, job.get());
-  EXPECT_EQ(job->Take(), r.expected);
+  RunRow(GetParam());
 }
 
 const std::vector<Row> kRows = {

@@ -4,19 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/settings.h"
 #include "ticket_lines_fixture.h"
 
 using tltest::Model;
 using tltest::Row;
+using tltest::Run;
 using tltest::TicketTest;
 
 namespace {
-
-using Writer = void (CPDLInit::*)(CApiPrintJob*);
-
-std::function<void(CPDLInit&, CApiPrintJob*)> Run(Writer w) {
-  return [w](CPDLInit& b, CApiPrintJob* j) { (b.*w)(j); };
-}
 
 // The output paper is the print size of record i, zoomed to 90 per cent.
 void PrintSize(TicketTest& t, WORD i) {
@@ -43,12 +39,7 @@ std::string TenSheets(int first) {
 class FinishingLinesTest : public TicketTest, public ::testing::WithParamInterface<Row> {};
 
 TEST_P(FinishingLinesTest, WritesItsLines) {
-  const Row& r = GetParam();
-  Build(r.model);
-  if (r.arrange) r.arrange(*this);
-  CPDLInit base;
-  r.act(base, job.get());
-  EXPECT_EQ(job->Take(), r.expected);
+  RunRow(GetParam());
 }
 
 Model Sizes(std::initializer_list<WORD> papers) {
@@ -395,6 +386,35 @@ const std::vector<Row> kRows = {
        t.job->pd.printer["ZvJobAccountClient"] = std::string("888\0", 4);
      },
      Run(&CPDLInit::SendPJL_MJOBMANAGERCODE), "@PJL SET MJOBMANAGERCODE=12345\r\n"},
+    {"AccountingBrowserOnNewerSystemsTakesThePrinterCode", {.h190 = kAccountLine, .h198 = kKForm},
+     [](TicketTest& t) {
+       Accounting(t);
+       t.job->pd.bClient = true;
+       t.job->pd.printer["ZvJobAccountClient"] = std::string("999\0", 4);
+       t.SetupRecord().sAdminFlags.bFixedCode = 1;
+     },
+     [](CPDLInit& b, CApiPrintJob* j) {
+       zv::settings::ScopedSetting host("HostImage", "C:\\Program Files\\Internet Explorer\\IEXPLORE.EXE");
+       zv::settings::ScopedSetting os("OsVersion", "10.0.19045");
+       b.SendPJL_KJOBMANAGERCODE(j);
+       b.SendPJL_MJOBMANAGERCODE(j);  // the M form has no such rule (and the model takes K)
+       zv::settings::ScopedSetting older("OsVersion", "6.1.7601");
+       b.SendPJL_KJOBMANAGERCODE(j);
+     },
+     "@PJL SET KJOBMANAGERCODE=\"999\"\r\n@PJL SET KJOBMANAGERCODE=\"12345\"\r\n"},
+    {"AccountingOtherHostTakesTheManagementCode", {.h190 = kAccountLine, .h198 = kKForm},
+     [](TicketTest& t) {
+       Accounting(t);
+       t.job->pd.bClient = true;
+       t.job->pd.printer["ZvJobAccountClient"] = std::string("999\0", 4);
+       t.SetupRecord().sAdminFlags.bFixedCode = 1;
+     },
+     [](CPDLInit& b, CApiPrintJob* j) {
+       zv::settings::ScopedSetting host("HostImage", "C:\\Windows\\System32\\notepad.exe");
+       zv::settings::ScopedSetting os("OsVersion", "10.0.19045");
+       b.SendPJL_KJOBMANAGERCODE(j);
+     },
+     "@PJL SET KJOBMANAGERCODE=\"12345\"\r\n"},
     {"NothingWithoutPdMain", {}, [](TicketTest& t) { t.Main().header.dwSize = 16; },
      [](CPDLInit& b, CApiPrintJob* j) {
        b.SendPJL_PAGEPROTECT(j);

@@ -9,6 +9,7 @@
 
 using tltest::Model;
 using tltest::Row;
+using tltest::Run;
 using tltest::TicketTest;
 
 namespace {
@@ -50,12 +51,7 @@ void TwoMailboxes(TicketTest& t) {
 class JobLinesTest : public TicketTest, public ::testing::WithParamInterface<Row> {};
 
 TEST_P(JobLinesTest, WritesItsLines) {
-  const Row& r = GetParam();
-  Build(r.model);
-  if (r.arrange) r.arrange(*this);
-  CPDLInit base;
-  r.act(base, job.get());
-  EXPECT_EQ(job->Take(), r.expected);
+  RunRow(GetParam());
 }
 
 Model LongCodes() {
@@ -187,6 +183,42 @@ const std::vector<Row> kRows = {
      },
      JobStorage,
      "@PJL SET HOLD=ON \r\n@PJL SET HOLDTYPE=PRIVATE \r\n@PJL SET HOLDKEY=\"kept\"\r\n" + kNames +
+         "@PJL SET QTY=2\r\n"},
+    {"LongOneShotWithControlByteCountsAsMissing", LongCodes(),
+     [](TicketTest& t) {
+       Retain(t, 3);
+       t.Main().wAskJobId = 1;
+       jitest::PutUserValue(u"ZvPrivatePrintAccessCode", std::string("ab\r\n@PJL\0", 9));
+       jitest::PutUserValue(u"JobPPId", Stored("kept", 33));
+     },
+     JobStorage,
+     "@PJL SET HOLD=ON \r\n@PJL SET HOLDTYPE=PRIVATE \r\n@PJL SET HOLDKEY=\"kept\"\r\n" + kNames +
+         "@PJL SET QTY=2\r\n"},
+    {"LongOneShotOf33CharactersCountsAsMissing", LongCodes(),
+     [](TicketTest& t) {
+       Retain(t, 3);
+       t.Main().wAskJobId = 1;
+       jitest::PutUserValue(u"ZvPrivatePrintAccessCode", std::string(33, 'k'));
+     },
+     JobStorage,
+     "@PJL SET HOLD=ON \r\n@PJL SET HOLDTYPE=PRIVATE \r\n@PJL SET HOLDKEY=\"7391\"\r\n" + kNames +
+         "@PJL SET QTY=2\r\n"},
+    {"LongOneShotOf32Characters", LongCodes(),
+     [](TicketTest& t) {
+       Retain(t, 3);
+       t.Main().wAskJobId = 1;
+       jitest::PutUserValue(u"ZvPrivatePrintAccessCode", std::string(32, 'k') + '\0');
+     },
+     JobStorage,
+     "@PJL SET HOLD=ON \r\n@PJL SET HOLDTYPE=PRIVATE \r\n@PJL SET HOLDKEY=\"" + std::string(32, 'k') +
+         "\"\r\n" + kNames + "@PJL SET QTY=2\r\n"},
+    {"ShortRememberedCodeTooLongForFourDigits", {},
+     [](TicketTest& t) {
+       Retain(t, 3);
+       jitest::PutUserValue(u"JobPPId", std::string("123456\0", 7));
+     },
+     JobStorage,
+     "@PJL SET HOLD=ON \r\n@PJL SET HOLDTYPE=PRIVATE \r\n@PJL SET HOLDKEY=\"7391\"\r\n" + kNames +
          "@PJL SET QTY=2\r\n"},
     {"ConfiguredDefaultCode", {},
      [](TicketTest& t) { Retain(t, 3); },

@@ -64,6 +64,19 @@ inline DWORD DeviceClass(DWORD n) { return n << 5; }
 inline DWORD FamilyBits(DWORD n) { return n << 9; }
 inline DWORD ModelClass(DWORD n) { return n << 7; }
 
+class TicketTest;
+
+// One row of a writer table: the name, the settings the row changes, the
+// writers run and the bytes expected.
+struct Row {
+  friend std::ostream& operator<<(std::ostream& os, const Row& r) { return os << r.name; }
+  const char* name;
+  Model model;
+  std::function<void(TicketTest&)> arrange;
+  std::function<void(CPDLInit&, CApiPrintJob*)> act;
+  std::string expected;
+};
+
 // Members are public: the rows of the writer tables change them.
 class TicketTest : public ::testing::Test {
  public:
@@ -143,6 +156,15 @@ class TicketTest : public ::testing::Test {
     document = name;
     job->pszDocumentName = document.data();
   }
+  // Builds the row's model, applies its settings, runs its writers and
+  // compares what they sent.
+  void RunRow(const Row& r) {
+    Build(r.model);
+    if (r.arrange) r.arrange(*this);
+    CPDLInit base;
+    r.act(base, job.get());
+    EXPECT_EQ(job->Take(), r.expected);
+  }
   // The page is landscape (DEVMODE and page state).
   void Landscape() {
     Dev().dmOrientation = 2;
@@ -158,15 +180,11 @@ class TicketTest : public ::testing::Test {
   }
 };
 
-// One row of a writer table: the name, the settings the row changes, the
-// writers run and the bytes expected.
-struct Row {
-  friend std::ostream& operator<<(std::ostream& os, const Row& r) { return os << r.name; }
-  const char* name;
-  Model model;
-  std::function<void(TicketTest&)> arrange;
-  std::function<void(CPDLInit&, CApiPrintJob*)> act;
-  std::string expected;
-};
+
+using Writer = void (CPDLInit::*)(CApiPrintJob*);
+// The act of a row that runs one writer.
+inline std::function<void(CPDLInit&, CApiPrintJob*)> Run(Writer w) {
+  return [w](CPDLInit& b, CApiPrintJob* j) { (b.*w)(j); };
+}
 
 }  // namespace tltest
