@@ -73,7 +73,7 @@ void LayOutAddresses(Layout& l, const std::vector<Adapter>& adapters, ULONG fami
       rec->FriendlyName = friendly;
       rec->DnsSuffix = suffix;
       rec->PhysicalAddressLength = static_cast<ULONG>(std::min(a.mac.size(), kMaxAdapterAddressLength));
-      std::memcpy(rec->PhysicalAddress, a.mac.data(), rec->PhysicalAddressLength);
+      if (rec->PhysicalAddressLength) std::memcpy(rec->PhysicalAddress, a.mac.data(), rec->PhysicalAddressLength);
       rec->Mtu = 1500;
       rec->IfType = a.type;
       rec->OperStatus = a.up ? 1 : 2;
@@ -179,7 +179,7 @@ ZV_EXPORT DWORD GetAdaptersInfo(IP_ADAPTER_INFO* pInfo, ULONG* pOutBufLen) {
     std::snprintf(r.AdapterName, sizeof r.AdapterName, "%s", a.name.c_str());
     std::snprintf(r.Description, sizeof r.Description, "%s", a.description.c_str());
     r.AddressLength = static_cast<UINT>(std::min(a.mac.size(), kMaxAdapterAddressLength));
-    std::memcpy(r.Address, a.mac.data(), r.AddressLength);
+    if (r.AddressLength) std::memcpy(r.Address, a.mac.data(), r.AddressLength);
     r.Index = a.index;
     r.Type = a.type;
     const std::array<BYTE, 4> zero{};
