@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host_run.h"
+#include "own_state_folder.h"
 #include "ticket_command.h"
 
 using hosttest::Host;
@@ -22,7 +23,11 @@ TEST(ZvHostTicket, ControlBytesAreShownEscaped) {
   for (const auto& c : cases) EXPECT_EQ(zvhost::EscapeTicketText(c.bytes), c.shown) << c.shown;
 }
 
-TEST(ZvHostTicket, DemoPrinterTicketIsTheFullHeaderAndLongBlock) {
+// The demo printer in a state folder of its own, so the other host tests
+// still meet an empty spooler.
+class ZvHostTicketDemo : public zvtest::OwnStateFolder {};
+
+TEST_F(ZvHostTicketDemo, DemoPrinterTicketIsTheFullHeaderAndLongBlock) {
   ASSERT_EQ(Host({"demo"}).code, 0);
   const Result r = Host({"ticket", "Morvade Demo Printer"});
   ASSERT_EQ(r.code, 0) << r.err;
