@@ -66,6 +66,12 @@ TEST_F(DeviceLineCases, FixedAndResolutionLines) {
     };
   };
   auto model = [](ModelWords m) { return [m](DeviceLineCases& t) { t.Model(m); }; };
+  auto at1200 = [](ModelWords m) {
+    return [m](DeviceLineCases& t) {
+      t.Model(m);
+      t.DevMode().dmPrintQuality = 1200;
+    };
+  };
   auto mainSet = [](std::function<void(PDMAIN&)> f) { return [f](DeviceLineCases& t) { f(t.Main()); }; };
   const DWORD fast = 1;  // pdMain +528 bit 0
   Run({
@@ -86,28 +92,16 @@ TEST_F(DeviceLineCases, FixedAndResolutionLines) {
       {"negative quality", &CPDLInit::SendPJL_RESOLUTION, quality(-4), "@PJL SET RESOLUTION=600\r\n"},
       // Bit depth: conversion kind k at 1200 dpi and below, colour and mono.
       {"k1 1200", &CPDLInit::SendPJL_BITSPERPIXEL,
-       [](DeviceLineCases& t) {
-         t.Model({.w308 = 1});
-         t.DevMode().dmPrintQuality = 1200;
-       },
+       at1200({.w308 = 1}),
        "@PJL SET BITSPERPIXEL=2 \r\n"},
       {"k5 1200", &CPDLInit::SendPJL_BITSPERPIXEL,
-       [](DeviceLineCases& t) {
-         t.Model({.w308 = 5});
-         t.DevMode().dmPrintQuality = 1200;
-       },
+       at1200({.w308 = 5}),
        "@PJL SET BITSPERPIXEL=8 \r\n"},
       {"k6 1200", &CPDLInit::SendPJL_BITSPERPIXEL,
-       [](DeviceLineCases& t) {
-         t.Model({.w308 = 6});
-         t.DevMode().dmPrintQuality = 1200;
-       },
+       at1200({.w308 = 6}),
        "@PJL SET BITSPERPIXEL=1 \r\n"},
       {"k3 1200", &CPDLInit::SendPJL_BITSPERPIXEL,
-       [](DeviceLineCases& t) {
-         t.Model({.w308 = 3});
-         t.DevMode().dmPrintQuality = 1200;
-       },
+       at1200({.w308 = 3}),
        "@PJL SET BITSPERPIXEL=2 \r\n"},
       {"k1 600", &CPDLInit::SendPJL_BITSPERPIXEL, model({.w308 = 1}), "@PJL SET BITSPERPIXEL=4 \r\n"},
       {"k3 600", &CPDLInit::SendPJL_BITSPERPIXEL, model({.w308 = 3}), "@PJL SET BITSPERPIXEL=8 \r\n"},
@@ -142,16 +136,10 @@ TEST_F(DeviceLineCases, FixedAndResolutionLines) {
       {"mono, top byte 4", &CPDLInit::SendPJL_BITSPERPIXEL, model({.h202 = 4u << 24}), "@PJL SET BITSPERPIXEL=4 \r\n"},
       // Resolution conversion.
       {"conversion k4 1200", &CPDLInit::SendPJL_KRESOLUTIONCONVERSION,
-       [](DeviceLineCases& t) {
-         t.Model({.w308 = 4});
-         t.DevMode().dmPrintQuality = 1200;
-       },
+       at1200({.w308 = 4}),
        "@PJL SET KRESOLUTIONCONVERSION=ON \r\n"},
       {"conversion k2 1200", &CPDLInit::SendPJL_KRESOLUTIONCONVERSION,
-       [](DeviceLineCases& t) {
-         t.Model({.w308 = 2});
-         t.DevMode().dmPrintQuality = 1200;
-       },
+       at1200({.w308 = 2}),
        "@PJL SET KRESOLUTIONCONVERSION=OFF \r\n"},
       {"conversion k2 600", &CPDLInit::SendPJL_KRESOLUTIONCONVERSION, model({.w308 = 2}),
        "@PJL SET KRESOLUTIONCONVERSION=ON \r\n"},

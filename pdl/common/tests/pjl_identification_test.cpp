@@ -6,6 +6,7 @@
 
 #include "device_lines_fixture.h"
 #include "framework/job_token.h"
+#include "platform/settings.h"
 
 using dltest::DeviceLinesTest;
 using dltest::Ethernet;
@@ -183,10 +184,18 @@ TEST_F(DeviceLinesTest, ClientAddressSources) {
     EXPECT_EQ(init.GetClientIPAddress(address, sizeof address, job.get()), c.ok);
     EXPECT_STREQ(address, c.address.c_str());
   }
-  // Without the IPv6 library in the driver folder the default stays.
-  std::filesystem::remove(zv::fs::ToHostPath(job->pd.driverDir + u"\\VQPLSWIP.DLL"));
   Adapters(many);
   ScopedSystemLibrary partial(ScopedSystemLibrary::kWithoutAddressTable);
+  {
+    // Windows 2000 does not ask the IPv6 library.
+    zv::settings::ScopedSetting os("OsVersion", "5.0.2195");
+    CPDLInit init;
+    char address[64] = {};
+    EXPECT_FALSE(init.GetClientIPAddress(address, sizeof address, job.get()));
+    EXPECT_STREQ(address, "0.0.0.0");
+  }
+  // Without the IPv6 library in the driver folder the default stays.
+  std::filesystem::remove(zv::fs::ToHostPath(job->pd.driverDir + u"\\VQPLSWIP.DLL"));
   CPDLInit init;
   char address[64] = {};
   EXPECT_FALSE(init.GetClientIPAddress(address, sizeof address, job.get()));

@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BYTE address[16] = {};
-  std::memcpy(address, data, size < 16 ? size : 16);
+  if (size) std::memcpy(address, data, size < 16 ? size : 16);
   const std::string text = idtrack::Ipv6Text(address);
   if (text.size() > 39) std::abort();
   unsigned char back[16] = {};
