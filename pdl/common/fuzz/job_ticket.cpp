@@ -65,9 +65,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   job.pd.UseMain(in.Take(in.Dword() % 4700));
   const std::string setup = in.Take(in.Dword() % (sizeof(PRINTER_SETUP) + 1));
   std::memcpy(&job.pd.setup, setup.data(), setup.size());
+  // Per-user values both where the printer data and where the registry
+  // readers look; none when the length byte is 0.
   for (const char* name : kUserValues) {
     const uint8_t cb = in.Byte();
-    if (cb) job.pd.user[name] = in.Take(cb - 1);
+    const std::u16string wide(name, name + std::strlen(name));
+    if (cb) {
+      job.pd.user[name] = in.Take(cb - 1);
+      jobfuzz::PutUserValue(wide.c_str(), &job.pd.user[name]);
+    } else {
+      jobfuzz::PutUserValue(wide.c_str(), nullptr);
+    }
   }
   for (const char* name : kPrinterValues) {
     const uint8_t cb = in.Byte();
