@@ -184,10 +184,25 @@ TEST(JobHeaderTest, IdentificationLibraryIsLoadedOncePerWriter) {
   m.dwords[206] = 1u << 18;
   Job j(m);
   EXPECT_EQ(j.init.m_hIpHelper, nullptr);
-  j.FullHeader();
+  const std::string first = j.FullHeader();
   const HMODULE hFirst = j.init.m_hIpHelper;
-  j.FullHeader();
+  EXPECT_NE(hFirst, nullptr) << "the system folder's library";
+  const std::string second = j.FullHeader();
   EXPECT_EQ(j.init.m_hIpHelper, hFirst);
+  // The token and then the ISPM comment, before the economy line.
+  for (const std::string& h : {first, second}) {
+    const size_t token = h.find("@PJL SET KPJRI=\"");
+    const size_t ispm = h.find("@PJL COMMENT=\"ISPM:");
+    EXPECT_NE(token, std::string::npos) << pjlsplit::Escape(h);
+    EXPECT_LT(token, ispm);
+    EXPECT_LT(ispm, h.find("@PJL SET ECONOMODE="));
+    EXPECT_TRUE(pjlsplit::Split(h).ok());
+  }
+  // Job storage switched on for a device with a hard disk keeps the pair
+  // out.
+  j.SetMain<DWORD>(240, 1u << 20);
+  j.Setup().dwOptionFlags |= 1u << 1;
+  EXPECT_EQ(j.FullHeader().find("KPJRI"), std::string::npos);
   // Without the model flag the library is not touched at all.
   Job k;
   k.FullHeader();
