@@ -117,6 +117,19 @@ TEST(JobHeaderTest, StorageAndLoginHeaderMatchesItsGolden) {
   jhtest::ExpectGolden("full_storage_login", j.FullHeader());
 }
 
+// A job for a user box given directly in the settings.
+TEST(JobHeaderTest, UserBoxHeaderMatchesItsGolden) {
+  Job j(Model().Dword(206, 1));
+  j.SetMain<DWORD>(240, (1u << 20) | 10u);
+  j.SetMain<WORD>(850, 1);
+  j.SetMain<WORD>(852, 42);
+  std::memcpy(reinterpret_cast<BYTE*>(&j.Main()) + 854, "b\"x", 4);
+  j.Setup().dwOptionFlags |= 1u << 1;
+  std::memcpy(reinterpret_cast<BYTE*>(&j.Setup()) + 4986, "alice", 6);
+  j.job.printerData.GetDevModeW()->dmCopies = 3;
+  jhtest::ExpectGolden("full_user_box", j.FullHeader());
+}
+
 TEST(JobHeaderTest, ManualDuplexLineGoesWithEverySecondHeaderOfOneWriter) {
   Model model;
   model.dwords[206] = 1u << 17;
