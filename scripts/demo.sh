@@ -13,6 +13,8 @@ build/default/tools/zvhost/zvhost settings "Morvade Demo Printer" set copies 2 s
 build/default/tools/zvhost/zvhost settings "Morvade Demo Printer" set installed-options 2 save
 build/default/tools/zvhost/zvhost settings "Morvade Demo Printer" set staple 1,1 save get output-bin
 build/default/tools/zvhost/zvhost settings "Morvade Demo Printer"
+# The job ticket a job on the demo printer starts with.
+build/default/tools/zvhost/zvhost ticket "Morvade Demo Printer"
 gdi_out=$(build/default/tools/zvgdi/zvgdi --printer "Morvade Demo Printer" --pages 2)
 printf '%s\n' "$gdi_out" | sed '/^Drawing on /,$d'
 # What became of each drawing call of the demo page, on both pages.

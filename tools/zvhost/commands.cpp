@@ -16,6 +16,7 @@
 #include "host_text.h"
 #include "install_step.h"
 #include "settings_command.h"
+#include "ticket_command.h"
 #include "platform/error_text.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
@@ -57,6 +58,10 @@ constexpr const char* kUsage =
     "        or bytes given as hex digits (blanks, ':' and '-' between them are ignored).\n"
     "  model <model file>\n"
     "        Compiles an XML model file and lists its sections, or shows why it fails.\n"
+    "  ticket <name>\n"
+    "        Shows the job ticket a job on the printer starts with: the PJL job header\n"
+    "        and the command-language job block its settings give, control bytes\n"
+    "        escaped (\\r, \\n, \\e for ESC, \\xHH).\n"
     "  settings <name> [get <setting> | set <setting> <value> | save]...\n"
     "        Reads and changes a printer's settings through the driver's settings\n"
     "        interface; \"save\" keeps the changes as the printer's defaults. Settings:\n"
@@ -594,6 +599,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (command == "model") return CmdModel(args, out, err);
   if (command == "settings") return CmdSettings(args, out, err);
   if (command == "detect") return CmdDetect(args, out, err);
+  if (command == "ticket") return CmdTicket(args, out, err);
   return UsageError(err, "unknown command " + ShownName(command) + ".");
 }
 

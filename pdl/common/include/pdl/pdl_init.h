@@ -408,4 +408,34 @@ class CPDLInit {
   void SendPJLJobHeaderSelective(CApiPrintJob* pJob);
   void SendQuillcodeJobHeader(CApiPrintJob* pJob);
   void SendQuillcodeJobTrailer(CApiPrintJob* pJob);
+  // The IP Helper library, loaded once per object (narrow name on platform
+  // 3) and kept until the destructor; false when it cannot be loaded.
+  bool LoadIpHelper(DWORD dwPlatform);
+  // The identification token and ISPM comment of the full header, when the
+  // model asks for them, the library loads and the job's storage settings
+  // allow them.
+  void SendIdentificationPair(CApiPrintJob* pJob);
+
+  // ---- PCL XL stream header: ") HP-PCL XL;<class>;<revision>;Comment ..."
+  // with CR LF in one write; returns what the write returned.
+  static constexpr size_t kPclXlStreamHeaderSize = 63;
+  BOOL SendPclXlStreamHeader(CApiPrintJob* pJob);
+
+  // ---- End of job: the accounting feature set's notice and the colour
+  // page-count log "VQACNT.log".
+  // The first kind-5 feature set of a job with more than one feature set is
+  // told that the job ended; its answer, false without one.
+  bool NotifyAccountingPlugIn(CApiPrintJob* pJob);
+  // A "FeatureSet%d" module record from number 2 on names pszModule (exact).
+  bool IsFeatureSetModuleInstalled(CApiPrintJob* pJob, LPCSTR pszModule);
+  // The machine-wide switch "IsColorPageCounterLog" (first byte 1).
+  bool IsColorPageCounterLog(CApiPrintJob* pJob);
+  // Appends the job's line (counts times copies) once per object; false only
+  // when the log cannot be opened, pruned or written.
+  bool CreateColorCountLog(CApiPrintJob* pJob, DWORD dwColorPages, DWORD dwMonoPages);
+  // Drops the lines older than 30 days after the first line; *pbTruncated
+  // when the file was rewritten.
+  bool ManageColorCountLog(HANDLE hFile, DWORD dwFileSize, bool* pbTruncated);
+  bool CreateColorCountHeader(HANDLE hFile);
+  static int DayOfYear(int nYear, int nMonth, int nDay);
 };

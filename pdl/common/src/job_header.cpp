@@ -1,0 +1,285 @@
+// The PJL job header (full and selective) and the command-language job block
+// (long and short) that open every job of the PCL-family emitters. Each is a
+// fixed sequence of the line writers; the order of the lines is part of the
+// printer-stream format.
+#include <cstring>
+
+#include "job_settings.h"
+#include "pdl/pdl_init.h"
+#include "platform/loader.h"
+#include "platform/version.h"
+
+using pdl_detail::JobSettings;
+
+namespace {
+
+// The inputs the header's own conditions test, read afresh (a writer may
+// change pdMain in between). Every value is 0 when its record is missing.
+struct HeaderInputs {
+  const ModelDataRecord* pHeader = nullptr;
+  ModelHeaderWords words{nullptr};
+  const BYTE* pMain = nullptr;
+  const BYTE* pSetup = nullptr;
+  DWORD dwPlatform = 0;
+
+  explicit HeaderInputs(CApiPrintJob* pJob) {
+    CApiPrinterData* pData = pdl_detail::PrinterDataOf(pJob);
+    if (!pData) return;
+    pHeader = pData->GetModelHeader();
+    words = ModelHeaderWords(pHeader);
+    pMain = reinterpret_cast<const BYTE*>(pdl_detail::MainOf(pData));
+    pSetup = reinterpret_cast<const BYTE*>(pData->GetPrinterSetup());
+    dwPlatform = static_cast<DWORD>(pData->GetPlatform());
+  }
+
+  template <typename T>
+  static T Read(const BYTE* p, size_t off) {
+    T v{};
+    if (p) std::memcpy(&v, p + off, sizeof v);
+    return v;
+  }
+  // Model flag dN.b, model word N.
+  bool Model(DWORD off, int bit) const { return (ReadMDField<DWORD>(pHeader, off) >> bit) & 1u; }
+  WORD ModelWord(DWORD off) const { return ReadMDField<WORD>(pHeader, off); }
+  // pdMain flag dN.b, pdMain byte/word/dword N (offsets within the block,
+  // its header included; all inside the block's fixed size).
+  bool Main(size_t off, int bit) const { return (MainDword(off) >> bit) & 1u; }
+  DWORD MainDword(size_t off) const { return Read<DWORD>(pMain, off); }
+  WORD MainWord(size_t off) const { return Read<WORD>(pMain, off); }
+  BYTE MainByte(size_t off) const { return Read<BYTE>(pMain, off); }
+  // Setup flag dN.b and setup byte N.
+  bool Setup(size_t off, int bit) const { return (Read<DWORD>(pSetup, off) >> bit) & 1u; }
+  BYTE SetupByte(size_t off) const { return Read<BYTE>(pSetup, off); }
+
+  bool StatusNotification() const { return Main(680, 0); }
+  bool ColorDevice() const { return words.IsColorDevice(); }
+  DWORD ColorLevel() const { return (words.h194 >> 26) & 0xFu; }
+  bool PjlColorDevice() const { return ColorDevice() && ColorLevel() >= 4; }
+  // Colour mode, the low three bits of pdMain word 408 (2: monochrome).
+  DWORD ColorMode() const { return MainWord(408) & 7u; }
+};
+
+// Request word i of the section-14 record: requested when its bit 15 is
+// set. Without the record nothing is requested.
+bool Requested(const ModelDataRecord* pRequest, DWORD i) {
+  return pRequest && (ReadMDField<WORD>(pRequest, 14 + 2 * i) & 0x8000u) != 0;
+}
+
+constexpr WORD kOutputBinKindOffset = 14;
+constexpr WORD kOutputBinKindJobOffset = 4;
+
+// The status-return address, port and lock key; before "@PJL JOB" also the
+// USTATUS lines, after it the notification job name first.
+void SendStatusBeforeJob(CPDLInit* p, CApiPrintJob* pJob) {
+  p->SendPJL_KSENDADDR(pJob);
+  p->SendPJL_KSENDPORT(pJob);
+  p->SendPJL_KLOCKKEY(pJob);
+  p->SendPJL_USTATUSON(pJob);
+}
+
+void SendStatusAfterJob(CPDLInit* p, CApiPrintJob* pJob) {
+  p->SendPJL_NOTIFYJOBNAME(pJob);
+  p->SendPJL_KSENDADDR(pJob);
+  p->SendPJL_KSENDPORT(pJob);
+  p->SendPJL_KLOCKKEY(pJob);
+}
+
+// Exactly one economy-printing writer, chosen by the model.
+void SendEconomy(CPDLInit* p, CApiPrintJob* pJob, const HeaderInputs& in) {
+  if (in.ModelWord(296) != 0)
+    p->SendPJL_ECONOMODE_LEVEL(pJob);
+  else if (in.Model(202, 22))
+    p->SendPJL_KECOPLEVEL(pJob);
+  else
+    p->SendPJL_ECONOMODE(pJob);
+}
+
+// The lines from the SEM6 sequence to the bits-per-pixel line that both header
+// variants share; the selective header adds the page-protection line when
+// it is requested.
+void SendJobOpening(CPDLInit* p, CApiPrintJob* pJob, const HeaderInputs& in, const ModelDataRecord* pRequest,
+                    bool bSelective) {
+  p->SendQuillcode_SEM6(pJob);
+  p->SendUEL(pJob);
+  p->SendPJL_OPMSG(pJob);
+  if (in.StatusNotification()) SendStatusBeforeJob(p, pJob);
+  p->SendPJL_JOBNAME(pJob);
+  if (in.StatusNotification()) SendStatusAfterJob(p, pJob);
+  if (p->m_dwPdlId == CPDLInit::kPdlIdPcl5c || p->m_dwPdlId == CPDLInit::kPdlIdPcl5e) p->SendPJL_DUPLEX(pJob);
+  p->SendPJL_TIMEOUT(pJob);
+  p->SendPJL_RDYMSG(pJob);
+  if (bSelective && Requested(pRequest, 4)) p->SendPJL_PAGEPROTECT(pJob);
+  p->SendPJL_RESOLUTION(pJob);
+  if (in.ModelWord(308) != 0) p->SendPJL_KRESOLUTIONCONVERSION(pJob);
+  p->SendPJL_BITSPERPIXEL(pJob);
+}
+
+}  // namespace
+
+bool CPDLInit::LoadIpHelper(DWORD dwPlatform) {
+  if (!m_hIpHelper) m_hIpHelper = dwPlatform == 3 ? LoadLibraryA("iphlpapi") : LoadLibraryW(u"iphlpapi");
+  return m_hIpHelper != nullptr;
+}
+
+void CPDLInit::SendIdentificationPair(CApiPrintJob* pJob) {
+  const HeaderInputs in(pJob);
+  if (!in.Model(206, 18)) return;
+  if (!LoadIpHelper(in.dwPlatform)) return;
+  OSVERSIONINFOA osvi{};
+  osvi.dwOSVersionInfoSize = sizeof osvi;
+  if (in.dwPlatform == 3 && GetVersionExA(&osvi) && osvi.dwMinorVersion == 0) return;
+  const bool bNoStorageFlags = !in.Main(240, 20) && !in.Main(252, 30) && !in.Main(256, 30);
+  const bool bDeviceAllows = !in.Setup(8, 1) && (!in.Setup(8, 2) || !in.Model(198, 25));
+  if (!bNoStorageFlags && !bDeviceAllows) return;
+  SendPJL_KPJRI(pJob);
+  SendPJL_ISPM(pJob);
+}
+
+void CPDLInit::SendPJLJobHeader(CApiPrintJob* pJob) {
+  if (!pJob) return;
+  HeaderInputs in(pJob);
+  if (in.Model(206, 28)) SendQuillcode_F_OF(pJob);
+  SendPlugInPJL(pJob, 1, -1);
+  SendJobOpening(this, pJob, in, nullptr, false);
+  if (in.Setup(16, 6)) {
+    SendPJL_INFO(pJob);
+    in = HeaderInputs(pJob);  // the INFO writer may have made the job simplex or monochrome
+  }
+  if (in.Setup(16, 21)) SendPJL_APPCOMMENT(pJob);
+  SendPJL_DOMAINNAME(pJob);
+  if (in.MainByte(2460) != 0) SendPJL_CARBONCOPY(pJob);
+  SendIdentificationPair(pJob);
+  SendEconomy(this, pJob, in);
+  SendPJL_BOOKLET(pJob);
+  if (in.Model(210, 17)) {
+    SendPJL_KFEEDEDGE(pJob);
+    SendPJL_KMIXEDBIND(pJob);
+  }
+  SendPJL_KOUTBIN(pJob);
+  SendPJL_KFOLD(pJob);
+  CApiPrinterData* pData = pdl_detail::PrinterDataOf(pJob);
+  if (pData && pData->CheckModelCapability()) {
+    SendPJL_STAPLEOPTIONEX(pJob);
+    SendPJL_KPUNCHOPTIONEX(pJob);
+  } else {
+    SendPJL_STAPLEOPTION(pJob);
+    SendPJL_KPUNCHOPTION(pJob);
+  }
+  SendPJL_KROTATEDCOLLATION(pJob);
+  SendPJL_KJOBMANAGERCODE(pJob);
+  if (in.Model(190, 12)) SendPJL_MJOBMANAGERCODE(pJob);
+  SendPJL_SETVQPM2(pJob);
+  SendPJL_SETUSERLOGIN(pJob);
+  SendPJL_SETUSERBOX(pJob);
+  SendPJL_JOBSTORAGE(pJob);
+  if (in.Model(210, 12)) SendPJL_KJOBSPOOLPRINT(pJob);
+  if (in.Model(190, 26)) SendPJL_MTANDEM(pJob);
+  if (in.PjlColorDevice()) {
+    SendPJL_KCOLORMODE(pJob);
+    SendPJL_KGLOSS(pJob);
+    in = HeaderInputs(pJob);
+    const bool bAdjust =
+        in.MainDword(612) != 0 && in.ColorMode() != 2 && (!in.Setup(16, 7) || in.MainByte(1000) != 0);
+    const DWORD dwKind = in.MainDword(552) & 3u;
+    if (bAdjust && dwKind == 3) {
+      SendPJL_KHUE(pJob);
+      SendPJL_KSATURATION(pJob);
+      SendPJL_KLIGHTNESS(pJob);
+      SendPJL_KCONTRAST(pJob);
+    } else if (bAdjust && dwKind == 1) {
+      SendPJL_KRGBLEVEL(pJob);
+    }
+  }
+  if (in.Model(210, 22)) SendPJL_KTRAPPING(pJob);
+  if (in.Model(210, 24)) SendPJL_KPAGESPERSHEET(pJob);
+  if (in.Model(210, 29)) SendPJL_KSECURITYWATERMARK(pJob);
+  if (in.Model(210, 30)) SendPJL_KHALFSPEEDMODE(pJob);
+  if (in.Model(214, 17)) SendPJL_KBARCODEWIDTHADJMODE(pJob);
+  if (in.PjlColorDevice()) SendPJL_KCOLORPRODUCT(pJob);
+  in = HeaderInputs(pJob);
+  if (in.Main(16, 24)) SendPJL_JOBINFO(pJob);
+  if ((in.MainWord(64) & 2u) && m_dwPdlId == kPdlIdPcl5e) {
+    // Of consecutive manual-duplex headers only every second one carries
+    // the line: the first pass prints the fronts.
+    if (m_bManualDuplexPass) {
+      SendPJL_KMANUALDUPLEX(pJob);
+      m_bManualDuplexPass = 0;
+    } else {
+      m_bManualDuplexPass = 1;
+    }
+  }
+  if (in.ColorDevice() && in.ColorMode() != 2 && in.MainWord(678) != 14 && in.Main(16, 30) && in.Model(214, 12))
+    SendPJL_KPRINTGRAYS(pJob);
+  if (in.Model(214, 18)) SendPJL_KJOBFINISHNOTICE(pJob);
+  if (in.Model(214, 24)) SendPJL_KJOBSUSPENDMODE(pJob);
+  if (in.Model(214, 20) && in.ColorDevice()) SendPJL_KSCREENMODE(pJob);
+  if (in.Model(218, 0) && in.ColorDevice()) SendPJL_KMOIREPREVENTION(pJob);
+  if (in.Model(218, 2) && !in.Setup(48, 0)) SendPJL_KSUPERRESOLUTION(pJob);
+  if (in.Model(214, 23) && in.SetupByte(193) != 11) SendPJL_KQUIETMODE(pJob);
+  SendPJL_ENTERLANGUAGE(pJob);
+}
+
+void CPDLInit::SendPJLJobHeaderSelective(CApiPrintJob* pJob) {
+  if (!pJob) return;
+  CApiPrinterData* pData = pdl_detail::PrinterDataOf(pJob);
+  const ModelDataRecord* pRequest = pData ? pData->GetSection14Record() : nullptr;
+  const HeaderInputs in(pJob);
+  SendPlugInPJL(pJob, 1, -1);
+  SendJobOpening(this, pJob, in, pRequest, true);
+  SendEconomy(this, pJob, in);
+  SendPJL_SETVQPM2(pJob);
+  using Writer = void (CPDLInit::*)(CApiPrintJob*);
+  static constexpr struct {
+    DWORD dwWord;
+    Writer pfn;
+  } kRequested[] = {
+      {8, &CPDLInit::SendPJL_MSORT},           {9, &CPDLInit::SendPJL_MBOOKLET},
+      {10, &CPDLInit::SendPJL_MSTAPLER},       {11, &CPDLInit::SendPJL_MHOLEPUNCH},
+      {12, &CPDLInit::SendPJL_MCOVER},         {13, &CPDLInit::SendPJL_MINSERTTRAY},
+      {14, &CPDLInit::SendPJL_MINPUT},         {15, &CPDLInit::SendPJL_MJOBMANAGERCODE},
+      {16, &CPDLInit::SendPJL_MOUTBIN},        {17, &CPDLInit::SendPJL_MTANDEM},
+      {18, &CPDLInit::SendPJL_MJOBPROCESS},    {19, &CPDLInit::SendPJL_FINISH},
+      {20, &CPDLInit::SendPJL_QTY},            {21, &CPDLInit::SendPJL_OUTBIN},
+      {22, &CPDLInit::SendPJL_RET},            {34, &CPDLInit::SendPJL_MJOBRESERVE},
+  };
+  for (const auto& r : kRequested)
+    if (Requested(pRequest, r.dwWord)) (this->*r.pfn)(pJob);
+  SendPJL_ENTERLANGUAGE(pJob);
+}
+
+void CPDLInit::SendQuillcodeJobHeader(CApiPrintJob* pJob) {
+  if (!IsQuillcodeEnabled(pJob)) return;
+  const HeaderInputs in(pJob);
+  SendQuillcode_Begin(pJob);
+  SendQuillcodeJobStart(pJob);  // "JOBT;" when the device collates
+  SendQuillcode_Stacking(pJob);
+  SendQuillcode_JOG(pJob);
+  SendQuillcode_STPC(pJob);
+  if (in.Model(190, 13) && !in.Model(198, 7)) SendQuillcode_BKLT(pJob);
+  if (in.Model(206, 4) || in.Model(194, 20)) SendQuillcode_SPSZ0(pJob);
+  if (in.Model(198, 19) && (m_dwPdlId == kPdlIdPcl5c || m_dwPdlId == kPdlIdPcl5e)) SendQuillcode_SCSZ(pJob);
+  if (m_dwPdlId == kPdlIdPclXl && in.ModelWord(178) == 11) SendQuillcode_MTYP(pJob);
+  SendQuillcode_JOBS(pJob);
+  SendQuillcode_SIR(pJob);
+  if (in.ColorDevice() && in.ColorLevel() < 4) {
+    SendQuillcode_SCG(pJob);
+    SendQuillcode_ColorSettings(pJob);
+  }
+  SendQuillcode_End(pJob);
+  SendQuillcodeCommentPaper(pJob);
+  SendQuillcodeCommentMediaType(pJob);
+}
+
+void CPDLInit::SendQuillcodeJobTrailer(CApiPrintJob* pJob) {
+  if (!IsQuillcodeEnabled(pJob)) return;
+  const HeaderInputs in(pJob);
+  SendQuillcode_Begin(pJob);
+  CApiPrinterData* pData = pdl_detail::PrinterDataOf(pJob);
+  const ModelDataRecord* pBin = pData ? pData->GetCurrentOutputBinRecord() : nullptr;
+  if (pBin && ReadMDField<WORD>(pBin, kOutputBinKindOffset) == kOutputBinKindJobOffset && in.Main(16, 10))
+    pdl_detail::WriteBytes(pJob, "JOG;", 4);
+  if (m_dwPdlId == kPdlIdPclXl && in.ModelWord(178) == 11) SendQuillcode_MTYP(pJob);
+  SendQuillcode_End(pJob);
+  SendQuillcodeCommentPaper(pJob);
+  SendQuillcodeCommentMediaType(pJob);
+}

@@ -1,0 +1,16 @@
+// `zvhost ticket <printer>`: the job ticket the printer's settings give.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace zvhost {
+
+int CmdTicket(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// The ticket's bytes as text: CR, LF, ESC, other control bytes and the
+// backslash escaped (\r, \n, \e, \xHH, \\); each LF also ends a text line.
+std::string EscapeTicketText(const std::string& bytes);
+
+}  // namespace zvhost
