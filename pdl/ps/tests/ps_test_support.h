@@ -83,7 +83,12 @@ class CPsJob : public CTestPrintJob {
 struct Emitter {
   CPsJob job;
   CPdlTpdl pdl{nullptr};
-  Emitter() { pdl.SetPrintJob(&job); }
+  // Colour output, as the job header sets it for a colour model; the gray
+  // cases switch to 1 themselves.
+  Emitter() {
+    pdl.SetPrintJob(&job);
+    pdl.m_nColorMode = 2;
+  }
   CTpdlPrinter& writer() { return *pdl.GetPrinter(); }
   std::string Take() { return job.Take(); }
 };
