@@ -83,11 +83,13 @@ class CPsJob : public CTestPrintJob {
 struct Emitter {
   CPsJob job;
   CPdlTpdl pdl{nullptr};
-  // Colour output, as the job header sets it for a colour model; the gray
-  // cases switch to 1 themselves.
+  // The state a job header leaves for a colour model at 300 dots per inch
+  // with unscaled brush patterns; cases that need another state set it.
   Emitter() {
     pdl.SetPrintJob(&job);
     pdl.m_nColorMode = 2;
+    pdl.m_nResX = pdl.m_nResY = 300;
+    pdl.m_fPatternScale = 1.0f;
   }
   CTpdlPrinter& writer() { return *pdl.GetPrinter(); }
   std::string Take() { return job.Take(); }
