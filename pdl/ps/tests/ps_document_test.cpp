@@ -192,9 +192,13 @@ TEST_F(PsDocumentTest, EndOfJobByModel) {
   pdl->EmitStartDoc(1);
   pdl->EmitEndDoc(1);
   const std::string out = job.Take();
-  EXPECT_EQ(out.find("END TIME"), std::string::npos);
-  EXPECT_EQ(out.substr(out.size() - 7), std::string("%%EOF\n\x04"));
-  EXPECT_EQ(out.find("\x1b%-12345X"), std::string::npos);
+  // The job's own end (a UEL) follows the trailer; the model leaves out the
+  // end time and the closing UEL.
+  EXPECT_EQ(out.find("END TIME"), std::string::npos) << out;
+  const size_t eof = out.find("%%EOF\n\x04\x1b%-12345X");
+  ASSERT_NE(eof, std::string::npos) << out;
+  EXPECT_EQ(out.find("\x1b%-12345X", eof + 7), out.rfind("\x1b%-12345X")) << out;
+  EXPECT_EQ(out.find("-12345X", eof + 16), std::string::npos) << out;
   Load();
   pdl->EmitStartDoc(1);
   pdl->EmitEndDoc(1);
