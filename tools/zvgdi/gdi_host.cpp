@@ -40,6 +40,9 @@ namespace {
 
 constexpr char kDemoDriver[] = "Morvade Universal Driver";
 constexpr char kDemoPrinter[] = "Morvade Demo Printer";
+// The demo printer prints in the PostScript-compatible language, also where
+// the model would default to PCL XL.
+constexpr int kDemoPdlId = 3;
 constexpr char16_t kCoreModule[] = u"VQUC84RE.DLL";
 
 bool EnsureDemoPrinter(std::ostream& out, std::ostream& err) {
@@ -54,7 +57,7 @@ bool EnsureDemoPrinter(std::ostream& out, std::ostream& err) {
     err << "zvgdi: cannot add the demo printer (error " << GetLastError() << ").\n";
     return false;
   }
-  return zvhost::InstallPrinterData(kDemoPrinter, out, err);
+  return zvhost::InstallPrinterData(kDemoPrinter, out, err, false, kDemoPdlId);
 }
 
 // The rendering core in the driver folder, installed from the built modules

@@ -128,7 +128,7 @@ INT CPdlTpdl::EmitPassThroughBlock(INT, const BYTE* pRecord, size_t cbReceived) 
         break;
       case 2:
         closeSave();
-        m_dwState &= ~(kStateClipSave | kStateClipSave2);
+        m_dwState &= ~(kStateClipSave | kStateJoinPath);
         m_dwState |= kStateAppClip;
         Text("clip\n");
         break;

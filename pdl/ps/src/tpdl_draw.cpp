@@ -21,13 +21,6 @@
 
 namespace {
 
-constexpr DWORD kStateAppClip = 1u << 2;
-constexpr DWORD kStateMsEps = 1u << 6;
-constexpr DWORD kStateMsEpsCB = 1u << 7;
-constexpr DWORD kStateAppStream = 1u << 9;
-constexpr DWORD kStateClipSave = 1u << 12;
-constexpr DWORD kStateJoinPath = 1u << 13;
-
 constexpr DWORD kPathBezier = 0x4;
 constexpr DWORD kPathEllipse = 0x8;
 constexpr DWORD kPathStart = 0x10;

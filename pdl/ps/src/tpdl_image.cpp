@@ -37,8 +37,6 @@ constexpr DWORD SRCCOPY_ = 0xCC0020, NOTSRCCOPY_ = 0x330008, SRCAND_ = 0x8800C6,
                 DSTINVERT_ = 0x550009, BLACKNESS_ = 0x42, WHITENESS_ = 0xFF0062;
 constexpr DWORD kMaskSrcCopy = 0x1CC0020;
 
-constexpr DWORD kStateAppStream = 1u << 9;
-
 bool ValidBitCount(int b) { return b == 1 || b == 4 || b == 8 || b == 16 || b == 24 || b == 32; }
 
 DWORD Stride(LONG w, int b) { return static_cast<DWORD>(((static_cast<long long>(w) * b + 31) / 32) * 4); }

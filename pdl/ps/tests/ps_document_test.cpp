@@ -192,9 +192,13 @@ TEST_F(PsDocumentTest, EndOfJobByModel) {
   pdl->EmitStartDoc(1);
   pdl->EmitEndDoc(1);
   const std::string out = job.Take();
-  EXPECT_EQ(out.find("END TIME"), std::string::npos);
-  EXPECT_EQ(out.substr(out.size() - 7), std::string("%%EOF\n\x04"));
-  EXPECT_EQ(out.find("\x1b%-12345X"), std::string::npos);
+  // The job's own end (a UEL) follows the trailer; the model leaves out the
+  // end time and the closing UEL.
+  EXPECT_EQ(out.find("END TIME"), std::string::npos) << out;
+  const size_t eof = out.find("%%EOF\n\x04\x1b%-12345X");
+  ASSERT_NE(eof, std::string::npos) << out;
+  EXPECT_EQ(out.find("\x1b%-12345X", eof + 7), out.rfind("\x1b%-12345X")) << out;
+  EXPECT_EQ(out.find("-12345X", eof + 16), std::string::npos) << out;
   Load();
   pdl->EmitStartDoc(1);
   pdl->EmitEndDoc(1);
@@ -417,8 +421,10 @@ TEST_F(PsGhostscriptTest, ProcedureSetBracketsPatchAndDrawingProcedures) {
       "% RP takes right bottom left top\n"
       "N 300 200 100 50 RP pathbbox cvi 4 1 roll cvi 4 1 roll cvi 4 1 roll cvi 4 1 roll\n"
       "200 ne exch 300 ne or exch 50 ne or exch 100 ne or { (RP box wrong) = } if N\n"
-      "% B, CB and BR take width height x y\n"
+      "% B and CB take width height and the left corner, BR the right one (reversed box)\n"
       "N 20 10 5 6 B pathbbox cvi exch cvi add exch cvi add exch cvi add 5 6 add 25 add 16 add ne { (B box wrong) = } if N\n"
+      "N 20 10 25 6 BR pathbbox cvi 4 1 roll cvi 4 1 roll cvi 4 1 roll cvi 4 1 roll\n"
+      "16 ne exch 25 ne or exch 6 ne or exch 5 ne or { (BR box wrong) = } if N\n"
       "countdictstack zvd ne { (dictionary stack changed) = } if\n"
       "% the patch: without ct_AddStdCIDMap nothing happens\n"
       "globaldict /ct_AddStdCIDMap known { (unexpected entry) = } if\n"

@@ -93,7 +93,7 @@ TEST_F(PsPassThroughTest, ClipSavesNestAndRestoreInOrder) {
       {0, "G\n", CPdlTpdl::kStateAppStream | CPdlTpdl::kStateNestedClipSave, 0},
       {1, "H\n", CPdlTpdl::kStateAppStream, CPdlTpdl::kStateNestedClipSave},
       {1, "H\n", 0, CPdlTpdl::kStateAppStream | CPdlTpdl::kStateAppClip},
-      {2, "clip\n", CPdlTpdl::kStateAppClip, CPdlTpdl::kStateClipSave | CPdlTpdl::kStateClipSave2},
+      {2, "clip\n", CPdlTpdl::kStateAppClip, CPdlTpdl::kStateClipSave | CPdlTpdl::kStateJoinPath},
       {7, "", 0, 0},
   };
   for (const auto& s : steps) {

@@ -83,7 +83,14 @@ class CPsJob : public CTestPrintJob {
 struct Emitter {
   CPsJob job;
   CPdlTpdl pdl{nullptr};
-  Emitter() { pdl.SetPrintJob(&job); }
+  // The state a job header leaves for a colour model at 300 dots per inch
+  // with unscaled brush patterns; cases that need another state set it.
+  Emitter() {
+    pdl.SetPrintJob(&job);
+    pdl.m_nColorMode = 2;
+    pdl.m_nResX = pdl.m_nResY = 300;
+    pdl.m_fPatternScale = 1.0f;
+  }
   CTpdlPrinter& writer() { return *pdl.GetPrinter(); }
   std::string Take() { return job.Take(); }
 };

@@ -39,7 +39,7 @@ TEST(ZvGdiPostScriptJob, DemoDocumentIsAcceptedByGhostscript) {
     const std::string job(bytes.begin(), bytes.end());
     const std::string ps =
         pstest::UnquoteBinary(pstest::ExtractPostScript(job)).value_or("");
-    ASSERT_FALSE(ps.empty()) << job.substr(0, 400);
+    ASSERT_FALSE(ps.empty()) << job.size() << " bytes: " << job.substr(0, 400) << "\n" << out.str() << err.str();
     EXPECT_NE(ps.find("%%Pages: 3\n"), std::string::npos)
         << ps.substr(ps.size() > 600 ? ps.size() - 600 : 0);
     EXPECT_NE(job.find("@PJL ENTER LANGUAGE=POSTSCRIPT"), std::string::npos);

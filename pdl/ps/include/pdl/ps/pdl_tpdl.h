@@ -133,7 +133,7 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
   static constexpr DWORD kStatePageStarted = 1u << 10;
   static constexpr DWORD kStateNestedClipSave = 1u << 11;
   static constexpr DWORD kStateClipSave = 1u << 12;
-  static constexpr DWORD kStateClipSave2 = 1u << 13;
+  static constexpr DWORD kStateJoinPath = 1u << 13;      // paths join until the application applies its clip
   static constexpr DWORD kStateSpecialSheet = 1u << 14;
   static constexpr DWORD kStateSpecialBack = 1u << 15;
   static constexpr DWORD kStateSpecialKeep = 1u << 16;
