@@ -23,6 +23,7 @@
 #include "policy_stand_in_module.h"
 #include "test_state_dir.h"
 #include "status_lines_fixture.h"
+#include "system_report_fixture.h"
 
 using sltest::Stored;
 
@@ -646,37 +647,14 @@ TEST_F(LoginLinesChild, NoSecretsInDebugOutput) {
 
 namespace {
 
-void PutReportText(WCHAR (&field)[kSystemReportTextChars], const std::u16string& text) {
-  std::memset(field, 0, sizeof field);
-  std::memcpy(field, text.data(), std::min(text.size(), size_t{kSystemReportTextChars}) * sizeof(WCHAR));
-}
-
-// The system report of a Windows 10 workstation printing this job.
+// The workstation's report for this job: a PCL5c job of two copies on A4
+// with a long-edge gutter of 0.1.
 SystemReport RichJobReport() {
-  SystemReport r{};
-  PutReportText(r.szOsVersion, u"version 10.0 \n");
-  PutReportText(r.szServicePack, u"\n");
-  PutReportText(r.szRegionalSetting, u"English");
-  PutReportText(r.szDriverVersion, u"2.2.4.40\n");
-  PutReportText(r.szPrinterModel, u"ZV C4535\n");
-  r.nWorkstation = 1;
-  PutReportText(r.szTotalMemory, u"16777216 K");
-  PutReportText(r.szAvailMemory, u"8388608 K");
-  PutReportText(r.szBrowserVersion, u"11.0\n");
-  r.nUserModeDriver = 1;
-  PutReportText(r.szPrintingPort, u"IP_192.168.1.20");
-  PutReportText(r.szPdlSelection, u"Pcl5C");
-  PutReportText(r.szPageSize, u"A4\n");
-  PutReportText(r.szPrintSize, u"A4\n");
-  PutReportText(r.szOrientation, u"Portrait");
-  r.sPagesPerSheet = 1;
-  r.sScaling = 100;
-  r.dwDuplex = 1;
+  SystemReport r = reporttest::FilledReport();
+  reporttest::Put(r.szPdlSelection, u"Pcl5C");
+  reporttest::Put(r.szPrintSize, u"A4\n");
   r.fGutterLongEdge = 0.1f;
-  r.dwReduceImageToFit = 1;
-  r.dwTrueTypeAsOutline = 1;
   r.sCopies = 2;
-  r.dwCollate = 1;
   return r;
 }
 
