@@ -322,6 +322,24 @@ TEST(PclXlStreamHeaderTest, ClassCodeChoosesClassAndRevision) {
   }
 }
 
+// The stream header line of each class code against its golden; codes
+// outside the table share class 1.1's.
+TEST(PclXlStreamHeaderTest, ClassCodesMatchTheirGoldens) {
+  const struct {
+    WORD wClass;
+    const char* golden;
+  } cases[] = {
+      {20, "pclxl_class_20"}, {21, "pclxl_class_21"}, {30, "pclxl_class_30"},
+      {11, "pclxl_class_11"}, {0, "pclxl_class_11"},  {99, "pclxl_class_11"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wClass);
+    Job j(Model().Word(178, c.wClass));
+    j.init.SendPclXlStreamHeader(&j.job);
+    jhtest::ExpectGolden(c.golden, j.job.Take());
+  }
+}
+
 namespace {
 
 constexpr char kDebugChildEnv[] = "ZV_JOB_HEADER_DEBUG_CHILD";

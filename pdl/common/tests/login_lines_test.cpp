@@ -6,12 +6,15 @@
 // secrets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "debug_switch_support.h"
+#include "job_header_fixture.h"
 #include "platform/debug.h"
 #include "platform/loader.h"
 #include "platform/spooler.h"
@@ -20,6 +23,7 @@
 #include "policy_stand_in_module.h"
 #include "test_state_dir.h"
 #include "status_lines_fixture.h"
+#include "system_report_fixture.h"
 
 using sltest::Stored;
 
@@ -637,4 +641,87 @@ TEST_F(LoginLinesChild, NoSecretsInDebugOutput) {
     if (line.find("password from per-user value") != std::string::npos) bSources = true;
   }
   EXPECT_TRUE(bSources) << "the debug lines name their sources";
+}
+
+// ---- One richly featured full header ---------------------------------------------------
+
+namespace {
+
+// The workstation's report for this job: a PCL5c job of two copies on A4
+// with a long-edge gutter of 0.1.
+SystemReport RichJobReport() {
+  SystemReport r = reporttest::FilledReport();
+  reporttest::Put(r.szPdlSelection, u"Pcl5C");
+  reporttest::Put(r.szPrintSize, u"A4\n");
+  r.fGutterLongEdge = 0.1f;
+  r.sCopies = 2;
+  return r;
+}
+
+}  // namespace
+
+// A duplex colour PCL5c job on a client with status notification, colour
+// adjustment and the job-information block, once with print management in
+// use and a user box, once with the user's own login and a private stored
+// job (print management installed but not in use).
+TEST_F(PolicyLoginTest, RichHeadersMatchTheirGoldens) {
+  zv::settings::ScopedSetting os("OsVersion", "10.0.19045");
+  zv::settings::ScopedSetting lockKey(CPDLInit::kLockKeySetting, "4711042");
+  for (const bool bPrintManagement : {true, false}) {
+    SCOPED_TRACE(bPrintManagement);
+    Fresh();
+    SetModel(sltest::Model{.h190 = 1u | (1u << 16), .h194 = sltest::ColorLevel(4), .h206 = 1});
+    job->pd.bClient = true;
+    job->pd.report = RichJobReport();
+    writer.m_dwPdlId = CPDLInit::kPdlIdPcl5c;
+    auto put = [&](size_t off, const void* p, size_t cb) { std::memcpy(reinterpret_cast<BYTE*>(&Main()) + off, p, cb); };
+    Main().bJobNameOverwrite = 1;
+    Main().dwFlags |= 1u << 24;  // job-information block
+    Main().Duplex.wFlags = 9;
+    Main().Duplex.wDuplex = 2;  // long edge
+    // Status notification.
+    const DWORD dwOn = 1, dwPort = 0;
+    put(680, &dwOn, 4);
+    put(684, &dwPort, 4);
+    put(688, "192168001010", 12);
+    put(704, "Hello", 5);
+    put(737, "Notify me", 9);
+    put(820, &dwOn, 4);
+    // Colour mode 1 with a hue, saturation, lightness and contrast set.
+    const WORD wColour = 1, wProduct = 1;
+    const DWORD dwKind = 3;
+    const LONG lHue = -5;
+    const FLOAT fLight = 0.0f, fContrast = -3.25f, fSaturation = 12.5f;
+    put(408, &wColour, 2);
+    put(612, &dwOn, 4);
+    put(552, &dwKind, 4);
+    put(560, &lHue, 4);
+    put(588, &fLight, 4);
+    put(592, &fContrast, 4);
+    put(596, &fSaturation, 4);
+    put(678, &wProduct, 2);
+    job->pd.GetDevModeW()->dmCopies = 2;
+    SetupRecord().dwOptionFlags |= kHardDisk;
+    std::memcpy(reinterpret_cast<BYTE*>(&SetupRecord()) + 4986, "alice", 6);
+    // The user's own login on the client.
+    SetupRecord().sAdminFlags2.bUserLogin = 1;  // login form 0 (model word 258)
+    PutText(SetupRecord().sAdminFlags2.szUserID, "setup-id");
+    UserValue(u"ZvUserLoginIDClient", Text("user-id"));
+    UserValue(u"ZvUserLoginPassClient", Stored("user-pw", 260));
+    if (bPrintManagement) {
+      UserName(u"Erin");
+      PutBytes(Main().Vqpm.bPasswordVqpm, Stored("cred", 130));
+      UserValue(u"ZvQNPMUserID", Text("erin.user"));
+      UserValue(u"ZvQNPMPassword", Stored("user-pm-pw", 260));
+      BoxJob(1, 42, "b\"x");
+    } else {
+      SetupRecord().bVqpm = 0;
+      Main().dwJobRetention = (1u << 20) | 3u;  // private
+      UserValue(u"JobPPId", Stored("2468", 5));
+    }
+    job->Take();
+    writer.SendPJLJobHeader(job.get());
+    jhtest::ExpectGolden(bPrintManagement ? "full_rich_print_management" : "full_rich_user_login", job->Take());
+    EXPECT_EQ(state->objectsMade, 1);
+  }
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "framework/password_cipher.h"
 #include "framework/pdmain.h"
 #include "framework/printer_setup.h"
+#include "framework/system_report.h"
 #include "job_info_fixture.h"
 #include "pdl/pdl_init.h"
 #include "platform/registry.h"
@@ -37,6 +39,11 @@ class CTicketPrinterData : public jitest::CJobInfoPrinterData {
   std::u16string driverFolder;
   std::map<std::u16string, std::u16string> policyValues;  // the printer's policy key
   std::vector<BYTE> securityBlock;                        // private block 60003, when set
+  std::optional<SystemReport> report;                     // a fixed system report; none: the system's own
+
+  SystemReport* BuildSystemReport() override {
+    return report ? &*report : jitest::CJobInfoPrinterData::BuildSystemReport();
+  }
 
   bool IsThisClient() override { return bClient; }
   bool HasServerName() override { return bServerName; }
