@@ -18,6 +18,9 @@ if(ZV_FUZZ)
   endif()
   add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # Modules stay mapped once loaded: the fuzzer keeps reading the coverage
+  # counters of every instrumented library it has seen.
+  add_compile_definitions(ZV_KEEP_MODULES_MAPPED)
 endif()
 
 find_package(Threads REQUIRED)

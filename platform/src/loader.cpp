@@ -222,7 +222,11 @@ HMODULE Load(std::u16string_view name, DWORD flags) {
     SetLastError(ERROR_BAD_EXE_FORMAT);
     return nullptr;
   }
+#ifdef ZV_KEEP_MODULES_MAPPED
+  void* dl = dlopen(canonical.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+#else
   void* dl = dlopen(canonical.c_str(), RTLD_NOW | RTLD_LOCAL);
+#endif
   if (!dl) {
     const char* why = dlerror();
     t_lastError = why ? why : "dlopen failed";

@@ -22,6 +22,17 @@ double Item::Value(uint16_t id, double fallback) const {
 
 namespace {
 
+// A line number or count from an attribute: the attribute may be real or out
+// of range, so it is clamped into +-2^40 (far beyond any image) before the
+// conversion; NaN gives -1, which no block accepts.
+long LineCount(double v) {
+  if (!(v == v)) return -1;
+  if (v < -1099511627776.0) return -1099511627776L;
+  if (v > 1099511627776.0) return 1099511627776L;
+  return static_cast<long>(v);
+}
+
+
 constexpr char kExit[] = "\x1B%-12345X";
 constexpr size_t kExitSize = sizeof(kExit) - 1;
 constexpr char kHeaderStart[] = ") HP-PCL XL;";
@@ -402,15 +413,15 @@ class Reader {
           return false;
         m_open = op == 0xB0 ? Open::kImage : Open::kPattern;
         m_nextLine = 0;
-        m_lines = static_cast<long>(item.Value(0x6B, 0));
+        m_lines = LineCount(item.Value(0x6B, 0));
         return true;
       case 0xB1:
       case 0xB4: {
         if (!Require(m_open == (op == 0xB1 ? Open::kImage : Open::kPattern), at,
                      op == 0xB1 ? "ReadImage outside an image" : "ReadRastPattern outside a raster pattern"))
           return false;
-        const long start = static_cast<long>(item.Value(0x6D, 0));
-        const long height = static_cast<long>(item.Value(0x63, 0));
+        const long start = LineCount(item.Value(0x6D, 0));
+        const long height = LineCount(item.Value(0x63, 0));
         if (!Require(start == m_nextLine, item.offset, "block does not start at the next line")) return false;
         if (!Require(height > 0 && start + height <= m_lines, item.offset, "block runs past the last line"))
           return false;

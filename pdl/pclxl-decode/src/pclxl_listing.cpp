@@ -1,4 +1,5 @@
 // Text forms of a decoded stream: one line per item, and the page summary.
+#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -39,7 +40,8 @@ const EnumNames kEnums[] = {
 };
 
 const char* EnumName(uint16_t id, double value) {
-  if (value < 0 || value != static_cast<double>(static_cast<long>(value))) return nullptr;
+  // Enumerations are small whole numbers; anything else (NaN included) has no name.
+  if (!(value >= 0 && value < 256) || value != static_cast<double>(static_cast<long>(value))) return nullptr;
   for (const EnumNames& e : kEnums) {
     if (e.id != id) continue;
     const size_t v = static_cast<size_t>(value);
@@ -51,7 +53,9 @@ const char* EnumName(uint16_t id, double value) {
 
 std::string Number(double v) {
   char sz[64];
-  if (v == static_cast<double>(static_cast<long long>(v)) && v > -1e15 && v < 1e15)
+  // The range test comes first: converting a value outside it (or NaN) to an
+  // integer is undefined.
+  if (v > -1e15 && v < 1e15 && v == static_cast<double>(static_cast<long long>(v)))
     std::snprintf(sz, sizeof(sz), "%lld", static_cast<long long>(v));
   else
     std::snprintf(sz, sizeof(sz), "%g", v);
@@ -119,6 +123,15 @@ std::string Listing(const Result& result) {
   return out;
 }
 
+// An attribute value as a page-summary number: values outside the int range
+// (a stream can carry any 32-bit or real value) are clamped, NaN gives 0.
+int SummaryInt(double v) {
+  if (!(v == v)) return 0;
+  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+  return static_cast<int>(v);
+}
+
 std::vector<PageSummary> Pages(const Result& result) {
   std::vector<PageSummary> pages;
   bool inPage = false;
@@ -131,8 +144,8 @@ std::vector<PageSummary> Pages(const Result& result) {
       p.index = static_cast<int>(pages.size()) + 1;
       p.job = job;
       p.offset = item.offset;
-      p.orientation = static_cast<int>(item.Value(0x28));
-      p.source = static_cast<int>(item.Value(0x26));
+      p.orientation = SummaryInt(item.Value(0x28));
+      p.source = SummaryInt(item.Value(0x26));
       if (const Attribute* size = item.Find(0x25)) p.media = ValueText(*size);
       else if (const Attribute* custom = item.Find(0x2F)) p.media = "custom " + ValueText(*custom);
       else p.media = "-";
@@ -145,7 +158,7 @@ std::vector<PageSummary> Pages(const Result& result) {
       pages.push_back(p);
       inPage = true;
     } else if (item.op == 0x44 && inPage) {
-      pages.back().copies = static_cast<int>(item.Value(0x31));
+      pages.back().copies = SummaryInt(item.Value(0x31));
       inPage = false;
     } else if (inPage) {
       ++pages.back().operators;

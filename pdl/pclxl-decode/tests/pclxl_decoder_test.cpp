@@ -212,3 +212,20 @@ TEST(PclXlDecoder, DamagedStreams) {
 }
 
 }  // namespace
+
+namespace {
+
+// Attribute values far outside what a page summary holds (a 32-bit
+// orientation, a real copy count of 1e30, a NaN media size) are clamped
+// rather than converted out of range.
+TEST(PclXlDecoder, PageSummaryClampsValuesOutOfRange) {
+  const std::string page = Hex("C2 FF FF FF FF F8 28 C0 01 F8 26 C5 00 00 C0 7F F8 25 C0 00 F8 34 43");
+  const std::string stream =
+      kHeader + kSession + kSource + page + Hex("C5 CA F2 49 71 F8 31 44") + kClose;
+  const pxldec::Result r = pxldec::Decode(stream, pxldec::Mode::kLenient);
+  const std::string listing = pxldec::PageListing(r);
+  EXPECT_NE(listing.find("orientation 2147483647"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("copies 2147483647"), std::string::npos) << listing;
+}
+
+}  // namespace
