@@ -426,6 +426,7 @@ INT CPdlTpdl::EmitEndDoc(INT) {
     WriteDecryptWrapper(false);
   }
   SendUEL(m_pJob);
+  SendPJL_EOJNAME(m_pJob);
   if (s.header.DeviceCode() != 15) {
     SYSTEMTIME t{};
     GetLocalTime(&t);
@@ -435,6 +436,7 @@ INT CPdlTpdl::EmitEndDoc(INT) {
   }
   SendQuillcodeReset(m_pJob);
   SendPlugInPJL(m_pJob, 2, -1);
+  if (IsFeatureSetModuleInstalled(m_pJob, "JtAcnt.dll")) NotifyAccountingPlugIn(m_pJob);
   if (s.header.h206 & (1u << 28)) SendQuillcode_F_ON(m_pJob);
   m_nPageListIndex = 0;
   m_pPrinter->ClearFontCache(false);

@@ -199,6 +199,8 @@ TEST_F(PsDocumentTest, EndOfJobByModel) {
   ASSERT_NE(eof, std::string::npos) << out;
   EXPECT_EQ(out.find("\x1b%-12345X", eof + 7), out.rfind("\x1b%-12345X")) << out;
   EXPECT_EQ(out.find("-12345X", eof + 16), std::string::npos) << out;
+  // The end-of-job line names the job right after that UEL.
+  EXPECT_EQ(out.find("@PJL EOJ NAME=", eof), eof + 16) << out;
   Load();
   pdl->EmitStartDoc(1);
   pdl->EmitEndDoc(1);
