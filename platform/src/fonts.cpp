@@ -338,29 +338,39 @@ TableSpan TableDirectory::Find(uint32_t tag) const {
 
 namespace {
 
-// Glyphs of a coverage table in coverage order.
-std::vector<uint16_t> CoverageGlyphs(const TableSpan& cov) {
+// Glyphs of a coverage table in coverage order. Every entry read and glyph
+// taken is charged to *pBudget; the walk stops when it runs out.
+std::vector<uint16_t> CoverageGlyphs(const TableSpan& cov, size_t* pBudget) {
   std::vector<uint16_t> glyphs;
   const uint16_t format = U16(cov, 0);
   if (format == 1) {
     const uint16_t n = U16(cov, 2);
     if (4 + 2 * size_t{n} > cov.size) return glyphs;
-    for (uint16_t i = 0; i < n; ++i) glyphs.push_back(U16(cov, 4 + 2 * size_t{i}));
+    for (uint16_t i = 0; i < n && *pBudget > 0; ++i, --*pBudget) glyphs.push_back(U16(cov, 4 + 2 * size_t{i}));
   } else if (format == 2) {
     const uint16_t n = U16(cov, 2);
     if (4 + 6 * size_t{n} > cov.size) return glyphs;
-    for (uint16_t i = 0; i < n; ++i) {
+    for (uint16_t i = 0; i < n && *pBudget > 0; ++i) {
+      --*pBudget;
       const uint16_t start = U16(cov, 4 + 6 * size_t{i}), end = U16(cov, 6 + 6 * size_t{i});
       if (end < start || size_t{end} - start > 0xFFFFu - glyphs.size()) return {};
-      for (uint32_t g = start; g <= end; ++g) glyphs.push_back(static_cast<uint16_t>(g));
+      for (uint32_t g = start; g <= end && *pBudget > 0; ++g, --*pBudget) glyphs.push_back(static_cast<uint16_t>(g));
     }
   }
   return glyphs;
 }
 
-void SingleSubstitutions(const TableSpan& sub, std::map<uint16_t, uint16_t>* out) {
+// Subtables may share one coverage table through their offsets, so a small
+// table can name the same glyphs over and over: the walk of one GSUB table
+// reads at most this many subtables, coverage entries and glyphs (real
+// fonts need a few thousand).
+constexpr size_t kSubstitutionBudget = size_t{1} << 20;
+
+void SingleSubstitutions(const TableSpan& sub, std::map<uint16_t, uint16_t>* out, size_t* pBudget) {
   const uint16_t format = U16(sub, 0);
-  const std::vector<uint16_t> glyphs = CoverageGlyphs(Rest(sub, U16(sub, 2)));
+  if (*pBudget == 0) return;
+  --*pBudget;
+  const std::vector<uint16_t> glyphs = CoverageGlyphs(Rest(sub, U16(sub, 2)), pBudget);
   if (format == 1) {
     const int16_t delta = S16(sub, 4);
     for (uint16_t g : glyphs) out->emplace(g, static_cast<uint16_t>(g + delta));
@@ -383,19 +393,22 @@ std::map<uint16_t, uint16_t> VerticalSubstitutes(const TableSpan& gsub) {
   const uint16_t featureCount = U16(features, 0);
   const uint16_t lookupCount = U16(lookups, 0);
   std::vector<bool> done(lookupCount, false);
-  for (size_t f = 0; f < featureCount; ++f) {
+  size_t budget = kSubstitutionBudget;
+  for (size_t f = 0; f < featureCount && budget > 0; ++f) {
     const uint32_t tag = U32(features, 2 + 6 * f);
     if (tag != Tag("vert") && tag != Tag("vrt2")) continue;
     const TableSpan feature = Rest(features, U16(features, 2 + 6 * f + 4));
     const uint16_t n = U16(feature, 2);
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n && budget > 0; ++i) {
+      --budget;
       const uint16_t index = U16(feature, 4 + 2 * i);
       if (index >= lookupCount || done[index]) continue;
       done[index] = true;
       const TableSpan lookup = Rest(lookups, U16(lookups, 2 + 2 * size_t{index}));
       if (U16(lookup, 0) != 1) continue;
       const uint16_t subCount = U16(lookup, 4);
-      for (size_t s = 0; s < subCount; ++s) SingleSubstitutions(Rest(lookup, U16(lookup, 6 + 2 * s)), &out);
+      for (size_t s = 0; s < subCount && budget > 0; ++s)
+        SingleSubstitutions(Rest(lookup, U16(lookup, 6 + 2 * s)), &out, &budget);
     }
   }
   return out;
