@@ -1,6 +1,7 @@
 // The own JPEG encoder with arbitrary shapes, sampling factors, tables,
 // scales, data and output capacities. Output buffers are exactly the
 // capacity given; every stream that finishes must decode in libjpeg.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -80,7 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<BYTE> pixels(data + std::min(i, size), data + size);
   const size_t worst = enc.WorstCaseSize();
   if (ready != (worst > 0)) std::abort();
-  const size_t capacity = capacityPick == 255 ? worst : (worst * capacityPick) / 254 + capacityPick % 7;
+  // The output buffer is held under 64 MB: the worst case of the largest
+  // images runs to gigabytes, and a capacity below it only ends the stream
+  // early (which the checks below allow for).
+  const size_t capacity =
+      std::min(capacityPick == 255 ? worst : (worst * capacityPick) / 254 + capacityPick % 7, size_t{64} << 20);
   std::vector<BYTE> out(capacity ? capacity : 1);
   const INT n = enc.DctEncode(pixels.data(), static_cast<INT>(pixels.size()), capacity ? out.data() : nullptr, capacity);
   if (n < 0 || static_cast<size_t>(n) > capacity) std::abort();
