@@ -189,6 +189,12 @@ bool CPDLInit::FormJobLineName(CApiPrintJob* pJob, char* pszOut) {
   const LineView v(pJob);
   if (!pdljob::IsUnicodeOutput(v.words) || !IsUnicodeModel(pJob)) {
     CopyText(pszOut, kJobLineNameSize, name);
+    // The line's parser reads bytes: an odd run of backslash bytes at the
+    // end (a double-byte character's trail byte included) would escape the
+    // closing quote, so the last of them goes.
+    size_t cch = strnlen(pszOut, kJobLineNameSize - 1), run = 0;
+    while (run < cch && pszOut[cch - 1 - run] == '\\') ++run;
+    if (run % 2) pszOut[cch - 1] = '\0';
     return true;
   }
   if (!v.settings.pMain) return false;
