@@ -20,11 +20,7 @@ namespace pdljob {
 // A text is fit for a PJL quoted string: no byte 1-31, no double quote.
 bool IsValidPjlText(std::string_view text);
 
-// The text of a fixed byte field: up to its first NUL, never past the field.
-inline std::string FieldText(const void* p, size_t cbField) {
-  const char* s = static_cast<const char*>(p);
-  return std::string(s, strnlen(s, cbField));
-}
+using pdl_detail::FieldText;
 // The text of a fixed WCHAR field.
 inline std::u16string FieldTextW(const WCHAR* p, size_t cchField) {
   size_t n = 0;

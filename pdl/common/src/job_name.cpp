@@ -456,9 +456,7 @@ void CPDLInit::DoubleBackslashes(char* pszText, int nLimit) {
   if (doubled.size() > limit) {
     doubled.resize(limit);
     // A pair of backslashes is never cut in half.
-    size_t run = 0;
-    while (run < doubled.size() && doubled[doubled.size() - 1 - run] == '\\') ++run;
-    if (run % 2) doubled.pop_back();
+    pdl_detail::DropEscapingBackslash(doubled);
   }
   std::memcpy(pszText, doubled.c_str(), doubled.size() + 1);
 }

@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 #include "framework/model_header_words.h"
 #include "framework/pdmain.h"
@@ -58,6 +61,46 @@ BOOL WriteFormatted(CApiPrintJob* pJob, const char* pszFormat, Args... args) {
   const int n = std::snprintf(sz, sizeof sz, pszFormat, args...);
   if (n <= 0 || static_cast<size_t>(n) >= sizeof sz) return FALSE;
   return WriteBytes(pJob, sz, static_cast<size_t>(n));
+}
+
+// ---- Texts of the job-ticket lines
+
+// The text of a fixed byte field: up to its first NUL, never past the field.
+inline std::string FieldText(const void* p, size_t cbField) {
+  const char* s = static_cast<const char*>(p);
+  return std::string(s, strnlen(s, cbField));
+}
+
+// True when the text holds a byte from 1 to 31.
+inline bool HasControlByte(std::string_view text) {
+  for (unsigned char c : text)
+    if (c >= 1 && c <= 31) return true;
+  return false;
+}
+
+// A backslash before every double quote and backslash.
+inline std::string EscapePjl(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+// The number of backslash bytes the text ends with.
+inline size_t TrailingBackslashes(std::string_view text) {
+  size_t run = 0;
+  while (run < text.size() && text[text.size() - 1 - run] == '\\') ++run;
+  return run;
+}
+
+// A quoted value is read byte by byte: an odd run of backslash bytes at its
+// end (whatever character they belong to) would escape the closing quote,
+// so the last of them goes.
+inline void DropEscapingBackslash(std::string& text) {
+  if (TrailingBackslashes(text) % 2) text.pop_back();
 }
 
 }  // namespace pdl_detail

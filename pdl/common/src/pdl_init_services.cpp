@@ -131,10 +131,7 @@ void CPDLInit::SendPJL_PrintManagementUserName(CApiPrintJob* pJob) {
     name = Utf8Within(std::u16string_view(p, cch), 511);
     // A quote or a control byte would end the value or start a new command.
     if (!CPTPCSupport::IsValidPJLString(name.c_str())) name.clear();
-    // An odd run of backslashes at the end would escape the closing quote.
-    size_t run = 0;
-    while (run < name.size() && name[name.size() - 1 - run] == '\\') ++run;
-    if (run % 2) name.pop_back();
+    pdl_detail::DropEscapingBackslash(name);
   }
   const std::string line = "@PJL SET USERNAME=\"" + name + "\"\r\n";
   pdl_detail::WriteBytes(pJob, line.data(), line.size());

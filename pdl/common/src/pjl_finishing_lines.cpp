@@ -115,7 +115,7 @@ void WriteAccountingLine(CPDLInit& self, CApiPrintJob* pJob, bool bK) {
   // In the quoted form an odd run of backslashes at the end would escape
   // the closing quote.
   const size_t cchMax = bK ? 27 : 29;
-  const size_t cchTrailing = code.size() - std::min(code.size(), code.find_last_not_of('\\') + 1);
+  const size_t cchTrailing = pdl_detail::TrailingBackslashes(code);
   if (code.size() > cchMax || ticket::HasControlByte(code) || code.find('"') != std::string::npos ||
       (bK && cchTrailing % 2 != 0)) {
     DebugPrint("SendPJL_%cJOBMANAGERCODE - accounting code refused\n", bK ? 'K' : 'M');

@@ -21,13 +21,9 @@ using pdljob::JobView;
 namespace {
 
 std::string QuotedLine(const char* prefix, const std::string& text) {
-  // The device reads the line byte by byte: an odd run of backslash bytes at
-  // the end (whatever character they belong to) would escape the closing
-  // quote, so the last of them goes.
-  size_t run = 0;
-  while (run < text.size() && text[text.size() - 1 - run] == '\\') ++run;
-  const size_t cb = text.size() - (run % 2);
-  return std::string(prefix) + "\"" + text.substr(0, cb) + "\"\r\n";
+  std::string value = text;
+  pdl_detail::DropEscapingBackslash(value);
+  return std::string(prefix) + "\"" + value + "\"\r\n";
 }
 
 // Generation-3 models whose e-mail address is the long one (+5506).

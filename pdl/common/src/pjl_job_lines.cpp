@@ -19,18 +19,6 @@
 
 namespace ticket {
 
-std::string FieldText(const void* p, size_t cbField) {
-  const char* s = static_cast<const char*>(p);
-  return std::string(s, strnlen(s, cbField));
-}
-
-bool HasControlByte(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char ch) {
-    const auto b = static_cast<unsigned char>(ch);
-    return b >= 1 && b <= 31;
-  });
-}
-
 void WriteLine(CApiPrintJob* pJob, std::string_view prefix, std::string_view value) {
   std::string line(prefix);
   line.append(value);
@@ -189,12 +177,8 @@ bool CPDLInit::FormJobLineName(CApiPrintJob* pJob, char* pszOut) {
   const LineView v(pJob);
   if (!pdljob::IsUnicodeOutput(v.words) || !IsUnicodeModel(pJob)) {
     CopyText(pszOut, kJobLineNameSize, name);
-    // The line's parser reads bytes: an odd run of backslash bytes at the
-    // end (a double-byte character's trail byte included) would escape the
-    // closing quote, so the last of them goes.
-    size_t cch = strnlen(pszOut, kJobLineNameSize - 1), run = 0;
-    while (run < cch && pszOut[cch - 1 - run] == '\\') ++run;
-    if (run % 2) pszOut[cch - 1] = '\0';
+    const size_t cch = strnlen(pszOut, kJobLineNameSize - 1);
+    if (pdl_detail::TrailingBackslashes(std::string_view(pszOut, cch)) % 2) pszOut[cch - 1] = '\0';
     return true;
   }
   if (!v.settings.pMain) return false;

@@ -257,8 +257,7 @@ std::string StorageText(const char* p, size_t cchMax) {
   return s;
 }
 
-// A terminated copy of a text field of fixed width.
-std::string FieldText(const char* p, size_t cbField) { return std::string(p, strnlen(p, cbField)); }
+using pdl_detail::FieldText;
 
 constexpr size_t kStorageNameMax = 30;
 constexpr size_t kStorageUserMax = 259;

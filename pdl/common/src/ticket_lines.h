@@ -28,10 +28,8 @@ struct LineView : quillcode::JobView {
   WORD HeaderWord(DWORD offset) const { return ReadMDField<WORD>(pHeader, offset); }
 };
 
-// The text of a fixed field: up to its first zero byte, never past the field.
-std::string FieldText(const void* p, size_t cbField);
-// A byte 1-31 in the text.
-bool HasControlByte(std::string_view text);
+using pdl_detail::FieldText;
+using pdl_detail::HasControlByte;
 
 // A per-user value of the printer (GetJobAccountID): nothing when it is
 // missing or empty; a value above kLargestValue bytes reads as

@@ -8,27 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "job_settings.h"
 #include "platform/types.h"
 
 namespace pdlticket {
 
-// True when the text holds a byte from 1 to 31.
-inline bool HasControlByte(std::string_view text) {
-  for (unsigned char c : text)
-    if (c >= 1 && c <= 31) return true;
-  return false;
-}
-
-// A backslash before every double quote and backslash.
-inline std::string EscapePjl(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 8);
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out;
-}
+using pdl_detail::EscapePjl;
+using pdl_detail::HasControlByte;
 
 // A double quote, the text, a double quote and CR LF.
 inline std::string QuotedValue(std::string_view text) {
