@@ -82,7 +82,3 @@ INT CPdlPclXL::EmitStrokeAndFillPath(INT, StrokeAndFillPathEvent*) { return 0; }
 INT CPdlPclXL::EmitPassThrough(INT, LPVOID) { return 0; }
 INT CPdlPclXL::EmitDownloadTpdlFont(INT, LPVOID) { return 0; }
 INT CPdlPclXL::EmitScanLines(INT, ScanLinesEvent*) { return 0; }
-
-bool CPdlPclXL::NotifyPlugInDraw(INT, RECTL, FLOAT, INT, LPVOID) { return true; }
-bool CPdlPclXL::NotifyPlugInDraw2(INT, RECTL, FLOAT, INT, LPVOID) { return true; }
-bool CPdlPclXL::NotifyPlugInDraw3(INT, RECTL, FLOAT, INT, LPVOID) { return true; }

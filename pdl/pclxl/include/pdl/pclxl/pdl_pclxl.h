@@ -73,7 +73,7 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit {
   // Page hooks of other feature sets: nothing is called yet.
   bool NotifyPlugInDraw(INT nPhase, RECTL rcPage, FLOAT fScale, INT nPage, LPVOID pPageInfo) override;
   bool NotifyPlugInDraw2(INT nPhase, RECTL rcPage, FLOAT fScale, INT nPage, LPVOID pPageInfo) override;
-  void PrepareStartDoc() override {}
+  void PrepareStartDoc() override;
   bool NotifyPlugInDraw3(INT nPhase, RECTL rcPage, FLOAT fScale, INT nPage, LPVOID pPageInfo) override;
   bool EnterDeviceSpaceD() override { return true; }
   void LeaveDeviceSpaceD() override {}
@@ -102,6 +102,17 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit {
 
   // Attaches the writer to the job with the font budget of its setup.
   void AttachWriter();
+
+  // --- Paths, clipping and geometry ----------------------------------------
+  // Sends path data (records laid end to end, integer device coordinates)
+  // as path operators: 1 when the last record was sent, 0 for no data or a
+  // refused record. Never reads past cbData bytes.
+  INT SendPath(const BYTE* pData, SIZE_T cbData);
+  // Direction of (dx, dy) in degrees, y pointing down.
+  static FLOAT GetAngle(double dx, double dy);
+  // Clamps a clip rectangle to the printable limits of the destination
+  // paper; false when a record it needs is missing.
+  bool RoundTextRegion(RECTL* pRect);
 
   // --- State shared by the job, page and drawing operations -------------
   WORD m_wLastPatternId = 0;
