@@ -1,6 +1,9 @@
 // Cursor, path construction and clip operators of CPclXLPrinter, with the
-// tracked current point and the clip cache.
+// tracked current point and the clip cache, and the path operators in 32-bit
+// device coordinates.
+#include <algorithm>
 #include <bit>
+#include <climits>
 
 #include "framework/debug.h"
 #include "pdl/pclxl/pclxl_printer.h"
@@ -17,6 +20,15 @@ void Trace(const char* pszName) {
 
 // LineRelPath takes runs shorter than this.
 constexpr WORD kMaxRelativePoints = 95;
+
+// NumberOfPoints is 16-bit.
+constexpr size_t kMaxLinePoints = 65535;
+
+// A long polyline is clipped this many points at a time, so that its
+// clipped form is never held whole.
+constexpr size_t kClipBlock = 4096;
+
+SHORT Clamp16(INT v) { return static_cast<SHORT>(std::clamp(v, kMin16, kMax16)); }
 
 }  // namespace
 
@@ -212,4 +224,82 @@ INT CPclXLPrinter::IsComplicatedClip() {
 INT CPclXLPrinter::TestComplicatedClip(INT nClipId) {
   Trace("CPclXLPrinter::TestComplicatedClip");
   return m_nClipKind == 2 && nClipId >= 0 && nClipId == m_nClipId ? 2 : 1;
+}
+
+INT CPclXLPrinter::MoveToL(INT x, INT y) {
+  SetCursor(Clamp16(x), Clamp16(y));
+  m_nSubPathX = m_nLongCurX = x;
+  m_nSubPathY = m_nLongCurY = y;
+  return 1;
+}
+
+void CPclXLPrinter::SendClippedPoints(Point16List& points, size_t* pFirst, bool* pbLeading, bool bFinal) {
+  const size_t n = points.size() / 2;
+  size_t first = *pFirst;
+  if (*pbLeading) {
+    if (n == 0) return;
+    *pbLeading = false;
+    // A first point where the printer already is starts no segment of its
+    // own, unless it is the only point.
+    if (points[0] == m_nCurX && points[1] == m_nCurY && (n > 1 || !bFinal)) first = 1;
+  }
+  while (first < n) {
+    const size_t left = n - first;
+    if (!bFinal && left <= kMaxLinePoints) break;
+    const size_t run = std::min(left, kMaxLinePoints);
+    LinePath(static_cast<WORD>(run), points.data() + 2 * first);
+    first += run;
+  }
+  if (bFinal) {
+    points.clear();
+    first = 0;
+  } else {
+    // The points still held go out with the next ones; the last point sent
+    // stays for comparing.
+    const size_t drop = first > 0 ? first - 1 : 0;
+    points.erase(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(2 * drop));
+    first -= drop;
+  }
+  *pFirst = first;
+}
+
+INT CPclXLPrinter::LinePathL(size_t count, const LongPoint* pPoints) {
+  DebugPrint("CPclXLPrinter::LinePathL  NumberOfPoints = %d\n", static_cast<int>(std::min<size_t>(count, INT_MAX)));
+  if (count == 0 || !pPoints) return 1;
+  Point16List points;
+  points.reserve(2 * std::min<size_t>(count + 2, kMaxLinePoints + 8 * kClipBlock));
+  size_t first = 0;
+  bool bLeading = true;
+  const LongPoint start[2] = {{m_nLongCurX, m_nLongCurY}, pPoints[0]};
+  ClipLineSegmentsInto(points, 2, start);
+  for (size_t i = 0; i < count; i += kClipBlock) {
+    // The block's segments, joined to the block before by its last point.
+    const size_t begin = i == 0 ? 0 : i - 1;
+    const size_t end = std::min(count, i + kClipBlock);
+    ClipLineSegmentsInto(points, end - begin, pPoints + begin);
+    if (points.size() / 2 - first > kMaxLinePoints + 1) SendClippedPoints(points, &first, &bLeading, false);
+  }
+  SendClippedPoints(points, &first, &bLeading, true);
+  m_nLongCurX = pPoints[count - 1].x;
+  m_nLongCurY = pPoints[count - 1].y;
+  return 1;
+}
+
+INT CPclXLPrinter::BezierPathL(INT x1, INT y1, INT x2, INT y2, INT ex, INT ey) {
+  BezierPath(Clamp16(x1), Clamp16(y1), Clamp16(x2), Clamp16(y2), Clamp16(ex), Clamp16(ey));
+  m_nLongCurX = ex;
+  m_nLongCurY = ey;
+  return 1;
+}
+
+INT CPclXLPrinter::CloseSubPathL() {
+  Trace("CPclXLPrinter::CloseSubPathL");
+  const LongPoint start{m_nSubPathX, m_nSubPathY};
+  // Already at the start: CloseSubPath alone closes the figure (a line of
+  // no length would be sent as a one-pixel step past the start).
+  if (m_nLongCurX != start.x || m_nLongCurY != start.y) LinePathL(1, &start);
+  CloseSubPath();
+  m_nLongCurX = start.x;
+  m_nLongCurY = start.y;
+  return 1;
 }

@@ -17,6 +17,7 @@
 #include <cstddef>
 
 #include "pdl/download_cache.h"
+#include "pdl/pclxl/pclxl_line_clip.h"
 #include "platform/types.h"
 
 class CApiPrintJob;
@@ -339,6 +340,21 @@ class CPclXLPrinter : public CBasePrinter {
   // points each lie within -128..127 of the one before (starting from a
   // known current point), else LinePath with the points.
   INT LinePath(WORD wCount, const SHORT* pPoints);
+  // --- Paths in 32-bit device coordinates -----------------------------------
+  // SetCursor to the point clamped to 16 bits; the point itself becomes the
+  // sub-path start and the long current point.
+  INT MoveToL(INT x, INT y);
+  // A polyline from the long current point through count points, clipped
+  // to the 16-bit square; more than 65535 points go out as several line
+  // operators, each going on from the last point of the one before. Nothing
+  // for no points.
+  INT LinePathL(size_t count, const pclxl::LongPoint* pPoints);
+  // BezierPath with each value clamped to 16 bits.
+  INT BezierPathL(INT x1, INT y1, INT x2, INT y2, INT ex, INT ey);
+  // A line back to the sub-path start (unless already there) and
+  // CloseSubPath.
+  INT CloseSubPathL();
+
   INT SetClipRectangle(BYTE bRegion, SHORT left, SHORT top, SHORT right, SHORT bottom);
   INT SetClipReplace(INT nClipId, BYTE bRegion);
   INT SetClipIntersect(INT nClipId, BYTE bRegion);
@@ -424,6 +440,10 @@ class CPclXLPrinter : public CBasePrinter {
   INT BoxPath(BYTE bOp, SHORT left, SHORT top, SHORT right, SHORT bottom, const char* pszTrace);
   INT ArcKind(BYTE bOp, SHORT left, SHORT top, SHORT right, SHORT bottom, SHORT sx, SHORT sy, SHORT ex, SHORT ey);
   INT PathClip(BYTE bOp, INT nClipId, BYTE bRegion, const char* pszTrace);
+
+  // Sends the clipped points of a long polyline; keeps the last point in
+  // the list unless bFinal.
+  void SendClippedPoints(pclxl::Point16List& points, size_t* pFirst, bool* pbLeading, bool bFinal);
 
   BYTE m_abStaging[kStagingSize] = {};
   BYTE* m_pCursor = m_abStaging;

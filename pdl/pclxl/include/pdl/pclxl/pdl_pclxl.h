@@ -17,6 +17,21 @@
 
 struct PRINTER_SETUP;
 class CApiCommonFeatureSet;
+class CApiObjPath;
+class CApiObjPen;
+
+// Path data: records laid end to end, each a flags word, a point count and
+// that many points (int32 x, y, device pixels).
+inline constexpr DWORD FLAG_PATH_BEZIERS = 0x04;       // points after the start are Bezier triples
+inline constexpr DWORD FLAG_PATH_ELLIPSE = 0x08;       // two points: the bounding box
+inline constexpr DWORD FLAG_PATH_BEGINSUBPATH = 0x10;  // the first point starts a sub-path
+inline constexpr DWORD FLAG_PATH_ENDSUBPATH = 0x20;
+inline constexpr DWORD FLAG_PATH_RESETSTYLE = 0x40;
+inline constexpr DWORD FLAG_PATH_CLOSEFIGURE = 0x80;   // the sub-path is closed after the record
+inline constexpr DWORD FLAG_PATH_END_FIGURE = 0x100;   // the last record
+inline constexpr DWORD FLAG_PATH_ARC = 0x2000;         // five points: box, start ray, end ray, unused
+inline constexpr DWORD FLAG_PATH_CHORD = 0x4000;
+inline constexpr DWORD FLAG_PATH_PIE = 0x8000;
 
 // The module's names: the classes "GetClass" knows (compared without regard
 // to case) and the file-name pattern of its record.
@@ -108,6 +123,26 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit {
   // as path operators: 1 when the last record was sent, 0 for no data or a
   // refused record. Never reads past cbData bytes.
   INT SendPath(const BYTE* pData, SIZE_T cbData);
+  // The path data of a path object through SendPath; 0 without data.
+  INT SendSubPath(CApiObjPath* pPath);
+  // A polyline: a move to the first point and lines through the rest. 0.
+  INT SendLinePath(const POINTL* pPoints, DWORD dwCount);
+  // True when no segment of the path moves in x and y at once (Beziers,
+  // ellipses and arcs never pass).
+  bool IsHorzVertLineOnly(CApiObjPath* pPath);
+  static bool IsHorzVertLineOnly(const POINTL* pPoints, DWORD dwCount);
+  static bool IsHorzVertLineOnly(const BYTE* pData, SIZE_T cbData);
+
+  // --- Line attributes from the pen (each answers 0) ----------------------
+  // End cap and join from the pen style word.
+  INT SendLineCap(DWORD dwStyle);
+  INT SendLineJoin(DWORD dwStyle);
+  // The dash list of the pen style (standard styles scaled to the print
+  // resolution, user styles as the pen holds them); may scale the pen.
+  INT SendLineDash(CApiObjPen* pPen);
+  // Pen width after the thin-line setting.
+  INT SendPenWidth(DWORD dwWidth);
+  INT SendMiterLimit(FLOAT fLimit, DWORD dwWidth);
   // Direction of (dx, dy) in degrees, y pointing down.
   static FLOAT GetAngle(double dx, double dy);
   // Clamps a clip rectangle to the printable limits of the destination
@@ -152,6 +187,11 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit {
   BYTE m_bBackCoverBySource = 0;
 
  private:
+  // An arc, chord or pie record (five points) as its operator.
+  void SendArcRecord(DWORD dwFlags, const POINTL* pPoints);
+  // The thin-line setting of pdMain (0 when there is none).
+  UINT GetThinLine() const;
+
   std::unique_ptr<CPclXLPrinter> m_pWriter;
   CApiPrintJob* m_pJob = nullptr;
   CApiRender* m_pRender = nullptr;
