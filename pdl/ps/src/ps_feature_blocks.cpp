@@ -63,6 +63,7 @@ void CommentName(const char* pszName, char* pszOut, size_t cbOut) {
 }  // namespace
 
 void CPdlTpdl::EmitMediaTypeFeature(WORD wCode, const char* pszName) {
+  ZV_TRACE_SCOPE("CPdlTpdl::EmitMediaTypeFeature()");
   char szName[200];
   CommentName(pszName, szName, sizeof szName);
   if (szName[0])
@@ -77,6 +78,7 @@ void CPdlTpdl::EmitMediaTypeFeature(WORD wCode, const char* pszName) {
 }
 
 void CPdlTpdl::EmitInputSlotFeature(WORD wSource, const char* pszName, BYTE bWithNumber) {
+  ZV_TRACE_SCOPE("CPdlTpdl::EmitInputSlotFeature()");
   const PsSettings s(m_pJob);
   char szName[200];
   CommentName(pszName, szName, sizeof szName);
@@ -109,6 +111,7 @@ void CPdlTpdl::EmitInputSlotFeature(WORD wSource, const char* pszName, BYTE bWit
 }
 
 void CPdlTpdl::EmitDuplexFeature() {
+  ZV_TRACE_SCOPE("CPdlTpdl::EmitDuplexFeature()");
   const PsSettings s(m_pJob);
   if (!s.pData) return;
   const WORD wDuplexFlags = s.Main<WORD>(64);
