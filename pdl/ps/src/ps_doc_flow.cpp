@@ -370,20 +370,8 @@ INT CPdlTpdl::EmitEndPage(INT nPhase, BYTE bEndOfPage) {
   }
   if (bPageDevice) {
     const SHORT sB = s.Main<SHORT>(486), sC = s.Main<SHORT>(488);
-    if (m_nColorMode == 1 && (sB != 0 || sC != 0)) {
-      const float fB = static_cast<float>(sB) * 0.005f;
-      const float fC = 0.000025f * static_cast<float>(sC) * static_cast<float>(sC) + 0.0075f * static_cast<float>(sC) + 1.0f;
-      Line("%%%%BeginFeature: *GammaCorrection: (Brightness %d Contrast %d)\nBF{\n", sB, sC);
-      Line("  [currenttransfer /exec l {0.5 sub %0.4f mul 0.5 a @ 0 lt {pop 0}if @ 1 gt {pop 1}if %0.4f a @ 0 lt "
-           "{pop 0}if @ 1 gt {pop 1}if} /exec l] cvx SETTRANSFER\n",
-           static_cast<double>(fC), static_cast<double>(fB));
-      Text("}EF\n%%EndFeature\n");
-    }
-    if (s.MainBit(648, 1)) {
-      Text("%%BeginFeature: *NegativePrint true\nBF{\n");
-      Text("  [currenttransfer /exec l {1 ex sub} /exec load] cvx SETTRANSFER\n");
-      Text("}EF\n%%EndFeature\n");
-    }
+    if (m_nColorMode == 1 && (sB != 0 || sC != 0)) WriteGammaCorrectionFeature(sB, sC);
+    if (s.MainBit(648, 1)) WriteNegativePrintFeature();
   }
   m_nPatternKey = 1;
   // Manual duplex: the page list tells where the first pass ends.

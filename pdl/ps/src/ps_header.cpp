@@ -12,21 +12,11 @@
 #include "platform/strings.h"
 #include "ps_settings.h"
 
+using ps_detail::CutAtControl;
 using ps_detail::PsSettings;
 using ps_detail::RecordField;
 
 namespace {
-
-// An outside text goes into a comment line up to its first control byte, so
-// that it never opens a line of its own.
-void CutAtControl(char* psz) {
-  for (char* p = psz; *p; ++p) {
-    if (static_cast<unsigned char>(*p) < 0x20) {
-      *p = '\0';
-      return;
-    }
-  }
-}
 
 // Code pages whose titles go out as they are.
 bool KeepsNativeTitle(UINT uAcp) {
@@ -170,9 +160,10 @@ void CPdlTpdl::EmitPSHeader() {
   }
   Text("%%EndProlog\n");
 
-  // 25-28. Setup. The setting blocks come with the Parts that write them.
+  // 25-28. Setup: the setting blocks, then the device matrix.
   Text("%%BeginSetup\n");
   Text("TPDLBASE begin\n");
+  WriteSetupBlocks(nOrientation);
   if (IsPointsMode()) {
     if (bPortraitShaped)
       Text("  /DTM [1.0 0.0 0.0 1.0 0 0] d\n");

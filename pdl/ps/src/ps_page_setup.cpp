@@ -85,6 +85,8 @@ INT CPdlTpdl::EmitStartPage(INT nPhase, ULONGLONG qwPage) {
     m_dwState |= kStateSetupWritten;
     FlushList(&m_pendingPassThrough);
   }
+  // 10-11. The page-device changes.
+  WritePageDeviceFeatures(qwPage, GetEffectiveDuplexMode(m_pJob));
   // 12.
   if (m_nPageNumber == 1) {
     Text("TPDLBASE /PageSV save put\n");

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,7 +48,17 @@ class CPsPrinterData : public mdtest::CTestPrinterData {
   ModelDataRecord* GetSourceMediaSize() override { return GetMDRecord(MD_SECTION_MEDIA_SIZE, wMedia); }
   ModelDataRecord* GetCurrentQualityRecord() override { return GetMDRecord(MD_SECTION_RESOLUTION, 0); }
   ModelDataRecord* GetCurrentOutputBinRecord() override { return GetMDRecord(MD_SECTION_OUTPUT_BIN, 0); }
+  // The setting names the test gives (by string id, in every language).
+  INT GetString(UINT uId, LPWSTR pszBuffer, UINT cchBuffer, INT*, BYTE) override {
+    const auto it = strings.find(uId);
+    if (it == strings.end() || !pszBuffer || cchBuffer == 0) return 0;
+    const size_t n = std::min<size_t>(it->second.size(), cchBuffer - 1);
+    std::copy_n(it->second.begin(), n, pszBuffer);
+    pszBuffer[n] = 0;
+    return static_cast<INT>(n);
+  }
   WORD wMedia = 0;
+  std::map<UINT, std::u16string> strings;
 };
 
 class CPsJob : public CTestPrintJob {
@@ -58,6 +71,19 @@ class CPsJob : public CTestPrintJob {
   std::vector<DWORD> pageList;  // pairs of (page, flags)
 
   CApiPrinterData* GetPrinterData() override { return &data; }
+  // The DEVMODE turned to portrait and back, as the print job does.
+  SHORT ForcePortrait() override {
+    DEVMODEW* p = data.GetDevModeW();
+    if (!p) return 0;
+    const SHORT s = p->dmOrientation;
+    if (s == 2) p->dmOrientation = 1;
+    return s;
+  }
+  DEVMODEW* RestoreOrientation(SHORT s) override {
+    DEVMODEW* p = data.GetDevModeW();
+    if (p && s != 0) p->dmOrientation = s;
+    return p;
+  }
   PrinterHandleRef* GetPrinterHandleRef() override { return &start.handleRef; }
   DWORD GetPassThroughMode() override { return dwPassThroughMode; }
   bool IsPageTransformed() override { return pPageTransform != nullptr; }
@@ -84,6 +110,9 @@ struct Model {
   WORD wPaper = 9, wWidth = 2100, wLength = 2970;  // tenths of a millimetre
   WORD wMarginLeft = 42, wMarginTop = 42;          // tenths of a millimetre
   WORD wResolution = 600;
+  // Further header fields and records: called with the image and the
+  // header's offset before the model is used.
+  std::function<void(mdtest::ModelImage&, size_t)> addRecords;
 };
 
 // The built module, loaded for its resources (the prolog texts).
@@ -136,6 +165,7 @@ class PsDocTest : public testing::Test {
     image.Put<BYTE>(bin + 20, 1);
     const size_t mailbox = image.Add(MD_SECTION_MAILBOX, 0, MD_MAILBOX_SIZE);
     image.Put<WORD>(mailbox + 14, 10);
+    if (m.addRecords) m.addRecords(image, h);
     job.data.UseImage(image);
     job.data.UseSetup();
     std::vector<BYTE> devmode = mdtest::MakeDevMode(9);

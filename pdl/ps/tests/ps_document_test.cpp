@@ -48,7 +48,8 @@ TEST_F(PsDocumentTest, FirstPageWritesHeaderPrologAndPageSetupInOrder) {
                             "%%JtCopies: 1\n", "%%EndComments\n", "%%BeginDefaults\n",
                             "%%PageBoundingBox: 12.00 12.00 583.00 830.00\n", "%%EndDefaults\n",
                             "%%BeginProlog\n%%BeginResource: Macro_Basic\n", "%%EndResource\n%%EndProlog\n",
-                            "%%BeginSetup\nTPDLBASE begin\n  /DTM [0.12000 0.0 0.0 -0.12000 12.00 830.00] d\n%%EndSetup\n",
+                            "%%BeginSetup\nTPDLBASE begin\n%%BeginFeature: *Resolution 600dpi\n",
+                            "  /DTM [0.12000 0.0 0.0 -0.12000 12.00 830.00] d\n%%EndSetup\n",
                             "TPDLBASE /PageSV save put\nTPDLBASE /PageDevice currentpagedevice put\n%%Page: 1 1\n"
                             "%%PageBoundingBox: (atend)\n%%BeginPageSetup\n  DTM + G\n%%EndPageSetup\n",
                             "H SHOWPAGE\n%%PageTrailer\n%%PageBoundingBox: 0.00 0.00 0.00 0.00\n", "%%Trailer\n",
@@ -525,6 +526,7 @@ TEST_F(PsSettingsChangeTest, InterleafSheetResetsThePageDeviceWithGammaAndNegati
   pdl->m_nColorMode = 2;
   PageState(1);
   pdl->EmitStartPage(1, 1);
+  job.Take();
   pdl->m_nColorMode = 2;
   pdl->EmitEndPage(1, 1);
   EXPECT_EQ(job.Take().find("GammaCorrection"), std::string::npos);

@@ -107,7 +107,7 @@ GsResult RunGhostscript(const std::string& program, const std::string& extraArgs
     std::ofstream out(in, std::ios::binary);
     out << program;
   }
-  const std::string cmd = "gs -dSAFER -dBATCH -dNOPAUSE -q -sPAPERSIZE=a4 -dFIXEDMEDIA " +
+  const std::string cmd = "gs -dSAFER -dBATCH -dNOPAUSE -q -sPAPERSIZE=a4 " +
                           (extraArgs.empty() ? std::string("-sDEVICE=nullpage") : extraArgs) + " '" +
                           in.string() + "' 2>&1";
   FILE* p = ::popen(cmd.c_str(), "r");

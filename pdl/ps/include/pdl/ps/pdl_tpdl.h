@@ -187,6 +187,29 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
   void GetPunchPosition(INT* pnPosition);
   void WriteOutputBinFeature(INT nKind, WORD wBin, WORD wMailbox);
 
+  // Device feature blocks: each writes one whole block (or nothing).
+  void EmitMediaTypeFeature(WORD wCode, const char* pszName);
+  void EmitInputSlotFeature(WORD wSource, const char* pszName, BYTE bWithNumber);
+  void EmitDuplexFeature();
+  void EmitScreenModeFeature();
+  void EmitMoirePreventionFeature();
+  void EmitSuperResolutionFeature();
+  // The body of the halftone-screen setting (no frame) from a pdMain block
+  // of cbMain bytes.
+  void EmitHalftoneScreens(const BYTE* pMain, DWORD cbMain);
+  // The transfer blocks shared by the document setup and the page start.
+  void WriteGammaCorrectionFeature(SHORT nBrightness, SHORT nContrast);
+  void WriteNegativePrintFeature();
+  // The setup section's setting blocks, in their order; nOrientation is the
+  // orientation the header took its geometry for.
+  void WriteSetupBlocks(INT nOrientation);
+  // The page-size body line for paper in device units; keeps the page width
+  // in points. bNamedPaper: a paper other than the custom size.
+  void WritePageSizeLine(SIZEL paper, INT nResX, INT nResY, INT nOrientationValue, bool bNamedPaper);
+  // The page-device changes of a page start (source, duplex, page size,
+  // transfers); nDuplexMode is the page's effective duplex mode.
+  void WritePageDeviceFeatures(ULONGLONG qwPage, INT nDuplexMode);
+
   // The document title (at most 80 bytes and a terminator; cbTitle >= 81).
   void GetDocumentTitle(char* pszTitle, size_t cbTitle, const BYTE* pMain, DWORD cbMain);
   // Window search record of FindWindowTitleProc.
@@ -235,6 +258,14 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
   WORD m_wLastMediaWidth = 0, m_wLastMediaLength = 0;
   SIZEL m_sizeLastPaper = {0, 0};
   BYTE m_bMorientation = 0;
+  BYTE m_byMorientationMode = 0;  // 1 portrait, 2 landscape
+  WORD m_wLastSource = 7;         // paper source of the last input-slot selection
+  INT m_nPageWidthPt = 0;         // width in points of the last page-size feature
+  // Duplex state of the device as the duplex block left it.
+  INT m_bLastDuplex = 0;
+  WORD m_wLastDuplexMode = 0;
+  BYTE m_bDuplexWritten = 0;
+  BYTE m_bTumbleWritten = 0;
   BYTE m_bTabSizeSent = 0;
   SHORT m_nDocBrightness = 0, m_nDocContrast = 0;
   INT m_bNegativeSent = 0;
