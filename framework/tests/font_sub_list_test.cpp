@@ -320,17 +320,22 @@ TEST_F(FontSubListTest, ReadsStoredValuesBySize) {
 }
 
 // Writing: records carry the device-font name of the entry's number; a
-// number of no listed font writes an empty name; nothing to write gives 1.
+// number of no listed font (0, QUILLCODE, a later font of a family, one past
+// the model's fonts) writes an empty name; nothing to write gives 1.
 TEST_F(FontSubListTest, WritesRecordsAndReadsThemBack) {
   CFontSubList list(&pd_);
-  const FontSubEntry in[] = {Entry(u"Arial", 2), Entry(u"Symbol", 0), Entry(u"Tahoma", 5), Entry(u"Wingdings", 300)};
-  ASSERT_EQ(list.SetFontSubData(in, 4), 0u);
-  EXPECT_EQ(Stored(), Records({{u"Arial", u"Helvetica"}, {u"Symbol", u""}, {u"Tahoma", u""}, {u"Wingdings", u""}}));
+  const FontSubEntry in[] = {Entry(u"Arial", 1), Entry(u"Symbol", 0), Entry(u"Tahoma", 5), Entry(u"Verdana", 2),
+                             Entry(u"Wingdings", 300)};
+  ASSERT_EQ(list.SetFontSubData(in, 5), 0u);
+  EXPECT_EQ(Stored(), Records({{u"Arial", u"Helvetica"},
+                               {u"Symbol", u""},
+                               {u"Tahoma", u""},
+                               {u"Verdana", u""},
+                               {u"Wingdings", u""}}));
   DWORD count = 0;
   const FontSubEntry* p = list.GetFontSubData(&count, 0);
-  // Font 2 is the family Helvetica, whose number is that of font 1.
-  EXPECT_EQ(Pairs(p, count),
-            (std::vector<Pair>{{u"Arial", 1}, {u"Symbol", 0}, {u"Tahoma", 0}, {u"Wingdings", 0}}));
+  EXPECT_EQ(Pairs(p, count), (std::vector<Pair>{{u"Arial", 1}, {u"Symbol", 0}, {u"Tahoma", 0}, {u"Verdana", 0},
+                                                {u"Wingdings", 0}}));
   EXPECT_EQ(list.SetFontSubData(in, 0), 1u);
   EXPECT_EQ(list.SetFontSubData(nullptr, 3), 1u);
 }
@@ -347,7 +352,8 @@ TEST_F(FontSubListTest, FallsBackToThePerUserStore) {
   EXPECT_EQ(Stored(true), Records({{u"Courier New", u"Courier"}}));
   EXPECT_TRUE(list.HasStoredTable());
   DWORD count = 0;
-  EXPECT_EQ(Pairs(list.GetFontSubData(&count, 0), count), (std::vector<Pair>{{u"Courier New", 3}}));
+  const FontSubEntry* p = list.GetFontSubData(&count, 0);
+  EXPECT_EQ(Pairs(p, count), (std::vector<Pair>{{u"Courier New", 3}}));
 }
 
 TEST(FontSubListText, CopyStringAndStrCopyStayInTheirBuffers) {
