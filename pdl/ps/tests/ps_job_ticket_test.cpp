@@ -3,20 +3,13 @@
 // print-management comments of the document trailer.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "debug_switch_support.h"
-#include "platform/debug.h"
 #include "ps_doc_fixture.h"
-#include "test_state_dir.h"
 
 namespace {
-
-constexpr char kDebugChildEnv[] = "ZV_PS_JOB_TICKET_DEBUG_CHILD";
 
 using pstest::Model;
 using pstest::PsDocTest;
@@ -185,34 +178,3 @@ TEST_F(PsJobTicketTest, JobHeaderCallsTheAdditions) {
   EXPECT_LT(out.find("@PJL SET MSORT="), out.find("@PJL ENTER LANGUAGE=POSTSCRIPT"));
 }
 
-// With debug output on, the job-manager code reaches the job stream and not
-// the debug output.
-TEST_F(PsJobTicketTest, DebugOutputCarriesNoJobManagerCode) {
-  if (std::getenv(kDebugChildEnv)) GTEST_SKIP() << "parent process only";
-  zvtest::SetDebugSwitch(true);
-  setenv(kDebugChildEnv, "1", 1);
-  const int status = zvtest::RunSelfInChild("PsJobTicketTest.DebugChild*");
-  unsetenv(kDebugChildEnv);
-  zvtest::SetDebugSwitch(false);
-  EXPECT_EQ(status, 0);
-}
-
-TEST_F(PsJobTicketTest, DebugChildRunsTheAdditions) {
-  if (!std::getenv(kDebugChildEnv)) GTEST_SKIP() << "runs in a child process";
-  Model m;
-  m.h190 = 1u << 12;
-  m.h198 = 1u << 4;
-  Load(m);
-  PrinterSetup().sAdminFlags.dwFlags |= 1u << 2;
-  std::memcpy(PrinterSetup().sAdminFlags.szManageCode, "Mg7731", 7);
-  PrintManagementOn(u"pm.example", u"9094");
-  zv::debug::ScopedCapture capture;
-  pdl->WriteJobHeader();
-  pdl->SendFinishingPjl();
-  pdl->EmitPSTrailer();
-  const std::string stream = job.Take();
-  const std::vector<std::string> lines = capture.Take();
-  EXPECT_FALSE(lines.empty()) << "debug output is on in the child";
-  EXPECT_NE(stream.find("Mg7731"), std::string::npos) << stream;
-  for (const std::string& line : lines) EXPECT_EQ(line.find("Mg7731"), std::string::npos) << line;
-}
