@@ -245,6 +245,13 @@ std::u16string ResolveAlias(std::u16string_view name) {
   return std::u16string(name);
 }
 
+std::vector<std::pair<std::u16string, std::u16string>> InstalledAliases() {
+  std::vector<std::pair<std::u16string, std::u16string>> out;
+  for (const Alias& a : kAliases)
+    if (const std::u16string* family = FindFamily(a.family)) out.emplace_back(a.name, *family);
+  return out;
+}
+
 bool IsKnownFaceName(std::u16string_view name) {
   if (!name.empty() && name.front() == u'@') name.remove_prefix(1);
   return !name.empty() && FindFamily(ResolveAlias(name)) != nullptr;

@@ -7,9 +7,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <string>
 
 #include "framework/debug.h"
+#include "framework/font_sub_list.h"
 #include "pdev_internal.h"
 #include "platform/wingdi.h"
 #include "render/cache.h"
@@ -18,8 +21,8 @@
 namespace {
 
 constexpr char16_t kFontSubstValue[] = u"JtFontSubW";
-// A substitution entry: a face name of 32 UTF-16 units (NUL-terminated
-// within them unless it fills them) and a 16-bit device-font index.
+// A kept substitution entry: a face name of 32 UTF-16 units (NUL-terminated
+// within them unless it fills them) and an unused 16-bit field.
 constexpr size_t kSubstNameChars = 32;
 constexpr size_t kSubstEntrySize = kSubstNameChars * sizeof(WCHAR) + sizeof(WORD);
 static_assert(kSubstEntrySize == 66);
@@ -116,15 +119,24 @@ bool CPrinter::IsSubstitutedFont(LPCWSTR pszFaceName) {
     DWORD cb = 0;
     GetPrinterRegData(kFontSubstValue, nullptr, &cb);
     if (cb == 0) return false;
-    BYTE* pTable = new (std::nothrow) BYTE[cb];
-    if (!pTable) return false;
+    std::unique_ptr<BYTE[]> pValue(new (std::nothrow) BYTE[cb]);
+    if (!pValue) return false;
     DWORD cbRead = cb;
-    if (!GetPrinterRegData(kFontSubstValue, pTable, &cbRead) || cbRead == 0) {
-      delete[] pTable;
-      return false;
+    if (!GetPrinterRegData(kFontSubstValue, pValue.get(), &cbRead) || cbRead == 0) return false;
+    // The value is read as the substitution list stores it (128-byte
+    // records, or older 66-byte entries); only the face names are kept, in
+    // entries of their own.
+    const CFontSubValue value(pValue.get(), std::min(cb, cbRead));
+    const size_t cEntries = value.GetCount();
+    if (cEntries == 0) return false;
+    BYTE* pTable = new (std::nothrow) BYTE[cEntries * kSubstEntrySize]();
+    if (!pTable) return false;
+    for (size_t i = 0; i < cEntries; ++i) {
+      const std::u16string face = value.GetFaceName(i);
+      std::memcpy(pTable + i * kSubstEntrySize, face.data(), face.size() * sizeof(WCHAR));
     }
     m_pSubstTable = pTable;
-    m_cSubstEntries = std::min(cb, cbRead) / kSubstEntrySize;
+    m_cSubstEntries = static_cast<DWORD>(cEntries);
   }
   for (DWORD i = 0; i < m_cSubstEntries; ++i) {
     // Entries are compared within their 32 units; one that fills them ends

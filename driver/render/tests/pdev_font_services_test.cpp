@@ -170,14 +170,42 @@ TEST_F(PdevFontServicesTable, Cases) {
          s.SetSubst(SubstTable({u"Tahoma"}));
          EXPECT_FALSE(printer.IsSubstitutedFont(u"Tahoma"));
        }},
-      {"a trailing partial entry is not read",
+      {"a value of neither 66- nor 128-byte items is no table",
        [](PdevFontServicesTable& s) {
          std::vector<BYTE> table = SubstTable({u"Arial", u"Tahoma"});
          table.resize(66 + 20);
          s.SetSubst(table);
-         EXPECT_TRUE(s.Printer().IsSubstitutedFont(u"Arial"));
+         EXPECT_FALSE(s.Printer().IsSubstitutedFont(u"Arial"));
          EXPECT_FALSE(s.Printer().IsSubstitutedFont(u"Tahoma"));
-         EXPECT_EQ(s.Printer().m_cSubstEntries, 1u);
+         EXPECT_EQ(s.Printer().m_cSubstEntries, 0u);
+       }},
+      {"128-byte records as the substitution list writes them",
+       [](PdevFontServicesTable& s) {
+         // Face name, then the device-font name, 64 bytes each; the device
+         // name at 64 would be a face name of a 66-byte reading.
+         std::vector<BYTE> table(2 * 128, 0);
+         const std::u16string faces[] = {u"Arial", u"Courier New"};
+         const std::u16string fonts[] = {u"Helvetica", u"Courier"};
+         for (size_t i = 0; i < 2; ++i) {
+           std::memcpy(&table[128 * i], faces[i].data(), 2 * faces[i].size());
+           std::memcpy(&table[128 * i + 64], fonts[i].data(), 2 * fonts[i].size());
+         }
+         s.SetSubst(table);
+         CPrinter& printer = s.Printer();
+         EXPECT_TRUE(printer.IsSubstitutedFont(u"Arial"));
+         EXPECT_TRUE(printer.IsSubstitutedFont(u"Courier New"));
+         EXPECT_FALSE(printer.IsSubstitutedFont(u"Helvetica"));
+         EXPECT_FALSE(printer.IsSubstitutedFont(u"Courier"));
+         EXPECT_EQ(printer.m_cSubstEntries, 2u);
+       }},
+      {"a value of 33 x 128 = 64 x 66 bytes is 33 records",
+       [](PdevFontServicesTable& s) {
+         std::vector<BYTE> table(33 * 128, 0);
+         const std::u16string last = u"Last Face";
+         std::memcpy(&table[32 * 128], last.data(), 2 * last.size());
+         s.SetSubst(table);
+         EXPECT_TRUE(s.Printer().IsSubstitutedFont(u"Last Face"));
+         EXPECT_EQ(s.Printer().m_cSubstEntries, 33u);
        }},
       {"face-name indexes follow first appearance",
        [](PdevFontServicesTable& s) {

@@ -10,6 +10,7 @@
 #include "framework/module_record.h"
 #include "framework/user_plugin_installer.h"
 #include "pdl/ps/pdl_tpdl.h"
+#include "pdl/ps/tpdl_control_set.h"
 #include "platform/debug.h"
 #include "platform/loader.h"
 
@@ -51,9 +52,12 @@ ZV_EXPORT void* GetClass(LPCSTR pszClassName, DWORD dwInterfaceVersion) {
       CPdlTpdl* pPdl = new (std::nothrow) CPdlTpdl(g_hInstance);
       return pPdl ? static_cast<CApiPDL*>(pPdl) : nullptr;
     }
-    // The control-set collection ("CPdlTpdlControlSet") and the settings
-    // dialog ("PDLDLG") are not made by this module yet: their callers take
-    // null as "none".
+    if (EqualsAsciiNoCase(pszClassName, kTpdlControlSetClassName)) {
+      CPdlTpdlControlSet* pSet = new (std::nothrow) CPdlTpdlControlSet();
+      return pSet ? static_cast<CApiCtrlSetCollection*>(pSet) : nullptr;
+    }
+    // The settings dialog ("PDLDLG") is not made by this module yet: its
+    // caller takes null as "none".
     return nullptr;
   } catch (...) {
     OutputDebugStringA("PdlTpdl.dll Caught any exception!");

@@ -152,7 +152,7 @@ void CPdlTpdl::WriteJobHeader() {
   const ModelHeaderWords& h = s.header;
   // 1-3
   if (h.h206 & (1u << 28)) SendQuillcode_F_OF(pJob);
-  SendPlugInPJL(pJob, 1, -1);
+  SendPlugInJobControl(1, -1);
   m_pRender = pJob->GetRenderObject();
   m_pRenderObject = m_pRender;
   if (s.SetupBit(232, 2) && !s.SetupBit(48, 0))
@@ -200,8 +200,9 @@ void CPdlTpdl::WriteJobHeader() {
     SendPJL_SETUSERNAME(pJob);
     SendPJL_SETJOBNAME(pJob);
   }
-  // 17: the finisher lines of the older finishing set come with the
-  // job-ticket additions; 18-20
+  // 17
+  if (h.h198 & (1u << 4)) SendFinishingPjl();
+  // 18-20
   const DWORD dwColorClass = (h.h194 >> 26) & 0xFu;
   const bool bColorModel = (h.h190 & 1u) != 0;
   if (bColorModel && dwColorClass >= 4) SendPJL_COLORADJUST(pJob);
@@ -227,7 +228,8 @@ void CPdlTpdl::WriteJobHeader() {
   // 24
   const ModelDataRecord* pQuality = s.pData->GetCurrentQualityRecord();
   m_nColorMode = (bColorModel && ps_detail::RecordField<BYTE>(pQuality, 28) == 2 && dwColorMode != 2) ? 2 : 1;
-  // 25: the command-language block comes with the job-ticket additions.
+  // 25
+  SendQuillcodeComments();
   // 29 before 26: the binary-mode choice reads the document's name.
   char szTitle[96] = {};
   GetDocumentTitle(szTitle, sizeof szTitle, s.pMain, s.cbMain);
@@ -423,7 +425,7 @@ INT CPdlTpdl::EmitEndDoc(INT) {
     Line("%c%c-12345X", 27, 37);
   }
   SendQuillcodeReset(m_pJob);
-  SendPlugInPJL(m_pJob, 2, -1);
+  SendPlugInJobControl(2, -1);
   if (IsFeatureSetModuleInstalled(m_pJob, "JtAcnt.dll")) NotifyAccountingPlugIn(m_pJob);
   if (s.header.h206 & (1u << 28)) SendQuillcode_F_ON(m_pJob);
   m_nPageListIndex = 0;

@@ -201,6 +201,7 @@ void CPdlTpdl::EmitPSTrailer() {
   if (m_dwState & kStatePageStarted) FlushList(&m_pendingPassThrough);
   Text("/PageSV where { pop PageSV restore } if\n");
   Line("%%%%Pages: %d\n", m_nPageNumber - 1);
+  if (s.Setup<BYTE>(2832) && s.Setup<BYTE>(2833)) SendPrintManagementComments();
   const INT nDevCopies = s.pDevMode ? s.pDevMode->dmCopies : 1;
   const INT nMainCopies = s.Main<WORD>(436);
   if (s.Setup<BYTE>(4452) && m_pJob) {

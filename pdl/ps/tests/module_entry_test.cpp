@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "framework/ctrlset_collection_api.h"
 #include "framework/pdl_module_api.h"
+#include "framework/printer_setup.h"
 #include "debug_switch_support.h"
 #include "module_library_test_support.h"
 #include "platform/debug.h"
+#include "printer_data_model_test_support.h"
 
 namespace {
 
@@ -40,7 +43,6 @@ TEST_F(TpdlModuleEntryTest, GetClassByNameAndInterfaceVersion) {
       {"CPdlTpdl", 14, true, nullptr},
       {"cpdltpdl", 14, true, nullptr},
       {"CPDLTPDL", 14, true, nullptr},
-      {"CPdlTpdlControlSet", 14, false, nullptr},
       {"PDLDLG", 14, false, nullptr},
       {"pdldlg", 14, false, nullptr},
       {"CPdlTpd", 14, false, nullptr},
@@ -70,6 +72,59 @@ TEST_F(TpdlModuleEntryTest, GetClassByNameAndInterfaceVersion) {
     }
     zvtest::ExpectVersionBox(c.box);
   }
+}
+
+// The module's control-set collection: no pages, no block; when the module
+// is the printer's selected PDL (the first active "PDL%d" record of the
+// setup's PDL class is the collection's record), the option word at +92
+// becomes 0x3F with the TPDL option (+232 bit 2) on, else 1.
+TEST_F(TpdlModuleEntryTest, ControlSetCollectionSetsTheOptionWordOfItsRecord) {
+  ClearRecords();
+  Write(1, zvtest::OtherRecord(kModuleKindPclXl, 1));  // PDL id 0
+  ASSERT_EQ(install_(&*mgr_, 0), kModuleStatusOk);      // record 2, PDL id 3
+  EXPECT_EQ(getClass_("CPdlTpdlControlSet", 13), nullptr);
+  zv::msgbox::Clear();
+  struct Case {
+    const char* name;
+    INT stored;
+    BYTE pdlClass;
+    WORD tpdlOptions;
+    DWORD expected;
+  } cases[] = {
+      {"selected, option on", 2, 3, 0x0004, 0x3F},
+      {"selected, option off", 2, 3, 0x0003, 1},
+      {"another PDL selected", 2, 0, 0x0004, 0xABCD},
+      {"loaded under another number", 1, 3, 0x0004, 0xABCD},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* pSet = static_cast<CApiCtrlSetCollection*>(getClass_("cpdltpdlcontrolset", 14));
+    ASSERT_NE(pSet, nullptr);
+    mdtest::CTestPrinterData pd;
+    ASSERT_TRUE(pd.Setup(nullptr, setup_.printer, CPrinterData::kPlatformX64, true, true, nullptr, false));
+    pd.UseSetup();
+    pd.setup.bPdlId = c.pdlClass;
+    pd.setup.wTpdlOptions = c.tpdlOptions;
+    pd.setup.dwPdlOptionFlags = 0xABCD;
+    pSet->SetModuleIndex(c.stored);
+    EXPECT_EQ(pSet->GetModuleIndex(), c.stored);
+    pSet->OnUIManagerReady(&pd);
+    EXPECT_EQ(pd.setup.dwPdlOptionFlags, c.expected);
+    // Everything else answers nothing.
+    EXPECT_EQ(pSet->GetCount(kSheetDevice | kSheetDocument), 0);
+    EXPECT_EQ(pSet->GetControlSet(0, kSheetDevice), nullptr);
+    EXPECT_EQ(pSet->GetUIManager(), nullptr);
+    pSet->SetPrinterData(&pd);
+    EXPECT_EQ(pSet->GetPrinterData(), nullptr);
+    EXPECT_EQ(pSet->GetSettingNodes(), nullptr);
+    delete pSet;
+  }
+  // Without a printer-data object or a setup record nothing happens.
+  auto* pSet = static_cast<CApiCtrlSetCollection*>(getClass_("CPdlTpdlControlSet", 14));
+  ASSERT_NE(pSet, nullptr);
+  EXPECT_FALSE(pSet->OnUIManagerReady(nullptr));
+  delete pSet;
+  zvtest::ExpectVersionBox(nullptr);
 }
 
 TEST_F(TpdlModuleEntryTest, InstallQueryAndRemove) {

@@ -215,7 +215,7 @@ TEST_F(PsDocumentTest, JobHeaderBinaryModeEncryptionAndPdfSource) {
   Main<WORD>(648, 0);
   pdl->WriteJobHeader();
   std::string out = job.Take();
-  EXPECT_NE(out.find("@PJL ENTER LANGUAGE=POSTSCRIPT\n\x01M"), std::string::npos);
+  EXPECT_NE(out.find("@PJL ENTER LANGUAGE=POSTSCRIPT\n\n\n\x01M"), std::string::npos);
   EXPECT_EQ(pdl->m_bAscii85, 0);
   // An Illustrator document while Illustrator runs: ASCII85 and no switch.
   Load();
@@ -232,7 +232,7 @@ TEST_F(PsDocumentTest, JobHeaderBinaryModeEncryptionAndPdfSource) {
   PrinterSetup().wTpdlOptions = 2;
   pdl->WriteJobHeader();
   out = job.Take();
-  EXPECT_NE(out.find("@PJL ENTER LANGUAGE=POSTSCRIPT\n\x01M%!\n/main{currentfile\n"), std::string::npos);
+  EXPECT_NE(out.find("@PJL ENTER LANGUAGE=POSTSCRIPT\n\n\n\x01M%!\n/main{currentfile\n"), std::string::npos);
   EXPECT_EQ(job.nEncodeFiles, 1);
   pdl->EmitEndDoc(1);
   EXPECT_EQ(job.nEncodedSent, 1);

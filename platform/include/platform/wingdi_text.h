@@ -340,6 +340,17 @@ BOOL LPtoDP(HDC hdc, POINT* lppt, int c);
 // family. Answers the callback's last answer, 0 when nothing was listed.
 using FONTENUMPROCW = int (*)(const LOGFONTW* lplf, const TEXTMETRICW* lptm, DWORD dwType, LPARAM lParam);
 int EnumFontsW(HDC hdc, LPCWSTR lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam);
+// The font families of the installed set, and the Windows face names of the
+// alias table whose family is installed, each listed under its own name.
+// lpLogfont->lfFaceName empty lists every family once per character set,
+// else the styles of the named family; lfCharSet DEFAULT_CHARSET lists every
+// character set the face covers, else only that one (faces that lack it are
+// left out). A family that covers a Far East character set is listed once
+// more with "@" before its name (its vertical-writing form). The callback gets
+// a LOGFONTW with the listed name and the character set, the face's
+// TEXTMETRICW and TRUETYPE_FONTTYPE; it answers 0 to stop. Answers the
+// callback's last answer, 0 when nothing was listed; dwFlags must be 0.
+int EnumFontFamiliesExW(HDC hdc, const LOGFONTW* lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam, DWORD dwFlags);
 
 // Text output into the DIB section selected into a memory DC (or onto a
 // printer DC, which hands it to its driver). lpDx gives the advances (pairs

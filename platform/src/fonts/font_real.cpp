@@ -62,6 +62,21 @@ bool CoversCharset(uint32_t range, BYTE charset) {
 
 }  // namespace
 
+std::vector<BYTE> FaceCharsets(const FaceEntry& face) {
+  uint32_t range = 1;
+  if (auto file = LoadFile(face.path)) {
+    const TableDirectory tables(file->bytes.data(), file->bytes.size(), face.index);
+    const TableSpan os2 = tables.Find(Tag("OS/2"));
+    // The code-page ranges come with version 1 (at 78, within 86 bytes).
+    if (os2 && U16(os2, 0) >= 1 && os2.size >= 86) range = U32(os2, 78);
+  }
+  std::vector<BYTE> charsets;
+  for (const CodePageBit& c : kCodePageBits)
+    if ((range >> c.bit) & 1u) charsets.push_back(c.charset);
+  if (charsets.empty()) charsets.push_back(0);
+  return charsets;
+}
+
 std::mutex& FreeTypeLock() {
   static std::mutex lock;
   return lock;

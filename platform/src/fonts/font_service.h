@@ -38,6 +38,14 @@ struct FaceEntry {
 // The faces of the fixed set, sorted by file and index.
 const std::vector<FaceEntry>& Faces();
 
+// The Windows face names of the alias table whose family is installed, each
+// with that family, in the table's order.
+std::vector<std::pair<std::u16string, std::u16string>> InstalledAliases();
+
+// The Windows character sets a face covers (from its 'OS/2' code-page
+// ranges; ANSI alone when it has none), in a fixed order.
+std::vector<BYTE> FaceCharsets(const FaceEntry& face);
+
 // The fontconfig configuration that sees only the fixed set (null when
 // fontconfig cannot be set up).
 void* PrivateConfig();

@@ -747,3 +747,96 @@ int EnumFontsW(HDC hdc, LPCWSTR lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam) 
   }
   return result;
 }
+
+namespace {
+
+bool IsFarEastCharset(BYTE charset) {
+  return charset == 128 || charset == 129 || charset == 130 || charset == 134 || charset == 136;
+}
+
+// One name the family enumeration lists: what it is called, the family that
+// stands behind it and whether it is the vertical-writing form.
+struct ListedName {
+  std::u16string name;
+  std::u16string family;
+  bool vertical = false;
+};
+
+}  // namespace
+
+int EnumFontFamiliesExW(HDC hdc, const LOGFONTW* lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam, DWORD dwFlags) {
+  auto dc = zv::gdi::Get<zv::gdi::DcObject>(hdc);
+  if (!dc) return SetLastError(ERROR_INVALID_HANDLE), 0;
+  if (!lpLogfont || !lpProc || dwFlags != 0) return SetLastError(ERROR_INVALID_PARAMETER), 0;
+  const BYTE wanted = lpLogfont->lfCharSet;
+  size_t cchAsked = 0;
+  while (cchAsked < LF_FACESIZE && lpLogfont->lfFaceName[cchAsked]) ++cchAsked;
+  const std::u16string asked(lpLogfont->lfFaceName, cchAsked);
+  const std::vector<zv::fonts::FaceEntry>& faces = zv::fonts::Faces();
+
+  // The names to list: every family and alias, or the one asked for.
+  std::vector<ListedName> names;
+  if (asked.empty()) {
+    for (const zv::fonts::FaceEntry& f : faces) {
+      bool seen = false;
+      for (const ListedName& n : names) seen = seen || n.family == f.family;
+      if (!seen) names.push_back({f.family, f.family, false});
+    }
+    for (const auto& [alias, family] : zv::fonts::InstalledAliases()) names.push_back({alias, family, false});
+    const size_t upright = names.size();
+    for (size_t i = 0; i < upright; ++i) names.push_back({u"@" + names[i].name, names[i].family, true});
+  } else {
+    const bool vertical = asked[0] == u'@';
+    const std::u16string bare = vertical ? asked.substr(1) : asked;
+    if (!zv::fonts::IsKnownFaceName(bare)) return 0;
+    const zv::fonts::FaceEntry* f = zv::fonts::MatchFace(bare, 400, false, DEFAULT_CHARSET, 0);
+    if (!f) return 0;
+    names.push_back({asked, f->family, vertical});
+  }
+
+  int result = 0;
+  for (const ListedName& listed : names) {
+    // The family's faces: its regular face alone when every family is
+    // listed, each style when one family is asked for.
+    std::vector<const zv::fonts::FaceEntry*> styles;
+    if (asked.empty()) {
+      if (const zv::fonts::FaceEntry* f = zv::fonts::MatchFace(listed.family, 400, false, DEFAULT_CHARSET, 0))
+        styles.push_back(f);
+    } else {
+      for (const zv::fonts::FaceEntry& f : faces)
+        if (f.family == listed.family) styles.push_back(&f);
+    }
+    for (const zv::fonts::FaceEntry* face : styles) {
+      std::vector<BYTE> charsets;
+      for (BYTE c : zv::fonts::FaceCharsets(*face)) {
+        if (listed.vertical && !IsFarEastCharset(c)) continue;
+        if (wanted != DEFAULT_CHARSET && c != wanted) continue;
+        charsets.push_back(c);
+      }
+      if (charsets.empty()) continue;
+      LOGFONTW lf{};
+      lf.lfHeight = -16;
+      lf.lfWeight = face->weight;
+      lf.lfItalic = face->italic ? 1 : 0;
+      lf.lfOutPrecision = OUT_TT_PRECIS;
+      lf.lfQuality = PROOF_QUALITY;
+      const size_t n = std::min<size_t>(listed.name.size(), LF_FACESIZE - 1);
+      std::memcpy(lf.lfFaceName, listed.name.data(), n * sizeof(WCHAR));
+      lf.lfCharSet = charsets.front();
+      auto font = zv::fonts::RealFont::Create(zv::gdi::RequestOf(lf));
+      if (!font) continue;
+      lf.lfPitchAndFamily = static_cast<BYTE>((font->Metrics().pitchAndFamily & 0xF0) |
+                                              ((font->Metrics().pitchAndFamily & TMPF_FIXED_PITCH) ? VARIABLE_PITCH
+                                                                                                   : FIXED_PITCH));
+      TEXTMETRICW tm;
+      FillTextMetrics(*font, &tm);
+      for (BYTE c : charsets) {
+        lf.lfCharSet = c;
+        tm.tmCharSet = c;
+        result = lpProc(&lf, &tm, TRUETYPE_FONTTYPE, lParam);
+        if (result == 0) return 0;
+      }
+    }
+  }
+  return result;
+}

@@ -152,6 +152,14 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
   // Job header: the PJL lines, the command-language lines, the binary-mode
   // switch and the decryption wrapper.
   void WriteJobHeader();
+  // Job-ticket additions: the finishing PJL lines and the command-language
+  // comment block of the job header, the print-management comments of the
+  // document trailer, and the plug-ins' job-control lines (phase 1 in the
+  // job header, 2 at the document end).
+  void SendFinishingPjl();
+  void SendQuillcodeComments();
+  void SendPrintManagementComments();
+  void SendPlugInJobControl(INT nPhase, INT nPage);
   void SetBinaryMode(bool bEncrypt);
   void WriteDecryptWrapper(bool bStart);
 
