@@ -938,20 +938,27 @@ INT CPdlTpdl::EmitTextOut(INT, TextOutEvent* pEvent) {
         bSlanted = pRecord && (pRecord[0] & 1);
       }
     }
-    WriteText("mark\n");
-    if (k == 0 && pDesc->bCharSet == 128 && IsMixedWidthVerticalText(pEvent)) {
-      EmitTextByByteWidthRuns(pEvent, 6, m, bSlanted);
+    // A text matrix without an inverse fails every show in the printer:
+    // such a run is not shown.
+    const double det = static_cast<double>(m[0]) * m[3] - static_cast<double>(m[1]) * m[2];
+    if (det == 0.0 || !std::isfinite(det)) {
+      DebugPrint("CPdlTpdl::EmitTextOut(): singular text matrix; run not shown\n");
     } else {
-      TextOutParams t;
-      t.pFont = pEvent->pFont;
-      t.dwCount = count;
-      t.pChars = pEvent->pText;
-      t.pPositions = pEvent->pPositions;
-      t.pGlyphIndexes = pEvent->pGlyphIndexes;
-      t.dwForeMix = pEvent->dwForeMix;
-      pr->ShowText(&t, 6, m, bSlanted);
+      WriteText("mark\n");
+      if (k == 0 && pDesc->bCharSet == 128 && IsMixedWidthVerticalText(pEvent)) {
+        EmitTextByByteWidthRuns(pEvent, 6, m, bSlanted);
+      } else {
+        TextOutParams t;
+        t.pFont = pEvent->pFont;
+        t.dwCount = count;
+        t.pChars = pEvent->pText;
+        t.pPositions = pEvent->pPositions;
+        t.pGlyphIndexes = pEvent->pGlyphIndexes;
+        t.dwForeMix = pEvent->dwForeMix;
+        pr->ShowText(&t, 6, m, bSlanted);
+      }
+      WriteText("cleartomark\n");
     }
-    WriteText("cleartomark\n");
   } else {
     WriteText("%% TEXT_ALIGN JACKPOT!!!!\n");
   }

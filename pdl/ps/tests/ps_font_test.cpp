@@ -4,6 +4,7 @@
 // real faces rendered by Ghostscript with the module's own procedure set.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -101,11 +102,19 @@ std::vector<std::string> Type1Chars(const std::string& out) {
   const Bytes clear = EexecDecode(out.substr(at + 6, end == std::string::npos ? std::string::npos : end - at - 6));
   const std::string s(clear.begin(), clear.end());
   std::vector<std::string> chars;
+  // "<len> <code> AC1\n", read backwards from the operator.
+  auto numberBefore = [&](size_t end, size_t* pStart) {
+    size_t b = end;
+    while (b > 0 && std::isdigit(static_cast<unsigned char>(s[b - 1]))) --b;
+    *pStart = b;
+    return b < end ? std::stoi(s.substr(b, end - b)) : -1;
+  };
   for (size_t p = s.find(" AC1\n"); p != std::string::npos; p = s.find(" AC1\n", p + 1)) {
-    size_t b = s.rfind('\n', p);
-    b = b == std::string::npos ? 0 : b + 1;
-    int len = 0, code = 0;
-    if (std::sscanf(s.c_str() + b, "%d %d", &len, &code) != 2 || p + 5 + len > s.size()) continue;
+    size_t b = 0;
+    const int code = numberBefore(p, &b);
+    if (code < 0 || b == 0 || s[b - 1] != ' ') continue;
+    const int len = numberBefore(b - 1, &b);
+    if (len < 0 || p + 5 + static_cast<size_t>(len) > s.size()) continue;
     chars.push_back(ListCharString(Bytes(s.begin() + p + 5, s.begin() + p + 5 + len)));
   }
   return chars;
@@ -152,15 +161,19 @@ struct Raster {
 };
 
 Raster Render(const std::string& ps, std::string* pOutput, const std::string& name) {
-  const std::filesystem::path out = zv::fs::Root() / "gs" / (name + ".pgm");
+  // Kept beside the test program for review.
+  const std::filesystem::path out = std::filesystem::current_path() / "ps_font_pages" / (name + ".pgm");
   std::filesystem::create_directories(out.parent_path());
+  std::ofstream(out.parent_path() / (name + ".ps"), std::ios::binary) << ps;
   const pstesting::GsResult r = pstesting::RunGhostscript(ps, "-sDEVICE=pgmraw -r300 -sOutputFile=" + out.string());
   *pOutput = r.output + (r.status ? "\nstatus " + std::to_string(r.status) : "");
   Raster img;
   std::ifstream in(out, std::ios::binary);
   std::string magic;
   int maxv = 0;
-  in >> magic >> img.w >> img.h >> maxv;
+  in >> magic;
+  while (in >> std::ws && in.peek() == '#') in.ignore(1 << 16, '\n');
+  in >> img.w >> img.h >> maxv;
   in.get();
   if (magic != "P5" || img.w <= 0 || img.h <= 0) return Raster{};
   img.px.resize(static_cast<size_t>(img.w) * img.h);
@@ -330,15 +343,15 @@ TEST(FontDownload, FormatChoice) {
     INT result;
     const char* marker;
   } cases[] = {
-      {"option 2: Type 1", 2, 0, u"Arial", 0x8, 0, 2, "FD1"},
-      {"option 4: Type 1", 4, 0, u"Arial", 0x8, 0, 2, "FD1"},
+      {"option 2: Type 1", 2, 0, u"Arial", 0x8, 0, 2, "eexec"},
+      {"option 4: Type 1", 4, 0, u"Arial", 0x8, 0, 2, "eexec"},
       {"option 257: Type 42", 257, 0, u"Arial", 0x8, 0, 3, "FD42"},
       {"option 1: Type 42", 1, 0, u"Arial", 0x8, 0, 3, "FD42"},
-      {"option 257, Shift-JIS: Type 1", 257, 128, u"Arial", 0x8, 0, 2, "FD1"},
-      {"option 257, GB2312: Type 1", 257, 134, u"Arial", 0x8, 0, 2, "FD1"},
-      {"option 257, no TrueType data: Type 1", 257, 0, u"Arial", 0x0, 0, 2, "FD1"},
+      {"option 257, Shift-JIS: Type 1", 257, 128, u"Arial", 0x8, 0, 2, "eexec"},
+      {"option 257, GB2312: Type 1", 257, 134, u"Arial", 0x8, 0, 2, "eexec"},
+      {"option 257, no TrueType data: Type 1", 257, 0, u"Arial", 0x0, 0, 2, "eexec"},
       {"rotated z@ face: Type 42", 2, 0, u"z@Face", 0x18, 900, 3, "FD42"},
-      {"unrotated z@ face: Type 1", 2, 0, u"z@Face", 0x18, 0, 2, "FD1"},
+      {"unrotated z@ face: Type 1", 2, 0, u"z@Face", 0x18, 0, 2, "eexec"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -729,7 +742,7 @@ struct FormCase {
 };
 const FormCase kForms[] = {
     {"Type 42", 257, true, 3, "FD42"},
-    {"Type 1 from outlines", 2, true, 2, "FD1"},
+    {"Type 1 from outlines", 2, true, 2, "cf eexec"},
     {"Type 3 bitmaps", 1, false, 1, "FD3"},
 };
 
@@ -897,7 +910,7 @@ TEST(FontGhostscript, HostileOutlinesInATypeOneDownloadLeaveAValidJob) {
     f.pdl.EmitTextOut(1, &t);
     const std::string body = f.job.Take();
     EXPECT_EQ(body.find("JACKPOT"), std::string::npos);
-    EXPECT_NE(body.find("FD1"), std::string::npos);
+    EXPECT_NE(body.find("cf eexec"), std::string::npos);
     EXPECT_EQ(Type1Chars(body).size(), 1u);  // B only: A abandoned, C defined empty, D has no glyph
     std::string output;
     Render(f.Document(body), &output, "font_hostile");
