@@ -7,7 +7,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libxml2-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  fonts-liberation2 fonts-ipafont-gothic fonts-wqy-zenhei
+  fonts-liberation2 fonts-ipafont-gothic fonts-wqy-zenhei fonts-urw-base35
   ghostscript locales
   libsnmp-dev snmpd
 )

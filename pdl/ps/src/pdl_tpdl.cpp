@@ -13,8 +13,6 @@ CPdlTpdl::CPdlTpdl(HMODULE hModule) : m_pPrinter(new CTpdlPrinter(this)), m_hMod
 
 CPdlTpdl::~CPdlTpdl() = default;
 
-INT CPdlTpdl::EmitDownloadTpdlFont(INT, LPVOID) { return 0; }
-
 bool CPdlTpdl::NotifyPlugInDraw(INT nPhase, RECTL rcPage, FLOAT fScale, INT nPage, LPVOID pPageInfo) {
   CallPageHook(kFeatureSetKindWatermark, nPhase, rcPage, fScale, nPage, pPageInfo);
   return true;

@@ -897,34 +897,68 @@ INT CPdlTpdl::EmitTextOut(INT, TextOutEvent* pEvent) {
     m_dwState = saved;
   }
   if (pEvent->pForeBrush) WriteColor(ColorOf(pEvent->pForeBrush), true);
-  // Printer-resident fonts only: a device font with a device index.
-  const bool bDevice = (pDesc->dwFlags & 0x1) && pDesc->dwDeviceFace != 0;
-  if (!bDevice) {
-    DebugPrint("CPdlTpdl::EmitTextOut(): no download for this font; run not drawn\n");
+  // The font step: device font (0), bitmap glyphs (1), Type 1 (2) or
+  // Type 42 (3) outlines.
+  std::vector<WCHAR> scratch(static_cast<size_t>(count) + 2, 0);
+  const INT k = PrepareTextFont(scratch.data(), pEvent);
+  const bool bHiddenSpace = bSpace && k == 1 && pdMain && !((ps_detail::Read<DWORD>(pdMain, 16) >> 28) & 1);
+  if (bHiddenSpace) {
+    // nothing is shown
   } else if (pEvent->dwTextAlign == 24) {
     CTpdlPrinter* pr = m_pPrinter.get();
     pr->ForgetPoint();
     pr->MoveTo(pEvent->pPositions[0].x, pEvent->pPositions[0].y);
-    const INT z = static_cast<INT>(pDesc->fPointSize);
-    FLOAT m[6] = {pDesc->xform.eM11 * z, pDesc->xform.eM12 * z, -pDesc->xform.eM21 * z, -pDesc->xform.eM22 * z, 0, 0};
-    bool bSlanted = false;
-    CApiPrinterData* pd = m_pJob->GetPrinterData();
-    CApiDeviceFonts* pFonts = pd ? pd->GetDeviceFonts() : nullptr;
-    if (pFonts) {
-      const BYTE* pRecord = pFonts->GetFontRecord(pDesc->dwDeviceFace - 1);
-      bSlanted = pRecord && (pRecord[0] & 1);
+    const XFORM& x = pDesc->xform;
+    FLOAT m[6] = {1, 0, 0, -1, 0, 0};
+    if (k != 1) {
+      // Downloaded outlines are sized by the em height their characters
+      // were built for; device fonts by the font's size.
+      const FLOAT z = k == 0 ? static_cast<FLOAT>(static_cast<INT>(pDesc->fPointSize))
+                             : static_cast<FLOAT>(EmHeight(pDesc));
+      const bool bUpright = k == 2 && (pDesc->lEscapement == 900 || pDesc->lEscapement == -900) &&
+                            ((pDesc->pszFaceName && pDesc->pszFaceName[0] == u'@') || !(pDesc->dwFlags & 0x4000));
+      if (bUpright) {
+        const FLOAT v[4] = {std::fabs(x.eM12) * z, std::fabs(x.eM11) * z, -std::fabs(x.eM22) * z,
+                            -std::fabs(x.eM21) * z};
+        std::copy(v, v + 4, m);
+      } else {
+        const FLOAT v[4] = {x.eM11 * z, x.eM12 * z, -x.eM21 * z, -x.eM22 * z};
+        std::copy(v, v + 4, m);
+      }
+      const PageTransform* pt = m_pJob->GetPageTransform();
+      if (k == 2 && pt && (pt->dwFlags & kPageTransformScale))
+        for (int i = 0; i < 4; ++i) m[i] *= pt->fScale;
     }
-    pr->ReencodeDeviceFont(pEvent->pFont);
-    WriteText("mark\n");
-    TextOutParams t;
-    t.pFont = pEvent->pFont;
-    t.dwCount = count;
-    t.pChars = pEvent->pText;
-    t.pPositions = pEvent->pPositions;
-    t.pGlyphIndexes = pEvent->pGlyphIndexes;
-    t.dwForeMix = pEvent->dwForeMix;
-    pr->ShowText(&t, 6, m, bSlanted);
-    WriteText("cleartomark\n");
+    bool bSlanted = false;
+    if (k == 0) {
+      CApiPrinterData* pd = m_pJob->GetPrinterData();
+      CApiDeviceFonts* pFonts = pd ? pd->GetDeviceFonts() : nullptr;
+      if (pFonts && pDesc->dwDeviceFace) {
+        const BYTE* pRecord = pFonts->GetFontRecord(pDesc->dwDeviceFace - 1);
+        bSlanted = pRecord && (pRecord[0] & 1);
+      }
+    }
+    // A text matrix without an inverse fails every show in the printer:
+    // such a run is not shown.
+    const double det = static_cast<double>(m[0]) * m[3] - static_cast<double>(m[1]) * m[2];
+    if (det == 0.0 || !std::isfinite(det)) {
+      DebugPrint("CPdlTpdl::EmitTextOut(): singular text matrix; run not shown\n");
+    } else {
+      WriteText("mark\n");
+      if (k == 0 && pDesc->bCharSet == 128 && IsMixedWidthVerticalText(pEvent)) {
+        EmitTextByByteWidthRuns(pEvent, 6, m, bSlanted);
+      } else {
+        TextOutParams t;
+        t.pFont = pEvent->pFont;
+        t.dwCount = count;
+        t.pChars = pEvent->pText;
+        t.pPositions = pEvent->pPositions;
+        t.pGlyphIndexes = pEvent->pGlyphIndexes;
+        t.dwForeMix = pEvent->dwForeMix;
+        pr->ShowText(&t, 6, m, bSlanted);
+      }
+      WriteText("cleartomark\n");
+    }
   } else {
     WriteText("%% TEXT_ALIGN JACKPOT!!!!\n");
   }

@@ -302,7 +302,14 @@ void CTpdlPrinter::BeginEexec() {
   m_bEexec = true;
   m_dwEexecKey = 55665;
   BYTE lead[4] = {0x47, 0x24, 0xB5, 0xCA};
-  WriteEexec(4, lead);
+  // The four leading bytes stay on the line of the bytes that follow: an
+  // interpreter that judges the section by its first line reads a line of
+  // only eight digits as binary.
+  for (BYTE& b : lead) {
+    b = static_cast<BYTE>(b ^ (m_dwEexecKey >> 8));
+    m_dwEexecKey = ((b + m_dwEexecKey) * 52845u + 22719u) & 0xFFFF;
+  }
+  WriteHexLines(4, lead, 0);
 }
 
 void CTpdlPrinter::EndEexec() {

@@ -218,7 +218,7 @@ TEST(VectorDrawing, LargePatternBitmapsAreNeverCached) {
   EXPECT_FALSE(e.pdl.IsSameBrushPattern(&small, 1, 0));
 }
 
-TEST(VectorDrawing, TextInPrinterResidentFontsOnly) {
+TEST(VectorDrawing, TextInPrinterResidentFontsAndFontsWithoutGlyphs) {
   struct Case {
     const char* name;
     DWORD flags, face;
@@ -227,7 +227,7 @@ TEST(VectorDrawing, TextInPrinterResidentFontsOnly) {
     BYTE blankAfter;
   } cases[] = {
       {"a device font with a device index", 0x1, 3, u"Ab", true, 0},
-      {"a downloadable font draws nothing yet", 0, 0, u"Ab", false, 0},
+      {"a font without recorded glyphs selects no font", 0, 0, u"Ab", false, 0},
       {"a single space leaves the page blank", 0x1, 3, u" ", true, 1},
   };
   for (const Case& c : cases) {
@@ -250,9 +250,10 @@ TEST(VectorDrawing, TextInPrinterResidentFontsOnly) {
     t.rcBounds = {100, 180, 160, 205};
     e.pdl.EmitTextOut(1, &t);
     const std::string out = e.Take();
-    EXPECT_EQ(Has(out, "mark\n"), c.drawn) << out;
+    EXPECT_EQ(Has(out, " SF3\n"), c.drawn) << out;
     if (c.drawn) {
-      EXPECT_TRUE(Has(out, "100 200 M\nLATENC/Times-Roman_/Times-Roman reencode\n")) << out;
+      // The font is prepared (re-encoded) before the run is placed.
+      EXPECT_TRUE(Has(out, "LATENC/Times-Roman_/Times-Roman reencode\n100 200 M\n")) << out;
       EXPECT_TRUE(Has(out, "mark\n[12 0 0 -12 0 0]/Times-Roman_ SF3\n")) << out;
     }
     EXPECT_EQ(e.pdl.m_bPageBlank, c.blankAfter);

@@ -147,7 +147,10 @@ TEST(OperatorWriter, EexecOfTheCharstringsIsTheType1Cipher) {
     std::snprintf(sz, sizeof(sz), "%02X", c);
     hex += sz;
   }
-  EXPECT_EQ(out.substr(9, 9), hex + "\n");
+  // They open the first line of the section, which goes on with the bytes
+  // that follow.
+  EXPECT_EQ(out.substr(9, 8), hex);
+  EXPECT_NE(out[17], '\n');
   EXPECT_EQ(Count(out, std::string(64, '0') + "\n"), 8u);
   EXPECT_EQ(out.substr(out.size() - 2), "q\n");
 }

@@ -47,6 +47,10 @@ class CPDLInit {
   // clipped. Through m_pPrintJob; a missing glyph gives 0, a clip that is
   // not one rectangle gives 2.
   INT GetTextClipState(const TextOutEvent* pText);
+  // Whether the run uses glyph ids beyond the font's glyph count ('maxp';
+  // one under 6 bytes counts as unreadable) or characters of its character
+  // set's end-user-defined range; false for device fonts.
+  static bool HasEudcOrMissingGlyph(const TextOutEvent* pText);
   // Per-user values under HKCU "SOFTWARE\Morvade Quel\<printer>": with a
   // null buffer only the size. GetUserReg has no current-user-hive fallback.
   bool GetJobAccountID(LPCSTR pszValueName, LPVOID pData, LPDWORD pcbData, CApiPrintJob* pJob);

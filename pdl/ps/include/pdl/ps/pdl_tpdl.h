@@ -9,6 +9,7 @@
 // and of a kind-11 feature set.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -293,6 +294,32 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
   // pass of a manual-duplex job. They belong to this emitter alone.
   std::vector<std::string> m_pendingPassThrough;
   std::vector<std::string> m_replayList;
+
+  // ---- Text output decisions and font downloads ----------------------------
+  // Font modes (the DEVMODE's TrueType options): 1 bitmap glyphs, 2 download,
+  // 3 device font, 4 download as outline, 257 the driver's own download.
+  // May update the run's font description (device-font index, flag bits 0,
+  // 3, 6, 9 and 10).
+  INT ChooseFontMode(TextOutEvent* pText);
+  INT FindDeviceSubstitute(TextOutEvent* pText, INT nMode);
+  // The face name the substitution table is searched with.
+  std::u16string BuildFaceAndStyle(const FontDescription* pDesc);
+  static bool IsSameWideString(const WCHAR* a, const WCHAR* b);
+  static bool IsSimulatedBold(const FontDescription* pDesc);
+  // A Shift-JIS vertical device-font run that mixes single- and double-byte
+  // characters.
+  bool IsMixedWidthVerticalText(const TextOutEvent* pText);
+  // Shows the run in pieces of equal byte width through the operator writer.
+  void EmitTextByByteWidthRuns(const TextOutEvent* pText, INT nMatrix, FLOAT* pMatrix, bool bVertical);
+  static bool IsEqual(CApiObjRegion* pRegion, const RECT& rc);
+  // Downloads the run's font as its mode says: 1 bitmaps, 0 a device font,
+  // else DownloadFont's result. pScratch holds count + 2 units.
+  INT PrepareTextFont(WCHAR* pScratch, TextOutEvent* pText);
+  // The printer's TrueType-to-device-font substitution table: entries of
+  // 66 bytes (face name of 32 UTF-16 units, 16-bit device-font number, 0
+  // none). Without a source nothing is substituted.
+  static constexpr size_t kFontSubEntrySize = 66;
+  std::function<std::vector<BYTE>(CApiPrintJob*)> m_fnFontSubTable;
 
   // ---- Drawing, images and the operator writer ---------------------------
   // The operator writer; made with the emitter, bound to the job with it.
