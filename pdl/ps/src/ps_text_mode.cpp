@@ -12,14 +12,34 @@
 #include "framework/debug.h"
 #include "framework/device_fonts.h"
 #include "framework/draw_events.h"
+#include "framework/font_sub_list.h"
 #include "framework/drawing_objects_api.h"
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
 #include "pdl/ps/pdl_tpdl.h"
+
 #include "platform/devmode.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
 #include "ps_internal.h"
+
+namespace {
+
+// The printer's font substitution table as 66-byte entries; empty without
+// printer data or a stored table.
+std::vector<BYTE> StoredFontSubTable(CApiPrintJob* pJob) {
+  CApiPrinterData* pData = pJob ? pJob->GetPrinterData() : nullptr;
+  if (!pData) return {};
+  CFontSubList list(pData);
+  DWORD cEntries = 0;
+  const FontSubEntry* pEntries = list.GetFontSubData(&cEntries, 0);
+  if (!pEntries || cEntries == 0) return {};
+  const BYTE* pBytes = reinterpret_cast<const BYTE*>(pEntries);
+  return std::vector<BYTE>(pBytes, pBytes + static_cast<size_t>(cEntries) * sizeof(FontSubEntry));
+}
+static_assert(sizeof(FontSubEntry) == CPdlTpdl::kFontSubEntrySize);
+
+}  // namespace
 
 namespace {
 
@@ -109,7 +129,7 @@ std::u16string CPdlTpdl::BuildFaceAndStyle(const FontDescription* d) {
 INT CPdlTpdl::FindDeviceSubstitute(TextOutEvent* pText, INT nMode) {
   FontDescription* d = pText && pText->pFont ? pText->pFont->GetFontInfo() : nullptr;
   if (!d || (d->dwFlags & kFlagDecided) || nMode != 3) return nMode;
-  const std::vector<BYTE> table = m_fnFontSubTable ? m_fnFontSubTable(m_pJob) : std::vector<BYTE>();
+  const std::vector<BYTE> table = m_fnFontSubTable ? m_fnFontSubTable(m_pJob) : StoredFontSubTable(m_pJob);
   const size_t entries = table.size() / kFontSubEntrySize;
   if (entries == 0) return nMode;
   CApiDeviceFonts* pFonts = DeviceFontsOf(m_pJob);

@@ -317,7 +317,7 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
   INT PrepareTextFont(WCHAR* pScratch, TextOutEvent* pText);
   // The printer's TrueType-to-device-font substitution table: entries of
   // 66 bytes (face name of 32 UTF-16 units, 16-bit device-font number, 0
-  // none). Without a source nothing is substituted.
+  // none). Unset, the printer's stored table is read (tests set their own).
   static constexpr size_t kFontSubEntrySize = 66;
   std::function<std::vector<BYTE>(CApiPrintJob*)> m_fnFontSubTable;
 
