@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -47,7 +48,10 @@ TEST(ZvHost, AddPrinterSetDataAndList) {
 
   r = Host({"printers"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("Office Laser  Morvade Universal Driver  FILE:"), std::string::npos) << r.out;
+  // Columns are as wide as their longest entry (the demo printers may be
+  // listed too).
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("\nOffice Laser {2,}Morvade Universal Driver {2,}FILE:")))
+      << r.out;
 
   ASSERT_EQ(Host({"set-data", "Office Laser", "ZvCount", "--dword", "0x2A"}).code, 0);
   ASSERT_EQ(Host({"set-data", "Office Laser", "ZvLabel", "--string", "Front desk"}).code, 0);
