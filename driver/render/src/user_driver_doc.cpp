@@ -24,8 +24,6 @@
 #include "render/print_job.h"
 #include "render/user_driver.h"
 
-#include "framework/feature_set_api.h"
-
 namespace {
 
 using render_detail::BlockValue;
