@@ -39,10 +39,9 @@ namespace zvgdi {
 namespace {
 
 constexpr char kDemoDriver[] = "Morvade Universal Driver";
-constexpr char kDemoPrinter[] = "Morvade Demo Printer";
-// The demo printer prints in the PostScript-compatible language, also where
-// the model would default to PCL XL.
-constexpr int kDemoPdlId = 3;
+// The demo printer the host prints on when none is named; the install step
+// gives it its language (the PostScript-compatible one).
+constexpr const char* kDemoPrinter = zvhost::kDemoPrinterPostScript;
 constexpr char16_t kCoreModule[] = u"VQUC84RE.DLL";
 
 bool EnsureDemoPrinter(std::ostream& out, std::ostream& err) {
@@ -57,7 +56,7 @@ bool EnsureDemoPrinter(std::ostream& out, std::ostream& err) {
     err << "zvgdi: cannot add the demo printer (error " << GetLastError() << ").\n";
     return false;
   }
-  return zvhost::InstallPrinterData(kDemoPrinter, out, err, false, kDemoPdlId);
+  return zvhost::InstallPrinterData(kDemoPrinter, out, err, false);
 }
 
 // The rendering core in the driver folder, installed from the built modules

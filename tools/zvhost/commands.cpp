@@ -30,10 +30,9 @@ namespace {
 
 constexpr const char* kDefaultDriver = "Morvade Universal Driver";
 constexpr const char* kDefaultPort = "LPT1:";
-constexpr const char* kDemoPrinter = "Morvade Demo Printer";
-// The demo printer prints the PostScript-compatible language, whatever the
-// model names as its default.
-constexpr int kDemoPdlId = 3;
+// The demo printer whose model data and printer data the demo shows; the
+// install step chooses each demo printer's language (install_step.h).
+constexpr const char* kDemoPrinter = kDemoPrinterPostScript;
 constexpr const char* kDemoPort = "FILE:";
 
 constexpr const char* kUsage =
@@ -84,8 +83,11 @@ constexpr const char* kUsage =
     "        in the printer's data. Needs the driver's SNMP library vqDiscover.dll in the\n"
     "        driver folder.\n"
     "  demo [--model <model file>]\n"
-    "        Installs the driver with its model file and the demo printer \"Morvade Demo\n"
-    "        Printer\" (once), shows its model data and setup record, and lists its data.\n"
+    "        Installs the driver with its model file and the demo printers (once):\n"
+    "        \"Morvade Demo Printer\" prints the PostScript-compatible language,\n"
+    "        \"Morvade PCL XL Printer\" PCL XL; a \"Morvade Raster Printer\" added earlier\n"
+    "        is set to PCL XL again. Shows the first one's model data and setup record,\n"
+    "        and lists its data.\n"
     "  --help\n"
     "        Shows this text.\n"
     "\n"
@@ -530,6 +532,29 @@ int CmdSetData(const std::vector<std::string>& args, std::ostream& out, std::ost
   return kExitOk;
 }
 
+// Installs a demo printer on the demo driver, or completes or refreshes one
+// an earlier run installed; the install step chooses its language by name.
+bool InstallDemoPrinter(const char* pszPrinter, std::ostream& out, std::ostream& err) {
+  if (std::optional<PrinterRow> existing = FindPrinter(pszPrinter)) {
+    if (IsInstallComplete(existing->name)) {
+      out << "The demo printer " << ShownName(existing->name) << " is already installed (driver "
+          << ShownName(existing->driver) << ", port " << ShownName(existing->port) << ").\n";
+      // Modules built since it was installed are registered now.
+      return ReinstallModules(existing->name, out, err);
+    }
+    out << "The demo printer " << ShownName(existing->name) << " exists but its install is incomplete; completing it.\n";
+    return InstallPrinterData(existing->name, out, err, true);
+  }
+  if (DWORD rc = AddPrinter(pszPrinter, kDefaultDriver, kDemoPort)) {
+    err << "zvhost: cannot add the demo printer " << ShownName(pszPrinter) << ": " << Explain(rc) << "\n";
+    return false;
+  }
+  zv::testpoint::Reach("install-printer-added");
+  out << "Installed the demo printer " << ShownName(pszPrinter) << " (driver " << ShownName(kDefaultDriver)
+      << ", port " << ShownName(kDemoPort) << ").\n";
+  return InstallPrinterData(pszPrinter, out, err, false);
+}
+
 int CmdDemo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   std::string model = ZV_DEMO_MODEL;
   if (args.size() == 3 && args[1] == "--model") {
@@ -539,26 +564,13 @@ int CmdDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   }
   out << "State folder: " << zv::state::Folder().string() << "\n";
   if (!InstallDemoDriver(kDefaultDriver, model, out, err)) return kExitFailed;
-  if (std::optional<PrinterRow> existing = FindPrinter(kDemoPrinter)) {
-    if (IsInstallComplete(existing->name)) {
-      out << "The demo printer " << ShownName(existing->name) << " is already installed (driver "
-          << ShownName(existing->driver) << ", port " << ShownName(existing->port) << ").\n";
-      // Modules built since it was installed are registered now.
-      if (!ReinstallModules(existing->name, out, err, kDemoPdlId)) return kExitFailed;
-    } else {
-      out << "The demo printer " << ShownName(existing->name) << " exists but its install is incomplete; completing it.\n";
-      if (!InstallPrinterData(existing->name, out, err, true, kDemoPdlId)) return kExitFailed;
-    }
-  } else {
-    if (DWORD rc = AddPrinter(kDemoPrinter, kDefaultDriver, kDemoPort)) {
-      err << "zvhost: cannot add the demo printer: " << Explain(rc) << "\n";
-      return kExitFailed;
-    }
-    zv::testpoint::Reach("install-printer-added");
-    out << "Installed the demo printer " << ShownName(kDemoPrinter) << " (driver " << ShownName(kDefaultDriver)
-        << ", port " << ShownName(kDemoPort) << ").\n";
-    if (!InstallPrinterData(kDemoPrinter, out, err, false, kDemoPdlId)) return kExitFailed;
-  }
+  for (const char* pszPrinter : {kDemoPrinterPostScript, kDemoPrinterPclXl})
+    if (!InstallDemoPrinter(pszPrinter, out, err)) return kExitFailed;
+  // The raster demo printer is added by its own script; one kept from an
+  // earlier install gets its modules and its language again.
+  if (std::optional<PrinterRow> raster = FindPrinter(kDemoPrinterRaster);
+      raster && IsInstallComplete(raster->name) && !ReinstallModules(raster->name, out, err))
+    return kExitFailed;
   out << "\n";
   if (!ShowPrinterModel(kDemoPrinter, out, err)) return kExitFailed;
   out << "\n";

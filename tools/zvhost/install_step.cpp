@@ -3,6 +3,7 @@
 #include "install_step.h"
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <new>
 #include <optional>
@@ -96,6 +97,24 @@ namespace {
 
 constexpr DWORD kSetupRasterMode = 0x1;  // setup record +48 bit 0
 
+// The language ids of the demo printers.
+constexpr int kPdlIdPclXl = 0;
+constexpr int kPdlIdPostScript = 3;
+struct DemoPrinter {
+  const char* pszName;
+  int nPdlId;
+};
+constexpr DemoPrinter kDemoPrinters[] = {
+    {kDemoPrinterPostScript, kPdlIdPostScript},
+    {kDemoPrinterPclXl, kPdlIdPclXl},
+    {kDemoPrinterRaster, kPdlIdPclXl},
+};
+
+// The language asked for, else the demo printer's.
+int ChosenPdlId(const std::string& printerName, int nPdlId) {
+  return nPdlId >= 0 ? nPdlId : DemoPrinterPdlId(printerName);
+}
+
 // The value the install writes last: a printer without it was not completely
 // installed, and the next install completes it.
 constexpr char16_t kInstallCompleteValue[] = u"InstallCompleted";
@@ -156,6 +175,7 @@ bool RunInstallStep(const std::string& printerName, const std::u16string& name, 
   // The record was saved before any PDL module was registered: it names the
   // model's default language now, or the one asked for.
   pd.ChooseDefaultPdlIfNone();
+  nPdlId = ChosenPdlId(printerName, nPdlId);
   if (nPdlId >= 0) pd.ChoosePdl(static_cast<WORD>(nPdlId));
   zv::testpoint::Reach("install-modules-registered");
   DWORD dwModules = 0;
@@ -229,6 +249,18 @@ DWORD EnumPrinterValues(HANDLE h, std::vector<PrinterValue>* values) {
   }
 }
 
+int DemoPrinterPdlId(const std::string& printerName) {
+  for (const DemoPrinter& demo : kDemoPrinters) {
+    const std::string name = demo.pszName;
+    if (name.size() == printerName.size() &&
+        std::equal(name.begin(), name.end(), printerName.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        }))
+      return demo.nPdlId;
+  }
+  return -1;
+}
+
 bool HasInstalledDriver(const std::string& printerName) { return HasDriver(zv::Utf8ToUtf16(printerName)); }
 
 bool IsInstallComplete(const std::string& printerName) {
@@ -245,6 +277,7 @@ bool ReinstallModules(const std::string& printerName, std::ostream& out, std::os
   }
   pd.InstallStdModules();
   pd.ChooseDefaultPdlIfNone();
+  nPdlId = ChosenPdlId(printerName, nPdlId);
   if (nPdlId >= 0) pd.ChoosePdl(static_cast<WORD>(nPdlId));
   DWORD dwModules = 0;
   if (CModuleMgr* pMgr = pd.GetModuleMgr()) pMgr->Records().GetInstalledModuleList(nullptr, &dwModules);

@@ -25,6 +25,18 @@ std::vector<std::filesystem::path> DriverModuleFiles();
 // else in the build tree's device-font folder, in name order.
 std::vector<std::filesystem::path> DeviceFontFiles();
 
+// The demo printers, one per language: the one that prints the
+// PostScript-compatible language, one that prints PCL XL, and the raster one
+// (raster mode in its setup record), whose pages go out as PCL XL.
+inline constexpr char kDemoPrinterPostScript[] = "Morvade Demo Printer";
+inline constexpr char kDemoPrinterPclXl[] = "Morvade PCL XL Printer";
+inline constexpr char kDemoPrinterRaster[] = "Morvade Raster Printer";
+
+// The language id the install step chooses for a printer: the demo
+// printer's language for a demo printer's name (compared without regard to
+// case), -1 (the model's default) for any other printer.
+int DemoPrinterPdlId(const std::string& printerName);
+
 // Sets up the printer data of a printer whose driver is installed: binds
 // the printer-data object, saves the default setup record, installs the
 // standard modules, builds the default DEVMODE and stores it as the
@@ -37,13 +49,15 @@ std::vector<std::filesystem::path> DeviceFontFiles();
 // written last.
 // A language id in nPdlId (0 PCL XL, 3 PostScript-compatible) is chosen for
 // the printer when its module is registered, before the default DEVMODE is
-// built; -1 keeps the model's default.
+// built; -1 takes the demo printer's language for a demo printer
+// (DemoPrinterPdlId) and keeps the model's default for any other.
 bool InstallPrinterData(const std::string& printerName, std::ostream& out, std::ostream& err, bool completing = false,
                         int nPdlId = -1);
 
 // Runs the module install of an installed printer again, so that modules
-// built or replaced since its install are registered; reports how many
-// module records the printer then has. False when its printer data cannot
+// built or replaced since its install are registered, and chooses its
+// language as InstallPrinterData does; reports how many module records the
+// printer then has. False when its printer data cannot
 // be bound.
 bool ReinstallModules(const std::string& printerName, std::ostream& out, std::ostream& err, int nPdlId = -1);
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "framework/debug.h"
+#include "framework/feature_set_api.h"
 #include "platform/strings.h"
 #include "render/print_job.h"
 #include "render/user_driver.h"
@@ -84,7 +85,7 @@ bool CUserDriver::TakeOverJob(CPrintJob* pJob, CUserDriver* pOld) {
     }
     pOld->m_jobData.clear();
   }
-  m_pSecurityPackage = pJob->GetSecurityFeatureSet();
+  m_pSecurityPackage = static_cast<CApiSecurityPkg*>(pJob->GetSecurityFeatureSet());
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/debug.h"
+#include "framework/feature_set_api.h"
 #include "framework/job_entry_lists.h"
 #include "framework/modeldata/record.h"
 #include "framework/password_cipher.h"
@@ -163,7 +164,7 @@ CPrintJob* CUserDriver::DrvSplStartDoc(HANDLE hPrinter, DWORD dwJobId, PRINTER_S
 
   // 7./8. Poster preparation belongs to the poster feature set; the
   // security package is asked at every end of page.
-  m_pSecurityPackage = pJob->GetSecurityFeatureSet();
+  m_pSecurityPackage = static_cast<CApiSecurityPkg*>(pJob->GetSecurityFeatureSet());
 
   // 9. The job's setup record.
   PRINTER_SETUP* pJobSetup = pPd->GetPrinterSetup();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/debug.h"
+#include "framework/feature_set_api.h"
 #include "framework/printer_data_api.h"
 #include "framework/private_block.h"
 #include "pdev_internal.h"
@@ -136,7 +137,8 @@ bool CUserDriver::DrvSplEndPage(CPrintJob* pJob) {
   if (MainValue<BYTE>(pMain, cbMain, 997)) *pFlags |= kJobFlagPreviewAsked;
   if (pData->bBuffering) {
     WriteBufferCommand(pJob, kBufferEndPage, nullptr, 0);
-    return IsOwnJob(pJob);
+    if (!IsOwnJob(pJob)) return false;
+    return !SecurityPackageStops();
   }
 
   CApiPrinterData* pPd = pJob->GetPrinterData();
@@ -173,6 +175,12 @@ bool CUserDriver::DrvSplEndPage(CPrintJob* pJob) {
   }
   pJob->ReleaseRecordBuffer();
   if ((MainValue<WORD>(pMain, cbMain, 64) & 1) && (*pFlags & kJobFlagOddDuplexPage)) *pFlags &= ~kJobFlagBackSideEmpty;
+  return !SecurityPackageStops();
+}
+
+bool CUserDriver::SecurityPackageStops() {
+  if (!m_pSecurityPackage || !m_pSecurityPackage->IsActive()) return false;
+  SetLastError(ERROR_PRINT_CANCELLED);
   return true;
 }
 

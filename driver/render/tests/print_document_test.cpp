@@ -106,6 +106,40 @@ TEST_F(PrintDocumentTest, PrinterDcPrintsATwoPageDocumentThroughTheTestModules) 
   EXPECT_EQ(job.status & JOB_STATUS_DELETED, 0u);
 }
 
+// The job's security package is asked at every end of page whether the
+// job's output is cancelled: while it is not, the document prints; once it
+// is, the page still ends in the job but the page call fails with
+// ERROR_PRINT_CANCELLED.
+TEST_F(PrintDocumentTest, CancelledSecurityPackageStopsTheDocumentAtTheEndOfThePage) {
+  Put("FeatureSet2", Record(jobtest::kFsFile, "CTestSecurityFS"));
+  HMODULE hFs = libraries.front();
+  auto setCancel =
+      reinterpret_cast<PFN_ZV_TEST_SET_SECURITY_CANCEL>(GetProcAddress(hFs, kZvTestSetSecurityCancelExport));
+  ASSERT_NE(setCancel, nullptr);
+  setCancel(FALSE);
+  HDC hdc = OpenDc();
+  ASSERT_NE(hdc, nullptr);
+  ExpectTwoPageJob(Print(hdc, 2));
+  EXPECT_TRUE(DeleteDC(hdc));
+  EXPECT_EQ(Calls("Security.IsActive("), (Lines{"Security.IsActive(0)", "Security.IsActive(0)"}));
+
+  log.clear();
+  setCancel(TRUE);
+  hdc = OpenDc();
+  ASSERT_NE(hdc, nullptr);
+  DOCINFOW doc{sizeof(DOCINFOW), u"Cancelled", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(hdc, &doc), 0);
+  ASSERT_GT(StartPage(hdc), 0);
+  SetLastError(0);
+  EXPECT_LE(EndPage(hdc), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+  EXPECT_EQ(Calls("Security.IsActive("), (Lines{"Security.IsActive(1)"}));
+  EXPECT_EQ(Calls("Main.EndPage(1").size(), 1u) << "the page itself was ended";
+  EndDoc(hdc);
+  EXPECT_TRUE(DeleteDC(hdc));
+  setCancel(FALSE);
+}
+
 TEST_F(PrintDocumentTest, PlugInUtilityMakesAPrinterDcThatPrints) {
   CPlugInUtil util(&pd);
   HDC hdc = util.CreatePrinterDC();

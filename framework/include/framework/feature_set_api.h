@@ -16,6 +16,7 @@
 #include "framework/draw_events.h"
 #include "platform/types.h"
 
+class CApiPDL;
 class CApiPrintJob;
 class CApiUserDriver;
 
@@ -115,4 +116,38 @@ class CApiMainFeatureSet : public CApiFeatureSet {
   // Finishes a partly filled sheet: when bPrintPending and a page is
   // pending, prints it and ends the PDL page; true when it did.
   /* 25 */ virtual bool FinishPendingSheet(bool bPrintPending) = 0;
+};
+
+// The security package (kind 9). It takes no job events (its event table is
+// null); the PDL modules and the main feature set find it in the job's list
+// and call its own operations around every page.
+class CApiSecurityPkg : public CApiCommonFeatureSet {
+ public:
+  // The page hook, at the watermark's entry. nPdlId: the calling module's
+  // PDL id; nPhase: 0 start of page, 1 end of page; prcPage: the page
+  // rectangle (the hook copies it); pPageEntry: the page's 8-byte entry
+  // (page number, entry flags), or null. Always true.
+  /*  7 */ virtual bool OnPdlEvent(INT nPdlId, CApiPDL* pPdl, CApiPrintJob* pJob, INT nPhase, const RECT* prcPage,
+                                   FLOAT fScale, INT nPage, LPVOID pPageEntry) = 0;
+  // Clears the per-document state; called at the start of each document.
+  /*  8 */ virtual void ResetForJob() = 0;
+  // Keeps a copy of a text of the job (its name); null is ignored.
+  /*  9 */ virtual void SetDocumentText(LPCSTR pszText) = 0;
+  // Loads the settings; true when the package is drawn after the page
+  // content (so the end-of-page hook is wanted).
+  /* 10 */ virtual bool PrepareForPdl(INT nPdlId, CApiPDL* pPdl, CApiPrintJob* pJob, INT nPhase) = 0;
+  // Binds the job and its settings at a page start; true when the page
+  // needs the presentation-mode scaling.
+  /* 11 */ virtual bool PrepareForRaster(CApiPrintJob* pJob, INT nPage, LPVOID pPageEntry) = 0;
+  // Computes and applies the presentation-mode scale to the job's page
+  // transform and to the rectangle.
+  /* 12 */ virtual bool BuildAndScale(bool bNup, bool bFirstCell, RECT* pRect) = 0;
+  // Scales one drawing rectangle by that factor. Always true.
+  /* 13 */ virtual bool ScaleRect(RECT* pRect) = 0;
+  // The job's cancel latch: true once the job's output is cancelled, until
+  // the next ResetForJob.
+  /* 14 */ virtual bool IsActive() = 0;
+
+ protected:
+  CApiSecurityPkg() = default;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -7,13 +8,16 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands.h"
 #include "framework/printer_setup.h"
 #include "host_run.h"
+#include "install_step.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
 #include "platform/printmonitor.h"
@@ -44,7 +48,10 @@ TEST(ZvHost, AddPrinterSetDataAndList) {
 
   r = Host({"printers"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("Office Laser  Morvade Universal Driver  FILE:"), std::string::npos) << r.out;
+  // Columns are as wide as their longest entry (the demo printers may be
+  // listed too).
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("\nOffice Laser {2,}Morvade Universal Driver {2,}FILE:")))
+      << r.out;
 
   ASSERT_EQ(Host({"set-data", "Office Laser", "ZvCount", "--dword", "0x2A"}).code, 0);
   ASSERT_EQ(Host({"set-data", "Office Laser", "ZvLabel", "--string", "Front desk"}).code, 0);
@@ -155,6 +162,77 @@ TEST(ZvHost, RasterPrinterAsksForRasterModeInItsSetupRecord) {
   EXPECT_EQ(*raster & 1, 1u);
   EXPECT_EQ(*vector & 1, 0u);
   EXPECT_EQ(*raster & ~1u, *vector & ~1u);
+}
+
+// The setup record's PDL record number (+192) and PDL id (+193) of a
+// printer; nothing when the record cannot be read.
+std::optional<std::pair<int, int>> SetupPdl(const char16_t* pszPrinter) {
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(pszPrinter, &h, nullptr)) return std::nullopt;
+  alignas(8) PRINTER_SETUP setup{};
+  DWORD type = 0, cb = 0;
+  const DWORD rc = GetPrinterDataW(h, kPrinterSetupValueNameW, &type, reinterpret_cast<BYTE*>(&setup), sizeof setup, &cb);
+  ClosePrinter(h);
+  if (rc != ERROR_SUCCESS || cb <= offsetof(PRINTER_SETUP, bPdlId)) return std::nullopt;
+  return std::make_pair(static_cast<int>(setup.bPdlModuleNo), static_cast<int>(setup.bPdlId));
+}
+
+// Writes a PDL choice into a printer's setup record and its backup, as an
+// earlier install may have left it.
+void PinSetupPdl(const char16_t* pszPrinter, BYTE bModuleNo, BYTE bPdlId) {
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(pszPrinter, &h, &all));
+  for (const char16_t* value : {u"Setup", u"Setup_Copy"}) {
+    std::vector<BYTE> setup(8192);
+    DWORD type = 0, cb = 0;
+    ASSERT_EQ(GetPrinterDataW(h, value, &type, setup.data(), static_cast<DWORD>(setup.size()), &cb),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    setup[192] = bModuleNo;
+    setup[193] = bPdlId;
+    ASSERT_EQ(SetPrinterDataW(h, value, type, setup.data(), cb), static_cast<DWORD>(ERROR_SUCCESS));
+  }
+  ClosePrinter(h);
+}
+
+// One demo printer per language, chosen by the install step before the
+// default DEVMODE is built: the PostScript-compatible demo printer, the PCL
+// XL one, and the raster one on PCL XL, new or kept from an earlier install.
+// Other printers take the model's default (PCL XL on the demo model).
+TEST(ZvHost, DemoPrintersKeepOneLanguageEach) {
+  ASSERT_TRUE(OnTestStateFolder()) << zv::state::Folder();
+  Result demo = Host({"demo"});
+  ASSERT_EQ(demo.code, 0) << demo.err;
+  EXPECT_NE(demo.out.find("\"Morvade PCL XL Printer\""), std::string::npos) << demo.out;
+  // The PCL XL module is the second PDL record.
+  EXPECT_NE(demo.out.find("\n  PDL2: \"VQXL84RE.DLL\", class \"CPdlPclXL\", kind 1211, PDL id 0, active"),
+            std::string::npos)
+      << demo.out;
+  ASSERT_EQ(Host({"add-printer", "Morvade Raster Printer", "--port", "FILE:", "--raster"}).code, 0);
+  ASSERT_EQ(Host({"add-printer", "Plain Office", "--port", "FILE:"}).code, 0);
+  using Choice = std::optional<std::pair<int, int>>;
+  EXPECT_EQ(SetupPdl(u"Morvade Demo Printer"), Choice(std::make_pair(1, 3)));
+  EXPECT_EQ(SetupPdl(u"Morvade PCL XL Printer"), Choice(std::make_pair(2, 0)));
+  EXPECT_EQ(SetupPdl(u"Morvade Raster Printer"), Choice(std::make_pair(2, 0)));
+  EXPECT_EQ(SetupPdl(u"Plain Office"), Choice(std::make_pair(2, 0)));
+  ASSERT_EQ(SetupRasterWord(u"Morvade Raster Printer").value_or(0) & 1, 1u);
+
+  // Printers kept from an install that chose otherwise get their language
+  // back at the next demo run.
+  PinSetupPdl(u"Morvade Demo Printer", 2, 0);
+  PinSetupPdl(u"Morvade PCL XL Printer", 1, 3);
+  PinSetupPdl(u"Morvade Raster Printer", 1, 3);
+  PinSetupPdl(u"Plain Office", 1, 3);
+  demo = Host({"demo"});
+  ASSERT_EQ(demo.code, 0) << demo.err;
+  EXPECT_NE(demo.out.find("Installed the modules of \"Morvade Raster Printer\" again"), std::string::npos)
+      << demo.out;
+  EXPECT_EQ(SetupPdl(u"Morvade Demo Printer"), Choice(std::make_pair(1, 3)));
+  EXPECT_EQ(SetupPdl(u"Morvade PCL XL Printer"), Choice(std::make_pair(2, 0)));
+  EXPECT_EQ(SetupPdl(u"Morvade Raster Printer"), Choice(std::make_pair(2, 0)));
+  EXPECT_EQ(SetupPdl(u"Plain Office"), Choice(std::make_pair(1, 3))) << "not a demo printer: left as it is";
+  EXPECT_EQ(zvhost::DemoPrinterPdlId("MORVADE pcl xl printer"), 0);
+  EXPECT_EQ(zvhost::DemoPrinterPdlId("Morvade Demo Printer 2"), -1);
 }
 
 TEST(ZvHost, FailuresAndUsageErrors) {

@@ -38,6 +38,7 @@
 class CPrintJob;
 class CApiPrinterData;
 class CApiPolicyMgr;
+class CApiSecurityPkg;
 class CObjBitmap;
 class CObjPath;
 class CObjPen;
@@ -449,6 +450,9 @@ class CUserDriver : public CApiUserDriver {
   // file and the stored start-of-document command; false when a file could
   // not be made or written.
   bool DecideBuffering(CPrintJob* pJob, UserJobData* pData, SHORT sCopies, const std::vector<BYTE>& record);
+  // End of page: true, with the last error ERROR_PRINT_CANCELLED, when the
+  // job's security package has cancelled its output.
+  bool SecurityPackageStops();
 
   INT m_nClientState = -1;
   BYTE* m_pColorListBuffer = nullptr;  // owned (C heap)
@@ -456,7 +460,9 @@ class CUserDriver : public CApiUserDriver {
   UINT m_uCodePage = 0;
   std::vector<CPrintJob*> m_jobs;
   std::vector<UserJobData*> m_jobData;
-  void* m_pSecurityPackage = nullptr;
+  // The job's security package (kind 9), asked at every end of page whether
+  // the job's output is cancelled; null when the job has none.
+  CApiSecurityPkg* m_pSecurityPackage = nullptr;
   DWORD m_dwCarbonCopyIndex = 0;
   DWORD m_dwDuplexPageSum = 1;
   DWORD m_dwLastJobSize = 0;

@@ -10,6 +10,10 @@
 //                   test scripts through ZvTestSetPoster; it logs
 //                   "Poster.Init2", "Poster.SetTileIndex(<n>)" and
 //                   "Poster.SetProofSheet(<on>)"
+//   "CTestSecurityFS" the security package (kind 9, no event table); it
+//                   logs each of its operations as "Security.<operation>(...)"
+//                   and its cancel latch (IsActive) answers what the test
+//                   scripts through ZvTestSetSecurityCancel
 //   "CTestDrawFS"   only the drawing events, in phases 0, 1 and 2 (priority
 //                   500)
 //   "CTestBandFS"   buffers each page and draws it in bands, as a raster
@@ -454,7 +458,54 @@ class CTestPoster final : public CApiPoster {
   INT m_nIndex = 0;
 };
 
+// The scripted cancel latch of the stand-in security package.
+bool g_bSecurityCancelled = false;
+
+class CTestSecurityPkg final : public CApiSecurityPkg {
+ public:
+  ~CTestSecurityPkg() override { Log("Security.~"); }
+  void SetPrintJob(CApiPrintJob* pJob) override {
+    m_pJob = pJob;
+    Log("Security.SetPrintJob");
+  }
+  void SetIndex(INT n) override { m_nIndex = n; }
+  INT GetIndex() override { return m_nIndex; }
+  const LONG* GetEventTable() override { return nullptr; }
+  bool IsKind(DWORD dwKind) override { return dwKind == kFeatureSetKindSecurity; }
+  bool OnPdlEvent(INT nPdlId, CApiPDL*, CApiPrintJob*, INT nPhase, const RECT* prcPage, FLOAT, INT nPage,
+                  LPVOID) override {
+    Log(Fmt("Security.OnPdlEvent(%d,%d,%d)", static_cast<int>(nPdlId), static_cast<int>(nPhase),
+            static_cast<int>(nPage)) +
+        (prcPage ? Rect(*prcPage) : std::string("-")));
+    return true;
+  }
+  void ResetForJob() override { Log("Security.ResetForJob"); }
+  void SetDocumentText(LPCSTR pszText) override {
+    Log(std::string("Security.SetDocumentText(") + (pszText ? pszText : "(nil)") + ")");
+  }
+  bool PrepareForPdl(INT nPdlId, CApiPDL*, CApiPrintJob*, INT nPhase) override {
+    Log(Fmt("Security.PrepareForPdl(%d,%d)", static_cast<int>(nPdlId), static_cast<int>(nPhase)));
+    return false;
+  }
+  bool PrepareForRaster(CApiPrintJob*, INT nPage, LPVOID) override {
+    Log(Fmt("Security.PrepareForRaster(%d)", static_cast<int>(nPage)));
+    return false;
+  }
+  bool BuildAndScale(bool, bool, RECT*) override { return false; }
+  bool ScaleRect(RECT*) override { return true; }
+  bool IsActive() override {
+    Log(std::string("Security.IsActive(") + (g_bSecurityCancelled ? "1" : "0") + ")");
+    return g_bSecurityCancelled;
+  }
+
+ private:
+  CApiPrintJob* m_pJob = nullptr;
+  INT m_nIndex = 0;
+};
+
 }  // namespace
+
+ZV_EXPORT void ZvTestSetSecurityCancel(BOOL bCancelled) { g_bSecurityCancelled = bCancelled != FALSE; }
 
 ZV_EXPORT void ZvTestSetLog(ZvTestLog* pLog) { g_pLog = pLog; }
 
@@ -490,6 +541,8 @@ ZV_EXPORT void* GetClass(LPCSTR pszClassName, DWORD dwVersion) {
     p = new CTestFeatureSet("Band", g_tables.band, 96);
   else if (name == "CTestPosterFS")
     p = new CTestPoster();
+  else if (name == "CTestSecurityFS")
+    p = new CTestSecurityPkg();
   if (p) Log(name + " made");
   return p;
 }

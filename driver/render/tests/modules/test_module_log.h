@@ -22,3 +22,7 @@ using PFN_ZV_TEST_SET_POSTER = void (*)(const ZvTestPosterScript* pScript);
 inline constexpr char kZvTestSetPosterExport[] = "ZvTestSetPoster";
 using PFN_ZV_TEST_SET_PREVIEW_ANSWER = void (*)(int bPrint);
 inline constexpr char kZvTestSetPreviewAnswerExport[] = "ZvTestSetPreviewAnswer";
+// The cancel latch the feature-set module's stand-in security package
+// answers (IsActive).
+using PFN_ZV_TEST_SET_SECURITY_CANCEL = void (*)(int bCancelled);
+inline constexpr char kZvTestSetSecurityCancelExport[] = "ZvTestSetSecurityCancel";

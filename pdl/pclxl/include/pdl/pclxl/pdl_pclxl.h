@@ -40,6 +40,10 @@ inline constexpr char kPclXlControlSetClassName[] = "CMainControlSet";
 inline constexpr char kPclXlDialogClassName[] = "PDLDLG";
 inline constexpr char kPclXlFilePattern[] = "VQXL60_%s.dll";
 
+// The security-watermark traits of the model (see CPdlPclXL's fields).
+inline constexpr BYTE kModelSecurityByQuality = 0;
+inline constexpr LONG kModelSecurityQuality = 0;
+
 // The font download budget for a printer setup: installed memory M (MB)
 // times a factor times 512 bytes; the budget without a setup when null.
 DWORD PclXlFontBudget(const PRINTER_SETUP* pSetup);
@@ -85,7 +89,8 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit {
   INT EmitDownloadTpdlFont(INT nPhase, LPVOID pRecord) override;
   INT EmitScanLines(INT nPhase, ScanLinesEvent* pEvent) override;
 
-  // Page hooks of other feature sets: nothing is called yet.
+  // Page hooks of the watermark (kind 2), the index-tab sets (kind 11) and
+  // the security package (kind 9) of the job.
   bool NotifyPlugInDraw(INT nPhase, RECTL rcPage, FLOAT fScale, INT nPage, LPVOID pPageInfo) override;
   bool NotifyPlugInDraw2(INT nPhase, RECTL rcPage, FLOAT fScale, INT nPage, LPVOID pPageInfo) override;
   void PrepareStartDoc() override;
@@ -185,6 +190,12 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit {
   BYTE m_bBackCoverDone = 0;
   BYTE m_bBackCoverByType = 0;
   BYTE m_bBackCoverBySource = 0;
+  // Model traits of the security watermark that the model header does not
+  // carry, as the fixture model has them: with m_bSecurityByQuality the
+  // security blocks follow pdMain's quality mode (m_lSecurityQuality), else
+  // they need 600 x 600 dpi.
+  BYTE m_bSecurityByQuality = kModelSecurityByQuality;
+  LONG m_lSecurityQuality = kModelSecurityQuality;
 
  private:
   // An arc, chord or pie record (five points) as its operator.
