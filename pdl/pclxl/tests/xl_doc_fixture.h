@@ -41,6 +41,7 @@ class XlDoc : public ::testing::Test {
   mdtest::ModelImage image;
   size_t header = 0;
   std::vector<BYTE> devmode = mdtest::MakeDevMode();
+  std::u16string documentName = u"Report";
   CDocJob job;
   CPdlPclXL xl;
 
@@ -92,6 +93,9 @@ class XlDoc : public ::testing::Test {
     Dm()->dmCopies = 1;
     Main<WORD>(436, 1);
     Main<WORD>(500, 1);
+    // The job name is the document's name, without a time stamp.
+    Main<BYTE>(938, 1);
+    job.pszDocumentName = documentName.data();
     job.printerData.UseSetup();
     // Every logical page ends its sheet side unless a test says otherwise.
     job.pageState[0] |= 1u;
