@@ -7,7 +7,6 @@
 
 namespace {
 
-using xldoc::Contains;
 using xldoc::Page;
 
 class XlDocument : public xldoc::XlDoc {};
