@@ -66,10 +66,6 @@ void CPdlPclXL::DevModeChanged() {
   m_pRenderObject = m_pRender;
 }
 
-INT CPdlPclXL::EmitStartDoc(INT) { return 0; }
-INT CPdlPclXL::EmitStartPage(INT, ULONGLONG) { return 0; }
-INT CPdlPclXL::EmitEndPage(INT, BYTE) { return 0; }
-INT CPdlPclXL::EmitEndDoc(INT) { return 0; }
 INT CPdlPclXL::EmitTextOut(INT, TextOutEvent*) { return 0; }
 INT CPdlPclXL::EmitStretchBlt(INT, StretchBltEvent*, INT) { return 0; }
 INT CPdlPclXL::EmitBitBlt(INT, BitBltEvent*) { return 0; }
@@ -79,6 +75,5 @@ INT CPdlPclXL::EmitFillRect(INT, FillRectEvent*) { return 0; }
 INT CPdlPclXL::EmitFillPath(INT, FillPathEvent*) { return 0; }
 INT CPdlPclXL::EmitStrokePath(INT, StrokePathEvent*) { return 0; }
 INT CPdlPclXL::EmitStrokeAndFillPath(INT, StrokeAndFillPathEvent*) { return 0; }
-INT CPdlPclXL::EmitPassThrough(INT, LPVOID) { return 0; }
 INT CPdlPclXL::EmitDownloadTpdlFont(INT, LPVOID) { return 0; }
 INT CPdlPclXL::EmitScanLines(INT, ScanLinesEvent*) { return 0; }

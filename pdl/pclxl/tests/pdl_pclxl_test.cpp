@@ -48,12 +48,11 @@ TEST(PdlPclXl, ConstructionAndAttach) {
   EXPECT_EQ(pdl.Writer()->m_pPrintJob, &rig.job);
   EXPECT_EQ(pdl.Writer()->m_dwMemoryBudget, 921600u);
   EXPECT_EQ(pdl.m_pPrintJob, &rig.job);
-  // Nothing is written by the document and page operations yet.
+  // The document and page operations answer 0.
   EXPECT_EQ(pdl.EmitStartDoc(1), 0);
   EXPECT_EQ(pdl.EmitStartPage(1, 1), 0);
   EXPECT_EQ(pdl.EmitEndPage(1, 1), 0);
   EXPECT_EQ(pdl.EmitEndDoc(1), 0);
-  EXPECT_TRUE(rig.job.output.empty());
 }
 
 TEST(PdlPclXl, DeviceSpaceAndPageAnswers) {

@@ -3,11 +3,12 @@
 // CApiPDL object, carries the PDL framework base (CPDLInit, PDL id 0) and
 // owns the stream writer (CPclXLPrinter).
 //
-// The document, page and drawing operations write nothing yet; the object
-// answers the job's setup calls, the fixed capability answers and keeps the
-// state the job and page operations share.
+// The document writes one printer job: PJL header, command-language header,
+// PCL XL stream header and session in front of the first page, the framed
+// pages, and the end of the session and the PJL trailer after the last.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "framework/pdl_module_api.h"
@@ -17,6 +18,7 @@
 
 struct PRINTER_SETUP;
 class CApiCommonFeatureSet;
+class CApiSecurityPkg;
 class CApiObjPath;
 class CApiObjPen;
 
@@ -48,6 +50,19 @@ inline constexpr LONG kModelSecurityQuality = 0;
 // times a factor times 512 bytes; the budget without a setup when null.
 DWORD PclXlFontBudget(const PRINTER_SETUP* pSetup);
 
+// Device choices that neither the model header nor the setup record
+// carries; the emitter holds them with the values of the models the driver
+// ships.
+struct PclXlDeviceChoices {
+  // A given media type is fed from MediaSource 1 (automatic selection)
+  // rather than 0.
+  bool bMediaSourceByType = false;
+  // The filler pages of the smart-duplex rule are printed (else dropped).
+  bool bPrintFillerPages = false;
+  // The media type "Auto" is left out of BeginPage.
+  bool bOmitAutoMediaType = false;
+};
+
 class CPdlPclXL final : public CApiPDL, public CPDLInit {
  public:
   // Bits of m_dwStateFlags.
@@ -70,7 +85,8 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit {
   void SetPdlIndex(INT nIndex) override { m_nPdlIndex = nIndex; }
   INT GetPdlIndex() override { return m_nPdlIndex; }
 
-  // Document, page and drawing: nothing is written yet; each answers 0.
+  // Document and page frame; the drawing operations write nothing yet.
+  // Each answers 0.
   INT EmitStartDoc(INT nPhase) override;
   INT EmitStartPage(INT nPhase, ULONGLONG qwPage) override;
   INT EmitEndPage(INT nPhase, BYTE bEndOfPage) override;
@@ -154,6 +170,70 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit {
   // paper; false when a record it needs is missing.
   bool RoundTextRegion(RECTL* pRect);
 
+  // --- Document and job --------------------------------------------------
+  // The job's opening in front of its first page: PJL and command-language
+  // headers, stream header, BeginSession and OpenDataSource.
+  void SendJobPreamble(ULONGLONG qwPage);
+  // A pass-through block of cbReceived bytes (24-byte head, then the data);
+  // never sends more than the block holds.
+  INT SendPassThroughBlock(const BYTE* pBlock, size_t cbReceived);
+  // The copies the page statistics are multiplied by.
+  INT StatisticsCopies();
+
+  // --- Command-language comments and page counting -----------------------
+  void WritePaperSizeComment();
+  // Counts the page (colour or monochrome) and writes its comment.
+  void WritePageCountComment();
+  // The comments of a backing sheet.
+  void WriteBackingPageComments();
+  void WritePrintManagementComments();
+  // Sends a text as one Comment operator.
+  void SendComment(const char* pszText, size_t cbText);
+
+  // --- Page attributes ---------------------------------------------------
+  // The MediaType name of a media-type value (static text).
+  LPCSTR MediaTypeName(UINT uValue);
+  static SHORT DefaultMargin(INT nResolution);
+  static INT FlapOffset(INT nResolution);
+  static WORD FlapShift(INT nResolution, INT nMargin);
+  bool AdjustPageOrigin(POINTL* pPoint);
+  bool IsNewerDeviceGeneration();
+  bool IsFlapRotatedModel();
+  void ChooseSpecialSheetMedia(bool bSpecial, ULONGLONG qwPage);
+  // The media of the back side of a two-sided special sheet.
+  void ChooseBackSideMedia();
+  // Orientation of BeginPage (0-3) for a page; keeps Orientation.
+  BYTE PageOrientation(ULONGLONG qwPage);
+  // DuplexPageMode value for BeginPage, -1 simplex.
+  SHORT PageDuplex(BYTE bOrientation);
+  // The custom size of the page into CustomWidth and CustomLength.
+  void ComputeCustomSize();
+  // The size of an index-tab page (tenths of a millimetre).
+  void IndexTabSize(DWORD* pdwWidth, DWORD* pdwLength);
+  // SetPageOrigin after SetPageDefaultCTM; bFlapRotated: the flap-rotated
+  // models use orientation 3 in place of 1.
+  void SendPageOrigin(bool bFlapRotated);
+  // "Auto" is left out of BeginPage when the setup asks so.
+  LPCSTR FilterAuto(LPCSTR pszName);
+  // The backing MediaType of transparencies.
+  LPCSTR BackingMediaTypeName();
+
+  // --- Page start and end --------------------------------------------------
+  // A whole backing page (BeginPage ... EndPage with one copy).
+  void WriteBackingPage(bool bBeforeTransparency);
+  // Opens a PCL XL page with the given media (custom size when the page
+  // asks for it).
+  void BeginPageWith(BYTE bOrientation, BYTE bSource, LPCSTR pszMediaType, SHORT nDuplex, bool bFront,
+                     bool bOmitTest);
+  // The set-up after every BeginPage of a content page.
+  void SetUpPage();
+  // The new PJL job and session of the second manual-duplex pass.
+  void SendSecondPassJobHeader();
+  // True when the job's security package cancelled the output.
+  bool IsSecurityOutputCancelled();
+  // Entry n of the job's page list; false past its last page.
+  bool PageListEntry(INT nIndex, DWORD* pdwFlags);
+
   // --- State shared by the job, page and drawing operations -------------
   WORD m_wLastPatternId = 0;
   WORD m_wTextMode = 0;
@@ -182,7 +262,7 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit {
   INT m_nPageListIndex = 0;
   BYTE m_bOrientation = 0;
   WORD m_wFlapShift = 0;  // device pixels
-  CApiCommonFeatureSet* m_pSecurityPackage = nullptr;
+  CApiSecurityPkg* m_pSecurityPackage = nullptr;
   BYTE m_bOmitMediaType = 0;
   BYTE m_bMediaTypeUnchosen = 0;
   LPCSTR m_pszPageMediaTypeName = nullptr;
@@ -196,6 +276,13 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit {
   // they need 600 x 600 dpi.
   BYTE m_bSecurityByQuality = kModelSecurityByQuality;
   LONG m_lSecurityQuality = kModelSecurityQuality;
+  PclXlDeviceChoices m_choices;
+  // Set while the current page carries custom media (CustomWidth/Length).
+  BYTE m_bCustomPage = 0;
+  // The media size code and source of the current page.
+  WORD m_wPageSizeCode = 0;
+  BYTE m_bPageSource = 0;
+  SHORT m_nPageDuplex = -1;
 
  private:
   // An arc, chord or pie record (five points) as its operator.

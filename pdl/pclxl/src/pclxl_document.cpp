@@ -1,0 +1,236 @@
+// The PCL XL job of a document: what the start of the document prepares,
+// the preamble in front of the first page (PJL header, command-language
+// header, stream header, session), the end of the job and the application's
+// pass-through data.
+#include <cstdio>
+#include <cstring>
+
+#include "framework/debug.h"
+#include "framework/feature_set_api.h"
+#include "framework/print_job_api.h"
+#include "pclxl_settings.h"
+#include "pdl/pclxl/pdl_pclxl.h"
+
+using xl_detail::XlSettings;
+
+namespace {
+
+// Device classes (the model's device code) with their own job framing.
+constexpr DWORD kDeviceNoErrorReport = 21;
+constexpr DWORD kDeviceSingleExit = 15;
+
+// Session attributes.
+constexpr BYTE kMeasureInch = 0;
+constexpr BYTE kErrorReportNone = 0;
+constexpr BYTE kErrorReportBackChannelAndPage = 3;
+constexpr BYTE kSourceDefault = 0;
+constexpr BYTE kDataOrgLowByteFirst = 1;
+// The session's units when the DEVMODE has no resolution in dots per inch.
+constexpr INT kFallbackResolution = 600;
+
+// The pass-through block: flags, type, reserved, total, data bytes, offset;
+// then the data.
+constexpr size_t kPassThroughHead = 24;
+constexpr size_t kPassThroughCountAt = 16;
+// The data begins with the escape's 16-bit length.
+constexpr DWORD kPassThroughLengthPrefix = 1u << 5;
+
+constexpr char kAccountingModule[] = "JtAcnt.dll";
+
+// BeginSession in inches at the DEVMODE's resolution, then OpenDataSource.
+void OpenSession(CPclXLPrinter* pWriter, const XlSettings& s) {
+  const INT r = s.Resolution() > 0 ? s.Resolution() : kFallbackResolution;
+  pWriter->BeginSession(kMeasureInch, static_cast<WORD>(r), static_cast<WORD>(r),
+                        s.header.DeviceCode() == kDeviceNoErrorReport ? kErrorReportNone
+                                                                      : kErrorReportBackChannelAndPage);
+  pWriter->OpenDataSource(kSourceDefault, kDataOrgLowByteFirst);
+}
+
+}  // namespace
+
+INT CPdlPclXL::EmitStartDoc(INT) {
+  ZV_TRACE_SCOPE("CPdlPclXL::EmitStartDoc()");
+  m_dwStateFlags |= kJobNotStarted;
+  const XlSettings s(m_pJob);
+  const ModelDataRecord* pQuality = s.pData ? s.pData->GetCurrentQualityRecord() : nullptr;
+  const bool bColor = s.header.IsColorDevice() && xl_detail::RecordField<BYTE>(pQuality, 28) == 2 &&
+                      (s.Main<WORD>(408) & 7u) != 2;
+  m_nColorMode = bColor ? 2 : 1;
+  if (s.SetupBit(16, 6) || ((s.header.h206 >> 22) & 1u)) m_bCountColorPages = 1;
+  if ((s.header.h214 >> 6) & 1u) m_bCountColorPages = 0;
+  AttachWriter();
+  m_pSecurityPackage = m_pJob ? static_cast<CApiSecurityPkg*>(m_pJob->GetSecurityFeatureSet()) : nullptr;
+  if (m_nPageNumber == 0) m_nPageNumber = 1;
+  m_nPageListIndex = 0;
+  return 0;
+}
+
+void CPdlPclXL::SendJobPreamble(ULONGLONG) {
+  ZV_TRACE_SCOPE("CPdlPclXL::SendJobPreamble()");
+  CApiPrintJob* pJob = m_pJob;
+  const XlSettings s(pJob);
+  m_nPagesEnded = 1;
+  m_dwStateFlags &= ~kPageEndPending;
+  m_nGrayBrightness = s.Main<SHORT>(486);
+  m_nGrayContrast = s.Main<SHORT>(488);
+  if (pJob) {
+    m_pRender = pJob->GetRenderObject();
+    m_pRenderObject = m_pRender;
+  }
+  AttachWriter();
+  if ((s.header.h190 >> 14) & 1u) {
+    SendPJLJobHeaderSelective(pJob);
+    SendQuillcodeJobTrailer(pJob);
+  } else {
+    SendPJLJobHeader(pJob);
+    SendQuillcodeJobHeader(pJob);
+  }
+  SendPclXlStreamHeader(pJob);
+  OpenSession(m_pWriter.get(), s);
+  m_wLastPatternId = 0;
+  // The manual-duplex instruction page would follow here; it is not printed.
+}
+
+void CPdlPclXL::SendSecondPassJobHeader() {
+  ZV_TRACE_SCOPE("CPdlPclXL::SendSecondPassJobHeader()");
+  CApiPrintJob* pJob = m_pJob;
+  const XlSettings s(pJob);
+  SendUEL(pJob);
+  SendPJL_JOBNAME(pJob);
+  SendPJL_TIMEOUT(pJob);
+  SendPJL_RDYMSG(pJob);
+  SendPJL_RESOLUTION(pJob);
+  SendPJL_BITSPERPIXEL(pJob);
+  SendPJL_ECONOMODE(pJob);
+  SendPJL_KOUTBIN(pJob);
+  SendPJL_KFOLD(pJob);
+  if (s.pData && s.pData->CheckModelCapability()) {
+    SendPJL_STAPLEOPTIONEX(pJob);
+    SendPJL_KPUNCHOPTIONEX(pJob);
+  } else {
+    SendPJL_STAPLEOPTION(pJob);
+    SendPJL_KPUNCHOPTION(pJob);
+  }
+  SendPJL_KROTATEDCOLLATION(pJob);
+  if ((s.header.h190 >> 12) & 1u) SendPJL_KJOBMANAGERCODE(pJob);
+  SendPJL_JOBSTORAGE(pJob);
+  if ((s.header.h190 >> 26) & 1u) SendPJL_MTANDEM(pJob);
+  if (s.header.IsColorDevice() && ((s.header.h194 >> 26) & 0xFu) > 3) {
+    SendPJL_KCOLORMODE(pJob);
+    SendPJL_KGLOSS(pJob);
+    if (s.Main<DWORD>(612) != 0) {
+      const DWORD dwKind = s.Main<DWORD>(552) & 3u;
+      if (dwKind == 3) {
+        SendPJL_KHUE(pJob);
+        SendPJL_KSATURATION(pJob);
+        SendPJL_KLIGHTNESS(pJob);
+        SendPJL_KCONTRAST(pJob);
+      } else if (dwKind == 1) {
+        SendPJL_KRGBLEVEL(pJob);
+      }
+    }
+  }
+  if ((s.DocFlags() >> 24) & 1u) SendPJL_JOBINFO(pJob);
+  SendPJL_KMANUALDUPLEX(pJob);
+  SendPJL_ENTERLANGUAGE(pJob);
+  SendQuillcodeJobHeader(pJob);
+  SendPclXlStreamHeader(pJob);
+  OpenSession(m_pWriter.get(), s);
+}
+
+INT CPdlPclXL::StatisticsCopies() {
+  const XlSettings s(m_pJob);
+  if (((s.Setup<DWORD>(16) >> 8) & 3u) == 2) return s.pDevMode ? s.pDevMode->dmCopies : 1;
+  return s.Main<WORD>(436) & 0x7FFFu;
+}
+
+INT CPdlPclXL::EmitEndDoc(INT) {
+  ZV_TRACE_SCOPE("CPdlPclXL::EmitEndDoc()");
+  CApiPrintJob* pJob = m_pJob;
+  const XlSettings s(pJob);
+  const bool bPrintManagement = s.Setup<BYTE>(2832) != 0 && s.Setup<BYTE>(2833) != 0;
+  const bool bCountComment = m_bCountColorPages && (m_nColorPageCount + m_nMonoPageCount) > 0;
+  if (m_dwStateFlags & kJobNotStarted) {
+    // No page was started. Comments alone would make a stream no device
+    // reads: they get the job's opening and closing like any job.
+    if (!bPrintManagement && !bCountComment) {
+      m_dwStateFlags &= ~kJobNotStarted;
+      return 0;
+    }
+    m_dwStateFlags &= ~kJobNotStarted;
+    SendJobPreamble(0);
+  }
+  // 1. A page left open for further logical pages ends here.
+  if (m_dwStateFlags & kPageEndPending) {
+    if (m_bCountColorPages && !m_bBlankPageCandidate) {
+      WritePaperSizeComment();
+      WritePageCountComment();
+    }
+    m_pWriter->EndPage(m_bBlankPageCandidate ? 0 : GetDeviceCopies(pJob));
+    m_dwStateFlags &= ~kPageEndPending;
+  }
+  // 2-3.
+  if (bPrintManagement) WritePrintManagementComments();
+  if (m_bCountColorPages && (m_nColorPageCount + m_nMonoPageCount) > 0) {
+    const INT nCopies = StatisticsCopies();
+    char szText[64];
+    const int n = std::snprintf(szText, sizeof szText, "!R! CMNT Color=%d, Mono=%d; EXIT;",
+                                m_nColorPageCount * nCopies, m_nMonoPageCount * nCopies);
+    if (n > 0) SendComment(szText, static_cast<size_t>(n) < sizeof szText ? static_cast<size_t>(n) : sizeof szText - 1);
+  }
+  // 5.
+  m_pWriter->CloseDataSource();
+  m_pWriter->EndSession();
+  m_dwStateFlags &= ~kJobNotStarted;
+  SendUEL(pJob);
+  SendPJL_EOJNAME(pJob);
+  SendPJL_USTATUSOFF(pJob);
+  if (s.header.DeviceCode() != kDeviceSingleExit) SendUEL(pJob);
+  SendQuillcodeReset(pJob);
+  SendPlugInPJL(pJob, 2, -1);
+  // 6.
+  if (IsFeatureSetModuleInstalled(pJob, kAccountingModule)) NotifyAccountingPlugIn(pJob);
+  // 7. The job's page totals.
+  if (pJob && s.Setup<BYTE>(4452)) {
+    const bool bCarbon = s.Main<BYTE>(2460) != 0;
+    DWORD dwCopies = bCarbon ? s.Main<WORD>(2656) : (s.Main<WORD>(436) & 0x7FFFu);
+    if (bCarbon)
+      for (size_t i = 0; i < 16; ++i) dwCopies += s.Main<DWORD>(2464 + 12 * i);
+    pJob->SetMonoPageCount(static_cast<DWORD>(m_nMonoPageCount) * dwCopies);
+    pJob->SetColorPageCount(m_nColorMode == 1 ? 0 : static_cast<DWORD>(m_nColorPageCount) * dwCopies);
+  }
+  // 8-9.
+  if (m_bCountColorPages)
+    CreateColorCountLog(pJob, static_cast<DWORD>(m_nColorPageCount), static_cast<DWORD>(m_nMonoPageCount));
+  if ((s.header.h206 >> 28) & 1u) SendQuillcode_F_ON(pJob);
+  m_nPageListIndex = 0;
+  return 0;
+}
+
+INT CPdlPclXL::EmitPassThrough(INT, LPVOID pRecord) {
+  if (!pRecord) return 0;
+  // The job hands over a block that holds its head and the bytes it counts.
+  DWORD cbData;
+  std::memcpy(&cbData, static_cast<const BYTE*>(pRecord) + kPassThroughCountAt, sizeof cbData);
+  SendPassThroughBlock(static_cast<const BYTE*>(pRecord), kPassThroughHead + static_cast<size_t>(cbData));
+  return 0;
+}
+
+INT CPdlPclXL::SendPassThroughBlock(const BYTE* pBlock, size_t cbReceived) {
+  ZV_TRACE_SCOPE("CPdlPclXL::EmitPassThrough()");
+  if (!pBlock || cbReceived < kPassThroughHead) return 0;
+  DWORD dwFlags, cbData;
+  std::memcpy(&dwFlags, pBlock, sizeof dwFlags);
+  std::memcpy(&cbData, pBlock + kPassThroughCountAt, sizeof cbData);
+  // A block that counts more bytes than it holds sends only what it holds.
+  const size_t cbHeld = cbReceived - kPassThroughHead;
+  size_t cb = cbData < cbHeld ? cbData : cbHeld;
+  const BYTE* p = pBlock + kPassThroughHead;
+  if (dwFlags & kPassThroughLengthPrefix) {
+    if (cb < 2) return 0;
+    p += 2;
+    cb -= 2;
+  }
+  m_pWriter->PassThrough(static_cast<DWORD>(cb), p);
+  return 0;
+}

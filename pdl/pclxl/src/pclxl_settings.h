@@ -1,0 +1,123 @@
+// What the emitter's job and page operations read of the job: the printer
+// data, its DEVMODE, pdMain, the setup record and the model header, each
+// read by byte offset and bounded by its record. Private to pdl_pclxl.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+#include "framework/model_header_words.h"
+#include "framework/modeldata/record.h"
+#include "framework/print_job_api.h"
+#include "framework/printer_data_api.h"
+#include "framework/printer_setup.h"
+#include "framework/private_block.h"
+#include "platform/devmode.h"
+#include "platform/types.h"
+
+namespace xl_detail {
+
+// A value of T at an offset of a byte block; 0 beyond its end.
+template <typename T>
+T ReadAt(const void* pBlock, size_t cbBlock, size_t offset) {
+  T value{};
+  if (pBlock && offset <= cbBlock && sizeof(T) <= cbBlock - offset)
+    std::memcpy(&value, static_cast<const BYTE*>(pBlock) + offset, sizeof(T));
+  return value;
+}
+
+// Model-header bits the page attributes read, named once.
+namespace bits {
+// Model header: the PCL XL class word (version x 10); class 11 devices
+// select no media type.
+inline constexpr DWORD kModelXlClassOffset = 178;
+inline constexpr WORD kXlClassNoMediaType = 11;
+// Model header word 210 bit 27: the model has a media type meaning
+// "unspecified", so the fallback MediaType is "None" rather than "Auto".
+inline constexpr DWORD kModelNoAutoWord = 210;
+inline constexpr unsigned kModelNoAutoBit = 27;
+// Model header word 214 bit 22 (envelope mode): media type 264 is named
+// "Envelope" (else the device's older name "Emvelope").
+inline constexpr DWORD kModelEnvelopeNameWord = 214;
+inline constexpr unsigned kModelEnvelopeNameBit = 22;
+// Model header word 198 bit 28: the device binds landscape duplex pages the
+// other way round; long and short edge are exchanged for orientations 1, 3.
+inline constexpr DWORD kModelLandscapeSwapWord = 198;
+inline constexpr unsigned kModelLandscapeSwapBit = 28;
+}  // namespace bits
+
+struct XlSettings {
+  CApiPrinterData* pData = nullptr;
+  DEVMODEW* pDevMode = nullptr;
+  BYTE* pMain = nullptr;
+  DWORD cbMain = 0;
+  const PRINTER_SETUP* pSetup = nullptr;
+  const ModelDataRecord* pHeader = nullptr;
+  ModelHeaderWords header{nullptr};
+
+  explicit XlSettings(CApiPrintJob* pJob) {
+    pData = pJob ? pJob->GetPrinterData() : nullptr;
+    if (!pData) return;
+    pDevMode = pData->GetDevModeW();
+    if (PrivateBlockHeader* p = pData->GetMainPrivateData()) {
+      pMain = reinterpret_cast<BYTE*>(p);
+      cbMain = p->dwSize;
+    }
+    pSetup = pData->GetPrinterSetup();
+    pHeader = pData->GetMDRecord(MD_SECTION_HEADER, 0);
+    header = ModelHeaderWords(pHeader);
+  }
+
+  template <typename T>
+  T Main(size_t offset) const {
+    return ReadAt<T>(pMain, cbMain, offset);
+  }
+  bool MainBit(size_t offset, unsigned bit) const { return (Main<DWORD>(offset) >> bit) & 1u; }
+  template <typename T>
+  T Setup(size_t offset) const {
+    return ReadAt<T>(pSetup, pSetup ? sizeof(PRINTER_SETUP) : 0, offset);
+  }
+  bool SetupBit(size_t offset, unsigned bit) const { return (Setup<DWORD>(offset) >> bit) & 1u; }
+  template <typename T>
+  T Model(DWORD offset) const {
+    return ReadMDField<T>(pHeader, offset);
+  }
+  bool ModelBit(DWORD offset, unsigned bit) const { return (Model<DWORD>(offset) >> bit) & 1u; }
+  INT Resolution() const { return pDevMode ? pDevMode->dmPrintQuality : 0; }
+
+  // pdMain words used by several operations.
+  WORD DuplexWord() const { return Main<WORD>(64); }
+  bool Duplex() const { return DuplexWord() & 1u; }
+  bool ManualDuplex() const { return (DuplexWord() >> 1) & 1u; }
+  DWORD DocFlags() const { return Main<DWORD>(16); }
+  // The second setup flag word (+16) and the first (+8).
+  bool SetupFlag(unsigned bit) const { return SetupBit(8, bit); }
+  bool NoAutoModel() const { return ModelBit(bits::kModelNoAutoWord, bits::kModelNoAutoBit); }
+  bool NoMediaTypeDevice() const { return Model<WORD>(bits::kModelXlClassOffset) == bits::kXlClassNoMediaType; }
+  // The model may write a second PJL job for the second manual-duplex pass.
+  bool RestartAllowed() const { return (header.h206 >> 17) & 1u; }
+};
+
+// A field of a model-data record.
+template <typename T>
+T RecordField(const ModelDataRecord* p, DWORD offset) {
+  return ReadMDField<T>(p, offset);
+}
+
+// Job page flags (the first word of the job's page state).
+inline constexpr DWORD kJobPageSideEnds = 1u << 0;
+inline constexpr DWORD kJobPageCustomSize = 1u << 1;
+inline constexpr DWORD kJobPageListRule = 1u << 8;
+inline constexpr WORD kCustomSizeCode = 266;
+
+inline DWORD JobPageFlags(CApiPrintJob* pJob) {
+  const DWORD* pState = pJob ? pJob->GetPageState() : nullptr;
+  return pState ? pState[0] : 0;
+}
+
+// The page asks for its custom size.
+inline bool IsCustomPage(CApiPrintJob* pJob, WORD wSizeCode) {
+  return (JobPageFlags(pJob) & kJobPageCustomSize) && wSizeCode == kCustomSizeCode;
+}
+
+}  // namespace xl_detail

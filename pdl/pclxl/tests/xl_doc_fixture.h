@@ -1,0 +1,145 @@
+// The emitter's document tests: a PCL XL emitter on a test job whose printer
+// has a model header, pdMain, a setup record and a DEVMODE at 600 dpi, with
+// a page list and the job's page totals kept; helpers to set the settings
+// by offset and to read the stream back through the decoder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "pclxl_test_support.h"
+#include "pdl/pclxl/pdl_pclxl.h"
+
+namespace xldoc {
+
+// Page information: page number and page flags.
+inline ULONGLONG Page(DWORD n, DWORD flags = 0) { return (static_cast<ULONGLONG>(flags) << 32) | n; }
+
+class CDocJob : public CTestPrintJob {
+ public:
+  std::vector<DWORD> pageList;  // pairs of (page, flags)
+  DWORD dwMonoTotal = 0xFFFFFFFF, dwColorTotal = 0xFFFFFFFF;
+  PageOrderEntry* GetPageList() override {
+    return pageList.empty() ? nullptr : reinterpret_cast<PageOrderEntry*>(pageList.data());
+  }
+  CApiPrintJob* SetMonoPageCount(DWORD n) override {
+    dwMonoTotal = n;
+    return this;
+  }
+  CApiPrintJob* SetColorPageCount(DWORD n) override {
+    dwColorTotal = n;
+    return this;
+  }
+};
+
+// Members are public: the case tables arrange them through lambdas.
+class XlDoc : public ::testing::Test {
+ public:
+  mdtest::ModelImage image;
+  size_t header = 0;
+  std::vector<BYTE> devmode = mdtest::MakeDevMode();
+  std::u16string documentName = u"Report";
+  CDocJob job;
+  CPdlPclXL xl;
+
+  XlDoc() { NewModel(); }
+
+  // A fresh model header: a model with the standard duplex unit.
+  void NewModel() {
+    image = mdtest::ModelImage();
+    header = image.AddHeader();
+    ModelBit(190, 16);
+  }
+
+  DEVMODEW* Dm() { return reinterpret_cast<DEVMODEW*>(devmode.data()); }
+  // Model header bits and fields (before Bind).
+  void ModelBit(DWORD word, unsigned bit) {
+    DWORD v;
+    std::memcpy(&v, &image.Bytes()[header + word], 4);
+    image.Put<DWORD>(header + word, v | (1u << bit));
+  }
+  template <typename T>
+  void Model(DWORD offset, T value) {
+    image.Put<T>(header + offset, value);
+  }
+  // Media-size record (section 3) with a paper code and size.
+  void AddMediaSize(WORD index, WORD code, SHORT width, SHORT length) {
+    const size_t at = image.Add(MD_SECTION_MEDIA_SIZE, index, MD_MEDIA_SIZE_SIZE);
+    image.Put<WORD>(at + 16, code);
+    image.Put<SHORT>(at + 24, width);
+    image.Put<SHORT>(at + 26, length);
+  }
+  // pdMain fields (before Bind).
+  template <typename T>
+  void Main(DWORD offset, T value) {
+    std::memcpy(devmode.data() + kDevModeWPublicSize + offset, &value, sizeof(T));
+  }
+  template <typename T>
+  void Setup(size_t offset, T value) {
+    std::memcpy(reinterpret_cast<BYTE*>(&job.printerData.setup) + offset, &value, sizeof(T));
+  }
+  void SetupBit(size_t offset, unsigned bit) {
+    DWORD v;
+    std::memcpy(&v, reinterpret_cast<BYTE*>(&job.printerData.setup) + offset, 4);
+    Setup<DWORD>(offset, v | (1u << bit));
+  }
+
+  void SetUp() override {
+    Dm()->dmPrintQuality = 600;
+    Dm()->dmYResolution = 600;
+    Dm()->dmCopies = 1;
+    Main<WORD>(436, 1);
+    Main<WORD>(500, 1);
+    // The job name is the document's name, without a time stamp.
+    Main<BYTE>(938, 1);
+    job.pszDocumentName = documentName.data();
+    job.printerData.UseSetup();
+    // Every logical page ends its sheet side unless a test says otherwise.
+    job.pageState[0] |= 1u;
+  }
+  // Hands the settings to the printer data and attaches the emitter.
+  void Bind() {
+    job.printerData.UseImage(image);
+    job.printerData.UseDevMode(devmode);
+    xl.SetPrintJob(&job);
+  }
+  // One page, nothing drawn.
+  void PrintPage(ULONGLONG qwPage) {
+    xl.EmitStartPage(1, qwPage);
+    xl.EmitEndPage(1, 0);
+  }
+  void PrintDocument(int nPages) {
+    xl.EmitStartDoc(1);
+    for (int i = 1; i <= nPages; ++i) PrintPage(Page(static_cast<DWORD>(i)));
+    xl.EmitEndDoc(1);
+  }
+  // The stream decoded strictly (a failure shows the listing).
+  pxldec::Result Decoded() {
+    pxldec::Result r;
+    EXPECT_TRUE(xltest::DecodesStrictly(job.output, &r));
+    return r;
+  }
+  // The operators of the stream with their attributes, one per line.
+  std::string Ops() { return xltest::OperatorLines(Decoded()); }
+  // Operator items named op, in order.
+  std::vector<pxldec::Item> Find(const pxldec::Result& r, uint8_t op) {
+    std::vector<pxldec::Item> out;
+    for (const pxldec::Item& it : r.items)
+      if (it.kind == pxldec::Item::Kind::kOperator && it.op == op) out.push_back(it);
+    return out;
+  }
+  // The texts of the Comment operators.
+  std::vector<std::string> Comments(const pxldec::Result& r) {
+    std::vector<std::string> out;
+    for (const pxldec::Item& it : Find(r, pclxl::kComment))
+      if (const pxldec::Attribute* a = it.Find(pclxl::kAttrCommentData)) out.push_back(a->bytes);
+    return out;
+  }
+};
+
+inline bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+}  // namespace xldoc
