@@ -850,6 +850,31 @@ INT CPdlTpdl::EmitStrokeAndFillPath(INT, StrokeAndFillPathEvent* p) {
   return 0;
 }
 
+void CPdlTpdl::TextFontMatrix(const FontDescription* pDesc, INT nFontKind, FLOAT* pMatrix) {
+  if (nFontKind == 1) {
+    const FLOAT unit[6] = {1, 0, 0, -1, 0, 0};
+    std::copy(unit, unit + 6, pMatrix);
+    return;
+  }
+  const FLOAT z = static_cast<FLOAT>(static_cast<INT>(pDesc->fPointSize));
+  const XFORM& x = pDesc->xform;
+  const bool bVertical = nFontKind == 2 && (pDesc->lEscapement == 900 || pDesc->lEscapement == -900) &&
+                         ((pDesc->pszFaceName && pDesc->pszFaceName[0] == u'@') || !(pDesc->dwFlags & 0x4000));
+  if (bVertical) {
+    const FLOAT m[6] = {std::fabs(x.eM12) * z, std::fabs(x.eM11) * z, -std::fabs(x.eM22) * z, -std::fabs(x.eM21) * z,
+                        0, 0};
+    std::copy(m, m + 6, pMatrix);
+  } else {
+    const FLOAT m[6] = {x.eM11 * z, x.eM12 * z, -x.eM21 * z, -x.eM22 * z, 0, 0};
+    std::copy(m, m + 6, pMatrix);
+  }
+  if (nFontKind == 2) {
+    const PageTransform* pT = m_pJob ? m_pJob->GetPageTransform() : nullptr;
+    const FLOAT fScale = (pT && (pT->dwFlags & kPageTransformScale)) ? pT->fScale : 1.0f;
+    for (INT i = 0; i < 4; ++i) pMatrix[i] *= fScale;
+  }
+}
+
 INT CPdlTpdl::EmitTextOut(INT, TextOutEvent* pEvent) {
   EndPendingTransform();
   if (!pEvent || !pEvent->pFont) return 0;
@@ -905,8 +930,8 @@ INT CPdlTpdl::EmitTextOut(INT, TextOutEvent* pEvent) {
     CTpdlPrinter* pr = m_pPrinter.get();
     pr->ForgetPoint();
     pr->MoveTo(pEvent->pPositions[0].x, pEvent->pPositions[0].y);
-    const INT z = static_cast<INT>(pDesc->fPointSize);
-    FLOAT m[6] = {pDesc->xform.eM11 * z, pDesc->xform.eM12 * z, -pDesc->xform.eM21 * z, -pDesc->xform.eM22 * z, 0, 0};
+    FLOAT m[6];
+    TextFontMatrix(pDesc, 0, m);
     bool bSlanted = false;
     CApiPrinterData* pd = m_pJob->GetPrinterData();
     CApiDeviceFonts* pFonts = pd ? pd->GetDeviceFonts() : nullptr;
