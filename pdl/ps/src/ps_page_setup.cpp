@@ -48,6 +48,23 @@ INT CPdlTpdl::EmitStartPage(INT nPhase, ULONGLONG qwPage) {
   // 3.
   m_byPassThroughFlags &= static_cast<BYTE>(~(kPassMsp60 | kPassSaved | kPassTransformText));
   LeaveApplicationSpace();
+  // 4. Older models take the Japanese envelopes 60 mm longer. The length is
+  // raised in the media-size record the page is set up from, once: a
+  // record that already carries the allowance keeps its length.
+  if (s.pData && IsOlderDeviceGeneration(m_pJob)) {
+    ModelDataRecord* pDest = s.pData->GetDestMediaSize();
+    const WORD wPaper = RecordField<WORD>(pDest, 16);
+    if (pDest && IsEnvelopePaper(wPaper) && pDest->dwLength >= 28) {
+      const WORD wLength = RecordField<WORD>(pDest, 26);
+      if (pDest != m_pEnvelopeMedia || wPaper != m_wEnvelopePaper || wLength != m_wEnvelopeLength) {
+        const WORD wLonger = static_cast<WORD>(wLength <= 0xFFFF - 600 ? wLength + 600 : 0xFFFF);
+        std::memcpy(reinterpret_cast<BYTE*>(pDest) + 26, &wLonger, sizeof(wLonger));
+        m_pEnvelopeMedia = pDest;
+        m_wEnvelopePaper = wPaper;
+        m_wEnvelopeLength = wLonger;
+      }
+    }
+  }
   // 5. Second pass of a manual-duplex job: a new job.
   if (s.MainBit(64, 1) && flag(kPageSecondPass) && (s.header.h206 & (1u << 17))) {
     m_bSecondPass = 1;

@@ -850,6 +850,34 @@ INT CPdlTpdl::EmitStrokeAndFillPath(INT, StrokeAndFillPathEvent* p) {
   return 0;
 }
 
+void CPdlTpdl::TextFontMatrix(const FontDescription* pDesc, INT nFontKind, FLOAT* pMatrix) {
+  if (nFontKind == 1) {
+    const FLOAT unit[6] = {1, 0, 0, -1, 0, 0};
+    std::copy(unit, unit + 6, pMatrix);
+    return;
+  }
+  // Downloaded outlines are sized by the em height their characters were
+  // built for; device fonts by the font's size.
+  const FLOAT z = nFontKind == 0 ? static_cast<FLOAT>(static_cast<INT>(pDesc->fPointSize))
+                                 : static_cast<FLOAT>(EmHeight(pDesc));
+  const XFORM& x = pDesc->xform;
+  const bool bVertical = nFontKind == 2 && (pDesc->lEscapement == 900 || pDesc->lEscapement == -900) &&
+                         ((pDesc->pszFaceName && pDesc->pszFaceName[0] == u'@') || !(pDesc->dwFlags & 0x4000));
+  if (bVertical) {
+    const FLOAT m[6] = {std::fabs(x.eM12) * z, std::fabs(x.eM11) * z, -std::fabs(x.eM22) * z, -std::fabs(x.eM21) * z,
+                        0, 0};
+    std::copy(m, m + 6, pMatrix);
+  } else {
+    const FLOAT m[6] = {x.eM11 * z, x.eM12 * z, -x.eM21 * z, -x.eM22 * z, 0, 0};
+    std::copy(m, m + 6, pMatrix);
+  }
+  if (nFontKind == 2) {
+    const PageTransform* pT = m_pJob ? m_pJob->GetPageTransform() : nullptr;
+    const FLOAT fScale = (pT && (pT->dwFlags & kPageTransformScale)) ? pT->fScale : 1.0f;
+    for (INT i = 0; i < 4; ++i) pMatrix[i] *= fScale;
+  }
+}
+
 INT CPdlTpdl::EmitTextOut(INT, TextOutEvent* pEvent) {
   EndPendingTransform();
   if (!pEvent || !pEvent->pFont) return 0;
@@ -908,27 +936,8 @@ INT CPdlTpdl::EmitTextOut(INT, TextOutEvent* pEvent) {
     CTpdlPrinter* pr = m_pPrinter.get();
     pr->ForgetPoint();
     pr->MoveTo(pEvent->pPositions[0].x, pEvent->pPositions[0].y);
-    const XFORM& x = pDesc->xform;
-    FLOAT m[6] = {1, 0, 0, -1, 0, 0};
-    if (k != 1) {
-      // Downloaded outlines are sized by the em height their characters
-      // were built for; device fonts by the font's size.
-      const FLOAT z = k == 0 ? static_cast<FLOAT>(static_cast<INT>(pDesc->fPointSize))
-                             : static_cast<FLOAT>(EmHeight(pDesc));
-      const bool bUpright = k == 2 && (pDesc->lEscapement == 900 || pDesc->lEscapement == -900) &&
-                            ((pDesc->pszFaceName && pDesc->pszFaceName[0] == u'@') || !(pDesc->dwFlags & 0x4000));
-      if (bUpright) {
-        const FLOAT v[4] = {std::fabs(x.eM12) * z, std::fabs(x.eM11) * z, -std::fabs(x.eM22) * z,
-                            -std::fabs(x.eM21) * z};
-        std::copy(v, v + 4, m);
-      } else {
-        const FLOAT v[4] = {x.eM11 * z, x.eM12 * z, -x.eM21 * z, -x.eM22 * z};
-        std::copy(v, v + 4, m);
-      }
-      const PageTransform* pt = m_pJob->GetPageTransform();
-      if (k == 2 && pt && (pt->dwFlags & kPageTransformScale))
-        for (int i = 0; i < 4; ++i) m[i] *= pt->fScale;
-    }
+    FLOAT m[6];
+    TextFontMatrix(pDesc, k, m);
     bool bSlanted = false;
     if (k == 0) {
       CApiPrinterData* pd = m_pJob->GetPrinterData();

@@ -547,7 +547,7 @@ void CPdlTpdl::BrushPath(INT nPhase, StretchBltEvent* p) {
   }
 }
 
-void CPdlTpdl::DirectImage(ImageDescriptor* pDesc, CApiObjBitmap* pSource, DWORD dwDrawn, DWORD dwRop,
+bool CPdlTpdl::DirectImage(ImageDescriptor* pDesc, CApiObjBitmap* pSource, DWORD dwDrawn, DWORD dwRop,
                            DWORD dwBackRop, bool bMaskMode, CApiObjBrush* pBrush) {
   const BITMAPINFOHEADER* h = pSource->GetBitmapInfo();
   const BYTE* bits = static_cast<const BYTE*>(pSource->GetBits());
@@ -570,8 +570,9 @@ void CPdlTpdl::DirectImage(ImageDescriptor* pDesc, CApiObjBitmap* pSource, DWORD
     WriteText("H\n");
     p[0] = s0;
     p[1] = s1;
-    return;
+    return false;
   }
+  bool bMarked = false;
   WriteText("G\n");
   if (bMaskMode && b == 1 && p && d.colorCount >= 2 &&
       ((dwRop == SRCPAINT_ && EntryValue(p[1]) == 0xFFFFFF) || (dwRop == SRCAND_ && EntryValue(p[1]) == 0))) {
@@ -586,10 +587,21 @@ void CPdlTpdl::DirectImage(ImageDescriptor* pDesc, CApiObjBitmap* pSource, DWORD
       p[0].rgbGreen = static_cast<BYTE>(c >> 8);
       p[0].rgbRed = static_cast<BYTE>(c);
     }
-    (void)dwBackRop;
+    // Images that carry text are marked as such for the device's colour
+    // processing, on the colour models that know the mark.
+    if (((dwRop >> 16) & 0xFFu) == 0xE2 && ((dwBackRop >> 16) & 0xFFu) == 0xE2 && m_nColorMode != 1) {
+      CApiPrinterData* pd = m_pJob ? m_pJob->GetPrinterData() : nullptr;
+      const ModelHeaderWords mh(pd ? pd->GetModelHeader() : nullptr);
+      const DWORD c = mh.DeviceClass(), f = mh.Family();
+      if ((c == 2 && f > 27) || (c == 1 && f > 32) || (c == 3 && f > 29)) {
+        WriteImageRotationMark(0, 2, 1);
+        bMarked = true;
+      }
+    }
     WriteImage(&d, h, bits, nullptr, false);
   }
   WriteText("H\n");
+  return bMarked;
 }
 
 INT CPdlTpdl::EmitStretchBlt(INT nPhase, StretchBltEvent* p, INT nFlag) {
@@ -598,12 +610,9 @@ INT CPdlTpdl::EmitStretchBlt(INT nPhase, StretchBltEvent* p, INT nFlag) {
   m_bPageBlank = 0;
   EndPendingTransform();
   if (!m_pRender || !m_pJob) return 0;
-  if (p->pSource) {
-    const BITMAPINFOHEADER* hs = p->pSource->GetBitmapInfo();
-    if (hs && hs->biCompression == 4) {
-      DebugPrint("CPdlTpdl::EmitStretchBlt(): JPEG source skipped\n");
-      return 0;
-    }
+  if (IsJpegBitmap(p->pSource)) {
+    EmitJPEGBlt(p);
+    return 0;
   }
   if (p->lDstWidth == 0 || p->lDstHeight == 0) return 0;
   if (p->dwForeRop == 0xAA0029 || p->dwForeRop == 0xBA0B09) return 0;
@@ -659,6 +668,7 @@ INT CPdlTpdl::EmitStretchBlt(INT nPhase, StretchBltEvent* p, INT nFlag) {
                        (!p->pSource || (hw && hw->biWidth == p->lSrcWidth && std::abs(hw->biHeight) == p->lSrcHeight)) &&
                        p->lSrcWidth == p->lDstWidth && p->lSrcHeight == p->lDstHeight && bDirectOp;
   CApiObjBitmap* pNew = nullptr;
+  bool bMarked = false;
   if (bDirect && !p->pMask) {
     if (dwDrawn == BLACKNESS_ || dwDrawn == WHITENESS_) {
       WriteColor(dwDrawn == BLACKNESS_ ? 0 : 0xFFFFFF, true);
@@ -667,7 +677,8 @@ INT CPdlTpdl::EmitStretchBlt(INT nPhase, StretchBltEvent* p, INT nFlag) {
       BrushPath(nPhase, p);
     } else if (p->pSource) {
       ImageDescriptor d;
-      if (DescribeBitmap(p->pSource, p, bMaskMode, &d)) DirectImage(&d, p->pSource, dwDrawn, p->dwForeRop, p->dwBackRop, bMaskMode, p->pBrush);
+      if (DescribeBitmap(p->pSource, p, bMaskMode, &d))
+        bMarked = DirectImage(&d, p->pSource, dwDrawn, p->dwForeRop, p->dwBackRop, bMaskMode, p->pBrush);
     }
   } else if (hw && pWork) {
     pNew = m_pJob->CreateBitmapObject(0);
@@ -762,6 +773,7 @@ INT CPdlTpdl::EmitStretchBlt(INT nPhase, StretchBltEvent* p, INT nFlag) {
   RECT rcClip{};
   if (p->pClip && p->pClip->GetBounds(&rcClip)) AddDrawn(rcClip);
   else AddDrawn({p->lDstLeft, p->lDstTop, p->lDstLeft + p->lDstWidth, p->lDstTop + p->lDstHeight});
+  if (bMarked) WriteImageRotationMark(1, 0, 0);
   return 0;
 }
 

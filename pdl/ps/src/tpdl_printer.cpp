@@ -44,6 +44,9 @@ const char* OperatorText(PsOp op) {
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
+// Font description flag: the driver slants the face.
+constexpr DWORD kFontSimulatedItalic = 0x400;
+
 // Entry flag bits (as the cache maps them from the description).
 constexpr DWORD kEntryType3 = 1u << 1;
 constexpr DWORD kEntryType1 = 1u << 2;
@@ -64,7 +67,7 @@ DWORD EntryBitsOf(const FontDescription& d) {
   if (d.dwFlags & 0x10) dw |= kEntryGlyphIndex;
   if (d.dwFlags & 0x40) dw |= kEntryItalic;
   if (d.dwFlags & 0x200) dw |= kEntrySimBold;
-  if (d.dwFlags & 0x400) dw |= kEntrySimItalic;
+  if (d.dwFlags & kFontSimulatedItalic) dw |= kEntrySimItalic;
   if (d.dwFlags & kPsFontBold) dw |= kEntryBold;
   return dw;
 }
@@ -923,12 +926,63 @@ INT CTpdlPrinter::ShowText(const TextOutParams* pText, INT nMatrix, FLOAT* pMatr
     return 1;
   }
   // Device font.
-  if ((d->dwFlags & 0x400) && nMatrix == 6 && !bSlanted) {
+  const bool bSimItalic = (d->dwFlags & kFontSimulatedItalic) != 0;
+  if (bSimItalic && nMatrix == 6 && !bSlanted) {
     m[2] += 0.3f * m[0];
     m[3] += 0.3f * m[1];
   }
+  // A vertical Shift-JIS face: a run that opens with a full-width character
+  // is turned a quarter and stands half a cell to the right; one that opens
+  // with ASCII or half-width katakana stays upright and moves into the cell.
+  enum { kUpright, kVerticalFull, kVerticalNarrow } vertical = kUpright;
+  const WCHAR first = chars[0];
+  const bool bAsciiFirst = first < 0x80;
+  const bool bKanaFirst = first >= 0xFF62 && first <= 0xFF9E;
+  const FLOAT C = static_cast<FLOAT>(d->lHeight);
+  // Vertical faces are named with a leading "@": the font's own face name,
+  // else that of the device table.
+  auto isVerticalFace = [&]() {
+    if (d->pszFaceName && d->pszFaceName[0]) return d->pszFaceName[0] == u'@';
+    CApiPrinterData* pData = m_pPrintJob ? m_pPrintJob->GetPrinterData() : nullptr;
+    CApiDeviceFonts* pFonts = pData ? pData->GetDeviceFonts() : nullptr;
+    LPCWSTR pszFace = (pFonts && pEntry->dwDeviceFont) ? pFonts->GetFaceName(pEntry->dwDeviceFont - 1) : nullptr;
+    return pszFace && pszFace[0] == u'@';
+  };
+  if (d->bCharSet == 128 && isVerticalFace()) {
+    const FLOAT a = d->xform.eM11, b = d->xform.eM12, c = d->xform.eM21, dd = d->xform.eM22;
+    const FLOAT H = static_cast<FLOAT>(d->lUnitsPerEm);
+    if (!bAsciiFirst && !bKanaFirst) {
+      vertical = kVerticalFull;
+      const FLOAT v[6] = {b * H, a * H, -dd * H, c * H, static_cast<FLOAT>(d->lHeight / 2), 0};
+      std::copy(v, v + 6, m);
+    } else {
+      vertical = kVerticalNarrow;
+      const FLOAT v[6] = {a * H, b * H, -c * H, -dd * H, 0, 0};
+      std::copy(v, v + 6, m);
+    }
+    // The driver's slant, the same shear as for upright faces: setting a
+    // single entry to a multiple of its neighbour would leave a matrix
+    // without an inverse, which draws nothing.
+    if (bSimItalic) {
+      m[2] += 0.3f * m[0];
+      m[3] += 0.3f * m[1];
+    }
+  }
   const bool bChanged = UpdateFontMatrix(m_afLastMatrix, m) != 0;
-  if (!bWasCurrent || bChanged) SetFont(pEntry, 0, 6, m);
+  if (!bWasCurrent || bChanged) {
+    if (vertical == kVerticalFull && bSimItalic) {
+      m[5] += 0.16f * C;
+    } else if (vertical == kVerticalNarrow) {
+      const FLOAT halfWidth = static_cast<FLOAT>(d->lWidth / 2);
+      m[4] = C;
+      m[5] = halfWidth;
+      if (bSimItalic) {
+        if (bKanaFirst) m[5] += halfWidth;
+        else if (bAsciiFirst) m[5] = static_cast<FLOAT>(d->lWidth);
+      }
+    }
+    SetFont(pEntry, 0, 6, m);
+  }
   const UINT cp = GetFontCodePage(pEntry);
   std::vector<BYTE> bytes;
   for (DWORD i = 0; i < count; ++i) {

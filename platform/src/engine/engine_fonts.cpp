@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 
@@ -25,11 +26,45 @@ struct GlyphEntry {
   std::shared_ptr<PATHOBJ> path;
 };
 
+using GlyphMap = std::map<std::pair<ULONG, HGLYPH>, std::unique_ptr<GlyphEntry>>;
+
+// Glyph images of a realised font, shared by every engine font made from
+// it (the images are only read once made; outlines, whose path objects
+// carry an enumeration state, stay with each engine font).
+struct GlyphImages {
+  std::mutex lock;
+  GlyphMap glyphs;
+};
+
 struct InstalledFont {
   std::shared_ptr<zv::fonts::RealFont> real;
   std::mutex lock;
-  std::map<std::pair<ULONG, HGLYPH>, std::unique_ptr<GlyphEntry>> glyphs;
+  GlyphMap glyphs;
+  std::shared_ptr<GlyphImages> images;
 };
+
+// The glyph images of a realised font; those of the most recent fonts are
+// kept, each with its font, so that a font's address is never reused for
+// another while its images are kept.
+std::shared_ptr<GlyphImages> ImagesOf(const std::shared_ptr<zv::fonts::RealFont>& real) {
+  constexpr size_t kKept = 64;
+  static std::mutex lock;
+  static std::map<const zv::fonts::RealFont*,
+                  std::pair<std::shared_ptr<zv::fonts::RealFont>, std::shared_ptr<GlyphImages>>>
+      kept;
+  static std::deque<const zv::fonts::RealFont*> order;
+  std::lock_guard<std::mutex> guard(lock);
+  auto it = kept.find(real.get());
+  if (it != kept.end()) return it->second.second;
+  auto images = std::make_shared<GlyphImages>();
+  kept.emplace(real.get(), std::make_pair(real, images));
+  order.push_back(real.get());
+  if (order.size() > kKept) {
+    kept.erase(order.front());
+    order.pop_front();
+  }
+  return images;
+}
 
 BYTE NativeOrder(BYTE c) {
   switch (c) {
@@ -200,14 +235,14 @@ std::vector<zv::engine::PathRun> PathRuns(const zv::fonts::GlyphOutline& o) {
   return runs;
 }
 
-GlyphEntry* Realize(InstalledFont& f, ULONG mode, HGLYPH hg) {
+GlyphEntry* Realize(const zv::fonts::RealFont& real, GlyphMap& glyphs, ULONG mode, HGLYPH hg) {
   auto key = std::make_pair(mode, hg);
-  auto it = f.glyphs.find(key);
-  if (it != f.glyphs.end()) return it->second.get();
+  auto it = glyphs.find(key);
+  if (it != glyphs.end()) return it->second.get();
   auto entry = std::make_unique<GlyphEntry>();
   zv::fonts::GlyphBitmap bitmap;
   zv::fonts::GlyphMetricsD adv;
-  if (!f.real->Bitmap(hg, {}, &bitmap, &adv)) return nullptr;
+  if (!real.Bitmap(hg, {}, &bitmap, &adv)) return nullptr;
   GLYPHDATA& gd = entry->gd;
   gd.hg = hg;
   // Whole device pixels, as text is laid out.
@@ -234,12 +269,12 @@ GlyphEntry* Realize(InstalledFont& f, ULONG mode, HGLYPH hg) {
     gd.gdf.pgb = gb;
   } else {
     zv::fonts::GlyphOutline outline;
-    if (!f.real->Outline(hg, {}, &outline, nullptr)) return nullptr;
+    if (!real.Outline(hg, {}, &outline, nullptr)) return nullptr;
     entry->path = zv::engine::MakePath(PathRuns(outline));
     gd.gdf.ppo = entry->path.get();
   }
   GlyphEntry* result = entry.get();
-  f.glyphs.emplace(key, std::move(entry));
+  glyphs.emplace(key, std::move(entry));
   return result;
 }
 
@@ -268,8 +303,14 @@ ULONG FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg, P
   auto* f = static_cast<InstalledFont*>(zv::engine::InstalledFontOf(pfo));
   if (!f || !phg || !ppvGlyph || cGlyph != 1 || (iMode != FO_GLYPHBITS && iMode != FO_PATHOBJ)) return 0;
   if (*phg >= f->real->GlyphCount()) return 0;
-  std::lock_guard<std::mutex> guard(f->lock);
-  GlyphEntry* e = Realize(*f, iMode, *phg);
+  GlyphEntry* e = nullptr;
+  if (iMode == FO_GLYPHBITS && f->images) {
+    std::lock_guard<std::mutex> guard(f->images->lock);
+    e = Realize(*f->real, f->images->glyphs, iMode, *phg);
+  } else {
+    std::lock_guard<std::mutex> guard(f->lock);
+    e = Realize(*f->real, f->glyphs, iMode, *phg);
+  }
   if (!e) return 0;
   *ppvGlyph = &e->gd;
   return 1;
@@ -299,6 +340,7 @@ std::shared_ptr<FONTOBJ> MakeInstalledFont(const LOGFONTW& lf, SIZEL dpi, ULONG 
   FontSpec spec = SpecOf(*real, dpi, iUniq);
   auto installed = std::make_shared<InstalledFont>();
   installed->real = real;
+  installed->images = ImagesOf(real);
   const auto& bytes = real->File().bytes;
   auto fo = MakeFontWith(spec, installed, bytes.data(), bytes.size());
   if (!fo) return nullptr;

@@ -11,7 +11,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <functional>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 #include "fonts/font_service.h"
 
@@ -83,8 +87,32 @@ std::mutex& FreeTypeLock() {
 }
 
 std::shared_ptr<RealFont> RealFont::Create(const FontRequest& request) {
+  // A realised font never changes and the installed faces are a fixed set,
+  // so the same request is answered with the same font: documents make the
+  // same fonts page after page. The most recent requests are kept.
+  using Key = std::tuple<LONG, LONG, LONG, LONG, LONG, bool, bool, bool, BYTE, BYTE, std::u16string>;
+  constexpr size_t kKept = 64;
+  static std::mutex lock;
+  static std::map<Key, std::shared_ptr<RealFont>> kept;
+  static std::deque<Key> order;
+  const Key key{request.height, request.width,  request.escapement, request.orientation,
+                request.weight, request.italic, request.underline,  request.strikeOut,
+                request.charset, request.pitchAndFamily, request.faceName};
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = kept.find(key);
+    if (it != kept.end()) return it->second;
+  }
   std::shared_ptr<RealFont> font(new RealFont());
   if (!font->Load(request)) return nullptr;
+  std::lock_guard<std::mutex> guard(lock);
+  auto [it, inserted] = kept.emplace(key, font);
+  if (!inserted) return it->second;
+  order.push_back(key);
+  if (order.size() > kKept) {
+    kept.erase(order.front());
+    order.pop_front();
+  }
   return font;
 }
 

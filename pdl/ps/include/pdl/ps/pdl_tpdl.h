@@ -266,6 +266,9 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
   const ModelDataRecord* m_pLastMediaSize = nullptr;
   WORD m_wLastMediaWidth = 0, m_wLastMediaLength = 0;
   SIZEL m_sizeLastPaper = {0, 0};
+  // The media-size record that carries the envelope length allowance.
+  const ModelDataRecord* m_pEnvelopeMedia = nullptr;
+  WORD m_wEnvelopePaper = 0, m_wEnvelopeLength = 0;
   BYTE m_bMorientation = 0;
   BYTE m_byMorientationMode = 0;  // 1 portrait, 2 landscape
   WORD m_wLastSource = 7;         // paper source of the last input-slot selection
@@ -362,6 +365,10 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
   void ResetPatternCache() { m_nPatternKey = 1; }
   static double Power(double base, double exponent);
 
+  // The font matrix of a text run for the font kind of its preparation
+  // (1 bitmap font, 2 outline font, 0 device font).
+  void TextFontMatrix(const FontDescription* pDesc, INT nFontKind, FLOAT* pMatrix);
+
   // Images.
   DWORD MapRop(DWORD dwRop, bool* pbMaskMode) const;
   void EmitImageHeader(ImageDescriptor* pDesc);
@@ -370,6 +377,15 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
   void EmitImagePatternProc(ImageDescriptor* pDesc, const BITMAPINFOHEADER* pHeader, const BYTE* pBits,
                             POINT ptOrigin, bool bSinglePass);
   bool GetImageBoundClipCoords(ImageDescriptor* pDesc, CApiObjRegion* pClip, bool bExclusiveEdges);
+
+  // JPEG pass-through: a bitmap whose bits are a JPEG file (compression 4)
+  // is sent as it is. The header scan answers 8 for one component, else 24,
+  // with the frame's size (0 without a frame header); the trim cuts what
+  // follows the last 0xD9 byte.
+  static bool IsJpegBitmap(CApiObjBitmap* pBitmap);
+  void EmitJPEGBlt(StretchBltEvent* pEvent);
+  static INT GetBitsPerComponent(const BYTE* pData, DWORD cbData, WORD* pwWidth, WORD* pwHeight);
+  static void TrimJpegAfterEndMarker(const BYTE* pData, DWORD* pcbData);
 
   // Data first, then the header lines and the data; nothing when the data
   // cannot be made.
@@ -404,7 +420,8 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
   bool CutToClip(ImageDescriptor* pDesc, CApiObjRegion* pClip, bool bExclusive);
   bool DescribeBitmap(CApiObjBitmap* pBitmap, const StretchBltEvent* p, bool bMaskMode, ImageDescriptor* pDesc);
   void FillWhite(CApiObjBitmap* pBitmap);
-  void DirectImage(ImageDescriptor* pDesc, CApiObjBitmap* pSource, DWORD dwDrawn, DWORD dwRop, DWORD dwBackRop,
+  // True when it switched the object-type mark on (the caller ends it).
+  bool DirectImage(ImageDescriptor* pDesc, CApiObjBitmap* pSource, DWORD dwDrawn, DWORD dwRop, DWORD dwBackRop,
                    bool bMaskMode, CApiObjBrush* pBrush);
   void BrushPath(INT nPhase, StretchBltEvent* pEvent);
 
