@@ -93,7 +93,8 @@ TEST(DrawingObjectSlots, PathPenRegionAndTrueType) {
        ZV_SLOT_OF(CApiObjRegion, SetRects),           ZV_SLOT_OF(CApiObjRegion, SetPath),
        ZV_SLOT_OF(CApiObjRegion, ApplyTransform),     ZV_SLOT_OF(CApiObjRegion, DropHandle),
        ZV_SLOT_OF(CApiObjRegion, Turn),               ZV_SLOT_OF(CApiObjRegion, GetSpans),
-       ZV_SLOT_OF(CApiObjRegion, IsPointIn)},
+       ZV_SLOT_OF(CApiObjRegion, IsPointIn),          ZV_SLOT_OF(CApiObjRegion, GetRegionId),
+       ZV_SLOT_OF(CApiObjRegion, GetRegionDataSize)},
       2);
   ExpectConsecutiveSlots({ZV_SLOT_OF(CApiObjTtf, FindTable), ZV_SLOT_OF(CApiObjTtf, GetTableAt),
                           ZV_SLOT_OF(CApiObjTtf, FindGlyph), ZV_SLOT_OF(CApiObjTtf, GetVersion),

@@ -33,6 +33,9 @@ TEST(ObjRegion, TheThreeForms) {
   EXPECT_EQ(region.GetBounds(&box), SIMPLEREGION);
   EXPECT_TRUE(SameRect(box, bounds));
   EXPECT_EQ(region.GetRegionData(), nullptr);
+  EXPECT_EQ(region.GetRegionDataSize(), 0u);
+  region.SetId(0xFFFFFFFFu);
+  EXPECT_EQ(region.GetRegionId(), -1);
 
   const RECT rects[2] = {{0, 0, 10, 10}, {20, 5, 30, 20}};
   ASSERT_TRUE(region.SetRects(&bounds, 2, rects));
@@ -40,6 +43,7 @@ TEST(ObjRegion, TheThreeForms) {
   EXPECT_EQ(region.GetRectCount(), 2u);
   ASSERT_NE(region.GetRegionData(), nullptr);
   EXPECT_EQ(region.GetRegionData()->rdh.nRgnSize, 32u);
+  EXPECT_EQ(region.GetRegionDataSize(), 64u);  // header and two rectangles
   EXPECT_EQ(region.GetBounds(&box), COMPLEXREGION);
   EXPECT_TRUE(SameRect(box, bounds));
   EXPECT_EQ(Spans(region, 7), (SpanList{{0, 10}, {20, 10}}));
@@ -49,6 +53,7 @@ TEST(ObjRegion, TheThreeForms) {
   ASSERT_TRUE(region.SetPath(sizeof(path), 0, kPathFixedPoint, path));
   EXPECT_TRUE(region.IsPath());
   EXPECT_EQ(region.GetRectCount(), 0u);
+  EXPECT_EQ(region.GetRegionDataSize(), 0u);
   HRGN h = region.GetHandle();
   ASSERT_NE(h, nullptr);
   HRGN expected = CreateRectRgn(0, 0, 10, 10);

@@ -280,6 +280,12 @@ class CApiObjRegion {
   /* 19 */ virtual void Turn(INT nKind) = 0;
   /* 20 */ virtual SpanEntry* GetSpans(LONG y) = 0;
   /* 21 */ virtual bool IsPointIn(LONG x, LONG y) = 0;
+  // The region's identity number in the capture stream: the same while the
+  // captured clip is the same; negative when it has none.
+  /* 22 */ virtual INT GetRegionId() { return -1; }
+  // Bytes of the block GetRegionData answers (0 without one), so that
+  // callers reading its rectangles stay inside it.
+  /* 23 */ virtual DWORD GetRegionDataSize() { return 0; }
 
  protected:
   CApiObjRegion() = default;

@@ -55,6 +55,7 @@ void CObjRegion::Clear() {
     std::free(m_pData);
   }
   m_pData = nullptr;
+  m_cbRegionData = 0;
   delete m_pSpans;
   m_pSpans = nullptr;
 }
@@ -214,6 +215,7 @@ bool CObjRegion::SetRects(const RECT* pBounds, DWORD dwCount, const RECT* pRects
     std::memcpy(block, &header, sizeof(header));
     std::memcpy(static_cast<BYTE*>(block) + sizeof(header), pRects, static_cast<size_t>(dwCount) * sizeof(RECT));
     m_pData = block;
+    m_cbRegionData = static_cast<DWORD>(bytes);
     m_dwFlags &= ~kRegionRectangle;
   } else {
     if (m_pData && !(m_dwFlags & kRegionRectangle)) Clear();

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   int steps = 0;
   while (!in.Empty() && ++steps < 200) {
-    const uint8_t choice = in.Byte() % 42;
+    const uint8_t choice = in.Byte() % 43;
     switch (choice) {
       case 0: one(0x6A, [&] { w.SetColorSpace(in.Byte() % 3); }); break;
       case 1: {
@@ -203,6 +203,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           else if (kind == 1) w.SetClipIntersect(static_cast<int8_t>(in.Byte()), in.Byte() & 1);
           else w.SetClipToPage();
         });
+        break;
+      }
+      case 42: {
+        // A tile through the pattern cache: sent only when new.
+        const WORD height = static_cast<WORD>(1 + in.Byte() % 8);
+        const size_t before = job.output.size();
+        w.BeginRastPattern(in.Byte() % 3, in.Byte() % 2, static_cast<WORD>(1 + in.Byte()), height, in.Word(),
+                           in.Word(), in.Word(), in.Byte(), 0);
+        size_t blocks = 0;
+        for (WORD line = 0; line < height; ++blocks) {
+          const WORD block = static_cast<WORD>(1 + in.Byte() % (height - line));
+          const std::string rows = in.Bytes(in.Byte());
+          w.ReadRastPattern(in.Byte() % 4, line, block, static_cast<DWORD>(rows.size()), rows.data());
+          line = static_cast<WORD>(line + block);
+        }
+        w.EndRastPattern();
+        if (job.output.size() != before) {
+          expected.push_back(0xB3);
+          expected.insert(expected.end(), blocks, 0xB4);
+          expected.push_back(0xB5);
+        }
         break;
       }
       default: {

@@ -2,6 +2,7 @@
 // PCL XL stream, and the image operators.
 #include <cstring>
 
+#include "framework/debug.h"
 #include "framework/pdmain.h"
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
@@ -175,6 +176,7 @@ INT CPclXLPrinter::PassThrough(DWORD cbData, const void* pData) {
 
 INT CPclXLPrinter::BeginImage(BYTE bDepth, BYTE bMapping, WORD wSrcWidth, WORD wSrcHeight, WORD wDestWidth,
                               WORD wDestHeight) {
+  CTraceScope scope("CPclXLPrinter::BeginImage");
   Rewind();
   AttrUByte(kAttrColorDepth, bDepth);
   AttrUByte(kAttrColorMapping, bMapping);
@@ -186,6 +188,7 @@ INT CPclXLPrinter::BeginImage(BYTE bDepth, BYTE bMapping, WORD wSrcWidth, WORD w
 }
 
 INT CPclXLPrinter::ReadImage(BYTE bCompress, WORD wStartLine, WORD wBlockHeight, DWORD cbData, const void* pData) {
+  CTraceScope scope("CPclXLPrinter::ReadImage");
   Rewind();
   AttrUByte(kAttrCompressMode, bCompress);
   AttrUInt16(kAttrStartLine, wStartLine);
@@ -196,7 +199,9 @@ INT CPclXLPrinter::ReadImage(BYTE bCompress, WORD wStartLine, WORD wBlockHeight,
 }
 
 INT CPclXLPrinter::EndImage() {
+  CTraceScope scope("CPclXLPrinter::EndImage");
   Rewind();
   WriteOperator(kEndImage);
+  m_nCurX = m_nCurY = kUnknownPosition;
   return 1;
 }

@@ -41,7 +41,11 @@ DWORD PclXlFontBudget(const PRINTER_SETUP* pSetup) {
   return budget > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<DWORD>(budget);
 }
 
-CPdlPclXL::CPdlPclXL() : m_pWriter(std::make_unique<CPclXLPrinter>()) { m_dwPdlId = kPdlIdPclXl; }
+CPdlPclXL::CPdlPclXL()
+    : m_pWriter(std::make_unique<CPclXLPrinter>()),
+      m_pClipPathCache(std::make_unique<ClipPathCacheEntry[]>(kClipCacheEntries)) {
+  m_dwPdlId = kPdlIdPclXl;
+}
 
 CPdlPclXL::~CPdlPclXL() = default;
 

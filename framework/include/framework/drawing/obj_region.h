@@ -44,6 +44,8 @@ class CObjRegion : public CApiObjRegion {
   void Turn(INT nKind) override;
   SpanEntry* GetSpans(LONG y) override;
   bool IsPointIn(LONG x, LONG y) override;
+  INT GetRegionId() override { return static_cast<INT>(m_dwId); }
+  DWORD GetRegionDataSize() override { return GetRegionData() ? m_cbRegionData : 0; }
 
  private:
   // The rectangles of the data (the bounds first for a list), and their count.
@@ -54,6 +56,7 @@ class CObjRegion : public CApiObjRegion {
   HRGN m_hRegion = nullptr;
   DWORD m_dwId = 0;
   void* m_pData = nullptr;  // RECT, RGNDATA block or CObjPath
+  DWORD m_cbRegionData = 0;  // bytes of an RGNDATA block
   LONG m_lBandOffset = 0;
   DWORD m_dwFlags = kRegionRectangle;
   SpanEntry m_inlineSpans[4] = {};

@@ -367,7 +367,19 @@ class CPclXLPrinter : public CBasePrinter {
   // A destination width or height of 0 is sent as 1.
   INT BeginImage(BYTE bDepth, BYTE bMapping, WORD wSrcWidth, WORD wSrcHeight, WORD wDestWidth, WORD wDestHeight);
   INT ReadImage(BYTE bCompress, WORD wStartLine, WORD wBlockHeight, DWORD cbData, const void* pData);
-  INT EndImage();
+  INT EndImage();  // the current point becomes unknown
+
+  // --- Raster patterns (collected in the pattern cache) -------------------
+  // Opens a pending pattern of the cache with session persistence, whatever
+  // is passed; an indexed pattern (mapping 1) carries the palette last set.
+  // Writes nothing.
+  INT BeginRastPattern(BYTE bDepth, BYTE bMapping, WORD wSrcWidth, WORD wSrcHeight, WORD wDestWidth,
+                       WORD wDestHeight, WORD wPattern, BYTE bPersistence, INT nIgnored);
+  // Adds a block of lines to the pending pattern. Writes nothing.
+  INT ReadRastPattern(BYTE bCompress, WORD wStartLine, WORD wBlockHeight, DWORD cbData, const void* pData);
+  // Closes the pending pattern: an equal one already sent is reused,
+  // otherwise it is sent (DownloadPattern). 1.
+  INT EndRastPattern();
 
   // --- Fonts ---------------------------------------------------------------
   // RemoveFont for a downloaded font (device fonts: nothing). 1.

@@ -17,6 +17,7 @@
 #include "platform/types.h"
 
 struct PRINTER_SETUP;
+struct FontDescription;
 class CApiCommonFeatureSet;
 class CApiSecurityPkg;
 class CApiObjPath;
@@ -234,6 +235,51 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit {
   // Entry n of the job's page list; false past its last page.
   bool PageListEntry(INT nIndex, DWORD* pdwFlags);
 
+  // --- Clipping and the clip-path cache ------------------------------------
+  // The clip of a drawing call made the printer's clip: none is the page, a
+  // rectangle SetClipRectangle, a rectangle list or a path a path made the
+  // clip with SetClipReplace (bMode is its ClipRegion). A path clip equal to
+  // the one in force is not sent again. Each answers 0.
+  INT SendClipRegion(CApiObjRegion* pRegion, BYTE bMode);
+  INT SendClipRectRegion(CApiObjRegion* pRegion, BYTE bMode);
+  INT SendClipPathRegion(CApiObjRegion* pRegion, BYTE bMode);
+  // For an image drawn at (x, y) with the given size: a clip rectangle equal
+  // to (or holding) the image is the page; rectangles are added to the
+  // path the image entry has begun.
+  INT SendClipRegionCheckInner(CApiObjRegion* pRegion, BYTE bMode, INT x, INT y, INT nWidth, INT nHeight);
+  INT SendClipRectRegionCheckInner(CApiObjRegion* pRegion, BYTE bMode, const RECTL& rcDest);
+  // Path data (records laid end to end, cbData bytes): whether it equals the
+  // cached clip path, and storing it there (1, or 0 when it does not fit:
+  // a record above kClipCachePoints points, more than kClipCacheEntries
+  // records, or no last record within the data).
+  bool IsClipPathDataInCache(const BYTE* pData, SIZE_T cbData);
+  INT CacheClipPathData(const BYTE* pData, SIZE_T cbData);
+  // Intersects the clip with the run's bounds (widened by the character
+  // size for slanted text) when the run has a clip and an opaque
+  // rectangle; empties the clip-path cache. 0.
+  INT SendTextRctBoundClip(TextOutEvent* pEvent, BYTE bMode, bool bVertical);
+
+  // Character attributes of a text run.
+  // Point size x vertical resolution / 72, truncated.
+  WORD GetCharSize(const FontDescription* pFont);
+  // The escapement in whole degrees, 90 more for a vertical run whose first
+  // code is a full-width character.
+  FLOAT GetCharAngle(TextOutEvent* pEvent, bool bVertical);
+  // The slant of simulated italics (0.3162), 0 without them or for an
+  // upright vertical run of wide characters.
+  FLOAT GetCharShearX(TextOutEvent* pEvent, bool bVertical);
+
+  // One entry of the clip-path cache: a path record of up to
+  // kClipCachePoints points.
+  static constexpr size_t kClipCacheEntries = 128;
+  static constexpr DWORD kClipCachePoints = 512;
+  struct ClipPathCacheEntry {
+    DWORD dwFlags;
+    DWORD dwCount;
+    INT anPoints[2 * kClipCachePoints];
+  };
+  static_assert(sizeof(ClipPathCacheEntry) == 4104);
+
   // --- State shared by the job, page and drawing operations -------------
   WORD m_wLastPatternId = 0;
   WORD m_wTextMode = 0;
@@ -291,6 +337,9 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit {
   UINT GetThinLine() const;
 
   std::unique_ptr<CPclXLPrinter> m_pWriter;
+  // The records of the path clip last sent (m_nClipCacheCount valid);
+  // made with the emitter, so that no clip allocates.
+  std::unique_ptr<ClipPathCacheEntry[]> m_pClipPathCache;
   CApiPrintJob* m_pJob = nullptr;
   CApiRender* m_pRender = nullptr;
   INT m_nPdlIndex = 0;
