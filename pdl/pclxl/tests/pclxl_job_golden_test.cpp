@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/iphlpapi.h"
 #include "xl_doc_fixture.h"
 
 namespace {
@@ -17,8 +18,19 @@ std::string ReadGolden(const char* name) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+zv::netif::Adapter TestNetAdapter() {
+  zv::netif::Adapter a;
+  a.name = a.description = "eth0";
+  a.ipv4.push_back({{192, 0, 2, 2}, {255, 255, 255, 0}});
+  return a;
+}
+
 class XlJobGolden : public xldoc::XlDoc {
  protected:
+  // The job information names the client's address: one fixed adapter, so
+  // the listings do not depend on the machine.
+  zv::netif::ScopedAdapters adapters{{TestNetAdapter()}};
+
   void Check(const char* name) {
     const pxldec::Result r = Decoded();
     const std::string listing = pxldec::Listing(r) + pxldec::PageListing(r);
