@@ -230,6 +230,8 @@ TEST_F(PortServiceTest, JobsGoWholeAndInOrderAndArePrintedWhenEjected) {
       ClosePrinter(h);
     }
     ASSERT_TRUE(WaitFor([&] { return Printed(a) && Printed(b); }));
+    // The printer may still be reading the last bytes the port sent.
+    ASSERT_TRUE(WaitFor([&] { return peer.Total() >= 9u + 300000u; }));
     std::vector<std::string> got = peer.Connections();
     ASSERT_EQ(got.size(), 1u);  // one line kept for both jobs
     EXPECT_EQ(got[0], "first job" + std::string(300000, 'b'));
