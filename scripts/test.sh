@@ -47,18 +47,28 @@ fuzz_one() {
   local name=$1 corpus=$2 seconds=$3
   local bin=build/fuzz/fuzzers/$name work
   work=$(mktemp -d)
+  # Each target keeps its registry and printer data in a folder of its own:
+  # targets running side by side must not see each other's values.
+  export ZV_STATE_DIR=$work.state
+  mkdir -p "$ZV_STATE_DIR"
   local ok=1
   if ! "$bin" -runs=0 "$corpus" >"$work/replay.log" 2>&1; then
     echo "== fuzz $name: corpus replay FAILED"; tail -n 40 "$work/replay.log"; ok=0
     echo "fuzz $name: corpus replay failed" >>"$ZV_FAILURES"
   elif ! "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
-        "$work" "$corpus" >"$work/fuzz.log" 2>&1; then
+        -artifact_prefix="$ZV_STATE_DIR/" "$work" "$corpus" >"$work/fuzz.log" 2>&1; then
     echo "== fuzz $name: FAILED"; tail -n 60 "$work/fuzz.log"; ok=0
+    # The input that failed, so that the run can be repeated from the log.
+    for artifact in "$ZV_STATE_DIR"/crash-* "$ZV_STATE_DIR"/timeout-* "$ZV_STATE_DIR"/oom-*; do
+      [ -f "$artifact" ] || continue
+      echo "== fuzz $name: $(basename "$artifact") ($(stat -c %s "$artifact") bytes, base64):"
+      head -c 4096 "$artifact" | base64 -w 76
+    done
     echo "fuzz $name: $(grep -m1 -E 'ERROR|SUMMARY|deadly' "$work/fuzz.log" || echo failed)" >>"$ZV_FAILURES"
   else
     echo "== fuzz $name: ok"
   fi
-  rm -rf "$work"
+  rm -rf "$work" "$ZV_STATE_DIR"
   [ "$ok" -eq 1 ]
 }
 ZV_FAILURES=$(mktemp)

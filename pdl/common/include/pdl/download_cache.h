@@ -146,6 +146,11 @@ class CBasePrinter {
   INT ClearFontCache(bool bRemove);
   // How many distinct codes of the run still have to be sent.
   INT CountGlyphsToDownload(CApiObjFont* pFont, DWORD cCodes, const WORD* pCodes);
+  // 2 when the font's entry (added when new) is downloaded, else 0.
+  INT GetFontDownloadState(CApiObjFont* pFont);
+  // Marks the font object for a bitmap (true) or an outline (false) soft
+  // font; the font comparison tells the two apart.
+  static void SetFontDownloadFormat(CApiObjFont* pFont, bool bBitmap);
   // The bytes the module addresses the glyph by; their count.
   INT GetDownloadCharCode(const CDownloadFont* pEntry, WORD wCode, BYTE* pOut);
 

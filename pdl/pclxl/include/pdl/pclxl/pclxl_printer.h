@@ -382,6 +382,22 @@ class CPclXLPrinter : public CBasePrinter {
   INT EndRastPattern();
 
   // --- Fonts ---------------------------------------------------------------
+  // Font download and text (fonts are looked up with FindOrAddFont).
+  using CBasePrinter::SelectFont;
+  INT BeginFontHeader(CApiObjFont* pFont);
+  INT ReadFontHeader(DWORD cbData, const BYTE* pData);
+  INT EndFontHeader();
+  INT BeginChar(CApiObjFont* pFont);
+  INT ReadChar(WORD wCode, WORD cbData, const BYTE* pData);
+  INT EndChar();
+  INT SetFont(CApiObjFont* pFont, FLOAT fSize, WORD wSymbolSet);
+  INT SelectFont(CApiObjFont* pFont, WORD wSize, WORD wSymbolSet);
+  INT Text(WORD wCount, const WORD* pCodes, const SHORT* pXAdvances, const SHORT* pYAdvances);
+  INT EndText(CApiObjFont* pFont);
+  INT CollectGlyphsToDownload(CApiObjFont* pFont, WORD* pCodes);
+  INT CollectGlyphsToDownloadEx(CApiObjFont* pFont, const WORD* pCodes, INT nCount, WORD* pResult, INT* pPositions);
+  bool IsGlyphInDownloadFont(WORD wCode);
+  // (font download and text operations: declarations above this line)
   // RemoveFont for a downloaded font (device fonts: nothing). 1.
   INT SendRemoveFont(const CDownloadFont* pEntry);
   // The entry's PCL XL font name: a resident font's name for a device

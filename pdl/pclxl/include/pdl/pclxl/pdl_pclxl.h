@@ -22,6 +22,9 @@ class CApiCommonFeatureSet;
 class CApiSecurityPkg;
 class CApiObjPath;
 class CApiObjPen;
+class CApiObjBrush;
+class CApiObjBitmap;
+class CApiObjFont;
 
 // Path data: records laid end to end, each a flags word, a point count and
 // that many points (int32 x, y, device pixels).
@@ -268,6 +271,54 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit {
   // The slant of simulated italics (0.3162), 0 without them or for an
   // upright vertical run of wide characters.
   FLOAT GetCharShearX(TextOutEvent* pEvent, bool bVertical);
+
+  // --- Raster operations, paint sources and rectangles -------------------
+  // ROP3 of a raster operation (bits 16-23) / of a ROP2 mix; 0 refuses.
+  INT SendROP(DWORD dwRop);
+  INT SendROP2To3(DWORD dwMix);
+  // The brush as the fill source / the pen source; the pen's paint.
+  INT SendBrushFill(CApiObjBrush* pBrush);
+  INT SendBrushPen(CApiObjBrush* pBrush);
+  INT SendPenBrushStroke(CApiObjPen* pPen);
+  // Rectangles painted with the current source. 0.
+  INT SendRectPaint(const RECTL* pRects, DWORD dwCount);
+  // The opaque rectangle of a text run. 1.
+  INT SendTextRectFill(TextOutEvent* pEvent);
+  // (paint sources and drawing entries: declarations above this line)
+
+  // --- Images ------------------------------------------------------------
+  // A bitmap's source rectangle drawn at the destination rectangle. 0.
+  INT SendImage(CApiObjBitmap* pBitmap, INT xSrc, INT ySrc, INT cxSrc, INT cySrc, INT xDst, INT yDst, INT cxDst,
+                INT cyDst);
+  // The object-type comment before (phase 0) or after (phase 1) an image.
+  void EmitMetadata(INT nPhase, INT nKind, INT nTakenAs);
+  // Images cut by one clip rectangle.
+  INT BitBltClip(BitBltEvent* pEvent, const RECTL& rcClip);
+  INT StretchBltClip(StretchBltEvent* pEvent, const RECTL& rcClip);
+  // JPEG pass-through.
+  static bool IsJPEG(CApiObjBitmap* pBitmap);
+  INT EmitJPEGBlt(StretchBltEvent* pEvent);
+  INT EmitJPEGBlt(BitBltEvent* pEvent);
+  // (images: declarations above this line)
+
+  // --- Text: TrueType download and the text sequence -----------------------
+  // The kind of path a run takes through the text sequence.
+  enum class XlTextPath { kTrueType, kResident, kBitmap };
+  // The whole TrueType path of one run (download and text).
+  INT SendTrueTypeText(TextOutEvent* pEvent);
+  // The text sequence every path ends in: brush, bounding clip, raster
+  // operation, character attributes, font, cursor, spacing and Text.
+  INT SendTextSequence(TextOutEvent* pEvent, XlTextPath ePath, bool bVertical, WORD wSymbolSet);
+  // (TrueType download and text sequence: declarations above this line)
+
+  // --- Text: method choice, resident fonts and bitmap fonts ----------------
+  INT SelectTextMethod(TextOutEvent* pEvent);
+  bool IsMixedWidthVerticalText(TextOutEvent* pEvent);
+  INT SendTrueTypeTextByWidth(TextOutEvent* pEvent);
+  INT SendDeviceFontText(TextOutEvent* pEvent);
+  INT SendDeviceFontTextByWidth(TextOutEvent* pEvent);
+  INT SendBitmapFontText(TextOutEvent* pEvent);
+  // (text methods and bitmap fonts: declarations above this line)
 
   // One entry of the clip-path cache: a path record of up to
   // kClipCachePoints points.
