@@ -35,6 +35,16 @@ if [ -n "$ps_jobfile" ] && [ -s "$ps_jobfile" ] && command -v gs >/dev/null; the
   ls "$ps_dir"/page*.png
 fi
 
+# The same document on the PCL XL demo printer; the job file read back by our
+# own PCL XL decoder, one line a page.
+xl_out=$(build/default/tools/zvgdi/zvgdi --printer "Morvade PCL XL Printer" --pages 2)
+xl_jobfile=$(printf '%s\n' "$xl_out" | sed -n 's/^Document .* in \(.*\)\.$/\1/p' | tail -n1)
+printf '%s\n' "$xl_out" | grep '^Document '
+if [ -n "$xl_jobfile" ] && [ -s "$xl_jobfile" ]; then
+  echo "The PCL XL job file $xl_jobfile, page by page:"
+  build/default/tools/zvgdi/zvgdi --pclxl-pages "$xl_jobfile"
+fi
+
 # The job on a PJL printer: the simulator on loopback, the demo printer on a
 # port reaching it, through the language monitor.
 T=build/default/tools

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "framework/dll_cache.h"
 #include "framework/module_mgr_impl.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
@@ -157,6 +158,10 @@ bool HasDriverDevMode(CPrinterData& pd) {
 // what an earlier, interrupted run left and adds only what is missing.
 bool RunInstallStep(const std::string& printerName, const std::u16string& name, bool completing, int nPdlId,
                     std::ostream& out, std::ostream& err) {
+  // The driver code run here keeps the module libraries of its control sets
+  // in the DLL cache, as it does inside the driver: without the cache the
+  // default DEVMODE would be built without them (no paper geometry).
+  DLM_Initialize();
   const std::set<std::u16string> before = DataValueNames(name);
   CPrinterData pd;
   if (!pd.Setup(nullptr, name.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false)) {

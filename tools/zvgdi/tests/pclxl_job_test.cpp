@@ -14,11 +14,12 @@
 #include "install_step.h"
 #include "pdl/pclxl_decode/pclxl_decoder.h"
 #include "platform/spooler.h"
+#include "platform/strings.h"
 
 namespace {
 
 constexpr char kDriver[] = "Morvade Universal Driver";
-constexpr char kPrinter[] = "Morvade PCL XL Test Printer";
+constexpr const char* kPrinter = zvhost::kDemoPrinterPclXl;
 
 // The framing of the job: text lines by their start, the exits, the stream
 // header and the framing operators.
@@ -50,19 +51,18 @@ std::vector<std::string> Framing(const pxldec::Result& r) {
   return out;
 }
 
-// Disabled: a second printer of the demo driver does not get a device
-// context in the test environment yet (CreateDC fails with error 87, also
-// with the PostScript-compatible language), so the job never starts.
-TEST(ZvGdiPclXlJob, DISABLED_ThreePagesDecodeAsOneFramedJob) {
+// The printer is installed before any session has run in this process: the
+// install must give it a default DEVMODE with its paper geometry on its own.
+TEST(ZvGdiPclXlJob, ThreePagesDecodeAsOneFramedJob) {
   std::ostringstream out, err;
   ASSERT_TRUE(zvhost::InstallDemoDriver(kDriver, ZV_DEMO_MODEL, out, err)) << out.str() << err.str();
   HANDLE h = nullptr;
-  const std::u16string name(kPrinter, kPrinter + sizeof kPrinter - 1);
+  const std::u16string name = zv::Utf8ToUtf16(kPrinter);
   if (OpenPrinterW(name.c_str(), &h, nullptr))
     ClosePrinter(h);
   else
     ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, kDriver, "FILE:"));
-  ASSERT_TRUE(zvhost::InstallPrinterData(kPrinter, out, err, false, 0)) << out.str() << err.str();
+  ASSERT_TRUE(zvhost::InstallPrinterData(kPrinter, out, err)) << out.str() << err.str();
 
   for (const bool bDemoPage : {false, true}) {
     SCOPED_TRACE(bDemoPage ? "demo page" : "empty pages");
