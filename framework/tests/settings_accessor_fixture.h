@@ -115,8 +115,13 @@ class AccessorFixture : public ::testing::Test {
     EXPECT_TRUE((dc_.*get)(record));
     return record[0];
   }
-  // The locks of the black-and-white (0x02) and economy (0x04) groups.
+  // The locks of the black-and-white (0x02), economy (0x04) and duplex
+  // (0x08) groups.
   void LockGroup(DWORD dwMask) {
+    if (dwMask & 0x08) {
+      setup_.sAdminFlags.dwFlags |= 1u << 14;
+      setup_.sAdminFlags3.dwFlags |= 0x4;
+    }
     if (dwMask & 0x02) {
       setup_.sAdminFlags.dwFlags |= 1u << 7;
       setup_.sAdminFlags3.dwFlags |= 0x1;

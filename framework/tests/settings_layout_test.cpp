@@ -1,5 +1,5 @@
-// Scaling, booklet, gutter, poster and full bleed of the settings object
-// (features 21 and 23 to 26).
+// Scaling, duplex, booklet, gutter, poster and full bleed of the settings
+// object (features 21 to 26).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -64,6 +64,62 @@ TEST_F(LayoutSettings, ScalingRange) {
   }
   Main().fEffectiveScale = std::numeric_limits<float>::quiet_NaN();
   EXPECT_EQ(Slot0(&CDriverControl::GetScaling), 0) << "a factor no percentage gives";
+}
+
+TEST_F(LayoutSettings, DuplexCodesReachTheDevModeAndMainBlock) {
+  struct Case {
+    INT code;
+    bool ok;
+    WORD duplexOn;  // pdMain +64 bit 0
+    WORD mode;      // pdMain +66 bits 0-13
+  } cases[] = {{0, false, 0, 0}, {4, false, 0, 0}, {-1, false, 0, 0},
+               {2, true, 1, 2},  {3, true, 1, 3},  {1, true, 0, 2}};
+  Main().Duplex.wDuplex = 0xC000;  // the two kept bits
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    Dev()->dmDuplex = 1;
+    Main().Duplex.wFlags = 0;
+    Mark();
+    EXPECT_EQ(dc_.SetDuplex(c.code), c.ok ? TRUE : FALSE);
+    if (!c.ok) {
+      ExpectUnrecorded();
+      EXPECT_EQ(Dev()->dmDuplex, 1) << "a refused code changes nothing";
+      continue;
+    }
+    ExpectRecorded("SetDuplex", 0);
+    EXPECT_EQ(Dev()->dmDuplex, c.code);
+    EXPECT_NE(Dev()->dmFields & DM_DUPLEX, 0u);
+    EXPECT_EQ(Main().Duplex.wFlags & 1u, c.duplexOn);
+    EXPECT_EQ((Main().Duplex.wFlags >> 3) & 1u, c.duplexOn) << "bit 3 marks duplex switched on here";
+    EXPECT_EQ(Main().Duplex.wDuplex & 0x3FFF, c.mode);
+    EXPECT_EQ(Main().Duplex.wDuplex & 0xC000, 0xC000) << "bits 14-15 kept";
+    EXPECT_EQ(Slot0(&CDriverControl::GetDuplex), c.code);
+  }
+}
+
+TEST_F(LayoutSettings, DuplexResetsCoversInsertsAndGutterAndHonoursItsLock) {
+  TurnCoversAndInsertsOn();
+  ASSERT_TRUE(dc_.SetGutter(0.5f, 0.25f, FALSE));
+  ASSERT_TRUE(dc_.SetDuplex(2));
+  ExpectRecorded("SetDuplex", 0);
+  EXPECT_EQ(Main().Cover.dwFlags & 1u, 0u);
+  EXPECT_EQ(Main().Insert.dwFlags & 1u, 0u);
+  ExpectGutter(0.0f, 0.0f, TRUE);
+
+  LockGroup(0x08);
+  Dev()->dmDuplex = 1;
+  EXPECT_FALSE(dc_.SetDuplex(2));
+  ExpectRecorded("SetDuplex", 103);
+  EXPECT_EQ(Dev()->dmDuplex, 1) << "a locked duplex changes nothing";
+  setup_.sAdminFlags.dwFlags = 0;
+  setup_.sAdminFlags3.dwFlags = 0;
+
+  DriverControlTestAccess::SetDevMode(dc_, nullptr);
+  EXPECT_FALSE(dc_.SetDuplex(2));
+  ExpectRecorded("SetDuplex", 5);
+  INT record = 0;
+  EXPECT_FALSE(dc_.GetDuplex(&record));
+  ExpectRecorded("GetDuplex", 5);
 }
 
 TEST_F(LayoutSettings, BookletOnAndOffResetsCoversInsertsAndGutter) {

@@ -21,10 +21,6 @@ ZV_NOT_BUILT(BOOL, GetTabInsertCustomSettings, (void*))
 ZV_NOT_BUILT(BOOL, SetTabInsertCustomTabs, (void*))
 ZV_NOT_BUILT(BOOL, GetTabInsertCustomTabs, (void*))
 
-// Layout (20-26)
-ZV_NOT_BUILT(BOOL, SetDuplex, (INT))
-ZV_NOT_BUILT(BOOL, GetDuplex, (void*))
-
 // Job (80-131)
 ZV_NOT_BUILT(BOOL, SetWMarkSelection, (void*))
 ZV_NOT_BUILT(BOOL, GetWMarkSelection, (void*))

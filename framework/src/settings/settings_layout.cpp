@@ -1,5 +1,5 @@
-// Page layout of the settings object: scaling (21), booklet (23), gutter
-// (24), poster (25) and full bleed (26). They keep pdMain's layout fields,
+// Page layout of the settings object: scaling (21), duplex (22), booklet
+// (23), gutter (24), poster (25) and full bleed (26). They keep pdMain's layout fields,
 // the DEVMODE scale and the poster module's private block consistent: several
 // of them switch other layout features off.
 #include <cmath>
@@ -20,6 +20,9 @@ constexpr WORD kBookletOn = 1u << 0;
 constexpr WORD kBookletModeBits = 3u << 2;
 constexpr WORD kBookletMode2 = 1u << 2;
 constexpr WORD kDuplexOn = 1u << 0;
+constexpr WORD kDuplexSwitchedOn = 1u << 3;  // set whenever the setter turns duplex on
+constexpr WORD kDuplexModeBits = 0x3FFF;     // bits 14-15 of the mode word are kept
+constexpr DWORD kGuiLockGroupDuplex = 0x08;
 constexpr DWORD kNupBorder = 1u << 0;
 constexpr DWORD kNupRotated = 1u << 3;
 constexpr WORD kBookletPageOrder = 12;
@@ -84,6 +87,48 @@ BOOL CDriverControl::GetScaling(void* pRecord) {
   const INT nPercent = std::isfinite(dScaled) && std::fabs(dScaled) < 1e9 ? static_cast<INT>(dScaled) : 0;
   WriteAt<INT>(pRecord, 0, nPercent);
   SetLastError("GetScaling", DCERR_OK);
+  return TRUE;
+}
+
+// ---- Duplex (22) --------------------------------------------------------------------
+
+// The DEVMODE duplex code (1 simplex, 2 long edge, 3 short edge) into the
+// DEVMODE and pdMain; covers, inserts and the gutter start again from off.
+BOOL CDriverControl::SetDuplex(INT nValue) {
+  if (!m_pDevMode || !m_pMainBlock) {
+    SetLastError("SetDuplex", DCERR_NOT_READY);
+    return FALSE;
+  }
+  if (IsSettingGUILocked(kGuiLockGroupDuplex)) {
+    SetLastError("SetDuplex", DCERR_GUI_LOCKED);
+    return FALSE;
+  }
+  if (nValue < DMDUP_SIMPLEX || nValue > DMDUP_HORIZONTAL) return FALSE;
+  m_pDevMode->dmDuplex = static_cast<SHORT>(nValue);
+  m_pDevMode->dmFields |= DM_DUPLEX;
+  PDMAIN& pd = *m_pMainBlock;
+  const bool bOn = nValue != DMDUP_SIMPLEX;
+  pd.Duplex.wFlags = static_cast<WORD>(bOn ? (pd.Duplex.wFlags | kDuplexOn | kDuplexSwitchedOn)
+                                           : (pd.Duplex.wFlags & ~kDuplexOn));
+  const WORD wMode = static_cast<WORD>(bOn ? nValue : DMDUP_VERTICAL);
+  pd.Duplex.wDuplex = static_cast<WORD>((pd.Duplex.wDuplex & ~kDuplexModeBits) | wMode);
+  ResetInsertsAndCovers();
+  SetGutter(0.0f, 0.0f, TRUE);
+  SetLastError("SetDuplex", DCERR_OK);
+  return TRUE;
+}
+
+BOOL CDriverControl::GetDuplex(void* pRecord) {
+  if (!m_pDevMode) {
+    SetLastError("GetDuplex", DCERR_NOT_READY);
+    return FALSE;
+  }
+  if (!pRecord) {
+    SetLastError("GetDuplex", DCERR_ARGUMENT);
+    return FALSE;
+  }
+  WriteAt<INT>(pRecord, 0, m_pDevMode->dmDuplex);
+  SetLastError("GetDuplex", DCERR_OK);
   return TRUE;
 }
 
