@@ -118,19 +118,17 @@ void CPrintJob::ReleaseOutputState() {
   ClearCapture();
 }
 
-INT CPrintJob::FlushPendingPage(bool bPrintPending) {
+INT CPrintJob::FlushPendingPage(bool bSeveralCells) {
   if (!(m_dwFlags & kJobFlagStarted)) return 0;
   CPointerArray<CApiCommonFeatureSet*>* pSets = GetFeatureSets();
   if (!pSets) return 0;
   for (INT i = 0; i < pSets->GetCount(); ++i) {
     CApiCommonFeatureSet* pFs = *pSets->GetAt(i);
     if (!pFs || !pFs->IsKind(kFeatureSetKindMain)) continue;
-    auto* pMain = dynamic_cast<CApiMainFeatureSet*>(pFs);
-    if (!pMain) {
-      DebugPrint("CPrintJob::FlushPendingPage(): the main feature set cannot finish a sheet\n");
-      return 0;
-    }
-    const bool bDone = pMain->FinishPendingSheet(bPrintPending);
+    // The set answering kind 0 is the main feature set, whichever module
+    // made it: it is told by its kind, not by its type.
+    auto* pMain = static_cast<CApiMainFeatureSet*>(pFs);
+    const bool bDone = pMain->FlushSheet(bSeveralCells);
     if (bDone) ++m_dwPagesPrinted;
     return bDone ? 1 : 0;
   }

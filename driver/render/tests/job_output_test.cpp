@@ -367,8 +367,12 @@ namespace {
 class CSheetFeatureSet final : public CApiMainFeatureSet {
  public:
   explicit CSheetFeatureSet(bool bAnswer, std::vector<bool>* calls) : m_bAnswer(bAnswer), m_calls(calls) {}
-  bool FinishPendingSheet(bool bPrintPending) override {
-    m_calls->push_back(bPrintPending);
+  INT GetPageNumber() override { return 1; }
+  RECTL* GetPagePlacement() override { return &m_rc; }
+  FLOAT GetPageScale() override { return 1.0f; }
+  LPVOID GetTabData(CApiPrinterData*, DWORD*) override { return nullptr; }
+  bool FlushSheet(bool bSeveralCells) override {
+    m_calls->push_back(bSeveralCells);
     return m_bAnswer;
   }
   void SetPrintJob(CApiPrintJob*) override {}
@@ -384,6 +388,7 @@ class CSheetFeatureSet final : public CApiMainFeatureSet {
  private:
   bool m_bAnswer;
   std::vector<bool>* m_calls;
+  RECTL m_rc{};
 };
 
 void AddFeatureSet(CPrintJob& job, CApiCommonFeatureSet* pFs) {

@@ -17,6 +17,7 @@
 #include "platform/types.h"
 
 class CApiPDL;
+class CApiPrinterData;
 class CApiPrintJob;
 class CApiUserDriver;
 
@@ -113,9 +114,19 @@ class CApiPlugInWrapFS : public CApiFeatureSet {
 // The main feature set (the one that answers IsKind(kFeatureSetKindMain)).
 class CApiMainFeatureSet : public CApiFeatureSet {
  public:
-  // Finishes a partly filled sheet: when bPrintPending and a page is
-  // pending, prints it and ends the PDL page; true when it did.
-  /* 25 */ virtual bool FinishPendingSheet(bool bPrintPending) = 0;
+  // The 1-based number of the current logical page.
+  /* 25 */ virtual INT GetPageNumber() = 0;
+  // The rectangle and scale of the current page as the PDL hooks get them
+  // (device units).
+  /* 26 */ virtual RECTL* GetPagePlacement() = 0;
+  /* 27 */ virtual FLOAT GetPageScale() = 0;
+  // The printer's index-tab data block and its size, or null (the size is
+  // then left as it was).
+  /* 28 */ virtual LPVOID GetTabData(CApiPrinterData* pPrinterData, DWORD* pcbData) = 0;
+  // Finishes a partly filled sheet before a settings change in the middle
+  // of a document (bSeveralCells: a sheet holds several pages); true when a
+  // sheet was ended.
+  /* 29 */ virtual bool FlushSheet(bool bSeveralCells) = 0;
 };
 
 // The security package (kind 9). It takes no job events (its event table is

@@ -277,7 +277,11 @@ class CStandInMainFS final : public CApiMainFeatureSet {
     if (CApiPDL* pPdl = m_bRaster ? nullptr : VectorPdl(dwPhase)) pPdl->EmitDownloadTpdlFont(1, pRecord);
     return 0;
   }
-  bool FinishPendingSheet(bool) override { return false; }
+  INT GetPageNumber() override { return m_pJob ? m_pJob->GetPageNumber() : 0; }
+  RECTL* GetPagePlacement() override { return &m_rcPlacement; }
+  FLOAT GetPageScale() override { return 1.0f; }
+  LPVOID GetTabData(CApiPrinterData*, DWORD*) override { return nullptr; }
+  bool FlushSheet(bool) override { return false; }
 
  private:
   // The mode and the page rectangle, from the job's printer data.
@@ -363,6 +367,7 @@ class CStandInMainFS final : public CApiMainFeatureSet {
   }
 
   CApiPrintJob* m_pJob = nullptr;
+  RECTL m_rcPlacement{};
   INT m_nIndex = 0;
   int m_nPage = 0;  // the current page, counted from 1 through the job
   ULONGLONG m_qwPage = 0;  // its descriptor, the page information of the hooks

@@ -201,7 +201,7 @@ class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource {
   // pass-through event.
   void SetPassThroughSink(std::function<void(PassThroughBlock*)> sink) { m_passThroughSink = std::move(sink); }
   // Finishes a pending sheet through the main feature set.
-  INT FlushPendingPage(bool bPrintPending);
+  INT FlushPendingPage(bool bSeveralCells);
   // Closes the encode file and the capture list (the destructor's share).
   void ReleaseOutputState();
 

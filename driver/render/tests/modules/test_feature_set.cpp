@@ -369,8 +369,12 @@ class CTestFeatureSet final : public CApiMainFeatureSet {
   DWORD PassThrough(DWORD p, LPVOID r) override { return Drawing("PassThrough", p, r); }
   DWORD DownloadTpdlFont(DWORD p, LPVOID r) override { return Drawing("DownloadTpdlFont", p, r); }
   DWORD ScanLines(DWORD p, ScanLinesEvent* r) override { return Drawing("ScanLines", p, r); }
-  bool FinishPendingSheet(bool bPrintPending) override {
-    Log(m_name + ".FinishPendingSheet(" + std::to_string(bPrintPending) + ")");
+  INT GetPageNumber() override { return m_pJob ? m_pJob->GetPageNumber() : 0; }
+  RECTL* GetPagePlacement() override { return &m_rcPlacement; }
+  FLOAT GetPageScale() override { return 1.0f; }
+  LPVOID GetTabData(CApiPrinterData*, DWORD*) override { return nullptr; }
+  bool FlushSheet(bool bSeveralCells) override {
+    Log(m_name + ".FlushSheet(" + std::to_string(bSeveralCells) + ")");
     return false;
   }
 
@@ -400,6 +404,7 @@ class CTestFeatureSet final : public CApiMainFeatureSet {
   const LONG* m_pTable;
   DWORD m_dwKind;
   CApiPrintJob* m_pJob = nullptr;
+  RECTL m_rcPlacement{};
   INT m_nIndex = 0;
 };
 
