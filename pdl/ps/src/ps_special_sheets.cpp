@@ -283,6 +283,9 @@ void CPdlTpdl::WriteIndexTabSheet(DWORD dwPageFlags) {
   const LONG lWidth = static_cast<LONG>(dm.dmPaperWidth) * R / 254;
   const LONG lLength = static_cast<LONG>(dm.dmPaperLength) * R / 254;
   m_sizeTabPage = paper.cx < paper.cy ? SIZEL{lWidth, lLength} : SIZEL{lLength, lWidth};
+  // A DEVMODE without a size of its own (a base the rules leave alone)
+  // keeps the page's paper.
+  if (lWidth <= 0 || lLength <= 0) m_sizeTabPage = paper;
   m_bIndexTabSheet = 1;
   WriteShortPageSizeFeature(m_sizeTabPage, X, Y, dwPageFlags);
   EmitMediaTypeFeature(kMediaIndexTabs, "IndexTabs");

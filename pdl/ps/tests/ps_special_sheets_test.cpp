@@ -4,11 +4,17 @@
 // whole job with special sheets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/fs.h"
 #include "ps_doc_fixture.h"
 
 namespace {
@@ -436,6 +442,17 @@ TEST_F(PsSpecialSheetsTest, IndexTabPaperAndPageSize) {
   EXPECT_NE(next.start.find("  <</PageSize [595 842]>> SP\n"), std::string::npos) << next.start;
   EXPECT_EQ(next.sheet, "");
 
+  // A base the rules leave alone, on a DEVMODE without a size of its own:
+  // the page's paper stays.
+  Load();
+  Main<LONG>(2452, 1);
+  Main<SHORT>(2442, 3);
+  pdl->EmitStartDoc(1);
+  tab = Page(1, kIndexTab);
+  EXPECT_EQ(pdl->m_sizeTabPage.cx, 4961);
+  EXPECT_EQ(pdl->m_sizeTabPage.cy, 7016);
+  EXPECT_NE(tab.sheet.find(kA4), std::string::npos) << tab.sheet;
+
   // Landscape paper: the tab paper is turned with it, the longer side first.
   Load();
   Main<LONG>(2452, 2);
@@ -448,14 +465,48 @@ TEST_F(PsSpecialSheetsTest, IndexTabPaperAndPageSize) {
 
 // ---- Ghostscript ----
 
-TEST_F(PsSpecialSheetsTest, JobsWithSpecialSheetsRunInGhostscript) {
+// The pages Ghostscript renders of a program at 18 dots per inch (a quarter
+// dot a point): the size of each in dots, in order. *pOutput: what
+// Ghostscript printed; *pStatus its exit status.
+std::vector<std::pair<int, int>> RenderedPages(const std::string& ps, const std::string& name, int* pStatus,
+                                               std::string* pOutput) {
+  const std::filesystem::path dir = zv::fs::Root() / "gs_special_sheets" / name;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const pstesting::GsResult r =
+      pstesting::RunGhostscript(ps, "-sDEVICE=pgmraw -r18 -sOutputFile=" + (dir / "page%03d.pgm").string());
+  *pStatus = r.status;
+  *pOutput = r.output;
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  std::vector<std::pair<int, int>> sizes;
+  for (const auto& file : files) {
+    // "P5", comment lines, then the width and height.
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line) && !line.empty() && line[0] == '#') {
+    }
+    int w = 0, h = 0;
+    std::sscanf(line.c_str(), "%d %d", &w, &h);
+    sizes.emplace_back(w, h);
+  }
+  return sizes;
+}
+
+TEST_F(PsSpecialSheetsTest, JobsWithSpecialSheetsRenderInGhostscript) {
   ZV_REQUIRE_GHOSTSCRIPT();
+  // Page sizes in dots at 18 dots per inch.
+  const std::pair<int, int> kA4Dots{149, 211}, kTabDots{162, 198};
   struct Case {
     const char* name;
+    const char* folder;
     std::function<void(PsSpecialSheetsTest&)> settings;
     std::vector<DWORD> flags;
+    std::vector<std::pair<int, int>> pages;  // rendered page sizes
   } cases[] = {
-      {"a cover from a tray and an insert by media type on a duplex job",
+      {"a cover from a tray and an insert by media type on a duplex job", "cover_insert",
        [](PsSpecialSheetsTest& t) {
          t.Duplex();
          t.Main<DWORD>(116, 1);
@@ -463,41 +514,46 @@ TEST_F(PsSpecialSheetsTest, JobsWithSpecialSheetsRunInGhostscript) {
          t.Main<DWORD>(128, 1);
          t.Main<WORD>(144, 258 << 2);
        },
-       {kFrontCover, 0, kInsert, 0, kLastOfDocument | kLastOfJob}},
-      {"an index tab and interleave sheets",
+       {kFrontCover, 0, kInsert, 0, kLastOfDocument | kLastOfJob},
+       {kA4Dots, kA4Dots, kA4Dots, kA4Dots, kA4Dots}},
+      {"an index tab, then interleave sheets from a tray", "tab_interleave",
        [](PsSpecialSheetsTest& t) {
          t.Main<LONG>(2452, 2);
          t.Main<DWORD>(148, 3);
          t.Main<WORD>(154, (2 << 1) | 1);
        },
-       {kIndexTab, 0, 0, kLastOfDocument | kLastOfJob}},
-      {"backing sheets before transparencies",
+       {kIndexTab, 0, 0, kLastOfDocument | kLastOfJob},
+       {kTabDots, kA4Dots, kA4Dots, kA4Dots}},
+      {"a backing sheet before each transparency", "backing",
        [](PsSpecialSheetsTest& t) {
          t.Main<DWORD>(148, 1);
          t.Main<WORD>(152, 258 << 1);
          t.Main<DWORD>(16, 1u << 12);
        },
-       {0, kLastOfDocument | kLastOfJob}},
+       {0, kLastOfDocument | kLastOfJob},
+       {kA4Dots, kA4Dots, kA4Dots, kA4Dots}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Load();
     c.settings(*this);
     pdl->EmitStartDoc(1);
-    std::string stream;
     for (size_t i = 0; i < c.flags.size(); ++i) {
       PageState(1);
       pdl->EmitStartPage(1, (static_cast<ULONGLONG>(c.flags[i]) << 32) | (i + 1));
       pdl->EmitEndPage(1, 1);
     }
     pdl->EmitEndDoc(1);
-    stream = job.Take();
+    const std::string stream = job.Take();
     const std::string ps = pstest::PostScriptPart(stream);
     ASSERT_FALSE(ps.empty()) << stream;
     ASSERT_NE(ps.find("%%BeginFeature: *MediaType"), std::string::npos) << ps;
+    int status = -1;
     std::string output;
-    EXPECT_EQ(pstest::RunGhostscript(ps, &output), 0) << output << "\n----\n" << ps;
+    const std::vector<std::pair<int, int>> pages = RenderedPages(ps, c.folder, &status, &output);
+    EXPECT_EQ(status, 0) << output << "\n----\n" << ps;
     EXPECT_EQ(output, "") << ps;
+    EXPECT_EQ(pages, c.pages) << ps;
   }
 }
 
