@@ -431,13 +431,13 @@ TEST_F(PsSpecialSheetsTest, IndexTabPaperAndPageSize) {
   Main<LONG>(2452, 2);
   pdl->EmitStartDoc(1);
   PageOutput tab = Page(1, kIndexTab);
-  EXPECT_EQ(pdl->m_sizeTabPage.cx, 5400);
-  EXPECT_EQ(pdl->m_sizeTabPage.cy, 6600);
+  EXPECT_EQ(static_cast<LONG>(pdl->m_sizeTabPage.cx), 5400);
+  EXPECT_EQ(static_cast<LONG>(pdl->m_sizeTabPage.cy), 6600);
   const size_t setup = tab.start.find("%%BeginPageSetup\n");
   ASSERT_NE(setup, std::string::npos);
   EXPECT_NE(tab.start.find("  <</PageSize [648 792]>> SP\n", setup), std::string::npos) << tab.start;
-  EXPECT_EQ(pdl->m_rcImageable.right, 5300);
-  EXPECT_EQ(pdl->m_rcImageable.bottom, 6500);
+  EXPECT_EQ(static_cast<LONG>(pdl->m_rcImageable.right), 5300);
+  EXPECT_EQ(static_cast<LONG>(pdl->m_rcImageable.bottom), 6500);
   PageOutput next = Page(2, 0);
   EXPECT_NE(next.start.find("  <</PageSize [595 842]>> SP\n"), std::string::npos) << next.start;
   EXPECT_EQ(next.sheet, "");
@@ -449,8 +449,8 @@ TEST_F(PsSpecialSheetsTest, IndexTabPaperAndPageSize) {
   Main<SHORT>(2442, 3);
   pdl->EmitStartDoc(1);
   tab = Page(1, kIndexTab);
-  EXPECT_EQ(pdl->m_sizeTabPage.cx, 4961);
-  EXPECT_EQ(pdl->m_sizeTabPage.cy, 7016);
+  EXPECT_EQ(static_cast<LONG>(pdl->m_sizeTabPage.cx), 4961);
+  EXPECT_EQ(static_cast<LONG>(pdl->m_sizeTabPage.cy), 7016);
   EXPECT_NE(tab.sheet.find(kA4), std::string::npos) << tab.sheet;
 
   // Landscape paper: the tab paper is turned with it, the longer side first.
@@ -458,8 +458,8 @@ TEST_F(PsSpecialSheetsTest, IndexTabPaperAndPageSize) {
   Main<LONG>(2452, 2);
   pdl->EmitStartDoc(1);
   tab = Page(1, kIndexTab, 2);
-  EXPECT_EQ(pdl->m_sizeTabPage.cx, 6600);
-  EXPECT_EQ(pdl->m_sizeTabPage.cy, 5400);
+  EXPECT_EQ(static_cast<LONG>(pdl->m_sizeTabPage.cx), 6600);
+  EXPECT_EQ(static_cast<LONG>(pdl->m_sizeTabPage.cy), 5400);
   EXPECT_NE(tab.sheet.find(PageSize(648, 792)), std::string::npos) << tab.sheet;
 }
 

@@ -350,7 +350,7 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
   // The index-tab sheet of the current page and its size in device units,
   // for the page geometry.
   BYTE m_bIndexTabSheet = 0;
-  SIZEL m_sizeTabPage = {0, 0};
+  alignas(8) SIZEL m_sizeTabPage = {0, 0};
   // ---- end of special sheets ----------------------------------------------
 
   // ---- Drawing, images and the operator writer ---------------------------
