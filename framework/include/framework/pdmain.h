@@ -376,8 +376,14 @@ struct PDMAIN {
   WORD wInsertPages[50];         // +2196 0 ends
 
   struct {
-    BYTE bData[163];  // +2296 copy of the index-tab settings
-    BYTE bTabInsert;  // +2459
+    BYTE bData[140];        // +2296 copy of the index-tab settings
+    FLOAT fExtension;       // +2436 tab extension in millimetres
+    BYTE bData2440[2];
+    SHORT sBase;            // +2442 1 Letter-based, 2 A4-based
+    BYTE bData2444[8];
+    LONG nPaperKind;        // +2452 tab paper kind, 1 to 11
+    BYTE bData2456[3];
+    BYTE bTabInsert;        // +2459
   } TabPrintSettings;
   BYTE bCarbonCopy;              // +2460
   BYTE bReserved2461[3];
@@ -627,6 +633,9 @@ ZV_PDMAIN_AT(VQPM_Job_Accounting, 2024);
 ZV_PDMAIN_AT(bProfileItem204, 2096);
 ZV_PDMAIN_AT(wInsertPages, 2196);
 ZV_PDMAIN_AT(TabPrintSettings, 2296);
+ZV_PDMAIN_AT(TabPrintSettings.fExtension, 2436);
+ZV_PDMAIN_AT(TabPrintSettings.sBase, 2442);
+ZV_PDMAIN_AT(TabPrintSettings.nPaperKind, 2452);
 ZV_PDMAIN_AT(TabPrintSettings.bTabInsert, 2459);
 ZV_PDMAIN_AT(bCarbonCopy, 2460);
 ZV_PDMAIN_AT(CarbonCopies, 2464);

@@ -340,10 +340,10 @@ INT CPdlTpdl::EmitEndPage(INT nPhase, BYTE bEndOfPage) {
   if (bSheetEnds || m_bInstructionPage) {
     EmitPageTrailer();
     m_dwState &= ~kStateSheetOpen;
-    // Transparency interleaving: the interleaf's source and media-type
-    // features come with the device feature blocks; the empty sheet and the
-    // page-device reset are written here.
+    // Transparency interleaving: the interleaf's source or media type, the
+    // empty sheet and the page-device reset.
     if (s.MainBit(148, 0) && !s.MainBit(16, 12) && !s.MainBit(148, 1)) {
+      WriteSheetMedia("TransparencyMode", true);
       if (m_bColorDetect) {
         WritePaperSizeComment();
         WritePageCountComment();

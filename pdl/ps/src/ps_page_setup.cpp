@@ -109,6 +109,8 @@ INT CPdlTpdl::EmitStartPage(INT nPhase, ULONGLONG qwPage) {
     Text("TPDLBASE /PageSV save put\n");
     Text("TPDLBASE /PageDevice currentpagedevice put\n");
   }
+  // 13. Cover, insert, index-tab and transparency sheets.
+  WriteSpecialSheets(qwPage);
   // 14.
   Line("%%%%Page: %d %d\n", m_nPageNumber, m_nPageNumber);
   // 15. Orientation comment.
@@ -192,7 +194,7 @@ void CPdlTpdl::WritePageGeometry(ULONGLONG qwPage) {
   const ModelDataRecord* pDest = s.pData->GetDestMediaSize();
   const WORD wW = RecordField<WORD>(pDest, 24), wL = RecordField<WORD>(pDest, 26);
   const bool bPaperChanged = !m_pLastMediaSize || wW != m_wLastMediaWidth || wL != m_wLastMediaLength;
-  const bool bIndexTab = false;  // index-tab sheets come with the special sheets
+  const bool bIndexTab = m_bIndexTabSheet != 0;
   auto R = [](INT v, INT d) { return MulDiv(v, 72, d); };
   if (bPaperChanged || (m_dwSetupFlags & 1u) || (m_bMorientation && bOrientationChanged) || bIndexTab ||
       m_bTabSizeSent) {
@@ -200,7 +202,7 @@ void CPdlTpdl::WritePageGeometry(ULONGLONG qwPage) {
     if (RecordField<WORD>(pQuality, 14)) m_nResX = RecordField<WORD>(pQuality, 14);
     if (RecordField<WORD>(pQuality, 16)) m_nResY = RecordField<WORD>(pQuality, 16);
     const INT X = m_nResX, Y = m_nResY;
-    if (bPaperChanged || m_bTabSizeSent) {
+    if (!bIndexTab && (bPaperChanged || m_bTabSizeSent)) {
       POINTL o{0, 0};
       s.pData->GetPrintableOffsetDevUnits(&o, A);
       m_rcImageable = {o.x, o.y, o.x + Q.cx, o.y + Q.cy};
@@ -209,6 +211,17 @@ void CPdlTpdl::WritePageGeometry(ULONGLONG qwPage) {
       else
         Line("  <</PageSize [%d %d]>> SP\n", R(P.cy, X), R(P.cx, Y));
       m_bTabSizeSent = 0;
+    } else if (bIndexTab) {
+      // The index-tab sheet's own paper.
+      const SIZEL& T = m_sizeTabPage;
+      POINTL o{0, 0};
+      s.pData->GetPrintableOffsetDevUnits(&o, A);
+      m_rcImageable = {o.x, o.y, T.cx - o.x, T.cy - o.y};
+      if (T.cx < T.cy)
+        Line("  <</PageSize [%d %d]>> SP\n", R(T.cx, X), R(T.cy, Y));
+      else
+        Line("  <</PageSize [%d %d]>> SP\n", R(T.cy, X), R(T.cx, Y));
+      m_bTabSizeSent = 1;
     }
     if (m_bMorientation && bOrientationChanged && (s.Main<WORD>(430) & 0x300u) == 0x300u)
       Line("  << /Morientation true /MorientationDetails << /MorientationMode %d >> >> SP\n",

@@ -324,6 +324,35 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
   static constexpr size_t kFontSubEntrySize = 66;
   std::function<std::vector<BYTE>(CApiPrintJob*)> m_fnFontSubTable;
 
+  // ---- Cover, insert, index-tab and transparency sheets ------------------
+  // The media of a special sheet at its page start (after the page-device
+  // changes, before the page comment): the cover or insert tray or media
+  // type, the index-tab paper, the simplex switch of a duplex job's last
+  // single-sided sheet, then the transparency rules.
+  void WriteSpecialSheets(ULONGLONG qwPage);
+  void WriteCoverOrInsertSheet(DWORD dwPageFlags);
+  void WriteIndexTabSheet(DWORD dwPageFlags);
+  void WriteTransparencySheets();
+  // The tray (titled pszTray, with its number) or the media type of an
+  // interleave or backing sheet; bUnspecified: a tray is followed by the
+  // "Unspecified" media type on models that select media at once.
+  void WriteSheetMedia(const char* pszTray, bool bUnspecified);
+  // The page-size feature of a special sheet (no orientation), for paper
+  // (w, h) in device units at resolutions X, Y; keeps the page width in
+  // points. Left out for a cover sheet when the model's settings say so.
+  void WriteShortPageSizeFeature(SIZEL paper, INT nResX, INT nResY, DWORD dwPageFlags);
+  // The name of media type wType (empty when it has no record or string).
+  void GetMediaTypeName(WORD wType, char* pszName, size_t cbName);
+  // The index-tab paper in tenths of a millimetre for a paper kind, a base
+  // (1 Letter, 2 A4) and a tab extension in millimetres; a length or width
+  // the rules leave unchanged is not written.
+  static void GetIndexTabPaper(LONG nKind, SHORT nBase, FLOAT fExtension, SHORT* pnLength, SHORT* pnWidth);
+  // The index-tab sheet of the current page and its size in device units,
+  // for the page geometry.
+  BYTE m_bIndexTabSheet = 0;
+  alignas(8) SIZEL m_sizeTabPage = {0, 0};
+  // ---- end of special sheets ----------------------------------------------
+
   // ---- Drawing, images and the operator writer ---------------------------
   // The operator writer; made with the emitter, bound to the job with it.
   CTpdlPrinter* GetPrinter() const { return m_pPrinter.get(); }
