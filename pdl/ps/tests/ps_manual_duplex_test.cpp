@@ -30,7 +30,10 @@ struct GreyMap {
     std::ifstream in(path, std::ios::binary);
     std::string magic;
     int maxval = 0;
-    if (!(in >> magic >> w >> h >> maxval) || magic != "P5" || maxval != 255) return false;
+    in >> magic;
+    // Comment lines may follow the magic number.
+    while (in >> std::ws && in.peek() == '#') in.ignore(1 << 16, '\n');
+    if (!(in >> w >> h >> maxval) || magic != "P5" || maxval != 255) return false;
     in.get();
     px.resize(static_cast<size_t>(w) * h);
     return static_cast<bool>(in.read(reinterpret_cast<char*>(px.data()), static_cast<std::streamsize>(px.size())));
@@ -68,7 +71,7 @@ class PsManualDuplexTest : public pstest::PsDocTest {
       return p;
     };
     job.data.strings[2200] = u"Manual Duplex Printing";
-    job.data.strings[2201] = u"Turn the stack over along the long edge";
+    job.data.strings[2201] = u"Turn the stack over";
     job.data.strings[2208] = u"Do not add or take away any sheet.";
     job.data.strings[2202] = u"1. Take the printed pages.";
     Load(m);
@@ -95,8 +98,9 @@ TEST_F(PsManualDuplexTest, TheJobOpensWithTheInstructionPageImage) {
   const size_t second = ps.find("%%Page: ", first + 1);
   ASSERT_NE(second, std::string::npos);
   const std::string page1 = ps.substr(first, second - first);
-  EXPECT_NE(page1.find("%%PageOrientation: Portrait"), std::string::npos) << page1.substr(0, 2000);
-  EXPECT_GT(page1.size(), 10000u);  // the page image
+  // The page image at the page origin, at its own size.
+  EXPECT_NE(page1.find("0 0 T 1240 1754 S\n"), std::string::npos) << page1.substr(0, 2000);
+  EXPECT_GT(page1.size(), 10000u);
   EXPECT_EQ(CountOf(ps, "%%BeginPageSetup"), 3u);
 
   // Without the instruction-page flag, or without manual duplex, no such page.
@@ -120,13 +124,18 @@ TEST_F(PsManualDuplexTest, GhostscriptRendersTheInstructionPage) {
   EXPECT_EQ(r.output, "");
   GreyMap page1, page3;
   ASSERT_TRUE(page1.Read(dir / "page1.pgm"));
+  // Kept beside the test program for review.
+  std::error_code ec;
+  std::filesystem::copy_file(dir / "page1.pgm", std::filesystem::current_path() / "manual_duplex_page1.pgm",
+                             std::filesystem::copy_options::overwrite_existing, ec);
   EXPECT_TRUE(page3.Read(dir / "page3.pgm"));  // the document's pages follow
   ASSERT_GT(page1.w, 300);
-  // At 50 dpi the frame inch is 1240 / 8.5 / 150 * 50 = 48.6 pixels; the
-  // image starts at the printable offset (25 / 3 pixels).
-  const double in = 1240.0 / 8.5 / 3.0;
+  // At 50 dpi the frame inch is 1240 / 8.5 / 150 * 50 = 48.6 pixels across
+  // and 1754 / 11 / 150 * 50 = 53.2 down; the image starts at the printable
+  // offset (25 / 3 pixels).
+  const double in = 1240.0 / 8.5 / 3.0, down = 1754.0 / 11.0 / 3.0;
   const int off = 8;
-  auto row = [&](double inches) { return off + static_cast<int>(inches * in); };
+  auto row = [&](double inches) { return off + static_cast<int>(inches * down); };
   auto col = [&](double inches) { return off + static_cast<int>(inches * in); };
   // The rule: a dark band across the page at 1.5 in.
   EXPECT_GT(page1.Dark(col(1.0), row(1.52), col(7.0), row(1.62)), static_cast<int>(0.9 * 6 * in * 2));
