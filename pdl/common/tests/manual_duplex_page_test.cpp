@@ -70,20 +70,20 @@ std::map<UINT, std::u16string> EnglishTexts() {
 // white 24-bit top-down bitmap of that size.
 class CPageJob : public CTestPrintJob {
  public:
-  explicit CPageJob(const maptest::JobSpec& spec, bool bLandscapeSurface = false) {
-    m_image = maptest::BuildImage(spec);
+  explicit CPageJob(const maptest::JobSpec& desc, bool bLandscapeSurface = false) {
+    m_image = maptest::BuildImage(desc);
     data.SetModelDataForTest(m_image.data(), static_cast<DWORD>(m_image.size()));
-    std::vector<BYTE> devmode = mdtest::MakeDevMode(spec.sPaper);
+    std::vector<BYTE> devmode = mdtest::MakeDevMode(desc.sPaper);
     auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
-    pDevMode->dmOrientation = spec.sOrientation;
-    pDevMode->dmPrintQuality = spec.sDpi;
-    pDevMode->dmYResolution = spec.sDpi;
+    pDevMode->dmOrientation = desc.sOrientation;
+    pDevMode->dmPrintQuality = desc.sDpi;
+    pDevMode->dmYResolution = desc.sDpi;
     auto* pMain = reinterpret_cast<PDMAIN*>(devmode.data() + kDevModeWPublicSize);
-    if (spec.main) spec.main(*pMain);
+    if (desc.main) desc.main(*pMain);
     data.SetCurrentDevModeWForTest(devmode.data(), devmode.size());
     data.UseSetup();
     data.texts = EnglishTexts();
-    pageState[0] = spec.dwPageState;
+    pageState[0] = desc.dwPageState;
     pRender = &render;
     surface.AttachJob(this, kBitmapIdPageSurface);
     surface.ResetFormat(bLandscapeSurface ? 1169 : 827, bLandscapeSurface ? -827 : -1169, 24, 1);
@@ -101,15 +101,15 @@ class CPageJob : public CTestPrintJob {
 };
 
 maptest::JobSpec Spec(WORD wDuplex = 2, SHORT sOrientation = 1) {
-  maptest::JobSpec spec;
-  spec.sDpi = 100;
-  spec.sOrientation = sOrientation;
-  spec.dwPageState = static_cast<DWORD>(sOrientation) << 4;
-  spec.main = [wDuplex](PDMAIN& m) {
+  maptest::JobSpec desc;
+  desc.sDpi = 100;
+  desc.sOrientation = sOrientation;
+  desc.dwPageState = static_cast<DWORD>(sOrientation) << 4;
+  desc.main = [wDuplex](PDMAIN& m) {
     m.Duplex.wFlags = 0x7;
     m.Duplex.wDuplex = wDuplex;
   };
-  return spec;
+  return desc;
 }
 
 // The drawn page.
