@@ -79,6 +79,27 @@ TEST_F(PrinterStringsTest, StringsComeFromTheUserLanguage) {
   }
 }
 
+TEST_F(PrinterStringsTest, InstructionPageTextsComeInEnglishAndFrench) {
+  const struct {
+    const char* user;
+    const char16_t* title;
+  } cases[] = {{"0x0409", u"Manual Duplex Printing"}, {"0x040c", u"Impression recto verso manuelle"}};
+  for (const auto& c : cases) {
+    ScopedSetting user("UserLanguage", c.user);
+    CPrinterData pd;
+    Bind(pd);
+    EXPECT_EQ(Get(pd, 2200), c.title) << c.user;
+    EXPECT_EQ(Get(pd, 8920), c.title) << c.user;
+    for (UINT base : {2200u, 8920u})
+      for (UINT id = base; id <= base + 9; ++id) {
+        if (id == base + 6) continue;  // not a text of the page
+        INT n = 0;
+        Get(pd, id, &n);
+        EXPECT_GT(n, 0) << c.user << " " << id;  // the language's own text, no fallback
+      }
+  }
+}
+
 TEST_F(PrinterStringsTest, MissingStringFallsBackToEnglishButReportsMissing) {
   ScopedSetting user("UserLanguage", "0x040c");
   CPrinterData pd;

@@ -101,6 +101,13 @@ INT CPdlTpdl::EmitStartPage(INT nPhase, ULONGLONG qwPage) {
     EmitPSHeader();
     m_dwState |= kStateSetupWritten;
     FlushList(&m_pendingPassThrough);
+    // A manual-duplex job opens with its instruction page: the nested call
+    // writes that whole page before this one goes on.
+    if (s.MainBit(64, 1) && s.MainBit(64, 2) && !m_bSecondPass && !m_bInstructionPage &&
+        !(flag(kPageLastOfDocument) && dwPageNumber == 1)) {
+      m_bInstructionPage = 1;
+      EmitStartPage(nPhase, qwPage);
+    }
   }
   // 10-11. The page-device changes.
   WritePageDeviceFeatures(qwPage, GetEffectiveDuplexMode(m_pJob));
@@ -123,13 +130,18 @@ INT CPdlTpdl::EmitStartPage(INT nPhase, ULONGLONG qwPage) {
       E == 1 && bTurned == bFinishRot && (bTurned == s.MainBit(16, 2) || s.MainBit(430, 9));
   if (!bLeaveOut) {
     m_dwState |= kStateOrientationComment;
-    const INT O = s.Main<BYTE>(1028) ? 1 : E;
-    if (O == 2 && s.SetupBit(6020, 0) && s.pData) {
-      const ModelDataRecord* pMedia = s.pData->GetMDRecord(MD_SECTION_MEDIA_SIZE, s.Main<WORD>(376));
-      const WORD wPaper = RecordField<WORD>(pMedia, 16);
-      if (wPaper == 3 || wPaper == 4 || wPaper == 8 || wPaper == 12 || wPaper == 286) m_dwState ^= kStateTurned;
+    if (m_bInstructionPage) {  // the instruction page is drawn upright
+      Line("%%%%PageOrientation: %s%s\n", "Portrait", (m_dwState & kStateTurned) ? " Rotated" : "");
+    } else {
+      const INT O = s.Main<BYTE>(1028) ? 1 : E;
+      if (O == 2 && s.SetupBit(6020, 0) && s.pData) {
+        const ModelDataRecord* pMedia = s.pData->GetMDRecord(MD_SECTION_MEDIA_SIZE, s.Main<WORD>(376));
+        const WORD wPaper = RecordField<WORD>(pMedia, 16);
+        if (wPaper == 3 || wPaper == 4 || wPaper == 8 || wPaper == 12 || wPaper == 286) m_dwState ^= kStateTurned;
+      }
+      Line("%%%%PageOrientation: %s%s\n", O == 1 ? "Portrait" : "Landscape",
+           (m_dwState & kStateTurned) ? " Rotated" : "");
     }
-    Line("%%%%PageOrientation: %s%s\n", O == 1 ? "Portrait" : "Landscape", (m_dwState & kStateTurned) ? " Rotated" : "");
   }
   // 16.
   Text("%%PageBoundingBox: (atend)\n");
@@ -154,6 +166,13 @@ INT CPdlTpdl::EmitStartPage(INT nPhase, ULONGLONG qwPage) {
   if (m_dwState & kStatePageMatrix) Text("PTSM\n");
   // 20, 22, 23.
   ResetWriterState();
+  // The instruction page ends here: its image, then its page end.
+  if (s.MainBit(64, 1) && s.MainBit(64, 2) && m_bSecondPass != 1 && m_bInstructionPage) {
+    EmitManualDuplexPage();
+    EmitEndPage(nPhase, 0);
+    m_bInstructionPage = 0;
+    m_bInstructionPageDone = 1;
+  }
   if (s.Main<WORD>(500) == 1 && !s.MainBit(64, 0) && !flag(kPageCover) && !flag(kPageInsert) &&
       !flag(kPageNoBlankDetect) && !(flag(kPageIndexTab) && dwPageNumber == 0) &&
       (s.SetupBit(8, 22) || s.SetupBit(8, 24)))

@@ -71,6 +71,11 @@ class CPsJob : public CTestPrintJob {
   std::vector<DWORD> pageList;  // pairs of (page, flags)
 
   CApiPrinterData* GetPrinterData() override { return &data; }
+  // The page surface and the work bitmaps the job hands out (none unless set).
+  CApiObjBitmap* pPageSurface = nullptr;
+  std::function<CApiObjBitmap*()> makeBitmap;
+  CApiObjBitmap* GetPageSurface() override { return pPageSurface; }
+  CApiObjBitmap* CreateBitmapObject(DWORD) override { return makeBitmap ? makeBitmap() : nullptr; }
   // The DEVMODE turned to portrait and back, as the print job does.
   SHORT ForcePortrait() override {
     DEVMODEW* p = data.GetDevModeW();

@@ -57,10 +57,20 @@ int EndDoc(HDC hdc);
 // Drawing on printer DCs (other DCs answer FALSE or 0). LineTo of
 // platform/wingdi.h draws on a printer DC outside a path bracket.
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
+// These also paint into the DIB section selected into a memory DC, with
+// solid brushes (a null brush or pen paints nothing; pattern and hatch
+// brushes fail FillRect and paint nothing in a path) and pens of any width
+// drawn solid with round joins and ends, clipped by the DC's clip region.
+// FillRect leaves the right and bottom edges out.
 int FillRect(HDC hdc, const RECT* lprc, HBRUSH hbr);
+// The closed path is filled in the DC's fill mode and used up.
 BOOL FillPath(HDC hdc);
 BOOL StrokePath(HDC hdc);
 BOOL StrokeAndFillPath(HDC hdc);
+// The pen draws the outline through the pixels inside the right and bottom
+// edges, the brush fills inside it. Within a path bracket it adds a closed
+// figure instead; outside one the DC's path is left as it was.
+BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
 // 1 to 32 bits per pixel, BI_RGB, BI_BITFIELDS, BI_RLE4, BI_RLE8 and BI_JPEG
 // (biSizeImage bytes), top-down when biHeight < 0. The number of rows drawn,
 // 0 on failure.

@@ -364,3 +364,29 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWST
 // 16-bit glyph indexes as they lie in memory, c counting them).
 BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCSTR lpString, UINT c, const INT* lpDx);
 BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c);
+// The bytes are characters of the font's code page.
+BOOL TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c);
+
+// Formatted text in a rectangle. A count of -1 takes the text up to its
+// terminator. Lines break at CR LF, CR or LF (not with DT_SINGLELINE); long
+// lines are not wrapped. "&" marks the next character as a mnemonic and is
+// left out ("&&" is one "&") unless DT_NOPREFIX; the mnemonic is not
+// underlined. DT_VCENTER and DT_BOTTOM place a single line; DT_CALCRECT only
+// measures, setting the rectangle's right and bottom. The text is clipped to
+// the rectangle unless DT_NOCLIP. Answers the text's height (with DT_VCENTER
+// or DT_BOTTOM, from the rectangle's top to the bottom of the text), 0 on
+// failure. The DC's text alignment does not apply and is kept.
+inline constexpr UINT DT_TOP = 0x00000000;
+inline constexpr UINT DT_LEFT = 0x00000000;
+inline constexpr UINT DT_CENTER = 0x00000001;
+inline constexpr UINT DT_RIGHT = 0x00000002;
+inline constexpr UINT DT_VCENTER = 0x00000004;
+inline constexpr UINT DT_BOTTOM = 0x00000008;
+inline constexpr UINT DT_SINGLELINE = 0x00000020;
+inline constexpr UINT DT_NOCLIP = 0x00000100;
+inline constexpr UINT DT_CALCRECT = 0x00000400;
+inline constexpr UINT DT_NOPREFIX = 0x00000800;
+inline constexpr UINT DT_RTLREADING = 0x00020000;
+int DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format);
+// The bytes are characters of the font's code page.
+int DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format);

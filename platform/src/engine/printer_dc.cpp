@@ -19,6 +19,7 @@
 
 #include "gdi/gdi_internal.h"
 #include "gdi/gdi_textout.h"
+#include "gdi/gdi_paint.h"
 #include "platform/errors.h"
 #include "platform/screen.h"
 #include "platform/loader.h"
@@ -166,6 +167,12 @@ namespace {
 std::shared_ptr<DcObject> PrinterDc(HDC hdc) {
   auto dc = zv::gdi::Get<DcObject>(hdc);
   return dc && dc->printer ? dc : nullptr;
+}
+
+// A memory DC that paints into its bitmap.
+std::shared_ptr<DcObject> MemoryDc(HDC hdc) {
+  auto dc = zv::gdi::Get<DcObject>(hdc);
+  return dc && zv::gdi::PaintsIntoBitmap(*dc) ? dc : nullptr;
 }
 
 }  // namespace
@@ -675,6 +682,10 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
 }
 
 int FillRect(HDC hdc, const RECT* lprc, HBRUSH hbr) {
+  if (auto mem = MemoryDc(hdc)) {
+    auto brush = zv::gdi::Get<zv::gdi::BrushObject>(hbr);
+    return lprc && brush ? zv::gdi::PaintFillRect(*mem, *lprc, brush->desc) : 0;
+  }
   auto dc = PrinterDc(hdc);
   auto brush = zv::gdi::Get<zv::gdi::BrushObject>(hbr);
   if (!dc || !lprc || !brush) return 0;
@@ -686,9 +697,56 @@ int FillRect(HDC hdc, const RECT* lprc, HBRUSH hbr) {
   return ok;
 }
 
-BOOL FillPath(HDC hdc) { return DrawPath(hdc, kFill, "FillPath"); }
-BOOL StrokePath(HDC hdc) { return DrawPath(hdc, kStroke, "StrokePath"); }
-BOOL StrokeAndFillPath(HDC hdc) { return DrawPath(hdc, kFill | kStroke, "StrokeAndFillPath"); }
+BOOL FillPath(HDC hdc) {
+  if (auto mem = MemoryDc(hdc)) return zv::gdi::PaintPath(*mem, true, false);
+  return DrawPath(hdc, kFill, "FillPath");
+}
+BOOL StrokePath(HDC hdc) {
+  if (auto mem = MemoryDc(hdc)) return zv::gdi::PaintPath(*mem, false, true);
+  return DrawPath(hdc, kStroke, "StrokePath");
+}
+BOOL StrokeAndFillPath(HDC hdc) {
+  if (auto mem = MemoryDc(hdc)) return zv::gdi::PaintPath(*mem, true, true);
+  return DrawPath(hdc, kFill | kStroke, "StrokeAndFillPath");
+}
+
+BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
+  auto dc = zv::gdi::Get<DcObject>(hdc);
+  if (!dc) return SetLastError(ERROR_INVALID_HANDLE), FALSE;
+  const int l = std::min(left, right), r = std::max(left, right), t = std::min(top, bottom), b = std::max(top, bottom);
+  // The outline runs through the pixels inside the right and bottom edges.
+  const zv::raster::PointD corners[4] = {{static_cast<double>(l), static_cast<double>(t)},
+                                         {static_cast<double>(r - 1), static_cast<double>(t)},
+                                         {static_cast<double>(r - 1), static_cast<double>(b - 1)},
+                                         {static_cast<double>(l), static_cast<double>(b - 1)}};
+  auto addFigure = [&](DcObject& d) {
+    for (int i = 0; i < 4; ++i) {
+      d.pathPoints.push_back(corners[i]);
+      d.pathTypes.push_back(i == 0 ? PT_MOVETO : (i == 3 ? static_cast<BYTE>(PT_LINETO | PT_CLOSEFIGURE) : PT_LINETO));
+    }
+    d.figureOpen = false;
+  };
+  if (dc->pathState == DcObject::PathState::kOpen) {  // inside a path bracket: one more figure
+    addFigure(*dc);
+    dc->position = POINT{l, t};
+    return TRUE;
+  }
+  // A path of its own, drawn with the pen and brush; the DC's path is kept.
+  const auto savedState = dc->pathState;
+  auto savedPoints = std::move(dc->pathPoints);
+  auto savedTypes = std::move(dc->pathTypes);
+  const bool savedOpen = dc->figureOpen;
+  dc->pathPoints.clear();
+  dc->pathTypes.clear();
+  addFigure(*dc);
+  dc->pathState = DcObject::PathState::kClosed;
+  const BOOL ok = StrokeAndFillPath(hdc);
+  dc->pathState = savedState;
+  dc->pathPoints = std::move(savedPoints);
+  dc->pathTypes = std::move(savedTypes);
+  dc->figureOpen = savedOpen;
+  return ok;
+}
 
 int StretchDIBits(HDC hdc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc, int hSrc,
                   const void* lpBits, const BITMAPINFO* lpbmi, UINT /*iUsage*/, DWORD rop) {

@@ -15,6 +15,7 @@
 class CApiPrintJob;
 class CApiRender;
 class CApiObjBrush;
+class CApiObjBitmap;
 struct TextOutEvent;
 
 class CPDLInit {
@@ -117,6 +118,22 @@ class CPDLInit {
   // Calls the job control of every plug-in wrapper (kind 10) of a job with
   // two feature sets or more; does not ask the gate.
   void SendPlugInPJL(CApiPrintJob* pJob, INT nPhase, INT nReserved);
+
+  // ---- Manual-duplex instruction pages (the page that opens a manual-duplex
+  // job and tells the user how to put the printed stack back).
+  // Gives pBitmap the format of the job's page surface (width and height
+  // exchanged for a landscape page) as a DIB section and draws the page into
+  // it; false without a page surface, render object or bitmap handle.
+  bool DrawManualDuplexInstructionPage(CApiPrintJob* pJob, CApiObjBitmap* pBitmap);
+  // Writes the page in the command language in one write; the block never
+  // exceeds kInstructionPageBufferSize - 1 bytes: texts are cut at a
+  // character boundary to fit and lose double quotes, semicolons and control
+  // bytes. Always true.
+  static constexpr size_t kInstructionPageBufferSize = 4000;
+  bool SendManualDuplexInstructionPage(CApiPrintJob* pJob);
+  // One filled arrow of the page: x its centre, y its top, sx and sy pixels
+  // per inch; pointing down for the long edge, up for the short edge.
+  static void DrawInstructionArrow(HDC hdc, INT x, INT y, FLOAT sx, FLOAT sy, bool bShortEdge);
 
   // Job name (built once per job) and the text conversions of job information
   // Builds the job name into pszOut (at least kJobNameOutSize bytes; the name

@@ -353,6 +353,12 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
   alignas(8) SIZEL m_sizeTabPage = {0, 0};
   // ---- end of special sheets ----------------------------------------------
 
+  // ---- Manual-duplex instruction page ----------------------------------------
+  // Has the job make a bitmap, lets the base draw the instruction page into
+  // it and sends it as a source copy of the whole bitmap at the page origin;
+  // returns 1.
+  INT EmitManualDuplexPage();
+
   // ---- Drawing, images and the operator writer ---------------------------
   // The operator writer; made with the emitter, bound to the job with it.
   CTpdlPrinter* GetPrinter() const { return m_pPrinter.get(); }

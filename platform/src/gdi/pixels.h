@@ -1,0 +1,132 @@
+// Painting into the bits of a bitmap selected into a memory DC: colour
+// values at the bitmap's depth, the DC's clip, and filled regions and
+// quadrilaterals. Shared by text output and the filling and stroking calls.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "gdi/gdi_internal.h"
+
+namespace zv::gdi {
+
+// Pixels of a bitmap at any of its bit depths.
+class PixelTarget {
+ public:
+  explicit PixelTarget(BitmapObject& b)
+      : b_(b), width_(b.header.biWidth), height_(std::abs(b.header.biHeight)), topDown_(b.header.biHeight < 0) {}
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+  uint32_t Value(COLORREF color) const {
+    const int r = color & 0xFF, g = (color >> 8) & 0xFF, bl = (color >> 16) & 0xFF;
+    const WORD bpp = b_.header.biBitCount;
+    if (bpp <= 8) {
+      uint32_t best = 0;
+      long bestDistance = -1;
+      for (size_t i = 0; i < b_.colors.size(); ++i) {
+        const RGBQUAD& q = b_.colors[i];
+        const long d = (q.rgbRed - r) * (q.rgbRed - r) + (q.rgbGreen - g) * (q.rgbGreen - g) +
+                       (q.rgbBlue - bl) * (q.rgbBlue - bl);
+        if (bestDistance < 0 || d < bestDistance) best = static_cast<uint32_t>(i), bestDistance = d;
+      }
+      if (b_.colors.empty()) best = (r + g + bl) >= 3 * 128 ? 1 : 0;
+      return best;
+    }
+    if (bpp == 24) return static_cast<uint32_t>(bl | (g << 8) | (r << 16));
+    const bool fields = b_.header.biCompression == BI_BITFIELDS;
+    const DWORD rm = fields ? b_.masks[0] : (bpp == 16 ? 0x7C00 : 0xFF0000);
+    const DWORD gm = fields ? b_.masks[1] : (bpp == 16 ? 0x03E0 : 0x00FF00);
+    const DWORD bm = fields ? b_.masks[2] : (bpp == 16 ? 0x001F : 0x0000FF);
+    return Pack(r, rm) | Pack(g, gm) | Pack(bl, bm);
+  }
+
+  // Pixels left to right - 1 of row y (inside the bitmap).
+  void SetSpan(int left, int right, int y, uint32_t v) {
+    if (b_.header.biBitCount != 1 || !b_.bits) {
+      for (int x = left; x < right; ++x) Set(x, y, v);
+      return;
+    }
+    BYTE* p = b_.bits.get() + static_cast<size_t>(topDown_ ? y : height_ - 1 - y) * b_.stride;
+    int x = left;
+    for (; x < right && (x & 7); ++x) Set(x, y, v);
+    const int whole = (right - x) / 8;
+    if (whole > 0) std::memset(p + x / 8, v ? 0xFF : 0x00, static_cast<size_t>(whole));
+    for (x += whole * 8; x < right; ++x) Set(x, y, v);
+  }
+
+  void Set(int x, int y, uint32_t v) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_ || !b_.bits) return;
+    const size_t row = static_cast<size_t>(topDown_ ? y : height_ - 1 - y) * b_.stride;
+    BYTE* p = b_.bits.get() + row;
+    switch (b_.header.biBitCount) {
+      case 1: {
+        BYTE& byte = p[x >> 3];
+        const BYTE bit = static_cast<BYTE>(0x80 >> (x & 7));
+        byte = v ? (byte | bit) : (byte & ~bit);
+        break;
+      }
+      case 4: {
+        BYTE& byte = p[x >> 1];
+        byte = (x & 1) ? static_cast<BYTE>((byte & 0xF0) | (v & 0xF)) : static_cast<BYTE>((byte & 0x0F) | (v << 4));
+        break;
+      }
+      case 8: p[x] = static_cast<BYTE>(v); break;
+      case 16: p[2 * x] = static_cast<BYTE>(v), p[2 * x + 1] = static_cast<BYTE>(v >> 8); break;
+      case 24: p[3 * x] = static_cast<BYTE>(v), p[3 * x + 1] = static_cast<BYTE>(v >> 8), p[3 * x + 2] = static_cast<BYTE>(v >> 16); break;
+      case 32: std::memcpy(p + 4 * x, &v, 4); break;
+      default: break;
+    }
+  }
+
+ private:
+  static uint32_t Pack(int c, DWORD mask) {
+    if (!mask) return 0;
+    int shift = 0, bits = 0;
+    while (!((mask >> shift) & 1)) ++shift;
+    while (shift + bits < 32 && ((mask >> (shift + bits)) & 1)) ++bits;
+    const uint32_t v = bits >= 8 ? static_cast<uint32_t>(c) << (bits - 8) : static_cast<uint32_t>(c) >> (8 - bits);
+    return (v << shift) & mask;
+  }
+
+  BitmapObject& b_;
+  int width_, height_;
+  bool topDown_;
+};
+
+// Where the DC lets text paint.
+struct Clip {
+  const DcObject* dc;
+  bool useRect = false;
+  RECT rect{};
+  bool Allows(int x, int y) const {
+    if (useRect && (x < rect.left || x >= rect.right || y < rect.top || y >= rect.bottom)) return false;
+    return !dc->hasClip || dc->clip.Contains(x, y);
+  }
+};
+
+inline void FillRegion(PixelTarget& target, const Clip& clip, const zv::raster::Region& region, uint32_t value) {
+  // The region cut to the bitmap, the DC's clip and the clipping rectangle.
+  std::vector<RECTL> bounds{{0, 0, target.Width(), target.Height()}};
+  if (clip.dc->hasClip) bounds = clip.dc->clip.Rects();
+  for (const RECTL& r : region.Rects())
+    for (const RECTL& b : bounds) {
+      RECTL c{std::max(r.left, b.left), std::max(r.top, b.top), std::min(r.right, b.right), std::min(r.bottom, b.bottom)};
+      if (clip.useRect)
+        c = {std::max(c.left, clip.rect.left), std::max(c.top, clip.rect.top), std::min(c.right, clip.rect.right),
+             std::min(c.bottom, clip.rect.bottom)};
+      c = {std::max<LONG>(c.left, 0), std::max<LONG>(c.top, 0), std::min<LONG>(c.right, target.Width()),
+           std::min<LONG>(c.bottom, target.Height())};
+      for (LONG y = c.top; y < c.bottom; ++y) target.SetSpan(c.left, c.right, y, value);
+    }
+}
+
+inline void FillQuad(PixelTarget& target, const Clip& clip, const zv::raster::PointD (&q)[4], uint32_t value) {
+  zv::raster::Region region;
+  if (!zv::raster::ScanPolygons({{q[0], q[1], q[2], q[3]}}, zv::raster::kWinding, &region)) return;
+  FillRegion(target, clip, region, value);
+}
+
+}  // namespace zv::gdi

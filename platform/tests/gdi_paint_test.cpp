@@ -1,0 +1,280 @@
+// Painting into a memory DC's DIB section: rectangle fills, rectangles with
+// wide pens, filled and stroked paths, formatted text and the narrow
+// TextOut.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/wingdi.h"
+#include "platform/wingdi_print.h"
+
+namespace {
+
+constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kBlack = 0x000000;
+constexpr COLORREF kGrey = 0x696969;
+
+// A white 24-bpp top-down canvas selected into a memory DC.
+class Canvas {
+ public:
+  Canvas(int w, int h) : w_(w), h_(h) {
+    dc_ = CreateCompatibleDC(nullptr);
+    BITMAPINFO bi{};
+    bi.bmiHeader = {40, w, -h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    bitmap_ = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bits_ = static_cast<BYTE*>(bits);
+    stride_ = DibStride(w, 24);
+    std::memset(bits_, 0xFF, stride_ * static_cast<size_t>(h));
+    old_ = SelectObject(dc_, bitmap_);
+  }
+  ~Canvas() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  HDC dc() const { return dc_; }
+  COLORREF At(int x, int y) const {
+    const BYTE* p = bits_ + static_cast<size_t>(y) * stride_ + 3 * static_cast<size_t>(x);
+    return RGB(p[2], p[1], p[0]);
+  }
+  // The box of pixels that are not white; empty (right < left) when none.
+  RECT Ink() const {
+    RECT r{w_, h_, -1, -1};
+    for (int y = 0; y < h_; ++y)
+      for (int x = 0; x < w_; ++x)
+        if (At(x, y) != kWhite) r = {std::min<LONG>(r.left, x), std::min<LONG>(r.top, y), std::max<LONG>(r.right, x),
+                                     std::max<LONG>(r.bottom, y)};
+    return r;
+  }
+  int Count(COLORREF c) const {
+    int n = 0;
+    for (int y = 0; y < h_; ++y)
+      for (int x = 0; x < w_; ++x) n += At(x, y) == c;
+    return n;
+  }
+
+ private:
+  int w_, h_;
+  HDC dc_;
+  HBITMAP bitmap_;
+  HGDIOBJ old_;
+  BYTE* bits_;
+  size_t stride_;
+};
+
+TEST(GdiPaintTest, FillRectPaintsTheRectangleWithoutItsRightAndBottomEdges) {
+  Canvas c(40, 30);
+  HBRUSH black = CreateSolidBrush(kBlack);
+  RECT r{5, 6, 15, 20};
+  EXPECT_NE(FillRect(c.dc(), &r, black), 0);
+  const RECT ink = c.Ink();
+  EXPECT_EQ(ink.left, 5);
+  EXPECT_EQ(ink.top, 6);
+  EXPECT_EQ(ink.right, 14);
+  EXPECT_EQ(ink.bottom, 19);
+  EXPECT_EQ(c.Count(kBlack), 10 * 14);
+  // A null brush paints nothing and succeeds; a hatch brush is refused.
+  RECT r2{20, 0, 30, 10};
+  EXPECT_NE(FillRect(c.dc(), &r2, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH))), 0);
+  LOGBRUSH hatch{BS_HATCHED, kBlack, HS_CROSS};
+  HBRUSH hatched = CreateBrushIndirect(&hatch);
+  EXPECT_EQ(FillRect(c.dc(), &r2, hatched), 0);
+  EXPECT_EQ(c.Count(kBlack), 10 * 14);
+  // The clip region holds the fill.
+  HRGN clip = CreateRectRgn(0, 0, 25, 5);
+  SelectClipRgn(c.dc(), clip);
+  EXPECT_NE(FillRect(c.dc(), &r2, black), 0);
+  EXPECT_EQ(c.Count(kBlack), 10 * 14 + 5 * 5);
+  SelectClipRgn(c.dc(), nullptr);
+  DeleteObject(clip);
+  DeleteObject(hatched);
+  DeleteObject(black);
+}
+
+TEST(GdiPaintTest, RectangleDrawsAWidePenOutlineAroundTheBrushFill) {
+  Canvas c(60, 60);
+  HPEN pen = CreatePen(PS_SOLID, 3, kBlack);
+  HBRUSH grey = CreateSolidBrush(kGrey);
+  HGDIOBJ oldPen = SelectObject(c.dc(), pen);
+  HGDIOBJ oldBrush = SelectObject(c.dc(), grey);
+  ASSERT_TRUE(Rectangle(c.dc(), 10, 10, 50, 40));
+  // The outline runs through x 10 and 49, y 10 and 39, three pixels wide.
+  struct Probe {
+    int x, y;
+    COLORREF expected;
+  } probes[] = {
+      {30, 8, kWhite}, {30, 9, kBlack},  {30, 10, kBlack}, {30, 11, kBlack}, {30, 12, kGrey},
+      {8, 25, kWhite}, {9, 25, kBlack},  {11, 25, kBlack}, {12, 25, kGrey},  {48, 25, kBlack},
+      {50, 25, kBlack}, {51, 25, kWhite}, {30, 38, kBlack}, {30, 40, kBlack}, {30, 41, kWhite},
+      {30, 25, kGrey},
+  };
+  for (const Probe& p : probes) EXPECT_EQ(c.At(p.x, p.y), p.expected) << p.x << "," << p.y;
+  // A null pen leaves the fill alone, inside the right and bottom edges.
+  Canvas d(20, 20);
+  SelectObject(d.dc(), GetStockObject(NULL_PEN));
+  SelectObject(d.dc(), grey);
+  ASSERT_TRUE(Rectangle(d.dc(), 2, 3, 12, 8));
+  const RECT ink = d.Ink();
+  EXPECT_EQ(ink.left, 2);
+  EXPECT_EQ(ink.top, 3);
+  EXPECT_EQ(ink.right, 10);
+  EXPECT_EQ(ink.bottom, 6);
+  SelectObject(c.dc(), oldPen);
+  SelectObject(c.dc(), oldBrush);
+  DeleteObject(pen);
+  DeleteObject(grey);
+}
+
+TEST(GdiPaintTest, RectangleInAPathAddsAFigureAndOutsideKeepsThePath) {
+  Canvas c(30, 30);
+  ASSERT_TRUE(BeginPath(c.dc()));
+  ASSERT_TRUE(Rectangle(c.dc(), 1, 1, 5, 5));
+  ASSERT_TRUE(EndPath(c.dc()));
+  EXPECT_EQ(GetPath(c.dc(), nullptr, nullptr, 0), 4);
+  EXPECT_EQ(c.Count(kBlack), 0);  // nothing drawn yet
+  ASSERT_TRUE(Rectangle(c.dc(), 10, 10, 20, 20));
+  EXPECT_EQ(GetPath(c.dc(), nullptr, nullptr, 0), 4);  // the DC's path is still there
+  EXPECT_GT(c.Count(kBlack), 0);
+}
+
+TEST(GdiPaintTest, FillPathFillsWithoutOutlineAndStrokePathUsesThePenWidth) {
+  Canvas c(80, 80);
+  HBRUSH grey = CreateSolidBrush(kGrey);
+  HPEN pen = CreatePen(PS_SOLID, 5, kBlack);
+  SelectObject(c.dc(), grey);
+  HGDIOBJ oldPen = SelectObject(c.dc(), pen);
+  // A downward arrow as the instruction page draws it.
+  const POINT arrow[] = {{40, 60}, {60, 40}, {50, 40}, {50, 10}, {30, 10}, {30, 40}, {20, 40}};
+  ASSERT_TRUE(BeginPath(c.dc()));
+  MoveToEx(c.dc(), arrow[0].x, arrow[0].y, nullptr);
+  for (int i = 1; i < 7; ++i) LineTo(c.dc(), arrow[i].x, arrow[i].y);
+  CloseFigure(c.dc());
+  ASSERT_TRUE(EndPath(c.dc()));
+  ASSERT_TRUE(FillPath(c.dc()));
+  EXPECT_EQ(GetPath(c.dc(), nullptr, nullptr, 0), -1);  // used up
+  EXPECT_EQ(c.Count(kBlack), 0);                        // the pen draws nothing
+  EXPECT_EQ(c.At(40, 20), kGrey);                       // shaft
+  EXPECT_EQ(c.At(40, 55), kGrey);                       // head near the tip
+  EXPECT_EQ(c.At(25, 20), kWhite);                      // beside the shaft
+  EXPECT_EQ(c.At(40, 62), kWhite);                      // below the tip
+  const RECT ink = c.Ink();
+  EXPECT_EQ(ink.left, 20);
+  EXPECT_NEAR(ink.right, 59, 1);
+  EXPECT_EQ(ink.top, 10);
+  EXPECT_LE(ink.bottom, 60);
+  EXPECT_GE(ink.bottom, 58);
+  EXPECT_FALSE(FillPath(c.dc()));  // no path left
+
+  // A stroked horizontal line is as thick as the pen.
+  ASSERT_TRUE(BeginPath(c.dc()));
+  MoveToEx(c.dc(), 10, 70, nullptr);
+  LineTo(c.dc(), 70, 70);
+  ASSERT_TRUE(EndPath(c.dc()));
+  ASSERT_TRUE(StrokePath(c.dc()));
+  int rows = 0;
+  for (int y = 62; y < 79; ++y) rows += c.At(40, y) == kBlack;
+  EXPECT_EQ(rows, 5);
+  EXPECT_EQ(c.At(40, 68), kBlack);
+  EXPECT_EQ(c.At(40, 72), kBlack);
+  SelectObject(c.dc(), oldPen);
+  DeleteObject(pen);
+  DeleteObject(grey);
+}
+
+// A memory canvas with a font of the given height selected.
+struct TextCanvas : Canvas {
+  TextCanvas(int w, int h, int height, const char16_t* face = u"Arial", BYTE charset = ANSI_CHARSET) : Canvas(w, h) {
+    font = CreateFontW(height, 0, 0, 0, FW_BOLD, 0, 0, 0, charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                       DEFAULT_QUALITY, 0, face);
+    old = SelectObject(dc(), font);
+    SetBkMode(dc(), TRANSPARENT);
+  }
+  ~TextCanvas() {
+    SelectObject(dc(), old);
+    DeleteObject(font);
+  }
+  HFONT font;
+  HGDIOBJ old;
+};
+
+TEST(GdiPaintTest, DrawTextPlacesASingleLineByItsFlags) {
+  struct Case {
+    const char* name;
+    UINT format;
+    int expectCentreX;  // -1: left edge at the rectangle's left; -2: right edge at its right
+  } cases[] = {
+      {"centre", DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP, 200},
+      {"right", DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP, -2},
+      {"right to left", DT_RIGHT | DT_RTLREADING | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP, -2},
+      {"left", DT_LEFT | DT_VCENTER | DT_SINGLELINE, -1},
+  };
+  for (const Case& k : cases) {
+    TextCanvas c(400, 100, 30);
+    RECT r{20, 20, 380, 80};
+    const int h = DrawTextW(c.dc(), u"Manual HH", -1, &r, k.format);
+    EXPECT_GT(h, 0) << k.name;
+    const RECT ink = c.Ink();
+    ASSERT_GE(ink.right, ink.left) << k.name;
+    // Vertically centred on the rectangle's middle (50), give or take the
+    // difference between the ink and the cell.
+    EXPECT_NEAR((ink.top + ink.bottom) / 2.0, 50, 6) << k.name;
+    if (k.expectCentreX > 0) {
+      EXPECT_NEAR((ink.left + ink.right) / 2.0, k.expectCentreX, 3) << k.name;
+    } else if (k.expectCentreX == -1) {
+      EXPECT_NEAR(ink.left, 20, 4) << k.name;
+    } else {
+      EXPECT_NEAR(ink.right, 379, 4) << k.name;
+    }
+  }
+}
+
+TEST(GdiPaintTest, DrawTextClipsMeasuresAndDropsMnemonicMarks) {
+  // Clipped to the rectangle unless DT_NOCLIP.
+  for (UINT noclip : {0u, DT_NOCLIP}) {
+    TextCanvas c(300, 100, 40);
+    RECT r{10, 40, 60, 60};  // lower than the line is tall
+    DrawTextW(c.dc(), u"WWWWWW", -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | noclip);
+    const RECT ink = c.Ink();
+    if (noclip) {
+      EXPECT_GT(ink.right, 60);
+      EXPECT_LT(ink.top, 40);
+    } else {
+      EXPECT_LE(ink.right, 59);
+      EXPECT_GE(ink.top, 40);
+      EXPECT_LE(ink.bottom, 59);
+    }
+  }
+  TextCanvas c(300, 100, 20);
+  RECT a{0, 0, 0, 0}, b{0, 0, 0, 0}, m{5, 5, 5, 5};
+  const int height = DrawTextW(c.dc(), u"A&B", -1, &a, DT_CALCRECT | DT_SINGLELINE);
+  EXPECT_EQ(height, a.bottom);
+  DrawTextW(c.dc(), u"AB", 2, &b, DT_CALCRECT | DT_SINGLELINE);
+  EXPECT_EQ(a.right, b.right);
+  EXPECT_GT(a.right, 0);
+  EXPECT_EQ(c.Count(kBlack), 0);  // measuring draws nothing
+  // Two lines measure twice the height.
+  EXPECT_EQ(DrawTextW(c.dc(), u"A\r\nB", -1, &m, DT_CALCRECT), 2 * (b.bottom - b.top));
+  EXPECT_EQ(m.bottom - m.top, 2 * (b.bottom - b.top));
+}
+
+TEST(GdiPaintTest, NarrowTextCallsDrawTheSamePixelsAsTheWideOnes) {
+  TextCanvas wide(300, 60, 30), narrow(300, 60, 30);
+  ASSERT_TRUE(TextOutW(wide.dc(), 10, 10, u"D\u00E9j\u00E0", 4));
+  ASSERT_TRUE(TextOutA(narrow.dc(), 10, 10, "D\xE9j\xE0", 4));
+  EXPECT_GT(wide.Count(kBlack), 50);
+  EXPECT_EQ(wide.Count(kBlack), narrow.Count(kBlack));
+  RECT r1{0, 0, 300, 60}, r2 = r1;
+  TextCanvas wide2(300, 60, 30), narrow2(300, 60, 30);
+  DrawTextW(wide2.dc(), u"D\u00E9j\u00E0", -1, &r1, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  DrawTextA(narrow2.dc(), "D\xE9j\xE0", -1, &r2, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  EXPECT_GT(wide2.Count(kBlack), 50);
+  const RECT i1 = wide2.Ink(), i2 = narrow2.Ink();
+  EXPECT_EQ(i1.left, i2.left);
+  EXPECT_EQ(i1.top, i2.top);
+  EXPECT_EQ(wide2.Count(kBlack), narrow2.Count(kBlack));
+  EXPECT_FALSE(TextOutA(narrow.dc(), 0, 0, "x", -1));
+}
+
+}  // namespace
