@@ -11,7 +11,7 @@
 
 #include "pdl/pclxl/pdl_pclxl.h"
 #include "pdl/pclxl_decode/pclxl_decoder.h"
-#include "xl_image_fuzz_job.h"
+#include "xl_image_job.h"
 
 namespace {
 

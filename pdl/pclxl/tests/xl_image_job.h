@@ -1,4 +1,4 @@
-// The job of the image fuzz targets: the bytes written collected in order,
+// The job of the image fuzz targets and benchmarks: the bytes written collected in order,
 // a printer-data object with a model header (JPEG flag chosen by the
 // input), a DEVMODE with pdMain, and the render module chosen by the input.
 #pragma once
