@@ -68,8 +68,8 @@ bool FitSourceToBitmap(const Source& s, CPdlPclXL::ImageRect* pSrc, CPdlPclXL::I
     if (d2 == d1) return false;
     *a = static_cast<INT>(lo);
     *n = static_cast<INT>(hi - lo);
-    *d = static_cast<INT>(d1);
-    *m = static_cast<INT>(d2 - d1);
+    *d = ClampToInt(static_cast<double>(d1));
+    *m = ClampToInt(static_cast<double>(d2 - d1));
     return true;
   };
   return fit(&pSrc->x, &pSrc->cx, &pDst->x, &pDst->cx, s.nWidth) &&
@@ -240,12 +240,12 @@ INT CPdlPclXL::SendImage(CApiObjBitmap* pBitmap, INT xSrc, INT ySrc, INT cxSrc, 
     s.nHeight = nBitmapHeight = src.cy;
     src.x = src.y = 0;
     if (dst.cx < 0) {
-      dst.x += dst.cx;
-      dst.cx = -dst.cx;
+      dst.x = xl_image::ClampToInt(static_cast<double>(dst.x) + dst.cx);
+      dst.cx = xl_image::ClampToInt(-static_cast<double>(dst.cx));
     }
     if (dst.cy < 0) {
-      dst.y += dst.cy;
-      dst.cy = -dst.cy;
+      dst.y = xl_image::ClampToInt(static_cast<double>(dst.y) + dst.cy);
+      dst.cy = xl_image::ClampToInt(-static_cast<double>(dst.cy));
     }
   }
 

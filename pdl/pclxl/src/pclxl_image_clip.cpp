@@ -19,8 +19,9 @@ namespace {
 // The clip rectangle cut to the destination; false when they do not meet
 // (touching along an edge counts as meeting).
 bool IntersectClip(const CPdlPclXL::ImageRect& dst, RECTL* pClip) {
+  constexpr long long kMax = 0x7FFFFFFF;
   const long long x0 = dst.x, y0 = dst.y;
-  const long long x1 = x0 + dst.cx, y1 = y0 + dst.cy;
+  const long long x1 = std::min(x0 + dst.cx, kMax), y1 = std::min(y0 + dst.cy, kMax);
   if (pClip->right < x0 || pClip->bottom < y0 || pClip->left > x1 || pClip->top > y1) return false;
   pClip->left = static_cast<LONG>(std::clamp<long long>(pClip->left, x0, x1));
   pClip->top = static_cast<LONG>(std::clamp<long long>(pClip->top, y0, y1));
@@ -154,8 +155,9 @@ INT CPdlPclXL::SendImageBoundClipColor(CApiObjBitmap* pBitmap, const ImageRect& 
     const float sx = static_cast<float>(src.cx) / static_cast<float>(dst.cx);
     const float sy = static_cast<float>(src.cy) / static_cast<float>(dst.cy);
     auto map = [](LONG origin, LONG edge, float scale) -> LONG {
-      const float v = static_cast<float>(origin) + static_cast<float>(edge - origin) * scale + 0.5f;
-      return static_cast<LONG>(std::trunc(v));
+      const float v = static_cast<float>(origin) +
+                      static_cast<float>(static_cast<long long>(edge) - origin) * scale + 0.5f;
+      return xl_image::ClampToInt(std::trunc(v));
     };
     scaleClip.left = map(dst.x, clip.left, sx);
     scaleClip.right = map(dst.x, clip.right, sx);

@@ -31,6 +31,14 @@ struct Source {
   size_t RowBytes() const { return static_cast<size_t>(nStride < 0 ? -nStride : nStride); }
 };
 
+// A value made an INT, clamped to its range (NaN gives 0).
+inline INT ClampToInt(double v) {
+  if (!(v == v)) return 0;
+  if (v <= -2147483648.0) return static_cast<INT>(0x80000000u);
+  if (v >= 2147483647.0) return 0x7FFFFFFF;
+  return static_cast<INT>(v);
+}
+
 // The bytes of a padded row of nWidth pixels at nBits bits, in 64 bits.
 inline unsigned long long PaddedRow(long long nWidth, long long nBits) {
   return static_cast<unsigned long long>((nWidth * nBits + 31) / 32 * 4);

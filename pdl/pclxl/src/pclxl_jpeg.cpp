@@ -116,14 +116,15 @@ INT CPdlPclXL::EmitJPEGBlt(StretchBltEvent* pEvent) {
                           : static_cast<float>(dw) / static_cast<float>(sw);
   const float fy = img.jh ? static_cast<float>(dh) / static_cast<float>(img.H)
                           : static_cast<float>(dh) / static_cast<float>(sh);
-  const INT x = sx0 ? static_cast<INT>(std::trunc(static_cast<float>(dx) - static_cast<float>(sx0) * fx)) : dx;
-  const INT y = sy0 ? static_cast<INT>(std::trunc(static_cast<float>(dy) - static_cast<float>(sy0) * fy)) : dy;
-  const INT w = dw == sw ? dw : static_cast<INT>(std::trunc(static_cast<float>(img.W) * fx));
-  const INT h = dh == sh ? dh : static_cast<INT>(std::trunc(static_cast<float>(img.H) * fy));
+  const INT x = sx0 ? xl_image::ClampToInt(std::trunc(static_cast<float>(dx) - static_cast<float>(sx0) * fx)) : dx;
+  const INT y = sy0 ? xl_image::ClampToInt(std::trunc(static_cast<float>(dy) - static_cast<float>(sy0) * fy)) : dy;
+  const INT w = dw == sw ? dw : xl_image::ClampToInt(std::trunc(static_cast<float>(img.W) * fx));
+  const INT h = dh == sh ? dh : xl_image::ClampToInt(std::trunc(static_cast<float>(img.H) * fy));
   SendClipRegion(pEvent->pClip, 0);
   if (!pEvent->pClip && (sx0 != 0 || sy0 != 0 || dw != sw || dh != sh))
-    m_pWriter->SetClipRectangle(0, static_cast<SHORT>(dx), static_cast<SHORT>(dy), static_cast<SHORT>(dx + dw),
-                                static_cast<SHORT>(dy + dh));
+    m_pWriter->SetClipRectangle(0, static_cast<SHORT>(dx), static_cast<SHORT>(dy),
+                                static_cast<SHORT>(static_cast<long long>(dx) + dw),
+                                static_cast<SHORT>(static_cast<long long>(dy) + dh));
   SendJpegImage(*this, img, x, y, w, h);
   return 0;
 }
@@ -139,8 +140,8 @@ INT CPdlPclXL::EmitJPEGBlt(BitBltEvent* pEvent) {
   if (w <= 0 || h <= 0) return 0;
   const float fx = img.jw ? static_cast<float>(w) / static_cast<float>(img.W) : 1.0f;
   const float fy = img.jh ? static_cast<float>(h) / static_cast<float>(img.H) : 1.0f;
-  const INT x = sx0 ? static_cast<INT>(std::trunc(static_cast<float>(dx) - static_cast<float>(sx0) * fx)) : dx;
-  const INT y = sy0 ? static_cast<INT>(std::trunc(static_cast<float>(dy) - static_cast<float>(sy0) * fy)) : dy;
+  const INT x = sx0 ? xl_image::ClampToInt(std::trunc(static_cast<float>(dx) - static_cast<float>(sx0) * fx)) : dx;
+  const INT y = sy0 ? xl_image::ClampToInt(std::trunc(static_cast<float>(dy) - static_cast<float>(sy0) * fy)) : dy;
   SendClipRegion(pEvent->pClip, 0);
   SendJpegImage(*this, img, x, y, w, h);
   return 0;
