@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "framework/debug.h"
 #include "pclxl_image_source.h"
@@ -122,31 +123,41 @@ size_t CPdlPclXL::GetReverseBitmapDirectRGB(BYTE bMode, const BYTE* pBits, INT n
       if (WantColorTest(*this) && IsColorBitmapDirect(pOut, nWidth, nRows, cbRow)) m_bColorPageSeen = 1;
       return n;
     }
-    case kModeRunLength:
-    case kModeDeltaRow: {
-      if (!m_pRender || (bMode == kModeDeltaRow && !pSeed)) return 0;
+    case kModeRunLength: {
+      if (!m_pRender) return 0;
       if (BlockCapacity(bMode, cbRow, nRows) > cbOut) return 0;
       const size_t raw = cbRow * static_cast<size_t>(nRows);
       xl_image::Buffer work;
       if (raw > 0x7FFFFFFF || !work.Allocate(raw)) return 0;
       pfnRgb(pBits, nFirst, nFirstRow, nLimit, nRowLimit, nWidth, nStride, work.get(), pColors, true);
       if (WantColorTest(*this) && IsColorBitmapDirect(work.get(), nWidth, nRows, cbRow)) m_bColorPageSeen = 1;
-      if (bMode == kModeRunLength) {
-        const INT n = m_pRender->CompressPackBits(work.get(), static_cast<INT>(raw), pOut);
-        return n > 0 ? static_cast<size_t>(n) : 0;
-      }
-      // Each row against the one before it; the first against the seed the
-      // caller keeps from block to block.
-      BYTE* p = pOut;
+      const INT n = m_pRender->CompressPackBits(work.get(), static_cast<INT>(raw), pOut);
+      return n > 0 ? static_cast<size_t>(n) : 0;
+    }
+    case kModeDeltaRow: {
+      if (!m_pRender || !pSeed) return 0;
+      if (BlockCapacity(bMode, cbRow, nRows) > cbOut) return 0;
+      // Each row against the one before it, the first against the seed the
+      // caller keeps from block to block. The rows are converted one at a
+      // time into two alternating row buffers, which stay in the cache.
+      xl_image::Buffer rows;
+      if (cbRow > 0x3FFFFFFF || !rows.Allocate(2 * cbRow)) return 0;
+      BYTE* cur = rows.get();
+      BYTE* prev = rows.get() + cbRow;
       const BYTE* seed = pSeed;
+      const bool bTest = WantColorTest(*this);
+      BYTE* p = pOut;
       for (INT i = 0; i < nRows; ++i) {
-        const BYTE* row = work.get() + static_cast<size_t>(i) * cbRow;
-        const INT n = m_pRender->CompressDeltaRow(row, seed, static_cast<INT>(cbRow), p + 2);
+        const INT r = nFirstRow - i;
+        pfnRgb(pBits, nFirst, r, nLimit, r - 1, nWidth, nStride, cur, pColors, true);
+        if (bTest && !m_bColorPageSeen && IsColorBitmapDirect(cur, nWidth, 1, cbRow)) m_bColorPageSeen = 1;
+        const INT n = m_pRender->CompressDeltaRow(cur, seed, static_cast<INT>(cbRow), p + 2);
         const size_t code = n > 0 ? static_cast<size_t>(n) : 0;
         p[0] = static_cast<BYTE>(code & 0xFF);
         p[1] = static_cast<BYTE>((code >> 8) & 0xFF);
         p += code + 2;
-        seed = row;
+        seed = cur;
+        std::swap(cur, prev);
       }
       std::memcpy(pSeed, seed, cbRow);
       return static_cast<size_t>(p - pOut);
