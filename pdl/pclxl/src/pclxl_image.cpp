@@ -230,10 +230,19 @@ INT CPdlPclXL::SendImage(CApiObjBitmap* pBitmap, INT xSrc, INT ySrc, INT cxSrc, 
   if (dst.cx < 0 || dst.cy < 0) {
     const unsigned long long stride = xl_image::PaddedRow(src.cx, s.nBitCount);
     const unsigned long long size = stride * static_cast<unsigned long long>(src.cy) + 100;
-    if (!m_pRender || size > 0x7FFFFFFFull || !copy.Allocate(static_cast<size_t>(size))) return 0;
-    if (!m_pRender->CopyImageRect(src.x, src.y, src.cx, src.cy, dst.cx < 0 ? -1 : 1, dst.cy < 0 ? -1 : 1, pBitmap,
-                                  copy.get()))
-      return 0;
+    if (size > 0x7FFFFFFFull || !copy.AllocateZeroed(static_cast<size_t>(size))) return 0;
+    // The copy is made here with the raw pixel copiers, so that it needs no
+    // render module and reads top-down bitmaps the right way up.
+    const PixelCopier pfnCopy = GetDrct(s.nBitCount);
+    if (!pfnCopy) return 0;
+    for (INT j = 0; j < src.cy; ++j) {
+      const INT row = dst.cy < 0 ? s.nHeight - 1 - src.y - j : s.nHeight - src.y - src.cy + j;
+      BYTE* out = copy.get() + static_cast<size_t>(j) * static_cast<size_t>(stride);
+      size_t bit = 0;
+      for (INT i = 0; i < src.cx; ++i)
+        bit += static_cast<size_t>(pfnCopy(s.pBits, dst.cx < 0 ? src.x + src.cx - 1 - i : src.x + i, row, s.nStride,
+                                           out, bit));
+    }
     s.pBits = copy.get();
     s.nStride = static_cast<ptrdiff_t>(stride);
     s.nWidth = src.cx;

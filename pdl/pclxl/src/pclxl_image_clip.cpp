@@ -104,6 +104,8 @@ INT CPdlPclXL::SendImageClip(CApiObjBitmap* pBitmap, const ImageRect& srcIn, con
   Buffer lines;
   if (!lines.AllocateZeroed(R * static_cast<size_t>(H))) return 1;
   if (!m_pRender) return 1;
+  // The render module converts bottom-up bitmaps only.
+  if (s.nStride < 0) return 0;
   const RECT part{pClip->left, pClip->top, pClip->right, pClip->bottom};
   if (!m_pRender->ConvertBitmap(pBitmap, src.x, src.y, src.cx, src.cy, dst.x, dst.y, dst.cx, dst.cy, &part,
                                 lines.get(), static_cast<INT>(R), 1, m_nGrayBrightness, m_nGrayContrast))

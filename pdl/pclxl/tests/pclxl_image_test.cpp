@@ -265,14 +265,31 @@ TEST(PclXlImage, SourceOutsideTheBitmapAndEmptySizes) {
   }
 }
 
-TEST(PclXlImage, TopDownBitmap) {
-  ImageRig rig;
-  CMemBitmap bm(5, -4, 24);
-  bm.Fill(11);
-  rig.pdl.SendImage(&bm, 1, 1, 3, 2, 0, 0, 3, 2);
-  const Sent s = Finish(rig);
-  ASSERT_EQ(s.images.size(), 1u);
-  EXPECT_EQ(s.images[0].rows, Expected(bm, 1, 1, 3, 2, false));
+TEST(PclXlImage, TopDownBitmapAndMirroringWithoutRenderModule) {
+  {
+    ImageRig rig;
+    CMemBitmap bm(5, -4, 24);
+    bm.Fill(11);
+    rig.pdl.SendImage(&bm, 1, 1, 3, 2, 0, 0, 3, 2);
+    const Sent s = Finish(rig);
+    ASSERT_EQ(s.images.size(), 1u);
+    EXPECT_EQ(s.images[0].rows, Expected(bm, 1, 1, 3, 2, false));
+  }
+  for (LONG height : {LONG(4), LONG(-4)}) {
+    // Mirrored both ways, a top-down bitmap too, and no render module.
+    ImageRig rig(false);
+    CMemBitmap bm(5, height, 24);
+    bm.Fill(12);
+    rig.pdl.SendImage(&bm, 1, 1, 3, 2, 10, 10, -3, -2);
+    const Sent s = Finish(rig);
+    ASSERT_EQ(s.images.size(), 1u);
+    const auto want = Expected(bm, 1, 1, 3, 2, false);
+    ASSERT_EQ(s.images[0].rows.size(), 2u);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x)
+        for (int k = 0; k < 3; ++k)
+          EXPECT_EQ(s.images[0].rows[y][3 * x + k], want[1 - y][3 * (2 - x) + k]) << height << " " << x << "," << y;
+  }
 }
 
 TEST(PclXlImage, ObjectTypeComments) {
