@@ -11,15 +11,6 @@ INT CPdlPclXL::SendPenBrushStroke(CApiObjPen*) { return 0; }
 INT CPdlPclXL::SendRectPaint(const RECTL*, DWORD) { return 0; }
 INT CPdlPclXL::SendTextRectFill(TextOutEvent*) { return 1; }
 
-// Images.
-INT CPdlPclXL::SendImage(CApiObjBitmap*, INT, INT, INT, INT, INT, INT, INT, INT) { return 0; }
-void CPdlPclXL::EmitMetadata(INT, INT, INT) {}
-INT CPdlPclXL::BitBltClip(BitBltEvent*, const RECTL&) { return 1; }
-INT CPdlPclXL::StretchBltClip(StretchBltEvent*, const RECTL&) { return 1; }
-bool CPdlPclXL::IsJPEG(CApiObjBitmap*) { return false; }
-INT CPdlPclXL::EmitJPEGBlt(StretchBltEvent*) { return 0; }
-INT CPdlPclXL::EmitJPEGBlt(BitBltEvent*) { return 0; }
-
 // TrueType download and the text sequence.
 INT CPdlPclXL::SendTrueTypeText(TextOutEvent*) { return 0; }
 INT CPdlPclXL::SendTextSequence(TextOutEvent*, XlTextPath, bool, WORD) { return 0; }

@@ -299,6 +299,94 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit {
   static bool IsJPEG(CApiObjBitmap* pBitmap);
   INT EmitJPEGBlt(StretchBltEvent* pEvent);
   INT EmitJPEGBlt(BitBltEvent* pEvent);
+
+  // Pixel readers: rows of a bottom-up source turned into grey rows (one
+  // byte a pixel, padded to 4) or RGB rows (red, green, blue; padded to 4
+  // when bPad). Rows nFirstRow, nFirstRow - 1, ... while above nRowLimit;
+  // columns nFirstCol up to nColLimit - 1. The stride may be negative (a
+  // top-down bitmap seen bottom-up). Returns the bytes written.
+  using PixelReader = size_t (*)(const BYTE* pBits, INT nFirstCol, INT nFirstRow, INT nColLimit, INT nRowLimit,
+                                 INT nWidth, ptrdiff_t nStride, BYTE* pOut, const RGBQUAD* pColors, bool bPad);
+  static size_t GetGray1(const BYTE*, INT, INT, INT, INT, INT, ptrdiff_t, BYTE*, const RGBQUAD*, bool);
+  static size_t GetGray4(const BYTE*, INT, INT, INT, INT, INT, ptrdiff_t, BYTE*, const RGBQUAD*, bool);
+  static size_t GetGray8(const BYTE*, INT, INT, INT, INT, INT, ptrdiff_t, BYTE*, const RGBQUAD*, bool);
+  static size_t GetGray16Rgb555(const BYTE*, INT, INT, INT, INT, INT, ptrdiff_t, BYTE*, const RGBQUAD*, bool);
+  static size_t GetGray16Rgb565(const BYTE*, INT, INT, INT, INT, INT, ptrdiff_t, BYTE*, const RGBQUAD*, bool);
+  static size_t GetGray24(const BYTE*, INT, INT, INT, INT, INT, ptrdiff_t, BYTE*, const RGBQUAD*, bool);
+  static size_t GetGray32Rgb888(const BYTE*, INT, INT, INT, INT, INT, ptrdiff_t, BYTE*, const RGBQUAD*, bool);
+  static size_t GetGray32Bgr888(const BYTE*, INT, INT, INT, INT, INT, ptrdiff_t, BYTE*, const RGBQUAD*, bool);
+  static size_t GetRGB1(const BYTE*, INT, INT, INT, INT, INT, ptrdiff_t, BYTE*, const RGBQUAD*, bool);
+  static size_t GetRGB4(const BYTE*, INT, INT, INT, INT, INT, ptrdiff_t, BYTE*, const RGBQUAD*, bool);
+  static size_t GetRGB8(const BYTE*, INT, INT, INT, INT, INT, ptrdiff_t, BYTE*, const RGBQUAD*, bool);
+  static size_t GetRGB16Rgb555(const BYTE*, INT, INT, INT, INT, INT, ptrdiff_t, BYTE*, const RGBQUAD*, bool);
+  static size_t GetRGB16Rgb565(const BYTE*, INT, INT, INT, INT, INT, ptrdiff_t, BYTE*, const RGBQUAD*, bool);
+  static size_t GetRGB24(const BYTE*, INT, INT, INT, INT, INT, ptrdiff_t, BYTE*, const RGBQUAD*, bool);
+  static size_t GetRGB32Rgb888(const BYTE*, INT, INT, INT, INT, INT, ptrdiff_t, BYTE*, const RGBQUAD*, bool);
+  static size_t GetRGB32Bgr888(const BYTE*, INT, INT, INT, INT, INT, ptrdiff_t, BYTE*, const RGBQUAD*, bool);
+  // Raw copy of the pixel (column, row) to the output at a bit offset;
+  // returns the bits written.
+  using PixelCopier = INT (*)(const BYTE* pBits, INT nCol, INT nRow, ptrdiff_t nStride, BYTE* pOut, size_t nBitOffset);
+  static PixelCopier GetDrct(INT nBitCount);
+  // Grey of 8-bit channels: (5 r + 9 g + 2 b) >> 4.
+  static BYTE GrayOf(BYTE r, BYTE g, BYTE b) { return static_cast<BYTE>((5u * r + 9u * g + 2u * b) >> 4); }
+  // The grey contrast, then brightness, of the job (m_nGrayContrast,
+  // m_nGrayBrightness) applied to a grey level.
+  BYTE TransferGrayBrightContrast(INT nGray);
+  // The palette of an indexed image (2^bits entries, the first nColors from
+  // the table, 0 or too many meaning all) with the colour space; bOrder takes
+  // colour entries as red, green, blue bytes. 0.
+  INT SendColorSpacePalette(BYTE bSpace, const RGBQUAD* pColors, INT nColors, INT nBitCount, bool bOrder);
+  INT SendColorSpace(BYTE bSpace);
+  static bool IsColorBitmapDirect(const BYTE* pRows, INT nWidth, INT nRows, size_t nRowStride);
+  static bool IsColorBitmapIndexed(const BYTE* pRows, INT nWidth, INT nRows, size_t nRowStride, INT nBitCount,
+                                   const RGBQUAD* pColors);
+  // One 1-bit row from any pixel column: nSpan source bytes touched,
+  // nByteCount bytes of the row's width.
+  static void CutImageLeftSide(INT nFirstCol, INT nSpan, INT nByteCount, const BYTE* pSrc, BYTE* pDst);
+
+  // Image data blocks: nRows rows from nFirstRow downwards in compression
+  // mode 0 (none), 1 (run-length), 2 (JPEG, RGB only) or 3 (delta row, RGB
+  // only) into pOut of cbOut bytes. The bytes placed, 0 when the block could
+  // not be built (no encoder, no memory, or more than cbOut would be needed).
+  size_t GetReverseBitmapIndexed(BYTE bMode, const BYTE* pBits, INT nFirstCol, INT nFirstRow, INT nWidth, INT nRows,
+                                 ptrdiff_t nStride, BYTE* pOut, size_t cbOut, INT nBitCount, const RGBQUAD* pColors);
+  size_t GetReverseBitmapDirect(BYTE bMode, const BYTE* pBits, INT nFirstCol, INT nFirstRow, INT nWidth, INT nRows,
+                                ptrdiff_t nStride, BYTE* pOut, size_t cbOut, PixelReader pfnGray,
+                                const RGBQUAD* pColors);
+  size_t GetReverseBitmapDirectRGB(BYTE bMode, const BYTE* pBits, INT nFirstCol, INT nFirstRow, INT nWidth,
+                                   INT nRows, size_t cbRow, ptrdiff_t nStride, BYTE* pOut, size_t cbOut,
+                                   BYTE* pSeed, PixelReader pfnRgb, const RGBQUAD* pColors);
+  // The largest block of nRows rows of cbRow bytes in a mode, framing
+  // included (the encoders' documented worst cases).
+  static size_t BlockCapacity(BYTE bMode, size_t cbRow, INT nRows);
+  // One JPEG-compressed block for the whole image and EndImage: 1, or 0 with
+  // nothing written when the rows could not be encoded.
+  INT SendJPEGData(const BYTE* pBits, INT nFirstCol, INT nFirstRow, INT nWidth, INT nHeight, size_t cbRow,
+                   ptrdiff_t nStride, PixelReader pfnRgb, const RGBQUAD* pColors);
+
+  // A source or destination rectangle: origin and size (a negative
+  // destination size mirrors).
+  struct ImageRect {
+    INT x, y, cx, cy;
+  };
+  // The clipped image writers: 1 when there is no overlap, 0 when drawn
+  // (or nothing to draw). The clip rectangle (right and bottom exclusive)
+  // is cut to the destination.
+  static bool IsSrcStretchToDst(const StretchBltEvent* pEvent);
+  INT SendSrcImageBoundClip(CApiObjBitmap* pBitmap, const ImageRect& src, const ImageRect& dst, RECTL* pClip);
+  INT SendImageClip(CApiObjBitmap* pBitmap, const ImageRect& src, const ImageRect& dst, RECTL* pClip);
+  INT SendImageBoundClipColor(CApiObjBitmap* pBitmap, const ImageRect& src, const ImageRect& dst, RECTL* pClip);
+  // Nearest-neighbour resampling of the source rectangle into the part of
+  // the destination under the clip, bottom-up rows of cbStride bytes
+  // (nOutWidth x nOutHeight pixels). 0, or 1 when refused.
+  static INT ScaleBitmapImageBoundClip(CApiObjBitmap* pBitmap, const ImageRect& src, const ImageRect& dst,
+                                       const RECTL* pClip, BYTE* pOut, INT nOutWidth, INT nOutHeight,
+                                       size_t cbStride);
+
+  // JPEG data: the bits per pixel of the picture (8 or 24) and its frame
+  // size when a frame header is found; the length cut after the last 0xD9.
+  static INT GetBitsPerComponent(const BYTE* pData, size_t cbData, INT* pWidth, INT* pHeight);
+  static void ValidateJPEGData(const BYTE* pData, size_t* pcbData);
   // (images: declarations above this line)
 
   // --- Text: TrueType download and the text sequence -----------------------

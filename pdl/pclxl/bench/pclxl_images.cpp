@@ -1,0 +1,161 @@
+// Full-page images through the PCL XL image writer with the real render
+// module: a 300 dpi A4 RGB picture in delta-row and in JPEG mode, and a
+// 600 dpi A4 grey picture in run-length mode. Goal: at most 65 ms a page
+// each. With ZV_BENCH_GS set, Ghostscript's pxlcolor and pxlmono devices are
+// timed on the same pixels once, and their output sizes reported beside ours.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "pdl/pclxl/pdl_pclxl.h"
+#include "rndrf/rndr.h"
+#include "xl_image_job.h"
+
+namespace {
+
+// A photograph-like picture: smooth gradients with a little texture, so
+// neither encoder meets only flat runs.
+class PageBitmap final : public CApiObjBitmap {
+ public:
+  PageBitmap(LONG w, LONG h, WORD bits) {
+    header.biSize = 40;
+    header.biWidth = w;
+    header.biHeight = h;
+    header.biPlanes = 1;
+    header.biBitCount = bits;
+    stride = static_cast<size_t>((w * bits + 31) / 32 * 4);
+    header.biSizeImage = static_cast<DWORD>(stride * static_cast<size_t>(h));
+    data.resize(header.biSizeImage);
+    for (int i = 0; i < 256; ++i) colors[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+    for (LONG y = 0; y < h; ++y) {
+      BYTE* row = data.data() + stride * static_cast<size_t>(y);
+      for (LONG x = 0; x < w; ++x) {
+        const unsigned t = static_cast<unsigned>((x * 7 + y * 3) & 15);
+        const BYTE r = static_cast<BYTE>((x * 255) / w + t), g = static_cast<BYTE>((y * 255) / h + t),
+                   b = static_cast<BYTE>(((x + y) * 255) / (w + h));
+        if (bits == 24) {
+          row[3 * x] = b;
+          row[3 * x + 1] = g;
+          row[3 * x + 2] = r;
+        } else {
+          row[x] = static_cast<BYTE>((r + g + b) / 3);
+        }
+      }
+    }
+  }
+  HBITMAP GetBitmapHandle() override { return nullptr; }
+  bool IsValid() override { return true; }
+  DWORD GetStride() override { return static_cast<DWORD>(stride); }
+  HPALETTE GetPalette() override { return nullptr; }
+  HANDLE CreateDIB(HDC) override { return nullptr; }
+  BITMAPINFOHEADER* GetBitmapInfo() override { return &header; }
+  RGBQUAD* GetColorTable() override { return colors; }
+  void* GetBits() override { return data.data(); }
+  DWORD GetColorUsage() override { return 0; }
+  DWORD GetReserved() override { return 0; }
+  void SetColorUsage(DWORD) override {}
+  bool SetBits(const void*, DWORD, DWORD) override { return false; }
+  bool ResetFormat(LONG, LONG, WORD, WORD) override { return false; }
+  bool SelectPaletteInto(HDC) override { return false; }
+  HBITMAP SelectInto(HDC) override { return nullptr; }
+  CApiObjBitmap* CopyFormat(CApiObjBitmap*) override { return this; }
+  bool IsPageSurface() override { return false; }
+  bool SetJPEGBits(const void*, DWORD, DWORD) override { return false; }
+  bool SetTrueColorFormat() override { return false; }
+
+  BITMAPINFOHEADER header{};
+  RGBQUAD colors[256] = {};
+  std::vector<BYTE> data;
+  size_t stride = 0;
+};
+
+// Ghostscript on the same pixels (an image operator over binary data), once
+// per device; its wall time in ms and output size.
+struct GsFigures {
+  double ms = -1;
+  double bytes = -1;
+};
+GsFigures RunGhostscript(const PageBitmap& bm, const char* device, int dpi) {
+  GsFigures f;
+  if (!std::getenv("ZV_BENCH_GS")) return f;
+  const auto dir = std::filesystem::temp_directory_path();
+  const auto ps = dir / "zv_xl_image_bench.ps";
+  const auto out = dir / "zv_xl_image_bench.pxl";
+  {
+    std::ofstream o(ps, std::ios::binary);
+    const bool rgb = bm.header.biBitCount == 24;
+    const double wpt = bm.header.biWidth * 72.0 / dpi, hpt = bm.header.biHeight * 72.0 / dpi;
+    o << "%!PS\n<< /PageSize [" << wpt << " " << hpt << "] >> setpagedevice\n"
+      << (rgb ? "/DeviceRGB" : "/DeviceGray") << " setcolorspace\n"
+      << wpt << " " << hpt << " scale\n"
+      << "<< /ImageType 1 /Width " << bm.header.biWidth << " /Height " << bm.header.biHeight
+      << " /BitsPerComponent 8 /Decode [" << (rgb ? "0 1 0 1 0 1" : "0 1") << "] /ImageMatrix ["
+      << bm.header.biWidth << " 0 0 " << bm.header.biHeight << " 0 0] /DataSource currentfile >> image\n";
+    for (LONG y = 0; y < bm.header.biHeight; ++y) {
+      const BYTE* row = bm.data.data() + bm.stride * static_cast<size_t>(y);
+      if (rgb) {
+        std::string px(3 * static_cast<size_t>(bm.header.biWidth), '\0');
+        for (LONG x = 0; x < bm.header.biWidth; ++x) {
+          px[3 * x] = static_cast<char>(row[3 * x + 2]);
+          px[3 * x + 1] = static_cast<char>(row[3 * x + 1]);
+          px[3 * x + 2] = static_cast<char>(row[3 * x]);
+        }
+        o.write(px.data(), static_cast<std::streamsize>(px.size()));
+      } else {
+        o.write(reinterpret_cast<const char*>(row), bm.header.biWidth);
+      }
+    }
+    o << "\nshowpage\n";
+  }
+  const std::string cmd = "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=" + std::string(device) + " -r" +
+                          std::to_string(dpi) + " -o " + out.string() + " " + ps.string() + " >/dev/null 2>&1";
+  const auto t0 = std::chrono::steady_clock::now();
+  const int rc = std::system(cmd.c_str());
+  const auto t1 = std::chrono::steady_clock::now();
+  if (rc == 0) {
+    f.ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    f.bytes = static_cast<double>(std::filesystem::file_size(out));
+  }
+  std::filesystem::remove(ps);
+  std::filesystem::remove(out);
+  return f;
+}
+
+void ImagePage(benchmark::State& state, WORD bits, int dpi, bool bJpeg, BYTE bColorMode, const char* gsDevice) {
+  const LONG w = dpi == 600 ? 4960 : 2480, h = dpi == 600 ? 7016 : 3508;
+  PageBitmap bm(w, h, bits);
+  CXlImageFuzzJob job(bJpeg, static_cast<SHORT>(dpi));
+  CRndrF render;
+  render.SetPrintJob(&job);
+  job.pRender = &render;
+  CPdlPclXL pdl;
+  pdl.SetPrintJob(&job);
+  pdl.m_nColorMode = bColorMode;
+  job.output.reserve(64u << 20);
+  for (auto _ : state) {
+    job.output.clear();
+    pdl.SendImage(&bm, 0, 0, w, h, 0, 0, w, h);
+    benchmark::DoNotOptimize(job.output.data());
+  }
+  state.counters["page_bytes"] = static_cast<double>(job.output.size());
+  const GsFigures gs = RunGhostscript(bm, gsDevice, dpi);
+  state.counters["gs_ms"] = gs.ms;
+  state.counters["gs_bytes"] = gs.bytes;
+}
+
+void Rgb300DeltaRow(benchmark::State& s) { ImagePage(s, 24, 300, false, 2, "pxlcolor"); }
+void Rgb300Jpeg(benchmark::State& s) { ImagePage(s, 24, 300, true, 2, "pxlcolor"); }
+void Grey600RunLength(benchmark::State& s) { ImagePage(s, 8, 600, false, 1, "pxlmono"); }
+BENCHMARK(Rgb300DeltaRow)->Unit(benchmark::kMillisecond);
+BENCHMARK(Rgb300Jpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(Grey600RunLength)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

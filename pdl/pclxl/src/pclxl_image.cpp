@@ -1,0 +1,342 @@
+// Image output of the PCL XL emitter: a rectangle of a source bitmap placed
+// at a destination rectangle as one PCL XL image (cursor, colour space or
+// palette, BeginImage, blocks of at most 200 rows, EndImage), and the
+// object-type comment around bitmaps taken as text.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "framework/debug.h"
+#include "framework/print_job_api.h"
+#include "pclxl_image_source.h"
+#include "pclxl_settings.h"
+#include "pdl/pclxl/pdl_pclxl.h"
+
+namespace xl_image {
+
+namespace {
+constexpr DWORD kJpegFlagWord = 206;
+constexpr unsigned kJpegFlagBit = 26;
+constexpr DWORD kJpegOptionWord = 214;
+constexpr unsigned kJpegOptionBit = 4;
+constexpr size_t kImageCompressionByte = 996;
+}  // namespace
+
+bool Source::Make(CApiObjBitmap* pBitmap) {
+  if (!pBitmap) return false;
+  const BITMAPINFOHEADER* h = pBitmap->GetBitmapInfo();
+  const BYTE* bits = static_cast<const BYTE*>(pBitmap->GetBits());
+  if (!h || !bits) return false;
+  const INT bc = h->biBitCount & 0xFF;
+  if (bc != 1 && bc != 4 && bc != 8 && bc != 16 && bc != 24 && bc != 32) return false;
+  if (h->biWidth <= 0 || h->biHeight == 0 || h->biHeight == static_cast<LONG>(0x80000000u)) return false;
+  const long long w = h->biWidth;
+  const long long rows = h->biHeight < 0 ? -static_cast<long long>(h->biHeight) : h->biHeight;
+  const unsigned long long stride = PaddedRow(w, bc);
+  const unsigned long long need = stride * static_cast<unsigned long long>(rows);
+  // The object holds the header's image size when it gives one; without it
+  // the object made its bits from the header's own width and height.
+  if (h->biSizeImage != 0 && need > h->biSizeImage) return false;
+  if (need > 0x7FFFFFFFFFFFull || w > 0x7FFFFFFF || rows > 0x7FFFFFFF) return false;
+  nBitCount = bc;
+  nWidth = static_cast<INT>(w);
+  nHeight = static_cast<INT>(rows);
+  dwCompression = h->biCompression;
+  nColorsUsed = static_cast<INT>(h->biClrUsed & 0xFF);
+  pColors = pBitmap->GetColorTable();
+  if (h->biHeight > 0) {
+    pBits = bits;
+    nStride = static_cast<ptrdiff_t>(stride);
+  } else {
+    pBits = bits + static_cast<ptrdiff_t>(stride) * (rows - 1);
+    nStride = -static_cast<ptrdiff_t>(stride);
+  }
+  return true;
+}
+
+bool FitSourceToBitmap(const Source& s, CPdlPclXL::ImageRect* pSrc, CPdlPclXL::ImageRect* pDst) {
+  if (pSrc->cx <= 0 || pSrc->cy <= 0 || pDst->cx == 0 || pDst->cy == 0) return false;
+  // One axis: source [a, a + n) inside [0, limit); destination start d and
+  // size m (negative: mirrored) keep the same mapping.
+  auto fit = [](INT* a, INT* n, INT* d, INT* m, INT limit) -> bool {
+    const long long a0 = *a, n0 = *n, d0 = *d, m0 = *m;
+    const long long lo = std::max<long long>(a0, 0), hi = std::min<long long>(a0 + n0, limit);
+    if (hi <= lo) return false;
+    if (lo == a0 && hi == a0 + n0) return true;
+    const long long d1 = d0 + ((lo - a0) * m0) / n0;
+    const long long d2 = d0 + ((hi - a0) * m0) / n0;
+    if (d2 == d1) return false;
+    *a = static_cast<INT>(lo);
+    *n = static_cast<INT>(hi - lo);
+    *d = ClampToInt(static_cast<double>(d1));
+    *m = ClampToInt(static_cast<double>(d2 - d1));
+    return true;
+  };
+  return fit(&pSrc->x, &pSrc->cx, &pDst->x, &pDst->cx, s.nWidth) &&
+         fit(&pSrc->y, &pSrc->cy, &pDst->y, &pDst->cy, s.nHeight);
+}
+
+Form ChooseForm(const Source& s, bool bGray, INT nSrcX, CApiRender* pRender) {
+  Form f;
+  const DWORD* masks = reinterpret_cast<const DWORD*>(s.pColors);
+  switch (s.nBitCount) {
+    case 1:
+      f.bIndexed = true;
+      f.bDepth = 0;
+      break;
+    case 4:
+      if (nSrcX == 0) {
+        f.bIndexed = true;
+        f.bDepth = 1;
+      } else {
+        f.pfnReader = bGray ? CPdlPclXL::GetGray4 : CPdlPclXL::GetRGB4;
+      }
+      break;
+    case 8:
+      if (!bGray && nSrcX == 0) {
+        f.bIndexed = true;
+        f.bDepth = 2;
+      } else {
+        f.pfnReader = bGray ? CPdlPclXL::GetGray8 : CPdlPclXL::GetRGB8;
+      }
+      break;
+    case 16: {
+      const INT layout = pRender ? pRender->GetRgb16Layout(s.dwCompression, masks) : 0;
+      if (layout == 2)
+        f.pfnReader = bGray ? CPdlPclXL::GetGray16Rgb565 : CPdlPclXL::GetRGB16Rgb565;
+      else
+        f.pfnReader = bGray ? CPdlPclXL::GetGray16Rgb555 : CPdlPclXL::GetRGB16Rgb555;
+      break;
+    }
+    case 24:
+      f.pfnReader = bGray ? CPdlPclXL::GetGray24 : CPdlPclXL::GetRGB24;
+      break;
+    case 32: {
+      const INT layout = pRender ? pRender->GetRgb32Layout(s.dwCompression, masks) : 0;
+      if (layout == 4)
+        f.pfnReader = bGray ? CPdlPclXL::GetGray32Bgr888 : CPdlPclXL::GetRGB32Bgr888;
+      else
+        f.pfnReader = bGray ? CPdlPclXL::GetGray32Rgb888 : CPdlPclXL::GetRGB32Rgb888;
+      break;
+    }
+    default:
+      break;
+  }
+  return f;
+}
+
+INT PrintQuality(CApiPrintJob* pJob) { return xl_detail::XlSettings(pJob).Resolution(); }
+
+bool JpegAllowed(CApiPrintJob* pJob) {
+  const xl_detail::XlSettings s(pJob);
+  if (s.ModelBit(kJpegFlagWord, kJpegFlagBit)) return true;
+  return s.ModelBit(kJpegOptionWord, kJpegOptionBit) && s.Main<BYTE>(kImageCompressionByte) != 0;
+}
+
+void SendImageBlocks(CPdlPclXL& pdl, const BlockPlan& plan) {
+  CPclXLPrinter* w = pdl.Writer();
+  if (!w) return;
+  const INT nWidth = plan.nWidth;
+  size_t cbRow = 0;
+  switch (plan.eKind) {
+    case BlockPlan::kIndexed:
+      cbRow = ((static_cast<size_t>(nWidth) * plan.nBitCount + 7) / 8 + 3) & ~size_t{3};
+      break;
+    case BlockPlan::kGray: cbRow = (static_cast<size_t>(nWidth) + 3) & ~size_t{3}; break;
+    case BlockPlan::kRgb: cbRow = PaddedRow(nWidth, 24); break;
+  }
+  // Without encoders every block goes out as its raw rows.
+  BYTE bMode = pdl.GetRender() ? plan.bMode : 0;
+  const INT nFull = std::min(kBlockRows, plan.nHeight);
+  Buffer out, seed;
+  bool bFailed = !out.Allocate(CPdlPclXL::BlockCapacity(bMode, cbRow, nFull));
+  if (!bFailed && bMode == 3) bFailed = !seed.AllocateZeroed(cbRow);
+
+  INT nRowsLeft = plan.nHeight;
+  INT nRow = plan.nFirstRow;
+  while (nRowsLeft > 0 && !bFailed) {
+    const INT n = std::min(kBlockRows, nRowsLeft);
+    size_t cb = 0;
+    switch (plan.eKind) {
+      case BlockPlan::kIndexed:
+        cb = pdl.GetReverseBitmapIndexed(bMode, plan.pBits, plan.nFirstCol, nRow, nWidth, n, plan.nStride, out.get(),
+                                         out.cb, plan.nBitCount, plan.pColors);
+        break;
+      case BlockPlan::kGray:
+        cb = pdl.GetReverseBitmapDirect(bMode, plan.pBits, plan.nFirstCol, nRow, nWidth, n, plan.nStride, out.get(),
+                                        out.cb, plan.pfnReader, plan.pColors);
+        break;
+      case BlockPlan::kRgb:
+        cb = pdl.GetReverseBitmapDirectRGB(bMode, plan.pBits, plan.nFirstCol, nRow, nWidth, n, cbRow, plan.nStride,
+                                           out.get(), out.cb, seed.get(), plan.pfnReader, plan.pColors);
+        break;
+    }
+    if (cb == 0 || cb > out.cb) {
+      bFailed = true;
+      break;
+    }
+    w->ReadImage(bMode, static_cast<WORD>(plan.nHeight - nRowsLeft), static_cast<WORD>(n), static_cast<DWORD>(cb),
+                 out.get());
+    nRow -= n;
+    nRowsLeft -= n;
+  }
+  if (nRowsLeft > 0) {
+    // A block that could not be built: the rest of the image goes out as
+    // blank (white where the form has white) uncompressed rows, one row a
+    // block, so the image stays complete.
+    DebugPrint("CPdlPclXL: image block failed, %d rows sent blank\n", nRowsLeft);
+    Buffer blank;
+    if (blank.Allocate(cbRow)) {
+      std::memset(blank.get(), 0xFF, cbRow);
+      for (INT line = plan.nHeight - nRowsLeft; line < plan.nHeight; ++line)
+        w->ReadImage(0, static_cast<WORD>(line), 1, static_cast<DWORD>(cbRow), blank.get());
+    }
+  }
+  w->EndImage();
+}
+
+}  // namespace xl_image
+
+using xl_image::Buffer;
+
+namespace {
+
+// The cursor at the image's top-left corner: 32-bit at 1200 dpi.
+void PlaceCursor(CPdlPclXL& pdl, INT x, INT y) {
+  if (xl_image::PrintQuality(pdl.GetJob()) == 1200)
+    pdl.Writer()->SetCursor32(x, y);
+  else
+    pdl.Writer()->SetCursor(static_cast<SHORT>(x), static_cast<SHORT>(y));
+}
+
+}  // namespace
+
+INT CPdlPclXL::SendImage(CApiObjBitmap* pBitmap, INT xSrc, INT ySrc, INT cxSrc, INT cySrc, INT xDst, INT yDst,
+                         INT cxDst, INT cyDst) {
+  CTraceScope scope("CPdlPclXL::SendImage");
+  if (!pBitmap || !m_pWriter) return 0;
+  xl_image::Source s;
+  if (!s.Make(pBitmap)) return 0;
+  ImageRect src{xSrc, ySrc, cxSrc, cySrc}, dst{xDst, yDst, cxDst, cyDst};
+  if (!xl_image::FitSourceToBitmap(s, &src, &dst)) return 0;
+  if (src.cx > 0xFFFF || src.cy > 0xFFFF) return 0;
+  const bool bGray = m_nColorMode == 1;
+  const xl_image::Form form = xl_image::ChooseForm(s, bGray, src.x, m_pRender);
+
+  // Mirroring: a working copy of the rectangle, columns or rows reversed,
+  // stands for the bitmap.
+  Buffer copy;
+  INT nBitmapHeight = s.nHeight;
+  if (dst.cx < 0 || dst.cy < 0) {
+    const unsigned long long stride = xl_image::PaddedRow(src.cx, s.nBitCount);
+    const unsigned long long size = stride * static_cast<unsigned long long>(src.cy) + 100;
+    if (size > 0x7FFFFFFFull || !copy.AllocateZeroed(static_cast<size_t>(size))) return 0;
+    // The copy is made here with the raw pixel copiers, so that it needs no
+    // render module and reads top-down bitmaps the right way up.
+    const PixelCopier pfnCopy = GetDrct(s.nBitCount);
+    if (!pfnCopy) return 0;
+    for (INT j = 0; j < src.cy; ++j) {
+      const INT row = dst.cy < 0 ? s.nHeight - 1 - src.y - j : s.nHeight - src.y - src.cy + j;
+      BYTE* out = copy.get() + static_cast<size_t>(j) * static_cast<size_t>(stride);
+      size_t bit = 0;
+      for (INT i = 0; i < src.cx; ++i)
+        bit += static_cast<size_t>(pfnCopy(s.pBits, dst.cx < 0 ? src.x + src.cx - 1 - i : src.x + i, row, s.nStride,
+                                           out, bit));
+    }
+    s.pBits = copy.get();
+    s.nStride = static_cast<ptrdiff_t>(stride);
+    s.nWidth = src.cx;
+    s.nHeight = nBitmapHeight = src.cy;
+    src.x = src.y = 0;
+    if (dst.cx < 0) {
+      dst.x = xl_image::ClampToInt(static_cast<double>(dst.x) + dst.cx);
+      dst.cx = xl_image::ClampToInt(-static_cast<double>(dst.cx));
+    }
+    if (dst.cy < 0) {
+      dst.y = xl_image::ClampToInt(static_cast<double>(dst.y) + dst.cy);
+      dst.cy = xl_image::ClampToInt(-static_cast<double>(dst.cy));
+    }
+  }
+
+  const size_t cbRow = !form.bIndexed && !bGray ? xl_image::PaddedRow(src.cx, 24) : s.RowBytes();
+  PlaceCursor(*this, dst.x, dst.y);
+  const BYTE bSpace = bGray ? 1 : 2;
+  if (form.bIndexed)
+    SendColorSpacePalette(bSpace, s.pColors, s.nColorsUsed, s.nBitCount, false);
+  else
+    SendColorSpace(bSpace);
+  const BYTE bMapping = form.bIndexed ? 1 : 0;
+  m_pWriter->BeginImage(form.bDepth, bMapping, static_cast<WORD>(src.cx), static_cast<WORD>(src.cy),
+                        static_cast<WORD>(dst.cx), static_cast<WORD>(dst.cy));
+
+  const INT nTopRow = s.nHeight - 1 - src.y;
+  if (!bGray && !form.bIndexed && s.nBitCount == 24 && src.cx > 1 && src.cy > 1 && dst.cx > 1 && dst.cy > 1 &&
+      static_cast<unsigned long long>(nBitmapHeight) * cbRow > 640 && xl_image::JpegAllowed(m_pJob)) {
+    DebugPrint("CPdlPclXL::SendImage XL_JPEG\n");
+    if (SendJPEGData(s.pBits, src.x, nTopRow, src.cx, src.cy, cbRow, s.nStride, GetRGB24, s.pColors)) return 0;
+    // The encoding failed: the image goes out uncompressed.
+    xl_image::BlockPlan plan{0, xl_image::BlockPlan::kRgb, s.pBits, src.x, nTopRow, src.cx, src.cy, s.nStride,
+                             s.nBitCount, GetRGB24, s.pColors};
+    xl_image::SendImageBlocks(*this, plan);
+    return 0;
+  }
+
+  xl_image::BlockPlan plan;
+  plan.pBits = s.pBits;
+  plan.nFirstCol = src.x;
+  plan.nFirstRow = nTopRow;
+  plan.nWidth = src.cx;
+  plan.nHeight = src.cy;
+  plan.nStride = s.nStride;
+  plan.nBitCount = s.nBitCount;
+  plan.pfnReader = form.pfnReader;
+  plan.pColors = s.pColors;
+  if (form.bIndexed) {
+    plan.eKind = xl_image::BlockPlan::kIndexed;
+    plan.bMode = 1;
+  } else if (bGray) {
+    plan.eKind = xl_image::BlockPlan::kGray;
+    plan.bMode = 1;
+  } else {
+    plan.eKind = xl_image::BlockPlan::kRgb;
+    plan.bMode = cbRow < 65535 ? 3 : 1;
+  }
+  xl_image::SendImageBlocks(*this, plan);
+  return 0;
+}
+
+INT CPdlPclXL::SendJPEGData(const BYTE* pBits, INT nFirstCol, INT nFirstRow, INT nWidth, INT nHeight, size_t cbRow,
+                            ptrdiff_t nStride, PixelReader pfnRgb, const RGBQUAD* pColors) {
+  DebugPrint("CPdlPclXL::SendJPEGData  nStartX = %d  nStartY = %d  nWidth = %d  nHeight = %d\n", nFirstCol, nFirstRow,
+             nWidth, nHeight);
+  if (!m_pWriter || !m_pRender || nWidth <= 0 || nHeight <= 0 || nHeight > 0xFFFF) return 0;
+  const unsigned long long cb = 2ull * static_cast<unsigned long long>(nHeight) * cbRow + 1280;
+  Buffer out;
+  if (cb > 0x7FFFFFFFull || !out.Allocate(static_cast<size_t>(cb))) return 0;
+  const size_t n = GetReverseBitmapDirectRGB(2, pBits, nFirstCol, nFirstRow, nWidth, nHeight, cbRow, nStride,
+                                             out.get(), out.cb, nullptr, pfnRgb, pColors);
+  if (n == 0) return 0;
+  m_pWriter->ReadImage(2, 0, static_cast<WORD>(nHeight), static_cast<DWORD>(n), out.get());
+  m_pWriter->EndImage();
+  return 1;
+}
+
+void CPdlPclXL::EmitMetadata(INT nPhase, INT nKind, INT nTakenAs) {
+  auto letter = [](INT n) -> char {
+    switch (n) {
+      case 1: return 't';
+      case 2: return 'r';
+      case 3: return 'v';
+      default: return '?';
+    }
+  };
+  char szText[64];
+  int n;
+  if (nPhase == 0)
+    n = std::snprintf(szText, sizeof(szText), "!R! CMNT OT %c=%c; EXIT;", letter(nKind), letter(nTakenAs));
+  else if (nPhase == 1)
+    n = std::snprintf(szText, sizeof(szText), "!R! CMNT OT; EXIT;");
+  else
+    return;
+  if (n > 0 && m_pWriter) m_pWriter->Comment(static_cast<WORD>(n), reinterpret_cast<const BYTE*>(szText));
+}

@@ -1,0 +1,311 @@
+// Pixel conversion of the PCL XL emitter: the readers that turn source rows
+// of any depth into grey or RGB rows, the raw pixel copiers of the clipped
+// scaler, the grey transfer, palettes and the colour-page tests.
+#include <cstring>
+
+#include "framework/debug.h"
+#include "pdl/pclxl/pdl_pclxl.h"
+
+namespace {
+
+// Zero bytes that pad a row of n bytes to a multiple of 4.
+inline BYTE* Pad(BYTE* p, size_t n) {
+  const size_t pad = (4 - (n & 3)) & 3;
+  for (size_t i = 0; i < pad; ++i) *p++ = 0;
+  return p;
+}
+
+inline const BYTE* RowAt(const BYTE* pBits, INT nRow, ptrdiff_t nStride) {
+  return pBits + static_cast<ptrdiff_t>(nRow) * nStride;
+}
+
+// 5-bit and 6-bit channels expanded to 8 bits.
+inline BYTE Expand5(unsigned c) { return static_cast<BYTE>(c * 255u / 31u); }
+inline BYTE Expand6(unsigned c) { return static_cast<BYTE>(c * 255u / 63u); }
+
+struct Rgb {
+  BYTE r, g, b;
+};
+
+// The pixel at column x of a row, as red, green, blue, per source layout.
+struct Src1 {
+  static unsigned Index(const BYTE* row, INT x) { return (row[x >> 3] >> (7 - (x & 7))) & 1u; }
+};
+struct Src4 {
+  static unsigned Index(const BYTE* row, INT x) { return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4); }
+};
+struct Src8 {
+  static unsigned Index(const BYTE* row, INT x) { return row[x]; }
+};
+struct Src555 {
+  static Rgb Pixel(const BYTE* row, INT x) {
+    const unsigned v = row[2 * x] | (static_cast<unsigned>(row[2 * x + 1]) << 8);
+    return {Expand5((v >> 10) & 31u), Expand5((v >> 5) & 31u), Expand5(v & 31u)};
+  }
+};
+struct Src565 {
+  static Rgb Pixel(const BYTE* row, INT x) {
+    const unsigned v = row[2 * x] | (static_cast<unsigned>(row[2 * x + 1]) << 8);
+    return {Expand5((v >> 11) & 31u), Expand6((v >> 5) & 63u), Expand5(v & 31u)};
+  }
+};
+struct Src24 {
+  static Rgb Pixel(const BYTE* row, INT x) { return {row[3 * x + 2], row[3 * x + 1], row[3 * x]}; }
+};
+struct Src32Rgb {
+  static Rgb Pixel(const BYTE* row, INT x) { return {row[4 * x + 2], row[4 * x + 1], row[4 * x]}; }
+};
+struct Src32Bgr {
+  static Rgb Pixel(const BYTE* row, INT x) { return {row[4 * x], row[4 * x + 1], row[4 * x + 2]}; }
+};
+
+// Indexed sources: the colour table turned into a per-index lookup first
+// (entries beyond 2^bits are never read).
+template <typename S, int kBits>
+size_t ReadIndexed(const BYTE* pBits, INT nFirstCol, INT nFirstRow, INT nColLimit, INT nRowLimit, INT nWidth,
+                   ptrdiff_t nStride, BYTE* pOut, const RGBQUAD* pColors, bool bGray, bool bPad) {
+  constexpr unsigned kEntries = 1u << kBits;
+  Rgb lut[kEntries];
+  BYTE grey[kEntries];
+  for (unsigned i = 0; i < kEntries; ++i) {
+    const RGBQUAD q = pColors ? pColors[i] : RGBQUAD{};
+    lut[i] = {q.rgbRed, q.rgbGreen, q.rgbBlue};
+    grey[i] = CPdlPclXL::GrayOf(q.rgbRed, q.rgbGreen, q.rgbBlue);
+  }
+  BYTE* p = pOut;
+  for (INT r = nFirstRow; r > nRowLimit; --r) {
+    const BYTE* row = RowAt(pBits, r, nStride);
+    if (bGray) {
+      for (INT x = nFirstCol; x < nColLimit; ++x) *p++ = grey[S::Index(row, x)];
+      p = Pad(p, static_cast<size_t>(nWidth));
+    } else {
+      for (INT x = nFirstCol; x < nColLimit; ++x) {
+        const Rgb c = lut[S::Index(row, x)];
+        p[0] = c.r;
+        p[1] = c.g;
+        p[2] = c.b;
+        p += 3;
+      }
+      if (bPad) p = Pad(p, 3 * static_cast<size_t>(nWidth));
+    }
+  }
+  return static_cast<size_t>(p - pOut);
+}
+
+template <typename S>
+size_t ReadDirect(const BYTE* pBits, INT nFirstCol, INT nFirstRow, INT nColLimit, INT nRowLimit, INT nWidth,
+                  ptrdiff_t nStride, BYTE* pOut, bool bGray, bool bPad) {
+  BYTE* p = pOut;
+  for (INT r = nFirstRow; r > nRowLimit; --r) {
+    const BYTE* row = RowAt(pBits, r, nStride);
+    if (bGray) {
+      for (INT x = nFirstCol; x < nColLimit; ++x) {
+        const Rgb c = S::Pixel(row, x);
+        *p++ = CPdlPclXL::GrayOf(c.r, c.g, c.b);
+      }
+      p = Pad(p, static_cast<size_t>(nWidth));
+    } else {
+      for (INT x = nFirstCol; x < nColLimit; ++x) {
+        const Rgb c = S::Pixel(row, x);
+        p[0] = c.r;
+        p[1] = c.g;
+        p[2] = c.b;
+        p += 3;
+      }
+      if (bPad) p = Pad(p, 3 * static_cast<size_t>(nWidth));
+    }
+  }
+  return static_cast<size_t>(p - pOut);
+}
+
+// The 24-bit readers carry most full-page images: plain loops the compiler
+// can keep in registers.
+size_t Read24(const BYTE* pBits, INT nFirstCol, INT nFirstRow, INT nColLimit, INT nRowLimit, INT nWidth,
+              ptrdiff_t nStride, BYTE* pOut, bool bGray, bool bPad) {
+  BYTE* p = pOut;
+  const INT n = nColLimit - nFirstCol;
+  for (INT r = nFirstRow; r > nRowLimit; --r) {
+    const BYTE* s = RowAt(pBits, r, nStride) + 3 * static_cast<ptrdiff_t>(nFirstCol);
+    if (bGray) {
+      for (INT i = 0; i < n; ++i, s += 3) p[i] = static_cast<BYTE>((5u * s[2] + 9u * s[1] + 2u * s[0]) >> 4);
+      p = Pad(p + (n > 0 ? n : 0), static_cast<size_t>(nWidth));
+    } else {
+      for (INT i = 0; i < n; ++i, s += 3) {
+        p[3 * i] = s[2];
+        p[3 * i + 1] = s[1];
+        p[3 * i + 2] = s[0];
+      }
+      p += 3 * static_cast<ptrdiff_t>(n > 0 ? n : 0);
+      if (bPad) p = Pad(p, 3 * static_cast<size_t>(nWidth));
+    }
+  }
+  return static_cast<size_t>(p - pOut);
+}
+
+template <int kBytes>
+INT CopyBytes(const BYTE* pBits, INT nCol, INT nRow, ptrdiff_t nStride, BYTE* pOut, size_t nBitOffset) {
+  std::memcpy(pOut + nBitOffset / 8, RowAt(pBits, nRow, nStride) + static_cast<ptrdiff_t>(nCol) * kBytes, kBytes);
+  return 8 * kBytes;
+}
+
+INT CopyBit(const BYTE* pBits, INT nCol, INT nRow, ptrdiff_t nStride, BYTE* pOut, size_t nBitOffset) {
+  const BYTE bit = static_cast<BYTE>((RowAt(pBits, nRow, nStride)[nCol >> 3] >> (7 - (nCol & 7))) & 1u);
+  const BYTE mask = static_cast<BYTE>(0x80u >> (nBitOffset & 7));
+  BYTE& out = pOut[nBitOffset / 8];
+  out = bit ? static_cast<BYTE>(out | mask) : static_cast<BYTE>(out & ~mask);
+  return 1;
+}
+
+INT CopyNibble(const BYTE* pBits, INT nCol, INT nRow, ptrdiff_t nStride, BYTE* pOut, size_t nBitOffset) {
+  const BYTE src = RowAt(pBits, nRow, nStride)[nCol >> 1];
+  const BYTE v = (nCol & 1) ? (src & 0x0F) : static_cast<BYTE>(src >> 4);
+  BYTE& out = pOut[nBitOffset / 8];
+  out = (nBitOffset % 8 == 0) ? static_cast<BYTE>((out & 0x0F) | (v << 4)) : static_cast<BYTE>((out & 0xF0) | v);
+  return 4;
+}
+
+}  // namespace
+
+#define ZV_XL_READER(name, body)                                                                                \
+  size_t CPdlPclXL::name(const BYTE* pBits, INT nFirstCol, INT nFirstRow, INT nColLimit, INT nRowLimit,         \
+                         INT nWidth, ptrdiff_t nStride, BYTE* pOut, const RGBQUAD* pColors, bool bPad) {         \
+    (void)pColors;                                                                                              \
+    (void)bPad;                                                                                                 \
+    return body;                                                                                                \
+  }
+
+ZV_XL_READER(GetGray1, (ReadIndexed<Src1, 1>(pBits, nFirstCol, nFirstRow, nColLimit, nRowLimit, nWidth, nStride,
+                                             pOut, pColors, true, true)))
+ZV_XL_READER(GetGray4, (ReadIndexed<Src4, 4>(pBits, nFirstCol, nFirstRow, nColLimit, nRowLimit, nWidth, nStride,
+                                             pOut, pColors, true, true)))
+ZV_XL_READER(GetGray8, (ReadIndexed<Src8, 8>(pBits, nFirstCol, nFirstRow, nColLimit, nRowLimit, nWidth, nStride,
+                                             pOut, pColors, true, true)))
+ZV_XL_READER(GetGray16Rgb555,
+             (ReadDirect<Src555>(pBits, nFirstCol, nFirstRow, nColLimit, nRowLimit, nWidth, nStride, pOut, true, true)))
+ZV_XL_READER(GetGray16Rgb565,
+             (ReadDirect<Src565>(pBits, nFirstCol, nFirstRow, nColLimit, nRowLimit, nWidth, nStride, pOut, true, true)))
+ZV_XL_READER(GetGray24, (Read24(pBits, nFirstCol, nFirstRow, nColLimit, nRowLimit, nWidth, nStride, pOut, true, true)))
+ZV_XL_READER(GetGray32Rgb888, (ReadDirect<Src32Rgb>(pBits, nFirstCol, nFirstRow, nColLimit, nRowLimit, nWidth, nStride,
+                                                    pOut, true, true)))
+ZV_XL_READER(GetGray32Bgr888, (ReadDirect<Src32Bgr>(pBits, nFirstCol, nFirstRow, nColLimit, nRowLimit, nWidth, nStride,
+                                                    pOut, true, true)))
+ZV_XL_READER(GetRGB1, (ReadIndexed<Src1, 1>(pBits, nFirstCol, nFirstRow, nColLimit, nRowLimit, nWidth, nStride, pOut,
+                                            pColors, false, bPad)))
+ZV_XL_READER(GetRGB4, (ReadIndexed<Src4, 4>(pBits, nFirstCol, nFirstRow, nColLimit, nRowLimit, nWidth, nStride, pOut,
+                                            pColors, false, bPad)))
+ZV_XL_READER(GetRGB8, (ReadIndexed<Src8, 8>(pBits, nFirstCol, nFirstRow, nColLimit, nRowLimit, nWidth, nStride, pOut,
+                                            pColors, false, bPad)))
+ZV_XL_READER(GetRGB16Rgb555,
+             (ReadDirect<Src555>(pBits, nFirstCol, nFirstRow, nColLimit, nRowLimit, nWidth, nStride, pOut, false, bPad)))
+ZV_XL_READER(GetRGB16Rgb565,
+             (ReadDirect<Src565>(pBits, nFirstCol, nFirstRow, nColLimit, nRowLimit, nWidth, nStride, pOut, false, bPad)))
+ZV_XL_READER(GetRGB24, (Read24(pBits, nFirstCol, nFirstRow, nColLimit, nRowLimit, nWidth, nStride, pOut, false, bPad)))
+ZV_XL_READER(GetRGB32Rgb888, (ReadDirect<Src32Rgb>(pBits, nFirstCol, nFirstRow, nColLimit, nRowLimit, nWidth, nStride,
+                                                   pOut, false, bPad)))
+ZV_XL_READER(GetRGB32Bgr888, (ReadDirect<Src32Bgr>(pBits, nFirstCol, nFirstRow, nColLimit, nRowLimit, nWidth, nStride,
+                                                   pOut, false, bPad)))
+#undef ZV_XL_READER
+
+CPdlPclXL::PixelCopier CPdlPclXL::GetDrct(INT nBitCount) {
+  switch (nBitCount) {
+    case 1: return CopyBit;
+    case 4: return CopyNibble;
+    case 8: return CopyBytes<1>;
+    case 16: return CopyBytes<2>;
+    case 24: return CopyBytes<3>;
+    case 32: return CopyBytes<4>;
+    default: return nullptr;
+  }
+}
+
+BYTE CPdlPclXL::TransferGrayBrightContrast(INT nGray) {
+  DebugPrint("CPdlPclXL::TransferGrayBrightContrast-nGray=%d, m_nGrayContrast=%d", nGray, m_nGrayContrast);
+  auto clamp = [](float v) -> INT {
+    if (v < 0.0f) return 0;
+    if (v >= 255.0f) return 255;
+    return static_cast<INT>(v);
+  };
+  INT g = nGray;
+  if (m_nGrayContrast != 0) {
+    const float c = static_cast<float>(m_nGrayContrast);
+    const float square = 0.000025f * c * c;
+    const float f = static_cast<float>(1.0 + 0.0075 * m_nGrayContrast + static_cast<double>(square));
+    g = clamp(static_cast<float>(g - 128) * f + 128.0f);
+  }
+  if (m_nGrayBrightness != 0) g = clamp(static_cast<float>(g) + static_cast<float>(m_nGrayBrightness) * 0.005f * 255.0f);
+  return static_cast<BYTE>(g < 0 ? 0 : (g > 255 ? 255 : g));
+}
+
+INT CPdlPclXL::SendColorSpacePalette(BYTE bSpace, const RGBQUAD* pColors, INT nColors, INT nBitCount, bool bOrder) {
+  if (!pColors || !m_pWriter) return 0;
+  if (nBitCount != 1 && nBitCount != 4 && nBitCount != 8) return 0;
+  const INT nEntries = 1 << nBitCount;
+  const INT nUsed = (nColors <= 0 || nColors >= nEntries) ? nEntries : nColors;
+  const bool bGray = bSpace == 1;
+  BYTE abPalette[768] = {};
+  for (INT i = 0; i < nUsed; ++i) {
+    const RGBQUAD& q = pColors[i];
+    if (bGray) {
+      abPalette[i] = TransferGrayBrightContrast(GrayOf(q.rgbRed, q.rgbGreen, q.rgbBlue));
+    } else if (bOrder) {
+      abPalette[3 * i] = q.rgbBlue;  // byte 0
+      abPalette[3 * i + 1] = q.rgbGreen;
+      abPalette[3 * i + 2] = q.rgbRed;  // byte 2
+    } else {
+      abPalette[3 * i] = q.rgbRed;
+      abPalette[3 * i + 1] = q.rgbGreen;
+      abPalette[3 * i + 2] = q.rgbBlue;
+    }
+  }
+  m_pWriter->SetColorSpacePalette(bSpace, static_cast<WORD>(nEntries * (bGray ? 1 : 3)), abPalette);
+  return 0;
+}
+
+INT CPdlPclXL::SendColorSpace(BYTE bSpace) {
+  DebugPrint("CPdlPclXL::SendColorSpace  = %d", bSpace);
+  if (m_pWriter) m_pWriter->SetColorSpace(bSpace);
+  return 0;
+}
+
+bool CPdlPclXL::IsColorBitmapDirect(const BYTE* pRows, INT nWidth, INT nRows, size_t nRowStride) {
+  if (!pRows) return false;
+  for (INT r = 0; r < nRows; ++r) {
+    const BYTE* p = pRows + static_cast<size_t>(r) * nRowStride;
+    for (INT x = 0; x < nWidth; ++x, p += 3)
+      if (p[0] != p[1] || p[1] != p[2]) return true;
+  }
+  return false;
+}
+
+bool CPdlPclXL::IsColorBitmapIndexed(const BYTE* pRows, INT nWidth, INT nRows, size_t nRowStride, INT nBitCount,
+                                     const RGBQUAD* pColors) {
+  if (!pRows || !pColors) return false;
+  for (INT r = 0; r < nRows; ++r) {
+    const BYTE* row = pRows + static_cast<size_t>(r) * nRowStride;
+    for (INT x = 0; x < nWidth; ++x) {
+      unsigned i;
+      switch (nBitCount) {
+        case 1: i = Src1::Index(row, x); break;
+        case 4: i = Src4::Index(row, x); break;
+        case 8: i = Src8::Index(row, x); break;
+        default: return false;
+      }
+      const RGBQUAD& q = pColors[i];
+      if (q.rgbRed != q.rgbGreen || q.rgbGreen != q.rgbBlue) return true;
+    }
+  }
+  return false;
+}
+
+void CPdlPclXL::CutImageLeftSide(INT nFirstCol, INT nSpan, INT nByteCount, const BYTE* pSrc, BYTE* pDst) {
+  if (nSpan <= 0 || nFirstCol < 0) return;
+  const INT s = nFirstCol % 8;
+  const INT b = nFirstCol / 8;
+  if (s == 0) {
+    std::memcpy(pDst, pSrc + b, static_cast<size_t>(nSpan));
+    return;
+  }
+  for (INT i = 0; i + 1 < nSpan; ++i)
+    pDst[i] = static_cast<BYTE>((pSrc[b + i] << s) | (pSrc[b + i + 1] >> (8 - s)));
+  if (nSpan <= nByteCount) pDst[nSpan - 1] = static_cast<BYTE>(pSrc[b + nSpan - 1] << s);
+}

@@ -1,0 +1,310 @@
+// Image output: the form, placement, blocks and compression of SendImage,
+// judged by rebuilding each image from the stream.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "rndr_image/dct_encoder.h"
+#include "xl_image_fixture.h"
+
+namespace xltest {
+namespace {
+
+struct Sent {
+  pxldec::Result result;
+  std::vector<XlImage> images;
+  std::string stream;
+};
+
+Sent Finish(ImageRig& rig) {
+  Sent s;
+  s.result = rig.Close();
+  s.stream = rig.job.output;
+  s.images = Images(s.stream, s.result);
+  return s;
+}
+
+// The source rectangle converted as the readers define it: grey bytes or
+// RGB triples per pixel, rows top first, padded to 4.
+std::vector<std::vector<uint8_t>> Expected(CMemBitmap& bm, int x0, int y0, int w, int h, bool bGrey, int layout = 0) {
+  std::vector<std::vector<uint8_t>> rows;
+  const size_t per = bGrey ? 1 : 3;
+  for (int y = y0; y < y0 + h; ++y) {
+    std::vector<uint8_t> row((per * w + 3) & ~size_t{3}, 0);
+    for (int x = 0; x < w; ++x) {
+      int r = 0, g = 0, b = 0;
+      PixelRgb(bm, x0 + x, y, &r, &g, &b, layout);
+      if (bGrey) {
+        row[x] = Grey(r, g, b);
+      } else {
+        row[3 * x] = static_cast<uint8_t>(r);
+        row[3 * x + 1] = static_cast<uint8_t>(g);
+        row[3 * x + 2] = static_cast<uint8_t>(b);
+      }
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+void FillTable(CMemBitmap& bm) {
+  for (int i = 0; i < 256; ++i) bm.colors[i] = RGBQUAD{BYTE(i * 5), BYTE(i * 11), BYTE(255 - i), 0};
+}
+
+// Every source depth in both output modes rebuilds to the converted source
+// rectangle (indexed images through their palette).
+TEST(PclXlImage, EveryDepthRebuildsInBothModes) {
+  for (BYTE mode : {BYTE(1), BYTE(2)}) {
+    for (WORD bits : {WORD(1), WORD(4), WORD(8), WORD(16), WORD(24), WORD(32)}) {
+      for (INT sx : {0, 3}) {
+        ImageRig rig(true, mode);
+        CMemBitmap bm(37, 230, bits);
+        bm.Fill(bits + sx);
+        FillTable(bm);
+        const int w = 29, h = 220, sy = 5;
+        rig.pdl.SendImage(&bm, sx, sy, w, h, 100, 120, w, h);
+        const Sent s = Finish(rig);
+        ASSERT_EQ(s.images.size(), 1u) << bits << " " << int(mode);
+        const XlImage& img = s.images[0];
+        SCOPED_TRACE(testing::Message() << "bits " << bits << " mode " << int(mode) << " sx " << sx);
+        EXPECT_TRUE(img.decoded);
+        EXPECT_EQ(img.srcW, w);
+        EXPECT_EQ(img.srcH, h);
+        EXPECT_EQ(img.cursorX, 100);
+        EXPECT_EQ(img.cursorY, 120);
+        const auto want = Expected(bm, sx, sy, w, h, mode == 1);
+        ASSERT_EQ(img.rows.size(), want.size());
+        if (img.mapping == 1) {
+          // Indexed: look every pixel up in the palette sent.
+          std::string palette;
+          for (const auto& it : s.result.items)
+            if (it.op == pclxl::kSetColorSpace && it.Find(pclxl::kAttrPaletteData))
+              palette = it.Find(pclxl::kAttrPaletteData)->bytes;
+          const int per = mode == 1 ? 1 : 3;
+          for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+              unsigned i = 0;
+              const auto& row = img.rows[y];
+              if (bits == 1) i = (row[x / 8] >> (7 - x % 8)) & 1;
+              if (bits == 4) i = x % 2 ? row[x / 2] & 15 : row[x / 2] >> 4;
+              if (bits == 8) i = row[x];
+              for (int k = 0; k < per; ++k) {
+                ASSERT_EQ(static_cast<uint8_t>(palette[i * per + k]), want[y][x * per + k]) << x << "," << y;
+              }
+            }
+        } else {
+          EXPECT_EQ(img.depth, 2);
+          for (int y = 0; y < h; ++y) ASSERT_EQ(img.rows[y], want[y]) << "row " << y;
+        }
+      }
+    }
+  }
+}
+
+TEST(PclXlImage, FormsAndBlocks) {
+  struct Case {
+    const char* name;
+    BYTE mode;
+    WORD bits;
+    INT sx;
+    int depth, mapping;
+    std::vector<int> compress;
+  };
+  const Case cases[] = {
+      {"4-bit from column 0", 2, 4, 0, 1, 1, {1}},
+      {"4-bit from column 1", 2, 4, 1, 2, 0, {3}},
+      {"8-bit grey", 1, 8, 0, 2, 0, {1}},
+      {"8-bit colour", 2, 8, 0, 2, 1, {1}},
+      {"24-bit colour", 2, 24, 0, 2, 0, {3}},
+      {"1-bit grey", 1, 1, 0, 0, 1, {1}},
+  };
+  for (const Case& c : cases) {
+    ImageRig rig(true, c.mode);
+    CMemBitmap bm(16, 8, c.bits);
+    bm.Fill(1);
+    rig.pdl.SendImage(&bm, c.sx, 0, 8, 8, 0, 0, 8, 8);
+    const Sent s = Finish(rig);
+    ASSERT_EQ(s.images.size(), 1u) << c.name;
+    EXPECT_EQ(s.images[0].depth, c.depth) << c.name;
+    EXPECT_EQ(s.images[0].mapping, c.mapping) << c.name;
+    EXPECT_EQ(s.images[0].modes, c.compress) << c.name;
+  }
+  // 450 rows: three blocks.
+  ImageRig rig;
+  CMemBitmap bm(3, 450, 24);
+  bm.Fill(2);
+  rig.pdl.SendImage(&bm, 0, 0, 3, 450, 0, 0, 3, 450);
+  const Sent s = Finish(rig);
+  ASSERT_EQ(s.images.size(), 1u);
+  EXPECT_EQ(s.images[0].startLines, (std::vector<int>{0, 200, 400}));
+  EXPECT_EQ(s.images[0].heights, (std::vector<int>{200, 200, 50}));
+  EXPECT_EQ(s.images[0].rows, Expected(bm, 0, 0, 3, 450, false));
+}
+
+TEST(PclXlImage, RunLengthForLongRows) {
+  ImageRig rig;
+  CMemBitmap bm(21845, 2, 24);  // an RGB row of 65536 bytes
+  bm.Fill(4);
+  rig.pdl.SendImage(&bm, 0, 0, 21845, 2, 0, 0, 100, 2);
+  const Sent s = Finish(rig);
+  ASSERT_EQ(s.images.size(), 1u);
+  EXPECT_EQ(s.images[0].modes, std::vector<int>{1});
+  EXPECT_EQ(s.images[0].rows, Expected(bm, 0, 0, 21845, 2, false));
+}
+
+TEST(PclXlImage, JpegThresholdAndBlocks) {
+  struct Case {
+    LONG w, h;
+    bool jpeg;
+  };
+  const Case cases[] = {{2, 80, false}, {2, 81, true}, {1, 1000, false}};
+  for (const Case& c : cases) {
+    ImageRig rig;
+    rig.AllowJpeg();
+    CMemBitmap bm(c.w, c.h, 24);
+    bm.Fill(5);
+    rig.pdl.SendImage(&bm, 0, 0, c.w, c.h, 10, 10, c.w * 2, c.h * 2);
+    const Sent s = Finish(rig);
+    ASSERT_EQ(s.images.size(), 1u);
+    EXPECT_EQ(s.images[0].modes == std::vector<int>{2}, c.jpeg) << c.w << "x" << c.h;
+    if (c.jpeg) {
+      // The block is the encoder's stream of the converted rows.
+      const auto rows = Expected(bm, 0, 0, c.w, c.h, false);
+      std::vector<BYTE> packed;
+      for (const auto& r : rows) packed.insert(packed.end(), r.begin(), r.begin() + 3 * c.w);
+      BYTE* p = nullptr;
+      const DWORD n = rndr::JpegEncodeRgb(c.w, c.h, packed.data(), &p);
+      ASSERT_GT(n, 0u);
+      EXPECT_EQ(s.images[0].blocks[0], std::string(reinterpret_cast<char*>(p), n));
+      EXPECT_EQ(s.images[0].heights, std::vector<int>{static_cast<int>(c.h)});
+      std::free(p);
+    }
+  }
+  // No render module, so no encoder: the JPEG image goes out as
+  // uncompressed 200-row blocks.
+  ImageRig rig(false);
+  rig.AllowJpeg();
+  CMemBitmap bm(5, 260, 24);
+  bm.Fill(6);
+  rig.pdl.SendImage(&bm, 0, 0, 5, 260, 0, 0, 5, 260);
+  const Sent s = Finish(rig);
+  ASSERT_EQ(s.images.size(), 1u);
+  EXPECT_EQ(s.images[0].modes, (std::vector<int>{0, 0}));
+  EXPECT_EQ(s.images[0].rows, Expected(bm, 0, 0, 5, 260, false));
+}
+
+TEST(PclXlImage, WithoutRenderModuleBlocksAreRaw) {
+  for (BYTE mode : {BYTE(1), BYTE(2)}) {
+    ImageRig rig(false, mode);
+    CMemBitmap bm(9, 7, 8);
+    bm.Fill(8);
+    FillTable(bm);
+    rig.pdl.SendImage(&bm, 1, 0, 8, 7, 0, 0, 8, 7);
+    const Sent s = Finish(rig);
+    ASSERT_EQ(s.images.size(), 1u);
+    EXPECT_EQ(s.images[0].modes, std::vector<int>{0});
+    EXPECT_EQ(s.images[0].rows, Expected(bm, 1, 0, 8, 7, mode == 1));
+  }
+}
+
+TEST(PclXlImage, MirroredDestination) {
+  ImageRig rig;
+  CMemBitmap bm(4, 3, 24);
+  bm.Fill(9);
+  rig.pdl.SendImage(&bm, 0, 0, 4, 3, 500, 50, -100, -30);
+  const Sent s = Finish(rig);
+  ASSERT_EQ(s.images.size(), 1u);
+  EXPECT_EQ(s.images[0].cursorX, 400);
+  EXPECT_EQ(s.images[0].cursorY, 20);
+  EXPECT_EQ(s.images[0].dstW, 100);
+  EXPECT_EQ(s.images[0].dstH, 30);
+  const auto want = Expected(bm, 0, 0, 4, 3, false);
+  ASSERT_EQ(s.images[0].rows.size(), 3u);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x)
+      for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(s.images[0].rows[y][3 * x + k], want[2 - y][3 * (3 - x) + k]) << x << "," << y;
+}
+
+// A source rectangle reaching past the bitmap: only the part inside is
+// read and drawn, at the place it would have had; nothing for sizes of 0 or
+// a bitmap holding fewer bytes than its header needs.
+TEST(PclXlImage, SourceOutsideTheBitmapAndEmptySizes) {
+  {
+    ImageRig rig;
+    CMemBitmap bm(10, 10, 24);
+    bm.Fill(10);
+    rig.pdl.SendImage(&bm, -2, 6, 8, 8, 100, 200, 16, 16);  // scale 2
+    const Sent s = Finish(rig);
+    ASSERT_EQ(s.images.size(), 1u);
+    EXPECT_EQ(s.images[0].srcW, 6);
+    EXPECT_EQ(s.images[0].srcH, 4);
+    EXPECT_EQ(s.images[0].cursorX, 104);
+    EXPECT_EQ(s.images[0].cursorY, 200);
+    EXPECT_EQ(s.images[0].dstW, 12);
+    EXPECT_EQ(s.images[0].dstH, 8);
+    EXPECT_EQ(s.images[0].rows, Expected(bm, 0, 6, 6, 4, false));
+  }
+  struct Case {
+    const char* name;
+    INT sx, sy, sw, sh, dw, dh;
+    DWORD sizeImage;
+  };
+  const Case cases[] = {
+      {"zero source width", 0, 0, 0, 4, 4, 4, 0},      {"zero destination height", 0, 0, 4, 4, 4, 0, 0},
+      {"wholly outside", 12, 0, 4, 4, 4, 4, 0},       {"header needs more bytes", 0, 0, 4, 4, 4, 4, 100},
+  };
+  for (const Case& c : cases) {
+    ImageRig rig;
+    CMemBitmap bm(10, 10, 24);
+    if (c.sizeImage) bm.header.biSizeImage = c.sizeImage;
+    rig.pdl.SendImage(&bm, c.sx, c.sy, c.sw, c.sh, 0, 0, c.dw, c.dh);
+    EXPECT_TRUE(Finish(rig).images.empty()) << c.name;
+  }
+}
+
+TEST(PclXlImage, TopDownBitmapAndMirroringWithoutRenderModule) {
+  {
+    ImageRig rig;
+    CMemBitmap bm(5, -4, 24);
+    bm.Fill(11);
+    rig.pdl.SendImage(&bm, 1, 1, 3, 2, 0, 0, 3, 2);
+    const Sent s = Finish(rig);
+    ASSERT_EQ(s.images.size(), 1u);
+    EXPECT_EQ(s.images[0].rows, Expected(bm, 1, 1, 3, 2, false));
+  }
+  for (LONG height : {LONG(4), LONG(-4)}) {
+    // Mirrored both ways, a top-down bitmap too, and no render module.
+    ImageRig rig(false);
+    CMemBitmap bm(5, height, 24);
+    bm.Fill(12);
+    rig.pdl.SendImage(&bm, 1, 1, 3, 2, 10, 10, -3, -2);
+    const Sent s = Finish(rig);
+    ASSERT_EQ(s.images.size(), 1u);
+    const auto want = Expected(bm, 1, 1, 3, 2, false);
+    ASSERT_EQ(s.images[0].rows.size(), 2u);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x)
+        for (int k = 0; k < 3; ++k)
+          EXPECT_EQ(s.images[0].rows[y][3 * x + k], want[1 - y][3 * (2 - x) + k]) << height << " " << x << "," << y;
+  }
+}
+
+TEST(PclXlImage, ObjectTypeComments) {
+  ImageRig rig;
+  rig.pdl.EmitMetadata(0, 2, 1);
+  rig.pdl.EmitMetadata(1, 0, 0);
+  const Sent s = Finish(rig);
+  std::vector<std::string> comments;
+  for (const auto& it : s.result.items)
+    if (it.op == pclxl::kComment) comments.push_back(it.Find(pclxl::kAttrCommentData)->bytes);
+  ASSERT_EQ(comments.size(), 2u);
+  EXPECT_EQ(comments[0], "!R! CMNT OT r=t; EXIT;");
+  EXPECT_EQ(comments[0].size(), 22u);
+  EXPECT_EQ(comments[1], "!R! CMNT OT; EXIT;");
+}
+
+}  // namespace
+}  // namespace xltest
