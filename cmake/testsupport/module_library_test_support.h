@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include <unistd.h>
+
 #include "framework/module_exports.h"
 #include "framework/module_mgr_impl.h"
 #include "platform/fs.h"
@@ -37,13 +39,22 @@ inline std::u16string DriverFolderFile(const char16_t* file) {
   return zv::spooler::DriverDirectory() + u"\\" + file;
 }
 
-// Copies the built module into the driver folder.
+// Copies the built module into the driver folder. The copy is written
+// beside the module and renamed over it: a process that has the module
+// loaded (a parent test program whose child copies it again into the shared
+// state folder) keeps its own file, since a loaded library that is rewritten
+// in place loses its relocated pages and crashes.
 inline bool CopyBuiltModule(const char* builtDir, const char16_t* module) {
   std::error_code ec;
   const std::u16string name(module);
-  std::filesystem::copy_file(std::filesystem::path(builtDir) / std::string(name.begin(), name.end()),
-                             zv::fs::ToHostPath(DriverFolderFile(module)),
+  const std::filesystem::path target = zv::fs::ToHostPath(DriverFolderFile(module));
+  std::filesystem::path temp = target;
+  temp += ".copy" + std::to_string(::getpid());
+  std::filesystem::copy_file(std::filesystem::path(builtDir) / std::string(name.begin(), name.end()), temp,
                              std::filesystem::copy_options::overwrite_existing, ec);
+  if (!ec) std::filesystem::rename(temp, target, ec);
+  std::error_code ignored;
+  if (ec) std::filesystem::remove(temp, ignored);
   return !ec;
 }
 

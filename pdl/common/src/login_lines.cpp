@@ -258,7 +258,7 @@ void CPDLInit::SendPJL_SETUSERBOX(CApiPrintJob* pJob) {
   }
   if (bClearHandOff) DeleteRegValue("SOFTWARE\\Morvade Quel", "PrinterName");
   DebugPrintW(u"CPDLInit::SendPJL_SETUSERBOX - document %s\n", document.c_str());
-  DebugPrint("CPDLInit::SendPJL_SETUSERBOX - box %u from %s\n", wNumber, pszSource);
+  DebugPrint("CPDLInit::SendPJL_SETUSERBOX - box number %s from %s\n", wNumber ? "set" : "not set", pszSource);
 
   char szNumber[16] = {};
   std::snprintf(szNumber, sizeof szNumber, "\"%04u\"\r\n", static_cast<unsigned>(wNumber));

@@ -4,6 +4,7 @@
 #include "pdl/ps/tpdl_printer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -170,6 +171,14 @@ void CTpdlPrinter::Write(const void* p, size_t n) {
 }
 
 void CTpdlPrinter::Append(const char* p, size_t n) {
+  if ((n == 1 || n == 2) && m_nPos + n < kLineSize) {
+    // Single codes and separators, most of a text run's bytes.
+    m_szLine[m_nPos] = p[0];
+    if (n == 2) m_szLine[m_nPos + 1] = p[1];
+    m_nPos += n;
+    m_szLine[m_nPos] = 0;
+    return;
+  }
   while (n) {
     if (m_nPos >= kLineSize) Flush();
     const size_t take = std::min(n, kLineSize - m_nPos);
@@ -182,10 +191,11 @@ void CTpdlPrinter::Append(const char* p, size_t n) {
 }
 
 void CTpdlPrinter::PutNumber(INT n) {
+  // Every advance of a text run passes here: formatted without printf.
   char sz[16];
-  const int len = std::snprintf(sz, sizeof(sz), "%d", n);
+  const std::to_chars_result r = std::to_chars(sz, sz + sizeof(sz), n);
   if (m_bSeparator) Append(" ", 1);
-  Append(sz, static_cast<size_t>(len));
+  Append(sz, static_cast<size_t>(r.ptr - sz));
   m_bSeparator = true;
 }
 
@@ -791,11 +801,11 @@ void CTpdlPrinter::WriteSubRun(const BYTE* pCodes, DWORD n, const INT* pdx, cons
                                bool bWholeRunLong) {
   if (n == 0) return;
   PutText("<");
-  char hex[3] = {};
+  char hex[2];
   for (DWORD i = 0; i < n; ++i) {
     hex[0] = kHex[pCodes[i] >> 4];
     hex[1] = kHex[pCodes[i] & 15];
-    PutText(hex);
+    Append(hex, 2);
     FlushIfLong();
   }
   PutText(">\n");
