@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)pxldec::PageListing(r);
     pxldec::RasterOptions options;
     options.maxBytes = size_t{1} << 22;
+    options.maxTotalBytes = size_t{1} << 25;
     const auto rasters = pxldec::Rasters(r, data, size, options);
     for (const pxldec::Raster& raster : rasters) {
       if (raster.ok && raster.pixels.size() != raster.rowBytes * static_cast<size_t>(raster.height)) std::abort();

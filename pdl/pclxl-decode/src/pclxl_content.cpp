@@ -119,9 +119,13 @@ class RasterBuilder {
     if (r.width <= 0 || r.height < 0 || r.width > 65535 || r.height > 65535)
       return Fail(item.offset, "source size out of range");
     r.rowBytes = (static_cast<size_t>(r.width) * static_cast<size_t>(bits) + 7) / 8;
-    if (r.rowBytes + 3 > m_options.maxBytes / (static_cast<size_t>(r.height) + 1))
+    // At most 3 x 65535 bytes a row and 65535 rows: the product fits.
+    const size_t bytes = r.rowBytes * static_cast<size_t>(r.height);
+    if (bytes > m_options.maxBytes ||
+        bytes > m_options.maxTotalBytes - std::min(m_total, m_options.maxTotalBytes))
       return Fail(item.offset, "larger than the rebuild limit");
-    r.pixels.assign(r.rowBytes * static_cast<size_t>(r.height), 0);
+    m_total += bytes;
+    r.pixels.assign(bytes, 0);
     m_seed.assign(r.PaddedRowBytes(), 0);
   }
 
@@ -184,6 +188,7 @@ class RasterBuilder {
   bool m_failed = false;
   long m_nextLine = 0;
   std::vector<uint8_t> m_seed;
+  size_t m_total = 0;  // pixel bytes of the rasters rebuilt so far
 };
 
 // --- Soft fonts --------------------------------------------------------------

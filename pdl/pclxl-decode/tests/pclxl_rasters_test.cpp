@@ -307,6 +307,27 @@ TEST(PclXlRasters, UnknownLayoutsLimitsAndOpenEnds) {
     EXPECT_EQ(rasters[0].pixels, Bytes(8, 0x40));
     EXPECT_NE(rasters[1].error.rule.find("rebuild limit"), std::string::npos);
   }
+  {  // Limits per image and per stream: of two 8 x 10 grey images (80
+     // bytes each) under a total of 150, the second fails; an image of 104
+     // bytes is over a limit of 100 for one.
+    Stream s;
+    s.Open().ColorSpace(1);
+    for (int i = 0; i < 2; ++i) s.BeginImage(2, 0, 8, 10).ReadImage(0, 0, 10, std::string(80, '\x01')).Op(0xB2);
+    s.BeginImage(2, 0, 8, 13).ReadImage(0, 0, 13, std::string(104, '\x01')).Op(0xB2).Close();
+    const auto r = pxldec::Decode(s.Str());
+    pxldec::RasterOptions options;
+    options.maxBytes = 100;
+    options.maxTotalBytes = 150;
+    auto rasters = pxldec::Rasters(r, s.Str(), options);
+    ASSERT_EQ(rasters.size(), 3u);
+    EXPECT_TRUE(rasters[0].ok);
+    EXPECT_NE(rasters[1].error.rule.find("rebuild limit"), std::string::npos);
+    EXPECT_NE(rasters[2].error.rule.find("rebuild limit"), std::string::npos);
+    options.maxTotalBytes = 160;
+    rasters = pxldec::Rasters(r, s.Str(), options);
+    EXPECT_TRUE(rasters[1].ok);
+    EXPECT_FALSE(rasters[2].ok);
+  }
   {  // A stream that ends inside an image.
     Stream s;
     s.Open().BeginImage(2, 0, 8, 2).ReadImage(0, 0, 1, std::string(8, '\0'));

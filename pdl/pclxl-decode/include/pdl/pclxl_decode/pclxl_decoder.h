@@ -141,9 +141,11 @@ struct Raster {
 };
 
 struct RasterOptions {
-  // The most pixel bytes rebuilt for one image or pattern; a larger one
-  // fails without its pixels.
+  // The most pixel bytes rebuilt for one image or pattern, and for all of a
+  // stream's together; an image or pattern beyond either fails without its
+  // pixels.
   size_t maxBytes = size_t{1} << 28;
+  size_t maxTotalBytes = size_t{1} << 30;
 };
 
 std::vector<Raster> Rasters(const Result& result, const uint8_t* data, size_t size, RasterOptions options = {});
