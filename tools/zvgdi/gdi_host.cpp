@@ -607,7 +607,15 @@ int ListPclXlFile(const std::string& path, bool bPerPage, std::ostream& out, std
   const std::string stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const pxldec::Result result = pxldec::Decode(stream);
   out << (bPerPage ? pxldec::PageListing(result) : pxldec::Listing(result));
-  return result.ok ? 0 : 1;
+  // Then the images, raster patterns and downloaded fonts, rebuilt from
+  // their data.
+  const std::vector<pxldec::Raster> rasters = pxldec::Rasters(result, stream);
+  const std::vector<pxldec::SoftFont> fonts = pxldec::Fonts(result, stream);
+  out << pxldec::ContentListing(rasters, fonts);
+  bool ok = result.ok;
+  for (const pxldec::Raster& r : rasters) ok = ok && r.ok;
+  for (const pxldec::SoftFont& f : fonts) ok = ok && f.ok;
+  return ok ? 0 : 1;
 }
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -650,7 +658,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
              "  --png-folder DIR: a printer in raster mode writes each page as DIR/page001.png, ...;\n"
              "    each page carries its number as a mark in its top margin, from which zvgdi reports\n"
              "    the order the pages were printed in\n"
-             "  --list-pclxl FILE: lists a PCL XL job file, one operator a line; --pclxl-pages: one page a line\n";
+             "  --list-pclxl FILE: lists a PCL XL job file, one operator a line; --pclxl-pages: one page a line;\n"
+             "    both then list its images, raster patterns and downloaded fonts\n";
       return 2;
     }
   }

@@ -65,8 +65,10 @@ struct SessionReport {
 bool RunSession(const SessionOptions& options, SessionReport* report, std::ostream& out, std::ostream& err);
 
 // Lists a PCL XL job file through the stream reader: one operator a line,
-// or one page a line; 1 when the file cannot be read or breaks a rule (the
-// listing then ends with the error).
+// or one page a line, then one line per image, raster pattern and
+// downloaded font (size, compression and blocks; name, kind and character
+// codes); 1 when the file cannot be read, breaks a rule or holds an image,
+// pattern or font that does not rebuild (the listing names the error).
 int ListPclXlFile(const std::string& path, bool bPerPage, std::ostream& out, std::ostream& err);
 
 // The command line: zvgdi [--printer NAME] [--documents N] [--pages N] [--reset]

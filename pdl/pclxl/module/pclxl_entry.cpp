@@ -7,6 +7,7 @@
 #include "framework/module_exports.h"
 #include "framework/module_mgr.h"
 #include "framework/module_record.h"
+#include "pdl/pclxl/pclxl_control_set.h"
 #include "pdl/pclxl/pdl_pclxl.h"
 #include "platform/debug.h"
 #include "platform/loader.h"
@@ -37,9 +38,12 @@ ZV_EXPORT void* GetClass(LPCSTR pszClassName, DWORD dwInterfaceVersion) {
       CPdlPclXL* pPdl = new (std::nothrow) CPdlPclXL();
       return pPdl ? static_cast<CApiPDL*>(pPdl) : nullptr;
     }
-    // The control-set collection ("CMainControlSet") and the settings dialog
-    // ("PDLDLG") are not made by this module yet: their callers take null as
-    // "none".
+    if (EqualsAsciiNoCase(pszClassName, kPclXlControlSetClassName)) {
+      CMainControlSet* pSet = new (std::nothrow) CMainControlSet();
+      return pSet ? static_cast<CApiCtrlSetCollection*>(pSet) : nullptr;
+    }
+    // The settings dialog ("PDLDLG") is not made by this module yet: its
+    // caller takes null as "none".
     return nullptr;
   } catch (...) {
     OutputDebugStringA("PdlXL.dll Caught any exception!");

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "debug_switch_support.h"
+#include "framework/ctrlset_collection_api.h"
 #include "framework/pdl_module_api.h"
+#include "framework/printer_setup.h"
 #include "module_library_test_support.h"
 #include "platform/debug.h"
+#include "printer_data_model_test_support.h"
 
 namespace {
 
@@ -38,7 +41,6 @@ TEST_F(PclXlModuleEntryTest, GetClassByNameAndInterfaceVersion) {
   } cases[] = {
       {"CPdlPclXL", 14, true, nullptr},
       {"cpdlpclxl", 14, true, nullptr},
-      {"CMainControlSet", 14, false, nullptr},
       {"PDLDLG", 14, false, nullptr},
       {"CPdlPclX", 14, false, nullptr},
       {nullptr, 14, false, nullptr},
@@ -62,6 +64,60 @@ TEST_F(PclXlModuleEntryTest, GetClassByNameAndInterfaceVersion) {
     }
     zvtest::ExpectVersionBox(c.box);
   }
+}
+
+// The module's control-set collection: no pages, no block; when the module
+// is the printer's selected PDL (the first active "PDL%d" record of the
+// setup's PDL class is the record the collection was given), the option
+// word at +92 becomes 3 with every other bit cleared. The number it was
+// given is compared but not answered: GetModuleIndex is 0.
+TEST_F(PclXlModuleEntryTest, ControlSetCollectionSetsTheOptionWordOfItsRecord) {
+  ClearRecords();
+  ModuleRecord other = zvtest::OtherRecord(kModuleKindTpdl, 1);
+  other.dwFlags |= 3;  // PDL id 3
+  Write(1, other);
+  ASSERT_EQ(install_(&*mgr_, 0), kModuleStatusOk);  // record 2, PDL id 0
+  EXPECT_EQ(getClass_("CMainControlSet", 13), nullptr);
+  zv::msgbox::Clear();
+  struct Case {
+    const char* name;
+    INT stored;
+    BYTE pdlClass;
+    DWORD expected;
+  } cases[] = {
+      {"PCL XL selected", 2, 0, 3},
+      {"PostScript-compatible selected", 2, 3, 0xFFFFFFFC},
+      {"PCL5c selected, no record of it", 2, 1, 0xFFFFFFFC},
+      {"loaded under another number", 1, 0, 0xFFFFFFFC},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* pSet = static_cast<CApiCtrlSetCollection*>(getClass_("cmaincontrolset", 14));
+    ASSERT_NE(pSet, nullptr);
+    mdtest::CTestPrinterData pd;
+    ASSERT_TRUE(pd.Setup(nullptr, setup_.printer, CPrinterData::kPlatformX64, true, true, nullptr, false));
+    pd.UseSetup();
+    pd.setup.bPdlId = c.pdlClass;
+    pd.setup.dwPdlOptionFlags = 0xFFFFFFFC;
+    pSet->SetModuleIndex(c.stored);
+    EXPECT_EQ(pSet->GetModuleIndex(), 0);
+    pSet->OnUIManagerReady(&pd);
+    EXPECT_EQ(pd.setup.dwPdlOptionFlags, c.expected);
+    EXPECT_EQ(pSet->GetCount(kSheetDevice | kSheetDocument), 0);
+    EXPECT_EQ(pSet->GetControlSet(0, kSheetDevice), nullptr);
+    EXPECT_EQ(pSet->GetUIManager(), nullptr);
+    pSet->SetPrinterData(&pd);
+    EXPECT_EQ(pSet->GetPrinterData(), nullptr);
+    EXPECT_EQ(pSet->GetSettingNodes(), nullptr);
+    delete pSet;
+  }
+  auto* pSet = static_cast<CApiCtrlSetCollection*>(getClass_("CMainControlSet", 14));
+  ASSERT_NE(pSet, nullptr);
+  pSet->SetModuleIndex(3);
+  EXPECT_EQ(pSet->GetModuleIndex(), 0);
+  EXPECT_FALSE(pSet->OnUIManagerReady(nullptr));
+  delete pSet;
+  zvtest::ExpectVersionBox(nullptr);
 }
 
 TEST_F(PclXlModuleEntryTest, InstallQueryAndRemove) {
