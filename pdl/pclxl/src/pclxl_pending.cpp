@@ -2,15 +2,6 @@
 // "nothing done".
 #include "pdl/pclxl/pdl_pclxl.h"
 
-// Raster operations, paint sources and rectangles.
-INT CPdlPclXL::SendROP(DWORD) { return 0; }
-INT CPdlPclXL::SendROP2To3(DWORD) { return 0; }
-INT CPdlPclXL::SendBrushFill(CApiObjBrush*) { return 0; }
-INT CPdlPclXL::SendBrushPen(CApiObjBrush*) { return 0; }
-INT CPdlPclXL::SendPenBrushStroke(CApiObjPen*) { return 0; }
-INT CPdlPclXL::SendRectPaint(const RECTL*, DWORD) { return 0; }
-INT CPdlPclXL::SendTextRectFill(TextOutEvent*) { return 1; }
-
 // Images.
 INT CPdlPclXL::SendImage(CApiObjBitmap*, INT, INT, INT, INT, INT, INT, INT, INT) { return 0; }
 void CPdlPclXL::EmitMetadata(INT, INT, INT) {}
