@@ -283,3 +283,80 @@ TEST(PclXlBrush, UnusablePatternsSetNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace xltest;
+
+// The pixel of a source row as red, green, blue (16-bit 5-5-5, 24-bit
+// blue-green-red, 32-bit blue-green-red-unused).
+void SourceRgb(const std::vector<BYTE>& row, int x, WORD bits, BYTE* rgb) {
+  if (bits == 16) {
+    const unsigned v = row[2 * x] | (row[2 * x + 1] << 8);
+    rgb[0] = static_cast<BYTE>(((v >> 10) & 31) * 255 / 31);
+    rgb[1] = static_cast<BYTE>(((v >> 5) & 31) * 255 / 31);
+    rgb[2] = static_cast<BYTE>((v & 31) * 255 / 31);
+    return;
+  }
+  const int n = bits / 8;
+  rgb[0] = row[n * x + 2];
+  rgb[1] = row[n * x + 1];
+  rgb[2] = row[n * x];
+}
+
+TEST(PclXlBrush, PatternsRebuildToTheirSource) {
+  // For every source depth in grey and colour output the reader rebuilds
+  // the pattern from the stream (uncompressed, or delta row in colour) and
+  // it equals the source: indices with the table as palette, or each pixel
+  // as grey (5 R + 9 G + 2 B) / 16 or as red, green, blue.
+  constexpr LONG w = 7, h = 5;
+  unsigned seed = 12345;
+  auto next = [&] { return static_cast<BYTE>((seed = seed * 1103515245u + 12345u) >> 16); };
+  for (BYTE mode : {1, 2}) {
+    for (WORD bits : {1, 4, 8, 16, 24, 32}) {
+      SCOPED_TRACE(std::to_string(bits) + (mode == 1 ? " bits, grey" : " bits, colour"));
+      DrawRig rig(true, mode);
+      const size_t stride = ((w * bits + 31) / 32) * 4;
+      std::vector<std::vector<BYTE>> rows(h, std::vector<BYTE>(stride));
+      for (auto& row : rows)
+        for (BYTE& b : row) b = next();
+      std::vector<DWORD> table;
+      if (bits <= 8)
+        for (unsigned i = 0; i < (1u << bits); ++i) table.push_back(next() | next() << 8 | next() << 16);
+      auto brush = PatternBrush(&rig.job, w, h, bits, table, rows);
+      rig.pdl.SendBrushFill(brush.get());
+      pxldec::Result r = rig.Close();
+      const std::vector<pxldec::Raster> rasters = pxldec::Rasters(r, rig.job.output);
+      ASSERT_EQ(rasters.size(), 1u);
+      const pxldec::Raster& p = rasters[0];
+      ASSERT_TRUE(p.ok) << p.error.rule;
+      EXPECT_TRUE(p.pattern);
+      ASSERT_EQ(p.width, w);
+      ASSERT_EQ(p.height, h);
+      std::string expected;
+      std::string palette;
+      if (bits <= 8) {
+        for (const auto& row : rows) expected.append(reinterpret_cast<const char*>(row.data()), (w * bits + 7) / 8);
+        for (DWORD c : table) {
+          const BYTE rgb[3] = {static_cast<BYTE>(c), static_cast<BYTE>(c >> 8), static_cast<BYTE>(c >> 16)};
+          if (mode == 1) palette.push_back(static_cast<char>((5 * rgb[0] + 9 * rgb[1] + 2 * rgb[2]) >> 4));
+          else palette.append(reinterpret_cast<const char*>(rgb), 3);
+        }
+        EXPECT_EQ(Hex(p.palette), Hex(palette));
+      } else {
+        for (const auto& row : rows) {
+          for (int x = 0; x < w; ++x) {
+            BYTE rgb[3];
+            SourceRgb(row, x, bits, rgb);
+            if (mode == 1) expected.push_back(static_cast<char>((5 * rgb[0] + 9 * rgb[1] + 2 * rgb[2]) >> 4));
+            else expected.append(reinterpret_cast<const char*>(rgb), 3);
+          }
+        }
+        EXPECT_EQ(p.blocks.at(0).compression, mode == 1 ? 0 : 3);
+      }
+      EXPECT_EQ(Hex(std::string(p.pixels.begin(), p.pixels.end())), Hex(expected));
+    }
+  }
+}
+
+}  // namespace
