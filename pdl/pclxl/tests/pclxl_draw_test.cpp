@@ -321,11 +321,13 @@ TEST(PclXlDraw, StretchBltClipChoice) {
     e.lDstWidth = c.w;
     e.lDstHeight = c.h;
     e.dwForeRop = 0x00CC0020;
-    const INT r = rig.pdl.EmitStretchBlt(1, &e, 0);
+    rig.pdl.EmitStretchBlt(1, &e, 0);
     const std::string ops = rig.PageOps();
-    // The clipped image path answers 1 until the image writers draw.
-    EXPECT_EQ(r != 0, c.bClipped) << ops;
-    EXPECT_EQ(ops.find("SetClipRectangle") == std::string::npos, c.bClipped) << ops;
+    // The whole image is drawn under the clip rectangle; the clipped path
+    // draws only the part under it and leaves the clip at the page.
+    EXPECT_EQ(ops.find("SetClipRectangle ClipRegion=eInterior BoundingBox=(0,0,15,15)") == std::string::npos,
+              c.bClipped)
+        << ops;
   }
   // A zero source size draws nothing.
   DrawRig rig;
