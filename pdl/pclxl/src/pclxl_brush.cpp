@@ -7,6 +7,7 @@
 // headers is computed in 64 bits and bounded, and colour tables are read
 // only as far as the header says they are held.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -331,7 +332,8 @@ INT CPdlPclXL::SendDIBPattern(INT nPen, WORD wId, BYTE bPersistence, CApiObjBrus
       pData && pData->GetEffectiveOrientation(static_cast<INT>((dwPageFlags >> 4) & 0xFu)) == 2 ? 1 : 0;
   POINT origin{0, 0};
   pBrush->GetOrigin(&origin);
-  SendPatternOBJ(nPen, wId, origin.x + lLandscape, origin.y, static_cast<LONG>(w), static_cast<LONG>(h),
+  const LONG lOriginX = static_cast<LONG>(std::min<LONGLONG>(static_cast<LONGLONG>(origin.x) + lLandscape, INT32_MAX));
+  SendPatternOBJ(nPen, wId, lOriginX, origin.y, static_cast<LONG>(w), static_cast<LONG>(h),
                  pBrush->IsHatchPattern() ? 0 : 1, 0, 0);
   return 0;
 }

@@ -6,6 +6,9 @@
 // record. Entries that draw a path start a new path first, then set the
 // raster operation, the paint sources and line settings, then the clip and
 // the fill mode, and then build the object and paint it.
+#include <algorithm>
+#include <cstdint>
+
 #include "framework/debug.h"
 #include "framework/draw_events.h"
 #include "pclxl_settings.h"
@@ -38,6 +41,11 @@ constexpr DWORD kHatchPassAnd = 0x00A00000;
 constexpr DWORD kHatchPassOr = 0x00FA0000;
 constexpr DWORD kThinLineHorzVert = 1;
 constexpr const char kDibFailed[] = " *** CreateDIBSection() failed!\n";
+
+// a + b kept within the 32-bit range.
+LONG SaturatedSum(LONG a, LONG b) {
+  return static_cast<LONG>(std::clamp<LONGLONG>(static_cast<LONGLONG>(a) + b, INT32_MIN, INT32_MAX));
+}
 
 // Fill mode of the fill options: 0 non-zero winding, 1 even-odd.
 BYTE FillModeOf(DWORD dwOptions) { return (dwOptions & kWindingFill) ? 0 : 1; }
@@ -73,7 +81,7 @@ INT CPdlPclXL::EmitBitBlt(INT, BitBltEvent* pEvent) {
   }
   if (bShortcut || !e.pSource) {
     SendClipRegion(e.pClip, 0);
-    const RECTL rc{e.lDstLeft, e.lDstTop, e.lDstLeft + e.lDstWidth, e.lDstTop + e.lDstHeight};
+    const RECTL rc{e.lDstLeft, e.lDstTop, SaturatedSum(e.lDstLeft, e.lDstWidth), SaturatedSum(e.lDstTop, e.lDstHeight)};
     SendRectPaint(&rc, 1);
     w.SetSourceTxMode(0);
     return 0;

@@ -3,6 +3,7 @@
 // rasterises a path fill into a 1-bit bitmap whose runs are sent back as
 // rectangles.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -18,6 +19,9 @@ void Trace(const char* pszName) { CTraceScope scope(pszName); }
 constexpr size_t kRecordHeader = 8;
 constexpr size_t kPointSize = 8;
 constexpr LONG kMaxCoordinate = 32767;
+
+// a + b kept within the 32-bit range.
+LONG SaturatedSum(LONGLONG a, LONGLONG b) { return static_cast<LONG>(std::clamp<LONGLONG>(a + b, INT32_MIN, INT32_MAX)); }
 
 }  // namespace
 
@@ -70,13 +74,13 @@ INT CPdlPclXL::SendRectOnePack(INT x, INT y, INT nWidth, const BYTE* pBits, INT 
     if (bSet && nStart < 0) {
       nStart = i;
     } else if (!bSet && nStart >= 0) {
-      const RECTL rc{x + nStart, y, x + i - 1, y};
+      const RECTL rc{SaturatedSum(x, nStart), y, SaturatedSum(x, i - 1), y};
       SendRectPaint(&rc, 1);
       nStart = -1;
     }
   }
   if (nStart >= 0) {
-    const RECTL rc{x + nStart, y, x + nWidth - 1, y};
+    const RECTL rc{SaturatedSum(x, nStart), y, SaturatedSum(x, static_cast<LONGLONG>(nWidth) - 1), y};
     SendRectPaint(&rc, 1);
   }
   return 0;
@@ -103,7 +107,7 @@ INT CPdlPclXL::SendImageScanLine(CApiObjBitmap* pBitmap, INT x, INT y, INT nWidt
   ClipRect* pRects = nullptr;
   DWORD dwCount = m_pRender->GetClipRects(pClip, &pRects);
   if (dwCount == 0xFFFFFFFFu) return 0;
-  ClipRect whole{x, y, x + nWidth, y + nHeight};
+  ClipRect whole{x, y, SaturatedSum(x, nWidth), SaturatedSum(y, nHeight)};
   if (dwCount == 0 || !pRects) {
     pRects = &whole;
     dwCount = 1;
@@ -146,13 +150,14 @@ INT CPdlPclXL::FillPathByRender(FillPathEvent* pEvent) {
   if (!pEvent) return 0;
   const INT x0 = pEvent->rcBounds.left;
   const INT y0 = pEvent->rcBounds.top;
-  const INT w = pEvent->rcBounds.right - pEvent->rcBounds.left;
-  const INT h = pEvent->rcBounds.bottom - pEvent->rcBounds.top;
+  const INT w = SaturatedSum(pEvent->rcBounds.right, -static_cast<LONGLONG>(pEvent->rcBounds.left));
+  const INT h = SaturatedSum(pEvent->rcBounds.bottom, -static_cast<LONGLONG>(pEvent->rcBounds.top));
   BYTE* pPathData = nullptr;
   if (pEvent->pPath) {
     pEvent->pPath->PathDataToNonFixed();
     pPathData = pEvent->pPath->GetPathData();
-    if (pPathData) m_pRender->OffsetPathPoints(pPathData, -x0, -y0);
+    if (pPathData) m_pRender->OffsetPathPoints(pPathData, SaturatedSum(0, -static_cast<LONGLONG>(x0)),
+                                               SaturatedSum(0, -static_cast<LONGLONG>(y0)));
   }
   CApiObjBitmap* pWork = m_pRender->GetRenderBitmap(pEvent->pTarget, w, h);
   if (pWork) pEvent->pTarget = pWork;
