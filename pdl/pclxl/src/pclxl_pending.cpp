@@ -2,15 +2,6 @@
 // "nothing done".
 #include "pdl/pclxl/pdl_pclxl.h"
 
-// Raster operations, paint sources and rectangles.
-INT CPdlPclXL::SendROP(DWORD) { return 0; }
-INT CPdlPclXL::SendROP2To3(DWORD) { return 0; }
-INT CPdlPclXL::SendBrushFill(CApiObjBrush*) { return 0; }
-INT CPdlPclXL::SendBrushPen(CApiObjBrush*) { return 0; }
-INT CPdlPclXL::SendPenBrushStroke(CApiObjPen*) { return 0; }
-INT CPdlPclXL::SendRectPaint(const RECTL*, DWORD) { return 0; }
-INT CPdlPclXL::SendTextRectFill(TextOutEvent*) { return 1; }
-
 // TrueType download and the text sequence.
 INT CPdlPclXL::SendTrueTypeText(TextOutEvent*) { return 0; }
 INT CPdlPclXL::SendTextSequence(TextOutEvent*, XlTextPath, bool, WORD) { return 0; }

@@ -71,13 +71,4 @@ void CPdlPclXL::DevModeChanged() {
 }
 
 INT CPdlPclXL::EmitTextOut(INT, TextOutEvent*) { return 0; }
-INT CPdlPclXL::EmitStretchBlt(INT, StretchBltEvent*, INT) { return 0; }
-INT CPdlPclXL::EmitBitBlt(INT, BitBltEvent*) { return 0; }
-INT CPdlPclXL::EmitPatBlt(INT, PatBltEvent*) { return 0; }
-INT CPdlPclXL::EmitLineTo(INT, LineToEvent*) { return 0; }
-INT CPdlPclXL::EmitFillRect(INT, FillRectEvent*) { return 0; }
-INT CPdlPclXL::EmitFillPath(INT, FillPathEvent*) { return 0; }
-INT CPdlPclXL::EmitStrokePath(INT, StrokePathEvent*) { return 0; }
-INT CPdlPclXL::EmitStrokeAndFillPath(INT, StrokeAndFillPathEvent*) { return 0; }
 INT CPdlPclXL::EmitDownloadTpdlFont(INT, LPVOID) { return 0; }
-INT CPdlPclXL::EmitScanLines(INT, ScanLinesEvent*) { return 0; }

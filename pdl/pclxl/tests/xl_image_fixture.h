@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "pcl_decoders.h"
+#include "pdl/pclxl_decode/raster_decoders.h"
 #include "pclxl_emitter_rig.h"
 #include "rndrf/rndr.h"
 
@@ -147,7 +147,7 @@ inline std::vector<XlImage> Images(const std::string& stream, const pxldec::Resu
         std::vector<uint8_t> all;
         if (mode == 0) {
           all.assign(p, p + data.size());
-        } else if (auto d = pcltest::DecodePackBits(p, data.size())) {
+        } else if (auto d = pxldec::DecodePackBits(p, data.size())) {
           all = *d;
         } else {
           img.decoded = false;
@@ -169,7 +169,7 @@ inline std::vector<XlImage> Images(const std::string& stream, const pxldec::Resu
             img.decoded = false;
             break;
           }
-          auto row = pcltest::DecodeDeltaRow(p + pos, n, seed);
+          auto row = pxldec::DecodeDeltaRow(p + pos, n, seed);
           pos += n;
           if (!row) {
             img.decoded = false;

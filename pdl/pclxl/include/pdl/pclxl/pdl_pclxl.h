@@ -284,6 +284,40 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit {
   INT SendRectPaint(const RECTL* pRects, DWORD dwCount);
   // The opaque rectangle of a text run. 1.
   INT SendTextRectFill(TextOutEvent* pEvent);
+  // A solid colour as the pen (nPen 1) or brush (0) source: a grey level
+  // after the brightness and contrast transfer in grey output, else RGB.
+  void SetSolidColor(INT nPen, COLORREF color);
+  // The black (or white) shortcut: a solid black (white) source painted
+  // with ROP3 0xF0.
+  void SendSolidShortcut(INT nPen, bool bWhite);
+  // The brush as the pen or brush source: solid colour, hatch cell or
+  // pattern bitmap. 0.
+  INT SendBrushSource(INT nPen, CApiObjBrush* pBrush);
+  // The brush's pattern bitmap as raster pattern wId (defined through the
+  // writer's pattern cache) selected as the pen or brush source. 0.
+  INT SendDIBPattern(INT nPen, WORD wId, BYTE bPersistence, CApiObjBrush* pBrush, const BITMAPINFOHEADER* pHeader);
+  // Selects pattern wId, scaled to the print resolution when nScale is set.
+  void SendPatternOBJ(INT nPen, WORD wId, LONG lOriginX, LONG lOriginY, LONG lWidth, LONG lHeight, INT nScale,
+                      LONG lDestWidth, LONG lDestHeight);
+  // The next id of a pattern-bitmap brush: 1 .. 65273, then 0 again.
+  WORD NextPatternId();
+  // The pattern number of a hatch brush of hatch index n.
+  static WORD HatchPatternId(ULONG_PTR uHatch);
+  // The scan-line rectangles of a path (records of four points). 1, or 0
+  // without path data.
+  INT SendScanLines(CApiObjPath* pPath);
+  // One rectangle per run of set (nPolarity != 0) or clear pixels of a
+  // 1-bit row of nWidth pixels at (x, y). 0.
+  INT SendRectOnePack(INT x, INT y, INT nWidth, const BYTE* pBits, INT nPolarity);
+  // The runs of a 1-bit bitmap covering (x, y, w, h) under the clip's
+  // rectangles. 0; 1 without a render module.
+  INT SendImageScanLine(CApiObjBitmap* pBitmap, INT x, INT y, INT nWidth, INT nHeight, CApiObjRegion* pClip,
+                        DWORD dwRop, INT nPolarity);
+  // A path fill rasterised by the render module and sent as runs. 0; 1
+  // without a render module.
+  INT FillPathByRender(FillPathEvent* pEvent);
+  // A hatch over a transparent background: two raster-pattern passes. 0.
+  INT EmitFillPathTransparent(INT nPhase, FillPathEvent* pEvent);
   // (paint sources and drawing entries: declarations above this line)
 
   // --- Images ------------------------------------------------------------
