@@ -24,14 +24,6 @@ INT CPdlPclXL::EmitJPEGBlt(BitBltEvent*) { return 0; }
 INT CPdlPclXL::SendTrueTypeText(TextOutEvent*) { return 0; }
 INT CPdlPclXL::SendTextSequence(TextOutEvent*, XlTextPath, bool, WORD) { return 0; }
 
-// Text methods, resident and bitmap fonts.
-INT CPdlPclXL::SelectTextMethod(TextOutEvent*) { return 1; }
-bool CPdlPclXL::IsMixedWidthVerticalText(TextOutEvent*) { return false; }
-INT CPdlPclXL::SendTrueTypeTextByWidth(TextOutEvent*) { return 0; }
-INT CPdlPclXL::SendDeviceFontText(TextOutEvent*) { return 0; }
-INT CPdlPclXL::SendDeviceFontTextByWidth(TextOutEvent*) { return 0; }
-INT CPdlPclXL::SendBitmapFontText(TextOutEvent*) { return 0; }
-
 // Font download and text operations of the writer.
 INT CPclXLPrinter::BeginFontHeader(CApiObjFont*) { return 2; }
 INT CPclXLPrinter::ReadFontHeader(DWORD, const BYTE*) { return 1; }

@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "framework/pdl_module_api.h"
 #include "pdl/pclxl/pclxl_printer.h"
@@ -18,6 +20,7 @@
 
 struct PRINTER_SETUP;
 struct FontDescription;
+struct GlyphHeader;
 class CApiCommonFeatureSet;
 class CApiSecurityPkg;
 class CApiObjPath;
@@ -318,6 +321,29 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit {
   INT SendDeviceFontText(TextOutEvent* pEvent);
   INT SendDeviceFontTextByWidth(TextOutEvent* pEvent);
   INT SendBitmapFontText(TextOutEvent* pEvent);
+  // The face name the font-substitution table is searched by: a resident
+  // font's device face, else the font's face; a style other than "Regular"
+  // is cut from its end. Clears the italic flag of a Shift-JIS font.
+  std::u16string GetSubstitutionFaceName(FontDescription* pFont);
+  // The run's glyphs as a bitmap soft font (download of the glyphs the
+  // printer lacks, then Text), or each glyph as a 1-bit image. fScale: the
+  // page scale of the glyphs.
+  INT SendBitmapFont(FLOAT fScale, TextOutEvent* pEvent);
+  INT SendGlyphImages(FLOAT fScale, TextOutEvent* pEvent);
+  // The glyph rotation of the page transform (-1, 0 or +1 quarter turn).
+  INT GlyphRotation();
+  // The 18-byte header of a bitmap soft font, big-endian fields.
+  static constexpr size_t kBitmapFontHeaderSize = 18;
+  static void BuildBitmapFontHeader(WORD wSymbolSet, WORD wResolution, BYTE (&abHeader)[kBitmapFontHeaderSize]);
+  // A bitmap character record (10-byte head, then the glyph rows of
+  // ceil(w' / 8) bytes each) of a glyph of cbBits bytes of rows from the
+  // top, scaled by fScale. Empty when the glyph's bits are fewer than its
+  // size needs or its rows exceed kMaxBitmapCharBytes.
+  static constexpr DWORD kMaxBitmapCharBytes = 65000;
+  static std::vector<BYTE> BuildBitmapChar(const GlyphHeader& glyph, const BYTE* pBits, DWORD cbBits, FLOAT fScale);
+  // The codes of the last resident-font run after their conversion through
+  // the font's code page; the run's record points at them.
+  std::vector<WCHAR> m_awDeviceCodes;
   // (text methods and bitmap fonts: declarations above this line)
 
   // One entry of the clip-path cache: a path record of up to
