@@ -1,5 +1,6 @@
 // The PCL XL stream reader on arbitrary bytes, in both modes, with its text
-// forms: no crash, no hang, and an error offset never past the input.
+// forms and the images, patterns and soft fonts rebuilt from the stream: no
+// crash, no hang, and an error offset never past the input.
 #include <cstdint>
 #include <cstdlib>
 
@@ -11,6 +12,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!r.ok && r.error.offset > size) std::abort();
     (void)pxldec::Listing(r);
     (void)pxldec::PageListing(r);
+    pxldec::RasterOptions options;
+    options.maxBytes = size_t{1} << 22;
+    const auto rasters = pxldec::Rasters(r, data, size, options);
+    for (const pxldec::Raster& raster : rasters) {
+      if (raster.ok && raster.pixels.size() != raster.rowBytes * static_cast<size_t>(raster.height)) std::abort();
+      if (!raster.ok && raster.error.offset > size) std::abort();
+    }
+    const auto fonts = pxldec::Fonts(r, data, size);
+    for (const pxldec::SoftFont& font : fonts)
+      if (!font.ok && font.error.offset > size) std::abort();
+    (void)pxldec::ContentListing(rasters, fonts);
   }
   return 0;
 }

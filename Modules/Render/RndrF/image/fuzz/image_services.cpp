@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../tests/test_objects.h"
-#include "pcl_decoders.h"
+#include "pdl/pclxl_decode/raster_decoders.h"
 #include "rndr_image/halftone.h"
 #include "rndr_image/image_utils.h"
 
@@ -47,13 +47,13 @@ void Compressors(Input& in) {
   std::vector<BYTE> seed = in.Bytes(static_cast<size_t>(n));
   std::vector<BYTE> out(static_cast<size_t>(std::max<long long>(RunLengthWorstCase(n), 1)));
   const INT rl = CompressRunLength(row.data(), n, out.data());
-  if (n > 0 && pcltest::DecodeRunLength(out.data(), static_cast<size_t>(rl)) != row) std::abort();
+  if (n > 0 && pxldec::DecodeRunLength(out.data(), static_cast<size_t>(rl)) != row) std::abort();
   out.assign(static_cast<size_t>(std::max<long long>(PackBitsWorstCase(n), 1)), 0);
   const INT pb = CompressPackBits(row.data(), n, out.data());
-  if (n > 0 && pcltest::DecodePackBits(out.data(), static_cast<size_t>(pb)) != row) std::abort();
+  if (n > 0 && pxldec::DecodePackBits(out.data(), static_cast<size_t>(pb)) != row) std::abort();
   out.assign(static_cast<size_t>(std::max<long long>(DeltaRowWorstCase(n), 1)), 0);
   const INT dr = CompressDeltaRow(row.data(), seed.data(), n, out.data());
-  if (n > 0 && pcltest::DecodeDeltaRow(out.data(), static_cast<size_t>(dr), seed) != row) std::abort();
+  if (n > 0 && pxldec::DecodeDeltaRow(out.data(), static_cast<size_t>(dr), seed) != row) std::abort();
 }
 
 void Extract(Input& in) {

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "pcl_decoders.h"
+#include "pdl/pclxl_decode/raster_decoders.h"
 #include "rndr_image/image_utils.h"
 
 using namespace rndr;
@@ -127,17 +127,17 @@ TEST(Compressors, RandomRowsRoundTripWithinWorstCase) {
       const Bytes row = MakeRow(rng, n, kind);
       const Bytes rl = RunLength(row);
       ASSERT_LE(static_cast<long long>(rl.size()), RunLengthWorstCase(static_cast<long long>(n)));
-      ASSERT_EQ(pcltest::DecodeRunLength(rl.data(), rl.size()), row);
+      ASSERT_EQ(pxldec::DecodeRunLength(rl.data(), rl.size()), row);
       const Bytes pb = PackBits(row);
       ASSERT_LE(static_cast<long long>(pb.size()), PackBitsWorstCase(static_cast<long long>(n)));
-      ASSERT_EQ(pcltest::DecodePackBits(pb.data(), pb.size()), row);
+      ASSERT_EQ(pxldec::DecodePackBits(pb.data(), pb.size()), row);
       for (int seedKind = 0; seedKind < 2; ++seedKind) {
         Bytes seed = seedKind ? MakeRow(rng, n, 3) : Bytes(n, 0);
         if (seedKind && kind == 3)  // a row close to its seed
           for (size_t i = 0; i < n; ++i) seed[i] = rng() % 8 ? row[i] : static_cast<BYTE>(row[i] + 1);
         const Bytes dr = DeltaRow(row, seed);
         ASSERT_LE(static_cast<long long>(dr.size()), DeltaRowWorstCase(static_cast<long long>(n)));
-        ASSERT_EQ(pcltest::DecodeDeltaRow(dr.data(), dr.size(), seed), row);
+        ASSERT_EQ(pxldec::DecodeDeltaRow(dr.data(), dr.size(), seed), row);
       }
     }
 }

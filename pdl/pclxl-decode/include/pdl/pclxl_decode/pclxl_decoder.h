@@ -94,4 +94,161 @@ std::string Listing(const Result& result);
 std::vector<PageSummary> Pages(const Result& result);
 std::string PageListing(const Result& result);
 
+// --- Images and raster patterns, rebuilt from their blocks ---------------
+//
+// Each BeginImage or BeginRastPattern with its blocks and end, read from a
+// decoded stream and the bytes it was decoded from. The pixel layout comes
+// from the colour space of the graphics state (the last SetColorSpace; the
+// protocol's eGray at the start of a page), ColorMapping and ColorDepth.
+// Blocks are decompressed as their CompressMode says (see raster_decoders.h)
+// and their rows, without the padding to 4 bytes, make up the pixels.
+
+struct RasterBlock {
+  size_t offset = 0;      // of the ReadImage or ReadRastPattern operator
+  int compression = -1;   // CompressMode
+  long startLine = 0;
+  long height = 0;
+  size_t dataOffset = 0;  // of the block's embedded data in the stream
+  size_t dataLength = 0;
+};
+
+struct Raster {
+  bool pattern = false;   // a raster pattern rather than an image
+  size_t offset = 0;      // of BeginImage or BeginRastPattern
+  int page = 0;           // 1-based page index, 0 outside pages
+  int colorSpace = -1;    // 0 eBiLevel, 1 eGray, 2 eRGB
+  std::string palette;    // PaletteData of the colour space, empty without one
+  int colorDepth = -1;    // ColorDepth: 0 1 bit, 1 4 bits, 2 8 bits
+  int colorMapping = -1;  // ColorMapping: 0 direct, 1 indexed
+  long width = 0;         // SourceWidth and SourceHeight
+  long height = 0;
+  long destWidth = 0;     // DestinationSize
+  long destHeight = 0;
+  long patternId = 0;     // PatternDefineID (patterns)
+  int persistence = -1;   // PatternPersistence (patterns)
+  std::vector<RasterBlock> blocks;
+  size_t rowBytes = 0;    // bytes of one rebuilt row: width x bits per pixel, in whole bytes
+  std::vector<uint8_t> pixels;  // the rows, first line first
+  bool ok = false;        // every block rebuilt and every line covered
+  Error error;            // the first fault otherwise
+
+  // Bits of one pixel: ColorDepth's bits, times 3 for direct eRGB; 0 when
+  // a value is unknown.
+  int BitsPerPixel() const;
+  // Bytes of a row as the uncompressed and run-length modes send it.
+  size_t PaddedRowBytes() const { return (rowBytes + 3) / 4 * 4; }
+  const uint8_t* Row(size_t line) const { return pixels.data() + line * rowBytes; }
+};
+
+struct RasterOptions {
+  // The most pixel bytes rebuilt for one image or pattern; a larger one
+  // fails without its pixels.
+  size_t maxBytes = size_t{1} << 28;
+};
+
+std::vector<Raster> Rasters(const Result& result, const uint8_t* data, size_t size, RasterOptions options = {});
+inline std::vector<Raster> Rasters(const Result& result, const std::string& bytes, RasterOptions options = {}) {
+  return Rasters(result, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), options);
+}
+
+// --- Downloaded soft fonts ---------------------------------------------------
+//
+// The font header (the data of every ReadFontHeader between BeginFontHeader
+// and EndFontHeader, in order) is read as the PCL XL soft-font format
+// defines it, numbers high byte first: an 8-byte descriptor, then segments
+// of a 2-byte tag and a 32-bit size, ending with the null segment (tag
+// 0xFFFF, size 0) exactly at the end of the header. "GT" holds a TrueType
+// table directory and its tables, "GC" the galley-character ranges, "BR"
+// the bitmap resolution. Characters (the data of ReadChar between BeginChar
+// and EndChar) belong to the most recent header of their font name.
+
+struct FontSegment {
+  uint16_t tag = 0;       // e.g. 0x4754 "GT"; 0xFFFF the null segment
+  size_t offset = 0;      // of the segment's tag, in the header
+  std::string data;
+};
+
+struct FontTable {
+  std::string tag;        // 4 bytes; four zero bytes for a placeholder entry
+  uint32_t checksum = 0;
+  uint32_t offset = 0;    // from the start of the table directory
+  uint32_t length = 0;
+  std::string data;
+};
+
+struct GalleyRange {
+  uint16_t first = 0;
+  uint16_t last = 0;
+  uint16_t galley = 0;
+};
+
+struct SoftChar {
+  uint16_t code = 0;
+  size_t offset = 0;      // of the ReadChar operator
+  std::string record;     // the character data as received
+  int format = -1;        // 1 TrueType, 0 bitmap
+  int charClass = -1;
+  // TrueType characters (class 1 carries the metrics).
+  uint16_t glyphId = 0;
+  int16_t leftSideBearing = 0;
+  uint16_t advanceWidth = 0;
+  std::string glyph;      // the glyph data
+  // Bitmap characters.
+  int16_t left = 0;
+  int16_t top = 0;
+  uint16_t width = 0;
+  uint16_t height = 0;
+  std::string bits;       // height rows of (width + 7) / 8 bytes
+};
+
+struct SoftFont {
+  std::string name;       // FontName
+  size_t offset = 0;      // of BeginFontHeader
+  int page = 0;           // 1-based page index of BeginFontHeader, 0 outside pages
+  int fontFormat = -1;    // FontFormat of BeginFontHeader
+  bool hasHeader = false; // false for characters that came without any header
+  std::string header;     // the header data
+  int headerPieces = 0;   // ReadFontHeader operators
+  // Descriptor.
+  int headerFormat = -1;
+  int orientation = -1;
+  int symbolSet = -1;
+  int technology = -1;    // 1 TrueType, 254 bitmap
+  int variety = -1;
+  int characters = -1;    // the number-of-characters field
+  std::vector<FontSegment> segments;
+  // "GT": the table directory.
+  uint32_t sfntVersion = 0;
+  uint16_t numTables = 0;
+  uint16_t searchRange = 0;
+  uint16_t entrySelector = 0;
+  uint16_t rangeShift = 0;
+  std::vector<FontTable> tables;
+  // "GC".
+  int galleyFormat = -1;
+  int defaultGalley = -1;
+  std::vector<GalleyRange> galley;
+  // "BR".
+  int xResolution = -1;
+  int yResolution = -1;
+  std::vector<SoftChar> chars;
+  bool ok = false;        // header and every character parsed
+  Error error;            // the first fault otherwise
+
+  const FontSegment* FindSegment(uint16_t tag) const;
+  const FontTable* FindTable(const std::string& tag) const;
+  const SoftChar* FindChar(uint16_t code) const;  // the first with that code
+};
+
+std::vector<SoftFont> Fonts(const Result& result, const uint8_t* data, size_t size);
+inline std::vector<SoftFont> Fonts(const Result& result, const std::string& bytes) {
+  return Fonts(result, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// One line per image, raster pattern and soft font: its size, pixel layout,
+// compression and blocks, or its name, kind, tables and character codes;
+// a part that could not be rebuilt ends its line with "ERROR at <offset>:
+// <rule>". Empty for a stream without any.
+std::string ContentListing(const std::vector<Raster>& rasters, const std::vector<SoftFont>& fonts);
+
 }  // namespace pxldec
