@@ -21,6 +21,7 @@
 #include "platform/registry.h"
 #include "platform/settings.h"
 #include "printer_data_test_printers.h"
+#include "rndrf/rndr.h"
 
 namespace {
 
@@ -595,6 +596,42 @@ TEST_F(TextMethodTest, GlyphImagesSkipWhatCannotBeDrawn) {
   Pdl().SendGlyphImages(1.0f, &one.e);
   listing = pxldec::Listing(ClosePage());
   EXPECT_NE(listing.find("SetCursor Point=(101,496)"), std::string::npos) << listing;
+}
+
+// The images rebuild to the glyph's rows, raw without a render module and
+// run-length compressed with one, in bands of 200 rows.
+TEST_F(TextMethodTest, GlyphImagesRebuildToTheGlyphBits) {
+  CTestFont font;
+  font.Names(u"Verdana");
+  // 20 x 450: rows of 3 bytes whose last 4 bits are padding (left clear).
+  auto g = Glyph(20, 450, 0, -400);
+  std::vector<BYTE> bits(3 * 450);
+  for (size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<BYTE>(i % 3 == 2 ? (i * 37) & 0xF0 : (i * 91) >> 2);
+  for (size_t i = 0; i < 300; ++i) bits[i] = 0;  // runs for the run-length blocks
+  g->SetGlyphBits(bits.data(), static_cast<DWORD>(bits.size()));
+  job_.glyphs[{7, u'G'}] = g.get();
+  CRndrF render;
+  render.SetPrintJob(&job_);
+  for (const bool bRender : {false, true}) {
+    SCOPED_TRACE(bRender ? "render module" : "no render module");
+    job_.pRender = bRender ? &render : nullptr;
+    pdl_->SetPrintJob(&job_);
+    TextRun run(&font, u"G");
+    OpenPage();
+    Pdl().SendGlyphImages(1.0f, &run.e);
+    const pxldec::Result r = ClosePage();
+    const std::vector<pxldec::Raster> images = pxldec::Rasters(r, job_.output);
+    ASSERT_EQ(images.size(), 1u);
+    const pxldec::Raster& image = images[0];
+    EXPECT_TRUE(image.ok) << image.error.rule;
+    EXPECT_EQ(image.width, 20);
+    EXPECT_EQ(image.height, 450);
+    ASSERT_EQ(image.blocks.size(), 3u);
+    for (const pxldec::RasterBlock& b : image.blocks) EXPECT_EQ(b.compression, bRender ? 1 : 0);
+    EXPECT_EQ(image.blocks[2].startLine, 400);
+    EXPECT_EQ(image.blocks[2].height, 50);
+    EXPECT_EQ(image.pixels, bits);
+  }
 }
 
 TEST_F(TextMethodTest, TurnedPagesTakeTurnedGlyphs) {
