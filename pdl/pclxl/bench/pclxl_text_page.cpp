@@ -132,6 +132,8 @@ void TextPage(benchmark::State& state) {
   state.counters["first_page_bytes"] = static_cast<double>(firstPage);
   state.counters["page_bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(TextPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(TextPage)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();

@@ -101,6 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CPdlPclXL pdl;
   pdl.SetPrintJob(&job);
   CPclXLPrinter& w = *pdl.Writer();
+  // Room for every font the input can make, so that nothing is evicted.
+  w.m_dwMemoryBudget = CBasePrinter::kMemoryBudget;
   job.output = ") HP-PCL XL;2;0;Comment fuzz\r\n";
   w.BeginSession(0, 600, 600, 0);
   w.OpenDataSource(0, 1);

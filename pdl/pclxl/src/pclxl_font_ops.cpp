@@ -218,21 +218,33 @@ INT CPclXLPrinter::CollectGlyphsToDownloadEx(CApiObjFont* pFont, const WORD* pCo
     pResult[1] = 0;
     return 1;
   }
-  // Codes already kept in this call, one bit each.
+  // Codes already kept: looked up in the result while it is short, in a
+  // bitmap of all codes once it grows.
+  constexpr INT kListSearch = 32;
   std::vector<DWORD> seen;
-  try {
-    seen.assign(65536 / 32, 0);
-  } catch (const std::bad_alloc&) {
-    return 0;
-  }
   INT nKept = 0;
   for (INT i = 0; i < nCount; ++i) {
     const WORD w = pCodes[i];
-    DWORD& word = seen[w >> 5];
-    const DWORD mask = 1u << (w & 31);
-    if (word & mask) continue;
-    word |= mask;
     if (pEntry->IsGlyphDownloaded(w)) continue;
+    if (nKept < kListSearch || seen.empty()) {
+      bool bKept = false;
+      for (INT k = 0; k < nKept && !bKept; ++k) bKept = pResult[k] == w;
+      if (bKept) continue;
+      if (nKept + 1 == kListSearch) {
+        try {
+          seen.assign(65536 / 32, 0);
+        } catch (const std::bad_alloc&) {
+          break;
+        }
+        for (INT k = 0; k < nKept; ++k) seen[pResult[k] >> 5] |= 1u << (pResult[k] & 31);
+        seen[w >> 5] |= 1u << (w & 31);
+      }
+    } else {
+      DWORD& word = seen[w >> 5];
+      const DWORD mask = 1u << (w & 31);
+      if (word & mask) continue;
+      word |= mask;
+    }
     pResult[nKept] = w;
     if (pPositions) pPositions[nKept] = i;
     ++nKept;

@@ -251,8 +251,9 @@ INT CPdlPclXL::SendTextSequence(TextOutEvent* pEvent, XlTextPath ePath, bool bVe
   else w.SetCursor(static_cast<SHORT>(origin.x), static_cast<SHORT>(origin.y));
 
   // Spacing and the codes, in Text operators of at most 65535 codes.
-  std::vector<SHORT> x, y;
-  std::vector<WORD> codes;
+  std::vector<SHORT>& x = m_textSpacingX;
+  std::vector<SHORT>& y = m_textSpacingY;
+  std::vector<WORD>& codes = m_textSequenceCodes;
   const bool bSpacing = GetTextSpacing(pEvent, &x, &y);
   try {
     codes.assign(pEvent->pText, pEvent->pText + pEvent->dwTextLength);

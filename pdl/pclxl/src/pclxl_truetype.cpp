@@ -337,8 +337,10 @@ INT CPdlPclXL::SendTrueTypeText(TextOutEvent* pEvent) {
 
   const DWORD count = pEvent->pText ? pEvent->dwTextLength : 0;
   const bool bGlyphIndex = (pDesc->dwFlags & kGlyphIndexText) != 0;
-  std::vector<WORD> codes, glyphs, newCodes;
-  std::vector<INT> positions;
+  std::vector<WORD>& codes = m_textCodes;
+  std::vector<WORD>& glyphs = m_textGlyphs;
+  std::vector<WORD>& newCodes = m_textNewCodes;
+  std::vector<INT>& positions = m_textNewPositions;
   try {
     codes.assign(count + 1, 0);
     glyphs.assign(count + 1, 0);
@@ -373,8 +375,13 @@ INT CPdlPclXL::SendTrueTypeText(TextOutEvent* pEvent) {
     w.ReserveFontMemory(static_cast<DWORD>(std::min<ULONGLONG>(cbReserve, 0xFFFFFFFFu)));
   }
 
-  const INT nCollect =
-      w.CollectGlyphsToDownloadEx(pFont, codes.data(), static_cast<INT>(count), newCodes.data(), positions.data());
+  // With nothing to send the list has nothing to keep, unless a code 0
+  // (which the count leaves out) may still be missing.
+  bool bZero = false;
+  for (DWORD i = 0; i < count && !bZero; ++i) bZero = codes[i] == 0;
+  const INT nCollect = (nNew > 0 || bZero) ? w.CollectGlyphsToDownloadEx(pFont, codes.data(), static_cast<INT>(count),
+                                                                          newCodes.data(), positions.data())
+                                           : 0;
   if (nCollect > 0) {
     if (w.GetFontDownloadState(pFont) != 2 && w.BeginFontHeader(pFont) == 1) {
       BYTE abDescriptor[8] = {0, 0, 0, 0, 1, 0, 0x04, 0x00};

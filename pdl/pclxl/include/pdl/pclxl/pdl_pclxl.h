@@ -342,6 +342,15 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit {
   // BeginChar, the run's new characters and EndChar.
   void SendNewCharacters(TextOutEvent* pEvent, INT nMode, const WORD* pCodes, const INT* pPositions, INT nCount,
                          const WORD* pGlyphs);
+  // Working lists of the text paths, kept between runs so that a run
+  // allocates nothing once they have grown.
+  std::vector<WORD> m_textCodes;
+  std::vector<WORD> m_textGlyphs;
+  std::vector<WORD> m_textNewCodes;
+  std::vector<INT> m_textNewPositions;
+  std::vector<SHORT> m_textSpacingX;
+  std::vector<SHORT> m_textSpacingY;
+  std::vector<WORD> m_textSequenceCodes;
   // (TrueType download and text sequence: declarations above this line)
 
   // --- Text: method choice, resident fonts and bitmap fonts ----------------
