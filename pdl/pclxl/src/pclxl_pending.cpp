@@ -20,21 +20,3 @@ bool CPdlPclXL::IsJPEG(CApiObjBitmap*) { return false; }
 INT CPdlPclXL::EmitJPEGBlt(StretchBltEvent*) { return 0; }
 INT CPdlPclXL::EmitJPEGBlt(BitBltEvent*) { return 0; }
 
-// TrueType download and the text sequence.
-INT CPdlPclXL::SendTrueTypeText(TextOutEvent*) { return 0; }
-INT CPdlPclXL::SendTextSequence(TextOutEvent*, XlTextPath, bool, WORD) { return 0; }
-
-// Font download and text operations of the writer.
-INT CPclXLPrinter::BeginFontHeader(CApiObjFont*) { return 2; }
-INT CPclXLPrinter::ReadFontHeader(DWORD, const BYTE*) { return 1; }
-INT CPclXLPrinter::EndFontHeader() { return 1; }
-INT CPclXLPrinter::BeginChar(CApiObjFont*) { return 1; }
-INT CPclXLPrinter::ReadChar(WORD, WORD, const BYTE*) { return 1; }
-INT CPclXLPrinter::EndChar() { return 1; }
-INT CPclXLPrinter::SetFont(CApiObjFont*, FLOAT, WORD) { return 1; }
-INT CPclXLPrinter::SelectFont(CApiObjFont*, WORD, WORD) { return 1; }
-INT CPclXLPrinter::Text(WORD, const WORD*, const SHORT*, const SHORT*) { return 1; }
-INT CPclXLPrinter::EndText(CApiObjFont*) { return 1; }
-INT CPclXLPrinter::CollectGlyphsToDownload(CApiObjFont*, WORD*) { return 0; }
-INT CPclXLPrinter::CollectGlyphsToDownloadEx(CApiObjFont*, const WORD*, INT, WORD*, INT*) { return 0; }
-bool CPclXLPrinter::IsGlyphInDownloadFont(WORD) { return false; }

@@ -2,7 +2,6 @@
 // bitmaps), the resident-font path, the face name of the font-substitution
 // lookup, and the same-width pieces of vertical runs that mix single- and
 // double-byte characters.
-#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -55,32 +54,6 @@ DWORD CodeCount(const TextOutEvent* e) { return e->pText ? e->dwTextLength : 0; 
 INT CharBytes(UINT uCodePage, WCHAR c, char (&mb)[2]) {
   const INT n = CBasePrinter::WideToMultiByteCP(uCodePage, &c, 1, mb, 2);
   return n < 0 ? 0 : (n > 2 ? 2 : n);
-}
-
-// A transform entry, 0 when its size is at most 0.001.
-double Entry(FLOAT v) { return std::fabs(v) <= 0.001f ? 0.0 : static_cast<double>(v); }
-
-bool IsUniform(const FontDescription* d) {
-  const double m11 = Entry(d->xform.eM11), m12 = Entry(d->xform.eM12);
-  const double m21 = Entry(d->xform.eM21), m22 = Entry(d->xform.eM22);
-  if (m11 != 0 && m22 != 0 && std::fabs(std::fabs(m11) - std::fabs(m22)) < 0.001) return true;
-  return m11 == 0 && m22 == 0 && std::fabs(std::fabs(m12) - std::fabs(m21)) < 0.001;
-}
-
-// The horizontal stretch of the font (1 when undistorted), from its
-// transform, escapement and nominal height against the character size.
-double FontStretch(const FontDescription* d, WORD wCharSize, SHORT nTTOption) {
-  if (IsUniform(d)) return 1.0;
-  const double m11 = Entry(d->xform.eM11), m22 = Entry(d->xform.eM22);
-  if (!(d->dwFlags & kResidentFlag) && d->lEscapement == 0 && d->bCharSet == kShiftJis && nTTOption == 3 &&
-      m11 != 0 && m22 != 0 && std::fabs(std::fabs(m11) - std::fabs(m22)) < 0.0046)
-    return 1.0;
-  if (wCharSize == 0) return 1.0;
-  const double e10 = static_cast<double>(d->lEscapement / 10);
-  const double c = std::cos(e10 * 0.01766);
-  if (c == 0) return 1.0;
-  const double v = std::fabs(m11 / c * static_cast<double>(d->lUnitsPerEm) / wCharSize);
-  return (v == 0 || !std::isfinite(v)) ? 1.0 : v;
 }
 
 // The run's codes cut into maximal pieces whose codes each take as many
@@ -156,8 +129,8 @@ INT CPdlPclXL::SelectTextMethod(TextOutEvent* e) {
   const bool bSimBold = (d->dwFlags & kSimulatedBoldFlag) != 0;
   bool bLarge = pdm->dmYResolution == 1200 ? fPoints >= (bSimBold ? 32.0f : 40.0f)
                                            : fPoints >= (bSimBold ? 40.0f : 72.0f);
-  const double stretch = FontStretch(d, GetCharSize(d), pdm->dmTTOption);
-  if (!bLarge && stretch != 1.0 && fPoints >= 36.0f) bLarge = true;
+  const FLOAT stretch = GetFontStretch(e);
+  if (!bLarge && stretch != 1.0f && fPoints >= 36.0f) bLarge = true;
   const auto toBitmaps = [&]() {
     ClearResident(d);
     return bLarge ? 5 : 1;
@@ -185,7 +158,7 @@ INT CPdlPclXL::SelectTextMethod(TextOutEvent* e) {
       if (CharBytes(cp, e->pText[i], mb) == 1 && mb[0] == '?' && e->pText[i] != u'?') return toBitmaps();
     }
     const bool bNotResident = !(d->dwFlags & kResidentFlag) && d->dwDeviceFace == 0;
-    if (bNotResident && ((bFace && d->pszFaceName[0] == u'@') || d->lEscapement % 900 != 0 || stretch != 1.0))
+    if (bNotResident && ((bFace && d->pszFaceName[0] == u'@') || d->lEscapement % 900 != 0 || stretch != 1.0f))
       return bLarge ? 5 : 1;
   }
 

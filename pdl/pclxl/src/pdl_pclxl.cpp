@@ -70,7 +70,6 @@ void CPdlPclXL::DevModeChanged() {
   m_pRenderObject = m_pRender;
 }
 
-INT CPdlPclXL::EmitTextOut(INT, TextOutEvent*) { return 0; }
 INT CPdlPclXL::EmitStretchBlt(INT, StretchBltEvent*, INT) { return 0; }
 INT CPdlPclXL::EmitBitBlt(INT, BitBltEvent*) { return 0; }
 INT CPdlPclXL::EmitPatBlt(INT, PatBltEvent*) { return 0; }

@@ -634,6 +634,68 @@ TEST_F(TextMethodTest, GlyphImagesRebuildToTheGlyphBits) {
   }
 }
 
+// A bitmap-font run downloads the header once and each glyph once, and the
+// device rebuilds the recorded glyph bitmaps.
+TEST_F(TextMethodTest, BitmapFontRebuildsTheRecordedGlyphs) {
+  CTestFont font;
+  font.Names(u"Verdana");
+  auto a = Glyph(10, 3, -1, -3);
+  const BYTE aBits[] = {0xFF, 0xC0, 0x80, 0x40, 0xFF, 0xC0};
+  a->SetGlyphBits(aBits, sizeof(aBits));
+  auto b = Glyph(8, 2, 0, -2, ~0u, 0x3C);
+  job_.glyphs[{7, u'A'}] = a.get();
+  job_.glyphs[{7, u'B'}] = b.get();
+  TextRun run(&font, u"ABA");
+  OpenPage();
+  Pdl().SendBitmapFontText(&run.e);
+  TextRun again(&font, u"BA");
+  Pdl().SendBitmapFontText(&again.e);
+  const pxldec::Result r = ClosePage();
+  const std::string listing = pxldec::Listing(r);
+  EXPECT_EQ(Count(listing, "BeginFontHeader"), 1u) << listing;
+  EXPECT_EQ(Count(listing, "BeginChar"), 1u);
+  EXPECT_EQ(Count(listing, "ReadChar"), 2u);
+  EXPECT_EQ(Count(listing, "\nText "), 2u);
+  const std::vector<pxldec::SoftFont> fonts = pxldec::Fonts(r, job_.output);
+  ASSERT_EQ(fonts.size(), 1u);
+  const pxldec::SoftFont& f = fonts[0];
+  EXPECT_TRUE(f.ok) << f.error.rule;
+  EXPECT_EQ(f.technology, 254);
+  EXPECT_EQ(f.characters, 65280);
+  EXPECT_EQ(f.symbolSet, 629);
+  EXPECT_EQ(f.xResolution, DevMode()->dmYResolution);
+  EXPECT_EQ(f.yResolution, DevMode()->dmYResolution);
+  const pxldec::SoftChar* ca = f.FindChar(u'A');
+  const pxldec::SoftChar* cb = f.FindChar(u'B');
+  ASSERT_TRUE(ca && cb);
+  EXPECT_EQ(ca->format, 0);
+  EXPECT_EQ(ca->left, -1);
+  EXPECT_EQ(ca->top, 3);
+  EXPECT_EQ(ca->width, 10);
+  EXPECT_EQ(ca->height, 3);
+  EXPECT_EQ(ca->bits, std::string(reinterpret_cast<const char*>(aBits), sizeof(aBits)));
+  EXPECT_EQ(cb->bits, std::string(2, '\x3C'));
+}
+
+// Resident fonts: SetFont with the printer's name for the font and its
+// symbol set, the codes converted through the font's code page.
+TEST_F(TextMethodTest, ResidentFontSelectsThePrintersFont) {
+  CTestFont font;
+  font.Names(u"");
+  font.desc.dwFlags = kResident;
+  font.desc.dwDeviceFace = 7;  // "Gothic", symbol set 619
+  font.desc.bCharSet = 128;
+  TextRun run(&font, u"A\u3042");
+  OpenPage();
+  Pdl().SendDeviceFontText(&run.e);
+  const pxldec::Result r = ClosePage();
+  const std::string listing = pxldec::Listing(r);
+  EXPECT_NE(listing.find("SetFont"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("SymbolSet=619"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("Gothic"), std::string::npos) << listing;
+  EXPECT_EQ(Count(listing, "BeginFontHeader"), 0u);
+}
+
 TEST_F(TextMethodTest, TurnedPagesTakeTurnedGlyphs) {
   PageTransform pt{};
   job_.pPageTransform = &pt;
