@@ -489,3 +489,20 @@ INT CBasePrinter::ClearPatternCache() {
   m_pPendingPattern = m_pLastPattern = nullptr;
   return 1;
 }
+
+// ---------------------------------------------------------------------------
+// CBasePrinter: download state and format of a font
+
+INT CBasePrinter::GetFontDownloadState(CApiObjFont* pFont) {
+  const CDownloadFont* pEntry = FindOrAddFont(pFont, false);
+  return pEntry && pEntry->dwDownloadState == 2 ? 2 : 0;
+}
+
+void CBasePrinter::SetFontDownloadFormat(CApiObjFont* pFont, bool bBitmap) {
+  FontDescription* pDesc = pFont ? pFont->GetFontInfo() : nullptr;
+  if (!pDesc) return;
+  constexpr DWORD kBitmapDownload = 1u << 17;
+  constexpr DWORD kOutlineDownload = 1u << 18;
+  pDesc->dwFlags &= ~(kBitmapDownload | kOutlineDownload);
+  pDesc->dwFlags |= bBitmap ? kBitmapDownload : kOutlineDownload;
+}

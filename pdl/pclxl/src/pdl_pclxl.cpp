@@ -70,5 +70,4 @@ void CPdlPclXL::DevModeChanged() {
   m_pRenderObject = m_pRender;
 }
 
-INT CPdlPclXL::EmitTextOut(INT, TextOutEvent*) { return 0; }
 INT CPdlPclXL::EmitDownloadTpdlFont(INT, LPVOID) { return 0; }

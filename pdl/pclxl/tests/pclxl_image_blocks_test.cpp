@@ -40,7 +40,7 @@ TEST(PclXlImageBlocks, WorstCaseRoundTripsWithinBounds) {
       ASSERT_LE(n, cap) << "width " << width << " mode " << int(mode);
       EXPECT_EQ(out[cap], 0xCD);
       if (mode == 1) {
-        const auto d = pcltest::DecodePackBits(out.data(), n);
+        const auto d = pxldec::DecodePackBits(out.data(), n);
         ASSERT_TRUE(d);
         EXPECT_EQ(*d, std::vector<uint8_t>(raw.begin(), raw.end())) << width;
       } else {
@@ -48,7 +48,7 @@ TEST(PclXlImageBlocks, WorstCaseRoundTripsWithinBounds) {
         size_t pos = 0;
         for (INT i = 0; i < rows; ++i) {
           const size_t len = out[pos] | (out[pos + 1] << 8);
-          const auto d = pcltest::DecodeDeltaRow(out.data() + pos + 2, len, s);
+          const auto d = pxldec::DecodeDeltaRow(out.data() + pos + 2, len, s);
           ASSERT_TRUE(d);
           EXPECT_EQ(*d, Row(raw, cbRow, static_cast<size_t>(i))) << width;
           s = *d;
@@ -80,7 +80,7 @@ TEST(PclXlImageBlocks, DeltaRowFraming) {
                                         CPdlPclXL::GetRGB24, nullptr);
   const std::vector<uint8_t> zeros(12, 0);
   const size_t len = out[0] | (out[1] << 8);
-  const auto d = pcltest::DecodeDeltaRow(out.data() + 2, len, zeros);
+  const auto d = pxldec::DecodeDeltaRow(out.data() + 2, len, zeros);
   ASSERT_TRUE(d);
   EXPECT_EQ(*d, std::vector<uint8_t>(12, 9));
   EXPECT_EQ(n, 2 + len + 2);
@@ -100,7 +100,7 @@ TEST(PclXlImageBlocks, BuildersAndTheirLimits) {
     CPdlPclXL::GetGray8(grey.data.data(), 0, 1, 6, -1, 6, 8, direct.data(), grey.colors, true);
     const size_t n = rig.pdl.GetReverseBitmapDirect(1, grey.data.data(), 0, 1, 6, 2, 8, out.data(), out.size(),
                                                      CPdlPclXL::GetGray8, grey.colors);
-    const auto d = pcltest::DecodePackBits(out.data(), n);
+    const auto d = pxldec::DecodePackBits(out.data(), n);
     ASSERT_TRUE(d);
     EXPECT_EQ(*d, std::vector<uint8_t>(direct.begin(), direct.end()));
     // With a contrast the pixels change, the padding does not.

@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "framework/pdl_module_api.h"
 #include "pdl/pclxl/pclxl_printer.h"
@@ -18,6 +20,7 @@
 
 struct PRINTER_SETUP;
 struct FontDescription;
+struct GlyphHeader;
 class CApiCommonFeatureSet;
 class CApiSecurityPkg;
 class CApiObjPath;
@@ -25,6 +28,7 @@ class CApiObjPen;
 class CApiObjBrush;
 class CApiObjBitmap;
 class CApiObjFont;
+class CApiFontManager;
 
 // Path data: records laid end to end, each a flags word, a point count and
 // that many points (int32 x, y, device pixels).
@@ -431,6 +435,46 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit {
   // The text sequence every path ends in: brush, bounding clip, raster
   // operation, character attributes, font, cursor, spacing and Text.
   INT SendTextSequence(TextOutEvent* pEvent, XlTextPath ePath, bool bVertical, WORD wSymbolSet);
+  // Character attributes of a run (a zero scale is 1).
+  FLOAT GetCharScaleX(TextOutEvent* pEvent, bool bVertical);
+  FLOAT GetCharScaleY(TextOutEvent* pEvent, bool bVertical);
+  // The horizontal stretch of the font (1 undistorted).
+  FLOAT GetFontStretch(TextOutEvent* pEvent);
+  FLOAT GetCharShearY(TextOutEvent* pEvent, bool bVertical);
+  // 0.01 for simulated bold, else 0.
+  FLOAT GetCharBoldValue(const FontDescription* pFont);
+  // The cursor of the run: its first position, moved for upright vertical
+  // runs of full-width characters.
+  POINT GetTextOrigin(TextOutEvent* pEvent, bool bVertical);
+  // The run's spacing: x advances alone (one position with advances), or x
+  // and y differences of the positions (the last 0). False when the printer
+  // advances by the font's widths.
+  bool GetTextSpacing(TextOutEvent* pEvent, std::vector<SHORT>* pX, std::vector<SHORT>* pY);
+  // The soft-font pieces of a TrueType download; nMode 1 puts the metrics
+  // in every character.
+  INT SendTrueTypeTables(CApiObjFont* pFont, INT nMode);
+  static const BYTE* GetGalleyCharSegment();  // 18 bytes
+  static bool IsHeaderTable(DWORD dwTag, INT nMode);
+  DWORD GetTableDataSize(CApiObjFont* pFont, INT nMode);
+  DWORD GetFontHeaderSize(CApiObjFont* pFont, INT nMode);
+  INT SendComponentGlyph(CApiFontManager* pManager, WORD wGlyph);
+  INT SendComponentGlyphWithMetrics(CApiFontManager* pManager, WORD wGlyph, WORD wAdvance, WORD wBearing);
+  // The components of a composite glyph (and theirs), each once per top
+  // glyph, to a bounded depth.
+  struct ComponentWalk;
+  INT SendCompositeComponents(ComponentWalk* pWalk, const BYTE* pGlyph, DWORD cbGlyph, INT nDepth);
+  // BeginChar, the run's new characters and EndChar.
+  void SendNewCharacters(TextOutEvent* pEvent, INT nMode, const WORD* pCodes, const INT* pPositions, INT nCount,
+                         const WORD* pGlyphs);
+  // Working lists of the text paths, kept between runs so that a run
+  // allocates nothing once they have grown.
+  std::vector<WORD> m_textCodes;
+  std::vector<WORD> m_textGlyphs;
+  std::vector<WORD> m_textNewCodes;
+  std::vector<INT> m_textNewPositions;
+  std::vector<SHORT> m_textSpacingX;
+  std::vector<SHORT> m_textSpacingY;
+  std::vector<WORD> m_textSequenceCodes;
   // (TrueType download and text sequence: declarations above this line)
 
   // --- Text: method choice, resident fonts and bitmap fonts ----------------
@@ -440,6 +484,29 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit {
   INT SendDeviceFontText(TextOutEvent* pEvent);
   INT SendDeviceFontTextByWidth(TextOutEvent* pEvent);
   INT SendBitmapFontText(TextOutEvent* pEvent);
+  // The face name the font-substitution table is searched by: a resident
+  // font's device face, else the font's face; a style other than "Regular"
+  // is cut from its end. Clears the italic flag of a Shift-JIS font.
+  std::u16string GetSubstitutionFaceName(FontDescription* pFont);
+  // The run's glyphs as a bitmap soft font (download of the glyphs the
+  // printer lacks, then Text), or each glyph as a 1-bit image. fScale: the
+  // page scale of the glyphs.
+  INT SendBitmapFont(FLOAT fScale, TextOutEvent* pEvent);
+  INT SendGlyphImages(FLOAT fScale, TextOutEvent* pEvent);
+  // The glyph rotation of the page transform (-1, 0 or +1 quarter turn).
+  INT GlyphRotation();
+  // The 18-byte header of a bitmap soft font, big-endian fields.
+  static constexpr size_t kBitmapFontHeaderSize = 18;
+  static void BuildBitmapFontHeader(WORD wSymbolSet, WORD wResolution, BYTE (&abHeader)[kBitmapFontHeaderSize]);
+  // A bitmap character record (10-byte head, then the glyph rows of
+  // ceil(w' / 8) bytes each) of a glyph of cbBits bytes of rows from the
+  // top, scaled by fScale. Empty when the glyph's bits are fewer than its
+  // size needs or its rows exceed kMaxBitmapCharBytes.
+  static constexpr DWORD kMaxBitmapCharBytes = 65000;
+  static std::vector<BYTE> BuildBitmapChar(const GlyphHeader& glyph, const BYTE* pBits, DWORD cbBits, FLOAT fScale);
+  // The codes of the last resident-font run after their conversion through
+  // the font's code page; the run's record points at them.
+  std::vector<WCHAR> m_awDeviceCodes;
   // (text methods and bitmap fonts: declarations above this line)
 
   // One entry of the clip-path cache: a path record of up to
