@@ -4,9 +4,16 @@
 // The face comes from the platform's font service (Liberation Sans).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "collecting_print_job.h"
 #include "framework/draw_events.h"
@@ -133,6 +140,64 @@ void TextPage(benchmark::State& state) {
   state.counters["page_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(TextPage)->Unit(benchmark::kMicrosecond);
+
+// Ghostscript's PCL XL writer (pxlmono, 600 dpi) on the same page of text
+// in PostScript (Helvetica 10 points, 66 lines of 80 characters), for
+// comparison: the time and size of one page, measured as the difference
+// between a job of 21 pages and a job of one.
+std::string PostScriptPages(int pages) {
+  const std::string words =
+      "The quick brown fox jumps over the lazy dog while twelve boxing wizards jump quickly; "
+      "PACK MY BOX WITH FIVE DOZEN LIQUOR JUGS, 0123456789. ";
+  std::string ps = "%!PS-Adobe-3.0\n/Helvetica findfont 10 scalefont setfont\n";
+  for (int p = 0; p < pages; ++p) {
+    for (size_t l = 0; l < 66; ++l) {
+      std::string line;
+      for (size_t k = 0; k < 80; ++k) line.push_back(words[(l * 7 + k) % words.size()]);
+      ps += "36 " + std::to_string(780 - 11 * static_cast<int>(l)) + " moveto (" + line + ") show\n";
+    }
+    ps += "showpage\n";
+  }
+  return ps;
+}
+
+bool RunGhostscript(const std::string& psPath, const std::string& outPath, double* pSeconds, size_t* pBytes) {
+  const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pxlmono -r600 -sOutputFile=" + outPath +
+                              " " + psPath + " > /dev/null 2>&1";
+  const auto t0 = std::chrono::steady_clock::now();
+  if (std::system(command.c_str()) != 0) return false;
+  *pSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  std::ifstream out(outPath, std::ios::binary | std::ios::ate);
+  *pBytes = static_cast<size_t>(out.tellg());
+  return true;
+}
+
+void GhostscriptTextPage(benchmark::State& state) {
+  if (std::system("gs --version > /dev/null 2>&1") != 0) {
+    state.SkipWithError("Ghostscript is not installed");
+    return;
+  }
+  const std::string dir = "/tmp/zv_bench_pxl_" + std::to_string(static_cast<long>(getpid()));
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  const std::string one = dir + "/one.ps", many = dir + "/many.ps";
+  std::ofstream(one) << PostScriptPages(1);
+  std::ofstream(many) << PostScriptPages(21);
+  size_t pageBytes = 0;
+  for (auto _ : state) {
+    double t1 = 0, t21 = 0;
+    size_t b1 = 0, b21 = 0;
+    if (!RunGhostscript(one, dir + "/one.pxl", &t1, &b1) || !RunGhostscript(many, dir + "/many.pxl", &t21, &b21)) {
+      state.SkipWithError("Ghostscript failed");
+      break;
+    }
+    state.SetIterationTime((t21 - t1) / 20);
+    pageBytes = (b21 - b1) / 20;
+  }
+  state.counters["page_bytes"] = static_cast<double>(pageBytes);
+  std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(GhostscriptTextPage)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -242,8 +242,9 @@ INT CPdlPclXL::SendTextSequence(TextOutEvent* pEvent, XlTextPath ePath, bool bVe
       break;
   }
 
-  // Cursor. A record without positions is not placed and not printed.
-  if (!pEvent->pPositions || !pEvent->pText) return 0;
+  // Cursor. A record without positions or codes is not placed and not
+  // printed.
+  if (!pEvent->pPositions || !pEvent->pText || pEvent->dwTextLength == 0) return 0;
   POINT origin = pEvent->pPositions[0];
   if (ePath == XlTextPath::kTrueType || (ePath == XlTextPath::kResident && pFont->bCharSet == 128))
     origin = GetTextOrigin(pEvent, bVertical);

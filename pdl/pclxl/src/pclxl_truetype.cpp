@@ -151,17 +151,19 @@ std::vector<Component> ComponentsOf(const BYTE* pGlyph, DWORD cbGlyph) {
     if (at + 4 > cbGlyph) break;
     const WORD wFlags = BE16(pGlyph + at);
     const WORD wGlyph = BE16(pGlyph + at + 2);
-    at += 4;
-    at += (wFlags & kArgsAreWords) ? 4 : 2;
-    if (wFlags & kHaveScale) at += 2;
-    else if (wFlags & kHaveXYScale) at += 4;
-    else if (wFlags & kHaveTwoByTwo) at += 8;
+    size_t cbRecord = 4 + ((wFlags & kArgsAreWords) ? 4 : 2);
+    if (wFlags & kHaveScale) cbRecord += 2;
+    else if (wFlags & kHaveXYScale) cbRecord += 4;
+    else if (wFlags & kHaveTwoByTwo) cbRecord += 8;
+    // A record that does not fit in the glyph's bytes ends the walk.
+    if (at + cbRecord > cbGlyph) break;
+    at += cbRecord;
     try {
       out.push_back(Component{wGlyph, wFlags});
     } catch (const std::bad_alloc&) {
       break;
     }
-    if (!(wFlags & kMoreComponents) || at > cbGlyph) break;
+    if (!(wFlags & kMoreComponents)) break;
   }
   return out;
 }

@@ -357,6 +357,50 @@ TEST(PclXlTrueType, MetricsAndOversizedGlyphs) {
   }
 }
 
+TEST(PclXlTrueType, CompositeWalkReadsEveryRecordFormAndEndsOnLoops) {
+  // Glyph 5: component 1 with 16-bit arguments and a two-by-two scale, then
+  // component 2 with byte arguments. Glyph 2 is composite too and names 5
+  // again; a record running past the glyph's bytes is not read.
+  const std::string simple = xltest::Bytes("00 01 00 00 00 00 00 0A 00 0A");
+  const std::string top = xltest::Bytes(
+      "FF FF 00 00 00 00 00 10 00 10"
+      "00 A1 00 01 00 00 00 00 40 00 00 00 00 00 40 00"
+      "00 02 00 02 00 00");
+  const std::string loop = xltest::Bytes(
+      "FF FF 00 00 00 00 00 10 00 10"
+      "00 22 00 05 00 00"
+      "00 01 00 03 00");  // cut short
+  EmitterRig rig;
+  HandFont hand(rig.job.GetPrinterData(), 2, xltest::Bytes("01 00 00 10 02 00 00 20"));
+  hand.ttf.AddGlyph(5, reinterpret_cast<const BYTE*>(top.data()), static_cast<DWORD>(top.size()));
+  hand.ttf.AddGlyph(1, reinterpret_cast<const BYTE*>(simple.data()), static_cast<DWORD>(simple.size()));
+  hand.ttf.AddGlyph(2, reinterpret_cast<const BYTE*>(loop.data()), static_cast<DWORD>(loop.size()));
+  hand.ttf.AddGlyph(3, reinterpret_cast<const BYTE*>(simple.data()), static_cast<DWORD>(simple.size()));
+  const WCHAR code = 5;
+  POINT pos{10, 10};
+  WORD glyph = 5;
+  TextOutEvent ev{};
+  ev.pFont = hand.font.get();
+  ev.pText = &code;
+  ev.dwTextLength = 1;
+  ev.pPositions = &pos;
+  ev.dwGlyphCount = 1;
+  ev.pGlyphIndexes = &glyph;
+  rig.OpenPage();
+  rig.pdl.SendTrueTypeText(&ev);
+  const pxldec::Result r = rig.Close();
+  const Download d = Read(rig.job.output, r);
+  ASSERT_EQ(d.chars.size(), 3u);
+  EXPECT_EQ(d.chars[0].code, 5);
+  std::vector<WORD> parts;
+  for (size_t i = 1; i < d.chars.size(); ++i) {
+    EXPECT_EQ(d.chars[i].code, 0xFFFF);
+    parts.push_back(BE16(U(d.chars[i].data, 4)));
+  }
+  EXPECT_EQ(parts, (std::vector<WORD>{1, 2}));
+  EXPECT_EQ(d.chars[2].data.substr(6), loop);
+}
+
 TEST(PclXlTrueType, RunsThatPrintNothing) {
   EmitterRig rig;
   TtfFace face(rig.job.GetPrinterData(), u"DejaVu Sans");
