@@ -311,7 +311,11 @@ TEST(PclXlDraw, StretchBltClipChoice) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    DrawRig rig;
+    // Colour output: the clipped path crops the source to the clip and has
+    // the device scale it to the clip's size; the other path sends the whole
+    // image under the clip rectangle. (In grey output an enlarged image is
+    // sent whole under the clip rectangle on both paths.)
+    DrawRig rig(true, 2);
     Objects o(&rig.job);
     auto cut = RectClip({0, 0, 15, 15});
     StretchBltEvent e{};
@@ -323,8 +327,8 @@ TEST(PclXlDraw, StretchBltClipChoice) {
     e.dwForeRop = 0x00CC0020;
     rig.pdl.EmitStretchBlt(1, &e, 0);
     const std::string ops = rig.PageOps();
-    // The whole image is drawn under the clip rectangle; the clipped path
-    // draws only the part under it and leaves the clip at the page.
+    const std::string whole = "DestinationSize=(" + std::to_string(c.w) + "," + std::to_string(c.h) + ")";
+    EXPECT_EQ(ops.find(whole) == std::string::npos, c.bClipped) << ops;
     EXPECT_EQ(ops.find("SetClipRectangle ClipRegion=eInterior BoundingBox=(0,0,15,15)") == std::string::npos,
               c.bClipped)
         << ops;
