@@ -15,23 +15,17 @@
 
 #include "pdl/pclxl/pdl_pclxl.h"
 #include "rndrf/rndr.h"
+#include "xl_bitmap_object.h"
 #include "xl_image_job.h"
 
 namespace {
 
 // A photograph-like picture: smooth gradients with a little texture, so
 // neither encoder meets only flat runs.
-class PageBitmap final : public CApiObjBitmap {
+class PageBitmap final : public xltest::MemoryBitmap {
  public:
-  PageBitmap(LONG w, LONG h, WORD bits) {
-    header.biSize = 40;
-    header.biWidth = w;
-    header.biHeight = h;
-    header.biPlanes = 1;
-    header.biBitCount = bits;
-    stride = static_cast<size_t>((w * bits + 31) / 32 * 4);
-    header.biSizeImage = static_cast<DWORD>(stride * static_cast<size_t>(h));
-    data.resize(header.biSizeImage);
+  PageBitmap(LONG w, LONG h, WORD bits) : MemoryBitmap(w, h, bits) {
+    const size_t stride = GetStride();
     for (int i = 0; i < 256; ++i) colors[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
     for (LONG y = 0; y < h; ++y) {
       BYTE* row = data.data() + stride * static_cast<size_t>(y);
@@ -49,30 +43,6 @@ class PageBitmap final : public CApiObjBitmap {
       }
     }
   }
-  HBITMAP GetBitmapHandle() override { return nullptr; }
-  bool IsValid() override { return true; }
-  DWORD GetStride() override { return static_cast<DWORD>(stride); }
-  HPALETTE GetPalette() override { return nullptr; }
-  HANDLE CreateDIB(HDC) override { return nullptr; }
-  BITMAPINFOHEADER* GetBitmapInfo() override { return &header; }
-  RGBQUAD* GetColorTable() override { return colors; }
-  void* GetBits() override { return data.data(); }
-  DWORD GetColorUsage() override { return 0; }
-  DWORD GetReserved() override { return 0; }
-  void SetColorUsage(DWORD) override {}
-  bool SetBits(const void*, DWORD, DWORD) override { return false; }
-  bool ResetFormat(LONG, LONG, WORD, WORD) override { return false; }
-  bool SelectPaletteInto(HDC) override { return false; }
-  HBITMAP SelectInto(HDC) override { return nullptr; }
-  CApiObjBitmap* CopyFormat(CApiObjBitmap*) override { return this; }
-  bool IsPageSurface() override { return false; }
-  bool SetJPEGBits(const void*, DWORD, DWORD) override { return false; }
-  bool SetTrueColorFormat() override { return false; }
-
-  BITMAPINFOHEADER header{};
-  RGBQUAD colors[256] = {};
-  std::vector<BYTE> data;
-  size_t stride = 0;
 };
 
 // Ghostscript on the same pixels (an image operator over binary data), once
@@ -81,7 +51,7 @@ struct GsFigures {
   double ms = -1;
   double bytes = -1;
 };
-GsFigures RunGhostscript(const PageBitmap& bm, const char* device, int dpi) {
+GsFigures RunGhostscript(PageBitmap& bm, const char* device, int dpi) {
   GsFigures f;
   if (!std::getenv("ZV_BENCH_GS")) return f;
   const auto dir = std::filesystem::temp_directory_path();
@@ -98,7 +68,7 @@ GsFigures RunGhostscript(const PageBitmap& bm, const char* device, int dpi) {
       << " /BitsPerComponent 8 /Decode [" << (rgb ? "0 1 0 1 0 1" : "0 1") << "] /ImageMatrix ["
       << bm.header.biWidth << " 0 0 " << bm.header.biHeight << " 0 0] /DataSource currentfile >> image\n";
     for (LONG y = 0; y < bm.header.biHeight; ++y) {
-      const BYTE* row = bm.data.data() + bm.stride * static_cast<size_t>(y);
+      const BYTE* row = bm.Row(y);
       if (rgb) {
         std::string px(3 * static_cast<size_t>(bm.header.biWidth), '\0');
         for (LONG x = 0; x < bm.header.biWidth; ++x) {

@@ -16,6 +16,7 @@
 #include "framework/drawing/obj_pen.h"
 #include "framework/drawing/obj_region.h"
 #include "pdl/pclxl/pdl_pclxl.h"
+#include "xl_bitmap_object.h"
 #include "pdl/pclxl_decode/pclxl_decoder.h"
 #include "rndrf/rndr.h"
 
@@ -48,40 +49,9 @@ class Input {
 };
 
 // A 1- or 8-bit source bitmap of its own bits.
-class SourceBitmap final : public CApiObjBitmap {
+class SourceBitmap final : public xltest::MemoryBitmap {
  public:
-  SourceBitmap(LONG w, LONG h, WORD bits) {
-    header.biSize = 40;
-    header.biWidth = w;
-    header.biHeight = h;
-    header.biPlanes = 1;
-    header.biBitCount = bits;
-    header.biSizeImage = GetStride() * static_cast<DWORD>(h);
-    data.assign(header.biSizeImage, 0x5A);
-  }
-  HBITMAP GetBitmapHandle() override { return nullptr; }
-  bool IsValid() override { return true; }
-  DWORD GetStride() override { return static_cast<DWORD>(((header.biWidth * header.biBitCount + 31) / 32) * 4); }
-  HPALETTE GetPalette() override { return nullptr; }
-  HANDLE CreateDIB(HDC) override { return reinterpret_cast<HANDLE>(1); }
-  BITMAPINFOHEADER* GetBitmapInfo() override { return &header; }
-  RGBQUAD* GetColorTable() override { return colors; }
-  void* GetBits() override { return data.empty() ? nullptr : data.data(); }
-  DWORD GetColorUsage() override { return 0; }
-  DWORD GetReserved() override { return 0; }
-  void SetColorUsage(DWORD) override {}
-  bool SetBits(const void*, DWORD, DWORD) override { return false; }
-  bool ResetFormat(LONG, LONG, WORD, WORD) override { return false; }
-  bool SelectPaletteInto(HDC) override { return false; }
-  HBITMAP SelectInto(HDC) override { return nullptr; }
-  CApiObjBitmap* CopyFormat(CApiObjBitmap*) override { return this; }
-  bool IsPageSurface() override { return false; }
-  bool SetJPEGBits(const void*, DWORD, DWORD) override { return false; }
-  bool SetTrueColorFormat() override { return false; }
-
-  BITMAPINFOHEADER header{};
-  RGBQUAD colors[256] = {};
-  std::vector<BYTE> data;
+  SourceBitmap(LONG w, LONG h, WORD bits) : MemoryBitmap(w, h, bits, 0x5A) { hDib = reinterpret_cast<HANDLE>(1); }
 };
 
 // Path data of the input's records, the last with the end flag, in the

@@ -13,6 +13,7 @@
 #include "pdl/pclxl/pdl_pclxl.h"
 #include "pdl/pclxl_decode/pclxl_decoder.h"
 #include "rndrf/rndr.h"
+#include "xl_bitmap_object.h"
 #include "xl_image_job.h"
 
 namespace {
@@ -41,36 +42,7 @@ class Input {
   size_t n_;
 };
 
-class FuzzBitmap final : public CApiObjBitmap {
- public:
-  HBITMAP GetBitmapHandle() override { return nullptr; }
-  bool IsValid() override { return true; }
-  DWORD GetStride() override {
-    const long long s = (static_cast<long long>(header.biWidth) * header.biBitCount + 31) / 32 * 4;
-    return s < 0 || s > 0xFFFFFFFF ? 0 : static_cast<DWORD>(s);
-  }
-  HPALETTE GetPalette() override { return nullptr; }
-  HANDLE CreateDIB(HDC) override { return nullptr; }
-  BITMAPINFOHEADER* GetBitmapInfo() override { return &header; }
-  RGBQUAD* GetColorTable() override { return colors; }
-  void* GetBits() override { return bits; }
-  DWORD GetColorUsage() override { return 0; }
-  DWORD GetReserved() override { return 0; }
-  void SetColorUsage(DWORD) override {}
-  bool SetBits(const void*, DWORD, DWORD) override { return false; }
-  bool ResetFormat(LONG, LONG, WORD, WORD) override { return false; }
-  bool SelectPaletteInto(HDC) override { return false; }
-  HBITMAP SelectInto(HDC) override { return nullptr; }
-  CApiObjBitmap* CopyFormat(CApiObjBitmap*) override { return this; }
-  bool IsPageSurface() override { return false; }
-  bool SetJPEGBits(const void*, DWORD, DWORD) override { return false; }
-  bool SetTrueColorFormat() override { return false; }
-  ~FuzzBitmap() override { std::free(bits); }
-
-  BITMAPINFOHEADER header{};
-  RGBQUAD colors[256] = {};
-  BYTE* bits = nullptr;
-};
+using FuzzBitmap = xltest::MemoryBitmap;
 
 }  // namespace
 
@@ -106,8 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // and the image size names exactly that many.
   const size_t held = std::min<size_t>(in.Left() > 64 ? in.Left() - 64 : 0, 1u << 19);
   if (held) {
-    bm.bits = static_cast<BYTE*>(std::malloc(held));
-    std::memcpy(bm.bits, in.Rest(), held);
+    bm.data.assign(in.Rest(), in.Rest() + held);
     for (size_t i = 0; i < held; ++i) in.Byte();
   }
   bm.header.biSizeImage = static_cast<DWORD>(held);

@@ -11,35 +11,17 @@
 
 #include "pdl/pclxl/pdl_pclxl.h"
 #include "pdl/pclxl_decode/pclxl_decoder.h"
+#include "xl_bitmap_object.h"
 #include "xl_image_job.h"
 
 namespace {
 
-class JpegBits final : public CApiObjBitmap {
+// The application's JPEG data as the source bitmap: no colour table, no
+// row layout of its own.
+class JpegBits final : public xltest::MemoryBitmap {
  public:
-  HBITMAP GetBitmapHandle() override { return nullptr; }
-  bool IsValid() override { return true; }
+  JpegBits() { bNoColorTable = true; }
   DWORD GetStride() override { return 0; }
-  HPALETTE GetPalette() override { return nullptr; }
-  HANDLE CreateDIB(HDC) override { return nullptr; }
-  BITMAPINFOHEADER* GetBitmapInfo() override { return &header; }
-  RGBQUAD* GetColorTable() override { return nullptr; }
-  void* GetBits() override { return bits; }
-  DWORD GetColorUsage() override { return 0; }
-  DWORD GetReserved() override { return 0; }
-  void SetColorUsage(DWORD) override {}
-  bool SetBits(const void*, DWORD, DWORD) override { return false; }
-  bool ResetFormat(LONG, LONG, WORD, WORD) override { return false; }
-  bool SelectPaletteInto(HDC) override { return false; }
-  HBITMAP SelectInto(HDC) override { return nullptr; }
-  CApiObjBitmap* CopyFormat(CApiObjBitmap*) override { return this; }
-  bool IsPageSurface() override { return false; }
-  bool SetJPEGBits(const void*, DWORD, DWORD) override { return false; }
-  bool SetTrueColorFormat() override { return false; }
-  ~JpegBits() override { std::free(bits); }
-
-  BITMAPINFOHEADER header{};
-  BYTE* bits = nullptr;
 };
 
 LONG Signed16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
@@ -65,8 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const LONG v[8] = {Signed16(data + 5),  Signed16(data + 7),  Signed16(data + 9),  Signed16(data + 11),
                      Signed16(data + 13), Signed16(data + 15), Signed16(data + 17), Signed16(data + 19)};
   const size_t held = size - 21;
-  bm.bits = static_cast<BYTE*>(std::malloc(held));
-  std::memcpy(bm.bits, data + 21, held);
+  bm.data.assign(data + 21, data + 21 + held);
   bm.header.biSizeImage = static_cast<DWORD>(held);
 
   if (data[0] & 1) {
@@ -102,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The data sent: the held bytes up to the last 0xD9 (all of them without
   // one).
   size_t expected = held;
-  while (expected > 0 && bm.bits[expected - 1] != 0xD9) --expected;
+  while (expected > 0 && bm.data[expected - 1] != 0xD9) --expected;
   if (expected == 0) expected = held;
   for (const pxldec::Item& it : r.items) {
     if (it.op != 0xB1) continue;

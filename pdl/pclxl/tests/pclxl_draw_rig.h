@@ -14,48 +14,18 @@
 #include "framework/drawing/obj_region.h"
 #include "pclxl_emitter_rig.h"
 #include "rndrf/rndr.h"
+#include "xl_bitmap_object.h"
 
 namespace xltest {
 
 // A 1-bit bitmap whose rows (stored bottom-up) the test sets.
-class CRowsBitmap final : public CApiObjBitmap {
+class CRowsBitmap final : public MemoryBitmap {
  public:
-  CRowsBitmap(LONG w, LONG h, WORD bits = 1) {
-    header.biSize = 40;
-    header.biWidth = w;
-    header.biHeight = h;
-    header.biPlanes = 1;
-    header.biBitCount = bits;
-    header.biSizeImage = GetStride() * static_cast<DWORD>(h > 0 ? h : -h);
-    data.assign(header.biSizeImage, 0);
+  CRowsBitmap(LONG w, LONG h, WORD bits = 1) : MemoryBitmap(w, h, bits) {
+    colors[0] = {0, 0, 0, 0};
+    colors[1] = {255, 255, 255, 0};
+    hDib = reinterpret_cast<HANDLE>(1);
   }
-  BYTE* Row(LONG stored) { return data.data() + GetStride() * static_cast<DWORD>(stored); }
-  HBITMAP GetBitmapHandle() override { return nullptr; }
-  bool IsValid() override { return true; }
-  DWORD GetStride() override {
-    return static_cast<DWORD>(((header.biWidth * header.biBitCount + 31) / 32) * 4);
-  }
-  HPALETTE GetPalette() override { return nullptr; }
-  HANDLE CreateDIB(HDC) override { return reinterpret_cast<HANDLE>(1); }
-  BITMAPINFOHEADER* GetBitmapInfo() override { return &header; }
-  RGBQUAD* GetColorTable() override { return colors; }
-  void* GetBits() override { return bNoBits || data.empty() ? nullptr : data.data(); }
-  DWORD GetColorUsage() override { return 0; }
-  DWORD GetReserved() override { return 0; }
-  void SetColorUsage(DWORD) override {}
-  bool SetBits(const void*, DWORD, DWORD) override { return false; }
-  bool ResetFormat(LONG, LONG, WORD, WORD) override { return false; }
-  bool SelectPaletteInto(HDC) override { return false; }
-  HBITMAP SelectInto(HDC) override { return nullptr; }
-  CApiObjBitmap* CopyFormat(CApiObjBitmap*) override { return this; }
-  bool IsPageSurface() override { return false; }
-  bool SetJPEGBits(const void*, DWORD, DWORD) override { return false; }
-  bool SetTrueColorFormat() override { return false; }
-
-  BITMAPINFOHEADER header{};
-  RGBQUAD colors[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
-  std::vector<BYTE> data;
-  bool bNoBits = false;
 };
 
 // Path data records (flags, integer points) in the path object's 28.4

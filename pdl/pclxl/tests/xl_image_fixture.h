@@ -16,51 +16,19 @@
 #include "pdl/pclxl_decode/raster_decoders.h"
 #include "pclxl_emitter_rig.h"
 #include "rndrf/rndr.h"
+#include "xl_bitmap_object.h"
 
 namespace xltest {
 
-class CMemBitmap : public CApiObjBitmap {
+class CMemBitmap : public MemoryBitmap {
  public:
-  CMemBitmap(LONG w, LONG h, WORD bits) {
-    header.biSize = 40;
-    header.biWidth = w;
-    header.biHeight = h;
-    header.biPlanes = 1;
-    header.biBitCount = bits;
-    header.biSizeImage = static_cast<DWORD>(Stride() * static_cast<size_t>(h < 0 ? -h : h));
-    data.assign(header.biSizeImage, 0);
-  }
+  CMemBitmap(LONG w, LONG h, WORD bits) : MemoryBitmap(w, h, bits) {}
   size_t Stride() const { return static_cast<size_t>((header.biWidth * header.biBitCount + 31) / 32 * 4); }
-  // Row r counted from the bottom (as stored for a bottom-up bitmap).
-  BYTE* Row(LONG r) { return data.data() + Stride() * static_cast<size_t>(r); }
   // The row y counted from the top of the picture.
   BYTE* TopRow(LONG y) { return header.biHeight > 0 ? Row(header.biHeight - 1 - y) : Row(y); }
   void Fill(unsigned seed) {
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<BYTE>((i * 131u + seed * 17u + (i >> 7)) & 0xFF);
   }
-  HBITMAP GetBitmapHandle() override { return nullptr; }
-  bool IsValid() override { return true; }
-  DWORD GetStride() override { return static_cast<DWORD>(Stride()); }
-  HPALETTE GetPalette() override { return nullptr; }
-  HANDLE CreateDIB(HDC) override { return nullptr; }
-  BITMAPINFOHEADER* GetBitmapInfo() override { return &header; }
-  RGBQUAD* GetColorTable() override { return colors; }
-  void* GetBits() override { return data.empty() ? nullptr : data.data(); }
-  DWORD GetColorUsage() override { return 0; }
-  DWORD GetReserved() override { return 0; }
-  void SetColorUsage(DWORD) override {}
-  bool SetBits(const void*, DWORD, DWORD) override { return false; }
-  bool ResetFormat(LONG, LONG, WORD, WORD) override { return false; }
-  bool SelectPaletteInto(HDC) override { return false; }
-  HBITMAP SelectInto(HDC) override { return nullptr; }
-  CApiObjBitmap* CopyFormat(CApiObjBitmap*) override { return this; }
-  bool IsPageSurface() override { return false; }
-  bool SetJPEGBits(const void*, DWORD, DWORD) override { return false; }
-  bool SetTrueColorFormat() override { return false; }
-
-  BITMAPINFOHEADER header{};
-  RGBQUAD colors[256] = {};
-  std::vector<BYTE> data;
 };
 
 // An emitter on a page, with the real render module unless asked not to.
