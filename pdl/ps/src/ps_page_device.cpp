@@ -34,7 +34,9 @@ void CPdlTpdl::WritePageDeviceFeatures(ULONGLONG qwPage, INT nDuplexMode) {
   const bool bTransfer = m_nColorMode == 1 && (nBrightness != 0 || nContrast != 0);
 
   auto reset = [&](bool bColorProcessing) {
-    Text("PageDevice setpagedevice\n");
+    // The page device is saved at the first page's start, after these
+    // changes: on the first page of a document there is none to go back to.
+    if (m_nPageNumber != 1) Text("PageDevice setpagedevice\n");
     m_pPrinter->ClearPatternCache();
     ResetWriterState();
     if (bColorProcessing) WriteColorProcessingFeature();

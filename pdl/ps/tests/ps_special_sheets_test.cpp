@@ -557,4 +557,30 @@ TEST_F(PsSpecialSheetsTest, JobsWithSpecialSheetsRenderInGhostscript) {
   }
 }
 
+// The first page's page-device changes come before the page device is
+// saved: they must not restore a saved one that does not exist yet.
+TEST_F(PsSpecialSheetsTest, DuplexChangedAtTheFirstPageRendersInGhostscript) {
+  ZV_REQUIRE_GHOSTSCRIPT();
+  Load();
+  Main<WORD>(64, 0x9);  // duplex on, without a duplex mode
+  Main<WORD>(66, 0);
+  pdl->EmitStartDoc(1);
+  for (DWORD i = 1; i <= 2; ++i) {
+    PageState(1);
+    pdl->EmitStartPage(1, (static_cast<ULONGLONG>(i == 2 ? kLastOfDocument | kLastOfJob : 0) << 32) | i);
+    pdl->EmitEndPage(1, 1);
+  }
+  pdl->EmitEndDoc(1);
+  const std::string ps = pstest::PostScriptPart(job.Take());
+  ASSERT_FALSE(ps.empty());
+  const size_t saved = ps.find("TPDLBASE /PageDevice currentpagedevice put");
+  ASSERT_NE(saved, std::string::npos) << ps;
+  EXPECT_EQ(ps.rfind("PageDevice setpagedevice", saved), std::string::npos) << ps;
+  int status = -1;
+  std::string output;
+  EXPECT_EQ(RenderedPages(ps, "first_page_duplex", &status, &output).size(), 2u) << output;
+  EXPECT_EQ(status, 0) << output << "\n----\n" << ps;
+  EXPECT_EQ(output, "") << ps;
+}
+
 }  // namespace
