@@ -307,7 +307,18 @@ void CPdlTpdl::EmitTextByByteWidthRuns(const TextOutEvent* pText, INT nMatrix, F
 }
 
 INT CPdlTpdl::PrepareTextFont(WCHAR* pScratch, TextOutEvent* pText) {
-  const INT mode = ChooseFontMode(pText);
+  INT mode = ChooseFontMode(pText);
+  // Glyph bitmaps whatever the font: the universal driver on a device that
+  // is not the maker's own, and a printer data that cannot make its memory
+  // device context for a font that is not a device font.
+  if (CApiPrinterData* pd = m_pJob ? m_pJob->GetPrinterData() : nullptr) {
+    const FontDescription* d = pText && pText->pFont ? pText->pFont->GetFontInfo() : nullptr;
+    if (pd->GetUniversalDriverFlag() && !pd->GetUniversalOwnDevice()) {
+      mode = 1;
+    } else if (mode != 3 && d && (HasFaceName(d) || d->dwDeviceFace == 0) && !pd->CreateMemoryDC()) {
+      mode = 1;
+    }
+  }
   CTpdlPrinter* pr = m_pPrinter.get();
   if (mode == 1) {
     DownloadFont(pr, pScratch, pText, 0, nullptr);

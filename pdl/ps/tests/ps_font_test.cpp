@@ -622,6 +622,54 @@ TEST(TextDecisions, ChooseFontMode) {
   }
 }
 
+// Glyph bitmaps are forced for the universal driver on another maker's
+// device, and for a font that is not a device font when the printer data
+// cannot make its memory device context.
+TEST(TextDecisions, BitmapsForcedByTheUniversalDriverAndAMissingMemoryDC) {
+  struct Case {
+    const char* name;
+    bool universal, ownDevice, noMemoryDC;
+    const char16_t* face;
+    DWORD flags, deviceFace;
+    INT expected;  // PrepareTextFont: 1 bitmaps, 0 device font, else a download
+  } cases[] = {
+      {"outline download", false, false, false, u"Arial", 0x8, 0, 3},
+      {"universal driver, another maker's device", true, false, false, u"Arial", 0x8, 0, 1},
+      {"universal driver, the maker's own device", true, true, false, u"Arial", 0x8, 0, 3},
+      {"no memory DC, TrueType font", false, false, true, u"Arial", 0x8, 0, 1},
+      {"no memory DC, device font", false, false, true, u"", 0x1, 2, 0},
+      {"universal driver, device font", true, false, false, u"", 0x1, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FontJob f;
+    f.DevMode().dmTTOption = 2;
+    f.AllowOutlines(true);
+    f.job.fonts.SetUniversalDriverFlag(c.universal ? 1 : 0);
+    f.job.fonts.bOwnDevice = c.ownDevice;
+    f.job.fonts.bNoMemoryDC = c.noMemoryDC;
+    CTestFont font(c.face, u"Regular");
+    font.desc.dwFlags = c.flags;
+    font.desc.dwDeviceFace = c.deviceFace;
+    font.desc.lEscapement = 900;
+    if (!*c.face) font.desc.pszFaceName = nullptr;
+    const std::u16string text = u"ab";
+    std::vector<WORD> ids(text.size(), 1);
+    TextOutEvent t{};
+    t.pFont = &font;
+    t.pText = text.c_str();
+    t.dwTextLength = t.dwGlyphCount = static_cast<DWORD>(text.size());
+    t.pGlyphIndexes = ids.data();
+    t.dwForeMix = 0xCC0020;
+    WCHAR scratch[512] = {};
+    const INT got = f.pdl.PrepareTextFont(scratch, &t);
+    if (c.expected == 3)
+      EXPECT_GT(got, 1);
+    else
+      EXPECT_EQ(got, c.expected);
+  }
+}
+
 // A substitution table of 66-byte entries.
 std::vector<BYTE> SubTable(std::initializer_list<std::pair<std::u16string, WORD>> entries) {
   std::vector<BYTE> t;

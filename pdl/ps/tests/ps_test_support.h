@@ -35,6 +35,12 @@ namespace pstesting {
 class CDeviceFontPrinterData : public mdtest::CTestPrinterData {
  public:
   LPCWSTR GetDriverDirectory() override { return u"C:\\fontsdrv\\"; }
+  // Tests make the memory device context fail, and say whether the device
+  // is the maker's own.
+  bool CreateMemoryDC() override { return !bNoMemoryDC && mdtest::CTestPrinterData::CreateMemoryDC(); }
+  bool GetUniversalOwnDevice() override { return bOwnDevice; }
+  bool bNoMemoryDC = false;
+  bool bOwnDevice = false;
 };
 
 inline mdtest::ModelImage DeviceFontModel(DWORD dwHeader206 = 0) {
