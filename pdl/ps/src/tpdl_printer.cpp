@@ -909,6 +909,9 @@ INT CTpdlPrinter::ShowText(const TextOutParams* pText, INT nMatrix, FLOAT* pMatr
     }
     std::vector<BYTE> run;
     std::vector<INT> rdx, rdy;
+    run.reserve(count);
+    rdx.reserve(count);
+    rdy.reserve(count);
     auto flushRun = [&]() {
       WriteSubRun(run.data(), static_cast<DWORD>(run.size()), rdx.data(), rdy.data(),
                   static_cast<DWORD>(run.size()), bLong);
