@@ -15,6 +15,7 @@ template <typename T>
 T Take(const uint8_t*& p, size_t& n) {
   T v{};
   const size_t k = n < sizeof(T) ? n : sizeof(T);
+  if (k == 0) return v;
   std::memcpy(&v, p, k);
   p += k;
   n -= k;
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const INT nPerSheet = Take<INT>(p, n);
   const INT nJobPages = Take<INT>(p, n);
   PDMAIN main{};
-  std::memcpy(&main, p, n < sizeof main ? n : sizeof main);
+  if (n) std::memcpy(&main, p, n < sizeof main ? n : sizeof main);
 
   const gutter::Inputs in = gutter::ReadInputs(main, dwCaps, bFlags & 1, dmOrientation);
   gutter::Widths w = gutter::ComputeWidths(main, dmPrintQuality, bFlags & 2);
