@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "framework/debug.h"
-#include "pclxl_gray.h"
 #include "pclxl_settings.h"
 #include "pdl/pclxl/pdl_pclxl.h"
 
@@ -254,7 +253,7 @@ INT CPdlPclXL::SendDIBPattern(INT nPen, WORD wId, BYTE bPersistence, CApiObjBrus
     for (size_t x = 0; x < W; ++x) {
       const Rgb c = ReadDirect(pSrc, static_cast<LONG>(x), b, b565, bBgr);
       if (bGray) {
-        pOut[x] = xl_gray::Transfer(xl_gray::Weight(c.r, c.g, c.b), m_nGrayContrast, m_nGrayBrightness);
+        pOut[x] = TransferGrayBrightContrast(GrayOf(c.r, c.g, c.b));
       } else {
         pOut[3 * x] = c.r;
         pOut[3 * x + 1] = c.g;
@@ -270,7 +269,7 @@ INT CPdlPclXL::SendDIBPattern(INT nPen, WORD wId, BYTE bPersistence, CApiObjBrus
     bytes.reserve(entries * 3);
     for (const Rgb& c : palette) {
       if (bGray) {
-        bytes.push_back(xl_gray::Transfer(xl_gray::Weight(c.r, c.g, c.b), m_nGrayContrast, m_nGrayBrightness));
+        bytes.push_back(TransferGrayBrightContrast(GrayOf(c.r, c.g, c.b)));
       } else {
         bytes.push_back(c.r);
         bytes.push_back(c.g);

@@ -14,29 +14,6 @@ using namespace pclxl;
 
 namespace {
 
-// Operators and attributes of the font and text operations.
-enum : BYTE {
-  kOpBeginFontHeader = 0x4F,
-  kOpReadFontHeader = 0x50,
-  kOpEndFontHeader = 0x51,
-  kOpBeginChar = 0x52,
-  kOpReadChar = 0x53,
-  kOpEndChar = 0x54,
-  kOpSetFont = 0x6F,
-  kOpText = 0xA8,
-};
-enum : BYTE {
-  kAttrCharCode = 0xA2,
-  kAttrCharDataSize = 0xA3,
-  kAttrCharSize = 0xA6,
-  kAttrFontHeaderLength = 0xA7,
-  kAttrFontFormat = 0xA9,
-  kAttrSymbolSet = 0xAA,
-  kAttrTextData = 0xAB,
-  kAttrXSpacingData = 0xAF,
-  kAttrYSpacingData = 0xB0,
-};
-
 // The largest piece of a font header in one ReadFontHeader.
 constexpr DWORD kFontHeaderPiece = 65532;
 // Runs of 16 to 31 codes with a code above 255 go out in pieces of this many.
@@ -70,7 +47,7 @@ INT CPclXLPrinter::BeginFontHeader(CApiObjFont* pFont) {
   Rewind();
   AttrUByteArray(kAttrFontName, static_cast<UINT>(std::strlen(szName)), reinterpret_cast<const BYTE*>(szName));
   AttrUByte(kAttrFontFormat, 0);
-  WriteOperator(kOpBeginFontHeader);
+  WriteOperator(kBeginFontHeader);
   return 1;
 }
 
@@ -82,7 +59,7 @@ INT CPclXLPrinter::ReadFontHeader(DWORD cbData, const BYTE* pData) {
     const DWORD cbPiece = std::min(cbData - dwDone, kFontHeaderPiece);
     Rewind();
     AttrUInt16(kAttrFontHeaderLength, cbPiece);
-    PutByte(kOpReadFontHeader);
+    PutByte(kReadFontHeader);
     WriteEmbeddedData(cbPiece, pData ? pData + dwDone : nullptr);
     dwDone += cbPiece;
   } while (dwDone < cbData);
@@ -93,7 +70,7 @@ INT CPclXLPrinter::EndFontHeader() {
   if (m_pDownloadFont) m_pDownloadFont->dwDownloadState = 2;
   m_pDownloadFont = nullptr;
   Rewind();
-  WriteOperator(kOpEndFontHeader);
+  WriteOperator(kEndFontHeader);
   return 1;
 }
 
@@ -104,7 +81,7 @@ INT CPclXLPrinter::BeginChar(CApiObjFont* pFont) {
   GetFontName(pEntry, szName);
   Rewind();
   AttrUByteArray(kAttrFontName, static_cast<UINT>(std::strlen(szName)), reinterpret_cast<const BYTE*>(szName));
-  WriteOperator(kOpBeginChar);
+  WriteOperator(kBeginChar);
   return 1;
 }
 
@@ -114,7 +91,7 @@ INT CPclXLPrinter::ReadChar(WORD wCode, WORD cbData, const BYTE* pData) {
   Rewind();
   AttrUInt16(kAttrCharCode, wCode);
   AttrUInt16(kAttrCharDataSize, cbData);
-  PutByte(kOpReadChar);
+  PutByte(kReadChar);
   WriteEmbeddedData(cbData, pData);
   return 1;
 }
@@ -123,7 +100,7 @@ INT CPclXLPrinter::EndChar() {
   if (m_pDownloadFont) m_pDownloadFont->dwDownloadState = 2;
   m_pDownloadFont = nullptr;
   Rewind();
-  WriteOperator(kOpEndChar);
+  WriteOperator(kEndChar);
   return 1;
 }
 
@@ -148,7 +125,7 @@ INT CPclXLPrinter::SetFont(CApiObjFont* pFont, FLOAT fSize, WORD wSymbolSet) {
   AttrUByteArray(kAttrFontName, static_cast<UINT>(std::strlen(szName)), reinterpret_cast<const BYTE*>(szName));
   AttrReal32(kAttrCharSize, fSize);
   AttrUInt16(kAttrSymbolSet, wSymbolSet);
-  WriteOperator(kOpSetFont);
+  WriteOperator(kSetFont);
   return 1;
 }
 
@@ -169,7 +146,7 @@ INT CPclXLPrinter::Text(WORD wCount, const WORD* pCodes, const SHORT* pXAdvances
       AttrSpacingArray(kAttrXSpacingData, wPiece, reinterpret_cast<const WORD*>(pXAdvances + wDone));
     if (pYAdvances)
       AttrSpacingArray(kAttrYSpacingData, wPiece, reinterpret_cast<const WORD*>(pYAdvances + wDone));
-    WriteOperator(kOpText);
+    WriteOperator(kText);
     wDone = static_cast<WORD>(wDone + wPiece);
   } while (wDone < wCount);
   if (pXAdvances && m_nCurX != kUnknownPosition)

@@ -2,7 +2,6 @@
 // ROP2 mixes as PCL XL ROP3 values, solid colours as grey or RGB sources,
 // and the black and white shortcuts.
 #include "framework/debug.h"
-#include "pclxl_gray.h"
 #include "pdl/pclxl/pdl_pclxl.h"
 
 namespace {
@@ -47,7 +46,7 @@ void CPdlPclXL::SetSolidColor(INT nPen, COLORREF color) {
   CPclXLPrinter& w = *m_pWriter;
   if (m_nColorMode == 1) {
     w.SetColorSpace(1);
-    const BYTE level = xl_gray::Transfer(xl_gray::Weight(r, g, b), m_nGrayContrast, m_nGrayBrightness);
+    const BYTE level = TransferGrayBrightContrast(GrayOf(r, g, b));
     if (nPen) w.SetGrayPen(level);
     else w.SetGrayBrush(level);
     return;
