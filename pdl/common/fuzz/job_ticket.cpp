@@ -10,6 +10,7 @@
 // Checked: the stream splitter accepts the whole output, so every line ends
 // as a line must and every quoted value closes on its own line.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -91,6 +92,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   base.SendPJLJobHeader(&job);  // the manual-duplex toggle's second pass
   base.SendPJLJobHeaderSelective(&job);
   base.SendQuillcodeJobTrailer(&job);
-  if (!pjlsplit::Split(job.output).ok()) std::abort();
+  const pjlsplit::Result split = pjlsplit::Split(job.output);
+  if (!split.ok()) {
+    // Say what the splitter refused, and the stream around it, before the
+    // crash report.
+    std::fprintf(stderr, "job ticket refused: %s\n", split.error.c_str());
+    const size_t at = std::strtoul(split.error.c_str() + 7, nullptr, 10);
+    const size_t from = at > 120 ? at - 120 : 0;
+    for (size_t i = from; i < job.output.size() && i < at + 120; ++i) {
+      const unsigned char c = static_cast<unsigned char>(job.output[i]);
+      if (c >= 0x20 && c < 0x7F) std::fputc(c, stderr); else std::fprintf(stderr, "\\x%02X", c);
+    }
+    std::fputc('\n', stderr);
+    std::abort();
+  }
   return 0;
 }

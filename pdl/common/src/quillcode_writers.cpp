@@ -173,11 +173,43 @@ void CPDLInit::SendQuillcode_CMOD(CApiPrintJob* pJob) {
   });
 }
 
+namespace {
+
+// The custom colour space's SMNT command; bOwnSequence wraps it in "!R!" and
+// "EXIT;" of its own.
+void WriteCustomColorSpace(CApiPrintJob* pJob, const PDMAIN& main, bool bOwnSequence) {
+  const auto& m = main.MonitorSim;
+  const DWORD kind = m.wTemperature & 0xFu;
+  const char* open = bOwnSequence ? "!R!" : "";
+  const char* close = bOwnSequence ? "EXIT;" : "";
+  if (kind <= 4) {
+    WriteFormatted(pJob, "%sSMNT%d;%s", open, static_cast<int>(kind) + 1, close);
+    return;
+  }
+  if (kind != 5) return;
+  static constexpr int kWhitePoint[6] = {5000, 5500, 6000, 6500, 7500, 9300};
+  const DWORD code = (m.wTemperature >> 4) & 0xFu;
+  const int t = code < 6 ? kWhitePoint[code] : 5000;
+  const Chromaticity rx(m.dwRedX), ry(m.dwRedY), gx(m.dwGreenX), gy(m.dwGreenY), bx(m.dwBlueX), by(m.dwBlueY);
+  const LONG gamma = m.dwGamma < 10 ? 10 : m.dwGamma;
+  WriteFormatted(pJob,
+                 "%sSMNT7,%d,%d.%d%d%d,%d.%d%d%d,%d.%d%d%d,%d.%d%d%d,%d.%d%d%d,%d.%d%d%d,%d.%d;%s", open, t,
+                 rx.whole, rx.d1, rx.d2, rx.d3, ry.whole, ry.d1, ry.d2, ry.d3, gx.whole, gx.d1, gx.d2, gx.d3,
+                 gy.whole, gy.d1, gy.d2, gy.d3, bx.whole, bx.d1, bx.d2, bx.d3, by.whole, by.d1, by.d2, by.d3,
+                 static_cast<int>(gamma / 10), static_cast<int>(gamma % 10), close);
+}
+
+}  // namespace
+
 void CPDLInit::SendQuillcode_SMNT(CApiPrintJob* pJob) {
   WithMain(this, pJob, [&](const JobSettings&, const PDMAIN& m) {
     static constexpr int kMode[16] = {0, 2, 1, 3, 4, 5, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     const int n = kMode[m.Color.wMonitorProfile & 0xFu];
-    if (n < 0) SendQuillcode_CustomColorSpace(pJob);
+    // SMNT is only written inside the job header's open "!R!" sequence: the
+    // custom colour space goes there as a bare command, since a sequence of
+    // its own would end the open one at its "EXIT;" and the colour commands
+    // after it would reach the page as text.
+    if (n < 0) WriteCustomColorSpace(pJob, m, false);
     else WriteFormatted(pJob, "SMNT %d;", n);
   });
 }
@@ -238,32 +270,9 @@ void CPDLInit::SendQuillcode_HUE(CApiPrintJob* pJob) {
   });
 }
 
-namespace {
-
-void WriteCustomColorSpace(CApiPrintJob* pJob, const PDMAIN& main) {
-  const auto& m = main.MonitorSim;
-  const DWORD kind = m.wTemperature & 0xFu;
-  if (kind <= 4) {
-    WriteFormatted(pJob, "!R!SMNT%d;EXIT;", static_cast<int>(kind) + 1);
-    return;
-  }
-  if (kind != 5) return;
-  static constexpr int kWhitePoint[6] = {5000, 5500, 6000, 6500, 7500, 9300};
-  const DWORD code = (m.wTemperature >> 4) & 0xFu;
-  const int t = code < 6 ? kWhitePoint[code] : 5000;
-  const Chromaticity rx(m.dwRedX), ry(m.dwRedY), gx(m.dwGreenX), gy(m.dwGreenY), bx(m.dwBlueX), by(m.dwBlueY);
-  const LONG gamma = m.dwGamma < 10 ? 10 : m.dwGamma;
-  WriteFormatted(pJob,
-                 "!R!SMNT7,%d,%d.%d%d%d,%d.%d%d%d,%d.%d%d%d,%d.%d%d%d,%d.%d%d%d,%d.%d%d%d,%d.%d;EXIT;", t,
-                 rx.whole, rx.d1, rx.d2, rx.d3, ry.whole, ry.d1, ry.d2, ry.d3, gx.whole, gx.d1, gx.d2, gx.d3,
-                 gy.whole, gy.d1, gy.d2, gy.d3, bx.whole, bx.d1, bx.d2, bx.d3, by.whole, by.d1, by.d2, by.d3,
-                 static_cast<int>(gamma / 10), static_cast<int>(gamma % 10));
-}
-
-}  // namespace
 
 void CPDLInit::SendQuillcode_CustomColorSpace(CApiPrintJob* pJob) {
-  WithMain(this, pJob, [&](const JobSettings&, const PDMAIN& main) { WriteCustomColorSpace(pJob, main); });
+  WithMain(this, pJob, [&](const JobSettings&, const PDMAIN& main) { WriteCustomColorSpace(pJob, main, true); });
 }
 
 // ---- SIR and the account code ---------------------------------------------------------

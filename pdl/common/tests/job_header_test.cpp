@@ -296,6 +296,29 @@ TEST(JobBlockTest, LanguageSpecificCommandsFollowThePdlId) {
   }
 }
 
+TEST(JobBlockTest, CustomColourSpaceStaysInsideTheBlock) {
+  // A colour device of class 2 with monitor simulation on the custom colour
+  // space: its SMNT command goes inside the block, which stays one sequence
+  // ending in the colour commands after it.
+  Model m;
+  m.dwords[190] = 1;
+  m.dwords[194] = 2u << 26;
+  for (WORD kind : {WORD{0}, WORD{5}}) {
+    Job j(m);
+    j.Main().Color.dwMonitorSimulation = 1;
+    j.Main().Color.wMonitorProfile = 6;
+    j.Main().MonitorSim.wTemperature = static_cast<WORD>(kind | (3u << 4));
+    j.Main().MonitorSim.dwGamma = 22;
+    const std::string block = j.LongBlock();
+    const pjlsplit::Result split = pjlsplit::Split(block);
+    ASSERT_TRUE(split.ok()) << split.error << " " << pjlsplit::Escape(block);
+    ASSERT_EQ(split.pieces.size(), 1u) << pjlsplit::Escape(block);
+    EXPECT_EQ(block.find("!R!", 1), std::string::npos) << pjlsplit::Escape(block);
+    EXPECT_NE(block.find(kind == 0 ? "SMNT1;GLOS" : "SMNT7,6500,"), std::string::npos) << pjlsplit::Escape(block);
+    EXPECT_NE(block.find("CRES;"), std::string::npos);
+  }
+}
+
 TEST(PclXlStreamHeaderTest, ClassCodeChoosesClassAndRevision) {
   const struct {
     WORD wClass;

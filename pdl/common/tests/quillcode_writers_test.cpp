@@ -177,7 +177,7 @@ TEST(QuillcodeWriters, ColourSettings) {
       {"smnt 5", &CPDLInit::SendQuillcode_SMNT, {}, profile(5), "SMNT 5;"},
       {"smnt 7", &CPDLInit::SendQuillcode_SMNT, {}, profile(7), "SMNT 0;"},
       {"smnt 15 (high bits ignored)", &CPDLInit::SendQuillcode_SMNT, {}, profile(0xFFF1), "SMNT 2;"},
-      {"smnt 6: custom kind 0", &CPDLInit::SendQuillcode_SMNT, {}, profile(6), "!R!SMNT1;EXIT;"},
+      {"smnt 6: custom kind 0, inside the open sequence", &CPDLInit::SendQuillcode_SMNT, {}, profile(6), "SMNT1;"},
       {"scrn", &CPDLInit::SendQuillcode_SCRN, {}, flags(0x0D), "SCRN 5;"},
       {"gray 0", &CPDLInit::SendQuillcode_GRAY, {}, flags(0xF7), "GRAY 0;"},
       {"gray 1", &CPDLInit::SendQuillcode_GRAY, {}, flags(0x08), "GRAY 1;"},
@@ -261,7 +261,7 @@ TEST(QuillcodeWriters, CustomColourSpace) {
          custom(srgb)(r);
          r.Main().Color.wMonitorProfile = 6;
        },
-       "!R!SMNT7,6500,0.640,0.330,0.300,0.600,0.150,0.060,2.2;EXIT;"},
+       "SMNT7,6500,0.640,0.330,0.300,0.600,0.150,0.060,2.2;"},
   });
 }
 
