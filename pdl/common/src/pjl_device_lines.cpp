@@ -20,6 +20,7 @@
 #include "platform/iphlpapi.h"
 #include "platform/loader.h"
 #include "platform/version.h"
+#include "job_settings.h"
 #include "quillcode_job.h"
 
 using quillcode::JobView;
@@ -165,7 +166,8 @@ void CPDLInit::SendPJL_RDYMSG(CApiPrintJob* pJob) {
   if (!Bit(v.words.h206, 5) && !IsShortUtf8(text)) return;
   // The text goes inside a quoted value: one that could leave the quotes or
   // the line writes no line at all.
-  if (!CPTPCSupport::IsValidPJLString(text.data(), text.size())) {
+  // A text ending in an odd run of backslashes would escape the closing quote.
+  if (!CPTPCSupport::IsValidPJLString(text.data(), text.size()) || pdl_detail::TrailingBackslashes(text) % 2) {
     DebugPrint("SendPJL_RDYMSG - panel text refused\n");
     return;
   }

@@ -434,7 +434,8 @@ std::string HeaderWithTexts(const std::string& text) {
   put(pMain + 737, 80, text);
   j.SetMain<DWORD>(240, (1u << 20) | 3u);
   j.Setup().dwOptionFlags |= 1u << 1;
-  j.Setup().sAdminFlags.dwFlags |= 1u << 2;
+  j.Setup().sAdminFlags.dwFlags |= (1u << 2) | (1u << 3);  // account code, panel message
+  j.Setup().wPanelMessageSource = 1;                      // the user name at +4986
   put(pSetup + 22, 10, text);
   j.SetSetup<BYTE>(1020, 1);
   put(pSetup + 1023, 17, text);

@@ -269,6 +269,10 @@ TEST_F(DeviceLineCases, PanelMessage) {
       {"CR LF and a second command", &CPDLInit::SendPJL_RDYMSG, panel(2, "", "x\r\n@PJL RESET"), ""},
       {"backslash and semicolon pass", &CPDLInit::SendPJL_RDYMSG, panel(2, "", "a;b\\c"),
        "@PJL RDYMSG DISPLAY=\"a;b\\c\"\r\n"},
+      {"one trailing backslash", &CPDLInit::SendPJL_RDYMSG, panel(1, "ab\\", ""), ""},
+      {"three trailing backslashes", &CPDLInit::SendPJL_RDYMSG, panel(2, "", "ab\\\\\\"), ""},
+      {"two trailing backslashes pass", &CPDLInit::SendPJL_RDYMSG, panel(2, "", "ab\\\\"),
+       "@PJL RDYMSG DISPLAY=\"ab\\\\\"\r\n"},
   });
   // A name that fills its field without a terminator is read within it.
   panel(1, std::string(300, 'n'), "")(*this);
