@@ -1,6 +1,6 @@
 // Peak resident memory of a process printing one page of the demo document
-// on the raster demo printer (600 dpi A4: the page is buffered by the job and
-// drawn band by band by the render module through the stand-in main feature
+// on the raster demo printer (600 dpi, on the printer's default paper,
+// Letter: the page is buffered by the job and drawn band by band by the render module through the stand-in main feature
 // set, then written as a PNG file). Each measurement is a zvgdi process of
 // its own in a fresh state folder; its peak comes from wait4's ru_maxrss.
 //
