@@ -1,7 +1,8 @@
 // Peak resident memory of a process printing one page of the demo document
 // on the raster demo printer (600 dpi, on the printer's default paper,
-// Letter: the page is buffered by the job and drawn band by band by the render module through the stand-in main feature
-// set, then written as a PNG file). Each measurement is a zvgdi process of
+// Letter: the page is buffered by the job and drawn band by band by the
+// render module through the stand-in main feature set, then written as a PNG
+// file). Each measurement is a zvgdi process of
 // its own in a fresh state folder; its peak comes from wait4's ru_maxrss.
 //
 // Target: the renderer's share at most 32 MB (of a 64 MB goal for the whole
