@@ -39,11 +39,18 @@ void CheckLines(const std::string& out, const char* end) {
       if (static_cast<unsigned char>(c) < 0x20) std::abort();
     const size_t first = line.find('"');
     if (first != std::string::npos) {
-      for (size_t i = first + 1; i + 1 < line.size(); ++i) {
-        if (line[i] == '\\') ++i;
-        else if (line[i] == '"') std::abort();
+      // A backslash escapes the byte after it; the one unescaped quote after
+      // the first is the line's last byte.
+      bool bClosed = false;
+      for (size_t i = first + 1; i < line.size(); ++i) {
+        if (line[i] == '\\') {
+          ++i;
+        } else if (line[i] == '"') {
+          if (i + 1 != line.size()) std::abort();
+          bClosed = true;
+        }
       }
-      if (line.back() != '"') std::abort();
+      if (!bClosed) std::abort();
     }
     start = stop + cbEnd;
   }
