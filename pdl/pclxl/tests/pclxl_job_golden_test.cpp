@@ -178,7 +178,11 @@ TEST_F(XlJobGolden, DocumentOfEveryKind) {
   Bind();
   job.printerData.GetDeviceFonts();
   {
-    const std::vector<uint8_t> bytes = fdf::Build(fdf::DemoFile());
+    // Courier with the Roman-8 symbol set (8U), which no character set
+    // gives: the resident run must take the font's own.
+    fdf::File file = fdf::DemoFile();
+    file.fonts[0].symbolSet = 8 * 32 + 'U' - 64;
+    const std::vector<uint8_t> bytes = fdf::Build(file);
     auto* p = static_cast<BYTE*>(std::malloc(bytes.size()));
     ASSERT_NE(p, nullptr);
     std::memcpy(p, bytes.data(), bytes.size());
@@ -241,7 +245,7 @@ TEST_F(XlJobGolden, DocumentOfEveryKind) {
   auto rgbSmall = PictureBitmap(6, 5, 24);       // 120 bytes: delta row
   auto rgbLarge = PictureBitmap(48, 24, 24);     // JPEG
   auto rgbClipped = PictureBitmap(20, 20, 24);   // cut to the clip, delta row
-  auto grey = PictureBitmap(16, 12, 8);          // page 2: uncompressed
+  auto raw = PictureBitmap(16, 12, 8);           // page 2: uncompressed
   auto cut = RectClip({2000, 2000, 2150, 2150});
 
   xl.EmitStartDoc(1);
@@ -321,14 +325,15 @@ TEST_F(XlJobGolden, DocumentOfEveryKind) {
   xl.EmitStartPage(1, Page(2));
   {
     BitBltEvent blt{};
-    blt.pSource = grey.get();
+    blt.pSource = raw.get();
     blt.lDstLeft = 300;
     blt.lDstTop = 300;
     blt.lDstWidth = 16;
     blt.lDstHeight = 12;
     blt.dwForeRop = blt.dwBackRop = 0x00CC0020;
     EXPECT_EQ(xl.EmitBitBlt(1, &blt), 0);
-    auto stripes = PatternBrush(&job, 8, 2, 8, {0x00FFFF, 0x808080}, {{0, 1, 0, 1, 0, 1, 0, 1}, {1, 0, 1, 0, 1, 0, 1, 0}});
+    auto stripes =
+        PatternBrush(&job, 8, 2, 8, {0x00FFFF, 0x808080}, {{0, 1, 0, 1, 0, 1, 0, 1}, {1, 0, 1, 0, 1, 0, 1, 0}});
     RECT rc{300, 600, 700, 800};
     FillRectEvent fill{nullptr, stripes.get(), nullptr, rc, &rc, 1, 0};
     EXPECT_EQ(xl.EmitFillRect(1, &fill), 0);
@@ -338,11 +343,33 @@ TEST_F(XlJobGolden, DocumentOfEveryKind) {
   xl.EmitEndPage(1, 0);
   xl.EmitEndDoc(1);
 
-  // Every image, pattern and font rebuilds.
+  // Every image, pattern and font rebuilds; the lossless ones to their
+  // source rows (indices for indexed pixels, red, green, blue for 24 bits).
   const pxldec::Result r = Decoded();
   ASSERT_TRUE(r.ok);
-  for (const pxldec::Raster& raster : pxldec::Rasters(r, job.output))
+  const std::vector<pxldec::Raster> rasters = pxldec::Rasters(r, job.output);
+  for (const pxldec::Raster& raster : rasters)
     EXPECT_TRUE(raster.ok) << raster.offset << ": " << raster.error.rule;
+  const auto rowsOf = [](xltest::CRowsBitmap& bm, bool bRgb) {
+    std::vector<uint8_t> out;
+    const LONG w = bm.header.biWidth, h = bm.header.biHeight;
+    for (LONG y = h - 1; y >= 0; --y) {
+      const BYTE* row = bm.Row(y);
+      for (LONG x = 0; x < w; ++x) {
+        if (!bRgb) {
+          out.push_back(row[x]);
+          continue;
+        }
+        for (int k = 2; k >= 0; --k) out.push_back(row[3 * x + k]);
+      }
+    }
+    return out;
+  };
+  ASSERT_EQ(rasters.size(), 7u);
+  EXPECT_EQ(rasters[1].pixels, rowsOf(*indexed, false));  // run length
+  EXPECT_EQ(rasters[2].pixels, rowsOf(*rgbSmall, true));  // delta row
+  EXPECT_EQ(rasters[5].pixels, rowsOf(*raw, false));      // uncompressed
+  EXPECT_EQ(rasters[0].pixels, std::vector<uint8_t>({0, 1, 2, 3, 1, 2, 3, 0, 2, 3, 0, 1, 3, 0, 1, 2}));
   const std::vector<pxldec::SoftFont> fonts = pxldec::Fonts(r, job.output);
   for (const pxldec::SoftFont& f : fonts) EXPECT_TRUE(f.ok) << f.name << ": " << f.error.rule;
   Check("document_every_kind.golden", true);
