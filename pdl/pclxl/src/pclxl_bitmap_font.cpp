@@ -25,16 +25,18 @@ constexpr BYTE kNullSegment[6] = {0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00};
 
 DWORD CodeCount(const TextOutEvent* e) { return e->pText ? e->dwTextLength : 0; }
 
-// Bytes of 1-bit rows, each padded to whole bytes and then to the alignment.
-unsigned long long RowBytes(unsigned long long width, unsigned align) {
-  const unsigned long long bytes = (width + 7) / 8;
-  return (bytes + align - 1) / align * align;
+// Bytes of a w x h 1-bit image whose rows are padded to whole bytes and then
+// to the alignment (the shared helper); 0 for an empty image, and a size
+// beyond 32 bits counts as larger than any limit.
+unsigned long long GlyphImageBytes(unsigned long long w, unsigned long long h, DWORD dwAlign) {
+  if (w == 0 || h == 0) return 0;
+  if (w > 0xFFFFFFFFull || h > 0xFFFFFFFFull) return ~0ull;
+  const DWORD cb = CalcAlignedImageSize(static_cast<DWORD>(w), static_cast<DWORD>(h), 1, dwAlign);
+  return cb == 0 ? ~0ull : cb;
 }
 
 // Whether the glyph's bits hold its whole image (rows of whole bytes).
-bool BitsHoldGlyph(const GlyphHeader& g, DWORD cbBits) {
-  return RowBytes(g.dwWidth, 1) * g.dwHeight <= cbBits;
-}
+bool BitsHoldGlyph(const GlyphHeader& g, DWORD cbBits) { return GlyphImageBytes(g.dwWidth, g.dwHeight, 1) <= cbBits; }
 
 // A size times the scale, truncated (no minimum); 0 for a result that is not
 // a usable size.
@@ -87,8 +89,8 @@ std::vector<BYTE> CPdlPclXL::BuildBitmapChar(const GlyphHeader& g, const BYTE* p
              static_cast<LONG>(std::min<DWORD>(g.dwHeight, 0x7FFFFFFF))};
   size = ScaleSize(size, fScale);
   if (size.cx <= 0 || size.cy <= 0 || size.cx > 0xFFFF || size.cy > 0xFFFF) return {};
-  const unsigned long long row = RowBytes(static_cast<unsigned long long>(size.cx), 1);
-  const unsigned long long bytes = row * static_cast<unsigned long long>(size.cy);
+  const unsigned long long bytes =
+      GlyphImageBytes(static_cast<unsigned long long>(size.cx), static_cast<unsigned long long>(size.cy), 1);
   if (bytes > kMaxBitmapCharBytes) return {};
   std::vector<BYTE> rec(10 + bytes, 0);
   PutBE16(rec.data() + 2, static_cast<UINT>(TruncatedOffset(g.lOriginX, fScale)));
@@ -128,8 +130,8 @@ INT CPdlPclXL::SendBitmapFontText(TextOutEvent* e) {
     const SIZEL size = ScaleSize(SIZEL{static_cast<LONG>(std::min<DWORD>(g->dwWidth, 0x7FFFFFFF)),
                                        static_cast<LONG>(std::min<DWORD>(g->dwHeight, 0x7FFFFFFF))},
                                  fScale);
-    const unsigned long long bytes =
-        RowBytes(static_cast<unsigned long long>(std::max<LONG>(size.cx, 0)), 1) * std::max<LONG>(size.cy, 0);
+    const unsigned long long bytes = GlyphImageBytes(static_cast<unsigned long long>(std::max<LONG>(size.cx, 0)),
+                                                     static_cast<unsigned long long>(std::max<LONG>(size.cy, 0)), 1);
     total += bytes;
     if (bytes > kMaxBitmapCharBytes) bTooLarge = true;
   }
@@ -218,8 +220,8 @@ INT CPdlPclXL::SendGlyphImages(FLOAT fScale, TextOutEvent* e) {
     const unsigned long long cy = Truncated(g->dwHeight, fScale);
     // Nothing to draw, or more than an image can say.
     if (cx == 0 || cy == 0 || cx > 0xFFFF || cy > 0xFFFF) continue;
-    const unsigned long long row = RowBytes(cx, 4);
-    const unsigned long long cbImage = row * cy;
+    const unsigned long long row = CalcAlignedRowBytes(static_cast<DWORD>(cx), 1, 4);
+    const unsigned long long cbImage = GlyphImageBytes(cx, cy, 4);
     // Whole 200-row bands, with room for the worst PackBits case of a band.
     const unsigned long long cbPacked = row * kImageBandRows * 2;
     try {

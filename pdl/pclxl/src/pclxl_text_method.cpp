@@ -11,6 +11,7 @@
 #include "framework/draw_events.h"
 #include "framework/drawing_objects_api.h"
 #include "framework/modeldata/record.h"
+#include "framework/pdev_text.h"
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
 #include "pdl/font_substitution.h"
@@ -189,13 +190,18 @@ INT CPdlPclXL::SelectTextMethod(TextOutEvent* e) {
   if (pData->GetPlatform() != 3) {
     const ModelDataRecord* pRecord = pData->GetMDRecord(kDriverFontSection, 0);
     if (pRecord && pRecord->dwLength > kDriverFontNameOffset) {
+      // The name as the record holds it (not aligned, ending at the record's
+      // end when it has no terminator), then narrowed.
       const BYTE* p = reinterpret_cast<const BYTE*>(pRecord);
-      std::string name;
+      std::u16string wide;
       for (size_t at = kDriverFontNameOffset; at + 1 < pRecord->dwLength; at += 2) {
         const WCHAR c = static_cast<WCHAR>(p[at] | (p[at + 1] << 8));
         if (!c) break;
-        name.push_back(static_cast<char>(c & 0xFF));
+        wide.push_back(c);
       }
+      std::string name(wide.size(), '\0');
+      NarrowText(name.data(), wide.c_str());
+      name.resize(wide.size());
       if (name == kDriverBitmapFontFile) m = bLarge ? 5 : 1;
     }
   }
