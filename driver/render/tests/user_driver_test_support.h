@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <memory>
@@ -47,6 +48,20 @@ inline std::vector<BYTE> StartDocRecord(const std::u16string& name,
   std::memcpy(record.data() + sizeof(JtHdStartDoc), pDevMode, cbDevMode);
   return record;
 }
+
+#ifdef ZV_FW_UIRESMODULE_PATH
+// Lists the user-interface resource module of the framework's tests among the
+// test driver's dependent files and puts it in the driver folder (once per
+// process: a loaded library's file is not rewritten), so that the printer's
+// UI strings, and the texts of the driver's questions, come from it.
+inline void InstallUiStrings() {
+  ASSERT_TRUE(zv::spooler::AddPrinterDriver(rtest::kDriver, u"VQUC84RE.DLL", rtest::kModelFile, u"VQUU84RE.DLL",
+                                            {u"VQRc60_ENU.dll"}));
+  if (!std::filesystem::exists(mdtest::HostOf(mdtest::DriverFolder() + u"VQRc60_ENU.dll"))) {
+    ASSERT_TRUE(zv::spooler::InstallDriverFiles(rtest::kDriver, {ZV_FW_UIRESMODULE_PATH}));
+  }
+}
+#endif
 
 class UserDriverTest : public rtest::RenderPrinterTest {
  protected:
