@@ -39,37 +39,12 @@ size_t BufferingFiles() {
   return n;
 }
 
-// A question or message as the popup manager gets it.
-struct Popup {
-  DWORD style;
-  std::u16string text;  // its lines joined with line feeds
-  std::u16string caption;
-};
-
-// The texts of the test printer's resource module.
-const Popup kMixedSizes{MB_OKCANCEL | MB_ICONHAND | MB_SETFOREGROUND | MB_TOPMOST,
-                        u"The pages of this document use more than one paper size.\n"
-                        u"A booklet needs the same paper size on every page.\n"
-                        u"Click OK to print without the booklet, or Cancel to stop printing.",
-                        u"Mixed Paper Sizes"};
-const Popup kBufferingError{MB_ICONHAND | MB_SETFOREGROUND | MB_TOPMOST,
-                            u"The document could not be stored for printing.\nThe print job has been cancelled.",
-                            u"Printing Error"};
-const Popup kTurnSheets{MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND | MB_TOPMOST,
-                        u"Take the printed sheets from the output tray and put them back in the paper tray, printed "
-                        u"side up.\nClick OK to print the other sides.",
-                        u"Manual Duplex Printing"};
-const Popup kRemainingCopies{MB_OKCANCEL | MB_ICONHAND | MB_SETFOREGROUND | MB_TOPMOST,
-                             u"The first copy of the document has been printed.\n"
-                             u"Check its pages before the remaining copies are printed.\n"
-                             u"Click OK to print the remaining copies, or Cancel to print no more.",
-                             u"Manual Duplex Printing"};
-
-void ExpectPopup(const Popup& shown, const Popup& expected, const std::string& where) {
-  EXPECT_EQ(shown.style, expected.style) << where;
-  EXPECT_EQ(zv::Utf16ToUtf8(shown.text), zv::Utf16ToUtf8(expected.text)) << where;
-  EXPECT_EQ(zv::Utf16ToUtf8(shown.caption), zv::Utf16ToUtf8(expected.caption)) << where;
-}
+using utest::ExpectPopup;
+using utest::kBufferingError;
+using utest::kMixedSizes;
+using utest::kRemainingCopies;
+using utest::kTurnSheets;
+using utest::Popup;
 
 class BufferingTest : public utest::UserDriverTest {
  protected:
