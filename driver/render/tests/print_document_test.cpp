@@ -763,8 +763,10 @@ class BufferedDocumentTest : public PrintDocumentTest {
   void TearDown() override {
     zv::msgbox::SetObserver({});
     zv::msgbox::Clear();
-    Export<PFN_ZV_TEST_SET_LOG_PAGE_SETTINGS>(kZvTestSetLogPageSettingsExport)(FALSE);
-    Export<PFN_ZV_TEST_SET_TICKET_VALUES>(kZvTestSetTicketValuesExport)(nullptr);
+    if (!libraries.empty()) {
+      Export<PFN_ZV_TEST_SET_LOG_PAGE_SETTINGS>(kZvTestSetLogPageSettingsExport)(FALSE);
+      Export<PFN_ZV_TEST_SET_TICKET_VALUES>(kZvTestSetTicketValuesExport)(nullptr);
+    }
     PrintDocumentTest::TearDown();
   }
   template <typename F>
