@@ -12,6 +12,7 @@ struct State {
   std::mutex mutex;
   std::deque<int> answers;
   std::vector<Record> shown;
+  std::function<void(const Record&)> observer;
 };
 
 State& TheState() {
@@ -21,16 +22,23 @@ State& TheState() {
 
 int Show(HWND owner, std::u16string text, std::u16string caption, UINT type) {
   State& s = TheState();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  int answer;
-  if (!s.answers.empty()) {
-    answer = s.answers.front();
-    s.answers.pop_front();
-  } else {
-    answer = DefaultAnswer(type);
+  Record record;
+  std::function<void(const Record&)> observer;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    int answer;
+    if (!s.answers.empty()) {
+      answer = s.answers.front();
+      s.answers.pop_front();
+    } else {
+      answer = DefaultAnswer(type);
+    }
+    record = Record{owner, std::move(text), std::move(caption), type, answer};
+    s.shown.push_back(record);
+    observer = s.observer;
   }
-  s.shown.push_back(Record{owner, std::move(text), std::move(caption), type, answer});
-  return answer;
+  if (observer) observer(record);
+  return record.answer;
 }
 
 std::u16string CaptionOrDefault(std::u16string caption, bool given) {
@@ -81,6 +89,12 @@ void Clear() {
   std::lock_guard<std::mutex> lock(s.mutex);
   s.answers.clear();
   s.shown.clear();
+}
+
+void SetObserver(std::function<void(const Record&)> observer) {
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.observer = std::move(observer);
 }
 
 }  // namespace zv::msgbox

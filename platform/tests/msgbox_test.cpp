@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/settings.h"
 
 namespace {
@@ -34,6 +37,23 @@ TEST_F(MsgBoxTest, CallsAreRecordedAndAnsweredFromTheScript) {
   zv::msgbox::Clear();
   EXPECT_TRUE(zv::msgbox::Shown().empty());
   EXPECT_EQ(zv::msgbox::PendingAnswers(), 0u);
+}
+
+TEST_F(MsgBoxTest, ObserverSeesEachBoxAsItIsShown) {
+  std::vector<std::string> seen;
+  zv::msgbox::SetObserver([&](const zv::msgbox::Record& r) {
+    seen.push_back(std::string(r.caption.begin(), r.caption.end()) + "=" + std::to_string(r.answer));
+    const std::vector<zv::msgbox::Record> shown = zv::msgbox::Shown();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().caption, r.caption) << "recorded before the observer is called";
+  });
+  zv::msgbox::ScriptAnswers({IDCANCEL});
+  EXPECT_EQ(MessageBoxW(nullptr, u"First", u"One", MB_OKCANCEL), IDCANCEL);
+  zv::msgbox::Clear();
+  EXPECT_EQ(MessageBoxA(nullptr, "Second", "Two", MB_OK), IDOK);
+  zv::msgbox::SetObserver({});
+  EXPECT_EQ(MessageBoxW(nullptr, u"Third", u"Three", MB_OK), IDOK);
+  EXPECT_EQ(seen, (std::vector<std::string>{"One=2", "Two=1"}));
 }
 
 TEST_F(MsgBoxTest, DefaultAnswerIsTheDefaultButton) {

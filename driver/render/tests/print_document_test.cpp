@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,10 @@
 #include "user_driver_test_support.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
+#include "platform/msgbox.h"
+#include "platform/settings.h"
 #include "platform/spooler.h"
+#include "platform/version.h"
 #include "platform/winddi.h"
 #include "platform/wingdi_print.h"
 #include "render/jthd_record.h"
@@ -47,6 +51,7 @@ class PrintDocumentTest : public jobtest::JobModuleTest {
     jobtest::JobModuleTest::SetUp();
     PutStandardRecords();
     utest::SetDefaultDevMode(hPrinter);
+    utest::InstallUiStrings();
     InstallCore();
   }
   std::string JobBytes(DWORD id) {
@@ -731,6 +736,261 @@ TEST_F(PrinterDcEventsTest, TextReachesTheFeatureSetAsTextOutEventsOnEveryPage) 
     EXPECT_EQ(e.rfind("Draw.TextOut(1,text=Hello pos=(300,", 0), 0u) << e;
     EXPECT_NE(e.find(" tt=43 ttf=00010000/9/164 fm=Liberation Sans/54/164/outline font="), std::string::npos) << e;
     EXPECT_NE(e.find(":Liberation Sans)"), std::string::npos) << e;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using utest::ExpectPopup;
+using utest::Popup;
+
+// Buffered documents on the printer DC, with what the main feature set and
+// the spooler job got. The popup manager cannot be reached here, so a
+// question is not delivered; on systems before version 6 that are not NT
+// (OsVersion 5.1) the driver shows message boxes instead, whose answers the
+// test scripts.
+class BufferedDocumentTest : public PrintDocumentTest {
+ protected:
+  void SetUp() override {
+    PrintDocumentTest::SetUp();
+    zv::msgbox::Clear();
+    // A message box takes its place among the feature set's calls.
+    zv::msgbox::SetObserver(
+        [this](const zv::msgbox::Record& r) { log.push_back("Box(" + jobtest::Narrow(r.caption) + ")"); });
+  }
+  void TearDown() override {
+    zv::msgbox::SetObserver({});
+    zv::msgbox::Clear();
+    if (!libraries.empty()) {
+      Export<PFN_ZV_TEST_SET_LOG_PAGE_SETTINGS>(kZvTestSetLogPageSettingsExport)(FALSE);
+      Export<PFN_ZV_TEST_SET_TICKET_VALUES>(kZvTestSetTicketValuesExport)(nullptr);
+    }
+    PrintDocumentTest::TearDown();
+  }
+  template <typename F>
+  F Export(const char* pszName) {
+    return reinterpret_cast<F>(GetProcAddress(libraries.front(), pszName));
+  }
+  // The document's page entries as the main feature set was started with
+  // them ("<page>" and "/second" for the first of a manual-duplex second
+  // pass, "/done" for an empty position), and the message boxes shown on
+  // the way ("Box(<caption>)"), in order.
+  Lines Sequence() const {
+    Lines out;
+    for (const std::string& line : log) {
+      if (line.rfind("Box(", 0) == 0) out.push_back(line);
+      if (line.rfind("Main.StartPage(1,", 0) != 0) continue;
+      const ULONGLONG qwEntry = std::stoull(line.substr(line.find(',') + 1));
+      const DWORD dwFlags = static_cast<DWORD>(qwEntry >> 32);
+      std::string entry = std::to_string(qwEntry & 0xFFFFFFFFu);
+      if (dwFlags & kEntrySecondPass) entry += "/second";
+      if (dwFlags & kEntryBlankDone) entry += "/done";
+      out.push_back(entry);
+    }
+    return out;
+  }
+  // The job documents of the spooler job: each from its "<START>" to its
+  // "<END>"; what lies outside them is dropped.
+  static Lines JobDocuments(const std::string& file) {
+    Lines docs;
+    for (size_t at = file.find("<START>"); at != std::string::npos; at = file.find("<START>", at)) {
+      const size_t end = file.find("<END>", at);
+      if (end == std::string::npos) break;
+      docs.push_back(file.substr(at, end + 5 - at));
+      at = end;
+    }
+    return docs;
+  }
+  // What a job document holds apart from the settings lines of the PDL.
+  static std::string WithoutSettings(std::string doc) {
+    for (size_t at = doc.find("<Pdl settings"); at != std::string::npos; at = doc.find("<Pdl settings"))
+      doc.erase(at, doc.find('>', at) + 1 - at);
+    return doc;
+  }
+  static std::string Pages(int n) {
+    std::string pages;
+    for (int i = 1; i <= n; ++i) pages += "<PAGE " + std::to_string(i) + "><ENDPAGE>";
+    return pages;
+  }
+};
+
+// Pages per sheet and manual duplex: the pages in the order planned, the
+// empty position an empty page of its own, the instruction to turn the
+// sheets over before the second pass; one job document of all positions.
+TEST_F(BufferedDocumentTest, PagesReachTheJobInTheirPlannedOrder) {
+  struct Case {
+    const char* name;
+    DWORD dwFlags;  // pdMain +16
+    WORD wPps;      // +500
+    WORD wDuplex;   // +64
+    int pages;
+    Lines sequence;
+    Lines endPages;  // the main feature set's ends of page
+  };
+  const Case cases[] = {
+      {"2 pages per sheet, reversed", kReverseOrder | kJobBufferedBit, 2, 0, 5,
+       {"5", "0/done", "3", "4", "1", "2"},
+       {"Main.EndPage(1,0)", "Main.EndPage(1,1)", "Main.EndPage(1,0)", "Main.EndPage(1,0)", "Main.EndPage(1,0)",
+        "Main.EndPage(1,0)"}},
+      {"manual duplex", kJobBufferedBit, 1, 2, 3,
+       {"2", "Box(Manual Duplex Printing)", "1/second", "3"},
+       {"Main.EndPage(1,0)", "Main.EndPage(1,0)", "Main.EndPage(1,0)"}},
+  };
+  // The model shows the manual-duplex instruction.
+  mdtest::ModelImage image = jobtest::JobModel();
+  image.Put<DWORD>(198, 1u << 9);
+  WriteModel(image);
+  zv::settings::ScopedSetting os(zv::version::kSetting, "5.1");
+  for (const Case& c : cases) {
+    log.clear();
+    zv::msgbox::Clear();
+    rtest::PutMain<DWORD>(devmode, 16, c.dwFlags);
+    rtest::PutMain<WORD>(devmode, 500, c.wPps);
+    rtest::PutMain<WORD>(devmode, 64, c.wDuplex);
+    HDC hdc = OpenDc();
+    ASSERT_NE(hdc, nullptr) << c.name;
+    const DWORD id = Print(hdc, c.pages);
+    EXPECT_TRUE(DeleteDC(hdc));
+    ASSERT_NE(id, 0u) << c.name;
+    EXPECT_EQ(Sequence(), c.sequence) << c.name;
+    EXPECT_EQ(Calls("Main.EndPage(1,"), c.endPages) << c.name;
+    const std::string file = JobBytes(id);
+    const Lines docs = JobDocuments(file);
+    ASSERT_EQ(docs.size(), 1u) << c.name << ": " << file;
+    EXPECT_EQ(WithoutSettings(docs[0]), "<START>" + Pages(static_cast<int>(c.endPages.size())) + "<END>") << c.name;
+    const std::vector<zv::msgbox::Record> shown = zv::msgbox::Shown();
+    ASSERT_EQ(shown.size(), c.wDuplex ? 1u : 0u) << c.name;
+    if (c.wDuplex)
+      ExpectPopup(Popup{shown[0].type, shown[0].text, shown[0].caption}, utest::kTurnSheets, c.name);
+  }
+}
+
+// Carbon copies in sets 1 (two copies) and 3 (one copy): a job document for
+// the document itself and one for each set with copies, without repeats;
+// the codes the first job document's ticket consumed are back, byte for
+// byte, before each further one, and none is left after the job.
+TEST_F(BufferedDocumentTest, CarbonCopySetsGetTheCodesBackBeforeEachJobDocument) {
+  struct Value {
+    const char* name;
+    DWORD type;
+    std::vector<BYTE> data;
+    std::string hex;  // as the ticket took it
+  };
+  struct Case {
+    const char* name;
+    DWORD dwStorage;   // pdMain +240
+    WORD wAskCode;     // +2012
+    DWORD dwSetup;     // setup option flags added
+    std::vector<Value> values;
+  };
+  const Case cases[] = {
+      {"private print, storage mode 3", 3, 1, 0,
+       {{"ZvPrivatePrintAccessCode", REG_BINARY, {'1', '2', '3', '4', 0}, "3132333400"}}},
+      {"user box, box mode 10", 10u | (1u << 20), 0, 2,
+       {{"ZvBoxNumber", REG_DWORD, {0x2A, 0x01, 0, 0}, "2A010000"},
+        {"ZvBoxPassword", REG_SZ, {'b', 'o', 'x', '-', 'p', 'w', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         "626F782D70770000000000000000000000"}}},
+  };
+  const DWORD dwSetup = setup.dwOptionFlags;
+  for (const Case& c : cases) {
+    log.clear();
+    std::string names, tickets;
+    for (const Value& v : c.values) {
+      names += std::string(names.empty() ? "" : ",") + v.name;
+      tickets += "<ticket " + std::string(v.name) + "=" + v.hex + ">";
+      ASSERT_TRUE(pd.SetUserReg(v.name, v.data.data(), v.type, static_cast<DWORD>(v.data.size()))) << v.name;
+    }
+    Export<PFN_ZV_TEST_SET_TICKET_VALUES>(kZvTestSetTicketValuesExport)(names.c_str());
+    setup.dwOptionFlags = dwSetup | c.dwSetup;
+    StoreSetup();
+    rtest::PutMain<DWORD>(devmode, 16, 0);
+    rtest::PutMain<BYTE>(devmode, 2460, 1);
+    rtest::PutMain<DWORD>(devmode, 2464, 2);
+    rtest::PutMain<DWORD>(devmode, 2464 + 2 * 12, 1);
+    rtest::PutMain<DWORD>(devmode, 240, c.dwStorage);
+    rtest::PutMain<WORD>(devmode, 2012, c.wAskCode);
+    HDC hdc = OpenDc();
+    ASSERT_NE(hdc, nullptr) << c.name;
+    const DWORD id = Print(hdc, 2);
+    EXPECT_TRUE(DeleteDC(hdc));
+    ASSERT_NE(id, 0u) << c.name;
+    EXPECT_EQ(Sequence(), (Lines{"1", "2", "1", "2", "1", "2"})) << c.name;
+    const std::string file = JobBytes(id);
+    const Lines docs = JobDocuments(file);
+    ASSERT_EQ(docs.size(), 3u) << c.name << ": " << file;
+    for (const std::string& doc : docs)
+      EXPECT_EQ(WithoutSettings(doc), "<START>" + tickets + Pages(2) + "<END>") << c.name;
+    for (const Value& v : c.values) {
+      DWORD cb = 0;
+      EXPECT_FALSE(pd.GetUserReg(v.name, nullptr, &cb)) << c.name << ": " << v.name << " left after the job";
+    }
+  }
+  setup.dwOptionFlags = dwSetup;
+  StoreSetup();
+}
+
+// A booklet whose second page is on A3: OK to the question prints the
+// document without the booklet (pages per sheet 1, duplex off), Cancel
+// gives the job up, and a question that was not delivered leaves the
+// document printed as set.
+TEST_F(BufferedDocumentTest, BookletWithMixedPaperSizes) {
+  struct Case {
+    const char* name;
+    const char* pszOsVersion;  // null: the popup manager's route
+    int answer;
+    bool bPrinted;
+    Lines sequence;
+    std::string settings;  // of both pages
+  };
+  const Case cases[] = {
+      {"OK", "5.1", IDOK, true, {"Box(Mixed Paper Sizes)", "1", "2"}, "Main.PageSettings(booklet=0 pps=1 duplex=0)"},
+      {"Cancel", "5.1", IDCANCEL, false, {"Box(Mixed Paper Sizes)"}, ""},
+      {"not delivered", nullptr, 0, true, {"1", "2"}, "Main.PageSettings(booklet=1 pps=0 duplex=0)"},
+  };
+  Export<PFN_ZV_TEST_SET_LOG_PAGE_SETTINGS>(kZvTestSetLogPageSettingsExport)(TRUE);
+  for (const Case& c : cases) {
+    log.clear();
+    zv::msgbox::Clear();
+    if (c.answer) zv::msgbox::ScriptAnswers({c.answer});
+    std::optional<zv::settings::ScopedSetting> os;
+    if (c.pszOsVersion) os.emplace(zv::version::kSetting, c.pszOsVersion);
+    rtest::PutMain<DWORD>(devmode, 16, kJobBufferedBit);
+    rtest::PutMain<WORD>(devmode, 68, 1);
+    auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
+    pDevMode->dmPaperSize = DMPAPER_A4;
+    pDevMode->dmFields |= DM_PAPERSIZE;
+    HDC hdc = OpenDc();
+    ASSERT_NE(hdc, nullptr) << c.name;
+    DOCINFOW doc{sizeof(DOCINFOW), u"Booklet", nullptr, nullptr, 0};
+    const int id = StartDocW(hdc, &doc);
+    ASSERT_GT(id, 0) << c.name;
+    EXPECT_GT(StartPage(hdc), 0);
+    EXPECT_GT(EndPage(hdc), 0);
+    // The application changes the paper between the pages.
+    std::vector<BYTE> a3 = devmode;
+    reinterpret_cast<DEVMODEW*>(a3.data())->dmPaperSize = DMPAPER_A3;
+    EXPECT_EQ(ResetDCW(hdc, reinterpret_cast<const DEVMODEW*>(a3.data())), hdc);
+    EXPECT_GT(StartPage(hdc), 0);
+    EXPECT_GT(EndPage(hdc), 0);
+    EXPECT_EQ(EndDoc(hdc) > 0, c.bPrinted) << c.name;
+    EXPECT_TRUE(DeleteDC(hdc));
+    const std::vector<zv::msgbox::Record> shown = zv::msgbox::Shown();
+    ASSERT_EQ(shown.size(), c.pszOsVersion ? 1u : 0u) << c.name;
+    if (c.pszOsVersion) ExpectPopup(Popup{shown[0].type, shown[0].text, shown[0].caption}, utest::kMixedSizes, c.name);
+    EXPECT_EQ(Sequence(), c.sequence) << c.name;
+    zv::spooler::JobRecord job;
+    ASSERT_TRUE(zv::spooler::FindJob(static_cast<DWORD>(id), &job)) << c.name;
+    if (!c.bPrinted) {
+      EXPECT_NE(job.status & JOB_STATUS_DELETED, 0u) << c.name;
+      continue;
+    }
+    EXPECT_EQ(job.status & JOB_STATUS_DELETED, 0u) << c.name;
+    EXPECT_EQ(Calls("Main.PageSettings("), (Lines{c.settings, c.settings})) << c.name;
+    const Lines docs = JobDocuments(JobBytes(static_cast<DWORD>(id)));
+    ASSERT_EQ(docs.size(), 1u) << c.name;
+    EXPECT_EQ(WithoutSettings(docs[0]), "<START>" + Pages(2) + "<END>") << c.name;
   }
 }
 

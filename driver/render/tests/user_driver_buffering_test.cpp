@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/dll_cache.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
 #include "platform/msgbox.h"
@@ -38,18 +39,32 @@ size_t BufferingFiles() {
   return n;
 }
 
+using utest::ExpectPopup;
+using utest::kBufferingError;
+using utest::kMixedSizes;
+using utest::kRemainingCopies;
+using utest::kTurnSheets;
+using utest::Popup;
+
 class BufferingTest : public utest::UserDriverTest {
  protected:
   void SetUp() override {
     UserDriverTest::SetUp();
+    utest::InstallUiStrings();
+    // The questions' texts are read from the printer's resource module.
+    DLM_Initialize();
     Model(0, 0);
     driver.m_onReplayPosition = [this](DWORD dwPage) { order.push_back(dwPage); };
-    driver.m_popupSender = [this](DWORD* pdwStyle, const std::u16string&, const std::u16string&) {
-      popupStyles.push_back(*pdwStyle);
+    driver.m_popupSender = [this](DWORD* pdwStyle, const std::u16string& text, const std::u16string& caption) {
+      popups.push_back(Popup{*pdwStyle, text, caption});
       if (!answer) return FALSE;
       *pdwStyle = answer;
       return TRUE;
     };
+  }
+  void TearDown() override {
+    UserDriverTest::TearDown();
+    DLM_Dispose();
   }
   std::vector<BYTE> DevMode(DWORD dwFlags, SHORT sPaper = 9, WORD wBooklet = 0) {
     std::vector<BYTE> devmode = rtest::BuildDevMode(600, 600, 1, 0);
@@ -99,7 +114,7 @@ class BufferingTest : public utest::UserDriverTest {
   }
 
   std::vector<DWORD> order;
-  std::vector<DWORD> popupStyles;
+  std::vector<Popup> popups;
   DWORD answer = 0;  // 0: the popup is not delivered
 };
 
@@ -217,13 +232,13 @@ TEST_F(BufferingTest, WriteErrorGivesAFreshFileAndEndOfDocumentAborts) {
   EXPECT_TRUE(pData->bFailed);
   EXPECT_NE(pData->hBufferFile, INVALID_HANDLE_VALUE);
   EXPECT_TRUE(driver.DrvSplEndPage(pJob));  // stored in the fresh file
-  EXPECT_TRUE(popupStyles.empty());
+  EXPECT_TRUE(popups.empty());
   DeleteFileW(readOnly.c_str());
   SetLastError(0);
   EXPECT_FALSE(driver.DrvSplEndDoc(pJob));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
-  ASSERT_EQ(popupStyles.size(), 1u);  // the error popup
-  EXPECT_TRUE(popupStyles[0] & MB_ICONHAND);
+  ASSERT_EQ(popups.size(), 1u);  // the error popup
+  ExpectPopup(popups[0], kBufferingError, "buffering error");
   EXPECT_TRUE(order.empty());
   EXPECT_TRUE(driver.GetJobs().empty());
   EXPECT_EQ(BufferingFiles(), before);
@@ -239,7 +254,7 @@ TEST_F(BufferingTest, MixedPaperSizesInABooklet) {
   };
   for (const Case& c : {Case{IDOK, true, true}, Case{IDCANCEL, false, false}, Case{0, true, false}}) {
     order.clear();
-    popupStyles.clear();
+    popups.clear();
     answer = c.answer;
     CPrintJob* pJob = StartDocument(DevMode(kJobBuffered, 9, 1));
     ASSERT_NE(pJob, nullptr);
@@ -254,8 +269,8 @@ TEST_F(BufferingTest, MixedPaperSizesInABooklet) {
       if (UserJobData* p = driver.FindJobData(pJob)) bDropped = p->bBookletDropped;
     };
     EXPECT_EQ(driver.DrvSplEndDoc(pJob), c.bPrinted) << c.answer;
-    ASSERT_EQ(popupStyles.size(), 1u) << c.answer;
-    EXPECT_TRUE(popupStyles[0] & MB_OKCANCEL);
+    ASSERT_EQ(popups.size(), 1u) << c.answer;
+    ExpectPopup(popups[0], kMixedSizes, "answer " + std::to_string(c.answer));
     EXPECT_EQ(order.size(), c.bPrinted ? 2u : 0u) << c.answer;
     EXPECT_EQ(bDropped, c.bDropped) << c.answer;
     EXPECT_TRUE(driver.GetJobs().empty());
@@ -406,8 +421,8 @@ TEST_F(BufferingTest, ManualDuplexInstructionBeforeTheSecondPass) {
   CPrintJob* pJob = StartDocument(devmode);
   ASSERT_NE(pJob, nullptr);
   std::vector<size_t> shownAfter;
-  driver.m_popupSender = [&](DWORD* pdwStyle, const std::u16string&, const std::u16string&) {
-    EXPECT_TRUE(*pdwStyle & MB_ICONEXCLAMATION);
+  driver.m_popupSender = [&](DWORD* pdwStyle, const std::u16string& text, const std::u16string& caption) {
+    ExpectPopup(Popup{*pdwStyle, text, caption}, kTurnSheets, "instruction");
     shownAfter.push_back(order.size());
     EXPECT_EQ(pJob->GetFirstPassPageCount(), 1u);  // the second pass starts at index 1
     return TRUE;
@@ -648,16 +663,18 @@ TEST_F(BufferingTest, CopyPaths) {
     DWORD answer;  // to the remaining-copies question
     std::vector<DWORD> order;
     SHORT sCopiesSeen;  // the DEVMODE's copies while the first page replays
+    bool bAsked;        // the remaining-copies question was put
   };
   const Case cases[] = {
-      {"one sheet, device copies", 0, 4, 0, 1, 0, {1}, 3},
-      {"PDL class 9: three replays", 9, 0, 0, 2, 0, {2, 1, 2, 1, 2, 1}, 1},
-      {"manual duplex, remaining copies declined", 0, 0, 2 | 4, 3, IDCANCEL, {2, 0, 1, 3}, 1},
-      {"manual duplex, remaining copies printed", 0, 0, 2 | 4, 3, IDOK, {2, 0, 1, 3, 2, 1, 3, 2, 1, 3}, 1},
-      {"manual duplex, question not answered", 0, 0, 2 | 4, 3, 0, {2, 0, 1, 3}, 1},
+      {"one sheet, device copies", 0, 4, 0, 1, 0, {1}, 3, false},
+      {"PDL class 9: three replays", 9, 0, 0, 2, 0, {2, 1, 2, 1, 2, 1}, 1, false},
+      {"manual duplex, remaining copies declined", 0, 0, 2 | 4, 3, IDCANCEL, {2, 0, 1, 3}, 1, true},
+      {"manual duplex, remaining copies printed", 0, 0, 2 | 4, 3, IDOK, {2, 0, 1, 3, 2, 1, 3, 2, 1, 3}, 1, true},
+      {"manual duplex, question not answered", 0, 0, 2 | 4, 3, 0, {2, 0, 1, 3}, 1, true},
   };
   for (const Case& c : cases) {
     order.clear();
+    popups.clear();
     answer = c.answer;
     setup.bPdlId = c.bClass;
     std::vector<BYTE> devmode = DevMode(kReverse | kJobBuffered);
@@ -685,6 +702,8 @@ TEST_F(BufferingTest, CopyPaths) {
     EXPECT_TRUE(driver.DrvSplEndDoc(pJob)) << c.name;
     EXPECT_EQ(order, c.order) << c.name;
     EXPECT_EQ(sSeen, c.sCopiesSeen) << c.name;
+    ASSERT_EQ(popups.size(), c.bAsked ? 1u : 0u) << c.name;
+    if (c.bAsked) ExpectPopup(popups[0], kRemainingCopies, c.name);
   }
 }
 

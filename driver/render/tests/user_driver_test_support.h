@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <memory>
@@ -15,7 +16,9 @@
 #include "framework/job_entry_lists.h"
 #include "framework/printer_data.h"
 #include "pdev_test_support.h"
+#include "platform/msgbox.h"
 #include "platform/spooler.h"
+#include "platform/strings.h"
 #include "render/jthd_record.h"
 #include "render/print_job.h"
 #include "render/user_driver.h"
@@ -46,6 +49,53 @@ inline std::vector<BYTE> StartDocRecord(const std::u16string& name,
               std::min(name.size(), kJtHdDocNameChars - 1) * 2);
   std::memcpy(record.data() + sizeof(JtHdStartDoc), pDevMode, cbDevMode);
   return record;
+}
+
+#ifdef ZV_FW_UIRESMODULE_PATH
+// Lists the user-interface resource module of the framework's tests among the
+// test driver's dependent files and puts it in the driver folder (once per
+// process: a loaded library's file is not rewritten), so that the printer's
+// UI strings, and the texts of the driver's questions, come from it.
+inline void InstallUiStrings() {
+  ASSERT_TRUE(zv::spooler::AddPrinterDriver(rtest::kDriver, u"VQUC84RE.DLL", rtest::kModelFile, u"VQUU84RE.DLL",
+                                            {u"VQRc60_ENU.dll"}));
+  if (!std::filesystem::exists(mdtest::HostOf(mdtest::DriverFolder() + u"VQRc60_ENU.dll"))) {
+    ASSERT_TRUE(zv::spooler::InstallDriverFiles(rtest::kDriver, {ZV_FW_UIRESMODULE_PATH}));
+  }
+}
+#endif
+
+// A question or message as the popup manager gets it.
+struct Popup {
+  DWORD style;
+  std::u16string text;  // its lines joined with line feeds
+  std::u16string caption;
+};
+
+// The questions and messages of the buffered documents, with the texts of
+// the test printer's resource module (InstallUiStrings).
+inline const Popup kMixedSizes{MB_OKCANCEL | MB_ICONHAND | MB_SETFOREGROUND | MB_TOPMOST,
+                        u"The pages of this document use more than one paper size.\n"
+                        u"A booklet needs the same paper size on every page.\n"
+                        u"Click OK to print without the booklet, or Cancel to stop printing.",
+                        u"Mixed Paper Sizes"};
+inline const Popup kBufferingError{MB_ICONHAND | MB_SETFOREGROUND | MB_TOPMOST,
+                            u"The document could not be stored for printing.\nThe print job has been cancelled.",
+                            u"Printing Error"};
+inline const Popup kTurnSheets{MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND | MB_TOPMOST,
+                        u"Take the printed sheets from the output tray and put them back in the paper tray, printed "
+                        u"side up.\nClick OK to print the other sides.",
+                        u"Manual Duplex Printing"};
+inline const Popup kRemainingCopies{MB_OKCANCEL | MB_ICONHAND | MB_SETFOREGROUND | MB_TOPMOST,
+                             u"The first copy of the document has been printed.\n"
+                             u"Check its pages before the remaining copies are printed.\n"
+                             u"Click OK to print the remaining copies, or Cancel to print no more.",
+                             u"Manual Duplex Printing"};
+
+inline void ExpectPopup(const Popup& shown, const Popup& expected, const std::string& where) {
+  EXPECT_EQ(shown.style, expected.style) << where;
+  EXPECT_EQ(zv::Utf16ToUtf8(shown.text), zv::Utf16ToUtf8(expected.text)) << where;
+  EXPECT_EQ(zv::Utf16ToUtf8(shown.caption), zv::Utf16ToUtf8(expected.caption)) << where;
 }
 
 class UserDriverTest : public rtest::RenderPrinterTest {

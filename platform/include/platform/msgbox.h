@@ -4,6 +4,7 @@
 // unless MB_DEFBUTTON2..4 picks another one), as a user pressing Enter would.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -89,8 +90,13 @@ size_t PendingAnswers();
 // Every message box shown since the last Clear, oldest first.
 std::vector<Record> Shown();
 
-// Forgets the records and the scripted answers.
+// Forgets the records and the scripted answers (not the observer).
 void Clear();
+
+// Called with each message box's record as it is shown, on the showing
+// thread and after it was recorded; an empty function removes it. Lets a
+// test place a box among the other things a call did.
+void SetObserver(std::function<void(const Record&)> observer);
 
 // The answer of the default button of a style (MB_DEFBUTTONn of its buttons).
 int DefaultAnswer(UINT type);

@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "framework/drawing_objects_api.h"
 
@@ -48,6 +49,8 @@ namespace {
 
 ZvTestLog* g_pLog = nullptr;
 bool g_bPreviewAnswer = true;
+bool g_bLogPageSettings = false;
+std::vector<std::string> g_ticketValues;
 
 void Log(const std::string& line) {
   if (g_pLog) g_pLog->push_back(line);
@@ -331,6 +334,8 @@ class CTestFeatureSet final : public CApiMainFeatureSet {
   }
   DWORD StartPage(DWORD dwPhase, ULONGLONG qwPage) override {
     Event("StartPage", dwPhase, "," + std::to_string(qwPage));
+    if (g_bLogPageSettings && Writes(dwPhase)) LogPageSettings();
+    if (Writes(dwPhase) && m_pJob->GetPageNumber() == 1) WriteTicketValues();
     if (Writes(dwPhase)) Write("<PAGE " + std::to_string(m_pJob->GetPageNumber()) + ">");
     if (Bands(dwPhase)) {
       m_pJob->StartPageBuffer();
@@ -384,6 +389,32 @@ class CTestFeatureSet final : public CApiMainFeatureSet {
   static constexpr LONG kBands = 14;
   static constexpr LONG kBandLines = 512;
   void Write(const std::string& text) { m_pJob->WritePrinterData(text.data(), static_cast<DWORD>(text.size())); }
+  // Takes the per-user values a job ticket consumes.
+  void WriteTicketValues() {
+    CApiPrinterData* pPd = m_pJob->GetPrinterData();
+    if (!pPd) return;
+    for (const std::string& name : g_ticketValues) {
+      BYTE data[64] = {};
+      DWORD cb = sizeof(data);
+      if (!pPd->GetUserReg(name.c_str(), data, &cb)) continue;
+      std::string text = "<ticket " + name + "=";
+      for (DWORD i = 0; i < cb && i < sizeof(data); ++i) text += Fmt("%02X", static_cast<unsigned>(data[i]));
+      Write(text + ">");
+      pPd->DeleteUserReg(name.c_str());
+    }
+  }
+  // "<name>.PageSettings(booklet=<pdMain +68 bit 0> pps=<+500> duplex=<+64>)"
+  void LogPageSettings() {
+    CApiPrinterData* pPd = m_pJob->GetPrinterData();
+    const BYTE* pMain = pPd ? reinterpret_cast<const BYTE*>(pPd->GetMainPrivateData()) : nullptr;
+    if (!pMain) return;
+    WORD wBooklet = 0, wPps = 0, wDuplex = 0;
+    std::memcpy(&wBooklet, pMain + 68, 2);
+    std::memcpy(&wPps, pMain + 500, 2);
+    std::memcpy(&wDuplex, pMain + 64, 2);
+    Log(m_name + ".PageSettings(booklet=" + std::to_string(wBooklet & 1) + " pps=" + std::to_string(wPps) +
+        " duplex=" + std::to_string(wDuplex) + ")");
+  }
   void Event(const char* pszOp, DWORD dwPhase, const std::string& extra) {
     Log(m_name + "." + pszOp + "(" + std::to_string(dwPhase) + extra + ")");
   }
@@ -515,6 +546,18 @@ ZV_EXPORT void ZvTestSetSecurityCancel(BOOL bCancelled) { g_bSecurityCancelled =
 ZV_EXPORT void ZvTestSetLog(ZvTestLog* pLog) { g_pLog = pLog; }
 
 ZV_EXPORT void ZvTestSetPreviewAnswer(BOOL bPrint) { g_bPreviewAnswer = bPrint != FALSE; }
+
+ZV_EXPORT void ZvTestSetLogPageSettings(BOOL bOn) { g_bLogPageSettings = bOn != FALSE; }
+
+ZV_EXPORT void ZvTestSetTicketValues(const char* pszNames) {
+  g_ticketValues.clear();
+  for (const char* p = pszNames; p && *p;) {
+    const char* pEnd = std::strchr(p, ',');
+    const size_t n = pEnd ? static_cast<size_t>(pEnd - p) : std::strlen(p);
+    if (n) g_ticketValues.emplace_back(p, n);
+    p += n + (pEnd ? 1 : 0);
+  }
+}
 
 ZV_EXPORT void ZvTestSetPoster(const ZvTestPosterScript* pScript) {
   if (pScript) g_poster = *pScript;

@@ -26,3 +26,13 @@ inline constexpr char kZvTestSetPreviewAnswerExport[] = "ZvTestSetPreviewAnswer"
 // answers (IsActive).
 using PFN_ZV_TEST_SET_SECURITY_CANCEL = void (*)(int bCancelled);
 inline constexpr char kZvTestSetSecurityCancelExport[] = "ZvTestSetSecurityCancel";
+// The main feature set logs the job's booklet switch, pages per sheet and
+// duplex word at each start of a page it writes (off by default).
+using PFN_ZV_TEST_SET_LOG_PAGE_SETTINGS = void (*)(int bOn);
+inline constexpr char kZvTestSetLogPageSettingsExport[] = "ZvTestSetLogPageSettings";
+// The main feature set reads the per-user values named (separated by ","),
+// as a job ticket does, at the first page of each job document: each one
+// present is written to the job as "<ticket NAME=HEX>" before the page and
+// deleted. Null or empty: none.
+using PFN_ZV_TEST_SET_TICKET_VALUES = void (*)(const char* pszNames);
+inline constexpr char kZvTestSetTicketValuesExport[] = "ZvTestSetTicketValues";
