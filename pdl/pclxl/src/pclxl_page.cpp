@@ -3,10 +3,12 @@
 // sides, index tabs, transparencies with backing sheets, blank-page
 // suppression, filler pages) and its end, with the second manual-duplex
 // pass as a new PJL job in the same stream.
+#include <cstddef>
 #include <cstring>
 
 #include "framework/debug.h"
 #include "framework/feature_set_api.h"
+#include "framework/pdmain.h"
 #include "framework/print_job_api.h"
 #include "pclxl_settings.h"
 #include "pdl/pclxl/pdl_pclxl.h"
@@ -43,9 +45,13 @@ constexpr BYTE kColorSpaceGray = 1;
 constexpr BYTE kColorSpaceRgb = 2;
 constexpr BYTE kClipEvenOdd = 1;
 
-// pdMain: the transparency word (bit 0 backing sheets, bit 1 alternate by
-// page parity); the first image-mode value; the image-compression byte.
-constexpr size_t kTransparencyWord = 148;
+// pdMain: the cover's printed sides (bit 6 both sides of a cover); the
+// insert word (bit 0 both sides); the transparency word (bit 0 backing
+// sheets, bit 1 alternate by page parity); the first image-mode value; the
+// image-compression byte.
+constexpr size_t kCoverSidesWord = offsetof(PDMAIN, Cover.dwPrintSides);
+constexpr size_t kInsertWord = offsetof(PDMAIN, Insert.wMediaType);
+constexpr size_t kTransparencyWord = offsetof(PDMAIN, Interleave.dwFlags);
 constexpr size_t kImageModeValue = 484;
 constexpr size_t kImageModeWord = 996;
 
@@ -152,12 +158,12 @@ INT CPdlPclXL::EmitStartPage(INT, ULONGLONG qwPage) {
   const bool bBackSide = (m_dwStateFlags & kSpecialSheetBackSide) != 0;
   if ((dwPage & kPageCover) && !bBackSide) {
     bSpecial = true;
-    if ((s.Main<DWORD>(116) >> 6) & 1u) m_dwStateFlags |= kSpecialSheetDuplex;
+    if (s.MainBit(kCoverSidesWord, 6)) m_dwStateFlags |= kSpecialSheetDuplex;
   }
   if ((dwPage & kPageInsert) && !bBackSide) {
     bSpecial = true;
     m_dwStateFlags |= kInsertSheet;
-    if (s.Main<WORD>(144) & 1u) m_dwStateFlags |= kSpecialSheetDuplex;
+    if (s.Main<WORD>(kInsertWord) & 1u) m_dwStateFlags |= kSpecialSheetDuplex;
   }
   ChooseSpecialSheetMedia(bSpecial, qwPage);
   // 9-11. BeginPage by the page's kind.

@@ -2,8 +2,10 @@
 // duplex, custom and index-tab sizes, the MediaType names, the page origin,
 // and the media of cover, insert and backing sheets.
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
+#include "framework/pdmain.h"
 #include "pclxl_settings.h"
 #include "pdl/pclxl/pdl_pclxl.h"
 
@@ -16,13 +18,19 @@ namespace {
 constexpr unsigned kPageIndexTabBit = 13;
 
 // pdMain words of the special sheets.
-constexpr size_t kCoverWord = 116;       // bit 0 on, bit 2 front and back chosen apart, bit 6 both sides
-constexpr size_t kFrontMediaWord = 120;  // bit 0 given, value = word >> 1
-constexpr size_t kFrontSourceWord = 122;
-constexpr size_t kInsertWord = 144;      // bit 0 both sides, bit 1 media given, value = word >> 2
-constexpr size_t kBackingMediaWord = 152;
-constexpr size_t kBackMediaWord = 4642;
-constexpr size_t kBackSourceWord = 4644;
+constexpr size_t kCoverWord = offsetof(PDMAIN, Cover.dwFlags);            // bit 0 on, bit 2 front and back apart
+constexpr size_t kCoverSidesWord = offsetof(PDMAIN, Cover.dwPrintSides);  // bit 6 both sides of a cover
+constexpr size_t kFrontMediaWord = offsetof(PDMAIN, Cover.wMediaType);    // bit 0 given, value = word >> 1
+constexpr size_t kFrontSourceWord = offsetof(PDMAIN, Cover.wSource);
+constexpr size_t kInsertWord = offsetof(PDMAIN, Insert.wMediaType);  // bit 0 both sides, bit 1 media given, >> 2
+constexpr size_t kBackingMediaWord = offsetof(PDMAIN, Interleave.wMediaType);
+constexpr size_t kBackMediaWord = offsetof(PDMAIN, BackCover.wMediaType);
+constexpr size_t kBackSourceWord = offsetof(PDMAIN, BackCover.wSource);
+// The index-tab settings: tab base (1 letter, 2 A4), extension in
+// millimetres, tab paper kind.
+constexpr size_t kTabBase = offsetof(PDMAIN, TabPrintSettings.sBase);
+constexpr size_t kTabExtension = offsetof(PDMAIN, TabPrintSettings.fExtension);
+constexpr size_t kTabPaperKind = offsetof(PDMAIN, TabPrintSettings.nPaperKind);
 
 bool IsFlapPaper(SHORT nPaper) { return nPaper == 71 || nPaper == 73 || nPaper == 74; }
 
@@ -156,11 +164,9 @@ void CPdlPclXL::ComputeCustomSize() {
 
 void CPdlPclXL::IndexTabSize(DWORD* pdwWidth, DWORD* pdwLength) {
   const XlSettings s(m_pJob);
-  // The index-tab settings of pdMain: tab base (1 letter, 2 A4), extension
-  // in millimetres, tab paper kind.
-  const WORD wBase = s.Main<WORD>(2442);
-  const FLOAT fExtension = s.Main<FLOAT>(2444);
-  const LONG lKind = s.Main<LONG>(2452);
+  const SHORT nBase = s.Main<SHORT>(kTabBase);
+  const FLOAT fExtension = s.Main<FLOAT>(kTabExtension);
+  const LONG lKind = s.Main<LONG>(kTabPaperKind);
   switch (lKind) {
     case 2:
     case 3:
@@ -185,12 +191,12 @@ void CPdlPclXL::IndexTabSize(DWORD* pdwWidth, DWORD* pdwLength) {
     default:
       break;
   }
-  // A non-finite or absurd extension keeps the base width.
-  const double dExtension = std::isfinite(fExtension) && std::fabs(fExtension) < 10000.0 ? fExtension : 0.0;
-  if (wBase == 1) {
+  // A non-finite, negative or absurd extension keeps the base width.
+  const double dExtension = std::isfinite(fExtension) && fExtension >= 0.0f && fExtension < 10000.0f ? fExtension : 0.0;
+  if (nBase == 1) {
     *pdwLength = 2794;
     *pdwWidth = static_cast<DWORD>((dExtension + 215.9) * 10);
-  } else if (wBase == 2) {
+  } else if (nBase == 2) {
     *pdwLength = 2970;
     *pdwWidth = static_cast<DWORD>((dExtension + 210.0) * 10);
   }
@@ -269,7 +275,7 @@ void CPdlPclXL::ChooseSpecialSheetMedia(bool bSpecial, ULONGLONG qwPage) {
   const WORD wBackSource = s.Main<WORD>(kBackSourceWord);
   const WORD wInsert = s.Main<WORD>(kInsertWord);
   const bool bApart = (dwCover >> 2) & 1u;
-  const bool bBothSides = bInsert ? (wInsert & 1u) : ((dwCover >> 6) & 1u);
+  const bool bBothSides = bInsert ? (wInsert & 1u) : s.MainBit(kCoverSidesWord, 6);
   const BYTE bSourceByType = m_choices.bMediaSourceByType ? 1 : 0;
   const char* pszAutoNone = s.NoAutoModel() ? "None" : "Auto";
   auto takeType = [&](UINT uValue) {

@@ -58,8 +58,8 @@ TEST_F(XlPage, PageKinds) {
   } cases[] = {
       {"index tab",
        [](XlPage* t) {
-         t->Main<WORD>(2442, 1);
-         t->Main<FLOAT>(2444, 14.1f);
+         t->Main<WORD>(2442, 1);      // Letter-based tab paper
+         t->Main<FLOAT>(2436, 14.1f);  // tab extension, millimetres
        },
        kPageIndexTab,
        "MediaSource=100 CustomMediaSize=(2300,2794) CustomMediaSizeUnits=eTenthsOfAMillimeter "
@@ -356,25 +356,41 @@ TEST_F(XlPage, ClassElevenSendsNoMediaType) {
   for (const pxldec::Item& it : begins) EXPECT_EQ(it.Find(pclxl::kAttrMediaType), nullptr);
 }
 
-// A two-sided cover: the front begins simplex with the cover's media, the
-// back side with the media chosen at the end of the front.
+// A two-sided cover (+124 bit 6, the cover's printed sides): the front
+// begins in duplex with the cover's media, the back side with the media
+// chosen at the end of the front. Bit 6 of the cover flags (+116) does not
+// ask for both sides: each cover page is a one-sided sheet of its own.
 TEST_F(XlPage, TwoSidedCoverSheet) {
-  Main<DWORD>(116, 1u | (1u << 6));
-  Main<WORD>(120, static_cast<WORD>((265u << 1) | 1u));  // front cover on card stock
-  Main<WORD>(64, 9);                                    // duplex, available
-  Bind();
-  xl.EmitStartDoc(1);
-  PrintPage(Page(1, kPageCover));
-  PrintPage(Page(2, kPageCover));
-  PrintPage(Page(3));
-  xl.EmitEndDoc(1);
-  const pxldec::Result r = Decoded();
-  const auto begins = Find(r, pclxl::kBeginPage);
-  ASSERT_EQ(begins.size(), 3u);
-  EXPECT_EQ(begins[0].Find(pclxl::kAttrMediaType)->bytes, "Card Stock");
-  EXPECT_EQ(begins[1].Find(pclxl::kAttrMediaType)->bytes, "Card Stock");
-  EXPECT_EQ(begins[1].Find(pclxl::kAttrDuplexPageSide), nullptr);
-  EXPECT_EQ(xl.m_dwStateFlags & (CPdlPclXL::kSpecialSheetOpen | CPdlPclXL::kSpecialSheetBackSide), 0u);
+  for (const bool bTwoSided : {true, false}) {
+    SCOPED_TRACE(bTwoSided ? "both sides" : "flag word bit 6 only");
+    devmode = mdtest::MakeDevMode();
+    SetUp();
+    job.output.clear();
+    if (bTwoSided) {
+      Main<DWORD>(116, 1u);
+      Main<DWORD>(124, 1u << 6);
+    } else {
+      Main<DWORD>(116, 1u | (1u << 6));
+    }
+    Main<WORD>(120, static_cast<WORD>((265u << 1) | 1u));  // front cover on card stock
+    Main<WORD>(64, 9);                                    // duplex, available
+    Main<WORD>(66, 2);                                    // long edge
+    Bind();
+    xl.EmitStartDoc(1);
+    PrintPage(Page(1, kPageCover));
+    PrintPage(Page(2, kPageCover));
+    PrintPage(Page(3));
+    xl.EmitEndDoc(1);
+    const pxldec::Result r = Decoded();
+    const auto begins = Find(r, pclxl::kBeginPage);
+    ASSERT_EQ(begins.size(), 3u);
+    EXPECT_EQ(begins[0].Find(pclxl::kAttrMediaType)->bytes, "Card Stock");
+    EXPECT_EQ(begins[1].Find(pclxl::kAttrMediaType)->bytes, "Card Stock");
+    EXPECT_EQ(begins[0].Find(pclxl::kAttrDuplexPageMode) != nullptr, bTwoSided);
+    EXPECT_EQ(begins[0].Find(pclxl::kAttrSimplexPageMode) != nullptr, !bTwoSided);
+    EXPECT_EQ(begins[1].Find(pclxl::kAttrDuplexPageSide), nullptr);
+    EXPECT_EQ(xl.m_dwStateFlags & (CPdlPclXL::kSpecialSheetOpen | CPdlPclXL::kSpecialSheetBackSide), 0u);
+  }
 }
 
 TEST_F(XlPage, LandscapeDuplexSwap) {
