@@ -255,6 +255,44 @@ TEST_F(XlPage, PageListEndsAtItsLastPage) {
   EXPECT_EQ(xl.m_nPageNumber, 1);
 }
 
+// A security package that cancels the job's output: every page it has
+// cancelled ends with no copies; pages before the cancel, and every page
+// without a package or with the latch clear, end with the device copies.
+TEST_F(XlPage, CancelledSecurityPackageEndsPagesWithoutCopies) {
+  struct Case {
+    const char* name;
+    bool bPackage;
+    int nCancelAfter;  // pages ended before the latch is set; -1 never
+    std::vector<int> copies;
+  } cases[] = {
+      {"no package", false, -1, {3, 3}},
+      {"latch clear", true, -1, {3, 3}},
+      {"cancelled from the start", true, 0, {0, 0}},
+      {"cancelled after the first page", true, 1, {3, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    devmode = mdtest::MakeDevMode();
+    SetUp();
+    job.output.clear();
+    xldoc::CLatchSecurityPkg package;
+    job.pSecurity = c.bPackage ? &package : nullptr;
+    Dm()->dmCopies = 3;
+    Bind();
+    xl.EmitStartDoc(1);
+    for (int i = 0; i < 2; ++i) {
+      if (i == c.nCancelAfter) package.bCancelled = true;
+      PrintPage(Page(static_cast<DWORD>(i + 1)));
+    }
+    xl.EmitEndDoc(1);
+    const pxldec::Result r = Decoded();
+    std::vector<int> copies;
+    for (const pxldec::Item& it : Find(r, pclxl::kEndPage)) copies.push_back(static_cast<int>(it.Value(pclxl::kAttrPageCopies)));
+    EXPECT_EQ(copies, c.copies) << pxldec::Listing(r);
+    job.pSecurity = nullptr;
+  }
+}
+
 // --- Page attributes -------------------------------------------------------
 
 TEST_F(XlPage, MediaTypeNames) {

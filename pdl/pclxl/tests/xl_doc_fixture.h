@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/feature_set_api.h"
 #include "pclxl_test_support.h"
 #include "pdl/pclxl/pdl_pclxl.h"
 
@@ -18,13 +19,35 @@ namespace xldoc {
 // Page information: page number and page flags.
 inline ULONGLONG Page(DWORD n, DWORD flags = 0) { return (static_cast<ULONGLONG>(flags) << 32) | n; }
 
+// A security package (kind 9) whose cancel latch the test sets; it draws
+// nothing and asks for no end-of-page hook.
+class CLatchSecurityPkg : public CApiSecurityPkg {
+ public:
+  bool bCancelled = false;
+  void SetPrintJob(CApiPrintJob*) override {}
+  void SetIndex(INT) override {}
+  INT GetIndex() override { return 0; }
+  const LONG* GetEventTable() override { return nullptr; }
+  bool IsKind(DWORD dwKind) override { return dwKind == kFeatureSetKindSecurity; }
+  bool OnPdlEvent(INT, CApiPDL*, CApiPrintJob*, INT, const RECT*, FLOAT, INT, LPVOID) override { return true; }
+  void ResetForJob() override {}
+  void SetDocumentText(LPCSTR) override {}
+  bool PrepareForPdl(INT, CApiPDL*, CApiPrintJob*, INT) override { return false; }
+  bool PrepareForRaster(CApiPrintJob*, INT, LPVOID) override { return false; }
+  bool BuildAndScale(bool, bool, RECT*) override { return false; }
+  bool ScaleRect(RECT*) override { return true; }
+  bool IsActive() override { return bCancelled; }
+};
+
 class CDocJob : public CTestPrintJob {
  public:
   std::vector<DWORD> pageList;  // pairs of (page, flags)
   DWORD dwMonoTotal = 0xFFFFFFFF, dwColorTotal = 0xFFFFFFFF;
+  CApiSecurityPkg* pSecurity = nullptr;  // the job's kind-9 set, or none
   PageOrderEntry* GetPageList() override {
     return pageList.empty() ? nullptr : reinterpret_cast<PageOrderEntry*>(pageList.data());
   }
+  CApiCommonFeatureSet* GetSecurityFeatureSet() override { return pSecurity; }
   CApiPrintJob* SetMonoPageCount(DWORD n) override {
     dwMonoTotal = n;
     return this;
