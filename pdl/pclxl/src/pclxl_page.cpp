@@ -31,7 +31,6 @@ constexpr DWORD kPageNoBlankSuppression = 1u << 14;
 // Flags of the job's page-list entries.
 constexpr DWORD kEntryLastSheet = 0x10;
 constexpr DWORD kEntrySecondPass = 0x20;
-constexpr DWORD kEntryLastPage = 0x100;
 constexpr DWORD kEntryTransparency = 0x1000;
 
 // One entry of the job's page list.
@@ -70,14 +69,15 @@ bool DocumentIsSpreadsheet(CApiPrintJob* pJob) {
 bool CPdlPclXL::PageListEntry(INT nIndex, DWORD* pdwFlags) {
   const auto* pList = m_pJob ? reinterpret_cast<const PageListItem*>(m_pJob->GetPageList()) : nullptr;
   if (!pList || nIndex < 0) return false;
-  // The list carries no length: its last page ends it, and the entries after
-  // that one count as absent.
+  // The list carries no length: its end entry follows the last position,
+  // and entries from there on count as absent. (The last-page flag is no
+  // end: the order may put the last page anywhere.)
   for (INT i = 0;; ++i) {
+    if (pList[i].dwFlags & kPageListEndBit) return false;
     if (i == nIndex) {
       *pdwFlags = pList[i].dwFlags;
       return true;
     }
-    if (pList[i].dwFlags & kEntryLastPage) return false;
   }
 }
 

@@ -241,18 +241,68 @@ TEST_F(XlPage, ManualDuplexWithoutRestartStaysOneJob) {
   EXPECT_EQ(Decoded().jobs, 1);
 }
 
-// The page list is read only up to its last page.
-TEST_F(XlPage, PageListEndsAtItsLastPage) {
-  job.pageList = {1, 0x100};
+// The job's page list is read up to its end entry, whatever flags its
+// positions carry: the last page's flag may sit anywhere (manual duplex puts
+// the first pass first), and a table may end without its last sheet marked
+// (a booklet the host imposes). Entries past the end count as absent, so the
+// page count stops at the last position.
+TEST_F(XlPage, PageListEndsAtItsEndEntry) {
+  struct Case {
+    const char* name;
+    std::vector<DWORD> list;
+    int nPages;
+    INT nLastNumber;  // PageNumber after the last page
+  } cases[] = {
+      {"last sheet marked", {1, 0, 2, 0, 3, 0x10}, 3, 3},
+      {"last page flag only", {1, 0, 2, 0x100}, 2, 2},
+      {"host booklet: no flags", {1, 0, 2, 0, 3, 0, 4, 0}, 4, 4},
+      {"last page first, no last sheet", {3, 0x100, 1, 0, 2, 0}, 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    devmode = mdtest::MakeDevMode();
+    SetUp();
+    job.output.clear();
+    job.pageList = c.list;
+    Bind();
+    CPdlPclXL pdl;  // each document has an emitter of its own
+    pdl.SetPrintJob(&job);
+    const INT n = static_cast<INT>(c.list.size() / 2);
+    DWORD dwFlags = 0;
+    ASSERT_TRUE(pdl.PageListEntry(n - 1, &dwFlags));
+    EXPECT_EQ(dwFlags, c.list.back());
+    EXPECT_FALSE(pdl.PageListEntry(n, &dwFlags));
+    EXPECT_FALSE(pdl.PageListEntry(n + 1, &dwFlags));
+    EXPECT_FALSE(pdl.PageListEntry(-1, &dwFlags));
+    pdl.EmitStartDoc(1);
+    for (int i = 1; i <= c.nPages; ++i) {
+      pdl.EmitStartPage(1, Page(static_cast<DWORD>(i)));
+      pdl.EmitEndPage(1, 0);
+    }
+    EXPECT_EQ(pdl.m_nPageNumber, c.nLastNumber);
+    pdl.EmitEndDoc(1);
+    Decoded();
+  }
+}
+
+// Manual duplex of three pages on two per sheet: the first pass is the sheet
+// side with page 3, which carries the last-page flag; the session of the
+// first pass still ends before the second pass begins its own job.
+TEST_F(XlPage, ManualDuplexWithTheLastPageFirst) {
+  Main<WORD>(64, 2);
+  ModelBit(206, 17);
+  job.pageList = {3, 0x100, 0, 0, 1, 0x20, 2, 0};
   Bind();
-  DWORD dwFlags = 0;
-  EXPECT_TRUE(xl.PageListEntry(0, &dwFlags));
-  EXPECT_EQ(dwFlags, 0x100u);
-  EXPECT_FALSE(xl.PageListEntry(1, &dwFlags));
-  EXPECT_FALSE(xl.PageListEntry(-1, &dwFlags));
   xl.EmitStartDoc(1);
-  PrintPage(Page(1));
-  EXPECT_EQ(xl.m_nPageNumber, 1);
+  PrintPage(Page(3));
+  PrintPage(Page(0));
+  PrintPage(Page(1, kPageDuplexSecondPass));
+  PrintPage(Page(2));
+  xl.EmitEndDoc(1);
+  const pxldec::Result r = Decoded();
+  EXPECT_EQ(r.jobs, 2);
+  EXPECT_EQ(Find(r, pclxl::kBeginSession).size(), 2u);
+  EXPECT_EQ(Find(r, pclxl::kEndSession).size(), 2u);
 }
 
 // A security package that cancels the job's output: every page it has

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -41,11 +42,20 @@ class CLatchSecurityPkg : public CApiSecurityPkg {
 
 class CDocJob : public CTestPrintJob {
  public:
-  std::vector<DWORD> pageList;  // pairs of (page, flags)
+  std::vector<DWORD> pageList;  // pairs of (page, flags), the positions only
   DWORD dwMonoTotal = 0xFFFFFFFF, dwColorTotal = 0xFFFFFFFF;
   CApiSecurityPkg* pSecurity = nullptr;  // the job's kind-9 set, or none
+  // The list as a job hands it out: the positions, then the end entry, in a
+  // block of exactly that size.
   PageOrderEntry* GetPageList() override {
-    return pageList.empty() ? nullptr : reinterpret_cast<PageOrderEntry*>(pageList.data());
+    if (pageList.empty()) return nullptr;
+    if (m_list.size() != pageList.size() + 2 || !std::equal(pageList.begin(), pageList.end(), m_list.begin())) {
+      m_list = std::vector<DWORD>(pageList.size() + 2);
+      std::copy(pageList.begin(), pageList.end(), m_list.begin());
+      m_list[pageList.size()] = kPageListEndPage;
+      m_list[pageList.size() + 1] = kPageListEndFlags;
+    }
+    return reinterpret_cast<PageOrderEntry*>(m_list.data());
   }
   CApiCommonFeatureSet* GetSecurityFeatureSet() override { return pSecurity; }
   CApiPrintJob* SetMonoPageCount(DWORD n) override {
@@ -56,6 +66,9 @@ class CDocJob : public CTestPrintJob {
     dwColorTotal = n;
     return this;
   }
+
+ private:
+  std::vector<DWORD> m_list;
 };
 
 // Members are public: the case tables arrange them through lambdas.
