@@ -14,6 +14,7 @@
 #include "pdl/pclxl/pdl_pclxl.h"
 
 using xl_detail::XlSettings;
+namespace field = xl_detail::field;
 
 namespace {
 
@@ -46,13 +47,10 @@ constexpr BYTE kClipEvenOdd = 1;
 
 // pdMain: the cover's printed sides (bit 6 both sides of a cover); the
 // insert word (bit 0 both sides); the transparency word (bit 0 backing
-// sheets, bit 1 alternate by page parity); the first image-mode value; the
-// image-compression byte.
+// sheets, bit 1 alternate by page parity).
 constexpr size_t kCoverSidesWord = offsetof(PDMAIN, Cover.dwPrintSides);
 constexpr size_t kInsertWord = offsetof(PDMAIN, Insert.wMediaType);
 constexpr size_t kTransparencyWord = offsetof(PDMAIN, Interleave.dwFlags);
-constexpr size_t kImageModeValue = 484;
-constexpr size_t kImageModeWord = 996;
 
 bool DocumentIsSpreadsheet(CApiPrintJob* pJob) {
   const WCHAR* pszName = pJob ? pJob->GetDocumentName() : nullptr;
@@ -116,8 +114,8 @@ INT CPdlPclXL::EmitStartPage(INT, ULONGLONG qwPage) {
     SendJobPreamble(qwPage);
   } else {
     const XlSettings s(pJob);
-    m_nGrayBrightness = s.Main<SHORT>(486);
-    m_nGrayContrast = s.Main<SHORT>(488);
+    m_nGrayBrightness = s.Main<SHORT>(field::kGrayBrightness);
+    m_nGrayContrast = s.Main<SHORT>(field::kGrayContrast);
   }
   // 2. Filler pages.
   if (m_bFillerState && (dwPage & kPageFiller)) {
@@ -150,7 +148,7 @@ INT CPdlPclXL::EmitStartPage(INT, ULONGLONG qwPage) {
   const DWORD dwDoc = s.DocFlags();
   const bool bReverseOrder = ((dwDoc >> 3) & 1u) || ((dwDoc >> 12) & 1u);
   const bool bStarts = bReverseOrder ? (dwPage & kPageFillerStartReverse) : (dwPage & kPageFillerStartForward);
-  if (bStarts && s.SetupFlag(19) && s.Duplex() && !(s.Main<WORD>(68) & 1u) && !(m_dwStateFlags & kSpecialSheetDuplex))
+  if (bStarts && s.SetupFlag(19) && s.Duplex() && !(s.Main<WORD>(field::kBooklet) & 1u) && !(m_dwStateFlags & kSpecialSheetDuplex))
     m_bFillerState = 1;
   // 8. Special sheets.
   m_dwStateFlags &= ~kInsertSheet;
@@ -213,10 +211,10 @@ INT CPdlPclXL::EmitStartPage(INT, ULONGLONG qwPage) {
         m_bOmitMediaType ? nullptr : FilterAuto(MediaTypeName(s.pDevMode ? s.pDevMode->dmMediaType : 0));
     if (xl_detail::JobPageFlags(pJob) & xl_detail::kJobPageListRule) ++m_nPageListIndex;
     // 11.
-    const BYTE bLanguage = s.Setup<BYTE>(193);
+    const BYTE bLanguage = s.Setup<BYTE>(field::kSetupPdlId);
     const bool bSkipBlank =
         s.SetupFlag(18) || (bLanguage == 0 && s.SetupFlag(23)) || (bLanguage == 3 && s.SetupFlag(24));
-    if (s.Main<WORD>(500) == 1 && !s.Duplex() && !(dwPage & (kPageCover | kPageInsert | kPageNoBlankSuppression)) &&
+    if (s.Main<WORD>(field::kPagesPerSheet) == 1 && !s.Duplex() && !(dwPage & (kPageCover | kPageInsert | kPageNoBlankSuppression)) &&
         bSkipBlank)
       m_bBlankPageCandidate = 1;
     SHORT nDuplex = m_nPageDuplex;
@@ -236,7 +234,7 @@ INT CPdlPclXL::EmitStartPage(INT, ULONGLONG qwPage) {
   }
   m_pWriter->SetClipMode(kClipEvenOdd);
   // 14.
-  m_wTextMode = (s.Main<SHORT>(kImageModeValue) != 0 || (s.Main<BYTE>(kImageModeWord) & 1u)) ? 1 : 0;
+  m_wTextMode = (s.Main<SHORT>(field::kImageModeValue) != 0 || (s.Main<BYTE>(field::kImageModeWord) & 1u)) ? 1 : 0;
   m_nClipCacheCount = 0;
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "pdl/pclxl/pdl_pclxl.h"
 
 using xl_detail::XlSettings;
+namespace field = xl_detail::field;
 namespace bits = xl_detail::bits;
 
 namespace {
@@ -103,7 +104,7 @@ bool CPdlPclXL::IsFlapRotatedModel() {
 
 BYTE CPdlPclXL::PageOrientation(ULONGLONG qwPage) {
   const XlSettings s(m_pJob);
-  const bool bFinishing = ((s.Main<WORD>(430) >> 9) & 1u) || (s.Main<WORD>(432) & 0x8000u);
+  const bool bFinishing = ((s.Main<WORD>(field::kStaple) >> 9) & 1u) || (s.Main<WORD>(field::kPunch) & 0x8000u);
   BYTE b = (s.pData && s.pData->CheckModelCapability() && bFinishing) ? GetStapleRotationEx(m_pJob)
                                                                        : GetStapleRotation(m_pJob);
   m_bOrientation = b;
@@ -134,7 +135,7 @@ SHORT CPdlPclXL::PageDuplex(BYTE bOrientation) {
 
 void CPdlPclXL::ComputeCustomSize() {
   const XlSettings s(m_pJob);
-  const WORD wIndex = s.Main<WORD>(376);
+  const WORD wIndex = s.Main<WORD>(field::kPaperSizeIndex);
   const ModelDataRecord* pSize = nullptr;
   if (s.pData && wIndex < s.pData->GetMDRecordCount(MD_SECTION_MEDIA_SIZE))
     pSize = s.pData->GetMDRecord(MD_SECTION_MEDIA_SIZE, wIndex);
@@ -147,7 +148,7 @@ void CPdlPclXL::ComputeCustomSize() {
     return;
   }
   // The paper-size set without print-size scaling, else the print-size set.
-  const LONG lScaling = s.Main<LONG>(380);
+  const LONG lScaling = s.Main<LONG>(field::kPrintSize);
   const DWORD dwX = (static_cast<DWORD>(lScaling) >> 7) & 0xFFFu;
   const DWORD dwY = (static_cast<DWORD>(lScaling) >> 19) & 0xFFFu;
   const bool bNoScaling = lScaling < 0 || (dwX == 100 && dwY == 100);
@@ -210,7 +211,7 @@ bool CPdlPclXL::AdjustPageOrigin(POINTL* pPoint) {
   if (pPoint->x >= lLow && pPoint->x < lTarget) pPoint->x = lTarget;
   if (pPoint->y >= lLow && pPoint->y < lTarget) pPoint->y = lTarget;
   if (!s.pMain || !s.pData) return false;
-  const WORD wIndex = s.Main<WORD>(376);
+  const WORD wIndex = s.Main<WORD>(field::kPaperSizeIndex);
   if (wIndex >= s.pData->GetMDRecordCount(MD_SECTION_MEDIA_SIZE) ||
       !s.pData->GetMDRecord(MD_SECTION_MEDIA_SIZE, wIndex))
     return false;
