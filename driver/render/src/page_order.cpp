@@ -3,6 +3,7 @@
 #include "render/page_order.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -363,9 +364,16 @@ const PageOrderEntry* CPageOrder::Plan(DWORD* pdwEntries, bool* pbBookletWarning
   return m_table.empty() ? nullptr : m_table.data();
 }
 
+PageOrderEntry* NewPageTable(const PageOrderEntry* pEntries, size_t n) {
+  if (!pEntries || n == 0 || n >= SIZE_MAX / sizeof(PageOrderEntry)) return nullptr;
+  auto* pTable = static_cast<PageOrderEntry*>(std::malloc((n + 1) * sizeof(PageOrderEntry)));
+  if (!pTable) return nullptr;
+  std::memcpy(pTable, pEntries, n * sizeof(PageOrderEntry));
+  pTable[n] = PageOrderEntry{kPageListEndPage, kPageListEndFlags};
+  return pTable;
+}
+
 PageOrderEntry* CPageOrder::CopyTable() const {
   if (m_table.empty()) return nullptr;
-  auto* pCopy = static_cast<PageOrderEntry*>(std::malloc(m_table.size() * sizeof(PageOrderEntry)));
-  if (pCopy) std::memcpy(pCopy, m_table.data(), m_table.size() * sizeof(PageOrderEntry));
-  return pCopy;
+  return NewPageTable(m_table.data(), m_table.size());
 }

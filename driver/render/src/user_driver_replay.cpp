@@ -232,9 +232,8 @@ void CUserDriver::SpreadsheetStep(CPrintJob* pJob, UserJobData* p) {
     if ((dwTransparency & 3) == 3) table.push_back(PageOrderEntry{entry.dwPage, 0});
   }
   if (!bAny) return;
-  auto* pNew = static_cast<PageOrderEntry*>(std::malloc(table.size() * sizeof(PageOrderEntry)));
+  PageOrderEntry* pNew = NewPageTable(table.data(), table.size());
   if (!pNew) return;
-  std::memcpy(pNew, table.data(), table.size() * sizeof(PageOrderEntry));
   std::free(p->pPageTable);
   p->pPageTable = pNew;
   p->dwEntryCount = static_cast<DWORD>(table.size());

@@ -74,6 +74,9 @@ TEST(PageOrderTest, Orders) {
     PageOrderEntry* pCopy = order.CopyTable();
     ASSERT_NE(pCopy, nullptr);
     EXPECT_EQ(Describe(pCopy, n), c.order) << c.name;
+    // The copy goes to the job as its page list: the end entry follows.
+    EXPECT_EQ(pCopy[n].dwPage, kPageListEndPage) << c.name;
+    EXPECT_EQ(pCopy[n].dwFlags, kPageListEndFlags) << c.name;
     std::free(pCopy);
   }
 }

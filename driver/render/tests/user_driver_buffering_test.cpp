@@ -614,6 +614,33 @@ TEST_F(BufferingTest, PreviewSheetListSkipsRepeatedPagesOfPrintedInterleaves) {
 
 namespace {
 
+// The page list the job hands to the modules ends with its end entry, also
+// after the spreadsheet step has remade the table for a workbook printed on
+// transparencies.
+TEST_F(BufferingTest, PageListEndsWithItsEndEntry) {
+  for (const char16_t* pszName : {u"Report", u"Budget.xls"}) {
+    SCOPED_TRACE(zv::Utf16ToUtf8(pszName));
+    std::vector<BYTE> devmode = DevMode(kJobBuffered);
+    rtest::PutMain<DWORD>(devmode, 148, 1);  // transparencies with backing sheets
+    CPrintJob* pJob = StartDocument(devmode, pszName);
+    ASSERT_NE(pJob, nullptr);
+    Pages(pJob, 2);
+    std::vector<DWORD> flags;
+    driver.m_onReplayPosition = [&](DWORD) {
+      UserJobData* p = driver.FindJobData(pJob);
+      const PageOrderEntry* pList = pJob->GetPageList();
+      if (!flags.empty() || !p || !pList || pList != p->pPageTable) return;
+      // (The replay's own last-of-pass mark is left out of the positions.)
+      for (DWORD i = 0; i < p->dwEntryCount; ++i) flags.push_back(pList[i].dwFlags & ~kEntryLastOfPass);
+      flags.push_back(pList[p->dwEntryCount].dwFlags);
+      EXPECT_EQ(pList[p->dwEntryCount].dwPage, kPageListEndPage);
+    };
+    EXPECT_TRUE(driver.DrvSplEndDoc(pJob));
+    const DWORD dwMark = pszName[0] == u'B' ? 0x1000u : 0u;
+    EXPECT_EQ(flags, (std::vector<DWORD>{dwMark, dwMark | 0x10, kPageListEndFlags}));
+  }
+}
+
 // Rules of the order that need the job: its document name and its
 // booklet-sheets value.
 TEST_F(BufferingTest, OrderRulesThatAskTheJob) {

@@ -30,6 +30,15 @@ template <typename T>
 class CPointerArray;
 struct PageOrderEntry;
 
+// The job's page list (GetPageList: 8-byte entries of page number and
+// flags) holds no count. One end entry follows its last position: it names
+// no page and its flags have bit 31, which no position has. It also has the
+// last-sheet (0x10) and last-page (0x100) bits, so a reader that stops at
+// either stops there as well.
+inline constexpr DWORD kPageListEndPage = 0xFFFFFFFF;
+inline constexpr DWORD kPageListEndBit = 0x80000000;
+inline constexpr DWORD kPageListEndFlags = kPageListEndBit | 0x100 | 0x10;
+
 // The number of operations of the interface, the destructor included.
 inline constexpr int kApiPrintJobOperationCount = 67;
 

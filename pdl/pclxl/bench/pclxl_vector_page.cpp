@@ -1,14 +1,19 @@
-// A vector page through the PCL XL emitter's path code: a few hundred
-// filled and stroked paths (polygons, curves, ellipses, pies and long
-// polylines, some reaching past the 16-bit range) under clip rectangles
-// that change every few paths, written into a job that keeps the bytes.
+// A vector page through the PCL XL emitter's path and clip code: a few
+// hundred filled and stroked paths (polygons, curves, ellipses, pies and
+// long polylines, some reaching past the 16-bit range), each drawn as a
+// drawing call does it: its clip region first, then the path. The clip
+// changes every few paths among single rectangles, rectangle lists and path
+// regions, some path regions holding the same records as the one before
+// (the clip-path cache's case); the bytes go into a job that keeps them.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "collecting_print_job.h"
+#include "framework/drawing/obj_region.h"
 #include "pdl/pclxl/pdl_pclxl.h"
 
 namespace {
@@ -92,8 +97,56 @@ std::vector<PathData> MakePaths() {
   return paths;
 }
 
+// The clip regions of the page, made once: one for every change of clip,
+// in the order the page uses them. Every fourth change is a single
+// rectangle, a rectangle list, a path region, and a second path region
+// with the same records under another id.
+std::vector<std::unique_ptr<CObjRegion>> MakeClips(size_t nChanges) {
+  std::vector<std::unique_ptr<CObjRegion>> clips;
+  for (size_t k = 0; k < nChanges; ++k) {
+    auto p = std::make_unique<CObjRegion>();
+    const LONG left = static_cast<LONG>((k * 151) % 2000);
+    const LONG top = static_cast<LONG>((k * 211) % 3000);
+    switch (k % 4) {
+      case 0: {
+        const RECT r{left, top, left + 2600, top + 3800};
+        p->SetRects(&r, 0, nullptr);
+        break;
+      }
+      case 1: {  // a band of six rectangles
+        std::vector<RECT> rects;
+        for (LONG i = 0; i < 6; ++i)
+          rects.push_back(RECT{left + 40 * i, top + 600 * i, left + 2400 - 40 * i, top + 600 * i + 560});
+        const RECT bounds{left, top, left + 2400, top + 3560};
+        p->SetRects(&bounds, static_cast<DWORD>(rects.size()), rects.data());
+        p->SetId(static_cast<DWORD>(k));
+        break;
+      }
+      default: {  // an octagon; the next change repeats its records
+        const LONG base = static_cast<LONG>(((k & ~size_t{1}) * 173) % 2000);
+        PathData d;
+        d.Rec(FLAG_PATH_BEGINSUBPATH | FLAG_PATH_CLOSEFIGURE | FLAG_PATH_END_FIGURE,
+              {{base + 800, 400},
+               {base + 2000, 400},
+               {base + 2800, 1600},
+               {base + 2800, 4800},
+               {base + 2000, 6000},
+               {base + 800, 6000},
+               {base, 4800},
+               {base, 1600}});
+        p->SetPath(static_cast<DWORD>(d.Size()), 0, 0, d.Data());
+        p->SetId(static_cast<DWORD>(k));
+        break;
+      }
+    }
+    clips.push_back(std::move(p));
+  }
+  return clips;
+}
+
 void VectorPage(benchmark::State& state) {
   const std::vector<PathData> paths = MakePaths();
+  const std::vector<std::unique_ptr<CObjRegion>> clips = MakeClips((paths.size() + 3) / 4);
   CCollectingPrintJob job;
   job.output.reserve(1 << 20);
   CPdlPclXL pdl;
@@ -103,13 +156,11 @@ void VectorPage(benchmark::State& state) {
   for (auto _ : state) {
     job.output.clear();
     w.ResetState();
+    pdl.m_nClipCacheCount = 0;  // as every page start empties the clip-path cache
     w.BeginPageCustomNoType(0, 1, 2100, 2970, 2, -1, false);
     for (size_t i = 0; i < paths.size(); ++i) {
-      if (i % 4 == 0) {
-        const SHORT left = static_cast<SHORT>((i * 37) % 2000);
-        const SHORT top = static_cast<SHORT>((i * 53) % 3000);
-        w.SetClipRectangle(0, left, top, static_cast<SHORT>(left + 2600), static_cast<SHORT>(top + 3800));
-      }
+      w.NewPath();
+      pdl.SendClipRegion(clips[i / 4].get(), 0);
       const bool bStroke = i % 6 == 3 || i % 5 == 0;
       if (bStroke) {
         w.SetNullBrush();

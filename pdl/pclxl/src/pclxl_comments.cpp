@@ -11,6 +11,7 @@
 #include "pdl/pclxl/pdl_pclxl.h"
 
 using xl_detail::XlSettings;
+namespace field = xl_detail::field;
 
 namespace {
 
@@ -116,21 +117,21 @@ void CPdlPclXL::WritePrintManagementComments() {
   SendComment(szText, FormatInto(szText, sizeof szText, "!R! CMNT Qnpm=%s:%s; EXIT;\n", server.c_str(), port.c_str()));
 
   const DWORD dwColorClass = (s.header.h194 >> 26) & 0xFu;
-  const WORD wColorMode = s.Main<WORD>(408) & 7u;
+  const WORD wColorMode = s.Main<WORD>(field::kColorMode) & 7u;
   const char* pszColor = "FULL_COLOR";
-  if (dwColorClass < 4 || wColorMode == 2 || (wColorMode == 3 && ((s.Main<WORD>(428) >> 6) & 1u)))
+  if (dwColorClass < 4 || wColorMode == 2 || (wColorMode == 3 && ((s.Main<WORD>(field::kColorFlags) >> 6) & 1u)))
     pszColor = "BLACK_AND_WHITE";
   SendComment(szText, FormatInto(szText, sizeof szText, "!R! CMNT Colormode=%s; EXIT;", pszColor));
 
   const bool bDuplex = (s.DuplexWord() & 3u) != 0;
   SendComment(szText, FormatInto(szText, sizeof szText, "!R! CMNT Duplex=%s; EXIT;", bDuplex ? "DUPLEX" : "SIMPLEX"));
   if (bDuplex) {
-    const bool bLongEdge = (s.Main<WORD>(66) & 0x3FFFu) == 2;
+    const bool bLongEdge = (s.Main<WORD>(field::kDuplexBinding) & 0x3FFFu) == 2;
     SendComment(szText,
                 FormatInto(szText, sizeof szText, "!R! CMNT Binding=%s; EXIT;", bLongEdge ? "LEFT_RIGHT" : "TOP"));
   }
 
-  const WORD wStaple = s.Main<WORD>(430);
+  const WORD wStaple = s.Main<WORD>(field::kStaple);
   const char* pszStaple = "OFF";
   if ((wStaple >> 9) & 1u) {
     switch (wStaple & 0xFFu) {
@@ -144,7 +145,7 @@ void CPdlPclXL::WritePrintManagementComments() {
   }
   SendComment(szText, FormatInto(szText, sizeof szText, "!R! CMNT Staple=%s; EXIT;", pszStaple));
 
-  const WORD wPunch = s.Main<WORD>(432);
+  const WORD wPunch = s.Main<WORD>(field::kPunch);
   const char* pszPunch = "OFF";
   if (wPunch & 0x8000u) {
     switch (wPunch & 0x3FFFu) {
@@ -156,7 +157,7 @@ void CPdlPclXL::WritePrintManagementComments() {
   }
   SendComment(szText, FormatInto(szText, sizeof szText, "!R! CMNT Punch=%s; EXIT;", pszPunch));
 
-  const WORD wBooklet = s.Main<WORD>(68);
+  const WORD wBooklet = s.Main<WORD>(field::kBooklet);
   const char* pszBooklet = "OFF";
   if ((wBooklet & 1u) && (wBooklet >> 14) != 1u) pszBooklet = ((wBooklet >> 2) & 3u) == 0 ? "LEFT_EDGE" : "RIGHT_EDGE";
   SendComment(szText, FormatInto(szText, sizeof szText, "!R! CMNT Booklet=%s; EXIT;", pszBooklet));

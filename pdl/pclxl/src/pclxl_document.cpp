@@ -12,6 +12,7 @@
 #include "pdl/pclxl/pdl_pclxl.h"
 
 using xl_detail::XlSettings;
+namespace field = xl_detail::field;
 
 namespace {
 
@@ -54,9 +55,9 @@ INT CPdlPclXL::EmitStartDoc(INT) {
   const XlSettings s(m_pJob);
   const ModelDataRecord* pQuality = s.pData ? s.pData->GetCurrentQualityRecord() : nullptr;
   const bool bColor = s.header.IsColorDevice() && xl_detail::RecordField<BYTE>(pQuality, 28) == 2 &&
-                      (s.Main<WORD>(408) & 7u) != 2;
+                      (s.Main<WORD>(field::kColorMode) & 7u) != 2;
   m_nColorMode = bColor ? 2 : 1;
-  if (s.SetupBit(16, 6) || ((s.header.h206 >> 22) & 1u)) m_bCountColorPages = 1;
+  if (s.SetupBit(field::kSetupAdminFlags, 6) || ((s.header.h206 >> 22) & 1u)) m_bCountColorPages = 1;
   if ((s.header.h214 >> 6) & 1u) m_bCountColorPages = 0;
   AttachWriter();
   m_pSecurityPackage = m_pJob ? static_cast<CApiSecurityPkg*>(m_pJob->GetSecurityFeatureSet()) : nullptr;
@@ -71,8 +72,8 @@ void CPdlPclXL::SendJobPreamble(ULONGLONG) {
   const XlSettings s(pJob);
   m_nPagesEnded = 1;
   m_dwStateFlags &= ~kPageEndPending;
-  m_nGrayBrightness = s.Main<SHORT>(486);
-  m_nGrayContrast = s.Main<SHORT>(488);
+  m_nGrayBrightness = s.Main<SHORT>(field::kGrayBrightness);
+  m_nGrayContrast = s.Main<SHORT>(field::kGrayContrast);
   if (pJob) {
     m_pRender = pJob->GetRenderObject();
     m_pRenderObject = m_pRender;
@@ -118,8 +119,8 @@ void CPdlPclXL::SendSecondPassJobHeader() {
   if (s.header.IsColorDevice() && ((s.header.h194 >> 26) & 0xFu) > 3) {
     SendPJL_KCOLORMODE(pJob);
     SendPJL_KGLOSS(pJob);
-    if (s.Main<DWORD>(612) != 0) {
-      const DWORD dwKind = s.Main<DWORD>(552) & 3u;
+    if (s.Main<DWORD>(field::kColorAdjustId) != 0) {
+      const DWORD dwKind = s.Main<DWORD>(field::kColorAdjustMode) & 3u;
       if (dwKind == 3) {
         SendPJL_KHUE(pJob);
         SendPJL_KSATURATION(pJob);
@@ -140,15 +141,15 @@ void CPdlPclXL::SendSecondPassJobHeader() {
 
 INT CPdlPclXL::StatisticsCopies() {
   const XlSettings s(m_pJob);
-  if (((s.Setup<DWORD>(16) >> 8) & 3u) == 2) return s.pDevMode ? s.pDevMode->dmCopies : 1;
-  return s.Main<WORD>(436) & 0x7FFFu;
+  if (((s.Setup<DWORD>(field::kSetupAdminFlags) >> 8) & 3u) == 2) return s.pDevMode ? s.pDevMode->dmCopies : 1;
+  return s.Main<WORD>(field::kCopies) & 0x7FFFu;
 }
 
 INT CPdlPclXL::EmitEndDoc(INT) {
   ZV_TRACE_SCOPE("CPdlPclXL::EmitEndDoc()");
   CApiPrintJob* pJob = m_pJob;
   const XlSettings s(pJob);
-  const bool bPrintManagement = s.Setup<BYTE>(2832) != 0 && s.Setup<BYTE>(2833) != 0;
+  const bool bPrintManagement = s.Setup<BYTE>(field::kSetupManagementInstalled) != 0 && s.Setup<BYTE>(field::kSetupManagementOn) != 0;
   const bool bCountComment = m_bCountColorPages && (m_nColorPageCount + m_nMonoPageCount) > 0;
   if (m_dwStateFlags & kJobNotStarted) {
     // No page was started. Comments alone would make a stream no device
@@ -191,11 +192,11 @@ INT CPdlPclXL::EmitEndDoc(INT) {
   // 6.
   if (IsFeatureSetModuleInstalled(pJob, kAccountingModule)) NotifyAccountingPlugIn(pJob);
   // 7. The job's page totals.
-  if (pJob && s.Setup<BYTE>(4452)) {
-    const bool bCarbon = s.Main<BYTE>(2460) != 0;
-    DWORD dwCopies = bCarbon ? s.Main<WORD>(2656) : (s.Main<WORD>(436) & 0x7FFFu);
+  if (pJob && s.Setup<BYTE>(field::kSetupPageTotals)) {
+    const bool bCarbon = s.Main<BYTE>(field::kCarbonCopy) != 0;
+    DWORD dwCopies = bCarbon ? s.Main<WORD>(field::kCarbonCopySetCount) : (s.Main<WORD>(field::kCopies) & 0x7FFFu);
     if (bCarbon)
-      for (size_t i = 0; i < 16; ++i) dwCopies += s.Main<DWORD>(2464 + 12 * i);
+      for (size_t i = 0; i < field::kCarbonCopyEntries; ++i) dwCopies += s.Main<DWORD>(field::CarbonCopies(i));
     pJob->SetMonoPageCount(static_cast<DWORD>(m_nMonoPageCount) * dwCopies);
     pJob->SetColorPageCount(m_nColorMode == 1 ? 0 : static_cast<DWORD>(m_nColorPageCount) * dwCopies);
   }

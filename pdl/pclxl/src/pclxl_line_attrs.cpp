@@ -3,11 +3,13 @@
 // driver's thin-line rules and its dash lengths for the standard styles.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "framework/byte_fields.h"
 #include "framework/drawing_objects_api.h"
 #include "framework/modeldata/record.h"
+#include "framework/pdmain.h"
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
 #include "pdl/pclxl/pdl_pclxl.h"
@@ -28,7 +30,7 @@ enum : DWORD { kStyleDash = 1, kStyleDot = 2, kStyleDashDot = 3, kStyleDashDotDo
 enum : BYTE { kCapButt = 0, kCapRound = 1, kCapSquare = 2 };
 enum : BYTE { kJoinMiter = 0, kJoinRound = 1, kJoinBevel = 2 };
 
-constexpr size_t kMainThinLine = 1038;
+constexpr size_t kMainThinLine = offsetof(PDMAIN, wThinLine);
 // The current quality record: horizontal resolution (dots per inch).
 constexpr size_t kQualityResolutionX = 14;
 

@@ -3,15 +3,18 @@
 // sides, index tabs, transparencies with backing sheets, blank-page
 // suppression, filler pages) and its end, with the second manual-duplex
 // pass as a new PJL job in the same stream.
+#include <cstddef>
 #include <cstring>
 
 #include "framework/debug.h"
 #include "framework/feature_set_api.h"
+#include "framework/pdmain.h"
 #include "framework/print_job_api.h"
 #include "pclxl_settings.h"
 #include "pdl/pclxl/pdl_pclxl.h"
 
 using xl_detail::XlSettings;
+namespace field = xl_detail::field;
 
 namespace {
 
@@ -29,7 +32,6 @@ constexpr DWORD kPageNoBlankSuppression = 1u << 14;
 // Flags of the job's page-list entries.
 constexpr DWORD kEntryLastSheet = 0x10;
 constexpr DWORD kEntrySecondPass = 0x20;
-constexpr DWORD kEntryLastPage = 0x100;
 constexpr DWORD kEntryTransparency = 0x1000;
 
 // One entry of the job's page list.
@@ -43,11 +45,12 @@ constexpr BYTE kColorSpaceGray = 1;
 constexpr BYTE kColorSpaceRgb = 2;
 constexpr BYTE kClipEvenOdd = 1;
 
-// pdMain: the transparency word (bit 0 backing sheets, bit 1 alternate by
-// page parity); the first image-mode value; the image-compression byte.
-constexpr size_t kTransparencyWord = 148;
-constexpr size_t kImageModeValue = 484;
-constexpr size_t kImageModeWord = 996;
+// pdMain: the cover's printed sides (bit 6 both sides of a cover); the
+// insert word (bit 0 both sides); the transparency word (bit 0 backing
+// sheets, bit 1 alternate by page parity).
+constexpr size_t kCoverSidesWord = offsetof(PDMAIN, Cover.dwPrintSides);
+constexpr size_t kInsertWord = offsetof(PDMAIN, Insert.wMediaType);
+constexpr size_t kTransparencyWord = offsetof(PDMAIN, Interleave.dwFlags);
 
 bool DocumentIsSpreadsheet(CApiPrintJob* pJob) {
   const WCHAR* pszName = pJob ? pJob->GetDocumentName() : nullptr;
@@ -64,14 +67,15 @@ bool DocumentIsSpreadsheet(CApiPrintJob* pJob) {
 bool CPdlPclXL::PageListEntry(INT nIndex, DWORD* pdwFlags) {
   const auto* pList = m_pJob ? reinterpret_cast<const PageListItem*>(m_pJob->GetPageList()) : nullptr;
   if (!pList || nIndex < 0) return false;
-  // The list carries no length: its last page ends it, and the entries after
-  // that one count as absent.
+  // The list carries no length: its end entry follows the last position,
+  // and entries from there on count as absent. (The last-page flag is no
+  // end: the order may put the last page anywhere.)
   for (INT i = 0;; ++i) {
+    if (pList[i].dwFlags & kPageListEndBit) return false;
     if (i == nIndex) {
       *pdwFlags = pList[i].dwFlags;
       return true;
     }
-    if (pList[i].dwFlags & kEntryLastPage) return false;
   }
 }
 
@@ -110,8 +114,8 @@ INT CPdlPclXL::EmitStartPage(INT, ULONGLONG qwPage) {
     SendJobPreamble(qwPage);
   } else {
     const XlSettings s(pJob);
-    m_nGrayBrightness = s.Main<SHORT>(486);
-    m_nGrayContrast = s.Main<SHORT>(488);
+    m_nGrayBrightness = s.Main<SHORT>(field::kGrayBrightness);
+    m_nGrayContrast = s.Main<SHORT>(field::kGrayContrast);
   }
   // 2. Filler pages.
   if (m_bFillerState && (dwPage & kPageFiller)) {
@@ -144,7 +148,7 @@ INT CPdlPclXL::EmitStartPage(INT, ULONGLONG qwPage) {
   const DWORD dwDoc = s.DocFlags();
   const bool bReverseOrder = ((dwDoc >> 3) & 1u) || ((dwDoc >> 12) & 1u);
   const bool bStarts = bReverseOrder ? (dwPage & kPageFillerStartReverse) : (dwPage & kPageFillerStartForward);
-  if (bStarts && s.SetupFlag(19) && s.Duplex() && !(s.Main<WORD>(68) & 1u) && !(m_dwStateFlags & kSpecialSheetDuplex))
+  if (bStarts && s.SetupFlag(19) && s.Duplex() && !(s.Main<WORD>(field::kBooklet) & 1u) && !(m_dwStateFlags & kSpecialSheetDuplex))
     m_bFillerState = 1;
   // 8. Special sheets.
   m_dwStateFlags &= ~kInsertSheet;
@@ -152,12 +156,12 @@ INT CPdlPclXL::EmitStartPage(INT, ULONGLONG qwPage) {
   const bool bBackSide = (m_dwStateFlags & kSpecialSheetBackSide) != 0;
   if ((dwPage & kPageCover) && !bBackSide) {
     bSpecial = true;
-    if ((s.Main<DWORD>(116) >> 6) & 1u) m_dwStateFlags |= kSpecialSheetDuplex;
+    if (s.MainBit(kCoverSidesWord, 6)) m_dwStateFlags |= kSpecialSheetDuplex;
   }
   if ((dwPage & kPageInsert) && !bBackSide) {
     bSpecial = true;
     m_dwStateFlags |= kInsertSheet;
-    if (s.Main<WORD>(144) & 1u) m_dwStateFlags |= kSpecialSheetDuplex;
+    if (s.Main<WORD>(kInsertWord) & 1u) m_dwStateFlags |= kSpecialSheetDuplex;
   }
   ChooseSpecialSheetMedia(bSpecial, qwPage);
   // 9-11. BeginPage by the page's kind.
@@ -207,10 +211,10 @@ INT CPdlPclXL::EmitStartPage(INT, ULONGLONG qwPage) {
         m_bOmitMediaType ? nullptr : FilterAuto(MediaTypeName(s.pDevMode ? s.pDevMode->dmMediaType : 0));
     if (xl_detail::JobPageFlags(pJob) & xl_detail::kJobPageListRule) ++m_nPageListIndex;
     // 11.
-    const BYTE bLanguage = s.Setup<BYTE>(193);
+    const BYTE bLanguage = s.Setup<BYTE>(field::kSetupPdlId);
     const bool bSkipBlank =
         s.SetupFlag(18) || (bLanguage == 0 && s.SetupFlag(23)) || (bLanguage == 3 && s.SetupFlag(24));
-    if (s.Main<WORD>(500) == 1 && !s.Duplex() && !(dwPage & (kPageCover | kPageInsert | kPageNoBlankSuppression)) &&
+    if (s.Main<WORD>(field::kPagesPerSheet) == 1 && !s.Duplex() && !(dwPage & (kPageCover | kPageInsert | kPageNoBlankSuppression)) &&
         bSkipBlank)
       m_bBlankPageCandidate = 1;
     SHORT nDuplex = m_nPageDuplex;
@@ -230,7 +234,7 @@ INT CPdlPclXL::EmitStartPage(INT, ULONGLONG qwPage) {
   }
   m_pWriter->SetClipMode(kClipEvenOdd);
   // 14.
-  m_wTextMode = (s.Main<SHORT>(kImageModeValue) != 0 || (s.Main<BYTE>(kImageModeWord) & 1u)) ? 1 : 0;
+  m_wTextMode = (s.Main<SHORT>(field::kImageModeValue) != 0 || (s.Main<BYTE>(field::kImageModeWord) & 1u)) ? 1 : 0;
   m_nClipCacheCount = 0;
   return 0;
 }

@@ -2,12 +2,15 @@
 // duplex, custom and index-tab sizes, the MediaType names, the page origin,
 // and the media of cover, insert and backing sheets.
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
+#include "framework/pdmain.h"
 #include "pclxl_settings.h"
 #include "pdl/pclxl/pdl_pclxl.h"
 
 using xl_detail::XlSettings;
+namespace field = xl_detail::field;
 namespace bits = xl_detail::bits;
 
 namespace {
@@ -16,13 +19,19 @@ namespace {
 constexpr unsigned kPageIndexTabBit = 13;
 
 // pdMain words of the special sheets.
-constexpr size_t kCoverWord = 116;       // bit 0 on, bit 2 front and back chosen apart, bit 6 both sides
-constexpr size_t kFrontMediaWord = 120;  // bit 0 given, value = word >> 1
-constexpr size_t kFrontSourceWord = 122;
-constexpr size_t kInsertWord = 144;      // bit 0 both sides, bit 1 media given, value = word >> 2
-constexpr size_t kBackingMediaWord = 152;
-constexpr size_t kBackMediaWord = 4642;
-constexpr size_t kBackSourceWord = 4644;
+constexpr size_t kCoverWord = offsetof(PDMAIN, Cover.dwFlags);            // bit 0 on, bit 2 front and back apart
+constexpr size_t kCoverSidesWord = offsetof(PDMAIN, Cover.dwPrintSides);  // bit 6 both sides of a cover
+constexpr size_t kFrontMediaWord = offsetof(PDMAIN, Cover.wMediaType);    // bit 0 given, value = word >> 1
+constexpr size_t kFrontSourceWord = offsetof(PDMAIN, Cover.wSource);
+constexpr size_t kInsertWord = offsetof(PDMAIN, Insert.wMediaType);  // bit 0 both sides, bit 1 media given, >> 2
+constexpr size_t kBackingMediaWord = offsetof(PDMAIN, Interleave.wMediaType);
+constexpr size_t kBackMediaWord = offsetof(PDMAIN, BackCover.wMediaType);
+constexpr size_t kBackSourceWord = offsetof(PDMAIN, BackCover.wSource);
+// The index-tab settings: tab base (1 letter, 2 A4), extension in
+// millimetres, tab paper kind.
+constexpr size_t kTabBase = offsetof(PDMAIN, TabPrintSettings.sBase);
+constexpr size_t kTabExtension = offsetof(PDMAIN, TabPrintSettings.fExtension);
+constexpr size_t kTabPaperKind = offsetof(PDMAIN, TabPrintSettings.nPaperKind);
 
 bool IsFlapPaper(SHORT nPaper) { return nPaper == 71 || nPaper == 73 || nPaper == 74; }
 
@@ -95,7 +104,7 @@ bool CPdlPclXL::IsFlapRotatedModel() {
 
 BYTE CPdlPclXL::PageOrientation(ULONGLONG qwPage) {
   const XlSettings s(m_pJob);
-  const bool bFinishing = ((s.Main<WORD>(430) >> 9) & 1u) || (s.Main<WORD>(432) & 0x8000u);
+  const bool bFinishing = ((s.Main<WORD>(field::kStaple) >> 9) & 1u) || (s.Main<WORD>(field::kPunch) & 0x8000u);
   BYTE b = (s.pData && s.pData->CheckModelCapability() && bFinishing) ? GetStapleRotationEx(m_pJob)
                                                                        : GetStapleRotation(m_pJob);
   m_bOrientation = b;
@@ -126,7 +135,7 @@ SHORT CPdlPclXL::PageDuplex(BYTE bOrientation) {
 
 void CPdlPclXL::ComputeCustomSize() {
   const XlSettings s(m_pJob);
-  const WORD wIndex = s.Main<WORD>(376);
+  const WORD wIndex = s.Main<WORD>(field::kPaperSizeIndex);
   const ModelDataRecord* pSize = nullptr;
   if (s.pData && wIndex < s.pData->GetMDRecordCount(MD_SECTION_MEDIA_SIZE))
     pSize = s.pData->GetMDRecord(MD_SECTION_MEDIA_SIZE, wIndex);
@@ -139,7 +148,7 @@ void CPdlPclXL::ComputeCustomSize() {
     return;
   }
   // The paper-size set without print-size scaling, else the print-size set.
-  const LONG lScaling = s.Main<LONG>(380);
+  const LONG lScaling = s.Main<LONG>(field::kPrintSize);
   const DWORD dwX = (static_cast<DWORD>(lScaling) >> 7) & 0xFFFu;
   const DWORD dwY = (static_cast<DWORD>(lScaling) >> 19) & 0xFFFu;
   const bool bNoScaling = lScaling < 0 || (dwX == 100 && dwY == 100);
@@ -156,11 +165,9 @@ void CPdlPclXL::ComputeCustomSize() {
 
 void CPdlPclXL::IndexTabSize(DWORD* pdwWidth, DWORD* pdwLength) {
   const XlSettings s(m_pJob);
-  // The index-tab settings of pdMain: tab base (1 letter, 2 A4), extension
-  // in millimetres, tab paper kind.
-  const WORD wBase = s.Main<WORD>(2442);
-  const FLOAT fExtension = s.Main<FLOAT>(2444);
-  const LONG lKind = s.Main<LONG>(2452);
+  const SHORT nBase = s.Main<SHORT>(kTabBase);
+  const FLOAT fExtension = s.Main<FLOAT>(kTabExtension);
+  const LONG lKind = s.Main<LONG>(kTabPaperKind);
   switch (lKind) {
     case 2:
     case 3:
@@ -185,12 +192,12 @@ void CPdlPclXL::IndexTabSize(DWORD* pdwWidth, DWORD* pdwLength) {
     default:
       break;
   }
-  // A non-finite or absurd extension keeps the base width.
-  const double dExtension = std::isfinite(fExtension) && std::fabs(fExtension) < 10000.0 ? fExtension : 0.0;
-  if (wBase == 1) {
+  // A non-finite, negative or absurd extension keeps the base width.
+  const double dExtension = std::isfinite(fExtension) && fExtension >= 0.0f && fExtension < 10000.0f ? fExtension : 0.0;
+  if (nBase == 1) {
     *pdwLength = 2794;
     *pdwWidth = static_cast<DWORD>((dExtension + 215.9) * 10);
-  } else if (wBase == 2) {
+  } else if (nBase == 2) {
     *pdwLength = 2970;
     *pdwWidth = static_cast<DWORD>((dExtension + 210.0) * 10);
   }
@@ -204,7 +211,7 @@ bool CPdlPclXL::AdjustPageOrigin(POINTL* pPoint) {
   if (pPoint->x >= lLow && pPoint->x < lTarget) pPoint->x = lTarget;
   if (pPoint->y >= lLow && pPoint->y < lTarget) pPoint->y = lTarget;
   if (!s.pMain || !s.pData) return false;
-  const WORD wIndex = s.Main<WORD>(376);
+  const WORD wIndex = s.Main<WORD>(field::kPaperSizeIndex);
   if (wIndex >= s.pData->GetMDRecordCount(MD_SECTION_MEDIA_SIZE) ||
       !s.pData->GetMDRecord(MD_SECTION_MEDIA_SIZE, wIndex))
     return false;
@@ -269,7 +276,7 @@ void CPdlPclXL::ChooseSpecialSheetMedia(bool bSpecial, ULONGLONG qwPage) {
   const WORD wBackSource = s.Main<WORD>(kBackSourceWord);
   const WORD wInsert = s.Main<WORD>(kInsertWord);
   const bool bApart = (dwCover >> 2) & 1u;
-  const bool bBothSides = bInsert ? (wInsert & 1u) : ((dwCover >> 6) & 1u);
+  const bool bBothSides = bInsert ? (wInsert & 1u) : s.MainBit(kCoverSidesWord, 6);
   const BYTE bSourceByType = m_choices.bMediaSourceByType ? 1 : 0;
   const char* pszAutoNone = s.NoAutoModel() ? "None" : "Auto";
   auto takeType = [&](UINT uValue) {

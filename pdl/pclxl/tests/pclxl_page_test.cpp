@@ -58,8 +58,8 @@ TEST_F(XlPage, PageKinds) {
   } cases[] = {
       {"index tab",
        [](XlPage* t) {
-         t->Main<WORD>(2442, 1);
-         t->Main<FLOAT>(2444, 14.1f);
+         t->Main<WORD>(2442, 1);      // Letter-based tab paper
+         t->Main<FLOAT>(2436, 14.1f);  // tab extension, millimetres
        },
        kPageIndexTab,
        "MediaSource=100 CustomMediaSize=(2300,2794) CustomMediaSizeUnits=eTenthsOfAMillimeter "
@@ -241,18 +241,106 @@ TEST_F(XlPage, ManualDuplexWithoutRestartStaysOneJob) {
   EXPECT_EQ(Decoded().jobs, 1);
 }
 
-// The page list is read only up to its last page.
-TEST_F(XlPage, PageListEndsAtItsLastPage) {
-  job.pageList = {1, 0x100};
+// The job's page list is read up to its end entry, whatever flags its
+// positions carry: the last page's flag may sit anywhere (manual duplex puts
+// the first pass first), and a table may end without its last sheet marked
+// (a booklet the host imposes). Entries past the end count as absent, so the
+// page count stops at the last position.
+TEST_F(XlPage, PageListEndsAtItsEndEntry) {
+  struct Case {
+    const char* name;
+    std::vector<DWORD> list;
+    int nPages;
+    INT nLastNumber;  // PageNumber after the last page
+  } cases[] = {
+      {"last sheet marked", {1, 0, 2, 0, 3, 0x10}, 3, 3},
+      {"last page flag only", {1, 0, 2, 0x100}, 2, 2},
+      {"host booklet: no flags", {1, 0, 2, 0, 3, 0, 4, 0}, 4, 4},
+      {"last page first, no last sheet", {3, 0x100, 1, 0, 2, 0}, 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    devmode = mdtest::MakeDevMode();
+    SetUp();
+    job.output.clear();
+    job.pageList = c.list;
+    Bind();
+    CPdlPclXL pdl;  // each document has an emitter of its own
+    pdl.SetPrintJob(&job);
+    const INT n = static_cast<INT>(c.list.size() / 2);
+    DWORD dwFlags = 0;
+    ASSERT_TRUE(pdl.PageListEntry(n - 1, &dwFlags));
+    EXPECT_EQ(dwFlags, c.list.back());
+    EXPECT_FALSE(pdl.PageListEntry(n, &dwFlags));
+    EXPECT_FALSE(pdl.PageListEntry(n + 1, &dwFlags));
+    EXPECT_FALSE(pdl.PageListEntry(-1, &dwFlags));
+    pdl.EmitStartDoc(1);
+    for (int i = 1; i <= c.nPages; ++i) {
+      pdl.EmitStartPage(1, Page(static_cast<DWORD>(i)));
+      pdl.EmitEndPage(1, 0);
+    }
+    EXPECT_EQ(pdl.m_nPageNumber, c.nLastNumber);
+    pdl.EmitEndDoc(1);
+    Decoded();
+  }
+}
+
+// Manual duplex of three pages on two per sheet: the first pass is the sheet
+// side with page 3, which carries the last-page flag; the session of the
+// first pass still ends before the second pass begins its own job.
+TEST_F(XlPage, ManualDuplexWithTheLastPageFirst) {
+  Main<WORD>(64, 2);
+  ModelBit(206, 17);
+  job.pageList = {3, 0x100, 0, 0, 1, 0x20, 2, 0};
   Bind();
-  DWORD dwFlags = 0;
-  EXPECT_TRUE(xl.PageListEntry(0, &dwFlags));
-  EXPECT_EQ(dwFlags, 0x100u);
-  EXPECT_FALSE(xl.PageListEntry(1, &dwFlags));
-  EXPECT_FALSE(xl.PageListEntry(-1, &dwFlags));
   xl.EmitStartDoc(1);
-  PrintPage(Page(1));
-  EXPECT_EQ(xl.m_nPageNumber, 1);
+  PrintPage(Page(3));
+  PrintPage(Page(0));
+  PrintPage(Page(1, kPageDuplexSecondPass));
+  PrintPage(Page(2));
+  xl.EmitEndDoc(1);
+  const pxldec::Result r = Decoded();
+  EXPECT_EQ(r.jobs, 2);
+  EXPECT_EQ(Find(r, pclxl::kBeginSession).size(), 2u);
+  EXPECT_EQ(Find(r, pclxl::kEndSession).size(), 2u);
+}
+
+// A security package that cancels the job's output: every page it has
+// cancelled ends with no copies; pages before the cancel, and every page
+// without a package or with the latch clear, end with the device copies.
+TEST_F(XlPage, CancelledSecurityPackageEndsPagesWithoutCopies) {
+  struct Case {
+    const char* name;
+    bool bPackage;
+    int nCancelAfter;  // pages ended before the latch is set; -1 never
+    std::vector<int> copies;
+  } cases[] = {
+      {"no package", false, -1, {3, 3}},
+      {"latch clear", true, -1, {3, 3}},
+      {"cancelled from the start", true, 0, {0, 0}},
+      {"cancelled after the first page", true, 1, {3, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    devmode = mdtest::MakeDevMode();
+    SetUp();
+    job.output.clear();
+    xldoc::CLatchSecurityPkg package;
+    job.pSecurity = c.bPackage ? &package : nullptr;
+    Dm()->dmCopies = 3;
+    Bind();
+    xl.EmitStartDoc(1);
+    for (int i = 0; i < 2; ++i) {
+      if (i == c.nCancelAfter) package.bCancelled = true;
+      PrintPage(Page(static_cast<DWORD>(i + 1)));
+    }
+    xl.EmitEndDoc(1);
+    const pxldec::Result r = Decoded();
+    std::vector<int> copies;
+    for (const pxldec::Item& it : Find(r, pclxl::kEndPage)) copies.push_back(static_cast<int>(it.Value(pclxl::kAttrPageCopies)));
+    EXPECT_EQ(copies, c.copies) << pxldec::Listing(r);
+    job.pSecurity = nullptr;
+  }
 }
 
 // --- Page attributes -------------------------------------------------------
@@ -356,25 +444,41 @@ TEST_F(XlPage, ClassElevenSendsNoMediaType) {
   for (const pxldec::Item& it : begins) EXPECT_EQ(it.Find(pclxl::kAttrMediaType), nullptr);
 }
 
-// A two-sided cover: the front begins simplex with the cover's media, the
-// back side with the media chosen at the end of the front.
+// A two-sided cover (+124 bit 6, the cover's printed sides): the front
+// begins in duplex with the cover's media, the back side with the media
+// chosen at the end of the front. Bit 6 of the cover flags (+116) does not
+// ask for both sides: each cover page is a one-sided sheet of its own.
 TEST_F(XlPage, TwoSidedCoverSheet) {
-  Main<DWORD>(116, 1u | (1u << 6));
-  Main<WORD>(120, static_cast<WORD>((265u << 1) | 1u));  // front cover on card stock
-  Main<WORD>(64, 9);                                    // duplex, available
-  Bind();
-  xl.EmitStartDoc(1);
-  PrintPage(Page(1, kPageCover));
-  PrintPage(Page(2, kPageCover));
-  PrintPage(Page(3));
-  xl.EmitEndDoc(1);
-  const pxldec::Result r = Decoded();
-  const auto begins = Find(r, pclxl::kBeginPage);
-  ASSERT_EQ(begins.size(), 3u);
-  EXPECT_EQ(begins[0].Find(pclxl::kAttrMediaType)->bytes, "Card Stock");
-  EXPECT_EQ(begins[1].Find(pclxl::kAttrMediaType)->bytes, "Card Stock");
-  EXPECT_EQ(begins[1].Find(pclxl::kAttrDuplexPageSide), nullptr);
-  EXPECT_EQ(xl.m_dwStateFlags & (CPdlPclXL::kSpecialSheetOpen | CPdlPclXL::kSpecialSheetBackSide), 0u);
+  for (const bool bTwoSided : {true, false}) {
+    SCOPED_TRACE(bTwoSided ? "both sides" : "flag word bit 6 only");
+    devmode = mdtest::MakeDevMode();
+    SetUp();
+    job.output.clear();
+    if (bTwoSided) {
+      Main<DWORD>(116, 1u);
+      Main<DWORD>(124, 1u << 6);
+    } else {
+      Main<DWORD>(116, 1u | (1u << 6));
+    }
+    Main<WORD>(120, static_cast<WORD>((265u << 1) | 1u));  // front cover on card stock
+    Main<WORD>(64, 9);                                    // duplex, available
+    Main<WORD>(66, 2);                                    // long edge
+    Bind();
+    xl.EmitStartDoc(1);
+    PrintPage(Page(1, kPageCover));
+    PrintPage(Page(2, kPageCover));
+    PrintPage(Page(3));
+    xl.EmitEndDoc(1);
+    const pxldec::Result r = Decoded();
+    const auto begins = Find(r, pclxl::kBeginPage);
+    ASSERT_EQ(begins.size(), 3u);
+    EXPECT_EQ(begins[0].Find(pclxl::kAttrMediaType)->bytes, "Card Stock");
+    EXPECT_EQ(begins[1].Find(pclxl::kAttrMediaType)->bytes, "Card Stock");
+    EXPECT_EQ(begins[0].Find(pclxl::kAttrDuplexPageMode) != nullptr, bTwoSided);
+    EXPECT_EQ(begins[0].Find(pclxl::kAttrSimplexPageMode) != nullptr, !bTwoSided);
+    EXPECT_EQ(begins[1].Find(pclxl::kAttrDuplexPageSide), nullptr);
+    EXPECT_EQ(xl.m_dwStateFlags & (CPdlPclXL::kSpecialSheetOpen | CPdlPclXL::kSpecialSheetBackSide), 0u);
+  }
 }
 
 TEST_F(XlPage, LandscapeDuplexSwap) {

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "framework/feature_set_api.h"
 #include "pclxl_test_support.h"
 #include "pdl/pclxl/pdl_pclxl.h"
 
@@ -18,13 +20,44 @@ namespace xldoc {
 // Page information: page number and page flags.
 inline ULONGLONG Page(DWORD n, DWORD flags = 0) { return (static_cast<ULONGLONG>(flags) << 32) | n; }
 
+// A security package (kind 9) whose cancel latch the test sets; it draws
+// nothing and asks for no end-of-page hook.
+class CLatchSecurityPkg : public CApiSecurityPkg {
+ public:
+  bool bCancelled = false;
+  void SetPrintJob(CApiPrintJob*) override {}
+  void SetIndex(INT) override {}
+  INT GetIndex() override { return 0; }
+  const LONG* GetEventTable() override { return nullptr; }
+  bool IsKind(DWORD dwKind) override { return dwKind == kFeatureSetKindSecurity; }
+  bool OnPdlEvent(INT, CApiPDL*, CApiPrintJob*, INT, const RECT*, FLOAT, INT, LPVOID) override { return true; }
+  void ResetForJob() override {}
+  void SetDocumentText(LPCSTR) override {}
+  bool PrepareForPdl(INT, CApiPDL*, CApiPrintJob*, INT) override { return false; }
+  bool PrepareForRaster(CApiPrintJob*, INT, LPVOID) override { return false; }
+  bool BuildAndScale(bool, bool, RECT*) override { return false; }
+  bool ScaleRect(RECT*) override { return true; }
+  bool IsActive() override { return bCancelled; }
+};
+
 class CDocJob : public CTestPrintJob {
  public:
-  std::vector<DWORD> pageList;  // pairs of (page, flags)
+  std::vector<DWORD> pageList;  // pairs of (page, flags), the positions only
   DWORD dwMonoTotal = 0xFFFFFFFF, dwColorTotal = 0xFFFFFFFF;
+  CApiSecurityPkg* pSecurity = nullptr;  // the job's kind-9 set, or none
+  // The list as a job hands it out: the positions, then the end entry, in a
+  // block of exactly that size.
   PageOrderEntry* GetPageList() override {
-    return pageList.empty() ? nullptr : reinterpret_cast<PageOrderEntry*>(pageList.data());
+    if (pageList.empty()) return nullptr;
+    if (m_list.size() != pageList.size() + 2 || !std::equal(pageList.begin(), pageList.end(), m_list.begin())) {
+      m_list = std::vector<DWORD>(pageList.size() + 2);
+      std::copy(pageList.begin(), pageList.end(), m_list.begin());
+      m_list[pageList.size()] = kPageListEndPage;
+      m_list[pageList.size() + 1] = kPageListEndFlags;
+    }
+    return reinterpret_cast<PageOrderEntry*>(m_list.data());
   }
+  CApiCommonFeatureSet* GetSecurityFeatureSet() override { return pSecurity; }
   CApiPrintJob* SetMonoPageCount(DWORD n) override {
     dwMonoTotal = n;
     return this;
@@ -33,6 +66,9 @@ class CDocJob : public CTestPrintJob {
     dwColorTotal = n;
     return this;
   }
+
+ private:
+  std::vector<DWORD> m_list;
 };
 
 // Members are public: the case tables arrange them through lambdas.

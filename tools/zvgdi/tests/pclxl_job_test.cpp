@@ -5,6 +5,7 @@
 // per page.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,9 +22,10 @@ namespace {
 constexpr char kDriver[] = "Morvade Universal Driver";
 constexpr const char* kPrinter = zvhost::kDemoPrinterPclXl;
 
-// The framing of the job: text lines by their start, the exits, the stream
-// header and the framing operators.
-std::vector<std::string> Framing(const pxldec::Result& r) {
+// The framing of the job: text lines by their start (a command-language
+// line as "!R!"), the exits, the stream header and the framing operators,
+// with the Comment operators when asked for.
+std::vector<std::string> Framing(const pxldec::Result& r, bool bComments = false) {
   std::vector<std::string> out;
   for (const pxldec::Item& it : r.items) {
     switch (it.kind) {
@@ -37,12 +39,13 @@ std::vector<std::string> Framing(const pxldec::Result& r) {
         if (it.text.rfind("@PJL JOB", 0) == 0) out.push_back("JOB");
         if (it.text.rfind("@PJL ENTER LANGUAGE=PCLXL", 0) == 0) out.push_back("ENTER PCLXL");
         if (it.text.rfind("@PJL EOJ", 0) == 0) out.push_back("EOJ");
+        if (it.text.rfind("!R!", 0) == 0) out.push_back("!R!");
         break;
       case pxldec::Item::Kind::kOperator: {
         const char* pszName = pxldec::OperatorName(it.op);
         const std::string name = pszName ? pszName : "?";
         if (name == "BeginSession" || name == "EndSession" || name == "OpenDataSource" ||
-            name == "CloseDataSource" || name == "BeginPage" || name == "EndPage")
+            name == "CloseDataSource" || name == "BeginPage" || name == "EndPage" || (bComments && name == "Comment"))
           out.push_back(name);
         break;
       }
@@ -51,19 +54,65 @@ std::vector<std::string> Framing(const pxldec::Result& r) {
   return out;
 }
 
-// The printer is installed before any session has run in this process: the
-// install must give it a default DEVMODE with its paper geometry on its own.
-TEST(ZvGdiPclXlJob, ThreePagesDecodeAsOneFramedJob) {
+// Installs the demo driver and the printer (on the file port) unless it is
+// there, and its printer data.
+void InstallPrinter(const char* pszPrinter) {
   std::ostringstream out, err;
   ASSERT_TRUE(zvhost::InstallDemoDriver(kDriver, ZV_DEMO_MODEL, out, err)) << out.str() << err.str();
   HANDLE h = nullptr;
-  const std::u16string name = zv::Utf8ToUtf16(kPrinter);
+  const std::u16string name = zv::Utf8ToUtf16(pszPrinter);
   if (OpenPrinterW(name.c_str(), &h, nullptr))
     ClosePrinter(h);
   else
-    ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, kDriver, "FILE:"));
-  ASSERT_TRUE(zvhost::InstallPrinterData(kPrinter, out, err)) << out.str() << err.str();
+    ASSERT_TRUE(zv::spooler::AddPrinter(pszPrinter, kDriver, "FILE:"));
+  ASSERT_TRUE(zvhost::InstallPrinterData(pszPrinter, out, err)) << out.str() << err.str();
+}
 
+// Prints a document of the given pages without drawing; the spooled bytes.
+std::vector<BYTE> PrintJob(const char* pszPrinter, int nPages) {
+  std::ostringstream out, err;
+  zvgdi::SessionOptions options;
+  options.printer = pszPrinter;
+  options.pages = nPages;
+  options.drawDemoPage = false;
+  options.documentName = "demo.txt";
+  zvgdi::SessionReport report;
+  EXPECT_TRUE(zvgdi::RunSession(options, &report, out, err)) << out.str() << err.str();
+  if (report.jobIds.size() != 1) {
+    ADD_FAILURE() << "jobs: " << report.jobIds.size();
+    return {};
+  }
+  return zv::spooler::ReadJobBytes(static_cast<DWORD>(report.jobIds[0]));
+}
+
+// Sets the print-management switches (installed, on) and the server and
+// port texts in a printer's setup record and its backup, as the settings
+// of a site with the print-policy manager leave them.
+void SetPrintManagement(const char* pszPrinter, const std::u16string& server, const std::u16string& port) {
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  const std::u16string name = zv::Utf8ToUtf16(pszPrinter);
+  ASSERT_TRUE(OpenPrinterW(name.c_str(), &h, &all));
+  for (const char16_t* value : {u"Setup", u"Setup_Copy"}) {
+    std::vector<BYTE> setup(8192);
+    DWORD type = 0, cb = 0;
+    ASSERT_EQ(GetPrinterDataW(h, value, &type, setup.data(), static_cast<DWORD>(setup.size()), &cb),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_GT(cb, 4130u + 2 * (port.size() + 1));
+    setup[2832] = 1;  // the print-policy manager is installed
+    setup[2833] = 1;  // print management is on
+    std::memcpy(&setup[3608], server.c_str(), 2 * (server.size() + 1));
+    std::memcpy(&setup[4130], port.c_str(), 2 * (port.size() + 1));
+    ASSERT_EQ(SetPrinterDataW(h, value, type, setup.data(), cb), static_cast<DWORD>(ERROR_SUCCESS));
+  }
+  ClosePrinter(h);
+}
+
+// The printer is installed before any session has run in this process: the
+// install must give it a default DEVMODE with its paper geometry on its own.
+TEST(ZvGdiPclXlJob, ThreePagesDecodeAsOneFramedJob) {
+  ASSERT_NO_FATAL_FAILURE(InstallPrinter(kPrinter));
+  std::ostringstream out, err;
   for (const bool bDemoPage : {false, true}) {
     SCOPED_TRACE(bDemoPage ? "demo page" : "empty pages");
     zvgdi::SessionOptions options;
@@ -78,6 +127,9 @@ TEST(ZvGdiPclXlJob, ThreePagesDecodeAsOneFramedJob) {
     const pxldec::Result r = pxldec::Decode(bytes.data(), bytes.size());
     ASSERT_TRUE(r.ok) << pxldec::Listing(r);
     EXPECT_EQ(r.jobs, 1);
+    // No command-language block follows ENTER LANGUAGE: the demo printer
+    // runs under the universal driver, which has detected no device of its
+    // own.
     const std::vector<std::string> expected = {
         "UEL",       "JOB",     "ENTER PCLXL", "HEADER",  "BeginSession",    "OpenDataSource",
         "BeginPage", "EndPage", "BeginPage",   "EndPage", "BeginPage",       "EndPage",
@@ -85,6 +137,36 @@ TEST(ZvGdiPclXlJob, ThreePagesDecodeAsOneFramedJob) {
     EXPECT_EQ(Framing(r), expected) << pxldec::Listing(r);
     EXPECT_EQ(pxldec::Pages(r).size(), 3u) << pxldec::PageListing(r);
   }
+}
+
+// A document without pages writes nothing at all; with print management
+// on, the same document is a whole job around the management comments: the
+// PJL job header, the stream header, the session and data source with the
+// comments in them, the end of the job. The server and port lose their ';'
+// and control characters.
+TEST(ZvGdiPclXlJob, DocumentsWithoutPages) {
+  ASSERT_NO_FATAL_FAILURE(InstallPrinter(kPrinter));
+  EXPECT_TRUE(PrintJob(kPrinter, 0).empty());
+
+  constexpr char kManaged[] = "ZV-C4535 PCL XL Managed";
+  ASSERT_NO_FATAL_FAILURE(InstallPrinter(kManaged));
+  ASSERT_NO_FATAL_FAILURE(SetPrintManagement(kManaged, u"print;srv\tmain", u"91;00"));
+  const std::vector<BYTE> bytes = PrintJob(kManaged, 0);
+  const pxldec::Result r = pxldec::Decode(bytes.data(), bytes.size());
+  ASSERT_TRUE(r.ok) << pxldec::Listing(r);
+  EXPECT_EQ(r.jobs, 1);
+  EXPECT_TRUE(pxldec::Pages(r).empty());
+  std::vector<std::string> comments;
+  for (const pxldec::Item& it : r.items)
+    if (it.kind == pxldec::Item::Kind::kOperator && it.op == 0x47)
+      if (const pxldec::Attribute* a = it.Find(0x81)) comments.push_back(a->bytes);
+  ASSERT_FALSE(comments.empty()) << pxldec::Listing(r);
+  EXPECT_EQ(comments[0], "!R! CMNT Qnpm=printsrvmain:9100; EXIT;\n");
+  const std::vector<std::string> expected = {
+      "UEL",     "JOB",     "ENTER PCLXL", "HEADER",  "BeginSession",    "OpenDataSource",
+      "Comment", "Comment", "Comment",     "Comment", "Comment",         "Comment",
+      "CloseDataSource", "EndSession", "UEL", "EOJ", "UEL"};
+  EXPECT_EQ(Framing(r, true), expected) << pxldec::Listing(r);
 }
 
 }  // namespace

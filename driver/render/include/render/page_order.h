@@ -7,12 +7,20 @@
 // leave the order as the other rules made it.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
+#include "framework/print_job_api.h"
 #include "platform/types.h"
 #include "render/user_driver.h"
 
 class CPrintJob;
+
+// A job page table on the C heap (the caller frees it): the n entries, then
+// the end entry that tells the modules reading the job's page list where it
+// stops (kPageListEndPage, kPageListEndFlags). Null when n is 0 or memory
+// runs out.
+PageOrderEntry* NewPageTable(const PageOrderEntry* pEntries, size_t n);
 
 class CPageOrder {
  public:
@@ -28,8 +36,8 @@ class CPageOrder {
   // when memory runs out.
   const PageOrderEntry* Plan(DWORD* pdwEntries, bool* pbBookletWarning, BYTE* pSourceChanges, bool* pbFlagsChanged,
                              const INT* pSources, CPrintJob* pJob);
-  // A copy of the table on the C heap (the caller frees it), or null when
-  // the table is empty.
+  // A copy of the table on the C heap (the caller frees it), followed by
+  // the page list's end entry; null when the table is empty.
   PageOrderEntry* CopyTable() const;
 
  private:

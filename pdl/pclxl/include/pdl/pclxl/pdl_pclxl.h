@@ -93,8 +93,7 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit {
   void SetPdlIndex(INT nIndex) override { m_nPdlIndex = nIndex; }
   INT GetPdlIndex() override { return m_nPdlIndex; }
 
-  // Document and page frame; the drawing operations write nothing yet.
-  // Each answers 0.
+  // Document and page frame, and the drawing operations. Each answers 0.
   INT EmitStartDoc(INT nPhase) override;
   INT EmitStartPage(INT nPhase, ULONGLONG qwPage) override;
   INT EmitEndPage(INT nPhase, BYTE bEndOfPage) override;
