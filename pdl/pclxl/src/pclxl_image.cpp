@@ -299,7 +299,7 @@ INT CPdlPclXL::SendImage(CApiObjBitmap* pBitmap, INT xSrc, INT ySrc, INT cxSrc, 
     plan.bMode = 1;
   } else {
     plan.eKind = xl_image::BlockPlan::kRgb;
-    plan.bMode = cbRow < 65535 ? 3 : 1;
+    plan.bMode = CPdlPclXL::DeltaRowFits(cbRow) ? 3 : 1;
   }
   xl_image::SendImageBlocks(*this, plan);
   return 0;

@@ -214,7 +214,7 @@ INT CPdlPclXL::SendImageBoundClipColor(CApiObjBitmap* pBitmap, const ImageRect& 
     plan.bMode = 1;
   } else {
     plan.eKind = xl_image::BlockPlan::kRgb;
-    plan.bMode = cbRow < 65535 ? 3 : 1;
+    plan.bMode = DeltaRowFits(cbRow) ? 3 : 1;
   }
   xl_image::SendImageBlocks(*this, plan);
   return 0;

@@ -144,14 +144,32 @@ TEST(PclXlImage, FormsAndBlocks) {
 }
 
 TEST(PclXlImage, RunLengthForLongRows) {
-  ImageRig rig;
-  CMemBitmap bm(21845, 2, 24);  // an RGB row of 65536 bytes
-  bm.Fill(4);
-  rig.pdl.SendImage(&bm, 0, 0, 21845, 2, 0, 0, 100, 2);
-  const Sent s = Finish(rig);
-  ASSERT_EQ(s.images.size(), 1u);
-  EXPECT_EQ(s.images[0].modes, std::vector<int>{1});
-  EXPECT_EQ(s.images[0].rows, Expected(bm, 0, 0, 21845, 2, false));
+  // Delta row only while a row's code always fits its 2-byte length: a row
+  // of n bytes can code to 9n / 8 + 1 bytes, so RGB rows of 58252 bytes
+  // (19417 pixels) are the widest sent in delta row. Noise codes near that
+  // worst case; the decoder must rebuild every row.
+  struct Case {
+    LONG w;
+    int mode;
+  };
+  const Case cases[] = {{19417, 3}, {19418, 1}, {20000, 1}, {21845, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.w);
+    ImageRig rig;
+    CMemBitmap bm(c.w, 3, 24);
+    unsigned seed = 99;
+    for (BYTE& b : bm.data) b = static_cast<BYTE>((seed = seed * 1103515245u + 12345u) >> 16);
+    rig.pdl.SendImage(&bm, 0, 0, c.w, 3, 0, 0, 100, 3);
+    const Sent s = Finish(rig);
+    ASSERT_TRUE(s.result.ok);
+    ASSERT_EQ(s.images.size(), 1u);
+    EXPECT_EQ(s.images[0].modes, std::vector<int>{c.mode});
+    EXPECT_TRUE(s.images[0].decoded);
+    EXPECT_TRUE(s.images[0].rows == Expected(bm, 0, 0, c.w, 3, false));
+    const std::vector<pxldec::Raster> rasters = pxldec::Rasters(s.result, s.stream);
+    ASSERT_EQ(rasters.size(), 1u);
+    EXPECT_TRUE(rasters[0].ok) << rasters[0].error.rule;
+  }
 }
 
 TEST(PclXlImage, JpegThresholdAndBlocks) {
