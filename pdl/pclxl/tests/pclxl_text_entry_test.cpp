@@ -159,4 +159,46 @@ TEST(PclXlTextEntry, ResidentFontWithoutGlyphIdsTakesTheResidentPath) {
   }
 }
 
+TEST(PclXlTextEntry, VerticalShiftJisRunsOfMixedWidthsGoAsSubRuns) {
+  // A resident Shift-JIS run in a vertical ('@') face whose codes are of
+  // both widths goes to the resident path by width: one Text operator for
+  // the single-byte codes and one for the double-byte code. In a
+  // horizontal face it is one run. (The resident path is taken here as a
+  // resident font without glyph ids at the bitmap option.)
+  struct Case {
+    const char* name;
+    SHORT ttOption;
+    const char16_t* face;
+    size_t texts;
+  };
+  const Case cases[] = {
+      {"vertical", 1, u"@Gothic", 2},
+      {"horizontal", 1, u"Gothic", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    xltest::DrawRig rig(false);
+    rig.DevMode()->dmTTOption = c.ttOption;
+    CFakeFont font(1, kResident, 128);
+    font.face = c.face;
+    font.desc.pszFaceName = font.face.data();
+    std::u16string text = u"AB\u3042";
+    POINT pos[3] = {{100, 500}, {100, 600}, {100, 700}};
+    TextOutEvent ev{};
+    ev.pFont = &font;
+    ev.pText = text.data();
+    ev.dwTextLength = 3;
+    ev.dwGlyphCount = 3;
+    ev.pPositions = pos;
+    ev.dwForeMix = 13;
+    ev.rcBounds = RECT{100, 480, 120, 720};
+    EXPECT_EQ(rig.pdl.EmitTextOut(0, &ev), 0);
+    const std::string ops = rig.PageOps();
+    size_t texts = 0;
+    for (size_t at = 0; (at = ops.find("\nText ", at)) != std::string::npos; ++at) ++texts;
+    if (ops.rfind("Text ", 0) == 0) ++texts;
+    EXPECT_EQ(texts, c.texts) << ops;
+  }
+}
+
 }  // namespace
