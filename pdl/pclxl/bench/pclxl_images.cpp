@@ -1,8 +1,11 @@
 // Full-page images through the PCL XL image writer with the real render
 // module: a 300 dpi A4 RGB picture in delta-row and in JPEG mode, and a
 // 600 dpi A4 grey picture in run-length mode. Goal: at most 65 ms a page
-// each. With ZV_BENCH_GS set, Ghostscript's pxlcolor and pxlmono devices are
-// timed on the same pixels once, and their output sizes reported beside ours.
+// each, and no larger than Ghostscript's output for the same pixels in the
+// same compression mode. When Ghostscript is installed, its pxlcolor or
+// pxlmono device is run once per row on the same pixels with the row's
+// compression mode, and its wall time and output size are reported beside
+// ours (gs_ms, gs_bytes; -1 without Ghostscript).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -45,15 +48,17 @@ class PageBitmap final : public xltest::MemoryBitmap {
   }
 };
 
-// Ghostscript on the same pixels (an image operator over binary data), once
-// per device; its wall time in ms and output size.
+// Ghostscript on the same pixels (an image operator over binary data) in
+// one compression mode (1 run length, 2 JPEG, 3 delta row); its wall time
+// in ms and output size.
 struct GsFigures {
   double ms = -1;
   double bytes = -1;
 };
-GsFigures RunGhostscript(PageBitmap& bm, const char* device, int dpi) {
+GsFigures RunGhostscript(PageBitmap& bm, const char* device, int dpi, int nCompressMode) {
   GsFigures f;
-  if (!std::getenv("ZV_BENCH_GS")) return f;
+  static const bool bHaveGs = std::system("gs --version > /dev/null 2>&1") == 0;
+  if (!bHaveGs) return f;
   const auto dir = std::filesystem::temp_directory_path();
   const auto ps = dir / "zv_xl_image_bench.ps";
   const auto out = dir / "zv_xl_image_bench.pxl";
@@ -84,7 +89,8 @@ GsFigures RunGhostscript(PageBitmap& bm, const char* device, int dpi) {
     o << "\nshowpage\n";
   }
   const std::string cmd = "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=" + std::string(device) + " -r" +
-                          std::to_string(dpi) + " -o " + out.string() + " " + ps.string() + " >/dev/null 2>&1";
+                          std::to_string(dpi) + " -dCompressMode=" + std::to_string(nCompressMode) + " -o " +
+                          out.string() + " " + ps.string() + " >/dev/null 2>&1";
   const auto t0 = std::chrono::steady_clock::now();
   const int rc = std::system(cmd.c_str());
   const auto t1 = std::chrono::steady_clock::now();
@@ -97,7 +103,8 @@ GsFigures RunGhostscript(PageBitmap& bm, const char* device, int dpi) {
   return f;
 }
 
-void ImagePage(benchmark::State& state, WORD bits, int dpi, bool bJpeg, BYTE bColorMode, const char* gsDevice) {
+void ImagePage(benchmark::State& state, WORD bits, int dpi, bool bJpeg, BYTE bColorMode, const char* gsDevice,
+               int nGsMode) {
   const LONG w = dpi == 600 ? 4960 : 2480, h = dpi == 600 ? 7016 : 3508;
   PageBitmap bm(w, h, bits);
   CXlImageFuzzJob job(bJpeg, static_cast<SHORT>(dpi));
@@ -114,14 +121,14 @@ void ImagePage(benchmark::State& state, WORD bits, int dpi, bool bJpeg, BYTE bCo
     benchmark::DoNotOptimize(job.output.data());
   }
   state.counters["page_bytes"] = static_cast<double>(job.output.size());
-  const GsFigures gs = RunGhostscript(bm, gsDevice, dpi);
+  const GsFigures gs = RunGhostscript(bm, gsDevice, dpi, nGsMode);
   state.counters["gs_ms"] = gs.ms;
   state.counters["gs_bytes"] = gs.bytes;
 }
 
-void Rgb300DeltaRow(benchmark::State& s) { ImagePage(s, 24, 300, false, 2, "pxlcolor"); }
-void Rgb300Jpeg(benchmark::State& s) { ImagePage(s, 24, 300, true, 2, "pxlcolor"); }
-void Grey600RunLength(benchmark::State& s) { ImagePage(s, 8, 600, false, 1, "pxlmono"); }
+void Rgb300DeltaRow(benchmark::State& s) { ImagePage(s, 24, 300, false, 2, "pxlcolor", 3); }
+void Rgb300Jpeg(benchmark::State& s) { ImagePage(s, 24, 300, true, 2, "pxlcolor", 2); }
+void Grey600RunLength(benchmark::State& s) { ImagePage(s, 8, 600, false, 1, "pxlmono", 1); }
 BENCHMARK(Rgb300DeltaRow)->Unit(benchmark::kMillisecond);
 BENCHMARK(Rgb300Jpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(Grey600RunLength)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,8 @@
 // Glyph objects of any size, origin and bit count given to the bitmap-font
 // path of a text run, with a page scale and a turned page: the stream must
-// stay well formed (the reader's strict checks) and no glyph bits are read
-// past what the glyph holds.
+// stay well formed (the reader's strict checks), every font and glyph
+// image in it must rebuild, and no glyph bits are read past what the glyph
+// holds.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "framework/print_job_api.h"
 #include "pdl/pclxl/pdl_pclxl.h"
 #include "pdl/pclxl_decode/pclxl_decoder.h"
+#include "xl_content_check.h"
 
 namespace {
 
@@ -127,6 +129,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   w.EndPage(1);
   w.CloseDataSource();
   w.EndSession();
-  if (!pxldec::Decode(job.output).ok) std::abort();
+  xlfuzz::CheckContent(job.output);
   return 0;
 }

@@ -2,7 +2,8 @@
 // depth, compression, colour count) and bits come from the input, held in
 // blocks of exactly the bytes the header says the brush holds, so a read
 // past them stops the run. Grey and colour output, with and without the
-// render module; the stream must pass the reader's strict checks.
+// render module; the stream must pass the reader's strict checks and
+// every pattern in it must rebuild from its block.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "collecting_print_job.h"
 #include "pdl/pclxl/pdl_pclxl.h"
 #include "pdl/pclxl_decode/pclxl_decoder.h"
+#include "xl_content_check.h"
 #include "rndrf/rndr.h"
 
 namespace {
@@ -144,7 +146,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   w.EndPage(1);
   w.CloseDataSource();
   w.EndSession();
-  const pxldec::Result r = pxldec::Decode(job.output);
-  if (!r.ok) std::abort();
+  xlfuzz::CheckContent(job.output);
   return 0;
 }

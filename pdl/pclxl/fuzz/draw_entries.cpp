@@ -3,7 +3,8 @@
 // any records (each with its end record), rectangle clips, source bitmaps
 // and mixes and raster operations of any value, in grey and colour
 // output, with the real render module or none. The stream must pass the
-// reader's strict checks.
+// reader's strict checks, and every image and pattern in it must rebuild
+// from its blocks.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "pdl/pclxl/pdl_pclxl.h"
 #include "xl_bitmap_object.h"
 #include "pdl/pclxl_decode/pclxl_decoder.h"
+#include "xl_content_check.h"
 #include "rndrf/rndr.h"
 
 namespace {
@@ -268,7 +270,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   w.EndPage(1);
   w.CloseDataSource();
   w.EndSession();
-  const pxldec::Result r = pxldec::Decode(job.output);
-  if (!r.ok) std::abort();
+  xlfuzz::CheckContent(job.output);
   return 0;
 }

@@ -3,7 +3,8 @@
 // in grey and colour output, with and without a render module, with JPEG
 // allowed or not. The bits are held in a block of exactly the size the
 // header's image size names, so a read outside them stops the run; the
-// stream must pass the reader's strict checks.
+// stream must pass the reader's strict checks and every image in it must
+// rebuild from its blocks.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include "pdl/pclxl/pdl_pclxl.h"
 #include "pdl/pclxl_decode/pclxl_decoder.h"
+#include "xl_content_check.h"
 #include "rndrf/rndr.h"
 #include "xl_bitmap_object.h"
 #include "xl_image_job.h"
@@ -118,10 +120,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   w.EndPage(1);
   w.CloseDataSource();
   w.EndSession();
-  const pxldec::Result r = pxldec::Decode(job.output);
-  if (!r.ok) {
-    std::fprintf(stderr, "%s\n", pxldec::Listing(r).c_str());
-    std::abort();
-  }
+  xlfuzz::CheckContent(job.output);
   return 0;
 }

@@ -1,7 +1,7 @@
 // TrueType tables and glyph data from the input given to the emitter's
 // TrueType download inside a page: every read stays within the tables and
 // glyphs (each held in a buffer of exactly its size), the stream passes the
-// reader's strict checks, no character record exceeds 65535 bytes, and a
+// reader's strict checks, every font in it rebuilds, no character record exceeds 65535 bytes, and a
 // second run of the same text sends no font header.
 //
 // The first byte chooses the metrics mode (bit 0) of the model header. The
@@ -26,6 +26,7 @@
 #include "framework/printer_data.h"
 #include "pdl/pclxl/pdl_pclxl.h"
 #include "pdl/pclxl_decode/pclxl_decoder.h"
+#include "xl_content_check.h"
 
 namespace {
 
@@ -114,9 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   w.CloseDataSource();
   w.EndSession();
 
+  xlfuzz::CheckContent(job.output);
   const pxldec::Result r = pxldec::Decode(job.output);
-  if (!r.ok) std::fprintf(stderr, "%s\n", pxldec::Listing(r).c_str());
-  Check(r.ok, "strict decoding");
   for (const auto& item : r.items) {
     if (item.kind != pxldec::Item::Kind::kOperator) continue;
     if (item.op == 0x53) Check(item.dataLength <= 65535, "character record size");

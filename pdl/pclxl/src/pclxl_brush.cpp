@@ -217,7 +217,8 @@ INT CPdlPclXL::SendDIBPattern(INT nPen, WORD wId, BYTE bPersistence, CApiObjBrus
     if (b == 24 && w > 1 && h > 1 && JpegAllowed(m_pJob)) {
       DebugPrint("CPdlPclXL::SendDIBPattern XL_JPEG\n");
       bMode = kCompressJpeg;
-    } else {
+    } else if (DeltaRowFits(L)) {
+      // Wider rows could code past their 2-byte length: they go uncompressed.
       bMode = kCompressDeltaRow;
     }
   }
@@ -302,7 +303,7 @@ INT CPdlPclXL::SendDIBPattern(INT nPen, WORD wId, BYTE bPersistence, CApiObjBrus
     for (size_t k = 0; k < H && bMode == kCompressDeltaRow; ++k) {
       const BYTE* pRow = raw.data() + L * k;
       const INT n = m_pRender->CompressDeltaRow(pRow, seed.data(), static_cast<INT>(L), block.data() + pos + 2);
-      if (n < 0 || static_cast<size_t>(n) > cbRowMax) {
+      if (n < 0 || static_cast<size_t>(n) > cbRowMax || n > 0xFFFF) {
         bMode = kCompressNone;
         break;
       }

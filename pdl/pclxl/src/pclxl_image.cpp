@@ -148,35 +148,53 @@ void SendImageBlocks(CPdlPclXL& pdl, const BlockPlan& plan) {
   // Without encoders every block goes out as its raw rows.
   BYTE bMode = pdl.GetRender() ? plan.bMode : 0;
   const INT nFull = std::min(kBlockRows, plan.nHeight);
-  Buffer out, seed;
+  Buffer out, seed, raw;
   bool bFailed = !out.Allocate(CPdlPclXL::BlockCapacity(bMode, cbRow, nFull));
   if (!bFailed && bMode == 3) bFailed = !seed.AllocateZeroed(cbRow);
+  // Run length: the rows are built uncompressed first, so that a block
+  // the code would not shorten goes out as its raw rows (mode 0) instead.
+  if (!bFailed && bMode == 1) bFailed = !raw.Allocate(CPdlPclXL::BlockCapacity(0, cbRow, nFull));
 
   INT nRowsLeft = plan.nHeight;
   INT nRow = plan.nFirstRow;
   while (nRowsLeft > 0 && !bFailed) {
     const INT n = std::min(kBlockRows, nRowsLeft);
+    const BYTE bBuild = bMode == 1 ? 0 : bMode;
+    Buffer& built = bMode == 1 ? raw : out;
     size_t cb = 0;
     switch (plan.eKind) {
       case BlockPlan::kIndexed:
-        cb = pdl.GetReverseBitmapIndexed(bMode, plan.pBits, plan.nFirstCol, nRow, nWidth, n, plan.nStride, out.get(),
-                                         out.cb, plan.nBitCount, plan.pColors);
+        cb = pdl.GetReverseBitmapIndexed(bBuild, plan.pBits, plan.nFirstCol, nRow, nWidth, n, plan.nStride,
+                                         built.get(), built.cb, plan.nBitCount, plan.pColors);
         break;
       case BlockPlan::kGray:
-        cb = pdl.GetReverseBitmapDirect(bMode, plan.pBits, plan.nFirstCol, nRow, nWidth, n, plan.nStride, out.get(),
-                                        out.cb, plan.pfnReader, plan.pColors);
+        cb = pdl.GetReverseBitmapDirect(bBuild, plan.pBits, plan.nFirstCol, nRow, nWidth, n, plan.nStride,
+                                        built.get(), built.cb, plan.pfnReader, plan.pColors);
         break;
       case BlockPlan::kRgb:
-        cb = pdl.GetReverseBitmapDirectRGB(bMode, plan.pBits, plan.nFirstCol, nRow, nWidth, n, cbRow, plan.nStride,
-                                           out.get(), out.cb, seed.get(), plan.pfnReader, plan.pColors);
+        cb = pdl.GetReverseBitmapDirectRGB(bBuild, plan.pBits, plan.nFirstCol, nRow, nWidth, n, cbRow, plan.nStride,
+                                           built.get(), built.cb, seed.get(), plan.pfnReader, plan.pColors);
         break;
     }
-    if (cb == 0 || cb > out.cb) {
+    if (cb == 0 || cb > built.cb) {
       bFailed = true;
       break;
     }
-    w->ReadImage(bMode, static_cast<WORD>(plan.nHeight - nRowsLeft), static_cast<WORD>(n), static_cast<DWORD>(cb),
-                 out.get());
+    BYTE bSent = bMode;
+    const BYTE* pSent = out.get();
+    if (bMode == 1) {
+      // The encoder writes at most (4n + 2) / 3 bytes, which out holds.
+      const INT code = cb <= 0x7FFFFFFF ? pdl.GetRender()->CompressPackBits(raw.get(), static_cast<INT>(cb), out.get())
+                                        : 0;
+      if (code > 0 && static_cast<size_t>(code) < cb) {
+        cb = static_cast<size_t>(code);
+      } else {
+        bSent = 0;
+        pSent = raw.get();
+      }
+    }
+    w->ReadImage(bSent, static_cast<WORD>(plan.nHeight - nRowsLeft), static_cast<WORD>(n), static_cast<DWORD>(cb),
+                 pSent);
     nRow -= n;
     nRowsLeft -= n;
   }
@@ -299,7 +317,7 @@ INT CPdlPclXL::SendImage(CApiObjBitmap* pBitmap, INT xSrc, INT ySrc, INT cxSrc, 
     plan.bMode = 1;
   } else {
     plan.eKind = xl_image::BlockPlan::kRgb;
-    plan.bMode = cbRow < 65535 ? 3 : 1;
+    plan.bMode = CPdlPclXL::DeltaRowFits(cbRow) ? 3 : 1;
   }
   xl_image::SendImageBlocks(*this, plan);
   return 0;

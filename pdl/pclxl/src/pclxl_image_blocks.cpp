@@ -50,6 +50,8 @@ size_t CPdlPclXL::BlockCapacity(BYTE bMode, size_t cbRow, INT nRows) {
   }
 }
 
+bool CPdlPclXL::DeltaRowFits(size_t cbRow) { return cbRow > 0 && DeltaRowWorst(cbRow) <= 0xFFFF; }
+
 size_t CPdlPclXL::GetReverseBitmapIndexed(BYTE bMode, const BYTE* pBits, INT nFirstCol, INT nFirstRow, INT nWidth,
                                           INT nRows, ptrdiff_t nStride, BYTE* pOut, size_t cbOut, INT nBitCount,
                                           const RGBQUAD* pColors) {
@@ -135,7 +137,7 @@ size_t CPdlPclXL::GetReverseBitmapDirectRGB(BYTE bMode, const BYTE* pBits, INT n
       return n > 0 ? static_cast<size_t>(n) : 0;
     }
     case kModeDeltaRow: {
-      if (!m_pRender || !pSeed) return 0;
+      if (!m_pRender || !pSeed || !DeltaRowFits(cbRow)) return 0;
       if (BlockCapacity(bMode, cbRow, nRows) > cbOut) return 0;
       // Each row against the one before it, the first against the seed the
       // caller keeps from block to block. The rows are converted one at a
@@ -153,6 +155,7 @@ size_t CPdlPclXL::GetReverseBitmapDirectRGB(BYTE bMode, const BYTE* pBits, INT n
         if (bTest && !m_bColorPageSeen && IsColorBitmapDirect(cur, nWidth, 1, cbRow)) m_bColorPageSeen = 1;
         const INT n = m_pRender->CompressDeltaRow(cur, seed, static_cast<INT>(cbRow), p + 2);
         const size_t code = n > 0 ? static_cast<size_t>(n) : 0;
+        if (code > 0xFFFF) return 0;
         p[0] = static_cast<BYTE>(code & 0xFF);
         p[1] = static_cast<BYTE>((code >> 8) & 0xFF);
         p += code + 2;

@@ -37,6 +37,60 @@ void PlaceCursor(CPdlPclXL& pdl, INT x, INT y) {
     pdl.Writer()->SetCursor(static_cast<SHORT>(x), static_cast<SHORT>(y));
 }
 
+// Rows of a top-down bitmap as a bottom-up bitmap of their own, for the
+// render module, which converts bottom-up bitmaps only: the original's
+// header with the height of the rows copied, its colour table (or colour
+// masks), and the rows in bottom-up order.
+class CBottomUpRows final : public CApiObjBitmap {
+ public:
+  // Rows y0 to y0 + n - 1, counted from the top, of the bitmap s reads.
+  bool Make(CApiObjBitmap* pOriginal, const xl_image::Source& s, INT y0, INT n) {
+    const BITMAPINFOHEADER* pHeader = pOriginal ? pOriginal->GetBitmapInfo() : nullptr;
+    if (!pHeader || n <= 0 || y0 < 0 || static_cast<long long>(y0) + n > s.nHeight) return false;
+    const size_t stride = s.RowBytes();
+    const unsigned long long size = static_cast<unsigned long long>(stride) * static_cast<unsigned long long>(n);
+    if (stride > 0xFFFFFFFFu || size > 0xFFFFFFFFu || !m_bits.Allocate(static_cast<size_t>(size))) return false;
+    m_header = *pHeader;
+    m_header.biHeight = n;
+    m_header.biSizeImage = static_cast<DWORD>(size);
+    m_pColors = pOriginal->GetColorTable();
+    m_cbStride = static_cast<DWORD>(stride);
+    // Stored row k is row y0 + n - 1 - k from the top.
+    for (INT k = 0; k < n; ++k) {
+      const INT nBottomUp = s.nHeight - 1 - (y0 + n - 1 - k);
+      std::memcpy(m_bits.get() + static_cast<size_t>(k) * stride, s.pBits + static_cast<ptrdiff_t>(nBottomUp) * s.nStride,
+                  stride);
+    }
+    return true;
+  }
+
+  HBITMAP GetBitmapHandle() override { return nullptr; }
+  bool IsValid() override { return m_bits.get() != nullptr; }
+  DWORD GetStride() override { return m_cbStride; }
+  HPALETTE GetPalette() override { return nullptr; }
+  HANDLE CreateDIB(HDC) override { return nullptr; }
+  BITMAPINFOHEADER* GetBitmapInfo() override { return &m_header; }
+  RGBQUAD* GetColorTable() override { return m_pColors; }
+  void* GetBits() override { return m_bits.get(); }
+  DWORD GetColorUsage() override { return 0; }
+  DWORD GetReserved() override { return 0; }
+  void SetColorUsage(DWORD) override {}
+  bool SetBits(const void*, DWORD, DWORD) override { return false; }
+  bool ResetFormat(LONG, LONG, WORD, WORD) override { return false; }
+  bool SelectPaletteInto(HDC) override { return false; }
+  HBITMAP SelectInto(HDC) override { return nullptr; }
+  CApiObjBitmap* CopyFormat(CApiObjBitmap*) override { return nullptr; }
+  bool IsPageSurface() override { return false; }
+  bool SetJPEGBits(const void*, DWORD, DWORD) override { return false; }
+  bool SetTrueColorFormat() override { return false; }
+
+ private:
+  BITMAPINFOHEADER m_header{};
+  RGBQUAD* m_pColors = nullptr;
+  DWORD m_cbStride = 0;
+  Buffer m_bits;
+};
+
 // The source fitted to the bitmap; false when nothing of it can be drawn
 // (the clipped writers take unmirrored destinations only).
 bool Prepare(CApiObjBitmap* pBitmap, xl_image::Source* pSource, CPdlPclXL::ImageRect* pSrc,
@@ -104,10 +158,17 @@ INT CPdlPclXL::SendImageClip(CApiObjBitmap* pBitmap, const ImageRect& srcIn, con
   Buffer lines;
   if (!lines.AllocateZeroed(R * static_cast<size_t>(H))) return 1;
   if (!m_pRender) return 1;
-  // The render module converts bottom-up bitmaps only.
-  if (s.nStride < 0) return 0;
+  // The render module converts bottom-up bitmaps only: the source rows of
+  // a top-down bitmap go to it as a bottom-up copy of their own.
+  CBottomUpRows rows;
+  CApiObjBitmap* pConverted = pBitmap;
+  if (s.nStride < 0) {
+    if (!rows.Make(pBitmap, s, src.y, src.cy)) return 1;
+    pConverted = &rows;
+    src.y = 0;
+  }
   const RECT part{pClip->left, pClip->top, pClip->right, pClip->bottom};
-  if (!m_pRender->ConvertBitmap(pBitmap, src.x, src.y, src.cx, src.cy, dst.x, dst.y, dst.cx, dst.cy, &part,
+  if (!m_pRender->ConvertBitmap(pConverted, src.x, src.y, src.cx, src.cy, dst.x, dst.y, dst.cx, dst.cy, &part,
                                 lines.get(), static_cast<INT>(R), 1, m_nGrayBrightness, m_nGrayContrast))
     return 1;
   // Bit 1 is white.
@@ -214,7 +275,7 @@ INT CPdlPclXL::SendImageBoundClipColor(CApiObjBitmap* pBitmap, const ImageRect& 
     plan.bMode = 1;
   } else {
     plan.eKind = xl_image::BlockPlan::kRgb;
-    plan.bMode = cbRow < 65535 ? 3 : 1;
+    plan.bMode = DeltaRowFits(cbRow) ? 3 : 1;
   }
   xl_image::SendImageBlocks(*this, plan);
   return 0;

@@ -359,4 +359,43 @@ TEST(PclXlBrush, PatternsRebuildToTheirSource) {
   }
 }
 
+TEST(PclXlBrush, WidePatternRowsRebuild) {
+  // A colour pattern goes in delta row only while each row's code always
+  // fits its 2-byte length (RGB rows up to 58252 bytes); wider rows go
+  // uncompressed. Noise codes near the worst case.
+  struct Case {
+    LONG w;
+    int compression;
+  };
+  const Case cases[] = {{19417, 3}, {19418, 0}, {20000, 0}};
+  constexpr LONG h = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.w);
+    DrawRig rig(true, 2);
+    unsigned seed = 7;
+    std::vector<std::vector<BYTE>> rows(h, std::vector<BYTE>(((c.w * 24 + 31) / 32) * 4));
+    for (auto& row : rows)
+      for (BYTE& b : row) b = static_cast<BYTE>((seed = seed * 1103515245u + 12345u) >> 16);
+    auto brush = PatternBrush(&rig.job, c.w, h, 24, {}, rows);
+    rig.pdl.SendBrushFill(brush.get());
+    pxldec::Result r = rig.Close();
+    ASSERT_TRUE(r.ok);
+    const std::vector<pxldec::Raster> rasters = pxldec::Rasters(r, rig.job.output);
+    ASSERT_EQ(rasters.size(), 1u);
+    const pxldec::Raster& p = rasters[0];
+    ASSERT_TRUE(p.ok) << p.error.rule;
+    ASSERT_EQ(p.blocks.size(), 1u);
+    EXPECT_EQ(p.blocks[0].compression, c.compression);
+    std::string expected;
+    for (const auto& row : rows) {
+      for (int x = 0; x < c.w; ++x) {
+        BYTE rgb[3];
+        SourceRgb(row, x, 24, rgb);
+        expected.append(reinterpret_cast<const char*>(rgb), 3);
+      }
+    }
+    EXPECT_TRUE(std::string(p.pixels.begin(), p.pixels.end()) == expected);
+  }
+}
+
 }  // namespace

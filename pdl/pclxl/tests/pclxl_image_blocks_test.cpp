@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include "xl_image_fixture.h"
@@ -62,6 +63,58 @@ TEST(PclXlImageBlocks, WorstCaseRoundTripsWithinBounds) {
   // A 4-byte row can take 2 + 9 x 4 / 8 + 1 = 7 bytes in delta row, more
   // than one and a half times its size.
   EXPECT_GE(CPdlPclXL::BlockCapacity(3, 4, 1), 7u);
+}
+
+// The grey and indexed builders in run-length mode over rows of 1 to 300
+// pixels: literals, and pairs with a single byte between them ("A A B",
+// the PackBits worst case of (4n + 2) / 3). The code stays within
+// BlockCapacity and decodes to the rows, padding zeroed.
+TEST(PclXlImageBlocks, GreyAndIndexedRoundTripsWithinBounds) {
+  ImageRig rig;
+  std::mt19937 rnd(11);
+  RGBQUAD grey[256];
+  for (int i = 0; i < 256; ++i) grey[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+  bool bWorstReached = false;
+  for (INT width = 1; width <= 300; ++width) {
+    for (int kind = 0; kind < 2; ++kind) {
+      constexpr INT rows = 3;
+      CMemBitmap bm(width, rows, 8);
+      for (LONG y = 0; y < rows; ++y) {
+        BYTE* row = bm.TopRow(y);
+        for (INT x = 0; x < width; ++x) {
+          const BYTE a = static_cast<BYTE>(2 * (x / 3) + 3 * y);
+          row[x] = kind == 0 ? static_cast<BYTE>(x % 2 ? rnd() | 1 : rnd() & 0xFE) : x % 3 == 2 ? BYTE(a + 1) : a;
+        }
+      }
+      const size_t cbRow = (static_cast<size_t>(width) + 3) & ~size_t{3};
+      std::vector<uint8_t> expected;
+      for (LONG y = 0; y < rows; ++y) {
+        const BYTE* row = bm.TopRow(y);
+        expected.insert(expected.end(), row, row + width);
+        expected.resize(expected.size() + cbRow - static_cast<size_t>(width), 0);
+      }
+      const size_t cap = CPdlPclXL::BlockCapacity(1, cbRow, rows);
+      for (int builder = 0; builder < 2; ++builder) {
+        SCOPED_TRACE(std::to_string(width) + (kind ? " pairs" : " literals") + (builder ? " indexed" : " grey"));
+        std::vector<BYTE> out(cap + 64, 0xCD);
+        const ptrdiff_t stride = static_cast<ptrdiff_t>(bm.Stride());
+        const size_t n =
+            builder == 0
+                ? rig.pdl.GetReverseBitmapDirect(1, bm.data.data(), 0, rows - 1, width, rows, stride, out.data(), cap,
+                                                 CPdlPclXL::GetGray8, grey)
+                : rig.pdl.GetReverseBitmapIndexed(1, bm.data.data(), 0, rows - 1, width, rows, stride, out.data(),
+                                                  cap, 8, grey);
+        ASSERT_GT(n, 0u);
+        ASSERT_LE(n, cap);
+        EXPECT_EQ(out[cap], 0xCD);
+        if (n == cap && n > expected.size()) bWorstReached = true;
+        const auto d = pxldec::DecodePackBits(out.data(), n);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(*d, expected);
+      }
+    }
+  }
+  EXPECT_TRUE(bWorstReached) << "no block reached the PackBits worst case";
 }
 
 TEST(PclXlImageBlocks, DeltaRowFraming) {

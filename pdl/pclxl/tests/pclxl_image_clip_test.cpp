@@ -67,33 +67,58 @@ TEST(PclXlImageClip, GreyEnlargedGoesWholeUnderADeviceClip) {
 }
 
 TEST(PclXlImageClip, GreyReducedIsAHalftoneOfTheClip) {
-  ImageRig rig(true, 1);
-  CMemBitmap bm(100, 100, 24);
-  for (BYTE& b : bm.data) b = 0xFF;  // white
-  for (int x = 0; x < 100; ++x) std::memset(bm.TopRow(99) + 3 * x, 0, 3);  // a black last row
-  StretchBltEvent e = Stretch(&bm, 0, 0, 100, 100, 0, 0, 40, 40);
-  EXPECT_EQ(rig.pdl.StretchBltClip(&e, RECTL{10, 10, 30, 50}), 0);
-  const Sent s = Finish(rig);
-  ASSERT_EQ(s.images.size(), 1u);
-  const XlImage& img = s.images[0];
-  EXPECT_EQ(img.depth, 0);
-  EXPECT_EQ(img.mapping, 1);
-  EXPECT_EQ(img.srcW, 20);
-  EXPECT_EQ(img.srcH, 30);
-  EXPECT_EQ(img.dstW, 20);
-  EXPECT_EQ(img.cursorX, 10);
-  EXPECT_EQ(img.cursorY, 10);
-  std::string palette;
-  for (const auto& it : s.result.items)
-    if (it.op == pclxl::kSetColorSpace) palette = it.Find(pclxl::kAttrPaletteData)->bytes;
-  EXPECT_EQ(palette, std::string("\x00\xFF", 2));
-  ASSERT_EQ(img.rows.size(), 30u);
-  EXPECT_TRUE(img.decoded);
-  // White rows are all ones (bit 1 white); the bottom row, from the black
-  // source row, is all zeros.
-  EXPECT_EQ(img.rows[0][0], 0xFF);
-  EXPECT_EQ(img.rows[0][2] & 0xF0, 0xF0);
-  EXPECT_EQ(img.rows[29][0], 0x00);
+  // The same picture stored bottom-up and top-down gives the same halftone.
+  std::vector<std::vector<uint8_t>> first;
+  for (LONG height : {100, -100}) {
+    SCOPED_TRACE(height);
+    ImageRig rig(true, 1);
+    CMemBitmap bm(100, height, 24);
+    for (BYTE& b : bm.data) b = 0xFF;  // white
+    for (int x = 0; x < 100; ++x) std::memset(bm.TopRow(99) + 3 * x, 0, 3);  // a black last row
+    StretchBltEvent e = Stretch(&bm, 0, 0, 100, 100, 0, 0, 40, 40);
+    EXPECT_EQ(rig.pdl.StretchBltClip(&e, RECTL{10, 10, 30, 50}), 0);
+    const Sent s = Finish(rig);
+    ASSERT_EQ(s.images.size(), 1u);
+    const XlImage& img = s.images[0];
+    EXPECT_EQ(img.depth, 0);
+    EXPECT_EQ(img.mapping, 1);
+    EXPECT_EQ(img.srcW, 20);
+    EXPECT_EQ(img.srcH, 30);
+    EXPECT_EQ(img.dstW, 20);
+    EXPECT_EQ(img.cursorX, 10);
+    EXPECT_EQ(img.cursorY, 10);
+    std::string palette;
+    for (const auto& it : s.result.items)
+      if (it.op == pclxl::kSetColorSpace) palette = it.Find(pclxl::kAttrPaletteData)->bytes;
+    EXPECT_EQ(palette, std::string("\x00\xFF", 2));
+    ASSERT_EQ(img.rows.size(), 30u);
+    EXPECT_TRUE(img.decoded);
+    // White rows are all ones (bit 1 white); the bottom row, from the black
+    // source row, is all zeros.
+    EXPECT_EQ(img.rows[0][0], 0xFF);
+    EXPECT_EQ(img.rows[0][2] & 0xF0, 0xF0);
+    EXPECT_EQ(img.rows[29][0], 0x00);
+    if (first.empty()) first = img.rows;
+    else EXPECT_EQ(img.rows, first);
+  }
+  {
+    // A source part of a top-down bitmap: only its rows are converted. The
+    // black row is the source's last; rows below it in the bitmap are grey.
+    ImageRig rig(true, 1);
+    CMemBitmap bm(50, -60, 24);
+    for (BYTE& b : bm.data) b = 0x80;
+    for (LONG y = 10; y < 40; ++y) std::memset(bm.TopRow(y), 0xFF, 150);
+    std::memset(bm.TopRow(39), 0, 150);
+    StretchBltEvent e = Stretch(&bm, 0, 10, 50, 30, 0, 0, 25, 15);
+    EXPECT_EQ(rig.pdl.StretchBltClip(&e, RECTL{0, 0, 16, 15}), 0);
+    const Sent s = Finish(rig);
+    ASSERT_EQ(s.images.size(), 1u);
+    ASSERT_EQ(s.images[0].rows.size(), 15u);
+    EXPECT_EQ(s.images[0].rows[0][0], 0xFF);
+    EXPECT_EQ(s.images[0].rows[0][1], 0xFF);
+    EXPECT_EQ(s.images[0].rows[14][0], 0x00);
+    EXPECT_EQ(s.images[0].rows[14][1], 0x00);
+  }
 }
 
 TEST(PclXlImageClip, ColourPartsUnderTheClip) {

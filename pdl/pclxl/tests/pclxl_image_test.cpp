@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -111,25 +112,37 @@ TEST(PclXlImage, FormsAndBlocks) {
     INT sx;
     int depth, mapping;
     std::vector<int> compress;
+    bool noise;  // else half the rows are flat
   };
+  // Run length is the mode of indexed and grey images; a block its code
+  // would not shorten goes out uncompressed.
   const Case cases[] = {
-      {"4-bit from column 0", 2, 4, 0, 1, 1, {1}},
-      {"4-bit from column 1", 2, 4, 1, 2, 0, {3}},
-      {"8-bit grey", 1, 8, 0, 2, 0, {1}},
-      {"8-bit colour", 2, 8, 0, 2, 1, {1}},
-      {"24-bit colour", 2, 24, 0, 2, 0, {3}},
-      {"1-bit grey", 1, 1, 0, 0, 1, {1}},
+      {"4-bit from column 0", 2, 4, 0, 1, 1, {1}, false},
+      {"4-bit from column 1", 2, 4, 1, 2, 0, {3}, false},
+      {"8-bit grey", 1, 8, 0, 2, 0, {1}, false},
+      {"8-bit colour", 2, 8, 0, 2, 1, {1}, false},
+      {"24-bit colour", 2, 24, 0, 2, 0, {3}, false},
+      {"1-bit grey", 1, 1, 0, 0, 1, {1}, false},
+      {"8-bit grey noise", 1, 8, 0, 2, 0, {0}, true},
+      {"8-bit colour noise", 2, 8, 0, 2, 1, {0}, true},
+      {"24-bit colour noise", 2, 24, 0, 2, 0, {3}, true},
   };
   for (const Case& c : cases) {
     ImageRig rig(true, c.mode);
     CMemBitmap bm(16, 8, c.bits);
     bm.Fill(1);
+    if (!c.noise) std::memset(bm.data.data(), 0, bm.data.size() / 2);
+    FillTable(bm);
     rig.pdl.SendImage(&bm, c.sx, 0, 8, 8, 0, 0, 8, 8);
     const Sent s = Finish(rig);
     ASSERT_EQ(s.images.size(), 1u) << c.name;
     EXPECT_EQ(s.images[0].depth, c.depth) << c.name;
     EXPECT_EQ(s.images[0].mapping, c.mapping) << c.name;
     EXPECT_EQ(s.images[0].modes, c.compress) << c.name;
+    EXPECT_TRUE(s.images[0].decoded) << c.name;
+    if (c.mapping == 0 && c.bits != 4) {
+      EXPECT_EQ(s.images[0].rows, Expected(bm, c.sx, 0, 8, 8, c.mode == 1)) << c.name;
+    }
   }
   // 450 rows: three blocks.
   ImageRig rig;
@@ -144,14 +157,35 @@ TEST(PclXlImage, FormsAndBlocks) {
 }
 
 TEST(PclXlImage, RunLengthForLongRows) {
-  ImageRig rig;
-  CMemBitmap bm(21845, 2, 24);  // an RGB row of 65536 bytes
-  bm.Fill(4);
-  rig.pdl.SendImage(&bm, 0, 0, 21845, 2, 0, 0, 100, 2);
-  const Sent s = Finish(rig);
-  ASSERT_EQ(s.images.size(), 1u);
-  EXPECT_EQ(s.images[0].modes, std::vector<int>{1});
-  EXPECT_EQ(s.images[0].rows, Expected(bm, 0, 0, 21845, 2, false));
+  // Delta row only while a row's code always fits its 2-byte length: a row
+  // of n bytes can code to 9n / 8 + 1 bytes, so RGB rows of 58252 bytes
+  // (19417 pixels) are the widest sent in delta row. Noise in the left half
+  // codes near that worst case, a flat right half lets run length shorten
+  // the rows; the decoder must rebuild every row.
+  struct Case {
+    LONG w;
+    int mode;
+  };
+  const Case cases[] = {{19417, 3}, {19418, 1}, {20000, 1}, {21845, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.w);
+    ImageRig rig;
+    CMemBitmap bm(c.w, 3, 24);
+    unsigned seed = 99;
+    for (LONG y = 0; y < 3; ++y)
+      for (LONG i = 0; i < 3 * c.w; ++i)
+        bm.TopRow(y)[i] = i < 3 * c.w / 2 ? static_cast<BYTE>((seed = seed * 1103515245u + 12345u) >> 16) : 0x55;
+    rig.pdl.SendImage(&bm, 0, 0, c.w, 3, 0, 0, 100, 3);
+    const Sent s = Finish(rig);
+    ASSERT_TRUE(s.result.ok);
+    ASSERT_EQ(s.images.size(), 1u);
+    EXPECT_EQ(s.images[0].modes, std::vector<int>{c.mode});
+    EXPECT_TRUE(s.images[0].decoded);
+    EXPECT_TRUE(s.images[0].rows == Expected(bm, 0, 0, c.w, 3, false));
+    const std::vector<pxldec::Raster> rasters = pxldec::Rasters(s.result, s.stream);
+    ASSERT_EQ(rasters.size(), 1u);
+    EXPECT_TRUE(rasters[0].ok) << rasters[0].error.rule;
+  }
 }
 
 TEST(PclXlImage, JpegThresholdAndBlocks) {

@@ -396,6 +396,9 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit {
   // The largest block of nRows rows of cbRow bytes in a mode, framing
   // included (the encoders' documented worst cases).
   static size_t BlockCapacity(BYTE bMode, size_t cbRow, INT nRows);
+  // Whether every delta-row code of a row of cbRow bytes fits the 2-byte
+  // row length (rows of at most 58253 bytes); wider rows take another mode.
+  static bool DeltaRowFits(size_t cbRow);
   // One JPEG-compressed block for the whole image and EndImage: 1, or 0 with
   // nothing written when the rows could not be encoded.
   INT SendJPEGData(const BYTE* pBits, INT nFirstCol, INT nFirstRow, INT nWidth, INT nHeight, size_t cbRow,
