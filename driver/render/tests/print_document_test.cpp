@@ -629,6 +629,35 @@ TEST_F(PrintDocumentTest, PosterDocumentIsReplayedPerTile) {
   // Page starts: the preview's sheet list (each page once), its sheets and
   // the replay (8 a page each).
   EXPECT_EQ(StartedPages(Calls("Main.StartPage(1,")).size(), 3u + 24u + 24u);
+  // Each preview sheet: the commands before its page once (their settings
+  // change shows as "DevModeChanged"), the poster set up again after them,
+  // then the page's own commands once per tile: all four tiles on the
+  // overview sheet (sheet 5 is the overview of page 2), one on the others
+  // (sheet 6 is page 2's first tile).
+  std::vector<Lines> sheetCalls(1);
+  bool bInPreview = false;
+  for (const std::string& line : log) {
+    if (line.rfind("Main.Preview(", 0) == 0) bInPreview = true;
+    if (!bInPreview) continue;
+    if (line.rfind("Main.Sheet(", 0) == 0) {
+      if (sheetCalls.size() == 15) break;
+      sheetCalls.emplace_back();
+    } else if (line.rfind("Main.DevModeChanged", 0) == 0) {
+      sheetCalls.back().push_back("gap");
+    } else if (line.rfind("Poster.", 0) == 0) {
+      sheetCalls.back().push_back(line);
+    }
+  }
+  ASSERT_EQ(sheetCalls.size(), 15u);
+  for (size_t k = 0; k < sheetCalls.size(); ++k) {
+    Lines expected{"Poster.Init2", "gap", "Poster.Init2"};
+    const size_t part = k % 5;
+    for (size_t t = part == 0 ? 0 : part - 1; t < (part == 0 ? 4 : part); ++t) {
+      expected.push_back("Poster.SetTileIndex(" + std::to_string(t) + ")");
+      expected.push_back(part == 0 ? "Poster.SetProofSheet(1)" : "Poster.SetProofSheet(0)");
+    }
+    EXPECT_EQ(sheetCalls[k], expected) << "sheet " << k;
+  }
 }
 
 // A poster whose tiles are not as many across as down is printed on A3,

@@ -421,37 +421,70 @@ TEST_F(BufferingTest, ManualDuplexInstructionBeforeTheSecondPass) {
 // Carbon copies in sets 1 and 3: three job documents, the access code
 // back before each further one.
 TEST_F(BufferingTest, CarbonCopiesPutTheCodesBack) {
-  std::vector<BYTE> devmode = DevMode(0);
-  rtest::PutMain<BYTE>(devmode, 2460, 1);
-  rtest::PutMain<DWORD>(devmode, 2464, 2);           // set 1: 2 copies
-  rtest::PutMain<DWORD>(devmode, 2464 + 2 * 12, 1);  // set 3: 1 copy
-  rtest::PutMain<DWORD>(devmode, 240, 3);            // private print
-  rtest::PutMain<WORD>(devmode, 2012, 1);
-  CPrintJob* pJob = StartDocument(devmode);
-  ASSERT_NE(pJob, nullptr);
-  ASSERT_TRUE(driver.FindJobData(pJob)->bBuffering);
-  const BYTE code[5] = {'1', '2', '3', '4', 0};
-  CApiPrinterData* pPd = pJob->GetPrinterData();
-  ASSERT_TRUE(pPd->SetUserReg("ZvPrivatePrintAccessCode", code, 3, sizeof(code)));
-  Pages(pJob, 2);
-  // Each job document's ticket takes the code (and deletes it).
-  std::vector<std::vector<BYTE>> seen;
-  std::vector<DWORD> sets;
-  driver.m_onReplayPosition = [&](DWORD dwPage) {
-    order.push_back(dwPage);
-    if (dwPage != 1) return;
-    sets.push_back(driver.GetCarbonCopyIndex());
-    std::vector<BYTE> value(64, 0);
-    DWORD cb = static_cast<DWORD>(value.size());
-    value.resize(pPd->GetUserReg("ZvPrivatePrintAccessCode", value.data(), &cb) ? cb : 0);
-    seen.push_back(value);
-    pPd->DeleteUserReg("ZvPrivatePrintAccessCode");
+  // The values each job document's ticket reads (and deletes): the access
+  // code of private print, or box number and box password of box mode.
+  struct Value {
+    const char* pszName;
+    std::vector<BYTE> bytes;
   };
-  EXPECT_TRUE(driver.DrvSplEndDoc(pJob));
-  EXPECT_EQ(order, (std::vector<DWORD>{1, 2, 1, 2, 1, 2}));
-  EXPECT_EQ(sets, (std::vector<DWORD>{0, 1, 3}));
-  ASSERT_EQ(seen.size(), 3u);
-  for (const auto& value : seen) EXPECT_EQ(value, std::vector<BYTE>(code, code + 5));
+  struct Case {
+    const char* pszName;
+    DWORD dwStorage;   // pdMain +240
+    WORD wCodeSwitch;  // pdMain +2012
+    DWORD dwOptionFlags;
+    std::vector<Value> values;
+  };
+  const Case cases[] = {
+      {"private print", 3, 1, 0, {{"ZvPrivatePrintAccessCode", {'1', '2', '3', '4', 0}}}},
+      {"box mode",
+       10 | (1u << 20),
+       0,
+       2,
+       {{"ZvBoxNumber", {0x34, 0x12, 0, 0}},
+        {"ZvBoxPassword", {'b', 'o', 'x', '-', 'p', 'a', 's', 's', 'w', 'o', 'r', 'd', '-', '1', '6', 'c', 0}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pszName);
+    order.clear();
+    std::vector<BYTE> devmode = DevMode(0);
+    rtest::PutMain<BYTE>(devmode, 2460, 1);
+    rtest::PutMain<DWORD>(devmode, 2464, 2);           // set 1: 2 copies
+    rtest::PutMain<DWORD>(devmode, 2464 + 2 * 12, 1);  // set 3: 1 copy
+    rtest::PutMain<DWORD>(devmode, 240, c.dwStorage);
+    rtest::PutMain<WORD>(devmode, 2012, c.wCodeSwitch);
+    CPrintJob* pJob = StartDocument(devmode);
+    ASSERT_NE(pJob, nullptr);
+    ASSERT_TRUE(driver.FindJobData(pJob)->bBuffering);
+    JobSetup(pJob)->dwOptionFlags |= c.dwOptionFlags;
+    CApiPrinterData* pPd = pJob->GetPrinterData();
+    for (const Value& v : c.values)
+      ASSERT_TRUE(pPd->SetUserReg(v.pszName, v.bytes.data(), REG_BINARY, static_cast<DWORD>(v.bytes.size())));
+    Pages(pJob, 2);
+    std::vector<std::vector<std::vector<BYTE>>> seen;  // per job document, per value
+    std::vector<DWORD> sets;
+    driver.m_onReplayPosition = [&](DWORD dwPage) {
+      order.push_back(dwPage);
+      if (dwPage != 1) return;
+      sets.push_back(driver.GetCarbonCopyIndex());
+      seen.emplace_back();
+      for (const Value& v : c.values) {
+        std::vector<BYTE> value(64, 0);
+        DWORD cb = static_cast<DWORD>(value.size());
+        value.resize(pPd->GetUserReg(v.pszName, value.data(), &cb) ? cb : 0);
+        seen.back().push_back(value);
+        pPd->DeleteUserReg(v.pszName);
+      }
+    };
+    EXPECT_TRUE(driver.DrvSplEndDoc(pJob));
+    driver.m_onReplayPosition = [this](DWORD dwPage) { order.push_back(dwPage); };
+    EXPECT_EQ(order, (std::vector<DWORD>{1, 2, 1, 2, 1, 2}));
+    EXPECT_EQ(sets, (std::vector<DWORD>{0, 1, 3}));
+    ASSERT_EQ(seen.size(), 3u);
+    for (const auto& document : seen) {
+      ASSERT_EQ(document.size(), c.values.size());
+      for (size_t i = 0; i < document.size(); ++i) EXPECT_EQ(document[i], c.values[i].bytes) << c.values[i].pszName;
+    }
+  }
 }
 
 }  // namespace
