@@ -340,6 +340,35 @@ TEST_F(BufferingTest, BufferingDecision) {
     EXPECT_EQ(bWork, c.bPageWork) << c.name;
   }
   EXPECT_FALSE(driver.IsBufferingRequired(nullptr, nullptr));
+  driver.DiscardJob(pJob);
+
+  // Job buffered with two uncollated duplex copies: a model that says so
+  // (190 bit 19) takes the job-buffered switch back, and nothing is
+  // buffered; other models keep it.
+  for (DWORD dw190 : {0u, 1u << 19}) {
+    mdtest::ModelImage image = rtest::BuildModel();
+    image.Put<DWORD>(190, dw190);
+    WriteModel(image);
+    pJob = StartDocument(DevMode(0));
+    ASSERT_NE(pJob, nullptr);
+    pPd = pJob->GetPrinterData();
+    BYTE* pMain = reinterpret_cast<BYTE*>(pPd->GetMainPrivateData());
+    ASSERT_NE(pMain, nullptr);
+    const DWORD dwFlags = kJobBuffered;
+    const WORD wDuplex = 1;
+    std::memcpy(pMain + 16, &dwFlags, 4);
+    std::memcpy(pMain + 64, &wDuplex, 2);
+    pMain[997] = 0;
+    JobSetup(pJob)->dwOptionFlags = 0;
+    pPd->GetDevModeW()->dmCopies = 2;
+    pPd->GetDevModeW()->dmCollate = 0;
+    bool bWork = true;
+    EXPECT_EQ(driver.IsBufferingRequired(pJob, &bWork), dw190 == 0) << dw190;
+    DWORD dwAfter = 0;
+    std::memcpy(&dwAfter, reinterpret_cast<BYTE*>(pPd->GetMainPrivateData()) + 16, 4);
+    EXPECT_EQ((dwAfter & kJobBuffered) != 0, dw190 == 0) << dw190;
+    driver.DiscardJob(pJob);
+  }
 }
 
 // Job-storage models: the one test of the model's flags, and the device
@@ -681,13 +710,17 @@ TEST_F(BufferingTest, CopyPaths) {
     DWORD answer;  // to the remaining-copies question
     std::vector<DWORD> order;
     SHORT sCopiesSeen;  // the DEVMODE's copies while the first page replays
+    // The copies-by-driver bit at the first page of each replay: set while
+    // the driver makes one copy of several, clear for the last.
+    std::vector<bool> byDriver;
   };
   const Case cases[] = {
-      {"one sheet, device copies", 0, 4, 0, 1, 0, {1}, 3},
-      {"PDL class 9: three replays", 9, 0, 0, 2, 0, {2, 1, 2, 1, 2, 1}, 1},
-      {"manual duplex, remaining copies declined", 0, 0, 2 | 4, 3, IDCANCEL, {2, 0, 1, 3}, 1},
-      {"manual duplex, remaining copies printed", 0, 0, 2 | 4, 3, IDOK, {2, 0, 1, 3, 2, 1, 3, 2, 1, 3}, 1},
-      {"manual duplex, question not answered", 0, 0, 2 | 4, 3, 0, {2, 0, 1, 3}, 1},
+      {"one sheet, device copies", 0, 4, 0, 1, 0, {1}, 3, {false}},
+      {"PDL class 9: three replays", 9, 0, 0, 2, 0, {2, 1, 2, 1, 2, 1}, 1, {true, true, false}},
+      {"manual duplex, remaining copies declined", 0, 0, 2 | 4, 3, IDCANCEL, {2, 0, 1, 3}, 1, {true}},
+      {"manual duplex, remaining copies printed", 0, 0, 2 | 4, 3, IDOK, {2, 0, 1, 3, 2, 1, 3, 2, 1, 3}, 1,
+       {true, true, false}},
+      {"manual duplex, question not answered", 0, 0, 2 | 4, 3, 0, {2, 0, 1, 3}, 1, {true}},
   };
   for (const Case& c : cases) {
     order.clear();
@@ -711,11 +744,14 @@ TEST_F(BufferingTest, CopyPaths) {
     std::memcpy(reinterpret_cast<BYTE*>(JobSetup(pJob)) + 232, &c.wPdlFlags, 2);
     Pages(pJob, c.pages);
     SHORT sSeen = 0;
+    std::vector<bool> byDriver;
     driver.m_onReplayPosition = [&](DWORD dwPage) {
       if (order.empty()) sSeen = pJob->GetPrinterData()->GetDevModeW()->dmCopies;
+      if (dwPage == c.order[0]) byDriver.push_back(pJob->IsCopiesByDriver());
       order.push_back(dwPage);
     };
     EXPECT_TRUE(driver.DrvSplEndDoc(pJob)) << c.name;
+    EXPECT_EQ(byDriver, c.byDriver) << c.name;
     EXPECT_EQ(order, c.order) << c.name;
     EXPECT_EQ(sSeen, c.sCopiesSeen) << c.name;
   }
