@@ -580,6 +580,35 @@ TEST_F(PrintDocumentTest, BufferedDocumentReachesTheSpoolerInReverseOrder) {
   EXPECT_EQ(Calls("Main.StartDoc(1").size(), 1u);
 }
 
+// With blank pages left out (setup bit 24), the send-page hook reports a
+// page nothing was drawn on, and the buffered duplex document is replayed
+// without it.
+TEST_F(PrintDocumentTest, BlankPageReportedAtItsSendIsLeftOut) {
+  rtest::PutMain<DWORD>(devmode, 16, kReverseOrder | kJobBufferedBit);
+  rtest::PutMain<WORD>(devmode, 64, 1);  // duplex
+  for (const bool bLeaveOut : {false, true}) {
+    log.clear();
+    setup.dwOptionFlags = bLeaveOut ? 1u << 24 : 0;
+    StoreSetup();
+    HDC hdc = OpenDc();
+    ASSERT_NE(hdc, nullptr);
+    int page = 0;
+    const DWORD id = Print(hdc, 4, [&](HDC h) {
+      if (++page == 2) return;  // nothing on page 2
+      MoveToEx(h, 10, 10, nullptr);
+      LineTo(h, 200, 10);
+    });
+    EXPECT_TRUE(DeleteDC(hdc));
+    ASSERT_NE(id, 0u);
+    std::vector<DWORD> printed;  // the document's pages, without empty positions
+    for (DWORD n : StartedPages(Calls("Main.StartPage(1,")))
+      if (n != 0) printed.push_back(n);
+    EXPECT_EQ(printed, bLeaveOut ? (std::vector<DWORD>{4, 3, 1}) : (std::vector<DWORD>{4, 3, 2, 1})) << bLeaveOut;
+  }
+  setup.dwOptionFlags = 0;
+  StoreSetup();
+}
+
 TEST_F(PrintDocumentTest, PreviewWalksTheBufferedDocument) {
   struct Case {
     BOOL bPrint;
