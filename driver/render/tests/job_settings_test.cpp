@@ -229,6 +229,7 @@ TEST_F(JobSettingsTest, SetPrinterDataTakesAnObjectTheCallerKeeps) {
   EXPECT_TRUE(job->SetPrinterData(&other));
   EXPECT_EQ(job->GetPrinterData(), &other);
   EXPECT_EQ(job->GetFlags() & kJobFlagOwnPrinterData, 0u);
+  job.reset();  // the object the caller keeps outlives the job
 }
 
 }  // namespace
