@@ -435,6 +435,18 @@ void ApplyBufferingSettings(const SessionOptions& options, std::vector<BYTE>* pD
   pdm->dmFields |= DM_COPIES | DM_COLLATE;
 }
 
+// Whether the job's bytes are one copy of the document sent `copies` times,
+// as the driver sends copies it made from the document's captured output.
+bool IsRepeatedCopy(const std::vector<BYTE>& bytes, int copies) {
+  if (copies < 2 || bytes.empty() || bytes.size() % static_cast<size_t>(copies) != 0) return false;
+  const size_t cbCopy = bytes.size() / static_cast<size_t>(copies);
+  for (size_t at = cbCopy; at < bytes.size(); at += cbCopy)
+    if (!std::equal(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cbCopy),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(at)))
+      return false;
+  return true;
+}
+
 // The spooler job's TotalPages, 0 when it cannot be read.
 unsigned long SpoolerTotalPages(HANDLE hPrinter, DWORD dwJobId) {
   DWORD cb = 0;
@@ -581,14 +593,19 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
       // What the spooler holds for the device; empty while the printer has
       // no page-description module to write the job's language.
       const DWORD id = static_cast<DWORD>(jobId);
-      const size_t cbJob = zv::spooler::ReadJobBytes(id).size();
+      const std::vector<BYTE> jobBytes = zv::spooler::ReadJobBytes(id);
+      const size_t cbJob = jobBytes.size();
       out << "Document " << d + 1 << " printed as job " << id << ": " << options.pages
           << (options.pages == 1 ? " page, " : " pages, ") << cbJob << (cbJob == 1 ? " byte" : " bytes")
           << " in " << zv::spooler::JobFilePath(id).string() << ".\n";
       const unsigned long total = rep.totalPages.back();
-      out << "  " << (total > 0 && rep.totalPagesBeforeEnd.back() == 0 ? "buffered and replayed at its end"
-                                                                         : "sent page by page")
-          << "; the spooler job counts " << total << (total == 1 ? " page" : " pages") << " (TotalPages).\n";
+      std::string how = "sent page by page";
+      if (total > 0 && rep.totalPagesBeforeEnd.back() == 0)
+        how = "buffered and replayed at its end";
+      else if (IsRepeatedCopy(jobBytes, options.copies))
+        how = "captured and sent " + std::to_string(options.copies) + " times";
+      out << "  " << how << "; the spooler job counts " << total << (total == 1 ? " page" : " pages")
+          << " (TotalPages).\n";
       if (!pngFolder.empty()) {
         ReportPngPages(pngFolder, options.pages * options.copies, rep, out);
         ReportPageOrder(pngFolder, options.pages * options.copies, static_cast<LONG>(g.ulHorzRes),

@@ -67,6 +67,7 @@ CPrintJob::CPrintJob(const PrintJobCreateInfo* pInfo, DWORD dwPlatform, CApiPrin
       delete pOwn;
     }
   }
+  TakePrinterData();
   // A universal driver's printer data reads the printer's information afresh
   // instead of from its cache.
   if (m_pPrinterData) {
@@ -84,6 +85,8 @@ CPrintJob::CPrintJob(const PrintJobCreateInfo* pInfo, DWORD dwPlatform, CApiPrin
 }
 
 CPrintJob::~CPrintJob() {
+  // The page geometry asks this job no more: its modules go first.
+  LetGoOfPrinterData();
   ReleaseRecordBuffer();
   ReleaseModules();
   ReleaseOutputState();

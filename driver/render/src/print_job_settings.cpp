@@ -12,6 +12,7 @@
 #include "framework/feature_set_api.h"
 #include "framework/modeldata/record.h"
 #include "framework/pdl_module_api.h"
+#include "framework/printer_data.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
 #include "framework/private_block.h"
@@ -72,9 +73,22 @@ bool CPrintJob::SetPrinterData(CApiPrinterData* pPrinterData) {
     DebugPrint("CPrintJob::SetPrinterData() - Warning - Unexpected local PrinterData\n");
     return false;
   }
+  LetGoOfPrinterData();
   m_dwFlags &= ~kJobFlagOwnPrinterData;
   m_pPrinterData = pPrinterData;
+  TakePrinterData();
   return true;
+}
+
+// The page geometry of the job's printer-data object asks the job for its
+// poster and its suppressed output.
+void CPrintJob::TakePrinterData() {
+  if (auto* pFull = dynamic_cast<CPrinterData*>(m_pPrinterData)) pFull->SetOwningJob(this);
+}
+
+void CPrintJob::LetGoOfPrinterData() {
+  auto* pFull = dynamic_cast<CPrinterData*>(m_pPrinterData);
+  if (pFull && pFull->GetOwningJob() == this) pFull->SetOwningJob(nullptr);
 }
 
 CObjBitmap* CPrintJob::CreateBitmapObject(DWORD dwKeep) { return m_objects.CreateBitmapObject(dwKeep != 0); }

@@ -62,6 +62,7 @@ bool IsRtlLanguage(CApiPrinterData* pPd) {
 struct CodeValue {
   const char* pszName;
   std::vector<BYTE> data;
+  DWORD dwType;  // as start of document writes it
 };
 
 }  // namespace
@@ -349,7 +350,7 @@ void SetPosterSheetPaper(CPrintJob* pJob, CApiPoster* pPoster) {
 }  // namespace
 
 bool CUserDriver::ReplayPosterPage(CPrintJob* pJob, UserJobData* p, DWORD dwPage, DWORD dwTile, bool bOverview,
-                                   WORD wOverviewPps, bool bSheetPaper) {
+                                   WORD wOverviewPps) {
   CApiPoster* pPoster = pJob->GetPosterFeatureSet();
   if (!pPoster) return false;
   pPoster->SetTileIndex(dwTile);
@@ -360,7 +361,6 @@ bool CUserDriver::ReplayPosterPage(CPrintJob* pJob, UserJobData* p, DWORD dwPage
   if (!FindPageHeader(p, dwPage, 0, &header, &llAfter)) return false;
   ReplayGapBeforePage(pJob, dwPage, llAfter - static_cast<LONGLONG>(sizeof(header)));
   if (!JobAlive(pJob, p)) return false;
-  if (bSheetPaper) SetPosterSheetPaper(pJob, pPoster);
   if (bOverview) SetPagesPerSheet(pJob, wOverviewPps, true);
   if (!render_detail::FileSeek(p->hBufferFile, llAfter)) return false;
   return ReplayCommandsUntil(pJob, p, render_detail::HeaderEnd(header));
@@ -442,6 +442,14 @@ bool CUserDriver::DistributeBufferedData(CPrintJob* pJob) {
   const PRINTER_SETUP* pSetup = pPd->GetPrinterSetup();
   const DEVMODEW* pDevMode = pPd->GetDevModeW();
   const bool bCarbon = BlockValue<BYTE>(pMain, cbMain, 2460) != 0;
+  // The set being produced: the original (set 0) first, and the original
+  // again for the next document, whose start reads it before any
+  // distribution of its own.
+  m_dwCarbonCopyIndex = 0;
+  struct ResetSet {
+    DWORD& dwSet;
+    ~ResetSet() { dwSet = 0; }
+  } resetSet{m_dwCarbonCopyIndex};
 
   bool bRepeat = false;
   const ModelDataRecord* pBin = pPd->GetCurrentOutputBinRecord();
@@ -460,25 +468,27 @@ bool CUserDriver::DistributeBufferedData(CPrintJob* pJob) {
     const DWORD dwStorage = BlockValue<DWORD>(pMain, cbMain, 240);
     const DWORD dwMode = dwStorage & 0xFFFFF;
     const DWORD cbCode = (ReadMDField<DWORD>(pPd->GetModelHeader(), 214) & 0x80000000u) ? 33 : 5;
-    auto read = [&](const char* pszName, DWORD cbMax) {
+    auto read = [&](const char* pszName, DWORD cbMax, DWORD dwType = REG_BINARY) {
       DWORD cb = 0;
       if (!pPd->GetUserReg(pszName, nullptr, &cb) || cb == 0) return;
       std::vector<BYTE> data(std::max(cb, cbMax), 0);
       DWORD cbRead = static_cast<DWORD>(data.size());
       if (!pPd->GetUserReg(pszName, data.data(), &cbRead)) return;
       data.resize(std::min(cbRead, cbMax));
-      codes.push_back(CodeValue{pszName, std::move(data)});
+      codes.push_back(CodeValue{pszName, std::move(data), dwType});
     };
     if ((BlockValue<WORD>(pMain, cbMain, 2012) & 1) && dwMode == 3) read("ZvPrivatePrintAccessCode", cbCode);
     if ((BlockValue<WORD>(pMain, cbMain, 2020) & 4) && dwMode == 2) read("ZvJobStorageAccessCode", cbCode);
     if (pSetup && (pSetup->dwOptionFlags & 2) && (dwStorage & (1u << 20)) && dwMode == 10) {
-      read("ZvBoxNumber", sizeof(DWORD));
+      read("ZvBoxNumber", sizeof(DWORD), REG_DWORD);
       read("ZvBoxPassword", 17);
     }
   }
   auto putCodesBack = [&] {
     for (const CodeValue& code : codes)
-      pPd->SetUserReg(code.pszName, code.data.data(), REG_BINARY, static_cast<DWORD>(code.data.size()));
+      pPd->SetUserReg(code.pszName, code.data.data(),
+                      code.dwType == REG_DWORD && code.data.size() != sizeof(DWORD) ? REG_BINARY : code.dwType,
+                      static_cast<DWORD>(code.data.size()));
   };
 
   INT nRemaining = p->nPasses;
@@ -615,13 +625,31 @@ void CUserDriver::ReplayPosterSheet(DWORD dwSheet, CApiPrintJob* pApiJob) {
     p->pPageTable[dwPageIndex].dwFlags |= kEntryBlankDone;
     return;
   }
+  // The commands before the page once; they give the page its settings, so
+  // the sheet's paper is set again after them and the poster answers anew.
+  BufferPageHeader header{};
+  LONGLONG llAfter = 0;
+  if (!FindPageHeader(p, dwPage, 0, &header, &llAfter)) return;
+  ReplayGapBeforePage(pJob, dwPage, llAfter - static_cast<LONGLONG>(sizeof(header)));
+  if (!JobAlive(pJob, p)) return;
+  SetPosterSheetPaper(pJob, pPoster);
+  pPoster->Init2(pJob);
+  pMain = JobMainBlock(pJob, &cbMain);  // the replayed settings may have moved it
+  if (!pMain) return;
+  // Then the page's own commands once per tile of the sheet: all tiles on
+  // the overview sheet, one tile on the others.
   const bool bOverviewSheet = dwOverview && dwPart == 0;
   const DWORD dwAll = dwLow * dwHigh;
-  if (bOverviewSheet) {
-    for (DWORD t = 0; t < dwAll; ++t)
-      if (!ReplayPosterPage(pJob, p, dwPage, t, true, static_cast<WORD>(dwAll), true)) break;
-  } else {
-    ReplayPosterPage(pJob, p, dwPage, dwOverview ? dwPart - 1 : dwPart, false, 1, true);
+  const DWORD dwFirst = bOverviewSheet ? 0 : (dwOverview ? dwPart - 1 : dwPart);
+  const DWORD dwEnd = bOverviewSheet ? dwAll : dwFirst + 1;
+  if (bOverviewSheet) SetPagesPerSheet(pJob, static_cast<WORD>(dwAll), true);
+  for (DWORD t = dwFirst; t < dwEnd; ++t) {
+    pPoster->SetTileIndex(t);
+    pPoster->SetProofSheet(bOverviewSheet ? 1 : 0);
+    if (bOverviewSheet) SetPagesPerSheet(pJob, static_cast<WORD>(dwAll), true);
+    if (!render_detail::FileSeek(p->hBufferFile, llAfter) ||
+        !ReplayCommandsUntil(pJob, p, render_detail::HeaderEnd(header)) || !JobAlive(pJob, p))
+      break;
   }
   if (!JobAlive(pJob, p)) return;
   SetPagesPerSheet(pJob, 1, false);

@@ -229,6 +229,7 @@ TEST_F(JobSettingsTest, SetPrinterDataTakesAnObjectTheCallerKeeps) {
   EXPECT_TRUE(job->SetPrinterData(&other));
   EXPECT_EQ(job->GetPrinterData(), &other);
   EXPECT_EQ(job->GetFlags() & kJobFlagOwnPrinterData, 0u);
+  job.reset();  // the object the caller keeps outlives the job
 }
 
 }  // namespace
@@ -307,6 +308,98 @@ TEST_F(JobSettingsTest, ModelListedPaper) {
     CPrintJob job(&info, 2, &own);
     EXPECT_EQ(job.IsModelListedPaper(), c.bListed);
   }
+}
+
+// The page geometry of a job's printer data asks the job. A poster of 2 x 1
+// tiles turns the orientation, the printable area and its offset, and not
+// the paper; output suppressed in the preview halves paper, printable area
+// and offset. A4 at 600 dpi: paper 2100 x 2970 tenths of a millimetre ->
+// 4961 x 7016; margins 42 / 63 portrait -> 99 / 149, 85 / 127 landscape ->
+// 201 / 300; printable 4800 x 6800 dots of the 600-dpi reference.
+TEST_F(JobSettingsTest, PageGeometryAsksTheJobForPosterAndPreview) {
+  mdtest::ModelImage image = jobtest::JobModel();
+  for (size_t at = 0; at + sizeof(ModelDataRecord) <= image.Bytes().size();) {
+    ModelDataRecord rec;
+    std::memcpy(&rec, image.Bytes().data() + at, sizeof rec);
+    if (rec.dwLength == 0) break;
+    if (rec.wSection == MD_SECTION_MEDIA_SIZE) {
+      for (const auto& [offset, value] : {std::pair{24, 2100}, {26, 2970}, {28, 42}, {30, 63}, {36, 85}, {38, 127}})
+        image.Put<WORD>(at + offset, static_cast<WORD>(value));
+    }
+    at += rec.dwLength;
+  }
+  WriteModel(image);
+  Put("FeatureSet2", Record(jobtest::kFsFile, "CTestPosterFS"));
+  jobtest::CJobPrinterData own;
+  ASSERT_TRUE(own.Setup(hPrinter, nullptr, CPrinterData::kPlatformX64, true, true, this, false));
+  std::vector<BYTE> ownDevMode = rtest::BuildDevMode(600, 600, DMORIENT_PORTRAIT, 0);
+  reinterpret_cast<DEVMODEW*>(ownDevMode.data())->dmPaperSize = DMPAPER_A4;
+  rtest::PutMain<WORD>(ownDevMode, kPaperIndex, 3);  // A4
+  rtest::PutMain<WORD>(ownDevMode, kPagesPerSheet, kOnePage);
+  rtest::PutMain<BYTE>(ownDevMode, 997, 1);  // a print preview
+  own.UseDevMode(ownDevMode);
+
+  struct Geometry {
+    INT nOrientation;
+    SIZEL paper, printable;
+    POINTL offset;
+  };
+  auto geometry = [&own] {
+    Geometry g{};
+    g.nOrientation = own.GetEffectiveOrientation(0);
+    EXPECT_TRUE(own.GetPaperSizeDevUnits(&g.paper, 0));
+    EXPECT_TRUE(own.GetPrintableSizeDevUnits(&g.printable, 0, nullptr));
+    EXPECT_TRUE(own.GetPrintableOffsetDevUnits(&g.offset, 0));
+    return g;
+  };
+  auto expect = [](const Geometry& g, INT nOrientation, SIZEL paper, SIZEL printable, POINTL offset) {
+    EXPECT_EQ(g.nOrientation, nOrientation);
+    EXPECT_EQ(g.paper.cx, paper.cx);
+    EXPECT_EQ(g.paper.cy, paper.cy);
+    EXPECT_EQ(g.printable.cx, printable.cx);
+    EXPECT_EQ(g.printable.cy, printable.cy);
+    EXPECT_EQ(g.offset.x, offset.x);
+    EXPECT_EQ(g.offset.y, offset.y);
+  };
+  {
+    SCOPED_TRACE("no job");
+    expect(geometry(), DMORIENT_PORTRAIT, {4961, 7016}, {4800, 6800}, {99, 149});
+  }
+
+  auto setPoster =
+      reinterpret_cast<PFN_ZV_TEST_SET_POSTER>(GetProcAddress(libraries.front(), kZvTestSetPosterExport));
+  ASSERT_NE(setPoster, nullptr);
+  const ZvTestPosterScript tiled{0x00000001u | (2u << 16), 0, 1, true};  // 1 across, 2 down
+  setPoster(&tiled);
+  {
+    PrintJobCreateInfo info{};
+    info.hPrinter = hPrinter;
+    const std::u16string driverPath = mdtest::DriverFolder() + u"VQUC84RE.DLL";
+    std::memcpy(info.szDriverPath, driverPath.c_str(), (driverPath.size() + 1) * sizeof(char16_t));
+    CPrintJob job(&info, 2, &own);
+    ASSERT_NE(job.GetPosterFeatureSet(), nullptr);
+    {
+      SCOPED_TRACE("poster of unequal tiles");
+      expect(geometry(), DMORIENT_LANDSCAPE, {4961, 7016}, {6800, 4800}, {201, 300});
+    }
+    job.SetOutputSuppressed(1);
+    {
+      SCOPED_TRACE("poster in the preview, output suppressed");
+      expect(geometry(), DMORIENT_LANDSCAPE, {2480, 3508}, {3400, 2400}, {100, 150});
+    }
+    const ZvTestPosterScript square{0x00020002, 0, 1, true};
+    setPoster(&square);
+    {
+      SCOPED_TRACE("square poster in the preview");
+      expect(geometry(), DMORIENT_PORTRAIT, {2480, 3508}, {2400, 3400}, {49, 74});
+    }
+  }
+  {
+    SCOPED_TRACE("the job has let go");
+    expect(geometry(), DMORIENT_PORTRAIT, {4961, 7016}, {4800, 6800}, {99, 149});
+  }
+  const ZvTestPosterScript plain{0x00010001, 0, 1, true};
+  setPoster(&plain);
 }
 
 }  // namespace

@@ -585,6 +585,35 @@ TEST_F(PrintDocumentTest, BufferedDocumentReachesTheSpoolerInReverseOrder) {
   EXPECT_EQ(Calls("Main.StartDoc(1").size(), 1u);
 }
 
+// With blank pages left out (setup bit 24), the send-page hook reports a
+// page nothing was drawn on, and the buffered duplex document is replayed
+// without it.
+TEST_F(PrintDocumentTest, BlankPageReportedAtItsSendIsLeftOut) {
+  rtest::PutMain<DWORD>(devmode, 16, kReverseOrder | kJobBufferedBit);
+  rtest::PutMain<WORD>(devmode, 64, 1);  // duplex
+  for (const bool bLeaveOut : {false, true}) {
+    log.clear();
+    setup.dwOptionFlags = bLeaveOut ? 1u << 24 : 0;
+    StoreSetup();
+    HDC hdc = OpenDc();
+    ASSERT_NE(hdc, nullptr);
+    int page = 0;
+    const DWORD id = Print(hdc, 4, [&](HDC h) {
+      if (++page == 2) return;  // nothing on page 2
+      MoveToEx(h, 10, 10, nullptr);
+      LineTo(h, 200, 10);
+    });
+    EXPECT_TRUE(DeleteDC(hdc));
+    ASSERT_NE(id, 0u);
+    std::vector<DWORD> printed;  // the document's pages, without empty positions
+    for (DWORD n : StartedPages(Calls("Main.StartPage(1,")))
+      if (n != 0) printed.push_back(n);
+    EXPECT_EQ(printed, bLeaveOut ? (std::vector<DWORD>{4, 3, 1}) : (std::vector<DWORD>{4, 3, 2, 1})) << bLeaveOut;
+  }
+  setup.dwOptionFlags = 0;
+  StoreSetup();
+}
+
 TEST_F(PrintDocumentTest, PreviewWalksTheBufferedDocument) {
   struct Case {
     BOOL bPrint;
@@ -634,6 +663,35 @@ TEST_F(PrintDocumentTest, PosterDocumentIsReplayedPerTile) {
   // Page starts: the preview's sheet list (each page once), its sheets and
   // the replay (8 a page each).
   EXPECT_EQ(StartedPages(Calls("Main.StartPage(1,")).size(), 3u + 24u + 24u);
+  // Each preview sheet: the commands before its page once (their settings
+  // change shows as "DevModeChanged"), the poster set up again after them,
+  // then the page's own commands once per tile: all four tiles on the
+  // overview sheet (sheet 5 is the overview of page 2), one on the others
+  // (sheet 6 is page 2's first tile).
+  std::vector<Lines> sheetCalls(1);
+  bool bInPreview = false;
+  for (const std::string& line : log) {
+    if (line.rfind("Main.Preview(", 0) == 0) bInPreview = true;
+    if (!bInPreview) continue;
+    if (line.rfind("Main.Sheet(", 0) == 0) {
+      if (sheetCalls.size() == 15) break;
+      sheetCalls.emplace_back();
+    } else if (line.rfind("Main.DevModeChanged", 0) == 0) {
+      sheetCalls.back().push_back("gap");
+    } else if (line.rfind("Poster.", 0) == 0) {
+      sheetCalls.back().push_back(line);
+    }
+  }
+  ASSERT_EQ(sheetCalls.size(), 15u);
+  for (size_t k = 0; k < sheetCalls.size(); ++k) {
+    Lines expected{"Poster.Init2", "gap", "Poster.Init2"};
+    const size_t part = k % 5;
+    for (size_t t = part == 0 ? 0 : part - 1; t < (part == 0 ? 4 : part); ++t) {
+      expected.push_back("Poster.SetTileIndex(" + std::to_string(t) + ")");
+      expected.push_back(part == 0 ? "Poster.SetProofSheet(1)" : "Poster.SetProofSheet(0)");
+    }
+    EXPECT_EQ(sheetCalls[k], expected) << "sheet " << k;
+  }
 }
 
 // A poster whose tiles are not as many across as down is printed on A3,

@@ -355,6 +355,35 @@ TEST_F(BufferingTest, BufferingDecision) {
     EXPECT_EQ(bWork, c.bPageWork) << c.name;
   }
   EXPECT_FALSE(driver.IsBufferingRequired(nullptr, nullptr));
+  driver.DiscardJob(pJob);
+
+  // Job buffered with two uncollated duplex copies: a model that says so
+  // (190 bit 19) takes the job-buffered switch back, and nothing is
+  // buffered; other models keep it.
+  for (DWORD dw190 : {0u, 1u << 19}) {
+    mdtest::ModelImage image = rtest::BuildModel();
+    image.Put<DWORD>(190, dw190);
+    WriteModel(image);
+    pJob = StartDocument(DevMode(0));
+    ASSERT_NE(pJob, nullptr);
+    pPd = pJob->GetPrinterData();
+    BYTE* pMain = reinterpret_cast<BYTE*>(pPd->GetMainPrivateData());
+    ASSERT_NE(pMain, nullptr);
+    const DWORD dwFlags = kJobBuffered;
+    const WORD wDuplex = 1;
+    std::memcpy(pMain + 16, &dwFlags, 4);
+    std::memcpy(pMain + 64, &wDuplex, 2);
+    pMain[997] = 0;
+    JobSetup(pJob)->dwOptionFlags = 0;
+    pPd->GetDevModeW()->dmCopies = 2;
+    pPd->GetDevModeW()->dmCollate = 0;
+    bool bWork = true;
+    EXPECT_EQ(driver.IsBufferingRequired(pJob, &bWork), dw190 == 0) << dw190;
+    DWORD dwAfter = 0;
+    std::memcpy(&dwAfter, reinterpret_cast<BYTE*>(pPd->GetMainPrivateData()) + 16, 4);
+    EXPECT_EQ((dwAfter & kJobBuffered) != 0, dw190 == 0) << dw190;
+    driver.DiscardJob(pJob);
+  }
 }
 
 // Job-storage models: the one test of the model's flags, and the device
@@ -436,37 +465,70 @@ TEST_F(BufferingTest, ManualDuplexInstructionBeforeTheSecondPass) {
 // Carbon copies in sets 1 and 3: three job documents, the access code
 // back before each further one.
 TEST_F(BufferingTest, CarbonCopiesPutTheCodesBack) {
-  std::vector<BYTE> devmode = DevMode(0);
-  rtest::PutMain<BYTE>(devmode, 2460, 1);
-  rtest::PutMain<DWORD>(devmode, 2464, 2);           // set 1: 2 copies
-  rtest::PutMain<DWORD>(devmode, 2464 + 2 * 12, 1);  // set 3: 1 copy
-  rtest::PutMain<DWORD>(devmode, 240, 3);            // private print
-  rtest::PutMain<WORD>(devmode, 2012, 1);
-  CPrintJob* pJob = StartDocument(devmode);
-  ASSERT_NE(pJob, nullptr);
-  ASSERT_TRUE(driver.FindJobData(pJob)->bBuffering);
-  const BYTE code[5] = {'1', '2', '3', '4', 0};
-  CApiPrinterData* pPd = pJob->GetPrinterData();
-  ASSERT_TRUE(pPd->SetUserReg("ZvPrivatePrintAccessCode", code, 3, sizeof(code)));
-  Pages(pJob, 2);
-  // Each job document's ticket takes the code (and deletes it).
-  std::vector<std::vector<BYTE>> seen;
-  std::vector<DWORD> sets;
-  driver.m_onReplayPosition = [&](DWORD dwPage) {
-    order.push_back(dwPage);
-    if (dwPage != 1) return;
-    sets.push_back(driver.GetCarbonCopyIndex());
-    std::vector<BYTE> value(64, 0);
-    DWORD cb = static_cast<DWORD>(value.size());
-    value.resize(pPd->GetUserReg("ZvPrivatePrintAccessCode", value.data(), &cb) ? cb : 0);
-    seen.push_back(value);
-    pPd->DeleteUserReg("ZvPrivatePrintAccessCode");
+  // The values each job document's ticket reads (and deletes): the access
+  // code of private print, or box number and box password of box mode.
+  struct Value {
+    const char* pszName;
+    std::vector<BYTE> bytes;
   };
-  EXPECT_TRUE(driver.DrvSplEndDoc(pJob));
-  EXPECT_EQ(order, (std::vector<DWORD>{1, 2, 1, 2, 1, 2}));
-  EXPECT_EQ(sets, (std::vector<DWORD>{0, 1, 3}));
-  ASSERT_EQ(seen.size(), 3u);
-  for (const auto& value : seen) EXPECT_EQ(value, std::vector<BYTE>(code, code + 5));
+  struct Case {
+    const char* pszName;
+    DWORD dwStorage;   // pdMain +240
+    WORD wCodeSwitch;  // pdMain +2012
+    DWORD dwOptionFlags;
+    std::vector<Value> values;
+  };
+  const Case cases[] = {
+      {"private print", 3, 1, 0, {{"ZvPrivatePrintAccessCode", {'1', '2', '3', '4', 0}}}},
+      {"box mode",
+       10 | (1u << 20),
+       0,
+       2,
+       {{"ZvBoxNumber", {0x34, 0x12, 0, 0}},
+        {"ZvBoxPassword", {'b', 'o', 'x', '-', 'p', 'a', 's', 's', 'w', 'o', 'r', 'd', '-', '1', '6', 'c', 0}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pszName);
+    order.clear();
+    std::vector<BYTE> devmode = DevMode(0);
+    rtest::PutMain<BYTE>(devmode, 2460, 1);
+    rtest::PutMain<DWORD>(devmode, 2464, 2);           // set 1: 2 copies
+    rtest::PutMain<DWORD>(devmode, 2464 + 2 * 12, 1);  // set 3: 1 copy
+    rtest::PutMain<DWORD>(devmode, 240, c.dwStorage);
+    rtest::PutMain<WORD>(devmode, 2012, c.wCodeSwitch);
+    CPrintJob* pJob = StartDocument(devmode);
+    ASSERT_NE(pJob, nullptr);
+    ASSERT_TRUE(driver.FindJobData(pJob)->bBuffering);
+    JobSetup(pJob)->dwOptionFlags |= c.dwOptionFlags;
+    CApiPrinterData* pPd = pJob->GetPrinterData();
+    for (const Value& v : c.values)
+      ASSERT_TRUE(pPd->SetUserReg(v.pszName, v.bytes.data(), REG_BINARY, static_cast<DWORD>(v.bytes.size())));
+    Pages(pJob, 2);
+    std::vector<std::vector<std::vector<BYTE>>> seen;  // per job document, per value
+    std::vector<DWORD> sets;
+    driver.m_onReplayPosition = [&](DWORD dwPage) {
+      order.push_back(dwPage);
+      if (dwPage != 1) return;
+      sets.push_back(driver.GetCarbonCopyIndex());
+      seen.emplace_back();
+      for (const Value& v : c.values) {
+        std::vector<BYTE> value(64, 0);
+        DWORD cb = static_cast<DWORD>(value.size());
+        value.resize(pPd->GetUserReg(v.pszName, value.data(), &cb) ? cb : 0);
+        seen.back().push_back(value);
+        pPd->DeleteUserReg(v.pszName);
+      }
+    };
+    EXPECT_TRUE(driver.DrvSplEndDoc(pJob));
+    driver.m_onReplayPosition = [this](DWORD dwPage) { order.push_back(dwPage); };
+    EXPECT_EQ(order, (std::vector<DWORD>{1, 2, 1, 2, 1, 2}));
+    EXPECT_EQ(sets, (std::vector<DWORD>{0, 1, 3}));
+    ASSERT_EQ(seen.size(), 3u);
+    for (const auto& document : seen) {
+      ASSERT_EQ(document.size(), c.values.size());
+      for (size_t i = 0; i < document.size(); ++i) EXPECT_EQ(document[i], c.values[i].bytes) << c.values[i].pszName;
+    }
+  }
 }
 
 }  // namespace
@@ -691,13 +753,17 @@ TEST_F(BufferingTest, CopyPaths) {
     std::vector<DWORD> order;
     SHORT sCopiesSeen;  // the DEVMODE's copies while the first page replays
     bool bAsked;        // the remaining-copies question was put
+    // The copies-by-driver bit at the first page of each replay: set while
+    // the driver makes one copy of several, clear for the last.
+    std::vector<bool> byDriver;
   };
   const Case cases[] = {
-      {"one sheet, device copies", 0, 4, 0, 1, 0, {1}, 3, false},
-      {"PDL class 9: three replays", 9, 0, 0, 2, 0, {2, 1, 2, 1, 2, 1}, 1, false},
-      {"manual duplex, remaining copies declined", 0, 0, 2 | 4, 3, IDCANCEL, {2, 0, 1, 3}, 1, true},
-      {"manual duplex, remaining copies printed", 0, 0, 2 | 4, 3, IDOK, {2, 0, 1, 3, 2, 1, 3, 2, 1, 3}, 1, true},
-      {"manual duplex, question not answered", 0, 0, 2 | 4, 3, 0, {2, 0, 1, 3}, 1, true},
+      {"one sheet, device copies", 0, 4, 0, 1, 0, {1}, 3, false, {false}},
+      {"PDL class 9: three replays", 9, 0, 0, 2, 0, {2, 1, 2, 1, 2, 1}, 1, false, {true, true, false}},
+      {"manual duplex, remaining copies declined", 0, 0, 2 | 4, 3, IDCANCEL, {2, 0, 1, 3}, 1, true, {true}},
+      {"manual duplex, remaining copies printed", 0, 0, 2 | 4, 3, IDOK, {2, 0, 1, 3, 2, 1, 3, 2, 1, 3}, 1, true,
+       {true, true, false}},
+      {"manual duplex, question not answered", 0, 0, 2 | 4, 3, 0, {2, 0, 1, 3}, 1, true, {true}},
   };
   for (const Case& c : cases) {
     order.clear();
@@ -722,11 +788,14 @@ TEST_F(BufferingTest, CopyPaths) {
     std::memcpy(reinterpret_cast<BYTE*>(JobSetup(pJob)) + 232, &c.wPdlFlags, 2);
     Pages(pJob, c.pages);
     SHORT sSeen = 0;
+    std::vector<bool> byDriver;
     driver.m_onReplayPosition = [&](DWORD dwPage) {
       if (order.empty()) sSeen = pJob->GetPrinterData()->GetDevModeW()->dmCopies;
+      if (dwPage == c.order[0]) byDriver.push_back(pJob->IsCopiesByDriver());
       order.push_back(dwPage);
     };
     EXPECT_TRUE(driver.DrvSplEndDoc(pJob)) << c.name;
+    EXPECT_EQ(byDriver, c.byDriver) << c.name;
     EXPECT_EQ(order, c.order) << c.name;
     EXPECT_EQ(sSeen, c.sCopiesSeen) << c.name;
     ASSERT_EQ(popups.size(), c.bAsked ? 1u : 0u) << c.name;

@@ -843,6 +843,11 @@ class CPrinterData : public CApiPrinterData {
     bool bOutputSuppressed = false;
   };
   virtual JobGeometry GetJobGeometry(CApiPrintJob* pJob);
+  // The print job that owns this object, which the page geometry asks when
+  // it is given no job: the job sets itself when it takes the object and
+  // clears itself when it lets it go. Null outside a job.
+  void SetOwningJob(CApiPrintJob* pJob) { m_pOwningJob = pJob; }
+  CApiPrintJob* GetOwningJob() const { return m_pOwningJob; }
 
   // ---- Test support -----------------------------------------------------------
   // Stand-ins for DEVMODE loading, model loading and verification, which set
@@ -1020,6 +1025,7 @@ class CPrinterData : public CApiPrinterData {
 
   // ---- Lifetime and accessors (printer_data_lifetime.cpp) -------------------
   void* m_pOwnerData = nullptr;     // SetOwnerData
+  CApiPrintJob* m_pOwningJob = nullptr;  // SetOwningJob
   BYTE m_bLoadDevModeState = 0;     // left by DEVMODE loading
 
   // ---- Printer upgrade and the default-DEVMODE profile ---------------------

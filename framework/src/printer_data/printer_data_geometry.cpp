@@ -73,9 +73,11 @@ Orientation SheetOrientationOf(const DEVMODEW& devmode, const PDMAIN& main, INT 
 }  // namespace
 
 // What the job says of the page: a poster turns unequal tilings, and output
-// suppressed by the preview halves its sizes. Without a job: neither.
+// suppressed by the preview halves its sizes. The job given, else the owning
+// job; without either: neither.
 CPrinterData::JobGeometry CPrinterData::GetJobGeometry(CApiPrintJob* pJob) {
   JobGeometry geometry{};
+  if (!pJob) pJob = m_pOwningJob;
   if (!pJob) return geometry;
   if (CApiPoster* pPoster = pJob->GetPosterFeatureSet(); pPoster && pPoster->IsPoster()) {
     const DWORD dwTiling = pPoster->GetTiling();

@@ -159,15 +159,22 @@ namespace {
 
 // Settings that make the driver buffer: the document reaches the spooler
 // only at its end, and its replay ends the spooler job's pages; without
-// them, the pages go as they are drawn.
+// them, the pages go as they are drawn. On the demo printer collated copies
+// are the captured first copy sent again, and pages per sheet alone give no
+// reason to buffer.
 TEST(ZvGdiTest, ReportsWhetherEachDocumentWasBuffered) {
   struct Case {
     bool reverse;
     int copies;
     int pagesPerSheet;
     unsigned long totalPages;
+    const char* said;
   };
-  for (const Case& c : {Case{false, 1, 1, 0}, Case{true, 1, 1, 3}, Case{true, 1, 2, 4}}) {
+  const char* const kBuffered = "buffered and replayed at its end";
+  const char* const kDirect = "sent page by page";
+  for (const Case& c : {Case{false, 1, 1, 0, kDirect}, Case{true, 1, 1, 3, kBuffered}, Case{true, 1, 2, 4, kBuffered},
+                        Case{false, 2, 1, 0, "captured and sent 2 times"}, Case{false, 1, 2, 0, kDirect}}) {
+    SCOPED_TRACE(std::to_string(c.reverse) + " " + std::to_string(c.copies) + " " + std::to_string(c.pagesPerSheet));
     zvgdi::SessionOptions options;
     options.pages = 3;
     options.reverseOrder = c.reverse;
@@ -180,9 +187,7 @@ TEST(ZvGdiTest, ReportsWhetherEachDocumentWasBuffered) {
     ASSERT_EQ(report.totalPages.size(), 1u);
     EXPECT_EQ(report.totalPagesBeforeEnd[0], 0u);
     EXPECT_EQ(report.totalPages[0], c.totalPages) << out.str();
-    EXPECT_NE(out.str().find(c.totalPages ? "buffered and replayed at its end" : "sent page by page"),
-              std::string::npos)
-        << out.str();
+    EXPECT_NE(out.str().find(std::string("  ") + c.said + ";"), std::string::npos) << out.str();
   }
 }
 

@@ -340,6 +340,10 @@ class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource {
 
  private:
   bool SeveralPagesPerSheet() const;
+  // Sets and clears this job as the owner its printer-data object's page
+  // geometry asks (only a CPrinterData has one).
+  void TakePrinterData();
+  void LetGoOfPrinterData();
   // The first page's paper-size and print-size counts.
   void CountFirstPagePaperUse();
   void DispatchBitBlt(BitBltEvent* pEvent);

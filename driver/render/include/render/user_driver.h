@@ -429,11 +429,10 @@ class CUserDriver : public CApiUserDriver {
   // Builds the page table once (step 7 of the replay); false when the
   // replay is to stop.
   bool EnsurePageTable(CPrintJob* pJob, UserJobData* pData, bool bSpreadsheet);
-  // One replay of a poster page with the tile selected; with bSheetPaper the
-  // paper of a preview sheet (A3 for unequal tile counts) is set again after
-  // the commands before the page, whose start of document would undo it.
+  // One replay of a poster page with the tile selected: the commands before
+  // the page, then the page's own.
   bool ReplayPosterPage(CPrintJob* pJob, UserJobData* pData, DWORD dwPage, DWORD dwTile, bool bOverview,
-                        WORD wOverviewPps, bool bSheetPaper = false);
+                        WORD wOverviewPps);
   // How a question reaches the user.
   enum class PopupRoute { kManagerFromVista, kManagerOnNt, kBoxUnlessNtFromVista };
   // Shows the lines (string ids joined by line feeds) under the caption
