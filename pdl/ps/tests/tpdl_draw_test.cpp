@@ -461,6 +461,44 @@ TEST(Images, TransfersAndRasterOperations) {
   }
 }
 
+// An application clip path (the clip escape's inclusive mode) stays in
+// force: the image's own clip goes inside a save bracket around the image.
+// With an application save bracket open the image sets no clip at all.
+TEST(Images, ApplicationClipPathBracketsTheImageClip) {
+  struct Case {
+    const char* name;
+    DWORD state;
+    const char* head;  // the output starts with it
+    const char* tail;  // and ends with it
+    bool clip;         // the image's clip is set
+  } cases[] = {
+      {"no application clip", 0, "9 60 52 -52 rcl\nG\nSCR\n", "H\n", true},
+      {"application clip path", CPdlTpdl::kStateAppClip, "G\n9 60 52 -52 rcl\nG\nSCR\n", "H\nH\n", true},
+      {"application save open", CPdlTpdl::kStateAppClip | CPdlTpdl::kStateClipSave, "G\nSCR\n", "H\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Emitter e;
+    e.pdl.m_dwState |= c.state;
+    CTestBitmap src(8, 8, 24);
+    CObjRegion clip;
+    RECT rc{10, 10, 60, 60};
+    clip.SetRects(&rc, 0, nullptr);
+    BitBltEvent b{};
+    b.pSource = &src;
+    b.pClip = &clip;
+    b.lDstLeft = b.lDstTop = 20;
+    b.lDstWidth = b.lDstHeight = 8;
+    b.dwForeRop = 0xCC0020;
+    e.pdl.EmitBitBlt(1, &b);
+    const std::string out = e.Take();
+    EXPECT_EQ(out.rfind(c.head, 0), 0u) << out.substr(0, 80);
+    ASSERT_GE(out.size(), std::strlen(c.tail));
+    EXPECT_EQ(out.substr(out.size() - std::strlen(c.tail)), c.tail) << out.substr(out.size() > 80 ? out.size() - 80 : 0);
+    EXPECT_EQ(Has(out, "rcl"), c.clip) << out.substr(0, 120);
+  }
+}
+
 TEST(Images, TheHeaderStatesTheSizeOfItsData) {
   struct Case {
     const char* name;
