@@ -634,10 +634,13 @@ TEST_F(PsGhostscriptTest, ProcedureSetBracketsPatchAndDrawingProcedures) {
       "TPDLBASE begin\n"
       "count /zvc exch def countdictstack /zvd exch def\n"
       "(a) (b)\n"
-      "BF{ 1 2 mark 3 << /X 1 >> begin 5 dict begin /nosuchprocedure }EF\n"
+      // The body fails with a mark and two dictionaries open; nothing after
+      // the failure runs.
+      "BF{ 1 2 mark 3 << /X 1 >> begin 5 dict begin nosuchprocedure (body went on) = }EF\n"
+      "BF{ 4 5 << /Y 2 >> begin 1 0 div (body went on) = }EF\n"
       "BF{ << /NoSuchPageDeviceKey 3 >> setpagedevice }EF\n"
       "BF{ 7 8 }EF\n"
-      "BF{ 0 1 div }EF\n"
+      "BF{ 1 0 div }EF\n"
       "pop pop count zvc ne { (operand stack changed) = } if\n"
       "% RP takes right bottom left top\n"
       "N 300 200 100 50 RP pathbbox cvi 4 1 roll cvi 4 1 roll cvi 4 1 roll cvi 4 1 roll\n"
