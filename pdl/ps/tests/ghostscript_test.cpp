@@ -287,11 +287,21 @@ struct Document {
 // The module's own procedure set as the document prolog carries it, and the
 // setup's opening of its dictionary.
 std::string ModuleProlog() {
-  pstesting::CPsJob job;
-  CPdlTpdl pdl(pstest::ResourceModule());
-  pdl.SetPrintJob(&job);
-  pdl.WriteResource("Macro_Basic", 102);
-  const std::string prolog = job.Take();
+  // Loaded for this call only, so that no later test finds the library
+  // already in the process.
+  HMODULE hModule = zvtest::CopyBuiltModule(ZV_MODULE_DIR, u"VQPS84RE.DLL")
+                        ? LoadLibraryExW(zvtest::DriverFolderFile(u"VQPS84RE.DLL").c_str(), nullptr,
+                                         LOAD_LIBRARY_AS_DATAFILE)
+                        : nullptr;
+  std::string prolog;
+  {
+    pstesting::CPsJob job;
+    CPdlTpdl pdl(hModule);
+    pdl.SetPrintJob(&job);
+    pdl.WriteResource("Macro_Basic", 102);
+    prolog = job.Take();
+  }
+  if (hModule) FreeLibrary(hModule);
   EXPECT_NE(prolog.find("/TPDLBASE"), std::string::npos) << "the module's procedure set is missing";
   return "%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\n%%BeginProlog\n" + prolog +
          "%%EndProlog\n%%BeginSetup\nTPDLBASE begin\n%%EndSetup\n";

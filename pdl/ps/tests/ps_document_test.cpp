@@ -122,6 +122,12 @@ class PageGeometryTest : public PsDocTest {
     pdl->EmitEndPage(1, 1);
     job.Take();
   }
+  // The fixture's job outlives Load(): the paper goes back to A4.
+  void Load(const Model& m = Model()) {
+    PsDocTest::Load(m);
+    job.data.wMedia = 0;
+    job.data.paper = {4961, 7016};
+  }
   std::string Geometry(INT nOrientation = 1) {
     PageState(nOrientation);
     pdl->WritePageGeometry(0);
@@ -256,6 +262,106 @@ TEST_F(PageGeometryTest, FirstPageKeepsTheDocumentOrientation) {
     EXPECT_EQ(setup.find("Morientation"), std::string::npos) << setup;
     EXPECT_EQ(setup.find("/DTM ["), std::string::npos) << setup;
     EXPECT_EQ(pdl->m_nLastOrientation, orientation);
+  }
+}
+
+TEST_F(PageGeometryTest, NegativePrintMirrorAndOffsetsOfTenPoints) {
+  static const char kNegative[] = "  [currenttransfer /exec l {1 ex sub} /exec load] cvx SETTRANSFER\n";
+  static const char kClip[] = "  G clippath 1 sg F H\n";
+  struct Case {
+    const char* name;
+    WORD imageFlags;     // pdMain +648: bit 1 negative, bit 2 mirror
+    INT orientation;
+    bool paperChange;
+    BYTE negativeSent;   // the negative transfer in force before the page
+    std::string out;
+  } cases[] = {
+      {"negative in force, same page", 1u << 1, 1, false, 1, std::string(kClip) + kSamePage},
+      {"negative not yet in force", 1u << 1, 1, false, 0, std::string(kNegative) + kClip + kSamePage},
+      {"negative, landscape: full setup", 1u << 1, 2, false, 1,
+       std::string(kClip) + "  [0.0 0.12000 0.12000 0.0 12.00 12.00] + G\n"},
+      {"negative, new paper", 1u << 1, 1, true, 1,
+       "  <</PageSize [612 792]>> SP\n  /DTM [0.12000 0.0 0.0 -0.12000 12.00 830.00] d\n" + std::string(kNegative) +
+           kClip + "  [0.12000 0.0 0.0 -0.12000 12.00 830.00] + G\n"},
+      {"mirror, same page", 1u << 2, 1, false, 0, std::string("  595 0 T -1 1 S\n") + kSamePage},
+      {"mirror, landscape", 1u << 2, 2, false, 0,
+       "  595 0 T -1 1 S\n  [0.0 0.12000 0.12000 0.0 12.00 12.00] + G\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load();
+    Main<DWORD>(652, 1);
+    AfterFirstPage();
+    Main<WORD>(648, c.imageFlags);
+    pdl->m_bNegativeSent = c.negativeSent;
+    if (c.paperChange) {
+      job.data.wMedia = 1;
+      job.data.paper = {5100, 6600};  // Letter at 600 dots per inch
+    }
+    EXPECT_EQ(Geometry(c.orientation), c.out);
+    // In force after every page with negative print, never without.
+    EXPECT_EQ(pdl->m_bNegativeSent, (c.imageFlags & 2) ? 1 : 0);
+  }
+  // A printable-area offset of 83 dots at 600 dots per inch comes to 10
+  // points and is written 10.05: in the device matrix and the turned page.
+  Load();
+  Main<DWORD>(652, 1);
+  AfterFirstPage();
+  pdl->m_rcImageable = {83, 83, 4861, 6916};
+  pdl->m_dwSetupFlags |= 1u;
+  EXPECT_EQ(Geometry(), "  /DTM [0.12000 0.0 0.0 -0.12000 10.05 830.00] d\n  DTM + G\n");
+  Main<DWORD>(16, 1u << 2);
+  EXPECT_EQ(Geometry(), "  [-0.12000 0.0 0.0 0.12000 583.00 10.05] + G\n");
+}
+
+TEST_F(PsDocumentTest, MediaCommentAndTurnedLargePaperInLandscape) {
+  struct MediaCase {
+    const char* name;
+    bool mediaField;
+    const char16_t* media;
+    bool comment;
+  } media[] = {
+      {"plain paper", true, u"Plain", true},
+      {"another media type", true, u"Glossy", false},
+      {"no media type in the DEVMODE", false, u"Plain", false},
+  };
+  for (const MediaCase& c : media) {
+    SCOPED_TRACE(c.name);
+    Model m;
+    m.addRecords = [](mdtest::ModelImage& image, size_t) {
+      const size_t type = image.Add(MD_SECTION_MEDIA_TYPE, 0, MD_MEDIA_TYPE_SIZE);
+      image.Put<WORD>(type + 12, 900);
+    };
+    Load(m);
+    job.data.strings[900] = c.media;
+    if (c.mediaField) DevMode().dmFields |= DM_MEDIATYPE;
+    PrintDocument(1);
+    const std::string out = job.Take();
+    const std::string page = out.substr(out.find("%%Page: 1 1\n"));
+    EXPECT_EQ(page.find("%%PageBoundingBox: (atend)\n%%PageMedia: (Plain)\n%%BeginPageSetup\n") != std::string::npos,
+              c.comment)
+        << page.substr(0, 200);
+    EXPECT_EQ(page.find("Glossy"), std::string::npos);
+  }
+  // Landscape A3 with the setting on: the turn alternates page by page; A4
+  // keeps it.
+  for (WORD paper : {WORD(8), WORD(9)}) {
+    SCOPED_TRACE(paper);
+    Model m;
+    m.wPaper = paper;
+    Load(m);
+    reinterpret_cast<BYTE*>(&PrinterSetup())[6020] |= 1u;
+    PrintDocument(3, 1, 2);
+    const std::string out = job.Take();
+    std::vector<std::string> comments;
+    for (size_t at = out.find("%%PageOrientation: "); at != std::string::npos;
+         at = out.find("%%PageOrientation: ", at + 1))
+      comments.push_back(out.substr(at, out.find('\n', at) - at));
+    const std::vector<std::string> a3 = {"%%PageOrientation: Portrait", "%%PageOrientation: Landscape Rotated",
+                                         "%%PageOrientation: Landscape", "%%PageOrientation: Landscape Rotated"};
+    const std::vector<std::string> a4 = {"%%PageOrientation: Portrait", "%%PageOrientation: Landscape",
+                                         "%%PageOrientation: Landscape", "%%PageOrientation: Landscape"};
+    EXPECT_EQ(comments, paper == 8 ? a3 : a4);
   }
 }
 
