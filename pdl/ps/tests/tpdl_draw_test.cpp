@@ -613,6 +613,41 @@ TEST(Images, OneBitSourcesByOutputAndStretch) {
   }
 }
 
+// What PostScript cannot draw directly (a mask, a source sub-rectangle) is
+// drawn one to one into a white 24-bit bitmap of the source region's size,
+// written as one image over the destination.
+TEST(Images, MaskedAndPartialStretchesAreRenderedFirst) {
+  struct Case {
+    const char* name;
+    bool mask;
+    LONG srcX, srcY, srcW, srcH;
+    const char* header;
+  } cases[] = {
+      {"with a mask", true, 0, 0, 8, 8, "SCR\n100 100 T 16 16 S\nf [0 1 0 1 0 1] 8 8 8 iDP\n"},
+      {"a source sub-rectangle", false, 2, 2, 4, 4, "SCR\n100 100 T 16 16 S\nf [0 1 0 1 0 1] 8 4 4 iDP\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Emitter e;
+    CTestBitmap src(8, 8, 24);
+    for (size_t i = 0; i < src.data.size(); ++i) src.data[i] = static_cast<BYTE>(i);
+    CTestBitmap mask(8, 8, 1);
+    for (BYTE& byte : mask.data) byte = 0xFF;
+    StretchBltEvent s{};
+    s.pSource = &src;
+    s.pMask = c.mask ? &mask : nullptr;
+    s.lSrcLeft = c.srcX, s.lSrcTop = c.srcY, s.lSrcWidth = c.srcW, s.lSrcHeight = c.srcH;
+    s.lDstLeft = s.lDstTop = 100;
+    s.lDstWidth = s.lDstHeight = 16;
+    s.dwForeRop = 0xCC0020;
+    s.dwBackRop = 0xCC0020;
+    e.pdl.EmitStretchBlt(1, &s, 0);
+    const std::string out = e.Take();
+    EXPECT_TRUE(Has(out, c.header)) << out.substr(0, 200);
+    EXPECT_EQ(ImageData(out).size(), static_cast<size_t>(c.srcW * c.srcH * 3));
+  }
+}
+
 TEST(Images, TheHeaderStatesTheSizeOfItsData) {
   struct Case {
     const char* name;
