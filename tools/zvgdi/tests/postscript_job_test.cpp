@@ -129,11 +129,12 @@ TEST(ZvGdiPostScriptJob, EncodedJobDeciphersToAnAcceptedDocument) {
     ASSERT_TRUE(pd.SavePrinterSetup());
     ASSERT_TRUE(pd.WriteEncodeKey(bOn ? key.c_str() : ""));
   };
-  setEncoding(true);
   struct Restore {
     std::function<void(bool)> f;
     ~Restore() { f(false); }
   } restore{setEncoding};
+  setEncoding(true);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
   options.pages = 2;
   options.drawDemoPage = true;
