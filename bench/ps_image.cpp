@@ -1,8 +1,9 @@
 // Image output of the PostScript-compatible emitter: the run-length encoder
 // over page-image data (target: at least 800 MB/s), and a 24-bit A4 page
 // image at 300 dots per inch through conversion, run-length encoding and
-// binary quoting (target: at most 80 ms) or ASCII85 (at most 120 ms). The
-// targets are reported as counters beside each result.
+// binary quoting (target: at most 80 ms) or ASCII85 (at most 120 ms), in
+// grey and in colour output. The targets are reported as counters beside
+// each result.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -41,6 +42,8 @@ BENCHMARK(BM_RunLengthEncode)->Unit(benchmark::kMillisecond);
 
 void BM_A4PageImage(benchmark::State& state) {
   const bool bAscii85 = state.range(0) != 0;
+  // Grey output writes one byte a pixel, colour output three.
+  const INT nColorMode = static_cast<INT>(state.range(1));
   constexpr LONG kWidth = 2480, kHeight = 3508;
   BITMAPINFOHEADER h{};
   h.biSize = 40;
@@ -55,6 +58,7 @@ void BM_A4PageImage(benchmark::State& state) {
   CPdlTpdl pdl(nullptr);
   pdl.SetPrintJob(&job);
   pdl.m_bAscii85 = bAscii85 ? 1 : 0;
+  pdl.m_nColorMode = nColorMode;
   for (auto _ : state) {
     ImageDescriptor d;
     d.width = kWidth, d.height = kHeight, d.dstW = kWidth, d.dstH = kHeight, d.bitCount = 24, d.bitsPerComponent = 8;
@@ -62,7 +66,10 @@ void BM_A4PageImage(benchmark::State& state) {
   }
   state.counters["target_ms_max"] = bAscii85 ? 120 : 80;
 }
-BENCHMARK(BM_A4PageImage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_A4PageImage)
+    ->ArgNames({"ascii85", "color_mode"})
+    ->ArgsProduct({{0, 1}, {1, 2}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

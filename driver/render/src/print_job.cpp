@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "framework/debug.h"
 #include "framework/printer_data.h"
@@ -239,6 +240,17 @@ void CPrintJob::DispatchPassThrough(const BYTE* pPayload, DWORD cbPayload) {
       cbChunk -= cbSkip;
     }
     m_queuedPassThrough.emplace_back(pChunk, pChunk + cbChunk);
+    return;
+  }
+  const size_t kLengthAt = offsetof(JtHdPassThrough, cbChunk) - sizeof(JtHdRecord);
+  DWORD cbClaimed;
+  std::memcpy(&cbClaimed, pPayload + kLengthAt, sizeof cbClaimed);
+  if (cbClaimed != cbChunk) {
+    // The modules trust the block length: one that reaches past the record
+    // goes on held to the record's end.
+    std::vector<BYTE> held(pPayload, pPayload + kPassThroughFixed + cbChunk);
+    std::memcpy(held.data() + kLengthAt, &cbChunk, sizeof cbChunk);
+    NotifyFeatureSets(kFsEventPassThrough, held.data());
     return;
   }
   NotifyFeatureSets(kFsEventPassThrough, const_cast<BYTE*>(pPayload));

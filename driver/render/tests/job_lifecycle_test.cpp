@@ -156,6 +156,33 @@ TEST_F(JobModuleTest, PassThroughBlocks) {
   EXPECT_EQ(Calls()[0].rfind("Main.PassThrough(1,", 0), 0u);
 }
 
+// A record from the capture stream whose block length claims more than the
+// record holds reaches the modules with the block held to the record.
+TEST_F(JobModuleTest, PassThroughRecordLengthIsHeldToTheRecord) {
+  Put("FeatureSet1", Record(jobtest::kFsFile, "CTestMainFS", kModuleFlagStandard));
+  auto job = MakeJob();
+  job->JobStartDoc(0);
+  const struct {
+    DWORD claimed;
+    const char* call;
+  } rows[] = {
+      {5, "Main.PassThrough(1,len=5 data=ABCDE)"},
+      {3, "Main.PassThrough(1,len=3 data=ABC)"},
+      {6, "Main.PassThrough(1,len=5 data=ABCDE)"},
+      {5000, "Main.PassThrough(1,len=5 data=ABCDE)"},
+      {0xFFFFFFFFu, "Main.PassThrough(1,len=5 data=ABCDE)"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.claimed);
+    std::vector<BYTE> payload = Block(0x1, "ABCDE");
+    std::memcpy(payload.data() + 16, &row.claimed, sizeof row.claimed);
+    log.clear();
+    job->DispatchPassThrough(payload.data(), static_cast<DWORD>(payload.size()));
+    ASSERT_EQ(Calls().size(), 1u);
+    EXPECT_EQ(Calls()[0], row.call);
+  }
+}
+
 TEST_F(JobModuleTest, ModulesBytesReachTheSpoolerJobFile) {
   PutStandardRecords();
   auto job = MakeJob(true);

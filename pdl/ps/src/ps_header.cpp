@@ -134,6 +134,8 @@ void CPdlTpdl::EmitPSHeader() {
   m_wLastMediaWidth = RecordField<WORD>(pDest, 24);
   m_wLastMediaLength = RecordField<WORD>(pDest, 26);
   m_sizeLastPaper = m_sizePaper;
+  // The page setup compares its orientation with the document's.
+  m_nLastOrientation = s.pData->GetEffectiveOrientation(nOrientation);
   Text("%%PageOrientation: Portrait\n");
   const ModelDataRecord* pQuality = s.pData->GetCurrentQualityRecord();
   const INT nH = RecordField<WORD>(pQuality, 14), nV = RecordField<WORD>(pQuality, 16);
@@ -214,6 +216,10 @@ void CPdlTpdl::EmitPSTrailer() {
     m_pJob->SetColorPageCount(m_nColorMode == 1 ? 0 : static_cast<DWORD>(c * m_nColorPages));
   }
   if (m_bColorDetect && (m_nMonoPages > 0 || (m_nColorMode != 1 && m_nColorPages > 0))) {
+    // The count log says what the comment says: grey output has no colour
+    // pages, whatever colour the pages held.
+    CreateColorCountLog(m_pJob, m_nColorMode == 1 ? 0 : static_cast<DWORD>(m_nColorPages),
+                        static_cast<DWORD>(m_nMonoPages));
     const INT b = ((s.Setup<DWORD>(16) >> 8) & 3u) == 2 ? nDevCopies : nMainCopies;
     if (m_nColorMode == 1)
       Line("%%%%!R! CMNT Color=0, Mono=%d; EXIT;\n", b * m_nMonoPages);

@@ -278,15 +278,24 @@ void CPdlTpdl::WritePageGeometry(ULONGLONG qwPage) {
     bFull = bFull || (bTurnedState != s.MainBit(16, 2) && !s.MainBit(430, 9)) ||
             bTurnedState != NeedsFinishingRotation(m_pJob);
   } else if (!bFeedEdge) {
-    bFull = bFull || (bTurnedState == s.MainBit(16, 2) && bTurnedState == NeedsFinishingRotation(m_pJob));
+    const bool bSameTurn = bTurnedState == s.MainBit(16, 2) && bTurnedState == NeedsFinishingRotation(m_pJob);
+    bFull = bFull || (bIndexTab ? !bSameTurn : bSameTurn);
   } else {
-    bFull = bFull || nEdge == 0;
+    bFull = bFull || nEdge == (bIndexTab ? 1u : 0u);
   }
   const bool bNegative = s.MainBit(648, 1);
   const bool bMirror = s.MainBit(648, 2);
   static const char kNegativeTransfer[] = "  [currenttransfer /exec l {1 ex sub} /exec load] cvx SETTRANSFER\n";
+  // The brightness and contrast transfer in grey output: again after a paper
+  // change or on a special sheet when the page has one, and whenever it
+  // differs from what the document setup wrote.
+  const SHORT nB = s.Main<SHORT>(486), nC = s.Main<SHORT>(488);
+  const bool bSpecialSheet = bSpecial && (m_dwState & kStateSpecialSheet);
+  const bool bTransferOn = nB != 0 || nC != 0;
+  const bool bTransferDiffers = nB != m_nDocBrightness || nC != m_nDocContrast;
   if (!bFull) {
     // 4. Without geometry change.
+    if (m_nColorMode == 1 && ((bSpecialSheet && bTransferOn) || bTransferDiffers)) WriteGammaCorrectionFeature(nB, nC);
     if (bNegative) {
       if (bIndexTab || bSpecial || !m_bNegativeSent || ((s.Main<DWORD>(148) & 3u) == 3u && m_nPageNumber > 1)) {
         Text(kNegativeTransfer);
@@ -301,6 +310,8 @@ void CPdlTpdl::WritePageGeometry(ULONGLONG qwPage) {
     return;
   }
   // 3. Full page setup.
+  if (m_nColorMode == 1 && (((bPaperChanged || bSpecialSheet) && bTransferOn) || bTransferDiffers))
+    WriteGammaCorrectionFeature(nB, nC);
   if (bNegative) {
     if ((bPaperChanged && !bEps) || bSpecial || bIndexTab) {
       Text(kNegativeTransfer);
@@ -310,6 +321,7 @@ void CPdlTpdl::WritePageGeometry(ULONGLONG qwPage) {
   } else {
     m_bNegativeSent = 0;
   }
+  if (!s.MainBit(652, 0)) EmitHalftoneScreens(s.pMain, s.cbMain);
   if (bMirror) Line("  %d 0 T -1 1 S\n", bPortraitShaped ? R(P.cx, X) : R(P.cy, Y));
   bool bTurn;
   if (!bTabPrinting)
@@ -322,6 +334,11 @@ void CPdlTpdl::WritePageGeometry(ULONGLONG qwPage) {
   const bool bEnvelope = IsOlderDeviceGeneration(m_pJob) && IsEnvelopePaper(RecordField<WORD>(pDest, 16));
   const bool bShift = bEnvelope && !IsEnvelopeShiftExemptModel(m_pJob);
   const char* pszEnd = bShift ? "+\n" : "+ G\n";
+  if (m_bInstructionPage) {
+    // The instruction page is drawn upright in the device's own space.
+    Text("  DTM + G\n");
+    return;
+  }
   if (bEps) {
     const SIZEL& L = m_sizeLastPaper;
     if (bRot) {

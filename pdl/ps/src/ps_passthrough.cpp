@@ -28,6 +28,7 @@ constexpr DWORD kPtDownloadHeader = 1u << 7;
 constexpr DWORD kPtClipToPath = 1u << 8;
 constexpr DWORD kPtBeginPath = 1u << 9;
 constexpr DWORD kPtEndPath = 1u << 10;
+constexpr DWORD kPtBinaryData = 1u << 13;
 constexpr DWORD kPtInjection = 1u << 14;
 
 // Injection points.
@@ -68,6 +69,13 @@ INT CPdlTpdl::EmitPassThroughBlock(INT, const BYTE* pRecord, size_t cbReceived) 
   const DWORD cbBlock = U32At<DWORD>(pRecord, 16);
   // A block that claims more bytes than arrived is refused.
   if (cbBlock > cbReceived - kHeaderSize) return 0;
+  // The job's own binary data (the enciphered body of encode-before-print)
+  // is no application PostScript: it carries no byte count and goes out
+  // whole, outside the application's space and its rules.
+  if (dwFlags & kPtBinaryData) {
+    WriteBinaryJobData(pRecord + kHeaderSize, cbBlock);
+    return 0;
+  }
   const bool bFirst = (dwFlags & kPtFirst) != 0;
   // A first block begins with the escape's 16-bit byte count.
   if (bFirst && cbBlock < 2) return 0;
@@ -256,7 +264,7 @@ void CPdlTpdl::WritePageCountComment() {
   INT n = s.pDevMode ? s.pDevMode->dmCopies : 1;
   if (s.Main<BYTE>(20) != 0 || n < 1) n = 1;
   if (m_nColorMode != 1 && m_bPageHasColor) {
-    ++m_nColorPages;
+    // The page was counted when its colour was found.
     Line("%%%%!R! CMNT Page=1,%d; EXIT;\n", n);
     if (m_bPageBlank) --m_nColorPages;
   } else {

@@ -206,6 +206,21 @@ void CPdlTpdl::WritePassThroughData(const BYTE* pData, DWORD cbData) {
     Bytes(pData, cbData);
     return;
   }
+  WriteQuotedBinary(pData, cbData);
+}
+
+void CPdlTpdl::WriteBinaryJobData(const BYTE* pData, DWORD cbData) {
+  if (!pData || cbData == 0) return;
+  // Binary bytes need the quoting whenever the stream is in binary mode,
+  // whatever the application's PostScript does.
+  if (m_bAscii85) {
+    Bytes(pData, cbData);
+    return;
+  }
+  WriteQuotedBinary(pData, cbData);
+}
+
+void CPdlTpdl::WriteQuotedBinary(const BYTE* pData, DWORD cbData) {
   BYTE work[1024];
   for (DWORD at = 0; at < cbData;) {
     const DWORD n = std::min<DWORD>(512, cbData - at);

@@ -638,9 +638,12 @@ INT CPdlTpdl::EmitStretchBlt(INT nPhase, StretchBltEvent* p, INT nFlag) {
     return 0;
   }
   if (p->dwForeRop != 0xA000C9 && p->dwForeRop != SRCAND_) m_dwPatternColor = 0xFFFFFFFF;
-  const bool bBracket = m_bAppClipPath && !m_bAppSaveOpen;
+  // An application clip path stays in force around the image: the image's
+  // own clip goes inside a save bracket of its own.
+  const bool bAppSaveOpen = (m_dwState & kStateClipSave) != 0;
+  const bool bBracket = (m_dwState & kStateAppClip) && !bAppSaveOpen;
   if (bBracket) WriteText("G\n");
-  if (!m_bAppSaveOpen && !(m_dwState & kStateAppStream)) {
+  if (!bAppSaveOpen && !(m_dwState & kStateAppStream)) {
     SelectClip(p->pClip);
   }
   bool bMaskMode = false;
@@ -828,7 +831,7 @@ INT CPdlTpdl::EmitPatBlt(INT, PatBltEvent* p) {
   m_bPageBlank = 0;
   EndPendingTransform();
   if (!m_pRender || !m_pJob) return 0;
-  if (!m_bAppSaveOpen && !(m_dwState & kStateAppStream)) {
+  if (!(m_dwState & kStateClipSave) && !(m_dwState & kStateAppStream)) {
     SelectClip(p->pClip);
   }
   const LOGBRUSH* lb = p->pBrush ? p->pBrush->GetLogBrush() : nullptr;

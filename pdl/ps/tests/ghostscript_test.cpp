@@ -1,6 +1,6 @@
 // Drawing streams of the emitter judged by Ghostscript: each test document
-// is drawn through the emitter's operations, framed by a small procedure set
-// and a page, and must run without an error.
+// is drawn through the emitter's operations, framed by the module's own
+// procedure set and a page, and must run without an error.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +14,7 @@
 #include "framework/drawing/obj_pen.h"
 #include "framework/drawing/obj_region.h"
 #include "framework/drawing/truetype_file.h"
+#include "ps_doc_fixture.h"
 #include "ps_job_reader.h"
 #include "ps_test_support.h"
 
@@ -72,7 +73,9 @@ void Vectors(Emitter& e) {
   rectPath.SetData(static_cast<DWORD>(square.size()), 0, 0, square.data(), true);
   int y = 700;
   for (DWORD style : {0u, 1u, 2u, 3u, 4u, 5u, 7u}) {
-    for (DWORD geo : {0x0u, 0x10000u | 0x100u | 0x1000u, 0x10000u | 0x200u | 0x2000u}) {
+    // Cosmetic; geometric with square cap and bevel join, flat cap and
+    // miter join, round cap and round join.
+    for (DWORD geo : {0x0u, 0x10000u | 0x100u | 0x1000u, 0x10000u | 0x200u | 0x2000u, 0x10000u}) {
       CObjPen pen;
       pen.SetStyle(style | geo, 0);
       pen.SetWidth(geo ? 6 : 1);
@@ -281,6 +284,29 @@ struct Document {
   DWORD modelFlags206;
 };
 
+// The module's own procedure set as the document prolog carries it, and the
+// setup's opening of its dictionary.
+std::string ModuleProlog() {
+  // Loaded for this call only, so that no later test finds the library
+  // already in the process.
+  HMODULE hModule = zvtest::CopyBuiltModule(ZV_MODULE_DIR, u"VQPS84RE.DLL")
+                        ? LoadLibraryExW(zvtest::DriverFolderFile(u"VQPS84RE.DLL").c_str(), nullptr,
+                                         LOAD_LIBRARY_AS_DATAFILE)
+                        : nullptr;
+  std::string prolog;
+  {
+    pstesting::CPsJob job;
+    CPdlTpdl pdl(hModule);
+    pdl.SetPrintJob(&job);
+    pdl.WriteResource("Macro_Basic", 102);
+    prolog = job.Take();
+  }
+  if (hModule) FreeLibrary(hModule);
+  EXPECT_NE(prolog.find("/TPDLBASE"), std::string::npos) << "the module's procedure set is missing";
+  return "%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\n%%BeginProlog\n" + prolog +
+         "%%EndProlog\n%%BeginSetup\nTPDLBASE begin\n%%EndSetup\n";
+}
+
 TEST(Ghostscript, AcceptsTheTestDocuments) {
   RequireGhostscript();
   const Document docs[] = {
@@ -304,8 +330,7 @@ TEST(Ghostscript, AcceptsTheTestDocuments) {
     e.writer().Flush();
     const auto body = pstest::UnquoteBinary(e.Take());
     ASSERT_TRUE(body);
-    const std::string program = pstesting::TestProlog() + pstesting::PageStart() + *body + pstesting::PageEnd() +
-                                "%%EOF\n";
+    const std::string program = ModuleProlog() + pstesting::PageStart() + *body + pstesting::PageEnd() + "%%EOF\n";
     if (const char* dump = std::getenv("ZV_PS_DUMP")) {
       std::ofstream(std::string(dump) + "/" + std::to_string(&d - docs) + ".ps", std::ios::binary) << program;
     }

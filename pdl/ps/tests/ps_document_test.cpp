@@ -3,11 +3,14 @@
 // on the PostScript they make.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/fs.h"
+#include "platform/registry.h"
 #include "platform/window.h"
 #include "ps_doc_fixture.h"
 
@@ -71,19 +74,25 @@ TEST_F(PsDocumentTest, PageSetupByPageShapeTurnAndPaperChange) {
     const char* expected;
   } cases[] = {
       {"portrait, no change", 1, false, false, "%%BeginPageSetup\n  DTM + G\n%%EndPageSetup\n"},
+      // The full setup repeats the halftone screens.
       {"landscape", 2, false, false,
        "%%PageOrientation: Landscape\n%%PageBoundingBox: (atend)\n%%BeginPageSetup\n"
+       "  {dup 5 mul 8 div mul exch dup mul exch add sqrt 1 exch sub}bind\n  152.4 45.0 f\n  SH1\n"
        "  [0.0 0.12000 0.12000 0.0 12.00 12.00] + G\n%%EndPageSetup\n"},
       {"turned", 1, true, false,
        "%%PageOrientation: Portrait\n%%PageBoundingBox: (atend)\n%%BeginPageSetup\n"
+       "  {dup 5 mul 8 div mul exch dup mul exch add sqrt 1 exch sub}bind\n  152.4 45.0 f\n  SH1\n"
        "  [-0.12000 0.0 0.0 0.12000 583.00 12.00] + G\n%%EndPageSetup\n"},
       {"paper change", 1, false, true,
        "%%BeginPageSetup\n  <</PageSize [595 842]>> SP\n  /DTM [0.12000 0.0 0.0 -0.12000 12.00 830.00] d\n"
+       "  {dup 5 mul 8 div mul exch dup mul exch add sqrt 1 exch sub}bind\n  152.4 45.0 f\n  SH1\n"
        "  [0.12000 0.0 0.0 -0.12000 12.00 830.00] + G\n%%EndPageSetup\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Load();
+    Main<WORD>(656, 600);  // a screen of 152.4 lines per inch at 45 degrees
+    Main<WORD>(658, 450);
     if (c.turn) Main<DWORD>(16, 1u << 2);
     pdl->EmitStartDoc(1);
     PageState(c.orientation);
@@ -95,6 +104,264 @@ TEST_F(PsDocumentTest, PageSetupByPageShapeTurnAndPaperChange) {
     const std::string page = job.Take();
     EXPECT_NE(page.find(c.expected), std::string::npos) << page;
     EXPECT_EQ(page.find("%%Page: 2 2\n"), 0u) << page;
+  }
+}
+
+// The page geometry of a later page, written on its own: what the full
+// setup repeats (transfer, screens), the instruction page's matrix, and the
+// reasons for a full setup on index-tab sheets.
+class PageGeometryTest : public PsDocTest {
+ protected:
+  void SetUp() override { Load(); }
+  // A document started with one page printed, before the geometry of the
+  // next page.
+  void AfterFirstPage() {
+    pdl->EmitStartDoc(1);
+    PageState(1);
+    pdl->EmitStartPage(1, 1);
+    pdl->EmitEndPage(1, 1);
+    job.Take();
+  }
+  // The fixture's job outlives Load(): the paper goes back to A4.
+  void Load(const Model& m = Model()) {
+    PsDocTest::Load(m);
+    job.data.wMedia = 0;
+    job.data.paper = {4961, 7016};
+  }
+  std::string Geometry(INT nOrientation = 1) {
+    PageState(nOrientation);
+    pdl->WritePageGeometry(0);
+    return job.Take();
+  }
+};
+
+constexpr char kFullMatrix[] = "  [0.12000 0.0 0.0 -0.12000 12.00 830.00] + G\n";
+constexpr char kTurnedMatrix[] = "  [-0.12000 0.0 0.0 0.12000 583.00 12.00] + G\n";
+constexpr char kSamePage[] = "  DTM + G\n";
+
+TEST_F(PageGeometryTest, TransferAfterAPaperChangeAndWhenItDiffers) {
+  static const char kGamma10[] = "%%BeginFeature: *GammaCorrection: (Brightness 10 Contrast 0)\nBF{\n";
+  static const char kGamma20[] = "%%BeginFeature: *GammaCorrection: (Brightness 20 Contrast 0)\nBF{\n";
+  struct Case {
+    const char* name;
+    SHORT docBrightness;   // when the document setup ran
+    SHORT pageBrightness;  // at the page
+    bool paperChange;
+    INT colorMode;
+    const char* transfer;  // nullptr: none
+  } cases[] = {
+      {"as the document, same paper", 10, 10, false, 1, nullptr},
+      {"as the document, new paper", 10, 10, true, 1, kGamma10},
+      {"changed since the document", 10, 20, false, 1, kGamma20},
+      {"changed to none", 10, 0, false, 1, "(Brightness 0 Contrast 0)"},
+      {"none at all, new paper", 0, 0, true, 1, nullptr},
+      {"colour output", 10, 20, true, 2, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load();
+    Main<DWORD>(652, 1);
+    Main<SHORT>(486, c.docBrightness);
+    AfterFirstPage();
+    Main<SHORT>(486, c.pageBrightness);
+    pdl->m_nColorMode = c.colorMode;
+    if (c.paperChange) job.data.wMedia = 1;
+    const std::string out = Geometry();
+    if (c.transfer) {
+      EXPECT_NE(out.find(c.transfer), std::string::npos) << out;
+      EXPECT_LT(out.find("GammaCorrection"), out.find(" + G\n")) << out;
+    } else {
+      EXPECT_EQ(out.find("GammaCorrection"), std::string::npos) << out;
+    }
+  }
+}
+
+TEST_F(PageGeometryTest, ScreensInTheFullSetupAndTheInstructionPageMatrix) {
+  static const char kScreen[] = "  {pop}\n  152.4 45.0 f\n  SH1\n";
+  struct Case {
+    const char* name;
+    INT orientation;
+    DWORD halftone;  // pdMain +652
+    BYTE instruction;
+    std::string out;
+  } cases[] = {
+      {"landscape: full setup", 2, 0x20, 0, std::string(kScreen) + "  [0.0 0.12000 0.12000 0.0 12.00 12.00] + G\n"},
+      {"the device's screens", 2, 0x21, 0, "  [0.0 0.12000 0.12000 0.0 12.00 12.00] + G\n"},
+      {"portrait, same page: no screens", 1, 0x20, 0, kSamePage},
+      {"instruction page", 2, 0x21, 1, kSamePage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load();
+    Main<WORD>(656, 600);
+    Main<WORD>(658, 450);
+    AfterFirstPage();
+    Main<DWORD>(652, c.halftone);
+    pdl->m_bInstructionPage = c.instruction;
+    EXPECT_EQ(Geometry(c.orientation), c.out);
+  }
+}
+
+TEST_F(PageGeometryTest, FullSetupReasonsWithIndexTabPrinting) {
+  struct Case {
+    const char* name;
+    bool tabSheet;
+    bool turnedState;  // m_dwState bit 0
+    WORD edge;         // pdMain +902
+    bool full;
+  } cases[] = {
+      // No feed edge chosen: a plain page takes the full setup when it is
+      // turned as the settings say; a tab sheet when it is not.
+      {"plain page, turn as set", false, false, 0, true},
+      {"plain page, turn not as set", false, true, 0, false},
+      {"tab sheet, turn as set", true, false, 0, false},
+      {"tab sheet, turn not as set", true, true, 0, true},
+      // A feed edge chosen: edge 0 for a plain page, edge 1 for a tab sheet.
+      {"plain page, edge 0", false, false, 0x200, true},
+      {"plain page, edge 1", false, false, 0x201, false},
+      {"tab sheet, edge 1", true, false, 0x201, true},
+      {"tab sheet, edge 0", true, false, 0x200, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load();
+    Main<DWORD>(652, 1);
+    Main<BYTE>(2459, 1);
+    Main<WORD>(902, c.edge);
+    AfterFirstPage();
+    if (c.turnedState)
+      pdl->m_dwState |= CPdlTpdl::kStateTurned;
+    else
+      pdl->m_dwState &= ~CPdlTpdl::kStateTurned;
+    pdl->m_bIndexTabSheet = c.tabSheet ? 1 : 0;
+    pdl->m_sizeTabPage = pdl->m_sizePaper;
+    const std::string out = Geometry();
+    const bool bFull = out.find(kFullMatrix) != std::string::npos || out.find(kTurnedMatrix) != std::string::npos;
+    EXPECT_EQ(bFull, c.full) << out;
+    EXPECT_EQ(out.find(kSamePage) != std::string::npos, !c.full) << out;
+  }
+}
+
+// The document setup tells the page setup the document's orientation: the
+// first page of a model that switches orientation within a job repeats no
+// geometry when it keeps that orientation.
+TEST_F(PageGeometryTest, FirstPageKeepsTheDocumentOrientation) {
+  Model m;
+  m.h210 |= 1u << 16;  // the orientation-switch feature
+  for (INT orientation : {1, 2}) {
+    SCOPED_TRACE(orientation);
+    Load(m);
+    Main<DWORD>(652, 1);
+    Main<WORD>(430, 0x300);
+    pdl->EmitStartDoc(1);
+    PageState(orientation);
+    pdl->EmitStartPage(1, 1);
+    const std::string out = job.Take();
+    ASSERT_EQ(pdl->m_bMorientation, 1);
+    const std::string setup = out.substr(out.find("%%BeginPageSetup\n"));
+    EXPECT_EQ(setup.find("Morientation"), std::string::npos) << setup;
+    EXPECT_EQ(setup.find("/DTM ["), std::string::npos) << setup;
+    EXPECT_EQ(pdl->m_nLastOrientation, orientation);
+  }
+}
+
+TEST_F(PageGeometryTest, NegativePrintMirrorAndOffsetsOfTenPoints) {
+  static const char kNegative[] = "  [currenttransfer /exec l {1 ex sub} /exec load] cvx SETTRANSFER\n";
+  static const char kClip[] = "  G clippath 1 sg F H\n";
+  struct Case {
+    const char* name;
+    WORD imageFlags;     // pdMain +648: bit 1 negative, bit 2 mirror
+    INT orientation;
+    bool paperChange;
+    BYTE negativeSent;   // the negative transfer in force before the page
+    std::string out;
+  } cases[] = {
+      {"negative in force, same page", 1u << 1, 1, false, 1, std::string(kClip) + kSamePage},
+      {"negative not yet in force", 1u << 1, 1, false, 0, std::string(kNegative) + kClip + kSamePage},
+      {"negative, landscape: full setup", 1u << 1, 2, false, 1,
+       std::string(kClip) + "  [0.0 0.12000 0.12000 0.0 12.00 12.00] + G\n"},
+      {"negative, new paper", 1u << 1, 1, true, 1,
+       "  <</PageSize [612 792]>> SP\n  /DTM [0.12000 0.0 0.0 -0.12000 12.00 830.00] d\n" + std::string(kNegative) +
+           kClip + "  [0.12000 0.0 0.0 -0.12000 12.00 830.00] + G\n"},
+      {"mirror, same page", 1u << 2, 1, false, 0, std::string("  595 0 T -1 1 S\n") + kSamePage},
+      {"mirror, landscape", 1u << 2, 2, false, 0,
+       "  595 0 T -1 1 S\n  [0.0 0.12000 0.12000 0.0 12.00 12.00] + G\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load();
+    Main<DWORD>(652, 1);
+    AfterFirstPage();
+    Main<WORD>(648, c.imageFlags);
+    pdl->m_bNegativeSent = c.negativeSent;
+    if (c.paperChange) {
+      job.data.wMedia = 1;
+      job.data.paper = {5100, 6600};  // Letter at 600 dots per inch
+    }
+    EXPECT_EQ(Geometry(c.orientation), c.out);
+    // In force after every page with negative print, never without.
+    EXPECT_EQ(pdl->m_bNegativeSent, (c.imageFlags & 2) ? 1 : 0);
+  }
+  // A printable-area offset of 83 dots at 600 dots per inch comes to 10
+  // points and is written 10.05: in the device matrix and the turned page.
+  Load();
+  Main<DWORD>(652, 1);
+  AfterFirstPage();
+  pdl->m_rcImageable = {83, 83, 4861, 6916};
+  pdl->m_dwSetupFlags |= 1u;
+  EXPECT_EQ(Geometry(), "  /DTM [0.12000 0.0 0.0 -0.12000 10.05 830.00] d\n  DTM + G\n");
+  Main<DWORD>(16, 1u << 2);
+  EXPECT_EQ(Geometry(), "  [-0.12000 0.0 0.0 0.12000 583.00 10.05] + G\n");
+}
+
+TEST_F(PsDocumentTest, MediaCommentAndTurnedLargePaperInLandscape) {
+  struct MediaCase {
+    const char* name;
+    bool mediaField;
+    const char16_t* media;
+    bool comment;
+  } media[] = {
+      {"plain paper", true, u"Plain", true},
+      {"another media type", true, u"Glossy", false},
+      {"no media type in the DEVMODE", false, u"Plain", false},
+  };
+  for (const MediaCase& c : media) {
+    SCOPED_TRACE(c.name);
+    Model m;
+    m.addRecords = [](mdtest::ModelImage& image, size_t) {
+      const size_t type = image.Add(MD_SECTION_MEDIA_TYPE, 0, MD_MEDIA_TYPE_SIZE);
+      image.Put<WORD>(type + 12, 900);
+    };
+    Load(m);
+    job.data.strings[900] = c.media;
+    if (c.mediaField) DevMode().dmFields |= DM_MEDIATYPE;
+    PrintDocument(1);
+    const std::string out = job.Take();
+    const std::string page = out.substr(out.find("%%Page: 1 1\n"));
+    EXPECT_EQ(page.find("%%PageBoundingBox: (atend)\n%%PageMedia: (Plain)\n%%BeginPageSetup\n") != std::string::npos,
+              c.comment)
+        << page.substr(0, 200);
+    EXPECT_EQ(page.find("Glossy"), std::string::npos);
+  }
+  // Landscape A3 with the setting on: the turn alternates page by page; A4
+  // keeps it.
+  for (WORD paper : {WORD(8), WORD(9)}) {
+    SCOPED_TRACE(paper);
+    Model m;
+    m.wPaper = paper;
+    Load(m);
+    reinterpret_cast<BYTE*>(&PrinterSetup())[6020] |= 1u;
+    PrintDocument(3, 1, 2);
+    const std::string out = job.Take();
+    std::vector<std::string> comments;
+    for (size_t at = out.find("%%PageOrientation: "); at != std::string::npos;
+         at = out.find("%%PageOrientation: ", at + 1))
+      comments.push_back(out.substr(at, out.find('\n', at) - at));
+    const std::vector<std::string> a3 = {"%%PageOrientation: Portrait", "%%PageOrientation: Landscape Rotated",
+                                         "%%PageOrientation: Landscape", "%%PageOrientation: Landscape Rotated"};
+    const std::vector<std::string> a4 = {"%%PageOrientation: Portrait", "%%PageOrientation: Landscape",
+                                         "%%PageOrientation: Landscape", "%%PageOrientation: Landscape"};
+    EXPECT_EQ(comments, paper == 8 ? a3 : a4);
   }
 }
 
@@ -145,10 +412,47 @@ TEST_F(PsDocumentTest, CommentTextsEndAtTheirFirstControlByte) {
   EXPECT_NE(job.Take().find("%%For: " + std::string(255, 'u') + "\n"), std::string::npos);
 }
 
+// The colour-count log of the machine, switched on for the test's life.
+class CountLogOn {
+ public:
+  CountLogOn() {
+    SetSwitch(1);
+    std::filesystem::remove(Path());
+  }
+  ~CountLogOn() {
+    SetSwitch(0);
+    std::filesystem::remove(Path());
+  }
+  static std::filesystem::path Path() {
+    char szDir[MAX_PATH] = {};
+    GetSystemDirectoryA(szDir, MAX_PATH);
+    const std::string dir = std::string(szDir) + "\\spool\\drivers\\w32x86";
+    const std::filesystem::path host = zv::fs::ToHostPath(std::u16string(dir.begin(), dir.end()));
+    std::filesystem::create_directories(host);
+    return host / "VQACNT.log";
+  }
+  static std::string Text() {
+    std::ifstream in(Path(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+ private:
+  static void SetSwitch(DWORD dw) {
+    HKEY hKey = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Morvade Quel\\Shared Files", 0, nullptr, 0, KEY_ALL_ACCESS,
+                        nullptr, &hKey, nullptr) != ERROR_SUCCESS)
+      return;
+    RegSetValueExA(hKey, "IsColorPageCounterLog", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dw), sizeof dw);
+    RegCloseKey(hKey);
+  }
+};
+
 TEST_F(PsDocumentTest, DocumentTrailerCountsAndOrientation) {
+  const CountLogOn log;
   pdl->m_nPageNumber = 4;
   pdl->m_bColorDetect = 1;
   pdl->m_nMonoPages = 5;
+  pdl->m_nColorPages = 2;  // found on pages of grey output
   Main<WORD>(436, 2);
   pdl->m_bPassThroughUsed = 1;
   pdl->m_dwState |= CPdlTpdl::kStateOrientationComment;
@@ -157,6 +461,21 @@ TEST_F(PsDocumentTest, DocumentTrailerCountsAndOrientation) {
             "%%Trailer\n/PageSV where { pop PageSV restore } if\n%%Pages: 3\n%%!R! CMNT Color=0, Mono=10; EXIT;\n"
             "%%Orientation: Portrait Landscape\n%%BoundingBox: 0.00 0.00 0.00 0.00\n%%JtPassthrough: 1\n%%EOF\n\x04");
   EXPECT_EQ(pdl->m_nMonoPages, 0);
+  // The machine's count log has the job's line with the same numbers.
+  const std::string logged = CountLogOn::Text();
+  EXPECT_NE(logged.find(", Color = 0, Mono = 10"), std::string::npos) << logged;
+  // Colour output: both counts, times the copies.
+  Load();
+  std::filesystem::remove(CountLogOn::Path());
+  pdl->m_nPageNumber = 4;
+  pdl->m_bColorDetect = 1;
+  pdl->m_nColorMode = 2;
+  pdl->m_nColorPages = 2;
+  pdl->m_nMonoPages = 1;
+  Main<WORD>(436, 3);
+  pdl->EmitPSTrailer();
+  EXPECT_NE(job.Take().find("%%!R! CMNT Color=6, Mono=3; EXIT;\n"), std::string::npos);
+  EXPECT_NE(CountLogOn::Text().find(", Color = 6, Mono = 3"), std::string::npos) << CountLogOn::Text();
   // Colour output with nothing counted: no count comment; portrait-only mode.
   Load();
   pdl->m_nPageNumber = 2;
@@ -166,9 +485,11 @@ TEST_F(PsDocumentTest, DocumentTrailerCountsAndOrientation) {
   pdl->m_dwState |= CPdlTpdl::kStateOrientationComment;
   pdl->m_rcDocument = {100, 100, 4861, 6916};
   pdl->m_nResX = pdl->m_nResY = 600;
+  std::filesystem::remove(CountLogOn::Path());
   pdl->EmitPSTrailer();
   const std::string out = job.Take();
   EXPECT_EQ(out.find("CMNT Color"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(CountLogOn::Path()));  // nothing counted, nothing logged
   EXPECT_NE(out.find("%%Orientation: Portrait\n%%BoundingBox: 12.00 12.00 583.00 830.00\n"), std::string::npos) << out;
 }
 
@@ -338,6 +659,9 @@ TEST_F(PsGhostscriptTest, WholeDocumentsAreAccepted) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Load();
+    // A screen of the settings, which full page setups repeat.
+    Main<WORD>(656, 600);
+    Main<WORD>(658, 450);
     if (c.turn) Main<DWORD>(16, 1u << 2);
     PrintDocument(c.pages, c.perSheet, c.orientation);
     ExpectAccepted(job.Take());
@@ -416,10 +740,13 @@ TEST_F(PsGhostscriptTest, ProcedureSetBracketsPatchAndDrawingProcedures) {
       "TPDLBASE begin\n"
       "count /zvc exch def countdictstack /zvd exch def\n"
       "(a) (b)\n"
-      "BF{ 1 2 mark 3 << /X 1 >> begin 5 dict begin /nosuchprocedure }EF\n"
+      // The body fails with a mark and two dictionaries open; nothing after
+      // the failure runs.
+      "BF{ 1 2 mark 3 << /X 1 >> begin 5 dict begin nosuchprocedure (body went on) = }EF\n"
+      "BF{ 4 5 << /Y 2 >> begin 1 0 div (body went on) = }EF\n"
       "BF{ << /NoSuchPageDeviceKey 3 >> setpagedevice }EF\n"
       "BF{ 7 8 }EF\n"
-      "BF{ 0 1 div }EF\n"
+      "BF{ 1 0 div }EF\n"
       "pop pop count zvc ne { (operand stack changed) = } if\n"
       "% RP takes right bottom left top\n"
       "N 300 200 100 50 RP pathbbox cvi 4 1 roll cvi 4 1 roll cvi 4 1 roll cvi 4 1 roll\n"

@@ -25,6 +25,7 @@ constexpr DWORD kDownloadHeader = 1u << 7;
 constexpr DWORD kClipToPath = 1u << 8;
 constexpr DWORD kBeginPath = 1u << 9;
 constexpr DWORD kEndPath = 1u << 10;
+constexpr DWORD kBinaryData = 1u << 13;
 constexpr DWORD kInjection = 1u << 14;
 
 // A record as the replay builds it: the 24-byte header, then the block (a
@@ -201,6 +202,52 @@ TEST_F(PsPassThroughTest, MalformedRecordsAreRefused) {
   EXPECT_EQ(pdl->m_dwState & CPdlTpdl::kStateMsEpsOpen, 0u);
 }
 
+// The enciphered body of an encoded job comes back as binary-data blocks:
+// every byte goes out, quoted, with no byte count taken off, no transform in
+// front and none of the application rules.
+TEST_F(PsPassThroughTest, BinaryJobDataGoesOutWholeAndQuoted) {
+  StartPage();
+  PageTransform t{kPageTransformOffset, 1.0f, 0, 0, 10, 20, 0, 0};
+  job.pPageTransform = &t;
+  const std::string first = std::string("%MSP60\x01\x04z", 9) + std::string(600, 'q');
+  const std::string quoted = std::string("%MSP60\x01\x41\x01\x44z", 11) + std::string(600, 'q');
+  struct Case {
+    const char* what;
+    DWORD flags;
+    DWORD state;       // m_dwState bits set beforehand
+    BYTE ascii85;
+    std::string out;
+  } cases[] = {
+      {"first block", kBinaryData | kFirst, 0, 0, quoted},
+      {"later block", kBinaryData, 0, 0, quoted},
+      {"last block", kBinaryData | kLast, 0, 0, quoted},
+      {"application stream", kBinaryData | kFirst, CPdlTpdl::kStateAppStream | CPdlTpdl::kStateEps, 0, quoted},
+      {"no binary channel", kBinaryData | kFirst, 0, 1, first},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pdl->m_dwState |= c.state;
+    pdl->m_bAscii85 = c.ascii85;
+    // The block as the job sends it: no byte count in front.
+    const DWORD header[6] = {c.flags, 0, 0, static_cast<DWORD>(first.size()), static_cast<DWORD>(first.size()), 0};
+    std::vector<BYTE> r(sizeof header + first.size());
+    std::memcpy(r.data(), header, sizeof header);
+    std::memcpy(r.data() + sizeof header, first.data(), first.size());
+    Send(r);
+    EXPECT_EQ(job.Take(), c.out);
+    EXPECT_EQ(pdl->m_bPassThroughUsed, 0);
+    EXPECT_EQ(pdl->m_byPassThroughFlags, 0);
+    pdl->m_dwState &= ~c.state;
+  }
+  // A closing block carries no bytes and writes none.
+  const DWORD closing[6] = {kBinaryData | kLast, 0, 0, 0, 0, 0};
+  std::vector<BYTE> r(sizeof closing);
+  std::memcpy(r.data(), closing, sizeof closing);
+  Send(r);
+  EXPECT_EQ(job.Take(), "");
+  job.pPageTransform = nullptr;
+}
+
 TEST_F(PsPassThroughTest, ManualDuplexKeepsEarlyBlocksForTheSecondPass) {
   Main<WORD>(64, 2);
   pdl->EmitStartDoc(1);
@@ -311,11 +358,22 @@ TEST_F(PsPassThroughTest, PageCommentsCountColourAndMonochromePages) {
   EXPECT_EQ(job.Take(), "%%!R! CMNT OT r=t; EXIT;\n%%!R! CMNT OT; EXIT;\n");
   DevMode().dmCopies = 3;
   pdl->m_nColorMode = 2;
-  pdl->m_bPageHasColor = 1;
+  pdl->m_bColorDetect = 1;
+  // Colour found on the page counts it once, however often it is found.
+  pdl->MarkColorPage();
+  pdl->MarkColorPage();
   pdl->WritePageCountComment();
   EXPECT_EQ(job.Take(), "%%!R! CMNT Page=1,3; EXIT;\n");
   EXPECT_EQ(pdl->m_nColorPages, 1);
+  EXPECT_EQ(pdl->m_nMonoPages, 0);
   EXPECT_EQ(pdl->m_bPageHasColor, 0);
+  // A blank colour page in colour output is taken off again.
+  pdl->MarkColorPage();
+  pdl->m_bPageBlank = 1;
+  pdl->WritePageCountComment();
+  EXPECT_EQ(job.Take(), "%%!R! CMNT Page=1,3; EXIT;\n");
+  EXPECT_EQ(pdl->m_nColorPages, 1);
+  pdl->m_bPageBlank = 0;
   // A blank page in monochrome output is counted up and down again.
   pdl->m_nColorMode = 1;
   pdl->m_bPageBlank = 1;

@@ -10,6 +10,7 @@
 #include "framework/drawing/obj_path.h"
 #include "framework/drawing/obj_pen.h"
 #include "framework/drawing/obj_region.h"
+#include "printer_data_model_test_support.h"
 #include "ps_job_reader.h"
 #include "ps_test_support.h"
 
@@ -458,6 +459,192 @@ TEST(Images, TransfersAndRasterOperations) {
     b.dwForeRop = 0xCC0020;
     e.pdl.EmitBitBlt(1, &b);
     EXPECT_FALSE(Has(e.Take(), "DP\n"));
+  }
+}
+
+// An application clip path (the clip escape's inclusive mode) stays in
+// force: the image's own clip goes inside a save bracket around the image.
+// With an application save bracket open the image sets no clip at all.
+TEST(Images, ApplicationClipPathBracketsTheImageClip) {
+  struct Case {
+    const char* name;
+    DWORD state;
+    const char* head;  // the output starts with it
+    const char* tail;  // and ends with it
+    bool clip;         // the image's clip is set
+  } cases[] = {
+      {"no application clip", 0, "9 60 52 -52 rcl\nG\nSCR\n", "H\n", true},
+      {"application clip path", CPdlTpdl::kStateAppClip, "G\n9 60 52 -52 rcl\nG\nSCR\n", "H\nH\n", true},
+      {"application save open", CPdlTpdl::kStateAppClip | CPdlTpdl::kStateClipSave, "G\nSCR\n", "H\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Emitter e;
+    e.pdl.m_dwState |= c.state;
+    CTestBitmap src(8, 8, 24);
+    CObjRegion clip;
+    RECT rc{10, 10, 60, 60};
+    clip.SetRects(&rc, 0, nullptr);
+    BitBltEvent b{};
+    b.pSource = &src;
+    b.pClip = &clip;
+    b.lDstLeft = b.lDstTop = 20;
+    b.lDstWidth = b.lDstHeight = 8;
+    b.dwForeRop = 0xCC0020;
+    e.pdl.EmitBitBlt(1, &b);
+    const std::string out = e.Take();
+    EXPECT_EQ(out.rfind(c.head, 0), 0u) << out.substr(0, 80);
+    ASSERT_GE(out.size(), std::strlen(c.tail));
+    EXPECT_EQ(out.substr(out.size() - std::strlen(c.tail)), c.tail) << out.substr(out.size() > 80 ? out.size() - 80 : 0);
+    EXPECT_EQ(Has(out, "rcl"), c.clip) << out.substr(0, 120);
+  }
+}
+
+TEST(Images, RasterOperationsMapToWhatIsDrawn) {
+  struct Case {
+    DWORD rop, drawn;
+    bool mask;
+  } cases[] = {
+      {0x1100A6, 0x42, false},      {0x440328, 0x42, false},      {0x550009, 0x42, false},
+      {0x30032A, 0xFC008A, false},  {0xB8074A, 0xFC008A, false},  {0xFC008A, 0xFC008A, false},
+      {0x5A0049, 0xF00021, false},  {0xA000C9, 0xF00021, false},  {0x660046, 0xCC0020, false},
+      {0x8800C6, 0xCC0020, true},   {0xEE0086, 0xCC0020, true},   {0xE20746, 0x330008, true},
+      {0xBB0226, 0x330008, false},  {0xC000CA, 0xC000CA, false},  {0xFB0A09, 0xF3022A, false},
+      {0xCC0020, 0xCC0020, false},  {0xFF0062, 0xFF0062, false},
+  };
+  Emitter e;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rop);
+    bool bMask = false;
+    EXPECT_EQ(e.pdl.MapRop(c.rop, &bMask), c.drawn);
+    EXPECT_EQ(bMask, c.mask);
+  }
+  // With a pattern colour held, SRCAND and SRCPAINT ask for no mask.
+  e.pdl.m_dwPatternColor = 0x0000FF;
+  for (DWORD rop : {DWORD(0x8800C6), DWORD(0xEE0086)}) {
+    bool bMask = false;
+    EXPECT_EQ(e.pdl.MapRop(rop, &bMask), 0xCC0020u);
+    EXPECT_FALSE(bMask) << rop;
+  }
+}
+
+// A solid brush rectangle one pixel high on a reduced page (several pages
+// a sheet, or a scale below 60 percent) is only filled on rows 2 and 3 of
+// every four.
+TEST(Images, SolidBrushRowsOnReducedPages) {
+  struct Case {
+    WORD pagesPerSheet;
+    FLOAT scale;
+    LONG y, height;
+    const char* line;
+  } cases[] = {
+      {2, 1.0f, 6, 1, "100 6 9 1 RNSF\n"},  {2, 1.0f, 7, 1, "100 7 9 1 RNSF\n"},
+      {2, 1.0f, 5, 1, "100 5 9 1 RSF\n"},   {2, 1.0f, 8, 1, "100 8 9 1 RSF\n"},
+      {2, 1.0f, -2, 1, "100 -2 9 1 RSF\n"}, {2, 1.0f, 6, 2, "100 6 9 1 RSF\n"},
+      {1, 1.0f, 6, 1, "100 6 9 1 RSF\n"},   {1, 0.5f, 6, 1, "100 6 9 1 RNSF\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pagesPerSheet) + " a sheet, y " + std::to_string(c.y) + " h " +
+                 std::to_string(c.height));
+    Emitter e;
+    mdtest::PutMain(e.job.fonts, 500, c.pagesPerSheet);
+    mdtest::PutMain(e.job.fonts, 512, c.scale);
+    CObjBrush black(&e.job);
+    black.GetLogBrush()->lbStyle = 0;
+    black.GetLogBrush()->lbColor = 0;
+    BitBltEvent b{};
+    b.pBrush = &black;
+    b.lDstLeft = 100, b.lDstTop = c.y, b.lDstWidth = 10, b.lDstHeight = c.height;
+    b.dwForeRop = 0xF00021;
+    e.pdl.EmitBitBlt(1, &b);
+    EXPECT_EQ(e.Take(), std::string("0.00 0.00 0.00 setrgbcolor\n") + c.line);
+  }
+}
+
+// One-bit sources on grey output are painted as two masks, one per colour;
+// a stretched NOTSRCCOPY of a one-bit bitmap is the bitmap with every byte
+// inverted, one image on colour output and two masks on grey output.
+TEST(Images, OneBitSourcesByOutputAndStretch) {
+  auto count = [](const std::string& s, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+    return n;
+  };
+  struct Case {
+    const char* name;
+    INT colorMode;
+    DWORD rop;
+    LONG dstSize;  // the source is 16 x 16
+    size_t masks, images;
+  } cases[] = {
+      {"dark grey and white, direct, grey output", 1, 0xCC0020, 16, 2, 0},
+      {"dark grey and white, direct, colour output", 2, 0xCC0020, 16, 0, 1},
+      {"NOTSRCCOPY stretched, colour output", 2, 0x330008, 32, 0, 1},
+      {"NOTSRCCOPY stretched, grey output", 1, 0x330008, 32, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Emitter e;
+    e.pdl.m_nColorMode = c.colorMode;
+    CTestBitmap src(16, 16, 1);
+    src.colors[0] = RGBQUAD{64, 64, 64, 0};
+    src.colors[1] = RGBQUAD{255, 255, 255, 0};
+    src.header.biClrUsed = 2;
+    for (BYTE& byte : src.data) byte = 0x0F;
+    StretchBltEvent s{};
+    s.pSource = &src;
+    s.lSrcWidth = s.lSrcHeight = 16;
+    s.lDstLeft = s.lDstTop = 100;
+    s.lDstWidth = s.lDstHeight = c.dstSize;
+    s.dwForeRop = c.rop;
+    e.pdl.EmitStretchBlt(1, &s, 0);
+    const std::string out = e.Take();
+    EXPECT_EQ(count(out, "IDP\n"), c.masks) << out.substr(0, 300);
+    EXPECT_EQ(count(out, "iDP\n"), c.images) << out.substr(0, 300);
+    EXPECT_EQ(count(out, "G\n"), c.masks + c.images);
+    EXPECT_EQ(count(out, "H\n"), c.masks + c.images);
+    if (c.rop == 0x330008 && c.images == 1) {
+      // The bits inverted, the placement that of the destination.
+      const Bytes data = ImageData(out);
+      ASSERT_FALSE(data.empty()) << out.substr(0, 300);
+      EXPECT_EQ(data[0], 0xF0);
+      EXPECT_TRUE(Has(out, "100 100 T 32 32 S\n")) << out.substr(0, 300);
+    }
+  }
+}
+
+// What PostScript cannot draw directly (a mask, a source sub-rectangle) is
+// drawn one to one into a white 24-bit bitmap of the source region's size,
+// written as one image over the destination.
+TEST(Images, MaskedAndPartialStretchesAreRenderedFirst) {
+  struct Case {
+    const char* name;
+    bool mask;
+    LONG srcX, srcY, srcW, srcH;
+    const char* header;
+  } cases[] = {
+      {"with a mask", true, 0, 0, 8, 8, "SCR\n100 100 T 16 16 S\nf [0 1 0 1 0 1] 8 8 8 iDP\n"},
+      {"a source sub-rectangle", false, 2, 2, 4, 4, "SCR\n100 100 T 16 16 S\nf [0 1 0 1 0 1] 8 4 4 iDP\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Emitter e;
+    CTestBitmap src(8, 8, 24);
+    for (size_t i = 0; i < src.data.size(); ++i) src.data[i] = static_cast<BYTE>(i);
+    CTestBitmap mask(8, 8, 1);
+    for (BYTE& byte : mask.data) byte = 0xFF;
+    StretchBltEvent s{};
+    s.pSource = &src;
+    s.pMask = c.mask ? &mask : nullptr;
+    s.lSrcLeft = c.srcX, s.lSrcTop = c.srcY, s.lSrcWidth = c.srcW, s.lSrcHeight = c.srcH;
+    s.lDstLeft = s.lDstTop = 100;
+    s.lDstWidth = s.lDstHeight = 16;
+    s.dwForeRop = 0xCC0020;
+    s.dwBackRop = 0xCC0020;
+    e.pdl.EmitStretchBlt(1, &s, 0);
+    const std::string out = e.Take();
+    EXPECT_TRUE(Has(out, c.header)) << out.substr(0, 200);
+    EXPECT_EQ(ImageData(out).size(), static_cast<size_t>(c.srcW * c.srcH * 3));
   }
 }
 

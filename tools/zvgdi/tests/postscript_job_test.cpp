@@ -8,17 +8,48 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 
+#include "framework/printer_data.h"
+#include "framework/printer_setup.h"
 #include "gdi_host.h"
+#include "install_step.h"
 #include "platform/spooler.h"
+#include "platform/strings.h"
 #include "ps_job_reader.h"
 
 namespace {
 
+// Runs Ghostscript on a PostScript text (letter paper, fixed); its exit
+// status and what it printed.
+int RunGhostscript(const std::string &ps, std::string *pOutput) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() /
+      ("zvgdi_ps_" + std::to_string(::getpid()) + ".ps");
+  std::ofstream(file, std::ios::binary) << ps;
+  const std::string cmd = "gs -dSAFER -dBATCH -dNOPAUSE -q -sDEVICE=nullpage "
+                          "-sPAPERSIZE=letter -dFIXEDMEDIA '" +
+                          file.string() + "' 2>&1";
+  FILE *p = ::popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  char buf[4096];
+  size_t got;
+  while ((got = std::fread(buf, 1, sizeof buf, p)) > 0)
+    pOutput->append(buf, got);
+  const int status = ::pclose(p);
+  std::filesystem::remove(file);
+  return WEXITSTATUS(status);
+}
+
+bool GhostscriptPresent() {
+  return std::system("gs --version > /dev/null 2>&1") == 0;
+}
+
 TEST(ZvGdiPostScriptJob, DemoDocumentIsAcceptedByGhostscript) {
-  if (std::system("gs --version > /dev/null 2>&1") != 0) {
+  if (!GhostscriptPresent()) {
     if (std::getenv("CI"))
       FAIL() << "Ghostscript (gs) is missing";
     GTEST_SKIP() << "Ghostscript (gs) is missing";
@@ -43,25 +74,109 @@ TEST(ZvGdiPostScriptJob, DemoDocumentIsAcceptedByGhostscript) {
     EXPECT_NE(ps.find("%%Pages: 3\n"), std::string::npos)
         << ps.substr(ps.size() > 600 ? ps.size() - 600 : 0);
     EXPECT_NE(job.find("@PJL ENTER LANGUAGE=POSTSCRIPT"), std::string::npos);
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() /
-        ("zvgdi_ps_" + std::to_string(::getpid()) + ".ps");
-    std::ofstream(file, std::ios::binary) << ps;
-    const std::string cmd = "gs -dSAFER -dBATCH -dNOPAUSE -q -sDEVICE=nullpage "
-                            "-sPAPERSIZE=letter -dFIXEDMEDIA '" +
-                            file.string() + "' 2>&1";
-    FILE *p = ::popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
     std::string gsOut;
-    char buf[4096];
-    size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, p)) > 0)
-      gsOut.append(buf, got);
-    const int status = ::pclose(p);
-    std::filesystem::remove(file);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << gsOut;
+    EXPECT_EQ(RunGhostscript(ps, &gsOut), 0) << gsOut;
     EXPECT_EQ(gsOut, "");
   }
+}
+
+// RC4 as the device's decrypter runs it, written here from its definition.
+std::string Rc4Decipher(const std::string &key, std::string data) {
+  unsigned char s[256];
+  for (int i = 0; i < 256; ++i)
+    s[i] = static_cast<unsigned char>(i);
+  for (int i = 0, j = 0; i < 256; ++i) {
+    j = (j + s[i] + static_cast<unsigned char>(key[i % key.size()])) & 255;
+    std::swap(s[i], s[j]);
+  }
+  int i = 0, j = 0;
+  for (char &c : data) {
+    i = (i + 1) & 255;
+    j = (j + s[i]) & 255;
+    std::swap(s[i], s[j]);
+    c = static_cast<char>(c ^ s[(s[i] + s[j]) & 255]);
+  }
+  return data;
+}
+
+// Encode before printing on: the job carries its PostScript only as the
+// enciphered body behind the decoding prologue. With the quoting undone and
+// the body deciphered with the printer's key it is a document Ghostscript
+// accepts.
+TEST(ZvGdiPostScriptJob, EncodedJobDeciphersToAnAcceptedDocument) {
+  if (!GhostscriptPresent()) {
+    if (std::getenv("CI"))
+      FAIL() << "Ghostscript (gs) is missing";
+    GTEST_SKIP() << "Ghostscript (gs) is missing";
+  }
+  const std::string key = "Demo-Key-7";
+  zvgdi::SessionOptions options;
+  options.pages = 1;
+  options.drawDemoPage = false;
+  std::ostringstream out, err;
+  // The first session installs the demo printer.
+  ASSERT_TRUE(zvgdi::RunSession(options, nullptr, out, err)) << err.str();
+  const std::u16string name = zv::Utf8ToUtf16(zvhost::kDemoPrinterPostScript);
+  auto setEncoding = [&](bool bOn) {
+    CPrinterData pd;
+    ASSERT_TRUE(pd.Setup(nullptr, name.c_str(), CPrinterData::kPlatformX64,
+                         true, true, nullptr, false));
+    PRINTER_SETUP *pSetup = pd.GetPrinterSetup();
+    ASSERT_NE(pSetup, nullptr);
+    ASSERT_EQ(pSetup->bPdlId, 3);
+    pSetup->wTpdlOptions = static_cast<WORD>(
+        bOn ? (pSetup->wTpdlOptions | 0x2) : (pSetup->wTpdlOptions & ~0x2));
+    ASSERT_TRUE(pd.SavePrinterSetup());
+    ASSERT_TRUE(pd.WriteEncodeKey(bOn ? key.c_str() : ""));
+  };
+  struct Restore {
+    std::function<void(bool)> f;
+    ~Restore() { f(false); }
+  } restore{setEncoding};
+  setEncoding(true);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+
+  options.pages = 2;
+  options.drawDemoPage = true;
+  options.documentName = "encoded.txt";
+  zvgdi::SessionReport report;
+  ASSERT_TRUE(zvgdi::RunSession(options, &report, out, err))
+      << out.str() << err.str();
+  ASSERT_EQ(report.jobIds.size(), 1u);
+  const std::vector<BYTE> bytes =
+      zv::spooler::ReadJobBytes(static_cast<DWORD>(report.jobIds[0]));
+  const std::string job(bytes.begin(), bytes.end());
+
+  const std::string prologue =
+      "%!\n/main{currentfile\n0 (%EOFEOFEOFEOF) /SubFileDecode "
+      "filter\n<</Mode 4 /Method 1>>\n/VQCDecrypter filter 0 () "
+      "/SubFileDecode filter cvx exec\n}def main ";
+  const size_t at = job.find(prologue);
+  ASSERT_NE(at, std::string::npos) << job.substr(0, 800);
+  EXPECT_NE(job.rfind("@PJL ENTER LANGUAGE=POSTSCRIPT\n", at), std::string::npos);
+  const size_t begin = at + prologue.size();
+  const size_t end = job.find("%EOFEOFEOFEOF\n", begin);
+  ASSERT_NE(end, std::string::npos);
+  // Nothing of the document stands in clear.
+  EXPECT_EQ(job.find("%!PS-Adobe-3.0"), std::string::npos);
+  EXPECT_EQ(job.find("%%Page:"), std::string::npos);
+
+  const std::optional<std::string> cipher =
+      pstest::UnquoteBinary(job.substr(begin, end - begin));
+  ASSERT_TRUE(cipher.has_value());
+  const std::string plain = Rc4Decipher(key, *cipher);
+  // The body is the rest of the job header, then the document.
+  EXPECT_NE(plain.find("%!PS-Adobe-3.0"), std::string::npos)
+      << plain.substr(0, 400);
+  // Inside the cipher the data is raw binary: only the channel around it
+  // is quoted.
+  const std::string ps = pstest::ExtractPostScript(plain);
+  ASSERT_FALSE(ps.empty());
+  EXPECT_NE(ps.find("%%Pages: 2\n"), std::string::npos);
+  EXPECT_EQ(ps.substr(ps.size() - 6), "%%EOF\n");
+  std::string gsOut;
+  EXPECT_EQ(RunGhostscript(ps, &gsOut), 0) << gsOut;
+  EXPECT_EQ(gsOut, "");
 }
 
 } // namespace

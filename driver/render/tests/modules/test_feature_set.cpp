@@ -267,6 +267,13 @@ std::string Describe(const char* pszOp, LPVOID pArg) {
     return "path=" + Path(e->pPath) + " bounds=" + Rect(e->rcBounds) + " pen=" + Pen(e->pPen) +
            " brush=" + Brush(e->pFillBrush) + " clip=" + Clip(e->pClip);
   }
+  if (op == "PassThrough") {
+    // The block as the modules read it: its length and that many bytes.
+    const BYTE* p = static_cast<const BYTE*>(pArg);
+    DWORD cb;
+    std::memcpy(&cb, p + 16, sizeof cb);
+    return Fmt("len=%u data=", static_cast<unsigned>(cb)) + std::string(reinterpret_cast<const char*>(p + 24), cb);
+  }
   char sz[32];
   std::snprintf(sz, sizeof sz, "%p", pArg);
   return sz;

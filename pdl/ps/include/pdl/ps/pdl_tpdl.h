@@ -183,6 +183,11 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
   void LeaveDeviceSpace();
   void RestorePassThroughMatrix();
   void WritePassThroughData(const BYTE* pData, DWORD cbData);
+  // Binary data of the job itself (the enciphered body): the whole bytes,
+  // quoted in binary mode.
+  void WriteBinaryJobData(const BYTE* pData, DWORD cbData);
+  // The bytes in 512-byte pieces, each with the binary quoting.
+  void WriteQuotedBinary(const BYTE* pData, DWORD cbData);
   // The number of points as written: n, except that 10 is 10.05.
   static double PointValue(INT nPoints);
   void EmitEnvelopeShift(INT nResolution, INT nOrientation, bool bBack);
@@ -206,6 +211,8 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
   // The body of the halftone-screen setting (no frame) from a pdMain block
   // of cbMain bytes.
   void EmitHalftoneScreens(const BYTE* pMain, DWORD cbMain);
+  // The body of the page setup: the page's coordinate system.
+  void WritePageGeometry(ULONGLONG qwPage);
   // The transfer blocks shared by the document setup and the page start.
   void WriteGammaCorrectionFeature(SHORT nBrightness, SHORT nContrast);
   void WriteNegativePrintFeature();
@@ -432,8 +439,6 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
   BYTE m_bBinaryOutput = 0;     // raw binary; neither: quoted binary
   BYTE m_bDctImage = 0;         // the image being written is DCT-encoded
   BYTE m_bSource565 = 0;        // 16-bit source in 5-6-5
-  BYTE m_bAppClipPath = 0;      // an application clip path is in force
-  BYTE m_bAppSaveOpen = 0;      // an application save bracket is open
 
  private:
   // The drawing half's helpers.
@@ -492,7 +497,6 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
   void FlushList(std::vector<std::string>* pList);
   void WriteColorProcessingFeature();
   void WritePageDeviceReset();
-  void WritePageGeometry(ULONGLONG qwPage);
   size_t m_nBytesWritten = 0;   // bytes handed to the job by this emitter
 
   // Calls the page hook of the first feature set of the job's list that
