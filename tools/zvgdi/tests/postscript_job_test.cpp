@@ -4,18 +4,50 @@
 // accepted by Ghostscript.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "gdi_host.h"
 #include "platform/spooler.h"
 #include "ps_job_reader.h"
 
 namespace {
+
+// The width and height of each page of a file of binary PGM pages, back to
+// back as Ghostscript's pgmraw device writes them.
+std::vector<std::pair<int, int>> PgmPageSizes(std::istream &in) {
+  std::vector<std::pair<int, int>> sizes;
+  auto number = [&in](int &n) {
+    for (int c = in.peek(); c != EOF; c = in.peek()) {
+      if (c == '#') {
+        std::string comment;
+        std::getline(in, comment);
+      } else if (std::isspace(c)) {
+        in.get();
+      } else {
+        break;
+      }
+    }
+    return static_cast<bool>(in >> n);
+  };
+  std::string magic;
+  while (in >> magic && magic == "P5") {
+    int width = 0, height = 0, maxval = 0;
+    if (!number(width) || !number(height) || !number(maxval) || width <= 0 || height <= 0)
+      break;
+    in.get();  // the one white-space byte before the pixels
+    in.ignore(static_cast<std::streamsize>(width) * height);
+    sizes.emplace_back(width, height);
+  }
+  return sizes;
+}
 
 TEST(ZvGdiPostScriptJob, DemoDocumentIsAcceptedByGhostscript) {
   if (std::system("gs --version > /dev/null 2>&1") != 0) {
@@ -47,8 +79,12 @@ TEST(ZvGdiPostScriptJob, DemoDocumentIsAcceptedByGhostscript) {
         std::filesystem::temp_directory_path() /
         ("zvgdi_ps_" + std::to_string(::getpid()) + ".ps");
     std::ofstream(file, std::ios::binary) << ps;
-    const std::string cmd = "gs -dSAFER -dBATCH -dNOPAUSE -q -sDEVICE=nullpage "
-                            "-sPAPERSIZE=letter -dFIXEDMEDIA '" +
+    // Ghostscript starts on A4 media that the job may change: the job's own
+    // page-size feature has to make every page letter (8.5 x 11 in, 170 x
+    // 220 pixels at 20 dpi; A4 would be 165 x 234).
+    const std::filesystem::path pages = file.string() + ".pgm";
+    const std::string cmd = "gs -dSAFER -dBATCH -dNOPAUSE -q -sDEVICE=pgmraw -r20 "
+                            "-sPAPERSIZE=a4 -sOutputFile='" + pages.string() + "' '" +
                             file.string() + "' 2>&1";
     FILE *p = ::popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
@@ -61,6 +97,12 @@ TEST(ZvGdiPostScriptJob, DemoDocumentIsAcceptedByGhostscript) {
     std::filesystem::remove(file);
     EXPECT_EQ(WEXITSTATUS(status), 0) << gsOut;
     EXPECT_EQ(gsOut, "");
+    std::ifstream raster(pages, std::ios::binary);
+    const std::vector<std::pair<int, int>> sizes = PgmPageSizes(raster);
+    raster.close();
+    std::filesystem::remove(pages);
+    const std::vector<std::pair<int, int>> letterPages(3, {170, 220});
+    EXPECT_EQ(sizes, letterPages);
   }
 }
 
