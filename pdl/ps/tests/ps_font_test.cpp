@@ -812,10 +812,36 @@ TEST(FontGhostscript, RealFacesInEveryFormRenderAlike) {
       const std::string body = f.job.Take();
       EXPECT_NE(body.find(form.marker), std::string::npos) << body.substr(0, 300);
       std::string output;
-      const Raster r = Render(f.Document(body), &output, std::string("font_form_") + std::to_string(form.expectedK) +
-                                                             (faceName[0] == u'L' ? "_lib" : "_dejavu"));
+      const std::string name =
+          std::string("font_form_") + std::to_string(form.expectedK) + (faceName[0] == u'L' ? "_lib" : "_dejavu");
+      // Type 42 also goes the way of interpreters older than version 2015
+      // (glyphs added to the 'sfnts' strings rather than a GlyphDirectory):
+      // the same page with the version test answering false, which also
+      // leaves a mark that it was asked.
+      const std::string document = f.Document(body);
+      std::string older;
+      if (form.expectedK == 3) {
+        const std::string pageStart = "TPDLBASE begin\n" + pstesting::PageStart();
+        const size_t at = document.find(pageStart);
+        ASSERT_NE(at, std::string::npos);
+        older = document;
+        older.insert(at + pageStart.size() - pstesting::PageStart().size(),
+                     "/Ver2015? { userdict /zvOlderPath true put false } def\n");
+        older += "userdict /zvOlderPath known not { (older Type 42 path not taken) = } if\n";
+      }
+      const Raster r = Render(document, &output, name);
       EXPECT_EQ(output, "") << body.substr(0, 2000);
       ASSERT_GT(r.w, 0);
+      if (!older.empty()) {
+        std::string olderOutput;
+        const Raster o = Render(older, &olderOutput, name + "_pre2015");
+        EXPECT_EQ(olderOutput, "");
+        ASSERT_EQ(o.w, r.w);
+        ASSERT_EQ(o.h, r.h);
+        long diff = 0;
+        for (size_t i = 0; i < r.px.size(); ++i) diff += (o.px[i] < 128) != (r.px[i] < 128);
+        EXPECT_EQ(diff, 0) << "the two Type 42 paths draw different glyphs";
+      }
       // Ink on and above the baseline, none far below it or left of the run.
       const long above = r.Count(300, 600 - 80, 300 + 1000, 600 + 2);
       EXPECT_GT(above, 2000);
