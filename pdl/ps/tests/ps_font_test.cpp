@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pdl/pdl_init.h"
+#include "framework/draw_events.h"
 #include "ps_doc_fixture.h"
 #include "ps_font_fixture.h"
 #include "ps_test_support.h"
@@ -892,11 +893,7 @@ TEST(FontGhostscript, TypeOneFontFileThroughTheFontDownload) {
   const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const Bytes pfb = WrapInSegments(file);
   FontJob f;
-  struct {
-    CApiObjFont* pFont;
-    DWORD cbFile;
-    const BYTE* pFile;
-  } record{nullptr, static_cast<DWORD>(pfb.size()), pfb.data()};
+  FontDownloadEvent record{nullptr, static_cast<DWORD>(pfb.size()), pfb.data()};
   f.job.Take();
   EXPECT_EQ(f.pdl.EmitDownloadTpdlFont(1, &record), 0);
   const std::string download = f.job.Take();
@@ -918,11 +915,7 @@ TEST(FontGhostscript, WholeFontDownloadOfAFontObject) {
   f.DevMode().dmTTOption = 2;
   face.Register(&f.job, u"AB");
   face.Font().desc.dwFlags = 0;  // set for the call only
-  struct {
-    CApiObjFont* pFont;
-    DWORD cbFile;
-    const BYTE* pFile;
-  } record{&face.Font(), 0, nullptr};
+  FontDownloadEvent record{&face.Font(), 0, nullptr};
   f.job.Take();
   f.pdl.EmitDownloadTpdlFont(1, &record);
   EXPECT_EQ(face.Font().desc.dwFlags & 0x8, 0u);
