@@ -257,7 +257,7 @@ DWORD CUserDriver::DataDownloadFont(CPrintJob* pJob, const BYTE* pData, DWORD cb
   FontDownloadEvent event{};
   event.pFont = pFont;
   event.cbFile = cbFile;
-  event.pFile = cbFile ? const_cast<BYTE*>(pRecord + sizeof(JtHdFontDownload)) : nullptr;
+  event.pFile = cbFile ? pRecord + sizeof(JtHdFontDownload) : nullptr;
   pJob->DispatchDownloadTpdlFont(&event);
   return cbUsed;
 }

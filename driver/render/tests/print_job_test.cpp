@@ -127,7 +127,7 @@ TEST_F(PrintJobTest, QueuedFontDownloadOwnsItsFile) {
   CPrintJob job(nullptr, 2, nullptr);
   {
     std::vector<BYTE> record = {1, 2, 3, 4, 5};
-    FontDownloadEvent e{reinterpret_cast<CObjFont*>(uintptr_t{0x10}), 5, record.data()};
+    FontDownloadEvent e{reinterpret_cast<CApiObjFont*>(uintptr_t{0x10}), 5, record.data()};
     job.DispatchDownloadTpdlFont(&e);
   }  // the record is gone
   ASSERT_EQ(job.QueuedFontDownloads().size(), 1u);

@@ -156,6 +156,18 @@ struct StrokeAndFillPathEvent {
 // The scan lines a band renderer hands over are laid out as a fill.
 using ScanLinesEvent = FillPathEvent;
 
+// The font-download event the job hands to its feature sets and its PDL
+// module (never stored in the page buffer, so in its natural layout): the
+// font, and a Type 1 font file in segment form when the application gave
+// one.
+struct FontDownloadEvent {
+  CApiObjFont* pFont;
+  DWORD cbFile;
+  const BYTE* pFile;  // null when cbFile is 0
+};
+static_assert(sizeof(FontDownloadEvent) == 24 && offsetof(FontDownloadEvent, cbFile) == 8 &&
+              offsetof(FontDownloadEvent, pFile) == 16);
+
 #define ZV_EVENT_LAYOUT(T, size) static_assert(sizeof(T) == (size) && alignof(T) == 4, #T " layout")
 ZV_EVENT_LAYOUT(TextOutEvent, 144);
 ZV_EVENT_LAYOUT(FillRectEvent, 56);

@@ -8,8 +8,12 @@
 
 struct ModelHeaderWords {
   bool bHeader = false;
-  DWORD h190 = 0, h194 = 0, h198 = 0, h202 = 0, h206 = 0, h210 = 0, h214 = 0;
+  DWORD h190 = 0, h194 = 0, h198 = 0, h202 = 0, h206 = 0, h210 = 0, h214 = 0, h218 = 0;
+  WORD w184 = 0;  // staple (finisher) kind
   WORD w228 = 0, w246 = 0, w250 = 0, w252 = 0, w254 = 0;
+  WORD w296 = 0;  // lean-print levels
+  WORD w308 = 0;  // resolution-conversion type
+  WORD w310 = 0;  // tray-A-to-mailbox value
 
   explicit ModelHeaderWords(const ModelDataRecord* p) {
     if (!p) return;
@@ -21,11 +25,16 @@ struct ModelHeaderWords {
     h206 = ReadMDField<DWORD>(p, 206);
     h210 = ReadMDField<DWORD>(p, 210);
     h214 = ReadMDField<DWORD>(p, 214);
+    h218 = ReadMDField<DWORD>(p, 218);
+    w184 = ReadMDField<WORD>(p, 184);
     w228 = ReadMDField<WORD>(p, 228);
     w246 = ReadMDField<WORD>(p, 246);
     w250 = ReadMDField<WORD>(p, 250);
     w252 = ReadMDField<WORD>(p, 252);
     w254 = ReadMDField<WORD>(p, 254);
+    w296 = ReadMDField<WORD>(p, 296);
+    w308 = ReadMDField<WORD>(p, 308);
+    w310 = ReadMDField<WORD>(p, 310);
   }
   // The custom-UI (device) code.
   DWORD DeviceCode() const { return (h202 >> 7) & 0xFFu; }

@@ -51,7 +51,7 @@ class CApiPDL {
   /* 16 */ virtual INT EmitStrokePath(INT nPhase, StrokePathEvent* pEvent) = 0;
   /* 17 */ virtual INT EmitStrokeAndFillPath(INT nPhase, StrokeAndFillPathEvent* pEvent) = 0;
   // Application data and device-font downloads (the job's pass-through and
-  // download records).
+  // download records; the latter a FontDownloadEvent, draw_events.h).
   /* 18 */ virtual INT EmitPassThrough(INT nPhase, LPVOID pRecord) = 0;
   /* 19 */ virtual INT EmitDownloadTpdlFont(INT nPhase, LPVOID pRecord) = 0;
   /* 20 */ virtual INT EmitScanLines(INT nPhase, ScanLinesEvent* pEvent) = 0;

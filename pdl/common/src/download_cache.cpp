@@ -59,12 +59,6 @@ void CDownloadFont::Refresh(const FontDescription& desc) {
   dwFontId = desc.dwFontId;
 }
 
-const BYTE* CDownloadFont::FindBlock(WORD wCode) const {
-  if (!m_pBlockIndex) return nullptr;
-  const WORD wBlock = m_pBlockIndex[wCode >> 8];
-  return wBlock == kNoBlock ? nullptr : m_blocks[wBlock].get();
-}
-
 BYTE* CDownloadFont::Block(WORD wCode) {
   if (!m_pBlockIndex) {
     m_pBlockIndex.reset(new (std::nothrow) WORD[256]);
@@ -133,17 +127,6 @@ INT CDownloadFont::AssignGlyphCode(WORD wCode, DWORD cbBytes, BYTE* pbBlock, BYT
 INT CDownloadFont::AssignCurrentGlyphCode(WORD wCode, DWORD cbBytes, BYTE* pbBlock, BYTE* pbIndex) {
   if (IsDeviceFont()) return 1;
   return StoreCode(wCode, cbBytes, bBlockCounter, bIndexCounter, pbBlock, pbIndex);
-}
-
-INT CDownloadFont::GetGlyphCode(WORD wCode, BYTE* pbBlock, BYTE* pbIndex) const {
-  if (IsDeviceFont()) return 1;
-  const BYTE* pBlock = FindBlock(wCode);
-  const BYTE bLow = static_cast<BYTE>(wCode & 0xFF);
-  const BYTE bIndex = pBlock ? pBlock[2 * bLow] : 0;
-  const BYTE bBlock = pBlock ? pBlock[2 * bLow + 1] : 0;
-  if (pbBlock) *pbBlock = bBlock;
-  if (pbIndex) *pbIndex = bIndex;
-  return (bIndex || bBlock) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------

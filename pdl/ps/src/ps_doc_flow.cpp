@@ -172,7 +172,7 @@ void CPdlTpdl::WriteJobHeader() {
     Line("%c%c-12345X@PJL JOB\n", 27, 37);
   }
   // 6-8
-  if (s.Model<WORD>(296) > 0)
+  if (h.w296 > 0)
     SendPJL_ECONOMODE_LEVEL(pJob);
   else if (h.h202 & (1u << 22))
     SendPJL_KECOPLEVEL(pJob);

@@ -61,7 +61,7 @@ void CPdlTpdl::SendFinishingPjl() {
   const PsSettings s(pJob);
   if (!pJob || !s.pData) return;
   if (s.MainBit(68, 1)) SendPJL_MBOOKLET(pJob);
-  if (s.Model<WORD>(184) == 1 && s.MainBit(430, 8)) SendPJL_MSTAPLER(pJob);
+  if (s.header.w184 == 1 && s.MainBit(430, 8)) SendPJL_MSTAPLER(pJob);
   if (s.MainBit(432, 14)) SendPJL_MHOLEPUNCH(pJob);
   if (s.MainBit(76, 0)) SendPJL_MCOVER(pJob);
   if (s.MainBit(108, 0)) SendPJL_MINPUT(pJob);

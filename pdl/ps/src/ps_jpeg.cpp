@@ -100,7 +100,7 @@ void CPdlTpdl::EmitJPEGBlt(StretchBltEvent* p) {
   const INT c = GetBitsPerComponent(pBits, cbData, &wJpegW, &wJpegH);
   LONG w = wJpegW, h = wJpegH;
   if (w == hdr->biWidth) w = 0;
-  if (h == hdr->biHeight) h = 0;
+  if (h == std::labs(hdr->biHeight)) h = 0;  // a top-down bitmap's height is negative
   const LONG W = w ? w : hdr->biWidth;
   const LONG H = h ? h : std::labs(hdr->biHeight);
   const LONG lScaleW = w ? W : p->lSrcWidth;

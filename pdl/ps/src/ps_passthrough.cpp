@@ -424,7 +424,7 @@ void CPdlTpdl::WriteOutputBinFeature(INT, WORD wBin, WORD wMailbox) {
       break;
     }
     case 16: {
-      const INT v = s.Model<WORD>(310);
+      const INT v = s.header.w310;
       if ((wMain402 & (1u << 13)) && v != 0 && !s.MainBit(430, 8))
         statusdict(v >= 2 && v <= 7 ? v + 3 : 4);
       else

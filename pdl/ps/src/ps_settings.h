@@ -58,11 +58,7 @@ struct PsSettings {
     return ReadAt<T>(pSetup, pSetup ? sizeof(PRINTER_SETUP) : 0, offset);
   }
   bool SetupBit(size_t offset, unsigned bit) const { return (Setup<DWORD>(offset) >> bit) & 1u; }
-  template <typename T>
-  T Model(DWORD offset) const {
-    return ReadMDField<T>(pHeader, offset);
-  }
-  bool ModelBit(DWORD offset, unsigned bit) const { return (Model<DWORD>(offset) >> bit) & 1u; }
+  // Model-header words are read through `header` only.
 };
 
 // A field of a model-data record.

@@ -83,7 +83,7 @@ void CPdlTpdl::WriteSetupBlocks(INT nOrientation) {
   const bool bColorModel = h.IsColorDevice();
   const unsigned E = (h.h194 >> 26) & 0xFu;          // colour class
   const INT D = static_cast<INT>((h.h202 >> 24) & 0xFFu);  // device depth
-  const WORD R = s.Model<WORD>(308);                 // resolution-conversion type
+  const WORD R = h.w308;                             // resolution-conversion type
   const bool b1200 = dm.dmPrintQuality == 1200;
   const bool M = s.MainBit(528, 0);
   const DWORD X = s.Main<DWORD>(540);
@@ -92,8 +92,7 @@ void CPdlTpdl::WriteSetupBlocks(INT nOrientation) {
   const unsigned nColorSelection = s.Main<WORD>(408) & 7u;
   const BYTE byPdlClass = s.Setup<BYTE>(193);
   const bool bNoJobBlocks = (h.h198 >> 4) & 1u;
-  const WORD wModelKind = s.Model<WORD>(184);
-  const DWORD h218 = s.Model<DWORD>(218);
+  const WORD wModelKind = h.w184;
 
   // 1. Resolution and rendering enhancement.
   Line("%%%%BeginFeature: *Resolution %ddpi\nBF{\n", m_nResX);
@@ -335,8 +334,8 @@ void CPdlTpdl::WriteSetupBlocks(INT nOrientation) {
 
   // 26-28. Screen settings, moire prevention, super resolution.
   if ((h.h214 & (1u << 20)) && bColorModel) EmitScreenModeFeature();
-  if ((h218 & 1u) && bColorModel) EmitMoirePreventionFeature();
-  if ((h218 & (1u << 2)) && !s.SetupBit(48, 0)) EmitSuperResolutionFeature();
+  if ((h.h218 & 1u) && bColorModel) EmitMoirePreventionFeature();
+  if ((h.h218 & (1u << 2)) && !s.SetupBit(48, 0)) EmitSuperResolutionFeature();
 
   // 29. Overprint.
   if ((h.h214 & (1u << 21)) && bColorModel && w2662 != 0 && byPdlClass == 3 && nColorSelection != 2 &&

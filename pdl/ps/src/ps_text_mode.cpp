@@ -53,16 +53,6 @@ constexpr BYTE kShiftJis = 128;
 constexpr DWORD kDpsoa = 0x00A803A9;
 constexpr size_t kFaceUnits = 32;
 
-// The font-download record the job's replay hands over: the font, and a
-// Type 1 font file in segment form when the application gave one.
-struct FontDownloadRecord {
-  CApiObjFont* pFont;
-  DWORD cbFile;
-  const BYTE* pFile;  // null when cbFile is 0
-};
-static_assert(sizeof(FontDownloadRecord) == 24 && offsetof(FontDownloadRecord, cbFile) == 8 &&
-              offsetof(FontDownloadRecord, pFile) == 16);
-
 std::u16string Wide(const WCHAR* p, size_t nMax = 256) {
   std::u16string s;
   if (p)
@@ -336,7 +326,7 @@ INT CPdlTpdl::EmitDownloadTpdlFont(INT, LPVOID pRecord) {
   m_bPageBlank = 0;
   EndPendingTransform();
   if (!pRecord) return 0;
-  const auto* r = static_cast<const FontDownloadRecord*>(pRecord);
+  const auto* r = static_cast<const FontDownloadEvent*>(pRecord);
   CTpdlPrinter* pr = m_pPrinter.get();
   if (r->pFile && r->cbFile) {
     pr->Flush();

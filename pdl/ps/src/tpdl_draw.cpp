@@ -927,8 +927,8 @@ INT CPdlTpdl::EmitTextOut(INT, TextOutEvent* pEvent) {
   if (pEvent->pForeBrush) WriteColor(ColorOf(pEvent->pForeBrush), true);
   // The font step: device font (0), bitmap glyphs (1), Type 1 (2) or
   // Type 42 (3) outlines.
-  std::vector<WCHAR> scratch(static_cast<size_t>(count) + 2, 0);
-  const INT k = PrepareTextFont(scratch.data(), pEvent);
+  m_textScratch.assign(static_cast<size_t>(count) + 2, 0);
+  const INT k = PrepareTextFont(m_textScratch.data(), pEvent);
   const bool bHiddenSpace = bSpace && k == 1 && pdMain && !((ps_detail::Read<DWORD>(pdMain, 16) >> 28) & 1);
   if (bHiddenSpace) {
     // nothing is shown

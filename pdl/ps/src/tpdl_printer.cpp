@@ -170,15 +170,7 @@ void CTpdlPrinter::Write(const void* p, size_t n) {
   if (m_pPrintJob && n) m_pPrintJob->WritePrinterData(p, static_cast<DWORD>(n));
 }
 
-void CTpdlPrinter::Append(const char* p, size_t n) {
-  if ((n == 1 || n == 2) && m_nPos + n < kLineSize) {
-    // Single codes and separators, most of a text run's bytes.
-    m_szLine[m_nPos] = p[0];
-    if (n == 2) m_szLine[m_nPos + 1] = p[1];
-    m_nPos += n;
-    m_szLine[m_nPos] = 0;
-    return;
-  }
+void CTpdlPrinter::AppendLong(const char* p, size_t n) {
   while (n) {
     if (m_nPos >= kLineSize) Flush();
     const size_t take = std::min(n, kLineSize - m_nPos);
@@ -191,7 +183,17 @@ void CTpdlPrinter::Append(const char* p, size_t n) {
 }
 
 void CTpdlPrinter::PutNumber(INT n) {
-  // Every advance of a text run passes here: formatted without printf.
+  // Every advance of a text run passes here: formatted without printf, and
+  // straight onto the line where a separator and the longest number fit.
+  if (m_nPos + 12 < kLineSize) {
+    char* p = m_szLine + m_nPos;
+    if (m_bSeparator) *p++ = ' ';
+    p = std::to_chars(p, p + 11, n).ptr;
+    m_nPos = static_cast<size_t>(p - m_szLine);
+    m_szLine[m_nPos] = 0;
+    m_bSeparator = true;
+    return;
+  }
   char sz[16];
   const std::to_chars_result r = std::to_chars(sz, sz + sizeof(sz), n);
   if (m_bSeparator) Append(" ", 1);
@@ -210,10 +212,6 @@ void CTpdlPrinter::PutOperator(PsOp op) { PutName(OperatorText(op)); }
 void CTpdlPrinter::PutText(const char* psz) {
   Append(psz, std::strlen(psz));
   m_bSeparator = false;
-}
-
-void CTpdlPrinter::FlushIfLong() {
-  if (m_nPos > kFlushColumn) Flush();
 }
 
 void CTpdlPrinter::PutIntArray(INT nCount, const INT* pValues) {
@@ -801,13 +799,21 @@ void CTpdlPrinter::WriteSubRun(const BYTE* pCodes, DWORD n, const INT* pdx, cons
                                bool bWholeRunLong) {
   if (n == 0) return;
   PutText("<");
-  char hex[2];
   for (DWORD i = 0; i < n; ++i) {
-    hex[0] = kHex[pCodes[i] >> 4];
-    hex[1] = kHex[pCodes[i] & 15];
-    Append(hex, 2);
-    FlushIfLong();
+    const char hex[2] = {kHex[pCodes[i] >> 4], kHex[pCodes[i] & 15]};
+    if (m_nPos + 2 < kLineSize) {
+      m_szLine[m_nPos] = hex[0];
+      m_szLine[m_nPos + 1] = hex[1];
+      m_nPos += 2;
+    } else {
+      Append(hex, 2);
+    }
+    if (m_nPos > kFlushColumn) {
+      m_szLine[m_nPos] = 0;
+      Flush();
+    }
   }
+  m_szLine[m_nPos] = 0;
   PutText(">\n");
   Flush();
   bool bDx = false, bDy = false;
@@ -843,9 +849,14 @@ INT CTpdlPrinter::ShowText(const TextOutParams* pText, INT nMatrix, FLOAT* pMatr
   FontDescription* d = pText->pFont->GetFontInfo();
   if (!d) return 1;
   const DWORD n = pText->dwCount;
-  std::vector<INT> dx(n, 0), dy(n, 0);
-  std::vector<WCHAR> chars(pText->pChars, pText->pChars + n);
-  std::vector<WORD> glyphs;
+  std::vector<INT>& dx = m_text.dx;
+  std::vector<INT>& dy = m_text.dy;
+  std::vector<WCHAR>& chars = m_text.chars;
+  std::vector<WORD>& glyphs = m_text.glyphs;
+  dx.assign(n, 0);
+  dy.assign(n, 0);
+  chars.assign(pText->pChars, pText->pChars + n);
+  glyphs.clear();
   if (pText->pGlyphIndexes) glyphs.assign(pText->pGlyphIndexes, pText->pGlyphIndexes + n);
   for (DWORD i = 0; i + 1 < n; ++i) {
     dx[i] = pText->pPositions[i + 1].x - pText->pPositions[i].x;
@@ -898,7 +909,8 @@ INT CTpdlPrinter::ShowText(const TextOutParams* pText, INT nMatrix, FLOAT* pMatr
     const bool bChanged = UpdateFontMatrix(m_afLastMatrix, m) != 0;
     INT nSelected = (!bWasCurrent || bChanged) ? -1 : pEntry->nLastSubFont;
     const bool bType42 = !(pEntry->dwFlags & (kEntryType3 | kEntryType1));
-    std::vector<WORD> keys(count);
+    std::vector<WORD>& keys = m_text.keys;
+    keys.resize(count);
     CApiFontManager* pMgr = pText->pFont->GetFontManager();
     for (DWORD i = 0; i < count; ++i) {
       keys[i] = chars[i];
@@ -907,8 +919,12 @@ INT CTpdlPrinter::ShowText(const TextOutParams* pText, INT nMatrix, FLOAT* pMatr
         else if (pMgr) keys[i] = pMgr->GetGlyphIndex(chars[i]);
       }
     }
-    std::vector<BYTE> run;
-    std::vector<INT> rdx, rdy;
+    std::vector<BYTE>& run = m_text.run;
+    std::vector<INT>& rdx = m_text.rdx;
+    std::vector<INT>& rdy = m_text.rdy;
+    run.clear();
+    rdx.clear();
+    rdy.clear();
     run.reserve(count);
     rdx.reserve(count);
     rdy.reserve(count);
@@ -997,7 +1013,8 @@ INT CTpdlPrinter::ShowText(const TextOutParams* pText, INT nMatrix, FLOAT* pMatr
     SetFont(pEntry, 0, 6, m);
   }
   const UINT cp = GetFontCodePage(pEntry);
-  std::vector<BYTE> bytes;
+  std::vector<BYTE>& bytes = m_text.bytes;
+  bytes.clear();
   for (DWORD i = 0; i < count; ++i) {
     char mb[8];
     INT k = WideToMultiByteCP(cp, &chars[i], 1, mb, sizeof(mb));

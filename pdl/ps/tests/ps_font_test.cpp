@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pdl/pdl_init.h"
+#include "framework/draw_events.h"
 #include "ps_doc_fixture.h"
 #include "ps_font_fixture.h"
 #include "ps_test_support.h"
@@ -812,10 +813,36 @@ TEST(FontGhostscript, RealFacesInEveryFormRenderAlike) {
       const std::string body = f.job.Take();
       EXPECT_NE(body.find(form.marker), std::string::npos) << body.substr(0, 300);
       std::string output;
-      const Raster r = Render(f.Document(body), &output, std::string("font_form_") + std::to_string(form.expectedK) +
-                                                             (faceName[0] == u'L' ? "_lib" : "_dejavu"));
+      const std::string name =
+          std::string("font_form_") + std::to_string(form.expectedK) + (faceName[0] == u'L' ? "_lib" : "_dejavu");
+      // Type 42 also goes the way of interpreters older than version 2015
+      // (glyphs added to the 'sfnts' strings rather than a GlyphDirectory):
+      // the same page with the version test answering false, which also
+      // leaves a mark that it was asked.
+      const std::string document = f.Document(body);
+      std::string older;
+      if (form.expectedK == 3) {
+        const std::string pageStart = "TPDLBASE begin\n" + pstesting::PageStart();
+        const size_t at = document.find(pageStart);
+        ASSERT_NE(at, std::string::npos);
+        older = document;
+        older.insert(at + pageStart.size() - pstesting::PageStart().size(),
+                     "/Ver2015? { userdict /zvOlderPath true put false } def\n");
+        older += "userdict /zvOlderPath known not { (older Type 42 path not taken) = } if\n";
+      }
+      const Raster r = Render(document, &output, name);
       EXPECT_EQ(output, "") << body.substr(0, 2000);
       ASSERT_GT(r.w, 0);
+      if (!older.empty()) {
+        std::string olderOutput;
+        const Raster o = Render(older, &olderOutput, name + "_pre2015");
+        EXPECT_EQ(olderOutput, "");
+        ASSERT_EQ(o.w, r.w);
+        ASSERT_EQ(o.h, r.h);
+        long diff = 0;
+        for (size_t i = 0; i < r.px.size(); ++i) diff += (o.px[i] < 128) != (r.px[i] < 128);
+        EXPECT_EQ(diff, 0) << "the two Type 42 paths draw different glyphs";
+      }
       // Ink on and above the baseline, none far below it or left of the run.
       const long above = r.Count(300, 600 - 80, 300 + 1000, 600 + 2);
       EXPECT_GT(above, 2000);
@@ -866,11 +893,7 @@ TEST(FontGhostscript, TypeOneFontFileThroughTheFontDownload) {
   const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const Bytes pfb = WrapInSegments(file);
   FontJob f;
-  struct {
-    CApiObjFont* pFont;
-    DWORD cbFile;
-    const BYTE* pFile;
-  } record{nullptr, static_cast<DWORD>(pfb.size()), pfb.data()};
+  FontDownloadEvent record{nullptr, static_cast<DWORD>(pfb.size()), pfb.data()};
   f.job.Take();
   EXPECT_EQ(f.pdl.EmitDownloadTpdlFont(1, &record), 0);
   const std::string download = f.job.Take();
@@ -892,11 +915,7 @@ TEST(FontGhostscript, WholeFontDownloadOfAFontObject) {
   f.DevMode().dmTTOption = 2;
   face.Register(&f.job, u"AB");
   face.Font().desc.dwFlags = 0;  // set for the call only
-  struct {
-    CApiObjFont* pFont;
-    DWORD cbFile;
-    const BYTE* pFile;
-  } record{&face.Font(), 0, nullptr};
+  FontDownloadEvent record{&face.Font(), 0, nullptr};
   f.job.Take();
   f.pdl.EmitDownloadTpdlFont(1, &record);
   EXPECT_EQ(face.Font().desc.dwFlags & 0x8, 0u);

@@ -135,6 +135,9 @@ TEST(JpegPassThrough, LinesAroundTheData) {
       {"part of the image: placed whole, clipped to the destination", &rgb, 64, 32, {16, 8, 32, 16},
        {200, 300, 64, 32}, 0xCC0020, 0, false, false,
        "G\n200 300 64 32 rcl\nSCR\n168 284 T 128 64 S\nf [0 1 0 1 0 1] 8 64 32 jDP\n"},
+      {"part of a top-down image: placed as the bottom-up one", &rgb, 64, -32, {16, 8, 32, 16},
+       {200, 300, 64, 32}, 0xCC0020, 0, false, false,
+       "G\n200 300 64 32 rcl\nSCR\n168 284 T 128 64 S\nf [0 1 0 1 0 1] 8 64 32 jDP\n"},
       {"a palette in the header: no colour space", &rgb, 64, 32, {0, 0, 64, 32}, {10, 20, 64, 32}, 0xCC0020, 2, false,
        false, "G\n10 20 T 64 32 S\nf [0 1 0 1 0 1] 8 64 32 jDP\n"},
       {"a turned page", &rgb, 64, 32, {0, 0, 64, 32}, {10, 20, 64, 32}, 0xCC0020, 0, true, false,
@@ -148,7 +151,8 @@ TEST(JpegPassThrough, LinesAroundTheData) {
     e.pdl.m_bBinaryOutput = 1;
     if (c.turned) e.job.pPageTransform = &turned;
     if (c.appClip) e.pdl.m_dwState |= CPdlTpdl::kStateAppClip;
-    JpegBitmap bm(c.hdrW, c.hdrH, *c.jpeg);
+    JpegBitmap bm(c.hdrW, std::abs(c.hdrH), *c.jpeg);
+    bm.header.biHeight = c.hdrH;  // negative: a top-down bitmap
     bm.header.biClrUsed = c.clrUsed;
     StretchBltEvent blt = Blt(&bm, c.src, c.dst, c.rop);
     e.pdl.EmitStretchBlt(1, &blt, 0);

@@ -19,6 +19,7 @@
 #include "framework/drawing/obj_brush.h"
 #include "framework/drawing/obj_path.h"
 #include "framework/drawing/obj_pen.h"
+#include "framework/draw_events.h"
 #include "ps_doc_fixture.h"
 #include "ps_font_fixture.h"
 #include "ps_test_support.h"
@@ -164,11 +165,7 @@ struct TestPage {
 
     // The URW file goes to the printer whole; the page then shows with it.
     const Bytes pfb = InSegments(nimbusFile);
-    struct {
-      CApiObjFont* pFont;
-      DWORD cbFile;
-      const BYTE* pFile;
-    } record{nullptr, static_cast<DWORD>(pfb.size()), pfb.data()};
+    FontDownloadEvent record{nullptr, static_cast<DWORD>(pfb.size()), pfb.data()};
     pdl.EmitDownloadTpdlFont(1, &record);
     body += job.Take();
     body += "/NimbusSans-Regular findfont [100 0 0 -100 0 0] makefont setfont\n";

@@ -112,8 +112,10 @@ struct GsResult {
   int status = -1;
   std::string output;  // what Ghostscript printed (errors, messages)
 };
-// Runs Ghostscript over the program (nullpage device, A4 fixed); a missing
-// Ghostscript fails the test under CI and skips it elsewhere.
+// Runs Ghostscript over the program (nullpage device unless extraArgs names
+// another; A4 by default, not fixed, so a page-size request in the program
+// sets the media); a missing Ghostscript fails the test under CI and skips it
+// elsewhere.
 GsResult RunGhostscript(const std::string& program, const std::string& extraArgs = "");
 bool HaveGhostscript();
 

@@ -306,7 +306,7 @@ std::vector<uint8_t> SerializeOutline(const zv::fonts::GlyphOutline& o, bool cub
     size_t i = 0;
     while (i < seq.size()) {
       const size_t recordAt = out.size();
-      WORD type = 0, count = 0;
+      WORD type = 0, count = 0;  // placeholders, set below
       put(&type, 2);
       put(&count, 2);
       if (seqOn[i]) {

@@ -4,6 +4,7 @@
 // accepted by Ghostscript.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
@@ -23,16 +26,16 @@
 
 namespace {
 
-// Runs Ghostscript on a PostScript text (letter paper, fixed); its exit
-// status and what it printed.
-int RunGhostscript(const std::string &ps, std::string *pOutput) {
+// Runs Ghostscript on a PostScript text with the given device arguments;
+// its exit status and what it printed.
+int RunGhostscript(const std::string &ps, std::string *pOutput,
+                   const std::string &deviceArgs = "-sDEVICE=nullpage") {
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() /
       ("zvgdi_ps_" + std::to_string(::getpid()) + ".ps");
   std::ofstream(file, std::ios::binary) << ps;
-  const std::string cmd = "gs -dSAFER -dBATCH -dNOPAUSE -q -sDEVICE=nullpage "
-                          "-sPAPERSIZE=letter -dFIXEDMEDIA '" +
-                          file.string() + "' 2>&1";
+  const std::string cmd = "gs -dSAFER -dBATCH -dNOPAUSE -q " + deviceArgs +
+                          " '" + file.string() + "' 2>&1";
   FILE *p = ::popen(cmd.c_str(), "r");
   if (!p) return -1;
   char buf[4096];
@@ -46,6 +49,35 @@ int RunGhostscript(const std::string &ps, std::string *pOutput) {
 
 bool GhostscriptPresent() {
   return std::system("gs --version > /dev/null 2>&1") == 0;
+}
+
+// The width and height of each page of a file of binary PGM pages, back to
+// back as Ghostscript's pgmraw device writes them.
+std::vector<std::pair<int, int>> PgmPageSizes(std::istream &in) {
+  std::vector<std::pair<int, int>> sizes;
+  auto number = [&in](int &n) {
+    for (int c = in.peek(); c != EOF; c = in.peek()) {
+      if (c == '#') {
+        std::string comment;
+        std::getline(in, comment);
+      } else if (std::isspace(c)) {
+        in.get();
+      } else {
+        break;
+      }
+    }
+    return static_cast<bool>(in >> n);
+  };
+  std::string magic;
+  while (in >> magic && magic == "P5") {
+    int width = 0, height = 0, maxval = 0;
+    if (!number(width) || !number(height) || !number(maxval) || width <= 0 || height <= 0)
+      break;
+    in.get();  // the one white-space byte before the pixels
+    in.ignore(static_cast<std::streamsize>(width) * height);
+    sizes.emplace_back(width, height);
+  }
+  return sizes;
 }
 
 TEST(ZvGdiPostScriptJob, DemoDocumentIsAcceptedByGhostscript) {
@@ -74,9 +106,25 @@ TEST(ZvGdiPostScriptJob, DemoDocumentIsAcceptedByGhostscript) {
     EXPECT_NE(ps.find("%%Pages: 3\n"), std::string::npos)
         << ps.substr(ps.size() > 600 ? ps.size() - 600 : 0);
     EXPECT_NE(job.find("@PJL ENTER LANGUAGE=POSTSCRIPT"), std::string::npos);
+    // Ghostscript starts on A4 media that the job may change: the job's own
+    // page-size feature has to make every page letter (8.5 x 11 in, 170 x
+    // 220 pixels at 20 dpi; A4 would be 165 x 234).
+    const std::filesystem::path pages =
+        std::filesystem::temp_directory_path() /
+        ("zvgdi_ps_" + std::to_string(::getpid()) + ".pgm");
     std::string gsOut;
-    EXPECT_EQ(RunGhostscript(ps, &gsOut), 0) << gsOut;
+    EXPECT_EQ(RunGhostscript(ps, &gsOut,
+                             "-sDEVICE=pgmraw -r20 -sPAPERSIZE=a4 -sOutputFile='" +
+                                 pages.string() + "'"),
+              0)
+        << gsOut;
     EXPECT_EQ(gsOut, "");
+    std::ifstream raster(pages, std::ios::binary);
+    const std::vector<std::pair<int, int>> sizes = PgmPageSizes(raster);
+    raster.close();
+    std::filesystem::remove(pages);
+    const std::vector<std::pair<int, int>> letterPages(3, {170, 220});
+    EXPECT_EQ(sizes, letterPages);
   }
 }
 

@@ -49,14 +49,6 @@ struct PrintJobCreateInfo {
   WCHAR szReserved260[260];  // empty
 };
 
-// The font-download event block handed to the feature sets.
-struct FontDownloadEvent {
-  CObjFont* pFont;
-  DWORD cbFile;
-  BYTE* pFile;  // the font file, null when cbFile is 0
-};
-static_assert(sizeof(FontDownloadEvent) == 24);
-
 // A font download held until the job starts, with its own copy of the file
 // (the record it came from is gone by then).
 struct QueuedFontDownload {

@@ -56,8 +56,18 @@ class CDownloadFont {
   INT AssignGlyphCode(WORD wCode, DWORD cbBytes, BYTE* pbBlock, BYTE* pbIndex);
   // The same with the pair last handed out (glyphs sharing one character).
   INT AssignCurrentGlyphCode(WORD wCode, DWORD cbBytes, BYTE* pbBlock, BYTE* pbIndex);
-  // The glyph's pair; 0 when it has none. Device fonts: 1.
-  INT GetGlyphCode(WORD wCode, BYTE* pbBlock, BYTE* pbIndex) const;
+  // The glyph's pair; 0 when it has none. Device fonts: 1. Every character
+  // of every text run is looked up here: kept inline.
+  INT GetGlyphCode(WORD wCode, BYTE* pbBlock, BYTE* pbIndex) const {
+    if (IsDeviceFont()) return 1;
+    const BYTE* pBlock = FindBlock(wCode);
+    const BYTE bLow = static_cast<BYTE>(wCode & 0xFF);
+    const BYTE bIndex = pBlock ? pBlock[2 * bLow] : 0;
+    const BYTE bBlock = pBlock ? pBlock[2 * bLow + 1] : 0;
+    if (pbBlock) *pbBlock = bBlock;
+    if (pbIndex) *pbIndex = bIndex;
+    return (bIndex || bBlock) ? 1 : 0;
+  }
 
   // What every lookup and eviction reads comes first, within one cache line.
   DWORD dwFlags = kNewEntry;
@@ -85,7 +95,11 @@ class CDownloadFont {
   static constexpr size_t kCodeTableSize = 512;
   static constexpr size_t kBlockSize = kCodeTableSize + 32;
   BYTE* Block(WORD wCode);  // made on first use; null when it cannot be
-  const BYTE* FindBlock(WORD wCode) const;
+  const BYTE* FindBlock(WORD wCode) const {
+    if (!m_pBlockIndex) return nullptr;
+    const WORD wBlock = m_pBlockIndex[wCode >> 8];
+    return wBlock == kNoBlock ? nullptr : m_blocks[wBlock].get();
+  }
   INT StoreCode(WORD wCode, DWORD cbBytes, BYTE bBlock, BYTE bIndex, BYTE* pbBlock, BYTE* pbIndex);
 
   // Per group: the number of its block, or kNoBlock; made with the first

@@ -325,6 +325,8 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
   // Downloads the run's font as its mode says: 1 bitmaps, 0 a device font,
   // else DownloadFont's result. pScratch holds count + 2 units.
   INT PrepareTextFont(WCHAR* pScratch, TextOutEvent* pText);
+  // EmitTextOut's character buffer for PrepareTextFont, kept between runs.
+  std::vector<WCHAR> m_textScratch;
   // The printer's TrueType-to-device-font substitution table: entries of
   // 66 bytes (face name of 32 UTF-16 units, 16-bit device-font number, 0
   // none). Unset, the printer's stored table is read (tests set their own).

@@ -160,9 +160,23 @@ class CTpdlPrinter final : public CBasePrinter {
   size_t PendingLength() const { return m_nPos; }
 
  private:
-  void Append(const char* p, size_t n);
+  // Single codes and separators, most of a text run's bytes, go straight
+  // onto the line; longer pieces through AppendLong.
+  void Append(const char* p, size_t n) {
+    if ((n == 1 || n == 2) && m_nPos + n < kLineSize) {
+      m_szLine[m_nPos] = p[0];
+      if (n == 2) m_szLine[m_nPos + 1] = p[1];
+      m_nPos += n;
+      m_szLine[m_nPos] = 0;
+      return;
+    }
+    AppendLong(p, n);
+  }
+  void AppendLong(const char* p, size_t n);
   void Write(const void* p, size_t n);
-  void FlushIfLong();
+  void FlushIfLong() {
+    if (m_nPos > kFlushColumn) Flush();
+  }
   void WriteSubRun(const BYTE* pCodes, DWORD n, const INT* pdx, const INT* pdy, DWORD nAdvances, bool bWholeRunLong);
   CDownloadFont* EntryOf(CApiObjFont* pFont);
   bool AssignCode(WORD wKey, DWORD cbSize, BYTE* pbSub, BYTE* pbCode);
@@ -186,4 +200,12 @@ class CTpdlPrinter final : public CBasePrinter {
   INT m_nDownloadKind = kKindType42;
   CApiObjFont* m_pDownloadObject = nullptr;
   std::vector<const CDownloadFont*> m_reencoded;  // device fonts re-encoded in the printer
+  // ShowText's working copies of a run, kept so that a run allocates
+  // nothing once the first runs have sized them.
+  struct TextScratch {
+    std::vector<INT> dx, dy, rdx, rdy;
+    std::vector<WCHAR> chars;
+    std::vector<WORD> glyphs, keys;
+    std::vector<BYTE> run, bytes;
+  } m_text;
 };
