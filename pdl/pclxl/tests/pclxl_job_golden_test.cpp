@@ -242,6 +242,10 @@ TEST_F(XlJobGolden, DocumentOfEveryKind) {
   pen.SetColorAndTarget(0xFF0000, nullptr);
   pen.SetWidthExact(8);
   auto indexed = PictureBitmap(40, 30, 8);       // run length
+  // Runs of eight equal pixels, so that run length codes shorter than the
+  // rows (a block that would not shrink goes uncompressed).
+  for (size_t i = 0; i < indexed->data.size(); ++i)
+    indexed->data[i] = static_cast<BYTE>(((i % indexed->GetStride()) / 8 * 37 + i / indexed->GetStride() * 11) & 0xFF);
   auto rgbSmall = PictureBitmap(6, 5, 24);       // 120 bytes: delta row
   auto rgbLarge = PictureBitmap(48, 24, 24);     // JPEG
   auto rgbClipped = PictureBitmap(20, 20, 24);   // cut to the clip, delta row
