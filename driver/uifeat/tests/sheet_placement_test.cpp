@@ -348,6 +348,47 @@ TEST_F(SheetPlacementTest, FourUpCellsShareTheLeftoverAndLie25DotsApart) {
   EXPECT_EQ(Main().Nup.wSpacing, 0);
 }
 
+TEST_F(SheetPlacementTest, NupCellsAreShiftedByTheGutterInTheirDirection) {
+  // The first cell of a 4-up sheet as above (scale 0.5, origin (50, 150)),
+  // with GL = 60 and GS = 120 dots and reduce-to-fit off, so that the cell
+  // scale stays 0.5 and a negative shift applies.
+  struct Case {
+    const char* name;
+    DWORD dwCaps;
+    BYTE bEdge;
+    bool bCrossed;
+    LONG x, y;
+    Rect placed, hooks;
+  } cases[] = {
+      {"no binding edge: +", 0, 0, false, 110, 270, {60, 120, 2446, 3506}, {110, 270, 2396, 3356}},
+      {"edge 2, O=1: straight, +", 1u << 17, 2, false, 110, 270, {60, 120, 2446, 3506}, {110, 270, 2396, 3356}},
+      {"edge 0, O=1, not LEF: crossed, +", 1u << 17, 0, true, 170, 210, {120, 60, 2506, 3446},
+       {170, 210, 2456, 3296}},
+      {"edge 1, O=1, not LEF: crossed, -", 1u << 17, 1, true, -70, 90, {-120, -60, 2266, 3326},
+       {-70, 90, 2216, 3176}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build(c.dwCaps);
+    job->printerData.paper = {4800, 6400};
+    job->printerData.printable = {4800, 6800};
+    job->printerData.offset = {100, 100};
+    Main().Nup.wPagesPerSheet = 4;
+    Main().dwFlags |= 1u << 17;
+    Main().Binding.dGutter = 0.1;
+    Main().Binding.dGutterY = 0.2;
+    Main().wFeedingEdge = static_cast<WORD>(c.bEdge | (1u << 9) | (1u << 10));
+    placement->DevModeChanged(4800, 6800);
+    Place();
+    EXPECT_EQ(placement->IsNupGutterCrossed(), c.bCrossed);
+    EXPECT_FLOAT_EQ(T().fScale, 0.5f);
+    EXPECT_EQ(T().lOffsetX, c.x);
+    EXPECT_EQ(T().lOffsetY, c.y);
+    EXPECT_TRUE(placement->GetPlacedPage() == c.placed) << Show(placement->GetPlacedPage());
+    EXPECT_TRUE(*placement->GetPagePlacement() == c.hooks) << Show(*placement->GetPagePlacement());
+  }
+}
+
 TEST_F(SheetPlacementTest, NupZoomIsRefreshedFromTheSettingsOrThePolicy) {
   struct Case {
     const char* name;

@@ -419,13 +419,8 @@ ModelDataRecord* CPrinterData::GetSourceMediaSize() {
         pMain->dwSize >= kMainSourceGeometry + kGeometryBytes)
       std::memcpy(reinterpret_cast<BYTE*>(pMain) + kMainSourceGeometry, m_keptSourceMedia.record.data() + kSizeGeometry,
                   kGeometryBytes);
-    for (INT i = 0; i < nCount; ++i) {
-      const ModelDataRecord* pSize = GetMDRecord(MD_SECTION_MEDIA_SIZE, static_cast<WORD>(i));
-      if (pSize && ReadMDField<WORD>(pSize, kSizePaperId) == static_cast<WORD>(sPaper)) {
-        WriteMain<WORD>(pMain, kMainPaperSizeIndex, static_cast<WORD>(i));
-        break;
-      }
-    }
+    const INT nAt = FindPaperRecordIndex(this, static_cast<WORD>(sPaper));
+    if (nAt >= 0) WriteMain<WORD>(pMain, kMainPaperSizeIndex, static_cast<WORD>(nAt));
   }
 
   const INT nIndex = MainIndex(pMain, kMainPaperSizeIndex);
