@@ -284,17 +284,20 @@ INT CSheetPlacement::GridRows(const PageTransform* pTransform) {
 INT CSheetPlacement::GetGridColumns() { return GridColumns(m_pJob ? m_pJob->GetPageTransform() : nullptr); }
 INT CSheetPlacement::GetGridRows() { return GridRows(m_pJob ? m_pJob->GetPageTransform() : nullptr); }
 
-INT CSheetPlacement::GetCellColumn() {
+INT CSheetPlacement::CellColumn(INT nColumns, INT nRows) {
   const PDMAIN* pMain = Main();
-  if (!pMain || IsBookletModeOne(*pMain) || pMain->Nup.wOrder > 12) return 0;
-  return AxisValue(kCellOrders[pMain->Nup.wOrder].column, m_nCellIndex, GetGridColumns(), GetGridRows());
+  if (!pMain || IsBookletModeOne(*pMain) || pMain->Nup.wOrder > 12 || nColumns < 1 || nRows < 1) return 0;
+  return AxisValue(kCellOrders[pMain->Nup.wOrder].column, m_nCellIndex, nColumns, nRows);
 }
 
-INT CSheetPlacement::GetCellRow() {
+INT CSheetPlacement::CellRow(INT nColumns, INT nRows) {
   const PDMAIN* pMain = Main();
-  if (!pMain || IsBookletModeOne(*pMain) || pMain->Nup.wOrder > 12) return 0;
-  return AxisValue(kCellOrders[pMain->Nup.wOrder].row, m_nCellIndex, GetGridColumns(), GetGridRows());
+  if (!pMain || IsBookletModeOne(*pMain) || pMain->Nup.wOrder > 12 || nColumns < 1 || nRows < 1) return 0;
+  return AxisValue(kCellOrders[pMain->Nup.wOrder].row, m_nCellIndex, nColumns, nRows);
 }
+
+INT CSheetPlacement::GetCellColumn() { return CellColumn(GetGridColumns(), GetGridRows()); }
+INT CSheetPlacement::GetCellRow() { return CellRow(GetGridColumns(), GetGridRows()); }
 
 void CSheetPlacement::ResyncPrintSize() {
   CApiPrinterData* pPd = m_pJob ? m_pJob->GetPrinterData() : nullptr;
@@ -661,7 +664,8 @@ bool CSheetPlacement::PlaceCells(SIZEL paper, bool bNup, bool bChanged, bool bTu
   // The gutter rules read the orientation the page is placed in.
   const gutter::Inputs in = gutter::ReadInputs(*pMain, ModelCaps210(), m_pJob->IsModelListedPaper(), pDm->dmOrientation);
 
-  const INT ci = GetCellColumn(), ri = GetCellRow();
+  // The cell of the grid the caller places on.
+  const INT ci = CellColumn(nColumns, nRows), ri = CellRow(nColumns, nRows);
   POINTL off{};
   pPd->GetPrintableOffsetDevUnits(&off, 0);
   const INT n = PagesPerSheet(*pMain);
@@ -986,7 +990,7 @@ INT CSheetPlacement::PlacePage(ULONGLONG qwDescriptor, CApiObjBitmap* pPageBitma
   }
   // A failed step puts the page's own orientation back as the geometry
   // would have.
-  auto abort = [&]() {
+  auto fail = [&]() {
     restore();
     if (DEVMODEW* pNow = DevMode(); pNow && bChanged) pNow->dmOrientation = sOrient;
     if (PDMAIN* pNow = Main(); pNow && bTurned) pNow->Nup.dwFlags |= kNupSheetTurned;
@@ -1003,7 +1007,7 @@ INT CSheetPlacement::PlacePage(ULONGLONG qwDescriptor, CApiObjBitmap* pPageBitma
   if (bForce) m_pJob->RestoreOrientation(sForced);
   if (printable.cx <= 0 || printable.cy <= 0 || paper.cx <= 0 || paper.cy <= 0 || pDm->dmPrintQuality <= 0 ||
       pDm->dmYResolution <= 0)
-    return abort();
+    return fail();
 
   // 15-16: the bitmaps of an N-up sheet.
   if (IsNup()) {
@@ -1034,10 +1038,10 @@ INT CSheetPlacement::PlacePage(ULONGLONG qwDescriptor, CApiObjBitmap* pPageBitma
   pT->fScale = c.Scale(static_cast<double>(pMain->fEffectiveScale) * (bHalf ? 0.5 : 1.0));
   pT->lOffsetX = c.L(static_cast<double>(pMain->fCenterOffsetX) / nColumns * printable.cx * 0.01 + 0.5);
   pT->lOffsetY = c.L(static_cast<double>(pMain->fCenterOffsetY) / nRows * printable.cy * 0.01 + 0.5);
-  if (!c.ok) return abort();
+  if (!c.ok) return fail();
 
   // 18: an index-tab sheet page.
-  if ((dwFlags & kDescriptorTabPage) && !ShiftForTab(pT, pPageBitmap, bHalf)) return abort();
+  if ((dwFlags & kDescriptorTabPage) && !ShiftForTab(pT, pPageBitmap, bHalf)) return fail();
 
   // 19: the gutters in dots.
   gutter::Widths widths = gutter::ComputeWidths(*pMain, pDm->dmPrintQuality, bHalf);
@@ -1067,13 +1071,13 @@ INT CSheetPlacement::PlacePage(ULONGLONG qwDescriptor, CApiObjBitmap* pPageBitma
       // The refitted zoom applies as any other would.
       pT->dwFlags = pT->fScale != 1.0f ? pT->dwFlags | kPageTransformScale : pT->dwFlags & ~kPageTransformScale;
     }
-    if (!c.ok) return abort();
+    if (!c.ok) return fail();
     PageTransform t = *pT;
-    if (!PlaceOneCell(paper, printable, &t)) return abort();
+    if (!PlaceOneCell(paper, printable, &t)) return fail();
     *pT = t;
     if (pMain->bNo1200Dpi && pDm->dmOrientation == 2) {
       pT->lOffsetY = c.L64(static_cast<LONGLONG>(printable.cy) - pT->lOffsetY);
-      if (!c.ok) return abort();
+      if (!c.ok) return fail();
       pT->dwFlags ^= kPageTransformCapture;
       pT->dwFlags |= kPageTransformOffset;
       if (pT->fScale == 1.0f) {
@@ -1088,11 +1092,11 @@ INT CSheetPlacement::PlacePage(ULONGLONG qwDescriptor, CApiObjBitmap* pPageBitma
     if (m_nPageNumber == 1 || (bFlipped && IsNupFirstCell()))
       m_bNupGutterCrossed = gutter::NupCrossed(in, m_bNupGutterCrossed);
     if (m_bNupGutterCrossed) refit();
-    if (!c.ok) return abort();
+    if (!c.ok) return fail();
     PageTransform t = *pT;
     if (!PlaceCells(paper, IsNup(), bChanged, bTurned, widths.lLong, widths.lShort, sOrient, &t, printable, nColumns,
                     nRows))
-      return abort();
+      return fail();
     *pT = t;
   }
   return 0;

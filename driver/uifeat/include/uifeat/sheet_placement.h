@@ -127,6 +127,8 @@ class CSheetPlacement {
   bool IsPosterOfUnequalTiles();
   INT GridColumns(const PageTransform* pTransform);
   INT GridRows(const PageTransform* pTransform);
+  INT CellColumn(INT nColumns, INT nRows);
+  INT CellRow(INT nColumns, INT nRows);
   bool HalfSize();
 
   void CountSides(DWORD dwFlags);
