@@ -827,7 +827,7 @@ TEST_F(SheetPlacementTest, ComputePlacementCentresAConvertedPageInOneCell) {
 // ---- The binding gutter of pages printed one per sheet ---------------------------------
 
 // The decision tables as the gutter rules give them, transcribed cell by cell:
-// per layout and side (and edge code for Table A), the codes of the columns
+// per layout and side (and edge code for edge codes 0 to 3), the codes of the columns
 // O=1 not LEF, O=1 LEF, O=2 not LEF, O=2 LEF.
 struct TableARow {
   const char* layout;
@@ -838,7 +838,7 @@ struct TableBRow {
   const char* layout;
   const char* codes[4];  // four codes each
 };
-// Table A: layout and side, edge, then the four columns (O=1 not LEF, O=1 LEF, O=2 not LEF, O=2 LEF).
+// Edge codes 0 to 3: layout and side, edge, then the four columns (O=1 not LEF, O=1 LEF, O=2 not LEF, O=2 LEF).
 const TableARow kTableARows[] = {
     {"No duplex, portrait", 0, {"C+", "S+", "S+", "C+"}},
     {"No duplex, portrait", 1, {"C+", "S-", "S+", "C-"}},
@@ -881,7 +881,7 @@ const TableARow kTableARows[] = {
     {"Landscape, other duplex, back", 2, {"C+", "C+", "S+", "S+"}},
     {"Landscape, other duplex, back", 3, {"C-", "C-", "S-", "S-"}},
 };
-// Table B: layout and side, then the four columns of four codes each.
+// Edge code 4: layout and side, then the four columns of four codes each.
 const TableBRow kTableBRows[] = {
     {"No duplex, portrait", {"C+ S+ C- S-", "S+ S- S+ S-", "S+ C+ S- C-", "C+ C- C+ C-"}},
     {"No duplex, landscape", {"S+ C+ S- C-", "C+ C- C+ C-", "C+ S+ C- S-", "S+ S- S+ S-"}},
