@@ -37,6 +37,8 @@ TEST(CoverFacesTest, SecondFaceByBookletAndPrintedFaces) {
     EXPECT_EQ(CPrinterData::CoversNeedSecondFace(reinterpret_cast<const PrivateBlockHeader*>(main.data())),
               c.bSecondFace)
         << c.dwCovers << " " << c.dwPrinting << " " << c.wBooklet;
+    EXPECT_EQ(CPrinterData::IsCoverPrintingOn(reinterpret_cast<const PrivateBlockHeader*>(main.data())),
+              c.bSecondFace);
   }
   EXPECT_FALSE(CPrinterData::CoversNeedSecondFace(nullptr));
 }

@@ -286,6 +286,10 @@ TEST_F(ModelAccessTest, FindPaperSizeIndexByPaperId) {
   EXPECT_EQ(pd.FindPaperSizeIndex(8), 2);
   EXPECT_EQ(pd.FindPaperSizeIndex(1), 1);
   EXPECT_EQ(pd.FindPaperSizeIndex(77), 0);
+  // The lookup under it tells "none" from the first record.
+  EXPECT_EQ(CPrinterData::FindPaperRecordIndex(&pd, 8), 2);
+  EXPECT_EQ(CPrinterData::FindPaperRecordIndex(&pd, 77), -1);
+  EXPECT_EQ(CPrinterData::FindPaperRecordIndex(nullptr, 8), -1);
 }
 
 // A custom size record of "JtCPSData".

@@ -33,6 +33,8 @@ constexpr size_t kMainColorMode = 408;   // low 3 bits; 2 monochrome
 constexpr size_t kMainStaple = 430;
 constexpr size_t kMainPagesPerSheet = 500;
 constexpr size_t kMainPortraitMetrics = 1028;
+constexpr size_t kMainPolicyFlags = 1816;  // bit 2: large papers print on A4
+constexpr DWORD kPolicyLargePaperOnA4 = 0x4;
 constexpr DWORD kScalingFollowsPaper = 0x80000000u;
 
 // Model-data header and quality record.
@@ -46,16 +48,6 @@ constexpr WORD kBlockIdPdlChoice = 1001;
 constexpr DWORD kPageStateSideDone = 0x1;
 constexpr DWORD kPageStateOpen = 0x4;
 
-
-// The first media-size record with the paper id, or -1.
-INT FindPaper(CApiPrinterData* pPd, WORD wPaperId) {
-  const INT n = pPd->GetMDRecordCount(MD_SECTION_MEDIA_SIZE);
-  for (INT i = 0; i < n; ++i) {
-    const ModelDataRecord* pRec = pPd->GetMDRecord(MD_SECTION_MEDIA_SIZE, static_cast<WORD>(i));
-    if (pRec && pRec->dwLength >= kMediaPaperId + 2 && zv::ReadAt<WORD>(pRec, kMediaPaperId) == wPaperId) return i;
-  }
-  return -1;
-}
 
 bool IsExcelProcess() {
   WCHAR szPath[1024] = {};
@@ -192,11 +184,15 @@ void CPrintJob::DevModeChanged() {
   }
   pdm = m_pPrinterData->GetDevModeW();
 
-  // Large papers on a model that cannot keep them print on A4.
+  // Large papers on a model that cannot keep them, or under the print
+  // policy that asks for it, print on A4.
   DWORD dwScaling = zv::ReadAt<DWORD>(pMain, kMainScaling);
-  if (!(zv::ReadAt<DWORD>(pHeader, kHeaderCaps194) & kHeaderKeepsLargePaper) && (dwScaling & kScalingFollowsPaper) && pdm &&
+  const bool bModelWantsA4 =
+      !(zv::ReadAt<DWORD>(pHeader, kHeaderCaps194) & kHeaderKeepsLargePaper) && (dwScaling & kScalingFollowsPaper);
+  const bool bPolicyWantsA4 = (zv::ReadAt<DWORD>(pMain, kMainPolicyFlags) & kPolicyLargePaperOnA4) != 0;
+  if ((bModelWantsA4 || bPolicyWantsA4) && pdm &&
       (pdm->dmPaperSize == 266 || pdm->dmPaperSize == 8 || pdm->dmPaperSize == 12)) {
-    const INT nA4 = FindPaper(m_pPrinterData, 9);
+    const INT nA4 = CPrinterData::FindPaperRecordIndex(m_pPrinterData, 9);
     if (nA4 >= 0) {
       zv::WriteAt<WORD>(pMain, kMainPaperIndex, static_cast<WORD>(nA4));
       zv::WriteAt<DWORD>(pMain, kMainScaling, dwScaling & ~kScalingFollowsPaper);
@@ -216,7 +212,7 @@ void CPrintJob::DevModeChanged() {
           wTarget = m_pPrinterData->GetLanguageId() == 1033 ? 1 : 9;
         else if (wMode == 1)
           wTarget = 27;
-        const INT nAt = wTarget ? FindPaper(m_pPrinterData, wTarget) : -1;
+        const INT nAt = wTarget ? CPrinterData::FindPaperRecordIndex(m_pPrinterData, wTarget) : -1;
         if (nAt >= 0) {
           zv::WriteAt<WORD>(pMain, kMainPaperIndex, static_cast<WORD>(nAt));
           zv::WriteAt<DWORD>(pMain, kMainScaling, zv::ReadAt<DWORD>(pMain, kMainScaling) & ~kScalingFollowsPaper);

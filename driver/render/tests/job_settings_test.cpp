@@ -100,16 +100,36 @@ TEST_F(JobSettingsTest, PendingPageIsEndedOnlyWithOnePagePerSheet) {
   }
 }
 
-TEST_F(JobSettingsTest, LargePaperFollowingThePrintSizeMovesToTheFirstA4) {
-  devmode = rtest::BuildDevMode(600, 600, 1, 0);
-  reinterpret_cast<DEVMODEW*>(devmode.data())->dmPaperSize = 8;
-  pd.UseDevMode(devmode);
-  SetMain<DWORD>(kScaling, kFollowsPaper);
-  SetMain<WORD>(kPaperIndex, 2);
-  auto job = MakeJob();
-  job->DevModeChanged();
-  EXPECT_EQ(GetMain<WORD>(kPaperIndex), 3);  // the first record with paper id 9
-  EXPECT_EQ(GetMain<DWORD>(kScaling) & kFollowsPaper, 0u);
+TEST_F(JobSettingsTest, LargePaperMovesToTheFirstA4WhenThePrintSizeFollowsOrThePolicyAsks) {
+  constexpr size_t kPolicyFlags = 1816;  // bit 2: large papers on A4
+  struct Case {
+    const char* name;
+    SHORT sPaper;
+    DWORD dwScaling;
+    DWORD dwPolicy;
+    WORD wIndex;  // +376 afterwards
+    bool bFollows;  // +380 bit 31 afterwards
+  } cases[] = {
+      {"A3 following the print size", 8, kFollowsPaper, 0, 3, false},
+      {"A3 under the policy, own print size", 8, 0, 0x4, 3, false},
+      {"paper 266 under the policy", 266, 0, 0x4, 3, false},
+      {"A3, own print size, no policy", 8, 0, 0, 2, false},
+      {"A4 under the policy", 9, 0, 0x4, 2, false},
+      {"other policy bits", 12, 0, 0x8, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    devmode = rtest::BuildDevMode(600, 600, 1, 0);
+    reinterpret_cast<DEVMODEW*>(devmode.data())->dmPaperSize = c.sPaper;
+    pd.UseDevMode(devmode);
+    SetMain<DWORD>(kScaling, c.dwScaling);
+    SetMain<DWORD>(kPolicyFlags, c.dwPolicy);
+    SetMain<WORD>(kPaperIndex, 2);
+    auto job = MakeJob();
+    job->DevModeChanged();
+    EXPECT_EQ(GetMain<WORD>(kPaperIndex), c.wIndex);  // 3: the first record with paper id 9
+    EXPECT_EQ((GetMain<DWORD>(kScaling) & kFollowsPaper) != 0, c.bFollows);
+  }
 }
 
 TEST_F(JobSettingsTest, StandInPaperTakesLetterOrA4ByChoiceAndLanguage) {

@@ -15,7 +15,7 @@ constexpr WORD kDuplexOn = 1u << 0;         // +64
 constexpr WORD kManualDuplex = 1u << 1;     // +64
 constexpr WORD kDuplexModeMask = 0x3FFF;    // +66
 constexpr WORD kBookletOn = 1u << 0;        // +68
-constexpr WORD kBookletModeBits = 3u << 2;  // +68
+constexpr WORD kBookletModeOne = 1;         // +68 bits 14-15: printed one page per sheet
 constexpr DWORD kNupSheetTurned = 1u << 3;  // +504
 constexpr WORD kEdgeOn = 1u << 9;           // +902
 constexpr DWORD kModelBindingEdge = 1u << 17;  // model header +210
@@ -128,7 +128,7 @@ Inputs ReadInputs(const PDMAIN& main, DWORD dwModelCaps210, bool bLongEdgeFeed, 
   in.wDuplexMode = static_cast<WORD>(main.Duplex.wDuplex & kDuplexModeMask);
   in.bReduceToFit = (main.dwFlags & kDocGutterOff) == 0;
   in.bSheetTurned = (main.Nup.dwFlags & kNupSheetTurned) != 0;
-  in.bBookletMode1 = (main.Booklet.wFlags & kBookletOn) && !(main.Booklet.wFlags & kBookletModeBits);
+  in.bBookletMode1 = (main.Booklet.wFlags & kBookletOn) && GetBookletLayout(main) == kBookletModeOne;
   return in;
 }
 

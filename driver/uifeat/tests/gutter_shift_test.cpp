@@ -325,6 +325,32 @@ TEST(GutterShift, NupCrossingAndDirection) {
   b.bBookletMode1 = true;
   EXPECT_EQ(gutter::NupDirection(b, false, false), -1) << "Q holds for a mode-1 booklet";
 
+  // Mode 1 is the booklet layout in bits 14-15 of +68, not its binding
+  // bits 2-3: an ordinary booklet's turned sheets keep R.
+  struct BookletCase {
+    const char* name;
+    WORD wBooklet;  // pdMain +68
+    bool bMode1;
+  } booklets[] = {
+      {"booklet, layout 0, binding bits 0", 0x0001, false},
+      {"booklet, layout 1", 0x4001, true},
+      {"booklet, layout 1, binding bits 3", 0x400D, true},
+      {"booklet off, layout 1", 0x4000, false},
+      {"booklet, layout 2", 0x8001, false},
+  };
+  for (const BookletCase& c : booklets) {
+    PDMAIN main{};
+    main.Booklet.wFlags = c.wBooklet;
+    main.Nup.dwFlags = 1u << 3;
+    main.wFeedingEdge = static_cast<WORD>(0 | (1u << 9) | (1u << 10));
+    main.Duplex.wFlags = 1;
+    main.Duplex.wDuplex = 2;
+    const Inputs in = gutter::ReadInputs(main, 1u << 17, false, 1);
+    EXPECT_EQ(in.bBookletMode1, c.bMode1) << c.name;
+    // Front sheet, edge 0, not LEF: - when Q (no R), else +.
+    EXPECT_EQ(gutter::NupDirection(in, false, false), c.bMode1 ? -1 : +1) << c.name;
+  }
+
   // Edge 4: F and the sub-field of the crossed or straight reading.
   Inputs e;
   e.bBindingEdge = true;

@@ -380,7 +380,9 @@ struct PDMAIN {
     FLOAT fExtension;       // +2436 tab extension in millimetres
     BYTE bData2440[2];
     SHORT sBase;            // +2442 1 Letter-based, 2 A4-based
-    BYTE bData2444[8];
+    FLOAT fTabShift;        // +2444 shift of the document onto the tab, millimetres
+    BYTE bDocumentOnTab;    // +2448 non-zero: the document is shifted onto the tab
+    BYTE bData2449[3];
     LONG nPaperKind;        // +2452 tab paper kind, 1 to 11
     BYTE bData2456[3];
     BYTE bTabInsert;        // +2459
@@ -635,6 +637,8 @@ ZV_PDMAIN_AT(wInsertPages, 2196);
 ZV_PDMAIN_AT(TabPrintSettings, 2296);
 ZV_PDMAIN_AT(TabPrintSettings.fExtension, 2436);
 ZV_PDMAIN_AT(TabPrintSettings.sBase, 2442);
+ZV_PDMAIN_AT(TabPrintSettings.fTabShift, 2444);
+ZV_PDMAIN_AT(TabPrintSettings.bDocumentOnTab, 2448);
 ZV_PDMAIN_AT(TabPrintSettings.nPaperKind, 2452);
 ZV_PDMAIN_AT(TabPrintSettings.bTabInsert, 2459);
 ZV_PDMAIN_AT(bCarbonCopy, 2460);

@@ -663,7 +663,11 @@ class CPrinterData : public CApiPrinterData {
   };
   const ModelDefaults& GetModelDefaults() const { return m_modelDefaults; }
 
-  // The index of the first media-size record of a paper id; 0 when none.
+  // The index of the first media-size record (model data section 3) whose
+  // paper id is wPaperId, or -1 when there is none. Every lookup of a paper
+  // record by its id goes through this one.
+  static INT FindPaperRecordIndex(CApiPrinterData* pPrinterData, WORD wPaperId);
+  // The same index, 0 when there is none (callers that keep 0 as a default).
   WORD FindPaperSizeIndex(WORD wPaperId);
   // Copies custom paper size k (a 48-byte record of "JtCPSData") into
   // pRecord; all zero when the stored list cannot be read. False when there
@@ -713,6 +717,9 @@ class CPrinterData : public CApiPrinterData {
   // with a booklet, the front inside, the back inside or the front outside
   // printed. False without pdMain.
   static bool CoversNeedSecondFace(const PrivateBlockHeader* pMain);
+  // The sheet placement's name for the same rule: whether the covers are
+  // printed on (the cover option bit 6 the placement derives).
+  static bool IsCoverPrintingOn(const PrivateBlockHeader* pMain) { return CoversNeedSecondFace(pMain); }
   void SetStorageMark() { m_bStorageMark = true; }
 
   // ---- Queries (printer_data_queries.cpp) ---------------------------------

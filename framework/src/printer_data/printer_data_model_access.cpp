@@ -206,14 +206,20 @@ ModelDataRecord* CPrinterData::FindMediaTypeRecord(WORD wMediaTypeId) {
   return nullptr;
 }
 
-WORD CPrinterData::FindPaperSizeIndex(WORD wPaperId) {
-  for (WORD i = 0;; ++i) {
-    const ModelDataRecord* pRecord = GetMDRecord(MD_SECTION_MEDIA_SIZE, i);
-    if (!pRecord) break;
-    if (ReadMDField<WORD>(pRecord, kSizePaperId) == wPaperId) return i;
-    if (i == 0xFFFF) break;
+INT CPrinterData::FindPaperRecordIndex(CApiPrinterData* pPrinterData, WORD wPaperId) {
+  if (!pPrinterData) return -1;
+  const INT nCount = std::min(pPrinterData->GetMDRecordCount(MD_SECTION_MEDIA_SIZE), 0x10000);
+  for (INT i = 0; i < nCount; ++i) {
+    const ModelDataRecord* pRecord = pPrinterData->GetMDRecord(MD_SECTION_MEDIA_SIZE, static_cast<WORD>(i));
+    if (pRecord && pRecord->dwLength >= kSizePaperId + sizeof(WORD) && ReadMDField<WORD>(pRecord, kSizePaperId) == wPaperId)
+      return i;
   }
-  return 0;
+  return -1;
+}
+
+WORD CPrinterData::FindPaperSizeIndex(WORD wPaperId) {
+  const INT n = FindPaperRecordIndex(this, wPaperId);
+  return n >= 0 ? static_cast<WORD>(n) : 0;
 }
 
 INT CPrinterData::GetReassignedSource(WORD wSourceId) {
@@ -413,13 +419,8 @@ ModelDataRecord* CPrinterData::GetSourceMediaSize() {
         pMain->dwSize >= kMainSourceGeometry + kGeometryBytes)
       std::memcpy(reinterpret_cast<BYTE*>(pMain) + kMainSourceGeometry, m_keptSourceMedia.record.data() + kSizeGeometry,
                   kGeometryBytes);
-    for (INT i = 0; i < nCount; ++i) {
-      const ModelDataRecord* pSize = GetMDRecord(MD_SECTION_MEDIA_SIZE, static_cast<WORD>(i));
-      if (pSize && ReadMDField<WORD>(pSize, kSizePaperId) == static_cast<WORD>(sPaper)) {
-        WriteMain<WORD>(pMain, kMainPaperSizeIndex, static_cast<WORD>(i));
-        break;
-      }
-    }
+    const INT nAt = FindPaperRecordIndex(this, static_cast<WORD>(sPaper));
+    if (nAt >= 0) WriteMain<WORD>(pMain, kMainPaperSizeIndex, static_cast<WORD>(nAt));
   }
 
   const INT nIndex = MainIndex(pMain, kMainPaperSizeIndex);

@@ -216,18 +216,9 @@ void CPrinterData::SetPrintSizePolicy(DEVMODEW* pDevMode) {
   const WORD wId = ReadMDField<WORD>(GetMDRecord(MD_SECTION_MEDIA_SIZE, wIndex), kSizePaperId);
   if (wId != kPaperA3 && wId != kPaperB4) return;
 
-  const INT nCount = GetMDRecordCount(MD_SECTION_MEDIA_SIZE);
-  INT nForced = -1;
-  const ModelDataRecord* pForced = nullptr;
-  for (INT i = 0; i < nCount; ++i) {
-    const ModelDataRecord* pSize = GetMDRecord(MD_SECTION_MEDIA_SIZE, static_cast<WORD>(i));
-    if (pSize && ReadMDField<WORD>(pSize, kSizePaperId) == pMain->Vqpm.wPrintSize) {
-      nForced = i;
-      pForced = pSize;
-      break;
-    }
-  }
+  const INT nForced = FindPaperRecordIndex(this, pMain->Vqpm.wPrintSize);
   if (nForced < 0) return;
+  const ModelDataRecord* pForced = GetMDRecord(MD_SECTION_MEDIA_SIZE, static_cast<WORD>(nForced));
 
   if (pMain->Paper.wDestPaperSizeIdx != nForced)
     pMain->Vqpm.dwPolicyRestrictions |= kAppliedPrintSize;
