@@ -6,7 +6,6 @@
 
 #include "job_settings.h"
 #include "pdl/pdl_init.h"
-#include "platform/loader.h"
 #include "platform/version.h"
 
 using pdl_detail::JobSettings;
@@ -116,15 +115,10 @@ void SendJobOpening(CPDLInit* p, CApiPrintJob* pJob, const HeaderInputs& in, con
 
 }  // namespace
 
-bool CPDLInit::LoadIpHelper(DWORD dwPlatform) {
-  if (!m_hIpHelper) m_hIpHelper = dwPlatform == 3 ? LoadLibraryA("iphlpapi") : LoadLibraryW(u"iphlpapi");
-  return m_hIpHelper != nullptr;
-}
-
 void CPDLInit::SendIdentificationPair(CApiPrintJob* pJob) {
   const HeaderInputs in(pJob);
   if (!in.Model(206, 18)) return;
-  if (!LoadIpHelper(in.dwPlatform)) return;
+  if (!LoadIpHelper(pJob)) return;
   OSVERSIONINFOA osvi{};
   osvi.dwOSVersionInfoSize = sizeof osvi;
   if (in.dwPlatform == 3 && GetVersionExA(&osvi) && osvi.dwMinorVersion == 0) return;

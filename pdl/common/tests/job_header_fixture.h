@@ -1,6 +1,6 @@
 // A job for the job-header and job-block tests: a model header with the flag
-// words and words the header and block test, optional output bin and request
-// record, a zeroed setup record and pdMain (user job name "Report" kept
+// words and words the header and block test, optional output bin, paper
+// sizes and request record, a zeroed setup record and pdMain (user job name "Report" kept
 // without a stamp), and the goldens: hand-written streams, one piece per
 // line in the splitter's escaped notation, each with a listing that names
 // the writer and the condition of every line.
@@ -30,6 +30,7 @@ struct Model {
   std::map<DWORD, WORD> words;
   bool bOutputBin = false;
   WORD wBinNumber = 0;             // output-bin record word 14
+  std::vector<WORD> paperCodes;    // media-size records: paper code (word 16), stapling allowed (bytes 44, 56)
   std::vector<WORD> requestWords;  // the section-14 record's words from offset 14; none: no record
   bool bRequestRecord = false;
 
@@ -44,6 +45,10 @@ struct Model {
   Model& Bin(WORD wNumber) {
     bOutputBin = true;
     wBinNumber = wNumber;
+    return *this;
+  }
+  Model& Paper(WORD wCode) {
+    paperCodes.push_back(wCode);
     return *this;
   }
 };
@@ -64,6 +69,12 @@ class Job {
     if (model.bOutputBin) {
       const size_t at = image.Add(MD_SECTION_OUTPUT_BIN, 0, MD_OUTPUT_BIN_SIZE);
       image.Put<WORD>(at + 14, model.wBinNumber);
+    }
+    for (size_t i = 0; i < model.paperCodes.size(); ++i) {
+      const size_t at = image.Add(MD_SECTION_MEDIA_SIZE, static_cast<WORD>(i), MD_MEDIA_SIZE_SIZE);
+      image.Put<WORD>(at + 16, model.paperCodes[i]);
+      image.Put<BYTE>(at + 44, 1);
+      image.Put<BYTE>(at + 56, 1);
     }
     if (model.bRequestRecord) {
       const DWORD cb = static_cast<DWORD>(14 + 2 * model.requestWords.size());
@@ -88,6 +99,8 @@ class Job {
   void SetSetup(size_t off, T v) {
     std::memcpy(reinterpret_cast<BYTE*>(&Setup()) + off, &v, sizeof v);
   }
+  // A printer value of the test printer (read through GetPrinterRegData).
+  void SetPrinterValue(const char* pszName, const std::string& bytes) { job.printerData.values[pszName] = bytes; }
   void SetSharedSwitch(const char* pszName, DWORD dw) {
     job.registry[std::string("SOFTWARE\\Morvade Quel\\Shared Files|") + pszName] =
         std::string(reinterpret_cast<const char*>(&dw), sizeof dw);

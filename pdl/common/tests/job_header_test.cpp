@@ -245,6 +245,56 @@ TEST(JobBlockTest, BlocksMatchTheirGoldens) {
        CPDLInit::kPdlIdPclXl,
        [](Job& j) { j.Main().dwFlags |= 1u << 10; },
        true},
+      // Stapling and punching bin, booklet and the print-management comments.
+      {"block_long_finishing",
+       Model().Bin(16).Paper(9).Dword(190, 1u << 13),
+       CPDLInit::kPdlIdPclXl,
+       [](Job& j) {
+         j.SetMain<WORD>(68, 1);                   // booklet on, kind 0, binding 0
+         j.SetMain<WORD>(430, 0x0302);             // staple ready, position 2
+         j.SetMain<WORD>(432, 0xC000);             // punch ready, mode 0
+         j.SetMain<DWORD>(480, 5u << 3);           // barcode position 5
+         j.Setup().dwOptionFlags |= 0x3;           // options 0 and 1 (hard disk)
+         j.SetSetup<BYTE>(2832, 1);
+         j.SetSetup<BYTE>(2833, 1);
+         j.job.printerData.GetDevModeW()->dmCopies = 3;
+         j.job.printerData.GetDevModeW()->dmMediaType = 258;
+       },
+       false},
+      // A virtual-mailbox job: three mailbox entries, the first and third
+      // chosen.
+      {"block_long_mailbox",
+       Model().Bin(1).Paper(292).Dword(210, 1u << 27),
+       CPDLInit::kPdlIdPclXl,
+       [](Job& j) {
+         std::string records(3 * CPDLInit::kVmbRecordSize, '\0');
+         const char* const lists[] = {"1,3-5", "2", "4,8"};
+         for (size_t i = 0; i < 3; ++i) {
+           records.replace(i * CPDLInit::kVmbRecordSize, 2, "B\0", 2);
+           records.replace(i * CPDLInit::kVmbRecordSize + 64, std::strlen(lists[i]), lists[i]);
+         }
+         const DWORD dwCount = 3;
+         j.SetPrinterValue("JtVMBCount", std::string(reinterpret_cast<const char*>(&dwCount), 4));
+         j.SetPrinterValue("JtVMBData", records);
+         j.SetMain<DWORD>(252, (1u << 30) | 7u);  // retention on, mode 7
+         j.SetMain<DWORD>(444, 0x5);
+         j.Setup().dwOptionFlags |= 1u << 1;
+         j.SetSetup<WORD>(234, 1);
+         j.SetSetup<BYTE>(2832, 1);
+         j.SetSetup<BYTE>(2833, 1);
+         j.job.printerData.GetDevModeW()->dmCopies = 2;
+         j.job.printerData.GetDevModeW()->dmMediaType = 300;
+       },
+       false},
+      {"block_short_comments",
+       Model().Bin(4).Paper(1),
+       CPDLInit::kPdlIdPclXl,
+       [](Job& j) {
+         j.Main().dwFlags |= 1u << 10;
+         j.SetSetup<BYTE>(2832, 1);
+         j.SetSetup<BYTE>(2833, 1);
+       },
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.golden);

@@ -662,8 +662,8 @@ SystemReport RichJobReport() {
 
 // A duplex colour PCL5c job on a client with status notification, colour
 // adjustment and the job-information block, once with print management in
-// use and a user box, once with the user's own login and a private stored
-// job (print management installed but not in use).
+// use and a user box, once with the user's own login and a stored job
+// kept under a private key (print management installed but not in use).
 TEST_F(PolicyLoginTest, RichHeadersMatchTheirGoldens) {
   zv::settings::ScopedSetting os("OsVersion", "10.0.19045");
   zv::settings::ScopedSetting lockKey(CPDLInit::kLockKeySetting, "4711042");
@@ -716,8 +716,8 @@ TEST_F(PolicyLoginTest, RichHeadersMatchTheirGoldens) {
       BoxJob(1, 42, "b\"x");
     } else {
       SetupRecord().bVqpm = 0;
-      Main().dwJobRetention = (1u << 20) | 3u;  // private
-      UserValue(u"JobPPId", Stored("2468", 5));
+      Main().dwJobRetention = (1u << 20) | (1u << 21) | 2u;  // stored, with a private key
+      UserValue(u"JobJStorageId", Stored("2468", 5));
     }
     job->Take();
     writer.SendPJLJobHeader(job.get());

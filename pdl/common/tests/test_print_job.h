@@ -1,8 +1,8 @@
 // A print job for the PDL writers' tests: a real printer-data object of a
-// test printer (model image, DEVMODE and setup record set by the test), the
-// bytes the writers send collected in order, and per-user registry reads
-// answered from a table the test fills. Everything else answers as the
-// drawing objects' fake job does.
+// test printer (model image, DEVMODE, setup record and printer values set by
+// the test), the bytes the writers send collected in order, and per-user
+// registry reads answered from a table the test fills. Everything else
+// answers as the drawing objects' fake job does.
 #pragma once
 
 #include <cstring>
@@ -13,10 +13,22 @@
 #include "fake_print_job.h"
 #include "framework/modeldata/pointer_array.h"
 #include "printer_data_model_test_support.h"
+#include "value_table.h"
+
+// The test printer's data; the printer values a test puts in its table are
+// answered from there, every other value as the printer gives it.
+class CTicketPrinterData : public mdtest::CTestPrinterData {
+ public:
+  valuetable::Table values;
+  bool GetPrinterRegData(LPCSTR pszName, LPVOID pData, LPDWORD pcbData) override {
+    if (pszName && values.count(pszName)) return valuetable::Answer(values, pszName, pData, pcbData);
+    return mdtest::CTestPrinterData::GetPrinterRegData(pszName, pData, pcbData);
+  }
+};
 
 class CTestPrintJob : public CFakePrintJob {
  public:
-  mdtest::CTestPrinterData printerData;
+  CTicketPrinterData printerData;
   std::string output;  // every byte written, in order
   INT nPage = 0;
   // The page-state record: bits 4-7 of the first word the page's application

@@ -295,7 +295,8 @@ class CPDLInit {
   void SendPJL_ENTERLANGUAGE(CApiPrintJob* pJob);
   void SendQuillcode_VMB(CApiPrintJob* pJob);
   // Loads the system's IP helper library into m_hIpHelper when it is not
-  // loaded yet (by its narrow name on platform code 3); false without it.
+  // loaded yet (by its narrow name on platform code 3) and keeps it until
+  // the destructor or the token writer frees it; false without it.
   bool LoadIpHelper(CApiPrintJob* pJob);
   // The client's address text for the summary comment ("0.0.0.0" first):
   // the first IPv4 address other than 0 and 127.0.0.1, else the last
@@ -429,9 +430,6 @@ class CPDLInit {
   void SendPJLJobHeaderSelective(CApiPrintJob* pJob);
   void SendQuillcodeJobHeader(CApiPrintJob* pJob);
   void SendQuillcodeJobTrailer(CApiPrintJob* pJob);
-  // The IP Helper library, loaded once per object (narrow name on platform
-  // 3) and kept until the destructor; false when it cannot be loaded.
-  bool LoadIpHelper(DWORD dwPlatform);
   // The identification token and ISPM comment of the full header, when the
   // model asks for them, the library loads and the job's storage settings
   // allow them.
