@@ -1,12 +1,14 @@
 // The demo page (the drawing list zvgdi draws: lines, a filled, a stroked
 // and a stroked-and-filled path, a hatched fill, a clipped image and a
-// stretched one) printed as a whole document by the emitter, with its page
+// stretched one, a paragraph of text) printed as a whole document by the emitter, with its page
 // setup and procedure set, portrait, landscape and turned by 180 degrees,
 // must look like tests/data/demo_page.ps, which draws the same list with
 // plain operators in the page geometry of each variant. Both pages are kept
 // as PNG files beside the test program.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -141,6 +143,41 @@ void DrawDemoPage(CPdlTpdl& pdl, CApiPrintJob* pJob, LONG cx, LONG cy) {
   pdl.EmitStretchBlt(1, &b, 0);
 }
 
+// The demo page's paragraph: three lines of Liberation Sans, 2m/5 dots to
+// the em, one text call a line, a character every m/5 dots (the reference
+// places them the same way).
+constexpr const char* kParagraph[] = {"This paragraph is set in Liberation Sans: each of its lines",
+                                      "is one text call, which the driver records as text together",
+                                      "with the TrueType font and the glyphs it uses on the page."};
+bool DrawParagraph(CPdlTpdl& pdl, CTestPrintJob* pJob, LONG cx, LONG cy) {
+  const LONG m = std::min(cx, cy) / 20;
+  pstesting::CGdiFace sans(u"Liberation Sans", m * 2 / 5, 31);
+  if (!sans.Ok()) return false;
+  LONG y = 13 * m;
+  for (const char* line : kParagraph) {
+    const std::u16string text(line, line + std::strlen(line));
+    sans.Register(pJob, text);
+    std::vector<POINT> positions;
+    std::vector<WORD> glyphs;
+    for (size_t i = 0; i < text.size(); ++i) {
+      positions.push_back(POINT{m + static_cast<LONG>(i) * (m / 5), y});
+      glyphs.push_back(sans.GlyphIndex(text[i]));
+    }
+    TextOutEvent t{};
+    t.pFont = &sans.Font();
+    t.pText = text.c_str();
+    t.dwTextLength = t.dwGlyphCount = static_cast<DWORD>(text.size());
+    t.pPositions = positions.data();
+    t.pGlyphIndexes = glyphs.data();
+    t.dwTextAlign = 24;
+    t.dwForeMix = t.dwBackMix = 0xCC0020;
+    t.rcBounds = RECT{m, y - m / 2, m + static_cast<LONG>(text.size()) * (m / 5), y + m / 5};
+    pdl.EmitTextOut(1, &t);
+    y += m / 2;
+  }
+  return true;
+}
+
 // The document job with the real render object and the work bitmaps of a
 // stretch, which the drawing calls need.
 class PsDemoPageTest : public pstest::PsDocTest {
@@ -160,6 +197,14 @@ TEST_F(PsDemoPageTest, MatchesTheHandWrittenReferences) {
   std::ifstream in(fs::path(ZV_PS_TEST_DATA_DIR) / "demo_page.ps", std::ios::binary);
   const std::string reference((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(reference.empty());
+  // The reference takes the paragraph's face from its file.
+  constexpr const char* kLiberationSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+  if (!fs::exists(kLiberationSans)) {
+    if (std::getenv("CI")) FAIL() << kLiberationSans << " is required under CI";
+    GTEST_SKIP() << kLiberationSans << " is not installed";
+  }
+  const fs::path fontmap = folder / "reference.map";
+  std::ofstream(fontmap) << "/RefLiberationSans (" << kLiberationSans << ") ;\n";
 
   struct Case {
     const char* name;
@@ -180,7 +225,11 @@ TEST_F(PsDemoPageTest, MatchesTheHandWrittenReferences) {
     pdl->EmitStartDoc(1);
     PageState(c.orientation);
     pdl->EmitStartPage(1, ((1ull << 8 | 1ull << 9) << 32) | 1);
+    // Text goes as Type 42 fonts.
+    DevMode().dmTTOption = 257;
+    job.registry["SOFTWARE\\Morvade Quel\\Shared Files|DisableOutlineFont"] = std::string("\1\0\0\0", 4);
     DrawDemoPage(*pdl, &job, c.cx, c.cy);
+    ASSERT_TRUE(DrawParagraph(*pdl, &job, c.cx, c.cy)) << "Liberation Sans is missing from the font service";
     pdl->EmitEndPage(1, 1);
     pdl->EmitEndDoc(1);
     const std::string ps = pstest::PostScriptPart(job.Take());
@@ -189,10 +238,14 @@ TEST_F(PsDemoPageTest, MatchesTheHandWrittenReferences) {
 
     const std::string name = c.name;
     std::string errors, refErrors;
+    ASSERT_NE(ps.find("FD42"), std::string::npos) << "the paragraph as a Type 42 font";
     const std::string args = "-dFIXEDMEDIA";
     const pstesting::Raster out = pstesting::RenderPage(ps, folder, name, args, true, 100, &errors);
     const pstesting::Raster ref =
-        pstesting::RenderPage(reference, folder, name + "_reference", args + " -sVariant=" + name, true, 100, &refErrors);
+        pstesting::RenderPage(reference, folder, name + "_reference",
+                              args + " -sVariant=" + name + " -sFONTMAP=" + fontmap.string() +
+                                  " --permit-file-read=/usr/share/fonts/",
+                              true, 100, &refErrors);
     std::cout << "[ review   ] " << (folder / (name + ".png")).string() << " and "
               << (folder / (name + "_reference.png")).string() << "\n";
     EXPECT_EQ(errors, "");
