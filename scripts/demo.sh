@@ -27,12 +27,12 @@ if [ -n "$ps_jobfile" ] && [ -s "$ps_jobfile" ] && command -v gs >/dev/null; the
   ps_dir=$ZV_STATE_DIR/postscript
   mkdir -p "$ps_dir"
   rm -f "$ps_dir"/page*.png
-  perl -0777 -ne 'if (/(%!PS-Adobe-3\.0.*?%%EOF\n?)/s) { my $p = $1; $p =~ s/\x01(.)/chr(ord($1) ^ 0x40)/gse; print $p; }' \
-    "$ps_jobfile" >"$ps_dir/job.ps"
-  gs -dSAFER -dBATCH -dNOPAUSE -q -sDEVICE=png16m -r100 -dTextAlphaBits=1 -dGraphicsAlphaBits=1 \
-    -sOutputFile="$ps_dir/page%03d.png" "$ps_dir/job.ps"
-  echo "The job file is $ps_jobfile; its PostScript part is $ps_dir/job.ps, rendered to:"
-  ls "$ps_dir"/page*.png
+  if build/default/tools/zvgdi/zvgdi --postscript-part "$ps_jobfile" "$ps_dir/job.ps"; then
+    gs -dSAFER -dBATCH -dNOPAUSE -q -sDEVICE=png16m -r100 -dTextAlphaBits=1 -dGraphicsAlphaBits=1 \
+      -sOutputFile="$ps_dir/page%03d.png" "$ps_dir/job.ps"
+    echo "The job file is $ps_jobfile; its PostScript part is $ps_dir/job.ps, rendered to:"
+    ls "$ps_dir"/page*.png
+  fi
 fi
 
 # The same document on the PCL XL demo printer; the job file read back by our

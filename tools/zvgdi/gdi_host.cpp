@@ -24,6 +24,7 @@
 #include "framework/printer_data.h"
 #include "install_step.h"
 #include "pdl/pclxl_decode/pclxl_decoder.h"
+#include "pdl/ps_decode/ps_job_reader.h"
 #include "platform/devmode.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
@@ -635,10 +636,27 @@ int ListPclXlFile(const std::string& path, bool bPerPage, std::ostream& out, std
   return ok ? 0 : 1;
 }
 
+int WritePostScriptPart(const std::string& jobPath, const std::string& outPath, std::ostream& out,
+                        std::ostream& err) {
+  std::ifstream in(std::filesystem::path(jobPath), std::ios::binary);
+  if (!in) return err << "zvgdi: cannot read " << jobPath << ".\n", 1;
+  const std::string job((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string part = pstest::ExtractPostScript(job);
+  if (part.empty()) return err << "zvgdi: " << jobPath << " holds no PostScript part (no %!PS-Adobe-3.0).\n", 1;
+  const std::optional<std::string> ps = pstest::UnquoteBinary(part);
+  if (!ps) return err << "zvgdi: the PostScript part of " << jobPath << " ends inside a quoted byte.\n", 1;
+  std::ofstream file(std::filesystem::path(outPath), std::ios::binary | std::ios::trunc);
+  if (!(file << *ps) || !file.flush()) return err << "zvgdi: cannot write " << outPath << ".\n", 1;
+  out << "The PostScript part of " << jobPath << " (" << ps->size() << (ps->size() == 1 ? " byte" : " bytes")
+      << ") is in " << outPath << ".\n";
+  return 0;
+}
+
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   SessionOptions options;
   if (args.size() == 2 && (args[0] == "--list-pclxl" || args[0] == "--pclxl-pages"))
     return ListPclXlFile(args[1], args[0] == "--pclxl-pages", out, err);
+  if (args.size() == 3 && args[0] == "--postscript-part") return WritePostScriptPart(args[1], args[2], out, err);
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto number = [&](int* pValue) {
@@ -672,11 +690,14 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       err << "usage: zvgdi [--printer NAME] [--documents N] [--pages N] [--reset] [--reverse] [--copies N]"
              " [--pages-per-sheet N] [--png-folder DIR]\n"
              "       zvgdi --list-pclxl FILE | --pclxl-pages FILE\n"
+             "       zvgdi --postscript-part JOBFILE OUTFILE\n"
              "  --png-folder DIR: a printer in raster mode writes each page as DIR/page001.png, ...;\n"
              "    each page carries its number as a mark in its top margin, from which zvgdi reports\n"
              "    the order the pages were printed in\n"
              "  --list-pclxl FILE: lists a PCL XL job file, one operator a line; --pclxl-pages: one page a line;\n"
-             "    both then list its images, raster patterns and downloaded fonts\n";
+             "    both then list its images, raster patterns and downloaded fonts\n"
+             "  --postscript-part JOBFILE OUTFILE: writes the PostScript part of a job file (from\n"
+             "    %!PS-Adobe-3.0 to %%EOF, the binary-mode quoting undone) to OUTFILE\n";
       return 2;
     }
   }

@@ -71,9 +71,17 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
 // pattern or font that does not rebuild (the listing names the error).
 int ListPclXlFile(const std::string& path, bool bPerPage, std::ostream& out, std::ostream& err);
 
+// Writes the PostScript part of a job file (from "%!PS-Adobe-3.0" to
+// "%%EOF", the binary-mode quoting undone) to the output file; 1 when the
+// job file cannot be read, holds no PostScript part or ends inside a quoted
+// byte, or the output cannot be written.
+int WritePostScriptPart(const std::string& jobPath, const std::string& outPath, std::ostream& out,
+                        std::ostream& err);
+
 // The command line: zvgdi [--printer NAME] [--documents N] [--pages N] [--reset]
 // [--reverse] [--copies N] [--pages-per-sheet N] [--png-folder DIR], or
-// zvgdi --list-pclxl FILE | --pclxl-pages FILE.
+// zvgdi --list-pclxl FILE | --pclxl-pages FILE, or
+// zvgdi --postscript-part JOBFILE OUTFILE.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace zvgdi

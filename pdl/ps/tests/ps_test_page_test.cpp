@@ -40,41 +40,10 @@ constexpr LONG kPitch = 75;  // every character this far from the last
 constexpr INT kEm = 100;     // dots to the em
 const std::u16string kText = u"Hamburgefonstiv";
 
-// A grey page of 300 dpi on A4.
-struct Grey {
-  int w = 0, h = 0;
-  std::vector<BYTE> px;
-  BYTE At(int x, int y) const { return px[static_cast<size_t>(y) * w + x]; }
-};
-
-Grey ReadPgm(const fs::path& file) {
-  Grey g;
-  std::ifstream in(file, std::ios::binary);
-  std::string magic;
-  int maxv = 0;
-  in >> magic;
-  while (in >> std::ws && in.peek() == '#') in.ignore(1 << 16, '\n');
-  in >> g.w >> g.h >> maxv;
-  in.get();
-  if (magic != "P5" || g.w <= 0 || g.h <= 0 || maxv != 255) return Grey{};
-  g.px.resize(static_cast<size_t>(g.w) * g.h);
-  in.read(reinterpret_cast<char*>(g.px.data()), static_cast<std::streamsize>(g.px.size()));
-  if (!in) return Grey{};
-  return g;
-}
-
-// Renders the program twice: a grey raster to compare and a PNG to keep.
-Grey Render(const std::string& program, const fs::path& folder, const std::string& name, const std::string& args,
-            std::string* pErrors) {
-  const fs::path pgm = folder / (name + ".pgm");
-  const fs::path png = folder / (name + ".png");
-  std::ofstream(folder / (name + ".ps"), std::ios::binary) << program;
-  const pstesting::GsResult r = pstesting::RunGhostscript(program, args + " -sDEVICE=pgmraw -r300 -sOutputFile=" + pgm.string());
-  *pErrors = r.output + (r.status ? "\nstatus " + std::to_string(r.status) : "");
-  pstesting::RunGhostscript(program, args + " -sDEVICE=pnggray -r300 -sOutputFile=" + png.string());
-  Grey g = ReadPgm(pgm);
-  fs::remove(pgm);
-  return g;
+// The page as Ghostscript renders it at 300 dpi, grey.
+pstesting::Raster Render(const std::string& program, const fs::path& folder, const std::string& name,
+                         const std::string& args, std::string* pErrors) {
+  return pstesting::RenderPage(program, folder, name, args, false, 300, pErrors);
 }
 
 bool Have(const char* path) { return fs::exists(path); }
@@ -256,8 +225,8 @@ TEST(TestPage, MatchesTheHandWrittenReference) {
   ASSERT_FALSE(reference.empty());
 
   std::string errors, refErrors;
-  const Grey out = Render(program, folder, "module", "", &errors);
-  const Grey ref = Render(reference, folder, "reference",
+  const pstesting::Raster out = Render(program, folder, "module", "", &errors);
+  const pstesting::Raster ref = Render(reference, folder, "reference",
                           "-sFONTMAP=" + fontmap.string() + " --permit-file-read=/usr/share/fonts/", &refErrors);
   std::cout << "[ review   ] " << (folder / "module.png").string() << " and " << (folder / "reference.png").string()
             << "\n";
@@ -270,12 +239,7 @@ TEST(TestPage, MatchesTheHandWrittenReference) {
   // Pixels differing by more than 64 levels: about 1% of the page at most,
   // and in each band of the page a small share of the reference's ink there,
   // so that no single element may go missing or land elsewhere.
-  auto differing = [&](int y0, int y1) {
-    long n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = 0; x < out.w; ++x) n += std::abs(out.At(x, y) - ref.At(x, y)) > 64;
-    return n;
-  };
+  auto differing = [&](int y0, int y1) { return pstesting::CountDiffering(out, ref, y0, y1); };
   auto ink = [&](int y0, int y1) {
     long n = 0;
     for (int y = y0; y < y1; ++y)

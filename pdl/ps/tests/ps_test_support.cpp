@@ -120,4 +120,43 @@ GsResult RunGhostscript(const std::string& program, const std::string& extraArgs
   return r;
 }
 
+Raster ReadPnm(const std::filesystem::path& file) {
+  Raster r;
+  std::ifstream in(file, std::ios::binary);
+  std::string magic;
+  int maxv = 0;
+  in >> magic;
+  while (in >> std::ws && in.peek() == '#') in.ignore(1 << 16, '\n');
+  in >> r.w >> r.h >> maxv;
+  in.get();
+  r.channels = magic == "P5" ? 1 : magic == "P6" ? 3 : 0;
+  if (r.channels == 0 || r.w <= 0 || r.h <= 0 || maxv != 255) return Raster{};
+  r.px.resize(static_cast<size_t>(r.w) * static_cast<size_t>(r.h) * static_cast<size_t>(r.channels));
+  in.read(reinterpret_cast<char*>(r.px.data()), static_cast<std::streamsize>(r.px.size()));
+  if (!in) return Raster{};
+  return r;
+}
+
+Raster RenderPage(const std::string& program, const std::filesystem::path& folder, const std::string& name,
+                  const std::string& args, bool bColor, int nDpi, std::string* pErrors) {
+  const std::filesystem::path raw = folder / (name + (bColor ? ".ppm" : ".pgm"));
+  const std::filesystem::path png = folder / (name + ".png");
+  std::ofstream(folder / (name + ".ps"), std::ios::binary) << program;
+  const std::string common = args + " -r" + std::to_string(nDpi) + " -dTextAlphaBits=1 -dGraphicsAlphaBits=1";
+  const GsResult r = RunGhostscript(
+      program, common + (bColor ? " -sDEVICE=ppmraw" : " -sDEVICE=pgmraw") + " -sOutputFile=" + raw.string());
+  *pErrors = r.output + (r.status ? "\nstatus " + std::to_string(r.status) : "");
+  RunGhostscript(program, common + (bColor ? " -sDEVICE=png16m" : " -sDEVICE=pnggray") + " -sOutputFile=" + png.string());
+  Raster page = ReadPnm(raw);
+  std::filesystem::remove(raw);
+  return page;
+}
+
+long CountDiffering(const Raster& a, const Raster& b, int y0, int y1, int nLevels) {
+  long n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = 0; x < a.w; ++x) n += a.Difference(b, x, y) > nLevels;
+  return n;
+}
+
 }  // namespace pstesting

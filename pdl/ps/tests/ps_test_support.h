@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -118,5 +119,31 @@ struct GsResult {
 // elsewhere.
 GsResult RunGhostscript(const std::string& program, const std::string& extraArgs = "");
 bool HaveGhostscript();
+
+// A page Ghostscript rendered: grey (one sample a pixel) or RGB (three).
+struct Raster {
+  int w = 0, h = 0, channels = 0;
+  std::vector<BYTE> px;
+  BYTE At(int x, int y, int c = 0) const {
+    return px[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * channels + c];
+  }
+  // The largest difference of the pixel's samples from those of another
+  // raster of the same kind.
+  int Difference(const Raster& o, int x, int y) const {
+    int d = 0;
+    for (int c = 0; c < channels; ++c) d = std::max(d, std::abs(At(x, y, c) - o.At(x, y, c)));
+    return d;
+  }
+};
+// A binary PGM (P5) or PPM (P6) file of 8-bit samples; empty when it is not.
+Raster ReadPnm(const std::filesystem::path& file);
+// Renders the program at the resolution, grey or RGB, with the arguments
+// given; keeps the program and a PNG of the page in the folder under the
+// name. *pErrors receives what Ghostscript printed and a non-zero status.
+Raster RenderPage(const std::string& program, const std::filesystem::path& folder, const std::string& name,
+                  const std::string& args, bool bColor, int nDpi, std::string* pErrors);
+// Pixels of rows y0 to y1 (excluded) whose samples differ by more than the
+// levels given; the rasters are of the same size and kind.
+long CountDiffering(const Raster& a, const Raster& b, int y0, int y1, int nLevels = 64);
 
 }  // namespace pstesting

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -22,7 +23,7 @@
 #include "install_step.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
-#include "ps_job_reader.h"
+#include "pdl/ps_decode/ps_job_reader.h"
 
 namespace {
 
@@ -225,6 +226,49 @@ TEST(ZvGdiPostScriptJob, EncodedJobDeciphersToAnAcceptedDocument) {
   std::string gsOut;
   EXPECT_EQ(RunGhostscript(ps, &gsOut), 0) << gsOut;
   EXPECT_EQ(gsOut, "");
+}
+
+// The command line's --postscript-part: the PostScript part of a job file,
+// its quoting undone, written to a file; job files without one, or with a
+// quote at the very end, are refused and write nothing.
+TEST(ZvGdiPostScriptJob, PostScriptPartOfAJobFile) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("zvgdi_part_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string kUel = "\x1b%-12345X";
+  struct Case {
+    const char *name;
+    std::string job;
+    int status;
+    std::string part;
+  } cases[] = {
+      {"quoted bytes inside a PJL wrapper",
+       kUel + "@PJL ENTER LANGUAGE=POSTSCRIPT\r\n%!PS-Adobe-3.0\n(\x01M\x01\x5b\x01" "A)\n%%EOF\n\x04" + kUel,
+       0, std::string("%!PS-Adobe-3.0\n(\r\x1b\x01)\n%%EOF\n")},
+      {"no end of file comment", "%!PS-Adobe-3.0\nshowpage\n", 0, "%!PS-Adobe-3.0\nshowpage\n"},
+      {"no PostScript part", kUel + "@PJL\r\n" + kUel, 1, ""},
+      {"a quote at the end", "%!PS-Adobe-3.0\nx\x01", 1, ""},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path job = dir / ("job" + std::to_string(n) + ".prn");
+    const std::filesystem::path ps = dir / ("job" + std::to_string(n++) + ".ps");
+    std::ofstream(job, std::ios::binary) << c.job;
+    std::ostringstream out, err;
+    EXPECT_EQ(zvgdi::Run({"--postscript-part", job.string(), ps.string()}, out, err), c.status) << err.str();
+    if (c.status == 0) {
+      std::ifstream in(ps, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), c.part);
+      EXPECT_NE(out.str().find(ps.string()), std::string::npos) << out.str();
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(ps));
+      EXPECT_NE(err.str(), "");
+    }
+  }
+  std::ostringstream out, err;
+  EXPECT_EQ(zvgdi::Run({"--postscript-part", (dir / "missing.prn").string(), (dir / "x.ps").string()}, out, err), 1);
+  std::filesystem::remove_all(dir);
 }
 
 } // namespace

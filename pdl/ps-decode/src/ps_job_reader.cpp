@@ -1,4 +1,4 @@
-#include "ps_job_reader.h"
+#include "pdl/ps_decode/ps_job_reader.h"
 
 #include <cctype>
 
