@@ -13,6 +13,7 @@ class CFakePrintJob : public CApiPrintJob, public CApiPenBrushSource {
   CApiRender* pRender = nullptr;
   CApiPoster* pPoster = nullptr;  // the poster feature set it answers
   BYTE bSuppressed = 0;           // what IsOutputSuppressed answers
+  int nPreviewPingStops = 0;      // StopPreviewPing calls
   std::function<CApiObjBrush*(COLORREF, CApiObjBitmap*)> findBrush;
 
   CApiObjBrush* FindBrush(COLORREF color, CApiObjBitmap* pTarget) override {
@@ -75,7 +76,7 @@ class CFakePrintJob : public CApiPrintJob, public CApiPenBrushSource {
   CApiPrintJob* SetUserFlag(BYTE) override { return this; }
   BYTE GetUserFlag() override { return 0; }
   DWORD StartPreviewPing() override { return 0; }
-  void StopPreviewPing() override {}
+  void StopPreviewPing() override { ++nPreviewPingStops; }
   HANDLE GetPreviewPipe() override { return nullptr; }
   SHORT ForcePortrait() override { return 0; }
   DEVMODEW* RestoreOrientation(SHORT) override { return nullptr; }

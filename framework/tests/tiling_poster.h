@@ -1,8 +1,10 @@
 // A poster feature set for the tests: a tiling and a poster switch the test
-// sets; every other operation succeeds without effect.
+// sets, and the poster's own clip rule; every other operation succeeds
+// without effect.
 #pragma once
 
 #include "framework/poster_api.h"
+#include "framework/poster_rect.h"
 
 class CTilingPoster : public CApiPoster {
  public:
@@ -29,7 +31,9 @@ class CTilingPoster : public CApiPoster {
   bool ComputeScale(BYTE, RECT*) override { return true; }
   bool ComputeTileShift(BYTE, RECT*) override { return true; }
   bool ComputePageRect(BYTE, RECT*) override { return true; }
-  bool IntersectRect(RECT*, const RECT*, const RECT*) override { return true; }
+  bool IntersectRect(RECT* pOut, const RECT* pFirst, const RECT* pSecond) override {
+    return PosterIntersectRect(pOut, pFirst, pSecond);
+  }
   bool DrawMarks(const RECT*) override { return true; }
   bool DrawAssemblyMarks() override { return true; }
 };

@@ -69,6 +69,7 @@ constexpr Setting kSettings[] = {
      "the administrator password set now"},
     {"gui-lock", 3107, Kind::Number, "mask of the locked setting groups", "a mask of the group bits 0x02 to 0x80"},
     {"scaling", 21, Kind::Number, "scale in percent", "20 to 500"},
+    {"duplex", 22, Kind::Number, "duplex: 1 one-sided, 2 long edge, 3 short edge", "1, 2 or 3"},
     {"booklet", 23, Kind::Number, "booklet: 0 off, 1 or 2 the two booklet modes", "0, 1 or 2 (on a model that makes booklets)"},
     {"full-bleed", 26, Kind::Number, "full bleed: 0 off, 1 to 3 its modes", "0 to 3"},
     {"quality", 40, Kind::Slots, "mode[,resolution,smoothing,level]: mode 0-2 presets, 3 custom",

@@ -1,6 +1,7 @@
 // The exports through which the other deliverables reach the user-interface
-// feature library: the entry point, the class factory and the module
-// commands that install, remove and describe the library's record.
+// feature library: the entry point, the class factory, the About box and the
+// preview panel of the property sheets, the preview window procedure and the
+// module commands that install, remove and describe the library's record.
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -20,7 +21,9 @@
 #include "platform/loader.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
+#include "uifeat/about_dlg.h"
 #include "uifeat/main_control_sets.h"
+#include "uifeat/print_window.h"
 
 namespace {
 
@@ -101,14 +104,36 @@ ZV_EXPORT void* GetClass(LPCSTR pszClassName, DWORD dwInterfaceVersion) {
       DebugPrint("VQFS84RE.dll GetClass(): %s is not available in this build\n", pszClassName);
       return nullptr;
     }
-    if (EqualsAsciiNoCase(pszClassName, kAboutDlgClass)) {
-      DebugPrint("VQFS84RE.dll GetClass(): %s is not available in this build\n", pszClassName);
-      return nullptr;
-    }
+    if (EqualsAsciiNoCase(pszClassName, kAboutDlgClass)) return new (std::nothrow) CAboutDlg();
   } catch (...) {
     OutputDebugStringA("VQFS84RE.dll Caught any exception!");
   }
   return nullptr;
+}
+
+// The About box of the property sheets, run modally for the sheet's page
+// window, pdMain and the collection the caller made with GetClass
+// ("CMainControlSets"). Always 0.
+ZV_EXPORT INT RunAbout(HWND hParent, LPVOID pMainPrivateData, CApiCtrlSetCollection* pOwner,
+                       HINSTANCE /*hModule*/) {
+  CAboutDlg* pDlg = new (std::nothrow) CAboutDlg();
+  if (!pDlg) return 0;
+  pDlg->DoModal(hParent, pMainPrivateData, pOwner);
+  delete pDlg;
+  return 0;
+}
+
+// Shows or hides the preview panel of a property sheet. The sheets of this
+// build carry no preview panel: nothing to switch. Always 0.
+ZV_EXPORT INT SwitchPanel(HWND /*hSheet*/, LPVOID /*pMainPrivateData*/, CApiCtrlSetCollection* /*pOwner*/,
+                          LPVOID /*pReserved*/) {
+  return 0;
+}
+
+// Exported under its own symbol (kExportPrintWindowProcedure).
+__attribute__((visibility("default"))) LRESULT CPrintWindow::WndProcedure(HWND /*hWnd*/, UINT /*uMsg*/,
+                                                                          WPARAM /*wParam*/, LPARAM /*lParam*/) {
+  return 0;
 }
 
 ZV_EXPORT DWORD InstallModule(CApiModuleMgr* pMgr, INT /*nUnused*/) {

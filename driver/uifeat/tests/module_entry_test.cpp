@@ -1,6 +1,8 @@
 // The exports of VQFS84RE.DLL, loaded from the driver folder through
 // LoadLibraryW and GetProcAddress as the driver loads it: the class factory,
-// InstallModule and the module commands run by the module manager.
+// InstallModule and the module commands run by the module manager, the About
+// box, the preview panel switch and the preview window procedure.
+#include <cxxabi.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,6 +25,8 @@
 #include "platform/spooler.h"
 #include "module_library_test_support.h"
 #include "test_state_dir.h"
+#include "uifeat/about_dlg.h"
+#include "uifeat/print_window.h"
 
 namespace {
 
@@ -72,6 +76,65 @@ TEST_F(ModuleEntryTest, GetClassByNameAndInterfaceVersion) {
       EXPECT_EQ(shown[0].owner, nullptr);
     }
   }
+}
+
+// The About box from GetClass belongs to the caller; until the box has its
+// template, its run ends at once as if closed with Cancel.
+TEST_F(ModuleEntryTest, AboutBoxFromGetClassAndRunAbout) {
+  for (const char* name : {"CAboutDlg", "caboutdlg"}) {
+    SCOPED_TRACE(name);
+    auto* pDlg = static_cast<CAboutDlg*>(getClass_(name, 14));
+    ASSERT_NE(pDlg, nullptr);
+    BYTE pdMain[16] = {};
+    auto* pOwner = static_cast<CApiCtrlSetCollection*>(getClass_("CMainControlSets", 14));
+    ASSERT_NE(pOwner, nullptr);
+    const HWND hParent = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1234));
+    EXPECT_EQ(pDlg->DoModal(hParent, pdMain, pOwner), IDCANCEL);
+    EXPECT_EQ(pDlg->Parent(), hParent);
+    EXPECT_EQ(pDlg->MainPrivateData(), pdMain);
+    EXPECT_EQ(pDlg->Owner(), pOwner);
+    delete pDlg;
+    delete pOwner;
+  }
+  zv::msgbox::Clear();
+  EXPECT_EQ(getClass_("CAboutDlg", 13), nullptr);
+  EXPECT_EQ(zv::msgbox::Shown().size(), 1u);
+
+  using PFN_RUNABOUT = INT (*)(HWND, LPVOID, CApiCtrlSetCollection*, HINSTANCE);
+  auto runAbout = reinterpret_cast<PFN_RUNABOUT>(GetProcAddress(module_, "RunAbout"));
+  ASSERT_NE(runAbout, nullptr);
+  BYTE pdMain[16] = {};
+  auto* pOwner = static_cast<CApiCtrlSetCollection*>(getClass_("CMainControlSets", 14));
+  zv::msgbox::Clear();
+  EXPECT_EQ(runAbout(nullptr, pdMain, pOwner, nullptr), 0);
+  EXPECT_EQ(runAbout(nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_TRUE(zv::msgbox::Shown().empty());
+  delete pOwner;
+}
+
+// The sheets have no preview panel and no preview window exists yet: both
+// exports answer 0 for every call.
+TEST_F(ModuleEntryTest, PanelSwitchAndPreviewWindowProcedureAnswerZero) {
+  using PFN_SWITCHPANEL = INT (*)(HWND, LPVOID, CApiCtrlSetCollection*, LPVOID);
+  auto switchPanel = reinterpret_cast<PFN_SWITCHPANEL>(GetProcAddress(module_, "SwitchPanel"));
+  ASSERT_NE(switchPanel, nullptr);
+  const HWND hSheet = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x4321));
+  BYTE pdMain[16] = {};
+  EXPECT_EQ(switchPanel(hSheet, pdMain, nullptr, nullptr), 0);
+  EXPECT_EQ(switchPanel(hSheet, pdMain, nullptr, nullptr), 0);
+  EXPECT_EQ(switchPanel(nullptr, nullptr, nullptr, nullptr), 0);
+
+  // The procedure is exported as the static member it is.
+  int status = -1;
+  char* pszName = abi::__cxa_demangle(kExportPrintWindowProcedure, nullptr, nullptr, &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_STREQ(pszName, "CPrintWindow::WndProcedure(HWND__*, unsigned int, unsigned long, long)");
+  std::free(pszName);
+  using PFN_WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+  auto wndProc = reinterpret_cast<PFN_WNDPROC>(GetProcAddress(module_, kExportPrintWindowProcedure));
+  ASSERT_NE(wndProc, nullptr);
+  for (UINT uMsg : {0x0001u /* WM_CREATE */, 0x000Fu /* WM_PAINT */, 0x0002u /* WM_DESTROY */, 0x8000u})
+    EXPECT_EQ(wndProc(hSheet, uMsg, 1, 2), 0) << uMsg;
 }
 
 TEST_F(ModuleEntryTest, InstallQuerySizeAndRemoveThroughTheModuleManager) {

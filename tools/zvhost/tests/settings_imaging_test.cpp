@@ -58,6 +58,11 @@ TEST(ZvHostImagingSettings, SetSaveAndReadBackByName) {
       {"installed-options", "2", "2", nullptr},  // the document finisher
       {"staple", "1,1", "1,1", nullptr},          // now moves to the finisher tray
       {"output-bin", "2", "2", nullptr},
+      {"duplex", "3", "3", nullptr},
+      {"duplex", "2", "2", nullptr},
+      {"duplex", "4", nullptr, "error 8,"},
+      {"duplex", "0", nullptr, "error 8,"},
+      {"duplex", "1", "1", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + c.value);

@@ -38,6 +38,7 @@
 
 #include "framework/feature_set_api.h"
 #include "framework/poster_api.h"
+#include "framework/poster_rect.h"
 #include "framework/user_driver_api.h"
 #include "framework/font_manager_api.h"
 #include "platform/loader.h"
@@ -489,9 +490,8 @@ class CTestPoster final : public CApiPoster {
   bool ComputeScale(BYTE, RECT*) override { return true; }
   bool ComputeTileShift(BYTE, RECT*) override { return true; }
   bool ComputePageRect(BYTE, RECT*) override { return true; }
-  bool IntersectRect(RECT* pOut, const RECT* pFirst, const RECT*) override {
-    if (pOut && pFirst) *pOut = *pFirst;
-    return true;
+  bool IntersectRect(RECT* pOut, const RECT* pFirst, const RECT* pSecond) override {
+    return PosterIntersectRect(pOut, pFirst, pSecond);
   }
   bool DrawMarks(const RECT*) override { return true; }
   bool DrawAssemblyMarks() override { return true; }
