@@ -13,6 +13,7 @@
 
 #include "framework/page_size_preferences.h"
 #include "framework/debug.h"
+#include "framework/print_bridge.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
@@ -51,15 +52,6 @@ constexpr DWORD kMainStorageModeMask = 0xFFFFF;
 constexpr WORD kPaperNotCounted = 541;
 
 // One entry of a paper-size usage list: u16 paper code, u32 count.
-
-// The file name of the process's program, lower-cased.
-std::u16string LowerProcessName() {
-  WCHAR szModule[MAX_PATH] = {};
-  const DWORD cch = GetModuleFileNameW(nullptr, szModule, MAX_PATH);
-  std::u16string module(szModule, cch < MAX_PATH ? cch : MAX_PATH - 1);
-  for (char16_t& c : module) c = zv::ToLower(c);
-  return module;
-}
 
 }  // namespace
 
@@ -127,22 +119,12 @@ bool CPrintJob::SetRegistryData(HKEY hKey, LPCSTR pszSubKey, LPCSTR pszValueName
 }
 
 bool CPrintJob::GetDeleteRegistryData(LPCWSTR pszSubKey, LPCWSTR pszValueName, LPVOID pData, LPDWORD pcbData) {
-  HKEY hOpen = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, pszSubKey, 0, KEY_ALL_ACCESS, &hOpen) != ERROR_SUCCESS) {
-    hOpen = nullptr;
-    const std::u16string module = LowerProcessName();
+  HKEY hOpen = OpenPerUserKey(pszSubKey, KEY_ALL_ACCESS, [pszSubKey](const std::u16string& program) {
+    std::u16string module = program;
+    for (char16_t& c : module) c = zv::ToLower(c);
     DebugPrintW(u"CPrintJob::GetDeleteRegistryData() - wszModuleName: %s, szKeyName=%s\n", module.c_str(),
                 pszSubKey ? pszSubKey : u"");
-    if (module.find(u"splwow64.exe") != std::u16string::npos ||
-        module.find(u"printisolationhost.exe") != std::u16string::npos) {
-      HKEY hHive = nullptr;
-      if (RegOpenCurrentUser(KEY_ALL_ACCESS | KEY_WOW64_64KEY, &hHive) == ERROR_SUCCESS) {
-        if (RegOpenKeyExW(hHive, pszSubKey, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, &hOpen) != ERROR_SUCCESS)
-          hOpen = nullptr;
-        RegCloseKey(hHive);
-      }
-    }
-  }
+  });
   if (!hOpen) return false;
   const LONG rcRead = RegQueryValueExW(hOpen, pszValueName, nullptr, nullptr, static_cast<LPBYTE>(pData), pcbData);
   const LONG rcDelete = RegDeleteValueW(hOpen, pszValueName);

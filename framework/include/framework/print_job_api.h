@@ -159,3 +159,21 @@ class CApiPrintJob {
 };
 
 inline CApiPrintJob::~CApiPrintJob() = default;
+
+// The flags of position nIndex (from 0) of the job's page list. False when
+// the job has no list or the position lies at or past the end entry; the
+// walk stops only there, since the last-page and last-sheet flags may stand
+// anywhere in the order or be missing from it.
+inline bool PageListEntryFlags(CApiPrintJob* pJob, INT nIndex, DWORD* pdwFlags) {
+  // Each entry is two 32-bit words: the page, then its flags.
+  const auto* pWords = pJob ? reinterpret_cast<const DWORD*>(pJob->GetPageList()) : nullptr;
+  if (!pWords || nIndex < 0) return false;
+  for (INT i = 0;; ++i) {
+    const DWORD dwFlags = pWords[2 * static_cast<size_t>(i) + 1];
+    if (dwFlags & kPageListEndBit) return false;
+    if (i == nIndex) {
+      if (pdwFlags) *pdwFlags = dwFlags;
+      return true;
+    }
+  }
+}

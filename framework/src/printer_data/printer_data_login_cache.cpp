@@ -31,6 +31,7 @@
 #include "framework/password_cipher.h"
 #include "framework/pdmain.h"
 #include "framework/policy_mgr_api.h"
+#include "framework/print_bridge.h"
 #include "framework/printer_data.h"
 #include "framework/vqpm_policy.h"
 #include "platform/clock.h"
@@ -87,11 +88,6 @@ PDMAIN* AsPdMain(PrivateBlockHeader* pBlock) {
 bool IsMailProcess(std::u16string_view process) {
   return zv::Find(process, u"outlook.exe") != std::u16string_view::npos ||
          zv::Find(process, u"msimn.exe") != std::u16string_view::npos;
-}
-
-bool IsPrintBridgeProcess(std::u16string_view process) {
-  return zv::Find(process, u"splwow64.exe") != std::u16string_view::npos ||
-         zv::Find(process, u"printisolationhost.exe") != std::u16string_view::npos;
 }
 
 // A UTF-16 text that lies at an arbitrary offset, up to its terminator or
@@ -366,19 +362,9 @@ bool CPrinterData::GetDeleteRegistryData(LPCWSTR pszValueName, LPVOID pData, LPD
     const std::u16string userKey = PerUserKeyPath(pszPrinter);
     if (userKey.empty()) return nullptr;
     const std::u16string path = userKey + kPolicyManagerKey;
-    HKEY hKey = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, &hKey) == ERROR_SUCCESS) return hKey;
-    WCHAR szModule[MAX_PATH] = {};
-    const DWORD cch = GetModuleFileNameW(nullptr, szModule, MAX_PATH);
-    std::u16string module(szModule, cch < MAX_PATH ? cch : MAX_PATH - 1);
-    DebugPrintW(u"CPrinterData::GetDeleteRegistryData() - wszModuleName: %s\n", module.c_str());
-    for (char16_t& c : module) c = zv::ToLower(c);
-    if (!IsPrintBridgeProcess(module)) return nullptr;
-    HKEY hHive = nullptr;
-    if (RegOpenCurrentUser(KEY_ALL_ACCESS | KEY_WOW64_64KEY, &hHive) != ERROR_SUCCESS) return nullptr;
-    const LONG rc = RegOpenKeyExW(hHive, path.c_str(), 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, &hKey);
-    RegCloseKey(hHive);
-    return rc == ERROR_SUCCESS ? hKey : nullptr;
+    return OpenPerUserKey(path.c_str(), KEY_ALL_ACCESS, [](const std::u16string& program) {
+      DebugPrintW(u"CPrinterData::GetDeleteRegistryData() - wszModuleName: %s\n", program.c_str());
+    });
   };
   auto query = [&](HKEY hKey) {
     if (pcbData) *pcbData = cbGiven;

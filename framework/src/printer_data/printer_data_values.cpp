@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "framework/debug.h"
+#include "framework/print_bridge.h"
 #include "framework/printer_data.h"
 #include "platform/loader.h"
 #include "platform/registry.h"
@@ -71,30 +72,22 @@ bool DevModeBlockVersion(const BYTE* p, size_t cb, WORD* pVersion) {
   return ReadAt(p, cb, kDmSizeOffset, &dmSize) && ReadAt(p, cb, size_t{dmSize} + kBlockVersionOffset, pVersion);
 }
 
-// True when this process is the 32-bit print bridge or the print isolation
-// host, which reach the user's values through the user's own hive.
-bool IsPrintBridgeProcess(const char* pszCaller) {
-  WCHAR szModule[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, szModule, MAX_PATH);
-  szModule[MAX_PATH - 1] = u'\0';
-  if (IsDebug()) DebugPrintW(u"CPrinterData::%s() - wszModuleName: %s\n", Widen(pszCaller).c_str(), szModule);
-  std::u16string_view module(szModule);
-  return zv::FindI(module, u"splwow64.exe") != std::u16string_view::npos ||
-         zv::FindI(module, u"printisolationhost.exe") != std::u16string_view::npos;
+// This process's program path, traced for pszCaller.
+std::u16string TracedProgramPath(const char* pszCaller, const std::u16string& program) {
+  if (IsDebug()) DebugPrintW(u"CPrinterData::%s() - wszModuleName: %s\n", Widen(pszCaller).c_str(), program.c_str());
+  return program;
 }
 
 // Opens a per-user key under the current user; with bHive, in the print
 // bridge processes, also through the user's own hive.
 HKEY OpenUserKey(const std::u16string& path, REGSAM sam, bool bHive, const char* pszCaller) {
   if (path.empty()) return nullptr;
-  HKEY hKey = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, sam, &hKey) == ERROR_SUCCESS) return hKey;
-  if (!bHive || !IsPrintBridgeProcess(pszCaller)) return nullptr;
-  HKEY hHive = nullptr;
-  if (RegOpenCurrentUser(sam | KEY_WOW64_64KEY, &hHive) != ERROR_SUCCESS) return nullptr;
-  LONG rc = RegOpenKeyExW(hHive, path.c_str(), 0, sam | KEY_WOW64_64KEY, &hKey);
-  RegCloseKey(hHive);
-  return rc == ERROR_SUCCESS ? hKey : nullptr;
+  if (!bHive) {
+    HKEY hKey = nullptr;
+    return RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, sam, &hKey) == ERROR_SUCCESS ? hKey : nullptr;
+  }
+  return OpenPerUserKey(path.c_str(), sam,
+                        [pszCaller](const std::u16string& program) { TracedProgramPath(pszCaller, program); });
 }
 
 // Creates a per-user key: under the current user, or in the print bridge
@@ -104,7 +97,8 @@ HKEY CreateUserKey(const std::u16string& path, const char* pszCaller) {
   HKEY hRoot = HKEY_CURRENT_USER;
   HKEY hHive = nullptr;
   REGSAM sam = KEY_ALL_ACCESS;
-  if (IsPrintBridgeProcess(pszCaller) && RegOpenCurrentUser(KEY_ALL_ACCESS | KEY_WOW64_64KEY, &hHive) == ERROR_SUCCESS) {
+  if (IsPrintBridgeProcess(TracedProgramPath(pszCaller, ProcessProgramPath())) &&
+      RegOpenCurrentUser(KEY_ALL_ACCESS | KEY_WOW64_64KEY, &hHive) == ERROR_SUCCESS) {
     hRoot = hHive;
     sam |= KEY_WOW64_64KEY;
   }

@@ -7,6 +7,7 @@
 // headers is computed in 64 bits and bounded, and colour tables are read
 // only as far as the header says they are held.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "framework/debug.h"
+#include "pclxl_image_source.h"
 #include "pclxl_settings.h"
 #include "pdl/pclxl/pdl_pclxl.h"
 
@@ -32,13 +34,8 @@ constexpr ULONG_PTR kConvertedHatch = 6;
 // sent (no application pattern comes near this).
 constexpr ULONGLONG kMaxPatternBytes = 64ull << 20;
 
-// Model header word 206 bit 26: the device decodes JPEG images; word 214
-// bit 4: it does when pdMain's image-compression choice asks for it.
-constexpr DWORD kModelJpegWord = 206;
-constexpr unsigned kModelJpegBit = 26;
-constexpr DWORD kModelJpegOptionWord = 214;
-constexpr unsigned kModelJpegOptionBit = 4;
-constexpr size_t kMainImageCompression = 996;
+// pdMain's graphics flags: bits 11-13 the pattern scaling.
+constexpr size_t kMainGraphicsFlags = offsetof(PDMAIN, Graphics.wFlags);
 
 // Compression modes of ReadRastPattern.
 constexpr BYTE kCompressNone = 0;
@@ -48,12 +45,6 @@ constexpr BYTE kCompressDeltaRow = 3;
 // 16- and 32-bit pixel layouts as the render module names them.
 constexpr INT kRgb565 = 2;
 constexpr INT kBgr888 = 4;
-
-bool JpegAllowed(CApiPrintJob* pJob) {
-  const xl_detail::XlSettings s(pJob);
-  if (s.ModelBit(kModelJpegWord, kModelJpegBit)) return true;
-  return s.ModelBit(kModelJpegOptionWord, kModelJpegOptionBit) && s.Main<BYTE>(kMainImageCompression) != 0;
-}
 
 // Source pixels of the direct layouts as red, green, blue.
 struct Rgb {
@@ -214,7 +205,7 @@ INT CPdlPclXL::SendDIBPattern(INT nPen, WORD wId, BYTE bPersistence, CApiObjBrus
 
   BYTE bMode = kCompressNone;
   if (!bGray && bDirect && m_pRender) {
-    if (b == 24 && w > 1 && h > 1 && JpegAllowed(m_pJob)) {
+    if (b == 24 && w > 1 && h > 1 && xl_image::JpegAllowed(m_pJob)) {
       DebugPrint("CPdlPclXL::SendDIBPattern XL_JPEG\n");
       bMode = kCompressJpeg;
     } else if (DeltaRowFits(L)) {
@@ -349,7 +340,8 @@ void CPdlPclXL::SendPatternOBJ(INT nPen, WORD wId, LONG lOriginX, LONG lOriginY,
   DebugPrint("CPdlPclXL::SendPatternOBJ() : initial nWidth = %d\n", static_cast<int>(lWidth));
   DebugPrint("CPdlPclXL::SendPatternOBJ() : initial nHeight = %d\n", static_cast<int>(lHeight));
   DebugPrint("CPdlPclXL::SendPatternOBJ() : dmResolution = %d\n", nQuality);
-  DebugPrint("CPdlPclXL::SendPatternOBJ() : wPatternMode = %d\n", static_cast<int>((s.Main<WORD>(648) >> 11) & 7u));
+  DebugPrint("CPdlPclXL::SendPatternOBJ() : wPatternMode = %d\n",
+             static_cast<int>((s.Main<WORD>(kMainGraphicsFlags) >> 11) & 7u));
   DebugPrint("CPdlPclXL::SendPatternOBJ() : wScaleFactor = %d\n", nFactor);
   DebugPrint("CPdlPclXL::SendPatternOBJ() : nPatScaling = %d\n", static_cast<int>(scaling));
   DebugPrint("CPdlPclXL::SendPatternOBJ() : final nWidth = %d\n", static_cast<int>(lWidth));

@@ -34,12 +34,6 @@ constexpr DWORD kEntryLastSheet = 0x10;
 constexpr DWORD kEntrySecondPass = 0x20;
 constexpr DWORD kEntryTransparency = 0x1000;
 
-// One entry of the job's page list.
-struct PageListItem {
-  DWORD dwPage;
-  DWORD dwFlags;
-};
-
 constexpr BYTE kIndexTabSource = 100;
 constexpr BYTE kColorSpaceGray = 1;
 constexpr BYTE kColorSpaceRgb = 2;
@@ -64,20 +58,7 @@ bool DocumentIsSpreadsheet(CApiPrintJob* pJob) {
 
 }  // namespace
 
-bool CPdlPclXL::PageListEntry(INT nIndex, DWORD* pdwFlags) {
-  const auto* pList = m_pJob ? reinterpret_cast<const PageListItem*>(m_pJob->GetPageList()) : nullptr;
-  if (!pList || nIndex < 0) return false;
-  // The list carries no length: its end entry follows the last position,
-  // and entries from there on count as absent. (The last-page flag is no
-  // end: the order may put the last page anywhere.)
-  for (INT i = 0;; ++i) {
-    if (pList[i].dwFlags & kPageListEndBit) return false;
-    if (i == nIndex) {
-      *pdwFlags = pList[i].dwFlags;
-      return true;
-    }
-  }
-}
+bool CPdlPclXL::PageListEntry(INT nIndex, DWORD* pdwFlags) { return PageListEntryFlags(m_pJob, nIndex, pdwFlags); }
 
 bool CPdlPclXL::IsSecurityOutputCancelled() {
   // The security package's cancel latch: once set, pages go out with no

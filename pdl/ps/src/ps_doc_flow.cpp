@@ -17,14 +17,9 @@ using ps_detail::PsSettings;
 
 namespace {
 
-// One entry of the job's page list: the page and its flags.
-struct PageListEntry {
-  DWORD dwPage;
-  DWORD dwFlags;
-};
+// Flags of the job's page-list entries.
 constexpr DWORD kPageListNoDuplexEnd = 0x10;
 constexpr DWORD kPageListSecondPass = 0x20;
-constexpr DWORD kPageListLastPage = 0x100;
 
 // Pattern scale from pdMain +648 bits 11-13.
 FLOAT PatternScaleOf(const PsSettings& s) {
@@ -377,14 +372,11 @@ INT CPdlTpdl::EmitEndPage(INT nPhase, BYTE bEndOfPage) {
   }
   m_nPatternKey = 1;
   // Manual duplex: the page list tells where the first pass ends.
-  const auto* pList = reinterpret_cast<const PageListEntry*>(m_pJob->GetPageList());
-  // The list carries no length: the job's last page ends it, so the entry
-  // after it is never read.
-  if (pList && m_nDuplexListIndex >= 1 &&
-      !(pList[m_nDuplexListIndex - 1].dwFlags & (kPageListNoDuplexEnd | kPageListLastPage))) {
-    const PageListEntry next = pList[m_nDuplexListIndex];
+  DWORD dwEnded = 0, dwNext = 0;
+  if (m_nDuplexListIndex >= 1 && PageListEntryFlags(m_pJob, m_nDuplexListIndex - 1, &dwEnded) &&
+      !(dwEnded & kPageListNoDuplexEnd) && PageListEntryFlags(m_pJob, m_nDuplexListIndex, &dwNext)) {
     ++m_nDuplexListIndex;
-    if (s.MainBit(64, 1) && (next.dwFlags & kPageListSecondPass) && (s.header.h206 & (1u << 17))) {
+    if (s.MainBit(64, 1) && (dwNext & kPageListSecondPass) && (s.header.h206 & (1u << 17))) {
       m_pPrinter->ClearPatternCache();
       ResetWriterState();
       EmitEndDoc(nPhase);

@@ -63,26 +63,6 @@ constexpr WORD kTabSource = 4;
 
 // Page-list entry flag: the page is a transparency.
 constexpr DWORD kEntryTransparency = 1u << 12;
-// Page-list entry flag: the job's last page, after which the list ends.
-constexpr DWORD kEntryLastPage = 1u << 8;
-
-struct PageListItem {
-  DWORD dwPage;
-  DWORD dwFlags;
-};
-
-// The flags of entry nIndex of the job's page list. The list carries no
-// length: the entry of the job's last page ends it, and entries after that
-// one count as absent (flags 0).
-DWORD PageListFlags(CApiPrintJob* pJob, INT nIndex) {
-  const auto* pList = pJob ? reinterpret_cast<const PageListItem*>(pJob->GetPageList()) : nullptr;
-  if (!pList || nIndex < 0) return 0;
-  for (INT i = 0;; ++i) {
-    if (i == nIndex) return pList[i].dwFlags;
-    if (pList[i].dwFlags & kEntryLastPage) return 0;
-  }
-}
-
 bool IsWorkbookDocument(CApiPrintJob* pJob) {
   const WCHAR* pszName = pJob ? pJob->GetDocumentName() : nullptr;
   if (!pszName) return false;
@@ -332,7 +312,9 @@ void CPdlTpdl::WriteTransparencySheets() {
     bool bInterleave;
     const DWORD* pState = m_pJob->GetPageState();
     if (bWorkbook && pState && (pState[0] & (1u << 8))) {
-      bInterleave = !(PageListFlags(m_pJob, m_nPageListIndex) & kEntryTransparency);
+      DWORD dwEntry = 0;  // a position past the list's end counts as no transparency
+      PageListEntryFlags(m_pJob, m_nPageListIndex, &dwEntry);
+      bInterleave = !(dwEntry & kEntryTransparency);
       advancePageList();
     } else {
       bInterleave = (m_nPageNumber % 2) == 0;

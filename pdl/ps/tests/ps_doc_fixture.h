@@ -68,7 +68,7 @@ class CPsJob : public CTestPrintJob {
   DWORD dwPassThroughMode = 0;
   int nQueuedSent = 0, nEncodeFiles = 0, nEncodedSent = 0;
   DWORD dwMonoTotal = 0, dwColorTotal = 0;
-  std::vector<DWORD> pageList;  // pairs of (page, flags)
+  std::vector<DWORD> pageList;  // pairs of (page, flags), the positions only
 
   CApiPrinterData* GetPrinterData() override { return &data; }
   // The page surface and the work bitmaps the job hands out (none unless set).
@@ -95,8 +95,15 @@ class CPsJob : public CTestPrintJob {
   DWORD SendQueuedPassThrough() override { return static_cast<DWORD>(++nQueuedSent); }
   void CreateEncodeTempFile() override { ++nEncodeFiles; }
   INT SendEncodedFile() override { return ++nEncodedSent; }
+  // The list as a job hands it out: the positions, then the end entry, in a
+  // block of exactly that size (a read past the end entry is an overflow).
   PageOrderEntry* GetPageList() override {
-    return pageList.empty() ? nullptr : reinterpret_cast<PageOrderEntry*>(pageList.data());
+    if (pageList.empty()) return nullptr;
+    std::vector<DWORD> list(pageList);
+    list.push_back(kPageListEndPage);
+    list.push_back(kPageListEndFlags);
+    if (m_list != list) m_list = std::move(list);
+    return reinterpret_cast<PageOrderEntry*>(m_list.data());
   }
   CApiPrintJob* SetMonoPageCount(DWORD n) override {
     dwMonoTotal = n;
@@ -106,6 +113,9 @@ class CPsJob : public CTestPrintJob {
     dwColorTotal = n;
     return this;
   }
+
+ private:
+  std::vector<DWORD> m_list;
 };
 
 // The model a document is printed on.

@@ -898,6 +898,48 @@ TEST_F(PsSettingsChangeTest, ManualDuplexSecondPassIsANewJobWithItsOwnPrologAndT
 
 namespace {
 
+// The page list decides where the first pass of a manual-duplex job ends:
+// after the page whose successor in the list starts the second pass. The
+// list's walk stops at its end entry only; the last-page flag (0x100) may
+// stand anywhere in the order or be missing.
+TEST_F(PsSettingsChangeTest, ManualDuplexPageListWalkStopsAtTheEndEntry) {
+  struct Case {
+    const char* name;
+    std::vector<DWORD> list;  // (page, flags) of the positions
+    size_t nPassEnds;         // first passes closed by the page list
+    INT nIndexAfter;          // the walk's position after the four pages
+  } cases[] = {
+      {"no last-page flag", {1, 0, 3, 0, 2, 0x20, 4, 0x10}, 1, 4},
+      {"the last page printed first", {4, 0x100, 2, 0, 1, 0x20, 3, 0x10}, 1, 4},
+      {"host booklet: neither last-sheet nor last-page flag", {1, 0, 2, 0, 3, 0, 4, 0}, 0, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model m;
+    m.h206 = 1u << 17;  // the device takes the two passes as two jobs
+    Load(m);
+    Main<WORD>(64, 2);  // manual duplex
+    job.pageList = c.list;
+    pdl->EmitStartDoc(1);
+    for (int i = 1; i <= 4; ++i) {
+      PageState(1);
+      pdl->EmitStartPage(1, static_cast<ULONGLONG>(i));
+      pdl->EmitEndPage(1, 1);
+    }
+    EXPECT_EQ(CountOf(job.Take(), "%%Trailer\n"), c.nPassEnds);
+    EXPECT_EQ(pdl->m_nDuplexListIndex, c.nIndexAfter);
+    // Pages past the list read nothing more.
+    PageState(1);
+    pdl->EmitStartPage(1, 5);
+    pdl->EmitEndPage(1, 1);
+    EXPECT_EQ(pdl->m_nDuplexListIndex, c.nIndexAfter);
+  }
+}
+
+}  // namespace
+
+namespace {
+
 TEST_F(PsSettingsChangeTest, ResourceBracketsAndOverlongLines) {
   // A resource the module lacks: the bracket alone.
   pdl->WriteResource("Missing", 999);
