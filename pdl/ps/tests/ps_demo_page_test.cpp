@@ -221,6 +221,7 @@ TEST_F(PsDemoPageTest, MatchesTheHandWrittenReferences) {
       image.Put<BYTE>(header + MD_MODEL_HEADER_SIZE + 2 * MD_MEDIA_SIZE_SIZE + 28, 2);
     };
     Load(model);
+    Main<DWORD>(652, 1);  // the device's own screens, as the demo printer's settings have it
     if (c.turn) Main<DWORD>(16, 1u << 2);
     pdl->EmitStartDoc(1);
     PageState(c.orientation);
