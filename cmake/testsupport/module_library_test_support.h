@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
+#include "framework/ctrlset_collection_api.h"
 #include "framework/module_exports.h"
 #include "framework/module_mgr_impl.h"
 #include "platform/fs.h"
@@ -81,6 +85,35 @@ inline void ExpectVersionBox(const char16_t* text) {
   EXPECT_EQ(shown[0].type & MB_ICONMASK, MB_ICONERROR);
 }
 
+// A request to the module's "GetClass": the class name and interface
+// version asked for, whether an object comes back, and the version box it
+// shows (none for a null text).
+struct GetClassCase {
+  const char* name;
+  DWORD version;
+  bool object;
+  const char16_t* box;
+};
+
+// An install over records of other kinds at numbers 1, 2, ...: the module's
+// record is expected at number `expected`.
+struct InstallNumberCase {
+  const char* name;
+  std::vector<DWORD> kinds;
+  DWORD expected;
+};
+
+// A control-set collection that offers no pages and no block: the rest of
+// its interface answers nothing, and it keeps no printer data.
+inline void ExpectCollectionAnswersNothing(CApiCtrlSetCollection* pSet, CApiPrinterData* pData) {
+  EXPECT_EQ(pSet->GetCount(kSheetDevice | kSheetDocument), 0);
+  EXPECT_EQ(pSet->GetControlSet(0, kSheetDevice), nullptr);
+  EXPECT_EQ(pSet->GetUIManager(), nullptr);
+  pSet->SetPrinterData(pData);
+  EXPECT_EQ(pSet->GetPrinterData(), nullptr);
+  EXPECT_EQ(pSet->GetSettingNodes(), nullptr);
+}
+
 class ModuleLibraryTest : public testing::Test {
  protected:
   explicit ModuleLibraryTest(const ModuleLibrarySetup& setup) : setup_(setup) {}
@@ -130,6 +163,60 @@ class ModuleLibraryTest : public testing::Test {
   }
   void ClearRecords() {
     for (DWORD n = 1; n <= 8; ++n) mgr_->DeletePrinterRegData(Name(n).c_str());
+  }
+
+  // Asks "GetClass" for each case; an object that comes back, taken as a T,
+  // is handed to use and then deleted.
+  template <typename T>
+  void ExpectGetClass(const std::vector<GetClassCase>& cases, const std::function<void(T*)>& use) {
+    EXPECT_NE(GetProcAddress(module_, "DllMain"), nullptr);
+    for (const GetClassCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name ? c.name : "(null)") + " " + std::to_string(c.version));
+      zv::msgbox::Clear();
+      auto* pObject = static_cast<T*>(getClass_(c.name, c.version));
+      EXPECT_EQ(pObject != nullptr, c.object);
+      if (pObject) {
+        use(pObject);
+        delete pObject;
+      }
+      ExpectVersionBox(c.box);
+    }
+  }
+
+  // InstallModule, run twice over each case's records: the second install
+  // writes the same record again. The module's record (of kind ownKind, and
+  // passing checkOwn when given) stands at the expected number, the others
+  // keep their kinds and no record follows them.
+  void ExpectInstallNumbers(const std::vector<InstallNumberCase>& cases, DWORD ownKind,
+                            const std::function<void(const ModuleRecord&)>& checkOwn = nullptr) {
+    for (const InstallNumberCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      ClearRecords();
+      for (size_t i = 0; i < c.kinds.size(); ++i) Write(static_cast<DWORD>(i + 1), OtherRecord(c.kinds[i], 1));
+      ASSERT_EQ(install_(&*mgr_, 0), kModuleStatusOk);
+      ASSERT_EQ(install_(&*mgr_, 0), kModuleStatusOk);
+      const size_t total = std::max<size_t>(c.kinds.size(), c.expected);
+      for (DWORD n = 1; n <= total; ++n) {
+        ModuleRecord record{};
+        ASSERT_TRUE(Record(n, &record)) << n;
+        EXPECT_EQ(record.dwKind, n == c.expected ? ownKind : c.kinds[n - 1]) << n;
+        if (n == c.expected && checkOwn) checkOwn(record);
+      }
+      ModuleRecord record{};
+      EXPECT_FALSE(Record(static_cast<DWORD>(total + 1), &record)) << "no second record of the module";
+    }
+  }
+
+  // An older manager (no signature) is given the module's file pattern
+  // itself, stored as the record's file and pattern.
+  void ExpectOlderManagerStoresThePattern(const char* pattern) {
+    mgr_->m_dwSignature = 0;
+    ASSERT_EQ(install_(&*mgr_, 0), kModuleStatusOk);
+    ModuleRecord record{};
+    ASSERT_TRUE(Stored(1, &record));
+    EXPECT_STREQ(record.szModuleFile, pattern);
+    EXPECT_STREQ(record.szFilePattern, pattern);
+    mgr_->m_dwSignature = kModuleMgrSignature;
   }
 
   ModuleLibrarySetup setup_;

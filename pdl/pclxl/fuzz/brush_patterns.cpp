@@ -13,83 +13,19 @@
 #include "collecting_print_job.h"
 #include "pdl/pclxl/pdl_pclxl.h"
 #include "pdl/pclxl_decode/pclxl_decoder.h"
-#include "xl_content_check.h"
 #include "rndrf/rndr.h"
+#include "xl_block_objects.h"
+#include "xl_content_check.h"
+#include "xl_fuzz_input.h"
 
 namespace {
-
-class Input {
- public:
-  Input(const uint8_t* p, size_t n) : p_(p), n_(n) {}
-  bool Empty() const { return n_ == 0; }
-  uint8_t Byte() {
-    if (!n_) return 0;
-    --n_;
-    return *p_++;
-  }
-  DWORD Dword() {
-    DWORD v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<DWORD>(Byte()) << (8 * i);
-    return v;
-  }
-
- private:
-  const uint8_t* p_;
-  size_t n_;
-};
-
-// A pattern brush whose header, colour table and bits are separate blocks
-// of exactly their size.
-class PatternBrush final : public CApiObjBrush {
- public:
-  HBRUSH GetHandle() override { return nullptr; }
-  LOGBRUSH* GetLogBrush() override { return &log; }
-  void SetForeColor(COLORREF) override {}
-  void SetBackColor(COLORREF) override {}
-  COLORREF GetForeColor() override { return 0; }
-  COLORREF GetBackColor() override { return 0; }
-  bool IsRealized() override { return false; }
-  bool HasExactColor() override { return false; }
-  bool IsHatched() override { return false; }
-  bool IsSolid() override { return false; }
-  bool HasPatternKey() override { return false; }
-  bool IsScaledPattern() override { return false; }
-  void SetPatternSize(LONG, LONG) override {}
-  void SetTarget(CApiObjBitmap*) override {}
-  CApiObjBitmap* GetTarget() override { return nullptr; }
-  void* GetPatternColorTable() override { return table.empty() ? nullptr : table.data(); }
-  void* GetPatternBits() override { return bits.empty() ? nullptr : bits.data(); }
-  void SetOrigin(LONG, LONG) override {}
-  void GetOrigin(POINT* p) override {
-    if (p) *p = origin;
-  }
-  void SetBandOffset(LONG) override {}
-  CApiObjBrush* CopyFrom(CApiObjBrush*) override { return this; }
-  BITMAPINFOHEADER* GetPatternDIB() override { return header.get(); }
-  BITMAPINFOHEADER* CreatePatternDIB(LONG, LONG, WORD, WORD, DWORD) override { return header.get(); }
-  bool CreateDIBHatchBrush(LONG, LONG, bool, LONG, LONG) override { return false; }
-  bool CreateSolidPattern(LONG, LONG, WORD, WORD, DWORD) override { return false; }
-  void ScaleAndHalftonePatt(FLOAT, FLOAT, LONG, LONG) override {}
-  void SetRgbColors(bool) override {}
-  bool IsHatchPattern() override { return hatch; }
-  void SetExactColor(bool) override {}
-  COLORREF* GetPatternColorRefs() override { return masks.empty() ? nullptr : masks.data(); }
-
-  LOGBRUSH log{BS_DIBPATTERNPT, 0, 0};
-  std::unique_ptr<BITMAPINFOHEADER> header = std::make_unique<BITMAPINFOHEADER>();
-  std::vector<BYTE> table;
-  std::vector<BYTE> bits;
-  std::vector<COLORREF> masks;
-  POINT origin{0, 0};
-  bool hatch = false;
-};
 
 constexpr WORD kDepths[8] = {1, 4, 8, 16, 24, 32, 2, 0};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Input in(data, size);
+  xlfuzz::Input in(data, size);
   CCollectingPrintJob job;
   CRndrF render;
   const uint8_t setup = in.Byte();
@@ -103,16 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pdl.m_bCountColorPages = (setup >> 2) & 1;
   pdl.SetBrightnessContrast(static_cast<int8_t>(in.Byte()) % 101, static_cast<int8_t>(in.Byte()) % 101);
   CPclXLPrinter& w = *pdl.Writer();
-  job.output = ") HP-PCL XL;2;0;Comment fuzz\r\n";
-  w.BeginSession(0, 600, 600, 0);
-  w.OpenDataSource(0, 1);
-  w.BeginPageCustomNoType(0, 1, 2100, 2970, 2, -1, false);
+  xlfuzz::OpenPage(w, job.output);
 
-  std::vector<std::unique_ptr<PatternBrush>> brushes;
+  std::vector<std::unique_ptr<xltest::CBlockBrush>> brushes;
   int steps = 0;
   while (!in.Empty() && ++steps < 16) {
-    auto b = std::make_unique<PatternBrush>();
+    auto b = std::make_unique<xltest::CBlockBrush>();
     BITMAPINFOHEADER& h = *b->header;
+    h = BITMAPINFOHEADER{};
     h.biSize = sizeof(BITMAPINFOHEADER);
     const uint8_t form = in.Byte();
     h.biBitCount = kDepths[form % 8];
@@ -143,9 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else pdl.SendBrushFill(b.get());
     brushes.push_back(std::move(b));
   }
-  w.EndPage(1);
-  w.CloseDataSource();
-  w.EndSession();
+  xlfuzz::ClosePage(w);
   xlfuzz::CheckContent(job.output);
   return 0;
 }

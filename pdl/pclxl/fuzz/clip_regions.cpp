@@ -12,95 +12,31 @@
 #include <string>
 #include <vector>
 
+#include "collecting_print_job.h"
 #include "framework/drawing/obj_region.h"
 #include "pdl/pclxl/pdl_pclxl.h"
 #include "pdl/pclxl_decode/pclxl_decoder.h"
-#include "collecting_print_job.h"
+#include "xl_block_objects.h"
+#include "xl_fuzz_input.h"
 
 namespace {
 
-class Input {
- public:
-  Input(const uint8_t* p, size_t n) : p_(p), n_(n) {}
-  bool Empty() const { return n_ == 0; }
-  uint8_t Byte() {
-    if (!n_) return 0;
-    --n_;
-    return *p_++;
-  }
-  DWORD Dword() {
-    DWORD v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<DWORD>(Byte()) << (8 * i);
-    return v;
-  }
-  // A coordinate: mostly small, sometimes anywhere in 32 bits.
-  LONG Coordinate() {
-    const uint8_t kind = Byte();
-    if (kind & 0x80) return static_cast<LONG>(Dword());
-    return static_cast<LONG>(static_cast<int16_t>(Byte() | (Byte() << 8)));
-  }
-  std::vector<BYTE> Bytes(size_t n) {
-    std::vector<BYTE> v;
-    while (n-- && n_) v.push_back(Byte());
-    return v;
-  }
-
- private:
-  const uint8_t* p_;
-  size_t n_;
-};
-
-// A rectangle-list region holding exactly the given bytes.
-class ListRegion final : public CApiObjRegion {
- public:
-  ListRegion(std::vector<BYTE> bytes, INT nId) : m_bytes(std::move(bytes)), m_nId(nId) {}
-  HRGN GetHandle() override { return nullptr; }
-  INT GetBounds(RECT*) override { return 0; }
-  void Scale(FLOAT) override {}
-  void Offset(LONG, LONG) override {}
-  CApiObjRegion* SetBandOffset(LONG) override { return this; }
-  bool IsRectangle() override { return false; }
-  bool IsPath() override { return false; }
-  RECT* GetRectangle() override { return nullptr; }
-  RGNDATA* GetRegionData() override {
-    return m_bytes.empty() ? nullptr : reinterpret_cast<RGNDATA*>(m_bytes.data());
-  }
-  BYTE* GetPathRegionData() override { return nullptr; }
-  DWORD GetRectCount() override { return 0; }
-  void PathDataToNonFixed() override {}
-  bool BuildGdiPath(HDC) override { return false; }
-  CApiObjPath* GetPath() override { return nullptr; }
-  bool SetRects(const RECT*, DWORD, const RECT*) override { return false; }
-  bool SetPath(DWORD, DWORD, DWORD, const void*) override { return false; }
-  void ApplyTransform(const RegionTransform*) override {}
-  CApiObjRegion* DropHandle() override { return this; }
-  void Turn(INT) override {}
-  SpanEntry* GetSpans(LONG) override { return nullptr; }
-  bool IsPointIn(LONG, LONG) override { return false; }
-  INT GetRegionId() override { return m_nId; }
-  DWORD GetRegionDataSize() override { return static_cast<DWORD>(m_bytes.size()); }
-
-  // The rectangles the list really holds when its header agrees with its
-  // bytes; false otherwise.
-  bool Rectangles(std::vector<RECT>* pOut) const {
-    if (m_bytes.size() < sizeof(RGNDATAHEADER)) return false;
-    RGNDATAHEADER h;
-    std::memcpy(&h, m_bytes.data(), sizeof(h));
-    const uint64_t end = uint64_t{h.dwSize} + h.nRgnSize;
-    if (h.iType != 1 || h.dwSize < 32 || uint64_t{h.nRgnSize} != uint64_t{h.nCount} * 16 || end > m_bytes.size())
-      return false;
-    pOut->resize(h.nCount);
-    if (h.nCount) std::memcpy(pOut->data(), m_bytes.data() + h.dwSize, size_t{h.nCount} * sizeof(RECT));
-    return true;
-  }
-
- private:
-  std::vector<BYTE> m_bytes;
-  INT m_nId;
-};
+// The rectangles a list block really holds when its header agrees with
+// its bytes; false otherwise.
+bool ListRectangles(const std::vector<BYTE>& bytes, std::vector<RECT>* pOut) {
+  if (bytes.size() < sizeof(RGNDATAHEADER)) return false;
+  RGNDATAHEADER h;
+  std::memcpy(&h, bytes.data(), sizeof(h));
+  const uint64_t end = uint64_t{h.dwSize} + h.nRgnSize;
+  if (h.iType != 1 || h.dwSize < 32 || uint64_t{h.nRgnSize} != uint64_t{h.nCount} * 16 || end > bytes.size())
+    return false;
+  pOut->resize(h.nCount);
+  if (h.nCount) std::memcpy(pOut->data(), bytes.data() + h.dwSize, size_t{h.nCount} * sizeof(RECT));
+  return true;
+}
 
 // A list block: a well-formed header most of the time, any bytes otherwise.
-std::vector<BYTE> ListBytes(Input& in) {
+std::vector<BYTE> ListBytes(xlfuzz::Input& in) {
   const uint8_t form = in.Byte();
   const DWORD n = in.Byte() % 24;
   std::vector<BYTE> bytes;
@@ -124,7 +60,7 @@ std::vector<BYTE> ListBytes(Input& in) {
 
 // Path data: records of the input's flags and points, the last one
 // sometimes without its end flag or cut short.
-std::vector<BYTE> PathBytes(Input& in) {
+std::vector<BYTE> PathBytes(xlfuzz::Input& in) {
   std::vector<BYTE> out;
   const int records = 1 + in.Byte() % 6;
   for (int i = 0; i < records; ++i) {
@@ -153,15 +89,12 @@ struct Expectation {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Input in(data, size);
+  xlfuzz::Input in(data, size);
   CCollectingPrintJob job;
   CPdlPclXL pdl;
   pdl.SetPrintJob(&job);
   CPclXLPrinter& w = *pdl.Writer();
-  job.output = ") HP-PCL XL;2;0;Comment fuzz\r\n";
-  w.BeginSession(0, 600, 600, 0);
-  w.OpenDataSource(0, 1);
-  w.BeginPageCustomNoType(0, 1, 2100, 2970, 2, -1, false);
+  xlfuzz::OpenPage(w, job.output);
 
   std::vector<std::unique_ptr<CApiObjRegion>> regions;
   std::vector<Expectation> checks;
@@ -184,10 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 2: {
-        auto p = std::make_unique<ListRegion>(ListBytes(in), nId);
+        auto p = std::make_unique<xltest::CRawListRegion>(ListBytes(in), nId);
         const bool bSameClip = w.TestComplicatedClip(nId) == 2;
         Expectation e{before, 0, {}, false};
-        const bool bValid = p->Rectangles(&e.rects);
+        const bool bValid = ListRectangles(p->Bytes(), &e.rects);
         if (in.Byte() & 1) pdl.SendClipRegion(p.get(), 0);
         else pdl.SendClipRegionCheckInner(p.get(), 0, 0, 0, 100, 100);
         e.to = job.output.size();
@@ -225,9 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
   }
-  w.EndPage(1);
-  w.CloseDataSource();
-  w.EndSession();
+  xlfuzz::ClosePage(w);
 
   const pxldec::Result r = pxldec::Decode(job.output);
   if (!r.ok) std::abort();

@@ -17,38 +17,13 @@
 #include "framework/drawing/obj_pen.h"
 #include "framework/drawing/obj_region.h"
 #include "pdl/pclxl/pdl_pclxl.h"
-#include "xl_bitmap_object.h"
 #include "pdl/pclxl_decode/pclxl_decoder.h"
-#include "xl_content_check.h"
 #include "rndrf/rndr.h"
+#include "xl_bitmap_object.h"
+#include "xl_content_check.h"
+#include "xl_fuzz_input.h"
 
 namespace {
-
-class Input {
- public:
-  Input(const uint8_t* p, size_t n) : p_(p), n_(n) {}
-  bool Empty() const { return n_ == 0; }
-  uint8_t Byte() {
-    if (!n_) return 0;
-    --n_;
-    return *p_++;
-  }
-  DWORD Dword() {
-    DWORD v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<DWORD>(Byte()) << (8 * i);
-    return v;
-  }
-  // A coordinate: mostly small, sometimes anywhere in 32 bits.
-  LONG Coordinate() {
-    const uint8_t kind = Byte();
-    if (kind & 0x80) return static_cast<LONG>(Dword());
-    return static_cast<LONG>(static_cast<int16_t>(Byte() | (Byte() << 8)));
-  }
-
- private:
-  const uint8_t* p_;
-  size_t n_;
-};
 
 // A 1- or 8-bit source bitmap of its own bits.
 class SourceBitmap final : public xltest::MemoryBitmap {
@@ -58,7 +33,7 @@ class SourceBitmap final : public xltest::MemoryBitmap {
 
 // Path data of the input's records, the last with the end flag, in the
 // path object's 28.4 form.
-std::unique_ptr<CObjPath> MakePath(Input& in) {
+std::unique_ptr<CObjPath> MakePath(xlfuzz::Input& in) {
   std::vector<BYTE> out;
   const int records = 1 + in.Byte() % 5;
   for (int i = 0; i < records; ++i) {
@@ -90,7 +65,7 @@ struct Objects {
   std::vector<std::unique_ptr<SourceBitmap>> bitmaps;
 };
 
-CApiObjBrush* MakeBrush(Input& in, CApiPrintJob* pJob, Objects& o) {
+CApiObjBrush* MakeBrush(xlfuzz::Input& in, CApiPrintJob* pJob, Objects& o) {
   const uint8_t kind = in.Byte() % 5;
   if (kind == 0) return nullptr;
   auto b = std::make_unique<CObjBrush>(pJob);
@@ -117,7 +92,7 @@ CApiObjBrush* MakeBrush(Input& in, CApiPrintJob* pJob, Objects& o) {
   return o.brushes.back().get();
 }
 
-CApiObjRegion* MakeClip(Input& in, Objects& o) {
+CApiObjRegion* MakeClip(xlfuzz::Input& in, Objects& o) {
   if (in.Byte() % 3 == 0) return nullptr;
   auto r = std::make_unique<CObjRegion>();
   const RECT rc{in.Coordinate(), in.Coordinate(), in.Coordinate(), in.Coordinate()};
@@ -126,7 +101,7 @@ CApiObjRegion* MakeClip(Input& in, Objects& o) {
   return o.regions.back().get();
 }
 
-CObjPen* MakePen(Input& in, Objects& o) {
+CObjPen* MakePen(xlfuzz::Input& in, Objects& o) {
   if (in.Byte() % 8 == 0) return nullptr;
   auto p = std::make_unique<CObjPen>();
   p->SetStyle(in.Dword() & 0x3FFFFF, 0);
@@ -138,7 +113,7 @@ CObjPen* MakePen(Input& in, Objects& o) {
   return o.pens.back().get();
 }
 
-SourceBitmap* MakeBitmap(Input& in, Objects& o) {
+SourceBitmap* MakeBitmap(xlfuzz::Input& in, Objects& o) {
   if (in.Byte() % 3 == 0) return nullptr;
   o.bitmaps.push_back(std::make_unique<SourceBitmap>(1 + in.Byte() % 32, 1 + in.Byte() % 32, in.Byte() & 1 ? 8 : 1));
   return o.bitmaps.back().get();
@@ -147,7 +122,7 @@ SourceBitmap* MakeBitmap(Input& in, Objects& o) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Input in(data, size);
+  xlfuzz::Input in(data, size);
   CCollectingPrintJob job;
   CRndrF render;
   const uint8_t setup = in.Byte();
@@ -159,10 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pdl.SetPrintJob(&job);
   pdl.m_nColorMode = (setup & 2) ? 2 : 1;
   CPclXLPrinter& w = *pdl.Writer();
-  job.output = ") HP-PCL XL;2;0;Comment fuzz\r\n";
-  w.BeginSession(0, 600, 600, 0);
-  w.OpenDataSource(0, 1);
-  w.BeginPageCustomNoType(0, 1, 2100, 2970, 2, -1, false);
+  xlfuzz::OpenPage(w, job.output);
 
   Objects o;
   int steps = 0;
@@ -267,9 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
-  w.EndPage(1);
-  w.CloseDataSource();
-  w.EndSession();
+  xlfuzz::ClosePage(w);
   xlfuzz::CheckContent(job.output);
   return 0;
 }

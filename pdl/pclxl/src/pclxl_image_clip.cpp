@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "framework/debug.h"
+#include "framework/drawing/memory_bitmap_base.h"
 #include "pclxl_image_source.h"
 #include "pdl/pclxl/pdl_pclxl.h"
 
@@ -41,7 +42,7 @@ void PlaceCursor(CPdlPclXL& pdl, INT x, INT y) {
 // render module, which converts bottom-up bitmaps only: the original's
 // header with the height of the rows copied, its colour table (or colour
 // masks), and the rows in bottom-up order.
-class CBottomUpRows final : public CApiObjBitmap {
+class CBottomUpRows final : public CMemoryBitmapBase {
  public:
   // Rows y0 to y0 + n - 1, counted from the top, of the bitmap s reads.
   bool Make(CApiObjBitmap* pOriginal, const xl_image::Source& s, INT y0, INT n) {
@@ -64,25 +65,13 @@ class CBottomUpRows final : public CApiObjBitmap {
     return true;
   }
 
-  HBITMAP GetBitmapHandle() override { return nullptr; }
   bool IsValid() override { return m_bits.get() != nullptr; }
   DWORD GetStride() override { return m_cbStride; }
-  HPALETTE GetPalette() override { return nullptr; }
   HANDLE CreateDIB(HDC) override { return nullptr; }
   BITMAPINFOHEADER* GetBitmapInfo() override { return &m_header; }
   RGBQUAD* GetColorTable() override { return m_pColors; }
   void* GetBits() override { return m_bits.get(); }
-  DWORD GetColorUsage() override { return 0; }
-  DWORD GetReserved() override { return 0; }
-  void SetColorUsage(DWORD) override {}
-  bool SetBits(const void*, DWORD, DWORD) override { return false; }
-  bool ResetFormat(LONG, LONG, WORD, WORD) override { return false; }
-  bool SelectPaletteInto(HDC) override { return false; }
-  HBITMAP SelectInto(HDC) override { return nullptr; }
   CApiObjBitmap* CopyFormat(CApiObjBitmap*) override { return nullptr; }
-  bool IsPageSurface() override { return false; }
-  bool SetJPEGBits(const void*, DWORD, DWORD) override { return false; }
-  bool SetTrueColorFormat() override { return false; }
 
  private:
   BITMAPINFOHEADER m_header{};

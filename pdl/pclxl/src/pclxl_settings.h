@@ -14,19 +14,14 @@
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
 #include "framework/private_block.h"
+#include "pdl/job_settings.h"
 #include "platform/devmode.h"
 #include "platform/types.h"
 
 namespace xl_detail {
 
-// A value of T at an offset of a byte block; 0 beyond its end.
-template <typename T>
-T ReadAt(const void* pBlock, size_t cbBlock, size_t offset) {
-  T value{};
-  if (pBlock && offset <= cbBlock && sizeof(T) <= cbBlock - offset)
-    std::memcpy(&value, static_cast<const BYTE*>(pBlock) + offset, sizeof(T));
-  return value;
-}
+using pdl::ReadAt;
+using pdl::RecordField;
 
 // Model-header bits the page attributes read, named once.
 namespace bits {
@@ -88,38 +83,9 @@ inline constexpr size_t kSetupManagementOn = offsetof(PRINTER_SETUP, bVqpm);
 inline constexpr size_t kSetupPageTotals = offsetof(PRINTER_SETUP, bDisplayAccountInfoAfterPrint);
 }  // namespace field
 
-struct XlSettings {
-  CApiPrinterData* pData = nullptr;
-  DEVMODEW* pDevMode = nullptr;
-  BYTE* pMain = nullptr;
-  DWORD cbMain = 0;
-  const PRINTER_SETUP* pSetup = nullptr;
-  const ModelDataRecord* pHeader = nullptr;
-  ModelHeaderWords header{nullptr};
+struct XlSettings : pdl::JobSettings {
+  using JobSettings::JobSettings;
 
-  explicit XlSettings(CApiPrintJob* pJob) {
-    pData = pJob ? pJob->GetPrinterData() : nullptr;
-    if (!pData) return;
-    pDevMode = pData->GetDevModeW();
-    if (PrivateBlockHeader* p = pData->GetMainPrivateData()) {
-      pMain = reinterpret_cast<BYTE*>(p);
-      cbMain = p->dwSize;
-    }
-    pSetup = pData->GetPrinterSetup();
-    pHeader = pData->GetMDRecord(MD_SECTION_HEADER, 0);
-    header = ModelHeaderWords(pHeader);
-  }
-
-  template <typename T>
-  T Main(size_t offset) const {
-    return ReadAt<T>(pMain, cbMain, offset);
-  }
-  bool MainBit(size_t offset, unsigned bit) const { return (Main<DWORD>(offset) >> bit) & 1u; }
-  template <typename T>
-  T Setup(size_t offset) const {
-    return ReadAt<T>(pSetup, pSetup ? sizeof(PRINTER_SETUP) : 0, offset);
-  }
-  bool SetupBit(size_t offset, unsigned bit) const { return (Setup<DWORD>(offset) >> bit) & 1u; }
   template <typename T>
   T Model(DWORD offset) const {
     return ReadMDField<T>(pHeader, offset);
@@ -139,12 +105,6 @@ struct XlSettings {
   // The model may write a second PJL job for the second manual-duplex pass.
   bool RestartAllowed() const { return (header.h206 >> 17) & 1u; }
 };
-
-// A field of a model-data record.
-template <typename T>
-T RecordField(const ModelDataRecord* p, DWORD offset) {
-  return ReadMDField<T>(p, offset);
-}
 
 // Job page flags (the first word of the job's page state).
 inline constexpr DWORD kJobPageSideEnds = 1u << 0;

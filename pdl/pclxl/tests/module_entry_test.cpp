@@ -33,37 +33,24 @@ class PclXlModuleWithoutPdlTest : public zvtest::ModuleLibraryTest {
 };
 
 TEST_F(PclXlModuleEntryTest, GetClassByNameAndInterfaceVersion) {
-  struct Case {
-    const char* name;
-    DWORD version;
-    bool object;
-    const char16_t* box;
-  } cases[] = {
-      {"CPdlPclXL", 14, true, nullptr},
-      {"cpdlpclxl", 14, true, nullptr},
-      {"PDLDLG", 14, false, nullptr},
-      {"CPdlPclX", 14, false, nullptr},
-      {nullptr, 14, false, nullptr},
-      {"CPdlPclXL", 13, false, u"Driver Version:\t0.13\nModule Version:\t0.14"},
-  };
-  EXPECT_NE(GetProcAddress(module_, "DllMain"), nullptr);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.name ? c.name : "(null)") + " " + std::to_string(c.version));
-    zv::msgbox::Clear();
-    auto* pPdl = static_cast<CApiPDL*>(getClass_(c.name, c.version));
-    EXPECT_EQ(pPdl != nullptr, c.object);
-    if (pPdl) {
-      pPdl->SetPdlIndex(2);
-      EXPECT_EQ(pPdl->GetPdlIndex(), 2);
-      EXPECT_TRUE(pPdl->CapabilityA());
-      EXPECT_FALSE(pPdl->CapabilityB());
-      EXPECT_FALSE(pPdl->IsColorPage());
-      pPdl->SetPrintJob(nullptr);
-      EXPECT_EQ(pPdl->EmitDownloadTpdlFont(1, nullptr), 0);
-      delete pPdl;
-    }
-    zvtest::ExpectVersionBox(c.box);
-  }
+  ExpectGetClass<CApiPDL>(
+      {
+          {"CPdlPclXL", 14, true, nullptr},
+          {"cpdlpclxl", 14, true, nullptr},
+          {"PDLDLG", 14, false, nullptr},
+          {"CPdlPclX", 14, false, nullptr},
+          {nullptr, 14, false, nullptr},
+          {"CPdlPclXL", 13, false, u"Driver Version:\t0.13\nModule Version:\t0.14"},
+      },
+      [](CApiPDL* pPdl) {
+        pPdl->SetPdlIndex(2);
+        EXPECT_EQ(pPdl->GetPdlIndex(), 2);
+        EXPECT_TRUE(pPdl->CapabilityA());
+        EXPECT_FALSE(pPdl->CapabilityB());
+        EXPECT_FALSE(pPdl->IsColorPage());
+        pPdl->SetPrintJob(nullptr);
+        EXPECT_EQ(pPdl->EmitDownloadTpdlFont(1, nullptr), 0);
+      });
 }
 
 // The module's control-set collection: no pages, no block; when the module
@@ -103,12 +90,7 @@ TEST_F(PclXlModuleEntryTest, ControlSetCollectionSetsTheOptionWordOfItsRecord) {
     EXPECT_EQ(pSet->GetModuleIndex(), 0);
     pSet->OnUIManagerReady(&pd);
     EXPECT_EQ(pd.setup.dwPdlOptionFlags, c.expected);
-    EXPECT_EQ(pSet->GetCount(kSheetDevice | kSheetDocument), 0);
-    EXPECT_EQ(pSet->GetControlSet(0, kSheetDevice), nullptr);
-    EXPECT_EQ(pSet->GetUIManager(), nullptr);
-    pSet->SetPrinterData(&pd);
-    EXPECT_EQ(pSet->GetPrinterData(), nullptr);
-    EXPECT_EQ(pSet->GetSettingNodes(), nullptr);
+    zvtest::ExpectCollectionAnswersNothing(pSet, &pd);
     delete pSet;
   }
   auto* pSet = static_cast<CApiCtrlSetCollection*>(getClass_("CMainControlSet", 14));
@@ -156,40 +138,17 @@ TEST_F(PclXlModuleEntryTest, InstallQueryAndRemove) {
 }
 
 TEST_F(PclXlModuleEntryTest, InstallReusesItsNumberOrTakesTheFirstFree) {
-  struct Case {
-    const char* name;
-    std::vector<DWORD> kinds;
-    DWORD expected;
-  } cases[] = {
-      {"no records", {}, 1},
-      {"after two records of other kinds", {kModuleKindTpdl, kModuleKindPcl5c}, 3},
-      {"over its own record between others", {kModuleKindTpdl, kModuleKindPclXl, kModuleKindPcl5e}, 2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ClearRecords();
-    for (size_t i = 0; i < c.kinds.size(); ++i) Write(static_cast<DWORD>(i + 1), zvtest::OtherRecord(c.kinds[i], 1));
-    ASSERT_EQ(install_(&*mgr_, 0), kModuleStatusOk);
-    ASSERT_EQ(install_(&*mgr_, 0), kModuleStatusOk);
-    const size_t total = std::max<size_t>(c.kinds.size(), c.expected);
-    for (DWORD n = 1; n <= total; ++n) {
-      ModuleRecord record{};
-      ASSERT_TRUE(Record(n, &record)) << n;
-      EXPECT_EQ(record.dwKind, n == c.expected ? 1211u : c.kinds[n - 1]) << n;
-    }
-    ModuleRecord record{};
-    EXPECT_FALSE(Record(static_cast<DWORD>(total + 1), &record));
-  }
+  ExpectInstallNumbers(
+      {
+          {"no records", {}, 1},
+          {"after two records of other kinds", {kModuleKindTpdl, kModuleKindPcl5c}, 3},
+          {"over its own record between others", {kModuleKindTpdl, kModuleKindPclXl, kModuleKindPcl5e}, 2},
+      },
+      1211u);
 }
 
 TEST_F(PclXlModuleEntryTest, OlderManagerStoresThePattern) {
-  mgr_->m_dwSignature = 0;
-  ASSERT_EQ(install_(&*mgr_, 0), kModuleStatusOk);
-  ModuleRecord record{};
-  ASSERT_TRUE(Stored(1, &record));
-  EXPECT_STREQ(record.szModuleFile, "VQXL60_%s.dll");
-  EXPECT_STREQ(record.szFilePattern, "VQXL60_%s.dll");
-  mgr_->m_dwSignature = kModuleMgrSignature;
+  ASSERT_NO_FATAL_FAILURE(ExpectOlderManagerStoresThePattern("VQXL60_%s.dll"));
   SetPlugInsOn(false);
   EXPECT_EQ(install_(&*mgr_, 0), 1u);
   EXPECT_EQ(install_(nullptr, 0), 0xFFFFu);

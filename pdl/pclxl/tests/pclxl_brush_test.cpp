@@ -200,9 +200,9 @@ TEST(PclXlBrush, SixteenBitLayouts) {
     SCOPED_TRACE(c.name);
     DrawRig rig;
     CBlockBrush brush;
-    brush.header.biWidth = brush.header.biHeight = 1;
-    brush.header.biBitCount = 16;
-    brush.header.biCompression = c.dwCompression;
+    brush.header->biWidth = brush.header->biHeight = 1;
+    brush.header->biBitCount = 16;
+    brush.header->biCompression = c.dwCompression;
     brush.masks = c.masks;
     brush.bits = {0xE0, 0x07, 0, 0};  // 0x07E0
     rig.pdl.SendBrushFill(&brush);

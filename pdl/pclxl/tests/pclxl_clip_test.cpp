@@ -12,42 +12,9 @@
 #include "framework/drawing/obj_region.h"
 #include "pclxl_test_support.h"
 #include "pdl/pclxl/pdl_pclxl.h"
+#include "xl_block_objects.h"
 
 namespace {
-
-// A region whose rectangle list is the given bytes (header and all), for
-// lists whose header does not agree with what the region holds.
-class RawListRegion final : public CApiObjRegion {
- public:
-  RawListRegion(std::vector<BYTE> bytes, INT nId) : m_bytes(std::move(bytes)), m_nId(nId) {}
-  HRGN GetHandle() override { return nullptr; }
-  INT GetBounds(RECT*) override { return 0; }
-  void Scale(FLOAT) override {}
-  void Offset(LONG, LONG) override {}
-  CApiObjRegion* SetBandOffset(LONG) override { return this; }
-  bool IsRectangle() override { return false; }
-  bool IsPath() override { return false; }
-  RECT* GetRectangle() override { return nullptr; }
-  RGNDATA* GetRegionData() override { return m_bytes.empty() ? nullptr : reinterpret_cast<RGNDATA*>(m_bytes.data()); }
-  BYTE* GetPathRegionData() override { return nullptr; }
-  DWORD GetRectCount() override { return 0; }
-  void PathDataToNonFixed() override {}
-  bool BuildGdiPath(HDC) override { return false; }
-  CApiObjPath* GetPath() override { return nullptr; }
-  bool SetRects(const RECT*, DWORD, const RECT*) override { return false; }
-  bool SetPath(DWORD, DWORD, DWORD, const void*) override { return false; }
-  void ApplyTransform(const RegionTransform*) override {}
-  CApiObjRegion* DropHandle() override { return this; }
-  void Turn(INT) override {}
-  SpanEntry* GetSpans(LONG) override { return nullptr; }
-  bool IsPointIn(LONG, LONG) override { return false; }
-  INT GetRegionId() override { return m_nId; }
-  DWORD GetRegionDataSize() override { return static_cast<DWORD>(m_bytes.size()); }
-
- private:
-  std::vector<BYTE> m_bytes;
-  INT m_nId;
-};
 
 // An RGNDATA block: header (with the given fields) then the rectangles.
 std::vector<BYTE> ListBytes(const std::vector<RECT>& rects, DWORD dwSize = sizeof(RGNDATAHEADER),
@@ -161,7 +128,7 @@ CApiObjRegion* PathRegion(Regions& keep, const std::vector<BYTE>& data, DWORD id
 }
 
 CApiObjRegion* RawRegion(Regions& keep, std::vector<BYTE> bytes, INT id) {
-  keep.push_back(std::make_unique<RawListRegion>(std::move(bytes), id));
+  keep.push_back(std::make_unique<xltest::CRawListRegion>(std::move(bytes), id));
   return keep.back().get();
 }
 

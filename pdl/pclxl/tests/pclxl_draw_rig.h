@@ -15,6 +15,7 @@
 #include "pclxl_emitter_rig.h"
 #include "rndrf/rndr.h"
 #include "xl_bitmap_object.h"
+#include "xl_block_objects.h"
 
 namespace xltest {
 
@@ -93,50 +94,6 @@ inline std::unique_ptr<CObjBrush> PatternBrush(CApiPrintJob* pJob, LONG w, LONG 
                 std::min(stride, rowsTopFirst[k].size()));
   return b;
 }
-
-// A pattern brush whose header, colour table (or colour masks) and bits
-// are separate blocks of exactly the size the test gives them.
-class CBlockBrush final : public CApiObjBrush {
- public:
-  HBRUSH GetHandle() override { return nullptr; }
-  LOGBRUSH* GetLogBrush() override { return &log; }
-  void SetForeColor(COLORREF) override {}
-  void SetBackColor(COLORREF) override {}
-  COLORREF GetForeColor() override { return 0; }
-  COLORREF GetBackColor() override { return 0; }
-  bool IsRealized() override { return false; }
-  bool HasExactColor() override { return false; }
-  bool IsHatched() override { return false; }
-  bool IsSolid() override { return false; }
-  bool HasPatternKey() override { return false; }
-  bool IsScaledPattern() override { return false; }
-  void SetPatternSize(LONG, LONG) override {}
-  void SetTarget(CApiObjBitmap*) override {}
-  CApiObjBitmap* GetTarget() override { return nullptr; }
-  void* GetPatternColorTable() override { return table.empty() ? nullptr : table.data(); }
-  void* GetPatternBits() override { return bits.empty() ? nullptr : bits.data(); }
-  void SetOrigin(LONG, LONG) override {}
-  void GetOrigin(POINT* p) override {
-    if (p) *p = POINT{0, 0};
-  }
-  void SetBandOffset(LONG) override {}
-  CApiObjBrush* CopyFrom(CApiObjBrush*) override { return this; }
-  BITMAPINFOHEADER* GetPatternDIB() override { return &header; }
-  BITMAPINFOHEADER* CreatePatternDIB(LONG, LONG, WORD, WORD, DWORD) override { return &header; }
-  bool CreateDIBHatchBrush(LONG, LONG, bool, LONG, LONG) override { return false; }
-  bool CreateSolidPattern(LONG, LONG, WORD, WORD, DWORD) override { return false; }
-  void ScaleAndHalftonePatt(FLOAT, FLOAT, LONG, LONG) override {}
-  void SetRgbColors(bool) override {}
-  bool IsHatchPattern() override { return false; }
-  void SetExactColor(bool) override {}
-  COLORREF* GetPatternColorRefs() override { return masks.empty() ? nullptr : masks.data(); }
-
-  LOGBRUSH log{BS_DIBPATTERNPT, 0, 0};
-  BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
-  std::vector<BYTE> table;
-  std::vector<BYTE> bits;
-  std::vector<COLORREF> masks;
-};
 
 struct DrawRig : EmitterRig {
   CRndrF render;

@@ -6,11 +6,12 @@
 
 #include <vector>
 
+#include "framework/drawing/memory_bitmap_base.h"
 #include "framework/drawing_objects_api.h"
 
 namespace xltest {
 
-class MemoryBitmap : public CApiObjBitmap {
+class MemoryBitmap : public CMemoryBitmapBase {
  public:
   MemoryBitmap() = default;
   // w x h pixels of the given depth, rows padded to 4 bytes, every byte
@@ -36,20 +37,8 @@ class MemoryBitmap : public CApiObjBitmap {
   RGBQUAD* GetColorTable() override { return bNoColorTable ? nullptr : colors; }
   void* GetBits() override { return bNoBits || data.empty() ? nullptr : data.data(); }
   HANDLE CreateDIB(HDC) override { return hDib; }
-  HBITMAP GetBitmapHandle() override { return nullptr; }
   bool IsValid() override { return true; }
-  HPALETTE GetPalette() override { return nullptr; }
-  DWORD GetColorUsage() override { return 0; }
-  DWORD GetReserved() override { return 0; }
-  void SetColorUsage(DWORD) override {}
-  bool SetBits(const void*, DWORD, DWORD) override { return false; }
-  bool ResetFormat(LONG, LONG, WORD, WORD) override { return false; }
-  bool SelectPaletteInto(HDC) override { return false; }
-  HBITMAP SelectInto(HDC) override { return nullptr; }
   CApiObjBitmap* CopyFormat(CApiObjBitmap*) override { return this; }
-  bool IsPageSurface() override { return false; }
-  bool SetJPEGBits(const void*, DWORD, DWORD) override { return false; }
-  bool SetTrueColorFormat() override { return false; }
 
   BITMAPINFOHEADER header{};
   RGBQUAD colors[256] = {};

@@ -37,7 +37,7 @@ const char* MonitorNameOf(unsigned v) {
 
 }  // namespace
 
-void CPdlTpdl::WritePageSizeLine(SIZEL paper, INT nResX, INT nResY, INT nOrientationValue, bool bNamedPaper) {
+CPdlTpdl::PageSizePoints CPdlTpdl::MeasurePageSize(SIZEL paper, INT nResX, INT nResY) {
   const PsSettings s(m_pJob);
   // Envelopes with their flap edge on the newer device generation.
   const WORD wPaperCode = s.pData ? RecordField<WORD>(s.pData->GetDestMediaSize(), 16) : 0;
@@ -62,6 +62,12 @@ void CPdlTpdl::WritePageSizeLine(SIZEL paper, INT nResX, INT nResY, INT nOrienta
     W = MulDiv(h, 72, X);
     H = nFlap < 0 ? m_nPageWidthPt : MulDiv(w, 72, Y);
   }
+  return {nFlap, W, H};
+}
+
+void CPdlTpdl::WritePageSizeLine(SIZEL paper, INT nResX, INT nResY, INT nOrientationValue, bool bNamedPaper) {
+  const auto [nFlap, W, H] = MeasurePageSize(paper, nResX, nResY);
+  const INT w = paper.cx, h = paper.cy;
   if (nFlap < 0)
     Line("  <</Policies <</PageSize 7>> /PageSize [%d %d] /Orientation %d /ImagingBBox n>> SP\n", W, H,
          nOrientationValue);

@@ -135,29 +135,7 @@ void CPdlTpdl::GetMediaTypeName(WORD wType, char* pszName, size_t cbName) {
 void CPdlTpdl::WriteShortPageSizeFeature(SIZEL paper, INT nResX, INT nResY, DWORD dwPageFlags) {
   const PsSettings s(m_pJob);
   if (s.MainBit(kMainCoverNoPageSize, 2) && ((dwPageFlags >> kPageCover) & 1u)) return;
-  // Envelopes with their flap edge on the newer device generation.
-  const WORD wPaperCode = s.pData ? RecordField<WORD>(s.pData->GetDestMediaSize(), 16) : 0;
-  INT nFlap = -1;
-  if (!IsOlderDeviceGeneration(m_pJob)) {
-    if (wPaperCode == 71 || wPaperCode == 73 || wPaperCode == 74)
-      nFlap = 0;
-    else if (wPaperCode == 540)
-      nFlap = 1;
-  }
-  const INT w = paper.cx, h = paper.cy;
-  const INT X = nResX > 0 ? nResX : 1, Y = nResY > 0 ? nResY : 1;
-  // The shorter side first; the page width in points is truncated, the
-  // other sizes rounded.
-  INT W, H;
-  if (w < h) {
-    m_nPageWidthPt = w * 72 / X;
-    W = nFlap < 0 ? m_nPageWidthPt : MulDiv(w, 72, X);
-    H = MulDiv(h, 72, Y);
-  } else {
-    m_nPageWidthPt = w * 72 / Y;
-    W = MulDiv(h, 72, X);
-    H = nFlap < 0 ? m_nPageWidthPt : MulDiv(w, 72, Y);
-  }
+  const auto [nFlap, W, H] = MeasurePageSize(paper, nResX, nResY);
   Text("%%BeginFeature: *PageSize\nBF{\n");
   if (nFlap < 0)
     Line("  <</Policies <</PageSize 7>> /PageSize [%d %d] /ImagingBBox n>> SP\n", W, H);

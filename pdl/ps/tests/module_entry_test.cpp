@@ -34,44 +34,31 @@ class TpdlModuleWithoutPdlTest : public zvtest::ModuleLibraryTest {
 };
 
 TEST_F(TpdlModuleEntryTest, GetClassByNameAndInterfaceVersion) {
-  struct Case {
-    const char* name;
-    DWORD version;
-    bool object;
-    const char16_t* box;
-  } cases[] = {
-      {"CPdlTpdl", 14, true, nullptr},
-      {"cpdltpdl", 14, true, nullptr},
-      {"CPDLTPDL", 14, true, nullptr},
-      {"PDLDLG", 14, false, nullptr},
-      {"pdldlg", 14, false, nullptr},
-      {"CPdlTpd", 14, false, nullptr},
-      {"", 14, false, nullptr},
-      {nullptr, 14, false, nullptr},
-      {"CPdlTpdl", 13, false, u"Driver Version:\t0.13\nModule Version:\t0.14"},
-      {"CPdlTpdl", 15, false, u"Driver Version:\t0.15\nModule Version:\t0.14"},
-  };
-  EXPECT_NE(GetProcAddress(module_, "DllMain"), nullptr);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.name ? c.name : "(null)") + " " + std::to_string(c.version));
-    zv::msgbox::Clear();
-    auto* pPdl = static_cast<CApiPDL*>(getClass_(c.name, c.version));
-    EXPECT_EQ(pPdl != nullptr, c.object);
-    if (pPdl) {
-      // A fresh emitter answers through the interface of the loaded module.
-      pPdl->SetPdlIndex(4);
-      EXPECT_EQ(pPdl->GetPdlIndex(), 4);
-      EXPECT_TRUE(pPdl->CapabilityA());
-      EXPECT_FALSE(pPdl->CapabilityB());
-      EXPECT_TRUE(pPdl->EnterDeviceSpaceD());
-      EXPECT_FALSE(pPdl->IsColorPage());
-      pPdl->SetPrintJob(nullptr);
-      const RECTL page{0, 0, 4960, 7014};
-      EXPECT_TRUE(pPdl->NotifyPlugInDraw(1, page, 1.0f, 1, nullptr));  // no job: nothing to call
-      delete pPdl;
-    }
-    zvtest::ExpectVersionBox(c.box);
-  }
+  ExpectGetClass<CApiPDL>(
+      {
+          {"CPdlTpdl", 14, true, nullptr},
+          {"cpdltpdl", 14, true, nullptr},
+          {"CPDLTPDL", 14, true, nullptr},
+          {"PDLDLG", 14, false, nullptr},
+          {"pdldlg", 14, false, nullptr},
+          {"CPdlTpd", 14, false, nullptr},
+          {"", 14, false, nullptr},
+          {nullptr, 14, false, nullptr},
+          {"CPdlTpdl", 13, false, u"Driver Version:\t0.13\nModule Version:\t0.14"},
+          {"CPdlTpdl", 15, false, u"Driver Version:\t0.15\nModule Version:\t0.14"},
+      },
+      [](CApiPDL* pPdl) {
+        // A fresh emitter answers through the interface of the loaded module.
+        pPdl->SetPdlIndex(4);
+        EXPECT_EQ(pPdl->GetPdlIndex(), 4);
+        EXPECT_TRUE(pPdl->CapabilityA());
+        EXPECT_FALSE(pPdl->CapabilityB());
+        EXPECT_TRUE(pPdl->EnterDeviceSpaceD());
+        EXPECT_FALSE(pPdl->IsColorPage());
+        pPdl->SetPrintJob(nullptr);
+        const RECTL page{0, 0, 4960, 7014};
+        EXPECT_TRUE(pPdl->NotifyPlugInDraw(1, page, 1.0f, 1, nullptr));  // no job: nothing to call
+      });
 }
 
 // The module's control-set collection: no pages, no block; when the module
@@ -110,13 +97,7 @@ TEST_F(TpdlModuleEntryTest, ControlSetCollectionSetsTheOptionWordOfItsRecord) {
     EXPECT_EQ(pSet->GetModuleIndex(), c.stored);
     pSet->OnUIManagerReady(&pd);
     EXPECT_EQ(pd.setup.dwPdlOptionFlags, c.expected);
-    // Everything else answers nothing.
-    EXPECT_EQ(pSet->GetCount(kSheetDevice | kSheetDocument), 0);
-    EXPECT_EQ(pSet->GetControlSet(0, kSheetDevice), nullptr);
-    EXPECT_EQ(pSet->GetUIManager(), nullptr);
-    pSet->SetPrinterData(&pd);
-    EXPECT_EQ(pSet->GetPrinterData(), nullptr);
-    EXPECT_EQ(pSet->GetSettingNodes(), nullptr);
+    zvtest::ExpectCollectionAnswersNothing(pSet, &pd);
     delete pSet;
   }
   // Without a printer-data object or a setup record nothing happens.
@@ -170,43 +151,18 @@ TEST_F(TpdlModuleEntryTest, InstallQueryAndRemove) {
 }
 
 TEST_F(TpdlModuleEntryTest, InstallReusesItsNumberOrTakesTheFirstFree) {
-  struct Case {
-    const char* name;
-    std::vector<DWORD> kinds;
-    DWORD expected;
-  } cases[] = {
-      {"no records", {}, 1},
-      {"after two records of other kinds", {kModuleKindPclXl, kModuleKindPcl5c}, 3},
-      {"over its own record between others", {kModuleKindPclXl, kModuleKindTpdl, kModuleKindPcl5e}, 2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ClearRecords();
-    for (size_t i = 0; i < c.kinds.size(); ++i) Write(static_cast<DWORD>(i + 1), zvtest::OtherRecord(c.kinds[i], 1));
-    ASSERT_EQ(install_(&*mgr_, 0), kModuleStatusOk);
-    ASSERT_EQ(install_(&*mgr_, 0), kModuleStatusOk);  // the second install overwrites the same record
-    const size_t total = std::max<size_t>(c.kinds.size(), c.expected);
-    for (DWORD n = 1; n <= total; ++n) {
-      ModuleRecord record{};
-      ASSERT_TRUE(Record(n, &record)) << n;
-      EXPECT_EQ(record.dwKind, n == c.expected ? 1212u : c.kinds[n - 1]) << n;
-      if (n == c.expected) {
-        EXPECT_EQ(record.dwFlags, 0x303u);
-      }
-    }
-    ModuleRecord record{};
-    EXPECT_FALSE(Record(static_cast<DWORD>(total + 1), &record)) << "no second record of the module";
-  }
+  ExpectInstallNumbers(
+      {
+          {"no records", {}, 1},
+          {"after two records of other kinds", {kModuleKindPclXl, kModuleKindPcl5c}, 3},
+          {"over its own record between others", {kModuleKindPclXl, kModuleKindTpdl, kModuleKindPcl5e}, 2},
+      },
+      1212u, [](const ModuleRecord& record) { EXPECT_EQ(record.dwFlags, 0x303u); });
 }
 
 TEST_F(TpdlModuleEntryTest, CommandResultsOnTheirOwn) {
-  mgr_->m_dwSignature = 0;  // an older manager: the pattern itself is stored
-  ASSERT_EQ(install_(&*mgr_, 0), kModuleStatusOk);
+  ASSERT_NO_FATAL_FAILURE(ExpectOlderManagerStoresThePattern("VQPS60_%s.dll"));
   ModuleRecord record{};
-  ASSERT_TRUE(Stored(1, &record));
-  EXPECT_STREQ(record.szModuleFile, "VQPS60_%s.dll");
-  EXPECT_STREQ(record.szFilePattern, "VQPS60_%s.dll");
-  mgr_->m_dwSignature = kModuleMgrSignature;
   ClearRecords();
 
   // Removing without a record of the module deletes nothing else.

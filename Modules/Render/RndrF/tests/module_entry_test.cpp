@@ -21,46 +21,33 @@ class RenderModuleEntryTest : public zvtest::ModuleLibraryTest {
 };
 
 TEST_F(RenderModuleEntryTest, GetClassByNameAndInterfaceVersion) {
-  struct Case {
-    const char* name;
-    DWORD version;
-    bool object;
-    const char16_t* box;
-  } cases[] = {
-      {"CRndrF", 14, true, nullptr},
-      {"crndrf", 14, true, nullptr},
-      {"CRndrFControlSets", 14, false, nullptr},
-      {"CRndr", 14, false, nullptr},
-      {nullptr, 14, false, nullptr},
-      {"CRndrF", 13, false, u"Driver Version:\t0.13\nModule Version:\t0.14"},
-  };
-  EXPECT_NE(GetProcAddress(module_, "DllMain"), nullptr);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.name ? c.name : "(null)") + " " + std::to_string(c.version));
-    zv::msgbox::Clear();
-    auto* pRender = static_cast<CApiRender*>(getClass_(c.name, c.version));
-    EXPECT_EQ(pRender != nullptr, c.object);
-    if (pRender) {
-      // A fresh renderer: its own operations answer through the interface.
-      EXPECT_EQ(pRender->SetRenderIndex(3), pRender);
-      EXPECT_EQ(pRender->GetRenderIndex(), 3);
-      EXPECT_FALSE(pRender->TestAndClearDirty());
-      EXPECT_EQ(pRender->SetDirty(), pRender);
-      EXPECT_TRUE(pRender->TestAndClearDirty());
-      EXPECT_FALSE(pRender->TestAndClearDirty());
-      EXPECT_EQ(pRender->GetColorTable(), nullptr);
-      EXPECT_EQ(pRender->MixToRop(13), 0);
-      EXPECT_EQ(pRender->ClassifyClip(nullptr, nullptr), 0);
-      EXPECT_FALSE(pRender->NeedsRenderFallback(nullptr, nullptr));
-      EXPECT_EQ(pRender->Reserved17(nullptr, nullptr), 0);
-      EXPECT_EQ(pRender->Reserved32(nullptr, nullptr, nullptr), 0);
-      EXPECT_TRUE(pRender->RenderScanLines(nullptr));
-      EXPECT_TRUE(pRender->RenderStrokeAndFillPath(nullptr));
-      pRender->DevModeChanged();  // without a job: nothing
-      delete pRender;
-    }
-    zvtest::ExpectVersionBox(c.box);
-  }
+  ExpectGetClass<CApiRender>(
+      {
+          {"CRndrF", 14, true, nullptr},
+          {"crndrf", 14, true, nullptr},
+          {"CRndrFControlSets", 14, false, nullptr},
+          {"CRndr", 14, false, nullptr},
+          {nullptr, 14, false, nullptr},
+          {"CRndrF", 13, false, u"Driver Version:\t0.13\nModule Version:\t0.14"},
+      },
+      [](CApiRender* pRender) {
+        // A fresh renderer: its own operations answer through the interface.
+        EXPECT_EQ(pRender->SetRenderIndex(3), pRender);
+        EXPECT_EQ(pRender->GetRenderIndex(), 3);
+        EXPECT_FALSE(pRender->TestAndClearDirty());
+        EXPECT_EQ(pRender->SetDirty(), pRender);
+        EXPECT_TRUE(pRender->TestAndClearDirty());
+        EXPECT_FALSE(pRender->TestAndClearDirty());
+        EXPECT_EQ(pRender->GetColorTable(), nullptr);
+        EXPECT_EQ(pRender->MixToRop(13), 0);
+        EXPECT_EQ(pRender->ClassifyClip(nullptr, nullptr), 0);
+        EXPECT_FALSE(pRender->NeedsRenderFallback(nullptr, nullptr));
+        EXPECT_EQ(pRender->Reserved17(nullptr, nullptr), 0);
+        EXPECT_EQ(pRender->Reserved32(nullptr, nullptr, nullptr), 0);
+        EXPECT_TRUE(pRender->RenderScanLines(nullptr));
+        EXPECT_TRUE(pRender->RenderStrokeAndFillPath(nullptr));
+        pRender->DevModeChanged();  // without a job: nothing
+      });
 }
 
 // The image services answer through the interface of the loaded module:
@@ -160,40 +147,18 @@ TEST_F(RenderModuleEntryTest, InstallQueryAndRemove) {
 }
 
 TEST_F(RenderModuleEntryTest, InstallReusesTheRendererNumberOrTakesTheFirstFree) {
-  struct Case {
-    const char* name;
-    std::vector<DWORD> kinds;
-    DWORD expected;
-  } cases[] = {
-      {"no records", {}, 1},
-      {"after another render record", {7}, 2},
-      {"over an older renderer record", {7, 1224, 9}, 2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ClearRecords();
-    for (size_t i = 0; i < c.kinds.size(); ++i) Write(static_cast<DWORD>(i + 1), zvtest::OtherRecord(c.kinds[i], 1));
-    ASSERT_EQ(install_(&*mgr_, 0), kModuleStatusOk);
-    ASSERT_EQ(install_(&*mgr_, 0), kModuleStatusOk);  // a second install changes nothing
-    const size_t total = std::max<size_t>(c.kinds.size(), c.expected);
-    for (DWORD n = 1; n <= total; ++n) {
-      ModuleRecord record{};
-      ASSERT_TRUE(Record(n, &record)) << n;
-      EXPECT_EQ(record.dwKind, n == c.expected ? 1224u : c.kinds[n - 1]) << n;
-    }
-    ModuleRecord record{};
-    EXPECT_FALSE(Record(static_cast<DWORD>(total + 1), &record));
-  }
+  ExpectInstallNumbers(
+      {
+          {"no records", {}, 1},
+          {"after another render record", {7}, 2},
+          {"over an older renderer record", {7, 1224, 9}, 2},
+      },
+      1224u);
 }
 
 TEST_F(RenderModuleEntryTest, CommandResultsOnTheirOwn) {
-  mgr_->m_dwSignature = 0;  // an older manager: the pattern itself is stored
-  ASSERT_EQ(install_(&*mgr_, 0), kModuleStatusOk);
+  ASSERT_NO_FATAL_FAILURE(ExpectOlderManagerStoresThePattern("VQRF60_%s.dll"));
   ModuleRecord record{};
-  ASSERT_TRUE(Stored(1, &record));
-  EXPECT_STREQ(record.szModuleFile, "VQRF60_%s.dll");
-  EXPECT_STREQ(record.szFilePattern, "VQRF60_%s.dll");
-  mgr_->m_dwSignature = kModuleMgrSignature;
   ClearRecords();
 
   SetPlugInsOn(false);

@@ -5,13 +5,14 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/drawing/memory_bitmap_base.h"
 #include "framework/drawing_objects_api.h"
 #include "platform/types.h"
 #include "platform/wingdi.h"
 
 namespace rndrtest {
 
-class TestBitmap : public CApiObjBitmap {
+class TestBitmap : public CMemoryBitmapBase {
  public:
   TestBitmap(LONG width, LONG height, WORD bitCount) {
     m_block.header.biSize = sizeof(BITMAPINFOHEADER);
@@ -27,25 +28,13 @@ class TestBitmap : public CApiObjBitmap {
   void SetColor(int i, BYTE r, BYTE g, BYTE b) { m_block.colors[i] = RGBQUAD{b, g, r, 0}; }
   void SetCompression(DWORD c) { m_block.header.biCompression = c; }
 
-  HBITMAP GetBitmapHandle() override { return nullptr; }
   bool IsValid() override { return true; }
   DWORD GetStride() override { return m_stride; }
-  HPALETTE GetPalette() override { return nullptr; }
   HANDLE CreateDIB(HDC) override { return nullptr; }
   BITMAPINFOHEADER* GetBitmapInfo() override { return &m_block.header; }
   RGBQUAD* GetColorTable() override { return m_block.colors; }
   void* GetBits() override { return m_bits.data(); }
-  DWORD GetColorUsage() override { return 0; }
-  DWORD GetReserved() override { return 0; }
-  void SetColorUsage(DWORD) override {}
-  bool SetBits(const void*, DWORD, DWORD) override { return false; }
-  bool ResetFormat(LONG, LONG, WORD, WORD) override { return false; }
-  bool SelectPaletteInto(HDC) override { return false; }
-  HBITMAP SelectInto(HDC) override { return nullptr; }
   CApiObjBitmap* CopyFormat(CApiObjBitmap*) override { return nullptr; }
-  bool IsPageSurface() override { return false; }
-  bool SetJPEGBits(const void*, DWORD, DWORD) override { return false; }
-  bool SetTrueColorFormat() override { return false; }
 
  private:
   struct Block {

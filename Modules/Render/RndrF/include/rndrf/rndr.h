@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "framework/drawing/memory_bitmap_base.h"
 #include "framework/pdl_module_api.h"
 #include "framework/render_records.h"
 #include "platform/types.h"
@@ -170,28 +171,16 @@ DWORD GlyphRopWord(DWORD dwMix);
 
 // A one-bit glyph image of the caller as a bitmap object, for one transfer:
 // top-down rows of w bits padded to 4 bytes, colour 0 black and 1 white.
-class CGlyphBitmap : public CApiObjBitmap {
+class CGlyphBitmap : public CMemoryBitmapBase {
  public:
   CGlyphBitmap(LONG lWidth, LONG lHeight, BYTE* pBits);
-  HBITMAP GetBitmapHandle() override { return nullptr; }
   bool IsValid() override { return true; }
   DWORD GetStride() override { return 0; }
-  HPALETTE GetPalette() override { return nullptr; }
   HANDLE CreateDIB(HDC) override { return nullptr; }
   BITMAPINFOHEADER* GetBitmapInfo() override { return &m_header; }
   RGBQUAD* GetColorTable() override { return m_colors; }
   void* GetBits() override { return m_pBits; }
-  DWORD GetColorUsage() override { return 0; }
-  DWORD GetReserved() override { return 0; }
-  void SetColorUsage(DWORD) override {}
-  bool SetBits(const void*, DWORD, DWORD) override { return false; }
-  bool ResetFormat(LONG, LONG, WORD, WORD) override { return false; }
-  bool SelectPaletteInto(HDC) override { return false; }
-  HBITMAP SelectInto(HDC) override { return nullptr; }
   CApiObjBitmap* CopyFormat(CApiObjBitmap*) override { return this; }
-  bool IsPageSurface() override { return false; }
-  bool SetJPEGBits(const void*, DWORD, DWORD) override { return false; }
-  bool SetTrueColorFormat() override { return false; }
 
  private:
   BITMAPINFOHEADER m_header{};

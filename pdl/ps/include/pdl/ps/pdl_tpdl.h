@@ -222,6 +222,15 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
   // The page-size body line for paper in device units; keeps the page width
   // in points. bNamedPaper: a paper other than the custom size.
   void WritePageSizeLine(SIZEL paper, INT nResX, INT nResY, INT nOrientationValue, bool bNamedPaper);
+  // The sizes in points that a page-size line gives for paper in device
+  // units, the shorter side first, and the envelope flap edge (-1 none);
+  // keeps the page width in points.
+  struct PageSizePoints {
+    INT nFlap;
+    INT nWidth;
+    INT nHeight;
+  };
+  PageSizePoints MeasurePageSize(SIZEL paper, INT nResX, INT nResY);
   // The page-device changes of a page start (source, duplex, page size,
   // transfers); nDuplexMode is the page's effective duplex mode.
   void WritePageDeviceFeatures(ULONGLONG qwPage, INT nDuplexMode);
