@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The rest is pdMain after its block header.
   const size_t cbMain = kPdMainSize - sizeof(PrivateBlockHeader);
-  std::memcpy(reinterpret_cast<BYTE*>(pMain) + sizeof(PrivateBlockHeader), p, n < cbMain ? n : cbMain);
+  if (n) std::memcpy(reinterpret_cast<BYTE*>(pMain) + sizeof(PrivateBlockHeader), p, n < cbMain ? n : cbMain);
 
   placetest::CRecordingBitmap bitmap;
   bitmap.info.biWidth = 64;
