@@ -122,6 +122,8 @@ class CUtilitySession {
   DWORD m_dwFrequency = 5000;
   DWORD m_dwLevel = 0;
   std::atomic<HANDLE> m_hCloserThread{nullptr};
+  // The closer thread once resumed: the destructor waits for it to end.
+  std::atomic<HANDLE> m_hResumedCloser{nullptr};
   HANDLE m_hPollingThread = nullptr;
   HANDLE m_hRegistryThread = nullptr;
   HANDLE m_hPollingEvents[4] = {};

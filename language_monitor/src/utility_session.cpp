@@ -33,11 +33,21 @@ CUtilitySession::~CUtilitySession() {
   m_bDestroying = 1;
   if (m_hPollingEvents[eventKiller]) SetEvent(m_hPollingEvents[eventKiller]);
   m_dwNextTick = 1;
+  // A closer already resumed still reads the session and waits on the
+  // polling thread's handle: it ends first.
+  auto waitResumedCloser = [this] {
+    if (HANDLE running = m_hResumedCloser.exchange(nullptr)) {
+      WaitForSingleObject(running, INFINITE);
+      CloseHandle(running);
+    }
+  };
+  waitResumedCloser();
   if (m_hPollingThread) {
     WaitForSingleObject(m_hPollingThread, INFINITE);
     CloseHandle(m_hPollingThread);
     m_hPollingThread = nullptr;
   }
+  waitResumedCloser();  // one the polling thread resumed meanwhile
   if (HANDLE closer = m_hCloserThread.exchange(nullptr)) {
     ResumeThread(closer);
     WaitForSingleObject(closer, INFINITE);
@@ -105,7 +115,8 @@ void CUtilitySession::ResumeCloser() {
   if (HANDLE closer = m_hCloserThread.exchange(nullptr)) {
     m_dwNextTick = 0;
     ResumeThread(closer);
-    CloseHandle(closer);
+    // Kept, not closed: the session may only go once the closer has ended.
+    if (HANDLE earlier = m_hResumedCloser.exchange(closer)) CloseHandle(earlier);
   }
 }
 
