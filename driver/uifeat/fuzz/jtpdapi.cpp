@@ -88,8 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pRecord = sized.data();
   }
   // The lists a caller hands over hold the entries their count names.
-  if (pRecord == record.data() && (id == 3115 || id == 3116 || id == 3404)) {
-    const uint32_t entry = id == 3115 ? 96 : id == 3116 ? 528 : 4;
+  if (pRecord == record.data() && (id == 3006 || id == 3115 || id == 3116 || id == 3404)) {
+    const uint32_t entry = id == 3006 ? 414 : id == 3115 ? 96 : id == 3116 ? 528 : 4;
     const uint32_t room = static_cast<uint32_t>((kRecordBytes - 4) / entry);
     if (record[0] > room) record[0] = room;
   }
