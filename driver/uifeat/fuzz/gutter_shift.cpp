@@ -7,20 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fuzz_input.h"
 #include "uifeat/gutter_shift.h"
 
 namespace {
 
-template <typename T>
-T Take(const uint8_t*& p, size_t& n) {
-  T v{};
-  const size_t k = n < sizeof(T) ? n : sizeof(T);
-  if (k == 0) return v;
-  std::memcpy(&v, p, k);
-  p += k;
-  n -= k;
-  return v;
-}
+using uifeatfuzz::Take;
 
 bool IsWidth(LONG v, const gutter::Widths& w) {
   return v == 0 || v == w.lLong || v == -w.lLong || v == w.lShort || v == -w.lShort;

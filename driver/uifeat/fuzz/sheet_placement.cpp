@@ -13,20 +13,12 @@
 #include <cstring>
 
 #include "../tests/placement_job.h"
+#include "fuzz_input.h"
 #include "uifeat/sheet_placement.h"
 
 namespace {
 
-template <typename T>
-T Take(const uint8_t*& p, size_t& n) {
-  T v{};
-  const size_t k = n < sizeof(T) ? n : sizeof(T);
-  if (k == 0) return v;
-  std::memcpy(&v, p, k);
-  p += k;
-  n -= k;
-  return v;
-}
+using uifeatfuzz::Take;
 
 void CheckTransform(const PageTransform& t) {
   if (!std::isfinite(t.fScale)) std::abort();
