@@ -1,0 +1,209 @@
+// The main render-time feature set of a print job. The job makes one per job
+// (GetClass("CMainFeatureSet")), attaches itself and then calls it for every
+// document, page and drawing event, phase by phase. In vector mode the events
+// become calls of the job's PDL module; in raster mode the drawing goes to the
+// job's render module, which draws into the job's page bitmap, and finished
+// sheets go to the PDL module as bitmaps, band by band or strip by strip.
+// Around the pages it places N-up cells and poster tiles on the sheet, calls
+// the watermark, security-package and index-tab hooks and draws page marks.
+//
+// The code is split by concern:
+//   main_feature_set.cpp         object, settings changes, document and page
+//                                events, sheet flush, preview
+//   main_feature_set_draw.cpp    drawing events, poster and index-tab clips
+//   main_feature_set_hooks.cpp   hooks around the page, page marks, tab data
+//   main_feature_set_raster.cpp  raster page output, erasing, bitmap files
+#pragma once
+
+#include <cstddef>
+
+#include "framework/feature_set_api.h"
+#include "framework/pdmain.h"
+#include "platform/devmode.h"
+#include "platform/types.h"
+#include "framework/printer_setup.h"
+#include "uifeat/sheet_placement.h"
+
+class CApiObjBitmap;
+class CApiObjRegion;
+class CApiPDL;
+class CApiPoster;
+class CApiPrintJob;
+class CApiRender;
+class CApiSecurityPkg;
+class CPrintWindow;
+class CTabPrint;
+
+class CMainFeatureSet final : public CApiMainFeatureSet {
+ public:
+  // Bits of the raster mask: which drawing events go to the render module.
+  static constexpr DWORD kRasterTextOut = 0x1;
+  static constexpr DWORD kRasterStretchBlt = 0x10;
+  static constexpr DWORD kRasterBitBlt = 0x20;
+  static constexpr DWORD kRasterPatBlt = 0x40;
+  static constexpr DWORD kRasterLineTo = 0x80;
+  static constexpr DWORD kRasterFillRect = 0x100;
+  static constexpr DWORD kRasterFillPath = 0x200;
+  static constexpr DWORD kRasterStrokePath = 0x400;
+  static constexpr DWORD kRasterStrokeAndFillPath = 0x800;
+  static constexpr DWORD kRasterScanLines = 0x1000;
+  static constexpr DWORD kRasterAll = 0x1FF1;
+  // Bits of the job's page-state word.
+  static constexpr DWORD kStateSheetEnds = 0x1;
+  static constexpr DWORD kStateSheetStarts = 0x2;
+  static constexpr DWORD kStateRasterPending = 0x4;
+  static constexpr DWORD kStateBreakPending = 0x8;
+  static constexpr DWORD kStateOrientationMask = 0xF0;
+  static constexpr DWORD kStateOddDuplexCount = 0x400;
+  // Page descriptor flags (high 32 bits of the StartPage argument).
+  static constexpr DWORD kDescriptorPlanned = 0x40;
+  static constexpr DWORD kDescriptorBackSide = 0x100;
+  static constexpr DWORD kDescriptorEmptyNoEject = 0x200;
+  static constexpr DWORD kDescriptorTabPage = 0x2000;
+  // Size of the saved paper-size record of an index-tab page.
+  static constexpr size_t kTabPaperSaveSize = 58;
+  static constexpr int kTabProgressSlots = 50;
+
+  CMainFeatureSet();
+  ~CMainFeatureSet() override;
+
+  // CApiCommonFeatureSet
+  void SetPrintJob(CApiPrintJob* pJob) override;
+  void DevModeChanged() override;
+  void SetIndex(INT nIndex) override { m_nRecordIndex = nIndex; }
+  INT GetIndex() override { return m_nRecordIndex; }
+  const LONG* GetEventTable() override { return &m_EventTable[0][0]; }
+  bool IsKind(DWORD dwKind) override { return dwKind == kFeatureSetKindMain; }
+
+  // CApiFeatureSet: document and page events (main_feature_set.cpp)
+  DWORD StartDoc(DWORD dwPhase) override;
+  DWORD StartPage(DWORD dwPhase, ULONGLONG qwPage) override;
+  DWORD EndPage(DWORD dwPhase, BYTE bValue) override;
+  DWORD EndDoc(DWORD dwPhase) override;
+  // Drawing events (main_feature_set_draw.cpp)
+  DWORD TextOut(DWORD dwPhase, TextOutEvent* pEvent) override;
+  DWORD StretchBlt(DWORD dwPhase, StretchBltEvent* pEvent) override;
+  DWORD BitBlt(DWORD dwPhase, BitBltEvent* pEvent) override;
+  DWORD PatBlt(DWORD dwPhase, PatBltEvent* pEvent) override;
+  DWORD LineTo(DWORD dwPhase, LineToEvent* pEvent) override;
+  DWORD FillRect(DWORD dwPhase, FillRectEvent* pEvent) override;
+  DWORD FillPath(DWORD dwPhase, FillPathEvent* pEvent) override;
+  DWORD StrokePath(DWORD dwPhase, StrokePathEvent* pEvent) override;
+  DWORD StrokeAndFillPath(DWORD dwPhase, StrokeAndFillPathEvent* pEvent) override;
+  DWORD PassThrough(DWORD dwPhase, LPVOID pRecord) override;
+  DWORD DownloadTpdlFont(DWORD dwPhase, LPVOID pRecord) override;
+  DWORD ScanLines(DWORD dwPhase, ScanLinesEvent* pEvent) override;
+  // Preview (main_feature_set.cpp)
+  bool RunPrintPreview(CApiPrintJob* pJob, CApiUserDriver* pUserDriver) override;
+  bool IsPreviewActive() override { return m_pPreviewWindow != nullptr; }
+
+  // CApiMainFeatureSet
+  INT GetPageNumber() override { return m_Placement.GetPageNumber(); }
+  RECTL* GetPagePlacement() override { return m_Placement.GetPagePlacement(); }
+  FLOAT GetPageScale() override { return m_Placement.GetPageScale(); }
+  LPVOID GetTabData(CApiPrinterData* pPrinterData, DWORD* pcbData) override;  // hooks file
+  bool FlushSheet(bool bSeveralCells) override;
+
+  // For the preview: the sheet-side counter of the placement.
+  void SetSideCount(INT nSides) { m_Placement.SetSideCount(nSides); }
+
+  // State the tests and the preview read.
+  DWORD GetRasterMask() const { return m_dwRasterMask; }
+  LONG GetBandHeight() const { return m_nBandHeight; }
+  bool IsPageDrawn() const { return m_bPageDrawn; }
+  INT GetCellIndex() const { return m_Placement.GetCellIndex(); }
+  INT GetBitmapFileNumber() const { return m_nBitmapFileNumber; }
+  const char* GetBitmapFolder() const { return m_szBitmapFolder; }
+  bool IsTabPage() const { return m_bTabPage; }
+  LONG GetTabBodyWidth() const { return m_nTabBodyWidth; }
+  LONG GetTabBodyHeight() const { return m_nTabBodyHeight; }
+
+ private:
+  // --- main_feature_set.cpp ---
+  bool IsNup() { return m_Placement.IsNup(); }
+  bool IsNupFirstCell() { return m_Placement.IsNupFirstCell(); }
+  DWORD* PageState();  // the job's page-state word, or null
+  bool IsPlanningPass();
+  const PRINTER_SETUP* Setup();
+  BYTE PdlClass();  // the setup's PDL class byte, 0 without setup
+  bool SkipBlankBackSide(ULONGLONG qwPage);
+  void PaintEmptyPagePatch();
+
+  // --- main_feature_set_draw.cpp ---
+  // The poster clip and the index-tab clip of one drawing record, in the
+  // rows of the bitmap being drawn (the band's rows while a band is
+  // replayed). A region made for this call is returned through *ppMade
+  // and deleted by FinishClip.
+  bool PosterClipActive();
+  bool PosterCropRect(RECT* pCrop);  // crop outline, scaled, moved by the band top
+  bool TabClipActive();
+  bool TabClipRect(RECT* pRect);  // tab rectangle, moved by the band top
+  void ClipRegionBy(CApiObjRegion* pRegion, const RECT& rcClip, bool bPosterRule);
+  CApiObjRegion* MakeClipRegion(const RECT& rcClip);
+  // Rectangle rule of complex regions (the poster's, or the shared one).
+  void ApplyRectangleRule(RECT* pOut, const RECT& o, const RECT& c, bool bPosterRule);
+
+  // --- main_feature_set_hooks.cpp ---
+  void PrepareStartDocHook();  // CApiPDL::PrepareStartDoc unless planning
+  void SecurityStartPage(ULONGLONG* pqwPage);
+  void PosterStartPage();
+  void TabHook(INT nHookPhase, ULONGLONG* pqwPage);
+  void WatermarkHook(INT nHookPhase, ULONGLONG* pqwPage);
+  void SecurityHook(INT nHookPhase, ULONGLONG* pqwPage);
+  void PageMarks(BYTE bEndOfPage);  // EndPage phase 0: borders, crop marks, poster marks
+  void DrawBlackLines(const RECT& rcBounds, const POINTL (*pLines)[2], int nLines, bool bDeviceSpaceInPreview);
+  void ResetTabProgress();
+
+  // --- main_feature_set_raster.cpp ---
+  void PrintPage();
+  void ErasePageBitmap();
+  void DeletePageBitmapFiles();
+  bool FormatBitmapFileName(INT nNumber, char* pszName, size_t cchName);
+  void SavePageBitmap(const char* pszName);
+
+  // Job and modules.
+  CApiPrintJob* m_pPrintJob = nullptr;
+  CApiPDL* m_pPdl = nullptr;
+  CApiRender* m_pRender = nullptr;
+  CApiPoster* m_pPoster = nullptr;
+  CTabPrint* m_pTabPrint = nullptr;
+  CApiSecurityPkg* m_pSecurityPkg = nullptr;
+  PDMAIN* m_pdMain = nullptr;
+  DEVMODEW* m_pDevMode = nullptr;
+
+  // Index-tab page state.
+  INT m_nTabPageNo = 0;
+  BYTE* m_pTabPaperRecord = nullptr;  // the model's paper record widened for the page
+  BYTE* m_pTabPaperSaved = nullptr;   // its former first 58 bytes (owned)
+  bool m_bTabPage = false;
+  LONG m_nTabBodyWidth = 0;
+  LONG m_nTabBodyHeight = 0;
+  INT m_TabProgress[kTabProgressSlots] = {};
+  INT m_nTabProgress = 0;
+  INT m_TabProgress2[kTabProgressSlots] = {};
+  INT m_nTabProgress2 = 0;
+
+  LONG m_EventTable[kFsEventCount][kFsPhaseCount] = {};
+  char m_szBitmapFolder[260] = {};
+
+  // Geometry.
+  RECT m_rcPrintable{0, 0, 0, 0};
+  SIZEL m_szPaper{0, 0};
+  CSheetPlacement m_Placement;
+
+  // Raster output.
+  CApiObjBitmap* m_pPageBitmap = nullptr;  // owned by the job
+  DWORD m_dwRasterMask = 0;
+  LONG m_nBandHeight = 0;
+  LONG m_lBandTop = 0;  // top page row of the band being replayed, 0 otherwise
+  INT m_nBitmapFileNumber = 1;
+  bool m_bSaveBitmaps = false;
+  bool m_bPageDrawn = false;
+
+  // Preview.
+  CPrintWindow* m_pPreviewWindow = nullptr;
+
+  INT m_nRecordIndex = 0;
+  bool m_bEmptyPageNoEject = false;
+  bool m_bSkipPage = false;
+};
