@@ -1,7 +1,319 @@
 // The main feature set: raster pages sent band by band or strip by strip,
 // erasing the page bitmap, and the page bitmap files.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "framework/debug.h"
+#include "framework/draw_events.h"
+#include "framework/drawing_objects_api.h"
+#include "framework/modeldata/record.h"
+#include "framework/modeldata/xml_model_header.h"
+#include "framework/pdl_module_api.h"
+#include "framework/print_job_api.h"
+#include "framework/printer_data_api.h"
+#include "framework/render_records.h"
+#include "platform/errors.h"
+#include "platform/fs.h"
 #include "uifeat/main_feature_set.h"
 
-void CMainFeatureSet::PrintPage() {}
-void CMainFeatureSet::ErasePageBitmap() {}
-void CMainFeatureSet::DeletePageBitmapFiles() {}
+namespace {
+
+constexpr DWORD kSrcCopy = 0x00CC0020;
+// Rows per strip of an unbanded page.
+constexpr LONGLONG kStripRows = 256;
+// Entries of a bitmap object's colour table.
+constexpr DWORD kColorTableEntries = 256;
+// Bit 0 of the model header's word 190: a colour model, whose 1-bit pages
+// go in strips too.
+constexpr DWORD kHeader190StripMonoPages = 0x1;
+
+// The page bitmap file: a file header, an information header, the colour
+// table and the pixel rows.
+#pragma pack(push, 1)
+struct PageBitmapFileHeader {
+  WORD wType;
+  DWORD dwFileSize;
+  WORD wReserved1;
+  WORD wReserved2;
+  DWORD dwDataOffset;
+};
+struct PageBitmapInfoHeader {
+  DWORD dwHeaderSize;
+  LONG lWidth;
+  LONG lHeight;
+  WORD wPlanes;
+  WORD wBitCount;
+  DWORD dwCompression;
+  DWORD dwImageSize;
+  LONG lXPelsPerMeter;
+  LONG lYPelsPerMeter;
+  DWORD dwColorsUsed;
+  DWORD dwColorsImportant;
+};
+#pragma pack(pop)
+static_assert(sizeof(PageBitmapFileHeader) == 14 && offsetof(PageBitmapFileHeader, dwFileSize) == 2 &&
+              offsetof(PageBitmapFileHeader, wReserved1) == 6 && offsetof(PageBitmapFileHeader, wReserved2) == 8 &&
+              offsetof(PageBitmapFileHeader, dwDataOffset) == 10);
+static_assert(sizeof(PageBitmapInfoHeader) == 40 && offsetof(PageBitmapInfoHeader, lWidth) == 4 &&
+              offsetof(PageBitmapInfoHeader, lHeight) == 8 && offsetof(PageBitmapInfoHeader, wPlanes) == 12 &&
+              offsetof(PageBitmapInfoHeader, wBitCount) == 14 && offsetof(PageBitmapInfoHeader, dwCompression) == 16 &&
+              offsetof(PageBitmapInfoHeader, dwImageSize) == 20 && offsetof(PageBitmapInfoHeader, lXPelsPerMeter) == 24 &&
+              offsetof(PageBitmapInfoHeader, lYPelsPerMeter) == 28 && offsetof(PageBitmapInfoHeader, dwColorsUsed) == 32 &&
+              offsetof(PageBitmapInfoHeader, dwColorsImportant) == 36);
+constexpr DWORD kBitmapFileType = 0x4D42;  // "BM"
+constexpr ULONGLONG kBitmapHeadersSize = sizeof(PageBitmapFileHeader) + sizeof(PageBitmapInfoHeader);
+
+LONGLONG AbsRows(LONG lHeight) { return lHeight < 0 ? -static_cast<LONGLONG>(lHeight) : lHeight; }
+
+LONG ClampToLong(LONGLONG v) { return static_cast<LONG>(std::clamp<LONGLONG>(v, INT32_MIN, INT32_MAX)); }
+
+// The transfer record of one band or strip.
+BitBltEvent TransferRecord(CApiObjBitmap* pTarget, CApiObjBitmap* pSource, LONG lWidth, LONGLONG llDstTop,
+                           LONGLONG llRows, LONGLONG llSrcTop) {
+  BitBltEvent e{};
+  e.pTarget = pTarget;
+  e.pSource = pSource;
+  e.lDstLeft = 0;
+  e.lDstTop = ClampToLong(llDstTop);
+  e.lDstWidth = lWidth;
+  e.lDstHeight = ClampToLong(llRows);
+  e.ptSource.x = 0;
+  e.ptSource.y = ClampToLong(llSrcTop);
+  e.dwForeRop = kSrcCopy;
+  e.dwBackRop = kSrcCopy;
+  return e;
+}
+
+bool WriteAll(HANDLE hFile, const void* p, DWORD cb) {
+  DWORD cbDone = 0;
+  return WriteFile(hFile, p, cb, &cbDone, nullptr) && cbDone == cb;
+}
+
+bool MoveTo(HANDLE hFile, ULONGLONG llOffset) {
+  LONG lHigh = static_cast<LONG>(llOffset >> 32);
+  SetLastError(0);
+  const DWORD dwLow = SetFilePointer(hFile, static_cast<LONG>(static_cast<DWORD>(llOffset)), &lHigh, FILE_BEGIN);
+  return dwLow != INVALID_SET_FILE_POINTER || GetLastError() == 0;
+}
+
+}  // namespace
+
+void CMainFeatureSet::PrintPage() {
+  // 1. The file name of this page.
+  char szFile[MAX_PATH] = {};
+  const bool bNamed = m_bSaveBitmaps && FormatBitmapFileName(m_nBitmapFileNumber, szFile, sizeof szFile);
+
+  // 2. The page height.
+  SIZEL printable{0, 0};
+  if (CApiPrinterData* pPd = m_pPrintJob ? m_pPrintJob->GetPrinterData() : nullptr)
+    pPd->GetPrintableSizeDevUnits(&printable, 0, nullptr);
+  const LONGLONG llPageRows = printable.cy;
+  CApiObjBitmap* pTarget = m_pPrintJob ? m_pPrintJob->GetPageSurface() : nullptr;
+
+  // A top-down page bitmap gives its height negative: the band is as many
+  // rows high either way.
+  const LONGLONG llBand = AbsRows(m_nBandHeight);
+  if (llBand != 0 && llBand < llPageRows) {
+    // 3. The page in bands: each band's records are replayed into the
+    // erased page bitmap, moved up by the band's top row.
+    const BITMAPINFOHEADER* pInfo = m_pPageBitmap ? m_pPageBitmap->GetBitmapInfo() : nullptr;
+    const LONG lWidth = pInfo ? pInfo->biWidth : 0;
+    LONGLONG y = 0;
+    LONGLONG h = llBand;
+    while (y < llPageRows && h > 0) {
+      ErasePageBitmap();
+      m_lBandTop = ClampToLong(y);
+      if (m_pPrintJob) m_pPrintJob->ReplayPageBuffer(ClampToLong(y), ClampToLong(y + llBand), ClampToLong(y), kRasterAll);
+      m_lBandTop = 0;
+      if (m_bPageDrawn && !m_pPreviewWindow && m_pPdl && m_pPageBitmap) {
+        BitBltEvent e = TransferRecord(pTarget, m_pPageBitmap, lWidth, y, h, 0);
+        m_pPdl->EmitBitBlt(1, &e);
+      }
+      y += h;
+      h = std::min(h, llPageRows - y);
+    }
+  } else if (m_pPageBitmap && m_dwRasterMask != 0) {
+    // 4. The whole page.
+    if (BITMAPINFOHEADER* pInfo = m_pPageBitmap->GetBitmapInfo()) {
+      const LONGLONG llRows = AbsRows(pInfo->biHeight);
+      const ULONGLONG llStride = m_pPageBitmap->GetStride();
+      const ULONGLONG llNeeded = llStride * static_cast<ULONGLONG>(llRows);
+      if (pInfo->biSizeImage < llNeeded) {
+        DebugPrint(" *** CMainFeatureSet::PrintPage pBmHdr->biSizeImage(%d) less than size computed from header (%d)!!! \n",
+                   static_cast<int>(pInfo->biSizeImage), static_cast<int>(std::min<ULONGLONG>(llNeeded, INT32_MAX)));
+        return;
+      }
+      const LONG lWidth = pInfo->biWidth;
+      const bool bTopDown = pInfo->biHeight < 0;
+      CApiPrinterData* pPd = m_pPrintJob ? m_pPrintJob->GetPrinterData() : nullptr;
+      const ModelDataRecord* pHeader = pPd ? pPd->GetMDRecord(MD_SECTION_HEADER, 0) : nullptr;
+      const DWORD dw190 = ReadMDField<DWORD>(pHeader, MDH_WORD_190);
+      const LONG l206 = ReadMDField<LONG>(pHeader, MDH_WORD_206);
+
+      if (!(dw190 & kHeader190StripMonoPages) && pInfo->biBitCount == 1) {
+        if (m_pPdl) {
+          BitBltEvent e = TransferRecord(pTarget, m_pPageBitmap, lWidth, 0, llRows, 0);
+          m_pPdl->EmitBitBlt(1, &e);
+        }
+      } else {
+        const bool b8Bit = pInfo->biBitCount == 8;
+        const ULONGLONG llRow8 = (static_cast<ULONGLONG>(std::max<LONG>(lWidth, 0)) * 8 + 31) / 32 * 4;
+        const BYTE* pPageBits = static_cast<const BYTE*>(m_pPageBitmap->GetBits());
+        LONGLONG y = 0;
+        bool bFirst = true;
+        while (y < llRows) {
+          const LONGLONG n = (bFirst && l206 < 0) ? llRows : std::min(kStripRows, llRows - y);
+          bFirst = false;
+          if (b8Bit) {
+            // The strip halftoned into a 1-bit bitmap of its own rows.
+            if (m_pPdl && m_pRender && m_pPrintJob && pPageBits && lWidth > 0 &&
+                llRow8 * static_cast<ULONGLONG>(llRows) <= pInfo->biSizeImage) {
+              if (CApiObjBitmap* pStrip = m_pPrintJob->CreateBitmapObject(0)) {
+                const LONG lStripRows = static_cast<LONG>(n);
+                pStrip->ResetFormat(lWidth, bTopDown ? -lStripRows : lStripRows, 1, 1);
+                BITMAPINFOHEADER* pStripInfo = pStrip->GetBitmapInfo();
+                RGBQUAD* pColors = pStrip->GetColorTable();
+                if (pStripInfo && pColors) {
+                  pStripInfo->biCompression = 0;
+                  pStripInfo->biClrUsed = 2;
+                  pColors[0] = RGBQUAD{0, 0, 0, 0};
+                  pColors[1] = RGBQUAD{255, 255, 255, 0};
+                  pStrip->CreateDIB(nullptr);
+                }
+                if (BYTE* pStripBits = pStripInfo && pColors ? static_cast<BYTE*>(pStrip->GetBits()) : nullptr) {
+                  // Bottom-up pages keep their top rows last.
+                  const ULONGLONG llFirstRow = static_cast<ULONGLONG>(bTopDown ? y : llRows - y - n);
+                  HalftoneRequest req{};
+                  req.pSource = pPageBits + llFirstRow * llRow8;
+                  req.pDest = pStripBits;
+                  req.nSrcBitCount = 8;
+                  req.nDstBitCount = 1;
+                  req.nWidth = lWidth;
+                  req.nHeight = lStripRows;
+                  req.nContrast = m_pdMain ? m_pdMain->sMonoContrast : 0;
+                  req.nBrightness = m_pdMain ? m_pdMain->sMonoBrightness : 0;
+                  m_pRender->HalftoneImage(&req);
+                  m_pPdl->SetBrightnessContrast(0, 0);
+                  BitBltEvent e = TransferRecord(pTarget, pStrip, lWidth, y, n, 0);
+                  m_pPdl->EmitBitBlt(1, &e);
+                }
+                delete pStrip;
+              }
+            }
+          } else if (!m_pPreviewWindow && m_pPdl) {
+            BitBltEvent e = TransferRecord(pTarget, m_pPageBitmap, lWidth, y, n, y);
+            m_pPdl->EmitBitBlt(1, &e);
+          }
+          y += n;
+        }
+      }
+      if (bNamed) SavePageBitmap(szFile);
+    }
+  }
+
+  // 5. One more page; no raster sheet pending.
+  ++m_nBitmapFileNumber;
+  if (DWORD* pState = PageState()) *pState &= ~kStateRasterPending;
+}
+
+void CMainFeatureSet::ErasePageBitmap() {
+  if (!m_pPageBitmap) return;
+  BYTE* pBits = static_cast<BYTE*>(m_pPageBitmap->GetBits());
+  const BITMAPINFOHEADER* pInfo = m_pPageBitmap->GetBitmapInfo();
+  if (pBits && pInfo) {
+    int nFill = -1;
+    switch (pInfo->biBitCount) {
+      case 1:
+      case 8:
+      case 24:
+        nFill = 0xFF;
+        break;
+      case 4:
+        nFill = 0x77;  // index 7 in both nibbles
+        break;
+      default:
+        break;
+    }
+    // The rows the header describes bound the fill.
+    const ULONGLONG llRows = static_cast<ULONGLONG>(AbsRows(pInfo->biHeight));
+    const ULONGLONG llSize = std::min<ULONGLONG>(pInfo->biSizeImage, m_pPageBitmap->GetStride() * llRows);
+    if (nFill >= 0) std::memset(pBits, nFill, static_cast<size_t>(llSize));
+  }
+  m_bPageDrawn = false;
+}
+
+void CMainFeatureSet::DeletePageBitmapFiles() {
+  if (!m_bSaveBitmaps || m_szBitmapFolder[0] == '\0') return;
+  char szFile[MAX_PATH];
+  for (INT n = 1; n < INT32_MAX; ++n) {
+    if (!FormatBitmapFileName(n, szFile, sizeof szFile) || !DeleteFileA(szFile)) break;
+  }
+}
+
+bool CMainFeatureSet::FormatBitmapFileName(INT nNumber, char* pszName, size_t cchName) {
+  if (!pszName || cchName == 0) return false;
+  const size_t cchFolder = strnlen(m_szBitmapFolder, sizeof m_szBitmapFolder);
+  const int n = std::snprintf(pszName, cchName, "%.*spage%03d.bmp", static_cast<int>(cchFolder), m_szBitmapFolder,
+                              nNumber);
+  if (n < 0 || static_cast<size_t>(n) >= cchName) {
+    pszName[0] = '\0';
+    return false;
+  }
+  return true;
+}
+
+void CMainFeatureSet::SavePageBitmap(const char* pszName) {
+  if (!pszName || !m_pPageBitmap) return;
+  const BITMAPINFOHEADER* pInfo = m_pPageBitmap->GetBitmapInfo();
+  const BYTE* pBits = static_cast<const BYTE*>(m_pPageBitmap->GetBits());
+  if (!pInfo || !pBits) return;
+  const DWORD dwColors = pInfo->biClrUsed;
+  const RGBQUAD* pColors = dwColors ? m_pPageBitmap->GetColorTable() : nullptr;
+  if (dwColors > kColorTableEntries || (dwColors && !pColors)) return;
+  const ULONGLONG llImage = static_cast<ULONGLONG>(m_pPageBitmap->GetStride()) * AbsRows(pInfo->biHeight);
+  const ULONGLONG llDataOffset = kBitmapHeadersSize + 4ull * dwColors;
+  const ULONGLONG llFileSize = llImage + llDataOffset;
+  // The pixel memory holds the header's image size; the file's sizes are
+  // 32-bit fields.
+  if (llImage > pInfo->biSizeImage || llFileSize > 0xFFFFFFFFull) return;
+
+  HANDLE hFile = CreateFileA(pszName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (hFile == INVALID_HANDLE_VALUE) {
+    DebugPrint("CPdlPre2E::SaveBitmap(): Could not open the file - error #%d\n", static_cast<int>(GetLastError()));
+    return;
+  }
+  // Truncate, then size the file and write the headers from its start.
+  MoveTo(hFile, 0);
+  SetEndOfFile(hFile);
+  MoveTo(hFile, llFileSize);
+  SetEndOfFile(hFile);
+  MoveTo(hFile, 0);
+
+  PageBitmapFileHeader fh{};
+  fh.wType = kBitmapFileType;
+  fh.dwFileSize = static_cast<DWORD>(llFileSize);
+  fh.dwDataOffset = static_cast<DWORD>(llDataOffset);
+  PageBitmapInfoHeader ih{};
+  ih.dwHeaderSize = sizeof(PageBitmapInfoHeader);
+  ih.lWidth = pInfo->biWidth;
+  ih.lHeight = pInfo->biHeight;
+  ih.wPlanes = pInfo->biPlanes;
+  ih.wBitCount = pInfo->biBitCount;
+  ih.dwCompression = pInfo->biCompression;
+  ih.dwImageSize = static_cast<DWORD>(llImage);
+  ih.lXPelsPerMeter = pInfo->biXPelsPerMeter;
+  ih.lYPelsPerMeter = pInfo->biYPelsPerMeter;
+  ih.dwColorsUsed = dwColors;
+  ih.dwColorsImportant = pInfo->biClrImportant;
+  if (!WriteAll(hFile, &fh, sizeof fh) || !WriteAll(hFile, &ih, sizeof ih) ||
+      (dwColors && !WriteAll(hFile, pColors, dwColors * static_cast<DWORD>(sizeof(RGBQUAD))))) {
+    DebugPrint("CPdlPre2E::SaveBitmap(): Error #%d writing file\n", static_cast<int>(GetLastError()));
+    CloseHandle(hFile);
+    return;
+  }
+  if (!MoveTo(hFile, llDataOffset) || !WriteAll(hFile, pBits, static_cast<DWORD>(llImage)))
+    DebugPrint("CPdlPre2E::SaveBitmap(): Error #%d saving file\n", static_cast<int>(GetLastError()));
+  CloseHandle(hFile);
+}

@@ -160,6 +160,7 @@ class CMainFeatureSet final : public CApiMainFeatureSet {
   void DeletePageBitmapFiles();
   bool FormatBitmapFileName(INT nNumber, char* pszName, size_t cchName);
   void SavePageBitmap(const char* pszName);
+  friend class MainFeatureSetRasterTest;
 
   // Job and modules.
   CApiPrintJob* m_pPrintJob = nullptr;
