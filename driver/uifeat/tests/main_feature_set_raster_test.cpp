@@ -1,0 +1,480 @@
+// The main feature set's raster output: pages sent band by band or strip by
+// strip, the page bitmap erased, and the page bitmap files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../../framework/tests/debug_switch_support.h"
+#include "main_fs_fixture.h"
+#include "platform/debug.h"
+#include "platform/fs.h"
+#include "test_state_dir.h"
+#include "uifeat/print_window.h"
+
+namespace {
+
+// A PDL module that also keeps the colour table of every bitmap it is sent.
+class CColorKeepingPdl : public mfstest::CRecordingPdl {
+ public:
+  using CRecordingPdl::CRecordingPdl;
+  std::vector<std::vector<RGBQUAD>> colors;
+  INT EmitBitBlt(INT p, BitBltEvent* e) override {
+    std::vector<RGBQUAD> table;
+    if (e && e->pSource && e->pSource->GetBitmapInfo() && e->pSource->GetColorTable()) {
+      const RGBQUAD* q = e->pSource->GetColorTable();
+      table.assign(q, q + std::min<DWORD>(e->pSource->GetBitmapInfo()->biClrUsed, 256));
+    }
+    colors.push_back(std::move(table));
+    return CRecordingPdl::EmitBitBlt(p, e);
+  }
+};
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::filesystem::path HostPath(const char* pszWindowsPath) {
+  const std::string s(pszWindowsPath);
+  return zv::fs::ToHostPath(std::u16string(s.begin(), s.end()));
+}
+
+void Touch(const std::filesystem::path& path) { std::ofstream(path, std::ios::binary) << "x"; }
+
+constexpr char kLinesEnv[] = "ZV_RASTER_LINES_CHILD";
+
+}  // namespace
+
+// One job with its PDL module and feature set.
+struct RasterRig {
+  mfstest::CMainFsJob job;
+  CColorKeepingPdl pdl{&job.log};
+  CMainFeatureSet fs;
+};
+
+// Reaches the raster code and its state for the tests.
+class MainFeatureSetRasterTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Reset(); }
+  // A new job on A4 at 600 dpi, in raster mode once a page bitmap is made,
+  // with a raster sheet pending.
+  void Reset() {
+    rig = std::make_unique<RasterRig>();
+    ASSERT_TRUE(mfstest::PrepareJob(rig->job));
+    CMainFeatureSet& fs = rig->fs;
+    fs.SetPrintJob(&rig->job);
+    fs.m_pPdl = &rig->pdl;
+    fs.m_pRender = &rig->job.render;
+    fs.m_pdMain = rig->job.Main();
+    rig->job.state |= CMainFeatureSet::kStateRasterPending;
+  }
+  // Raster mode over a new page bitmap (negative rows: top-down) with this
+  // band height (0: whole pages).
+  CApiObjBitmap* RasterPage(LONG lWidth, LONG lRows, WORD wBits, LONG lBand = 0) {
+    CApiObjBitmap* p = rig->job.MakePageBitmap(lWidth, lRows, wBits);
+    rig->fs.m_pPageBitmap = p;
+    rig->fs.m_nBandHeight = lBand;
+    rig->fs.m_dwRasterMask = CMainFeatureSet::kRasterAll;
+    return p;
+  }
+  void PageRows(LONG lRows) { rig->job.printerData.printable.cy = lRows; }
+  void HeaderWord(DWORD dwOffset, DWORD dwValue) {
+    ModelDataRecord* p = rig->job.printerData.GetMDRecord(MD_SECTION_HEADER, 0);
+    ASSERT_NE(p, nullptr);
+    ASSERT_GE(p->dwLength, dwOffset + 4);
+    std::memcpy(reinterpret_cast<BYTE*>(p) + dwOffset, &dwValue, 4);
+  }
+  void SaveTo(const char* pszFolder) {
+    rig->fs.m_bSaveBitmaps = true;
+    std::snprintf(rig->fs.m_szBitmapFolder, sizeof rig->fs.m_szBitmapFolder, "%s", pszFolder);
+  }
+  void PrintPage() { rig->fs.PrintPage(); }
+  void Erase() { rig->fs.ErasePageBitmap(); }
+  void DeleteFiles() { rig->fs.DeletePageBitmapFiles(); }
+  void SavePageBitmap(const char* pszName) { rig->fs.SavePageBitmap(pszName); }
+  bool FormatName(INT n, char* psz, size_t cch) { return rig->fs.FormatBitmapFileName(n, psz, cch); }
+  void UseBitmap(CApiObjBitmap* p) { rig->fs.m_pPageBitmap = p; }
+  void SetBand(LONG lBand) { rig->fs.m_nBandHeight = lBand; }
+  void SetMask(DWORD dwMask) { rig->fs.m_dwRasterMask = dwMask; }
+  void SetSave(bool b) { rig->fs.m_bSaveBitmaps = b; }
+  void SetDrawn(bool b) { rig->fs.m_bPageDrawn = b; }
+  bool Drawn() const { return rig->fs.m_bPageDrawn; }
+  LONG BandTop() const { return rig->fs.m_lBandTop; }
+  void StartPreview() { rig->fs.m_pPreviewWindow = new CPrintWindow(); }  // the feature set deletes it
+  bool Pending() const { return (rig->job.state & CMainFeatureSet::kStateRasterPending) != 0; }
+  INT FileNumber() const { return rig->fs.GetBitmapFileNumber(); }
+
+  std::unique_ptr<RasterRig> rig;
+};
+
+namespace {
+
+struct Sent {
+  LONG lTop, lRows, lSrcY;
+};
+
+TEST_F(MainFeatureSetRasterTest, BandedPages) {
+  struct Case {
+    const char* name;
+    LONG lBitmapRows, lBand, lPageRows;
+    std::vector<std::string> replays;  // "top-bottom", shift = top, every raster kind
+    std::vector<bool> drawn;           // per replay: the band gets drawing
+    bool bPreview;
+    std::vector<Sent> sent;
+  };
+  const Case cases[] = {
+      {"1000 rows in bands of 300; the second band has no drawing", 300, 300, 1000,
+       {"0-300", "300-600", "600-900", "900-1200"}, {true, false, true, true}, false,
+       {{0, 300, 0}, {600, 300, 0}, {900, 100, 0}}},
+      {"a top-down band bitmap bands the same and ends", -300, -300, 1000,
+       {"0-300", "300-600", "600-900", "900-1200"}, {true, true, true, true}, false,
+       {{0, 300, 0}, {300, 300, 0}, {600, 300, 0}, {900, 100, 0}}},
+      {"bands of 250 fill the page exactly", 250, 250, 1000, {"0-250", "250-500", "500-750", "750-1000"},
+       {true, true, true, true}, false, {{0, 250, 0}, {250, 250, 0}, {500, 250, 0}, {750, 250, 0}}},
+      {"with a preview the bands are replayed, not sent", 300, 300, 1000,
+       {"0-300", "300-600", "600-900", "900-1200"}, {true, true, true, true}, true, {}},
+      {"a band as high as the page: the page goes whole, in strips", 1000, 1000, 1000, {}, {}, false,
+       {{0, 256, 0}, {256, 256, 256}, {512, 256, 512}, {768, 232, 768}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    mfstest::CMainFsJob& job = rig->job;
+    CColorKeepingPdl& pdl = rig->pdl;
+    PageRows(c.lPageRows);
+    CApiObjBitmap* pPage = RasterPage(64, c.lBitmapRows, 24, c.lBand);
+    if (c.bPreview) StartPreview();
+    const DWORD cbPage = pPage->GetBitmapInfo()->biSizeImage;
+    std::vector<std::string> replays;
+    std::vector<LONG> bandTops;
+    job.onReplay = [&](LONG t, LONG b, LONG s, DWORD m) {
+      const size_t i = replays.size();
+      replays.push_back(std::to_string(t) + "-" + std::to_string(b));
+      EXPECT_EQ(s, t);
+      EXPECT_EQ(m, 0x1FF1u);
+      bandTops.push_back(BandTop());
+      // Each band starts on a white bitmap.
+      const BYTE* pBits = static_cast<const BYTE*>(pPage->GetBits());
+      EXPECT_EQ(std::count(pBits, pBits + cbPage, 0xFF), static_cast<std::ptrdiff_t>(cbPage));
+      EXPECT_FALSE(Drawn());
+      if (i < c.drawn.size() && c.drawn[i]) {
+        std::memset(pPage->GetBits(), static_cast<int>(i + 1), cbPage);
+        SetDrawn(true);
+      }
+    };
+    PrintPage();
+    EXPECT_EQ(replays, c.replays);
+    for (size_t i = 0; i < bandTops.size(); ++i) EXPECT_EQ(bandTops[i], static_cast<LONG>(i) * std::abs(c.lBand));
+    EXPECT_EQ(BandTop(), 0);
+    ASSERT_EQ(pdl.bands.size(), c.sent.size());
+    ASSERT_EQ(pdl.bitBlts.size(), c.sent.size());
+    for (size_t i = 0; i < c.sent.size(); ++i) {
+      SCOPED_TRACE(i);
+      const BitBltEvent& e = pdl.bitBlts[i];
+      EXPECT_EQ(e.pTarget, pPage);
+      EXPECT_EQ(e.pSource, pPage);
+      EXPECT_EQ(e.pMask, nullptr);
+      EXPECT_EQ(e.pClip, nullptr);
+      EXPECT_EQ(e.lDstLeft, 0);
+      EXPECT_EQ(e.lDstTop, c.sent[i].lTop);
+      EXPECT_EQ(e.lDstWidth, 64);
+      EXPECT_EQ(e.lDstHeight, c.sent[i].lRows);
+      EXPECT_EQ(e.ptSource.x, 0);
+      EXPECT_EQ(e.ptSource.y, c.sent[i].lSrcY);
+      EXPECT_EQ(e.dwForeRop, 0xCC0020u);
+      EXPECT_EQ(e.dwBackRop, 0xCC0020u);
+      if (!c.replays.empty()) {
+        // The band's own drawing is what goes out.
+        ASSERT_FALSE(pdl.bands[i].sourceBits.empty());
+        const LONG lBandIndex = c.sent[i].lTop / std::abs(c.lBand);
+        EXPECT_EQ(pdl.bands[i].sourceBits[0], lBandIndex + 1);
+      }
+    }
+    EXPECT_EQ(FileNumber(), 2);
+    EXPECT_FALSE(Pending());
+  }
+}
+
+TEST_F(MainFeatureSetRasterTest, WholePages) {
+  struct Case {
+    const char* name;
+    WORD wBits;
+    LONG lRows;  // negative: top-down
+    DWORD dw190;
+    LONG l206;
+    bool bPreview;
+    bool bHalftoned;
+    std::vector<Sent> sent;
+    std::vector<LONG> halftoneFirstRows;  // in stored rows of the page
+  };
+  const Case cases[] = {
+      {"1-bit page of a model without word 190 bit 0: one transfer", 1, 600, 0, 0, false, false, {{0, 600, 0}}, {}},
+      {"top-down 1-bit page: one transfer of positive height", 1, -600, 0, 0, false, false, {{0, 600, 0}}, {}},
+      {"1-bit page of a model with word 190 bit 0: strips", 1, 600, 1, 0, false, false,
+       {{0, 256, 0}, {256, 256, 256}, {512, 88, 512}}, {}},
+      {"24-bit page: strips read at their own rows", 24, 600, 0, 0, false, false,
+       {{0, 256, 0}, {256, 256, 256}, {512, 88, 512}}, {}},
+      {"24-bit page with word 206 negative: one strip", 24, 600, 0, -1, false, false, {{0, 600, 0}}, {}},
+      {"24-bit page in a preview: nothing sent", 24, 600, 0, 0, true, false, {}, {}},
+      {"8-bit page halftoned strip by strip", 8, 600, 1, 0, false, true,
+       {{0, 256, 0}, {256, 256, 0}, {512, 88, 0}}, {344, 88, 0}},
+      {"8-bit page with word 206 negative: one halftoned strip", 8, 600, 0, -2, false, true, {{0, 600, 0}}, {0}},
+      {"top-down 8-bit page halftoned from its first stored row on", 8, -600, 0, 0, false, true,
+       {{0, 256, 0}, {256, 256, 0}, {512, 88, 0}}, {0, 256, 512}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    mfstest::CMainFsJob& job = rig->job;
+    CColorKeepingPdl& pdl = rig->pdl;
+    HeaderWord(190, c.dw190);
+    HeaderWord(206, static_cast<DWORD>(c.l206));
+    job.Main()->sMonoBrightness = -9;
+    job.Main()->sMonoContrast = 17;
+    constexpr LONG kWidth = 70;  // 8-bit rows of 72 bytes
+    CApiObjBitmap* pPage = RasterPage(kWidth, c.lRows, c.wBits);
+    if (c.bPreview) StartPreview();
+    PrintPage();
+
+    ASSERT_EQ(pdl.bitBlts.size(), c.sent.size());
+    std::vector<std::string> expectedLog;
+    for (size_t i = 0; i < c.sent.size(); ++i) {
+      SCOPED_TRACE(i);
+      const BitBltEvent& e = pdl.bitBlts[i];
+      EXPECT_EQ(e.pTarget, pPage);
+      EXPECT_EQ(e.lDstLeft, 0);
+      EXPECT_EQ(e.lDstTop, c.sent[i].lTop);
+      EXPECT_EQ(e.lDstWidth, kWidth);
+      EXPECT_EQ(e.lDstHeight, c.sent[i].lRows);
+      EXPECT_EQ(e.ptSource.x, 0);
+      EXPECT_EQ(e.ptSource.y, c.sent[i].lSrcY);
+      EXPECT_EQ(e.dwForeRop, 0xCC0020u);
+      EXPECT_EQ(e.dwBackRop, 0xCC0020u);
+      if (c.bHalftoned) {
+        // A 1-bit black and white strip bitmap of the strip's rows.
+        EXPECT_NE(e.pSource, pPage);
+        const BITMAPINFOHEADER& h = pdl.bands[i].sourceHeader;
+        EXPECT_EQ(h.biWidth, kWidth);
+        EXPECT_EQ(h.biHeight, c.lRows < 0 ? -c.sent[i].lRows : c.sent[i].lRows);
+        EXPECT_EQ(h.biBitCount, 1);
+        EXPECT_EQ(h.biPlanes, 1);
+        EXPECT_EQ(h.biCompression, 0u);
+        EXPECT_EQ(h.biClrUsed, 2u);
+        ASSERT_EQ(pdl.colors[i].size(), 2u);
+        EXPECT_EQ(pdl.colors[i][0].rgbRed + pdl.colors[i][0].rgbGreen + pdl.colors[i][0].rgbBlue, 0);
+        EXPECT_EQ(pdl.colors[i][1].rgbRed & pdl.colors[i][1].rgbGreen & pdl.colors[i][1].rgbBlue, 255);
+        EXPECT_EQ(pdl.bands[i].sourceBits.size(), (kWidth + 31) / 32 * 4 * static_cast<size_t>(c.sent[i].lRows));
+        expectedLog.insert(expectedLog.end(),
+                           {"render.HalftoneImage", "pdl.SetBrightnessContrast(0,0)", "pdl.EmitBitBlt(1)"});
+      } else {
+        EXPECT_EQ(e.pSource, pPage);
+        expectedLog.push_back("pdl.EmitBitBlt(1)");
+      }
+    }
+    EXPECT_EQ(job.log, expectedLog);
+    ASSERT_EQ(job.render.halftones.size(), c.halftoneFirstRows.size());
+    const BYTE* pBits = static_cast<const BYTE*>(pPage->GetBits());
+    for (size_t i = 0; i < c.halftoneFirstRows.size(); ++i) {
+      SCOPED_TRACE(i);
+      const HalftoneRequest& r = job.render.halftones[i];
+      EXPECT_EQ(r.pSource, pBits + c.halftoneFirstRows[i] * 72);
+      EXPECT_NE(r.pDest, nullptr);
+      EXPECT_EQ(r.nSrcBitCount, 8);
+      EXPECT_EQ(r.nDstBitCount, 1);
+      EXPECT_EQ(r.nWidth, kWidth);
+      EXPECT_EQ(r.nHeight, c.sent[i].lRows);
+      EXPECT_EQ(r.nContrast, 17);
+      EXPECT_EQ(r.nBrightness, -9);
+    }
+    EXPECT_EQ(FileNumber(), 2);
+    EXPECT_FALSE(Pending());
+  }
+}
+
+// A page whose image size is smaller than its rows need is not sent, and
+// the page is not counted; without a bitmap or in vector mode nothing is
+// sent but the page is counted.
+TEST_F(MainFeatureSetRasterTest, PagesNotSent) {
+  mfstest::CMainFsJob& job = rig->job;
+  CColorKeepingPdl& pdl = rig->pdl;
+  CApiObjBitmap* pPage = RasterPage(64, 100, 8);
+  pPage->GetBitmapInfo()->biSizeImage -= 1;
+  PrintPage();
+  EXPECT_TRUE(pdl.bitBlts.empty());
+  EXPECT_TRUE(job.render.halftones.empty());
+  EXPECT_EQ(FileNumber(), 1);
+  EXPECT_TRUE(Pending());
+
+  pPage->GetBitmapInfo()->biSizeImage += 1;
+  SetMask(0);
+  PrintPage();
+  EXPECT_TRUE(pdl.bitBlts.empty());
+  EXPECT_EQ(FileNumber(), 2);
+  EXPECT_FALSE(Pending());
+
+  SetMask(CMainFeatureSet::kRasterAll);
+  UseBitmap(nullptr);
+  job.state |= CMainFeatureSet::kStateRasterPending;
+  PrintPage();
+  EXPECT_TRUE(pdl.bitBlts.empty());
+  EXPECT_EQ(FileNumber(), 3);
+  EXPECT_FALSE(Pending());
+}
+
+TEST_F(MainFeatureSetRasterTest, ErasesToWhite) {
+  const struct {
+    WORD wBits;
+    int nFill;  // -1: left as it was
+  } cases[] = {{1, 0xFF}, {4, 0x77}, {8, 0xFF}, {24, 0xFF}, {16, -1}, {32, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wBits);
+    CApiObjBitmap* pPage = RasterPage(33, 7, c.wBits);
+    const DWORD cb = pPage->GetBitmapInfo()->biSizeImage;
+    ASSERT_GT(cb, 0u);
+    std::memset(pPage->GetBits(), 0x12, cb);
+    SetDrawn(true);
+    Erase();
+    const BYTE* p = static_cast<const BYTE*>(pPage->GetBits());
+    EXPECT_EQ(std::count(p, p + cb, c.nFill < 0 ? 0x12 : c.nFill), static_cast<std::ptrdiff_t>(cb));
+    EXPECT_FALSE(Drawn());
+  }
+  // Without a bitmap there is nothing to erase.
+  UseBitmap(nullptr);
+  SetDrawn(true);
+  Erase();
+  EXPECT_TRUE(Drawn());
+}
+
+TEST_F(MainFeatureSetRasterTest, PageBitmapFiles) {
+  const std::filesystem::path folder = HostPath("C:\\out");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  SaveTo("C:\\out\\");
+  CApiObjBitmap* pPage = RasterPage(5, 3, 8);
+  BITMAPINFOHEADER& h = *pPage->GetBitmapInfo();
+  h.biClrUsed = 2;
+  h.biClrImportant = 1;
+  h.biXPelsPerMeter = 23622;
+  h.biYPelsPerMeter = 11811;
+  pPage->GetColorTable()[0] = RGBQUAD{1, 2, 3, 0};
+  pPage->GetColorTable()[1] = RGBQUAD{4, 5, 6, 0};
+  const std::string header(
+      "BM\x56\0\0\0\0\0\0\0\x3E\0\0\0"                 // file: size 86, data at 62
+      "\x28\0\0\0\x05\0\0\0\x03\0\0\0\x01\0\x08\0"      // 40 bytes, 5 x 3, 1 plane, 8 bits
+      "\0\0\0\0\x18\0\0\0\x46\x5C\0\0\x23\x2E\0\0"      // no compression, 24 bytes, resolutions
+      "\x02\0\0\0\x01\0\0\0"                            // colours used, important
+      "\x01\x02\x03\0\x04\x05\x06\0",                   // the colour table
+      62);
+  std::string rows[2];
+  for (int page = 0; page < 2; ++page) {
+    BYTE* p = static_cast<BYTE*>(pPage->GetBits());
+    for (int i = 0; i < 24; ++i) p[i] = static_cast<BYTE>(page * 100 + i);
+    rows[page].assign(reinterpret_cast<const char*>(p), 24);
+    PrintPage();
+  }
+  EXPECT_EQ(ReadFile(folder / "page001.bmp"), header + rows[0]);
+  EXPECT_EQ(ReadFile(folder / "page002.bmp"), header + rows[1]);
+
+  // A banded page writes no file, and is counted.
+  SetBand(3);
+  PageRows(9);
+  PrintPage();
+  EXPECT_FALSE(std::filesystem::exists(folder / "page003.bmp"));
+  EXPECT_EQ(FileNumber(), 4);
+
+  // The next document deletes them from page001 on until one is missing.
+  Touch(folder / "page004.bmp");
+  SetSave(false);
+  DeleteFiles();
+  EXPECT_TRUE(std::filesystem::exists(folder / "page001.bmp"));
+  SaveTo("");
+  DeleteFiles();
+  EXPECT_TRUE(std::filesystem::exists(folder / "page001.bmp"));
+  SaveTo("C:\\out\\");
+  DeleteFiles();
+  EXPECT_FALSE(std::filesystem::exists(folder / "page001.bmp"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "page002.bmp"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "page004.bmp"));
+}
+
+// File names stay within MAX_PATH: a folder that leaves no room for the
+// name gives none, and the page is counted all the same.
+TEST_F(MainFeatureSetRasterTest, FileNamesFitMaxPath) {
+  char szName[MAX_PATH];
+  const std::string fits = "C:\\" + std::string(244, 'd') + "\\";  // 248 + 11 = 259 characters
+  SaveTo(fits.c_str());
+  ASSERT_TRUE(FormatName(7, szName, sizeof szName));
+  EXPECT_EQ(std::string(szName), fits + "page007.bmp");
+  EXPECT_FALSE(FormatName(1000, szName, sizeof szName));
+  const std::string tooLong = "C:\\" + std::string(245, 'd') + "\\";
+  SaveTo(tooLong.c_str());
+  EXPECT_FALSE(FormatName(1, szName, sizeof szName));
+  EXPECT_STREQ(szName, "");
+  RasterPage(8, 2, 1);
+  PrintPage();
+  EXPECT_EQ(FileNumber(), 2);
+}
+
+// A bitmap whose file would pass 4 GiB: its sizes do not fit the file's
+// 32-bit fields, so no file is written (nor are its rows read).
+TEST_F(MainFeatureSetRasterTest, FileSizeBeyond32BitsWritesNoFile) {
+  class CHugeBitmap : public placetest::CRecordingBitmap {
+   public:
+    BYTE bits[16] = {};
+    CHugeBitmap() {
+      info.biWidth = 0x3FFFFFFC;
+      info.biHeight = 4;
+      info.biBitCount = 8;
+      info.biSizeImage = 0xFFFFFFF0u;
+    }
+    DWORD GetStride() override { return 0x3FFFFFFC; }
+    void* GetBits() override { return bits; }
+  } huge;
+  const std::filesystem::path folder = HostPath("C:\\out");
+  std::filesystem::create_directories(folder);
+  UseBitmap(&huge);
+  SavePageBitmap("C:\\out\\huge.bmp");
+  EXPECT_FALSE(std::filesystem::exists(folder / "huge.bmp"));
+}
+
+// The debug lines: the switch is read once per process, so they are
+// checked in a child process started with it on.
+TEST_F(MainFeatureSetRasterTest, DebugLines) {
+  if (std::getenv(kLinesEnv)) GTEST_SKIP() << "parent process only";
+  zvtest::SetDebugSwitch(true);
+  setenv(kLinesEnv, "1", 1);
+  const int status = zvtest::RunSelfInChild("MainFeatureSetRasterTest.DebugLinesChild");
+  unsetenv(kLinesEnv);
+  zvtest::SetDebugSwitch(false);
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(MainFeatureSetRasterTest, DebugLinesChild) {
+  if (!std::getenv(kLinesEnv)) GTEST_SKIP() << "runs in a child process";
+  zv::debug::ScopedCapture capture;
+  CApiObjBitmap* pPage = RasterPage(64, 100, 8);
+  pPage->GetBitmapInfo()->biSizeImage = 6000;
+  PrintPage();
+  std::vector<std::string> lines = capture.Take();
+  EXPECT_EQ(lines, std::vector<std::string>{"Jt User  :  *** CMainFeatureSet::PrintPage pBmHdr->biSizeImage(6000) less "
+                                            "than size computed from header (6400)!!! \n"});
+
+  pPage->GetBitmapInfo()->biSizeImage = 6400;
+  std::filesystem::remove_all(HostPath("C:\\missing"));
+  SaveTo("C:\\missing\\");
+  PrintPage();
+  lines = capture.Take();
+  ASSERT_EQ(lines.size(), 1u);
+  const std::string start = "Jt User  : CPdlPre2E::SaveBitmap(): Could not open the file - error #";
+  EXPECT_EQ(lines[0].rfind(start, 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].substr(start.size()), "0\n");
+}
+
+}  // namespace
