@@ -13,6 +13,7 @@
 
 #include "../../../framework/tests/debug_switch_support.h"
 #include "main_fs_fixture.h"
+#include "pclxl_emitter_rig.h"
 #include "platform/debug.h"
 #include "platform/fs.h"
 #include "test_state_dir.h"
@@ -102,6 +103,7 @@ class MainFeatureSetRasterTest : public ::testing::Test {
   bool FormatName(INT n, char* psz, size_t cch) { return rig->fs.FormatBitmapFileName(n, psz, cch); }
   void UseBitmap(CApiObjBitmap* p) { rig->fs.m_pPageBitmap = p; }
   void SetBand(LONG lBand) { rig->fs.m_nBandHeight = lBand; }
+  void SetPdl(CApiPDL* p) { rig->fs.m_pPdl = p; }
   void SetMask(DWORD dwMask) { rig->fs.m_dwRasterMask = dwMask; }
   void SetSave(bool b) { rig->fs.m_bSaveBitmaps = b; }
   void SetDrawn(bool b) { rig->fs.m_bPageDrawn = b; }
@@ -475,6 +477,68 @@ TEST_F(MainFeatureSetRasterTest, DebugLinesChild) {
   const std::string start = "Jt User  : CPdlPre2E::SaveBitmap(): Could not open the file - error #";
   EXPECT_EQ(lines[0].rfind(start, 0), 0u) << lines[0];
   EXPECT_NE(lines[0].substr(start.size()), "0\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Bands and strips through the PCL XL module: every image lands at its
+// page row and holds that row on, the top row first, so the page prints as
+// it was drawn.
+TEST_F(MainFeatureSetRasterTest, PagesPrintThroughPclXl) {
+  struct Case {
+    const char* name;
+    LONG lPageRows, lBitmapRows, lBand;  // negative rows: top-down
+    std::vector<long> tops;              // of the images
+  };
+  const Case cases[] = {
+      {"bands of 4 rows of a 10-row page", 10, 4, 4, {0, 4, 8}},
+      {"top-down bands", 10, -4, -4, {0, 4, 8}},
+      {"a whole 600-row page in strips", 6800, 600, 0, {0, 256, 512}},
+      {"a whole top-down page in strips", 6800, -600, 0, {0, 256, 512}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    xltest::EmitterRig xl;
+    xl.OpenPage();
+    PageRows(c.lPageRows);
+    CApiObjBitmap* pPage = RasterPage(4, c.lBitmapRows, 24, c.lBand);
+    SetPdl(&xl.pdl);
+    const LONG lRows = std::abs(c.lBitmapRows);
+    const DWORD cbRow = pPage->GetStride();
+    // Page row p is grey p (mod 251), in the bitmap's stored row order.
+    auto paint = [&](LONG lTop) {
+      for (LONG j = 0; j < lRows; ++j) {
+        const LONG lStored = c.lBitmapRows < 0 ? j : lRows - 1 - j;
+        std::memset(static_cast<BYTE*>(pPage->GetBits()) + static_cast<size_t>(lStored) * cbRow,
+                    static_cast<int>((lTop + j) % 251), cbRow);
+      }
+    };
+    rig->job.onReplay = [&](LONG lTop, LONG, LONG, DWORD) {
+      paint(lTop);
+      SetDrawn(true);
+    };
+    if (c.lBand == 0) paint(0);
+    PrintPage();
+    const pxldec::Result r = xl.Close();
+    const std::string listing = pxldec::Listing(r);
+    std::vector<long> tops;
+    const std::string cursor = "SetCursor Point=(0,";
+    for (size_t at = listing.find(cursor); at != std::string::npos; at = listing.find(cursor, at + 1))
+      tops.push_back(std::strtol(listing.c_str() + at + cursor.size(), nullptr, 10));
+    EXPECT_EQ(tops, c.tops) << listing;
+    const LONG lPrinted = c.lBand ? c.lPageRows : lRows;
+    std::vector<int> rows, expected;
+    for (LONG p = 0; p < lPrinted; ++p) expected.push_back(static_cast<int>(p % 251));
+    for (const pxldec::Raster& raster : pxldec::Rasters(r, xl.job.output)) {
+      EXPECT_TRUE(raster.ok) << raster.error.rule;
+      EXPECT_EQ(raster.width, 4);
+      for (long line = 0; line < raster.height; ++line) rows.push_back(raster.Row(static_cast<size_t>(line))[0]);
+    }
+    EXPECT_EQ(rows, expected);
+  }
 }
 
 }  // namespace
