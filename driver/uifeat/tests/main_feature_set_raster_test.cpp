@@ -16,6 +16,7 @@
 #include "pclxl_emitter_rig.h"
 #include "platform/debug.h"
 #include "platform/fs.h"
+#include "rndrf/rndr.h"
 #include "test_state_dir.h"
 #include "uifeat/print_window.h"
 
@@ -104,6 +105,7 @@ class MainFeatureSetRasterTest : public ::testing::Test {
   void UseBitmap(CApiObjBitmap* p) { rig->fs.m_pPageBitmap = p; }
   void SetBand(LONG lBand) { rig->fs.m_nBandHeight = lBand; }
   void SetPdl(CApiPDL* p) { rig->fs.m_pPdl = p; }
+  void SetRender(CApiRender* p) { rig->fs.m_pRender = p; }
   void SetMask(DWORD dwMask) { rig->fs.m_dwRasterMask = dwMask; }
   void SetSave(bool b) { rig->fs.m_bSaveBitmaps = b; }
   void SetDrawn(bool b) { rig->fs.m_bPageDrawn = b; }
@@ -536,6 +538,62 @@ TEST_F(MainFeatureSetRasterTest, PagesPrintThroughPclXl) {
       EXPECT_TRUE(raster.ok) << raster.error.rule;
       EXPECT_EQ(raster.width, 4);
       for (long line = 0; line < raster.height; ++line) rows.push_back(raster.Row(static_cast<size_t>(line))[0]);
+    }
+    EXPECT_EQ(rows, expected);
+  }
+}
+
+// An 8-bit page halftoned by the render module: black top half, white
+// bottom half, and so it prints, strip by strip.
+TEST_F(MainFeatureSetRasterTest, HalftonedStripsPrintThroughPclXl) {
+  struct Case {
+    const char* name;
+    LONG lRows;  // negative: top-down
+    LONG l206;
+    std::vector<long> tops;
+  };
+  const Case cases[] = {
+      {"bottom-up page", 600, 0, {0, 256, 512}},
+      {"top-down page", -600, 0, {0, 256, 512}},
+      {"one strip", 600, -1, {0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    HeaderWord(206, static_cast<DWORD>(c.l206));
+    CRndrF render;
+    render.SetPrintJob(&rig->job);
+    xltest::EmitterRig xl;
+    xl.OpenPage();
+    CApiObjBitmap* pPage = RasterPage(16, c.lRows, 8);
+    SetPdl(&xl.pdl);
+    SetRender(&render);
+    const LONG lRows = std::abs(c.lRows);
+    const DWORD cbRow = pPage->GetStride();
+    for (LONG p = 0; p < lRows; ++p) {
+      const LONG lStored = c.lRows < 0 ? p : lRows - 1 - p;
+      std::memset(static_cast<BYTE*>(pPage->GetBits()) + static_cast<size_t>(lStored) * cbRow, p < 300 ? 0 : 255,
+                  cbRow);
+    }
+    PrintPage();
+    const pxldec::Result r = xl.Close();
+    const std::string listing = pxldec::Listing(r);
+    std::vector<long> tops;
+    const std::string cursor = "SetCursor Point=(0,";
+    for (size_t at = listing.find(cursor); at != std::string::npos; at = listing.find(cursor, at + 1))
+      tops.push_back(std::strtol(listing.c_str() + at + cursor.size(), nullptr, 10));
+    EXPECT_EQ(tops, c.tops) << listing;
+    std::string rows, expected;
+    for (LONG p = 0; p < lRows; ++p) expected += p < 300 ? 'K' : 'W';
+    for (const pxldec::Raster& raster : pxldec::Rasters(r, xl.job.output)) {
+      EXPECT_TRUE(raster.ok) << raster.error.rule;
+      EXPECT_EQ(raster.width, 16);
+      for (long line = 0; line < raster.height; ++line) {
+        const uint8_t* pRow = raster.Row(static_cast<size_t>(line));
+        const bool bBlack = std::all_of(pRow, pRow + raster.rowBytes, [](uint8_t b) { return b == 0; });
+        const bool bWhite = std::all_of(pRow, pRow + raster.rowBytes, [](uint8_t b) { return b != 0; });
+        rows += bBlack ? 'K' : bWhite ? 'W' : '?';
+      }
     }
     EXPECT_EQ(rows, expected);
   }
