@@ -1,6 +1,8 @@
 // The main feature set: raster pages sent band by band or strip by strip,
 // erasing the page bitmap, and the page bitmap files.
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -58,8 +60,10 @@ static_assert(sizeof(PageBitmapFileHeader) == 14 && offsetof(PageBitmapFileHeade
 static_assert(sizeof(PageBitmapInfoHeader) == 40 && offsetof(PageBitmapInfoHeader, lWidth) == 4 &&
               offsetof(PageBitmapInfoHeader, lHeight) == 8 && offsetof(PageBitmapInfoHeader, wPlanes) == 12 &&
               offsetof(PageBitmapInfoHeader, wBitCount) == 14 && offsetof(PageBitmapInfoHeader, dwCompression) == 16 &&
-              offsetof(PageBitmapInfoHeader, dwImageSize) == 20 && offsetof(PageBitmapInfoHeader, lXPelsPerMeter) == 24 &&
-              offsetof(PageBitmapInfoHeader, lYPelsPerMeter) == 28 && offsetof(PageBitmapInfoHeader, dwColorsUsed) == 32 &&
+              offsetof(PageBitmapInfoHeader, dwImageSize) == 20 &&
+              offsetof(PageBitmapInfoHeader, lXPelsPerMeter) == 24 &&
+              offsetof(PageBitmapInfoHeader, lYPelsPerMeter) == 28 &&
+              offsetof(PageBitmapInfoHeader, dwColorsUsed) == 32 &&
               offsetof(PageBitmapInfoHeader, dwColorsImportant) == 36);
 constexpr DWORD kBitmapFileType = 0x4D42;  // "BM"
 constexpr ULONGLONG kBitmapHeadersSize = sizeof(PageBitmapFileHeader) + sizeof(PageBitmapInfoHeader);
@@ -124,7 +128,8 @@ void CMainFeatureSet::PrintPage() {
     while (y < llPageRows && h > 0) {
       ErasePageBitmap();
       m_lBandTop = ClampToLong(y);
-      if (m_pPrintJob) m_pPrintJob->ReplayPageBuffer(ClampToLong(y), ClampToLong(y + llBand), ClampToLong(y), kRasterAll);
+      if (m_pPrintJob)
+        m_pPrintJob->ReplayPageBuffer(ClampToLong(y), ClampToLong(y + llBand), ClampToLong(y), kRasterAll);
       m_lBandTop = 0;
       if (m_bPageDrawn && !m_pPreviewWindow && m_pPdl && m_pPageBitmap) {
         BitBltEvent e = TransferRecord(pTarget, m_pPageBitmap, lWidth, y, h, 0);
@@ -140,12 +145,12 @@ void CMainFeatureSet::PrintPage() {
       const ULONGLONG llStride = m_pPageBitmap->GetStride();
       const ULONGLONG llNeeded = llStride * static_cast<ULONGLONG>(llRows);
       if (pInfo->biSizeImage < llNeeded) {
-        DebugPrint(" *** CMainFeatureSet::PrintPage pBmHdr->biSizeImage(%d) less than size computed from header (%d)!!! \n",
-                   static_cast<int>(pInfo->biSizeImage), static_cast<int>(std::min<ULONGLONG>(llNeeded, INT32_MAX)));
+        DebugPrint(
+            " *** CMainFeatureSet::PrintPage pBmHdr->biSizeImage(%d) less than size computed from header (%d)!!! \n",
+            static_cast<int>(pInfo->biSizeImage), static_cast<int>(std::min<ULONGLONG>(llNeeded, INT32_MAX)));
         return;
       }
       const LONG lWidth = pInfo->biWidth;
-      const bool bTopDown = pInfo->biHeight < 0;
       CApiPrinterData* pPd = m_pPrintJob ? m_pPrintJob->GetPrinterData() : nullptr;
       const ModelDataRecord* pHeader = pPd ? pPd->GetMDRecord(MD_SECTION_HEADER, 0) : nullptr;
       const DWORD dw190 = ReadMDField<DWORD>(pHeader, MDH_WORD_190);
@@ -166,41 +171,9 @@ void CMainFeatureSet::PrintPage() {
           const LONGLONG n = (bFirst && l206 < 0) ? llRows : std::min(kStripRows, llRows - y);
           bFirst = false;
           if (b8Bit) {
-            // The strip halftoned into a 1-bit bitmap of its own rows.
             if (m_pPdl && m_pRender && m_pPrintJob && pPageBits && lWidth > 0 &&
-                llRow8 * static_cast<ULONGLONG>(llRows) <= pInfo->biSizeImage) {
-              if (CApiObjBitmap* pStrip = m_pPrintJob->CreateBitmapObject(0)) {
-                const LONG lStripRows = static_cast<LONG>(n);
-                pStrip->ResetFormat(lWidth, bTopDown ? -lStripRows : lStripRows, 1, 1);
-                BITMAPINFOHEADER* pStripInfo = pStrip->GetBitmapInfo();
-                RGBQUAD* pColors = pStrip->GetColorTable();
-                if (pStripInfo && pColors) {
-                  pStripInfo->biCompression = 0;
-                  pStripInfo->biClrUsed = 2;
-                  pColors[0] = RGBQUAD{0, 0, 0, 0};
-                  pColors[1] = RGBQUAD{255, 255, 255, 0};
-                  pStrip->CreateDIB(nullptr);
-                }
-                if (BYTE* pStripBits = pStripInfo && pColors ? static_cast<BYTE*>(pStrip->GetBits()) : nullptr) {
-                  // Bottom-up pages keep their top rows last.
-                  const ULONGLONG llFirstRow = static_cast<ULONGLONG>(bTopDown ? y : llRows - y - n);
-                  HalftoneRequest req{};
-                  req.pSource = pPageBits + llFirstRow * llRow8;
-                  req.pDest = pStripBits;
-                  req.nSrcBitCount = 8;
-                  req.nDstBitCount = 1;
-                  req.nWidth = lWidth;
-                  req.nHeight = lStripRows;
-                  req.nContrast = m_pdMain ? m_pdMain->sMonoContrast : 0;
-                  req.nBrightness = m_pdMain ? m_pdMain->sMonoBrightness : 0;
-                  m_pRender->HalftoneImage(&req);
-                  m_pPdl->SetBrightnessContrast(0, 0);
-                  BitBltEvent e = TransferRecord(pTarget, pStrip, lWidth, y, n, 0);
-                  m_pPdl->EmitBitBlt(1, &e);
-                }
-                delete pStrip;
-              }
-            }
+                llRow8 * static_cast<ULONGLONG>(llRows) <= pInfo->biSizeImage)
+              SendHalftonedStrip(*pInfo, pPageBits, pTarget, y, n);
           } else if (!m_pPreviewWindow && m_pPdl) {
             BitBltEvent e = TransferRecord(pTarget, m_pPageBitmap, lWidth, y, n, y);
             m_pPdl->EmitBitBlt(1, &e);
@@ -215,6 +188,49 @@ void CMainFeatureSet::PrintPage() {
   // 5. One more page; no raster sheet pending.
   ++m_nBitmapFileNumber;
   if (DWORD* pState = PageState()) *pState &= ~kStateRasterPending;
+}
+
+void CMainFeatureSet::SendHalftonedStrip(const BITMAPINFOHEADER& page, const BYTE* pPageBits, CApiObjBitmap* pTarget,
+                                         LONGLONG llTop, LONGLONG llRows) {
+  CApiObjBitmap* pStrip = m_pPrintJob->CreateBitmapObject(0);
+  if (!pStrip) return;
+  const LONG lWidth = page.biWidth;
+  const bool bTopDown = page.biHeight < 0;
+  const LONGLONG llPageRows = AbsRows(page.biHeight);
+  const LONG lStripRows = static_cast<LONG>(llRows);
+  // A black and white bitmap of the strip's rows, stored in the page's row
+  // order.
+  pStrip->ResetFormat(lWidth, bTopDown ? -lStripRows : lStripRows, 1, 1);
+  BITMAPINFOHEADER* pStripInfo = pStrip->GetBitmapInfo();
+  RGBQUAD* pColors = pStrip->GetColorTable();
+  BYTE* pStripBits = nullptr;
+  if (pStripInfo && pColors) {
+    pStripInfo->biCompression = 0;
+    pStripInfo->biClrUsed = 2;
+    pColors[0] = RGBQUAD{0, 0, 0, 0};
+    pColors[1] = RGBQUAD{255, 255, 255, 0};
+    pStrip->CreateDIB(nullptr);
+    pStripBits = static_cast<BYTE*>(pStrip->GetBits());
+  }
+  if (pStripBits) {
+    // A bottom-up page keeps its top rows last.
+    const ULONGLONG llRow8 = (static_cast<ULONGLONG>(lWidth) * 8 + 31) / 32 * 4;
+    const ULONGLONG llFirstRow = static_cast<ULONGLONG>(bTopDown ? llTop : llPageRows - llTop - llRows);
+    HalftoneRequest req{};
+    req.pSource = pPageBits + llFirstRow * llRow8;
+    req.pDest = pStripBits;
+    req.nSrcBitCount = 8;
+    req.nDstBitCount = 1;
+    req.nWidth = lWidth;
+    req.nHeight = lStripRows;
+    req.nContrast = m_pdMain ? m_pdMain->sMonoContrast : 0;
+    req.nBrightness = m_pdMain ? m_pdMain->sMonoBrightness : 0;
+    m_pRender->HalftoneImage(&req);
+    m_pPdl->SetBrightnessContrast(0, 0);
+    BitBltEvent e = TransferRecord(pTarget, pStrip, lWidth, llTop, llRows, 0);
+    m_pPdl->EmitBitBlt(1, &e);
+  }
+  delete pStrip;
 }
 
 void CMainFeatureSet::ErasePageBitmap() {
@@ -254,8 +270,8 @@ void CMainFeatureSet::DeletePageBitmapFiles() {
 bool CMainFeatureSet::FormatBitmapFileName(INT nNumber, char* pszName, size_t cchName) {
   if (!pszName || cchName == 0) return false;
   const size_t cchFolder = strnlen(m_szBitmapFolder, sizeof m_szBitmapFolder);
-  const int n = std::snprintf(pszName, cchName, "%.*spage%03d.bmp", static_cast<int>(cchFolder), m_szBitmapFolder,
-                              nNumber);
+  const int n =
+      std::snprintf(pszName, cchName, "%.*spage%03d.bmp", static_cast<int>(cchFolder), m_szBitmapFolder, nNumber);
   if (n < 0 || static_cast<size_t>(n) >= cchName) {
     pszName[0] = '\0';
     return false;

@@ -160,6 +160,9 @@ class CMainFeatureSet final : public CApiMainFeatureSet {
   void DeletePageBitmapFiles();
   bool FormatBitmapFileName(INT nNumber, char* pszName, size_t cchName);
   void SavePageBitmap(const char* pszName);
+  // One strip of an 8-bit page halftoned into a 1-bit bitmap and sent.
+  void SendHalftonedStrip(const BITMAPINFOHEADER& page, const BYTE* pPageBits, CApiObjBitmap* pTarget, LONGLONG llTop,
+                          LONGLONG llRows);
   friend class MainFeatureSetRasterTest;
 
   // Job and modules.
