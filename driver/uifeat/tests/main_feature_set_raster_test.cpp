@@ -16,6 +16,7 @@
 #include "pclxl_emitter_rig.h"
 #include "platform/debug.h"
 #include "platform/fs.h"
+#include "platform/handles.h"
 #include "rndrf/rndr.h"
 #include "test_state_dir.h"
 #include "uifeat/print_window.h"
@@ -51,6 +52,30 @@ std::filesystem::path HostPath(const char* pszWindowsPath) {
 void Touch(const std::filesystem::path& path) { std::ofstream(path, std::ios::binary) << "x"; }
 
 constexpr char kLinesEnv[] = "ZV_RASTER_LINES_CHILD";
+
+// A device that takes its room's worth of bytes, then fails every write as
+// a full disk does.
+class CFullDevice : public zv::fs::StreamObject {
+ public:
+  explicit CFullDevice(DWORD cbRoom) : m_cbRoom(cbRoom) {}
+  BOOL Read(void*, DWORD, DWORD* done, OVERLAPPED*) override {
+    *done = 0;
+    return TRUE;
+  }
+  BOOL Write(const void*, DWORD size, DWORD* done, OVERLAPPED*) override {
+    *done = 0;
+    if (size > m_cbRoom) {
+      SetLastError(ERROR_DISK_FULL);
+      return FALSE;
+    }
+    m_cbRoom -= size;
+    *done = size;
+    return TRUE;
+  }
+
+ private:
+  DWORD m_cbRoom;
+};
 
 }  // namespace
 
@@ -479,6 +504,29 @@ TEST_F(MainFeatureSetRasterTest, DebugLinesChild) {
   const std::string start = "Jt User  : CPdlPre2E::SaveBitmap(): Could not open the file - error #";
   EXPECT_EQ(lines[0].rfind(start, 0), 0u) << lines[0];
   EXPECT_NE(lines[0].substr(start.size()), "0\n");
+
+  // A device that takes so many bytes and then reports a full disk: the
+  // headers with the colour table, or the pixel rows, are not written.
+  pPage->GetBitmapInfo()->biClrUsed = 2;
+  DWORD cbRoom = 0;
+  zv::fs::RegisterDevice(u"zvraster\\", [&](const std::u16string&, DWORD, DWORD, DWORD, DWORD) {
+    return zv::handles::Register(std::make_unique<CFullDevice>(cbRoom));
+  });
+  const std::string error = "Jt User  : CPdlPre2E::SaveBitmap(): Error #";
+  for (DWORD cb : {0u, 54u, 54u + 8u}) {
+    SCOPED_TRACE(cb);
+    cbRoom = cb;
+    SavePageBitmap("\\\\.\\zvraster\\page.bmp");
+    lines = capture.Take();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind(error, 0), 0u) << lines[0];
+    const std::string what = cb < 54 + 8 ? " writing file\n" : " saving file\n";
+    EXPECT_EQ(lines[0].substr(lines[0].size() - what.size()), what) << lines[0];
+    if (cb == 0) {
+      EXPECT_EQ(lines[0], error + "112 writing file\n");
+    }
+  }
+  zv::fs::RegisterDevice(u"zvraster\\", nullptr);
 }
 
 }  // namespace
