@@ -308,6 +308,7 @@ void CMainFeatureSet::TabHook(INT nHookPhase, ULONGLONG* pqwPage) {
     // A page that did not end gives its record back first.
     RestoreTabPaperRecord();
     delete m_pTabPrint;
+    m_bTabPage = false;
     m_pTabPrint = CTabPrint::CTabPrintFromData(m_pdMain, pData);
 
     const DWORD dwFlags = pqwPage ? static_cast<DWORD>(*pqwPage >> 32) : 0;

@@ -499,8 +499,10 @@ TEST(MainFsHooks, Cases) {
          c.Dm().dmPaperWidth = 2100;
          c.StartTabPage();
          c.StartTabPage();
-         MainFsHooksAccess::TabHook(c.fs, 2, nullptr);
+         MainFsHooksAccess::TabHook(c.fs, 1, &c.qwPage);  // the tab page never ended
+         EXPECT_FALSE(c.fs.IsTabPage());
          EXPECT_EQ(c.Word(c.PaperRecord(0), 32), 4760);
+         MainFsHooksAccess::TabHook(c.fs, 2, nullptr);
        }},
       {"tab pages clip drawing to the tab rectangle; off without index-tab printing",
        [](Ctx& c) {
