@@ -1,16 +1,319 @@
 // The main feature set: drawing events and the clips of poster tiles and
 // index-tab pages.
+//
+// Every drawing event of phase 1 is clipped to the poster tile and to the
+// index-tab sheet, then goes to the render module (its raster-mask bit set)
+// or to the PDL module. While a banded page is replayed the records and
+// their regions arrive in the band's rows (moved up by m_lBandTop), so the
+// clip rectangles are moved the same way; the job's region objects are
+// never changed by a clip.
+#include <algorithm>
+#include <cstdint>
+
+#include "framework/debug.h"
+#include "framework/pdl_module_api.h"
+#include "framework/pdmain.h"
+#include "framework/poster_api.h"
+#include "framework/print_job_api.h"
 #include "uifeat/main_feature_set.h"
 
-DWORD CMainFeatureSet::TextOut(DWORD, TextOutEvent*) { return 0; }
-DWORD CMainFeatureSet::StretchBlt(DWORD, StretchBltEvent*) { return 0; }
-DWORD CMainFeatureSet::BitBlt(DWORD, BitBltEvent*) { return 0; }
-DWORD CMainFeatureSet::PatBlt(DWORD, PatBltEvent*) { return 0; }
-DWORD CMainFeatureSet::LineTo(DWORD, LineToEvent*) { return 0; }
-DWORD CMainFeatureSet::FillRect(DWORD, FillRectEvent*) { return 0; }
-DWORD CMainFeatureSet::FillPath(DWORD, FillPathEvent*) { return 0; }
-DWORD CMainFeatureSet::StrokePath(DWORD, StrokePathEvent*) { return 0; }
-DWORD CMainFeatureSet::StrokeAndFillPath(DWORD, StrokeAndFillPathEvent*) { return 0; }
-DWORD CMainFeatureSet::PassThrough(DWORD, LPVOID) { return 0; }
-DWORD CMainFeatureSet::DownloadTpdlFont(DWORD, LPVOID) { return 0; }
-DWORD CMainFeatureSet::ScanLines(DWORD, ScanLinesEvent*) { return 0; }
+namespace {
+
+constexpr DWORD kPdMainPosterOn = 1u << 28;
+
+LONG Clamp32(int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// The plain intersection; all zero when the two do not meet.
+void PlainIntersect(RECT* pOut, const RECT& a, const RECT& b) {
+  const RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+               std::min(a.bottom, b.bottom)};
+  *pOut = (r.left < r.right && r.top < r.bottom) ? r : RECT{0, 0, 0, 0};
+}
+
+// A brush's logical-brush block, written back when the scope ends: the
+// render module may change it, and the next band replays the same record.
+class CKeptLogBrush {
+ public:
+  explicit CKeptLogBrush(CApiObjBrush* pBrush) : m_p(pBrush ? pBrush->GetLogBrush() : nullptr) {
+    if (m_p) m_saved = *m_p;
+  }
+  ~CKeptLogBrush() {
+    if (m_p) *m_p = m_saved;
+  }
+  CKeptLogBrush(const CKeptLogBrush&) = delete;
+  CKeptLogBrush& operator=(const CKeptLogBrush&) = delete;
+
+ private:
+  LOGBRUSH* m_p;
+  LOGBRUSH m_saved{};
+};
+
+}  // namespace
+
+bool CMainFeatureSet::PosterClipActive() {
+  return m_pdMain && (m_pdMain->dwFlags & kPdMainPosterOn) && m_pPoster && m_pPoster->IsPoster();
+}
+
+bool CMainFeatureSet::PosterCropRect(RECT* pCrop) {
+  if (!m_pPoster || !pCrop) return false;
+  RECT rc{0, 0, 0, 0};
+  if (!m_pPoster->GetCropOutline(&rc)) return false;
+  if (m_pSecurityPkg) m_pSecurityPkg->ScaleRect(&rc);
+  rc.top = Clamp32(int64_t{rc.top} - m_lBandTop);
+  rc.bottom = Clamp32(int64_t{rc.bottom} - m_lBandTop);
+  *pCrop = rc;
+  return true;
+}
+
+void CMainFeatureSet::ClipDrawing(RECT* pRect, bool bPlainRect, CApiObjRegion** ppClip, CallClip* pClip) {
+  pClip->ppField = ppClip;
+  pClip->pOriginal = ppClip ? *ppClip : nullptr;
+  pClip->pMade = nullptr;
+
+  RECT rcCrop;
+  if (PosterClipActive() && PosterCropRect(&rcCrop)) {
+    if (pRect) {
+      if (bPlainRect)
+        PlainIntersect(pRect, *pRect, rcCrop);
+      else
+        ApplyRectangleRule(pRect, *pRect, rcCrop, true);
+    }
+    if (ppClip) ClipCallRegion(rcCrop, true, pClip);
+  }
+
+  RECT rcTab;
+  if (ppClip && TabClipActive() && TabClipRect(&rcTab)) ClipCallRegion(rcTab, false, pClip);
+}
+
+// The region of the record after this clip: the call's own region clipped
+// in place, a clipped copy of the job's region, or a new region of the clip
+// rectangle when the record has none.
+void CMainFeatureSet::ClipCallRegion(const RECT& rcClip, bool bPosterRule, CallClip* pClip) {
+  CApiObjRegion*& rField = *pClip->ppField;
+  if (pClip->pMade && rField == pClip->pMade) {
+    ClipRegionBy(pClip->pMade, rcClip, bPosterRule);
+    return;
+  }
+  CApiObjRegion* pMade = nullptr;
+  if (rField) {
+    pMade = MakeClippedCopy(rField, rcClip, bPosterRule);
+  } else {
+    RECT rc = rcClip;
+    // The poster's rule with an empty rectangle yields the crop rectangle.
+    if (bPosterRule) ApplyRectangleRule(&rc, RECT{0, 0, 0, 0}, rcClip, true);
+    pMade = MakeClipRegion(rc);
+  }
+  if (!pMade) return;
+  rField = pMade;
+  pClip->pMade = pMade;
+}
+
+void CMainFeatureSet::FinishClip(CallClip* pClip) {
+  if (!pClip->pMade) return;
+  if (pClip->ppField) *pClip->ppField = pClip->pOriginal;
+  delete pClip->pMade;
+  pClip->pMade = nullptr;
+}
+
+DWORD CMainFeatureSet::TextOut(DWORD dwPhase, TextOutEvent* pEvent) {
+  if (dwPhase == 1 && pEvent) {
+    CallClip clip;
+    ClipDrawing(&pEvent->rcBounds, false, &pEvent->pClip, &clip);
+    if (m_dwRasterMask & kRasterTextOut) {
+      if (m_pRender) {
+        CKeptLogBrush fore(pEvent->pForeBrush);
+        CKeptLogBrush back(pEvent->pBackBrush);
+        m_pRender->RenderTextOut(pEvent);
+      }
+    } else if (m_pPdl) {
+      m_pPdl->EmitTextOut(static_cast<INT>(dwPhase), pEvent);
+    }
+    m_bPageDrawn = true;
+    FinishClip(&clip);
+    return 0;
+  }
+  m_bPageDrawn = true;
+  return 0;
+}
+
+DWORD CMainFeatureSet::StretchBlt(DWORD dwPhase, StretchBltEvent* pEvent) {
+  if (dwPhase == 1 && pEvent) {
+    CallClip clip;
+    ClipDrawing(nullptr, false, &pEvent->pClip, &clip);
+    if (m_dwRasterMask & kRasterStretchBlt) {
+      if (m_pRender) m_pRender->RenderStretchBlt(pEvent, 0);
+    } else if (m_pPdl) {
+      m_pPdl->EmitStretchBlt(static_cast<INT>(dwPhase), pEvent, 0);
+    }
+    m_bPageDrawn = true;
+    FinishClip(&clip);
+    return 0;
+  }
+  m_bPageDrawn = true;
+  return 0;
+}
+
+DWORD CMainFeatureSet::BitBlt(DWORD dwPhase, BitBltEvent* pEvent) {
+  if (dwPhase == 1 && pEvent) {
+    CallClip clip;
+    ClipDrawing(nullptr, false, &pEvent->pClip, &clip);
+    if (m_dwRasterMask & kRasterBitBlt) {
+      if (m_pRender) m_pRender->RenderBitBlt(pEvent, 0);
+    } else if (m_pPdl) {
+      m_pPdl->EmitBitBlt(static_cast<INT>(dwPhase), pEvent);
+    }
+    m_bPageDrawn = true;
+    FinishClip(&clip);
+    return 0;
+  }
+  m_bPageDrawn = true;
+  return 0;
+}
+
+DWORD CMainFeatureSet::PatBlt(DWORD dwPhase, PatBltEvent* pEvent) {
+  if (dwPhase == 1 && pEvent) {
+    CallClip clip;
+    ClipDrawing(&pEvent->rcBounds, false, nullptr, &clip);
+    if (m_dwRasterMask & kRasterPatBlt) {
+      if (m_pRender) m_pRender->RenderPatBlt(pEvent);
+    } else if (m_pPdl) {
+      m_pPdl->EmitPatBlt(static_cast<INT>(dwPhase), pEvent);
+    }
+    m_bPageDrawn = true;
+    FinishClip(&clip);
+    return 0;
+  }
+  m_bPageDrawn = true;
+  return 0;
+}
+
+DWORD CMainFeatureSet::LineTo(DWORD dwPhase, LineToEvent* pEvent) {
+  if (dwPhase == 1 && pEvent) {
+    CallClip clip;
+    ClipDrawing(&pEvent->rcBounds, false, &pEvent->pClip, &clip);
+    if (m_dwRasterMask & kRasterLineTo) {
+      if (m_pRender) m_pRender->RenderLineTo(pEvent);
+    } else if (m_pPdl) {
+      m_pPdl->EmitLineTo(static_cast<INT>(dwPhase), pEvent);
+    }
+    m_bPageDrawn = true;
+    FinishClip(&clip);
+    return 0;
+  }
+  m_bPageDrawn = true;
+  return 0;
+}
+
+DWORD CMainFeatureSet::FillRect(DWORD dwPhase, FillRectEvent* pEvent) {
+  if (dwPhase == 1 && pEvent) {
+    CallClip clip;
+    ClipDrawing(&pEvent->rcBounds, false, nullptr, &clip);
+    if (m_dwRasterMask & kRasterFillRect) {
+      if (m_pRender) m_pRender->RenderFillRect(pEvent);
+    } else if (m_pPdl) {
+      m_pPdl->EmitFillRect(static_cast<INT>(dwPhase), pEvent);
+    }
+    m_bPageDrawn = true;
+    FinishClip(&clip);
+    return 0;
+  }
+  m_bPageDrawn = true;
+  return 0;
+}
+
+DWORD CMainFeatureSet::FillPath(DWORD dwPhase, FillPathEvent* pEvent) {
+  if (dwPhase == 1 && pEvent) {
+    CallClip clip;
+    ClipDrawing(&pEvent->rcBounds, true, &pEvent->pClip, &clip);
+    if (m_dwRasterMask & kRasterFillPath) {
+      if (m_pRender) {
+        CKeptLogBrush brush(pEvent->pBrush);
+        m_pRender->RenderFillPath(pEvent);
+      }
+    } else if (m_pPdl) {
+      m_pPdl->EmitFillPath(static_cast<INT>(dwPhase), pEvent);
+    }
+    m_bPageDrawn = true;
+    FinishClip(&clip);
+    return 0;
+  }
+  m_bPageDrawn = true;
+  return 0;
+}
+
+DWORD CMainFeatureSet::StrokePath(DWORD dwPhase, StrokePathEvent* pEvent) {
+  if (dwPhase == 1 && pEvent) {
+    CallClip clip;
+    ClipDrawing(&pEvent->rcBounds, true, &pEvent->pClip, &clip);
+    if (m_dwRasterMask & kRasterStrokePath) {
+      if (m_pRender) m_pRender->RenderStrokePath(pEvent);
+    } else if (m_pPdl) {
+      m_pPdl->EmitStrokePath(static_cast<INT>(dwPhase), pEvent);
+    }
+    m_bPageDrawn = true;
+    FinishClip(&clip);
+    return 0;
+  }
+  m_bPageDrawn = true;
+  return 0;
+}
+
+DWORD CMainFeatureSet::StrokeAndFillPath(DWORD dwPhase, StrokeAndFillPathEvent* pEvent) {
+  if (dwPhase == 1 && pEvent) {
+    CallClip clip;
+    ClipDrawing(&pEvent->rcBounds, true, &pEvent->pClip, &clip);
+    if (m_dwRasterMask & kRasterStrokeAndFillPath) {
+      if (m_pRender) m_pRender->RenderStrokeAndFillPath(pEvent);
+    } else if (m_pPdl) {
+      m_pPdl->EmitStrokeAndFillPath(static_cast<INT>(dwPhase), pEvent);
+    }
+    m_bPageDrawn = true;
+    FinishClip(&clip);
+    return 0;
+  }
+  m_bPageDrawn = true;
+  return 0;
+}
+
+DWORD CMainFeatureSet::PassThrough(DWORD dwPhase, LPVOID pRecord) {
+  DebugPrint("CMainFeatureSet::PassThrough()\n");
+  if (dwPhase == 1) {
+    if (m_dwRasterMask) {
+      DebugPrint("CMainFeatureSet::PassThrough(): Error! No passthrough supported in Raster Mode!\n");
+      return 0;
+    }
+    if (m_pPdl && !m_pPreviewWindow) m_pPdl->EmitPassThrough(static_cast<INT>(dwPhase), pRecord);
+  }
+  m_bPageDrawn = true;
+  return 0;
+}
+
+DWORD CMainFeatureSet::DownloadTpdlFont(DWORD dwPhase, LPVOID pRecord) {
+  DebugPrint("CMainFeatureSet::DownloadTpdlFont()\n");
+  if (dwPhase == 1) {
+    if (m_dwRasterMask) {
+      DebugPrint("CMainFeatureSet::DownloadTpdlFont(): Error! No Tpdl font download supported in Raster Mode!\n");
+      return 0;
+    }
+    if (m_pPdl && !m_pPreviewWindow) m_pPdl->EmitDownloadTpdlFont(static_cast<INT>(dwPhase), pRecord);
+  }
+  m_bPageDrawn = true;
+  return 0;
+}
+
+DWORD CMainFeatureSet::ScanLines(DWORD dwPhase, ScanLinesEvent* pEvent) {
+  if (dwPhase == 1 && pEvent) {
+    CallClip clip;
+    ClipDrawing(&pEvent->rcBounds, false, nullptr, &clip);
+    if (m_dwRasterMask & kRasterScanLines) {
+      if (m_pRender) m_pRender->RenderScanLines(pEvent);
+    } else if (m_pPdl && !m_pPreviewWindow) {
+      m_pPdl->EmitScanLines(static_cast<INT>(dwPhase), pEvent);
+    }
+    m_bPageDrawn = true;
+    FinishClip(&clip);
+    return 0;
+  }
+  m_bPageDrawn = true;
+  return 0;
+}

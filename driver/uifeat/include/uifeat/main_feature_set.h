@@ -142,6 +142,32 @@ class CMainFeatureSet final : public CApiMainFeatureSet {
   CApiObjRegion* MakeClipRegion(const RECT& rcClip);
   // Rectangle rule of complex regions (the poster's, or the shared one).
   void ApplyRectangleRule(RECT* pOut, const RECT& o, const RECT& c, bool bPosterRule);
+  // The clip of one drawing call: the record's region field, the region it
+  // held before the call and the region made for the call (or null). The
+  // job's own region objects are shared by many records and moved band by
+  // band, so a clip never changes them: the clipped result goes into a
+  // region of the call's own, which FinishClip deletes after putting the
+  // record's region back.
+  struct CallClip {
+    CApiObjRegion** ppField = nullptr;
+    CApiObjRegion* pOriginal = nullptr;
+    CApiObjRegion* pMade = nullptr;
+  };
+  // Steps before the dispatch: the poster clip of the record's rectangle
+  // (pRect may be null; bPlainRect: plain intersection instead of the
+  // poster's rule) and region (ppClip null: the record has no region field),
+  // then the index-tab clip of the region.
+  void ClipDrawing(RECT* pRect, bool bPlainRect, CApiObjRegion** ppClip, CallClip* pClip);
+  void ClipCallRegion(const RECT& rcClip, bool bPosterRule, CallClip* pClip);
+  void FinishClip(CallClip* pClip);
+  // A region of the call's own holding pRegion clipped by rcClip, or null
+  // when the clip leaves pRegion as it is.
+  CApiObjRegion* MakeClippedCopy(CApiObjRegion* pRegion, const RECT& rcClip, bool bPosterRule);
+  // The clip result of a region: its bounds and, for a rectangle list, the
+  // clipped rectangles. False when the region stays as it is.
+  bool ComputeRegionClip(CApiObjRegion* pRegion, const RECT& rcClip, bool bPosterRule, RECT* pBounds,
+                         RECT** ppRects, DWORD* pdwCount);
+  friend class MainFsDrawAccess;  // tests
 
   // --- main_feature_set_hooks.cpp ---
   void PrepareStartDocHook();  // CApiPDL::PrepareStartDoc unless planning
@@ -153,6 +179,14 @@ class CMainFeatureSet final : public CApiMainFeatureSet {
   void PageMarks(BYTE bEndOfPage);  // EndPage phase 0: borders, crop marks, poster marks
   void DrawBlackLines(const RECT& rcBounds, const POINTL (*pLines)[2], int nLines, bool bDeviceSpaceInPreview);
   void ResetTabProgress();
+  // PageMarks for a placed-page rectangle.
+  void DrawPageMarks(const RECT& rcPlaced, BYTE bEndOfPage);
+  // The placed page, which the security package and the poster adjust in
+  // place at the start of a page.
+  RECT* PlacedPageForUpdate();
+  BYTE SetupPdlClass();
+  void RestoreTabPaperRecord();
+  friend class MainFsHooksAccess;  // tests
 
   // --- main_feature_set_raster.cpp ---
   void PrintPage();
