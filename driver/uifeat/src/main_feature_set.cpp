@@ -411,19 +411,19 @@ DWORD CMainFeatureSet::EndPage(DWORD dwPhase, BYTE bValue) {
 DWORD CMainFeatureSet::EndDoc(DWORD dwPhase) {
   CApiPrinterData* pPd = m_pPrintJob ? m_pPrintJob->GetPrinterData() : nullptr;
   const bool bLateReapply = PdlClass() == kPdlClassLateReapply;
-  DWORD* pState = PageState();
-  // Re-applying the settings drops the job's page buffer and may drop the
-  // page bitmap: while a rendered sheet waits to be printed, that waits
-  // until the sheet is out.
   auto reapply = [&]() {
     if (!pPd) return;
     if (PDMAIN* pMain = reinterpret_cast<PDMAIN*>(pPd->GetMainPrivateData())) pMain->bColorLockReleased = 0;
     m_pPrintJob->DevModeChanged();
   };
-  const bool bDeferReapply = !bLateReapply && pState && (*pState & kStateRasterPending);
-  if (!bLateReapply && !bDeferReapply) reapply();
+  // Re-applying the settings drops the job's page buffer and may drop the
+  // page bitmap: while a rendered sheet waits to be printed, the settings
+  // wait until it is out (phase 1).
+  DWORD* pState = PageState();
+  const bool bHeld = m_pPdl && m_pRender && pState && (*pState & kStateRasterPending);
+  if (!bLateReapply && !bHeld) reapply();
   if (!m_pPdl || !m_pRender) {
-    if (bDeferReapply) reapply();
+    if (bLateReapply) reapply();
     return 0;
   }
   pState = PageState();
@@ -436,11 +436,11 @@ DWORD CMainFeatureSet::EndDoc(DWORD dwPhase) {
     if ((dwRemembered & kStateRasterPending) && m_dwRasterMask == 0) SecurityHook(1, nullptr);
     if (pState && (*pState & kStateRasterPending) && !m_pPreviewWindow) PrintPage();
     if ((dwRemembered & kStateRasterPending) && m_dwRasterMask != 0) SecurityHook(1, nullptr);
-    if (bDeferReapply) reapply();
+    if (!bLateReapply && bHeld) reapply();
     m_pPdl->EmitEndDoc(1);
   }
 
-  if (bLateReapply) reapply();
+  if (bLateReapply && (!bHeld || dwPhase == 1)) reapply();
   return 0;
 }
 
