@@ -105,16 +105,106 @@ ULONGLONG Descriptor(DWORD dwPage, DWORD dwFlags) { return (ULONGLONG{dwFlags} <
 
 // The fixture job, which also logs the job calls the core makes around a
 // page: drawing objects made, settings re-applied, output suppressed.
+// What a brush or region held when its user deleted it.
+struct ObjectSeen {
+  COLORREF fore = 1, back = 1;
+  LOGBRUSH logBrush{};
+  CApiObjBitmap* pTarget = nullptr;
+  RECT bounds{-1, -1, -1, -1};
+};
+// A brush and a region that tell what they held when they were deleted.
+class CSeenBrush : public CApiObjBrush {
+ public:
+  explicit CSeenBrush(std::vector<ObjectSeen>* pSeen) : m_pSeen(pSeen) {}
+  ~CSeenBrush() override { m_pSeen->push_back(m_s); }
+  HBRUSH GetHandle() override { return nullptr; }
+  LOGBRUSH* GetLogBrush() override { return &m_s.logBrush; }
+  void SetForeColor(COLORREF c) override { m_s.fore = c; }
+  void SetBackColor(COLORREF c) override { m_s.back = c; }
+  COLORREF GetForeColor() override { return m_s.fore; }
+  COLORREF GetBackColor() override { return m_s.back; }
+  bool IsRealized() override { return false; }
+  bool HasExactColor() override { return true; }
+  bool IsHatched() override { return false; }
+  bool IsSolid() override { return true; }
+  bool HasPatternKey() override { return false; }
+  bool IsScaledPattern() override { return false; }
+  void SetPatternSize(LONG, LONG) override {}
+  void SetTarget(CApiObjBitmap* p) override { m_s.pTarget = p; }
+  CApiObjBitmap* GetTarget() override { return m_s.pTarget; }
+  void* GetPatternColorTable() override { return nullptr; }
+  void* GetPatternBits() override { return nullptr; }
+  void SetOrigin(LONG, LONG) override {}
+  void GetOrigin(POINT* p) override { *p = {0, 0}; }
+  void SetBandOffset(LONG) override {}
+  CApiObjBrush* CopyFrom(CApiObjBrush*) override { return this; }
+  BITMAPINFOHEADER* GetPatternDIB() override { return nullptr; }
+  BITMAPINFOHEADER* CreatePatternDIB(LONG, LONG, WORD, WORD, DWORD) override { return nullptr; }
+  bool CreateDIBHatchBrush(LONG, LONG, bool, LONG, LONG) override { return false; }
+  bool CreateSolidPattern(LONG, LONG, WORD, WORD, DWORD) override { return false; }
+  void ScaleAndHalftonePatt(FLOAT, FLOAT, LONG, LONG) override {}
+  void SetRgbColors(bool) override {}
+  bool IsHatchPattern() override { return false; }
+  void SetExactColor(bool) override {}
+  COLORREF* GetPatternColorRefs() override { return nullptr; }
+
+ private:
+  std::vector<ObjectSeen>* m_pSeen;
+  ObjectSeen m_s;
+};
+class CSeenRegion : public CApiObjRegion {
+ public:
+  explicit CSeenRegion(std::vector<ObjectSeen>* pSeen) : m_pSeen(pSeen) {}
+  ~CSeenRegion() override {
+    ObjectSeen s;
+    m_region.GetBounds(&s.bounds);
+    m_pSeen->push_back(s);
+  }
+  HRGN GetHandle() override { return m_region.GetHandle(); }
+  INT GetBounds(RECT* p) override { return m_region.GetBounds(p); }
+  void Scale(FLOAT f) override { m_region.Scale(f); }
+  void Offset(LONG dx, LONG dy) override { m_region.Offset(dx, dy); }
+  CApiObjRegion* SetBandOffset(LONG l) override {
+    m_region.SetBandOffset(l);
+    return this;
+  }
+  bool IsRectangle() override { return m_region.IsRectangle(); }
+  bool IsPath() override { return m_region.IsPath(); }
+  RECT* GetRectangle() override { return m_region.GetRectangle(); }
+  RGNDATA* GetRegionData() override { return m_region.GetRegionData(); }
+  BYTE* GetPathRegionData() override { return m_region.GetPathRegionData(); }
+  DWORD GetRectCount() override { return m_region.GetRectCount(); }
+  void PathDataToNonFixed() override { m_region.PathDataToNonFixed(); }
+  bool BuildGdiPath(HDC h) override { return m_region.BuildGdiPath(h); }
+  CApiObjPath* GetPath() override { return m_region.GetPath(); }
+  bool SetRects(const RECT* b, DWORD n, const RECT* r) override { return m_region.SetRects(b, n, r); }
+  bool SetPath(DWORD cb, DWORD c, DWORD o, const void* p) override { return m_region.SetPath(cb, c, o, p); }
+  void ApplyTransform(const RegionTransform* p) override { m_region.ApplyTransform(p); }
+  CApiObjRegion* DropHandle() override {
+    m_region.DropHandle();
+    return this;
+  }
+  void Turn(INT n) override { m_region.Turn(n); }
+  SpanEntry* GetSpans(LONG y) override { return m_region.GetSpans(y); }
+  bool IsPointIn(LONG x, LONG y) override { return m_region.IsPointIn(x, y); }
+  DWORD GetRegionDataSize() override { return m_region.GetRegionDataSize(); }
+
+ private:
+  std::vector<ObjectSeen>* m_pSeen;
+  CObjRegion m_region;
+};
+
 class CLoggingJob : public CMainFsJob {
  public:
   std::function<void()> onPreviewPingStop;
-  CApiObjBrush* CreateBrushObject(DWORD d) override {
+  std::vector<ObjectSeen> brushes, regions;
+  CApiObjBrush* CreateBrushObject(DWORD) override {
     log.push_back("job.CreateBrushObject");
-    return CMainFsJob::CreateBrushObject(d);
+    return new CSeenBrush(&brushes);
   }
-  CApiObjRegion* CreateRegionObject(DWORD d) override {
+  CApiObjRegion* CreateRegionObject(DWORD) override {
     log.push_back("job.CreateRegionObject");
-    return CMainFsJob::CreateRegionObject(d);
+    return new CSeenRegion(&regions);
   }
   void DevModeChanged() override {
     CMainFsJob::DevModeChanged();
@@ -462,6 +552,34 @@ TEST_F(MainFeatureSetPages, EmptyPages) {
   EXPECT_EQ(Count("job.CreateRegionObject"), 1u);
   EXPECT_EQ(job.state & 0x1u, 0x1u) << "the patched page ends the sheet";
   EXPECT_FALSE(fs.IsPageDrawn());
+  // A white solid brush on the job's drawing surface, a 2 x 2 region at the
+  // origin; both deleted after the call.
+  ASSERT_EQ(job.brushes.size(), 1u);
+  EXPECT_EQ(job.brushes[0].fore, 0xFFFFFFu);
+  EXPECT_EQ(job.brushes[0].back, 0xFFFFFFu);
+  EXPECT_EQ(job.brushes[0].logBrush.lbStyle, 0u);
+  EXPECT_EQ(job.brushes[0].logBrush.lbColor, 0xFFFFFFu);
+  EXPECT_EQ(job.brushes[0].pTarget, job.GetTargetSurface());
+  ASSERT_EQ(job.regions.size(), 1u);
+  EXPECT_EQ(job.regions[0].bounds.left, 0);
+  EXPECT_EQ(job.regions[0].bounds.top, 0);
+  EXPECT_EQ(job.regions[0].bounds.right, 2);
+  EXPECT_EQ(job.regions[0].bounds.bottom, 2);
+
+}
+
+// The start of a document forces monochrome where the setup asks for it,
+// unless pdMain +1000 released the colour lock.
+TEST_F(MainFeatureSetPages, StartDocForcesMonochrome) {
+  SetupRecord().sAdminFlags.dwFlags |= 1u << 7;
+  fs.DevModeChanged();
+  SetColorMode(Main(), 1);
+  Main().bColorLockReleased = 1;
+  fs.StartDoc(1);
+  EXPECT_EQ(GetColorMode(Main()), 1);
+  Main().bColorLockReleased = 0;
+  fs.StartDoc(1);
+  EXPECT_EQ(GetColorMode(Main()), 2);
 }
 
 // Poster sheets laid out N-up take the DEVMODE orientation into page-state
