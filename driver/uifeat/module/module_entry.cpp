@@ -23,6 +23,7 @@
 #include "platform/registry.h"
 #include "uifeat/about_dlg.h"
 #include "uifeat/main_control_sets.h"
+#include "uifeat/main_feature_set.h"
 #include "uifeat/print_window.h"
 
 namespace {
@@ -36,9 +37,6 @@ constexpr char kMainControlSetsClass[] = "CMainControlSets";
 constexpr char kAboutDlgClass[] = "CAboutDlg";
 constexpr char16_t kSharedFilesKey[] = u"SOFTWARE\\Morvade Quel\\Shared Files";
 constexpr char16_t kInstallPathValue[] = u"Install Path";
-// The stand-in main feature set, a file of the driver folder, which answers
-// for the main feature set until this library carries its own.
-constexpr char kStandInMainFile[] = "ZvStandInFS.DLL";
 
 // Records where the driver's shared files are: the folder this library was
 // installed in. Failures are not reported.
@@ -55,26 +53,6 @@ void WriteInstallPath(const WCHAR* pszOwnPath) {
   RegSetValueExW(hKey, kInstallPathValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
                  static_cast<DWORD>((folder.size() + 1) * sizeof(WCHAR)));
   RegCloseKey(hKey);
-}
-
-// The stand-in's main feature set when the stand-in library lies in the
-// folder this library was loaded from (the driver folder) at the time of the
-// request, else null. The library is loaded by its full path through the DLL
-// cache, which refuses any other folder and keeps it loaded for as long as
-// this library is.
-void* StandInMainFeatureSet(LPCSTR pszClassName, DWORD dwInterfaceVersion) {
-  char szPath[MAX_PATH] = {};
-  const DWORD cch = GetModuleFileNameA(g_hInstance, szPath, MAX_PATH);
-  if (cch == 0 || cch >= MAX_PATH) return nullptr;
-  char* pSlash = std::strrchr(szPath, '\\');
-  if (!pSlash || static_cast<size_t>(pSlash + 1 - szPath) + sizeof(kStandInMainFile) > sizeof(szPath)) return nullptr;
-  std::memcpy(pSlash + 1, kStandInMainFile, sizeof(kStandInMainFile));
-  const DWORD dwAttributes = GetFileAttributesA(szPath);
-  if (dwAttributes == INVALID_FILE_ATTRIBUTES || (dwAttributes & FILE_ATTRIBUTE_DIRECTORY)) return nullptr;
-  HMODULE hStandIn = DLM_LoadLibrary(szPath);
-  if (!hStandIn) return nullptr;
-  auto pfnGetClass = reinterpret_cast<PFN_GETCLASS>(GetProcAddress(hStandIn, kExportGetClass));
-  return pfnGetClass ? pfnGetClass(pszClassName, dwInterfaceVersion) : nullptr;
 }
 
 }  // namespace
@@ -99,11 +77,8 @@ ZV_EXPORT void* GetClass(LPCSTR pszClassName, DWORD dwInterfaceVersion) {
   try {
     if (EqualsAsciiNoCase(pszClassName, kMainControlSetsClass))
       return static_cast<CApiCtrlSetCollection*>(new (std::nothrow) CMainControlSets(g_hInstance));
-    if (EqualsAsciiNoCase(pszClassName, kMainFeatureSetClass)) {
-      if (void* pStandIn = StandInMainFeatureSet(pszClassName, dwInterfaceVersion)) return pStandIn;
-      DebugPrint("VQFS84RE.dll GetClass(): %s is not available in this build\n", pszClassName);
-      return nullptr;
-    }
+    if (EqualsAsciiNoCase(pszClassName, kMainFeatureSetClass))
+      return static_cast<CApiCommonFeatureSet*>(new (std::nothrow) CMainFeatureSet());
     if (EqualsAsciiNoCase(pszClassName, kAboutDlgClass)) return new (std::nothrow) CAboutDlg();
   } catch (...) {
     OutputDebugStringA("VQFS84RE.dll Caught any exception!");

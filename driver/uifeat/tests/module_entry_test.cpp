@@ -14,6 +14,7 @@
 
 #include "../../../framework/tests/debug_switch_support.h"
 #include "framework/ctrlset_collection_api.h"
+#include "framework/feature_set_api.h"
 #include "framework/module_exports.h"
 #include "framework/module_mgr_impl.h"
 #include "framework/private_block.h"
@@ -75,6 +76,27 @@ TEST_F(ModuleEntryTest, GetClassByNameAndInterfaceVersion) {
       EXPECT_EQ(shown[0].type & MB_ICONMASK, MB_ICONERROR);
       EXPECT_EQ(shown[0].owner, nullptr);
     }
+  }
+}
+
+// The main feature set comes from the library itself, by any case of its
+// name, as the job takes it: a feature set the caller deletes.
+TEST_F(ModuleEntryTest, GetClassMakesTheMainFeatureSet) {
+  for (const char* name : {"CMainFeatureSet", "cmainfeatureset"}) {
+    SCOPED_TRACE(name);
+    zv::msgbox::Clear();
+    auto* pFs = static_cast<CApiCommonFeatureSet*>(getClass_(name, 14));
+    ASSERT_NE(pFs, nullptr);
+    EXPECT_TRUE(pFs->IsKind(kFeatureSetKindMain));
+    EXPECT_FALSE(pFs->IsKind(kFeatureSetKindPoster));
+    const LONG* pTable = pFs->GetEventTable();
+    ASSERT_NE(pTable, nullptr);
+    EXPECT_EQ(pTable[kFsEventStartPage * kFsPhaseCount + 0], 5000);
+    EXPECT_EQ(pTable[kFsEventStartDoc * kFsPhaseCount + 1], 1000);
+    pFs->SetIndex(1);
+    EXPECT_EQ(pFs->GetIndex(), 1);
+    delete pFs;
+    EXPECT_TRUE(zv::msgbox::Shown().empty());
   }
 }
 
