@@ -364,25 +364,28 @@ class TestDocument : public PageSource {
     SelectObject(hdc, oldFont);
     DeleteObject(heading);
     DrawDemoPage(hdc, cx, cy, true);
-    // Filled and outlined rectangles.
-    const LONG top = 17 * m;
+    // Filled and outlined rectangles and the clipped drawing: below the
+    // demo drawing on a portrait page, beside it on a landscape one.
+    const bool bWide = cx > cy;
+    const LONG left = bWide ? 16 * m : m, top = bWide ? 5 * m : 33 * m / 2;
     HPEN pen = CreatePen(PS_SOLID, static_cast<int>(m / 12 + 1), 0x000000);
     HGDIOBJ oldPen = SelectObject(hdc, pen);
     static const COLORREF kFills[] = {0x2020C0, 0x20A020, 0xC02020};
     for (int i = 0; i < 3; ++i) {
       HBRUSH fill = CreateSolidBrush(kFills[(i + page - 1) % 3]);
-      const RECT r{m + i * 3 * m, top, m + i * 3 * m + 2 * m, top + 2 * m};
+      const RECT r{left + i * 3 * m, top, left + i * 3 * m + 2 * m, top + 2 * m};
       FillRect(hdc, &r, fill);
       DeleteObject(fill);
     }
     HGDIOBJ oldBrush = SelectObject(hdc, GetStockObject(NULL_BRUSH));
-    for (int i = 0; i < 3; ++i) Rectangle(hdc, 10 * m + i * 3 * m, top, 12 * m + i * 3 * m, top + 2 * m);
+    for (int i = 0; i < 3; ++i)
+      Rectangle(hdc, left + i * 3 * m, top + 5 * m / 2, left + i * 3 * m + 2 * m, top + 9 * m / 2);
     // A drawing clipped to a rectangle: stripes that overrun it.
-    HRGN clip = CreateRectRgn(m, top + 3 * m, 8 * m, top + 6 * m);
+    HRGN clip = CreateRectRgn(left, top + 5 * m, left + 7 * m, top + 7 * m);
     SelectClipRgn(hdc, clip);
     HBRUSH stripe = CreateSolidBrush(page == 1 ? 0x808000 : 0x008080);
-    for (LONG x = 0; x < 10 * m; x += m) {
-      const RECT r{x, top + 2 * m, x + m / 2, top + 7 * m};
+    for (LONG x = left - m; x < left + 9 * m; x += m) {
+      const RECT r{x, top + 4 * m, x + m / 2, top + 8 * m};
       FillRect(hdc, &r, stripe);
     }
     SelectClipRgn(hdc, nullptr);

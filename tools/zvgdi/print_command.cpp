@@ -165,6 +165,13 @@ std::string ParseOption(const std::string& text, Request* pRequest) {
   if (option->values.empty()) {
     if (value.empty()) return "option " + Quoted(name) + " needs a value";
     c.paperName = value;
+    // The page is printed on that paper, not fitted to another one.
+    Change fit;
+    fit.given = text;
+    fit.setting = zvhost::FindSetting("print-size");
+    fit.record = {0};
+    std::erase_if(pRequest->changes, [&](const Change& e) { return e.setting == fit.setting; });
+    pRequest->changes.push_back(std::move(fit));
   } else {
     const OptionValue* found = nullptr;
     for (const OptionValue& v : option->values)
@@ -255,10 +262,10 @@ int ParseArgs(const std::vector<std::string>& args, Request* pRequest, std::ostr
 // first (the resolution, the paper before the orientation and the sheet
 // layout).
 int SettingRank(const zvhost::Setting* s) {
-  static const char* const kOrder[] = {"quality", "paper", "orientation", "duplex", "nup", "copies"};
-  for (int i = 0; i < 6; ++i)
+  static const char* const kOrder[] = {"quality", "paper", "print-size", "orientation", "duplex", "nup", "copies"};
+  for (int i = 0; i < 7; ++i)
     if (std::string_view(s->name) == kOrder[i]) return i;
-  return 6;
+  return 7;
 }
 
 // The paper size codes the printer's model lists.

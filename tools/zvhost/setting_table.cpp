@@ -9,6 +9,8 @@ constexpr Setting kSettings[] = {
      "a paper size code the printer's model lists"},
     {"custom-paper", 1, Kind::CustomPaper, "custom paper size WxL in tenths of a millimetre",
      "a size within the model's custom-size limits"},
+    {"print-size", 2, Kind::Number, "output paper size code, 0 the page size (fits the page to that paper)",
+     "0 or a paper size code the printer can feed"},
     {"orientation", 4, Kind::Number, "1 portrait, 2 landscape", "1 (portrait) or 2 (landscape)"},
     {"copies", 3, Kind::Number, "copies, 1 to 999", "1 to 999"},
     {"nup", 20, Kind::Number, "pages per sheet", "1, 2, 4, 6, 9, 12, 16 or 25"},
