@@ -604,9 +604,9 @@ bool WritePng(const std::filesystem::path& file, long width, long height, const 
   return ok;
 }
 
-// The images of a raster PCL XL stream drawn into page bitmaps at the
-// stream's resolution, one PNG a page: what the printer receives.
-bool RasterPngs(const std::string& job, const std::filesystem::path& dir, int* pWritten, std::ostream& err) {
+}  // namespace
+
+bool PclXlPagePngs(const std::string& job, const std::filesystem::path& dir, int* pWritten, std::ostream& err) {
   const pxldec::Result result = pxldec::Decode(job);
   if (!result.ok) {
     err << "ERROR: the PCL XL stream does not decode (at byte " << result.error.offset << ": " << result.error.rule
@@ -656,8 +656,6 @@ bool RasterPngs(const std::string& job, const std::filesystem::path& dir, int* p
   *pWritten = written;
   return true;
 }
-
-}  // namespace
 
 int RunPrint(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Request request;
@@ -759,7 +757,7 @@ int RunPrint(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (language == "POSTSCRIPT") {
       ok = PostScriptPngs(job, dir, report.logPixelsX, &written, err);
     } else if (language == "PCLXL" && zvhost::IsRasterMode(request.printer)) {
-      ok = RasterPngs(job, dir, &written, err);
+      ok = PclXlPagePngs(job, dir, &written, err);
     } else {
       err << "INFO: no page images: the job is " << (language == "PCLXL" ? "vector PCL XL" : "in the language " + Quoted(language))
           << ", which only the printer renders\n";

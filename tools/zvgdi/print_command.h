@@ -4,6 +4,7 @@
 // settings code; progress is reported in the form of a CUPS filter.
 #pragma once
 
+#include <filesystem>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -18,5 +19,13 @@ extern const char kPrintUsage[];
 // to out. 0 when the job was printed, 1 when it failed, 2 for a usage
 // error (an unknown option or value, named in the ERROR: line).
 int RunPrint(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// The images of a PCL XL stream (a raster printer's pages) drawn into page
+// bitmaps at the stream's resolution, each at its cursor and page origin,
+// scaled to its destination size, written as dir/page001.png, ...: what the
+// printer receives. False, with an ERROR: line, when the stream does not
+// decode or an image does not rebuild; pages without images are white,
+// with an INFO: line.
+bool PclXlPagePngs(const std::string& stream, const std::filesystem::path& dir, int* pWritten, std::ostream& err);
 
 }  // namespace zvgdi
