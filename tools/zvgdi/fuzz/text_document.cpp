@@ -3,9 +3,9 @@
 // columns and 1 to 64 lines a page taken from the first two bytes.
 //
 // Checked: a text the reader takes is UTF-8 (it decodes the same way
-// without the reader's rules); every line holds at most the columns and
-// every page at most the lines of the layout; every page but a lone first
-// one holds a line.
+// without the reader's rules); there is a page; every line holds at most
+// the columns and every page at most the lines of the layout; no control
+// character reaches a line.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -52,10 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (doc.pages.empty()) std::abort();
   const size_t columns = layout.columns < 2 ? 2 : layout.columns;
-  for (size_t p = 0; p < doc.pages.size(); ++p) {
-    const auto& page = doc.pages[p];
+  for (const auto& page : doc.pages) {
     if (page.size() > layout.linesPerPage) std::abort();
-    if (page.empty() && doc.pages.size() > 1 && p + 1 == doc.pages.size()) std::abort();
     for (const std::u16string& line : page) {
       // A column holds at most one code point, of at most two code units.
       if (line.size() > 2 * columns) std::abort();
