@@ -58,6 +58,7 @@ const char kPrintUsage[] =
     "  -o media=NAME                 a paper size the printer's model lists (A4, Letter, A3, ...)\n"
     "  -o orientation-requested=3|4  3 portrait, 4 landscape\n"
     "  -o printer-resolution=300dpi|600dpi|1200dpi\n"
+    "              several NAME=VALUE may share one -o, separated by spaces; a later one wins\n"
     "  --output FILE  copies the spooler job's bytes to FILE\n"
     "  --png DIR      writes DIR/page001.png, ...: PostScript output rendered by Ghostscript, raster\n"
     "                 PCL XL output as the stream's images; vector PCL XL output has none\n"
@@ -245,8 +246,16 @@ int ParseArgs(const std::vector<std::string>& args, Request* pRequest, std::ostr
     } else if (flag == "-t") {
       pRequest->title = value;
     } else if (flag == "-o") {
-      const std::string reason = ParseOption(value, pRequest);
-      if (!reason.empty()) return UsageError(err, reason);
+      // Several options may come in one argument, separated by spaces.
+      std::istringstream words(value);
+      std::string word;
+      bool any = false;
+      while (words >> word) {
+        any = true;
+        const std::string reason = ParseOption(word, pRequest);
+        if (!reason.empty()) return UsageError(err, reason);
+      }
+      if (!any) return UsageError(err, "option \"-o\" needs NAME=VALUE");
     } else if (flag == "--output") {
       if (value.empty()) return UsageError(err, "option \"--output\" needs a file");
       pRequest->output = value;
