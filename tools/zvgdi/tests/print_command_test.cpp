@@ -301,7 +301,8 @@ TEST_F(PrintCommand, TextAndImageFilesPrint) {
 TEST_F(PrintCommand, BadInputEndsInAnError) {
   const fs::path badText = TempPath("bad.txt"), badPng = TempPath("bad.png"), cutJpeg = TempPath("cut.jpg");
   std::ofstream(badText, std::ios::binary) << "abc\xC3\x28 and on";
-  std::ofstream(badPng, std::ios::binary) << std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDRbroken", 24);
+  static const char kBrokenPng[] = "\x89PNG\r\n\x1A\n\0\0\0\rIHDRbroken";
+  std::ofstream(badPng, std::ios::binary) << std::string(kBrokenPng, sizeof kBrokenPng - 1);
   std::ofstream(cutJpeg, std::ios::binary) << JpegBytes(64, 64).substr(0, 200);
   struct Case {
     std::vector<std::string> args;
