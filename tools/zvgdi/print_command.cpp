@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -48,8 +49,8 @@ namespace zvgdi {
 const char kPrintUsage[] =
     "usage: zvgdi print [-d PRINTER] [-n COPIES] [-t TITLE] [-o NAME=VALUE]... [--output FILE] [--png DIR]\n"
     "                   [FILE...]\n"
-    "  Prints the files (UTF-8 text, PNG or JPEG images, one page each, fitted to the printable area),\n"
-    "  or without FILE the test document (two pages), as one job on the printer.\n"
+    "  Prints the files (UTF-8 text, PNG or JPEG images, one page each, fitted to the printable area;\n"
+    "  \"-\" standard input), or without FILE the test document (two pages), as one job on the printer.\n"
     "  -d PRINTER  an installed printer (default: the demo printer, installed when missing)\n"
     "  -n COPIES   copies, 1 to 999\n"
     "  -t TITLE    the job's title (default: the first file's name)\n"
@@ -444,7 +445,10 @@ class JobPages : public PageSource {
 // Reads the files into page sources; false with the ERROR: line written.
 bool ReadFiles(const std::vector<std::string>& files, JobPages* pPages, std::ostream& err) {
   for (const std::string& file : files) {
-    std::ifstream in(std::filesystem::path(file), std::ios::binary);
+    // "-" is standard input.
+    std::ifstream file_in;
+    if (file != "-") file_in.open(std::filesystem::path(file), std::ios::binary);
+    std::istream& in = file == "-" ? std::cin : file_in;
     std::string bytes;
     if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (!in && !in.eof()) {
