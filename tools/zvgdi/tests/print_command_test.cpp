@@ -345,6 +345,27 @@ TEST_F(PrintCommand, BadInputEndsInAnError) {
   fs::remove(cutJpeg);
 }
 
+// A setting the driver refuses (the duplex and N-up group locked in the
+// user interface) ends the job before it starts, naming the option and the
+// driver's reason; an option of another group still goes through.
+TEST_F(PrintCommand, ASettingTheDriverRefusesEndsInAnError) {
+  constexpr char kLocked[] = "Print Locked Printer";
+  std::ostringstream out, err;
+  ASSERT_EQ(zvhost::Run({"add-printer", kLocked, "--port", "FILE:"}, out, err), 0) << err.str();
+  ASSERT_EQ(zvhost::Run({"settings", kLocked, "set", "gui-lock", "0x18", "save"}, out, err), 0) << err.str();
+  for (const char* option : {"sides=two-sided-long-edge", "number-up=2"}) {
+    SCOPED_TRACE(option);
+    const Printed p = Print({"-d", kLocked, "-o", option}, false);
+    EXPECT_EQ(p.code, 1) << p.err;
+    EXPECT_NE(p.err.find(std::string("ERROR: the printer refused ") + option), std::string::npos) << p.err;
+    EXPECT_NE(p.err.find("error 103, the setting is locked in the user interface"), std::string::npos) << p.err;
+    EXPECT_EQ(p.err.find("PAGE: "), std::string::npos) << p.err;
+  }
+  const Printed media = Print({"-d", kLocked, "-o", "media=A4"});
+  ASSERT_EQ(media.code, 0) << media.err;
+  EXPECT_EQ(Count(media.err, "PAGE: "), 2) << media.err;
+}
+
 // The job header's name lines: a title with a double quote and a line feed
 // cannot stand in a quoted PJL text and is left out (the lines stay whole
 // and the job still decodes); a title of non-ASCII text and a backslash
