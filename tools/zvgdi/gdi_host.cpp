@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <ostream>
@@ -23,6 +24,7 @@
 #include "framework/dll_cache.h"
 #include "framework/printer_data.h"
 #include "install_step.h"
+#include "print_command.h"
 #include "pdl/pclxl_decode/pclxl_decoder.h"
 #include "pdl/ps_decode/ps_job_reader.h"
 #include "platform/devmode.h"
@@ -45,6 +47,10 @@ constexpr char kDemoDriver[] = "Morvade Universal Driver";
 constexpr const char* kDemoPrinter = zvhost::kDemoPrinterPostScript;
 constexpr char16_t kCoreModule[] = u"VQUC84RE.DLL";
 
+}  // namespace
+
+const char* DemoPrinter() { return kDemoPrinter; }
+
 bool EnsureDemoPrinter(std::ostream& out, std::ostream& err) {
   HANDLE h = nullptr;
   const std::u16string name = zv::Utf8ToUtf16(kDemoPrinter);
@@ -59,6 +65,8 @@ bool EnsureDemoPrinter(std::ostream& out, std::ostream& err) {
   }
   return zvhost::InstallPrinterData(kDemoPrinter, out, err, false);
 }
+
+namespace {
 
 // The rendering core in the driver folder, installed from the built modules
 // when it is missing there or differs from the built one (size or time of
@@ -205,6 +213,14 @@ std::vector<BYTE> DeviceContextDevMode(HANDLE hPrinter, const std::u16string& pr
   return output;
 }
 
+}  // namespace
+
+std::vector<unsigned char> DefaultDeviceDevMode(HANDLE hPrinter, const std::string& printer) {
+  return DeviceContextDevMode(hPrinter, zv::Utf8ToUtf16(printer));
+}
+
+namespace {
+
 // A packed 24-bpp DIB of a colour gradient, cx x cy pixels, top-down.
 struct Image {
   BITMAPINFO info{};
@@ -325,6 +341,62 @@ void DrawDemoPage(HDC hdc, LONG cx, LONG cy, bool bImages) {
     DeleteObject(h);
 }
 
+// The print command's test document: two pages, each a heading, the demo
+// page's drawing (lines, paths, a hatched fill, a clipped image and a
+// scaled colour image, text) and below it a row of filled and outlined
+// rectangles and a drawing clipped by an ellipse-like region of
+// rectangles.
+class TestDocument : public PageSource {
+ public:
+  int Pages(LONG, LONG, LONG, LONG) override { return 2; }
+  void Draw(HDC hdc, int page, LONG cx, LONG cy) override {
+    const LONG m = std::min(cx, cy) / 20;
+    LOGFONTW lf{};
+    lf.lfHeight = -(m * 3 / 5);
+    const std::u16string_view face = u"Liberation Sans";
+    std::copy(face.begin(), face.end(), lf.lfFaceName);
+    HFONT heading = CreateFontIndirectW(&lf);
+    HGDIOBJ oldFont = SelectObject(hdc, heading);
+    SetBkMode(hdc, TRANSPARENT);
+    const std::u16string title = u"zvgdi test document, page " + zv::Utf8ToUtf16(std::to_string(page)) + u" of 2";
+    ExtTextOutW(hdc, m, m / 4, 0, nullptr, title.data(),
+                static_cast<UINT>(title.size()), nullptr);
+    SelectObject(hdc, oldFont);
+    DeleteObject(heading);
+    DrawDemoPage(hdc, cx, cy, true);
+    // Filled and outlined rectangles and the clipped drawing: below the
+    // demo drawing on a portrait page, beside it on a landscape one.
+    const bool bWide = cx > cy;
+    const LONG left = bWide ? 16 * m : m, top = bWide ? 5 * m : 33 * m / 2;
+    HPEN pen = CreatePen(PS_SOLID, static_cast<int>(m / 12 + 1), 0x000000);
+    HGDIOBJ oldPen = SelectObject(hdc, pen);
+    static const COLORREF kFills[] = {0x2020C0, 0x20A020, 0xC02020};
+    for (int i = 0; i < 3; ++i) {
+      HBRUSH fill = CreateSolidBrush(kFills[(i + page - 1) % 3]);
+      const RECT r{left + i * 3 * m, top, left + i * 3 * m + 2 * m, top + 2 * m};
+      FillRect(hdc, &r, fill);
+      DeleteObject(fill);
+    }
+    HGDIOBJ oldBrush = SelectObject(hdc, GetStockObject(NULL_BRUSH));
+    for (int i = 0; i < 3; ++i)
+      Rectangle(hdc, left + i * 3 * m, top + 5 * m / 2, left + i * 3 * m + 2 * m, top + 9 * m / 2);
+    // A drawing clipped to a rectangle: stripes that overrun it.
+    HRGN clip = CreateRectRgn(left, top + 5 * m, left + 7 * m, top + 7 * m);
+    SelectClipRgn(hdc, clip);
+    HBRUSH stripe = CreateSolidBrush(page == 1 ? 0x808000 : 0x008080);
+    for (LONG x = left - m; x < left + 9 * m; x += m) {
+      const RECT r{x, top + 4 * m, x + m / 2, top + 8 * m};
+      FillRect(hdc, &r, stripe);
+    }
+    SelectClipRgn(hdc, nullptr);
+    DeleteObject(stripe);
+    DeleteObject(clip);
+    SelectObject(hdc, oldBrush);
+    SelectObject(hdc, oldPen);
+    DeleteObject(pen);
+  }
+};
+
 // The page mark: the page's number within its document in the top margin,
 // so that a page image tells which page it is. A row of square cells, each
 // followed by a gap of its width: the first cell always black, then one cell
@@ -412,6 +484,8 @@ std::string CallOutcome(const zv::engine::DrawCall& c) {
 }
 
 }  // namespace
+
+std::unique_ptr<PageSource> MakeTestDocument() { return std::make_unique<TestDocument>(); }
 
 namespace {
 
@@ -524,6 +598,10 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
       << g.ulVertSize << " mm), " << g.ulLogPixelsX << " x " << g.ulLogPixelsY << " dpi, " << g.cBitsPixel
       << " bits per pixel.\n";
 
+  const int pages = options.pageSource
+                        ? options.pageSource->Pages(static_cast<LONG>(g.ulHorzRes), static_cast<LONG>(g.ulVertRes),
+                                                    static_cast<LONG>(g.ulLogPixelsX), static_cast<LONG>(g.ulLogPixelsY))
+                        : options.pages;
   bool ok = true;
   std::u16string docName = zv::Utf8ToUtf16(options.documentName);
   std::ostringstream drawing;
@@ -536,7 +614,7 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
         break;
       }
       zv::settings::Set(kPngFolderSetting, pngFolder.string() + "/");
-      for (int p = 1; p <= options.pages * options.copies; ++p) {
+      for (int p = 1; p <= pages * options.copies; ++p) {
         std::error_code ec;
         std::filesystem::remove(PngPage(pngFolder, p), ec);
       }
@@ -549,7 +627,7 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
       break;
     }
     rep.jobIds.push_back(static_cast<unsigned long>(jobId));
-    for (int p = 0; ok && p < options.pages; ++p) {
+    for (int p = 0; ok && p < pages; ++p) {
       if (p > 0 && options.resetBetweenPages) {
         if (!ResetDCW(hdc, reinterpret_cast<const DEVMODEW*>(devmode.data()))) {
           err << "zvgdi: ResetDC failed.\n";
@@ -560,8 +638,11 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
       }
       const auto pageStart = std::chrono::steady_clock::now();
       bool pageOk = StartPage(hdc) > 0;
-      if (pageOk && options.drawDemoPage) {
-        DrawDemoPage(hdc, static_cast<LONG>(g.ulHorzRes), static_cast<LONG>(g.ulVertRes), options.demoPageImages);
+      if (pageOk && (options.drawDemoPage || options.pageSource)) {
+        if (options.pageSource)
+          options.pageSource->Draw(hdc, p + 1, static_cast<LONG>(g.ulHorzRes), static_cast<LONG>(g.ulVertRes));
+        else
+          DrawDemoPage(hdc, static_cast<LONG>(g.ulHorzRes), static_cast<LONG>(g.ulVertRes), options.demoPageImages);
         const std::vector<zv::engine::DrawCall> calls = zv::engine::TakeDrawCalls(hdc);
         drawing << "Drawing on document " << d + 1 << ", page " << p + 1 << ":\n";
         for (const zv::engine::DrawCall& c : calls) {
@@ -583,6 +664,7 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
         break;
       }
       ++rep.pagesSent;
+      if (options.pageSent) options.pageSent(p + 1);
     }
     rep.totalPagesBeforeEnd.push_back(SpoolerTotalPages(hPrinter, static_cast<DWORD>(jobId)));
     if (EndDoc(hdc) <= 0) {
@@ -596,8 +678,8 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
       const DWORD id = static_cast<DWORD>(jobId);
       const std::vector<BYTE> jobBytes = zv::spooler::ReadJobBytes(id);
       const size_t cbJob = jobBytes.size();
-      out << "Document " << d + 1 << " printed as job " << id << ": " << options.pages
-          << (options.pages == 1 ? " page, " : " pages, ") << cbJob << (cbJob == 1 ? " byte" : " bytes")
+      out << "Document " << d + 1 << " printed as job " << id << ": " << pages
+          << (pages == 1 ? " page, " : " pages, ") << cbJob << (cbJob == 1 ? " byte" : " bytes")
           << " in " << zv::spooler::JobFilePath(id).string() << ".\n";
       const unsigned long total = rep.totalPages.back();
       std::string how = "sent page by page";
@@ -608,8 +690,8 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
       out << "  " << how << "; the spooler job counts " << total << (total == 1 ? " page" : " pages")
           << " (TotalPages).\n";
       if (!pngFolder.empty()) {
-        ReportPngPages(pngFolder, options.pages * options.copies, rep, out);
-        ReportPageOrder(pngFolder, options.pages * options.copies, static_cast<LONG>(g.ulHorzRes),
+        ReportPngPages(pngFolder, pages * options.copies, rep, out);
+        ReportPageOrder(pngFolder, pages * options.copies, static_cast<LONG>(g.ulHorzRes),
                         static_cast<LONG>(g.ulVertRes), rep, out);
       }
     }
@@ -652,8 +734,31 @@ int WritePostScriptPart(const std::string& jobPath, const std::string& outPath, 
   return 0;
 }
 
+namespace {
+
+const std::string kUsage = std::string(
+    "usage: zvgdi [--printer NAME] [--documents N] [--pages N] [--reset] [--reverse] [--copies N]"
+    " [--pages-per-sheet N] [--png-folder DIR]\n"
+    "       zvgdi --list-pclxl FILE | --pclxl-pages FILE\n"
+    "       zvgdi --postscript-part JOBFILE OUTFILE\n"
+    "  --png-folder DIR: a printer in raster mode writes each page as DIR/page001.png, ...;\n"
+    "    each page carries its number as a mark in its top margin, from which zvgdi reports\n"
+    "    the order the pages were printed in\n"
+    "  --list-pclxl FILE: lists a PCL XL job file, one operator a line; --pclxl-pages: one page a line;\n"
+    "    both then list its images, raster patterns and downloaded fonts\n"
+    "  --postscript-part JOBFILE OUTFILE: writes the PostScript part of a job file (from\n"
+    "    %!PS-Adobe-3.0 to %%EOF, the binary-mode quoting undone) to OUTFILE\n") +
+    "\n" + kPrintUsage;
+
+}  // namespace
+
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   SessionOptions options;
+  if (!args.empty() && args[0] == "print") return RunPrint(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    out << kUsage;
+    return 0;
+  }
   if (args.size() == 2 && (args[0] == "--list-pclxl" || args[0] == "--pclxl-pages"))
     return ListPclXlFile(args[1], args[0] == "--pclxl-pages", out, err);
   if (args.size() == 3 && args[0] == "--postscript-part") return WritePostScriptPart(args[1], args[2], out, err);
@@ -687,17 +792,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       if (i + 1 >= args.size() || args[i + 1].empty()) return err << "zvgdi: --png-folder needs a folder.\n", 2;
       options.pngFolder = args[++i];
     } else {
-      err << "usage: zvgdi [--printer NAME] [--documents N] [--pages N] [--reset] [--reverse] [--copies N]"
-             " [--pages-per-sheet N] [--png-folder DIR]\n"
-             "       zvgdi --list-pclxl FILE | --pclxl-pages FILE\n"
-             "       zvgdi --postscript-part JOBFILE OUTFILE\n"
-             "  --png-folder DIR: a printer in raster mode writes each page as DIR/page001.png, ...;\n"
-             "    each page carries its number as a mark in its top margin, from which zvgdi reports\n"
-             "    the order the pages were printed in\n"
-             "  --list-pclxl FILE: lists a PCL XL job file, one operator a line; --pclxl-pages: one page a line;\n"
-             "    both then list its images, raster patterns and downloaded fonts\n"
-             "  --postscript-part JOBFILE OUTFILE: writes the PostScript part of a job file (from\n"
-             "    %!PS-Adobe-3.0 to %%EOF, the binary-mode quoting undone) to OUTFILE\n";
+      err << kUsage;
       return 2;
     }
   }

@@ -5,11 +5,27 @@
 // drawing call whether the driver took it or the engine simplified it.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/types.h"
+
 namespace zvgdi {
+
+// The pages of a document other than the demo page: counted once the
+// printable area is known, then drawn one by one.
+class PageSource {
+ public:
+  virtual ~PageSource() = default;
+  // The pages on a printable area of cx x cy pixels at the resolution
+  // given; at least 1.
+  virtual int Pages(LONG cx, LONG cy, LONG dpiX, LONG dpiY) = 0;
+  // Draws page `page` (from 1).
+  virtual void Draw(HDC hdc, int page, LONG cx, LONG cy) = 0;
+};
 
 struct SessionOptions {
   std::string printer;      // installed printer; empty: the demo printer (installed when missing)
@@ -32,6 +48,10 @@ struct SessionOptions {
   // ("page001.png", ...; with several documents in one folder "document-N"
   // each); empty: none are written.
   std::string pngFolder;
+  // The document's pages in place of `pages` demo pages; null: demo pages.
+  PageSource* pageSource = nullptr;
+  // Told of each page the engine sent to the driver (EndPage), from 1.
+  std::function<void(int page)> pageSent;
 };
 
 // What a session did, for the caller to check.
@@ -60,6 +80,22 @@ struct SessionReport {
   // mark have no entry).
   std::vector<std::vector<int>> pageOrder;
 };
+
+// The print command's test document without a file: two pages of text,
+// lines, filled and outlined rectangles, a scaled colour image and a
+// clipped drawing.
+std::unique_ptr<PageSource> MakeTestDocument();
+
+// The demo printer, the one a session prints on when none is named.
+const char* DemoPrinter();
+// Installs the demo driver and the demo printer when it is missing; false,
+// with a message on err, when that fails.
+bool EnsureDemoPrinter(std::ostream& out, std::ostream& err);
+
+// The DEVMODE a device context of the printer takes by default: the
+// printer's default as the driver's DEVMODE processing completes it; empty
+// when the printer has none.
+std::vector<unsigned char> DefaultDeviceDevMode(HANDLE hPrinter, const std::string& printer);
 
 // Runs the session; false (with a message on err) when a step fails.
 bool RunSession(const SessionOptions& options, SessionReport* report, std::ostream& out, std::ostream& err);

@@ -315,6 +315,15 @@ bool SetRasterMode(const std::string& printerName, std::ostream& out, std::ostre
   return true;
 }
 
+bool IsRasterMode(const std::string& printerName) {
+  const std::u16string name = zv::Utf8ToUtf16(printerName);
+  if (!HasDriver(name)) return false;
+  CPrinterData pd;
+  if (!pd.Setup(nullptr, name.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false)) return false;
+  const PRINTER_SETUP* pSetup = pd.GetPrinterSetup();
+  return pSetup && (pSetup->dwRasterFlags & kSetupRasterMode) != 0;
+}
+
 bool InstallPrinterData(const std::string& printerName, std::ostream& out, std::ostream& err, bool completing,
                         int nPdlId) {
   const std::u16string name = zv::Utf8ToUtf16(printerName);

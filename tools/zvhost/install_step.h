@@ -67,6 +67,10 @@ bool ReinstallModules(const std::string& printerName, std::ostream& out, std::os
 // or saved.
 bool SetRasterMode(const std::string& printerName, std::ostream& out, std::ostream& err);
 
+// Whether raster mode is set in the setup record of an installed printer;
+// false when the record cannot be read.
+bool IsRasterMode(const std::string& printerName);
+
 // Whether the printer's install was completed (its "InstallCompleted" value).
 bool IsInstallComplete(const std::string& printerName);
 

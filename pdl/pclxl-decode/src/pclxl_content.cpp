@@ -1,5 +1,6 @@
 // Images, raster patterns and soft fonts of a decoded stream, rebuilt from
 // the operators' embedded data.
+#include <array>
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -44,6 +45,13 @@ class RasterBuilder {
           m_inPage = true;
           m_colorSpace = 1;
           m_palette.clear();
+          m_cursor = m_origin = {0, 0};
+          break;
+        case 0x6B:  // SetCursor
+          if (const Attribute* a = item.Find(0x4C); a && a->values.size() == 2) m_cursor = {a->values[0], a->values[1]};
+          break;
+        case 0x75:  // SetPageOrigin
+          if (const Attribute* a = item.Find(0x2A); a && a->values.size() == 2) m_origin = {a->values[0], a->values[1]};
           break;
         case 0x44:
           m_inPage = false;
@@ -101,6 +109,10 @@ class RasterBuilder {
     r.page = m_inPage ? m_page : 0;
     r.colorSpace = m_colorSpace;
     r.palette = m_palette;
+    r.x = m_cursor[0];
+    r.y = m_cursor[1];
+    r.originX = m_origin[0];
+    r.originY = m_origin[1];
     r.colorDepth = static_cast<int>(Whole(item, 0x62));
     r.colorMapping = static_cast<int>(Whole(item, 0x64));
     r.width = Whole(item, 0x6C, 0);
@@ -184,6 +196,7 @@ class RasterBuilder {
   bool m_inPage = false;
   int m_colorSpace = 1;
   std::string m_palette;
+  std::array<double, 2> m_cursor{0, 0}, m_origin{0, 0};
   bool m_open = false;
   bool m_failed = false;
   long m_nextLine = 0;

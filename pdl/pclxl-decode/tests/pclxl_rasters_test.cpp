@@ -377,3 +377,40 @@ TEST(PclXlRasters, RowDecoders) {
 }
 
 }  // namespace
+
+namespace {
+
+// An image carries the cursor and the page origin in effect when it began;
+// a new page starts them at 0 again.
+TEST(PclXlRasters, ImagesCarryWhereTheyAreDrawn) {
+  auto xy = [](pxltest::Stream& s, uint8_t id, int x, int y) -> pxltest::Stream& { return s.SInt16XY(id, x, y); };
+  const std::string row(4, '\x80');
+  Stream s;
+  s.Open();
+  xy(s, 0x2A, 100, 120).Op(0x75);  // SetPageOrigin
+  xy(s, 0x4C, 30, 40).Op(0x6B);    // SetCursor
+  s.BeginImage(2, 0, 1, 1).ReadImage(0, 0, 1, row).Op(0xB2);
+  xy(s, 0x4C, -5, 7).Op(0x6B);
+  s.BeginImage(2, 0, 1, 1).ReadImage(0, 0, 1, row).Op(0xB2);
+  s.Op(0x44).Page().BeginImage(2, 0, 1, 1).ReadImage(0, 0, 1, row).Op(0xB2).Close();
+  const pxldec::Result r = pxldec::Decode(s.Str());
+  ASSERT_TRUE(r.ok) << pxldec::Listing(r);
+  const std::vector<pxldec::Raster> rasters = pxldec::Rasters(r, s.Str());
+  ASSERT_EQ(rasters.size(), 3u);
+  struct Place {
+    double x, y, originX, originY;
+    int page;
+  };
+  const Place expected[] = {{30, 40, 100, 120, 1}, {-5, 7, 100, 120, 1}, {0, 0, 0, 0, 2}};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(rasters[i].ok) << rasters[i].error.rule;
+    EXPECT_EQ(rasters[i].x, expected[i].x);
+    EXPECT_EQ(rasters[i].y, expected[i].y);
+    EXPECT_EQ(rasters[i].originX, expected[i].originX);
+    EXPECT_EQ(rasters[i].originY, expected[i].originY);
+    EXPECT_EQ(rasters[i].page, expected[i].page);
+  }
+}
+
+}  // namespace

@@ -15,6 +15,9 @@ class Stream {
   Stream& UInt16(uint8_t id, unsigned v) { return Tag(0xC1).Word(v).Id(id); }
   Stream& SInt16(uint8_t id, int v) { return Tag(0xC3).Word(static_cast<unsigned>(v)).Id(id); }
   Stream& UInt16XY(uint8_t id, unsigned x, unsigned y) { return Tag(0xD1).Word(x).Word(y).Id(id); }
+  Stream& SInt16XY(uint8_t id, int x, int y) {
+    return Tag(0xD3).Word(static_cast<unsigned>(x) & 0xFFFF).Word(static_cast<unsigned>(y) & 0xFFFF).Id(id);
+  }
   Stream& Bytes(uint8_t id, const std::string& bytes) {
     Tag(0xC8).Tag(0xC1).Word(static_cast<unsigned>(bytes.size()));
     m_bytes += bytes;

@@ -124,6 +124,11 @@ struct Raster {
   long height = 0;
   long destWidth = 0;     // DestinationSize
   long destHeight = 0;
+  // Where the image is drawn: the cursor (the last SetCursor Point of the
+  // page) and the page origin (the last SetPageOrigin) when it began, in
+  // user units; 0 before the page sets them.
+  double x = 0, y = 0;
+  double originX = 0, originY = 0;
   long patternId = 0;     // PatternDefineID (patterns)
   int persistence = -1;   // PatternPersistence (patterns)
   std::vector<RasterBlock> blocks;

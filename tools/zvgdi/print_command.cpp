@@ -1,0 +1,787 @@
+// `zvgdi print`: files or the test document printed through the driver,
+// options set through the driver's settings object on the printer's
+// default DEVMODE, progress in the form of a CUPS filter.
+#include "print_command.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/driver_control_api.h"
+#include "framework/settings/flat_api.h"
+#include "gdi_host.h"
+#include "image_file.h"
+#include "install_step.h"
+#include "pdl/pclxl_decode/pclxl_decoder.h"
+#include "pdl/ps_decode/ps_job_reader.h"
+#include "platform/devmode.h"
+#include "platform/spooler.h"
+#include "platform/strings.h"
+#include "platform/wingdi.h"
+#include "platform/wingdi_print.h"
+#include "platform/wingdi_text.h"
+#include "setting_table.h"
+#include "text_document.h"
+
+extern char** environ;
+
+namespace zvgdi {
+
+const char kPrintUsage[] =
+    "usage: zvgdi print [-d PRINTER] [-n COPIES] [-t TITLE] [-o NAME=VALUE]... [--output FILE] [--png DIR]\n"
+    "                   [FILE...]\n"
+    "  Prints the files (UTF-8 text, PNG or JPEG images, one page each, fitted to the printable area;\n"
+    "  \"-\" standard input), or without FILE the test document (two pages), as one job on the printer.\n"
+    "  -d PRINTER  an installed printer (default: the demo printer, installed when missing)\n"
+    "  -n COPIES   copies, 1 to 999\n"
+    "  -t TITLE    the job's title (default: the first file's name)\n"
+    "  -o sides=one-sided|two-sided-long-edge|two-sided-short-edge\n"
+    "  -o number-up=1|2|4|6|9|12|16|25\n"
+    "  -o media=NAME                 a paper size the printer's model lists (A4, Letter, A3, ...)\n"
+    "  -o orientation-requested=3|4  3 portrait, 4 landscape\n"
+    "  -o printer-resolution=300dpi|600dpi|1200dpi\n"
+    "              several NAME=VALUE may share one -o, separated by spaces; a later one wins\n"
+    "  --output FILE  copies the spooler job's bytes to FILE\n"
+    "  --png DIR      writes DIR/page001.png, ...: PostScript output rendered by Ghostscript, raster\n"
+    "                 PCL XL output as the stream's images; vector PCL XL output has none\n"
+    "  Options are set through the driver's settings on the printer's default settings.\n"
+    "  Progress goes to standard error as a CUPS filter reports it: \"INFO: \" lines per stage,\n"
+    "  \"PAGE: <n> <copies>\" per page sent to the driver, \"ERROR: <reason>\" on failure.\n"
+    "  Exit status: 0 printed, 1 failed, 2 usage error.\n";
+
+namespace {
+
+constexpr int kExitOk = 0, kExitFailed = 1, kExitUsage = 2;
+
+// ---- Options --------------------------------------------------------------
+
+// One value of a -o option: its name and the record set for it.
+struct OptionValue {
+  const char* name;
+  std::vector<INT> record;
+};
+// The -o options: the setting each goes through (by its name in the shared
+// setting table) and the values it takes. The media option's values come
+// from the model.
+struct PrintOption {
+  const char* name;
+  const char* setting;
+  std::vector<OptionValue> values;
+};
+const std::vector<PrintOption>& PrintOptions() {
+  static const std::vector<PrintOption> kOptions = {
+      {"sides", "duplex", {{"one-sided", {1}}, {"two-sided-long-edge", {2}}, {"two-sided-short-edge", {3}}}},
+      {"number-up",
+       "nup",
+       {{"1", {1, 0, 0}},
+        {"2", {2, 0, 0}},
+        {"4", {4, 0, 0}},
+        {"6", {6, 0, 0}},
+        {"9", {9, 0, 0}},
+        {"12", {12, 0, 0}},
+        {"16", {16, 0, 0}},
+        {"25", {25, 0, 0}}}},
+      {"media", "paper", {}},
+      {"orientation-requested", "orientation", {{"3", {1}}, {"4", {2}}}},
+      // Custom quality at one of the model's resolutions (index 0 1200, 2
+      // 600, 3 300 dpi), without smoothing or toner saving.
+      {"printer-resolution", "quality", {{"300dpi", {3, 3, 0, 0}}, {"600dpi", {3, 2, 0, 0}}, {"1200dpi", {3, 0, 0, 0}}}},
+  };
+  return kOptions;
+}
+
+// Paper names by paper size code.
+struct PaperName {
+  INT code;
+  const char* name;
+};
+constexpr PaperName kPaperNames[] = {
+    {1, "Letter"},     {3, "Tabloid"},   {4, "Ledger"},      {5, "Legal"},   {6, "Statement"}, {7, "Executive"},
+    {8, "A3"},         {9, "A4"},        {11, "A5"},         {12, "B4"},     {13, "B5"},       {14, "Folio"},
+    {20, "Env10"},     {27, "EnvDL"},    {28, "EnvC5"},      {34, "EnvB5"},  {37, "EnvMonarch"}, {70, "A6"},
+};
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// A setting to make: the option as given and the record.
+struct Change {
+  std::string given;  // "sides=two-sided-long-edge", "-n 3"
+  const zvhost::Setting* setting = nullptr;
+  std::vector<INT> record;
+  std::string paperName;  // media: the name, resolved to a code once the model is read
+};
+
+struct Request {
+  std::string printer;
+  int copies = 1;
+  std::string title;
+  std::vector<Change> changes;
+  std::string output, pngDir;
+  std::vector<std::string> files;
+};
+
+// "ERROR: <reason>" for a usage error.
+int UsageError(std::ostream& err, const std::string& reason) {
+  err << "ERROR: " << reason << " (zvgdi print --help shows the usage)\n";
+  return kExitUsage;
+}
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// Parses one -o NAME=VALUE; an empty text on success, else the reason.
+std::string ParseOption(const std::string& text, Request* pRequest) {
+  const size_t eq = text.find('=');
+  const std::string name = text.substr(0, eq);
+  const PrintOption* option = nullptr;
+  for (const PrintOption& o : PrintOptions())
+    if (name == o.name) option = &o;
+  if (!option) return "unknown option " + Quoted(name);
+  if (eq == std::string::npos) return "option " + Quoted(name) + " needs a value";
+  const std::string value = text.substr(eq + 1);
+  Change c;
+  c.given = text;
+  c.setting = zvhost::FindSetting(option->setting);
+  if (option->values.empty()) {
+    if (value.empty()) return "option " + Quoted(name) + " needs a value";
+    c.paperName = value;
+    // The page is printed on that paper, not fitted to another one.
+    Change fit;
+    fit.given = text;
+    fit.setting = zvhost::FindSetting("print-size");
+    fit.record = {0};
+    std::erase_if(pRequest->changes, [&](const Change& e) { return e.setting == fit.setting; });
+    pRequest->changes.push_back(std::move(fit));
+  } else {
+    const OptionValue* found = nullptr;
+    for (const OptionValue& v : option->values)
+      if (value == v.name) found = &v;
+    if (!found) {
+      std::string allowed;
+      for (size_t i = 0; i < option->values.size(); ++i)
+        allowed += std::string(i ? (i + 1 == option->values.size() ? " or " : ", ") : "") + option->values[i].name;
+      return "unknown value " + Quoted(value) + " of option " + Quoted(name) + "; it takes " + allowed;
+    }
+    c.record = found->record;
+  }
+  // A later option replaces an earlier one of the same name.
+  std::erase_if(pRequest->changes, [&](const Change& e) { return e.setting == c.setting; });
+  pRequest->changes.push_back(std::move(c));
+  return {};
+}
+
+// Parses the command line; -1 when it is good, else the exit code (help
+// shown or a usage error reported).
+int ParseArgs(const std::vector<std::string>& args, Request* pRequest, std::ostream& out, std::ostream& err) {
+  bool bFilesOnly = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (bFilesOnly || a == "-" || a.empty() || a[0] != '-') {
+      pRequest->files.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      bFilesOnly = true;
+      continue;
+    }
+    if (a == "--help" || a == "-h") {
+      out << kPrintUsage;
+      return kExitOk;
+    }
+    // The value of an option: the rest of a short option ("-n3") or the
+    // next argument.
+    std::string value;
+    const bool bShort = a.size() >= 2 && a[1] != '-' && std::string_view("dnto").find(a[1]) != std::string_view::npos;
+    const bool bLong = a == "--output" || a == "--png";
+    if (!bShort && !bLong) return UsageError(err, "unknown option " + Quoted(a));
+    if (bShort && a.size() > 2) {
+      value = a.substr(2);
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      return UsageError(err, "option " + Quoted(a) + " needs a value");
+    }
+    const std::string flag = bShort ? a.substr(0, 2) : a;
+    if (flag == "-d") {
+      if (value.empty()) return UsageError(err, "option \"-d\" needs a printer name");
+      pRequest->printer = value;
+    } else if (flag == "-n") {
+      size_t used = 0;
+      int n = 0;
+      try {
+        n = std::stoi(value, &used);
+      } catch (...) {
+        used = 0;
+      }
+      if (used != value.size() || n < 1 || n > 999)
+        return UsageError(err, "unknown value " + Quoted(value) + " of option \"-n\"; it takes a count from 1 to 999");
+      pRequest->copies = n;
+      Change c;
+      c.given = "-n " + value;
+      c.setting = zvhost::FindSetting("copies");
+      c.record = {n};
+      std::erase_if(pRequest->changes, [&](const Change& e) { return e.setting == c.setting; });
+      pRequest->changes.push_back(std::move(c));
+    } else if (flag == "-t") {
+      pRequest->title = value;
+    } else if (flag == "-o") {
+      // Several options may come in one argument, separated by spaces.
+      std::istringstream words(value);
+      std::string word;
+      bool any = false;
+      while (words >> word) {
+        any = true;
+        const std::string reason = ParseOption(word, pRequest);
+        if (!reason.empty()) return UsageError(err, reason);
+      }
+      if (!any) return UsageError(err, "option \"-o\" needs NAME=VALUE");
+    } else if (flag == "--output") {
+      if (value.empty()) return UsageError(err, "option \"--output\" needs a file");
+      pRequest->output = value;
+    } else {
+      if (value.empty()) return UsageError(err, "option \"--png\" needs a folder");
+      pRequest->pngDir = value;
+    }
+  }
+  return -1;
+}
+
+// The order in which settings are made: what later settings depend on
+// first (the resolution, the paper before the orientation and the sheet
+// layout).
+int SettingRank(const zvhost::Setting* s) {
+  static const char* const kOrder[] = {"quality", "paper", "print-size", "orientation", "duplex", "nup", "copies"};
+  for (int i = 0; i < 7; ++i)
+    if (std::string_view(s->name) == kOrder[i]) return i;
+  return 7;
+}
+
+// The paper size codes the printer's model lists.
+std::vector<INT> ModelPaperCodes(CDriverControl* pControl) {
+  const zvhost::Setting* media = zvhost::FindSetting("media");
+  INT count[64] = {};
+  const BOOL n = DriverControl_GetData(pControl, static_cast<DWORD>(media->featureId), count);
+  if (n <= 0 || n > 4096) return {};
+  std::vector<BYTE> table(12 * static_cast<size_t>(n), 0);
+  if (!DriverControl_GetData(pControl, static_cast<DWORD>(media->featureId + 1), table.data())) return {};
+  std::vector<INT> codes;
+  for (INT i = 0; i < n; ++i) {
+    INT code = 0;
+    std::memcpy(&code, table.data() + 12 * static_cast<size_t>(i), 4);
+    codes.push_back(code);
+  }
+  return codes;
+}
+
+// Makes the settings on the DEVMODE through the driver's settings object;
+// false with the ERROR: line written (a media name the model does not list
+// is a usage error: *pUsage).
+bool ApplySettings(HANDLE hPrinter, std::vector<BYTE>* pDevMode, Request& request, bool* pUsage, std::ostream& err) {
+  CDriverControl* pControl = CreateDriverControl(hPrinter, reinterpret_cast<DEVMODEW*>(pDevMode->data()), nullptr);
+  if (!pControl) {
+    err << "ERROR: the printer's settings cannot be opened (code "
+        << DriverControl_GetLastError(pControl) << ")\n";
+    return false;
+  }
+  struct Closer {
+    CDriverControl* p;
+    ~Closer() { DestroyDriverControl(p); }
+  } closer{pControl};
+  std::stable_sort(request.changes.begin(), request.changes.end(),
+                   [](const Change& a, const Change& b) { return SettingRank(a.setting) < SettingRank(b.setting); });
+  for (Change& c : request.changes) {
+    if (!c.paperName.empty()) {
+      const std::vector<INT> codes = ModelPaperCodes(pControl);
+      std::string listed;
+      for (const PaperName& p : kPaperNames) {
+        if (std::find(codes.begin(), codes.end(), p.code) == codes.end()) continue;
+        listed += std::string(listed.empty() ? "" : ", ") + p.name;
+        if (SameName(c.paperName, p.name)) c.record = {p.code};
+      }
+      if (c.record.empty()) {
+        *pUsage = true;
+        err << "ERROR: unknown value " << Quoted(c.paperName) << " of option \"media\"; the printer's model lists "
+            << (listed.empty() ? "no named sizes" : listed) << "\n";
+        return false;
+      }
+    }
+    std::vector<INT> record(256, 0);
+    std::copy(c.record.begin(), c.record.end(), record.begin());
+    // A read first, as the settings interface's callers do: an accessor
+    // that refuses without a code of its own then leaves 0.
+    std::vector<INT> current(256, 0);
+    DriverControl_GetData(pControl, static_cast<DWORD>(c.setting->featureId), current.data());
+    if (!DriverControl_SetData(pControl, static_cast<DWORD>(c.setting->featureId), record.data())) {
+      const DWORD code = DriverControl_GetLastError(pControl);
+      err << "ERROR: the printer refused " << c.given << " (setting " << c.setting->name << ", error " << code << ", "
+          << zv::flatapi::ErrorText(code) << ")\n";
+      return false;
+    }
+    err << "INFO: set " << c.given << " (setting " << c.setting->name << ")\n";
+  }
+  return true;
+}
+
+// ---- Documents --------------------------------------------------------------
+
+// The face of text documents and its size.
+constexpr char16_t kTextFace[] = u"Liberation Mono";
+constexpr double kTextPoints = 10;
+
+struct TextMetrics {
+  LONG em, lineHeight, margin;
+  TextLayout layout;
+};
+TextMetrics MeasureText(LONG cx, LONG cy, LONG dpiY) {
+  TextMetrics t{};
+  t.em = std::max<LONG>(1, static_cast<LONG>(std::lround(kTextPoints * dpiY / 72.0)));
+  t.lineHeight = t.em * 6 / 5 + 1;
+  t.margin = t.em;
+  // The face's advance is 0.6 em.
+  const double advance = 0.6 * t.em;
+  t.layout.columns = static_cast<size_t>(std::max<double>(2, (cx - 2 * t.margin) / advance));
+  t.layout.linesPerPage = static_cast<size_t>(std::max<LONG>(1, (cy - 2 * t.margin) / t.lineHeight));
+  return t;
+}
+
+class TextPages : public PageSource {
+ public:
+  explicit TextPages(std::string bytes) : m_bytes(std::move(bytes)) {}
+  int Pages(LONG cx, LONG cy, LONG, LONG dpiY) override {
+    m_metrics = MeasureText(cx, cy, dpiY);
+    ReadTextDocument(m_bytes, m_metrics.layout, &m_doc, nullptr);
+    return static_cast<int>(std::max<size_t>(1, m_doc.pages.size()));
+  }
+  void Draw(HDC hdc, int page, LONG, LONG) override {
+    if (page < 1 || static_cast<size_t>(page) > m_doc.pages.size()) return;
+    LOGFONTW lf{};
+    lf.lfHeight = -m_metrics.em;
+    std::copy(std::begin(kTextFace), std::end(kTextFace), lf.lfFaceName);
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ old = SelectObject(hdc, font);
+    SetBkMode(hdc, TRANSPARENT);
+    LONG y = m_metrics.margin;
+    for (const std::u16string& line : m_doc.pages[static_cast<size_t>(page) - 1]) {
+      if (!line.empty())
+        ExtTextOutW(hdc, m_metrics.margin, y, 0, nullptr, line.data(), static_cast<UINT>(line.size()), nullptr);
+      y += m_metrics.lineHeight;
+    }
+    SelectObject(hdc, old);
+    DeleteObject(font);
+  }
+
+ private:
+  std::string m_bytes;
+  TextMetrics m_metrics{};
+  TextDocument m_doc;
+};
+
+class ImagePage : public PageSource {
+ public:
+  explicit ImagePage(DecodedImage image) : m_image(std::move(image)) {}
+  int Pages(LONG, LONG, LONG, LONG) override { return 1; }
+  void Draw(HDC hdc, int, LONG cx, LONG cy) override {
+    const LONG iw = static_cast<LONG>(m_image.width), ih = static_cast<LONG>(m_image.height);
+    const double scale = std::min(static_cast<double>(cx) / iw, static_cast<double>(cy) / ih);
+    const LONG w = std::max<LONG>(1, static_cast<LONG>(iw * scale));
+    const LONG h = std::max<LONG>(1, static_cast<LONG>(ih * scale));
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), iw, -ih, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    StretchDIBits(hdc, (cx - w) / 2, (cy - h) / 2, w, h, 0, 0, iw, ih, m_image.bgr.data(), &info, DIB_RGB_COLORS,
+                  SRCCOPY);
+  }
+
+ private:
+  DecodedImage m_image;
+};
+
+// The files of a job one after the other.
+class JobPages : public PageSource {
+ public:
+  void Add(std::unique_ptr<PageSource> part) { m_parts.push_back(std::move(part)); }
+  int Pages(LONG cx, LONG cy, LONG dpiX, LONG dpiY) override {
+    m_counts.clear();
+    int total = 0;
+    for (auto& part : m_parts) {
+      m_counts.push_back(part->Pages(cx, cy, dpiX, dpiY));
+      total += m_counts.back();
+    }
+    return total;
+  }
+  void Draw(HDC hdc, int page, LONG cx, LONG cy) override {
+    for (size_t i = 0; i < m_parts.size(); ++i) {
+      if (page <= m_counts[i]) return m_parts[i]->Draw(hdc, page, cx, cy);
+      page -= m_counts[i];
+    }
+  }
+
+ private:
+  std::vector<std::unique_ptr<PageSource>> m_parts;
+  std::vector<int> m_counts;
+};
+
+// Reads the files into page sources; false with the ERROR: line written.
+bool ReadFiles(const std::vector<std::string>& files, JobPages* pPages, std::ostream& err) {
+  for (const std::string& file : files) {
+    // "-" is standard input.
+    std::ifstream file_in;
+    if (file != "-") file_in.open(std::filesystem::path(file), std::ios::binary);
+    std::istream& in = file == "-" ? std::cin : file_in;
+    std::string bytes;
+    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+      err << "ERROR: cannot read " << Quoted(file) << "\n";
+      return false;
+    }
+    const FileKind kind = DetectFileKind(bytes);
+    if (kind == FileKind::kText) {
+      std::string reason;
+      if (!ReadTextDocument(bytes, TextLayout{}, nullptr, &reason)) {
+        err << "ERROR: " << Quoted(file) << " is not UTF-8 text (" << reason << ")\n";
+        return false;
+      }
+      err << "INFO: " << Quoted(file) << ": UTF-8 text, " << bytes.size() << " bytes\n";
+      pPages->Add(std::make_unique<TextPages>(std::move(bytes)));
+    } else {
+      DecodedImage image;
+      std::string reason;
+      if (!DecodeImage(bytes, kind, &image, &reason)) {
+        err << "ERROR: " << Quoted(file) << ": " << reason << "\n";
+        return false;
+      }
+      err << "INFO: " << Quoted(file) << ": " << (kind == FileKind::kPng ? "PNG" : "JPEG") << " image, " << image.width
+          << " x " << image.height << " pixels\n";
+      pPages->Add(std::make_unique<ImagePage>(std::move(image)));
+    }
+  }
+  return true;
+}
+
+// ---- Page images --------------------------------------------------------------
+
+// The language the job enters ("POSTSCRIPT", "PCLXL"), empty when none.
+std::string JobLanguage(const std::string& job) {
+  const std::string key = "@PJL ENTER LANGUAGE=";
+  const size_t at = job.find(key);
+  if (at == std::string::npos) return {};
+  size_t end = at + key.size();
+  while (end < job.size() && std::isalnum(static_cast<unsigned char>(job[end]))) ++end;
+  return job.substr(at + key.size(), end - at - key.size());
+}
+
+// Runs a program with an argument vector (no shell), its output and errors
+// into a log file; its exit status, -1 when it cannot be started.
+int RunProgram(const std::vector<std::string>& argv, const std::string& log) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  std::vector<char*> pointers;
+  for (const std::string& a : argv) pointers.push_back(const_cast<char*>(a.c_str()));
+  pointers.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::filesystem::path PagePng(const std::filesystem::path& dir, int page) {
+  char name[32];
+  std::snprintf(name, sizeof name, "page%03d.png", page);
+  return dir / name;
+}
+
+// The PostScript part rendered by Ghostscript, one PNG a page.
+bool PostScriptPngs(const std::string& job, const std::filesystem::path& dir, unsigned long dpi, int* pWritten,
+                    std::ostream& err) {
+  const std::optional<std::string> ps = pstest::UnquoteBinary(pstest::ExtractPostScript(job));
+  if (!ps || ps->empty()) {
+    err << "ERROR: the job holds no PostScript part to render\n";
+    return false;
+  }
+  const std::filesystem::path file = dir / ".zvgdi-job.ps", log = dir / ".zvgdi-gs.log";
+  std::ofstream(file, std::ios::binary) << *ps;
+  // "%" in the folder's name is not a page-number field.
+  std::string pattern;
+  for (char c : dir.string()) pattern += c == '%' ? std::string("%%") : std::string(1, c);
+  pattern += "/page%03d.png";
+  const std::vector<std::string> argv = {"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dQUIET", "-sDEVICE=png16m",
+                                         "-r" + std::to_string(dpi ? dpi : 150), "-sOutputFile=" + pattern, "-f",
+                                         file.string()};
+  err << "INFO: rendering the PostScript part with Ghostscript at " << (dpi ? dpi : 150) << " dpi\n";
+  const int rc = RunProgram(argv, log.string());
+  std::ifstream logIn(log);
+  std::string last, line;
+  while (std::getline(logIn, line))
+    if (!line.empty()) last = line;
+  std::error_code ec;
+  std::filesystem::remove(file, ec);
+  std::filesystem::remove(log, ec);
+  if (rc != 0) {
+    err << "ERROR: Ghostscript " << (rc < 0 ? "could not be started" : "failed (exit " + std::to_string(rc) + ")")
+        << (last.empty() ? "" : ": " + last) << "\n";
+    return false;
+  }
+  int n = 0;
+  while (std::filesystem::exists(PagePng(dir, n + 1), ec)) ++n;
+  *pWritten = n;
+  return true;
+}
+
+// A media name of the stream in inches.
+bool MediaInches(std::string media, double* pWidth, double* pLength) {
+  std::erase(media, '"');
+  struct Size {
+    const char* name;
+    double w, l;
+  };
+  static const Size kSizes[] = {{"LETTER", 8.5, 11},           {"LEGAL", 8.5, 14},
+                                {"EXEC", 7.25, 10.5},          {"LEDGER", 11, 17},
+                                {"A3", 297 / 25.4, 420 / 25.4}, {"A4", 210 / 25.4, 297 / 25.4},
+                                {"A5", 148 / 25.4, 210 / 25.4}, {"A6", 105 / 25.4, 148 / 25.4},
+                                {"JISB4", 257 / 25.4, 364 / 25.4}, {"JISB5", 182 / 25.4, 257 / 25.4}};
+  for (const Size& s : kSizes)
+    if (SameName(media, s.name)) {
+      *pWidth = s.w;
+      *pLength = s.l;
+      return true;
+    }
+  return false;
+}
+
+// One pixel of a rebuilt image as red, green and blue.
+void RasterPixel(const pxldec::Raster& r, long x, long y, unsigned char* rgb) {
+  const uint8_t* row = r.Row(static_cast<size_t>(y));
+  const int bits = r.BitsPerPixel();
+  unsigned v = 0;
+  if (bits == 24) {
+    rgb[0] = row[3 * x], rgb[1] = row[3 * x + 1], rgb[2] = row[3 * x + 2];
+    return;
+  }
+  if (bits == 8) {
+    v = row[x];
+  } else {
+    const long bit = x * bits;
+    v = (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+  }
+  if (r.colorMapping == 1) {
+    const size_t entry = r.colorSpace == 2 ? 3 : 1;
+    if ((v + 1) * entry <= r.palette.size()) {
+      for (size_t i = 0; i < 3; ++i) rgb[i] = static_cast<unsigned char>(r.palette[v * entry + (entry == 3 ? i : 0)]);
+      return;
+    }
+    v = 0;
+  }
+  const unsigned max = (1u << bits) - 1;
+  const unsigned char grey = static_cast<unsigned char>(max ? v * 255 / max : 0);
+  rgb[0] = rgb[1] = rgb[2] = grey;
+}
+
+bool WritePng(const std::filesystem::path& file, long width, long height, const std::vector<unsigned char>& rgb) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGB;
+  const bool ok = png_image_write_to_file(&image, file.string().c_str(), 0, rgb.data(),
+                                          static_cast<png_int_32>(3 * width), nullptr) != 0;
+  png_image_free(&image);
+  return ok;
+}
+
+}  // namespace
+
+bool PclXlPagePngs(const std::string& job, const std::filesystem::path& dir, int* pWritten, std::ostream& err) {
+  const pxldec::Result result = pxldec::Decode(job);
+  if (!result.ok) {
+    err << "ERROR: the PCL XL stream does not decode (at byte " << result.error.offset << ": " << result.error.rule
+        << ")\n";
+    return false;
+  }
+  double unitsX = 600, unitsY = 600;
+  for (const pxldec::Item& it : result.items)
+    if (it.kind == pxldec::Item::Kind::kOperator && it.op == 0x41)
+      if (const pxldec::Attribute* a = it.Find(0x89); a && a->values.size() == 2 && a->values[0] > 0 && a->values[1] > 0)
+        unitsX = a->values[0], unitsY = a->values[1];
+  const std::vector<pxldec::PageSummary> pages = pxldec::Pages(result);
+  const std::vector<pxldec::Raster> rasters = pxldec::Rasters(result, job);
+  int written = 0;
+  for (const pxldec::PageSummary& page : pages) {
+    double w = 8.5, l = 11;
+    MediaInches(page.media, &w, &l);
+    if (page.orientation == 1 || page.orientation == 3) std::swap(w, l);
+    const long width = std::lround(w * unitsX), height = std::lround(l * unitsY);
+    std::vector<unsigned char> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3, 0xFF);
+    int images = 0;
+    for (const pxldec::Raster& r : rasters) {
+      if (r.page != page.index || r.pattern) continue;
+      if (!r.ok) {
+        err << "ERROR: an image of page " << page.index << " does not rebuild (at byte " << r.error.offset << ": "
+            << r.error.rule << ")\n";
+        return false;
+      }
+      ++images;
+      const long dw = r.destWidth > 0 ? r.destWidth : r.width, dh = r.destHeight > 0 ? r.destHeight : r.height;
+      const long left = std::lround(r.originX + r.x), top = std::lround(r.originY + r.y);
+      for (long y = std::max(0L, top); y < std::min(height, top + dh); ++y) {
+        const long sy = (y - top) * r.height / dh;
+        for (long x = std::max(0L, left); x < std::min(width, left + dw); ++x) {
+          const long sx = (x - left) * r.width / dw;
+          RasterPixel(r, sx, sy, &rgb[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3]);
+        }
+      }
+    }
+    if (images == 0) err << "INFO: page " << page.index << " of the stream holds no image\n";
+    if (!WritePng(PagePng(dir, page.index), width, height, rgb)) {
+      err << "ERROR: cannot write " << PagePng(dir, page.index).string() << "\n";
+      return false;
+    }
+    ++written;
+  }
+  *pWritten = written;
+  return true;
+}
+
+int RunPrint(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Request request;
+  if (const int rc = ParseArgs(args, &request, out, err); rc >= 0) return rc;
+
+  // The document first: a file that cannot be read ends the job before it
+  // starts.
+  JobPages pages;
+  if (request.files.empty()) {
+    err << "INFO: the test document (2 pages)\n";
+    pages.Add(MakeTestDocument());
+  } else if (!ReadFiles(request.files, &pages, err)) {
+    return kExitFailed;
+  }
+
+  std::ostringstream quiet;
+  if (request.printer.empty()) {
+    std::ostringstream installErr;
+    if (!EnsureDemoPrinter(quiet, installErr)) {
+      err << "ERROR: the demo printer cannot be installed: " << installErr.str();
+      return kExitFailed;
+    }
+    request.printer = DemoPrinter();
+  }
+  HANDLE hPrinter = nullptr;
+  if (!OpenPrinterW(zv::Utf8ToUtf16(request.printer).c_str(), &hPrinter, nullptr)) {
+    err << "ERROR: unknown printer " << Quoted(request.printer) << " (it is not installed)\n";
+    return kExitFailed;
+  }
+  struct PrinterCloser {
+    HANDLE h;
+    ~PrinterCloser() { ClosePrinter(h); }
+  } closer{hPrinter};
+  err << "INFO: printer " << Quoted(request.printer) << "\n";
+
+  std::vector<BYTE> devmode = DefaultDeviceDevMode(hPrinter, request.printer);
+  if (devmode.empty()) {
+    err << "ERROR: the printer " << Quoted(request.printer) << " has no default settings\n";
+    return kExitFailed;
+  }
+  bool bUsage = false;
+  if (!ApplySettings(hPrinter, &devmode, request, &bUsage, err)) return bUsage ? kExitUsage : kExitFailed;
+
+  SessionOptions options;
+  options.printer = request.printer;
+  options.devmode = devmode;
+  options.documentName = !request.title.empty()          ? request.title
+                         : !request.files.empty()         ? std::filesystem::path(request.files[0]).filename().string()
+                                                          : "zvgdi test document";
+  options.pageSource = &pages;
+  const int copies = request.copies;
+  options.pageSent = [&err, copies](int page) { err << "PAGE: " << page << " " << copies << "\n"; };
+  SessionReport report;
+  std::ostringstream sessionErr;
+  err << "INFO: printing " << Quoted(options.documentName) << "\n";
+  const bool printed = RunSession(options, &report, quiet, sessionErr);
+  if (!printed || report.jobIds.size() != 1) {
+    std::istringstream lines(sessionErr.str());
+    std::string line;
+    bool any = false;
+    while (std::getline(lines, line)) {
+      if (line.rfind("zvgdi: ", 0) == 0) line = line.substr(7);
+      if (!line.empty()) err << "ERROR: " << line << "\n", any = true;
+    }
+    if (!any) err << "ERROR: the job failed\n";
+    return kExitFailed;
+  }
+  const DWORD jobId = static_cast<DWORD>(report.jobIds[0]);
+  const std::vector<BYTE> bytes = zv::spooler::ReadJobBytes(jobId);
+  const std::string job(bytes.begin(), bytes.end());
+  err << "INFO: job " << jobId << " spooled: " << report.pagesSent << (report.pagesSent == 1 ? " page, " : " pages, ")
+      << bytes.size() << " bytes at " << report.logPixelsX << " dpi\n";
+  if (bytes.empty()) {
+    err << "ERROR: the spooler job holds no bytes (the printer has no page-description module)\n";
+    return kExitFailed;
+  }
+
+  if (!request.output.empty()) {
+    std::ofstream file(std::filesystem::path(request.output), std::ios::binary | std::ios::trunc);
+    if (!(file.write(job.data(), static_cast<std::streamsize>(job.size()))) || !file.flush()) {
+      err << "ERROR: cannot write " << Quoted(request.output) << "\n";
+      return kExitFailed;
+    }
+    err << "INFO: the job's bytes are in " << Quoted(request.output) << "\n";
+  }
+
+  if (!request.pngDir.empty()) {
+    const std::filesystem::path dir = request.pngDir;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+      err << "ERROR: cannot make the folder " << Quoted(request.pngDir) << " (" << ec.message() << ")\n";
+      return kExitFailed;
+    }
+    for (int p = 1; std::filesystem::exists(PagePng(dir, p), ec); ++p) std::filesystem::remove(PagePng(dir, p), ec);
+    const std::string language = JobLanguage(job);
+    int written = 0;
+    bool ok = true;
+    if (language == "POSTSCRIPT") {
+      ok = PostScriptPngs(job, dir, report.logPixelsX, &written, err);
+    } else if (language == "PCLXL" && zvhost::IsRasterMode(request.printer)) {
+      ok = PclXlPagePngs(job, dir, &written, err);
+    } else {
+      err << "INFO: no page images: the job is " << (language == "PCLXL" ? "vector PCL XL" : "in the language " + Quoted(language))
+          << ", which only the printer renders\n";
+    }
+    if (!ok) return kExitFailed;
+    if (written > 0)
+      err << "INFO: " << written << (written == 1 ? " page image" : " page images") << " in " << Quoted(request.pngDir)
+          << "\n";
+  }
+  err << "INFO: done\n";
+  return kExitOk;
+}
+
+}  // namespace zvgdi

@@ -1,0 +1,466 @@
+// The print command end to end: options set through the driver's settings
+// show in the printed stream (PCL XL read back with the stream reader,
+// PostScript by its comments and features and rendered by Ghostscript),
+// files of text and images print, bad input ends in "ERROR:" and a
+// non-zero exit, and a title that the job ticket cannot carry as it is
+// reaches the job's header in the form the ticket writers give it.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <jpeglib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "gdi_host.h"
+#include "install_step.h"
+#include "pdl/pclxl_decode/pclxl_decoder.h"
+#include "pdl/ps_decode/ps_job_reader.h"
+#include "print_command.h"
+#include "../../../pdl/pclxl-decode/tests/stream_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Printed {
+  int code = -1;
+  std::string out, err;
+  std::string job;  // the bytes of --output
+};
+
+fs::path TempPath(const std::string& name) {
+  return fs::temp_directory_path() / ("zvgdi_print_" + std::to_string(::getpid()) + "_" + name);
+}
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs `zvgdi print` at 300 dpi with the job's bytes written to a file.
+Printed Print(std::vector<std::string> args, bool bOutput = true) {
+  const fs::path output = TempPath("job.prn");
+  std::vector<std::string> all = {"print", "-o", "printer-resolution=300dpi"};
+  if (bOutput) all.insert(all.end(), {"--output", output.string()});
+  all.insert(all.end(), args.begin(), args.end());
+  std::ostringstream out, err;
+  Printed p;
+  p.code = zvgdi::Run(all, out, err);
+  p.out = out.str();
+  p.err = err.str();
+  std::error_code ec;
+  if (bOutput && fs::exists(output, ec)) p.job = ReadFile(output);
+  fs::remove(output, ec);
+  return p;
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+class PrintCommand : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::ostringstream out, err;
+    ASSERT_EQ(zvhost::Run({"demo"}, out, err), 0) << err.str();
+  }
+};
+
+bool GhostscriptPresent() { return std::system("gs --version > /dev/null 2>&1") == 0; }
+
+// Width and height of a PNG file, from its header.
+bool PngSize(const fs::path& file, unsigned* pWidth, unsigned* pHeight) {
+  const std::string h = ReadFile(file).substr(0, 24);
+  if (h.size() < 24 || h.compare(1, 3, "PNG") != 0) return false;
+  auto be32 = [&](size_t at) {
+    return (unsigned(uint8_t(h[at])) << 24) | (unsigned(uint8_t(h[at + 1])) << 16) | (unsigned(uint8_t(h[at + 2])) << 8) |
+           unsigned(uint8_t(h[at + 3]));
+  };
+  *pWidth = be32(16);
+  *pHeight = be32(20);
+  return true;
+}
+
+// A PNG file's pixels as RGB.
+std::vector<unsigned char> ReadPng(const fs::path& file, unsigned* pWidth, unsigned* pHeight) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.string().c_str())) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+  *pWidth = image.width;
+  *pHeight = image.height;
+  return rgb;
+}
+
+void WritePng(const fs::path& file, unsigned width, unsigned height, unsigned char r, unsigned char g,
+              unsigned char b) {
+  std::vector<unsigned char> rgb;
+  for (unsigned i = 0; i < width * height; ++i) rgb.insert(rgb.end(), {r, g, b});
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = width;
+  image.height = height;
+  image.format = PNG_FORMAT_RGB;
+  ASSERT_TRUE(png_image_write_to_file(&image, file.string().c_str(), 0, rgb.data(), 0, nullptr));
+}
+
+std::string JpegBytes(unsigned width, unsigned height) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr e;
+  c.err = jpeg_std_error(&e);
+  jpeg_create_compress(&c);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buffer, &size);
+  c.image_width = width;
+  c.image_height = height;
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<unsigned char> row(3 * width, 0x40);
+  while (c.next_scanline < height) {
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&c, rows, 1);
+  }
+  jpeg_finish_compress(&c);
+  std::string bytes(reinterpret_cast<char*>(buffer), size);
+  jpeg_destroy_compress(&c);
+  std::free(buffer);
+  return bytes;
+}
+
+// Each option's effect, on the PCL XL printer (the pages as the stream
+// reader sees them and the job's PJL lines) and on the PostScript one (its
+// comments and page-device features). The test document has 2 pages.
+TEST_F(PrintCommand, EachOptionShowsInThePrintedStream) {
+  struct Case {
+    std::vector<std::string> args;
+    // PCL XL: every page's media, orientation (0 portrait, 1 landscape),
+    // sides and copies, and a PJL line of the job.
+    const char* media;
+    int orientation;
+    const char* sides;
+    int copies;
+    const char* pjl;
+    // PostScript: texts of the PostScript part.
+    std::vector<const char*> ps;
+  };
+  const Case cases[] = {
+      {{}, "LETTER", 0, "simplex", 1, "@PJL SET COPIES=1\r\n", {"/PageSize [612 792]", "*Duplex None", "<</NumCopies 1>>"}},
+      {{"-n", "3"}, "LETTER", 0, "simplex", 3, "@PJL SET COPIES=3\r\n", {"<</NumCopies 3>>"}},
+      {{"-o", "sides=two-sided-long-edge"}, "LETTER", 0, "duplex 1", 1, "DUPLEX ON;", {"*Duplex DuplexNoTumble"}},
+      {{"-o", "sides=two-sided-short-edge"}, "LETTER", 0, "duplex 0", 1, "DUPLEX ON;", {"*Duplex DuplexTumble"}},
+      {{"-o", "number-up=2"}, "LETTER", 1, "simplex", 1, "@PJL SET KPAGESPERSHEET=2 \r\n",
+       {"@PJL SET KPAGESPERSHEET=2 \r\n", "%%PageOrientation: Landscape"}},
+      {{"-o", "media=A4"}, "A4", 0, "simplex", 1, "@PJL SET KPAGESPERSHEET=1 \r\n", {"/PageSize [595 842]"}},
+      {{"-o", "media=A3 media=letter"}, "LETTER", 0, "simplex", 1, "@PJL SET COPIES=1\r\n",
+       {"/PageSize [612 792]"}},
+      {{"-o", "orientation-requested=4"}, "LETTER", 1, "simplex", 1, "@PJL SET COPIES=1\r\n",
+       {"%%Page: 1 1\n%%PageOrientation: Landscape", "/Orientation 1 "}},
+      {{"-o", "orientation-requested=3"}, "LETTER", 0, "simplex", 1, "@PJL SET COPIES=1\r\n",
+       {"/Orientation 0 "}},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    for (const std::string& a : c.args) name += a + " ";
+    SCOPED_TRACE(name);
+    std::vector<std::string> args = {"-d", zvhost::kDemoPrinterPclXl};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Printed xl = Print(args);
+    ASSERT_EQ(xl.code, 0) << xl.err;
+    const pxldec::Result r = pxldec::Decode(xl.job);
+    ASSERT_TRUE(r.ok) << pxldec::Listing(r);
+    const std::vector<pxldec::PageSummary> pages = pxldec::Pages(r);
+    ASSERT_EQ(pages.size(), 2u) << pxldec::PageListing(r);
+    for (const pxldec::PageSummary& p : pages) {
+      EXPECT_EQ(p.media, std::string("\"") + c.media + "\"");
+      EXPECT_EQ(p.orientation, c.orientation);
+      EXPECT_EQ(p.sides, c.sides);
+      EXPECT_EQ(p.copies, c.copies);
+    }
+    EXPECT_NE(xl.job.find(c.pjl), std::string::npos) << xl.job.substr(0, 800);
+    // The engine sent each page once, with the copies asked for.
+    EXPECT_EQ(Count(xl.err, "PAGE: "), 2) << xl.err;
+    EXPECT_NE(xl.err.find("PAGE: 2 " + std::to_string(c.copies) + "\n"), std::string::npos) << xl.err;
+
+    args[1] = zvhost::kDemoPrinterPostScript;
+    const Printed ps = Print(args);
+    ASSERT_EQ(ps.code, 0) << ps.err;
+    const std::string part = pstest::UnquoteBinary(pstest::ExtractPostScript(ps.job)).value_or("");
+    ASSERT_NE(part.find("%%Pages: 2\n"), std::string::npos) << part.substr(0, 800);
+    for (const char* text : c.ps) EXPECT_NE(ps.job.find(text), std::string::npos) << text << "\n" << part.substr(0, 3000);
+  }
+}
+
+// Ghostscript renders the PostScript part, one PNG a page and copy, on the
+// paper the options chose; a vector PCL XL job gets no page images and the
+// host says so.
+TEST_F(PrintCommand, PageImagesOfPostScriptAndVectorPclXl) {
+  if (!GhostscriptPresent()) {
+    if (std::getenv("CI")) FAIL() << "Ghostscript (gs) is missing";
+    GTEST_SKIP() << "Ghostscript (gs) is missing";
+  }
+  const fs::path dir = TempPath("png %d");
+  fs::remove_all(dir);
+  const Printed ps = Print({"-n", "2", "-o", "media=A4", "--png", dir.string()});
+  ASSERT_EQ(ps.code, 0) << ps.err;
+  for (int page = 1; page <= 4; ++page) {
+    char name[32];
+    std::snprintf(name, sizeof name, "page%03d.png", page);
+    unsigned w = 0, h = 0;
+    ASSERT_TRUE(PngSize(dir / name, &w, &h)) << name << "\n" << ps.err;
+    // A4 at 300 dpi: 2480 x 3508 pixels.
+    EXPECT_NEAR(w, 2480, 4);
+    EXPECT_NEAR(h, 3508, 5);
+  }
+  EXPECT_FALSE(fs::exists(dir / "page005.png"));
+  EXPECT_NE(ps.err.find("INFO: 4 page images in"), std::string::npos) << ps.err;
+
+  const fs::path vector = TempPath("png-vector");
+  fs::remove_all(vector);
+  const Printed xl = Print({"-d", zvhost::kDemoPrinterPclXl, "--png", vector.string()});
+  ASSERT_EQ(xl.code, 0) << xl.err;
+  EXPECT_NE(xl.err.find("INFO: no page images: the job is vector PCL XL"), std::string::npos) << xl.err;
+  EXPECT_TRUE(fs::is_empty(vector));
+  fs::remove_all(dir);
+  fs::remove_all(vector);
+}
+
+// Text files page in the text face (a form feed starts a page); an image
+// prints on a page of its own, fitted to the printable area and centred.
+TEST_F(PrintCommand, TextAndImageFilesPrint) {
+  const fs::path text = TempPath("text.txt"), image = TempPath("wide.png"), jpeg = TempPath("photo.jpg");
+  {
+    std::ofstream t(text, std::ios::binary);
+    t << "Gr\xC3\xBC\xC3\x9F" "e, \xE6\x97\xA5\xE6\x9C\xAC\n";
+    for (int i = 0; i < 100; ++i) t << "line " << i << "\n";  // more than one page holds at 10 points
+    t << "\fafter the form feed\n";
+  }
+  ASSERT_NO_FATAL_FAILURE(WritePng(image, 40, 20, 0xE0, 0x10, 0x10));
+  std::ofstream(jpeg, std::ios::binary) << JpegBytes(16, 16);
+  const Printed p = Print({"-d", zvhost::kDemoPrinterPclXl, text.string(), image.string(), jpeg.string()});
+  ASSERT_EQ(p.code, 0) << p.err;
+  const pxldec::Result r = pxldec::Decode(p.job);
+  ASSERT_TRUE(r.ok) << pxldec::Listing(r);
+  // Two pages of lines, the page after the form feed, one a picture.
+  EXPECT_EQ(pxldec::Pages(r).size(), 5u) << pxldec::PageListing(r);
+  EXPECT_EQ(Count(p.err, "PAGE: "), 5) << p.err;
+  EXPECT_NE(p.err.find("PNG image, 40 x 20 pixels"), std::string::npos) << p.err;
+  EXPECT_NE(p.err.find("JPEG image, 16 x 16 pixels"), std::string::npos) << p.err;
+  // The text went out as text, in the title the file's name.
+  EXPECT_NE(pxldec::Listing(r).find("Text TextData=[71 114 252 223 101"), std::string::npos);
+  EXPECT_NE(p.job.find("@PJL JOB NAME=\"" + text.filename().string()), std::string::npos);
+
+  if (GhostscriptPresent()) {
+    // The wide image fills the width of the page, centred top to bottom
+    // (its colour is the render path's business, not checked here).
+    const fs::path dir = TempPath("png-image");
+    fs::remove_all(dir);
+    const Printed ps = Print({image.string(), "--png", dir.string()});
+    ASSERT_EQ(ps.code, 0) << ps.err;
+    unsigned w = 0, h = 0;
+    const std::vector<unsigned char> rgb = ReadPng(dir / "page001.png", &w, &h);
+    ASSERT_FALSE(rgb.empty());
+    auto at = [&](double fx, double fy) {
+      const size_t i = (static_cast<size_t>(fy * h) * w + static_cast<size_t>(fx * w)) * 3;
+      return std::vector<int>{rgb[i], rgb[i + 1], rgb[i + 2]};
+    };
+    for (double fx : {0.02, 0.5, 0.98}) {
+      const std::vector<int> c = at(fx, 0.5);
+      EXPECT_LT(c[0] + c[1] + c[2], 600) << fx;
+      EXPECT_EQ(at(fx, 0.5 - 0.26 * w / h), (std::vector<int>{255, 255, 255})) << fx;
+      EXPECT_EQ(at(fx, 0.5 + 0.26 * w / h), (std::vector<int>{255, 255, 255})) << fx;
+    }
+    fs::remove_all(dir);
+  }
+  fs::remove(text);
+  fs::remove(image);
+  fs::remove(jpeg);
+}
+
+// Refusals: an unknown option or value is a usage error naming it (exit 2),
+// an unknown printer and undecodable files end in ERROR: (exit 1); none
+// sends a page.
+TEST_F(PrintCommand, BadInputEndsInAnError) {
+  const fs::path badText = TempPath("bad.txt"), badPng = TempPath("bad.png"), cutJpeg = TempPath("cut.jpg");
+  std::ofstream(badText, std::ios::binary) << "abc\xC3\x28 and on";
+  static const char kBrokenPng[] = "\x89PNG\r\n\x1A\n\0\0\0\rIHDRbroken";
+  std::ofstream(badPng, std::ios::binary) << std::string(kBrokenPng, sizeof kBrokenPng - 1);
+  std::ofstream(cutJpeg, std::ios::binary) << JpegBytes(64, 64).substr(0, 200);
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"-x"}, 2, "ERROR: unknown option \"-x\""},
+      {{"--colour"}, 2, "ERROR: unknown option \"--colour\""},
+      {{"-o", "colour=yes"}, 2, "ERROR: unknown option \"colour\""},
+      {{"-o", "sides=three-sided"}, 2,
+       "ERROR: unknown value \"three-sided\" of option \"sides\"; it takes one-sided, two-sided-long-edge or "
+       "two-sided-short-edge"},
+      {{"-o", "number-up=3"}, 2, "ERROR: unknown value \"3\" of option \"number-up\""},
+      {{"-o", "orientation-requested=5"}, 2, "ERROR: unknown value \"5\" of option \"orientation-requested\""},
+      {{"-o", "media=Foolscap"}, 2, "ERROR: unknown value \"Foolscap\" of option \"media\"; the printer's model lists "},
+      {{"-n", "0"}, 2, "ERROR: unknown value \"0\" of option \"-n\""},
+      {{"-n", "2x"}, 2, "ERROR: unknown value \"2x\" of option \"-n\""},
+      {{"-n"}, 2, "ERROR: option \"-n\" needs a value"},
+      {{"-o", " "}, 2, "ERROR: option \"-o\" needs NAME=VALUE"},
+      {{"-o", "sides=one-sided colour=yes"}, 2, "ERROR: unknown option \"colour\""},
+      {{"-d", "No Such Printer"}, 1, "ERROR: unknown printer \"No Such Printer\""},
+      {{badText.string()}, 1, "ERROR: \"" + badText.string() + "\" is not UTF-8 text (invalid UTF-8 at byte 3)"},
+      {{badPng.string()}, 1, "ERROR: \"" + badPng.string() + "\": the PNG image does not decode"},
+      {{cutJpeg.string()}, 1, "ERROR: \"" + cutJpeg.string() + "\": the JPEG image does not decode"},
+      {{TempPath("missing.txt").string()}, 1, "ERROR: cannot read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const Printed p = Print(c.args, false);
+    EXPECT_EQ(p.code, c.code) << p.err;
+    EXPECT_NE(p.err.find(c.error), std::string::npos) << p.err;
+    EXPECT_EQ(p.err.find("PAGE: "), std::string::npos) << p.err;
+  }
+  // The model's paper names are what a refused media lists.
+  const Printed media = Print({"-o", "media=Foolscap"}, false);
+  for (const char* name : {"A4", "Letter", "A3"}) EXPECT_NE(media.err.find(name), std::string::npos) << media.err;
+  fs::remove(badText);
+  fs::remove(badPng);
+  fs::remove(cutJpeg);
+}
+
+// A setting the driver refuses (the duplex and N-up group locked in the
+// user interface) ends the job before it starts, naming the option and the
+// driver's reason; an option of another group still goes through.
+TEST_F(PrintCommand, ASettingTheDriverRefusesEndsInAnError) {
+  constexpr char kLocked[] = "Print Locked Printer";
+  std::ostringstream out, err;
+  ASSERT_EQ(zvhost::Run({"add-printer", kLocked, "--port", "FILE:"}, out, err), 0) << err.str();
+  ASSERT_EQ(zvhost::Run({"settings", kLocked, "set", "gui-lock", "0x18", "save"}, out, err), 0) << err.str();
+  for (const char* option : {"sides=two-sided-long-edge", "number-up=2"}) {
+    SCOPED_TRACE(option);
+    const Printed p = Print({"-d", kLocked, "-o", option}, false);
+    EXPECT_EQ(p.code, 1) << p.err;
+    EXPECT_NE(p.err.find(std::string("ERROR: the printer refused ") + option), std::string::npos) << p.err;
+    EXPECT_NE(p.err.find("error 103, the setting is locked in the user interface"), std::string::npos) << p.err;
+    EXPECT_EQ(p.err.find("PAGE: "), std::string::npos) << p.err;
+  }
+  const Printed media = Print({"-d", kLocked, "-o", "media=A4"});
+  ASSERT_EQ(media.code, 0) << media.err;
+  EXPECT_EQ(Count(media.err, "PAGE: "), 2) << media.err;
+}
+
+// The job header's name lines: a title with a double quote and a line feed
+// cannot stand in a quoted PJL text and is left out (the lines stay whole
+// and the job still decodes); a title of non-ASCII text and a backslash
+// goes out in UTF-8 with the backslash doubled.
+TEST_F(PrintCommand, TitleReachesTheJobHeaderAsTheTicketWritersGiveIt) {
+  for (const char* printer : {zvhost::kDemoPrinterPclXl, zvhost::kDemoPrinterPostScript}) {
+    SCOPED_TRACE(printer);
+    const Printed refused = Print({"-d", printer, "-t", "Say \"hi\"\nGr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC"});
+    ASSERT_EQ(refused.code, 0) << refused.err;
+    EXPECT_EQ(refused.job.find("hi\""), std::string::npos);
+    EXPECT_EQ(refused.job.find("Gr\xC3\xBC"), std::string::npos);
+    for (const char* key : {"@PJL JOB NAME=\"", "@PJL SET JOBNAME=\"", "@PJL EOJ NAME=\""}) {
+      const size_t at = refused.job.find(key);
+      ASSERT_NE(at, std::string::npos) << key;
+      const std::string line = refused.job.substr(at, refused.job.find("\r\n", at) - at);
+      EXPECT_EQ(Count(line, "\""), 2) << line;
+      EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+    }
+    if (printer == std::string(zvhost::kDemoPrinterPclXl)) {
+      const pxldec::Result r = pxldec::Decode(refused.job);
+      EXPECT_TRUE(r.ok) << pxldec::Listing(r);
+    }
+
+    const Printed kept = Print({"-d", printer, "-t", "Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC C:\\x"});
+    ASSERT_EQ(kept.code, 0) << kept.err;
+    for (const char* key : {"@PJL JOB NAME=\"", "@PJL SET JOBNAME=\"", "@PJL EOJ NAME=\""})
+      EXPECT_NE(kept.job.find(std::string(key) + "Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC C:\\\\x "),
+                std::string::npos)
+          << key << "\n" << kept.job.substr(0, 600);
+  }
+}
+
+// A raster printer's stream is drawn into page bitmaps from its images: an
+// image lands at its cursor plus the page origin, scaled to its
+// destination size, on a page of the stream's media and resolution.
+TEST_F(PrintCommand, RasterStreamImagesMakeThePageBitmaps) {
+  pxltest::Stream s;
+  s.Open();  // 600 units an inch, Letter portrait
+  s.SInt16XY(0x2A, 100, 100).Op(0x75);  // SetPageOrigin
+  s.ColorSpace(2);
+  s.SInt16XY(0x4C, 30, 40).Op(0x6B);  // SetCursor
+  // 2 x 2 RGB pixels (rows padded to 4 bytes) drawn 8 x 4.
+  const std::string rows = std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00", 8) + std::string("\x00\x00\xFF\x00\x00\x00\x00\x00", 8);
+  s.UByte(0x62, 2).UByte(0x64, 0).UInt16(0x6C, 2).UInt16(0x6B, 2).UInt16XY(0x67, 8, 4).Op(0xB0);
+  s.ReadImage(0, 0, 2, rows).Op(0xB2).Op(0x44).Page().Close();
+  const fs::path dir = TempPath("raster");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ostringstream err;
+  int written = 0;
+  ASSERT_TRUE(zvgdi::PclXlPagePngs(s.Str(), dir, &written, err)) << err.str();
+  EXPECT_EQ(written, 2);
+  EXPECT_NE(err.str().find("INFO: page 2 of the stream holds no image"), std::string::npos) << err.str();
+  unsigned w = 0, h = 0;
+  const std::vector<unsigned char> rgb = ReadPng(dir / "page001.png", &w, &h);
+  ASSERT_EQ(w, 5100u);
+  ASSERT_EQ(h, 6600u);
+  auto at = [&](unsigned x, unsigned y) {
+    const size_t i = (static_cast<size_t>(y) * w + x) * 3;
+    return std::vector<int>{rgb[i], rgb[i + 1], rgb[i + 2]};
+  };
+  EXPECT_EQ(at(130, 140), (std::vector<int>{255, 0, 0}));
+  EXPECT_EQ(at(137, 141), (std::vector<int>{0, 255, 0}));
+  EXPECT_EQ(at(130, 143), (std::vector<int>{0, 0, 255}));
+  EXPECT_EQ(at(137, 143), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(at(129, 140), (std::vector<int>{255, 255, 255}));
+  EXPECT_EQ(at(138, 140), (std::vector<int>{255, 255, 255}));
+  EXPECT_EQ(at(130, 144), (std::vector<int>{255, 255, 255}));
+
+  // Through the print command on the raster demo printer: one PNG a page.
+  std::ostringstream out, hostErr;
+  const char* raster = zvhost::kDemoPrinterRaster;
+  if (!zvhost::IsRasterMode(raster)) {
+    ASSERT_EQ(zvhost::Run({"add-printer", raster, "--port", "FILE:", "--raster"}, out, hostErr), 0) << hostErr.str();
+  }
+  fs::remove_all(dir);
+  const Printed p = Print({"-d", raster, "--png", dir.string()});
+  ASSERT_EQ(p.code, 0) << p.err;
+  for (const char* name : {"page001.png", "page002.png"}) {
+    ASSERT_TRUE(PngSize(dir / name, &w, &h)) << name << "\n" << p.err;
+    EXPECT_EQ(w, 2550u);  // Letter at 300 dpi
+    EXPECT_EQ(h, 3300u);
+  }
+  fs::remove_all(dir);
+}
+
+TEST_F(PrintCommand, HelpNamesEveryOption) {
+  std::ostringstream out, err;
+  ASSERT_EQ(zvgdi::Run({"print", "--help"}, out, err), 0);
+  for (const char* option : {"-d PRINTER", "-n COPIES", "-t TITLE", "sides=", "number-up=", "media=",
+                             "orientation-requested=", "--output FILE", "--png DIR", "PAGE: <n> <copies>"})
+    EXPECT_NE(out.str().find(option), std::string::npos) << option;
+  std::ostringstream all, allErr;
+  ASSERT_EQ(zvgdi::Run({"--help"}, all, allErr), 0);
+  EXPECT_NE(all.str().find("zvgdi print"), std::string::npos);
+}
+
+}  // namespace

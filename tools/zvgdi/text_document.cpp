@@ -1,0 +1,141 @@
+// The text documents of the print command.
+#include "text_document.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace zvgdi {
+namespace {
+
+// The code point at bytes[*pAt], *pAt moved past it; false for a sequence
+// that is not UTF-8.
+bool NextCodePoint(std::string_view bytes, size_t* pAt, char32_t* pCode) {
+  const size_t at = *pAt;
+  const auto byte = [&](size_t i) { return static_cast<uint8_t>(bytes[i]); };
+  const uint8_t b0 = byte(at);
+  if (b0 < 0x80) {
+    *pCode = b0;
+    *pAt = at + 1;
+    return true;
+  }
+  size_t n = 0;
+  char32_t code = 0, min = 0;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    n = 1, code = b0 & 0x1F, min = 0x80;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    n = 2, code = b0 & 0x0F, min = 0x800;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    n = 3, code = b0 & 0x07, min = 0x10000;
+  } else {
+    return false;
+  }
+  if (bytes.size() - at <= n) return false;
+  for (size_t i = 1; i <= n; ++i) {
+    const uint8_t b = byte(at + i);
+    if ((b & 0xC0) != 0x80) return false;
+    code = (code << 6) | (b & 0x3F);
+  }
+  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+  *pCode = code;
+  *pAt = at + n + 1;
+  return true;
+}
+
+// Characters that take two columns: the wide East Asian blocks.
+bool IsWide(char32_t c) {
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+         (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+class Pager {
+ public:
+  Pager(const TextLayout& layout, TextDocument* pDocument)
+      : m_columns(std::max<size_t>(layout.columns, 2)),
+        m_lines(std::max<size_t>(layout.linesPerPage, 1)),
+        m_doc(pDocument) {
+    m_doc->pages.assign(1, {});
+  }
+  void Put(char32_t c) {
+    const size_t width = IsWide(c) ? 2 : 1;
+    if (m_used + width > m_columns) EndLine();
+    if (c >= 0x10000) {
+      m_line += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      m_line += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      m_line += static_cast<char16_t>(c);
+    }
+    m_used += width;
+    m_pending = true;
+  }
+  void Tab() {
+    const size_t next = (m_used / 8 + 1) * 8;
+    if (next >= m_columns) {
+      EndLine();
+      return;
+    }
+    m_line.append(next - m_used, u' ');
+    m_used = next;
+    m_pending = true;
+  }
+  void EndLine() {
+    if (m_doc->pages.back().size() >= m_lines) m_doc->pages.emplace_back();
+    m_doc->pages.back().push_back(std::move(m_line));
+    m_line.clear();
+    m_used = 0;
+    m_pending = false;
+  }
+  void FormFeed() {
+    if (m_pending) EndLine();
+    m_doc->pages.emplace_back();
+  }
+  void Finish() {
+    if (m_pending) EndLine();
+    // A form feed at the end leaves no empty page behind.
+    if (m_doc->pages.size() > 1 && m_doc->pages.back().empty()) m_doc->pages.pop_back();
+  }
+
+ private:
+  size_t m_columns, m_lines;
+  TextDocument* m_doc;
+  std::u16string m_line;
+  size_t m_used = 0;
+  bool m_pending = false;  // a line begun and not ended
+};
+
+}  // namespace
+
+bool ReadTextDocument(std::string_view bytes, const TextLayout& layout, TextDocument* pDocument,
+                      std::string* pError) {
+  TextDocument doc;
+  Pager pager(layout, &doc);
+  size_t at = 0;
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") at = 3;
+  while (at < bytes.size()) {
+    const size_t start = at;
+    char32_t c = 0;
+    if (!NextCodePoint(bytes, &at, &c)) {
+      if (pError) *pError = "invalid UTF-8 at byte " + std::to_string(start);
+      return false;
+    }
+    if (c == U'\r') {
+      if (at < bytes.size() && bytes[at] == '\n') ++at;
+      pager.EndLine();
+    } else if (c == U'\n') {
+      pager.EndLine();
+    } else if (c == U'\f') {
+      pager.FormFeed();
+    } else if (c == U'\t') {
+      pager.Tab();
+    } else if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xFEFF) {
+      continue;
+    } else {
+      pager.Put(c);
+    }
+  }
+  pager.Finish();
+  if (pDocument) *pDocument = std::move(doc);
+  return true;
+}
+
+}  // namespace zvgdi

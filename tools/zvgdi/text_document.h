@@ -1,0 +1,33 @@
+// The text documents of the print command: UTF-8 text decoded strictly and
+// laid out in lines of at most a given number of columns, and those in
+// pages of at most a given number of lines.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zvgdi {
+
+struct TextLayout {
+  size_t columns = 80;       // columns a line holds (wide characters take two)
+  size_t linesPerPage = 60;  // at least 1
+};
+
+// The pages of a text document, each a list of lines without line ends.
+struct TextDocument {
+  std::vector<std::vector<std::u16string>> pages;
+};
+
+// Reads a text document. Lines end at LF, CR LF or CR; a form feed starts a
+// new page; a tab moves to the next column that is a multiple of 8; other
+// control characters are dropped; a byte-order mark at the start is
+// skipped; a line longer than the columns goes on in the next line. A text
+// without any character makes one empty page. False, with the reason in
+// *pError ("invalid UTF-8 at byte N"), when the bytes are not UTF-8
+// (overlong forms, surrogates and code points above U+10FFFF included).
+bool ReadTextDocument(std::string_view bytes, const TextLayout& layout, TextDocument* pDocument,
+                      std::string* pError);
+
+}  // namespace zvgdi

@@ -1,0 +1,103 @@
+// The table of setting names and feature ids.
+#include "setting_table.h"
+
+namespace zvhost {
+namespace {
+
+constexpr Setting kSettings[] = {
+    {"paper", 1, Kind::Paper, "paper size code (9 = A4, 1 = Letter, 256 = custom)",
+     "a paper size code the printer's model lists"},
+    {"custom-paper", 1, Kind::CustomPaper, "custom paper size WxL in tenths of a millimetre",
+     "a size within the model's custom-size limits"},
+    {"print-size", 2, Kind::Number, "output paper size code, 0 the page size (fits the page to that paper)",
+     "0 or a paper size code the printer can feed"},
+    {"orientation", 4, Kind::Number, "1 portrait, 2 landscape", "1 (portrait) or 2 (landscape)"},
+    {"copies", 3, Kind::Number, "copies, 1 to 999", "1 to 999"},
+    {"nup", 20, Kind::Number, "pages per sheet", "1, 2, 4, 6, 9, 12, 16 or 25"},
+    {"admin-lock", 3105, Kind::Secret, "administrator password (set only; giving the current one removes it)",
+     "a text of 1 to 32 characters"},
+    {"admin-unlock", 3131, Kind::Secret, "administrator password, lifting the administrator lock for this run",
+     "the administrator password set now"},
+    {"gui-lock", 3107, Kind::Number, "mask of the locked setting groups", "a mask of the group bits 0x02 to 0x80"},
+    {"scaling", 21, Kind::Number, "scale in percent", "20 to 500"},
+    {"duplex", 22, Kind::Number, "duplex: 1 one-sided, 2 long edge, 3 short edge", "1, 2 or 3"},
+    {"booklet", 23, Kind::Number, "booklet: 0 off, 1 or 2 the two booklet modes", "0, 1 or 2 (on a model that makes booklets)"},
+    {"full-bleed", 26, Kind::Number, "full bleed: 0 off, 1 to 3 its modes", "0 to 3"},
+    {"quality", 40, Kind::Slots, "mode[,resolution,smoothing,level]: mode 0-2 presets, 3 custom",
+     "a quality mode the model offers for the printer's PDL"},
+    {"grayscale", 41, Kind::Slots, "brightness,contrast", "two values from -100 to 100"},
+    {"true-type", 42, Kind::Number, "TrueType handling (1, 2, 3, 257 PostScript only)", "1, 2, 3 or 257"},
+    {"image-option", 44, Kind::Number, "image option bits: 1 text black, 2 lines black, 4 negative, 8 mirror",
+     "0 to 16"},
+    {"thin-line", 49, Kind::Number, "thin-line mode", "0 to 3"},
+    {"color-mode", 50, Kind::Slots, "mode[,options]: 0 colour, 2 monochrome, 3 with options, 4",
+     "0, 2, 3 or 4 on a colour model"},
+    {"color-correction", 51, Kind::Slots, "correction[,intent]: 0 default, 1 custom, 2 system",
+     "correction 0 to 2 and intent 0 to 2"},
+    {"color-adjustment", 52, Kind::Number, "colour adjustment", "0 to 3 on a colour model"},
+    {"text-as-black", 58, Kind::Number, "print text in black: 0 or 1", "0 or 1"},
+    {"output-bin", 60, Kind::Number, "output bin: index of the model's bin record", "an enabled bin of the model"},
+    {"mailbox", 62, Kind::Slots, "on,number: mailbox of a mailbox bin", "on 0 or 1 and a number (at a mailbox bin)"},
+    {"collate", 63, Kind::Slots, "collate,sort,reverse: sort 0 none, 1 rotate, 2 offset", "0 or 1, 0 to 2, 0 or 1"},
+    {"staple", 64, Kind::Slots, "on,position (switching on moves the job to a stapling bin)",
+     "on 0 or 1 and a position, with a bin that staples"},
+    {"punch", 65, Kind::Slots, "on,position (switching on moves the job to a punching bin)",
+     "on 0 or 1 and a position, with a bin that punches"},
+    {"separation", 66, Kind::Number, "job separation: 0 none, 1 offset, 2 rotate",
+     "0, 1 (a finisher that offsets) or 2 (paper that rotates)"},
+    {"binding-edge", 70, Kind::Number, "binding edge: 0 none, 1 to 4", "0 to 4"},
+    {"job-storage", 80, Kind::JobStorage,
+     "job storage: MODE[,ASK[,-]] (0 off; ASK 1 asks at print time; \"-\" reads the job ID from standard input)",
+     "a job-storage mode of the model (0 to 10), with a job ID of at most 32 bytes"},
+    {"job-name", 81, Kind::Number, "job name: 1 application name, 2 custom name", "1 or 2"},
+    {"job-name-text", 83, Kind::NarrowText, "the custom job name", "a text of at most 79 characters"},
+    {"memory", 3000, Kind::Number, "installed memory in MB (the model's nearest step not above it)",
+     "a size in MB on a model with a memory list"},
+    {"ram-disk", 3001, Kind::Number, "RAM-disk size in MB", "1 up to the maximum the installed memory allows"},
+    {"installed-options", 3005, Kind::Number, "installed options: bit n = device option n of the model",
+     "a mask of the model's device options"},
+    {"user-login", 3100, Kind::Login, "user login: 0 off, 1:NAME the login NAME, 2 ask, 3 ask with the list, 4 list",
+     "0, 1:NAME (the password on standard input), 2, 3 or 4"},
+    {"snmp", 3106, Kind::Snmp,
+     "SNMP: v1 (read and write community on standard input) or v3:AUTH:ENC:USER (password on standard input; "
+     "AUTH 0 off, 1 MD5, 2 SHA1; ENC 0 off, 1 DES, 2 AES); communities and passwords are never shown",
+     "v1 with two communities, or v3:AUTH:ENC:USER with a password of 8 to 32 characters"},
+    {"accounting", 3109, Kind::Number,
+     "job accounting: 0 off, 1 the code of account-code, 2 ask, 3 ask and check the list, 4 choose from the list, "
+     "5 check the Windows user name",
+     "0 to 5"},
+    {"account-code", 3130, Kind::SecretCode, "accounting code of job accounting mode 1 (set only, from standard input)",
+     "at most 8 decimal digits"},
+    {"email-notification", 3134, Kind::Number, "e-mail notification: 0 off, 1 or 2", "0, 1 or 2"},
+    {"email-address", 3135, Kind::WideText, "e-mail address for notifications", "an address of at most 128 characters"},
+    {"front-panel-message", 3136, Kind::Number, "front-panel message: 0 off, 1 to 3", "0, 1, 2 or 3"},
+    {"user-name", 3200, Kind::NarrowText, "user name that jobs carry", "a text of at most 259 characters"},
+    {"department", 3201, Kind::NarrowText, "department that jobs carry", "a text of at most 259 characters"},
+    {"units", 3202, Kind::Number, "measurement units: 0 or 2", "0 or 2"},
+    {"language", 3203, Kind::Number, "user-interface language id", "a language id"},
+    {"media", 1001, Kind::Media, "the model's media sizes (read only)", ""},
+    {"paper-sources", 1012, Kind::Sources, "the model's paper sources (read only)", ""},
+    {"languages", 1014, Kind::Languages, "the languages the user interface offers (read only)", ""},
+    {"pdl", 3300, Kind::Number, "page-description language: 0 PCL XL, 1 PCL5c, 2 PCL5e, 3 PostScript, 7 PDF, 11 XPS",
+     "a language the printer's model offers"},
+    {"raster", 3301, Kind::Number, "raster (GDI) mode: 0 or 1", "0 or 1, with PCL XL, PCL5c, PCL5e or PostScript"},
+    {"skip-blank-pages", 3304, Kind::Number,
+     "skip blank pages: 0 off, 1 or 2 the two methods (switching a method on turns raster mode off)",
+     "0, 1 or 2 (1 and 2 with PCL XL or PostScript)"},
+    {"policy-manager-installed", 10002, Kind::Number, "print-policy manager installed: 0 or 1",
+     "0 or 1 (1 needs the policy module beside the driver)"},
+    {"policy-manager", 10003, Kind::Number, "print-policy manager on: 0 or 1", "0 or 1, with the manager installed"},
+    {"silent-autoconfig", 10020, Kind::Number, "silent auto-configuration: 0 or 1", "0 or 1"},
+};
+
+}  // namespace
+
+std::span<const Setting> Settings() { return kSettings; }
+
+const Setting* FindSetting(const std::string& name) {
+  for (const Setting& s : kSettings)
+    if (name == s.name) return &s;
+  return nullptr;
+}
+
+}  // namespace zvhost

@@ -1,0 +1,43 @@
+// The table of setting names and the feature ids of the driver's settings
+// interface, shared by the hosts.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "platform/types.h"
+
+namespace zvhost {
+
+// The settings known by name: their feature ids in the driver's settings
+// interface and the kind of record each takes. `zvhost settings` reads and
+// changes them through the flat interface; the print command of zvgdi sets
+// its options through the same ids.
+// Slots: several 32-bit slots, given and shown comma-separated in record order.
+//   Secret      a password, read from standard input (value "-"), set only
+//   Login       a login mode; "1:NAME" also takes the password from standard input
+//   NarrowText, WideText  a text the printer keeps
+//   SecretCode  a code kept as a secret (an accounting code), read from
+//               standard input (value "-"), set only
+//   JobStorage  "MODE[,ASK[,-]]": "-" takes the job ID from standard input; a
+//               read shows the mode and the ask flag, never the ID
+//   Media, Sources, Languages  read-only model tables (their count id first)
+//   Snmp        the SNMP settings: "v1" (the two communities on standard input)
+//               or "v3:AUTH:ENC:USER" (the password on standard input)
+enum class Kind { Number, Flag, Paper, CustomPaper, Slots, Secret, SecretCode, Login, NarrowText, WideText,
+                  JobStorage, Media, Sources, Languages, Snmp };
+struct Setting {
+  const char* name;
+  INT featureId;
+  Kind kind;
+  const char* meaning;
+  const char* allowed;  // the values the setting takes, for a refusal
+};
+
+// Every setting, in the order listings show them.
+std::span<const Setting> Settings();
+
+// The setting of a name, null for none.
+const Setting* FindSetting(const std::string& name);
+
+}  // namespace zvhost
