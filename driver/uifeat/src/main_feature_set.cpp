@@ -19,6 +19,7 @@
 #include "platform/strings.h"
 #include "platform/winddi.h"
 #include "uifeat/enforced_settings.h"
+#include "framework/tab_print.h"
 #include "uifeat/print_window.h"
 
 namespace {
@@ -111,7 +112,13 @@ CMainFeatureSet::CMainFeatureSet() {
 }
 
 // The page bitmap belongs to the job.
-CMainFeatureSet::~CMainFeatureSet() { delete m_pPreviewWindow; }
+// A job ended in the middle of an index-tab page leaves the paper record as
+// it was before the page.
+CMainFeatureSet::~CMainFeatureSet() {
+  RestoreTabPaperRecord();
+  delete m_pTabPrint;
+  delete m_pPreviewWindow;
+}
 
 void CMainFeatureSet::SetPrintJob(CApiPrintJob* pJob) {
   m_pPrintJob = pJob;

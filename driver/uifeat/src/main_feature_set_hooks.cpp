@@ -219,12 +219,6 @@ bool CMainFeatureSet::TabClipRect(RECT* pRect) {
 
 RECT* CMainFeatureSet::PlacedPageForUpdate() { return const_cast<RECT*>(&m_Placement.GetPlacedPage()); }
 
-BYTE CMainFeatureSet::SetupPdlClass() {
-  CApiPrinterData* pData = m_pPrintJob ? m_pPrintJob->GetPrinterData() : nullptr;
-  const PRINTER_SETUP* pSetup = pData ? pData->GetPrinterSetup() : nullptr;
-  return pSetup ? pSetup->bPdlId : 0;
-}
-
 void CMainFeatureSet::PrepareStartDocHook() {
   if (m_pPdl && !IsPlanningPass()) m_pPdl->PrepareStartDoc();
 }
@@ -360,7 +354,7 @@ void CMainFeatureSet::TabHook(INT nHookPhase, ULONGLONG* pqwPage) {
   if (pqwPage && static_cast<DWORD>(*pqwPage) != 0) m_nTabPageNo = static_cast<INT>(static_cast<DWORD>(*pqwPage));
   if (m_pTabPrint) {
     const RECT rcPage = m_Placement.GetPlacedPage();
-    m_pTabPrint->OnPdlEvent(SetupPdlClass(), m_pPdl, m_pPrintJob, nHookPhase, &rcPage, m_Placement.GetPageNumber(),
+    m_pTabPrint->OnPdlEvent(PdlClass(), m_pPdl, m_pPrintJob, nHookPhase, &rcPage, m_Placement.GetPageNumber(),
                             pqwPage, m_nTabPageNo);
   }
   if (nHookPhase == 2) {

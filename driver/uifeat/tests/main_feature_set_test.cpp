@@ -422,8 +422,10 @@ TEST_F(MainFeatureSetPages, VectorPageCallsThePdlInOrder) {
       if (s.rfind("pdl.", 0) == 0) v.push_back(s);
     return v;
   }();
-  EXPECT_EQ(pdl, (std::vector<std::string>{"pdl.EmitStartDoc(1)", "pdl.EmitStartPage(1,1)", "pdl.EmitEndPage(0,0)",
-                                           "pdl.EmitEndPage(1,0)", "pdl.EmitEndDoc(1)"}));
+  EXPECT_EQ(pdl, (std::vector<std::string>{"pdl.PrepareStartDoc", "pdl.EmitStartDoc(1)", "pdl.EmitStartPage(1,1)",
+                                           "pdl.NotifyPlugInDraw(1)", "pdl.NotifyPlugInDraw3(0)", "pdl.EmitEndPage(0,0)",
+                                           "pdl.NotifyPlugInDraw(2)", "pdl.NotifyPlugInDraw3(1)", "pdl.EmitEndPage(1,0)",
+                                           "pdl.EmitEndDoc(1)"}));
   EXPECT_EQ(fs.GetPageNumber(), 2);
 
   // Without a render module the document and page events do nothing.
@@ -678,7 +680,7 @@ TEST_F(MainFeatureSetPages, FlushSheetEndsOnlyAPartlyFilledSheet) {
   ASSERT_EQ(fs.GetCellIndex(), 3);
   job.log.clear();
   EXPECT_TRUE(fs.FlushSheet(true));
-  EXPECT_EQ(job.log, (std::vector<std::string>{"pdl.EmitEndPage(1,0)"}));
+  EXPECT_EQ(job.log, (std::vector<std::string>{"pdl.NotifyPlugInDraw3(1)", "pdl.EmitEndPage(1,0)"}));
   EXPECT_EQ(fs.GetCellIndex(), 0);
   EXPECT_EQ(job.state & 0x3u, 0x3u);
   fs.DevModeChanged();

@@ -184,7 +184,6 @@ class CMainFeatureSet final : public CApiMainFeatureSet {
   // The placed page, which the security package and the poster adjust in
   // place at the start of a page.
   RECT* PlacedPageForUpdate();
-  BYTE SetupPdlClass();
   void RestoreTabPaperRecord();
   friend class MainFsHooksAccess;  // tests
 
