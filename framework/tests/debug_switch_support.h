@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "platform/errors.h"
 #include "platform/registry.h"
+#include "test_state_dir.h"
 
 namespace zvtest {
 
@@ -23,6 +27,18 @@ inline void SetDebugSwitch(bool on) {
     RegDeleteValueW(hKey, u"Debug");
   }
   RegCloseKey(hKey);
+}
+
+// Runs the tests matching the filter in a child process with the debug
+// switch on and the environment variable set (the child's tests run only
+// where it is set); the child's exit status.
+inline int RunDebugChild(const char* pszEnv, const std::string& gtestFilter) {
+  SetDebugSwitch(true);
+  setenv(pszEnv, "1", 1);
+  const int status = RunSelfInChild(gtestFilter);
+  unsetenv(pszEnv);
+  SetDebugSwitch(false);
+  return status;
 }
 
 }  // namespace zvtest

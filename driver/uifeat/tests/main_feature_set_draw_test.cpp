@@ -554,12 +554,7 @@ constexpr char kModeEnv[] = "ZV_MFS_DRAW_CHILD";
 
 TEST(MainFsDrawDebug, LinesInAChildProcess) {
   if (std::getenv(kModeEnv)) GTEST_SKIP() << "parent process only";
-  zvtest::SetDebugSwitch(true);
-  setenv(kModeEnv, "1", 1);
-  const int status = zvtest::RunSelfInChild("MainFsDrawDebugChild.*");
-  unsetenv(kModeEnv);
-  zvtest::SetDebugSwitch(false);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(zvtest::RunDebugChild(kModeEnv, "MainFsDrawDebugChild.*"), 0);
 }
 
 TEST(MainFsDrawDebugChild, PassThroughAndFontDownloadLines) {

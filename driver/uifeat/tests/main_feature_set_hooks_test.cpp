@@ -662,12 +662,7 @@ constexpr char kModeEnv[] = "ZV_MFS_HOOKS_CHILD";
 
 TEST(MainFsHooksDebug, LinesInAChildProcess) {
   if (std::getenv(kModeEnv)) GTEST_SKIP() << "parent process only";
-  zvtest::SetDebugSwitch(true);
-  setenv(kModeEnv, "1", 1);
-  const int status = zvtest::RunSelfInChild("MainFsHooksDebugChild.*");
-  unsetenv(kModeEnv);
-  zvtest::SetDebugSwitch(false);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(zvtest::RunDebugChild(kModeEnv, "MainFsHooksDebugChild.*"), 0);
 }
 
 TEST(MainFsHooksDebugChild, PosterStartPageLines) {

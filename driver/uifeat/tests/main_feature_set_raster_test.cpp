@@ -477,12 +477,7 @@ TEST_F(MainFeatureSetRasterTest, FileSizeBeyond32BitsWritesNoFile) {
 // checked in a child process started with it on.
 TEST_F(MainFeatureSetRasterTest, DebugLines) {
   if (std::getenv(kLinesEnv)) GTEST_SKIP() << "parent process only";
-  zvtest::SetDebugSwitch(true);
-  setenv(kLinesEnv, "1", 1);
-  const int status = zvtest::RunSelfInChild("MainFeatureSetRasterTest.DebugLinesChild");
-  unsetenv(kLinesEnv);
-  zvtest::SetDebugSwitch(false);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(zvtest::RunDebugChild(kLinesEnv, "MainFeatureSetRasterTest.DebugLinesChild"), 0);
 }
 
 TEST_F(MainFeatureSetRasterTest, DebugLinesChild) {
@@ -533,6 +528,16 @@ TEST_F(MainFeatureSetRasterTest, DebugLinesChild) {
 
 namespace {
 
+
+// The rows at which the listing's images start (their cursor's y).
+std::vector<long> ImageTops(const std::string& listing) {
+  std::vector<long> tops;
+  const std::string cursor = "SetCursor Point=(0,";
+  for (size_t at = listing.find(cursor); at != std::string::npos; at = listing.find(cursor, at + 1))
+    tops.push_back(std::strtol(listing.c_str() + at + cursor.size(), nullptr, 10));
+  return tops;
+}
+
 // Bands and strips through the PCL XL module: every image lands at its
 // page row and holds that row on, the top row first, so the page prints as
 // it was drawn.
@@ -574,11 +579,7 @@ TEST_F(MainFeatureSetRasterTest, PagesPrintThroughPclXl) {
     PrintPage();
     const pxldec::Result r = xl.Close();
     const std::string listing = pxldec::Listing(r);
-    std::vector<long> tops;
-    const std::string cursor = "SetCursor Point=(0,";
-    for (size_t at = listing.find(cursor); at != std::string::npos; at = listing.find(cursor, at + 1))
-      tops.push_back(std::strtol(listing.c_str() + at + cursor.size(), nullptr, 10));
-    EXPECT_EQ(tops, c.tops) << listing;
+    EXPECT_EQ(ImageTops(listing), c.tops) << listing;
     const LONG lPrinted = c.lBand ? c.lPageRows : lRows;
     std::vector<int> rows, expected;
     for (LONG p = 0; p < lPrinted; ++p) expected.push_back(static_cast<int>(p % 251));
@@ -626,11 +627,7 @@ TEST_F(MainFeatureSetRasterTest, HalftonedStripsPrintThroughPclXl) {
     PrintPage();
     const pxldec::Result r = xl.Close();
     const std::string listing = pxldec::Listing(r);
-    std::vector<long> tops;
-    const std::string cursor = "SetCursor Point=(0,";
-    for (size_t at = listing.find(cursor); at != std::string::npos; at = listing.find(cursor, at + 1))
-      tops.push_back(std::strtol(listing.c_str() + at + cursor.size(), nullptr, 10));
-    EXPECT_EQ(tops, c.tops) << listing;
+    EXPECT_EQ(ImageTops(listing), c.tops) << listing;
     std::string rows, expected;
     for (LONG p = 0; p < lRows; ++p) expected += p < 300 ? 'K' : 'W';
     for (const pxldec::Raster& raster : pxldec::Rasters(r, xl.job.output)) {

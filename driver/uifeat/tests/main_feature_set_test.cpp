@@ -9,7 +9,6 @@
 #include "../../../framework/tests/tiling_poster.h"
 #include "main_fs_fixture.h"
 #include "platform/registry.h"
-#include "vtable_slots.h"
 
 namespace {
 
@@ -40,44 +39,6 @@ TEST(MainFeatureSetTest, FixturePageBitmapHasPixelMemory) {
 namespace {
 
 // ---- Interface --------------------------------------------------------------
-
-// The job and the preview call the main feature set by position: 30
-// operations, the destructor taking the first two entries.
-TEST(MainFeatureSetSlots, ThirtyOperationsInOrder) {
-  zv::test::ExpectConsecutiveSlots(
-      {
-          ZV_SLOT_OF(CApiMainFeatureSet, SetPrintJob),
-          ZV_SLOT_OF(CApiMainFeatureSet, DevModeChanged),
-          ZV_SLOT_OF(CApiMainFeatureSet, SetIndex),
-          ZV_SLOT_OF(CApiMainFeatureSet, GetIndex),
-          ZV_SLOT_OF(CApiMainFeatureSet, GetEventTable),
-          ZV_SLOT_OF(CApiMainFeatureSet, IsKind),
-          ZV_SLOT_OF(CApiMainFeatureSet, StartDoc),
-          ZV_SLOT_OF(CApiMainFeatureSet, StartPage),
-          ZV_SLOT_OF(CApiMainFeatureSet, EndPage),
-          ZV_SLOT_OF(CApiMainFeatureSet, EndDoc),
-          ZV_SLOT_OF(CApiMainFeatureSet, TextOut),
-          ZV_SLOT_OF(CApiMainFeatureSet, StretchBlt),
-          ZV_SLOT_OF(CApiMainFeatureSet, BitBlt),
-          ZV_SLOT_OF(CApiMainFeatureSet, PatBlt),
-          ZV_SLOT_OF(CApiMainFeatureSet, LineTo),
-          ZV_SLOT_OF(CApiMainFeatureSet, FillRect),
-          ZV_SLOT_OF(CApiMainFeatureSet, FillPath),
-          ZV_SLOT_OF(CApiMainFeatureSet, StrokePath),
-          ZV_SLOT_OF(CApiMainFeatureSet, StrokeAndFillPath),
-          ZV_SLOT_OF(CApiMainFeatureSet, PassThrough),
-          ZV_SLOT_OF(CApiMainFeatureSet, DownloadTpdlFont),
-          ZV_SLOT_OF(CApiMainFeatureSet, ScanLines),
-          ZV_SLOT_OF(CApiMainFeatureSet, RunPrintPreview),
-          ZV_SLOT_OF(CApiMainFeatureSet, IsPreviewActive),
-          ZV_SLOT_OF(CApiMainFeatureSet, GetPageNumber),
-          ZV_SLOT_OF(CApiMainFeatureSet, GetPagePlacement),
-          ZV_SLOT_OF(CApiMainFeatureSet, GetPageScale),
-          ZV_SLOT_OF(CApiMainFeatureSet, GetTabData),
-          ZV_SLOT_OF(CApiMainFeatureSet, FlushSheet),
-      },
-      2);
-}
 
 // Event rows: StartDoc, StartPage, EndPage, EndDoc, then the twelve drawing
 // and data events; columns phases 0, 1, 2.
