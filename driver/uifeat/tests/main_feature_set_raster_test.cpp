@@ -528,7 +528,6 @@ TEST_F(MainFeatureSetRasterTest, DebugLinesChild) {
 
 namespace {
 
-
 // The rows at which the listing's images start (their cursor's y).
 std::vector<long> ImageTops(const std::string& listing) {
   std::vector<long> tops;
