@@ -115,18 +115,19 @@ void CMainFeatureSet::FinishClip(CallClip* pClip) {
   pClip->pMade = nullptr;
 }
 
-DWORD CMainFeatureSet::TextOut(DWORD dwPhase, TextOutEvent* pEvent) {
+// The common steps of a drawing event: in phase 1 the clips, then the
+// render module (the event's raster-mask bit set) or the PDL module; in
+// every phase the page counts as drawn.
+template <typename Event, typename RenderCall, typename EmitCall>
+DWORD CMainFeatureSet::DrawEvent(DWORD dwPhase, Event* pEvent, DWORD dwMaskBit, RECT* pRect, bool bPlainRect,
+                                 CApiObjRegion** ppClip, RenderCall render, EmitCall emit) {
   if (dwPhase == 1 && pEvent) {
     CallClip clip;
-    ClipDrawing(&pEvent->rcBounds, false, &pEvent->pClip, &clip);
-    if (m_dwRasterMask & kRasterTextOut) {
-      if (m_pRender) {
-        CKeptLogBrush fore(pEvent->pForeBrush);
-        CKeptLogBrush back(pEvent->pBackBrush);
-        m_pRender->RenderTextOut(pEvent);
-      }
+    ClipDrawing(pRect, bPlainRect, ppClip, &clip);
+    if (m_dwRasterMask & dwMaskBit) {
+      if (m_pRender) render(m_pRender);
     } else if (m_pPdl) {
-      m_pPdl->EmitTextOut(static_cast<INT>(dwPhase), pEvent);
+      emit(m_pPdl);
     }
     m_bPageDrawn = true;
     FinishClip(&clip);
@@ -136,143 +137,67 @@ DWORD CMainFeatureSet::TextOut(DWORD dwPhase, TextOutEvent* pEvent) {
   return 0;
 }
 
-DWORD CMainFeatureSet::StretchBlt(DWORD dwPhase, StretchBltEvent* pEvent) {
-  if (dwPhase == 1 && pEvent) {
-    CallClip clip;
-    ClipDrawing(nullptr, false, &pEvent->pClip, &clip);
-    if (m_dwRasterMask & kRasterStretchBlt) {
-      if (m_pRender) m_pRender->RenderStretchBlt(pEvent, 0);
-    } else if (m_pPdl) {
-      m_pPdl->EmitStretchBlt(static_cast<INT>(dwPhase), pEvent, 0);
-    }
-    m_bPageDrawn = true;
-    FinishClip(&clip);
-    return 0;
-  }
-  m_bPageDrawn = true;
-  return 0;
+DWORD CMainFeatureSet::TextOut(DWORD dwPhase, TextOutEvent* e) {
+  return DrawEvent(
+      dwPhase, e, kRasterTextOut, e ? &e->rcBounds : nullptr, false, e ? &e->pClip : nullptr,
+      [e](CApiRender* p) {
+        CKeptLogBrush fore(e->pForeBrush);
+        CKeptLogBrush back(e->pBackBrush);
+        p->RenderTextOut(e);
+      },
+      [e](CApiPDL* p) { p->EmitTextOut(1, e); });
 }
 
-DWORD CMainFeatureSet::BitBlt(DWORD dwPhase, BitBltEvent* pEvent) {
-  if (dwPhase == 1 && pEvent) {
-    CallClip clip;
-    ClipDrawing(nullptr, false, &pEvent->pClip, &clip);
-    if (m_dwRasterMask & kRasterBitBlt) {
-      if (m_pRender) m_pRender->RenderBitBlt(pEvent, 0);
-    } else if (m_pPdl) {
-      m_pPdl->EmitBitBlt(static_cast<INT>(dwPhase), pEvent);
-    }
-    m_bPageDrawn = true;
-    FinishClip(&clip);
-    return 0;
-  }
-  m_bPageDrawn = true;
-  return 0;
+DWORD CMainFeatureSet::StretchBlt(DWORD dwPhase, StretchBltEvent* e) {
+  return DrawEvent(
+      dwPhase, e, kRasterStretchBlt, nullptr, false, e ? &e->pClip : nullptr,
+      [e](CApiRender* p) { p->RenderStretchBlt(e, 0); }, [e](CApiPDL* p) { p->EmitStretchBlt(1, e, 0); });
 }
 
-DWORD CMainFeatureSet::PatBlt(DWORD dwPhase, PatBltEvent* pEvent) {
-  if (dwPhase == 1 && pEvent) {
-    CallClip clip;
-    ClipDrawing(&pEvent->rcBounds, false, nullptr, &clip);
-    if (m_dwRasterMask & kRasterPatBlt) {
-      if (m_pRender) m_pRender->RenderPatBlt(pEvent);
-    } else if (m_pPdl) {
-      m_pPdl->EmitPatBlt(static_cast<INT>(dwPhase), pEvent);
-    }
-    m_bPageDrawn = true;
-    FinishClip(&clip);
-    return 0;
-  }
-  m_bPageDrawn = true;
-  return 0;
+DWORD CMainFeatureSet::BitBlt(DWORD dwPhase, BitBltEvent* e) {
+  return DrawEvent(
+      dwPhase, e, kRasterBitBlt, nullptr, false, e ? &e->pClip : nullptr,
+      [e](CApiRender* p) { p->RenderBitBlt(e, 0); }, [e](CApiPDL* p) { p->EmitBitBlt(1, e); });
 }
 
-DWORD CMainFeatureSet::LineTo(DWORD dwPhase, LineToEvent* pEvent) {
-  if (dwPhase == 1 && pEvent) {
-    CallClip clip;
-    ClipDrawing(&pEvent->rcBounds, false, &pEvent->pClip, &clip);
-    if (m_dwRasterMask & kRasterLineTo) {
-      if (m_pRender) m_pRender->RenderLineTo(pEvent);
-    } else if (m_pPdl) {
-      m_pPdl->EmitLineTo(static_cast<INT>(dwPhase), pEvent);
-    }
-    m_bPageDrawn = true;
-    FinishClip(&clip);
-    return 0;
-  }
-  m_bPageDrawn = true;
-  return 0;
+DWORD CMainFeatureSet::PatBlt(DWORD dwPhase, PatBltEvent* e) {
+  return DrawEvent(
+      dwPhase, e, kRasterPatBlt, e ? &e->rcBounds : nullptr, false, nullptr,
+      [e](CApiRender* p) { p->RenderPatBlt(e); }, [e](CApiPDL* p) { p->EmitPatBlt(1, e); });
 }
 
-DWORD CMainFeatureSet::FillRect(DWORD dwPhase, FillRectEvent* pEvent) {
-  if (dwPhase == 1 && pEvent) {
-    CallClip clip;
-    ClipDrawing(&pEvent->rcBounds, false, nullptr, &clip);
-    if (m_dwRasterMask & kRasterFillRect) {
-      if (m_pRender) m_pRender->RenderFillRect(pEvent);
-    } else if (m_pPdl) {
-      m_pPdl->EmitFillRect(static_cast<INT>(dwPhase), pEvent);
-    }
-    m_bPageDrawn = true;
-    FinishClip(&clip);
-    return 0;
-  }
-  m_bPageDrawn = true;
-  return 0;
+DWORD CMainFeatureSet::LineTo(DWORD dwPhase, LineToEvent* e) {
+  return DrawEvent(
+      dwPhase, e, kRasterLineTo, e ? &e->rcBounds : nullptr, false, e ? &e->pClip : nullptr,
+      [e](CApiRender* p) { p->RenderLineTo(e); }, [e](CApiPDL* p) { p->EmitLineTo(1, e); });
 }
 
-DWORD CMainFeatureSet::FillPath(DWORD dwPhase, FillPathEvent* pEvent) {
-  if (dwPhase == 1 && pEvent) {
-    CallClip clip;
-    ClipDrawing(&pEvent->rcBounds, true, &pEvent->pClip, &clip);
-    if (m_dwRasterMask & kRasterFillPath) {
-      if (m_pRender) {
-        CKeptLogBrush brush(pEvent->pBrush);
-        m_pRender->RenderFillPath(pEvent);
-      }
-    } else if (m_pPdl) {
-      m_pPdl->EmitFillPath(static_cast<INT>(dwPhase), pEvent);
-    }
-    m_bPageDrawn = true;
-    FinishClip(&clip);
-    return 0;
-  }
-  m_bPageDrawn = true;
-  return 0;
+DWORD CMainFeatureSet::FillRect(DWORD dwPhase, FillRectEvent* e) {
+  return DrawEvent(
+      dwPhase, e, kRasterFillRect, e ? &e->rcBounds : nullptr, false, nullptr,
+      [e](CApiRender* p) { p->RenderFillRect(e); }, [e](CApiPDL* p) { p->EmitFillRect(1, e); });
 }
 
-DWORD CMainFeatureSet::StrokePath(DWORD dwPhase, StrokePathEvent* pEvent) {
-  if (dwPhase == 1 && pEvent) {
-    CallClip clip;
-    ClipDrawing(&pEvent->rcBounds, true, &pEvent->pClip, &clip);
-    if (m_dwRasterMask & kRasterStrokePath) {
-      if (m_pRender) m_pRender->RenderStrokePath(pEvent);
-    } else if (m_pPdl) {
-      m_pPdl->EmitStrokePath(static_cast<INT>(dwPhase), pEvent);
-    }
-    m_bPageDrawn = true;
-    FinishClip(&clip);
-    return 0;
-  }
-  m_bPageDrawn = true;
-  return 0;
+DWORD CMainFeatureSet::FillPath(DWORD dwPhase, FillPathEvent* e) {
+  return DrawEvent(
+      dwPhase, e, kRasterFillPath, e ? &e->rcBounds : nullptr, true, e ? &e->pClip : nullptr,
+      [e](CApiRender* p) {
+        CKeptLogBrush brush(e->pBrush);
+        p->RenderFillPath(e);
+      },
+      [e](CApiPDL* p) { p->EmitFillPath(1, e); });
 }
 
-DWORD CMainFeatureSet::StrokeAndFillPath(DWORD dwPhase, StrokeAndFillPathEvent* pEvent) {
-  if (dwPhase == 1 && pEvent) {
-    CallClip clip;
-    ClipDrawing(&pEvent->rcBounds, true, &pEvent->pClip, &clip);
-    if (m_dwRasterMask & kRasterStrokeAndFillPath) {
-      if (m_pRender) m_pRender->RenderStrokeAndFillPath(pEvent);
-    } else if (m_pPdl) {
-      m_pPdl->EmitStrokeAndFillPath(static_cast<INT>(dwPhase), pEvent);
-    }
-    m_bPageDrawn = true;
-    FinishClip(&clip);
-    return 0;
-  }
-  m_bPageDrawn = true;
-  return 0;
+DWORD CMainFeatureSet::StrokePath(DWORD dwPhase, StrokePathEvent* e) {
+  return DrawEvent(
+      dwPhase, e, kRasterStrokePath, e ? &e->rcBounds : nullptr, true, e ? &e->pClip : nullptr,
+      [e](CApiRender* p) { p->RenderStrokePath(e); }, [e](CApiPDL* p) { p->EmitStrokePath(1, e); });
+}
+
+DWORD CMainFeatureSet::StrokeAndFillPath(DWORD dwPhase, StrokeAndFillPathEvent* e) {
+  return DrawEvent(
+      dwPhase, e, kRasterStrokeAndFillPath, e ? &e->rcBounds : nullptr, true, e ? &e->pClip : nullptr,
+      [e](CApiRender* p) { p->RenderStrokeAndFillPath(e); }, [e](CApiPDL* p) { p->EmitStrokeAndFillPath(1, e); });
 }
 
 DWORD CMainFeatureSet::PassThrough(DWORD dwPhase, LPVOID pRecord) {
@@ -301,19 +226,12 @@ DWORD CMainFeatureSet::DownloadTpdlFont(DWORD dwPhase, LPVOID pRecord) {
   return 0;
 }
 
-DWORD CMainFeatureSet::ScanLines(DWORD dwPhase, ScanLinesEvent* pEvent) {
-  if (dwPhase == 1 && pEvent) {
-    CallClip clip;
-    ClipDrawing(&pEvent->rcBounds, false, nullptr, &clip);
-    if (m_dwRasterMask & kRasterScanLines) {
-      if (m_pRender) m_pRender->RenderScanLines(pEvent);
-    } else if (m_pPdl && !m_pPreviewWindow) {
-      m_pPdl->EmitScanLines(static_cast<INT>(dwPhase), pEvent);
-    }
-    m_bPageDrawn = true;
-    FinishClip(&clip);
-    return 0;
-  }
-  m_bPageDrawn = true;
-  return 0;
+// In the preview scan lines never reach the PDL module.
+DWORD CMainFeatureSet::ScanLines(DWORD dwPhase, ScanLinesEvent* e) {
+  return DrawEvent(
+      dwPhase, e, kRasterScanLines, e ? &e->rcBounds : nullptr, false, nullptr,
+      [e](CApiRender* p) { p->RenderScanLines(e); },
+      [e, this](CApiPDL* p) {
+        if (!m_pPreviewWindow) p->EmitScanLines(1, e);
+      });
 }

@@ -160,6 +160,9 @@ class CMainFeatureSet final : public CApiMainFeatureSet {
   void ClipDrawing(RECT* pRect, bool bPlainRect, CApiObjRegion** ppClip, CallClip* pClip);
   void ClipCallRegion(const RECT& rcClip, bool bPosterRule, CallClip* pClip);
   void FinishClip(CallClip* pClip);
+  template <typename Event, typename RenderCall, typename EmitCall>
+  DWORD DrawEvent(DWORD dwPhase, Event* pEvent, DWORD dwMaskBit, RECT* pRect, bool bPlainRect, CApiObjRegion** ppClip,
+                  RenderCall render, EmitCall emit);
   // A region of the call's own holding pRegion clipped by rcClip, or null
   // when the clip leaves pRegion as it is.
   CApiObjRegion* MakeClippedCopy(CApiObjRegion* pRegion, const RECT& rcClip, bool bPosterRule);
