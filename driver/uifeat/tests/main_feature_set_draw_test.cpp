@@ -70,26 +70,14 @@ class CCropPoster : public CTilingPoster {
 };
 
 // A security package that doubles the rectangles it scales.
-class CDoublingSecurity : public CApiSecurityPkg {
+class CDoublingSecurity : public mfstest::CQuietSecurity {
  public:
   int nScaleRect = 0;
-  void SetPrintJob(CApiPrintJob*) override {}
-  void SetIndex(INT) override {}
-  INT GetIndex() override { return 0; }
-  const LONG* GetEventTable() override { return nullptr; }
-  bool IsKind(DWORD k) override { return k == kFeatureSetKindSecurity; }
-  bool OnPdlEvent(INT, CApiPDL*, CApiPrintJob*, INT, const RECT*, FLOAT, INT, LPVOID) override { return true; }
-  void ResetForJob() override {}
-  void SetDocumentText(LPCSTR) override {}
-  bool PrepareForPdl(INT, CApiPDL*, CApiPrintJob*, INT) override { return false; }
-  bool PrepareForRaster(CApiPrintJob*, INT, LPVOID) override { return false; }
-  bool BuildAndScale(bool, bool, RECT*) override { return false; }
   bool ScaleRect(RECT* p) override {
     ++nScaleRect;
     *p = RECT{p->left * 2, p->top * 2, p->right * 2, p->bottom * 2};
     return true;
   }
-  bool IsActive() override { return false; }
 };
 
 // The job, the feature set bound to it, and drawing objects of the job.

@@ -120,22 +120,13 @@ class CLoggingPoster : public CTilingPoster {
 
 // A security package that logs its page-start calls and doubles what it
 // scales.
-class CLoggingSecurity : public CApiSecurityPkg {
+class CLoggingSecurity : public mfstest::CQuietSecurity {
  public:
   Log* pLog = nullptr;
   bool bPrepare = true;
   CApiPrintJob* pJobArg = nullptr;
   LPVOID pEntryArg = nullptr;
   RECT* pRectArg = nullptr;
-  void SetPrintJob(CApiPrintJob*) override {}
-  void SetIndex(INT) override {}
-  INT GetIndex() override { return 0; }
-  const LONG* GetEventTable() override { return nullptr; }
-  bool IsKind(DWORD k) override { return k == kFeatureSetKindSecurity; }
-  bool OnPdlEvent(INT, CApiPDL*, CApiPrintJob*, INT, const RECT*, FLOAT, INT, LPVOID) override { return true; }
-  void ResetForJob() override {}
-  void SetDocumentText(LPCSTR) override {}
-  bool PrepareForPdl(INT, CApiPDL*, CApiPrintJob*, INT) override { return false; }
   bool PrepareForRaster(CApiPrintJob* pJob, INT nPage, LPVOID pEntry) override {
     pJobArg = pJob;
     pEntryArg = pEntry;
@@ -151,7 +142,6 @@ class CLoggingSecurity : public CApiSecurityPkg {
     *p = RECT{p->left * 2, p->top * 2, p->right * 2, p->bottom * 2};
     return true;
   }
-  bool IsActive() override { return false; }
 };
 
 struct Ctx {
