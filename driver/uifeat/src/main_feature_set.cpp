@@ -13,13 +13,13 @@
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
 #include "framework/private_block.h"
+#include "framework/tab_print.h"
 #include "platform/loader.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
 #include "platform/winddi.h"
 #include "uifeat/enforced_settings.h"
-#include "framework/tab_print.h"
 #include "uifeat/print_window.h"
 
 namespace {
@@ -111,9 +111,8 @@ CMainFeatureSet::CMainFeatureSet() {
   m_EventTable[kFsEventEndDoc][0] = kEarlyPriority;
 }
 
-// The page bitmap belongs to the job.
-// A job ended in the middle of an index-tab page leaves the paper record as
-// it was before the page.
+// The page bitmap belongs to the job. A job ended in the middle of an
+// index-tab page leaves the paper record as it was before the page.
 CMainFeatureSet::~CMainFeatureSet() {
   RestoreTabPaperRecord();
   delete m_pTabPrint;
