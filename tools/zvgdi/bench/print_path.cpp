@@ -1,8 +1,14 @@
-// The print path side by side with Ghostscript: a text document of 66 lines a
-// page (the print command's text face, Liberation Mono at 10 pt, which on A4
-// at 600 dpi holds 66 lines; each page also ends in a form feed) printed by
-// `zvgdi print` at 600 dpi, against Ghostscript converting the PostScript
-// output of the same document on the PostScript-compatible demo printer.
+// The print path side by side with Ghostscript: a text document printed by
+// `zvgdi print` at 600 dpi on A4, against Ghostscript converting the
+// PostScript output of the same document on the PostScript-compatible demo
+// printer.
+//
+// The print command sets text in its own face and size (Liberation Mono,
+// 10 pt, a line pitch of 1.2 em + 1 dot: 100 dots, 6 lines an inch, at
+// 600 dpi), and the printable height it lays out on is 6402 dots, which holds
+// 62 lines: the document fills every page with 62 lines of at most 78
+// columns, each page ended by a form feed, and a job of another page count
+// than asked for is an error.
 //
 //   BM_VectorPclXl  the PCL XL demo printer, against gs -sDEVICE=pxlmono -r600.
 //                   Targets: ours at most half of gs's time a page, and no
@@ -49,7 +55,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kLinesPerPage = 66;
+constexpr int kLinesPerPage = 62;
 constexpr double kTargetRatio = 0.5;
 constexpr double kTargetRasterMs = 80;
 
@@ -73,7 +79,7 @@ TempDir& Dir() {
   return dir;
 }
 
-// A text of `pages` pages of 66 lines of prose-like words, at most 78
+// A text of `pages` pages of 62 lines of prose-like words, at most 78
 // columns, each page ended by a form feed.
 std::string MakeText(int pages) {
   static const char* const kWords[] = {
