@@ -641,9 +641,14 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
     if (ok) {
       // What the spooler holds for the device; empty while the printer has
       // no page-description module to write the job's language.
+      // The bytes are read only where they are looked at: a long raster job
+      // is not held in memory to tell its size.
       const DWORD id = static_cast<DWORD>(jobId);
-      const std::vector<BYTE> jobBytes = zv::spooler::ReadJobBytes(id);
-      const size_t cbJob = jobBytes.size();
+      std::error_code ec;
+      const uintmax_t cbFile = std::filesystem::file_size(zv::spooler::JobFilePath(id), ec);
+      const std::vector<BYTE> jobBytes =
+          options.copies > 1 || !pngFolder.empty() ? zv::spooler::ReadJobBytes(id) : std::vector<BYTE>();
+      const size_t cbJob = ec ? 0 : static_cast<size_t>(cbFile);
       out << "Document " << d + 1 << " printed as job " << id << ": " << pages
           << (pages == 1 ? " page, " : " pages, ") << cbJob << (cbJob == 1 ? " byte" : " bytes")
           << " in " << zv::spooler::JobFilePath(id).string() << ".\n";
