@@ -39,8 +39,8 @@ constexpr char kPrinter[] = "Morvade Raster Printer";
 constexpr double kTargetMb = 64.0;
 constexpr double kTargetGrowth = 1.1;
 
-// Runs a built tool with ZV_STATE_DIR set, its output into a file (errors
-// discarded); the child's peak resident size in kilobytes, or -1 when it did
+// Runs a built tool with ZV_STATE_DIR set and no ZV_GLOBALBLOCKLIMIT, its
+// output into a file (errors discarded); the child's peak resident size in kilobytes, or -1 when it did
 // not run or failed.
 long RunTool(const std::string& tool, const std::vector<std::string>& args, const fs::path& stateDir,
              const fs::path& output = "/dev/null") {
@@ -59,6 +59,7 @@ long RunTool(const std::string& tool, const std::vector<std::string>& args, cons
     if (out >= 0) dup2(out, 1);
     if (devNull >= 0) dup2(devNull, 2);
     putenv(const_cast<char*>(stateEnv.c_str()));
+    unsetenv("ZV_GLOBALBLOCKLIMIT");  // the platform's default limit
     execv(cargv[0], cargv.data());
     _exit(127);
   }
