@@ -610,9 +610,27 @@ bool ComposePclXlPages(const std::string& job, const std::function<bool(const Pc
       if (const pxldec::Attribute* a = it.Find(0x89); a && a->values.size() == 2 && a->values[0] > 0 && a->values[1] > 0)
         unitsX = a->values[0], unitsY = a->values[1];
   const std::vector<pxldec::PageSummary> pages = pxldec::Pages(result);
-  const std::vector<pxldec::Raster> rasters = pxldec::Rasters(result, job);
+  // The items of each page, BeginPage to EndPage: a page's images are
+  // rebuilt on their own (the graphics state starts afresh at BeginPage),
+  // so that a long job is not held rebuilt whole.
+  std::vector<std::pair<size_t, size_t>> ranges;
+  for (size_t i = 0, start = 0; i < result.items.size(); ++i) {
+    const pxldec::Item& it = result.items[i];
+    if (it.kind != pxldec::Item::Kind::kOperator) continue;
+    if (it.op == 0x43) start = i;
+    if (it.op == 0x44) ranges.emplace_back(start, i + 1);
+  }
+  if (ranges.size() != pages.size()) {
+    err << "ERROR: the PCL XL stream's pages do not pair BeginPage with EndPage\n";
+    return false;
+  }
   PclXlPage out;
-  for (const pxldec::PageSummary& page : pages) {
+  for (size_t n = 0; n < pages.size(); ++n) {
+    const pxldec::PageSummary& page = pages[n];
+    pxldec::Result pageItems;
+    pageItems.items.assign(result.items.begin() + static_cast<std::ptrdiff_t>(ranges[n].first),
+                           result.items.begin() + static_cast<std::ptrdiff_t>(ranges[n].second));
+    const std::vector<pxldec::Raster> rasters = pxldec::Rasters(pageItems, job);
     double w = 8.5, l = 11;
     MediaInches(page.media, &w, &l);
     if (page.orientation == 1 || page.orientation == 3) std::swap(w, l);
@@ -625,7 +643,7 @@ bool ComposePclXlPages(const std::string& job, const std::function<bool(const Pc
     out.rgb.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 3, 0xFF);
     const long width = out.width, height = out.height;
     for (const pxldec::Raster& r : rasters) {
-      if (r.page != page.index || r.pattern) continue;
+      if (r.pattern) continue;
       if (!r.ok) {
         err << "ERROR: an image of page " << page.index << " does not rebuild (at byte " << r.error.offset << ": "
             << r.error.rule << ")\n";
