@@ -1,53 +1,69 @@
 #!/usr/bin/env bash
-# Installs, builds and runs the main job on the demo printer.
+# Installs, builds, installs the demo printers and prints the built-in test
+# document on each of them through the whole path (the graphics engine's
+# calls, the rendering core, the main feature set, the PDL module, the
+# spooler's job), then shows settings, the job ticket and the language
+# monitor part.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)"
 export ZV_STATE_DIR=${ZV_STATE_DIR:-$PWD/build/demo-state}
-build/default/tools/zvhost/zvhost demo
-build/default/tools/zvhost/zvhost settings "Morvade Demo Printer" set copies 2 set orientation 2 set nup 2 save get copies
+T=build/default/tools
+$T/zvhost/zvhost demo
+raster="Morvade Raster Printer"
+if ! $T/zvhost/zvhost printers | grep -F "$raster" >/dev/null; then
+  $T/zvhost/zvhost add-printer "$raster" --port FILE: --raster
+fi
+$T/zvhost/zvhost settings "$raster" set color-mode 0 save >/dev/null
+
+# The test document (two pages) printed with `zvgdi print` on the three demo
+# printers: the job's bytes copied to a file, progress on standard error
+# ("PAGE: <n> <copies>" a page). The layout options keep the pages as they
+# are whatever the settings part below saved on an earlier run.
+out=$ZV_STATE_DIR/output
+mkdir -p "$out"
+layout=(-n 1 -o "number-up=1 orientation-requested=3 sides=one-sided")
+print_test_document() {  # printer, output file, [--png folder]
+  local printer=$1 file=$2
+  shift 2
+  echo "== zvgdi print on \"$printer\""
+  $T/zvgdi/zvgdi print -d "$printer" "${layout[@]}" --output "$file" "$@"
+}
+print_test_document "Morvade PCL XL Printer" "$out/test-document.pxl"
+print_test_document "Morvade Demo Printer" "$out/test-document.ps.prn" --png "$out/postscript"
+print_test_document "$raster" "$out/test-document.raster.pxl" --png "$out/raster"
+# The PostScript part of that job file (from "%!PS-Adobe-3.0" to "%%EOF", the
+# binary-mode quoting undone), for other PostScript tools.
+$T/zvgdi/zvgdi --postscript-part "$out/test-document.ps.prn" "$out/test-document.ps" >/dev/null
+echo "The vector PCL XL job, page by page, as our PCL XL decoder reads it back:"
+$T/zvgdi/zvgdi --pclxl-pages "$out/test-document.pxl"
+echo "The raster PCL XL job (its pages are images):"
+$T/zvgdi/zvgdi --pclxl-pages "$out/test-document.raster.pxl" | grep -c '^image ' | sed 's/^/  images: /'
+echo "The files:"
+echo "  PCL XL:                       $out/test-document.pxl"
+echo "  PostScript-compatible:        $out/test-document.ps.prn"
+echo "    its PostScript part:        $out/test-document.ps"
+echo "    rendered by Ghostscript:    $(ls "$out"/postscript/page*.png | tr '\n' ' ')"
+echo "  raster PCL XL:                $out/test-document.raster.pxl"
+echo "    its page images, decoded:   $(ls "$out"/raster/page*.png | tr '\n' ' ')"
+echo
+$T/zvhost/zvhost settings "Morvade Demo Printer" set copies 2 set orientation 2 set nup 2 save get copies
 # The document finisher installed (its bins count from the next opening on);
 # stapling then moves the job to the finisher's tray.
-build/default/tools/zvhost/zvhost settings "Morvade Demo Printer" set installed-options 2 save
-build/default/tools/zvhost/zvhost settings "Morvade Demo Printer" set staple 1,1 save get output-bin
-build/default/tools/zvhost/zvhost settings "Morvade Demo Printer"
+$T/zvhost/zvhost settings "Morvade Demo Printer" set installed-options 2 save
+$T/zvhost/zvhost settings "Morvade Demo Printer" set staple 1,1 save get output-bin
+$T/zvhost/zvhost settings "Morvade Demo Printer"
 # The job ticket a job on the demo printer starts with.
-build/default/tools/zvhost/zvhost ticket "Morvade Demo Printer"
-gdi_out=$(build/default/tools/zvgdi/zvgdi --printer "Morvade Demo Printer" --pages 2)
+$T/zvhost/zvhost ticket "Morvade Demo Printer"
+gdi_out=$($T/zvgdi/zvgdi --printer "Morvade Demo Printer" --pages 2)
 printf '%s\n' "$gdi_out" | sed '/^Drawing on /,$d'
 # What became of each drawing call of the demo page, on both pages.
 drawing_report() { printf '%s\n' "$gdi_out" | sed -n '/^Drawing on /,$p'; }
 
-# The PostScript part of the job file (from "%!PS-Adobe-3.0" to "%%EOF", the
-# binary-mode quoting undone), rendered by Ghostscript to one PNG a page.
-ps_jobfile=$(printf '%s\n' "$gdi_out" | sed -n 's/^Document .* in \(.*\)\.$/\1/p' | tail -n1)
-if [ -n "$ps_jobfile" ] && [ -s "$ps_jobfile" ] && command -v gs >/dev/null; then
-  ps_dir=$ZV_STATE_DIR/postscript
-  mkdir -p "$ps_dir"
-  rm -f "$ps_dir"/page*.png
-  if build/default/tools/zvgdi/zvgdi --postscript-part "$ps_jobfile" "$ps_dir/job.ps"; then
-    gs -dSAFER -dBATCH -dNOPAUSE -q -sDEVICE=png16m -r100 -dTextAlphaBits=1 -dGraphicsAlphaBits=1 \
-      -sOutputFile="$ps_dir/page%03d.png" "$ps_dir/job.ps"
-    echo "The job file is $ps_jobfile; its PostScript part is $ps_dir/job.ps, rendered to:"
-    ls "$ps_dir"/page*.png
-  fi
-fi
-
-# The same document on the PCL XL demo printer; the job file read back by our
-# own PCL XL decoder, one line a page.
-xl_out=$(build/default/tools/zvgdi/zvgdi --printer "Morvade PCL XL Printer" --pages 2)
-xl_jobfile=$(printf '%s\n' "$xl_out" | sed -n 's/^Document .* in \(.*\)\.$/\1/p' | tail -n1)
-printf '%s\n' "$xl_out" | grep '^Document '
-if [ -n "$xl_jobfile" ] && [ -s "$xl_jobfile" ]; then
-  echo "The PCL XL job file $xl_jobfile, page by page:"
-  build/default/tools/zvgdi/zvgdi --pclxl-pages "$xl_jobfile"
-fi
-
 # The job on a PJL printer: the simulator on loopback, the demo printer on a
 # port reaching it, through the language monitor.
-T=build/default/tools
 if [ ! -f build/default/modules/vqpjl64.dll ]; then
   echo "(the language monitor is not built: the PJL printer part is skipped)"
   ZV_DEMO_BUILT=1 bash scripts/raster-demo.sh

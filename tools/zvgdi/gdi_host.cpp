@@ -2,8 +2,6 @@
 // driven through its hook table, with the engine stand-in of the platform.
 #include "gdi_host.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -31,7 +29,6 @@
 #include "platform/errors.h"
 #include "platform/fs.h"
 #include "platform/loader.h"
-#include "platform/settings.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
 #include "platform/winddi.h"
@@ -102,28 +99,6 @@ std::u16string CoreModulePath(bool* installed, std::ostream& err) {
   return target;
 }
 
-// The setting through which the stand-in main feature set learns where the
-// pages of a printer in raster mode go.
-constexpr char kPngFolderSetting[] = "StandInPngFolder";
-
-// Width, height and colour of a PNG file, from its header; false when it is
-// not one.
-bool ReadPngHeader(const std::filesystem::path& file, unsigned long* width, unsigned long* height, bool* colour) {
-  std::ifstream in(file, std::ios::binary);
-  unsigned char h[26] = {};
-  if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return false;
-  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (std::memcmp(h, kSignature, sizeof kSignature) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0) return false;
-  auto be32 = [&](int at) {
-    return (static_cast<unsigned long>(h[at]) << 24) | (static_cast<unsigned long>(h[at + 1]) << 16) |
-           (static_cast<unsigned long>(h[at + 2]) << 8) | h[at + 3];
-  };
-  *width = be32(16);
-  *height = be32(20);
-  *colour = (h[25] & 2) != 0;
-  return true;
-}
-
 // The folder of one document's page images, made when missing; empty when
 // it cannot be made.
 std::filesystem::path DocumentPngFolder(const SessionOptions& options, int document, std::ostream& err) {
@@ -144,55 +119,76 @@ std::filesystem::path PngPage(const std::filesystem::path& folder, int page) {
   return folder / name;
 }
 
-// Lists the page images a document left in its folder (those of an earlier
-// run were removed before it started).
-void ReportPngPages(const std::filesystem::path& folder, int pages, SessionReport& rep, std::ostream& out) {
-  std::vector<std::string> lines;
-  for (int p = 1; p <= pages; ++p) {
-    const std::filesystem::path file = PngPage(folder, p);
-    unsigned long width = 0, height = 0;
-    bool colour = false;
-    if (!ReadPngHeader(file, &width, &height, &colour)) continue;
-    rep.pngFiles.push_back(file.string());
-    lines.push_back("  page " + std::to_string(p) + ": " + file.string() + " (" + std::to_string(width) + " x " +
-                    std::to_string(height) + " pixels, " + (colour ? "colour" : "grey") + ")\n");
-  }
-  if (lines.empty()) {
-    out << "  No page images in " << folder.string()
-        << " (the printer is not in raster mode, or its job has no PDL or render module).\n";
-    return;
-  }
-  out << "  Page images (raster mode, drawn by the render module):\n";
-  for (const std::string& line : lines) out << line;
+// Removes the page images of an earlier run from a folder.
+void RemovePngPages(const std::filesystem::path& folder) {
+  std::error_code ec;
+  for (int p = 1; std::filesystem::exists(PngPage(folder, p), ec); ++p) std::filesystem::remove(PngPage(folder, p), ec);
 }
 
 void DrawPageMark(HDC hdc, LONG cx, LONG cy, int number);
-int ReadPageMark(const std::filesystem::path& file, LONG cx, LONG cy);
+int ReadPageMark(const PclXlPage& page, LONG cx, LONG cy);
 
-// The order in which the document's pages reached the page images, read from
-// the mark on each; said only when every image carries one.
-void ReportPageOrder(const std::filesystem::path& folder, int images, LONG cx, LONG cy, SessionReport& rep,
-                     std::ostream& out) {
+// The page images of a document: a printer in raster mode sends its pages
+// as images in its PCL XL stream, which are decoded and drawn into page
+// bitmaps (as the print command's --png does), written to the folder and
+// listed, and the order of the pages read from their marks (said only when
+// every page carries one; cx x cy is the printable area they were drawn
+// on). False when the stream does not decode or a file cannot be written.
+bool ReportPageImages(const std::string& printer, const std::vector<BYTE>& jobBytes,
+                      const std::filesystem::path& folder, LONG cx, LONG cy, SessionReport& rep, std::ostream& out,
+                      std::ostream& err) {
+  const std::string job(jobBytes.begin(), jobBytes.end());
+  if (!zvhost::IsRasterMode(printer) || JobLanguage(job) != "PCLXL") {
+    out << "  No page images in " << folder.string()
+        << " (the printer is not in raster mode: only a raster printer's PCL XL stream carries its pages as"
+           " images).\n";
+    return true;
+  }
+  std::vector<std::string> lines;
   std::vector<int> order;
   bool readable = true;
-  for (int p = 1; p <= images; ++p) {
-    const std::filesystem::path file = PngPage(folder, p);
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) continue;
-    const int number = ReadPageMark(file, cx, cy);
-    readable = readable && number > 0;
-    order.push_back(number);
+  std::ostringstream composeErr;
+  const bool ok = ComposePclXlPages(
+      job,
+      [&](const PclXlPage& page) {
+        const std::filesystem::path file = PngPage(folder, page.index);
+        if (!WritePclXlPagePng(page, file)) {
+          composeErr << "ERROR: cannot write " << file.string() << "\n";
+          return false;
+        }
+        rep.pngFiles.push_back(file.string());
+        lines.push_back("  page " + std::to_string(page.index) + ": " + file.string() + " (" +
+                        std::to_string(page.width) + " x " + std::to_string(page.height) + " pixels, " +
+                        (page.colour ? "colour" : "grey") + ")\n");
+        const int number = ReadPageMark(page, cx, cy);
+        readable = readable && number > 0;
+        order.push_back(number);
+        return true;
+      },
+      composeErr);
+  if (!ok) {
+    std::istringstream text(composeErr.str());
+    std::string line;
+    while (std::getline(text, line))
+      if (line.rfind("ERROR: ", 0) == 0) err << "zvgdi: the page images: " << line.substr(7) << ".\n";
+    return false;
   }
-  if (order.empty()) return;
+  if (lines.empty()) {
+    out << "  No page images in " << folder.string() << " (the job's PCL XL stream holds no page).\n";
+    return true;
+  }
+  out << "  Page images (raster mode, decoded from the job's PCL XL stream):\n";
+  for (const std::string& line : lines) out << line;
   if (!readable) {
     out << "  The page order cannot be read from the page images (their page marks are not as drawn, as on sheets"
            " of several pages).\n";
-    return;
+    return true;
   }
   rep.pageOrder.push_back(order);
   out << "  Pages in the order printed (read from the page images):";
   for (size_t i = 0; i < order.size(); ++i) out << (i ? ", " : " ") << order[i];
   out << ".\n";
+  return true;
 }
 
 // The DEVMODE of a new device context: the printer's default as the
@@ -424,47 +420,21 @@ void DrawPageMark(HDC hdc, LONG cx, LONG cy, int number) {
   DeleteObject(black);
 }
 
-// The page number a page image carries in its mark (drawn on a page of cx x
-// cy pixels), or 0 when the image has no readable mark: not decodable, of
-// another size, or cells and gaps not as drawn (as on a sheet of several
-// pages).
-// Reads rows of a page image of cx x cy pixels, as 8-bit grey, up to row y
-// (kept in *pRow); false when it is not such an image.
-bool ReadGreyRowsTo(png_structp png, png_infop info, std::FILE* f, LONG cx, LONG cy, LONG y, std::vector<png_byte>* pRow) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_init_io(png, f);
-  png_read_info(png, info);
-  png_set_strip_16(png);
-  png_set_strip_alpha(png);
-  png_set_rgb_to_gray_fixed(png, 1, -1, -1);
-  png_set_expand_gray_1_2_4_to_8(png);
-  png_read_update_info(png, info);
-  if (png_get_image_width(png, info) != static_cast<png_uint_32>(cx) ||
-      png_get_image_height(png, info) != static_cast<png_uint_32>(cy) || y >= cy ||
-      png_get_interlace_type(png, info) != PNG_INTERLACE_NONE || png_get_channels(png, info) != 1)
-    return false;
-  pRow->resize(png_get_rowbytes(png, info));
-  for (LONG r = 0; r <= y; ++r) png_read_row(png, pRow->data(), nullptr);
-  return true;
-}
-
-// The page number a page image carries in its mark (drawn on a page of cx x
-// cy pixels), or 0 when the image has no readable mark: not decodable, of
-// another size, or cells and gaps not as drawn (as on a sheet of several
-// pages).
-int ReadPageMark(const std::filesystem::path& file, LONG cx, LONG cy) {
+// The page number a page image carries in its mark (drawn on a printable
+// area of cx x cy pixels), or 0 when the image has no readable mark: the
+// printable area not on the page, or cells and gaps not as drawn (as on a
+// sheet of several pages).
+int ReadPageMark(const PclXlPage& page, LONG cx, LONG cy) {
   const MarkGeometry g(cx, cy);
   if (g.CellLeft(kMarkBits + 1) >= cx) return 0;
-  std::FILE* f = std::fopen(file.string().c_str(), "rb");
-  if (!f) return 0;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  std::vector<png_byte> row;
-  const bool read = png && info && ReadGreyRowsTo(png, info, f, cx, cy, g.top + g.cell / 2, &row);
-  if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-  std::fclose(f);
-  if (!read) return 0;
-  auto dark = [&](LONG x) { return row[static_cast<size_t>(x)] < 128; };
+  if (page.originX < 0 || page.originY < 0 || page.originX + cx > page.width || page.originY + cy > page.height)
+    return 0;
+  const size_t y = static_cast<size_t>(page.originY + g.top + g.cell / 2);
+  auto dark = [&](LONG x) {
+    const unsigned char* p =
+        &page.rgb[(y * static_cast<size_t>(page.width) + static_cast<size_t>(page.originX + x)) * 3];
+    return p[0] * 299 + p[1] * 587 + p[2] * 114 < 128 * 1000;
+  };
   if (!dark(g.CellLeft(0) + g.cell / 2)) return 0;
   int number = 0;
   for (int i = 0; i <= kMarkBits; ++i) {
@@ -613,11 +583,7 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
         ok = false;
         break;
       }
-      zv::settings::Set(kPngFolderSetting, pngFolder.string() + "/");
-      for (int p = 1; p <= pages * options.copies; ++p) {
-        std::error_code ec;
-        std::filesystem::remove(PngPage(pngFolder, p), ec);
-      }
+      RemovePngPages(pngFolder);
     }
     DOCINFOW doc{sizeof(DOCINFOW), docName.c_str(), nullptr, nullptr, 0};
     const int jobId = StartDocW(hdc, &doc);
@@ -675,9 +641,14 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
     if (ok) {
       // What the spooler holds for the device; empty while the printer has
       // no page-description module to write the job's language.
+      // The bytes are read only where they are looked at: a long raster job
+      // is not held in memory to tell its size.
       const DWORD id = static_cast<DWORD>(jobId);
-      const std::vector<BYTE> jobBytes = zv::spooler::ReadJobBytes(id);
-      const size_t cbJob = jobBytes.size();
+      std::error_code ec;
+      const uintmax_t cbFile = std::filesystem::file_size(zv::spooler::JobFilePath(id), ec);
+      const std::vector<BYTE> jobBytes =
+          options.copies > 1 || !pngFolder.empty() ? zv::spooler::ReadJobBytes(id) : std::vector<BYTE>();
+      const size_t cbJob = ec ? 0 : static_cast<size_t>(cbFile);
       out << "Document " << d + 1 << " printed as job " << id << ": " << pages
           << (pages == 1 ? " page, " : " pages, ") << cbJob << (cbJob == 1 ? " byte" : " bytes")
           << " in " << zv::spooler::JobFilePath(id).string() << ".\n";
@@ -689,14 +660,12 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
         how = "captured and sent " + std::to_string(options.copies) + " times";
       out << "  " << how << "; the spooler job counts " << total << (total == 1 ? " page" : " pages")
           << " (TotalPages).\n";
-      if (!pngFolder.empty()) {
-        ReportPngPages(pngFolder, pages * options.copies, rep, out);
-        ReportPageOrder(pngFolder, pages * options.copies, static_cast<LONG>(g.ulHorzRes),
-                        static_cast<LONG>(g.ulVertRes), rep, out);
-      }
+      if (!pngFolder.empty() &&
+          !ReportPageImages(printer, jobBytes, pngFolder, static_cast<LONG>(g.ulHorzRes),
+                            static_cast<LONG>(g.ulVertRes), rep, out, err))
+        ok = false;
     }
   }
-  if (!options.pngFolder.empty()) zv::settings::Clear(kPngFolderSetting);
   out << drawing.str();
   return ok;
 }
@@ -741,9 +710,9 @@ const std::string kUsage = std::string(
     " [--pages-per-sheet N] [--png-folder DIR]\n"
     "       zvgdi --list-pclxl FILE | --pclxl-pages FILE\n"
     "       zvgdi --postscript-part JOBFILE OUTFILE\n"
-    "  --png-folder DIR: a printer in raster mode writes each page as DIR/page001.png, ...;\n"
-    "    each page carries its number as a mark in its top margin, from which zvgdi reports\n"
-    "    the order the pages were printed in\n"
+    "  --png-folder DIR: the pages a printer in raster mode sends as images in its PCL XL stream,\n"
+    "    decoded from the job and written as DIR/page001.png, ...; each page carries its number as\n"
+    "    a mark in its top margin, from which zvgdi reports the order the pages were printed in\n"
     "  --list-pclxl FILE: lists a PCL XL job file, one operator a line; --pclxl-pages: one page a line;\n"
     "    both then list its images, raster patterns and downloaded fonts\n"
     "  --postscript-part JOBFILE OUTFILE: writes the PostScript part of a job file (from\n"

@@ -44,9 +44,10 @@ struct SessionOptions {
   bool reverseOrder = false;
   int copies = 1;
   int pagesPerSheet = 1;
-  // Where a printer in raster mode writes its pages as PNG files
+  // Where the pages of a printer in raster mode go as PNG files
   // ("page001.png", ...; with several documents in one folder "document-N"
-  // each); empty: none are written.
+  // each), decoded from the images of the job's PCL XL stream, and each page
+  // gets a mark of its number; empty: none are written.
   std::string pngFolder;
   // The document's pages in place of `pages` demo pages; null: demo pages.
   PageSource* pageSource = nullptr;
@@ -76,7 +77,7 @@ struct SessionReport {
   // The PNG files written, all documents.
   std::vector<std::string> pngFiles;
   // Per document with page images: the page numbers they carry, in the
-  // order they were printed (documents whose images carry no readable page
+  // order the stream holds them (documents whose images carry no readable page
   // mark have no entry).
   std::vector<std::vector<int>> pageOrder;
 };

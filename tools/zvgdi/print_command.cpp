@@ -481,16 +481,6 @@ bool ReadFiles(const std::vector<std::string>& files, JobPages* pPages, std::ost
 
 // ---- Page images --------------------------------------------------------------
 
-// The language the job enters ("POSTSCRIPT", "PCLXL"), empty when none.
-std::string JobLanguage(const std::string& job) {
-  const std::string key = "@PJL ENTER LANGUAGE=";
-  const size_t at = job.find(key);
-  if (at == std::string::npos) return {};
-  size_t end = at + key.size();
-  while (end < job.size() && std::isalnum(static_cast<unsigned char>(job[end]))) ++end;
-  return job.substr(at + key.size(), end - at - key.size());
-}
-
 // Runs a program with an argument vector (no shell), its output and errors
 // into a log file; its exit status, -1 when it cannot be started.
 int RunProgram(const std::vector<std::string>& argv, const std::string& log) {
@@ -604,22 +594,10 @@ void RasterPixel(const pxldec::Raster& r, long x, long y, unsigned char* rgb) {
   rgb[0] = rgb[1] = rgb[2] = grey;
 }
 
-bool WritePng(const std::filesystem::path& file, long width, long height, const std::vector<unsigned char>& rgb) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_RGB;
-  const bool ok = png_image_write_to_file(&image, file.string().c_str(), 0, rgb.data(),
-                                          static_cast<png_int_32>(3 * width), nullptr) != 0;
-  png_image_free(&image);
-  return ok;
-}
-
 }  // namespace
 
-bool PclXlPagePngs(const std::string& job, const std::filesystem::path& dir, int* pWritten, std::ostream& err) {
+bool ComposePclXlPages(const std::string& job, const std::function<bool(const PclXlPage&)>& onPage,
+                       std::ostream& err) {
   const pxldec::Result result = pxldec::Decode(job);
   if (!result.ok) {
     err << "ERROR: the PCL XL stream does not decode (at byte " << result.error.offset << ": " << result.error.rule
@@ -632,42 +610,107 @@ bool PclXlPagePngs(const std::string& job, const std::filesystem::path& dir, int
       if (const pxldec::Attribute* a = it.Find(0x89); a && a->values.size() == 2 && a->values[0] > 0 && a->values[1] > 0)
         unitsX = a->values[0], unitsY = a->values[1];
   const std::vector<pxldec::PageSummary> pages = pxldec::Pages(result);
-  const std::vector<pxldec::Raster> rasters = pxldec::Rasters(result, job);
-  int written = 0;
-  for (const pxldec::PageSummary& page : pages) {
+  // The items of each page, BeginPage to EndPage: a page's images are
+  // rebuilt on their own (the graphics state starts afresh at BeginPage),
+  // so that a long job is not held rebuilt whole.
+  std::vector<std::pair<size_t, size_t>> ranges;
+  for (size_t i = 0, start = 0; i < result.items.size(); ++i) {
+    const pxldec::Item& it = result.items[i];
+    if (it.kind != pxldec::Item::Kind::kOperator) continue;
+    if (it.op == 0x43) start = i;
+    if (it.op == 0x44) ranges.emplace_back(start, i + 1);
+  }
+  if (ranges.size() != pages.size()) {
+    err << "ERROR: the PCL XL stream's pages do not pair BeginPage with EndPage\n";
+    return false;
+  }
+  PclXlPage out;
+  for (size_t n = 0; n < pages.size(); ++n) {
+    const pxldec::PageSummary& page = pages[n];
+    pxldec::Result pageItems;
+    pageItems.items.assign(result.items.begin() + static_cast<std::ptrdiff_t>(ranges[n].first),
+                           result.items.begin() + static_cast<std::ptrdiff_t>(ranges[n].second));
+    const std::vector<pxldec::Raster> rasters = pxldec::Rasters(pageItems, job);
     double w = 8.5, l = 11;
     MediaInches(page.media, &w, &l);
     if (page.orientation == 1 || page.orientation == 3) std::swap(w, l);
-    const long width = std::lround(w * unitsX), height = std::lround(l * unitsY);
-    std::vector<unsigned char> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3, 0xFF);
-    int images = 0;
+    out.index = page.index;
+    out.width = std::lround(w * unitsX);
+    out.height = std::lround(l * unitsY);
+    out.originX = out.originY = 0;
+    out.images = 0;
+    out.colour = false;
+    out.rgb.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 3, 0xFF);
+    const long width = out.width, height = out.height;
     for (const pxldec::Raster& r : rasters) {
-      if (r.page != page.index || r.pattern) continue;
+      if (r.pattern) continue;
       if (!r.ok) {
         err << "ERROR: an image of page " << page.index << " does not rebuild (at byte " << r.error.offset << ": "
             << r.error.rule << ")\n";
         return false;
       }
-      ++images;
+      if (out.images++ == 0) {
+        out.originX = std::lround(r.originX);
+        out.originY = std::lround(r.originY);
+      }
+      out.colour = out.colour || r.colorSpace == 2;
       const long dw = r.destWidth > 0 ? r.destWidth : r.width, dh = r.destHeight > 0 ? r.destHeight : r.height;
       const long left = std::lround(r.originX + r.x), top = std::lround(r.originY + r.y);
       for (long y = std::max(0L, top); y < std::min(height, top + dh); ++y) {
         const long sy = (y - top) * r.height / dh;
-        for (long x = std::max(0L, left); x < std::min(width, left + dw); ++x) {
-          const long sx = (x - left) * r.width / dw;
-          RasterPixel(r, sx, sy, &rgb[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3]);
-        }
+        unsigned char* row = &out.rgb[static_cast<size_t>(y) * static_cast<size_t>(width) * 3];
+        for (long x = std::max(0L, left); x < std::min(width, left + dw); ++x)
+          RasterPixel(r, (x - left) * r.width / dw, sy, &row[static_cast<size_t>(x) * 3]);
       }
     }
-    if (images == 0) err << "INFO: page " << page.index << " of the stream holds no image\n";
-    if (!WritePng(PagePng(dir, page.index), width, height, rgb)) {
-      err << "ERROR: cannot write " << PagePng(dir, page.index).string() << "\n";
-      return false;
-    }
-    ++written;
+    if (out.images == 0) err << "INFO: page " << page.index << " of the stream holds no image\n";
+    if (!onPage(out)) return false;
   }
-  *pWritten = written;
   return true;
+}
+
+bool WritePclXlPagePng(const PclXlPage& page, const std::filesystem::path& file) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(page.width);
+  image.height = static_cast<png_uint_32>(page.height);
+  image.format = page.colour ? PNG_FORMAT_RGB : PNG_FORMAT_GRAY;
+  std::vector<unsigned char> grey;
+  if (!page.colour) {
+    grey.resize(page.rgb.size() / 3);
+    for (size_t i = 0; i < grey.size(); ++i) grey[i] = page.rgb[3 * i];
+  }
+  const bool ok = png_image_write_to_file(&image, file.string().c_str(), 0, page.colour ? page.rgb.data() : grey.data(),
+                                          0, nullptr) != 0;
+  png_image_free(&image);
+  return ok;
+}
+
+bool PclXlPagePngs(const std::string& job, const std::filesystem::path& dir, int* pWritten, std::ostream& err) {
+  int written = 0;
+  const bool ok = ComposePclXlPages(
+      job,
+      [&](const PclXlPage& page) {
+        if (!WritePclXlPagePng(page, PagePng(dir, page.index))) {
+          err << "ERROR: cannot write " << PagePng(dir, page.index).string() << "\n";
+          return false;
+        }
+        ++written;
+        return true;
+      },
+      err);
+  *pWritten = written;
+  return ok;
+}
+
+std::string JobLanguage(const std::string& job) {
+  const std::string key = "@PJL ENTER LANGUAGE=";
+  const size_t at = job.find(key);
+  if (at == std::string::npos) return {};
+  size_t end = at + key.size();
+  while (end < job.size() && std::isalnum(static_cast<unsigned char>(job[end]))) ++end;
+  return job.substr(at + key.size(), end - at - key.size());
 }
 
 int RunPrint(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -20,12 +21,40 @@ extern const char kPrintUsage[];
 // error (an unknown option or value, named in the ERROR: line).
 int RunPrint(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// The images of a PCL XL stream (a raster printer's pages) drawn into page
-// bitmaps at the stream's resolution, each at its cursor and page origin,
-// scaled to its destination size, written as dir/page001.png, ...: what the
-// printer receives. False, with an ERROR: line, when the stream does not
-// decode or an image does not rebuild; pages without images are white,
-// with an INFO: line.
+// The language a job enters ("POSTSCRIPT", "PCLXL"), empty when none.
+std::string JobLanguage(const std::string& job);
+
+// A page of a raster printer's PCL XL stream as the printer receives it:
+// the stream's images drawn into a white bitmap of the page's media at the
+// stream's resolution, each at its cursor plus the page origin, scaled to
+// its destination size.
+struct PclXlPage {
+  int index = 0;  // from 1, in the stream's order
+  long width = 0, height = 0;
+  // The page origin (the last SetPageOrigin before the page's first image,
+  // in pixels): where the printer puts the driver's pixel (0, 0), the
+  // corner of the printable area.
+  long originX = 0, originY = 0;
+  int images = 0;
+  bool colour = false;  // an image in RGB
+  std::vector<unsigned char> rgb;  // top row first, 3 bytes a pixel
+};
+
+// Composes the pages of a PCL XL stream one after the other, handing each
+// to onPage (which returns false to stop). False, with an ERROR: line, when
+// the stream does not decode, an image does not rebuild or onPage stopped;
+// pages without images are white, with an INFO: line.
+bool ComposePclXlPages(const std::string& stream, const std::function<bool(const PclXlPage&)>& onPage,
+                       std::ostream& err);
+
+// Writes a composed page as a PNG file (grey when it holds no colour
+// image); false when the file cannot be written.
+bool WritePclXlPagePng(const PclXlPage& page, const std::filesystem::path& file);
+
+// The pages of a PCL XL stream composed as above, written as
+// dir/page001.png, ...: what the printer receives. False, with an ERROR:
+// line, when the stream does not decode, an image does not rebuild or a
+// file cannot be written.
 bool PclXlPagePngs(const std::string& stream, const std::filesystem::path& dir, int* pWritten, std::ostream& err);
 
 }  // namespace zvgdi

@@ -1,35 +1,33 @@
-// Peak resident memory of a process printing one page of the demo document
-// on the raster demo printer (600 dpi, on the printer's default paper,
-// Letter: the page is buffered by the job and drawn band by band by the
-// render module through the stand-in main feature set, then written as a PNG
-// file). Each measurement is a zvgdi process of
-// its own in a fresh state folder; its peak comes from wait4's ru_maxrss.
+// Peak resident memory of a process printing the colour demo page on the
+// raster demo printer at 600 dpi (the printer's default paper, Letter) with
+// the platform's default bitmap limit: the main feature set renders the
+// page into the job's page bitmap (a 24-bit Letter page is larger than the
+// limit, so it is drawn band by band) and sends it to the PCL XL module as
+// images in the stream. Each measurement is a zvgdi process of its own on
+// one state folder; its peak comes from wait4's ru_maxrss.
 //
-// Target: the renderer's share at most 32 MB (of a 64 MB goal for the whole
-// print path). Three processes are measured on the same driver:
-//   baseline_MB    a document of no pages on the raster printer (the
-//                  process, the driver and its modules loaded)
-//   vector_page_MB the same page on a printer of the same settings not in
-//                  raster mode (the graphics engine's part: fonts, drawing
-//                  calls, the driver's records), nothing rendered
-//   peak_MB        the page on the raster printer
-// render_share_MB is peak_MB less vector_page_MB: what buffering the page,
-// rendering it band by band and writing the PNG file add; path_share_MB is
-// peak_MB less baseline_MB.
+// Targets, reported as counters:
+//   peak_MB                 one page: at most target_MB (64 MB)
+//   pages_100_over_10       the peak of 100 pages over that of 10 pages: at
+//                           most target_growth (1.1), as a page's memory is
+//                           given back when it is sent
+// and for reference baseline_MB, a document of no pages on the same printer
+// (the process, the driver and its modules loaded).
 //
 // A child's ru_maxrss is never below the resident size of its parent at the
 // fork, so the launcher's own size is reported too: a peak above it is the
 // child's own.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,27 +36,30 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kPrinter[] = "Morvade Raster Printer";
-constexpr char kVectorPrinter[] = "Morvade Vector Printer";
-constexpr double kTargetShareMb = 32.0;
+constexpr double kTargetMb = 64.0;
+constexpr double kTargetGrowth = 1.1;
 
-// Runs a built tool with ZV_STATE_DIR set, its output discarded; the child's
-// peak resident size in kilobytes, or -1 when it did not run or failed.
-long RunTool(const std::string& tool, const std::vector<std::string>& args, const fs::path& stateDir) {
+// Runs a built tool with ZV_STATE_DIR set and no ZV_GLOBALBLOCKLIMIT, its
+// output into a file (errors discarded); the child's peak resident size in kilobytes, or -1 when it did
+// not run or failed.
+long RunTool(const std::string& tool, const std::vector<std::string>& args, const fs::path& stateDir,
+             const fs::path& output = "/dev/null") {
   std::vector<std::string> argv{tool};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargv;
   for (std::string& a : argv) cargv.push_back(a.data());
   cargv.push_back(nullptr);
   const std::string stateEnv = "ZV_STATE_DIR=" + stateDir.string();
+  const std::string outPath = output.string();
   const pid_t pid = fork();
   if (pid < 0) return -1;
   if (pid == 0) {
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int devNull = open("/dev/null", O_WRONLY);
-    if (devNull >= 0) {
-      dup2(devNull, 1);
-      dup2(devNull, 2);
-    }
+    if (out >= 0) dup2(out, 1);
+    if (devNull >= 0) dup2(devNull, 2);
     putenv(const_cast<char*>(stateEnv.c_str()));
+    unsetenv("ZV_GLOBALBLOCKLIMIT");  // the platform's default limit
     execv(cargv[0], cargv.data());
     _exit(127);
   }
@@ -77,6 +78,21 @@ long OwnResidentKb() {
   return 0;
 }
 
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The job file zvgdi names in its output ("Document 1 printed as job N: ...
+// in FILE."), empty when none.
+std::string JobFile(const std::string& output) {
+  const size_t at = output.find("Document 1 printed as job ");
+  if (at == std::string::npos) return {};
+  const size_t in = output.find(" in ", at), end = output.find(".\n", at);
+  if (in == std::string::npos || end == std::string::npos) return {};
+  return output.substr(in + 4, end - in - 4);
+}
+
 struct StateDir {
   fs::path path;
   StateDir() {
@@ -89,39 +105,46 @@ struct StateDir {
   }
 };
 
-// state.range(0): colour mode 0 (24-bit pages) or 2 (8-bit grey pages).
 void BM_RasterPagePeakMemory(benchmark::State& state) {
   const std::string zvhost = std::string(ZV_TOOLS_DIR) + "/zvhost/zvhost";
   const std::string zvgdi = std::string(ZV_TOOLS_DIR) + "/zvgdi/zvgdi";
   StateDir dir;
   if (dir.path.empty()) return state.SkipWithError("no temporary state folder");
-  const std::string mode = std::to_string(state.range(0));
   if (RunTool(zvhost, {"demo"}, dir.path) < 0 ||
       RunTool(zvhost, {"add-printer", kPrinter, "--port", "FILE:", "--raster"}, dir.path) < 0 ||
-      RunTool(zvhost, {"add-printer", kVectorPrinter, "--port", "FILE:"}, dir.path) < 0 ||
-      RunTool(zvhost, {"settings", kPrinter, "set", "color-mode", mode, "save"}, dir.path) < 0 ||
-      RunTool(zvhost, {"settings", kVectorPrinter, "set", "color-mode", mode, "save"}, dir.path) < 0)
+      RunTool(zvhost, {"settings", kPrinter, "set", "color-mode", "0", "save"}, dir.path) < 0)
     return state.SkipWithError("the raster demo printer cannot be installed");
-  const std::string pages = (dir.path / "pages").string();
-  long baselineKb = 0, vectorKb = 0, pageKb = 0;
+  const fs::path output = dir.path / "zvgdi.out";
+  auto print = [&](int pages) {
+    return RunTool(zvgdi, {"--printer", kPrinter, "--pages", std::to_string(pages)}, dir.path, output);
+  };
+  long baselineKb = 0, pageKb = 0, tenKb = 0, hundredKb = 0;
   for (auto _ : state) {
-    baselineKb = RunTool(zvgdi, {"--printer", kPrinter, "--pages", "0", "--png-folder", pages}, dir.path);
-    vectorKb = RunTool(zvgdi, {"--printer", kVectorPrinter, "--pages", "1"}, dir.path);
-    pageKb = RunTool(zvgdi, {"--printer", kPrinter, "--pages", "1", "--png-folder", pages}, dir.path);
-    if (baselineKb < 0 || vectorKb < 0 || pageKb < 0) return state.SkipWithError("zvgdi failed");
+    baselineKb = print(0);
+    pageKb = print(1);
+    if (baselineKb < 0 || pageKb < 0) return state.SkipWithError("zvgdi failed");
+    // The page went out as images of the PCL XL stream.
+    const std::string job = JobFile(ReadFile(output));
+    const fs::path listing = dir.path / "listing.out";
+    if (job.empty() || RunTool(zvgdi, {"--pclxl-pages", job}, dir.path, listing) < 0 ||
+        ReadFile(listing).find("image ") == std::string::npos)
+      return state.SkipWithError("the raster page holds no image");
+    tenKb = print(10);
+    hundredKb = print(100);
+    if (tenKb < 0 || hundredKb < 0) return state.SkipWithError("zvgdi failed");
   }
-  if (!fs::exists(fs::path(pages) / "page001.png")) return state.SkipWithError("no page image was written");
   auto mb = [](long kb) { return static_cast<double>(kb) / 1024.0; };
   state.counters["peak_MB"] = mb(pageKb);
+  state.counters["target_MB"] = kTargetMb;
   state.counters["baseline_MB"] = mb(baselineKb);
-  state.counters["vector_page_MB"] = mb(vectorKb);
-  state.counters["render_share_MB"] = mb(pageKb - vectorKb);
-  state.counters["path_share_MB"] = mb(pageKb - baselineKb);
-  state.counters["target_share_MB"] = kTargetShareMb;
+  state.counters["pages_10_MB"] = mb(tenKb);
+  state.counters["pages_100_MB"] = mb(hundredKb);
+  state.counters["pages_100_over_10"] = tenKb > 0 ? static_cast<double>(hundredKb) / static_cast<double>(tenKb) : 0;
+  state.counters["target_growth"] = kTargetGrowth;
   state.counters["launcher_MB"] = mb(OwnResidentKb());
-  state.SetLabel(state.range(0) == 0 ? "24-bit colour page" : "8-bit grey page");
+  state.SetLabel("24-bit colour page, 600 dpi");
 }
-BENCHMARK(BM_RasterPagePeakMemory)->Arg(0)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RasterPagePeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

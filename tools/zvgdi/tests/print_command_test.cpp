@@ -146,9 +146,10 @@ std::string JpegBytes(unsigned width, unsigned height) {
   return bytes;
 }
 
-// Each option's effect, on the PCL XL printer (the pages as the stream
+// Each option's effect, on the PCL XL printer (the sheets as the stream
 // reader sees them and the job's PJL lines) and on the PostScript one (its
-// comments and page-device features). The test document has 2 pages.
+// comments and page-device features). The test document has 2 pages, which
+// make one sheet at number-up=2.
 TEST_F(PrintCommand, EachOptionShowsInThePrintedStream) {
   struct Case {
     std::vector<std::string> args;
@@ -161,6 +162,8 @@ TEST_F(PrintCommand, EachOptionShowsInThePrintedStream) {
     const char* pjl;
     // PostScript: texts of the PostScript part.
     std::vector<const char*> ps;
+    // The sheets the two pages make (PCL XL pages, PostScript %%Pages).
+    size_t sheets = 2;
   };
   const Case cases[] = {
       {{}, "LETTER", 0, "simplex", 1, "@PJL SET COPIES=1\r\n", {"/PageSize [612 792]", "*Duplex None", "<</NumCopies 1>>"}},
@@ -168,7 +171,7 @@ TEST_F(PrintCommand, EachOptionShowsInThePrintedStream) {
       {{"-o", "sides=two-sided-long-edge"}, "LETTER", 0, "duplex 1", 1, "DUPLEX ON;", {"*Duplex DuplexNoTumble"}},
       {{"-o", "sides=two-sided-short-edge"}, "LETTER", 0, "duplex 0", 1, "DUPLEX ON;", {"*Duplex DuplexTumble"}},
       {{"-o", "number-up=2"}, "LETTER", 1, "simplex", 1, "@PJL SET KPAGESPERSHEET=2 \r\n",
-       {"@PJL SET KPAGESPERSHEET=2 \r\n", "%%PageOrientation: Landscape"}},
+       {"@PJL SET KPAGESPERSHEET=2 \r\n", "%%PageOrientation: Landscape"}, 1},
       {{"-o", "media=A4"}, "A4", 0, "simplex", 1, "@PJL SET KPAGESPERSHEET=1 \r\n", {"/PageSize [595 842]"}},
       {{"-o", "media=A3 media=letter"}, "LETTER", 0, "simplex", 1, "@PJL SET COPIES=1\r\n",
        {"/PageSize [612 792]"}},
@@ -188,7 +191,7 @@ TEST_F(PrintCommand, EachOptionShowsInThePrintedStream) {
     const pxldec::Result r = pxldec::Decode(xl.job);
     ASSERT_TRUE(r.ok) << pxldec::Listing(r);
     const std::vector<pxldec::PageSummary> pages = pxldec::Pages(r);
-    ASSERT_EQ(pages.size(), 2u) << pxldec::PageListing(r);
+    ASSERT_EQ(pages.size(), c.sheets) << pxldec::PageListing(r);
     for (const pxldec::PageSummary& p : pages) {
       EXPECT_EQ(p.media, std::string("\"") + c.media + "\"");
       EXPECT_EQ(p.orientation, c.orientation);
@@ -204,7 +207,7 @@ TEST_F(PrintCommand, EachOptionShowsInThePrintedStream) {
     const Printed ps = Print(args);
     ASSERT_EQ(ps.code, 0) << ps.err;
     const std::string part = pstest::UnquoteBinary(pstest::ExtractPostScript(ps.job)).value_or("");
-    ASSERT_NE(part.find("%%Pages: 2\n"), std::string::npos) << part.substr(0, 800);
+    ASSERT_NE(part.find("%%Pages: " + std::to_string(c.sheets) + "\n"), std::string::npos) << part.substr(0, 800);
     for (const char* text : c.ps) EXPECT_NE(ps.job.find(text), std::string::npos) << text << "\n" << part.substr(0, 3000);
   }
 }

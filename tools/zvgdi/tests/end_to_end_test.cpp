@@ -1,0 +1,390 @@
+// The built-in test document printed with `zvgdi print` on the three demo
+// printers, through the whole path (the engine stand-in's calls, the
+// rendering core, the main feature set, the PDL module, the spooler's job),
+// and the job files judged from outside: their PJL framing, Ghostscript on
+// the PostScript part, our PCL XL decoder on the vector and the raster job,
+// and the raster job's page against Ghostscript's rendering of the same
+// document.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "gdi_host.h"
+#include "install_step.h"
+#include "pdl/pclxl_decode/pclxl_decoder.h"
+#include "pdl/ps_decode/ps_job_reader.h"
+#include "print_command.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kUel[] = "\x1B%-12345X";
+constexpr int kDpi = 300;
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool GhostscriptPresent() { return std::system("gs --version > /dev/null 2>&1") == 0; }
+
+// The PostScript part of a job as the printer's interpreter gets it: the
+// bytes after the "@PJL ENTER LANGUAGE=" line up to the universal exit that
+// closes it. A part that starts with the switch to the tagged binary
+// protocol (0x01 'M') has its quoting undone, as a printer that speaks the
+// protocol does; Ghostscript does not.
+std::optional<std::string> PostScriptPart(const std::string& job) {
+  const size_t enter = job.find("@PJL ENTER LANGUAGE=");
+  if (enter == std::string::npos) return std::nullopt;
+  const size_t start = job.find('\n', enter);
+  if (start == std::string::npos) return std::nullopt;
+  const size_t end = job.find(kUel, start);
+  if (end == std::string::npos) return std::nullopt;
+  std::string part = job.substr(start + 1, end - start - 1);
+  if (part.compare(0, 2, "\x01M") != 0) return part;
+  return pstest::UnquoteBinary(part.substr(2));
+}
+
+// Ghostscript's run over a PostScript text: its exit status, what it
+// printed and the pages it wrote as PNG files (24-bit, no anti-aliasing).
+struct GhostscriptRun {
+  int status = -1;
+  std::string output;
+  std::vector<fs::path> pages;
+};
+GhostscriptRun RunGhostscript(const std::string& ps, const fs::path& dir) {
+  GhostscriptRun run;
+  fs::create_directories(dir);
+  const fs::path file = dir / "part.ps";
+  std::ofstream(file, std::ios::binary) << ps;
+  const std::string cmd = "gs -dSAFER -dBATCH -dNOPAUSE -q -sDEVICE=png16m -r" + std::to_string(kDpi) +
+                          " -dTextAlphaBits=1 -dGraphicsAlphaBits=1 -sOutputFile='" + (dir / "gs%03d.png").string() +
+                          "' '" + file.string() + "' 2>&1";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return run;
+  char buf[4096];
+  for (size_t got; (got = std::fread(buf, 1, sizeof buf, p)) > 0;) run.output.append(buf, got);
+  const int status = ::pclose(p);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  for (int n = 1;; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "gs%03d.png", n);
+    if (!fs::exists(dir / name)) break;
+    run.pages.push_back(dir / name);
+  }
+  return run;
+}
+
+struct Rgb {
+  unsigned width = 0, height = 0;
+  std::vector<unsigned char> pixels;
+};
+Rgb ReadPng(const fs::path& file) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  Rgb rgb;
+  if (!png_image_begin_read_from_file(&image, file.string().c_str())) return rgb;
+  image.format = PNG_FORMAT_RGB;
+  rgb.pixels.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.pixels.data(), 0, nullptr)) return {};
+  rgb.width = image.width;
+  rgb.height = image.height;
+  return rgb;
+}
+
+// The three jobs, printed once for the suite at 300 dpi on each printer's
+// default paper (Letter), the raster printer in colour.
+struct Jobs {
+  std::string vector, postscript, raster;
+  std::string log;  // what zvgdi print reported, for failures
+};
+const Jobs* g_jobs = nullptr;
+
+class EndToEnd : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static Jobs jobs;
+    g_jobs = &jobs;
+    std::ostringstream out, err;
+    ASSERT_EQ(zvhost::Run({"demo"}, out, err), 0) << err.str();
+    if (!zvhost::IsRasterMode(zvhost::kDemoPrinterRaster)) {
+      ASSERT_EQ(zvhost::Run({"add-printer", zvhost::kDemoPrinterRaster, "--port", "FILE:", "--raster"}, out, err), 0)
+          << err.str();
+    }
+    ASSERT_EQ(zvhost::Run({"settings", zvhost::kDemoPrinterRaster, "set", "color-mode", "0", "save"}, out, err), 0)
+        << err.str();
+    const fs::path file = Dir() / "job.prn";
+    auto print = [&](const char* printer, std::string* pJob) {
+      std::ostringstream pout, perr;
+      const int rc = zvgdi::Run({"print", "-d", printer, "-o", "printer-resolution=" + std::to_string(kDpi) + "dpi",
+                                 "--output", file.string()},
+                                pout, perr);
+      jobs.log += std::string(printer) + ":\n" + perr.str();
+      ASSERT_EQ(rc, 0) << perr.str();
+      *pJob = ReadFile(file);
+    };
+    fs::create_directories(Dir());
+    print(zvhost::kDemoPrinterPclXl, &jobs.vector);
+    print(zvhost::kDemoPrinterPostScript, &jobs.postscript);
+    print(zvhost::kDemoPrinterRaster, &jobs.raster);
+  }
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    fs::remove_all(Dir(), ec);
+  }
+  static fs::path Dir() { return fs::temp_directory_path() / ("zvgdi_e2e_" + std::to_string(::getpid())); }
+  void SetUp() override {
+    ASSERT_NE(g_jobs, nullptr);
+    ASSERT_FALSE(g_jobs->vector.empty() || g_jobs->postscript.empty() || g_jobs->raster.empty()) << g_jobs->log;
+  }
+};
+
+// Every job starts with the universal exit and the job header's "@PJL"
+// lines up to the one that enters the language, and ends with the
+// universal exit.
+TEST_F(EndToEnd, EveryJobIsFramedByTheUniversalExitAndItsPjlHeader) {
+  const std::map<std::string, const std::string*> jobs = {
+      {"PCLXL", &g_jobs->vector}, {"POSTSCRIPT", &g_jobs->postscript}, {"PCLXL raster", &g_jobs->raster}};
+  for (const auto& [language, pJob] : jobs) {
+    SCOPED_TRACE(language);
+    const std::string& job = *pJob;
+    ASSERT_EQ(job.compare(0, 9, kUel), 0) << job.substr(0, 40);
+    ASSERT_GE(job.size(), 18u);
+    EXPECT_EQ(job.compare(job.size() - 9, 9, kUel), 0) << job.substr(job.size() - 80);
+    // The header: lines of PJL commands, the first a JOB line, the last
+    // entering the job's language.
+    std::istringstream header(job.substr(9, job.find('\n', job.find("@PJL ENTER LANGUAGE=")) - 9));
+    std::string line, last;
+    int lines = 0;
+    while (std::getline(header, line)) {
+      EXPECT_EQ(line.compare(0, 5, "@PJL "), 0) << line;
+      if (lines++ == 0) {
+        EXPECT_EQ(line.compare(0, 14, "@PJL JOB NAME="), 0) << line;
+      }
+      last = line;
+    }
+    EXPECT_GE(lines, 3);
+    const std::string enter = "@PJL ENTER LANGUAGE=" + language.substr(0, language.find(' '));
+    EXPECT_EQ(last.compare(0, enter.size(), enter), 0) << last;
+  }
+}
+
+// Ghostscript runs the PostScript part as the printer's interpreter gets it
+// without an error and prints the document's two pages.
+TEST_F(EndToEnd, GhostscriptPrintsThePostScriptPartsTwoPages) {
+  if (!GhostscriptPresent()) {
+    if (std::getenv("CI")) FAIL() << "Ghostscript (gs) is missing";
+    GTEST_SKIP() << "Ghostscript (gs) is missing";
+  }
+  const std::optional<std::string> part = PostScriptPart(g_jobs->postscript);
+  ASSERT_TRUE(part) << "no PostScript part";
+  EXPECT_EQ(part->compare(0, 15, "%!PS-Adobe-3.0\n"), 0) << part->substr(0, 40);
+  const GhostscriptRun run = RunGhostscript(*part, Dir() / "ps");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.find("rror"), std::string::npos) << run.output;
+  EXPECT_EQ(run.pages.size(), 2u) << run.output;
+}
+
+// Operators of a decoded stream by name, per page (0 outside pages).
+std::map<int, std::map<std::string, int>> OperatorsByPage(const pxldec::Result& r) {
+  std::map<int, std::map<std::string, int>> ops;
+  int page = 0, pages = 0;
+  for (const pxldec::Item& it : r.items) {
+    if (it.kind != pxldec::Item::Kind::kOperator) continue;
+    const char* name = pxldec::OperatorName(it.op);
+    const std::string op = name ? name : "?";
+    if (op == "BeginPage") page = ++pages;
+    ++ops[page][op];
+    if (op == "EndPage") page = 0;
+  }
+  return ops;
+}
+
+// Our decoder reads both PCL XL jobs to their end in strict mode: one
+// session of two Letter pages; the vector job draws the document's text,
+// lines, rectangles and image with their own operators, the raster job
+// sends each page as images only, which rebuild and cover the page's
+// printable area.
+TEST_F(EndToEnd, TheDecoderReadsBothPclXlJobsToTheEnd) {
+  for (const bool raster : {false, true}) {
+    SCOPED_TRACE(raster ? "raster" : "vector");
+    const std::string& job = raster ? g_jobs->raster : g_jobs->vector;
+    const pxldec::Result r = pxldec::Decode(job);
+    ASSERT_TRUE(r.ok) << "at " << r.error.offset << ": " << r.error.rule;
+    const std::map<int, std::map<std::string, int>> ops = OperatorsByPage(r);
+    ASSERT_TRUE(ops.count(0));
+    const std::map<std::string, int>& outside = ops.at(0);
+    for (const char* op : {"BeginSession", "OpenDataSource", "CloseDataSource", "EndSession"})
+      EXPECT_EQ(outside.count(op) ? outside.at(op) : 0, 1) << op;
+    // The session closes the stream: only the universal exit and the
+    // header's end follow it.
+    EXPECT_EQ(r.items.back().kind, pxldec::Item::Kind::kExit);
+    const std::vector<pxldec::PageSummary> pages = pxldec::Pages(r);
+    ASSERT_EQ(pages.size(), 2u) << pxldec::PageListing(r);
+    for (const pxldec::PageSummary& p : pages) {
+      EXPECT_EQ(p.media, "\"LETTER\"");
+      EXPECT_EQ(p.orientation, 0);
+    }
+    const std::vector<pxldec::Raster> rasters = pxldec::Rasters(r, job);
+    for (int page = 1; page <= 2; ++page) {
+      SCOPED_TRACE(page);
+      ASSERT_TRUE(ops.count(page));
+      const std::map<std::string, int>& on = ops.at(page);
+      auto count = [&](const char* op) { return on.count(op) ? on.at(op) : 0; };
+      int images = 0;
+      for (const pxldec::Raster& ras : rasters)
+        if (ras.page == page && !ras.pattern) {
+          EXPECT_TRUE(ras.ok) << "image at " << ras.offset << ": " << ras.error.rule;
+          ++images;
+        }
+      if (!raster) {
+        // The heading and the paragraph's lines, the five rules, the
+        // filled and outlined rectangles, the two images.
+        EXPECT_GE(count("Text"), 5);
+        EXPECT_GE(count("LinePath"), 5);
+        EXPECT_GE(count("Rectangle"), 6);
+        EXPECT_EQ(images, 2);
+        continue;
+      }
+      for (const char* op : {"Text", "LinePath", "Rectangle", "BezierPath", "PaintPath"}) EXPECT_EQ(count(op), 0) << op;
+      EXPECT_GE(images, 1);
+    }
+  }
+  // The raster pages' images tile the printable area (4.2 mm in from every
+  // edge of Letter, at 300 dpi about 2452 x 3201 pixels) and carry the
+  // document's ink.
+  std::ostringstream err;
+  int composed = 0;
+  ASSERT_TRUE(zvgdi::ComposePclXlPages(
+      g_jobs->raster,
+      [&](const zvgdi::PclXlPage& page) {
+        ++composed;
+        EXPECT_EQ(page.width, 2550);
+        EXPECT_EQ(page.height, 3300);
+        EXPECT_TRUE(page.colour);
+        EXPECT_NEAR(page.originX, 4.2 / 25.4 * kDpi, 2);
+        EXPECT_NEAR(page.originY, 4.2 / 25.4 * kDpi, 2);
+        long dark = 0, outside = 0;
+        for (long y = 0; y < page.height; ++y)
+          for (long x = 0; x < page.width; ++x) {
+            const unsigned char* p = &page.rgb[(static_cast<size_t>(y) * page.width + x) * 3];
+            if (p[0] + p[1] + p[2] >= 3 * 128) continue;
+            ++dark;
+            const bool in = x >= page.originX && x < page.width - page.originX && y >= page.originY &&
+                            y < page.height - page.originY;
+            if (!in) ++outside;
+          }
+        EXPECT_GT(dark, 100000) << "page " << page.index;
+        EXPECT_EQ(outside, 0) << "page " << page.index;
+        return true;
+      },
+      err))
+      << err.str();
+  EXPECT_EQ(composed, 2);
+}
+
+// A rectangle of a page bitmap, right and bottom edges excluded.
+struct Box {
+  long left, top, right, bottom;
+  bool Holds(long x, long y) const { return x >= left && x < right && y >= top && y < bottom; }
+};
+
+// The share of a page's pixels (outside the boxes left out) in which two
+// page bitmaps of one size differ by more than 64 levels in a channel; the
+// first's red and blue swapped when asked.
+double DifferingShare(const std::vector<unsigned char>& a, const Rgb& b, const std::vector<Box>& leftOut,
+                      bool swapRedBlue) {
+  long differ = 0, total = 0;
+  for (long y = 0; y < static_cast<long>(b.height); ++y)
+    for (long x = 0; x < static_cast<long>(b.width); ++x) {
+      if (std::any_of(leftOut.begin(), leftOut.end(), [&](const Box& box) { return box.Holds(x, y); })) continue;
+      const size_t i = (static_cast<size_t>(y) * b.width + static_cast<size_t>(x)) * 3;
+      const int red = a[i + (swapRedBlue ? 2 : 0)], blue = a[i + (swapRedBlue ? 0 : 2)];
+      ++total;
+      if (std::abs(red - b.pixels[i]) > 64 || std::abs(a[i + 1] - b.pixels[i + 1]) > 64 ||
+          std::abs(blue - b.pixels[i + 2]) > 64)
+        ++differ;
+    }
+  return total ? static_cast<double>(differ) / static_cast<double>(total) : 1;
+}
+
+// The raster job's colour pages, decoded, agree with Ghostscript's
+// rendering of the PostScript job of the same document at the same
+// resolution (both without anti-aliasing).
+//
+// Tolerance: at most 1% of the pixels differ by more than 64 levels (a
+// page of the demo document differs in about 0.25%; with red and blue
+// swapped in about 5%). The two paths rasterise on their own: a 1-pixel
+// rule or outline and the edge of a fill may land a pixel apart, glyph
+// edges are shaped by two font rasterisers, and the raster pages' colour
+// strips go out as JPEG, which blurs edges and thin lines. Left
+// out: the two figures stroked with the dashed geometric pen (the raster
+// path draws that pen 1 pixel wide where the PostScript one keeps its
+// width) and the hatched fill (the two paths scale the hatch pattern
+// differently); each must still carry ink.
+TEST_F(EndToEnd, RasterPagesAgreeWithGhostscriptsRenderingOfThePostScriptJob) {
+  if (!GhostscriptPresent()) {
+    if (std::getenv("CI")) FAIL() << "Ghostscript (gs) is missing";
+    GTEST_SKIP() << "Ghostscript (gs) is missing";
+  }
+  const std::optional<std::string> part = PostScriptPart(g_jobs->postscript);
+  ASSERT_TRUE(part);
+  const GhostscriptRun run = RunGhostscript(*part, Dir() / "compare");
+  ASSERT_EQ(run.pages.size(), 2u) << run.output;
+  std::ostringstream err;
+  int compared = 0;
+  ASSERT_TRUE(zvgdi::ComposePclXlPages(
+      g_jobs->raster,
+      [&](const zvgdi::PclXlPage& page) {
+        SCOPED_TRACE(page.index);
+        const Rgb gs = ReadPng(run.pages.at(static_cast<size_t>(page.index - 1)));
+        EXPECT_EQ(gs.width, static_cast<unsigned>(page.width));
+        EXPECT_EQ(gs.height, static_cast<unsigned>(page.height));
+        if (gs.width != static_cast<unsigned>(page.width) || gs.height != static_cast<unsigned>(page.height))
+          return false;
+        ++compared;
+        // The demo drawing's unit, as the document measures its printable
+        // area; the boxes in page pixels, with the pen's width around.
+        const long m = std::min(page.width - 2 * page.originX, page.height - 2 * page.originY) / 20;
+        const long pen = m / 10 + 4;
+        auto box = [&](long l, long t, long r, long b) {
+          return Box{page.originX + l - pen, page.originY + t - pen, page.originX + r + pen, page.originY + b + pen};
+        };
+        const std::vector<Box> leftOut = {box(6 * m, 5 * m, 10 * m, 8 * m), box(11 * m, 5 * m, 15 * m, 8 * m),
+                                          box(m, 9 * m, 7 * m, 12 * m)};
+        for (const Box& b : leftOut) {
+          long ink = 0;
+          for (long y = b.top; y < b.bottom; ++y)
+            for (long x = b.left; x < b.right; ++x) {
+              const unsigned char* p = &page.rgb[(static_cast<size_t>(y) * page.width + x) * 3];
+              ink += p[0] + p[1] + p[2] < 3 * 192;
+            }
+          EXPECT_GT(ink, 1000) << "box at " << b.left << "," << b.top;
+        }
+        const double share = DifferingShare(page.rgb, gs, leftOut, false);
+        EXPECT_LE(share, 0.01) << "red and blue swapped: " << DifferingShare(page.rgb, gs, leftOut, true);
+        return true;
+      },
+      err))
+      << err.str();
+  EXPECT_EQ(compared, 2);
+}
+
+}  // namespace
