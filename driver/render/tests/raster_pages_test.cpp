@@ -19,7 +19,9 @@
 
 #include "job_module_test_support.h"
 #include "user_driver_test_support.h"
+#include "platform/fs.h"
 #include "platform/settings.h"
+#include "platform/strings.h"
 #include "platform/wingdi.h"
 #include "platform/wingdi_print.h"
 
@@ -396,6 +398,50 @@ TEST_F(RasterPagesTest, AGreyPageStaysWholeAndGoesOutAsHalftonedStrips) {
   for (long y = 1800; y < 2300; ++y)
     for (long x = 400; x < 2400; ++x) text += page.Dark(x, y);
   EXPECT_GT(text, 12000u);
+}
+
+// With the setup's bit 2 of +48 and its folder at +52, every raster page is
+// also written as a bitmap file, page001.bmp on; without the bit none is.
+TEST_F(RasterPagesTest, PageBitmapFilesAreWrittenOnlyWhenTheSetupAsksForThem) {
+  constexpr char kFolder[] = "C:\\zvpages";
+  ASSERT_TRUE(CreateDirectoryA(kFolder, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+  static_assert(sizeof kFolder <= sizeof setup.abPdlSettings52);
+  std::memcpy(setup.abPdlSettings52, kFolder, sizeof kFolder);
+  const std::string page1 = std::string(kFolder) + "\\page001.bmp";
+  const std::string page2 = std::string(kFolder) + "\\page002.bmp";
+  for (bool save : {false, true}) {
+    SCOPED_TRACE(save ? "saved" : "not saved");
+    DeleteFileA(page1.c_str());
+    DeleteFileA(page2.c_str());
+    setup.dwRasterFlags = save ? (1u | 4u) : 1u;
+    StoreSetup();
+    const std::vector<Bitmaps> pages = PrintPages(2, [](HDC h, int) { DrawScene(h); });
+    EXPECT_EQ(pages.size(), 2u);
+    EXPECT_EQ(GetFileAttributesA(page1.c_str()) != INVALID_FILE_ATTRIBUTES, save);
+    EXPECT_EQ(GetFileAttributesA(page2.c_str()) != INVALID_FILE_ATTRIBUTES, save);
+    if (!save) continue;
+    // The 8-bit page as it was before halftoning: headers, 256 colours and
+    // the rows.
+    const std::string bytes = mdtest::ReadHostFile(zv::fs::ToHostPath(zv::Utf8ToUtf16(page1)));
+    ASSERT_GE(bytes.size(), 54u);
+    auto Read32 = [&](size_t at) {
+      uint32_t v;
+      std::memcpy(&v, bytes.data() + at, 4);
+      return v;
+    };
+    EXPECT_EQ(bytes.substr(0, 2), "BM");
+    const uint32_t rowBytes = kPageWidth;  // 8 bits a pixel, 4800 is a multiple of 4
+    EXPECT_EQ(Read32(10), 54u + 4u * 256u);
+    EXPECT_EQ(Read32(2), Read32(10) + rowBytes * kPageRows);
+    EXPECT_EQ(bytes.size(), Read32(2));
+    EXPECT_EQ(static_cast<int32_t>(Read32(18)), kPageWidth);
+    EXPECT_EQ(static_cast<int32_t>(Read32(22)), kPageRows);
+    EXPECT_EQ(bytes[28], 8);
+    EXPECT_EQ(Read32(46), 256u);
+  }
+  DeleteFileA(page1.c_str());
+  DeleteFileA(page2.c_str());
+  RemoveDirectoryA(kFolder);
 }
 
 }  // namespace
