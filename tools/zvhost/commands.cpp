@@ -44,7 +44,7 @@ constexpr const char* kUsage =
     "        When the driver is installed, the printer's data is set up as the driver's\n"
     "        install does it: setup record, standard modules, default DEVMODE.\n"
     "        With --raster its setup record asks for raster mode: the pages are drawn\n"
-    "        into page bitmaps (zvgdi --png-folder writes them as PNG files).\n"
+    "        into page bitmaps and sent to the printer as images.\n"
     "        Adding a printer whose install was cut short completes it. Names with\n"
     "        line breaks or other control characters, of blanks only, or not valid\n"
     "        UTF-8 are refused.\n"

@@ -38,7 +38,6 @@ constexpr const char* kDriverModules[] = {
     "VQWM84RE.DLL", "VQPO84RE.DLL", "VQPF84RE.DLL", "VQSP84RE.DLL",  // the feature modules
     "vqDiscover.dll",                                                // the SNMP library
     "VQPLSWIP.DLL",  // the IPv6 address library, loaded by full path from the driver folder
-    "ZvStandInFS.DLL",  // the stand-in main feature set, which VQFS84RE hands its main feature set to
 };
 
 // Whether the printer's driver is installed.

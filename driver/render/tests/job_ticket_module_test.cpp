@@ -15,7 +15,7 @@
 namespace {
 
 constexpr char kTicketFile[] = "ZvTicketPdl.DLL";
-constexpr char kStandInFile[] = "ZvStandInFS.DLL";
+constexpr char kUiFeatureFile[] = "VQFS84RE.DLL";
 
 void CopyOnce(const char* file, const std::string& from) {
   const std::u16string target = mdtest::DriverFolder() + std::u16string(file, file + std::strlen(file));
@@ -52,9 +52,9 @@ class JobTicketModuleTest : public jobtest::JobModuleTest {
   void SetUp() override {
     jobtest::JobModuleTest::SetUp();
     if (HasFatalFailure()) return;
-    CopyOnce(kStandInFile, ZV_STANDIN_FS_PATH);
+    CopyOnce(kUiFeatureFile, std::string(ZV_MODULE_DIR) + "/" + kUiFeatureFile);
     CopyOnce(kTicketFile, ZV_PDL_TEST_TICKET_PATH);
-    Put("FeatureSet1", Record(kStandInFile, "CStandInMainFS", kModuleFlagStandard));
+    Put("FeatureSet1", Record(kUiFeatureFile, "CMainFeatureSet", kModuleFlagStandard));
     Put("PDL1", Record(kTicketFile, "CTicketPdl", jobtest::kPdlId));
     Put("Render1", Record(jobtest::kPdlFile, "CTestRender"));
   }

@@ -9,6 +9,7 @@
 // never changed by a clip.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "framework/debug.h"
 #include "framework/pdl_module_api.h"
@@ -20,6 +21,15 @@
 namespace {
 
 constexpr DWORD kPdMainPosterOn = 1u << 28;
+
+// The region field of a drawing record, which the records' 4-byte packing
+// may leave off a pointer's alignment.
+CApiObjRegion* LoadRegion(const void* pField) {
+  CApiObjRegion* p = nullptr;
+  std::memcpy(&p, pField, sizeof p);
+  return p;
+}
+void StoreRegion(void* pField, CApiObjRegion* p) { std::memcpy(pField, &p, sizeof p); }
 
 LONG Clamp32(int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
@@ -65,9 +75,9 @@ bool CMainFeatureSet::PosterCropRect(RECT* pCrop) {
   return true;
 }
 
-void CMainFeatureSet::ClipDrawing(RECT* pRect, bool bPlainRect, CApiObjRegion** ppClip, CallClip* pClip) {
-  pClip->ppField = ppClip;
-  pClip->pOriginal = ppClip ? *ppClip : nullptr;
+void CMainFeatureSet::ClipDrawing(RECT* pRect, bool bPlainRect, void* pClipField, CallClip* pClip) {
+  pClip->pField = pClipField;
+  pClip->pOriginal = pClipField ? LoadRegion(pClipField) : nullptr;
   pClip->pMade = nullptr;
 
   RECT rcCrop;
@@ -78,25 +88,25 @@ void CMainFeatureSet::ClipDrawing(RECT* pRect, bool bPlainRect, CApiObjRegion** 
       else
         ApplyRectangleRule(pRect, *pRect, rcCrop, true);
     }
-    if (ppClip) ClipCallRegion(rcCrop, true, pClip);
+    if (pClipField) ClipCallRegion(rcCrop, true, pClip);
   }
 
   RECT rcTab;
-  if (ppClip && TabClipActive() && TabClipRect(&rcTab)) ClipCallRegion(rcTab, false, pClip);
+  if (pClipField && TabClipActive() && TabClipRect(&rcTab)) ClipCallRegion(rcTab, false, pClip);
 }
 
 // The region of the record after this clip: the call's own region clipped
 // in place, a clipped copy of the job's region, or a new region of the clip
 // rectangle when the record has none.
 void CMainFeatureSet::ClipCallRegion(const RECT& rcClip, bool bPosterRule, CallClip* pClip) {
-  CApiObjRegion*& rField = *pClip->ppField;
-  if (pClip->pMade && rField == pClip->pMade) {
+  CApiObjRegion* pField = LoadRegion(pClip->pField);
+  if (pClip->pMade && pField == pClip->pMade) {
     ClipRegionBy(pClip->pMade, rcClip, bPosterRule);
     return;
   }
   CApiObjRegion* pMade = nullptr;
-  if (rField) {
-    pMade = MakeClippedCopy(rField, rcClip, bPosterRule);
+  if (pField) {
+    pMade = MakeClippedCopy(pField, rcClip, bPosterRule);
   } else {
     RECT rc = rcClip;
     // The poster's rule with an empty rectangle yields the crop rectangle.
@@ -104,13 +114,13 @@ void CMainFeatureSet::ClipCallRegion(const RECT& rcClip, bool bPosterRule, CallC
     pMade = MakeClipRegion(rc);
   }
   if (!pMade) return;
-  rField = pMade;
+  StoreRegion(pClip->pField, pMade);
   pClip->pMade = pMade;
 }
 
 void CMainFeatureSet::FinishClip(CallClip* pClip) {
   if (!pClip->pMade) return;
-  if (pClip->ppField) *pClip->ppField = pClip->pOriginal;
+  if (pClip->pField) StoreRegion(pClip->pField, pClip->pOriginal);
   delete pClip->pMade;
   pClip->pMade = nullptr;
 }

@@ -3,9 +3,11 @@
 // pages and band by band.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -182,6 +184,24 @@ TEST(MainFsDraw, Cases) {
            EXPECT_EQ(e.pClip, nullptr);
          }
          EXPECT_EQ(c.job.log, (Log{"render.RenderStretchBlt", "pdl.EmitStretchBlt(1)"}));
+       }},
+      {"poster clip of a record as the page buffer keeps it (4-byte packed, its region field off a pointer's "
+       "alignment): the module sees the clipped region, the record gets its own back",
+       [](Ctx& c) {
+         c.PosterOn();
+         c.SetShared({400, 600, 1000, 1200});
+         alignas(8) BYTE slot[sizeof(StretchBltEvent) + 4] = {};
+         auto* e = new (slot + 4) StretchBltEvent{};
+         ASSERT_NE(reinterpret_cast<uintptr_t>(&e->pClip) % alignof(CApiObjRegion*), 0u);
+         e->pClip = &c.shared;
+         c.fs.StretchBlt(1, e);
+         EXPECT_RECT(c.Seen(), (RECT{500, 700, 1000, 1200}));
+         CApiObjRegion* const pAfter = e->pClip;  // read as the record is packed
+         EXPECT_EQ(pAfter, &c.shared);
+         const RECT* pShared = c.shared.GetRectangle();
+         ASSERT_NE(pShared, nullptr);
+         EXPECT_RECT(*pShared, (RECT{400, 600, 1000, 1200}));
+         EXPECT_EQ(c.job.log, (Log{"pdl.EmitStretchBlt(1)"}));
        }},
       {"poster FillPath whose bounds lie outside the crop: the bounds become empty",
        [](Ctx& c) {

@@ -149,8 +149,12 @@ std::optional<DWORD> SetupRasterWord(const char16_t* pszPrinter) {
 TEST(ZvHost, RasterPrinterAsksForRasterModeInItsSetupRecord) {
   ASSERT_TRUE(OnTestStateFolder()) << zv::state::Folder();
   ASSERT_EQ(Host({"demo"}).code, 0);
-  // The stand-in main feature set goes into the driver folder with the driver.
+  // The driver's own main feature set (in VQFS84RE) draws the raster pages:
+  // it goes into the driver folder with the driver, and no other library
+  // stands in for it.
   EXPECT_TRUE(std::filesystem::is_regular_file(
+      zv::fs::ToHostPath(zv::spooler::DriverDirectory() + u"\\VQFS84RE.DLL")));
+  EXPECT_FALSE(std::filesystem::exists(
       zv::fs::ToHostPath(zv::spooler::DriverDirectory() + u"\\ZvStandInFS.DLL")));
   Result r = Host({"add-printer", "Raster Office", "--port", "FILE:", "--raster"});
   ASSERT_EQ(r.code, 0) << r.err;

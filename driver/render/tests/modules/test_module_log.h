@@ -36,3 +36,27 @@ inline constexpr char kZvTestSetLogPageSettingsExport[] = "ZvTestSetLogPageSetti
 // deleted. Null or empty: none.
 using PFN_ZV_TEST_SET_TICKET_VALUES = void (*)(const char* pszNames);
 inline constexpr char kZvTestSetTicketValuesExport[] = "ZvTestSetTicketValues";
+// What the PDL module received through each EmitBitBlt while a sink is set
+// (export "ZvTestSetBitBltSink"; null stops the recording): the destination
+// rectangle and source point, the source bitmap's format and a copy of the
+// source rows the call covers, taken at the time of the call (a feature set
+// reuses one bitmap for every band).
+struct ZvTestBitBlt {
+  int phase = 0;
+  long logLine = -1;  // index of the call's line in the log, -1 without a log
+  long left = 0, top = 0, width = 0, height = 0;  // destination
+  long srcX = 0, srcY = 0;
+  unsigned rop = 0;
+  bool sourceIsTarget = false;  // the source is the record's destination surface
+  bool hasSource = false;
+  long bitmapWidth = 0;
+  long bitmapHeight = 0;  // as stored: negative for a top-down bitmap
+  int bitCount = 0;
+  std::vector<unsigned> colors;  // colour table entries, 0x00RRGGBB
+  size_t stride = 0;             // bytes per copied row
+  long firstRow = 0;             // source row of the first copied row
+  std::vector<unsigned char> rows;  // the source rows [srcY, srcY + height) inside the bitmap, top row first
+};
+using ZvTestBitBltSink = std::vector<ZvTestBitBlt>;
+using PFN_ZV_TEST_SET_BITBLT_SINK = void (*)(ZvTestBitBltSink* pSink);
+inline constexpr char kZvTestSetBitBltSinkExport[] = "ZvTestSetBitBltSink";

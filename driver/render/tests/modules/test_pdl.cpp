@@ -1,10 +1,12 @@
 // A PDL module and a render module for the rendering core's tests.
 // GetClass makes "CTestPdl" and "CTestPdlB" (CApiPDL) and "CTestRender"
 // (CApiRender). Every call is logged; a PDL object writes a known line through
-// the job at each settings change. The render object copies and stretches
+// the job at each settings change, and hands what each EmitBitBlt receives
+// to the test's sink when one is set. The render object copies and stretches
 // pixels between the job's bitmaps (nearest pixel, converted to the
 // destination's format) and turns images a quarter turn; its other drawing
 // operations do nothing.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,9 +21,58 @@
 namespace {
 
 ZvTestLog* g_pLog = nullptr;
+ZvTestBitBltSink* g_pBitBltSink = nullptr;
 
 void Log(const std::string& line) {
   if (g_pLog) g_pLog->push_back(line);
+}
+
+// Records one EmitBitBlt in the sink: the rows of the source that the call
+// covers, top row first, as the bitmap stores them.
+void RecordBitBlt(INT nPhase, const BitBltEvent* pEvent) {
+  if (!g_pBitBltSink || !pEvent) return;
+  ZvTestBitBlt r;
+  r.phase = nPhase;
+  r.logLine = g_pLog ? static_cast<long>(g_pLog->size()) : -1;
+  r.left = pEvent->lDstLeft;
+  r.top = pEvent->lDstTop;
+  r.width = pEvent->lDstWidth;
+  r.height = pEvent->lDstHeight;
+  r.srcX = pEvent->ptSource.x;
+  r.srcY = pEvent->ptSource.y;
+  r.rop = pEvent->dwForeRop;
+  r.sourceIsTarget = pEvent->pSource && pEvent->pSource == pEvent->pTarget;
+  CApiObjBitmap* pSource = pEvent->pSource;
+  const BITMAPINFOHEADER* h = pSource ? pSource->GetBitmapInfo() : nullptr;
+  if (h) {
+    r.hasSource = true;
+    r.bitmapWidth = h->biWidth;
+    r.bitmapHeight = h->biHeight;
+    r.bitCount = h->biBitCount;
+    if (h->biBitCount <= 8) {
+      const RGBQUAD* pColors = pSource->GetColorTable();
+      DWORD n = h->biClrUsed ? h->biClrUsed : 1u << h->biBitCount;
+      if (n > 256) n = 256;
+      for (DWORD i = 0; pColors && i < n; ++i)
+        r.colors.push_back((static_cast<unsigned>(pColors[i].rgbRed) << 16) |
+                           (static_cast<unsigned>(pColors[i].rgbGreen) << 8) | pColors[i].rgbBlue);
+    }
+    const BYTE* pBits = static_cast<const BYTE*>(pSource->GetBits());
+    const long long rows = h->biHeight < 0 ? -static_cast<long long>(h->biHeight) : h->biHeight;
+    const long long first = std::max<long long>(pEvent->ptSource.y, 0);
+    const long long last = std::min<long long>(static_cast<long long>(pEvent->ptSource.y) + pEvent->lDstHeight, rows);
+    r.stride = pSource->GetStride();
+    r.firstRow = static_cast<long>(first);
+    const bool bHeld = static_cast<unsigned long long>(rows) * r.stride <= h->biSizeImage;
+    if (pBits && bHeld && r.stride > 0 && first < last) {
+      r.rows.resize(static_cast<size_t>(last - first) * r.stride);
+      for (long long y = first; y < last; ++y) {
+        const long long stored = h->biHeight > 0 ? rows - 1 - y : y;
+        std::memcpy(r.rows.data() + static_cast<size_t>(y - first) * r.stride, pBits + stored * r.stride, r.stride);
+      }
+    }
+  }
+  g_pBitBltSink->push_back(std::move(r));
 }
 
 class CTestPdl final : public CApiPDL {
@@ -53,7 +104,10 @@ class CTestPdl final : public CApiPDL {
   INT EmitEndDoc(INT nPhase) override { return Call("EmitEndDoc", nPhase); }
   INT EmitTextOut(INT nPhase, TextOutEvent*) override { return Call("EmitTextOut", nPhase); }
   INT EmitStretchBlt(INT nPhase, StretchBltEvent*, INT) override { return Call("EmitStretchBlt", nPhase); }
-  INT EmitBitBlt(INT nPhase, BitBltEvent*) override { return Call("EmitBitBlt", nPhase); }
+  INT EmitBitBlt(INT nPhase, BitBltEvent* pEvent) override {
+    RecordBitBlt(nPhase, pEvent);
+    return Call("EmitBitBlt", nPhase);
+  }
   INT EmitPatBlt(INT nPhase, PatBltEvent*) override { return Call("EmitPatBlt", nPhase); }
   INT EmitLineTo(INT nPhase, LineToEvent*) override { return Call("EmitLineTo", nPhase); }
   INT EmitFillRect(INT nPhase, FillRectEvent*) override { return Call("EmitFillRect", nPhase); }
@@ -295,6 +349,7 @@ class CTestRender final : public CApiRender {
 }  // namespace
 
 ZV_EXPORT void ZvTestSetLog(ZvTestLog* pLog) { g_pLog = pLog; }
+ZV_EXPORT void ZvTestSetBitBltSink(ZvTestBitBltSink* pSink) { g_pBitBltSink = pSink; }
 
 ZV_EXPORT void* GetClass(LPCSTR pszClassName, DWORD dwVersion) {
   if (!pszClassName || dwVersion != 14) return nullptr;

@@ -147,17 +147,18 @@ class CMainFeatureSet final : public CApiMainFeatureSet {
   // job's own region objects are shared by many records and moved band by
   // band, so a clip never changes them: the clipped result goes into a
   // region of the call's own, which FinishClip deletes after putting the
-  // record's region back.
+  // record's region back. Records are packed to 4 bytes, so the region
+  // field is reached byte-wise, never through a region pointer's pointer.
   struct CallClip {
-    CApiObjRegion** ppField = nullptr;
+    void* pField = nullptr;
     CApiObjRegion* pOriginal = nullptr;
     CApiObjRegion* pMade = nullptr;
   };
   // Steps before the dispatch: the poster clip of the record's rectangle
   // (pRect may be null; bPlainRect: plain intersection instead of the
-  // poster's rule) and region (ppClip null: the record has no region field),
-  // then the index-tab clip of the region.
-  void ClipDrawing(RECT* pRect, bool bPlainRect, CApiObjRegion** ppClip, CallClip* pClip);
+  // poster's rule) and region (pClipField: the record's region field, null
+  // when the record has none), then the index-tab clip of the region.
+  void ClipDrawing(RECT* pRect, bool bPlainRect, void* pClipField, CallClip* pClip);
   void ClipCallRegion(const RECT& rcClip, bool bPosterRule, CallClip* pClip);
   void FinishClip(CallClip* pClip);
   template <typename Event, typename RenderCall, typename EmitCall>

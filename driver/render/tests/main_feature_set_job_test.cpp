@@ -1,8 +1,9 @@
-// The stand-in main feature set (ZvStandInFS.DLL) driven by the print job,
-// with the tests' recording PDL module: the order of the PDL calls of a
-// document in vector mode, what raster mode leaves out, and the main feature
-// set of the user-interface feature library (VQFS84RE), which hands over to
-// the stand-in when the stand-in lies in the driver folder.
+// The job's main feature set, made by the user-interface feature library
+// (VQFS84RE, record class "CMainFeatureSet", the library in the driver
+// folder), driven by the print job with the tests' recording PDL module: the
+// order of the PDL calls of a document in vector mode, what raster mode sends
+// instead of the drawing, and a job whose record names no main feature set
+// that the library makes.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,25 +13,23 @@
 
 #include "job_module_test_support.h"
 #include "user_driver_test_support.h"
+#include "framework/draw_events.h"
 #include "platform/wingdi_print.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-constexpr char kStandInFile[] = "ZvStandInFS.DLL";
 constexpr char kUiFeatureFile[] = "VQFS84RE.DLL";
+constexpr char kMainClass[] = "CMainFeatureSet";
 constexpr DWORD kPageStateSheetBreak = 0x8;
+constexpr size_t kMainPagesPerSheet = 500;
 
 // A file of the build copied into the driver folder once per process (a
 // library may stay mapped after its last FreeLibrary).
 void CopyOnce(const char* file, const std::string& from) {
   const std::u16string target = mdtest::DriverFolder() + std::u16string(file, file + std::strlen(file));
   if (!std::filesystem::exists(mdtest::HostOf(target))) mdtest::WriteFile(target, mdtest::ReadHostFile(from));
-}
-
-std::filesystem::path DriverFolderFile(const char* file) {
-  return mdtest::HostOf(mdtest::DriverFolder() + std::u16string(file, file + std::strlen(file)));
 }
 
 // The calls of the start and the end of page n, as the PDL module logs them:
@@ -49,26 +48,37 @@ Lines PageEnd(int n, bool bPhase0End = true) {
     out.push_back(line);
   return out;
 }
+// A zeroed drawing record, large enough for any event's record (the main
+// feature set drops events without one).
+struct AnyRecord {
+  alignas(16) BYTE bytes[1024] = {};
+};
+static_assert(sizeof(TextOutEvent) <= sizeof(AnyRecord) && sizeof(StretchBltEvent) <= sizeof(AnyRecord) &&
+              sizeof(BitBltEvent) <= sizeof(AnyRecord) && sizeof(PatBltEvent) <= sizeof(AnyRecord) &&
+              sizeof(LineToEvent) <= sizeof(AnyRecord) && sizeof(FillRectEvent) <= sizeof(AnyRecord) &&
+              sizeof(FillPathEvent) <= sizeof(AnyRecord) && sizeof(StrokePathEvent) <= sizeof(AnyRecord) &&
+              sizeof(StrokeAndFillPathEvent) <= sizeof(AnyRecord) && sizeof(ScanLinesEvent) <= sizeof(AnyRecord));
+
 Lines Join(std::initializer_list<Lines> parts) {
   Lines out;
   for (const Lines& part : parts) out.insert(out.end(), part.begin(), part.end());
   return out;
 }
 
-class StandInVectorTest : public jobtest::JobModuleTest {
+class MainFeatureSetJobTest : public jobtest::JobModuleTest {
  protected:
   void SetUp() override {
     jobtest::JobModuleTest::SetUp();
     if (HasFatalFailure()) return;
-    CopyOnce(kStandInFile, ZV_STANDIN_FS_PATH);
+    CopyOnce(kUiFeatureFile, std::string(ZV_MODULE_DIR) + "/" + kUiFeatureFile);
     Put("PDL1", Record(jobtest::kPdlFile, "CTestPdl", jobtest::kPdlId));
     Put("Render1", Record(jobtest::kPdlFile, "CTestRender"));
   }
-  void UseStandIn() { Put("FeatureSet1", Record(kStandInFile, "CStandInMainFS", kModuleFlagStandard)); }
-  // A job whose main feature set is the stand-in, with its modules bound and
-  // the log emptied.
+  void UseMainFeatureSet() { Put("FeatureSet1", Record(kUiFeatureFile, kMainClass, kModuleFlagStandard)); }
+  // A job whose main feature set is the library's, with its modules bound
+  // and the log emptied.
   std::unique_ptr<CPrintJob> BoundJob() {
-    UseStandIn();
+    UseMainFeatureSet();
     auto job = MakeJob();
     job->DevModeChanged();
     log.clear();
@@ -87,14 +97,15 @@ class StandInVectorTest : public jobtest::JobModuleTest {
   }
 };
 
-TEST_F(StandInVectorTest, DocumentAndPagesReachThePdlObjectInTheirOrder) {
+TEST_F(MainFeatureSetJobTest, DocumentAndPagesReachThePdlObjectInTheirOrder) {
   auto job = BoundJob();
   job->JobStartDoc(0);
   job->JobStartPage(1);
-  job->NotifyFeatureSets(kFsEventFillRect, nullptr);
+  AnyRecord fill, line;
+  job->NotifyFeatureSets(kFsEventFillRect, fill.bytes);
   job->JobEndPage(0);
   job->JobStartPage(2);
-  job->NotifyFeatureSets(kFsEventLineTo, nullptr);
+  job->NotifyFeatureSets(kFsEventLineTo, line.bytes);
   job->JobEndPage(0);
   job->JobEndDoc();
   EXPECT_EQ(PdlCalls(), Join({{"Pdl.PrepareStartDoc()", "Pdl.EmitStartDoc(1)"},
@@ -109,7 +120,7 @@ TEST_F(StandInVectorTest, DocumentAndPagesReachThePdlObjectInTheirOrder) {
 
 // A pending sheet break takes the place of the phase-0 end of page: the page
 // ends in phase 1 only, and the sheet is ended in the job's page state.
-TEST_F(StandInVectorTest, NoPhaseZeroEndOfPageWhileASheetBreakIsPending) {
+TEST_F(MainFeatureSetJobTest, NoPhaseZeroEndOfPageWhileASheetBreakIsPending) {
   auto job = BoundJob();
   job->JobStartDoc(0);
   job->JobStartPage(1);
@@ -131,19 +142,19 @@ TEST_F(StandInVectorTest, NoPhaseZeroEndOfPageWhileASheetBreakIsPending) {
                               {"Pdl.EmitEndDoc(1)"}}));
 }
 
-TEST_F(StandInVectorTest, APageStillOpenAtTheEndOfTheDocumentIsClosedForTheHooks) {
+// The end of the document closes the security hook's page only for a sheet
+// still pending; a page that was started and never ended has none.
+TEST_F(MainFeatureSetJobTest, APageStillOpenAtTheEndOfTheDocumentGetsNoEndOfPageCalls) {
   auto job = BoundJob();
   job->JobStartDoc(0);
   job->JobStartPage(1);
   job->JobEndDoc();
-  EXPECT_EQ(PdlCalls(), Join({{"Pdl.PrepareStartDoc()", "Pdl.EmitStartDoc(1)"},
-                              PageStart(1, 1),
-                              {"Pdl.NotifyPlugInDraw3(1,1)", "Pdl.EmitEndDoc(1)"}}));
+  EXPECT_EQ(PdlCalls(), Join({{"Pdl.PrepareStartDoc()", "Pdl.EmitStartDoc(1)"}, PageStart(1, 1), {"Pdl.EmitEndDoc(1)"}}));
 }
 
 // The document replay's planning pass (a dry replay) gets the document and
 // page calls without the hooks and the job-start hook.
-TEST_F(StandInVectorTest, APlanningPassLeavesOutTheHooks) {
+TEST_F(MainFeatureSetJobTest, APlanningPassLeavesOutTheHooks) {
   auto job = BoundJob();
   job->SetDryReplay(1);
   job->JobStartDoc(0);
@@ -156,9 +167,11 @@ TEST_F(StandInVectorTest, APlanningPassLeavesOutTheHooks) {
 }
 
 // Every drawing and data event goes to its PDL operation in vector mode; in
-// raster mode none does (the page is drawn through the render object), while
-// the document and page calls stay.
-TEST_F(StandInVectorTest, DrawingAndDataEventsGoToThePdlObjectInVectorModeOnly) {
+// raster mode none does: the drawing goes to the render object, pass-through
+// data and font downloads are refused, and the end of the page sends the
+// page bitmap (8-bit grey here, 6800 rows) as 27 halftoned strips between
+// the page's hooks.
+TEST_F(MainFeatureSetJobTest, DrawingAndDataEventsGoToThePdlObjectInVectorModeOnly) {
   struct Event {
     int event;
     const char* call;
@@ -177,35 +190,45 @@ TEST_F(StandInVectorTest, DrawingAndDataEventsGoToThePdlObjectInVectorModeOnly) 
       {kFsEventDownloadTpdlFont, "Pdl.EmitDownloadTpdlFont(1)"},
       {kFsEventScanLines, "Pdl.EmitScanLines(1)"},
   };
-  UseStandIn();
+  UseMainFeatureSet();
   for (bool raster : {false, true}) {
     SCOPED_TRACE(raster ? "raster" : "vector");
     auto job = MakeJob();
     PRINTER_SETUP* pSetup = pd.GetPrinterSetup();
     ASSERT_NE(pSetup, nullptr);
     pSetup->dwRasterFlags = raster ? 1 : 0;
+    // One page per sheet: the job sizes its page bitmap to the page.
+    SetMain<WORD>(kMainPagesPerSheet, 1);
     job->DevModeChanged();
     job->JobStartDoc(0);
     job->JobStartPage(1);
     log.clear();
     Lines expected;
     for (const Event& e : events) {
-      job->NotifyFeatureSets(e.event, nullptr);
+      AnyRecord record;
+      job->NotifyFeatureSets(e.event, record.bytes);
       if (!raster) expected.push_back(e.call);
     }
     EXPECT_EQ(PdlCalls(), expected);
     log.clear();
     job->JobEndPage(0);
     job->JobEndDoc();
-    EXPECT_EQ(PdlCalls(), Join({PageEnd(1), {"Pdl.EmitEndDoc(1)"}}));
+    Lines end = PageEnd(1);
+    if (raster) {
+      Lines strips;
+      for (int n = 0; n < 27; ++n)
+        for (const char* line : {"Pdl.SetBrightnessContrast(0,0)", "Pdl.EmitBitBlt(1)"}) strips.push_back(line);
+      end.insert(end.begin() + 2, strips.begin(), strips.end());
+    }
+    EXPECT_EQ(PdlCalls(), Join({end, {"Pdl.EmitEndDoc(1)"}}));
   }
 }
 
 // A document printed on a printer DC: the graphics engine's calls reach the
 // PDL object between the start and the end of their page.
-TEST_F(StandInVectorTest, APrintedDocumentDrawsThroughThePdlObjectPageByPage) {
+TEST_F(MainFeatureSetJobTest, APrintedDocumentDrawsThroughThePdlObjectPageByPage) {
   CopyOnce("VQUC84RE.DLL", std::string(ZV_MODULE_DIR) + "/VQUC84RE.DLL");
-  UseStandIn();
+  UseMainFeatureSet();
   utest::SetDefaultDevMode(hPrinter);
   HDC hdc = CreateDCW(u"WINSPOOL", rtest::kPrinter, nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data()));
   ASSERT_NE(hdc, nullptr);
@@ -249,27 +272,10 @@ TEST_F(StandInVectorTest, APrintedDocumentDrawsThroughThePdlObjectPageByPage) {
   EXPECT_GE(drawing.size(), 4u);
 }
 
-// The printer's main record names the user-interface feature library, whose
-// own main feature set is not built yet.
-class UiFeatureMainTest : public StandInVectorTest {
- protected:
-  void SetUp() override {
-    StandInVectorTest::SetUp();
-    if (HasFatalFailure()) return;
-    CopyOnce(kUiFeatureFile, std::string(ZV_MODULE_DIR) + "/" + kUiFeatureFile);
-    Put("FeatureSet1", Record(kUiFeatureFile, "CMainFeatureSet", kModuleFlagStandard));
-  }
-  // Prints a page straight through the job.
-  void PrintPage(CPrintJob& job) {
-    job.DevModeChanged();
-    job.JobStartDoc(0);
-    job.JobStartPage(1);
-    job.JobEndPage(0);
-    job.JobEndDoc();
-  }
-};
-
-TEST_F(UiFeatureMainTest, TheStandInInTheDriverFolderAnswersForTheMainFeatureSet) {
+// The job's main feature set is the one the library makes for the record's
+// class; it is the job's only feature set.
+TEST_F(MainFeatureSetJobTest, TheLibrarysMainFeatureSetIsTheJobsMainFeatureSet) {
+  UseMainFeatureSet();
   auto job = MakeJob();
   CPointerArray<CApiCommonFeatureSet*>* pList = job->GetFeatureSets();
   ASSERT_EQ(pList->GetCount(), 1);
@@ -277,26 +283,42 @@ TEST_F(UiFeatureMainTest, TheStandInInTheDriverFolderAnswersForTheMainFeatureSet
   ASSERT_NE(pMain, nullptr);
   EXPECT_TRUE(pMain->IsKind(kFeatureSetKindMain));
   EXPECT_EQ(pMain->GetIndex(), 1);
+  EXPECT_NE(dynamic_cast<CApiMainFeatureSet*>(pMain), nullptr);
   log.clear();
-  PrintPage(*job);
+  job->DevModeChanged();
+  job->JobStartDoc(0);
+  job->JobStartPage(1);
+  job->JobEndPage(0);
+  job->JobEndDoc();
   EXPECT_EQ(PdlCalls(), Join({{"Pdl.PrepareStartDoc()", "Pdl.EmitStartDoc(1)"},
                               PageStart(1, 1),
                               PageEnd(1),
                               {"Pdl.EmitEndDoc(1)"}}));
 }
 
-TEST_F(UiFeatureMainTest, WithoutTheStandInTheJobHasNoMainFeatureSet) {
-  const std::filesystem::path standIn = DriverFolderFile(kStandInFile);
-  std::filesystem::remove(standIn);
-  {
+// Without a main feature set from the library the job has none and a
+// document reaches the PDL object not at all: the stand-in's former class
+// name, and its former library, which the driver no longer has.
+TEST_F(MainFeatureSetJobTest, WithoutTheLibrarysMainFeatureSetTheJobHasNone) {
+  struct Case {
+    const char* file;
+    const char* cls;
+  };
+  for (const Case& c : {Case{kUiFeatureFile, "CStandInMainFS"}, Case{"ZvStandInFS.DLL", kMainClass}}) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.cls);
+    ModuleRecord rec = Record(kUiFeatureFile, c.cls, kModuleFlagStandard);
+    std::strncpy(rec.szModuleFile, c.file, sizeof rec.szModuleFile - 1);
+    Put("FeatureSet1", rec);
     auto job = MakeJob();
     EXPECT_EQ(job->GetFeatureSets()->GetCount(), 0);
     log.clear();
-    PrintPage(*job);
+    job->DevModeChanged();
+    job->JobStartDoc(0);
+    job->JobStartPage(1);
+    job->JobEndPage(0);
+    job->JobEndDoc();
     EXPECT_EQ(PdlCalls(), Lines{});
   }
-  // Back for the tests that follow.
-  CopyOnce(kStandInFile, ZV_STANDIN_FS_PATH);
 }
 
 }  // namespace
