@@ -3,7 +3,8 @@
 // printed on a printer DC comes out red and blue in the PCL XL image (read
 // back with the stream decoder), in the PostScript image (rendered by
 // Ghostscript), and in the page bitmap that the render module draws in
-// raster mode.
+// raster mode (which holds blue, green, red like a DIB, the order in which
+// the PCL XL module reads the 24-bit rows of the bands it sends).
 #include <gtest/gtest.h>
 #include <png.h>
 #include <spawn.h>
@@ -14,8 +15,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -210,7 +209,8 @@ TEST_F(ImageColourTest, PostScriptImagesRenderRedAndBlue) {
   const std::vector<BYTE> rgb = ReadPng(page, &w, &h);
   ASSERT_FALSE(rgb.empty());
   // The printable area starts at the paper's edge plus the model's offset:
-  // find the pictures by their colours along the row through their middles.
+  // find the pictures by their colours along the first row that is not
+  // white (the top row of both).
   auto at = [&](unsigned x, unsigned y) {
     const size_t i = (static_cast<size_t>(y) * w + x) * 3;
     return Rgb{rgb[i], rgb[i + 1], rgb[i + 2]};
