@@ -49,6 +49,10 @@ void TellShift(T* pObject, LONG lShift) {
 
 }  // namespace
 
+// Moves a buffered block into the band's rows: its coordinates by the delta
+// d, its drawing objects to the applied shift s. Every block's bounding
+// rectangle moves with what it bounds (the feature sets clip it in band
+// rows), including those whose drawing is moved by their objects alone.
 void ShiftPageRecord(DWORD dwKind, void* pPayload, LONG d, LONG s) {
   switch (dwKind) {
     case kPageRecordTextOut: {
@@ -56,6 +60,7 @@ void ShiftPageRecord(DWORD dwKind, void* pPayload, LONG d, LONG s) {
       if (e->pPositions)
         for (DWORD i = 0; i < e->dwGlyphCount; ++i) Move(e->pPositions[i].y, d);
       if (e->prcOpaque) MoveTopBottom(*e->prcOpaque, d);
+      MoveTopBottom(e->rcBounds, d);
       TellShift(e->pClip, s);
       TellShift(e->pForeBrush, s);
       TellShift(e->pBackBrush, s);
@@ -77,6 +82,7 @@ void ShiftPageRecord(DWORD dwKind, void* pPayload, LONG d, LONG s) {
     }
     case kPageRecordPatBlt: {
       auto* e = static_cast<PatBltEvent*>(pPayload);
+      MoveTopBottom(e->rcBounds, d);
       TellShift(e->pClip, s);
       TellShift(e->pBrush, s);
       break;
@@ -109,12 +115,14 @@ void ShiftPageRecord(DWORD dwKind, void* pPayload, LONG d, LONG s) {
     }
     case kPageRecordStrokePath: {
       auto* e = static_cast<StrokePathEvent*>(pPayload);
+      MoveTopBottom(e->rcBounds, d);
       TellShift(e->pClip, s);
       TellShift(e->pPath, s);
       break;
     }
     case kPageRecordStrokeAndFillPath: {
       auto* e = static_cast<StrokeAndFillPathEvent*>(pPayload);
+      MoveTopBottom(e->rcBounds, d);
       TellShift(e->pClip, s);
       TellShift(e->pFillBrush, s);
       TellShift(e->pPath, s);
@@ -122,6 +130,7 @@ void ShiftPageRecord(DWORD dwKind, void* pPayload, LONG d, LONG s) {
     }
     case kPageRecordScanLines: {
       auto* e = static_cast<ScanLinesEvent*>(pPayload);
+      MoveTopBottom(e->rcBounds, d);
       TellShift(e->pClip, s);
       TellShift(e->pBrush, s);
       TellShift(e->pPath, s);

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "framework/draw_events.h"
 #include "render/page_buffer.h"
 #include "replay_test_support.h"
 
@@ -134,8 +139,27 @@ const BufferCase kBufferCases[] = {
        const RECTL opaque{0, 300, 50, 320};
        ASSERT_TRUE(t.Feed(TextOut(Rl(0, 300, 50, 320), "ab", {{1, 310}, {9, 310}}, 0, {}, &opaque)));
        EXPECT_EQ(t.Band(256, 511, 256),
-                 (Lines{"TextOut(1,text=ab pos=(1,54)(9,54) bounds=(0,300,50,320) fg=#000000 bg=- clip=- mix=13/13 "
+                 (Lines{"TextOut(1,text=ab pos=(1,54)(9,54) bounds=(0,44,50,64) fg=#000000 bg=- clip=- mix=13/13 "
                         "align=24 opaque=(0,44,50,64))"}));
+     }},
+    {"PaintsAndPathsMoveTheirBoundsWithTheirRegionsAndPaths",
+     [](PageBufferTest& t) {
+       ASSERT_TRUE(t.Feed(Stream({RegionRects(9, Rl(0, 300, 40, 340), {Rl(0, 300, 40, 340)}),
+                                  Paint(Rl(0, 300, 40, 340), kBrushIdNone, 9),
+                                  StrokePath(Rl(10, 300, 31, 341), 0xFF, PathData({{10, 300}, {30, 340}, {10, 340}}))})));
+       for (LONG shift : {256, 100, 200}) {
+         SCOPED_TRACE(shift);
+         const Lines band = t.Band(shift, shift + 255, shift);
+         ASSERT_EQ(band.size(), 2u);
+         const std::string t1 = std::to_string(300 - shift), b1 = std::to_string(340 - shift);
+         EXPECT_EQ(band[0].rfind("PatBlt(1,bounds=(0," + t1 + ",40," + b1 + ") brush=- clip=(0," + t1 + ",40," + b1 + ")",
+                                 0),
+                   0u)
+             << band[0];
+         EXPECT_NE(band[1].find(" bounds=(10," + t1 + ",31," + std::to_string(341 - shift) + ")"), std::string::npos)
+             << band[1];
+         EXPECT_NE(band[1].find("(10," + t1 + ")"), std::string::npos) << band[1];  // the path moved with it
+       }
      }},
     {"ScaledCallsAreBandedByTheirPageExtent",
      [](PageBufferTest& t) {
@@ -159,6 +183,46 @@ TEST_F(PageBufferTest, ATransparentHatchFillIsClearedAndPaintedInEveryBand) {
     EXPECT_NE(band[0].find("rop=A00000/A00000"), std::string::npos);
     EXPECT_NE(band[1].find("rop=FA0000/FA0000"), std::string::npos);
     EXPECT_NE(band[1].find("dst=0," + std::to_string(-top) + ",64,600"), std::string::npos) << band[1];
+  }
+}
+
+// Every kind whose block has a bounding rectangle moves it with the band,
+// as its coordinates and objects move: the feature sets clip in band rows.
+TEST(PageRecordShift, EveryBoundingRectangleMovesWithTheBand) {
+  struct Kind {
+    const char* name;
+    DWORD dwKind;
+    size_t cbBlock;
+    size_t offBounds;
+  };
+  const Kind kinds[] = {
+      {"TextOut", kPageRecordTextOut, sizeof(TextOutEvent), offsetof(TextOutEvent, rcBounds)},
+      {"PatBlt", kPageRecordPatBlt, sizeof(PatBltEvent), offsetof(PatBltEvent, rcBounds)},
+      {"LineTo", kPageRecordLineTo, sizeof(LineToEvent), offsetof(LineToEvent, rcBounds)},
+      {"FillRect", kPageRecordFillRect, sizeof(FillRectEvent), offsetof(FillRectEvent, rcBounds)},
+      {"FillPath", kPageRecordFillPath, sizeof(FillPathEvent), offsetof(FillPathEvent, rcBounds)},
+      {"StrokePath", kPageRecordStrokePath, sizeof(StrokePathEvent), offsetof(StrokePathEvent, rcBounds)},
+      {"StrokeAndFillPath", kPageRecordStrokeAndFillPath, sizeof(StrokeAndFillPathEvent),
+       offsetof(StrokeAndFillPathEvent, rcBounds)},
+      {"ScanLines", kPageRecordScanLines, sizeof(ScanLinesEvent), offsetof(ScanLinesEvent, rcBounds)},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    std::vector<BYTE> block(k.cbBlock, 0);  // no objects, no points
+    const RECT page{5, 300, 50, 320};
+    std::memcpy(block.data() + k.offBounds, &page, sizeof page);
+    auto bounds = [&] {
+      RECT r;
+      std::memcpy(&r, block.data() + k.offBounds, sizeof r);
+      return std::vector<LONG>{r.left, r.top, r.right, r.bottom};
+    };
+    ShiftPageRecord(k.dwKind, block.data(), -256, -256);
+    EXPECT_EQ(bounds(), (std::vector<LONG>{5, 44, 50, 64}));
+    ShiftPageRecord(k.dwKind, block.data(), 256 - 512, -512);  // the next band, from the shift carried
+    EXPECT_EQ(bounds(), (std::vector<LONG>{5, -212, 50, -192}));
+    // However far a band moves it, the rectangle stays within 32 bits.
+    ShiftPageRecord(k.dwKind, block.data(), INT32_MIN, INT32_MIN);
+    EXPECT_EQ(bounds(), (std::vector<LONG>{5, INT32_MIN, 50, INT32_MIN}));
   }
 }
 

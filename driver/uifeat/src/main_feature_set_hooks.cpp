@@ -202,12 +202,14 @@ bool CMainFeatureSet::TabClipRect(RECT* pRect) {
       bottom += d;
     }
   }
+  // The rectangle so far is in 600-dpi units: scale it to the device's
+  // resolution (coordinate x r / 600, so that resolutions below 600 dpi keep
+  // their rectangle instead of collapsing to 0).
   if (!m_pPreviewWindow) {
-    const int64_t q = r / 600;
-    left *= q;
-    top *= q;
-    right *= q;
-    bottom *= q;
+    left = left * r / 600;
+    top = top * r / 600;
+    right = right * r / 600;
+    bottom = bottom * r / 600;
   }
   top -= m_lBandTop;
   bottom -= m_lBandTop;

@@ -618,6 +618,20 @@ TEST(MainFsHooks, TabClipRectangle) {
          c.Main().dwFlags |= 4;
        },
        "(0,0,10720,13632)"},
+      {"300 dpi: halved, not collapsed to nothing",
+       [](Ctx& c) {
+         c.Dm().dmPrintQuality = 300;
+         c.Main().dwFlags |= 4;
+       },
+       "(0,0,2455,3408)"},
+      {"300 dpi, document shifted by 5 mm: each coordinate halved, rounded toward 0",
+       [](Ctx& c) {
+         c.Dm().dmPrintQuality = 300;
+         c.Main().dwFlags |= 4;
+         c.Main().TabPrintSettings.bDocumentOnTab = 1;
+         c.Main().TabPrintSettings.fTabShift = 5.0f;
+       },
+       "(-29,0,2425,3408)"},
       {"1200 dpi in the preview: not doubled",
        [](Ctx& c) {
          c.Dm().dmPrintQuality = 1200;

@@ -323,6 +323,11 @@ SURFOBJ* MakeDibSurface(CallObjects& objs, const BITMAPINFO* pbmi, const void* p
     spec.flXlate = XO_TABLE;
   } else if (h.biBitCount == 16) {
     spec.srcBitfields = {0x7C00, 0x03E0, 0x001F};
+  } else if (h.biBitCount == 24 && iFormat != BMF_JPEG) {
+    // The DIB's pixels are blue, green, red in memory, the device's palette
+    // is red, green, blue: a translation, not the trivial one (which would
+    // tell the driver the bits are already in device order, and the driver
+    // exchanges red and blue of device-order pixels).
   } else {
     spec.flXlate = XO_TRIVIAL;
   }

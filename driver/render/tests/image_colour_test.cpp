@@ -1,0 +1,268 @@
+// The colours of a 24-bit picture end to end: a DIB of a red and a blue
+// area (bytes blue, green, red in memory, as every 24-bit DIB holds them)
+// printed on a printer DC comes out red and blue in the PCL XL image (read
+// back with the stream decoder), in the PostScript image (rendered by
+// Ghostscript), and in raster mode in the page bitmap that the render
+// module draws (blue, green, red like a DIB, the order in which the PCL XL
+// module reads the 24-bit rows of the strips it sends), read back from the
+// PCL XL images of those strips.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "job_module_test_support.h"
+#include "pdl/pclxl_decode/pclxl_decoder.h"
+#include "pdl/ps_decode/ps_job_reader.h"
+#include "platform/spooler.h"
+#include "platform/wingdi_print.h"
+#include "user_driver_test_support.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kUiFeatureFile[] = "VQFS84RE.DLL";
+constexpr char kPclXlFile[] = "VQXL84RE.DLL";
+constexpr char kPsFile[] = "VQPS84RE.DLL";
+constexpr char kRenderFile[] = "VQRF84RE.DLL";
+constexpr BYTE kPdlIdPclXl = 0;
+constexpr BYTE kPdlIdPostScript = 3;
+constexpr size_t kMainColorMode = 408;
+constexpr size_t kMainPagesPerSheet = 500;
+
+using Rgb = std::vector<int>;
+const Rgb kRed{255, 0, 0}, kBlue{0, 0, 255};
+
+// A bottom-up 24-bit DIB of 16 x 8 pixels: the left half red, the right
+// half blue.
+struct Picture {
+  BITMAPINFO info{};
+  std::vector<BYTE> bits;
+  Picture() {
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 16, 8, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const BYTE px[3] = {BYTE(x < 8 ? 0 : 255), 0, BYTE(x < 8 ? 255 : 0)};  // blue, green, red
+        bits.insert(bits.end(), px, px + 3);
+      }
+  }
+};
+
+bool GhostscriptPresent() { return std::system("gs --version > /dev/null 2>&1") == 0; }
+
+// Runs a program with its argument vector (no shell); its exit code.
+int Spawn(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A PNG file's pixels as RGB.
+std::vector<BYTE> ReadPng(const fs::path& file, unsigned* pWidth, unsigned* pHeight) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.string().c_str())) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<BYTE> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+  *pWidth = image.width;
+  *pHeight = image.height;
+  return rgb;
+}
+
+class ImageColourTest : public jobtest::JobModuleTest {
+ protected:
+  void SetUp() override {
+    jobtest::JobModuleTest::SetUp();
+    if (HasFatalFailure()) return;
+    CopyOnce("VQUC84RE.DLL", std::string(ZV_MODULE_DIR) + "/VQUC84RE.DLL");
+    CopyOnce(kPclXlFile, std::string(ZV_MODULE_DIR) + "/" + kPclXlFile);
+    CopyOnce(kPsFile, std::string(ZV_MODULE_DIR) + "/" + kPsFile);
+    CopyOnce(kRenderFile, std::string(ZV_MODULE_DIR) + "/" + kRenderFile);
+    CopyOnce(kUiFeatureFile, std::string(ZV_MODULE_DIR) + "/" + kUiFeatureFile);
+    // A colour printer whose every quality draws in colour.
+    rtest::ModelOptions o;
+    o.dwFlags190 = 1;
+    mdtest::ModelImage image = jobtest::JobModel(o);
+    for (size_t at = 0; at + sizeof(ModelDataRecord) <= image.Bytes().size();) {
+      ModelDataRecord rec;
+      std::memcpy(&rec, image.Bytes().data() + at, sizeof rec);
+      if (rec.dwLength == 0) break;
+      if (rec.wSection == MD_SECTION_RESOLUTION) image.Put<BYTE>(at + 28, 2);
+      at += rec.dwLength;
+    }
+    WriteModel(image);
+    Put("FeatureSet1", Record(kUiFeatureFile, "CMainFeatureSet", kModuleFlagStandard));
+    utest::SetDefaultDevMode(hPrinter);
+    rtest::PutMain<WORD>(devmode, kMainColorMode, 1);
+    rtest::PutMain<WORD>(devmode, kMainPagesPerSheet, 1);
+    root = fs::temp_directory_path() / ("zv_image_colour_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    jobtest::JobModuleTest::TearDown();
+  }
+  static void CopyOnce(const char* file, const std::string& from) {
+    const std::u16string target = mdtest::DriverFolder() + std::u16string(file, file + std::strlen(file));
+    if (!fs::exists(mdtest::HostOf(target))) mdtest::WriteFile(target, mdtest::ReadHostFile(from));
+  }
+  // The printer's language and mode.
+  void UsePdl(BYTE bPdlId, const char* file, const char* cls, bool bRaster) {
+    setup.bPdlId = bPdlId;
+    setup.bPdlModuleNo = 1;
+    if (bRaster)
+      setup.dwRasterFlags |= 1;
+    else
+      setup.dwRasterFlags &= ~DWORD{1};
+    StoreSetup();
+    Put("PDL1", Record(file, cls, bPdlId));
+    // The render module also compresses the PCL XL image rows.
+    Put("Render1", Record(kRenderFile, "CRndrF", kModuleFlagStandard));
+  }
+  // Prints one page drawing the picture twice: at its own size (the bit-block
+  // transfer hook) at (600, 600) and stretched four times at (1200, 600);
+  // the spooler job's bytes.
+  std::string PrintPicture() {
+    HDC hdc = CreateDCW(u"WINSPOOL", rtest::kPrinter, nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data()));
+    EXPECT_NE(hdc, nullptr);
+    if (!hdc) return {};
+    const Picture pic;
+    DOCINFOW doc{sizeof(DOCINFOW), u"Picture colours", nullptr, nullptr, 0};
+    const int id = StartDocW(hdc, &doc);
+    EXPECT_GT(id, 0);
+    EXPECT_GT(StartPage(hdc), 0);
+    EXPECT_EQ(StretchDIBits(hdc, 600, 600, 16, 8, 0, 0, 16, 8, pic.bits.data(), &pic.info, DIB_RGB_COLORS, SRCCOPY),
+              8);
+    EXPECT_EQ(StretchDIBits(hdc, 1200, 600, 64, 32, 0, 0, 16, 8, pic.bits.data(), &pic.info, DIB_RGB_COLORS,
+                            SRCCOPY),
+              8);
+    EXPECT_GT(EndPage(hdc), 0);
+    EXPECT_GT(EndDoc(hdc), 0);
+    DeleteDC(hdc);
+    const std::vector<BYTE> bytes = zv::spooler::ReadJobBytes(static_cast<DWORD>(id));
+    return std::string(bytes.begin(), bytes.end());
+  }
+
+  fs::path root;
+};
+
+TEST_F(ImageColourTest, PclXlImagesAreRedAndBlue) {
+  UsePdl(kPdlIdPclXl, kPclXlFile, "CPdlPclXL", false);
+  const std::string job = PrintPicture();
+  const pxldec::Result r = pxldec::Decode(job);
+  ASSERT_TRUE(r.ok) << pxldec::Listing(r);
+  const std::vector<pxldec::Raster> images = pxldec::Rasters(r, job);
+  int seen = 0;
+  for (const pxldec::Raster& im : images) {
+    if (im.pattern) continue;
+    SCOPED_TRACE(seen);
+    ASSERT_TRUE(im.ok) << pxldec::Listing(r);
+    ASSERT_EQ(im.colorSpace, 2);   // eRGB
+    ASSERT_EQ(im.colorMapping, 0);  // direct
+    ASSERT_EQ(im.colorDepth, 2);    // 8 bits
+    ASSERT_GE(im.width, 2);
+    ASSERT_GE(im.height, 1);
+    for (long line = 0; line < im.height; ++line) {
+      const uint8_t* row = im.Row(static_cast<size_t>(line));
+      const uint8_t* left = row;
+      const uint8_t* right = row + 3 * (im.width - 1);
+      EXPECT_EQ(Rgb(left, left + 3), kRed) << "line " << line;
+      EXPECT_EQ(Rgb(right, right + 3), kBlue) << "line " << line;
+    }
+    ++seen;
+  }
+  EXPECT_EQ(seen, 2) << pxldec::Listing(r);
+}
+
+TEST_F(ImageColourTest, PostScriptImagesRenderRedAndBlue) {
+  if (!GhostscriptPresent()) {
+    if (std::getenv("CI")) FAIL() << "Ghostscript (gs) is missing";
+    GTEST_SKIP() << "Ghostscript (gs) is missing";
+  }
+  UsePdl(kPdlIdPostScript, kPsFile, "CPdlTpdl", false);
+  const std::string job = PrintPicture();
+  const std::string ps = pstest::UnquoteBinary(pstest::ExtractPostScript(job)).value_or("");
+  ASSERT_NE(ps.find("%!PS"), std::string::npos) << job.substr(0, 2000);
+  const fs::path file = root / "job.ps", page = root / "page.png";
+  std::ofstream(file, std::ios::binary) << ps;
+  // 600 dpi, so that device pixels are page pixels.
+  ASSERT_EQ(Spawn({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r600",
+                   "-sOutputFile=" + page.string(), file.string()}),
+            0);
+  unsigned w = 0, h = 0;
+  const std::vector<BYTE> rgb = ReadPng(page, &w, &h);
+  ASSERT_FALSE(rgb.empty());
+  // The printable area starts at the paper's edge plus the model's offset:
+  // find the pictures by their colours along the first row that is not
+  // white (the top row of both).
+  auto at = [&](unsigned x, unsigned y) {
+    const size_t i = (static_cast<size_t>(y) * w + x) * 3;
+    return Rgb{rgb[i], rgb[i + 1], rgb[i + 2]};
+  };
+  std::vector<std::pair<unsigned, Rgb>> runs;  // colour changes along the row
+  bool found = false;
+  for (unsigned y = 0; y < h && !found; ++y) {
+    runs.clear();
+    Rgb last{255, 255, 255};
+    for (unsigned x = 0; x < w; ++x) {
+      const Rgb c = at(x, y);
+      if (c != last) runs.push_back({x, c});
+      last = c;
+    }
+    found = !runs.empty();
+  }
+  ASSERT_TRUE(found) << "a blank page";
+  // Picture, white, stretched picture, white: red then blue in each.
+  std::vector<Rgb> colours;
+  for (const auto& run : runs)
+    if (run.second != Rgb{255, 255, 255}) colours.push_back(run.second);
+  EXPECT_EQ(colours, (std::vector<Rgb>{kRed, kBlue, kRed, kBlue}));
+}
+
+TEST_F(ImageColourTest, RasterPageBitmapIsRedAndBlue) {
+  UsePdl(kPdlIdPclXl, kPclXlFile, "CPdlPclXL", true);
+  const std::string job = PrintPicture();
+  const pxldec::Result r = pxldec::Decode(job);
+  ASSERT_TRUE(r.ok) << pxldec::Listing(r);
+  const std::vector<pxldec::Raster> strips = pxldec::Rasters(r, job);
+  // The page pixel (x, y) of the printable area, from the strip that holds
+  // its row; empty when no strip does.
+  auto at = [&](long x, long y) -> Rgb {
+    for (const pxldec::Raster& s : strips) {
+      const long top = static_cast<long>(s.y - s.originY);
+      const long left = static_cast<long>(s.x - s.originX);
+      if (s.pattern || !s.ok || s.colorSpace != 2 || s.colorMapping != 0 || y < top || y >= top + s.height ||
+          x < left || x >= left + s.width)
+        continue;
+      const uint8_t* px = s.Row(static_cast<size_t>(y - top)) + 3 * (x - left);
+      return Rgb(px, px + 3);
+    }
+    return {};
+  };
+  // The picture at (600, 600), 16 x 8, and stretched at (1200, 600).
+  EXPECT_EQ(at(601, 603), kRed);
+  EXPECT_EQ(at(614, 603), kBlue);
+  EXPECT_EQ(at(1210, 610), kRed);
+  EXPECT_EQ(at(1255, 610), kBlue);
+}
+
+}  // namespace
