@@ -191,11 +191,13 @@ bool ReportPageImages(const std::string& printer, const std::vector<BYTE>& jobBy
   return true;
 }
 
-// The DEVMODE of a new device context: the printer's default as the
-// driver's DEVMODE processing completes it (what the user-interface library
-// hands the engine before the PDEV is enabled).
-std::vector<BYTE> DeviceContextDevMode(HANDLE hPrinter, const std::u16string& printerName) {
-  std::vector<BYTE> input = zv::engine::PrinterDefaultDevMode(hPrinter);
+// The DEVMODE of a new device context: the given one (the printer's default
+// when none is given) as the driver's DEVMODE processing completes it (what
+// the user-interface library hands the engine before the PDEV is enabled;
+// it refills pdMain's source paper geometry from the chosen paper).
+std::vector<BYTE> DeviceContextDevMode(HANDLE hPrinter, const std::u16string& printerName,
+                                       const std::vector<BYTE>& given = {}) {
+  std::vector<BYTE> input = given.empty() ? zv::engine::PrinterDefaultDevMode(hPrinter) : given;
   if (input.empty()) return input;
   CPrinterData pd;
   if (!pd.Setup(nullptr, printerName.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false)) return input;
@@ -526,7 +528,7 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
   } closer{hPrinter};
 
   std::vector<BYTE> devmode =
-      options.devmode.empty() ? DeviceContextDevMode(hPrinter, printerName) : std::vector<BYTE>(options.devmode);
+      DeviceContextDevMode(hPrinter, printerName, options.devmode);
   if (devmode.empty()) {
     err << "zvgdi: the printer \"" << printer << "\" has no default DEVMODE.\n";
     return false;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -296,6 +297,27 @@ TEST_F(PrintCommand, TextAndImageFilesPrint) {
   fs::remove(text);
   fs::remove(image);
   fs::remove(jpeg);
+}
+
+// The paper chosen with media is the page the text is laid out on: an A3
+// page holds more lines than a Letter one.
+TEST_F(PrintCommand, MediaSetsThePageTheTextIsLaidOn) {
+  const fs::path text = TempPath("lines.txt");
+  {
+    std::ofstream t(text, std::ios::binary);
+    for (int i = 0; i < 150; ++i) t << "line " << i << "\n";
+  }
+  std::map<std::string, size_t> pages;
+  for (const char* media : {"Letter", "A3"}) {
+    const Printed p = Print({"-d", zvhost::kDemoPrinterPclXl, "-o", std::string("media=") + media, text.string()});
+    ASSERT_EQ(p.code, 0) << p.err;
+    const pxldec::Result r = pxldec::Decode(p.job);
+    ASSERT_TRUE(r.ok) << pxldec::Listing(r);
+    pages[media] = pxldec::Pages(r).size();
+  }
+  EXPECT_EQ(pages["Letter"], 3u);
+  EXPECT_EQ(pages["A3"], 2u);
+  fs::remove(text);
 }
 
 // Refusals: an unknown option or value is a usage error naming it (exit 2),
