@@ -173,9 +173,27 @@ TEST(JobDrawingObjects, PagePoolsAndBitmapList) {
   EXPECT_EQ(objects.GetBitsReceiveState()->pBitmap, nullptr);
   EXPECT_EQ(objects.FindBitmapObject(7), nullptr);
   EXPECT_EQ(objects.FindBitmapObject(0), nullptr);
+  // A bitmap kept for the page leaves the list, so that its id can be set
+  // up again, and lives on with the page's objects.
+  CObjBitmap* first = objects.AddBitmapObject();
+  first->AttachJob(nullptr, 8);
+  objects.GetBitsReceiveState()->pBitmap = first;
+  EXPECT_TRUE(objects.KeepBitmapForPage(first));
+  EXPECT_FALSE(objects.KeepBitmapForPage(first));
+  EXPECT_FALSE(objects.KeepBitmapForPage(&stranger));
+  EXPECT_EQ(objects.GetBitsReceiveState()->pBitmap, nullptr);
+  EXPECT_EQ(objects.FindBitmapObject(8), nullptr);
+  CObjBitmap* second = objects.AddBitmapObject();
+  second->AttachJob(nullptr, 8);
+  EXPECT_EQ(objects.FindBitmapObject(8), second);
+  EXPECT_EQ(first->GetId(), 8);  // still alive
+  EXPECT_EQ(objects.PooledCount(), 1u);
   objects.AddBitmapObject();
   objects.EndDocument();
   EXPECT_EQ(objects.BitmapCount(), 0u);
+  EXPECT_EQ(objects.PooledCount(), 1u);
+  objects.EndPage(true, false);
+  EXPECT_EQ(objects.PooledCount(), 0u);
 }
 
 TEST(JobDrawingObjects, FontGlyphAndTrueTypeLists) {

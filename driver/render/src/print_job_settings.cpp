@@ -48,6 +48,10 @@ constexpr WORD kBlockIdPdlChoice = 1001;
 constexpr DWORD kPageStateSideDone = 0x1;
 constexpr DWORD kPageStateOpen = 0x4;
 
+// Pages per sheet; 0 (a DEVMODE from outside) counts as 1.
+WORD PagesPerSheet(const PrivateBlockHeader* pMain) {
+  return std::max<WORD>(zv::ReadAt<WORD>(pMain, kMainPagesPerSheet), 1);
+}
 
 bool IsExcelProcess() {
   WCHAR szPath[1024] = {};
@@ -97,7 +101,7 @@ CObjBrush* CPrintJob::FindBrush(DWORD dwId, CApiObjBitmap* pTarget) {
 
 bool CPrintJob::SeveralPagesPerSheet() const {
   PrivateBlockHeader* pMain = m_pPrinterData ? m_pPrinterData->GetMainPrivateData() : nullptr;
-  return pMain && zv::ReadAt<WORD>(pMain, kMainPagesPerSheet) != 1;
+  return pMain && PagesPerSheet(pMain) != 1;
 }
 
 CObjBitmap* CPrintJob::GetBitmapObject(LONG lId) {
@@ -122,7 +126,7 @@ void CPrintJob::DevModeChanged() {
   if (!pHeader || !pMain || !pQuality) return;
 
   auto surfaceReset = [&]() {
-    const WORD wPps = zv::ReadAt<WORD>(pMain, kMainPagesPerSheet);
+    const WORD wPps = PagesPerSheet(pMain);
     const WORD wBooklet = zv::ReadAt<WORD>(pMain, kMainBooklet);
     if (wPps > 1 && (m_pageState.dwState & kPageStateSideDone) && m_nPageNumber % wPps == 0) return true;
     if (m_bSurfaceReset) return true;
@@ -131,7 +135,7 @@ void CPrintJob::DevModeChanged() {
   };
 
   if (m_pPageSurface) {
-    if ((m_pageState.dwState & kPageStateOpen) && zv::ReadAt<WORD>(pMain, kMainPagesPerSheet) == 1) {
+    if ((m_pageState.dwState & kPageStateOpen) && PagesPerSheet(pMain) == 1) {
       m_pageState.dwState |= kPageStateSideDone;
       JobEndPage(0);
       m_pageState.dwState &= ~kPageStateOpen;

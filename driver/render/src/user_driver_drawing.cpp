@@ -235,6 +235,16 @@ void ReleaseTemporaries(CPrintJob* pJob, WORD wType, CObjBitmap* pSource, CObjBi
   if ((wType & kJtHdTempMask) && pMask && pMask != pSource) pJob->DrawingObjects().RemoveDrawObject(pMask);
 }
 
+// The temporaries of a bit-block record buffered for the page: the buffered
+// record draws from them when the page is replayed, band by band, so the job
+// keeps them to the end of the page; out of its bitmap list, so that later
+// records can set their ids up again (every glyph of a text drawn as
+// bitmaps comes under one id).
+void KeepTemporaries(CPrintJob* pJob, WORD wType, CObjBitmap* pSource, CObjBitmap* pMask) {
+  if ((wType & kJtHdTempSource) && pSource) pJob->DrawingObjects().KeepBitmapForPage(pSource);
+  if ((wType & kJtHdTempMask) && pMask && pMask != pSource) pJob->DrawingObjects().KeepBitmapForPage(pMask);
+}
+
 template <class T>
 T* ScratchOf(std::vector<T>& v, size_t n) {
   if (v.size() < n) v.resize(n);
@@ -479,7 +489,10 @@ DWORD CUserDriver::ReplayStretchBlt(CPrintJob* pJob, const BYTE* pData, DWORD cb
   rp.Move(bounds, pClip);
   e->pClip = pClip;
   rp.Finish(bounds);
-  if (rp.pBuffer) return cbUsed;
+  if (rp.pBuffer) {
+    KeepTemporaries(pJob, rec.hdr.wType, pSource, pMask);
+    return cbUsed;
+  }
 
   const BITMAPINFOHEADER* sh = e->pSource ? e->pSource->GetBitmapInfo() : nullptr;
   const LONG srcHeight = sh ? (sh->biHeight < 0 ? -sh->biHeight : sh->biHeight) : 0;
@@ -561,7 +574,10 @@ DWORD CUserDriver::BitBltToStretchBlt(CPrintJob* pJob, const BYTE* p) {
   rp.Move(bounds, pClip);
   e->pClip = pClip;
   rp.Finish(bounds);
-  if (rp.pBuffer) return r.Length();
+  if (rp.pBuffer) {
+    KeepTemporaries(pJob, rec.hdr.wType, pSource, pMask);
+    return r.Length();
+  }
   pJob->NotifyFeatureSets(kFsEventStretchBlt, e);
   delete pTurned;
   ReleaseTemporaries(pJob, rec.hdr.wType, pSource, pMask);
@@ -653,7 +669,12 @@ DWORD CUserDriver::DataBitBlt(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail)
   e->pClip = pClip;
   rp.Finish(bounds);
   if (rp.pBuffer) {
-    if (bSuppressed) rp.pBuffer->DropLast();
+    if (bSuppressed) {
+      rp.pBuffer->DropLast();
+      ReleaseTemporaries(pJob, rec.hdr.wType, pSource, pMask);
+    } else {
+      KeepTemporaries(pJob, rec.hdr.wType, pSource, pMask);
+    }
     return cbUsed;
   }
   if (!bSuppressed) pJob->NotifyBitBltRop(e);

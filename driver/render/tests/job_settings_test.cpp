@@ -29,29 +29,34 @@ class JobSettingsTest : public JobModuleTest {
   static bool Kept(CPrintJob& job) { return job.GetPageSurface()->GetBitmapInfo()->biXPelsPerMeter == 77; }
 };
 
+// Pages per sheet 0 (a DEVMODE from outside) counts as 1.
 TEST_F(JobSettingsTest, PageSurfaceIsAGreyPageOfThePrintableSize) {
-  auto job = MakeJob();
-  job->DevModeChanged();
-  CObjBitmap* pSurface = job->GetPageSurface();
-  ASSERT_NE(pSurface, nullptr);
-  EXPECT_TRUE(pSurface->IsPageSurface());
-  EXPECT_EQ(pSurface->GetId(), -1);
-  EXPECT_EQ(pSurface->GetJob(), job.get());
-  const BITMAPINFOHEADER* h = pSurface->GetBitmapInfo();
-  EXPECT_EQ(h->biBitCount, 8);
-  EXPECT_EQ(h->biClrUsed, 256u);
-  EXPECT_EQ(h->biPlanes, 1);
-  SIZEL printable{};
-  ASSERT_TRUE(pd.GetPrintableSizeDevUnits(&printable, 0, job.get()));
-  EXPECT_EQ(h->biWidth, printable.cx);
-  EXPECT_EQ(h->biHeight, printable.cy);
-  EXPECT_EQ(printable.cx, 4800);
-  EXPECT_TRUE(pSurface->IsValid());
-  const RGBQUAD* c = pSurface->GetColorTable();
-  EXPECT_EQ(c[0x80].rgbRed, 0x80);
-  EXPECT_EQ(c[0x80].rgbBlue, 0x80);
-  EXPECT_EQ(c[255].rgbGreen, 255);
-  EXPECT_EQ(job->GetPageTransform()->fScale, 1.0f);
+  for (WORD pps : {1, 0}) {
+    SCOPED_TRACE(pps);
+    SetMain<WORD>(kPagesPerSheet, pps);
+    auto job = MakeJob();
+    job->DevModeChanged();
+    CObjBitmap* pSurface = job->GetPageSurface();
+    ASSERT_NE(pSurface, nullptr);
+    EXPECT_TRUE(pSurface->IsPageSurface());
+    EXPECT_EQ(pSurface->GetId(), -1);
+    EXPECT_EQ(pSurface->GetJob(), job.get());
+    const BITMAPINFOHEADER* h = pSurface->GetBitmapInfo();
+    EXPECT_EQ(h->biBitCount, 8);
+    EXPECT_EQ(h->biClrUsed, 256u);
+    EXPECT_EQ(h->biPlanes, 1);
+    SIZEL printable{};
+    ASSERT_TRUE(pd.GetPrintableSizeDevUnits(&printable, 0, job.get()));
+    EXPECT_EQ(h->biWidth, printable.cx);
+    EXPECT_EQ(h->biHeight, printable.cy);
+    EXPECT_EQ(printable.cx, 4800);
+    EXPECT_TRUE(pSurface->IsValid());
+    const RGBQUAD* c = pSurface->GetColorTable();
+    EXPECT_EQ(c[0x80].rgbRed, 0x80);
+    EXPECT_EQ(c[0x80].rgbBlue, 0x80);
+    EXPECT_EQ(c[255].rgbGreen, 255);
+    EXPECT_EQ(job->GetPageTransform()->fScale, 1.0f);
+  }
 }
 
 TEST_F(JobSettingsTest, OnePagePerSheetRemakesTheSurfaceAtEveryChange) {
@@ -79,7 +84,7 @@ TEST_F(JobSettingsTest, TwoPagesPerSheetKeepTheSurfaceUntilTheSheetIsFull) {
 }
 
 TEST_F(JobSettingsTest, PendingPageIsEndedOnlyWithOnePagePerSheet) {
-  for (WORD pps : {1, 2}) {
+  for (WORD pps : {1, 0, 2}) {
     SCOPED_TRACE(pps);
     SetMain<WORD>(kPagesPerSheet, pps);
     auto job = MakeJob();
@@ -89,7 +94,7 @@ TEST_F(JobSettingsTest, PendingPageIsEndedOnlyWithOnePagePerSheet) {
     *job->GetPageState() |= 0x4;  // started, not ended
     log.clear();
     job->DevModeChanged();
-    if (pps == 1) {
+    if (pps <= 1) {
       EXPECT_EQ(Calls("Main.EndPage"), (Lines{"Main.EndPage(0,0)", "Main.EndPage(1,0)"}));
       EXPECT_EQ(*job->GetPageState() & 0x4, 0u);
     } else {

@@ -226,6 +226,45 @@ TEST(PageRecordShift, EveryBoundingRectangleMovesWithTheBand) {
   }
 }
 
+// Text drawn as bitmaps sets every glyph up again under one temporary id,
+// just before the record that draws it; buffered, each record still replays
+// the glyph it was given, in every band and after later glyphs took the id.
+TEST_F(PageBufferTest, GlyphBitmapsSetUpUnderOneIdReplayAsEachWasGiven) {
+  ASSERT_TRUE(Feed(Stream({BitmapHeader(60, 8, 2, kBitmapFormat1Bpp), BitmapBits(60, {0xA1, 0, 0, 0, 0xA2, 0, 0, 0}),
+                           BitBlt(Rl(0, 100, 8, 102), Rl(0, 100, 8, 102), 0xCCCC, kBrushIdNone, 60, {0, 0},
+                                  kJtHdGlyphBits),
+                           BitmapHeader(60, 16, 3, kBitmapFormat1Bpp),
+                           BitmapBits(60, {0xB1, 0xB1, 0, 0, 0xB2, 0xB2, 0, 0, 0xB3, 0xB3, 0, 0}),
+                           BitBlt(Rl(8, 300, 24, 303), Rl(8, 300, 24, 303), 0xCCCC, kBrushIdNone, 60, {0, 0},
+                                  kJtHdGlyphBits),
+                           BitmapHeader(60, 24, 1, kBitmapFormat1Bpp), BitmapBits(60, {0xC1, 0xC1, 0xC1, 0})})));
+  // The id names the glyph set up last, not yet drawn.
+  CObjBitmap* pLast = job->FindBitmap(60);
+  ASSERT_NE(pLast, nullptr);
+  EXPECT_EQ(pLast->GetBitmapInfo()->biWidth, 24);
+  auto Sources = [this] {
+    Lines out;
+    for (const std::string& c : Calls("Draw.BitBlt(1,")) {
+      const size_t at = c.find("src=");
+      out.push_back(c.substr(at, c.find(' ', at) - at));
+    }
+    for (const std::string& c : Calls("DrawData.BitBlt(1,")) out.push_back(c.substr(c.find("bits="), 13));
+    return out;
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    Band(0, 255, 0);
+    EXPECT_EQ(Sources(), (Lines{"src=8x2@1", "bits=A1000000"}));
+    Band(256, 511, 256);
+    EXPECT_EQ(Sources(), (Lines{"src=16x3@1", "bits=B1B10000"}));
+    Band(0, 511, 0);
+    EXPECT_EQ(Sources(), (Lines{"src=8x2@1", "src=16x3@1", "bits=A1000000", "bits=B1B10000"}));
+  }
+  // The job lets the kept glyphs go with the page's other objects.
+  job->JobEndPage(0);
+  EXPECT_EQ(job->FindBitmap(60), nullptr);
+}
+
 // An A4 page at 600 dpi (4960 x 7016 dots) drawn in 14 bands of 512 lines:
 // each band gets exactly the calls that meet it.
 TEST_F(PageBufferTest, AnA4PageInFourteenBandsGivesEachBandTheCallsThatMeetIt) {

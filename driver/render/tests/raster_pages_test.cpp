@@ -339,15 +339,10 @@ TEST_F(RasterPagesTest, ColourPagesInBandsEqualWholePages) {
     size_t ink = 0;
     for (size_t i = 0; i < a.pixels.size(); i += 3) ink += a.pixels[i] != 255 || a.pixels[i + 1] != 255 || a.pixels[i + 2] != 255;
     EXPECT_GT(ink, 800000u);
-    // Pixel for pixel the same, but for the text: text replayed into bands
-    // is not drawn as on a whole page yet (its glyph images come out
-    // garbled), so the two text lines are left out here.
-    const RECT textBox{380, 1980, 2400, 2480};
+    // Pixel for pixel the same, the text included.
     size_t differ = 0;
     for (long y = 0; y < kPageRows; ++y)
-      for (long x = 0; x < kPageWidth; ++x)
-        if (x < textBox.left || x >= textBox.right || y < textBox.top || y >= textBox.bottom)
-          differ += std::memcmp(a.At(x, y), b.At(x, y), 3) != 0;
+      for (long x = 0; x < kPageWidth; ++x) differ += std::memcmp(a.At(x, y), b.At(x, y), 3) != 0;
     EXPECT_EQ(differ, 0u);
     auto Bgr = [&](long x, long y) { return std::vector<BYTE>(a.At(x, y), a.At(x, y) + 3); };
     // The red bar across the band edge at row 256.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 DWORD RectangleHash(const RECT& r) {
   const auto u = [](LONG v) { return static_cast<DWORD>(v); };
@@ -77,6 +78,20 @@ bool CJobDrawingObjects::RemoveDrawObject(CObjBitmap* pBitmap) {
   auto it = std::find_if(m_bitmaps.begin(), m_bitmaps.end(), [pBitmap](const auto& b) { return b.get() == pBitmap; });
   if (it == m_bitmaps.end()) return false;
   if (m_receive.pBitmap == pBitmap) m_receive = BitsReceiveState{};
+  m_bitmaps.erase(it);
+  return true;
+}
+
+bool CJobDrawingObjects::KeepBitmapForPage(CObjBitmap* pBitmap) {
+  auto it = std::find_if(m_bitmaps.begin(), m_bitmaps.end(), [pBitmap](const auto& b) { return b.get() == pBitmap; });
+  if (it == m_bitmaps.end()) return false;
+  try {
+    m_poolBitmaps.reserve(m_poolBitmaps.size() + 1);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (m_receive.pBitmap == pBitmap) m_receive = BitsReceiveState{};
+  m_poolBitmaps.push_back(std::move(*it));
   m_bitmaps.erase(it);
   return true;
 }

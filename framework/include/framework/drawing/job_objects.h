@@ -60,6 +60,11 @@ class CJobDrawingObjects {
   CObjBitmap* AddBitmapObject();
   CObjBitmap* FindBitmapObject(LONG lId);
   bool RemoveDrawObject(CObjBitmap* pBitmap);
+  // Takes a replayed bitmap out of the list (its id no longer finds it and
+  // may be set up again) and keeps it with the page's objects until the end
+  // of the page: a record buffered for the page still draws from it. False
+  // when it is not in the list or could not be moved (it then stays).
+  bool KeepBitmapForPage(CObjBitmap* pBitmap);
   BitsReceiveState* GetBitsReceiveState() { return &m_receive; }
 
   // Replayed fonts: the list takes over a given font; without one a new font
