@@ -32,6 +32,8 @@ constexpr DWORD kPenJoinBevel = 0x1000;
 constexpr DWORD kPenJoinMiter = 0x2000;
 // Pens at least this wide are stroked with their width.
 constexpr DWORD kWidePen = 3;
+// Wider pens are stroked this wide, which covers any band.
+constexpr DWORD kMaxPenWidth = 65535;
 constexpr DWORD kFontGlyphIndexes = 0x10;
 constexpr LONG kMaxGlyphSide = 0x10000;
 constexpr UINT kGlyphFormatBitmap = 1;
@@ -273,7 +275,7 @@ void WalkPath(const std::vector<Figure>& figures, LineDrawer& drawer) {
 class WideStroker {
  public:
   WideStroker(LineDrawer& drawer, DWORD dwStyle, DWORD dwWidth, FLOAT fMiterLimit)
-      : m_drawer(drawer), m_dwStyle(dwStyle), m_half(dwWidth / 2.0) {
+      : m_drawer(drawer), m_dwStyle(dwStyle), m_half(std::min(dwWidth, kMaxPenWidth) / 2.0) {
     m_miter = (fMiterLimit >= 1.0f && fMiterLimit < 1000.0f) ? fMiterLimit : 10.0;
     for (LONGLONG d : drawer.Dashes()) {
       m_dashes.push_back(static_cast<double>(d));
@@ -338,8 +340,7 @@ class WideStroker {
     // Only the part of the segment near the mask can show; the dash state
     // passes over the rest.
     double lo = 0, hi = len;
-    const double reach = m_half * std::max(m_miter, 2.0) + 2;
-    ClipToMask(a, u, reach, lo, hi);
+    ClipToMask(a, u, m_half * 1.5 + 2, lo, hi);  // a band with square caps reaches no further
     if (m_dashes.empty()) {
       if (lo < hi) Piece(a, u, lo, hi, bOpenStart && lo == 0, bOpenEnd && hi == len);
       return;
