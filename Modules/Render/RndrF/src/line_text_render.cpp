@@ -163,7 +163,6 @@ class LineDrawer {
     }
   }
 
-
  public:
   const RECT& Box() const { return m_box; }
   const std::vector<LONGLONG>& Dashes() const { return m_dashes; }
@@ -182,7 +181,6 @@ class LineDrawer {
   }
 
  private:
-
   BITMAPINFOHEADER* m_pHeader = nullptr;
   void* m_pBits = nullptr;
   bool m_b24 = false;
