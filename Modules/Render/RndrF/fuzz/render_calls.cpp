@@ -233,7 +233,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         DWORD styles[4] = {in.Word(), in.Byte(), in.Byte(), in.Byte()};
         pen.SetStylesInt(styles, in.Byte() % 5, true);
         pen.SetColor(in.Word() & 0xFFFFFF, nullptr);
-        StrokePathEvent e{target, clip.get(), &path, &pen, Rect(in), 1.0f, fore % 18, back % 18, 0};
+        // Wide pens: geometric or cosmetic, with any end cap and join.
+        const BYTE kind = in.Byte();
+        pen.SetStyle((kind & 0x80 ? 0x10000u : 0u) | 0x7u | ((kind & 0x3u) << 8) | (((kind >> 2) & 0x3u) << 12), 0);
+        pen.SetWidth(kind & 0x40 ? in.Word() : in.Byte() % 40);
+        StrokePathEvent e{target, clip.get(), &path, &pen, Rect(in), static_cast<FLOAT>(in.Byte() % 12), fore % 18,
+                          back % 18, 0};
         r.RenderStrokePath(&e);
         break;
       }

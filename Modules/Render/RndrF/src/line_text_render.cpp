@@ -1,9 +1,11 @@
 // Lines and path outlines drawn pixel by pixel with a ROP2 mix, and text
 // drawn as one-bit glyph images through bit-block transfers.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "framework/debug.h"
@@ -20,6 +22,18 @@ namespace {
 
 constexpr DWORD kMixNop = 11;
 constexpr DWORD kPenStyleNull = 5;
+constexpr DWORD kPenTypeMask = 0xF0000;
+constexpr DWORD kPenGeometric = 0x10000;
+constexpr DWORD kPenEndCapMask = 0xF00;
+constexpr DWORD kPenEndCapSquare = 0x100;
+constexpr DWORD kPenEndCapFlat = 0x200;
+constexpr DWORD kPenJoinMask = 0xF000;
+constexpr DWORD kPenJoinBevel = 0x1000;
+constexpr DWORD kPenJoinMiter = 0x2000;
+// Pens at least this wide are stroked with their width.
+constexpr DWORD kWidePen = 3;
+// Wider pens are stroked this wide, which covers any band.
+constexpr DWORD kMaxPenWidth = 65535;
 constexpr DWORD kFontGlyphIndexes = 0x10;
 constexpr LONG kMaxGlyphSide = 0x10000;
 constexpr UINT kGlyphFormatBitmap = 1;
@@ -79,10 +93,13 @@ class LineDrawer {
       m_pClip = pClip;
     }
     if (pPen) {
+      // A geometric pen's entries are device pixels; a cosmetic pen's are
+      // steps of eight pixels.
+      const LONGLONG unit = (pPen->GetStyle() & kPenTypeMask) == kPenGeometric ? 1 : 8;
       const DWORD n = pPen->GetStyleCount();
       const DWORD* pStyle = n ? pPen->GetStyleArray() : nullptr;
       for (DWORD i = 0; pStyle && i < n && i < 1024; ++i)
-        m_dashes.push_back(static_cast<LONGLONG>(pStyle[i]) * 8);
+        m_dashes.push_back(std::max<LONGLONG>(static_cast<LONGLONG>(pStyle[i]) * unit, 1));
     }
     m_llRemaining = m_dashes.empty() ? 0x7FFFFFFF : m_dashes[0];
     return true;
@@ -146,6 +163,10 @@ class LineDrawer {
     }
   }
 
+ public:
+  const RECT& Box() const { return m_box; }
+  const std::vector<LONGLONG>& Dashes() const { return m_dashes; }
+
   void Plot(LONGLONG x, LONGLONG y) {
     if (x < m_box.left || x >= m_box.right || y < m_box.top || y >= m_box.bottom) return;
     if (m_pClip && !m_pClip->IsPointIn(static_cast<LONG>(x), static_cast<LONG>(y))) return;
@@ -159,6 +180,7 @@ class LineDrawer {
     for (int i = 0; i < 3; ++i) pd[i] = Rop2(m_dwMix, static_cast<BYTE>(m_dwColor >> (8 * i)), pd[i]);
   }
 
+ private:
   BITMAPINFOHEADER* m_pHeader = nullptr;
   void* m_pBits = nullptr;
   bool m_b24 = false;
@@ -178,39 +200,300 @@ LONG ReadLongAt(const BYTE* p) {
   return v;
 }
 
-// Every segment of a path's records, within its data.
-void WalkPath(CApiObjPath* pPath, LineDrawer& drawer) {
+struct Figure {
+  std::vector<std::pair<LONGLONG, LONGLONG>> points;
+  bool bClosed = false;
+};
+
+// The figures of a path's records, within its data; a figure's segments run
+// from each point to the next (and back to the first when it is closed).
+std::vector<Figure> PathFigures(CApiObjPath* pPath) {
+  std::vector<Figure> figures;
   pPath->PathDataToNonFixed();
   const BYTE* pData = pPath->GetPathData();
   const size_t cb = pPath->GetDataSize();
-  if (!pData) return;
+  if (!pData) return figures;
   LONGLONG cx = 0, cy = 0, sx = 0, sy = 0;
+  bool bOpen = false;  // the last figure takes further points
   for (size_t pos = 0; pos + 8 <= cb;) {
     DWORD flags, count;
     std::memcpy(&flags, pData + pos, 4);
     std::memcpy(&count, pData + pos + 4, 4);
-    if (static_cast<ULONGLONG>(count) * 8 > cb - pos - 8) return;
+    if (static_cast<ULONGLONG>(count) * 8 > cb - pos - 8) break;
     const BYTE* pts = pData + pos + 8;
     for (DWORD i = 0; i < count; ++i) {
       const LONGLONG x = ReadLongAt(pts + 8 * i), y = ReadLongAt(pts + 8 * i + 4);
       if (i == 0 && (flags & kPathBeginsWithMove)) {
         sx = x;
         sy = y;
+        figures.emplace_back();
+        figures.back().points.emplace_back(x, y);
+        bOpen = true;
       } else {
-        drawer.Segment(cx, cy, x, y);
+        if (!bOpen) {
+          figures.emplace_back();
+          figures.back().points.emplace_back(cx, cy);
+          bOpen = true;
+        }
+        figures.back().points.emplace_back(x, y);
       }
       cx = x;
       cy = y;
     }
     if (flags & kPathClosed) {
-      drawer.Segment(cx, cy, sx, sy);
+      if (!bOpen) {
+        figures.emplace_back();
+        figures.back().points.emplace_back(cx, cy);
+      }
+      figures.back().bClosed = true;
+      bOpen = false;
       cx = sx;
       cy = sy;
     }
-    if (flags & kPathLast) return;
+    if (flags & kPathLast) break;
     pos += 8 + static_cast<size_t>(count) * 8;
   }
+  return figures;
 }
+
+// Every segment of a path's records, one pixel step after the other.
+void WalkPath(const std::vector<Figure>& figures, LineDrawer& drawer) {
+  for (const Figure& f : figures) {
+    for (size_t i = 1; i < f.points.size(); ++i)
+      drawer.Segment(f.points[i - 1].first, f.points[i - 1].second, f.points[i].first, f.points[i].second);
+    if (f.bClosed) drawer.Segment(f.points.back().first, f.points.back().second, f.points[0].first, f.points[0].second);
+  }
+}
+
+// Strokes figures with a wide pen: each dash is a band of the pen's width
+// along its segment, with the pen's end caps on dash and figure ends and its
+// joins where a dash runs on round a corner. Covered pixels (pixel centres
+// inside the outline) are gathered in a mask first, so that every pixel is
+// written once whatever the mix.
+class WideStroker {
+ public:
+  WideStroker(LineDrawer& drawer, DWORD dwStyle, DWORD dwWidth, FLOAT fMiterLimit)
+      : m_drawer(drawer), m_dwStyle(dwStyle), m_half(std::min(dwWidth, kMaxPenWidth) / 2.0) {
+    m_miter = (fMiterLimit >= 1.0f && fMiterLimit < 1000.0f) ? fMiterLimit : 10.0;
+    for (LONGLONG d : drawer.Dashes()) {
+      m_dashes.push_back(static_cast<double>(d));
+      m_period += static_cast<double>(d);
+    }
+    if (m_dashes.size() % 2) m_period *= 2;  // an odd pattern repeats with on and off swapped
+    m_remaining = m_dashes.empty() ? 0 : m_dashes[0];
+  }
+
+  void Stroke(const std::vector<Figure>& figures) {
+    // The mask covers the clip box, cut to the figures' reach.
+    const double reach = m_half * std::max(m_miter, 2.0) + 2;
+    double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
+    for (const Figure& f : figures)
+      for (const auto& p : f.points) {
+        l = std::min(l, double(p.first));
+        t = std::min(t, double(p.second));
+        r = std::max(r, double(p.first));
+        b = std::max(b, double(p.second));
+      }
+    const RECT& box = m_drawer.Box();
+    m_left = static_cast<LONG>(std::max<double>(box.left, std::floor(l - reach)));
+    m_top = static_cast<LONG>(std::max<double>(box.top, std::floor(t - reach)));
+    m_right = static_cast<LONG>(std::min<double>(box.right, std::ceil(r + reach)));
+    m_bottom = static_cast<LONG>(std::min<double>(box.bottom, std::ceil(b + reach)));
+    if (m_left >= m_right || m_top >= m_bottom) return;
+    m_mask.assign(static_cast<size_t>(m_right - m_left) * static_cast<size_t>(m_bottom - m_top), 0);
+    for (const Figure& f : figures) StrokeFigure(f);
+    for (LONG y = m_top; y < m_bottom; ++y)
+      for (LONG x = m_left; x < m_right; ++x)
+        if (m_mask[static_cast<size_t>(y - m_top) * static_cast<size_t>(m_right - m_left) + (x - m_left)])
+          m_drawer.Plot(x, y);
+  }
+
+ private:
+  struct Pt {
+    double x, y;
+  };
+
+  void StrokeFigure(const Figure& f) {
+    std::vector<Pt> pts;
+    for (const auto& p : f.points)
+      if (pts.empty() || pts.back().x != double(p.first) || pts.back().y != double(p.second))
+        pts.push_back(Pt{double(p.first), double(p.second)});
+    if (f.bClosed && pts.size() > 2 && pts.back().x == pts[0].x && pts.back().y == pts[0].y) pts.pop_back();
+    if (pts.size() < 2) return;
+    const bool bRing = f.bClosed && pts.size() > 2;  // the last point runs back to the first
+    const size_t nSeg = bRing ? pts.size() : pts.size() - 1;
+    for (size_t i = 0; i < nSeg; ++i) {
+      const Pt a = pts[i], b = pts[(i + 1) % pts.size()];
+      if (i > 0 && (m_dashes.empty() || m_on)) Join(pts[i - 1], a, b);
+      Segment(a, b, i == 0 && !bRing, i + 1 == nSeg && !bRing);
+    }
+    if (bRing && (m_dashes.empty() || m_on)) Join(pts[nSeg - 1], pts[0], pts[1]);
+  }
+
+  // One segment, its dashes and their caps; bOpenStart and bOpenEnd mark the
+  // ends of an open figure, which take caps when a dash reaches them.
+  void Segment(Pt a, Pt b, bool bOpenStart, bool bOpenEnd) {
+    const double len = std::hypot(b.x - a.x, b.y - a.y);
+    const Pt u{(b.x - a.x) / len, (b.y - a.y) / len};
+    // Only the part of the segment near the mask can show; the dash state
+    // passes over the rest.
+    double lo = 0, hi = len;
+    ClipToMask(a, u, m_half * 1.5 + 2, lo, hi);  // a band with square caps reaches no further
+    if (m_dashes.empty()) {
+      if (lo < hi) Piece(a, u, lo, hi, bOpenStart && lo == 0, bOpenEnd && hi == len);
+      return;
+    }
+    Advance(lo);
+    double pos = lo;
+    while (pos < hi) {
+      const double step = std::min(m_remaining, hi - pos);
+      if (m_on && step > 0) {
+        // A dash ending inside the segment takes a cap; one reaching its end
+        // runs on round the corner unless the figure ends there.
+        Piece(a, u, pos, pos + step, pos > 0 || bOpenStart, pos + m_remaining < len || bOpenEnd);
+      }
+      pos += step;
+      m_remaining -= step;
+      if (m_remaining <= 0) Flip();
+    }
+    Advance(len - hi);
+  }
+
+  void Flip() {
+    for (size_t guard = 0; m_remaining <= 0 && guard <= m_dashes.size(); ++guard) {
+      m_on = !m_on;
+      m_index = (m_index + 1) % m_dashes.size();
+      m_remaining += m_dashes[m_index];
+    }
+  }
+
+  // Moves the dash state on by a length.
+  void Advance(double d) {
+    if (m_dashes.empty() || d <= 0) return;
+    if (m_period > 0 && d > m_period) d = std::fmod(d, m_period);
+    while (d > 0) {
+      if (d < m_remaining) {
+        m_remaining -= d;
+        return;
+      }
+      d -= m_remaining;
+      m_remaining = 0;
+      Flip();
+    }
+  }
+
+  // The parameter range [lo, hi) of the line a + t u whose band of the
+  // given reach meets the mask.
+  void ClipToMask(Pt a, Pt u, double reach, double& lo, double& hi) const {
+    const double mins[2] = {m_left - reach, m_top - reach}, maxs[2] = {m_right + reach, m_bottom + reach};
+    const double p0[2] = {a.x, a.y}, d[2] = {u.x, u.y};
+    for (int k = 0; k < 2; ++k) {
+      if (d[k] == 0) {
+        if (p0[k] < mins[k] || p0[k] > maxs[k]) hi = lo;
+        continue;
+      }
+      double t0 = (mins[k] - p0[k]) / d[k], t1 = (maxs[k] - p0[k]) / d[k];
+      if (t0 > t1) std::swap(t0, t1);
+      lo = std::max(lo, t0);
+      hi = std::min(hi, t1);
+    }
+    if (hi < lo) hi = lo;
+  }
+
+  // The band from a + t0 u to a + t1 u, with caps as asked.
+  void Piece(Pt a, Pt u, double t0, double t1, bool bCapStart, bool bCapEnd) {
+    const Pt n{-u.y * m_half, u.x * m_half};
+    const DWORD cap = m_dwStyle & kPenEndCapMask;
+    const double ext = cap == kPenEndCapSquare ? m_half : 0;
+    const double s = t0 - (bCapStart ? ext : 0), e = t1 + (bCapEnd ? ext : 0);
+    const Pt p{a.x + u.x * s, a.y + u.y * s}, q{a.x + u.x * e, a.y + u.y * e};
+    const Pt quad[4] = {{p.x + n.x, p.y + n.y}, {q.x + n.x, q.y + n.y}, {q.x - n.x, q.y - n.y}, {p.x - n.x, p.y - n.y}};
+    FillConvex(quad, 4);
+    if (cap != kPenEndCapSquare && cap != kPenEndCapFlat) {
+      if (bCapStart) Disc(Pt{a.x + u.x * t0, a.y + u.y * t0});
+      if (bCapEnd) Disc(Pt{a.x + u.x * t1, a.y + u.y * t1});
+    }
+  }
+
+  // The join at v between the segments from p to v and from v to q.
+  void Join(Pt p, Pt v, Pt q) {
+    const DWORD join = m_dwStyle & kPenJoinMask;
+    if (join != kPenJoinBevel && join != kPenJoinMiter) {
+      Disc(v);
+      return;
+    }
+    double ux = v.x - p.x, uy = v.y - p.y, wx = q.x - v.x, wy = q.y - v.y;
+    const double lu = std::hypot(ux, uy), lw = std::hypot(wx, wy);
+    ux /= lu, uy /= lu, wx /= lw, wy /= lw;
+    const double cross = ux * wy - uy * wx;
+    if (cross == 0) return;  // straight on, or back on itself
+    // Outer side: the normals away from the turn.
+    const double side = cross > 0 ? -1 : 1;
+    const Pt n1{-uy * m_half * side, ux * m_half * side}, n2{-wy * m_half * side, wx * m_half * side};
+    const Pt e1{v.x + n1.x, v.y + n1.y}, e2{v.x + n2.x, v.y + n2.y};
+    const double cosTheta = ux * wx + uy * wy;  // between the directions
+    const double miterRatio = std::sqrt(2.0 / std::max(1e-12, 1.0 + cosTheta));  // miter length / width
+    if (join == kPenJoinMiter && miterRatio <= m_miter) {
+      const double bx = n1.x + n2.x, by = n1.y + n2.y, bl = std::hypot(bx, by);
+      const double len = m_half * miterRatio;
+      const Pt m{v.x + bx / bl * len, v.y + by / bl * len};
+      const Pt poly[4] = {v, e1, m, e2};
+      FillConvex(poly, 4);
+    } else {
+      const Pt tri[3] = {v, e1, e2};
+      FillConvex(tri, 3);
+    }
+  }
+
+  void Disc(Pt c) {
+    constexpr int kSides = 32;
+    Pt poly[kSides];
+    for (int i = 0; i < kSides; ++i) {
+      const double a = 2 * 3.14159265358979323846 * i / kSides;
+      poly[i] = Pt{c.x + m_half * std::cos(a), c.y + m_half * std::sin(a)};
+    }
+    FillConvex(poly, kSides);
+  }
+
+  // Marks the pixels whose centres lie in a convex polygon (left and top
+  // edges in, right and bottom edges out).
+  void FillConvex(const Pt* poly, int n) {
+    double top = 1e300, bottom = -1e300;
+    for (int i = 0; i < n; ++i) {
+      top = std::min(top, poly[i].y);
+      bottom = std::max(bottom, poly[i].y);
+    }
+    const double y0 = std::max<double>(m_top, std::ceil(top - 0.5)), y1 = std::min<double>(m_bottom, std::ceil(bottom - 0.5));
+    for (LONG y = static_cast<LONG>(y0); y < static_cast<LONG>(y1); ++y) {
+      const double yc = y + 0.5;
+      double xl = 1e300, xr = -1e300;
+      for (int i = 0; i < n; ++i) {
+        const Pt a = poly[i], b = poly[(i + 1) % n];
+        if ((a.y <= yc && yc < b.y) || (b.y <= yc && yc < a.y)) {
+          const double x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
+          xl = std::min(xl, x);
+          xr = std::max(xr, x);
+        }
+      }
+      if (xl > xr) continue;
+      const double x0 = std::max<double>(m_left, std::ceil(xl - 0.5)), x1 = std::min<double>(m_right, std::ceil(xr - 0.5));
+      BYTE* row = m_mask.data() + static_cast<size_t>(y - m_top) * static_cast<size_t>(m_right - m_left);
+      for (LONG x = static_cast<LONG>(x0); x < static_cast<LONG>(x1); ++x) row[x - m_left] = 1;
+    }
+  }
+
+  LineDrawer& m_drawer;
+  DWORD m_dwStyle;
+  double m_half;
+  double m_miter = 10;
+  std::vector<double> m_dashes;
+  double m_period = 0;
+  double m_remaining = 0;
+  size_t m_index = 0;
+  bool m_on = true;
+  LONG m_left = 0, m_top = 0, m_right = 0, m_bottom = 0;
+  std::vector<BYTE> m_mask;
+};
 
 }  // namespace
 
@@ -252,7 +535,13 @@ bool CRndrF::RenderStrokePath(StrokePathEvent* pEvent) {
   LineDrawer drawer;
   if (!drawer.Init(pEvent->pTarget, pEvent->pClip, ColorOfColorRef(pPen->GetColor()), pEvent->dwForeMix, pPen))
     return false;
-  if (drawer.Ready()) WalkPath(pEvent->pPath, drawer);
+  if (!drawer.Ready()) return true;
+  const std::vector<Figure> figures = PathFigures(pEvent->pPath);
+  if (pPen->GetWidth() >= kWidePen) {
+    WideStroker(drawer, pPen->GetStyle(), pPen->GetWidth(), pEvent->fMiterLimit).Stroke(figures);
+  } else {
+    WalkPath(figures, drawer);
+  }
   return true;
 }
 

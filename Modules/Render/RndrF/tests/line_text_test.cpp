@@ -128,6 +128,92 @@ TEST(LineText, DashedPathOutline) {
   EXPECT_TRUE(BlackPixels(clean.get()).empty());
 }
 
+// Path data of one figure through the points, closed when asked.
+std::vector<BYTE> FigureData(std::initializer_list<std::pair<LONG, LONG>> pts, bool bClosed) {
+  std::vector<BYTE> data;
+  auto put = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) data.push_back(BYTE(v >> (8 * i)));
+  };
+  put(0x10 | 0x100 | (bClosed ? 0x80 : 0));  // starts a figure, last record, closed
+  put(static_cast<uint32_t>(pts.size()));
+  for (auto [x, y] : pts) put(static_cast<uint32_t>(x)), put(static_cast<uint32_t>(y));
+  return data;
+}
+
+constexpr DWORD kGeometricUserFlatMiter = 0x10000 | 0x7 | 0x200 | 0x2000;
+
+TEST(LineText, WideDashedPenKeepsItsWidthAndDashes) {
+  // A 13-pixel geometric pen dashed 18 on, 6 off (device pixels), flat ends.
+  auto dst = MakeBitmap(130, 40, 24);
+  CObjPen pen;
+  DWORD styles[] = {18, 6};
+  pen.SetStylesInt(styles, 2, true);
+  pen.SetStyle(kGeometricUserFlatMiter, 0);
+  pen.SetWidth(13);
+  pen.SetColor(0, nullptr);
+  CObjPath path;
+  std::vector<BYTE> data = FigureData({{10, 20}, {110, 20}}, false);
+  path.SetData(static_cast<DWORD>(data.size()), 0, 0, data.data(), true);
+  StrokePathEvent e{dst.get(), nullptr, &path, &pen, RECT{0, 0, 130, 40}, 10.0f, 13, 13, 0};
+  CRndrF r;
+  ASSERT_TRUE(r.RenderStrokePath(&e));
+  // Along the line: dashes where the pattern says, nothing beyond the ends.
+  std::string row;
+  for (LONG x = 0; x < 130; ++x) row += RowOf(dst.get(), 20)[3 * x] == 0 ? '#' : '.';
+  std::string expected(10, '.');
+  for (int k = 0; k < 4; ++k) expected += std::string(18, '#') + std::string(6, '.');
+  expected += std::string(4, '#') + std::string(20, '.');
+  EXPECT_EQ(row, expected);
+  // Across the line: the pen's width in a dash, nothing in a gap.
+  for (auto [x, rows] : {std::pair<LONG, int>{15, 13}, {40, 13}, {30, 0}, {108, 13}, {112, 0}}) {
+    int covered = 0;
+    for (LONG y = 0; y < 40; ++y) covered += RowOf(dst.get(), y)[3 * x] == 0;
+    EXPECT_EQ(covered, rows) << "column " << x;
+  }
+  EXPECT_EQ(RowOf(dst.get(), 13)[3 * 15], 0);
+  EXPECT_EQ(RowOf(dst.get(), 25)[3 * 15], 0);
+  EXPECT_EQ(RowOf(dst.get(), 26)[3 * 15], 255);
+}
+
+TEST(LineText, WidePenJoinsAndSinglePixelWrites) {
+  // A closed square with a solid 9-pixel pen drawn with xor: every covered
+  // pixel is written once, also where sides and joins overlap.
+  struct Case {
+    DWORD join;
+    bool bOuterCorner;  // the outer corner pixel of the miter is covered
+  };
+  for (Case c : {Case{0x2000, true}, Case{0x1000, false}, Case{0x0000, false}}) {
+    SCOPED_TRACE(c.join);
+    auto dst = MakeBitmap(60, 60, 8);
+    CObjPen pen;
+    pen.SetStyle(0x10000 | 0x200 | c.join, 0);
+    pen.SetWidth(9);
+    pen.SetColor(0xFFFFFF, nullptr);
+    CObjPath path;
+    std::vector<BYTE> data = FigureData({{20, 20}, {40, 20}, {40, 40}, {20, 40}}, true);
+    path.SetData(static_cast<DWORD>(data.size()), 0, 0, data.data(), true);
+    StrokePathEvent e{dst.get(), nullptr, &path, &pen, RECT{0, 0, 60, 60}, 10.0f, 7, 13, 0};
+    CRndrF r;
+    ASSERT_TRUE(r.RenderStrokePath(&e));
+    // Each side covers the pixels whose centres lie within 4.5 pixels of
+    // it: columns or rows 15 to 23 round 20 and 35 to 43 round 40. Outside
+    // the four outer corner squares that band is exact, overlaps included.
+    auto inBand = [](LONG v) { return (v >= 15 && v <= 23) || (v >= 35 && v <= 43); };
+    auto inSpan = [](LONG v) { return v >= 15 && v <= 43; };
+    for (LONG y = 0; y < 60; ++y)
+      for (LONG x = 0; x < 60; ++x) {
+        const bool corner = (x < 20 || x >= 40) && (y < 20 || y >= 40);
+        if (corner) continue;
+        const bool covered = (inBand(x) && inSpan(y)) || (inBand(y) && inSpan(x));
+        if ((RowOf(dst.get(), y)[x] == 0) != covered) ADD_FAILURE() << "pixel " << x << "," << y;
+      }
+    // The miter fills the outer corner; bevel and round joins leave its tip.
+    EXPECT_EQ(RowOf(dst.get(), 16)[16] == 0, c.bOuterCorner);
+    EXPECT_EQ(RowOf(dst.get(), 43)[43] == 0, c.bOuterCorner);
+    EXPECT_EQ(RowOf(dst.get(), 19)[19], 0);  // at the corner point itself
+  }
+}
+
 // A font of the job's glyph objects, and glyphs of fixed images.
 class CTestFont : public CApiObjFont {
  public:
