@@ -191,6 +191,90 @@ struct PixelOp {
   }
 };
 
+// A transfer from a 1-bit source with a colour table through a ROP3 code
+// with a solid or no pattern (glyph images, mostly): every destination byte
+// becomes (d & keep) | (~d & set) for the source bit's pair, precomputed once
+// by the pixel operation itself, so the result stays that of the general
+// loop. Rows of the source are read a byte at a time; all-zero bytes are
+// skipped when a clear bit leaves the destination as it is.
+class OneBitBlit {
+ public:
+  // False when the transfer does not fit: the general loop draws it then.
+  bool Init(const BlitContext& c, const PixelOp& op, const BitBltEvent& r) {
+    if (c.bMaskUsed || !c.bNeedsSource || !c.source.pHeader || c.source.pHeader->biBitCount != 1 ||
+        !c.source.pColors || !c.source.fetch)
+      return false;
+    if (c.bNeedsPattern && c.pattern.pHeader) return false;  // a pattern bitmap
+    // Source columns must come out of the addition without clamping.
+    const LONGLONG first = static_cast<LONGLONG>(c.left) - r.lDstLeft + r.ptSource.x;
+    const LONGLONG last = static_cast<LONGLONG>(c.right) - 1 - r.lDstLeft + r.ptSource.x;
+    if (first < -0x7FFFFFFFLL - 1 || last > 0x7FFFFFFFLL) return false;
+    m_bpp = c.b24 ? 3 : 1;
+    m_width = c.source.pHeader->biWidth;
+    m_origin = static_cast<LONGLONG>(r.ptSource.x) - r.lDstLeft;
+    const DWORD p = c.bNeedsPattern ? c.pattern.solid : 0;
+    for (unsigned bit = 0; bit < 2; ++bit) {
+      const BYTE* q = c.source.pColors + 4 * bit;
+      const DWORD s = q[0] | (static_cast<DWORD>(q[1]) << 8) | (static_cast<DWORD>(q[2]) << 16);
+      BYTE ones[3] = {0xFF, 0xFF, 0xFF}, zeros[3] = {0, 0, 0};
+      op.Write(ones, s, p, 0);
+      op.Write(zeros, s, p, 0);
+      for (int i = 0; i < 3; ++i) {
+        m_keep[bit][i] = ones[i];
+        m_set[bit][i] = zeros[i];
+      }
+    }
+    m_bSkipClear = true;
+    for (int i = 0; i < m_bpp; ++i) m_bSkipClear = m_bSkipClear && m_keep[0][i] == 0xFF && m_set[0][i] == 0;
+    return true;
+  }
+
+  // Pixels [a, b) of a destination row from source row pSource.
+  void Span(BYTE* pRow, const BYTE* pSource, LONG a, LONG b) const {
+    LONG sx = WrapMod(m_origin + a, m_width);
+    BYTE* pd = pRow + static_cast<size_t>(a) * m_bpp;
+    LONG x = a;
+    while (x < b) {
+      // A run up to the end of the span or of the source row.
+      const LONG n = static_cast<LONG>(std::min<LONGLONG>(static_cast<LONGLONG>(b) - x, m_width - sx));
+      const BYTE* ps = pSource + (sx >> 3);
+      unsigned shift = 7 - static_cast<unsigned>(sx & 7);
+      unsigned v = *ps;
+      for (LONG j = 0; j < n;) {
+        if (shift == 7 && m_bSkipClear && n - j >= 8 && v == 0) {
+          j += 8;
+          pd += 8 * static_cast<size_t>(m_bpp);
+          v = (j < n) ? *++ps : 0;
+          continue;
+        }
+        const unsigned bit = (v >> shift) & 1;
+        if (m_bpp == 1) {
+          *pd = static_cast<BYTE>((*pd & m_keep[bit][0]) | (~*pd & m_set[bit][0]));
+        } else {
+          for (int i = 0; i < 3; ++i) pd[i] = static_cast<BYTE>((pd[i] & m_keep[bit][i]) | (~pd[i] & m_set[bit][i]));
+        }
+        pd += m_bpp;
+        ++j;
+        if (shift == 0) {
+          shift = 7;
+          if (j < n) v = *++ps;
+        } else {
+          --shift;
+        }
+      }
+      x += n;
+      sx = 0;
+    }
+  }
+
+ private:
+  BYTE m_keep[2][3] = {}, m_set[2][3] = {};
+  bool m_bSkipClear = false;
+  int m_bpp = 1;
+  LONG m_width = 1;
+  LONGLONG m_origin = 0;
+};
+
 // Operand pixel readers of one row; an operand the code does not need is
 // not read.
 struct RowReaders {
@@ -250,6 +334,18 @@ bool CRndrF::BitBltWithPath(BitBltEvent* r, CApiObjPath* pPath) {
   const PixelOp op{c.rop, c.b24, rndr::FastPathsEnabled()};
   const LONGLONG x0 = r->lDstLeft;
   Spans spans;
+  OneBitBlit oneBit;
+  if (op.bShort && oneBit.Init(c, op, *r)) {
+    for (LONG y = c.top; y < c.bottom; ++y) {
+      BYTE* pRow = DestRowAddress(c.pHeader, c.pBits, y, false);
+      if (!pRow) continue;
+      const BYTE* pSource =
+          RowAddress(&c.source, Clamp32(r->ptSource.y + (static_cast<LONGLONG>(y) - r->lDstTop)));
+      RowSpans(spans, c.pClip, pPath, y, c.left, c.right);
+      for (const auto& [a, b] : spans) oneBit.Span(pRow, pSource, a, b);
+    }
+    return true;
+  }
   for (LONG y = c.top; y < c.bottom; ++y) {
     const LONGLONG i = static_cast<LONGLONG>(y) - r->lDstTop;
     BYTE* pRow = DestRowAddress(c.pHeader, c.pBits, y, false);
