@@ -196,7 +196,8 @@ struct PixelOp {
 // becomes (d & keep) | (~d & set) for the source bit's pair, precomputed once
 // by the pixel operation itself, so the result stays that of the general
 // loop. Rows of the source are read a byte at a time; all-zero bytes are
-// skipped when a clear bit leaves the destination as it is.
+// skipped when a clear bit leaves the destination as it is, and all-set
+// bytes filled when a set bit gives one value whatever the destination.
 class OneBitBlit {
  public:
   // False when the transfer does not fit: the general loop draws it then.
@@ -226,6 +227,9 @@ class OneBitBlit {
     }
     m_bSkipClear = true;
     for (int i = 0; i < m_bpp; ++i) m_bSkipClear = m_bSkipClear && m_keep[0][i] == 0xFF && m_set[0][i] == 0;
+    // A set bit whose result does not depend on the destination.
+    m_bFillSet = true;
+    for (int i = 0; i < m_bpp; ++i) m_bFillSet = m_bFillSet && m_keep[1][i] == m_set[1][i];
     return true;
   }
 
@@ -244,6 +248,13 @@ class OneBitBlit {
         if (shift == 7 && m_bSkipClear && n - j >= 8 && v == 0) {
           j += 8;
           pd += 8 * static_cast<size_t>(m_bpp);
+          v = (j < n) ? *++ps : 0;
+          continue;
+        }
+        if (shift == 7 && m_bFillSet && n - j >= 8 && v == 0xFF) {
+          for (int k = 0; k < 8; ++k, pd += m_bpp)
+            for (int i = 0; i < m_bpp; ++i) pd[i] = m_set[1][i];
+          j += 8;
           v = (j < n) ? *++ps : 0;
           continue;
         }
@@ -269,7 +280,7 @@ class OneBitBlit {
 
  private:
   BYTE m_keep[2][3] = {}, m_set[2][3] = {};
-  bool m_bSkipClear = false;
+  bool m_bSkipClear = false, m_bFillSet = false;
   int m_bpp = 1;
   LONG m_width = 1;
   LONGLONG m_origin = 0;
