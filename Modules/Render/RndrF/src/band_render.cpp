@@ -3,6 +3,9 @@
 // and stretching. Every operation clips to the destination bitmap and to the
 // event's clip region.
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -19,6 +22,9 @@ constexpr DWORD kRopPatCopy = 0x00F00021;
 constexpr WORD kCodeSrcCopy = 0xCCCC;
 constexpr WORD kCodePatCopy = 0xF0F0;
 constexpr WORD kCodeE2 = 0xE2E2;
+// Eight grey pixels are taken as one 64-bit word, the first in the lowest
+// byte.
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 
 LONG Clamp32(LONGLONG v) {
   return static_cast<LONG>(std::clamp<LONGLONG>(v, -0x7FFFFFFFLL - 1, 0x7FFFFFFFLL));
@@ -227,6 +233,10 @@ class OneBitBlit {
     }
     m_bSkipClear = true;
     for (int i = 0; i < m_bpp; ++i) m_bSkipClear = m_bSkipClear && m_keep[0][i] == 0xFF && m_set[0][i] == 0;
+    for (unsigned bit = 0; bit < 2; ++bit) {
+      m_keep8[bit] = 0x0101010101010101ULL * m_keep[bit][0];
+      m_set8[bit] = 0x0101010101010101ULL * m_set[bit][0];
+    }
     // A set bit whose result does not depend on the destination.
     m_bFillSet = true;
     for (int i = 0; i < m_bpp; ++i) m_bFillSet = m_bFillSet && m_keep[1][i] == m_set[1][i];
@@ -248,6 +258,20 @@ class OneBitBlit {
         if (shift == 7 && m_bSkipClear && n - j >= 8 && v == 0) {
           j += 8;
           pd += 8 * static_cast<size_t>(m_bpp);
+          v = (j < n) ? *++ps : 0;
+          continue;
+        }
+        if (kLittleEndian && shift == 7 && m_bpp == 1 && n - j >= 8) {
+          // Eight grey pixels at once: each bit picks its pair of masks.
+          const ULONGLONG sel = ByteMasks()[v];
+          const ULONGLONG keep = (sel & m_keep8[1]) | (~sel & m_keep8[0]);
+          const ULONGLONG set = (sel & m_set8[1]) | (~sel & m_set8[0]);
+          ULONGLONG d;
+          std::memcpy(&d, pd, 8);
+          d = (d & keep) | (~d & set);
+          std::memcpy(pd, &d, 8);
+          j += 8;
+          pd += 8;
           v = (j < n) ? *++ps : 0;
           continue;
         }
@@ -279,7 +303,21 @@ class OneBitBlit {
   }
 
  private:
+  // For each source byte, 0xFF in the byte of each set bit (the first pixel
+  // in the lowest byte).
+  static const ULONGLONG* ByteMasks() {
+    static const auto kMasks = [] {
+      std::array<ULONGLONG, 256> t{};
+      for (unsigned v = 0; v < 256; ++v)
+        for (unsigned i = 0; i < 8; ++i)
+          if (v & (0x80u >> i)) t[v] |= 0xFFULL << (8 * i);
+      return t;
+    }();
+    return kMasks.data();
+  }
+
   BYTE m_keep[2][3] = {}, m_set[2][3] = {};
+  ULONGLONG m_keep8[2] = {}, m_set8[2] = {};
   bool m_bSkipClear = false, m_bFillSet = false;
   int m_bpp = 1;
   LONG m_width = 1;
