@@ -3,6 +3,9 @@
 // and stretching. Every operation clips to the destination bitmap and to the
 // event's clip region.
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -19,6 +22,9 @@ constexpr DWORD kRopPatCopy = 0x00F00021;
 constexpr WORD kCodeSrcCopy = 0xCCCC;
 constexpr WORD kCodePatCopy = 0xF0F0;
 constexpr WORD kCodeE2 = 0xE2E2;
+// Eight grey pixels are taken as one 64-bit word, the first in the lowest
+// byte.
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 
 LONG Clamp32(LONGLONG v) {
   return static_cast<LONG>(std::clamp<LONGLONG>(v, -0x7FFFFFFFLL - 1, 0x7FFFFFFFLL));
@@ -191,6 +197,133 @@ struct PixelOp {
   }
 };
 
+// A transfer from a 1-bit source with a colour table through a ROP3 code
+// with a solid or no pattern (glyph images, mostly): every destination byte
+// becomes (d & keep) | (~d & set) for the source bit's pair, precomputed once
+// by the pixel operation itself, so the result stays that of the general
+// loop. Rows of the source are read a byte at a time; all-zero bytes are
+// skipped when a clear bit leaves the destination as it is, and all-set
+// bytes filled when a set bit gives one value whatever the destination.
+class OneBitBlit {
+ public:
+  // False when the transfer does not fit: the general loop draws it then.
+  bool Init(const BlitContext& c, const PixelOp& op, const BitBltEvent& r) {
+    if (c.bMaskUsed || !c.bNeedsSource || !c.source.pHeader || c.source.pHeader->biBitCount != 1 ||
+        !c.source.pColors || !c.source.fetch)
+      return false;
+    if (c.bNeedsPattern && c.pattern.pHeader) return false;  // a pattern bitmap
+    // Source columns must come out of the addition without clamping.
+    const LONGLONG first = static_cast<LONGLONG>(c.left) - r.lDstLeft + r.ptSource.x;
+    const LONGLONG last = static_cast<LONGLONG>(c.right) - 1 - r.lDstLeft + r.ptSource.x;
+    if (first < -0x7FFFFFFFLL - 1 || last > 0x7FFFFFFFLL) return false;
+    m_bpp = c.b24 ? 3 : 1;
+    m_width = c.source.pHeader->biWidth;
+    m_origin = static_cast<LONGLONG>(r.ptSource.x) - r.lDstLeft;
+    const DWORD p = c.bNeedsPattern ? c.pattern.solid : 0;
+    for (unsigned bit = 0; bit < 2; ++bit) {
+      const BYTE* q = c.source.pColors + 4 * bit;
+      const DWORD s = q[0] | (static_cast<DWORD>(q[1]) << 8) | (static_cast<DWORD>(q[2]) << 16);
+      BYTE ones[3] = {0xFF, 0xFF, 0xFF}, zeros[3] = {0, 0, 0};
+      op.Write(ones, s, p, 0);
+      op.Write(zeros, s, p, 0);
+      for (int i = 0; i < 3; ++i) {
+        m_keep[bit][i] = ones[i];
+        m_set[bit][i] = zeros[i];
+      }
+    }
+    m_bSkipClear = true;
+    for (int i = 0; i < m_bpp; ++i) m_bSkipClear = m_bSkipClear && m_keep[0][i] == 0xFF && m_set[0][i] == 0;
+    for (unsigned bit = 0; bit < 2; ++bit) {
+      m_keep8[bit] = 0x0101010101010101ULL * m_keep[bit][0];
+      m_set8[bit] = 0x0101010101010101ULL * m_set[bit][0];
+    }
+    // A set bit whose result does not depend on the destination.
+    m_bFillSet = true;
+    for (int i = 0; i < m_bpp; ++i) m_bFillSet = m_bFillSet && m_keep[1][i] == m_set[1][i];
+    return true;
+  }
+
+  // Pixels [a, b) of a destination row from source row pSource.
+  void Span(BYTE* pRow, const BYTE* pSource, LONG a, LONG b) const {
+    LONG sx = WrapMod(m_origin + a, m_width);
+    BYTE* pd = pRow + static_cast<size_t>(a) * m_bpp;
+    LONG x = a;
+    while (x < b) {
+      // A run up to the end of the span or of the source row.
+      const LONG n = static_cast<LONG>(std::min<LONGLONG>(static_cast<LONGLONG>(b) - x, m_width - sx));
+      const BYTE* ps = pSource + (sx >> 3);
+      unsigned shift = 7 - static_cast<unsigned>(sx & 7);
+      unsigned v = *ps;
+      for (LONG j = 0; j < n;) {
+        if (shift == 7 && m_bSkipClear && n - j >= 8 && v == 0) {
+          j += 8;
+          pd += 8 * static_cast<size_t>(m_bpp);
+          v = (j < n) ? *++ps : 0;
+          continue;
+        }
+        if (kLittleEndian && shift == 7 && m_bpp == 1 && n - j >= 8) {
+          // Eight grey pixels at once: each bit picks its pair of masks.
+          const ULONGLONG sel = ByteMasks()[v];
+          const ULONGLONG keep = (sel & m_keep8[1]) | (~sel & m_keep8[0]);
+          const ULONGLONG set = (sel & m_set8[1]) | (~sel & m_set8[0]);
+          ULONGLONG d;
+          std::memcpy(&d, pd, 8);
+          d = (d & keep) | (~d & set);
+          std::memcpy(pd, &d, 8);
+          j += 8;
+          pd += 8;
+          v = (j < n) ? *++ps : 0;
+          continue;
+        }
+        if (shift == 7 && m_bFillSet && n - j >= 8 && v == 0xFF) {
+          for (int k = 0; k < 8; ++k, pd += m_bpp)
+            for (int i = 0; i < m_bpp; ++i) pd[i] = m_set[1][i];
+          j += 8;
+          v = (j < n) ? *++ps : 0;
+          continue;
+        }
+        const unsigned bit = (v >> shift) & 1;
+        if (m_bpp == 1) {
+          *pd = static_cast<BYTE>((*pd & m_keep[bit][0]) | (~*pd & m_set[bit][0]));
+        } else {
+          for (int i = 0; i < 3; ++i) pd[i] = static_cast<BYTE>((pd[i] & m_keep[bit][i]) | (~pd[i] & m_set[bit][i]));
+        }
+        pd += m_bpp;
+        ++j;
+        if (shift == 0) {
+          shift = 7;
+          if (j < n) v = *++ps;
+        } else {
+          --shift;
+        }
+      }
+      x += n;
+      sx = 0;
+    }
+  }
+
+ private:
+  // For each source byte, 0xFF in the byte of each set bit (the first pixel
+  // in the lowest byte).
+  static const ULONGLONG* ByteMasks() {
+    static const auto kMasks = [] {
+      std::array<ULONGLONG, 256> t{};
+      for (unsigned v = 0; v < 256; ++v)
+        for (unsigned i = 0; i < 8; ++i)
+          if (v & (0x80u >> i)) t[v] |= 0xFFULL << (8 * i);
+      return t;
+    }();
+    return kMasks.data();
+  }
+
+  BYTE m_keep[2][3] = {}, m_set[2][3] = {};
+  ULONGLONG m_keep8[2] = {}, m_set8[2] = {};
+  bool m_bSkipClear = false, m_bFillSet = false;
+  int m_bpp = 1;
+  LONG m_width = 1;
+  LONGLONG m_origin = 0;
+};
+
 // Operand pixel readers of one row; an operand the code does not need is
 // not read.
 struct RowReaders {
@@ -250,6 +383,18 @@ bool CRndrF::BitBltWithPath(BitBltEvent* r, CApiObjPath* pPath) {
   const PixelOp op{c.rop, c.b24, rndr::FastPathsEnabled()};
   const LONGLONG x0 = r->lDstLeft;
   Spans spans;
+  OneBitBlit oneBit;
+  if (op.bShort && oneBit.Init(c, op, *r)) {
+    for (LONG y = c.top; y < c.bottom; ++y) {
+      BYTE* pRow = DestRowAddress(c.pHeader, c.pBits, y, false);
+      if (!pRow) continue;
+      const BYTE* pSource =
+          RowAddress(&c.source, Clamp32(r->ptSource.y + (static_cast<LONGLONG>(y) - r->lDstTop)));
+      RowSpans(spans, c.pClip, pPath, y, c.left, c.right);
+      for (const auto& [a, b] : spans) oneBit.Span(pRow, pSource, a, b);
+    }
+    return true;
+  }
   for (LONG y = c.top; y < c.bottom; ++y) {
     const LONGLONG i = static_cast<LONGLONG>(y) - r->lDstTop;
     BYTE* pRow = DestRowAddress(c.pHeader, c.pBits, y, false);
