@@ -97,17 +97,7 @@ class ImageColourTest : public jobtest::JobModuleTest {
     CopyOnce(kRenderFile, std::string(ZV_MODULE_DIR) + "/" + kRenderFile);
     CopyOnce(kUiFeatureFile, std::string(ZV_MODULE_DIR) + "/" + kUiFeatureFile);
     // A colour printer whose every quality draws in colour.
-    rtest::ModelOptions o;
-    o.dwFlags190 = 1;
-    mdtest::ModelImage image = jobtest::JobModel(o);
-    for (size_t at = 0; at + sizeof(ModelDataRecord) <= image.Bytes().size();) {
-      ModelDataRecord rec;
-      std::memcpy(&rec, image.Bytes().data() + at, sizeof rec);
-      if (rec.dwLength == 0) break;
-      if (rec.wSection == MD_SECTION_RESOLUTION) image.Put<BYTE>(at + 28, 2);
-      at += rec.dwLength;
-    }
-    WriteModel(image);
+    WriteModel(jobtest::ColourJobModel());
     Put("FeatureSet1", Record(kUiFeatureFile, "CMainFeatureSet", kModuleFlagStandard));
     utest::SetDefaultDevMode(hPrinter);
     rtest::PutMain<WORD>(devmode, kMainColorMode, 1);

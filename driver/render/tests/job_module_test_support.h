@@ -59,6 +59,22 @@ inline mdtest::ModelImage JobModel(const rtest::ModelOptions& o = {}) {
   return image;
 }
 
+// The job model of a colour printer (model header +190 bit 0) whose every
+// quality draws in colour (resolution record +28 = 2).
+inline mdtest::ModelImage ColourJobModel() {
+  rtest::ModelOptions o;
+  o.dwFlags190 = 1;
+  mdtest::ModelImage image = JobModel(o);
+  for (size_t at = 0; at + sizeof(ModelDataRecord) <= image.Bytes().size();) {
+    ModelDataRecord rec;
+    std::memcpy(&rec, image.Bytes().data() + at, sizeof rec);
+    if (rec.dwLength == 0) break;
+    if (rec.wSection == MD_SECTION_RESOLUTION) image.Put<BYTE>(at + 28, 2);
+    at += rec.dwLength;
+  }
+  return image;
+}
+
 // A printer-data object whose connection kind and upgrade the tests steer.
 class CJobPrinterData : public mdtest::CTestPrinterData {
  public:

@@ -115,18 +115,7 @@ class RasterPagesTest : public jobtest::JobModuleTest {
   // Every quality of the model draws in colour, on a colour device, and
   // the settings ask for colour.
   void UseColour() {
-    rtest::ModelOptions o;
-    o.dwFlags190 = 1;
-    mdtest::ModelImage image = jobtest::JobModel(o);
-    // Every quality draws in colour.
-    for (size_t at = 0; at + sizeof(ModelDataRecord) <= image.Bytes().size();) {
-      ModelDataRecord rec;
-      std::memcpy(&rec, image.Bytes().data() + at, sizeof rec);
-      if (rec.dwLength == 0) break;
-      if (rec.wSection == MD_SECTION_RESOLUTION) image.Put<BYTE>(at + 28, 2);
-      at += rec.dwLength;
-    }
-    WriteModel(image);
+    WriteModel(jobtest::ColourJobModel());
     rtest::PutMain<WORD>(devmode, kMainColorMode, 1);
   }
 
