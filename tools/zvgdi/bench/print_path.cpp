@@ -1,14 +1,19 @@
-// The print path side by side with Ghostscript: a text document printed by
-// `zvgdi print` at 600 dpi on A4, against Ghostscript converting the
-// PostScript output of the same document on the PostScript-compatible demo
-// printer.
+// The print path side by side with Ghostscript: a text document printed
+// through the whole path (the engine, the driver, the spooler) at 600 dpi on
+// A4, against Ghostscript converting the PostScript output of the same
+// document on the PostScript-compatible demo printer.
 //
-// The print command sets text in its own face and size (Liberation Mono,
-// 10 pt, a line pitch of 1.2 em + 1 dot: 100 dots, 6 lines an inch, at
-// 600 dpi), and the printable height it lays out on is 6402 dots, which holds
-// 62 lines: the document fills every page with 62 lines of at most 78
-// columns, each page ended by a form feed, and a job of another page count
-// than asked for is an error.
+// The session is driven directly with a page source of the benchmark's own:
+// 66 lines a page in Liberation Serif (TrueType), 10 pt at the DC's
+// resolution (83 dots an em at 600 dpi), a margin of one em, and a line
+// pitch that spreads the 66 lines over the printable height less the
+// margins: on A4 at 600 dpi (6402 - 2 * 83) / 66 = 94 dots on the PCL XL
+// and raster printers, (6816 - 2 * 83) / 66 = 100 dots on the PostScript
+// one, whose printable area is taller. Each line is of prose-like words, at
+// most 78 columns. The resolution (custom quality at
+// 600 dpi) and the paper (A4, printed at its size) are set through the
+// driver's settings object on the printer's default DEVMODE, as the print
+// command does; a job of another page count than asked for is an error.
 //
 //   BM_VectorPclXl  the PCL XL demo printer, against gs -sDEVICE=pxlmono -r600.
 //                   Targets: ours at most half of gs's time a page, and no
@@ -39,14 +44,21 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "commands.h"
+#include "framework/driver_control_api.h"
 #include "gdi_host.h"
 #include "install_step.h"
+#include "platform/spooler.h"
+#include "platform/strings.h"
+#include "platform/wingdi.h"
+#include "platform/wingdi_print.h"
+#include "platform/wingdi_text.h"
+#include "setting_table.h"
 
 extern char** environ;
 
@@ -55,7 +67,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kLinesPerPage = 62;
+constexpr int kLinesPerPage = 66;
+constexpr char16_t kFace[] = u"Liberation Serif";
+constexpr double kPoints = 10;
 constexpr double kTargetRatio = 0.5;
 constexpr double kTargetRasterMs = 80;
 
@@ -79,9 +93,9 @@ TempDir& Dir() {
   return dir;
 }
 
-// A text of `pages` pages of 62 lines of prose-like words, at most 78
-// columns, each page ended by a form feed.
-std::string MakeText(int pages) {
+// The lines of page `page` (from 1): prose-like words, at most 78 columns,
+// the same words for a page whatever the document's length.
+std::vector<std::u16string> PageLines(int page) {
   static const char* const kWords[] = {
       "the",     "printer", "driver", "renders", "each",     "page",    "of",      "text",    "in",
       "a",       "face",    "that",   "was",     "chosen",   "for",     "clear",   "reading", "at",
@@ -89,25 +103,55 @@ std::string MakeText(int pages) {
       "between", "words",   "stays",  "even",    "across",   "margins", "with",    "numbers", "like",
       "1987",    "42",      "3.14",   "quotes",  "\"said\"", "commas,", "periods.", "colons:", "(brackets)"};
   constexpr size_t kCount = sizeof kWords / sizeof kWords[0];
-  std::string text;
-  unsigned seed = 12345;
-  for (int p = 1; p <= pages; ++p) {
-    for (int l = 1; l <= kLinesPerPage; ++l) {
-      std::string line = "Page " + std::to_string(p) + " line " + std::to_string(l) + ":";
-      for (;;) {
-        seed = seed * 1103515245u + 12345u;
-        const char* word = kWords[(seed >> 16) % kCount];
-        if (line.size() + 1 + std::strlen(word) > 78) break;
-        line += ' ';
-        line += word;
-      }
-      text += line;
-      text += '\n';
+  std::vector<std::u16string> lines;
+  unsigned seed = 12345u + 7919u * static_cast<unsigned>(page);
+  for (int l = 1; l <= kLinesPerPage; ++l) {
+    std::string line = "Page " + std::to_string(page) + " line " + std::to_string(l) + ":";
+    for (;;) {
+      seed = seed * 1103515245u + 12345u;
+      const char* word = kWords[(seed >> 16) % kCount];
+      if (line.size() + 1 + std::strlen(word) > 78) break;
+      line += ' ';
+      line += word;
     }
-    text += '\f';
+    lines.push_back(zv::Utf8ToUtf16(line));
   }
-  return text;
+  return lines;
 }
+
+// The document: `pages` pages of 66 lines in the serif face, 10 pt at the
+// DC's resolution, the lines spread over the printable height less a
+// margin of one em above and below.
+class SerifText : public zvgdi::PageSource {
+ public:
+  explicit SerifText(int pages) : m_pages(pages) {}
+  int Pages(LONG, LONG cy, LONG, LONG dpiY) override {
+    m_em = std::max<LONG>(1, static_cast<LONG>(std::lround(kPoints * dpiY / 72.0)));
+    m_margin = m_em;
+    m_pitch = std::max<LONG>(1, (cy - 2 * m_margin) / kLinesPerPage);
+    return m_pages;
+  }
+  void Draw(HDC hdc, int page, LONG, LONG) override {
+    LOGFONTW lf{};
+    lf.lfHeight = -m_em;
+    lf.lfPitchAndFamily = VARIABLE_PITCH | FF_ROMAN;
+    std::copy(std::begin(kFace), std::end(kFace), lf.lfFaceName);
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ old = SelectObject(hdc, font);
+    SetBkMode(hdc, TRANSPARENT);
+    LONG y = m_margin;
+    for (const std::u16string& line : PageLines(page)) {
+      ExtTextOutW(hdc, m_margin, y, 0, nullptr, line.data(), static_cast<UINT>(line.size()), nullptr);
+      y += m_pitch;
+    }
+    SelectObject(hdc, old);
+    DeleteObject(font);
+  }
+
+ private:
+  int m_pages;
+  LONG m_em = 1, m_margin = 0, m_pitch = 1;
+};
 
 // Runs a program with an argument vector, its output and errors into `log`;
 // its exit status, -1 when it cannot be started.
@@ -130,44 +174,86 @@ int RunProgram(const std::vector<std::string>& argv, const fs::path& log) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The print command's arguments for a text file on a printer.
-std::vector<std::string> PrintArgs(const char* printer, const fs::path& text) {
-  return {"print", "-d", printer, "-o", "printer-resolution=600dpi", "-o", "media=A4", text.string()};
+// The printer's default DEVMODE at 600 dpi (custom quality at the model's
+// 600 dpi, without smoothing or toner saving) on A4 printed at its size,
+// made through the driver's settings object; empty with the reason.
+std::vector<unsigned char> DevMode600A4(const char* printer, std::string* pError) {
+  HANDLE hPrinter = nullptr;
+  if (!OpenPrinterW(zv::Utf8ToUtf16(printer).c_str(), &hPrinter, nullptr)) {
+    *pError = std::string("the printer ") + printer + " is not installed";
+    return {};
+  }
+  std::vector<unsigned char> devmode = zvgdi::DefaultDeviceDevMode(hPrinter, printer);
+  CDriverControl* pControl =
+      devmode.empty() ? nullptr : CreateDriverControl(hPrinter, reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr);
+  if (!pControl) {
+    ClosePrinter(hPrinter);
+    *pError = std::string("the settings of ") + printer + " cannot be opened";
+    return {};
+  }
+  // The resolution first, then the paper, as the print command orders them.
+  const std::pair<const char*, std::vector<INT>> kChanges[] = {
+      {"quality", {3, 2, 0, 0}}, {"paper", {9}}, {"print-size", {0}}};
+  for (const auto& [name, values] : kChanges) {
+    const zvhost::Setting* setting = zvhost::FindSetting(name);
+    std::vector<INT> record(256, 0), current(256, 0);
+    std::copy(values.begin(), values.end(), record.begin());
+    DriverControl_GetData(pControl, static_cast<DWORD>(setting->featureId), current.data());
+    if (!DriverControl_SetData(pControl, static_cast<DWORD>(setting->featureId), record.data())) {
+      *pError = std::string(printer) + " refused the setting " + name + " (error " +
+                std::to_string(DriverControl_GetLastError(pControl)) + ")";
+      devmode.clear();
+      break;
+    }
+  }
+  DestroyDriverControl(pControl);
+  ClosePrinter(hPrinter);
+  return devmode;
 }
 
-// One print: seconds taken, the job's bytes and pages from the command's
-// "INFO: job N spooled: P pages, B bytes" line; false with the reason.
+// One print: seconds taken, the spooled job's bytes and pages; false with
+// the reason.
 struct Printed {
   double seconds = 0;
   long long bytes = 0;
   int pages = 0;
 };
-bool Print(const std::vector<std::string>& args, Printed* pPrinted, std::string* pError) {
+bool Print(const char* printer, const std::vector<unsigned char>& devmode, int pages, Printed* pPrinted,
+           std::string* pError, std::vector<BYTE>* pJob = nullptr) {
+  SerifText document(pages);
+  zvgdi::SessionOptions options;
+  options.printer = printer;
+  options.devmode = devmode;
+  options.documentName = "print path benchmark";
+  options.pageSource = &document;
+  zvgdi::SessionReport report;
   std::ostringstream out, err;
   const Clock::time_point start = Clock::now();
-  const int rc = zvgdi::Run(args, out, err);
+  const bool ok = zvgdi::RunSession(options, &report, out, err);
+  std::vector<BYTE> bytes;
+  if (ok && report.jobIds.size() == 1) bytes = zv::spooler::ReadJobBytes(static_cast<DWORD>(report.jobIds[0]));
   pPrinted->seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  const std::string log = err.str();
-  if (rc != 0) {
-    *pError = "zvgdi print failed: " + log;
+  if (!ok || report.jobIds.size() != 1) {
+    *pError = std::string("the session on ") + printer + " failed: " + err.str();
     return false;
   }
-  static const std::regex kSpooled(R"(INFO: job \d+ spooled: (\d+) pages?, (\d+) bytes)");
-  std::smatch m;
-  if (!std::regex_search(log, m, kSpooled)) {
-    *pError = "no spooled line in: " + log;
+  if (bytes.empty()) {
+    *pError = std::string("the job on ") + printer + " holds no bytes";
     return false;
   }
-  pPrinted->pages = std::stoi(m[1]);
-  pPrinted->bytes = std::stoll(m[2]);
+  pPrinted->pages = report.pagesSent;
+  pPrinted->bytes = static_cast<long long>(bytes.size());
+  if (pJob) *pJob = std::move(bytes);
   return true;
 }
 
-// The prepared state: the demo printers (the raster one in monochrome), the
-// two text documents (1 and N pages) and their PostScript output.
+// The prepared state: the demo printers (the raster one in monochrome),
+// their DEVMODEs at 600 dpi on A4, and the PostScript output of the
+// document at 1 and N pages.
 struct Prepared {
   std::string error;  // empty when ready
-  fs::path text[2], ps[2];
+  std::vector<unsigned char> pclXl, raster;  // DEVMODEs
+  fs::path ps[2];
 };
 const Prepared& Prepare() {
   static const Prepared prepared = [] {
@@ -183,22 +269,27 @@ const Prepared& Prepare() {
       p.error = "the demo printers cannot be installed: " + err.str();
       return p;
     }
+    const std::vector<unsigned char> ps = DevMode600A4(zvhost::kDemoPrinterPostScript, &p.error);
+    if (ps.empty()) return p;
+    p.pclXl = DevMode600A4(zvhost::kDemoPrinterPclXl, &p.error);
+    if (p.pclXl.empty()) return p;
+    p.raster = DevMode600A4(zvhost::kDemoPrinterRaster, &p.error);
+    if (p.raster.empty()) return p;
     const int counts[2] = {1, g_pages};
     for (int i = 0; i < 2; ++i) {
-      p.text[i] = Dir().path / ("text" + std::to_string(counts[i]) + ".txt");
-      std::ofstream(p.text[i], std::ios::binary) << MakeText(counts[i]);
       // The PostScript output of the same document, for Ghostscript.
       const fs::path job = Dir().path / ("job" + std::to_string(counts[i]) + ".prn");
       p.ps[i] = Dir().path / ("text" + std::to_string(counts[i]) + ".ps");
-      std::vector<std::string> args = PrintArgs(zvhost::kDemoPrinterPostScript, p.text[i]);
-      args.insert(args.end() - 1, {"--output", job.string()});
       Printed printed;
-      if (!Print(args, &printed, &p.error)) return p;
+      std::vector<BYTE> bytes;
+      if (!Print(zvhost::kDemoPrinterPostScript, ps, counts[i], &printed, &p.error, &bytes)) return p;
       if (printed.pages != counts[i]) {
         p.error = "the PostScript job has " + std::to_string(printed.pages) + " pages, not " +
                   std::to_string(counts[i]);
         return p;
       }
+      std::ofstream(job, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
       std::ostringstream wout, werr;
       if (zvgdi::WritePostScriptPart(job.string(), p.ps[i].string(), wout, werr) != 0) {
         p.error = "no PostScript part: " + werr.str();
@@ -249,6 +340,7 @@ struct Totals {
 
 void RunPath(benchmark::State& state, const char* printer, const char* gsDevice, bool bRaster) {
   const Prepared& p = Prepare();
+  const std::vector<unsigned char>& devmode = bRaster ? p.raster : p.pclXl;
   if (!p.error.empty()) return state.SkipWithError(p.error.c_str());
   Totals ours, gs;
   int iterations = 0;
@@ -257,8 +349,8 @@ void RunPath(benchmark::State& state, const char* printer, const char* gsDevice,
     double oursIteration[2] = {0, 0};
     for (int i = 0; i < 2; ++i) {
       Printed printed;
-      if (!Print(PrintArgs(printer, p.text[i]), &printed, &error)) return state.SkipWithError(error.c_str());
       const int expected = i ? g_pages : 1;
+      if (!Print(printer, devmode, expected, &printed, &error)) return state.SkipWithError(error.c_str());
       if (printed.pages != expected) {
         error = "the job has " + std::to_string(printed.pages) + " pages, not " + std::to_string(expected);
         return state.SkipWithError(error.c_str());
