@@ -57,4 +57,8 @@ bool WritePclXlPagePng(const PclXlPage& page, const std::filesystem::path& file)
 // file cannot be written.
 bool PclXlPagePngs(const std::string& stream, const std::filesystem::path& dir, int* pWritten, std::ostream& err);
 
+// Runs a program with an argument vector (no shell), its output and errors
+// into a log file; its exit status, -1 when it cannot be started.
+int RunProgram(const std::vector<std::string>& argv, const std::string& log);
+
 }  // namespace zvgdi

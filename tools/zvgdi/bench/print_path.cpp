@@ -32,9 +32,6 @@
 // Ghostscript is started with an argument vector (no shell), -dSAFER, its
 // output in a temporary file.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,6 +49,7 @@
 #include "commands.h"
 #include "framework/driver_control_api.h"
 #include "gdi_host.h"
+#include "print_command.h"
 #include "install_step.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
@@ -60,7 +58,6 @@
 #include "platform/wingdi_text.h"
 #include "setting_table.h"
 
-extern char** environ;
 
 namespace {
 
@@ -153,26 +150,6 @@ class SerifText : public zvgdi::PageSource {
   LONG m_em = 1, m_margin = 0, m_pitch = 1;
 };
 
-// Runs a program with an argument vector, its output and errors into `log`;
-// its exit status, -1 when it cannot be started.
-int RunProgram(const std::vector<std::string>& argv, const fs::path& log) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  std::vector<char*> pointers;
-  for (const std::string& a : argv) pointers.push_back(const_cast<char*>(a.c_str()));
-  pointers.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The printer's default DEVMODE at 600 dpi (custom quality at the model's
 // 600 dpi, without smoothing or toner saving) on A4 printed at its size,
@@ -309,7 +286,7 @@ bool Ghostscript(const char* device, const fs::path& ps, Printed* pPrinted, std:
                                          "-q",  std::string("-sDEVICE=") + device,
                                          "-r600", "-sOutputFile=" + output.string(), "-f", ps.string()};
   const Clock::time_point start = Clock::now();
-  const int rc = RunProgram(argv, log);
+  const int rc = zvgdi::RunProgram(argv, log.string());
   pPrinted->seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (rc != 0) {
     std::ifstream in(log);
