@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 #include "engine/engine_internal.h"
 #include "fonts/font_service.h"
@@ -26,7 +27,9 @@ struct GlyphEntry {
   std::shared_ptr<PATHOBJ> path;
 };
 
-using GlyphMap = std::map<std::pair<ULONG, HGLYPH>, std::unique_ptr<GlyphEntry>>;
+// Keyed by the mode in the high half and the glyph handle in the low half;
+// looked up for every glyph drawn, so hashed rather than ordered.
+using GlyphMap = std::unordered_map<unsigned long long, std::unique_ptr<GlyphEntry>>;
 
 // Glyph images of a realised font, shared by every engine font made from
 // it (the images are only read once made; outlines, whose path objects
@@ -236,7 +239,7 @@ std::vector<zv::engine::PathRun> PathRuns(const zv::fonts::GlyphOutline& o) {
 }
 
 GlyphEntry* Realize(const zv::fonts::RealFont& real, GlyphMap& glyphs, ULONG mode, HGLYPH hg) {
-  auto key = std::make_pair(mode, hg);
+  const unsigned long long key = (static_cast<unsigned long long>(mode) << 32) | static_cast<ULONG>(hg);
   auto it = glyphs.find(key);
   if (it != glyphs.end()) return it->second.get();
   auto entry = std::make_unique<GlyphEntry>();
@@ -288,7 +291,7 @@ struct StringImpl {
 };
 
 std::mutex g_stringLock;
-std::map<const STROBJ*, StringImpl*> g_strings;
+std::unordered_map<const STROBJ*, StringImpl*> g_strings;
 
 StringImpl* FindString(const STROBJ* s) {
   std::lock_guard<std::mutex> guard(g_stringLock);

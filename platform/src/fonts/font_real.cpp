@@ -214,8 +214,17 @@ uint32_t RealFont::VerticalGlyph(uint32_t glyph) const {
 uint32_t RealFont::GlyphIndex(char32_t c, bool* missing) const {
   FT_UInt glyph;
   {
-    std::lock_guard<std::mutex> guard(FreeTypeLock());
-    glyph = FT_Get_Char_Index(AsFace(ftFace_), c);
+    std::lock_guard<std::mutex> cached(cacheLock_);
+    auto it = glyphIndexes_.find(c);
+    if (it != glyphIndexes_.end()) {
+      glyph = it->second;
+    } else {
+      {
+        std::lock_guard<std::mutex> guard(FreeTypeLock());
+        glyph = FT_Get_Char_Index(AsFace(ftFace_), c);
+      }
+      glyphIndexes_.emplace(c, glyph);
+    }
   }
   if (missing) *missing = glyph == 0;
   return vertical_ ? VerticalGlyph(glyph) : glyph;
@@ -248,11 +257,19 @@ bool RealFont::LoadScaled(uint32_t glyph, GlyphOutline* out, double* advance) co
 
 double RealFont::AdvanceWidthF(uint32_t glyph) const {
   if (glyph >= glyphCount_) return 0;
-  std::lock_guard<std::mutex> guard(FreeTypeLock());
-  FT_Fixed advance = 0;
-  // The unhinted advance from the metrics table, as LoadScaled gives it.
-  if (FT_Get_Advance(AsFace(ftFace_), glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP, &advance) != 0) return 0;
-  return (advance / 65536.0 + boldStrength_ / 64) * xScale_;
+  std::lock_guard<std::mutex> cached(cacheLock_);
+  auto it = advances_.find(glyph);
+  if (it != advances_.end()) return it->second;
+  double width = 0;
+  {
+    std::lock_guard<std::mutex> guard(FreeTypeLock());
+    FT_Fixed advance = 0;
+    // The unhinted advance from the metrics table, as LoadScaled gives it.
+    if (FT_Get_Advance(AsFace(ftFace_), glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP, &advance) == 0)
+      width = (advance / 65536.0 + boldStrength_ / 64) * xScale_;
+  }
+  advances_.emplace(glyph, width);
+  return width;
 }
 
 int RealFont::AdvanceWidth(uint32_t glyph) const { return static_cast<int>(std::lround(AdvanceWidthF(glyph))); }

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/types.h"
@@ -233,6 +234,11 @@ class RealFont {
   FontMetrics metrics_{};
   std::u16string faceName_;
   std::map<uint16_t, uint16_t> vertical_subst_;
+  // Glyph indexes and advances already asked of FreeType: the face's size is
+  // set once in Load, so both stay valid for the font's life.
+  mutable std::mutex cacheLock_;
+  mutable std::unordered_map<char32_t, uint32_t> glyphIndexes_;
+  mutable std::unordered_map<uint32_t, double> advances_;
 };
 
 // The one lock around FreeType.
