@@ -18,6 +18,7 @@
 #include "framework/drawing/obj_region.h"
 #include "framework/pdl_module_api.h"
 #include "framework/render_records.h"
+#include "../../../framework/tests/quiet_security_pkg.h"
 #include "placement_job.h"
 #include "uifeat/main_feature_set.h"
 
@@ -321,23 +322,6 @@ inline bool PrepareJob(CMainFsJob& job) {
   return true;
 }
 
-// A security package whose operations do nothing and answer false (true
-// where the interface says always true); tests override what they watch.
-class CQuietSecurity : public CApiSecurityPkg {
- public:
-  void SetPrintJob(CApiPrintJob*) override {}
-  void SetIndex(INT) override {}
-  INT GetIndex() override { return 0; }
-  const LONG* GetEventTable() override { return nullptr; }
-  bool IsKind(DWORD k) override { return k == kFeatureSetKindSecurity; }
-  bool OnPdlEvent(INT, CApiPDL*, CApiPrintJob*, INT, const RECT*, FLOAT, INT, LPVOID) override { return true; }
-  void ResetForJob() override {}
-  void SetDocumentText(LPCSTR) override {}
-  bool PrepareForPdl(INT, CApiPDL*, CApiPrintJob*, INT) override { return false; }
-  bool PrepareForRaster(CApiPrintJob*, INT, LPVOID) override { return false; }
-  bool BuildAndScale(bool, bool, RECT*) override { return false; }
-  bool ScaleRect(RECT*) override { return true; }
-  bool IsActive() override { return false; }
-};
+using CQuietSecurity = CQuietSecurityPkg;
 
 }  // namespace mfstest

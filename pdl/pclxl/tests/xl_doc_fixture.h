@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/feature_set_api.h"
+#include "../../../framework/tests/quiet_security_pkg.h"
 #include "pclxl_test_support.h"
 #include "pdl/pclxl/pdl_pclxl.h"
 
@@ -22,21 +23,9 @@ inline ULONGLONG Page(DWORD n, DWORD flags = 0) { return (static_cast<ULONGLONG>
 
 // A security package (kind 9) whose cancel latch the test sets; it draws
 // nothing and asks for no end-of-page hook.
-class CLatchSecurityPkg : public CApiSecurityPkg {
+class CLatchSecurityPkg : public CQuietSecurityPkg {
  public:
   bool bCancelled = false;
-  void SetPrintJob(CApiPrintJob*) override {}
-  void SetIndex(INT) override {}
-  INT GetIndex() override { return 0; }
-  const LONG* GetEventTable() override { return nullptr; }
-  bool IsKind(DWORD dwKind) override { return dwKind == kFeatureSetKindSecurity; }
-  bool OnPdlEvent(INT, CApiPDL*, CApiPrintJob*, INT, const RECT*, FLOAT, INT, LPVOID) override { return true; }
-  void ResetForJob() override {}
-  void SetDocumentText(LPCSTR) override {}
-  bool PrepareForPdl(INT, CApiPDL*, CApiPrintJob*, INT) override { return false; }
-  bool PrepareForRaster(CApiPrintJob*, INT, LPVOID) override { return false; }
-  bool BuildAndScale(bool, bool, RECT*) override { return false; }
-  bool ScaleRect(RECT*) override { return true; }
   bool IsActive() override { return bCancelled; }
 };
 
