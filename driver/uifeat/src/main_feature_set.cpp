@@ -1,6 +1,7 @@
 // The main feature set: object, settings changes, document and page events,
 // the sheet flush before a settings change and the print preview.
 #include "uifeat/main_feature_set.h"
+#include "clamp32.h"
 
 #include <cstdint>
 #include <cstring>
@@ -70,12 +71,7 @@ bool IsBookletModeOne(const PDMAIN& main) {
 }
 
 // a + b + 1 without overflowing a 32-bit coordinate.
-LONG EdgeAfter(LONG a, LONG b) {
-  const int64_t v = static_cast<int64_t>(a) + b + 1;
-  if (v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
-  return static_cast<LONG>(v);
-}
+LONG EdgeAfter(LONG a, LONG b) { return Clamp32(static_cast<int64_t>(a) + b + 1); }
 
 LONG AbsHeight(const BITMAPINFOHEADER& h) {
   // A top-down bitmap has a negative height; INT32_MIN has no positive form.

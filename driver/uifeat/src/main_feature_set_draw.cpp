@@ -17,6 +17,7 @@
 #include "framework/poster_api.h"
 #include "framework/print_job_api.h"
 #include "uifeat/main_feature_set.h"
+#include "clamp32.h"
 
 namespace {
 
@@ -30,8 +31,6 @@ CApiObjRegion* LoadRegion(const void* pField) {
   return p;
 }
 void StoreRegion(void* pField, CApiObjRegion* p) { std::memcpy(pField, &p, sizeof p); }
-
-LONG Clamp32(int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // The plain intersection; all zero when the two do not meet.
 void PlainIntersect(RECT* pOut, const RECT& a, const RECT& b) {

@@ -22,6 +22,7 @@
 #include "framework/tab_print.h"
 #include "platform/wingdi.h"
 #include "uifeat/main_feature_set.h"
+#include "clamp32.h"
 
 namespace {
 
@@ -30,8 +31,6 @@ constexpr WORD kFeedingEdgeOn = 1u << 9;       // pdMain +902 bit 9
 constexpr DWORD kNupBorders = 0x1;             // pdMain +504 bit 0
 constexpr WORD kMarksOn = 0x1;                 // pdMain +1030 bit 0
 constexpr DWORD kLineMixCopy = 13;             // R2_COPYPEN
-
-LONG Clamp32(int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // A float truncated towards zero; 0 when it is not finite or lies outside
 // the 32-bit range.

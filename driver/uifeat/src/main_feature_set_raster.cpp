@@ -18,6 +18,7 @@
 #include "platform/errors.h"
 #include "platform/fs.h"
 #include "uifeat/main_feature_set.h"
+#include "clamp32.h"
 
 namespace {
 
@@ -70,7 +71,6 @@ constexpr ULONGLONG kBitmapHeadersSize = sizeof(PageBitmapFileHeader) + sizeof(P
 
 LONGLONG AbsRows(LONG lHeight) { return lHeight < 0 ? -static_cast<LONGLONG>(lHeight) : lHeight; }
 
-LONG ClampToLong(LONGLONG v) { return static_cast<LONG>(std::clamp<LONGLONG>(v, INT32_MIN, INT32_MAX)); }
 
 // The transfer record of one band or strip.
 BitBltEvent TransferRecord(CApiObjBitmap* pTarget, CApiObjBitmap* pSource, LONG lWidth, LONGLONG llDstTop,
@@ -79,11 +79,11 @@ BitBltEvent TransferRecord(CApiObjBitmap* pTarget, CApiObjBitmap* pSource, LONG 
   e.pTarget = pTarget;
   e.pSource = pSource;
   e.lDstLeft = 0;
-  e.lDstTop = ClampToLong(llDstTop);
+  e.lDstTop = Clamp32(llDstTop);
   e.lDstWidth = lWidth;
-  e.lDstHeight = ClampToLong(llRows);
+  e.lDstHeight = Clamp32(llRows);
   e.ptSource.x = 0;
-  e.ptSource.y = ClampToLong(llSrcTop);
+  e.ptSource.y = Clamp32(llSrcTop);
   e.dwForeRop = kSrcCopy;
   e.dwBackRop = kSrcCopy;
   return e;
@@ -127,9 +127,9 @@ void CMainFeatureSet::PrintPage() {
     LONGLONG h = llBand;
     while (y < llPageRows && h > 0) {
       ErasePageBitmap();
-      m_lBandTop = ClampToLong(y);
+      m_lBandTop = Clamp32(y);
       if (m_pPrintJob)
-        m_pPrintJob->ReplayPageBuffer(ClampToLong(y), ClampToLong(y + llBand), ClampToLong(y), kRasterAll);
+        m_pPrintJob->ReplayPageBuffer(Clamp32(y), Clamp32(y + llBand), Clamp32(y), kRasterAll);
       m_lBandTop = 0;
       if (m_bPageDrawn && !m_pPreviewWindow && m_pPdl && m_pPageBitmap) {
         BitBltEvent e = TransferRecord(pTarget, m_pPageBitmap, lWidth, y, h, 0);
