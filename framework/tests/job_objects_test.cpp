@@ -259,3 +259,49 @@ TEST(JobDrawingObjects, FontGlyphAndTrueTypeLists) {
 }
 
 }  // namespace
+
+TEST(JobDrawingObjects, GlyphsAreFoundByTheirHeadersAsTheyAreNow) {
+  CJobDrawingObjects objects(nullptr);
+  // Found once (and remembered), then the header is rewritten: the glyph
+  // answers to its new key only.
+  CObjGlyph* a = objects.AddGlyphObject(nullptr);
+  *a->GetGlyphHeader(0) = GlyphHeader{3, 0x41, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(objects.FindGlyphObject(3, 0x41), a);
+  a->GetGlyphHeader(0)->hGlyph = 0x61;
+  EXPECT_EQ(objects.FindGlyphObject(3, 0x41), nullptr);
+  EXPECT_EQ(objects.FindGlyphObject(3, 0x61), a);
+  // A glyph added after a search missed it, or whose header is written
+  // after it was added, is found.
+  EXPECT_EQ(objects.FindGlyphObject(4, 0x41), nullptr);
+  CObjGlyph* b = objects.AddGlyphObject(nullptr);
+  b->GetGlyphHeader(0)->dwFontId = 4;
+  b->GetGlyphHeader(0)->hGlyph = 0x41;
+  EXPECT_EQ(objects.FindGlyphObject(4, 0x41), b);
+  // Another glyph taking a remembered key is found once the first leaves it.
+  CObjGlyph* c = objects.AddGlyphObject(nullptr);
+  *c->GetGlyphHeader(0) = GlyphHeader{4, 0x41, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(objects.FindGlyphObject(4, 0x41), b);  // the first in the list
+  b->GetGlyphHeader(0)->hGlyph = 0x42;
+  EXPECT_EQ(objects.FindGlyphObject(4, 0x41), c);
+  // Codes of every width, across many fonts.
+  std::vector<CObjGlyph*> many;
+  for (DWORD font = 100; font < 140; ++font) {
+    for (DWORD code : {0x0u, 0xFFu, 0x100u, 0xFFFFu, 0x10000u, 0xFFFFFFFFu}) {
+      many.push_back(objects.AddGlyphObject(nullptr));
+      *many.back()->GetGlyphHeader(0) = GlyphHeader{font, code, 0, 0, 0, 0, 0, 0, 0};
+    }
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    size_t i = 0;
+    for (DWORD font = 100; font < 140; ++font)
+      for (DWORD code : {0x0u, 0xFFu, 0x100u, 0xFFFFu, 0x10000u, 0xFFFFFFFFu})
+        EXPECT_EQ(objects.FindGlyphObject(font, code), many[i++]) << font << " " << code;
+  }
+  EXPECT_EQ(objects.FindGlyphObject(100, 0x101), nullptr);
+  // The end of a page forgets what was remembered with the glyphs.
+  objects.EndPage(true, false);
+  EXPECT_EQ(objects.FindGlyphObject(3, 0x61), nullptr);
+  CObjGlyph* d = objects.AddGlyphObject(nullptr);
+  *d->GetGlyphHeader(0) = GlyphHeader{3, 0x61, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(objects.FindGlyphObject(3, 0x61), d);
+}

@@ -148,6 +148,18 @@ bool CCache::FindOrAddGlyph(const FONTOBJ* pfo, ULONG hGlyph) {
                         [&](const GlyphEntry& e) { return e.iFontUniq == iUniq && e.hGlyph == hGlyph; });
 }
 
+bool CCache::HasGlyph(const FONTOBJ* pfo, ULONG hGlyph) const {
+  if (!pfo) return false;
+  const ULONG iUniq = pfo->iUniq;
+  if (hGlyph <= 0xFFFF) {
+    for (const CodeSet& set : m_glyphSets)
+      if (set.ulFont == iUniq) return (set.bits[hGlyph / 64] >> (hGlyph % 64)) & 1;
+  }
+  // Long codes, or a font whose code set could not be made.
+  return std::any_of(m_glyphs.begin(), m_glyphs.end(),
+                     [&](const GlyphEntry& e) { return e.iFontUniq == iUniq && e.hGlyph == hGlyph; });
+}
+
 bool CCache::FindOrAddTrueTypeFont(ULONG ulTrueTypeId) {
   if (std::find(m_trueTypeFonts.begin(), m_trueTypeFonts.end(), ulTrueTypeId) != m_trueTypeFonts.end()) return true;
   AppendEntry(m_trueTypeFonts, ulTrueTypeId);

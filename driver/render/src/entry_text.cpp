@@ -222,9 +222,11 @@ void CPrinter::SendGlyphs(STROBJ* pstro, FONTOBJ* pfo, bool bOutlines) {
   std::vector<BYTE> rec;
   while (GLYPHPOS* pgp = walk.Next()) {
     const ULONG i = walk.Index() - 1;
+    const WCHAR ch = pstro->pwszOrg[i];
+    // A glyph already sent had its bits then: they are not asked for again.
+    if (m_pCache && m_pCache->HasGlyph(pfo, ch)) continue;
     GLYPHBITS* pgb = GlyphBits(pfo, pgp);
     if (!pgb) return;
-    const WCHAR ch = pstro->pwszOrg[i];
     if (m_pCache && m_pCache->FindOrAddGlyph(pfo, ch)) continue;
 
     const uint64_t cbBits = BitsBytes(pgb);

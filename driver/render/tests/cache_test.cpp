@@ -125,10 +125,21 @@ TEST(CacheObjects, FontsGlyphsAndTrueTypeEntriesAreFoundAfterTheFirstAdd) {
   EXPECT_FALSE(cache.FindOrAddFont(&f2));
   EXPECT_TRUE(cache.FindOrAddFont(&f1));
 
+  EXPECT_FALSE(cache.HasGlyph(&f1, u'A'));
+  EXPECT_FALSE(cache.HasGlyph(&f1, u'A'));  // asking adds nothing
   EXPECT_FALSE(cache.FindOrAddGlyph(&f1, u'A'));
+  EXPECT_TRUE(cache.HasGlyph(&f1, u'A'));
+  EXPECT_FALSE(cache.HasGlyph(&f2, u'A'));
   EXPECT_FALSE(cache.FindOrAddGlyph(&f2, u'A'));  // same glyph, other font
   EXPECT_FALSE(cache.FindOrAddGlyph(&f1, u'B'));
   EXPECT_TRUE(cache.FindOrAddGlyph(&f1, u'A'));
+  // Codes above 16 bits are kept in the list.
+  EXPECT_FALSE(cache.HasGlyph(&f1, 0x12345));
+  EXPECT_FALSE(cache.FindOrAddGlyph(&f1, 0x12345));
+  EXPECT_TRUE(cache.HasGlyph(&f1, 0x12345));
+  EXPECT_FALSE(cache.HasGlyph(&f2, 0x12345));
+  EXPECT_FALSE(cache.HasGlyph(nullptr, u'A'));
+  EXPECT_EQ(cache.Glyphs().size(), 4u);
 
   EXPECT_FALSE(cache.FindOrAddTrueTypeFont(1));
   EXPECT_TRUE(cache.FindOrAddTrueTypeFont(1));

@@ -19,7 +19,9 @@ SIZEL ScaleSize(SIZEL size, FLOAT fFactor) {
 DWORD CalcAlignedRowBytes(DWORD dwWidth, DWORD dwBits, DWORD dwAlign) {
   const unsigned long long bytes = (static_cast<unsigned long long>(dwWidth) * dwBits + 7) / 8;
   const unsigned long long align = dwAlign ? dwAlign : 1;
-  const unsigned long long row = (bytes + align - 1) / align * align;
+  // Rows are almost always aligned to a power of two: no division then.
+  const unsigned long long row =
+      (align & (align - 1)) == 0 ? (bytes + align - 1) & ~(align - 1) : (bytes + align - 1) / align * align;
   return row > 0xFFFFFFFFull ? 0 : static_cast<DWORD>(row);
 }
 

@@ -120,10 +120,50 @@ CObjGlyph* CJobDrawingObjects::AddGlyphObject(CObjGlyph* pGlyph) {
   return Keep(m_glyphs, pGlyph ? pGlyph : new (std::nothrow) CObjGlyph());
 }
 
+CObjGlyph** CJobDrawingObjects::GlyphIndexSlot(DWORD dwFontId, DWORD hGlyph, bool bMake) {
+  if (hGlyph > 0xFFFF) return nullptr;
+  GlyphIndexOfFont* pFont = nullptr;
+  for (auto& f : m_glyphIndex) {
+    if (f->dwFontId == dwFontId) {
+      pFont = f.get();
+      break;
+    }
+  }
+  try {
+    if (!pFont) {
+      if (!bMake) return nullptr;
+      auto made = std::make_unique<GlyphIndexOfFont>();
+      made->dwFontId = dwFontId;
+      pFont = m_glyphIndex.emplace_back(std::move(made)).get();
+    }
+    std::unique_ptr<GlyphIndexPage>& page = pFont->pages[hGlyph >> 8];
+    if (!page) {
+      if (!bMake) return nullptr;
+      page = std::make_unique<GlyphIndexPage>();
+    }
+    return &page->glyphs[hGlyph & 0xFF];
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 CObjGlyph* CJobDrawingObjects::FindGlyphObject(DWORD dwFontId, DWORD hGlyph) {
-  for (auto& g : m_glyphs) {
+  // A glyph's header may be written after it was added, so the index only
+  // remembers what a search found, and what it answers is checked against
+  // the header; anything else is looked for in the list.
+  const auto matches = [dwFontId, hGlyph](CObjGlyph* g) {
     const GlyphHeader* h = g->GetGlyphHeader(0);
-    if (h->dwFontId == dwFontId && h->hGlyph == hGlyph) return g.get();
+    return h->dwFontId == dwFontId && h->hGlyph == hGlyph;
+  };
+  CObjGlyph** pSlot = GlyphIndexSlot(dwFontId, hGlyph, false);
+  if (pSlot && *pSlot) {
+    if (matches(*pSlot)) return *pSlot;
+    *pSlot = nullptr;
+  }
+  for (auto& g : m_glyphs) {
+    if (!matches(g.get())) continue;
+    if (CObjGlyph** pNew = GlyphIndexSlot(dwFontId, hGlyph, true)) *pNew = g.get();
+    return g.get();
   }
   return nullptr;
 }
@@ -266,6 +306,7 @@ void CJobDrawingObjects::EndPage(bool bStarted, bool bSeveralPerSheet,
   } else if (bSeveralPerSheet) {
     EmptyBitmaps();
   }
+  m_glyphIndex.clear();
   m_glyphs.clear();
   m_ttfs.clear();
 }

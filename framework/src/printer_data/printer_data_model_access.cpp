@@ -351,14 +351,13 @@ ModelDataRecord* CPrinterData::GetDestMediaSize() {
   DEVMODEW* pDevMode = m_pDevmode;
   if (!pMain || !pDevMode) return nullptr;
 
-  const bool bIgnoreUserPaper = IgnoresUserPaper(m_szProcessPath);
-  const bool bLetter = IsLetterLanguage(GetLanguageId());
-
   DWORD dwWidth = 0, dwLength = 0;
-  if (pDevMode->dmPaperSize == kPaperUser && !bIgnoreUserPaper) {
+  // The process and the language matter for user-defined paper only.
+  if (pDevMode->dmPaperSize == kPaperUser && !IgnoresUserPaper(m_szProcessPath)) {
     dwWidth = pDevMode->dmPaperWidth > 0 ? static_cast<DWORD>(pDevMode->dmPaperWidth) : 0;
     dwLength = pDevMode->dmPaperLength > 0 ? static_cast<DWORD>(pDevMode->dmPaperLength) : 0;
     if (dwWidth == 0 || dwLength == 0) {
+      const bool bLetter = IsLetterLanguage(GetLanguageId());
       dwWidth = bLetter ? 2159 : 2100;
       dwLength = bLetter ? 2794 : 2970;
       pDevMode->dmPaperWidth = static_cast<SHORT>(dwWidth);
@@ -382,16 +381,16 @@ ModelDataRecord* CPrinterData::GetSourceMediaSize() {
   DEVMODEW* pDevMode = m_pDevmode;
   if (!pMain || !pDevMode) return nullptr;
 
-  const bool bIgnoreUserPaper = IgnoresUserPaper(m_szProcessPath);
-  const bool bLetter = IsLetterLanguage(GetLanguageId());
   const PRINTER_SETUP* pSetup = GetPrinterSetup();
   const BYTE bPdl = pSetup ? pSetup->bPdlId : 0;
   const INT nCount = GetMDRecordCount(MD_SECTION_MEDIA_SIZE);
 
   DWORD dwWidth = 0, dwLength = 0;
   SHORT sPaper = pDevMode->dmPaperSize;
+  // The process and the language matter for user-defined and custom paper only.
   if (sPaper == kPaperUser || sPaper > 540) {
-    if (!bIgnoreUserPaper) {
+    const bool bLetter = IsLetterLanguage(GetLanguageId());
+    if (!IgnoresUserPaper(m_szProcessPath)) {
       dwWidth = pDevMode->dmPaperWidth > 0 ? static_cast<DWORD>(pDevMode->dmPaperWidth) : 0;
       dwLength = pDevMode->dmPaperLength > 0 ? static_cast<DWORD>(pDevMode->dmPaperLength) : 0;
       if (dwWidth == 0 || dwLength == 0) {

@@ -88,13 +88,6 @@ INT CDownloadFont::MarkGlyphDownloaded(WORD wCode, DWORD cbBytes) {
   return 1;
 }
 
-bool CDownloadFont::IsGlyphDownloaded(WORD wCode) const {
-  if (IsDeviceFont()) return true;
-  const BYTE* pBlock = FindBlock(wCode);
-  const BYTE bLow = static_cast<BYTE>(wCode & 0xFF);
-  return pBlock && (pBlock[kCodeTableSize + bLow / 8] & (1u << (bLow % 8))) != 0;
-}
-
 INT CDownloadFont::StoreCode(WORD wCode, DWORD cbBytes, BYTE bBlock, BYTE bIndex, BYTE* pbBlock, BYTE* pbIndex) {
   BYTE* pBlock = Block(wCode);
   if (!pBlock) return 0;

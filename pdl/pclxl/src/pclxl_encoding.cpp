@@ -191,12 +191,13 @@ void CPclXLPrinter::AttrUByteArray(BYTE id, UINT count, const BYTE* pBytes) {
 
 INT CPclXLPrinter::ClassifyArray(UINT count, const WORD* pValues) {
   if (!pValues) return 0;
-  INT kind = 0;
+  // One pass without branches: the largest value and whether any is set.
+  WORD wMax = 0, wAny = 0;
   for (UINT i = 0; i < count; ++i) {
-    if (pValues[i] > 255) return 2;
-    if (pValues[i] != 0) kind = 1;
+    wMax = std::max(wMax, pValues[i]);
+    wAny |= pValues[i];
   }
-  return kind;
+  return wMax > 255 ? 2 : wAny != 0 ? 1 : 0;
 }
 
 void CPclXLPrinter::AttrTextArray(BYTE id, UINT count, const WORD* pValues) {

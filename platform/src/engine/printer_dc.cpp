@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_internal.h"
 #include "gdi/gdi_internal.h"
 #include "gdi/gdi_textout.h"
 #include "gdi/gdi_paint.h"
@@ -949,9 +950,11 @@ BOOL zv::engine::PrinterTextOut(DcObject& dc, const std::shared_ptr<zv::fonts::R
   zv::gdi::TextLayout layout;
   zv::gdi::LayoutText(ctx, x, y, options, glyphs.data(), glyphs.size(), glyphs.size() == c ? lpDx : nullptr, &layout);
   zv::engine::StringSpec spec;
+  spec.glyphs.reserve(layout.glyphs.size());
+  spec.positions.reserve(layout.glyphs.size());
   for (const zv::gdi::PlacedGlyph& g : layout.glyphs) {
     spec.glyphs.push_back(g.glyph);
-    spec.positions.push_back({static_cast<LONG>(std::lround(g.x)), static_cast<LONG>(std::lround(g.y))});
+    spec.positions.push_back({zv::engine::RoundPosition(g.x), zv::engine::RoundPosition(g.y)});
   }
   spec.text.assign(lpString ? lpString : u"", c);
   spec.flAccel = glyphIndex ? SO_GLYPHINDEX_TEXTOUT : 0;

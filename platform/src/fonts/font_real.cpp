@@ -211,19 +211,20 @@ uint32_t RealFont::VerticalGlyph(uint32_t glyph) const {
   return glyph <= 0xFFFF && it != vertical_subst_.end() ? it->second : glyph;
 }
 
-uint32_t RealFont::GlyphIndex(char32_t c, bool* missing) const {
-  FT_UInt glyph;
-  {
+uint32_t RealFont::LookUpGlyphIndex(char32_t c, bool* missing) const {
+  uint32_t glyph;
+  if (!glyphIndexTable_.Get(c, &glyph)) {
     std::lock_guard<std::mutex> cached(cacheLock_);
-    auto it = glyphIndexes_.find(c);
-    if (it != glyphIndexes_.end()) {
-      glyph = it->second;
-    } else {
-      {
-        std::lock_guard<std::mutex> guard(FreeTypeLock());
-        glyph = FT_Get_Char_Index(AsFace(ftFace_), c);
+    if (!glyphIndexTable_.Get(c, &glyph)) {
+      if (auto it = glyphIndexes_.find(c); it != glyphIndexes_.end()) {
+        glyph = it->second;
+      } else {
+        {
+          std::lock_guard<std::mutex> guard(FreeTypeLock());
+          glyph = FT_Get_Char_Index(AsFace(ftFace_), c);
+        }
+        if (!glyphIndexTable_.Set(c, glyph)) glyphIndexes_.emplace(c, glyph);
       }
-      glyphIndexes_.emplace(c, glyph);
     }
   }
   if (missing) *missing = glyph == 0;
@@ -255,24 +256,23 @@ bool RealFont::LoadScaled(uint32_t glyph, GlyphOutline* out, double* advance) co
   return true;
 }
 
-double RealFont::AdvanceWidthF(uint32_t glyph) const {
-  if (glyph >= glyphCount_) return 0;
+RealFont::Advance RealFont::AdvanceOf(uint32_t glyph) const {
+  Advance a{};
+  if (glyph >= glyphCount_ || advanceTable_.Get(glyph, &a)) return a;
   std::lock_guard<std::mutex> cached(cacheLock_);
-  auto it = advances_.find(glyph);
-  if (it != advances_.end()) return it->second;
-  double width = 0;
+  if (advanceTable_.Get(glyph, &a)) return a;
+  if (auto it = advances_.find(glyph); it != advances_.end()) return it->second;
   {
     std::lock_guard<std::mutex> guard(FreeTypeLock());
     FT_Fixed advance = 0;
     // The unhinted advance from the metrics table, as LoadScaled gives it.
     if (FT_Get_Advance(AsFace(ftFace_), glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP, &advance) == 0)
-      width = (advance / 65536.0 + boldStrength_ / 64) * xScale_;
+      a.width = (advance / 65536.0 + boldStrength_ / 64) * xScale_;
   }
-  advances_.emplace(glyph, width);
-  return width;
+  a.rounded = static_cast<int>(std::lround(a.width));
+  if (!advanceTable_.Set(glyph, a)) advances_.emplace(glyph, a);
+  return a;
 }
-
-int RealFont::AdvanceWidth(uint32_t glyph) const { return static_cast<int>(std::lround(AdvanceWidthF(glyph))); }
 
 namespace {
 

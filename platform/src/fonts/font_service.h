@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "lazy_table.h"
 #include "platform/types.h"
 
 namespace zv::fonts {
@@ -190,15 +191,26 @@ class RealFont {
 
   // The glyph of a character (0 when the face lacks it; *missing set then),
   // with the vertical substitute for a vertical font.
-  uint32_t GlyphIndex(char32_t c, bool* missing = nullptr) const;
+  uint32_t GlyphIndex(char32_t c, bool* missing = nullptr) const {
+    uint32_t glyph;
+    if (vertical_ || missing || !glyphIndexTable_.Get(c, &glyph)) return LookUpGlyphIndex(c, missing);
+    return glyph;
+  }
   uint32_t GlyphCount() const { return glyphCount_; }
   // Vertical substitute of a glyph (the glyph itself when none).
   uint32_t VerticalGlyph(uint32_t glyph) const;
 
   // The glyph's integer advance in device pixels along the baseline (bold
   // simulation included), before rotation.
-  int AdvanceWidth(uint32_t glyph) const;
-  double AdvanceWidthF(uint32_t glyph) const;
+  // Asked for every character drawn: a kept answer is read here, inlined.
+  int AdvanceWidth(uint32_t glyph) const {
+    Advance a{};
+    return glyph < glyphCount_ && advanceTable_.Get(glyph, &a) ? a.rounded : AdvanceOf(glyph).rounded;
+  }
+  double AdvanceWidthF(uint32_t glyph) const {
+    Advance a{};
+    return glyph < glyphCount_ && advanceTable_.Get(glyph, &a) ? a.width : AdvanceOf(glyph).width;
+  }
   // The glyph outline in device pixels (rotation, width, italic, bold and
   // vertical placement applied), then `extra` applied. False when the glyph
   // does not exist.
@@ -235,10 +247,19 @@ class RealFont {
   std::u16string faceName_;
   std::map<uint16_t, uint16_t> vertical_subst_;
   // Glyph indexes and advances already asked of FreeType: the face's size is
-  // set once in Load, so both stay valid for the font's life.
+  // set once in Load, so both stay valid for the font's life. 16-bit keys
+  // are read without the lock; the maps hold the others.
+  struct Advance {
+    double width;
+    int rounded;
+  };
+  Advance AdvanceOf(uint32_t glyph) const;
+  uint32_t LookUpGlyphIndex(char32_t c, bool* missing) const;
   mutable std::mutex cacheLock_;
+  mutable LazyTable<uint32_t> glyphIndexTable_;
+  mutable LazyTable<Advance> advanceTable_;
   mutable std::unordered_map<char32_t, uint32_t> glyphIndexes_;
-  mutable std::unordered_map<uint32_t, double> advances_;
+  mutable std::unordered_map<uint32_t, Advance> advances_;
 };
 
 // The one lock around FreeType.

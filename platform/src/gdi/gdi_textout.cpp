@@ -21,20 +21,14 @@ bool LayoutText(const TextCtx& ctx, int x, int y, UINT options, const uint32_t* 
   out->dirY = -std::sin(e);
   // Up from the baseline on a y-down device.
   const double upX = -std::sin(e), upY = -std::cos(e);
-  std::vector<double> advances(count), rises(count, 0);
-  const bool pdy = (options & ETO_PDY) != 0;
+  const bool pdy = lpDx && (options & ETO_PDY) != 0;
+  // The advance and the rise of glyph i, in the string's order.
+  const auto advance = [&](size_t i) -> double { return lpDx ? lpDx[pdy ? 2 * i : i] : font.AdvanceWidth(glyphs[i]); };
+  const auto rise = [&](size_t i) -> double { return pdy ? lpDx[2 * i + 1] : 0; };
   double total = 0;
-  for (size_t i = 0; i < count; ++i) {
-    advances[i] = lpDx ? lpDx[pdy ? 2 * i : i] : font.AdvanceWidth(glyphs[i]);
-    if (lpDx && pdy) rises[i] = lpDx[2 * i + 1];
-    total += advances[i];
-  }
-  std::vector<uint32_t> order(glyphs, glyphs + count);
-  if ((options & ETO_RTLREADING) || (dc.textAlign & TA_RTLREADING)) {
-    std::reverse(order.begin(), order.end());
-    std::reverse(advances.begin(), advances.end());
-    std::reverse(rises.begin(), rises.end());
-  }
+  for (size_t i = 0; i < count; ++i) total += advance(i);
+  // Right-to-left reading places the string's last glyph first.
+  const bool reversed = (options & ETO_RTLREADING) || (dc.textAlign & TA_RTLREADING);
   const bool updateCp = (dc.textAlign & TA_UPDATECP) != 0;
   const double refX = updateCp ? dc.position.x : x, refY = updateCp ? dc.position.y : y;
   double along = 0;
@@ -52,10 +46,13 @@ bool LayoutText(const TextCtx& ctx, int x, int y, UINT options, const uint32_t* 
   out->upX = upX;
   out->upY = upY;
   out->glyphs.clear();
-  for (size_t i = 0; i < count; ++i) {
-    out->glyphs.push_back({order[i], penX, penY});
-    penX += out->dirX * advances[i];
-    penY += out->dirY * advances[i] + rises[i];
+  out->glyphs.reserve(count);
+  for (size_t k = 0; k < count; ++k) {
+    const size_t i = reversed ? count - 1 - k : k;
+    const double a = advance(i);
+    out->glyphs.push_back({glyphs[i], penX, penY});
+    penX += out->dirX * a;
+    penY += out->dirY * a + rise(i);
   }
   out->endX = refX + out->dirX * (along + total);
   out->endY = refY + out->dirY * (along + total);
@@ -128,6 +125,7 @@ BOOL DrawTextIntoBitmap(const TextCtx& ctx, int x, int y, UINT options, const RE
 std::vector<uint32_t> GlyphsOf(const zv::fonts::RealFont& font, const char16_t* s, size_t n, bool glyphIndex) {
   std::vector<uint32_t> glyphs;
   if (glyphIndex) return std::vector<uint32_t>(s, s + n);
+  glyphs.reserve(n);
   for (char32_t c : CodePoints(s, n)) glyphs.push_back(font.GlyphIndex(c));
   return glyphs;
 }

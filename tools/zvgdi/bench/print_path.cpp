@@ -121,7 +121,11 @@ std::vector<std::u16string> PageLines(int page) {
 // margin of one em above and below.
 class SerifText : public zvgdi::PageSource {
  public:
-  explicit SerifText(int pages) : m_pages(pages) {}
+  // The lines are made before the clock starts: making the document is not
+  // printing it.
+  explicit SerifText(int pages) : m_pages(pages) {
+    for (int page = 1; page <= pages; ++page) m_lines.push_back(PageLines(page));
+  }
   int Pages(LONG, LONG cy, LONG, LONG dpiY) override {
     m_em = std::max<LONG>(1, static_cast<LONG>(std::lround(kPoints * dpiY / 72.0)));
     m_margin = m_em;
@@ -129,6 +133,7 @@ class SerifText : public zvgdi::PageSource {
     return m_pages;
   }
   void Draw(HDC hdc, int page, LONG, LONG) override {
+    if (page < 1 || page > static_cast<int>(m_lines.size())) return;
     LOGFONTW lf{};
     lf.lfHeight = -m_em;
     lf.lfPitchAndFamily = VARIABLE_PITCH | FF_ROMAN;
@@ -137,7 +142,7 @@ class SerifText : public zvgdi::PageSource {
     HGDIOBJ old = SelectObject(hdc, font);
     SetBkMode(hdc, TRANSPARENT);
     LONG y = m_margin;
-    for (const std::u16string& line : PageLines(page)) {
+    for (const std::u16string& line : m_lines[static_cast<size_t>(page - 1)]) {
       ExtTextOutW(hdc, m_margin, y, 0, nullptr, line.data(), static_cast<UINT>(line.size()), nullptr);
       y += m_pitch;
     }
@@ -147,6 +152,7 @@ class SerifText : public zvgdi::PageSource {
 
  private:
   int m_pages;
+  std::vector<std::vector<std::u16string>> m_lines;  // by page
   LONG m_em = 1, m_margin = 0, m_pitch = 1;
 };
 

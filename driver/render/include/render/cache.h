@@ -80,6 +80,8 @@ class CCache {
   // The PDEV does not ask for clip objects whose uniqueness number is 0.
   bool FindOrAddRegion(CLIPOBJ* pco);
   bool FindOrAddGlyph(const FONTOBJ* pfo, ULONG hGlyph);
+  // Whether FindOrAddGlyph would find the glyph; adds nothing.
+  bool HasGlyph(const FONTOBJ* pfo, ULONG hGlyph) const;
   bool FindOrAddTrueTypeFont(ULONG ulTrueTypeId);
   bool FindOrAddTrueTypeGlyph(ULONG ulTrueTypeId, WORD wGlyphIndex);
 

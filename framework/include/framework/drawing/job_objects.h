@@ -115,6 +115,9 @@ class CJobDrawingObjects {
   CObjRegion* AddClipRegion(const RECT* pRect);
   CObjRegion* LookupClipRegion(const RECT& r);
   void EmptyBitmaps();
+  // The index slot of a glyph; null for codes above 16 bits, or when the
+  // slot does not exist and bMake is false (or memory runs out).
+  CObjGlyph** GlyphIndexSlot(DWORD dwFontId, DWORD hGlyph, bool bMake);
   template <typename T>
   static T* Keep(std::vector<std::unique_ptr<T>>& pool, T* p);
   template <typename T>
@@ -126,6 +129,15 @@ class CJobDrawingObjects {
   BitsReceiveState m_receive{};
   std::vector<std::unique_ptr<CObjFont>> m_fonts;
   std::vector<std::unique_ptr<CObjGlyph>> m_glyphs;
+  // Glyphs found before, by font and 16-bit code, in pages of 256 codes.
+  struct GlyphIndexPage {
+    CObjGlyph* glyphs[256] = {};
+  };
+  struct GlyphIndexOfFont {
+    DWORD dwFontId = 0;
+    std::unique_ptr<GlyphIndexPage> pages[256];
+  };
+  std::vector<std::unique_ptr<GlyphIndexOfFont>> m_glyphIndex;
   std::vector<std::unique_ptr<CObjTtf>> m_ttfs;
   std::vector<std::unique_ptr<CObjBrush>> m_brushes;
   std::vector<std::unique_ptr<CObjRegion>> m_regions;

@@ -49,7 +49,13 @@ class CDownloadFont {
   // Marks glyph code as sent and counts its bytes; 1, or 0 when no block
   // can be made. Device fonts: 1, nothing changes.
   INT MarkGlyphDownloaded(WORD wCode, DWORD cbBytes);
-  bool IsGlyphDownloaded(WORD wCode) const;
+  // Asked for every character of every run, so kept here to be inlined.
+  bool IsGlyphDownloaded(WORD wCode) const {
+    if (IsDeviceFont()) return true;
+    const BYTE* pBlock = FindBlock(wCode);
+    const BYTE bLow = static_cast<BYTE>(wCode & 0xFF);
+    return pBlock && (pBlock[kCodeTableSize + bLow / 8] & (1u << (bLow % 8))) != 0;
+  }
   // Gives the glyph the next (block, index) pair, which is also marked as
   // sent; 1, or 0 when no block can be made or the font's codes are used
   // up. Device fonts: 1 without a code.
