@@ -12,7 +12,9 @@ TEST(BitmapHelpers, SizesAndSwaps) {
   struct Case {
     DWORD width, bits, align, rowBytes;
   };
-  for (const Case& c : std::vector<Case>{{1, 1, 1, 1}, {9, 1, 4, 4}, {33, 1, 4, 8}, {3, 24, 4, 12}, {0, 1, 4, 0}, {5, 1, 0, 1}})
+  for (const Case& c : std::vector<Case>{{1, 1, 1, 1},   {9, 1, 4, 4},   {33, 1, 4, 8},   {3, 24, 4, 12},
+                                         {0, 1, 4, 0},   {5, 1, 0, 1},   {17, 8, 16, 32}, {10, 8, 3, 12},
+                                         {10, 8, 6, 12}, {7, 8, 7, 7},   {0xFFFFFFFFu, 32, 4, 0}})
     EXPECT_EQ(CalcAlignedRowBytes(c.width, c.bits, c.align), c.rowBytes) << c.width << " x " << c.bits;
   EXPECT_EQ(CalcAlignedImageSize(9, 3, 1, 4), 12u);
   EXPECT_EQ(CalcAlignedImageSize(0xFFFFFFFFu, 0xFFFFFFFFu, 32, 4), 0u);  // too large: 0, not a wrapped size
