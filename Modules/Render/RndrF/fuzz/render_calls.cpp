@@ -17,6 +17,7 @@
 #include "framework/drawing/obj_path.h"
 #include "framework/drawing/obj_pen.h"
 #include "framework/drawing/obj_region.h"
+#include "platform/wingdi.h"
 #include "rndr_image/fast_paths.h"
 #include "rndrf/rndr.h"
 
@@ -235,7 +236,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pen.SetColor(in.Word() & 0xFFFFFF, nullptr);
         // Wide pens: geometric or cosmetic, with any end cap and join.
         const BYTE kind = in.Byte();
-        pen.SetStyle((kind & 0x80 ? 0x10000u : 0u) | 0x7u | ((kind & 0x3u) << 8) | (((kind >> 2) & 0x3u) << 12), 0);
+        pen.SetStyle((kind & 0x80 ? PS_GEOMETRIC : PS_COSMETIC) | PS_USERSTYLE | ((kind & 0x3u) << 8) |
+                         (((kind >> 2) & 0x3u) << 12),
+                     0);
         pen.SetWidth(kind & 0x40 ? in.Word() : in.Byte() % 40);
         StrokePathEvent e{target, clip.get(), &path, &pen, Rect(in), static_cast<FLOAT>(in.Byte() % 12), fore % 18,
                           back % 18, 0};

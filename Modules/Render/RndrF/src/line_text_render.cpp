@@ -15,21 +15,13 @@
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
 #include "platform/strings.h"
+#include "platform/wingdi.h"
 #include "rndrf/pixel_reader.h"
 #include "rndrf/rndr.h"
 
 namespace {
 
 constexpr DWORD kMixNop = 11;
-constexpr DWORD kPenStyleNull = 5;
-constexpr DWORD kPenTypeMask = 0xF0000;
-constexpr DWORD kPenGeometric = 0x10000;
-constexpr DWORD kPenEndCapMask = 0xF00;
-constexpr DWORD kPenEndCapSquare = 0x100;
-constexpr DWORD kPenEndCapFlat = 0x200;
-constexpr DWORD kPenJoinMask = 0xF000;
-constexpr DWORD kPenJoinBevel = 0x1000;
-constexpr DWORD kPenJoinMiter = 0x2000;
 // Pens at least this wide are stroked with their width.
 constexpr DWORD kWidePen = 3;
 // Wider pens are stroked this wide, which covers any band.
@@ -95,7 +87,7 @@ class LineDrawer {
     if (pPen) {
       // A geometric pen's entries are device pixels; a cosmetic pen's are
       // steps of eight pixels.
-      const LONGLONG unit = (pPen->GetStyle() & kPenTypeMask) == kPenGeometric ? 1 : 8;
+      const LONGLONG unit = (pPen->GetStyle() & PS_TYPE_MASK) == PS_GEOMETRIC ? 1 : 8;
       const DWORD n = pPen->GetStyleCount();
       const DWORD* pStyle = n ? pPen->GetStyleArray() : nullptr;
       for (DWORD i = 0; pStyle && i < n && i < 1024; ++i)
@@ -403,13 +395,13 @@ class WideStroker {
   // The band from a + t0 u to a + t1 u, with caps as asked.
   void Piece(Pt a, Pt u, double t0, double t1, bool bCapStart, bool bCapEnd) {
     const Pt n{-u.y * m_half, u.x * m_half};
-    const DWORD cap = m_dwStyle & kPenEndCapMask;
-    const double ext = cap == kPenEndCapSquare ? m_half : 0;
+    const DWORD cap = m_dwStyle & PS_ENDCAP_MASK;
+    const double ext = cap == PS_ENDCAP_SQUARE ? m_half : 0;
     const double s = t0 - (bCapStart ? ext : 0), e = t1 + (bCapEnd ? ext : 0);
     const Pt p{a.x + u.x * s, a.y + u.y * s}, q{a.x + u.x * e, a.y + u.y * e};
     const Pt quad[4] = {{p.x + n.x, p.y + n.y}, {q.x + n.x, q.y + n.y}, {q.x - n.x, q.y - n.y}, {p.x - n.x, p.y - n.y}};
     FillConvex(quad, 4);
-    if (cap != kPenEndCapSquare && cap != kPenEndCapFlat) {
+    if (cap != PS_ENDCAP_SQUARE && cap != PS_ENDCAP_FLAT) {
       if (bCapStart) Disc(Pt{a.x + u.x * t0, a.y + u.y * t0});
       if (bCapEnd) Disc(Pt{a.x + u.x * t1, a.y + u.y * t1});
     }
@@ -417,8 +409,8 @@ class WideStroker {
 
   // The join at v between the segments from p to v and from v to q.
   void Join(Pt p, Pt v, Pt q) {
-    const DWORD join = m_dwStyle & kPenJoinMask;
-    if (join != kPenJoinBevel && join != kPenJoinMiter) {
+    const DWORD join = m_dwStyle & PS_JOIN_MASK;
+    if (join != PS_JOIN_BEVEL && join != PS_JOIN_MITER) {
       Disc(v);
       return;
     }
@@ -433,7 +425,7 @@ class WideStroker {
     const Pt e1{v.x + n1.x, v.y + n1.y}, e2{v.x + n2.x, v.y + n2.y};
     const double cosTheta = ux * wx + uy * wy;  // between the directions
     const double miterRatio = std::sqrt(2.0 / std::max(1e-12, 1.0 + cosTheta));  // miter length / width
-    if (join == kPenJoinMiter && miterRatio <= m_miter) {
+    if (join == PS_JOIN_MITER && miterRatio <= m_miter) {
       const double bx = n1.x + n2.x, by = n1.y + n2.y, bl = std::hypot(bx, by);
       const double len = m_half * miterRatio;
       const Pt m{v.x + bx / bl * len, v.y + by / bl * len};
@@ -529,7 +521,7 @@ bool CRndrF::RenderStrokePath(StrokePathEvent* pEvent) {
   ZV_TRACE_SCOPE("CRndrF::RenderStrokePath");
   if (!pEvent || !pEvent->pPath || !pEvent->pPen) return false;
   CApiObjPen* pPen = pEvent->pPen;
-  if ((pPen->GetStyle() & 0x0F) == kPenStyleNull) return false;
+  if ((pPen->GetStyle() & PS_STYLE_MASK) == PS_NULL) return false;
   if (pPen->GetColor() == 0xFFFFFF && pPen->GetWidth() == 0) return false;
   if (pEvent->dwForeMix == kMixNop || pEvent->dwBackMix == kMixNop) return false;
   LineDrawer drawer;

@@ -6,6 +6,7 @@
 
 #include "framework/drawing/obj_pen.h"
 #include "render_scene_support.h"
+#include "platform/wingdi.h"
 #include "rndrf/rndr.h"
 
 namespace {
@@ -120,7 +121,7 @@ TEST(LineText, DashedPathOutline) {
   auto clean = MakeBitmap(100, 4, 24);
   StrokePathEvent bg{clean.get(), nullptr, &path, &pen, RECT{0, 0, 100, 4}, 1.0f, 13, 11, 0};
   EXPECT_FALSE(r.RenderStrokePath(&bg));
-  pen.SetStyle(5, 0);
+  pen.SetStyle(PS_NULL, 0);
   StrokePathEvent nullPen{clean.get(), nullptr, &path, &pen, RECT{0, 0, 100, 4}, 1.0f, 13, 13, 0};
   EXPECT_FALSE(r.RenderStrokePath(&nullPen));
   StrokePathEvent noPath{clean.get(), nullptr, nullptr, &pen, RECT{0, 0, 100, 4}, 1.0f, 13, 13, 0};
@@ -140,7 +141,7 @@ std::vector<BYTE> FigureData(std::initializer_list<std::pair<LONG, LONG>> pts, b
   return data;
 }
 
-constexpr DWORD kGeometricUserFlatMiter = 0x10000 | 0x7 | 0x200 | 0x2000;
+constexpr DWORD kGeometricUserFlatMiter = PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT | PS_JOIN_MITER;
 
 TEST(LineText, WideDashedPenKeepsItsWidthAndDashes) {
   // A 13-pixel geometric pen dashed 18 on, 6 off (device pixels), flat ends.
@@ -182,11 +183,11 @@ TEST(LineText, WidePenJoinsAndSinglePixelWrites) {
     DWORD join;
     bool bOuterCorner;  // the outer corner pixel of the miter is covered
   };
-  for (Case c : {Case{0x2000, true}, Case{0x1000, false}, Case{0x0000, false}}) {
+  for (Case c : {Case{PS_JOIN_MITER, true}, Case{PS_JOIN_BEVEL, false}, Case{PS_JOIN_ROUND, false}}) {
     SCOPED_TRACE(c.join);
     auto dst = MakeBitmap(60, 60, 8);
     CObjPen pen;
-    pen.SetStyle(0x10000 | 0x200 | c.join, 0);
+    pen.SetStyle(PS_GEOMETRIC | PS_ENDCAP_FLAT | c.join, 0);
     pen.SetWidth(9);
     pen.SetColor(0xFFFFFF, nullptr);
     CObjPath path;
