@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -53,6 +54,70 @@ BYTE Rop2(DWORD mix, BYTE p, BYTE d) {
   }
 }
 
+// Where a walk along a dashed line stands in its pattern: in a dash or a
+// gap (On) and how much of it is left (Remaining). Whole periods of the
+// pattern change nothing (an odd pattern repeats with on and off swapped,
+// so its period is twice its length). Without dashes the line is on
+// throughout and the state stays as it is.
+template <typename T>
+class DashState {
+ public:
+  DashState() = default;
+  explicit DashState(std::vector<T> dashes) : m_dashes(std::move(dashes)) {
+    for (T d : m_dashes) m_period += d;
+    if (m_dashes.size() % 2) m_period *= 2;
+    if (!m_dashes.empty()) m_remaining = m_dashes[0];
+  }
+
+  bool Dashed() const { return !m_dashes.empty(); }
+  const std::vector<T>& Dashes() const { return m_dashes; }
+  bool On() const { return m_on; }
+  T Remaining() const { return m_remaining; }
+
+  // Moves the state on by a length.
+  void Skip(T d) {
+    if (m_dashes.empty() || d <= 0) return;
+    if (m_period > 0 && d > m_period) d = Reduced(d);
+    while (d > 0) {
+      if (d < m_remaining) {
+        m_remaining -= d;
+        return;
+      }
+      d -= m_remaining;
+      m_remaining = 0;
+      Flip();
+    }
+  }
+  // Uses up part of the current dash or gap (at most what is left of it),
+  // flipping once it is used up.
+  void Use(T step) {
+    m_remaining -= step;
+    if (m_remaining <= 0) Flip();
+  }
+  // Once the dash or gap is used up: on to the next one(s).
+  void Flip() {
+    for (size_t guard = 0; m_remaining <= 0 && guard <= m_dashes.size(); ++guard) {
+      m_on = !m_on;
+      m_index = (m_index + 1) % m_dashes.size();
+      m_remaining += m_dashes[m_index];
+    }
+  }
+
+ private:
+  T Reduced(T d) const {
+    if constexpr (std::is_floating_point_v<T>)
+      return std::fmod(d, m_period);
+    else
+      return d % m_period;
+  }
+
+  std::vector<T> m_dashes;
+  T m_period = 0;
+  T m_remaining = 0;
+  size_t m_index = 0;
+  bool m_on = true;
+};
+
 // The state of one line or path call.
 class LineDrawer {
  public:
@@ -90,10 +155,11 @@ class LineDrawer {
       const LONGLONG unit = (pPen->GetStyle() & PS_TYPE_MASK) == PS_GEOMETRIC ? 1 : 8;
       const DWORD n = pPen->GetStyleCount();
       const DWORD* pStyle = n ? pPen->GetStyleArray() : nullptr;
+      std::vector<LONGLONG> dashes;
       for (DWORD i = 0; pStyle && i < n && i < 1024; ++i)
-        m_dashes.push_back(std::max<LONGLONG>(static_cast<LONGLONG>(pStyle[i]) * unit, 1));
+        dashes.push_back(std::max<LONGLONG>(static_cast<LONGLONG>(pStyle[i]) * unit, 1));
+      m_dash = DashState<LONGLONG>(std::move(dashes));
     }
-    m_llRemaining = m_dashes.empty() ? 0x7FFFFFFF : m_dashes[0];
     return true;
   }
   bool Ready() const { return m_pBits && m_box.left < m_box.right && m_box.top < m_box.bottom; }
@@ -112,10 +178,10 @@ class LineDrawer {
     LONGLONG first = ms > 0 ? lo - m0 : m0 - hi + 1, last = ms > 0 ? hi - m0 : m0 - lo + 1;  // [first, last)
     first = std::clamp<LONGLONG>(first, 0, major);
     last = std::clamp<LONGLONG>(last, first, major);
-    DashSkip(first);
+    m_dash.Skip(first);
     for (LONGLONG n = first; n < last; ++n) {
-      DashSkip(1);
-      if (!m_bOn) continue;
+      m_dash.Skip(1);
+      if (!m_dash.On()) continue;
       const LONGLONG m = m0 + ms * n;
       const LONGLONG k = n0 + ns * static_cast<LONGLONG>((static_cast<unsigned __int128>(n) * minor) / major);
       if (bXMajor) {
@@ -126,38 +192,12 @@ class LineDrawer {
         Plot(k - 1, m);
       }
     }
-    DashSkip(major - last);
-  }
-
- private:
-  // Moves the dash state on by k positions.
-  void DashSkip(LONGLONG k) {
-    if (m_dashes.empty() || k <= 0) return;
-    bool bReduced = false;
-    while (k > 0) {
-      const LONGLONG untilFlip = std::max<LONGLONG>(m_llRemaining, 1);
-      if (k < untilFlip) {
-        m_llRemaining -= k;
-        return;
-      }
-      k -= untilFlip;
-      m_bOn = !m_bOn;
-      m_index = (m_index + 1) % m_dashes.size();
-      m_llRemaining = m_dashes[m_index];
-      if (!bReduced && m_index == 0 && m_bOn) {
-        // Back at the start of the pattern: whole periods change nothing.
-        LONGLONG period = 0;
-        for (LONGLONG d : m_dashes) period += std::max<LONGLONG>(d, 1);
-        period *= (m_dashes.size() % 2) ? 2 : 1;
-        k %= period;
-        bReduced = true;
-      }
-    }
+    m_dash.Skip(major - last);
   }
 
  public:
   const RECT& Box() const { return m_box; }
-  const std::vector<LONGLONG>& Dashes() const { return m_dashes; }
+  const std::vector<LONGLONG>& Dashes() const { return m_dash.Dashes(); }
 
   void Plot(LONGLONG x, LONGLONG y) {
     if (x < m_box.left || x >= m_box.right || y < m_box.top || y >= m_box.bottom) return;
@@ -180,10 +220,7 @@ class LineDrawer {
   DWORD m_dwMix = 13;
   RECT m_box{};
   CApiObjRegion* m_pClip = nullptr;
-  std::vector<LONGLONG> m_dashes;
-  LONGLONG m_llRemaining = 0x7FFFFFFF;
-  size_t m_index = 0;
-  bool m_bOn = true;
+  DashState<LONGLONG> m_dash;
 };
 
 LONG ReadLongAt(const BYTE* p) {
@@ -267,12 +304,9 @@ class WideStroker {
   WideStroker(LineDrawer& drawer, DWORD dwStyle, DWORD dwWidth, FLOAT fMiterLimit)
       : m_drawer(drawer), m_dwStyle(dwStyle), m_half(std::min(dwWidth, kMaxPenWidth) / 2.0) {
     m_miter = (fMiterLimit >= 1.0f && fMiterLimit < 1000.0f) ? fMiterLimit : 10.0;
-    for (LONGLONG d : drawer.Dashes()) {
-      m_dashes.push_back(static_cast<double>(d));
-      m_period += static_cast<double>(d);
-    }
-    if (m_dashes.size() % 2) m_period *= 2;  // an odd pattern repeats with on and off swapped
-    m_remaining = m_dashes.empty() ? 0 : m_dashes[0];
+    std::vector<double> dashes;
+    for (LONGLONG d : drawer.Dashes()) dashes.push_back(static_cast<double>(d));
+    m_dash = DashState<double>(std::move(dashes));
   }
 
   void Stroke(const std::vector<Figure>& figures) {
@@ -316,10 +350,10 @@ class WideStroker {
     const size_t nSeg = bRing ? pts.size() : pts.size() - 1;
     for (size_t i = 0; i < nSeg; ++i) {
       const Pt a = pts[i], b = pts[(i + 1) % pts.size()];
-      if (i > 0 && (m_dashes.empty() || m_on)) Join(pts[i - 1], a, b);
+      if (i > 0 && (!m_dash.Dashed() || m_dash.On())) Join(pts[i - 1], a, b);
       Segment(a, b, i == 0 && !bRing, i + 1 == nSeg && !bRing);
     }
-    if (bRing && (m_dashes.empty() || m_on)) Join(pts[nSeg - 1], pts[0], pts[1]);
+    if (bRing && (!m_dash.Dashed() || m_dash.On())) Join(pts[nSeg - 1], pts[0], pts[1]);
   }
 
   // One segment, its dashes and their caps; bOpenStart and bOpenEnd mark the
@@ -331,47 +365,24 @@ class WideStroker {
     // passes over the rest.
     double lo = 0, hi = len;
     ClipToMask(a, u, m_half * 1.5 + 2, lo, hi);  // a band with square caps reaches no further
-    if (m_dashes.empty()) {
+    if (!m_dash.Dashed()) {
       if (lo < hi) Piece(a, u, lo, hi, bOpenStart && lo == 0, bOpenEnd && hi == len);
       return;
     }
-    Advance(lo);
+    m_dash.Skip(lo);
     double pos = lo;
     while (pos < hi) {
-      const double step = std::min(m_remaining, hi - pos);
-      if (m_on && step > 0) {
+      const double remaining = m_dash.Remaining();
+      const double step = std::min(remaining, hi - pos);
+      if (m_dash.On() && step > 0) {
         // A dash ending inside the segment takes a cap; one reaching its end
         // runs on round the corner unless the figure ends there.
-        Piece(a, u, pos, pos + step, pos > 0 || bOpenStart, pos + m_remaining < len || bOpenEnd);
+        Piece(a, u, pos, pos + step, pos > 0 || bOpenStart, pos + remaining < len || bOpenEnd);
       }
       pos += step;
-      m_remaining -= step;
-      if (m_remaining <= 0) Flip();
+      m_dash.Use(step);
     }
-    Advance(len - hi);
-  }
-
-  void Flip() {
-    for (size_t guard = 0; m_remaining <= 0 && guard <= m_dashes.size(); ++guard) {
-      m_on = !m_on;
-      m_index = (m_index + 1) % m_dashes.size();
-      m_remaining += m_dashes[m_index];
-    }
-  }
-
-  // Moves the dash state on by a length.
-  void Advance(double d) {
-    if (m_dashes.empty() || d <= 0) return;
-    if (m_period > 0 && d > m_period) d = std::fmod(d, m_period);
-    while (d > 0) {
-      if (d < m_remaining) {
-        m_remaining -= d;
-        return;
-      }
-      d -= m_remaining;
-      m_remaining = 0;
-      Flip();
-    }
+    m_dash.Skip(len - hi);
   }
 
   // The parameter range [lo, hi) of the line a + t u whose band of the
@@ -478,11 +489,7 @@ class WideStroker {
   DWORD m_dwStyle;
   double m_half;
   double m_miter = 10;
-  std::vector<double> m_dashes;
-  double m_period = 0;
-  double m_remaining = 0;
-  size_t m_index = 0;
-  bool m_on = true;
+  DashState<double> m_dash;
   LONG m_left = 0, m_top = 0, m_right = 0, m_bottom = 0;
   std::vector<BYTE> m_mask;
 };
