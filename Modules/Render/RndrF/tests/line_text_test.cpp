@@ -98,13 +98,7 @@ TEST(LineText, DashedPathOutline) {
   pen.SetStylesInt(styles, 2, true);
   pen.SetColor(0, nullptr);
   CObjPath path;
-  std::vector<BYTE> data;
-  auto put = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) data.push_back(BYTE(v >> (8 * i)));
-  };
-  put(0x10 | 0x100);
-  put(2);
-  put(0), put(2), put(90), put(2);
+  const std::vector<BYTE> data = PolygonPath({{{0, 2}, {90, 2}}}, false);
   path.SetData(static_cast<DWORD>(data.size()), 0, 0, data.data(), true);
   ASSERT_EQ(pen.GetStyleCount(), 2u);
   StrokePathEvent e{dst.get(), nullptr, &path, &pen, RECT{0, 0, 100, 4}, 1.0f, 13, 13, 0};
@@ -129,18 +123,6 @@ TEST(LineText, DashedPathOutline) {
   EXPECT_TRUE(BlackPixels(clean.get()).empty());
 }
 
-// Path data of one figure through the points, closed when asked.
-std::vector<BYTE> FigureData(std::initializer_list<std::pair<LONG, LONG>> pts, bool bClosed) {
-  std::vector<BYTE> data;
-  auto put = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) data.push_back(BYTE(v >> (8 * i)));
-  };
-  put(0x10 | 0x100 | (bClosed ? 0x80 : 0));  // starts a figure, last record, closed
-  put(static_cast<uint32_t>(pts.size()));
-  for (auto [x, y] : pts) put(static_cast<uint32_t>(x)), put(static_cast<uint32_t>(y));
-  return data;
-}
-
 constexpr DWORD kGeometricUserFlatMiter = PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT | PS_JOIN_MITER;
 
 TEST(LineText, WideDashedPenKeepsItsWidthAndDashes) {
@@ -153,7 +135,7 @@ TEST(LineText, WideDashedPenKeepsItsWidthAndDashes) {
   pen.SetWidth(13);
   pen.SetColor(0, nullptr);
   CObjPath path;
-  std::vector<BYTE> data = FigureData({{10, 20}, {110, 20}}, false);
+  std::vector<BYTE> data = PolygonPath({{{10, 20}, {110, 20}}}, false);
   path.SetData(static_cast<DWORD>(data.size()), 0, 0, data.data(), true);
   StrokePathEvent e{dst.get(), nullptr, &path, &pen, RECT{0, 0, 130, 40}, 10.0f, 13, 13, 0};
   CRndrF r;
@@ -191,7 +173,7 @@ TEST(LineText, WidePenJoinsAndSinglePixelWrites) {
     pen.SetWidth(9);
     pen.SetColor(0xFFFFFF, nullptr);
     CObjPath path;
-    std::vector<BYTE> data = FigureData({{20, 20}, {40, 20}, {40, 40}, {20, 40}}, true);
+    std::vector<BYTE> data = PolygonPath({{{20, 20}, {40, 20}, {40, 40}, {20, 40}}});
     path.SetData(static_cast<DWORD>(data.size()), 0, 0, data.data(), true);
     StrokePathEvent e{dst.get(), nullptr, &path, &pen, RECT{0, 0, 60, 60}, 10.0f, 7, 13, 0};
     CRndrF r;

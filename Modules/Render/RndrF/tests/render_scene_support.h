@@ -160,14 +160,15 @@ inline std::unique_ptr<CObjBrush> SolidBrush(COLORREF color) {
   return b;
 }
 
-// Path data of closed polygons.
-inline std::vector<BYTE> PolygonPath(const std::vector<std::vector<POINT>>& polygons) {
+// Path data of polygons, each a figure of its own; closed figures unless
+// bClosed is false.
+inline std::vector<BYTE> PolygonPath(const std::vector<std::vector<POINT>>& polygons, bool bClosed = true) {
   std::vector<BYTE> data;
   auto put = [&](uint32_t v) {
     for (int i = 0; i < 4; ++i) data.push_back(BYTE(v >> (8 * i)));
   };
   for (size_t i = 0; i < polygons.size(); ++i) {
-    put(kPathBeginsWithMove | kPathClosed | (i + 1 == polygons.size() ? kPathLast : 0));
+    put(kPathBeginsWithMove | (bClosed ? kPathClosed : 0) | (i + 1 == polygons.size() ? kPathLast : 0));
     put(static_cast<uint32_t>(polygons[i].size()));
     for (const POINT& pt : polygons[i]) {
       put(static_cast<uint32_t>(pt.x));
