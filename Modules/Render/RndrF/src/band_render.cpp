@@ -221,8 +221,7 @@ class OneBitBlit {
     m_origin = static_cast<LONGLONG>(r.ptSource.x) - r.lDstLeft;
     const DWORD p = c.bNeedsPattern ? c.pattern.solid : 0;
     for (unsigned bit = 0; bit < 2; ++bit) {
-      const BYTE* q = c.source.pColors + 4 * bit;
-      const DWORD s = q[0] | (static_cast<DWORD>(q[1]) << 8) | (static_cast<DWORD>(q[2]) << 16);
+      const DWORD s = TableColor(c.source.pColors, bit);
       BYTE ones[3] = {0xFF, 0xFF, 0xFF}, zeros[3] = {0, 0, 0};
       op.Write(ones, s, p, 0);
       op.Write(zeros, s, p, 0);

@@ -8,11 +8,6 @@ namespace {
 
 constexpr LONG kSolidWidth = 0x7FFFFFFF;
 
-DWORD TableColor(const BYTE* pColors, unsigned index) {
-  const BYTE* q = pColors + 4 * index;
-  return q[0] | (static_cast<DWORD>(q[1]) << 8) | (static_cast<DWORD>(q[2]) << 16);
-}
-
 DWORD Fetch1(const RowContext& c, LONG x) {
   return TableColor(c.pColors, (c.pRow[x >> 3] >> (7 - (x & 7))) & 1);
 }

@@ -56,6 +56,12 @@ const BYTE* RowAddress(const PixelSource* pSource, LONG lRow);
 // modulo |height| first. Null for a row outside the bitmap (without wrap).
 BYTE* DestRowAddress(const BITMAPINFOHEADER* pHeader, void* pBits, LONG lRow, bool bWrap);
 
+// Entry index of a colour table of RGB quads as a colour value.
+inline DWORD TableColor(const BYTE* pColors, unsigned index) {
+  const BYTE* q = pColors + 4 * index;
+  return q[0] | (static_cast<DWORD>(q[1]) << 8) | (static_cast<DWORD>(q[2]) << 16);
+}
+
 // A COLORREF (red in the low byte) as a colour value (red in bits 16-23).
 inline DWORD ColorOfColorRef(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
