@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "framework/feature_set_api.h"
-#include "../../../framework/tests/quiet_security_pkg.h"
+#include "quiet_security_pkg.h"
 #include "pclxl_test_support.h"
 #include "pdl/pclxl/pdl_pclxl.h"
 
