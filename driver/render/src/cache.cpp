@@ -25,38 +25,40 @@ bool AppendEntry(std::vector<T>& list, const T& entry) {
   return InsertEntry(list, list.size(), entry);
 }
 
-// A list with per-font code sets beside it: found when the font's set holds
-// the code; otherwise the entry is appended and the code remembered (neither
-// when memory runs out). Codes above 16 bits are looked up in the list.
+// Whether a list with per-font code sets beside it holds the entry: by the
+// font's code set for codes of 16 bits, by a search of the list for longer
+// codes and for a font without a code set (one that could not be made).
+template <typename T, typename Same>
+bool FindCoded(const std::vector<T>& list, const std::vector<CCache::CodeSet>& sets, ULONG ulFont, ULONG code,
+               Same same) {
+  if (code <= 0xFFFF) {
+    for (const CCache::CodeSet& set : sets)
+      if (set.ulFont == ulFont) return (set.bits[code / 64] >> (code % 64)) & 1;
+  }
+  return std::any_of(list.begin(), list.end(), same);
+}
+
+// The font's code set, made when it has none; null when memory runs out.
+CCache::CodeSet* FindOrMakeCodeSet(std::vector<CCache::CodeSet>& sets, ULONG ulFont) {
+  constexpr size_t kWords = 65536 / 64;
+  for (CCache::CodeSet& set : sets)
+    if (set.ulFont == ulFont) return &set;
+  try {
+    return &sets.emplace_back(CCache::CodeSet{ulFont, std::make_unique<uint64_t[]>(kWords)});
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+// Found as FindCoded finds it; otherwise the entry is appended and the code
+// remembered in the font's set (neither when memory runs out). Codes above
+// 16 bits are looked up in the list.
 template <typename T, typename Same>
 bool FindOrAddCoded(std::vector<T>& list, std::vector<CCache::CodeSet>& sets, ULONG ulFont, ULONG code,
                     const T& entry, Same same) {
-  constexpr size_t kWords = 65536 / 64;
-  if (code > 0xFFFF) {
-    for (const T& e : list)
-      if (same(e)) return true;
-    AppendEntry(list, entry);
-    return false;
-  }
-  CCache::CodeSet* pSet = nullptr;
-  for (CCache::CodeSet& set : sets) {
-    if (set.ulFont == ulFont) {
-      pSet = &set;
-      break;
-    }
-  }
-  try {
-    if (!pSet) pSet = &sets.emplace_back(CCache::CodeSet{ulFont, std::make_unique<uint64_t[]>(kWords)});
-  } catch (const std::bad_alloc&) {
-    for (const T& e : list)
-      if (same(e)) return true;
-    AppendEntry(list, entry);
-    return false;
-  }
-  uint64_t& word = pSet->bits[code / 64];
-  const uint64_t bit = uint64_t{1} << (code % 64);
-  if (word & bit) return true;
-  if (AppendEntry(list, entry)) word |= bit;
+  CCache::CodeSet* pSet = code <= 0xFFFF ? FindOrMakeCodeSet(sets, ulFont) : nullptr;
+  if (FindCoded(list, sets, ulFont, code, same)) return true;
+  if (AppendEntry(list, entry) && pSet) pSet->bits[code / 64] |= uint64_t{1} << (code % 64);
   return false;
 }
 
@@ -151,13 +153,8 @@ bool CCache::FindOrAddGlyph(const FONTOBJ* pfo, ULONG hGlyph) {
 bool CCache::HasGlyph(const FONTOBJ* pfo, ULONG hGlyph) const {
   if (!pfo) return false;
   const ULONG iUniq = pfo->iUniq;
-  if (hGlyph <= 0xFFFF) {
-    for (const CodeSet& set : m_glyphSets)
-      if (set.ulFont == iUniq) return (set.bits[hGlyph / 64] >> (hGlyph % 64)) & 1;
-  }
-  // Long codes, or a font whose code set could not be made.
-  return std::any_of(m_glyphs.begin(), m_glyphs.end(),
-                     [&](const GlyphEntry& e) { return e.iFontUniq == iUniq && e.hGlyph == hGlyph; });
+  return FindCoded(m_glyphs, m_glyphSets, iUniq, hGlyph,
+                   [&](const GlyphEntry& e) { return e.iFontUniq == iUniq && e.hGlyph == hGlyph; });
 }
 
 bool CCache::FindOrAddTrueTypeFont(ULONG ulTrueTypeId) {
