@@ -7,8 +7,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <new>
 #include <type_traits>
+#include <unordered_map>
 
 namespace zv {
 
@@ -65,6 +67,36 @@ class LazyTable {
     Slot slots[256];
   };
   std::atomic<Page*> pages_[256] = {};
+};
+
+// Answers made once and kept: a LazyTable for the 16-bit keys, read without
+// a lock, and a map for the keys the table cannot keep (wider keys, or a
+// page that could not be made), read under the owner's lock.
+template <typename Key, typename T>
+class LazyAnswers {
+ public:
+  // The kept answer of key, read without a lock; false when the table holds
+  // none (it may still be in the map).
+  bool Get(Key key, T* out) const { return table_.Get(static_cast<uint32_t>(key), out); }
+
+  // The answer of key: the kept one, or make() called under the owner's lock
+  // and kept. The table is read first without the lock, then again and the
+  // map under it; make runs with the lock held.
+  template <typename Make>
+  T GetOrMake(Key key, std::mutex& lock, Make make) {
+    T value;
+    if (table_.Get(static_cast<uint32_t>(key), &value)) return value;
+    std::lock_guard<std::mutex> guard(lock);
+    if (table_.Get(static_cast<uint32_t>(key), &value)) return value;
+    if (auto it = overflow_.find(key); it != overflow_.end()) return it->second;
+    value = make();
+    if (!table_.Set(static_cast<uint32_t>(key), value)) overflow_.emplace(key, value);
+    return value;
+  }
+
+ private:
+  LazyTable<T> table_;
+  std::unordered_map<Key, T> overflow_;
 };
 
 }  // namespace zv

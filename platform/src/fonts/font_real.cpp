@@ -212,21 +212,10 @@ uint32_t RealFont::VerticalGlyph(uint32_t glyph) const {
 }
 
 uint32_t RealFont::LookUpGlyphIndex(char32_t c, bool* missing) const {
-  uint32_t glyph;
-  if (!glyphIndexTable_.Get(c, &glyph)) {
-    std::lock_guard<std::mutex> cached(cacheLock_);
-    if (!glyphIndexTable_.Get(c, &glyph)) {
-      if (auto it = glyphIndexes_.find(c); it != glyphIndexes_.end()) {
-        glyph = it->second;
-      } else {
-        {
-          std::lock_guard<std::mutex> guard(FreeTypeLock());
-          glyph = FT_Get_Char_Index(AsFace(ftFace_), c);
-        }
-        if (!glyphIndexTable_.Set(c, glyph)) glyphIndexes_.emplace(c, glyph);
-      }
-    }
-  }
+  const uint32_t glyph = glyphIndexes_.GetOrMake(c, cacheLock_, [&] {
+    std::lock_guard<std::mutex> guard(FreeTypeLock());
+    return static_cast<uint32_t>(FT_Get_Char_Index(AsFace(ftFace_), c));
+  });
   if (missing) *missing = glyph == 0;
   return vertical_ ? VerticalGlyph(glyph) : glyph;
 }
@@ -257,21 +246,19 @@ bool RealFont::LoadScaled(uint32_t glyph, GlyphOutline* out, double* advance) co
 }
 
 RealFont::Advance RealFont::AdvanceOf(uint32_t glyph) const {
-  Advance a{};
-  if (glyph >= glyphCount_ || advanceTable_.Get(glyph, &a)) return a;
-  std::lock_guard<std::mutex> cached(cacheLock_);
-  if (advanceTable_.Get(glyph, &a)) return a;
-  if (auto it = advances_.find(glyph); it != advances_.end()) return it->second;
-  {
-    std::lock_guard<std::mutex> guard(FreeTypeLock());
-    FT_Fixed advance = 0;
-    // The unhinted advance from the metrics table, as LoadScaled gives it.
-    if (FT_Get_Advance(AsFace(ftFace_), glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP, &advance) == 0)
-      a.width = (advance / 65536.0 + boldStrength_ / 64) * xScale_;
-  }
-  a.rounded = static_cast<int>(std::lround(a.width));
-  if (!advanceTable_.Set(glyph, a)) advances_.emplace(glyph, a);
-  return a;
+  if (glyph >= glyphCount_) return Advance{};
+  return advances_.GetOrMake(glyph, cacheLock_, [&] {
+    Advance a{};
+    {
+      std::lock_guard<std::mutex> guard(FreeTypeLock());
+      FT_Fixed advance = 0;
+      // The unhinted advance from the metrics table, as LoadScaled gives it.
+      if (FT_Get_Advance(AsFace(ftFace_), glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP, &advance) == 0)
+        a.width = (advance / 65536.0 + boldStrength_ / 64) * xScale_;
+    }
+    a.rounded = static_cast<int>(std::lround(a.width));
+    return a;
+  });
 }
 
 namespace {

@@ -193,7 +193,7 @@ class RealFont {
   // with the vertical substitute for a vertical font.
   uint32_t GlyphIndex(char32_t c, bool* missing = nullptr) const {
     uint32_t glyph;
-    if (vertical_ || missing || !glyphIndexTable_.Get(c, &glyph)) return LookUpGlyphIndex(c, missing);
+    if (vertical_ || missing || !glyphIndexes_.Get(c, &glyph)) return LookUpGlyphIndex(c, missing);
     return glyph;
   }
   uint32_t GlyphCount() const { return glyphCount_; }
@@ -205,11 +205,11 @@ class RealFont {
   // Asked for every character drawn: a kept answer is read here, inlined.
   int AdvanceWidth(uint32_t glyph) const {
     Advance a{};
-    return glyph < glyphCount_ && advanceTable_.Get(glyph, &a) ? a.rounded : AdvanceOf(glyph).rounded;
+    return glyph < glyphCount_ && advances_.Get(glyph, &a) ? a.rounded : AdvanceOf(glyph).rounded;
   }
   double AdvanceWidthF(uint32_t glyph) const {
     Advance a{};
-    return glyph < glyphCount_ && advanceTable_.Get(glyph, &a) ? a.width : AdvanceOf(glyph).width;
+    return glyph < glyphCount_ && advances_.Get(glyph, &a) ? a.width : AdvanceOf(glyph).width;
   }
   // The glyph outline in device pixels (rotation, width, italic, bold and
   // vertical placement applied), then `extra` applied. False when the glyph
@@ -256,10 +256,8 @@ class RealFont {
   Advance AdvanceOf(uint32_t glyph) const;
   uint32_t LookUpGlyphIndex(char32_t c, bool* missing) const;
   mutable std::mutex cacheLock_;
-  mutable LazyTable<uint32_t> glyphIndexTable_;
-  mutable LazyTable<Advance> advanceTable_;
-  mutable std::unordered_map<char32_t, uint32_t> glyphIndexes_;
-  mutable std::unordered_map<uint32_t, Advance> advances_;
+  mutable LazyAnswers<char32_t, uint32_t> glyphIndexes_;
+  mutable LazyAnswers<uint32_t, Advance> advances_;
 };
 
 // The one lock around FreeType.
