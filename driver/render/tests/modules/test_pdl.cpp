@@ -27,6 +27,123 @@ void Log(const std::string& line) {
   if (g_pLog) g_pLog->push_back(line);
 }
 
+// The pixels of a bitmap object, addressed top row first.
+class PixelView {
+ public:
+  explicit PixelView(CApiObjBitmap* pBitmap) {
+    const BITMAPINFOHEADER* h = pBitmap ? pBitmap->GetBitmapInfo() : nullptr;
+    if (!h) return;
+    m_pBits = static_cast<BYTE*>(pBitmap->GetBits());
+    m_nWidth = h->biWidth;
+    m_nHeight = h->biHeight < 0 ? -static_cast<long long>(h->biHeight) : h->biHeight;
+    m_bBottomUp = h->biHeight > 0;
+    m_nBits = h->biBitCount;
+    m_nStride = pBitmap->GetStride();
+    if (m_nBits <= 8) {
+      m_pTable = pBitmap->GetColorTable();
+      m_nColors = h->biClrUsed ? h->biClrUsed : 1u << m_nBits;
+      if (m_nColors > 256) m_nColors = 256;
+    }
+    const bool known = m_nBits == 1 || m_nBits == 4 || m_nBits == 8 || m_nBits == 16 || m_nBits == 24 || m_nBits == 32;
+    m_bValid = m_pBits && known && m_nWidth > 0 && (m_nBits > 8 || m_pTable);
+  }
+  // Whether the pixels can be read and written (a known depth, a width and,
+  // at 8 bits or fewer, a colour table).
+  bool Valid() const { return m_bValid; }
+  long long Height() const { return m_nHeight; }
+  long long Stride() const { return m_nStride; }
+  // The colour table (null when the bitmap has none or is deeper than 8
+  // bits) and its entries, at most 256.
+  const RGBQUAD* ColorTable() const { return m_pTable; }
+  unsigned Colors() const { return m_nColors; }
+  // The bits of row y (top row first) whatever Valid says, when HasBits.
+  bool HasBits() const { return m_pBits != nullptr; }
+  const BYTE* RowBits(long long y) const { return Row(y); }
+  bool Inside(long long x, long long y) const { return x >= 0 && y >= 0 && x < m_nWidth && y < m_nHeight; }
+
+  COLORREF Get(long long x, long long y) const {
+    const BYTE* row = Row(y);
+    switch (m_nBits) {
+      case 16: {
+        const unsigned v = row[x * 2] | (row[x * 2 + 1] << 8);
+        return Rgb(Expand5(v >> 10), Expand5(v >> 5), Expand5(v));
+      }
+      case 24: return Rgb(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
+      case 32: return Rgb(row[x * 4 + 2], row[x * 4 + 1], row[x * 4]);
+      default: {
+        const RGBQUAD& q = m_pTable[Index(row, x) % m_nColors];
+        return Rgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
+      }
+    }
+  }
+
+  void Set(long long x, long long y, COLORREF c) {
+    BYTE* row = Row(y);
+    const BYTE r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+    switch (m_nBits) {
+      case 16: {
+        const unsigned v = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+        row[x * 2] = static_cast<BYTE>(v), row[x * 2 + 1] = static_cast<BYTE>(v >> 8);
+        return;
+      }
+      case 24: row[x * 3] = b, row[x * 3 + 1] = g, row[x * 3 + 2] = r; return;
+      case 32: row[x * 4] = b, row[x * 4 + 1] = g, row[x * 4 + 2] = r, row[x * 4 + 3] = 0; return;
+      default: SetIndex(row, x, Nearest(r, g, b)); return;
+    }
+  }
+
+  // Nearest-pixel copy of the source rectangle onto the destination
+  // rectangle; pixels outside either bitmap are left out.
+  static bool Stretch(const PixelView& src, long long sx, long long sy, long long sw, long long sh, PixelView& dst,
+                      long long dx, long long dy, long long dw, long long dh) {
+    if (!src.Valid() || !dst.Valid() || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return false;
+    for (long long j = 0; j < dh; ++j) {
+      const long long ty = dy + j, fy = sy + j * sh / dh;
+      if (ty < 0 || ty >= dst.m_nHeight || fy < 0 || fy >= src.m_nHeight) continue;
+      for (long long i = 0; i < dw; ++i) {
+        const long long tx = dx + i, fx = sx + i * sw / dw;
+        if (dst.Inside(tx, ty) && src.Inside(fx, fy)) dst.Set(tx, ty, src.Get(fx, fy));
+      }
+    }
+    return true;
+  }
+
+ private:
+  static COLORREF Rgb(unsigned r, unsigned g, unsigned b) { return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16); }
+  static unsigned Expand5(unsigned v) { return ((v & 0x1F) << 3) | ((v & 0x1F) >> 2); }
+  BYTE* Row(long long y) const { return m_pBits + (m_bBottomUp ? m_nHeight - 1 - y : y) * m_nStride; }
+  unsigned Index(const BYTE* row, long long x) const {
+    const long long bit = x * m_nBits;
+    return (row[bit / 8] >> (8 - m_nBits - bit % 8)) & ((1u << m_nBits) - 1);
+  }
+  void SetIndex(BYTE* row, long long x, unsigned v) const {
+    const long long bit = x * m_nBits;
+    const unsigned shift = static_cast<unsigned>(8 - m_nBits - bit % 8);
+    const unsigned mask = ((1u << m_nBits) - 1) << shift;
+    row[bit / 8] = static_cast<BYTE>((row[bit / 8] & ~mask) | ((v << shift) & mask));
+  }
+  unsigned Nearest(int r, int g, int b) const {
+    unsigned best = 0;
+    long best2 = -1;
+    for (unsigned i = 0; i < m_nColors; ++i) {
+      const RGBQUAD& q = m_pTable[i];
+      const long d = (q.rgbRed - r) * (q.rgbRed - r) + (q.rgbGreen - g) * (q.rgbGreen - g) +
+                     (q.rgbBlue - b) * (q.rgbBlue - b);
+      if (best2 < 0 || d < best2) best = i, best2 = d;
+    }
+    return best;
+  }
+
+  BYTE* m_pBits = nullptr;
+  bool m_bValid = false;
+  long long m_nWidth = 0, m_nHeight = 0;
+  bool m_bBottomUp = false;
+  unsigned m_nBits = 0;
+  long long m_nStride = 0;
+  const RGBQUAD* m_pTable = nullptr;
+  unsigned m_nColors = 0;
+};
+
 // Records one EmitBitBlt in the sink: the rows of the source that the call
 // covers, top row first, as the bitmap stores them.
 void RecordBitBlt(INT nPhase, const BitBltEvent* pEvent) {
@@ -45,31 +162,28 @@ void RecordBitBlt(INT nPhase, const BitBltEvent* pEvent) {
   CApiObjBitmap* pSource = pEvent->pSource;
   const BITMAPINFOHEADER* h = pSource ? pSource->GetBitmapInfo() : nullptr;
   if (h) {
+    const PixelView view(pSource);
     r.hasSource = true;
     r.bitmapWidth = h->biWidth;
     r.bitmapHeight = h->biHeight;
     r.bitCount = h->biBitCount;
     if (h->biBitCount <= 8) {
-      const RGBQUAD* pColors = pSource->GetColorTable();
-      DWORD n = h->biClrUsed ? h->biClrUsed : 1u << h->biBitCount;
-      if (n > 256) n = 256;
-      for (DWORD i = 0; pColors && i < n; ++i)
+      const RGBQUAD* pColors = view.ColorTable();
+      for (DWORD i = 0; pColors && i < view.Colors(); ++i)
         r.colors.push_back((static_cast<unsigned>(pColors[i].rgbRed) << 16) |
                            (static_cast<unsigned>(pColors[i].rgbGreen) << 8) | pColors[i].rgbBlue);
     }
-    const BYTE* pBits = static_cast<const BYTE*>(pSource->GetBits());
-    const long long rows = h->biHeight < 0 ? -static_cast<long long>(h->biHeight) : h->biHeight;
+    const long long rows = view.Height();
     const long long first = std::max<long long>(pEvent->ptSource.y, 0);
     const long long last = std::min<long long>(static_cast<long long>(pEvent->ptSource.y) + pEvent->lDstHeight, rows);
-    r.stride = pSource->GetStride();
+    r.stride = static_cast<size_t>(view.Stride());
     r.firstRow = static_cast<long>(first);
+    // Rows are copied only from bits that hold the whole bitmap.
     const bool bHeld = static_cast<unsigned long long>(rows) * r.stride <= h->biSizeImage;
-    if (pBits && bHeld && r.stride > 0 && first < last) {
+    if (view.HasBits() && bHeld && r.stride > 0 && first < last) {
       r.rows.resize(static_cast<size_t>(last - first) * r.stride);
-      for (long long y = first; y < last; ++y) {
-        const long long stored = h->biHeight > 0 ? rows - 1 - y : y;
-        std::memcpy(r.rows.data() + static_cast<size_t>(y - first) * r.stride, pBits + stored * r.stride, r.stride);
-      }
+      for (long long y = first; y < last; ++y)
+        std::memcpy(r.rows.data() + static_cast<size_t>(y - first) * r.stride, view.RowBits(y), r.stride);
     }
   }
   g_pBitBltSink->push_back(std::move(r));
@@ -158,111 +272,6 @@ class CTestPdl final : public CApiPDL {
   std::string m_name;
   CApiPrintJob* m_pJob = nullptr;
   INT m_nIndex = 0;
-};
-
-// The pixels of a bitmap object, addressed top row first.
-class PixelView {
- public:
-  explicit PixelView(CApiObjBitmap* pBitmap) {
-    const BITMAPINFOHEADER* h = pBitmap ? pBitmap->GetBitmapInfo() : nullptr;
-    if (!h) return;
-    m_pBits = static_cast<BYTE*>(pBitmap->GetBits());
-    m_nWidth = h->biWidth;
-    m_nHeight = h->biHeight < 0 ? -static_cast<long long>(h->biHeight) : h->biHeight;
-    m_bBottomUp = h->biHeight > 0;
-    m_nBits = h->biBitCount;
-    m_nStride = pBitmap->GetStride();
-    if (m_nBits <= 8) {
-      m_pTable = pBitmap->GetColorTable();
-      m_nColors = h->biClrUsed ? h->biClrUsed : 1u << m_nBits;
-      if (m_nColors > 256) m_nColors = 256;
-    }
-    const bool known = m_nBits == 1 || m_nBits == 4 || m_nBits == 8 || m_nBits == 16 || m_nBits == 24 || m_nBits == 32;
-    if (!known || m_nWidth <= 0 || (m_nBits <= 8 && !m_pTable)) m_pBits = nullptr;
-  }
-  bool Valid() const { return m_pBits != nullptr; }
-  bool Inside(long long x, long long y) const { return x >= 0 && y >= 0 && x < m_nWidth && y < m_nHeight; }
-
-  COLORREF Get(long long x, long long y) const {
-    const BYTE* row = Row(y);
-    switch (m_nBits) {
-      case 16: {
-        const unsigned v = row[x * 2] | (row[x * 2 + 1] << 8);
-        return Rgb(Expand5(v >> 10), Expand5(v >> 5), Expand5(v));
-      }
-      case 24: return Rgb(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
-      case 32: return Rgb(row[x * 4 + 2], row[x * 4 + 1], row[x * 4]);
-      default: {
-        const RGBQUAD& q = m_pTable[Index(row, x) % m_nColors];
-        return Rgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
-      }
-    }
-  }
-
-  void Set(long long x, long long y, COLORREF c) {
-    BYTE* row = Row(y);
-    const BYTE r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
-    switch (m_nBits) {
-      case 16: {
-        const unsigned v = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
-        row[x * 2] = static_cast<BYTE>(v), row[x * 2 + 1] = static_cast<BYTE>(v >> 8);
-        return;
-      }
-      case 24: row[x * 3] = b, row[x * 3 + 1] = g, row[x * 3 + 2] = r; return;
-      case 32: row[x * 4] = b, row[x * 4 + 1] = g, row[x * 4 + 2] = r, row[x * 4 + 3] = 0; return;
-      default: SetIndex(row, x, Nearest(r, g, b)); return;
-    }
-  }
-
-  // Nearest-pixel copy of the source rectangle onto the destination
-  // rectangle; pixels outside either bitmap are left out.
-  static bool Stretch(const PixelView& src, long long sx, long long sy, long long sw, long long sh, PixelView& dst,
-                      long long dx, long long dy, long long dw, long long dh) {
-    if (!src.Valid() || !dst.Valid() || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return false;
-    for (long long j = 0; j < dh; ++j) {
-      const long long ty = dy + j, fy = sy + j * sh / dh;
-      if (ty < 0 || ty >= dst.m_nHeight || fy < 0 || fy >= src.m_nHeight) continue;
-      for (long long i = 0; i < dw; ++i) {
-        const long long tx = dx + i, fx = sx + i * sw / dw;
-        if (dst.Inside(tx, ty) && src.Inside(fx, fy)) dst.Set(tx, ty, src.Get(fx, fy));
-      }
-    }
-    return true;
-  }
-
- private:
-  static COLORREF Rgb(unsigned r, unsigned g, unsigned b) { return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16); }
-  static unsigned Expand5(unsigned v) { return ((v & 0x1F) << 3) | ((v & 0x1F) >> 2); }
-  BYTE* Row(long long y) const { return m_pBits + (m_bBottomUp ? m_nHeight - 1 - y : y) * m_nStride; }
-  unsigned Index(const BYTE* row, long long x) const {
-    const long long bit = x * m_nBits;
-    return (row[bit / 8] >> (8 - m_nBits - bit % 8)) & ((1u << m_nBits) - 1);
-  }
-  void SetIndex(BYTE* row, long long x, unsigned v) const {
-    const long long bit = x * m_nBits;
-    const unsigned shift = static_cast<unsigned>(8 - m_nBits - bit % 8);
-    const unsigned mask = ((1u << m_nBits) - 1) << shift;
-    row[bit / 8] = static_cast<BYTE>((row[bit / 8] & ~mask) | ((v << shift) & mask));
-  }
-  unsigned Nearest(int r, int g, int b) const {
-    unsigned best = 0;
-    long best2 = -1;
-    for (unsigned i = 0; i < m_nColors; ++i) {
-      const RGBQUAD& q = m_pTable[i];
-      const long d = (q.rgbRed - r) * (q.rgbRed - r) + (q.rgbGreen - g) * (q.rgbGreen - g) +
-                     (q.rgbBlue - b) * (q.rgbBlue - b);
-      if (best2 < 0 || d < best2) best = i, best2 = d;
-    }
-    return best;
-  }
-
-  BYTE* m_pBits = nullptr;
-  long long m_nWidth = 0, m_nHeight = 0;
-  bool m_bBottomUp = false;
-  unsigned m_nBits = 0;
-  long long m_nStride = 0;
-  const RGBQUAD* m_pTable = nullptr;
-  unsigned m_nColors = 0;
 };
 
 // Copies the bits-per-pixel wide cell at (sx, sy) of one row buffer to
