@@ -32,14 +32,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kUiFeatureFile[] = "VQFS84RE.DLL";
+using jobtest::kMainPagesPerSheet;
+using jobtest::kRenderFile;
+using jobtest::kUiFeatureFile;
+
 constexpr char kPclXlFile[] = "VQXL84RE.DLL";
 constexpr char kPsFile[] = "VQPS84RE.DLL";
-constexpr char kRenderFile[] = "VQRF84RE.DLL";
 constexpr BYTE kPdlIdPclXl = 0;
 constexpr BYTE kPdlIdPostScript = 3;
-constexpr size_t kMainColorMode = 408;
-constexpr size_t kMainPagesPerSheet = 500;
 
 using Rgb = std::vector<int>;
 const Rgb kRed{255, 0, 0}, kBlue{0, 0, 255};
@@ -91,16 +91,12 @@ class ImageColourTest : public jobtest::JobModuleTest {
   void SetUp() override {
     jobtest::JobModuleTest::SetUp();
     if (HasFatalFailure()) return;
-    CopyOnce("VQUC84RE.DLL", std::string(ZV_MODULE_DIR) + "/VQUC84RE.DLL");
-    CopyOnce(kPclXlFile, std::string(ZV_MODULE_DIR) + "/" + kPclXlFile);
-    CopyOnce(kPsFile, std::string(ZV_MODULE_DIR) + "/" + kPsFile);
-    CopyOnce(kRenderFile, std::string(ZV_MODULE_DIR) + "/" + kRenderFile);
-    CopyOnce(kUiFeatureFile, std::string(ZV_MODULE_DIR) + "/" + kUiFeatureFile);
+    for (const char* file : {jobtest::kCoreFile, kPclXlFile, kPsFile, kRenderFile, kUiFeatureFile})
+      CopyModuleOnce(file);
     // A colour printer whose every quality draws in colour.
-    WriteModel(jobtest::ColourJobModel());
+    UseColour();
     Put("FeatureSet1", Record(kUiFeatureFile, "CMainFeatureSet", kModuleFlagStandard));
     utest::SetDefaultDevMode(hPrinter);
-    rtest::PutMain<WORD>(devmode, kMainColorMode, 1);
     rtest::PutMain<WORD>(devmode, kMainPagesPerSheet, 1);
     root = fs::temp_directory_path() / ("zv_image_colour_" + std::to_string(::getpid()));
     fs::remove_all(root);
@@ -110,10 +106,6 @@ class ImageColourTest : public jobtest::JobModuleTest {
     std::error_code ec;
     fs::remove_all(root, ec);
     jobtest::JobModuleTest::TearDown();
-  }
-  static void CopyOnce(const char* file, const std::string& from) {
-    const std::u16string target = mdtest::DriverFolder() + std::u16string(file, file + std::strlen(file));
-    if (!fs::exists(mdtest::HostOf(target))) mdtest::WriteFile(target, mdtest::ReadHostFile(from));
   }
   // The printer's language and mode.
   void UsePdl(BYTE bPdlId, const char* file, const char* cls, bool bRaster) {
@@ -132,24 +124,16 @@ class ImageColourTest : public jobtest::JobModuleTest {
   // transfer hook) at (600, 600) and stretched four times at (1200, 600);
   // the spooler job's bytes.
   std::string PrintPicture() {
-    HDC hdc = CreateDCW(u"WINSPOOL", rtest::kPrinter, nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data()));
-    EXPECT_NE(hdc, nullptr);
-    if (!hdc) return {};
     const Picture pic;
-    DOCINFOW doc{sizeof(DOCINFOW), u"Picture colours", nullptr, nullptr, 0};
-    const int id = StartDocW(hdc, &doc);
-    EXPECT_GT(id, 0);
-    EXPECT_GT(StartPage(hdc), 0);
-    EXPECT_EQ(StretchDIBits(hdc, 600, 600, 16, 8, 0, 0, 16, 8, pic.bits.data(), &pic.info, DIB_RGB_COLORS, SRCCOPY),
-              8);
-    EXPECT_EQ(StretchDIBits(hdc, 1200, 600, 64, 32, 0, 0, 16, 8, pic.bits.data(), &pic.info, DIB_RGB_COLORS,
-                            SRCCOPY),
-              8);
-    EXPECT_GT(EndPage(hdc), 0);
-    EXPECT_GT(EndDoc(hdc), 0);
-    DeleteDC(hdc);
-    const std::vector<BYTE> bytes = zv::spooler::ReadJobBytes(static_cast<DWORD>(id));
-    return std::string(bytes.begin(), bytes.end());
+    const int id = PrintOnDc(u"Picture colours", 1, [&](HDC hdc, int) {
+      EXPECT_EQ(StretchDIBits(hdc, 600, 600, 16, 8, 0, 0, 16, 8, pic.bits.data(), &pic.info, DIB_RGB_COLORS, SRCCOPY),
+                8);
+      EXPECT_EQ(StretchDIBits(hdc, 1200, 600, 64, 32, 0, 0, 16, 8, pic.bits.data(), &pic.info, DIB_RGB_COLORS,
+                              SRCCOPY),
+                8);
+    });
+    if (id == 0) return {};
+    return JobBytes(static_cast<DWORD>(id));
   }
 
   fs::path root;

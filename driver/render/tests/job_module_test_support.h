@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -17,12 +18,14 @@
 #include "framework/feature_set_api.h"
 #include "framework/module_record.h"
 #include "framework/pdl_module_api.h"
+#include "framework/pdmain.h"
 #include "framework/printer_data.h"
 #include "modules/test_module_log.h"
 #include "pdev_test_support.h"
 #include "platform/clock.h"
 #include "platform/loader.h"
 #include "platform/spooler.h"
+#include "platform/wingdi_print.h"
 #include "render/print_job.h"
 
 namespace jobtest {
@@ -30,24 +33,39 @@ namespace jobtest {
 inline constexpr char kFsFile[] = "ZvTestFS.DLL";
 inline constexpr char kPdlFile[] = "ZvTestPdl.DLL";
 inline constexpr BYTE kPdlId = 3;
+// The driver's own libraries: the rendering core, the user-interface
+// feature library and the render module.
+inline constexpr char kCoreFile[] = "VQUC84RE.DLL";
+inline constexpr char kUiFeatureFile[] = "VQFS84RE.DLL";
+inline constexpr char kRenderFile[] = "VQRF84RE.DLL";
+
+// pdMain's colour mode and pages per sheet words.
+inline constexpr size_t kMainColorMode = offsetof(PDMAIN, Color.wColorMode);
+inline constexpr size_t kMainPagesPerSheet = offsetof(PDMAIN, Nup.wPagesPerSheet);
 
 // Media-size records: index -> paper id.
 inline constexpr WORD kPapers[] = {293, 1, 8, 9, 1, 9, 27};
+
+// Calls edit(at) with the offset of each resolution record of the image.
+template <typename Edit>
+void ForEachResolutionRecord(mdtest::ModelImage& image, Edit edit) {
+  for (size_t at = 0; at + sizeof(ModelDataRecord) <= image.Bytes().size();) {
+    ModelDataRecord rec;
+    std::memcpy(&rec, image.Bytes().data() + at, sizeof rec);
+    if (rec.dwLength == 0) break;
+    if (rec.wSection == MD_SECTION_RESOLUTION) edit(at);
+    at += rec.dwLength;
+  }
+}
 
 // The render tests' model with 600-dpi resolutions and the media sizes of
 // kPapers (printable area 4800 x 6800 dots at 600 dpi).
 inline mdtest::ModelImage JobModel(const rtest::ModelOptions& o = {}) {
   mdtest::ModelImage image = rtest::BuildModel(o);
-  for (size_t at = 0; at + sizeof(ModelDataRecord) <= image.Bytes().size();) {
-    ModelDataRecord rec;
-    std::memcpy(&rec, image.Bytes().data() + at, sizeof rec);
-    if (rec.dwLength == 0) break;
-    if (rec.wSection == MD_SECTION_RESOLUTION) {
-      image.Put<SHORT>(at + 14, 600);
-      image.Put<SHORT>(at + 16, 600);
-    }
-    at += rec.dwLength;
-  }
+  ForEachResolutionRecord(image, [&](size_t at) {
+    image.Put<SHORT>(at + 14, 600);
+    image.Put<SHORT>(at + 16, 600);
+  });
   for (WORD i = 0; i < std::size(kPapers); ++i) {
     const size_t at = image.Add(MD_SECTION_MEDIA_SIZE, i, MD_MEDIA_SIZE_SIZE);
     image.Put<WORD>(at + 16, kPapers[i]);
@@ -65,13 +83,7 @@ inline mdtest::ModelImage ColourJobModel() {
   rtest::ModelOptions o;
   o.dwFlags190 = 1;
   mdtest::ModelImage image = JobModel(o);
-  for (size_t at = 0; at + sizeof(ModelDataRecord) <= image.Bytes().size();) {
-    ModelDataRecord rec;
-    std::memcpy(&rec, image.Bytes().data() + at, sizeof rec);
-    if (rec.dwLength == 0) break;
-    if (rec.wSection == MD_SECTION_RESOLUTION) image.Put<BYTE>(at + 28, 2);
-    at += rec.dwLength;
-  }
+  ForEachResolutionRecord(image, [&](size_t at) { image.Put<BYTE>(at + 28, 2); });
   return image;
 }
 
@@ -101,13 +113,8 @@ class JobModuleTest : public rtest::RenderPrinterTest {
     StoreSetup();
     mdtest::ModelImage image = JobModel();
     WriteModel(image);
-    for (const char* file : {kFsFile, kPdlFile}) {
-      const std::string host = std::string(file == kFsFile ? ZV_RENDER_TEST_FS_PATH : ZV_RENDER_TEST_PDL_PATH);
-      // Written once per process: a library may stay mapped after its last
-      // FreeLibrary, and rewriting its file would change it under the mapping.
-      const std::u16string target = mdtest::DriverFolder() + std::u16string(file, file + std::strlen(file));
-      if (!std::filesystem::exists(mdtest::HostOf(target))) mdtest::WriteFile(target, mdtest::ReadHostFile(host));
-    }
+    CopyModuleOnce(kFsFile, ZV_RENDER_TEST_FS_PATH);
+    CopyModuleOnce(kPdlFile, ZV_RENDER_TEST_PDL_PATH);
     ASSERT_TRUE(pd.Setup(hPrinter, nullptr, CPrinterData::kPlatformX64, true, true, this, false));
     devmode = rtest::BuildDevMode(600, 600, 1, 0);
     pd.UseDevMode(devmode);
@@ -129,6 +136,55 @@ class JobModuleTest : public rtest::RenderPrinterTest {
   }
 
   static std::string ModulePath(const char* file) { return Narrow(mdtest::DriverFolder()) + file; }
+
+  // Copies a host file into the driver folder under the file name, once per
+  // process: a library may stay mapped after its last FreeLibrary, and
+  // rewriting its file would change it under the mapping.
+  static void CopyModuleOnce(const char* file, const std::string& from) {
+    const std::u16string target = mdtest::DriverFolder() + std::u16string(file, file + std::strlen(file));
+    if (!std::filesystem::exists(mdtest::HostOf(target))) mdtest::WriteFile(target, mdtest::ReadHostFile(from));
+  }
+#ifdef ZV_MODULE_DIR
+  // A library of the build, by its file name.
+  static void CopyModuleOnce(const char* file) { CopyModuleOnce(file, std::string(ZV_MODULE_DIR) + "/" + file); }
+#endif
+
+  // Every quality of the model draws in colour, on a colour device, and
+  // the settings ask for colour.
+  void UseColour() {
+    WriteModel(ColourJobModel());
+    rtest::PutMain<WORD>(devmode, kMainColorMode, 1);
+  }
+
+  // A printer DC of the test printer with the job's settings.
+  HDC OpenDc() {
+    return CreateDCW(u"WINSPOOL", rtest::kPrinter, nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data()));
+  }
+  // The bytes of the spooler job.
+  static std::string JobBytes(DWORD id) {
+    const std::vector<BYTE> bytes = zv::spooler::ReadJobBytes(id);
+    return std::string(bytes.begin(), bytes.end());
+  }
+  // Prints a document of the pages on a new printer DC, the log emptied once
+  // the DC is made; draw(hdc, page) draws each page. Each step is expected
+  // to succeed. The document's job id, 0 when no DC was made.
+  int PrintOnDc(const char16_t* title, int pages, const std::function<void(HDC, int)>& draw) {
+    HDC hdc = OpenDc();
+    EXPECT_NE(hdc, nullptr);
+    if (!hdc) return 0;
+    log.clear();
+    DOCINFOW doc{sizeof(DOCINFOW), title, nullptr, nullptr, 0};
+    const int id = StartDocW(hdc, &doc);
+    EXPECT_GT(id, 0);
+    for (int p = 0; p < pages; ++p) {
+      EXPECT_GT(StartPage(hdc), 0);
+      if (draw) draw(hdc, p);
+      EXPECT_GT(EndPage(hdc), 0);
+    }
+    EXPECT_GT(EndDoc(hdc), 0);
+    DeleteDC(hdc);
+    return id;
+  }
 
   // A record for the file and class; flags 0x100 (active) plus extra; the
   // file version is the library's own.

@@ -10,7 +10,7 @@ namespace {
 using jobtest::JobModuleTest;
 using Lines = std::vector<std::string>;
 
-constexpr size_t kPagesPerSheet = 500;
+constexpr size_t kPagesPerSheet = jobtest::kMainPagesPerSheet;
 constexpr size_t kPaperIndex = 376;
 constexpr size_t kScaling = 380;
 constexpr size_t kPaperChoice = 400;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "../../../framework/tests/fake_print_job.h"
@@ -15,12 +14,7 @@
 namespace {
 
 constexpr char kTicketFile[] = "ZvTicketPdl.DLL";
-constexpr char kUiFeatureFile[] = "VQFS84RE.DLL";
-
-void CopyOnce(const char* file, const std::string& from) {
-  const std::u16string target = mdtest::DriverFolder() + std::u16string(file, file + std::strlen(file));
-  if (!std::filesystem::exists(mdtest::HostOf(target))) mdtest::WriteFile(target, mdtest::ReadHostFile(from));
-}
+using jobtest::kUiFeatureFile;
 
 // Collects what a writer writes, reading everything else from the real job.
 class CCaptureJob : public CFakePrintJob {
@@ -52,8 +46,8 @@ class JobTicketModuleTest : public jobtest::JobModuleTest {
   void SetUp() override {
     jobtest::JobModuleTest::SetUp();
     if (HasFatalFailure()) return;
-    CopyOnce(kUiFeatureFile, std::string(ZV_MODULE_DIR) + "/" + kUiFeatureFile);
-    CopyOnce(kTicketFile, ZV_PDL_TEST_TICKET_PATH);
+    CopyModuleOnce(kUiFeatureFile);
+    CopyModuleOnce(kTicketFile, ZV_PDL_TEST_TICKET_PATH);
     Put("FeatureSet1", Record(kUiFeatureFile, "CMainFeatureSet", kModuleFlagStandard));
     Put("PDL1", Record(kTicketFile, "CTicketPdl", jobtest::kPdlId));
     Put("Render1", Record(jobtest::kPdlFile, "CTestRender"));

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,17 +19,11 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-constexpr char kUiFeatureFile[] = "VQFS84RE.DLL";
+using jobtest::kMainPagesPerSheet;
+using jobtest::kUiFeatureFile;
+
 constexpr char kMainClass[] = "CMainFeatureSet";
 constexpr DWORD kPageStateSheetBreak = 0x8;
-constexpr size_t kMainPagesPerSheet = 500;
-
-// A file of the build copied into the driver folder once per process (a
-// library may stay mapped after its last FreeLibrary).
-void CopyOnce(const char* file, const std::string& from) {
-  const std::u16string target = mdtest::DriverFolder() + std::u16string(file, file + std::strlen(file));
-  if (!std::filesystem::exists(mdtest::HostOf(target))) mdtest::WriteFile(target, mdtest::ReadHostFile(from));
-}
 
 // The calls of the start and the end of page n, as the PDL module logs them:
 // the page number of the page descriptor (its low half) and the hooks' page
@@ -70,7 +63,7 @@ class MainFeatureSetJobTest : public jobtest::JobModuleTest {
   void SetUp() override {
     jobtest::JobModuleTest::SetUp();
     if (HasFatalFailure()) return;
-    CopyOnce(kUiFeatureFile, std::string(ZV_MODULE_DIR) + "/" + kUiFeatureFile);
+    CopyModuleOnce(kUiFeatureFile);
     Put("PDL1", Record(jobtest::kPdlFile, "CTestPdl", jobtest::kPdlId));
     Put("Render1", Record(jobtest::kPdlFile, "CTestRender"));
   }
@@ -227,24 +220,15 @@ TEST_F(MainFeatureSetJobTest, DrawingAndDataEventsGoToThePdlObjectInVectorModeOn
 // A document printed on a printer DC: the graphics engine's calls reach the
 // PDL object between the start and the end of their page.
 TEST_F(MainFeatureSetJobTest, APrintedDocumentDrawsThroughThePdlObjectPageByPage) {
-  CopyOnce("VQUC84RE.DLL", std::string(ZV_MODULE_DIR) + "/VQUC84RE.DLL");
+  CopyModuleOnce(jobtest::kCoreFile);
   UseMainFeatureSet();
   utest::SetDefaultDevMode(hPrinter);
-  HDC hdc = CreateDCW(u"WINSPOOL", rtest::kPrinter, nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data()));
-  ASSERT_NE(hdc, nullptr);
-  DOCINFOW doc{sizeof(DOCINFOW), u"Vector pages", nullptr, nullptr, 0};
-  log.clear();
-  EXPECT_GT(StartDocW(hdc, &doc), 0);
-  for (int p = 0; p < 2; ++p) {
-    EXPECT_GT(StartPage(hdc), 0);
+  PrintOnDc(u"Vector pages", 2, [](HDC hdc, int p) {
     const RECT r{100, 100 + 200 * p, 900, 300 + 200 * p};
     FillRect(hdc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     MoveToEx(hdc, 100, 1000, nullptr);
     LineTo(hdc, 2000, 1500);
-    EXPECT_GT(EndPage(hdc), 0);
-  }
-  EXPECT_GT(EndDoc(hdc), 0);
-  DeleteDC(hdc);
+  });
   // The page calls in their order, with the drawing between them.
   Lines pages, drawing;
   bool bInPage = false;

@@ -4,7 +4,6 @@
 // document and page hooks drive a PDEV reset and a failing end of document.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <sstream>
 #include <functional>
 #include <optional>
@@ -54,20 +53,9 @@ class PrintDocumentTest : public jobtest::JobModuleTest {
     utest::InstallUiStrings();
     InstallCore();
   }
-  std::string JobBytes(DWORD id) {
-    const std::vector<BYTE> bytes = zv::spooler::ReadJobBytes(id);
-    return std::string(bytes.begin(), bytes.end());
-  }
   // The rendering core where the printer's driver entry names it, for the
   // printer DCs to load (written once per process, like the test modules).
-  static void InstallCore() {
-    const std::filesystem::path target = zv::fs::ToHostPath(mdtest::DriverFolder() + u"VQUC84RE.DLL");
-    if (!std::filesystem::exists(target))
-      std::filesystem::copy_file(std::filesystem::path(ZV_MODULE_DIR) / "VQUC84RE.DLL", target);
-  }
-  HDC OpenDc() {
-    return CreateDCW(u"WINSPOOL", rtest::kPrinter, nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data()));
-  }
+  static void InstallCore() { CopyModuleOnce(jobtest::kCoreFile); }
   // Prints pages on the DC; the job id, 0 on failure.
   DWORD Print(HDC hdc, int pages, const std::function<void(HDC)>& draw = {}) {
     DOCINFOW doc{sizeof(DOCINFOW), u"Printer DC", nullptr, nullptr, 0};

@@ -27,16 +27,15 @@
 
 namespace {
 
-constexpr char kUiFeatureFile[] = "VQFS84RE.DLL";
-constexpr char kRenderFile[] = "VQRF84RE.DLL";
+using jobtest::kMainPagesPerSheet;
+using jobtest::kRenderFile;
+using jobtest::kUiFeatureFile;
+
 // The page at 600 dpi, and the rows of a strip or band.
 constexpr long kPageWidth = 4800;
 constexpr long kPageRows = 6800;
 constexpr long kStripRows = 256;
 constexpr unsigned kSrcCopy = 0x00CC0020;
-// pdMain's pages per sheet and colour mode words.
-constexpr size_t kMainPagesPerSheet = 500;
-constexpr size_t kMainColorMode = 408;
 
 using Bitmaps = std::vector<ZvTestBitBlt>;
 
@@ -86,9 +85,7 @@ class RasterPagesTest : public jobtest::JobModuleTest {
   void SetUp() override {
     jobtest::JobModuleTest::SetUp();
     if (HasFatalFailure()) return;
-    CopyOnce("VQUC84RE.DLL", std::string(ZV_MODULE_DIR) + "/VQUC84RE.DLL");
-    CopyOnce(kRenderFile, std::string(ZV_MODULE_DIR) + "/" + kRenderFile);
-    CopyOnce(kUiFeatureFile, std::string(ZV_MODULE_DIR) + "/" + kUiFeatureFile);
+    for (const char* file : {jobtest::kCoreFile, kRenderFile, kUiFeatureFile}) CopyModuleOnce(file);
     // The setup record asks for raster mode.
     setup.dwRasterFlags |= 1;
     StoreSetup();
@@ -107,17 +104,6 @@ class RasterPagesTest : public jobtest::JobModuleTest {
     if (setSink) setSink(nullptr);
     jobtest::JobModuleTest::TearDown();
   }
-  // Written once per process, like the test modules.
-  static void CopyOnce(const char* file, const std::string& from) {
-    const std::u16string target = mdtest::DriverFolder() + std::u16string(file, file + std::strlen(file));
-    if (!std::filesystem::exists(mdtest::HostOf(target))) mdtest::WriteFile(target, mdtest::ReadHostFile(from));
-  }
-  // Every quality of the model draws in colour, on a colour device, and
-  // the settings ask for colour.
-  void UseColour() {
-    WriteModel(jobtest::ColourJobModel());
-    rtest::PutMain<WORD>(devmode, kMainColorMode, 1);
-  }
 
   // Prints the pages; the bitmaps the PDL module received, page by page
   // (split at its phase-1 ends of page).
@@ -125,19 +111,7 @@ class RasterPagesTest : public jobtest::JobModuleTest {
     Bitmaps received;
     setSink(&received);
     log.clear();
-    HDC hdc = CreateDCW(u"WINSPOOL", rtest::kPrinter, nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data()));
-    EXPECT_NE(hdc, nullptr);
-    if (hdc) {
-      DOCINFOW doc{sizeof(DOCINFOW), u"Raster pages", nullptr, nullptr, 0};
-      EXPECT_GT(StartDocW(hdc, &doc), 0);
-      for (int p = 0; p < pages; ++p) {
-        EXPECT_GT(StartPage(hdc), 0);
-        draw(hdc, p);
-        EXPECT_GT(EndPage(hdc), 0);
-      }
-      EXPECT_GT(EndDoc(hdc), 0);
-      DeleteDC(hdc);
-    }
+    PrintOnDc(u"Raster pages", pages, draw);
     setSink(nullptr);
     std::vector<long> pageEnds;
     for (size_t i = 0; i < log.size(); ++i)

@@ -3,7 +3,6 @@
 // each settings change hands it the pattern scale of the job's settings.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 
 #include "framework/drawing/obj_bitmap.h"
@@ -14,7 +13,7 @@ namespace {
 
 using jobtest::JobModuleTest;
 
-constexpr char kRenderFile[] = "VQRF84RE.DLL";
+using jobtest::kRenderFile;
 constexpr size_t kGraphicsFlags = 648;
 
 // The period of the first row of a hatch fill across a band: the smallest
@@ -39,9 +38,7 @@ LONG HatchPeriod(CPrintJob& job, CApiRender* pRender) {
 }
 
 TEST_F(JobModuleTest, TheRenderModuleLoadsAfterThePdlAndTakesThePatternScale) {
-  const std::u16string target = mdtest::DriverFolder() + u"VQRF84RE.DLL";
-  if (!std::filesystem::exists(mdtest::HostOf(target)))
-    mdtest::WriteFile(target, mdtest::ReadHostFile(std::string(ZV_MODULE_DIR) + "/" + kRenderFile));
+  CopyModuleOnce(kRenderFile);
   Put("FeatureSet1", Record(jobtest::kFsFile, "CTestMainFS", kModuleFlagStandard));
   Put("PDL1", Record(jobtest::kPdlFile, "CTestPdl", jobtest::kPdlId));
   Put("Render1", Record(kRenderFile, "CRndrF", kModuleFlagStandard));
