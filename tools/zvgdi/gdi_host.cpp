@@ -113,18 +113,6 @@ std::filesystem::path DocumentPngFolder(const SessionOptions& options, int docum
   return std::filesystem::absolute(folder, ec);
 }
 
-std::filesystem::path PngPage(const std::filesystem::path& folder, int page) {
-  char name[32];
-  std::snprintf(name, sizeof name, "page%03d.png", page);
-  return folder / name;
-}
-
-// Removes the page images of an earlier run from a folder.
-void RemovePngPages(const std::filesystem::path& folder) {
-  std::error_code ec;
-  for (int p = 1; std::filesystem::exists(PngPage(folder, p), ec); ++p) std::filesystem::remove(PngPage(folder, p), ec);
-}
-
 void DrawPageMark(HDC hdc, LONG cx, LONG cy, int number);
 int ReadPageMark(const PclXlPage& page, LONG cx, LONG cy);
 
@@ -138,7 +126,7 @@ bool ReportPageImages(const std::string& printer, const std::vector<BYTE>& jobBy
                       const std::filesystem::path& folder, LONG cx, LONG cy, SessionReport& rep, std::ostream& out,
                       std::ostream& err) {
   const std::string job(jobBytes.begin(), jobBytes.end());
-  if (!zvhost::IsRasterMode(printer) || JobLanguage(job) != "PCLXL") {
+  if (!HasPclXlPageImages(printer, job)) {
     out << "  No page images in " << folder.string()
         << " (the printer is not in raster mode: only a raster printer's PCL XL stream carries its pages as"
            " images).\n";
@@ -147,13 +135,13 @@ bool ReportPageImages(const std::string& printer, const std::vector<BYTE>& jobBy
   std::vector<std::string> lines;
   std::vector<int> order;
   bool readable = true;
-  std::ostringstream composeErr;
+  std::string reason;
   const bool ok = ComposePclXlPages(
       job,
       [&](const PclXlPage& page) {
-        const std::filesystem::path file = PngPage(folder, page.index);
+        const std::filesystem::path file = PagePng(folder, page.index);
         if (!WritePclXlPagePng(page, file)) {
-          composeErr << "ERROR: cannot write " << file.string() << "\n";
+          reason = "cannot write " + file.string();
           return false;
         }
         rep.pngFiles.push_back(file.string());
@@ -165,12 +153,9 @@ bool ReportPageImages(const std::string& printer, const std::vector<BYTE>& jobBy
         order.push_back(number);
         return true;
       },
-      composeErr);
+      &reason);
   if (!ok) {
-    std::istringstream text(composeErr.str());
-    std::string line;
-    while (std::getline(text, line))
-      if (line.rfind("ERROR: ", 0) == 0) err << "zvgdi: the page images: " << line.substr(7) << ".\n";
+    err << "zvgdi: the page images: " << reason << ".\n";
     return false;
   }
   if (lines.empty()) {
@@ -585,7 +570,7 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
         ok = false;
         break;
       }
-      RemovePngPages(pngFolder);
+      RemovePagePngs(pngFolder);
     }
     DOCINFOW doc{sizeof(DOCINFOW), docName.c_str(), nullptr, nullptr, 0};
     const int jobId = StartDocW(hdc, &doc);

@@ -172,6 +172,13 @@ int UsageError(std::ostream& err, const std::string& reason) {
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
+// Adds a setting to make; a later option replaces an earlier one of the
+// same setting.
+void SetChange(Request* pRequest, Change c) {
+  std::erase_if(pRequest->changes, [&](const Change& e) { return e.setting == c.setting; });
+  pRequest->changes.push_back(std::move(c));
+}
+
 // Parses one -o NAME=VALUE; an empty text on success, else the reason.
 std::string ParseOption(const std::string& text, Request* pRequest) {
   const size_t eq = text.find('=');
@@ -193,8 +200,7 @@ std::string ParseOption(const std::string& text, Request* pRequest) {
     fit.given = text;
     fit.setting = zvhost::FindSetting("print-size");
     fit.record = {0};
-    std::erase_if(pRequest->changes, [&](const Change& e) { return e.setting == fit.setting; });
-    pRequest->changes.push_back(std::move(fit));
+    SetChange(pRequest, std::move(fit));
   } else {
     const OptionValue* found = nullptr;
     for (const OptionValue& v : option->values)
@@ -207,9 +213,7 @@ std::string ParseOption(const std::string& text, Request* pRequest) {
     }
     c.record = found->record;
   }
-  // A later option replaces an earlier one of the same name.
-  std::erase_if(pRequest->changes, [&](const Change& e) { return e.setting == c.setting; });
-  pRequest->changes.push_back(std::move(c));
+  SetChange(pRequest, std::move(c));
   return {};
 }
 
@@ -263,8 +267,7 @@ int ParseArgs(const std::vector<std::string>& args, Request* pRequest, std::ostr
       c.given = "-n " + value;
       c.setting = zvhost::FindSetting("copies");
       c.record = {n};
-      std::erase_if(pRequest->changes, [&](const Change& e) { return e.setting == c.setting; });
-      pRequest->changes.push_back(std::move(c));
+      SetChange(pRequest, std::move(c));
     } else if (flag == "-t") {
       pRequest->title = value;
     } else if (flag == "-o") {
@@ -363,6 +366,29 @@ bool ApplySettings(HANDLE hPrinter, std::vector<BYTE>* pDevMode, Request& reques
     err << "INFO: set " << c.given << " (setting " << c.setting->name << ")\n";
   }
   return true;
+}
+
+// Opens the request's printer and makes its default DEVMODE with the
+// request's settings; false with the ERROR: line written (*pUsage for a
+// usage error).
+bool JobDevMode(Request& request, std::vector<BYTE>* pDevMode, bool* pUsage, std::ostream& err) {
+  HANDLE hPrinter = nullptr;
+  if (!OpenPrinterW(zv::Utf8ToUtf16(request.printer).c_str(), &hPrinter, nullptr)) {
+    err << "ERROR: unknown printer " << Quoted(request.printer) << " (it is not installed)\n";
+    return false;
+  }
+  struct PrinterCloser {
+    HANDLE h;
+    ~PrinterCloser() { ClosePrinter(h); }
+  } closer{hPrinter};
+  err << "INFO: printer " << Quoted(request.printer) << "\n";
+
+  *pDevMode = DefaultDeviceDevMode(hPrinter, request.printer);
+  if (pDevMode->empty()) {
+    err << "ERROR: the printer " << Quoted(request.printer) << " has no default settings\n";
+    return false;
+  }
+  return ApplySettings(hPrinter, pDevMode, request, pUsage, err);
 }
 
 // ---- Documents --------------------------------------------------------------
@@ -502,13 +528,6 @@ bool ReadFiles(const std::vector<std::string>& files, JobPages* pPages, std::ost
 
 // ---- Page images --------------------------------------------------------------
 
-
-std::filesystem::path PagePng(const std::filesystem::path& dir, int page) {
-  char name[32];
-  std::snprintf(name, sizeof name, "page%03d.png", page);
-  return dir / name;
-}
-
 // The PostScript part rendered by Ghostscript, one PNG a page.
 bool PostScriptPngs(const std::string& job, const std::filesystem::path& dir, unsigned long dpi, int* pWritten,
                     std::ostream& err) {
@@ -597,12 +616,27 @@ void RasterPixel(const pxldec::Raster& r, long x, long y, unsigned char* rgb) {
 
 }  // namespace
 
+std::filesystem::path PagePng(const std::filesystem::path& dir, int page) {
+  char name[32];
+  std::snprintf(name, sizeof name, "page%03d.png", page);
+  return dir / name;
+}
+
+void RemovePagePngs(const std::filesystem::path& dir) {
+  std::error_code ec;
+  for (int p = 1; std::filesystem::exists(PagePng(dir, p), ec); ++p) std::filesystem::remove(PagePng(dir, p), ec);
+}
+
+bool HasPclXlPageImages(const std::string& printer, const std::string& job) {
+  return JobLanguage(job) == "PCLXL" && zvhost::IsRasterMode(printer);
+}
+
 bool ComposePclXlPages(const std::string& job, const std::function<bool(const PclXlPage&)>& onPage,
-                       std::ostream& err) {
+                       std::string* pReason) {
   const pxldec::Result result = pxldec::Decode(job);
   if (!result.ok) {
-    err << "ERROR: the PCL XL stream does not decode (at byte " << result.error.offset << ": " << result.error.rule
-        << ")\n";
+    *pReason = "the PCL XL stream does not decode (at byte " + std::to_string(result.error.offset) + ": " +
+               result.error.rule + ")";
     return false;
   }
   double unitsX = 600, unitsY = 600;
@@ -622,7 +656,7 @@ bool ComposePclXlPages(const std::string& job, const std::function<bool(const Pc
     if (it.op == 0x44) ranges.emplace_back(start, i + 1);
   }
   if (ranges.size() != pages.size()) {
-    err << "ERROR: the PCL XL stream's pages do not pair BeginPage with EndPage\n";
+    *pReason = "the PCL XL stream's pages do not pair BeginPage with EndPage";
     return false;
   }
   PclXlPage out;
@@ -646,8 +680,8 @@ bool ComposePclXlPages(const std::string& job, const std::function<bool(const Pc
     for (const pxldec::Raster& r : rasters) {
       if (r.pattern) continue;
       if (!r.ok) {
-        err << "ERROR: an image of page " << page.index << " does not rebuild (at byte " << r.error.offset << ": "
-            << r.error.rule << ")\n";
+        *pReason = "an image of page " + std::to_string(page.index) + " does not rebuild (at byte " +
+                   std::to_string(r.error.offset) + ": " + r.error.rule + ")";
         return false;
       }
       if (out.images++ == 0) {
@@ -664,7 +698,6 @@ bool ComposePclXlPages(const std::string& job, const std::function<bool(const Pc
           RasterPixel(r, (x - left) * r.width / dw, sy, &row[static_cast<size_t>(x) * 3]);
       }
     }
-    if (out.images == 0) err << "INFO: page " << page.index << " of the stream holds no image\n";
     if (!onPage(out)) return false;
   }
   return true;
@@ -690,19 +723,41 @@ bool WritePclXlPagePng(const PclXlPage& page, const std::filesystem::path& file)
 
 bool PclXlPagePngs(const std::string& job, const std::filesystem::path& dir, int* pWritten, std::ostream& err) {
   int written = 0;
+  std::string reason;
   const bool ok = ComposePclXlPages(
       job,
       [&](const PclXlPage& page) {
+        if (page.images == 0) err << "INFO: page " << page.index << " of the stream holds no image\n";
         if (!WritePclXlPagePng(page, PagePng(dir, page.index))) {
-          err << "ERROR: cannot write " << PagePng(dir, page.index).string() << "\n";
+          reason = "cannot write " + PagePng(dir, page.index).string();
           return false;
         }
         ++written;
         return true;
       },
-      err);
+      &reason);
+  if (!ok) err << "ERROR: " << reason << "\n";
   *pWritten = written;
   return ok;
+}
+
+bool MakeJobDevMode(const std::string& printer, const std::vector<std::string>& options,
+                    std::vector<unsigned char>* pDevMode, bool* pUsage, std::ostream& err) {
+  Request request;
+  request.printer = printer;
+  *pUsage = false;
+  pDevMode->clear();
+  for (const std::string& option : options) {
+    const std::string reason = ParseOption(option, &request);
+    if (!reason.empty()) {
+      *pUsage = true;
+      err << "ERROR: " << reason << "\n";
+      return false;
+    }
+  }
+  if (JobDevMode(request, pDevMode, pUsage, err)) return true;
+  pDevMode->clear();
+  return false;
 }
 
 std::string JobLanguage(const std::string& job) {
@@ -737,24 +792,9 @@ int RunPrint(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     request.printer = DemoPrinter();
   }
-  HANDLE hPrinter = nullptr;
-  if (!OpenPrinterW(zv::Utf8ToUtf16(request.printer).c_str(), &hPrinter, nullptr)) {
-    err << "ERROR: unknown printer " << Quoted(request.printer) << " (it is not installed)\n";
-    return kExitFailed;
-  }
-  struct PrinterCloser {
-    HANDLE h;
-    ~PrinterCloser() { ClosePrinter(h); }
-  } closer{hPrinter};
-  err << "INFO: printer " << Quoted(request.printer) << "\n";
-
-  std::vector<BYTE> devmode = DefaultDeviceDevMode(hPrinter, request.printer);
-  if (devmode.empty()) {
-    err << "ERROR: the printer " << Quoted(request.printer) << " has no default settings\n";
-    return kExitFailed;
-  }
+  std::vector<BYTE> devmode;
   bool bUsage = false;
-  if (!ApplySettings(hPrinter, &devmode, request, &bUsage, err)) return bUsage ? kExitUsage : kExitFailed;
+  if (!JobDevMode(request, &devmode, &bUsage, err)) return bUsage ? kExitUsage : kExitFailed;
 
   SessionOptions options;
   options.printer = request.printer;
@@ -807,13 +847,13 @@ int RunPrint(const std::vector<std::string>& args, std::ostream& out, std::ostre
       err << "ERROR: cannot make the folder " << Quoted(request.pngDir) << " (" << ec.message() << ")\n";
       return kExitFailed;
     }
-    for (int p = 1; std::filesystem::exists(PagePng(dir, p), ec); ++p) std::filesystem::remove(PagePng(dir, p), ec);
+    RemovePagePngs(dir);
     const std::string language = JobLanguage(job);
     int written = 0;
     bool ok = true;
     if (language == "POSTSCRIPT") {
       ok = PostScriptPngs(job, dir, report.logPixelsX, &written, err);
-    } else if (language == "PCLXL" && zvhost::IsRasterMode(request.printer)) {
+    } else if (HasPclXlPageImages(request.printer, job)) {
       ok = PclXlPagePngs(job, dir, &written, err);
     } else {
       err << "INFO: no page images: the job is " << (language == "PCLXL" ? "vector PCL XL" : "in the language " + Quoted(language))

@@ -21,6 +21,15 @@ extern const char kPrintUsage[];
 // error (an unknown option or value, named in the ERROR: line).
 int RunPrint(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// The printer's default DEVMODE with -o options (NAME=VALUE words) set
+// through the driver's settings as `print` sets them, the printer opened by
+// its name. False, with the ERROR: line and *pDevMode empty, when the
+// printer or its settings cannot be opened or an option is refused;
+// *pUsage when an option or value is unknown. INFO: lines name the
+// printer and each setting made.
+bool MakeJobDevMode(const std::string& printer, const std::vector<std::string>& options,
+                    std::vector<unsigned char>* pDevMode, bool* pUsage, std::ostream& err);
+
 // The language a job enters ("POSTSCRIPT", "PCLXL"), empty when none.
 std::string JobLanguage(const std::string& job);
 
@@ -41,20 +50,31 @@ struct PclXlPage {
 };
 
 // Composes the pages of a PCL XL stream one after the other, handing each
-// to onPage (which returns false to stop). False, with an ERROR: line, when
-// the stream does not decode, an image does not rebuild or onPage stopped;
-// pages without images are white, with an INFO: line.
+// to onPage (which returns false to stop); pages without images are white.
+// False when the stream does not decode or an image does not rebuild, with
+// the reason in *pReason, or when onPage stopped (*pReason left as it is).
 bool ComposePclXlPages(const std::string& stream, const std::function<bool(const PclXlPage&)>& onPage,
-                       std::ostream& err);
+                       std::string* pReason);
 
 // Writes a composed page as a PNG file (grey when it holds no colour
 // image); false when the file cannot be written.
 bool WritePclXlPagePng(const PclXlPage& page, const std::filesystem::path& file);
 
+// The file of a page image: dir/page001.png, ...
+std::filesystem::path PagePng(const std::filesystem::path& dir, int page);
+
+// Removes the page images of an earlier run from a folder (page001.png
+// on, up to the first missing one).
+void RemovePagePngs(const std::filesystem::path& dir);
+
+// Whether a job carries its pages as images: a PCL XL job of a printer in
+// raster mode.
+bool HasPclXlPageImages(const std::string& printer, const std::string& job);
+
 // The pages of a PCL XL stream composed as above, written as
 // dir/page001.png, ...: what the printer receives. False, with an ERROR:
 // line, when the stream does not decode, an image does not rebuild or a
-// file cannot be written.
+// file cannot be written; an INFO: line for each page without images.
 bool PclXlPagePngs(const std::string& stream, const std::filesystem::path& dir, int* pWritten, std::ostream& err);
 
 // Runs a program with an argument vector (no shell), its output and errors

@@ -383,14 +383,13 @@ namespace {
 // An image carries the cursor and the page origin in effect when it began;
 // a new page starts them at 0 again.
 TEST(PclXlRasters, ImagesCarryWhereTheyAreDrawn) {
-  auto xy = [](pxltest::Stream& s, uint8_t id, int x, int y) -> pxltest::Stream& { return s.SInt16XY(id, x, y); };
   const std::string row(4, '\x80');
   Stream s;
   s.Open();
-  xy(s, 0x2A, 100, 120).Op(0x75);  // SetPageOrigin
-  xy(s, 0x4C, 30, 40).Op(0x6B);    // SetCursor
+  s.SInt16XY(0x2A, 100, 120).Op(0x75);  // SetPageOrigin
+  s.SInt16XY(0x4C, 30, 40).Op(0x6B);    // SetCursor
   s.BeginImage(2, 0, 1, 1).ReadImage(0, 0, 1, row).Op(0xB2);
-  xy(s, 0x4C, -5, 7).Op(0x6B);
+  s.SInt16XY(0x4C, -5, 7).Op(0x6B);
   s.BeginImage(2, 0, 1, 1).ReadImage(0, 0, 1, row).Op(0xB2);
   s.Op(0x44).Page().BeginImage(2, 0, 1, 1).ReadImage(0, 0, 1, row).Op(0xB2).Close();
   const pxldec::Result r = pxldec::Decode(s.Str());

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "framework/modeldata/record.h"
+#include "ghostscript_test_support.h"
 #include "module_library_test_support.h"
 #include "platform/loader.h"
 #include "framework/print_job_start.h"
@@ -235,15 +236,5 @@ inline int RunGhostscript(const std::string& ps, std::string* pOutput, const std
   *pOutput = r.output;
   return r.status;
 }
-
-// Without Ghostscript a test is skipped, except on the build server (CI
-// set), where it fails.
-#define ZV_REQUIRE_GHOSTSCRIPT()                                      \
-  do {                                                                \
-    if (!pstesting::HaveGhostscript()) {                              \
-      if (std::getenv("CI")) FAIL() << "Ghostscript (gs) is missing"; \
-      GTEST_SKIP() << "Ghostscript (gs) is missing";                  \
-    }                                                                 \
-  } while (0)
 
 }  // namespace pstest

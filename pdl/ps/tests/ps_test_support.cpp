@@ -95,8 +95,6 @@ std::string TestProlog() {
 )PS";
 }
 
-bool HaveGhostscript() { return std::system("gs --version > /dev/null 2>&1") == 0; }
-
 GsResult RunGhostscript(const std::string& program, const std::string& extraArgs) {
   GsResult r;
   const std::filesystem::path dir = zv::fs::Root() / "gs";

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "fdf/fdf_writer.h"
+#include "ghostscript_test_support.h"
 #include "framework/drawing/obj_brush.h"
 #include "framework/drawing_objects_api.h"
 #include "framework/font_manager_api.h"
@@ -118,7 +119,7 @@ struct GsResult {
 // sets the media); a missing Ghostscript fails the test under CI and skips it
 // elsewhere.
 GsResult RunGhostscript(const std::string& program, const std::string& extraArgs = "");
-bool HaveGhostscript();
+using gstest::HaveGhostscript;
 
 // A page Ghostscript rendered: grey (one sample a pixel) or RGB (three).
 struct Raster {

@@ -47,7 +47,6 @@
 #include <vector>
 
 #include "commands.h"
-#include "framework/driver_control_api.h"
 #include "gdi_host.h"
 #include "print_command.h"
 #include "install_step.h"
@@ -56,7 +55,6 @@
 #include "platform/wingdi.h"
 #include "platform/wingdi_print.h"
 #include "platform/wingdi_text.h"
-#include "setting_table.h"
 
 
 namespace {
@@ -157,43 +155,6 @@ class SerifText : public zvgdi::PageSource {
 };
 
 
-// The printer's default DEVMODE at 600 dpi (custom quality at the model's
-// 600 dpi, without smoothing or toner saving) on A4 printed at its size,
-// made through the driver's settings object; empty with the reason.
-std::vector<unsigned char> DevMode600A4(const char* printer, std::string* pError) {
-  HANDLE hPrinter = nullptr;
-  if (!OpenPrinterW(zv::Utf8ToUtf16(printer).c_str(), &hPrinter, nullptr)) {
-    *pError = std::string("the printer ") + printer + " is not installed";
-    return {};
-  }
-  std::vector<unsigned char> devmode = zvgdi::DefaultDeviceDevMode(hPrinter, printer);
-  CDriverControl* pControl =
-      devmode.empty() ? nullptr : CreateDriverControl(hPrinter, reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr);
-  if (!pControl) {
-    ClosePrinter(hPrinter);
-    *pError = std::string("the settings of ") + printer + " cannot be opened";
-    return {};
-  }
-  // The resolution first, then the paper, as the print command orders them.
-  const std::pair<const char*, std::vector<INT>> kChanges[] = {
-      {"quality", {3, 2, 0, 0}}, {"paper", {9}}, {"print-size", {0}}};
-  for (const auto& [name, values] : kChanges) {
-    const zvhost::Setting* setting = zvhost::FindSetting(name);
-    std::vector<INT> record(256, 0), current(256, 0);
-    std::copy(values.begin(), values.end(), record.begin());
-    DriverControl_GetData(pControl, static_cast<DWORD>(setting->featureId), current.data());
-    if (!DriverControl_SetData(pControl, static_cast<DWORD>(setting->featureId), record.data())) {
-      *pError = std::string(printer) + " refused the setting " + name + " (error " +
-                std::to_string(DriverControl_GetLastError(pControl)) + ")";
-      devmode.clear();
-      break;
-    }
-  }
-  DestroyDriverControl(pControl);
-  ClosePrinter(hPrinter);
-  return devmode;
-}
-
 // One print: seconds taken, the spooled job's bytes and pages; false with
 // the reason.
 struct Printed {
@@ -252,11 +213,22 @@ const Prepared& Prepare() {
       p.error = "the demo printers cannot be installed: " + err.str();
       return p;
     }
-    const std::vector<unsigned char> ps = DevMode600A4(zvhost::kDemoPrinterPostScript, &p.error);
+    // The printer's default DEVMODE at 600 dpi (custom quality at the
+    // model's 600 dpi, without smoothing or toner saving) on A4 printed at
+    // its size, made as the print command makes it; empty with the reason.
+    auto devMode600A4 = [&p](const char* printer) {
+      std::vector<unsigned char> devmode;
+      bool bUsage = false;
+      std::ostringstream log;
+      if (!zvgdi::MakeJobDevMode(printer, {"printer-resolution=600dpi", "media=A4"}, &devmode, &bUsage, log))
+        p.error = std::string("the settings of ") + printer + " cannot be made: " + log.str();
+      return devmode;
+    };
+    const std::vector<unsigned char> ps = devMode600A4(zvhost::kDemoPrinterPostScript);
     if (ps.empty()) return p;
-    p.pclXl = DevMode600A4(zvhost::kDemoPrinterPclXl, &p.error);
+    p.pclXl = devMode600A4(zvhost::kDemoPrinterPclXl);
     if (p.pclXl.empty()) return p;
-    p.raster = DevMode600A4(zvhost::kDemoPrinterRaster, &p.error);
+    p.raster = devMode600A4(zvhost::kDemoPrinterRaster);
     if (p.raster.empty()) return p;
     const int counts[2] = {1, g_pages};
     for (int i = 0; i < 2; ++i) {

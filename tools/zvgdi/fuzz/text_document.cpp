@@ -2,36 +2,27 @@
 // decode and the paging into lines and pages, with a layout of 1 to 256
 // columns and 1 to 64 lines a page taken from the first two bytes.
 //
-// Checked: a text the reader takes is UTF-8 (it decodes the same way
-// without the reader's rules); there is a page; every line holds at most
+// Checked: the reader takes a text exactly when the platform's strict
+// UTF-8 decode does; there is a page; every line holds at most
 // the columns and every page at most the lines of the layout; no control
 // character reaches a line.
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "platform/strings.h"
 #include "text_document.h"
 
 namespace {
 
+// UTF-8 as the platform's strict decode judges it (an empty text is).
 bool ValidUtf8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    const auto b = static_cast<uint8_t>(s[i]);
-    size_t n = b < 0x80 ? 0 : b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : 9;
-    if (n == 9 || s.size() - i <= n) return false;
-    uint32_t c = n == 0 ? b : n == 1 ? b & 0x1F : n == 2 ? b & 0x0F : b & 0x07;
-    for (size_t k = 1; k <= n; ++k) {
-      const auto t = static_cast<uint8_t>(s[i + k]);
-      if ((t & 0xC0) != 0x80) return false;
-      c = (c << 6) | (t & 0x3F);
-    }
-    const uint32_t min = n == 0 ? 0 : n == 1 ? 0x80 : n == 2 ? 0x800 : 0x10000;
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    i += n + 1;
-  }
-  return true;
+  if (s.empty()) return true;
+  if (s.size() > static_cast<size_t>(INT_MAX)) return false;
+  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s.data(), static_cast<int>(s.size()), nullptr, 0) > 0;
 }
 
 }  // namespace

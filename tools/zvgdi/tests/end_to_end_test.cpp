@@ -6,8 +6,6 @@
 // and the raster job's page against Ghostscript's rendering of the same
 // document.
 #include <gtest/gtest.h>
-#include <png.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,10 +23,12 @@
 
 #include "commands.h"
 #include "gdi_host.h"
+#include "ghostscript_test_support.h"
 #include "install_step.h"
 #include "pdl/pclxl_decode/pclxl_decoder.h"
 #include "pdl/ps_decode/ps_job_reader.h"
 #include "print_command.h"
+#include "zvgdi_test_support.h"
 
 namespace {
 
@@ -37,12 +37,7 @@ namespace fs = std::filesystem;
 constexpr char kUel[] = "\x1B%-12345X";
 constexpr int kDpi = 300;
 
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool GhostscriptPresent() { return std::system("gs --version > /dev/null 2>&1") == 0; }
+using zvgditest::ReadFile;
 
 // The PostScript part of a job as the printer's interpreter gets it: the
 // bytes after the "@PJL ENTER LANGUAGE=" line up to the universal exit that
@@ -73,15 +68,12 @@ GhostscriptRun RunGhostscript(const std::string& ps, const fs::path& dir) {
   fs::create_directories(dir);
   const fs::path file = dir / "part.ps";
   std::ofstream(file, std::ios::binary) << ps;
-  const std::string cmd = "gs -dSAFER -dBATCH -dNOPAUSE -q -sDEVICE=png16m -r" + std::to_string(kDpi) +
-                          " -dTextAlphaBits=1 -dGraphicsAlphaBits=1 -sOutputFile='" + (dir / "gs%03d.png").string() +
-                          "' '" + file.string() + "' 2>&1";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return run;
-  char buf[4096];
-  for (size_t got; (got = std::fread(buf, 1, sizeof buf, p)) > 0;) run.output.append(buf, got);
-  const int status = ::pclose(p);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const fs::path log = dir / "gs.log";
+  run.status = zvgdi::RunProgram({"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-q", "-sDEVICE=png16m",
+                                  "-r" + std::to_string(kDpi), "-dTextAlphaBits=1", "-dGraphicsAlphaBits=1",
+                                  "-sOutputFile=" + (dir / "gs%03d.png").string(), file.string()},
+                                 log.string());
+  run.output = ReadFile(log);
   for (int n = 1;; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "gs%03d.png", n);
@@ -91,23 +83,6 @@ GhostscriptRun RunGhostscript(const std::string& ps, const fs::path& dir) {
   return run;
 }
 
-struct Rgb {
-  unsigned width = 0, height = 0;
-  std::vector<unsigned char> pixels;
-};
-Rgb ReadPng(const fs::path& file) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  Rgb rgb;
-  if (!png_image_begin_read_from_file(&image, file.string().c_str())) return rgb;
-  image.format = PNG_FORMAT_RGB;
-  rgb.pixels.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.pixels.data(), 0, nullptr)) return {};
-  rgb.width = image.width;
-  rgb.height = image.height;
-  return rgb;
-}
 
 // The three jobs, printed once for the suite at 300 dpi on each printer's
 // default paper (Letter), the raster printer in colour.
@@ -124,10 +99,7 @@ class EndToEnd : public testing::Test {
     g_jobs = &jobs;
     std::ostringstream out, err;
     ASSERT_EQ(zvhost::Run({"demo"}, out, err), 0) << err.str();
-    if (!zvhost::IsRasterMode(zvhost::kDemoPrinterRaster)) {
-      ASSERT_EQ(zvhost::Run({"add-printer", zvhost::kDemoPrinterRaster, "--port", "FILE:", "--raster"}, out, err), 0)
-          << err.str();
-    }
+    ASSERT_NO_FATAL_FAILURE(zvgditest::EnsureRasterDemoPrinter());
     ASSERT_EQ(zvhost::Run({"settings", zvhost::kDemoPrinterRaster, "set", "color-mode", "0", "save"}, out, err), 0)
         << err.str();
     const fs::path file = Dir() / "job.prn";
@@ -189,10 +161,7 @@ TEST_F(EndToEnd, EveryJobIsFramedByTheUniversalExitAndItsPjlHeader) {
 // Ghostscript runs the PostScript part as the printer's interpreter gets it
 // without an error and prints the document's two pages.
 TEST_F(EndToEnd, GhostscriptPrintsThePostScriptPartsTwoPages) {
-  if (!GhostscriptPresent()) {
-    if (std::getenv("CI")) FAIL() << "Ghostscript (gs) is missing";
-    GTEST_SKIP() << "Ghostscript (gs) is missing";
-  }
+  ZV_REQUIRE_GHOSTSCRIPT();
   const std::optional<std::string> part = PostScriptPart(g_jobs->postscript);
   ASSERT_TRUE(part) << "no PostScript part";
   EXPECT_EQ(part->compare(0, 15, "%!PS-Adobe-3.0\n"), 0) << part->substr(0, 40);
@@ -270,7 +239,7 @@ TEST_F(EndToEnd, TheDecoderReadsBothPclXlJobsToTheEnd) {
   // The raster pages' images tile the printable area (4.2 mm in from every
   // edge of Letter, at 300 dpi about 2452 x 3201 pixels) and carry the
   // document's ink.
-  std::ostringstream err;
+  std::string reason;
   int composed = 0;
   ASSERT_TRUE(zvgdi::ComposePclXlPages(
       g_jobs->raster,
@@ -295,8 +264,8 @@ TEST_F(EndToEnd, TheDecoderReadsBothPclXlJobsToTheEnd) {
         EXPECT_EQ(outside, 0) << "page " << page.index;
         return true;
       },
-      err))
-      << err.str();
+      &reason))
+      << reason;
   EXPECT_EQ(composed, 2);
 }
 
@@ -309,7 +278,7 @@ struct Box {
 // The share of a page's pixels (outside the boxes left out) in which two
 // page bitmaps of one size differ by more than 64 levels in a channel; the
 // first's red and blue swapped when asked.
-double DifferingShare(const std::vector<unsigned char>& a, const Rgb& b, const std::vector<Box>& leftOut,
+double DifferingShare(const std::vector<unsigned char>& a, const gstest::PngRgb& b, const std::vector<Box>& leftOut,
                       bool swapRedBlue) {
   long differ = 0, total = 0;
   for (long y = 0; y < static_cast<long>(b.height); ++y)
@@ -340,21 +309,18 @@ double DifferingShare(const std::vector<unsigned char>& a, const Rgb& b, const s
 // width) and the hatched fill (the two paths scale the hatch pattern
 // differently); each must still carry ink.
 TEST_F(EndToEnd, RasterPagesAgreeWithGhostscriptsRenderingOfThePostScriptJob) {
-  if (!GhostscriptPresent()) {
-    if (std::getenv("CI")) FAIL() << "Ghostscript (gs) is missing";
-    GTEST_SKIP() << "Ghostscript (gs) is missing";
-  }
+  ZV_REQUIRE_GHOSTSCRIPT();
   const std::optional<std::string> part = PostScriptPart(g_jobs->postscript);
   ASSERT_TRUE(part);
   const GhostscriptRun run = RunGhostscript(*part, Dir() / "compare");
   ASSERT_EQ(run.pages.size(), 2u) << run.output;
-  std::ostringstream err;
+  std::string reason;
   int compared = 0;
   ASSERT_TRUE(zvgdi::ComposePclXlPages(
       g_jobs->raster,
       [&](const zvgdi::PclXlPage& page) {
         SCOPED_TRACE(page.index);
-        const Rgb gs = ReadPng(run.pages.at(static_cast<size_t>(page.index - 1)));
+        const gstest::PngRgb gs = gstest::ReadPngRgb(run.pages.at(static_cast<size_t>(page.index - 1)));
         EXPECT_EQ(gs.width, static_cast<unsigned>(page.width));
         EXPECT_EQ(gs.height, static_cast<unsigned>(page.height));
         if (gs.width != static_cast<unsigned>(page.width) || gs.height != static_cast<unsigned>(page.height))
@@ -382,8 +348,8 @@ TEST_F(EndToEnd, RasterPagesAgreeWithGhostscriptsRenderingOfThePostScriptJob) {
         EXPECT_LE(share, 0.01) << "red and blue swapped: " << DifferingShare(page.rgb, gs, leftOut, true);
         return true;
       },
-      err))
-      << err.str();
+      &reason))
+      << reason;
   EXPECT_EQ(compared, 2);
 }
 

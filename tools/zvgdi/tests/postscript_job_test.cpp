@@ -20,36 +20,34 @@
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
 #include "gdi_host.h"
+#include "ghostscript_test_support.h"
 #include "install_step.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
 #include "pdl/ps_decode/ps_job_reader.h"
+#include "print_command.h"
 
 namespace {
 
 // Runs Ghostscript on a PostScript text with the given device arguments;
 // its exit status and what it printed.
 int RunGhostscript(const std::string &ps, std::string *pOutput,
-                   const std::string &deviceArgs = "-sDEVICE=nullpage") {
-  const std::filesystem::path file =
+                   const std::vector<std::string> &deviceArgs = {"-sDEVICE=nullpage"}) {
+  const std::filesystem::path base =
       std::filesystem::temp_directory_path() /
-      ("zvgdi_ps_" + std::to_string(::getpid()) + ".ps");
+      ("zvgdi_ps_" + std::to_string(::getpid()));
+  const std::filesystem::path file = base.string() + ".ps", log = base.string() + ".log";
   std::ofstream(file, std::ios::binary) << ps;
-  const std::string cmd = "gs -dSAFER -dBATCH -dNOPAUSE -q " + deviceArgs +
-                          " '" + file.string() + "' 2>&1";
-  FILE *p = ::popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  char buf[4096];
-  size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, p)) > 0)
-    pOutput->append(buf, got);
-  const int status = ::pclose(p);
+  std::vector<std::string> argv = {"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-q"};
+  argv.insert(argv.end(), deviceArgs.begin(), deviceArgs.end());
+  argv.push_back(file.string());
+  const int status = zvgdi::RunProgram(argv, log.string());
+  std::ifstream in(log, std::ios::binary);
+  pOutput->append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  in.close();
   std::filesystem::remove(file);
-  return WEXITSTATUS(status);
-}
-
-bool GhostscriptPresent() {
-  return std::system("gs --version > /dev/null 2>&1") == 0;
+  std::filesystem::remove(log);
+  return status;
 }
 
 // The width and height of each page of a file of binary PGM pages, back to
@@ -82,11 +80,7 @@ std::vector<std::pair<int, int>> PgmPageSizes(std::istream &in) {
 }
 
 TEST(ZvGdiPostScriptJob, DemoDocumentIsAcceptedByGhostscript) {
-  if (!GhostscriptPresent()) {
-    if (std::getenv("CI"))
-      FAIL() << "Ghostscript (gs) is missing";
-    GTEST_SKIP() << "Ghostscript (gs) is missing";
-  }
+  ZV_REQUIRE_GHOSTSCRIPT();
   for (const bool bDemoPage : {false, true}) {
     SCOPED_TRACE(bDemoPage ? "demo page" : "empty pages");
     zvgdi::SessionOptions options;
@@ -115,8 +109,8 @@ TEST(ZvGdiPostScriptJob, DemoDocumentIsAcceptedByGhostscript) {
         ("zvgdi_ps_" + std::to_string(::getpid()) + ".pgm");
     std::string gsOut;
     EXPECT_EQ(RunGhostscript(ps, &gsOut,
-                             "-sDEVICE=pgmraw -r20 -sPAPERSIZE=a4 -sOutputFile='" +
-                                 pages.string() + "'"),
+                             {"-sDEVICE=pgmraw", "-r20", "-sPAPERSIZE=a4",
+                              "-sOutputFile=" + pages.string()}),
               0)
         << gsOut;
     EXPECT_EQ(gsOut, "");
@@ -153,11 +147,7 @@ std::string Rc4Decipher(const std::string &key, std::string data) {
 // the body deciphered with the printer's key it is a document Ghostscript
 // accepts.
 TEST(ZvGdiPostScriptJob, EncodedJobDeciphersToAnAcceptedDocument) {
-  if (!GhostscriptPresent()) {
-    if (std::getenv("CI"))
-      FAIL() << "Ghostscript (gs) is missing";
-    GTEST_SKIP() << "Ghostscript (gs) is missing";
-  }
+  ZV_REQUIRE_GHOSTSCRIPT();
   const std::string key = "Demo-Key-7";
   zvgdi::SessionOptions options;
   options.pages = 1;

@@ -8,8 +8,6 @@
 #include <png.h>
 #include <unistd.h>
 
-#include <jpeglib.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,11 +21,14 @@
 
 #include "commands.h"
 #include "gdi_host.h"
+#include "ghostscript_test_support.h"
 #include "install_step.h"
+#include "jpeg_test_support.h"
 #include "pdl/pclxl_decode/pclxl_decoder.h"
 #include "pdl/ps_decode/ps_job_reader.h"
 #include "print_command.h"
-#include "../../../pdl/pclxl-decode/tests/stream_builder.h"
+#include "stream_builder.h"
+#include "zvgdi_test_support.h"
 
 namespace {
 
@@ -43,10 +44,7 @@ fs::path TempPath(const std::string& name) {
   return fs::temp_directory_path() / ("zvgdi_print_" + std::to_string(::getpid()) + "_" + name);
 }
 
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using zvgditest::ReadFile;
 
 // Runs `zvgdi print` at 300 dpi with the job's bytes written to a file.
 Printed Print(std::vector<std::string> args, bool bOutput = true) {
@@ -79,8 +77,6 @@ class PrintCommand : public testing::Test {
   }
 };
 
-bool GhostscriptPresent() { return std::system("gs --version > /dev/null 2>&1") == 0; }
-
 // Width and height of a PNG file, from its header.
 bool PngSize(const fs::path& file, unsigned* pWidth, unsigned* pHeight) {
   const std::string h = ReadFile(file).substr(0, 24);
@@ -92,20 +88,6 @@ bool PngSize(const fs::path& file, unsigned* pWidth, unsigned* pHeight) {
   *pWidth = be32(16);
   *pHeight = be32(20);
   return true;
-}
-
-// A PNG file's pixels as RGB.
-std::vector<unsigned char> ReadPng(const fs::path& file, unsigned* pWidth, unsigned* pHeight) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, file.string().c_str())) return {};
-  image.format = PNG_FORMAT_RGB;
-  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-  *pWidth = image.width;
-  *pHeight = image.height;
-  return rgb;
 }
 
 void WritePng(const fs::path& file, unsigned width, unsigned height, unsigned char r, unsigned char g,
@@ -121,30 +103,10 @@ void WritePng(const fs::path& file, unsigned width, unsigned height, unsigned ch
   ASSERT_TRUE(png_image_write_to_file(&image, file.string().c_str(), 0, rgb.data(), 0, nullptr));
 }
 
-std::string JpegBytes(unsigned width, unsigned height) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr e;
-  c.err = jpeg_std_error(&e);
-  jpeg_create_compress(&c);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buffer, &size);
-  c.image_width = width;
-  c.image_height = height;
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<unsigned char> row(3 * width, 0x40);
-  while (c.next_scanline < height) {
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&c, rows, 1);
-  }
-  jpeg_finish_compress(&c);
-  std::string bytes(reinterpret_cast<char*>(buffer), size);
-  jpeg_destroy_compress(&c);
-  std::free(buffer);
-  return bytes;
+// A JPEG file of RGB samples 0x40 as libjpeg writes it.
+std::string JpegBytes(int width, int height) {
+  const std::vector<BYTE> bytes = jpegtest::MakeJpeg(width, height, 3, 1, false, 0x40);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 // Each option's effect, on the PCL XL printer (the sheets as the stream
@@ -217,10 +179,7 @@ TEST_F(PrintCommand, EachOptionShowsInThePrintedStream) {
 // paper the options chose; a vector PCL XL job gets no page images and the
 // host says so.
 TEST_F(PrintCommand, PageImagesOfPostScriptAndVectorPclXl) {
-  if (!GhostscriptPresent()) {
-    if (std::getenv("CI")) FAIL() << "Ghostscript (gs) is missing";
-    GTEST_SKIP() << "Ghostscript (gs) is missing";
-  }
+  ZV_REQUIRE_GHOSTSCRIPT();
   const fs::path dir = TempPath("png %d");
   fs::remove_all(dir);
   const Printed ps = Print({"-n", "2", "-o", "media=A4", "--png", dir.string()});
@@ -272,7 +231,7 @@ TEST_F(PrintCommand, TextAndImageFilesPrint) {
   EXPECT_NE(pxldec::Listing(r).find("Text TextData=[71 114 252 223 101"), std::string::npos);
   EXPECT_NE(p.job.find("@PJL JOB NAME=\"" + text.filename().string()), std::string::npos);
 
-  if (GhostscriptPresent()) {
+  if (gstest::HaveGhostscript()) {
     // The wide image fills the width of the page, centred top to bottom
     // (its colour is the render path's business, not checked here).
     const fs::path dir = TempPath("png-image");
@@ -280,7 +239,7 @@ TEST_F(PrintCommand, TextAndImageFilesPrint) {
     const Printed ps = Print({image.string(), "--png", dir.string()});
     ASSERT_EQ(ps.code, 0) << ps.err;
     unsigned w = 0, h = 0;
-    const std::vector<unsigned char> rgb = ReadPng(dir / "page001.png", &w, &h);
+    const std::vector<unsigned char> rgb = gstest::ReadPngRgb(dir / "page001.png", &w, &h);
     ASSERT_FALSE(rgb.empty());
     auto at = [&](double fx, double fy) {
       const size_t i = (static_cast<size_t>(fy * h) * w + static_cast<size_t>(fx * w)) * 3;
@@ -445,7 +404,7 @@ TEST_F(PrintCommand, RasterStreamImagesMakeThePageBitmaps) {
   EXPECT_EQ(written, 2);
   EXPECT_NE(err.str().find("INFO: page 2 of the stream holds no image"), std::string::npos) << err.str();
   unsigned w = 0, h = 0;
-  const std::vector<unsigned char> rgb = ReadPng(dir / "page001.png", &w, &h);
+  const std::vector<unsigned char> rgb = gstest::ReadPngRgb(dir / "page001.png", &w, &h);
   ASSERT_EQ(w, 5100u);
   ASSERT_EQ(h, 6600u);
   auto at = [&](unsigned x, unsigned y) {
@@ -461,11 +420,8 @@ TEST_F(PrintCommand, RasterStreamImagesMakeThePageBitmaps) {
   EXPECT_EQ(at(130, 144), (std::vector<int>{255, 255, 255}));
 
   // Through the print command on the raster demo printer: one PNG a page.
-  std::ostringstream out, hostErr;
   const char* raster = zvhost::kDemoPrinterRaster;
-  if (!zvhost::IsRasterMode(raster)) {
-    ASSERT_EQ(zvhost::Run({"add-printer", raster, "--port", "FILE:", "--raster"}, out, hostErr), 0) << hostErr.str();
-  }
+  ASSERT_NO_FATAL_FAILURE(zvgditest::EnsureRasterDemoPrinter());
   fs::remove_all(dir);
   const Printed p = Print({"-d", raster, "--png", dir.string()});
   ASSERT_EQ(p.code, 0) << p.err;
