@@ -7,26 +7,21 @@
 // module reads the 24-bit rows of the strips it sends), read back from the
 // PCL XL images of those strips.
 #include <gtest/gtest.h>
-#include <png.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "ghostscript_test_support.h"
 #include "job_module_test_support.h"
 #include "pdl/pclxl_decode/pclxl_decoder.h"
 #include "pdl/ps_decode/ps_job_reader.h"
 #include "platform/spooler.h"
 #include "platform/wingdi_print.h"
 #include "user_driver_test_support.h"
-
-extern char** environ;
 
 namespace {
 
@@ -58,33 +53,6 @@ struct Picture {
       }
   }
 };
-
-bool GhostscriptPresent() { return std::system("gs --version > /dev/null 2>&1") == 0; }
-
-// Runs a program with its argument vector (no shell); its exit code.
-int Spawn(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// A PNG file's pixels as RGB.
-std::vector<BYTE> ReadPng(const fs::path& file, unsigned* pWidth, unsigned* pHeight) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, file.string().c_str())) return {};
-  image.format = PNG_FORMAT_RGB;
-  std::vector<BYTE> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-  *pWidth = image.width;
-  *pHeight = image.height;
-  return rgb;
-}
 
 class ImageColourTest : public jobtest::JobModuleTest {
  protected:
@@ -168,10 +136,7 @@ TEST_F(ImageColourTest, PclXlImagesAreRedAndBlue) {
 }
 
 TEST_F(ImageColourTest, PostScriptImagesRenderRedAndBlue) {
-  if (!GhostscriptPresent()) {
-    if (std::getenv("CI")) FAIL() << "Ghostscript (gs) is missing";
-    GTEST_SKIP() << "Ghostscript (gs) is missing";
-  }
+  ZV_REQUIRE_GHOSTSCRIPT();
   UsePdl(kPdlIdPostScript, kPsFile, "CPdlTpdl", false);
   const std::string job = PrintPicture();
   const std::string ps = pstest::UnquoteBinary(pstest::ExtractPostScript(job)).value_or("");
@@ -179,11 +144,11 @@ TEST_F(ImageColourTest, PostScriptImagesRenderRedAndBlue) {
   const fs::path file = root / "job.ps", page = root / "page.png";
   std::ofstream(file, std::ios::binary) << ps;
   // 600 dpi, so that device pixels are page pixels.
-  ASSERT_EQ(Spawn({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r600",
+  ASSERT_EQ(gstest::RunProgram({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r600",
                    "-sOutputFile=" + page.string(), file.string()}),
             0);
   unsigned w = 0, h = 0;
-  const std::vector<BYTE> rgb = ReadPng(page, &w, &h);
+  const std::vector<BYTE> rgb = gstest::ReadPngRgb(page, &w, &h);
   ASSERT_FALSE(rgb.empty());
   // The printable area starts at the paper's edge plus the model's offset:
   // find the pictures by their colours along the first row that is not
