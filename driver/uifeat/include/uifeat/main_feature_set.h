@@ -175,7 +175,6 @@ class CMainFeatureSet final : public CApiMainFeatureSet {
   // clipped rectangles. False when the region stays as it is.
   bool ComputeRegionClip(CApiObjRegion* pRegion, const RECT& rcClip, bool bPosterRule, RECT* pBounds,
                          RECT** ppRects, DWORD* pdwCount);
-  friend class MainFsDrawAccess;  // tests
 
   // --- main_feature_set_hooks.cpp ---
   void PrepareStartDocHook();  // CApiPDL::PrepareStartDoc unless planning
@@ -193,7 +192,6 @@ class CMainFeatureSet final : public CApiMainFeatureSet {
   // place at the start of a page.
   RECT* PlacedPageForUpdate();
   void RestoreTabPaperRecord();
-  friend class MainFsHooksAccess;  // tests
 
   // --- main_feature_set_raster.cpp ---
   void PrintPage();
@@ -204,7 +202,7 @@ class CMainFeatureSet final : public CApiMainFeatureSet {
   // One strip of an 8-bit page halftoned into a 1-bit bitmap and sent.
   void SendHalftonedStrip(const BITMAPINFOHEADER& page, const BYTE* pPageBits, CApiObjBitmap* pTarget, LONGLONG llTop,
                           LONGLONG llRows);
-  friend class MainFeatureSetRasterTest;
+  friend class MainFsTestAccess;  // tests
 
   // Job and modules.
   CApiPrintJob* m_pPrintJob = nullptr;
