@@ -44,8 +44,8 @@ void WriteInstallPath(const WCHAR* pszOwnPath) {
   folder.resize(slash + 1);
   HKEY hKey = nullptr;
   WCHAR szClass[1] = {};
-  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, CMainFeatureSet::kSharedFilesKey, 0, szClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                      nullptr, &hKey, nullptr) != ERROR_SUCCESS)
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, CMainFeatureSet::kSharedFilesKey, 0, szClass, REG_OPTION_NON_VOLATILE,
+                      KEY_ALL_ACCESS, nullptr, &hKey, nullptr) != ERROR_SUCCESS)
     return;
   RegSetValueExW(hKey, kInstallPathValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
                  static_cast<DWORD>((folder.size() + 1) * sizeof(WCHAR)));
