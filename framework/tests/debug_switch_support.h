@@ -30,11 +30,11 @@ inline void SetDebugSwitch(bool on) {
 }
 
 // Runs the tests matching the filter in a child process with the debug
-// switch on and the environment variable set (the child's tests run only
-// where it is set); the child's exit status.
-inline int RunDebugChild(const char* pszEnv, const std::string& gtestFilter) {
+// switch on and the environment variable set to the value (the child's
+// tests run only where it is set); the child's exit status.
+inline int RunDebugChild(const char* pszEnv, const std::string& gtestFilter, const char* pszValue = "1") {
   SetDebugSwitch(true);
-  setenv(pszEnv, "1", 1);
+  setenv(pszEnv, pszValue, 1);
   const int status = RunSelfInChild(gtestFilter);
   unsetenv(pszEnv);
   SetDebugSwitch(false);

@@ -400,12 +400,7 @@ TEST_F(PrinterControlSetsTest, TheDefaultPdlIsChosenOnlyWhenTheRecordNamesNone) 
 
 TEST(PrinterControlSetsLog, RecordsWithoutACollectionAreSkippedWithTheirLines) {
   if (!Mode().empty()) GTEST_SKIP() << "parent process only";
-  zvtest::SetDebugSwitch(true);
-  setenv(kModeEnv, "log", 1);
-  const int status = zvtest::RunSelfInChild("PrinterControlSetsLogChild.*");
-  unsetenv(kModeEnv);
-  zvtest::SetDebugSwitch(false);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(zvtest::RunDebugChild(kModeEnv, "PrinterControlSetsLogChild.*", "log"), 0);
 }
 
 class PrinterControlSetsLogChild : public PrinterControlSetsTest {

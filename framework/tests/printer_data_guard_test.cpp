@@ -163,12 +163,7 @@ TEST_F(PrinterDataGuardTest, WithDebugOffNothingIsWrittenAndTheFailureIsAnswered
 
 TEST(PrinterDataGuardDebugOn, TheLineIsWrittenOnceInAChildProcess) {
   if (!Mode().empty()) GTEST_SKIP() << "parent process only";
-  SetDebugSwitch(true);
-  setenv(kModeEnv, "on", 1);
-  const int status = zvtest::RunSelfInChild("PrinterDataGuardChild.*");
-  unsetenv(kModeEnv);
-  SetDebugSwitch(false);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(zvtest::RunDebugChild(kModeEnv, "PrinterDataGuardChild.*", "on"), 0);
 }
 
 class PrinterDataGuardChild : public PrinterDataGuardTest {

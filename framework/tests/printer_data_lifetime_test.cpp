@@ -87,12 +87,7 @@ TEST(PrinterDataUserMsg, WithDebugOffNothingIsWritten) {
 
 TEST(PrinterDataUserMsg, WithDebugOnInAChildProcess) {
   if (!Mode().empty()) GTEST_SKIP() << "parent process only";
-  SetDebugSwitch(true);
-  setenv(kModeEnv, "on", 1);
-  const int status = zvtest::RunSelfInChild("PrinterDataUserMsgChild.*");
-  unsetenv(kModeEnv);
-  SetDebugSwitch(false);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(zvtest::RunDebugChild(kModeEnv, "PrinterDataUserMsgChild.*", "on"), 0);
 }
 
 TEST(PrinterDataUserMsgChild, LinesAreIndentedAndCut) {

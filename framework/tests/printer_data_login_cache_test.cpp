@@ -360,12 +360,7 @@ TEST_F(LoginCacheTest, PolicyManagerValuesAreReadAndOptionallyDeleted) {
 
 // With debug output on, the times are written and no secret is.
 TEST_F(LoginCacheTest, DebugOutputCarriesNoSecrets) {
-  zvtest::SetDebugSwitch(true);
-  setenv(kChildEnv, "1", 1);
-  const int status = zvtest::RunSelfInChild("LoginCacheChild.*");
-  unsetenv(kChildEnv);
-  zvtest::SetDebugSwitch(false);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(zvtest::RunDebugChild(kChildEnv, "LoginCacheChild.*"), 0);
 }
 
 TEST(LoginCacheChild, SaveAndLoadLogNoSecrets) {

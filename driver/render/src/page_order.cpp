@@ -11,6 +11,7 @@
 
 #include "framework/debug.h"
 #include "framework/modeldata/record.h"
+#include "framework/pdmain.h"
 #include "framework/printer_data.h"
 #include "framework/printer_data_api.h"
 #include "framework/private_block.h"
@@ -233,7 +234,7 @@ const PageOrderEntry* CPageOrder::Plan(DWORD* pdwEntries, bool* pbBookletWarning
     const DWORD dwTransparencies = Main<DWORD>(kMainTransparencies);
     const bool bTabs = Main<BYTE>(kMainTabs) != 0;
     const bool bChapters = (Main<DWORD>(kMainChapters) & 1) != 0;
-    const WORD wPps = std::max<WORD>(Main<WORD>(kMainPagesPerSheet), 1);
+    const WORD wPps = PagesPerSheetCount(Main<WORD>(kMainPagesPerSheet));
     auto setupBit = [&](int n) { return (m_dwSetupOptions & (1u << n)) != 0; };
 
     // Covers of a booklet made by the booklet maker.

@@ -12,6 +12,7 @@
 #include "framework/feature_set_api.h"
 #include "framework/modeldata/record.h"
 #include "framework/pdl_module_api.h"
+#include "framework/pdmain.h"
 #include "framework/printer_data.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
@@ -48,9 +49,8 @@ constexpr WORD kBlockIdPdlChoice = 1001;
 constexpr DWORD kPageStateSideDone = 0x1;
 constexpr DWORD kPageStateOpen = 0x4;
 
-// Pages per sheet; 0 (a DEVMODE from outside) counts as 1.
 WORD PagesPerSheet(const PrivateBlockHeader* pMain) {
-  return std::max<WORD>(zv::ReadAt<WORD>(pMain, kMainPagesPerSheet), 1);
+  return PagesPerSheetCount(zv::ReadAt<WORD>(pMain, kMainPagesPerSheet));
 }
 
 bool IsExcelProcess() {

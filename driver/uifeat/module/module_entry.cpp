@@ -3,7 +3,6 @@
 // preview panel of the property sheets, the preview window procedure and the
 // module commands that install, remove and describe the library's record.
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <string>
 
@@ -17,7 +16,6 @@
 #include "framework/private_block.h"
 #include "framework/user_plugin_installer.h"
 #include "platform/debug.h"
-#include "platform/fs.h"
 #include "platform/loader.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
@@ -35,7 +33,6 @@ constexpr char kFilePattern[] = "VQFs60_%s.dll";
 constexpr char kMainFeatureSetClass[] = "CMainFeatureSet";
 constexpr char kMainControlSetsClass[] = "CMainControlSets";
 constexpr char kAboutDlgClass[] = "CAboutDlg";
-constexpr char16_t kSharedFilesKey[] = u"SOFTWARE\\Morvade Quel\\Shared Files";
 constexpr char16_t kInstallPathValue[] = u"Install Path";
 
 // Records where the driver's shared files are: the folder this library was
@@ -47,8 +44,8 @@ void WriteInstallPath(const WCHAR* pszOwnPath) {
   folder.resize(slash + 1);
   HKEY hKey = nullptr;
   WCHAR szClass[1] = {};
-  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kSharedFilesKey, 0, szClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                      nullptr, &hKey, nullptr) != ERROR_SUCCESS)
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, CMainFeatureSet::kSharedFilesKey, 0, szClass, REG_OPTION_NON_VOLATILE,
+                      KEY_ALL_ACCESS, nullptr, &hKey, nullptr) != ERROR_SUCCESS)
     return;
   RegSetValueExW(hKey, kInstallPathValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
                  static_cast<DWORD>((folder.size() + 1) * sizeof(WCHAR)));

@@ -1,7 +1,7 @@
 // The main feature set: object, settings changes, document and page events,
 // the sheet flush before a settings change and the print preview.
 #include "uifeat/main_feature_set.h"
-#include "clamp32.h"
+#include "geometry.h"
 
 #include <cstdint>
 #include <cstring>
@@ -31,17 +31,12 @@ constexpr LONG kEarlyPriority = 5000;
 
 // pdMain bits.
 constexpr DWORD kMainPrintEmptyPages = 1u << 14;  // +16
-constexpr DWORD kMainPoster = 1u << 28;           // +16
 constexpr WORD kMainDuplexOn = 1u << 0;           // +64
 constexpr WORD kMainBookletOn = 1u << 0;          // +68
-constexpr WORD kBookletLayoutOne = 1;             // +68 bits 14-15
 constexpr DWORD kMainCoversOn = 1u << 0;          // +116
 constexpr DWORD kMainInsertsOn = 1u << 0;         // +128
-constexpr WORD kColorModeMonochrome = 2;          // +408 bits 0-2
 
 // Printer setup bits.
-constexpr DWORD kSetupForceMonochrome = 1u << 7;  // +16
-constexpr DWORD kSetupIdTracking = 1u << 18;      // +16
 constexpr DWORD kSetupRasterMode = 1u << 0;       // +48
 constexpr DWORD kSetupSaveBitmaps = 1u << 2;      // +48
 // The page-bitmap folder: a text within bytes 52 to 91 of the setup.
@@ -56,34 +51,20 @@ constexpr BYTE kPdlClassLateReapply = 7;
 // The transform flag cleared at the end of every page.
 constexpr DWORD kTransformPageMark = kPageTransformCapture;
 
-constexpr char16_t kSharedFilesKey[] = u"SOFTWARE\\Morvade Quel\\Shared Files";
 constexpr char16_t kPrintPreviewValue[] = u"PrintPreview";
 
 // Page descriptor parts.
 DWORD DescriptorPage(ULONGLONG qwPage) { return static_cast<DWORD>(qwPage & 0xFFFFFFFFu); }
 DWORD DescriptorFlags(ULONGLONG qwPage) { return static_cast<DWORD>(qwPage >> 32); }
 
-// Pages per sheet; 0 counts as 1.
-INT PagesPerSheet(const PDMAIN& main) { return main.Nup.wPagesPerSheet ? main.Nup.wPagesPerSheet : 1; }
-
-bool IsBookletModeOne(const PDMAIN& main) {
-  return (main.Booklet.wFlags & kMainBookletOn) && GetBookletLayout(main) == kBookletLayoutOne;
-}
-
 // a + b + 1 without overflowing a 32-bit coordinate.
 LONG EdgeAfter(LONG a, LONG b) { return Clamp32(static_cast<int64_t>(a) + b + 1); }
-
-LONG AbsHeight(const BITMAPINFOHEADER& h) {
-  // A top-down bitmap has a negative height; INT32_MIN has no positive form.
-  if (h.biHeight == INT32_MIN) return INT32_MAX;
-  return h.biHeight < 0 ? -h.biHeight : h.biHeight;
-}
 
 // The switch HKLM "SOFTWARE\Morvade Quel\Shared Files" "PrintPreview" = 1
 // turns the in-driver preview off.
 bool PreviewSwitchedOff() {
   HKEY hKey = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSharedFilesKey, 0, KEY_READ, &hKey) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, CMainFeatureSet::kSharedFilesKey, 0, KEY_READ, &hKey) != ERROR_SUCCESS) return false;
   DWORD dwType = 0;
   DWORD dwValue = 0;
   DWORD cb = sizeof(dwValue);
@@ -154,7 +135,6 @@ void CMainFeatureSet::DevModeChanged() {
 
   // The job has already put large papers on A4 where the model or the print
   // policy (pdMain +1816 bit 2) asks for it, before it told the feature sets.
-  m_pdMain = reinterpret_cast<PDMAIN*>(pPd->GetMainPrivateData());
   pPd->ApplyPrintPolicies(m_pDevMode);
   m_pDevMode = pPd->GetDevModeW();
   m_pdMain = reinterpret_cast<PDMAIN*>(pPd->GetMainPrivateData());
@@ -182,7 +162,9 @@ void CMainFeatureSet::DevModeChanged() {
     if (m_pPageBitmap) {
       if (!m_pPageBitmap->GetBits()) m_pPageBitmap->CreateDIB(nullptr);
       const BITMAPINFOHEADER* pInfo = m_pPageBitmap->GetBitmapInfo();
-      const LONG lHeight = pInfo ? AbsHeight(*pInfo) : 0;
+      // A top-down bitmap has a negative height; INT32_MIN has no positive
+      // 32-bit form.
+      const LONG lHeight = pInfo ? Clamp32(AbsRows(pInfo->biHeight)) : 0;
       // A bitmap shorter than the sheet takes the page band by band: the
       // job keeps the page's records and replays them into it. (The job
       // drops its page buffer at every settings change, so it is started
@@ -223,7 +205,7 @@ DWORD CMainFeatureSet::StartDoc(DWORD dwPhase) {
 
   // Poster: the job's poster feature set while the settings ask for one.
   m_pPoster = nullptr;
-  if (m_pdMain && (m_pdMain->dwFlags & kMainPoster)) {
+  if (m_pdMain && (m_pdMain->dwFlags & kPdMainFlagPoster)) {
     m_pPoster = m_pPrintJob->GetPosterFeatureSet();
     if (m_pPoster) {
       const DWORD dwTiling = m_pPoster->GetTiling();
@@ -253,11 +235,8 @@ DWORD CMainFeatureSet::StartDoc(DWORD dwPhase) {
       DebugPrintW(u"wszSubKey: %s\n", subKey.c_str());
     }
 
-    const PRINTER_SETUP* pSetup = pPd->GetPrinterSetup();
-    if (pSetup && (pSetup->sAdminFlags.dwFlags & kSetupForceMonochrome) && m_pdMain &&
-        GetColorMode(*m_pdMain) != kColorModeMonochrome && m_pdMain->bColorLockReleased == 0)
-      enforced::ApplyForcedMonochrome(pPd);
-    if (pSetup && (pSetup->sAdminFlags.dwFlags & kSetupIdTracking)) enforced::ApplyIdTrackingSettings(pPd);
+    enforced::ApplyForcedMonochrome(pPd);
+    enforced::ApplyIdTrackingSettings(pPd);
     pPd->ApplyPrintPolicies(pPd->GetDevModeW());
   }
 
@@ -299,8 +278,7 @@ DWORD CMainFeatureSet::StartPage(DWORD dwPhase, ULONGLONG qwPage) {
 
   if (dwPhase == 0) {
     // A poster sheet takes the orientation of the settings.
-    if (m_pdMain && (m_pdMain->dwFlags & kMainPoster) && m_pPoster && m_pPoster->IsPoster() && IsNup() && pState &&
-        m_pDevMode) {
+    if (PosterClipActive() && IsNup() && pState && m_pDevMode) {
       const DWORD dwOrientation = static_cast<DWORD>(m_pDevMode->dmOrientation) & 0xFu;
       if (((*pState & kStateOrientationMask) >> 4) != dwOrientation)
         *pState = (*pState & ~kStateOrientationMask) | (dwOrientation << 4);
@@ -328,7 +306,7 @@ void CMainFeatureSet::PaintEmptyPagePatch() {
     pBrush->SetForeColor(0xFFFFFF);
     pBrush->SetBackColor(0xFFFFFF);
     if (LOGBRUSH* pLog = pBrush->GetLogBrush()) {
-      pLog->lbStyle = 0;  // solid
+      pLog->lbStyle = BS_SOLID;
       pLog->lbColor = 0xFFFFFF;
       pLog->lbHatch = 0;
     }
@@ -382,8 +360,7 @@ DWORD CMainFeatureSet::EndPage(DWORD dwPhase, BYTE bValue) {
     if (pState) *pState |= kStateRasterPending;
   } else {
     if (m_pPreviewWindow)
-      m_Placement.SetCellIndex(m_pdMain && IsBookletModeOne(*m_pdMain) ? 0
-                                                                        : (m_pdMain ? PagesPerSheet(*m_pdMain) : 1) - 1);
+      m_Placement.SetCellIndex(m_pdMain ? CSheetPlacement::PagesPerSheet(*m_pdMain) - 1 : 0);
     if (m_pdMain && (m_pdMain->dwFlags & kMainPrintEmptyPages) && !m_bPageDrawn) PaintEmptyPagePatch();
     if (!m_bPageDrawn && m_dwRasterMask == 0) {
       // An empty vector page that does not eject leaves the sheet open.

@@ -7,37 +7,18 @@
 // their regions arrive in the band's rows (moved up by m_lBandTop), so the
 // clip rectangles are moved the same way; the job's region objects are
 // never changed by a clip.
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
 
+#include "framework/byte_fields.h"
 #include "framework/debug.h"
 #include "framework/pdl_module_api.h"
 #include "framework/pdmain.h"
 #include "framework/poster_api.h"
 #include "framework/print_job_api.h"
 #include "uifeat/main_feature_set.h"
-#include "clamp32.h"
+#include "geometry.h"
 
 namespace {
-
-constexpr DWORD kPdMainPosterOn = 1u << 28;
-
-// The region field of a drawing record, which the records' 4-byte packing
-// may leave off a pointer's alignment.
-CApiObjRegion* LoadRegion(const void* pField) {
-  CApiObjRegion* p = nullptr;
-  std::memcpy(&p, pField, sizeof p);
-  return p;
-}
-void StoreRegion(void* pField, CApiObjRegion* p) { std::memcpy(pField, &p, sizeof p); }
-
-// The plain intersection; all zero when the two do not meet.
-void PlainIntersect(RECT* pOut, const RECT& a, const RECT& b) {
-  const RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-               std::min(a.bottom, b.bottom)};
-  *pOut = (r.left < r.right && r.top < r.bottom) ? r : RECT{0, 0, 0, 0};
-}
 
 // A brush's logical-brush block, written back when the scope ends: the
 // render module may change it, and the next band replays the same record.
@@ -60,7 +41,7 @@ class CKeptLogBrush {
 }  // namespace
 
 bool CMainFeatureSet::PosterClipActive() {
-  return m_pdMain && (m_pdMain->dwFlags & kPdMainPosterOn) && m_pPoster && m_pPoster->IsPoster();
+  return m_pdMain && (m_pdMain->dwFlags & kPdMainFlagPoster) && m_pPoster && m_pPoster->IsPoster();
 }
 
 bool CMainFeatureSet::PosterCropRect(RECT* pCrop) {
@@ -76,7 +57,7 @@ bool CMainFeatureSet::PosterCropRect(RECT* pCrop) {
 
 void CMainFeatureSet::ClipDrawing(RECT* pRect, bool bPlainRect, void* pClipField, CallClip* pClip) {
   pClip->pField = pClipField;
-  pClip->pOriginal = pClipField ? LoadRegion(pClipField) : nullptr;
+  pClip->pOriginal = pClipField ? zv::ReadAt<CApiObjRegion*>(pClipField, 0) : nullptr;
   pClip->pMade = nullptr;
 
   RECT rcCrop;
@@ -98,7 +79,7 @@ void CMainFeatureSet::ClipDrawing(RECT* pRect, bool bPlainRect, void* pClipField
 // in place, a clipped copy of the job's region, or a new region of the clip
 // rectangle when the record has none.
 void CMainFeatureSet::ClipCallRegion(const RECT& rcClip, bool bPosterRule, CallClip* pClip) {
-  CApiObjRegion* pField = LoadRegion(pClip->pField);
+  CApiObjRegion* pField = zv::ReadAt<CApiObjRegion*>(pClip->pField, 0);
   if (pClip->pMade && pField == pClip->pMade) {
     ClipRegionBy(pClip->pMade, rcClip, bPosterRule);
     return;
@@ -113,13 +94,13 @@ void CMainFeatureSet::ClipCallRegion(const RECT& rcClip, bool bPosterRule, CallC
     pMade = MakeClipRegion(rc);
   }
   if (!pMade) return;
-  StoreRegion(pClip->pField, pMade);
+  zv::WriteAt(pClip->pField, 0, pMade);
   pClip->pMade = pMade;
 }
 
 void CMainFeatureSet::FinishClip(CallClip* pClip) {
   if (!pClip->pMade) return;
-  if (pClip->pField) StoreRegion(pClip->pField, pClip->pOriginal);
+  if (pClip->pField) zv::WriteAt(pClip->pField, 0, pClip->pOriginal);
   delete pClip->pMade;
   pClip->pMade = nullptr;
 }

@@ -8,6 +8,7 @@
 #include <new>
 #include <utility>
 
+#include "framework/byte_fields.h"
 #include "framework/debug.h"
 #include "framework/modeldata/record.h"
 #include "framework/pdl_module_api.h"
@@ -20,9 +21,10 @@
 #include "framework/printer_setup.h"
 #include "framework/private_block.h"
 #include "framework/tab_print.h"
+#include "platform/winddi.h"
 #include "platform/wingdi.h"
 #include "uifeat/main_feature_set.h"
-#include "clamp32.h"
+#include "geometry.h"
 
 namespace {
 
@@ -30,7 +32,12 @@ constexpr DWORD kPdMainTabSideLeft = 1u << 2;  // pdMain +16 bit 2
 constexpr WORD kFeedingEdgeOn = 1u << 9;       // pdMain +902 bit 9
 constexpr DWORD kNupBorders = 0x1;             // pdMain +504 bit 0
 constexpr WORD kMarksOn = 0x1;                 // pdMain +1030 bit 0
-constexpr DWORD kLineMixCopy = 13;             // R2_COPYPEN
+
+// Fields of a paper-size record (u16 pairs: x and y, width and length).
+constexpr size_t kPaperOffsetPortrait = offsetof(MDMediaSizeRecord, sOffsetPort);
+constexpr size_t kPaperPrintablePortrait = offsetof(MDMediaSizeRecord, wPrintablePort);
+constexpr size_t kPaperOffsetLandscape = offsetof(MDMediaSizeRecord, sOffsetLand);
+constexpr size_t kPaperPrintableLandscape = offsetof(MDMediaSizeRecord, wPrintableLand);
 
 // A float truncated towards zero; 0 when it is not finite or lies outside
 // the 32-bit range.
@@ -39,24 +46,10 @@ int64_t Truncate(double v) {
   return static_cast<int64_t>(v);
 }
 
-void PlainIntersect(RECT* pOut, const RECT& a, const RECT& b) {
-  const RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-               std::min(a.bottom, b.bottom)};
-  *pOut = (r.left < r.right && r.top < r.bottom) ? r : RECT{0, 0, 0, 0};
-}
-
 bool IsEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
 
-WORD ReadWord(const BYTE* p, size_t at) {
-  WORD v;
-  std::memcpy(&v, p + at, sizeof v);
-  return v;
-}
-
-void WriteWord(BYTE* p, size_t at, int64_t v) {
-  const WORD w = static_cast<WORD>(static_cast<uint64_t>(v) & 0xFFFFu);
-  std::memcpy(p + at, &w, sizeof w);
-}
+// The low 16 bits of a value, as a paper record's u16 field keeps it.
+WORD Low16(int64_t v) { return static_cast<WORD>(static_cast<uint64_t>(v) & 0xFFFFu); }
 
 }  // namespace
 
@@ -155,23 +148,13 @@ bool CMainFeatureSet::TabClipRect(RECT* pRect) {
   const bool bPortrait = m_pDevMode->dmOrientation == 1;
   int64_t a = 0, b = 0;
   if (m_pTabPaperSaved) {
-    a = ReadWord(m_pTabPaperSaved, bPortrait ? 32 : 40);
-    b = ReadWord(m_pTabPaperSaved, bPortrait ? 34 : 42);
+    const size_t at = bPortrait ? kPaperPrintablePortrait : kPaperPrintableLandscape;
+    a = zv::ReadAt<WORD>(m_pTabPaperSaved, at);
+    b = zv::ReadAt<WORD>(m_pTabPaperSaved, at + 2);
   }
   // Tab width in tenths of a millimetre.
-  int64_t t = 0;
-  switch (tab.nPaperKind) {
-    case 1: t = Truncate(static_cast<double>(tab.fExtension) * 10.0); break;
-    case 2:
-    case 3: t = 127; break;
-    case 6: t = 140; break;
-    case 7:
-    case 8:
-    case 9:
-    case 10: t = 300; break;
-    case 11: t = 150; break;
-    default: t = 0; break;
-  }
+  const int64_t t = tab.nPaperKind == 1 ? Truncate(static_cast<double>(tab.fExtension) * 10.0)
+                                        : CSheetPlacement::TabWidthOfKind(tab.nPaperKind);
   const int64_t r = m_pDevMode->dmPrintQuality;
   const int64_t w = t * r / 254;
   const bool bLeft = (m_pdMain->dwFlags & kPdMainTabSideLeft) != 0;
@@ -218,7 +201,7 @@ bool CMainFeatureSet::TabClipRect(RECT* pRect) {
 
 // ---- Hooks ------------------------------------------------------------------
 
-RECT* CMainFeatureSet::PlacedPageForUpdate() { return const_cast<RECT*>(&m_Placement.GetPlacedPage()); }
+RECT* CMainFeatureSet::PlacedPageForUpdate() { return m_Placement.GetPlacedPageForUpdate(); }
 
 void CMainFeatureSet::PrepareStartDocHook() {
   if (m_pPdl && !IsPlanningPass()) m_pPdl->PrepareStartDoc();
@@ -320,8 +303,7 @@ void CMainFeatureSet::TabHook(INT nHookPhase, ULONGLONG* pqwPage) {
         const auto& tab = m_pdMain->TabPrintSettings;
         ModelDataRecord* pRecord = pData->GetMDRecord(MD_SECTION_MEDIA_SIZE, m_pdMain->Paper.wDestPaperSizeIdx);
         if (!pRecord || pRecord->dwLength < kTabPaperSaveSize) {
-          const WORD wId =
-              ((tab.nPaperKind == 1 && tab.sBase == 1) || tab.nPaperKind == 2 || tab.nPaperKind == 3) ? 1 : 9;
+          const WORD wId = CSheetPlacement::IsLetterBaseTab(tab.nPaperKind, tab.sBase) ? 1 : 9;
           INT n = CPrinterData::FindPaperRecordIndex(pData, wId);
           if (n < 0) n = pData->GetMDRecordCount(MD_SECTION_MEDIA_SIZE) - 1;
           pRecord = n >= 0 && n <= 0xFFFF ? pData->GetMDRecord(MD_SECTION_MEDIA_SIZE, static_cast<WORD>(n)) : nullptr;
@@ -331,18 +313,23 @@ void CMainFeatureSet::TabHook(INT nHookPhase, ULONGLONG* pqwPage) {
           BYTE* p = reinterpret_cast<BYTE*>(pRecord);
           m_pTabPaperRecord = p;
           std::memcpy(m_pTabPaperSaved, p, kTabPaperSaveSize);
-          WriteWord(p, 40, Truncate(dx + ReadWord(p, 36)));
-          WriteWord(p, 42, Truncate(dy + ReadWord(p, 38)));
-          WriteWord(p, 32, Truncate(dx + ReadWord(p, 28)));
-          WriteWord(p, 34, Truncate(dy + ReadWord(p, 30)));
+          // The printable sizes grow by the tab, from the offsets on.
+          zv::WriteAt<WORD>(p, kPaperPrintableLandscape,
+                            Low16(Truncate(dx + zv::ReadAt<WORD>(p, kPaperOffsetLandscape))));
+          zv::WriteAt<WORD>(p, kPaperPrintableLandscape + 2,
+                            Low16(Truncate(dy + zv::ReadAt<WORD>(p, kPaperOffsetLandscape + 2))));
+          zv::WriteAt<WORD>(p, kPaperPrintablePortrait,
+                            Low16(Truncate(dx + zv::ReadAt<WORD>(p, kPaperOffsetPortrait))));
+          zv::WriteAt<WORD>(p, kPaperPrintablePortrait + 2,
+                            Low16(Truncate(dy + zv::ReadAt<WORD>(p, kPaperOffsetPortrait + 2))));
         }
       }
       m_bTabPage = true;
 
       // The body of a tab sheet, tenths of a millimetre.
       int64_t w = 2048, h = 2970;
-      const LONG nKind = m_pdMain ? m_pdMain->TabPrintSettings.nPaperKind : 0;
-      if ((nKind == 1 && m_pdMain->TabPrintSettings.sBase == 1) || nKind == 2 || nKind == 3) {
+      if (m_pdMain &&
+          CSheetPlacement::IsLetterBaseTab(m_pdMain->TabPrintSettings.nPaperKind, m_pdMain->TabPrintSettings.sBase)) {
         w = 2107;
         h = 2794;
       }
@@ -385,7 +372,7 @@ void CMainFeatureSet::DrawBlackLines(const RECT& rcBounds, const POINTL (*pLines
       e.rcBounds = rcBounds;
       e.dwPointCount = 2;
       e.pPoints = points;
-      e.dwMix = kLineMixCopy;
+      e.dwMix = R2_COPYPEN;
       e.ptStart = points[0];
       e.ptEnd = points[1];
       LineTo(1, &e);
@@ -411,13 +398,12 @@ void CMainFeatureSet::DrawPageMarks(const RECT& rc, BYTE bEndOfPage) {
   const int nMode = (wMarks >> 1) & 0xF;
   if ((wMarks & kMarksOn) && nMode != 0) {
     if (nMode == 1) {
-      const auto W = [](int64_t v) { return Clamp32(v); };
       const POINTL corners[8][2] = {
-          {{W(int64_t{L} - 120), T}, {W(int64_t{L} - 20), T}}, {{W(int64_t{L} - 120), B}, {W(int64_t{L} - 20), B}},
-          {{W(int64_t{R} + 20), T}, {W(int64_t{R} + 120), T}}, {{W(int64_t{R} + 20), B}, {W(int64_t{R} + 120), B}},
-          {{L, W(int64_t{T} - 120)}, {L, W(int64_t{T} - 20)}}, {{R, W(int64_t{T} - 120)}, {R, W(int64_t{T} - 20)}},
-          {{L, W(int64_t{B} + 20)}, {L, W(int64_t{B} + 120)}}, {{R, W(int64_t{B} + 20)}, {R, W(int64_t{B} + 120)}}};
-      const RECT bounds{W(int64_t{L} - 120), W(int64_t{T} - 120), W(int64_t{R} + 120), W(int64_t{B} + 120)};
+          {{Clamp32(int64_t{L} - 120), T}, {Clamp32(int64_t{L} - 20), T}}, {{Clamp32(int64_t{L} - 120), B}, {Clamp32(int64_t{L} - 20), B}},
+          {{Clamp32(int64_t{R} + 20), T}, {Clamp32(int64_t{R} + 120), T}}, {{Clamp32(int64_t{R} + 20), B}, {Clamp32(int64_t{R} + 120), B}},
+          {{L, Clamp32(int64_t{T} - 120)}, {L, Clamp32(int64_t{T} - 20)}}, {{R, Clamp32(int64_t{T} - 120)}, {R, Clamp32(int64_t{T} - 20)}},
+          {{L, Clamp32(int64_t{B} + 20)}, {L, Clamp32(int64_t{B} + 120)}}, {{R, Clamp32(int64_t{B} + 20)}, {R, Clamp32(int64_t{B} + 120)}}};
+      const RECT bounds{Clamp32(int64_t{L} - 120), Clamp32(int64_t{T} - 120), Clamp32(int64_t{R} + 120), Clamp32(int64_t{B} + 120)};
       DrawBlackLines(bounds, corners, 8, true);
     } else if (nMode == 2) {
       DrawBlackLines(rc, edges, 4, true);

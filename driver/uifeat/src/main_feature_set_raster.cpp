@@ -8,6 +8,7 @@
 
 #include "framework/debug.h"
 #include "framework/draw_events.h"
+#include "framework/drawing/bitmap_helpers.h"
 #include "framework/drawing_objects_api.h"
 #include "framework/modeldata/record.h"
 #include "framework/modeldata/xml_model_header.h"
@@ -17,12 +18,12 @@
 #include "framework/render_records.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
+#include "platform/wingdi_print.h"
 #include "uifeat/main_feature_set.h"
-#include "clamp32.h"
+#include "geometry.h"
 
 namespace {
 
-constexpr DWORD kSrcCopy = 0x00CC0020;
 // Rows per strip of an unbanded page.
 constexpr LONGLONG kStripRows = 256;
 // Entries of a bitmap object's colour table.
@@ -41,35 +42,12 @@ struct PageBitmapFileHeader {
   WORD wReserved2;
   DWORD dwDataOffset;
 };
-struct PageBitmapInfoHeader {
-  DWORD dwHeaderSize;
-  LONG lWidth;
-  LONG lHeight;
-  WORD wPlanes;
-  WORD wBitCount;
-  DWORD dwCompression;
-  DWORD dwImageSize;
-  LONG lXPelsPerMeter;
-  LONG lYPelsPerMeter;
-  DWORD dwColorsUsed;
-  DWORD dwColorsImportant;
-};
 #pragma pack(pop)
 static_assert(sizeof(PageBitmapFileHeader) == 14 && offsetof(PageBitmapFileHeader, dwFileSize) == 2 &&
               offsetof(PageBitmapFileHeader, wReserved1) == 6 && offsetof(PageBitmapFileHeader, wReserved2) == 8 &&
               offsetof(PageBitmapFileHeader, dwDataOffset) == 10);
-static_assert(sizeof(PageBitmapInfoHeader) == 40 && offsetof(PageBitmapInfoHeader, lWidth) == 4 &&
-              offsetof(PageBitmapInfoHeader, lHeight) == 8 && offsetof(PageBitmapInfoHeader, wPlanes) == 12 &&
-              offsetof(PageBitmapInfoHeader, wBitCount) == 14 && offsetof(PageBitmapInfoHeader, dwCompression) == 16 &&
-              offsetof(PageBitmapInfoHeader, dwImageSize) == 20 &&
-              offsetof(PageBitmapInfoHeader, lXPelsPerMeter) == 24 &&
-              offsetof(PageBitmapInfoHeader, lYPelsPerMeter) == 28 &&
-              offsetof(PageBitmapInfoHeader, dwColorsUsed) == 32 &&
-              offsetof(PageBitmapInfoHeader, dwColorsImportant) == 36);
 constexpr DWORD kBitmapFileType = 0x4D42;  // "BM"
-constexpr ULONGLONG kBitmapHeadersSize = sizeof(PageBitmapFileHeader) + sizeof(PageBitmapInfoHeader);
-
-LONGLONG AbsRows(LONG lHeight) { return lHeight < 0 ? -static_cast<LONGLONG>(lHeight) : lHeight; }
+constexpr ULONGLONG kBitmapHeadersSize = sizeof(PageBitmapFileHeader) + sizeof(BITMAPINFOHEADER);
 
 
 // The transfer record of one band or strip.
@@ -84,8 +62,8 @@ BitBltEvent TransferRecord(CApiObjBitmap* pTarget, CApiObjBitmap* pSource, LONG 
   e.lDstHeight = Clamp32(llRows);
   e.ptSource.x = 0;
   e.ptSource.y = Clamp32(llSrcTop);
-  e.dwForeRop = kSrcCopy;
-  e.dwBackRop = kSrcCopy;
+  e.dwForeRop = SRCCOPY;
+  e.dwBackRop = SRCCOPY;
   return e;
 }
 
@@ -163,17 +141,18 @@ void CMainFeatureSet::PrintPage() {
         }
       } else {
         const bool b8Bit = pInfo->biBitCount == 8;
-        const ULONGLONG llRow8 = (static_cast<ULONGLONG>(std::max<LONG>(lWidth, 0)) * 8 + 31) / 32 * 4;
+        const ULONGLONG llRow8 = CalcAlignedRowBytes(static_cast<DWORD>(std::max<LONG>(lWidth, 0)), 8, 4);
         const BYTE* pPageBits = static_cast<const BYTE*>(m_pPageBitmap->GetBits());
+        // The 8-bit page holds all its rows.
+        const bool bHalftone = b8Bit && m_pPdl && m_pRender && m_pPrintJob && pPageBits && lWidth > 0 &&
+                               llRow8 * static_cast<ULONGLONG>(llRows) <= pInfo->biSizeImage;
         LONGLONG y = 0;
         bool bFirst = true;
         while (y < llRows) {
           const LONGLONG n = (bFirst && l206 < 0) ? llRows : std::min(kStripRows, llRows - y);
           bFirst = false;
           if (b8Bit) {
-            if (m_pPdl && m_pRender && m_pPrintJob && pPageBits && lWidth > 0 &&
-                llRow8 * static_cast<ULONGLONG>(llRows) <= pInfo->biSizeImage)
-              SendHalftonedStrip(*pInfo, pPageBits, pTarget, y, n);
+            if (bHalftone) SendHalftonedStrip(*pInfo, pPageBits, pTarget, y, n);
           } else if (!m_pPreviewWindow && m_pPdl) {
             BitBltEvent e = TransferRecord(pTarget, m_pPageBitmap, lWidth, y, n, y);
             m_pPdl->EmitBitBlt(1, &e);
@@ -214,7 +193,7 @@ void CMainFeatureSet::SendHalftonedStrip(const BITMAPINFOHEADER& page, const BYT
   }
   if (pStripBits) {
     // A bottom-up page keeps its top rows last.
-    const ULONGLONG llRow8 = (static_cast<ULONGLONG>(lWidth) * 8 + 31) / 32 * 4;
+    const ULONGLONG llRow8 = CalcAlignedRowBytes(static_cast<DWORD>(lWidth), 8, 4);
     const ULONGLONG llFirstRow = static_cast<ULONGLONG>(bTopDown ? llTop : llPageRows - llTop - llRows);
     HalftoneRequest req{};
     req.pSource = pPageBits + llFirstRow * llRow8;
@@ -311,18 +290,9 @@ void CMainFeatureSet::SavePageBitmap(const char* pszName) {
   fh.wType = kBitmapFileType;
   fh.dwFileSize = static_cast<DWORD>(llFileSize);
   fh.dwDataOffset = static_cast<DWORD>(llDataOffset);
-  PageBitmapInfoHeader ih{};
-  ih.dwHeaderSize = sizeof(PageBitmapInfoHeader);
-  ih.lWidth = pInfo->biWidth;
-  ih.lHeight = pInfo->biHeight;
-  ih.wPlanes = pInfo->biPlanes;
-  ih.wBitCount = pInfo->biBitCount;
-  ih.dwCompression = pInfo->biCompression;
-  ih.dwImageSize = static_cast<DWORD>(llImage);
-  ih.lXPelsPerMeter = pInfo->biXPelsPerMeter;
-  ih.lYPelsPerMeter = pInfo->biYPelsPerMeter;
-  ih.dwColorsUsed = dwColors;
-  ih.dwColorsImportant = pInfo->biClrImportant;
+  BITMAPINFOHEADER ih = *pInfo;
+  ih.biSize = sizeof(BITMAPINFOHEADER);
+  ih.biSizeImage = static_cast<DWORD>(llImage);
   if (!WriteAll(hFile, &fh, sizeof fh) || !WriteAll(hFile, &ih, sizeof ih) ||
       (dwColors && !WriteAll(hFile, pColors, dwColors * static_cast<DWORD>(sizeof(RGBQUAD))))) {
     DebugPrint("CPdlPre2E::SaveBitmap(): Error #%d writing file\n", static_cast<int>(GetLastError()));

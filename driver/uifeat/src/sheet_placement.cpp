@@ -51,14 +51,6 @@ constexpr DWORD kPaperTop = 30;
 constexpr DWORD kPrintablePortrait = 32;  // width, length: base dots
 constexpr DWORD kPrintableLandscape = 40;
 
-// Page-state word.
-constexpr DWORD kStateSheetEnds = 1u << 0;
-constexpr DWORD kStateSheetStarts = 1u << 1;
-constexpr DWORD kStateRasterPending = 1u << 2;
-constexpr DWORD kStateBreakPending = 1u << 3;
-constexpr int kStateOrientationShift = 4;
-constexpr DWORD kStateOrientationMask = 0xFu << kStateOrientationShift;
-
 constexpr BYTE kPdlClassNoMediaCheck = 7;
 constexpr LONG kCellGap = 25;  // dots between N-up cells
 
@@ -150,13 +142,13 @@ DEVMODEW* CSheetPlacement::DevMode() {
   return pPd ? pPd->GetDevModeW() : nullptr;
 }
 
-bool CSheetPlacement::IsBookletModeOne(const PDMAIN& main) const {
+bool CSheetPlacement::IsBookletModeOne(const PDMAIN& main) {
   return (main.Booklet.wFlags & kMainBookletOn) && GetBookletLayout(main) == kBookletLayoutOne;
 }
 
-INT CSheetPlacement::PagesPerSheet(const PDMAIN& main) const {
+INT CSheetPlacement::PagesPerSheet(const PDMAIN& main) {
   if (IsBookletModeOne(main)) return 1;
-  return main.Nup.wPagesPerSheet ? main.Nup.wPagesPerSheet : 1;
+  return ::PagesPerSheet(main);
 }
 
 DWORD CSheetPlacement::ModelCaps210() {
@@ -324,7 +316,7 @@ void CSheetPlacement::DevModeChanged(LONG lPrintableWidth, LONG lPrintableHeight
       lPrintableHeight == m_nLastPrintableHeight)
     return;
   const bool bSheetEnds = (*pState & kStateSheetEnds) != 0;
-  const INT nPages = pMain->Nup.wPagesPerSheet ? pMain->Nup.wPagesPerSheet : 1;
+  const INT nPages = ::PagesPerSheet(*pMain);
   if ((bSheetEnds && IsBookletModeOne(*pMain)) || (bSheetEnds && m_pJob->GetPageNumber() % nPages == 0)) {
     m_nLastOrientation = pDm->dmOrientation;
     m_nLastPrintableWidth = lPrintableWidth;
@@ -827,24 +819,14 @@ bool CSheetPlacement::ShiftForTab(PageTransform* pT, CApiObjBitmap* pPageBitmap,
   const auto& tab = pMain->TabPrintSettings;
   Calc c;
   const LONG ext = tab.bDocumentOnTab ? c.L(static_cast<double>(tab.fTabShift) * 10 * q / 254) : 0;
-  LONG width = 0;  // tenths of a millimetre
-  switch (tab.nPaperKind) {
-    case 1: width = static_cast<SHORT>(c.L(static_cast<double>(tab.fExtension) * 10)); break;
-    case 2:
-    case 3: width = 127; break;
-    case 6: width = 140; break;
-    case 7:
-    case 8:
-    case 9:
-    case 10: width = 300; break;
-    case 11: width = 150; break;
-    default: break;
-  }
+  // Tenths of a millimetre.
+  const LONG width = tab.nPaperKind == 1 ? static_cast<SHORT>(c.L(static_cast<double>(tab.fExtension) * 10))
+                                         : TabWidthOfKind(tab.nPaperKind);
   if (!c.ok) return false;
   const bool bPortrait = pDm->dmOrientation == 1;
 
   if (pPageBitmap) {
-    const bool bLetterBase = (tab.nPaperKind == 1 && tab.sBase == 1) || tab.nPaperKind == 2 || tab.nPaperKind == 3;
+    const bool bLetterBase = IsLetterBaseTab(tab.nPaperKind, tab.sBase);
     const INT n = CPrinterData::FindPaperRecordIndex(pPd, bLetterBase ? 1 : 9);
     const ModelDataRecord* pRec = n >= 0 ? pPd->GetMDRecord(MD_SECTION_MEDIA_SIZE, static_cast<WORD>(n)) : nullptr;
     BITMAPINFOHEADER* pInfo = pPageBitmap->GetBitmapInfo();

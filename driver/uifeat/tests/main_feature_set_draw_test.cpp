@@ -18,33 +18,6 @@
 #include "test_state_dir.h"
 #include "uifeat/print_window.h"
 
-// Reaches the feature set's state for the tests.
-class MainFsDrawAccess {
- public:
-  static void Bind(CMainFeatureSet& fs, mfstest::CMainFsJob& job) {
-    fs.SetPrintJob(&job);
-    fs.m_pPdl = job.GetPdlObject();
-    fs.m_pRender = job.GetRenderObject();
-    fs.m_pdMain = job.Main();
-    fs.m_pDevMode = job.DevMode();
-  }
-  static void SetRasterMask(CMainFeatureSet& fs, DWORD dwMask) { fs.m_dwRasterMask = dwMask; }
-  static void SetBandTop(CMainFeatureSet& fs, LONG lTop) { fs.m_lBandTop = lTop; }
-  static void SetPoster(CMainFeatureSet& fs, CApiPoster* p) { fs.m_pPoster = p; }
-  static void SetSecurity(CMainFeatureSet& fs, CApiSecurityPkg* p) { fs.m_pSecurityPkg = p; }
-  static void SetRender(CMainFeatureSet& fs, CApiRender* p) { fs.m_pRender = p; }
-  static void SetPreview(CMainFeatureSet& fs, CPrintWindow* p) {
-    delete fs.m_pPreviewWindow;
-    fs.m_pPreviewWindow = p;
-  }
-  static void SetDrawn(CMainFeatureSet& fs, bool b) { fs.m_bPageDrawn = b; }
-  static void StartTabPage(CMainFeatureSet& fs) {
-    ULONGLONG qw = (ULONGLONG{CMainFeatureSet::kDescriptorTabPage} << 32) | 1;
-    fs.TabHook(1, &qw);
-  }
-  static void EndTabPage(CMainFeatureSet& fs) { fs.TabHook(2, nullptr); }
-};
-
 namespace {
 
 using mfstest::CMainFsJob;
@@ -55,32 +28,11 @@ constexpr RECT kCrop{500, 700, 2500, 3100};
 bool Same(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
-std::string Str(const RECT& r) {
-  return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-         std::to_string(r.bottom) + ")";
-}
+using mfstest::Str;
 #define EXPECT_RECT(a, b) EXPECT_TRUE(Same((a), (b))) << Str(a) << " != " << Str(b)
 
-// A poster tile whose crop outline the test sets.
-class CCropPoster : public CTilingPoster {
- public:
-  RECT crop = kCrop;
-  bool GetCropOutline(RECT* p) override {
-    *p = crop;
-    return true;
-  }
-};
-
-// A security package that doubles the rectangles it scales.
-class CDoublingSecurity : public mfstest::CQuietSecurity {
- public:
-  int nScaleRect = 0;
-  bool ScaleRect(RECT* p) override {
-    ++nScaleRect;
-    *p = RECT{p->left * 2, p->top * 2, p->right * 2, p->bottom * 2};
-    return true;
-  }
-};
+using mfstest::CCropPoster;
+using mfstest::CDoublingSecurity;
 
 // The job, the feature set bound to it, and drawing objects of the job.
 struct Ctx {
@@ -93,12 +45,12 @@ struct Ctx {
 
   Ctx() {
     EXPECT_TRUE(mfstest::PrepareJob(job));
-    MainFsDrawAccess::Bind(fs, job);
+    MainFsTestAccess::Bind(fs, job);
   }
-  void Raster() { MainFsDrawAccess::SetRasterMask(fs, CMainFeatureSet::kRasterAll); }
+  void Raster() { MainFsTestAccess::SetRasterMask(fs, CMainFeatureSet::kRasterAll); }
   void PosterOn() {
     job.Main()->dwFlags |= kPosterOn;
-    MainFsDrawAccess::SetPoster(fs, &poster);
+    MainFsTestAccess::SetPoster(fs, &poster);
   }
   void SetShared(const RECT& rc) { ASSERT_TRUE(shared.SetRects(&rc, 0, nullptr)); }
   // The clip bounds the module saw at its last call.
@@ -177,7 +129,7 @@ TEST(MainFsDraw, Cases) {
        [](Ctx& c) {
          c.PosterOn();
          for (DWORD mask : {CMainFeatureSet::kRasterAll, DWORD{0}}) {
-           MainFsDrawAccess::SetRasterMask(c.fs, mask);
+           MainFsTestAccess::SetRasterMask(c.fs, mask);
            StretchBltEvent e{};
            c.fs.StretchBlt(1, &e);
            EXPECT_RECT(c.Seen(), kCrop);
@@ -241,7 +193,7 @@ TEST(MainFsDraw, Cases) {
       {"poster with a security package: the crop is scaled, the drawing rectangle is not",
        [](Ctx& c) {
          c.PosterOn();
-         MainFsDrawAccess::SetSecurity(c.fs, &c.security);
+         MainFsTestAccess::SetSecurity(c.fs, &c.security);
          FillPathEvent e{};
          e.rcBounds = {0, 0, 4000, 5000};
          c.fs.FillPath(1, &e);
@@ -343,14 +295,14 @@ TEST(MainFsDraw, Cases) {
          c.fs.DownloadTpdlFont(1, &data);
          EXPECT_EQ(c.job.log, (Log{"pdl.EmitPassThrough(1)", "pdl.EmitDownloadTpdlFont(1)"}));
          EXPECT_TRUE(c.fs.IsPageDrawn());
-         MainFsDrawAccess::SetPreview(c.fs, new CPrintWindow());
+         MainFsTestAccess::SetPreview(c.fs, new CPrintWindow());
          c.fs.PassThrough(1, &data);
          c.fs.DownloadTpdlFont(1, &data);
          EXPECT_EQ(c.job.log.size(), 2u);
        }},
       {"preview: vector ScanLines do not reach the PDL module; raster ones are rendered",
        [](Ctx& c) {
-         MainFsDrawAccess::SetPreview(c.fs, new CPrintWindow());
+         MainFsTestAccess::SetPreview(c.fs, new CPrintWindow());
          ScanLinesEvent e{};
          c.fs.ScanLines(1, &e);
          EXPECT_TRUE(c.job.log.empty());
@@ -358,14 +310,14 @@ TEST(MainFsDraw, Cases) {
          c.Raster();
          c.fs.ScanLines(1, &e);
          EXPECT_EQ(c.job.log, (Log{"render.RenderScanLines"}));
-         MainFsDrawAccess::SetPreview(c.fs, nullptr);
-         MainFsDrawAccess::SetRasterMask(c.fs, 0);
+         MainFsTestAccess::SetPreview(c.fs, nullptr);
+         MainFsTestAccess::SetRasterMask(c.fs, 0);
          c.fs.ScanLines(1, &e);
          EXPECT_EQ(c.job.log, (Log{"render.RenderScanLines", "pdl.EmitScanLines(1)"}));
        }},
       {"each event goes to its module by its own mask bit",
        [](Ctx& c) {
-         MainFsDrawAccess::SetRasterMask(c.fs, CMainFeatureSet::kRasterLineTo | CMainFeatureSet::kRasterFillRect);
+         MainFsTestAccess::SetRasterMask(c.fs, CMainFeatureSet::kRasterLineTo | CMainFeatureSet::kRasterFillRect);
          LineToEvent l{};
          FillRectEvent f{};
          PatBltEvent p{};
@@ -377,7 +329,7 @@ TEST(MainFsDraw, Cases) {
       {"no render module in raster mode: the record is dropped, the page counts as drawn",
        [](Ctx& c) {
          c.Raster();
-         MainFsDrawAccess::SetRender(c.fs, nullptr);
+         MainFsTestAccess::SetRender(c.fs, nullptr);
          c.PosterOn();
          StretchBltEvent e{};
          c.fs.StretchBlt(1, &e);
@@ -389,7 +341,7 @@ TEST(MainFsDraw, Cases) {
        [](Ctx& c) {
          c.PosterOn();
          for (DWORD mask : {CMainFeatureSet::kRasterAll, DWORD{0}}) {
-           MainFsDrawAccess::SetRasterMask(c.fs, mask);
+           MainFsTestAccess::SetRasterMask(c.fs, mask);
            for (DWORD phase : {0u, 2u}) {
              TextOutEvent t{};
              t.rcBounds = {0, 0, 9000, 9000};
@@ -413,7 +365,7 @@ TEST(MainFsDraw, Cases) {
                  [&] { c.fs.PassThrough(phase, &data); }, [&] { c.fs.DownloadTpdlFont(phase, &data); },
                  [&] { c.fs.ScanLines(phase, &sl); }};
              for (const auto& fire : events) {
-               MainFsDrawAccess::SetDrawn(c.fs, false);
+               MainFsTestAccess::SetDrawn(c.fs, false);
                fire();
                EXPECT_TRUE(c.fs.IsPageDrawn());
              }
@@ -503,7 +455,7 @@ std::vector<std::string> RunPage(PageKind kind, LONG lBandHeight) {
     c.job.Main()->dwFlags |= 1u << 2;  // tab on the left
     c.job.DevMode()->dmPaperWidth = 2100;
     c.job.DevMode()->dmPaperLength = 2970;
-    MainFsDrawAccess::StartTabPage(c.fs);
+    MainFsTestAccess::StartTabPage(c.fs);
   }
   PageRecords page;
   std::vector<std::string> all;
@@ -513,14 +465,14 @@ std::vector<std::string> RunPage(PageKind kind, LONG lBandHeight) {
   for (LONG lTop = 0; lTop < lPageHeight; lTop += lStep) {
     page.MoveTo(-lTop, -lTop - lShift);
     lShift = -lTop;
-    MainFsDrawAccess::SetBandTop(c.fs, lTop);
+    MainFsTestAccess::SetBandTop(c.fs, lTop);
     const size_t from = c.job.render.regionBounds.size();
     page.Replay(c.fs);
     const auto band = SeenInPageRows(c.job.render.regionBounds, lTop, from);
     if (all.empty()) all = band;
     EXPECT_EQ(band, all) << "band at " << lTop;
   }
-  MainFsDrawAccess::SetBandTop(c.fs, 0);
+  MainFsTestAccess::SetBandTop(c.fs, 0);
   page.MoveTo(0, -lShift);
   // The job's regions are as they were.
   RECT rc{};
@@ -529,7 +481,7 @@ std::vector<std::string> RunPage(PageKind kind, LONG lBandHeight) {
   EXPECT_EQ(page.listRegion.GetRectCount(), 3u);
   EXPECT_EQ(page.text.pClip, &page.rectRegion);
   EXPECT_EQ(page.stretch.pClip, nullptr);
-  if (kind == PageKind::kTabPage) MainFsDrawAccess::EndTabPage(c.fs);
+  if (kind == PageKind::kTabPage) MainFsTestAccess::EndTabPage(c.fs);
   return all;
 }
 

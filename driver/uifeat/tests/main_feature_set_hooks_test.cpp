@@ -13,6 +13,7 @@
 
 #include "../../../framework/tests/debug_switch_support.h"
 #include "../../../framework/tests/tiling_poster.h"
+#include "framework/byte_fields.h"
 #include "framework/poster_rect.h"
 #include "framework/private_block.h"
 #include "framework/tab_print.h"
@@ -21,78 +22,26 @@
 #include "test_state_dir.h"
 #include "uifeat/print_window.h"
 
-// Reaches the feature set's state and helpers for the tests.
-class MainFsHooksAccess {
- public:
-  static void Bind(CMainFeatureSet& fs, mfstest::CMainFsJob& job) {
-    fs.SetPrintJob(&job);
-    fs.m_pPdl = job.GetPdlObject();
-    fs.m_pRender = job.GetRenderObject();
-    fs.m_pdMain = job.Main();
-    fs.m_pDevMode = job.DevMode();
-  }
-  static void SetPdl(CMainFeatureSet& fs, CApiPDL* p) { fs.m_pPdl = p; }
-  static void SetRasterMask(CMainFeatureSet& fs, DWORD dwMask) { fs.m_dwRasterMask = dwMask; }
-  static void SetBandTop(CMainFeatureSet& fs, LONG lTop) { fs.m_lBandTop = lTop; }
-  static void SetPoster(CMainFeatureSet& fs, CApiPoster* p) { fs.m_pPoster = p; }
-  static void SetSecurity(CMainFeatureSet& fs, CApiSecurityPkg* p) { fs.m_pSecurityPkg = p; }
-  static void SetPreview(CMainFeatureSet& fs, CPrintWindow* p) {
-    delete fs.m_pPreviewWindow;
-    fs.m_pPreviewWindow = p;
-  }
-  static void PlacePage(CMainFeatureSet& fs, ULONGLONG qw) { fs.m_Placement.PlacePage(qw, nullptr); }
-  static const RECT& PlacedPage(CMainFeatureSet& fs) { return fs.m_Placement.GetPlacedPage(); }
-
-  static void PrepareStartDocHook(CMainFeatureSet& fs) { fs.PrepareStartDocHook(); }
-  static void SecurityStartPage(CMainFeatureSet& fs, ULONGLONG* p) { fs.SecurityStartPage(p); }
-  static void PosterStartPage(CMainFeatureSet& fs) { fs.PosterStartPage(); }
-  static void TabHook(CMainFeatureSet& fs, INT n, ULONGLONG* p) { fs.TabHook(n, p); }
-  static void WatermarkHook(CMainFeatureSet& fs, INT n, ULONGLONG* p) { fs.WatermarkHook(n, p); }
-  static void SecurityHook(CMainFeatureSet& fs, INT n, ULONGLONG* p) { fs.SecurityHook(n, p); }
-  static void PageMarks(CMainFeatureSet& fs, BYTE b) { fs.PageMarks(b); }
-  static void DrawPageMarks(CMainFeatureSet& fs, const RECT& rc, BYTE b) { fs.DrawPageMarks(rc, b); }
-  static void ResetTabProgress(CMainFeatureSet& fs) { fs.ResetTabProgress(); }
-  static bool TabClipRect(CMainFeatureSet& fs, RECT* p) { return fs.TabClipRect(p); }
-  static void ApplyRectangleRule(CMainFeatureSet& fs, RECT* pOut, const RECT& o, const RECT& c) {
-    fs.ApplyRectangleRule(pOut, o, c, false);
-  }
-
-  static CTabPrint* TabPrint(CMainFeatureSet& fs) { return fs.m_pTabPrint; }
-  static INT TabPageNo(CMainFeatureSet& fs) { return fs.m_nTabPageNo; }
-  static INT* TabProgress(CMainFeatureSet& fs) { return fs.m_TabProgress; }
-  static INT* TabProgress2(CMainFeatureSet& fs) { return fs.m_TabProgress2; }
-  static INT* TabProgressCount(CMainFeatureSet& fs) { return &fs.m_nTabProgress; }
-  static INT* TabProgressCount2(CMainFeatureSet& fs) { return &fs.m_nTabProgress2; }
-};
-
 namespace {
 
 using mfstest::CMainFsJob;
-using Log = std::vector<std::string>;
+using mfstest::Log;
+using mfstest::Str;
 
 constexpr DWORD kPosterOn = 1u << 28;
 
-std::string Str(const RECT& r) {
-  return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-         std::to_string(r.bottom) + ")";
-}
 std::string Str(const POINT& a, const POINT& b) {
   return "(" + std::to_string(a.x) + "," + std::to_string(a.y) + ")-(" + std::to_string(b.x) + "," +
          std::to_string(b.y) + ")";
 }
 
 // A poster that logs its calls into the job's log.
-class CLoggingPoster : public CTilingPoster {
+class CLoggingPoster : public mfstest::CCropPoster {
  public:
   Log* pLog = nullptr;
-  RECT crop{500, 700, 2500, 3100};
   bool bFlag20 = false, bFlag24 = false;
   const RECT* pPageRectArg = nullptr;
   std::function<void()> onCompute;
-  bool GetCropOutline(RECT* p) override {
-    *p = crop;
-    return true;
-  }
   bool IsFlag20Set() override { return bFlag20; }
   bool IsFlag24Set() override { return bFlag24; }
   bool ComputeScale(BYTE b, RECT* p) override { return Compute("ComputeScale", b, p); }
@@ -120,7 +69,7 @@ class CLoggingPoster : public CTilingPoster {
 
 // A security package that logs its page-start calls and doubles what it
 // scales.
-class CLoggingSecurity : public mfstest::CQuietSecurity {
+class CLoggingSecurity : public mfstest::CDoublingSecurity {
  public:
   Log* pLog = nullptr;
   bool bPrepare = true;
@@ -138,10 +87,6 @@ class CLoggingSecurity : public mfstest::CQuietSecurity {
     pLog->push_back("security.BuildAndScale(" + std::to_string(bNup) + "," + std::to_string(bFirst) + ")");
     return true;
   }
-  bool ScaleRect(RECT* p) override {
-    *p = RECT{p->left * 2, p->top * 2, p->right * 2, p->bottom * 2};
-    return true;
-  }
 };
 
 struct Ctx {
@@ -153,7 +98,7 @@ struct Ctx {
 
   Ctx() {
     EXPECT_TRUE(mfstest::PrepareJob(job));
-    MainFsHooksAccess::Bind(fs, job);
+    MainFsTestAccess::Bind(fs, job);
     poster.pLog = &job.log;
     security.pLog = &job.log;
   }
@@ -161,7 +106,7 @@ struct Ctx {
   DEVMODEW& Dm() { return *job.DevMode(); }
   void PosterOn() {
     Main().dwFlags |= kPosterOn;
-    MainFsHooksAccess::SetPoster(fs, &poster);
+    MainFsTestAccess::SetPoster(fs, &poster);
   }
   std::vector<std::string> Lines() {
     std::vector<std::string> v;
@@ -171,14 +116,9 @@ struct Ctx {
   const BYTE* PaperRecord(WORD i) {
     return reinterpret_cast<const BYTE*>(job.printerData.GetMDRecord(MD_SECTION_MEDIA_SIZE, i));
   }
-  WORD Word(const BYTE* p, size_t at) {
-    WORD w;
-    std::memcpy(&w, p + at, sizeof w);
-    return w;
-  }
   void StartTabPage() {
     ULONGLONG qw = (ULONGLONG{CMainFeatureSet::kDescriptorTabPage} << 32) | 3;
-    MainFsHooksAccess::TabHook(fs, 1, &qw);
+    MainFsTestAccess::TabHook(fs, 1, &qw);
   }
 };
 
@@ -192,11 +132,11 @@ TEST(MainFsHooks, Cases) {
       // ---- PDL hooks.
       {"PDL hooks get the placement rectangle, scale, page number and descriptor",
        [](Ctx& c) {
-         MainFsHooksAccess::PrepareStartDocHook(c.fs);
-         MainFsHooksAccess::WatermarkHook(c.fs, 1, &c.qwPage);
-         MainFsHooksAccess::SecurityHook(c.fs, 0, &c.qwPage);
-         MainFsHooksAccess::WatermarkHook(c.fs, 2, nullptr);
-         MainFsHooksAccess::SecurityHook(c.fs, 1, nullptr);
+         MainFsTestAccess::PrepareStartDocHook(c.fs);
+         MainFsTestAccess::WatermarkHook(c.fs, 1, &c.qwPage);
+         MainFsTestAccess::SecurityHook(c.fs, 0, &c.qwPage);
+         MainFsTestAccess::WatermarkHook(c.fs, 2, nullptr);
+         MainFsTestAccess::SecurityHook(c.fs, 1, nullptr);
          EXPECT_EQ(c.job.log, (Log{"pdl.PrepareStartDoc", "pdl.NotifyPlugInDraw(1)", "pdl.NotifyPlugInDraw3(0)",
                                    "pdl.NotifyPlugInDraw(2)", "pdl.NotifyPlugInDraw3(1)"}));
          ASSERT_EQ(c.job.pdl.hooks.size(), 4u);
@@ -211,59 +151,59 @@ TEST(MainFsHooks, Cases) {
       {"planning pass or no PDL module: no PDL hook",
        [](Ctx& c) {
          c.job.dwDryReplay = 1;
-         MainFsHooksAccess::PrepareStartDocHook(c.fs);
-         MainFsHooksAccess::WatermarkHook(c.fs, 1, &c.qwPage);
-         MainFsHooksAccess::SecurityHook(c.fs, 0, &c.qwPage);
+         MainFsTestAccess::PrepareStartDocHook(c.fs);
+         MainFsTestAccess::WatermarkHook(c.fs, 1, &c.qwPage);
+         MainFsTestAccess::SecurityHook(c.fs, 0, &c.qwPage);
          c.job.dwDryReplay = 0;
-         MainFsHooksAccess::SetPdl(c.fs, nullptr);
-         MainFsHooksAccess::PrepareStartDocHook(c.fs);
-         MainFsHooksAccess::WatermarkHook(c.fs, 2, nullptr);
-         MainFsHooksAccess::SecurityHook(c.fs, 1, nullptr);
+         MainFsTestAccess::SetPdl(c.fs, nullptr);
+         MainFsTestAccess::PrepareStartDocHook(c.fs);
+         MainFsTestAccess::WatermarkHook(c.fs, 2, nullptr);
+         MainFsTestAccess::SecurityHook(c.fs, 1, nullptr);
          c.StartTabPage();
          EXPECT_TRUE(c.job.log.empty());
          EXPECT_FALSE(c.fs.IsTabPage());
-         EXPECT_EQ(MainFsHooksAccess::TabPrint(c.fs), nullptr);
+         EXPECT_EQ(MainFsTestAccess::TabPrint(c.fs), nullptr);
        }},
       // ---- Security package and poster at the start of a page.
       {"security package at page start: BuildAndScale on the placed page when PrepareForRaster agrees",
        [](Ctx& c) {
-         MainFsHooksAccess::SetSecurity(c.fs, &c.security);
-         MainFsHooksAccess::SecurityStartPage(c.fs, &c.qwPage);
+         MainFsTestAccess::SetSecurity(c.fs, &c.security);
+         MainFsTestAccess::SecurityStartPage(c.fs, &c.qwPage);
          EXPECT_EQ(c.security.pJobArg, &c.job);
          EXPECT_EQ(c.security.pEntryArg, &c.qwPage);
-         EXPECT_EQ(c.security.pRectArg, &MainFsHooksAccess::PlacedPage(c.fs));
+         EXPECT_EQ(c.security.pRectArg, &MainFsTestAccess::PlacedPage(c.fs));
          c.security.bPrepare = false;
-         MainFsHooksAccess::SecurityStartPage(c.fs, nullptr);
+         MainFsTestAccess::SecurityStartPage(c.fs, nullptr);
          EXPECT_EQ(c.job.log, (Log{"security.PrepareForRaster(1)", "security.BuildAndScale(0,0)",
                                    "security.PrepareForRaster(1)"}));
-         MainFsHooksAccess::SetSecurity(c.fs, nullptr);
-         MainFsHooksAccess::SecurityStartPage(c.fs, &c.qwPage);
+         MainFsTestAccess::SetSecurity(c.fs, nullptr);
+         MainFsTestAccess::SecurityStartPage(c.fs, &c.qwPage);
          EXPECT_EQ(c.job.log.size(), 3u);
        }},
       {"security package on an N-up sheet: the N-up and first-cell flags",
        [](Ctx& c) {
          c.Main().Nup.wPagesPerSheet = 2;
-         MainFsHooksAccess::SetSecurity(c.fs, &c.security);
-         MainFsHooksAccess::SecurityStartPage(c.fs, &c.qwPage);
+         MainFsTestAccess::SetSecurity(c.fs, &c.security);
+         MainFsTestAccess::SecurityStartPage(c.fs, &c.qwPage);
          EXPECT_EQ(c.job.log.back(), "security.BuildAndScale(1,1)");
        }},
       {"poster at page start: page rectangle on the placed page, scale and tile shift on copies",
        [](Ctx& c) {
-         MainFsHooksAccess::SetPoster(c.fs, &c.poster);
+         MainFsTestAccess::SetPoster(c.fs, &c.poster);
          c.Main().Nup.wPagesPerSheet = 2;
-         MainFsHooksAccess::PlacePage(c.fs, 1);
-         const std::string placed = Str(MainFsHooksAccess::PlacedPage(c.fs));
+         MainFsTestAccess::PlacePage(c.fs, 1);
+         const std::string placed = Str(MainFsTestAccess::PlacedPage(c.fs));
          const FLOAT fScale = c.job.transform.fScale;
          c.job.log.clear();
-         MainFsHooksAccess::PosterStartPage(c.fs);
+         MainFsTestAccess::PosterStartPage(c.fs);
          EXPECT_EQ(c.job.log, (Log{"poster.ComputePageRect(1," + placed + ")", "poster.ComputeScale(1," + placed + ")",
                                    "poster.ComputeTileShift(1," + placed + ")"}));
-         EXPECT_EQ(c.poster.pPageRectArg, &MainFsHooksAccess::PlacedPage(c.fs));
+         EXPECT_EQ(c.poster.pPageRectArg, &MainFsTestAccess::PlacedPage(c.fs));
          EXPECT_EQ(c.job.transform.fScale, fScale);
        }},
       {"poster at page start in the preview: overlap halved for the calls, job scale halved",
        [](Ctx& c) {
-         MainFsHooksAccess::SetPoster(c.fs, &c.poster);
+         MainFsTestAccess::SetPoster(c.fs, &c.poster);
          PosterBlock block{};
          block.header = {kPrivateBlockSignature, kBlockIdPoster, 0, kPrivateBlockVersion, 0, kPosterBlockSize};
          block.dwOverlap = 1;
@@ -281,23 +221,23 @@ TEST(MainFsHooks, Cases) {
          c.Main().bPreview = 1;
          c.job.bSuppressed = 1;
          c.job.transform.fScale = 0.8f;
-         MainFsHooksAccess::PosterStartPage(c.fs);
+         MainFsTestAccess::PosterStartPage(c.fs);
          EXPECT_EQ(seen, (std::vector<long>{125, 125, 125}));
          EXPECT_EQ(overlap(), 250);
          EXPECT_FLOAT_EQ(c.job.transform.fScale, 0.4f);
          // Not previewing: nothing halved.
          c.job.bSuppressed = 0;
          seen.clear();
-         MainFsHooksAccess::PosterStartPage(c.fs);
+         MainFsTestAccess::PosterStartPage(c.fs);
          EXPECT_EQ(seen, (std::vector<long>{250, 250, 250}));
          EXPECT_FLOAT_EQ(c.job.transform.fScale, 0.4f);
        }},
       {"poster at page start in the preview without a poster block: the scale is halved still",
        [](Ctx& c) {
-         MainFsHooksAccess::SetPoster(c.fs, &c.poster);
+         MainFsTestAccess::SetPoster(c.fs, &c.poster);
          c.Main().bPreview = 1;
          c.job.bSuppressed = 1;
-         MainFsHooksAccess::PosterStartPage(c.fs);
+         MainFsTestAccess::PosterStartPage(c.fs);
          EXPECT_FLOAT_EQ(c.job.transform.fScale, 0.5f);
        }},
       // ---- Page marks.
@@ -305,14 +245,14 @@ TEST(MainFsHooks, Cases) {
        [](Ctx& c) {
          c.Main().Nup.wPagesPerSheet = 2;
          c.Main().Nup.dwFlags |= 1;
-         MainFsHooksAccess::PlacePage(c.fs, 1);
-         const RECT rc = MainFsHooksAccess::PlacedPage(c.fs);
+         MainFsTestAccess::PlacePage(c.fs, 1);
+         const RECT rc = MainFsTestAccess::PlacedPage(c.fs);
          ASSERT_LT(rc.left, rc.right);
          ASSERT_LT(rc.top, rc.bottom);
          c.job.log.clear();
-         MainFsHooksAccess::PageMarks(c.fs, 1);
+         MainFsTestAccess::PageMarks(c.fs, 1);
          EXPECT_TRUE(c.job.log.empty());
-         MainFsHooksAccess::PageMarks(c.fs, 0);
+         MainFsTestAccess::PageMarks(c.fs, 0);
          const POINT lt{rc.left, rc.top}, rt{rc.right, rc.top}, rb{rc.right, rc.bottom}, lb{rc.left, rc.bottom};
          EXPECT_EQ(c.Lines(), (std::vector<std::string>{Str(lt, rt), Str(rb, rt), Str(rb, lb), Str(lt, lb)}));
          EXPECT_EQ(c.job.log, (Log{"pdl.EnterDeviceSpaceB", "pdl.EmitLineTo(1)", "pdl.EmitLineTo(1)",
@@ -340,12 +280,12 @@ TEST(MainFsHooks, Cases) {
              return CRecordingPdl::EmitLineTo(p, e);
            }
          } spy(&c.job.log);
-         MainFsHooksAccess::SetPdl(c.fs, &spy);
+         MainFsTestAccess::SetPdl(c.fs, &spy);
          CApiObjBitmap* pTarget = c.job.MakePageBitmap(64, 64, 8);
          c.Main().Nup.wPagesPerSheet = 4;
          c.Main().Nup.dwFlags |= 1;
          c.Main().wFullBleed = 1 | (1 << 1);
-         MainFsHooksAccess::DrawPageMarks(c.fs, RECT{1000, 1000, 3000, 4000}, 0);
+         MainFsTestAccess::DrawPageMarks(c.fs, RECT{1000, 1000, 3000, 4000}, 0);
          EXPECT_EQ(spy.brushes, std::vector<std::string>(12, "0,0,0,target"));
          ASSERT_EQ(spy.lines.size(), 12u);
          EXPECT_EQ(spy.lines[0].pTarget, pTarget);
@@ -356,13 +296,13 @@ TEST(MainFsHooks, Cases) {
          c.Main().Nup.dwFlags |= 1;
          c.Main().wFullBleed = 1 | (1 << 1);
          c.job.pdl.bDeviceSpaceB = false;
-         MainFsHooksAccess::DrawPageMarks(c.fs, RECT{1000, 1000, 3000, 4000}, 0);
+         MainFsTestAccess::DrawPageMarks(c.fs, RECT{1000, 1000, 3000, 4000}, 0);
          EXPECT_EQ(c.job.log, (Log{"pdl.EnterDeviceSpaceB", "pdl.EnterDeviceSpaceB"}));
        }},
       {"crop marks of mode 1 around (1000, 1000, 3000, 4000)",
        [](Ctx& c) {
          c.Main().wFullBleed = 1 | (1 << 1);
-         MainFsHooksAccess::DrawPageMarks(c.fs, RECT{1000, 1000, 3000, 4000}, 1);
+         MainFsTestAccess::DrawPageMarks(c.fs, RECT{1000, 1000, 3000, 4000}, 1);
          EXPECT_EQ(c.Lines(),
                    (std::vector<std::string>{"(880,1000)-(980,1000)", "(880,4000)-(980,4000)", "(3020,1000)-(3120,1000)",
                                              "(3020,4000)-(3120,4000)", "(1000,880)-(1000,980)",
@@ -373,25 +313,25 @@ TEST(MainFsHooks, Cases) {
       {"crop marks of mode 2 are the frame; other modes draw no line; marks off draw nothing",
        [](Ctx& c) {
          c.Main().wFullBleed = 1 | (2 << 1);
-         MainFsHooksAccess::DrawPageMarks(c.fs, RECT{10, 20, 30, 40}, 1);
+         MainFsTestAccess::DrawPageMarks(c.fs, RECT{10, 20, 30, 40}, 1);
          EXPECT_EQ(c.Lines(), (std::vector<std::string>{"(10,20)-(30,20)", "(30,40)-(30,20)", "(30,40)-(10,40)",
                                                         "(10,20)-(10,40)"}));
          c.job.log.clear();
          c.Main().wFullBleed = 1 | (5 << 1);
-         MainFsHooksAccess::DrawPageMarks(c.fs, RECT{10, 20, 30, 40}, 1);
+         MainFsTestAccess::DrawPageMarks(c.fs, RECT{10, 20, 30, 40}, 1);
          EXPECT_EQ(c.job.log, (Log{"pdl.EnterDeviceSpaceB", "pdl.LeaveDeviceSpaceB"}));
          c.job.log.clear();
          c.Main().wFullBleed = 2 << 1;
-         MainFsHooksAccess::DrawPageMarks(c.fs, RECT{10, 20, 30, 40}, 1);
+         MainFsTestAccess::DrawPageMarks(c.fs, RECT{10, 20, 30, 40}, 1);
          EXPECT_TRUE(c.job.log.empty());
        }},
       {"preview: borders without device space, crop marks with it",
        [](Ctx& c) {
-         MainFsHooksAccess::SetPreview(c.fs, new CPrintWindow());
+         MainFsTestAccess::SetPreview(c.fs, new CPrintWindow());
          c.Main().Nup.wPagesPerSheet = 2;
          c.Main().Nup.dwFlags |= 1;
          c.Main().wFullBleed = 1 | (2 << 1);
-         MainFsHooksAccess::DrawPageMarks(c.fs, RECT{10, 20, 30, 40}, 0);
+         MainFsTestAccess::DrawPageMarks(c.fs, RECT{10, 20, 30, 40}, 0);
          EXPECT_EQ(c.job.log,
                    (Log{"pdl.EmitLineTo(1)", "pdl.EmitLineTo(1)", "pdl.EmitLineTo(1)", "pdl.EmitLineTo(1)",
                         "pdl.EnterDeviceSpaceB", "pdl.EmitLineTo(1)", "pdl.EmitLineTo(1)", "pdl.EmitLineTo(1)",
@@ -400,26 +340,26 @@ TEST(MainFsHooks, Cases) {
       {"one page per sheet, or 0 pages per sheet: no borders",
        [](Ctx& c) {
          c.Main().Nup.dwFlags |= 1;
-         MainFsHooksAccess::DrawPageMarks(c.fs, RECT{10, 20, 30, 40}, 0);
+         MainFsTestAccess::DrawPageMarks(c.fs, RECT{10, 20, 30, 40}, 0);
          c.Main().Nup.wPagesPerSheet = 0;
-         MainFsHooksAccess::DrawPageMarks(c.fs, RECT{10, 20, 30, 40}, 0);
+         MainFsTestAccess::DrawPageMarks(c.fs, RECT{10, 20, 30, 40}, 0);
          EXPECT_TRUE(c.job.log.empty());
        }},
       {"poster marks on a single page: the scaled crop (flag 20), then the seam numbers (flag 24)",
        [](Ctx& c) {
          c.PosterOn();
-         MainFsHooksAccess::SetSecurity(c.fs, &c.security);
-         MainFsHooksAccess::DrawPageMarks(c.fs, RECT{10, 20, 30, 40}, 0);
+         MainFsTestAccess::SetSecurity(c.fs, &c.security);
+         MainFsTestAccess::DrawPageMarks(c.fs, RECT{10, 20, 30, 40}, 0);
          EXPECT_TRUE(c.job.log.empty());
          c.poster.bFlag20 = c.poster.bFlag24 = true;
-         MainFsHooksAccess::DrawPageMarks(c.fs, RECT{10, 20, 30, 40}, 0);
+         MainFsTestAccess::DrawPageMarks(c.fs, RECT{10, 20, 30, 40}, 0);
          EXPECT_EQ(c.job.log, (Log{"poster.DrawMarks(1000,1400,5000,6200)", "poster.DrawAssemblyMarks"}));
        }},
       {"poster marks on an N-up sheet: the placed page, then the crop",
        [](Ctx& c) {
          c.PosterOn();
          c.Main().Nup.wPagesPerSheet = 4;
-         MainFsHooksAccess::DrawPageMarks(c.fs, RECT{10, 20, 30, 40}, 0);
+         MainFsTestAccess::DrawPageMarks(c.fs, RECT{10, 20, 30, 40}, 0);
          EXPECT_EQ(c.job.log, (Log{"poster.DrawMarks(10,20,30,40)", "poster.DrawMarks(500,700,2500,3100)"}));
        }},
       // ---- Index-tab pages.
@@ -436,22 +376,22 @@ TEST(MainFsHooks, Cases) {
          EXPECT_EQ(c.fs.GetTabBodyWidth(), 4977);
          EXPECT_EQ(c.fs.GetTabBodyHeight(), 6600);
          // dx = 2100 x 600 / 254 = 4960.6, dy = 7015.7, added to the offsets.
-         EXPECT_EQ(c.Word(rec, 32), 4960 + 42);
-         EXPECT_EQ(c.Word(rec, 34), 7015 + 42);
-         EXPECT_EQ(c.Word(rec, 40), 4960 + 42);
-         EXPECT_EQ(c.Word(rec, 42), 7015 + 42);
-         EXPECT_EQ(MainFsHooksAccess::TabPageNo(c.fs), 3);
-         CTabPrint* pTab = MainFsHooksAccess::TabPrint(c.fs);
+         EXPECT_EQ(zv::ReadAt<WORD>(rec, 32), 4960 + 42);
+         EXPECT_EQ(zv::ReadAt<WORD>(rec, 34), 7015 + 42);
+         EXPECT_EQ(zv::ReadAt<WORD>(rec, 40), 4960 + 42);
+         EXPECT_EQ(zv::ReadAt<WORD>(rec, 42), 7015 + 42);
+         EXPECT_EQ(MainFsTestAccess::TabPageNo(c.fs), 3);
+         CTabPrint* pTab = MainFsTestAccess::TabPrint(c.fs);
          ASSERT_NE(pTab, nullptr);
-         EXPECT_EQ(pTab->HistoryA(), MainFsHooksAccess::TabProgress(c.fs));
-         EXPECT_EQ(pTab->CountA(), MainFsHooksAccess::TabProgressCount(c.fs));
-         EXPECT_EQ(pTab->HistoryB(), MainFsHooksAccess::TabProgress2(c.fs));
-         EXPECT_EQ(pTab->CountB(), MainFsHooksAccess::TabProgressCount2(c.fs));
+         EXPECT_EQ(pTab->HistoryA(), MainFsTestAccess::TabProgress(c.fs));
+         EXPECT_EQ(pTab->CountA(), MainFsTestAccess::TabProgressCount(c.fs));
+         EXPECT_EQ(pTab->HistoryB(), MainFsTestAccess::TabProgress2(c.fs));
+         EXPECT_EQ(pTab->CountB(), MainFsTestAccess::TabProgressCount2(c.fs));
          ULONGLONG qw = 0;  // page number 0 keeps the last one
-         MainFsHooksAccess::TabHook(c.fs, 2, &qw);
-         EXPECT_EQ(MainFsHooksAccess::TabPageNo(c.fs), 3);
+         MainFsTestAccess::TabHook(c.fs, 2, &qw);
+         EXPECT_EQ(MainFsTestAccess::TabPageNo(c.fs), 3);
          EXPECT_FALSE(c.fs.IsTabPage());
-         EXPECT_EQ(MainFsHooksAccess::TabPrint(c.fs), nullptr);
+         EXPECT_EQ(MainFsTestAccess::TabPrint(c.fs), nullptr);
          EXPECT_EQ(std::vector<BYTE>(rec, rec + 58), before);
        }},
       {"index-tab page in landscape: sizes swapped",
@@ -464,10 +404,10 @@ TEST(MainFsHooks, Cases) {
          EXPECT_EQ(c.fs.GetTabBodyWidth(), 7015);  // 2970 x 600 / 254
          EXPECT_EQ(c.fs.GetTabBodyHeight(), 4837);
          const BYTE* rec = c.PaperRecord(0);
-         EXPECT_EQ(c.Word(rec, 32), 7015 + 42);
-         EXPECT_EQ(c.Word(rec, 34), 4960 + 42);
-         MainFsHooksAccess::TabHook(c.fs, 2, nullptr);
-         EXPECT_EQ(c.Word(rec, 32), 4760);
+         EXPECT_EQ(zv::ReadAt<WORD>(rec, 32), 7015 + 42);
+         EXPECT_EQ(zv::ReadAt<WORD>(rec, 34), 4960 + 42);
+         MainFsTestAccess::TabHook(c.fs, 2, nullptr);
+         EXPECT_EQ(zv::ReadAt<WORD>(rec, 32), 4760);
        }},
       {"index-tab page whose paper index names no record: the first record of the tab's paper id",
        [](Ctx& c) {
@@ -475,24 +415,24 @@ TEST(MainFsHooks, Cases) {
          c.Main().Paper.wDestPaperSizeIdx = 7;
          c.Dm().dmPaperWidth = 100;
          c.StartTabPage();
-         EXPECT_EQ(c.Word(c.PaperRecord(1), 32), 236 + 42);  // Letter (id 1)
-         EXPECT_EQ(c.Word(c.PaperRecord(0), 32), 4760);
-         MainFsHooksAccess::TabHook(c.fs, 2, nullptr);
-         EXPECT_EQ(c.Word(c.PaperRecord(1), 32), 4900);
+         EXPECT_EQ(zv::ReadAt<WORD>(c.PaperRecord(1), 32), 236 + 42);  // Letter (id 1)
+         EXPECT_EQ(zv::ReadAt<WORD>(c.PaperRecord(0), 32), 4760);
+         MainFsTestAccess::TabHook(c.fs, 2, nullptr);
+         EXPECT_EQ(zv::ReadAt<WORD>(c.PaperRecord(1), 32), 4900);
        }},
       {"a page without the tab flag is no tab page; a second phase 1 restores the first page's record",
        [](Ctx& c) {
-         MainFsHooksAccess::TabHook(c.fs, 1, &c.qwPage);
+         MainFsTestAccess::TabHook(c.fs, 1, &c.qwPage);
          EXPECT_FALSE(c.fs.IsTabPage());
-         EXPECT_NE(MainFsHooksAccess::TabPrint(c.fs), nullptr);
-         EXPECT_EQ(MainFsHooksAccess::TabPageNo(c.fs), 7);
+         EXPECT_NE(MainFsTestAccess::TabPrint(c.fs), nullptr);
+         EXPECT_EQ(MainFsTestAccess::TabPageNo(c.fs), 7);
          c.Dm().dmPaperWidth = 2100;
          c.StartTabPage();
          c.StartTabPage();
-         MainFsHooksAccess::TabHook(c.fs, 1, &c.qwPage);  // the tab page never ended
+         MainFsTestAccess::TabHook(c.fs, 1, &c.qwPage);  // the tab page never ended
          EXPECT_FALSE(c.fs.IsTabPage());
-         EXPECT_EQ(c.Word(c.PaperRecord(0), 32), 4760);
-         MainFsHooksAccess::TabHook(c.fs, 2, nullptr);
+         EXPECT_EQ(zv::ReadAt<WORD>(c.PaperRecord(0), 32), 4760);
+         MainFsTestAccess::TabHook(c.fs, 2, nullptr);
        }},
       {"tab pages clip drawing to the tab rectangle; off without index-tab printing",
        [](Ctx& c) {
@@ -516,19 +456,19 @@ TEST(MainFsHooks, Cases) {
          RECT now{};
          shared.GetBounds(&now);
          EXPECT_EQ(Str(now), Str(rc));
-         MainFsHooksAccess::TabHook(c.fs, 2, nullptr);
+         MainFsTestAccess::TabHook(c.fs, 2, nullptr);
        }},
       {"the rectangle rule: an empty rectangle gives the clip rectangle; a corner inside cuts",
        [](Ctx& c) {
          const RECT clip{100, 200, 300, 400};
          RECT out{};
-         MainFsHooksAccess::ApplyRectangleRule(c.fs, &out, RECT{0, 0, 0, 0}, clip);
+         MainFsTestAccess::ApplyRectangleRule(c.fs, &out, RECT{0, 0, 0, 0}, clip);
          EXPECT_EQ(Str(out), Str(clip));
-         MainFsHooksAccess::ApplyRectangleRule(c.fs, &out, RECT{150, 250, 900, 900}, clip);
+         MainFsTestAccess::ApplyRectangleRule(c.fs, &out, RECT{150, 250, 900, 900}, clip);
          EXPECT_EQ(Str(out), "(150,250,300,400)");
-         MainFsHooksAccess::ApplyRectangleRule(c.fs, &out, RECT{0, 0, 150, 250}, clip);
+         MainFsTestAccess::ApplyRectangleRule(c.fs, &out, RECT{0, 0, 150, 250}, clip);
          EXPECT_EQ(Str(out), "(100,200,150,250)");
-         MainFsHooksAccess::ApplyRectangleRule(c.fs, &out, RECT{0, 0, 900, 900}, clip);
+         MainFsTestAccess::ApplyRectangleRule(c.fs, &out, RECT{0, 0, 900, 900}, clip);
          EXPECT_EQ(Str(out), Str(clip));
        }},
       {"GetTabData without stored tab data: null, size untouched",
@@ -540,15 +480,15 @@ TEST(MainFsHooks, Cases) {
        }},
       {"ResetTabProgress clears both progress states",
        [](Ctx& c) {
-         MainFsHooksAccess::TabProgress(c.fs)[0] = 5;
-         MainFsHooksAccess::TabProgress2(c.fs)[49] = 6;
-         *MainFsHooksAccess::TabProgressCount(c.fs) = 1;
-         *MainFsHooksAccess::TabProgressCount2(c.fs) = 2;
-         MainFsHooksAccess::ResetTabProgress(c.fs);
-         EXPECT_EQ(MainFsHooksAccess::TabProgress(c.fs)[0], 0);
-         EXPECT_EQ(MainFsHooksAccess::TabProgress2(c.fs)[49], 0);
-         EXPECT_EQ(*MainFsHooksAccess::TabProgressCount(c.fs), 0);
-         EXPECT_EQ(*MainFsHooksAccess::TabProgressCount2(c.fs), 0);
+         MainFsTestAccess::TabProgress(c.fs)[0] = 5;
+         MainFsTestAccess::TabProgress2(c.fs)[49] = 6;
+         *MainFsTestAccess::TabProgressCount(c.fs) = 1;
+         *MainFsTestAccess::TabProgressCount2(c.fs) = 2;
+         MainFsTestAccess::ResetTabProgress(c.fs);
+         EXPECT_EQ(MainFsTestAccess::TabProgress(c.fs)[0], 0);
+         EXPECT_EQ(MainFsTestAccess::TabProgress2(c.fs)[49], 0);
+         EXPECT_EQ(*MainFsTestAccess::TabProgressCount(c.fs), 0);
+         EXPECT_EQ(*MainFsTestAccess::TabProgressCount2(c.fs), 0);
        }},
   };
   for (const HookCase& hc : cases) {
@@ -636,13 +576,13 @@ TEST(MainFsHooks, TabClipRectangle) {
        [](Ctx& c) {
          c.Dm().dmPrintQuality = 1200;
          c.Main().dwFlags |= 4;
-         MainFsHooksAccess::SetPreview(c.fs, new CPrintWindow());
+         MainFsTestAccess::SetPreview(c.fs, new CPrintWindow());
        },
        "(0,0,5360,6816)"},
       {"band from row 1000: moved into the band's rows",
        [](Ctx& c) {
          c.Main().dwFlags |= 4;
-         MainFsHooksAccess::SetBandTop(c.fs, 1000);
+         MainFsTestAccess::SetBandTop(c.fs, 1000);
        },
        "(0,-1000,5060,5816)"},
   };
@@ -654,9 +594,9 @@ TEST(MainFsHooks, TabClipRectangle) {
     tc.setup(c);
     c.StartTabPage();
     RECT rc{};
-    ASSERT_TRUE(MainFsHooksAccess::TabClipRect(c.fs, &rc));
+    ASSERT_TRUE(MainFsTestAccess::TabClipRect(c.fs, &rc));
     EXPECT_EQ(Str(rc), tc.expected);
-    MainFsHooksAccess::TabHook(c.fs, 2, nullptr);
+    MainFsTestAccess::TabHook(c.fs, 2, nullptr);
   }
 }
 
@@ -672,19 +612,19 @@ TEST(MainFsHooksDebug, LinesInAChildProcess) {
 TEST(MainFsHooksDebugChild, PosterStartPageLines) {
   if (!std::getenv(kModeEnv)) GTEST_SKIP() << "runs in a child process";
   Ctx c;
-  MainFsHooksAccess::SetPoster(c.fs, &c.poster);
+  MainFsTestAccess::SetPoster(c.fs, &c.poster);
   c.poster.dwTiling = 0x00030002;  // 2 across, 3 down
-  MainFsHooksAccess::PlacePage(c.fs, 1);
-  const RECT rc = MainFsHooksAccess::PlacedPage(c.fs);
+  MainFsTestAccess::PlacePage(c.fs, 1);
+  const RECT rc = MainFsTestAccess::PlacedPage(c.fs);
   char ref[16], expected[96];
   std::snprintf(ref, sizeof ref, "%X", static_cast<unsigned>(reinterpret_cast<uintptr_t>(&c.poster)));
   std::snprintf(expected, sizeof expected, "Jt User  : ************* CPoster::StartPage: (0x%X %X %X %X)",
                 static_cast<unsigned>(rc.bottom), static_cast<unsigned>(rc.left), static_cast<unsigned>(rc.right),
                 static_cast<unsigned>(rc.top));
   zv::debug::ScopedCapture capture;
-  MainFsHooksAccess::PosterStartPage(c.fs);
+  MainFsTestAccess::PosterStartPage(c.fs);
   c.poster.bPoster = false;
-  MainFsHooksAccess::PosterStartPage(c.fs);
+  MainFsTestAccess::PosterStartPage(c.fs);
   const std::string first =
       std::string("Jt User  : ********* CPoster::IsPoster CMainFeatureSet::StartPage: (0x") + ref + ") (3 x 2)";
   EXPECT_EQ(capture.Take(), (std::vector<std::string>{first, expected, first}));

@@ -95,20 +95,17 @@ class MainFeatureSetRasterTest : public ::testing::Test {
   void Reset() {
     rig = std::make_unique<RasterRig>();
     ASSERT_TRUE(mfstest::PrepareJob(rig->job));
-    CMainFeatureSet& fs = rig->fs;
-    fs.SetPrintJob(&rig->job);
-    fs.m_pPdl = &rig->pdl;
-    fs.m_pRender = &rig->job.render;
-    fs.m_pdMain = rig->job.Main();
+    MainFsTestAccess::Bind(rig->fs, rig->job);
+    MainFsTestAccess::SetPdl(rig->fs, &rig->pdl);
     rig->job.state |= CMainFeatureSet::kStateRasterPending;
   }
   // Raster mode over a new page bitmap (negative rows: top-down) with this
   // band height (0: whole pages).
   CApiObjBitmap* RasterPage(LONG lWidth, LONG lRows, WORD wBits, LONG lBand = 0) {
     CApiObjBitmap* p = rig->job.MakePageBitmap(lWidth, lRows, wBits);
-    rig->fs.m_pPageBitmap = p;
-    rig->fs.m_nBandHeight = lBand;
-    rig->fs.m_dwRasterMask = CMainFeatureSet::kRasterAll;
+    MainFsTestAccess::SetPageBitmap(rig->fs, p);
+    MainFsTestAccess::SetBandHeight(rig->fs, lBand);
+    MainFsTestAccess::SetRasterMask(rig->fs, CMainFeatureSet::kRasterAll);
     return p;
   }
   void PageRows(LONG lRows) { rig->job.printerData.printable.cy = lRows; }
@@ -119,24 +116,24 @@ class MainFeatureSetRasterTest : public ::testing::Test {
     std::memcpy(reinterpret_cast<BYTE*>(p) + dwOffset, &dwValue, 4);
   }
   void SaveTo(const char* pszFolder) {
-    rig->fs.m_bSaveBitmaps = true;
-    std::snprintf(rig->fs.m_szBitmapFolder, sizeof rig->fs.m_szBitmapFolder, "%s", pszFolder);
+    MainFsTestAccess::SetSaveBitmaps(rig->fs, true);
+    MainFsTestAccess::SetBitmapFolder(rig->fs, pszFolder);
   }
-  void PrintPage() { rig->fs.PrintPage(); }
-  void Erase() { rig->fs.ErasePageBitmap(); }
-  void DeleteFiles() { rig->fs.DeletePageBitmapFiles(); }
-  void SavePageBitmap(const char* pszName) { rig->fs.SavePageBitmap(pszName); }
-  bool FormatName(INT n, char* psz, size_t cch) { return rig->fs.FormatBitmapFileName(n, psz, cch); }
-  void UseBitmap(CApiObjBitmap* p) { rig->fs.m_pPageBitmap = p; }
-  void SetBand(LONG lBand) { rig->fs.m_nBandHeight = lBand; }
-  void SetPdl(CApiPDL* p) { rig->fs.m_pPdl = p; }
-  void SetRender(CApiRender* p) { rig->fs.m_pRender = p; }
-  void SetMask(DWORD dwMask) { rig->fs.m_dwRasterMask = dwMask; }
-  void SetSave(bool b) { rig->fs.m_bSaveBitmaps = b; }
-  void SetDrawn(bool b) { rig->fs.m_bPageDrawn = b; }
-  bool Drawn() const { return rig->fs.m_bPageDrawn; }
-  LONG BandTop() const { return rig->fs.m_lBandTop; }
-  void StartPreview() { rig->fs.m_pPreviewWindow = new CPrintWindow(); }  // the feature set deletes it
+  void PrintPage() { MainFsTestAccess::PrintPage(rig->fs); }
+  void Erase() { MainFsTestAccess::ErasePageBitmap(rig->fs); }
+  void DeleteFiles() { MainFsTestAccess::DeletePageBitmapFiles(rig->fs); }
+  void SavePageBitmap(const char* pszName) { MainFsTestAccess::SavePageBitmap(rig->fs, pszName); }
+  bool FormatName(INT n, char* psz, size_t cch) { return MainFsTestAccess::FormatBitmapFileName(rig->fs, n, psz, cch); }
+  void UseBitmap(CApiObjBitmap* p) { MainFsTestAccess::SetPageBitmap(rig->fs, p); }
+  void SetBand(LONG lBand) { MainFsTestAccess::SetBandHeight(rig->fs, lBand); }
+  void SetPdl(CApiPDL* p) { MainFsTestAccess::SetPdl(rig->fs, p); }
+  void SetRender(CApiRender* p) { MainFsTestAccess::SetRender(rig->fs, p); }
+  void SetMask(DWORD dwMask) { MainFsTestAccess::SetRasterMask(rig->fs, dwMask); }
+  void SetSave(bool b) { MainFsTestAccess::SetSaveBitmaps(rig->fs, b); }
+  void SetDrawn(bool b) { MainFsTestAccess::SetDrawn(rig->fs, b); }
+  bool Drawn() const { return rig->fs.IsPageDrawn(); }
+  LONG BandTop() const { return MainFsTestAccess::BandTop(rig->fs); }
+  void StartPreview() { MainFsTestAccess::SetPreview(rig->fs, new CPrintWindow()); }
   bool Pending() const { return (rig->job.state & CMainFeatureSet::kStateRasterPending) != 0; }
   INT FileNumber() const { return rig->fs.GetBitmapFileNumber(); }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,14 +20,21 @@
 #include "framework/pdl_module_api.h"
 #include "framework/render_records.h"
 #include "../../../framework/tests/quiet_security_pkg.h"
+#include "../../../framework/tests/tiling_poster.h"
 #include "placement_job.h"
 #include "uifeat/main_feature_set.h"
+#include "uifeat/print_window.h"
 
 namespace mfstest {
 
 // Every call in one log, in call order: "pdl.EmitStartPage(1,3)",
 // "render.RenderTextOut", "job.ReplayPageBuffer(0,300,0,0x1ff1)", ...
 using Log = std::vector<std::string>;
+
+inline std::string Str(const RECT& r) {
+  return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+         std::to_string(r.bottom) + ")";
+}
 
 inline std::string Hex(DWORD v) {
   char s[16];
@@ -324,4 +332,98 @@ inline bool PrepareJob(CMainFsJob& job) {
 
 using CQuietSecurity = CQuietSecurityPkg;
 
+// A poster tile whose crop outline the test sets.
+class CCropPoster : public CTilingPoster {
+ public:
+  RECT crop{500, 700, 2500, 3100};
+  bool GetCropOutline(RECT* p) override {
+    *p = crop;
+    return true;
+  }
+};
+
+// A security package that doubles the rectangles it scales.
+class CDoublingSecurity : public CQuietSecurity {
+ public:
+  int nScaleRect = 0;
+  bool ScaleRect(RECT* p) override {
+    ++nScaleRect;
+    *p = RECT{p->left * 2, p->top * 2, p->right * 2, p->bottom * 2};
+    return true;
+  }
+};
+
 }  // namespace mfstest
+
+// Reaches the feature set's state and helpers for the tests.
+class MainFsTestAccess {
+ public:
+  // The feature set on the job, with the job's modules, pdMain and DEVMODE.
+  static void Bind(CMainFeatureSet& fs, mfstest::CMainFsJob& job) {
+    fs.SetPrintJob(&job);
+    fs.m_pPdl = job.GetPdlObject();
+    fs.m_pRender = job.GetRenderObject();
+    fs.m_pdMain = job.Main();
+    fs.m_pDevMode = job.DevMode();
+  }
+  static void SetPdl(CMainFeatureSet& fs, CApiPDL* p) { fs.m_pPdl = p; }
+  static void SetRender(CMainFeatureSet& fs, CApiRender* p) { fs.m_pRender = p; }
+  static void SetRasterMask(CMainFeatureSet& fs, DWORD dwMask) { fs.m_dwRasterMask = dwMask; }
+  static void SetBandTop(CMainFeatureSet& fs, LONG lTop) { fs.m_lBandTop = lTop; }
+  static LONG BandTop(const CMainFeatureSet& fs) { return fs.m_lBandTop; }
+  static void SetPoster(CMainFeatureSet& fs, CApiPoster* p) { fs.m_pPoster = p; }
+  static void SetSecurity(CMainFeatureSet& fs, CApiSecurityPkg* p) { fs.m_pSecurityPkg = p; }
+  // The feature set deletes the window it holds.
+  static void SetPreview(CMainFeatureSet& fs, CPrintWindow* p) {
+    delete fs.m_pPreviewWindow;
+    fs.m_pPreviewWindow = p;
+  }
+  static void SetDrawn(CMainFeatureSet& fs, bool b) { fs.m_bPageDrawn = b; }
+
+  // Placement.
+  static void PlacePage(CMainFeatureSet& fs, ULONGLONG qw) { fs.m_Placement.PlacePage(qw, nullptr); }
+  static const RECT& PlacedPage(CMainFeatureSet& fs) { return fs.m_Placement.GetPlacedPage(); }
+
+  // Hooks.
+  static void PrepareStartDocHook(CMainFeatureSet& fs) { fs.PrepareStartDocHook(); }
+  static void SecurityStartPage(CMainFeatureSet& fs, ULONGLONG* p) { fs.SecurityStartPage(p); }
+  static void PosterStartPage(CMainFeatureSet& fs) { fs.PosterStartPage(); }
+  static void TabHook(CMainFeatureSet& fs, INT n, ULONGLONG* p) { fs.TabHook(n, p); }
+  static void StartTabPage(CMainFeatureSet& fs) {
+    ULONGLONG qw = (ULONGLONG{CMainFeatureSet::kDescriptorTabPage} << 32) | 1;
+    fs.TabHook(1, &qw);
+  }
+  static void EndTabPage(CMainFeatureSet& fs) { fs.TabHook(2, nullptr); }
+  static void WatermarkHook(CMainFeatureSet& fs, INT n, ULONGLONG* p) { fs.WatermarkHook(n, p); }
+  static void SecurityHook(CMainFeatureSet& fs, INT n, ULONGLONG* p) { fs.SecurityHook(n, p); }
+  static void PageMarks(CMainFeatureSet& fs, BYTE b) { fs.PageMarks(b); }
+  static void DrawPageMarks(CMainFeatureSet& fs, const RECT& rc, BYTE b) { fs.DrawPageMarks(rc, b); }
+  static void ResetTabProgress(CMainFeatureSet& fs) { fs.ResetTabProgress(); }
+  static bool TabClipRect(CMainFeatureSet& fs, RECT* p) { return fs.TabClipRect(p); }
+  static void ApplyRectangleRule(CMainFeatureSet& fs, RECT* pOut, const RECT& o, const RECT& c) {
+    fs.ApplyRectangleRule(pOut, o, c, false);
+  }
+
+  // Index-tab state.
+  static CTabPrint* TabPrint(CMainFeatureSet& fs) { return fs.m_pTabPrint; }
+  static INT TabPageNo(CMainFeatureSet& fs) { return fs.m_nTabPageNo; }
+  static INT* TabProgress(CMainFeatureSet& fs) { return fs.m_TabProgress; }
+  static INT* TabProgress2(CMainFeatureSet& fs) { return fs.m_TabProgress2; }
+  static INT* TabProgressCount(CMainFeatureSet& fs) { return &fs.m_nTabProgress; }
+  static INT* TabProgressCount2(CMainFeatureSet& fs) { return &fs.m_nTabProgress2; }
+
+  // Raster output.
+  static void SetPageBitmap(CMainFeatureSet& fs, CApiObjBitmap* p) { fs.m_pPageBitmap = p; }
+  static void SetBandHeight(CMainFeatureSet& fs, LONG lBand) { fs.m_nBandHeight = lBand; }
+  static void SetSaveBitmaps(CMainFeatureSet& fs, bool b) { fs.m_bSaveBitmaps = b; }
+  static void SetBitmapFolder(CMainFeatureSet& fs, const char* pszFolder) {
+    std::snprintf(fs.m_szBitmapFolder, sizeof fs.m_szBitmapFolder, "%s", pszFolder);
+  }
+  static void PrintPage(CMainFeatureSet& fs) { fs.PrintPage(); }
+  static void ErasePageBitmap(CMainFeatureSet& fs) { fs.ErasePageBitmap(); }
+  static void DeletePageBitmapFiles(CMainFeatureSet& fs) { fs.DeletePageBitmapFiles(); }
+  static void SavePageBitmap(CMainFeatureSet& fs, const char* pszName) { fs.SavePageBitmap(pszName); }
+  static bool FormatBitmapFileName(CMainFeatureSet& fs, INT n, char* psz, size_t cch) {
+    return fs.FormatBitmapFileName(n, psz, cch);
+  }
+};

@@ -283,12 +283,7 @@ TEST_F(ModuleEntryTest, CommandResultsOnTheirOwn) {
 TEST(ModuleEntryLifetime, AttachAndDetachInAChildProcess) {
   if (std::getenv(kModeEnv)) GTEST_SKIP() << "parent process only";
   ASSERT_TRUE(zvtest::CopyBuiltModule(ZV_MODULE_DIR, kModule));
-  zvtest::SetDebugSwitch(true);
-  setenv(kModeEnv, "1", 1);
-  const int status = zvtest::RunSelfInChild("ModuleEntryLifetimeChild.*");
-  unsetenv(kModeEnv);
-  zvtest::SetDebugSwitch(false);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(zvtest::RunDebugChild(kModeEnv, "ModuleEntryLifetimeChild.*"), 0);
 }
 
 TEST(ModuleEntryLifetimeChild, Lines) {

@@ -680,6 +680,7 @@ ZV_PDMAIN_AT(bViewerDuplexRow, 4654);
 
 // dwFlags bits.
 inline constexpr DWORD kPdMainFlagCollate = 1u << 7;
+inline constexpr DWORD kPdMainFlagPoster = 1u << 28;
 inline constexpr DWORD kPdMainFlagDeviceFontsOff = 1u << 18;    // TrueType-option rule
 inline constexpr DWORD kPdMainFlagTrueTypeRuleDone = 1u << 31;  // the rule was applied
 inline constexpr DWORD kPdMainLeanPrintShift = 20;
@@ -698,6 +699,11 @@ inline WORD GetColorMode(const PDMAIN& pd) { return pd.Color.wColorMode & 0x7u; 
 inline void SetColorMode(PDMAIN& pd, WORD mode) {
   pd.Color.wColorMode = static_cast<WORD>((pd.Color.wColorMode & ~0x7u) | (mode & 0x7u));
 }
+
+// Pages per sheet in Nup.wPagesPerSheet; 0 (a DEVMODE from outside) counts
+// as 1.
+inline WORD PagesPerSheetCount(WORD wStored) { return wStored ? wStored : WORD{1}; }
+inline WORD PagesPerSheet(const PDMAIN& pd) { return PagesPerSheetCount(pd.Nup.wPagesPerSheet); }
 
 // Duplex mode in Duplex.wDuplex bits 0-13; bits 14-15 are kept.
 inline constexpr WORD kPdMainDuplexModeMask = 0x3FFF;

@@ -74,25 +74,27 @@ CObjBitmap* CJobDrawingObjects::FindBitmapObject(LONG lId) {
   return nullptr;
 }
 
-bool CJobDrawingObjects::RemoveDrawObject(CObjBitmap* pBitmap) {
+std::unique_ptr<CObjBitmap> CJobDrawingObjects::TakeBitmap(CObjBitmap* pBitmap) {
   auto it = std::find_if(m_bitmaps.begin(), m_bitmaps.end(), [pBitmap](const auto& b) { return b.get() == pBitmap; });
-  if (it == m_bitmaps.end()) return false;
+  if (it == m_bitmaps.end()) return nullptr;
   if (m_receive.pBitmap == pBitmap) m_receive = BitsReceiveState{};
+  std::unique_ptr<CObjBitmap> taken = std::move(*it);
   m_bitmaps.erase(it);
-  return true;
+  return taken;
 }
 
+bool CJobDrawingObjects::RemoveDrawObject(CObjBitmap* pBitmap) { return TakeBitmap(pBitmap) != nullptr; }
+
 bool CJobDrawingObjects::KeepBitmapForPage(CObjBitmap* pBitmap) {
-  auto it = std::find_if(m_bitmaps.begin(), m_bitmaps.end(), [pBitmap](const auto& b) { return b.get() == pBitmap; });
-  if (it == m_bitmaps.end()) return false;
+  // Room in the pool first: a bitmap that cannot be kept stays where it is.
   try {
     m_poolBitmaps.reserve(m_poolBitmaps.size() + 1);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  if (m_receive.pBitmap == pBitmap) m_receive = BitsReceiveState{};
-  m_poolBitmaps.push_back(std::move(*it));
-  m_bitmaps.erase(it);
+  std::unique_ptr<CObjBitmap> taken = TakeBitmap(pBitmap);
+  if (!taken) return false;
+  m_poolBitmaps.push_back(std::move(taken));
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include <cstddef>
 
 #include "framework/feature_set_api.h"
+#include "framework/modeldata/record.h"
 #include "framework/pdmain.h"
 #include "platform/devmode.h"
 #include "platform/types.h"
@@ -49,20 +50,23 @@ class CMainFeatureSet final : public CApiMainFeatureSet {
   static constexpr DWORD kRasterScanLines = 0x1000;
   static constexpr DWORD kRasterAll = 0x1FF1;
   // Bits of the job's page-state word.
-  static constexpr DWORD kStateSheetEnds = 0x1;
-  static constexpr DWORD kStateSheetStarts = 0x2;
-  static constexpr DWORD kStateRasterPending = 0x4;
-  static constexpr DWORD kStateBreakPending = 0x8;
-  static constexpr DWORD kStateOrientationMask = 0xF0;
+  static constexpr DWORD kStateSheetEnds = CSheetPlacement::kStateSheetEnds;
+  static constexpr DWORD kStateSheetStarts = CSheetPlacement::kStateSheetStarts;
+  static constexpr DWORD kStateRasterPending = CSheetPlacement::kStateRasterPending;
+  static constexpr DWORD kStateBreakPending = CSheetPlacement::kStateBreakPending;
+  static constexpr DWORD kStateOrientationMask = CSheetPlacement::kStateOrientationMask;
   static constexpr DWORD kStateOddDuplexCount = 0x400;
   // Page descriptor flags (high 32 bits of the StartPage argument).
   static constexpr DWORD kDescriptorPlanned = 0x40;
   static constexpr DWORD kDescriptorBackSide = 0x100;
   static constexpr DWORD kDescriptorEmptyNoEject = 0x200;
-  static constexpr DWORD kDescriptorTabPage = 0x2000;
+  static constexpr DWORD kDescriptorTabPage = CSheetPlacement::kDescriptorTabPage;
   // Size of the saved paper-size record of an index-tab page.
-  static constexpr size_t kTabPaperSaveSize = 58;
+  static constexpr size_t kTabPaperSaveSize = MD_MEDIA_SIZE_SIZE;
   static constexpr int kTabProgressSlots = 50;
+  // The machine key of the driver's shared files (install path, preview
+  // switch).
+  static constexpr char16_t kSharedFilesKey[] = u"SOFTWARE\\Morvade Quel\\Shared Files";
 
   CMainFeatureSet();
   ~CMainFeatureSet() override;
@@ -171,7 +175,6 @@ class CMainFeatureSet final : public CApiMainFeatureSet {
   // clipped rectangles. False when the region stays as it is.
   bool ComputeRegionClip(CApiObjRegion* pRegion, const RECT& rcClip, bool bPosterRule, RECT* pBounds,
                          RECT** ppRects, DWORD* pdwCount);
-  friend class MainFsDrawAccess;  // tests
 
   // --- main_feature_set_hooks.cpp ---
   void PrepareStartDocHook();  // CApiPDL::PrepareStartDoc unless planning
@@ -189,7 +192,6 @@ class CMainFeatureSet final : public CApiMainFeatureSet {
   // place at the start of a page.
   RECT* PlacedPageForUpdate();
   void RestoreTabPaperRecord();
-  friend class MainFsHooksAccess;  // tests
 
   // --- main_feature_set_raster.cpp ---
   void PrintPage();
@@ -200,7 +202,7 @@ class CMainFeatureSet final : public CApiMainFeatureSet {
   // One strip of an 8-bit page halftoned into a 1-bit bitmap and sent.
   void SendHalftonedStrip(const BITMAPINFOHEADER& page, const BYTE* pPageBits, CApiObjBitmap* pTarget, LONGLONG llTop,
                           LONGLONG llRows);
-  friend class MainFeatureSetRasterTest;
+  friend class MainFsTestAccess;  // tests
 
   // Job and modules.
   CApiPrintJob* m_pPrintJob = nullptr;

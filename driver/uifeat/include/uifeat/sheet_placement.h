@@ -57,8 +57,41 @@ class CSheetPlacement {
   static constexpr DWORD kDescriptorSkipCancel = 1u << 3;
   static constexpr DWORD kDescriptorBreakKind = 1u << 11;
   static constexpr DWORD kDescriptorTabPage = 1u << 13;
+  // Bits of the job's page-state word.
+  static constexpr DWORD kStateSheetEnds = 1u << 0;
+  static constexpr DWORD kStateSheetStarts = 1u << 1;
+  static constexpr DWORD kStateRasterPending = 1u << 2;
+  static constexpr DWORD kStateBreakPending = 1u << 3;
+  static constexpr int kStateOrientationShift = 4;
+  static constexpr DWORD kStateOrientationMask = 0xFu << kStateOrientationShift;
   // The portrait-only sizing scale that stands for exactly 1.0.
   static constexpr DWORD kAlmostOneBits = 0x3F7FFFDE;
+
+  // A booklet of layout 1 (booklet on, pdMain +68 bits 14-15 equal to 1).
+  static bool IsBookletModeOne(const PDMAIN& main);
+  // Pages per sheet: 1 for a mode-1 booklet, 0 counts as 1.
+  static INT PagesPerSheet(const PDMAIN& main);
+
+  // Index-tab paper (pdMain tab kind 1 to 11 and base). A Letter-based tab
+  // sheet: kind 1 with base 1, kinds 2 and 3.
+  static bool IsLetterBaseTab(LONG nPaperKind, SHORT sBase) {
+    return (nPaperKind == 1 && sBase == 1) || nPaperKind == 2 || nPaperKind == 3;
+  }
+  // The tab width of a fixed kind in tenths of a millimetre; 0 for kind 1
+  // (whose width is the settings' extension) and for unknown kinds.
+  static LONG TabWidthOfKind(LONG nPaperKind) {
+    switch (nPaperKind) {
+      case 2:
+      case 3: return 127;
+      case 6: return 140;
+      case 7:
+      case 8:
+      case 9:
+      case 10: return 300;
+      case 11: return 150;
+      default: return 0;
+    }
+  }
 
   void SetPrintJob(CApiPrintJob* pJob) { m_pJob = pJob; }
 
@@ -108,6 +141,9 @@ class CSheetPlacement {
 
   // Results and state.
   const RECT& GetPlacedPage() const { return m_rcPlacedPage; }
+  // The placed page, which the security package and the poster adjust in
+  // place at the start of a page.
+  RECT* GetPlacedPageForUpdate() { return &m_rcPlacedPage; }
   RECT* GetPagePlacement() { return &m_PagePlacement.rc; }
   FLOAT GetPageScale() const { return m_PagePlacement.fScale; }
   INT GetPageNumber() const { return m_nPageNumber; }
@@ -120,8 +156,6 @@ class CSheetPlacement {
  private:
   PDMAIN* Main();
   DEVMODEW* DevMode();
-  bool IsBookletModeOne(const PDMAIN& main) const;
-  INT PagesPerSheet(const PDMAIN& main) const;  // n: 1 for a mode-1 booklet, 0 counts as 1
   DWORD ModelCaps210();
   bool IsUpright(const PageTransform* pTransform);
   bool IsPosterOfUnequalTiles();

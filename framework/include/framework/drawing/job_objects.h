@@ -115,6 +115,9 @@ class CJobDrawingObjects {
   CObjRegion* AddClipRegion(const RECT* pRect);
   CObjRegion* LookupClipRegion(const RECT& r);
   void EmptyBitmaps();
+  // A bitmap of the job's list taken out of it, its receive state dropped;
+  // null when the list does not hold it.
+  std::unique_ptr<CObjBitmap> TakeBitmap(CObjBitmap* pBitmap);
   // The index slot of a glyph; null for codes above 16 bits, or when the
   // slot does not exist and bMake is false (or memory runs out).
   CObjGlyph** GlyphIndexSlot(DWORD dwFontId, DWORD hGlyph, bool bMake);
