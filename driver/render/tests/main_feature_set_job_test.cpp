@@ -78,6 +78,16 @@ class MainFeatureSetJobTest : public jobtest::JobModuleTest {
     return job;
   }
 
+  // A one-page document after the settings change, the log emptied first.
+  void PrintOnePage(CPrintJob& job) {
+    log.clear();
+    job.DevModeChanged();
+    job.JobStartDoc(0);
+    job.JobStartPage(1);
+    job.JobEndPage(0);
+    job.JobEndDoc();
+  }
+
   // The PDL calls of the document after the job's modules are bound, without
   // the object's own life-cycle lines.
   Lines PdlCalls() const {
@@ -268,12 +278,7 @@ TEST_F(MainFeatureSetJobTest, TheLibrarysMainFeatureSetIsTheJobsMainFeatureSet) 
   EXPECT_TRUE(pMain->IsKind(kFeatureSetKindMain));
   EXPECT_EQ(pMain->GetIndex(), 1);
   EXPECT_NE(dynamic_cast<CApiMainFeatureSet*>(pMain), nullptr);
-  log.clear();
-  job->DevModeChanged();
-  job->JobStartDoc(0);
-  job->JobStartPage(1);
-  job->JobEndPage(0);
-  job->JobEndDoc();
+  PrintOnePage(*job);
   EXPECT_EQ(PdlCalls(), Join({{"Pdl.PrepareStartDoc()", "Pdl.EmitStartDoc(1)"},
                               PageStart(1, 1),
                               PageEnd(1),
@@ -295,12 +300,7 @@ TEST_F(MainFeatureSetJobTest, WithoutTheLibrarysMainFeatureSetTheJobHasNone) {
     Put("FeatureSet1", rec);
     auto job = MakeJob();
     EXPECT_EQ(job->GetFeatureSets()->GetCount(), 0);
-    log.clear();
-    job->DevModeChanged();
-    job->JobStartDoc(0);
-    job->JobStartPage(1);
-    job->JobEndPage(0);
-    job->JobEndDoc();
+    PrintOnePage(*job);
     EXPECT_EQ(PdlCalls(), Lines{});
   }
 }
