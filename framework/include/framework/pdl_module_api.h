@@ -207,7 +207,12 @@ class CApiRender {
                                        const BYTE* /*pHSampling*/, const BYTE* /*pVSampling*/,
                                        const BYTE* const* /*ppQuant*/, FLOAT /*fScale*/, void* /*pIgnored1*/,
                                        void* /*pIgnored2*/, BYTE /*bColorTransform*/) {}
-  /* 50 */ virtual INT DctEncode(const BYTE* /*pIn*/, INT /*nLength*/, BYTE* /*pOut*/) { return 0; }
+  // Writes the prepared image's JPEG stream into at most nCapacity bytes of
+  // the output: its length, or 0 when no complete stream was made (it did
+  // not fit, the input was short, the encoder failed or was not prepared).
+  /* 50 */ virtual INT DctEncode(const BYTE* /*pIn*/, INT /*nLength*/, BYTE* /*pOut*/, INT /*nCapacity*/) {
+    return 0;
+  }
 
   // The one-shot request that the next bitmap becomes a DIB section.
   /* 51 */ virtual CApiRender* SetDirty() { return this; }

@@ -108,9 +108,10 @@ void CRndrCommon::InitDctEncoder(INT nWidth, INT nHeight, INT nComponents, const
   m_dct.InitDctEncoder(nWidth, nHeight, nComponents, pHSampling, pVSampling, ppQuant, fScale, bColorTransform);
 }
 
-INT CRndrCommon::DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut) {
-  const size_t capacity = 2 * static_cast<size_t>(nLength < 0 ? 0 : nLength) + 1280;
-  return m_dct.DctEncode(pIn, nLength, pOut, capacity);
+INT CRndrCommon::DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, INT nCapacity) {
+  if (!pOut || nCapacity <= 0) return 0;
+  const INT n = m_dct.DctEncode(pIn, nLength, pOut, static_cast<size_t>(nCapacity));
+  return m_dct.Status() == rndr::kDctFinished ? n : 0;
 }
 
 bool CRndrCommon::HalftoneImage(const HalftoneRequest* pRequest) {

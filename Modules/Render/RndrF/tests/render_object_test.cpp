@@ -1,6 +1,12 @@
 // The render object's own state: clip-rectangle list, work bitmap, pattern
-// scale from the settings and the dirty flag.
+// scale from the settings and the dirty flag; the services that take the
+// caller's buffer sizes.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <vector>
 
 #include "framework/pdmain.h"
 #include "framework/printer_data.h"
@@ -148,6 +154,46 @@ TEST(RenderObject, WorkBitmap) {
   CRndrF lone;
   EXPECT_EQ(lone.GetRenderBitmap(page.get(), 10, 10), nullptr);
   EXPECT_EQ(lone.ReleaseRenderBitmap(nullptr), nullptr);
+}
+
+// The JPEG encoder writes into the caller's capacity, and only a complete
+// stream, start to end-of-image marker, counts.
+TEST(RenderObject, DctEncodeCountsOnlyACompleteStream) {
+  CRndrF renderer;
+  CApiRender* r = &renderer;
+  std::mt19937 rng(5);
+  std::vector<BYTE> image(24 * 16 * 3);
+  for (BYTE& b : image) b = static_cast<BYTE>(rng());
+  const INT cb = static_cast<INT>(image.size());
+  auto encode = [&](INT nLength, std::vector<BYTE>* pOut, INT nCapacity) {
+    r->InitDctEncoder(24, 16, 3, nullptr, nullptr, nullptr, 0.2f, nullptr, nullptr, 1);
+    return r->DctEncode(image.data(), nLength, pOut->data(), nCapacity);
+  };
+  std::vector<BYTE> whole(2 * image.size() + 1280);
+  const INT n = encode(cb, &whole, static_cast<INT>(whole.size()));
+  ASSERT_GT(n, 4);
+  EXPECT_EQ(whole[0], 0xFF);
+  EXPECT_EQ(whole[1], 0xD8);
+  EXPECT_EQ(whole[n - 2], 0xFF);
+  EXPECT_EQ(whole[n - 1], 0xD9);
+
+  // Exactly the stream's size is enough.
+  std::vector<BYTE> out(static_cast<size_t>(n) + 16, 0xEE);
+  EXPECT_EQ(encode(cb, &out, n), n);
+  EXPECT_TRUE(std::equal(out.begin(), out.begin() + n, whole.begin()));
+  // One byte less cuts the stream: a failure, and nothing past the capacity.
+  std::fill(out.begin(), out.end(), 0xEE);
+  EXPECT_EQ(encode(cb, &out, n - 1), 0);
+  for (size_t i = static_cast<size_t>(n) - 1; i < out.size(); ++i) ASSERT_EQ(out[i], 0xEE) << i;
+  // An input of half the lines leaves the second row of blocks unstarted
+  // and the stream without its end: a failure.
+  EXPECT_EQ(encode(cb / 2, &out, static_cast<INT>(out.size())), 0);
+  // No room at all.
+  EXPECT_EQ(encode(cb, &out, 0), 0);
+  EXPECT_EQ(encode(cb, &out, -1), 0);
+  // A shape the encoder refuses.
+  r->InitDctEncoder(0, 16, 3, nullptr, nullptr, nullptr, 0.2f, nullptr, nullptr, 1);
+  EXPECT_EQ(r->DctEncode(image.data(), cb, out.data(), static_cast<INT>(out.size())), 0);
 }
 
 }  // namespace

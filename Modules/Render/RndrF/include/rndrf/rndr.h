@@ -84,10 +84,9 @@ class CRndrCommon : public CApiRender {
   void InitDctEncoder(INT nWidth, INT nHeight, INT nComponents, const BYTE* pHSampling, const BYTE* pVSampling,
                       const BYTE* const* ppQuant, FLOAT fScale, void* pIgnored1, void* pIgnored2,
                       BYTE bColorTransform) override;
-  // The output holds twice the input and 1280 bytes, as its callers size it;
-  // an encode that would write more stops there (the encoder's status says
-  // "output full").
-  INT DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut) override;
+  // A stream cut short (the output full, a short input, no memory) is a
+  // failure: 0, whatever was written; the encoder's status says why.
+  INT DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, INT nCapacity) override;
   bool HalftoneImage(const HalftoneRequest* pRequest) override;
   DWORD JpegEncodeRgb(INT nWidth, INT nHeight, const BYTE* pPixels, BYTE** ppOut) override;
 
