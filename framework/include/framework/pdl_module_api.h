@@ -150,13 +150,13 @@ class CApiRender {
                                     DWORD /*dwToneCurve*/, INT /*nBrightness*/, INT /*nContrast*/) {
     return 0;
   }
-  // As ConvertImage, with the tone values of the job's settings.
+  // As ConvertImage, with the brightness and contrast of the job's settings.
   /* 36 */ virtual INT ConvertImageJobTone(const BYTE* /*pSrc*/, BYTE* /*pDst*/, INT /*nSrcX*/, INT /*nSrcY*/,
                                            INT /*nDstX*/, INT /*nDstY*/, INT /*nSrcWidth*/, INT /*nSrcHeight*/,
                                            INT /*nDstWidth*/, INT /*nDstHeight*/, INT /*nSrcStride*/,
                                            INT /*nDstStride*/, const DWORD* /*pColors*/, INT /*nSrcBitCount*/,
                                            INT /*nDitherX*/, INT /*nDitherY*/, INT /*nSrcRows*/, INT /*nDstRows*/,
-                                           DWORD /*dwCompression*/) {
+                                           DWORD /*dwCompression*/, DWORD /*dwToneCurve*/) {
     return 0;
   }
   // To 1-bit lines; the part rectangle (right and bottom exclusive) is the
@@ -167,10 +167,11 @@ class CApiRender {
                                      DWORD /*dwToneCurve*/, INT /*nBrightness*/, INT /*nContrast*/) {
     return 0;
   }
+  // As ConvertBitmap, with the brightness and contrast of the job's settings.
   /* 38 */ virtual INT ConvertBitmapJobTone(CApiObjBitmap* /*pBitmap*/, INT /*nSrcX*/, INT /*nSrcY*/,
                                             INT /*nSrcWidth*/, INT /*nSrcHeight*/, INT /*nDstX*/, INT /*nDstY*/,
                                             INT /*nDstWidth*/, INT /*nDstHeight*/, const RECT* /*pPart*/,
-                                            BYTE* /*pLines*/, INT /*nLineStep*/) {
+                                            BYTE* /*pLines*/, INT /*nLineStep*/, DWORD /*dwToneCurve*/) {
     return 0;
   }
   /* 39 */ virtual INT CompressRunLength(const BYTE* /*pIn*/, INT /*nLength*/, BYTE* /*pOut*/) { return 0; }

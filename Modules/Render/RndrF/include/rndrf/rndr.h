@@ -68,13 +68,13 @@ class CRndrCommon : public CApiRender {
   INT ConvertImageJobTone(const BYTE* pSrc, BYTE* pDst, INT nSrcX, INT nSrcY, INT nDstX, INT nDstY, INT nSrcWidth,
                           INT nSrcHeight, INT nDstWidth, INT nDstHeight, INT nSrcStride, INT nDstStride,
                           const DWORD* pColors, INT nSrcBitCount, INT nDitherX, INT nDitherY, INT nSrcRows,
-                          INT nDstRows, DWORD dwCompression) override;
+                          INT nDstRows, DWORD dwCompression, DWORD dwToneCurve) override;
   INT ConvertBitmap(CApiObjBitmap* pBitmap, INT nSrcX, INT nSrcY, INT nSrcWidth, INT nSrcHeight, INT nDstX, INT nDstY,
                     INT nDstWidth, INT nDstHeight, const RECT* pPart, BYTE* pLines, INT nLineStep, DWORD dwToneCurve,
                     INT nBrightness, INT nContrast) override;
   INT ConvertBitmapJobTone(CApiObjBitmap* pBitmap, INT nSrcX, INT nSrcY, INT nSrcWidth, INT nSrcHeight, INT nDstX,
                            INT nDstY, INT nDstWidth, INT nDstHeight, const RECT* pPart, BYTE* pLines,
-                           INT nLineStep) override;
+                           INT nLineStep, DWORD dwToneCurve) override;
   INT CompressRunLength(const BYTE* pIn, INT nLength, BYTE* pOut) override;
   INT CompressPackBits(const BYTE* pIn, INT nLength, BYTE* pOut) override;
   INT CompressDeltaRow(const BYTE* pRow, const BYTE* pSeed, INT nLength, BYTE* pOut) override;
