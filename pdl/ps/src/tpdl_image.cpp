@@ -762,7 +762,9 @@ INT CPdlTpdl::EmitStretchBlt(INT nPhase, StretchBltEvent* p, INT nFlag) {
         if (((IsEnlarging(*p) && IsUsableClipRect(p->pClip)) || bExclusive) && p->pSource &&
             p->dwForeRop == SRCCOPY_ && hw->biCompression == 0 && hw->biBitCount == 24)
           bWindow = CutToClip(&d, p->pClip, bExclusive);
-        if (nFlag && p->pTarget) {
+        // Depths of 8 bits and less send the whole bitmap: their images keep
+        // the whole destination, and the page's clip cuts them.
+        if (nFlag && p->pTarget && d.bitCount > 8) {
           const BITMAPINFOHEADER* ht = p->pTarget->GetBitmapInfo();
           if (ht && static_cast<long long>(ht->biWidth) * std::abs(ht->biHeight) <
                         static_cast<long long>(p->lDstWidth) * p->lDstHeight)
