@@ -289,10 +289,7 @@ bool CPrinter::UseDeviceFonts() {
 
 bool CPrinter::UseFirstFontFile() {
   m_pModelHeader = FindModelRecord(1, 0);
-  if (!m_pModelHeader) return false;
-  const DWORD dw194 = render_detail::BlockValue<DWORD>(m_pModelHeader, m_pModelHeader->dwLength, 194);
-  if ((dw194 & kModelHeaderTwoFontFiles) && LOBYTE(GetDefaultLanguageId()) != 0x11) return false;
-  return true;
+  return ::UseFirstFontFile(m_pModelHeader, GetDefaultLanguageId());
 }
 
 bool CPrinter::IsNonJapaneseFontSet() {

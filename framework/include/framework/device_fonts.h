@@ -121,6 +121,11 @@ class CDeviceFonts final : public CApiDeviceFonts {
 std::u16string ChooseDeviceFontFile(const ModelDataRecord* pFonts, bool bTwoFiles, bool bUseFirst, BYTE bPdlClass,
                                     bool bPre2);
 
+// Whether the first of the model's device-font files serves a user
+// interface of the language given: false without a model header; a model
+// with two files uses the first only under a Japanese user interface.
+bool UseFirstFontFile(const ModelDataRecord* pModelHeader, LANGID wLanguage);
+
 // The flag of the model header (+194) that says the model names two
 // device-font files, and the pdMain flag (+16) that keeps device fonts to
 // the PCL5 classes.

@@ -150,13 +150,13 @@ class CApiRender {
                                     DWORD /*dwToneCurve*/, INT /*nBrightness*/, INT /*nContrast*/) {
     return 0;
   }
-  // As ConvertImage, with the tone values of the job's settings.
+  // As ConvertImage, with the brightness and contrast of the job's settings.
   /* 36 */ virtual INT ConvertImageJobTone(const BYTE* /*pSrc*/, BYTE* /*pDst*/, INT /*nSrcX*/, INT /*nSrcY*/,
                                            INT /*nDstX*/, INT /*nDstY*/, INT /*nSrcWidth*/, INT /*nSrcHeight*/,
                                            INT /*nDstWidth*/, INT /*nDstHeight*/, INT /*nSrcStride*/,
                                            INT /*nDstStride*/, const DWORD* /*pColors*/, INT /*nSrcBitCount*/,
                                            INT /*nDitherX*/, INT /*nDitherY*/, INT /*nSrcRows*/, INT /*nDstRows*/,
-                                           DWORD /*dwCompression*/) {
+                                           DWORD /*dwCompression*/, DWORD /*dwToneCurve*/) {
     return 0;
   }
   // To 1-bit lines; the part rectangle (right and bottom exclusive) is the
@@ -167,10 +167,11 @@ class CApiRender {
                                      DWORD /*dwToneCurve*/, INT /*nBrightness*/, INT /*nContrast*/) {
     return 0;
   }
+  // As ConvertBitmap, with the brightness and contrast of the job's settings.
   /* 38 */ virtual INT ConvertBitmapJobTone(CApiObjBitmap* /*pBitmap*/, INT /*nSrcX*/, INT /*nSrcY*/,
                                             INT /*nSrcWidth*/, INT /*nSrcHeight*/, INT /*nDstX*/, INT /*nDstY*/,
                                             INT /*nDstWidth*/, INT /*nDstHeight*/, const RECT* /*pPart*/,
-                                            BYTE* /*pLines*/, INT /*nLineStep*/) {
+                                            BYTE* /*pLines*/, INT /*nLineStep*/, DWORD /*dwToneCurve*/) {
     return 0;
   }
   /* 39 */ virtual INT CompressRunLength(const BYTE* /*pIn*/, INT /*nLength*/, BYTE* /*pOut*/) { return 0; }
@@ -207,7 +208,12 @@ class CApiRender {
                                        const BYTE* /*pHSampling*/, const BYTE* /*pVSampling*/,
                                        const BYTE* const* /*ppQuant*/, FLOAT /*fScale*/, void* /*pIgnored1*/,
                                        void* /*pIgnored2*/, BYTE /*bColorTransform*/) {}
-  /* 50 */ virtual INT DctEncode(const BYTE* /*pIn*/, INT /*nLength*/, BYTE* /*pOut*/) { return 0; }
+  // Writes the prepared image's JPEG stream into at most nCapacity bytes of
+  // the output: its length, or 0 when no complete stream was made (it did
+  // not fit, the input was short, the encoder failed or was not prepared).
+  /* 50 */ virtual INT DctEncode(const BYTE* /*pIn*/, INT /*nLength*/, BYTE* /*pOut*/, INT /*nCapacity*/) {
+    return 0;
+  }
 
   // The one-shot request that the next bitmap becomes a DIB section.
   /* 51 */ virtual CApiRender* SetDirty() { return this; }

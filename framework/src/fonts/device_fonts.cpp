@@ -66,18 +66,12 @@ DWORD HeaderFlags194(const ModelDataRecord* pHeader) {
   return pHeader && pHeader->dwLength >= kModelHeaderFlags194 + 4 ? ReadAt<DWORD>(pHeader, kModelHeaderFlags194) : 0;
 }
 
-// Whether the first of the model's device-font files serves: no model
-// header gives false; a model with two files uses the first only under a
-// Japanese user interface.
-bool UseFirstFontFile(CApiPrinterData* pPrinterData) {
-  const ModelDataRecord* pHeader = pPrinterData->GetModelHeader();
-  if (!pHeader) return false;
-  if ((HeaderFlags194(pHeader) & kModelHeaderTwoDevFontFiles) && LOBYTE(pPrinterData->GetLanguageId()) != kJapaneseLanguage)
-    return false;
-  return true;
-}
-
 }  // namespace
+
+bool UseFirstFontFile(const ModelDataRecord* pModelHeader, LANGID wLanguage) {
+  if (!pModelHeader) return false;
+  return !(HeaderFlags194(pModelHeader) & kModelHeaderTwoDevFontFiles) || LOBYTE(wLanguage) == kJapaneseLanguage;
+}
 
 std::u16string ChooseDeviceFontFile(const ModelDataRecord* pFonts, bool bTwoFiles, bool bUseFirst, BYTE bPdlClass,
                                     bool bPre2) {
@@ -103,8 +97,9 @@ CDeviceFonts::CDeviceFonts(CApiPrinterData* pPrinterData) : m_pPrinterData(pPrin
   std::u16string path(m_pPrinterData->GetDriverDirectory() ? m_pPrinterData->GetDriverDirectory() : u"");
   if (const ModelDataRecord* pFonts = m_pPrinterData->GetMDRecord(MD_SECTION_DRIVER_FONT, 0)) {
     const bool bTwoFiles = (HeaderFlags194(m_pPrinterData->GetModelHeader()) & kModelHeaderTwoDevFontFiles) != 0;
-    path += ChooseDeviceFontFile(pFonts, bTwoFiles, UseFirstFontFile(m_pPrinterData), PdlClassOf(m_pPrinterData),
-                                 Pcl5OnlyFlag(m_pPrinterData));
+    path += ChooseDeviceFontFile(pFonts, bTwoFiles,
+                                 UseFirstFontFile(m_pPrinterData->GetModelHeader(), m_pPrinterData->GetLanguageId()),
+                                 PdlClassOf(m_pPrinterData), Pcl5OnlyFlag(m_pPrinterData));
   }
   // The path in the printer's code page; a path that does not fit is not
   // opened.

@@ -157,8 +157,9 @@ INT CPdlPclXL::SendImageClip(CApiObjBitmap* pBitmap, const ImageRect& srcIn, con
     src.y = 0;
   }
   const RECT part{pClip->left, pClip->top, pClip->right, pClip->bottom};
-  if (!m_pRender->ConvertBitmap(pConverted, src.x, src.y, src.cx, src.cy, dst.x, dst.y, dst.cx, dst.cy, &part,
-                                lines.get(), static_cast<INT>(R), 1, m_nGrayBrightness, m_nGrayContrast))
+  // The job's grey brightness and contrast, and the tone curve.
+  if (!m_pRender->ConvertBitmapJobTone(pConverted, src.x, src.y, src.cx, src.cy, dst.x, dst.y, dst.cx, dst.cy,
+                                       &part, lines.get(), static_cast<INT>(R), 1))
     return 1;
   // Bit 1 is white.
   const RGBQUAD table[2] = {{0, 0, 0, 0}, {0xFF, 0xFF, 0xFF, 0}};

@@ -121,6 +121,33 @@ TEST(PclXlImageClip, GreyReducedIsAHalftoneOfTheClip) {
   }
 }
 
+// The halftone of a clipped grey image takes the job's grey brightness and
+// contrast and the tone curve. A mid grey (128) under a 16 x 16 clip at the
+// origin meets every threshold of the matrix once, and the matrix holds
+// each of 0 to 253 once: the white bits count the printed level. Brightness
+// 20 adds 20 x 0.005 x 255 = 25.5 (truncated: 153); the curve makes 128
+// 176 and 153 201.
+TEST(PclXlImageClip, GreyHalftoneTakesTheJobsToneAndTheCurve) {
+  for (const auto& [brightness, level] : {std::pair<SHORT, int>{0, 176}, {20, 201}}) {
+    SCOPED_TRACE(brightness);
+    ImageRig rig(true, 1);
+    rig.Main<SHORT>(486, brightness);  // grey brightness
+    rig.Main<SHORT>(488, 0);           // grey contrast
+    CMemBitmap bm(64, 64, 24);
+    for (BYTE& b : bm.data) b = 128;
+    StretchBltEvent e = Stretch(&bm, 0, 0, 64, 64, 0, 0, 32, 32);
+    EXPECT_EQ(rig.pdl.StretchBltClip(&e, RECTL{0, 0, 16, 16}), 0);
+    const Sent s = Finish(rig);
+    ASSERT_EQ(s.images.size(), 1u);
+    const XlImage& img = s.images[0];
+    ASSERT_TRUE(img.decoded);
+    ASSERT_EQ(img.rows.size(), 16u);
+    int white = 0;
+    for (const std::vector<uint8_t>& row : img.rows) white += __builtin_popcount(row.at(0) << 8 | row.at(1));
+    EXPECT_EQ(white, level);
+  }
+}
+
 TEST(PclXlImageClip, ColourPartsUnderTheClip) {
   {
     // Enlarged: the right half of the source, at the clip's size.

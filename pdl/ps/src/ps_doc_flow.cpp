@@ -21,18 +21,6 @@ namespace {
 constexpr DWORD kPageListNoDuplexEnd = 0x10;
 constexpr DWORD kPageListSecondPass = 0x20;
 
-// Pattern scale from pdMain +648 bits 11-13.
-FLOAT PatternScaleOf(const PsSettings& s) {
-  switch ((s.Main<WORD>(648) >> 11) & 7u) {
-    case 1:
-      return 4.0f;
-    case 3:
-      return 1.0f;
-    default:
-      return 2.0f;
-  }
-}
-
 }  // namespace
 
 // ---- Output ----
@@ -120,7 +108,8 @@ void CPdlTpdl::DevModeChanged() {
   m_nResX = nResX;
   m_nResY = nResY;
   m_rcImageable = {offset.x, offset.y, offset.x + size.cx, offset.y + size.cy};
-  m_fPatternScale = PatternScaleOf(s);
+  // Brush patterns at the scale of every language: the common base's.
+  m_fPatternScale = static_cast<FLOAT>(GetPatternScale());
 }
 
 // ---- Document ----
@@ -239,7 +228,7 @@ void CPdlTpdl::WriteJobHeader() {
     SetBinaryMode(false);
   }
   // 27-29
-  m_fPatternScale = PatternScaleOf(s);
+  m_fPatternScale = static_cast<FLOAT>(GetPatternScale());
   m_bColorDetect = (s.SetupBit(16, 6) || (h.h206 & (1u << 22))) ? 1 : 0;
   if (h.h214 & (1u << 6)) m_bColorDetect = 0;
   if (std::strstr(szTitle, ".pdf") && m_bAcrobatWindow) {

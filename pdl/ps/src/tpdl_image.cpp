@@ -7,6 +7,7 @@
 // the data of an image is made ready before its header is written, so a
 // header never stands in the stream without its data.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -372,14 +373,21 @@ bool CPdlTpdl::PrepareImage(const ImageDescriptor& desc, const BITMAPINFOHEADER*
   std::vector<BYTE> enc;
   try {
     if (m_bDctImage && m_pRender) {
-      const size_t capacity = 2 * conv.size() + 1280;
-      enc.resize(capacity);
-      m_pRender->InitDctEncoder(w.w, w.h, 3, nullptr, nullptr, nullptr, 0.2f, nullptr, nullptr, 1);
-      const INT n = m_pRender->DctEncode(conv.data(), static_cast<INT>(conv.size()), enc.data());
-      if (n > 0 && static_cast<size_t>(n) < capacity) {
+      // The encoder gets twice the samples and 1280 bytes; a stream that
+      // does not fit there, or that the encoder could not finish, is not
+      // sent.
+      constexpr size_t kMaxSamples = (static_cast<size_t>(INT_MAX) - 1280) / 2;
+      INT n = 0;
+      if (conv.size() <= kMaxSamples) {
+        const size_t capacity = 2 * conv.size() + 1280;
+        enc.resize(capacity);
+        m_pRender->InitDctEncoder(w.w, w.h, 3, nullptr, nullptr, nullptr, 0.2f, nullptr, nullptr, 1);
+        n = m_pRender->DctEncode(conv.data(), static_cast<INT>(conv.size()), enc.data(), static_cast<INT>(capacity));
+      }
+      if (n > 0 && static_cast<size_t>(n) <= enc.size()) {
         enc.resize(static_cast<size_t>(n));
       } else {
-        // The DCT stream did not fit: the image goes bottom-up run-length.
+        // No DCT stream: the image goes bottom-up run-length.
         m_bDctImage = 0;
         enc.clear();
         ConvertRgb(r, w, m_bSource565 != 0, m_dwPatternColor, false, &conv);
@@ -754,7 +762,9 @@ INT CPdlTpdl::EmitStretchBlt(INT nPhase, StretchBltEvent* p, INT nFlag) {
         if (((IsEnlarging(*p) && IsUsableClipRect(p->pClip)) || bExclusive) && p->pSource &&
             p->dwForeRop == SRCCOPY_ && hw->biCompression == 0 && hw->biBitCount == 24)
           bWindow = CutToClip(&d, p->pClip, bExclusive);
-        if (nFlag && p->pTarget) {
+        // Depths of 8 bits and less send the whole bitmap: their images keep
+        // the whole destination, and the page's clip cuts them.
+        if (nFlag && p->pTarget && d.bitCount > 8) {
           const BITMAPINFOHEADER* ht = p->pTarget->GetBitmapInfo();
           if (ht && static_cast<long long>(ht->biWidth) * std::abs(ht->biHeight) <
                         static_cast<long long>(p->lDstWidth) * p->lDstHeight)

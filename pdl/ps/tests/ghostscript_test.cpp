@@ -3,8 +3,10 @@
 // procedure set and a page, and must run without an error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@ namespace {
 using pstesting::Bytes;
 using pstesting::CTestBitmap;
 using pstesting::Emitter;
+namespace fs = std::filesystem;
 
 void RequireGhostscript() {
   if (pstesting::HaveGhostscript()) return;
@@ -337,6 +340,110 @@ TEST(Ghostscript, AcceptsTheTestDocuments) {
     const pstesting::GsResult r = pstesting::RunGhostscript(program);
     EXPECT_EQ(r.status, 0) << r.output.substr(0, 2000);
     EXPECT_EQ(r.output.find("Error"), std::string::npos) << r.output.substr(0, 2000);
+  }
+}
+
+// An image of 8 bits or fewer stretched under a clip, with the transfer's
+// limit-to-target flag and a target smaller than the destination: what
+// Ghostscript prints is the unclipped image with everything outside the
+// clip left white. The picture has stripes one source pixel wide, so an
+// image squeezed into the clip shows.
+TEST(Ghostscript, ClippedImagesOfEightBitsOrFewerKeepTheirScale) {
+  RequireGhostscript();
+  const fs::path folder = fs::current_path() / "ps_clipped_images";
+  fs::create_directories(folder);
+  constexpr LONG kW = 40, kH = 30;
+  const RECT dest{200, 300, 200 + 10 * kW, 300 + 10 * kH};  // left, top, right, bottom
+  const RECT clipRect{330, 380, 530, 520};
+  struct Case {
+    const char* name;
+    WORD bits;
+    DWORD rop;
+    INT colorMode;
+  } cases[] = {{"8 bits", 8, 0xCC0020, 2},
+               {"1 bit, inverted", 1, 0x330008, 2},
+               {"1 bit, inverted, grey", 1, 0x330008, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTestBitmap picture(kW, kH, c.bits);
+    picture.header.biClrUsed = 1u << c.bits;
+    for (DWORD i = 0; i < picture.header.biClrUsed; ++i)
+      picture.colors[i] = RGBQUAD{BYTE(i * 97), BYTE(255 - i * 31), BYTE(i * 57), 0};
+    picture.colors[0] = RGBQUAD{0, 0, 0, 0};
+    picture.colors[1] = RGBQUAD{255, 255, 255, 0};
+    for (LONG y = 0; y < kH; ++y)
+      for (LONG x = 0; x < kW; ++x) {
+        const unsigned v = (x + y / 10) % 2 ? 1 : (c.bits == 8 ? 2 + (x * 7 + y) % 200 : 0);
+        BYTE* row = picture.Row(y);
+        if (c.bits == 8) row[x] = static_cast<BYTE>(v);
+        else if (v) row[x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
+      }
+    CTestBitmap target(10, 10, 24);
+    CObjRegion clip;
+    RECT rc = clipRect;
+    clip.SetRects(&rc, 0, nullptr);
+    auto render = [&](bool bClipped, const std::string& name) {
+      Emitter e;
+      e.pdl.m_nColorMode = c.colorMode;
+      StretchBltEvent s{};
+      s.pSource = &picture;
+      s.pTarget = &target;
+      s.pClip = bClipped ? &clip : nullptr;
+      s.lSrcWidth = kW, s.lSrcHeight = kH;
+      s.lDstLeft = dest.left, s.lDstTop = dest.top;
+      s.lDstWidth = dest.right - dest.left, s.lDstHeight = dest.bottom - dest.top;
+      s.dwForeRop = c.rop;
+      e.pdl.EmitStretchBlt(1, &s, bClipped ? 1 : 0);
+      e.writer().Flush();
+      const auto body = pstest::UnquoteBinary(e.Take());
+      EXPECT_TRUE(body);
+      std::string errors;
+      const pstesting::Raster page = pstesting::RenderPage(
+          ModuleProlog() + pstesting::PageStart() + body.value_or("") + pstesting::PageEnd() + "%%EOF\n", folder,
+          name, "", true, 300, &errors);
+      EXPECT_EQ(errors, "");
+      return page;
+    };
+    const std::string tag = std::to_string(&c - cases);
+    const pstesting::Raster clipped = render(true, "clipped_" + tag);
+    const pstesting::Raster whole = render(false, "whole_" + tag);
+    ASSERT_GT(whole.w, 600);
+    ASSERT_EQ(clipped.w, whole.w);
+    ASSERT_EQ(clipped.h, whole.h);
+    // Inside the clip the pictures agree: each pixel has its like within
+    // two pixels (a window of the image is scaled to the clip on its own and
+    // may land its stripes a pixel or two apart). Outside the clip the
+    // clipped one is white. The clip's edges, two pixels to each side, are
+    // left out.
+    auto nearEdge = [](int v, LONG edge) { return v >= edge - 2 && v <= edge + 2; };
+    auto alike = [&](int x, int y) {
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+          int d = 0;
+          for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(clipped.At(x, y, k) - whole.At(x + dx, y + dy, k)));
+          if (d <= 64) return true;
+        }
+      return false;
+    };
+    long inside = 0, inked = 0, differ = 0, outsideInk = 0;
+    for (int y = 250; y < 700; ++y)
+      for (int x = 150; x < 700; ++x) {
+        const bool inX = x >= clipRect.left - 2 && x <= clipRect.right + 2;
+        const bool inY = y >= clipRect.top - 2 && y <= clipRect.bottom + 2;
+        if ((inY && (nearEdge(x, clipRect.left) || nearEdge(x, clipRect.right))) ||
+            (inX && (nearEdge(y, clipRect.top) || nearEdge(y, clipRect.bottom))))
+          continue;
+        if (x >= clipRect.left && x < clipRect.right && y >= clipRect.top && y < clipRect.bottom) {
+          ++inside;
+          inked += whole.At(x, y, 0) + whole.At(x, y, 1) + whole.At(x, y, 2) < 3 * 128;
+          differ += !alike(x, y);
+        } else {
+          outsideInk += std::min({clipped.At(x, y, 0), clipped.At(x, y, 1), clipped.At(x, y, 2)}) < 192;
+        }
+      }
+    EXPECT_GT(inked, inside / 10);
+    EXPECT_LE(differ, inside / 100) << "of " << inside;
+    EXPECT_EQ(outsideInk, 0);
   }
 }
 

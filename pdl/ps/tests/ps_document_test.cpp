@@ -808,7 +808,7 @@ TEST_F(PsSettingsChangeTest, ResolutionChangeAndPatternScale) {
   const struct {
     WORD bits;  // pdMain +648 bits 11-13
     FLOAT scale;
-  } scales[] = {{1, 4.0f}, {3, 1.0f}, {0, 2.0f}, {5, 2.0f}};
+  } scales[] = {{1, 4.0f}, {2, 2.0f}, {3, 1.0f}, {0, 4.0f}, {5, 4.0f}};
   for (const auto& c : scales) {
     Main<WORD>(648, static_cast<WORD>(c.bits << 11));
     pdl->DevModeChanged();

@@ -235,7 +235,8 @@ TEST(JpegPassThrough, NothingWithoutBitsOrSize) {
 Bytes EncodeJpeg(CApiRender& render, INT w, INT h, INT components, const Bytes& pixels) {
   Bytes out(2 * pixels.size() + 4096);
   render.InitDctEncoder(w, h, components, nullptr, nullptr, nullptr, 1.0f, nullptr, nullptr, 0);
-  const INT n = render.DctEncode(pixels.data(), static_cast<INT>(pixels.size()), out.data());
+  const INT n =
+      render.DctEncode(pixels.data(), static_cast<INT>(pixels.size()), out.data(), static_cast<INT>(out.size()));
   out.resize(n > 0 ? static_cast<size_t>(n) : 0);
   return out;
 }

@@ -695,15 +695,24 @@ TEST(Images, StretchedUnderAClipIsCutToTheWindow) {
   EXPECT_EQ(ImageData(out).size(), 50u * 75 * 3);
 }
 
+// A 16 x 16 colour image (samples 0, 1, 2, ...) drawn at 32 x 32 for a
+// model that always asks for DCT.
+struct DctImage {
+  mdtest::ModelImage model = pstesting::DeviceFontModel(1u << 26);
+  CTestBitmap src{16, 16, 24};
+  ImageDescriptor d;
+  explicit DctImage(Emitter& e) {
+    e.job.fonts.UseImage(model);
+    for (size_t i = 0; i < src.data.size(); ++i) src.data[i] = static_cast<BYTE>(i);
+    d.width = d.height = 16, d.dstW = d.dstH = 32, d.bitCount = 24, d.bitsPerComponent = 8;
+  }
+  void Write(Emitter& e) { e.pdl.WriteImage(&d, &src.header, src.data.data(), nullptr, false); }
+};
+
 TEST(Images, DctWhenTheModelAsksAndItFits) {
   Emitter e;
-  mdtest::ModelImage model = pstesting::DeviceFontModel(1u << 26);
-  e.job.fonts.UseImage(model);
-  CTestBitmap src(16, 16, 24);
-  for (size_t i = 0; i < src.data.size(); ++i) src.data[i] = static_cast<BYTE>(i);
-  ImageDescriptor d;
-  d.width = d.height = 16, d.dstW = d.dstH = 32, d.bitCount = 24, d.bitsPerComponent = 8;
-  e.pdl.WriteImage(&d, &src.header, src.data.data(), nullptr, false);
+  DctImage image(e);
+  image.Write(e);
   std::string out = e.Take();
   const size_t at = out.find("f [0 1 0 1 0 1] 8 16 16 jDP\n");
   ASSERT_NE(at, std::string::npos) << out.substr(0, 200);
@@ -711,14 +720,49 @@ TEST(Images, DctWhenTheModelAsksAndItFits) {
   ASSERT_TRUE(raw);
   EXPECT_EQ(raw->substr(0, 2), "\xFF\xD8");
   // Never one pixel wide, never on gray output.
-  ImageDescriptor thin = d;
+  ImageDescriptor thin = image.d;
   thin.width = 1;
   CTestBitmap one(1, 16, 24);
   e.pdl.WriteImage(&thin, &one.header, one.data.data(), nullptr, false);
   EXPECT_TRUE(Has(e.Take(), "iDP\n"));
   e.pdl.m_nColorMode = 1;
-  e.pdl.WriteImage(&d, &src.header, src.data.data(), nullptr, false);
+  image.Write(e);
   EXPECT_TRUE(Has(e.Take(), "iDP\n"));
+}
+
+// The encoder gets twice the samples and 1280 bytes to write into; when it
+// makes no complete stream the image goes run-length, rows bottom-up as
+// stored, its header saying so.
+TEST(Images, DctWithoutACompleteStreamGoesRunLength) {
+  class CFailingEncoder : public CRndrF {
+   public:
+    INT DctEncode(const BYTE*, INT nLength, BYTE* pOut, INT nCapacity) override {
+      length = nLength;
+      capacity = nCapacity;
+      if (pOut && nCapacity > 0) pOut[0] = 0xFF;  // a stream begun, never finished
+      return 0;
+    }
+    INT length = -1, capacity = -1;
+  };
+  Emitter e;
+  CFailingEncoder encoder;
+  encoder.SetPrintJob(&e.job);
+  e.job.pRender = &encoder;
+  e.pdl.SetPrintJob(&e.job);
+  DctImage image(e);
+  const CTestBitmap& src = image.src;
+  image.Write(e);
+  const std::string out = e.Take();
+  EXPECT_EQ(encoder.length, 16 * 16 * 3);
+  EXPECT_EQ(encoder.capacity, 2 * 16 * 16 * 3 + 1280);
+  EXPECT_TRUE(Has(out, "f [0 1 0 1 0 1] 8 16 16 iDP\n")) << out.substr(0, 200);
+  EXPECT_FALSE(Has(out, "jDP"));
+  // Red, green, blue from the stored blue, green, red, bottom row first.
+  Bytes rgb;
+  for (size_t i = 0; i < src.data.size(); i += 3)
+    rgb.insert(rgb.end(), {src.data[i + 2], src.data[i + 1], src.data[i]});
+  EXPECT_EQ(ImageData(out), rgb);
+  EXPECT_EQ(e.pdl.m_bDctImage, 0);
 }
 
 TEST(Images, InlinePatternImages) {

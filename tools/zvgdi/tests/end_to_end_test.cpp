@@ -306,8 +306,9 @@ double DifferingShare(const std::vector<unsigned char>& a, const gstest::PngRgb&
 // strips go out as JPEG, which blurs edges and thin lines. Left
 // out: the two figures stroked with the dashed geometric pen (the raster
 // path draws that pen 1 pixel wide where the PostScript one keeps its
-// width) and the hatched fill (the two paths scale the hatch pattern
-// differently); each must still carry ink.
+// width) and the hatched fill (the two paths draw the hatch's lines each
+// their own way, at one period, TheHatchedFillRepeatsAtOnePeriodInEveryLanguage,
+// but not pixel for pixel); each must still carry ink.
 TEST_F(EndToEnd, RasterPagesAgreeWithGhostscriptsRenderingOfThePostScriptJob) {
   ZV_REQUIRE_GHOSTSCRIPT();
   const std::optional<std::string> part = PostScriptPart(g_jobs->postscript);
@@ -351,6 +352,76 @@ TEST_F(EndToEnd, RasterPagesAgreeWithGhostscriptsRenderingOfThePostScriptJob) {
       &reason))
       << reason;
   EXPECT_EQ(compared, 2);
+}
+
+// The smallest shift, from 4 to 96 pixels across, under which the ink of a
+// box of a page bitmap repeats (at most 5% of its pixels change); 0 when
+// none does.
+long HatchPeriod(const std::vector<unsigned char>& rgb, long width, const Box& b) {
+  auto ink = [&](long x, long y) {
+    const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    return p[0] + p[1] + p[2] < 3 * 192;
+  };
+  for (long shift = 4; shift <= 96 && b.left + shift < b.right; ++shift) {
+    long changed = 0, total = 0;
+    for (long y = b.top; y < b.bottom; ++y)
+      for (long x = b.left; x + shift < b.right; ++x) {
+        ++total;
+        changed += ink(x, y) != ink(x + shift, y);
+      }
+    if (changed * 20 <= total) return shift;
+  }
+  return 0;
+}
+
+// The demo page's hatched fill repeats at one period in every language: a
+// hatch cell is 8 pixels enlarged by the pattern scale, 4 for the default
+// pattern-scaling setting, so 32 device pixels: in the PostScript job as
+// Ghostscript renders it, in the raster job's page images and in the
+// pattern the vector PCL XL job defines.
+TEST_F(EndToEnd, TheHatchedFillRepeatsAtOnePeriodInEveryLanguage) {
+  ZV_REQUIRE_GHOSTSCRIPT();
+  constexpr long kPeriod = 32;
+  const std::optional<std::string> part = PostScriptPart(g_jobs->postscript);
+  ASSERT_TRUE(part);
+  const GhostscriptRun run = RunGhostscript(*part, Dir() / "hatch");
+  ASSERT_EQ(run.pages.size(), 2u) << run.output;
+  std::string reason;
+  int measured = 0;
+  ASSERT_TRUE(zvgdi::ComposePclXlPages(
+      g_jobs->raster,
+      [&](const zvgdi::PclXlPage& page) {
+        if (page.index != 1) return true;
+        ++measured;
+        // The fill's rectangle in page pixels, a pen's width inside its
+        // edges (the demo drawing's unit as in the comparison above).
+        const long m = std::min(page.width - 2 * page.originX, page.height - 2 * page.originY) / 20;
+        const long pen = m / 10 + 4;
+        const Box fill{page.originX + m + pen, page.originY + 9 * m + pen, page.originX + 7 * m - pen,
+                       page.originY + 12 * m - pen};
+        EXPECT_EQ(HatchPeriod(page.rgb, page.width, fill), kPeriod) << "raster";
+        const gstest::PngRgb gs = gstest::ReadPngRgb(run.pages.at(0));
+        EXPECT_EQ(gs.width, static_cast<unsigned>(page.width));
+        if (gs.width == static_cast<unsigned>(page.width)) {
+          EXPECT_EQ(HatchPeriod(gs.pixels, page.width, fill), kPeriod) << "PostScript";
+        }
+        return true;
+      },
+      &reason))
+      << reason;
+  EXPECT_EQ(measured, 1);
+  // The vector job: the hatch goes as a raster pattern of one cell, drawn at
+  // the session's resolution.
+  const pxldec::Result r = pxldec::Decode(g_jobs->vector);
+  ASSERT_TRUE(r.ok);
+  int patterns = 0;
+  for (const pxldec::Raster& ras : pxldec::Rasters(r, g_jobs->vector))
+    if (ras.pattern && ras.page == 1) {
+      ++patterns;
+      EXPECT_EQ(ras.destWidth > 0 ? ras.destWidth : ras.width, kPeriod) << "PCL XL";
+      EXPECT_EQ(ras.destHeight > 0 ? ras.destHeight : ras.height, kPeriod) << "PCL XL";
+    }
+  EXPECT_GE(patterns, 1);
 }
 
 }  // namespace

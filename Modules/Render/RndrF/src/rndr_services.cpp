@@ -57,12 +57,13 @@ INT CRndrCommon::ConvertImage(const BYTE* pSrc, BYTE* pDst, INT nSrcX, INT nSrcY
 INT CRndrCommon::ConvertImageJobTone(const BYTE* pSrc, BYTE* pDst, INT nSrcX, INT nSrcY, INT nDstX, INT nDstY,
                                      INT nSrcWidth, INT nSrcHeight, INT nDstWidth, INT nDstHeight, INT nSrcStride,
                                      INT nDstStride, const DWORD* pColors, INT nSrcBitCount, INT nDitherX,
-                                     INT nDitherY, INT nSrcRows, INT nDstRows, DWORD dwCompression) {
+                                     INT nDitherY, INT nSrcRows, INT nDstRows, DWORD dwCompression,
+                                     DWORD dwToneCurve) {
   INT nBrightness, nContrast;
   JobTone(&nBrightness, &nContrast);
   return ConvertImage(pSrc, pDst, nSrcX, nSrcY, nDstX, nDstY, nSrcWidth, nSrcHeight, nDstWidth, nDstHeight,
                       nSrcStride, nDstStride, pColors, nSrcBitCount, nDitherX, nDitherY, nSrcRows, nDstRows,
-                      dwCompression, 0, nBrightness, nContrast);
+                      dwCompression, dwToneCurve, nBrightness, nContrast);
 }
 
 INT CRndrCommon::ConvertBitmap(CApiObjBitmap* pBitmap, INT nSrcX, INT nSrcY, INT nSrcWidth, INT nSrcHeight,
@@ -74,11 +75,11 @@ INT CRndrCommon::ConvertBitmap(CApiObjBitmap* pBitmap, INT nSrcX, INT nSrcY, INT
 
 INT CRndrCommon::ConvertBitmapJobTone(CApiObjBitmap* pBitmap, INT nSrcX, INT nSrcY, INT nSrcWidth, INT nSrcHeight,
                                       INT nDstX, INT nDstY, INT nDstWidth, INT nDstHeight, const RECT* pPart,
-                                      BYTE* pLines, INT nLineStep) {
+                                      BYTE* pLines, INT nLineStep, DWORD dwToneCurve) {
   INT nBrightness, nContrast;
   JobTone(&nBrightness, &nContrast);
   return ConvertBitmap(pBitmap, nSrcX, nSrcY, nSrcWidth, nSrcHeight, nDstX, nDstY, nDstWidth, nDstHeight, pPart,
-                       pLines, nLineStep, 0, nBrightness, nContrast);
+                       pLines, nLineStep, dwToneCurve, nBrightness, nContrast);
 }
 
 INT CRndrCommon::CompressRunLength(const BYTE* pIn, INT nLength, BYTE* pOut) {
@@ -108,9 +109,10 @@ void CRndrCommon::InitDctEncoder(INT nWidth, INT nHeight, INT nComponents, const
   m_dct.InitDctEncoder(nWidth, nHeight, nComponents, pHSampling, pVSampling, ppQuant, fScale, bColorTransform);
 }
 
-INT CRndrCommon::DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut) {
-  const size_t capacity = 2 * static_cast<size_t>(nLength < 0 ? 0 : nLength) + 1280;
-  return m_dct.DctEncode(pIn, nLength, pOut, capacity);
+INT CRndrCommon::DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, INT nCapacity) {
+  if (!pOut || nCapacity <= 0) return 0;
+  const INT n = m_dct.DctEncode(pIn, nLength, pOut, static_cast<size_t>(nCapacity));
+  return m_dct.Status() == rndr::kDctFinished ? n : 0;
 }
 
 bool CRndrCommon::HalftoneImage(const HalftoneRequest* pRequest) {

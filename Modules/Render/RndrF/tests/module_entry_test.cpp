@@ -91,7 +91,7 @@ TEST_F(RenderModuleEntryTest, ImageServicesAnswerThroughTheInterface) {
   const BYTE flat[64] = {};
   r->InitDctEncoder(8, 8, 1, nullptr, nullptr, nullptr, 1.0f, nullptr, nullptr, 0);
   std::vector<BYTE> stream(2 * 64 + 1280);
-  const INT n = r->DctEncode(flat, 64, stream.data());
+  const INT n = r->DctEncode(flat, 64, stream.data(), static_cast<INT>(stream.size()));
   ASSERT_GT(n, 4);
   EXPECT_EQ(stream[0], 0xFF);
   EXPECT_EQ(stream[1], 0xD8);

@@ -1,6 +1,12 @@
 // The render object's own state: clip-rectangle list, work bitmap, pattern
-// scale from the settings and the dirty flag.
+// scale from the settings and the dirty flag; the services that take the
+// job's settings or the caller's buffer sizes.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <vector>
 
 #include "framework/pdmain.h"
 #include "framework/printer_data.h"
@@ -18,6 +24,7 @@ class CMainOnlyPrinterData : public CPrinterData {
   PDMAIN main{};
   bool bHasMain = true;
   PrivateBlockHeader* GetMainPrivateData() override { return bHasMain ? &main.header : nullptr; }
+  DEVMODEW* GetDevModeW() override { return nullptr; }  // no print quality: below 1200 dpi
 };
 
 class CObjectJob : public CFakePrintJob {
@@ -148,6 +155,92 @@ TEST(RenderObject, WorkBitmap) {
   CRndrF lone;
   EXPECT_EQ(lone.GetRenderBitmap(page.get(), 10, 10), nullptr);
   EXPECT_EQ(lone.ReleaseRenderBitmap(nullptr), nullptr);
+}
+
+// The JPEG encoder writes into the caller's capacity, and only a complete
+// stream, start to end-of-image marker, counts.
+TEST(RenderObject, DctEncodeCountsOnlyACompleteStream) {
+  CRndrF renderer;
+  CApiRender* r = &renderer;
+  std::mt19937 rng(5);
+  std::vector<BYTE> image(24 * 16 * 3);
+  for (BYTE& b : image) b = static_cast<BYTE>(rng());
+  const INT cb = static_cast<INT>(image.size());
+  auto encode = [&](INT nLength, std::vector<BYTE>* pOut, INT nCapacity) {
+    r->InitDctEncoder(24, 16, 3, nullptr, nullptr, nullptr, 0.2f, nullptr, nullptr, 1);
+    return r->DctEncode(image.data(), nLength, pOut->data(), nCapacity);
+  };
+  std::vector<BYTE> whole(2 * image.size() + 1280);
+  const INT n = encode(cb, &whole, static_cast<INT>(whole.size()));
+  ASSERT_GT(n, 4);
+  EXPECT_EQ(whole[0], 0xFF);
+  EXPECT_EQ(whole[1], 0xD8);
+  EXPECT_EQ(whole[n - 2], 0xFF);
+  EXPECT_EQ(whole[n - 1], 0xD9);
+
+  // Exactly the stream's size is enough.
+  std::vector<BYTE> out(static_cast<size_t>(n) + 16, 0xEE);
+  EXPECT_EQ(encode(cb, &out, n), n);
+  EXPECT_TRUE(std::equal(out.begin(), out.begin() + n, whole.begin()));
+  // One byte less cuts the stream: a failure, and nothing past the capacity.
+  std::fill(out.begin(), out.end(), 0xEE);
+  EXPECT_EQ(encode(cb, &out, n - 1), 0);
+  for (size_t i = static_cast<size_t>(n) - 1; i < out.size(); ++i) ASSERT_EQ(out[i], 0xEE) << i;
+  // An input of half the lines leaves the second row of blocks unstarted
+  // and the stream without its end: a failure.
+  EXPECT_EQ(encode(cb / 2, &out, static_cast<INT>(out.size())), 0);
+  // No room at all.
+  EXPECT_EQ(encode(cb, &out, 0), 0);
+  EXPECT_EQ(encode(cb, &out, -1), 0);
+  // A shape the encoder refuses.
+  r->InitDctEncoder(0, 16, 3, nullptr, nullptr, nullptr, 0.2f, nullptr, nullptr, 1);
+  EXPECT_EQ(r->DctEncode(image.data(), cb, out.data(), static_cast<INT>(out.size())), 0);
+}
+
+// The conversions of the job's tone take the tone-curve flag: the grey
+// value moved by the job's brightness and contrast, then, with the flag,
+// through the tone curve. A grey source over a 16 x 16 tile sets as many
+// bits as the printed level (the matrix holds each threshold 0 to 253
+// once). Levels: brightness b adds b x 0.005 x 255, truncated; the curve
+// as published (128 becomes 176, 153 becomes 201, 18 becomes 30, 61
+// becomes 88).
+TEST(RenderObject, JobToneConversionsTakeTheToneCurveFlag) {
+  CMainOnlyPrinterData data;
+  data.main.header.dwSize = sizeof(PDMAIN);
+  CObjectJob job;
+  job.pData = &data;
+  CRndrF renderer;
+  renderer.SetPrintJob(&job);
+  CApiRender* r = &renderer;
+  struct Case {
+    BYTE grey;
+    SHORT brightness;
+    DWORD curve;
+    int level;
+  } cases[] = {{128, 0, 0, 128}, {128, 0, 1, 176}, {18, 0, 1, 30}, {128, 20, 0, 153}, {128, 20, 1, 201},
+               {100, -30, 1, 88}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.grey) << " " << c.brightness << " " << c.curve);
+    data.main.sMonoBrightness = c.brightness;
+    data.main.sMonoContrast = 0;
+    const BYTE pixel[4] = {c.grey, c.grey, c.grey, 0};  // one 24-bit pixel, blue, green, red
+    std::vector<BYTE> dst(16 * 4, 0x55);
+    ASSERT_EQ(r->ConvertImageJobTone(pixel, dst.data(), 0, 0, 0, 0, 1, 1, 16, 16, 4, 4, nullptr, 24, 0, 0, 1, 16,
+                                     BI_RGB, c.curve),
+              1);
+    int set = 0;
+    for (int y = 0; y < 16; ++y) set += __builtin_popcount(dst[4 * y] << 8 | dst[4 * y + 1]);
+    EXPECT_EQ(set, c.level) << "ConvertImageJobTone";
+
+    auto source = MakeBitmap(1, 1, 24);
+    std::memcpy(source->GetBits(), pixel, 3);
+    const RECT part{0, 0, 16, 16};
+    std::vector<BYTE> lines(16 * 4, 0x55);
+    ASSERT_EQ(r->ConvertBitmapJobTone(source.get(), 0, 0, 1, 1, 0, 0, 16, 16, &part, lines.data(), 4, c.curve), 1);
+    set = 0;
+    for (int k = 0; k < 16; ++k) set += __builtin_popcount(lines[4 * k] << 8 | lines[4 * k + 1]);
+    EXPECT_EQ(set, c.level) << "ConvertBitmapJobTone";
+  }
 }
 
 }  // namespace

@@ -24,9 +24,6 @@ inline constexpr DWORD kBrushHatchStyleMask = 0x7u << kBrushHatchStyleShift;
 // Keys at most this are solid colours; larger ones are brush ids.
 inline constexpr DWORD kBrushMaxColorKey = 0xFFFFFF;
 
-// The halftone of CreateSolidPattern: 256 thresholds and the tone curve.
-extern const BYTE kHalftoneThresholds16[256];
-extern const BYTE kHalftoneToneCurve[256];
 // The 8 x 8 dither of a solid colour on a palette target.
 extern const BYTE kDitherThresholds8[8][8];
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "framework/drawing/halftone_tables.h"
 #include "halftone_tables.h"
 #include "simd_rgb.h"
 #include "platform/wingdi.h"
@@ -169,7 +170,7 @@ bool HalftoneFast(const HalftoneMatrix& m, const BYTE table[256], const BYTE* pS
 
 bool HalftoneMatrix::HalftoneImage(const BYTE* pSrc, BYTE* pDst, INT nWidth, INT nHeight, INT nContrast,
                                    INT nBrightness) {
-  if (!IsLoaded() && !SetDitherMatrix(&kM16[0][0], 16, 16)) return false;
+  if (!IsLoaded() && !SetDitherMatrix(&kHalftoneThresholds16[0][0], 16, 16)) return false;
   if (pSrc == nullptr || pDst == nullptr) return false;
   if (nWidth <= 0 || nHeight <= 0) return true;
   BYTE table[256];
@@ -334,19 +335,19 @@ struct Dither {
     for (int v = 0; v < 256; ++v) {
       BYTE t = static_cast<BYTE>(v);
       if (brightness != 0 || contrast != 0) t = ApplyPixelTone(t, contrast, brightness);
-      if (!b1200 && toneCurve) t = kToneCurve[t];
+      if (!b1200 && toneCurve) t = kHalftoneToneCurve[t];
       lut[v] = t;
     }
   }
 
   BYTE Threshold(long long x, long long y) const {
     if (b1200) return kM24[Mod(x + ditherX, 24)][Mod(y + ditherY, 16)];
-    return kM16[Mod(x + ditherX, 16)][Mod(y + ditherY, 16)];
+    return kHalftoneThresholds16[Mod(x + ditherX, 16)][Mod(y + ditherY, 16)];
   }
 
   BYTE Map(BYTE v) const {
     if (brightness != 0 || contrast != 0) v = ApplyPixelTone(v, contrast, brightness);
-    if (!b1200 && toneCurve) v = kToneCurve[v];
+    if (!b1200 && toneCurve) v = kHalftoneToneCurve[v];
     return v;
   }
 
@@ -369,7 +370,7 @@ struct Dither {
     // The line's thresholds repeated, so that 16 can be read from any phase.
     alignas(16) BYTE thr[24 + 16];
     const long long ym = Mod(y + ditherY, 16);
-    for (int k = 0; k < period + 16; ++k) thr[k] = b1200 ? kM24[k % period][ym] : kM16[k % period][ym];
+    for (int k = 0; k < period + 16; ++k) thr[k] = b1200 ? kM24[k % period][ym] : kHalftoneThresholds16[k % period][ym];
     long long xi = Mod(x0 + jLo + ditherX, period);
     long long bit = bitBase + jLo;
     const long long bitEnd = bitBase + jHi;

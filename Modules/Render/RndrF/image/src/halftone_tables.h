@@ -1,12 +1,11 @@
-// The renderer's built-in dither tables.
+// The renderer's own dither table; the 16 x 16 matrix and the tone curve
+// are the framework's (framework/drawing/halftone_tables.h).
 #pragma once
 
 #include "platform/types.h"
 
 namespace rndr {
 
-extern const BYTE kM16[16][16];
 extern const BYTE kM24[24][16];
-extern const BYTE kToneCurve[256];
 
 }  // namespace rndr

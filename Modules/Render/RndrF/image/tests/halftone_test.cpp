@@ -255,21 +255,38 @@ TEST_F(HalftoneImageTest, WhiteAt1200DotsLeavesSixDotsPerTile) {
   EXPECT_EQ(d.bits, d2.bits);
 }
 
-TEST_F(HalftoneImageTest, ToneCurveLightensMidGrey) {
-  const std::vector<BYTE> grey(4, 128);
+// The tone curve, which the brush's solid patterns share: a grey level
+// stretched over a 16 x 16 tile sets as many bits as the thresholds below
+// its printed level, and the matrix holds each of 0 to 253 once, so the
+// count is the level. Levels as the curve is published, row by row.
+TEST_F(HalftoneImageTest, ToneCurveAtItsPublishedLevels) {
+  struct Case {
+    int grey, level;
+  } cases[] = {{0, 0},     {1, 4},     {15, 26},   {16, 27},   {18, 30},   {22, 34},   {31, 45},   {32, 46},
+               {35, 50},   {47, 64},   {48, 65},   {55, 76},   {63, 91},   {64, 93},   {72, 107},  {79, 118},
+               {80, 120},  {88, 133},  {95, 142},  {96, 143},  {100, 147}, {111, 158}, {112, 159}, {127, 174},
+               {128, 176}, {143, 191}, {144, 192}, {153, 201}, {159, 207}, {160, 208}, {170, 214}, {175, 218},
+               {176, 219}, {185, 225}, {191, 228}, {192, 229}, {200, 234}, {207, 236}, {208, 236}, {217, 241},
+               {223, 242}, {224, 243}, {231, 245}, {239, 249}, {240, 249}, {249, 253}, {254, 253}};
   std::vector<DWORD> colors(256);
   for (int i = 0; i < 256; ++i) colors[i] = static_cast<DWORD>(i * 0x010101);
-  Dest plain(16, 16), curved(16, 16);
-  Convert(grey, 8, 1, 1, colors.data(), plain, 0, 0, 1, 1, 0, 0, 16, 16);
-  Convert(grey, 8, 1, 1, colors.data(), curved, 0, 0, 1, 1, 0, 0, 16, 16, 0, 0, 1);
-  int a = 0, b = 0;
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) {
-      a += plain.At(x, y);
-      b += curved.At(x, y);
+  for (bool fast : {true, false})
+    for (const Case& c : cases) {
+      SetFastPaths(fast);
+      SCOPED_TRACE(c.grey);
+      const std::vector<BYTE> grey(4, static_cast<BYTE>(c.grey));
+      Dest plain(16, 16), curved(16, 16);
+      Convert(grey, 8, 1, 1, colors.data(), plain, 0, 0, 1, 1, 0, 0, 16, 16);
+      Convert(grey, 8, 1, 1, colors.data(), curved, 0, 0, 1, 1, 0, 0, 16, 16, 0, 0, 1);
+      int a = 0, b = 0;
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+          a += plain.At(x, y);
+          b += curved.At(x, y);
+        }
+      EXPECT_EQ(a, c.grey);
+      EXPECT_EQ(b, c.level);
     }
-  EXPECT_EQ(a, 128);
-  EXPECT_EQ(b, 176);
 }
 
 TEST_F(HalftoneImageTest, ScalingMirroringAndFlipping) {

@@ -68,13 +68,13 @@ class CRndrCommon : public CApiRender {
   INT ConvertImageJobTone(const BYTE* pSrc, BYTE* pDst, INT nSrcX, INT nSrcY, INT nDstX, INT nDstY, INT nSrcWidth,
                           INT nSrcHeight, INT nDstWidth, INT nDstHeight, INT nSrcStride, INT nDstStride,
                           const DWORD* pColors, INT nSrcBitCount, INT nDitherX, INT nDitherY, INT nSrcRows,
-                          INT nDstRows, DWORD dwCompression) override;
+                          INT nDstRows, DWORD dwCompression, DWORD dwToneCurve) override;
   INT ConvertBitmap(CApiObjBitmap* pBitmap, INT nSrcX, INT nSrcY, INT nSrcWidth, INT nSrcHeight, INT nDstX, INT nDstY,
                     INT nDstWidth, INT nDstHeight, const RECT* pPart, BYTE* pLines, INT nLineStep, DWORD dwToneCurve,
                     INT nBrightness, INT nContrast) override;
   INT ConvertBitmapJobTone(CApiObjBitmap* pBitmap, INT nSrcX, INT nSrcY, INT nSrcWidth, INT nSrcHeight, INT nDstX,
                            INT nDstY, INT nDstWidth, INT nDstHeight, const RECT* pPart, BYTE* pLines,
-                           INT nLineStep) override;
+                           INT nLineStep, DWORD dwToneCurve) override;
   INT CompressRunLength(const BYTE* pIn, INT nLength, BYTE* pOut) override;
   INT CompressPackBits(const BYTE* pIn, INT nLength, BYTE* pOut) override;
   INT CompressDeltaRow(const BYTE* pRow, const BYTE* pSeed, INT nLength, BYTE* pOut) override;
@@ -84,10 +84,9 @@ class CRndrCommon : public CApiRender {
   void InitDctEncoder(INT nWidth, INT nHeight, INT nComponents, const BYTE* pHSampling, const BYTE* pVSampling,
                       const BYTE* const* ppQuant, FLOAT fScale, void* pIgnored1, void* pIgnored2,
                       BYTE bColorTransform) override;
-  // The output holds twice the input and 1280 bytes, as its callers size it;
-  // an encode that would write more stops there (the encoder's status says
-  // "output full").
-  INT DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut) override;
+  // A stream cut short (the output full, a short input, no memory) is a
+  // failure: 0, whatever was written; the encoder's status says why.
+  INT DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, INT nCapacity) override;
   bool HalftoneImage(const HalftoneRequest* pRequest) override;
   DWORD JpegEncodeRgb(INT nWidth, INT nHeight, const BYTE* pPixels, BYTE** ppOut) override;
 
