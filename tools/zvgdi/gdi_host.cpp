@@ -679,10 +679,12 @@ int WritePostScriptPart(const std::string& jobPath, const std::string& outPath, 
   std::ifstream in(std::filesystem::path(jobPath), std::ios::binary);
   if (!in) return err << "zvgdi: cannot read " << jobPath << ".\n", 1;
   const std::string job((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::string part = pstest::ExtractPostScript(job);
-  if (part.empty()) return err << "zvgdi: " << jobPath << " holds no PostScript part (no %!PS-Adobe-3.0).\n", 1;
-  const std::optional<std::string> ps = pstest::UnquoteBinary(part);
-  if (!ps) return err << "zvgdi: the PostScript part of " << jobPath << " ends inside a quoted byte.\n", 1;
+  const pstest::PostScriptPart part = pstest::ReadPostScriptPart(job);
+  if (part.status == pstest::PostScriptPart::Status::kCutQuoting)
+    return err << "zvgdi: the PostScript part of " << jobPath << " ends inside a quoted byte.\n", 1;
+  if (part.status != pstest::PostScriptPart::Status::kOk)
+    return err << "zvgdi: " << jobPath << " holds no PostScript part (no %!PS-Adobe-3.0).\n", 1;
+  const std::string* ps = &part.text;
   std::ofstream file(std::filesystem::path(outPath), std::ios::binary | std::ios::trunc);
   if (!(file << *ps) || !file.flush()) return err << "zvgdi: cannot write " << outPath << ".\n", 1;
   out << "The PostScript part of " << jobPath << " (" << ps->size() << (ps->size() == 1 ? " byte" : " bytes")
@@ -703,7 +705,8 @@ const std::string kUsage = std::string(
     "  --list-pclxl FILE: lists a PCL XL job file, one operator a line; --pclxl-pages: one page a line;\n"
     "    both then list its images, raster patterns and downloaded fonts\n"
     "  --postscript-part JOBFILE OUTFILE: writes the PostScript part of a job file (from\n"
-    "    %!PS-Adobe-3.0 to %%EOF, the binary-mode quoting undone) to OUTFILE\n") +
+    "    %!PS-Adobe-3.0 to the last %%EOF line before the universal exit that ends it, the\n"
+    "    binary-mode quoting undone as a printer undoes it) to OUTFILE\n") +
     "\n" + kPrintUsage;
 
 }  // namespace

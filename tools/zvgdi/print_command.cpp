@@ -531,11 +531,12 @@ bool ReadFiles(const std::vector<std::string>& files, JobPages* pPages, std::ost
 // The PostScript part rendered by Ghostscript, one PNG a page.
 bool PostScriptPngs(const std::string& job, const std::filesystem::path& dir, unsigned long dpi, int* pWritten,
                     std::ostream& err) {
-  const std::optional<std::string> ps = pstest::UnquoteBinary(pstest::ExtractPostScript(job));
-  if (!ps || ps->empty()) {
+  const pstest::PostScriptPart part = pstest::ReadPostScriptPart(job);
+  if (part.status != pstest::PostScriptPart::Status::kOk || part.text.empty()) {
     err << "ERROR: the job holds no PostScript part to render\n";
     return false;
   }
+  const std::string* ps = &part.text;
   const std::filesystem::path file = dir / ".zvgdi-job.ps", log = dir / ".zvgdi-gs.log";
   std::ofstream(file, std::ios::binary) << *ps;
   // "%" in the folder's name is not a page-number field.
@@ -853,6 +854,11 @@ int RunPrint(const std::vector<std::string>& args, std::ostream& out, std::ostre
     bool ok = true;
     if (language == "POSTSCRIPT") {
       ok = PostScriptPngs(job, dir, report.logPixelsX, &written, err);
+      if (ok && written == 0 && report.pagesSent > 0) {
+        err << "ERROR: Ghostscript rendered no page of the job's " << report.pagesSent
+            << (report.pagesSent == 1 ? " page\n" : " pages\n");
+        ok = false;
+      }
     } else if (HasPclXlPageImages(request.printer, job)) {
       ok = PclXlPagePngs(job, dir, &written, err);
     } else {

@@ -219,8 +219,9 @@ TEST(ZvGdiPostScriptJob, EncodedJobDeciphersToAnAcceptedDocument) {
 }
 
 // The command line's --postscript-part: the PostScript part of a job file,
-// its quoting undone, written to a file; job files without one, or with a
-// quote at the very end, are refused and write nothing.
+// its quoting undone after the switch to the binary protocol, written to a
+// file; job files without one, or with a quote at the very end, are refused
+// and write nothing.
 TEST(ZvGdiPostScriptJob, PostScriptPartOfAJobFile) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("zvgdi_part_" + std::to_string(::getpid()));
@@ -233,11 +234,18 @@ TEST(ZvGdiPostScriptJob, PostScriptPartOfAJobFile) {
     std::string part;
   } cases[] = {
       {"quoted bytes inside a PJL wrapper",
-       kUel + "@PJL ENTER LANGUAGE=POSTSCRIPT\r\n%!PS-Adobe-3.0\n(\x01M\x01\x5b\x01" "A)\n%%EOF\n\x04" + kUel,
+       kUel + "@PJL ENTER LANGUAGE=POSTSCRIPT\r\n\x01M%!PS-Adobe-3.0\n(\x01M\x01\x5b\x01" "A)\n%%EOF\n\x04" + kUel,
        0, std::string("%!PS-Adobe-3.0\n(\r\x1b\x01)\n%%EOF\n")},
       {"no end of file comment", "%!PS-Adobe-3.0\nshowpage\n", 0, "%!PS-Adobe-3.0\nshowpage\n"},
       {"no PostScript part", kUel + "@PJL\r\n" + kUel, 1, ""},
-      {"a quote at the end", "%!PS-Adobe-3.0\nx\x01", 1, ""},
+      {"a quote at the end", "\x01M%!PS-Adobe-3.0\nx\x01", 1, ""},
+      // The part ends at the last "%%EOF" line, not at one inside a title.
+      {"a title holding %%EOF",
+       kUel + "@PJL ENTER LANGUAGE=POSTSCRIPT\r\n\x01M%!PS-Adobe-3.0\n%%Title: (x %%EOF y)\nshowpage\n%%EOF\n\x04" + kUel,
+       0, "%!PS-Adobe-3.0\n%%Title: (x %%EOF y)\nshowpage\n%%EOF\n"},
+      // Without the switch to the binary protocol a printer takes 0x01 as it is.
+      {"no switch", kUel + "@PJL ENTER LANGUAGE=POSTSCRIPT\r\n%!PS-Adobe-3.0\n(\x01\x5b)\n%%EOF\n" + kUel, 0,
+       "%!PS-Adobe-3.0\n(\x01\x5b)\n%%EOF\n"},
   };
   int n = 0;
   for (const Case &c : cases) {

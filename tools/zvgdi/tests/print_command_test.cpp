@@ -206,6 +206,56 @@ TEST_F(PrintCommand, PageImagesOfPostScriptAndVectorPclXl) {
   fs::remove_all(vector);
 }
 
+// A "%%EOF" in the title is no end of the PostScript part: both pages are
+// rendered, and the job file's part holds the whole title line and ends at
+// the document's own "%%EOF" line.
+TEST_F(PrintCommand, ATitleHoldingEofKeepsThePostScriptPartWhole) {
+  ZV_REQUIRE_GHOSTSCRIPT();
+  const fs::path dir = TempPath("png-eof");
+  fs::remove_all(dir);
+  const Printed ps = Print({"-t", "Minutes %%EOF draft", "--png", dir.string()});
+  ASSERT_EQ(ps.code, 0) << ps.err;
+  EXPECT_NE(ps.err.find("INFO: 2 page images in"), std::string::npos) << ps.err;
+  EXPECT_TRUE(fs::exists(dir / "page002.png")) << ps.err;
+
+  const fs::path job = TempPath("eof.prn"), part = TempPath("eof.ps");
+  std::ofstream(job, std::ios::binary) << ps.job;
+  std::ostringstream out, err;
+  ASSERT_EQ(zvgdi::Run({"--postscript-part", job.string(), part.string()}, out, err), 0) << err.str();
+  const std::string text = ReadFile(part);
+  EXPECT_EQ(text.compare(0, 15, "%!PS-Adobe-3.0\n"), 0) << text.substr(0, 100);
+  EXPECT_NE(text.find("\n%%Title: Minutes %%EOF draft "), std::string::npos) << text.substr(0, 300);
+  EXPECT_NE(text.find("\n%%Pages: 2\n"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 7), "\n%%EOF\n");
+  fs::remove(job);
+  fs::remove(part);
+  fs::remove_all(dir);
+}
+
+// A PostScript job of which Ghostscript renders no page ends in an error,
+// not in "done": here a Ghostscript that writes nothing stands first on
+// the search path.
+TEST_F(PrintCommand, NoRenderedPageOfAJobWithPagesIsAnError) {
+  const fs::path bin = TempPath("fake-gs");
+  fs::create_directories(bin);
+  {
+    std::ofstream script(bin / "gs");
+    script << "#!/bin/sh\nexit 0\n";
+  }
+  fs::permissions(bin / "gs", fs::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  const std::string saved = path ? path : "";
+  ASSERT_EQ(::setenv("PATH", (bin.string() + ":" + saved).c_str(), 1), 0);
+  const fs::path dir = TempPath("png-none");
+  const Printed ps = Print({"--png", dir.string()});
+  ASSERT_EQ(::setenv("PATH", saved.c_str(), 1), 0);
+  EXPECT_NE(ps.code, 0) << ps.err;
+  EXPECT_NE(ps.err.find("ERROR: Ghostscript rendered no page of the job's 2 pages\n"), std::string::npos) << ps.err;
+  EXPECT_EQ(ps.err.find("INFO: done"), std::string::npos) << ps.err;
+  fs::remove_all(bin);
+  fs::remove_all(dir);
+}
+
 // Text files page in the text face (a form feed starts a page); an image
 // prints on a page of its own, fitted to the printable area and centred.
 TEST_F(PrintCommand, TextAndImageFilesPrint) {
