@@ -18,6 +18,7 @@
 #include <sstream>
 #include <thread>
 
+#include "pdl/ps_decode/ps_job_reader.h"
 #include "pjl_device/net.h"
 #include "pjl_device/stream.h"
 
@@ -27,6 +28,16 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 namespace {
+
+// Writes the bytes to a file as far as it takes them.
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
 
 constexpr milliseconds kPoll{20};
 constexpr milliseconds kSendLimit{2000};
@@ -166,6 +177,9 @@ struct Job {
   bool postscript = false;
   int ps_fd = -1;
   std::string ps_path;
+  // Reads the section as the interpreter gets it (the binary protocol's
+  // switch and quoting undone).
+  pstest::SectionReader ps_reader;
   uint64_t ps_bytes = 0;
   uint32_t section_pages = 0;
   uint64_t section_bytes = 0;
@@ -508,6 +522,7 @@ void Connection::OnSectionStart(std::string_view language) {
   job->section_bytes = 0;
   job->postscript = language == "POSTSCRIPT";
   if (job->postscript) {
+    job->ps_reader = pstest::SectionReader();
     std::string path = TempFolder() + "/pjlsim-XXXXXX";
     std::vector<char> buf(path.begin(), path.end());
     buf.push_back('\0');
@@ -529,15 +544,9 @@ void Connection::OnData(const char* data, size_t size) {
     j.rec.data.append(data, std::min(size, dev.opt.keep_job_bytes - j.rec.data.size()));
   if (j.postscript) {
     if (j.ps_fd >= 0 && j.ps_bytes + size <= dev.opt.max_postscript_bytes) {
-      const char* p = data;
-      size_t left = size;
-      while (left > 0) {
-        ssize_t n = ::write(j.ps_fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        p += n;
-        left -= static_cast<size_t>(n);
-      }
+      std::string program;
+      j.ps_reader.Feed(std::string_view(data, size), &program);
+      WriteAll(j.ps_fd, program);
       j.ps_bytes += size;
     }
   } else {
@@ -556,6 +565,9 @@ void Connection::OnSectionEnd(bool at_uel) {
   std::shared_ptr<Job> j = job;
   if (j->postscript) {
     if (j->ps_fd >= 0) {
+      std::string rest;
+      j->ps_reader.Finish(&rest);  // a quote cut by the end is dropped
+      WriteAll(j->ps_fd, rest);
       ::close(j->ps_fd);
       j->ps_fd = -1;
       dev.Enqueue({WorkItem::kPostScript, j, 0, j->ps_path});

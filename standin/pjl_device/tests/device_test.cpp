@@ -201,6 +201,25 @@ TEST_F(DeviceTest, CountsPostScriptPagesWithGhostscript) {
   EXPECT_EQ(jobs[1].pages, 2u);  // the error ends the job after two pages
 }
 
+// A section that starts with the switch to the tagged binary protocol is
+// counted as a printer reads it: the switch dropped, 0x01 b read as
+// b XOR 0x40, the unquoted 0x04 ending the job. Its pages reach the
+// end-of-job reply and the page scripts.
+TEST_F(DeviceTest, CountsPagesOfABinaryProtocolSection) {
+  std::string error;
+  ASSERT_TRUE(dev_->LoadScript("job 1 page 2 toner-low\n", &error)) << error;
+  Client client(dev_->data_port());
+  // (\x01\x5b) is "(ESC)"; 0x01 0x44 is a 0x04 that does not end the job.
+  const std::string ps = "\n\n\x01M%!PS-Adobe-3.0\n(\x01\x5b\x01\x44) pop showpage showpage\n%%EOF\n\x04";
+  ASSERT_TRUE(client.Send(U + "@PJL USTATUS JOB=ON\r\n@PJL JOB NAME=\"tb\"\r\n@PJL ENTER LANGUAGE=POSTSCRIPT\n" + ps + U +
+                          "@PJL EOJ NAME=\"tb\"\r\n" + U));
+  EXPECT_EQ(client.ReadReplies(2, 20s), ReplyJobStart("tb") + ReplyJobEnd("tb", 2));
+  ASSERT_TRUE(dev_->WaitForJobs(1, 20s));
+  EXPECT_EQ(dev_->Jobs()[0].pages, 2u);
+  EXPECT_EQ(dev_->Jobs()[0].data, ps);  // the record keeps the bytes as received
+  EXPECT_EQ(dev_->Status().conditions, std::vector<std::string>{"toner-low"});
+}
+
 TEST(PageCount, FallsBackToShowpageTokensWithoutGhostscript) {
   EXPECT_EQ(CountShowpage("showpage\nx showpage}/showpage {showpage} /showpagex"), 3u);
   EXPECT_EQ(CountPostScriptPages("/nonexistent.ps", "/nonexistent/gs", std::chrono::seconds(5)), std::nullopt);

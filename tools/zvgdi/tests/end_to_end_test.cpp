@@ -45,15 +45,7 @@ using zvgditest::ReadFile;
 // protocol (0x01 'M') has its quoting undone, as a printer that speaks the
 // protocol does; Ghostscript does not.
 std::optional<std::string> PostScriptPart(const std::string& job) {
-  const size_t enter = job.find("@PJL ENTER LANGUAGE=");
-  if (enter == std::string::npos) return std::nullopt;
-  const size_t start = job.find('\n', enter);
-  if (start == std::string::npos) return std::nullopt;
-  const size_t end = job.find(kUel, start);
-  if (end == std::string::npos) return std::nullopt;
-  std::string part = job.substr(start + 1, end - start - 1);
-  if (part.compare(0, 2, "\x01M") != 0) return part;
-  return pstest::UnquoteBinary(part.substr(2));
+  return pstest::InterpretSection(pstest::PostScriptSection(job));
 }
 
 // Ghostscript's run over a PostScript text: its exit status, what it

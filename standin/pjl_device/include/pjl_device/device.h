@@ -58,8 +58,10 @@ struct DeviceOptions {
   size_t buffer_pages = 0;
   // Scale of TIMED status intervals (TIMED=30 with 0.01 reports every 0.3 s).
   double timed_scale = 1.0;
-  // PostScript sections are counted by Ghostscript's nullpage device; off,
-  // or when that fails, "showpage" tokens are counted.
+  // PostScript sections, read as a printer's interpreter gets them (a
+  // section that starts with the switch to the tagged binary protocol has
+  // the protocol's quoting undone), are counted by Ghostscript's nullpage
+  // device; off, or when that fails, "showpage" tokens are counted.
   bool use_ghostscript = true;
   std::string ghostscript = "gs";
   std::chrono::seconds ghostscript_limit{30};
