@@ -71,26 +71,8 @@ if [ ! -f build/default/modules/vqpjl64.dll ]; then
   exit 0
 fi
 jobfile=$(printf '%s\n' "$gdi_out" | sed -n 's/^Document .* in \(.*\)\.$/\1/p' | tail -n1)
-sample=$ZV_STATE_DIR/sample.prn
-printf 'Morvade sample page 1\fMorvade sample page 2\fMorvade sample page 3\f' >"$sample"
-printf 'job * page 2 jam for 1500\n' >"$ZV_STATE_DIR/sim.script"
-rm -f "$ZV_STATE_DIR/sim.ports"
-$T/zvpjlsim/zvpjlsim --no-stdin --page-ms 400 --buffer-pages 1 --idle-exit 60 --script "$ZV_STATE_DIR/sim.script" \
-  --ports-file "$ZV_STATE_DIR/sim.ports" >"$ZV_STATE_DIR/sim.log" 2>&1 &
-sim=$!
-trap 'kill $sim 2>/dev/null || true' EXIT
-for _ in $(seq 100); do [ -s "$ZV_STATE_DIR/sim.ports" ] && break; sleep 0.05; done
-head -n1 "$ZV_STATE_DIR/sim.log"
-data=$(sed -n 's/^data=//p' "$ZV_STATE_DIR/sim.ports")
-control=$(sed -n 's/^control=//p' "$ZV_STATE_DIR/sim.ports")
-admin=$(sed -n 's/^admin=//p' "$ZV_STATE_DIR/sim.ports")
-$T/zvspool/zvspool add-port IP_127.0.0.1 "127.0.0.1:$data" --control "127.0.0.1:$control" \
-  -d "Morvade Demo Printer" --data OwnJob=1
-$T/zvspool/zvspool send -d "Morvade Demo Printer" ${jobfile:+"$jobfile"} "$sample"
-$T/zvspool/zvspool query IP_127.0.0.1 "Morvade Demo Printer" "@PJL INFO STATUS"
-$T/zvspool/zvspool memory "Morvade Demo Printer"
-$T/zvpjlsim/zvpjlsim ctl "$admin" jobs
-$T/zvpjlsim/zvpjlsim ctl "$admin" quit >/dev/null
-wait $sim 2>/dev/null || true
+# The printer jams on the second page of that job and clears the jam 1.5 s
+# later (scripts/pjl-demo.sh).
+bash scripts/pjl-demo.sh "$jobfile"
 ZV_DEMO_BUILT=1 bash scripts/raster-demo.sh
 drawing_report

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The demo's PJL printer part (scripts/pjl-demo.sh) on the job the demo
+# prints on the demo printer, in a state folder of its own: the simulator
+# counts that job's two pages, the jam scripted on its second page shows on
+# the port as "paper jam" and then "ready", both before that job is
+# reported printed.
+#
+# usage: pjl_demo_test.sh TOOLS   (the built tools folder)
+set -euo pipefail
+tools=$(cd "${1:?usage: pjl_demo_test.sh TOOLS}" && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
+state=$(mktemp -d)
+trap 'rm -rf "$state"' EXIT
+export ZV_STATE_DIR=$state ZV_TOOLS=$tools
+fail() {
+  echo "FAILED: $*"
+  printf '%s\n' "$out"
+  exit 1
+}
+out=""
+"$tools/zvhost/zvhost" demo >/dev/null
+gdi_out=$("$tools/zvgdi/zvgdi" --printer "Morvade Demo Printer" --pages 2)
+jobfile=$(printf '%s\n' "$gdi_out" | sed -n 's/^Document .* in \(.*\)\.$/\1/p' | tail -n1)
+[ -s "$jobfile" ] || { out=$gdi_out; fail "zvgdi named no job file"; }
+out=$(bash "$root/scripts/pjl-demo.sh" "$jobfile" 2>&1) || fail "scripts/pjl-demo.sh ended with an error"
+printf '%s\n' "$out"
+
+# The driver's job is the first one sent.
+id=$(printf '%s\n' "$out" | sed -n "s|^job \([0-9]*\): $jobfile, .*|\1|p" | head -n1)
+[ -n "$id" ] || fail "the driver's job was not sent"
+line_of() { printf '%s\n' "$out" | grep -n -F -x -m1 "$1" | cut -d: -f1; }
+jam=$(line_of "port IP_127.0.0.1: paper jam (error)")
+[ -n "$jam" ] || fail "no \"paper jam\" line"
+ready=$(printf '%s\n' "$out" | tail -n +"$jam" | grep -n -F -x -m1 "port IP_127.0.0.1: ready (none)" | cut -d: -f1)
+[ -n "$ready" ] || fail "no \"ready\" line after the jam"
+printed=$(line_of "job $id on IP_127.0.0.1: printed")
+[ -n "$printed" ] || fail "the driver's job was not reported printed"
+[ "$((jam + ready - 1))" -lt "$printed" ] || fail "the jam and its end came after the driver's job printed"
+# The simulator's record of the driver's job: PostScript, two pages.
+printf '%s\n' "$out" | grep -E -q '^job [0-9]+ conn [0-9]+ whole end=eoj pages=2 bytes=[0-9]+ lang=POSTSCRIPT ' ||
+  fail "the simulator did not record the driver's job with its two pages"
+echo "PASSED"
