@@ -496,8 +496,9 @@ bool SetOne(FlatInterface& api, const std::string& printer, const Setting& s, co
       // The value may carry a secret: it is not shown.
       err << "zvhost: " << s.name << " refused: it must be " << s.allowed << " (" << CodeText(code) << ").\n";
     else if (code == 8 || code == 0)
-      err << "zvhost: " << s.name << " refused: " << ShownName(value) << " is not allowed; it must be " << s.allowed << " ("
-          << CodeText(8) << ").\n";
+      // The API's own code, or none when it recorded none.
+      err << "zvhost: " << s.name << " refused: " << ShownName(value) << " is not allowed; it must be " << s.allowed
+          << (code != 0 ? " (" + CodeText(code) + ")" : std::string()) << ".\n";
     else
       err << "zvhost: " << s.name << " refused (" << CodeText(code) << ").\n";
     return false;

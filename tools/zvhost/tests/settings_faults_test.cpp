@@ -211,26 +211,30 @@ TEST_F(HostFaults, AnInstallCutShortIsCompletedByTheNextOne) {
 
 // ---- Refused values ----------------------------------------------------------------
 
+// The code shown is the settings API's own: copies out of range record 8;
+// the page-layout and orientation setters refuse without recording a code,
+// and then none is shown.
 TEST_F(HostFaults, ARefusedValueNamesWhatIsAllowed) {
   const std::string printer = NewPrinter("refusals");
   struct Case {
     const char* setting;
     const char* value;
     const char* allowed;
+    const char* code;  // as shown after the allowed values
   };
   const Case cases[] = {
-      {"copies", "1000", "it must be 1 to 999"},
-      {"copies", "0", "it must be 1 to 999"},
-      {"nup", "3", "it must be 1, 2, 4, 6, 9, 12, 16 or 25"},
-      {"orientation", "7", "it must be 1 (portrait) or 2 (landscape)"},
+      {"copies", "1000", "it must be 1 to 999", " (error 8, a value is outside its allowed range or set)"},
+      {"copies", "0", "it must be 1 to 999", " (error 8, a value is outside its allowed range or set)"},
+      {"nup", "3", "it must be 1, 2, 4, 6, 9, 12, 16 or 25", ""},
+      {"orientation", "7", "it must be 1 (portrait) or 2 (landscape)", ""},
   };
   for (const Case& c : cases) {
     Result r = Host({"settings", printer, "set", c.setting, c.value, "save"});
     EXPECT_EQ(r.code, 1) << c.setting << " " << c.value;
-    EXPECT_NE(r.err.find(std::string(c.setting) + " refused: \"" + c.value + "\" is not allowed; " + c.allowed),
+    EXPECT_NE(r.err.find(std::string(c.setting) + " refused: \"" + c.value + "\" is not allowed; " + c.allowed +
+                         c.code + ".\n"),
               std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find("(error 8, a value is outside its allowed range or set)"), std::string::npos) << r.err;
   }
   EXPECT_EQ(SettingOf(printer, "copies"), 1);
 }

@@ -25,16 +25,16 @@ TEST(ZvHostImagingSettings, SetSaveAndReadBackByName) {
     const char* name;
     const char* value;
     const char* shown;  // after a save, as "name = shown"; null: refused
-    const char* error;  // the code a refusal shows
+    const char* error;  // the code a refusal shows ("": none, the settings API recorded none)
   } cases[] = {
       {"scaling", "150", "150", nullptr},
-      {"scaling", "19", nullptr, "error 8,"},
+      {"scaling", "19", nullptr, ""},
       {"booklet", "1", "1", nullptr},
-      {"booklet", "5", nullptr, "error 8,"},
+      {"booklet", "5", nullptr, ""},
       {"quality", "1", "1,2,1,0", nullptr},  // the model's preset 1 is 600 dpi
       {"quality", "3,1,1,4", nullptr, "error 135,"},
       {"grayscale", "-20,30", "-20,30", nullptr},
-      {"grayscale", "-101,0", nullptr, "error 8,"},
+      {"grayscale", "-101,0", nullptr, ""},
       {"true-type", "1", "1", nullptr},
       {"image-option", "3", "3", nullptr},
       {"thin-line", "2", "2", nullptr},  // the printer prints PostScript (PDL1)
@@ -60,8 +60,8 @@ TEST(ZvHostImagingSettings, SetSaveAndReadBackByName) {
       {"output-bin", "2", "2", nullptr},
       {"duplex", "3", "3", nullptr},
       {"duplex", "2", "2", nullptr},
-      {"duplex", "4", nullptr, "error 8,"},
-      {"duplex", "0", nullptr, "error 8,"},
+      {"duplex", "4", nullptr, ""},
+      {"duplex", "0", nullptr, ""},
       {"duplex", "1", "1", nullptr},
   };
   for (const Case& c : cases) {
@@ -70,7 +70,11 @@ TEST(ZvHostImagingSettings, SetSaveAndReadBackByName) {
     if (!c.shown) {
       EXPECT_EQ(r.code, 1);
       EXPECT_NE(r.err.find(std::string(c.name) + " refused"), std::string::npos) << r.err;
-      EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+      if (*c.error) {
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+      } else {
+        EXPECT_EQ(r.err.find("(error"), std::string::npos) << r.err;
+      }
       continue;
     }
     ASSERT_EQ(r.code, 0) << r.err;
