@@ -129,32 +129,50 @@ class EndToEnd : public testing::Test {
 };
 
 // Every job starts with the universal exit and the job header's "@PJL"
-// lines up to the one that enters the language, and ends with the
-// universal exit.
+// lines, the first a JOB line and the last the one that enters the
+// language, and ends with the universal exit. The header is every line up to
+// the first that is not a PJL command: the language's own data begins there.
 TEST_F(EndToEnd, EveryJobIsFramedByTheUniversalExitAndItsPjlHeader) {
-  const std::map<std::string, const std::string*> jobs = {
-      {"PCLXL", &g_jobs->vector}, {"POSTSCRIPT", &g_jobs->postscript}, {"PCLXL raster", &g_jobs->raster}};
-  for (const auto& [language, pJob] : jobs) {
-    SCOPED_TRACE(language);
-    const std::string& job = *pJob;
+  const struct {
+    const char* what;
+    const std::string* pJob;
+    std::string language;
+    std::string dataStart;  // how the language's data begins
+  } jobs[] = {
+      {"PCLXL", &g_jobs->vector, "PCLXL", ") HP-PCL XL;"},
+      {"POSTSCRIPT", &g_jobs->postscript, "POSTSCRIPT", ""},
+      {"PCLXL raster", &g_jobs->raster, "PCLXL", ") HP-PCL XL;"},
+  };
+  for (const auto& c : jobs) {
+    SCOPED_TRACE(c.what);
+    const std::string& job = *c.pJob;
     ASSERT_EQ(job.compare(0, 9, kUel), 0) << job.substr(0, 40);
     ASSERT_GE(job.size(), 18u);
     EXPECT_EQ(job.compare(job.size() - 9, 9, kUel), 0) << job.substr(job.size() - 80);
-    // The header: lines of PJL commands, the first a JOB line, the last
-    // entering the job's language.
-    std::istringstream header(job.substr(9, job.find('\n', job.find("@PJL ENTER LANGUAGE=")) - 9));
-    std::string line, last;
-    int lines = 0;
-    while (std::getline(header, line)) {
-      EXPECT_EQ(line.compare(0, 5, "@PJL "), 0) << line;
-      if (lines++ == 0) {
-        EXPECT_EQ(line.compare(0, 14, "@PJL JOB NAME="), 0) << line;
-      }
-      last = line;
+    std::vector<std::string> header;
+    size_t pos = 9;
+    while (job.compare(pos, 5, "@PJL ") == 0) {
+      const size_t end = job.find('\n', pos);
+      ASSERT_NE(end, std::string::npos) << job.substr(pos, 80);
+      header.push_back(job.substr(pos, end + 1 - pos));
+      pos = end + 1;
     }
-    EXPECT_GE(lines, 3);
-    const std::string enter = "@PJL ENTER LANGUAGE=" + language.substr(0, language.find(' '));
-    EXPECT_EQ(last.compare(0, enter.size(), enter), 0) << last;
+    ASSERT_GE(header.size(), 3u) << job.substr(0, 200);
+    EXPECT_EQ(header.front().compare(0, 14, "@PJL JOB NAME="), 0) << header.front();
+    // The language line is the header's last and only one.
+    const std::string enter = "@PJL ENTER LANGUAGE=" + c.language;
+    EXPECT_EQ(header.back().compare(0, enter.size(), enter), 0) << header.back();
+    for (size_t i = 0; i + 1 < header.size(); ++i)
+      EXPECT_EQ(header[i].find("ENTER LANGUAGE"), std::string::npos) << i << ": " << header[i];
+    // What follows is the language's data, not a line the printer reads as
+    // part of the header.
+    if (!c.dataStart.empty()) {
+      EXPECT_EQ(job.compare(pos, c.dataStart.size(), c.dataStart), 0) << job.substr(pos, 40);
+    } else {
+      const std::optional<std::string> part = PostScriptPart(job);
+      ASSERT_TRUE(part);
+      EXPECT_EQ(part->compare(0, 2, "%!"), 0) << part->substr(0, 40);
+    }
   }
 }
 
