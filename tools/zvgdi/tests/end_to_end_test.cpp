@@ -17,6 +17,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "pdl/pclxl_decode/pclxl_decoder.h"
 #include "pdl/ps_decode/ps_job_reader.h"
 #include "print_command.h"
+#include "ticket_command.h"
 #include "zvgdi_test_support.h"
 
 namespace {
@@ -173,6 +175,38 @@ TEST_F(EndToEnd, EveryJobIsFramedByTheUniversalExitAndItsPjlHeader) {
       ASSERT_TRUE(part);
       EXPECT_EQ(part->compare(0, 2, "%!"), 0) << part->substr(0, 40);
     }
+  }
+}
+
+// The ticket `zvhost ticket` shows is what a job printed with the printer's
+// settings starts with, byte for byte, up to the language's data: the same
+// printer-data set-up (a universal driver's job writes no command-language
+// line) and the same header writer. Only the job name's time stamp differs.
+TEST_F(EndToEnd, TicketIsTheHeaderOfAPrintedJob) {
+  const std::regex stamp(" [0-9]{6} [0-9]{9}\"");
+  auto unstamped = [&](const std::string& s) { return std::regex_replace(s, stamp, " <stamp>\""); };
+  const struct {
+    const char* printer;
+    std::string dataStart;
+  } printers[] = {
+      {zvhost::kDemoPrinterPostScript, "%!PS-Adobe-3.0\n"},
+      {zvhost::kDemoPrinterPclXl, ") HP-PCL XL;"},
+  };
+  const fs::path file = Dir() / "ticket.prn";
+  for (const auto& c : printers) {
+    SCOPED_TRACE(c.printer);
+    std::ostringstream out, err;
+    std::string ticket;
+    unsigned nPdlId = 0;
+    ASSERT_TRUE(zvhost::WriteJobTicket(c.printer, &ticket, &nPdlId, err)) << err.str();
+    ASSERT_EQ(zvgdi::Run({"print", "-d", c.printer, "-t", "zvhost ticket", "--output", file.string()}, out, err), 0)
+        << err.str();
+    const std::string job = unstamped(ReadFile(file));
+    ticket = unstamped(ticket);
+    ASSERT_GT(ticket.size(), 9u);
+    EXPECT_EQ(job.substr(0, ticket.size()), ticket);
+    EXPECT_EQ(job.compare(ticket.size(), c.dataStart.size(), c.dataStart), 0) << job.substr(ticket.size(), 40);
+    EXPECT_EQ(ticket.find("!R!"), std::string::npos);
   }
 }
 
