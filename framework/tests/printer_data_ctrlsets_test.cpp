@@ -474,8 +474,8 @@ TEST_F(PrinterControlSetsTest, TheSetupCheckDuringALoadDoesNotLoadAgain) {
   pd.UseImage(image);
   ASSERT_NE(pd.GetPrinterSetup(), nullptr);
   // Without a first record every round installs and checks the setup, which
-  // asks for the collections while they are being loaded.
+  // asks for the collections while they are being loaded: six install
+  // passes (rounds 0 to 5) and no more, none of them from a nested load.
   pd.LoadControlSets();
-  EXPECT_GE(pd.installs, 1);
-  EXPECT_LE(pd.installs, 8);
+  EXPECT_EQ(pd.installs, 6);
 }

@@ -1,7 +1,9 @@
-// `zvhost ticket <printer>`: the job ticket a job on the printer starts with
-// (the full PJL job header and the long command-language block), written by
-// the PDL modules' job-ticket writer from the printer's settings, one line
-// per output line with control bytes shown escaped.
+// `zvhost ticket <printer>`: the job ticket a job on the printer starts with,
+// written from the printer's settings by the printer's language the way a
+// printed job's module writes it (the PJL job header and, where the
+// command language is allowed, its block; the PostScript-compatible module
+// its own header up to its data), one line per output line with control
+// bytes shown escaped. The printer data takes the set-up of a print job.
 #include "ticket_command.h"
 
 #include <ostream>
@@ -11,7 +13,9 @@
 #include "fake_print_job.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
+#include "framework/universal_driver.h"
 #include "pdl/pdl_init.h"
+#include "pdl/ps/pdl_tpdl.h"
 #include "platform/strings.h"
 
 namespace zvhost {
@@ -61,30 +65,47 @@ std::string EscapeTicketText(const std::string& bytes) {
   return out;
 }
 
+bool WriteJobTicket(const std::string& printer, std::string* pBytes, unsigned* pPdlId, std::ostream& err) {
+  const std::u16string name = zv::Utf8ToUtf16(printer);
+  CPrinterData pd;
+  if (!pd.Setup(nullptr, name.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false) || !pd.LoadModelData()) {
+    err << "zvhost: cannot read the printer data and model of \"" << printer << "\".\n";
+    return false;
+  }
+  const PRINTER_SETUP* pSetup = pd.GetPrinterSetup();
+  if (!pSetup || !pd.GetDevModeW()) {
+    err << "zvhost: \"" << printer << "\" has no setup record or settings.\n";
+    return false;
+  }
+  TakeUniversalDriverFlagFromName(&pd);
+  CTicketJob job(&pd);
+  if (pSetup->bPdlId == CPDLInit::kPdlIdPostScript) {
+    // The module's job header, as its first page writes it.
+    CPdlTpdl module(nullptr);
+    module.SetPrintJob(&job);
+    module.DevModeChanged();
+    module.EmitStartDoc(0);
+    module.WriteJobHeader();
+  } else {
+    CPDLInit writer;
+    writer.m_dwPdlId = pSetup->bPdlId;
+    writer.SendJobTicket(&job);
+  }
+  *pBytes = job.output;
+  *pPdlId = pSetup->bPdlId;
+  return true;
+}
+
 int CmdTicket(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.size() != 2) {
     err << "zvhost: ticket needs exactly one printer name.\n";
     return kExitUsage;
   }
-  const std::u16string name = zv::Utf8ToUtf16(args[1]);
-  CPrinterData pd;
-  if (!pd.Setup(nullptr, name.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false) || !pd.LoadModelData()) {
-    err << "zvhost: cannot read the printer data and model of \"" << args[1] << "\".\n";
-    return kExitFailed;
-  }
-  const PRINTER_SETUP* pSetup = pd.GetPrinterSetup();
-  if (!pSetup || !pd.GetDevModeW()) {
-    err << "zvhost: \"" << args[1] << "\" has no setup record or settings.\n";
-    return kExitFailed;
-  }
-  CTicketJob job(&pd);
-  CPDLInit writer;
-  writer.m_dwPdlId = pSetup->bPdlId;
-  writer.SendPJLJobHeader(&job);
-  writer.SendQuillcodeJobHeader(&job);
-  out << "Job ticket of \"" << args[1] << "\" (PDL id " << static_cast<unsigned>(pSetup->bPdlId) << ", "
-      << job.output.size() << " bytes):\n"
-      << EscapeTicketText(job.output);
+  std::string bytes;
+  unsigned nPdlId = 0;
+  if (!WriteJobTicket(args[1], &bytes, &nPdlId, err)) return kExitFailed;
+  out << "Job ticket of \"" << args[1] << "\" (PDL id " << nPdlId << ", " << bytes.size() << " bytes):\n"
+      << EscapeTicketText(bytes);
   return kExitOk;
 }
 

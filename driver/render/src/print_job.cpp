@@ -10,6 +10,7 @@
 #include "framework/debug.h"
 #include "framework/printer_data.h"
 #include "framework/feature_set_api.h"
+#include "framework/universal_driver.h"
 #include "platform/clock.h"
 #include "platform/spooler.h"
 #include "render/jthd_record.h"
@@ -69,16 +70,7 @@ CPrintJob::CPrintJob(const PrintJobCreateInfo* pInfo, DWORD dwPlatform, CApiPrin
     }
   }
   TakePrinterData();
-  // A universal driver's printer data reads the printer's information afresh
-  // instead of from its cache.
-  if (m_pPrinterData) {
-    // The driver name is at most 260 characters: 1024 bytes hold it in any
-    // multibyte code page.
-    char szDriver[1024] = {};
-    m_pPrinterData->CopyStringToMultiByte(szDriver, m_pPrinterData->GetDriverName(), false);
-    m_pPrinterData->SetUniversalDriverFlag(0);
-    if (std::strstr(szDriver, "Universal")) m_pPrinterData->SetUniversalDriverFlag(1);
-  }
+  TakeUniversalDriverFlagFromName(m_pPrinterData);
   // The feature sets: up to five tries 200 ms apart while nothing is loaded.
   if (m_pPrinterData)
     for (int nTry = 1; !LoadFeatureSets() && nTry < 5 && m_modules.empty(); ++nTry) Sleep(200);

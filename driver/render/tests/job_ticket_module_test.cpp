@@ -4,42 +4,14 @@
 // for byte.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
-#include "../../../framework/tests/fake_print_job.h"
 #include "job_module_test_support.h"
-#include "pdl/pdl_init.h"
 
 namespace {
 
 constexpr char kTicketFile[] = "ZvTicketPdl.DLL";
 using jobtest::kUiFeatureFile;
-
-// Collects what a writer writes, reading everything else from the real job.
-class CCaptureJob : public CFakePrintJob {
- public:
-  explicit CCaptureJob(CApiPrintJob* pReal) : m_pReal(pReal) {}
-  std::string output;
-  BOOL WritePrinterData(const void* p, DWORD cb) override {
-    output.append(static_cast<const char*>(p), cb);
-    return TRUE;
-  }
-  CApiPrinterData* GetPrinterData() override { return m_pReal->GetPrinterData(); }
-  LPWSTR GetDocumentName() override { return m_pReal->GetDocumentName(); }
-  JOB_INFO_1W* GetJobInfo1() override { return m_pReal->GetJobInfo1(); }
-  JOB_INFO_2W* GetJobInfo2() override { return m_pReal->GetJobInfo2(); }
-  DWORD GetPlatform() override { return m_pReal->GetPlatform(); }
-  DWORD* GetPageState() override { return m_pReal->GetPageState(); }
-  WORD GetSpareWord() override { return m_pReal->GetSpareWord(); }
-  CPointerArray<CApiCommonFeatureSet*>* GetFeatureSets() override { return m_pReal->GetFeatureSets(); }
-  bool GetRegistryData(HKEY h, LPCSTR k, LPCSTR v, LPVOID p, LPDWORD pcb) override {
-    return m_pReal->GetRegistryData(h, k, v, p, pcb);
-  }
-
- private:
-  CApiPrintJob* m_pReal;
-};
 
 class JobTicketModuleTest : public jobtest::JobModuleTest {
  protected:
@@ -56,23 +28,28 @@ class JobTicketModuleTest : public jobtest::JobModuleTest {
 
 }  // namespace
 
+// The job file opens with the full header of a PCL5e job of the plain test
+// settings (command language allowed, simplex, 600 dpi, monochrome, no
+// economy mode; the job name kept as it is, without its date stamp) and the
+// long block with its one smoothing command, and nothing else.
 TEST_F(JobTicketModuleTest, HeaderAndBlockReachTheJobFileByteForByte) {
   auto job = MakeJob(true);
+  SetMain<BYTE>(938, 1);  // the job name without its stamp
   job->DevModeChanged();
   job->JobStartDoc(0);
-  // What the same writer gives for the same job, collected directly.
-  CCaptureJob capture(job.get());
-  CPDLInit writer;
-  writer.m_dwPdlId = CPDLInit::kPdlIdPcl5e;
-  writer.SendPJLJobHeader(&capture);
-  writer.SendQuillcodeJobHeader(&capture);
   job->JobEndDoc();
   job.reset();
   const std::string file = JobFile();
-  ASSERT_FALSE(capture.output.empty());
-  EXPECT_EQ(file.substr(0, capture.output.size()), capture.output);
-  // The ticket opens the job: the universal exit sequence after the
-  // command-language semaphore, the language line before the block.
-  EXPECT_EQ(file.rfind("!R!SEM6;EXIT;\x1B%-12345X@PJL JOB NAME=", 0), 0u);
-  EXPECT_NE(file.find("@PJL ENTER LANGUAGE=PCL \r\n!R!"), std::string::npos);
+  const std::string header =
+      "!R!SEM6;EXIT;"
+      "\x1B%-12345X"
+      "@PJL JOB NAME=\"\"\r\n"
+      "@PJL SET DUPLEX=OFF \r\n"
+      "@PJL SET TIMEOUT=300 \r\n"
+      "@PJL SET RESOLUTION=600\r\n"
+      "@PJL SET BITSPERPIXEL=1 \r\n"
+      "@PJL SET ECONOMODE=OFF \r\n"
+      "@PJL ENTER LANGUAGE=PCL \r\n";
+  const std::string block = "!R!SIR0;EXIT;";
+  EXPECT_EQ(file, header + block);
 }

@@ -13,6 +13,15 @@
 
 #include "platform/types.h"
 
+class CApiPrinterData;
+
+// The printer-data set-up that every print job takes, and every tool that
+// writes what a job writes: the universal-driver flag, set when the name of
+// the printer data's driver holds "Universal" and cleared otherwise. Such
+// printer data reads the printer's information afresh instead of from its
+// cache, and its command-language lines go only to its own devices.
+void TakeUniversalDriverFlagFromName(CApiPrinterData* pData);
+
 // Whether this process works for the system rather than for one user: its
 // temporary folder lies inside the Windows folder (the spooler, the print
 // isolation host and other services), or it runs under one of the service

@@ -241,6 +241,18 @@ void CPDLInit::SendPJLJobHeaderSelective(CApiPrintJob* pJob) {
   SendPJL_ENTERLANGUAGE(pJob);
 }
 
+void CPDLInit::SendJobTicket(CApiPrintJob* pJob) {
+  if (!pJob) return;
+  const HeaderInputs in(pJob);
+  if (in.Model(190, 14) && m_dwPdlId != kPdlIdPcl5c) {
+    SendPJLJobHeaderSelective(pJob);
+    SendQuillcodeJobTrailer(pJob);
+  } else {
+    SendPJLJobHeader(pJob);
+    SendQuillcodeJobHeader(pJob);
+  }
+}
+
 void CPDLInit::SendQuillcodeJobHeader(CApiPrintJob* pJob) {
   if (!IsQuillcodeEnabled(pJob)) return;
   const HeaderInputs in(pJob);

@@ -104,6 +104,45 @@ TEST(JobHeaderTest, StatusNotificationAndColourHeaderMatchesItsGolden) {
   }
 }
 
+// Every model-gated line at the end of the full header switched on, with
+// the settings each needs: a colour device below colour level 4, so none of
+// the PJL colour lines come between them.
+TEST(JobHeaderTest, ModelGatedClosingLinesMatchTheirGolden) {
+  Job j(Model()
+            .Dword(190, 1u << 0)                                                   // colour device
+            .Dword(210, (1u << 22) | (1u << 24) | (1u << 29) | (1u << 30))         // trapping, N-up, watermark, half speed
+            .Dword(214, (1u << 12) | (1u << 17) | (1u << 18) | (1u << 20) | (1u << 23) | (1u << 24))
+            .Dword(218, (1u << 0) | (1u << 2)));                                   // moire, super resolution
+  DWORD dwFlags = 0;
+  std::memcpy(&dwFlags, reinterpret_cast<BYTE*>(&j.Main()) + 16, sizeof dwFlags);
+  j.SetMain<DWORD>(16, dwFlags | (1u << 30));  // print greys
+  j.SetMain<WORD>(408, 1);                     // colour
+  j.SetMain<WORD>(500, 2);                     // pages per sheet
+  j.SetMain<WORD>(940, 3);                     // trapping level
+  j.SetMain<BYTE>(952, 1);                     // half speed
+  j.SetMain<BYTE>(2022, 1);                    // barcode width adjustment
+  j.SetMain<WORD>(2660, 1);                    // screen mode: gradation
+  j.SetMain<BYTE>(2664, 1);                    // quiet mode
+  j.SetMain<WORD>(4638, 1);                    // moire prevention on
+  j.SetMain<WORD>(4640, 0);                    // super resolution off
+  j.SetSetup<BYTE>(4184, 1);                   // e-mail notice
+  j.SetSetup<BYTE>(4186, 1);                   // fixed address
+  const char16_t kAddress[] = u"ops@example.test";
+  std::memcpy(reinterpret_cast<BYTE*>(&j.Setup()) + 4188, kAddress, sizeof kAddress);
+  j.SetSetup<BYTE>(4985, 1);  // suspend after printing
+  // The security package's block: 204 bytes, its switch dword at 20 on.
+  std::vector<BYTE>& block = j.job.printerData.securityBlock;
+  block.assign(204, 0);
+  std::memcpy(block.data(), "dPtJ", 4);
+  const WORD wId = 60003, wVersion = 346;
+  const DWORD dwSize = 204, dwOn = 1;
+  std::memcpy(block.data() + 4, &wId, 2);
+  std::memcpy(block.data() + 8, &wVersion, 2);
+  std::memcpy(block.data() + 12, &dwSize, 4);
+  std::memcpy(block.data() + 20, &dwOn, 4);
+  jhtest::ExpectGolden("full_model_gated", j.FullHeader());
+}
+
 // Job storage with a private key and a user login from the setup record.
 TEST(JobHeaderTest, StorageAndLoginHeaderMatchesItsGolden) {
   Job j(Model().Dword(206, 1));

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "fake_print_job.h"
 #include "framework/modeldata/pointer_array.h"
@@ -20,9 +21,15 @@
 class CTicketPrinterData : public mdtest::CTestPrinterData {
  public:
   valuetable::Table values;
+  std::vector<BYTE> securityBlock;  // private block 60003 (header included), when set
   bool GetPrinterRegData(LPCSTR pszName, LPVOID pData, LPDWORD pcbData) override {
     if (pszName && values.count(pszName)) return valuetable::Answer(values, pszName, pData, pcbData);
     return mdtest::CTestPrinterData::GetPrinterRegData(pszName, pData, pcbData);
+  }
+  PrivateBlockHeader* FindPrivateBlock(WORD wMainID, WORD wSubID) override {
+    if (wMainID == 60003 && wSubID == 0 && !securityBlock.empty())
+      return reinterpret_cast<PrivateBlockHeader*>(securityBlock.data());
+    return mdtest::CTestPrinterData::FindPrivateBlock(wMainID, wSubID);
   }
 };
 

@@ -346,7 +346,11 @@ TEST(PclXlRasters, ContentListing) {
   s.Open().ColorSpace(2).BeginImage(2, 0, 3, 3).ReadImage(0, 0, 2, std::string(24, 'a'))
       .ReadImage(3, 2, 1, EncodeBlock(3, {Bytes(9, 1)}, 9, seed)).Op(0xB2);
   s.ColorSpace(1, std::string("\x00\xFF", 2)).BeginPattern(0, 1, 8, 1, 300).ReadPattern(1, 0, 1, std::string("\xFD\x00", 2)).Op(0xB5);
-  s.Op(0x44).Page().ColorSpace(1).BeginImage(0, 0, 16, 1).ReadImage(0, 0, 1, "ab").Op(0xB2).Close();
+  s.Op(0x44).Page().ColorSpace(1).BeginImage(0, 0, 16, 1);
+  // The short block's error names where its ReadImage begins: its first
+  // attribute.
+  const size_t shortBlock = s.Size();
+  s.ReadImage(0, 0, 1, "ab").Op(0xB2).Close();
   const pxldec::Result r = pxldec::Decode(s.Str());
   ASSERT_TRUE(r.ok) << pxldec::Listing(r);
   const auto rasters = pxldec::Rasters(r, s.Str());
@@ -354,7 +358,7 @@ TEST(PclXlRasters, ContentListing) {
             "image 1 page 1: 3x3 rgb 24 bits to 3x3, 2 blocks none:0+2:24 delta:2+1:13\n"
             "pattern 1 id 300 page 1: 8x1 indexed 1 bits to 8x1, 1 blocks rle:0+1:2\n"
             "image 2 page 2: 16x1 grey 1 bits to 16x1, 1 blocks none:0+1:2 ERROR at " +
-                std::to_string(rasters[2].blocks[0].offset) + ": uncompressed block of 2 bytes for 4\n");
+                std::to_string(shortBlock) + ": uncompressed block of 2 bytes for 4\n");
 }
 
 // The moved row decoders themselves on the cases their rules name.

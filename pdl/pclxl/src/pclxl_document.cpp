@@ -79,13 +79,7 @@ void CPdlPclXL::SendJobPreamble(ULONGLONG) {
     m_pRenderObject = m_pRender;
   }
   AttachWriter();
-  if ((s.header.h190 >> 14) & 1u) {
-    SendPJLJobHeaderSelective(pJob);
-    SendQuillcodeJobTrailer(pJob);
-  } else {
-    SendPJLJobHeader(pJob);
-    SendQuillcodeJobHeader(pJob);
-  }
+  SendJobTicket(pJob);
   SendPclXlStreamHeader(pJob);
   OpenSession(m_pWriter.get(), s);
   m_wLastPatternId = 0;

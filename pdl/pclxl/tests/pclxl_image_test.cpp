@@ -2,12 +2,12 @@
 // judged by rebuilding each image from the stream.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "rndr_image/dct_encoder.h"
 #include "xl_image_fixture.h"
 
 namespace xltest {
@@ -188,6 +188,10 @@ TEST(PclXlImage, RunLengthForLongRows) {
   }
 }
 
+// The most a sample of the smooth test image may move through the lossy
+// compression; a swapped channel or a flipped image moves some by 80 and more.
+constexpr int kJpegLoss = 12;
+
 TEST(PclXlImage, JpegThresholdAndBlocks) {
   struct Case {
     LONG w, h;
@@ -198,22 +202,34 @@ TEST(PclXlImage, JpegThresholdAndBlocks) {
     ImageRig rig;
     rig.AllowJpeg();
     CMemBitmap bm(c.w, c.h, 24);
-    bm.Fill(5);
+    // Smooth in every channel, so the lossy block stays close to its source,
+    // and each channel different, so a swap or a flip shows.
+    for (LONG y = 0; y < c.h; ++y)
+      for (LONG x = 0; x < c.w; ++x) {
+        BYTE* px = bm.TopRow(y) + 3 * x;
+        px[0] = static_cast<BYTE>(90 + 8 * x);              // blue
+        px[1] = static_cast<BYTE>(200 - y * 80 / c.h);      // green
+        px[2] = static_cast<BYTE>(20 + y * 160 / c.h);      // red
+      }
     rig.pdl.SendImage(&bm, 0, 0, c.w, c.h, 10, 10, c.w * 2, c.h * 2);
     const Sent s = Finish(rig);
     ASSERT_EQ(s.images.size(), 1u);
     EXPECT_EQ(s.images[0].modes == std::vector<int>{2}, c.jpeg) << c.w << "x" << c.h;
     if (c.jpeg) {
-      // The block is the encoder's stream of the converted rows.
-      const auto rows = Expected(bm, 0, 0, c.w, c.h, false);
-      std::vector<BYTE> packed;
-      for (const auto& r : rows) packed.insert(packed.end(), r.begin(), r.begin() + 3 * c.w);
-      BYTE* p = nullptr;
-      const DWORD n = rndr::JpegEncodeRgb(c.w, c.h, packed.data(), &p);
-      ASSERT_GT(n, 0u);
-      EXPECT_EQ(s.images[0].blocks[0], std::string(reinterpret_cast<char*>(p), n));
+      // One block of every line, which libjpeg reads back as the converted
+      // rows: the image's size in RGB, every sample within the loss of the
+      // compression.
       EXPECT_EQ(s.images[0].heights, std::vector<int>{static_cast<int>(c.h)});
-      std::free(p);
+      const std::vector<pxldec::Raster> rasters = pxldec::Rasters(s.result, s.stream);
+      ASSERT_EQ(rasters.size(), 1u);
+      ASSERT_TRUE(rasters[0].ok) << rasters[0].error.rule;
+      const auto rows = Expected(bm, 0, 0, c.w, c.h, false);
+      ASSERT_EQ(rasters[0].pixels.size(), static_cast<size_t>(3 * c.w * c.h));
+      int worst = 0;
+      for (LONG y = 0; y < c.h; ++y)
+        for (LONG i = 0; i < 3 * c.w; ++i)
+          worst = std::max(worst, std::abs(int(rasters[0].pixels[3 * c.w * y + i]) - int(rows[y][i])));
+      EXPECT_LE(worst, kJpegLoss);
     }
   }
   // No render module, so no encoder: the JPEG image goes out as

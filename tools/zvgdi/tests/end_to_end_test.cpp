@@ -17,6 +17,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "pdl/pclxl_decode/pclxl_decoder.h"
 #include "pdl/ps_decode/ps_job_reader.h"
 #include "print_command.h"
+#include "ticket_command.h"
 #include "zvgdi_test_support.h"
 
 namespace {
@@ -121,32 +123,82 @@ class EndToEnd : public testing::Test {
 };
 
 // Every job starts with the universal exit and the job header's "@PJL"
-// lines up to the one that enters the language, and ends with the
-// universal exit.
+// lines, the first a JOB line and the last the one that enters the
+// language, and ends with the universal exit. The header is every line up to
+// the first that is not a PJL command: the language's own data begins there.
 TEST_F(EndToEnd, EveryJobIsFramedByTheUniversalExitAndItsPjlHeader) {
-  const std::map<std::string, const std::string*> jobs = {
-      {"PCLXL", &g_jobs->vector}, {"POSTSCRIPT", &g_jobs->postscript}, {"PCLXL raster", &g_jobs->raster}};
-  for (const auto& [language, pJob] : jobs) {
-    SCOPED_TRACE(language);
-    const std::string& job = *pJob;
+  const struct {
+    const char* what;
+    const std::string* pJob;
+    std::string language;
+    std::string dataStart;  // how the language's data begins
+  } jobs[] = {
+      {"PCLXL", &g_jobs->vector, "PCLXL", ") HP-PCL XL;"},
+      {"POSTSCRIPT", &g_jobs->postscript, "POSTSCRIPT", ""},
+      {"PCLXL raster", &g_jobs->raster, "PCLXL", ") HP-PCL XL;"},
+  };
+  for (const auto& c : jobs) {
+    SCOPED_TRACE(c.what);
+    const std::string& job = *c.pJob;
     ASSERT_EQ(job.compare(0, 9, kUel), 0) << job.substr(0, 40);
     ASSERT_GE(job.size(), 18u);
     EXPECT_EQ(job.compare(job.size() - 9, 9, kUel), 0) << job.substr(job.size() - 80);
-    // The header: lines of PJL commands, the first a JOB line, the last
-    // entering the job's language.
-    std::istringstream header(job.substr(9, job.find('\n', job.find("@PJL ENTER LANGUAGE=")) - 9));
-    std::string line, last;
-    int lines = 0;
-    while (std::getline(header, line)) {
-      EXPECT_EQ(line.compare(0, 5, "@PJL "), 0) << line;
-      if (lines++ == 0) {
-        EXPECT_EQ(line.compare(0, 14, "@PJL JOB NAME="), 0) << line;
-      }
-      last = line;
+    std::vector<std::string> header;
+    size_t pos = 9;
+    while (job.compare(pos, 5, "@PJL ") == 0) {
+      const size_t end = job.find('\n', pos);
+      ASSERT_NE(end, std::string::npos) << job.substr(pos, 80);
+      header.push_back(job.substr(pos, end + 1 - pos));
+      pos = end + 1;
     }
-    EXPECT_GE(lines, 3);
-    const std::string enter = "@PJL ENTER LANGUAGE=" + language.substr(0, language.find(' '));
-    EXPECT_EQ(last.compare(0, enter.size(), enter), 0) << last;
+    ASSERT_GE(header.size(), 3u) << job.substr(0, 200);
+    EXPECT_EQ(header.front().compare(0, 14, "@PJL JOB NAME="), 0) << header.front();
+    // The language line is the header's last and only one.
+    const std::string enter = "@PJL ENTER LANGUAGE=" + c.language;
+    EXPECT_EQ(header.back().compare(0, enter.size(), enter), 0) << header.back();
+    for (size_t i = 0; i + 1 < header.size(); ++i)
+      EXPECT_EQ(header[i].find("ENTER LANGUAGE"), std::string::npos) << i << ": " << header[i];
+    // What follows is the language's data, not a line the printer reads as
+    // part of the header.
+    if (!c.dataStart.empty()) {
+      EXPECT_EQ(job.compare(pos, c.dataStart.size(), c.dataStart), 0) << job.substr(pos, 40);
+    } else {
+      const std::optional<std::string> part = PostScriptPart(job);
+      ASSERT_TRUE(part);
+      EXPECT_EQ(part->compare(0, 2, "%!"), 0) << part->substr(0, 40);
+    }
+  }
+}
+
+// The ticket `zvhost ticket` shows is what a job printed with the printer's
+// settings starts with, byte for byte, up to the language's data: the same
+// printer-data set-up (a universal driver's job writes no command-language
+// line) and the same header writer. Only the job name's time stamp differs.
+TEST_F(EndToEnd, TicketIsTheHeaderOfAPrintedJob) {
+  const std::regex stamp(" [0-9]{6} [0-9]{9}\"");
+  auto unstamped = [&](const std::string& s) { return std::regex_replace(s, stamp, " <stamp>\""); };
+  const struct {
+    const char* printer;
+    std::string dataStart;
+  } printers[] = {
+      {zvhost::kDemoPrinterPostScript, "%!PS-Adobe-3.0\n"},
+      {zvhost::kDemoPrinterPclXl, ") HP-PCL XL;"},
+  };
+  const fs::path file = Dir() / "ticket.prn";
+  for (const auto& c : printers) {
+    SCOPED_TRACE(c.printer);
+    std::ostringstream out, err;
+    std::string ticket;
+    unsigned nPdlId = 0;
+    ASSERT_TRUE(zvhost::WriteJobTicket(c.printer, &ticket, &nPdlId, err)) << err.str();
+    ASSERT_EQ(zvgdi::Run({"print", "-d", c.printer, "-t", "zvhost ticket", "--output", file.string()}, out, err), 0)
+        << err.str();
+    const std::string job = unstamped(ReadFile(file));
+    ticket = unstamped(ticket);
+    ASSERT_GT(ticket.size(), 9u);
+    EXPECT_EQ(job.substr(0, ticket.size()), ticket);
+    EXPECT_EQ(job.compare(ticket.size(), c.dataStart.size(), c.dataStart), 0) << job.substr(ticket.size(), 40);
+    EXPECT_EQ(ticket.find("!R!"), std::string::npos);
   }
 }
 

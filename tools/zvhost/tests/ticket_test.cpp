@@ -27,22 +27,36 @@ TEST(ZvHostTicket, ControlBytesAreShownEscaped) {
 // still meet an empty spooler.
 class ZvHostTicketDemo : public zvtest::OwnStateFolder {};
 
-TEST_F(ZvHostTicketDemo, DemoPrinterTicketIsTheFullHeaderAndLongBlock) {
+// The demo printers have the universal driver: their jobs, and so their
+// tickets, carry no command-language line. The PostScript-compatible
+// printer's ticket is its module's own header, which ends with the switch to
+// the binary protocol after the language line; the PCL XL printer's ends with
+// its language line.
+TEST_F(ZvHostTicketDemo, DemoPrintersTicketsAreTheirLanguagesHeaders) {
   ASSERT_EQ(Host({"demo"}).code, 0);
-  const Result r = Host({"ticket", "Morvade Demo Printer"});
-  ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out.rfind("Job ticket of \"Morvade Demo Printer\" (PDL id 3, ", 0), 0u) << r.out;
-  for (char c : r.out) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << r.out;
-  // The universal exit opens the PJL part; the language line closes it, and
-  // the command-language block follows.
-  const size_t uel = r.out.find("\\e%-12345X");
-  const size_t enter = r.out.find("@PJL ENTER LANGUAGE=TPDL \\r\\n\n");
-  const size_t block = r.out.rfind("!R!");
-  EXPECT_NE(uel, std::string::npos) << r.out;
-  EXPECT_NE(enter, std::string::npos) << r.out;
-  EXPECT_LT(uel, enter);
-  EXPECT_LT(enter, block);
-  EXPECT_NE(r.out.find("EXIT;", block), std::string::npos);
+  const struct {
+    const char* printer;
+    std::string title;
+    std::string end;
+  } cases[] = {
+      {"Morvade Demo Printer", "Job ticket of \"Morvade Demo Printer\" (PDL id 3, ",
+       "@PJL ENTER LANGUAGE=POSTSCRIPT\\n\n\\x01M\n"},
+      {"Morvade PCL XL Printer", "Job ticket of \"Morvade PCL XL Printer\" (PDL id 0, ",
+       "@PJL ENTER LANGUAGE=PCLXL \\r\\n\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.printer);
+    const Result r = Host({"ticket", c.printer});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.rfind(c.title, 0), 0u) << r.out;
+    for (char ch : r.out) EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20) << r.out;
+    // The universal exit opens the ticket, the job line follows.
+    const size_t body = r.out.find('\n') + 1;
+    EXPECT_EQ(r.out.compare(body, 24, "\\e%-12345X@PJL JOB NAME="), 0) << r.out;
+    ASSERT_GE(r.out.size(), c.end.size());
+    EXPECT_EQ(r.out.compare(r.out.size() - c.end.size(), c.end.size(), c.end), 0) << r.out;
+    EXPECT_EQ(r.out.find("!R!"), std::string::npos) << r.out;
+  }
 }
 
 TEST(ZvHostTicket, UnknownPrinterAndUsage) {

@@ -430,6 +430,10 @@ class CPDLInit {
   void SendPJLJobHeaderSelective(CApiPrintJob* pJob);
   void SendQuillcodeJobHeader(CApiPrintJob* pJob);
   void SendQuillcodeJobTrailer(CApiPrintJob* pJob);
+  // The ticket that opens a PCL-family job: the selective header and the
+  // short block when the model asks for it (model flag d190.14; never for
+  // PCL5c), else the full header and the long block.
+  void SendJobTicket(CApiPrintJob* pJob);
   // The identification token and ISPM comment of the full header, when the
   // model asks for them, the library loads and the job's storage settings
   // allow them.
