@@ -239,7 +239,9 @@ TEST_F(PortServiceTest, JobsGoWholeAndInOrderAndArePrintedWhenEjected) {
     EXPECT_EQ(StatesOf(a), (std::vector<JobState>{JobState::Printing, JobState::SentToPrinter, JobState::Printed}));
     EXPECT_EQ(StatesOf(b), (std::vector<JobState>{JobState::Printing, JobState::SentToPrinter, JobState::Printed}));
     zv::printmonitor::StopPortService();
-    EXPECT_EQ(zv::spooler::ReadJobBytes(b).size(), 300000u);
+    // The printer had both whole: their spool files are gone.
+    EXPECT_FALSE(std::filesystem::exists(zv::spooler::JobFilePath(a)));
+    EXPECT_FALSE(std::filesystem::exists(zv::spooler::JobFilePath(b)));
     {
       std::lock_guard<std::mutex> lock(mutex_);
       events_.clear();
