@@ -70,7 +70,9 @@ if [ ! -f build/default/modules/vqpjl64.dll ]; then
   drawing_report
   exit 0
 fi
-jobfile=$(printf '%s\n' "$gdi_out" | sed -n 's/^Document .* in \(.*\)\.$/\1/p' | tail -n1)
+# The spooler removes a job's spool file once the job is printed: the job
+# sent is the copy `zvgdi print --output` made of the Demo Printer's job.
+jobfile=$out/test-document.ps.prn
 sample=$ZV_STATE_DIR/sample.prn
 printf 'Morvade sample page 1\fMorvade sample page 2\fMorvade sample page 3\f' >"$sample"
 printf 'job * page 2 jam for 1500\n' >"$ZV_STATE_DIR/sim.script"
