@@ -70,6 +70,7 @@ struct Job {
 std::mutex g_jobsMu;
 std::map<DWORD, std::unique_ptr<Job>> g_jobs;  // every job of this process, by id
 std::map<const PrinterHandle*, DWORD> g_openDocs;  // handle -> its open job
+std::string g_startProblem;  // why the last StartDocPrinterW found no job
 
 std::filesystem::path SpoolFolder() { return zv::fs::Root() / "Windows" / "System32" / "spool" / "PRINTERS"; }
 
@@ -302,7 +303,9 @@ DWORD MakeJob(NewJob* out, std::string* problem) {
       ::close(fd);
     }
   } unlock{dfd};
+  DWORD highestBefore = 0;  // of the jobs there before those left behind went
   if (g_recoveredFolder != folder) {
+    highestBefore = HighestJobId(folder);
     RecoverJobsLeftBehind(folder);
     g_recoveredFolder = folder;
   }
@@ -310,12 +313,12 @@ DWORD MakeJob(NewJob* out, std::string* problem) {
   unsigned long long last = 0;
   std::string shown;
   if (!ReadCounter(counter, &last, &shown)) {
-    last = HighestJobId(folder);
+    last = std::max(HighestJobId(folder), highestBefore);
     out->notice = "the job counter " + Quoted(counter) + " was damaged (it held \"" + shown +
                   "\"); job numbers go on after the highest job in the spool folder (" + std::to_string(last) + ")";
     OutputDebugStringA(("spooler: " + out->notice + "\n").c_str());
   } else if (last == 0) {
-    last = HighestJobId(folder);  // no counter yet, or one a user removed
+    last = std::max(HighestJobId(folder), highestBefore);  // no counter yet, or one a user removed
   }
   unsigned long long id = last;
   for (int tries = 0;; ++tries) {
@@ -328,6 +331,12 @@ DWORD MakeJob(NewJob* out, std::string* problem) {
     struct stat st;
     if (::lstat(zv::spooler::JobFilePath(candidate).c_str(), &st) == 0 || ::lstat(ShadowFile(candidate).c_str(), &st) == 0)
       continue;  // never an id whose job is still there
+    // The number is taken before anything of the job is made: a job cut
+    // short and removed never gives its number to another.
+    if (int e = ReplaceFile(counter, std::to_string(candidate) + "\n")) {
+      *problem = "the job counter " + Quoted(counter) + " cannot be written (" + SystemText(e) + ")";
+      return CodeOf(e);
+    }
     // The shadow first: a job file is never there without the mark that it
     // is unfinished.
     if (int e = ReplaceFile(ShadowFile(candidate), ShadowText("spooling", 0))) {
@@ -341,12 +350,6 @@ DWORD MakeJob(NewJob* out, std::string* problem) {
       if (e == EEXIST) continue;
       *problem = "the spool file " + Quoted(zv::spooler::JobFilePath(candidate)) + " cannot be created (" +
                  SystemText(e) + ")";
-      return CodeOf(e);
-    }
-    if (int e = ReplaceFile(counter, std::to_string(candidate) + "\n")) {
-      ::close(fd);
-      RemoveJobFiles(candidate, true);
-      *problem = "the job counter " + Quoted(counter) + " cannot be written (" + SystemText(e) + ")";
       return CodeOf(e);
     }
     out->id = candidate;
@@ -574,8 +577,10 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
   std::string problem;
   if (DWORD e = MakeJob(&made, &problem)) {
     OutputDebugStringA(("spooler: no job: " + problem + "\n").c_str());
+    g_startProblem = "no job could be started: " + problem;
     return FailNoJob(e);
   }
+  g_startProblem.clear();
   const DWORD id = made.id;
   auto job = std::make_unique<Job>();
   job->id = id;
@@ -928,6 +933,11 @@ bool DiscardJob(DWORD jobId) {
   CloseJobFile(job);
   job->removed = true;
   return true;
+}
+
+std::string StartProblem() {
+  std::lock_guard lock(g_jobsMu);
+  return g_startProblem;
 }
 
 SpoolRecovery LastRecovery() {

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -291,10 +292,10 @@ TEST_F(SpoolFiles, ChildEndsWhileSpooling) {
 
 TEST_F(SpoolFiles, ChildStartsAJob) {
   if (!std::getenv("ZV_TEST_STATE_INHERIT")) GTEST_SKIP() << "run by JobsLeftBehindAreRemovedAtTheNextStart";
-  Job("next start");
+  DWORD id = Job("next start");
   const zv::spooler::SpoolRecovery r = zv::spooler::LastRecovery();
   WriteText(fs::path(zvtest::StateDir()) / "recovered",
-            std::to_string(r.unfinished) + " " + std::to_string(r.untaken));
+            std::to_string(r.unfinished) + " " + std::to_string(r.untaken) + " " + std::to_string(id));
 }
 
 TEST_F(SpoolFiles, JobsLeftBehindAreRemovedAtTheNextStart) {
@@ -307,11 +308,16 @@ TEST_F(SpoolFiles, JobsLeftBehindAreRemovedAtTheNextStart) {
   EXPECT_EQ(ReadText(zv::spooler::JobFilePath(cut)), "half a job");
   EXPECT_NE(ReadText(Shadow(whole)).find("state=spooled\n"), std::string::npos);
 
+  // With the counter damaged too, the numbers of the jobs removed are not
+  // handed out again.
+  WriteText(Folder() / "NEXTJOB", "garbled");
   ASSERT_EQ(zvtest::RunSelfInChild("SpoolFiles.ChildStartsAJob"), 0);
   unsigned unfinished = 0, untaken = 0;  // other tests' children may have left jobs too
-  std::istringstream(ReadText(fs::path(zvtest::StateDir()) / "recovered")) >> unfinished >> untaken;
+  DWORD next = 0;
+  std::istringstream(ReadText(fs::path(zvtest::StateDir()) / "recovered")) >> unfinished >> untaken >> next;
   EXPECT_GE(unfinished, 1u);
   EXPECT_GE(untaken, 1u);
+  EXPECT_GT(next, std::max(cut, whole));
   EXPECT_FALSE(fs::exists(zv::spooler::JobFilePath(cut)));
   EXPECT_FALSE(fs::exists(Shadow(cut)));
   EXPECT_FALSE(fs::exists(zv::spooler::JobFilePath(whole)));

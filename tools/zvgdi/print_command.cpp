@@ -827,6 +827,8 @@ int RunPrint(const std::vector<std::string>& args, std::ostream& out, std::ostre
       if (zv::spooler::FindJob(static_cast<DWORD>(id), &job) && !job.problem.empty())
         err << "ERROR: " << job.problem << "\n";
     }
+    if (report.jobIds.empty() && !zv::spooler::StartProblem().empty())
+      err << "ERROR: " << zv::spooler::StartProblem() << "\n";
     std::istringstream lines(sessionErr.str());
     std::string line;
     bool any = false;

@@ -571,6 +571,9 @@ bool CheckJobFile(DWORD jobId, std::string* problem);
 // and its job file is deleted unless its printer keeps printed jobs. False
 // when the job is not an ended job of this process.
 bool ReleaseJob(DWORD jobId);
+// Why the last StartDocPrinterW of this process could make no job in the
+// spool folder, in words naming the file; empty after one that could.
+std::string StartProblem();
 // Removes a job of this process with its files, whatever its state.
 bool DiscardJob(DWORD jobId);
 // The jobs the first job of this process found left behind by processes
