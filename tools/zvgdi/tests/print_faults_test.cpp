@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,13 +34,13 @@ std::string ReadAll(const fs::path& p) {
 
 fs::path SpoolFolder() { return zv::spooler::JobFilePath(1).parent_path(); }
 
-// The job files in the spool folder.
-std::vector<std::string> SpoolFiles() {
-  std::vector<std::string> names;
+// The job files in the spool folder (other tests' sessions leave theirs).
+std::set<std::string> SpoolFiles() {
+  std::set<std::string> names;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(SpoolFolder(), ec)) {
     const std::string n = e.path().filename().string();
-    if (n != "NEXTJOB") names.push_back(n);
+    if (n != "NEXTJOB") names.insert(n);
   }
   return names;
 }
@@ -92,7 +93,7 @@ TEST_F(PrintFaults, SpoolFileGoesUnlessThePrinterKeepsPrintedJobs) {
   const DWORD printed = JobOf(p.err);
   ASSERT_NE(printed, 0u) << p.err;
   EXPECT_FALSE(fs::exists(zv::spooler::JobFilePath(printed)));
-  EXPECT_TRUE(SpoolFiles().empty());
+  EXPECT_FALSE(fs::exists(fs::path(zv::spooler::JobFilePath(printed)).replace_extension(".SHD")));
   EXPECT_GT(fs::file_size(output), 0u);
 
   std::ostringstream out, err;
@@ -115,6 +116,7 @@ TEST_F(PrintFaults, ChildPrintsUnderAFileSizeLimit) {
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
   rlimit limit{48 * 1024, before.rlim_max};
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const std::set<std::string> there = SpoolFiles();
   const Printed p = Print({"--output", output.string(), doc.string()});
   setrlimit(RLIMIT_FSIZE, &before);
   EXPECT_EQ(p.code, 1) << p.err;
@@ -124,7 +126,8 @@ TEST_F(PrintFaults, ChildPrintsUnderAFileSizeLimit) {
   EXPECT_FALSE(fs::exists(output));
   for (const auto& e : fs::directory_iterator(output.parent_path()))
     EXPECT_EQ(e.path().filename().string().find(".limited.prn."), std::string::npos) << e.path();
-  for (const std::string& n : SpoolFiles()) ADD_FAILURE() << "left in the spool folder: " << n;
+  for (const std::string& n : SpoolFiles())
+    if (!there.count(n)) ADD_FAILURE() << "left in the spool folder: " << n;
 }
 
 TEST_F(PrintFaults, FullStateFolderFailsThePrint) {
@@ -134,13 +137,15 @@ TEST_F(PrintFaults, FullStateFolderFailsThePrint) {
 // An output file that cannot be made fails the print and takes the job away.
 TEST_F(PrintFaults, UnwritableOutputFailsThePrint) {
   const fs::path output = fs::path(zvtest::StateDir()) / "no-such-folder" / "job.prn";
-  const Printed p = Print({"--output", output.string(), Document().string()});
+  const fs::path doc = Document();
+  const std::set<std::string> there = SpoolFiles();
+  const Printed p = Print({"--output", output.string(), doc.string()});
   EXPECT_EQ(p.code, 1) << p.err;
   EXPECT_NE(p.err.find("ERROR: cannot write \"" + output.string() + "\" (No such file or directory)"),
             std::string::npos)
       << p.err;
   EXPECT_FALSE(fs::exists(output));
-  EXPECT_TRUE(SpoolFiles().empty());
+  EXPECT_EQ(SpoolFiles(), there);
 }
 
 }  // namespace
