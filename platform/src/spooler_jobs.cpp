@@ -166,8 +166,14 @@ unsigned long long StartTimeOf(pid_t pid) {
   return std::strtoull(field.c_str(), nullptr, 10);
 }
 
+// (g_jobsMu held.) Read again in a child made by fork.
 unsigned long long OwnStartTime() {
-  static const unsigned long long start = StartTimeOf(::getpid());
+  static pid_t pid = 0;
+  static unsigned long long start = 0;
+  if (pid != ::getpid()) {
+    pid = ::getpid();
+    start = StartTimeOf(pid);
+  }
   return start;
 }
 
