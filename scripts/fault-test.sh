@@ -15,6 +15,7 @@
 #
 #   bash scripts/fault-test.sh             (after a default build)
 #   ZV_FAULT_KILLS=20 bash scripts/fault-test.sh
+#   ZV_FAULT_ULIMIT=1 ...     (the file size limit even as root)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${ZV_BUILD_DIR:-build/default}
@@ -150,7 +151,7 @@ full_case() {  # what, state dir, output file, [ulimit blocks]
   echo "full $what folder: exit $rc, $(grep -m1 '^ERROR: ' "$log")"
 }
 SMALL=$(( REF_SIZE / 4 ))
-if [ "$(id -u)" -eq 0 ] && mkdir -p "$WORK/smallstate" "$WORK/smallout" &&
+if [ -z "${ZV_FAULT_ULIMIT:-}" ] && [ "$(id -u)" -eq 0 ] && mkdir -p "$WORK/smallstate" "$WORK/smallout" &&
    mount -t tmpfs -o size=$(( $(du -sk "$ZV_STATE_DIR" | cut -f1) + SMALL / 1024 ))k tmpfs "$WORK/smallstate" 2>/dev/null; then
   MOUNTS+=("$WORK/smallstate")
   cp -a "$ZV_STATE_DIR/." "$WORK/smallstate/" 2>/dev/null
