@@ -70,9 +70,10 @@ if [ ! -f build/default/modules/vqpjl64.dll ]; then
   drawing_report
   exit 0
 fi
-jobfile=$(printf '%s\n' "$gdi_out" | sed -n 's/^Document .* in \(.*\)\.$/\1/p' | tail -n1)
-# The printer jams on the second page of that job and clears the jam 1.5 s
-# later (scripts/pjl-demo.sh).
-bash scripts/pjl-demo.sh "$jobfile"
+# The spooler removes a job's spool file once the job is printed: the job
+# sent is the copy `zvgdi print --output` made of the Demo Printer's job (the
+# two-page test document). The printer jams on its second page and clears
+# the jam 1.5 s later (scripts/pjl-demo.sh).
+bash scripts/pjl-demo.sh "$out/test-document.ps.prn"
 ZV_DEMO_BUILT=1 bash scripts/raster-demo.sh
 drawing_report

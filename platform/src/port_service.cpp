@@ -5,6 +5,7 @@
 #include <memory>
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/clock.h"
@@ -195,8 +196,18 @@ void SendJob(Service& s, ServicePort& p, DWORD id, const std::u16string& printer
   SetJobTaken(id, true);
   MarkJob(id, JOB_STATUS_PRINTING, 0);
   Report(s, p.name, id, JobState::Printing);
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(zv::spooler::JobFilePath(id).c_str(), "rb"),
-                                                       &std::fclose);
+  // A job file that lost bytes is never sent as if it were the job.
+  std::string problem;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(nullptr, &std::fclose);
+  if (zv::spooler::CheckJobFile(id, &problem)) {
+    file.reset(std::fopen(zv::spooler::JobFilePath(id).c_str(), "rb"));
+    if (!file) problem = "the spool file \"" + zv::spooler::JobFilePath(id).string() + "\" cannot be read";
+  }
+  if (!file) {
+    FailTakenJob(id, ERROR_INVALID_DATA, "job " + std::to_string(id) + " failed: " + problem);
+    Report(s, p.name, id, JobState::Error);
+    return;
+  }
   std::vector<BYTE> chunk(kChunk);
   std::u16string document = record.document;
   DOC_INFO_1W doc{document.data(), nullptr, const_cast<LPWSTR>(u"RAW")};
@@ -214,7 +225,7 @@ void SendJob(Service& s, ServicePort& p, DWORD id, const std::u16string& printer
       if (Pause(s, s.options.retryPause)) return requeue();
     }
     bool broke = false, stopped = false;
-    if (file) std::fseek(file.get(), 0, SEEK_SET);
+    std::fseek(file.get(), 0, SEEK_SET);
     size_t have = 0, at = 0;  // bytes in `chunk`, and of them sent
     for (;;) {
       if (WaitForSingleObject(s.stop, 0) == WAIT_OBJECT_0) {
@@ -222,8 +233,16 @@ void SendJob(Service& s, ServicePort& p, DWORD id, const std::u16string& printer
         break;
       }
       if (at == have) {
-        have = file ? std::fread(chunk.data(), 1, chunk.size(), file.get()) : 0;
+        have = std::fread(chunk.data(), 1, chunk.size(), file.get());
         at = 0;
+        if (have == 0 && std::ferror(file.get())) {
+          lm->pfnEndDocPort(p.hPort);
+          Judge(p, 0, false);
+          FailTakenJob(id, ERROR_INVALID_DATA,
+                       "job " + std::to_string(id) + " failed: its spool file cannot be read whole");
+          Report(s, p.name, id, JobState::Error);
+          return;
+        }
         if (have == 0) break;  // all of it went
       }
       DWORD n = 0;

@@ -130,6 +130,10 @@ void SetJobTaken(DWORD id, bool taken);
 // Marks a queued job printed and takes it out of the queue; false when it
 // was not queued.
 bool RetirePrinted(DWORD id);
+// A taken job whose file could not be sent whole (missing, truncated,
+// unreadable): it leaves the queue in error with its files, *problem kept
+// for JobRecord::problem.
+void FailTakenJob(DWORD id, DWORD error, const std::string& problem);
 // The raw TCP line of a port (by name): how many times it was found closed
 // or reset, and a look at it that reads nothing. LookAtLine counts a line
 // the printer has closed or reset as lost; *unsent gets the bytes the

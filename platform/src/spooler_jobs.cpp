@@ -1,19 +1,31 @@
 // Print jobs: StartDocPrinter, WritePrinter, EndPagePrinter, EndDocPrinter,
 // GetJob and SetJob. Each job's bytes go to its own file in the spool folder
-// ("C:\Windows\System32\spool\PRINTERS\<id>.SPL"); job ids come from a counter
-// file in the same folder, taken under a file lock so that processes sharing
-// the state folder never hand out the same id.
+// ("C:\Windows\System32\spool\PRINTERS\<id>.SPL"), with a shadow file
+// "<id>.SHD" beside it that tells whether the job is whole; job ids come from
+// the counter file NEXTJOB in the same folder, taken under a lock of the
+// folder so that processes sharing the state folder never hand out the same
+// id.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
+#include <system_error>
 
+#include "fs_internal.h"
 #include "platform/clock.h"
+#include "platform/debug.h"
 #include "platform/fs.h"
 #include "platform/identity.h"
 #include "platform/strings.h"
@@ -21,6 +33,9 @@
 
 #ifndef ERROR_DISK_FULL
 #define ERROR_DISK_FULL 112L
+#endif
+#ifndef ERROR_FILE_TOO_LARGE
+#define ERROR_FILE_TOO_LARGE 223L
 #endif
 
 namespace {
@@ -44,36 +59,344 @@ struct Job {
   bool monitored = false;  // its printer prints through a language monitor
   bool taken = false;      // the port service is sending it and judges its end
   bool sent = false;       // JOB_CONTROL_SENT_TO_PRINTER came
+  bool released = false;   // its port took it: its files are gone or kept as printed
   SYSTEMTIME submitted{};
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file{nullptr, &std::fclose};
+  int fd = -1;             // the job file while the document is open
+  DWORD error = 0;         // the system code that failed the job
+  std::string problem;     // why, in words
+  std::string notice;      // what was mended to make it
 };
 
 std::mutex g_jobsMu;
 std::map<DWORD, std::unique_ptr<Job>> g_jobs;  // every job of this process, by id
 std::map<const PrinterHandle*, DWORD> g_openDocs;  // handle -> its open job
+std::string g_startProblem;  // why the last StartDocPrinterW found no job
 
 std::filesystem::path SpoolFolder() { return zv::fs::Root() / "Windows" / "System32" / "spool" / "PRINTERS"; }
 
-// The next job id from the shared counter file; 0 when it cannot be had.
-DWORD NextJobId() {
-  std::error_code ec;
-  std::filesystem::create_directories(SpoolFolder(), ec);
-  std::filesystem::path counter = SpoolFolder() / "NEXTJOB";
-  int fd = ::open(counter.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return 0;
-  DWORD id = 0;
-  if (::flock(fd, LOCK_EX) == 0) {
-    char text[16] = {};
-    ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
-    unsigned long last = n > 0 ? std::strtoul(text, nullptr, 10) : 0;
-    id = static_cast<DWORD>(last + 1);
-    if (id == 0) id = 1;
-    int len = std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(id));
-    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, text, static_cast<size_t>(len), 0) != len) id = 0;
-    ::flock(fd, LOCK_UN);
+std::filesystem::path JobFile(DWORD id, const char* suffix) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%05u.%s", static_cast<unsigned>(id), suffix);
+  return SpoolFolder() / name;
+}
+std::filesystem::path ShadowFile(DWORD id) { return JobFile(id, "SHD"); }
+
+std::string Quoted(const std::filesystem::path& p) { return "\"" + p.string() + "\""; }
+std::string SystemText(int e) { return std::error_code(e, std::generic_category()).message(); }
+DWORD CodeOf(int e) { return e == EFBIG ? static_cast<DWORD>(ERROR_FILE_TOO_LARGE) : zv::fs::ErrnoToWin32(e); }
+
+// Writes all of the bytes; 0, or the errno of the write that failed (*done
+// gets what went).
+int WriteAll(int fd, const void* data, size_t size, size_t* done) {
+  const char* p = static_cast<const char*>(data);
+  size_t total = 0;
+  while (total < size) {
+    ssize_t n = ::write(fd, p + total, size - total);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (done) *done = total;
+      return errno;
+    }
+    if (n == 0) {  // nothing taken and no reason: as a full disk
+      if (done) *done = total;
+      return ENOSPC;
+    }
+    total += static_cast<size_t>(n);
   }
+  if (done) *done = total;
+  return 0;
+}
+
+int SyncFolder(const std::filesystem::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int e = ::fsync(fd) == 0 ? 0 : errno;
   ::close(fd);
-  return id;
+  return e == EINVAL ? 0 : e;  // a file system that cannot sync folders
+}
+
+// Replaces a file whole: the text goes to "<file>.tmp", is synced and renamed
+// over the file. 0, or the errno of the step that failed.
+int ReplaceFile(const std::filesystem::path& file, const std::string& text) {
+  const std::filesystem::path tmp = file.string() + ".tmp";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return errno;
+  int e = WriteAll(fd, text.data(), text.size(), nullptr);
+  if (e == 0 && ::fdatasync(fd) != 0) e = errno;
+  if (::close(fd) != 0 && e == 0) e = errno;
+  if (e == 0 && ::rename(tmp.c_str(), file.c_str()) != 0) e = errno;
+  if (e != 0) {
+    ::unlink(tmp.c_str());
+    return e;
+  }
+  return SyncFolder(file.parent_path());
+}
+
+void RemoveJobFiles(DWORD id, bool spoolFileToo) {
+  if (spoolFileToo) ::unlink(zv::spooler::JobFilePath(id).c_str());
+  ::unlink((ShadowFile(id).string() + ".tmp").c_str());
+  ::unlink(ShadowFile(id).c_str());
+}
+
+// Makes the spool folder, owner-only (one made earlier with wider rights is
+// narrowed); 0 or the errno.
+int MakeSpoolFolder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder.parent_path(), ec);
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  if ((st.st_mode & 077) != 0 && st.st_uid == ::geteuid()) ::chmod(folder.c_str(), 0700);
+  return 0;
+}
+
+// When a process began (clock ticks since boot, from /proc); 0 when there is
+// no such process. With the process id it names a process for good.
+unsigned long long StartTimeOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t at = text.rfind(')');
+  if (at == std::string::npos) return 0;
+  // After the command's name: state, then fields 4 to 21; the start time is field 22.
+  std::istringstream fields(text.substr(at + 1));
+  std::string field;
+  for (int i = 3; i <= 22; ++i)
+    if (!(fields >> field)) return 0;
+  return std::strtoull(field.c_str(), nullptr, 10);
+}
+
+// (g_jobsMu held.) Read again in a child made by fork.
+unsigned long long OwnStartTime() {
+  static pid_t pid = 0;
+  static unsigned long long start = 0;
+  if (pid != ::getpid()) {
+    pid = ::getpid();
+    start = StartTimeOf(pid);
+  }
+  return start;
+}
+
+std::string ShadowText(const char* state, uint64_t size) {
+  std::string text = std::string("state=") + state + "\npid=" + std::to_string(::getpid()) +
+                     "\nstart=" + std::to_string(OwnStartTime()) + "\n";
+  if (std::strcmp(state, "spooled") == 0) text += "size=" + std::to_string(size) + "\n";
+  return text;
+}
+
+struct Shadow {
+  std::string state;  // "spooling", "spooled"; empty when unreadable
+  long pid = 0;
+  unsigned long long start = 0;
+};
+
+Shadow ReadShadow(const std::filesystem::path& file) {
+  Shadow s;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("state=", 0) == 0) s.state = line.substr(6);
+    else if (line.rfind("pid=", 0) == 0) s.pid = std::strtol(line.c_str() + 4, nullptr, 10);
+    else if (line.rfind("start=", 0) == 0) s.start = std::strtoull(line.c_str() + 6, nullptr, 10);
+  }
+  return s;
+}
+
+bool OwnerRuns(const Shadow& s) {
+  return s.pid > 0 && s.start != 0 && s.pid <= 0x7FFFFFFF && StartTimeOf(static_cast<pid_t>(s.pid)) == s.start;
+}
+
+// The id of a job's file name ("00012.SPL", "00012.SHD", "00012.SHD.tmp"); 0
+// for any other name.
+DWORD IdOfName(const std::string& name) {
+  size_t digits = 0;
+  while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') ++digits;
+  if (digits == 0 || digits > 10) return 0;
+  const std::string rest = name.substr(digits);
+  if (rest != ".SPL" && rest != ".SHD" && rest != ".SHD.tmp") return 0;
+  unsigned long long id = std::strtoull(name.substr(0, digits).c_str(), nullptr, 10);
+  return id > 0 && id < 0xFFFFFFFFull ? static_cast<DWORD>(id) : 0;
+}
+
+DWORD HighestJobId(const std::filesystem::path& folder) {
+  DWORD highest = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    highest = std::max(highest, IdOfName(entry.path().filename().string()));
+  return highest;
+}
+
+std::filesystem::path g_recoveredFolder;  // the spool folder the jobs left behind were looked for in
+zv::spooler::SpoolRecovery g_recovery;
+
+// Removes the jobs of processes that ended (lock of the folder held): a job
+// whose shadow file says it was still spooling is unfinished, one that was
+// spooled whole never reached its port (the queue lives in the process).
+void RecoverJobsLeftBehind(const std::filesystem::path& folder) {
+  g_recovery = {};
+  std::error_code ec;
+  std::vector<DWORD> ids;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "NEXTJOB.tmp") ::unlink(entry.path().c_str());  // a counter cut short; NEXTJOB stands
+    const DWORD id = IdOfName(name);
+    if (id && name.size() > 4 && name.compare(name.size() - 4, 4, ".SHD") == 0) ids.push_back(id);
+  }
+  for (DWORD id : ids) {
+    const Shadow s = ReadShadow(ShadowFile(id));
+    if (OwnerRuns(s)) continue;
+    RemoveJobFiles(id, true);
+    (s.state == "spooled" ? g_recovery.untaken : g_recovery.unfinished)++;
+  }
+  if (g_recovery.unfinished || g_recovery.untaken) {
+    const std::string note = "spooler: removed " + std::to_string(g_recovery.unfinished) + " unfinished and " +
+                             std::to_string(g_recovery.untaken) + " untaken jobs left by processes that ended\n";
+    OutputDebugStringA(note.c_str());
+  }
+}
+
+// The counter file's last id. False when it is damaged (*shown gets what it
+// holds, printable); a missing file gives true and 0.
+bool ReadCounter(const std::filesystem::path& file, unsigned long long* last, std::string* shown) {
+  *last = 0;
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  char text[32] = {};
+  ssize_t n = ::read(fd, text, sizeof text);
+  ::close(fd);
+  size_t len = n > 0 ? static_cast<size_t>(n) : 0;
+  for (size_t i = 0; i < len && i < 16; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\x%02X", c);
+    *shown += c >= 0x20 && c < 0x7F ? std::string(1, static_cast<char>(c)) : c == '\n' ? std::string("\\n") : std::string(hex);
+  }
+  if (len > 16) *shown += "...";
+  size_t digits = 0;
+  while (digits < len && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  const bool tail = len == digits || (len == digits + 1 && text[digits] == '\n');
+  if (digits == 0 || digits > 10 || !tail || n < 0) return false;
+  *last = std::strtoull(std::string(text, digits).c_str(), nullptr, 10);
+  return *last < 0xFFFFFFFFull;
+}
+
+struct NewJob {
+  DWORD id = 0;
+  int fd = -1;
+  std::string notice;
+};
+
+// Takes the next job id and creates the job's shadow and job file; the
+// system code (and *problem) when it cannot.
+DWORD MakeJob(NewJob* out, std::string* problem) {
+  const std::filesystem::path folder = SpoolFolder();
+  if (int e = MakeSpoolFolder(folder)) {
+    *problem = "the spool folder " + Quoted(folder) + " cannot be made (" + SystemText(e) + ")";
+    return CodeOf(e);
+  }
+  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) {
+    int e = errno;
+    *problem = "the spool folder " + Quoted(folder) + " cannot be opened (" + SystemText(e) + ")";
+    return CodeOf(e);
+  }
+  while (::flock(dfd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  struct Unlock {
+    int fd;
+    ~Unlock() {
+      ::flock(fd, LOCK_UN);
+      ::close(fd);
+    }
+  } unlock{dfd};
+  DWORD highestBefore = 0;  // of the jobs there before those left behind went
+  if (g_recoveredFolder != folder) {
+    highestBefore = HighestJobId(folder);
+    RecoverJobsLeftBehind(folder);
+    g_recoveredFolder = folder;
+  }
+  const std::filesystem::path counter = folder / "NEXTJOB";
+  unsigned long long last = 0;
+  std::string shown;
+  if (!ReadCounter(counter, &last, &shown)) {
+    last = std::max(HighestJobId(folder), highestBefore);
+    out->notice = "the job counter " + Quoted(counter) + " was damaged (it held \"" + shown +
+                  "\"); job numbers go on after the highest job in the spool folder (" + std::to_string(last) + ")";
+    OutputDebugStringA(("spooler: " + out->notice + "\n").c_str());
+  } else if (last == 0) {
+    last = std::max(HighestJobId(folder), highestBefore);  // no counter yet, or one a user removed
+  }
+  unsigned long long id = last;
+  for (int tries = 0;; ++tries) {
+    if (tries > 100000) {
+      *problem = "no free job number in the spool folder " + Quoted(folder);
+      return ERROR_DISK_FULL;
+    }
+    id = id >= 0xFFFFFFFEull ? 1 : id + 1;
+    const DWORD candidate = static_cast<DWORD>(id);
+    struct stat st;
+    if (::lstat(zv::spooler::JobFilePath(candidate).c_str(), &st) == 0 || ::lstat(ShadowFile(candidate).c_str(), &st) == 0)
+      continue;  // never an id whose job is still there
+    // The number is taken before anything of the job is made: a job cut
+    // short and removed never gives its number to another.
+    if (int e = ReplaceFile(counter, std::to_string(candidate) + "\n")) {
+      *problem = "the job counter " + Quoted(counter) + " cannot be written (" + SystemText(e) + ")";
+      return CodeOf(e);
+    }
+    // The shadow first: a job file is never there without the mark that it
+    // is unfinished.
+    if (int e = ReplaceFile(ShadowFile(candidate), ShadowText("spooling", 0))) {
+      *problem = "the job record " + Quoted(ShadowFile(candidate)) + " cannot be written (" + SystemText(e) + ")";
+      return CodeOf(e);
+    }
+    int fd = ::open(zv::spooler::JobFilePath(candidate).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      int e = errno;
+      RemoveJobFiles(candidate, false);
+      if (e == EEXIST) continue;
+      *problem = "the spool file " + Quoted(zv::spooler::JobFilePath(candidate)) + " cannot be created (" +
+                 SystemText(e) + ")";
+      return CodeOf(e);
+    }
+    out->id = candidate;
+    out->fd = fd;
+    return ERROR_SUCCESS;
+  }
+}
+
+bool KeepsPrintedJobs(const Job& job) {
+  KeyId key;
+  if (zv::store::FindKey(Root::Machine, job.printerPath, &key) != ERROR_SUCCESS) return false;
+  return (ReadDword(key, u"Attributes").value_or(0) & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS) != 0;
+}
+
+void CloseJobFile(Job* job) {
+  if (job->fd >= 0) ::close(job->fd);
+  job->fd = -1;
+}
+
+// A write of the job failed (errno e): the job fails and its files go.
+void FailJob(Job* job, int e, const std::string& what) {
+  CloseJobFile(job);
+  RemoveJobFiles(job->id, true);
+  job->error = CodeOf(e);
+  job->problem = "job " + std::to_string(job->id) + " failed: " + what + " (" + SystemText(e) + ")";
+  job->removed = true;
+  job->status = JOB_STATUS_ERROR;
+}
+
+// The port took the job.
+void Release(Job* job) {
+  if (KeepsPrintedJobs(*job)) {
+    ::unlink(ShadowFile(job->id).c_str());  // the job file stays, whole
+    SyncFolder(SpoolFolder());
+  } else {
+    RemoveJobFiles(job->id, true);
+  }
+  job->released = true;
+  job->removed = true;
+  job->taken = false;
+  job->status = JOB_STATUS_PRINTED;
 }
 
 // The open job of a printer handle (g_jobsMu held); null without one.
@@ -97,7 +420,7 @@ Job* QueuedJob(const PrinterPtr& p, DWORD id) {
 }
 
 void CloseDoc(Job* job) {
-  job->file.reset();
+  CloseJobFile(job);
   if (auto owner = job->owner.lock()) g_openDocs.erase(owner.get());
   // Handles closed without EndDocPrinter leave entries keyed by a dead
   // pointer; drop those of this job too.
@@ -110,11 +433,10 @@ void CloseDoc(Job* job) {
 // The document stays open on its handle (writes now fail) until
 // EndDocPrinter.
 void Remove(Job* job) {
-  job->file.reset();
+  CloseJobFile(job);
   job->removed = true;
   job->status = (job->status & JOB_STATUS_PAUSED) | JOB_STATUS_DELETED;
-  std::error_code ec;
-  std::filesystem::remove(zv::spooler::JobFilePath(job->id), ec);
+  RemoveJobFiles(job->id, !job->released);
 }
 
 DWORD Position(const Job& job) {
@@ -241,6 +563,9 @@ zv::spooler::JobRecord RecordOf(const Job& job) {
   r.ended = job.ended;
   r.sentToPrinter = job.sent;
   r.queued = !job.removed;
+  r.error = job.error;
+  r.problem = job.problem;
+  r.notice = job.notice;
   return r;
 }
 
@@ -254,10 +579,19 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
   const auto* info = reinterpret_cast<const DOC_INFO_1W*>(pDocInfo);
   std::lock_guard lock(g_jobsMu);
   if (OpenJobOf(p)) return FailNoJob(ERROR_INVALID_PRINTER_STATE);
-  DWORD id = NextJobId();
-  if (id == 0) return FailNoJob(ERROR_NOT_ENOUGH_MEMORY);
+  NewJob made;
+  std::string problem;
+  if (DWORD e = MakeJob(&made, &problem)) {
+    OutputDebugStringA(("spooler: no job: " + problem + "\n").c_str());
+    g_startProblem = "no job could be started: " + problem;
+    return FailNoJob(e);
+  }
+  g_startProblem.clear();
+  const DWORD id = made.id;
   auto job = std::make_unique<Job>();
   job->id = id;
+  job->fd = made.fd;
+  job->notice = made.notice;
   job->owner = p;
   job->printer = p->name;
   job->printerPath = p->path;
@@ -266,8 +600,6 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
   job->user = zv::identity::UserName();
   job->monitored = !PrinterMonitorName(p->path).empty();
   GetSystemTime(&job->submitted);
-  job->file.reset(std::fopen(zv::spooler::JobFilePath(id).c_str(), "wb"));
-  if (!job->file) return FailNoJob(ERROR_ACCESS_DENIED);
   g_openDocs[p.get()] = id;
   g_jobs[id] = std::move(job);
   return id;
@@ -281,13 +613,13 @@ BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) 
   std::lock_guard lock(g_jobsMu);
   Job* job = OpenJobOf(p);
   if (!job) return Fail(ERROR_SPL_NO_STARTDOC);
+  if (job->error) return Fail(job->error);
   if (job->removed) return Fail(ERROR_PRINT_CANCELLED);
   if (cbBuf == 0) return TRUE;
-  size_t n = std::fwrite(pBuf, 1, cbBuf, job->file.get());
-  if (std::fflush(job->file.get()) != 0 || n != cbBuf) {
-    job->size += n;
-    *pcWritten = static_cast<DWORD>(n);
-    return Fail(ERROR_DISK_FULL);
+  size_t n = 0;
+  if (int e = WriteAll(job->fd, pBuf, cbBuf, &n)) {
+    FailJob(job, e, "its spool file " + Quoted(zv::spooler::JobFilePath(job->id)) + " cannot be written");
+    return Fail(job->error);
   }
   job->size += n;
   *pcWritten = cbBuf;
@@ -300,6 +632,7 @@ BOOL EndPagePrinter(HANDLE hPrinter) {
   std::lock_guard lock(g_jobsMu);
   Job* job = OpenJobOf(p);
   if (!job) return Fail(ERROR_SPL_NO_STARTDOC);
+  if (job->error) return Fail(job->error);
   if (job->removed) return Fail(ERROR_PRINT_CANCELLED);
   ++job->pages;
   return TRUE;
@@ -311,8 +644,31 @@ BOOL EndDocPrinter(HANDLE hPrinter) {
   std::lock_guard lock(g_jobsMu);
   Job* job = OpenJobOf(p);
   if (!job) return Fail(ERROR_SPL_NO_STARTDOC);
+  if (job->error) {
+    CloseDoc(job);
+    return Fail(job->error);
+  }
+  if (job->removed) {
+    CloseDoc(job);
+    return TRUE;  // a cancelled job just goes away
+  }
+  // The job is whole once its bytes are on the disk and its record says so.
+  const std::filesystem::path file = zv::spooler::JobFilePath(job->id);
+  int e = ::fdatasync(job->fd) == 0 ? 0 : errno;
+  if (e == EINVAL) e = 0;  // a file that cannot be synced (a pipe, a special file system)
+  if (::close(job->fd) != 0 && e == 0 && errno != EINTR) e = errno;
+  job->fd = -1;
+  if (e != 0) {
+    FailJob(job, e, "its spool file " + Quoted(file) + " cannot be written");
+    CloseDoc(job);
+    return Fail(job->error);
+  }
+  if ((e = ReplaceFile(ShadowFile(job->id), ShadowText("spooled", job->size))) != 0) {
+    FailJob(job, e, "its job record " + Quoted(ShadowFile(job->id)) + " cannot be written");
+    CloseDoc(job);
+    return Fail(job->error);
+  }
   CloseDoc(job);
-  if (job->removed) return TRUE;  // a cancelled job just goes away
   job->ended = true;
   // Through a monitor the job waits in the queue for the port service.
   job->status = (job->status & JOB_STATUS_PAUSED) | (job->monitored ? 0 : JOB_STATUS_PRINTED);
@@ -413,21 +769,28 @@ bool RetirePrinted(DWORD id) {
   std::lock_guard lock(g_jobsMu);
   auto it = g_jobs.find(id);
   if (it == g_jobs.end() || it->second->removed) return false;
-  it->second->status = JOB_STATUS_PRINTED;
-  it->second->removed = true;
-  it->second->taken = false;
+  Release(it->second.get());
   return true;
+}
+
+void FailTakenJob(DWORD id, DWORD error, const std::string& problem) {
+  std::lock_guard lock(g_jobsMu);
+  auto it = g_jobs.find(id);
+  if (it == g_jobs.end()) return;
+  Job* job = it->second.get();
+  RemoveJobFiles(id, true);
+  job->error = error;
+  job->problem = problem;
+  job->removed = true;
+  job->taken = false;
+  job->status = JOB_STATUS_ERROR;
 }
 
 }  // namespace zv::spooler::detail
 
 namespace zv::spooler {
 
-std::filesystem::path JobFilePath(DWORD jobId) {
-  char name[32];
-  std::snprintf(name, sizeof name, "%05u.SPL", static_cast<unsigned>(jobId));
-  return SpoolFolder() / name;
-}
+std::filesystem::path JobFilePath(DWORD jobId) { return JobFile(jobId, "SPL"); }
 
 std::vector<BYTE> ReadJobBytes(DWORD jobId) {
   std::ifstream in(JobFilePath(jobId), std::ios::binary);
@@ -448,6 +811,165 @@ bool FindJob(DWORD jobId, JobRecord* out) {
   auto it = g_jobs.find(jobId);
   if (it == g_jobs.end()) return false;
   if (out) *out = RecordOf(*it->second);
+  return true;
+}
+
+}  // namespace zv::spooler
+
+namespace zv::spooler {
+namespace {
+
+// Whether the job's file holds its bytes (g_jobsMu held); the file's size.
+bool CheckLocked(DWORD jobId, std::string* problem, uint64_t* size) {
+  auto it = g_jobs.find(jobId);
+  if (it == g_jobs.end()) {
+    *problem = "there is no job " + std::to_string(jobId) + " of this process";
+    return false;
+  }
+  const Job& job = *it->second;
+  if (job.error) {
+    *problem = job.problem;
+    return false;
+  }
+  if (!job.ended) {
+    *problem = "job " + std::to_string(jobId) + " is not spooled whole";
+    return false;
+  }
+  const std::filesystem::path file = JobFilePath(jobId);
+  struct stat st;
+  if (::stat(file.c_str(), &st) != 0) {
+    *problem = "the spool file " + Quoted(file) + " of job " + std::to_string(jobId) + " is missing (" +
+               SystemText(errno) + ")";
+    return false;
+  }
+  if (static_cast<uint64_t>(st.st_size) != job.size) {
+    *problem = "the spool file " + Quoted(file) + " of job " + std::to_string(jobId) + " is damaged: it holds " +
+               std::to_string(st.st_size) + " bytes of the " + std::to_string(job.size) + " spooled" +
+               (static_cast<uint64_t>(st.st_size) < job.size ? " (it is truncated)" : "");
+    return false;
+  }
+  *size = job.size;
+  return true;
+}
+
+std::atomic<unsigned> g_copies{0};
+
+}  // namespace
+
+bool CheckJobFile(DWORD jobId, std::string* problem) {
+  std::lock_guard lock(g_jobsMu);
+  uint64_t size = 0;
+  return CheckLocked(jobId, problem, &size);
+}
+
+bool CopyJobTo(DWORD jobId, const std::filesystem::path& target, std::string* problem) {
+  uint64_t size = 0;
+  int in = -1;
+  {
+    std::lock_guard lock(g_jobsMu);
+    if (!CheckLocked(jobId, problem, &size)) return false;
+    in = ::open(JobFilePath(jobId).c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+      *problem = "the spool file " + Quoted(JobFilePath(jobId)) + " cannot be read (" + SystemText(errno) + ")";
+      return false;
+    }
+  }
+  std::filesystem::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  const std::filesystem::path tmp =
+      folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
+                std::to_string(g_copies++) + ".tmp");
+  int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (out < 0) {
+    int e = errno;
+    ::close(in);
+    *problem = "cannot write " + Quoted(target) + " (" + SystemText(e) + ")";
+    return false;
+  }
+  std::vector<char> chunk(1 << 16);
+  uint64_t copied = 0;
+  int e = 0;
+  bool shortRead = false;
+  for (;;) {
+    ssize_t n = ::read(in, chunk.data(), chunk.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      e = errno;
+      shortRead = true;
+      break;
+    }
+    if (n == 0) break;
+    if ((e = WriteAll(out, chunk.data(), static_cast<size_t>(n), nullptr)) != 0) break;
+    copied += static_cast<uint64_t>(n);
+  }
+  ::close(in);
+  if (e == 0 && copied != size) shortRead = true;
+  if (e == 0 && !shortRead && ::fdatasync(out) != 0 && errno != EINVAL) e = errno;
+  if (::close(out) != 0 && e == 0 && errno != EINTR) e = errno;
+  if (e == 0 && !shortRead && ::rename(tmp.c_str(), target.c_str()) != 0) e = errno;
+  if (e != 0 || shortRead) {
+    ::unlink(tmp.c_str());
+    *problem = shortRead ? "the spool file " + Quoted(JobFilePath(jobId)) + " of job " + std::to_string(jobId) +
+                               " could not be read whole (" + std::to_string(copied) + " of " +
+                               std::to_string(size) + " bytes" + (e ? ", " + SystemText(e) : std::string()) + ")"
+                         : "cannot write " + Quoted(target) + " (" + SystemText(e) + ")";
+    return false;
+  }
+  SyncFolder(folder);
+  return true;
+}
+
+bool ReleaseJob(DWORD jobId) {
+  std::lock_guard lock(g_jobsMu);
+  auto it = g_jobs.find(jobId);
+  if (it == g_jobs.end()) return false;
+  Job* job = it->second.get();
+  if (!job->ended || job->error || job->released || job->taken) return false;
+  if (job->removed) return false;  // cancelled
+  Release(job);
+  return true;
+}
+
+bool DiscardJob(DWORD jobId) {
+  std::lock_guard lock(g_jobsMu);
+  auto it = g_jobs.find(jobId);
+  if (it == g_jobs.end()) return false;
+  Job* job = it->second.get();
+  if (!job->released || !KeepsPrintedJobs(*job)) RemoveJobFiles(jobId, true);
+  CloseJobFile(job);
+  job->removed = true;
+  return true;
+}
+
+std::string StartProblem() {
+  std::lock_guard lock(g_jobsMu);
+  return g_startProblem;
+}
+
+SpoolRecovery LastRecovery() {
+  std::lock_guard lock(g_jobsMu);
+  return g_recovery;
+}
+
+}  // namespace zv::spooler
+
+namespace zv::spooler {
+
+bool SetKeepPrintedJobs(std::string_view printerUtf8, bool keep) {
+  PrinterName name;
+  KeyId key;
+  if (!ParsePrinterName(zv::Utf8ToUtf16(printerUtf8), &name) ||
+      zv::store::FindKey(Root::Machine, PrinterPath(name.keyName), &key) != ERROR_SUCCESS) {
+    SetLastError(ERROR_INVALID_PRINTER_NAME);
+    return false;
+  }
+  DWORD attributes = ReadDword(key, u"Attributes").value_or(0);
+  attributes = keep ? attributes | PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS : attributes & ~PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS;
+  LONG rc = zv::store::SetValue(key, u"Attributes", REG_DWORD, &attributes, sizeof attributes);
+  if (rc != ERROR_SUCCESS) {
+    SetLastError(static_cast<DWORD>(rc));
+    return false;
+  }
   return true;
 }
 

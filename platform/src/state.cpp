@@ -33,21 +33,19 @@ std::filesystem::path g_made;  // the folder last made sure of
 
 std::filesystem::path Folder() {
   std::filesystem::path folder;
-  bool own = false;  // a default folder is private to the user
   if (const char* dir = std::getenv("ZV_STATE_DIR"); dir && *dir) {
     folder = dir;
   } else if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg && xdg[0] == '/') {
     folder = std::filesystem::path(xdg) / "zvdriver";
-    own = true;
   } else {
     folder = std::filesystem::path(HomeFolder()) / ".local" / "state" / "zvdriver";
-    own = true;
   }
   std::lock_guard lock(g_mu);
   if (folder != g_made) {
     std::error_code ec;
     bool created = std::filesystem::create_directories(folder, ec);
-    if (created && own) chmod(folder.c_str(), 0700);
+    // What the folder holds is the user's own: the store, the spool files.
+    if (created) chmod(folder.c_str(), 0700);
     if (!ec) g_made = folder;
   }
   return folder;

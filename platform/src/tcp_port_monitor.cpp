@@ -25,6 +25,7 @@
 #include "platform/registry.h"
 #include "platform/strings.h"
 #include "spooler_internal.h"
+#include "tcp_control_reply.h"
 
 namespace {
 
@@ -353,23 +354,13 @@ BOOL TcpGetPrinterDataFromPort(HANDLE hPort, DWORD ControlID, LPWSTR /*pValueNam
   PutWord(reinterpret_cast<BYTE*>(request.data()), ControlID);
   PutWord(reinterpret_cast<BYTE*>(request.data()) + 4, cbInBuffer);
   request.append(reinterpret_cast<const char*>(lpInBuffer), cbInBuffer);
-  BYTE head[8];
-  std::string data;
-  bool ok = SendAll(fd, request.data(), request.size(), deadline) && ReadAll(fd, head, 8, deadline);
-  uint32_t result = ok ? GetWord(head) : 0;
-  uint32_t length = ok ? GetWord(head + 4) : 0;
-  if (ok && length > zv::printmonitor::kControlReplyMax) ok = false;  // not a reply of ours
-  if (ok && length) {
-    data.resize(length);
-    ok = ReadAll(fd, data.data(), length, deadline);
-  }
+  zv::printmonitor::detail::ControlReply reply;
+  bool ok = SendAll(fd, request.data(), request.size(), deadline) &&
+            zv::printmonitor::detail::ReadControlReply(
+                [&](void* into, size_t n) { return ReadAll(fd, into, n, deadline); }, &reply);
   ::close(fd);
   if (!ok) return Fail(ERROR_GEN_FAILURE);
-  if (result != 0) return Fail(result);
-  *lpcbReturned = length;
-  if (length > cbOutBuffer) return Fail(ERROR_INSUFFICIENT_BUFFER);
-  if (length) std::memcpy(lpOutBuffer, data.data(), length);
-  return TRUE;
+  return zv::printmonitor::detail::DeliverControlReply(reply, lpOutBuffer, cbOutBuffer, lpcbReturned);
 }
 
 BOOL TcpSetPortTimeOuts(HANDLE hPort, LPCOMMTIMEOUTS lpCTO, DWORD) {
@@ -443,3 +434,34 @@ void LookAtLine(std::u16string_view name, size_t* unsent) {
 }
 
 }  // namespace zv::spooler::detail
+
+namespace zv::printmonitor::detail {
+
+bool ReadControlReply(const std::function<bool(void* into, size_t n)>& read, ControlReply* reply) {
+  *reply = ControlReply{};
+  BYTE head[8];
+  if (!read(head, sizeof head)) return false;
+  const uint32_t length = GetWord(head + 4);
+  if (length > zv::printmonitor::kControlReplyMax) return false;  // not a reply of ours
+  reply->result = GetWord(head);
+  reply->data.resize(length);
+  return length == 0 || read(reply->data.data(), length);
+}
+
+BOOL DeliverControlReply(const ControlReply& reply, void* out, DWORD cbOut, DWORD* returned) {
+  if (returned) *returned = 0;
+  if (reply.result != 0) {
+    SetLastError(reply.result);
+    return FALSE;
+  }
+  const DWORD length = static_cast<DWORD>(reply.data.size());
+  if (returned) *returned = length;
+  if (length > cbOut || (length && !out)) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  if (length) std::memcpy(out, reply.data.data(), length);
+  return TRUE;
+}
+
+}  // namespace zv::printmonitor::detail

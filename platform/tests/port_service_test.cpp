@@ -239,7 +239,9 @@ TEST_F(PortServiceTest, JobsGoWholeAndInOrderAndArePrintedWhenEjected) {
     EXPECT_EQ(StatesOf(a), (std::vector<JobState>{JobState::Printing, JobState::SentToPrinter, JobState::Printed}));
     EXPECT_EQ(StatesOf(b), (std::vector<JobState>{JobState::Printing, JobState::SentToPrinter, JobState::Printed}));
     zv::printmonitor::StopPortService();
-    EXPECT_EQ(zv::spooler::ReadJobBytes(b).size(), 300000u);
+    // The printer had both whole: their spool files are gone.
+    EXPECT_FALSE(std::filesystem::exists(zv::spooler::JobFilePath(a)));
+    EXPECT_FALSE(std::filesystem::exists(zv::spooler::JobFilePath(b)));
     {
       std::lock_guard<std::mutex> lock(mutex_);
       events_.clear();
@@ -265,6 +267,32 @@ TEST_F(PortServiceTest, JobsOfAPrinterThatNeverReportsPrintOnceTheLineStaysUp) {
   EXPECT_EQ(got[0], "onetwo");
   EXPECT_EQ(Queued(u"Zv Service Silent"), 0u);
   zv::printmonitor::StopPortService();
+}
+
+// A job file that lost bytes after the job was spooled is never sent as the
+// job: the job leaves the queue in error, saying why, and the next job goes.
+TEST_F(PortServiceTest, ATruncatedJobFileIsNotSent) {
+  Peer peer;
+  peer.Start();
+  const std::u16string printer = u"Zv Service Truncated";
+  AddPrinter(printer, u"USB002", peer);
+  DWORD cut = Print(printer, std::string(1000, 'c'));
+  DWORD next = Print(printer, "next job");
+  stdfs::resize_file(zv::spooler::JobFilePath(cut), 100);
+  zv::printmonitor::ServiceOptions o;
+  Listen(o);
+  ASSERT_TRUE(zv::printmonitor::StartPortService(o));
+  ASSERT_TRUE(WaitFor([&] { return Printed(next); }));
+  zv::spooler::JobRecord r;
+  ASSERT_TRUE(zv::spooler::FindJob(cut, &r));
+  EXPECT_FALSE(r.queued);
+  EXPECT_TRUE(r.status & JOB_STATUS_ERROR);
+  EXPECT_FALSE(r.status & JOB_STATUS_PRINTED);
+  EXPECT_NE(r.problem.find("truncated"), std::string::npos) << r.problem;
+  EXPECT_EQ(StatesOf(cut), (std::vector<JobState>{JobState::Printing, JobState::Error}));
+  EXPECT_FALSE(stdfs::exists(zv::spooler::JobFilePath(cut)));
+  ASSERT_TRUE(WaitFor([&] { return peer.Total() >= 8u; }));
+  for (const std::string& c : peer.Connections()) EXPECT_EQ(c.find('c'), std::string::npos);
 }
 
 TEST_F(PortServiceTest, AJobWhoseLineBrokeIsSentAgainFromItsStartAndEjectionsOfTheCutCopyDoNotCount) {

@@ -108,6 +108,30 @@ TEST_F(PrinterDcTest, DocumentCallsRunTheHooksAroundASpoolerJob) {
   EXPECT_EQ(rec.document, u"Recorded");
 }
 
+// A job the spooler cannot keep whole (here its record cannot be written at
+// its end: a folder stands in the way) fails the document, with the
+// spooler's code, though the driver ended it.
+TEST_F(PrinterDcTest, AJobTheSpoolerCouldNotKeepFailsTheDocument) {
+  DOCINFOW doc{sizeof(DOCINFOW), u"Lost", nullptr, nullptr, 0};
+  const int job = StartDocW(hdc_, &doc);
+  ASSERT_GT(job, 0);
+  EXPECT_EQ(StartPage(hdc_), 1);
+  EXPECT_EQ(EndPage(hdc_), 1);
+  std::filesystem::path record = zv::spooler::JobFilePath(static_cast<DWORD>(job));
+  record.replace_extension(".SHD");
+  std::filesystem::remove(record);
+  std::filesystem::create_directories(record / "in the way");
+  EXPECT_EQ(EndDoc(hdc_), SP_ERROR);
+  EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+  zv::spooler::JobRecord rec;
+  ASSERT_TRUE(zv::spooler::FindJob(static_cast<DWORD>(job), &rec));
+  EXPECT_FALSE(rec.queued);
+  EXPECT_TRUE(rec.status & JOB_STATUS_ERROR);
+  EXPECT_NE(rec.problem.find("job record"), std::string::npos) << rec.problem;
+  EXPECT_FALSE(std::filesystem::exists(zv::spooler::JobFilePath(static_cast<DWORD>(job))));
+  std::filesystem::remove_all(record);
+}
+
 TEST_F(PrinterDcTest, LinesAndFillsCarryPenBrushAndClip) {
   HPEN pen = CreatePen(PS_SOLID, 1, 0x0000FF);
   SelectObject(hdc_, pen);

@@ -19,9 +19,12 @@ fail() {
 }
 out=""
 "$tools/zvhost/zvhost" demo >/dev/null
-gdi_out=$("$tools/zvgdi/zvgdi" --printer "Morvade Demo Printer" --pages 2)
-jobfile=$(printf '%s\n' "$gdi_out" | sed -n 's/^Document .* in \(.*\)\.$/\1/p' | tail -n1)
-[ -s "$jobfile" ] || { out=$gdi_out; fail "zvgdi named no job file"; }
+# As the demo does: the test document (two pages) printed on the demo
+# printer, its job copied out (the spooler removes printed jobs).
+jobfile=$state/test-document.ps.prn
+gdi_out=$("$tools/zvgdi/zvgdi" print -d "Morvade Demo Printer" -n 1 \
+  -o "number-up=1 orientation-requested=3 sides=one-sided" --output "$jobfile" 2>&1) || true
+[ -s "$jobfile" ] || { out=$gdi_out; fail "zvgdi print wrote no job file"; }
 out=$(bash "$root/scripts/pjl-demo.sh" "$jobfile" 2>&1) || fail "scripts/pjl-demo.sh ended with an error"
 printf '%s\n' "$out"
 

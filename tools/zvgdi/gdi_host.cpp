@@ -755,7 +755,13 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       return 2;
     }
   }
-  return RunSession(options, nullptr, out, err) ? 0 : 1;
+  SessionReport report;
+  const bool ok = RunSession(options, &report, out, err);
+  // Nothing takes the jobs after this process: their spool files go, unless
+  // the printer keeps printed jobs.
+  for (unsigned long id : report.jobIds)
+    if (!ok || !zv::spooler::ReleaseJob(static_cast<DWORD>(id))) zv::spooler::DiscardJob(static_cast<DWORD>(id));
+  return ok ? 0 : 1;
 }
 
 }  // namespace zvgdi

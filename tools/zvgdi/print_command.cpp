@@ -810,7 +810,26 @@ int RunPrint(const std::vector<std::string>& args, std::ostream& out, std::ostre
   std::ostringstream sessionErr;
   err << "INFO: printing " << Quoted(options.documentName) << "\n";
   const bool printed = RunSession(options, &report, quiet, sessionErr);
+  // The spooler's job is gone when this command ends: taken (the printer
+  // may keep it) when it printed, removed when it did not.
+  bool taken = false;
+  struct JobEnd {
+    const std::vector<unsigned long>& ids;
+    const bool& taken;
+    ~JobEnd() {
+      for (unsigned long id : ids)
+        if (!taken || !zv::spooler::ReleaseJob(static_cast<DWORD>(id))) zv::spooler::DiscardJob(static_cast<DWORD>(id));
+    }
+  } jobEnd{report.jobIds, taken};
   if (!printed || report.jobIds.size() != 1) {
+    // The cause the spooler knows first (a write that failed names its file).
+    for (unsigned long id : report.jobIds) {
+      zv::spooler::JobRecord job;
+      if (zv::spooler::FindJob(static_cast<DWORD>(id), &job) && !job.problem.empty())
+        err << "ERROR: " << job.problem << "\n";
+    }
+    if (report.jobIds.empty() && !zv::spooler::StartProblem().empty())
+      err << "ERROR: " << zv::spooler::StartProblem() << "\n";
     std::istringstream lines(sessionErr.str());
     std::string line;
     bool any = false;
@@ -822,6 +841,13 @@ int RunPrint(const std::vector<std::string>& args, std::ostream& out, std::ostre
     return kExitFailed;
   }
   const DWORD jobId = static_cast<DWORD>(report.jobIds[0]);
+  std::string problem;
+  if (!zv::spooler::CheckJobFile(jobId, &problem)) {
+    err << "ERROR: " << problem << "\n";
+    return kExitFailed;
+  }
+  if (zv::spooler::JobRecord rec; zv::spooler::FindJob(jobId, &rec) && !rec.notice.empty())
+    err << "WARNING: " << rec.notice << "\n";
   const std::vector<BYTE> bytes = zv::spooler::ReadJobBytes(jobId);
   const std::string job(bytes.begin(), bytes.end());
   err << "INFO: job " << jobId << " spooled: " << report.pagesSent << (report.pagesSent == 1 ? " page, " : " pages, ")
@@ -832,9 +858,9 @@ int RunPrint(const std::vector<std::string>& args, std::ostream& out, std::ostre
   }
 
   if (!request.output.empty()) {
-    std::ofstream file(std::filesystem::path(request.output), std::ios::binary | std::ios::trunc);
-    if (!(file.write(job.data(), static_cast<std::streamsize>(job.size()))) || !file.flush()) {
-      err << "ERROR: cannot write " << Quoted(request.output) << "\n";
+    // Whole or not at all: a partial file never stands at the path.
+    if (!zv::spooler::CopyJobTo(jobId, std::filesystem::path(request.output), &problem)) {
+      err << "ERROR: " << problem << "\n";
       return kExitFailed;
     }
     err << "INFO: the job's bytes are in " << Quoted(request.output) << "\n";
@@ -870,6 +896,7 @@ int RunPrint(const std::vector<std::string>& args, std::ostream& out, std::ostre
       err << "INFO: " << written << (written == 1 ? " page image" : " page images") << " in " << Quoted(request.pngDir)
           << "\n";
   }
+  taken = true;
   err << "INFO: done\n";
   return kExitOk;
 }

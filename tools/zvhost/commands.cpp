@@ -55,6 +55,10 @@ constexpr const char* kUsage =
     "  set-data <name> <value name> (--dword N | --string S | --hex HEX)\n"
     "        Sets one printer data value: a number (decimal or 0x hex), a text,\n"
     "        or bytes given as hex digits (blanks, ':' and '-' between them are ignored).\n"
+    "  keep-printed-jobs <name> (yes | no)\n"
+    "        Whether the printer keeps the spool file of each job once its port has\n"
+    "        taken it (the printer attribute for keeping printed documents). By\n"
+    "        default a job's spool file is deleted as soon as the job is printed.\n"
     "  model <model file>\n"
     "        Compiles an XML model file and lists its sections, or shows why it fails.\n"
     "  ticket <name>\n"
@@ -451,6 +455,16 @@ int CmdPrinters(const std::vector<std::string>& args, std::ostream& out, std::os
   return kExitOk;
 }
 
+int CmdKeepPrintedJobs(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() != 3 || (args[2] != "yes" && args[2] != "no"))
+    return UsageError(err, "keep-printed-jobs needs a printer name and yes or no.");
+  const bool keep = args[2] == "yes";
+  if (!zv::spooler::SetKeepPrintedJobs(args[1], keep)) return OpenFailed(args[1], GetLastError(), err);
+  out << "Printer " << ShownName(args[1])
+      << (keep ? " keeps the spool files of printed jobs.\n" : " deletes the spool file of each job once printed.\n");
+  return kExitOk;
+}
+
 int CmdData(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.size() != 2) return UsageError(err, "data needs exactly one printer name.");
   return ListData(args[1], out, err);
@@ -608,6 +622,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (command == "add-printer") return CmdAddPrinter(args, out, err);
   if (command == "printers") return CmdPrinters(args, out, err);
   if (command == "data") return CmdData(args, out, err);
+  if (command == "keep-printed-jobs") return CmdKeepPrintedJobs(args, out, err);
   if (command == "set-data") return CmdSetData(args, out, err);
   if (command == "demo") return CmdDemo(args, out, err);
   if (command == "model") return CmdModel(args, out, err);

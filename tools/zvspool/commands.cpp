@@ -336,7 +336,10 @@ int Send(const std::vector<std::string>& a, std::ostream& out, std::ostream& err
       EndDocPrinter(p.get());
       return 1;
     }
-    EndDocPrinter(p.get());
+    if (!EndDocPrinter(p.get())) {
+      err << "zvspool: " << file << " was not spooled whole (" << GetLastError() << ")\n";
+      return 1;
+    }
     out << "job " << id << ": " << file << ", " << bytes.size() << " bytes" << std::endl;
     jobs.insert(id);
   }

@@ -355,6 +355,24 @@ BOOL EnumPortsA(LPCSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDWORD pc
 // JOB_CONTROL_DELETE remove it from the queue: its file is deleted and
 // further writes to it fail with ERROR_PRINT_CANCELLED. A paused job still
 // takes bytes. Jobs are known to the process that made them.
+//
+// The spool folder and its files are the user's own (0700, 0600). Job ids
+// come from the counter file NEXTJOB, replaced whole (written beside it,
+// synced, renamed) under a lock of the folder; an id whose job file or
+// shadow file exists is never handed out, and job files are created
+// exclusively, so no crash can make a job overwrite another. Beside each job
+// file "<id>.SHD" marks the job unfinished while it is spooled ("spooling")
+// and says it is whole once EndDocPrinter has synced it ("spooled"); it goes
+// when the job leaves. The first job of a process removes the jobs that
+// processes which ended left behind unfinished or never handed to their
+// port. A write that fails (a full disk, a file size limit) fails the job:
+// that WritePrinter and every later call on the document, EndDocPrinter
+// included, answer FALSE with the system's code (ERROR_DISK_FULL for a full
+// disk), the job leaves the queue with JOB_STATUS_ERROR and its files are
+// removed; JobRecord::problem says why in words. Once the job's port has
+// taken it (the port service after the printer had it whole, or the host
+// through ReleaseJob) its job file is deleted, unless the printer has
+// PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS.
 
 #ifndef ERROR_SPL_NO_STARTDOC
 #define ERROR_SPL_NO_STARTDOC 3004L
@@ -528,6 +546,9 @@ struct JobRecord {
   bool ended = false;       // EndDocPrinter was called
   bool sentToPrinter = false;  // a monitor reported JOB_CONTROL_SENT_TO_PRINTER
   bool queued = false;      // still in the printer's queue (EnumJobsW lists it)
+  DWORD error = 0;          // the system code that failed the job, 0 when none
+  std::string problem;      // why the job failed, in words naming the file
+  std::string notice;       // what the spooler mended when it made the job (a damaged counter)
 };
 // The host path of the job's file (whether or not it exists).
 std::filesystem::path JobFilePath(DWORD jobId);
@@ -538,6 +559,34 @@ std::vector<BYTE> ReadJobBytes(DWORD jobId);
 std::vector<JobRecord> ListJobs(std::u16string_view printerName);
 // The job of that id, if this process made it.
 bool FindJob(DWORD jobId, JobRecord* out);
+// Copies an ended job's bytes to a host file: into a new file beside it,
+// synced and renamed over it, so that the path holds the whole job or is
+// left as it was. False with *problem saying why (the job file is missing
+// or shorter than the bytes spooled, the target cannot be written).
+bool CopyJobTo(DWORD jobId, const std::filesystem::path& target, std::string* problem);
+// Whether the job file holds every byte the job spooled; false with
+// *problem saying why.
+bool CheckJobFile(DWORD jobId, std::string* problem);
+// The job's port has taken an ended job: it leaves the queue as printed
+// and its job file is deleted unless its printer keeps printed jobs. False
+// when the job is not an ended job of this process.
+bool ReleaseJob(DWORD jobId);
+// Why the last StartDocPrinterW of this process could make no job in the
+// spool folder, in words naming the file; empty after one that could.
+std::string StartProblem();
+// Removes a job of this process with its files, whatever its state.
+bool DiscardJob(DWORD jobId);
+// The jobs the first job of this process found left behind by processes
+// that ended: unfinished ones, and whole ones their port never took. Both
+// were removed.
+struct SpoolRecovery {
+  unsigned unfinished = 0;
+  unsigned untaken = 0;
+};
+SpoolRecovery LastRecovery();
+// Sets or clears PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS of a printer (without
+// case); false with ERROR_INVALID_PRINTER_NAME when there is none.
+bool SetKeepPrintedJobs(std::string_view printerUtf8, bool keep);
 
 
 // Registry path (under HKEY_LOCAL_MACHINE) of the key holding all printers.

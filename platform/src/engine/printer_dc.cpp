@@ -631,9 +631,12 @@ int EndDoc(HDC hdc) {
   PrinterDevice& dev = *dc->printer;
   auto f = dev.Hook<PFN_ENDDOC>(INDEX_DrvEndDoc);
   const bool ok = f && f(dev.pdev.pso, 0);
-  EndDocPrinter(dev.hPrinter);
+  // A job the spooler could not keep whole (a write that failed) fails the
+  // document as a failed end of document does; the last error is the
+  // spooler's.
+  const bool spooled = EndDocPrinter(dev.hPrinter) != FALSE;
   dev.inDoc = false;
-  return ok ? 1 : SP_ERROR;
+  return ok && spooled ? 1 : SP_ERROR;
 }
 
 int zv::engine::PrinterDeviceCaps(DcObject& dc, int index) {

@@ -258,6 +258,9 @@ TEST(ZvHost, FailuresAndUsageErrors) {
       {{"data"}, 2},
       {{"data", "No Such Printer"}, 1},
       {{"set-data", "No Such Printer", "V", "--dword", "1"}, 1},
+      {{"keep-printed-jobs"}, 2},
+      {{"keep-printed-jobs", "P", "maybe"}, 2},
+      {{"keep-printed-jobs", "No Such Printer", "yes"}, 1},
       {{"--help"}, 0},
   };
   for (const Case& c : cases) {
