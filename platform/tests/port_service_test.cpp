@@ -229,7 +229,12 @@ TEST_F(PortServiceTest, JobsGoWholeAndInOrderAndArePrintedWhenEjected) {
       EXPECT_TRUE(SetJobW(h, b, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED));
       ClosePrinter(h);
     }
-    ASSERT_TRUE(WaitFor([&] { return Printed(a) && Printed(b); }));
+    // A job's record says printed just before its "printed" event is told.
+    auto told = [&](DWORD job) {
+      const std::vector<JobState> states = StatesOf(job);
+      return !states.empty() && states.back() == JobState::Printed;
+    };
+    ASSERT_TRUE(WaitFor([&] { return Printed(a) && Printed(b) && told(a) && told(b); }));
     // The printer may still be reading the last bytes the port sent.
     ASSERT_TRUE(WaitFor([&] { return peer.Total() >= 9u + 300000u; }));
     std::vector<std::string> got = peer.Connections();
