@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <jpeglib.h>
@@ -93,11 +94,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // early (which the checks below allow for).
   const size_t capacity =
       std::min(capacityPick == 255 ? worst : (worst * capacityPick) / 254 + capacityPick % 7, size_t{64} << 20);
-  std::vector<BYTE> out(capacity ? capacity : 1);
-  const INT n = enc.DctEncode(pixels.data(), nPixels, capacity ? out.data() : nullptr, capacity);
+  // Left unset: zeroing tens of megabytes that the encoder mostly does not
+  // reach would cost more than the encoding.
+  const std::unique_ptr<BYTE[]> out(new BYTE[capacity ? capacity : 1]);
+  const INT n = enc.DctEncode(pixels.data(), nPixels, capacity ? out.get() : nullptr, capacity);
   if (n < 0 || static_cast<size_t>(n) > capacity) std::abort();
   if (!ready && n != 0) std::abort();
-  if (enc.Status() == kDctFinished && !Decodes(out.data(), static_cast<size_t>(n))) std::abort();
+  if (enc.Status() == kDctFinished && !Decodes(out.get(), static_cast<size_t>(n))) std::abort();
   if (ready && capacity >= worst && enc.Status() == kDctOutputFull) std::abort();
   return 0;
 }
