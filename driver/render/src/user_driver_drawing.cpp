@@ -185,13 +185,13 @@ struct Replay {
   static LONG LastLine(const RECT& bounds) { return bounds.bottom > bounds.top ? bounds.bottom - 1 : bounds.bottom; }
 };
 
-// A source turned a quarter turn: width w and height h become h and w. Kept
-// by the job while it may be referenced by a buffered block.
 // The rows of a bitmap by its header's height (negative when top-down). The
 // intake refuses a height of the lowest 32-bit value; its magnitude is held
 // at the largest LONG here.
 LONG Rows(LONG biHeight) { return biHeight >= 0 ? biHeight : biHeight == INT32_MIN ? INT32_MAX : -biHeight; }
 
+// A source turned a quarter turn: width w and height h become h and w. Kept
+// by the job while it may be referenced by a buffered block.
 CObjBitmap* TurnedCopy(CPrintJob* pJob, CApiObjBitmap* pSource, LONG w, LONG h, bool bKeep, SHORT sOrient) {
   const BITMAPINFOHEADER* sh = pSource ? pSource->GetBitmapInfo() : nullptr;
   if (!sh || sh->biCompression == BI_JPEG || w <= 0 || h <= 0) return nullptr;
