@@ -95,7 +95,7 @@ TEST(StreamSplitter, SplitsAtUelsTheSameWayWhateverTheChunks) {
     for (size_t chunk : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{8}, size_t{9}, size_t{4096}}) {
       EXPECT_EQ(Split(c.in, chunk), c.trace) << c.what << ", chunks of " << chunk;
     }
-    // The stream in two pieces, cut at every byte.
+    // The stream fed in two chunks, cut at every byte.
     for (size_t cut = 0; cut <= c.in.size(); ++cut) {
       EXPECT_EQ(SplitAt(c.in, cut), c.trace) << c.what << ", cut after " << cut << " bytes";
     }
