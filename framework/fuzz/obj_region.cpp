@@ -1,7 +1,9 @@
 // Arbitrary bytes as a region record's data: the first byte picks the form
 // (even: rectangles, odd: path), the next 16 bytes are the bounds, the rest
 // the rectangles or the path data. Spans, points, transforms, turns, band
-// offsets and the GDI region run over it.
+// offsets and the GDI region run over it; spans, bounds and the GDI region
+// only for regions whose size the scan converters refuse outright or walk
+// quickly (path_extent.h).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "framework/drawing/obj_region.h"
+#include "path_extent.h"
 #include "platform/wingdi.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -20,30 +23,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* rest = data + 17;
   const size_t cbRest = size - 17;
   CObjRegion region;
+  zv::fuzz::PathSize measured;
   if (form & 1) {
     if (!region.SetPath(static_cast<DWORD>(cbRest), 0, (form & 2) ? 0x200 : 0, rest)) return 0;
+    measured = zv::fuzz::MeasurePath(rest, cbRest, (form & 2) != 0);
   } else {
     // The rectangles lie in a buffer of exactly their size.
     const size_t count = cbRest / sizeof(RECT);
     std::vector<RECT> rects(count);
     if (count) std::memcpy(rects.data(), rest, count * sizeof(RECT));
     if (!region.SetRects(&bounds, static_cast<DWORD>(count), count ? rects.data() : nullptr)) return 0;
+    rects.push_back(bounds);
+    // The rectangles' corners as the points of a path.
+    std::vector<uint8_t> corners(8 + rects.size() * 16);
+    const uint32_t head[2] = {0, static_cast<uint32_t>(rects.size() * 2)};
+    std::memcpy(corners.data(), head, 8);
+    std::memcpy(corners.data() + 8, rects.data(), rects.size() * 16);
+    measured = zv::fuzz::MeasurePath(corners.data(), corners.size(), false);
   }
+  const bool scan = zv::fuzz::ScanWorthy(measured);
   const LONG lastRow = bounds.bottom == std::numeric_limits<LONG>::min() ? bounds.bottom : bounds.bottom - 1;
-  for (LONG y : {bounds.top, lastRow, 0, 5}) {
-    for (const SpanEntry* s = region.GetSpans(y); s; s = s->next) (void)s->length;
-    region.IsPointIn(bounds.left, y);
-  }
   RECT box{};
-  region.GetBounds(&box);
+  if (scan) {
+    for (LONG y : {bounds.top, lastRow, 0, 5}) {
+      for (const SpanEntry* s = region.GetSpans(y); s; s = s->next) (void)s->length;
+      region.IsPointIn(bounds.left, y);
+    }
+    region.GetBounds(&box);
+  }
   region.SetBandOffset(static_cast<LONG>(form) * 1000);
-  RegionTransform t{1, (form & 4) ? 0.25f : 3.5f, 0, 0, bounds.left, bounds.top};
+  const float scale = (form & 4) ? 0.25f : 3.5f;
+  RegionTransform t{1, scale, 0, 0, bounds.left, bounds.top};
   region.ApplyTransform(&t);
   region.Turn((form & 8) ? 2 : 1);
-  region.GetSpans(1);
-  region.GetHandle();
+  if (zv::fuzz::ScanWorthy(measured, scale)) {
+    region.GetSpans(1);
+    region.GetHandle();
+  }
   region.SetBandOffset(-7);
   region.Offset(bounds.right, bounds.bottom);
-  region.GetBounds(&box);
+  if (zv::fuzz::ScanWorthy(measured, scale)) region.GetBounds(&box);
   return 0;
 }

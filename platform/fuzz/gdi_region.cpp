@@ -10,6 +10,9 @@
 
 namespace {
 
+// The most rows of a path made into a region.
+constexpr int64_t kScanRows = 1024;
+
 // Reads the next 32-bit value, or 0 once the input is used up.
 struct Reader {
   const uint8_t* data;
@@ -69,7 +72,17 @@ void Paths(const uint8_t* data, size_t size) {
   std::vector<BYTE> types(points.size());
   if (!points.empty()) GetPath(hdc, points.data(), types.data(), static_cast<int>(points.size()));
   SetPolyFillMode(hdc, (size & 1) ? WINDING : ALTERNATE);
-  if (HRGN hrgn = PathToRegion(hdc)) DeleteObject(hrgn);
+  // The region is made only of a path whose rows the scan converter walks
+  // quickly: a path of 200,000 rows is valid, but a few a second find nothing.
+  // Curve points lie inside the box of their control points.
+  int64_t top = INT64_MAX, bottom = INT64_MIN;
+  for (const POINT& p : points) {
+    top = std::min<int64_t>(top, p.y);
+    bottom = std::max<int64_t>(bottom, p.y);
+  }
+  if (points.empty() || bottom - top <= kScanRows) {
+    if (HRGN hrgn = PathToRegion(hdc)) DeleteObject(hrgn);
+  }
   DeleteDC(hdc);
 }
 

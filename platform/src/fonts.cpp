@@ -369,9 +369,7 @@ std::vector<uint16_t> CoverageGlyphs(const TableSpan& cov, size_t* pBudget) {
 
 // Subtables may share one coverage table through their offsets, so a small
 // table can name the same glyphs over and over: the walk of one GSUB table
-// reads at most this many subtables, coverage entries and glyphs (real
-// fonts need a few thousand).
-constexpr size_t kSubstitutionBudget = size_t{1} << 20;
+// reads at most its budget of subtables, coverage entries and glyphs.
 
 void SingleSubstitutions(const TableSpan& sub, std::map<uint16_t, uint16_t>* out, size_t* pBudget) {
   const uint16_t format = U16(sub, 0);
@@ -393,6 +391,10 @@ void SingleSubstitutions(const TableSpan& sub, std::map<uint16_t, uint16_t>* out
 }  // namespace
 
 std::map<uint16_t, uint16_t> VerticalSubstitutes(const TableSpan& gsub) {
+  return VerticalSubstitutes(gsub, kSubstitutionBudget);
+}
+
+std::map<uint16_t, uint16_t> VerticalSubstitutes(const TableSpan& gsub, size_t budget) {
   std::map<uint16_t, uint16_t> out;
   if (!gsub) return out;
   const TableSpan features = Rest(gsub, U16(gsub, 6));
@@ -400,7 +402,6 @@ std::map<uint16_t, uint16_t> VerticalSubstitutes(const TableSpan& gsub) {
   const uint16_t featureCount = U16(features, 0);
   const uint16_t lookupCount = U16(lookups, 0);
   std::vector<bool> done(lookupCount, false);
-  size_t budget = kSubstitutionBudget;
   for (size_t f = 0; f < featureCount && budget > 0; ++f) {
     const uint32_t tag = U32(features, 2 + 6 * f);
     if (tag != Tag("vert") && tag != Tag("vrt2")) continue;

@@ -185,6 +185,11 @@ struct Replay {
   static LONG LastLine(const RECT& bounds) { return bounds.bottom > bounds.top ? bounds.bottom - 1 : bounds.bottom; }
 };
 
+// The rows of a bitmap by its header's height (negative when top-down). The
+// intake refuses a height of the lowest 32-bit value; its magnitude is held
+// at the largest LONG here.
+LONG Rows(LONG biHeight) { return biHeight >= 0 ? biHeight : biHeight == INT32_MIN ? INT32_MAX : -biHeight; }
+
 // A source turned a quarter turn: width w and height h become h and w. Kept
 // by the job while it may be referenced by a buffered block.
 CObjBitmap* TurnedCopy(CPrintJob* pJob, CApiObjBitmap* pSource, LONG w, LONG h, bool bKeep, SHORT sOrient) {
@@ -204,7 +209,7 @@ CObjBitmap* TurnedCopy(CPrintJob* pJob, CApiObjBitmap* pSource, LONG w, LONG h, 
   std::memcpy(pCopy->GetColorTable(), pSource->GetColorTable(), size_t{std::min<DWORD>(colors, 256)} * 4);
   pCopy->CreateDIB(nullptr);
   CApiRender* pRender = pJob->GetRenderObject();
-  const LONG srcHeight = sh->biHeight < 0 ? -sh->biHeight : sh->biHeight;
+  const LONG srcHeight = Rows(sh->biHeight);
   if (pRender && pSource->GetBits() && pCopy->GetBits() && w <= sh->biWidth && h <= srcHeight) {
     INT nWidth = w;
     INT nHeight = h;
@@ -219,7 +224,7 @@ CObjBitmap* TurnedCopy(CPrintJob* pJob, CApiObjBitmap* pSource, LONG w, LONG h, 
 CObjBitmap* TurnedBitBltSource(const Replay& rp, CObjBitmap* pSource, const RECT& dst, POINT* pSrcPt) {
   if (!rp.bTurn || !pSource || !pSource->GetBitmapInfo()) return nullptr;
   const BITMAPINFOHEADER& sh = *pSource->GetBitmapInfo();
-  CObjBitmap* pTurned = TurnedCopy(rp.pJob, pSource, sh.biWidth, sh.biHeight < 0 ? -sh.biHeight : sh.biHeight,
+  CObjBitmap* pTurned = TurnedCopy(rp.pJob, pSource, sh.biWidth, Rows(sh.biHeight),
                                    rp.pBuffer != nullptr, rp.sOrient);
   if (!pTurned) return nullptr;
   const LONG tw = pTurned->GetBitmapInfo()->biWidth, th = pTurned->GetBitmapInfo()->biHeight;
@@ -495,7 +500,7 @@ DWORD CUserDriver::ReplayStretchBlt(CPrintJob* pJob, const BYTE* pData, DWORD cb
   }
 
   const BITMAPINFOHEADER* sh = e->pSource ? e->pSource->GetBitmapInfo() : nullptr;
-  const LONG srcHeight = sh ? (sh->biHeight < 0 ? -sh->biHeight : sh->biHeight) : 0;
+  const LONG srcHeight = sh ? Rows(sh->biHeight) : 0;
   CObjBitmap* pCut = nullptr;
   if (sh && sh->biCompression != BI_JPEG && !(e->lSrcHeight == srcHeight && e->lSrcTop <= 0)) {
     pCut = CropStretchSource(pJob, e);

@@ -6,6 +6,7 @@
 // record's length first; a record that fails is consumed, logged and makes
 // nothing.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -30,6 +31,7 @@ constexpr DWORD kMaxColors = 256;
 constexpr DWORD kMaxJpegBytes = 64u << 20;
 
 LONG AbsHeight(LONG h) { return h < 0 ? (h == INT32_MIN ? INT32_MAX : -h) : h; }
+uint32_t AbsSize(LONG v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
 
 }  // namespace
 
@@ -67,6 +69,36 @@ DWORD CUserDriver::DataSetupBitmapHeader(CPrintJob* pJob, const BYTE* pData, DWO
     DropRecord(__func__, p, "colour table outside the record or above 256 entries");
     return cbUsed;
   }
+  // Bit count and compression by the pixel format; an unknown format leaves
+  // the bitmap's bit count as it is.
+  int bitCount = -1;
+  DWORD dwCompression = (rec.dwFormat & kBitmapTableBitfields) ? BI_BITFIELDS : BI_RGB;
+  switch (rec.dwFormat & kBitmapFormatMask) {
+    case kBitmapFormat1Bpp: bitCount = 1; break;
+    case kBitmapFormat4Bpp: bitCount = 4; break;
+    case kBitmapFormat8Bpp: bitCount = 8; break;
+    case kBitmapFormat16Bpp: bitCount = 16; break;
+    case kBitmapFormat24Bpp: bitCount = 24; break;
+    case kBitmapFormat32Bpp: bitCount = 32; break;
+    case kBitmapFormat4Rle: bitCount = 4; dwCompression = BI_RLE4; break;
+    case kBitmapFormat8Rle: bitCount = 8; dwCompression = BI_RLE8; break;
+    case kBitmapFormatJpeg: bitCount = 0; dwCompression = BI_JPEG; break;
+    default: break;
+  }
+  // A width or height without a magnitude (the lowest 32-bit value), or an
+  // image larger than the 32-bit byte counts of the bits records can carry,
+  // describes no bitmap that a job can send.
+  if (rec.cx == INT32_MIN || rec.cy == INT32_MIN) {
+    DropRecord(__func__, p, "width or height out of range");
+    return cbUsed;
+  }
+  if (bitCount > 0) {
+    const uint64_t stride = (uint64_t{AbsSize(rec.cx)} * static_cast<uint64_t>(bitCount) + 31) / 32 * 4;
+    if (stride > 0xFFFFFFFFu || stride * AbsSize(rec.cy) > 0xFFFFFFFFu) {
+      DropRecord(__func__, p, "image larger than its bits records can carry");
+      return cbUsed;
+    }
+  }
   CObjBitmap* pBm = pJob->GetBitmapObject(static_cast<LONG>(rec.dwBitmapId));
   if (!pBm || !pBm->GetBitmapInfo()) {
     DebugPrint("CUserDriver::DataSetupBitmapHeader(): Error creating CObjBitmap\n");
@@ -78,19 +110,8 @@ DWORD CUserDriver::DataSetupBitmapHeader(CPrintJob* pJob, const BYTE* pData, DWO
   h.biWidth = rec.cx;
   h.biHeight = rec.cy;
   h.biPlanes = 1;
-  h.biCompression = (rec.dwFormat & kBitmapTableBitfields) ? BI_BITFIELDS : BI_RGB;
-  switch (rec.dwFormat & kBitmapFormatMask) {
-    case kBitmapFormat1Bpp: h.biBitCount = 1; break;
-    case kBitmapFormat4Bpp: h.biBitCount = 4; break;
-    case kBitmapFormat8Bpp: h.biBitCount = 8; break;
-    case kBitmapFormat16Bpp: h.biBitCount = 16; break;
-    case kBitmapFormat24Bpp: h.biBitCount = 24; break;
-    case kBitmapFormat32Bpp: h.biBitCount = 32; break;
-    case kBitmapFormat4Rle: h.biBitCount = 4; h.biCompression = BI_RLE4; break;
-    case kBitmapFormat8Rle: h.biBitCount = 8; h.biCompression = BI_RLE8; break;
-    case kBitmapFormatJpeg: h.biBitCount = 0; h.biCompression = BI_JPEG; break;
-    default: break;
-  }
+  h.biCompression = dwCompression;
+  if (bitCount >= 0) h.biBitCount = static_cast<WORD>(bitCount);
   const uint64_t cbImage = uint64_t{pBm->GetStride()} * static_cast<uint64_t>(AbsHeight(h.biHeight));
   h.biSizeImage = cbImage > 0xFFFFFFFFu ? 0 : static_cast<DWORD>(cbImage);
   if (rec.dwTable == 0) return cbUsed;

@@ -3,6 +3,7 @@
 // with the black-output rules and the masked raster operations.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,23 @@ TEST_F(ReplayTest, EventsReachTheFeatureSetsInListOrderForPassesZeroOneAndTwo) {
   const std::string line = "pts=(10,20)(30,40) bounds=(10,20,30,40) brush=#0000FF clip=- mix=3341)";
   EXPECT_EQ(Calls(), (Lines{"Draw.LineTo(0," + line, "Draw.LineTo(1," + line, "Main.LineTo(1," + line,
                             "Draw.LineTo(2," + line}));
+}
+
+// A bitmap header with a height of the lowest 32-bit value makes no bitmap:
+// a BitBlt from it, turned with the page and scaled into a stretch, draws as
+// one whose source was never set up.
+TEST_F(ReplayTest, TurnedBitBltFromARefusedBitmapDrawsAsWithoutSource) {
+  SetTransform(kPageTransformScale | kPageTransformCapture, 2.0f, 0, 0);
+  ASSERT_TRUE(Feed(Stream({BitmapHeader(40, 64, INT32_MIN, kBitmapFormat24Bpp)})));
+  log.clear();
+  ASSERT_TRUE(Feed(BitBlt(Rl(10, 20, 30, 50), Rl(10, 20, 30, 50), 0xCCCC, kBrushIdNone, 40, {5, 6})));
+  const std::vector<std::string> refused = Calls("Draw.");
+  log.clear();
+  ASSERT_TRUE(Feed(BitBlt(Rl(10, 20, 30, 50), Rl(10, 20, 30, 50), 0xCCCC, kBrushIdNone, 41, {5, 6})));
+  const std::vector<std::string> none = Calls("Draw.");
+  ASSERT_FALSE(none.empty());
+  EXPECT_NE(none[0].find("src=- "), std::string::npos) << none[0];
+  EXPECT_EQ(refused, none);
 }
 
 // One record (or a run of them) and what the Draw feature set receives in

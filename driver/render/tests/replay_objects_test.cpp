@@ -3,6 +3,7 @@
 // or sizes do not fit their length are consumed and make nothing.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -135,6 +136,24 @@ const ObjectCase kObjectCases[] = {
        return r;
      },
      [](ReplayTest& t) { EXPECT_EQ(t.job->FindBitmap(9), nullptr); }, {kJtHdBitmapHeader}},
+    {"SizesNoBitmapCanHaveAreRefused",
+     [] {
+       return Stream({BitmapHeader(13, 8, INT32_MIN, kBitmapFormat24Bpp), BitmapHeader(14, INT32_MIN, 8, kBitmapFormat8Bpp),
+                      // 40000 x 40000 at 24 bpp: 4.8 GB of bits, past any bits record's 32-bit count.
+                      BitmapHeader(15, 40000, 40000, kBitmapFormat24Bpp),
+                      BitmapHeader(16, 40000, -40000, kBitmapFormat1Bpp),
+                      BitmapHeader(17, 8, -INT32_MAX, kBitmapFormatJpeg)});
+     },
+     [](ReplayTest& t) {
+       EXPECT_EQ(t.job->FindBitmap(13), nullptr);
+       EXPECT_EQ(t.job->FindBitmap(14), nullptr);
+       EXPECT_EQ(t.job->FindBitmap(15), nullptr);
+       ASSERT_NE(Header(t, 16), nullptr) << "a top-down bitmap of 200 MB is a bitmap";
+       EXPECT_EQ(Header(t, 16)->biHeight, -40000);
+       EXPECT_EQ(Header(t, 16)->biSizeImage, 5000u * 40000u);
+       ASSERT_NE(Header(t, 17), nullptr) << "a JPEG image's size is its stream's";
+     },
+     {kJtHdBitmapHeader, kJtHdBitmapHeader, kJtHdBitmapHeader}},
     {"BitsLandInTheBitmap",
      [] {
        Bytes bits(4 * 4 * 3 + 4 * 0);  // 4 x 4 at 24 bpp: rows of 12 bytes

@@ -25,11 +25,12 @@ constexpr char16_t kDriver[] = u"Morvade FZ-1 DN";
 constexpr char16_t kPrinter[] = u"Fuzz Laser";
 constexpr size_t kRecordBytes = 64 * 1024;
 
-HANDLE OpenFuzzPrinter() {
+// Installs the printer once.
+bool InstallFuzzPrinterOnce() {
   HANDLE h = zv::fuzz::InstallFuzzPrinter(kDriver, kPrinter);
-  if (!h) return nullptr;
+  if (!h) return false;
   ClosePrinter(h);
-  return zv::flatapi::OpenDeviceByName(kPrinter, 124);
+  return true;
 }
 
 // Ids whose records the exact-size buffer serves.
@@ -54,10 +55,29 @@ size_t SizedRecordBytes(HANDLE device) {
 
 }  // namespace
 
+// Each input gets a device of its own, opened from the stored settings and
+// closed after its call: what one input set (its change log, its queued
+// registry entries) neither reaches the next input nor piles up.
+class Device {
+ public:
+  Device() : handle_(zv::flatapi::OpenDeviceByName(kPrinter, 124)) {}
+  ~Device() {
+    if (handle_) zv::flatapi::CloseDevice(handle_);
+  }
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static HANDLE device = OpenFuzzPrinter();
+  static const bool installed = InstallFuzzPrinterOnce();
   static std::vector<uint32_t> record(kRecordBytes / 4);
-  if (size < 5) return 0;
+  if (size < 5 || !installed) return 0;
+  const Device owner;
+  const HANDLE device = owner.get();
   int32_t id;
   std::memcpy(&id, data, 4);
   const bool set = data[4] & 1;

@@ -280,7 +280,9 @@ bool CPDLInit::DrawManualDuplexInstructionPage(CApiPrintJob* pJob, CApiObjBitmap
   CApiObjBitmap* pPage = pJob->GetPageSurface();
   const BITMAPINFOHEADER* pPageHeader = pPage ? pPage->GetBitmapInfo() : nullptr;
   BITMAPINFOHEADER* pHeader = pBitmap->GetBitmapInfo();
-  if (!pPageHeader || !pHeader || W <= 0 || H <= 0) {
+  // A side of the lowest 32-bit value has no magnitude to exchange.
+  if (!pPageHeader || !pHeader || W <= 0 || H <= 0 || pPageHeader->biWidth == INT32_MIN ||
+      pPageHeader->biHeight == INT32_MIN) {
     DebugPrint("CPDLInit::DrawManualDuplexInstructionPage(): no page surface or page size\n");
     return false;
   }

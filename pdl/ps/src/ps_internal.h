@@ -13,6 +13,11 @@ class CPdlTpdl;
 
 namespace ps_detail {
 
+// The rows of a bitmap whose header gives biHeight (negative for a top-down
+// bitmap); the magnitude of the lowest 32-bit value does not fit a LONG, so
+// the count is 64-bit.
+inline LONGLONG AbsRows(LONG biHeight) { return biHeight < 0 ? -static_cast<LONGLONG>(biHeight) : biHeight; }
+
 // Bytes to the job after the operator writer's pending line.
 void WriteRaw(CPdlTpdl* pOwner, const void* p, size_t n);
 

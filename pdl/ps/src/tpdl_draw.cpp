@@ -508,7 +508,7 @@ namespace {
 const BITMAPINFOHEADER* PatternHeader(CApiObjBrush* pBrush) {
   const BITMAPINFOHEADER* h = pBrush->GetPatternDIB();
   if (!h) h = pBrush->CreatePatternDIB(8, 8, 1, 1, 0);
-  if (!h || h->biWidth <= 0 || h->biHeight == 0 || h->biWidth > 4096 || std::abs(h->biHeight) > 4096) return nullptr;
+  if (!h || h->biWidth <= 0 || h->biHeight == 0 || h->biWidth > 4096 || ps_detail::AbsRows(h->biHeight) > 4096) return nullptr;
   switch (h->biBitCount) {
     case 1: case 4: case 8: case 16: case 24: case 32: return h;
     default: return nullptr;

@@ -64,7 +64,7 @@ struct Rows {
 // The bitmap checked against its header; false when they disagree.
 bool MakeRows(const BITMAPINFOHEADER* h, const BYTE* bits, Rows* r) {
   if (!h || !bits || h->biWidth <= 0 || h->biHeight == 0 || !ValidBitCount(h->biBitCount)) return false;
-  if (h->biWidth > 0x8000 || std::abs(h->biHeight) > 0x8000) return false;
+  if (h->biWidth > 0x8000 || ps_detail::AbsRows(h->biHeight) > 0x8000) return false;
   r->bits = bits;
   r->width = h->biWidth;
   r->height = std::abs(h->biHeight);
@@ -676,7 +676,7 @@ INT CPdlTpdl::EmitStretchBlt(INT nPhase, StretchBltEvent* p, INT nFlag) {
   const bool bDirectOp = dwDrawn == SRCCOPY_ || dwDrawn == NOTSRCCOPY_ || dwDrawn == BLACKNESS_ ||
                          dwDrawn == WHITENESS_ || dwDrawn == PATCOPY_;
   const bool bDirect = p->lSrcLeft == 0 && p->lSrcTop == 0 &&
-                       (!p->pSource || (hw && hw->biWidth == p->lSrcWidth && std::abs(hw->biHeight) == p->lSrcHeight)) &&
+                       (!p->pSource || (hw && hw->biWidth == p->lSrcWidth && ps_detail::AbsRows(hw->biHeight) == p->lSrcHeight)) &&
                        p->lSrcWidth == p->lDstWidth && p->lSrcHeight == p->lDstHeight && bDirectOp;
   CApiObjBitmap* pNew = nullptr;
   bool bMarked = false;
@@ -829,7 +829,7 @@ void CPdlTpdl::FillWhite(CApiObjBitmap* pBitmap) {
   BitBltEvent bb{};
   bb.pTarget = pBitmap;
   bb.lDstWidth = h->biWidth;
-  bb.lDstHeight = std::abs(h->biHeight);
+  bb.lDstHeight = static_cast<LONG>(std::min<LONGLONG>(ps_detail::AbsRows(h->biHeight), INT_MAX));
   bb.dwForeRop = WHITENESS_;
   bb.dwBackRop = WHITENESS_;
   m_pRender->RenderBitBlt(&bb, 1);

@@ -113,8 +113,12 @@ constexpr uint32_t Tag(const char (&s)[5]) {
 }
 
 // The single-substitution pairs of the face's vertical features ('vert',
-// 'vrt2') in its 'GSUB' table.
+// 'vrt2') in its 'GSUB' table. The walk reads at most kSubstitutionBudget
+// subtables, coverage entries and glyphs (real fonts need a few thousand);
+// the second form takes a budget of its own.
+inline constexpr size_t kSubstitutionBudget = size_t{1} << 20;
 std::map<uint16_t, uint16_t> VerticalSubstitutes(const TableSpan& gsub);
+std::map<uint16_t, uint16_t> VerticalSubstitutes(const TableSpan& gsub, size_t budget);
 
 // The horizontal kerning pairs (glyph pair -> font units) of a 'kern' table.
 std::vector<std::pair<uint32_t, int16_t>> KernPairs(const TableSpan& kern);

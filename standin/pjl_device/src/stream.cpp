@@ -133,6 +133,7 @@ void StreamSplitter::Feed(const char* data, size_t size) {
   }
   while (n > 0) {
     size_t used = 0;
+    const State before = state_;
     switch (state_) {
       case State::kPjl:
         used = FeedPjl(p, n);
@@ -176,7 +177,10 @@ void StreamSplitter::Feed(const char* data, size_t size) {
         break;
       }
     }
-    if (used == 0) {
+    // Nothing used and the state unchanged: the bytes left are the start of
+    // something still to come (a UEL or "@PJL"). A command line cut short by
+    // an escape uses nothing but ends the line; what follows is read at once.
+    if (used == 0 && state_ == before) {
       pending_.assign(p, n);
       return;
     }

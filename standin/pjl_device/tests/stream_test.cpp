@@ -51,6 +51,16 @@ std::string Split(const std::string& in, size_t chunk) {
   return t.out;
 }
 
+std::string SplitAt(const std::string& in, size_t cut) {
+  Trace t;
+  StreamSplitter s(t);
+  t.splitter = &s;
+  s.Feed(in.data(), cut);
+  s.Feed(in.data() + cut, in.size() - cut);
+  s.Finish();
+  return t.out;
+}
+
 const std::string U = "\x1b%-12345X";
 
 TEST(StreamSplitter, SplitsAtUelsTheSameWayWhateverTheChunks) {
@@ -77,10 +87,17 @@ TEST(StreamSplitter, SplitsAtUelsTheSameWayWhateverTheChunks) {
       {"not quite @PJL", "@PJX\n", "<SEC PCL>[@PJX\n]<END eof>"},
       {"uel ends a command line", "@PJL EOJ" + U + "@PJL\n", "<CMD @PJL EOJ><UEL><CMD @PJL>"},
       {"command cut by the line's end", "@PJL INFO ST", ""},
+      {"uel after an enter language, stream cut in a command", "@PJL ENTER LANGUAGE =-" + U + "\r@PJ",
+       "<CMD @PJL ENTER LANGUAGE =-><SEC -><END uel><UEL>"},
+      {"uel cut at the stream's end", U + "AB" + U.substr(0, 5), "<UEL><SEC PCL>[AB\x1b%-12]<END eof>"},
   };
   for (const Case& c : cases) {
     for (size_t chunk : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{8}, size_t{9}, size_t{4096}}) {
       EXPECT_EQ(Split(c.in, chunk), c.trace) << c.what << ", chunks of " << chunk;
+    }
+    // The stream fed in two chunks, cut at every byte.
+    for (size_t cut = 0; cut <= c.in.size(); ++cut) {
+      EXPECT_EQ(SplitAt(c.in, cut), c.trace) << c.what << ", cut after " << cut << " bytes";
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <jpeglib.h>
@@ -79,6 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool ready = enc.InitDctEncoder(width, height, components, factors ? h : nullptr, factors ? v : nullptr,
                                         ownTables ? pointers.data() : nullptr, scale, transform);
   const std::vector<BYTE> pixels(data + std::min(i, size), data + size);
+  // The encoder codes a whole row of blocks (up to 40 lines) for any input
+  // that reaches it: an extreme width asks for millions of samples from a few
+  // bytes. Such shapes still go through set-up, the worst case and the
+  // headers, but get no pixels; the rows coded stay within what the input
+  // holds plus one row of a few thousand samples.
+  const long long rowSamples = (width < 0 ? -static_cast<long long>(width) : width) * 40LL * std::max(components, 1);
+  const INT nPixels = rowSamples > (1 << 16) ? 0 : static_cast<INT>(pixels.size());
   const size_t worst = enc.WorstCaseSize();
   if (ready != (worst > 0)) std::abort();
   // The output buffer is held under 64 MB: the worst case of the largest
@@ -86,11 +94,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // early (which the checks below allow for).
   const size_t capacity =
       std::min(capacityPick == 255 ? worst : (worst * capacityPick) / 254 + capacityPick % 7, size_t{64} << 20);
-  std::vector<BYTE> out(capacity ? capacity : 1);
-  const INT n = enc.DctEncode(pixels.data(), static_cast<INT>(pixels.size()), capacity ? out.data() : nullptr, capacity);
+  // Left unset: zeroing tens of megabytes that the encoder mostly does not
+  // reach would cost more than the encoding.
+  const std::unique_ptr<BYTE[]> out(new BYTE[capacity ? capacity : 1]);
+  const INT n = enc.DctEncode(pixels.data(), nPixels, capacity ? out.get() : nullptr, capacity);
   if (n < 0 || static_cast<size_t>(n) > capacity) std::abort();
   if (!ready && n != 0) std::abort();
-  if (enc.Status() == kDctFinished && !Decodes(out.data(), static_cast<size_t>(n))) std::abort();
+  if (enc.Status() == kDctFinished && !Decodes(out.get(), static_cast<size_t>(n))) std::abort();
   if (ready && capacity >= worst && enc.Status() == kDctOutputFull) std::abort();
   return 0;
 }
