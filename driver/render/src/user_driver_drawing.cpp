@@ -837,7 +837,13 @@ DWORD CUserDriver::ReplayPath(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail,
     if (rp.pBuffer) rp.pBuffer->DropLast();
     return cbUsed;
   }
-  pPath->SetData(cbPath, f.cCurves, f.dwOptions, r.At(f.cbFixed), true);
+  if (!pPath->SetData(cbPath, f.cCurves, f.dwOptions, r.At(f.cbFixed), true)) {
+    // A path that does not load draws nothing: the path object would
+    // otherwise still hold the previous record's path.
+    if (rp.pBuffer) rp.pBuffer->DropLast();
+    DropRecord(__func__, p, "path data does not load");
+    return cbUsed;
+  }
 
   const BlackRules rules(pJob);
   DWORD dwPenBrush = f.dwPen;
