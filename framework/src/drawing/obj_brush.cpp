@@ -217,6 +217,51 @@ CApiObjBrush* CObjBrush::CopyFrom(CApiObjBrush* pOther) {
   return this;
 }
 
+bool CObjBrush::CopyStateOf(const CObjBrush& other) {
+  if (&other == this) return true;
+  Reset();
+  if (other.m_pPattern) {
+    const SIZE_T cb = GlobalSize(other.m_pPattern);
+    m_pPattern = cb ? static_cast<BITMAPINFOHEADER*>(GlobalAlloc(GMEM_FIXED, cb)) : nullptr;
+    if (!m_pPattern) return false;
+    std::memcpy(m_pPattern, other.m_pPattern, cb);
+  }
+  m_logBrush = other.m_logBrush;
+  if (other.m_pPattern && m_logBrush.lbHatch == reinterpret_cast<ULONG_PTR>(other.m_pPattern))
+    m_logBrush.lbHatch = reinterpret_cast<ULONG_PTR>(m_pPattern);
+  m_dwKey = other.m_dwKey;
+  m_foreColor = other.m_foreColor;
+  m_backColor = other.m_backColor;
+  m_pTarget = other.m_pTarget;
+  m_pJob = other.m_pJob;
+  m_lPatternWidth = other.m_lPatternWidth;
+  m_lPatternHeight = other.m_lPatternHeight;
+  m_lOriginX = other.m_lOriginX;
+  m_lOriginY = other.m_lOriginY;
+  m_lBandOffset = other.m_lBandOffset;
+  m_dwFlags = other.m_dwFlags & ~kBrushRealized;  // no handle yet
+  std::memcpy(m_colorBuffer, other.m_colorBuffer, sizeof m_colorBuffer);
+  return true;
+}
+
+bool CObjBrush::SameStateAs(const CObjBrush& other) const {
+  const bool bOwnPattern = m_pPattern && m_logBrush.lbHatch == reinterpret_cast<ULONG_PTR>(m_pPattern);
+  const bool bOtherPattern = other.m_pPattern && other.m_logBrush.lbHatch == reinterpret_cast<ULONG_PTR>(other.m_pPattern);
+  if (m_logBrush.lbStyle != other.m_logBrush.lbStyle || m_logBrush.lbColor != other.m_logBrush.lbColor ||
+      bOwnPattern != bOtherPattern || (!bOwnPattern && m_logBrush.lbHatch != other.m_logBrush.lbHatch))
+    return false;
+  if (m_dwKey != other.m_dwKey || m_foreColor != other.m_foreColor || m_backColor != other.m_backColor ||
+      m_pTarget != other.m_pTarget || m_pJob != other.m_pJob || m_lPatternWidth != other.m_lPatternWidth ||
+      m_lPatternHeight != other.m_lPatternHeight || m_lOriginX != other.m_lOriginX ||
+      m_lOriginY != other.m_lOriginY || m_lBandOffset != other.m_lBandOffset ||
+      (m_dwFlags & ~kBrushRealized) != (other.m_dwFlags & ~kBrushRealized) ||
+      std::memcmp(m_colorBuffer, other.m_colorBuffer, sizeof m_colorBuffer) != 0)
+    return false;
+  if (!m_pPattern || !other.m_pPattern) return m_pPattern == other.m_pPattern;
+  const SIZE_T cb = GlobalSize(m_pPattern);
+  return cb == GlobalSize(other.m_pPattern) && std::memcmp(m_pPattern, other.m_pPattern, cb) == 0;
+}
+
 BITMAPINFOHEADER* CObjBrush::AllocPattern(LONG lWidth, LONG lHeight, WORD wBitCount, WORD wPlanes, DWORD cbColor,
                                           size_t* pcbBits) {
   if (lWidth <= 0 || lHeight <= 0 || lWidth > 0x10000 || lHeight > 0x10000) return nullptr;
