@@ -402,11 +402,17 @@ void CObjBrush::ScaleAndHalftonePatt(FLOAT fScaleX, FLOAT fScaleY, LONG lTilesX,
   auto dst = std::make_unique<CObjBitmap>();
   src->AttachJob(m_pJob, 0);
   dst->AttachJob(m_pJob, 0);
+  // Both bitmaps need their header and colour table: without them (no
+  // memory) the pattern stays as it is.
+  if (!src->GetBitmapInfo() || !src->GetColorTable() || !dst->GetBitmapInfo() || !dst->GetColorTable()) {
+    DebugPrint("CObjBrush::ScaleAndHalftonePatt(): no memory for the pattern bitmaps\n");
+    return;
+  }
   src->ResetFormat(static_cast<LONG>(sw), static_cast<LONG>(sh), static_cast<WORD>(b), 1);
   dst->ResetFormat(static_cast<LONG>(dw), static_cast<LONG>(dh), tgt.biBitCount, 1);
   const BYTE* patTable = reinterpret_cast<const BYTE*>(m_pPattern) + pat.biSize;
   const DWORD patColors = ColorCount(&pat);
-  if (b <= 8 && m_logBrush.lbColor == DIB_RGB_COLORS && src->GetColorTable()) std::memcpy(src->GetColorTable(), patTable, patColors * sizeof(RGBQUAD));
+  if (b <= 8 && m_logBrush.lbColor == DIB_RGB_COLORS) std::memcpy(src->GetColorTable(), patTable, patColors * sizeof(RGBQUAD));
   const DWORD tgtColors = ColorCount(&tgt);
   if (tgt.biBitCount <= 8 && m_pTarget->GetColorTable())
     std::memcpy(dst->GetColorTable(), m_pTarget->GetColorTable(), tgtColors * sizeof(RGBQUAD));
