@@ -105,70 +105,74 @@ struct BlackRules {
 // The brushes and clips of a buffered event block replaced by what the job
 // keeps for the page; false when one could not be kept.
 bool KeepRecordObjects(CJobDrawingObjects& objects, DWORD dwKind, void* pPayload) {
+  // The blocks are packed to 4 bytes: their pointers are read and written
+  // as values, never bound to references.
   bool bKept = true;
-  const auto brush = [&](CApiObjBrush*& p) {
-    if (!p) return;
+  const auto brush = [&](CApiObjBrush* p) {
+    if (!p) return p;
     p = objects.KeepBrushForPage(p);
     bKept &= p != nullptr;
+    return p;
   };
-  const auto clip = [&](CApiObjRegion*& p) {
-    if (!p) return;
+  const auto clip = [&](CApiObjRegion* p) {
+    if (!p) return p;
     p = objects.KeepRegionForPage(p);
     bKept &= p != nullptr;
+    return p;
   };
   switch (dwKind) {
     case kPageRecordTextOut: {
       auto* e = static_cast<TextOutEvent*>(pPayload);
-      brush(e->pForeBrush);
-      brush(e->pBackBrush);
-      clip(e->pClip);
+      e->pForeBrush = brush(e->pForeBrush);
+      e->pBackBrush = brush(e->pBackBrush);
+      e->pClip = clip(e->pClip);
       break;
     }
     case kPageRecordStretchBlt: {
       auto* e = static_cast<StretchBltEvent*>(pPayload);
-      brush(e->pBrush);
-      clip(e->pClip);
+      e->pBrush = brush(e->pBrush);
+      e->pClip = clip(e->pClip);
       break;
     }
     case kPageRecordBitBlt: {
       auto* e = static_cast<BitBltEvent*>(pPayload);
-      brush(e->pBrush);
-      clip(e->pClip);
+      e->pBrush = brush(e->pBrush);
+      e->pClip = clip(e->pClip);
       break;
     }
     case kPageRecordPatBlt: {
       auto* e = static_cast<PatBltEvent*>(pPayload);
-      brush(e->pBrush);
-      clip(e->pClip);
+      e->pBrush = brush(e->pBrush);
+      e->pClip = clip(e->pClip);
       break;
     }
     case kPageRecordLineTo: {
       auto* e = static_cast<LineToEvent*>(pPayload);
-      brush(e->pBrush);
-      clip(e->pClip);
+      e->pBrush = brush(e->pBrush);
+      e->pClip = clip(e->pClip);
       break;
     }
     case kPageRecordFillRect: {
       auto* e = static_cast<FillRectEvent*>(pPayload);
-      brush(e->pBrush);
-      clip(e->pClip);
+      e->pBrush = brush(e->pBrush);
+      e->pClip = clip(e->pClip);
       break;
     }
     case kPageRecordFillPath: {
       auto* e = static_cast<FillPathEvent*>(pPayload);
-      brush(e->pBrush);
-      clip(e->pClip);
+      e->pBrush = brush(e->pBrush);
+      e->pClip = clip(e->pClip);
       break;
     }
     case kPageRecordStrokePath: {
       auto* e = static_cast<StrokePathEvent*>(pPayload);
-      clip(e->pClip);
+      e->pClip = clip(e->pClip);
       break;
     }
     case kPageRecordStrokeAndFillPath: {
       auto* e = static_cast<StrokeAndFillPathEvent*>(pPayload);
-      brush(e->pFillBrush);
-      clip(e->pClip);
+      e->pFillBrush = brush(e->pFillBrush);
+      e->pClip = clip(e->pClip);
       break;
     }
     default: break;
