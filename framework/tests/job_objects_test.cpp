@@ -113,6 +113,55 @@ TEST(JobDrawingObjects, RegionCacheAndClipRegions) {
   EXPECT_EQ(objects.RegionCount(), kJobRegionCacheSize);  // the cache lives with the job
 }
 
+// What a buffered call refers to stays as it was when the call was read:
+// a cached brush comes back as a copy (one copy while the brush does not
+// change), a cached region stays alive and keeps its rectangles when the
+// cache takes a new one in its place; everything lives to the end of the page.
+TEST(JobDrawingObjects, ObjectsKeptForThePageStayAsTheyWere) {
+  CJobDrawingObjects objects(nullptr);
+  CObjBitmap target;
+  CObjBrush* cached = objects.FindBrushObject(0x0000FF, &target);
+  ASSERT_NE(cached, nullptr);
+  cached->SetOrigin(3, 4);
+  CApiObjBrush* first = objects.KeepBrushForPage(cached);
+  ASSERT_NE(first, nullptr);
+  EXPECT_NE(first, cached);
+  EXPECT_EQ(objects.KeepBrushForPage(cached), first);  // unchanged: the same copy
+  EXPECT_EQ(objects.KeepBrushForPage(first), first);   // a kept copy is kept as it is
+  cached->SetOrigin(5, 6);
+  CApiObjBrush* second = objects.KeepBrushForPage(cached);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  POINT o{};
+  first->GetOrigin(&o);
+  EXPECT_EQ(o.x, 3);
+  EXPECT_EQ(o.y, 4);
+  second->GetOrigin(&o);
+  EXPECT_EQ(o.y, 6);
+  // The cache recycles the brush for other colours; the copies keep theirs.
+  for (DWORD i = 1; i <= kJobBrushCacheSize; ++i) ASSERT_NE(objects.FindBrushObject(0x000100 * i, &target), nullptr);
+  EXPECT_EQ(first->GetLogBrush()->lbColor, 0x0000FFu);
+  EXPECT_EQ(second->GetForeColor(), 0x0000FFu);
+
+  std::vector<CObjRegion*> made;
+  for (size_t i = 0; i < kJobRegionCacheSize; ++i) {
+    made.push_back(objects.TakeRegionObject());
+    made.back()->SetId(static_cast<DWORD>(i + 1));
+    const RECT bounds{0, 0, 10, 10};
+    const RECT rects[2] = {{0, 0, 5, 5}, {5, 5, 10, 10}};
+    made.back()->SetRects(&bounds, 2, rects);
+  }
+  EXPECT_EQ(objects.KeepRegionForPage(made[0]), made[0]);
+  CObjRegion* fresh = objects.TakeRegionObject();
+  EXPECT_NE(fresh, made[0]);  // a held region is not recycled
+  EXPECT_EQ(objects.RegionCount(), kJobRegionCacheSize);
+  EXPECT_EQ(made[0]->GetRectCount(), 2u);
+  EXPECT_EQ(made[0]->GetId(), 1u);
+  EXPECT_EQ(objects.FindRegionObject(1, nullptr), nullptr);  // its id names nothing any more
+  EXPECT_EQ(objects.TakeRegionObject(), made[1]);           // one not held is recycled
+  objects.EndPage(true, false);
+}
+
 TEST(JobDrawingObjects, RectangleHashCollisionsCompareCoordinates) {
   // (1, 0, 0, 0) and (0, 32, 0, 0) share a hash: 1 << 10 == 32 << 5.
   const RECT a{1, 0, 0, 0};

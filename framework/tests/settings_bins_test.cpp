@@ -147,6 +147,34 @@ TEST_F(BinSettings, BinChangeResetsFinishingAndTakesTheNewCapabilities) {
   }
 }
 
+// The mailbox word's bits 14 and 15 belong to neither the bin nor the
+// mailbox: a bin change and the mailbox switch keep them.
+TEST_F(BinSettings, BinChangeAndMailboxKeepTheMailboxWordsTopBits) {
+  struct Row {
+    const char* name;
+    INT bin;         // the bin chosen first
+    INT mailbox[2];  // then the mailbox record (on, number), or {-1} for none
+    WORD expected;
+  };
+  const Row rows[] = {
+      {"to a plain tray", 0, {-1, 0}, 0xC000},
+      {"to a mailbox bin", 2, {-1, 0}, 0xE000},
+      {"mailbox 7 on", 2, {1, 7}, 0xF007},
+      {"mailbox off", 2, {0, 7}, 0xE000},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Main().wOutputBin = 3;
+    Main().wMailbox = 0xFFFF;
+    ASSERT_TRUE(dc_.SetOutputBin(r.bin, -1));
+    if (r.mailbox[0] >= 0) {
+      INT rec[2] = {r.mailbox[0], r.mailbox[1]};
+      ASSERT_EQ(dc_.SetData(62, rec), 1);
+    }
+    EXPECT_EQ(Main().wMailbox, r.expected);
+  }
+}
+
 TEST_F(BinSettings, BinRefusals) {
   Main().wOutputBin = 0;
   Mark();

@@ -115,6 +115,21 @@ CObjBitmap* CPrintJob::GetBitmapObject(LONG lId) {
   return m_pPageSurface;
 }
 
+// Large papers on a model that cannot keep them, or under the print policy
+// that asks for it, print on the first A4 paper of the model data.
+void CPrintJob::LargePaperOnA4(const ModelDataRecord* pHeader, PrivateBlockHeader* pMain, const DEVMODEW* pdm) {
+  if (!pMain || !pdm || (pdm->dmPaperSize != 266 && pdm->dmPaperSize != 8 && pdm->dmPaperSize != 12)) return;
+  const DWORD dwScaling = zv::ReadAt<DWORD>(pMain, kMainScaling);
+  const bool bModelWantsA4 = pHeader && !(zv::ReadAt<DWORD>(pHeader, kHeaderCaps194) & kHeaderKeepsLargePaper) &&
+                             (dwScaling & kScalingFollowsPaper);
+  const bool bPolicyWantsA4 = (zv::ReadAt<DWORD>(pMain, kMainPolicyFlags) & kPolicyLargePaperOnA4) != 0;
+  if (!bModelWantsA4 && !bPolicyWantsA4) return;
+  const INT nA4 = CPrinterData::FindPaperRecordIndex(m_pPrinterData, 9);
+  if (nA4 < 0) return;
+  zv::WriteAt<WORD>(pMain, kMainPaperIndex, static_cast<WORD>(nA4));
+  zv::WriteAt<DWORD>(pMain, kMainScaling, dwScaling & ~kScalingFollowsPaper);
+}
+
 void CPrintJob::DevModeChanged() {
   if (!m_pPrinterData) return;
   const ModelDataRecord* pHeader = m_pPrinterData->GetModelHeader();
@@ -123,7 +138,13 @@ void CPrintJob::DevModeChanged() {
   m_pOverrideSurface = nullptr;
   m_dwFlags &= ~kJobFlagPageBuffering;
   m_pPageBuffer.reset();
-  if (!pHeader || !pMain || !pQuality) return;
+  if (!pMain) return;
+  if (!pHeader || !pQuality) {
+    // The settings are not applied without the model's header and quality,
+    // but the paper rule needs neither: the policy alone can ask for A4.
+    LargePaperOnA4(pHeader, pMain, m_pPrinterData->GetDevModeW());
+    return;
+  }
 
   auto surfaceReset = [&]() {
     const WORD wPps = PagesPerSheet(pMain);
@@ -188,20 +209,7 @@ void CPrintJob::DevModeChanged() {
   }
   pdm = m_pPrinterData->GetDevModeW();
 
-  // Large papers on a model that cannot keep them, or under the print
-  // policy that asks for it, print on A4.
-  DWORD dwScaling = zv::ReadAt<DWORD>(pMain, kMainScaling);
-  const bool bModelWantsA4 =
-      !(zv::ReadAt<DWORD>(pHeader, kHeaderCaps194) & kHeaderKeepsLargePaper) && (dwScaling & kScalingFollowsPaper);
-  const bool bPolicyWantsA4 = (zv::ReadAt<DWORD>(pMain, kMainPolicyFlags) & kPolicyLargePaperOnA4) != 0;
-  if ((bModelWantsA4 || bPolicyWantsA4) && pdm &&
-      (pdm->dmPaperSize == 266 || pdm->dmPaperSize == 8 || pdm->dmPaperSize == 12)) {
-    const INT nA4 = CPrinterData::FindPaperRecordIndex(m_pPrinterData, 9);
-    if (nA4 >= 0) {
-      zv::WriteAt<WORD>(pMain, kMainPaperIndex, static_cast<WORD>(nA4));
-      zv::WriteAt<DWORD>(pMain, kMainScaling, dwScaling & ~kScalingFollowsPaper);
-    }
-  }
+  LargePaperOnA4(pHeader, pMain, pdm);
   // Papers that stand for Letter or A4 by the paper choice.
   {
     const WORD wIndex = zv::ReadAt<WORD>(pMain, kMainPaperIndex);

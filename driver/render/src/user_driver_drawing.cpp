@@ -102,6 +102,84 @@ struct BlackRules {
   DWORD PathBrush(DWORD id) const { return bMono && (wOption & kOptionImage2) && id != kWhite ? 0 : id; }
 };
 
+// The brushes and clips of a buffered event block replaced by what the job
+// keeps for the page; false when one could not be kept.
+bool KeepRecordObjects(CJobDrawingObjects& objects, DWORD dwKind, void* pPayload) {
+  // The blocks are packed to 4 bytes: their pointers are read and written
+  // as values, never bound to references.
+  bool bKept = true;
+  const auto brush = [&](CApiObjBrush* p) {
+    if (!p) return p;
+    p = objects.KeepBrushForPage(p);
+    bKept &= p != nullptr;
+    return p;
+  };
+  const auto clip = [&](CApiObjRegion* p) {
+    if (!p) return p;
+    p = objects.KeepRegionForPage(p);
+    bKept &= p != nullptr;
+    return p;
+  };
+  switch (dwKind) {
+    case kPageRecordTextOut: {
+      auto* e = static_cast<TextOutEvent*>(pPayload);
+      e->pForeBrush = brush(e->pForeBrush);
+      e->pBackBrush = brush(e->pBackBrush);
+      e->pClip = clip(e->pClip);
+      break;
+    }
+    case kPageRecordStretchBlt: {
+      auto* e = static_cast<StretchBltEvent*>(pPayload);
+      e->pBrush = brush(e->pBrush);
+      e->pClip = clip(e->pClip);
+      break;
+    }
+    case kPageRecordBitBlt: {
+      auto* e = static_cast<BitBltEvent*>(pPayload);
+      e->pBrush = brush(e->pBrush);
+      e->pClip = clip(e->pClip);
+      break;
+    }
+    case kPageRecordPatBlt: {
+      auto* e = static_cast<PatBltEvent*>(pPayload);
+      e->pBrush = brush(e->pBrush);
+      e->pClip = clip(e->pClip);
+      break;
+    }
+    case kPageRecordLineTo: {
+      auto* e = static_cast<LineToEvent*>(pPayload);
+      e->pBrush = brush(e->pBrush);
+      e->pClip = clip(e->pClip);
+      break;
+    }
+    case kPageRecordFillRect: {
+      auto* e = static_cast<FillRectEvent*>(pPayload);
+      e->pBrush = brush(e->pBrush);
+      e->pClip = clip(e->pClip);
+      break;
+    }
+    case kPageRecordFillPath: {
+      auto* e = static_cast<FillPathEvent*>(pPayload);
+      e->pBrush = brush(e->pBrush);
+      e->pClip = clip(e->pClip);
+      break;
+    }
+    case kPageRecordStrokePath: {
+      auto* e = static_cast<StrokePathEvent*>(pPayload);
+      e->pClip = clip(e->pClip);
+      break;
+    }
+    case kPageRecordStrokeAndFillPath: {
+      auto* e = static_cast<StrokeAndFillPathEvent*>(pPayload);
+      e->pFillBrush = brush(e->pFillBrush);
+      e->pClip = clip(e->pClip);
+      break;
+    }
+    default: break;
+  }
+  return bKept;
+}
+
 // Where one record draws and how its coordinates move.
 struct Replay {
   CPrintJob* pJob;
@@ -176,8 +254,21 @@ struct Replay {
     MoveBy(p.x, t.lOffsetX);
     MoveBy(p.y, t.lOffsetY);
   }
+  // The block done: a buffered one gets its extent, and the brushes and
+  // clips it refers to are kept for it as they are now (the call is dropped
+  // when they cannot be).
   void Finish(const RECT& bounds) const {
-    if (pBuffer) pBuffer->SetLastExtent(bounds.top, LastLine(bounds));
+    if (!pBuffer) return;
+    pBuffer->SetLastExtent(bounds.top, LastLine(bounds));
+    PageRecordHeader* pLast = pBuffer->LastRecord();
+    if (pLast && pLast->dwKind && !KeepRecordObjects(pJob->DrawingObjects(), pLast->dwKind, pLast + 1)) {
+      DebugPrint("CUserDriver: the objects of a buffered call could not be kept, call dropped\n");
+      pBuffer->DropLast();
+    }
+  }
+  // A brush of a buffered block, kept for it as it is now.
+  CApiObjBrush* Keep(CApiObjBrush* pBrush) const {
+    return pBuffer && pBrush ? pJob->DrawingObjects().KeepBrushForPage(pBrush) : pBrush;
   }
   // Bounds end one line below the last line they cover; the buffer keeps
   // the last line itself, so that a call ending on a band's last line does
@@ -842,7 +933,13 @@ DWORD CUserDriver::ReplayPath(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail,
     if (rp.pBuffer) rp.pBuffer->DropLast();
     return cbUsed;
   }
-  pPath->SetData(cbPath, f.cCurves, f.dwOptions, r.At(f.cbFixed), true);
+  if (!pPath->SetData(cbPath, f.cCurves, f.dwOptions, r.At(f.cbFixed), true)) {
+    // A path that does not load draws nothing: the path object would
+    // otherwise still hold the previous record's path.
+    if (rp.pBuffer) rp.pBuffer->DropLast();
+    DropRecord(__func__, p, "path data does not load");
+    return cbUsed;
+  }
 
   const BlackRules rules(pJob);
   DWORD dwPenBrush = f.dwPen;
@@ -866,7 +963,7 @@ DWORD CUserDriver::ReplayPath(CPrintJob* pJob, const BYTE* pData, DWORD cbAvail,
         dwPenBrush = 0;
     }
     if (dwPenBrush > kBrushIdMaxSolid) {
-      pPen->SetPenBrush(pJob->FindBrush(dwPenBrush, rp.pTarget), false);
+      pPen->SetPenBrush(rp.Keep(pJob->FindBrush(dwPenBrush, rp.pTarget)), false);
       pPen->SetColorAndTarget(dwPenBrush, rp.pTarget);
     } else {
       pPen->SetColor(dwPenBrush, rp.pTarget);

@@ -137,6 +137,40 @@ TEST_F(JobSettingsTest, LargePaperMovesToTheFirstA4WhenThePrintSizeFollowsOrTheP
   }
 }
 
+// The large-paper rule reads neither the quality record nor, for the
+// policy, the model header: without a quality record (the quality index
+// +406 past the model's records) a large paper still moves to A4.
+TEST_F(JobSettingsTest, LargePaperMovesToA4WithoutAQualityRecord) {
+  constexpr size_t kPolicyFlags = 1816;
+  constexpr size_t kQualityIndex = 406;
+  struct Case {
+    const char* name;
+    SHORT sPaper;
+    DWORD dwScaling;
+    DWORD dwPolicy;
+    WORD wIndex;
+  } cases[] = {
+      {"A3 under the policy", 8, 0, 0x4, 3},
+      {"paper 12 following the print size", 12, kFollowsPaper, 0, 3},
+      {"A3, no rule", 8, 0, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    devmode = rtest::BuildDevMode(600, 600, 1, 0);
+    reinterpret_cast<DEVMODEW*>(devmode.data())->dmPaperSize = c.sPaper;
+    pd.UseDevMode(devmode);
+    SetMain<DWORD>(kScaling, c.dwScaling);
+    SetMain<DWORD>(kPolicyFlags, c.dwPolicy);
+    SetMain<WORD>(kPaperIndex, 2);
+    SetMain<WORD>(kQualityIndex, 0x7FFF);
+    ASSERT_EQ(pd.GetCurrentQualityRecord(), nullptr);
+    auto job = MakeJob();
+    job->DevModeChanged();
+    EXPECT_EQ(GetMain<WORD>(kPaperIndex), c.wIndex);  // 3: the first record with paper id 9
+    EXPECT_EQ(GetMain<DWORD>(kScaling) & kFollowsPaper, 0u);
+  }
+}
+
 TEST_F(JobSettingsTest, StandInPaperTakesLetterOrA4ByChoiceAndLanguage) {
   struct Case {
     WORD wMode;

@@ -319,6 +319,76 @@ TEST_F(RasterPagesTest, ColourPagesInBandsEqualWholePages) {
   }
 }
 
+// A page with more distinct brushes (300 colour steps) than the job keeps
+// brushes, and more clip regions (200 of two rectangles each) than it keeps
+// regions, held whole and drawn in bands: in bands the page's calls are
+// drawn only after the whole page was read, with the brushes and clips they
+// had, so both ways give the same pixels.
+TEST_F(RasterPagesTest, PagesWithManyBrushesAndClipsInBandsEqualWholePages) {
+  UseColour();
+  // Clips go to the job as their rectangles (pdMain +16 bit 28).
+  DWORD dwFlags = 0;
+  std::memcpy(&dwFlags, devmode.data() + reinterpret_cast<DEVMODEW*>(devmode.data())->dmSize + 16, sizeof dwFlags);
+  rtest::PutMain<DWORD>(devmode, 16, dwFlags | 0x10000000u);
+  auto draw = [](HDC h, int) {
+    // 300 colour steps, 20 a row, 240 x 200 dots each (rows 0 to 3000).
+    for (int i = 0; i < 300; ++i) {
+      HBRUSH b = CreateSolidBrush(RGB(i % 256, (i * 7) % 256, 255 - i / 2));
+      const RECT r{(i % 20) * 240, (i / 20) * 200, (i % 20) * 240 + 240, (i / 20) * 200 + 200};
+      FillRect(h, &r, b);
+      DeleteObject(b);
+    }
+    // 200 cells of 240 x 300 dots (rows 3200 to 6200), each filled through
+    // its own clip: the cell's top left and bottom right quarters.
+    for (int i = 0; i < 200; ++i) {
+      const LONG x = (i % 20) * 240, y = 3200 + (i / 20) * 300;
+      const RECTL rects[2] = {{x, y, x + 120, y + 150}, {x + 120, y + 150, x + 240, y + 300}};
+      std::vector<BYTE> data(sizeof(RGNDATAHEADER) + sizeof(rects));
+      const RGNDATAHEADER head{sizeof(RGNDATAHEADER), RDH_RECTANGLES, 2, sizeof(rects), RECT{x, y, x + 240, y + 300}};
+      std::memcpy(data.data(), &head, sizeof(head));
+      std::memcpy(data.data() + sizeof(head), rects, sizeof(rects));
+      HRGN clip = ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), reinterpret_cast<RGNDATA*>(data.data()));
+      ASSERT_EQ(SelectClipRgn(h, clip), COMPLEXREGION);
+      DeleteObject(clip);
+      HBRUSH b = CreateSolidBrush(RGB(255 - i, 40 + i / 2, (i * 11) % 256));
+      const RECT cell{x - 30, y - 30, x + 270, y + 330};  // beyond the clip on every side
+      FillRect(h, &cell, b);
+      DeleteObject(b);
+      SelectClipRgn(h, nullptr);
+    }
+  };
+  std::vector<Bitmaps> whole, banded;
+  {
+    zv::settings::ScopedSetting limit(zv::gdi::kGlobalBlockLimitSetting, "200000000");
+    whole = PrintPages(1, draw);
+  }
+  {
+    zv::settings::ScopedSetting limit(zv::gdi::kGlobalBlockLimitSetting,
+                                      std::to_string(zv::gdi::kDefaultGlobalBlockLimit));
+    banded = PrintPages(1, draw);
+  }
+  ASSERT_EQ(whole.size(), 1u);
+  ASSERT_EQ(banded.size(), 1u);
+  for (const ZvTestBitBlt& b : whole[0]) EXPECT_EQ(b.bitmapHeight, kPageRows) << "not held whole";
+  for (const ZvTestBitBlt& b : banded[0]) EXPECT_EQ(b.bitmapHeight, kStripRows) << "not drawn in bands";
+  const Page a = Compose(whole[0], 3);
+  whole[0].clear();
+  const Page b = Compose(banded[0], 3);
+  banded[0].clear();
+  // The whole page has what was drawn: the first and the last colour step,
+  // the first cell inside its clip and not outside it.
+  auto Bgr = [&](const Page& p, long x, long y) { return std::vector<BYTE>(p.At(x, y), p.At(x, y) + 3); };
+  EXPECT_EQ(Bgr(a, 100, 100), (std::vector<BYTE>{255, 0, 0}));
+  EXPECT_EQ(Bgr(a, 19 * 240 + 100, 14 * 200 + 100), (std::vector<BYTE>{255 - 149, (299 * 7) % 256, 299 % 256}));
+  EXPECT_EQ(Bgr(a, 60, 3260), (std::vector<BYTE>{0, 40, 255}));
+  EXPECT_EQ(Bgr(a, 180, 3260), (std::vector<BYTE>{255, 255, 255}));
+  // Pixel for pixel the same.
+  size_t differ = 0;
+  for (long y = 0; y < kPageRows; ++y)
+    for (long x = 0; x < kPageWidth; ++x) differ += std::memcmp(a.At(x, y), b.At(x, y), 3) != 0;
+  EXPECT_EQ(differ, 0u);
+}
+
 // An 8-bit grey page (33 MB at 600 dpi) fits under the default limit: it is
 // held whole and goes out as 1-bit halftoned strips of 256 rows, blank ones
 // too.

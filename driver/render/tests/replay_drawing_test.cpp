@@ -219,6 +219,38 @@ TEST_F(ReplayTest, DroppedRecordsAreConsumedAndTheWalkGoesOn) {
             (Lines{"LineTo:pts=(1,1)(2,2) bounds=(1,1,2,2) brush=#000000 clip=- mix=3341"}));
 }
 
+// A path record whose path data is shorter than one subpath header (0 to 7
+// bytes) draws nothing, is reported dropped, and the record after it draws
+// its own path; the path object reused from record to record never lends
+// the earlier path to it.
+TEST_F(ReplayTest, PathRecordWhosePathDoesNotLoadDrawsNothing) {
+  struct Case {
+    const char* name;
+    BYTE type;
+    std::function<Bytes(const Bytes&)> make;
+  };
+  const Case cases[] = {
+      {"fill", kJtHdFillPath, [](const Bytes& d) { return FillPath(Rl(0, 0, 9, 9), 0x00FF00, d); }},
+      {"stroke", kJtHdStrokePath, [](const Bytes& d) { return StrokePath(Rl(0, 0, 9, 9), 0x00FF00, d); }},
+  };
+  for (const Case& c : cases) {
+    for (size_t cb : {size_t{0}, size_t{4}, size_t{7}}) {
+      SCOPED_TRACE(std::string(c.name) + " with " + std::to_string(cb) + " bytes of path data");
+      log.clear();
+      dropped.clear();
+      Bytes shortPath = PathData({{0, 0}, {9, 0}, {9, 9}});
+      shortPath.resize(cb);
+      ASSERT_TRUE(Feed(Stream({c.make(PathData({{1, 1}, {8, 1}, {8, 8}})), c.make(shortPath),
+                               c.make(PathData({{2, 2}, {7, 7}}))})));
+      const Lines events = PhaseOne(Calls("Draw."));
+      ASSERT_EQ(events.size(), 2u);
+      EXPECT_NE(events[0].find("path=(1,1)(8,1)(8,8) "), std::string::npos) << events[0];
+      EXPECT_NE(events[1].find("path=(2,2)(7,7) "), std::string::npos) << events[1];
+      EXPECT_EQ(dropped, std::vector<BYTE>{c.type});
+    }
+  }
+}
+
 TEST_F(ReplayTest, CadApplicationsAreKnownByTheirWindowTitleOnce) {
   zv::window::SetActiveWindowTitles(u"Print", u"AutoCAD 2024 - plan.dwg");
   EXPECT_TRUE(job->IsCadApplication());

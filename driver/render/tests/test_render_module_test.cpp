@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,35 @@
 #include "framework/drawing/obj_brush.h"
 #include "job_module_test_support.h"
 
+// Allocations without exceptions can be made to fail here: the n-th one
+// (counted from 0) of the size asked for, on this thread, comes back null.
+namespace failing_alloc {
+thread_local size_t tSize = 0;
+thread_local int tSkip = -1;
+}  // namespace failing_alloc
+
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  if (failing_alloc::tSkip >= 0 && n == failing_alloc::tSize && failing_alloc::tSkip-- == 0) return nullptr;
+  try {
+    return ::operator new(n);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
 namespace {
 
 using jobtest::JobModuleTest;
+
+// Makes the skip-th allocation without exceptions of this size fail while it
+// lives.
+struct FailingAllocation {
+  FailingAllocation(size_t n, int skip) {
+    failing_alloc::tSize = n;
+    failing_alloc::tSkip = skip;
+  }
+  ~FailingAllocation() { failing_alloc::tSkip = -1; }
+};
 
 constexpr COLORREF kBlack = 0x000000, kWhite = 0xFFFFFF, kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
 
@@ -205,6 +232,32 @@ TEST_F(TestRender, BrushPatternScaledAndHalftoned) {
     EXPECT_EQ(out[y * 4 + 1], want) << "row " << y;
   }
   EXPECT_NE(brush.GetHandle(), nullptr);
+}
+
+// When either bitmap the scaling goes through gets no header and colour
+// table (no memory), the pattern stays as it was, unscaled.
+TEST_F(TestRender, BrushPatternStaysWhenItsScalingBitmapsGetNoMemory) {
+  auto target = Bitmap(16, 16, 1, {kBlack, kWhite});
+  for (int which : {0, 1}) {
+    SCOPED_TRACE(which == 0 ? "source bitmap" : "target bitmap");
+    CObjBrush brush(job.get());
+    BITMAPINFOHEADER* pat = brush.CreatePatternDIB(8, 8, 1, 1, DIB_RGB_COLORS);
+    ASSERT_NE(pat, nullptr);
+    auto* table = static_cast<RGBQUAD*>(brush.GetPatternColorTable());
+    table[1] = RGBQUAD{0xFF, 0xFF, 0xFF, 0};
+    auto* bits = static_cast<BYTE*>(brush.GetPatternBits());
+    for (int y = 0; y < 8; ++y) bits[y * 4] = 0xAA;
+    brush.SetKey(0x01000001);
+    brush.SetTarget(target.get());
+    {
+      const FailingAllocation fail(sizeof(BitmapInfoBlock), which);
+      brush.ScaleAndHalftonePatt(2.0f, 2.0f, 1, 1);
+    }
+    EXPECT_FALSE(brush.IsScaledPattern());
+    ASSERT_EQ(brush.GetPatternDIB(), pat);
+    EXPECT_EQ(pat->biWidth, 8);
+    EXPECT_EQ(static_cast<const BYTE*>(brush.GetPatternBits())[4], 0xAA);
+  }
 }
 
 }  // namespace

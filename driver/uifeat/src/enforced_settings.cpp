@@ -1,5 +1,7 @@
 #include "uifeat/enforced_settings.h"
 
+#include <cstddef>
+
 #include "framework/byte_fields.h"
 #include "framework/modeldata/record.h"
 #include "framework/pdmain.h"
@@ -138,7 +140,8 @@ bool ApplyIdTrackingSettings(CApiPrinterData* pPrinterData) {
     main.dwResolution = 600;
     main.dwResolutionFlags &= ~0x1u;
     if (pHeader) main.wQualityIdx = ReadMDField<WORD>(pHeader, kHeaderIdTrackingQuality);
-    main.dwResolutionIdx = 2;
+    // A 16-bit value: the two bytes above it are left alone.
+    zv::WriteAt<WORD>(pMain, offsetof(PDMAIN, dwResolutionIdx), 2);
     if (bFixed) {
       main.dwQualityMode = 3;
       main.dwCustomResolution = 600;

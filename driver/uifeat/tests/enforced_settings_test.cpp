@@ -179,6 +179,7 @@ TEST(EnforcedSettings, MonochromeAndIdTrackingAsTheSetupAndModelAsk) {
     pMain->dwQualityMode = c.lQualityMode540;
     pMain->dwFlags = 0x00F00010u | 0x4u;
     pMain->dwResolution = 1200;
+    pMain->dwResolutionIdx = 0xABCD0001u;  // +524 (16 bits) 1, the two bytes above it 0xABCD
     pMain->wQualityIdx = 1;
     pMain->MonitorSim.dwGamma = 10;
     pMain->ColorAdj.fLightness = 3.5f;
@@ -204,7 +205,8 @@ TEST(EnforcedSettings, MonochromeAndIdTrackingAsTheSetupAndModelAsk) {
     if (c.bId) {
       EXPECT_EQ(pMain->dwFlags, 0x4u);
       EXPECT_EQ(pMain->dwResolution, 600u);
-      EXPECT_EQ(pMain->dwResolutionIdx, 2u);
+      EXPECT_EQ(mdtest::Field<WORD>(pMain, 524), 2);
+      EXPECT_EQ(mdtest::Field<WORD>(pMain, 526), 0xABCD);  // not part of the value
       EXPECT_EQ(pMain->wQualityIdx, c.bHeader ? kIdQualityIndex : 1);
       EXPECT_EQ(pMain->MonitorSim.dwGamma, 22);
       EXPECT_EQ(pMain->MonitorSim.dwRedX, 640);

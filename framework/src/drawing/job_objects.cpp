@@ -184,6 +184,7 @@ CObjBrush* CJobDrawingObjects::TakeBrushObject() {
   if (m_brushes.size() >= kJobBrushCacheSize) {
     ToFront(m_brushes, m_brushes.size() - 1);
     m_brushes.front()->Reset();
+    m_brushCopies.erase(m_brushes.front().get());
     return m_brushes.front().get();
   }
   CObjBrush* p = Keep(m_brushes, new (std::nothrow) CObjBrush(m_pJob));
@@ -229,10 +230,61 @@ CObjRegion* CJobDrawingObjects::TakeRegionObject() {
     if (p) ToFront(m_regions, m_regions.size() - 1);
     return p;
   }
+  // A region the page still draws through goes to the page's objects and a
+  // new one takes its place.
+  if (m_heldRegions.count(m_regions.back().get())) {
+    auto* pNew = new (std::nothrow) CObjRegion();
+    if (!pNew) return nullptr;
+    try {
+      m_poolRegions.reserve(m_poolRegions.size() + 1);
+    } catch (const std::bad_alloc&) {
+      delete pNew;
+      return nullptr;
+    }
+    m_heldRegions.erase(m_regions.back().get());
+    m_poolRegions.push_back(std::move(m_regions.back()));
+    m_regions.back().reset(pNew);
+    ToFront(m_regions, m_regions.size() - 1);
+    return pNew;
+  }
   ToFront(m_regions, m_regions.size() - 1);
   m_regions.front()->Clear();
   m_regions.front()->SetId(0);
   return m_regions.front().get();
+}
+
+CApiObjBrush* CJobDrawingObjects::KeepBrushForPage(CApiObjBrush* pBrush) {
+  auto it = std::find_if(m_brushes.begin(), m_brushes.end(), [pBrush](const auto& b) { return b.get() == pBrush; });
+  if (it == m_brushes.end()) return pBrush;
+  CObjBrush* pCached = it->get();
+  auto copy = m_brushCopies.find(pCached);
+  if (copy != m_brushCopies.end() && copy->second->SameStateAs(*pCached)) return copy->second;
+  try {
+    m_brushCopies.reserve(m_brushCopies.size() + 1);
+    m_poolBrushes.reserve(m_poolBrushes.size() + 1);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  auto made = std::unique_ptr<CObjBrush>(new (std::nothrow) CObjBrush(nullptr));
+  if (!made || !made->CopyStateOf(*pCached)) return nullptr;
+  CObjBrush* p = made.get();
+  m_poolBrushes.push_back(std::move(made));
+  m_brushCopies[pCached] = p;
+  return p;
+}
+
+CApiObjRegion* CJobDrawingObjects::KeepRegionForPage(CApiObjRegion* pRegion) {
+  if (!pRegion) return nullptr;
+  const bool bCached =
+      std::any_of(m_regions.begin(), m_regions.end(), [pRegion](const auto& r) { return r.get() == pRegion; });
+  if (bCached) {
+    try {
+      m_heldRegions.insert(static_cast<CObjRegion*>(pRegion));
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+  }
+  return pRegion;
 }
 
 CObjRegion* CJobDrawingObjects::AddClipRegion(const RECT* pRect) {
@@ -303,6 +355,8 @@ void CJobDrawingObjects::EndPage(bool bStarted, bool bSeveralPerSheet,
     m_poolPaths.clear();
     m_poolPens.clear();
     m_poolRegions.clear();
+    m_brushCopies.clear();
+    m_heldRegions.clear();
     m_rectIndex.clear();
     m_clipRegions.clear();
   } else if (bSeveralPerSheet) {

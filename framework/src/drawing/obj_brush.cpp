@@ -217,6 +217,51 @@ CApiObjBrush* CObjBrush::CopyFrom(CApiObjBrush* pOther) {
   return this;
 }
 
+bool CObjBrush::CopyStateOf(const CObjBrush& other) {
+  if (&other == this) return true;
+  Reset();
+  if (other.m_pPattern) {
+    const SIZE_T cb = GlobalSize(other.m_pPattern);
+    m_pPattern = cb ? static_cast<BITMAPINFOHEADER*>(GlobalAlloc(GMEM_FIXED, cb)) : nullptr;
+    if (!m_pPattern) return false;
+    std::memcpy(m_pPattern, other.m_pPattern, cb);
+  }
+  m_logBrush = other.m_logBrush;
+  if (other.m_pPattern && m_logBrush.lbHatch == reinterpret_cast<ULONG_PTR>(other.m_pPattern))
+    m_logBrush.lbHatch = reinterpret_cast<ULONG_PTR>(m_pPattern);
+  m_dwKey = other.m_dwKey;
+  m_foreColor = other.m_foreColor;
+  m_backColor = other.m_backColor;
+  m_pTarget = other.m_pTarget;
+  m_pJob = other.m_pJob;
+  m_lPatternWidth = other.m_lPatternWidth;
+  m_lPatternHeight = other.m_lPatternHeight;
+  m_lOriginX = other.m_lOriginX;
+  m_lOriginY = other.m_lOriginY;
+  m_lBandOffset = other.m_lBandOffset;
+  m_dwFlags = other.m_dwFlags & ~kBrushRealized;  // no handle yet
+  std::memcpy(m_colorBuffer, other.m_colorBuffer, sizeof m_colorBuffer);
+  return true;
+}
+
+bool CObjBrush::SameStateAs(const CObjBrush& other) const {
+  const bool bOwnPattern = m_pPattern && m_logBrush.lbHatch == reinterpret_cast<ULONG_PTR>(m_pPattern);
+  const bool bOtherPattern = other.m_pPattern && other.m_logBrush.lbHatch == reinterpret_cast<ULONG_PTR>(other.m_pPattern);
+  if (m_logBrush.lbStyle != other.m_logBrush.lbStyle || m_logBrush.lbColor != other.m_logBrush.lbColor ||
+      bOwnPattern != bOtherPattern || (!bOwnPattern && m_logBrush.lbHatch != other.m_logBrush.lbHatch))
+    return false;
+  if (m_dwKey != other.m_dwKey || m_foreColor != other.m_foreColor || m_backColor != other.m_backColor ||
+      m_pTarget != other.m_pTarget || m_pJob != other.m_pJob || m_lPatternWidth != other.m_lPatternWidth ||
+      m_lPatternHeight != other.m_lPatternHeight || m_lOriginX != other.m_lOriginX ||
+      m_lOriginY != other.m_lOriginY || m_lBandOffset != other.m_lBandOffset ||
+      (m_dwFlags & ~kBrushRealized) != (other.m_dwFlags & ~kBrushRealized) ||
+      std::memcmp(m_colorBuffer, other.m_colorBuffer, sizeof m_colorBuffer) != 0)
+    return false;
+  if (!m_pPattern || !other.m_pPattern) return m_pPattern == other.m_pPattern;
+  const SIZE_T cb = GlobalSize(m_pPattern);
+  return cb == GlobalSize(other.m_pPattern) && std::memcmp(m_pPattern, other.m_pPattern, cb) == 0;
+}
+
 BITMAPINFOHEADER* CObjBrush::AllocPattern(LONG lWidth, LONG lHeight, WORD wBitCount, WORD wPlanes, DWORD cbColor,
                                           size_t* pcbBits) {
   if (lWidth <= 0 || lHeight <= 0 || lWidth > 0x10000 || lHeight > 0x10000) return nullptr;
@@ -357,11 +402,17 @@ void CObjBrush::ScaleAndHalftonePatt(FLOAT fScaleX, FLOAT fScaleY, LONG lTilesX,
   auto dst = std::make_unique<CObjBitmap>();
   src->AttachJob(m_pJob, 0);
   dst->AttachJob(m_pJob, 0);
+  // Both bitmaps need their header and colour table: without them (no
+  // memory) the pattern stays as it is.
+  if (!src->GetBitmapInfo() || !src->GetColorTable() || !dst->GetBitmapInfo() || !dst->GetColorTable()) {
+    DebugPrint("CObjBrush::ScaleAndHalftonePatt(): no memory for the pattern bitmaps\n");
+    return;
+  }
   src->ResetFormat(static_cast<LONG>(sw), static_cast<LONG>(sh), static_cast<WORD>(b), 1);
   dst->ResetFormat(static_cast<LONG>(dw), static_cast<LONG>(dh), tgt.biBitCount, 1);
   const BYTE* patTable = reinterpret_cast<const BYTE*>(m_pPattern) + pat.biSize;
   const DWORD patColors = ColorCount(&pat);
-  if (b <= 8 && m_logBrush.lbColor == DIB_RGB_COLORS && src->GetColorTable()) std::memcpy(src->GetColorTable(), patTable, patColors * sizeof(RGBQUAD));
+  if (b <= 8 && m_logBrush.lbColor == DIB_RGB_COLORS) std::memcpy(src->GetColorTable(), patTable, patColors * sizeof(RGBQUAD));
   const DWORD tgtColors = ColorCount(&tgt);
   if (tgt.biBitCount <= 8 && m_pTarget->GetColorTable())
     std::memcpy(dst->GetColorTable(), m_pTarget->GetColorTable(), tgtColors * sizeof(RGBQUAD));

@@ -92,7 +92,9 @@ BOOL CDriverControl::SetOutputBin(INT nIndex, INT nCategory) {
   dwFlags = SetBits(dwFlags, kDocBinPlain, bPlain);
   dwFlags = SetBits(dwFlags, kDocBinCaps2, (dwCaps & kBinCaps2) != 0);
   pd.dwFlags = dwFlags;
-  pd.wMailbox = (dwCaps & kBinMailbox) ? kMailboxBin : 0;
+  // Mailbox on and its number cleared, the bin bit from the new bin; the
+  // word's other bits are not the bin's.
+  pd.wMailbox = SetBits<WORD>(pd.wMailbox & ~(kMailboxOn | kMailboxNumber), kMailboxBin, (dwCaps & kBinMailbox) != 0);
   pd.Staple.wStaple = SetBits<WORD>(pd.Staple.wStaple & kStaplePosition, kStapleBin, (dwCaps & kBinStaple) != 0);
   pd.wStapleCount = static_cast<WORD>(pd.wStapleCount & 0xFF00);
   pd.Punch.wPunch = (dwCaps & kBinPunch) ? kPunchBin : 0;

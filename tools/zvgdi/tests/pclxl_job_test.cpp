@@ -169,4 +169,20 @@ TEST(ZvGdiPclXlJob, DocumentsWithoutPages) {
   EXPECT_EQ(Framing(r, true), expected) << pxldec::Listing(r);
 }
 
+// The demo model is a colour device whose colour settings travel in the PJL
+// header: its PCL XL job asks for two bits a pixel, names its colour mode
+// colour in the job's summary comment and sets the device's colour mode to
+// colour (the DEVMODE's default colour mode is colour).
+TEST(ZvGdiPclXlJob, TheColourDemoPrinterPrintsInColour) {
+  ASSERT_NO_FATAL_FAILURE(InstallPrinter(kPrinter));
+  const std::vector<BYTE> bytes = PrintJob(kPrinter, 1);
+  const std::string job(bytes.begin(), bytes.end());
+  const std::string header = job.substr(0, job.find("@PJL ENTER LANGUAGE=PCLXL"));
+  EXPECT_NE(header.find("\r\n@PJL SET BITSPERPIXEL=2 \r\n"), std::string::npos) << header;
+  EXPECT_NE(header.find(" COLORMODE COLOR;"), std::string::npos) << header;
+  EXPECT_NE(header.find("\r\n@PJL SET KCOLORMODE=COLOR \r\n@PJL SET KDUALCOLORMODE=OFF \r\n"), std::string::npos)
+      << header;
+  EXPECT_EQ(header.find("MONO"), std::string::npos) << header;
+}
+
 }  // namespace

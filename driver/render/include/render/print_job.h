@@ -31,6 +31,8 @@
 #include "framework/drawing/obj_bitmap.h"
 #include "framework/drawing/pen_brush_source.h"
 #include "framework/print_job_api.h"
+#include "framework/private_block.h"
+#include "framework/modeldata/record.h"
 #include "framework/print_job_start.h"
 #include "render/page_buffer.h"
 
@@ -339,6 +341,9 @@ class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource {
   // The first page's paper-size and print-size counts.
   void CountFirstPagePaperUse();
   void DispatchBitBlt(BitBltEvent* pEvent);
+  // The A4 paper of a settings change for a large paper (the model header
+  // may be missing: the print policy alone can ask for it).
+  void LargePaperOnA4(const ModelDataRecord* pHeader, PrivateBlockHeader* pMain, const DEVMODEW* pdm);
 
   // life cycle, feature sets and modules
   void DispatchToFeatureSets(INT nEvent, ULONGLONG qwValue, LPVOID pArgument, bool bCountSides);

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "framework/drawing/obj_bitmap.h"
@@ -89,6 +91,17 @@ class CJobDrawingObjects {
   // rectangle when the caller gives it.
   CObjRegion* FindRegionObject(LONG lId, const RECT* pRect);
 
+  // What a drawing event buffered for the page refers to, kept as it is now
+  // until the end of the page, so that the caches may recycle their objects
+  // and later calls may change them: a brush of the cache comes back as a
+  // copy of it kept with the page's objects (the copy made for it last
+  // while the brush has not changed since); a region of the cache stays
+  // itself but is moved to the page's objects instead of being recycled.
+  // Anything else (objects the page keeps anyway, null) comes back as
+  // given.
+  CApiObjBrush* KeepBrushForPage(CApiObjBrush* pBrush);
+  CApiObjRegion* KeepRegionForPage(CApiObjRegion* pRegion);
+
   // bStarted: the page was opened; bSeveralPerSheet: pages per sheet is not 1.
   // Fonts for which fontStillUsed answers true (those a queued download
   // refers to) outlive a started page.
@@ -152,4 +165,8 @@ class CJobDrawingObjects {
   std::vector<std::unique_ptr<CObjPath>> m_poolPaths;
   std::vector<std::unique_ptr<CObjPen>> m_poolPens;
   std::vector<std::unique_ptr<CObjRegion>> m_poolRegions;
+  // Brushes of the cache and the copy made last for the page of each.
+  std::unordered_map<CObjBrush*, CObjBrush*> m_brushCopies;
+  // Regions of the cache that the page's buffered events refer to.
+  std::unordered_set<CObjRegion*> m_heldRegions;
 };

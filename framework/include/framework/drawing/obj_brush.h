@@ -66,6 +66,12 @@ class CObjBrush final : public CApiObjBrush {
   void GetOrigin(POINT* pOrigin) override;
   void SetBandOffset(LONG lOffset) override;
   CApiObjBrush* CopyFrom(CApiObjBrush* pOther) override;
+  // This brush made the same as the other, its pattern copied and its
+  // handles made again when used; false (this brush then reset) when the
+  // pattern could not be copied.
+  bool CopyStateOf(const CObjBrush& other);
+  // Whether a copy made by CopyStateOf still draws as the other does now.
+  bool SameStateAs(const CObjBrush& other) const;
   BITMAPINFOHEADER* GetPatternDIB() override { return m_pPattern; }
   BITMAPINFOHEADER* CreatePatternDIB(LONG lWidth, LONG lHeight, WORD wBitCount, WORD wPlanes, DWORD dwUsage) override;
   bool CreateDIBHatchBrush(LONG lSizeX, LONG lSizeY, bool bConvert, LONG lTilesX, LONG lTilesY) override;
