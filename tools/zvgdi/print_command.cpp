@@ -30,6 +30,7 @@
 #include "framework/settings/flat_api.h"
 #include "gdi_host.h"
 #include "image_file.h"
+#include "input_format.h"
 #include "install_step.h"
 #include "pdl/pclxl_decode/pclxl_decoder.h"
 #include "pdl/ps_decode/ps_job_reader.h"
@@ -468,6 +469,7 @@ class ImagePage : public PageSource {
 class JobPages : public PageSource {
  public:
   void Add(std::unique_ptr<PageSource> part) { m_parts.push_back(std::move(part)); }
+  bool Empty() const { return m_parts.empty(); }
   int Pages(LONG cx, LONG cy, LONG dpiX, LONG dpiY) override {
     m_counts.clear();
     int total = 0;
@@ -499,7 +501,17 @@ bool ReadFiles(const std::vector<std::string>& files, JobPages* pPages, std::ost
     std::string bytes;
     if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (!in && !in.eof()) {
-      err << "ERROR: cannot read " << Quoted(file) << "\n";
+      const int error = errno;
+      err << "ERROR: cannot read " << Quoted(file) << (error ? std::string(" (") + std::strerror(error) + ")" : "")
+          << "\n";
+      return false;
+    }
+    if (bytes.empty()) {
+      err << "INFO: " << Quoted(file) << " is empty: nothing to print from it\n";
+      continue;
+    }
+    if (const std::string unsupported = UnsupportedFormat(bytes); !unsupported.empty()) {
+      err << "ERROR: " << Quoted(file) << ": " << unsupported << "\n";
       return false;
     }
     const FileKind kind = DetectFileKind(bytes);
@@ -524,6 +536,35 @@ bool ReadFiles(const std::vector<std::string>& files, JobPages* pPages, std::ost
     }
   }
   return true;
+}
+
+// The printer's port, empty when it cannot be read.
+std::string PrinterPort(const std::string& printer) {
+  HANDLE hPrinter = nullptr;
+  if (!OpenPrinterW(zv::Utf8ToUtf16(printer).c_str(), &hPrinter, nullptr)) return {};
+  DWORD needed = 0;
+  GetPrinterW(hPrinter, 2, nullptr, 0, &needed);
+  std::string port;
+  if (needed >= sizeof(PRINTER_INFO_2W)) {
+    std::vector<BYTE> buffer(needed);
+    if (GetPrinterW(hPrinter, 2, buffer.data(), needed, &needed)) {
+      const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+      if (info->pPortName) port = zv::Utf16ToUtf8(info->pPortName);
+    }
+  }
+  ClosePrinter(hPrinter);
+  return port;
+}
+
+// Where the job is: the copy --output made, and the spooler's job file with
+// the printer's port.
+std::string JobWhereabouts(const std::string& printer, DWORD jobId, const std::string& output) {
+  std::string where = output.empty() ? "the job is" : "the job's bytes are in " + Quoted(output) + ", and it is";
+  where += " in the spooler's file " + Quoted(zv::spooler::JobFilePath(jobId).string());
+  const std::string port = PrinterPort(printer);
+  if (port.empty()) return where;
+  if (port == "FILE:") return where + " (the printer's port is FILE:, a file: nothing is sent on)";
+  return where + " (the printer's port is " + port + ": zvspool send -d " + Quoted(printer) + " FILE sends a job there)";
 }
 
 // ---- Page images --------------------------------------------------------------
@@ -781,6 +822,19 @@ int RunPrint(const std::vector<std::string>& args, std::ostream& out, std::ostre
     pages.Add(MakeTestDocument());
   } else if (!ReadFiles(request.files, &pages, err)) {
     return kExitFailed;
+  } else if (pages.Empty()) {
+    err << "ERROR: nothing to print: " << (request.files.size() == 1 ? "the file is" : "every file is")
+        << " empty\n";
+    return kExitFailed;
+  }
+  // The places the output goes, before the job starts.
+  if (std::string reason; !request.output.empty() && !CanWriteFile(request.output, &reason)) {
+    err << "ERROR: cannot write " << Quoted(request.output) << " (" << reason << ")\n";
+    return kExitFailed;
+  }
+  if (std::string reason; !request.pngDir.empty() && !MakeWritableFolder(request.pngDir, &reason)) {
+    err << "ERROR: cannot write page images into the folder " << Quoted(request.pngDir) << " (" << reason << ")\n";
+    return kExitFailed;
   }
 
   std::ostringstream quiet;
@@ -864,7 +918,8 @@ int RunPrint(const std::vector<std::string>& args, std::ostream& out, std::ostre
       err << "INFO: " << written << (written == 1 ? " page image" : " page images") << " in " << Quoted(request.pngDir)
           << "\n";
   }
-  err << "INFO: done\n";
+  err << "INFO: printed " << report.pagesSent << (report.pagesSent == 1 ? " page, " : " pages, ") << bytes.size()
+      << " bytes; " << JobWhereabouts(request.printer, jobId, request.output) << "\n";
   return kExitOk;
 }
 
