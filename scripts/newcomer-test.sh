@@ -67,6 +67,9 @@ expect_line "NUP 1;" "the demo printer after the demo"
 expect_line "COPY 1;" "the demo printer after the demo"
 expect_line "<</NumCopies 1>>" "the demo printer after the demo"
 expect_line "%%Orientation: Portrait" "the demo printer after the demo"
+# The job header names the program that printed it.
+log=$(grep -a '^@PJL COMMENT="APP:' out/myfile.prn || true)
+expect_line 'APP:C:\Windows\System32\zvgdi.exe;' "the job header's program"
 
 # A 16-bit grey PNG: its page has the file's greys within 2 levels.
 $tool grey16 grey16.png 64 117 192
