@@ -422,13 +422,21 @@ class TextPages : public PageSource {
     ReadTextDocument(m_bytes, m_metrics.layout, &m_doc, nullptr);
     return static_cast<int>(std::max<size_t>(1, m_doc.pages.size()));
   }
+  ~TextPages() override {
+    if (m_font) DeleteObject(m_font);
+  }
   void Draw(HDC hdc, int page, LONG, LONG) override {
     if (page < 1 || static_cast<size_t>(page) > m_doc.pages.size()) return;
-    LOGFONTW lf{};
-    lf.lfHeight = -m_metrics.em;
-    std::copy(std::begin(kTextFace), std::end(kTextFace), lf.lfFaceName);
-    HFONT font = CreateFontIndirectW(&lf);
-    HGDIOBJ old = SelectObject(hdc, font);
+    // One font for the whole document, made at its first page.
+    if (!m_font || m_fontEm != m_metrics.em) {
+      if (m_font) DeleteObject(m_font);
+      LOGFONTW lf{};
+      lf.lfHeight = -m_metrics.em;
+      std::copy(std::begin(kTextFace), std::end(kTextFace), lf.lfFaceName);
+      m_font = CreateFontIndirectW(&lf);
+      m_fontEm = m_metrics.em;
+    }
+    HGDIOBJ old = SelectObject(hdc, m_font);
     SetBkMode(hdc, TRANSPARENT);
     LONG y = m_metrics.margin;
     for (const std::u16string& line : m_doc.pages[static_cast<size_t>(page) - 1]) {
@@ -437,13 +445,14 @@ class TextPages : public PageSource {
       y += m_metrics.lineHeight;
     }
     SelectObject(hdc, old);
-    DeleteObject(font);
   }
 
  private:
   std::string m_bytes;
   TextMetrics m_metrics{};
   TextDocument m_doc;
+  HFONT m_font = nullptr;
+  LONG m_fontEm = 0;
 };
 
 class ImagePage : public PageSource {
