@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -42,6 +43,7 @@
 #include "platform/wingdi_text.h"
 #include "setting_table.h"
 #include "text_document.h"
+#include "text_faces.h"
 
 extern char** environ;
 
@@ -424,12 +426,15 @@ class TextPages : public PageSource {
   }
   ~TextPages() override {
     if (m_font) DeleteObject(m_font);
+    for (auto& [face, font] : m_fallbackFonts) DeleteObject(font);
   }
   void Draw(HDC hdc, int page, LONG, LONG) override {
     if (page < 1 || static_cast<size_t>(page) > m_doc.pages.size()) return;
     // One font for the whole document, made at its first page.
     if (!m_font || m_fontEm != m_metrics.em) {
       if (m_font) DeleteObject(m_font);
+      for (auto& [face, font] : m_fallbackFonts) DeleteObject(font);
+      m_fallbackFonts.clear();
       LOGFONTW lf{};
       lf.lfHeight = -m_metrics.em;
       std::copy(std::begin(kTextFace), std::end(kTextFace), lf.lfFaceName);
@@ -440,8 +445,7 @@ class TextPages : public PageSource {
     SetBkMode(hdc, TRANSPARENT);
     LONG y = m_metrics.margin;
     for (const std::u16string& line : m_doc.pages[static_cast<size_t>(page) - 1]) {
-      if (!line.empty())
-        ExtTextOutW(hdc, m_metrics.margin, y, 0, nullptr, line.data(), static_cast<UINT>(line.size()), nullptr);
+      if (!line.empty()) DrawLine(hdc, line, y);
       y += m_metrics.lineHeight;
     }
     SelectObject(hdc, old);
@@ -451,8 +455,49 @@ class TextPages : public PageSource {
   std::string m_bytes;
   TextMetrics m_metrics{};
   TextDocument m_doc;
+  // A line in the text face; the characters it lacks in the faces
+  // fontconfig finds for them, each run at its place in the columns.
+  void DrawLine(HDC hdc, const std::u16string& line, LONG y) {
+    const std::vector<FaceRun> runs = FaceRuns(line, kTextFace);
+    if (runs.size() == 1 && runs[0].face == kTextFace) {
+      ExtTextOutW(hdc, m_metrics.margin, y, 0, nullptr, line.data(), static_cast<UINT>(line.size()), nullptr);
+      return;
+    }
+    // The column of each code unit's start, and the device x of a column.
+    std::vector<size_t> column(line.size() + 1, 0);
+    for (size_t i = 0; i < line.size(); ++i) {
+      char32_t c = line[i];
+      const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < line.size();
+      if (pair) c = 0x10000 + ((c - 0xD800) << 10) + (line[i + 1] - 0xDC00);
+      column[i + 1] = column[i] + (IsWideCharacter(c) ? 2 : 1);
+      if (pair) column[i + 2] = column[i + 1], ++i;
+    }
+    const double advance = 0.6 * m_metrics.em;
+    auto x = [&](size_t col) { return m_metrics.margin + static_cast<LONG>(std::lround(col * advance)); };
+    for (const FaceRun& run : runs) {
+      HFONT font = run.face == kTextFace ? m_font : FallbackFont(run.face);
+      HGDIOBJ previous = SelectObject(hdc, font);
+      std::vector<INT> dx;
+      for (size_t i = run.begin; i < run.end; ++i) dx.push_back(x(column[i + 1]) - x(column[i]));
+      ExtTextOutW(hdc, x(column[run.begin]), y, 0, nullptr, line.data() + run.begin,
+                  static_cast<UINT>(run.end - run.begin), dx.data());
+      SelectObject(hdc, previous);
+    }
+  }
+  HFONT FallbackFont(const std::u16string& face) {
+    if (auto it = m_fallbackFonts.find(face); it != m_fallbackFonts.end()) return it->second;
+    LOGFONTW lf{};
+    lf.lfHeight = -m_metrics.em;
+    const size_t n = std::min<size_t>(face.size(), LF_FACESIZE - 1);
+    std::copy(face.begin(), face.begin() + static_cast<std::ptrdiff_t>(n), lf.lfFaceName);
+    HFONT font = CreateFontIndirectW(&lf);
+    m_fallbackFonts[face] = font;
+    return font;
+  }
+
   HFONT m_font = nullptr;
   LONG m_fontEm = 0;
+  std::map<std::u16string, HFONT> m_fallbackFonts;  // by face, for the document
 };
 
 class ImagePage : public PageSource {

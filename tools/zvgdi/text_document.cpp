@@ -166,6 +166,8 @@ class Pager {
 
 }  // namespace
 
+bool IsWideCharacter(char32_t c) { return IsWide(c); }
+
 bool ReadTextDocument(std::string_view bytes, const TextLayout& layout, TextDocument* pDocument,
                       std::string* pError) {
   TextDocument doc;

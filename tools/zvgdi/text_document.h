@@ -29,6 +29,9 @@ struct TextDocument {
 // without any character makes one empty page. False, with the reason in
 // *pError ("invalid UTF-8 at byte N"), when the bytes are not UTF-8
 // (overlong forms, surrogates and code points above U+10FFFF included).
+// Whether the character takes two columns (the wide East Asian blocks).
+bool IsWideCharacter(char32_t c);
+
 bool ReadTextDocument(std::string_view bytes, const TextLayout& layout, TextDocument* pDocument,
                       std::string* pError);
 
