@@ -120,6 +120,71 @@ TEST(ImageInput, SixteenBitPngKeepsItsValues) {
   EXPECT_EQ(Bgr(rgb, 0, 0), (std::vector<int>{1, 255, 128}));
 }
 
+// An 8-bit PNG of the colour type, interlaced or not, every pixel given
+// as its samples (grey, grey+alpha, RGB, RGBA, or a palette index with the
+// palette and its transparency).
+std::string Png8(unsigned width, unsigned height, int colorType, bool interlaced, const std::vector<unsigned char>& pixel,
+                 const std::vector<png_color>& palette = {}, const std::vector<unsigned char>& alpha = {}) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  MemoryPng out;
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  png_set_write_fn(png, &out, PngWriteMemory, PngFlush);
+  png_set_IHDR(png, info, width, height, 8, colorType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+  if (!alpha.empty()) png_set_tRNS(png, info, alpha.data(), static_cast<int>(alpha.size()), nullptr);
+  png_write_info(png, info);
+  const int passes = png_set_interlace_handling(png);
+  std::vector<unsigned char> row;
+  for (unsigned x = 0; x < width; ++x) row.insert(row.end(), pixel.begin(), pixel.end());
+  for (int pass = 0; pass < passes; ++pass)
+    for (unsigned y = 0; y < height; ++y) png_write_row(png, row.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out.bytes;
+}
+
+// 8-bit PNGs of every colour type keep their values; transparency is laid
+// over white.
+TEST(ImageInput, EightBitPngsOfEveryKind) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<int> bgr;
+  } cases[] = {
+      {"grey", Png8(9, 9, PNG_COLOR_TYPE_GRAY, false, {117}), {117, 117, 117}},
+      {"grey interlaced", Png8(9, 9, PNG_COLOR_TYPE_GRAY, true, {64}), {64, 64, 64}},
+      {"RGB interlaced", Png8(9, 9, PNG_COLOR_TYPE_RGB, true, {200, 100, 50}), {50, 100, 200}},
+      {"RGBA opaque", Png8(9, 9, PNG_COLOR_TYPE_RGB_ALPHA, false, {10, 20, 30, 255}), {30, 20, 10}},
+      {"RGBA clear", Png8(9, 9, PNG_COLOR_TYPE_RGB_ALPHA, false, {10, 20, 30, 0}), {255, 255, 255}},
+      {"RGBA half", Png8(9, 9, PNG_COLOR_TYPE_RGB_ALPHA, false, {0, 0, 0, 128}), {127, 127, 127}},
+      {"grey+alpha clear", Png8(9, 9, PNG_COLOR_TYPE_GRAY_ALPHA, true, {0, 0}), {255, 255, 255}},
+      {"palette", Png8(9, 9, PNG_COLOR_TYPE_PALETTE, false, {1}, {{0, 0, 0}, {12, 34, 56}}), {56, 34, 12}},
+      {"palette clear", Png8(9, 9, PNG_COLOR_TYPE_PALETTE, false, {0}, {{0, 0, 0}, {12, 34, 56}}, {0}),
+       {255, 255, 255}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    zvgdi::DecodedImage image;
+    std::string error;
+    ASSERT_TRUE(zvgdi::DecodeImage(c.bytes, zvgdi::FileKind::kPng, &image, &error)) << error;
+    ASSERT_EQ(image.width, 9);
+    ASSERT_EQ(image.height, 9);
+    for (long y : {0L, 4L, 8L})
+      for (long x : {0L, 3L, 8L}) EXPECT_EQ(Bgr(image, x, y), c.bgr) << x << "," << y;
+  }
+  // A cut file does not decode, and says so.
+  const std::string whole = Png8(9, 9, PNG_COLOR_TYPE_RGB, false, {1, 2, 3});
+  zvgdi::DecodedImage image;
+  std::string error;
+  EXPECT_FALSE(zvgdi::DecodeImage(whole.substr(0, whole.size() - 20), zvgdi::FileKind::kPng, &image, &error));
+  EXPECT_NE(error.find("the PNG image does not decode"), std::string::npos) << error;
+}
+
 // CMYK and YCCK JPEGs decode to RGB by the Adobe rule: each colour is
 // (stored colour) x (stored black) / 255, the stored samples inverted.
 TEST(ImageInput, CmykAndYcckJpegsDecode) {
