@@ -62,10 +62,14 @@ struct FaceCache {
   std::mutex mutex;
   std::map<std::u16string, FcCharSet*> coverage;  // by text face; null: not installed
   std::map<std::pair<std::u16string, char32_t>, std::u16string> fallback;
+  ~FaceCache() {
+    for (auto& [face, set] : coverage)
+      if (set) FcCharSetDestroy(set);
+  }
 };
 FaceCache& Cache() {
-  static FaceCache* cache = new FaceCache;  // kept to the end of the process
-  return *cache;
+  static FaceCache cache;
+  return cache;
 }
 
 std::u16string FamilyOf(FcPattern* font) {
