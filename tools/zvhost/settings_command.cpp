@@ -139,13 +139,10 @@ class FlatInterface {
   bool Open(const std::string& printer, std::ostream& err) {
     device_ = open_(zv::Utf8ToUtf16(printer).c_str(), kCallerVersion);
     if (device_) return true;
-    HANDLE hPrinter = nullptr;
-    if (!OpenPrinterW(zv::Utf8ToUtf16(printer).c_str(), &hPrinter, nullptr)) {
-      err << "zvhost: the printer " << ShownName(printer)
-          << " is not installed ('zvhost printers' lists the printers).\n";
+    if (!IsInstalledPrinter(printer)) {
+      err << "zvhost: " << NotInstalled(printer) << ".\n";
       return false;
     }
-    ClosePrinter(hPrinter);
     err << "zvhost: cannot open the settings of " << ShownName(printer) << ".\n";
     return device_ != nullptr;
   }

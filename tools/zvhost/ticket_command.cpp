@@ -8,6 +8,7 @@
 #include <string>
 
 #include "commands.h"
+#include "host_text.h"
 #include "fake_print_job.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
@@ -65,6 +66,10 @@ int CmdTicket(const std::vector<std::string>& args, std::ostream& out, std::ostr
   if (args.size() != 2) {
     err << "zvhost: ticket needs exactly one printer name.\n";
     return kExitUsage;
+  }
+  if (!IsInstalledPrinter(args[1])) {
+    err << "zvhost: " << NotInstalled(args[1]) << ".\n";
+    return kExitFailed;
   }
   const std::u16string name = zv::Utf8ToUtf16(args[1]);
   CPrinterData pd;

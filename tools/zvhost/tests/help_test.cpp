@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "host_run.h"
 #include "setting_table.h"
@@ -33,9 +34,17 @@ TEST(ZvHostHelp, ListsEverySettingWithItsValues) {
 TEST(ZvHostHelp, AnUnknownPrinterIsNotInstalled) {
   const hosttest::Result demo = Host({"demo"});
   ASSERT_EQ(demo.code, 0) << demo.err;
-  const hosttest::Result r = Host({"settings", "No Such Printer", "get", "copies"});
-  EXPECT_EQ(r.code, 1) << r.err;
-  EXPECT_NE(r.err.find("the printer \"No Such Printer\" is not installed"), std::string::npos) << r.err;
+  const std::vector<std::vector<std::string>> commands = {
+      {"settings", "No Such Printer", "get", "copies"},
+      {"ticket", "No Such Printer"},
+      {"detect", "No Such Printer", "127.0.0.1:1"},
+  };
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[0]);
+    const hosttest::Result r = Host(args);
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("the printer \"No Such Printer\" is not installed"), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace
