@@ -3,15 +3,24 @@
 # document on each of them through the whole path (the graphics engine's
 # calls, the rendering core, the main feature set, the PDL module, the
 # spooler's job), then shows settings, the job ticket and the language
-# monitor part.
+# monitor part on a printer of their own. The demo printers keep their
+# default settings. ZV_DEMO_BUILT=1 skips the package install and the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)"
+if [ -z "${ZV_DEMO_BUILT:-}" ]; then
+  bash scripts/setup.sh
+  cmake --preset default >/dev/null
+  cmake --build --preset default -j "$(nproc)"
+fi
 export ZV_STATE_DIR=${ZV_STATE_DIR:-$PWD/build/demo-state}
 T=build/default/tools
 $T/zvhost/zvhost demo
+demo="Morvade Demo Printer"
+settings_printer="Morvade Settings Printer"
+# The demo printers' layout at its defaults (an earlier demo changed them).
+for p in "$demo" "Morvade PCL XL Printer"; do
+  $T/zvhost/zvhost settings "$p" set copies 1 set orientation 1 set nup 1 save >/dev/null
+done
 raster="Morvade Raster Printer"
 if ! $T/zvhost/zvhost printers | grep -F "$raster" >/dev/null; then
   $T/zvhost/zvhost add-printer "$raster" --port FILE: --raster
@@ -20,16 +29,14 @@ $T/zvhost/zvhost settings "$raster" set color-mode 0 save >/dev/null
 
 # The test document (two pages) printed with `zvgdi print` on the three demo
 # printers: the job's bytes copied to a file, progress on standard error
-# ("PAGE: <n> <copies>" a page). The layout options keep the pages as they
-# are whatever the settings part below saved on an earlier run.
+# ("PAGE: <n> <copies>" a page).
 out=$ZV_STATE_DIR/output
 mkdir -p "$out"
-layout=(-n 1 -o "number-up=1 orientation-requested=3 sides=one-sided")
 print_test_document() {  # printer, output file, [--png folder]
   local printer=$1 file=$2
   shift 2
   echo "== zvgdi print on \"$printer\""
-  $T/zvgdi/zvgdi print -d "$printer" "${layout[@]}" --output "$file" "$@"
+  $T/zvgdi/zvgdi print -d "$printer" --output "$file" "$@"
 }
 print_test_document "Morvade PCL XL Printer" "$out/test-document.pxl"
 print_test_document "Morvade Demo Printer" "$out/test-document.ps.prn" --png "$out/postscript"
@@ -49,31 +56,54 @@ echo "    rendered by Ghostscript:    $(ls "$out"/postscript/page*.png | tr '\n'
 echo "  raster PCL XL:                $out/test-document.raster.pxl"
 echo "    its page images, decoded:   $(ls "$out"/raster/page*.png | tr '\n' ' ')"
 echo
-$T/zvhost/zvhost settings "Morvade Demo Printer" set copies 2 set orientation 2 set nup 2 save get copies
+# Settings are shown on a printer of their own: the demo printers keep
+# their defaults.
+echo "== settings on \"$settings_printer\""
+if ! $T/zvhost/zvhost printers | grep -F "$settings_printer" >/dev/null; then
+  $T/zvhost/zvhost add-printer "$settings_printer" --port FILE:
+fi
+$T/zvhost/zvhost settings "$settings_printer" set copies 2 set orientation 2 set nup 2 save get copies
 # The document finisher installed (its bins count from the next opening on);
 # stapling then moves the job to the finisher's tray.
-$T/zvhost/zvhost settings "Morvade Demo Printer" set installed-options 2 save
-$T/zvhost/zvhost settings "Morvade Demo Printer" set staple 1,1 save get output-bin
-$T/zvhost/zvhost settings "Morvade Demo Printer"
-# The job ticket a job on the demo printer starts with.
-$T/zvhost/zvhost ticket "Morvade Demo Printer"
-gdi_out=$($T/zvgdi/zvgdi --printer "Morvade Demo Printer" --pages 2)
+$T/zvhost/zvhost settings "$settings_printer" set installed-options 2 save
+$T/zvhost/zvhost settings "$settings_printer" set staple 1,1 save get output-bin
+$T/zvhost/zvhost settings "$settings_printer"
+# The job ticket a job on that printer starts with.
+$T/zvhost/zvhost ticket "$settings_printer"
+gdi_out=$($T/zvgdi/zvgdi --printer "$settings_printer" --pages 2)
 printf '%s\n' "$gdi_out" | sed '/^Drawing on /,$d'
 # What became of each drawing call of the demo page, on both pages.
 drawing_report() { printf '%s\n' "$gdi_out" | sed -n '/^Drawing on /,$p'; }
 
 # The job on a PJL printer: the simulator on loopback, the demo printer on a
 # port reaching it, through the language monitor.
+summary() {
+  echo
+  echo "== Where everything is"
+  echo "  The test document's jobs:     $out/ (test-document.pxl, test-document.ps.prn, test-document.raster.pxl)"
+  echo "  Its pages as images:          $out/postscript/ and $out/raster/ (page001.png, page002.png)"
+  echo "  The raster printer's pages:   $ZV_STATE_DIR/pages/ (colour/, grey/, reverse/)"
+  echo "  The printers' registry:       $ZV_STATE_DIR/"
+  echo "The printers: \"$demo\", \"Morvade PCL XL Printer\" and \"$raster\" have their default settings"
+  echo "  (1 copy, 1-up, portrait, port FILE:); \"$settings_printer\" has the demo's settings"
+  echo "  (2 copies, 2-up, landscape, stapled${1:+, on the port IP_127.0.0.1 of the simulator, now stopped})."
+  echo "Print your own file (text, PNG or JPEG):"
+  echo "  export ZV_STATE_DIR=$ZV_STATE_DIR"
+  echo "  $T/zvgdi/zvgdi print -d \"$demo\" --png out/ myfile.txt"
+}
 if [ ! -f build/default/modules/vqpjl64.dll ]; then
   echo "(the language monitor is not built: the PJL printer part is skipped)"
   ZV_DEMO_BUILT=1 bash scripts/raster-demo.sh
   drawing_report
+  summary
   exit 0
 fi
 # The spooler removes a job's spool file once the job is printed: the job
 # sent is the copy `zvgdi print --output` made of the Demo Printer's job (the
-# two-page test document). The printer jams on its second page and clears
-# the jam 1.5 s later (scripts/pjl-demo.sh).
-bash scripts/pjl-demo.sh "$out/test-document.ps.prn"
+# two-page test document), through a port on the settings printer, so the
+# demo printers keep their own ports. The printer jams on its second page
+# and clears the jam 1.5 s later (scripts/pjl-demo.sh).
+bash scripts/pjl-demo.sh "$out/test-document.ps.prn" "$settings_printer"
 ZV_DEMO_BUILT=1 bash scripts/raster-demo.sh
 drawing_report
+summary port

@@ -8,11 +8,14 @@
 # "ready" while that job prints. Then an outside tool asks the printer for
 # its status, the installed memory is read, and the simulator lists its jobs.
 #
-# usage: scripts/pjl-demo.sh JOBFILE   (after `zvhost demo`; ZV_STATE_DIR as
-# for the other tools; ZV_TOOLS: the built tools, default build/default/tools)
+# usage: scripts/pjl-demo.sh JOBFILE [PRINTER]   (after `zvhost demo`; PRINTER
+# whose port reaches the simulator, default "Morvade Demo Printer";
+# ZV_STATE_DIR as for the other tools; ZV_TOOLS: the built tools, default
+# build/default/tools)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobfile=${1:?usage: scripts/pjl-demo.sh JOBFILE}
+jobfile=${1:?usage: scripts/pjl-demo.sh JOBFILE [PRINTER]}
+printer=${2:-Morvade Demo Printer}
 if [ ! -s "$jobfile" ]; then
   echo "pjl-demo: no job file $jobfile" >&2
   exit 1
@@ -33,10 +36,10 @@ data=$(sed -n 's/^data=//p' "$ZV_STATE_DIR/sim.ports")
 control=$(sed -n 's/^control=//p' "$ZV_STATE_DIR/sim.ports")
 admin=$(sed -n 's/^admin=//p' "$ZV_STATE_DIR/sim.ports")
 $T/zvspool/zvspool add-port IP_127.0.0.1 "127.0.0.1:$data" --control "127.0.0.1:$control" \
-  -d "Morvade Demo Printer" --data OwnJob=1
-$T/zvspool/zvspool send -d "Morvade Demo Printer" "$jobfile" "$sample"
-$T/zvspool/zvspool query IP_127.0.0.1 "Morvade Demo Printer" "@PJL INFO STATUS"
-$T/zvspool/zvspool memory "Morvade Demo Printer"
+  -d "$printer" --data OwnJob=1
+$T/zvspool/zvspool send -d "$printer" "$jobfile" "$sample"
+$T/zvspool/zvspool query IP_127.0.0.1 "$printer" "@PJL INFO STATUS"
+$T/zvspool/zvspool memory "$printer"
 $T/zvpjlsim/zvpjlsim ctl "$admin" jobs
 $T/zvpjlsim/zvpjlsim ctl "$admin" quit >/dev/null
 wait $sim 2>/dev/null || true

@@ -26,6 +26,19 @@ run_suite() {
 }
 
 run_suite default
+
+# The commands of README.md and docs/ and the quick start as a newcomer
+# follows it, on the default build.
+for check in doc-commands-test newcomer-test; do
+  check_start=$SECONDS
+  if bash "scripts/$check.sh"; then
+    summary+=("$check: ok ($((SECONDS - check_start)) s)")
+  else
+    summary+=("$check: FAILED")
+    failed=1
+  fi
+done
+
 run_suite asan
 
 # ThreadSanitizer over the threaded parts: the platform, the device

@@ -336,7 +336,16 @@ void NotifyThread(DWORD reason) {
 std::u16string HostImagePath() {
   std::optional<std::string> v = zv::settings::Get(kHostImageSetting);
   if (v && !v->empty()) return zv::Utf8ToUtf16(*v);
-  return kDefaultHostImage;
+  // The running program, as a program of the system folder: "zvgdi" is
+  // C:\Windows\System32\zvgdi.exe.
+  static const std::u16string running = [] {
+    std::error_code ec;
+    std::string name = stdfs::read_symlink("/proc/self/exe", ec).filename().string();
+    if (ec || name.empty()) return std::u16string(kDefaultHostImage);
+    if (name.size() < 4 || zv::ToUpper(zv::Utf8ToUtf16(name.substr(name.size() - 4))) != u".EXE") name += ".exe";
+    return std::u16string(kHostImageFolder) + zv::Utf8ToUtf16(name);
+  }();
+  return running;
 }
 
 std::filesystem::path HostPathOf(HMODULE module) {

@@ -186,7 +186,8 @@ TEST_F(LoaderTest, ModulesLoadedAtExitAreDetached) {
 TEST(LoaderHostTest, HostImagePathIsASetting) {
   HMODULE host = GetModuleHandleW(nullptr);
   ASSERT_NE(host, nullptr);
-  const std::u16string fallback = u"C:\\Windows\\System32\\zvhost.exe";
+  // Without the setting: the running program (this test program).
+  const std::u16string fallback = u"C:\\Windows\\System32\\platform_tests.exe";
   const std::u16string excel = u"C:\\Program Files\\Office\\EXCEL.EXE";
   WCHAR name[MAX_PATH];
   EXPECT_EQ(GetModuleFileNameW(nullptr, name, MAX_PATH), fallback.size());

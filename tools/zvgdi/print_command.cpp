@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -30,6 +31,7 @@
 #include "framework/settings/flat_api.h"
 #include "gdi_host.h"
 #include "image_file.h"
+#include "input_format.h"
 #include "install_step.h"
 #include "pdl/pclxl_decode/pclxl_decoder.h"
 #include "pdl/ps_decode/ps_job_reader.h"
@@ -41,6 +43,7 @@
 #include "platform/wingdi_text.h"
 #include "setting_table.h"
 #include "text_document.h"
+#include "text_faces.h"
 
 extern char** environ;
 
@@ -421,28 +424,80 @@ class TextPages : public PageSource {
     ReadTextDocument(m_bytes, m_metrics.layout, &m_doc, nullptr);
     return static_cast<int>(std::max<size_t>(1, m_doc.pages.size()));
   }
+  ~TextPages() override {
+    if (m_font) DeleteObject(m_font);
+    for (auto& [face, font] : m_fallbackFonts) DeleteObject(font);
+  }
   void Draw(HDC hdc, int page, LONG, LONG) override {
     if (page < 1 || static_cast<size_t>(page) > m_doc.pages.size()) return;
-    LOGFONTW lf{};
-    lf.lfHeight = -m_metrics.em;
-    std::copy(std::begin(kTextFace), std::end(kTextFace), lf.lfFaceName);
-    HFONT font = CreateFontIndirectW(&lf);
-    HGDIOBJ old = SelectObject(hdc, font);
+    // One font for the whole document, made at its first page.
+    if (!m_font || m_fontEm != m_metrics.em) {
+      if (m_font) DeleteObject(m_font);
+      for (auto& [face, font] : m_fallbackFonts) DeleteObject(font);
+      m_fallbackFonts.clear();
+      LOGFONTW lf{};
+      lf.lfHeight = -m_metrics.em;
+      std::copy(std::begin(kTextFace), std::end(kTextFace), lf.lfFaceName);
+      m_font = CreateFontIndirectW(&lf);
+      m_fontEm = m_metrics.em;
+    }
+    HGDIOBJ old = SelectObject(hdc, m_font);
     SetBkMode(hdc, TRANSPARENT);
     LONG y = m_metrics.margin;
     for (const std::u16string& line : m_doc.pages[static_cast<size_t>(page) - 1]) {
-      if (!line.empty())
-        ExtTextOutW(hdc, m_metrics.margin, y, 0, nullptr, line.data(), static_cast<UINT>(line.size()), nullptr);
+      if (!line.empty()) DrawLine(hdc, line, y);
       y += m_metrics.lineHeight;
     }
     SelectObject(hdc, old);
-    DeleteObject(font);
   }
 
  private:
   std::string m_bytes;
   TextMetrics m_metrics{};
   TextDocument m_doc;
+  // A line in the text face; the characters it lacks in the faces
+  // fontconfig finds for them, each run at its place in the columns.
+  void DrawLine(HDC hdc, const std::u16string& line, LONG y) {
+    const std::vector<FaceRun> runs = FaceRuns(line, kTextFace);
+    if (runs.size() == 1 && runs[0].face == kTextFace) {
+      ExtTextOutW(hdc, m_metrics.margin, y, 0, nullptr, line.data(), static_cast<UINT>(line.size()), nullptr);
+      return;
+    }
+    // The column of each code unit's start, and the device x of a column.
+    std::vector<size_t> column(line.size() + 1, 0);
+    for (size_t i = 0; i < line.size(); ++i) {
+      char32_t c = line[i];
+      const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < line.size();
+      if (pair) c = 0x10000 + ((c - 0xD800) << 10) + (line[i + 1] - 0xDC00);
+      column[i + 1] = column[i] + (IsWideCharacter(c) ? 2 : 1);
+      if (pair) column[i + 2] = column[i + 1], ++i;
+    }
+    const double advance = 0.6 * m_metrics.em;
+    auto x = [&](size_t col) { return m_metrics.margin + static_cast<LONG>(std::lround(col * advance)); };
+    for (const FaceRun& run : runs) {
+      HFONT font = run.face == kTextFace ? m_font : FallbackFont(run.face);
+      HGDIOBJ previous = SelectObject(hdc, font);
+      std::vector<INT> dx;
+      for (size_t i = run.begin; i < run.end; ++i) dx.push_back(x(column[i + 1]) - x(column[i]));
+      ExtTextOutW(hdc, x(column[run.begin]), y, 0, nullptr, line.data() + run.begin,
+                  static_cast<UINT>(run.end - run.begin), dx.data());
+      SelectObject(hdc, previous);
+    }
+  }
+  HFONT FallbackFont(const std::u16string& face) {
+    if (auto it = m_fallbackFonts.find(face); it != m_fallbackFonts.end()) return it->second;
+    LOGFONTW lf{};
+    lf.lfHeight = -m_metrics.em;
+    const size_t n = std::min<size_t>(face.size(), LF_FACESIZE - 1);
+    std::copy(face.begin(), face.begin() + static_cast<std::ptrdiff_t>(n), lf.lfFaceName);
+    HFONT font = CreateFontIndirectW(&lf);
+    m_fallbackFonts[face] = font;
+    return font;
+  }
+
+  HFONT m_font = nullptr;
+  LONG m_fontEm = 0;
+  std::map<std::u16string, HFONT> m_fallbackFonts;  // by face, for the document
 };
 
 class ImagePage : public PageSource {
@@ -468,6 +523,7 @@ class ImagePage : public PageSource {
 class JobPages : public PageSource {
  public:
   void Add(std::unique_ptr<PageSource> part) { m_parts.push_back(std::move(part)); }
+  bool Empty() const { return m_parts.empty(); }
   int Pages(LONG cx, LONG cy, LONG dpiX, LONG dpiY) override {
     m_counts.clear();
     int total = 0;
@@ -499,7 +555,17 @@ bool ReadFiles(const std::vector<std::string>& files, JobPages* pPages, std::ost
     std::string bytes;
     if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (!in && !in.eof()) {
-      err << "ERROR: cannot read " << Quoted(file) << "\n";
+      const int error = errno;
+      err << "ERROR: cannot read " << Quoted(file) << (error ? std::string(" (") + std::strerror(error) + ")" : "")
+          << "\n";
+      return false;
+    }
+    if (bytes.empty()) {
+      err << "INFO: " << Quoted(file) << " is empty: nothing to print from it\n";
+      continue;
+    }
+    if (const std::string unsupported = UnsupportedFormat(bytes); !unsupported.empty()) {
+      err << "ERROR: " << Quoted(file) << ": " << unsupported << "\n";
       return false;
     }
     const FileKind kind = DetectFileKind(bytes);
@@ -524,6 +590,47 @@ bool ReadFiles(const std::vector<std::string>& files, JobPages* pPages, std::ost
     }
   }
   return true;
+}
+
+struct PrinterPlace {
+  std::string port;  // empty when it cannot be read
+  bool keepsPrintedJobs = false;
+};
+
+// The printer's port and whether it keeps the spool files of printed jobs.
+PrinterPlace ReadPrinterPlace(const std::string& printer) {
+  PrinterPlace place;
+  HANDLE hPrinter = nullptr;
+  if (!OpenPrinterW(zv::Utf8ToUtf16(printer).c_str(), &hPrinter, nullptr)) return place;
+  DWORD needed = 0;
+  GetPrinterW(hPrinter, 2, nullptr, 0, &needed);
+  if (needed >= sizeof(PRINTER_INFO_2W)) {
+    std::vector<BYTE> buffer(needed);
+    if (GetPrinterW(hPrinter, 2, buffer.data(), needed, &needed)) {
+      const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+      if (info->pPortName) place.port = zv::Utf16ToUtf8(info->pPortName);
+      place.keepsPrintedJobs = (info->Attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS) != 0;
+    }
+  }
+  ClosePrinter(hPrinter);
+  return place;
+}
+
+// Where the job is: the copy --output made; the spooler's job file when the
+// printer keeps printed jobs (otherwise the spooler removes it once printed);
+// the printer's port.
+std::string JobWhereabouts(const std::string& printer, DWORD jobId, const std::string& output) {
+  const PrinterPlace place = ReadPrinterPlace(printer);
+  std::string where = output.empty() ? "" : "the job's bytes are in " + Quoted(output) + "; ";
+  if (place.keepsPrintedJobs)
+    where += "the printer keeps printed jobs: the job is in the spooler's file " +
+             Quoted(zv::spooler::JobFilePath(jobId).string());
+  else
+    where += std::string(output.empty() ? "the job is not kept" : "the spooler keeps no copy") +
+             " (--output FILE copies it; zvhost keep-printed-jobs " + Quoted(printer) + " yes keeps printed jobs)";
+  if (place.port.empty()) return where;
+  if (place.port == "FILE:") return where + "; the printer's port is FILE:, a file: nothing is sent on";
+  return where + "; the job went to the printer's port " + place.port;
 }
 
 // ---- Page images --------------------------------------------------------------
@@ -782,6 +889,19 @@ int RunPrint(const std::vector<std::string>& args, std::ostream& out, std::ostre
     pages.Add(MakeTestDocument());
   } else if (!ReadFiles(request.files, &pages, err)) {
     return kExitFailed;
+  } else if (pages.Empty()) {
+    err << "ERROR: nothing to print: " << (request.files.size() == 1 ? "the file is" : "every file is")
+        << " empty\n";
+    return kExitFailed;
+  }
+  // The places the output goes, before the job starts.
+  if (std::string reason; !request.output.empty() && !CanWriteFile(request.output, &reason)) {
+    err << "ERROR: cannot write " << Quoted(request.output) << " (" << reason << ")\n";
+    return kExitFailed;
+  }
+  if (std::string reason; !request.pngDir.empty() && !MakeWritableFolder(request.pngDir, &reason)) {
+    err << "ERROR: cannot write page images into the folder " << Quoted(request.pngDir) << " (" << reason << ")\n";
+    return kExitFailed;
   }
 
   std::ostringstream quiet;
@@ -897,7 +1017,8 @@ int RunPrint(const std::vector<std::string>& args, std::ostream& out, std::ostre
           << "\n";
   }
   taken = true;
-  err << "INFO: done\n";
+  err << "INFO: printed " << report.pagesSent << (report.pagesSent == 1 ? " page, " : " pages, ") << bytes.size()
+      << " bytes; " << JobWhereabouts(request.printer, jobId, request.output) << "\n";
   return kExitOk;
 }
 

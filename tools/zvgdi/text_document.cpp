@@ -58,7 +58,20 @@ class Pager {
   }
   void Put(char32_t c) {
     const size_t width = IsWide(c) ? 2 : 1;
-    if (m_used + width > m_columns) EndLine();
+    if (m_used + width > m_columns) {
+      // A space where the line is full ends it; a word that does not fit
+      // goes on the next line whole when the line has a space before it.
+      if (c == U' ') {
+        WrapHere();
+        return;
+      }
+      Wrap();
+      // A wide character may still not fit after the word.
+      if (m_used + width > m_columns) EndLine();
+    }
+    // Spaces at the start of a wrapped line are the ones it broke at.
+    if (c == U' ' && m_wrapped && m_used == 0) return;
+    m_wrapped = false;
     if (c >= 0x10000) {
       m_line += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
       m_line += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
@@ -67,6 +80,7 @@ class Pager {
     }
     m_used += width;
     m_pending = true;
+    if (c == U' ') Breakable();
   }
   void Tab() {
     const size_t next = (m_used / 8 + 1) * 8;
@@ -77,6 +91,7 @@ class Pager {
     m_line.append(next - m_used, u' ');
     m_used = next;
     m_pending = true;
+    Breakable();
   }
   void EndLine() {
     if (m_doc->pages.back().size() >= m_lines) m_doc->pages.emplace_back();
@@ -84,6 +99,18 @@ class Pager {
     m_line.clear();
     m_used = 0;
     m_pending = false;
+    m_break = 0;
+    m_breakUsed = 0;
+    m_wrapped = false;
+  }
+  // The end of a line of the text; after a wrap that left nothing on the
+  // new line (only the spaces it broke at), the line is already ended.
+  void NewLine() {
+    if (m_wrapped && m_line.empty()) {
+      m_wrapped = false;
+      return;
+    }
+    EndLine();
   }
   void FormFeed() {
     if (m_pending) EndLine();
@@ -99,11 +126,47 @@ class Pager {
   size_t m_columns, m_lines;
   TextDocument* m_doc;
   std::u16string m_line;
+  // The line may break after its last space: ends it there (without the
+  // spaces) and begins the next line with the word after them; at a full
+  // line without a space the word is cut.
+  void Wrap() {
+    if (m_break == 0) {
+      EndLine();
+      m_wrapped = true;
+      return;
+    }
+    std::u16string word = m_line.substr(m_break);
+    const size_t wordUsed = m_used - m_breakUsed;
+    m_line.resize(m_break);
+    WrapHere();
+    m_line = std::move(word);
+    m_used = wordUsed;
+    m_pending = !m_line.empty();
+  }
+  // Ends the line where it is full, without its trailing spaces.
+  void WrapHere() {
+    while (!m_line.empty() && m_line.back() == u' ') m_line.pop_back();
+    EndLine();
+    m_wrapped = true;
+  }
+  // The line may break here (after a space or a tab).
+  void Breakable() {
+    // Not within the spaces that begin a line.
+    if (m_line.find_first_not_of(u' ') == std::u16string::npos) return;
+    m_break = m_line.size();
+    m_breakUsed = m_used;
+  }
+
   size_t m_used = 0;
   bool m_pending = false;  // a line begun and not ended
+  size_t m_break = 0;      // code units of the line before its last break, 0 none
+  size_t m_breakUsed = 0;  // its columns there
+  bool m_wrapped = false;  // the line began where the last one was full
 };
 
 }  // namespace
+
+bool IsWideCharacter(char32_t c) { return IsWide(c); }
 
 bool ReadTextDocument(std::string_view bytes, const TextLayout& layout, TextDocument* pDocument,
                       std::string* pError) {
@@ -120,9 +183,9 @@ bool ReadTextDocument(std::string_view bytes, const TextLayout& layout, TextDocu
     }
     if (c == U'\r') {
       if (at < bytes.size() && bytes[at] == '\n') ++at;
-      pager.EndLine();
+      pager.NewLine();
     } else if (c == U'\n') {
-      pager.EndLine();
+      pager.NewLine();
     } else if (c == U'\f') {
       pager.FormFeed();
     } else if (c == U'\t') {

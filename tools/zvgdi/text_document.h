@@ -23,10 +23,15 @@ struct TextDocument {
 // Reads a text document. Lines end at LF, CR LF or CR; a form feed starts a
 // new page; a tab moves to the next column that is a multiple of 8; other
 // control characters are dropped; a byte-order mark at the start is
-// skipped; a line longer than the columns goes on in the next line. A text
+// skipped; a line longer than the columns breaks after its last space (the
+// spaces dropped) and the word goes on in the next line, or, without a
+// space, at the columns (a space that would not fit ends the line). A text
 // without any character makes one empty page. False, with the reason in
 // *pError ("invalid UTF-8 at byte N"), when the bytes are not UTF-8
 // (overlong forms, surrogates and code points above U+10FFFF included).
+// Whether the character takes two columns (the wide East Asian blocks).
+bool IsWideCharacter(char32_t c);
+
 bool ReadTextDocument(std::string_view bytes, const TextLayout& layout, TextDocument* pDocument,
                       std::string* pError);
 

@@ -15,6 +15,7 @@
 #include "framework/dll_cache.h"
 #include "host_text.h"
 #include "install_step.h"
+#include "setting_table.h"
 #include "settings_command.h"
 #include "ticket_command.h"
 #include "platform/error_text.h"
@@ -35,7 +36,7 @@ constexpr const char* kDefaultPort = "LPT1:";
 constexpr const char* kDemoPrinter = kDemoPrinterPostScript;
 constexpr const char* kDemoPort = "FILE:";
 
-constexpr const char* kUsage =
+const char* const kUsageHead =
     "Usage: zvhost <command> [arguments]\n"
     "\n"
     "Commands:\n"
@@ -68,20 +69,12 @@ constexpr const char* kUsage =
     "        escaped (\\r, \\n, \\e for ESC, \\xHH).\n"
     "  settings <name> [get <setting> | set <setting> <value> | save]...\n"
     "        Reads and changes a printer's settings through the driver's settings\n"
-    "        interface; \"save\" keeps the changes as the printer's defaults. Settings:\n"
-    "        paper, custom-paper WxL, orientation, copies, nup, admin-lock, admin-unlock,\n"
-    "        gui-lock, scaling, duplex, booklet, full-bleed,\n"
-    "        quality mode[,resolution,smoothing,level], grayscale brightness,contrast,\n"
-    "        true-type, image-option, thin-line,\n"
-    "        color-mode mode[,options], color-correction correction[,intent],\n"
-    "        color-adjustment, text-as-black, user-login, snmp, email-notification,\n"
-    "        email-address, front-panel-message, user-name, department, units, language;\n"
-    "        read only: media, paper-sources, languages, pdl. Passwords are read from\n"
-    "        standard input, never from the command line: \"set admin-lock -\", \"set\n"
-    "        admin-unlock -\", \"set user-login 1:NAME\"; \"set snmp v1\" reads the read and\n"
-    "        the write community, \"set snmp v3:AUTH:ENC:USER\" the password (AUTH 0 off,\n"
-    "        1 MD5, 2 SHA1; ENC 0 off, 1 DES, 2 AES); they are never shown.\n"
-    "        Without actions, lists every readable setting.\n"
+    "        interface; \"save\" keeps the changes as the printer's defaults. Without\n"
+    "        actions, lists every readable setting. Passwords, codes and communities\n"
+    "        are read from standard input, never from the command line, and never shown:\n"
+    "        \"set admin-lock -\", \"set user-login 1:NAME\", \"set snmp v1\".\n"
+    "        The settings, with their values:\n";
+const char* const kUsageTail =
     "  detect <name> <address>\n"
     "        Asks the device at the address (host name, IPv4 address or [IPv6 address],\n"
     "        optionally with :port) over SNMP, with the printer's SNMP settings, for a\n"
@@ -102,6 +95,9 @@ constexpr const char* kUsage =
     "modules are taken from ZV_MODULEDIR if set, else from the build's modules folder.\n"
     "\n"
     "Exit codes: 0 success, 1 the command failed, 2 wrong command line.\n";
+
+// The usage text; its settings come from the table both hosts use.
+std::string Usage() { return std::string(kUsageHead) + SettingsHelp("          ") + kUsageTail; }
 
 // Bytes shown for a binary value before it is cut.
 constexpr size_t kHexPreview = 16;
@@ -607,16 +603,16 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   // DLL cache, as the driver's own libraries do from their attach on.
   DLM_Initialize();
   if (args.empty()) {
-    err << kUsage;
+    err << Usage();
     return kExitUsage;
   }
   const std::string& command = args[0];
   if (command == "--help" || command == "-h" || command == "help") {
-    out << kUsage;
+    out << Usage();
     return kExitOk;
   }
   if (args.size() == 2 && args[1] == "--help") {
-    out << kUsage;
+    out << Usage();
     return kExitOk;
   }
   if (command == "add-printer") return CmdAddPrinter(args, out, err);

@@ -25,6 +25,10 @@ int CmdDetect(const std::vector<std::string>& args, std::ostream& out, std::ostr
     err << "zvhost: the address must have 1 to 259 characters.\nTry 'zvhost --help'.\n";
     return kExitUsage;
   }
+  if (!IsInstalledPrinter(printer)) {
+    err << "zvhost: " << NotInstalled(printer) << ".\n";
+    return kExitFailed;
+  }
   CPrinterData pd;
   if (!pd.Setup(nullptr, zv::Utf8ToUtf16(printer).c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false)) {
     err << "zvhost: cannot open the printer " << ShownName(printer) << ".\n";

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "platform/spooler.h"
+#include "platform/strings.h"
+
 namespace zvhost {
 namespace {
 
@@ -61,6 +64,17 @@ std::string EscapedText(const std::string& utf8) {
     i += n;
   }
   return out;
+}
+
+bool IsInstalledPrinter(const std::string& utf8) {
+  HANDLE hPrinter = nullptr;
+  if (!OpenPrinterW(zv::Utf8ToUtf16(utf8).c_str(), &hPrinter, nullptr)) return false;
+  ClosePrinter(hPrinter);
+  return true;
+}
+
+std::string NotInstalled(const std::string& utf8) {
+  return "the printer " + ShownName(utf8) + " is not installed ('zvhost printers' lists the printers)";
 }
 
 }  // namespace zvhost

@@ -12,4 +12,9 @@ std::string ShownName(const std::string& utf8);
 // The same without the quotes.
 std::string EscapedText(const std::string& utf8);
 
+// Whether a printer of the name is installed.
+bool IsInstalledPrinter(const std::string& utf8);
+// "the printer "NAME" is not installed ('zvhost printers' lists the printers)"
+std::string NotInstalled(const std::string& utf8);
+
 }  // namespace zvhost

@@ -94,6 +94,22 @@ constexpr Setting kSettings[] = {
 
 std::span<const Setting> Settings() { return kSettings; }
 
+bool IsReadOnlyKind(Kind kind) { return kind == Kind::Media || kind == Kind::Sources || kind == Kind::Languages; }
+bool IsSetOnlyKind(Kind kind) { return kind == Kind::Secret || kind == Kind::SecretCode; }
+
+std::string SettingsHelp(const std::string& indent) {
+  std::string text;
+  for (const Setting& s : kSettings) {
+    text += indent + s.name + ": " + s.meaning;
+    if (IsReadOnlyKind(s.kind))
+      text += std::string(text.back() == ')' ? "" : " (read only)");
+    else if (s.allowed[0])
+      text += std::string("; values: ") + s.allowed;
+    text += "\n";
+  }
+  return text;
+}
+
 const Setting* FindSetting(const std::string& name) {
   for (const Setting& s : kSettings)
     if (name == s.name) return &s;

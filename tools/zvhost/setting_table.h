@@ -40,4 +40,13 @@ std::span<const Setting> Settings();
 // The setting of a name, null for none.
 const Setting* FindSetting(const std::string& name);
 
+// Whether a setting of the kind is only read (the model's tables) or only
+// set (secrets, read from standard input).
+bool IsReadOnlyKind(Kind kind);
+bool IsSetOnlyKind(Kind kind);
+
+// Every setting for a help text, one a line after the indent: its name,
+// its meaning, and the values it takes or that it is read or set only.
+std::string SettingsHelp(const std::string& indent);
+
 }  // namespace zvhost

@@ -35,8 +35,8 @@ using PFN_DATA = INT (*)(HANDLE, INT, void*);
 constexpr INT kCallerVersion = 124;
 constexpr INT kRecordSlots = 256;  // room for the longest text (an address of 256 characters)
 
-bool IsReadOnly(Kind kind) { return kind == Kind::Media || kind == Kind::Sources || kind == Kind::Languages; }
-bool IsSetOnly(Kind kind) { return kind == Kind::Secret || kind == Kind::SecretCode; }
+bool IsReadOnly(Kind kind) { return IsReadOnlyKind(kind); }
+bool IsSetOnly(Kind kind) { return IsSetOnlyKind(kind); }
 bool IsSecret(Kind kind) { return kind == Kind::Secret || kind == Kind::SecretCode; }
 
 // One line of standard input without its line end; false at its end. The
@@ -138,7 +138,12 @@ class FlatInterface {
   }
   bool Open(const std::string& printer, std::ostream& err) {
     device_ = open_(zv::Utf8ToUtf16(printer).c_str(), kCallerVersion);
-    if (!device_) err << "zvhost: cannot open the settings of " << ShownName(printer) << ".\n";
+    if (device_) return true;
+    if (!IsInstalledPrinter(printer)) {
+      err << "zvhost: " << NotInstalled(printer) << ".\n";
+      return false;
+    }
+    err << "zvhost: cannot open the settings of " << ShownName(printer) << ".\n";
     return device_ != nullptr;
   }
   INT Set(INT id, INT* record) { return set_(device_, id, record); }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "commands.h"
+#include "host_text.h"
 #include "fake_print_job.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
@@ -100,6 +101,10 @@ int CmdTicket(const std::vector<std::string>& args, std::ostream& out, std::ostr
   if (args.size() != 2) {
     err << "zvhost: ticket needs exactly one printer name.\n";
     return kExitUsage;
+  }
+  if (!IsInstalledPrinter(args[1])) {
+    err << "zvhost: " << NotInstalled(args[1]) << ".\n";
+    return kExitFailed;
   }
   std::string bytes;
   unsigned nPdlId = 0;

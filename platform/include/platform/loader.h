@@ -95,8 +95,10 @@ namespace zv::loader {
 // (environment ZV_HOSTIMAGE).
 inline constexpr const char* kHostImageSetting = "HostImage";
 inline constexpr const char16_t kDefaultHostImage[] = u"C:\\Windows\\System32\\zvhost.exe";
+inline constexpr const char16_t kHostImageFolder[] = u"C:\\Windows\\System32\\";
 
-// The host image path (setting "HostImage" or the default).
+// The host image path: the setting "HostImage", else the running program's
+// file name in the system folder (kDefaultHostImage when it cannot be read).
 std::u16string HostImagePath();
 
 // The host path of a loaded module (empty for the host image and unknown

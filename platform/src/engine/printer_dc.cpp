@@ -107,6 +107,10 @@ struct PrinterDevice {
   // The engine fonts of the GDI fonts text was drawn with (the GDI font is
   // kept so that its address stays its own).
   std::map<const void*, std::pair<std::shared_ptr<void>, std::shared_ptr<FONTOBJ>>> textFonts;
+  // The fonts realized on the device by their logical fonts: a font made
+  // again with the same attributes is the same realization (the same
+  // iUniq), as the engine's font cache gives it.
+  std::vector<std::pair<LOGFONTW, std::shared_ptr<FONTOBJ>>> realizedFonts;
 
   template <class T>
   T Hook(ULONG index) const {
@@ -878,6 +882,22 @@ bool GetPrinterDcInfo(HDC hdc, PrinterDcInfo* pInfo) {
 
 namespace {
 
+// Whether two logical fonts ask for the same font: every field equal, the
+// face names up to their ends.
+bool SameLogFont(const LOGFONTW& a, const LOGFONTW& b) {
+  if (a.lfHeight != b.lfHeight || a.lfWidth != b.lfWidth || a.lfEscapement != b.lfEscapement ||
+      a.lfOrientation != b.lfOrientation || a.lfWeight != b.lfWeight || a.lfItalic != b.lfItalic ||
+      a.lfUnderline != b.lfUnderline || a.lfStrikeOut != b.lfStrikeOut || a.lfCharSet != b.lfCharSet ||
+      a.lfOutPrecision != b.lfOutPrecision || a.lfClipPrecision != b.lfClipPrecision ||
+      a.lfQuality != b.lfQuality || a.lfPitchAndFamily != b.lfPitchAndFamily)
+    return false;
+  for (size_t i = 0; i < LF_FACESIZE; ++i) {
+    if (a.lfFaceName[i] != b.lfFaceName[i]) return false;
+    if (a.lfFaceName[i] == 0) return true;
+  }
+  return true;
+}
+
 // The engine font of the DC's font, made on first use.
 FONTOBJ* TextFont(DcObject& dc) {
   PrinterDevice& dev = *dc.printer;
@@ -885,8 +905,15 @@ FONTOBJ* TextFont(DcObject& dc) {
   if (it != dev.textFonts.end()) return it->second.second.get();
   const SIZEL dpi{static_cast<LONG>(dev.pdev.gdi.ulLogPixelsX ? dev.pdev.gdi.ulLogPixelsX : 600),
                   static_cast<LONG>(dev.pdev.gdi.ulLogPixelsY ? dev.pdev.gdi.ulLogPixelsY : 600)};
-  auto fo = zv::engine::MakeInstalledFont(dc.font->lf, dpi, NextUniq());
-  if (!fo) return nullptr;
+  const LOGFONTW& lf = dc.font->lf;
+  std::shared_ptr<FONTOBJ> fo;
+  for (const auto& [realizedLf, realized] : dev.realizedFonts)
+    if (SameLogFont(realizedLf, lf)) fo = realized;
+  if (!fo) {
+    fo = zv::engine::MakeInstalledFont(lf, dpi, NextUniq());
+    if (!fo) return nullptr;
+    dev.realizedFonts.emplace_back(lf, fo);
+  }
   dev.textFonts[dc.font.get()] = {dc.font, fo};
   return fo.get();
 }

@@ -141,7 +141,8 @@ TEST_F(PrintFaults, UnwritableOutputFailsThePrint) {
   const std::set<std::string> there = SpoolFiles();
   const Printed p = Print({"--output", output.string(), doc.string()});
   EXPECT_EQ(p.code, 1) << p.err;
-  EXPECT_NE(p.err.find("ERROR: cannot write \"" + output.string() + "\" (No such file or directory)"),
+  EXPECT_NE(p.err.find("ERROR: cannot write \"" + output.string() + "\" (the folder " +
+                      output.parent_path().string() + " does not exist)"),
             std::string::npos)
       << p.err;
   EXPECT_FALSE(fs::exists(output));
