@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -82,10 +83,27 @@ TEST(ZvGdiTest, InstallsTheRenderingCoreOnceAndAgainWhenItChanged) {
   run();  // installed now, if no earlier test did
   EXPECT_FALSE(run());
   EXPECT_FALSE(run());
-  // The copy in the driver folder changes: the next session puts the built one back.
   const std::filesystem::path core =
       zv::fs::ToHostPath(zv::spooler::DriverDirectory() + u"\\VQUC84RE.DLL");
+  // Only the bytes tell: a copy whose time changed is still the built one.
   std::filesystem::last_write_time(core, std::filesystem::last_write_time(core) - std::chrono::hours(1));
+  EXPECT_FALSE(run());
+  // A copy of the same size with one byte changed (written beside it and
+  // renamed, as this process has the core mapped): the next session puts
+  // the built one back.
+  std::string bytes;
+  {
+    std::ifstream in(core, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GT(bytes.size(), 1000u);
+  bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x5A);
+  const std::filesystem::path changed = core.string() + ".changed";
+  {
+    std::ofstream outFile(changed, std::ios::binary);
+    ASSERT_TRUE(outFile.write(bytes.data(), static_cast<std::streamsize>(bytes.size())));
+  }
+  std::filesystem::rename(changed, core);
   EXPECT_TRUE(run());
   EXPECT_FALSE(run());
 }
