@@ -26,6 +26,7 @@
 #include "demo_driver.h"
 #include "framework/dll_cache.h"
 #include "framework/printer_data.h"
+#include "host_guard.h"
 #include "install_step.h"
 #include "print_command.h"
 #include "pdl/pclxl_decode/pclxl_decoder.h"
@@ -753,9 +754,8 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
 }
 
 int ListPclXlFile(const std::string& path, bool bPerPage, std::ostream& out, std::ostream& err) {
-  std::ifstream in(std::filesystem::path(path), std::ios::binary);
-  if (!in) return err << "zvgdi: cannot read " << path << ".\n", 1;
-  const std::string stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string stream, reason;
+  if (!zvtools::ReadHostFile(path, &stream, &reason)) return err << "ERROR: " << reason << "\n", 1;
   const pxldec::Result result = pxldec::Decode(stream);
   out << (bPerPage ? pxldec::PageListing(result) : pxldec::Listing(result));
   // Then the images, raster patterns and downloaded fonts, rebuilt from
@@ -771,9 +771,8 @@ int ListPclXlFile(const std::string& path, bool bPerPage, std::ostream& out, std
 
 int WritePostScriptPart(const std::string& jobPath, const std::string& outPath, std::ostream& out,
                         std::ostream& err) {
-  std::ifstream in(std::filesystem::path(jobPath), std::ios::binary);
-  if (!in) return err << "zvgdi: cannot read " << jobPath << ".\n", 1;
-  const std::string job((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string job, reason;
+  if (!zvtools::ReadHostFile(jobPath, &job, &reason)) return err << "ERROR: " << reason << "\n", 1;
   const std::string part = pstest::ExtractPostScript(job);
   if (part.empty()) return err << "zvgdi: " << jobPath << " holds no PostScript part (no %!PS-Adobe-3.0).\n", 1;
   const std::optional<std::string> ps = pstest::UnquoteBinary(part);

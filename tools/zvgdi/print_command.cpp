@@ -29,6 +29,7 @@
 #include "framework/driver_control_api.h"
 #include "framework/settings/flat_api.h"
 #include "gdi_host.h"
+#include "host_guard.h"
 #include "image_file.h"
 #include "install_step.h"
 #include "pdl/pclxl_decode/pclxl_decoder.h"
@@ -36,6 +37,7 @@
 #include "platform/devmode.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
+#include "platform/testpoint.h"
 #include "platform/wingdi.h"
 #include "platform/wingdi_print.h"
 #include "platform/wingdi_text.h"
@@ -492,14 +494,12 @@ class JobPages : public PageSource {
 // Reads the files into page sources; false with the ERROR: line written.
 bool ReadFiles(const std::vector<std::string>& files, JobPages* pPages, std::ostream& err) {
   for (const std::string& file : files) {
-    // "-" is standard input.
-    std::ifstream file_in;
-    if (file != "-") file_in.open(std::filesystem::path(file), std::ios::binary);
-    std::istream& in = file == "-" ? std::cin : file_in;
-    std::string bytes;
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-      err << "ERROR: cannot read " << Quoted(file) << "\n";
+    // "-" is standard input. A folder, a file whose reading fails or one
+    // gone by now is named in the error.
+    zv::testpoint::Reach(kReadingFilePoint);
+    std::string bytes, reason;
+    if (!zvtools::ReadHostFile(file, &bytes, &reason)) {
+      err << "ERROR: " << reason << "\n";
       return false;
     }
     const FileKind kind = DetectFileKind(bytes);

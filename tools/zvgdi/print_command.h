@@ -77,6 +77,9 @@ bool HasPclXlPageImages(const std::string& printer, const std::string& job);
 // file cannot be written; an INFO: line for each page without images.
 bool PclXlPagePngs(const std::string& stream, const std::filesystem::path& dir, int* pWritten, std::ostream& err);
 
+// The point reached before each file of a job is read (platform/testpoint.h).
+inline constexpr char kReadingFilePoint[] = "print-reading-file";
+
 // Runs a program with an argument vector (no shell), its output and errors
 // into a log file; its exit status, -1 when it cannot be started.
 int RunProgram(const std::vector<std::string>& argv, const std::string& log);

@@ -1,16 +1,22 @@
 // zvgdi and zvhost run as programs of their own: first prints right after
-// an install, several at once.
+// an install, several at once, and files that cannot be read.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
 #include <string>
 #include <vector>
 
 #include "../../zvhost/tests/host_process.h"
+#include "host_guard.h"
 #include "test_state_dir.h"
 
 namespace {
@@ -81,3 +87,74 @@ TEST(ZvGdiProcesses, ConcurrentFirstPrintsAfterAnInstallAllSucceed) {
 
 }  // namespace
 
+namespace {
+
+// The entry guard of every host: whatever escapes the program's work ends
+// in one ERROR: line and exit 1, and a normal exit code passes through.
+TEST(HostGuard, AnyExceptionEndsInAnErrorLineAndExit1) {
+  struct Case {
+    std::function<int()> body;
+    int code;
+    std::string line;
+  };
+  const Case cases[] = {
+      {[] { return 3; }, 3, ""},
+      {[]() -> int { throw std::runtime_error("the disk went away"); }, 1, "ERROR: zvtest: the disk went away\n"},
+      {[]() -> int {
+         throw fs::filesystem_error("cannot open", fs::path("/no/such/file"),
+                                    std::make_error_code(std::errc::no_such_file_or_directory));
+       },
+       1, "/no/such/file"},
+      {[]() -> int { throw std::bad_alloc(); }, 1, "ERROR: zvtest: out of memory\n"},
+      {[]() -> int { throw 42; }, 1, "ERROR: zvtest: an unexpected failure\n"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream err;
+    EXPECT_EQ(zvtools::GuardedMain("zvtest", c.body, err), c.code);
+    if (c.line.empty()) {
+      EXPECT_EQ(err.str(), "");
+    } else {
+      EXPECT_NE(err.str().find(c.line), std::string::npos) << err.str();
+    }
+    if (c.code == 1) {
+      EXPECT_EQ(err.str().rfind("ERROR: zvtest: ", 0), 0u) << err.str();
+    }
+  }
+}
+
+// Files that cannot be read, given to the host programs: a folder and a
+// file whose reading fails (this process's memory file, whose first page
+// is never mapped, answers a read with an I/O error even to root). Each
+// ends in an error line naming the file and exit 1, never in an abort.
+TEST(HostGuard, FilesThatCannotBeReadEndInAnErrorNamingThem) {
+  const fs::path folder = FreshStateFolder("unreadable");
+  const fs::path dir = folder / "a folder.txt";
+  fs::create_directories(dir);
+  const std::vector<std::pair<std::string, std::string>> env = {{"ZV_STATE_DIR", folder.string()}};
+  ASSERT_EQ(RunProgram(ZV_HOST_PATH, {"demo"}, env).code, 0);
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+    std::string named;
+    std::string mark = "ERROR: ";  // how the program starts its error lines
+  };
+  const Case cases[] = {
+      {ZV_GDI_PATH, {"print", dir.string()}, dir.string()},
+      {ZV_GDI_PATH, {"print", "/proc/self/mem"}, "/proc/self/mem"},
+      {ZV_GDI_PATH, {"print", (folder / "missing.txt").string()}, (folder / "missing.txt").string()},
+      {ZV_GDI_PATH, {"--list-pclxl", dir.string()}, dir.string()},
+      {ZV_GDI_PATH, {"--postscript-part", dir.string(), (folder / "out.ps").string()}, dir.string()},
+      {ZV_HOST_PATH, {"model", dir.string()}, dir.string(), "zvhost: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.args[0] + " " + c.args[1]);
+    const Outcome o = RunProgram(c.program, c.args, env);
+    EXPECT_FALSE(o.killed) << o.err;
+    EXPECT_EQ(o.code, 1) << o.err;
+    EXPECT_NE(o.err.find(c.mark), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(c.named), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("PAGE: "), std::string::npos) << o.err;
+  }
+}
+
+}  // namespace

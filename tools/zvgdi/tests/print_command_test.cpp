@@ -26,6 +26,7 @@
 #include "jpeg_test_support.h"
 #include "pdl/pclxl_decode/pclxl_decoder.h"
 #include "pdl/ps_decode/ps_job_reader.h"
+#include "platform/testpoint.h"
 #include "print_command.h"
 #include "stream_builder.h"
 #include "zvgdi_test_support.h"
@@ -327,6 +328,24 @@ TEST_F(PrintCommand, BadInputEndsInAnError) {
   fs::remove(badText);
   fs::remove(badPng);
   fs::remove(cutJpeg);
+}
+
+// A file that is gone by the time the job reads it (removed after it was
+// named, as another program may do) is named in the error; the job does
+// not start.
+TEST_F(PrintCommand, AFileGoneBeforeItIsReadIsNamed) {
+  const fs::path gone = TempPath("gone.txt");
+  std::ofstream(gone) << "a line of text\n";
+  zv::testpoint::SetForTests(zvgdi::kReadingFilePoint, [&] {
+    std::error_code ec;
+    fs::remove(gone, ec);
+  });
+  const Printed p = Print({gone.string()}, false);
+  zv::testpoint::SetForTests(zvgdi::kReadingFilePoint, {});
+  EXPECT_EQ(p.code, 1) << p.err;
+  EXPECT_NE(p.err.find("ERROR: cannot read \"" + gone.string() + "\" (No such file or directory)"), std::string::npos)
+      << p.err;
+  EXPECT_EQ(p.err.find("PAGE: "), std::string::npos) << p.err;
 }
 
 // A setting the driver refuses (the duplex and N-up group locked in the
