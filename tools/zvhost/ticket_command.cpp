@@ -1,7 +1,8 @@
 // `zvhost ticket <printer>`: the job ticket a job on the printer starts with
 // (the full PJL job header and the long command-language block), written by
 // the PDL modules' job-ticket writer from the printer's settings, one line
-// per output line with control bytes shown escaped.
+// per output line with control bytes shown escaped and the values of
+// passwords and codes shown as "***".
 #include "ticket_command.h"
 
 #include <ostream>
@@ -12,6 +13,7 @@
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
 #include "pdl/pdl_init.h"
+#include "secret_mask.h"
 #include "platform/strings.h"
 
 namespace zvhost {
@@ -84,7 +86,7 @@ int CmdTicket(const std::vector<std::string>& args, std::ostream& out, std::ostr
   writer.SendQuillcodeJobHeader(&job);
   out << "Job ticket of \"" << args[1] << "\" (PDL id " << static_cast<unsigned>(pSetup->bPdlId) << ", "
       << job.output.size() << " bytes):\n"
-      << EscapeTicketText(job.output);
+      << EscapeTicketText(zvtools::MaskSecrets(job.output));
   return kExitOk;
 }
 
