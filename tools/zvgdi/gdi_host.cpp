@@ -686,17 +686,31 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
         ++rep.resets;
       }
       const auto pageStart = std::chrono::steady_clock::now();
-      bool pageOk = StartPage(hdc) > 0;
+      const bool started = StartPage(hdc) > 0;
+      bool pageOk = started;
+      if (!started) err << "zvgdi: page " << p + 1 << " failed (the driver did not start it).\n";
       if (pageOk && (options.drawDemoPage || options.pageSource)) {
-        if (options.pageSource)
+        if (options.pageSource) {
           options.pageSource->Draw(hdc, p + 1, static_cast<LONG>(g.ulHorzRes), static_cast<LONG>(g.ulVertRes));
-        else
+          if (const std::string failure = options.pageSource->TakeFailure(); !failure.empty()) {
+            err << "zvgdi: page " << p + 1 << ": " << failure << ".\n";
+            pageOk = false;
+          }
+        } else {
           DrawDemoPage(hdc, static_cast<LONG>(g.ulHorzRes), static_cast<LONG>(g.ulVertRes), options.demoPageImages);
+        }
         const std::vector<zv::engine::DrawCall> calls = zv::engine::TakeDrawCalls(hdc);
         drawing << "Drawing on document " << d + 1 << ", page " << p + 1 << ":\n";
         for (const zv::engine::DrawCall& c : calls) {
           drawing << "  " << c.call << ": " << CallOutcome(c) << "\n";
           (c.taken ? rep.callsTaken : rep.callsSimplified)++;
+          // A call that neither the driver nor the engine drew leaves the
+          // page without it: the page failed.
+          if (!c.taken && c.note.rfind("refused", 0) == 0 && pageOk) {
+            err << "zvgdi: page " << p + 1 << ": the driver refused the drawing call " << c.call
+                << (c.note == "refused" ? std::string() : " (" + c.note + ")") << ".\n";
+            pageOk = false;
+          }
         }
       }
       if (pageOk && !pngFolder.empty()) {
@@ -705,10 +719,20 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
         DrawPageMark(hdc, static_cast<LONG>(g.ulHorzRes), static_cast<LONG>(g.ulVertRes), p + 1);
         zv::engine::TakeDrawCalls(hdc);
       }
-      pageOk = pageOk && EndPage(hdc) > 0;
+      const bool drawn = pageOk;
+      // A page that started is ended, also when its drawing failed.
+      const bool ended = started && EndPage(hdc) > 0;
+      pageOk = pageOk && ended;
+      // A job cancelled in the spooler takes no more pages, whatever the
+      // driver answered.
+      zv::spooler::JobRecord record;
+      if (pageOk && zv::spooler::FindJob(static_cast<DWORD>(jobId), &record) && (record.status & JOB_STATUS_DELETED)) {
+        err << "zvgdi: page " << p + 1 << ": the job was cancelled in the spooler; the page did not reach it.\n";
+        pageOk = false;
+      }
       rep.pageSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - pageStart).count();
       if (!pageOk) {
-        err << "zvgdi: page " << p + 1 << " failed.\n";
+        if (drawn && !ended) err << "zvgdi: page " << p + 1 << " failed (the driver did not end it).\n";
         ok = false;
         break;
       }

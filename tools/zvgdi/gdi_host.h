@@ -9,6 +9,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/types.h"
@@ -23,8 +24,20 @@ class PageSource {
   // The pages on a printable area of cx x cy pixels at the resolution
   // given; at least 1.
   virtual int Pages(LONG cx, LONG cy, LONG dpiX, LONG dpiY) = 0;
-  // Draws page `page` (from 1).
+  // Draws page `page` (from 1). A drawing call that fails is told with
+  // Fail.
   virtual void Draw(HDC hdc, int page, LONG cx, LONG cy) = 0;
+  // Why the page last drawn is not whole (the first drawing call that
+  // failed), empty when it is; the session asks after each page.
+  virtual std::string TakeFailure() { return std::exchange(m_failure, {}); }
+
+ protected:
+  void Fail(std::string reason) {
+    if (m_failure.empty()) m_failure = std::move(reason);
+  }
+
+ private:
+  std::string m_failure;
 };
 
 struct SessionOptions {

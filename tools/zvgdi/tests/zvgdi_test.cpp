@@ -15,6 +15,7 @@
 #include "gdi_host.h"
 #include "platform/fs.h"
 #include "platform/spooler.h"
+#include "platform/strings.h"
 #include "platform/winddi.h"
 
 namespace {
@@ -289,6 +290,35 @@ TEST(ZvGdiTest, RasterPrinterShowsThePageOrderItPrinted) {
       EXPECT_EQ(report.pageOrder, std::vector<std::vector<int>>{c.order});
   }
   std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+
+namespace {
+
+// A job cancelled in the spooler while its pages are printed: the driver
+// cannot hand over the next page, and the session says which page failed
+// instead of reporting the document printed.
+TEST(ZvGdiTest, AJobCancelledWhilePrintingIsReportedWithItsPage) {
+  zvgdi::SessionOptions options;
+  options.pages = 3;
+  options.drawDemoPage = false;
+  zvgdi::SessionReport report;
+  std::ostringstream out, err;
+  HANDLE hPrinter = nullptr;
+  ASSERT_TRUE(zvgdi::EnsureDemoPrinter(out, err)) << err.str();
+  const std::u16string name = zv::Utf8ToUtf16(zvgdi::DemoPrinter());
+  ASSERT_TRUE(OpenPrinterW(name.c_str(), &hPrinter, nullptr));
+  options.pageSent = [&](int page) {
+    if (page == 1) {
+      EXPECT_TRUE(SetJobW(hPrinter, static_cast<DWORD>(report.jobIds.back()), 0, nullptr, JOB_CONTROL_CANCEL));
+    }
+  };
+  EXPECT_FALSE(zvgdi::RunSession(options, &report, out, err)) << out.str();
+  ClosePrinter(hPrinter);
+  EXPECT_EQ(report.pagesSent, 1);
+  EXPECT_NE(err.str().find("page 2"), std::string::npos) << err.str();
+  EXPECT_EQ(out.str().find("printed as job"), std::string::npos) << out.str();
 }
 
 }  // namespace
