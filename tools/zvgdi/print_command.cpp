@@ -35,6 +35,7 @@
 #include "pdl/pclxl_decode/pclxl_decoder.h"
 #include "pdl/ps_decode/ps_job_reader.h"
 #include "platform/devmode.h"
+#include "platform/settings.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
 #include "platform/testpoint.h"
@@ -433,8 +434,9 @@ class TextPages : public PageSource {
     SetBkMode(hdc, TRANSPARENT);
     LONG y = m_metrics.margin;
     for (const std::u16string& line : m_doc.pages[static_cast<size_t>(page) - 1]) {
-      if (!line.empty())
-        ExtTextOutW(hdc, m_metrics.margin, y, 0, nullptr, line.data(), static_cast<UINT>(line.size()), nullptr);
+      if (!line.empty() &&
+          !ExtTextOutW(hdc, m_metrics.margin, y, 0, nullptr, line.data(), static_cast<UINT>(line.size()), nullptr))
+        Fail("a line of text was not drawn (ExtTextOutW failed)");
       y += m_metrics.lineHeight;
     }
     SelectObject(hdc, old);
@@ -447,6 +449,47 @@ class TextPages : public PageSource {
   TextDocument m_doc;
 };
 
+// An image reduced to w x h pixels (each pixel the mean of the pixels it
+// covers).
+DecodedImage ReduceImage(const DecodedImage& image, long w, long h) {
+  DecodedImage out;
+  out.width = w;
+  out.height = h;
+  out.stride = (static_cast<size_t>(w) * 3 + 3) / 4 * 4;
+  out.bgr.assign(out.stride * static_cast<size_t>(h), 0xFF);
+  std::vector<unsigned long long> sums(static_cast<size_t>(w) * 3);
+  std::vector<unsigned long long> counts(static_cast<size_t>(w));
+  for (long y = 0; y < h; ++y) {
+    const long y0 = static_cast<long>(static_cast<long long>(y) * image.height / h);
+    const long y1 = std::max(y0 + 1, static_cast<long>(static_cast<long long>(y + 1) * image.height / h));
+    std::fill(sums.begin(), sums.end(), 0);
+    std::fill(counts.begin(), counts.end(), 0);
+    for (long sy = y0; sy < y1; ++sy) {
+      const unsigned char* row = &image.bgr[static_cast<size_t>(sy) * image.stride];
+      for (long x = 0; x < w; ++x) {
+        const long x0 = static_cast<long>(static_cast<long long>(x) * image.width / w);
+        const long x1 = std::max(x0 + 1, static_cast<long>(static_cast<long long>(x + 1) * image.width / w));
+        for (long sx = x0; sx < x1; ++sx)
+          for (size_t c = 0; c < 3; ++c) sums[static_cast<size_t>(x) * 3 + c] += row[static_cast<size_t>(sx) * 3 + c];
+        counts[static_cast<size_t>(x)] += static_cast<unsigned long long>(x1 - x0);
+      }
+    }
+    unsigned char* dst = &out.bgr[static_cast<size_t>(y) * out.stride];
+    for (long x = 0; x < w; ++x)
+      for (size_t c = 0; c < 3; ++c) {
+        const unsigned long long n = counts[static_cast<size_t>(x)];
+        dst[static_cast<size_t>(x) * 3 + c] =
+            static_cast<unsigned char>((sums[static_cast<size_t>(x) * 3 + c] + n / 2) / n);
+      }
+  }
+  return out;
+}
+
+// An image file's page: the image fitted to the printable area and centred.
+// An image of more pixels than its place on the page has is first reduced
+// to that place at the printer's resolution, and it is drawn in strips of
+// rows, each a block the platform holds, so that no image is too large to
+// print.
 class ImagePage : public PageSource {
  public:
   explicit ImagePage(DecodedImage image) : m_image(std::move(image)) {}
@@ -456,10 +499,34 @@ class ImagePage : public PageSource {
     const double scale = std::min(static_cast<double>(cx) / iw, static_cast<double>(cy) / ih);
     const LONG w = std::max<LONG>(1, static_cast<LONG>(iw * scale));
     const LONG h = std::max<LONG>(1, static_cast<LONG>(ih * scale));
-    BITMAPINFO info{};
-    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), iw, -ih, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-    StretchDIBits(hdc, (cx - w) / 2, (cy - h) / 2, w, h, 0, 0, iw, ih, m_image.bgr.data(), &info, DIB_RGB_COLORS,
-                  SRCCOPY);
+    DecodedImage reduced;
+    const DecodedImage* src = &m_image;
+    if (iw > w || ih > h) {
+      reduced = ReduceImage(m_image, std::min(iw, w), std::min(ih, h));
+      src = &reduced;
+    }
+    const LONG sw = static_cast<LONG>(src->width), sh = static_cast<LONG>(src->height);
+    // A strip's bytes, as the image's rows and as the rows of the page it
+    // covers (at 4 bytes a pixel), stay within a quarter of the block limit.
+    const int64_t limit = zv::settings::GetInt(zv::gdi::kGlobalBlockLimitSetting, zv::gdi::kDefaultGlobalBlockLimit);
+    const uint64_t budget = static_cast<uint64_t>(std::clamp<int64_t>(limit / 4, 1, int64_t{16} << 20));
+    const uint64_t destRowBytes = static_cast<uint64_t>(w) * 4 * static_cast<uint64_t>((h + sh - 1) / sh);
+    const uint64_t rowBytes = std::max<uint64_t>(src->stride, destRowBytes);
+    const LONG rows = static_cast<LONG>(std::clamp<uint64_t>(budget / rowBytes, 1, static_cast<uint64_t>(sh)));
+    const LONG left = (cx - w) / 2, top = (cy - h) / 2;
+    for (LONG y0 = 0; y0 < sh; y0 += rows) {
+      const LONG y1 = std::min(sh, y0 + rows);
+      const LONG d0 = static_cast<LONG>(static_cast<int64_t>(y0) * h / sh);
+      const LONG d1 = static_cast<LONG>(static_cast<int64_t>(y1) * h / sh);
+      if (d1 <= d0) continue;
+      BITMAPINFO info{};
+      info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), sw, -(y1 - y0), 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+      // A refusal shows in the page's drawing calls, which the session checks.
+      if (StretchDIBits(hdc, left, top + d0, w, d1 - d0, 0, 0, sw, y1 - y0,
+                        &src->bgr[static_cast<size_t>(y0) * src->stride], &info, DIB_RGB_COLORS, SRCCOPY) == 0)
+        return Fail("rows " + std::to_string(y0) + " to " + std::to_string(y1 - 1) + " of the " +
+                    std::to_string(sw) + " x " + std::to_string(sh) + " image were not drawn (StretchDIBits failed)");
+    }
   }
 
  private:
@@ -484,6 +551,12 @@ class JobPages : public PageSource {
       if (page <= m_counts[i]) return m_parts[i]->Draw(hdc, page, cx, cy);
       page -= m_counts[i];
     }
+  }
+  std::string TakeFailure() override {
+    std::string failure;
+    for (auto& part : m_parts)
+      if (std::string f = part->TakeFailure(); failure.empty()) failure = std::move(f);
+    return failure;
   }
 
  private:

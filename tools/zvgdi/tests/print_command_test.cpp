@@ -6,6 +6,7 @@
 // reaches the job's header in the form the ticket writers give it.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -257,6 +258,76 @@ TEST_F(PrintCommand, TextAndImageFilesPrint) {
   fs::remove(text);
   fs::remove(image);
   fs::remove(jpeg);
+}
+
+// Images around the platform's block limit (48 MiB; a 4090 x 4090 image's
+// 24-bit pixels take just under it, a 4100 x 4100 one's just over) print
+// whole: at 600 dpi the square image fills the width of the page, at
+// 300 dpi it is first reduced to what the page holds. The page is judged
+// by Ghostscript: grey inside the image's place, white above and below it.
+TEST_F(PrintCommand, ImagesAroundTheBlockLimitPrintWhole) {
+  if (!gstest::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+  struct Case {
+    unsigned side;
+    const char* resolution;
+  };
+  for (const Case& c : {Case{4090, "600dpi"}, Case{4100, "600dpi"}, Case{4100, "300dpi"}}) {
+    SCOPED_TRACE(std::to_string(c.side) + " at " + c.resolution);
+    const fs::path image = TempPath("square.png"), dir = TempPath("png-square");
+    ASSERT_NO_FATAL_FAILURE(WritePng(image, c.side, c.side, 0x40, 0x40, 0x40));
+    fs::remove_all(dir);
+    const Printed p = Print({"-o", std::string("printer-resolution=") + c.resolution, image.string(), "--png",
+                             dir.string()});
+    fs::remove(image);
+    ASSERT_EQ(p.code, 0) << p.err;
+    EXPECT_NE(p.err.find("INFO: done"), std::string::npos) << p.err;
+    unsigned w = 0, h = 0;
+    const std::vector<unsigned char> rgb = gstest::ReadPngRgb(dir / "page001.png", &w, &h);
+    fs::remove_all(dir);
+    ASSERT_FALSE(rgb.empty());
+    auto sum = [&](double fx, double fy) {
+      const size_t i = (static_cast<size_t>(fy * h) * w + static_cast<size_t>(fx * w)) * 3;
+      return rgb[i] + rgb[i + 1] + rgb[i + 2];
+    };
+    // The square is as wide as the printable area, centred top to bottom.
+    const double half = 0.5 * w / h;
+    for (double fx : {0.05, 0.5, 0.95})
+      for (double fy : {0.5 - 0.9 * half, 0.5, 0.5 + 0.9 * half}) EXPECT_LT(sum(fx, fy), 3 * 128) << fx << " " << fy;
+    for (double fx : {0.05, 0.5, 0.95}) {
+      EXPECT_EQ(sum(fx, 0.5 - 1.1 * half), 3 * 255) << fx;
+      EXPECT_EQ(sum(fx, 0.5 + 1.1 * half), 3 * 255) << fx;
+    }
+  }
+}
+
+// An image of more pixels than the reader takes (20000 x 15000) is refused
+// before it is decoded, with a message that names its size.
+TEST_F(PrintCommand, AnImageTooLargeToReadIsRefusedClearly) {
+  // The PNG signature, an IHDR chunk of 20000 x 15000 RGB pixels, an
+  // empty IDAT and the IEND chunk.
+  auto be32 = [](uint32_t v) {
+    std::string b;
+    for (int shift = 24; shift >= 0; shift -= 8) b += static_cast<char>((v >> shift) & 0xFF);
+    return b;
+  };
+  auto chunk = [&](const std::string& type, const std::string& data) {
+    const std::string body = type + data;
+    const uint32_t crc = static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+    return be32(static_cast<uint32_t>(data.size())) + body + be32(crc);
+  };
+  const std::string bytes = std::string("\x89PNG\r\n\x1A\n", 8) +
+                            chunk("IHDR", be32(20000) + be32(15000) + std::string("\x08\x02\0\0\0", 5)) +
+                            chunk("IDAT", "") + chunk("IEND", "");
+  const fs::path image = TempPath("huge.png");
+  std::ofstream(image, std::ios::binary) << bytes;
+  const Printed p = Print({image.string()}, false);
+  fs::remove(image);
+  EXPECT_EQ(p.code, 1) << p.err;
+  EXPECT_NE(p.err.find("ERROR: \"" + image.string() + "\": the image's size (20000 x 15000 pixels) is out of range"),
+            std::string::npos)
+      << p.err;
+  EXPECT_EQ(p.err.find("PAGE: "), std::string::npos) << p.err;
 }
 
 // The paper chosen with media is the page the text is laid out on: an A3
