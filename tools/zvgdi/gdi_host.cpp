@@ -700,9 +700,9 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
           DrawDemoPage(hdc, static_cast<LONG>(g.ulHorzRes), static_cast<LONG>(g.ulVertRes), options.demoPageImages);
         }
         const std::vector<zv::engine::DrawCall> calls = zv::engine::TakeDrawCalls(hdc);
-        drawing << "Drawing on document " << d + 1 << ", page " << p + 1 << ":\n";
+        if (options.reportDrawing) drawing << "Drawing on document " << d + 1 << ", page " << p + 1 << ":\n";
         for (const zv::engine::DrawCall& c : calls) {
-          drawing << "  " << c.call << ": " << CallOutcome(c) << "\n";
+          if (options.reportDrawing) drawing << "  " << c.call << ": " << CallOutcome(c) << "\n";
           (c.taken ? rep.callsTaken : rep.callsSimplified)++;
           // A call that neither the driver nor the engine drew leaves the
           // page without it: the page failed.

@@ -64,6 +64,10 @@ struct SessionOptions {
   std::string pngFolder;
   // The document's pages in place of `pages` demo pages; null: demo pages.
   PageSource* pageSource = nullptr;
+  // Whether the session writes what became of each drawing call (the
+  // drawing report, after the documents); off for long jobs whose report
+  // nobody reads.
+  bool reportDrawing = true;
   // Told of each page the engine sent to the driver (EndPage), from 1.
   std::function<void(int page)> pageSent;
 };

@@ -4,6 +4,7 @@
 #include "print_command.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <png.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -416,37 +417,63 @@ TextMetrics MeasureText(LONG cx, LONG cy, LONG dpiY) {
   return t;
 }
 
+// A text file's pages, laid out as they are printed: the pages are counted
+// in a pass that keeps none of them, and each is laid out again when it is
+// drawn, so that a long text never stands in memory laid out whole.
 class TextPages : public PageSource {
  public:
   explicit TextPages(std::string bytes) : m_bytes(std::move(bytes)) {}
   int Pages(LONG cx, LONG cy, LONG, LONG dpiY) override {
     m_metrics = MeasureText(cx, cy, dpiY);
-    ReadTextDocument(m_bytes, m_metrics.layout, &m_doc, nullptr);
-    return static_cast<int>(std::max<size_t>(1, m_doc.pages.size()));
+    if (m_font) DeleteObject(m_font);
+    m_font = nullptr;
+    TextPageReader counter(m_bytes, m_metrics.layout);
+    std::vector<std::u16string> lines;
+    size_t count = 0;
+    while (counter.Next(&lines)) ++count;
+    m_reader.reset();
+    return static_cast<int>(std::max<size_t>(1, count));
   }
   void Draw(HDC hdc, int page, LONG, LONG) override {
-    if (page < 1 || static_cast<size_t>(page) > m_doc.pages.size()) return;
-    LOGFONTW lf{};
-    lf.lfHeight = -m_metrics.em;
-    std::copy(std::begin(kTextFace), std::end(kTextFace), lf.lfFaceName);
-    HFONT font = CreateFontIndirectW(&lf);
-    HGDIOBJ old = SelectObject(hdc, font);
+    if (page < 1) return;
+    // The pages come in order; a page asked for again is laid out afresh
+    // from the start.
+    if (!m_reader || page < m_next) {
+      m_reader = std::make_unique<TextPageReader>(m_bytes, m_metrics.layout);
+      m_next = 1;
+    }
+    std::vector<std::u16string> lines;
+    for (; m_next <= page; ++m_next)
+      if (!m_reader->Next(&lines)) return;
+    // One font for the whole text: the engine realizes it (and its glyphs)
+    // once, not once a page.
+    if (!m_font) {
+      LOGFONTW lf{};
+      lf.lfHeight = -m_metrics.em;
+      std::copy(std::begin(kTextFace), std::end(kTextFace), lf.lfFaceName);
+      m_font = CreateFontIndirectW(&lf);
+    }
+    HGDIOBJ old = SelectObject(hdc, m_font);
     SetBkMode(hdc, TRANSPARENT);
     LONG y = m_metrics.margin;
-    for (const std::u16string& line : m_doc.pages[static_cast<size_t>(page) - 1]) {
+    for (const std::u16string& line : lines) {
       if (!line.empty() &&
           !ExtTextOutW(hdc, m_metrics.margin, y, 0, nullptr, line.data(), static_cast<UINT>(line.size()), nullptr))
         Fail("a line of text was not drawn (ExtTextOutW failed)");
       y += m_metrics.lineHeight;
     }
     SelectObject(hdc, old);
-    DeleteObject(font);
+  }
+  ~TextPages() override {
+    if (m_font) DeleteObject(m_font);
   }
 
  private:
   std::string m_bytes;
+  HFONT m_font = nullptr;
   TextMetrics m_metrics{};
-  TextDocument m_doc;
+  std::unique_ptr<TextPageReader> m_reader;
+  int m_next = 1;  // the page m_reader gives next
 };
 
 // An image reduced to w x h pixels (each pixel the mean of the pixels it
@@ -490,11 +517,23 @@ DecodedImage ReduceImage(const DecodedImage& image, long w, long h) {
 // to that place at the printer's resolution, and it is drawn in strips of
 // rows, each a block the platform holds, so that no image is too large to
 // print.
+//
+// The file's bytes are kept as read, checked when the job is made, and
+// decoded again only while the page is drawn: a job of many images holds
+// one decoded at a time.
 class ImagePage : public PageSource {
  public:
-  explicit ImagePage(DecodedImage image) : m_image(std::move(image)) {}
+  ImagePage(std::string bytes, FileKind kind) : m_bytes(std::move(bytes)), m_kind(kind) {}
   int Pages(LONG, LONG, LONG, LONG) override { return 1; }
   void Draw(HDC hdc, int, LONG cx, LONG cy) override {
+    DecodedImage image;
+    std::string reason;
+    if (!DecodeImage(m_bytes, m_kind, &image, &reason)) return Fail("the image does not decode (" + reason + ")");
+    Draw(hdc, image, cx, cy);
+  }
+
+ private:
+  void Draw(HDC hdc, const DecodedImage& m_image, LONG cx, LONG cy) {
     const LONG iw = static_cast<LONG>(m_image.width), ih = static_cast<LONG>(m_image.height);
     const double scale = std::min(static_cast<double>(cx) / iw, static_cast<double>(cy) / ih);
     const LONG w = std::max<LONG>(1, static_cast<LONG>(iw * scale));
@@ -529,8 +568,8 @@ class ImagePage : public PageSource {
     }
   }
 
- private:
-  DecodedImage m_image;
+  std::string m_bytes;
+  FileKind m_kind;
 };
 
 // The files of a job one after the other.
@@ -578,22 +617,24 @@ bool ReadFiles(const std::vector<std::string>& files, JobPages* pPages, std::ost
     const FileKind kind = DetectFileKind(bytes);
     if (kind == FileKind::kText) {
       std::string reason;
-      if (!ReadTextDocument(bytes, TextLayout{}, nullptr, &reason)) {
+      if (!CheckTextDocument(bytes, &reason)) {
         err << "ERROR: " << Quoted(file) << " is not UTF-8 text (" << reason << ")\n";
         return false;
       }
       err << "INFO: " << Quoted(file) << ": UTF-8 text, " << bytes.size() << " bytes\n";
       pPages->Add(std::make_unique<TextPages>(std::move(bytes)));
     } else {
-      DecodedImage image;
       std::string reason;
-      if (!DecodeImage(bytes, kind, &image, &reason)) {
-        err << "ERROR: " << Quoted(file) << ": " << reason << "\n";
-        return false;
+      {
+        DecodedImage image;
+        if (!DecodeImage(bytes, kind, &image, &reason)) {
+          err << "ERROR: " << Quoted(file) << ": " << reason << "\n";
+          return false;
+        }
+        err << "INFO: " << Quoted(file) << ": " << (kind == FileKind::kPng ? "PNG" : "JPEG") << " image, "
+            << image.width << " x " << image.height << " pixels\n";
       }
-      err << "INFO: " << Quoted(file) << ": " << (kind == FileKind::kPng ? "PNG" : "JPEG") << " image, " << image.width
-          << " x " << image.height << " pixels\n";
-      pPages->Add(std::make_unique<ImagePage>(std::move(image)));
+      pPages->Add(std::make_unique<ImagePage>(std::move(bytes), kind));
     }
   }
   return true;
@@ -842,6 +883,51 @@ std::string JobLanguage(const std::string& job) {
   return job.substr(at + key.size(), end - at - key.size());
 }
 
+namespace {
+
+// Copies a file to `target` through a new file beside it that is renamed
+// over the target once it is whole and on the disk; an empty text on
+// success, else the reason (no part-written file is left).
+std::string CopyFileOver(const std::filesystem::path& source, const std::filesystem::path& target) {
+  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return "cannot read " + source.string() + ": " + std::strerror(errno);
+  std::filesystem::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int out = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (out < 0) {
+    const int e = errno;
+    ::close(in);
+    return std::strerror(e);
+  }
+  std::string failure;
+  std::vector<char> buffer(1 << 16);
+  while (failure.empty()) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) failure = "cannot read " + source.string() + ": " + std::strerror(errno);
+    if (n <= 0) break;
+    for (ssize_t done = 0; failure.empty() && done < n;) {
+      const ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) failure = std::strerror(w == 0 ? ENOSPC : errno);
+      else done += w;
+    }
+  }
+  ::close(in);
+  // The mode a file the user makes gets (the temporary one is private).
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (failure.empty() && ::fchmod(out, 0666 & ~mask) != 0) failure = std::strerror(errno);
+  if (failure.empty() && ::fsync(out) != 0) failure = std::strerror(errno);
+  if (::close(out) != 0 && failure.empty()) failure = std::strerror(errno);
+  if (failure.empty() && ::rename(temp.c_str(), target.c_str()) != 0) failure = std::strerror(errno);
+  if (!failure.empty()) ::unlink(temp.c_str());
+  return failure;
+}
+
+}  // namespace
+
 int RunPrint(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Request request;
   if (const int rc = ParseArgs(args, &request, out, err); rc >= 0) return rc;
@@ -876,6 +962,7 @@ int RunPrint(const std::vector<std::string>& args, std::ostream& out, std::ostre
                          : !request.files.empty()         ? std::filesystem::path(request.files[0]).filename().string()
                                                           : "zvgdi test document";
   options.pageSource = &pages;
+  options.reportDrawing = false;
   const int copies = request.copies;
   options.pageSent = [&err, copies](int page) { err << "PAGE: " << page << " " << copies << "\n"; };
   SessionReport report;
@@ -894,25 +981,32 @@ int RunPrint(const std::vector<std::string>& args, std::ostream& out, std::ostre
     return kExitFailed;
   }
   const DWORD jobId = static_cast<DWORD>(report.jobIds[0]);
-  const std::vector<BYTE> bytes = zv::spooler::ReadJobBytes(jobId);
-  const std::string job(bytes.begin(), bytes.end());
+  // The job stays in its spool file: it is copied from there and read into
+  // memory only for page images.
+  const std::filesystem::path jobFile = zv::spooler::JobFilePath(jobId);
+  std::error_code sizeError;
+  const uintmax_t cbJob = std::filesystem::file_size(jobFile, sizeError);
   err << "INFO: job " << jobId << " spooled: " << report.pagesSent << (report.pagesSent == 1 ? " page, " : " pages, ")
-      << bytes.size() << " bytes at " << report.logPixelsX << " dpi\n";
-  if (bytes.empty()) {
+      << (sizeError ? 0 : cbJob) << " bytes at " << report.logPixelsX << " dpi\n";
+  if (sizeError || cbJob == 0) {
     err << "ERROR: the spooler job holds no bytes (the printer has no page-description module)\n";
     return kExitFailed;
   }
 
   if (!request.output.empty()) {
-    std::ofstream file(std::filesystem::path(request.output), std::ios::binary | std::ios::trunc);
-    if (!(file.write(job.data(), static_cast<std::streamsize>(job.size()))) || !file.flush()) {
-      err << "ERROR: cannot write " << Quoted(request.output) << "\n";
+    if (const std::string reason = CopyFileOver(jobFile, request.output); !reason.empty()) {
+      err << "ERROR: cannot write " << Quoted(request.output) << " (" << reason << ")\n";
       return kExitFailed;
     }
     err << "INFO: the job's bytes are in " << Quoted(request.output) << "\n";
   }
 
   if (!request.pngDir.empty()) {
+    std::string job, reason;
+    if (!zvtools::ReadHostFile(jobFile.string(), &job, &reason)) {
+      err << "ERROR: the spooler job: " << reason << "\n";
+      return kExitFailed;
+    }
     const std::filesystem::path dir = request.pngDir;
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
