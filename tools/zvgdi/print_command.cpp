@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -700,20 +701,34 @@ bool MediaInches(std::string media, double* pWidth, double* pLength) {
   return false;
 }
 
-// One pixel of a rebuilt image as red, green and blue.
+// `bits` bits (1, 4 or 8) of a row at a bit offset, the first bit the
+// highest of its byte.
+unsigned RowBits(const uint8_t* row, size_t bit, int bits) {
+  if (bits == 8) return row[bit / 8];
+  return (row[bit / 8] >> (8 - bits - static_cast<int>(bit % 8))) & ((1u << bits) - 1);
+}
+
+// One pixel of a rebuilt image as red, green and blue. Direct RGB takes
+// three components of the colour depth a pixel; grey and indexed pixels
+// one value.
 void RasterPixel(const pxldec::Raster& r, long x, long y, unsigned char* rgb) {
   const uint8_t* row = r.Row(static_cast<size_t>(y));
   const int bits = r.BitsPerPixel();
   unsigned v = 0;
-  if (bits == 24) {
-    rgb[0] = row[3 * x], rgb[1] = row[3 * x + 1], rgb[2] = row[3 * x + 2];
+  if (r.colorSpace == 2 && r.colorMapping != 1 && (bits == 3 || bits == 12 || bits == 24)) {
+    const int depth = bits / 3;
+    const unsigned max = (1u << depth) - 1;
+    for (size_t i = 0; i < 3; ++i)
+      rgb[i] = static_cast<unsigned char>(RowBits(row, (static_cast<size_t>(x) * 3 + i) * static_cast<size_t>(depth), depth) *
+                                          255 / max);
     return;
   }
-  if (bits == 8) {
-    v = row[x];
+  if (bits == 1 || bits == 4 || bits == 8) {
+    v = RowBits(row, static_cast<size_t>(x) * static_cast<size_t>(bits), bits);
   } else {
-    const long bit = x * bits;
-    v = (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+    // A depth the stream does not define: black.
+    rgb[0] = rgb[1] = rgb[2] = 0;
+    return;
   }
   if (r.colorMapping == 1) {
     const size_t entry = r.colorSpace == 2 ? 3 : 1;
@@ -746,7 +761,7 @@ bool HasPclXlPageImages(const std::string& printer, const std::string& job) {
 }
 
 bool ComposePclXlPages(const std::string& job, const std::function<bool(const PclXlPage&)>& onPage,
-                       std::string* pReason) {
+                       std::string* pReason, size_t maxPagePixels) {
   const pxldec::Result result = pxldec::Decode(job);
   if (!result.ok) {
     *pReason = "the PCL XL stream does not decode (at byte " + std::to_string(result.error.offset) + ": " +
@@ -784,8 +799,18 @@ bool ComposePclXlPages(const std::string& job, const std::function<bool(const Pc
     MediaInches(page.media, &w, &l);
     if (page.orientation == 1 || page.orientation == 3) std::swap(w, l);
     out.index = page.index;
-    out.width = std::lround(w * unitsX);
-    out.height = std::lround(l * unitsY);
+    // The page's size comes from the stream's units: a page beyond the
+    // limit is refused before its bitmap is made.
+    const double pw = w * unitsX, ph = l * unitsY;
+    if (!(pw >= 1 && ph >= 1 && pw <= 1e6 && ph <= 1e6 && pw * ph <= static_cast<double>(maxPagePixels))) {
+      char size[160];
+      std::snprintf(size, sizeof size, "%.4g x %.4g pixels at %.4g x %.4g units an inch", pw, ph, unitsX, unitsY);
+      *pReason = "page " + std::to_string(page.index) + " is too large to compose (" + size + "; at most " +
+                 std::to_string(maxPagePixels) + " pixels)";
+      return false;
+    }
+    out.width = std::lround(pw);
+    out.height = std::lround(ph);
     out.originX = out.originY = 0;
     out.images = 0;
     out.colour = false;
@@ -803,8 +828,14 @@ bool ComposePclXlPages(const std::string& job, const std::function<bool(const Pc
         out.originY = std::lround(r.originY);
       }
       out.colour = out.colour || r.colorSpace == 2;
-      const long dw = r.destWidth > 0 ? r.destWidth : r.width, dh = r.destHeight > 0 ? r.destHeight : r.height;
-      const long left = std::lround(r.originX + r.x), top = std::lround(r.originY + r.y);
+      if (r.width <= 0 || r.height <= 0 || r.pixels.size() / static_cast<size_t>(r.height) < r.rowBytes) continue;
+      // Positions and sizes far off the page are held where their sums
+      // cannot overflow; they draw nothing there.
+      constexpr long kFar = 1L << 40;
+      auto place = [&](double v) { return std::isfinite(v) ? std::lround(std::clamp(v, -1e12, 1e12)) : kFar; };
+      const long dw = std::min(r.destWidth > 0 ? r.destWidth : r.width, kFar);
+      const long dh = std::min(r.destHeight > 0 ? r.destHeight : r.height, kFar);
+      const long left = place(r.originX + r.x), top = place(r.originY + r.y);
       for (long y = std::max(0L, top); y < std::min(height, top + dh); ++y) {
         const long sy = (y - top) * r.height / dh;
         unsigned char* row = &out.rgb[static_cast<size_t>(y) * static_cast<size_t>(width) * 3];

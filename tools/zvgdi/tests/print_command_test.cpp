@@ -523,6 +523,54 @@ TEST_F(PrintCommand, RasterStreamImagesMakeThePageBitmaps) {
   fs::remove_all(dir);
 }
 
+// Direct RGB images of 1 and 4 bits a component are drawn in their
+// colours; a page whose units make it larger than a bitmap can be is
+// refused with the reason, before any bitmap is made.
+TEST_F(PrintCommand, RasterStreamsOfEveryDepthAndUnitsCompose) {
+  struct Case {
+    unsigned depth;    // ColorDepth: 0 1 bit, 1 4 bits
+    std::string row;   // two pixels, padded to 4 bytes
+  };
+  // Pixel 1 magenta, pixel 2 cyan.
+  for (const Case& c : {Case{0, std::string("\xAC\0\0\0", 4)}, Case{1, std::string("\xF0\xF0\xFF\0", 4)}}) {
+    SCOPED_TRACE(c.depth);
+    pxltest::Stream s;
+    s.Open();
+    s.ColorSpace(2);
+    s.SInt16XY(0x4C, 10, 20).Op(0x6B);  // SetCursor
+    s.BeginImage(c.depth, 0, 2, 1).ReadImage(0, 0, 1, c.row).Op(0xB2).Close();
+    std::string reason;
+    std::vector<std::vector<int>> pixels;
+    ASSERT_TRUE(zvgdi::ComposePclXlPages(
+        s.Str(),
+        [&](const zvgdi::PclXlPage& page) {
+          for (long x : {10L, 11L, 12L}) {
+            const size_t i = (static_cast<size_t>(20) * static_cast<size_t>(page.width) + static_cast<size_t>(x)) * 3;
+            pixels.push_back({page.rgb[i], page.rgb[i + 1], page.rgb[i + 2]});
+          }
+          return true;
+        },
+        &reason))
+        << reason;
+    EXPECT_EQ(pixels, (std::vector<std::vector<int>>{{255, 0, 255}, {0, 255, 255}, {255, 255, 255}}));
+  }
+  // 60000 units an inch: a Letter page of 510000 x 660000 pixels.
+  pxltest::Stream s;
+  s.Open();
+  s.Close();
+  std::string stream = s.Str();
+  const std::string units600("\xD1\x58\x02\x58\x02\xF8\x89", 7), units60000("\xD1\x60\xEA\x60\xEA\xF8\x89", 7);
+  ASSERT_NE(stream.find(units600), std::string::npos);
+  stream.replace(stream.find(units600), units600.size(), units60000);
+  std::string reason;
+  int pages = 0;
+  EXPECT_FALSE(zvgdi::ComposePclXlPages(stream, [&](const zvgdi::PclXlPage&) { return ++pages, true; }, &reason));
+  EXPECT_EQ(pages, 0);
+  EXPECT_NE(reason.find("page 1 is too large to compose (5.1e+05 x 6.6e+05 pixels at 6e+04 x 6e+04 units an inch"),
+            std::string::npos)
+      << reason;
+}
+
 TEST_F(PrintCommand, HelpNamesEveryOption) {
   std::ostringstream out, err;
   ASSERT_EQ(zvgdi::Run({"print", "--help"}, out, err), 0);
