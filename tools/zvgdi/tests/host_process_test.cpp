@@ -145,6 +145,9 @@ TEST(HostGuard, FilesThatCannotBeReadEndInAnErrorNamingThem) {
       {ZV_GDI_PATH, {"--list-pclxl", dir.string()}, dir.string()},
       {ZV_GDI_PATH, {"--postscript-part", dir.string(), (folder / "out.ps").string()}, dir.string()},
       {ZV_HOST_PATH, {"model", dir.string()}, dir.string(), "zvhost: "},
+      {ZV_SPOOL_PATH, {"send", "-d", "Morvade Demo Printer", dir.string()}, dir.string()},
+      {ZV_RESCOMP_PATH, {"--output", (folder / "table.cpp").string(), "--description", dir.string()}, dir.string(),
+       "zv_rescomp: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.program) + " " + c.args[0] + " " + c.args[1]);
