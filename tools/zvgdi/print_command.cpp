@@ -611,7 +611,14 @@ bool ReadFiles(const std::vector<std::string>& files, JobPages* pPages, std::ost
     // gone by now is named in the error.
     zv::testpoint::Reach(kReadingFilePoint);
     std::string bytes, reason;
-    if (!zvtools::ReadHostFile(file, &bytes, &reason)) {
+    if (file == "-") {
+      // The program's standard input as the caller gave it.
+      bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+      if (std::cin.bad()) {
+        err << "ERROR: cannot read standard input\n";
+        return false;
+      }
+    } else if (!zvtools::ReadHostFile(file, &bytes, &reason)) {
       err << "ERROR: " << reason << "\n";
       return false;
     }
