@@ -530,19 +530,19 @@ class ImagePage : public PageSource {
     DecodedImage image;
     std::string reason;
     if (!DecodeImage(m_bytes, m_kind, &image, &reason)) return Fail("the image does not decode (" + reason + ")");
-    Draw(hdc, image, cx, cy);
+    DrawImage(hdc, image, cx, cy);
   }
 
  private:
-  void Draw(HDC hdc, const DecodedImage& m_image, LONG cx, LONG cy) {
-    const LONG iw = static_cast<LONG>(m_image.width), ih = static_cast<LONG>(m_image.height);
+  void DrawImage(HDC hdc, const DecodedImage& image, LONG cx, LONG cy) {
+    const LONG iw = static_cast<LONG>(image.width), ih = static_cast<LONG>(image.height);
     const double scale = std::min(static_cast<double>(cx) / iw, static_cast<double>(cy) / ih);
     const LONG w = std::max<LONG>(1, static_cast<LONG>(iw * scale));
     const LONG h = std::max<LONG>(1, static_cast<LONG>(ih * scale));
     DecodedImage reduced;
-    const DecodedImage* src = &m_image;
+    const DecodedImage* src = &image;
     if (iw > w || ih > h) {
-      reduced = ReduceImage(m_image, std::min(iw, w), std::min(ih, h));
+      reduced = ReduceImage(image, std::min(iw, w), std::min(ih, h));
       src = &reduced;
     }
     const LONG sw = static_cast<LONG>(src->width), sh = static_cast<LONG>(src->height);
@@ -561,7 +561,8 @@ class ImagePage : public PageSource {
       if (d1 <= d0) continue;
       BITMAPINFO info{};
       info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), sw, -(y1 - y0), 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-      // A refusal shows in the page's drawing calls, which the session checks.
+      // A call that fails is the page's failure; one the driver refuses
+      // shows in the page's drawing calls, which the session checks too.
       if (StretchDIBits(hdc, left, top + d0, w, d1 - d0, 0, 0, sw, y1 - y0,
                         &src->bgr[static_cast<size_t>(y0) * src->stride], &info, DIB_RGB_COLORS, SRCCOPY) == 0)
         return Fail("rows " + std::to_string(y0) + " to " + std::to_string(y1 - 1) + " of the " +
