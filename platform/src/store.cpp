@@ -709,6 +709,11 @@ class Db {
       SetProblem("the settings store " + Quoted(file_) + " cannot be opened");
       return err;
     }
+    // The store holds passwords and codes in the record layouts its readers
+    // expect: the database and its log are the owner's only (SQLite gives
+    // the log files the database's mode).
+    for (const char* suffix : {"", "-wal", "-shm"})
+      ::chmod((file_.string() + suffix).c_str(), S_IRUSR | S_IWUSR);
     db_ = db;
     inMemory_ = false;
     sqlite3_busy_handler(db_, &Db::OnBusy, this);

@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/fs.h"
+#include "platform/printmonitor.h"
 #include "platform/spooler.h"
 #include "test_state_dir.h"
 
@@ -185,6 +189,41 @@ TEST_F(Drivers, InstallDriverFilesCopiesIntoTheDriverFolderKeepingCase) {
   SetLastError(0);
   EXPECT_FALSE(zv::spooler::InstallDriverFiles(kDriver, {source_ / "missing.dll"}));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+// Several installs of the same driver file and monitor module at once
+// (first prints and installs side by side): each copies under a name of its
+// own and renames into place, so every install succeeds, the installed
+// files are whole and no copy is left behind.
+TEST_F(Drivers, ConcurrentInstallsOfTheSameFilesAllSucceed) {
+  ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"VQCC84RE.DLL", u"VQCC84RE.XML", u"VQCC84UI.DLL", {}));
+  std::string content;
+  for (int i = 0; i < (1 << 18); ++i) content += static_cast<char>('a' + i % 26);
+  const stdfs::path library = BuiltFile("VQCC84RE.DLL", content), monitor = BuiltFile("zvccmon.dll", content);
+  constexpr int kThreads = 8, kInstalls = 15;
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i)
+    threads.emplace_back([&] {
+      for (int k = 0; k < kInstalls; ++k) {
+        if (!zv::spooler::InstallDriverFiles(kDriver, {library})) ++failures;
+        if (!zv::printmonitor::InstallMonitor(monitor, u"ZV Concurrent Test Monitor", u"")) ++failures;
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  const stdfs::path drivers = zv::fs::ToHostPath(zv::spooler::DriverDirectory());
+  const stdfs::path system = zv::fs::ToHostPath(zv::fs::WindowsDirectory() + u"\\System32");
+  for (const stdfs::path& installed : {drivers / "VQCC84RE.DLL", system / "zvccmon.dll"}) {
+    std::ifstream in(installed, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), content) << installed;
+  }
+  for (const stdfs::path& folder : {drivers, system})
+    for (const std::string& name : HostNames(folder))
+      EXPECT_TRUE(name.find(".installing") == std::string::npos && name.find(".part") == std::string::npos) << name;
+  std::error_code ec;
+  stdfs::remove(system / "zvccmon.dll", ec);
+  DeleteMonitorW(nullptr, nullptr, const_cast<LPWSTR>(u"ZV Concurrent Test Monitor"));
 }
 
 TEST(DriverDirectory, IsTheEnvironmentFolder) {

@@ -15,14 +15,15 @@
 #include <string>
 
 #include "description.h"
+#include "host_guard.h"
 
 namespace {
 
 bool ReadFile(const std::filesystem::path& path, std::vector<uint8_t>* data) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  data->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  std::string bytes, reason;
+  if (!zvtools::ReadHostFile(path.string(), &bytes, &reason)) return false;
+  data->assign(bytes.begin(), bytes.end());
+  return true;
 }
 
 // Writes `text` unless the file already holds it, so dependants are not
@@ -57,9 +58,7 @@ int Usage() {
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   std::string output, description, depfile, version = "0.0.0.0", fileName, fileType = "dll";
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -121,4 +120,10 @@ int main(int argc, char** argv) {
     }
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return zvtools::GuardedMain("zv_rescomp", [&] { return Main(argc, argv); });
 }

@@ -2,7 +2,12 @@
 // driven through its hook table, with the engine stand-in of the platform.
 #include "gdi_host.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <cstdio>
@@ -21,6 +26,7 @@
 #include "demo_driver.h"
 #include "framework/dll_cache.h"
 #include "framework/printer_data.h"
+#include "host_guard.h"
 #include "install_step.h"
 #include "print_command.h"
 #include "pdl/pclxl_decode/pclxl_decoder.h"
@@ -65,34 +71,124 @@ bool EnsureDemoPrinter(std::ostream& out, std::ostream& err) {
 
 namespace {
 
+// Whether two files hold the same bytes: same size, then compared block by
+// block. False when either cannot be read.
+bool SameContent(const std::filesystem::path& a, const std::filesystem::path& b) {
+  const int fa = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fa < 0) return false;
+  const int fb = ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fb < 0) {
+    ::close(fa);
+    return false;
+  }
+  struct stat sa {}, sb {};
+  bool same = ::fstat(fa, &sa) == 0 && ::fstat(fb, &sb) == 0 && S_ISREG(sa.st_mode) && S_ISREG(sb.st_mode) &&
+              sa.st_size == sb.st_size;
+  std::vector<char> ba(1 << 16), bb(1 << 16);
+  while (same) {
+    const ssize_t na = ::read(fa, ba.data(), ba.size());
+    if (na <= 0) {
+      same = na == 0 && ::read(fb, bb.data(), 1) == 0;
+      break;
+    }
+    ssize_t got = 0;
+    while (got < na) {
+      const ssize_t nb = ::read(fb, bb.data() + got, static_cast<size_t>(na - got));
+      if (nb <= 0) break;
+      got += nb;
+    }
+    same = got == na && std::memcmp(ba.data(), bb.data(), static_cast<size_t>(na)) == 0;
+  }
+  ::close(fa);
+  ::close(fb);
+  return same;
+}
+
+// Writes a copy of `source` as a new file of its own beside `target` (a
+// name no other process uses), flushed to the disk, then renames it over
+// `target` in one step: a process that has the old file mapped keeps its
+// image, and none ever sees a part-written file under the target's name.
+// An empty text on success, else the reason.
+std::string CopyOver(const std::filesystem::path& source, const std::filesystem::path& target) {
+  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return "cannot read " + source.string() + ": " + std::strerror(errno);
+  struct stat st {};
+  if (::fstat(in, &st) != 0) {
+    const int e = errno;
+    ::close(in);
+    return "cannot read " + source.string() + ": " + std::strerror(e);
+  }
+  std::string temp = target.string() + ".installing.XXXXXX";
+  const int out = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (out < 0) {
+    const int e = errno;
+    ::close(in);
+    return "cannot create a file in " + target.parent_path().string() + ": " + std::strerror(e);
+  }
+  std::string failure;
+  auto fail = [&](const char* what) {
+    if (failure.empty()) failure = std::string(what) + " " + temp + ": " + std::strerror(errno);
+  };
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      failure = "cannot read " + source.string() + ": " + std::strerror(errno);
+      break;
+    }
+    if (n == 0) break;
+    ssize_t done = 0;
+    while (done < n) {
+      const ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        if (w == 0) errno = ENOSPC;
+        fail("cannot write");
+        break;
+      }
+      done += w;
+    }
+    if (!failure.empty()) break;
+  }
+  ::close(in);
+  if (failure.empty() && ::fchmod(out, st.st_mode & 0777) != 0) fail("cannot set the mode of");
+  if (failure.empty() && ::fsync(out) != 0) fail("cannot flush");
+  if (::close(out) != 0) fail("cannot close");
+  if (failure.empty() && ::rename(temp.c_str(), target.c_str()) != 0) fail("cannot rename");
+  if (!failure.empty()) {
+    ::unlink(temp.c_str());
+    return failure;
+  }
+  // The rename itself reaches the disk with the folder.
+  const int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return {};
+}
+
 // The rendering core in the driver folder, installed from the built modules
-// when it is missing there or differs from the built one (size or time of
-// last change); *installed tells whether it was.
+// when it is missing there or its bytes differ from the built one's;
+// *installed tells whether it was. Several first prints may install it at
+// once: each writes a file of its own and renames it into place.
 std::u16string CoreModulePath(bool* installed, std::ostream& err) {
   namespace fs = std::filesystem;
   const std::u16string target = zv::spooler::DriverDirectory() + u"\\" + kCoreModule;
   const fs::path source = zvhost::ModuleDirectory() / "VQUC84RE.DLL";
   const fs::path hostTarget = zv::fs::ToHostPath(target);
   *installed = false;
-  std::error_code ec, ec2;
-  const auto sourceSize = fs::file_size(source, ec);
-  const auto sourceTime = fs::last_write_time(source, ec2);
-  if (ec || ec2) {
-    err << "zvgdi: cannot read the built rendering core " << source << " (" << (ec ? ec : ec2).message() << ").\n";
+  std::error_code ec;
+  if (!fs::is_regular_file(source, ec)) {
+    err << "zvgdi: cannot read the built rendering core " << source << " ("
+        << (ec ? ec.message() : std::string("not a file")) << ").\n";
     return {};
   }
-  const auto targetSize = fs::file_size(hostTarget, ec);
-  const auto targetTime = fs::last_write_time(hostTarget, ec2);
-  if (!ec && !ec2 && targetSize == sourceSize && targetTime == sourceTime) return target;
-  // Copied beside its place and renamed over the old file, so that a process
-  // that has the old one loaded keeps its image.
-  const fs::path temp = hostTarget.string() + ".installing";
-  fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec);
-  if (!ec) fs::last_write_time(temp, sourceTime, ec);
-  if (!ec) fs::rename(temp, hostTarget, ec);
-  if (ec) {
-    fs::remove(temp, ec2);
-    err << "zvgdi: cannot copy the rendering core into the driver folder (" << ec.message() << ").\n";
+  if (SameContent(source, hostTarget)) return target;
+  const std::string reason = CopyOver(source, hostTarget);
+  if (!reason.empty()) {
+    err << "zvgdi: cannot copy the rendering core into the driver folder (" << reason << ").\n";
     return {};
   }
   *installed = true;
@@ -590,17 +686,31 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
         ++rep.resets;
       }
       const auto pageStart = std::chrono::steady_clock::now();
-      bool pageOk = StartPage(hdc) > 0;
+      const bool started = StartPage(hdc) > 0;
+      bool pageOk = started;
+      if (!started) err << "zvgdi: page " << p + 1 << " failed (the driver did not start it).\n";
       if (pageOk && (options.drawDemoPage || options.pageSource)) {
-        if (options.pageSource)
+        if (options.pageSource) {
           options.pageSource->Draw(hdc, p + 1, static_cast<LONG>(g.ulHorzRes), static_cast<LONG>(g.ulVertRes));
-        else
+          if (const std::string failure = options.pageSource->TakeFailure(); !failure.empty()) {
+            err << "zvgdi: page " << p + 1 << ": " << failure << ".\n";
+            pageOk = false;
+          }
+        } else {
           DrawDemoPage(hdc, static_cast<LONG>(g.ulHorzRes), static_cast<LONG>(g.ulVertRes), options.demoPageImages);
+        }
         const std::vector<zv::engine::DrawCall> calls = zv::engine::TakeDrawCalls(hdc);
-        drawing << "Drawing on document " << d + 1 << ", page " << p + 1 << ":\n";
+        if (options.reportDrawing) drawing << "Drawing on document " << d + 1 << ", page " << p + 1 << ":\n";
         for (const zv::engine::DrawCall& c : calls) {
-          drawing << "  " << c.call << ": " << CallOutcome(c) << "\n";
+          if (options.reportDrawing) drawing << "  " << c.call << ": " << CallOutcome(c) << "\n";
           (c.taken ? rep.callsTaken : rep.callsSimplified)++;
+          // A call that neither the driver nor the engine drew leaves the
+          // page without it: the page failed.
+          if (!c.taken && c.note.rfind("refused", 0) == 0 && pageOk) {
+            err << "zvgdi: page " << p + 1 << ": the driver refused the drawing call " << c.call
+                << (c.note == "refused" ? std::string() : " (" + c.note + ")") << ".\n";
+            pageOk = false;
+          }
         }
       }
       if (pageOk && !pngFolder.empty()) {
@@ -609,10 +719,20 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
         DrawPageMark(hdc, static_cast<LONG>(g.ulHorzRes), static_cast<LONG>(g.ulVertRes), p + 1);
         zv::engine::TakeDrawCalls(hdc);
       }
-      pageOk = pageOk && EndPage(hdc) > 0;
+      const bool drawn = pageOk;
+      // A page that started is ended, also when its drawing failed.
+      const bool ended = started && EndPage(hdc) > 0;
+      pageOk = pageOk && ended;
+      // A job cancelled in the spooler takes no more pages, whatever the
+      // driver answered.
+      zv::spooler::JobRecord record;
+      if (pageOk && zv::spooler::FindJob(static_cast<DWORD>(jobId), &record) && (record.status & JOB_STATUS_DELETED)) {
+        err << "zvgdi: page " << p + 1 << ": the job was cancelled in the spooler; the page did not reach it.\n";
+        pageOk = false;
+      }
       rep.pageSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - pageStart).count();
       if (!pageOk) {
-        err << "zvgdi: page " << p + 1 << " failed.\n";
+        if (drawn && !ended) err << "zvgdi: page " << p + 1 << " failed (the driver did not end it).\n";
         ok = false;
         break;
       }
@@ -658,9 +778,8 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
 }
 
 int ListPclXlFile(const std::string& path, bool bPerPage, std::ostream& out, std::ostream& err) {
-  std::ifstream in(std::filesystem::path(path), std::ios::binary);
-  if (!in) return err << "zvgdi: cannot read " << path << ".\n", 1;
-  const std::string stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string stream, reason;
+  if (!zvtools::ReadHostFile(path, &stream, &reason)) return err << "ERROR: " << reason << "\n", 1;
   const pxldec::Result result = pxldec::Decode(stream);
   out << (bPerPage ? pxldec::PageListing(result) : pxldec::Listing(result));
   // Then the images, raster patterns and downloaded fonts, rebuilt from
@@ -676,9 +795,8 @@ int ListPclXlFile(const std::string& path, bool bPerPage, std::ostream& out, std
 
 int WritePostScriptPart(const std::string& jobPath, const std::string& outPath, std::ostream& out,
                         std::ostream& err) {
-  std::ifstream in(std::filesystem::path(jobPath), std::ios::binary);
-  if (!in) return err << "zvgdi: cannot read " << jobPath << ".\n", 1;
-  const std::string job((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string job, reason;
+  if (!zvtools::ReadHostFile(jobPath, &job, &reason)) return err << "ERROR: " << reason << "\n", 1;
   const pstest::PostScriptPart part = pstest::ReadPostScriptPart(job);
   if (part.status == pstest::PostScriptPart::Status::kCutQuoting)
     return err << "zvgdi: the PostScript part of " << jobPath << " ends inside a quoted byte.\n", 1;

@@ -9,6 +9,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/types.h"
@@ -23,8 +24,20 @@ class PageSource {
   // The pages on a printable area of cx x cy pixels at the resolution
   // given; at least 1.
   virtual int Pages(LONG cx, LONG cy, LONG dpiX, LONG dpiY) = 0;
-  // Draws page `page` (from 1).
+  // Draws page `page` (from 1). A drawing call that fails is told with
+  // Fail.
   virtual void Draw(HDC hdc, int page, LONG cx, LONG cy) = 0;
+  // Why the page last drawn is not whole (the first drawing call that
+  // failed), empty when it is; the session asks after each page.
+  virtual std::string TakeFailure() { return std::exchange(m_failure, {}); }
+
+ protected:
+  void Fail(std::string reason) {
+    if (m_failure.empty()) m_failure = std::move(reason);
+  }
+
+ private:
+  std::string m_failure;
 };
 
 struct SessionOptions {
@@ -51,6 +64,10 @@ struct SessionOptions {
   std::string pngFolder;
   // The document's pages in place of `pages` demo pages; null: demo pages.
   PageSource* pageSource = nullptr;
+  // Whether the session writes what became of each drawing call (the
+  // drawing report, after the documents); off for long jobs whose report
+  // nobody reads.
+  bool reportDrawing = true;
   // Told of each page the engine sent to the driver (EndPage), from 1.
   std::function<void(int page)> pageSent;
 };

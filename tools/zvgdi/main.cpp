@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "gdi_host.h"
+#include "host_guard.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  return zvgdi::Run(args, std::cout, std::cerr);
+  return zvtools::GuardedMain("zvgdi", [&] {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return zvgdi::Run(args, std::cout, std::cerr);
+  });
 }

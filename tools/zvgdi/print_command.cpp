@@ -4,6 +4,7 @@
 #include "print_command.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <png.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -30,14 +32,17 @@
 #include "framework/driver_control_api.h"
 #include "framework/settings/flat_api.h"
 #include "gdi_host.h"
+#include "host_guard.h"
 #include "image_file.h"
 #include "input_format.h"
 #include "install_step.h"
 #include "pdl/pclxl_decode/pclxl_decoder.h"
 #include "pdl/ps_decode/ps_job_reader.h"
 #include "platform/devmode.h"
+#include "platform/settings.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
+#include "platform/testpoint.h"
 #include "platform/wingdi.h"
 #include "platform/wingdi_print.h"
 #include "platform/wingdi_text.h"
@@ -416,21 +421,38 @@ TextMetrics MeasureText(LONG cx, LONG cy, LONG dpiY) {
   return t;
 }
 
+// A text file's pages, laid out as they are printed: the pages are counted
+// in a pass that keeps none of them, and each is laid out again when it is
+// drawn, so that a long text never stands in memory laid out whole.
 class TextPages : public PageSource {
  public:
   explicit TextPages(std::string bytes) : m_bytes(std::move(bytes)) {}
   int Pages(LONG cx, LONG cy, LONG, LONG dpiY) override {
     m_metrics = MeasureText(cx, cy, dpiY);
-    ReadTextDocument(m_bytes, m_metrics.layout, &m_doc, nullptr);
-    return static_cast<int>(std::max<size_t>(1, m_doc.pages.size()));
+    TextPageReader counter(m_bytes, m_metrics.layout);
+    std::vector<std::u16string> lines;
+    size_t count = 0;
+    while (counter.Next(&lines)) ++count;
+    m_reader.reset();
+    return static_cast<int>(std::max<size_t>(1, count));
   }
   ~TextPages() override {
     if (m_font) DeleteObject(m_font);
     for (auto& [face, font] : m_fallbackFonts) DeleteObject(font);
   }
   void Draw(HDC hdc, int page, LONG, LONG) override {
-    if (page < 1 || static_cast<size_t>(page) > m_doc.pages.size()) return;
-    // One font for the whole document, made at its first page.
+    if (page < 1) return;
+    // The pages come in order; a page asked for again is laid out afresh
+    // from the start.
+    if (!m_reader || page < m_next) {
+      m_reader = std::make_unique<TextPageReader>(m_bytes, m_metrics.layout);
+      m_next = 1;
+    }
+    std::vector<std::u16string> lines;
+    for (; m_next <= page; ++m_next)
+      if (!m_reader->Next(&lines)) return;
+    // One font for the whole document, made at its first page: the engine
+    // realizes it (and its glyphs) once, not once a page.
     if (!m_font || m_fontEm != m_metrics.em) {
       if (m_font) DeleteObject(m_font);
       for (auto& [face, font] : m_fallbackFonts) DeleteObject(font);
@@ -444,8 +466,8 @@ class TextPages : public PageSource {
     HGDIOBJ old = SelectObject(hdc, m_font);
     SetBkMode(hdc, TRANSPARENT);
     LONG y = m_metrics.margin;
-    for (const std::u16string& line : m_doc.pages[static_cast<size_t>(page) - 1]) {
-      if (!line.empty()) DrawLine(hdc, line, y);
+    for (const std::u16string& line : lines) {
+      if (!line.empty() && !DrawLine(hdc, line, y)) Fail("a line of text was not drawn (ExtTextOutW failed)");
       y += m_metrics.lineHeight;
     }
     SelectObject(hdc, old);
@@ -453,16 +475,15 @@ class TextPages : public PageSource {
 
  private:
   std::string m_bytes;
+  HFONT m_font = nullptr;
   TextMetrics m_metrics{};
-  TextDocument m_doc;
   // A line in the text face; the characters it lacks in the faces
   // fontconfig finds for them, each run at its place in the columns.
-  void DrawLine(HDC hdc, const std::u16string& line, LONG y) {
+  // False when a call failed.
+  bool DrawLine(HDC hdc, const std::u16string& line, LONG y) {
     const std::vector<FaceRun> runs = FaceRuns(line, kTextFace);
-    if (runs.size() == 1 && runs[0].face == kTextFace) {
-      ExtTextOutW(hdc, m_metrics.margin, y, 0, nullptr, line.data(), static_cast<UINT>(line.size()), nullptr);
-      return;
-    }
+    if (runs.size() == 1 && runs[0].face == kTextFace)
+      return ExtTextOutW(hdc, m_metrics.margin, y, 0, nullptr, line.data(), static_cast<UINT>(line.size()), nullptr);
     // The column of each code unit's start, and the device x of a column.
     std::vector<size_t> column(line.size() + 1, 0);
     for (size_t i = 0; i < line.size(); ++i) {
@@ -479,10 +500,12 @@ class TextPages : public PageSource {
       HGDIOBJ previous = SelectObject(hdc, font);
       std::vector<INT> dx;
       for (size_t i = run.begin; i < run.end; ++i) dx.push_back(x(column[i + 1]) - x(column[i]));
-      ExtTextOutW(hdc, x(column[run.begin]), y, 0, nullptr, line.data() + run.begin,
-                  static_cast<UINT>(run.end - run.begin), dx.data());
+      const bool drawn = ExtTextOutW(hdc, x(column[run.begin]), y, 0, nullptr, line.data() + run.begin,
+                                     static_cast<UINT>(run.end - run.begin), dx.data());
       SelectObject(hdc, previous);
+      if (!drawn) return false;
     }
+    return true;
   }
   HFONT FallbackFont(const std::u16string& face) {
     if (auto it = m_fallbackFonts.find(face); it != m_fallbackFonts.end()) return it->second;
@@ -495,28 +518,107 @@ class TextPages : public PageSource {
     return font;
   }
 
-  HFONT m_font = nullptr;
   LONG m_fontEm = 0;
   std::map<std::u16string, HFONT> m_fallbackFonts;  // by face, for the document
+  std::unique_ptr<TextPageReader> m_reader;
+  int m_next = 1;  // the page m_reader gives next
 };
 
+// An image reduced to w x h pixels (each pixel the mean of the pixels it
+// covers).
+DecodedImage ReduceImage(const DecodedImage& image, long w, long h) {
+  DecodedImage out;
+  out.width = w;
+  out.height = h;
+  out.stride = (static_cast<size_t>(w) * 3 + 3) / 4 * 4;
+  out.bgr.assign(out.stride * static_cast<size_t>(h), 0xFF);
+  std::vector<unsigned long long> sums(static_cast<size_t>(w) * 3);
+  std::vector<unsigned long long> counts(static_cast<size_t>(w));
+  for (long y = 0; y < h; ++y) {
+    const long y0 = static_cast<long>(static_cast<long long>(y) * image.height / h);
+    const long y1 = std::max(y0 + 1, static_cast<long>(static_cast<long long>(y + 1) * image.height / h));
+    std::fill(sums.begin(), sums.end(), 0);
+    std::fill(counts.begin(), counts.end(), 0);
+    for (long sy = y0; sy < y1; ++sy) {
+      const unsigned char* row = &image.bgr[static_cast<size_t>(sy) * image.stride];
+      for (long x = 0; x < w; ++x) {
+        const long x0 = static_cast<long>(static_cast<long long>(x) * image.width / w);
+        const long x1 = std::max(x0 + 1, static_cast<long>(static_cast<long long>(x + 1) * image.width / w));
+        for (long sx = x0; sx < x1; ++sx)
+          for (size_t c = 0; c < 3; ++c) sums[static_cast<size_t>(x) * 3 + c] += row[static_cast<size_t>(sx) * 3 + c];
+        counts[static_cast<size_t>(x)] += static_cast<unsigned long long>(x1 - x0);
+      }
+    }
+    unsigned char* dst = &out.bgr[static_cast<size_t>(y) * out.stride];
+    for (long x = 0; x < w; ++x)
+      for (size_t c = 0; c < 3; ++c) {
+        const unsigned long long n = counts[static_cast<size_t>(x)];
+        dst[static_cast<size_t>(x) * 3 + c] =
+            static_cast<unsigned char>((sums[static_cast<size_t>(x) * 3 + c] + n / 2) / n);
+      }
+  }
+  return out;
+}
+
+// An image file's page: the image fitted to the printable area and centred.
+// An image of more pixels than its place on the page has is first reduced
+// to that place at the printer's resolution, and it is drawn in strips of
+// rows, each a block the platform holds, so that no image is too large to
+// print.
+//
+// The file's bytes are kept as read, checked when the job is made, and
+// decoded again only while the page is drawn: a job of many images holds
+// one decoded at a time.
 class ImagePage : public PageSource {
  public:
-  explicit ImagePage(DecodedImage image) : m_image(std::move(image)) {}
+  ImagePage(std::string bytes, FileKind kind) : m_bytes(std::move(bytes)), m_kind(kind) {}
   int Pages(LONG, LONG, LONG, LONG) override { return 1; }
   void Draw(HDC hdc, int, LONG cx, LONG cy) override {
-    const LONG iw = static_cast<LONG>(m_image.width), ih = static_cast<LONG>(m_image.height);
-    const double scale = std::min(static_cast<double>(cx) / iw, static_cast<double>(cy) / ih);
-    const LONG w = std::max<LONG>(1, static_cast<LONG>(iw * scale));
-    const LONG h = std::max<LONG>(1, static_cast<LONG>(ih * scale));
-    BITMAPINFO info{};
-    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), iw, -ih, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-    StretchDIBits(hdc, (cx - w) / 2, (cy - h) / 2, w, h, 0, 0, iw, ih, m_image.bgr.data(), &info, DIB_RGB_COLORS,
-                  SRCCOPY);
+    DecodedImage image;
+    std::string reason;
+    if (!DecodeImage(m_bytes, m_kind, &image, &reason)) return Fail("the image does not decode (" + reason + ")");
+    DrawImage(hdc, image, cx, cy);
   }
 
  private:
-  DecodedImage m_image;
+  void DrawImage(HDC hdc, const DecodedImage& image, LONG cx, LONG cy) {
+    const LONG iw = static_cast<LONG>(image.width), ih = static_cast<LONG>(image.height);
+    const double scale = std::min(static_cast<double>(cx) / iw, static_cast<double>(cy) / ih);
+    const LONG w = std::max<LONG>(1, static_cast<LONG>(iw * scale));
+    const LONG h = std::max<LONG>(1, static_cast<LONG>(ih * scale));
+    DecodedImage reduced;
+    const DecodedImage* src = &image;
+    if (iw > w || ih > h) {
+      reduced = ReduceImage(image, std::min(iw, w), std::min(ih, h));
+      src = &reduced;
+    }
+    const LONG sw = static_cast<LONG>(src->width), sh = static_cast<LONG>(src->height);
+    // A strip's bytes, as the image's rows and as the rows of the page it
+    // covers (at 4 bytes a pixel), stay within a quarter of the block limit.
+    const int64_t limit = zv::settings::GetInt(zv::gdi::kGlobalBlockLimitSetting, zv::gdi::kDefaultGlobalBlockLimit);
+    const uint64_t budget = static_cast<uint64_t>(std::clamp<int64_t>(limit / 4, 1, int64_t{16} << 20));
+    const uint64_t destRowBytes = static_cast<uint64_t>(w) * 4 * static_cast<uint64_t>((h + sh - 1) / sh);
+    const uint64_t rowBytes = std::max<uint64_t>(src->stride, destRowBytes);
+    const LONG rows = static_cast<LONG>(std::clamp<uint64_t>(budget / rowBytes, 1, static_cast<uint64_t>(sh)));
+    const LONG left = (cx - w) / 2, top = (cy - h) / 2;
+    for (LONG y0 = 0; y0 < sh; y0 += rows) {
+      const LONG y1 = std::min(sh, y0 + rows);
+      const LONG d0 = static_cast<LONG>(static_cast<int64_t>(y0) * h / sh);
+      const LONG d1 = static_cast<LONG>(static_cast<int64_t>(y1) * h / sh);
+      if (d1 <= d0) continue;
+      BITMAPINFO info{};
+      info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), sw, -(y1 - y0), 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+      // A call that fails is the page's failure; one the driver refuses
+      // shows in the page's drawing calls, which the session checks too.
+      if (StretchDIBits(hdc, left, top + d0, w, d1 - d0, 0, 0, sw, y1 - y0,
+                        &src->bgr[static_cast<size_t>(y0) * src->stride], &info, DIB_RGB_COLORS, SRCCOPY) == 0)
+        return Fail("rows " + std::to_string(y0) + " to " + std::to_string(y1 - 1) + " of the " +
+                    std::to_string(sw) + " x " + std::to_string(sh) + " image were not drawn (StretchDIBits failed)");
+    }
+  }
+
+  std::string m_bytes;
+  FileKind m_kind;
 };
 
 // The files of a job one after the other.
@@ -539,6 +641,12 @@ class JobPages : public PageSource {
       page -= m_counts[i];
     }
   }
+  std::string TakeFailure() override {
+    std::string failure;
+    for (auto& part : m_parts)
+      if (std::string f = part->TakeFailure(); failure.empty()) failure = std::move(f);
+    return failure;
+  }
 
  private:
   std::vector<std::unique_ptr<PageSource>> m_parts;
@@ -548,16 +656,19 @@ class JobPages : public PageSource {
 // Reads the files into page sources; false with the ERROR: line written.
 bool ReadFiles(const std::vector<std::string>& files, JobPages* pPages, std::ostream& err) {
   for (const std::string& file : files) {
-    // "-" is standard input.
-    std::ifstream file_in;
-    if (file != "-") file_in.open(std::filesystem::path(file), std::ios::binary);
-    std::istream& in = file == "-" ? std::cin : file_in;
-    std::string bytes;
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-      const int error = errno;
-      err << "ERROR: cannot read " << Quoted(file) << (error ? std::string(" (") + std::strerror(error) + ")" : "")
-          << "\n";
+    // "-" is standard input. A folder, a file whose reading fails or one
+    // gone by now is named in the error.
+    zv::testpoint::Reach(kReadingFilePoint);
+    std::string bytes, reason;
+    if (file == "-") {
+      // The program's standard input as the caller gave it.
+      bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+      if (std::cin.bad()) {
+        err << "ERROR: cannot read standard input\n";
+        return false;
+      }
+    } else if (!zvtools::ReadHostFile(file, &bytes, &reason)) {
+      err << "ERROR: " << reason << "\n";
       return false;
     }
     if (bytes.empty()) {
@@ -571,22 +682,24 @@ bool ReadFiles(const std::vector<std::string>& files, JobPages* pPages, std::ost
     const FileKind kind = DetectFileKind(bytes);
     if (kind == FileKind::kText) {
       std::string reason;
-      if (!ReadTextDocument(bytes, TextLayout{}, nullptr, &reason)) {
+      if (!CheckTextDocument(bytes, &reason)) {
         err << "ERROR: " << Quoted(file) << " is not UTF-8 text (" << reason << ")\n";
         return false;
       }
       err << "INFO: " << Quoted(file) << ": UTF-8 text, " << bytes.size() << " bytes\n";
       pPages->Add(std::make_unique<TextPages>(std::move(bytes)));
     } else {
-      DecodedImage image;
       std::string reason;
-      if (!DecodeImage(bytes, kind, &image, &reason)) {
-        err << "ERROR: " << Quoted(file) << ": " << reason << "\n";
-        return false;
+      {
+        DecodedImage image;
+        if (!DecodeImage(bytes, kind, &image, &reason)) {
+          err << "ERROR: " << Quoted(file) << ": " << reason << "\n";
+          return false;
+        }
+        err << "INFO: " << Quoted(file) << ": " << (kind == FileKind::kPng ? "PNG" : "JPEG") << " image, "
+            << image.width << " x " << image.height << " pixels\n";
       }
-      err << "INFO: " << Quoted(file) << ": " << (kind == FileKind::kPng ? "PNG" : "JPEG") << " image, " << image.width
-          << " x " << image.height << " pixels\n";
-      pPages->Add(std::make_unique<ImagePage>(std::move(image)));
+      pPages->Add(std::make_unique<ImagePage>(std::move(bytes), kind));
     }
   }
   return true;
@@ -694,20 +807,34 @@ bool MediaInches(std::string media, double* pWidth, double* pLength) {
   return false;
 }
 
-// One pixel of a rebuilt image as red, green and blue.
+// `bits` bits (1, 4 or 8) of a row at a bit offset, the first bit the
+// highest of its byte.
+unsigned RowBits(const uint8_t* row, size_t bit, int bits) {
+  if (bits == 8) return row[bit / 8];
+  return (row[bit / 8] >> (8 - bits - static_cast<int>(bit % 8))) & ((1u << bits) - 1);
+}
+
+// One pixel of a rebuilt image as red, green and blue. Direct RGB takes
+// three components of the colour depth a pixel; grey and indexed pixels
+// one value.
 void RasterPixel(const pxldec::Raster& r, long x, long y, unsigned char* rgb) {
   const uint8_t* row = r.Row(static_cast<size_t>(y));
   const int bits = r.BitsPerPixel();
   unsigned v = 0;
-  if (bits == 24) {
-    rgb[0] = row[3 * x], rgb[1] = row[3 * x + 1], rgb[2] = row[3 * x + 2];
+  if (r.colorSpace == 2 && r.colorMapping != 1 && (bits == 3 || bits == 12 || bits == 24)) {
+    const int depth = bits / 3;
+    const unsigned max = (1u << depth) - 1;
+    for (size_t i = 0; i < 3; ++i)
+      rgb[i] = static_cast<unsigned char>(RowBits(row, (static_cast<size_t>(x) * 3 + i) * static_cast<size_t>(depth), depth) *
+                                          255 / max);
     return;
   }
-  if (bits == 8) {
-    v = row[x];
+  if (bits == 1 || bits == 4 || bits == 8) {
+    v = RowBits(row, static_cast<size_t>(x) * static_cast<size_t>(bits), bits);
   } else {
-    const long bit = x * bits;
-    v = (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+    // A depth the stream does not define: black.
+    rgb[0] = rgb[1] = rgb[2] = 0;
+    return;
   }
   if (r.colorMapping == 1) {
     const size_t entry = r.colorSpace == 2 ? 3 : 1;
@@ -740,7 +867,7 @@ bool HasPclXlPageImages(const std::string& printer, const std::string& job) {
 }
 
 bool ComposePclXlPages(const std::string& job, const std::function<bool(const PclXlPage&)>& onPage,
-                       std::string* pReason) {
+                       std::string* pReason, size_t maxPagePixels) {
   const pxldec::Result result = pxldec::Decode(job);
   if (!result.ok) {
     *pReason = "the PCL XL stream does not decode (at byte " + std::to_string(result.error.offset) + ": " +
@@ -778,8 +905,18 @@ bool ComposePclXlPages(const std::string& job, const std::function<bool(const Pc
     MediaInches(page.media, &w, &l);
     if (page.orientation == 1 || page.orientation == 3) std::swap(w, l);
     out.index = page.index;
-    out.width = std::lround(w * unitsX);
-    out.height = std::lround(l * unitsY);
+    // The page's size comes from the stream's units: a page beyond the
+    // limit is refused before its bitmap is made.
+    const double pw = w * unitsX, ph = l * unitsY;
+    if (!(pw >= 1 && ph >= 1 && pw <= 1e6 && ph <= 1e6 && pw * ph <= static_cast<double>(maxPagePixels))) {
+      char size[160];
+      std::snprintf(size, sizeof size, "%.4g x %.4g pixels at %.4g x %.4g units an inch", pw, ph, unitsX, unitsY);
+      *pReason = "page " + std::to_string(page.index) + " is too large to compose (" + size + "; at most " +
+                 std::to_string(maxPagePixels) + " pixels)";
+      return false;
+    }
+    out.width = std::lround(pw);
+    out.height = std::lround(ph);
     out.originX = out.originY = 0;
     out.images = 0;
     out.colour = false;
@@ -797,8 +934,14 @@ bool ComposePclXlPages(const std::string& job, const std::function<bool(const Pc
         out.originY = std::lround(r.originY);
       }
       out.colour = out.colour || r.colorSpace == 2;
-      const long dw = r.destWidth > 0 ? r.destWidth : r.width, dh = r.destHeight > 0 ? r.destHeight : r.height;
-      const long left = std::lround(r.originX + r.x), top = std::lround(r.originY + r.y);
+      if (r.width <= 0 || r.height <= 0 || r.pixels.size() / static_cast<size_t>(r.height) < r.rowBytes) continue;
+      // Positions and sizes far off the page are held where their sums
+      // cannot overflow; they draw nothing there.
+      constexpr long kFar = 1L << 40;
+      auto place = [&](double v) { return std::isfinite(v) ? std::lround(std::clamp(v, -1e12, 1e12)) : kFar; };
+      const long dw = std::min(r.destWidth > 0 ? r.destWidth : r.width, kFar);
+      const long dh = std::min(r.destHeight > 0 ? r.destHeight : r.height, kFar);
+      const long left = place(r.originX + r.x), top = place(r.originY + r.y);
       for (long y = std::max(0L, top); y < std::min(height, top + dh); ++y) {
         const long sy = (y - top) * r.height / dh;
         unsigned char* row = &out.rgb[static_cast<size_t>(y) * static_cast<size_t>(width) * 3];
@@ -924,6 +1067,7 @@ int RunPrint(const std::vector<std::string>& args, std::ostream& out, std::ostre
                          : !request.files.empty()         ? std::filesystem::path(request.files[0]).filename().string()
                                                           : "zvgdi test document";
   options.pageSource = &pages;
+  options.reportDrawing = false;
   const int copies = request.copies;
   options.pageSent = [&err, copies](int page) { err << "PAGE: " << page << " " << copies << "\n"; };
   SessionReport report;
@@ -968,11 +1112,14 @@ int RunPrint(const std::vector<std::string>& args, std::ostream& out, std::ostre
   }
   if (zv::spooler::JobRecord rec; zv::spooler::FindJob(jobId, &rec) && !rec.notice.empty())
     err << "WARNING: " << rec.notice << "\n";
-  const std::vector<BYTE> bytes = zv::spooler::ReadJobBytes(jobId);
-  const std::string job(bytes.begin(), bytes.end());
+  // The job stays in its spool file: it is copied from there and read into
+  // memory only for page images.
+  const std::filesystem::path jobFile = zv::spooler::JobFilePath(jobId);
+  std::error_code sizeError;
+  const uintmax_t cbJob = std::filesystem::file_size(jobFile, sizeError);
   err << "INFO: job " << jobId << " spooled: " << report.pagesSent << (report.pagesSent == 1 ? " page, " : " pages, ")
-      << bytes.size() << " bytes at " << report.logPixelsX << " dpi\n";
-  if (bytes.empty()) {
+      << (sizeError ? 0 : cbJob) << " bytes at " << report.logPixelsX << " dpi\n";
+  if (sizeError || cbJob == 0) {
     err << "ERROR: the spooler job holds no bytes (the printer has no page-description module)\n";
     return kExitFailed;
   }
@@ -987,6 +1134,11 @@ int RunPrint(const std::vector<std::string>& args, std::ostream& out, std::ostre
   }
 
   if (!request.pngDir.empty()) {
+    std::string job, reason;
+    if (!zvtools::ReadHostFile(jobFile.string(), &job, &reason)) {
+      err << "ERROR: the spooler job: " << reason << "\n";
+      return kExitFailed;
+    }
     const std::filesystem::path dir = request.pngDir;
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
@@ -1017,7 +1169,7 @@ int RunPrint(const std::vector<std::string>& args, std::ostream& out, std::ostre
           << "\n";
   }
   taken = true;
-  err << "INFO: printed " << report.pagesSent << (report.pagesSent == 1 ? " page, " : " pages, ") << bytes.size()
+  err << "INFO: printed " << report.pagesSent << (report.pagesSent == 1 ? " page, " : " pages, ") << cbJob
       << " bytes; " << JobWhereabouts(request.printer, jobId, request.output) << "\n";
   return kExitOk;
 }

@@ -53,8 +53,10 @@ struct PclXlPage {
 // to onPage (which returns false to stop); pages without images are white.
 // False when the stream does not decode or an image does not rebuild, with
 // the reason in *pReason, or when onPage stopped (*pReason left as it is).
+// A page of more than maxPagePixels pixels (by default A3 at 1200 dpi
+// fits) is refused with the reason.
 bool ComposePclXlPages(const std::string& stream, const std::function<bool(const PclXlPage&)>& onPage,
-                       std::string* pReason);
+                       std::string* pReason, size_t maxPagePixels = size_t{300} << 20);
 
 // Writes a composed page as a PNG file (grey when it holds no colour
 // image); false when the file cannot be written.
@@ -76,6 +78,9 @@ bool HasPclXlPageImages(const std::string& printer, const std::string& job);
 // line, when the stream does not decode, an image does not rebuild or a
 // file cannot be written; an INFO: line for each page without images.
 bool PclXlPagePngs(const std::string& stream, const std::filesystem::path& dir, int* pWritten, std::ostream& err);
+
+// The point reached before each file of a job is read (platform/testpoint.h).
+inline constexpr char kReadingFilePoint[] = "print-reading-file";
 
 // Runs a program with an argument vector (no shell), its output and errors
 // into a log file; its exit status, -1 when it cannot be started.

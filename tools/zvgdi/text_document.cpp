@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
+#include <memory>
 
 namespace zvgdi {
 namespace {
@@ -48,14 +50,14 @@ bool IsWide(char32_t c) {
          (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
 }
 
-class Pager {
+}  // namespace
+
+// The layout of the text into lines and pages: finished pages are queued
+// for the reader to take.
+class TextPageReader::Pager {
  public:
-  Pager(const TextLayout& layout, TextDocument* pDocument)
-      : m_columns(std::max<size_t>(layout.columns, 2)),
-        m_lines(std::max<size_t>(layout.linesPerPage, 1)),
-        m_doc(pDocument) {
-    m_doc->pages.assign(1, {});
-  }
+  explicit Pager(const TextLayout& layout)
+      : m_columns(std::max<size_t>(layout.columns, 2)), m_lines(std::max<size_t>(layout.linesPerPage, 1)) {}
   void Put(char32_t c) {
     const size_t width = IsWide(c) ? 2 : 1;
     if (m_used + width > m_columns) {
@@ -94,8 +96,8 @@ class Pager {
     Breakable();
   }
   void EndLine() {
-    if (m_doc->pages.back().size() >= m_lines) m_doc->pages.emplace_back();
-    m_doc->pages.back().push_back(std::move(m_line));
+    if (m_page.size() >= m_lines) Emit();
+    m_page.push_back(std::move(m_line));
     m_line.clear();
     m_used = 0;
     m_pending = false;
@@ -114,17 +116,31 @@ class Pager {
   }
   void FormFeed() {
     if (m_pending) EndLine();
-    m_doc->pages.emplace_back();
+    Emit();
   }
   void Finish() {
     if (m_pending) EndLine();
-    // A form feed at the end leaves no empty page behind.
-    if (m_doc->pages.size() > 1 && m_doc->pages.back().empty()) m_doc->pages.pop_back();
+    // A form feed at the end leaves no empty page behind; a text without
+    // any line makes one empty page.
+    if (!m_page.empty() || m_emitted == 0) Emit();
+  }
+  bool Take(std::vector<std::u16string>* pPage) {
+    if (m_done.empty()) return false;
+    *pPage = std::move(m_done.front());
+    m_done.pop_front();
+    return true;
   }
 
  private:
+  void Emit() {
+    m_done.push_back(std::move(m_page));
+    m_page.clear();
+    ++m_emitted;
+  }
   size_t m_columns, m_lines;
-  TextDocument* m_doc;
+  std::vector<std::u16string> m_page;
+  std::deque<std::vector<std::u16string>> m_done;
+  size_t m_emitted = 0;
   std::u16string m_line;
   // The line may break after its last space: ends it there (without the
   // spaces) and begins the next line with the word after them; at a full
@@ -164,16 +180,49 @@ class Pager {
   bool m_wrapped = false;  // the line began where the last one was full
 };
 
-}  // namespace
+TextPageReader::TextPageReader(std::string_view bytes, const TextLayout& layout)
+    : m_bytes(bytes), m_pager(std::make_unique<Pager>(layout)) {
+  if (m_bytes.substr(0, 3) == "\xEF\xBB\xBF") m_at = 3;
+}
 
 bool IsWideCharacter(char32_t c) { return IsWide(c); }
 
-bool ReadTextDocument(std::string_view bytes, const TextLayout& layout, TextDocument* pDocument,
-                      std::string* pError) {
-  TextDocument doc;
-  Pager pager(layout, &doc);
+TextPageReader::~TextPageReader() = default;
+
+bool TextPageReader::Next(std::vector<std::u16string>* pPage) {
+  while (!m_pager->Take(pPage)) {
+    if (m_finished || !m_error.empty()) return false;
+    if (m_at >= m_bytes.size()) {
+      m_pager->Finish();
+      m_finished = true;
+      continue;
+    }
+    const size_t start = m_at;
+    char32_t c = 0;
+    if (!NextCodePoint(m_bytes, &m_at, &c)) {
+      m_error = "invalid UTF-8 at byte " + std::to_string(start);
+      return false;
+    }
+    if (c == U'\r') {
+      if (m_at < m_bytes.size() && m_bytes[m_at] == '\n') ++m_at;
+      m_pager->NewLine();
+    } else if (c == U'\n') {
+      m_pager->NewLine();
+    } else if (c == U'\f') {
+      m_pager->FormFeed();
+    } else if (c == U'\t') {
+      m_pager->Tab();
+    } else if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xFEFF) {
+      continue;
+    } else {
+      m_pager->Put(c);
+    }
+  }
+  return true;
+}
+
+bool CheckTextDocument(std::string_view bytes, std::string* pError) {
   size_t at = 0;
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") at = 3;
   while (at < bytes.size()) {
     const size_t start = at;
     char32_t c = 0;
@@ -181,22 +230,20 @@ bool ReadTextDocument(std::string_view bytes, const TextLayout& layout, TextDocu
       if (pError) *pError = "invalid UTF-8 at byte " + std::to_string(start);
       return false;
     }
-    if (c == U'\r') {
-      if (at < bytes.size() && bytes[at] == '\n') ++at;
-      pager.NewLine();
-    } else if (c == U'\n') {
-      pager.NewLine();
-    } else if (c == U'\f') {
-      pager.FormFeed();
-    } else if (c == U'\t') {
-      pager.Tab();
-    } else if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xFEFF) {
-      continue;
-    } else {
-      pager.Put(c);
-    }
   }
-  pager.Finish();
+  return true;
+}
+
+bool ReadTextDocument(std::string_view bytes, const TextLayout& layout, TextDocument* pDocument,
+                      std::string* pError) {
+  TextDocument doc;
+  TextPageReader reader(bytes, layout);
+  std::vector<std::u16string> page;
+  while (reader.Next(&page)) doc.pages.push_back(std::move(page));
+  if (!reader.Error().empty()) {
+    if (pError) *pError = reader.Error();
+    return false;
+  }
   if (pDocument) *pDocument = std::move(doc);
   return true;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,5 +35,31 @@ bool IsWideCharacter(char32_t c);
 
 bool ReadTextDocument(std::string_view bytes, const TextLayout& layout, TextDocument* pDocument,
                       std::string* pError);
+
+// The same reading one page at a time, so that a long text is never laid
+// out whole: Next gives the pages in order, false after the last one or at
+// bytes that are not UTF-8 (then Error tells where). The bytes must outlive
+// the reader.
+class TextPageReader {
+ public:
+  TextPageReader(std::string_view bytes, const TextLayout& layout);
+  ~TextPageReader();
+  TextPageReader(const TextPageReader&) = delete;
+  TextPageReader& operator=(const TextPageReader&) = delete;
+  bool Next(std::vector<std::u16string>* pPage);
+  const std::string& Error() const { return m_error; }
+
+ private:
+  class Pager;
+  std::string_view m_bytes;
+  size_t m_at = 0;
+  std::unique_ptr<Pager> m_pager;
+  bool m_finished = false;
+  std::string m_error;
+};
+
+// Whether the bytes are UTF-8 as ReadTextDocument takes them, without
+// laying them out; false with the reason as ReadTextDocument gives it.
+bool CheckTextDocument(std::string_view bytes, std::string* pError);
 
 }  // namespace zvgdi

@@ -16,6 +16,7 @@
 #include "host_text.h"
 #include "install_step.h"
 #include "setting_table.h"
+#include "secret_mask.h"
 #include "settings_command.h"
 #include "ticket_command.h"
 #include "platform/error_text.h"
@@ -349,7 +350,8 @@ int ListData(const std::string& printer, std::ostream& out, std::ostream& err) {
   for (const DataValue& v : values) {
     out << "  " << std::left << std::setw(static_cast<int>(nameWidth)) << v.name << "  "
         << std::setw(static_cast<int>(typeWidth)) << TypeName(v.type) << "  " << std::right
-        << std::setw(static_cast<int>(sizeWidth)) << v.data.size() << "  " << Render(v) << "\n";
+        << std::setw(static_cast<int>(sizeWidth)) << v.data.size() << "  "
+        << (zvtools::IsSecretDataValue(v.name) ? std::string("*** (a secret, not shown)") : Render(v)) << "\n";
   }
   return kExitOk;
 }

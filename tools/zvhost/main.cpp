@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "commands.h"
+#include "host_guard.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  return zvhost::Run(args, std::cout, std::cerr);
+  return zvtools::GuardedMain("zvhost", [&] {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return zvhost::Run(args, std::cout, std::cerr);
+  });
 }

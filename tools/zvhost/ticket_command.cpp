@@ -3,7 +3,8 @@
 // printed job's module writes it (the PJL job header and, where the
 // command language is allowed, its block; the PostScript-compatible module
 // its own header up to its data), one line per output line with control
-// bytes shown escaped. The printer data takes the set-up of a print job.
+// bytes shown escaped and the values of passwords and codes shown as "***".
+// The printer data takes the set-up of a print job.
 #include "ticket_command.h"
 
 #include <ostream>
@@ -17,6 +18,7 @@
 #include "framework/universal_driver.h"
 #include "pdl/pdl_init.h"
 #include "pdl/ps/pdl_tpdl.h"
+#include "secret_mask.h"
 #include "platform/strings.h"
 
 namespace zvhost {
@@ -110,7 +112,7 @@ int CmdTicket(const std::vector<std::string>& args, std::ostream& out, std::ostr
   unsigned nPdlId = 0;
   if (!WriteJobTicket(args[1], &bytes, &nPdlId, err)) return kExitFailed;
   out << "Job ticket of \"" << args[1] << "\" (PDL id " << nPdlId << ", " << bytes.size() << " bytes):\n"
-      << EscapeTicketText(bytes);
+      << EscapeTicketText(zvtools::MaskSecrets(bytes));
   return kExitOk;
 }
 

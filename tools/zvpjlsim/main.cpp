@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "host_guard.h"
 #include "pjl_device/device.h"
 #include "pjl_device/net.h"
 
@@ -154,9 +155,7 @@ class AdminPort {
   std::thread thread_;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "ctl") == 0) return RunCtl(argc, argv);
   pjl_device::DeviceOptions o;
   o.idle_limit = 600s;
@@ -231,11 +230,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!script_file.empty()) {
-    std::ifstream in(script_file);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in || !dev.LoadScript(text.str(), &error)) {
-      std::cerr << "zvpjlsim: script " << script_file << ": " << (in ? error : "cannot be read") << "\n";
+    std::string text, reason;
+    const bool read = zvtools::ReadHostFile(script_file, &text, &reason);
+    if (!read || !dev.LoadScript(text, &error)) {
+      std::cerr << "zvpjlsim: script " << script_file << ": " << (read ? error : reason) << "\n";
       admin.Stop();
       return 2;
     }
@@ -286,4 +284,10 @@ int main(int argc, char** argv) {
   if (!record_file.empty()) std::ofstream(record_file) << dump;
   std::cout << dump;
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return zvtools::GuardedMain("zvpjlsim", [&] { return Main(argc, argv); });
 }

@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "host_guard.h"
 
 #include <unistd.h>
 
@@ -316,12 +317,11 @@ int Send(const std::vector<std::string>& a, std::ostream& out, std::ostream& err
   }
   std::set<DWORD> jobs;
   for (const std::string& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-      err << "zvspool: " << file << " cannot be read\n";
+    std::string bytes, reason;
+    if (!zvtools::ReadHostFile(file, &bytes, &reason)) {
+      err << "ERROR: zvspool: " << reason << "\n";
       return 1;
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::u16string doc = U(file.substr(file.find_last_of('/') + 1));
     DOC_INFO_1W di{doc.data(), nullptr, nullptr};
     DWORD id = StartDocPrinterW(p.get(), 1, reinterpret_cast<LPBYTE>(&di));

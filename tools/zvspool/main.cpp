@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "commands.h"
+#include "host_guard.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  return zvspool::Run(args, std::cout, std::cerr);
+  return zvtools::GuardedMain("zvspool", [&] {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return zvspool::Run(args, std::cout, std::cerr);
+  });
 }

@@ -6,6 +6,7 @@
 // reaches the job's header in the form the ticket writers give it.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include "jpeg_test_support.h"
 #include "pdl/pclxl_decode/pclxl_decoder.h"
 #include "pdl/ps_decode/ps_job_reader.h"
+#include "platform/testpoint.h"
 #include "print_command.h"
 #include "stream_builder.h"
 #include "zvgdi_test_support.h"
@@ -251,7 +253,7 @@ TEST_F(PrintCommand, NoRenderedPageOfAJobWithPagesIsAnError) {
   ASSERT_EQ(::setenv("PATH", saved.c_str(), 1), 0);
   EXPECT_NE(ps.code, 0) << ps.err;
   EXPECT_NE(ps.err.find("ERROR: Ghostscript rendered no page of the job's 2 pages\n"), std::string::npos) << ps.err;
-  EXPECT_EQ(ps.err.find("INFO: done"), std::string::npos) << ps.err;
+  EXPECT_EQ(ps.err.find("INFO: printed"), std::string::npos) << ps.err;
   fs::remove_all(bin);
   fs::remove_all(dir);
 }
@@ -306,6 +308,76 @@ TEST_F(PrintCommand, TextAndImageFilesPrint) {
   fs::remove(text);
   fs::remove(image);
   fs::remove(jpeg);
+}
+
+// Images around the platform's block limit (48 MiB; a 4090 x 4090 image's
+// 24-bit pixels take just under it, a 4100 x 4100 one's just over) print
+// whole: at 600 dpi the square image fills the width of the page, at
+// 300 dpi it is first reduced to what the page holds. The page is judged
+// by Ghostscript: grey inside the image's place, white above and below it.
+TEST_F(PrintCommand, ImagesAroundTheBlockLimitPrintWhole) {
+  if (!gstest::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+  struct Case {
+    unsigned side;
+    const char* resolution;
+  };
+  for (const Case& c : {Case{4090, "600dpi"}, Case{4100, "600dpi"}, Case{4100, "300dpi"}}) {
+    SCOPED_TRACE(std::to_string(c.side) + " at " + c.resolution);
+    const fs::path image = TempPath("square.png"), dir = TempPath("png-square");
+    ASSERT_NO_FATAL_FAILURE(WritePng(image, c.side, c.side, 0x40, 0x40, 0x40));
+    fs::remove_all(dir);
+    const Printed p = Print({"-o", std::string("printer-resolution=") + c.resolution, image.string(), "--png",
+                             dir.string()});
+    fs::remove(image);
+    ASSERT_EQ(p.code, 0) << p.err;
+    EXPECT_NE(p.err.find("INFO: printed 1 page, "), std::string::npos) << p.err;
+    unsigned w = 0, h = 0;
+    const std::vector<unsigned char> rgb = gstest::ReadPngRgb(dir / "page001.png", &w, &h);
+    fs::remove_all(dir);
+    ASSERT_FALSE(rgb.empty());
+    auto sum = [&](double fx, double fy) {
+      const size_t i = (static_cast<size_t>(fy * h) * w + static_cast<size_t>(fx * w)) * 3;
+      return rgb[i] + rgb[i + 1] + rgb[i + 2];
+    };
+    // The square is as wide as the printable area, centred top to bottom.
+    const double half = 0.5 * w / h;
+    for (double fx : {0.05, 0.5, 0.95})
+      for (double fy : {0.5 - 0.9 * half, 0.5, 0.5 + 0.9 * half}) EXPECT_LT(sum(fx, fy), 3 * 128) << fx << " " << fy;
+    for (double fx : {0.05, 0.5, 0.95}) {
+      EXPECT_EQ(sum(fx, 0.5 - 1.1 * half), 3 * 255) << fx;
+      EXPECT_EQ(sum(fx, 0.5 + 1.1 * half), 3 * 255) << fx;
+    }
+  }
+}
+
+// An image of more pixels than the reader takes (20000 x 15000) is refused
+// before it is decoded, with a message that names its size.
+TEST_F(PrintCommand, AnImageTooLargeToReadIsRefusedClearly) {
+  // The PNG signature, an IHDR chunk of 20000 x 15000 RGB pixels, an
+  // empty IDAT and the IEND chunk.
+  auto be32 = [](uint32_t v) {
+    std::string b;
+    for (int shift = 24; shift >= 0; shift -= 8) b += static_cast<char>((v >> shift) & 0xFF);
+    return b;
+  };
+  auto chunk = [&](const std::string& type, const std::string& data) {
+    const std::string body = type + data;
+    const uint32_t crc = static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+    return be32(static_cast<uint32_t>(data.size())) + body + be32(crc);
+  };
+  const std::string bytes = std::string("\x89PNG\r\n\x1A\n", 8) +
+                            chunk("IHDR", be32(20000) + be32(15000) + std::string("\x08\x02\0\0\0", 5)) +
+                            chunk("IDAT", "") + chunk("IEND", "");
+  const fs::path image = TempPath("huge.png");
+  std::ofstream(image, std::ios::binary) << bytes;
+  const Printed p = Print({image.string()}, false);
+  fs::remove(image);
+  EXPECT_EQ(p.code, 1) << p.err;
+  EXPECT_NE(p.err.find("ERROR: \"" + image.string() + "\": the image's size (20000 x 15000 pixels) is out of range"),
+            std::string::npos)
+      << p.err;
+  EXPECT_EQ(p.err.find("PAGE: "), std::string::npos) << p.err;
 }
 
 // The paper chosen with media is the page the text is laid out on: an A3
@@ -377,6 +449,24 @@ TEST_F(PrintCommand, BadInputEndsInAnError) {
   fs::remove(badText);
   fs::remove(badPng);
   fs::remove(cutJpeg);
+}
+
+// A file that is gone by the time the job reads it (removed after it was
+// named, as another program may do) is named in the error; the job does
+// not start.
+TEST_F(PrintCommand, AFileGoneBeforeItIsReadIsNamed) {
+  const fs::path gone = TempPath("gone.txt");
+  std::ofstream(gone) << "a line of text\n";
+  zv::testpoint::SetForTests(zvgdi::kReadingFilePoint, [&] {
+    std::error_code ec;
+    fs::remove(gone, ec);
+  });
+  const Printed p = Print({gone.string()}, false);
+  zv::testpoint::SetForTests(zvgdi::kReadingFilePoint, {});
+  EXPECT_EQ(p.code, 1) << p.err;
+  EXPECT_NE(p.err.find("ERROR: cannot read \"" + gone.string() + "\" (No such file or directory)"), std::string::npos)
+      << p.err;
+  EXPECT_EQ(p.err.find("PAGE: "), std::string::npos) << p.err;
 }
 
 // A setting the driver refuses (the duplex and N-up group locked in the
@@ -481,6 +571,54 @@ TEST_F(PrintCommand, RasterStreamImagesMakeThePageBitmaps) {
     EXPECT_EQ(h, 3300u);
   }
   fs::remove_all(dir);
+}
+
+// Direct RGB images of 1 and 4 bits a component are drawn in their
+// colours; a page whose units make it larger than a bitmap can be is
+// refused with the reason, before any bitmap is made.
+TEST_F(PrintCommand, RasterStreamsOfEveryDepthAndUnitsCompose) {
+  struct Case {
+    unsigned depth;    // ColorDepth: 0 1 bit, 1 4 bits
+    std::string row;   // two pixels, padded to 4 bytes
+  };
+  // Pixel 1 magenta, pixel 2 cyan.
+  for (const Case& c : {Case{0, std::string("\xAC\0\0\0", 4)}, Case{1, std::string("\xF0\xF0\xFF\0", 4)}}) {
+    SCOPED_TRACE(c.depth);
+    pxltest::Stream s;
+    s.Open();
+    s.ColorSpace(2);
+    s.SInt16XY(0x4C, 10, 20).Op(0x6B);  // SetCursor
+    s.BeginImage(c.depth, 0, 2, 1).ReadImage(0, 0, 1, c.row).Op(0xB2).Close();
+    std::string reason;
+    std::vector<std::vector<int>> pixels;
+    ASSERT_TRUE(zvgdi::ComposePclXlPages(
+        s.Str(),
+        [&](const zvgdi::PclXlPage& page) {
+          for (long x : {10L, 11L, 12L}) {
+            const size_t i = (static_cast<size_t>(20) * static_cast<size_t>(page.width) + static_cast<size_t>(x)) * 3;
+            pixels.push_back({page.rgb[i], page.rgb[i + 1], page.rgb[i + 2]});
+          }
+          return true;
+        },
+        &reason))
+        << reason;
+    EXPECT_EQ(pixels, (std::vector<std::vector<int>>{{255, 0, 255}, {0, 255, 255}, {255, 255, 255}}));
+  }
+  // 60000 units an inch: a Letter page of 510000 x 660000 pixels.
+  pxltest::Stream s;
+  s.Open();
+  s.Close();
+  std::string stream = s.Str();
+  const std::string units600("\xD1\x58\x02\x58\x02\xF8\x89", 7), units60000("\xD1\x60\xEA\x60\xEA\xF8\x89", 7);
+  ASSERT_NE(stream.find(units600), std::string::npos);
+  stream.replace(stream.find(units600), units600.size(), units60000);
+  std::string reason;
+  int pages = 0;
+  EXPECT_FALSE(zvgdi::ComposePclXlPages(stream, [&](const zvgdi::PclXlPage&) { return ++pages, true; }, &reason));
+  EXPECT_EQ(pages, 0);
+  EXPECT_NE(reason.find("page 1 is too large to compose (5.1e+05 x 6.6e+05 pixels at 6e+04 x 6e+04 units an inch"),
+            std::string::npos)
+      << reason;
 }
 
 TEST_F(PrintCommand, HelpNamesEveryOption) {

@@ -122,7 +122,7 @@ TEST_F(PrintFaults, ChildPrintsUnderAFileSizeLimit) {
   EXPECT_EQ(p.code, 1) << p.err;
   EXPECT_NE(p.err.find("ERROR: job "), std::string::npos) << p.err;
   EXPECT_NE(p.err.find(".SPL\" cannot be written (File too large)"), std::string::npos) << p.err;
-  EXPECT_EQ(p.err.find("INFO: done"), std::string::npos) << p.err;
+  EXPECT_EQ(p.err.find("INFO: printed"), std::string::npos) << p.err;
   EXPECT_FALSE(fs::exists(output));
   for (const auto& e : fs::directory_iterator(output.parent_path()))
     EXPECT_EQ(e.path().filename().string().find(".limited.prn."), std::string::npos) << e.path();

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "gdi_host.h"
 #include "platform/fs.h"
 #include "platform/spooler.h"
+#include "platform/strings.h"
 #include "platform/winddi.h"
 
 namespace {
@@ -82,10 +84,27 @@ TEST(ZvGdiTest, InstallsTheRenderingCoreOnceAndAgainWhenItChanged) {
   run();  // installed now, if no earlier test did
   EXPECT_FALSE(run());
   EXPECT_FALSE(run());
-  // The copy in the driver folder changes: the next session puts the built one back.
   const std::filesystem::path core =
       zv::fs::ToHostPath(zv::spooler::DriverDirectory() + u"\\VQUC84RE.DLL");
+  // Only the bytes tell: a copy whose time changed is still the built one.
   std::filesystem::last_write_time(core, std::filesystem::last_write_time(core) - std::chrono::hours(1));
+  EXPECT_FALSE(run());
+  // A copy of the same size with one byte changed (written beside it and
+  // renamed, as this process has the core mapped): the next session puts
+  // the built one back.
+  std::string bytes;
+  {
+    std::ifstream in(core, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GT(bytes.size(), 1000u);
+  bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x5A);
+  const std::filesystem::path changed = core.string() + ".changed";
+  {
+    std::ofstream outFile(changed, std::ios::binary);
+    ASSERT_TRUE(outFile.write(bytes.data(), static_cast<std::streamsize>(bytes.size())));
+  }
+  std::filesystem::rename(changed, core);
   EXPECT_TRUE(run());
   EXPECT_FALSE(run());
 }
@@ -271,6 +290,35 @@ TEST(ZvGdiTest, RasterPrinterShowsThePageOrderItPrinted) {
       EXPECT_EQ(report.pageOrder, std::vector<std::vector<int>>{c.order});
   }
   std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+
+namespace {
+
+// A job cancelled in the spooler while its pages are printed: the driver
+// cannot hand over the next page, and the session says which page failed
+// instead of reporting the document printed.
+TEST(ZvGdiTest, AJobCancelledWhilePrintingIsReportedWithItsPage) {
+  zvgdi::SessionOptions options;
+  options.pages = 3;
+  options.drawDemoPage = false;
+  zvgdi::SessionReport report;
+  std::ostringstream out, err;
+  HANDLE hPrinter = nullptr;
+  ASSERT_TRUE(zvgdi::EnsureDemoPrinter(out, err)) << err.str();
+  const std::u16string name = zv::Utf8ToUtf16(zvgdi::DemoPrinter());
+  ASSERT_TRUE(OpenPrinterW(name.c_str(), &hPrinter, nullptr));
+  options.pageSent = [&](int page) {
+    if (page == 1) {
+      EXPECT_TRUE(SetJobW(hPrinter, static_cast<DWORD>(report.jobIds.back()), 0, nullptr, JOB_CONTROL_CANCEL));
+    }
+  };
+  EXPECT_FALSE(zvgdi::RunSession(options, &report, out, err)) << out.str();
+  ClosePrinter(hPrinter);
+  EXPECT_EQ(report.pagesSent, 1);
+  EXPECT_NE(err.str().find("page 2"), std::string::npos) << err.str();
+  EXPECT_EQ(out.str().find("printed as job"), std::string::npos) << out.str();
 }
 
 }  // namespace

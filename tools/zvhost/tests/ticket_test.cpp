@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 
 #include "host_run.h"
 #include "own_state_folder.h"
+#include "secret_mask.h"
 #include "ticket_command.h"
 
 using hosttest::Host;
@@ -65,4 +69,55 @@ TEST(ZvHostTicket, UnknownPrinterAndUsage) {
   const Result r = Host({"ticket", "No Such Printer"});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("No Such Printer"), std::string::npos);
+}
+
+// The values of the PJL variables that carry passwords and codes are
+// masked wherever a host shows job bytes; other lines and variables whose
+// names merely end in a secret one's stay as they are.
+TEST(ZvHostTicket, SecretValuesAreMasked) {
+  const struct {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"@PJL SET KLOGINPWD=\"pass word\"\r\n", "@PJL SET KLOGINPWD=\"***\"\r\n"},
+      {"@PJL SET KJOBMANAGERCODE=\"12345\"\r\n@PJL SET COPIES=2\r\n",
+       "@PJL SET KJOBMANAGERCODE=\"***\"\r\n@PJL SET COPIES=2\r\n"},
+      {"@PJL SET MJOBMANAGERCODE=12345\r\n", "@PJL SET MJOBMANAGERCODE=***\r\n"},
+      {"@PJL SET KUSERBOXPASSWORD=\"a\"\n@PJL SET HOLDKEY=\"0042\"\n",
+       "@PJL SET KUSERBOXPASSWORD=\"***\"\n@PJL SET HOLDKEY=\"***\"\n"},
+      {"@PJL SET KLOGINPWD=\"cut off\r\n@PJL SET COPIES=1", "@PJL SET KLOGINPWD=\"***\"\r\n@PJL SET COPIES=1"},
+      {"@PJL SET KLOGINID=\"ab\"\r\n@PJL SET XKLOGINPWD=\"x\"", "@PJL SET KLOGINID=\"ab\"\r\n@PJL SET XKLOGINPWD=\"x\""},
+      {"@PJL SET KLOGINPWD=", "@PJL SET KLOGINPWD=***"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(zvtools::MaskSecrets(c.text), c.shown) << c.text;
+}
+
+// A printer with a login password and an accounting code: the ticket
+// shows both lines with their values masked, the printer data listing
+// hides the stored code, and the store that keeps them is the owner's only.
+// (The PCL XL printer: its job header carries the accounting line.)
+TEST_F(ZvHostTicketDemo, TicketAndDataListingNeverShowTheCodes) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::string printer = "Morvade PCL XL Printer";
+  ASSERT_EQ(Host({"settings", printer, "set", "user-login", "1:ab", "save"}, "Otter-Pass-77\n").code, 0);
+  Result r = Host({"settings", printer, "set", "accounting", "1", "set", "account-code", "-", "save"}, "86420\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  r = Host({"ticket", printer});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("@PJL SET KLOGINPWD=\"***\"\\r\\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("@PJL SET KJOBMANAGERCODE=\"***\"\\r\\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("@PJL SET KLOGINID=\"ab\""), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Otter-Pass-77"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("86420"), std::string::npos) << r.out;
+  r = Host({"data", printer});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("ZvJobAccountClient"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("38 36 34 32 30"), std::string::npos) << r.out;  // "86420"
+  EXPECT_EQ(r.out.find("86420"), std::string::npos) << r.out;
+  for (const char* file : {"registry.db", "registry.db-wal"}) {
+    struct stat st {};
+    const std::filesystem::path path = folder_ / file;
+    if (::stat(path.c_str(), &st) != 0) continue;
+    EXPECT_EQ(st.st_mode & 077, 0u) << path << " is open to others";
+  }
 }

@@ -1,0 +1,163 @@
+// zvgdi and zvhost run as programs of their own: first prints right after
+// an install, several at once, and files that cannot be read.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+#include <string>
+#include <vector>
+
+#include "../../zvhost/tests/host_process.h"
+#include "host_guard.h"
+#include "test_state_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hosttest::Outcome;
+using hosttest::Process;
+using hosttest::RunProgram;
+
+std::string ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A job's bytes with the times it carries (in the job's name, its creation
+// date and the PJL end comment) made the same: jobs of one document printed
+// at different times then compare equal.
+std::string WithoutTimes(std::string job) {
+  static const std::regex kStamp(R"(\d{6} \d{9})"), kDate(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\.\d{3})"),
+      kEnd(R"(END TIME \d\d:\d\d:\d\d\.\d{3})");
+  job = std::regex_replace(job, kStamp, "<stamp>");
+  job = std::regex_replace(job, kDate, "<date>");
+  return std::regex_replace(job, kEnd, "END TIME <time>");
+}
+
+// A state folder of its own for a round: nothing installed yet.
+fs::path FreshStateFolder(const std::string& name) {
+  const fs::path folder = fs::path(zvtest::StateDir()) / name;
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return folder;
+}
+
+// 16 first prints at once right after the demo printers were installed (the
+// rendering core is not yet in the driver folder): every one installs or
+// finds the core, prints and writes the same job bytes. Each round starts
+// from a state folder of its own.
+TEST(ZvGdiProcesses, ConcurrentFirstPrintsAfterAnInstallAllSucceed) {
+  constexpr int kRounds = 10, kPrints = 16;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round + 1));
+    const fs::path state = FreshStateFolder("first-prints-" + std::to_string(round));
+    const std::vector<std::pair<std::string, std::string>> env = {{"ZV_STATE_DIR", state.string()}};
+    const Outcome demo = RunProgram(ZV_HOST_PATH, {"demo"}, env);
+    ASSERT_EQ(demo.code, 0) << demo.out << demo.err;
+    std::vector<std::unique_ptr<Process>> prints;
+    for (int i = 0; i < kPrints; ++i)
+      prints.push_back(std::make_unique<Process>(
+          ZV_GDI_PATH,
+          std::vector<std::string>{"print", "-o", "printer-resolution=300dpi", "-t", "first print", "--output",
+                                   (state / ("job-" + std::to_string(i) + ".prn")).string()},
+          env));
+    std::string first;
+    for (int i = 0; i < kPrints; ++i) {
+      const Outcome o = prints[static_cast<size_t>(i)]->Wait();
+      EXPECT_FALSE(o.killed) << "print " << i << "\n" << o.err;
+      EXPECT_EQ(o.code, 0) << "print " << i << "\n" << o.err;
+      const std::string job = WithoutTimes(ReadBytes(state / ("job-" + std::to_string(i) + ".prn")));
+      EXPECT_FALSE(job.empty()) << "print " << i;
+      if (i == 0) first = job;
+      EXPECT_TRUE(job == first) << "print " << i << " wrote other bytes (" << job.size() << " against "
+                                << first.size() << ")";
+    }
+    if (HasFailure()) return;
+    fs::remove_all(state);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The entry guard of every host: whatever escapes the program's work ends
+// in one ERROR: line and exit 1, and a normal exit code passes through.
+TEST(HostGuard, AnyExceptionEndsInAnErrorLineAndExit1) {
+  struct Case {
+    std::function<int()> body;
+    int code;
+    std::string line;
+  };
+  const Case cases[] = {
+      {[] { return 3; }, 3, ""},
+      {[]() -> int { throw std::runtime_error("the disk went away"); }, 1, "ERROR: zvtest: the disk went away\n"},
+      {[]() -> int {
+         throw fs::filesystem_error("cannot open", fs::path("/no/such/file"),
+                                    std::make_error_code(std::errc::no_such_file_or_directory));
+       },
+       1, "/no/such/file"},
+      {[]() -> int { throw std::bad_alloc(); }, 1, "ERROR: zvtest: out of memory\n"},
+      {[]() -> int { throw 42; }, 1, "ERROR: zvtest: an unexpected failure\n"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream err;
+    EXPECT_EQ(zvtools::GuardedMain("zvtest", c.body, err), c.code);
+    if (c.line.empty()) {
+      EXPECT_EQ(err.str(), "");
+    } else {
+      EXPECT_NE(err.str().find(c.line), std::string::npos) << err.str();
+    }
+    if (c.code == 1) {
+      EXPECT_EQ(err.str().rfind("ERROR: zvtest: ", 0), 0u) << err.str();
+    }
+  }
+}
+
+// Files that cannot be read, given to the host programs: a folder and a
+// file whose reading fails (this process's memory file, whose first page
+// is never mapped, answers a read with an I/O error even to root). Each
+// ends in an error line naming the file and exit 1, never in an abort.
+TEST(HostGuard, FilesThatCannotBeReadEndInAnErrorNamingThem) {
+  const fs::path folder = FreshStateFolder("unreadable");
+  const fs::path dir = folder / "a folder.txt";
+  fs::create_directories(dir);
+  const std::vector<std::pair<std::string, std::string>> env = {{"ZV_STATE_DIR", folder.string()}};
+  ASSERT_EQ(RunProgram(ZV_HOST_PATH, {"demo"}, env).code, 0);
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+    std::string named;
+    std::string mark = "ERROR: ";  // how the program starts its error lines
+  };
+  const Case cases[] = {
+      {ZV_GDI_PATH, {"print", dir.string()}, dir.string()},
+      {ZV_GDI_PATH, {"print", "/proc/self/mem"}, "/proc/self/mem"},
+      {ZV_GDI_PATH, {"print", (folder / "missing.txt").string()}, (folder / "missing.txt").string()},
+      {ZV_GDI_PATH, {"--list-pclxl", dir.string()}, dir.string()},
+      {ZV_GDI_PATH, {"--postscript-part", dir.string(), (folder / "out.ps").string()}, dir.string()},
+      {ZV_HOST_PATH, {"model", dir.string()}, dir.string(), "zvhost: "},
+      {ZV_SPOOL_PATH, {"send", "-d", "Morvade Demo Printer", dir.string()}, dir.string()},
+      {ZV_RESCOMP_PATH, {"--output", (folder / "table.cpp").string(), "--description", dir.string()}, dir.string(),
+       "zv_rescomp: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.args[0] + " " + c.args[1]);
+    const Outcome o = RunProgram(c.program, c.args, env);
+    EXPECT_FALSE(o.killed) << o.err;
+    EXPECT_EQ(o.code, 1) << o.err;
+    EXPECT_NE(o.err.find(c.mark), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(c.named), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("PAGE: "), std::string::npos) << o.err;
+  }
+}
+
+}  // namespace
