@@ -142,8 +142,7 @@ void DeleteIniPort(IniPort* port) {
   IniJob* job = port->pJobList.exchange(nullptr);
   while (job) {
     IniJob* next = job->pNext;
-    if (job->hPrinter) ClosePrinter(job->hPrinter);
-    delete job;
+    ReleaseJob(job);  // the list's reference
     job = next;
   }
   port->dwSignature = 0;
