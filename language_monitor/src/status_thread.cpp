@@ -252,7 +252,7 @@ BOOL ReadStatusPass(IniPort* port) {
       if (!PJLMonReadPort(port, reinterpret_cast<LPBYTE>(buffer + kept), room, &read)) break;
       if (read > room) read = room;
       if (read > 0) {
-        if (g_settings.logRead.load() != 0) ErrorLogWriteBytes(buffer + kept, read);
+        if (g_settings.logRead.load() != 0) ErrorLogWriteDeviceText(buffer + kept, read);
         // Device NUL bytes would end the text early: they are dropped.
         DWORD w = kept;
         for (DWORD i = kept; i < kept + read; ++i)

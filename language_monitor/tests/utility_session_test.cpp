@@ -158,6 +158,33 @@ TEST_F(UtilitySession, SpoolerJobsRacingTheSessionNeverHang) {
   ASSERT_TRUE(Client::Post(ap, CloseRecord()));
 }
 
+// The device id goes into the log with its control bytes escaped: a device
+// cannot break or forge the log's lines.
+TEST_F(UtilitySession, DeviceIdIsLoggedEscaped) {
+  const std::u16string folder = u"C:\\zvlogs-session";
+  std::filesystem::create_directories(zv::fs::ToHostPath(folder));
+  std::filesystem::remove(zv::fs::ToHostPath(folder + u"\\vqpjl.log"));
+  StopMailServer();
+  SetText(u"log.folder", folder);
+  SetDword(u"log.mode", 1);
+  ASSERT_EQ(StartMailServer(), 0u);
+  pjl_device::DeviceOptions options;
+  options.device_id = "MFG:Morvade;CMD:PJL;\r\n[00000000] VS forged\x1b[2J;";
+  Open(u"IP_127.0.0.1", options);
+  Client a;
+  std::u16string ap = OpenSession(a);
+  ASSERT_FALSE(ap.empty());
+  ASSERT_TRUE(SessionHoldsPort());
+  ASSERT_TRUE(Client::Post(ap, CloseRecord()));
+  StopMailServer();
+  std::string text = ReadHostFile(folder + u"\\vqpjl.log");
+  EXPECT_NE(text.find("VS copied PnP ID [MFG:Morvade;CMD:PJL;\\x0d\\x0a[00000000] VS forged\\x1b[2J;]"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("\n[00000000] VS forged"), std::string::npos) << text;
+  EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+}
+
 TEST_F(UtilitySession, RefusedOpenAndBadReplySlots) {
   Open(u"IP_127.0.0.1");
   Client c(u"r");
