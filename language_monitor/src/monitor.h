@@ -251,6 +251,8 @@ extern std::atomic<IniPort*> LastProbedPort;
 // Status thread, watchdog, power events.
 
 BOOL StartStatusThread(IniPort* port, bool portLockHeld = false);
+// Reached by a status thread once it leaves its loop (tests hold it there).
+inline constexpr char kStatusThreadLeaving[] = "vqpjl-status-thread-leaving";
 DWORD StatusThreadProc(LPVOID param);
 BOOL ReadStatusPass(IniPort* port);
 LRESULT PowerHookProc(int code, WPARAM wParam, LPARAM lParam);

@@ -304,7 +304,9 @@ BOOL PJLMonClosePort(HANDLE hPort) {
     return FALSE;
   }
   ClearPortFlags(port, PP_ACTIVE);
-  if (HasPortFlags(port, PP_RUN_THREAD)) {
+  // A thread that is leaving already (its run flag cleared) still uses the
+  // port until it has cleared its wake event: it is waited for as well.
+  if (HasPortFlags(port, PP_RUN_THREAD) || port->hWakeEvent.load()) {
     DWORD junction = g_bJunction.exchange(0);
     ClearPortFlags(port, PP_RUN_THREAD | PP_ACTIVE);
     PJLMonLog("PM force to close thread.\r\n");

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/debug.h"
 #include "platform/errors.h"
+#include "platform/testpoint.h"
 
 namespace {
 
@@ -42,8 +43,9 @@ void LeaveThread(IniPort* port, HANDLE ownReadDone) {
     port->hReadDoneEvent = nullptr;
     CloseHandle(ownReadDone);
   }
-  HANDLE wake = port->hWakeEvent.exchange(nullptr);
+  // The last use of the port: a NULL wake event lets ClosePort free it.
   PJLMonLog("PM (thread) closed. [%S]\r\n", port->pszPortName);
+  HANDLE wake = port->hWakeEvent.exchange(nullptr);
   if (wake) CloseHandle(wake);
 }
 
@@ -206,6 +208,7 @@ DWORD StatusThreadProc(LPVOID param) {
       ClearPortFlags(port, PP_ACTIVE | PP_RUN_THREAD);
     }
   }
+  zv::testpoint::Reach(kStatusThreadLeaving);
   PJLMonLog("PM (thread) closing [%S]\r\n", port->pszPortName);
   ClearPortFlags(port, PP_THREAD_LOOP);
   ClearStatusAndJobs(port);

@@ -178,6 +178,8 @@ TEST_F(UtilitySession, SessionOutlivesASpoolerJobTakingThePortAsItStarts) {
   // start is over.
   std::atomic<bool> armed{true};
   std::thread jobGoes;
+  std::promise<void> took;
+  std::future<void> jobTook = took.get_future();
   zv::testpoint::SetForTests(kSessionStartingDocument, [&] {
     if (!armed.exchange(false)) return;
     SetPortFlags(ini_, PP_ACTIVE);
@@ -187,14 +189,15 @@ TEST_F(UtilitySession, SessionOutlivesASpoolerJobTakingThePortAsItStarts) {
       ClearPortFlags(ini_, PP_ACTIVE);
       if (session) SessionLeaveJob(session.get());
     });
+    took.set_value();
   });
   // A spooler job pauses the session; when it has gone the session starts
   // its document again and meets the next job.
   ASSERT_TRUE(StartDoc(51, u"Spooled"));
   ASSERT_TRUE(Write("SPOOLED\f"));
   ASSERT_TRUE(PJLMonEndDocPort(handle_));
-  for (int i = 0; i < 6000 && armed.load(); ++i) ::usleep(10000);
-  ASSERT_FALSE(armed.load());
+  // Hang guard.
+  ASSERT_EQ(jobTook.wait_for(std::chrono::minutes(1)), std::future_status::ready);
   zv::testpoint::SetForTests(kSessionStartingDocument, nullptr);
   jobGoes.join();
   EXPECT_TRUE(SessionHoldsPort());
