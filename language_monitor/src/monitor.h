@@ -111,6 +111,11 @@ struct IniPort {
   // The port monitor's own handle, kept to reopen the port after a reset.
   HANDLE hMonitorPort;
   std::u16string portName;  // the storage pszPortName points at
+  // Status threads of the port that have not ended (ClosePort waits for 0),
+  // and whether the one there has decided to leave (under the port-list
+  // lock): a port has one looping status thread at a time.
+  std::atomic<LONG> statusThreads{0};
+  bool statusThreadLeaving = false;
 };
 
 // Flag word helpers: bits change with atomic or / and, so threads setting
