@@ -269,4 +269,28 @@ TEST(StoredPassword, ReaderNeverCutsAPasswordAndRejectsBadArguments) {
   EXPECT_FALSE(WriteStoredPassword(field.data(), 0, "a"));
 }
 
+// The one wipe of clear secrets: exactly the bytes named become zero, in
+// a buffer the caller reads again (so the stores stay) and in one about to
+// go out of scope; a null pointer or a length of 0 is harmless.
+TEST(WipeSecret, ZeroesExactlyTheBytesNamed) {
+  struct Case {
+    size_t from, count;
+  };
+  const Case cases[] = {{0, 32}, {0, 1}, {5, 11}, {31, 1}, {7, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + "+" + std::to_string(c.count));
+    unsigned char buffer[32];
+    for (size_t i = 0; i < sizeof buffer; ++i) buffer[i] = static_cast<unsigned char>(0xA0 + i);
+    WipeSecret(buffer + c.from, c.count);
+    for (size_t i = 0; i < sizeof buffer; ++i) {
+      const bool wiped = i >= c.from && i < c.from + c.count;
+      EXPECT_EQ(buffer[i], wiped ? 0 : 0xA0 + i) << i;
+    }
+  }
+  std::string secret = "job id 4711";
+  WipeSecret(secret.data(), secret.size());
+  EXPECT_EQ(secret, std::string(11, '\0'));
+  WipeSecret(nullptr, 16);
+}
+
 }  // namespace

@@ -364,6 +364,33 @@ void ErrorLogWriteBytes(const void* bytes, DWORD count) {
   if (CErrorLog* log = g_pErrorLog; log && log->IsOpen()) log->WriteBytes(bytes, count);
 }
 
+std::string EscapeDeviceText(const void* bytes, size_t count) {
+  static const char kHex[] = "0123456789abcdef";
+  const auto* p = static_cast<const unsigned char*>(bytes);
+  std::string out;
+  out.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    unsigned char c = p[i];
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c < 0x20 || c == 0x7F) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::string EscapeDeviceText(const char* text) { return text ? EscapeDeviceText(text, std::strlen(text)) : std::string(); }
+
+void ErrorLogWriteDeviceText(const void* bytes, DWORD count) {
+  std::string text = EscapeDeviceText(bytes, count);
+  ErrorLogWriteBytes(text.data(), static_cast<DWORD>(text.size()));
+}
+
 void ErrorLogWriteLastError() {
   DWORD code = GetLastError();
   std::lock_guard<std::mutex> lock(LogObjectLock());

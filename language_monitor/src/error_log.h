@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstdarg>
+#include <cstddef>
+#include <string>
 
 #include "platform/sync.h"
 #include "platform/types.h"
@@ -68,6 +70,14 @@ void ErrorLogWrite(const char* text);
 void ErrorLogWriteBytes(const void* bytes, DWORD count);
 void ErrorLogWriteLastError();
 void ErrorLogWriteDate();
+// Text that came from a device (device ids, replies) as the log shows it:
+// control bytes (below 0x20 and 0x7F) become "\xNN" and the backslash
+// "\\", so that a device can neither break the log's lines nor forge one.
+// Every other byte is kept. Stops at `count` bytes (NULs included).
+std::string EscapeDeviceText(const void* bytes, size_t count);
+std::string EscapeDeviceText(const char* text);  // up to its terminator
+// ErrorLogWriteBytes of the escaped text.
+void ErrorLogWriteDeviceText(const void* bytes, DWORD count);
 // The port-monitor layer's log entry.
 void PJLMonLog(const char* format, ...);
 

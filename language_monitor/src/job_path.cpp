@@ -152,7 +152,32 @@ void MarkJobEjected(IniPort* port, IniJob* job) {
   }
 }
 
+void ReleaseJob(IniJob* job) {
+  if (!job || job->refs.fetch_sub(1) != 1) return;
+  if (job->hPrinter) ClosePrinter(job->hPrinter);
+  delete job;
+}
+
+JobRef NewestJob(IniPort* port) {
+  EnterCriticalSection(&g_csPortList);
+  JobRef job(port->pJobList.load());
+  LeaveCriticalSection(&g_csPortList);
+  return job;
+}
+
+bool IsJobListed(IniPort* port, const IniJob* job) {
+  if (!job) return false;
+  EnterCriticalSection(&g_csPortList);
+  bool listed = false;
+  for (IniJob* j = port->pJobList.load(); j; j = j->pNext)
+    if (j == job) listed = true;
+  LeaveCriticalSection(&g_csPortList);
+  return listed;
+}
+
 void RemoveJobs(IniPort* port, DWORD JobId) {
+  // Only the unlinking is done under the port-list lock: telling the spooler
+  // waits for it, and other ports must not wait for this one.
   EnterCriticalSection(&g_csPortList);
   IniJob* detached = nullptr;
   if (JobId == 0xFFFFFFFFu) {
@@ -176,23 +201,20 @@ void RemoveJobs(IniPort* port, DWORD JobId) {
         port->pJobList = nullptr;
     }
   }
+  LeaveCriticalSection(&g_csPortList);
   while (detached) {
     IniJob* next = detached->pNext;
     MarkJobEjected(port, detached);
-    if (detached->hPrinter) ClosePrinter(detached->hPrinter);
-    delete detached;
+    ReleaseJob(detached);  // the list's reference
     detached = next;
   }
-  LeaveCriticalSection(&g_csPortList);
 }
 
 BOOL CancelQueuedJob(IniPort* port) {
   PJLMonClearSpoolerStatus(port);
-  EnterCriticalSection(&g_csPortList);
-  IniJob* job = port->pJobList.load();
-  HANDLE printer = job ? job->hPrinter : nullptr;
-  LeaveCriticalSection(&g_csPortList);
+  JobRef job = NewestJob(port);  // keeps its printer handle open
   if (!job) return FALSE;
+  HANDLE printer = job->hPrinter;
   alignas(8) BYTE buffer[512];
   DWORD needed = 0, returned = 0;
   if (!EnumJobsW(printer, 0, 1, 1, buffer, sizeof buffer, &needed, &returned) || returned == 0) {
@@ -340,7 +362,7 @@ BOOL PJLMonStartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWORD Le
       SetLastError(ERROR_BUSY);
       return leave(FALSE);
     }
-    if (IniJob* newest = port->pJobList.load()) {
+    if (JobRef newest = NewestJob(port)) {
       DWORD id = newest->JobId;
       PJLMonLog("PM force to mark last job[%u] ejected.\r\n", id);
       RemoveJobs(port, id);
@@ -481,17 +503,14 @@ BOOL PJLMonWritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritt
     return FALSE;
   }
   DuplexLock lock;
-  EnterCriticalSection(&g_csPortList);
-  IniJob* job = port->pJobList.load();
+  // The job is looked up under the port-list lock and used by reference: a
+  // header write that waits for a stalled printer holds up no other port.
+  JobRef job = NewestJob(port);
   if (job && (job->dwJobFlags.load() & JOB_FLAG_HEADER_PENDING)) {
-    if (!WriteCommand(port, "\x1b%-12345X@PJL\r\n")) {
-      LeaveCriticalSection(&g_csPortList);
-      return FALSE;
-    }
-    job = port->pJobList.load();
+    if (!WriteCommand(port, "\x1b%-12345X@PJL\r\n")) return FALSE;
+    job = NewestJob(port);
     if (!job) {
       WriteCommand(port, kUel);
-      LeaveCriticalSection(&g_csPortList);
       return FALSE;
     }
     job->dwJobFlags.fetch_and(~JOB_FLAG_HEADER_PENDING);
@@ -505,7 +524,7 @@ BOOL PJLMonWritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritt
     if (rest.size() > 255) rest.resize(255);
     WriteCommand(port, rest.c_str());
   }
-  LeaveCriticalSection(&g_csPortList);
+  job.reset();
   BOOL result;
   if (CheckPowerState()) {
     BOOL cancelled = CancelQueuedJob(port);
@@ -585,10 +604,11 @@ BOOL PJLMonEndDocPort(HANDLE hPort) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  // The newest job is used under the port-list lock: the status thread may
-  // retire it at any time when the printer reports its end.
-  EnterCriticalSection(&g_csPortList);
-  IniJob* job = port->pJobList.load();
+  // The newest job is looked up under the port-list lock and used by
+  // reference: the status thread may retire it at any time when the printer
+  // reports its end, and the writes and the port monitor's end of document
+  // below, which may wait for the printer, hold up no other port.
+  JobRef job = NewestJob(port);
   if (job)
     PJLMonLog("PM enter EndDocument.[%u]\r\n", job->JobId);
   else
@@ -620,7 +640,6 @@ BOOL PJLMonEndDocPort(HANDLE hPort) {
     }
   }
   auto finish = [&] {
-    LeaveCriticalSection(&g_csPortList);
     PJLMonLog("PM iJobIdBackup is %d.\r\n", static_cast<int>(g_iJobIdBackup.load()));
     ClearPortFlags(port, PP_ACTIVE);
     if (HasPortFlags(port, PP_THREAD_LOOP))
@@ -662,10 +681,7 @@ BOOL PJLMonEndDocPort(HANDLE hPort) {
     }
   }
   // A job still listed whose header was never sent.
-  bool listed = false;
-  for (IniJob* j = port->pJobList.load(); j; j = j->pNext)
-    if (j == job) listed = true;
-  bool unsent = listed && !(job->dwJobFlags.load() & JOB_FLAG_HEADER_SENT);
+  bool unsent = IsJobListed(port, job.get()) && !(job->dwJobFlags.load() & JOB_FLAG_HEADER_SENT);
   if (unsent) {
     PJLMonLog("PM marks job[%u] ejected2.\r\n", jobId);
     RemoveJobs(port, jobId);

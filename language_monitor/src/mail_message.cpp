@@ -264,7 +264,8 @@ void CMailMessage::Dump() const {
     return;
   DWORD n = PayloadLength();
   ErrorLogPrintf(text, n);
-  if (n) ErrorLogWriteBytes(Payload(), n);
+  // The payload is outside text (to the host: the device's own).
+  if (n) ErrorLogWriteDeviceText(Payload(), n);
   if (n) {
     std::string narrow(reinterpret_cast<const char*>(Payload()), n);
     narrow.resize(std::strlen(narrow.c_str()));

@@ -45,6 +45,48 @@ struct IniJob {
   std::atomic<DWORD> dwJobFlags;
   DWORD dwEndDocTick;
   std::u16string printerName;  // the storage pszPrinterName points at
+  // Counted references: the port's list holds one while the job is listed,
+  // and each user of the record outside the port-list lock holds one more.
+  // The last one closes the printer handle and frees the record.
+  std::atomic<LONG> refs{1};
+};
+
+// Drops one reference of a job record (see IniJob::refs).
+void ReleaseJob(IniJob* job);
+
+// A counted reference to a job record, so that the record outlives its
+// removal from the list (by the status thread or the next job) while a
+// spooler call still uses it.
+class JobRef {
+ public:
+  JobRef() = default;
+  // Takes a new reference; `job` must be listed (port-list lock held) or
+  // already referenced by the caller.
+  explicit JobRef(IniJob* job) : m_job(job) {
+    if (m_job) m_job->refs.fetch_add(1);
+  }
+  JobRef(JobRef&& other) noexcept : m_job(other.m_job) { other.m_job = nullptr; }
+  JobRef& operator=(JobRef&& other) noexcept {
+    if (this != &other) {
+      reset();
+      m_job = other.m_job;
+      other.m_job = nullptr;
+    }
+    return *this;
+  }
+  JobRef(const JobRef&) = delete;
+  JobRef& operator=(const JobRef&) = delete;
+  ~JobRef() { reset(); }
+  void reset() {
+    if (m_job) ReleaseJob(m_job);
+    m_job = nullptr;
+  }
+  IniJob* get() const { return m_job; }
+  IniJob* operator->() const { return m_job; }
+  explicit operator bool() const { return m_job != nullptr; }
+
+ private:
+  IniJob* m_job = nullptr;
 };
 
 struct IniPort {
@@ -69,6 +111,11 @@ struct IniPort {
   // The port monitor's own handle, kept to reopen the port after a reset.
   HANDLE hMonitorPort;
   std::u16string portName;  // the storage pszPortName points at
+  // Status threads of the port that have not ended (ClosePort waits for 0),
+  // and whether the one there has decided to leave (under the port-list
+  // lock): a port has one looping status thread at a time.
+  std::atomic<LONG> statusThreads{0};
+  bool statusThreadLeaving = false;
 };
 
 // Flag word helpers: bits change with atomic or / and, so threads setting
@@ -168,6 +215,11 @@ BOOL TryEndDocPort(IniPort* port, BOOL always);
 BOOL ForceEndDocPort(IniPort* port);
 BOOL WriteCommand(IniPort* port, const char* text);
 void RemoveJobs(IniPort* port, DWORD JobId);
+// The newest job of the port, referenced (the port-list lock is taken only
+// for the look-up); empty when none is listed.
+JobRef NewestJob(IniPort* port);
+// Whether `job` is still listed on the port.
+bool IsJobListed(IniPort* port, const IniJob* job);
 void MarkJobEjected(IniPort* port, IniJob* job);
 BOOL CancelQueuedJob(IniPort* port);
 void PJLMonClearSpoolerStatus(IniPort* port);
@@ -204,6 +256,8 @@ extern std::atomic<IniPort*> LastProbedPort;
 // Status thread, watchdog, power events.
 
 BOOL StartStatusThread(IniPort* port, bool portLockHeld = false);
+// Reached by a status thread once it leaves its loop (tests hold it there).
+inline constexpr char kStatusThreadLeaving[] = "vqpjl-status-thread-leaving";
 DWORD StatusThreadProc(LPVOID param);
 BOOL ReadStatusPass(IniPort* port);
 LRESULT PowerHookProc(int code, WPARAM wParam, LPARAM lParam);

@@ -142,8 +142,7 @@ void DeleteIniPort(IniPort* port) {
   IniJob* job = port->pJobList.exchange(nullptr);
   while (job) {
     IniJob* next = job->pNext;
-    if (job->hPrinter) ClosePrinter(job->hPrinter);
-    delete job;
+    ReleaseJob(job);  // the list's reference
     job = next;
   }
   port->dwSignature = 0;
@@ -305,7 +304,9 @@ BOOL PJLMonClosePort(HANDLE hPort) {
     return FALSE;
   }
   ClearPortFlags(port, PP_ACTIVE);
-  if (HasPortFlags(port, PP_RUN_THREAD)) {
+  // A thread that is leaving already (its run flag cleared) still uses the
+  // port until it has cleared its wake event: it is waited for as well.
+  if (HasPortFlags(port, PP_RUN_THREAD) || port->statusThreads.load() > 0) {
     DWORD junction = g_bJunction.exchange(0);
     ClearPortFlags(port, PP_RUN_THREAD | PP_ACTIVE);
     PJLMonLog("PM force to close thread.\r\n");
@@ -313,7 +314,7 @@ BOOL PJLMonClosePort(HANDLE hPort) {
     // A utility session still holding the port can start another document
     // meanwhile, which marks the port active and keeps the thread going:
     // the flags are cleared again on every round until the thread has ended.
-    while (port->hWakeEvent.load() != nullptr) {
+    while (port->statusThreads.load() > 0) {
       ClearPortFlags(port, PP_RUN_THREAD | PP_ACTIVE);
       if (HANDLE wake = port->hWakeEvent.load()) SetEvent(wake);
       Sleep(500);

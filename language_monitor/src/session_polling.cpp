@@ -228,12 +228,24 @@ bool CUtilitySession::PollingPass(CMailMessage* readRecord) {
       if (m_bLineOk.load()) {
         if (WaitPortSettled() == WAIT_OBJECT_0) return false;
         if (!HasPortFlags(port, PP_SESSION_WAIT)) {
+          // A spooler job took the port: the session waits for it to go, as
+          // after a pause, instead of taking the busy port for a foreign
+          // user and ending on the next pass.
           ErrorLogPrintf("VS port was snatched.\r\n");
+          m_bPaused = 1;
           return false;
         }
       }
     }
     if (!StartDocument()) {
+      if (GetLastError() == ERROR_BUSY && m_bLineOk.load()) {
+        // A spooler job took the port between the look above and the start
+        // (its StartDocPort runs while the session starts): snatched too,
+        // not a lost line.
+        ErrorLogPrintf("VS port was snatched.\r\n");
+        m_bPaused = 1;
+        return false;
+      }
       if (m_bLineOk.load()) {
         Notice(12);
         m_bLineOk = 0;

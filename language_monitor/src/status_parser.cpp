@@ -55,10 +55,10 @@ void EndOfJob(IniPort* port, DWORD jobId) {
   char line[64];
   std::snprintf(line, sizeof line, "#### Detect EOJ( Job=%d ) ####\n", static_cast<int>(jobId));
   OutputDebugStringA(line);
-  // The newest job is read under the port-list lock (StartDocPort may retire
-  // it meanwhile).
-  EnterCriticalSection(&g_csPortList);
-  IniJob* job = port->pJobList.load();
+  // The newest job is looked up under the port-list lock and used by
+  // reference (StartDocPort may retire it meanwhile): the printer data read
+  // and the command write below hold up no other port.
+  JobRef job = NewestJob(port);
   DWORD watchdog = job ? ReadPrinterDword(job->hPrinter, u"Watchdog", 15000) : 15000;
   g_dwWatchdogDeadline = watchdog;
   if (watchdog != 0) {
@@ -66,11 +66,11 @@ void EndOfJob(IniPort* port, DWORD jobId) {
     PJLMonLog("PM enter Watchdog. (%d msec)\r\n", static_cast<int>(watchdog));
     g_dwWatchdogDeadline = GetTickCount() + watchdog;
   }
-  job = port->pJobList.load();
+  job = NewestJob(port);
   if (job && (job->dwJobFlags.load() & JOB_FLAG_HEADER_SENT) && !PortHasSession(port) && watchdog == 0 &&
       (g_settings.statusMode.load() & 0x30) != 0x10)
     WriteCommand(port, "\x1b%-12345X@PJL USTATUS DEVICE=OFF\r\n\x1b%-12345X");
-  LeaveCriticalSection(&g_csPortList);
+  job.reset();
   if (g_settings.delayEnd.load() != 0) {
     if (IsLptPort(port)) TryEndDocPort(port, FALSE);
     PJLMonLog("PM marks EOJ.[%u]\r\n", jobId);

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/debug.h"
 #include "platform/errors.h"
+#include "platform/testpoint.h"
 
 namespace {
 
@@ -36,15 +37,24 @@ DWORD EndedNewestJobId(IniPort* port) {
   return id;
 }
 
-void LeaveThread(IniPort* port, HANDLE ownReadDone) {
-  ClearPortFlags(port, PP_RUN_THREAD | PP_THREAD_LOOP);
+void LeaveThread(IniPort* port, HANDLE ownWake, HANDLE ownReadDone) {
+  // A thread started after this one decided to leave owns the port's
+  // events and flags now: only this thread's own are given up.
+  EnterCriticalSection(&g_csPortList);
+  bool newer = port->statusThreads.load() > 1;
+  LeaveCriticalSection(&g_csPortList);
+  if (!newer) ClearPortFlags(port, PP_RUN_THREAD | PP_THREAD_LOOP);
   if (ownReadDone) {
-    port->hReadDoneEvent = nullptr;
+    HANDLE expected = ownReadDone;
+    port->hReadDoneEvent.compare_exchange_strong(expected, nullptr);
     CloseHandle(ownReadDone);
   }
-  HANDLE wake = port->hWakeEvent.exchange(nullptr);
   PJLMonLog("PM (thread) closed. [%S]\r\n", port->pszPortName);
-  if (wake) CloseHandle(wake);
+  HANDLE expected = ownWake;
+  port->hWakeEvent.compare_exchange_strong(expected, nullptr);
+  if (ownWake) CloseHandle(ownWake);
+  // The last use of the port: with no thread left ClosePort may free it.
+  port->statusThreads.fetch_sub(1);
 }
 
 void InstallPowerHook() {
@@ -79,6 +89,17 @@ void RemovePowerHook() {
 }
 
 BOOL StartStatusThread(IniPort* port, bool portLockHeld) {
+  // One looping thread per port: a thread that has not decided to leave is
+  // kept running instead of a second one being started beside it.
+  EnterCriticalSection(&g_csPortList);
+  if (port->statusThreads.load() > 0 && !port->statusThreadLeaving) {
+    SetPortFlags(port, PP_RUN_THREAD);
+    LeaveCriticalSection(&g_csPortList);
+    return TRUE;
+  }
+  port->statusThreads.fetch_add(1);
+  port->statusThreadLeaving = false;
+  LeaveCriticalSection(&g_csPortList);
   PJLMonLog("PM creating thread [%S]\r\n", port->pszPortName);
   SetPortFlags(port, PP_RUN_THREAD);
   if (!portLockHeld) WaitForSingleObject(port->hPortLockEvent, INFINITE);
@@ -94,6 +115,7 @@ BOOL StartStatusThread(IniPort* port, bool portLockHeld) {
     if (wake) CloseHandle(wake);
     delete start;
     ClearPortFlags(port, PP_RUN_THREAD);
+    port->statusThreads.fetch_sub(1);
     if (!portLockHeld) SetEvent(port->hPortLockEvent);
     return FALSE;
   }
@@ -108,15 +130,23 @@ DWORD StatusThreadProc(LPVOID param) {
   bool giveBack = start->giveBackLock;
   delete start;
 
+  HANDLE wake = port->hWakeEvent.load();
+  auto decideToLeave = [port] {
+    EnterCriticalSection(&g_csPortList);
+    port->statusThreadLeaving = true;
+    LeaveCriticalSection(&g_csPortList);
+  };
   if (ProbePjlReadiness(port)) SetPortFlags(port, PP_BIDI);
   if (giveBack) SetEvent(port->hPortLockEvent);
   if (!HasPortFlags(port, PP_BIDI)) {
-    LeaveThread(port, nullptr);
+    decideToLeave();
+    LeaveThread(port, wake, nullptr);
     return 0;
   }
   HANDLE readDone = CreateEventW(nullptr, TRUE, TRUE, nullptr);
   if (!readDone) {
-    LeaveThread(port, nullptr);
+    decideToLeave();
+    LeaveThread(port, wake, nullptr);
     return 0;
   }
   port->hReadDoneEvent = readDone;
@@ -126,7 +156,6 @@ DWORD StatusThreadProc(LPVOID param) {
   port->dwLastReadTick = 0;
   DWORD period = ReadMonitorDword(u"Frequency", 100u);
   InstallPowerHook();
-  HANDLE wake = port->hWakeEvent.load();
   // The silence that times out a job counts from the later of the last reply
   // and the last look that found a job active (or the thread's start): a
   // printer that said nothing while a job was sent has not been silent for
@@ -143,11 +172,19 @@ DWORD StatusThreadProc(LPVOID param) {
       if (!g_bJunction.load()) PJLMonLog("PM (thread) exit junction.\r\n");
       if (!HasPortFlags(port, PP_RUN_THREAD)) break;
     }
-    if (!HasPortFlags(port, PP_RUN_THREAD)) {
-      if (HasPortFlags(port, PP_ACTIVE))
-        SetPortFlags(port, PP_RUN_THREAD);
-      else
-        break;
+    {
+      // The decision to leave is taken under the port-list lock, where
+      // StartStatusThread looks for a thread to keep running.
+      EnterCriticalSection(&g_csPortList);
+      bool leave = false;
+      if (!HasPortFlags(port, PP_RUN_THREAD)) {
+        if (HasPortFlags(port, PP_ACTIVE))
+          SetPortFlags(port, PP_RUN_THREAD);
+        else
+          leave = port->statusThreadLeaving = true;
+      }
+      LeaveCriticalSection(&g_csPortList);
+      if (leave) break;
     }
     if (!HasPortFlags(port, PP_BIDI)) {
       Sleep(2000);
@@ -206,10 +243,11 @@ DWORD StatusThreadProc(LPVOID param) {
       ClearPortFlags(port, PP_ACTIVE | PP_RUN_THREAD);
     }
   }
+  zv::testpoint::Reach(kStatusThreadLeaving);
   PJLMonLog("PM (thread) closing [%S]\r\n", port->pszPortName);
   ClearPortFlags(port, PP_THREAD_LOOP);
   ClearStatusAndJobs(port);
-  LeaveThread(port, readDone);
+  LeaveThread(port, wake, readDone);
   return 0;
 }
 
@@ -252,7 +290,7 @@ BOOL ReadStatusPass(IniPort* port) {
       if (!PJLMonReadPort(port, reinterpret_cast<LPBYTE>(buffer + kept), room, &read)) break;
       if (read > room) read = room;
       if (read > 0) {
-        if (g_settings.logRead.load() != 0) ErrorLogWriteBytes(buffer + kept, read);
+        if (g_settings.logRead.load() != 0) ErrorLogWriteDeviceText(buffer + kept, read);
         // Device NUL bytes would end the text early: they are dropped.
         DWORD w = kept;
         for (DWORD i = kept; i < kept + read; ++i)

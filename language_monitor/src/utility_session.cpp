@@ -283,9 +283,9 @@ BOOL CUtilitySession::StartDocument() {
   if (HANDLE wake = port->hWakeEvent.load()) ResetEvent(wake);
   g_bJunction = 1;
   if (CopyDeviceIdCache()) {
-    ErrorLogPrintf("VS copied PnP ID [%s]\r\n", m_szPnpId);
+    ErrorLogPrintf("VS copied PnP ID [%s]\r\n", EscapeDeviceText(m_szPnpId).c_str());
     if (m_dwInitialPnP) {
-      ErrorLogPrintf("VS posting PnP [%s]\r\n", m_szPnpId);
+      ErrorLogPrintf("VS posting PnP [%s]\r\n", EscapeDeviceText(m_szPnpId).c_str());
       --m_dwInitialPnP;
       CMailMessage rec;
       DWORD cb = m_cbPnpId;
@@ -628,7 +628,7 @@ int CUtilitySession::HandleRequest(CMailMessage* request) {
               m_cbPnpId = returned;
               DWORD cb = returned;
               reply.Build(typePnpId, &cb, m_szPnpId);
-              ErrorLogPrintf("VS PnP=[%s]\r\n", m_szPnpId);
+              ErrorLogPrintf("VS PnP=[%s]\r\n", EscapeDeviceText(m_szPnpId).c_str());
               got = true;
             } else {
               Sleep(500);

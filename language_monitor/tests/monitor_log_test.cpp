@@ -7,6 +7,7 @@
 #include <regex>
 #include <string>
 
+#include "mail_message.h"
 #include "monitor_fixture.h"
 #include "platform/clock.h"
 
@@ -107,6 +108,44 @@ TEST_F(MonitorLog, DeviceTextIsLoggedAsData) {
   PJLMonLog("%s", device);
   StopMailServer();
   EXPECT_NE(ReadHostFile(kLogPath).find("%s%n%x"), std::string::npos);
+}
+
+// Device text as the log shows it: no control byte of it reaches the file,
+// and the escape is unambiguous.
+TEST(DeviceText, ControlBytesAreEscaped) {
+  struct Case {
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"MFG:Morvade;CMD:PJL;", "MFG:Morvade;CMD:PJL;"},
+      {"A\r\nB", "A\\x0d\\x0aB"},
+      {std::string("\0\x1b[2J\x7f\x1f ", 8), "\\x00\\x1b[2J\\x7f\\x1f "},
+      {"\f@PJL\t", "\\x0c@PJL\\x09"},
+      {"C:\\x0d", "C:\\\\x0d"},  // a backslash in the text is doubled
+      {"\x80\xa4\xff", "\x80\xa4\xff"},  // bytes above 0x7F are kept
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EscapeDeviceText(c.in.data(), c.in.size()), c.out) << c.in;
+  EXPECT_EQ(EscapeDeviceText("ID\x01"), "ID\\x01");
+}
+
+// A record dumped into the log (a device's reply to a client) cannot forge
+// a line of it.
+TEST_F(MonitorLog, DumpedRecordIsEscaped) {
+  SetDword(u"log.mode", 1);
+  ASSERT_EQ(StartMailServer(), 0u);
+  const std::string reply = "@PJL INFO ID\r\n\"X\"\r\n[00000000] MS forged\r\n\f";
+  DWORD n = static_cast<DWORD>(reply.size());
+  CMailMessage m;
+  m.Build(typePostHost, &n, reply.data());
+  m.Dump();
+  StopMailServer();
+  std::string text = ReadHostFile(kLogPath);
+  EXPECT_NE(text.find("SS Dump : to host : " + std::to_string(n) + " bytes\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("@PJL INFO ID\\x0d\\x0a\"X\"\\x0d\\x0a[00000000] MS forged\\x0d\\x0a\\x0c"), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("\n[00000000] MS forged"), std::string::npos) << text;
+  EXPECT_EQ(text.find('\f'), std::string::npos);
 }
 
 TEST_F(MonitorLog, TrimKeepsTheLastLimitBytesAndADateLine) {

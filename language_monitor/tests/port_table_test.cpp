@@ -5,9 +5,13 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
+#include <future>
+#include <thread>
 #include <string>
 
+#include "platform/testpoint.h"
 #include "port_fixture.h"
 #include "test_state_dir.h"
 
@@ -16,6 +20,74 @@ namespace {
 using namespace monitor_test;
 
 class PortTable : public PortTest {};
+
+// A thread started while the port's last one is leaving owns the port's
+// events from then on: the leaving one gives up only its own, and ClosePort
+// waits for both.
+TEST_F(PortTable, AThreadStartedWhileTheLastLeavesKeepsThePortsEvents) {
+  Open(u"IP_127.0.0.1");
+  ASSERT_NE(ini_->hWakeEvent.load(), nullptr);
+  std::promise<void> atExit, release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> once{false};
+  zv::testpoint::SetForTests(kStatusThreadLeaving, [&] {
+    if (once.exchange(true)) return;
+    atExit.set_value();
+    released.wait();
+  });
+  ClearPortFlags(ini_, PP_RUN_THREAD);
+  if (HANDLE wake = ini_->hWakeEvent.load()) SetEvent(wake);
+  ASSERT_EQ(atExit.get_future().wait_for(std::chrono::minutes(1)), std::future_status::ready);
+  // A job wants a status thread while the old one is still leaving.
+  ASSERT_TRUE(StartStatusThread(ini_));
+  HANDLE newWake = ini_->hWakeEvent.load();
+  ASSERT_NE(newWake, nullptr);
+  EXPECT_EQ(ini_->statusThreads.load(), 2);
+  release.set_value();
+  for (int i = 0; i < 6000 && ini_->statusThreads.load() > 1; ++i) ::usleep(10000);
+  EXPECT_EQ(ini_->statusThreads.load(), 1);
+  EXPECT_EQ(ini_->hWakeEvent.load(), newWake);
+  EXPECT_TRUE(HasPortFlags(ini_, PP_RUN_THREAD));
+  zv::testpoint::SetForTests(kStatusThreadLeaving, nullptr);
+  // And while that one loops, another start keeps it instead of adding one.
+  ASSERT_TRUE(StartStatusThread(ini_));
+  EXPECT_EQ(ini_->statusThreads.load(), 1);
+  PJLMonClosePort(handle_);
+  handle_ = nullptr;
+}
+
+// ClosePort waits for a status thread that is leaving on its own (its run
+// flag already clear) before it frees the port the thread still uses.
+TEST_F(PortTable, ClosePortWaitsForALeavingStatusThread) {
+  Open(u"IP_127.0.0.1");
+  ASSERT_NE(ini_->hWakeEvent.load(), nullptr);
+  std::promise<void> atExit, release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> once{false};
+  zv::testpoint::SetForTests(kStatusThreadLeaving, [&] {
+    if (once.exchange(true)) return;
+    atExit.set_value();
+    released.wait();
+  });
+  ClearPortFlags(ini_, PP_RUN_THREAD);
+  if (HANDLE wake = ini_->hWakeEvent.load()) SetEvent(wake);
+  ASSERT_EQ(atExit.get_future().wait_for(std::chrono::minutes(1)), std::future_status::ready);
+  std::atomic<bool> closed{false};
+  std::thread closer([&] {
+    PJLMonClosePort(handle_);
+    closed = true;
+  });
+  // The thread is held inside its leaving steps: the port must still be
+  // there. (A close that does not wait returns at once; the pause only
+  // gives it the chance.)
+  ::usleep(300000);
+  EXPECT_FALSE(closed.load()) << "the port was freed under its status thread";
+  release.set_value();
+  closer.join();
+  EXPECT_TRUE(closed.load());
+  zv::testpoint::SetForTests(kStatusThreadLeaving, nullptr);
+  handle_ = nullptr;  // closed
+}
 
 TEST_F(PortTable, OpenTwiceAndBadMonitors) {
   Open(u"IP_127.0.0.1");

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <atomic>
 #include <cstdlib>
 #include <future>
 #include <random>
@@ -15,6 +16,7 @@
 #include "outside_tools.h"
 #include "platform/testpoint.h"
 #include "port_fixture.h"
+#include "session_bridge.h"
 
 namespace {
 
@@ -37,9 +39,10 @@ class UtilitySession : public PortTest {
     EXPECT_TRUE(Client::Post(kServerSlotName, OpenRecord(port_, client.replyName, printer_)));
     return AdvertisedSlot(client.Next(10000));
   }
-  // Whether the session holds the port, waiting up to 10 s for it.
+  // Whether the session holds the port, waiting for it (hang guard: 60 s,
+  // far above a normal run on a loaded machine).
   bool SessionHoldsPort() {
-    for (int i = 0; i < 1000 && !HasPortFlags(ini_, PP_SESSION); ++i) ::usleep(10000);
+    for (int i = 0; i < 6000 && !HasPortFlags(ini_, PP_SESSION); ++i) ::usleep(10000);
     return HasPortFlags(ini_, PP_SESSION);
   }
   // Payload bytes of the typePostHost records that arrive within `ms`.
@@ -156,6 +159,83 @@ TEST_F(UtilitySession, SpoolerJobsRacingTheSessionNeverHang) {
   // The session takes the port again once the last job has gone.
   EXPECT_TRUE(SessionHoldsPort());
   ASSERT_TRUE(Client::Post(ap, CloseRecord()));
+}
+
+// A spooler job that takes the port while the session starts its own
+// document (after the session found the port free) leaves the session
+// waiting for the port, as a pause does: the session takes the port again
+// once the job has gone instead of ending.
+TEST_F(UtilitySession, SessionOutlivesASpoolerJobTakingThePortAsItStarts) {
+  zv::clock::ScopedSpeed fast(10);
+  Open(u"IP_127.0.0.1");
+  SetPrinterDword(u"DelayEnd", 0);
+  Client a;
+  std::u16string ap = OpenSession(a);
+  ASSERT_FALSE(ap.empty());
+  ASSERT_TRUE(SessionHoldsPort());
+  // At the session's next start a spooler job has the port (its
+  // StartDocPort has marked the port active); it goes once the session's
+  // start is over.
+  std::atomic<bool> armed{true};
+  std::thread jobGoes;
+  std::promise<void> took;
+  std::future<void> jobTook = took.get_future();
+  zv::testpoint::SetForTests(kSessionStartingDocument, [&] {
+    if (!armed.exchange(false)) return;
+    SetPortFlags(ini_, PP_ACTIVE);
+    jobGoes = std::thread([this] {
+      SessionRef session(ini_);
+      if (session) SessionEnterJob(session.get());  // the session's start is over
+      ClearPortFlags(ini_, PP_ACTIVE);
+      if (session) SessionLeaveJob(session.get());
+    });
+    took.set_value();
+  });
+  // A spooler job pauses the session; when it has gone the session starts
+  // its document again and meets the next job.
+  ASSERT_TRUE(StartDoc(51, u"Spooled"));
+  ASSERT_TRUE(Write("SPOOLED\f"));
+  ASSERT_TRUE(PJLMonEndDocPort(handle_));
+  // Hang guard.
+  ASSERT_EQ(jobTook.wait_for(std::chrono::minutes(1)), std::future_status::ready);
+  zv::testpoint::SetForTests(kSessionStartingDocument, nullptr);
+  jobGoes.join();
+  EXPECT_TRUE(SessionHoldsPort());
+  // And it still serves its client.
+  std::string answer;
+  for (int i = 0; i < 5 && answer.find("CODE=") == std::string::npos; ++i) {
+    ASSERT_TRUE(Client::Post(ap, PostRecord("\x1b%-12345X@PJL INFO STATUS\r\n\x1b%-12345X")));
+    answer = Collect(a, 3000, "ONLINE=");
+  }
+  EXPECT_NE(answer.find("CODE="), std::string::npos);
+  ASSERT_TRUE(Client::Post(ap, CloseRecord()));
+}
+
+// The device id goes into the log with its control bytes escaped: a device
+// cannot break or forge the log's lines.
+TEST_F(UtilitySession, DeviceIdIsLoggedEscaped) {
+  const std::u16string folder = u"C:\\zvlogs-session";
+  std::filesystem::create_directories(zv::fs::ToHostPath(folder));
+  std::filesystem::remove(zv::fs::ToHostPath(folder + u"\\vqpjl.log"));
+  StopMailServer();
+  SetText(u"log.folder", folder);
+  SetDword(u"log.mode", 1);
+  ASSERT_EQ(StartMailServer(), 0u);
+  pjl_device::DeviceOptions options;
+  options.device_id = "MFG:Morvade;CMD:PJL;\r\n[00000000] VS forged\x1b[2J;";
+  Open(u"IP_127.0.0.1", options);
+  Client a;
+  std::u16string ap = OpenSession(a);
+  ASSERT_FALSE(ap.empty());
+  ASSERT_TRUE(SessionHoldsPort());
+  ASSERT_TRUE(Client::Post(ap, CloseRecord()));
+  StopMailServer();
+  std::string text = ReadHostFile(folder + u"\\vqpjl.log");
+  EXPECT_NE(text.find("VS copied PnP ID [MFG:Morvade;CMD:PJL;\\x0d\\x0a[00000000] VS forged\\x1b[2J;]"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("\n[00000000] VS forged"), std::string::npos) << text;
+  EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
 }
 
 TEST_F(UtilitySession, RefusedOpenAndBadReplySlots) {

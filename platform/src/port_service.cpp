@@ -51,9 +51,14 @@ struct ServicePort {
   bool ejectedHere = false;    // on the port thread: the monitor expects no report
   uint64_t lossesAtEject = 0;  // line losses counted when it came
   bool silent = false;         // a job got no report within confirmWait
+  // Jobs whose copies went whole and got no report within confirmWait: they
+  // stay taken, sent to the printer, until the monitor ejects them (its end
+  // of job, its time-outs, or the next job's StartDocPort).
+  std::vector<DWORD> left;
 };
 
-enum class Verdict { Printed, Resend, Stopped };
+// Left: the copy went whole but no report came; the next job may go.
+enum class Verdict { Printed, Resend, Stopped, Left };
 
 thread_local ServicePort* t_portThread = nullptr;  // the port this thread sends to
 
@@ -160,7 +165,9 @@ Verdict Drain(Service& s, ServicePort& p, uint64_t losses) {
 // Waits for the printer's verdict on a copy that went whole into the line.
 // A loss of the line since the copy's first byte (losses counted before it)
 // makes it be sent again; an end-of-job report of the monitor, from its
-// status thread, with the line kept until then, makes it printed.
+// status thread, with the line kept until then, makes it printed. No report
+// within confirmWait (or a port whose printer does not report) leaves the
+// copy to the monitor: the job is printed only when the monitor ejects it.
 Verdict AwaitVerdict(Service& s, ServicePort& p, uint64_t losses) {
   const DWORD start = GetTickCount();
   for (;;) {
@@ -174,11 +181,12 @@ Verdict AwaitVerdict(Service& s, ServicePort& p, uint64_t losses) {
       at = p.lossesAtEject;
     }
     if (ejected && !here) return at > losses ? Verdict::Resend : Verdict::Printed;
-    if (ejected || silent) return Drain(s, p, losses);
+    if (ejected) return Drain(s, p, losses);
     if (LineLosses(p.name) > losses) return Verdict::Resend;
+    if (silent) return Verdict::Left;
     if (GetTickCount() - start >= s.options.confirmWait) {
-      // The printer does not report the ends of jobs: from now on the line
-      // alone tells.
+      // The printer does not report the ends of jobs: from now on its jobs
+      // wait for the monitor without holding up the next.
       std::lock_guard<std::mutex> lock(p.mu);
       p.silent = true;
       continue;
@@ -288,6 +296,14 @@ void SendJob(Service& s, ServicePort& p, DWORD id, const std::u16string& printer
         if (RetirePrinted(id)) Report(s, p.name, id, JobState::Printed);
         return;
       }
+      if (v == Verdict::Left) {
+        {
+          std::lock_guard<std::mutex> lock(p.mu);
+          p.left.push_back(id);
+        }
+        Judge(p, 0, false);
+        return;
+      }
       if (v == Verdict::Stopped) {
         // Unjudged: it stays taken until the monitors have shut down (their
         // last reports would not tell), then queued for the next start.
@@ -351,14 +367,23 @@ void OnJobCommand(DWORD id, DWORD command) {
     Report(*s, port->name, id, JobState::Printed);  // a job the service did not hold
     return;
   }
-  std::lock_guard<std::mutex> lock(port->mu);
-  // A report from the monitor's status thread: the printer does report.
-  if (t_portThread != port) port->silent = false;
-  if (port->judged != id || !port->counting || port->ejected) return;
-  port->ejected = true;
-  port->ejectedHere = t_portThread == port;
-  port->lossesAtEject = LineLosses(port->name);
-  SetEvent(port->reported);
+  {
+    std::lock_guard<std::mutex> lock(port->mu);
+    // A report from the monitor's status thread: the printer does report.
+    if (t_portThread != port) port->silent = false;
+    auto left = std::find(port->left.begin(), port->left.end(), id);
+    if (left == port->left.end()) {
+      if (port->judged != id || !port->counting || port->ejected) return;
+      port->ejected = true;
+      port->ejectedHere = t_portThread == port;
+      port->lossesAtEject = LineLosses(port->name);
+      SetEvent(port->reported);
+      return;
+    }
+    port->left.erase(left);
+  }
+  // A job left to the monitor, which has now ejected it.
+  if (RetirePrinted(id)) Report(*s, port->name, id, JobState::Printed);
 }
 
 void OnPortStatus(const std::u16string& port, DWORD status, DWORD severity) {
@@ -452,9 +477,16 @@ void StopPortService() {
     m->table = nullptr;
   }
   for (auto& p : s->ports) {
-    if (p->held) {
-      SetJobTaken(p->held, false);
-      MarkJob(p->held, 0, JOB_STATUS_PRINTING | JOB_STATUS_ERROR);
+    // Jobs without a verdict stay queued for the next start.
+    std::vector<DWORD> unjudged;
+    {
+      std::lock_guard<std::mutex> lock(p->mu);
+      unjudged.swap(p->left);
+    }
+    if (p->held) unjudged.push_back(p->held);
+    for (DWORD id : unjudged) {
+      SetJobTaken(id, false);
+      MarkJob(id, 0, JOB_STATUS_PRINTING | JOB_STATUS_ERROR);
     }
     if (p->reported) CloseHandle(p->reported);
     p->reported = nullptr;

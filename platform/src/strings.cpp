@@ -165,6 +165,8 @@ std::string Utf16ToUtf8(std::u16string_view s) {
   return out;
 }
 
+void AppendUtf16AsUtf8(std::string& out, std::u16string_view s) { detail::EncodeUtf8(s, out, false); }
+
 std::u16string Utf8ToUtf16(std::string_view s) {
   std::u16string out;
   detail::DecodeUtf8(s, out, false);

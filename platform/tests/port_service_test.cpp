@@ -254,9 +254,10 @@ TEST_F(PortServiceTest, JobsGoWholeAndInOrderAndArePrintedWhenEjected) {
   }
 }
 
-// A printer that never reports the end of a job: once the report is
-// overdue, the line staying up after the printer took every byte counts.
-TEST_F(PortServiceTest, JobsOfAPrinterThatNeverReportsPrintOnceTheLineStaysUp) {
+// A printer that never reports the end of a job: once the report is overdue
+// the next job goes, but a job is printed only when the monitor ejects it
+// (as it does at its end-of-job, its time-outs or the next job's start).
+TEST_F(PortServiceTest, JobsOfAPrinterThatNeverReportsWaitForTheMonitorWithoutHoldingUpTheNext) {
   Peer peer;
   peer.Start();
   AddPrinter(u"Zv Service Silent", u"IP_127.0.0.2", peer);
@@ -266,11 +267,30 @@ TEST_F(PortServiceTest, JobsOfAPrinterThatNeverReportsPrintOnceTheLineStaysUp) {
   o.confirmWait = 2000;
   Listen(o);
   ASSERT_TRUE(zv::printmonitor::StartPortService(o));
-  ASSERT_TRUE(WaitFor([&] { return Printed(a) && Printed(b); }));
+  auto sent = [&](DWORD job) {
+    auto s = StatesOf(job);
+    return std::find(s.begin(), s.end(), JobState::SentToPrinter) != s.end();
+  };
+  ASSERT_TRUE(WaitFor([&] { return sent(a) && sent(b) && peer.Total() >= 6u; }));
   std::vector<std::string> got = peer.Connections();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0], "onetwo");
+  // No report came for either: both stay queued, sent to the printer.
+  EXPECT_FALSE(Printed(a));
+  EXPECT_FALSE(Printed(b));
+  EXPECT_EQ(Queued(u"Zv Service Silent"), 2u);
+  // The monitor ejects them: printed.
+  HANDLE h = nullptr;
+  ASSERT_TRUE(OpenPrinterW(u"Zv Service Silent", &h, nullptr));
+  EXPECT_TRUE(SetJobW(h, a, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED));
+  ASSERT_TRUE(WaitFor([&] { return Printed(a); }));
+  EXPECT_FALSE(Printed(b));
+  EXPECT_TRUE(SetJobW(h, b, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED));
+  ClosePrinter(h);
+  ASSERT_TRUE(WaitFor([&] { return Printed(b); }));
   EXPECT_EQ(Queued(u"Zv Service Silent"), 0u);
+  EXPECT_EQ(StatesOf(a), (std::vector<JobState>{JobState::Printing, JobState::SentToPrinter, JobState::Printed}));
+  EXPECT_EQ(StatesOf(b), (std::vector<JobState>{JobState::Printing, JobState::SentToPrinter, JobState::Printed}));
   zv::printmonitor::StopPortService();
 }
 
@@ -298,6 +318,32 @@ TEST_F(PortServiceTest, ATruncatedJobFileIsNotSent) {
   EXPECT_FALSE(stdfs::exists(zv::spooler::JobFilePath(cut)));
   ASSERT_TRUE(WaitFor([&] { return peer.Total() >= 8u; }));
   for (const std::string& c : peer.Connections()) EXPECT_EQ(c.find('c'), std::string::npos);
+}
+
+// A job left to the monitor when the service stops (the next job went, so
+// it was left) stays queued for the next start.
+TEST_F(PortServiceTest, AJobLeftToTheMonitorStaysQueuedWhenTheServiceStops) {
+  Peer peer;
+  peer.Start();
+  AddPrinter(u"Zv Service Silent Stop", u"IP_127.0.0.3", peer);
+  DWORD a = Print(u"Zv Service Silent Stop", "one");
+  DWORD b = Print(u"Zv Service Silent Stop", "two");
+  zv::printmonitor::ServiceOptions o;
+  o.confirmWait = 2000;
+  Listen(o);
+  ASSERT_TRUE(zv::printmonitor::StartPortService(o));
+  ASSERT_TRUE(WaitFor([&] {
+    auto s = StatesOf(b);
+    return std::find(s.begin(), s.end(), JobState::SentToPrinter) != s.end();
+  }));
+  zv::printmonitor::StopPortService();
+  EXPECT_EQ(Queued(u"Zv Service Silent Stop"), 2u);
+  for (DWORD id : {a, b}) {
+    EXPECT_FALSE(Printed(id));
+    zv::spooler::JobRecord r;
+    ASSERT_TRUE(zv::spooler::FindJob(id, &r));
+    EXPECT_EQ(r.status & (JOB_STATUS_PRINTING | JOB_STATUS_PRINTED), 0u) << id;
+  }
 }
 
 TEST_F(PortServiceTest, AJobWhoseLineBrokeIsSentAgainFromItsStartAndEjectionsOfTheCutCopyDoNotCount) {

@@ -248,6 +248,20 @@ TEST(WideStrings, CopyCompareAndFind) {
   EXPECT_EQ(zv::Utf8ToUtf16("\xF0\x9F\x98\x80"), u"\U0001F600");
 }
 
+// Appending UTF-8 into room reserved at three bytes a UTF-16 unit moves
+// nothing (a secret keeps one copy, which its owner wipes), for the widest
+// units: three-byte characters, pairs and lone surrogates.
+TEST(Strings, AppendUtf16AsUtf8StaysInItsRoom) {
+  const std::u16string wide = u"\u20AC\uFFFD\U0001F600" + std::u16string(1, char16_t(0xD800)) + u"\u00E9a";
+  std::string out = "ID:";
+  out.reserve(out.size() + 3 * wide.size());
+  const char* before = out.data();
+  zv::AppendUtf16AsUtf8(out, wide);
+  EXPECT_EQ(out.data(), before);
+  EXPECT_EQ(out, "ID:\xE2\x82\xAC\xEF\xBF\xBD\xF0\x9F\x98\x80\xEF\xBF\xBD\xC3\xA9" "a");
+  EXPECT_EQ(out.substr(3), zv::Utf16ToUtf8(wide));
+}
+
 // ---------------------------------------------------------------------------
 // Formatting
 

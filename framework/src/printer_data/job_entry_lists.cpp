@@ -347,10 +347,17 @@ bool CUserBoxList::GetCurrentEntry(WORD* pwBoxNumber, LPSTR pszPassword, DWORD c
 
 bool CUserLoginList::AddTail(LPCWSTR pszUser, LPCWSTR pszPassword) {
   BYTE field[kPasswordSize];
-  const std::string utf8 =
-      pszPassword ? zv::Utf16ToUtf8(std::u16string_view(pszPassword, zv::StrLen(pszPassword)))
-                  : std::string();
-  if (!PutSecret(field, kPasswordSize, utf8.c_str())) return false;
+  // The clear password's UTF-8 copy has its room reserved (nothing moved)
+  // and is wiped after use.
+  std::string utf8;
+  if (pszPassword) {
+    const std::u16string_view wide(pszPassword, zv::StrLen(pszPassword));
+    utf8.reserve(3 * wide.size() + 1);
+    zv::AppendUtf16AsUtf8(utf8, wide);
+  }
+  const bool put = PutSecret(field, kPasswordSize, utf8.c_str());
+  WipeSecret(utf8.data(), utf8.size());
+  if (!put) return false;
   BYTE* pEntry = AppendNode();
   if (!pEntry) return false;
   PutWide(pEntry, kUserChars, pszUser);
@@ -374,13 +381,16 @@ bool CUserLoginList::ReadEntry(const BYTE* pEntry, LPWSTR pszUser, DWORD cchUser
     return GetWide(pField, kPasswordSize / sizeof(WCHAR), pszPassword, cchPassword);
   }
   if (cchPassword == 0) return false;
-  const std::u16string text = zv::Utf8ToUtf16(ReadStoredPassword(pField, kPasswordSize));
-  if (text.size() >= cchPassword) {
+  std::string clear = ReadStoredPassword(pField, kPasswordSize);
+  std::u16string text = zv::Utf8ToUtf16(clear);  // one allocation: its room is reserved first
+  WipeSecret(clear.data(), clear.size());
+  const bool fits = text.size() < cchPassword;
+  if (fits)
+    zv::StrCopy(pszPassword, cchPassword, text);
+  else
     pszPassword[0] = 0;
-    return false;
-  }
-  zv::StrCopy(pszPassword, cchPassword, text);
-  return true;
+  WipeSecret(text.data(), text.size() * sizeof(char16_t));
+  return fits;
 }
 
 bool CUserLoginList::GetFirstEntry(LPWSTR pszUser, DWORD cchUser, LPWSTR pszPassword, DWORD cchPassword) const {

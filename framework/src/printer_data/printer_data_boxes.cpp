@@ -61,7 +61,7 @@ void ReadBoxPassword(const BYTE* pField, LPSTR pszOut) {
   }
   szText[kBoxPasswordChars] = '\0';
   std::memcpy(pszOut, szText, kBoxPasswordWidth);
-  explicit_bzero(szText, sizeof(szText));
+  WipeSecret(szText, sizeof(szText));
 }
 
 }  // namespace
@@ -118,7 +118,7 @@ bool ReadValue(CPrinterData& pd, const ValuePlace& place, LPCSTR pszName, BYTE* 
     if (!bRead) return false;
     std::memset(pBuffer, 0, cbBuffer);
     std::memcpy(pBuffer, pValue.get(), cbRead < cbBuffer ? cbRead : cbBuffer);
-    explicit_bzero(pValue.get(), cb);
+    WipeSecret(pValue.get(), cb);
     return true;
   };
   return (place.bUserFirst && readFrom(true)) || readFrom(false);
@@ -174,7 +174,7 @@ bool CPrinterData::GetCustomBoxInfo(LPCSTR pszValueName, WORD* pwBoxNumber, LPST
   if (cbPassword != 0) {
     BYTE field[kBoxPasswordWidth] = {};
     if (ReadValue(*this, place, kBoxPasswordValue, field, sizeof(field))) ReadBoxPassword(field, pszBoxPassword);
-    explicit_bzero(field, sizeof(field));
+    WipeSecret(field, sizeof(field));
   }
   return true;
 }
@@ -207,7 +207,7 @@ bool CPrinterData::SetCustomBoxInfo(LPCSTR pszValueName, WORD wBoxNumber, LPCSTR
   if (!WriteStoredPassword(field, kBoxPasswordWidth, pszText)) return false;
   const bool bWritten = place.bUserFirst ? SetUserReg(kBoxPasswordValue, field, REG_BINARY, sizeof(field))
                                          : SetPrinterRegData(kBoxPasswordValue, REG_BINARY, field, sizeof(field));
-  explicit_bzero(field, sizeof(field));
+  WipeSecret(field, sizeof(field));
   if (!bWritten) {
     DebugPrint(place.bUserFirst
                    ? "CPrinterData::SetCustomBoxInfo() - SetUserReg(REG_CUSTOM_BOX_PASSWORD) failed!\n"
@@ -247,10 +247,10 @@ bool CPrinterData::GetStoredPassword(LPCSTR pszValueName, LPSTR pszText) {
   char szCode[kStoredCodeBuffer] = {};
   bool bRead = true;
   if (HasNonZeroByte(field, width)) bRead = ReadStoredPassword(field, width, szCode, sizeof(szCode)) >= 0;
-  explicit_bzero(field, sizeof(field));
+  WipeSecret(field, sizeof(field));
   // A code that does not fit the caller's buffer is not cut: it is refused.
   std::memcpy(pszText, szCode, bRead ? std::strlen(szCode) + 1 : 1);
   if (!bRead) pszText[0] = '\0';
-  explicit_bzero(szCode, sizeof(szCode));
+  WipeSecret(szCode, sizeof(szCode));
   return bRead;
 }

@@ -76,7 +76,7 @@ bool ReadValue(CPrinterData& pd, bool bUserFirst, LPCSTR pszName, BYTE* pBuffer,
       std::memset(pBuffer, 0, cbBuffer);
       std::memcpy(pBuffer, pValue.get(), cbRead < cbBuffer ? cbRead : cbBuffer);
     }
-    explicit_bzero(pValue.get(), cb);
+    WipeSecret(pValue.get(), cb);
     return bRead;
   };
   return (bUserFirst && readFrom(true)) || readFrom(false);
@@ -134,9 +134,9 @@ bool CPrinterData::GetCustomBoxInfoExcel(LPCSTR pszNumberValueName, LPCSTR pszPa
       ReadStoredPassword(field, kPasswordWidth, szText, sizeof(szText));
       szText[kPasswordChars] = '\0';
       std::memcpy(pszBoxPassword, szText, std::strlen(szText) + 1);
-      explicit_bzero(szText, sizeof(szText));
+      WipeSecret(szText, sizeof(szText));
     }
-    explicit_bzero(field, sizeof(field));
+    WipeSecret(field, sizeof(field));
   }
   DebugPrint("CPrinterData::GetCustomBoxInfo() - *pBoxNumber=%d\n", static_cast<int>(*pwBoxNumber));
   return true;
@@ -168,7 +168,7 @@ bool CPrinterData::SetCustomBoxInfoExcel(LPCSTR pszValueName, WORD wBoxNumber, L
   if (!WriteStoredPassword(field, kPasswordWidth, pszText)) return false;
   const bool bWritten = bUser ? SetUserReg(kPasswordValue, field, REG_BINARY, sizeof(field))
                               : SetPrinterRegData(kPasswordValue, REG_BINARY, field, sizeof(field));
-  explicit_bzero(field, sizeof(field));
+  WipeSecret(field, sizeof(field));
   if (!bWritten) {
     DebugPrint(bUser ? "CPrinterData::SetCustomBoxInfo() - SetUserReg(REG_CUSTOM_BOX_PASSWORD) failed!\n"
                      : "CPrinterData::SetCustomBoxInfo() - SetPrinterRegData(REG_CUSTOM_BOX_PASSWORD) failed!\n");

@@ -104,10 +104,10 @@ std::u16string WideAt(const BYTE* p, DWORD cchMax) {
 }
 
 void Wipe(std::string& s) {
-  if (!s.empty()) explicit_bzero(s.data(), s.size());
+  if (!s.empty()) WipeSecret(s.data(), s.size());
 }
 void Wipe(std::u16string& s) {
-  if (!s.empty()) explicit_bzero(s.data(), s.size() * sizeof(char16_t));
+  if (!s.empty()) WipeSecret(s.data(), s.size() * sizeof(char16_t));
 }
 
 void PrintTime(const char* pszFormat, ULONGLONG qwFileTime) {
@@ -194,7 +194,7 @@ bool ApplyVqpmCachedInfo(PDMAIN* pMain, const BYTE* pRecord) {
   std::memset(v.wszUsernameVqpm, 0, sizeof(v.wszUsernameVqpm));
   std::memcpy(v.wszUsernameVqpm, user.data(), user.size() * sizeof(char16_t));
   std::memcpy(v.bPasswordVqpm, credential, kSecretWidth);
-  explicit_bzero(credential, sizeof(credential));
+  WipeSecret(credential, sizeof(credential));
   v.dwPolicyFlags = (v.dwPolicyFlags & ~kPolicyBits) | (zv::ReadAt<DWORD>(pRecord, kFlagsOffset) & kPolicyBits);
   v.wPrintSize = zv::ReadAt<WORD>(pRecord, kPrintSizeOffset);
   v.bNup = pRecord[kNupOffset];
@@ -250,7 +250,7 @@ void CPrinterData::SaveQPVCachedInfoToRegistry(CApiPolicyMgr* pPolicy, BYTE bLog
   Wipe(credentialText);
   if (!bFits) {
     DebugPrint("SaveQPVCachedInfoToRegistry :: login texts too long, nothing cached\n");
-    explicit_bzero(record, sizeof(record));
+    WipeSecret(record, sizeof(record));
     return;
   }
   record[kLoginModeOffset] = bMode;
@@ -282,7 +282,7 @@ void CPrinterData::SaveQPVCachedInfoToRegistry(CApiPolicyMgr* pPolicy, BYTE bLog
   PrintTime("SaveQPVCachedInfoToRegistry :: Cached Time = %d-%d-%d %d:%d:%d\n", qwExpiry);
 
   SetUserReg(kCachedInfoValue, record, REG_BINARY, kRecordSize);
-  explicit_bzero(record, sizeof(record));
+  WipeSecret(record, sizeof(record));
 }
 
 // ---- Offline login against the snapshot ------------------------------------------
@@ -305,7 +305,7 @@ bool CPrinterData::LoadQPVCachedInfoFromRegistry(PrivateBlockHeader* pBlock, BYT
   std::u16string typedId, typedPassword;
   std::string cachedPassword, typedPasswordText;
   const auto finish = [&](bool bResult, UINT uMessage) {
-    explicit_bzero(record, sizeof(record));
+    WipeSecret(record, sizeof(record));
     Wipe(typedId);
     Wipe(typedPassword);
     Wipe(cachedPassword);

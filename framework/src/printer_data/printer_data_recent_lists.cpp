@@ -22,6 +22,7 @@
 #include "framework/debug.h"
 #include "framework/job_entry_lists.h"
 #include "framework/modeldata/record.h"
+#include "framework/password_cipher.h"
 #include "framework/printer_data.h"
 
 namespace {
@@ -82,7 +83,7 @@ bool LoadList(CPrinterData& pd, List* pList, Fill fill) {
   DWORD cbRead = cbData;
   const bool bRead = pd.GetUserReg(List::kValueName, pData.get(), &cbRead) && cbRead == cbData;
   const bool bFilled = bRead && fill(nCount, pData.get(), cbData);
-  explicit_bzero(pData.get(), cbData);
+  WipeSecret(pData.get(), cbData);
   return bFilled;
 }
 
@@ -102,7 +103,7 @@ bool SaveList(CPrinterData& pd, List* pList) {
   // Without the data value the next load finds the list missing.
   if (!pData) return false;
   if (pList->WriteStored(pData.get(), cbData)) pd.SetUserReg(List::kValueName, pData.get(), REG_BINARY, cbData);
-  explicit_bzero(pData.get(), cbData);
+  WipeSecret(pData.get(), cbData);
   return true;
 }
 
@@ -139,7 +140,7 @@ bool CPrinterData::FillRecentList(CUserLoginList* pList, DWORD nCount, const BYT
     bool bAdded = false;
     if (L::ReadEntry(pRecord, pszUser.get(), L::kUserChars + 1, pszPassword.get(), kPasswordChars + 1))
       bAdded = pList->AddTail(pszUser.get(), pszPassword.get());
-    explicit_bzero(pszPassword.get(), (kPasswordChars + 1) * sizeof(WCHAR));
+    WipeSecret(pszPassword.get(), (kPasswordChars + 1) * sizeof(WCHAR));
     return bAdded || KeepStoredRecord(pList, pRecord, "UserLoginList");
   });
 }
@@ -152,7 +153,7 @@ bool CPrinterData::FillRecentList(CJobCodeList* pList, bool bLong, DWORD nCount,
     bool bAdded = false;
     if (L::ReadEntry(pRecord, bLong, szCode, sizeof(szCode), nullptr))
       bAdded = bLong ? pList->AddTailName(szCode, bFlag) : pList->AddTail(szCode, bFlag);
-    explicit_bzero(szCode, sizeof(szCode));
+    WipeSecret(szCode, sizeof(szCode));
     return bAdded || KeepStoredRecord(pList, pRecord, "JobCodeList");
   });
 }
@@ -176,7 +177,7 @@ bool CPrinterData::FillRecentList(CUserBoxList* pList, DWORD nCount, const BYTE*
     bool bAdded = false;
     if (L::ReadEntry(pRecord, nullptr, szPassword, sizeof(szPassword), nullptr))
       bAdded = pList->AddTail(wNumber, szPassword, bFlag);
-    explicit_bzero(szPassword, sizeof(szPassword));
+    WipeSecret(szPassword, sizeof(szPassword));
     return bAdded || KeepStoredRecord(pList, pRecord, "UserBoxList");
   });
 }

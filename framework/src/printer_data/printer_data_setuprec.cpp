@@ -402,7 +402,7 @@ void CopyOldPassword(BYTE* pDest, const BYTE* pSource, int width) {
   const size_t cch = strnlen(reinterpret_cast<const char*>(pSource), static_cast<size_t>(width) - 1);
   std::memcpy(szText, pSource, cch);
   WriteStoredPassword(pDest, width, szText);
-  explicit_bzero(szText, sizeof(szText));
+  WipeSecret(szText, sizeof(szText));
 }
 
 void CopyBits16(BYTE* pDest, const BYTE* pSource, size_t offset, WORD mask) {

@@ -49,15 +49,18 @@ constexpr char kJobJsIdValue[] = "JobJSId";
 bool HasId(INT nMode) { return nMode == 2 || nMode == 3; }
 
 // The record's wide ID as UTF-8 (at most 33 characters read, up to the
-// first terminator).
-std::string RecordJobId(const void* pRecord) {
-  std::u16string id;
-  for (size_t i = 0; i < kJobIdChars; ++i) {
-    const char16_t c = ReadAt<char16_t>(pRecord, kJobIdAt + 2 * i);
-    if (!c) break;
-    id.push_back(c);
+// first terminator) into `out`, whose room is reserved first so that the
+// clear ID has one copy only; the caller wipes it.
+void RecordJobId(const void* pRecord, std::string& out) {
+  char16_t wide[kJobIdChars] = {};
+  size_t n = 0;
+  for (; n < kJobIdChars; ++n) {
+    wide[n] = ReadAt<char16_t>(pRecord, kJobIdAt + 2 * n);
+    if (!wide[n]) break;
   }
-  return zv::Utf16ToUtf8(id);
+  out.reserve(3 * kJobIdChars + 1);
+  zv::AppendUtf16AsUtf8(out, std::u16string_view(wide, n));
+  WipeSecret(wide, sizeof(wide));
 }
 
 // Writes a wide ID into the record: at most 32 characters and a terminator.
@@ -103,12 +106,16 @@ void CDriverControl::DeleteJobValue(LPCSTR pszName) {
 }
 
 BOOL CDriverControl::StoreJobId(const void* pRecord) {
-  const std::string id = RecordJobId(pRecord);
-  if (id.size() + 1 > kJobIdField) return FALSE;
+  std::string id;
+  RecordJobId(pRecord, id);
   BYTE stored[kJobIdField] = {};
   Rc4State state;
   const int cb = static_cast<int>(id.size()) + 1;
-  if (EncryptStoredPassword(&state, stored, id.c_str(), cb) != cb) return FALSE;
+  const bool fits = id.size() + 1 <= kJobIdField;
+  const bool enciphered = fits && EncryptStoredPassword(&state, stored, id.c_str(), cb) == cb;
+  WipeSecret(id.data(), id.size());
+  WipeSecret(&state, sizeof(state));
+  if (!enciphered) return FALSE;
   const BOOL bFirst = WriteJobValue(kJobIdValue, stored, REG_SZ, static_cast<DWORD>(cb));
   const BOOL bSecond = WriteJobValue(kJobJsIdValue, stored, REG_SZ, static_cast<DWORD>(cb));
   return bFirst && bSecond;
@@ -136,7 +143,9 @@ void CDriverControl::LoadJobId(void* pRecord) {
   char text[kJobIdField + 1] = {};
   if (cbRead > kJobIdField || ReadStoredPassword(buffer, static_cast<int>(cbRead), text, sizeof(text)) < 0)
     text[0] = 0;
-  PutRecordJobId(pRecord, zv::Utf8ToUtf16(text));
+  std::u16string id = zv::Utf8ToUtf16(text);  // one allocation: its room is reserved first
+  PutRecordJobId(pRecord, id);
+  WipeSecret(id.data(), id.size() * sizeof(char16_t));
   WipeSecret(buffer, sizeof(buffer));
   WipeSecret(text, sizeof(text));
 }
@@ -165,7 +174,8 @@ BOOL CDriverControl::SetJobStorage(void* pRecord) {
   if (HasId(nMode)) {
     if (ReadAt<BYTE>(pRecord, kJobAskAt) == 0) {
       // An ID is never cut: one that does not fit its stored field is refused.
-      std::string id = RecordJobId(pRecord);
+      std::string id;
+      RecordJobId(pRecord, id);
       const bool bFits = id.size() + 1 <= kJobIdField;
       WipeSecret(id.data(), id.size());
       if (!bFits) {

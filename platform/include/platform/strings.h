@@ -192,6 +192,10 @@ std::u16string U16(const char16_t* s);
 
 // UTF-8 <-> UTF-16; invalid input (lone surrogates, bad UTF-8) becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view s);
+// The same, appended to `out`. Three bytes per UTF-16 unit always suffice:
+// with that much room reserved beforehand nothing is moved, so a caller
+// can wipe the one copy a secret leaves.
+void AppendUtf16AsUtf8(std::string& out, std::u16string_view s);
 // Appends one code point as UTF-8 (a lone surrogate is written as its own
 // three-byte form; callers that want U+FFFD replace it first).
 void AppendUtf8(std::string& out, char32_t c);
