@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "child_peak_memory.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -33,34 +35,7 @@ namespace fs = std::filesystem;
 constexpr char kRasterPrinter[] = "Morvade Raster Printer";
 constexpr double kTargetGrowth = 1.2;
 
-// Runs a built tool with ZV_STATE_DIR set, its output discarded; the
-// child's peak resident size in kilobytes, or -1 when it did not run or
-// failed.
-long RunTool(const std::string& tool, const std::vector<std::string>& args, const fs::path& stateDir) {
-  std::vector<std::string> argv{tool};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> cargv;
-  for (std::string& a : argv) cargv.push_back(a.data());
-  cargv.push_back(nullptr);
-  const std::string stateEnv = "ZV_STATE_DIR=" + stateDir.string();
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    const int devNull = open("/dev/null", O_WRONLY);
-    if (devNull >= 0) {
-      dup2(devNull, 1);
-      dup2(devNull, 2);
-    }
-    putenv(const_cast<char*>(stateEnv.c_str()));
-    unsetenv("ZV_GLOBALBLOCKLIMIT");  // the platform's default limit
-    execv(cargv[0], cargv.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return usage.ru_maxrss;
-}
+using zvbench::RunToolPeakKb;
 
 struct StateDir {
   fs::path path;
@@ -123,14 +98,14 @@ const std::string& Zvhost() {
 void BM_TextPagesPeakMemory(benchmark::State& state) {
   StateDir dir;
   if (dir.path.empty()) return state.SkipWithError("no temporary state folder");
-  if (RunTool(Zvhost(), {"demo"}, dir.path) < 0) return state.SkipWithError("the demo printer cannot be installed");
+  if (RunToolPeakKb(Zvhost(), {"demo"}, dir.path) < 0) return state.SkipWithError("the demo printer cannot be installed");
   const fs::path ten = dir.path / "ten.txt", thousand = dir.path / "thousand.txt", job = dir.path / "job.prn";
   if (!WriteText(ten, 10) || !WriteText(thousand, 1000)) return state.SkipWithError("cannot write the texts");
   long tenKb = 0, thousandKb = 0;
   uintmax_t jobBytes = 0;
   for (auto _ : state) {
-    tenKb = RunTool(Zvgdi(), {"print", "--output", job.string(), ten.string()}, dir.path);
-    thousandKb = RunTool(Zvgdi(), {"print", "--output", job.string(), thousand.string()}, dir.path);
+    tenKb = RunToolPeakKb(Zvgdi(), {"print", "--output", job.string(), ten.string()}, dir.path);
+    thousandKb = RunToolPeakKb(Zvgdi(), {"print", "--output", job.string(), thousand.string()}, dir.path);
     if (tenKb < 0 || thousandKb < 0) return state.SkipWithError("zvgdi print failed");
     jobBytes = fs::file_size(job);
   }
@@ -147,15 +122,15 @@ BENCHMARK(BM_TextPagesPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_RasterImagePagesPeakMemory(benchmark::State& state) {
   StateDir dir;
   if (dir.path.empty()) return state.SkipWithError("no temporary state folder");
-  if (RunTool(Zvhost(), {"demo"}, dir.path) < 0 ||
-      RunTool(Zvhost(), {"add-printer", kRasterPrinter, "--port", "FILE:", "--raster"}, dir.path) < 0)
+  if (RunToolPeakKb(Zvhost(), {"demo"}, dir.path) < 0 ||
+      RunToolPeakKb(Zvhost(), {"add-printer", kRasterPrinter, "--port", "FILE:", "--raster"}, dir.path) < 0)
     return state.SkipWithError("the raster demo printer cannot be installed");
   const fs::path image = dir.path / "image.png", job = dir.path / "job.prn";
   if (!WriteImage(image, 800, 600)) return state.SkipWithError("cannot write the image");
   auto print = [&](int pages) {
     std::vector<std::string> args = {"print", "-d", kRasterPrinter, "--output", job.string()};
     for (int i = 0; i < pages; ++i) args.push_back(image.string());
-    return RunTool(Zvgdi(), args, dir.path);
+    return RunToolPeakKb(Zvgdi(), args, dir.path);
   };
   long fiveKb = 0, fiftyKb = 0;
   uintmax_t jobBytes = 0;

@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "child_peak_memory.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -39,35 +41,7 @@ constexpr char kPrinter[] = "Morvade Raster Printer";
 constexpr double kTargetMb = 64.0;
 constexpr double kTargetGrowth = 1.1;
 
-// Runs a built tool with ZV_STATE_DIR set and no ZV_GLOBALBLOCKLIMIT, its
-// output into a file (errors discarded); the child's peak resident size in kilobytes, or -1 when it did
-// not run or failed.
-long RunTool(const std::string& tool, const std::vector<std::string>& args, const fs::path& stateDir,
-             const fs::path& output = "/dev/null") {
-  std::vector<std::string> argv{tool};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> cargv;
-  for (std::string& a : argv) cargv.push_back(a.data());
-  cargv.push_back(nullptr);
-  const std::string stateEnv = "ZV_STATE_DIR=" + stateDir.string();
-  const std::string outPath = output.string();
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int devNull = open("/dev/null", O_WRONLY);
-    if (out >= 0) dup2(out, 1);
-    if (devNull >= 0) dup2(devNull, 2);
-    putenv(const_cast<char*>(stateEnv.c_str()));
-    unsetenv("ZV_GLOBALBLOCKLIMIT");  // the platform's default limit
-    execv(cargv[0], cargv.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return usage.ru_maxrss;
-}
+using zvbench::RunToolPeakKb;
 
 // The launcher's own resident size in kilobytes.
 long OwnResidentKb() {
@@ -110,13 +84,13 @@ void BM_RasterPagePeakMemory(benchmark::State& state) {
   const std::string zvgdi = std::string(ZV_TOOLS_DIR) + "/zvgdi/zvgdi";
   StateDir dir;
   if (dir.path.empty()) return state.SkipWithError("no temporary state folder");
-  if (RunTool(zvhost, {"demo"}, dir.path) < 0 ||
-      RunTool(zvhost, {"add-printer", kPrinter, "--port", "FILE:", "--raster"}, dir.path) < 0 ||
-      RunTool(zvhost, {"settings", kPrinter, "set", "color-mode", "0", "save"}, dir.path) < 0)
+  if (RunToolPeakKb(zvhost, {"demo"}, dir.path) < 0 ||
+      RunToolPeakKb(zvhost, {"add-printer", kPrinter, "--port", "FILE:", "--raster"}, dir.path) < 0 ||
+      RunToolPeakKb(zvhost, {"settings", kPrinter, "set", "color-mode", "0", "save"}, dir.path) < 0)
     return state.SkipWithError("the raster demo printer cannot be installed");
   const fs::path output = dir.path / "zvgdi.out";
   auto print = [&](int pages) {
-    return RunTool(zvgdi, {"--printer", kPrinter, "--pages", std::to_string(pages)}, dir.path, output);
+    return RunToolPeakKb(zvgdi, {"--printer", kPrinter, "--pages", std::to_string(pages)}, dir.path, output);
   };
   long baselineKb = 0, pageKb = 0, tenKb = 0, hundredKb = 0;
   for (auto _ : state) {
@@ -126,7 +100,7 @@ void BM_RasterPagePeakMemory(benchmark::State& state) {
     // The page went out as images of the PCL XL stream.
     const std::string job = JobFile(ReadFile(output));
     const fs::path listing = dir.path / "listing.out";
-    if (job.empty() || RunTool(zvgdi, {"--pclxl-pages", job}, dir.path, listing) < 0 ||
+    if (job.empty() || RunToolPeakKb(zvgdi, {"--pclxl-pages", job}, dir.path, listing) < 0 ||
         ReadFile(listing).find("image ") == std::string::npos)
       return state.SkipWithError("the raster page holds no image");
     tenKb = print(10);
