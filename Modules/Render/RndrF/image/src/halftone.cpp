@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "framework/drawing/halftone_tables.h"
@@ -141,13 +142,42 @@ bool HalftoneFast(const HalftoneMatrix& m, const BYTE table[256], const BYTE* pS
   }
   const size_t srcStride = static_cast<size_t>(RowStride(nWidth, 8));
   const size_t dstStride = static_cast<size_t>(RowStride(nWidth, 1));
+  // White (255) gives a bit wherever the matrix line has one at all: the
+  // bits of a white stretch are copied from the line's white bits, and only
+  // the 16-pixel chunks between a row's first and last non-white ones are
+  // compared.
+  const INT chunks = nWidth / 16;
+  std::unique_ptr<BYTE[]> whiteBits(new (std::nothrow) BYTE[2 * static_cast<size_t>(chunks) * rows + 1]);
+  if (!whiteBits) return false;
+  for (INT r = 0; r < rows; ++r) {
+    const BYTE* never = lines.get() + 2 * lineBytes * r + lineBytes;
+    BYTE* w = whiteBits.get() + 2 * static_cast<size_t>(chunks) * r;
+    for (INT c = 0; c < 2 * chunks; ++c) {
+      unsigned out = 0;
+      for (int t = 0; t < 8; ++t)
+        if (!never[8 * c + t]) out |= 0x80u >> t;
+      w[c] = static_cast<BYTE>(out);
+    }
+  }
+  const __m128i white = _mm_set1_epi8(static_cast<char>(0xFF));
+  auto isWhite = [&white](const BYTE* p) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), white)) == 0xFFFF;
+  };
   for (INT j = 0; j < nHeight; ++j) {
     const BYTE* s = pSrc + j * srcStride;
     BYTE* d = pDst + j * dstStride;
     const BYTE* k = lines.get() + 2 * lineBytes * (j % m.Height());
     const BYTE* never = k + lineBytes;
-    INT x = 0;
-    for (; x + 16 <= nWidth; x += 16) {
+    const BYTE* w = whiteBits.get() + 2 * static_cast<size_t>(chunks) * (j % m.Height());
+    INT first = 0;
+    while (first < chunks && isWhite(s + 16 * first)) ++first;
+    INT last = chunks;
+    while (last > first && isWhite(s + 16 * (last - 1))) --last;
+    std::memcpy(d, w, 2 * static_cast<size_t>(first));
+    std::memcpy(d + 2 * last, w + 2 * last, 2 * static_cast<size_t>(chunks - last));
+    d += 2 * first;
+    INT x = 16 * first;
+    for (; x < 16 * last; x += 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
       const __m128i kv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k + x));
       const __m128i nv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(never + x));
@@ -156,6 +186,8 @@ bool HalftoneFast(const HalftoneMatrix& m, const BYTE table[256], const BYTE* pS
       *d++ = g_bitReverse[bits & 0xFF];
       *d++ = g_bitReverse[bits >> 8];
     }
+    d += 2 * (chunks - last);
+    x = 16 * chunks;
     for (; x < nWidth; x += 8) {
       unsigned out = 0;
       for (int t = 0; t < 8 && x + t < nWidth; ++t)
