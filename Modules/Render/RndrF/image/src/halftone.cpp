@@ -134,10 +134,11 @@ bool HalftoneFast(const HalftoneMatrix& m, const BYTE table[256], const BYTE* pS
   for (INT r = 0; r < rows; ++r) {
     BYTE* k = lines.get() + 2 * lineBytes * r;
     BYTE* never = k + lineBytes;
-    for (INT x = 0; x < nWidth; ++x) {
-      const BYTE t = static_cast<BYTE>(255 - m.Entry(r, x % m.Width()));
+    for (INT x = 0, c = 0; x < nWidth; ++x) {
+      const BYTE t = static_cast<BYTE>(255 - m.Entry(r, c));
       k[x] = kOf[t];
       never[x] = neverOf[t];
+      if (++c == m.Width()) c = 0;
     }
   }
   const size_t srcStride = static_cast<size_t>(RowStride(nWidth, 8));
