@@ -158,6 +158,7 @@ void CMainFeatureSet::DevModeChanged() {
         m_szBitmapFolder[n] = '\0';
       }
     }
+    m_bErasedClean = false;
     m_pPageBitmap = m_pPrintJob->GetPageSurface();
     if (m_pPageBitmap) {
       if (!m_pPageBitmap->GetBits()) m_pPageBitmap->CreateDIB(nullptr);

@@ -111,6 +111,7 @@ void CMainFeatureSet::FinishClip(CallClip* pClip) {
 template <typename Event, typename RenderCall, typename EmitCall>
 DWORD CMainFeatureSet::DrawEvent(DWORD dwPhase, Event* pEvent, DWORD dwMaskBit, RECT* pRect, bool bPlainRect,
                                  CApiObjRegion** ppClip, RenderCall render, EmitCall emit) {
+  m_bErasedClean = false;
   if (dwPhase == 1 && pEvent) {
     CallClip clip;
     ClipDrawing(pRect, bPlainRect, ppClip, &clip);

@@ -233,7 +233,15 @@ void CMainFeatureSet::ErasePageBitmap() {
     // The rows the header describes bound the fill.
     const ULONGLONG llRows = static_cast<ULONGLONG>(AbsRows(pInfo->biHeight));
     const ULONGLONG llSize = std::min<ULONGLONG>(pInfo->biSizeImage, m_pPageBitmap->GetStride() * llRows);
-    if (nFill >= 0) std::memset(pBits, nFill, static_cast<size_t>(llSize));
+    const ErasedState now{pBits, llSize, pInfo->biWidth, pInfo->biHeight, pInfo->biBitCount};
+    const bool bStillWhite = m_bErasedClean && !m_bPageDrawn && now.pBits == m_erased.pBits && now.llSize == m_erased.llSize &&
+                             now.lWidth == m_erased.lWidth && now.lHeight == m_erased.lHeight &&
+                             now.wBitCount == m_erased.wBitCount;
+    if (nFill >= 0 && !bStillWhite) std::memset(pBits, nFill, static_cast<size_t>(llSize));
+    m_erased = now;
+    m_bErasedClean = nFill >= 0;
+  } else {
+    m_bErasedClean = false;
   }
   m_bPageDrawn = false;
 }

@@ -378,6 +378,38 @@ TEST_F(MainFeatureSetRasterTest, ErasesToWhite) {
   EXPECT_TRUE(Drawn());
 }
 
+// A page erased at the end of a sheet and again at the start of the next is
+// filled once: an erase with nothing drawn since the last one leaves the
+// pixels alone (the bytes planted here show whether it wrote them). Drawing,
+// a page marked drawn, or another format erase again.
+TEST_F(MainFeatureSetRasterTest, ErasesOnceUntilDrawnAgain) {
+  CApiObjBitmap* pPage = RasterPage(33, 7, 8);
+  const DWORD cb = pPage->GetBitmapInfo()->biSizeImage;
+  BYTE* p = static_cast<BYTE*>(pPage->GetBits());
+  auto count = [&](BYTE b) { return std::count(p, p + cb, b); };
+  const std::ptrdiff_t all = static_cast<std::ptrdiff_t>(cb);
+  Erase();
+  ASSERT_EQ(count(0xFF), all);
+  std::memset(p, 0x12, cb);
+  Erase();
+  EXPECT_EQ(count(0x12), all) << "erased again with nothing drawn";
+  // A drawing event (any phase) makes the next erase fill the page.
+  rig->fs.PatBlt(0, nullptr);
+  Erase();
+  EXPECT_EQ(count(0xFF), all);
+  std::memset(p, 0x12, cb);
+  SetDrawn(true);
+  Erase();
+  EXPECT_EQ(count(0xFF), all);
+  // The same bitmap in another format is filled anew.
+  std::memset(p, 0x12, cb);
+  pPage->GetBitmapInfo()->biWidth = 32;
+  Erase();
+  EXPECT_EQ(p[0], 0xFF);
+  EXPECT_LT(count(0x12), all);
+  pPage->GetBitmapInfo()->biWidth = 33;
+}
+
 TEST_F(MainFeatureSetRasterTest, PageBitmapFiles) {
   const std::filesystem::path folder = HostPath("C:\\out");
   std::filesystem::remove_all(folder);

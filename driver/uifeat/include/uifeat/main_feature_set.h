@@ -242,6 +242,17 @@ class CMainFeatureSet final : public CApiMainFeatureSet {
   INT m_nBitmapFileNumber = 1;
   bool m_bSaveBitmaps = false;
   bool m_bPageDrawn = false;
+  // The page bitmap as the last erase left it: while nothing has drawn
+  // since, and the bitmap keeps its memory and format, it is still white
+  // and the next erase has nothing to do.
+  struct ErasedState {
+    const void* pBits = nullptr;
+    ULONGLONG llSize = 0;
+    LONG lWidth = 0, lHeight = 0;
+    WORD wBitCount = 0;
+  };
+  ErasedState m_erased;
+  bool m_bErasedClean = false;
 
   // Preview.
   CPrintWindow* m_pPreviewWindow = nullptr;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "framework/drawing/halftone_tables.h"
@@ -72,6 +73,7 @@ bool HalftoneMatrix::SetDitherMatrix(const BYTE* pThresholds, INT nWidth, INT nH
   if (pThresholds == nullptr || nWidth < 1 || nHeight < 1 || nWidth > kMaxDitherSide || nHeight > kMaxDitherSide)
     return false;
   m_pEntries.reset();
+  m_fast.nWidth = m_fast.nRows = -1;
   m_nWidth = nWidth;
   m_nHeight = nHeight;
   m_nPadded = nWidth % 8 ? nWidth + 7 : nWidth;
@@ -116,38 +118,72 @@ void HalftonePlain(const HalftoneMatrix& m, const BYTE table[256], const BYTE* p
 // v >= k(t), the least such v (256 when there is none). Each matrix row
 // becomes a line of k values as wide as the band, compared 16 pixels at a
 // time.
-bool HalftoneFast(const HalftoneMatrix& m, const BYTE table[256], const BYTE* pSrc, BYTE* pDst, INT nWidth,
-                  INT nHeight) {
-  BYTE kOf[256];
-  BYTE neverOf[256];
-  for (int t = 0; t < 256; ++t) {
-    int k = 0;
-    while (k < 256 && table[k] <= t) ++k;
-    kOf[t] = static_cast<BYTE>(k > 255 ? 255 : k);
-    neverOf[t] = k > 255 ? 0xFF : 0x00;
-  }
+bool HalftoneFast(const HalftoneMatrix& m, HalftoneMatrix::FastLines& fast, const BYTE table[256], const BYTE* pSrc,
+                  BYTE* pDst, INT nWidth, INT nHeight) {
   const INT rows = std::min(nHeight, m.Height());
   const size_t lineBytes = static_cast<size_t>(nWidth) + 16;
-  std::unique_ptr<BYTE[]> lines(new (std::nothrow) BYTE[2 * lineBytes * static_cast<size_t>(rows)]);
-  if (!lines) return false;
-  for (INT r = 0; r < rows; ++r) {
-    BYTE* k = lines.get() + 2 * lineBytes * r;
-    BYTE* never = k + lineBytes;
-    for (INT x = 0; x < nWidth; ++x) {
-      const BYTE t = static_cast<BYTE>(255 - m.Entry(r, x % m.Width()));
-      k[x] = kOf[t];
-      never[x] = neverOf[t];
+  const INT chunks = nWidth / 16;
+  if (fast.nWidth != nWidth || fast.nRows != rows || std::memcmp(fast.table, table, 256) != 0) {
+    fast.nWidth = fast.nRows = -1;
+    BYTE kOf[256];
+    BYTE neverOf[256];
+    for (int t = 0; t < 256; ++t) {
+      int k = 0;
+      while (k < 256 && table[k] <= t) ++k;
+      kOf[t] = static_cast<BYTE>(k > 255 ? 255 : k);
+      neverOf[t] = k > 255 ? 0xFF : 0x00;
     }
+    fast.pLines.reset(new (std::nothrow) BYTE[2 * lineBytes * static_cast<size_t>(rows)]);
+    // White (255) gives a bit wherever the matrix line has one at all: the
+    // bits of a white stretch are copied from the line's white bits.
+    fast.pWhite.reset(new (std::nothrow) BYTE[2 * static_cast<size_t>(chunks) * rows + 1]);
+    if (!fast.pLines || !fast.pWhite) return false;
+    for (INT r = 0; r < rows; ++r) {
+      BYTE* k = fast.pLines.get() + 2 * lineBytes * r;
+      BYTE* never = k + lineBytes;
+      for (INT x = 0, c = 0; x < nWidth; ++x) {
+        const BYTE t = static_cast<BYTE>(255 - m.Entry(r, c));
+        k[x] = kOf[t];
+        never[x] = neverOf[t];
+        if (++c == m.Width()) c = 0;
+      }
+      BYTE* w = fast.pWhite.get() + 2 * static_cast<size_t>(chunks) * r;
+      for (INT c = 0; c < 2 * chunks; ++c) {
+        unsigned out = 0;
+        for (int t = 0; t < 8; ++t)
+          if (!never[8 * c + t]) out |= 0x80u >> t;
+        w[c] = static_cast<BYTE>(out);
+      }
+    }
+    std::memcpy(fast.table, table, 256);
+    fast.nWidth = nWidth;
+    fast.nRows = rows;
   }
+  const BYTE* lines = fast.pLines.get();
+  const BYTE* whiteBits = fast.pWhite.get();
   const size_t srcStride = static_cast<size_t>(RowStride(nWidth, 8));
   const size_t dstStride = static_cast<size_t>(RowStride(nWidth, 1));
+  // Only the 16-pixel chunks between a row's first and last non-white ones
+  // are compared.
+  const __m128i white = _mm_set1_epi8(static_cast<char>(0xFF));
+  auto isWhite = [&white](const BYTE* p) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), white)) == 0xFFFF;
+  };
   for (INT j = 0; j < nHeight; ++j) {
     const BYTE* s = pSrc + j * srcStride;
     BYTE* d = pDst + j * dstStride;
-    const BYTE* k = lines.get() + 2 * lineBytes * (j % m.Height());
+    const BYTE* k = lines + 2 * lineBytes * (j % m.Height());
     const BYTE* never = k + lineBytes;
-    INT x = 0;
-    for (; x + 16 <= nWidth; x += 16) {
+    const BYTE* w = whiteBits + 2 * static_cast<size_t>(chunks) * (j % m.Height());
+    INT first = 0;
+    while (first < chunks && isWhite(s + 16 * first)) ++first;
+    INT last = chunks;
+    while (last > first && isWhite(s + 16 * (last - 1))) --last;
+    std::memcpy(d, w, 2 * static_cast<size_t>(first));
+    std::memcpy(d + 2 * last, w + 2 * last, 2 * static_cast<size_t>(chunks - last));
+    d += 2 * first;
+    INT x = 16 * first;
+    for (; x < 16 * last; x += 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
       const __m128i kv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k + x));
       const __m128i nv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(never + x));
@@ -156,6 +192,8 @@ bool HalftoneFast(const HalftoneMatrix& m, const BYTE table[256], const BYTE* pS
       *d++ = g_bitReverse[bits & 0xFF];
       *d++ = g_bitReverse[bits >> 8];
     }
+    d += 2 * (chunks - last);
+    x = 16 * chunks;
     for (; x < nWidth; x += 8) {
       unsigned out = 0;
       for (int t = 0; t < 8 && x + t < nWidth; ++t)
@@ -175,7 +213,7 @@ bool HalftoneMatrix::HalftoneImage(const BYTE* pSrc, BYTE* pDst, INT nWidth, INT
   if (nWidth <= 0 || nHeight <= 0) return true;
   BYTE table[256];
   BuildToneTable(nContrast, nBrightness, table);
-  if (FastPathsEnabled() && HalftoneFast(*this, table, pSrc, pDst, nWidth, nHeight)) return true;
+  if (FastPathsEnabled() && HalftoneFast(*this, m_fast, table, pSrc, pDst, nWidth, nHeight)) return true;
   HalftonePlain(*this, table, pSrc, pDst, nWidth, nHeight);
   return true;
 }

@@ -2,12 +2,14 @@
 #include "rndr_image/image_utils.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
 #include "framework/debug.h"
 #include "framework/drawing/pixel_writers.h"
 #include "platform/wingdi.h"
+#include "rndr_image/fast_paths.h"
 
 namespace rndr {
 
@@ -99,8 +101,53 @@ INT CompressRunLength(const BYTE* pIn, INT nLength, BYTE* pOut) {
   return n;
 }
 
-INT CompressPackBits(const BYTE* pIn, INT nLength, BYTE* pOut) {
-  if (nLength < 1 || pIn == nullptr || pOut == nullptr) return 0;
+namespace {
+
+inline uint64_t Load64(const BYTE* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Index of the lowest byte of v that is non-zero (v != 0), in memory order
+// on a little-endian machine.
+inline INT FirstSetByte(uint64_t v) { return static_cast<INT>(__builtin_ctzll(v) >> 3); }
+
+// Bytes of a non-zero word that are zero become 0x80, the others 0 (exact,
+// no carries from one byte into the next).
+inline uint64_t ZeroBytes(uint64_t v) {
+  constexpr uint64_t k7F = 0x7F7F7F7F7F7F7F7Full;
+  return ~(((v & k7F) + k7F) | v | k7F);
+}
+
+// The length of the run of bytes equal to p[0] from p, at most nMax.
+inline INT RunLength(const BYTE* p, INT nMax) {
+  const uint64_t pattern = 0x0101010101010101ull * p[0];
+  INT n = 0;
+  while (n + 8 <= nMax) {
+    const uint64_t diff = Load64(p + n) ^ pattern;
+    if (diff) return n + FirstSetByte(diff);
+    n += 8;
+  }
+  while (n < nMax && p[n] == p[0]) ++n;
+  return n;
+}
+
+// The first i from `from` below `limit` with p[i] == p[i + 1] (i + 1 < nLength),
+// or `limit` when there is none.
+inline INT NextPair(const BYTE* p, INT from, INT limit, INT nLength) {
+  INT i = from;
+  // Words of eight neighbour comparisons, while p[i + 8] is inside.
+  while (i + 8 <= limit && i + 9 <= nLength) {
+    const uint64_t eq = ZeroBytes(Load64(p + i) ^ Load64(p + i + 1));
+    if (eq) return i + FirstSetByte(eq);
+    i += 8;
+  }
+  while (i < limit && !(i + 1 < nLength && p[i] == p[i + 1])) ++i;
+  return i;
+}
+
+INT CompressPackBitsPlain(const BYTE* pIn, INT nLength, BYTE* pOut) {
   INT n = 0;
   INT i = 0;
   while (i < nLength) {
@@ -123,14 +170,52 @@ INT CompressPackBits(const BYTE* pIn, INT nLength, BYTE* pOut) {
   return n;
 }
 
-INT CompressDeltaRow(const BYTE* pRow, const BYTE* pSeed, INT nLength, BYTE* pOut) {
-  if (nLength < 1 || pRow == nullptr || pSeed == nullptr || pOut == nullptr) return 0;
+// The same code, runs and literal stretches found eight bytes at a time.
+INT CompressPackBitsFast(const BYTE* pIn, INT nLength, BYTE* pOut) {
+  INT n = 0;
+  INT i = 0;
+  while (i < nLength) {
+    const INT run = RunLength(pIn + i, std::min(127, nLength - i));
+    if (run >= 2) {
+      pOut[n++] = static_cast<BYTE>(257 - run);
+      pOut[n++] = pIn[i];
+      i += run;
+      continue;
+    }
+    const INT start = i;
+    i = NextPair(pIn, i, std::min(nLength, start + 128), nLength);
+    const INT count = i - start;
+    pOut[n++] = static_cast<BYTE>(count - 1);
+    std::memcpy(pOut + n, pIn + start, static_cast<size_t>(count));
+    n += count;
+  }
+  return n;
+}
+
+// The end of one changed stretch: the first q from p, at most p + 8 and
+// below nLength, where the row equals the seed.
+inline INT ChangedUpTo(const BYTE* pRow, const BYTE* pSeed, INT p, INT nLength) {
+  INT q = p;
+  const INT limit = std::min(nLength, p + 8);
+  while (q < limit && pRow[q] != pSeed[q]) ++q;
+  return q;
+}
+
+template <bool kFast>
+INT DeltaRow(const BYTE* pRow, const BYTE* pSeed, INT nLength, BYTE* pOut) {
   INT n = 0;
   INT p = 0;
   INT last = 0;
   while (p < nLength) {
-    INT q = p;
-    while (q < nLength && q - p < 8 && pRow[q] != pSeed[q]) ++q;
+    if constexpr (kFast) {
+      // Equal stretches skipped eight bytes at a time.
+      while (p + 8 <= nLength && Load64(pRow + p) == Load64(pSeed + p)) p += 8;
+      if (p + 8 <= nLength) p += FirstSetByte(Load64(pRow + p) ^ Load64(pSeed + p));
+      else
+        while (p < nLength && pRow[p] == pSeed[p]) ++p;
+      if (p >= nLength) break;
+    }
+    const INT q = ChangedUpTo(pRow, pSeed, p, nLength);
     if (q == p) {
       ++p;
       continue;
@@ -154,6 +239,18 @@ INT CompressDeltaRow(const BYTE* pRow, const BYTE* pSeed, INT nLength, BYTE* pOu
     p = q;
   }
   return n;
+}
+
+}  // namespace
+
+INT CompressPackBits(const BYTE* pIn, INT nLength, BYTE* pOut) {
+  if (nLength < 1 || pIn == nullptr || pOut == nullptr) return 0;
+  return FastPathsEnabled() ? CompressPackBitsFast(pIn, nLength, pOut) : CompressPackBitsPlain(pIn, nLength, pOut);
+}
+
+INT CompressDeltaRow(const BYTE* pRow, const BYTE* pSeed, INT nLength, BYTE* pOut) {
+  if (nLength < 1 || pRow == nullptr || pSeed == nullptr || pOut == nullptr) return 0;
+  return FastPathsEnabled() ? DeltaRow<true>(pRow, pSeed, nLength, pOut) : DeltaRow<false>(pRow, pSeed, nLength, pOut);
 }
 
 INT ExtractPixels(BYTE bBitCount, INT nFirst, INT nLast, const BYTE* pRow, BYTE* pOut, INT nCapacity) {

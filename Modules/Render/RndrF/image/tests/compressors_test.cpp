@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pdl/pclxl_decode/raster_decoders.h"
+#include "rndr_image/fast_paths.h"
 #include "rndr_image/image_utils.h"
 
 using namespace rndr;
@@ -153,6 +154,38 @@ TEST(Compressors, WorstCasesAreReached) {
   const Bytes zeros(64, 0), ones(64, 1);
   EXPECT_EQ(DeltaRow(ones, zeros).size(), 72u);
   EXPECT_LE(72, DeltaRowWorstCase(64));
+}
+
+
+// The word-at-a-time encoders give the plain ones' bytes: rows of every
+// length up to 300 (so every tail of a word), of runs, literals, pairs,
+// text-like rows (white with short dark stretches) and rows near their seed.
+TEST(Compressors, FastPathsGiveThePlainBytes) {
+  std::mt19937 rng(77);
+  struct Restore {
+    ~Restore() { SetFastPaths(true); }
+  } restore;
+  for (size_t n = 1; n <= 300; ++n)
+    for (int kind = 0; kind < 6; ++kind) {
+      SCOPED_TRACE(testing::Message() << "length " << n << " kind " << kind);
+      Bytes row;
+      if (kind < 4) {
+        row = MakeRow(rng, n, kind);
+      } else {
+        row.assign(n, 0xFF);
+        for (size_t i = 0; i < n; ++i)
+          if (rng() % (kind == 4 ? 9 : 3) == 0) row[i] = static_cast<BYTE>(kind == 4 ? rng() : rng() % 2 ? 0xFF : 0);
+      }
+      Bytes seed = row;
+      for (size_t i = 0; i < n; ++i)
+        if (rng() % (kind + 2) == 0) seed[i] = static_cast<BYTE>(rng());
+      SetFastPaths(false);
+      const Bytes pbPlain = PackBits(row), drPlain = DeltaRow(row, seed), drZero = DeltaRow(row, Bytes(n, 0));
+      SetFastPaths(true);
+      ASSERT_EQ(PackBits(row), pbPlain);
+      ASSERT_EQ(DeltaRow(row, seed), drPlain);
+      ASSERT_EQ(DeltaRow(row, Bytes(n, 0)), drZero);
+    }
 }
 
 }  // namespace

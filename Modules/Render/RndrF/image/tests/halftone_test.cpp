@@ -179,6 +179,66 @@ TEST_F(HalftoneImageTest, FastPathGivesThePlainBytes) {
   }
 }
 
+// Text-like bands (white rows, white margins, dark stretches anywhere, with
+// the white runs ending at every column) give the plain path's bits.
+TEST_F(HalftoneImageTest, WhiteStretchesMatchThePlainPath) {
+  std::mt19937 rng(4711);
+  for (int trial = 0; trial < 400; ++trial) {
+    const int w = 1 + static_cast<int>(rng() % 200), h = 1 + static_cast<int>(rng() % 40);
+    const int contrast = trial % 4 ? static_cast<int>(rng() % 201) - 100 : 0;
+    const int brightness = trial % 3 ? static_cast<int>(rng() % 201) - 100 : 0;
+    Band a(w, h, 255), b(w, h, 255);
+    for (int y = 0; y < h; ++y) {
+      if (rng() % 3 == 0) continue;  // a white row
+      BYTE* row = a.src.data() + a.SrcStride() * y;
+      const int from = static_cast<int>(rng() % w), to = from + static_cast<int>(rng() % (w - from + 1));
+      for (int x = from; x < to; ++x) row[x] = static_cast<BYTE>(rng() % 2 ? rng() : 0);
+    }
+    b.src = a.src;
+    HalftoneMatrix m;
+    if (trial % 2) {
+      const int mw = 1 + static_cast<int>(rng() % 20), mh = 1 + static_cast<int>(rng() % 20);
+      std::vector<BYTE> thresholds(static_cast<size_t>(mw) * mh);
+      for (BYTE& t : thresholds) t = static_cast<BYTE>(rng());
+      ASSERT_TRUE(m.SetDitherMatrix(thresholds.data(), mw, mh));
+    }
+    SetFastPaths(true);
+    ASSERT_TRUE(m.HalftoneImage(a.src.data(), a.dst.data(), w, h, contrast, brightness));
+    SetFastPaths(false);
+    ASSERT_TRUE(m.HalftoneImage(b.src.data(), b.dst.data(), w, h, contrast, brightness));
+    ASSERT_EQ(a.dst, b.dst) << trial;
+  }
+}
+
+// One matrix halftoning band after band, as a page's strips are: the width,
+// the row count, the tones and the matrix change between bands, and every
+// band still gets the plain path's bits.
+TEST_F(HalftoneImageTest, SuccessiveBandsMatchThePlainPath) {
+  std::mt19937 rng(31337);
+  HalftoneMatrix reused;
+  for (int trial = 0; trial < 300; ++trial) {
+    const int w = 1 + static_cast<int>(rng() % 120), h = 1 + static_cast<int>(rng() % 40);
+    const int contrast = trial % 5 == 0 ? static_cast<int>(rng() % 201) - 100 : 0;
+    const int brightness = trial % 7 == 0 ? static_cast<int>(rng() % 201) - 100 : 0;
+    if (trial % 11 == 5) {
+      const int mw = 1 + static_cast<int>(rng() % 20), mh = 1 + static_cast<int>(rng() % 20);
+      std::vector<BYTE> thresholds;
+      thresholds.resize(static_cast<size_t>(mw) * mh);
+      for (BYTE& t : thresholds) t = static_cast<BYTE>(rng());
+      ASSERT_TRUE(reused.SetDitherMatrix(thresholds.data(), mw, mh));
+    }
+    Band a(w, h, 255), b(w, h, 255);
+    for (BYTE& v : a.src)
+      if (rng() % 3 == 0) v = static_cast<BYTE>(rng());
+    b.src = a.src;
+    SetFastPaths(true);
+    ASSERT_TRUE(reused.HalftoneImage(a.src.data(), a.dst.data(), w, h, contrast, brightness));
+    SetFastPaths(false);  // the plain path keeps no lines
+    ASSERT_TRUE(reused.HalftoneImage(b.src.data(), b.dst.data(), w, h, contrast, brightness));
+    ASSERT_EQ(a.dst, b.dst) << trial;
+  }
+}
+
 // ---- Scaled conversion ---------------------------------------------------------
 
 struct Dest {

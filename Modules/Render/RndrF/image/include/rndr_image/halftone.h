@@ -38,7 +38,17 @@ class HalftoneMatrix {
   // buffer is missing.
   bool HalftoneImage(const BYTE* pSrc, BYTE* pDst, INT nWidth, INT nHeight, INT nContrast, INT nBrightness);
 
+  // The fast path's per-band lines (threshold lines, never-set lines and the
+  // white bits of each matrix row), kept for the next band of the same
+  // width and tone table; a new matrix drops them.
+  struct FastLines {
+    std::unique_ptr<BYTE[]> pLines, pWhite;
+    BYTE table[256] = {};
+    INT nWidth = -1, nRows = -1;
+  };
+
  private:
+  FastLines m_fast;
   std::unique_ptr<BYTE[]> m_pEntries;
   INT m_nWidth = 0;
   INT m_nHeight = 0;
