@@ -133,10 +133,16 @@ TEST_F(ObjBitmap, PageSurfaceFallsBackToBand) {
     CObjBitmap bmp;
     const WORD bits = std::strstr(c.name, "grey") ? 8 : 24;
     Format(bmp, 4961, 7016, bits, c.id);
-    EXPECT_EQ(bmp.CreateDIB(nullptr), PlainMemoryMarker());
+    const bool bNoMemory = c.id != kBitmapIdPageSurface && c.height == 7016 && bits == 24;
+    // A bitmap that got no memory says so: no marker, no bits, no sizes.
+    EXPECT_EQ(bmp.CreateDIB(nullptr), bNoMemory ? nullptr : PlainMemoryMarker());
     EXPECT_EQ(bmp.GetBitmapInfo()->biHeight, c.height);
-    if (c.id != kBitmapIdPageSurface && c.height == 7016 && bits == 24) {
+    if (bNoMemory) {
       EXPECT_EQ(bmp.GetBits(), nullptr);
+      EXPECT_EQ(bmp.GetPlainMemorySize(), 0u);
+      EXPECT_EQ(bmp.GetBitmapInfo()->biSizeImage, 0u);
+      const BYTE row[4] = {1, 2, 3, 4};
+      EXPECT_FALSE(bmp.SetBits(row, sizeof row, 0));
     } else {
       ASSERT_NE(bmp.GetBits(), nullptr);
       EXPECT_EQ(bmp.GetPlainMemorySize(), bmp.GetStride() * static_cast<DWORD>(c.height));

@@ -45,7 +45,41 @@ TEST(EngineServices, ClipRectanglesFitTheCallersBuffer) {
   buf[0] = 7;
   EXPECT_FALSE(CLIPOBJ_bEnum(&stranger, 64, buf.data()));
   EXPECT_EQ(buf[0], 0u);
-  EXPECT_EQ(CLIPOBJ_ppoGetPath(clip.get()), nullptr);  // no path given
+  EXPECT_EQ(CLIPOBJ_ppoGetPath(&stranger), nullptr);
+}
+
+// A clip made of rectangles alone is outlined as one closed figure a
+// rectangle of its region, in 28.4 fixed point; overlapping rectangles are
+// first made the region's own, so no area is covered twice.
+TEST(EngineServices, ARectangleClipIsOutlinedByItsRectangles) {
+  auto clip = zv::engine::MakeClip({RECTL{0, 0, 2, 1}, RECTL{4, 0, 5, 1}, RECTL{1, 0, 3, 1}, RECTL{-1, 2, 1, 3}}, 4);
+  PATHOBJ* ppo = CLIPOBJ_ppoGetPath(clip.get());
+  ASSERT_NE(ppo, nullptr);
+  EXPECT_EQ(zv::engine::PathCount(), 1u);
+  EXPECT_EQ(ppo->cCurves, 9u);  // three figures of four points
+  const std::vector<std::vector<LONG>> expected = {
+      {0, 0, 48, 0, 48, 16, 0, 16}, {64, 0, 80, 0, 80, 16, 64, 16}, {-16, 32, 16, 32, 16, 48, -16, 48}};
+  std::vector<std::vector<LONG>> figures;
+  PATHOBJ_vEnumStart(ppo);
+  BOOL bMore;
+  do {
+    PATHDATA pd;
+    bMore = PATHOBJ_bEnum(ppo, &pd);
+    EXPECT_EQ(pd.flags, static_cast<FLONG>(PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_CLOSEFIGURE));
+    std::vector<LONG> points;
+    for (ULONG i = 0; i < pd.count; ++i) {
+      points.push_back(pd.pptfx[i].x);
+      points.push_back(pd.pptfx[i].y);
+    }
+    figures.push_back(points);
+  } while (bMore);
+  EXPECT_EQ(figures, expected);
+  EngDeletePath(ppo);
+  EXPECT_EQ(zv::engine::PathCount(), 0u);
+
+  // Nothing to outline: a trivial clip.
+  auto trivial = zv::engine::MakeClip({}, 0);
+  EXPECT_EQ(CLIPOBJ_ppoGetPath(trivial.get()), nullptr);
 }
 
 TEST(EngineServices, ClipPathsEnumerateAndAreDeleted) {

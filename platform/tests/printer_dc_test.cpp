@@ -149,7 +149,7 @@ TEST_F(PrinterDcTest, LinesAndFillsCarryPenBrushAndClip) {
   ASSERT_EQ(SelectClipRgn(hdc_, both), COMPLEXREGION);
   MoveToEx(hdc_, 0, 10, nullptr);
   LineTo(hdc_, 100, 10);
-  EXPECT_EQ(OnlyLine(), "LineTo 0,10-100,10 clip=complex[0,0,100,50] rects=2 brush=0000ff mix=d0d");
+  EXPECT_EQ(OnlyLine(), "LineTo 0,10-100,10 clip=complex[0,0,100,50] rects=2 path brush=0000ff mix=d0d");
   SelectClipRgn(hdc_, nullptr);
 
   // A hatched rectangle fill realises its brush with the hatch colour.

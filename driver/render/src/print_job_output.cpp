@@ -37,10 +37,18 @@ bool WriteWhole(HANDLE hFile, const void* pData, DWORD cbData) {
 
 // Sends bytes to the current destination: the encode file while encoding,
 // else the spooler followed by the mirror.
+// A write that did not go out is remembered with its cause, for the end of
+// the page to report.
 BOOL CPrintJob::WriteOut(const void* pData, DWORD cbData) {
-  if (m_dwFlags & kJobFlagEncodeFile) return WriteWhole(m_hEncodeFile, pData, cbData) ? TRUE : FALSE;
+  auto lost = [this] {
+    const DWORD dwError = GetLastError();
+    if (m_dwOutputError == 0) m_dwOutputError = dwError ? dwError : ERROR_CANTWRITE;
+    SetLastError(dwError);
+    return FALSE;
+  };
+  if (m_dwFlags & kJobFlagEncodeFile) return WriteWhole(m_hEncodeFile, pData, cbData) ? TRUE : lost();
   DWORD cbWritten = 0;
-  if (!WritePrinter(m_handleRef.hPrinter, const_cast<void*>(pData), cbData, &cbWritten)) return FALSE;
+  if (!WritePrinter(m_handleRef.hPrinter, const_cast<void*>(pData), cbData, &cbWritten)) return lost();
   return MirrorOutput(pData, cbData) ? TRUE : FALSE;
 }
 
@@ -54,7 +62,8 @@ BOOL CPrintJob::WritePrinterData(const void* pData, DWORD cbData) {
   if (cbData == 0) return TRUE;
   if (!pData) return FALSE;
   if (static_cast<unsigned long long>(m_cbOutput) + cbData >= kJobOutputBufferSize) {
-    FlushPrinterData();
+    // The bytes held could not be sent: these follow them nowhere.
+    if (!FlushPrinterData()) return FALSE;
     if (cbData >= kDirectWriteMin) {
       if (WriteOut(pData, cbData)) return TRUE;
       LogWriteError();

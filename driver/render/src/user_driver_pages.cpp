@@ -175,6 +175,14 @@ bool CUserDriver::DrvSplEndPage(CPrintJob* pJob) {
   }
   pJob->ReleaseRecordBuffer();
   if ((MainValue<WORD>(pMain, cbMain, 64) & 1) && (*pFlags & kJobFlagOddDuplexPage)) *pFlags &= ~kJobFlagBackSideEmpty;
+  // Output the spooler did not take leaves this page (and every later one)
+  // incomplete: the page fails with the write's cause.
+  if (const DWORD dwError = pJob->OutputError()) {
+    DebugPrint("CUserDriver::DrvSplEndPage(): Error# %u - the page's output did not reach the printer\n",
+               static_cast<unsigned>(dwError));
+    SetLastError(dwError);
+    return false;
+  }
   return !SecurityPackageStops();
 }
 

@@ -215,6 +215,22 @@ TEST_F(JobOutputTest, FailedWritesReportAndLaterWritesAreTriedAgain) {
   EXPECT_TRUE(job.FlushPrinterData());
 }
 
+// A small write that finds the buffer full and cannot send it fails too,
+// and the job keeps the cause of its first lost write for the end of page,
+// also once later writes go out again.
+TEST_F(JobOutputTest, AWriteWhoseFlushFailsFailsAndTheJobKeepsTheCause) {
+  CPrintJob job(&info_, 2, nullptr);
+  const Bytes held = Pattern(8000, 1);
+  const Bytes small = Pattern(300, 2);
+  ASSERT_TRUE(job.WritePrinterData(held.data(), 8000));
+  EXPECT_EQ(job.OutputError(), 0u);
+  ASSERT_TRUE(SetJobW(h_, id_, 0, nullptr, JOB_CONTROL_CANCEL));
+  EXPECT_FALSE(job.WritePrinterData(small.data(), 300));  // the 8000 held could not go
+  EXPECT_EQ(job.OutputError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+  EXPECT_TRUE(job.FlushPrinterData());  // nothing of the failed write was kept
+  EXPECT_EQ(job.OutputError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+}
+
 TEST_F(JobOutputTest, CopyFileStartsWithTheCapturedStartOfDocument) {
   CPrintJob job(&info_, 2, nullptr);
   const Bytes header = Pattern(6000, 1), more = Pattern(3000, 2), page = Pattern(4500, 3), tail = Pattern(20, 4);

@@ -437,12 +437,15 @@ TEST_F(ObjectRecordsTest, ComplexRegionAsPathWhenThePdlTakesPaths) {
 }
 
 TEST_F(ObjectRecordsTest, RegionThatCouldNotBeSentIsNotCached) {
-  auto clip = zv::engine::MakeClip({R(0, 0, 10, 1), R(0, 1, 5, 3)}, 700);  // no path
+  auto clip = zv::engine::MakeClip({R(0, 0, 10, 1), R(0, 1, 5, 3)}, 700);
+  // The same clip's public part, which the engine never made: it gets no
+  // path.
+  CLIPOBJ foreign = *clip;
   printer_.m_pMain = nullptr;
   EXPECT_EQ(CNtKernel::ManageRegion(&printer_, clip.get()), kRegionIdNone);
   printer_.m_pMain = reinterpret_cast<PrivateBlockHeader*>(main_.data());
   std::memcpy(reinterpret_cast<BYTE*>(&printer_.m_setup) + 92, "\x01\0\0\0", 4);
-  EXPECT_EQ(CNtKernel::ManageRegion(&printer_, clip.get()), kRegionIdNone);  // path form, no path
+  EXPECT_EQ(CNtKernel::ManageRegion(&printer_, &foreign), kRegionIdNone);  // path form, no path
   EXPECT_TRUE(TakeRecords().empty());
   std::memset(reinterpret_cast<BYTE*>(&printer_.m_setup) + 92, 0, 4);
   EXPECT_EQ(CNtKernel::ManageRegion(&printer_, clip.get()), 700u);

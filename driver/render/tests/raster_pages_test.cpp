@@ -326,10 +326,6 @@ TEST_F(RasterPagesTest, ColourPagesInBandsEqualWholePages) {
 // had, so both ways give the same pixels.
 TEST_F(RasterPagesTest, PagesWithManyBrushesAndClipsInBandsEqualWholePages) {
   UseColour();
-  // Clips go to the job as their rectangles (pdMain +16 bit 28).
-  DWORD dwFlags = 0;
-  std::memcpy(&dwFlags, devmode.data() + reinterpret_cast<DEVMODEW*>(devmode.data())->dmSize + 16, sizeof dwFlags);
-  rtest::PutMain<DWORD>(devmode, 16, dwFlags | 0x10000000u);
   auto draw = [](HDC h, int) {
     // 300 colour steps, 20 a row, 240 x 200 dots each (rows 0 to 3000).
     for (int i = 0; i < 300; ++i) {
@@ -387,6 +383,60 @@ TEST_F(RasterPagesTest, PagesWithManyBrushesAndClipsInBandsEqualWholePages) {
   for (long y = 0; y < kPageRows; ++y)
     for (long x = 0; x < kPageWidth; ++x) differ += std::memcmp(a.At(x, y), b.At(x, y), 3) != 0;
   EXPECT_EQ(differ, 0u);
+}
+
+// A clip selected as a list of rectangles goes to the job in the form the
+// page takes (its outline as a path in raster mode): whole or in bands, a
+// fill larger than the clip colours exactly the clip's rectangles, across
+// band edges too.
+TEST_F(RasterPagesTest, ARectangleListClipHoldsWholeAndInBands) {
+  UseColour();
+  // Three rectangles, two meeting at a corner, across the band edges at rows
+  // 256, 512 and 1280.
+  const std::vector<RECT> clipRects = {{300, 200, 1500, 700}, {1500, 700, 2700, 1300}, {500, 1250, 900, 1400}};
+  auto draw = [&](HDC h, int) {
+    std::vector<BYTE> data(sizeof(RGNDATAHEADER) + clipRects.size() * sizeof(RECT));
+    const RGNDATAHEADER head{sizeof(RGNDATAHEADER), RDH_RECTANGLES, static_cast<DWORD>(clipRects.size()),
+                             static_cast<DWORD>(clipRects.size() * sizeof(RECT)), RECT{300, 200, 2700, 1400}};
+    std::memcpy(data.data(), &head, sizeof(head));
+    std::memcpy(data.data() + sizeof(head), clipRects.data(), clipRects.size() * sizeof(RECT));
+    HRGN clip = ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), reinterpret_cast<RGNDATA*>(data.data()));
+    ASSERT_NE(clip, nullptr);
+    ASSERT_EQ(SelectClipRgn(h, clip), COMPLEXREGION);
+    DeleteObject(clip);
+    HBRUSH b = CreateSolidBrush(RGB(200, 30, 60));
+    const RECT all{100, 100, 3000, 1600};
+    FillRect(h, &all, b);
+    DeleteObject(b);
+    SelectClipRgn(h, nullptr);
+  };
+  for (bool banded : {false, true}) {
+    SCOPED_TRACE(banded ? "banded" : "whole");
+    std::vector<Bitmaps> pages;
+    {
+      zv::settings::ScopedSetting limit(
+          zv::gdi::kGlobalBlockLimitSetting,
+          banded ? std::to_string(zv::gdi::kDefaultGlobalBlockLimit) : std::string("200000000"));
+      pages = PrintPages(1, draw);
+    }
+    ASSERT_EQ(pages.size(), 1u);
+    for (const ZvTestBitBlt& b : pages[0]) EXPECT_EQ(b.bitmapHeight, banded ? kStripRows : kPageRows);
+    const Page page = Compose(pages[0], 3);
+    pages.clear();
+    const std::vector<BYTE> colour{60, 30, 200}, white{255, 255, 255};
+    size_t inside = 0, wrong = 0;
+    for (long y = 0; y < kPageRows; ++y)
+      for (long x = 0; x < kPageWidth; ++x) {
+        const bool in = std::any_of(clipRects.begin(), clipRects.end(), [&](const RECT& r) {
+          return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        });
+        inside += in;
+        if (std::memcmp(page.At(x, y), (in ? colour : white).data(), 3) != 0 && ++wrong <= 5)
+          ADD_FAILURE() << "pixel " << x << "," << y << (in ? " inside" : " outside") << " the clip";
+      }
+    EXPECT_EQ(inside, 1200u * 500 + 1200u * 600 + 400u * 150);
+    EXPECT_EQ(wrong, 0u);
+  }
 }
 
 // An 8-bit grey page (33 MB at 600 dpi) fits under the default limit: it is

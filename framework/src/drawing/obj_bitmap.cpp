@@ -158,6 +158,13 @@ HANDLE CObjBitmap::CreateDIB(HDC hdc) {
     }
     m_pBlock->pBits = bits;
     m_bPlainMemory = true;
+    // An image the memory could not be had for is a failure the caller must
+    // see, not storage; an image of no bytes has nothing to allocate.
+    if (!bits && size != 0) {
+      DebugPrint("CObjBitmap::CreateDIB(): no memory for %zu bytes of bitmap %d\n", size,
+                 static_cast<int>(m_pBlock->lId));
+      return nullptr;
+    }
     return PlainMemoryMarker();
   }
   if (!IsValid()) return nullptr;

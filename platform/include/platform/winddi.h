@@ -770,7 +770,9 @@ ULONG CLIPOBJ_cEnumStart(CLIPOBJ* pco, BOOL bAll, ULONG iType, ULONG iDirection,
 // buffer too small for one rectangle.
 BOOL CLIPOBJ_bEnum(CLIPOBJ* pco, ULONG cj, ULONG* pv);
 // A new path object outlining the clip (owned by the caller, freed with
-// EngDeletePath); null when the clip has no path.
+// EngDeletePath): the path the clip was made from, or for a clip of
+// rectangles one closed figure a rectangle of its region. Null for a clip
+// without rectangles or path, or one the engine did not make.
 PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* pco);
 void EngDeletePath(PATHOBJ* ppo);
 
@@ -795,7 +797,8 @@ namespace zv::engine {
 
 // A clip: no rectangles is DC_TRIVIAL, one is DC_RECT, more are DC_COMPLEX
 // (FC_COMPLEX); the bounds enclose the rectangles. A path (runs as
-// MakePath takes them) lets CLIPOBJ_ppoGetPath answer.
+// MakePath takes them) is what CLIPOBJ_ppoGetPath answers instead of the
+// rectangles' outline.
 struct PathRun {
   FLONG flags = 0;  // PD_...
   std::vector<POINTFIX> points;

@@ -10,9 +10,11 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "engine/engine_internal.h"
+#include "gdi/raster.h"
 #include "platform/winddi.h"
 
 namespace {
@@ -208,10 +210,43 @@ BOOL CLIPOBJ_bEnum(CLIPOBJ* pco, ULONG cj, ULONG* pv) {
   return c->next < c->rects.size() ? TRUE : FALSE;
 }
 
+namespace {
+
+// A device coordinate as a 28.4 fixed-point value, held to the range one
+// holds.
+FIX ToFix(LONG v) {
+  constexpr LONG kMost = 0x7FFFFFF;
+  return static_cast<FIX>(std::clamp(v, -kMost, kMost) * 16);
+}
+
+// The outline of a clip made of rectangles: one closed figure a rectangle,
+// all turning the same way. The rectangles are first made the region's own
+// (none overlapping), so the figures fill the clip's area under either fill
+// mode.
+std::vector<zv::engine::PathRun> RectsOutline(const std::vector<RECTL>& rects) {
+  const zv::raster::Region region = zv::raster::Region::FromRects(rects.data(), rects.size());
+  std::vector<zv::engine::PathRun> runs;
+  runs.reserve(region.Rects().size());
+  for (const RECTL& r : region.Rects()) {
+    const FIX l = ToFix(r.left), t = ToFix(r.top), rt = ToFix(r.right), b = ToFix(r.bottom);
+    runs.push_back({PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_CLOSEFIGURE, {{l, t}, {rt, t}, {rt, b}, {l, b}}});
+  }
+  return runs;
+}
+
+}  // namespace
+
 PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* pco) {
   ClipImpl* c = Find(g_clips, pco);
-  if (!c || c->path.empty()) return nullptr;
-  PathImpl* p = NewPath(c->path);
+  if (!c) return nullptr;
+  PathImpl* p = nullptr;
+  try {
+    const std::vector<zv::engine::PathRun> outline = c->path.empty() ? RectsOutline(c->rects) : c->path;
+    if (outline.empty()) return nullptr;
+    p = NewPath(outline);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
   p->bFromClip = true;
   ++g_clipPaths;
   return &p->po;

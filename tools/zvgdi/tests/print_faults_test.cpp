@@ -134,6 +134,48 @@ TEST_F(PrintFaults, FullStateFolderFailsThePrint) {
   ASSERT_EQ(zvtest::RunSelfInChild("PrintFaults.ChildPrintsUnderAFileSizeLimit"), 0);
 }
 
+// Spool writes that fail from some page on: the print stops at that page,
+// which the driver fails, instead of sending every page and failing only at
+// the end of the document. The limit is half the job's size printed without
+// one, so the writes fail well inside the twenty pages.
+TEST_F(PrintFaults, ChildStopsAtThePageWhoseSpoolWritesFail) {
+  if (!std::getenv("ZV_TEST_STATE_INHERIT")) GTEST_SKIP() << "run by FailingSpoolWritesFailTheirPage";
+  const fs::path doc = Document();
+  const fs::path output = fs::path(zvtest::StateDir()) / "halfway.prn";
+  const Printed whole = Print({"--output", output.string(), doc.string()});
+  ASSERT_EQ(whole.code, 0) << whole.err;
+  const uintmax_t cbWhole = fs::file_size(output);
+  ASSERT_GT(cbWhole, 40u * 1024);
+  fs::remove(output);
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit limit{static_cast<rlim_t>(cbWhole / 2), before.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const Printed p = Print({"--output", output.string(), doc.string()});
+  setrlimit(RLIMIT_FSIZE, &before);
+  EXPECT_EQ(p.code, 1) << p.err;
+  // The page that failed; the pages before it were sent, none after it.
+  const std::string failed = "ERROR: page ";
+  const size_t at = p.err.find(failed);
+  ASSERT_NE(at, std::string::npos) << p.err;
+  const unsigned long page = std::strtoul(p.err.c_str() + at + failed.size(), nullptr, 10);
+  EXPECT_GE(page, 5u) << p.err;
+  EXPECT_LE(page, 16u) << p.err;
+  EXPECT_NE(p.err.find(failed + std::to_string(page) + " failed (the driver did not end it)."), std::string::npos)
+      << p.err;
+  for (unsigned long k = 1; k < page; ++k)
+    EXPECT_NE(p.err.find("PAGE: " + std::to_string(k) + " "), std::string::npos) << k << "\n" << p.err;
+  EXPECT_EQ(p.err.find("PAGE: " + std::to_string(page) + " "), std::string::npos) << p.err;
+  EXPECT_NE(p.err.find(".SPL\" cannot be written (File too large)"), std::string::npos) << p.err;
+  EXPECT_EQ(p.err.find("INFO: printed"), std::string::npos) << p.err;
+  EXPECT_FALSE(fs::exists(output));
+}
+
+TEST_F(PrintFaults, FailingSpoolWritesFailTheirPage) {
+  ASSERT_EQ(zvtest::RunSelfInChild("PrintFaults.ChildStopsAtThePageWhoseSpoolWritesFail"), 0);
+}
+
 // An output file that cannot be made fails the print and takes the job away.
 TEST_F(PrintFaults, UnwritableOutputFailsThePrint) {
   const fs::path output = fs::path(zvtest::StateDir()) / "no-such-folder" / "job.prn";

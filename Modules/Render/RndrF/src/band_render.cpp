@@ -376,7 +376,9 @@ bool CRndrF::BitBltWithPath(BitBltEvent* r, CApiObjPath* pPath) {
   c.right = Clamp32(std::min<LONGLONG>(static_cast<LONGLONG>(r->lDstLeft) + r->lDstWidth, width));
   c.bottom = Clamp32(std::min<LONGLONG>(static_cast<LONGLONG>(r->lDstTop) + r->lDstHeight, height));
   ApplyClip(c, r->pClip);
-  if (c.left >= c.right || c.top >= c.bottom || !bHasBits) return true;
+  if (c.left >= c.right || c.top >= c.bottom) return true;
+  // A destination that could get no memory takes nothing: the call fails.
+  if (!bHasBits) return false;
 
   const int bpp = c.b24 ? 3 : 1;
   const PixelOp op{c.rop, c.b24, rndr::FastPathsEnabled()};
@@ -476,7 +478,9 @@ bool CRndrF::RenderStretchBlt(StretchBltEvent* r, INT /*nIgnored*/) {
   c.top = Clamp32(std::max<LONGLONG>(vy0, 0));
   c.bottom = Clamp32(std::min<LONGLONG>(vy0 + (dstH < 0 ? -dstH : dstH), height));
   ApplyClip(c, r->pClip);
-  if (c.left >= c.right || c.top >= c.bottom || !bHasBits) return true;
+  if (c.left >= c.right || c.top >= c.bottom) return true;
+  // A destination that could get no memory takes nothing: the call fails.
+  if (!bHasBits) return false;
 
   const int bpp = c.b24 ? 3 : 1;
   const PixelOp op{c.rop, c.b24, rndr::FastPathsEnabled()};

@@ -3,6 +3,7 @@
 // path fills and stretches.
 #include <gtest/gtest.h>
 
+#include "platform/settings.h"
 #include "render_scene_support.h"
 #include "rndrf/rndr.h"
 
@@ -115,6 +116,41 @@ TEST(BandExamples, PartlyVisibleRectangleAndMissingOperands) {
   below.pBrush = brush.get();
   EXPECT_TRUE(r.RenderBitBlt(&below, 0));
   EXPECT_EQ(Snapshot(dst.get()), before);
+}
+
+// A destination that can get no memory for its bits (the allocation limit
+// refuses them) takes no transfer or stretch: the call fails, so the loss is
+// not passed off as drawn. An empty destination rectangle still draws
+// nothing and succeeds.
+TEST(BandExamples, ADestinationWithoutMemoryFailsTheCall) {
+  std::unique_ptr<CObjBitmap> dst, src;
+  {
+    const zv::settings::ScopedSetting limit(zv::gdi::kGlobalBlockLimitSetting, "4096");
+    dst = MakeBitmap(100, 100, 24);  // 30000 bytes
+    src = MakeBitmap(10, 10, 8);
+  }
+  ASSERT_EQ(dst->GetBits(), nullptr);
+  ASSERT_NE(src->GetBits(), nullptr);
+  auto brush = SolidBrush(0);
+  CRndrF r;
+  const zv::settings::ScopedSetting limit(zv::gdi::kGlobalBlockLimitSetting, "4096");
+  BitBltEvent fill = Blt(dst.get(), 0, 0, 50, 50, kPatCopy);
+  fill.pBrush = brush.get();
+  EXPECT_FALSE(r.RenderBitBlt(&fill, 0));
+  BitBltEvent copy = Blt(dst.get(), 5, 5, 10, 10, kSrcCopy);
+  copy.pSource = src.get();
+  EXPECT_FALSE(r.RenderBitBlt(&copy, 0));
+  StretchBltEvent s{};
+  s.pSource = src.get();
+  s.pTarget = dst.get();
+  s.lSrcWidth = s.lSrcHeight = 10;
+  s.lDstWidth = s.lDstHeight = 40;
+  s.dwForeRop = s.dwBackRop = kSrcCopy;
+  EXPECT_FALSE(r.RenderStretchBlt(&s, 0));
+  EXPECT_EQ(dst->GetBits(), nullptr);
+  BitBltEvent outside = Blt(dst.get(), 200, 200, 10, 10, kPatCopy);
+  outside.pBrush = brush.get();
+  EXPECT_TRUE(r.RenderBitBlt(&outside, 0));
 }
 
 TEST(BandExamples, HatchRepeatsEvery32PixelsAtPatternScale4) {

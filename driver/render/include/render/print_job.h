@@ -170,6 +170,10 @@ class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource {
   // Runs after every successful spooler write: keeps a copy while capturing,
   // else writes the bytes to the copy file when one is attached.
   INT MirrorOutput(const void* pData, DWORD cbData);
+  // The system error of the first job output the spooler (or the encode
+  // file) did not take; 0 while every write went out. It stays: the pages
+  // after a lost write are not whole either.
+  DWORD OutputError() const { return m_dwOutputError; }
   // Flushes, attaches the copy file, writes the captured start of document
   // to it and ends the capture.
   void SetCopyFile(HANDLE hFile);
@@ -417,6 +421,7 @@ class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource {
   DWORD m_dwMonoPages = 0;
   // output path
   BOOL WriteOut(const void* pData, DWORD cbData);
+  DWORD m_dwOutputError = 0;
   HANDLE m_hEncodeFile = INVALID_HANDLE_VALUE;  // owned
   DWORD m_dwCaptureFlags = 0;
   std::vector<std::vector<BYTE>> m_captureList;
