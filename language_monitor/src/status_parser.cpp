@@ -118,10 +118,16 @@ DWORD ParsePjlReply(IniPort* port, char* text, DWORD* consumed) {
   }
 }
 
+// A reply that reports the printer's condition (a status code) sets the
+// port status anew; any other reply (a job or page report, an echo, the
+// device id, memory sizes) says nothing about the condition and leaves the
+// status shown as it is, so that a jam stays shown until the printer
+// reports it cleared.
 void ApplyStatusTokens(IniPort* port, TokenPair* tokenPairs, DWORD nTokenParsed) {
   DWORD old = port->dwDeviceStatus.load();
   DWORD status = 0;
   DWORD severity = 0;
+  bool bStatusReported = false;
   for (DWORD i = 0; i < nTokenParsed; ++i) {
     const TokenPair& t = tokenPairs[i];
     PJLMonLog("pjlmon! nTokenParsed=%d, Token=0x%x, Value=%d\r\n", static_cast<int>(nTokenParsed), t.token,
@@ -146,6 +152,7 @@ void ApplyStatusTokens(IniPort* port, TokenPair* tokenPairs, DWORD nTokenParsed)
       case TK_STATUS_CODE:
       case TK_DEVICE_CODE: {
         DWORD v = static_cast<DWORD>(t.value);
+        bStatusReported = true;
         const StatusCodeMap* row = kStatusCodeMap;
         while (row->pjl != 0 && row->pjl != v) ++row;
         if (row->pjl != 0) {
@@ -188,8 +195,8 @@ void ApplyStatusTokens(IniPort* port, TokenPair* tokenPairs, DWORD nTokenParsed)
       default:
         break;
     }
-    port->dwDeviceStatus = status;
   }
+  if (!bStatusReported) return;
   port->dwDeviceStatus = status;
   if (status != old) {
     PORT_INFO_3W info{};

@@ -48,7 +48,16 @@ TEST_F(StatusParser, RepliesSetThePortStatus) {
       {"door open", Device(40021), 0, kAll, PORT_STATUS_DOOR_OPEN, PORT_STATUS_TYPE_ERROR, true, false},
       {"one more line: nothing applied", infoStatus + "X=1\r\n" + FF, STATUS_ATPJL_NOT_FOUND, kAll,
        PORT_STATUS_DOOR_OPEN, PORT_STATUS_TYPE_ERROR, true, false},
-      {"ustatus page resets the status", "@PJL USTATUS PAGE\r\n1\r\n" + FF, 0, kAll, 0, 0, true, false},
+      // Replies without a status code say nothing of the printer's
+      // condition: the door stays shown as open.
+      {"ustatus page keeps the status", "@PJL USTATUS PAGE\r\n1\r\n" + FF, 0, kAll, PORT_STATUS_DOOR_OPEN,
+       PORT_STATUS_TYPE_ERROR, true, false},
+      {"info id keeps the status", "@PJL INFO ID\r\n\"Q 4000\"\r\n" + FF, 0, kAll, PORT_STATUS_DOOR_OPEN,
+       PORT_STATUS_TYPE_ERROR, true, false},
+      {"echo keeps the status", "@PJL ECHO 1234\r\n" + FF, 0, kAll, PORT_STATUS_DOOR_OPEN, PORT_STATUS_TYPE_ERROR,
+       true, false},
+      {"memory keeps the status", "@PJL INFO MEMORY\r\nTOTAL=8388608\r\nLARGEST=4194304\r\n" + FF, 0, kAll,
+       PORT_STATUS_DOOR_OPEN, PORT_STATUS_TYPE_ERROR, true, false},
       {"warming up", Device(10003), 0, kAll, PORT_STATUS_WARMING_UP, PORT_STATUS_TYPE_WARNING, false, false},
       {"power save", Device(35078), 0, kAll, PORT_STATUS_POWER_SAVE, PORT_STATUS_TYPE_WARNING, false, false},
       {"out of memory", Device(30016), 0, kAll, PORT_STATUS_OUT_OF_MEMORY, PORT_STATUS_TYPE_WARNING, false, false},

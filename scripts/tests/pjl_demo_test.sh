@@ -3,7 +3,8 @@
 # prints on the demo printer, in a state folder of its own: the simulator
 # counts that job's two pages, the jam scripted on its second page shows on
 # the port as "paper jam" and then "ready", both before that job is
-# reported printed.
+# reported printed; "ready" is the printer's report that the jam cleared,
+# the next port status after the jam.
 #
 # usage: pjl_demo_test.sh TOOLS   (the built tools folder)
 set -euo pipefail
@@ -34,8 +35,10 @@ id=$(printf '%s\n' "$out" | sed -n "s|^job \([0-9]*\): $jobfile, .*|\1|p" | head
 line_of() { printf '%s\n' "$out" | grep -n -F -x -m1 "$1" | cut -d: -f1; }
 jam=$(line_of "port IP_127.0.0.1: paper jam (error)")
 [ -n "$jam" ] || fail "no \"paper jam\" line"
-ready=$(printf '%s\n' "$out" | tail -n +"$jam" | grep -n -F -x -m1 "port IP_127.0.0.1: ready (none)" | cut -d: -f1)
+ready=$(printf '%s\n' "$out" | tail -n +"$jam" | grep -n -F -x -m1 "port IP_127.0.0.1: ready (warning)" | cut -d: -f1)
 [ -n "$ready" ] || fail "no \"ready\" line after the jam"
+next=$(printf '%s\n' "$out" | tail -n +"$((jam + 1))" | grep -F -m1 "port IP_127.0.0.1: " || true)
+[ "$next" = "port IP_127.0.0.1: ready (warning)" ] || fail "the port status after the jam was \"$next\""
 printed=$(line_of "job $id on IP_127.0.0.1: printed")
 [ -n "$printed" ] || fail "the driver's job was not reported printed"
 [ "$((jam + ready - 1))" -lt "$printed" ] || fail "the jam and its end came after the driver's job printed"

@@ -27,6 +27,7 @@
 #include "framework/dll_cache.h"
 #include "framework/printer_data.h"
 #include "host_guard.h"
+#include "host_text.h"
 #include "install_step.h"
 #include "print_command.h"
 #include "pdl/pclxl_decode/pclxl_decoder.h"
@@ -600,7 +601,11 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
   std::u16string printerName = zv::Utf8ToUtf16(printer);
   HANDLE hPrinter = nullptr;
   if (!OpenPrinterW(printerName.c_str(), &hPrinter, nullptr)) {
-    err << "zvgdi: cannot open the printer \"" << printer << "\" (error " << GetLastError() << ").\n";
+    const DWORD dwError = GetLastError();
+    if (dwError == ERROR_INVALID_PRINTER_NAME)
+      err << "zvgdi: " << zvhost::NotInstalled(printer) << ".\n";
+    else
+      err << "zvgdi: cannot open the printer " << zvhost::ShownName(printer) << " (error " << dwError << ").\n";
     return false;
   }
   struct PrinterCloser {

@@ -33,6 +33,7 @@
 #include "framework/settings/flat_api.h"
 #include "gdi_host.h"
 #include "host_guard.h"
+#include "host_text.h"
 #include "image_file.h"
 #include "input_format.h"
 #include "install_step.h"
@@ -382,7 +383,11 @@ bool ApplySettings(HANDLE hPrinter, std::vector<BYTE>* pDevMode, Request& reques
 bool JobDevMode(Request& request, std::vector<BYTE>* pDevMode, bool* pUsage, std::ostream& err) {
   HANDLE hPrinter = nullptr;
   if (!OpenPrinterW(zv::Utf8ToUtf16(request.printer).c_str(), &hPrinter, nullptr)) {
-    err << "ERROR: unknown printer " << Quoted(request.printer) << " (it is not installed)\n";
+    const DWORD dwError = GetLastError();
+    if (dwError == ERROR_INVALID_PRINTER_NAME)
+      err << "ERROR: " << zvhost::NotInstalled(request.printer) << "\n";
+    else
+      err << "ERROR: cannot open the printer " << Quoted(request.printer) << " (error " << dwError << ")\n";
     return false;
   }
   struct PrinterCloser {

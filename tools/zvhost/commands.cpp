@@ -546,20 +546,29 @@ int CmdSetData(const std::vector<std::string>& args, std::ostream& out, std::ost
   return kExitOk;
 }
 
+// Refreshes or completes a demo printer that is there already.
+bool InstallExistingDemoPrinter(const PrinterRow& existing, std::ostream& out, std::ostream& err) {
+  if (IsInstallComplete(existing.name)) {
+    out << "The demo printer " << ShownName(existing.name) << " is already installed (driver "
+        << ShownName(existing.driver) << ", port " << ShownName(existing.port) << ").\n";
+    // Modules built since it was installed are registered now.
+    return ReinstallModules(existing.name, out, err);
+  }
+  out << "The demo printer " << ShownName(existing.name) << " exists but its install is incomplete; completing it.\n";
+  return InstallPrinterData(existing.name, out, err, true);
+}
+
 // Installs a demo printer on the demo driver, or completes or refreshes one
 // an earlier run installed; the install step chooses its language by name.
 bool InstallDemoPrinter(const char* pszPrinter, std::ostream& out, std::ostream& err) {
-  if (std::optional<PrinterRow> existing = FindPrinter(pszPrinter)) {
-    if (IsInstallComplete(existing->name)) {
-      out << "The demo printer " << ShownName(existing->name) << " is already installed (driver "
-          << ShownName(existing->driver) << ", port " << ShownName(existing->port) << ").\n";
-      // Modules built since it was installed are registered now.
-      return ReinstallModules(existing->name, out, err);
-    }
-    out << "The demo printer " << ShownName(existing->name) << " exists but its install is incomplete; completing it.\n";
-    return InstallPrinterData(existing->name, out, err, true);
-  }
+  if (std::optional<PrinterRow> existing = FindPrinter(pszPrinter)) return InstallExistingDemoPrinter(*existing, out, err);
+  zv::testpoint::Reach("install-printer-adding");
   if (DWORD rc = AddPrinter(pszPrinter, kDefaultDriver, kDemoPort)) {
+    // Another install added it since it was looked for: it is completed
+    // like one found there.
+    if (rc == ERROR_PRINTER_ALREADY_EXISTS) {
+      if (std::optional<PrinterRow> added = FindPrinter(pszPrinter)) return InstallExistingDemoPrinter(*added, out, err);
+    }
     err << "zvhost: cannot add the demo printer " << ShownName(pszPrinter) << ": " << Explain(rc) << "\n";
     return false;
   }

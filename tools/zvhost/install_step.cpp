@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <memory>
 #include <new>
 #include <optional>
 #include <ostream>
@@ -51,15 +50,36 @@ bool HasDriver(const std::u16string& printer) {
   return bInstalled;
 }
 
+// The printer's PRINTER_INFO_2. Another install of the same printer may
+// store a default DEVMODE (or other values) between the size asked for and
+// the read, so a read that no longer fits is sized and made again. pszPoint
+// names the moment between the two for tests (or none).
+bool ReadPrinterInfo2(CPrinterData& pd, std::vector<BYTE>* pInfo, const char* pszPoint = nullptr) {
+  constexpr int kAttempts = 100;
+  for (int i = 0; i < kAttempts; ++i) {
+    DWORD cb = 0;
+    pd.GetPrinterInfo(2, nullptr, 0, &cb);
+    if (cb < sizeof(PRINTER_INFO_2W)) return false;
+    if (pszPoint) zv::testpoint::Reach(pszPoint);
+    try {
+      pInfo->assign(cb, 0);
+    } catch (const std::bad_alloc&) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return false;
+    }
+    DWORD cbNeeded = 0;
+    if (pd.GetPrinterInfo(2, pInfo->data(), cb, &cbNeeded)) return true;
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
+  }
+  return false;
+}
+
 // Makes a DEVMODE the printer's default through SetPrinter level 2.
 bool StoreDefaultDevMode(CPrinterData& pd, DEVMODEW* pDevMode) {
-  DWORD cb = 0;
-  pd.GetPrinterInfo(2, nullptr, 0, &cb);
-  if (cb < sizeof(PRINTER_INFO_2W)) return false;
-  std::unique_ptr<BYTE[]> info(new (std::nothrow) BYTE[cb]());
-  if (!info || !pd.GetPrinterInfo(2, info.get(), cb, &cb)) return false;
-  reinterpret_cast<PRINTER_INFO_2W*>(info.get())->pDevMode = pDevMode;
-  return pd.SetPrinterInfoOwnHandle(2, info.get(), 0);
+  std::vector<BYTE> info;
+  if (!ReadPrinterInfo2(pd, &info, "install-devmode-info-read")) return false;
+  reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode = pDevMode;
+  return pd.SetPrinterInfoOwnHandle(2, info.data(), 0);
 }
 
 }  // namespace
@@ -144,12 +164,9 @@ DWORD SetDataValue(const std::u16string& printer, const char16_t* pszValue, DWOR
 // Whether the printer's default DEVMODE is there and carries the driver's
 // main private block.
 bool HasDriverDevMode(CPrinterData& pd) {
-  DWORD cb = 0;
-  pd.GetPrinterInfo(2, nullptr, 0, &cb);
-  if (cb < sizeof(PRINTER_INFO_2W)) return false;
-  std::unique_ptr<BYTE[]> info(new (std::nothrow) BYTE[cb]());
-  if (!info || !pd.GetPrinterInfo(2, info.get(), cb, &cb)) return false;
-  DEVMODEW* pDevMode = reinterpret_cast<PRINTER_INFO_2W*>(info.get())->pDevMode;
+  std::vector<BYTE> info;
+  if (!ReadPrinterInfo2(pd, &info)) return false;
+  DEVMODEW* pDevMode = reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode;
   return pDevMode && FindMainBlock(pDevMode) != nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../zvhost/tests/host_process.h"
@@ -80,6 +81,65 @@ TEST(ZvGdiProcesses, ConcurrentFirstPrintsAfterAnInstallAllSucceed) {
       EXPECT_TRUE(job == first) << "print " << i << " wrote other bytes (" << job.size() << " against "
                                 << first.size() << ")";
     }
+    if (HasFailure()) return;
+    fs::remove_all(state);
+  }
+}
+
+// Installs of the demo printers at once in one state folder, as several
+// users starting the demo together do: every one installs or completes the
+// printers, and a print follows. Each round starts from a fresh folder.
+TEST(ZvHostProcesses, ConcurrentDemoInstallsInOneStateFolderAllSucceed) {
+  constexpr int kRounds = 5, kInstalls = 8;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round + 1));
+    const fs::path state = FreshStateFolder("demo-installs-" + std::to_string(round));
+    const std::vector<std::pair<std::string, std::string>> env = {{"ZV_STATE_DIR", state.string()}};
+    std::vector<std::unique_ptr<Process>> installs;
+    for (int i = 0; i < kInstalls; ++i)
+      installs.push_back(std::make_unique<Process>(ZV_HOST_PATH, std::vector<std::string>{"demo"}, env));
+    for (int i = 0; i < kInstalls; ++i) {
+      const Outcome o = installs[static_cast<size_t>(i)]->Wait();
+      EXPECT_FALSE(o.killed) << "install " << i << "\n" << o.err;
+      EXPECT_EQ(o.code, 0) << "install " << i << "\n" << o.out << o.err;
+    }
+    const Outcome print = RunProgram(ZV_GDI_PATH, {"print", "--output", (state / "job.prn").string()}, env);
+    EXPECT_EQ(print.code, 0) << print.err;
+    if (HasFailure()) return;
+    fs::remove_all(state);
+  }
+}
+
+// The moments where another install of the same printers can come between
+// an install's look at a printer and its change of it: the printer is
+// added meanwhile, or its default DEVMODE is stored between the size of
+// the printer's information and its read. One install is held there while
+// a whole other install runs; then it goes on, and both succeed.
+TEST(ZvHostProcesses, AnInstallThatAnotherOvertakesSucceeds) {
+  for (const char* point : {"install-printer-adding", "install-devmode-info-read"}) {
+    SCOPED_TRACE(point);
+    const fs::path state = FreshStateFolder(std::string("overtaken-") + point);
+    const std::vector<std::pair<std::string, std::string>> env = {{"ZV_STATE_DIR", state.string()}};
+    const fs::path pause = state / "pause";
+    const fs::path reached = pause.string() + ".reached", go = pause.string() + ".go";
+    std::vector<std::pair<std::string, std::string>> heldEnv = env;
+    heldEnv.emplace_back("ZV_TESTPOINT", std::string(point) + "=pause:" + pause.string());
+    Process held(ZV_HOST_PATH, {"demo"}, heldEnv);
+    ASSERT_TRUE(hosttest::WaitForFile(reached));
+    const Outcome other = RunProgram(ZV_HOST_PATH, {"demo"}, env);
+    EXPECT_EQ(other.code, 0) << other.out << other.err;
+    // Each time the held install reaches the point again it is let go on.
+    for (int i = 0; i < 60000 && !held.Ended(); ++i) {
+      std::error_code ec;
+      if (fs::exists(reached, ec)) {
+        fs::remove(reached, ec);
+        std::ofstream(go).put('1');
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const Outcome o = held.Wait();
+    EXPECT_FALSE(o.killed) << o.err;
+    EXPECT_EQ(o.code, 0) << o.out << o.err;
     if (HasFailure()) return;
     fs::remove_all(state);
   }

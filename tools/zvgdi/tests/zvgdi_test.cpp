@@ -164,12 +164,21 @@ TEST(ZvGdiTest, APrinterInVectorModeWritesNoPageImages) {
   EXPECT_NE(usageErr.str().find("--png-folder needs a folder"), std::string::npos);
 }
 
+// A printer that is not installed is named as such, with the command that
+// lists the installed ones, and not as a bare error code.
 TEST(ZvGdiTest, UnknownPrinterFails) {
   zvgdi::SessionOptions options;
   options.printer = "No Such Printer";
   std::ostringstream out, err;
   EXPECT_FALSE(zvgdi::RunSession(options, nullptr, out, err));
-  EXPECT_NE(err.str().find("cannot open the printer"), std::string::npos);
+  EXPECT_NE(err.str().find("zvgdi: the printer \"No Such Printer\" is not installed ('zvhost printers' lists the "
+                           "printers)"),
+            std::string::npos)
+      << err.str();
+  EXPECT_EQ(err.str().find("error 1801"), std::string::npos) << err.str();
+  std::ostringstream runOut, runErr;
+  EXPECT_NE(zvgdi::Run({"--printer", "No Such Printer"}, runOut, runErr), 0);
+  EXPECT_NE(runErr.str().find("the printer \"No Such Printer\" is not installed"), std::string::npos) << runErr.str();
 }
 
 }  // namespace

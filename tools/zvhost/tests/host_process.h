@@ -53,7 +53,7 @@ class Process {
     }
   }
   ~Process() {
-    if (pid_ > 0 && !waited_) {
+    if (pid_ > 0 && !waited_ && !reaped_) {
       kill(pid_, SIGKILL);
       Wait();
     }
@@ -61,10 +61,17 @@ class Process {
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
 
+  // Whether the process has ended, without waiting for it.
+  bool Ended() {
+    if (pid_ <= 0 || waited_ || reaped_) return true;
+    reaped_ = waitpid(pid_, &status_, WNOHANG) == pid_;
+    return reaped_;
+  }
+
   Outcome Wait() {
     Outcome o;
-    int status = 0;
-    if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_) {
+    int status = status_;
+    if (pid_ > 0 && (reaped_ || waitpid(pid_, &status, 0) == pid_)) {
       o.killed = WIFSIGNALED(status);
       o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -83,6 +90,8 @@ class Process {
   }
   pid_t pid_ = -1;
   bool waited_ = false;
+  bool reaped_ = false;  // ended, seen by Ended()
+  int status_ = 0;
   std::string outFile_, errFile_;
 };
 

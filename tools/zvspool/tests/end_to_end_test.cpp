@@ -11,6 +11,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "commands.h"
@@ -151,6 +152,67 @@ TEST_F(EndToEnd, AJobCutByADroppedLineIsSentAgainAndEachPrintsWholeOnce) {
       EXPECT_EQ(whole, 1) << body.substr(0, 1) << "\n" << dev_->Dump();
     }
   }
+}
+
+// The port lines "port ...: <status> (...)" of a send's output, in order.
+std::vector<std::string> PortLines(const std::string& out) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    const std::string prefix = std::string("port ") + kPort + ": ";
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line.substr(prefix.size()));
+  }
+  return lines;
+}
+
+// A jam the printer holds stays shown on the port until the printer reports
+// it cleared: the end-of-job report of the jammed job and every other reply
+// without a status code leave it as it is. The jam lasts until the test
+// clears it; before that the printer goes offline as well, and as its
+// replies are read in order, the port showing "offline" means that the
+// job's end was read before.
+TEST_F(EndToEnd, AJamStaysShownUntilThePrinterClearsIt) {
+  std::string jammed = File("jammed.prn", "first\fsecond\f");
+  std::string after = File("after.prn", "third\f");
+  ASSERT_TRUE(dev_->LoadScript("job * page 2 jam\n"));
+  std::ostringstream out, err;
+  int rc = -1;
+  std::thread send([&] { rc = zvspool::Run({"send", "-d", kPrinter, "--timeout", "120", jammed, after}, out, err); });
+  struct Joiner {
+    std::thread& t;
+    ~Joiner() {
+      if (t.joinable()) t.join();
+    }
+  } joiner{send};
+  auto wait_port = [&](DWORD status) {
+    for (int i = 0; i < 6000; ++i) {
+      if (zv::spooler::GetPortStatus(u"IP_127.0.0.1").status == status) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  };
+  // The first job is recorded once its last page is out, after its end
+  // report was sent; the second waits for the jam.
+  const bool recorded = dev_->WaitForJobs(1, 120s);
+  EXPECT_EQ(dev_->Command("offline"), "ok");
+  const bool offlineShown = wait_port(PORT_STATUS_OFFLINE);
+  EXPECT_EQ(dev_->Command("clear all"), "ok");
+  send.join();
+  ASSERT_TRUE(recorded) << dev_->Dump();
+  ASSERT_TRUE(offlineShown) << out.str();
+  ASSERT_EQ(rc, 0) << out.str() << err.str();
+  EXPECT_NE(out.str().find("all 2 job(s) printed"), std::string::npos) << out.str();
+
+  const std::vector<std::string> lines = PortLines(out.str());
+  auto jam = std::find(lines.begin(), lines.end(), "paper jam (error)");
+  ASSERT_NE(jam, lines.end()) << out.str();
+  ASSERT_NE(jam + 1, lines.end()) << out.str();
+  EXPECT_EQ(*(jam + 1), "offline (error)") << out.str();
+  EXPECT_NE(std::find(jam + 1, lines.end(), "ready (warning)"), lines.end()) << out.str();
+  std::vector<pjl_device::JobRecord> jobs = dev_->Jobs();
+  ASSERT_EQ(jobs.size(), 2u) << dev_->Dump();
+  EXPECT_EQ(jobs[0].pages, 2u);
+  EXPECT_EQ(jobs[1].pages, 1u);
 }
 
 TEST_F(EndToEnd, AnOutsideToolGetsStatusAndDeviceIdAndMemoryIsRead) {
