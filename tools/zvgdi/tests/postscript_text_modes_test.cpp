@@ -93,10 +93,19 @@ class Switches {
                                        reinterpret_cast<LPBYTE>(&m_outline), &cb) == ERROR_SUCCESS;
       RegCloseKey(hKey);
     }
+    HANDLE h = nullptr;
+    const std::u16string name = zv::Utf8ToUtf16(zvhost::kDemoPrinterPostScript);
+    if (OpenPrinterW(name.c_str(), &h, nullptr)) {
+      DWORD type = 0, cb = 0;
+      m_bHadOwn = GetPrinterDataW(h, kOwnDevice, &type, reinterpret_cast<BYTE*>(&m_own), sizeof m_own, &cb) ==
+                      ERROR_SUCCESS &&
+                  cb == sizeof m_own;
+      ClosePrinter(h);
+    }
   }
   ~Switches() {
     SetOutline(m_bHadOutline ? &m_outline : nullptr);
-    SetOwnDevice(false);
+    SetOwnDevice(m_bHadOwn ? &m_own : nullptr);
   }
   static void SetOutline(const DWORD* pValue) {
     HKEY hKey = nullptr;
@@ -109,21 +118,21 @@ class Switches {
       RegDeleteValueA(hKey, "DisableOutlineFont");
     RegCloseKey(hKey);
   }
-  static bool SetOwnDevice(bool bOwn) {
+  // The own-device value set to the value given, or removed.
+  static bool SetOwnDevice(const DWORD* pValue) {
     HANDLE h = nullptr;
     const std::u16string name = zv::Utf8ToUtf16(zvhost::kDemoPrinterPostScript);
     PRINTER_DEFAULTSW full{nullptr, nullptr, PRINTER_ALL_ACCESS};
     if (!OpenPrinterW(name.c_str(), &h, &full)) return false;
-    const DWORD one = 1;
-    const DWORD rc = bOwn ? SetPrinterDataW(h, kOwnDevice, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4)
-                          : DeletePrinterDataW(h, kOwnDevice);
+    const DWORD rc = pValue ? SetPrinterDataW(h, kOwnDevice, REG_DWORD, reinterpret_cast<const BYTE*>(pValue), 4)
+                            : DeletePrinterDataW(h, kOwnDevice);
     ClosePrinter(h);
-    return rc == ERROR_SUCCESS || (!bOwn && rc == ERROR_FILE_NOT_FOUND);
+    return rc == ERROR_SUCCESS || (!pValue && rc == ERROR_FILE_NOT_FOUND);
   }
 
  private:
-  bool m_bHadOutline = false;
-  DWORD m_outline = 0;
+  bool m_bHadOutline = false, m_bHadOwn = false;
+  DWORD m_outline = 0, m_own = 0;
 };
 
 // Ghostscript on a PostScript text; its exit status, what it printed in
@@ -273,7 +282,8 @@ class PostScriptTextModes : public testing::Test {
 TEST_F(PostScriptTextModes, EachModeRendersItsWordsInPlace) {
   ZV_REQUIRE_GHOSTSCRIPT();
   Switches restore;
-  ASSERT_TRUE(Switches::SetOwnDevice(true));
+  const DWORD one = 1;
+  ASSERT_TRUE(Switches::SetOwnDevice(&one));
   static const Mode kModes[] = {
       {"bitmap glyphs (option 1)", 1, false, "BC3"},
       {"Type 42 (option 3, no printer font)", 3, false, "FD42"},
