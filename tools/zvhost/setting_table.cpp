@@ -26,7 +26,8 @@ constexpr Setting kSettings[] = {
     {"quality", 40, Kind::Slots, "mode[,resolution,smoothing,level]: mode 0-2 presets, 3 custom",
      "a quality mode the model offers for the printer's PDL"},
     {"grayscale", 41, Kind::Slots, "brightness,contrast", "two values from -100 to 100"},
-    {"true-type", 42, Kind::Number, "TrueType handling (1, 2, 3, 257 PostScript only)", "1, 2, 3 or 257"},
+    {"true-type", 42, Kind::Number, "TrueType handling: 1 bitmap glyphs, 2 download, 3 printer fonts where one stands in (else download), "
+     "257 the driver's download (PostScript only)", "1, 2, 3 or 257"},
     {"image-option", 44, Kind::Number, "image option bits: 1 text black, 2 lines black, 4 negative, 8 mirror",
      "0 to 16"},
     {"thin-line", 49, Kind::Number, "thin-line mode", "0 to 3"},

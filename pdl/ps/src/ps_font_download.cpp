@@ -212,7 +212,17 @@ void CPSFont::LoadGlyphLocations(CApiFontManager* pMgr) {
 
 INT CPSFont::ReadGlyphData(CApiFontManager* pMgr, WORD wGlyph, std::vector<BYTE>* pOut) {
   pOut->clear();
-  if (!pMgr || static_cast<size_t>(wGlyph) + 1 >= m_glyphStarts.size()) return -1;
+  if (!pMgr) return -1;
+  // The glyph as the rendering core recorded it for the job: the font's
+  // record carries no 'glyf' table, each glyph comes in a record of its own.
+  if (const DWORD cbStored = pMgr->GetStoredGlyphData(wGlyph, nullptr); cbStored != 0 && cbStored != 0xFFFFFFFF) {
+    if (cbStored > kMaxGlyphBytes) return -1;
+    pOut->resize(cbStored);
+    const DWORD got = pMgr->GetStoredGlyphData(wGlyph, pOut->data());
+    if (got == cbStored) return static_cast<INT>(cbStored);
+    pOut->clear();
+  }
+  if (static_cast<size_t>(wGlyph) + 1 >= m_glyphStarts.size()) return -1;
   const uint32_t from = m_glyphStarts[wGlyph], to = m_glyphStarts[wGlyph + 1u];
   if (to <= from) return 0;  // a glyph without contours
   if (from >= m_cbGlyf) return -1;

@@ -84,7 +84,11 @@ std::vector<DWORD> GlyphOffsets(CApiFontManager* pMgr) {
   if (loca.empty()) return offsets;
   const std::vector<BYTE> head = ReadTable(pMgr, kHead);
   const bool bShort = !head.empty() && Be16(&head[50]) == 0;
-  const DWORD glyfLen = TableSize(pMgr, kGlyf);
+  // The font the rendering core recorded carries no 'glyf' table (each
+  // glyph comes in a record of its own): 'loca' alone then says where the
+  // glyphs lie, its last entry being the table's length.
+  DWORD glyfLen = TableSize(pMgr, kGlyf);
+  if (glyfLen == 0) glyfLen = kMaxTableBytes;
   const size_t count = bShort ? loca.size() / 2 : loca.size() / 4;
   offsets.reserve(count);
   DWORD prev = 0;
@@ -220,6 +224,10 @@ DWORD CTpdlPrinter::DefineType42Font(CApiObjFont* pFont, const char* pszSubFont,
   DWORD offset = 172;
   INT entry = 0, locaEntry = -1, glyfEntry = -1, gdirEntry = -1;
   DWORD glyfLen = TableSize(pMgr, kGlyf);
+  if (glyfLen == 0) {
+    const std::vector<DWORD> L = GlyphOffsets(pMgr);
+    if (!L.empty()) glyfLen = L.back();
+  }
   for (int i = 0; i < kTableCount; ++i) {
     if (!included[i] || i == kGdir || i == kGlyf) continue;
     offset += Round4(static_cast<DWORD>(tables[i].size()));

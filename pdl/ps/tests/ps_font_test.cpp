@@ -373,6 +373,47 @@ TEST(FontDownload, FormatChoice) {
   }
 }
 
+// The rendering core records a TrueType font without its glyph table and
+// each glyph of the text in a record of its own: the Type 42 download of
+// such a font sends the same glyphs and the same font header as from the
+// whole font.
+TEST(FontDownload, Type42FromGlyphRecordsMatchesTheWholeFont) {
+  std::string sent[2];
+  for (int recorded = 0; recorded < 2; ++recorded) {
+    SCOPED_TRACE(recorded ? "glyphs in records of their own" : "the whole font");
+    FontJob f;
+    CGdiFace face(u"DejaVu Sans", 40, 7);
+    if (!face.Ok()) GTEST_SKIP() << "DejaVu Sans is not available";
+    f.DevMode().dmTTOption = 257;
+    TextRun run(face, u"Type 42", 100, 200);
+    face.Register(&f.job, run.text);
+    if (recorded) {
+      std::map<DWORD, Bytes>& tables = face.Manager().tables;
+      const Bytes glyf = tables[pstesting::Tag("glyf")], loca = tables[pstesting::Tag("loca")],
+                  head = tables[pstesting::Tag("head")];
+      ASSERT_GE(head.size(), 54u);
+      const bool bLong = (head[50] << 8 | head[51]) != 0;
+      auto at = [&](size_t i) -> size_t {
+        return bLong ? (size_t{loca[4 * i]} << 24 | size_t{loca[4 * i + 1]} << 16 | size_t{loca[4 * i + 2]} << 8 |
+                        loca[4 * i + 3])
+                     : 2 * (size_t{loca[2 * i]} << 8 | loca[2 * i + 1]);
+      };
+      for (DWORD i = 0; i < run.event.dwGlyphCount; ++i) {
+        const WORD g = run.event.pGlyphIndexes[i];
+        ASSERT_LT(static_cast<size_t>(g) + 1, loca.size() / (bLong ? 4 : 2));
+        if (at(g + 1) > at(g))
+          face.Manager().storedGlyphs[g] = Bytes(glyf.begin() + at(g), glyf.begin() + at(g + 1));
+      }
+      tables.erase(pstesting::Tag("glyf"));
+    }
+    std::vector<WCHAR> buf(16);
+    EXPECT_EQ(f.pdl.DownloadFont(&f.writer(), buf.data(), &run.event, 1, nullptr), 3);
+    sent[recorded] = f.job.Take();
+    EXPECT_NE(sent[recorded].find("FD42"), std::string::npos);
+  }
+  EXPECT_EQ(sent[1], sent[0]);
+}
+
 TEST(FontDownload, BitmapCharacters) {
   FontJob f;
   CTestFont font(u"Bits", u"Regular");

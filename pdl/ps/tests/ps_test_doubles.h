@@ -30,6 +30,7 @@ class CTableFontManager : public CApiFontManager {
  public:
   std::map<DWORD, Bytes> tables;
   std::map<WORD, WORD> glyphOf;  // character -> glyph index
+  std::map<WORD, Bytes> storedGlyphs;  // glyph records of the job, by glyph index
   DWORD version = 0x00010000;
 
   CTableFontManager() = default;
@@ -44,7 +45,12 @@ class CTableFontManager : public CApiFontManager {
   DWORD GetGlyphOutline(WORD, void*, DWORD, GLYPHMETRICS*, const MAT2*, UINT) override { return 0; }
   DWORD GetGlyphOutline(WORD, void*, DWORD, GLYPHMETRICS*) override { return 0; }
   DWORD GetGlyphData(WORD, INT, void*) override { return 0; }
-  DWORD GetStoredGlyphData(WORD, void*) override { return 0; }
+  DWORD GetStoredGlyphData(WORD wGlyph, void* pBuffer) override {
+    const auto it = storedGlyphs.find(wGlyph);
+    if (it == storedGlyphs.end()) return 0;
+    if (pBuffer && !it->second.empty()) std::memcpy(pBuffer, it->second.data(), it->second.size());
+    return static_cast<DWORD>(it->second.size());
+  }
   WORD GetGlyphIndex(WORD wCode) override {
     const auto it = glyphOf.find(wCode);
     return it == glyphOf.end() ? 0 : it->second;

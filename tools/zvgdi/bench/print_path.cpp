@@ -25,6 +25,14 @@
 //                   bytes_ratio at most 1).
 //   BM_RasterPclXlLj5mono  the same pages against gs -sDEVICE=lj5mono -r600
 //                   (raster PCL XL from Ghostscript).
+//   BM_PostScriptText
+//                   the PostScript-compatible demo printer with its TrueType
+//                   faces sent as outline fonts (TrueType option 3, no
+//                   printer font standing in for the face, the device taken
+//                   for one of the maker's own: Type 42), against gs
+//                   -sDEVICE=ps2write on our PostScript of the same
+//                   document. Targets: at most 1.0x ps2write's bytes a page
+//                   and at most 0.5x its time a page.
 //
 // A benchmark whose Ghostscript device is missing (not in gs -h) is skipped
 // with a message.
@@ -57,6 +65,7 @@
 #include "gdi_host.h"
 #include "print_command.h"
 #include "install_step.h"
+#include "platform/devmode.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
 #include "platform/wingdi.h"
@@ -74,6 +83,8 @@ constexpr char16_t kFace[] = u"Liberation Serif";
 constexpr double kPoints = 10;
 constexpr double kTargetRatio = 0.5;
 constexpr double kTargetRasterMs = 80;
+constexpr double kTargetPsBytesRatio = 1.0;
+constexpr char16_t kOwnDeviceValue[] = u"UniversalMorvadeDevice";
 
 int g_pages = 50;       // N
 int g_iterations = 3;   // per benchmark
@@ -205,9 +216,74 @@ bool Print(const char* printer, const std::vector<unsigned char>& devmode, int p
 // document at 1 and N pages.
 struct Prepared {
   std::string error;  // empty when ready
-  std::vector<unsigned char> pclXl, raster;  // DEVMODEs
-  fs::path ps[2];
+  std::vector<unsigned char> pclXl, raster, psOutline;  // DEVMODEs
+  fs::path ps[2], psOutlineText[2];
 };
+
+// The PostScript demo printer's own-device value (the universal driver
+// sends outline fonts only to one of the maker's own devices): set for the
+// run, put back as it was when the benchmarks end.
+bool SetOwnDevice(const DWORD* pValue) {
+  HANDLE h = nullptr;
+  const std::u16string name = zv::Utf8ToUtf16(zvhost::kDemoPrinterPostScript);
+  PRINTER_DEFAULTSW full{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterW(name.c_str(), &h, &full)) return false;
+  const DWORD rc = pValue ? SetPrinterDataW(h, kOwnDeviceValue, REG_DWORD, reinterpret_cast<const BYTE*>(pValue), 4)
+                          : DeletePrinterDataW(h, kOwnDeviceValue);
+  ClosePrinter(h);
+  return rc == ERROR_SUCCESS || (!pValue && rc == ERROR_FILE_NOT_FOUND);
+}
+struct OwnDevice {
+  bool bHad = false, bSet = false;
+  DWORD value = 0;
+  bool Set() {
+    HANDLE h = nullptr;
+    const std::u16string name = zv::Utf8ToUtf16(zvhost::kDemoPrinterPostScript);
+    if (OpenPrinterW(name.c_str(), &h, nullptr)) {
+      DWORD type = 0, cb = 0;
+      bHad = GetPrinterDataW(h, kOwnDeviceValue, &type, reinterpret_cast<BYTE*>(&value), sizeof value, &cb) ==
+                 ERROR_SUCCESS &&
+             cb == sizeof value;
+      ClosePrinter(h);
+    }
+    const DWORD one = 1;
+    return bSet = SetOwnDevice(&one);
+  }
+  void Restore() {
+    if (bSet) SetOwnDevice(bHad ? &value : nullptr);
+    bSet = false;
+  }
+};
+OwnDevice& TheOwnDevice() {
+  static OwnDevice own;
+  return own;
+}
+
+// Prints the document at 1 and N pages and writes the PostScript parts of
+// the two jobs to the files; false with the reason.
+bool WritePostScript(const std::vector<unsigned char>& devmode, const char* pszTag, fs::path* pFiles,
+                     std::string* pError) {
+  const int counts[2] = {1, g_pages};
+  for (int i = 0; i < 2; ++i) {
+    const fs::path job = Dir().path / (pszTag + std::to_string(counts[i]) + ".prn");
+    pFiles[i] = Dir().path / (pszTag + std::to_string(counts[i]) + ".ps");
+    Printed printed;
+    std::vector<BYTE> bytes;
+    if (!Print(zvhost::kDemoPrinterPostScript, devmode, counts[i], &printed, pError, &bytes)) return false;
+    if (printed.pages != counts[i]) {
+      *pError = "the PostScript job has " + std::to_string(printed.pages) + " pages, not " + std::to_string(counts[i]);
+      return false;
+    }
+    std::ofstream(job, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ostringstream wout, werr;
+    if (zvgdi::WritePostScriptPart(job.string(), pFiles[i].string(), wout, werr) != 0) {
+      *pError = "no PostScript part: " + werr.str();
+      return false;
+    }
+  }
+  return true;
+}
 const Prepared& Prepare() {
   static const Prepared prepared = [] {
     Prepared p;
@@ -239,27 +315,16 @@ const Prepared& Prepare() {
     if (p.pclXl.empty()) return p;
     p.raster = devMode600A4(zvhost::kDemoPrinterRaster);
     if (p.raster.empty()) return p;
-    const int counts[2] = {1, g_pages};
-    for (int i = 0; i < 2; ++i) {
-      // The PostScript output of the same document, for Ghostscript.
-      const fs::path job = Dir().path / ("job" + std::to_string(counts[i]) + ".prn");
-      p.ps[i] = Dir().path / ("text" + std::to_string(counts[i]) + ".ps");
-      Printed printed;
-      std::vector<BYTE> bytes;
-      if (!Print(zvhost::kDemoPrinterPostScript, ps, counts[i], &printed, &p.error, &bytes)) return p;
-      if (printed.pages != counts[i]) {
-        p.error = "the PostScript job has " + std::to_string(printed.pages) + " pages, not " +
-                  std::to_string(counts[i]);
-        return p;
-      }
-      std::ofstream(job, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
-      std::ostringstream wout, werr;
-      if (zvgdi::WritePostScriptPart(job.string(), p.ps[i].string(), wout, werr) != 0) {
-        p.error = "no PostScript part: " + werr.str();
-        return p;
-      }
+    // The PostScript output of the same document, for Ghostscript.
+    if (!WritePostScript(ps, "text", p.ps, &p.error)) return p;
+    // The same with the faces sent as outline fonts.
+    if (!TheOwnDevice().Set()) {
+      p.error = "the own-device value of the PostScript demo printer cannot be set";
+      return p;
     }
+    p.psOutline = ps;
+    reinterpret_cast<DEVMODEW*>(p.psOutline.data())->dmTTOption = 3;
+    if (!WritePostScript(p.psOutline, "outline", p.psOutlineText, &p.error)) return p;
     return p;
   }();
   return prepared;
@@ -317,9 +382,14 @@ struct Totals {
   double BytesPerPage() const { return static_cast<double>(bytes[1] - bytes[0]) / (g_pages - 1); }
 };
 
-void RunPath(benchmark::State& state, const char* printer, const char* gsDevice, bool bRaster) {
+enum class Path { kVector, kRaster, kPostScript };
+
+void RunPath(benchmark::State& state, const char* printer, const char* gsDevice, Path path) {
   const Prepared& p = Prepare();
-  const std::vector<unsigned char>& devmode = bRaster ? p.raster : p.pclXl;
+  const bool bRaster = path == Path::kRaster;
+  const std::vector<unsigned char>& devmode =
+      path == Path::kRaster ? p.raster : path == Path::kPostScript ? p.psOutline : p.pclXl;
+  const fs::path* pGsInput = path == Path::kPostScript ? p.psOutlineText : p.ps;
   if (!p.error.empty()) return state.SkipWithError(p.error.c_str());
   if (!GhostscriptHasDevice(gsDevice)) {
     const std::string message = std::string("Ghostscript has no ") + gsDevice + " device";
@@ -340,7 +410,7 @@ void RunPath(benchmark::State& state, const char* printer, const char* gsDevice,
       }
       ours.Add(i, printed);
       oursIteration[i] = printed.seconds;
-      if (!Ghostscript(gsDevice, p.ps[i], &printed, &error)) return state.SkipWithError(error.c_str());
+      if (!Ghostscript(gsDevice, pGsInput[i], &printed, &error)) return state.SkipWithError(error.c_str());
       gs.Add(i, printed);
     }
     state.SetIterationTime(std::max(0.0, (oursIteration[1] - oursIteration[0]) / (g_pages - 1)));
@@ -361,13 +431,20 @@ void RunPath(benchmark::State& state, const char* printer, const char* gsDevice,
   }
   state.counters["ours_bytes_per_page"] = ours.BytesPerPage();
   state.counters["gs_bytes_per_page"] = gs.BytesPerPage();
+  if (path == Path::kPostScript) {
+    state.counters["bytes_ratio"] = gs.BytesPerPage() > 0 ? ours.BytesPerPage() / gs.BytesPerPage() : 0;
+    state.counters["target_bytes_ratio"] = kTargetPsBytesRatio;
+  }
   state.SetLabel(std::string("gs ") + gsDevice);
 }
 
-void BM_VectorPclXl(benchmark::State& state) { RunPath(state, zvhost::kDemoPrinterPclXl, "pxlmono", false); }
-void BM_RasterPclXl(benchmark::State& state) { RunPath(state, zvhost::kDemoPrinterRaster, "ljet4", true); }
+void BM_VectorPclXl(benchmark::State& state) { RunPath(state, zvhost::kDemoPrinterPclXl, "pxlmono", Path::kVector); }
+void BM_RasterPclXl(benchmark::State& state) { RunPath(state, zvhost::kDemoPrinterRaster, "ljet4", Path::kRaster); }
 void BM_RasterPclXlLj5mono(benchmark::State& state) {
-  RunPath(state, zvhost::kDemoPrinterRaster, "lj5mono", true);
+  RunPath(state, zvhost::kDemoPrinterRaster, "lj5mono", Path::kRaster);
+}
+void BM_PostScriptText(benchmark::State& state) {
+  RunPath(state, zvhost::kDemoPrinterPostScript, "ps2write", Path::kPostScript);
 }
 
 }  // namespace
@@ -385,9 +462,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   for (auto [name, fn] : {std::pair{"BM_VectorPclXl", &BM_VectorPclXl}, std::pair{"BM_RasterPclXl", &BM_RasterPclXl},
-                          std::pair{"BM_RasterPclXlLj5mono", &BM_RasterPclXlLj5mono}})
+                          std::pair{"BM_RasterPclXlLj5mono", &BM_RasterPclXlLj5mono},
+                          std::pair{"BM_PostScriptText", &BM_PostScriptText}})
     benchmark::RegisterBenchmark(name, fn)->Iterations(g_iterations)->UseManualTime()->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
+  TheOwnDevice().Restore();
   benchmark::Shutdown();
   return 0;
 }
