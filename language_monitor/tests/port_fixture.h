@@ -17,6 +17,23 @@
 
 namespace monitor_test {
 
+// Starts a simulator (no Ghostscript, 1 ms a page) and installs `printer`,
+// of a driver that names the language monitor (its jobs stay queued until
+// their last page is ejected), on a raw TCP port `port` reaching it.
+inline void StartPrinterOnSimulator(const std::u16string& port, const std::u16string& printer,
+                                    pjl_device::DeviceOptions options, std::unique_ptr<pjl_device::Device>* pDevice) {
+  options.use_ghostscript = false;
+  options.page_time = std::chrono::milliseconds(1);
+  *pDevice = std::make_unique<pjl_device::Device>(options);
+  std::string error;
+  ASSERT_TRUE((*pDevice)->Start(&error)) << error;
+  ASSERT_TRUE(zv::printmonitor::AddTcpPort(port, U16("127.0.0.1:" + std::to_string((*pDevice)->data_port())),
+                                           U16("127.0.0.1:" + std::to_string((*pDevice)->control_port()))));
+  ASSERT_TRUE(zv::spooler::AddPrinterDriver(u"Demo Driver", u"zvdrv.dll", u"zvdrv.dat", u"zvui.dll", {}));
+  ASSERT_TRUE(zv::printmonitor::SetDriverMonitor(u"Demo Driver", u"VQ Language Monitor"));
+  ASSERT_TRUE(zv::spooler::AddPrinter(printer, u"Demo Driver", port));
+}
+
 class PortTest : public MonitorTest {
  protected:
   void SetUp() override {
@@ -35,19 +52,9 @@ class PortTest : public MonitorTest {
 
   // Starts the simulator and opens `port` through the monitor.
   void Open(const std::u16string& port, pjl_device::DeviceOptions options = {}) {
-    options.use_ghostscript = false;
-    options.page_time = std::chrono::milliseconds(1);
-    device_ = std::make_unique<pjl_device::Device>(options);
-    std::string error;
-    ASSERT_TRUE(device_->Start(&error)) << error;
     port_ = port;
-    ASSERT_TRUE(zv::printmonitor::AddTcpPort(port, U16("127.0.0.1:" + std::to_string(device_->data_port())),
-                                             U16("127.0.0.1:" + std::to_string(device_->control_port()))));
-    // A driver that names the language monitor: its jobs stay queued until
-    // their last page is ejected.
-    ASSERT_TRUE(zv::spooler::AddPrinterDriver(u"Demo Driver", u"zvdrv.dll", u"zvdrv.dat", u"zvui.dll", {}));
-    ASSERT_TRUE(zv::printmonitor::SetDriverMonitor(u"Demo Driver", u"VQ Language Monitor"));
-    ASSERT_TRUE(zv::spooler::AddPrinter(printer_, u"Demo Driver", port));
+    StartPrinterOnSimulator(port, printer_, options, &device_);
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(PJLMon2OpenPortEx(nullptr, nullptr, port_.data(), printer_.data(), &handle_,
                                   zv::printmonitor::TcpPortMonitor()))
         << GetLastError();

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "monitor_fixture.h"
+#include "port_fixture.h"
 #include "pjl_device/device.h"
 #include "platform/printmonitor.h"
 #include "platform/spooler.h"
@@ -69,19 +70,10 @@ struct Line {
   IniPort* ini = nullptr;
 
   void Open(const std::u16string& portName, const std::u16string& printerName, const MONITOR2* below) {
-    pjl_device::DeviceOptions options;
-    options.use_ghostscript = false;
-    options.page_time = std::chrono::milliseconds(1);
-    device = std::make_unique<pjl_device::Device>(options);
-    std::string error;
-    ASSERT_TRUE(device->Start(&error)) << error;
     port = portName;
     printer = printerName;
-    ASSERT_TRUE(zv::printmonitor::AddTcpPort(port, U16("127.0.0.1:" + std::to_string(device->data_port())),
-                                             U16("127.0.0.1:" + std::to_string(device->control_port()))));
-    ASSERT_TRUE(zv::spooler::AddPrinterDriver(u"Demo Driver", u"zvdrv.dll", u"zvdrv.dat", u"zvui.dll", {}));
-    ASSERT_TRUE(zv::printmonitor::SetDriverMonitor(u"Demo Driver", u"VQ Language Monitor"));
-    ASSERT_TRUE(zv::spooler::AddPrinter(printer, u"Demo Driver", port));
+    StartPrinterOnSimulator(port, printer, {}, &device);
+    if (::testing::Test::HasFatalFailure()) return;
     for (const char16_t* name : {u"OwnJob", u"DelayEnd"}) SetPrinterDword(name, 1);
     SetPrinterDword(u"Watchdog", 0);
     MONITOR2 table = *below;
