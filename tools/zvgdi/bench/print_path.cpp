@@ -195,6 +195,9 @@ bool Print(const char* printer, const std::vector<unsigned char>& devmode, int p
   options.devmode = devmode;
   options.documentName = "print path benchmark";
   options.pageSource = &document;
+  // As the print command runs a job: no drawing report, which nobody reads
+  // here and which grows with the job.
+  options.reportDrawing = false;
   zvgdi::SessionReport report;
   std::ostringstream out, err;
   rusage before{}, after{};
