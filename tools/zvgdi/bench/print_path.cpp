@@ -477,6 +477,10 @@ void BM_VectorPclXlFlat(benchmark::State& state) {
   const int counts[3] = {1, g_shortPages, g_longPages};
   std::vector<double> ms[2], faults[2];
   std::string error;
+  // One page first, uncounted: the printer's first session in the process
+  // loads its modules and fonts, which no later job pays for.
+  Printed warm;
+  if (!Print(zvhost::kDemoPrinterPclXl, p.pclXl, 1, &warm, &error)) return state.SkipWithError(error.c_str());
   for (auto _ : state) {
     Printed printed[3];
     for (int i = 0; i < 3; ++i) {
