@@ -25,6 +25,11 @@
 //                   bytes_ratio at most 1).
 //   BM_RasterPclXlLj5mono  the same pages against gs -sDEVICE=lj5mono -r600
 //                   (raster PCL XL from Ghostscript).
+//   BM_VectorPclXlFlat
+//                   ours alone on the PCL XL demo printer at 1, 50 and 1000
+//                   pages: the cost a page at 50 and at 1000 pages and their
+//                   ratio (target about 1: a page costs the same however
+//                   long the job). The smoke run uses 6 and 60 pages.
 //   BM_PostScriptText
 //                   the PostScript-compatible demo printer with its TrueType
 //                   faces sent as outline fonts (TrueType option 3, no
@@ -47,6 +52,7 @@
 // Ghostscript is started with an argument vector (no shell), -dSAFER, its
 // output in a temporary file.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -177,6 +183,7 @@ class SerifText : public zvgdi::PageSource {
 // the reason.
 struct Printed {
   double seconds = 0;
+  long faults = 0;  // the process's minor page faults during the session
   long long bytes = 0;
   int pages = 0;
 };
@@ -188,10 +195,17 @@ bool Print(const char* printer, const std::vector<unsigned char>& devmode, int p
   options.devmode = devmode;
   options.documentName = "print path benchmark";
   options.pageSource = &document;
+  // As the print command runs a job: no drawing report, which nobody reads
+  // here and which grows with the job.
+  options.reportDrawing = false;
   zvgdi::SessionReport report;
   std::ostringstream out, err;
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
   const Clock::time_point start = Clock::now();
   const bool ok = zvgdi::RunSession(options, &report, out, err);
+  getrusage(RUSAGE_SELF, &after);
+  pPrinted->faults = after.ru_minflt - before.ru_minflt;
   // The job is complete when the session ends; reading it back is the
   // benchmark's own work, as Ghostscript's output is not read back either.
   pPrinted->seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -447,6 +461,55 @@ void BM_PostScriptText(benchmark::State& state) {
   RunPath(state, zvhost::kDemoPrinterPostScript, "ps2write", Path::kPostScript);
 }
 
+// Ours alone at 1, 50 and 1000 pages: the cost a page of the short and the
+// long job, (tN - t1) / (N - 1), the median over the iterations, and long /
+// short; the same for the page faults of the session, which should not grow
+// with the job either.
+int g_shortPages = 50, g_longPages = 1000;
+int g_flatIterations = 5;
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+void BM_VectorPclXlFlat(benchmark::State& state) {
+  const Prepared& p = Prepare();
+  if (!p.error.empty()) return state.SkipWithError(p.error.c_str());
+  const int counts[3] = {1, g_shortPages, g_longPages};
+  std::vector<double> ms[2], faults[2];
+  std::string error;
+  // One page first, uncounted: the printer's first session in the process
+  // loads its modules and fonts, which no later job pays for.
+  Printed warm;
+  if (!Print(zvhost::kDemoPrinterPclXl, p.pclXl, 1, &warm, &error)) return state.SkipWithError(error.c_str());
+  for (auto _ : state) {
+    Printed printed[3];
+    for (int i = 0; i < 3; ++i) {
+      if (!Print(zvhost::kDemoPrinterPclXl, p.pclXl, counts[i], &printed[i], &error))
+        return state.SkipWithError(error.c_str());
+      if (printed[i].pages != counts[i]) {
+        error = "the job has " + std::to_string(printed[i].pages) + " pages, not " + std::to_string(counts[i]);
+        return state.SkipWithError(error.c_str());
+      }
+    }
+    for (int i = 1; i < 3; ++i) {
+      ms[i - 1].push_back(std::max(0.0, printed[i].seconds - printed[0].seconds) * 1000.0 / (counts[i] - 1));
+      faults[i - 1].push_back(static_cast<double>(printed[i].faults - printed[0].faults) / (counts[i] - 1));
+    }
+    state.SetIterationTime(ms[1].back() / 1000.0);
+  }
+  if (ms[0].empty()) return;
+  const double shortMs = Median(ms[0]), longMs = Median(ms[1]);
+  const double shortFaults = Median(faults[0]), longFaults = Median(faults[1]);
+  state.counters["ms_per_page_short"] = shortMs;
+  state.counters["ms_per_page_long"] = longMs;
+  state.counters["short_pages"] = counts[1];
+  state.counters["long_pages"] = counts[2];
+  state.counters["long_short_ratio"] = shortMs > 0 ? longMs / shortMs : 0;
+  state.counters["target_ratio"] = 1.0;
+  state.counters["faults_per_page_short"] = shortFaults;
+  state.counters["faults_per_page_long"] = longFaults;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -457,6 +520,9 @@ int main(int argc, char** argv) {
     if (a.rfind(key, 0) == 0 && std::strtod(a.c_str() + key.size(), nullptr) < 0.1) {
       g_pages = 6;
       g_iterations = 1;
+      g_shortPages = 6;
+      g_longPages = 60;
+      g_flatIterations = 1;
     }
   }
   benchmark::Initialize(&argc, argv);
@@ -465,6 +531,10 @@ int main(int argc, char** argv) {
                           std::pair{"BM_RasterPclXlLj5mono", &BM_RasterPclXlLj5mono},
                           std::pair{"BM_PostScriptText", &BM_PostScriptText}})
     benchmark::RegisterBenchmark(name, fn)->Iterations(g_iterations)->UseManualTime()->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_VectorPclXlFlat", &BM_VectorPclXlFlat)
+      ->Iterations(g_flatIterations)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   TheOwnDevice().Restore();
   benchmark::Shutdown();
