@@ -1,6 +1,7 @@
 // Pixel conversion of the PCL XL emitter: the readers that turn source rows
 // of any depth into grey or RGB rows, the raw pixel copiers of the clipped
 // scaler, the grey transfer, palettes and the colour-page tests.
+#include <cstdint>
 #include <cstring>
 
 #include "framework/debug.h"
@@ -118,8 +119,44 @@ size_t ReadDirect(const BYTE* pBits, INT nFirstCol, INT nFirstRow, INT nColLimit
   return static_cast<size_t>(p - pOut);
 }
 
-// The 24-bit readers carry most full-page images: plain loops the compiler
-// can keep in registers.
+// The 24-bit readers carry most full-page images (every colour raster
+// band): plain loops the compiler can keep in registers.
+constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
+inline uint32_t Load32(const BYTE* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+inline uint64_t Load64(const BYTE* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+inline void Store32(BYTE* p, uint32_t v) { std::memcpy(p, &v, 4); }
+
+// n pixels blue, green, red in, red, green, blue out; 4 pixels (three words)
+// at a time on little-endian hosts, the rest one at a time.
+inline void SwapRedBlue(const BYTE* s, BYTE* d, INT n) {
+  INT i = 0;
+  if (kLittleEndian) {
+    for (; i + 4 <= n; i += 4, s += 12, d += 12) {
+      // in:  b0 g0 r0 b1 | g1 r1 b2 g2 | r2 b3 g3 r3
+      // out: r0 g0 b0 r1 | g1 b1 r2 g2 | b2 r3 g3 b3
+      const uint32_t w0 = Load32(s), w1 = Load32(s + 4), w2 = Load32(s + 8);
+      Store32(d, ((w0 >> 16) & 0xFFu) | (w0 & 0xFF00u) | ((w0 & 0xFFu) << 16) | (((w1 >> 8) & 0xFFu) << 24));
+      Store32(d + 4, (w1 & 0xFFu) | ((w0 >> 24) << 8) | ((w2 & 0xFFu) << 16) | (w1 & 0xFF000000u));
+      Store32(d + 8, ((w1 >> 16) & 0xFFu) | ((w2 >> 24) << 8) | (w2 & 0xFF0000u) | (((w2 >> 8) & 0xFFu) << 24));
+    }
+  }
+  for (; i < n; ++i, s += 3, d += 3) {
+    d[0] = s[2];
+    d[1] = s[1];
+    d[2] = s[0];
+  }
+}
+
+template <bool kWords>
 size_t Read24(const BYTE* pBits, INT nFirstCol, INT nFirstRow, INT nColLimit, INT nRowLimit, INT nWidth,
               ptrdiff_t nStride, BYTE* pOut, bool bGray, bool bPad) {
   BYTE* p = pOut;
@@ -130,16 +167,41 @@ size_t Read24(const BYTE* pBits, INT nFirstCol, INT nFirstRow, INT nColLimit, IN
       for (INT i = 0; i < n; ++i, s += 3) p[i] = static_cast<BYTE>((5u * s[2] + 9u * s[1] + 2u * s[0]) >> 4);
       p = Pad(p + (n > 0 ? n : 0), static_cast<size_t>(nWidth));
     } else {
-      for (INT i = 0; i < n; ++i, s += 3) {
-        p[3 * i] = s[2];
-        p[3 * i + 1] = s[1];
-        p[3 * i + 2] = s[0];
+      if (kWords) {
+        SwapRedBlue(s, p, n);
+      } else {
+        for (INT i = 0; i < n; ++i, s += 3) {
+          p[3 * i] = s[2];
+          p[3 * i + 1] = s[1];
+          p[3 * i + 2] = s[0];
+        }
       }
       p += 3 * static_cast<ptrdiff_t>(n > 0 ? n : 0);
       if (bPad) p = Pad(p, 3 * static_cast<size_t>(nWidth));
     }
   }
   return static_cast<size_t>(p - pOut);
+}
+
+// Whether any of n pixels (three bytes each) has channels that differ: eight
+// pixels (three 64-bit words) at a time on little-endian hosts. Each byte is
+// compared with the next one; the masks keep the comparisons within a pixel
+// (byte k against k + 1 where k mod 3 is 0 or 1).
+inline bool AnyColour(const BYTE* p, INT n) {
+  INT x = 0;
+  if (kLittleEndian) {
+    uint64_t diff = 0;
+    for (; x + 8 <= n; x += 8, p += 24) {
+      const uint64_t a = Load64(p), b = Load64(p + 8), c = Load64(p + 16);
+      diff |= (a ^ ((a >> 8) | (b << 56))) & 0xFFFF00FFFF00FFFFull;
+      diff |= (b ^ ((b >> 8) | (c << 56))) & 0xFF00FFFF00FFFF00ull;
+      diff |= (c ^ (c >> 8)) & 0x00FFFF00FFFF00FFull;
+      if (diff) return true;
+    }
+  }
+  for (; x < n; ++x, p += 3)
+    if (p[0] != p[1] || p[1] != p[2]) return true;
+  return false;
 }
 
 template <int kBytes>
@@ -184,7 +246,8 @@ ZV_XL_READER(GetGray16Rgb555,
              (ReadDirect<Src555>(pBits, nFirstCol, nFirstRow, nColLimit, nRowLimit, nWidth, nStride, pOut, true, true)))
 ZV_XL_READER(GetGray16Rgb565,
              (ReadDirect<Src565>(pBits, nFirstCol, nFirstRow, nColLimit, nRowLimit, nWidth, nStride, pOut, true, true)))
-ZV_XL_READER(GetGray24, (Read24(pBits, nFirstCol, nFirstRow, nColLimit, nRowLimit, nWidth, nStride, pOut, true, true)))
+ZV_XL_READER(GetGray24,
+             (Read24<true>(pBits, nFirstCol, nFirstRow, nColLimit, nRowLimit, nWidth, nStride, pOut, true, true)))
 ZV_XL_READER(GetGray32Rgb888, (ReadDirect<Src32Rgb>(pBits, nFirstCol, nFirstRow, nColLimit, nRowLimit, nWidth, nStride,
                                                     pOut, true, true)))
 ZV_XL_READER(GetGray32Bgr888, (ReadDirect<Src32Bgr>(pBits, nFirstCol, nFirstRow, nColLimit, nRowLimit, nWidth, nStride,
@@ -199,7 +262,10 @@ ZV_XL_READER(GetRGB16Rgb555,
              (ReadDirect<Src555>(pBits, nFirstCol, nFirstRow, nColLimit, nRowLimit, nWidth, nStride, pOut, false, bPad)))
 ZV_XL_READER(GetRGB16Rgb565,
              (ReadDirect<Src565>(pBits, nFirstCol, nFirstRow, nColLimit, nRowLimit, nWidth, nStride, pOut, false, bPad)))
-ZV_XL_READER(GetRGB24, (Read24(pBits, nFirstCol, nFirstRow, nColLimit, nRowLimit, nWidth, nStride, pOut, false, bPad)))
+ZV_XL_READER(GetRGB24,
+             (Read24<true>(pBits, nFirstCol, nFirstRow, nColLimit, nRowLimit, nWidth, nStride, pOut, false, bPad)))
+ZV_XL_READER(GetRGB24Plain,
+             (Read24<false>(pBits, nFirstCol, nFirstRow, nColLimit, nRowLimit, nWidth, nStride, pOut, false, bPad)))
 ZV_XL_READER(GetRGB32Rgb888, (ReadDirect<Src32Rgb>(pBits, nFirstCol, nFirstRow, nColLimit, nRowLimit, nWidth, nStride,
                                                    pOut, false, bPad)))
 ZV_XL_READER(GetRGB32Bgr888, (ReadDirect<Src32Bgr>(pBits, nFirstCol, nFirstRow, nColLimit, nRowLimit, nWidth, nStride,
@@ -268,6 +334,13 @@ INT CPdlPclXL::SendColorSpace(BYTE bSpace) {
 }
 
 bool CPdlPclXL::IsColorBitmapDirect(const BYTE* pRows, INT nWidth, INT nRows, size_t nRowStride) {
+  if (!pRows) return false;
+  for (INT r = 0; r < nRows; ++r)
+    if (AnyColour(pRows + static_cast<size_t>(r) * nRowStride, nWidth)) return true;
+  return false;
+}
+
+bool CPdlPclXL::IsColorBitmapDirectPlain(const BYTE* pRows, INT nWidth, INT nRows, size_t nRowStride) {
   if (!pRows) return false;
   for (INT r = 0; r < nRows; ++r) {
     const BYTE* p = pRows + static_cast<size_t>(r) * nRowStride;

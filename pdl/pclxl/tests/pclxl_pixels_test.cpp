@@ -2,6 +2,7 @@
 // colour-page tests of the PCL XL emitter.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,51 @@ TEST(PclXlPixels, ColourPageTests) {
     rig.pdl.SendImage(&bm, 0, 0, 4, 3, 10, 10, 4, 3);
     EXPECT_EQ(rig.pdl.IsColorPage(), bColour);
     rig.Close();
+  }
+}
+
+// The word-at-a-time 24-bit reader and colour test against their plain
+// loops: every width up to a few words, column offsets that put the words at
+// every alignment, and one differing channel at every position.
+TEST(PclXlPixels, WordLoopsMatchThePlainLoops) {
+  constexpr INT kMaxWidth = 37;
+  const ptrdiff_t stride = ((kMaxWidth + 3) * 24 + 31) / 32 * 4;
+  std::vector<BYTE> bits(static_cast<size_t>(stride) * 2);
+  for (size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<BYTE>(i * 37 + 11);
+  for (INT first = 0; first < 3; ++first) {
+    for (INT width = 1; width <= kMaxWidth; ++width) {
+      for (bool pad : {false, true}) {
+        std::vector<BYTE> fast(static_cast<size_t>(stride) * 2 + 8, 0xAA), plain = fast;
+        const size_t nFast = CPdlPclXL::GetRGB24(bits.data(), first, 1, first + width, -1, width, stride,
+                                                 fast.data(), nullptr, pad);
+        const size_t nPlain = CPdlPclXL::GetRGB24Plain(bits.data(), first, 1, first + width, -1, width, stride,
+                                                       plain.data(), nullptr, pad);
+        ASSERT_EQ(nFast, nPlain) << "first " << first << " width " << width;
+        ASSERT_EQ(fast, plain) << "first " << first << " width " << width;
+        // Red, green, blue out of a blue, green, red source.
+        ASSERT_EQ(fast[0], bits[static_cast<size_t>(stride + 3 * first + 2)]);
+        ASSERT_EQ(fast[2], bits[static_cast<size_t>(stride + 3 * first)]);
+      }
+    }
+  }
+  for (INT width = 1; width <= kMaxWidth; ++width) {
+    const size_t cbRow = 3 * static_cast<size_t>(width) + 5;
+    std::vector<BYTE> rows(2 * cbRow, 0x80);
+    EXPECT_FALSE(CPdlPclXL::IsColorBitmapDirect(rows.data(), width, 2, cbRow)) << width;
+    // Grey pixels of different levels side by side are still grey.
+    for (INT x = 0; x < width; ++x) std::memset(&rows[cbRow + 3 * static_cast<size_t>(x)], x * 7, 3);
+    EXPECT_FALSE(CPdlPclXL::IsColorBitmapDirect(rows.data(), width, 2, cbRow)) << width;
+    // A colour byte in the padding is not a pixel.
+    rows[cbRow - 1] = 1;
+    EXPECT_FALSE(CPdlPclXL::IsColorBitmapDirect(rows.data(), width, 2, cbRow)) << width;
+    for (size_t k = 0; k < 2 * cbRow; ++k) {
+      std::vector<BYTE> changed = rows;
+      changed[k] ^= 0x01;
+      const bool plain = CPdlPclXL::IsColorBitmapDirectPlain(changed.data(), width, 2, cbRow);
+      ASSERT_EQ(CPdlPclXL::IsColorBitmapDirect(changed.data(), width, 2, cbRow), plain)
+          << "width " << width << " byte " << k;
+      ASSERT_EQ(plain, k % cbRow < 3 * static_cast<size_t>(width)) << "width " << width << " byte " << k;
+    }
   }
 }
 

@@ -30,6 +30,12 @@
 //                   pages: the cost a page at 50 and at 1000 pages and their
 //                   ratio (target about 1: a page costs the same however
 //                   long the job). The smoke run uses 6 and 60 pages.
+//   BM_RasterPclXlColour  the raster demo printer in colour (24-bit pages, the
+//                   bands as colour images), against gs -sDEVICE=cljet5c
+//                   -r600. Target: time_ratio and bytes_ratio at most 1.
+//                   Should Ghostscript refuse 600 dpi for the device, it
+//                   runs at 300 dpi and its time and bytes are scaled by the
+//                   pixel counts (x4), as the label says.
 //   BM_PostScriptText
 //                   the PostScript-compatible demo printer with its TrueType
 //                   faces sent as outline fonts (TrueType option 3, no
@@ -230,7 +236,7 @@ bool Print(const char* printer, const std::vector<unsigned char>& devmode, int p
 // document at 1 and N pages.
 struct Prepared {
   std::string error;  // empty when ready
-  std::vector<unsigned char> pclXl, raster, psOutline;  // DEVMODEs
+  std::vector<unsigned char> pclXl, raster, rasterColour, psOutline;  // DEVMODEs
   fs::path ps[2], psOutlineText[2];
 };
 
@@ -308,7 +314,7 @@ const Prepared& Prepare() {
     std::ostringstream out, err;
     if (zvhost::Run({"demo"}, out, err) != 0 ||
         zvhost::Run({"add-printer", zvhost::kDemoPrinterRaster, "--port", "FILE:", "--raster"}, out, err) != 0 ||
-        zvhost::Run({"settings", zvhost::kDemoPrinterRaster, "set", "color-mode", "2", "save"}, out, err) != 0) {
+        zvhost::Run({"settings", zvhost::kDemoPrinterRaster, "set", "color-mode", "0", "save"}, out, err) != 0) {
       p.error = "the demo printers cannot be installed: " + err.str();
       return p;
     }
@@ -327,6 +333,14 @@ const Prepared& Prepare() {
     if (ps.empty()) return p;
     p.pclXl = devMode600A4(zvhost::kDemoPrinterPclXl);
     if (p.pclXl.empty()) return p;
+    // The raster printer's settings in colour first, then in monochrome
+    // (which stays its default).
+    p.rasterColour = devMode600A4(zvhost::kDemoPrinterRaster);
+    if (p.rasterColour.empty()) return p;
+    if (zvhost::Run({"settings", zvhost::kDemoPrinterRaster, "set", "color-mode", "2", "save"}, out, err) != 0) {
+      p.error = "the raster demo printer cannot be set to monochrome: " + err.str();
+      return p;
+    }
     p.raster = devMode600A4(zvhost::kDemoPrinterRaster);
     if (p.raster.empty()) return p;
     // The PostScript output of the same document, for Ghostscript.
@@ -345,12 +359,12 @@ const Prepared& Prepare() {
 }
 
 // Ghostscript on a PostScript file: seconds taken and the output's bytes.
-bool Ghostscript(const char* device, const fs::path& ps, Printed* pPrinted, std::string* pError) {
+bool Ghostscript(const char* device, const fs::path& ps, Printed* pPrinted, std::string* pError, int dpi = 600) {
   const fs::path output = Dir().path / (std::string("gs-") + device + ".out");
   const fs::path log = Dir().path / "gs.log";
   const std::vector<std::string> argv = {"gs",  "-dSAFER",        "-dBATCH", "-dNOPAUSE",
                                          "-q",  std::string("-sDEVICE=") + device,
-                                         "-r600", "-sOutputFile=" + output.string(), "-f", ps.string()};
+                                         "-r" + std::to_string(dpi), "-sOutputFile=" + output.string(), "-f", ps.string()};
   const Clock::time_point start = Clock::now();
   const int rc = zvgdi::RunProgram(argv, log.string());
   pPrinted->seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -396,13 +410,15 @@ struct Totals {
   double BytesPerPage() const { return static_cast<double>(bytes[1] - bytes[0]) / (g_pages - 1); }
 };
 
-enum class Path { kVector, kRaster, kPostScript };
+enum class Path { kVector, kRaster, kRasterColour, kPostScript };
 
 void RunPath(benchmark::State& state, const char* printer, const char* gsDevice, Path path) {
   const Prepared& p = Prepare();
-  const bool bRaster = path == Path::kRaster;
-  const std::vector<unsigned char>& devmode =
-      path == Path::kRaster ? p.raster : path == Path::kPostScript ? p.psOutline : p.pclXl;
+  const bool bRaster = path == Path::kRaster || path == Path::kRasterColour;
+  const std::vector<unsigned char>& devmode = path == Path::kRaster         ? p.raster
+                                              : path == Path::kRasterColour ? p.rasterColour
+                                              : path == Path::kPostScript   ? p.psOutline
+                                                                            : p.pclXl;
   const fs::path* pGsInput = path == Path::kPostScript ? p.psOutlineText : p.ps;
   if (!p.error.empty()) return state.SkipWithError(p.error.c_str());
   if (!GhostscriptHasDevice(gsDevice)) {
@@ -411,6 +427,10 @@ void RunPath(benchmark::State& state, const char* printer, const char* gsDevice,
   }
   Totals ours, gs;
   int iterations = 0;
+  // Ghostscript's resolution: 600 dpi, or 300 dpi (its time and bytes then
+  // scaled by the pixel counts) for a device that refuses 600.
+  int gsDpi = 600;
+  double gsScale = 1;
   std::string error;
   for (auto _ : state) {
     double oursIteration[2] = {0, 0};
@@ -424,7 +444,14 @@ void RunPath(benchmark::State& state, const char* printer, const char* gsDevice,
       }
       ours.Add(i, printed);
       oursIteration[i] = printed.seconds;
-      if (!Ghostscript(gsDevice, pGsInput[i], &printed, &error)) return state.SkipWithError(error.c_str());
+      if (!Ghostscript(gsDevice, pGsInput[i], &printed, &error, gsDpi)) {
+        if (gsDpi != 600 || !Ghostscript(gsDevice, pGsInput[i], &printed, &error, 300))
+          return state.SkipWithError(error.c_str());
+        gsDpi = 300;
+        gsScale = 4;  // (600 / 300)^2 pixels
+      }
+      printed.seconds *= gsScale;
+      printed.bytes = static_cast<long long>(static_cast<double>(printed.bytes) * gsScale);
       gs.Add(i, printed);
     }
     state.SetIterationTime(std::max(0.0, (oursIteration[1] - oursIteration[0]) / (g_pages - 1)));
@@ -436,7 +463,7 @@ void RunPath(benchmark::State& state, const char* printer, const char* gsDevice,
   state.counters["gs_ms_per_page"] = gsMs;
   state.counters["pages"] = g_pages;
   if (bRaster) {
-    state.counters["target_ms_per_page"] = kTargetRasterMs;
+    if (path == Path::kRaster) state.counters["target_ms_per_page"] = kTargetRasterMs;
     state.counters["time_ratio"] = gsMs > 0 ? oursMs / gsMs : 0;
     state.counters["bytes_ratio"] = gs.BytesPerPage() > 0 ? ours.BytesPerPage() / gs.BytesPerPage() : 0;
   } else {
@@ -449,13 +476,16 @@ void RunPath(benchmark::State& state, const char* printer, const char* gsDevice,
     state.counters["bytes_ratio"] = gs.BytesPerPage() > 0 ? ours.BytesPerPage() / gs.BytesPerPage() : 0;
     state.counters["target_bytes_ratio"] = kTargetPsBytesRatio;
   }
-  state.SetLabel(std::string("gs ") + gsDevice);
+  state.SetLabel(std::string("gs ") + gsDevice + (gsDpi != 600 ? " at 300 dpi, scaled x4" : ""));
 }
 
 void BM_VectorPclXl(benchmark::State& state) { RunPath(state, zvhost::kDemoPrinterPclXl, "pxlmono", Path::kVector); }
 void BM_RasterPclXl(benchmark::State& state) { RunPath(state, zvhost::kDemoPrinterRaster, "ljet4", Path::kRaster); }
 void BM_RasterPclXlLj5mono(benchmark::State& state) {
   RunPath(state, zvhost::kDemoPrinterRaster, "lj5mono", Path::kRaster);
+}
+void BM_RasterPclXlColour(benchmark::State& state) {
+  RunPath(state, zvhost::kDemoPrinterRaster, "cljet5c", Path::kRasterColour);
 }
 void BM_PostScriptText(benchmark::State& state) {
   RunPath(state, zvhost::kDemoPrinterPostScript, "ps2write", Path::kPostScript);
@@ -529,6 +559,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   for (auto [name, fn] : {std::pair{"BM_VectorPclXl", &BM_VectorPclXl}, std::pair{"BM_RasterPclXl", &BM_RasterPclXl},
                           std::pair{"BM_RasterPclXlLj5mono", &BM_RasterPclXlLj5mono},
+                          std::pair{"BM_RasterPclXlColour", &BM_RasterPclXlColour},
                           std::pair{"BM_PostScriptText", &BM_PostScriptText}})
     benchmark::RegisterBenchmark(name, fn)->Iterations(g_iterations)->UseManualTime()->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_VectorPclXlFlat", &BM_VectorPclXlFlat)

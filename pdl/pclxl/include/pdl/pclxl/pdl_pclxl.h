@@ -358,6 +358,8 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit {
   static size_t GetRGB16Rgb555(const BYTE*, INT, INT, INT, INT, INT, ptrdiff_t, BYTE*, const RGBQUAD*, bool);
   static size_t GetRGB16Rgb565(const BYTE*, INT, INT, INT, INT, INT, ptrdiff_t, BYTE*, const RGBQUAD*, bool);
   static size_t GetRGB24(const BYTE*, INT, INT, INT, INT, INT, ptrdiff_t, BYTE*, const RGBQUAD*, bool);
+  // GetRGB24 one byte at a time: the reference of its word-at-a-time loop.
+  static size_t GetRGB24Plain(const BYTE*, INT, INT, INT, INT, INT, ptrdiff_t, BYTE*, const RGBQUAD*, bool);
   static size_t GetRGB32Rgb888(const BYTE*, INT, INT, INT, INT, INT, ptrdiff_t, BYTE*, const RGBQUAD*, bool);
   static size_t GetRGB32Bgr888(const BYTE*, INT, INT, INT, INT, INT, ptrdiff_t, BYTE*, const RGBQUAD*, bool);
   // Raw copy of the pixel (column, row) to the output at a bit offset;
@@ -375,6 +377,9 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit {
   INT SendColorSpacePalette(BYTE bSpace, const RGBQUAD* pColors, INT nColors, INT nBitCount, bool bOrder);
   INT SendColorSpace(BYTE bSpace);
   static bool IsColorBitmapDirect(const BYTE* pRows, INT nWidth, INT nRows, size_t nRowStride);
+  // IsColorBitmapDirect one pixel at a time: the reference of its
+  // word-at-a-time loop.
+  static bool IsColorBitmapDirectPlain(const BYTE* pRows, INT nWidth, INT nRows, size_t nRowStride);
   static bool IsColorBitmapIndexed(const BYTE* pRows, INT nWidth, INT nRows, size_t nRowStride, INT nBitCount,
                                    const RGBQUAD* pColors);
   // One 1-bit row from any pixel column: nSpan source bytes touched,
