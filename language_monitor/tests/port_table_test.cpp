@@ -19,31 +19,42 @@ namespace {
 
 using namespace monitor_test;
 
-class PortTable : public PortTest {};
+class PortTable : public PortTest {
+ protected:
+  // Opens the port, tells its status thread to leave and holds that thread
+  // inside its leaving steps until Release().
+  void HoldTheStatusThreadLeaving() {
+    Open(u"IP_127.0.0.1");
+    ASSERT_NE(ini_->hWakeEvent.load(), nullptr);
+    zv::testpoint::SetForTests(kStatusThreadLeaving, [this] {
+      if (once_.exchange(true)) return;
+      atExit_.set_value();
+      released_.wait();
+    });
+    ClearPortFlags(ini_, PP_RUN_THREAD);
+    if (HANDLE wake = ini_->hWakeEvent.load()) SetEvent(wake);
+    ASSERT_EQ(atExit_.get_future().wait_for(std::chrono::minutes(1)), std::future_status::ready);
+  }
+  void Release() { release_.set_value(); }
+
+ private:
+  std::promise<void> atExit_, release_;
+  std::shared_future<void> released_ = release_.get_future().share();
+  std::atomic<bool> once_{false};
+};
 
 // A thread started while the port's last one is leaving owns the port's
 // events from then on: the leaving one gives up only its own, and ClosePort
 // waits for both.
 TEST_F(PortTable, AThreadStartedWhileTheLastLeavesKeepsThePortsEvents) {
-  Open(u"IP_127.0.0.1");
-  ASSERT_NE(ini_->hWakeEvent.load(), nullptr);
-  std::promise<void> atExit, release;
-  std::shared_future<void> released = release.get_future().share();
-  std::atomic<bool> once{false};
-  zv::testpoint::SetForTests(kStatusThreadLeaving, [&] {
-    if (once.exchange(true)) return;
-    atExit.set_value();
-    released.wait();
-  });
-  ClearPortFlags(ini_, PP_RUN_THREAD);
-  if (HANDLE wake = ini_->hWakeEvent.load()) SetEvent(wake);
-  ASSERT_EQ(atExit.get_future().wait_for(std::chrono::minutes(1)), std::future_status::ready);
+  HoldTheStatusThreadLeaving();
+  if (HasFatalFailure()) return;
   // A job wants a status thread while the old one is still leaving.
   ASSERT_TRUE(StartStatusThread(ini_));
   HANDLE newWake = ini_->hWakeEvent.load();
   ASSERT_NE(newWake, nullptr);
   EXPECT_EQ(ini_->statusThreads.load(), 2);
-  release.set_value();
+  Release();
   for (int i = 0; i < 6000 && ini_->statusThreads.load() > 1; ++i) ::usleep(10000);
   EXPECT_EQ(ini_->statusThreads.load(), 1);
   EXPECT_EQ(ini_->hWakeEvent.load(), newWake);
@@ -59,19 +70,8 @@ TEST_F(PortTable, AThreadStartedWhileTheLastLeavesKeepsThePortsEvents) {
 // ClosePort waits for a status thread that is leaving on its own (its run
 // flag already clear) before it frees the port the thread still uses.
 TEST_F(PortTable, ClosePortWaitsForALeavingStatusThread) {
-  Open(u"IP_127.0.0.1");
-  ASSERT_NE(ini_->hWakeEvent.load(), nullptr);
-  std::promise<void> atExit, release;
-  std::shared_future<void> released = release.get_future().share();
-  std::atomic<bool> once{false};
-  zv::testpoint::SetForTests(kStatusThreadLeaving, [&] {
-    if (once.exchange(true)) return;
-    atExit.set_value();
-    released.wait();
-  });
-  ClearPortFlags(ini_, PP_RUN_THREAD);
-  if (HANDLE wake = ini_->hWakeEvent.load()) SetEvent(wake);
-  ASSERT_EQ(atExit.get_future().wait_for(std::chrono::minutes(1)), std::future_status::ready);
+  HoldTheStatusThreadLeaving();
+  if (HasFatalFailure()) return;
   std::atomic<bool> closed{false};
   std::thread closer([&] {
     PJLMonClosePort(handle_);
@@ -82,7 +82,7 @@ TEST_F(PortTable, ClosePortWaitsForALeavingStatusThread) {
   // gives it the chance.)
   ::usleep(300000);
   EXPECT_FALSE(closed.load()) << "the port was freed under its status thread";
-  release.set_value();
+  Release();
   closer.join();
   EXPECT_TRUE(closed.load());
   zv::testpoint::SetForTests(kStatusThreadLeaving, nullptr);
