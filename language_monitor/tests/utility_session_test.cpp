@@ -34,6 +34,17 @@ class UtilitySession : public PortTest {
     ASSERT_EQ(StartMailServer(), 0u);
   }
   // Opens a session for `client`; the access point's slot.
+  // The session answers its client's status request (a posting refused
+  // while the session is paused is sent again); then the client closes it.
+  void ExpectTheSessionServesAndClose(Client& client, const std::u16string& session) {
+    std::string answer;
+    for (int i = 0; i < 5 && answer.find("CODE=") == std::string::npos; ++i) {
+      ASSERT_TRUE(Client::Post(session, PostRecord("\x1b%-12345X@PJL INFO STATUS\r\n\x1b%-12345X")));
+      answer = Collect(client, 3000, "ONLINE=");
+    }
+    EXPECT_NE(answer.find("CODE="), std::string::npos);
+    ASSERT_TRUE(Client::Post(session, CloseRecord()));
+  }
   std::u16string OpenSession(Client& client) {
     EXPECT_TRUE(client.Create());
     EXPECT_TRUE(Client::Post(kServerSlotName, OpenRecord(port_, client.replyName, printer_)));
@@ -103,13 +114,7 @@ TEST_F(UtilitySession, SpoolerJobPausesTheSession) {
   ASSERT_TRUE(SessionHoldsPort());
   // Afterwards the session takes the port again and serves its client (a
   // posting refused while the session was still paused is sent again).
-  std::string answer;
-  for (int i = 0; i < 5 && answer.find("CODE=") == std::string::npos; ++i) {
-    ASSERT_TRUE(Client::Post(ap, PostRecord("\x1b%-12345X@PJL INFO STATUS\r\n\x1b%-12345X")));
-    answer = Collect(a, 3000, "ONLINE=");
-  }
-  EXPECT_NE(answer.find("CODE="), std::string::npos);
-  ASSERT_TRUE(Client::Post(ap, CloseRecord()));
+  ExpectTheSessionServesAndClose(a, ap);
 }
 
 // Spooler jobs back to back while the session keeps taking the port again:
@@ -202,13 +207,7 @@ TEST_F(UtilitySession, SessionOutlivesASpoolerJobTakingThePortAsItStarts) {
   jobGoes.join();
   EXPECT_TRUE(SessionHoldsPort());
   // And it still serves its client.
-  std::string answer;
-  for (int i = 0; i < 5 && answer.find("CODE=") == std::string::npos; ++i) {
-    ASSERT_TRUE(Client::Post(ap, PostRecord("\x1b%-12345X@PJL INFO STATUS\r\n\x1b%-12345X")));
-    answer = Collect(a, 3000, "ONLINE=");
-  }
-  EXPECT_NE(answer.find("CODE="), std::string::npos);
-  ASSERT_TRUE(Client::Post(ap, CloseRecord()));
+  ExpectTheSessionServesAndClose(a, ap);
 }
 
 // The device id goes into the log with its control bytes escaped: a device
