@@ -17,6 +17,16 @@
 
 namespace monitor_test {
 
+// Sets a DWORD of a printer's data.
+inline void SetPrinterDwordOf(const std::u16string& printer, const char16_t* name, DWORD v) {
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW defaults{};
+  defaults.DesiredAccess = PRINTER_ALL_ACCESS;
+  ASSERT_TRUE(OpenPrinterW(printer.c_str(), &h, &defaults));
+  ASSERT_EQ(SetPrinterDataW(h, name, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4), 0u);
+  ClosePrinter(h);
+}
+
 // Starts a simulator (no Ghostscript, 1 ms a page) and installs `printer`,
 // of a driver that names the language monitor (its jobs stay queued until
 // their last page is ejected), on a raw TCP port `port` reaching it.
@@ -81,14 +91,7 @@ class PortTest : public MonitorTest {
     ASSERT_EQ(ini_->hWakeEvent.load(), nullptr);
   }
 
-  void SetPrinterDword(const char16_t* name, DWORD v) {
-    HANDLE h = nullptr;
-    PRINTER_DEFAULTSW defaults{};
-    defaults.DesiredAccess = PRINTER_ALL_ACCESS;
-    ASSERT_TRUE(OpenPrinterW(printer_.c_str(), &h, &defaults));
-    ASSERT_EQ(SetPrinterDataW(h, name, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4), 0u);
-    ClosePrinter(h);
-  }
+  void SetPrinterDword(const char16_t* name, DWORD v) { SetPrinterDwordOf(printer_, name, v); }
 
   // A spooler job of the printer, ended, whose id the monitor's job uses.
   DWORD SpoolJob(const std::u16string& document) {

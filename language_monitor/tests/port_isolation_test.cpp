@@ -87,14 +87,7 @@ struct Line {
     if (device) device->Stop();
     zv::spooler::DeletePrinter(printer);
   }
-  void SetPrinterDword(const char16_t* name, DWORD v) {
-    HANDLE h = nullptr;
-    PRINTER_DEFAULTSW defaults{};
-    defaults.DesiredAccess = PRINTER_ALL_ACCESS;
-    ASSERT_TRUE(OpenPrinterW(printer.c_str(), &h, &defaults));
-    ASSERT_EQ(SetPrinterDataW(h, name, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4), 0u);
-    ClosePrinter(h);
-  }
+  void SetPrinterDword(const char16_t* name, DWORD v) { SetPrinterDwordOf(printer, name, v); }
   // An ended spooler job of the printer, as the spooler hands it to the port.
   DWORD SpoolJob() {
     HANDLE h = nullptr;
