@@ -28,6 +28,11 @@ if(ZV_TESTS AND NOT ZV_FUZZ)
   find_package(GTest REQUIRED)
 endif()
 
+# Programs split into shards, by their share of the test run's time.
+set(ZV_TEST_SHARDS
+  language_monitor_tests=4 zvgdi_tests=4 render_tests=3 zvgdi_process_tests=2
+  framework_tests=2 platform_tests=2 zvspool_tests=2 pdl_ps_tests=2 zvhost_fault_tests=2)
+
 # zv_test(<name> SOURCES ... [LIBS ...])
 # One GoogleTest executable, run by CTest. Each test program gets a fresh
 # temporary state folder through zv_testmain.
@@ -39,8 +44,26 @@ function(zv_test name)
   add_executable(${name} ${T_SOURCES})
   # The state-folder set-up is linked as objects so it always runs.
   target_link_libraries(${name} PRIVATE ${T_LIBS} zv_testenv zv_testmain GTest::gtest GTest::gmock)
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  # The slowest programs run as shards side by side (GoogleTest's sharding):
+  # the test run then waits for no single program.
+  set(shards 1)
+  foreach(entry ${ZV_TEST_SHARDS})
+    if(entry MATCHES "^${name}=([0-9]+)$")
+      set(shards ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  if(shards EQUAL 1)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+    return()
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(i RANGE ${last})
+    math(EXPR n "${i} + 1")
+    add_test(NAME ${name}_${n}of${shards} COMMAND ${name})
+    set_tests_properties(${name}_${n}of${shards} PROPERTIES TIMEOUT 300
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+  endforeach()
 endfunction()
 
 # zv_fuzzer(<name> SOURCES ... [LIBS ...] CORPUS <dir>)

@@ -57,6 +57,9 @@ int RunSelfInChild(const std::string& gtestFilter) {
   if (pid < 0) return -1;
   if (pid == 0) {
     setenv("ZV_TEST_STATE_INHERIT", "1", 1);
+    // A sharded run must not shard the child: its one test would be skipped.
+    unsetenv("GTEST_TOTAL_SHARDS");
+    unsetenv("GTEST_SHARD_INDEX");
     std::string filter = "--gtest_filter=" + gtestFilter;
     execl("/proc/self/exe", "child", filter.c_str(), static_cast<char*>(nullptr));
     _exit(127);

@@ -33,6 +33,8 @@ int AsNobody(const char* filter) {
     if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(100);
     setenv("ZV_TEST_STATE_INHERIT", "1", 1);
     setenv("ZV_TEST_AS_OTHER", "1", 1);
+    unsetenv("GTEST_TOTAL_SHARDS");
+    unsetenv("GTEST_SHARD_INDEX");
     std::string arg = std::string("--gtest_filter=") + filter;
     execl("/proc/self/exe", "child", arg.c_str(), static_cast<char*>(nullptr));
     _exit(127);
