@@ -870,7 +870,11 @@ class Reader {
     if (!IsBegin(l)) return Error("expected BEGIN");
     for (;;) {
       if (!NextLine(&l, "MENU")) return false;
-      if (IsEnd(l)) break;
+      if (IsEnd(l)) {
+        // Neither form can say that a menu or a popup has no items.
+        if (items->empty()) return Error("a menu or popup needs an item");
+        break;
+      }
       MenuItem item;
       const bool popup = IsWord(l[0], "POPUP");
       if (!popup && !IsWord(l[0], "MENUITEM")) return Error("expected POPUP, MENUITEM or END");

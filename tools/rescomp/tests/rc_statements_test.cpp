@@ -251,6 +251,8 @@ TEST(RescompRc, ReportsErrorsWithTheirLine) {
       {"MENU 1\nBEGIN\n  POPUP \"a\"\n  MENUITEM \"b\", 2\nEND", "test.zrc:4: expected BEGIN"},
       {"MENU 1\nBEGIN\n  ITEM \"a\", 1\nEND", "test.zrc:3: expected POPUP, MENUITEM or END"},
       {"MENU 1\nBEGIN\n", "test.zrc:2: MENU without END"},
+      {"MENU 1\nBEGIN\nEND", "test.zrc:3: a menu or popup needs an item"},
+      {"MENUEX 1\nBEGIN\n  POPUP \"a\"\n  BEGIN\n  END\nEND", "test.zrc:5: a menu or popup needs an item"},
       {"ACCELERATORS 1\nBEGIN\n  \"ab\", 1\nEND", "test.zrc:3: expected one character"},
       {"ACCELERATORS 1\nBEGIN\n  \"a\", 1, SHIFT\nEND", "test.zrc:3: SHIFT and CONTROL need VIRTKEY"},
       {"ACCELERATORS 1\nBEGIN\n  \"a\", 1, VIRTKEY, ASCII\nEND", "test.zrc:3: VIRTKEY and ASCII together"},
