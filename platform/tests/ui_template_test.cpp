@@ -23,7 +23,7 @@ using zv::ui::NameOrOrdinal;
 struct Block {
   explicit Block(const std::vector<uint8_t>& bytes, size_t size)
       : data(new uint8_t[size == 0 ? 1 : size]), size(size) {
-    std::memcpy(data.get(), bytes.data(), std::min(size, bytes.size()));
+    if (!bytes.empty()) std::memcpy(data.get(), bytes.data(), std::min(size, bytes.size()));
   }
   explicit Block(const std::vector<uint8_t>& bytes) : Block(bytes, bytes.size()) {}
   std::unique_ptr<uint8_t[]> data;
