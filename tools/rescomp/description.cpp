@@ -8,6 +8,7 @@
 
 #include "platform/resources.h"
 #include "platform/verinfo.h"
+#include "rc_statements.h"
 
 namespace zv::rescomp {
 namespace {
@@ -344,7 +345,23 @@ class Parser {
     }
     if (key == "STRINGTABLE") return Ends(t, 1) && StringTable();
     if (key == "RESOURCE") return ResourceStatement(t);
+    if (IsRcStatement(lines_[line_])) return RcStatement();
     return Error("unknown statement \"" + t[0].bytes + "\"");
+  }
+
+  // DIALOGEX, MENU, ACCELERATORS, ICON, BITMAP (rc_statements.h).
+  bool RcStatement() {
+    RcContext context;
+    context.folder = folder_;
+    context.read = &read_;
+    context.files = files_;
+    context.language = language_;
+    context.nextIconId = &nextIconId_;
+    std::string message;
+    size_t line = line_;
+    const bool ok = ParseRcStatement(lines_, &line, context, &out_->resources, &message);
+    line_ = line;
+    return ok || Error(message);
   }
 
   bool StringTable() {
@@ -457,6 +474,7 @@ class Parser {
   std::vector<std::string_view> lines_;
   size_t line_ = 0;
   uint16_t language_ = 0x0409;
+  uint16_t nextIconId_ = 1;
   std::string error_;
 };
 

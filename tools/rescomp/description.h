@@ -34,6 +34,9 @@
 //   BEGIN [UTF16]                 the following lines up to a line "END",
 //                                 each ended by CR LF: UTF-8 bytes, or with
 //                                 UTF16 UTF-16 LE after a byte order mark
+//
+// DIALOG, DIALOGEX, MENU, MENUEX, ACCELERATORS, ICON and BITMAP statements
+// take the forms of Windows resource scripts: see rc_statements.h.
 #pragma once
 
 #include <cstdint>

@@ -36,6 +36,7 @@ constexpr const char* kDriverModules[] = {
     "VQRF84RE.DLL",                                                  // the render module
     "VQWM84RE.DLL", "VQPO84RE.DLL", "VQPF84RE.DLL", "VQSP84RE.DLL",  // the feature modules
     "vqDiscover.dll",                                                // the SNMP library
+    "VQRc60_ENU.dll",  // the user-interface resource module: templates, texts, pictures
     "VQPLSWIP.DLL",  // the IPv6 address library, loaded by full path from the driver folder
 };
 

@@ -80,6 +80,9 @@ TEST(ZvHost, DemoIsIdempotent) {
   EXPECT_NE(first.out.find(" device-font files"), std::string::npos) << first.out;
   EXPECT_TRUE(std::filesystem::is_regular_file(
       zv::fs::ToHostPath(zv::spooler::DriverDirectory() + u"\\VqAgfa1.fdf")));
+  // The user-interface resource module goes with the driver modules.
+  EXPECT_TRUE(std::filesystem::is_regular_file(
+      zv::fs::ToHostPath(zv::spooler::DriverDirectory() + u"\\VQRc60_ENU.dll")));
   // The driver names its language monitor, installed and registered as the
   // spooler loads it.
   EXPECT_NE(first.out.find("Language monitor \"VQ Language Monitor\" (vqpjl64.dll) registered"), std::string::npos)
