@@ -191,6 +191,7 @@ struct CRndr_DCT::State {
   alignas(16) int16_t block[64] = {};
   alignas(32) int16_t mcuBlocks[kMaxBlocksPerMcu][64] = {};
   BYTE mcuComponent[kMaxBlocksPerMcu] = {};
+  alignas(32) int16_t spareBlock[64] = {};
 };
 
 namespace {
@@ -807,7 +808,8 @@ bool CodeBlockFast(CRndr_DCT::State& s, int c, const int16_t* block, Writer& w) 
         for (; zeros >= 16; zeros -= 16) put(ac[0xF0].code, ac[0xF0].length);
       }
       const int v = natural[kZigzag[i]];
-      const int cat = Category(v);
+      // v is not 0 here: its category straight from the leading zeros.
+      const int cat = 32 - __builtin_clz(static_cast<unsigned>(v < 0 ? -v : v));
       const HuffCode code = ac[(zeros * 16 + cat) & 0xFF];
       if (cat > 15 || code.length == 0) {
         coded = false;
@@ -829,8 +831,12 @@ bool CodeBlockFast(CRndr_DCT::State& s, int c, const int16_t* block, Writer& w) 
 // The fast coder's transforms of an MCU's blocks.
 void TransformBlocks(CRndr_DCT::State& s, int count) {
   int b = 0;
-  if (g_hasAvx2)
+  if (g_hasAvx2) {
     for (; b + 1 < count; b += 2) ForwardDctAvx2Pair(s.mcuBlocks[b], s.mcuBlocks[b + 1]);
+    // An odd last block goes with a spare one: cheaper than on its own.
+    if (b < count) ForwardDctAvx2Pair(s.mcuBlocks[b], s.spareBlock);
+    return;
+  }
   for (; b < count; ++b) ForwardDctFast(s.mcuBlocks[b]);
 }
 
