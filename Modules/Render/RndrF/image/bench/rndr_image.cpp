@@ -1,11 +1,11 @@
 // The renderer's image services on whole pages, single-threaded:
 // - the own JPEG encoder on a 300 dpi A4 RGB page (photo-like, fixed seed)
-//   beside libjpeg with its SIMD code switched off (JSIMD_FORCENONE), at
-//   4:2:0 and 4:4:4, sizes reported as counters;
+//   beside libjpeg-turbo with its SIMD code, given the own encoder's
+//   quantisation tables, at 4:2:0 and 4:4:4, sizes reported as counters;
 // - HalftoneImage of a 600 dpi A4 8-bit grey page with contrast and
 //   brightness;
 // - ConvertImage of a 600 dpi A4 24-bit page at 1:1.
-// Run with ZV_RNDR_PLAIN=1 to time the plain paths.
+// Run with ZV_RNDR_PLAIN=1 to time the plain paths (libjpeg's too).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <jpeglib.h>
@@ -98,9 +99,23 @@ void OwnJpeg(benchmark::State& state) {
 }
 BENCHMARK(OwnJpeg)->Arg(1)->Arg(0)->ArgName("subsampled")->Unit(benchmark::kMillisecond);
 
-void LibjpegPlainC(benchmark::State& state) {
+// Natural (row-major) position of each zigzag index.
+const int kNaturalOfZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                  12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                  35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                  58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+void Libjpeg(benchmark::State& state) {
   const bool subsampled = state.range(0) != 0;
   const std::vector<BYTE>& page = RgbPage300();
+  // The own encoder's tables at the scale OwnJpeg uses, in natural order.
+  unsigned int tables[2][64];
+  {
+    CRndr_DCT own;
+    own.InitDctEncoder(8, 8, 3, nullptr, nullptr, nullptr, 0.2f, 1);
+    for (int t = 0; t < 2; ++t)
+      for (int i = 0; i < 64; ++i) tables[t][kNaturalOfZigzag[i]] = own.QuantTable(t)[i];
+  }
   unsigned long size = 0;
   for (auto _ : state) {
     jpeg_compress_struct cinfo;
@@ -115,7 +130,8 @@ void LibjpegPlainC(benchmark::State& state) {
     cinfo.input_components = 3;
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
+    jpeg_add_quant_table(&cinfo, 0, tables[0], 100, TRUE);
+    jpeg_add_quant_table(&cinfo, 1, tables[1], 100, TRUE);
     cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = subsampled ? 2 : 1;
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
@@ -130,7 +146,7 @@ void LibjpegPlainC(benchmark::State& state) {
   state.counters["Mpx/s"] = benchmark::Counter(static_cast<double>(kA4Width300) * kA4Height300 / 1e6,
                                                benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(LibjpegPlainC)->Arg(1)->Arg(0)->ArgName("subsampled")->Unit(benchmark::kMillisecond);
+BENCHMARK(Libjpeg)->Arg(1)->Arg(0)->ArgName("subsampled")->Unit(benchmark::kMillisecond);
 
 void Halftone600(benchmark::State& state) {
   const size_t stride = static_cast<size_t>(RowStride(kA4Width600, 8));
@@ -161,7 +177,8 @@ BENCHMARK(ConvertImage600)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   // libjpeg reads this once, at its first compression.
-  setenv("JSIMD_FORCENONE", "1", 1);
+  const char* plain = getenv("ZV_RNDR_PLAIN");
+  if (plain && std::string(plain) != "0") setenv("JSIMD_FORCENONE", "1", 1);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -4,6 +4,7 @@
 #include <emmintrin.h>
 #include <smmintrin.h>
 #include <tmmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cstring>
@@ -164,6 +165,13 @@ struct CRndr_DCT::State {
   uint32_t quantNatural[4][64] = {};
   uint32_t halfNatural[4][64] = {};
   uint32_t recipNatural[4][64] = {};
+  // For 16-bit lanes: with l = ceil(log2 q) and m = ceil(2^(13 + l) / q),
+  // a / q is ((8 a x m) >> 16 x 2^(16 - l)) >> 16 for every a below 8192
+  // (for q = 1 the second product is skipped: keep).
+  alignas(32) uint16_t half16[4][64] = {};
+  alignas(32) uint16_t mult16[4][64] = {};
+  alignas(32) uint16_t scale16[4][64] = {};
+  alignas(32) uint16_t keep16[4][64] = {};
   HuffSpec dcSpec[4] = {}, acSpec[4] = {};
   HuffCode dcCode[4][16] = {};
   HuffCode acCode[4][256] = {};
@@ -171,6 +179,9 @@ struct CRndr_DCT::State {
   bool headersPending = false;
   long long consumed = 0;
   std::vector<BYTE> rowBuffer;
+  // Y (and at full chroma resolution Cb and Cr) of one MCU row's lines,
+  // converted a whole line at a time.
+  std::vector<int16_t> lineSamples;
   bool ready = false;
   unsigned long long bitAcc = 0;
   int bitCount = 0;
@@ -178,6 +189,9 @@ struct CRndr_DCT::State {
   BYTE colMap[4][32] = {};  // plane column of each kept sample
   BYTE rowMap[4][32] = {};
   alignas(16) int16_t block[64] = {};
+  alignas(32) int16_t mcuBlocks[kMaxBlocksPerMcu][64] = {};
+  BYTE mcuComponent[kMaxBlocksPerMcu] = {};
+  alignas(32) int16_t spareBlock[64] = {};
 };
 
 namespace {
@@ -239,6 +253,39 @@ class Writer {
       } else {
         Drain();
       }
+    }
+  }
+  // The bit buffer, for a coder that keeps it in registers meanwhile
+  // (Take), and back (Give).
+  void Take(unsigned long long& acc, int& bits) const {
+    acc = m_acc;
+    bits = m_bits;
+  }
+  void Give(unsigned long long acc, int bits) {
+    m_acc = acc;
+    m_bits = bits;
+  }
+  // Sends 32 of the bits of a held buffer (or every complete byte, when one
+  // of them is FF or room is short); bits is updated.
+  void Spill(unsigned long long acc, int& bits) {
+    const uint32_t word = static_cast<uint32_t>(acc >> (bits - 32));
+    const uint32_t inverted = ~word;
+    const bool hasFF = ((inverted - 0x01010101u) & ~inverted & 0x80808080u) != 0;
+    if (!hasFF && m_cap - m_pos >= 4 && m_pos <= m_cap) {
+      BYTE* out = m_pOut + m_pos;
+      out[0] = static_cast<BYTE>(word >> 24);
+      out[1] = static_cast<BYTE>(word >> 16);
+      out[2] = static_cast<BYTE>(word >> 8);
+      out[3] = static_cast<BYTE>(word);
+      m_pos += 4;
+      bits -= 32;
+      return;
+    }
+    while (bits >= 8) {
+      bits -= 8;
+      const BYTE b = static_cast<BYTE>(acc >> bits);
+      Raw(b);
+      if (b == 0xFF) Raw(0);
     }
   }
   // Sends every complete byte.
@@ -376,12 +423,90 @@ void ForwardDctFast(int16_t* block) {
   for (int r = 0; r < 8; ++r) _mm_store_si128(reinterpret_cast<__m128i*>(block + 8 * r), v[r]);
 }
 
-inline void ForwardDct(int16_t* block, bool fast) {
-  if (fast)
-    ForwardDctFast(block);
-  else
-    ForwardDctPlain(block);
+// Two blocks at once: the eight rows of the first block in the low halves
+// of eight 256-bit registers, those of the second in the high halves. Every
+// instruction below works within each half, so each block gets exactly the
+// arithmetic of ForwardDctFast.
+#define ZV_AVX2 __attribute__((target("avx2")))
+
+ZV_AVX2 inline void Transpose8x2(__m256i v[8]) {
+  const __m256i a0 = _mm256_unpacklo_epi16(v[0], v[1]), a1 = _mm256_unpackhi_epi16(v[0], v[1]);
+  const __m256i a2 = _mm256_unpacklo_epi16(v[2], v[3]), a3 = _mm256_unpackhi_epi16(v[2], v[3]);
+  const __m256i a4 = _mm256_unpacklo_epi16(v[4], v[5]), a5 = _mm256_unpackhi_epi16(v[4], v[5]);
+  const __m256i a6 = _mm256_unpacklo_epi16(v[6], v[7]), a7 = _mm256_unpackhi_epi16(v[6], v[7]);
+  const __m256i b0 = _mm256_unpacklo_epi32(a0, a2), b1 = _mm256_unpackhi_epi32(a0, a2);
+  const __m256i b2 = _mm256_unpacklo_epi32(a1, a3), b3 = _mm256_unpackhi_epi32(a1, a3);
+  const __m256i b4 = _mm256_unpacklo_epi32(a4, a6), b5 = _mm256_unpackhi_epi32(a4, a6);
+  const __m256i b6 = _mm256_unpacklo_epi32(a5, a7), b7 = _mm256_unpackhi_epi32(a5, a7);
+  v[0] = _mm256_unpacklo_epi64(b0, b4);
+  v[1] = _mm256_unpackhi_epi64(b0, b4);
+  v[2] = _mm256_unpacklo_epi64(b1, b5);
+  v[3] = _mm256_unpackhi_epi64(b1, b5);
+  v[4] = _mm256_unpacklo_epi64(b2, b6);
+  v[5] = _mm256_unpackhi_epi64(b2, b6);
+  v[6] = _mm256_unpacklo_epi64(b3, b7);
+  v[7] = _mm256_unpackhi_epi64(b3, b7);
 }
+
+ZV_AVX2 inline __m256i Pair2(int16_t a, int16_t b) {
+  return _mm256_set1_epi32(static_cast<int>(static_cast<uint16_t>(a) | (static_cast<uint32_t>(static_cast<uint16_t>(b)) << 16)));
+}
+
+template <int kRounding, int kShift>
+ZV_AVX2 inline __m256i Mac4x2(__m256i a, __m256i b, __m256i c, __m256i d, __m256i kab, __m256i kcd) {
+  const __m256i r = _mm256_set1_epi32(kRounding);
+  const __m256i lo = _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), kab),
+                                                       _mm256_madd_epi16(_mm256_unpacklo_epi16(c, d), kcd)), r);
+  const __m256i hi = _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), kab),
+                                                       _mm256_madd_epi16(_mm256_unpackhi_epi16(c, d), kcd)), r);
+  return _mm256_packs_epi32(_mm256_srai_epi32(lo, kShift), _mm256_srai_epi32(hi, kShift));
+}
+
+template <int kRounding, int kShift>
+ZV_AVX2 inline __m256i Mac2x2(__m256i a, __m256i b, __m256i kab) {
+  const __m256i r = _mm256_set1_epi32(kRounding);
+  const __m256i lo = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), kab), r);
+  const __m256i hi = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), kab), r);
+  return _mm256_packs_epi32(_mm256_srai_epi32(lo, kShift), _mm256_srai_epi32(hi, kShift));
+}
+
+template <int kRounding, int kShift>
+ZV_AVX2 inline void Fdct8x2(const __m256i x[8], __m256i out[8]) {
+  const __m256i s07 = _mm256_add_epi16(x[0], x[7]), s16 = _mm256_add_epi16(x[1], x[6]);
+  const __m256i s25 = _mm256_add_epi16(x[2], x[5]), s34 = _mm256_add_epi16(x[3], x[4]);
+  const __m256i d07 = _mm256_sub_epi16(x[0], x[7]), d16 = _mm256_sub_epi16(x[1], x[6]);
+  const __m256i d25 = _mm256_sub_epi16(x[2], x[5]), d34 = _mm256_sub_epi16(x[3], x[4]);
+  const __m256i even = _mm256_add_epi16(s07, s34), odd = _mm256_add_epi16(s16, s25);
+  const __m256i t = _mm256_sub_epi16(s07, s34), u = _mm256_sub_epi16(s16, s25);
+  const __m256i k4096 = Pair2(4096, 0);
+  out[0] = Mac2x2<kRounding, kShift>(_mm256_add_epi16(even, odd), _mm256_setzero_si256(), k4096);
+  out[4] = Mac2x2<kRounding, kShift>(_mm256_sub_epi16(even, odd), _mm256_setzero_si256(), k4096);
+  out[2] = Mac2x2<kRounding, kShift>(t, u, Pair2(5352, 2217));
+  out[6] = Mac2x2<kRounding, kShift>(t, u, Pair2(2217, -5352));
+  out[1] = Mac4x2<kRounding, kShift>(d07, d16, d25, d34, Pair2(5681, 4816), Pair2(3218, 1130));
+  out[3] = Mac4x2<kRounding, kShift>(d07, d16, d25, d34, Pair2(4816, -1130), Pair2(-5681, -3218));
+  out[5] = Mac4x2<kRounding, kShift>(d07, d16, d25, d34, Pair2(3218, -5681), Pair2(1130, 4816));
+  out[7] = Mac4x2<kRounding, kShift>(d07, d16, d25, d34, Pair2(1130, -3218), Pair2(4816, -5681));
+}
+
+ZV_AVX2 void ForwardDctAvx2Pair(int16_t* first, int16_t* second) {
+  __m256i v[8], w[8];
+  for (int r = 0; r < 8; ++r)
+    v[r] = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(first + 8 * r))),
+        _mm_load_si128(reinterpret_cast<const __m128i*>(second + 8 * r)), 1);
+  Transpose8x2(v);
+  Fdct8x2<2048, 12>(v, w);
+  Transpose8x2(w);
+  Fdct8x2<16384, 15>(w, v);
+  for (int r = 0; r < 8; ++r) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(first + 8 * r), _mm256_castsi256_si128(v[r]));
+    _mm_store_si128(reinterpret_cast<__m128i*>(second + 8 * r), _mm256_extracti128_si256(v[r], 1));
+  }
+}
+
+const bool g_hasAvx2 = __builtin_cpu_supports("avx2");
+
 
 inline int Category(int v) {
   unsigned a = static_cast<unsigned>(v < 0 ? -v : v);
@@ -417,6 +542,8 @@ bool CRndr_DCT::InitDctEncoder(INT nWidth, INT nHeight, INT nComponents, const B
   State& s = *m_pState;
   s.rowBuffer.clear();
   s.rowBuffer.shrink_to_fit();
+  s.lineSamples.clear();
+  s.lineSamples.shrink_to_fit();
   s.headersPending = false;
   s.ready = false;
   s.rowsRemaining = 0;
@@ -443,6 +570,12 @@ bool CRndr_DCT::InitDctEncoder(INT nWidth, INT nHeight, INT nComponents, const B
       s.quantNatural[c][kZigzag[i]] = qv;
       s.halfNatural[c][kZigzag[i]] = qv / 2;
       s.recipNatural[c][kZigzag[i]] = ((1u << 20) + qv - 1) / qv;
+      int l = 0;
+      while ((1u << l) < qv) ++l;
+      s.half16[c][kZigzag[i]] = static_cast<uint16_t>(qv / 2);
+      s.mult16[c][kZigzag[i]] = static_cast<uint16_t>(((1u << (13 + l)) + qv - 1) / qv);
+      s.scale16[c][kZigzag[i]] = static_cast<uint16_t>(l == 0 ? 0 : 1u << (16 - l));
+      s.keep16[c][kZigzag[i]] = static_cast<uint16_t>(l == 0 ? 0xFFFF : 0);
     }
   CopySpec(s.dcSpec[0], kDcBits, kDc0Symbols);
   CopySpec(s.dcSpec[1], kDcBits, kDc1Symbols);
@@ -531,67 +664,191 @@ void WriteHeaders(const CRndr_DCT::State& s, Writer& w) {
   w.Raw(0x00);
 }
 
-// Quantises and codes the block; false when an event has no code.
 // Quantisation in natural order, four lanes at a time: a / q as
 // (a x ceil(2^20 / q)) >> 20, exact for every a below 4096. False when a
 // value is out of that range (the caller then divides).
 __attribute__((target("sse4.1"))) bool QuantiseSse41(const int16_t* block, const uint32_t* half,
-                                                      const uint32_t* recip, int* out) {
+                                                      const uint32_t* recip, int16_t* out) {
   __m128i tooBig = _mm_setzero_si128();
   const __m128i limit = _mm_set1_epi32(4095);
-  for (int i = 0; i < 64; i += 4) {
-    const __m128i v = _mm_cvtepi16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(block + i)));
-    const __m128i a = _mm_add_epi32(_mm_abs_epi32(v), _mm_loadu_si128(reinterpret_cast<const __m128i*>(half + i)));
-    tooBig = _mm_or_si128(tooBig, _mm_cmpgt_epi32(a, limit));
-    const __m128i r =
-        _mm_srli_epi32(_mm_mullo_epi32(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(recip + i))), 20);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_sign_epi32(r, v));
+  for (int i = 0; i < 64; i += 8) {
+    __m128i r[2];
+    for (int k = 0; k < 2; ++k) {
+      const __m128i v =
+          _mm_cvtepi16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(block + i + 4 * k)));
+      const __m128i a =
+          _mm_add_epi32(_mm_abs_epi32(v), _mm_loadu_si128(reinterpret_cast<const __m128i*>(half + i + 4 * k)));
+      tooBig = _mm_or_si128(tooBig, _mm_cmpgt_epi32(a, limit));
+      const __m128i m = _mm_srli_epi32(
+          _mm_mullo_epi32(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(recip + i + 4 * k))), 20);
+      r[k] = _mm_sign_epi32(m, v);
+    }
+    _mm_store_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(r[0], r[1]));
   }
   return _mm_movemask_epi8(tooBig) == 0;
 }
 
-const bool g_hasSse41 = __builtin_cpu_supports("sse4.1");
-
-inline bool EmitAc(const HuffCode* ac, int symbol, int v, int cat, Writer& w) {
-  if (cat > 15 || ac[symbol].length == 0) return false;
-  w.Bits(ac[symbol].code, ac[symbol].length);
-  w.Bits(static_cast<unsigned>(v < 0 ? v - 1 : v), cat);
-  return true;
+// The same quantisation on sixteen 16-bit lanes, dividing by multiplying
+// (exact below 8192; false above, and the caller divides).
+ZV_AVX2 bool QuantiseAvx2(const int16_t* block, const CRndr_DCT::State& s, int t, int16_t* out) {
+  const __m256i limit = _mm256_set1_epi16(8191);
+  __m256i inRange = _mm256_set1_epi16(-1);
+  for (int i = 0; i < 64; i += 16) {
+    const __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i*>(block + i));
+    const __m256i half = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.half16[t] + i));
+    const __m256i mult = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.mult16[t] + i));
+    const __m256i scale = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.scale16[t] + i));
+    const __m256i keep = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.keep16[t] + i));
+    const __m256i a = _mm256_add_epi16(_mm256_abs_epi16(v), half);
+    inRange = _mm256_and_si256(inRange, _mm256_cmpeq_epi16(_mm256_min_epu16(a, limit), a));
+    const __m256i x = _mm256_mulhi_epu16(_mm256_slli_epi16(a, 3), mult);
+    const __m256i y = _mm256_or_si256(_mm256_mulhi_epu16(x, scale), _mm256_and_si256(x, keep));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out + i), _mm256_sign_epi16(y, v));
+  }
+  return _mm256_movemask_epi8(inRange) == -1;
 }
 
-bool CodeBlock(CRndr_DCT::State& s, int c, Writer& w, bool fast) {
-  ForwardDct(s.block, fast);
+// Byte shuffles that put the 64 flags of a block, in natural order in four
+// vectors, into zigzag order: output vector o takes from input vector q the
+// bytes its mask names (0x80 elsewhere).
+struct ZigzagShuffles {
+  alignas(16) BYTE m[4][4][16];
+  constexpr ZigzagShuffles() : m() {
+    for (int o = 0; o < 4; ++o)
+      for (int q = 0; q < 4; ++q)
+        for (int l = 0; l < 16; ++l) {
+          const int natural = kZigzag[16 * o + l];
+          m[o][q][l] = static_cast<BYTE>(natural / 16 == q ? natural % 16 : 0x80);
+        }
+  }
+};
+constexpr ZigzagShuffles kZigzagShuffles;
+
+// Bit i set when zigzag coefficient i of the natural-order block is not 0.
+__attribute__((target("ssse3"))) uint64_t NonZeroZigzagSsse3(const int16_t* natural) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i flags[4];
+  for (int q = 0; q < 4; ++q) {
+    const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(natural + 16 * q));
+    const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(natural + 16 * q + 8));
+    flags[q] = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+  }
+  uint64_t nonZero = 0;
+  for (int o = 0; o < 4; ++o) {
+    __m128i zig = _mm_setzero_si128();
+    for (int q = 0; q < 4; ++q)
+      zig = _mm_or_si128(
+          zig, _mm_shuffle_epi8(flags[q], _mm_load_si128(reinterpret_cast<const __m128i*>(kZigzagShuffles.m[o][q]))));
+    nonZero |= static_cast<uint64_t>(~_mm_movemask_epi8(zig) & 0xFFFF) << (16 * o);
+  }
+  return nonZero;
+}
+
+uint64_t NonZeroZigzagPlain(const int16_t* natural) {
+  uint64_t nonZero = 0;
+  for (int i = 0; i < 64; ++i)
+    if (natural[kZigzag[i]] != 0) nonZero |= uint64_t{1} << i;
+  return nonZero;
+}
+
+const bool g_hasSse41 = __builtin_cpu_supports("sse4.1");
+
+
+// The value's bits of a coefficient or difference in category cat.
+inline unsigned ValueBits(int v, int cat) { return static_cast<unsigned>(v < 0 ? v - 1 : v) & ((1u << cat) - 1); }
+
+const bool g_hasSsse3 = __builtin_cpu_supports("ssse3");
+
+// Quantises and codes the block after its transform; false when an event
+// has no code. The same events as the plain coder, found from the mask of
+// the non-zero positions, each code put with its value's bits.
+bool CodeBlockFast(CRndr_DCT::State& s, int c, const int16_t* block, Writer& w) {
   const int t = kQuantOfComponent[c];
-  const WORD* q = s.quant[t];
-  alignas(16) int coef[64];
-  uint64_t mask = 0;
-  if (fast) {
-    int natural[64];
-    if (!(g_hasSse41 && QuantiseSse41(s.block, s.halfNatural[t], s.recipNatural[t], natural)))
-      for (int n = 0; n < 64; ++n) {
-        const int v = s.block[n];
-        const int qn = static_cast<int>(s.quantNatural[t][n]);
-        natural[n] = v >= 0 ? (v + qn / 2) / qn : (v - qn / 2) / qn;
+  alignas(32) int16_t natural[64];
+  const bool quantised = g_hasAvx2 ? QuantiseAvx2(block, s, t, natural)
+                                   : g_hasSse41 && QuantiseSse41(block, s.halfNatural[t], s.recipNatural[t], natural);
+  if (!quantised)
+    for (int n = 0; n < 64; ++n) {
+      const int v = block[n];
+      const int qn = static_cast<int>(s.quantNatural[t][n]);
+      natural[n] = static_cast<int16_t>(v >= 0 ? (v + qn / 2) / qn : (v - qn / 2) / qn);
+    }
+  uint64_t mask = (g_hasSsse3 ? NonZeroZigzagSsse3(natural) : NonZeroZigzagPlain(natural)) & ~uint64_t{1};
+  const HuffCode* dc = s.dcCode[kHuffOfComponent[c]];
+  const HuffCode* ac = s.acCode[kHuffOfComponent[c]];
+  // The bit buffer stays in registers while the block is coded; each put
+  // is at most 16 + 15 bits, so 31 held bits and a put fit in 64.
+  unsigned long long acc;
+  int bits;
+  w.Take(acc, bits);
+  const auto put = [&](unsigned code, int length) {
+    acc = (acc << length) | code;
+    bits += length;
+    if (bits >= 32) w.Spill(acc, bits);
+  };
+  bool ok = false;
+  do {
+    const int diff = natural[0] - s.predictor[c];
+    s.predictor[c] = natural[0];
+    const int dcCat = Category(diff);
+    if (dcCat > 15 || dc[dcCat].length == 0) break;
+    put((static_cast<unsigned>(dc[dcCat].code) << dcCat) | ValueBits(diff, dcCat), dc[dcCat].length + dcCat);
+    int last = 0;
+    bool coded = true;
+    while (mask) {
+      const int i = __builtin_ctzll(mask);
+      mask &= mask - 1;
+      int zeros = i - last - 1;
+      last = i;
+      if (zeros >= 16) {
+        if (ac[0xF0].length == 0) {
+          coded = false;
+          break;
+        }
+        for (; zeros >= 16; zeros -= 16) put(ac[0xF0].code, ac[0xF0].length);
       }
-    for (int i = 0; i < 64; ++i) coef[i] = natural[kZigzag[i]];
-    // The non-zero positions, eight coefficients to a compare.
-    uint64_t nonZero = 0;
-    const __m128i zero = _mm_setzero_si128();
-    for (int i = 0; i < 64; i += 16) {
-      const __m128i a = _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + i)),
-                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + i + 4)));
-      const __m128i b = _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + i + 8)),
-                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + i + 12)));
-      const __m128i zeros = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
-      nonZero |= static_cast<uint64_t>(~_mm_movemask_epi8(zeros) & 0xFFFF) << i;
+      const int v = natural[kZigzag[i]];
+      // v is not 0 here: its category straight from the leading zeros.
+      const int cat = 32 - __builtin_clz(static_cast<unsigned>(v < 0 ? -v : v));
+      const HuffCode code = ac[(zeros * 16 + cat) & 0xFF];
+      if (cat > 15 || code.length == 0) {
+        coded = false;
+        break;
+      }
+      put((static_cast<unsigned>(code.code) << cat) | ValueBits(v, cat), code.length + cat);
     }
-    mask = nonZero & ~uint64_t{1};
-  } else {
-    for (int i = 0; i < 64; ++i) {
-      const int v = s.block[kZigzag[i]];
-      const int qi = q[i];
-      coef[i] = v >= 0 ? (v + qi / 2) / qi : (v - qi / 2) / qi;
+    if (!coded) break;
+    if (last < 63) {
+      if (ac[0].length == 0) break;
+      put(ac[0].code, ac[0].length);
     }
+    ok = true;
+  } while (false);
+  w.Give(acc, bits);
+  return ok;
+}
+
+// The fast coder's transforms of an MCU's blocks.
+void TransformBlocks(CRndr_DCT::State& s, int count) {
+  int b = 0;
+  if (g_hasAvx2) {
+    for (; b + 1 < count; b += 2) ForwardDctAvx2Pair(s.mcuBlocks[b], s.mcuBlocks[b + 1]);
+    // An odd last block goes with a spare one: cheaper than on its own.
+    if (b < count) ForwardDctAvx2Pair(s.mcuBlocks[b], s.spareBlock);
+    return;
+  }
+  for (; b < count; ++b) ForwardDctFast(s.mcuBlocks[b]);
+}
+
+// The plain coder: transform, quantisation and coding of one block.
+bool CodeBlock(CRndr_DCT::State& s, int c, Writer& w) {
+  ForwardDctPlain(s.block);
+  const WORD* q = s.quant[kQuantOfComponent[c]];
+  int coef[64];
+  for (int i = 0; i < 64; ++i) {
+    const int v = s.block[kZigzag[i]];
+    const int qi = q[i];
+    coef[i] = v >= 0 ? (v + qi / 2) / qi : (v - qi / 2) / qi;
   }
   const HuffCode* dc = s.dcCode[kHuffOfComponent[c]];
   const HuffCode* ac = s.acCode[kHuffOfComponent[c]];
@@ -601,28 +858,6 @@ bool CodeBlock(CRndr_DCT::State& s, int c, Writer& w, bool fast) {
   if (cat > 15 || dc[cat].length == 0) return false;
   w.Bits(dc[cat].code, dc[cat].length);
   if (cat) w.Bits(static_cast<unsigned>(diff < 0 ? diff - 1 : diff), cat);
-  if (fast) {
-    // The same events, found from the mask of the non-zero positions.
-    int last = 0;
-    while (mask) {
-      const int i = __builtin_ctzll(mask);
-      mask &= mask - 1;
-      int zeros = i - last - 1;
-      for (; zeros >= 16; zeros -= 16) {
-        if (ac[0xF0].length == 0) return false;
-        w.Bits(ac[0xF0].code, ac[0xF0].length);
-      }
-      const int v = coef[i];
-      cat = Category(v);
-      if (!EmitAc(ac, zeros * 16 + cat, v, cat, w)) return false;
-      last = i;
-    }
-    if (last < 63) {
-      if (ac[0].length == 0) return false;
-      w.Bits(ac[0].code, ac[0].length);
-    }
-    return true;
-  }
   int zeros = 0;
   for (int i = 1; i < 64; ++i) {
     const int v = coef[i];
@@ -636,7 +871,9 @@ bool CodeBlock(CRndr_DCT::State& s, int c, Writer& w, bool fast) {
       zeros -= 16;
     }
     cat = Category(v);
-    if (!EmitAc(ac, zeros * 16 + cat, v, cat, w)) return false;
+    if (cat > 15 || ac[zeros * 16 + cat].length == 0) return false;
+    w.Bits(ac[zeros * 16 + cat].code, ac[zeros * 16 + cat].length);
+    w.Bits(static_cast<unsigned>(v < 0 ? v - 1 : v), cat);
     zeros = 0;
   }
   if (zeros > 0) {
@@ -682,14 +919,117 @@ __attribute__((target("ssse3"))) void YccRow8Ssse3(const BYTE* rgb, int16_t* y, 
   }
 }
 
+// The same conversion sixteen pixels at a time; the rest of the row by
+// eight. Unpacks, multiply-adds and packs work within each 128-bit half, so
+// the halves hold pixels 0-7 and 8-15 throughout.
+ZV_AVX2 void YccRowAvx2(const BYTE* rgb, int16_t* y, int16_t* cb, int16_t* cr, int count) {
+  const __m256i k77 = _mm256_set1_epi16(77), k150 = _mm256_set1_epi16(150), k29 = _mm256_set1_epi16(29);
+  const __m256i k128 = _mm256_set1_epi16(128), ones = _mm256_set1_epi16(1);
+  const __m256i cbBR = Pair2(128, -43), cbG1 = Pair2(-85, 128);
+  const __m256i crRG = Pair2(128, -107), crB1 = Pair2(-21, 128);
+  int c = 0;
+  for (; c + 16 <= count; c += 16, rgb += 48) {
+    __m128i r0, g0, b0, r1, g1, b1;
+    SplitPixels3x8(rgb, r0, g0, b0);
+    SplitPixels3x8(rgb + 24, r1, g1, b1);
+    const __m256i R = _mm256_inserti128_si256(_mm256_castsi128_si256(r0), r1, 1);
+    const __m256i G = _mm256_inserti128_si256(_mm256_castsi128_si256(g0), g1, 1);
+    const __m256i B = _mm256_inserti128_si256(_mm256_castsi128_si256(b0), b1, 1);
+    const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(R, k77), _mm256_mullo_epi16(G, k150)),
+                                         _mm256_add_epi16(_mm256_mullo_epi16(B, k29), k128));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(y + c), _mm256_sub_epi16(_mm256_srli_epi16(sum, 8), k128));
+    if (cb) {
+      const __m256i bLoR = _mm256_madd_epi16(_mm256_unpacklo_epi16(B, R), cbBR);
+      const __m256i bHiR = _mm256_madd_epi16(_mm256_unpackhi_epi16(B, R), cbBR);
+      const __m256i gLo1 = _mm256_madd_epi16(_mm256_unpacklo_epi16(G, ones), cbG1);
+      const __m256i gHi1 = _mm256_madd_epi16(_mm256_unpackhi_epi16(G, ones), cbG1);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(cb + c),
+                          _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(bLoR, gLo1), 8),
+                                             _mm256_srai_epi32(_mm256_add_epi32(bHiR, gHi1), 8)));
+      const __m256i rLoG = _mm256_madd_epi16(_mm256_unpacklo_epi16(R, G), crRG);
+      const __m256i rHiG = _mm256_madd_epi16(_mm256_unpackhi_epi16(R, G), crRG);
+      const __m256i bLo1 = _mm256_madd_epi16(_mm256_unpacklo_epi16(B, ones), crB1);
+      const __m256i bHi1 = _mm256_madd_epi16(_mm256_unpackhi_epi16(B, ones), crB1);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(cr + c),
+                          _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(rLoG, bLo1), 8),
+                                             _mm256_srai_epi32(_mm256_add_epi32(rHiG, bHi1), 8)));
+    }
+  }
+  if (c < count) YccRow8Ssse3(rgb, y + c, cb ? cb + c : nullptr, cr ? cr + c : nullptr, count - c);
+}
+
+// Shuffles taking channel ch of pixels 0, 2, ..., 14 (bytes 6 i + ch) from
+// the 16-byte part src of 48 bytes, as 16-bit lanes (0x80: from another part).
+struct EvenPixelShuffles {
+  alignas(16) BYTE m[3][3][16];
+  constexpr EvenPixelShuffles() : m() {
+    for (int ch = 0; ch < 3; ++ch)
+      for (int src = 0; src < 3; ++src)
+        for (int lane = 0; lane < 8; ++lane) {
+          const int byte = 6 * lane + ch;
+          m[ch][src][2 * lane] = static_cast<BYTE>(byte / 16 == src ? byte % 16 : 0x80);
+          m[ch][src][2 * lane + 1] = 0x80;
+        }
+  }
+};
+constexpr EvenPixelShuffles kEvenPixels;
+
+ZV_AVX2 inline __m128i EvenChannel(__m128i a, __m128i b, __m128i c, int ch) {
+  const auto mask = [ch](int src) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(kEvenPixels.m[ch][src]));
+  };
+  return _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, mask(0)), _mm_shuffle_epi8(b, mask(1))),
+                      _mm_shuffle_epi8(c, mask(2)));
+}
+
+// Cb and Cr of the even pixels of an RGB line: count outputs from 2 count
+// pixels, sixteen at a time, the arithmetic of ChromaKept.
+ZV_AVX2 void ChromaEvenAvx2(const BYTE* rgb, int16_t* cb, int16_t* cr, int count) {
+  const __m256i ones = _mm256_set1_epi16(1);
+  const __m256i cbBR = Pair2(128, -43), cbG1 = Pair2(-85, 128);
+  const __m256i crRG = Pair2(128, -107), crB1 = Pair2(-21, 128);
+  int c = 0;
+  for (; c + 16 <= count; c += 16, rgb += 96) {
+    __m128i ch[2][3];
+    for (int half = 0; half < 2; ++half) {
+      const BYTE* p = rgb + 48 * half;
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+      for (int k = 0; k < 3; ++k) ch[half][k] = EvenChannel(a, b, d, k);
+    }
+    const __m256i R = _mm256_inserti128_si256(_mm256_castsi128_si256(ch[0][0]), ch[1][0], 1);
+    const __m256i G = _mm256_inserti128_si256(_mm256_castsi128_si256(ch[0][1]), ch[1][1], 1);
+    const __m256i B = _mm256_inserti128_si256(_mm256_castsi128_si256(ch[0][2]), ch[1][2], 1);
+    // 128 B - 43 R - 85 G + 128 and 128 R - 107 G - 21 B + 128, >> 8.
+    const __m256i bLoR = _mm256_madd_epi16(_mm256_unpacklo_epi16(B, R), cbBR);
+    const __m256i bHiR = _mm256_madd_epi16(_mm256_unpackhi_epi16(B, R), cbBR);
+    const __m256i gLo1 = _mm256_madd_epi16(_mm256_unpacklo_epi16(G, ones), cbG1);
+    const __m256i gHi1 = _mm256_madd_epi16(_mm256_unpackhi_epi16(G, ones), cbG1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cb + c),
+                        _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(bLoR, gLo1), 8),
+                                           _mm256_srai_epi32(_mm256_add_epi32(bHiR, gHi1), 8)));
+    const __m256i rLoG = _mm256_madd_epi16(_mm256_unpacklo_epi16(R, G), crRG);
+    const __m256i rHiG = _mm256_madd_epi16(_mm256_unpackhi_epi16(R, G), crRG);
+    const __m256i bLo1 = _mm256_madd_epi16(_mm256_unpacklo_epi16(B, ones), crB1);
+    const __m256i bHi1 = _mm256_madd_epi16(_mm256_unpackhi_epi16(B, ones), crB1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cr + c),
+                        _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(rLoG, bLo1), 8),
+                                           _mm256_srai_epi32(_mm256_add_epi32(rHiG, bHi1), 8)));
+  }
+  for (; c < count; ++c, rgb += 6) {
+    const int R = rgb[0], G = rgb[1], B = rgb[2];
+    cb[c] = static_cast<int16_t>((-43 * R - 85 * G + 128 * B + 128) >> 8);
+    cr[c] = static_cast<int16_t>((128 * R - 107 * G - 21 * B + 128) >> 8);
+  }
+}
+
 void LumaRowPlain(const BYTE* line, int16_t* py, int count) {
   for (int c = 0; c < count; ++c) {
     const int R = line[3 * c], G = line[3 * c + 1], B = line[3 * c + 2];
     py[c] = static_cast<int16_t>(((77 * R + 150 * G + 29 * B + 128) >> 8) - 128);
   }
 }
-
-const bool g_hasSsse3 = __builtin_cpu_supports("ssse3");
 
 // Colour conversion of the filled planes of one MCU.
 void ConvertColours(CRndr_DCT::State& s, int n, int mcuW, int mcuH) {
@@ -712,6 +1052,24 @@ void ConvertColours(CRndr_DCT::State& s, int n, int mcuW, int mcuH) {
     for (int k = 0; k < n; ++k)
       for (int r = 0; r < mcuH; ++r)
         for (int c = 0; c < mcuW; ++c) s.planes[k][r][c] = static_cast<int16_t>(s.planes[k][r][c] - 128);
+  }
+}
+
+// Chroma of one MCU only where a sample is kept, stored compactly.
+void ChromaKept(CRndr_DCT::State& s, const BYTE* rows, long long lineBytes, int x) {
+  for (int k = 1; k < 3; ++k) {
+    const int hk = 8 * s.shape.h[k], vk = 8 * s.shape.v[k];
+    for (int r = 0; r < vk; ++r) {
+      const BYTE* line = rows + s.rowMap[k][r] * lineBytes + static_cast<long long>(x) * 3;
+      int16_t* out = s.planes[k][r];
+      const BYTE* cols = s.colMap[k];
+      // Cb: -43 R - 85 G + 128 B; Cr: 128 R - 107 G - 21 B.
+      const int kr = k == 1 ? -43 : 128, kg = k == 1 ? -85 : -107, kb = k == 1 ? 128 : -21;
+      for (int c = 0; c < hk; ++c) {
+        const BYTE* px = line + 3 * cols[c];
+        out[c] = static_cast<int16_t>((kr * px[0] + kg * px[1] + kb * px[2] + 128) >> 8);
+      }
+    }
   }
 }
 
@@ -739,6 +1097,8 @@ INT CRndr_DCT::DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, size_t cbCapa
   // Chroma at full resolution: converted with the luma, all at once.
   const bool fullChroma = n == 3 && sh.h[1] == sh.hmax && sh.v[1] == sh.vmax && sh.h[2] == sh.hmax &&
                           sh.v[2] == sh.vmax;
+  const bool halfChroma = n == 3 && sh.h[0] == 2 && sh.v[0] == 2 && sh.h[1] == 1 && sh.v[1] == 1 && sh.h[2] == 1 &&
+                          sh.v[2] == 1;
   while (s.rowsRemaining > 0 && s.consumed < length) {
     // One MCU row: its lines straight from the input when it holds them all,
     // else from a zeroed copy of what it holds.
@@ -757,10 +1117,49 @@ INT CRndr_DCT::DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, size_t cbCapa
     }
     s.consumed += take;
     const int rowsFilled = static_cast<int>(std::min<long long>(mcuH, s.rowsRemaining));
+    // YCbCr of whole lines: the colour conversion runs once over the width
+    // of the whole MCUs instead of once an MCU.
+    const int lineWidth = (sh.width / mcuW) * mcuW;
+    const bool lineWise = fast && g_hasSsse3 && s.transform != 0 && n == 3 && rowsFilled == mcuH && lineWidth > 0;
+    const int linePlanes = fullChroma ? 3 : 1;
+    // 4:2:0: the chroma of the even columns of the even lines, in planes of
+    // half the width after the luma.
+    const bool halfLines = lineWise && halfChroma && g_hasAvx2;
+    const size_t lumaSize = static_cast<size_t>(mcuH) * lineWidth;
+    const size_t halfPlane = static_cast<size_t>(mcuH / 2) * (lineWidth / 2);
+    if (lineWise) {
+      const size_t need = halfLines ? lumaSize + 2 * halfPlane : static_cast<size_t>(linePlanes) * lumaSize;
+      try {
+        if (s.lineSamples.size() < need) s.lineSamples.resize(need);
+      } catch (const std::bad_alloc&) {
+        m_nStatus = kDctNoMemory;
+        return static_cast<INT>(w.Written());
+      }
+      for (int r = 0; r < mcuH; ++r) {
+        int16_t* y = s.lineSamples.data() + static_cast<size_t>(r) * lineWidth;
+        int16_t* cb = fullChroma ? y + static_cast<size_t>(mcuH) * lineWidth : nullptr;
+        int16_t* cr = fullChroma ? cb + static_cast<size_t>(mcuH) * lineWidth : nullptr;
+        if (g_hasAvx2)
+          YccRowAvx2(rows + r * lineBytes, y, cb, cr, lineWidth);
+        else
+          YccRow8Ssse3(rows + r * lineBytes, y, cb, cr, lineWidth);
+      }
+      if (halfLines)
+        for (int j = 0; j < mcuH / 2; ++j) {
+          int16_t* cb = s.lineSamples.data() + lumaSize + static_cast<size_t>(j) * (lineWidth / 2);
+          ChromaEvenAvx2(rows + 2 * j * lineBytes, cb, cb + halfPlane, lineWidth / 2);
+        }
+    }
     for (int x = 0; x < sh.width; x += mcuW) {
       const int colsFilled = std::min(mcuW, sh.width - x);
       bool compact = false;  // chroma planes hold only the kept samples
-      if (fast && colsFilled == mcuW && rowsFilled == mcuH && (s.transform == 0 || n == 3)) {
+      const bool fromLines = lineWise && colsFilled == mcuW;  // converted with its lines
+      if (fromLines) {
+        if (!fullChroma && !halfLines) {
+          ChromaKept(s, rows, lineBytes, x);
+          compact = true;
+        }
+      } else if (fast && colsFilled == mcuW && rowsFilled == mcuH && (s.transform == 0 || n == 3)) {
         // A whole MCU: samples straight from the lines, converted as read.
         for (int r = 0; r < mcuH; ++r) {
           const BYTE* line = rows + r * lineBytes + static_cast<long long>(x) * n;
@@ -778,21 +1177,7 @@ INT CRndr_DCT::DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, size_t cbCapa
           }
         }
         if (s.transform != 0 && !(fullChroma && g_hasSsse3)) {
-          // Chroma only where a sample is kept, stored compactly.
-          for (int k = 1; k < 3; ++k) {
-            const int hk = 8 * sh.h[k], vk = 8 * sh.v[k];
-            for (int r = 0; r < vk; ++r) {
-              const BYTE* line = rows + s.rowMap[k][r] * lineBytes + static_cast<long long>(x) * 3;
-              int16_t* out = s.planes[k][r];
-              const BYTE* cols = s.colMap[k];
-              // Cb: -43 R - 85 G + 128 B; Cr: 128 R - 107 G - 21 B.
-              const int kr = k == 1 ? -43 : 128, kg = k == 1 ? -85 : -107, kb = k == 1 ? 128 : -21;
-              for (int c = 0; c < hk; ++c) {
-                const BYTE* px = line + 3 * cols[c];
-                out[c] = static_cast<int16_t>((kr * px[0] + kg * px[1] + kb * px[2] + 128) >> 8);
-              }
-            }
-          }
+          ChromaKept(s, rows, lineBytes, x);
           compact = true;
         }
       } else {
@@ -809,27 +1194,57 @@ INT CRndr_DCT::DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, size_t cbCapa
             std::memcpy(s.planes[k][r], s.planes[k][rowsFilled - 1], sizeof(int16_t) * mcuW);
         ConvertColours(s, n, mcuW, mcuH);
       }
+      int blocks = 0;
       for (int k = 0; k < n; ++k) {
         const int h = sh.h[k], v = sh.v[k];
         const bool full = (h == sh.hmax && v == sh.vmax) || (compact && k > 0);
         for (int j = 0; j < h * v; ++j) {
           const int br = 8 * (j / h), bc = 8 * (j % h);
-          if (full) {
-            for (int r = 0; r < 8; ++r) std::memcpy(s.block + 8 * r, &s.planes[k][br + r][bc], 8 * sizeof(int16_t));
+          // The fast coder transforms the MCU's blocks together, two at a time.
+          int16_t* block = fast ? s.mcuBlocks[blocks] : s.block;
+          s.mcuComponent[blocks++] = static_cast<BYTE>(k);
+          if (halfLines && fromLines && k > 0) {
+            const int16_t* plane = s.lineSamples.data() + lumaSize + (k - 1) * halfPlane + x / 2;
+            for (int r = 0; r < 8; ++r)
+              std::memcpy(block + 8 * r, plane + static_cast<size_t>(r) * (lineWidth / 2), 8 * sizeof(int16_t));
+          } else if (fromLines && k < linePlanes) {
+            const int16_t* plane = s.lineSamples.data() + static_cast<size_t>(k) * mcuH * lineWidth + x;
+            if (h == sh.hmax && v == sh.vmax) {
+              for (int r = 0; r < 8; ++r)
+                std::memcpy(block + 8 * r, plane + static_cast<size_t>(br + r) * lineWidth + bc,
+                            8 * sizeof(int16_t));
+            } else {
+              for (int r = 0; r < 8; ++r) {
+                const int16_t* src = plane + static_cast<size_t>(s.rowMap[k][br + r]) * lineWidth;
+                const BYTE* cols = &s.colMap[k][bc];
+                for (int c = 0; c < 8; ++c) block[8 * r + c] = src[cols[c]];
+              }
+            }
+          } else if (full) {
+            for (int r = 0; r < 8; ++r) std::memcpy(block + 8 * r, &s.planes[k][br + r][bc], 8 * sizeof(int16_t));
           } else {
             // Samples kept without averaging, by the component's maps.
             for (int r = 0; r < 8; ++r) {
               const int16_t* src = s.planes[k][s.rowMap[k][br + r]];
               const BYTE* cols = &s.colMap[k][bc];
-              for (int c = 0; c < 8; ++c) s.block[8 * r + c] = src[cols[c]];
+              for (int c = 0; c < 8; ++c) block[8 * r + c] = src[cols[c]];
             }
           }
-          if (!CodeBlock(s, k, w, fast)) {
+          if (!fast && !CodeBlock(s, k, w)) {
             m_nStatus = kDctNoCode;
             w.Drain();
             return static_cast<INT>(w.Written());
           }
         }
+      }
+      if (fast) {
+        TransformBlocks(s, blocks);
+        for (int b = 0; b < blocks; ++b)
+          if (!CodeBlockFast(s, s.mcuComponent[b], s.mcuBlocks[b], w)) {
+            m_nStatus = kDctNoCode;
+            w.Drain();
+            return static_cast<INT>(w.Written());
+          }
       }
       if (w.Full()) {
         m_nStatus = kDctOutputFull;

@@ -552,6 +552,7 @@ TEST(DctEncoder, FastPathGivesThePlainStream) {
       {"RGB", 30, 20, 3, {}, {}, 0.05f, 0},
       {"YCbCr 4:4:4", 45, 26, 3, {}, {}, 0.2f, 1},
       {"YCbCr 4:2:2 and 4 x 1", 70, 19, 3, {4, 2, 1}, {1, 1, 1}, 1.0f, 1},
+      {"YCbCr, luma below the largest factors", 77, 41, 3, {1, 2, 2}, {2, 1, 2}, 0.5f, 1},
       {"YCCK", 23, 17, 4, {1, 2, 1, 1}, {2, 1, 1, 2}, 1.0f, 2},
       {"grey", 50, 33, 1, {}, {}, 2.0f, 0},
   };
