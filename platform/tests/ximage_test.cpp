@@ -83,6 +83,28 @@ TEST(XImage, DrawKeepsToTheClipRectangleAndDraw2StretchesOpaquely) {
   }
 }
 
+TEST(XImage, SmoothedDrawingTakesNoColourFromKeyedPixels) {
+  // Red beside the teal key colour, stretched and smoothed over black: the
+  // key is left out, and its teal bleeds into no pixel.
+  CxImage img;
+  ASSERT_NE(img.Create(2, 1, 24), nullptr);
+  img.SetPixelColor(0, 0, RGBQUAD{0, 0, 255, 0});
+  img.SetPixelColor(1, 0, RGBQUAD{128, 128, 0, 0});
+  img.SetTransIndex(0);
+  img.SetTransColor(RGBQUAD{128, 128, 0, 0});
+  Surface s(8, 1, RGB(0, 0, 0));
+  ASSERT_EQ(img.Draw(s.dc(), 0, 0, 8, 1, nullptr, true), 1);
+  for (int x = 0; x < 8; ++x) {
+    EXPECT_EQ(GetGValue(s.At(x, 0)), 0) << x;
+    EXPECT_EQ(GetBValue(s.At(x, 0)), 0) << x;
+  }
+  EXPECT_EQ(s.At(0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(s.At(7, 0), RGB(0, 0, 0));
+  // Halfway between the two pixel centres the red covers half.
+  EXPECT_GT(GetRValue(s.At(4, 0)), 0);
+  EXPECT_LT(GetRValue(s.At(4, 0)), 255);
+}
+
 TEST(XImage, GrayScaleUsesTheLumaWeights) {
   CxImage img;
   ASSERT_NE(img.Create(5, 1, 24), nullptr);

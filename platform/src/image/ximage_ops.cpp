@@ -68,6 +68,23 @@ struct View {
     y = std::clamp<LONG>(y, 0, h - 1);
     return p + (static_cast<size_t>(h - 1 - y) * w + x) * 4;
   }
+  // Bilinear with the colours weighted by their alpha, so that clear
+  // pixels lend the result none of their colour.
+  void BilinearPremultiplied(double fx, double fy, uint8_t out[4]) const {
+    const double x0 = std::floor(fx), y0 = std::floor(fy);
+    const double tx = fx - x0, ty = fy - y0;
+    const LONG ix = static_cast<LONG>(x0), iy = static_cast<LONG>(y0);
+    const uint8_t* q[4] = {At(ix, iy), At(ix + 1, iy), At(ix, iy + 1), At(ix + 1, iy + 1)};
+    const double wgt[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty};
+    double a = 0, c[3] = {0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+      const double wa = wgt[i] * q[i][3];
+      a += wa;
+      for (int k = 0; k < 3; ++k) c[k] += wa * q[i][k];
+    }
+    for (int k = 0; k < 3; ++k) out[k] = a > 0 ? Clamp255(c[k] / a) : 0;
+    out[3] = Clamp255(a);
+  }
   // Bilinear between the pixel centres around (fx, fy), pixel units.
   void Bilinear(double fx, double fy, uint8_t out[4]) const {
     const double x0 = std::floor(fx), y0 = std::floor(fy);
@@ -375,9 +392,18 @@ long CxImage::Draw(HDC hdc, long x, long y, long cx, long cy, const RECT* pClipR
   if (!zv::image::ToBgra(*this, &src)) return 0;
   const View v{src.data(), w, h};
   const bool stretched = cx != w || cy != h;
-  const bool keyed = transIndex_ >= 0;
-  const RGBQUAD key = GetTransColor();
-  const bool alpha = AlphaIsValid();
+  // Colour-keyed pixels become clear ones: they are left out, and smoothing
+  // takes none of their colour into the pixels beside them.
+  if (transIndex_ >= 0) {
+    const RGBQUAD key = GetTransColor();
+    for (LONG sy = 0; sy < h; ++sy)
+      for (LONG sx = 0; sx < w; ++sx) {
+        uint8_t* p = src.data() + (static_cast<size_t>(sy) * w + sx) * 4;
+        const bool hit = GetBpp() <= 8 ? GetPixelIndex(sx, sy) == transIndex_ : std::memcmp(p, &key, 3) == 0;
+        if (hit) p[3] = 0;
+      }
+  }
+  const bool blend = AlphaIsValid() || transIndex_ >= 0;
   zv::gdi::PixelTarget out(*t.bitmap);
   for (LONG py = t.area.top; py < t.area.bottom; ++py) {
     const int64_t oy = py - y;
@@ -386,19 +412,18 @@ long CxImage::Draw(HDC hdc, long x, long y, long cx, long cy, const RECT* pClipR
       if (t.dc->hasClip && !t.dc->clip.Contains(px, py)) continue;
       const int64_t ox = px - x;
       const LONG sx = static_cast<LONG>((2 * ox + 1) * w / (2 * static_cast<int64_t>(cx)));
-      if (keyed) {
-        const bool hit = GetBpp() <= 8 ? GetPixelIndex(sx, h - 1 - sy) == transIndex_
-                                       : std::memcmp(v.At(sx, sy), &key, 3) == 0;
-        if (hit) continue;
-      }
       uint8_t c[4];
       if (bSmooth && stretched) {
-        v.Bilinear((ox + 0.5) * w / cx - 0.5, (oy + 0.5) * h / cy - 0.5, c);
+        const double fx = (ox + 0.5) * w / cx - 0.5, fy = (oy + 0.5) * h / cy - 0.5;
+        if (blend)
+          v.BilinearPremultiplied(fx, fy, c);
+        else
+          v.Bilinear(fx, fy, c);
       } else {
         std::memcpy(c, v.At(sx, sy), 4);
       }
-      if (alpha && c[3] == 0) continue;
-      if (alpha && c[3] < 255) {
+      if (blend && c[3] == 0) continue;
+      if (blend && c[3] < 255) {
         const COLORREF d = ReadPixel(*t.bitmap, px, py);
         c[0] = zv::image::Blend(c[0], static_cast<uint8_t>(d >> 16), c[3]);
         c[1] = zv::image::Blend(c[1], static_cast<uint8_t>(d >> 8), c[3]);
