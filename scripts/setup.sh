@@ -5,7 +5,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libsqlite3-dev libxml2-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
+  libsqlite3-dev libxml2-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   fonts-liberation2 fonts-ipafont-gothic fonts-wqy-zenhei fonts-urw-base35
   ghostscript locales python3

@@ -1,0 +1,7 @@
+// Arbitrary bytes through the imaging kit's BMP decoder; whatever decodes
+// must be a well-formed picture and survive the kit's operations.
+#include "image_common.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return zvfuzz::DecodeAs(data, size, CXIMAGE_FORMAT_BMP);
+}

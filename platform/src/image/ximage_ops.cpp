@@ -1,0 +1,460 @@
+// The picture object's geometry (turning, scaling, shrinking) and drawing
+// into device contexts.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "gdi/gdi_internal.h"
+#include "gdi/pixels.h"
+#include "image/codecs.h"
+#include "image/ximage_internal.h"
+
+namespace zv::image {
+
+bool ToBgra(const CxImage& image, std::vector<uint8_t>* out) {
+  if (!image.IsValid()) return false;
+  const DWORD w = image.GetWidth(), h = image.GetHeight();
+  if (!SizeAllowed(w, h, 4)) return false;
+  out->resize(static_cast<size_t>(w) * h * 4);
+  const bool alpha = image.AlphaIsValid();
+  const RGBQUAD* pal = image.GetPalette();
+  const DWORD colours = image.GetNumColors();
+  for (DWORD y = 0; y < h; ++y) {
+    const BYTE* row = image.GetBits(y);
+    uint8_t* dst = out->data() + static_cast<size_t>(y) * w * 4;
+    for (DWORD x = 0; x < w; ++x) {
+      if (image.GetBpp() == 24) {
+        dst[4 * x] = row[3 * x], dst[4 * x + 1] = row[3 * x + 1], dst[4 * x + 2] = row[3 * x + 2];
+      } else {
+        const BYTE i = image.GetPixelIndex(static_cast<LONG>(x), static_cast<LONG>(y));
+        const RGBQUAD c = i < colours ? pal[i] : RGBQUAD{0, 0, 0, 0};
+        dst[4 * x] = c.rgbBlue, dst[4 * x + 1] = c.rgbGreen, dst[4 * x + 2] = c.rgbRed;
+      }
+      dst[4 * x + 3] = alpha ? image.AlphaGet(static_cast<LONG>(x), static_cast<LONG>(y)) : 255;
+    }
+  }
+  return true;
+}
+
+bool FromBgra(const std::vector<uint8_t>& bgra, DWORD width, DWORD height, bool withAlpha, CxImage* out) {
+  if (bgra.size() != static_cast<size_t>(width) * height * 4) return false;
+  if (!out->Create(width, height, withAlpha ? 32 : 24)) return false;
+  BYTE* alpha = withAlpha ? out->AlphaGetPointer(0, 0) : nullptr;
+  for (DWORD y = 0; y < height; ++y) {
+    BYTE* row = out->GetBits(y);
+    const uint8_t* src = bgra.data() + static_cast<size_t>(y) * width * 4;
+    for (DWORD x = 0; x < width; ++x) {
+      row[3 * x] = src[4 * x], row[3 * x + 1] = src[4 * x + 1], row[3 * x + 2] = src[4 * x + 2];
+      if (alpha) alpha[static_cast<size_t>(y) * width + x] = src[4 * x + 3];
+    }
+  }
+  return true;
+}
+
+namespace {
+
+uint8_t Clamp255(double v) {
+  if (v <= 0) return 0;
+  if (v >= 255) return 255;
+  return static_cast<uint8_t>(v + 0.5);
+}
+
+// Pixels of a BGRA buffer addressed top-down (row 0 at the top).
+struct View {
+  const uint8_t* p;
+  LONG w, h;
+  const uint8_t* At(LONG x, LONG y) const {
+    x = std::clamp<LONG>(x, 0, w - 1);
+    y = std::clamp<LONG>(y, 0, h - 1);
+    return p + (static_cast<size_t>(h - 1 - y) * w + x) * 4;
+  }
+  // Bilinear with the colours weighted by their alpha, so that clear
+  // pixels lend the result none of their colour.
+  void BilinearPremultiplied(double fx, double fy, uint8_t out[4]) const {
+    const double x0 = std::floor(fx), y0 = std::floor(fy);
+    const double tx = fx - x0, ty = fy - y0;
+    const LONG ix = static_cast<LONG>(x0), iy = static_cast<LONG>(y0);
+    const uint8_t* q[4] = {At(ix, iy), At(ix + 1, iy), At(ix, iy + 1), At(ix + 1, iy + 1)};
+    const double wgt[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty};
+    double a = 0, c[3] = {0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+      const double wa = wgt[i] * q[i][3];
+      a += wa;
+      for (int k = 0; k < 3; ++k) c[k] += wa * q[i][k];
+    }
+    for (int k = 0; k < 3; ++k) out[k] = a > 0 ? Clamp255(c[k] / a) : 0;
+    out[3] = Clamp255(a);
+  }
+  // Bilinear between the pixel centres around (fx, fy), pixel units.
+  void Bilinear(double fx, double fy, uint8_t out[4]) const {
+    const double x0 = std::floor(fx), y0 = std::floor(fy);
+    const double tx = fx - x0, ty = fy - y0;
+    const LONG ix = static_cast<LONG>(x0), iy = static_cast<LONG>(y0);
+    const uint8_t *a = At(ix, iy), *b = At(ix + 1, iy), *c = At(ix, iy + 1), *d = At(ix + 1, iy + 1);
+    for (int k = 0; k < 4; ++k) {
+      const double top = a[k] + (b[k] - a[k]) * tx, bottom = c[k] + (d[k] - c[k]) * tx;
+      out[k] = Clamp255(top + (bottom - top) * ty);
+    }
+  }
+};
+
+// The Catmull-Rom cubic.
+double Cubic(double t) {
+  t = std::fabs(t);
+  if (t < 1) return 1.5 * t * t * t - 2.5 * t * t + 1;
+  if (t < 2) return -0.5 * t * t * t + 2.5 * t * t - 4 * t + 2;
+  return 0;
+}
+
+void CopyKeys(const CxImage& from, CxImage* to) {
+  to->SetTransIndex(from.GetTransIndex());
+  to->SetTransColor(from.GetTransColor());
+  const BITMAPINFOHEADER* a = static_cast<const BITMAPINFOHEADER*>(from.GetDIB());
+  BITMAPINFOHEADER* b = static_cast<BITMAPINFOHEADER*>(to->GetDIB());
+  if (a && b) b->biXPelsPerMeter = a->biXPelsPerMeter, b->biYPelsPerMeter = a->biYPelsPerMeter;
+}
+
+}  // namespace
+
+}  // namespace zv::image
+
+using zv::image::View;
+
+bool CxImage::Rotate2(float angle, CxImage* iDst, InterpolationMethod inMethod, OverflowMethod ofMethod,
+                      const RGBQUAD* replColor, bool /*optimizeRightAngles*/, bool bKeepOriginalSize) {
+  if (!IsValid()) return false;
+  std::vector<uint8_t> src;
+  if (!zv::image::ToBgra(*this, &src)) return Fail("image too large to turn");
+  const LONG w = static_cast<LONG>(GetWidth()), h = static_cast<LONG>(GetHeight());
+  const double rad = static_cast<double>(angle) / 180.0 * 3.141592653589793;
+  double c = std::cos(rad), s = std::sin(rad);
+  // Right angles exactly: no hairline of overflow along the edges.
+  auto snap = [](double v) {
+    if (std::fabs(v) < 1e-9) return 0.0;
+    if (std::fabs(v - 1) < 1e-9) return 1.0;
+    if (std::fabs(v + 1) < 1e-9) return -1.0;
+    return v;
+  };
+  c = snap(c), s = snap(s);
+  double nwd = w, nhd = h;
+  if (!bKeepOriginalSize) {
+    nwd = std::ceil(std::fabs(w * c) + std::fabs(h * s) - 1e-6);
+    nhd = std::ceil(std::fabs(w * s) + std::fabs(h * c) - 1e-6);
+  }
+  if (nwd < 1 || nhd < 1 || !zv::image::SizeAllowed(static_cast<uint64_t>(nwd), static_cast<uint64_t>(nhd), 4))
+    return Fail("turned image too large");
+  const LONG nw = static_cast<LONG>(nwd), nh = static_cast<LONG>(nhd);
+
+  // What uncovered pixels become.
+  const bool alpha = AlphaIsValid();
+  RGBQUAD fill = replColor ? *replColor : RGBQUAD{0, 0, 0, 0};
+  BYTE fillAlpha = 255;
+  if (ofMethod == OM_BACKGROUND && transIndex_ >= 0) fill = GetTransColor();
+  if (ofMethod == OM_TRANSPARENT) {
+    if (alpha)
+      fillAlpha = 0;
+    else if (transIndex_ >= 0)
+      fill = GetTransColor();
+  }
+
+  std::vector<uint8_t> dst(static_cast<size_t>(nw) * nh * 4);
+  const View v{src.data(), w, h};
+  for (LONG dy = 0; dy < nh; ++dy) {
+    uint8_t* row = dst.data() + static_cast<size_t>(nh - 1 - dy) * nw * 4;
+    for (LONG dx = 0; dx < nw; ++dx) {
+      const double u = dx + 0.5 - nw / 2.0, t = dy + 0.5 - nh / 2.0;
+      const double sx = u * c + t * s + w / 2.0, sy = -u * s + t * c + h / 2.0;
+      uint8_t* p = row + 4 * static_cast<size_t>(dx);
+      const bool inside = sx >= 0 && sy >= 0 && sx < w && sy < h;
+      if (!inside && ofMethod != OM_REPEAT) {
+        p[0] = fill.rgbBlue, p[1] = fill.rgbGreen, p[2] = fill.rgbRed, p[3] = fillAlpha;
+        continue;
+      }
+      if (inMethod == IM_BILINEAR) {
+        v.Bilinear(sx - 0.5, sy - 0.5, p);
+      } else {
+        const uint8_t* q = v.At(static_cast<LONG>(std::floor(sx)), static_cast<LONG>(std::floor(sy)));
+        std::memcpy(p, q, 4);
+      }
+    }
+  }
+  CxImage out;
+  if (!zv::image::FromBgra(dst, static_cast<DWORD>(nw), static_cast<DWORD>(nh), alpha, &out))
+    return Fail("turned image too large");
+  zv::image::CopyKeys(*this, &out);
+  out.type_ = type_;
+  out.jpegQuality_ = jpegQuality_;
+  out.Transfer(iDst ? *iDst : *this);
+  return true;
+}
+
+bool CxImage::Resample(LONG newx, LONG newy, int mode, CxImage* iDst) {
+  if (!IsValid() || newx <= 0 || newy <= 0) return Fail("bad size");
+  const LONG w = static_cast<LONG>(GetWidth()), h = static_cast<LONG>(GetHeight());
+  CxImage out;
+  if (mode == RM_NEAREST) {
+    // The pixel under each new pixel's centre; the depth stays.
+    if (!out.Create(static_cast<DWORD>(newx), static_cast<DWORD>(newy), AlphaIsValid() && GetBpp() == 24 ? 32 : GetBpp()))
+      return Fail(out.error_.c_str());
+    if (GetNumColors()) out.SetPalette(GetPalette(), GetNumColors());
+    if (AlphaIsValid()) out.AlphaCreate();
+    std::vector<LONG> xs(static_cast<size_t>(newx));
+    for (LONG x = 0; x < newx; ++x) xs[x] = static_cast<LONG>((2 * static_cast<int64_t>(x) + 1) * w / (2 * static_cast<int64_t>(newx)));
+    for (LONG y = 0; y < newy; ++y) {
+      // Rows top-down: display row y is stored at newy - 1 - y.
+      const LONG sy = static_cast<LONG>((2 * static_cast<int64_t>(y) + 1) * h / (2 * static_cast<int64_t>(newy)));
+      const LONG srow = h - 1 - sy, drow = newy - 1 - y;
+      for (LONG x = 0; x < newx; ++x) {
+        if (GetBpp() == 24) {
+          std::memcpy(out.GetBits(static_cast<DWORD>(drow)) + 3 * x, GetBits(static_cast<DWORD>(srow)) + 3 * xs[x], 3);
+        } else {
+          out.SetPixelIndex(x, drow, GetPixelIndex(xs[x], srow));
+        }
+        if (AlphaIsValid()) out.AlphaSet(x, drow, AlphaGet(xs[x], srow));
+      }
+    }
+  } else if (mode == RM_BILINEAR || mode == RM_BICUBIC) {
+    std::vector<uint8_t> src;
+    if (!zv::image::ToBgra(*this, &src) || !zv::image::SizeAllowed(static_cast<uint64_t>(newx), static_cast<uint64_t>(newy), 4))
+      return Fail("image too large to scale");
+    std::vector<uint8_t> dst(static_cast<size_t>(newx) * newy * 4);
+    const View v{src.data(), w, h};
+    const double kx = static_cast<double>(w) / newx, ky = static_cast<double>(h) / newy;
+    for (LONG y = 0; y < newy; ++y) {
+      uint8_t* row = dst.data() + static_cast<size_t>(newy - 1 - y) * newx * 4;
+      const double fy = (y + 0.5) * ky - 0.5;
+      for (LONG x = 0; x < newx; ++x) {
+        const double fx = (x + 0.5) * kx - 0.5;
+        uint8_t* p = row + 4 * static_cast<size_t>(x);
+        if (mode == RM_BILINEAR) {
+          v.Bilinear(std::clamp(fx, 0.0, w - 1.0), std::clamp(fy, 0.0, h - 1.0), p);
+          continue;
+        }
+        const double x0 = std::floor(fx), y0 = std::floor(fy);
+        double acc[4] = {0, 0, 0, 0};
+        for (int j = -1; j <= 2; ++j) {
+          const double wy = zv::image::Cubic(fy - (y0 + j));
+          for (int i = -1; i <= 2; ++i) {
+            const double wgt = wy * zv::image::Cubic(fx - (x0 + i));
+            const uint8_t* q = v.At(static_cast<LONG>(x0) + i, static_cast<LONG>(y0) + j);
+            for (int k = 0; k < 4; ++k) acc[k] += wgt * q[k];
+          }
+        }
+        for (int k = 0; k < 4; ++k) p[k] = zv::image::Clamp255(acc[k]);
+      }
+    }
+    if (!zv::image::FromBgra(dst, static_cast<DWORD>(newx), static_cast<DWORD>(newy), AlphaIsValid(), &out))
+      return Fail("image too large to scale");
+  } else {
+    return Fail("unknown resample mode");
+  }
+  zv::image::CopyKeys(*this, &out);
+  out.type_ = type_;
+  out.jpegQuality_ = jpegQuality_;
+  out.Transfer(iDst ? *iDst : *this);
+  return true;
+}
+
+bool CxImage::QIShrink(LONG newx, LONG newy, CxImage* iDst) {
+  if (!IsValid()) return false;
+  const LONG w = static_cast<LONG>(GetWidth()), h = static_cast<LONG>(GetHeight());
+  if (newx <= 0 || newy <= 0 || newx > w || newy > h) return Fail("shrink size out of range");
+  std::vector<uint8_t> src;
+  if (!zv::image::ToBgra(*this, &src)) return Fail("image too large to shrink");
+  std::vector<uint8_t> dst(static_cast<size_t>(newx) * newy * 4);
+  const View v{src.data(), w, h};
+  // Display rows y0 to y1 - 1 and columns x0 to x1 - 1 make new pixel (x, y).
+  std::vector<uint64_t> sum(static_cast<size_t>(newx) * 4);
+  for (LONG y = 0; y < newy; ++y) {
+    const LONG y0 = static_cast<LONG>(static_cast<int64_t>(y) * h / newy);
+    const LONG y1 = static_cast<LONG>(static_cast<int64_t>(y + 1) * h / newy);
+    std::fill(sum.begin(), sum.end(), 0);
+    for (LONG sy = y0; sy < y1; ++sy) {
+      const uint8_t* srow = v.At(0, sy);
+      for (LONG x = 0; x < newx; ++x) {
+        const LONG x0 = static_cast<LONG>(static_cast<int64_t>(x) * w / newx);
+        const LONG x1 = static_cast<LONG>(static_cast<int64_t>(x + 1) * w / newx);
+        for (LONG sx = x0; sx < x1; ++sx)
+          for (int k = 0; k < 4; ++k) sum[4 * static_cast<size_t>(x) + k] += srow[4 * static_cast<size_t>(sx) + k];
+      }
+    }
+    uint8_t* row = dst.data() + static_cast<size_t>(newy - 1 - y) * newx * 4;
+    for (LONG x = 0; x < newx; ++x) {
+      const LONG x0 = static_cast<LONG>(static_cast<int64_t>(x) * w / newx);
+      const LONG x1 = static_cast<LONG>(static_cast<int64_t>(x + 1) * w / newx);
+      const uint64_t n = static_cast<uint64_t>(x1 - x0) * static_cast<uint64_t>(y1 - y0);
+      for (int k = 0; k < 4; ++k) row[4 * static_cast<size_t>(x) + k] = static_cast<uint8_t>((sum[4 * static_cast<size_t>(x) + k] + n / 2) / n);
+    }
+  }
+  CxImage out;
+  if (!zv::image::FromBgra(dst, static_cast<DWORD>(newx), static_cast<DWORD>(newy), AlphaIsValid(), &out))
+    return Fail("image too large to shrink");
+  zv::image::CopyKeys(*this, &out);
+  out.type_ = type_;
+  out.jpegQuality_ = jpegQuality_;
+  out.Transfer(iDst ? *iDst : *this);
+  return true;
+}
+
+HBITMAP CxImage::MakeBitmap(HDC hdc) const {
+  if (!IsValid()) return nullptr;
+  std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + std::max<DWORD>(GetPaletteSize(), sizeof(RGBQUAD)));
+  std::memcpy(info.data(), dib_.data(), sizeof(BITMAPINFOHEADER) + GetPaletteSize());
+  void* bits = nullptr;
+  HBITMAP bitmap =
+      CreateDIBSection(hdc, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bitmap || !bits) {
+    if (bitmap) DeleteObject(bitmap);
+    return nullptr;
+  }
+  std::memcpy(bits, GetBits(), GetBitsSize());
+  return bitmap;
+}
+
+namespace {
+
+// The colour of pixel (x, y), top-down, of a bitmap at any depth.
+COLORREF ReadPixel(const zv::gdi::BitmapObject& b, int x, int y) {
+  const int height = std::abs(b.header.biHeight);
+  const size_t row = static_cast<size_t>(b.header.biHeight < 0 ? y : height - 1 - y) * b.stride;
+  const BYTE* p = b.bits.get() + row;
+  auto fromIndex = [&](unsigned i) -> COLORREF {
+    if (i < b.colors.size()) return RGB(b.colors[i].rgbRed, b.colors[i].rgbGreen, b.colors[i].rgbBlue);
+    return i ? 0xFFFFFF : 0;
+  };
+  auto channel = [](DWORD v, DWORD mask) -> int {
+    if (!mask) return 0;
+    int shift = 0, bits = 0;
+    while (!((mask >> shift) & 1)) ++shift;
+    while (shift + bits < 32 && ((mask >> (shift + bits)) & 1)) ++bits;
+    const DWORD c = (v & mask) >> shift;
+    if (bits >= 8) return static_cast<int>(c >> (bits - 8));
+    // Widen by repeating the top bits (31 of 5 bits gives 255).
+    DWORD r = 0;
+    int have = 0;
+    while (have < 8) r = (r << bits) | c, have += bits;
+    return static_cast<int>(r >> (have - 8));
+  };
+  switch (b.header.biBitCount) {
+    case 1: return fromIndex((p[x >> 3] >> (7 - (x & 7))) & 1);
+    case 4: return fromIndex((x & 1) ? (p[x >> 1] & 0x0F) : (p[x >> 1] >> 4));
+    case 8: return fromIndex(p[x]);
+    case 24: return RGB(p[3 * x + 2], p[3 * x + 1], p[3 * x]);
+    case 16:
+    case 32: {
+      const DWORD v = b.header.biBitCount == 16 ? static_cast<DWORD>(p[2 * x] | (p[2 * x + 1] << 8))
+                                               : static_cast<DWORD>(p[4 * x] | (p[4 * x + 1] << 8) | (p[4 * x + 2] << 16) |
+                                                                    (static_cast<DWORD>(p[4 * x + 3]) << 24));
+      const bool fields = b.header.biCompression == BI_BITFIELDS;
+      const bool is16 = b.header.biBitCount == 16;
+      const DWORD rm = fields ? b.masks[0] : (is16 ? 0x7C00 : 0xFF0000);
+      const DWORD gm = fields ? b.masks[1] : (is16 ? 0x03E0 : 0x00FF00);
+      const DWORD bm = fields ? b.masks[2] : (is16 ? 0x001F : 0x0000FF);
+      return RGB(channel(v, rm), channel(v, gm), channel(v, bm));
+    }
+    default: return 0;
+  }
+}
+
+struct Target {
+  std::shared_ptr<zv::gdi::DcObject> dc;
+  std::shared_ptr<zv::gdi::BitmapObject> bitmap;
+  RECT area{};  // where drawing may go, device pixels
+};
+
+// The DC's bitmap and the drawn rectangle cut to the bitmap and the clip
+// rectangle; false when there is nothing to draw into.
+bool OpenTarget(HDC hdc, long x, long y, long cx, long cy, const RECT* clip, Target* t) {
+  t->dc = zv::gdi::Get<zv::gdi::DcObject>(hdc);
+  if (!t->dc || !t->dc->bitmap || !t->dc->bitmap->bits) return false;
+  t->bitmap = t->dc->bitmap;
+  const int64_t bw = t->bitmap->header.biWidth, bh = std::abs(static_cast<int64_t>(t->bitmap->header.biHeight));
+  int64_t l = x, tp = y, r = static_cast<int64_t>(x) + cx, b = static_cast<int64_t>(y) + cy;
+  if (clip) l = std::max<int64_t>(l, clip->left), tp = std::max<int64_t>(tp, clip->top),
+            r = std::min<int64_t>(r, clip->right), b = std::min<int64_t>(b, clip->bottom);
+  l = std::max<int64_t>(l, 0), tp = std::max<int64_t>(tp, 0), r = std::min(r, bw), b = std::min(b, bh);
+  t->area = RECT{static_cast<LONG>(l), static_cast<LONG>(tp), static_cast<LONG>(std::max(l, r)),
+                 static_cast<LONG>(std::max(tp, b))};
+  return true;
+}
+
+}  // namespace
+
+long CxImage::Draw(HDC hdc, long x, long y, long cx, long cy, const RECT* pClipRect, bool bSmooth) const {
+  if (!IsValid()) return 0;
+  const LONG w = static_cast<LONG>(GetWidth()), h = static_cast<LONG>(GetHeight());
+  if (cx < 0) cx = w;
+  if (cy < 0) cy = h;
+  Target t;
+  if (!OpenTarget(hdc, x, y, cx, cy, pClipRect, &t)) return 0;
+  if (cx == 0 || cy == 0) return 1;
+  std::vector<uint8_t> src;
+  if (!zv::image::ToBgra(*this, &src)) return 0;
+  const View v{src.data(), w, h};
+  const bool stretched = cx != w || cy != h;
+  // Colour-keyed pixels become clear ones: they are left out, and smoothing
+  // takes none of their colour into the pixels beside them.
+  if (transIndex_ >= 0) {
+    const RGBQUAD key = GetTransColor();
+    for (LONG sy = 0; sy < h; ++sy)
+      for (LONG sx = 0; sx < w; ++sx) {
+        uint8_t* p = src.data() + (static_cast<size_t>(sy) * w + sx) * 4;
+        const bool hit = GetBpp() <= 8 ? GetPixelIndex(sx, sy) == transIndex_ : std::memcmp(p, &key, 3) == 0;
+        if (hit) p[3] = 0;
+      }
+  }
+  const bool blend = AlphaIsValid() || transIndex_ >= 0;
+  zv::gdi::PixelTarget out(*t.bitmap);
+  for (LONG py = t.area.top; py < t.area.bottom; ++py) {
+    const int64_t oy = py - y;
+    const LONG sy = static_cast<LONG>((2 * oy + 1) * h / (2 * static_cast<int64_t>(cy)));
+    for (LONG px = t.area.left; px < t.area.right; ++px) {
+      if (t.dc->hasClip && !t.dc->clip.Contains(px, py)) continue;
+      const int64_t ox = px - x;
+      const LONG sx = static_cast<LONG>((2 * ox + 1) * w / (2 * static_cast<int64_t>(cx)));
+      uint8_t c[4];
+      if (bSmooth && stretched) {
+        const double fx = (ox + 0.5) * w / cx - 0.5, fy = (oy + 0.5) * h / cy - 0.5;
+        if (blend)
+          v.BilinearPremultiplied(fx, fy, c);
+        else
+          v.Bilinear(fx, fy, c);
+      } else {
+        std::memcpy(c, v.At(sx, sy), 4);
+      }
+      if (blend && c[3] == 0) continue;
+      if (blend && c[3] < 255) {
+        const COLORREF d = ReadPixel(*t.bitmap, px, py);
+        c[0] = zv::image::Blend(c[0], static_cast<uint8_t>(d >> 16), c[3]);
+        c[1] = zv::image::Blend(c[1], static_cast<uint8_t>(d >> 8), c[3]);
+        c[2] = zv::image::Blend(c[2], static_cast<uint8_t>(d), c[3]);
+      }
+      out.Set(px, py, out.Value(RGB(c[2], c[1], c[0])));
+    }
+  }
+  return 1;
+}
+
+long CxImage::Draw2(HDC hdc, long x, long y, long cx, long cy) const {
+  if (!IsValid()) return 0;
+  const LONG w = static_cast<LONG>(GetWidth()), h = static_cast<LONG>(GetHeight());
+  if (cx < 0) cx = w;
+  if (cy < 0) cy = h;
+  Target t;
+  if (!OpenTarget(hdc, x, y, cx, cy, nullptr, &t)) return 0;
+  if (cx == 0 || cy == 0) return 1;
+  std::vector<uint8_t> src;
+  if (!zv::image::ToBgra(*this, &src)) return 0;
+  const View v{src.data(), w, h};
+  zv::gdi::PixelTarget out(*t.bitmap);
+  for (LONG py = t.area.top; py < t.area.bottom; ++py) {
+    const LONG sy = static_cast<LONG>((2 * static_cast<int64_t>(py - y) + 1) * h / (2 * static_cast<int64_t>(cy)));
+    for (LONG px = t.area.left; px < t.area.right; ++px) {
+      if (t.dc->hasClip && !t.dc->clip.Contains(px, py)) continue;
+      const LONG sx = static_cast<LONG>((2 * static_cast<int64_t>(px - x) + 1) * w / (2 * static_cast<int64_t>(cx)));
+      const uint8_t* c = v.At(sx, sy);
+      out.Set(px, py, out.Value(RGB(c[2], c[1], c[0])));
+    }
+  }
+  return 1;
+}
