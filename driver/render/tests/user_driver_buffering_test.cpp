@@ -68,8 +68,8 @@ class BufferingTest : public utest::UserDriverTest {
     DLM_Dispose();
   }
   // The printer's popup manager from here on: a fresh listener that answers
-  // every popup with `dwAnswer` (0: with nothing; the driver then waits no
-  // longer than it takes to look once).
+  // every popup with `dwAnswer` (0: with nothing; the driver's wait then
+  // ends at once).
   void Answer(DWORD dwAnswer, std::function<void(const zv::popup_listener::Served&)> onServed = nullptr) {
     listener.reset();
     zv::popup_listener::Options options;
@@ -143,8 +143,10 @@ class BufferingTest : public utest::UserDriverTest {
   }
 
   std::vector<DWORD> order;
-  // The pauses between the driver's attempts to reach the popup manager.
-  zv::settings::ScopedSetting retry{"PopupRetryMilliseconds", "1"};
+  // No pauses between the driver's looks for an answer: on the fixture's
+  // manual clock the wait then lasts until the listener has answered, or,
+  // for a listener that does not answer, ends at the first look.
+  zv::settings::ScopedSetting retry{"PopupRetryMilliseconds", "0"};
   std::optional<zv::settings::ScopedSetting> wait;
   std::unique_ptr<zv::popup_listener::Listener> listener;
 };
