@@ -123,27 +123,42 @@ TEST(PopupListener, AnswersOnlyToLocalMailslots) {
   EXPECT_EQ(GetFileAttributesW(file.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
-// zvpopup as the popup manager of a printer: it prints the record and
-// answers as told.
-TEST(PopupListener, ProgramAnswersAndReports) {
-  const std::string out = zvtest::StateDir() + "/zvpopup.out";
+// Starts zvpopup with the arguments, its output going to `out`, and waits
+// until it serves `slot` (a writing end sends nothing); its process id.
+pid_t StartProgram(std::vector<const char*> args, const std::string& out, const std::u16string& slot) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const char* argv[] = {ZV_ZVPOPUP_PATH, "\\\\srv\\Office", "--answer", "2", "--count", "1", nullptr};
+  args.insert(args.begin(), ZV_ZVPOPUP_PATH);
+  args.push_back(nullptr);
   pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, ZV_ZVPOPUP_PATH, &actions, nullptr, const_cast<char**>(argv), environ), 0);
+  if (posix_spawn(&pid, ZV_ZVPOPUP_PATH, &actions, nullptr, const_cast<char**>(args.data()), environ) != 0) pid = 0;
   posix_spawn_file_actions_destroy(&actions);
-  const std::u16string slot = u"\\\\.\\mailslot\\morvadequel\\vqpopupmanager\\popup\\\\\\srv\\Office";
-  // Until the program serves its mailslot (a writing end sends nothing).
   HANDLE h = INVALID_HANDLE_VALUE;
-  for (int i = 0; i < 100000 && h == INVALID_HANDLE_VALUE; ++i) {
+  for (int i = 0; pid && i < 100000 && h == INVALID_HANDLE_VALUE; ++i) {
     h = CreateFileW(slot.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                     nullptr);
     if (h == INVALID_HANDLE_VALUE) usleep(1000);
   }
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  if (h == INVALID_HANDLE_VALUE) return 0;
   CloseHandle(h);
+  return pid;
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// zvpopup as the popup manager of a printer: it prints the record and
+// answers as told.
+TEST(PopupListener, ProgramAnswersAndReports) {
+  const std::string out = zvtest::StateDir() + "/zvpopup.out";
+  const std::u16string slot = u"\\\\.\\mailslot\\morvadequel\\vqpopupmanager\\popup\\\\\\srv\\Office";
+  const pid_t pid = StartProgram({"\\\\srv\\Office", "--answer", "2", "--count", "1"}, out, slot);
+  ASSERT_NE(pid, 0);
   ReplySlot reply(u"\\\\.\\mailslot\\\\\\srv\\Office\\1.2.3.4");
   ASSERT_NE(reply.h, INVALID_HANDLE_VALUE);
   SetMailslotInfo(reply.h, MAILSLOT_WAIT_FOREVER);
@@ -157,13 +172,29 @@ TEST(PopupListener, ProgramAnswersAndReports) {
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  std::ifstream in(out);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str(),
+  EXPECT_EQ(FileText(out),
             "serving \\\\.\\mailslot\\morvadequel\\vqpopupmanager\\popup\\\\\\srv\\Office\n"
             "style: 0x00050011\nflags: 0x00000000\ncaption: Mixed Paper Sizes\ntext: a\\nb\n"
             "reply path: \\\\.\\mailslot\\\\\\srv\\Office\\1.2.3.4\nanswered: 2\n");
+}
+
+// --no-answer takes the record and writes nothing back.
+TEST(PopupListener, ProgramWithoutAnswer) {
+  const std::string out = zvtest::StateDir() + "/zvpopup-none.out";
+  const std::u16string slot = u"\\\\.\\mailslot\\morvadequel\\vqpopupmanager\\popup\\Lab";
+  const pid_t pid = StartProgram({"Lab", "--no-answer", "--delay", "1", "--count", "1"}, out, slot);
+  ASSERT_NE(pid, 0);
+  ReplySlot reply(u"\\\\.\\mailslot\\Lab\\9");
+  ASSERT_NE(reply.h, INVALID_HANDLE_VALUE);
+  const PopupMailslotRecord record = zv::popup::MakeRecord(0x30, u"C", u"T", reply.name);
+  ASSERT_TRUE(Send(slot, &record, sizeof record));
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(reply.Take().empty());
+  const std::string text = FileText(out);
+  EXPECT_NE(text.find("caption: C\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("answered: none\n"), std::string::npos) << text;
 }
 
 }  // namespace
