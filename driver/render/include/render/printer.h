@@ -66,6 +66,9 @@ struct DriverDocumentState {
   bool QueueInjection(DWORD dwPoint, const void* pData, DWORD cb);
   // Frees every queued node.
   void ClearInjections();
+  // Injections still queued when the library goes (no document started
+  // after them) are freed with it.
+  ~DriverDocumentState() { ClearInjections(); }
 };
 extern DriverDocumentState g_DocState;
 
