@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -483,22 +484,28 @@ TEST_F(BufferingTest, ManualDuplexInstructionBeforeTheSecondPass) {
   rtest::PutMain<WORD>(devmode, 64, 2);
   CPrintJob* pJob = StartDocument(devmode);
   ASSERT_NE(pJob, nullptr);
-  // What the job had done when the popup arrived: the job's thread waits
-  // for the answer meanwhile.
-  std::vector<size_t> shownAfter;
+  // The replayed pages and the popup's arrival in one sequence (0 stands
+  // for the popup), and the job's first-pass count at the page after it.
+  std::mutex mutex;
+  std::vector<DWORD> events;
   std::vector<DWORD> firstPass;
   Answer(IDOK, [&](const zv::popup_listener::Served&) {
-    shownAfter.push_back(order.size());
-    firstPass.push_back(pJob->GetFirstPassPageCount());
+    std::lock_guard<std::mutex> lock(mutex);
+    events.push_back(0);
   });
+  driver.m_onReplayPosition = [&](DWORD dwPage) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!events.empty() && events.back() == 0) firstPass.push_back(pJob->GetFirstPassPageCount());
+    events.push_back(dwPage);
+  };
   Pages(pJob, 3);
   EXPECT_TRUE(driver.DrvSplEndDoc(pJob));
   const std::vector<Popup> popups = Popups();
   ASSERT_EQ(popups.size(), 1u);
   ExpectPopup(popups[0], kTurnSheets, "instruction");
-  EXPECT_EQ(order, (std::vector<DWORD>{2, 1, 3}));
-  EXPECT_EQ(shownAfter, (std::vector<size_t>{1}));  // after page 2, before page 1
-  EXPECT_EQ(firstPass, (std::vector<DWORD>{1}));     // the second pass starts at index 1
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(events, (std::vector<DWORD>{2, 0, 1, 3}));  // after page 2, before page 1
+  EXPECT_EQ(firstPass, (std::vector<DWORD>{1}));         // the second pass starts at index 1
 }
 
 // Carbon copies in sets 1 and 3: three job documents, the access code
