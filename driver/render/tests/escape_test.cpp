@@ -426,4 +426,95 @@ TEST_F(EscapeTest, DataReachTheJob) {
   EXPECT_EQ(Calls("Main.TaggedData(2"), (std::vector<std::string>{"Main.TaggedData(2," + hex + ")"}));
 }
 
+// POSTSCRIPT_IGNORE 1 makes drawing answer without a record until 0; two
+// injections made before the page reach it in the order they came.
+TEST_F(EscapeTest, IgnoreAndQueuedInjectionsInOrder) {
+  Printer(3, kAll);
+  devmode = rtest::BuildDevMode(600, 600, 1, 0);
+  HDC hdc = OpenDc();
+  ASSERT_NE(hdc, nullptr);
+  log.clear();
+  DOCINFOW doc{sizeof(DOCINFOW), u"Ignore", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(hdc, &doc), 0);
+  for (const char* text : {"FIRST", "SECOND"}) {
+    const Bytes inject = Cat(Cat(Dword(static_cast<DWORD>(std::strlen(text))), Cat(Word(101), Word(1))), Text(text));
+    EXPECT_EQ(ExtEscape(hdc, POSTSCRIPT_INJECTION, static_cast<int>(inject.size()),
+                        reinterpret_cast<LPCSTR>(inject.data()), 0, nullptr),
+              1);
+  }
+  ASSERT_GT(StartPage(hdc), 0);
+  auto ignore = [&](WORD wOn) {
+    const Bytes in = Word(wOn);
+    return ExtEscape(hdc, POSTSCRIPT_IGNORE, 2, reinterpret_cast<LPCSTR>(in.data()), 0, nullptr);
+  };
+  auto blts = [&] {
+    size_t n = 0;
+    for (const std::string& line : Calls("Main."))
+      if (line.rfind("Main.PatBlt(1", 0) == 0 || line.rfind("Main.BitBlt(1", 0) == 0) ++n;
+    return n;
+  };
+  EXPECT_TRUE(PatBlt(hdc, 10, 10, 100, 100, PATCOPY));
+  EXPECT_EQ(ignore(1), 1);
+  EXPECT_TRUE(PatBlt(hdc, 200, 10, 100, 100, PATCOPY));  // answered, not recorded
+  EXPECT_EQ(ignore(0), 1);
+  EXPECT_TRUE(PatBlt(hdc, 400, 10, 100, 100, PATCOPY));
+  ASSERT_GT(EndPage(hdc), 0);
+  ASSERT_GT(EndDoc(hdc), 0);
+  EXPECT_TRUE(DeleteDC(hdc));
+  EXPECT_EQ(blts(), 2u);
+  const std::vector<std::string> passes = Calls("Main.PassThrough(1");
+  ASSERT_EQ(passes.size(), 2u);
+  EXPECT_NE(passes[0].find("FIRST"), std::string::npos) << passes[0];
+  EXPECT_NE(passes[1].find("SECOND"), std::string::npos) << passes[1];
+}
+
+// The policy block written with ZV_VQPM_SET_ESC reads back with
+// ZV_VQPM_GET_ESC; a block with the wrong code changes nothing. The copy
+// count goes into the PDEV's DEVMODE.
+TEST_F(EscapeTest, PolicyBlockAndCopiesStayInThePdev) {
+  Printer(0, 0);
+  devmode = rtest::BuildDevMode(600, 600, 1, 0);
+  HDC hdc = OpenDc();
+  ASSERT_NE(hdc, nullptr);
+  auto set = [&](DWORD dwCode, const char16_t* name, DWORD dwFlags) {
+    Bytes block = Block(sizeof(VqpmEscapeBlock), dwCode);
+    std::memcpy(block.data() + offsetof(VqpmEscapeBlock, wszUserName), name,
+                (std::char_traits<char16_t>::length(name) + 1) * 2);
+    std::memcpy(block.data() + offsetof(VqpmEscapeBlock, dwPolicyFlags), &dwFlags, 4);
+    return ExtEscape(hdc, ZV_VQPM_SET_ESC, static_cast<int>(block.size()), reinterpret_cast<LPCSTR>(block.data()), 0,
+                     nullptr);
+  };
+  auto get = [&] {
+    const Bytes in = Block(12, ZV_VQPM_GET_ESC);
+    VqpmEscapeBlock out{};
+    EXPECT_EQ(ExtEscape(hdc, ZV_VQPM_GET_ESC, 12, reinterpret_cast<LPCSTR>(in.data()), sizeof out,
+                        reinterpret_cast<LPSTR>(&out)),
+              1);
+    return out;
+  };
+  EXPECT_EQ(set(ZV_VQPM_SET_ESC, u"Bob", 0x1FFu), 1);
+  VqpmEscapeBlock got = get();
+  EXPECT_EQ(std::u16string(got.wszUserName), u"Bob");
+  EXPECT_EQ(got.dwPolicyFlags & 0x1FFu, 0x1FFu);
+  EXPECT_EQ(set(ZV_VQPM_GET_ESC, u"Eve", 0), 0);  // the wrong code
+  got = get();
+  EXPECT_EQ(std::u16string(got.wszUserName), u"Bob");
+  EXPECT_EQ(got.dwPolicyFlags & 0x1FFu, 0x1FFu);
+  // A name of 322 units is cut to 321 and terminated.
+  const std::u16string longName(322, u'x');
+  EXPECT_EQ(set(ZV_VQPM_SET_ESC, longName.c_str(), 0), 1);
+  EXPECT_EQ(std::u16string(get().wszUserName), std::u16string(321, u'x'));
+
+  const Bytes copies = Dword(500);
+  Bytes out(4, 0);
+  EXPECT_EQ(ExtEscape(hdc, SETCOPYCOUNT, 4, reinterpret_cast<LPCSTR>(copies.data()), 4,
+                      reinterpret_cast<LPSTR>(out.data())),
+            1);
+  Bytes dm(8192, 0);
+  ASSERT_EQ(ExtEscape(hdc, ZV_DEVMODE_ESC, 0, nullptr, static_cast<int>(dm.size()), reinterpret_cast<LPSTR>(dm.data())),
+            1);
+  EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(dm.data())->dmCopies, 500);
+  EXPECT_TRUE(DeleteDC(hdc));
+}
+
 }  // namespace
