@@ -25,6 +25,7 @@
 
 #include "demo_driver.h"
 #include "framework/dll_cache.h"
+#include "framework/escape_blocks.h"
 #include "framework/printer_data.h"
 #include "host_guard.h"
 #include "host_text.h"
@@ -822,6 +823,7 @@ const std::string kUsage = std::string(
     " [--pages-per-sheet N] [--png-folder DIR]\n"
     "       zvgdi --list-pclxl FILE | --pclxl-pages FILE\n"
     "       zvgdi --postscript-part JOBFILE OUTFILE\n"
+    "       zvgdi escapes [--printer NAME]\n"
     "  --png-folder DIR: the pages a printer in raster mode sends as images in its PCL XL stream,\n"
     "    decoded from the job and written as DIR/page001.png, ...; each page carries its number as\n"
     "    a mark in its top margin, from which zvgdi reports the order the pages were printed in\n"
@@ -829,14 +831,98 @@ const std::string kUsage = std::string(
     "    both then list its images, raster patterns and downloaded fonts\n"
     "  --postscript-part JOBFILE OUTFILE: writes the PostScript part of a job file (from\n"
     "    %!PS-Adobe-3.0 to the last %%EOF line before the universal exit that ends it, the\n"
-    "    binary-mode quoting undone as a printer undoes it) to OUTFILE\n") +
+    "    binary-mode quoting undone as a printer undoes it) to OUTFILE\n"
+    "  escapes: the printer DC's QUERYESCSUPPORT answer for every escape the driver knows, and\n"
+    "    GETTECHNOLOGY's text (the demo printer without --printer)\n") +
     "\n" + kPrintUsage;
 
 }  // namespace
 
+int RunEscapes(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::string printer;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--printer" && i + 1 < args.size() && !args[i + 1].empty()) {
+      printer = args[++i];
+    } else {
+      err << "usage: zvgdi escapes [--printer NAME]\n";
+      return 2;
+    }
+  }
+  DLM_Initialize();
+  if (printer.empty()) {
+    if (!EnsureDemoPrinter(out, err)) return 1;
+    printer = kDemoPrinter;
+  }
+  const std::u16string printerName = zv::Utf8ToUtf16(printer);
+  HANDLE hPrinter = nullptr;
+  if (!OpenPrinterW(printerName.c_str(), &hPrinter, nullptr)) {
+    err << "zvgdi: " << zvhost::NotInstalled(printer) << ".\n";
+    return 1;
+  }
+  std::vector<BYTE> devmode = DeviceContextDevMode(hPrinter, printerName);
+  ClosePrinter(hPrinter);
+  bool coreInstalled = false;
+  if (CoreModulePath(&coreInstalled, err).empty()) return 1;
+  HDC hdc = CreateDCW(u"WINSPOOL", printerName.c_str(), nullptr,
+                      devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devmode.data()));
+  if (!hdc) {
+    err << "zvgdi: cannot create a DC for the printer (error " << GetLastError() << ").\n";
+    return 1;
+  }
+  struct Named {
+    int iEscape;
+    const char* name;
+  };
+  static const Named kEscapes[] = {
+      {QUERYESCSUPPORT, "QUERYESCSUPPORT"}, {GETPHYSPAGESIZE, "GETPHYSPAGESIZE"},
+      {GETPRINTINGOFFSET, "GETPRINTINGOFFSET"}, {GETSCALINGFACTOR, "GETSCALINGFACTOR"},
+      {SETCOPYCOUNT, "SETCOPYCOUNT"}, {PASSTHROUGH, "PASSTHROUGH"}, {GETTECHNOLOGY, "GETTECHNOLOGY"},
+      {EPSPRINTING, "EPSPRINTING"}, {POSTSCRIPT_DATA, "POSTSCRIPT_DATA"}, {POSTSCRIPT_IGNORE, "POSTSCRIPT_IGNORE"},
+      {GETDEVICEUNITS, "GETDEVICEUNITS"}, {BEGIN_PATH, "BEGIN_PATH"}, {CLIP_TO_PATH, "CLIP_TO_PATH"},
+      {END_PATH, "END_PATH"}, {DOWNLOADHEADER, "DOWNLOADHEADER"}, {POSTSCRIPT_PASSTHROUGH, "POSTSCRIPT_PASSTHROUGH"},
+      {POSTSCRIPT_IDENTIFY, "POSTSCRIPT_IDENTIFY"}, {POSTSCRIPT_INJECTION, "POSTSCRIPT_INJECTION"},
+      {GET_PS_FEATURESETTING, "GET_PS_FEATURESETTING"}, {SPCLPASSTHROUGH2, "SPCLPASSTHROUGH2"},
+      {static_cast<int>(ZV_TAGGEDDATA_ESC), "tagged data"},
+      {static_cast<int>(ZV_CUSTOMBOXINFO_ESC), "ZV_CUSTOMBOXINFO_ESC"},
+      {static_cast<int>(ZV_CUSTOMBOXSET_ESC), "ZV_CUSTOMBOXSET_ESC"},
+      {static_cast<int>(ZV_JOBRETENTION_ESC), "job retention"}, {static_cast<int>(ZV_DUPLEX_ESC), "duplex"},
+      {static_cast<int>(ZV_MEDIATYPE_ESC), "media type"},
+      {static_cast<int>(ZV_NOTIFYMODE_ESC), "notification modes"},
+      {static_cast<int>(ZV_BOOKLET_ESC), "booklet"}, {static_cast<int>(ZV_VQPM_GET_ESC), "ZV_VQPM_GET_ESC"},
+      {static_cast<int>(ZV_VQPM_SET_ESC), "ZV_VQPM_SET_ESC"}, {static_cast<int>(ZV_JOBPROMPT_ESC), "job prompt"},
+      {static_cast<int>(ZV_DEVMODE_ESC), "DEVMODE exchange"},
+      {static_cast<int>(ZV_PROFILEFLAG_ESC), "profile flag"},
+  };
+  out << "Escapes of " << zvhost::ShownName(printer) << " (QUERYESCSUPPORT):\n";
+  for (const Named& e : kEscapes) {
+    char line[120];
+    if (e.iEscape > 0xFFFF) {
+      // The query carries the escape number as a 16-bit word: these cannot
+      // be asked for.
+      std::snprintf(line, sizeof line, "  %-24s %6d (0x%05X): - (beyond the query's 16 bits)\n", e.name, e.iEscape,
+                    static_cast<unsigned>(e.iEscape));
+    } else {
+      const WORD wAsked = static_cast<WORD>(e.iEscape);
+      const int answer =
+          ExtEscape(hdc, QUERYESCSUPPORT, sizeof wAsked, reinterpret_cast<LPCSTR>(&wAsked), 0, nullptr);
+      std::snprintf(line, sizeof line, "  %-24s %6d (0x%05X): %d\n", e.name, e.iEscape,
+                    static_cast<unsigned>(e.iEscape), answer);
+    }
+    out << line;
+  }
+  char technology[8] = {};
+  const int got = ExtEscape(hdc, GETTECHNOLOGY, 0, nullptr, sizeof technology, technology);
+  technology[sizeof technology - 1] = 0;
+  out << "GETTECHNOLOGY: " << (got > 0 ? technology : "(no answer)") << "\n";
+  DeleteDC(hdc);
+  return 0;
+}
+
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   SessionOptions options;
   if (!args.empty() && args[0] == "print") return RunPrint(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+  if (!args.empty() && args[0] == "escapes")
+    return RunEscapes(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     out << kUsage;
     return 0;

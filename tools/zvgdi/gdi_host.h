@@ -137,5 +137,8 @@ int WritePostScriptPart(const std::string& jobPath, const std::string& outPath, 
 // zvgdi --list-pclxl FILE | --pclxl-pages FILE, or
 // zvgdi --postscript-part JOBFILE OUTFILE.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// zvgdi escapes [--printer NAME]: the QUERYESCSUPPORT answer of the printer
+// DC for every escape the driver knows, and GETTECHNOLOGY's text.
+int RunEscapes(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace zvgdi

@@ -1,14 +1,9 @@
-// The escape and device-font hooks. Until their recording is built
+// The device-font hooks. Until their recording is built
 // they refuse every call (FALSE or the hook's "not supported" answer,
 // nothing recorded), so that the graphics engine simplifies the call.
 #define ZV_DEBUG_PREFIX "Jt UMCore: "
 #include "framework/debug.h"
 #include "render/printer.h"
-
-ULONG CNtKernel::DrvEscape(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID) {
-  ZV_TRACE_SCOPE("CNtKernel::DrvEscape()");
-  return 0;
-}
 
 PVOID CNtKernel::DrvQueryFontTree(DHPDEV, ULONG_PTR, ULONG, ULONG, ULONG_PTR*) {
   ZV_TRACE_SCOPE("CNtKernel::DrvQueryFontTree()");

@@ -69,12 +69,6 @@ struct CodeValue {
 
 // ---- questions --------------------------------------------------------------------
 
-BOOL CUserDriver::SendModelessPopupMsgToVQPopupManager(CApiPrinterData* pPd, DWORD, DWORD* pdwStyle, LPCWSTR pszText,
-                                                       LPCWSTR pszCaption) {
-  if (!pPd || !pdwStyle || !m_popupSender) return FALSE;
-  return m_popupSender(pdwStyle, pszText ? pszText : u"", pszCaption ? pszCaption : u"");
-}
-
 DWORD CUserDriver::AskUser(CPrintJob* pJob, std::initializer_list<UINT> lines, UINT uCaption, DWORD dwStyle,
                            PopupRoute route) {
   CApiPrinterData* pPd = pJob ? pJob->GetPrinterData() : nullptr;

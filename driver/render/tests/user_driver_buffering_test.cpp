@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +16,9 @@
 #include "platform/errors.h"
 #include "platform/fs.h"
 #include "platform/msgbox.h"
+#include "platform/settings.h"
 #include "platform/strings.h"
+#include "popup_listener/listener.h"
 #include "render/jthd_record.h"
 #include "user_driver_test_support.h"
 
@@ -55,16 +61,40 @@ class BufferingTest : public utest::UserDriverTest {
     DLM_Initialize();
     Model(0, 0);
     driver.m_onReplayPosition = [this](DWORD dwPage) { order.push_back(dwPage); };
-    driver.m_popupSender = [this](DWORD* pdwStyle, const std::u16string& text, const std::u16string& caption) {
-      popups.push_back(Popup{*pdwStyle, text, caption});
-      if (!answer) return FALSE;
-      *pdwStyle = answer;
-      return TRUE;
-    };
+    Answer(0);
   }
   void TearDown() override {
+    listener.reset();
     UserDriverTest::TearDown();
     DLM_Dispose();
+  }
+  // The printer's popup manager from here on: a fresh listener that answers
+  // every popup with `dwAnswer` (0: with nothing; the driver's wait then
+  // ends at once).
+  void Answer(DWORD dwAnswer, std::function<void(const zv::popup_listener::Served&)> onServed = nullptr) {
+    listener.reset();
+    zv::popup_listener::Options options;
+    if (dwAnswer)
+      options.answer = static_cast<int32_t>(dwAnswer);
+    else
+      options.answer.reset();
+    wait.reset();
+    if (!dwAnswer) wait.emplace("PopupWaitMilliseconds", "0");
+    listener = std::make_unique<zv::popup_listener::Listener>(rtest::kPrinter, options);
+    listener->onServed = std::move(onServed);
+    ASSERT_TRUE(listener->Start());
+  }
+  // The popups the listener took so far (every record the driver sent has
+  // arrived by the time the driver's call returns).
+  std::vector<Popup> Popups() {
+    listener->Stop();
+    while (listener->ServeOne(0, nullptr)) {
+    }
+    std::vector<Popup> popups;
+    for (const zv::popup_listener::Served& s : listener->Records())
+      popups.push_back(Popup{s.popup.dwStyle, s.popup.text, s.popup.caption});
+    EXPECT_TRUE(listener->Start());
+    return popups;
   }
   std::vector<BYTE> DevMode(DWORD dwFlags, SHORT sPaper = 9, WORD wBooklet = 0) {
     std::vector<BYTE> devmode = rtest::BuildDevMode(600, 600, 1, 0);
@@ -114,8 +144,12 @@ class BufferingTest : public utest::UserDriverTest {
   }
 
   std::vector<DWORD> order;
-  std::vector<Popup> popups;
-  DWORD answer = 0;  // 0: the popup is not delivered
+  // No pauses between the driver's looks for an answer: on the fixture's
+  // manual clock the wait then lasts until the listener has answered, or,
+  // for a listener that does not answer, ends at the first look.
+  zv::settings::ScopedSetting retry{"PopupRetryMilliseconds", "0"};
+  std::optional<zv::settings::ScopedSetting> wait;
+  std::unique_ptr<zv::popup_listener::Listener> listener;
 };
 
 TEST_F(BufferingTest, ReversedDocumentIsReplayedLastPageFirst) {
@@ -232,11 +266,12 @@ TEST_F(BufferingTest, WriteErrorGivesAFreshFileAndEndOfDocumentAborts) {
   EXPECT_TRUE(pData->bFailed);
   EXPECT_NE(pData->hBufferFile, INVALID_HANDLE_VALUE);
   EXPECT_TRUE(driver.DrvSplEndPage(pJob));  // stored in the fresh file
-  EXPECT_TRUE(popups.empty());
+  EXPECT_TRUE(Popups().empty());
   DeleteFileW(readOnly.c_str());
   SetLastError(0);
   EXPECT_FALSE(driver.DrvSplEndDoc(pJob));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+  const std::vector<Popup> popups = Popups();
   ASSERT_EQ(popups.size(), 1u);  // the error popup
   ExpectPopup(popups[0], kBufferingError, "buffering error");
   EXPECT_TRUE(order.empty());
@@ -254,8 +289,7 @@ TEST_F(BufferingTest, MixedPaperSizesInABooklet) {
   };
   for (const Case& c : {Case{IDOK, true, true}, Case{IDCANCEL, false, false}, Case{0, true, false}}) {
     order.clear();
-    popups.clear();
-    answer = c.answer;
+    Answer(c.answer);
     CPrintJob* pJob = StartDocument(DevMode(kJobBuffered, 9, 1));
     ASSERT_NE(pJob, nullptr);
     UserJobData* pData = driver.FindJobData(pJob);
@@ -269,6 +303,7 @@ TEST_F(BufferingTest, MixedPaperSizesInABooklet) {
       if (UserJobData* p = driver.FindJobData(pJob)) bDropped = p->bBookletDropped;
     };
     EXPECT_EQ(driver.DrvSplEndDoc(pJob), c.bPrinted) << c.answer;
+    const std::vector<Popup> popups = Popups();
     ASSERT_EQ(popups.size(), 1u) << c.answer;
     ExpectPopup(popups[0], kMixedSizes, "answer " + std::to_string(c.answer));
     EXPECT_EQ(order.size(), c.bPrinted ? 2u : 0u) << c.answer;
@@ -449,17 +484,28 @@ TEST_F(BufferingTest, ManualDuplexInstructionBeforeTheSecondPass) {
   rtest::PutMain<WORD>(devmode, 64, 2);
   CPrintJob* pJob = StartDocument(devmode);
   ASSERT_NE(pJob, nullptr);
-  std::vector<size_t> shownAfter;
-  driver.m_popupSender = [&](DWORD* pdwStyle, const std::u16string& text, const std::u16string& caption) {
-    ExpectPopup(Popup{*pdwStyle, text, caption}, kTurnSheets, "instruction");
-    shownAfter.push_back(order.size());
-    EXPECT_EQ(pJob->GetFirstPassPageCount(), 1u);  // the second pass starts at index 1
-    return TRUE;
+  // The replayed pages and the popup's arrival in one sequence (0 stands
+  // for the popup), and the job's first-pass count at the page after it.
+  std::mutex mutex;
+  std::vector<DWORD> events;
+  std::vector<DWORD> firstPass;
+  Answer(IDOK, [&](const zv::popup_listener::Served&) {
+    std::lock_guard<std::mutex> lock(mutex);
+    events.push_back(0);
+  });
+  driver.m_onReplayPosition = [&](DWORD dwPage) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!events.empty() && events.back() == 0) firstPass.push_back(pJob->GetFirstPassPageCount());
+    events.push_back(dwPage);
   };
   Pages(pJob, 3);
   EXPECT_TRUE(driver.DrvSplEndDoc(pJob));
-  EXPECT_EQ(order, (std::vector<DWORD>{2, 1, 3}));
-  EXPECT_EQ(shownAfter, (std::vector<size_t>{1}));  // after page 2, before page 1
+  const std::vector<Popup> popups = Popups();
+  ASSERT_EQ(popups.size(), 1u);
+  ExpectPopup(popups[0], kTurnSheets, "instruction");
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(events, (std::vector<DWORD>{2, 0, 1, 3}));  // after page 2, before page 1
+  EXPECT_EQ(firstPass, (std::vector<DWORD>{1}));         // the second pass starts at index 1
 }
 
 // Carbon copies in sets 1 and 3: three job documents, the access code
@@ -767,8 +813,7 @@ TEST_F(BufferingTest, CopyPaths) {
   };
   for (const Case& c : cases) {
     order.clear();
-    popups.clear();
-    answer = c.answer;
+    Answer(c.answer);
     setup.bPdlId = c.bClass;
     std::vector<BYTE> devmode = DevMode(kReverse | kJobBuffered);
     reinterpret_cast<DEVMODEW*>(devmode.data())->dmCopies = 3;
@@ -798,6 +843,7 @@ TEST_F(BufferingTest, CopyPaths) {
     EXPECT_EQ(byDriver, c.byDriver) << c.name;
     EXPECT_EQ(order, c.order) << c.name;
     EXPECT_EQ(sSeen, c.sCopiesSeen) << c.name;
+    const std::vector<Popup> popups = Popups();
     ASSERT_EQ(popups.size(), c.bAsked ? 1u : 0u) << c.name;
     if (c.bAsked) ExpectPopup(popups[0], kRemainingCopies, c.name);
   }

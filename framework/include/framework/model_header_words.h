@@ -9,6 +9,7 @@
 struct ModelHeaderWords {
   bool bHeader = false;
   DWORD h190 = 0, h194 = 0, h198 = 0, h202 = 0, h206 = 0, h210 = 0, h214 = 0, h218 = 0;
+  WORD w176 = 0;  // largest copy count
   WORD w184 = 0;  // staple (finisher) kind
   WORD w228 = 0, w246 = 0, w250 = 0, w252 = 0, w254 = 0;
   WORD w296 = 0;  // lean-print levels
@@ -26,6 +27,7 @@ struct ModelHeaderWords {
     h210 = ReadMDField<DWORD>(p, 210);
     h214 = ReadMDField<DWORD>(p, 214);
     h218 = ReadMDField<DWORD>(p, 218);
+    w176 = ReadMDField<WORD>(p, 176);
     w184 = ReadMDField<WORD>(p, 184);
     w228 = ReadMDField<WORD>(p, 228);
     w246 = ReadMDField<WORD>(p, 246);

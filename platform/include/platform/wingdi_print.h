@@ -39,6 +39,32 @@ inline constexpr int RGN_COPY = 5;
 inline constexpr ULONG COLORONCOLOR = 3;
 inline constexpr ULONG HALFTONE = 4;
 
+// Escapes.
+inline constexpr int QUERYESCSUPPORT = 8;
+inline constexpr int GETPHYSPAGESIZE = 12;
+inline constexpr int GETPRINTINGOFFSET = 13;
+inline constexpr int GETSCALINGFACTOR = 14;
+inline constexpr int SETCOPYCOUNT = 17;
+inline constexpr int PASSTHROUGH = 19;
+inline constexpr int GETTECHNOLOGY = 20;
+inline constexpr int EPSPRINTING = 33;
+inline constexpr int POSTSCRIPT_DATA = 37;
+inline constexpr int POSTSCRIPT_IGNORE = 38;
+inline constexpr int GETDEVICEUNITS = 42;
+inline constexpr int BEGIN_PATH = 4096;
+inline constexpr int CLIP_TO_PATH = 4097;
+inline constexpr int END_PATH = 4098;
+inline constexpr int DOWNLOADHEADER = 4111;
+inline constexpr int POSTSCRIPT_PASSTHROUGH = 4115;
+inline constexpr int POSTSCRIPT_IDENTIFY = 4117;
+inline constexpr int POSTSCRIPT_INJECTION = 4118;
+inline constexpr int GET_PS_FEATURESETTING = 4121;
+inline constexpr int SPCLPASSTHROUGH2 = 4568;
+// Escapes of this range (and QUERYESCSUPPORT asked for them) are the font
+// driver's: they go to DrvFontManagement with the DC's font.
+inline constexpr int kFirstFontEscape = 256;
+inline constexpr int kLastFontEscape = 1022;
+
 // A printer DC: pwszDriver "WINSPOOL" (or null), the printer's name, no port,
 // and the DEVMODE (null: the printer's default). Null with the last error
 // when the printer, its driver or the driver's PDEV cannot be had.
@@ -53,6 +79,15 @@ int EndPage(HDC hdc);
 int EndDoc(HDC hdc);
 // GetDeviceCaps (platform/screen.h) answers for a printer DC from its PDEV's
 // device description.
+
+// An escape to the printer's driver: DrvEscape with the sizes and buffers
+// given (a negative size counts as 0), or DrvFontManagement with the DC's
+// realised font for the font escapes; its answer. Other DCs, and drivers
+// without the hook, answer 0.
+int ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput, LPSTR lpOutData);
+// The older form: no output size is passed (0), so escapes that write an
+// output answer as they do for a missing output size.
+int Escape(HDC hdc, int iEscape, int cjIn, LPCSTR pvIn, LPVOID pvOut);
 
 // Drawing on printer DCs (other DCs answer FALSE or 0). LineTo of
 // platform/wingdi.h draws on a printer DC outside a path bracket.

@@ -1033,3 +1033,48 @@ BOOL zv::engine::PrinterTextOut(DcObject& dc, const std::shared_ptr<zv::fonts::R
     dc.position = {static_cast<LONG>(std::lround(layout.endX)), static_cast<LONG>(std::lround(layout.endY))};
   return TRUE;
 }
+
+// ---------------------------------------------------------------------------
+// Escapes.
+
+namespace {
+
+using PFN_ESCAPE = ULONG (*)(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID);
+using PFN_FONTMANAGEMENT = ULONG (*)(SURFOBJ*, FONTOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID);
+
+bool IsFontEscape(int iEscape) { return iEscape >= kFirstFontEscape && iEscape <= kLastFontEscape; }
+
+}  // namespace
+
+int ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput, LPSTR lpOutData) {
+  auto dc = PrinterDc(hdc);
+  if (!dc) return 0;
+  PrinterDevice& dev = *dc->printer;
+  const ULONG cjIn = cjInput > 0 ? static_cast<ULONG>(cjInput) : 0;
+  const ULONG cjOut = cjOutput > 0 ? static_cast<ULONG>(cjOutput) : 0;
+  PVOID pvIn = const_cast<char*>(lpInData);
+  // A query for a font escape, and the font escapes themselves, go to the
+  // font driver with the DC's font.
+  bool bFont = IsFontEscape(iEscape);
+  if (iEscape == QUERYESCSUPPORT && lpInData && cjIn >= 2) {
+    WORD wAsked;
+    std::memcpy(&wAsked, lpInData, 2);
+    bFont = IsFontEscape(wAsked);
+  }
+  ULONG ulResult = 0;
+  if (bFont) {
+    auto f = dev.Hook<PFN_FONTMANAGEMENT>(INDEX_DrvFontManagement);
+    FONTOBJ* pfo = f ? TextFont(*dc) : nullptr;
+    if (f) ulResult = f(dev.pdev.pso, pfo, static_cast<ULONG>(iEscape), cjIn, pvIn, cjOut, lpOutData);
+    dev.Log("ExtEscape", f != nullptr, f ? "DrvFontManagement" : "no font management");
+  } else {
+    auto f = dev.Hook<PFN_ESCAPE>(INDEX_DrvEscape);
+    if (f) ulResult = f(dev.pdev.pso, static_cast<ULONG>(iEscape), cjIn, pvIn, cjOut, lpOutData);
+    dev.Log("ExtEscape", f != nullptr, f ? "" : "no escape hook");
+  }
+  return static_cast<int>(ulResult);
+}
+
+int Escape(HDC hdc, int iEscape, int cjIn, LPCSTR pvIn, LPVOID pvOut) {
+  return ExtEscape(hdc, iEscape, cjIn, pvIn, 0, static_cast<LPSTR>(pvOut));
+}

@@ -66,6 +66,9 @@ struct DriverDocumentState {
   bool QueueInjection(DWORD dwPoint, const void* pData, DWORD cb);
   // Frees every queued node.
   void ClearInjections();
+  // Injections still queued when the library goes (no document started
+  // after them) are freed with it.
+  ~DriverDocumentState() { ClearInjections(); }
 };
 extern DriverDocumentState g_DocState;
 
@@ -77,6 +80,9 @@ inline constexpr DWORD kSavedBitmapMaxBytes = 128000;
 
 // State flags (CPrinter::m_dwFlags).
 inline constexpr DWORD kPrinterFlagIgnorePostScript = 0x1;
+// Set at the first flush after PostScript pass-through data or an injection
+// sent at once.
+inline constexpr DWORD kPrinterFlagPostScriptFlushed = 0x2;
 inline constexpr DWORD kPrinterFlagDocumentMode = 0x4;
 
 // Private blocks of the DEVMODE the PDEV looks for.
@@ -305,7 +311,10 @@ class CNtKernel {
   // (entry_text.cpp).
   static BOOL EUDCTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra,
                           RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix);
+  // Escapes (entry_escape.cpp): 0 for a refused or unknown escape.
   static ULONG DrvEscape(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut);
+  // The QUERYESCSUPPORT answer for an escape on the PDEV.
+  static BOOL IsSupported(ULONG iEsc, CPrinter* pPrinter);
   static ULONG DrvDrawEscape(SURFOBJ* pso, ULONG iEsc, CLIPOBJ* pco, RECTL* prcl, ULONG cjIn, PVOID pvIn);
   static BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
                         RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush,

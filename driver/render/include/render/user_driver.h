@@ -233,13 +233,15 @@ class CUserDriver : public CApiUserDriver {
   bool IsRemainingCopiesQuestionNeeded(CPrintJob* pJob);
   DWORD PopupBookletWarning(CPrintJob* pJob);
   void PopupMDInstruction(CApiPrinterData* pPd);
-  // Hands a popup to the popup manager and waits for its answer, which
-  // replaces *pdwStyle; FALSE when it was not delivered (*pdwStyle then
-  // unchanged). Until the popup manager is reachable nothing is delivered;
-  // m_popupSender stands in for it.
+  // Hands a popup to the popup manager of the printer and waits for its
+  // answer, which replaces *pdwStyle. TRUE when it was delivered (*pdwStyle
+  // unchanged when no answer came within the wait); FALSE when the popup
+  // manager could not be reached or its answer was not exactly 4 bytes.
+  // The platform settings "PopupRetryMilliseconds" (500) and
+  // "PopupWaitMilliseconds" (0.003472 day) are the pause between attempts
+  // and the wait for the answer.
   BOOL SendModelessPopupMsgToVQPopupManager(CApiPrinterData* pPd, DWORD dwReserved, DWORD* pdwStyle, LPCWSTR pszText,
                                             LPCWSTR pszCaption);
-  std::function<BOOL(DWORD* pdwStyle, const std::u16string& text, const std::u16string& caption)> m_popupSender;
   // The carbon-copy preparation of a set (copies, source and media type of
   // its entry); each set is produced with the document's own settings.
   void SetupCarbonCopyPass(CPrintJob* pJob, DEVMODEW* pDevMode, LPCWSTR pszDocName);

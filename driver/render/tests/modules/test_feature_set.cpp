@@ -95,6 +95,12 @@ std::string Fmt(const char* pszFormat, ...) {
   return sz;
 }
 
+// Bytes as lower-case hexadecimal digits.
+std::string Hex(const std::vector<BYTE>& bytes) {
+  std::string out;
+  for (BYTE b : bytes) out += Fmt("%02x", static_cast<unsigned>(b));
+  return out;
+}
 std::string Rect(const RECT& r) { return Fmt("(%d,%d,%d,%d)", static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right), static_cast<int>(r.bottom)); }
 std::string Point(const POINT& p) { return Fmt("(%d,%d)", static_cast<int>(p.x), static_cast<int>(p.y)); }
 
@@ -353,6 +359,15 @@ class CTestFeatureSet final : public CApiMainFeatureSet {
   }
   DWORD EndPage(DWORD dwPhase, BYTE bValue) override {
     Event("EndPage", dwPhase, "," + std::to_string(bValue));
+    // A text outline the page's tagged data brought (escape 12001).
+    if (Writes(dwPhase) && m_pJob) {
+      const INT cb = m_pJob->GetTaggedData(2, nullptr);
+      if (cb > 0) {
+        std::vector<BYTE> outline(static_cast<size_t>(cb));
+        m_pJob->GetTaggedData(2, outline.data());
+        Log(m_name + ".TaggedData(2," + Hex(outline) + ")");
+      }
+    }
     if (Writes(dwPhase)) Write("<ENDPAGE>");
     if (Bands(dwPhase)) {
       constexpr DWORD kAllRecordKinds = 0x1FF1;
