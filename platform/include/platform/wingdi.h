@@ -6,9 +6,10 @@
 // close them, DeleteObject and DeleteDC do. The stock objects exist from the
 // start and are never deleted.
 //
-// Nothing is painted yet: lines and curves outside a path only move the
-// current position. Paths, regions and the objects' descriptions behave as
-// the system's do.
+// Lines and curves outside a path only move the current position; the
+// drawing calls of platform/wingdi_raster.h and platform/wingdi_print.h paint
+// into bitmaps. Paths, regions and the objects' descriptions behave as the
+// system's do.
 #pragma once
 
 #include <cstddef>
@@ -455,3 +456,4 @@ size_t ObjectCount();
 }  // namespace zv::gdi
 
 #include "platform/wingdi_text.h"
+#include "platform/wingdi_raster.h"

@@ -28,16 +28,8 @@ struct DOCINFOW {
 
 inline constexpr int SP_ERROR = -1;
 
-// Raster operations of PatBlt and StretchDIBits.
-inline constexpr DWORD SRCCOPY = 0x00CC0020;
-inline constexpr DWORD PATCOPY = 0x00F00021;
-
 // Clip combination of SelectClipPath (only RGN_COPY is taken).
 inline constexpr int RGN_COPY = 5;
-
-// Stretch modes.
-inline constexpr ULONG COLORONCOLOR = 3;
-inline constexpr ULONG HALFTONE = 4;
 
 // A printer DC: pwszDriver "WINSPOOL" (or null), the printer's name, no port,
 // and the DEVMODE (null: the printer's default). Null with the last error
@@ -54,9 +46,9 @@ int EndDoc(HDC hdc);
 // GetDeviceCaps (platform/screen.h) answers for a printer DC from its PDEV's
 // device description.
 
-// Drawing on printer DCs (other DCs answer FALSE or 0). LineTo of
-// platform/wingdi.h draws on a printer DC outside a path bracket.
-BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
+// Drawing on printer DCs. LineTo of platform/wingdi.h draws on a printer DC
+// outside a path bracket; PatBlt (platform/wingdi_raster.h) sends the brush
+// to the driver.
 // These also paint into the DIB section selected into a memory DC, with
 // solid brushes (a null brush or pen paints nothing; pattern and hatch
 // brushes fail FillRect and paint nothing in a path) and pens of any width
