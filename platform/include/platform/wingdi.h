@@ -291,6 +291,9 @@ inline constexpr int BLACK_PEN = 7;
 inline constexpr int NULL_PEN = 8;
 inline constexpr int SYSTEM_FONT = 13;
 inline constexpr int DEFAULT_PALETTE = 15;
+// "MS Shell Dlg" of 8 points at the screen's dpi ("ScreenDpi"): one stock
+// font for each dpi the screen has had.
+inline constexpr int DEFAULT_GUI_FONT = 17;
 
 #define HGDI_ERROR (reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(-1)))
 #define GDI_ERROR 0xFFFFFFFFu

@@ -745,6 +745,8 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     dc->position = POINT{l, t};
     return TRUE;
   }
+  // A one-pixel pen on a bitmap draws the frame whole, corners included.
+  if (zv::gdi::ThinRectangle(hdc, l, t, r, b)) return TRUE;
   // A path of its own, drawn with the pen and brush; the DC's path is kept.
   const auto savedState = dc->pathState;
   auto savedPoints = std::move(dc->pathPoints);

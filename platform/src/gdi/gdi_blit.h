@@ -36,4 +36,9 @@ void PatRegion(DcObject& dc, const zv::raster::Region& region, const BrushDesc& 
 // PatBlt into the DC's bitmap.
 BOOL PixelPatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
 
+// Rectangle with a one-pixel pen into the DC's bitmap: the whole frame
+// through the pixels inside the right and bottom edges and the brush inside.
+// False (nothing drawn) for other DCs and pens.
+bool ThinRectangle(HDC hdc, int left, int top, int right, int bottom);
+
 }  // namespace zv::gdi

@@ -180,6 +180,9 @@ namespace zv::gdi {
 inline constexpr int kDefaultBitmap = -1;
 std::shared_ptr<GdiObject> Stock(int index);
 
+// The stock GUI font for the screen's dpi now (system_look.cpp).
+HGDIOBJ GuiFont();
+
 // Makes a DC with the stock objects selected (screen DCs for GetDC).
 HDC NewDc(bool memory);
 

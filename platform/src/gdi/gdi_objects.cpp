@@ -453,6 +453,7 @@ DWORD GetObjectType(HGDIOBJ h) {
 }
 
 HGDIOBJ GetStockObject(int i) {
+  if (i == DEFAULT_GUI_FONT) return zv::gdi::GuiFont();
   auto object = zv::gdi::Stock(i);
   return object ? object->Handle() : nullptr;
 }
