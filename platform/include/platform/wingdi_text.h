@@ -399,3 +399,17 @@ inline constexpr UINT DT_PREFIXONLY = 0x00200000;
 int DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format);
 // The bytes are characters of the font's code page.
 int DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format);
+
+namespace zv::gdi {
+
+// Dialog base units of the font selected into hdc: cx the average width of
+// the 52 letters "A" to "Z" and "a" to "z", rounded ((extent / 26 + 1) / 2),
+// cy its tmHeight. False when the DC has no font to measure.
+bool FontBaseUnits(HDC hdc, SIZE* units);
+// The base units of a dialog font: the face (aliases apply) at `points`
+// points, its height -MulDiv(points, LOGPIXELSY, 72) with LOGPIXELSY the
+// screen's dpi now, with the weight, italic flag and character set given.
+bool DialogBaseUnits(const char16_t* face, int points, SIZE* units, int weight = 400, bool italic = false,
+                     BYTE charset = 1 /* DEFAULT_CHARSET */);
+
+}  // namespace zv::gdi

@@ -196,3 +196,9 @@ BOOL DrawEdge(HDC hdc, RECT* qrc, UINT edge, UINT grfFlags);
 // Inverts every other pixel of the rectangle's one-pixel frame (those whose
 // x + y is even); a second call with the same rectangle takes it away.
 BOOL DrawFocusRect(HDC hDC, const RECT* lprc);
+
+// The system font's dialog base units: the width in the low word, the
+// height in the high word; 8 and 16 at 96 dpi, scaled to the screen's dpi.
+// Dialogs with their own font use zv::gdi::DialogBaseUnits
+// (platform/wingdi_text.h).
+LONG GetDialogBaseUnits();
