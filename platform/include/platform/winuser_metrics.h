@@ -11,6 +11,7 @@
 #include "platform/screen.h"
 #include "platform/types.h"
 #include "platform/wingdi.h"
+#include "platform/winuser_images.h"
 
 // ---------------------------------------------------------------------------
 // System colours (GetSysColor indexes).
