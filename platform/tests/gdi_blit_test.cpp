@@ -487,4 +487,27 @@ TEST(GdiBlitTest, FrameAndInvertRect) {
   DeleteObject(red);
 }
 
+// Coordinates and extents at the ends of their range are cut to the bitmap;
+// the part that lands on it is drawn.
+TEST(GdiBlitTest, ExtremeCoordinatesAreCutToTheBitmap) {
+  constexpr int kMax = 2147483647, kMin = -2147483647 - 1;
+  Dib src(2, 2, 24), dst(4, 4, 24);
+  src.Fill(kRed);
+  dst.Fill(kWhite);
+  EXPECT_TRUE(BitBlt(dst.dc(), kMax, kMax, kMax, kMax, src.dc(), 0, 0, SRCCOPY));
+  EXPECT_TRUE(StretchBlt(dst.dc(), kMin, kMin, kMax, kMax, src.dc(), 0, 0, kMax, kMax, SRCCOPY));
+  EXPECT_TRUE(StretchBlt(dst.dc(), 0, 0, kMin, kMin, src.dc(), kMax, kMax, kMin, kMin, SRCCOPY));
+  EXPECT_TRUE(PatBlt(dst.dc(), kMax, 0, kMax, 4, BLACKNESS));
+  const POINT far[3] = {{kMax, kMin}, {kMin, kMax}, {kMax, kMax}};
+  EXPECT_TRUE(PlgBlt(dst.dc(), far, src.dc(), 0, 0, kMin, kMax, nullptr, 0, 0));
+  EXPECT_TRUE(Ellipse(dst.dc(), kMin, kMin, kMax, kMax));
+  EXPECT_TRUE(RoundRect(dst.dc(), kMin, 0, kMax, 4, kMax, kMax));
+  // A transfer from far outside that covers the bitmap draws on all of it.
+  Dib all(4, 4, 24);
+  all.Fill(kWhite);
+  ASSERT_TRUE(BitBlt(all.dc(), -1000, -1000, 2000, 2000, nullptr, 0, 0, BLACKNESS));
+  EXPECT_EQ(all.At(0, 0), kBlack);
+  EXPECT_EQ(all.At(3, 3), kBlack);
+}
+
 }  // namespace

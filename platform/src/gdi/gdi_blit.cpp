@@ -33,6 +33,12 @@ RECTL Intersect(const RECTL& a, const RECTL& b) {
 }
 bool Empty(const RECTL& r) { return r.left >= r.right || r.top >= r.bottom; }
 
+LONG Clamp32(int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+LONG Clamp32(double v) {
+  if (!(v > INT32_MIN)) return INT32_MIN;
+  return v < INT32_MAX ? static_cast<LONG>(v) : INT32_MAX;
+}
+
 // The 8 x 8 hatch patterns, a set bit being a line pixel (bit 7 the left).
 constexpr BYTE kHatch[6][8] = {
     {0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00},  // HS_HORIZONTAL
@@ -176,8 +182,8 @@ struct SourceCopy {
 struct Transfer {
   DcObject* dst;
   DcObject* src;  // null when the operation reads no source
-  LONG xd, yd, wd, hd;
-  LONG xs, ys, ws, hs;
+  int64_t xd, yd, wd, hd;
+  int64_t xs, ys, ws, hs;
   bool flipX = false, flipY = false;
   BYTE rop;
   int mode = BLACKONWHITE;
@@ -208,7 +214,7 @@ BOOL Run(const Transfer& t) {
     convert.emplace(src, *t.src, dst, *t.dst);
   }
   const uint32_t mask = dst.ValueMask();
-  const RECTL target{t.xd, t.yd, t.xd + t.wd, t.yd + t.hd};
+  const RECTL target{Clamp32(t.xd), Clamp32(t.yd), Clamp32(t.xd + t.wd), Clamp32(t.yd + t.hd)};
   for (const RECTL& r : DrawableRects(*t.dst, target)) {
     for (LONG y = r.top; y < r.bottom; ++y) {
       // The source rows that fall on this row.
@@ -265,7 +271,7 @@ BOOL Run(const Transfer& t) {
 
 // Makes widths and heights positive, mirroring instead. A negative extent
 // runs from its starting pixel backwards: x, x - 1, ..., x + size + 1.
-void Normalize(LONG* pos, LONG* size, bool* flip) {
+void Normalize(int64_t* pos, int64_t* size, bool* flip) {
   if (*size < 0) {
     *pos += *size + 1;
     *size = -*size;
@@ -383,24 +389,25 @@ BOOL PlgBlt(HDC hdcDest, const POINT* lpPoint, HDC hdcSrc, int xSrc, int ySrc, i
   if (maskBitmap) m = DibView::Of(*maskBitmap);
   zv::gdi::Converter convert(s, *src, d, *dst);
   // Destination = P0 + u * (P1 - P0) + v * (P2 - P0), u and v in [0, 1).
-  const double ax = lpPoint[1].x - lpPoint[0].x, ay = lpPoint[1].y - lpPoint[0].y;
-  const double bx = lpPoint[2].x - lpPoint[0].x, by = lpPoint[2].y - lpPoint[0].y;
+  const double x0 = lpPoint[0].x, y0 = lpPoint[0].y;
+  const double ax = lpPoint[1].x - x0, ay = lpPoint[1].y - y0;
+  const double bx = lpPoint[2].x - x0, by = lpPoint[2].y - y0;
   const double det = ax * by - ay * bx;
   if (det == 0) return TRUE;  // a flat parallelogram covers no pixel
   const double px[4] = {0.0 + lpPoint[0].x, lpPoint[1].x + 0.0, lpPoint[2].x + 0.0, lpPoint[1].x + bx};
   const double py[4] = {0.0 + lpPoint[0].y, lpPoint[1].y + 0.0, lpPoint[2].y + 0.0, lpPoint[1].y + by};
-  const RECTL box{static_cast<LONG>(std::floor(*std::min_element(px, px + 4))),
-                  static_cast<LONG>(std::floor(*std::min_element(py, py + 4))),
-                  static_cast<LONG>(std::ceil(*std::max_element(px, px + 4))),
-                  static_cast<LONG>(std::ceil(*std::max_element(py, py + 4)))};
+  const RECTL box{zv::gdi::Clamp32(std::floor(*std::min_element(px, px + 4))),
+                  zv::gdi::Clamp32(std::floor(*std::min_element(py, py + 4))),
+                  zv::gdi::Clamp32(std::ceil(*std::max_element(px, px + 4))),
+                  zv::gdi::Clamp32(std::ceil(*std::max_element(py, py + 4)))};
   for (const RECTL& r : zv::gdi::DrawableRects(*dst, box))
     for (LONG y = r.top; y < r.bottom; ++y)
       for (LONG x = r.left; x < r.right; ++x) {
-        const double qx = x + 0.5 - lpPoint[0].x, qy = y + 0.5 - lpPoint[0].y;
+        const double qx = x + 0.5 - x0, qy = y + 0.5 - y0;
         const double u = (qx * by - qy * bx) / det, v = (ax * qy - ay * qx) / det;
         if (u < 0 || u >= 1 || v < 0 || v >= 1) continue;
-        const int64_t i = static_cast<int64_t>(std::floor(u * std::abs(width)));
-        const int64_t j = static_cast<int64_t>(std::floor(v * std::abs(height)));
+        const int64_t i = static_cast<int64_t>(std::floor(u * static_cast<double>(std::llabs(int64_t{width}))));
+        const int64_t j = static_cast<int64_t>(std::floor(v * static_cast<double>(std::llabs(int64_t{height}))));
         const int64_t sx = width > 0 ? xSrc + i : xSrc - 1 - i;
         const int64_t sy = height > 0 ? ySrc + j : ySrc - 1 - j;
         if (sx < 0 || sy < 0 || sx >= s.width || sy >= s.height) continue;

@@ -55,7 +55,8 @@ Shape RoundShape(LONG l, LONG t, LONG r, LONG b, double rx, double ry, int penWi
   for (int64_t y = top; y < bottom; ++y) {
     const Span outer = RoundSpan(y, l, t, r, b, rx, ry);
     if (outer.Empty()) continue;
-    const Span inner = RoundSpan(y, l + w, t + w, r - w, b - w, std::max(0.0, rx - w), std::max(0.0, ry - w));
+    const Span inner = RoundSpan(y, 0.0 + l + w, 0.0 + t + w, 0.0 + r - w, 0.0 + b - w, std::max(0.0, rx - w),
+                                 std::max(0.0, ry - w));
     std::vector<RegionBuilder::Span> ring, in;
     const auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
     if (inner.Empty() || w == 0) {
@@ -84,8 +85,9 @@ BOOL DrawRound(HDC hdc, int left, int top, int right, int bottom, double rx, dou
   auto dc = PixelDc(hdc);
   if (!dc) return FALSE;
   const LONG l = std::min(left, right), r = std::max(left, right), t = std::min(top, bottom), b = std::max(top, bottom);
-  if (ellipse) rx = (r - l) / 2.0, ry = (b - t) / 2.0;
-  rx = std::min(rx, (r - l) / 2.0), ry = std::min(ry, (b - t) / 2.0);
+  const double boxW = static_cast<double>(int64_t{r} - l), boxH = static_cast<double>(int64_t{b} - t);
+  if (ellipse) rx = boxW / 2, ry = boxH / 2;
+  rx = std::min(rx, boxW / 2), ry = std::min(ry, boxH / 2);
   BrushDesc pen;
   int width = 0;
   const bool outlined = PenBrush(*dc, &pen, &width);
