@@ -74,6 +74,16 @@ constexpr Alias kAliases[] = {
     {u"SimSun", u"WenQuanYi Zen Hei"},
     {u"MingLiU", u"WenQuanYi Zen Hei"},
     {u"Gulim", u"WenQuanYi Zen Hei"},
+    // Dialog faces, and the names East Asian templates give.
+    {u"MS Shell Dlg", u"Liberation Sans"},
+    {u"MS Shell Dlg 2", u"Liberation Sans"},
+    {u"MS Sans Serif", u"Liberation Sans"},
+    {u"Sans Serif", u"Liberation Sans"},
+    {u"PMingLiU", u"WenQuanYi Zen Hei"},
+    {u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF", u"IPAGothic"},  // MS Gothic in Japanese
+    {u"\uAD74\uB9BC", u"WenQuanYi Zen Hei"},                        // Gulim in Korean
+    {u"\u5B8B\u4F53", u"WenQuanYi Zen Hei"},                        // SimSun in Chinese
+    {u"\u65B0\u7D30\u660E\u9AD4", u"WenQuanYi Zen Hei"},          // PMingLiU in Chinese
 };
 
 const char* LanguageOf(int charset) {
@@ -211,7 +221,12 @@ std::vector<zv::fonts::FaceEntry> ListFaces() {
   return faces;
 }
 
-char16_t Fold(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+// Case folding of face names: ASCII and full-width Latin letters.
+char16_t Fold(char16_t c) {
+  if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c - u'A' + u'a');
+  if (c >= 0xFF21 && c <= 0xFF3A) return static_cast<char16_t>(c + 0x20);
+  return c;
+}
 
 // A family of the set by any of its names.
 const std::u16string* FindFamily(std::u16string_view name) {

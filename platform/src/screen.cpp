@@ -69,33 +69,3 @@ int GetDeviceCaps(HDC hdc, int index) {
       return 0;
   }
 }
-
-int GetSystemMetrics(int nIndex) {
-  switch (nIndex) {
-    case SM_CXSCREEN:
-    case SM_CXFULLSCREEN:
-    case SM_CXVIRTUALSCREEN:
-      return zv::screen::Width();
-    case SM_CYSCREEN:
-    case SM_CYFULLSCREEN:
-    case SM_CYVIRTUALSCREEN:
-      return zv::screen::Height();
-    case SM_CMONITORS:
-      return 1;
-    default:
-      return 0;
-  }
-}
-
-BOOL SystemParametersInfoW(UINT uiAction, UINT, PVOID pvParam, UINT) {
-  if (uiAction != SPI_GETWORKAREA || !pvParam) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  RECT* rc = static_cast<RECT*>(pvParam);
-  rc->left = 0;
-  rc->top = 0;
-  rc->right = zv::screen::Width();
-  rc->bottom = zv::screen::Height();
-  return TRUE;
-}

@@ -52,10 +52,12 @@ int ReleaseDC(HWND hWnd, HDC hDC);
 // indexes and handles that are not DCs give 0.
 int GetDeviceCaps(HDC hdc, int index);
 // SM_CXSCREEN/SM_CYSCREEN (and the full-screen and virtual-screen forms):
-// the desktop size; SM_CMONITORS 1; other indexes 0.
+// the desktop size; SM_CMONITORS 1; the metrics of the system's look
+// (platform/winuser_metrics.h); other indexes 0.
 int GetSystemMetrics(int nIndex);
 // SPI_GETWORKAREA writes the desktop rectangle (a RECT, no task bar) to
-// pvParam. Other actions: FALSE with ERROR_INVALID_PARAMETER.
+// pvParam; SPI_GETNONCLIENTMETRICS: see platform/winuser_metrics.h. Other
+// actions: FALSE with ERROR_INVALID_PARAMETER.
 BOOL SystemParametersInfoW(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
 
 namespace zv::screen {

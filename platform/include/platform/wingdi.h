@@ -6,9 +6,10 @@
 // close them, DeleteObject and DeleteDC do. The stock objects exist from the
 // start and are never deleted.
 //
-// Nothing is painted yet: lines and curves outside a path only move the
-// current position. Paths, regions and the objects' descriptions behave as
-// the system's do.
+// Lines and curves outside a path only move the current position; the
+// drawing calls of platform/wingdi_raster.h and platform/wingdi_print.h paint
+// into bitmaps. Paths, regions and the objects' descriptions behave as the
+// system's do.
 #pragma once
 
 #include <cstddef>
@@ -290,6 +291,9 @@ inline constexpr int BLACK_PEN = 7;
 inline constexpr int NULL_PEN = 8;
 inline constexpr int SYSTEM_FONT = 13;
 inline constexpr int DEFAULT_PALETTE = 15;
+// "MS Shell Dlg" of 8 points at the screen's dpi ("ScreenDpi"): one stock
+// font for each dpi the screen has had.
+inline constexpr int DEFAULT_GUI_FONT = 17;
 
 #define HGDI_ERROR (reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(-1)))
 #define GDI_ERROR 0xFFFFFFFFu
@@ -455,3 +459,4 @@ size_t ObjectCount();
 }  // namespace zv::gdi
 
 #include "platform/wingdi_text.h"
+#include "platform/wingdi_raster.h"

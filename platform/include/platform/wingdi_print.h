@@ -28,16 +28,8 @@ struct DOCINFOW {
 
 inline constexpr int SP_ERROR = -1;
 
-// Raster operations of PatBlt and StretchDIBits.
-inline constexpr DWORD SRCCOPY = 0x00CC0020;
-inline constexpr DWORD PATCOPY = 0x00F00021;
-
 // Clip combination of SelectClipPath (only RGN_COPY is taken).
 inline constexpr int RGN_COPY = 5;
-
-// Stretch modes.
-inline constexpr ULONG COLORONCOLOR = 3;
-inline constexpr ULONG HALFTONE = 4;
 
 // Escapes.
 inline constexpr int QUERYESCSUPPORT = 8;
@@ -89,9 +81,9 @@ int ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput, 
 // output answer as they do for a missing output size.
 int Escape(HDC hdc, int iEscape, int cjIn, LPCSTR pvIn, LPVOID pvOut);
 
-// Drawing on printer DCs (other DCs answer FALSE or 0). LineTo of
-// platform/wingdi.h draws on a printer DC outside a path bracket.
-BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
+// Drawing on printer DCs. LineTo of platform/wingdi.h draws on a printer DC
+// outside a path bracket; PatBlt (platform/wingdi_raster.h) sends the brush
+// to the driver.
 // These also paint into the DIB section selected into a memory DC, with
 // solid brushes (a null brush or pen paints nothing; pattern and hatch
 // brushes fail FillRect and paint nothing in a path) and pens of any width

@@ -368,13 +368,19 @@ BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c);
 BOOL TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c);
 
 // Formatted text in a rectangle. A count of -1 takes the text up to its
-// terminator. Lines break at CR LF, CR or LF (not with DT_SINGLELINE); long
-// lines are not wrapped. "&" marks the next character as a mnemonic and is
-// left out ("&&" is one "&") unless DT_NOPREFIX; the mnemonic is not
-// underlined. DT_VCENTER and DT_BOTTOM place a single line; DT_CALCRECT only
-// measures, setting the rectangle's right and bottom. The text is clipped to
-// the rectangle unless DT_NOCLIP. Answers the text's height (with DT_VCENTER
-// or DT_BOTTOM, from the rectangle's top to the bottom of the text), 0 on
+// terminator. Lines break at CR LF, CR or LF (not with DT_SINGLELINE), and
+// with DT_WORDBREAK between words: a word goes to the next line when it
+// would reach past the rectangle's right side (the spaces at the break are
+// dropped; a word wider than the rectangle stands on its own line). "&"
+// marks the next character as a mnemonic and is left out ("&&" is one "&")
+// unless DT_NOPREFIX; the mnemonic is underlined one pixel below the
+// baseline in the text colour, except with DT_HIDEPREFIX; DT_PREFIXONLY draws
+// the underlines alone. DT_VCENTER and DT_BOTTOM place a single line;
+// DT_CALCRECT only measures, setting the rectangle's right (the widest line)
+// and bottom (the lines' height; word breaks at the rectangle's width). The
+// text is clipped to the rectangle unless DT_NOCLIP; DT_RTLREADING lays each
+// line out right to left. Answers the text's height (with DT_VCENTER or
+// DT_BOTTOM, from the rectangle's top to the bottom of the text), 0 on
 // failure. The DC's text alignment does not apply and is kept.
 inline constexpr UINT DT_TOP = 0x00000000;
 inline constexpr UINT DT_LEFT = 0x00000000;
@@ -382,11 +388,28 @@ inline constexpr UINT DT_CENTER = 0x00000001;
 inline constexpr UINT DT_RIGHT = 0x00000002;
 inline constexpr UINT DT_VCENTER = 0x00000004;
 inline constexpr UINT DT_BOTTOM = 0x00000008;
+inline constexpr UINT DT_WORDBREAK = 0x00000010;
 inline constexpr UINT DT_SINGLELINE = 0x00000020;
 inline constexpr UINT DT_NOCLIP = 0x00000100;
 inline constexpr UINT DT_CALCRECT = 0x00000400;
 inline constexpr UINT DT_NOPREFIX = 0x00000800;
 inline constexpr UINT DT_RTLREADING = 0x00020000;
+inline constexpr UINT DT_HIDEPREFIX = 0x00100000;
+inline constexpr UINT DT_PREFIXONLY = 0x00200000;
 int DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format);
 // The bytes are characters of the font's code page.
 int DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format);
+
+namespace zv::gdi {
+
+// Dialog base units of the font selected into hdc: cx the average width of
+// the 52 letters "A" to "Z" and "a" to "z", rounded ((extent / 26 + 1) / 2),
+// cy its tmHeight. False when the DC has no font to measure.
+bool FontBaseUnits(HDC hdc, SIZE* units);
+// The base units of a dialog font: the face (aliases apply) at `points`
+// points, its height -MulDiv(points, LOGPIXELSY, 72) with LOGPIXELSY the
+// screen's dpi now, with the weight, italic flag and character set given.
+bool DialogBaseUnits(const char16_t* face, int points, SIZE* units, int weight = 400, bool italic = false,
+                     BYTE charset = 1 /* DEFAULT_CHARSET */);
+
+}  // namespace zv::gdi

@@ -20,6 +20,7 @@
 #include "engine/engine_internal.h"
 #include "gdi/gdi_internal.h"
 #include "gdi/gdi_textout.h"
+#include "gdi/gdi_blit.h"
 #include "gdi/gdi_paint.h"
 #include "platform/errors.h"
 #include "platform/screen.h"
@@ -679,7 +680,7 @@ BOOL zv::engine::PrinterLineTo(DcObject& dc, int x, int y) {
 
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
   auto dc = PrinterDc(hdc);
-  if (!dc) return FALSE;
+  if (!dc) return zv::gdi::PixelPatBlt(hdc, x, y, w, h, rop);
   PrinterDevice& dev = *dc->printer;
   RECTL dest{std::min(x, x + w), std::min(y, y + h), std::max(x, x + w), std::max(y, y + h)};
   CallObjects objs;
@@ -744,6 +745,8 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     dc->position = POINT{l, t};
     return TRUE;
   }
+  // A one-pixel pen on a bitmap draws the frame whole, corners included.
+  if (zv::gdi::ThinRectangle(hdc, l, t, r, b)) return TRUE;
   // A path of its own, drawn with the pen and brush; the DC's path is kept.
   const auto savedState = dc->pathState;
   auto savedPoints = std::move(dc->pathPoints);

@@ -7,12 +7,21 @@
 #include "gdi/gdi_text_internal.h"
 #include "platform/errors.h"
 #include "platform/wingdi.h"
+#include "platform/wingdi_print.h"
 
 namespace {
 
-// The lines of the text, mnemonic markers taken out.
-std::vector<std::u16string> SplitLines(std::u16string_view text, UINT format) {
-  std::vector<std::u16string> lines(1);
+// A line as drawn: its characters and which of them are mnemonics.
+struct Line {
+  std::u16string text;
+  std::vector<bool> mnemonic;
+};
+
+// The lines of the text at its line breaks, mnemonic markers taken out
+// (unless DT_NOPREFIX) and the characters they mark noted.
+std::vector<Line> SplitLines(std::u16string_view text, UINT format) {
+  std::vector<Line> lines(1);
+  const bool prefixes = !(format & DT_NOPREFIX);
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
     if (!(format & DT_SINGLELINE) && (c == u'\r' || c == u'\n')) {
@@ -20,13 +29,69 @@ std::vector<std::u16string> SplitLines(std::u16string_view text, UINT format) {
       lines.emplace_back();
       continue;
     }
-    if (c == u'&' && !(format & DT_NOPREFIX)) {
-      if (i + 1 < text.size() && text[i + 1] == u'&') lines.back() += u'&', ++i;
+    if (c == u'&' && prefixes) {
+      if (i + 1 < text.size() && text[i + 1] == u'&') {
+        lines.back().text += u'&', lines.back().mnemonic.push_back(false), ++i;
+      } else if (i + 1 < text.size()) {
+        const char16_t next = text[i + 1];
+        if (!(format & DT_SINGLELINE) && (next == u'\r' || next == u'\n')) continue;
+        lines.back().text += next, lines.back().mnemonic.push_back(true), ++i;
+      }
       continue;
     }
-    lines.back() += c;
+    lines.back().text += c;
+    lines.back().mnemonic.push_back(false);
   }
   return lines;
+}
+
+bool Measure(HDC hdc, const std::u16string& s, size_t from, size_t to, LONG* width) {
+  SIZE size{};
+  if (!GetTextExtentPoint32W(hdc, s.data() + from, static_cast<int>(to - from), &size)) return false;
+  *width = size.cx;
+  return true;
+}
+
+Line Part(const Line& line, size_t from, size_t to) {
+  Line out;
+  out.text = line.text.substr(from, to - from);
+  out.mnemonic.assign(line.mnemonic.begin() + static_cast<std::ptrdiff_t>(from),
+                      line.mnemonic.begin() + static_cast<std::ptrdiff_t>(to));
+  return out;
+}
+
+// Breaks a line between words so that each piece fits the width: a word
+// goes to the next line when it would reach past the width, the spaces at a
+// break are dropped, and a word wider than the width stands alone.
+bool WrapLine(HDC hdc, const Line& line, LONG width, std::vector<Line>* out) {
+  const std::u16string& s = line.text;
+  size_t start = 0;
+  while (true) {
+    size_t end = start;  // end of the words taken so far
+    size_t pos = start;
+    bool broke = false;
+    while (pos < s.size()) {
+      size_t wordEnd = pos;
+      while (wordEnd < s.size() && s[wordEnd] == u' ') ++wordEnd;
+      while (wordEnd < s.size() && s[wordEnd] != u' ') ++wordEnd;
+      LONG w = 0;
+      if (!Measure(hdc, s, start, wordEnd, &w)) return false;
+      if (w > width && end > start) {
+        broke = true;
+        break;
+      }
+      end = wordEnd;
+      pos = wordEnd;
+    }
+    if (!broke) {
+      out->push_back(Part(line, start, s.size()));
+      return true;
+    }
+    out->push_back(Part(line, start, end));
+    start = end;
+    while (start < s.size() && s[start] == u' ') ++start;
+    if (start >= s.size()) return true;
+  }
 }
 
 }  // namespace
@@ -41,17 +106,24 @@ int DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format) 
   } else {
     n = static_cast<size_t>(cchText);
   }
-  const std::vector<std::u16string> lines = SplitLines(std::u16string_view(lpchText ? lpchText : u"", n), format);
+  std::vector<Line> lines = SplitLines(std::u16string_view(lpchText ? lpchText : u"", n), format);
+  const bool single = (format & DT_SINGLELINE) != 0;
+  if ((format & DT_WORDBREAK) && !single) {
+    std::vector<Line> wrapped;
+    for (const Line& line : lines)
+      if (!WrapLine(hdc, line, lprc->right - lprc->left, &wrapped)) return 0;
+    lines = std::move(wrapped);
+  }
   TEXTMETRICW tm{};
   if (!GetTextMetricsW(hdc, &tm)) return 0;
   const LONG lineHeight = tm.tmHeight;
   std::vector<LONG> widths;
   LONG widest = 0;
-  for (const std::u16string& line : lines) {
-    SIZE size{};
-    if (!GetTextExtentPoint32W(hdc, line.data(), static_cast<int>(line.size()), &size)) return 0;
-    widths.push_back(size.cx);
-    widest = std::max(widest, size.cx);
+  for (const Line& line : lines) {
+    LONG w = 0;
+    if (!Measure(hdc, line.text, 0, line.text.size(), &w)) return 0;
+    widths.push_back(w);
+    widest = std::max(widest, w);
   }
   const LONG total = lineHeight * static_cast<LONG>(lines.size());
   if (format & DT_CALCRECT) {
@@ -60,19 +132,40 @@ int DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format) 
     return total;
   }
   LONG y = lprc->top;
-  const bool single = (format & DT_SINGLELINE) != 0;
   if (single && (format & DT_BOTTOM)) y = lprc->bottom - lineHeight;
   else if (single && (format & DT_VCENTER)) y = lprc->top + (lprc->bottom - lprc->top - lineHeight) / 2;
   UINT options = (format & DT_NOCLIP) ? 0 : ETO_CLIPPED;
   if (format & DT_RTLREADING) options |= ETO_RTLREADING;
+  const bool drawText = !(format & DT_PREFIXONLY);
+  const bool underline = !(format & (DT_HIDEPREFIX | DT_NOPREFIX));
   // The text is placed from its top left corner, whatever alignment the DC holds.
   const UINT savedAlign = SetTextAlign(hdc, TA_LEFT | TA_TOP);
   const LONG firstY = y;
   for (size_t i = 0; i < lines.size(); ++i, y += lineHeight) {
+    const Line& line = lines[i];
     LONG x = lprc->left;
     if (format & DT_CENTER) x = lprc->left + (lprc->right - lprc->left - widths[i]) / 2;
     else if (format & DT_RIGHT) x = lprc->right - widths[i];
-    ExtTextOutW(hdc, x, y, options, lprc, lines[i].data(), static_cast<UINT>(lines[i].size()), nullptr);
+    if (drawText) ExtTextOutW(hdc, x, y, options, lprc, line.text.data(), static_cast<UINT>(line.text.size()), nullptr);
+    if (!underline) continue;
+    // A mnemonic is underlined one pixel below the baseline, as wide as its
+    // advance, in the text colour.
+    for (size_t k = 0; k < line.text.size(); ++k) {
+      if (!line.mnemonic[k]) continue;
+      LONG before = 0, through = 0;
+      if (!Measure(hdc, line.text, 0, k, &before) || !Measure(hdc, line.text, 0, k + 1, &through)) break;
+      RECT bar{x + before, y + tm.tmAscent + 1, x + through, y + tm.tmAscent + 2};
+      if (options & ETO_CLIPPED) {
+        bar.left = std::max(bar.left, lprc->left), bar.right = std::min(bar.right, lprc->right);
+        if (bar.top < lprc->top || bar.bottom > lprc->bottom) continue;
+      }
+      if (bar.left >= bar.right) continue;
+      HBRUSH ink = CreateSolidBrush(GetTextColor(hdc));
+      if (ink) {
+        FillRect(hdc, &bar, ink);
+        DeleteObject(ink);
+      }
+    }
   }
   if (savedAlign != GDI_ERROR) SetTextAlign(hdc, savedAlign);
   return single && (format & (DT_VCENTER | DT_BOTTOM)) ? firstY - lprc->top + lineHeight : total;

@@ -132,6 +132,26 @@ class DcObject : public GdiObject {
   int bkMode = OPAQUE;
   COLORREF textColor = 0;
   COLORREF bkColor = 0xFFFFFF;
+  int stretchMode = 1;  // BLACKONWHITE
+
+  // The states SaveDC kept, oldest first.
+  struct SavedState {
+    std::shared_ptr<BitmapObject> bitmap;
+    std::shared_ptr<BrushObject> brush;
+    std::shared_ptr<PenObject> pen;
+    std::shared_ptr<FontObject> font;
+    std::shared_ptr<PaletteObject> palette;
+    raster::Region clip;
+    bool hasClip;
+    POINT position;
+    int fillMode;
+    UINT textAlign;
+    int bkMode;
+    COLORREF textColor;
+    COLORREF bkColor;
+    int stretchMode;
+  };
+  std::vector<SavedState> saved;
 
   // The path: points with the types of GetPath.
   enum class PathState { kNone, kOpen, kClosed };
@@ -160,7 +180,25 @@ namespace zv::gdi {
 inline constexpr int kDefaultBitmap = -1;
 std::shared_ptr<GdiObject> Stock(int index);
 
+// The stock GUI font for the screen's dpi now (system_look.cpp).
+HGDIOBJ GuiFont();
+
 // Makes a DC with the stock objects selected (screen DCs for GetDC).
 HDC NewDc(bool memory);
+
+// What a DIB header with its colour table says, checked.
+struct DibLayout {
+  BITMAPINFOHEADER header;
+  DWORD masks[3] = {};
+  std::vector<RGBQUAD> colors;
+  DWORD stride = 0;
+  size_t imageSize = 0;
+  size_t tableBytes = 0;  // colour table (or masks) behind the header
+};
+
+// Reads a DIB description (1 to 32 bits, BI_RGB or BI_BITFIELDS); the colour
+// table is resolved through the palette for DIB_PAL_COLORS. False with the
+// last error set when it is not one the stand-in makes.
+bool ReadDib(const BITMAPINFO* pbmi, UINT usage, const PaletteObject* palette, DibLayout* out);
 
 }  // namespace zv::gdi

@@ -90,19 +90,8 @@ StockTable& Stocks() {
 
 bool ValidBitCount(WORD bpp) { return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32; }
 
-// What a header with its colour table says, checked.
-struct DibLayout {
-  BITMAPINFOHEADER header;
-  DWORD masks[3] = {};
-  std::vector<RGBQUAD> colors;
-  DWORD stride = 0;
-  size_t imageSize = 0;
-  size_t tableBytes = 0;  // colour table (or masks) behind the header
-};
+}  // namespace
 
-// Reads a DIB description; the colour table is resolved through the palette
-// for DIB_PAL_COLORS. False with the last error set when it is not one the
-// stand-in makes.
 bool ReadDib(const BITMAPINFO* pbmi, UINT usage, const PaletteObject* palette, DibLayout* out) {
   if (!pbmi || pbmi->bmiHeader.biSize < sizeof(BITMAPINFOHEADER) || (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -161,6 +150,8 @@ bool ReadDib(const BITMAPINFO* pbmi, UINT usage, const PaletteObject* palette, D
   out->header.biSizeImage = static_cast<DWORD>(bytes);
   return true;
 }
+
+namespace {
 
 // Parses a brush description; DIB patterns are copied.
 bool ReadBrush(const LOGBRUSH& lb, BrushDesc* out) {
@@ -268,7 +259,11 @@ int GetObjectCommon(HANDLE h, int c, LPVOID pv, bool ansi) {
       auto bitmap = std::static_pointer_cast<BitmapObject>(object);
       DIBSECTION ds{};
       const LONG h = bitmap->header.biHeight;
-      ds.dsBm = BITMAP{0, bitmap->header.biWidth, h < 0 ? -h : h, static_cast<LONG>(bitmap->stride),
+      // Device bitmaps report rows padded to 16 bits, as CreateBitmap takes them.
+      const LONG widthBytes = bitmap->dibSection
+                                  ? static_cast<LONG>(bitmap->stride)
+                                  : static_cast<LONG>((static_cast<int64_t>(bitmap->header.biWidth) * bitmap->header.biBitCount + 15) / 16 * 2);
+      ds.dsBm = BITMAP{0, bitmap->header.biWidth, h < 0 ? -h : h, widthBytes,
                        bitmap->header.biPlanes, bitmap->header.biBitCount, bitmap->dibSection ? bitmap->bits.get() : nullptr};
       if (bitmap->dibSection && (!pv || c >= static_cast<int>(sizeof(DIBSECTION)))) {
         ds.dsBmih = bitmap->header;
@@ -458,6 +453,7 @@ DWORD GetObjectType(HGDIOBJ h) {
 }
 
 HGDIOBJ GetStockObject(int i) {
+  if (i == DEFAULT_GUI_FONT) return zv::gdi::GuiFont();
   auto object = zv::gdi::Stock(i);
   return object ? object->Handle() : nullptr;
 }

@@ -97,7 +97,7 @@ void PaintPolygons(DcObject& dc, const std::vector<std::vector<PointD>>& polygon
 
 }  // namespace
 
-bool PaintsIntoBitmap(const DcObject& dc) { return !dc.printer && dc.IsMemory() && dc.bitmap && dc.bitmap->bits; }
+bool PaintsIntoBitmap(const DcObject& dc) { return !dc.printer && dc.bitmap && dc.bitmap->bits; }
 
 BOOL PaintFillRect(DcObject& dc, const RECT& rc, const BrushDesc& brush) {
   COLORREF color = 0;

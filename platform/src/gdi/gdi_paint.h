@@ -5,7 +5,8 @@
 
 namespace zv::gdi {
 
-// A memory DC (not a printer DC) with a bitmap that has bits.
+// A DC with a bitmap that has bits: a memory DC, or a window DC drawing on
+// its window's surface (not a printer DC).
 bool PaintsIntoBitmap(const DcObject& dc);
 // Fills the rectangle (right and bottom edges outside) with a solid brush;
 // a null brush paints nothing and succeeds, other brushes fail.

@@ -1,0 +1,444 @@
+// Block transfers into bitmaps: BitBlt, StretchBlt, PlgBlt and PatBlt with
+// the ternary raster operations and the colour and monochrome conversions,
+// and the stretch modes.
+#include "gdi/gdi_blit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <optional>
+
+#include "platform/errors.h"
+
+namespace zv::gdi {
+
+std::shared_ptr<DcObject> PixelDc(HDC hdc) {
+  auto dc = Get<DcObject>(hdc);
+  if (!dc) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (dc->printer || !dc->bitmap || !dc->bitmap->bits) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return dc;
+}
+
+namespace {
+
+RECTL Intersect(const RECTL& a, const RECTL& b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+bool Empty(const RECTL& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+LONG Clamp32(int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+LONG Clamp32(double v) {
+  if (!(v > INT32_MIN)) return INT32_MIN;
+  return v < INT32_MAX ? static_cast<LONG>(v) : INT32_MAX;
+}
+
+// The 8 x 8 hatch patterns, a set bit being a line pixel (bit 7 the left).
+constexpr BYTE kHatch[6][8] = {
+    {0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00},  // HS_HORIZONTAL
+    {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08},  // HS_VERTICAL
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},  // HS_FDIAGONAL
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // HS_BDIAGONAL
+    {0x08, 0x08, 0x08, 0xFF, 0x08, 0x08, 0x08, 0x08},  // HS_CROSS
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // HS_DIAGCROSS
+};
+
+}  // namespace
+
+std::vector<RECTL> DrawableRects(const DcObject& dc, const RECTL& rc) {
+  const RECTL bounds{0, 0, dc.bitmap->header.biWidth, std::abs(dc.bitmap->header.biHeight)};
+  const RECTL r = Intersect(rc, bounds);
+  std::vector<RECTL> out;
+  if (Empty(r)) return out;
+  if (!dc.hasClip) {
+    out.push_back(r);
+    return out;
+  }
+  for (const RECTL& c : dc.clip.Rects()) {
+    const RECTL i = Intersect(r, c);
+    if (!Empty(i)) out.push_back(i);
+  }
+  return out;
+}
+
+PatternValues PatternOf(const BrushDesc& brush, const DcObject& dc, const DibView& dest) {
+  PatternValues p;
+  switch (brush.lb.lbStyle) {
+    case BS_SOLID:
+      p.paints = true;
+      p.values = {dest.ValueOf(brush.lb.lbColor)};
+      return p;
+    case BS_HATCHED: {
+      const int style = static_cast<int>(std::min<ULONG_PTR>(brush.lb.lbHatch, HS_DIAGCROSS));
+      const uint32_t fore = dest.ValueOf(brush.lb.lbColor), back = dest.ValueOf(dc.bkColor);
+      p.paints = true;
+      p.width = p.height = 8;
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) p.values.push_back(((kHatch[style][y] >> (7 - x)) & 1) ? fore : back);
+      return p;
+    }
+    case BS_PATTERN:
+    case BS_DIBPATTERN:
+    case BS_DIBPATTERNPT: {
+      if (brush.pattern.size() < sizeof(BITMAPINFOHEADER)) return p;
+      const auto* bmi = reinterpret_cast<const BITMAPINFO*>(brush.pattern.data());
+      DibLayout layout;
+      const UINT usage = brush.lb.lbStyle == BS_PATTERN ? DIB_RGB_COLORS : (brush.lb.lbColor & 0xFFFF);
+      if (!ReadDib(bmi, usage, dc.palette.get(), &layout)) return p;
+      const size_t offset = bmi->bmiHeader.biSize + layout.tableBytes;
+      if (offset + layout.imageSize > brush.pattern.size()) return p;
+      DibView v;
+      v.bits = const_cast<BYTE*>(brush.pattern.data() + offset);
+      v.width = layout.header.biWidth;
+      v.height = std::abs(layout.header.biHeight);
+      v.stride = layout.stride;
+      v.bpp = layout.header.biBitCount;
+      v.topDown = layout.header.biHeight < 0;
+      v.SetMasks(layout.header.biCompression == BI_BITFIELDS ? layout.masks : nullptr);
+      v.colors = layout.colors.empty() ? nullptr : layout.colors.data();
+      v.colorCount = layout.colors.size();
+      // A pattern made from a monochrome bitmap takes the DC's colours.
+      const bool mono = brush.lb.lbStyle == BS_PATTERN && v.bpp == 1;
+      p.paints = true;
+      p.width = v.width;
+      p.height = v.height;
+      p.values.reserve(static_cast<size_t>(v.width) * v.height);
+      for (int y = 0; y < v.height; ++y)
+        for (int x = 0; x < v.width; ++x) {
+          const uint32_t raw = v.Get(x, y);
+          if (mono && dest.mono) p.values.push_back(raw);
+          else if (mono) p.values.push_back(dest.ValueOf(raw ? dc.bkColor : dc.textColor));
+          else p.values.push_back(dest.ValueOf(v.ColorOf(raw)));
+        }
+      return p;
+    }
+    default:
+      return p;
+  }
+}
+
+namespace {
+
+// Converts raw source values to destination values by the system's rules.
+class Converter {
+ public:
+  Converter(const DibView& src, const DcObject& srcDc, const DibView& dst, const DcObject& dstDc)
+      : src_(src), dst_(dst) {
+    if (src.SameFormat(dst) || (src.mono && dst.mono)) {
+      kind_ = kSame;
+    } else if (src.mono) {
+      kind_ = kFromMono;
+      zero_ = dst.ValueOf(dstDc.textColor);
+      one_ = dst.ValueOf(dstDc.bkColor);
+    } else if (dst.mono) {
+      kind_ = kToMono;
+      background_ = src.ValueOf(srcDc.bkColor);
+    } else {
+      kind_ = kByColour;
+      if (src.bpp <= 8) {
+        table_.resize(size_t{1} << src.bpp);
+        for (uint32_t i = 0; i < table_.size(); ++i) table_[i] = dst.ValueOf(src.ColorOf(i));
+      }
+    }
+  }
+  uint32_t operator()(uint32_t raw) const {
+    switch (kind_) {
+      case kSame: return raw;
+      case kFromMono: return (raw & 1) ? one_ : zero_;
+      case kToMono: return raw == background_ ? 1 : 0;
+      default: return table_.empty() ? dst_.ValueOf(src_.ColorOf(raw)) : table_[raw & (table_.size() - 1)];
+    }
+  }
+  // A colour (an average of the source) as a destination value.
+  uint32_t FromColor(COLORREF c) const {
+    if (kind_ == kToMono) return c == src_.ColorOf(background_) ? 1 : 0;
+    return dst_.ValueOf(c);
+  }
+
+ private:
+  enum Kind { kSame, kFromMono, kToMono, kByColour };
+  const DibView& src_;
+  const DibView& dst_;
+  Kind kind_ = kSame;
+  uint32_t zero_ = 0, one_ = 0, background_ = 0;
+  std::vector<uint32_t> table_;
+};
+
+// A copy of the source pixels when they are the destination's own, so that
+// overlapping transfers read what was there before.
+struct SourceCopy {
+  std::vector<BYTE> bytes;
+  DibView view;
+};
+
+// The transfer of the source rectangle onto the destination rectangle
+// (widths and heights positive, mirrored as asked), one raster operation.
+struct Transfer {
+  DcObject* dst;
+  DcObject* src;  // null when the operation reads no source
+  int64_t xd, yd, wd, hd;
+  int64_t xs, ys, ws, hs;
+  bool flipX = false, flipY = false;
+  BYTE rop;
+  int mode = BLACKONWHITE;
+};
+
+BOOL Run(const Transfer& t) {
+  BitmapObject& dstBitmap = *t.dst->bitmap;
+  DibView dst = DibView::Of(dstBitmap);
+  PatternValues pattern;
+  if (RopUsesPattern(t.rop)) {
+    pattern = PatternOf(t.dst->brush->desc, *t.dst, dst);
+    if (!pattern.paints) return TRUE;  // a null brush paints nothing
+  } else {
+    pattern.values = {0};
+  }
+  DibView src;
+  SourceCopy copy;
+  std::optional<Converter> convert;
+  const bool useSource = t.src && RopUsesSource(t.rop);
+  if (useSource) {
+    src = DibView::Of(*t.src->bitmap);
+    if (t.src->bitmap == t.dst->bitmap) {
+      copy.bytes.assign(src.bits, src.bits + dstBitmap.size);
+      copy.view = src;
+      copy.view.bits = copy.bytes.data();
+      src = copy.view;
+    }
+    convert.emplace(src, *t.src, dst, *t.dst);
+  }
+  const uint32_t mask = dst.ValueMask();
+  const RECTL target{Clamp32(t.xd), Clamp32(t.yd), Clamp32(t.xd + t.wd), Clamp32(t.yd + t.hd)};
+  for (const RECTL& r : DrawableRects(*t.dst, target)) {
+    for (LONG y = r.top; y < r.bottom; ++y) {
+      // The source rows that fall on this row.
+      int64_t j = y - t.yd;
+      if (t.flipY) j = t.hd - 1 - j;
+      int64_t y0 = 0, y1 = 0;
+      if (useSource) {
+        y0 = t.ys + j * t.hs / t.hd;
+        y1 = std::max<int64_t>(t.ys + (j + 1) * t.hs / t.hd, y0 + 1);
+        y0 = std::max<int64_t>(y0, 0);
+        y1 = std::min<int64_t>(y1, src.height);
+        if (y0 >= y1) continue;
+      }
+      for (LONG x = r.left; x < r.right; ++x) {
+        uint32_t s = 0;
+        if (useSource) {
+          int64_t i = x - t.xd;
+          if (t.flipX) i = t.wd - 1 - i;
+          int64_t x0 = t.xs + i * t.ws / t.wd;
+          int64_t x1 = std::max<int64_t>(t.xs + (i + 1) * t.ws / t.wd, x0 + 1);
+          x0 = std::max<int64_t>(x0, 0);
+          x1 = std::min<int64_t>(x1, src.width);
+          if (x0 >= x1) continue;
+          const bool single = x1 - x0 == 1 && y1 - y0 == 1;
+          if (single || t.mode == COLORONCOLOR) {
+            s = (*convert)(src.Get(static_cast<int>(x0), static_cast<int>(y0)));
+          } else if (t.mode == HALFTONE) {
+            uint64_t sr = 0, sg = 0, sb = 0, n = 0;
+            for (int64_t yy = y0; yy < y1; ++yy)
+              for (int64_t xx = x0; xx < x1; ++xx) {
+                const COLORREF c = src.ColorOf(src.Get(static_cast<int>(xx), static_cast<int>(yy)));
+                sr += c & 0xFF, sg += (c >> 8) & 0xFF, sb += (c >> 16) & 0xFF, ++n;
+              }
+            s = src.mono ? (*convert)(src.Get(static_cast<int>(x0), static_cast<int>(y0)))
+                         : convert->FromColor(RGB((sr + n / 2) / n, (sg + n / 2) / n, (sb + n / 2) / n));
+          } else {
+            const bool orMode = t.mode == WHITEONBLACK;
+            uint32_t acc = orMode ? 0 : 0xFFFFFFFFu;
+            for (int64_t yy = y0; yy < y1; ++yy)
+              for (int64_t xx = x0; xx < x1; ++xx) {
+                const uint32_t v = src.Get(static_cast<int>(xx), static_cast<int>(yy));
+                acc = orMode ? (acc | v) : (acc & v);
+              }
+            s = (*convert)(acc & src.ValueMask());
+          }
+        }
+        const uint32_t p = pattern.values.size() == 1 ? pattern.values[0] : pattern.At(x, y);
+        dst.Put(x, y, Rop3(t.rop, p, s, dst.Get(x, y)) & mask);
+      }
+    }
+  }
+  return TRUE;
+}
+
+// Makes widths and heights positive, mirroring instead. A negative extent
+// runs from its starting pixel backwards: x, x - 1, ..., x + size + 1.
+void Normalize(int64_t* pos, int64_t* size, bool* flip) {
+  if (*size < 0) {
+    *pos += *size + 1;
+    *size = -*size;
+    *flip = !*flip;
+  }
+}
+
+BOOL Stretch(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
+             int hSrc, DWORD rop, bool stretch) {
+  auto dst = PixelDc(hdcDest);
+  if (!dst) return FALSE;
+  Transfer t{};
+  t.dst = dst.get();
+  t.rop = static_cast<BYTE>((rop >> 16) & 0xFF);
+  t.xd = xDest, t.yd = yDest, t.wd = wDest, t.hd = hDest;
+  t.xs = xSrc, t.ys = ySrc, t.ws = stretch ? wSrc : wDest, t.hs = stretch ? hSrc : hDest;
+  t.mode = dst->stretchMode;
+  std::shared_ptr<DcObject> src;
+  if (RopUsesSource(t.rop)) {
+    src = PixelDc(hdcSrc);
+    if (!src) return FALSE;
+    t.src = src.get();
+    Normalize(&t.xs, &t.ws, &t.flipX);
+    Normalize(&t.ys, &t.hs, &t.flipY);
+    if (t.ws == 0 || t.hs == 0) return FALSE;
+  }
+  Normalize(&t.xd, &t.wd, &t.flipX);
+  Normalize(&t.yd, &t.hd, &t.flipY);
+  if (t.wd == 0 || t.hd == 0) return TRUE;
+  if (!t.src) t.ws = t.wd, t.hs = t.hd, t.flipX = t.flipY = false;
+  return Run(t);
+}
+
+}  // namespace
+
+void PatRegion(DcObject& dc, const zv::raster::Region& region, const BrushDesc& brush, BYTE rop) {
+  DibView dst = DibView::Of(*dc.bitmap);
+  PatternValues pattern;
+  if (RopUsesPattern(rop)) {
+    pattern = PatternOf(brush, dc, dst);
+    if (!pattern.paints) return;
+  } else {
+    pattern.values = {0};
+  }
+  const uint32_t mask = dst.ValueMask();
+  for (const RECTL& piece : region.Rects())
+    for (const RECTL& r : DrawableRects(dc, piece))
+      for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x) {
+          const uint32_t p = pattern.values.size() == 1 ? pattern.values[0] : pattern.At(x, y);
+          dst.Put(x, y, Rop3(rop, p, 0, dst.Get(x, y)) & mask);
+        }
+}
+
+}  // namespace zv::gdi
+
+using zv::gdi::DcObject;
+using zv::gdi::DibView;
+
+int SetStretchBltMode(HDC hdc, int mode) {
+  auto dc = zv::gdi::Get<DcObject>(hdc);
+  if (!dc || mode < BLACKONWHITE || mode > HALFTONE) {
+    SetLastError(dc ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  const int old = dc->stretchMode;
+  dc->stretchMode = mode;
+  return old;
+}
+
+int GetStretchBltMode(HDC hdc) {
+  auto dc = zv::gdi::Get<DcObject>(hdc);
+  if (!dc) return SetLastError(ERROR_INVALID_HANDLE), 0;
+  return dc->stretchMode;
+}
+
+BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop) {
+  return zv::gdi::Stretch(hdc, x, y, cx, cy, hdcSrc, x1, y1, cx, cy, rop, false);
+}
+
+BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
+                int hSrc, DWORD rop) {
+  return zv::gdi::Stretch(hdcDest, xDest, yDest, wDest, hDest, hdcSrc, xSrc, ySrc, wSrc, hSrc, rop, true);
+}
+
+namespace zv::gdi {
+// PatBlt into a bitmap (printer DCs are handled by the engine).
+BOOL PixelPatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
+  const BYTE code = static_cast<BYTE>((rop >> 16) & 0xFF);
+  if (RopUsesSource(code)) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+  return Stretch(hdc, x, y, w, h, nullptr, 0, 0, w, h, rop, false);
+}
+}  // namespace zv::gdi
+
+BOOL PlgBlt(HDC hdcDest, const POINT* lpPoint, HDC hdcSrc, int xSrc, int ySrc, int width, int height, HBITMAP hbmMask,
+            int xMask, int yMask) {
+  auto dst = zv::gdi::PixelDc(hdcDest);
+  auto src = dst ? zv::gdi::PixelDc(hdcSrc) : nullptr;
+  if (!dst || !src) return FALSE;
+  if (!lpPoint || width == 0 || height == 0) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+  std::shared_ptr<zv::gdi::BitmapObject> maskBitmap;
+  if (hbmMask) {
+    maskBitmap = zv::gdi::Get<zv::gdi::BitmapObject>(hbmMask);
+    if (!maskBitmap || !maskBitmap->bits || maskBitmap->header.biBitCount != 1)
+      return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+  }
+  DibView d = DibView::Of(*dst->bitmap);
+  DibView s = DibView::Of(*src->bitmap);
+  zv::gdi::SourceCopy copy;
+  if (src->bitmap == dst->bitmap) {
+    copy.bytes.assign(s.bits, s.bits + src->bitmap->size);
+    s.bits = copy.bytes.data();
+  }
+  DibView m;
+  if (maskBitmap) m = DibView::Of(*maskBitmap);
+  zv::gdi::Converter convert(s, *src, d, *dst);
+  // Destination = P0 + u * (P1 - P0) + v * (P2 - P0), u and v in [0, 1).
+  const double x0 = lpPoint[0].x, y0 = lpPoint[0].y;
+  const double ax = lpPoint[1].x - x0, ay = lpPoint[1].y - y0;
+  const double bx = lpPoint[2].x - x0, by = lpPoint[2].y - y0;
+  const double det = ax * by - ay * bx;
+  if (det == 0) return TRUE;  // a flat parallelogram covers no pixel
+  const double px[4] = {0.0 + lpPoint[0].x, lpPoint[1].x + 0.0, lpPoint[2].x + 0.0, lpPoint[1].x + bx};
+  const double py[4] = {0.0 + lpPoint[0].y, lpPoint[1].y + 0.0, lpPoint[2].y + 0.0, lpPoint[1].y + by};
+  const RECTL box{zv::gdi::Clamp32(std::floor(*std::min_element(px, px + 4))),
+                  zv::gdi::Clamp32(std::floor(*std::min_element(py, py + 4))),
+                  zv::gdi::Clamp32(std::ceil(*std::max_element(px, px + 4))),
+                  zv::gdi::Clamp32(std::ceil(*std::max_element(py, py + 4)))};
+  for (const RECTL& r : zv::gdi::DrawableRects(*dst, box))
+    for (LONG y = r.top; y < r.bottom; ++y)
+      for (LONG x = r.left; x < r.right; ++x) {
+        const double qx = x + 0.5 - x0, qy = y + 0.5 - y0;
+        const double u = (qx * by - qy * bx) / det, v = (ax * qy - ay * qx) / det;
+        if (u < 0 || u >= 1 || v < 0 || v >= 1) continue;
+        const int64_t i = static_cast<int64_t>(std::floor(u * static_cast<double>(std::llabs(int64_t{width}))));
+        const int64_t j = static_cast<int64_t>(std::floor(v * static_cast<double>(std::llabs(int64_t{height}))));
+        const int64_t sx = width > 0 ? xSrc + i : xSrc - 1 - i;
+        const int64_t sy = height > 0 ? ySrc + j : ySrc - 1 - j;
+        if (sx < 0 || sy < 0 || sx >= s.width || sy >= s.height) continue;
+        if (maskBitmap) {
+          const int64_t mx = xMask + (sx - xSrc), my = yMask + (sy - ySrc);
+          if (mx < 0 || my < 0 || mx >= m.width || my >= m.height) continue;
+          if (!m.Get(static_cast<int>(mx), static_cast<int>(my))) continue;
+        }
+        d.Put(x, y, convert(s.Get(static_cast<int>(sx), static_cast<int>(sy))));
+      }
+  return TRUE;
+}
+
+BOOL InvertRect(HDC hdc, const RECT* lprc) {
+  if (!lprc) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+  auto dc = zv::gdi::PixelDc(hdc);
+  if (!dc) return FALSE;
+  const RECTL r{std::min(lprc->left, lprc->right), std::min(lprc->top, lprc->bottom),
+                std::max(lprc->left, lprc->right), std::max(lprc->top, lprc->bottom)};
+  zv::gdi::PatRegion(*dc, zv::raster::Region::FromRect(r), dc->brush->desc, 0x55);
+  return TRUE;
+}
+
+int FrameRect(HDC hdc, const RECT* lprc, HBRUSH hbr) {
+  auto brush = zv::gdi::Get<zv::gdi::BrushObject>(hbr);
+  if (!lprc || !brush) return SetLastError(ERROR_INVALID_PARAMETER), 0;
+  auto dc = zv::gdi::PixelDc(hdc);
+  if (!dc) return 0;
+  const LONG l = lprc->left, t = lprc->top, r = lprc->right, b = lprc->bottom;
+  if (r <= l || b <= t) return TRUE;
+  const RECTL sides[4] = {{l, t, r, t + 1}, {l, b - 1, r, b}, {l, t, l + 1, b}, {r - 1, t, r, b}};
+  zv::gdi::PatRegion(*dc, zv::raster::Region::FromRects(sides, 4), brush->desc, 0xF0);
+  return TRUE;
+}

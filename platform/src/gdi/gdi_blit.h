@@ -1,0 +1,44 @@
+// The pixel side of the blits, shared with the shapes and the icons.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "gdi/dib_view.h"
+#include "gdi/gdi_internal.h"
+
+namespace zv::gdi {
+
+// The DC when it has a bitmap with bits to draw into (not a printer DC).
+std::shared_ptr<DcObject> PixelDc(HDC hdc);
+
+// The rectangles of the destination a drawing may touch: rc cut to the
+// bitmap and the DC's clip region.
+std::vector<RECTL> DrawableRects(const DcObject& dc, const RECTL& rc);
+
+// The brush as destination values: a solid value, or a pattern repeated from
+// the device origin. Empty for a brush that paints nothing.
+struct PatternValues {
+  bool paints = false;
+  int width = 1, height = 1;
+  std::vector<uint32_t> values;  // width x height, rows top to bottom
+  uint32_t At(int x, int y) const {
+    const int px = ((x % width) + width) % width, py = ((y % height) + height) % height;
+    return values[static_cast<size_t>(py) * width + px];
+  }
+};
+PatternValues PatternOf(const BrushDesc& brush, const DcObject& dc, const DibView& dest);
+
+// Fills a region of the DC with a raster operation of the brush and the
+// destination (no source).
+void PatRegion(DcObject& dc, const zv::raster::Region& region, const BrushDesc& brush, BYTE rop);
+
+// PatBlt into the DC's bitmap.
+BOOL PixelPatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
+
+// Rectangle with a one-pixel pen into the DC's bitmap: the whole frame
+// through the pixels inside the right and bottom edges and the brush inside.
+// False (nothing drawn) for other DCs and pens.
+bool ThinRectangle(HDC hdc, int left, int top, int right, int bottom);
+
+}  // namespace zv::gdi

@@ -1,0 +1,229 @@
+// Device bitmaps and the DIB transfers: CreateBitmap, CreateCompatibleBitmap,
+// GetObject, GetDIBits, SetDIBits, SetDIBitsToDevice, GetPixel and SetPixel.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/screen.h"
+#include "platform/wingdi.h"
+#include "platform/wingdi_print.h"
+
+namespace {
+
+constexpr COLORREF kBlack = 0x000000;
+constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kGreen = RGB(0, 255, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+
+// A bitmap selected into a memory DC for the life of the scope.
+struct Selected {
+  Selected(HBITMAP b) : bitmap(b), dc(CreateCompatibleDC(nullptr)), old(SelectObject(dc, b)) {}
+  ~Selected() {
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+  }
+  HBITMAP bitmap;
+  HDC dc;
+  HGDIOBJ old;
+};
+
+// A 24-bit DIB header (bottom-up for a positive height).
+BITMAPINFO Info24(int w, int h) {
+  BITMAPINFO bi{};
+  bi.bmiHeader = {40, w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  return bi;
+}
+
+void Put24(std::vector<BYTE>* bits, int w, int row, int x, COLORREF c) {
+  BYTE* p = bits->data() + static_cast<size_t>(row) * DibStride(w, 24) + 3 * x;
+  p[0] = GetBValue(c), p[1] = GetGValue(c), p[2] = GetRValue(c);
+}
+COLORREF Get24(const std::vector<BYTE>& bits, int w, int row, int x) {
+  const BYTE* p = bits.data() + static_cast<size_t>(row) * DibStride(w, 24) + 3 * x;
+  return RGB(p[2], p[1], p[0]);
+}
+
+TEST(GdiBitsTest, MonochromeDeviceBitmapsTakeRowsPaddedTo16Bits) {
+  // 17 pixels: three bytes of bits, padded to four.
+  const BYTE rows[8] = {0x80, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00};
+  Selected s(CreateBitmap(17, 2, 1, 1, rows));
+  ASSERT_NE(s.bitmap, nullptr);
+  BITMAP bm{};
+  ASSERT_EQ(GetObject(s.bitmap, sizeof(bm), &bm), static_cast<int>(sizeof(BITMAP)));
+  EXPECT_EQ(bm.bmWidth, 17);
+  EXPECT_EQ(bm.bmHeight, 2);
+  EXPECT_EQ(bm.bmWidthBytes, 4);
+  EXPECT_EQ(bm.bmBitsPixel, 1);
+  EXPECT_EQ(bm.bmPlanes, 1);
+  EXPECT_EQ(bm.bmBits, nullptr);
+  EXPECT_EQ(GetPixel(s.dc, 0, 0), kWhite);
+  EXPECT_EQ(GetPixel(s.dc, 1, 0), kBlack);
+  EXPECT_EQ(GetPixel(s.dc, 16, 0), kWhite);
+  EXPECT_EQ(GetPixel(s.dc, 0, 1), kBlack);
+  EXPECT_EQ(CreateBitmap(4, 4, 2, 1, nullptr), nullptr);
+  EXPECT_EQ(CreateBitmap(0, 4, 1, 1, nullptr), nullptr);
+}
+
+TEST(GdiBitsTest, CompatibleBitmapsFollowTheDc) {
+  HDC fresh = CreateCompatibleDC(nullptr);
+  HDC screen = GetDC(nullptr);
+  BITMAPINFO bi = Info24(2, 2);
+  HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, nullptr, nullptr, 0);
+  Selected withDib(dib);
+  struct Case {
+    HDC dc;
+    WORD bpp;
+  };
+  // A fresh memory DC holds a monochrome bitmap, so its compatible bitmaps
+  // are monochrome; the screen's are 32 bits.
+  const Case cases[] = {{fresh, 1}, {screen, 32}, {withDib.dc, 24}};
+  for (const Case& c : cases) {
+    HBITMAP b = CreateCompatibleBitmap(c.dc, 5, 3);
+    ASSERT_NE(b, nullptr);
+    BITMAP bm{};
+    ASSERT_NE(GetObject(b, sizeof(bm), &bm), 0);
+    EXPECT_EQ(bm.bmBitsPixel, c.bpp);
+    EXPECT_EQ(bm.bmWidth, 5);
+    EXPECT_EQ(bm.bmHeight, 3);
+    DeleteObject(b);
+  }
+  HBITMAP empty = CreateCompatibleBitmap(screen, 0, 7);
+  BITMAP bm{};
+  ASSERT_NE(GetObject(empty, sizeof(bm), &bm), 0);
+  EXPECT_EQ(bm.bmWidth, 1);
+  EXPECT_EQ(bm.bmBitsPixel, 1);
+  DeleteObject(empty);
+  ReleaseDC(nullptr, screen);
+  DeleteDC(fresh);
+}
+
+// A 3 x 2 bitmap: top row red, green, blue; bottom row white, black, red.
+class BitsFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HDC screen = GetDC(nullptr);
+    s_ = std::make_unique<Selected>(CreateCompatibleBitmap(screen, 3, 2));
+    ReleaseDC(nullptr, screen);
+    const COLORREF px[2][3] = {{kRed, kGreen, kBlue}, {kWhite, kBlack, kRed}};
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) ASSERT_EQ(SetPixel(s_->dc, x, y, px[y][x]), px[y][x]);
+  }
+  std::unique_ptr<Selected> s_;
+};
+
+TEST_F(BitsFixture, GetDIBitsReportsTheFormatAndCountsScanLinesByOrientation) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  ASSERT_NE(GetDIBits(s_->dc, s_->bitmap, 0, 0, nullptr, &bi, DIB_RGB_COLORS), 0);
+  EXPECT_EQ(bi.bmiHeader.biWidth, 3);
+  EXPECT_EQ(bi.bmiHeader.biHeight, 2);
+  EXPECT_EQ(bi.bmiHeader.biBitCount, 32);
+  EXPECT_EQ(bi.bmiHeader.biCompression, BI_RGB);
+  EXPECT_EQ(bi.bmiHeader.biSizeImage, 24u);
+  // Bottom-up: the first line in memory is the bottom row.
+  BITMAPINFO up = Info24(3, 2);
+  std::vector<BYTE> bits(DibStride(3, 24) * 2);
+  ASSERT_EQ(GetDIBits(s_->dc, s_->bitmap, 0, 2, bits.data(), &up, DIB_RGB_COLORS), 2);
+  EXPECT_EQ(Get24(bits, 3, 0, 0), kWhite);
+  EXPECT_EQ(Get24(bits, 3, 0, 2), kRed);
+  EXPECT_EQ(Get24(bits, 3, 1, 1), kGreen);
+  // Top-down: the top row first. One line from scan line 1 is the bottom row.
+  BITMAPINFO down = Info24(3, -2);
+  std::fill(bits.begin(), bits.end(), 0);
+  ASSERT_EQ(GetDIBits(s_->dc, s_->bitmap, 1, 1, bits.data(), &down, DIB_RGB_COLORS), 1);
+  EXPECT_EQ(Get24(bits, 3, 0, 0), kWhite);
+  ASSERT_EQ(GetDIBits(s_->dc, s_->bitmap, 1, 5, bits.data(), &up, DIB_RGB_COLORS), 1);
+  EXPECT_EQ(Get24(bits, 3, 0, 0), kRed);  // bottom-up scan line 1 is the top row
+  EXPECT_EQ(GetDIBits(s_->dc, s_->bitmap, 2, 1, bits.data(), &up, DIB_RGB_COLORS), 0);
+}
+
+TEST_F(BitsFixture, GetDIBitsConvertsToTheAskedDepth) {
+  // To 1 bit: the nearest of black and white, with that table written.
+  std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 2 * sizeof(RGBQUAD));
+  auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
+  bi->bmiHeader = {40, 3, -2, 1, 1, BI_RGB, 0, 0, 0, 0, 0};
+  std::vector<BYTE> bits(8);
+  ASSERT_EQ(GetDIBits(s_->dc, s_->bitmap, 0, 2, bits.data(), bi, DIB_RGB_COLORS), 2);
+  EXPECT_EQ(bi->bmiColors[0].rgbRed, 0);
+  EXPECT_EQ(reinterpret_cast<RGBQUAD*>(bi->bmiColors)[1].rgbGreen, 255);
+  EXPECT_EQ(bits[4] & 0xE0, 0x80);  // bottom row: white, black, red (dark)
+  // To 16 bits 5-6-5.
+  std::vector<BYTE> info16(sizeof(BITMAPINFOHEADER) + 12);
+  auto* bi16 = reinterpret_cast<BITMAPINFO*>(info16.data());
+  bi16->bmiHeader = {40, 3, -2, 1, 16, BI_BITFIELDS, 0, 0, 0, 0, 0};
+  const DWORD masks[3] = {0xF800, 0x07E0, 0x001F};
+  std::memcpy(bi16->bmiColors, masks, 12);
+  std::vector<uint16_t> px(8);
+  ASSERT_EQ(GetDIBits(s_->dc, s_->bitmap, 0, 2, px.data(), bi16, DIB_RGB_COLORS), 2);
+  EXPECT_EQ(px[0], 0xF800);
+  EXPECT_EQ(px[1], 0x07E0);
+  EXPECT_EQ(px[2], 0x001F);
+  EXPECT_EQ(px[4], 0xFFFF);  // the second row starts at 8 bytes
+}
+
+TEST(GdiBitsTest, SetDIBitsWritesScanLinesByNumber) {
+  HDC screen = GetDC(nullptr);
+  Selected s(CreateCompatibleBitmap(screen, 2, 3));
+  ReleaseDC(nullptr, screen);
+  BITMAPINFO bi = Info24(2, 3);
+  // Scan lines 1 and 2 of a bottom-up DIB: the middle and top rows.
+  std::vector<BYTE> bits(DibStride(2, 24) * 2);
+  Put24(&bits, 2, 0, 0, kRed), Put24(&bits, 2, 0, 1, kGreen);
+  Put24(&bits, 2, 1, 0, kBlue), Put24(&bits, 2, 1, 1, kWhite);
+  ASSERT_EQ(SetDIBits(s.dc, s.bitmap, 1, 2, bits.data(), &bi, DIB_RGB_COLORS), 2);
+  EXPECT_EQ(GetPixel(s.dc, 0, 0), kBlue);
+  EXPECT_EQ(GetPixel(s.dc, 1, 0), kWhite);
+  EXPECT_EQ(GetPixel(s.dc, 0, 1), kRed);
+  EXPECT_EQ(GetPixel(s.dc, 1, 1), kGreen);
+  EXPECT_EQ(GetPixel(s.dc, 0, 2), kBlack);
+}
+
+// The source origin of SetDIBitsToDevice is the lower-left corner of a
+// bottom-up DIB, the upper-left of a top-down one.
+TEST(GdiBitsTest, SetDIBitsToDeviceTakesTheSourceFromTheDibsOrigin) {
+  // A 1 x 3 DIB whose rows from the top are red, green, blue.
+  struct Case {
+    LONG height;
+    COLORREF first, second;
+  };
+  const Case cases[] = {{3, kGreen, kBlue}, {-3, kRed, kGreen}};
+  for (const Case& c : cases) {
+    BITMAPINFO bi = Info24(1, c.height);
+    std::vector<BYTE> bits(DibStride(1, 24) * 3);
+    const COLORREF fromTop[3] = {kRed, kGreen, kBlue};
+    for (int r = 0; r < 3; ++r) Put24(&bits, 1, c.height > 0 ? 2 - r : r, 0, fromTop[r]);
+    HDC screen = GetDC(nullptr);
+    Selected s(CreateCompatibleBitmap(screen, 2, 3));
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(SetDIBitsToDevice(s.dc, 1, 1, 1, 2, 0, 0, 0, 3, bits.data(), &bi, DIB_RGB_COLORS), 3);
+    EXPECT_EQ(GetPixel(s.dc, 1, 1), c.first) << c.height;
+    EXPECT_EQ(GetPixel(s.dc, 1, 2), c.second) << c.height;
+    EXPECT_EQ(GetPixel(s.dc, 1, 0), kBlack);
+    EXPECT_EQ(GetPixel(s.dc, 0, 1), kBlack);
+  }
+}
+
+TEST(GdiBitsTest, PixelsTakeTheNearestColourAndRespectTheClip) {
+  std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 3 * sizeof(RGBQUAD));
+  auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
+  bi->bmiHeader = {40, 4, 4, 1, 4, BI_RGB, 0, 0, 0, 3, 0};
+  RGBQUAD* table = bi->bmiColors;
+  table[0] = {0, 0, 0, 0}, table[1] = {0, 0, 200, 0}, table[2] = {255, 255, 255, 0};
+  Selected s(CreateDIBSection(nullptr, bi, DIB_RGB_COLORS, nullptr, nullptr, 0));
+  EXPECT_EQ(SetPixel(s.dc, 1, 1, kRed), RGB(200, 0, 0));
+  EXPECT_EQ(GetPixel(s.dc, 1, 1), RGB(200, 0, 0));
+  EXPECT_EQ(SetPixel(s.dc, 2, 1, RGB(250, 240, 230)), kWhite);
+  EXPECT_EQ(SetPixel(s.dc, 4, 0, kRed), CLR_INVALID);
+  EXPECT_EQ(GetPixel(s.dc, -1, 0), CLR_INVALID);
+  HRGN clip = CreateRectRgn(0, 0, 2, 2);
+  SelectClipRgn(s.dc, clip);
+  DeleteObject(clip);
+  EXPECT_EQ(GetPixel(s.dc, 2, 1), CLR_INVALID);
+  EXPECT_EQ(SetPixel(s.dc, 3, 3, kRed), CLR_INVALID);
+  EXPECT_EQ(GetPixel(s.dc, 1, 1), RGB(200, 0, 0));
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+// DrawText's word breaks (drawn and measured) and mnemonic prefixes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/wingdi.h"
+
+namespace {
+
+constexpr COLORREF kWhite = 0xFFFFFF;
+
+// A white 24-bit canvas with an Arial font of the given height.
+class TextCanvas {
+ public:
+  TextCanvas(int w, int h, int height) : w_(w), h_(h) {
+    dc_ = CreateCompatibleDC(nullptr);
+    BITMAPINFO bi{};
+    bi.bmiHeader = {40, w, -h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    bitmap_ = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bits_ = static_cast<BYTE*>(bits);
+    std::memset(bits_, 0xFF, DibStride(w, 24) * static_cast<size_t>(h));
+    oldBitmap_ = SelectObject(dc_, bitmap_);
+    font_ = CreateFontW(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, u"Arial");
+    oldFont_ = SelectObject(dc_, font_);
+    SetBkMode(dc_, TRANSPARENT);
+  }
+  ~TextCanvas() {
+    SelectObject(dc_, oldFont_);
+    SelectObject(dc_, oldBitmap_);
+    DeleteObject(font_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  HDC dc() const { return dc_; }
+  bool Inked(int x, int y) const {
+    const BYTE* p = bits_ + static_cast<size_t>(y) * DibStride(w_, 24) + 3 * static_cast<size_t>(x);
+    return RGB(p[2], p[1], p[0]) != kWhite;
+  }
+  LONG Width(const char16_t* s) const {
+    SIZE size{};
+    GetTextExtentPoint32W(dc_, s, static_cast<int>(std::char_traits<char16_t>::length(s)), &size);
+    return size.cx;
+  }
+  LONG LineHeight() const {
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc_, &tm);
+    return tm.tmHeight;
+  }
+  LONG Ascent() const {
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc_, &tm);
+    return tm.tmAscent;
+  }
+  // The inked pixels, row by row.
+  std::vector<std::vector<bool>> Ink() const {
+    std::vector<std::vector<bool>> out(h_, std::vector<bool>(w_));
+    for (int y = 0; y < h_; ++y)
+      for (int x = 0; x < w_; ++x) out[y][x] = Inked(x, y);
+    return out;
+  }
+  int w() const { return w_; }
+  int h() const { return h_; }
+
+ private:
+  int w_, h_;
+  HDC dc_;
+  HBITMAP bitmap_;
+  HFONT font_;
+  HGDIOBJ oldBitmap_, oldFont_;
+  BYTE* bits_;
+};
+
+// DT_CALCRECT with DT_WORDBREAK: words move to the next line when they would
+// pass the right side; the rectangle gets the widest line and the lines'
+// height. The expected widths are those of the words as the DC measures them.
+TEST(GdiDrawTextTest, WordBreakMeasuresTheBrokenLines) {
+  TextCanvas c(400, 200, 20);
+  const LONG full = c.Width(u"alpha beta");
+  struct Case {
+    LONG width;
+    std::vector<const char16_t*> lines;
+  };
+  const Case cases[] = {
+      {c.Width(u"alpha beta gamma") + 5, {u"alpha beta gamma"}},
+      {full, {u"alpha beta", u"gamma"}},
+      {full - 1, {u"alpha", u"beta", u"gamma"}},
+      {c.Width(u"al"), {u"alpha", u"beta", u"gamma"}},  // words wider than the line stand alone
+  };
+  for (const Case& k : cases) {
+    RECT r{10, 20, 10 + k.width, 20};
+    const int height = DrawTextW(c.dc(), u"alpha beta gamma", -1, &r, DT_CALCRECT | DT_WORDBREAK);
+    LONG widest = 0;
+    for (const char16_t* line : k.lines) widest = std::max(widest, c.Width(line));
+    EXPECT_EQ(height, c.LineHeight() * static_cast<int>(k.lines.size())) << k.width;
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 20);
+    EXPECT_EQ(r.right, 10 + widest) << k.width;
+    EXPECT_EQ(r.bottom, 20 + height);
+  }
+  // Line breaks in the text still break; without DT_WORDBREAK nothing wraps.
+  RECT r{0, 0, full - 1, 0};
+  EXPECT_EQ(DrawTextW(c.dc(), u"alpha beta\nx", -1, &r, DT_CALCRECT | DT_WORDBREAK), 3 * c.LineHeight());
+  RECT plain{0, 0, 1, 0};
+  EXPECT_EQ(DrawTextW(c.dc(), u"alpha beta gamma", -1, &plain, DT_CALCRECT), c.LineHeight());
+  EXPECT_EQ(plain.right, c.Width(u"alpha beta gamma"));
+  RECT single{0, 0, 1, 0};
+  EXPECT_EQ(DrawTextW(c.dc(), u"alpha beta", -1, &single, DT_CALCRECT | DT_WORDBREAK | DT_SINGLELINE),
+            c.LineHeight());
+}
+
+// Drawn word-broken text puts each line where DrawText of that line alone
+// would put it.
+TEST(GdiDrawTextTest, WordBreakDrawsEachLineBelowTheLast) {
+  TextCanvas broken(200, 100, 20), separate(200, 100, 20);
+  const LONG width = broken.Width(u"alpha beta");
+  RECT r{5, 5, 5 + width, 95};
+  ASSERT_NE(DrawTextW(broken.dc(), u"alpha beta gamma", -1, &r, DT_WORDBREAK | DT_CENTER), 0);
+  RECT first{5, 5, 5 + width, 95};
+  DrawTextW(separate.dc(), u"alpha beta", -1, &first, DT_CENTER);
+  RECT second{5, 5 + separate.LineHeight(), 5 + width, 95};
+  DrawTextW(separate.dc(), u"gamma", -1, &second, DT_CENTER);
+  EXPECT_EQ(broken.Ink(), separate.Ink());
+}
+
+TEST(GdiDrawTextTest, PrefixesUnderlineHideOrStandAlone) {
+  // The marked character is underlined one pixel below the baseline: the
+  // only difference from the text with the underline hidden.
+  TextCanvas shown(120, 40, 20), hidden(120, 40, 20), only(120, 40, 20), literal(120, 40, 20);
+  RECT r{2, 2, 118, 38};
+  RECT r2 = r, r3 = r, r4 = r;
+  DrawTextW(shown.dc(), u"O&pen", -1, &r, 0);
+  DrawTextW(hidden.dc(), u"O&pen", -1, &r2, DT_HIDEPREFIX);
+  DrawTextW(only.dc(), u"O&pen", -1, &r3, DT_PREFIXONLY);
+  const int barY = 2 + shown.Ascent() + 1;
+  const LONG from = 2 + shown.Width(u"O"), to = 2 + shown.Width(u"Op");
+  for (int y = 0; y < shown.h(); ++y)
+    for (int x = 0; x < shown.w(); ++x) {
+      const bool onBar = y == barY && x >= from && x < to;
+      EXPECT_EQ(only.Inked(x, y), onBar) << x << "," << y;
+      EXPECT_EQ(shown.Inked(x, y), onBar || hidden.Inked(x, y)) << x << "," << y;
+    }
+  // Without prefixes the "&" is a character: measured and drawn.
+  RECT m1{0, 0, 0, 0}, m2{0, 0, 0, 0}, m3{0, 0, 0, 0};
+  DrawTextW(literal.dc(), u"O&pen", -1, &m1, DT_CALCRECT | DT_NOPREFIX);
+  DrawTextW(literal.dc(), u"O&pen", -1, &m2, DT_CALCRECT);
+  DrawTextW(literal.dc(), u"O&&pen", -1, &m3, DT_CALCRECT);
+  EXPECT_EQ(m1.right, literal.Width(u"O&pen"));
+  EXPECT_EQ(m2.right, literal.Width(u"Open"));
+  EXPECT_EQ(m3.right, literal.Width(u"O&pen"));
+  DrawTextW(literal.dc(), u"O&pen", -1, &r4, DT_NOPREFIX);
+  EXPECT_NE(literal.Ink(), shown.Ink());
+}
+
+}  // namespace

@@ -1,0 +1,294 @@
+// Shapes and lines into bitmaps, 3-D edges, focus rectangles and the saved
+// states of a DC.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/wingdi.h"
+#include "platform/wingdi_print.h"
+#include "platform/winuser_metrics.h"
+
+namespace {
+
+constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kBlack = 0x000000;
+constexpr COLORREF kRed = RGB(255, 0, 0);
+
+// A white 24-bit canvas in a memory DC.
+class Canvas {
+ public:
+  Canvas(int w, int h) : w_(w), h_(h) {
+    dc_ = CreateCompatibleDC(nullptr);
+    BITMAPINFO bi{};
+    bi.bmiHeader = {40, w, -h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    bitmap_ = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bits_ = static_cast<BYTE*>(bits);
+    std::memset(bits_, 0xFF, DibStride(w, 24) * static_cast<size_t>(h));
+    old_ = SelectObject(dc_, bitmap_);
+  }
+  ~Canvas() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  HDC dc() const { return dc_; }
+  COLORREF At(int x, int y) const {
+    const BYTE* p = bits_ + static_cast<size_t>(y) * DibStride(w_, 24) + 3 * static_cast<size_t>(x);
+    return RGB(p[2], p[1], p[0]);
+  }
+  // The picture as rows of characters, one per pixel, by a colour key.
+  std::vector<std::string> Picture(const std::vector<std::pair<COLORREF, char>>& key) const {
+    std::vector<std::string> rows;
+    for (int y = 0; y < h_; ++y) {
+      std::string row;
+      for (int x = 0; x < w_; ++x) {
+        char c = '?';
+        for (const auto& [colour, ch] : key)
+          if (At(x, y) == colour) c = ch;
+        row += c;
+      }
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  bool SameAs(const Canvas& o) const {
+    for (int y = 0; y < h_; ++y)
+      for (int x = 0; x < w_; ++x)
+        if (At(x, y) != o.At(x, y)) return false;
+    return true;
+  }
+
+ private:
+  int w_, h_;
+  HDC dc_;
+  HBITMAP bitmap_;
+  HGDIOBJ old_;
+  BYTE* bits_;
+};
+
+// A black one-pixel pen and a red brush selected for the scope.
+struct PenAndBrush {
+  explicit PenAndBrush(HDC dc, int width = 1) : dc_(dc) {
+    pen_ = CreatePen(PS_SOLID, width, kBlack);
+    brush_ = CreateSolidBrush(kRed);
+    oldPen_ = SelectObject(dc, pen_);
+    oldBrush_ = SelectObject(dc, brush_);
+  }
+  ~PenAndBrush() {
+    SelectObject(dc_, oldPen_);
+    SelectObject(dc_, oldBrush_);
+    DeleteObject(pen_);
+    DeleteObject(brush_);
+  }
+  HDC dc_;
+  HPEN pen_;
+  HBRUSH brush_;
+  HGDIOBJ oldPen_, oldBrush_;
+};
+
+const std::vector<std::pair<COLORREF, char>> kKey = {{kWhite, '.'}, {kBlack, '#'}, {kRed, 'r'}};
+
+TEST(GdiShapesTest, EllipseStaysInsideItsBoxAndTouchesEachSide) {
+  for (int size : {6, 9, 14}) {
+    Canvas c(size + 2, size + 2);
+    PenAndBrush pb(c.dc());
+    ASSERT_TRUE(Ellipse(c.dc(), 1, 1, 1 + size, 1 + size));
+    const std::vector<std::string> p = c.Picture(kKey);
+    SCOPED_TRACE(size);
+    for (int i = 0; i < size + 2; ++i) {
+      // Nothing outside the box, the right and bottom edges outside.
+      EXPECT_EQ(p[0][i], '.');
+      EXPECT_EQ(p[i][0], '.');
+      EXPECT_EQ(p[size + 1][i], '.');
+      EXPECT_EQ(p[i][size + 1], '.');
+    }
+    // The outline reaches the box's first and last rows and columns in the
+    // middle, not its corners; the inside is the brush; the picture is
+    // symmetric.
+    const int mid = 1 + size / 2;
+    EXPECT_EQ(p[1][mid], '#');
+    EXPECT_EQ(p[size][mid], '#');
+    EXPECT_EQ(p[mid][1], '#');
+    EXPECT_EQ(p[mid][size], '#');
+    EXPECT_EQ(p[1][1], '.');
+    EXPECT_EQ(p[size][size], '.');
+    EXPECT_EQ(p[mid][mid], 'r');
+    for (int y = 1; y <= size; ++y)
+      for (int x = 1; x <= size; ++x) {
+        EXPECT_EQ(p[y][x], p[size + 1 - y][x]) << x << "," << y;
+        EXPECT_EQ(p[y][x], p[y][size + 1 - x]) << x << "," << y;
+        EXPECT_EQ(p[y][x], p[x][y]) << x << "," << y;
+      }
+  }
+  // A wider pen makes the outline wider.
+  Canvas thin(20, 20), wide(20, 20);
+  {
+    PenAndBrush a(thin.dc(), 1), b(wide.dc(), 3);
+    Ellipse(thin.dc(), 0, 0, 20, 20);
+    Ellipse(wide.dc(), 0, 0, 20, 20);
+  }
+  EXPECT_EQ(thin.At(1, 10), kRed);
+  EXPECT_EQ(wide.At(2, 10), kBlack);
+  EXPECT_EQ(wide.At(3, 10), kRed);
+}
+
+TEST(GdiShapesTest, RoundRectWithoutCornersIsTheRectangle) {
+  Canvas a(8, 6), b(8, 6);
+  PenAndBrush pa(a.dc()), pbb(b.dc());
+  ASSERT_TRUE(RoundRect(a.dc(), 1, 1, 7, 5, 0, 0));
+  ASSERT_TRUE(Rectangle(b.dc(), 1, 1, 7, 5));
+  EXPECT_EQ(b.Picture(kKey), a.Picture(kKey));
+  const std::vector<std::string> expected = {
+      "........", ".######.", ".#rrrr#.", ".#rrrr#.", ".######.", "........",
+  };
+  EXPECT_EQ(a.Picture(kKey), expected);
+  // Rounded corners leave the box's corner pixels.
+  Canvas r(12, 12);
+  PenAndBrush pr(r.dc());
+  ASSERT_TRUE(RoundRect(r.dc(), 0, 0, 12, 12, 6, 6));
+  EXPECT_EQ(r.At(0, 0), kWhite);
+  EXPECT_EQ(r.At(11, 11), kWhite);
+  EXPECT_EQ(r.At(6, 0), kBlack);
+  EXPECT_EQ(r.At(0, 6), kBlack);
+  EXPECT_EQ(r.At(6, 6), kRed);
+}
+
+TEST(GdiShapesTest, PolygonFillsByTheFillModeAndOutlinesThroughItsVertices) {
+  // A square: the outline passes through the vertices' pixels.
+  Canvas sq(7, 7);
+  {
+    PenAndBrush pb(sq.dc());
+    const POINT square[4] = {{1, 1}, {5, 1}, {5, 5}, {1, 5}};
+    ASSERT_TRUE(Polygon(sq.dc(), square, 4));
+  }
+  const std::vector<std::string> expected = {
+      ".......", ".#####.", ".#rrr#.", ".#rrr#.", ".#rrr#.", ".#####.", ".......",
+  };
+  EXPECT_EQ(sq.Picture(kKey), expected);
+  // A five-pointed star drawn in one stroke: its centre is inside once more
+  // than its points, so ALTERNATE leaves it, WINDING fills it.
+  const POINT star[5] = {{20, 2}, {31, 37}, {2, 15}, {38, 15}, {9, 37}};
+  struct Case {
+    int mode;
+    COLORREF centre;
+  };
+  for (const Case& c : {Case{ALTERNATE, kWhite}, Case{WINDING, kRed}}) {
+    Canvas canvas(40, 40);
+    PenAndBrush pb(canvas.dc());
+    SelectObject(canvas.dc(), GetStockObject(NULL_PEN));
+    EXPECT_EQ(SetPolyFillMode(canvas.dc(), c.mode), ALTERNATE);
+    ASSERT_TRUE(Polygon(canvas.dc(), star, 5));
+    EXPECT_EQ(canvas.At(20, 20), c.centre) << c.mode;
+    EXPECT_EQ(canvas.At(20, 8), kRed) << c.mode;  // a point of the star
+    SelectObject(canvas.dc(), pb.pen_);
+  }
+}
+
+TEST(GdiShapesTest, PolylineLeavesItsLastPointOut) {
+  Canvas c(6, 5);
+  PenAndBrush pb(c.dc());
+  const POINT pts[3] = {{0, 0}, {4, 0}, {4, 3}};
+  ASSERT_TRUE(Polyline(c.dc(), pts, 3));
+  const std::vector<std::string> expected = {"#####.", "....#.", "....#.", "......", "......"};
+  EXPECT_EQ(c.Picture(kKey), expected);
+  // The current position is neither used nor moved.
+  POINT at{};
+  GetCurrentPositionEx(c.dc(), &at);
+  EXPECT_EQ(at.x, 0);
+  EXPECT_EQ(at.y, 0);
+  // A diagonal is one pixel per step.
+  Canvas d(5, 5);
+  PenAndBrush pd(d.dc());
+  const POINT diag[2] = {{0, 0}, {4, 4}};
+  ASSERT_TRUE(Polyline(d.dc(), diag, 2));
+  EXPECT_EQ(d.Picture(kKey), (std::vector<std::string>{"#....", ".#...", "..#..", "...#.", "....."}));
+}
+
+// Windows 10's classic colours of the 3-D parts.
+constexpr COLORREF kLight = RGB(227, 227, 227), kDark = RGB(105, 105, 105), kShadow = RGB(160, 160, 160),
+                   kHilight = RGB(255, 255, 255), kFace = RGB(240, 240, 240);
+
+TEST(GdiShapesTest, DrawEdgeDrawsTheClassicBorders) {
+  const std::vector<std::pair<COLORREF, char>> key = {
+      {kLight, 'L'}, {kDark, 'D'}, {kShadow, 'S'}, {kHilight, 'H'}, {kFace, 'F'}, {kRed, 'r'}, {kBlack, '#'}};
+  struct Case {
+    UINT edge, flags;
+    std::vector<std::string> picture;
+    RECT after;
+  };
+  const Case cases[] = {
+      {EDGE_RAISED, BF_RECT, {"LLLLD", "LHHSD", "LHrSD", "LSSSD", "DDDDD"}, {0, 0, 5, 5}},
+      {EDGE_SUNKEN, BF_RECT | BF_ADJUST, {"SSSSH", "SDDLH", "SDrLH", "SLLLH", "HHHHH"}, {2, 2, 3, 3}},
+      {EDGE_ETCHED, BF_RECT | BF_MIDDLE, {"SSSSH", "SHHSH", "SHFSH", "SSSSH", "HHHHH"}, {0, 0, 5, 5}},
+      {EDGE_BUMP, BF_RECT, {"LLLLD", "LDDLD", "LDrLD", "LLLLD", "DDDDD"}, {0, 0, 5, 5}},
+      {EDGE_RAISED, BF_RECT | BF_SOFT, {"HHHHD", "HLLSD", "HLrSD", "HSSSD", "DDDDD"}, {0, 0, 5, 5}},
+      {EDGE_SUNKEN, BF_RECT | BF_FLAT, {"SSSSS", "SFFFS", "SFrFS", "SFFFS", "SSSSS"}, {0, 0, 5, 5}},
+      {EDGE_RAISED, BF_LEFT | BF_TOP | BF_ADJUST, {"LLLLL", "LHHHH", "LHrrr", "LHrrr", "LHrrr"}, {2, 2, 5, 5}},
+      {EDGE_RAISED, BF_BOTTOM, {"rrrrr", "rrrrr", "rrrrr", "SSSSS", "DDDDD"}, {0, 0, 5, 5}},
+  };
+  HBRUSH red = CreateSolidBrush(kRed);
+  for (const Case& c : cases) {
+    Canvas canvas(5, 5);
+    RECT all{0, 0, 5, 5};
+    FillRect(canvas.dc(), &all, red);
+    RECT rc = all;
+    ASSERT_TRUE(DrawEdge(canvas.dc(), &rc, c.edge, c.flags));
+    EXPECT_EQ(canvas.Picture(key), c.picture) << c.edge << " " << std::hex << c.flags;
+    EXPECT_EQ(rc.left, c.after.left);
+    EXPECT_EQ(rc.top, c.after.top);
+    EXPECT_EQ(rc.right, c.after.right);
+    EXPECT_EQ(rc.bottom, c.after.bottom);
+  }
+  DeleteObject(red);
+}
+
+TEST(GdiShapesTest, FocusRectInvertsEveryOtherFramePixelAndTwiceUndoes) {
+  Canvas c(5, 4);
+  const RECT rc{0, 0, 5, 4};
+  ASSERT_TRUE(DrawFocusRect(c.dc(), &rc));
+  EXPECT_EQ(c.Picture(kKey), (std::vector<std::string>{"#.#.#", ".....", "#...#", ".#.#."}));
+  ASSERT_TRUE(DrawFocusRect(c.dc(), &rc));
+  EXPECT_EQ(c.Picture(kKey), (std::vector<std::string>{".....", ".....", ".....", "....."}));
+}
+
+TEST(GdiShapesTest, SaveDcAndRestoreDcByAbsoluteAndRelativeLevels) {
+  Canvas c(2, 2);
+  HDC dc = c.dc();
+  HBRUSH red = CreateSolidBrush(kRed);
+  HGDIOBJ original = GetCurrentObject(dc, OBJ_BRUSH);
+  SetTextColor(dc, RGB(1, 1, 1));
+  EXPECT_EQ(SaveDC(dc), 1);
+  SelectObject(dc, red);
+  SetTextColor(dc, RGB(2, 2, 2));
+  EXPECT_EQ(SaveDC(dc), 2);
+  SetTextColor(dc, RGB(3, 3, 3));
+  SetStretchBltMode(dc, HALFTONE);
+  EXPECT_EQ(SaveDC(dc), 3);
+  SetTextColor(dc, RGB(4, 4, 4));
+  // -1 is the latest save.
+  EXPECT_TRUE(RestoreDC(dc, -1));
+  EXPECT_EQ(GetTextColor(dc), RGB(3, 3, 3));
+  EXPECT_EQ(GetStretchBltMode(dc), HALFTONE);
+  // Level 3 went with it; -2 is now level 1.
+  EXPECT_FALSE(RestoreDC(dc, 3));
+  EXPECT_FALSE(RestoreDC(dc, -3));
+  EXPECT_FALSE(RestoreDC(dc, 0));
+  EXPECT_TRUE(RestoreDC(dc, -2));
+  EXPECT_EQ(GetTextColor(dc), RGB(1, 1, 1));
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), original);
+  EXPECT_EQ(GetStretchBltMode(dc), BLACKONWHITE);
+  EXPECT_FALSE(RestoreDC(dc, 1));
+  // A positive level restores it and drops those above.
+  SaveDC(dc);
+  SetTextColor(dc, RGB(5, 5, 5));
+  SaveDC(dc);
+  EXPECT_TRUE(RestoreDC(dc, 1));
+  EXPECT_EQ(GetTextColor(dc), RGB(1, 1, 1));
+  EXPECT_FALSE(RestoreDC(dc, -1));
+  DeleteObject(red);
+}
+
+}  // namespace
