@@ -1,0 +1,28 @@
+// CPdlPcl5e: the monochrome PCL5 emitter that the print job creates
+// through the module's "GetClass". It owns its command writer
+// (CPcl5ePrinter).
+#pragma once
+
+#include <memory>
+
+#include "pdl/pcl5/pdl_pcl5.h"
+#include "pdl/pcl5e/pcl5e_printer.h"
+
+inline constexpr char kPcl5eClassName[] = "CPdlPcl5e";
+inline constexpr char kPcl5eControlSetClassName[] = "CPdl5EControlSet";
+inline constexpr char kPcl5eDialogClassName[] = "PDLDLG";
+inline constexpr char kPcl5eFilePattern[] = "VQ5E60_%s.dll";
+
+class CPdlPcl5e : public CPdlPcl5 {
+ public:
+  CPdlPcl5e();
+  ~CPdlPcl5e() override;
+
+  CPcl5ePrinter& Printer() { return *m_pPrinter; }
+  // Every sheet of this module counts as monochrome.
+  bool IsColorPage() override { return false; }
+
+ private:
+  std::unique_ptr<CPcl5ePrinter> m_pPrinter;
+  explicit CPdlPcl5e(std::unique_ptr<CPcl5ePrinter> pPrinter);
+};
