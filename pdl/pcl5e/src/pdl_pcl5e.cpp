@@ -1,8 +1,33 @@
 #include "pdl/pcl5e/pdl_pcl5e.h"
 
+#include "framework/model_header_words.h"
+#include "framework/print_job_api.h"
+#include "framework/printer_data_api.h"
+
 CPdlPcl5e::CPdlPcl5e() : CPdlPcl5e(std::make_unique<CPcl5ePrinter>()) {}
 
 CPdlPcl5e::CPdlPcl5e(std::unique_ptr<CPcl5ePrinter> pPrinter)
-    : CPdlPcl5(kPdlIdPcl5e, *pPrinter), m_pPrinter(std::move(pPrinter)) {}
+    : CPdlPcl5(kPdlIdPcl5e, "CPdlPcl5e", *pPrinter), m_pPrinter(std::move(pPrinter)) {}
 
 CPdlPcl5e::~CPdlPcl5e() = default;
+
+void CPdlPcl5e::WriteJobHeader() {
+  CApiPrinterData* pData = m_pPrintJob ? m_pPrintJob->GetPrinterData() : nullptr;
+  const ModelHeaderWords header(pData ? pData->GetModelHeader() : nullptr);
+  if (!((header.h190 >> 14) & 1u)) {
+    CPdlPcl5::WriteJobHeader();
+    return;
+  }
+  SendPJLJobHeaderSelective(m_pPrintJob);
+  m_pPrinter->ResetPrinter();
+  if (m_pPrinter->InHpglMode()) m_pPrinter->EndHpglCommand();
+  else m_pPrinter->FlushTerminator();
+  SendQuillcodeJobTrailer(m_pPrintJob);
+}
+
+void CPdlPcl5e::WritePageEnd(bool bRasterMark, BYTE bComments, INT nFirst, INT nSecond, LPCSTR pszPaper) {
+  if (bRasterMark) m_pPrinter->EndPageWithRasterMark(bComments, nFirst, nSecond, pszPaper);
+  else m_pPrinter->EndPage(bComments, nFirst, nSecond, pszPaper);
+}
+
+void CPdlPcl5e::ForgetPagePosition(const PDMAIN* pMain) { m_pPrinter->ForgetPagePosition(pMain); }

@@ -2,6 +2,11 @@
 // object with the PDL framework base (CPDLInit); the derived emitter owns
 // its command writer and hands it over here.
 //
+// A job writes nothing until its first page: then the PJL header, the
+// printer reset and the command-language block; per sheet the page format
+// (only when it changed) and the HP-GL/2 set-up; the sheet eject with its
+// counting comments; the trailer at the end of the document.
+//
 // The drawing and text slots write nothing and return 0 for now; the slots
 // for hooks the PCL5 modules do not take answer as a module without them.
 #pragma once
@@ -10,6 +15,8 @@
 #include "pdl/pcl5/pcl5_writer.h"
 #include "pdl/pdl_init.h"
 #include "platform/types.h"
+
+struct PDMAIN;
 
 class CPdlPcl5 : public CApiPDL, public CPDLInit {
  public:
@@ -58,14 +65,54 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
   }
 
   CPcl5Writer& Writer() { return m_writer; }
+  // The job preamble, sent by the first page start.
+  void SendJobPreamble(ULONGLONG qwPage);
+  // Hands a job event to the job's plug-ins.
+  void NotifyPlugInEvent(INT nEvent, INT nPage);
+
   CApiRender* m_pRender = nullptr;
+  INT m_nPageNumber = 0;
   INT m_nPdlIndex = 0;
+  WORD m_wPatternCounter = 0;
+  bool m_bSheetPending = false;
+  bool m_bPreamblePending = false;
+  INT m_nColorClass = 2;  // 1 monochrome job, 2 colour job
   INT m_nBrightness = 0;
   INT m_nContrast = 0;
   bool m_bColorPage = false;
+  bool m_bDetectColor = false;
+  INT m_nColorPageCount = 0;
+  INT m_nMonoPageCount = 0;
 
  protected:
-  CPdlPcl5(DWORD dwPdlId, CPcl5Writer& writer);
+  CPdlPcl5(DWORD dwPdlId, const char* pszClassName, CPcl5Writer& writer);
+
+  // What the two modules do differently at the job level.
+  virtual void DecideColorClass() {}
+  virtual void OnStartDoc() {}
+  // PJL header, printer reset, command-language block.
+  virtual void WriteJobHeader();
+  virtual bool ColorCountCommentWanted() const { return m_bDetectColor && (m_nColorPageCount || m_nMonoPageCount); }
+  virtual bool SendsRpgBlock() const;
+  virtual bool LogsColorCount() const { return m_bDetectColor; }
+  virtual DWORD ColorPageTotal(DWORD dwCopies) const {
+    return m_nColorClass == 1 ? 0 : static_cast<DWORD>(m_nColorPageCount) * dwCopies;
+  }
+  virtual bool AnchorCornerEveryFormat() const { return m_nColorClass == 1; }
+  // The black palette entry of a page start (colour module only).
+  virtual void SetBlackColorEntry(const PDMAIN* /*pMain*/) {}
+  // Whether a media-type change alone is kept as the page's key.
+  virtual bool KeepsMediaKeyFor(LPCWSTR /*pszDocument*/) const { return false; }
+  // The writer's page end and position reset.
+  virtual void WritePageEnd(bool bRasterMark, BYTE bComments, INT nFirst, INT nSecond, LPCSTR pszPaper) = 0;
+  virtual void ForgetPagePosition(const PDMAIN* pMain) = 0;
+
+  // Ends what the writer holds, so that bytes written to the job directly
+  // follow it.
+  void HandOver();
+  void EjectSheet();
+  bool SheetWantsRasterMark();
+  const char* m_pszClassName;
 
  private:
   CPcl5Writer& m_writer;

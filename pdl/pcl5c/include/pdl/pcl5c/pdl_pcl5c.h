@@ -21,6 +21,16 @@ class CPdlPcl5C : public CPdlPcl5 {
 
   CPcl5cPrinter& Printer() { return *m_pPrinter; }
 
+  WORD m_wPaletteId = 0;
+
+ protected:
+  void DecideColorClass() override;
+  void OnStartDoc() override { m_wPaletteId = 0; }
+  void SetBlackColorEntry(const PDMAIN* pMain) override;
+  bool KeepsMediaKeyFor(LPCWSTR pszDocument) const override;
+  void WritePageEnd(bool bRasterMark, BYTE bComments, INT nFirst, INT nSecond, LPCSTR pszPaper) override;
+  void ForgetPagePosition(const PDMAIN* pMain) override;
+
  private:
   std::unique_ptr<CPcl5cPrinter> m_pPrinter;
   explicit CPdlPcl5C(std::unique_ptr<CPcl5cPrinter> pPrinter);

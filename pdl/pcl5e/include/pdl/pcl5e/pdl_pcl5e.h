@@ -22,6 +22,18 @@ class CPdlPcl5e : public CPdlPcl5 {
   // Every sheet of this module counts as monochrome.
   bool IsColorPage() override { return false; }
 
+ protected:
+  // The selective PJL header and the command-language trailer when the
+  // model asks for them.
+  void WriteJobHeader() override;
+  bool ColorCountCommentWanted() const override { return m_bDetectColor; }
+  bool SendsRpgBlock() const override { return false; }
+  bool LogsColorCount() const override { return false; }
+  DWORD ColorPageTotal(DWORD) const override { return 0; }
+  bool AnchorCornerEveryFormat() const override { return true; }
+  void WritePageEnd(bool bRasterMark, BYTE bComments, INT nFirst, INT nSecond, LPCSTR pszPaper) override;
+  void ForgetPagePosition(const PDMAIN* pMain) override;
+
  private:
   std::unique_ptr<CPcl5ePrinter> m_pPrinter;
   explicit CPdlPcl5e(std::unique_ptr<CPcl5ePrinter> pPrinter);
