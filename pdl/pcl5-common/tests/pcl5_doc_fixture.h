@@ -1,0 +1,131 @@
+// The PCL5 emitters' document tests: an emitter on a test job whose printer
+// has a model header, pdMain, a setup record and a DEVMODE at 600 dpi, with
+// the job's page totals kept; helpers to set the settings by offset.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "pcl5_writer_rig.h"
+
+namespace pcl5doc {
+
+// Page information: page number and page flags.
+inline ULONGLONG Page(DWORD n, DWORD flags = 0) { return (static_cast<ULONGLONG>(flags) << 32) | n; }
+
+class CDocJob : public CTestPrintJob {
+ public:
+  DWORD dwMonoTotal = 0xFFFFFFFF, dwColorTotal = 0xFFFFFFFF;
+  CApiPrintJob* SetMonoPageCount(DWORD n) override {
+    dwMonoTotal = n;
+    return this;
+  }
+  CApiPrintJob* SetColorPageCount(DWORD n) override {
+    dwColorTotal = n;
+    return this;
+  }
+};
+
+inline bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+inline size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// Members are public: the case tables arrange them through lambdas.
+template <typename Emitter>
+class DocFixture : public ::testing::Test {
+ public:
+  mdtest::ModelImage image;
+  size_t header = 0;
+  std::vector<BYTE> devmode = mdtest::MakeDevMode();
+  std::u16string documentName = u"Report";
+  CDocJob job;
+  Emitter pdl;
+
+  DocFixture() {
+    header = image.AddHeader();
+    ModelBit(190, 16);  // a standard duplex unit
+  }
+
+  DEVMODEW* Dm() { return reinterpret_cast<DEVMODEW*>(devmode.data()); }
+  void ModelBit(DWORD word, unsigned bit) {
+    DWORD v;
+    std::memcpy(&v, &image.Bytes()[header + word], 4);
+    image.Put<DWORD>(header + word, v | (1u << bit));
+  }
+  template <typename T>
+  void Model(DWORD offset, T value) {
+    image.Put<T>(header + offset, value);
+  }
+  void AddMediaSize(WORD index, WORD code) {
+    const size_t at = image.Add(MD_SECTION_MEDIA_SIZE, index, MD_MEDIA_SIZE_SIZE);
+    image.Put<WORD>(at + 16, code);
+  }
+  template <typename T>
+  void Main(DWORD offset, T value) {
+    std::memcpy(devmode.data() + kDevModeWPublicSize + offset, &value, sizeof(T));
+  }
+  template <typename T>
+  void Setup(size_t offset, T value) {
+    std::memcpy(reinterpret_cast<BYTE*>(&job.printerData.setup) + offset, &value, sizeof(T));
+  }
+  void SetupBit(size_t offset, unsigned bit) {
+    DWORD v;
+    std::memcpy(&v, reinterpret_cast<BYTE*>(&job.printerData.setup) + offset, 4);
+    Setup<DWORD>(offset, v | (1u << bit));
+  }
+
+  void SetUp() override {
+    Dm()->dmPrintQuality = 600;
+    Dm()->dmYResolution = 600;
+    Dm()->dmCopies = 1;
+    Main<WORD>(436, 1);
+    Main<WORD>(500, 1);
+    Main<BYTE>(938, 1);
+    job.pszDocumentName = documentName.data();
+    job.printerData.UseSetup();
+    job.pageState[0] |= 1u;
+  }
+  // A fresh job, model and settings for the next case of a table.
+  void CDocJobReset() {
+    pdl.~Emitter();
+    new (&pdl) Emitter();
+    job.~CDocJob();
+    new (&job) CDocJob();
+    image = mdtest::ModelImage();
+    header = image.AddHeader();
+    ModelBit(190, 16);
+    devmode = mdtest::MakeDevMode();
+    documentName = u"Report";
+    SetUp();
+  }
+  void Bind() {
+    job.printerData.UseImage(image);
+    job.printerData.UseDevMode(devmode);
+    pdl.SetPrintJob(&job);
+  }
+  void PrintPage(ULONGLONG qwPage, bool bColor = false) {
+    pdl.EmitStartPage(1, qwPage);
+    pdl.m_bColorPage = bColor;
+    pdl.EmitEndPage(1, 0);
+  }
+  void PrintDocument(int nPages) {
+    pdl.EmitStartDoc(1);
+    for (int i = 1; i <= nPages; ++i) PrintPage(Page(static_cast<DWORD>(i)));
+    pdl.EmitEndDoc(1);
+  }
+  // The bytes from the printer reset on.
+  std::string AfterReset() {
+    const size_t at = job.output.find("\x1B" "E");
+    return at == std::string::npos ? std::string() : job.output.substr(at);
+  }
+};
+
+}  // namespace pcl5doc
