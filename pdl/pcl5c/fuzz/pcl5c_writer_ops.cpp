@@ -48,10 +48,13 @@ class CCollectingJob : public CFakePrintJob {
 // is a command.
 const BYTE kBytes[16] = {0xFF, 0, 0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81, 0, 0xFF, 1, 2, 3, 4};
 
-void CheckPeRuns(const std::string& out) {
+// Checks every PE run and blanks it, so that the rest can be searched for
+// text (PE digits are letters too).
+void CheckPeRuns(std::string& out) {
   size_t at = 0;
   while ((at = out.find("PE", at)) != std::string::npos) {
     at += 2;
+    const size_t begin = at;
     unsigned long long value = 0;
     int shift = 0;
     for (; at < out.size() && out[at] != ';'; ++at) {
@@ -71,6 +74,7 @@ void CheckPeRuns(const std::string& out) {
       if (shift > 36) std::abort();
     }
     if (at >= out.size() || shift != 0) std::abort();
+    out.replace(begin, at - begin, at - begin, ' ');
   }
 }
 
@@ -129,7 +133,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 19: w.SetPatternNumber(in.Word()); break;
       case 20: w.SelectFillPattern(in.Byte()); break;
       case 21: w.FillRectangle(in.Byte()); break;
-      case 22: w.DownloadUserPattern(in.Byte(), in.Byte(), in.Word(), in.Word(), in.Word(), in.Word(), in.Byte() % 17, kBytes); break;
+      case 22: {
+        // Sizes below 64, so that the header bytes hold no letters either.
+        const BYTE bFormat = in.Byte();
+        const BYTE bEncoding = in.Byte();
+        const WORD wWidth = in.Byte() % 64;
+        const WORD wHeight = in.Byte() % 64;
+        const WORD wXRes = in.Byte() % 64;
+        const WORD wYRes = in.Byte() % 64;
+        w.DownloadUserPattern(bFormat, bEncoding, wWidth, wHeight, wXRes, wYRes, in.Byte() % 17, kBytes);
+        break;
+      }
       case 23: w.TransferRasterData(in.Byte() % 17, kBytes); break;
       case 24: w.EndPage(in.Byte() & 1, in.Int(), in.Int(), "Letter"); break;
       case 25: w.EndPageWithRasterMark(in.Byte() & 1, in.Int(), in.Int(), nullptr); break;
@@ -145,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   w.LeaveHpglMode();
   w.FlushTerminator();
   w.FlushBuffer();
-  if (job.output.find("inf") != std::string::npos || job.output.find("nan") != std::string::npos) std::abort();
   CheckPeRuns(job.output);
+  if (job.output.find("inf") != std::string::npos || job.output.find("nan") != std::string::npos) std::abort();
   return 0;
 }
