@@ -303,6 +303,7 @@ INT CPdlPcl5::EmitStartPage(INT, ULONGLONG qwPage) {
     HandOver();
     SendQuillcode_Begin(pJob);
     SendQuillcode_STM(pJob);
+    if (ApplyNewEnvelopePaperSize(pJob, bRotation)) DebugPrint("CPdlPcl5C::ApplyNewEnvelopePaperSize() = TRUE");
     SendQuillcode_End(pJob);
   }
   SetBlackColorEntry(s.pMain);
@@ -337,6 +338,50 @@ INT CPdlPcl5::EmitStartPage(INT, ULONGLONG qwPage) {
   if (bFlag) w.m_nKeyPageFlag = nPageFlag;
   w.SetSourceTransparency(1);
   return 0;
+}
+
+bool CPdlPcl5::IsEnvelopeFlapModel(CApiPrintJob* pJob) {
+  CApiPrinterData* pData = pJob ? pJob->GetPrinterData() : nullptr;
+  const ModelHeaderWords header(pData ? pData->GetModelHeader() : nullptr);
+  const DWORD dwModel = header.Family();
+  switch (header.DeviceClass()) {
+    case 2:
+      for (DWORD m : {74u, 75u, 76u, 81u, 84u, 85u, 86u, 92u, 93u, 96u, 98u})
+        if (dwModel == m) return true;
+      return false;
+    case 3:
+      for (DWORD m : {30u, 31u, 58u, 59u, 60u})
+        if (dwModel == m) return true;
+      return false;
+    default:
+      return false;
+  }
+}
+
+bool CPdlPcl5::ApplyNewEnvelopePaperSize(CApiPrintJob* pJob, BYTE bRotation) {
+  ZV_TRACE_SCOPE("CPdlPcl5e::ApplyNewEnvelopePaperSize()");
+  if (!pJob || !IsOlderDeviceGeneration(pJob)) return false;
+  const Settings s(pJob);
+  if (!s.pMain) return false;
+  const ModelDataRecord* pSize = s.pData->GetMDRecord(MD_SECTION_MEDIA_SIZE, s.pMain->Paper.wDestPaperSizeIdx);
+  if (!pSize) return false;
+  const bool bWithin = s.pMain->wEnvelopeWidth <= 900 && s.pMain->wEnvelopeLength <= 2050;
+  const bool bFlap = IsEnvelopeFlapModel(pJob);
+  FLOAT fShift = 0;
+  switch (ReadMDField<WORD>(pSize, 16)) {
+    case 71:
+    case 73:
+    case 74:
+      if (bRotation == 0) fShift = 60;
+      else if (bRotation == 1) fShift = (!bFlap || bWithin) ? -60.0f : 0.0f;
+      else if (bRotation == 3) fShift = (bFlap && !bWithin) ? 60.0f : 0.0f;
+      break;
+    default:
+      break;
+  }
+  if (fShift == 0) return false;
+  SendQuillcode_RGST(pJob, 0, fShift);
+  return true;
 }
 
 bool CPdlPcl5::SheetWantsRasterMark() {

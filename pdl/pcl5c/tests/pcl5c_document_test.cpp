@@ -238,3 +238,51 @@ TEST_F(Pcl5cDocument, PassThrough) {
 }
 
 }  // namespace
+
+namespace {
+
+// An envelope (paper code 73) on an older device generation: the STM block
+// holds the register shift of 60 mm (2.36 inches) at rotation 0, none at
+// rotation 2.
+TEST_F(Pcl5cDocument, EnvelopeRegisterShift) {
+  struct ShiftCase {
+    const char* name;
+    DWORD mainFlags;
+    BYTE rotation;
+    const char* block;
+  } cases[] = {
+      {"rotation 0", 0, 0, "!R!STM0;RGST 0.00,2.36;EXIT;"},
+      {"rotation 2", 1u << 2, 2, "!R!STM0;EXIT;"},
+  };
+  for (const ShiftCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDocJobReset();
+    AddMediaSize(0, 73);
+    Main<WORD>(376, 0);
+    Main<DWORD>(16, c.mainFlags);
+    Bind();
+    pdl.EmitStartDoc(1);
+    PrintPage(Page(1));
+    EXPECT_TRUE(Contains(job.output, "\x1B&l1x" + std::to_string(c.rotation) + "O")) << "the orientation sent";
+    EXPECT_TRUE(Contains(job.output, c.block)) << Show(job.output);
+  }
+}
+
+TEST_F(Pcl5cDocument, EnvelopeFlapModels) {
+  struct FlapCase {
+    DWORD deviceClass;
+    WORD model;
+    bool flap;
+  } cases[] = {{2, 74, true}, {2, 98, true}, {2, 73, false}, {3, 30, true}, {3, 60, true}, {3, 74, false}, {1, 74, false}};
+  for (const FlapCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.deviceClass) + "/" + std::to_string(c.model));
+    CDocJobReset();
+    Model<DWORD>(194, c.deviceClass << 5);
+    ModelBit(198, 30);
+    Model<WORD>(250, c.model);
+    Bind();
+    EXPECT_EQ(CPdlPcl5::IsEnvelopeFlapModel(&job), c.flap);
+  }
+}
+
+}  // namespace

@@ -67,6 +67,11 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
   CPcl5Writer& Writer() { return m_writer; }
   // The job preamble, sent by the first page start.
   void SendJobPreamble(ULONGLONG qwPage);
+  // The envelope register shift of the page block: "RGST" with the y shift
+  // of an envelope on older device generations; true when written.
+  bool ApplyNewEnvelopePaperSize(CApiPrintJob* pJob, BYTE bRotation);
+  // Models whose envelopes are fed flap first.
+  static bool IsEnvelopeFlapModel(CApiPrintJob* pJob);
   // Hands a job event to the job's plug-ins.
   void NotifyPlugInEvent(INT nEvent, INT nPage);
 
