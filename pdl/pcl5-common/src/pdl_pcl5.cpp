@@ -19,6 +19,7 @@
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
 #include "framework/watermark_api.h"
+#include "pdl/print_policy_lines.h"
 #include "platform/debug.h"
 
 namespace {
@@ -151,6 +152,7 @@ INT CPdlPcl5::EmitEndDoc(INT) {
     EjectSheet();
     m_bSheetPending = false;
   }
+  if (s.pSetup && s.pSetup->bInstallVqpm && s.pSetup->bVqpm) SendJobComments();
   if (ColorCountCommentWanted()) {
     INT m = s.pMain ? s.pMain->wCopies : 1;
     if (s.pSetup && ((s.pSetup->sAdminFlags.dwFlags >> 8) & 3u) == 2 && s.pDevMode) m = s.pDevMode->dmCopies;
@@ -188,6 +190,13 @@ INT CPdlPcl5::EmitEndDoc(INT) {
   }
   if (Bit(s.header.h206, 28)) SendQuillcode_F_ON(pJob);
   return 0;
+}
+
+void CPdlPcl5::SendJobComments() {
+  HandOver();
+  if (!m_pPrintJob) return;
+  for (const std::string& line : PrintPolicyCommentLines(m_pPrintJob))
+    if (!line.empty()) m_pPrintJob->WritePrinterData(line.data(), static_cast<DWORD>(line.size()));
 }
 
 // Only command-language data passes: the block's bytes, unchanged, when

@@ -286,3 +286,42 @@ TEST_F(Pcl5cDocument, EnvelopeFlapModels) {
 }
 
 }  // namespace
+
+namespace {
+
+// A print-policy job without pages: only the policy lines, in their order,
+// the first with its line feed; server and port cleaned.
+TEST_F(Pcl5cDocument, PrintPolicyLinesWithoutPages) {
+  struct PolicyCase {
+    const char* name;
+    WORD duplex, staple, punch, booklet;
+    std::string expected;
+  } cases[] = {
+      {"simplex: no Binding line", 0, (1u << 9) | 3, 0, 0,
+       "!R! CMNT Qnpm=pm.example:9100; EXIT;\n!R! CMNT Colormode=BLACK_AND_WHITE; EXIT;!R! CMNT Duplex=SIMPLEX; EXIT;"
+       "!R! CMNT Staple=BOOKLET; EXIT;!R! CMNT Punch=OFF; EXIT;!R! CMNT Booklet=OFF; EXIT;"},
+      {"duplex, staple 10, three holes, right-edge booklet", 1, (1u << 9) | 10, 0x8003, 1 | (1u << 2),
+       "!R! CMNT Qnpm=pm.example:9100; EXIT;\n!R! CMNT Colormode=BLACK_AND_WHITE; EXIT;!R! CMNT Duplex=DUPLEX; EXIT;"
+       "!R! CMNT Binding=TOP; EXIT;!R! CMNT Staple=OFF; EXIT;!R! CMNT Punch=THREE; EXIT;"
+       "!R! CMNT Booklet=RIGHT_EDGE; EXIT;"},
+  };
+  for (const PolicyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDocJobReset();
+    Setup<BYTE>(2832, 1);
+    Setup<BYTE>(2833, 1);
+    const std::u16string server = u"pm.exa;mple\x01", port = u"9100";
+    std::memcpy(reinterpret_cast<BYTE*>(&job.printerData.setup) + 3608, server.data(), server.size() * 2);
+    std::memcpy(reinterpret_cast<BYTE*>(&job.printerData.setup) + 4130, port.data(), port.size() * 2);
+    Main<WORD>(64, c.duplex);
+    Main<WORD>(430, c.staple);
+    Main<WORD>(432, c.punch);
+    Main<WORD>(68, c.booklet);
+    Bind();
+    pdl.EmitStartDoc(1);
+    pdl.EmitEndDoc(1);
+    EXPECT_EQ(Show(job.output), Show(c.expected));
+  }
+}
+
+}  // namespace

@@ -72,6 +72,8 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
   bool ApplyNewEnvelopePaperSize(CApiPrintJob* pJob, BYTE bRotation);
   // Models whose envelopes are fed flap first.
   static bool IsEnvelopeFlapModel(CApiPrintJob* pJob);
+  // The print-policy comment lines at the end of the document.
+  void SendJobComments();
   // Hands a job event to the job's plug-ins.
   void NotifyPlugInEvent(INT nEvent, INT nPage);
 
