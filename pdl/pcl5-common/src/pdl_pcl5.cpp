@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/debug.h"
+#include "framework/drawing_objects_api.h"
 #include "framework/draw_events.h"
 #include "framework/feature_set_api.h"
 #include "framework/model_header_words.h"
@@ -29,6 +30,9 @@ constexpr DWORD kMainPageFlag = 1u << 2;             // pdMain flag word: the pa
 constexpr DWORD kMainPoster = 1u << 28;              // pdMain flag word: poster printing
 constexpr DWORD kSetupDetectColor = 1u << 6;         // admin flags
 constexpr DWORD kSetupRasterKeepsPosition = 1u << 0;  // raster flags
+constexpr WORD kDuplexManual = 1u << 1;              // pdMain duplex flags
+constexpr WORD kDuplexInstructionPage = 1u << 2;
+constexpr DWORD kRopSourceCopy = 0x00CC0020;
 constexpr DWORD kPageComplete = 1u << 0;             // job page state
 constexpr DWORD kPageNotify = 1u << 1;
 constexpr WORD kOutputPaperBeyondRecords = 541;
@@ -119,7 +123,7 @@ void CPdlPcl5::WriteJobHeader() {
   SendQuillcodeJobHeader(m_pPrintJob);
 }
 
-void CPdlPcl5::SendJobPreamble(ULONGLONG /*qwPage*/) {
+void CPdlPcl5::SendJobPreamble(ULONGLONG qwPage) {
   char szScope[64];
   std::snprintf(szScope, sizeof szScope, "%s::SendJobPreamble()", m_pszClassName);
   ZV_TRACE_SCOPE(szScope);
@@ -135,6 +139,50 @@ void CPdlPcl5::SendJobPreamble(ULONGLONG /*qwPage*/) {
   // The PJL header chose the duplex mode: the first page writes ESC&l#S
   // only when its own differs.
   m_writer.m_nDuplex = GetDuplexMode(m_pPrintJob);
+  // Manual duplex with its instruction page, unless the first page says
+  // the page is not wanted.
+  const WORD wDuplex = s.pMain->Duplex.wFlags;
+  const bool bSkip = ((qwPage >> 40) & 1u) && static_cast<DWORD>(qwPage) == 1;
+  if ((wDuplex & kDuplexManual) && (wDuplex & kDuplexInstructionPage) && !bSkip) SendManualDuplexPage();
+}
+
+void CPdlPcl5::SendInstructionPaperBlock() {
+  CApiPrintJob* pJob = m_pPrintJob;
+  const Settings s(pJob);
+  HandOver();
+  SendQuillcode_Begin(pJob);
+  if (Bit(s.header.h198, 19)) SendQuillcode_SCSZ(pJob);
+  SendQuillcode_PSRC(pJob);
+  SendQuillcode_SPSZ(pJob);
+  SendQuillcode_End(pJob);
+}
+
+void CPdlPcl5::SendInstructionBitmap(CApiObjBitmap* pBitmap) {
+  const Settings s(m_pPrintJob);
+  const INT r = DeviceResolution(s.pDevMode ? s.pDevMode->dmPrintQuality : 0);
+  m_writer.SetRasterResolution(static_cast<WORD>(r));
+  m_writer.SetUnitsPerInch(static_cast<WORD>(r));
+  m_writer.SetRasterPresentation(0);
+  m_writer.SetCopies(1);
+  const BITMAPINFOHEADER* pInfo = pBitmap ? pBitmap->GetBitmapInfo() : nullptr;
+  if (!pInfo) return;
+  BitBltEvent e{};
+  e.pTarget = m_pPrintJob->GetTargetSurface();
+  e.pSource = pBitmap;
+  e.lDstWidth = pInfo->biWidth;
+  e.lDstHeight = pInfo->biHeight;
+  e.dwForeRop = kRopSourceCopy;
+  e.dwBackRop = kRopSourceCopy;
+  EmitBitBlt(0, &e);
+}
+
+void CPdlPcl5::SendManualDuplexPage() {
+  if (!m_pPrintJob) return;
+  CApiObjBitmap* pBitmap = m_pPrintJob->CreateBitmapObject(0);
+  DrawManualDuplexInstructionPage(m_pPrintJob, pBitmap);
+  SendInstructionPaperBlock();
+  SendInstructionBitmap(pBitmap);
+  delete pBitmap;
 }
 
 bool CPdlPcl5::SendsRpgBlock() const {
@@ -297,6 +345,7 @@ INT CPdlPcl5::EmitStartPage(INT, ULONGLONG qwPage) {
     w.SetUnitsPerInch(static_cast<WORD>(rDevice));
     w.SetRasterPresentation(0);
     w.SetCopies(GetDeviceCopies(pJob));
+    AfterFormatCopies();
     const BYTE bRotation = bFinishing ? GetStapleRotationEx(pJob) : GetStapleRotation(pJob);
     w.SetOrientation(bRotation);
     if (w.m_nKeyPaper != nPaper || w.m_nKeyMedia != nMedia || w.m_nKeySource != nSource) {

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "framework/drawing/obj_bitmap.h"
 #include "pcl5_writer_rig.h"
 
 namespace pcl5doc {
@@ -17,9 +19,26 @@ namespace pcl5doc {
 // Page information: page number and page flags.
 inline ULONGLONG Page(DWORD n, DWORD flags = 0) { return (static_cast<ULONGLONG>(flags) << 32) | n; }
 
+// A bitmap object that counts its destruction.
+class CCountedBitmap : public CObjBitmap {
+ public:
+  explicit CCountedBitmap(int* pnFreed) : m_pnFreed(pnFreed) {}
+  ~CCountedBitmap() override { ++*m_pnFreed; }
+
+ private:
+  int* m_pnFreed;
+};
+
 class CDocJob : public CTestPrintJob {
  public:
   DWORD dwMonoTotal = 0xFFFFFFFF, dwColorTotal = 0xFFFFFFFF;
+  int nBitmapsMade = 0, nBitmapsFreed = 0;
+  CApiObjBitmap* CreateBitmapObject(DWORD) override {
+    ++nBitmapsMade;
+    auto* p = new CCountedBitmap(&nBitmapsFreed);
+    p->AttachJob(this, 0);
+    return p;
+  }
   CApiPrintJob* SetMonoPageCount(DWORD n) override {
     dwMonoTotal = n;
     return this;
@@ -63,6 +82,27 @@ class DocFixture : public ::testing::Test {
   template <typename T>
   void Model(DWORD offset, T value) {
     image.Put<T>(header + offset, value);
+  }
+  // A PDL command record of the model: (code, number) entries, and one text
+  // entry for textCode when given.
+  void AddPdlCommands(WORD pdl, WORD type, const std::vector<std::pair<INT, DWORD>>& numbers, INT textCode = -1) {
+    const DWORD entries = static_cast<DWORD>(numbers.size()) + (textCode >= 0 ? 1 : 0);
+    const DWORD textAt = 18 + entries * 8;
+    const size_t at = image.Add(MD_SECTION_PDL_COMMAND, 0, textAt + 8);
+    image.Put<WORD>(at + 12, pdl);
+    image.Put<WORD>(at + 14, type);
+    image.Put<WORD>(at + 16, static_cast<WORD>(entries));
+    DWORD i = 0;
+    for (const auto& [code, number] : numbers) {
+      image.Put<INT>(at + 18 + i * 8, code);
+      image.Put<DWORD>(at + 22 + i * 8, number);
+      ++i;
+    }
+    if (textCode >= 0) {
+      image.Put<INT>(at + 18 + i * 8, textCode);
+      image.Put<DWORD>(at + 22 + i * 8, 0x80000000u | textAt);
+      image.PutBytes(at + textAt, "TRAY", 5);
+    }
   }
   void AddMediaSize(WORD index, WORD code) {
     const size_t at = image.Add(MD_SECTION_MEDIA_SIZE, index, MD_MEDIA_SIZE_SIZE);

@@ -325,3 +325,37 @@ TEST_F(Pcl5cDocument, PrintPolicyLinesWithoutPages) {
 }
 
 }  // namespace
+
+namespace {
+
+// Manual duplex with its instruction page: the page (paper block, raster
+// set-up) goes before the first page's set-up, not when the first page's
+// entry has flag bit 8; its bitmap is freed.
+TEST_F(Pcl5cDocument, TheManualDuplexPageBeforeTheFirstPage) {
+  struct DuplexCase {
+    const char* name;
+    DWORD pageFlags;
+    size_t paperBlocks;
+  } cases[] = {{"instruction page", 0, 2}, {"the first page's entry says no", 1u << 8, 1}};
+  for (const DuplexCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDocJobReset();
+    Main<WORD>(64, 0x7);
+    Main<WORD>(66, 2);
+    Bind();
+    pdl.EmitStartDoc(1);
+    PrintPage(Page(1, c.pageFlags));
+    EXPECT_EQ(Count(job.output, "!R!PSRC"), c.paperBlocks) << Show(job.output);
+    if (c.paperBlocks == 2) {
+      const size_t page = job.output.find("!R!PSRC");
+      const size_t raster = job.output.find("\x1B*t600R\x1B&u600D\x1B*r0F\x1B&l1");
+      const size_t setup = job.output.find("!R!STM0;");
+      EXPECT_LT(page, raster);
+      EXPECT_LT(raster, setup);
+    }
+    EXPECT_EQ(job.nBitmapsMade, c.paperBlocks == 2 ? 1 : 0);
+    EXPECT_EQ(job.nBitmapsFreed, job.nBitmapsMade);
+  }
+}
+
+}  // namespace

@@ -1,8 +1,16 @@
 #include "pdl/pcl5e/pdl_pcl5e.h"
 
+#include "framework/drawing_objects_api.h"
 #include "framework/model_header_words.h"
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
+
+namespace {
+
+// Command type of the model's paper-source numbers.
+constexpr WORD kPaperSourceCommands = 1;
+
+}  // namespace
 
 CPdlPcl5e::CPdlPcl5e() : CPdlPcl5e(std::make_unique<CPcl5ePrinter>()) {}
 
@@ -31,3 +39,25 @@ void CPdlPcl5e::WritePageEnd(bool bRasterMark, BYTE bComments, INT nFirst, INT n
 }
 
 void CPdlPcl5e::ForgetPagePosition(const PDMAIN* pMain) { m_pPrinter->ForgetPagePosition(pMain); }
+
+void CPdlPcl5e::SendManualDuplexPage() {
+  if (!m_pPrintJob || !m_bDuplexPagePending) return;
+  m_bDuplexPagePending = false;
+  CApiObjBitmap* pBitmap = m_pPrintJob->CreateBitmapObject(0);
+  const bool bDrawn = DrawManualDuplexInstructionPage(m_pPrintJob, pBitmap);
+  SendInstructionPaperBlock();
+  if (bDrawn) SendInstructionBitmap(pBitmap);
+  else SendManualDuplexInstructionPage(m_pPrintJob);
+  delete pBitmap;
+}
+
+void CPdlPcl5e::AfterFormatCopies() {
+  CApiPrinterData* pData = m_pPrintJob ? m_pPrintJob->GetPrinterData() : nullptr;
+  const DEVMODEW* pDevMode = pData ? pData->GetDevModeW() : nullptr;
+  if (!pDevMode) return;
+  DWORD dwSource = 0;
+  char szText[256] = {};
+  const INT nFound = pData->GetPdlCommand(static_cast<WORD>(kPdlIdPcl5e), kPaperSourceCommands,
+                                          static_cast<WORD>(pDevMode->dmDefaultSource), &dwSource, szText);
+  if (nFound == 1) m_pPrinter->SetPaperSource(static_cast<BYTE>(dwSource));
+}

@@ -64,3 +64,47 @@ TEST_F(Pcl5eDocument, TheAnchorCornerOnEveryChangedFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+// An instruction page that cannot be drawn (the job has no page surface)
+// goes in the command language; its bitmap object is freed all the same.
+// Only one per emitter.
+TEST_F(Pcl5eDocument, AnUndrawnInstructionPageFreesItsBitmap) {
+  Main<WORD>(64, 0x7);
+  Main<WORD>(66, 2);
+  Bind();
+  pdl.EmitStartDoc(1);
+  PrintPage(Page(1));
+  pdl.EmitEndDoc(1);
+  EXPECT_EQ(job.nBitmapsMade, 1);
+  EXPECT_EQ(job.nBitmapsFreed, 1);
+  EXPECT_FALSE(pdl.m_bDuplexPagePending);
+  pdl.EmitStartDoc(1);
+  PrintPage(Page(1));
+  EXPECT_EQ(job.nBitmapsMade, 1) << "no second instruction page";
+}
+
+// The paper source from the model's command table: a number is sent as
+// ESC&l#H; a text entry sends nothing (ESC&l0H would eject a page).
+TEST_F(Pcl5eDocument, PaperSourceFromTheCommandTable) {
+  struct SourceCase {
+    const char* name;
+    bool text;
+    bool written;
+  } cases[] = {{"a number", false, true}, {"a text", true, false}};
+  for (const SourceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDocJobReset();
+    Dm()->dmDefaultSource = 7;
+    if (c.text) AddPdlCommands(2, 1, {{8, 5}}, 7);
+    else AddPdlCommands(2, 1, {{7, 5}});
+    Bind();
+    pdl.EmitStartDoc(1);
+    PrintPage(Page(1));
+    EXPECT_EQ(Contains(job.output, "\x1B&l1x5h"), c.written) << Show(job.output);
+    EXPECT_FALSE(Contains(job.output, "0h")) << "no paper source 0";
+  }
+}
+
+}  // namespace

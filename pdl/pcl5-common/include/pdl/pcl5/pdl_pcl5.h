@@ -72,6 +72,10 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
   bool ApplyNewEnvelopePaperSize(CApiPrintJob* pJob, BYTE bRotation);
   // Models whose envelopes are fed flap first.
   static bool IsEnvelopeFlapModel(CApiPrintJob* pJob);
+  // The manual-duplex instruction page: drawn into a bitmap of the job and
+  // sent through the bit-block entry after its paper block and raster
+  // set-up. The bitmap object is freed on every path.
+  virtual void SendManualDuplexPage();
   // The print-policy comment lines at the end of the document.
   void SendJobComments();
   // Hands a job event to the job's plug-ins.
@@ -106,6 +110,9 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
     return m_nColorClass == 1 ? 0 : static_cast<DWORD>(m_nColorPageCount) * dwCopies;
   }
   virtual bool AnchorCornerEveryFormat() const { return m_nColorClass == 1; }
+  // After the copies of the page format block (monochrome module: the paper
+  // source of the model's command table).
+  virtual void AfterFormatCopies() {}
   // The black palette entry of a page start (colour module only).
   virtual void SetBlackColorEntry(const PDMAIN* /*pMain*/) {}
   // Whether a media-type change alone is kept as the page's key.
@@ -114,6 +121,10 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
   virtual void WritePageEnd(bool bRasterMark, BYTE bComments, INT nFirst, INT nSecond, LPCSTR pszPaper) = 0;
   virtual void ForgetPagePosition(const PDMAIN* pMain) = 0;
 
+  // The paper block of the instruction page.
+  void SendInstructionPaperBlock();
+  // Its raster set-up and the bitmap through the bit-block entry.
+  void SendInstructionBitmap(CApiObjBitmap* pBitmap);
   // Ends what the writer holds, so that bytes written to the job directly
   // follow it.
   void HandOver();

@@ -21,6 +21,11 @@ class CPdlPcl5e : public CPdlPcl5 {
   CPcl5ePrinter& Printer() { return *m_pPrinter; }
   // Every sheet of this module counts as monochrome.
   bool IsColorPage() override { return false; }
+  // Sent once per emitter, before the first pass; when it cannot be drawn,
+  // the page is written in the command language.
+  void SendManualDuplexPage() override;
+
+  bool m_bDuplexPagePending = true;
 
  protected:
   // The selective PJL header and the command-language trailer when the
@@ -31,6 +36,9 @@ class CPdlPcl5e : public CPdlPcl5 {
   bool LogsColorCount() const override { return false; }
   DWORD ColorPageTotal(DWORD) const override { return 0; }
   bool AnchorCornerEveryFormat() const override { return true; }
+  // ESC&l#H with the model's number for the default source; a text entry
+  // writes nothing (ESC&l0H would eject a page).
+  void AfterFormatCopies() override;
   void WritePageEnd(bool bRasterMark, BYTE bComments, INT nFirst, INT nSecond, LPCSTR pszPaper) override;
   void ForgetPagePosition(const PDMAIN* pMain) override;
 
