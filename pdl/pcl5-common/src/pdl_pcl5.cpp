@@ -292,11 +292,12 @@ bool CPdlPcl5::NotifyPlugInDraw(INT nPhase, RECTL rcPage, FLOAT fScale, INT nPag
 // ---------------------------------------------------------------------------
 // Page
 
-INT CPdlPcl5::EmitStartPage(INT, ULONGLONG qwPage) {
+INT CPdlPcl5::EmitStartPage(INT nPhase, ULONGLONG qwPage) {
   char szScope[64];
   std::snprintf(szScope, sizeof szScope, "%s::EmitStartPage()", m_pszClassName);
   ZV_TRACE_SCOPE(szScope);
   CApiPrintJob* pJob = m_pPrintJob;
+  BeforeStartPage(nPhase, qwPage);
   if (m_bPreamblePending) {
     m_bPreamblePending = false;
     SendJobPreamble(qwPage);
@@ -494,5 +495,6 @@ INT CPdlPcl5::EmitEndPage(INT nPhase, BYTE bEndOfPage) {
   } else {
     m_bSheetPending = true;
   }
+  AfterEndPage(nPhase);
   return 0;
 }

@@ -33,12 +33,26 @@ class CDocJob : public CTestPrintJob {
  public:
   DWORD dwMonoTotal = 0xFFFFFFFF, dwColorTotal = 0xFFFFFFFF;
   int nBitmapsMade = 0, nBitmapsFreed = 0;
+  std::vector<DWORD> pageList;  // pairs of (page, flags), the positions only
+  // The list as a job hands it out: the positions, then the end entry.
+  PageOrderEntry* GetPageList() override {
+    if (pageList.empty()) return nullptr;
+    m_list = pageList;
+    m_list.push_back(kPageListEndPage);
+    m_list.push_back(kPageListEndFlags);
+    return reinterpret_cast<PageOrderEntry*>(m_list.data());
+  }
   CApiObjBitmap* CreateBitmapObject(DWORD) override {
     ++nBitmapsMade;
     auto* p = new CCountedBitmap(&nBitmapsFreed);
     p->AttachJob(this, 0);
     return p;
   }
+
+ private:
+  std::vector<DWORD> m_list;
+
+ public:
   CApiPrintJob* SetMonoPageCount(DWORD n) override {
     dwMonoTotal = n;
     return this;

@@ -2,6 +2,7 @@
 
 #include "framework/drawing_objects_api.h"
 #include "framework/model_header_words.h"
+#include "framework/pdmain.h"
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
 
@@ -9,6 +10,19 @@ namespace {
 
 // Command type of the model's paper-source numbers.
 constexpr WORD kPaperSourceCommands = 1;
+constexpr WORD kDuplexManual = 1u << 1;
+constexpr DWORD kEntryNoLookAhead = 1u << 4;
+constexpr DWORD kEntrySecondPass = 1u << 5;
+
+// Manual duplex in the settings, on a model that prints its two passes as
+// two jobs.
+bool TwoPassManualDuplex(CApiPrintJob* pJob) {
+  CApiPrinterData* pData = pJob ? pJob->GetPrinterData() : nullptr;
+  const PrivateBlockHeader* p = pData ? pData->GetMainPrivateData() : nullptr;
+  if (!p || p->dwSize < sizeof(PDMAIN)) return false;
+  const ModelHeaderWords header(pData->GetModelHeader());
+  return (reinterpret_cast<const PDMAIN*>(p)->Duplex.wFlags & kDuplexManual) && ((header.h206 >> 17) & 1u);
+}
 
 }  // namespace
 
@@ -60,4 +74,26 @@ void CPdlPcl5e::AfterFormatCopies() {
   const INT nFound = pData->GetPdlCommand(static_cast<WORD>(kPdlIdPcl5e), kPaperSourceCommands,
                                           static_cast<WORD>(pDevMode->dmDefaultSource), &dwSource, szText);
   if (nFound == 1) m_pPrinter->SetPaperSource(static_cast<BYTE>(dwSource));
+}
+
+void CPdlPcl5e::BeforeStartPage(INT nPhase, ULONGLONG qwPage) {
+  const DWORD dwFlags = static_cast<DWORD>(qwPage >> 32);
+  if ((dwFlags & kEntrySecondPass) && TwoPassManualDuplex(m_pPrintJob)) {
+    EmitStartDoc(nPhase);
+    m_bPreamblePending = true;
+  }
+}
+
+void CPdlPcl5e::AfterEndPage(INT nPhase) {
+  DWORD dwEnded = 0, dwNext = 0;
+  if (!PageListEntryFlags(m_pPrintJob, m_nPageListIndex - 1, &dwEnded)) return;
+  if (dwEnded & kEntryNoLookAhead) return;
+  const bool bNext = PageListEntryFlags(m_pPrintJob, m_nPageListIndex, &dwNext);
+  ++m_nPageListIndex;
+  if (!bNext || !(dwNext & kEntrySecondPass) || !TwoPassManualDuplex(m_pPrintJob)) return;
+  // The first pass is a finished job.
+  m_pPrinter->ClearFontCache(false);
+  m_pPrinter->ClearPatternCache();
+  m_pPrinter->ResetAllCaches();
+  EmitEndDoc(nPhase);
 }

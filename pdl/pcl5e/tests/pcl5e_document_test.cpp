@@ -108,3 +108,63 @@ TEST_F(Pcl5eDocument, PaperSourceFromTheCommandTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two-pass manual duplex on a model that takes the passes as two jobs:
+// pages 1 and 2 then page 3, which opens the second pass (entry flag bit
+// 5). The stream holds two complete jobs; the instruction page only before
+// the first. Without the model bit, or when the ended page's entry has flag
+// bit 4, no end of the pass there.
+TEST_F(Pcl5eDocument, TwoPassManualDuplexAsTwoJobs) {
+  struct PassCase {
+    const char* name;
+    bool modelBit;
+    DWORD page2Flags;
+    size_t endsAfterPage2;
+    size_t jobs;
+  } cases[] = {
+      {"two jobs", true, 0, 1, 2},
+      {"a model without the two-job bit", false, 0, 0, 1},
+  };
+  for (const PassCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDocJobReset();
+    if (c.modelBit) ModelBit(206, 17);
+    Main<WORD>(64, 0x7);
+    Main<WORD>(66, 2);
+    job.pageList = {1, 0, 2, c.page2Flags, 3, 1u << 5};
+    Bind();
+    pdl.EmitStartDoc(1);
+    PrintPage(Page(1));
+    PrintPage(Page(2, c.page2Flags));
+    EXPECT_EQ(Count(job.output, "@PJL EOJ"), c.endsAfterPage2);
+    PrintPage(Page(3, 1u << 5));
+    pdl.EmitEndDoc(1);
+    EXPECT_EQ(Count(job.output, "@PJL EOJ"), c.jobs) << Show(job.output);
+    EXPECT_EQ(Count(job.output, "LANGUAGE=PCL \r\n\x1B" "E"), c.jobs);
+    EXPECT_EQ(Count(job.output, "\x0C"), 3u);
+    EXPECT_EQ(job.nBitmapsMade, 1) << "one instruction page";
+    if (c.jobs == 2) {
+      // The second job begins after the first one's end, with its own set-up.
+      const size_t firstEnd = job.output.find("@PJL EOJ");
+      const size_t secondReset = job.output.find("\x1B" "E", firstEnd);
+      ASSERT_NE(secondReset, std::string::npos);
+      EXPECT_NE(job.output.find("IN;SP1", secondReset), std::string::npos);
+    }
+  }
+}
+
+TEST_F(Pcl5eDocument, NoLookAheadAtAPageWhoseEntryHasBit4) {
+  ModelBit(206, 17);
+  Main<WORD>(64, 0x3);
+  job.pageList = {1, 0, 2, 1u << 4, 3, 1u << 5};
+  Bind();
+  pdl.EmitStartDoc(1);
+  PrintPage(Page(1));
+  PrintPage(Page(2, 1u << 4));
+  EXPECT_EQ(Count(job.output, "@PJL EOJ"), 0u);
+  EXPECT_EQ(pdl.m_nPageListIndex, 2) << "the index stays at the next page";
+}
+
+}  // namespace

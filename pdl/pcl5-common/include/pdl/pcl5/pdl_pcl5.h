@@ -110,6 +110,10 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
     return m_nColorClass == 1 ? 0 : static_cast<DWORD>(m_nColorPageCount) * dwCopies;
   }
   virtual bool AnchorCornerEveryFormat() const { return m_nColorClass == 1; }
+  // Around the page start and end (the monochrome module's two-pass manual
+  // duplex).
+  virtual void BeforeStartPage(INT /*nPhase*/, ULONGLONG /*qwPage*/) {}
+  virtual void AfterEndPage(INT /*nPhase*/) {}
   // After the copies of the page format block (monochrome module: the paper
   // source of the model's command table).
   virtual void AfterFormatCopies() {}

@@ -26,6 +26,8 @@ class CPdlPcl5e : public CPdlPcl5 {
   void SendManualDuplexPage() override;
 
   bool m_bDuplexPagePending = true;
+  // The next entry of the job's page list.
+  INT m_nPageListIndex = 0;
 
  protected:
   // The selective PJL header and the command-language trailer when the
@@ -36,6 +38,13 @@ class CPdlPcl5e : public CPdlPcl5 {
   bool LogsColorCount() const override { return false; }
   DWORD ColorPageTotal(DWORD) const override { return 0; }
   bool AnchorCornerEveryFormat() const override { return true; }
+  void OnStartDoc() override {
+    if (m_nPageListIndex == 0) m_nPageListIndex = 1;
+  }
+  // Two-pass manual duplex: the page that opens the second pass starts a
+  // new job; the page end before it ends the first.
+  void BeforeStartPage(INT nPhase, ULONGLONG qwPage) override;
+  void AfterEndPage(INT nPhase) override;
   // ESC&l#H with the model's number for the default source; a text entry
   // writes nothing (ESC&l0H would eject a page).
   void AfterFormatCopies() override;
