@@ -375,8 +375,14 @@ INT CPdlPcl5::EmitStartPage(INT nPhase, ULONGLONG qwPage) {
     w.SetCursorPosition(0, 0);
     w.SetPatternReference(0);
     w.SetPictureFrameAnchor();
-    w.SetPictureFrameWidth(static_cast<INT>(DeviceUnitsX(pJob, static_cast<WORD>(r))));
-    w.SetPictureFrameHeight(static_cast<INT>(DeviceUnitsY(pJob, static_cast<WORD>(r))));
+    // Long paper: the frame is measured upright.
+    const bool bLongPaper = main.bNo1200Dpi != 0;
+    const SHORT sOrientation = bLongPaper ? pJob->ForcePortrait() : 0;
+    const INT nFrameWidth = static_cast<INT>(DeviceUnitsX(pJob, static_cast<WORD>(r)));
+    const INT nFrameHeight = static_cast<INT>(DeviceUnitsY(pJob, static_cast<WORD>(r)));
+    if (bLongPaper) pJob->RestoreOrientation(sOrientation);
+    w.SetPictureFrameWidth(nFrameWidth);
+    w.SetPictureFrameHeight(nFrameHeight);
     w.InitializeHpgl();
     w.SelectPen(1);
     w.m_nKeyPageFlag = nPageFlag;

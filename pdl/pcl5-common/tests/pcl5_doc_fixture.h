@@ -33,6 +33,15 @@ class CDocJob : public CTestPrintJob {
  public:
   DWORD dwMonoTotal = 0xFFFFFFFF, dwColorTotal = 0xFFFFFFFF;
   int nBitmapsMade = 0, nBitmapsFreed = 0;
+  int nForcedPortrait = 0, nRestored = 0;
+  SHORT ForcePortrait() override {
+    ++nForcedPortrait;
+    return 2;
+  }
+  DEVMODEW* RestoreOrientation(SHORT sOrientation) override {
+    if (sOrientation == 2) ++nRestored;
+    return nullptr;
+  }
   std::vector<DWORD> pageList;  // pairs of (page, flags), the positions only
   // The list as a job hands it out: the positions, then the end entry.
   PageOrderEntry* GetPageList() override {

@@ -359,3 +359,26 @@ TEST_F(Pcl5cDocument, TheManualDuplexPageBeforeTheFirstPage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Long paper: the picture frame is measured with the page forced upright,
+// and the orientation is given back.
+TEST_F(Pcl5cDocument, LongPaperMeasuresTheFrameUpright) {
+  struct LongCase {
+    BYTE longPaper;
+    int forced;
+  } cases[] = {{0, 0}, {1, 1}};
+  for (const LongCase& c : cases) {
+    SCOPED_TRACE(c.longPaper);
+    CDocJobReset();
+    Main<BYTE>(1028, c.longPaper);
+    Bind();
+    pdl.EmitStartDoc(1);
+    PrintPage(Page(1));
+    EXPECT_EQ(job.nForcedPortrait, c.forced);
+    EXPECT_EQ(job.nRestored, c.forced);
+  }
+}
+
+}  // namespace
