@@ -12,12 +12,71 @@
 #include <vector>
 
 #include "framework/drawing/obj_bitmap.h"
+#include "framework/modeldata/pointer_array.h"
+#include "framework/watermark_api.h"
 #include "pcl5_writer_rig.h"
 
 namespace pcl5doc {
 
 // Page information: page number and page flags.
 inline ULONGLONG Page(DWORD n, DWORD flags = 0) { return (static_cast<ULONGLONG>(flags) << 32) | n; }
+
+// A feature set of a kind that records the watermark hooks it is given.
+class CRecordingHookSet : public CApiWatermark {
+ public:
+  struct Call {
+    INT nPdlId;
+    CApiPDL* pPdl;
+    INT nPhase;
+    RECT rc;
+    INT nPage;
+  };
+  explicit CRecordingHookSet(DWORD dwKind) : m_dwKind(dwKind) {}
+  void SetPrintJob(CApiPrintJob*) override {}
+  void SetIndex(INT) override {}
+  INT GetIndex() override { return 0; }
+  const LONG* GetEventTable() override { return nullptr; }
+  bool IsKind(DWORD dwKind) override { return dwKind == m_dwKind; }
+  bool OnPdlEvent(INT nPdlId, CApiPDL* pPdl, CApiPrintJob*, INT nPhase, const RECT* prcPage, FLOAT, INT nPage,
+                  LPVOID) override {
+    calls.push_back({nPdlId, pPdl, nPhase, *prcPage, nPage});
+    return false;
+  }
+  std::vector<Call> calls;
+
+ private:
+  DWORD m_dwKind;
+};
+
+// The watermark hook: only with more than one feature set, to the first
+// watermark set, with the module's PDL id; true in every case.
+template <typename Emitter>
+void ExpectWatermarkHook(INT nPdlId) {
+  CTestPrintJob job;
+  CPointerArray<CApiCommonFeatureSet*> sets;
+  CRecordingHookSet main(kFeatureSetKindMain), first(kFeatureSetKindWatermark), second(kFeatureSetKindWatermark);
+  job.pFeatureSets = &sets;
+  Emitter pdl;
+  pdl.SetPrintJob(&job);
+  const RECTL rc{1, 2, 300, 400};
+  auto add = [&sets](CApiCommonFeatureSet* p) { *sets.Add(0) = p; };
+  add(&first);
+  EXPECT_TRUE(pdl.NotifyPlugInDraw(1, rc, 1.0f, 3, nullptr));
+  EXPECT_TRUE(first.calls.empty()) << "a single feature set is not asked";
+  add(&main);
+  add(&second);
+  EXPECT_TRUE(pdl.NotifyPlugInDraw(2, rc, 1.0f, 3, nullptr));
+  ASSERT_EQ(first.calls.size(), 1u);
+  EXPECT_TRUE(second.calls.empty());
+  EXPECT_EQ(first.calls[0].nPdlId, nPdlId);
+  EXPECT_EQ(first.calls[0].pPdl, static_cast<CApiPDL*>(&pdl));
+  EXPECT_EQ(first.calls[0].nPhase, 2);
+  EXPECT_EQ(first.calls[0].rc.right, 300);
+  EXPECT_EQ(first.calls[0].nPage, 3);
+  EXPECT_TRUE(pdl.NotifyPlugInDraw2(1, rc, 1.0f, 3, nullptr));
+  EXPECT_TRUE(pdl.NotifyPlugInDraw3(1, rc, 1.0f, 3, nullptr));
+  EXPECT_EQ(first.calls.size(), 1u) << "the other hooks hand nothing over";
+}
 
 // A bitmap object that counts its destruction.
 class CCountedBitmap : public CObjBitmap {

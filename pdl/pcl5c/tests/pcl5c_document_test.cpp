@@ -382,3 +382,9 @@ TEST_F(Pcl5cDocument, LongPaperMeasuresTheFrameUpright) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Pcl5cHooks, TheWatermarkHookWithPdlId1) { pcl5doc::ExpectWatermarkHook<CPdlPcl5C>(kWatermarkPdlPcl5c); }
+
+}  // namespace

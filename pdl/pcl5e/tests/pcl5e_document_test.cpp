@@ -168,3 +168,9 @@ TEST_F(Pcl5eDocument, NoLookAheadAtAPageWhoseEntryHasBit4) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Pcl5eHooks, TheWatermarkHookWithPdlId2) { pcl5doc::ExpectWatermarkHook<CPdlPcl5e>(kWatermarkPdlPcl5e); }
+
+}  // namespace
