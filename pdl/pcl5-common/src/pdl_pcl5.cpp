@@ -132,16 +132,18 @@ void CPdlPcl5::SendJobPreamble(ULONGLONG qwPage) {
   if (m_pPrintJob) m_pRender = m_pPrintJob->GetRenderObject();
   m_writer.m_pPrintJob = m_pPrintJob;
   const Settings s(m_pPrintJob);
-  if (!m_pPrintJob || !s.pData || !s.pMain) return;
-  m_nBrightness = s.pMain->sMonoBrightness;
-  m_nContrast = s.pMain->sMonoContrast;
+  if (!m_pPrintJob || (PreambleNeedsSettings() && (!s.pData || !s.pMain))) return;
+  if (s.pMain) {
+    m_nBrightness = s.pMain->sMonoBrightness;
+    m_nContrast = s.pMain->sMonoContrast;
+  }
   WriteJobHeader();
   // The PJL header chose the duplex mode: the first page writes ESC&l#S
   // only when its own differs.
   m_writer.m_nDuplex = GetDuplexMode(m_pPrintJob);
   // Manual duplex with its instruction page, unless the first page says
   // the page is not wanted.
-  const WORD wDuplex = s.pMain->Duplex.wFlags;
+  const WORD wDuplex = s.pMain ? s.pMain->Duplex.wFlags : 0;
   const bool bSkip = ((qwPage >> 40) & 1u) && static_cast<DWORD>(qwPage) == 1;
   if ((wDuplex & kDuplexManual) && (wDuplex & kDuplexInstructionPage) && !bSkip) SendManualDuplexPage();
 }

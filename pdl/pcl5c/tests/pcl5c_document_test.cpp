@@ -388,3 +388,17 @@ namespace {
 TEST(Pcl5cHooks, TheWatermarkHookWithPdlId1) { pcl5doc::ExpectWatermarkHook<CPdlPcl5C>(kWatermarkPdlPcl5c); }
 
 }  // namespace
+
+namespace {
+
+TEST(Pcl5Preamble, WithoutPdMainTheColourModuleStillResets) {
+  CTestPrintJob job;
+  job.printerData.UseSetup();
+  CPdlPcl5C c;
+  c.SetPrintJob(&job);
+  c.EmitStartDoc(1);
+  c.EmitStartPage(1, pcl5doc::Page(1));
+  EXPECT_TRUE(Contains(job.output, "\x1B" "E")) << Show(job.output);
+}
+
+}  // namespace

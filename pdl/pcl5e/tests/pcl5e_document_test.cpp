@@ -174,3 +174,20 @@ namespace {
 TEST(Pcl5eHooks, TheWatermarkHookWithPdlId2) { pcl5doc::ExpectWatermarkHook<CPdlPcl5e>(kWatermarkPdlPcl5e); }
 
 }  // namespace
+
+namespace {
+
+// Without pdMain the PCL5e preamble writes nothing; the PCL5c one still
+// sends its job header and reset.
+TEST(Pcl5Preamble, WithoutPdMain) {
+  CTestPrintJob jobE;
+  jobE.printerData.UseSetup();
+  CPdlPcl5e e;
+  e.SetPrintJob(&jobE);
+  e.EmitStartDoc(1);
+  e.EmitStartPage(1, pcl5doc::Page(1));
+  EXPECT_EQ(jobE.output, "");
+  EXPECT_EQ(e.m_nPageNumber, 1);
+}
+
+}  // namespace

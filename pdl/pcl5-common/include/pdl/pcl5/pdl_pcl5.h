@@ -101,6 +101,8 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
   // What the two modules do differently at the job level.
   virtual void DecideColorClass() {}
   virtual void OnStartDoc() {}
+  // Whether the preamble writes nothing without printer data and pdMain.
+  virtual bool PreambleNeedsSettings() const { return false; }
   // PJL header, printer reset, command-language block.
   virtual void WriteJobHeader();
   virtual bool ColorCountCommentWanted() const { return m_bDetectColor && (m_nColorPageCount || m_nMonoPageCount); }

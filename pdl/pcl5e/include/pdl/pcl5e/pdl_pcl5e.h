@@ -33,6 +33,7 @@ class CPdlPcl5e : public CPdlPcl5 {
   // The selective PJL header and the command-language trailer when the
   // model asks for them.
   void WriteJobHeader() override;
+  bool PreambleNeedsSettings() const override { return true; }
   bool ColorCountCommentWanted() const override { return m_bDetectColor; }
   bool SendsRpgBlock() const override { return false; }
   bool LogsColorCount() const override { return false; }
