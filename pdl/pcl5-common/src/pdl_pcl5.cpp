@@ -387,7 +387,7 @@ INT CPdlPcl5::EmitStartPage(INT nPhase, ULONGLONG qwPage) {
     w.SetPictureFrameHeight(nFrameHeight);
     w.InitializeHpgl();
     w.SelectPen(1);
-    w.m_nKeyPageFlag = nPageFlag;
+    if (StoresPageFlagWithHpglSetUp()) w.m_nKeyPageFlag = nPageFlag;
     // One user unit is one device pixel, y grows downwards.
     const FLOAT f = 1016.0f / static_cast<FLOAT>(r > 0 ? r : DeviceResolution(r));
     w.SetScale(0, f, 0, -f, 2);

@@ -402,3 +402,21 @@ TEST(Pcl5Preamble, WithoutPdMainTheColourModuleStillResets) {
 }
 
 }  // namespace
+
+namespace {
+
+// The colour module stores the page-flag key with its HP-GL/2 set-up: after
+// a source change the next unchanged sheet sends no page format.
+TEST_F(Pcl5cDocument, ThePageFlagKeyIsStoredWithTheHpglSetUp) {
+  Bind();
+  pdl.EmitStartDoc(1);
+  PrintPage(Page(1));
+  job.printerData.GetDevModeW()->dmDefaultSource = 258;  // another source: the format changed
+  PrintPage(Page(2));
+  EXPECT_EQ(pdl.Printer().m_nKeyPageFlag, 0);
+  job.Take();
+  PrintPage(Page(3));
+  EXPECT_EQ(Count(job.output, "!R!STM0;EXIT;"), 0u);
+}
+
+}  // namespace

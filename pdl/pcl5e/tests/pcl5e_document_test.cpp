@@ -191,3 +191,25 @@ TEST(Pcl5Preamble, WithoutPdMain) {
 }
 
 }  // namespace
+
+namespace {
+
+// The page-flag key after the HP-GL/2 IN: stored only when the flag
+// changed. A sheet whose source changed (IN, flag unchanged) leaves the key
+// unset, so the next, unchanged sheet runs the page format once more.
+TEST_F(Pcl5eDocument, ThePageFlagKeyAfterIn) {
+  Bind();
+  pdl.EmitStartDoc(1);
+  PrintPage(Page(1));
+  job.printerData.GetDevModeW()->dmDefaultSource = 258;  // another source: the format changed
+  PrintPage(Page(2));
+  EXPECT_EQ(pdl.Printer().m_nKeyPageFlag, pcl5::kUnset);
+  job.Take();
+  PrintPage(Page(3));
+  EXPECT_EQ(Count(job.output, "!R!STM0;EXIT;"), 1u);
+  job.Take();
+  PrintPage(Page(4));
+  EXPECT_EQ(Count(job.output, "!R!STM0;EXIT;"), 0u);
+}
+
+}  // namespace

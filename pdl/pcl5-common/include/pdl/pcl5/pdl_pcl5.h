@@ -112,6 +112,8 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
     return m_nColorClass == 1 ? 0 : static_cast<DWORD>(m_nColorPageCount) * dwCopies;
   }
   virtual bool AnchorCornerEveryFormat() const { return m_nColorClass == 1; }
+  // Whether the HP-GL/2 set-up stores the page-flag key again after its IN.
+  virtual bool StoresPageFlagWithHpglSetUp() const { return true; }
   // Around the page start and end (the monochrome module's two-pass manual
   // duplex).
   virtual void BeforeStartPage(INT /*nPhase*/, ULONGLONG /*qwPage*/) {}

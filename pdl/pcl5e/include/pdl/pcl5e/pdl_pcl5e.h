@@ -39,6 +39,9 @@ class CPdlPcl5e : public CPdlPcl5 {
   bool LogsColorCount() const override { return false; }
   DWORD ColorPageTotal(DWORD) const override { return 0; }
   bool AnchorCornerEveryFormat() const override { return true; }
+  // Only a changed page flag is stored: after the IN of a sheet whose flag
+  // stayed, the next sheet sends its page format again.
+  bool StoresPageFlagWithHpglSetUp() const override { return false; }
   void OnStartDoc() override {
     if (m_nPageListIndex == 0) m_nPageListIndex = 1;
   }
