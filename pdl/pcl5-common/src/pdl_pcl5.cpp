@@ -207,8 +207,10 @@ INT CPdlPcl5::EmitEndDoc(INT) {
     INT m = s.pMain ? s.pMain->wCopies : 1;
     if (s.pSetup && ((s.pSetup->sAdminFlags.dwFlags >> 8) & 3u) == 2 && s.pDevMode) m = s.pDevMode->dmCopies;
     char sz[96];
-    const int n = std::snprintf(sz, sizeof sz, "!R! CMNT Color=%d, Mono=%d; EXIT;", m_nColorPageCount * m,
-                                m_nMonoPageCount * m);
+    // Counts times copies in 64 bits: a long job with many copies does not
+    // wrap.
+    const int n = std::snprintf(sz, sizeof sz, "!R! CMNT Color=%lld, Mono=%lld; EXIT;",
+                                static_cast<long long>(m_nColorPageCount) * m, static_cast<long long>(m_nMonoPageCount) * m);
     HandOver();
     if (pJob && n > 0 && static_cast<size_t>(n) < sizeof sz) pJob->WritePrinterData(sz, static_cast<DWORD>(n));
   }
