@@ -207,3 +207,18 @@ static_assert(offsetof(StrokePathEvent, pPen) == 24 && offsetof(StrokePathEvent,
 static_assert(offsetof(StrokeAndFillPathEvent, pPen) == 32 && offsetof(StrokeAndFillPathEvent, rcBounds) == 40 &&
               offsetof(StrokeAndFillPathEvent, fMiterLimit) == 56 &&
               offsetof(StrokeAndFillPathEvent, dwFillOptions) == 68);
+
+// The block of the pass-through event: this 24-byte header, then cbData
+// bytes of data.
+struct PassThroughBlock {
+  DWORD dwFlags;     // bit 5: the data begin with a 16-bit length (not sent)
+  DWORD dwType;
+  DWORD dwReserved;  // 0
+  DWORD cbTotal;     // size of the whole data set
+  DWORD cbData;      // bytes of data in this block
+  DWORD dwOffset;    // bytes of the data set handed over in earlier blocks
+};
+inline constexpr DWORD kPassThroughBlockLengthPrefix = 1u << 5;
+inline constexpr size_t kPassThroughBlockHead = 24;
+static_assert(sizeof(PassThroughBlock) == kPassThroughBlockHead && offsetof(PassThroughBlock, dwFlags) == 0 &&
+              offsetof(PassThroughBlock, cbData) == 16);

@@ -44,6 +44,8 @@ struct ModelHeaderWords {
   DWORD DeviceClass() const { return (h194 >> 5) & 0xFu; }
   // The model code (low five bits of the word at 194).
   DWORD ModelCode() const { return h194 & 0x1Fu; }
+  // The command-language level (bits 26-29 of the word at 194).
+  DWORD CommandLanguageLevel() const { return (h194 >> 26) & 0xFu; }
   // Bit 0 of the word at 190: a colour device.
   bool IsColorDevice() const { return (h190 & 1u) != 0; }
   // The group number (model family).

@@ -423,7 +423,9 @@ struct PDMAIN {
   DWORD dwDualColor;             // +4620 1..6
   BYTE bMediaForced264;          // +4624
   BYTE bMediaForced265;          // +4625
-  BYTE bReserved4626[8];
+  WORD wEnvelopeWidth;           // +4626 compared with 900 by the envelope register shift
+  WORD wEnvelopeLength;          // +4628 compared with 2050 by the envelope register shift
+  BYTE bReserved4630[4];
   BYTE bCustomSizesPerUser;      // +4634
   BYTE bProfilesPerUser;         // +4635
   BYTE bListEnhancement;         // +4636
@@ -437,7 +439,7 @@ struct PDMAIN {
   } BackCover;
   BYTE bReserved4646[2];
   DWORD dwFold2;                 // +4648 bit 0 bi-fold side, 1 Z-fold, 2 second fold kind
-  BYTE bReserved4652;
+  BYTE bBlackColorEntry;         // +4652 1: palette entry 1 is made black at each page start
   BYTE bViewerViewMode;          // +4653
   BYTE bViewerDuplexRow;         // +4654
   BYTE bReserved4655;
@@ -674,6 +676,9 @@ ZV_PDMAIN_AT(BackCover.wSource, 4644);
 ZV_PDMAIN_AT(dwFold2, 4648);
 ZV_PDMAIN_AT(bViewerViewMode, 4653);
 ZV_PDMAIN_AT(bViewerDuplexRow, 4654);
+ZV_PDMAIN_AT(wEnvelopeWidth, 4626);
+ZV_PDMAIN_AT(wEnvelopeLength, 4628);
+ZV_PDMAIN_AT(bBlackColorEntry, 4652);
 #undef ZV_PDMAIN_AT
 
 // ---- Bit fields read and written in many places -----------------------------

@@ -49,6 +49,7 @@ void CDownloadFont::Refresh(const FontDescription& desc) {
   }
   dwCharSet = desc.bCharSet;
   fPointSize = desc.fPointSize;
+  lEscapement = desc.lEscapement;
   afTransform[0] = desc.xform.eM11;
   afTransform[1] = desc.xform.eM12;
   afTransform[2] = desc.xform.eM21;

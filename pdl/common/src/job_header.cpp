@@ -52,7 +52,7 @@ struct HeaderInputs {
 
   bool StatusNotification() const { return Main(680, 0); }
   bool ColorDevice() const { return words.IsColorDevice(); }
-  DWORD ColorLevel() const { return (words.h194 >> 26) & 0xFu; }
+  DWORD ColorLevel() const { return words.CommandLanguageLevel(); }
   bool PjlColorDevice() const { return ColorDevice() && ColorLevel() >= 4; }
   // Colour mode, the low three bits of pdMain word 408 (2: monochrome).
   DWORD ColorMode() const { return MainWord(408) & 7u; }

@@ -40,8 +40,8 @@ struct JobSettings {
         pSetup(pData ? pData->GetPrinterSetup() : nullptr),
         header(pData ? pData->GetModelHeader() : nullptr) {}
 
-  // Bits 26-29 of the header word at 194.
-  DWORD ColorClass() const { return (header.h194 >> 26) & 0xFu; }
+  // The model's command-language level.
+  DWORD ColorClass() const { return header.CommandLanguageLevel(); }
   // Bits 0-1 of the header word at 206 clear, or bit 14 of 190 set.
   bool HasFullFinishingVocabulary() const { return (header.h206 & 3u) == 0 || (header.h190 & (1u << 14)) != 0; }
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "framework/debug.h"
+#include "framework/draw_events.h"
 #include "framework/feature_set_api.h"
 #include "framework/print_job_api.h"
 #include "pclxl_settings.h"
@@ -29,12 +30,11 @@ constexpr BYTE kDataOrgLowByteFirst = 1;
 // The session's units when the DEVMODE has no resolution in dots per inch.
 constexpr INT kFallbackResolution = 600;
 
-// The pass-through block: flags, type, reserved, total, data bytes, offset;
-// then the data.
-constexpr size_t kPassThroughHead = 24;
-constexpr size_t kPassThroughCountAt = 16;
+// The pass-through block (draw_events.h): its head, then the data.
+constexpr size_t kPassThroughHead = kPassThroughBlockHead;
+constexpr size_t kPassThroughCountAt = offsetof(PassThroughBlock, cbData);
 // The data begins with the escape's 16-bit length.
-constexpr DWORD kPassThroughLengthPrefix = 1u << 5;
+constexpr DWORD kPassThroughLengthPrefix = kPassThroughBlockLengthPrefix;
 
 constexpr char kAccountingModule[] = "JtAcnt.dll";
 

@@ -2,8 +2,10 @@
 // clip-path escapes), the module's "MACROS" resources, the command-language
 // page comments and the finishing and output-bin choices of the document
 // setup.
+#include <cstddef>
 #include <cstring>
 
+#include "framework/draw_events.h"
 #include "framework/print_job_api.h"
 #include "pdl/ps/pdl_tpdl.h"
 #include "platform/resources.h"
@@ -40,7 +42,9 @@ constexpr DWORD kInjectTrailer = 18;
 constexpr DWORD kInjectBeginPageSetup = 101;
 constexpr DWORD kInjectEndPageSetup = 102;
 
-constexpr size_t kHeaderSize = 24;
+// The pass-through block (draw_events.h): its head, then the data.
+constexpr size_t kHeaderSize = kPassThroughBlockHead;
+constexpr size_t kCountAt = offsetof(PassThroughBlock, cbData);
 
 // The model's PostScript command table for output bins.
 constexpr WORD kCommandPdlPostScript = 3;
@@ -59,14 +63,14 @@ INT CPdlTpdl::EmitPassThrough(INT nPhase, LPVOID pRecord) {
   if (!pRecord) return 0;
   const BYTE* p = static_cast<const BYTE*>(pRecord);
   // The job bounds the block by the record it received before handing it on.
-  return EmitPassThroughBlock(nPhase, p, kHeaderSize + U32At<DWORD>(p, 16));
+  return EmitPassThroughBlock(nPhase, p, kHeaderSize + U32At<DWORD>(p, kCountAt));
 }
 
 INT CPdlTpdl::EmitPassThroughBlock(INT, const BYTE* pRecord, size_t cbReceived) {
   if (!pRecord || cbReceived < kHeaderSize) return 0;
   const DWORD dwFlags = U32At<DWORD>(pRecord, 0);
   const DWORD dwEscape = U32At<DWORD>(pRecord, 4);
-  const DWORD cbBlock = U32At<DWORD>(pRecord, 16);
+  const DWORD cbBlock = U32At<DWORD>(pRecord, kCountAt);
   // A block that claims more bytes than arrived is refused.
   if (cbBlock > cbReceived - kHeaderSize) return 0;
   // The job's own binary data (the enciphered body of encode-before-print)

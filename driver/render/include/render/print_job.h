@@ -69,18 +69,8 @@ inline constexpr DWORD kJobFlagEncodeFile = 0x80;
 inline constexpr size_t kJobTextChars = 260;
 inline constexpr DWORD kJobOutputBufferSize = 8192;
 
-// The block of the pass-through event: this 24-byte header, then cbData
-// bytes of data. Also the payload of the capture stream's pass-through
-// record.
-struct PassThroughBlock {
-  DWORD dwFlags;     // kPassThroughBlock* (and the escape flags of the record)
-  DWORD dwType;
-  DWORD dwReserved;  // 0
-  DWORD cbTotal;     // size of the whole data set
-  DWORD cbData;      // bytes of data in this block
-  DWORD dwOffset;    // bytes of the data set handed over in earlier blocks
-};
-static_assert(sizeof(PassThroughBlock) == 24);
+// The block of the pass-through event (PassThroughBlock, draw_events.h) is
+// also the payload of the capture stream's pass-through record.
 inline constexpr DWORD kPassThroughBlockFirst = 0x20;
 inline constexpr DWORD kPassThroughBlockLast = 0x40;
 inline constexpr DWORD kPassThroughBlockBinary = 0x2000;

@@ -90,6 +90,7 @@ class CDownloadFont {
   INT nOpenSubFont = -1;        // for the module
   INT nLastSubFont = -1;
   FLOAT fPointSize = 0;         // kept for the module's comparison
+  LONG lEscapement = 0;         // tenths of a degree, as the description has it
   FLOAT afTransform[6] = {};
   DWORD dwSourceId = 0;
   std::u16string faceName;      // downloadable fonts without a device number only

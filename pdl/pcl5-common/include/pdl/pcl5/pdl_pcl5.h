@@ -1,0 +1,145 @@
+// CPdlPcl5: what the PCL5c and PCL5e emitters share. The job's CApiPDL
+// object with the PDL framework base (CPDLInit); the derived emitter owns
+// its command writer and hands it over here.
+//
+// A job writes nothing until its first page: then the PJL header, the
+// printer reset and the command-language block; per sheet the page format
+// (only when it changed) and the HP-GL/2 set-up; the sheet eject with its
+// counting comments; the trailer at the end of the document.
+//
+// The drawing and text slots write nothing and return 0 for now; the slots
+// for hooks the PCL5 modules do not take answer as a module without them.
+#pragma once
+
+#include "framework/pdl_module_api.h"
+#include "pdl/pcl5/pcl5_writer.h"
+#include "pdl/pdl_init.h"
+#include "platform/types.h"
+
+struct PDMAIN;
+
+class CPdlPcl5 : public CApiPDL, public CPDLInit {
+ public:
+  ~CPdlPcl5() override;
+
+  void SetPrintJob(CApiPrintJob* pJob) override;
+  void DevModeChanged() override;
+  void SetPdlIndex(INT nIndex) override { m_nPdlIndex = nIndex; }
+  INT GetPdlIndex() override { return m_nPdlIndex; }
+
+  INT EmitStartDoc(INT nPhase) override;
+  INT EmitStartPage(INT nPhase, ULONGLONG qwPage) override;
+  INT EmitEndPage(INT nPhase, BYTE bEndOfPage) override;
+  INT EmitEndDoc(INT nPhase) override;
+  INT EmitTextOut(INT, TextOutEvent*) override { return 0; }
+  INT EmitStretchBlt(INT, StretchBltEvent*, INT) override { return 0; }
+  INT EmitBitBlt(INT, BitBltEvent*) override { return 0; }
+  INT EmitPatBlt(INT, PatBltEvent*) override { return 0; }
+  INT EmitLineTo(INT, LineToEvent*) override { return 0; }
+  INT EmitFillRect(INT, FillRectEvent*) override { return 0; }
+  INT EmitFillPath(INT, FillPathEvent*) override { return 0; }
+  INT EmitStrokePath(INT, StrokePathEvent*) override { return 0; }
+  INT EmitStrokeAndFillPath(INT, StrokeAndFillPathEvent*) override { return 0; }
+  INT EmitPassThrough(INT nPhase, LPVOID pRecord) override;
+  INT EmitDownloadTpdlFont(INT, LPVOID) override { return 0; }
+  INT EmitScanLines(INT, ScanLinesEvent*) override { return 0; }
+
+  bool NotifyPlugInDraw(INT nPhase, RECTL rcPage, FLOAT fScale, INT nPage, LPVOID pPageInfo) override;
+  bool NotifyPlugInDraw2(INT, RECTL, FLOAT, INT, LPVOID) override { return true; }
+  bool EnterDeviceSpaceA() override { return true; }
+  INT LeaveDeviceSpaceA() override { return 0; }
+  bool CapabilityA() override { return false; }
+  bool CapabilityB() override { return false; }
+  bool EnterDeviceSpaceB() override { return true; }
+  INT LeaveDeviceSpaceB() override { return 0; }
+  bool EnterDeviceSpaceC() override { return true; }
+  INT LeaveDeviceSpaceC() override { return 0; }
+  void PrepareStartDoc() override {}
+  bool NotifyPlugInDraw3(INT, RECTL, FLOAT, INT, LPVOID) override { return true; }
+  bool EnterDeviceSpaceD() override { return true; }
+  void LeaveDeviceSpaceD() override {}
+  bool IsColorPage() override { return m_bColorPage; }
+  void SetBrightnessContrast(INT nBrightness, INT nContrast) override {
+    m_nBrightness = nBrightness;
+    m_nContrast = nContrast;
+  }
+
+  CPcl5Writer& Writer() { return m_writer; }
+  // The job preamble, sent by the first page start.
+  void SendJobPreamble(ULONGLONG qwPage);
+  // The envelope register shift of the page block: "RGST" with the y shift
+  // of an envelope on older device generations; true when written.
+  bool ApplyNewEnvelopePaperSize(CApiPrintJob* pJob, BYTE bRotation);
+  // Models whose envelopes are fed flap first.
+  static bool IsEnvelopeFlapModel(CApiPrintJob* pJob);
+  // The manual-duplex instruction page: drawn into a bitmap of the job and
+  // sent through the bit-block entry after its paper block and raster
+  // set-up. The bitmap object is freed on every path.
+  virtual void SendManualDuplexPage();
+  // The print-policy comment lines at the end of the document.
+  void SendJobComments();
+  // Hands a job event to the job's plug-ins.
+  void NotifyPlugInEvent(INT nEvent, INT nPage);
+
+  CApiRender* m_pRender = nullptr;
+  INT m_nPageNumber = 0;
+  INT m_nPdlIndex = 0;
+  WORD m_wPatternCounter = 0;
+  bool m_bSheetPending = false;
+  bool m_bPreamblePending = false;
+  INT m_nColorClass = 2;  // 1 monochrome job, 2 colour job
+  INT m_nBrightness = 0;
+  INT m_nContrast = 0;
+  bool m_bColorPage = false;
+  bool m_bDetectColor = false;
+  INT m_nColorPageCount = 0;
+  INT m_nMonoPageCount = 0;
+
+ protected:
+  CPdlPcl5(DWORD dwPdlId, const char* pszClassName, CPcl5Writer& writer);
+
+  // What the two modules do differently at the job level.
+  virtual void DecideColorClass() {}
+  virtual void OnStartDoc() {}
+  // Whether the preamble writes nothing without printer data and pdMain.
+  virtual bool PreambleNeedsSettings() const { return false; }
+  // PJL header, printer reset, command-language block.
+  virtual void WriteJobHeader();
+  virtual bool ColorCountCommentWanted() const { return m_bDetectColor && (m_nColorPageCount || m_nMonoPageCount); }
+  virtual bool SendsRpgBlock() const;
+  virtual bool LogsColorCount() const { return m_bDetectColor; }
+  virtual DWORD ColorPageTotal(DWORD dwCopies) const {
+    return m_nColorClass == 1 ? 0 : static_cast<DWORD>(m_nColorPageCount) * dwCopies;
+  }
+  virtual bool AnchorCornerEveryFormat() const { return m_nColorClass == 1; }
+  // Whether the HP-GL/2 set-up stores the page-flag key again after its IN.
+  virtual bool StoresPageFlagWithHpglSetUp() const { return true; }
+  // Around the page start and end (the monochrome module's two-pass manual
+  // duplex).
+  virtual void BeforeStartPage(INT /*nPhase*/, ULONGLONG /*qwPage*/) {}
+  virtual void AfterEndPage(INT /*nPhase*/) {}
+  // After the copies of the page format block (monochrome module: the paper
+  // source of the model's command table).
+  virtual void AfterFormatCopies() {}
+  // The black palette entry of a page start (colour module only).
+  virtual void SetBlackColorEntry(const PDMAIN* /*pMain*/) {}
+  // Whether a media-type change alone is kept as the page's key.
+  virtual bool KeepsMediaKeyFor(LPCWSTR /*pszDocument*/) const { return false; }
+  // The writer's page end and position reset.
+  virtual void WritePageEnd(bool bRasterMark, BYTE bComments, INT nFirst, INT nSecond, LPCSTR pszPaper) = 0;
+  virtual void ForgetPagePosition(const PDMAIN* pMain) = 0;
+
+  // The paper block of the instruction page.
+  void SendInstructionPaperBlock();
+  // Its raster set-up and the bitmap through the bit-block entry.
+  void SendInstructionBitmap(CApiObjBitmap* pBitmap);
+  // Ends what the writer holds, so that bytes written to the job directly
+  // follow it.
+  void HandOver();
+  void EjectSheet();
+  bool SheetWantsRasterMark();
+  const char* m_pszClassName;
+
+ private:
+  CPcl5Writer& m_writer;
+};
