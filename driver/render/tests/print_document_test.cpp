@@ -977,6 +977,49 @@ TEST_F(BufferedDocumentTest, CarbonCopySetsGetTheCodesBackBeforeEachJobDocument)
   StoreSetup();
 }
 
+// Carbon copies in sets 1 and 3, each from its own paper source on its own
+// media type with its own copies: every job document opens with the
+// settings of its set (the document itself with the job's own), and its
+// pages are printed with them.
+TEST_F(BufferedDocumentTest, CarbonCopySetsPrintWithTheirOwnTrayMediaTypeAndCopies) {
+  const auto detail = reinterpret_cast<PFN_ZV_TEST_SET_SETTINGS_DETAIL>(
+      GetProcAddress(libraries.at(1), kZvTestSetSettingsDetailExport));
+  ASSERT_NE(detail, nullptr);
+  detail(TRUE);
+  log.clear();
+  auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
+  pDevMode->dmCopies = 1;
+  pDevMode->dmDefaultSource = 7;
+  pDevMode->dmMediaType = 1;
+  rtest::PutMain<DWORD>(devmode, 16, 0);
+  rtest::PutMain<BYTE>(devmode, 2460, 1);
+  // Set 1: 2 copies from source 4 on media type 257; set 3: 3 copies from
+  // source 15 on media type 260; set 2 empty.
+  const DWORD entries[3][3] = {{2, 4, 257}, {0, 0, 0}, {3, 15, 260}};
+  for (size_t i = 0; i < 3; ++i)
+    for (size_t j = 0; j < 3; ++j) rtest::PutMain<DWORD>(devmode, 2464 + i * 12 + j * 4, entries[i][j]);
+  HDC hdc = OpenDc();
+  ASSERT_NE(hdc, nullptr);
+  const DWORD id = Print(hdc, 2);
+  EXPECT_TRUE(DeleteDC(hdc));
+  detail(FALSE);
+  ASSERT_NE(id, 0u);
+  const std::string file = JobBytes(id);
+  // Each job document with the settings line the PDL module wrote last
+  // before its pages.
+  Lines docs;
+  for (size_t at = file.find("<START>"); at != std::string::npos; at = file.find("<START>", at + 1)) {
+    const size_t page = file.find("<PAGE 1>", at);
+    const size_t line = page == std::string::npos ? std::string::npos : file.rfind("<Pdl settings", page);
+    if (line == std::string::npos) break;
+    const size_t from = file.find(" source=", line);
+    docs.push_back(file.substr(from + 1, file.find('>', line) - from - 1));
+  }
+  EXPECT_EQ(docs, (Lines{"source=7 media=1 copies=1", "source=4 media=257 copies=2", "source=15 media=260 copies=3"}))
+      << file;
+  EXPECT_EQ(Sequence(), (Lines{"1", "2", "1", "2", "1", "2"}));
+}
+
 // A booklet whose second page is on A3: OK to the question prints the
 // document without the booklet (pages per sheet 1, duplex off), Cancel
 // gives the job up, and a question that was not delivered leaves the

@@ -1,7 +1,8 @@
 // A PDL module and a render module for the rendering core's tests.
 // GetClass makes "CTestPdl" and "CTestPdlB" (CApiPDL) and "CTestRender"
 // (CApiRender). Every call is logged; a PDL object writes a known line through
-// the job at each settings change, and hands what each EmitBitBlt receives
+// the job at each settings change (with the job's paper source, media type
+// and copies while the test asks for them), and hands what each EmitBitBlt receives
 // to the test's sink when one is set; the source of each stretch goes to
 // the log on a line of its own. The render object copies and stretches
 // pixels between the job's bitmaps (nearest pixel, converted to the
@@ -17,12 +18,14 @@
 #include "framework/pdl_module_api.h"
 #include "platform/loader.h"
 #include "framework/print_job_api.h"
+#include "framework/printer_data_api.h"
 #include "test_module_log.h"
 
 namespace {
 
 ZvTestLog* g_pLog = nullptr;
 ZvTestBitBltSink* g_pBitBltSink = nullptr;
+bool g_bSettingsDetail = false;
 
 void Log(const std::string& line) {
   if (g_pLog) g_pLog->push_back(line);
@@ -201,7 +204,12 @@ class CTestPdl final : public CApiPDL {
   void DevModeChanged() override {
     Log(m_name + ".DevModeChanged");
     if (!m_pJob) return;
-    const std::string text = "<" + m_name + " settings at page " + std::to_string(m_pJob->GetPageNumber()) + ">";
+    std::string text = "<" + m_name + " settings at page " + std::to_string(m_pJob->GetPageNumber());
+    const DEVMODEW* pDevMode = m_pJob->GetPrinterData() ? m_pJob->GetPrinterData()->GetDevModeW() : nullptr;
+    if (g_bSettingsDetail && pDevMode)
+      text += " source=" + std::to_string(pDevMode->dmDefaultSource) + " media=" +
+              std::to_string(pDevMode->dmMediaType) + " copies=" + std::to_string(pDevMode->dmCopies);
+    text += ">";
     m_pJob->WritePrinterData(text.data(), static_cast<DWORD>(text.size()));
   }
   void SetPdlIndex(INT n) override {
@@ -383,6 +391,7 @@ class CTestRender final : public CApiRender {
 
 ZV_EXPORT void ZvTestSetLog(ZvTestLog* pLog) { g_pLog = pLog; }
 ZV_EXPORT void ZvTestSetBitBltSink(ZvTestBitBltSink* pSink) { g_pBitBltSink = pSink; }
+ZV_EXPORT void ZvTestSetSettingsDetail(int bOn) { g_bSettingsDetail = bOn != 0; }
 
 ZV_EXPORT void* GetClass(LPCSTR pszClassName, DWORD dwVersion) {
   if (!pszClassName || dwVersion != 14) return nullptr;
