@@ -154,6 +154,35 @@ TEST(FindPjlQty, FindsTheCountOfTheFirstLine) {
   }
 }
 
+// The job decides once, at the first question, whether it collects: later
+// changes of pdMain do not change its answer, and from the replay on it
+// no longer collects.
+TEST_F(BatchCopiesTest, CollectionIsDecidedOnceAndEndsWithTheReplay) {
+  CPrinterData pd;
+  Bind(pd, {{u"A", 1, 9, 1, 1, 1}}, false);
+  auto* pMain = reinterpret_cast<PDMAIN*>(pd.GetMainPrivateData());
+  {
+    CPrintJob job(&info_, 2, &pd);
+    EXPECT_TRUE(job.IsBatchCollecting());
+    pMain->bBatchCopy = 0;
+    EXPECT_TRUE(job.IsBatchCollecting());
+    pMain->bBatchCopy = 1;
+    job.ReplayBatchCopies();
+    EXPECT_FALSE(job.IsBatchCollecting());
+  }
+  for (BYTE flag : {BYTE{0}, BYTE{2}}) {  // only 1 means on
+    pMain->bBatchCopy = flag;
+    CPrintJob job(&info_, 2, &pd);
+    EXPECT_FALSE(job.IsBatchCollecting()) << int{flag};
+    pMain->bBatchCopy = 1;
+    EXPECT_FALSE(job.IsBatchCollecting()) << int{flag};
+  }
+  // PostScript output is never held on the host: no collection.
+  pd.GetPrinterSetup()->bPdlId = 3;
+  CPrintJob postscript(&info_, 2, &pd);
+  EXPECT_FALSE(postscript.IsBatchCollecting());
+}
+
 // The copy count of the job header replaced by each set's, the stream sent
 // once a set; without a count in the first 5120 bytes (or in a stream of 31
 // bytes or fewer) the stream goes out copies times.
