@@ -5,7 +5,8 @@
 // Ghostscript), and in raster mode in the page bitmap that the render
 // module draws (blue, green, red like a DIB, the order in which the PCL XL
 // module reads the 24-bit rows of the strips it sends), read back from the
-// PCL XL images of those strips.
+// PCL XL images of those strips. A picture stretched smaller reaches the
+// PCL XL module already shrunk.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -133,6 +134,36 @@ TEST_F(ImageColourTest, PclXlImagesAreRedAndBlue) {
     ++seen;
   }
   EXPECT_EQ(seen, 2) << pxldec::Listing(r);
+}
+
+// A picture stretched into a smaller area reaches the PCL XL module shrunk
+// to that area's size: an image of 8 x 4 pixels drawn one to one, still red
+// on the left and blue on the right.
+TEST_F(ImageColourTest, AShrinkingStretchReachesThePclXlModuleShrunk) {
+  UsePdl(kPdlIdPclXl, kPclXlFile, "CPdlPclXL", false);
+  const Picture pic;
+  const int id = PrintOnDc(u"Shrunk picture", 1, [&](HDC hdc, int) {
+    EXPECT_EQ(StretchDIBits(hdc, 600, 600, 8, 4, 0, 0, 16, 8, pic.bits.data(), &pic.info, DIB_RGB_COLORS, SRCCOPY),
+              8);
+  });
+  ASSERT_GT(id, 0);
+  const std::string job = JobBytes(static_cast<DWORD>(id));
+  const pxldec::Result r = pxldec::Decode(job);
+  ASSERT_TRUE(r.ok) << pxldec::Listing(r);
+  int seen = 0;
+  for (const pxldec::Raster& im : pxldec::Rasters(r, job)) {
+    if (im.pattern) continue;
+    ASSERT_TRUE(im.ok) << pxldec::Listing(r);
+    EXPECT_EQ(im.width, 8);
+    EXPECT_EQ(im.height, 4);
+    for (long line = 0; line < im.height; ++line) {
+      const uint8_t* row = im.Row(static_cast<size_t>(line));
+      EXPECT_EQ(Rgb(row, row + 3), kRed) << "line " << line;
+      EXPECT_EQ(Rgb(row + 3 * 7, row + 3 * 8), kBlue) << "line " << line;
+    }
+    ++seen;
+  }
+  EXPECT_EQ(seen, 1) << pxldec::Listing(r);
 }
 
 TEST_F(ImageColourTest, PostScriptImagesRenderRedAndBlue) {
