@@ -83,13 +83,26 @@ bool ParseSize(const std::string& text, INT* pWidth, INT* pLength) {
   return true;
 }
 
-// The slots a setting of kind Slots shows.
-int SlotsShown(INT featureId) {
+// Carbon copies: the on word, the count of sets, then copies, paper source
+// and media type of each set (at most 16).
+constexpr INT kCarbonCopiesId = 11;
+constexpr INT kCarbonSets = 16;
+
+// The slots a setting of kind Slots shows. Carbon copies show the sets up
+// to the last one with copies, that count in the count slot.
+int SlotsShown(INT featureId, INT* record) {
   switch (featureId) {
     case 40:
       return 4;
     case 63:
       return 3;
+    case kCarbonCopiesId: {
+      INT sets = 0;
+      for (INT i = 0; i < kCarbonSets; ++i)
+        if (record[2 + 3 * i] != 0) sets = i + 1;
+      record[1] = sets;
+      return 2 + 3 * sets;
+    }
     default:
       return 2;
   }
@@ -269,6 +282,7 @@ bool ReadSnmpRecord(const std::string& value, SnmpSettingsRecord* r, std::ostrea
 bool ReadOne(FlatInterface& api, const Setting& s, std::ostream& out, std::string* pError) {
   if (s.kind == Kind::Media || s.kind == Kind::Sources || s.kind == Kind::Languages) return GetTable(api, s, out, pError);
   INT record[kRecordSlots] = {};
+  if (s.featureId == kCarbonCopiesId) record[1] = kCarbonSets;  // every set asked for
   if (!api.Get(s.featureId, record)) {
     *pError = CodeText(api.LastError());
     return false;
@@ -295,7 +309,8 @@ bool ReadOne(FlatInterface& api, const Setting& s, std::ostream& out, std::strin
   } else if (s.kind == Kind::Slots) {
     // The smoothing slot of the quality record is one byte.
     if (s.featureId == 40) record[2] &= 0xFF;
-    for (int i = 0; i < SlotsShown(s.featureId); ++i) out << (i ? "," : "") << record[i];
+    const int shown = SlotsShown(s.featureId, record);
+    for (int i = 0; i < shown; ++i) out << (i ? "," : "") << record[i];
   } else {
     out << record[0];
   }

@@ -13,6 +13,7 @@
 #include "framework/debug.h"
 #include "framework/feature_set_api.h"
 #include "framework/pdl_module_api.h"
+#include "framework/pdmain.h"
 #include "framework/poster_api.h"
 #include "framework/printer_data_api.h"
 #include "framework/private_block.h"
@@ -145,6 +146,15 @@ void CPrintJob::NotifyFeatureSets(INT nEvent, LPVOID pArgument) {
 void CPrintJob::JobStartDoc(DWORD dwCaptureFlag) {
   if (m_dwFlags & kJobFlagStarted) return;
   m_dwFlags |= kJobFlagStarted;
+  // A batch-copy document is collected in a file of its own; without one
+  // nothing of it starts.
+  const PrivateBlockHeader* pMainHeader = m_pPrinterData ? m_pPrinterData->GetMainPrivateData() : nullptr;
+  if (pMainHeader && pMainHeader->dwSize >= kPdMainSize &&
+      reinterpret_cast<const PDMAIN*>(pMainHeader)->bBatchCopy != 0 && IsBufferingReq() && IsBatchCollecting() &&
+      (m_hBatchFile == INVALID_HANDLE_VALUE || m_hBatchFile == nullptr)) {
+    m_hBatchFile = CreateBatchFile();
+    if (m_hBatchFile == INVALID_HANDLE_VALUE) return;
+  }
   m_nPageNumber = 0;
   m_dwDocumentValue = 0;
   m_dwPrintedSides = 0;

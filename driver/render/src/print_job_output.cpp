@@ -54,10 +54,10 @@ BOOL CPrintJob::WriteOut(const void* pData, DWORD cbData) {
 
 BOOL CPrintJob::WritePrinterData(const void* pData, DWORD cbData) {
   if (m_bOutputSuppressed) return TRUE;
-  if (m_bBatchCollecting) {
+  if (IsBatchCollecting()) {
     if (cbData == 0) return TRUE;
     if (!pData) return FALSE;
-    return WriteWhole(m_hBatchFile, pData, cbData) ? TRUE : FALSE;
+    return WriteBatchFile(pData, cbData) ? TRUE : FALSE;
   }
   if (cbData == 0) return TRUE;
   if (!pData) return FALSE;
@@ -115,14 +115,11 @@ void CPrintJob::SetCopyFile(HANDLE hFile) {
   ClearCapture();
 }
 
-void CPrintJob::SetBatchCollection(bool bCollecting, HANDLE hFile) {
-  m_bBatchCollecting = bCollecting;
-  m_hBatchFile = hFile;
-}
-
 void CPrintJob::ReleaseOutputState() {
   if (m_hEncodeFile != INVALID_HANDLE_VALUE && m_hEncodeFile != nullptr) CloseHandle(m_hEncodeFile);
   m_hEncodeFile = INVALID_HANDLE_VALUE;
+  if (m_hBatchFile != INVALID_HANDLE_VALUE && m_hBatchFile != nullptr) CloseHandle(m_hBatchFile);
+  m_hBatchFile = INVALID_HANDLE_VALUE;
   m_dwFlags &= ~kJobFlagEncodeFile;
   ClearCapture();
 }

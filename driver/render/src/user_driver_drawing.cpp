@@ -21,6 +21,7 @@
 #include "framework/pdl_module_api.h"
 #include "framework/printer_data_api.h"
 #include "record_view.h"
+#include "render/image_scaler.h"
 #include "render/jthd_record.h"
 #include "render/page_buffer.h"
 #include "render/print_job.h"
@@ -585,6 +586,9 @@ DWORD CUserDriver::ReplayStretchBlt(CPrintJob* pJob, const BYTE* pData, DWORD cb
   rp.Move(bounds, pClip);
   e->pClip = pClip;
   rp.Finish(bounds);
+  // A large source shrunk to the destination's size, into a bitmap of its
+  // own (kept with the page's objects while the event is buffered).
+  CObjBitmap* pShrunk = zv::scaler::ScaleDownSource(pJob, e, rp.pBuffer != nullptr);
   if (rp.pBuffer) {
     KeepTemporaries(pJob, rec.hdr.wType, pSource, pMask);
     return cbUsed;
@@ -603,6 +607,7 @@ DWORD CUserDriver::ReplayStretchBlt(CPrintJob* pJob, const BYTE* pData, DWORD cb
   }
   pJob->NotifyFeatureSets(kFsEventStretchBlt, e);
   delete pCut;
+  delete pShrunk;
   delete pTurned;
   ReleaseTemporaries(pJob, rec.hdr.wType, pSource, pMask);
   return cbUsed;

@@ -201,6 +201,10 @@ void CUserDriver::FinishJob(CPrintJob* pJob, UserJobData* pData) {
   }
   auto it = std::find(m_jobs.begin(), m_jobs.end(), pJob);
   if (it != m_jobs.end()) m_jobs.erase(it);
+  // A batch-copy document collected whole goes out once per set now.
+  DWORD cbMain = 0;
+  const BYTE* pMain = MainBlock(pJob, &cbMain);
+  if (MainValue<BYTE>(pMain, cbMain, 2908) && pJob->IsBatchCollecting()) pJob->ReplayBatchCopies();
   delete pJob;
 }
 

@@ -8,10 +8,16 @@
 // part and, through the printer-data object's apply steps, into the job's
 // DEVMODE.
 //
+// Any other printer takes the directory's group policy for its user: DWORD
+// values under HKCU "SOFTWARE\Policies\Morvade Quel\Print Settings" set the
+// same restriction bits, and the policy bytes from which the printer-data
+// object rebuilds them.
+//
 // The module's value 16 (a credential the output modules send to the device)
 // is kept in pdMain only in stored-password form. No password, credential or
 // user name is written to debug output; temporary copies are wiped.
 #define ZV_DEBUG_PREFIX "Jt User  : "
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -20,6 +26,8 @@
 #include "framework/module_mgr_impl.h"
 #include "framework/password_cipher.h"
 #include "framework/pdmain.h"
+#include "framework/print_bridge.h"
+#include "framework/printer_data.h"
 #include "framework/policy_mgr_api.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
@@ -303,10 +311,151 @@ bool CUserDriver::GetCachedInfo(CApiPrinterData* pPd) {
   return true;
 }
 
-void CUserDriver::ApplyActiveDirectoryPolicy(CApiPrinterData* pPd) {
-  // Machine policies of the directory are not applied yet: the job keeps
-  // its own settings.
-  if (pPd) DebugPrint("CUserDriver::ApplyActiveDirectoryPolicy(): no directory policy applied\n");
+// ---- the directory's group policy --------------------------------------------------
+
+namespace {
+
+// Whether this process is one of the e-mail programs whose page limit the
+// directory policy sets: its program file's name, lower-cased.
+bool IsMailProgram() {
+  const std::u16string path = ProcessProgramPath();
+  const size_t slash = path.find_last_of(u"\\/");
+  const std::u16string name = zv::ToLower(slash == std::u16string::npos ? path : path.substr(slash + 1));
+  return name.find(u"outlook.exe") != std::u16string::npos || name.find(u"msimn.exe") != std::u16string::npos;
+}
+
+}  // namespace
+
+void CUserDriver::ApplyActiveDirectoryPolicy(CApiPrinterData* pApi) {
+  ZV_TRACE_SCOPE("CUserDriver::ApplyActiveDirectoryPolicy()");
+  auto* pPd = dynamic_cast<CPrinterData*>(pApi);
+  if (!pPd) return;
+  WCHAR szPath[kNameChars] = {};
+  if (!pPd->GetPolicyKeyPath(szPath, kNameChars) || !szPath[0]) return;
+  PRINTER_SETUP* pSetup = pPd->GetPrinterSetup();
+  DEVMODEW* pDevMode = pPd->GetDevModeW();
+  DebugPrint("Active Directory:  szRegPathAD = %s\n", zv::Utf16ToUtf8(szPath).c_str());
+  if (!pSetup || !pDevMode) return;
+  const ModelDataRecord* pModel = pPd->GetModelHeader();
+  // The apply steps may move the DEVMODE: pdMain is looked up afresh for
+  // every step.
+  auto main = [pPd]() -> PDMAIN* {
+    PrivateBlockHeader* pBlock = pPd->FindMainPrivateData(pPd->GetDevModeW());
+    return pBlock && pBlock->dwSize >= kPdMainSize ? reinterpret_cast<PDMAIN*>(pBlock) : nullptr;
+  };
+  if (!main()) return;
+  {
+    auto& v = main()->Vqpm;
+    // Everything from the user name to the policy bytes' end (1040 to 1849).
+    std::memset(&v, 0, offsetof(PDMAIN, Vqpm.bReserved1850) - offsetof(PDMAIN, Vqpm));
+  }
+  static_assert(offsetof(PDMAIN, Vqpm) == 1040 && offsetof(PDMAIN, Vqpm.bReserved1850) == 1850);
+  // A value missing, unreadable or longer than 4 bytes: the default.
+  auto value = [&](LPCWSTR pszName, DWORD dwDefault) {
+    DWORD dw = 0;
+    DWORD cb = sizeof(dw);
+    return pPd->ReadRegistryValue(HKEY_CURRENT_USER, szPath, pszName, &dw, &cb) ? dw : dwDefault;
+  };
+  auto setBit = [&](DWORD dwBit, bool bOn) {
+    if (PDMAIN* p = main()) p->Vqpm.dwPolicyFlags = bOn ? (p->Vqpm.dwPolicyFlags | dwBit) : (p->Vqpm.dwPolicyFlags & ~dwBit);
+  };
+  auto isSet = [&](DWORD dwBit) {
+    const PDMAIN* p = main();
+    return p && (p->Vqpm.dwPolicyFlags & dwBit) != 0;
+  };
+  auto marker = [&](size_t i, BYTE b) {
+    if (PDMAIN* p = main()) p->Vqpm.bPolicyMarkers[i] = b;
+  };
+  enum : size_t { kMarkDuplex = 0, kMarkLeanPrint = 1, kMarkMono = 2, kMarkNup = 3, kMarkPrintSize = 4, kMarkMail = 6 };
+  auto log = [&](const char* pszName, DWORD dwValue, const char* pszBit, DWORD dwBit) {
+    DebugPrint("Active Directory:  %s, dwVal = %d, pdMain->Vqpm.%s = %d \n", pszName, static_cast<int>(dwValue), pszBit,
+               isSet(dwBit) ? 1 : 0);
+  };
+
+  const DWORD dwPrint = value(u"Policy Print", 2);
+  pSetup->bPolicyRestrictPrint = dwPrint == 1 ? 1 : 0;
+  setBit(kBitRestrictPrint, dwPrint == 1);
+  log("Policy Print", dwPrint, "bRestrictPrint", kBitRestrictPrint);
+
+  const DWORD dwColor = value(u"Policy Color", 2);
+  const bool bColourModel = (ReadMDField<WORD>(pModel, 190) & 1u) != 0;
+  if (bColourModel) {
+    setBit(kBitForceMono, dwColor == 1);
+    if (isSet(kBitForceMono)) marker(kMarkMono, 1);
+  } else {
+    marker(kMarkMono, 1);
+    setBit(kBitForceMono, true);
+  }
+  log("Policy Color", dwColor, "bForceMono", kBitForceMono);
+  pPd->ApplyForceMonoPolicy(pPd->GetDevModeW());
+
+  const DWORD dwLean = value(u"Policy Leanprint", 2);
+  setBit(kBitForceLeanPrint, dwLean == 1);
+  if (isSet(kBitForceLeanPrint)) marker(kMarkLeanPrint, 1);
+  if (ModelRefusesLeanPrint(pModel, pSetup)) {
+    marker(kMarkLeanPrint, 0);
+    setBit(kBitForceLeanPrint, false);
+  }
+  if (pPd->IsGenericDriver() && bColourModel && !pPd->ValidateAgainstSetup(pPd->GetDevModeW()))
+    setBit(kBitForceLeanPrint, false);
+  if (isSet(kBitForceLeanPrint)) {
+    pSetup->sAdminFlags.dwFlags &= ~kAdminFlagSecurityLock;
+    pSetup->sAdminFlags3.dwFlags &= ~kLockWordSecurityLock;
+  }
+  log("Policy Leanprint", dwLean, "bForceLeanPrint", kBitForceLeanPrint);
+  pPd->ApplyForceLeanPrintPolicy(pPd->GetDevModeW());
+
+  const DWORD dwDuplex = value(u"Policy Duplex", 2);
+  setBit(kBitForceDuplex, dwDuplex == 1);
+  if (isSet(kBitForceDuplex)) marker(kMarkDuplex, 1);
+  if (ModelRefusesDuplex(pModel, pSetup)) {
+    marker(kMarkDuplex, 0);
+    setBit(kBitForceDuplex, false);
+  }
+  log("Policy Duplex", dwDuplex, "bForceDuplex", kBitForceDuplex);
+  pPd->ApplyDuplexPolicy(pPd->GetDevModeW());
+
+  const DWORD dwSize = value(u"Policy ForceA4", 0);
+  setBit(kBitForcePrintSize, dwSize != 0);
+  if (dwSize != 0) {
+    marker(kMarkPrintSize, 1);
+    if (PDMAIN* p = main()) p->Vqpm.wPolicyPrintSize = p->Vqpm.wPrintSize = static_cast<WORD>(dwSize);
+  }
+  log("Policy ForceA4", dwSize, "bForcePrintSize", kBitForcePrintSize);
+  pPd->SetPrintSizePolicy(pPd->GetDevModeW());
+
+  const DWORD dwNup = value(u"Policy Nup", 0);
+  setBit(kBitForceNup, dwNup != 0 && dwNup != 1);
+  if (PDMAIN* p = main()) {
+    if (dwNup == 0) p->Vqpm.bPolicyNup = p->Vqpm.bNup = 1;
+    if (isSet(kBitForceNup)) {
+      p->Vqpm.bPolicyMarkers[kMarkNup] = 1;
+      p->Vqpm.bPolicyNup = p->Vqpm.bNup = static_cast<BYTE>(dwNup);
+    }
+  }
+  log("Policy Nup", dwNup, "bForceNup", kBitForceNup);
+  pPd->ApplyForceNupPolicy(pPd->GetDevModeW());
+
+  if (!IsMailProgram()) return;
+  const DWORD dwMail = value(u"Policy Outlook", 0);
+  setBit(kBitOutlook, dwMail != 0);
+  PDMAIN* p = main();
+  if (!p) return;
+  auto& v = p->Vqpm;
+  if (dwMail != 0) {
+    v.bPolicyMarkers[kMarkMail] = 1;
+    v.wPolicyOutlookCount = v.wOutlookPageLimit = static_cast<WORD>(dwMail);
+  }
+  const auto* pBytes = reinterpret_cast<const BYTE*>(p);
+  if (render_detail::BlockValue<WORD>(pBytes, kPdMainSize, 148) & 1u)
+    v.wOutlookPageLimit = static_cast<WORD>(v.wOutlookPageLimit * 2);
+  if ((render_detail::BlockValue<WORD>(pBytes, kPdMainSize, 64) & 6u) == 6u)
+    v.wOutlookPageLimit = static_cast<WORD>(v.wOutlookPageLimit + 1);
+  if (v.dwPolicyFlags & kBitOutlook) {
+    v.wPolicyOutlookCount = v.wOutlookPageLimit;
+    v.dwPolicyFlags |= kBitForceMono;
+  }
+  log("Policy Outlook", dwMail, "bOutlook", kBitOutlook);
 }
 
 void CUserDriver::ApplyFirstPagePolicies(CPrintJob* pJob) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "buffer_file.h"
@@ -34,6 +35,9 @@ namespace {
 
 constexpr size_t kCarbonListOffset = 2464;
 constexpr DWORD kCarbonSets = 16;
+constexpr size_t kCarbonSetCopiesOffset = 2656;
+constexpr size_t kMainSourceIndexOffset = 368;
+constexpr size_t kMainMediaTypeIndexOffset = 370;
 
 DWORD CarbonCopies(const BYTE* pMain, DWORD cbMain, DWORD dwSet) {
   if (dwSet == 0 || dwSet > kCarbonSets) return 0;
@@ -130,10 +134,61 @@ void CUserDriver::PopupMDInstruction(CApiPrinterData* pPd) {
             PopupRoute::kManagerFromVista);
 }
 
-void CUserDriver::SetupCarbonCopyPass(CPrintJob*, DEVMODEW*, LPCWSTR) {
-  // Each carbon-copy set is produced with the document's own settings.
-  DebugPrint("CUserDriver::SetupCarbonCopyPass(): set %d keeps the document's settings\n",
-             static_cast<int>(m_dwCarbonCopyIndex));
+bool CUserDriver::SetupCarbonCopyPass(CPrintJob* pJob, DEVMODEW* pDevMode, LPCWSTR pszDocName) {
+  CApiPrinterData* pPd = pJob ? pJob->GetPrinterData() : nullptr;
+  if (!pDevMode || !pPd) return false;
+  PrivateBlockHeader* pMainHeader = pPd->FindPrivateBlockIn(pDevMode, 1, 0);
+  if (!pMainHeader) return false;
+  auto* pMain = reinterpret_cast<BYTE*>(pMainHeader);
+  const DWORD cbMain = pMainHeader->dwSize;
+  const DWORD dwSet = m_dwCarbonCopyIndex;
+  // The document's own copies are the copy count of the whole set; a Word
+  // document (its name holds ".doc") gives its copies anew with each set.
+  const bool bWordDocument = pszDocName && std::u16string_view(pszDocName).find(u".doc") != std::u16string_view::npos;
+  if (dwSet == 0 || (pszDocName && !bWordDocument))
+    PutBlockValue<WORD>(pMain, cbMain, kCarbonSetCopiesOffset, static_cast<WORD>(pDevMode->dmCopies));
+  if (dwSet == 0 || dwSet >= kCarbonSets || CarbonCopies(pMain, cbMain, dwSet) == 0) return false;
+  const size_t at = kCarbonListOffset + (dwSet - 1) * 12;
+  const WORD wCopies = BlockValue<WORD>(pMain, cbMain, at);
+  const WORD wSource = BlockValue<WORD>(pMain, cbMain, at + 4);
+  const DWORD dwMediaType = BlockValue<DWORD>(pMain, cbMain, at + 8);
+
+  // One copy a pass when the driver repeats the document for the copies:
+  // the device does not collate, the output bin lets the driver do it, and
+  // the job collates.
+  const PRINTER_SETUP* pSetup = pPd->GetPrinterSetup();
+  const ModelDataRecord* pBin = pPd->GetCurrentOutputBinRecord();
+  const bool bBinAllows =
+      (BlockValue<WORD>(pMain, cbMain, 402) & (1u << 12)) || !pBin || ReadMDField<WORD>(pBin, 14) != 18;
+  bool bCollates = false;
+  if (pSetup) {
+    if (pSetup->dwOptionFlags & (1u << 12))
+      bCollates = (BlockValue<DWORD>(pMain, cbMain, 16) & (1u << 7)) != 0;
+    else
+      bCollates = pDevMode->dmCollate != 0 && (pDevMode->dmFields & DM_COLLATE);
+  }
+  pDevMode->dmCopies = static_cast<SHORT>(!DeviceCollates(pJob) && bBinAllows && pSetup && bCollates ? 1 : wCopies);
+  pDevMode->dmDefaultSource = static_cast<SHORT>(wSource);
+  pDevMode->dmMediaType = dwMediaType;
+
+  // The indexes of the entry's paper source and media type among the
+  // model's records (0 when none has the code).
+  WORD wSourceCode = wSource;
+  if (pSetup && (pSetup->dwOptionFlags & (1u << 8))) wSourceCode = static_cast<WORD>(pPd->GetReassignedSource(wSource));
+  auto indexOf = [pPd](WORD wSection, DWORD dwCode) -> WORD {
+    for (WORD i = 0; i < 0xFFFF; ++i) {
+      const ModelDataRecord* pRecord = pPd->GetMDRecord(wSection, i);
+      if (!pRecord) break;
+      if (ReadMDField<WORD>(pRecord, 14) == dwCode) return i;
+    }
+    return 0;
+  };
+  PutBlockValue<WORD>(pMain, cbMain, kMainSourceIndexOffset, indexOf(5, wSourceCode));
+  PutBlockValue<WORD>(pMain, cbMain, kMainMediaTypeIndexOffset, indexOf(4, dwMediaType));
+  DebugPrint("CUserDriver::SetupCarbonCopyPass(): set %d: copies %d, source %d, media type %d\n",
+             static_cast<int>(dwSet), static_cast<int>(pDevMode->dmCopies), static_cast<int>(wSource),
+             static_cast<int>(dwMediaType));
+  return true;
 }
 
 // ---- the page table ---------------------------------------------------------------

@@ -5,7 +5,9 @@
 // Ghostscript), and in raster mode in the page bitmap that the render
 // module draws (blue, green, red like a DIB, the order in which the PCL XL
 // module reads the 24-bit rows of the strips it sends), read back from the
-// PCL XL images of those strips.
+// PCL XL images of those strips. A picture stretched smaller reaches the
+// PCL XL module already shrunk, and the copies of a batch-copy job each
+// decode as the page.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -133,6 +135,95 @@ TEST_F(ImageColourTest, PclXlImagesAreRedAndBlue) {
     ++seen;
   }
   EXPECT_EQ(seen, 2) << pxldec::Listing(r);
+}
+
+// A picture stretched into a smaller area reaches the PCL XL module shrunk
+// to that area's size: an image of 8 x 4 pixels drawn one to one, still red
+// on the left and blue on the right.
+TEST_F(ImageColourTest, AShrinkingStretchReachesThePclXlModuleShrunk) {
+  UsePdl(kPdlIdPclXl, kPclXlFile, "CPdlPclXL", false);
+  const Picture pic;
+  const int id = PrintOnDc(u"Shrunk picture", 1, [&](HDC hdc, int) {
+    EXPECT_EQ(StretchDIBits(hdc, 600, 600, 8, 4, 0, 0, 16, 8, pic.bits.data(), &pic.info, DIB_RGB_COLORS, SRCCOPY),
+              8);
+  });
+  ASSERT_GT(id, 0);
+  const std::string job = JobBytes(static_cast<DWORD>(id));
+  const pxldec::Result r = pxldec::Decode(job);
+  ASSERT_TRUE(r.ok) << pxldec::Listing(r);
+  int seen = 0;
+  for (const pxldec::Raster& im : pxldec::Rasters(r, job)) {
+    if (im.pattern) continue;
+    ASSERT_TRUE(im.ok) << pxldec::Listing(r);
+    EXPECT_EQ(im.width, 8);
+    EXPECT_EQ(im.height, 4);
+    for (long line = 0; line < im.height; ++line) {
+      const uint8_t* row = im.Row(static_cast<size_t>(line));
+      EXPECT_EQ(Rgb(row, row + 3), kRed) << "line " << line;
+      EXPECT_EQ(Rgb(row + 3 * 7, row + 3 * 8), kBlue) << "line " << line;
+    }
+    ++seen;
+  }
+  EXPECT_EQ(seen, 1) << pxldec::Listing(r);
+}
+
+// Batch copies on PCL XL, on a printer that holds jobs on the host (a hard
+// disk): two sets of 3 and 2 copies, each after its cover page. A job
+// header without a copy count (the full header) makes the document go out
+// copies times; the selective header that asks for "@PJL SET QTY" (model
+// flag d190.14, word 20 of the PJL request record) makes it go out once a
+// set, with the set's count. Each copy decodes as the page with the picture.
+TEST_F(ImageColourTest, BatchCopySetsOfAPclXlJob) {
+  for (bool bCount : {false, true}) {
+    SCOPED_TRACE(bCount ? "copy count in the header" : "no copy count");
+    mdtest::ModelImage image = jobtest::ColourJobModel();
+    if (bCount) {
+      image.Put<DWORD>(190, 1u | (1u << 14));
+      const size_t request = image.Add(MD_SECTION_COMMAND_ORDER, 0, 14 + 2 * 40);
+      image.Put<WORD>(request + 14 + 2 * 20, 0x8000);
+    }
+    WriteModel(image);
+    setup.dwOptionFlags |= 0x2;
+    UsePdl(kPdlIdPclXl, kPclXlFile, "CPdlPclXL", false);
+    rtest::PutMain<BYTE>(devmode, 2908, 1);
+    rtest::PutMain<BYTE>(devmode, 2909, 1);
+    rtest::PutMain<DWORD>(devmode, 2912, 2);
+    const char16_t name[] = u"Batch";
+    std::memcpy(devmode.data() + reinterpret_cast<DEVMODEW*>(devmode.data())->dmSize + 2916, name, sizeof name);
+    const WORD sets[2][5] = {{3, 9, 1, 1, 1}, {2, 9, 2, 1, 2}};
+    for (size_t i = 0; i < 2; ++i)
+      for (size_t j = 0; j < 5; ++j) rtest::PutMain<WORD>(devmode, 3436 + i * 92 + 82 + j * 2, sets[i][j]);
+    const std::string job = PrintPicture();
+    const std::string coverStart = "\n!R! PAGE; EXIT;", coverEnd = "!R! PAGE; EXIT;\n";
+    const size_t cover1 = job.find("PSRC 1; MTYP 1; SPSZ 9; SPO P;\n");
+    const size_t cover2 = job.find("PSRC 2; MTYP 1; SPSZ 9; SPO L;\n");
+    ASSERT_NE(cover1, std::string::npos) << job.substr(0, 600);
+    ASSERT_NE(cover2, std::string::npos) << job.substr(0, 600);
+    EXPECT_EQ(job.rfind(coverStart, cover1), 0u) << "the first cover page opens the job";
+    EXPECT_NE(job.find("TEXT \"# of copies: 3\"", cover1), std::string::npos);
+    const size_t first = job.find(coverEnd, cover1) + coverEnd.size();
+    const std::string set1 = job.substr(first, job.rfind(coverStart, cover2) - first);
+    const std::string set2 = job.substr(job.find(coverEnd, cover2) + coverEnd.size());
+    std::string once;
+    if (bCount) {
+      const size_t at = set1.find("@PJL SET QTY=3\r\n");
+      ASSERT_NE(at, std::string::npos) << set1.substr(0, 600);
+      once = set1;
+      EXPECT_EQ(set2, std::string(set1).replace(at, 16, "@PJL SET QTY=2\r\n"));
+    } else {
+      EXPECT_EQ(set1.find("@PJL SET QTY"), std::string::npos);
+      ASSERT_EQ(set1.size() % 3, 0u);
+      once = set1.substr(0, set1.size() / 3);
+      EXPECT_EQ(set1, once + once + once);
+      EXPECT_EQ(set2, once + once);
+    }
+    const pxldec::Result r = pxldec::Decode(once);
+    ASSERT_TRUE(r.ok) << pxldec::Listing(r);
+    int images = 0;
+    for (const pxldec::Raster& im : pxldec::Rasters(r, once))
+      if (!im.pattern && im.ok) ++images;
+    EXPECT_EQ(images, 2) << pxldec::Listing(r);
+  }
 }
 
 TEST_F(ImageColourTest, PostScriptImagesRenderRedAndBlue) {

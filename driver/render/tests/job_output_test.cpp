@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../framework/tests/printer_data_model_test_support.h"
 #include "framework/feature_set_api.h"
 #include "framework/password_cipher.h"
 #include "framework/printer_data.h"
@@ -94,15 +95,18 @@ class JobOutputTest : public ::testing::Test {
   }
   Bytes JobBytes() { return zv::spooler::ReadJobBytes(id_); }
 
-  // Stores a setup record (encode option, PDL class, clear key field) and
+  // Stores a setup record (encode option, PDL class, clear key field, device
+  // options) and
   // binds a printer-data object to it.
-  void BindPrinterData(CPrinterData& pd, bool bEncode, BYTE pdlClass, const std::string& clearKey = "") {
+  void BindPrinterData(CPrinterData& pd, bool bEncode, BYTE pdlClass, const std::string& clearKey = "",
+                       DWORD dwOptions = 0) {
     std::vector<BYTE> record(kPrinterSetupSize, 0);
     auto* ps = reinterpret_cast<PRINTER_SETUP*>(record.data());
     ps->dwSize = kPrinterSetupSize;
     ps->dwVersion = kPrinterSetupVersion;
     ps->wTpdlOptions = bEncode ? 0x2 : 0x4;
     ps->bPdlId = pdlClass;
+    ps->dwOptionFlags = dwOptions;
     std::memcpy(ps->abOptions376, clearKey.data(), clearKey.size());
     HANDLE h = nullptr;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
@@ -169,36 +173,44 @@ TEST_F(JobOutputTest, BufferGathersUpTo8191BytesAndSendsLargeWritesAtOnce) {
   }
 }
 
+// A job that buffers on the host (a hard disk) with batch copy on collects
+// its document from the start of the document: suppressed output is dropped
+// everywhere, the rest goes to the collection file, neither to the encode
+// file nor to the spooler.
 TEST_F(JobOutputTest, SuppressedOutputAndBatchCollectionBypassTheSpooler) {
   CPrinterData pd;
-  BindPrinterData(pd, true, 1, "key1");
+  BindPrinterData(pd, true, 1, "key1", 0x2);
+  const std::vector<BYTE> devmode = mdtest::MakeDevMode();
+  ASSERT_TRUE(pd.SetCurrentDevModeWForTest(devmode.data(), devmode.size()));
+  PrivateBlockHeader* pMain = pd.GetMainPrivateData();
+  ASSERT_NE(pMain, nullptr);
+  reinterpret_cast<BYTE*>(pMain)[2908] = 1;
   CPrintJob job(&info_, 2, &pd);
-  const Bytes head = Pattern(100, 3);
-  ASSERT_TRUE(job.WritePrinterData(head.data(), 100));
   job.CreateEncodeTempFile();
   ASSERT_TRUE(job.IsEncoding());
-
-  HANDLE batch = TempFile();
+  job.JobStartDoc(0);
+  ASSERT_TRUE(job.IsBatchCollecting());
+  const HANDLE batch = job.GetBatchFile();
   ASSERT_NE(batch, INVALID_HANDLE_VALUE);
+
   const Bytes hidden = Pattern(5000, 9);
   job.SetOutputSuppressed(1);
-  job.SetBatchCollection(true, batch);
   EXPECT_TRUE(job.WritePrinterData(hidden.data(), 5000));  // dropped everywhere
   job.SetOutputSuppressed(0);
-
   const Bytes collected = Pattern(9000, 5);
   EXPECT_TRUE(job.WritePrinterData(collected.data(), 4000));
   EXPECT_TRUE(job.WritePrinterData(collected.data() + 4000, 5000));
   EXPECT_EQ(ReadAll(batch), collected);
   EXPECT_EQ(GetFileSize(job.GetEncodeFile(), nullptr), 0u);
 
-  job.SetBatchCollection(true, INVALID_HANDLE_VALUE);
-  EXPECT_FALSE(job.WritePrinterData(collected.data(), 10));  // collection file not open
-  job.SetBatchCollection(false, INVALID_HANDLE_VALUE);
+  // A second job of these settings collects too, but before its start of
+  // document it has no file: the write fails.
+  CPrintJob early(&info_, 2, &pd);
+  EXPECT_FALSE(early.WritePrinterData(collected.data(), 10));
+  EXPECT_TRUE(early.IsBatchCollecting());
 
   EXPECT_TRUE(job.SendEncodedFile());  // the encode file is empty: nothing goes out
-  EXPECT_EQ(JobBytes(), head);
-  CloseHandle(batch);
+  EXPECT_TRUE(JobBytes().empty());
 }
 
 TEST_F(JobOutputTest, FailedWritesReportAndLaterWritesAreTriedAgain) {

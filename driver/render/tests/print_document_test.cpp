@@ -754,6 +754,50 @@ TEST_F(PrintDocumentTest, DriverCopiesAreTheCapturedFirstCopySentAgain) {
   EXPECT_EQ(file, copy + copy + copy);
 }
 
+// Batch copies on a printer that buffers on the host (a hard disk): the
+// document is collected whole and, at its end, sent once per set: two
+// copies of the first set, each with the set's cover page first, then one
+// of the second.
+TEST_F(PrintDocumentTest, BatchCopySetsFollowTheirCoverPagesAtTheEndOfTheDocument) {
+  // PCL XL (PDL class 0): PostScript output is never held on the host.
+  setup.bPdlId = 0;
+  setup.dwOptionFlags |= 0x2;
+  StoreSetup();
+  Put("PDL1", Record(jobtest::kPdlFile, "CTestPdl", 0));
+  rtest::PutMain<BYTE>(devmode, 2908, 1);
+  rtest::PutMain<BYTE>(devmode, 2909, 1);
+  rtest::PutMain<DWORD>(devmode, 2912, 2);
+  const char16_t name[] = u"Batch";
+  std::memcpy(devmode.data() + reinterpret_cast<DEVMODEW*>(devmode.data())->dmSize + 2916, name, sizeof name);
+  const WORD set0[5] = {2, 9, 1, 1, 1}, set1[5] = {1, 9, 2, 1, 2};
+  for (size_t i = 0; i < 5; ++i) {
+    rtest::PutMain<WORD>(devmode, 3436 + 82 + i * 2, set0[i]);
+    rtest::PutMain<WORD>(devmode, 3436 + 92 + 82 + i * 2, set1[i]);
+  }
+  HDC hdc = OpenDc();
+  ASSERT_NE(hdc, nullptr);
+  const DWORD id = Print(hdc, 2);
+  EXPECT_TRUE(DeleteDC(hdc));
+  ASSERT_NE(id, 0u);
+  const std::string file = JobBytes(id);
+  const size_t cover0 = file.find("PSRC 1; MTYP 1; SPSZ 9; SPO P;\n");
+  const size_t cover1 = file.find("PSRC 2; MTYP 1; SPSZ 9; SPO L;\n");
+  ASSERT_NE(cover0, std::string::npos) << file;
+  ASSERT_NE(cover1, std::string::npos) << file;
+  EXPECT_EQ(file.rfind("\n!R! PAGE; EXIT;", cover0), 0u) << "the first cover page opens the job";
+  // The collected document: from the first set's cover page end to the
+  // second set's cover page, twice.
+  const std::string coverEnd = "!R! PAGE; EXIT;\n";
+  const size_t doc = file.find(coverEnd, cover0) + coverEnd.size();
+  const size_t next = file.rfind("\n!R! PAGE; EXIT;", cover1);
+  const std::string twice = file.substr(doc, next - doc);
+  ASSERT_EQ(twice.size() % 2, 0u) << file;
+  const std::string once = twice.substr(0, twice.size() / 2);
+  EXPECT_EQ(twice, once + once);
+  EXPECT_NE(once.find("<START>"), std::string::npos) << once;
+  EXPECT_EQ(file.substr(file.find(coverEnd, cover1) + coverEnd.size()), once);
+}
+
 // Text on a printer DC: each page's text call reaches the feature set as a
 // TextOut event whose font carries the TrueType font the records sent on
 // that page (version, the PCL XL table list, the first glyph's bytes).
@@ -975,6 +1019,49 @@ TEST_F(BufferedDocumentTest, CarbonCopySetsGetTheCodesBackBeforeEachJobDocument)
   }
   setup.dwOptionFlags = dwSetup;
   StoreSetup();
+}
+
+// Carbon copies in sets 1 and 3, each from its own paper source on its own
+// media type with its own copies: every job document opens with the
+// settings of its set (the document itself with the job's own), and its
+// pages are printed with them.
+TEST_F(BufferedDocumentTest, CarbonCopySetsPrintWithTheirOwnTrayMediaTypeAndCopies) {
+  const auto detail = reinterpret_cast<PFN_ZV_TEST_SET_SETTINGS_DETAIL>(
+      GetProcAddress(libraries.at(1), kZvTestSetSettingsDetailExport));
+  ASSERT_NE(detail, nullptr);
+  detail(TRUE);
+  log.clear();
+  auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
+  pDevMode->dmCopies = 1;
+  pDevMode->dmDefaultSource = 7;
+  pDevMode->dmMediaType = 1;
+  rtest::PutMain<DWORD>(devmode, 16, 0);
+  rtest::PutMain<BYTE>(devmode, 2460, 1);
+  // Set 1: 2 copies from source 4 on media type 257; set 3: 3 copies from
+  // source 15 on media type 260; set 2 empty.
+  const DWORD entries[3][3] = {{2, 4, 257}, {0, 0, 0}, {3, 15, 260}};
+  for (size_t i = 0; i < 3; ++i)
+    for (size_t j = 0; j < 3; ++j) rtest::PutMain<DWORD>(devmode, 2464 + i * 12 + j * 4, entries[i][j]);
+  HDC hdc = OpenDc();
+  ASSERT_NE(hdc, nullptr);
+  const DWORD id = Print(hdc, 2);
+  EXPECT_TRUE(DeleteDC(hdc));
+  detail(FALSE);
+  ASSERT_NE(id, 0u);
+  const std::string file = JobBytes(id);
+  // Each job document with the settings line the PDL module wrote last
+  // before its pages.
+  Lines docs;
+  for (size_t at = file.find("<START>"); at != std::string::npos; at = file.find("<START>", at + 1)) {
+    const size_t page = file.find("<PAGE 1>", at);
+    const size_t line = page == std::string::npos ? std::string::npos : file.rfind("<Pdl settings", page);
+    if (line == std::string::npos) break;
+    const size_t from = file.find(" source=", line);
+    docs.push_back(file.substr(from + 1, file.find('>', line) - from - 1));
+  }
+  EXPECT_EQ(docs, (Lines{"source=7 media=1 copies=1", "source=4 media=257 copies=2", "source=15 media=260 copies=3"}))
+      << file;
+  EXPECT_EQ(Sequence(), (Lines{"1", "2", "1", "2", "1", "2"}));
 }
 
 // A booklet whose second page is on A3: OK to the question prints the

@@ -46,6 +46,9 @@ TEST(ZvHostImagingSettings, SetSaveAndReadBackByName) {
       {"text-as-black", "1", "1", nullptr},
       {"output-bin", "1", "1", nullptr},
       {"collate", "1,2,0", "1,2,0", nullptr},
+      {"carbon-copies", "1,3,2,4,257,0,0,0,3,15,260", "1,3,2,4,257,0,0,0,3,15,260", nullptr},
+      {"carbon-copies", "0,0", "0,3,2,4,257,0,0,0,3,15,260", nullptr},  // off keeps the sets
+      {"carbon-copies", "1,1,5,1,1", "1,3,5,1,1,0,0,0,3,15,260", nullptr},
       {"separation", "0", "0", nullptr},
       {"separation", "7", nullptr, "error 8,"},
       {"binding-edge", "3", "3", nullptr},

@@ -174,9 +174,36 @@ class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource {
   bool IsCapturing() const { return (m_dwCaptureFlags & 1u) != 0; }
   void ClearCapture();
   const std::vector<std::vector<BYTE>>& CaptureList() const { return m_captureList; }
-  // Batch-copy collection: while collecting, every write goes to hFile.
-  void SetBatchCollection(bool bCollecting, HANDLE hFile);
-  bool IsBatchCollecting() const { return m_bBatchCollecting; }
+  // ---- batch copies (print_job_batch.cpp) ----
+  // Whether the job's output goes to the collection file. Decided at the
+  // first question: collecting when the job buffers on the host and pdMain's
+  // batch flag is 1; then collecting, not collecting, or (from the replay on)
+  // replaying.
+  bool IsBatchCollecting();
+  // The collection file: hidden, in the temporary folder ("buf" prefix),
+  // deleted when closed; INVALID_HANDLE_VALUE when it cannot be made.
+  HANDLE CreateBatchFile();
+  HANDLE GetBatchFile() const { return m_hBatchFile; }
+  // Writes to the collection file; 0 when it is not open or the write fails.
+  INT WriteBatchFile(const void* pData, DWORD cbData);
+  // Sends the collected document once per set of pdMain's batch part (at
+  // most 10), each after its cover page: once with the PJL copy count of the
+  // first 5120 bytes replaced by the set's copies, or copies times when
+  // there is none. Closes the collection file. Always 0.
+  INT ReplayBatchCopies();
+  // The cover page of a set: from the template file the printer data names
+  // ("JtBatchCopyTemplate"), else the built-in command-language page.
+  INT WriteBatchCoverPage(LPCWSTR pszJobName, LPCWSTR pszTitle, WORD wCopies, WORD wSource, WORD wMediaType,
+                          WORD wPaperSize, WORD wOrientation);
+  bool HasBatchCopyTemplate();
+  // 0; 5 without the printer-data value, 6 when the file cannot be read, 8
+  // when it is larger than 1 MB or memory for it cannot be had.
+  INT WriteTemplateCoverPage(LPCWSTR pszJobName, LPCWSTR pszTitle, WORD wCopies, WORD wSource, WORD wMediaType,
+                             WORD wPaperSize, WORD wOrientation);
+  // The digits after the first "@PJL SET QTY=" (any case) in the bytes:
+  // [*pStart, *pEnd). False, both 0, when there is none; never searched in
+  // 31 bytes or fewer (both then the length).
+  static bool FindPjlQty(const BYTE* pData, DWORD cbData, DWORD* pStart, DWORD* pEnd);
   // Enciphers the file with RC4 under the key and sends it: to the
   // pass-through event in blocks when bToFeatureSets, else to the spooler.
   // Returns the bytes read.
@@ -416,8 +443,8 @@ class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource {
   DWORD m_dwCaptureFlags = 0;
   std::vector<std::vector<BYTE>> m_captureList;
   HANDLE m_hCopyFile = INVALID_HANDLE_VALUE;  // not owned
-  bool m_bBatchCollecting = false;
-  HANDLE m_hBatchFile = INVALID_HANDLE_VALUE;  // not owned
+  INT m_nBatchState = -1;  // -1 undecided, 1 collecting, 0 not collecting, 2 replaying
+  HANDLE m_hBatchFile = INVALID_HANDLE_VALUE;  // owned
   std::function<void(PassThroughBlock*)> m_passThroughSink;
   bool m_bEncodeRefused = false;  // encoding on without a key: the job was cancelled
 };

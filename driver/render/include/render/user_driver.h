@@ -243,9 +243,11 @@ class CUserDriver : public CApiUserDriver {
   BOOL SendModelessPopupMsgToVQPopupManager(CApiPrinterData* pPd, DWORD dwReserved, DWORD* pdwStyle, LPCWSTR pszText,
                                             LPCWSTR pszCaption);
   // The carbon-copy preparation of a set (copies, source and media type of
-  // its entry); each set is produced with the document's own settings.
-  void SetupCarbonCopyPass(CPrintJob* pJob, DEVMODEW* pDevMode, LPCWSTR pszDocName);
+  // its entry) into the DEVMODE and its pdMain for the set now replayed;
+  // true when an entry was applied.
+  bool SetupCarbonCopyPass(CPrintJob* pJob, DEVMODEW* pDevMode, LPCWSTR pszDocName);
   DWORD GetCarbonCopyIndex() const { return m_dwCarbonCopyIndex; }
+  void SetCarbonCopyIndex(DWORD dwSet) { m_dwCarbonCopyIndex = dwSet; }
 
   // ---- jobs ----
   // Starts a job for the document: null when it cannot be made.

@@ -60,3 +60,8 @@ struct ZvTestBitBlt {
 using ZvTestBitBltSink = std::vector<ZvTestBitBlt>;
 using PFN_ZV_TEST_SET_BITBLT_SINK = void (*)(ZvTestBitBltSink* pSink);
 inline constexpr char kZvTestSetBitBltSinkExport[] = "ZvTestSetBitBltSink";
+// The PDL module's line at each settings change ("<Pdl settings at page N>")
+// also names the job's paper source, media type and copies while this is on
+// (" source=S media=M copies=C" before the ">"; off by default).
+using PFN_ZV_TEST_SET_SETTINGS_DETAIL = void (*)(int bOn);
+inline constexpr char kZvTestSetSettingsDetailExport[] = "ZvTestSetSettingsDetail";

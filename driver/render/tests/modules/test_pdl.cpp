@@ -1,8 +1,10 @@
 // A PDL module and a render module for the rendering core's tests.
 // GetClass makes "CTestPdl" and "CTestPdlB" (CApiPDL) and "CTestRender"
 // (CApiRender). Every call is logged; a PDL object writes a known line through
-// the job at each settings change, and hands what each EmitBitBlt receives
-// to the test's sink when one is set. The render object copies and stretches
+// the job at each settings change (with the job's paper source, media type
+// and copies while the test asks for them), and hands what each EmitBitBlt receives
+// to the test's sink when one is set; the source of each stretch goes to
+// the log on a line of its own. The render object copies and stretches
 // pixels between the job's bitmaps (nearest pixel, converted to the
 // destination's format) and turns images a quarter turn; its other drawing
 // operations do nothing.
@@ -16,12 +18,14 @@
 #include "framework/pdl_module_api.h"
 #include "platform/loader.h"
 #include "framework/print_job_api.h"
+#include "framework/printer_data_api.h"
 #include "test_module_log.h"
 
 namespace {
 
 ZvTestLog* g_pLog = nullptr;
 ZvTestBitBltSink* g_pBitBltSink = nullptr;
+bool g_bSettingsDetail = false;
 
 void Log(const std::string& line) {
   if (g_pLog) g_pLog->push_back(line);
@@ -200,7 +204,12 @@ class CTestPdl final : public CApiPDL {
   void DevModeChanged() override {
     Log(m_name + ".DevModeChanged");
     if (!m_pJob) return;
-    const std::string text = "<" + m_name + " settings at page " + std::to_string(m_pJob->GetPageNumber()) + ">";
+    std::string text = "<" + m_name + " settings at page " + std::to_string(m_pJob->GetPageNumber());
+    const DEVMODEW* pDevMode = m_pJob->GetPrinterData() ? m_pJob->GetPrinterData()->GetDevModeW() : nullptr;
+    if (g_bSettingsDetail && pDevMode)
+      text += " source=" + std::to_string(pDevMode->dmDefaultSource) + " media=" +
+              std::to_string(pDevMode->dmMediaType) + " copies=" + std::to_string(pDevMode->dmCopies);
+    text += ">";
     m_pJob->WritePrinterData(text.data(), static_cast<DWORD>(text.size()));
   }
   void SetPdlIndex(INT n) override {
@@ -217,7 +226,11 @@ class CTestPdl final : public CApiPDL {
   INT EmitEndPage(INT nPhase, BYTE bEndOfPage) override { return Call("EmitEndPage", nPhase, bEndOfPage); }
   INT EmitEndDoc(INT nPhase) override { return Call("EmitEndDoc", nPhase); }
   INT EmitTextOut(INT nPhase, TextOutEvent*) override { return Call("EmitTextOut", nPhase); }
-  INT EmitStretchBlt(INT nPhase, StretchBltEvent*, INT) override { return Call("EmitStretchBlt", nPhase); }
+  INT EmitStretchBlt(INT nPhase, StretchBltEvent* pEvent, INT) override {
+    const INT n = Call("EmitStretchBlt", nPhase);
+    LogStretchSource(nPhase, pEvent);
+    return n;
+  }
   INT EmitBitBlt(INT nPhase, BitBltEvent* pEvent) override {
     RecordBitBlt(nPhase, pEvent);
     return Call("EmitBitBlt", nPhase);
@@ -268,6 +281,25 @@ class CTestPdl final : public CApiPDL {
     return 0;
   }
   static constexpr LONGLONG kNone = INT64_MIN;
+  // What a stretch with a source received, on a line of its own:
+  // "<name>Data.EmitStretchBlt(<phase>,src=WxH@bpp srcrect=l,t,w,h dst=w,h
+  // bits=<the first 12 bytes>)".
+  void LogStretchSource(INT nPhase, const StretchBltEvent* e) {
+    const BITMAPINFOHEADER* h = e && e->pSource ? e->pSource->GetBitmapInfo() : nullptr;
+    if (!h) return;
+    std::string line = m_name + "Data.EmitStretchBlt(" + std::to_string(nPhase) + ",src=" + std::to_string(h->biWidth) +
+                       "x" + std::to_string(h->biHeight) + "@" + std::to_string(h->biBitCount) +
+                       " srcrect=" + std::to_string(e->lSrcLeft) + "," + std::to_string(e->lSrcTop) + "," +
+                       std::to_string(e->lSrcWidth) + "," + std::to_string(e->lSrcHeight) +
+                       " dst=" + std::to_string(e->lDstWidth) + "," + std::to_string(e->lDstHeight) + " bits=";
+    static const char kHex[] = "0123456789ABCDEF";
+    const auto* bits = static_cast<const BYTE*>(e->pSource->GetBits());
+    for (DWORD i = 0; bits && i < 12 && i < h->biSizeImage; ++i) {
+      line += kHex[bits[i] >> 4];
+      line += kHex[bits[i] & 15];
+    }
+    Log(line + ")");
+  }
 
   std::string m_name;
   CApiPrintJob* m_pJob = nullptr;
@@ -359,6 +391,7 @@ class CTestRender final : public CApiRender {
 
 ZV_EXPORT void ZvTestSetLog(ZvTestLog* pLog) { g_pLog = pLog; }
 ZV_EXPORT void ZvTestSetBitBltSink(ZvTestBitBltSink* pSink) { g_pBitBltSink = pSink; }
+ZV_EXPORT void ZvTestSetSettingsDetail(int bOn) { g_bSettingsDetail = bOn != 0; }
 
 ZV_EXPORT void* GetClass(LPCSTR pszClassName, DWORD dwVersion) {
   if (!pszClassName || dwVersion != 14) return nullptr;
