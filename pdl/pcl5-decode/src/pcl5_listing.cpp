@@ -94,18 +94,19 @@ std::string Listing(const Result& result) {
   return out;
 }
 
+std::string PageSetUp(const PageSummary& p) {
+  auto field = [](const char* name, int v) { return std::string(name) + " " + (v < 0 ? std::string("-") : std::to_string(v)); };
+  return "job " + std::to_string(p.job) + ", " + field("page size", p.pageSize) + ", " + field("orientation", p.orientation) +
+         ", " + field("source", p.source) + ", " + field("duplex", p.duplex) + ", " + field("copies", p.copies) + ", " +
+         field("units", p.units) + "; " + std::to_string(p.escapes) + " escapes, " + std::to_string(p.hpgl) + " HP-GL/2, " +
+         std::to_string(p.rasters) + " rasters, " + std::to_string(p.fills) + " fills, " + std::to_string(p.patterns) +
+         " patterns, " + std::to_string(p.fontHeaders) + " font headers, " + std::to_string(p.chars) + " characters, " +
+         std::to_string(p.textBytes) + " text bytes, " + std::to_string(p.blocks) + " blocks" + (p.ended ? "" : ", no form feed");
+}
+
 std::string PageListing(const Result& result) {
   std::string out;
-  for (const PageSummary& p : result.pages) {
-    auto field = [](const char* name, int v) { return std::string(name) + " " + (v < 0 ? std::string("-") : std::to_string(v)); };
-    out += "page " + std::to_string(p.index) + ": job " + std::to_string(p.job) + ", " + field("page size", p.pageSize) + ", " +
-           field("orientation", p.orientation) + ", " + field("source", p.source) + ", " + field("duplex", p.duplex) + ", " +
-           field("copies", p.copies) + ", " + field("units", p.units) + "; " + std::to_string(p.escapes) + " escapes, " +
-           std::to_string(p.hpgl) + " HP-GL/2, " + std::to_string(p.rasters) + " rasters, " + std::to_string(p.fills) +
-           " fills, " + std::to_string(p.patterns) + " patterns, " + std::to_string(p.fontHeaders) + " font headers, " +
-           std::to_string(p.chars) + " characters, " + std::to_string(p.textBytes) + " text bytes, " +
-           std::to_string(p.blocks) + " blocks" + (p.ended ? "" : ", no form feed") + "\n";
-  }
+  for (const PageSummary& p : result.pages) out += "page " + std::to_string(p.index) + ": " + PageSetUp(p) + "\n";
   if (!result.ok) out += "ERROR at " + std::to_string(result.error.offset) + ": " + result.error.rule + "\n";
   return out;
 }

@@ -237,6 +237,8 @@ std::string Listing(const Result& result);
 
 // One line per page: "page N: set-up and counts".
 std::string PageListing(const Result& result);
+// The set-up and counts of a page, as PageListing writes them after "page N: ".
+std::string PageSetUp(const PageSummary& page);
 
 // One line per raster, pattern and soft font, rebuilt.
 std::string ContentListing(const Result& result);
