@@ -7,9 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <cstring>
 #include <string>
+#include <vector>
+
+#include <png.h>
 
 #include "gdi_host.h"
+#include "print_command.h"
 
 namespace {
 
@@ -67,6 +72,32 @@ TEST_F(ZvGdiPcl5Listing, StrictFailureNamesItsOffset) {
     EXPECT_EQ(Run(option, S("~E~*b3W"), &out), 1);
     EXPECT_NE(out.find("ERROR at 2: ESC*b3W counts 3 data bytes, 0 left in the stream"), std::string::npos) << out;
   }
+}
+
+TEST(ZvGdiPcl5Pngs, PageImagesOfAPclJob) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zvgdi_pcl5_png_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ostringstream err;
+  int written = 0;
+  ASSERT_TRUE(zvgdi::Pcl5PagePngs(kJob, dir, &written, err)) << err.str();
+  EXPECT_EQ(written, 2);
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_NE(png_image_begin_read_from_file(&image, (dir / "page002.png").string().c_str()), 0);
+  image.format = PNG_FORMAT_GRAY;
+  std::vector<unsigned char> grey(PNG_IMAGE_SIZE(image));
+  ASSERT_NE(png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr), 0);
+  EXPECT_EQ(image.width, 2550u);
+  EXPECT_EQ(image.height, 3300u);
+  EXPECT_EQ(grey[299 * 2550 + 299], 255);
+  EXPECT_EQ(grey[300 * 2550 + 300], 0);
+  EXPECT_EQ(grey[599 * 2550 + 599], 0);
+  EXPECT_EQ(grey[600 * 2550 + 600], 255);
+  // A stream that fails the strict checks writes no page.
+  EXPECT_FALSE(zvgdi::Pcl5PagePngs(S("~E~*b3W"), dir, &written, err));
+  EXPECT_NE(err.str().find("does not decode"), std::string::npos);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
