@@ -778,11 +778,12 @@ class Reader {
       if (r.planes > 1 && !o.knownWidth) {
         // Planes of unequal lengths: each to its place.
         const size_t each = row.size() / static_cast<size_t>(r.planes);
-        for (int pl = 0; pl < r.planes; ++pl)
+        const size_t count = std::min(each, o.planeBytes);
+        for (int pl = 0; pl < r.planes && count > 0; ++pl)
           std::memcpy(&r.rows[k * rowBytes + static_cast<size_t>(pl) * o.planeBytes], row.data() + static_cast<size_t>(pl) * each,
-                      std::min(each, o.planeBytes));
-      } else {
-        std::memcpy(&r.rows[k * rowBytes], row.data(), std::min(row.size(), rowBytes));
+                      count);
+      } else if (const size_t count = std::min(row.size(), rowBytes); count > 0) {
+        std::memcpy(&r.rows[k * rowBytes], row.data(), count);
       }
     }
     r.palette = Palette();
