@@ -21,6 +21,9 @@ constexpr uint8_t kEsc = 0x1B;
 constexpr char kUel[] = "\x1B%-12345X";
 constexpr size_t kUelSize = sizeof(kUel) - 1;
 constexpr double kPeLimit = 1073741824.0;  // 2^30
+// The largest character bitmap rebuilt (a PCL character holds at most
+// 32767 bytes a block; a long one comes in several).
+constexpr size_t kMaxCharBytes = size_t{1} << 24;
 
 bool At(const uint8_t* d, size_t n, size_t pos, const char* text, size_t len) {
   return n - pos >= len && std::memcmp(d + pos, text, len) == 0;
@@ -857,8 +860,9 @@ class Reader {
     if (m_strict && d.size() != need)
       return Fail(it.offset, "pattern count " + std::to_string(d.size()) + ", its " + std::to_string(p.width) + " x " +
                                  std::to_string(p.height) + " pixels need " + std::to_string(need));
-    p.data = d.substr(header, std::min(d.size() - header, p.rowBytes * static_cast<size_t>(p.height)));
-    p.data.resize(p.rowBytes * static_cast<size_t>(p.height), '\0');
+    // Leniently a pattern cut short keeps the rows it has.
+    if (need > d.size()) p.height = p.rowBytes ? static_cast<int>((d.size() - header) / p.rowBytes) : 0;
+    p.data = d.substr(header, p.rowBytes * static_cast<size_t>(p.height));
     ++m_page.patterns;
     m_r->patterns.push_back(std::move(p));
     return true;
@@ -1104,6 +1108,8 @@ class Reader {
       if (m_strict && static_cast<uint8_t>(d[2]) != 14) return Fail(at + 2, "format 4 descriptor size " + std::to_string(static_cast<uint8_t>(d[2])) + " (14)");
       const size_t bpr = (static_cast<size_t>(c.width) + 7) / 8;
       const size_t bitsSize = bpr * static_cast<size_t>(c.height);
+      if (bitsSize > kMaxCharBytes)
+        return Fail(at, "character of " + std::to_string(c.width) + " x " + std::to_string(c.height) + " dots beyond the size limit");
       if (c.charClass == 1) {
         const size_t need = 16 + bitsSize;
         if (d.size() > need) return !m_strict || Fail(at, "format 4 class 1 character of " + std::to_string(d.size()) + " bytes, its " + std::to_string(c.width) + " x " + std::to_string(c.height) + " dots need " + std::to_string(need));

@@ -88,7 +88,7 @@ void FillPolygons(const std::vector<std::vector<Point>>& polys, bool evenOdd, Ma
     for (size_t i = 0; i < poly.size(); ++i) {
       const Point& a = poly[i];
       const Point& b = poly[(i + 1) % poly.size()];
-      if (a.y == b.y) continue;
+      if (a.y == b.y || !std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) continue;
       if (a.y < b.y)
         edges.push_back({a.x, a.y, b.x, b.y, 1});
       else
@@ -98,8 +98,8 @@ void FillPolygons(const std::vector<std::vector<Point>>& polys, bool evenOdd, Ma
   if (edges.empty()) return;
   double top = edges[0].y0, bottom = edges[0].y1;
   for (const Edge& e : edges) top = std::min(top, e.y0), bottom = std::max(bottom, e.y1);
-  const long first = std::clamp(static_cast<long>(std::floor(top)) - m->y0 - 1, 0L, m->h);
-  const long last = std::clamp(static_cast<long>(std::ceil(bottom)) - m->y0 + 1, 0L, m->h);
+  const long first = std::clamp(static_cast<long>(std::floor(std::clamp(top, -1e12, 1e12))) - m->y0 - 1, 0L, m->h);
+  const long last = std::clamp(static_cast<long>(std::ceil(std::clamp(bottom, -1e12, 1e12))) - m->y0 + 1, 0L, m->h);
   std::vector<std::pair<double, int>> xs;
   for (long row = first; row < last; ++row) {
     const double y = static_cast<double>(m->y0 + row) + 0.5;
@@ -124,7 +124,7 @@ void FillPolygons(const std::vector<std::vector<Point>>& polys, bool evenOdd, Ma
 
 class Painter {
  public:
-  Painter(const Result& r, const uint8_t* d, size_t n, RenderOptions o) : m_r(r), m_d(d), m_n(n), m_options(o) {
+  Painter(const Result& r, const uint8_t* d, RenderOptions o) : m_r(r), m_d(d), m_options(o) {
     m_res = o.resolution > 0 ? o.resolution : (r.resolution > 0 ? r.resolution : 300);
     for (size_t i = 0; i < r.rasters.size(); ++i) m_rasterAt[r.rasters[i].item] = i;
     for (size_t i = 0; i < r.patterns.size(); ++i) m_patternAt[r.patterns[i].offset] = i;
@@ -202,6 +202,9 @@ class Painter {
     m_frameW = m_frameH = 0;
     m_hpglIn();
   }
+
+  // A parameter as a whole number, held within +-10^9 (0 when not finite).
+  static long L(double v) { return std::isfinite(v) ? static_cast<long>(std::clamp(v, -1e9, 1e9)) : 0; }
 
   long V(const Item& it) const { return static_cast<long>(std::clamp(it.value, -1e9, 1e9)); }
   double Units(double v) const { return v * m_res / (m_units > 0 ? m_units : 300); }
@@ -304,7 +307,7 @@ class Painter {
     else if (key("*v", 'C')) m_component[2] = it.value;
     else if (key("*v", 'I')) {
       if (v >= 0 && static_cast<size_t>(v) < m_palette.size()) {
-        auto c8 = [&](double c) { return static_cast<uint8_t>(std::clamp(std::lround(c), 0L, 255L)); };
+        auto c8 = [&](double c) { return static_cast<uint8_t>(std::clamp(L(std::round(c)), 0L, 255L)); };
         Rgb c{c8(m_component[0]), c8(m_component[1]), c8(m_component[2])};
         if (m_cidSpace == 1) c = Rgb{static_cast<uint8_t>(255 - c.r), static_cast<uint8_t>(255 - c.g), static_cast<uint8_t>(255 - c.b)};
         m_palette[static_cast<size_t>(v)] = c;
@@ -360,8 +363,8 @@ class Painter {
       case 3: {
         const long s = std::max(1L, static_cast<long>(m_res / 300));
         const long period = 16 * s;
-        const long px = ((x - static_cast<long>(m_refX)) % period + period) % period;
-        const long py = ((y - static_cast<long>(m_refY)) % period + period) % period;
+        const long px = ((x - L(m_refX)) % period + period) % period;
+        const long py = ((y - L(m_refY)) % period + period) % period;
         const bool h = py < s, v = px < s;
         const bool d1 = ((px + py) % period) < s;                 // "/"
         const bool d2 = ((px - py + period) % period) < s;        // "\"
@@ -384,17 +387,24 @@ class Painter {
         if (p.width <= 0 || p.height <= 0) return kWhite;
         const double scaleX = p.format >= 20 && p.xResolution > 0 ? static_cast<double>(m_res) / p.xResolution : m_res / 300.0;
         const double scaleY = p.format >= 20 && p.yResolution > 0 ? static_cast<double>(m_res) / p.yResolution : m_res / 300.0;
-        long px = static_cast<long>(std::floor((x - m_refX) / std::max(scaleX, 1e-6)));
-        long py = static_cast<long>(std::floor((y - m_refY) / std::max(scaleY, 1e-6)));
+        long px = L(std::floor((x - m_refX) / std::max(scaleX, 1e-6)));
+        long py = L(std::floor((y - m_refY) / std::max(scaleY, 1e-6)));
         px = (px % p.width + p.width) % p.width;
         py = (py % p.height + p.height) % p.height;
-        const uint8_t* row = reinterpret_cast<const uint8_t*>(p.data.data()) + static_cast<size_t>(py) * p.rowBytes;
+        // Only whole pixels of the rows held are read; a pixel size the
+        // language does not define paints the texture's colour.
+        const size_t rowStart = static_cast<size_t>(py) * p.rowBytes;
+        if (rowStart + p.rowBytes > p.data.size()) return t.colour;
+        const uint8_t* row = reinterpret_cast<const uint8_t*>(p.data.data()) + rowStart;
         if (p.direct) {
+          if (static_cast<size_t>(px) * 3 + 3 > p.rowBytes) return t.colour;
           const uint8_t* c = row + px * 3;
           return Rgb{c[0], c[1], c[2]};
         }
-        const int bits = std::max(1, p.bits);
+        const int bits = p.bits;
+        if (bits != 1 && bits != 2 && bits != 4 && bits != 8) return t.colour;
         const size_t bit = static_cast<size_t>(px) * static_cast<size_t>(bits);
+        if (bit / 8 >= p.rowBytes) return t.colour;
         const unsigned value = (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
         if (p.format == 0 || p.format == 20) return value ? t.colour : kWhite;
         return Entry(value);
@@ -405,8 +415,8 @@ class Painter {
 
   void Plot(long x, long y, const Rgb& s, const Rgb& t, int rop, bool srcTransparent, bool patTransparent) {
     PageBitmap& p = *m_page;
-    const long px = x - static_cast<long>(std::lround(m_originX));
-    const long py = y - static_cast<long>(std::lround(m_originY));
+    const long px = x - L(std::round(m_originX));
+    const long py = y - L(std::round(m_originY));
     if (px < 0 || py < 0 || px >= p.width || py >= p.height) return;
     if (m_clip && (x < m_clipBox[0] || y < m_clipBox[1] || x >= m_clipBox[2] || y >= m_clipBox[3])) return;
     if (srcTransparent && s.White()) return;
@@ -440,8 +450,8 @@ class Painter {
       tex = CurrentTexture(m_patternType, m_patternId);
     else
       tex = CurrentTexture(type == 1 ? 1 : type == 2 ? 2 : type == 3 ? 3 : type == 4 ? 4 : 0, m_patternId);
-    const long x0 = std::lround(m_cx), y0 = std::lround(m_cy);
-    const long x1 = std::lround(m_cx + m_rectW), y1 = std::lround(m_cy + m_rectH);
+    const long x0 = L(std::round(m_cx)), y0 = L(std::round(m_cy));
+    const long x1 = L(std::round(m_cx + m_rectW)), y1 = L(std::round(m_cy + m_rectH));
     for (long y = std::max(y0, 0L); y < y1 && y < y0 + 100000; ++y)
       for (long x = std::max(x0, 0L); x < x1 && x < x0 + 100000; ++x) {
         if (type == 1) {
@@ -464,7 +474,8 @@ class Painter {
     }
     if (r.planes > 1) {
       unsigned index = 0;
-      for (int pl = 0; pl < r.planes; ++pl) {
+      if (static_cast<size_t>(col) / 8 >= planeBytes) return Entry(0);
+      for (int pl = 0; pl < r.planes && pl < 8; ++pl) {
         const uint8_t byte = p[static_cast<size_t>(pl) * planeBytes + static_cast<size_t>(col) / 8];
         index |= ((byte >> (7 - col % 8)) & 1u) << pl;
       }
@@ -475,7 +486,8 @@ class Painter {
       }
       return Entry(index);
     }
-    const int bits = std::max(1, r.bitsPerPixel);
+    const int bits = r.bitsPerPixel;
+    if (bits != 1 && bits != 2 && bits != 4 && bits != 8) return Entry(0);
     const size_t bit = static_cast<size_t>(col) * static_cast<size_t>(bits);
     if (bit / 8 >= r.rowBytes) return Entry(0);
     const unsigned value = (p[bit / 8] >> (8 - bits - bit % 8)) & ((1u << std::min(bits, 8)) - 1);
@@ -500,9 +512,10 @@ class Painter {
     m_cy = top + h;
     if (!m_page || r.width <= 0 || r.height <= 0 || w < 0.5 || h < 0.5) return;
     const Texture tex = CurrentTexture(m_patternType, m_patternId);
-    const long x0 = std::lround(left), y0 = std::lround(top);
-    const long x1 = std::lround(left + w), y1 = std::lround(top + h);
-    const long ox = std::lround(m_originX), oy = std::lround(m_originY);
+    const long x0 = L(std::round(left)), y0 = L(std::round(top));
+    const long x1 = L(std::round(left + w)), y1 = L(std::round(top + h));
+    const long ox = L(std::round(m_originX)), oy = L(std::round(m_originY));
+    if (x1 <= x0 || y1 <= y0) return;
     for (long y = std::max(y0, oy); y < y1 && y < oy + m_page->height; ++y) {
       const long row = std::min(r.height - 1, static_cast<long>((static_cast<double>(y - y0) + 0.5) * r.height / (y1 - y0)));
       for (long x = std::max(x0, ox); x < x1 && x < ox + m_page->width; ++x) {
@@ -649,7 +662,7 @@ class Painter {
 
   std::vector<Point> Disc(const Point& c, double r) const {
     std::vector<Point> out;
-    const int n = std::clamp(static_cast<int>(r * 2), 8, 64);
+    const int n = static_cast<int>(std::clamp(L(r * 2), 8L, 64L));
     for (int k = 0; k < n; ++k) out.push_back({c.x + r * std::cos(2 * kPi * k / n), c.y + r * std::sin(2 * kPi * k / n)});
     return out;
   }
@@ -670,9 +683,9 @@ class Painter {
     Texture t;
     t.colour = PenColour();
     switch (m_fillType) {
-      case 10: t.type = 2, t.id = static_cast<long>(m_fillOption1); break;
-      case 21: t.type = 3, t.id = static_cast<long>(m_fillOption1); break;
-      case 22: t.type = 4, t.id = static_cast<long>(m_fillOption1); break;
+      case 10: t.type = 2, t.id = L(m_fillOption1); break;
+      case 21: t.type = 3, t.id = L(m_fillOption1); break;
+      case 22: t.type = 4, t.id = L(m_fillOption1); break;
       case 3:
       case 4: t.type = 10; break;  // hatching, below
       default: t.type = 0;
@@ -698,6 +711,7 @@ class Painter {
     double ax = 1e18, ay = 1e18, bx = -1e18, by = -1e18;
     for (const auto& poly : polys)
       for (const Point& p : poly) ax = std::min(ax, p.x), ay = std::min(ay, p.y), bx = std::max(bx, p.x), by = std::max(by, p.y);
+    if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) return;
     const double ox = m_originX, oy = m_originY;
     ax = std::max(ax, ox), ay = std::max(ay, oy);
     bx = std::min(bx, ox + static_cast<double>(m_page->width)), by = std::min(by, oy + static_cast<double>(m_page->height));
@@ -740,7 +754,7 @@ class Painter {
     // turns it the other way in plotter units.
     const Point s = UserStep(1, 1);
     const double sign = (s.x < 0) != (s.y < 0) ? -1 : 1;
-    const int n = std::clamp(static_cast<int>(std::ceil(std::fabs(sweepDeg) / 5)), 1, 720);
+    const int n = static_cast<int>(std::clamp(L(std::ceil(std::fabs(sweepDeg) / 5)), 1L, 720L));
     for (int k = 0; k <= n; ++k) {
       const double a = a0 + sign * sweepDeg * kPi / 180 * k / n;
       out.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
@@ -759,13 +773,13 @@ class Painter {
     if (m == "IN") {
       m_hpglIn();
     } else if (m == "SP") {
-      m_penNumber = static_cast<long>(P(0, 0));
+      m_penNumber = L(P(0, 0));
     } else if (m == "SC") {
       if (p.size() < 4) {
         m_scaleType = -1;
       } else {
         for (size_t i = 0; i < 4; ++i) m_sc[i] = p[i];
-        m_scaleType = static_cast<int>(P(4, 0));
+        m_scaleType = static_cast<int>(L(P(4, 0)));
         m_sc[4] = P(5, 50);
         m_sc[5] = P(6, 50);
       }
@@ -783,8 +797,8 @@ class Painter {
       if (p.size() >= 4) {
         const Point a = PlotterToDots(UserToPlotter(p[0], p[1])), b = PlotterToDots(UserToPlotter(p[2], p[3]));
         m_clip = true;
-        m_clipBox = {static_cast<long>(std::floor(std::min(a.x, b.x))), static_cast<long>(std::floor(std::min(a.y, b.y))),
-                     static_cast<long>(std::ceil(std::max(a.x, b.x))) + 1, static_cast<long>(std::ceil(std::max(a.y, b.y))) + 1};
+        m_clipBox = {L(std::floor(std::min(a.x, b.x))), L(std::floor(std::min(a.y, b.y))), L(std::ceil(std::max(a.x, b.x))) + 1,
+                     L(std::ceil(std::max(a.y, b.y))) + 1};
       } else {
         m_clip = false;
       }
@@ -855,7 +869,7 @@ class Painter {
         else StrokePolyline(box, true);
       }
     } else if (m == "PM") {
-      const int mode = static_cast<int>(P(0, 0));
+      const int mode = static_cast<int>(L(P(0, 0)));
       if (mode == 0) {
         m_polygonMode = true;
         m_polygon = {{m_pen}};
@@ -878,36 +892,35 @@ class Painter {
     } else if (m == "PW") {
       const double w = P(0, m_widthRelative ? 0.1 : 0.35);
       if (p.size() >= 2)
-        m_penWidths[static_cast<long>(p[1])] = w;
+        m_penWidths[L(p[1])] = w;
       else
         for (long pen = 0; pen < 256; ++pen) m_penWidths[pen] = w;
     } else if (m == "FT") {
-      m_fillType = p.empty() ? 1 : static_cast<int>(p[0]);
+      m_fillType = p.empty() ? 1 : static_cast<int>(L(p[0]));
       m_fillOption1 = P(1, 0);
       m_fillOption2 = P(2, 0);
     } else if (m == "SV") {
-      m_svType = p.empty() ? 0 : static_cast<int>(p[0]);
-      m_svOption = static_cast<long>(P(1, 0));
+      m_svType = p.empty() ? 0 : static_cast<int>(L(p[0]));
+      m_svOption = L(P(1, 0));
     } else if (m == "TR") {
       m_hpglTransparent = p.empty() || p[0] != 0;
     } else if (m == "MC") {
-      m_hpglRop = p.empty() || p[0] == 0 ? 252 : static_cast<int>(P(1, 252)) & 0xFF;
+      m_hpglRop = p.empty() || p[0] == 0 ? 252 : static_cast<int>(L(P(1, 252))) & 0xFF;
     } else if (m == "PC") {
       if (!p.empty()) {
-        const size_t pen = static_cast<size_t>(std::clamp(p[0], 0.0, 255.0));
+        const size_t pen = static_cast<size_t>(std::clamp(L(p[0]), 0L, 255L));
         if (pen >= m_palette.size()) m_palette.resize(pen + 1, kBlack);
-        auto c8 = [](double c) { return static_cast<uint8_t>(std::clamp(std::lround(c), 0L, 255L)); };
+        auto c8 = [](double c) { return static_cast<uint8_t>(std::clamp(L(std::round(c)), 0L, 255L)); };
         m_palette[pen] = p.size() >= 4 ? Rgb{c8(p[1]), c8(p[2]), c8(p[3])} : (pen == 0 ? kWhite : kBlack);
       }
     } else if (m == "NP") {
-      const size_t n = static_cast<size_t>(std::clamp(P(0, 8), 2.0, 256.0));
+      const size_t n = static_cast<size_t>(std::clamp(L(P(0, 8)), 2L, 256L));
       m_palette.resize(n, kBlack);
     }
   }
 
   const Result& m_r;
   const uint8_t* m_d;
-  size_t m_n;
   RenderOptions m_options;
   int m_res = 300;
   std::unique_ptr<PageBitmap> m_page;
@@ -975,7 +988,9 @@ bool RenderPages(const Result& result, const uint8_t* data, size_t size, std::ve
     *why = "the stream does not decode (at byte " + std::to_string(result.error.offset) + ": " + result.error.rule + ")";
     return false;
   }
-  Painter painter(result, data, size, options);
+  // The data escapes' bytes lie within the stream: the reader checked them.
+  (void)size;
+  Painter painter(result, data, options);
   return painter.Run(pages, why);
 }
 

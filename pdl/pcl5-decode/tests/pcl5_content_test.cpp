@@ -165,3 +165,46 @@ TEST(Fonts, TrueTypeHeaderAndCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Limits, LenientPatternCutShortKeepsTheRowsItHas) {
+  // 65535 x 65535 pixels announced, two rows of 8192 bytes sent: leniently
+  // the pattern holds those rows, nothing more is made.
+  const std::string data = pcl5test::Bytes({0, 0, 1, 0, 0xFF, 0xFF, 0xFF, 0xFF}) + std::string(2 * 8192, '\x01');
+  const pcl5dec::Result r = pcl5dec::Decode(pcl5test::WithData("~*c", 'W', data), pcl5dec::Mode::kLenient);
+  ASSERT_TRUE(r.ok) << r.error.rule;
+  ASSERT_EQ(r.patterns.size(), 1u);
+  EXPECT_EQ(r.patterns[0].height, 2);
+  EXPECT_EQ(r.patterns[0].data.size(), 2u * 8192u);
+  EXPECT_FALSE(pcl5dec::Decode(pcl5test::WithData("~*c", 'W', data)).ok);
+}
+
+TEST(Limits, CharacterBitmapsBeyondTheLimitAreRefused) {
+  // 65535 x 65535 dots of class 2 would rebuild 512 MB from a few bytes.
+  std::string c = pcl5test::Format4(65535, 65535, pcl5test::Bytes({255, 0, 255}));
+  c[3] = 2;
+  const std::string stream = pcl5test::S("~*c1D") + pcl5test::WithData("~)s", 'W', pcl5test::BitmapHeader()) +
+                             pcl5test::S("~*c65E") + pcl5test::WithData("~(s", 'W', c);
+  for (auto mode : {pcl5dec::Mode::kStrict, pcl5dec::Mode::kLenient}) {
+    const pcl5dec::Result r = pcl5dec::Decode(stream, mode);
+    ASSERT_FALSE(r.ok);
+    EXPECT_NE(r.error.rule.find("beyond the size limit"), std::string::npos) << r.error.rule;
+  }
+}
+
+TEST(Limits, PatternsOfUndefinedPixelSizesPaintTheirColour) {
+  // Leniently read, a pattern of 0 bits a pixel holds no bytes; a fill
+  // with it paints solid instead of reading past the pattern.
+  const std::string stream = pcl5test::S("~*c7G") + pcl5test::WithData("~*c", 'W', pcl5test::Bytes({1, 0, 0, 0, 0, 8, 0, 8})) +
+                             pcl5test::S("~*c10a10b7g4P\f");
+  const pcl5dec::Result r = pcl5dec::Decode(stream, pcl5dec::Mode::kLenient);
+  ASSERT_TRUE(r.ok) << r.error.rule;
+  std::vector<pcl5dec::PageBitmap> pages;
+  std::string why;
+  ASSERT_TRUE(pcl5dec::RenderPages(r, stream, &pages, &why)) << why;
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].Pixel(5, 5)[0], 0);
+}
+
+}  // namespace
