@@ -258,12 +258,18 @@ class Reader {
   void Block() {
     const size_t start = m_pos;
     const uint8_t* found = nullptr;
-    for (size_t p = m_pos + 3; p + 5 <= m_n; ++p) {
-      if (m_d[p] == kEsc) break;
-      if (std::memcmp(m_d + p, "EXIT;", 5) == 0) {
-        found = m_d + p;
-        break;
+    // A search that found no "EXIT;" before an ESC or the end holds for
+    // every later start before that point: it is not made again.
+    if (m_pos >= m_blockSearchEnd) {
+      size_t p = m_pos + 3;
+      for (; p + 5 <= m_n; ++p) {
+        if (m_d[p] == kEsc) break;
+        if (std::memcmp(m_d + p, "EXIT;", 5) == 0) {
+          found = m_d + p;
+          break;
+        }
       }
+      if (!found) m_blockSearchEnd = p;
     }
     if (!found) {
       if (m_strict) {
@@ -367,6 +373,25 @@ class Reader {
         return;
       }
       Push(item);
+      if (c == 'Y' && !m_hpgl) {
+        // Display functions: every byte up to ESC Z is printed, escapes
+        // included, none carried out.
+        size_t end = m_pos;
+        while (end < m_n && !(m_d[end] == kEsc && end + 1 < m_n && m_d[end + 1] == 'Z')) ++end;
+        if (end > m_pos) {
+          Item text;
+          text.kind = Item::Kind::kText;
+          text.offset = m_pos;
+          text.hasData = true;
+          text.dataOffset = m_pos;
+          text.dataLength = end - m_pos;
+          text.chars = static_cast<int>(std::min<size_t>(end - m_pos, INT32_MAX));
+          m_page.textBytes += static_cast<int>(std::min<size_t>(text.dataLength, INT32_MAX / 2));
+          m_marks = true;
+          Push(text);
+        }
+        m_pos = end;
+      }
       return;
     }
     if (m_strict) {
@@ -911,9 +936,8 @@ class Reader {
   // ---- soft fonts ------------------------------------------------------------
 
   SoftFont* FindFont(long id) {
-    for (auto it = m_r->fonts.rbegin(); it != m_r->fonts.rend(); ++it)
-      if (it->id == id && !it->deleted) return &*it;
-    return nullptr;
+    const auto found = m_fontById.find(id);
+    return found == m_fontById.end() ? nullptr : &m_r->fonts[found->second];
   }
 
   bool FontControl(const Item& it, long v) {
@@ -921,9 +945,11 @@ class Reader {
     if (!m_r->ok) return false;
     if (m_strict && (v < 0 || v > 6)) return Fail(it.offset, "font control " + it.valueText + " (0 to 6)");
     if (v == 0 || v == 1) {
-      for (SoftFont& f : m_r->fonts) f.deleted = true;
+      for (const auto& [id, index] : m_fontById) m_r->fonts[index].deleted = true;
+      m_fontById.clear();
     } else if (v == 2) {
       if (SoftFont* f = FindFont(m_fontId)) f->deleted = true;
+      m_fontById.erase(m_fontId);
     }
     return true;
   }
@@ -960,6 +986,7 @@ class Reader {
     }
     ++m_page.fontHeaders;
     m_r->fonts.push_back(std::move(f));
+    m_fontById[m_fontId] = m_r->fonts.size() - 1;
     return true;
   }
 
@@ -1070,6 +1097,7 @@ class Reader {
       font->id = m_fontId;
       font->offset = it.offset;
       font->page = m_page.index;
+      m_fontById[m_fontId] = m_r->fonts.size() - 1;
     }
     SoftChar c;
     c.code = m_charCode;
@@ -1125,6 +1153,9 @@ class Reader {
         return true;
       }
       if (c.charClass == 2) {
+        // Its rows are read once the character is complete, so that many
+        // small continuation blocks cost no more than one.
+        if (!final) return true;
         std::string bits;
         const int state = Class2(d, c.width, c.height, &bits);
         if (state == 0) {
@@ -1500,6 +1531,9 @@ class Reader {
   bool m_havePolygon = false;
   size_t m_polygonOffset = 0;
   uint8_t m_terminator = 3;
+  size_t m_blockSearchEnd = 0;
+  // Fonts by ID (the latest header of each), and those not deleted.
+  std::map<long, size_t> m_fontById;
 
  public:
   int UnitsSeen() const { return m_unitsSeen; }

@@ -452,8 +452,12 @@ class Painter {
       tex = CurrentTexture(type == 1 ? 1 : type == 2 ? 2 : type == 3 ? 3 : type == 4 ? 4 : 0, m_patternId);
     const long x0 = L(std::round(m_cx)), y0 = L(std::round(m_cy));
     const long x1 = L(std::round(m_cx + m_rectW)), y1 = L(std::round(m_cy + m_rectH));
-    for (long y = std::max(y0, 0L); y < y1 && y < y0 + 100000; ++y)
-      for (long x = std::max(x0, 0L); x < x1 && x < x0 + 100000; ++x) {
+    // Only the part on the page is visited.
+    const long ox = L(std::round(m_originX)), oy = L(std::round(m_originY));
+    const long left = std::max(x0, ox), right = std::min(x1, ox + m_page->width);
+    const long top = std::max(y0, oy), bottom = std::min(y1, oy + m_page->height);
+    for (long y = top; y < bottom; ++y)
+      for (long x = left; x < right; ++x) {
         if (type == 1) {
           Plot(x, y, kWhite, kWhite, 204, false, false);  // a white rule: the source, whatever the ROP
           continue;

@@ -47,6 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
         ListingCase{"two_character", S("~E~9~Y~Z~="),
                     "ESC E reset\nESC 9 clear horizontal margins\nESC Y display functions on\nESC Z display functions off\n"
                     "ESC = half line feed\n"},
+        ListingCase{"display_functions", S("~Yab~*b9W\f~Z~*p1X"),
+                    "ESC Y display functions on\nTEXT 8 bytes\nESC Z display functions off\nESC*p1X cursor x\n"},
         ListingCase{"symbol_sets_and_fonts", S("~(8U~(19U~(16384X~*c16384d2F"),
                     "ESC(8U symbol set\nESC(19U symbol set\nESC(16384X primary font by ID\nESC*c16384D font ID\n"
                     "ESC*c2F font control (combined)\n"},
