@@ -518,6 +518,9 @@ class Reader {
       return m_r->ok;
     }
     if (key("%", 'A')) {
+      // Outside HP-GL/2 (after ESC E, which ends it) the switch back means
+      // the writer took HP-GL/2 to be in force where it was not.
+      if (m_strict && !m_hpgl) return Fail(it.offset, it.EscapeText() + " outside HP-GL/2 context");
       if (m_strict && m_polygonMode) return Fail(it.offset, "HP-GL/2 context left inside polygon mode");
       m_hpgl = false;
       return true;

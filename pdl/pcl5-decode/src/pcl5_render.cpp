@@ -562,6 +562,11 @@ class Painter {
     m_clip = false;
     m_polygonMode = false;
     m_polygon.clear();
+    m_lineType = 0;
+    m_lineLength = 4;
+    m_lineMode = 0;
+    m_dashPhase = 0;
+    m_userTypes.clear();
   }
 
   // User units to plotter units, and the scale of a relative step.
@@ -622,7 +627,9 @@ class Painter {
       if (!draw || m_polygon.empty()) m_polygon.push_back({m_pen});
       if (draw) m_polygon.back().push_back(target);
       else m_polygon.back() = {target};
-    } else if (draw) {
+    } else if (!draw) {
+      m_dashPhase = 0;
+    } else {
       m_stroke.push_back(m_pen);
       m_stroke.push_back(target);
       FlushSegment();
@@ -651,17 +658,69 @@ class Painter {
     if (closed) d.push_back(d.front());
     std::vector<std::vector<Point>> polys;
     const double r = w / 2;
-    for (size_t i = 0; i + 1 < d.size(); ++i) {
-      const Point a = d[i], b = d[i + 1];
+    auto piece = [&](const Point& a, const Point& b) {
       const double len = std::hypot(b.x - a.x, b.y - a.y);
       if (len > 0) {
         const double nx = -(b.y - a.y) / len * r, ny = (b.x - a.x) / len * r;
         polys.push_back({{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}});
       }
+    };
+    const std::vector<double> dashes = DashDots();
+    if (dashes.empty()) {
+      for (size_t i = 0; i + 1 < d.size(); ++i) piece(d[i], d[i + 1]);
+      if (w > 2)
+        for (const Point& p : d) polys.push_back(Disc(p, r));
+    } else {
+      // The line type's pattern runs on along the line, its phase kept
+      // from one segment to the next until the pen is lifted.
+      double period = 0;
+      for (double v : dashes) period += v;
+      for (size_t i = 0; i + 1 < d.size() && polys.size() < 200000; ++i) {
+        const Point a = d[i], b = d[i + 1];
+        const double len = std::hypot(b.x - a.x, b.y - a.y);
+        double at = 0;
+        while (at < len && polys.size() < 200000) {
+          double pos = std::fmod(m_dashPhase, period);
+          size_t k = 0;
+          while (k + 1 < dashes.size() && pos >= dashes[k]) pos -= dashes[k++];
+          const double left = std::max(dashes[k] - pos, 1e-9);
+          const double step = std::min(left, len - at);
+          if (k % 2 == 0) {
+            const Point p0{a.x + (b.x - a.x) * at / len, a.y + (b.y - a.y) * at / len};
+            const Point p1{a.x + (b.x - a.x) * (at + step) / len, a.y + (b.y - a.y) * (at + step) / len};
+            if (dashes[k] <= 0.5) polys.push_back(Disc(p0, std::max(r, 0.75)));
+            else piece(p0, p1);
+          }
+          at += step;
+          m_dashPhase += step;
+        }
+      }
     }
-    if (w > 2)
-      for (const Point& p : d) polys.push_back(Disc(p, r));
     PaintPolys(polys, false, StrokeTexture(), true);
+  }
+
+  // The dashes of the line type in force in dots, on and off in turn;
+  // empty for the solid line.
+  std::vector<double> DashDots() const {
+    if (m_lineType == 0) return {};
+    static const std::vector<std::vector<double>> kTypes = {
+        {0, 100}, {50, 50}, {70, 30}, {80, 10, 0, 10}, {70, 10, 10, 10}, {50, 10, 10, 10, 10, 10}, {70, 10, 0, 10, 0, 10},
+        {50, 10, 0, 10, 10, 10, 0, 10}};
+    const long type = std::labs(m_lineType);
+    std::vector<double> percent;
+    const auto user = m_userTypes.find(type);
+    if (user != m_userTypes.end()) percent = user->second;
+    else if (type >= 1 && type <= 8) percent = kTypes[static_cast<size_t>(type - 1)];
+    else return {};
+    const double length = m_lineMode == 1 ? m_lineLength * m_res / 25.4
+                                          : m_lineLength / 100.0 * std::hypot(m_p2.x - m_p1.x, m_p2.y - m_p1.y) * m_res / kPlotterUnits;
+    double total = 0;
+    for (double v : percent) total += v;
+    if (!(length > 1) || !(total > 0) || !std::isfinite(length)) return {};
+    std::vector<double> out;
+    for (double v : percent) out.push_back(std::max(0.0, v) / total * length);
+    if (out.size() % 2) out.push_back(0);
+    return out;
   }
 
   std::vector<Point> Disc(const Point& c, double r) const {
@@ -890,6 +949,17 @@ class Painter {
     } else if (m == "EP") {
       for (const auto& poly : m_polygon)
         if (poly.size() >= 2) StrokePolyline(poly, true);
+    } else if (m == "LT") {
+      m_lineType = p.empty() ? 0 : L(p[0]);
+      if (p.size() >= 2 && p[1] > 0) m_lineLength = p[1];
+      if (p.size() >= 3) m_lineMode = static_cast<int>(L(p[2]));
+      m_dashPhase = 0;
+    } else if (m == "UL") {
+      if (p.empty()) {
+        m_userTypes.clear();
+      } else if (p.size() >= 2) {
+        m_userTypes[std::labs(L(p[0]))] = std::vector<double>(p.begin() + 1, p.end());
+      }
     } else if (m == "WU") {
       m_widthRelative = P(0, 0) == 1;
       m_penWidths.clear();
@@ -973,6 +1043,11 @@ class Painter {
   std::vector<std::vector<Point>> m_polygon;
   Point m_polygonStart;
   std::vector<Point> m_stroke;
+  long m_lineType = 0;  // 0 the solid line
+  double m_lineLength = 4;
+  int m_lineMode = 0;
+  double m_dashPhase = 0;
+  std::map<long, std::vector<double>> m_userTypes;
 };
 
 }  // namespace

@@ -202,3 +202,25 @@ TEST(PageBitmaps, AFailedDecodeDrawsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PageBitmaps, LineTypesDashTheStroke) {
+  // LT2 at an absolute pattern length of 254 / 30 mm = 100 dots at 300 dpi:
+  // 50 dots on, 50 off along y 100; a user type 1 of 25 on, 75 off.
+  const auto pages = Pages(HpglPage("PA0,100;LT2,8.466667,1;PD1000,100;PU;UL1,25,75;LT1,8.466667,1;PA0,300;PD1000,300;PU;LT;"
+                                    "PA0,500;PD1000,500;"));
+  ASSERT_EQ(pages.size(), 1u);
+  const auto& p = pages[0];
+  EXPECT_TRUE(Black(p, 25, 100));
+  EXPECT_TRUE(White(p, 75, 100));
+  EXPECT_TRUE(Black(p, 125, 100));
+  EXPECT_TRUE(White(p, 175, 100));
+  EXPECT_TRUE(Black(p, 10, 300));
+  EXPECT_TRUE(White(p, 50, 300));
+  EXPECT_TRUE(Black(p, 110, 300));
+  // LT without parameters: solid again.
+  EXPECT_EQ(Count(p, 0, 499, 1000, 500), 1000);
+}
+
+}  // namespace

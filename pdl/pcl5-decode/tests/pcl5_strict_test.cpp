@@ -92,6 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Context.
         StrictCase{"pcl_in_hpgl", S("~%1BIN;~*p0X"), 7, "PCL escape ESC*p0X in HP-GL/2 context", true},
         StrictCase{"reset_keeps_two_char_rule", S("~%1BIN;~9"), 7, "in HP-GL/2 context", true},
+        // ESC E ends HP-GL/2: commands after it are text, and the switch back is out of place.
+        StrictCase{"hpgl_after_reset", S("~%1BIN;SP1~E") + "SP1;" + S("~%1A~&l1X"), 16, "ESC%1A outside HP-GL/2 context", true},
         StrictCase{"unknown_mnemonic", S("~%1BIN;QQ1;"), 7, "unknown HP-GL/2 mnemonic QQ", true},
         StrictCase{"unknown_escape", S("~E~&l5Q"), 2, "unknown escape ESC&l5Q", true},
         StrictCase{"unknown_two_char", S("~E~Q"), 2, "unknown two-character escape", true},
