@@ -131,6 +131,15 @@ class Painter {
     ResetPcl();
   }
 
+  // The picture frame a page ends with: its bitmap covers that frame from
+  // its first item on. A first run that draws nothing finds them.
+  struct Frame {
+    double x = 0, y = 0, w = 0, h = 0;
+  };
+  void FindFrames() { m_dry = true; }
+  std::vector<Frame> Frames() const { return m_seen; }
+  void UseFrames(std::vector<Frame> frames) { m_frames = std::move(frames); }
+
   bool Run(std::vector<PageBitmap>* pages, std::string* why) {
     size_t next = 0;
     for (size_t i = 0; i < m_r.items.size(); ++i) {
@@ -139,6 +148,7 @@ class Painter {
       }
       Apply(i);
       if (m_page && next < m_r.pages.size() && i + 1 >= m_r.pages[next].endItem) {
+        if (m_dry) m_seen.push_back(Frame{m_frameX, m_frameY, m_frameW, m_frameH});
         pages->push_back(std::move(*m_page));
         m_page.reset();
         ++next;
@@ -158,11 +168,19 @@ class Painter {
   // ---- page and state ------------------------------------------------------
 
   bool BeginPage(const PageSummary& s, std::string* why) {
+    if (m_dry) {
+      m_page = std::make_unique<PageBitmap>();
+      m_page->index = s.index;
+      return true;
+    }
     double w = 8.5, h = 11;
     PageInches(s.pageSize, &w, &h);
     if (s.orientation == 1 || s.orientation == 3) std::swap(w, h);
     double pw = w * m_res, ph = h * m_res;
-    if (m_frameW > 0 && m_frameH > 0) pw = m_frameW, ph = m_frameH;
+    Frame frame{m_frameX, m_frameY, m_frameW, m_frameH};
+    const size_t n = static_cast<size_t>(m_pagesBegun++);
+    if (n < m_frames.size()) frame = m_frames[n];
+    if (frame.w > 0 && frame.h > 0) pw = frame.w, ph = frame.h;
     if (!(pw >= 1 && ph >= 1 && pw * ph <= static_cast<double>(m_options.maxPagePixels))) {
       *why = "page " + std::to_string(s.index) + " is too large to draw (" + std::to_string(static_cast<long>(pw)) + " x " +
              std::to_string(static_cast<long>(ph)) + " pixels)";
@@ -175,8 +193,9 @@ class Painter {
     m_page->height = std::lround(ph);
     m_page->rgb.assign(static_cast<size_t>(m_page->width) * static_cast<size_t>(m_page->height) * 3, 255);
     // The bitmap shows the picture frame when one is set.
-    m_originX = m_frameW > 0 ? m_frameX : 0;
-    m_originY = m_frameH > 0 ? m_frameY : 0;
+    const bool framed = frame.w > 0 && frame.h > 0;
+    m_originX = framed ? (std::isfinite(frame.x) ? frame.x : 0) : 0;
+    m_originY = framed ? (std::isfinite(frame.y) ? frame.y : 0) : 0;
     return true;
   }
 
@@ -1043,6 +1062,9 @@ class Painter {
   std::vector<std::vector<Point>> m_polygon;
   Point m_polygonStart;
   std::vector<Point> m_stroke;
+  bool m_dry = false;
+  std::vector<Frame> m_seen, m_frames;
+  int m_pagesBegun = 0;
   long m_lineType = 0;  // 0 the solid line
   double m_lineLength = 4;
   int m_lineMode = 0;
@@ -1069,7 +1091,12 @@ bool RenderPages(const Result& result, const uint8_t* data, size_t size, std::ve
   }
   // The data escapes' bytes lie within the stream: the reader checked them.
   (void)size;
+  Painter frames(result, data, options);
+  frames.FindFrames();
+  if (!frames.Run(pages, why)) return false;
+  pages->clear();
   Painter painter(result, data, options);
+  painter.UseFrames(frames.Frames());
   return painter.Run(pages, why);
 }
 

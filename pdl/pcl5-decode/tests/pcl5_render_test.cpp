@@ -224,3 +224,26 @@ TEST(PageBitmaps, LineTypesDashTheStroke) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PageBitmaps, TheBitmapCoversThePictureFrameFromThePagesStart) {
+  // A 6 x 8 inch frame anchored at the cursor 150, 300 on the first page:
+  // the bitmap is 1800 x 2400 dots, its pixel 0, 0 the frame's corner,
+  // where HP-GL/2 user unit 0, 0 lies; a PCL rectangle at the cursor 150,
+  // 300 lands there too.
+  const std::string stream = S("~E~&l2A~&u300D~*c4320x5760Y~*p150x300Y~*c0T~%1BIN;SP1SC0,3.386667,0,-3.386667,2IR0,100,0,100;"
+                               "PA0,0;RA10,10;~%1A~*p150x300Y~*p+100X~*c5a5b0P\f");
+  const auto pages = Pages(stream);
+  ASSERT_EQ(pages.size(), 1u);
+  const auto& p = pages[0];
+  EXPECT_EQ(p.width, 1800);
+  EXPECT_EQ(p.height, 2400);
+  EXPECT_TRUE(Black(p, 0, 0));
+  EXPECT_TRUE(Black(p, 9, 9));
+  EXPECT_TRUE(White(p, 11, 11));
+  EXPECT_TRUE(Black(p, 100, 0));
+  EXPECT_TRUE(White(p, 99, 0));
+}
+
+}  // namespace
