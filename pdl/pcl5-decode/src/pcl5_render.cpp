@@ -551,8 +551,11 @@ class Painter {
   // ---- HP-GL/2 ---------------------------------------------------------------
 
   // Plotter units: the origin at the picture frame's lower-left corner, y up.
+  // Positions are held to 1/256 dot, so that a scale factor written with
+  // six decimals (1016 / 300 as 3.386667) puts whole user units on whole dots.
+  static double Snap(double v) { return std::isfinite(v) && std::fabs(v) < 1e12 ? std::round(v * 256) / 256 : v; }
   Point PlotterToDots(const Point& p) const {
-    return Point{m_frameX + p.x * m_res / kPlotterUnits, m_frameY + FrameH() - p.y * m_res / kPlotterUnits};
+    return Point{Snap(m_frameX + p.x * m_res / kPlotterUnits), Snap(m_frameY + FrameH() - p.y * m_res / kPlotterUnits)};
   }
   Point DotsToPlotter(double x, double y) const {
     return Point{(x - m_frameX) * kPlotterUnits / m_res, (m_frameY + FrameH() - y) * kPlotterUnits / m_res};

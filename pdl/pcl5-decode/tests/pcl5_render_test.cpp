@@ -247,3 +247,53 @@ TEST(PageBitmaps, TheBitmapCoversThePictureFrameFromThePagesStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// The frame of the whole letter page; P1 at its lower-left corner.
+std::string PlotterPage(const std::string& body) {
+  return S("~E~&l2A~&u300D~*p0x0Y~*c0T~*c6120x7920Y~%1BIN;SP1") + body + S(";~%1A\f");
+}
+
+TEST(PageBitmaps, ScalingTypesWithInputPoints) {
+  // Anisotropic: P1, P2 an inch apart, user 0..100 on both axes; user
+  // 50, 50 is half an inch up and right of the lower-left corner.
+  auto pages = Pages(PlotterPage("IP0,0,1016,1016;SC0,100,0,100;PA0,0;RA50,50"));
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(Count(pages[0], 0, 3000, 400, 3300), 150 * 150);
+  EXPECT_TRUE(Black(pages[0], 0, 3299));
+  EXPECT_TRUE(Black(pages[0], 149, 3150));
+  EXPECT_TRUE(White(pages[0], 150, 3150));
+  // Isotropic in a 2 x 1 inch box: the smaller scale, centred (50 %): the
+  // user square lies from 0.5 to 1.5 inches across.
+  pages = Pages(PlotterPage("IP0,0,2032,1016;SC0,100,0,100,1;PA0,0;RA100,100"));
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(Count(pages[0], 0, 2900, 600, 3300), 300 * 300);
+  EXPECT_TRUE(Black(pages[0], 150, 3000));
+  EXPECT_TRUE(White(pages[0], 149, 3000));
+  EXPECT_TRUE(Black(pages[0], 449, 3299));
+  // IR: P1 at the frame's top-left corner (0 %, 100 %), point factor 1016 /
+  // 300 with y downwards: user units are dots from the top-left corner.
+  pages = Pages(PlotterPage("IR0,100,0,100;SC0,3.386667,0,-3.386667,2;PA10,20;RA30,40"));
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(Count(pages[0], 0, 0, 100, 100), 20 * 20);
+  EXPECT_TRUE(Black(pages[0], 10, 20));
+  EXPECT_TRUE(White(pages[0], 30, 40));
+}
+
+TEST(PageBitmaps, WedgesSweepCounterClockwiseInUserUnits) {
+  // With y downwards on the page, 0 to 90 degrees runs from +x to +y: the
+  // quarter right of and below the centre.
+  const auto pages = Pages(HpglPage("PA500,500;WG100,0,90;PA800,500;EW100,0,360"));
+  ASSERT_EQ(pages.size(), 1u);
+  const auto& p = pages[0];
+  EXPECT_TRUE(Black(p, 550, 550));
+  EXPECT_TRUE(White(p, 550, 450));
+  EXPECT_TRUE(White(p, 450, 550));
+  EXPECT_TRUE(White(p, 450, 450));
+  // A full edged wedge: the circle and no inside.
+  EXPECT_TRUE(Black(p, 900, 500));
+  EXPECT_TRUE(White(p, 800, 520));
+}
+
+}  // namespace
