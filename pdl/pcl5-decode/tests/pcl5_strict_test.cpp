@@ -139,3 +139,21 @@ TEST(StrictRules, TheWritersFormsPass) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StrictRules, RasterMarksAndDoubleEndsPass) {
+  // The one-dot marks at the page end and at 500, 500, and two raster
+  // ends combined (ESC*rcC): the second ends nothing and is no error.
+  const std::string stream = S("~E~*p500x500Y~*r1s1T~*r1A~*b1W") + std::string(1, '\0') + S("~*rC") + S("~*r1s1T~*r0A~*b1W") +
+                             std::string(1, '\0') + S("~*rC~*r1A~*b0W~*rcC\f");
+  const pcl5dec::Result r = pcl5dec::Decode(stream);
+  ASSERT_TRUE(r.ok) << r.error.offset << ": " << r.error.rule;
+  ASSERT_EQ(r.rasters.size(), 3u);
+  EXPECT_EQ(r.rasters[0].width, 1);
+  EXPECT_EQ(r.rasters[0].height, 1);
+  EXPECT_EQ(r.rasters[1].startMode, 0);
+  EXPECT_EQ(pcl5dec::Listing(r).find("ERROR"), std::string::npos);
+}
+
+}  // namespace
