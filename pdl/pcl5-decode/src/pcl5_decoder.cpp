@@ -1280,11 +1280,18 @@ class Reader {
   }
 
   bool Params(Item& item, const MnemonicDef* def) {
+    const size_t start = m_pos;
     for (;;) {
       while (m_pos < m_n && (m_d[m_pos] == ' ' || m_d[m_pos] == ',' || m_d[m_pos] == '\r' || m_d[m_pos] == '\n' || m_d[m_pos] == '\t')) ++m_pos;
+      const bool semicolon = m_pos < m_n && m_d[m_pos] == ';';
+      const bool number = m_pos < m_n && (m_d[m_pos] == '+' || m_d[m_pos] == '-' || m_d[m_pos] == '.' || std::isdigit(m_d[m_pos]));
+      // A command without parameters is ended by ';' at once: the writer's
+      // rule, and what keeps "PM" from reading the next command's numbers.
+      if (m_strict && item.params.empty() && item.mnemonic != "DT" && !number && (!semicolon || m_pos != start))
+        return Fail(item.offset, item.mnemonic + " without parameters not ended by ';'");
       if (m_pos >= m_n) return true;
       const uint8_t b = m_d[m_pos];
-      if (b == ';') {
+      if (semicolon) {
         ++m_pos;
         return true;
       }

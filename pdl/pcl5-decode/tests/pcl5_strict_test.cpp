@@ -113,6 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
         StrictCase{"pe_lone_coordinate", S("~%1BPE") + pcl5dec::EncodePe(1) + ";", 4, "without its pair", true},
         StrictCase{"pe_cut_short", S("~%1BPE") + Bytes({0x40}), 6, "cut short", false},
         StrictCase{"label_not_ended", S("~%1BLBabc"), 4, "label not ended", false},
+        StrictCase{"no_parameters_without_semicolon", S("~%1BIN;PMPA1,1;"), 7, "PM without parameters not ended by ';'", true},
+        StrictCase{"no_parameters_at_escape", S("~%1BIN;EP~%1A"), 7, "EP without parameters not ended by ';'", true},
         StrictCase{"too_many_parameters", S("~%1BSP1,2;"), 8, "more than 1 parameters", true},
         StrictCase{"esc_at_end", S("~E~"), 2, "ESC at the end", false}),
     [](const testing::TestParamInfo<StrictCase>& info) { return std::string(info.param.name); });
