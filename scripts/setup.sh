@@ -8,7 +8,7 @@ PACKAGES=(
   libsqlite3-dev libxml2-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   fonts-liberation2 fonts-ipafont-gothic fonts-wqy-zenhei fonts-urw-base35
-  ghostscript locales python3 python3-pil
+  ghostscript locales python3 python3-pil hp2xx
   libsnmp-dev snmpd
 )
 missing=()

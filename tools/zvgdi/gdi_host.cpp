@@ -31,6 +31,7 @@
 #include "host_text.h"
 #include "install_step.h"
 #include "print_command.h"
+#include "pdl/pcl5_decode/pcl5_decoder.h"
 #include "pdl/pclxl_decode/pclxl_decoder.h"
 #include "pdl/ps_decode/ps_job_reader.h"
 #include "platform/devmode.h"
@@ -799,6 +800,29 @@ int ListPclXlFile(const std::string& path, bool bPerPage, std::ostream& out, std
   return ok ? 0 : 1;
 }
 
+int ListPcl5File(const std::string& path, bool bPerPage, std::ostream& out, std::ostream& err) {
+  std::string stream, reason;
+  if (!zvtools::ReadHostFile(path, &stream, &reason)) return err << "ERROR: " << reason << "\n", 1;
+  const pcl5dec::Result result = pcl5dec::Decode(stream);
+  if (!bPerPage) {
+    out << pcl5dec::Listing(result) << pcl5dec::ContentListing(result);
+    return result.ok ? 0 : 1;
+  }
+  if (!result.ok) {
+    out << "ERROR at " << result.error.offset << ": " << result.error.rule << "\n";
+    return 1;
+  }
+  std::vector<pcl5dec::PageBitmap> bitmaps;
+  if (!pcl5dec::RenderPages(result, stream, &bitmaps, &reason)) return err << "ERROR: " << reason << "\n", 1;
+  for (size_t i = 0; i < result.pages.size() && i < bitmaps.size(); ++i) {
+    char inked[32];
+    std::snprintf(inked, sizeof inked, "%.2f%% inked", bitmaps[i].Inked() * 100.0);
+    out << "page " << result.pages[i].index << ": " << bitmaps[i].width << " x " << bitmaps[i].height << ", "
+        << pcl5dec::PageSetUp(result.pages[i]) << ", " << inked << "\n";
+  }
+  return 0;
+}
+
 int WritePostScriptPart(const std::string& jobPath, const std::string& outPath, std::ostream& out,
                         std::ostream& err) {
   std::string job, reason;
@@ -822,6 +846,7 @@ const std::string kUsage = std::string(
     "usage: zvgdi [--printer NAME] [--documents N] [--pages N] [--reset] [--reverse] [--copies N]"
     " [--pages-per-sheet N] [--png-folder DIR]\n"
     "       zvgdi --list-pclxl FILE | --pclxl-pages FILE\n"
+    "       zvgdi --list-pcl5 FILE | --pcl5-pages FILE\n"
     "       zvgdi --postscript-part JOBFILE OUTFILE\n"
     "       zvgdi escapes [--printer NAME]\n"
     "  --png-folder DIR: the pages a printer in raster mode sends as images in its PCL XL stream,\n"
@@ -829,6 +854,9 @@ const std::string kUsage = std::string(
     "    a mark in its top margin, from which zvgdi reports the order the pages were printed in\n"
     "  --list-pclxl FILE: lists a PCL XL job file, one operator a line; --pclxl-pages: one page a line;\n"
     "    both then list its images, raster patterns and downloaded fonts\n"
+    "  --list-pcl5 FILE: lists a PCL 5 job file, one command a line, then its rasters, patterns and\n"
+    "    soft fonts; exit 0 only when the stream passes the strict checks; --pcl5-pages: one page a\n"
+    "    line with its size, set-up, counts and the share of its bitmap that is inked\n"
     "  --postscript-part JOBFILE OUTFILE: writes the PostScript part of a job file (from\n"
     "    %!PS-Adobe-3.0 to the last %%EOF line before the universal exit that ends it, the\n"
     "    binary-mode quoting undone as a printer undoes it) to OUTFILE\n"
@@ -929,6 +957,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   }
   if (args.size() == 2 && (args[0] == "--list-pclxl" || args[0] == "--pclxl-pages"))
     return ListPclXlFile(args[1], args[0] == "--pclxl-pages", out, err);
+  if (args.size() == 2 && (args[0] == "--list-pcl5" || args[0] == "--pcl5-pages"))
+    return ListPcl5File(args[1], args[0] == "--pcl5-pages", out, err);
   if (args.size() == 3 && args[0] == "--postscript-part") return WritePostScriptPart(args[1], args[2], out, err);
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];

@@ -125,6 +125,14 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
 // pattern or font that does not rebuild (the listing names the error).
 int ListPclXlFile(const std::string& path, bool bPerPage, std::ostream& out, std::ostream& err);
 
+// zvgdi --list-pcl5 FILE: every command of a PCL 5 job file, one a line,
+// then its rasters, patterns and soft fonts; 0 only when the stream passes
+// the strict checks, else the listing ends with "ERROR at <offset>: <rule>"
+// and the result is 1. --pcl5-pages: one line a page, "page N: W x H,
+// <set-up and counts>, P% inked", P the share of the page bitmap's pixels
+// that are not white.
+int ListPcl5File(const std::string& path, bool bPerPage, std::ostream& out, std::ostream& err);
+
 // Writes the PostScript part of a job file (from "%!PS-Adobe-3.0" to
 // "%%EOF", the binary-mode quoting undone) to the output file; 1 when the
 // job file cannot be read, holds no PostScript part or ends inside a quoted
@@ -134,7 +142,7 @@ int WritePostScriptPart(const std::string& jobPath, const std::string& outPath, 
 
 // The command line: zvgdi [--printer NAME] [--documents N] [--pages N] [--reset]
 // [--reverse] [--copies N] [--pages-per-sheet N] [--png-folder DIR], or
-// zvgdi --list-pclxl FILE | --pclxl-pages FILE, or
+// zvgdi --list-pclxl FILE | --pclxl-pages FILE, --list-pcl5 FILE | --pcl5-pages FILE, or
 // zvgdi --postscript-part JOBFILE OUTFILE.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 // zvgdi escapes [--printer NAME]: the QUERYESCSUPPORT answer of the printer

@@ -37,6 +37,7 @@
 #include "image_file.h"
 #include "input_format.h"
 #include "install_step.h"
+#include "pdl/pcl5_decode/pcl5_decoder.h"
 #include "pdl/pclxl_decode/pclxl_decoder.h"
 #include "pdl/ps_decode/ps_job_reader.h"
 #include "platform/devmode.h"
@@ -997,6 +998,31 @@ bool PclXlPagePngs(const std::string& job, const std::filesystem::path& dir, int
   return ok;
 }
 
+bool Pcl5PagePngs(const std::string& job, const std::filesystem::path& dir, int* pWritten, std::ostream& err) {
+  *pWritten = 0;
+  const pcl5dec::Result result = pcl5dec::Decode(job);
+  std::vector<pcl5dec::PageBitmap> bitmaps;
+  std::string reason;
+  if (!pcl5dec::RenderPages(result, job, &bitmaps, &reason)) {
+    err << "ERROR: the PCL 5 stream: " << reason << "\n";
+    return false;
+  }
+  for (pcl5dec::PageBitmap& bitmap : bitmaps) {
+    PclXlPage page;
+    page.index = bitmap.index;
+    page.width = bitmap.width;
+    page.height = bitmap.height;
+    page.colour = bitmap.colour;
+    page.rgb = std::move(bitmap.rgb);
+    if (!WritePclXlPagePng(page, PagePng(dir, page.index))) {
+      err << "ERROR: cannot write " << PagePng(dir, page.index).string() << "\n";
+      return false;
+    }
+    ++*pWritten;
+  }
+  return true;
+}
+
 bool MakeJobDevMode(const std::string& printer, const std::vector<std::string>& options,
                     std::vector<unsigned char>* pDevMode, bool* pUsage, std::ostream& err) {
   Request request;
@@ -1164,6 +1190,8 @@ int RunPrint(const std::vector<std::string>& args, std::ostream& out, std::ostre
       }
     } else if (HasPclXlPageImages(request.printer, job)) {
       ok = PclXlPagePngs(job, dir, &written, err);
+    } else if (language == "PCL") {
+      ok = Pcl5PagePngs(job, dir, &written, err);
     } else {
       err << "INFO: no page images: the job is " << (language == "PCLXL" ? "vector PCL XL" : "in the language " + Quoted(language))
           << ", which only the printer renders\n";

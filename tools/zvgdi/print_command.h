@@ -79,6 +79,12 @@ bool HasPclXlPageImages(const std::string& printer, const std::string& job);
 // file cannot be written; an INFO: line for each page without images.
 bool PclXlPagePngs(const std::string& stream, const std::filesystem::path& dir, int* pWritten, std::ostream& err);
 
+// The pages of a PCL 5 stream drawn by the PCL 5 reader (fills, HP-GL/2
+// and rasters; text is not drawn), written as dir/page001.png, ...; false,
+// with an ERROR: line, when the stream fails the strict checks or a file
+// cannot be written.
+bool Pcl5PagePngs(const std::string& stream, const std::filesystem::path& dir, int* pWritten, std::ostream& err);
+
 // The point reached before each file of a job is read (platform/testpoint.h).
 inline constexpr char kReadingFilePoint[] = "print-reading-file";
 

@@ -1,0 +1,35 @@
+// The PCL 5 stream reader on arbitrary bytes, in both modes, with its text
+// forms, the rebuilt rasters and the page bitmaps: no crash, no hang, an
+// error offset never past the input, rasters of the size they claim.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "pdl/pcl5_decode/pcl5_decoder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  for (auto mode : {pcl5dec::Mode::kStrict, pcl5dec::Mode::kLenient}) {
+    pcl5dec::Limits limits;
+    limits.maxRasterBytes = size_t{1} << 22;
+    limits.maxTotalRasterBytes = size_t{1} << 24;
+    limits.maxRasterRows = 1 << 14;
+    const pcl5dec::Result r = pcl5dec::Decode(data, size, mode, limits);
+    if (!r.ok && r.error.offset > size) std::abort();
+    for (const pcl5dec::Raster& raster : r.rasters)
+      if (raster.rows.size() != raster.rowBytes * static_cast<size_t>(raster.height)) std::abort();
+    (void)pcl5dec::Listing(r);
+    (void)pcl5dec::PageListing(r);
+    (void)pcl5dec::ContentListing(r);
+    // Pages at a low resolution keep the bitmaps small.
+    pcl5dec::RenderOptions options;
+    options.resolution = 30;
+    options.maxPagePixels = size_t{1} << 20;
+    std::vector<pcl5dec::PageBitmap> pages;
+    std::string why;
+    if (r.ok && pcl5dec::RenderPages(r, data, size, &pages, &why, options))
+      for (const pcl5dec::PageBitmap& page : pages)
+        if (page.rgb.size() != static_cast<size_t>(page.width) * static_cast<size_t>(page.height) * 3) std::abort();
+  }
+  return 0;
+}
