@@ -120,6 +120,9 @@ struct Chain {
   std::vector<HOOKPROC> procs;
   std::vector<bool> ansi;  // procedures set by the A form
   int kind = WH_CALLWNDPROC;
+  // HCBT_CREATEWND's record in the Unicode form: each hook gets it in its own
+  // form, whatever form the hook before it handed on.
+  LPARAM cbtCreate = 0;
   size_t index = 0;
   size_t reached = 0;  // procedures called so far
 };
@@ -158,6 +161,7 @@ LRESULT CallAt(Chain& chain, size_t index, int code, WPARAM w, LPARAM l) {
   size_t saved = chain.index;
   chain.index = index;
   if (index + 1 > chain.reached) chain.reached = index + 1;
+  if (chain.kind == WH_CBT && code == HCBT_CREATEWND && chain.cbtCreate) l = chain.cbtCreate;
   LRESULT r = chain.kind == WH_CBT && index < chain.ansi.size() && chain.ansi[index]
                   ? CallAnsiCbt(chain.procs[index], code, w, l)
                   : chain.procs[index](code, w, l);
@@ -339,6 +343,7 @@ bool HaveCbtHooks() {
 LRESULT CallCbtHooks(int code, WPARAM wParam, LPARAM lParam) {
   Chain chain;
   chain.kind = WH_CBT;
+  if (code == HCBT_CREATEWND) chain.cbtCreate = lParam;
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     std::vector<Hook> local;

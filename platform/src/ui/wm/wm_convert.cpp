@@ -69,16 +69,17 @@ LRESULT CharAtoW(WNDPROC proc, HWND h, UINT msg, WPARAM w, LPARAM l) {
   const BYTE b = static_cast<BYTE>(w & 0xFF);
   const UINT acp = GetACP();
   std::string bytes;
-  ThreadState& ts = Self();
-  if (ts.leadByte && ts.leadWindow == h) {
-    bytes.push_back(static_cast<char>(ts.leadByte));
-    ts.leadByte = 0;
-    ts.leadWindow = nullptr;
+  // A lead byte sent to a window waits on this thread for its trail byte.
+  thread_local HWND t_leadWindow = nullptr;
+  thread_local BYTE t_leadByte = 0;
+  if (t_leadByte && t_leadWindow == h) {
+    bytes.push_back(static_cast<char>(t_leadByte));
+    t_leadByte = 0;
+    t_leadWindow = nullptr;
     bytes.push_back(static_cast<char>(b));
   } else if (IsDBCSLeadByteEx(acp, b)) {
-    // Wait for the trail byte.
-    ts.leadByte = b;
-    ts.leadWindow = h;
+    t_leadByte = b;
+    t_leadWindow = h;
     return 0;
   } else {
     bytes.push_back(static_cast<char>(b));

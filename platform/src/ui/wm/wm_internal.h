@@ -122,7 +122,8 @@ struct ThreadState {
   bool alive = true;
   HWND active = nullptr;
   HWND focus = nullptr;
-  // An ANSI WM_CHAR lead byte waiting for its trail byte.
+  // An ANSI WM_CHAR lead byte posted to a window of the thread, waiting for
+  // its trail byte.
   HWND leadWindow = nullptr;
   BYTE leadByte = 0;
   DWORD lastTime = 0;
