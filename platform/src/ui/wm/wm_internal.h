@@ -229,6 +229,12 @@ void OnInputTakenLocked(const MSG& m);
 HDC WindowDcFor(HWND h, bool client);
 bool ReleaseWindowDc(HDC dc);
 
+// Message spies (the test driver): called on the delivering thread before
+// each window procedure, outside the window manager's lock.
+using SpyCallback = void (*)(void* context, HWND h, UINT msg, WPARAM w, LPARAM l);
+void AddSpy(SpyCallback callback, void* context);
+void RemoveSpy(void* context);
+
 // Sent by SetForegroundWindow to a window of another thread: that thread
 // makes the window active.
 inline constexpr UINT kActivateMessage = 0x0399u;

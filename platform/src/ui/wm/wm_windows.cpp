@@ -1,6 +1,7 @@
 // Windows: handles, creation and destruction, the tree, geometry, window
 // data, texts and properties.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "platform/debug.h"
@@ -215,6 +216,33 @@ RECT NonClientInsets(DWORD style, DWORD exStyle) {
 
 namespace {
 thread_local int t_depth = 0;
+
+std::atomic<int> g_spyCount{0};
+std::mutex g_spyMutex;
+std::vector<std::pair<SpyCallback, void*>>& Spies() {
+  static auto* spies = new std::vector<std::pair<SpyCallback, void*>>;
+  return *spies;
+}
+
+// Spies only record: they run under their own lock, so one that is being
+// removed is never called afterwards.
+void CallSpies(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  std::lock_guard<std::mutex> lock(g_spyMutex);
+  for (auto& [cb, ctx] : Spies()) cb(ctx, h, msg, w, l);
+}
+}  // namespace
+
+void AddSpy(SpyCallback callback, void* context) {
+  std::lock_guard<std::mutex> lock(g_spyMutex);
+  Spies().emplace_back(callback, context);
+  g_spyCount.store(static_cast<int>(Spies().size()));
+}
+
+void RemoveSpy(void* context) {
+  std::lock_guard<std::mutex> lock(g_spyMutex);
+  auto& v = Spies();
+  v.erase(std::remove_if(v.begin(), v.end(), [&](const auto& e) { return e.second == context; }), v.end());
+  g_spyCount.store(static_cast<int>(v.size()));
 }
 
 LRESULT Deliver(HWND h, UINT msg, WPARAM w, LPARAM l, bool unicode) {
@@ -237,6 +265,7 @@ LRESULT Deliver(HWND h, UINT msg, WPARAM w, LPARAM l, bool unicode) {
     OutputDebugStringA("window manager: messages nested deeper than 256 on one thread; message dropped\n");
     return 0;
   }
+  if (g_spyCount.load(std::memory_order_relaxed) > 0) CallSpies(h, msg, w, l);
   ++t_depth;
   LRESULT r = CallProc(proc, procUnicode, h, msg, w, l, unicode);
   --t_depth;
