@@ -5,6 +5,8 @@
 // needs, lets go, and calls.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -113,6 +115,8 @@ struct Timer {
 struct ThreadState {
   DWORD tid = 0;
   std::condition_variable cv;
+  // Counts wake-ups, so that a waiter can spin briefly before sleeping.
+  std::atomic<uint32_t> wakeups{0};
   std::deque<std::shared_ptr<SentMessage>> sent;
   std::deque<Posted> posted;
   std::deque<Posted> input;
@@ -192,6 +196,9 @@ HWND SetFocusImpl(HWND h);
 void ReleaseCaptureOf(HWND h);
 void ForgetWindowLocked(Window& w);  // input and timer state of a window going away
 void WakeLocked(ThreadState& ts);
+// Waits (the lock held on entry and return) until woken or `timeout` passed;
+// spins a little first, as the answer to a send usually comes at once.
+void WaitLocked(ThreadState& ts, std::unique_lock<std::mutex>& lock, std::chrono::milliseconds timeout);
 
 // Hooks (platform/src/hooks.cpp): the thread's WH_CBT chain.
 LRESULT CallCbtHooks(int code, WPARAM wParam, LPARAM lParam);

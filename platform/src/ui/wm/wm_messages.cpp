@@ -182,7 +182,7 @@ bool RetrieveLocked(ThreadState& me, std::unique_lock<std::mutex>& lock, MSG* ms
 // How long GetMessage may sleep before a timer falls due (real
 // milliseconds); the manual clock moves without telling, so it is looked at
 // again now and then.
-std::chrono::milliseconds WaitLocked(ThreadState& me) {
+std::chrono::milliseconds WaitTime(ThreadState& me) {
   uint64_t next = UINT64_MAX;
   for (const Timer& t : me.timers) next = std::min(next, t.due);
   if (zv::clock::IsManual()) return std::chrono::milliseconds(me.timers.empty() ? 200 : 5);
@@ -213,7 +213,7 @@ BOOL GetImpl(LPMSG msg, HWND filter, UINT lo, UINT hi, bool unicode) {
   std::unique_lock<std::mutex> lock(s.mu);
   for (;;) {
     if (RetrieveLocked(me, lock, msg, filter, lo, hi, PM_REMOVE, unicode)) return msg->message == WM_QUIT ? 0 : 1;
-    me.cv.wait_for(lock, WaitLocked(me));
+    WaitLocked(me, lock, WaitTime(me));
   }
 }
 
@@ -325,7 +325,7 @@ LRESULT Send(HWND h, UINT msg, WPARAM w, LPARAM l, bool unicode) {
       RunAllSentLocked(*me, lock);
       continue;
     }
-    me->cv.wait(lock);
+    WaitLocked(*me, lock, std::chrono::milliseconds(1000));
   }
   return m->result;
 }
@@ -460,7 +460,7 @@ BOOL WaitMessage() {
     if (!me.posted.empty() || !me.input.empty() || me.quit) return TRUE;
     if (FindPaintLocked(s.topLevel, me.tid, nullptr)) return TRUE;
     if (TakeTimerLocked(me, nullptr, false, &m)) return TRUE;
-    me.cv.wait_for(lock, WaitLocked(me));
+    WaitLocked(me, lock, WaitTime(me));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "platform/debug.h"
 #include "platform/memory.h"
@@ -91,7 +92,22 @@ std::shared_ptr<ThreadState> SelfRef() {
 
 ThreadState& Self() { return *SelfRef(); }
 
-void WakeLocked(ThreadState& ts) { ts.cv.notify_all(); }
+void WakeLocked(ThreadState& ts) {
+  ts.wakeups.fetch_add(1, std::memory_order_release);
+  ts.cv.notify_all();
+}
+
+void WaitLocked(ThreadState& ts, std::unique_lock<std::mutex>& lock, std::chrono::milliseconds timeout) {
+  const uint32_t seen = ts.wakeups.load(std::memory_order_acquire);
+  lock.unlock();
+  for (int i = 0; i < 200; ++i) {
+    if (ts.wakeups.load(std::memory_order_acquire) != seen) break;
+    std::this_thread::yield();
+  }
+  lock.lock();
+  if (ts.wakeups.load(std::memory_order_acquire) != seen) return;
+  ts.cv.wait_for(lock, timeout);
+}
 
 namespace {
 
