@@ -164,4 +164,28 @@ TEST_F(WmPaint, ClipChildrenKeepsChildPixelsAndHidingExposesTheParent) {
   EXPECT_EQ(port_.events.back(), "hidden");
 }
 
+TEST_F(WmPaint, WindowDcsDrawIntoTheSurfaceAndClosingGoesThroughTheSystemMenu) {
+  HWND top = Make("P", WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 100, 100}, RGB(255, 0, 0));
+  HWND a = Make("A", WS_CHILD | WS_VISIBLE, top, {10, 10, 30, 30}, RGB(0, 255, 0));
+  Paint();
+  HDC dc = GetDC(a);
+  ASSERT_NE(dc, nullptr);
+  RECT r{0, 0, 5, 5};
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  FillRect(dc, &r, blue);
+  DeleteObject(blue);
+  EXPECT_EQ(Pixel(top, 12, 12), kGreen) << "not before the DC is given back";
+  EXPECT_EQ(ReleaseDC(a, dc), 1);
+  EXPECT_EQ(Pixel(top, 12, 12), kBlue);
+  EXPECT_EQ(Pixel(top, 16, 16), kGreen);
+  EXPECT_EQ(GetDC(reinterpret_cast<HWND>(static_cast<uintptr_t>(0x7FFFFFF0))), nullptr);
+  HDC screen = GetDC(nullptr);
+  EXPECT_NE(screen, nullptr);
+  EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
+  // The presenter's close button: WM_SYSCOMMAND SC_CLOSE, then WM_CLOSE destroys.
+  zv::wm::InputClose(top);
+  uiwm_test::Pump();
+  EXPECT_FALSE(IsWindow(top));
+}
+
 }  // namespace

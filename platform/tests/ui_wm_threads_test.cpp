@@ -22,6 +22,9 @@ constexpr UINT kNest = WM_USER + 3;      // sends itself kNest again
 constexpr UINT kBlock = WM_USER + 4;     // waits until the test lets it go
 constexpr UINT kDestroyOther = WM_USER + 5;
 constexpr UINT kThreadId = WM_USER + 6;  // answers the thread it runs on
+constexpr UINT kReplyEarly = WM_USER + 7;  // replies 9 at once, then waits for the gate
+constexpr UINT kInSend = WM_USER + 8;      // answers InSendMessage()
+constexpr UINT kActive = WM_USER + 9;      // answers its thread's active window
 
 std::mutex g_gateMutex;
 std::condition_variable g_gateCv;
@@ -47,6 +50,17 @@ LRESULT WINAPI_Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
       return 1;
     case kThreadId:
       return static_cast<LRESULT>(GetCurrentThreadId());
+    case kReplyEarly: {
+      ReplyMessage(9);
+      std::unique_lock<std::mutex> lock(g_gateMutex);
+      g_blocked = true;
+      g_gateCv.wait(lock, [] { return g_gateOpen; });
+      return 1;
+    }
+    case kInSend:
+      return InSendMessage() ? 1 : 2;
+    case kActive:
+      return reinterpret_cast<LRESULT>(GetActiveWindow());
     default:
       return DefWindowProcW(h, m, w, l);
   }
@@ -221,6 +235,38 @@ TEST_F(WmThreads, APendingSendToAThreadThatEndsAnswersZero) {
   quiet.join();
   EXPECT_EQ(pending.get(), 0);
   EXPECT_FALSE(IsWindow(h)) << "a thread's windows end with it";
+}
+
+TEST_F(WmThreads, RepliesNotificationsAndActivationFromAnotherThread) {
+  UiThread ui;
+  EXPECT_EQ(SendMessageW(ui.Window(), kInSend, 0, 0), 1) << "sent from another thread";
+  HWND mine = MakeWindow();
+  EXPECT_EQ(SendMessageW(mine, kInSend, 0, 0), 2) << "a call on the same thread is no send";
+  DestroyWindow(mine);
+  // ReplyMessage lets the sender go on while the receiver still works.
+  g_gateOpen = false;
+  g_blocked = false;
+  EXPECT_EQ(SendMessageW(ui.Window(), kReplyEarly, 0, 0), 9);
+  while (!g_blocked) std::this_thread::yield();
+  {
+    std::lock_guard<std::mutex> lock(g_gateMutex);
+    g_gateOpen = true;
+  }
+  g_gateCv.notify_all();
+  // A notification does not wait; it has run once the receiver answers a
+  // later send (sent messages run in order).
+  EXPECT_TRUE(SendNotifyMessageW(ui.Window(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"notified")));
+  EXPECT_EQ(SendMessageW(ui.Window(), kAsk, 1, 0), 2);
+  WCHAR t[16];
+  GetWindowTextW(ui.Window(), t, 16);
+  EXPECT_EQ(std::u16string(t), u"notified");
+  // SetForegroundWindow from here: the window's own thread activates it.
+  SetWindowPos(ui.Window(), nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(SendMessageW(ui.Window(), kActive, 0, 0), 0);
+  EXPECT_TRUE(SetForegroundWindow(ui.Window()));
+  EXPECT_EQ(SendMessageW(ui.Window(), kActive, 0, 0), reinterpret_cast<LRESULT>(ui.Window()))
+      << "the activation ran on the window's thread before this send";
+  EXPECT_EQ(GetForegroundWindow(), ui.Window());
 }
 
 TEST_F(WmThreads, SendsNestedDeeperThan256FailWithADebugLine) {
