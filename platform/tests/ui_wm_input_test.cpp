@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/settings.h"
 #include "ui/wm/present_port.h"
 #include "ui_wm_test_util.h"
 
@@ -180,6 +181,41 @@ TEST_F(WmInput, KeysGoToTheFocusAndBecomeCharacters) {
     }
   }
   EXPECT_TRUE(UnregisterHotKey(top_, 7));
+}
+
+TEST_F(WmInput, NonClientHitTestsAndAltKeys) {
+  // Frame 4, caption 23 at 96 dpi: the client area starts 27 below the top.
+  HWND framed = Make(u"F", WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, 500, 100, 200, 200);
+  struct Probe {
+    int x, y;
+    LRESULT hit;
+  };
+  for (const Probe& p : std::vector<Probe>{{600, 110, HTCAPTION}, {600, 200, HTCLIENT}, {501, 200, HTLEFT},
+                                           {699, 299, HTBOTTOMRIGHT}, {600, 101, HTTOP}, {600, 126, HTCAPTION},
+                                           {600, 127, HTCLIENT}, {800, 200, HTNOWHERE}}) {
+    EXPECT_EQ(SendMessageW(framed, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)), p.hit) << p.x << "," << p.y;
+  }
+  DestroyWindow(framed);
+  {
+    // At 144 dpi the frame is 6 and the caption 35 pixels high.
+    zv::settings::ScopedSetting dpi("ScreenDpi", "144");
+    HWND big = Make(u"F", WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, 500, 100, 200, 200);
+    for (const Probe& p : std::vector<Probe>{{600, 110, HTCAPTION}, {600, 105, HTTOP}, {600, 141, HTCLIENT},
+                                             {600, 140, HTCAPTION}}) {
+      EXPECT_EQ(SendMessageW(big, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)), p.hit) << p.x << "," << p.y;
+    }
+    DestroyWindow(big);
+  }
+  SetFocus(c_);
+  auto got = Run(
+      [] {
+        keybd_event(VK_MENU, 0x38, 0, 0);
+        keybd_event('F', 0x21, 0, 0);
+        keybd_event('F', 0x21, KEYEVENTF_KEYUP, 0);
+        keybd_event(VK_MENU, 0x38, KEYEVENTF_KEYUP, 0);
+      },
+      {WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSCHAR, WM_CHAR});
+  EXPECT_EQ(got, (std::vector<std::string>{"C:SYSKEYDOWN", "C:SYSKEYDOWN", "C:SYSCHAR", "C:SYSKEYUP", "C:SYSKEYUP"}));
 }
 
 TEST_F(WmInput, FocusActivatesItsTopLevelWindowAndWheelsGoUp) {

@@ -40,6 +40,9 @@ struct Port : zv::wm::PresentPort {
   void TopLevelShown(HWND, const RECT& r) override {
     events.push_back("shown " + std::to_string(r.left) + "," + std::to_string(r.top));
   }
+  void TopLevelMoved(HWND, const RECT& r) override {
+    events.push_back("moved " + std::to_string(r.left) + "," + std::to_string(r.top));
+  }
   void TopLevelHidden(HWND) override { events.push_back("hidden"); }
   void SurfaceDamaged(HWND, const RECT&) override { events.push_back("damaged"); }
 };
@@ -160,8 +163,18 @@ TEST_F(WmPaint, ClipChildrenKeepsChildPixelsAndHidingExposesTheParent) {
   ShowWindow(a, SW_HIDE);
   EXPECT_EQ(Paint(), (std::vector<std::string>{"P:PAINT", "P:ERASE"}));
   EXPECT_EQ(Pixel(top, 20, 20), kRed);
+  MoveWindow(top, 5, 6, 200, 100, TRUE);
+  EXPECT_EQ(port_.events.back(), "moved 5,6");
   ShowWindow(top, SW_HIDE);
   EXPECT_EQ(port_.events.back(), "hidden");
+}
+
+TEST_F(WmPaint, ANewCaptionRepaintsTheFrameOnly) {
+  HWND top = Make("P", WS_POPUP | WS_CAPTION | WS_VISIBLE, nullptr, {0, 0, 100, 100}, RGB(255, 0, 0));
+  Paint();
+  SetWindowTextW(top, u"New caption");
+  EXPECT_EQ(Paint(), (std::vector<std::string>{"P:PAINT", "P:NCPAINT"}));
+  EXPECT_TRUE(Paint().empty());
 }
 
 TEST_F(WmPaint, WindowDcsDrawIntoTheSurfaceAndClosingGoesThroughTheSystemMenu) {

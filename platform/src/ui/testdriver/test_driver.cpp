@@ -21,6 +21,7 @@ class HeadlessPort : public zv::wm::PresentPort {
     std::lock_guard<std::mutex> lock(mu_);
     if (std::find(shown_.begin(), shown_.end(), top) == shown_.end()) shown_.push_back(top);
   }
+  void TopLevelMoved(HWND, const RECT&) override {}
   void TopLevelHidden(HWND top) override {
     std::lock_guard<std::mutex> lock(mu_);
     shown_.erase(std::remove(shown_.begin(), shown_.end(), top), shown_.end());

@@ -22,6 +22,8 @@ namespace zv::wm {
 class PresentPort {
  public:
   virtual void TopLevelShown(HWND top, const RECT& screenRect) = 0;
+  // A shown window moved or changed size (its surface has the new size).
+  virtual void TopLevelMoved(HWND top, const RECT& screenRect) = 0;
   virtual void TopLevelHidden(HWND top) = 0;
   // rect in the surface's coordinates (the window rectangle's origin at 0, 0)
   virtual void SurfaceDamaged(HWND top, const RECT& rect) = 0;

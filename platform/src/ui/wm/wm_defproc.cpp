@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/memory.h"
+#include "platform/screen.h"
 #include "platform/strings.h"
 #include "platform/wingdi.h"
 #include "platform/wingdi_print.h"
@@ -59,9 +61,13 @@ LRESULT HitTest(HWND h, LPARAM l) {
   if (p.x < wr.left || p.x >= wr.right || p.y < wr.top || p.y >= wr.bottom) return HTNOWHERE;
   RECT c = ClientScreenRectLocked(*w);
   if (p.x >= c.left && p.x < c.right && p.y >= c.top && p.y < c.bottom) return HTCLIENT;
-  if ((w->style & WS_CAPTION) == WS_CAPTION && p.y < c.top && p.y >= wr.top + (c.top - wr.top) - 23) {
-    if (p.x >= c.left && p.x < c.right) return HTCAPTION;
-  }
+  const int caption = (w->style & WS_CAPTION) == WS_CAPTION ? CaptionHeight(w->exStyle) : 0;
+  int edge = 0;
+  if (w->exStyle & WS_EX_CLIENTEDGE) edge += MulDiv(2, zv::screen::Dpi(), 96);
+  if (w->exStyle & WS_EX_STATICEDGE) edge += MulDiv(1, zv::screen::Dpi(), 96);
+  const LONG captionBottom = c.top - edge, captionTop = captionBottom - caption;
+  if (caption && p.y >= captionTop && p.y < captionBottom && p.x >= c.left - edge && p.x < c.right + edge)
+    return HTCAPTION;
   if (w->style & WS_VSCROLL) {
     const bool left = ((w->exStyle & WS_EX_LEFTSCROLLBAR) != 0) != MirroredLocked(*w);
     if (left ? p.x < c.left : p.x >= c.right) {
@@ -70,8 +76,8 @@ LRESULT HitTest(HWND h, LPARAM l) {
   }
   if ((w->style & WS_HSCROLL) && p.y >= c.bottom && p.x >= c.left && p.x < c.right) return HTHSCROLL;
   if (w->style & WS_THICKFRAME) {
-    const bool l = p.x < c.left, r = p.x >= c.right, t = p.y < c.top - ((w->style & WS_CAPTION) ? 23 : 0),
-               b = p.y >= c.bottom;
+    const bool l = p.x < c.left - edge, r = p.x >= c.right + edge, t = p.y < (caption ? captionTop : c.top - edge),
+               b = p.y >= c.bottom + edge;
     if (t && l) return HTTOPLEFT;
     if (t && r) return HTTOPRIGHT;
     if (b && l) return HTBOTTOMLEFT;

@@ -220,12 +220,15 @@ NonClientPainter GetNonClientPainter();
 // Non-client insets of a style at the screen's dpi (DefWindowProc's
 // WM_NCCALCSIZE and AdjustWindowRectEx).
 RECT NonClientInsets(DWORD style, DWORD exStyle);
+// The caption's height of a window with WS_CAPTION at the screen's dpi.
+int CaptionHeight(DWORD exStyle);
 
 // Paint bookkeeping (wm_paint.cpp).
 void InvalidateLocked(Window& w, const RECT* rc, bool erase, bool children);
 bool NeedsPaintLocked(const Window& w);
 // Tells the present port what happened to a top-level window.
 void NotifyShownLocked(Window& w);
+void NotifyMovedLocked(Window& w);
 void NotifyHiddenLocked(Window& w);
 
 // Input (wm_input.cpp).

@@ -245,11 +245,16 @@ void InvalidateLocked(Window& w, const RECT* rc, bool erase, bool children) {
   if (children && !(w.style & WS_CLIPCHILDREN)) InvalidateChildrenLocked(w, r, erase, false);
 }
 
-bool NeedsPaintLocked(const Window& w) { return !w.update.Empty() || w.internalPaint; }
+bool NeedsPaintLocked(const Window& w) { return !w.update.Empty() || w.internalPaint || w.ncPaint; }
 
 void NotifyShownLocked(Window& w) {
   SurfaceLocked(w);
   if (PresentPort* port = CurrentPresentPort()) port->TopLevelShown(w.handle, WindowScreenRectLocked(w));
+}
+
+void NotifyMovedLocked(Window& w) {
+  SurfaceLocked(w);
+  if (PresentPort* port = CurrentPresentPort()) port->TopLevelMoved(w.handle, WindowScreenRectLocked(w));
 }
 
 void NotifyHiddenLocked(Window& w) {

@@ -156,9 +156,11 @@ BOOL SetWindowPosImpl(HWND h, HWND after, int x, int y, int cx, int cy, UINT fla
       if (nowVisible && moved && !sized && wasVisible && w->parent) InvalidateLocked(*w, nullptr, true, true);
     }
     if (topLevel) {
-      if (nowVisible)
+      if (nowVisible && !wasVisible)
         NotifyShownLocked(*w);
-      else if (wasVisible)
+      else if (nowVisible && (moved || sized))
+        NotifyMovedLocked(*w);
+      else if (wasVisible && !nowVisible)
         NotifyHiddenLocked(*w);
     }
   }

@@ -202,6 +202,8 @@ HWND RootLocked(HWND h) {
   return w->handle;
 }
 
+int CaptionHeight(DWORD exStyle) { return MulDiv((exStyle & WS_EX_TOOLWINDOW) ? 17 : 23, zv::screen::Dpi(), 96); }
+
 RECT NonClientInsets(DWORD style, DWORD exStyle) {
   const int dpi = zv::screen::Dpi();
   auto px = [dpi](int v) { return MulDiv(v, dpi, 96); };
@@ -216,7 +218,7 @@ RECT NonClientInsets(DWORD style, DWORD exStyle) {
   if (exStyle & WS_EX_CLIENTEDGE) edge += px(2);
   if (exStyle & WS_EX_STATICEDGE) edge += px(1);
   RECT nc{frame + edge, frame + edge, frame + edge, frame + edge};
-  if ((style & WS_CAPTION) == WS_CAPTION) nc.top += (exStyle & WS_EX_TOOLWINDOW) ? px(17) : px(23);
+  if ((style & WS_CAPTION) == WS_CAPTION) nc.top += CaptionHeight(exStyle);
   if (style & WS_VSCROLL) {
     if (exStyle & WS_EX_LEFTSCROLLBAR)
       nc.left += px(17);
