@@ -107,6 +107,40 @@ TEST_F(WmInput, TrackingLeaveAndCapture) {
       << "still over C";
   EXPECT_EQ(Run([] { zv::wm::InputPointerMove({250, 250}); }, {WM_MOUSELEAVE}),
             std::vector<std::string>{"C:MOUSELEAVE"});
+  // A hover that fell due before the next move still comes.
+  zv::wm::InputPointerMove({120, 115});
+  uiwm_test::Pump();
+  TRACKMOUSEEVENT early{sizeof early, TME_HOVER, c_, 100};
+  ASSERT_TRUE(TrackMouseEvent(&early));
+  EXPECT_EQ(Run(
+                [] {
+                  zv::clock::Advance(150);
+                  zv::wm::InputPointerMove({250, 250});
+                },
+                {WM_MOUSEHOVER}),
+            std::vector<std::string>{"C:MOUSEHOVER"});
+  // Hover: WM_MOUSEHOVER once the pointer has rested its time on the clock;
+  // a move out of the hover rectangle starts the rest again.
+  zv::wm::InputPointerMove({120, 115});
+  uiwm_test::Pump();
+  TRACKMOUSEEVENT hover{sizeof hover, TME_HOVER, c_, 100};
+  ASSERT_TRUE(TrackMouseEvent(&hover));
+  struct Step {
+    uint64_t advance;
+    POINT move;
+    std::vector<std::string> expected;
+  };
+  for (const Step& s : std::vector<Step>{{60, {121, 115}, {}}, {39, {130, 120}, {}}, {99, {130, 120}, {}},
+                                         {1, {130, 120}, {"C:MOUSEHOVER"}}, {500, {130, 120}, {}}}) {
+    EXPECT_EQ(Run(
+                  [&] {
+                    zv::clock::Advance(s.advance);
+                    zv::wm::InputPointerMove(s.move);
+                  },
+                  {WM_MOUSEHOVER}),
+              s.expected)
+        << "after " << s.advance;
+  }
   // Captured, C gets the moves outside itself, in its own coordinates.
   SetCapture(c_);
   Log::Get().Start();

@@ -31,6 +31,11 @@ struct Input {
   HWND tracked = nullptr;  // TME_LEAVE
   DWORD trackFlags = 0;
   HWND lastOver = nullptr;
+  // TME_HOVER: WM_MOUSEHOVER once the pointer has rested long enough.
+  HWND hoverWindow = nullptr;
+  UINT hoverTime = 400;
+  uint64_t hoverDue = 0;
+  POINT hoverPos{};
   // The last button press, for double clicks.
   HWND clickWindow = nullptr;
   UINT clickMsg = 0;
@@ -49,6 +54,7 @@ std::atomic<PresentPort*> g_port{nullptr};
 
 constexpr UINT kDoubleClickMs = 500;
 constexpr int kDoubleClickBox = 4;
+constexpr int kHoverBox = 4;
 
 HCURSOR StockCursor(uintptr_t id) { return reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(0x00100000u) + id); }
 
@@ -122,6 +128,28 @@ void CheckLeave(HWND over) {
     }
     in.lastOver = over;
     if (leave) PostInputLocked(leave, WM_MOUSELEAVE, 0, 0);
+    if (in.hoverWindow && zv::clock::NowTicks() >= in.hoverDue) {
+      // The pointer rested there long enough before this move.
+      Window* w = LiveLocked(in.hoverWindow);
+      if (w) {
+        RECT cr = ClientScreenRectLocked(*w);
+        POINT c = MirroredLocked(*w) ? POINT{cr.right - in.hoverPos.x, in.hoverPos.y - cr.top}
+                                     : POINT{in.hoverPos.x - cr.left, in.hoverPos.y - cr.top};
+        PostInputLocked(in.hoverWindow, WM_MOUSEHOVER, MouseKeysLocked(), MAKELPARAM(c.x, c.y));
+        if (in.tracked == in.hoverWindow) in.trackFlags &= ~TME_HOVER;
+      }
+      in.hoverWindow = nullptr;
+    }
+    if (in.hoverWindow) {
+      if (in.hoverWindow != over) {
+        in.hoverWindow = nullptr;
+      } else if (std::abs(in.cursor.x - in.hoverPos.x) > kHoverBox / 2 ||
+                 std::abs(in.cursor.y - in.hoverPos.y) > kHoverBox / 2) {
+        // Moved out of the hover rectangle: the rest starts again.
+        in.hoverPos = in.cursor;
+        in.hoverDue = zv::clock::NowTicks() + in.hoverTime;
+      }
+    }
   }
 }
 
@@ -139,11 +167,28 @@ void SetClassCursor(HWND h) {
   if (c) SetCursor(c);
 }
 
+void CheckHoverLocked(ThreadState& me) {
+  Input& in = In();
+  if (!in.hoverWindow || zv::clock::NowTicks() < in.hoverDue) return;
+  Window* w = LiveLocked(in.hoverWindow);
+  if (!w || w->thread != me.tid) {
+    if (!w) in.hoverWindow = nullptr;
+    return;
+  }
+  RECT cr = ClientScreenRectLocked(*w);
+  POINT c = MirroredLocked(*w) ? POINT{cr.right - in.cursor.x, in.cursor.y - cr.top}
+                               : POINT{in.cursor.x - cr.left, in.cursor.y - cr.top};
+  PostInputLocked(in.hoverWindow, WM_MOUSEHOVER, MouseKeysLocked(), MAKELPARAM(c.x, c.y));
+  in.hoverWindow = nullptr;  // once; tracking again asks for another
+  if (in.tracked == w->handle) in.trackFlags &= ~TME_HOVER;
+}
+
 void DropHotKeysLocked(HWND h) {
   auto& k = In().hotKeys;
   k.erase(std::remove_if(k.begin(), k.end(), [&](const HotKey& x) { return x.hwnd == h && h; }), k.end());
   if (In().tracked == h) In().tracked = nullptr;
   if (In().lastOver == h) In().lastOver = nullptr;
+  if (In().hoverWindow == h) In().hoverWindow = nullptr;
   if (In().clickWindow == h) In().clickWindow = nullptr;
 }
 
@@ -570,16 +615,24 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT e) {
       in.trackFlags &= ~(e->dwFlags & (TME_LEAVE | TME_HOVER));
       if (!in.trackFlags) in.tracked = nullptr;
     }
+    if ((e->dwFlags & TME_HOVER) && in.hoverWindow == e->hwndTrack) in.hoverWindow = nullptr;
     return TRUE;
   }
-  if (e->dwFlags & TME_LEAVE) {
-    if (in.lastOver != e->hwndTrack) {
-      // The pointer is not over the window: it has left already.
-      PostInputLocked(e->hwndTrack, WM_MOUSELEAVE, 0, 0);
-      return TRUE;
-    }
+  if (in.lastOver != e->hwndTrack) {
+    // The pointer is not over the window: it has left already.
+    if (e->dwFlags & TME_LEAVE) PostInputLocked(e->hwndTrack, WM_MOUSELEAVE, 0, 0);
+    return TRUE;
+  }
+  if (e->dwFlags & (TME_LEAVE | TME_HOVER)) {
+    if (in.tracked != e->hwndTrack) in.trackFlags = 0;
     in.tracked = e->hwndTrack;
-    in.trackFlags = e->dwFlags & (TME_LEAVE | TME_HOVER);
+    in.trackFlags |= e->dwFlags & (TME_LEAVE | TME_HOVER);
+  }
+  if (e->dwFlags & TME_HOVER) {
+    in.hoverWindow = e->hwndTrack;
+    in.hoverTime = e->dwHoverTime == HOVER_DEFAULT || e->dwHoverTime == 0 ? 400 : e->dwHoverTime;
+    in.hoverDue = zv::clock::NowTicks() + in.hoverTime;
+    in.hoverPos = in.cursor;
   }
   return TRUE;
 }

@@ -234,6 +234,8 @@ void NotifyHiddenLocked(Window& w);
 // Input (wm_input.cpp).
 void DropHotKeysLocked(HWND h);
 void OnInputTakenLocked(const MSG& m);
+// Queues WM_MOUSEHOVER for a window of the thread whose hover time is up.
+void CheckHoverLocked(ThreadState& me);
 
 // Window device contexts (wm_paint.cpp): GetDC and ReleaseDC of windows.
 HDC WindowDcFor(HWND h, bool client);

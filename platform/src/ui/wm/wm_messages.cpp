@@ -145,6 +145,7 @@ void ConvertCharLocked(ThreadState& me, Posted& p, bool unicode, std::deque<Post
 bool RetrieveLocked(ThreadState& me, std::unique_lock<std::mutex>& lock, MSG* msg, HWND filter, UINT lo, UINT hi,
                     UINT remove, bool unicode) {
   RunAllSentLocked(me, lock);
+  CheckHoverLocked(me);
   const bool take = (remove & PM_REMOVE) != 0;
   Posted p;
   for (auto* q : {&me.posted, &me.input}) {
