@@ -407,8 +407,16 @@ TEST_F(WmWindows, ShowEnableAndVisibility) {
   EXPECT_TRUE(EnableWindow(kid, FALSE)) << "already disabled: nothing sent";
   EXPECT_TRUE(EnableWindow(kid, TRUE));
   EXPECT_EQ(Log::Names(Log::Get().Stop(), {WM_ENABLE}), (std::vector<std::string>{"Kid:ENABLE", "Kid:ENABLE"}));
+  // SW_MINIMIZE hands the activation to the next window; SW_SHOWMINNOACTIVE
+  // above left it where it was.
+  HWND next = Keep(Make(u"Next", WS_POPUP | WS_VISIBLE));
+  SetActiveWindow(top);
+  EXPECT_TRUE(ShowWindow(top, SW_MINIMIZE));
+  EXPECT_EQ(GetActiveWindow(), next);
+  ShowWindow(top, SW_RESTORE);
   EXPECT_TRUE(ShowWindow(top, SW_HIDE));
   EXPECT_FALSE(IsWindowVisible(top));
+  EXPECT_EQ(GetActiveWindow(), next) << "hiding the active window activates the next";
 }
 
 TEST_F(WmWindows, ForeignWindowsStayVisibleAndIgnoreMessages) {

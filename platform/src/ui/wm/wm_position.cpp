@@ -413,6 +413,19 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
   if (!IsWindow(hWnd)) return was ? TRUE : FALSE;
   SetWindowPosImpl(hWnd, HWND_TOP, target.left, target.top, target.right - target.left, target.bottom - target.top,
                    flags);
+  if ((nCmdShow == SW_MINIMIZE || nCmdShow == SW_FORCEMINIMIZE) && !child) {
+    // The next top-level window becomes active.
+    ThreadState& me = Self();
+    HWND next = nullptr;
+    bool wasActive;
+    {
+      State& s = S();
+      std::lock_guard<std::mutex> lock(s.mu);
+      wasActive = me.active == hWnd;
+      if (wasActive) next = NextToActivateLocked(hWnd, me.tid);
+    }
+    if (wasActive) SetActiveImpl(next, false);
+  }
   return was ? TRUE : FALSE;
 }
 
