@@ -94,6 +94,10 @@ TEST(WmAnsi, TextsAndCharactersCrossTheChainInBothCodePages) {
     EXPECT_EQ(std::string(ansi), c.ansi);
     EXPECT_EQ(GetWindowTextLengthA(h), static_cast<int>(c.ansi.size()));
     EXPECT_EQ(GetWindowTextLengthW(h), static_cast<int>(c.text.size()));
+    // A count far above the text (the buffer holds the text): only the text is copied.
+    char roomy[32] = {};
+    EXPECT_EQ(GetWindowTextA(h, roomy, 0x7FFFFFFF), static_cast<int>(c.ansi.size()));
+    EXPECT_EQ(std::string(roomy), c.ansi);
     char small[8] = {'x', 'x', 'x', 'x', 'x', 0};
     EXPECT_EQ(GetWindowTextA(h, small, c.shortBuffer), static_cast<int>(c.shortAnswer.size()));
     EXPECT_EQ(std::string(small), c.shortAnswer);

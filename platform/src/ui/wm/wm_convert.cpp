@@ -156,7 +156,12 @@ LRESULT AtoW(WNDPROC proc, HWND h, UINT msg, WPARAM w, LPARAM l) {
     case TextKind::kOutString: {
       const auto size = static_cast<intptr_t>(w);
       if (!l || size <= 0) return 0;
-      const size_t cap = std::min(static_cast<size_t>(size), kMaxText + 1);
+      size_t cap = std::min(static_cast<size_t>(size), kMaxText + 1);
+      if (msg == WM_GETTEXT) {
+        // No larger than the text: a big buffer costs nothing.
+        const LRESULT n = proc(h, WM_GETTEXTLENGTH, 0, 0);
+        if (n >= 0) cap = std::min(cap, static_cast<size_t>(n) + 1);
+      }
       std::u16string wide(cap, u'\0');
       LRESULT got = proc(h, msg, cap, reinterpret_cast<LPARAM>(wide.data()));
       if (got < 0) got = 0;
@@ -195,7 +200,11 @@ LRESULT WtoA(WNDPROC proc, HWND h, UINT msg, WPARAM w, LPARAM l) {
     case TextKind::kOutString: {
       const auto size = static_cast<intptr_t>(w);
       if (!l || size <= 0) return 0;
-      const size_t cap = std::min(static_cast<size_t>(size) * 2, kMaxAnsiText + 1);
+      size_t cap = std::min(static_cast<size_t>(size) * 2, kMaxAnsiText + 1);
+      if (msg == WM_GETTEXT) {
+        const LRESULT n = proc(h, WM_GETTEXTLENGTH, 0, 0);
+        if (n >= 0) cap = std::min(cap, static_cast<size_t>(n) + 1);
+      }
       std::string a(cap, '\0');
       LRESULT got = proc(h, msg, cap, reinterpret_cast<LPARAM>(a.data()));
       if (got < 0) got = 0;
