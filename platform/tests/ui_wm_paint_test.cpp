@@ -8,6 +8,7 @@
 
 #include "platform/wingdi.h"
 #include "platform/wingdi_print.h"
+#include "platform/wingdi_text.h"
 #include "ui/wm/present_port.h"
 #include "ui_wm_test_util.h"
 
@@ -167,6 +168,26 @@ TEST_F(WmPaint, ClipChildrenKeepsChildPixelsAndHidingExposesTheParent) {
   EXPECT_EQ(port_.events.back(), "moved 5,6");
   ShowWindow(top, SW_HIDE);
   EXPECT_EQ(port_.events.back(), "hidden");
+}
+
+TEST_F(WmPaint, DefaultControlColoursAreWindows10s) {
+  HWND top = Make("P", WS_POPUP, nullptr, {0, 0, 10, 10}, RGB(255, 0, 0));
+  HDC dc = CreateCompatibleDC(nullptr);
+  struct Case {
+    UINT msg;
+    COLORREF brush;
+  };
+  for (const Case& c : std::vector<Case>{{WM_CTLCOLOREDIT, RGB(255, 255, 255)}, {WM_CTLCOLORLISTBOX, RGB(255, 255, 255)},
+                                         {WM_CTLCOLORSTATIC, RGB(240, 240, 240)}, {WM_CTLCOLORDLG, RGB(240, 240, 240)},
+                                         {WM_CTLCOLORBTN, RGB(240, 240, 240)}}) {
+    SCOPED_TRACE(c.msg);
+    auto brush = reinterpret_cast<HBRUSH>(DefWindowProcW(top, c.msg, reinterpret_cast<WPARAM>(dc), 0));
+    LOGBRUSH lb{};
+    ASSERT_EQ(GetObjectW(brush, sizeof lb, &lb), static_cast<int>(sizeof lb));
+    EXPECT_EQ(lb.lbColor, c.brush);
+    EXPECT_EQ(GetBkColor(dc), c.brush);
+  }
+  DeleteDC(dc);
 }
 
 TEST_F(WmPaint, ANewCaptionRepaintsTheFrameOnly) {

@@ -6,6 +6,7 @@
 #include "platform/screen.h"
 #include "platform/strings.h"
 #include "platform/wingdi.h"
+#include "platform/wingdi_text.h"
 #include "platform/wingdi_print.h"
 #include "ui/wm/wm_internal.h"
 
@@ -313,8 +314,20 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-      return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+    case WM_CTLCOLORSTATIC: {
+      // Windows 10's defaults: window colours for edits and lists, the face
+      // colour for the rest; the brushes live as long as the process.
+      static HBRUSH window = CreateSolidBrush(RGB(255, 255, 255));
+      static HBRUSH face = CreateSolidBrush(RGB(240, 240, 240));
+      static HBRUSH scroll = CreateSolidBrush(RGB(200, 200, 200));
+      const bool light = Msg == WM_CTLCOLOREDIT || Msg == WM_CTLCOLORLISTBOX;
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      if (dc) {
+        SetTextColor(dc, RGB(0, 0, 0));
+        SetBkColor(dc, light ? RGB(255, 255, 255) : RGB(240, 240, 240));
+      }
+      return reinterpret_cast<LRESULT>(Msg == WM_CTLCOLORSCROLLBAR ? scroll : light ? window : face);
+    }
     default:
       return 0;
   }
