@@ -11,6 +11,7 @@
 
 #include "platform/debug.h"
 #include "platform/threads.h"
+#include "ui/wm/present_port.h"
 #include "ui/wm/wm_internal.h"
 #include "ui_wm_test_util.h"
 
@@ -25,6 +26,12 @@ constexpr UINT kThreadId = WM_USER + 6;  // answers the thread it runs on
 constexpr UINT kReplyEarly = WM_USER + 7;  // replies 9 at once, then waits for the gate
 constexpr UINT kInSend = WM_USER + 8;      // answers InSendMessage()
 constexpr UINT kActive = WM_USER + 9;      // answers its thread's active window
+constexpr UINT kFocusSelf = WM_USER + 10;  // takes the focus on its own thread
+
+std::mutex g_keyMutex;
+std::condition_variable g_keyCv;
+WPARAM g_key = 0;
+DWORD g_keyThread = 0;
 
 std::mutex g_gateMutex;
 std::condition_variable g_gateCv;
@@ -61,6 +68,16 @@ LRESULT WINAPI_Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
       return InSendMessage() ? 1 : 2;
     case kActive:
       return reinterpret_cast<LRESULT>(GetActiveWindow());
+    case kFocusSelf:
+      SetFocus(h);
+      return GetFocus() == h;
+    case WM_KEYDOWN: {
+      std::lock_guard<std::mutex> lock(g_keyMutex);
+      g_key = w;
+      g_keyThread = GetCurrentThreadId();
+      g_keyCv.notify_all();
+      return 0;
+    }
     default:
       return DefWindowProcW(h, m, w, l);
   }
@@ -267,6 +284,24 @@ TEST_F(WmThreads, RepliesNotificationsAndActivationFromAnotherThread) {
   EXPECT_EQ(SendMessageW(ui.Window(), kActive, 0, 0), reinterpret_cast<LRESULT>(ui.Window()))
       << "the activation ran on the window's thread before this send";
   EXPECT_EQ(GetForegroundWindow(), ui.Window());
+}
+
+TEST_F(WmThreads, KeysFromAPresenterThreadReachTheUiThreadsFocus) {
+  UiThread ui;
+  SetWindowPos(ui.Window(), nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ASSERT_EQ(SendMessageW(ui.Window(), kFocusSelf, 0, 0), 1);
+  {
+    std::lock_guard<std::mutex> lock(g_keyMutex);
+    g_key = 0;
+  }
+  zv::wm::InputKey('Q', 0x10, 0);  // this thread has no window at all
+  std::unique_lock<std::mutex> lock(g_keyMutex);
+  // (The bound only keeps a broken build from hanging.)
+  ASSERT_TRUE(g_keyCv.wait_for(lock, std::chrono::seconds(30), [] { return g_key != 0; }));
+  EXPECT_EQ(g_key, static_cast<WPARAM>('Q'));
+  EXPECT_EQ(g_keyThread, ui.Tid());
+  lock.unlock();
+  zv::wm::InputKey('Q', 0x10, KEYEVENTF_KEYUP);
 }
 
 TEST_F(WmThreads, SendsNestedDeeperThan256FailWithADebugLine) {

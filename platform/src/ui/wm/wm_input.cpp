@@ -115,6 +115,19 @@ HWND HitWindow(POINT p, LRESULT* hit) {
   return nullptr;
 }
 
+// Keys go to the focus of the foreground window's thread (the calling
+// thread's when there is no foreground window): a presenter's thread hands
+// in the keys a person types into the windows of the UI thread.
+void KeyTargetsLocked(ThreadState& self, HWND* focus, HWND* active) {
+  State& s = S();
+  ThreadState* ts = &self;
+  if (Window* fg = s.foreground ? LiveLocked(s.foreground) : nullptr) {
+    if (auto t = ThreadLocked(fg->thread)) ts = t.get();
+  }
+  *focus = ts->focus;
+  *active = ts->active;
+}
+
 void CheckLeave(HWND over) {
   HWND leave = nullptr;
   {
@@ -325,7 +338,13 @@ void InputButton(Button button, bool down, POINT screen) {
 }
 
 void InputWheel(int delta, POINT screen) {
-  HWND target = GetFocus();
+  HWND target, active;
+  {
+    auto self = SelfRef();
+    State& s = S();
+    std::lock_guard<std::mutex> lock(s.mu);
+    KeyTargetsLocked(*self, &target, &active);
+  }
   LRESULT hit;
   if (!target) target = HitWindow(screen, &hit);
   if (!target) return;
@@ -338,10 +357,11 @@ void InputWheel(int delta, POINT screen) {
 
 void InputKey(BYTE vk, BYTE scan, DWORD flags) {
   const bool up = (flags & KEYEVENTF_KEYUP) != 0;
-  HWND focus = GetFocus();
-  HWND active = GetActiveWindow();
+  auto self = SelfRef();
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mu);
+  HWND focus, active;
+  KeyTargetsLocked(*self, &focus, &active);
   Input& in = In();
   const bool wasDown = (in.async[vk] & 0x80) != 0;
   auto setAsync = [&](int k, bool d) {
