@@ -302,6 +302,15 @@ TEST_F(WmThreads, KeysFromAPresenterThreadReachTheUiThreadsFocus) {
   EXPECT_EQ(g_keyThread, ui.Tid());
   lock.unlock();
   zv::wm::InputKey('Q', 0x10, KEYEVENTF_KEYUP);
+  // A click handed in from here activates the window on its own thread.
+  UiThread other;
+  RECT r;
+  GetWindowRect(other.Window(), &r);
+  SetWindowPos(other.Window(), HWND_TOP, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(SendMessageW(other.Window(), kActive, 0, 0), 0);
+  zv::wm::InputButton(zv::wm::Button::kLeft, true, {r.left + 1, r.top + 1});
+  zv::wm::InputButton(zv::wm::Button::kLeft, false, {r.left + 1, r.top + 1});
+  EXPECT_EQ(SendMessageW(other.Window(), kActive, 0, 0), reinterpret_cast<LRESULT>(other.Window()));
 }
 
 TEST_F(WmThreads, SendsNestedDeeperThan256FailWithADebugLine) {

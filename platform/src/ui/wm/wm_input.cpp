@@ -304,6 +304,10 @@ void InputButton(Button button, bool down, POINT screen) {
       LRESULT ma = SendMessageW(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top), MAKELPARAM(hit, msg));
       if (ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT) SetActiveImpl(top, true);
       if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) return;
+    } else if (tid != GetCurrentThreadId() && top) {
+      // Another thread's window (a presenter hands in the click): that
+      // thread asks and activates before it takes the button message.
+      SendNotifyMessageW(target, kMouseActivateMessage, reinterpret_cast<WPARAM>(top), MAKELPARAM(hit, msg));
     }
     SendMessageW(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(hit, msg));
   }

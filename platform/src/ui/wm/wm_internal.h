@@ -250,5 +250,9 @@ void RemoveSpy(void* context);
 // Sent by SetForegroundWindow to a window of another thread: that thread
 // makes the window active.
 inline constexpr UINT kActivateMessage = 0x0399u;
+// Sent by a click handed in from another thread: the window's thread asks
+// WM_MOUSEACTIVATE and activates (wParam the top-level window, lParam as
+// WM_MOUSEACTIVATE's).
+inline constexpr UINT kMouseActivateMessage = 0x039Au;
 
 }  // namespace zv::wm

@@ -279,6 +279,14 @@ LRESULT Deliver(HWND h, UINT msg, WPARAM w, LPARAM l, bool unicode) {
     SetActiveImpl(h, false);
     return 0;
   }
+  if (msg == kMouseActivateMessage) {
+    HWND top = reinterpret_cast<HWND>(w);
+    if (top != GetActiveWindow()) {
+      LRESULT ma = Deliver(h, WM_MOUSEACTIVATE, w, l, true);
+      if (ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT) SetActiveImpl(top, true);
+    }
+    return 0;
+  }
   if (t_depth >= kMaxSendDepth) {
     OutputDebugStringA("window manager: messages nested deeper than 256 on one thread; message dropped\n");
     return 0;
