@@ -374,6 +374,12 @@ TEST_F(WmWindows, TreeFindAndEnumeration) {
   EXPECT_EQ(FindWindowExW(top, nullptr, u"ZvLog", u"B"), b);
   EXPECT_EQ(FindWindowExW(top, a, nullptr, nullptr), b);
   EXPECT_EQ(FindWindowExA(top, nullptr, "ZvLog", "A1"), nullptr) << "children only, not deeper";
+  // Owned windows stay above their owner, however it is raised.
+  HWND other = Keep(Make(u"Other", WS_POPUP));
+  EXPECT_EQ(GetWindow(GetDesktopWindow(), GW_CHILD), other);
+  SetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(GetWindow(GetDesktopWindow(), GW_CHILD), owned);
+  EXPECT_EQ(GetWindow(owned, GW_HWNDNEXT), top);
   EXPECT_EQ(SetParent(b, a), top);
   EXPECT_EQ(GetParent(b), a);
   EXPECT_EQ(GetDesktopWindow(), GetAncestor(top, GA_PARENT));

@@ -31,6 +31,28 @@ RECT ClientInParentLocked(const Window& w) {
   return RECT{c.left - pc.left, c.top - pc.top, c.right - pc.left, c.bottom - pc.top};
 }
 
+// Owned windows stay above their owner: those below it move to just above
+// it, in their order, and theirs above them.
+void KeepOwnedAboveLocked(HWND owner, int depth) {
+  if (depth > 64) return;
+  auto& list = S().topLevel;
+  auto ownerAt = std::find(list.begin(), list.end(), owner);
+  if (ownerAt == list.end()) return;
+  std::vector<HWND> below;
+  for (auto it = ownerAt + 1; it != list.end(); ++it) {
+    Window* o = LiveLocked(*it);
+    if (o && o->owner == owner) below.push_back(*it);
+  }
+  for (HWND b : below) {
+    list.erase(std::find(list.begin(), list.end(), b));
+    list.insert(std::find(list.begin(), list.end(), owner), b);
+  }
+  std::vector<HWND> owned;
+  for (HWND h : list)
+    if (Window* o = LiveLocked(h); o && o->owner == owner) owned.push_back(h);
+  for (HWND h : owned) KeepOwnedAboveLocked(h, depth + 1);
+}
+
 void ReorderLocked(Window& w, HWND after) {
   State& s = S();
   std::vector<HWND>* list = &s.topLevel;
@@ -54,6 +76,7 @@ void ReorderLocked(Window& w, HWND after) {
   }
   if (after == HWND_TOPMOST) w.exStyle |= WS_EX_TOPMOST;
   if (after == HWND_NOTOPMOST) w.exStyle &= ~WS_EX_TOPMOST;
+  if (!w.parent) KeepOwnedAboveLocked(w.handle, 0);
 }
 
 // Marks what a window left behind in its parent for painting.
