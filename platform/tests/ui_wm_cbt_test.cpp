@@ -38,6 +38,10 @@ LRESULT CbtProc(int code, WPARAM w, LPARAM l) {
     case HCBT_SETFOCUS:
       g_calls.push_back("focus");
       break;
+    case HCBT_MINMAX:
+      g_calls.push_back("minmax " + std::to_string(l));
+      if (l == SW_MAXIMIZE) return 1;
+      break;
     case HCBT_DESTROYWND: {
       WCHAR t[32];
       GetWindowTextW(h, t, 32);
@@ -87,6 +91,15 @@ TEST(WmCbt, TheHookSeesAndStopsWindowActions) {
          EXPECT_TRUE(IsWindow(sticky));
        },
        {"create Sticky", "destroy Sticky"}},
+      {"minimizing asks the hook, which may refuse maximizing",
+       [&] {
+         ShowWindow(box, SW_SHOWMINNOACTIVE);
+         EXPECT_TRUE(IsIconic(box));
+         ShowWindow(box, SW_RESTORE);
+         ShowWindow(box, SW_MAXIMIZE);
+         EXPECT_FALSE(IsZoomed(box));
+       },
+       {"minmax 7", "minmax 9", "minmax 3"}},
       {"the hook may move the window to be",
        [] {
          HWND moved = Make(u"Moved", WS_POPUP);

@@ -49,8 +49,8 @@ using PCWPSTRUCT = CWPSTRUCT*;
 // (ERROR_HOOK_NEEDS_HMOD); a thread hook is kept in this process only.
 // WH_CBT hooks are thread hooks of this process: the window manager calls the
 // chain of the thread that creates, activates, focuses or destroys a window
-// (HCBT_CREATEWND, HCBT_ACTIVATE, HCBT_SETFOCUS, HCBT_DESTROYWND; a non-zero
-// answer stops the action). dwThreadId 0 hooks every thread of the process.
+// (HCBT_CREATEWND, HCBT_ACTIVATE, HCBT_SETFOCUS, HCBT_MINMAX, HCBT_DESTROYWND;
+// a non-zero answer stops the action). dwThreadId 0 hooks every thread of the process.
 // The A form hands HCBT_CREATEWND's CBT_CREATEWND with ANSI texts.
 HHOOK SetWindowsHookExW(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThreadId);
 HHOOK SetWindowsHookExA(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThreadId);

@@ -399,6 +399,9 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
   }
+  if ((minimize || maximize || restore) && HaveCbtHooks() &&
+      CallCbtHooks(HCBT_MINMAX, reinterpret_cast<WPARAM>(hWnd), nCmdShow))
+    return was ? TRUE : FALSE;  // the hook keeps the window as it is
   if (child) flags |= SWP_NOACTIVATE;
   if (show) flags |= SWP_SHOWWINDOW;
   RECT target = rc;
