@@ -344,6 +344,41 @@ TEST_F(WmWindows, GeometryOfPlainAndMirroredParents) {
   EXPECT_EQ(r.bottom, 57);
 }
 
+TEST_F(WmWindows, DeferredPositionsRedrawSwitchAndBringingToTop) {
+  HWND top = Keep(Make(u"Defer", WS_POPUP | WS_VISIBLE, nullptr, 0, 0, 300, 300));
+  HWND a = Make(u"A", WS_CHILD | WS_VISIBLE, top, 0, 0, 10, 10);
+  HWND b = Make(u"B", WS_CHILD | WS_VISIBLE, top, 0, 0, 10, 10);
+  HDWP d = BeginDeferWindowPos(2);
+  ASSERT_NE(d, nullptr);
+  d = DeferWindowPos(d, a, nullptr, 5, 6, 20, 30, SWP_NOZORDER);
+  d = DeferWindowPos(d, b, nullptr, 50, 60, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+  RECT r;
+  GetWindowRect(a, &r);
+  EXPECT_EQ(r.left, 0) << "nothing moves before EndDeferWindowPos";
+  EXPECT_TRUE(EndDeferWindowPos(d));
+  GetWindowRect(a, &r);
+  EXPECT_EQ(r.left, 5);
+  EXPECT_EQ(r.bottom, 36);
+  GetWindowRect(b, &r);
+  EXPECT_EQ(r.left, 50);
+  EXPECT_EQ(r.right, 60);
+  EXPECT_FALSE(EndDeferWindowPos(d)) << "used up";
+  EXPECT_TRUE(BringWindowToTop(b));
+  EXPECT_EQ(GetWindow(top, GW_CHILD), b);
+  EXPECT_EQ(GetNextWindow(b, GW_HWNDNEXT), a);
+  uiwm_test::Pump();
+  SendMessageW(a, WM_SETREDRAW, FALSE, 0);
+  EXPECT_FALSE(GetWindowLongPtrW(a, GWL_STYLE) & WS_VISIBLE);
+  InvalidateRect(a, nullptr, TRUE);
+  Log::Get().Start();
+  uiwm_test::Pump();
+  EXPECT_TRUE(Log::Names(Log::Get().Stop(), {WM_PAINT}).empty()) << "no painting while redraw is off";
+  SendMessageW(a, WM_SETREDRAW, TRUE, 0);
+  Log::Get().Start();
+  uiwm_test::Pump();
+  EXPECT_EQ(Log::Names(Log::Get().Stop(), {WM_PAINT}), std::vector<std::string>{"A:PAINT"});
+}
+
 TEST_F(WmWindows, TreeFindAndEnumeration) {
   HWND top = Keep(Make(u"Tree", WS_POPUP));
   HWND a = Make(u"A", WS_CHILD, top, 0, 0, 1, 1, WS_EX_CONTROLPARENT, 1);

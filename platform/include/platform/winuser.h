@@ -22,6 +22,7 @@
 #include "platform/types.h"
 
 ZV_DECLARE_HANDLE(HACCEL);
+ZV_DECLARE_HANDLE(HDWP);
 using HCURSOR = HICON;
 
 using WNDPROC = LRESULT (*)(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
@@ -853,6 +854,11 @@ BOOL ClientToScreen(HWND hWnd, POINT* lpPoint);
 BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint);
 BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags);
 BOOL ShowWindow(HWND hWnd, int nCmdShow);
+BOOL BringWindowToTop(HWND hWnd);
+// Positions gathered and applied together (each as SetWindowPos, in order).
+HDWP BeginDeferWindowPos(int nNumWindows);
+HDWP DeferWindowPos(HDWP hWinPosInfo, HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy, UINT uFlags);
+BOOL EndDeferWindowPos(HDWP hWinPosInfo);
 BOOL IsWindowVisible(HWND hWnd);
 BOOL IsIconic(HWND hWnd);
 BOOL IsZoomed(HWND hWnd);
@@ -866,6 +872,7 @@ HWND SetParent(HWND hWndChild, HWND hWndNewParent);
 HWND GetWindow(HWND hWnd, UINT uCmd);
 HWND GetAncestor(HWND hwnd, UINT gaFlags);
 HWND GetTopWindow(HWND hWnd);
+#define GetNextWindow GetWindow
 BOOL IsChild(HWND hWndParent, HWND hWnd);
 BOOL EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc, LPARAM lParam);
 BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam);

@@ -240,6 +240,19 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_NCHITTEST:
       return HitTest(hWnd, lParam);
+    case WM_SETREDRAW: {
+      // As Windows does: the visible bit goes and comes back, nothing is
+      // hidden or shown, and nothing is painted meanwhile.
+      State& s = S();
+      std::lock_guard<std::mutex> lock(s.mu);
+      Window* w = LiveLocked(hWnd);
+      if (!w) return 0;
+      if (wParam)
+        w->style |= WS_VISIBLE;
+      else
+        w->style &= ~WS_VISIBLE;
+      return 0;
+    }
     case WM_SETCURSOR: {
       // A child's parent has the first say.
       if (HWND parent = ParentOrOwner(hWnd, true)) {

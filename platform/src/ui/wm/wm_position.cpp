@@ -1,5 +1,8 @@
 // Showing, moving and sizing windows; activation, focus and capture.
 #include <algorithm>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/screen.h"
 #include "platform/threads.h"
@@ -532,4 +535,66 @@ BOOL ReleaseCapture() {
   }
   if (old) SendMessageW(old, WM_CAPTURECHANGED, 0, 0);
   return TRUE;
+}
+
+BOOL BringWindowToTop(HWND hWnd) { return SetWindowPosImpl(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
+
+namespace {
+
+struct Deferred {
+  std::vector<WINDOWPOS> positions;
+};
+
+std::mutex g_deferMutex;
+std::unordered_map<uintptr_t, std::unique_ptr<Deferred>>& DeferTable() {
+  static auto* table = new std::unordered_map<uintptr_t, std::unique_ptr<Deferred>>;
+  return *table;
+}
+uintptr_t g_nextDefer = 0x10;
+
+}  // namespace
+
+HDWP BeginDeferWindowPos(int nNumWindows) {
+  if (nNumWindows < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> lock(g_deferMutex);
+  const uintptr_t id = g_nextDefer;
+  g_nextDefer += 0x10;
+  DeferTable()[id] = std::make_unique<Deferred>();
+  return reinterpret_cast<HDWP>(id);
+}
+
+HDWP DeferWindowPos(HDWP hWinPosInfo, HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy, UINT uFlags) {
+  if (!IsWindow(hWnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> lock(g_deferMutex);
+  auto it = DeferTable().find(reinterpret_cast<uintptr_t>(hWinPosInfo));
+  if (it == DeferTable().end()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  it->second->positions.push_back(WINDOWPOS{hWnd, hWndInsertAfter, x, y, cx, cy, uFlags});
+  return hWinPosInfo;
+}
+
+BOOL EndDeferWindowPos(HDWP hWinPosInfo) {
+  std::unique_ptr<Deferred> d;
+  {
+    std::lock_guard<std::mutex> lock(g_deferMutex);
+    auto it = DeferTable().find(reinterpret_cast<uintptr_t>(hWinPosInfo));
+    if (it == DeferTable().end()) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return FALSE;
+    }
+    d = std::move(it->second);
+    DeferTable().erase(it);
+  }
+  BOOL ok = TRUE;
+  for (const WINDOWPOS& p : d->positions)
+    if (!SetWindowPosImpl(p.hwnd, p.hwndInsertAfter, p.x, p.y, p.cx, p.cy, p.flags)) ok = FALSE;
+  return ok;
 }
