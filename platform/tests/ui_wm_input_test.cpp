@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
@@ -250,6 +251,36 @@ TEST_F(WmInput, NonClientHitTestsAndAltKeys) {
       },
       {WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSCHAR, WM_CHAR});
   EXPECT_EQ(got, (std::vector<std::string>{"C:SYSKEYDOWN", "C:SYSKEYDOWN", "C:SYSCHAR", "C:SYSKEYUP", "C:SYSKEYUP"}));
+}
+
+TEST_F(WmInput, ClippedCursorAndTheForegroundThreadsInfo) {
+  RECT clip{100, 100, 151, 131};
+  ASSERT_TRUE(ClipCursor(&clip));
+  zv::wm::InputPointerMove({400, 20});
+  POINT p;
+  GetCursorPos(&p);
+  EXPECT_EQ(p.x, 150);
+  EXPECT_EQ(p.y, 100);
+  RECT got;
+  GetClipCursor(&got);
+  EXPECT_EQ(got.right, 151);
+  ClipCursor(nullptr);
+  zv::wm::InputPointerMove({400, 20});
+  GetCursorPos(&p);
+  EXPECT_EQ(p.x, 400);
+
+  SetFocus(c_);
+  EXPECT_TRUE(IsGUIThread(FALSE));
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  ASSERT_TRUE(GetGUIThreadInfo(0, &gui));
+  EXPECT_EQ(gui.hwndActive, top_);
+  EXPECT_EQ(gui.hwndFocus, c_);
+  gui.cbSize = 10;
+  EXPECT_FALSE(GetGUIThreadInfo(0, &gui));
+  bool otherIsGui = true;
+  std::thread([&] { otherIsGui = IsGUIThread(FALSE); }).join();
+  EXPECT_FALSE(otherIsGui) << "a thread without a queue";
 }
 
 TEST_F(WmInput, FocusActivatesItsTopLevelWindowAndWheelsGoUp) {

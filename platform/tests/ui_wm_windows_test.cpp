@@ -486,6 +486,11 @@ TEST_F(WmWindows, ForeignWindowsStayVisibleAndIgnoreMessages) {
   EXPECT_EQ(SendMessageW(theirs, WM_USER, 0, 0), 0);
   EXPECT_TRUE(PostMessageW(theirs, WM_USER, 0, 0)) << "dropped";
   EXPECT_NE(FindWindowW(nullptr, u"Other program"), nullptr);
+  ASSERT_EQ(GetForegroundWindow(), theirs) << "no window of this process is in the foreground";
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  ASSERT_TRUE(GetGUIThreadInfo(0, &gui));
+  EXPECT_EQ(gui.hwndFocus, theirs) << "another program is in the foreground";
   SetActiveWindow(mine);
   EXPECT_EQ(GetActiveWindow(), mine) << "the thread's own active window first";
   zv::window::ClearActiveWindow();

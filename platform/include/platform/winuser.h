@@ -752,6 +752,19 @@ struct TRACKMOUSEEVENT {
 };
 using LPTRACKMOUSEEVENT = TRACKMOUSEEVENT*;
 
+struct GUITHREADINFO {
+  DWORD cbSize;
+  DWORD flags;
+  HWND hwndActive;
+  HWND hwndFocus;
+  HWND hwndCapture;
+  HWND hwndMenuOwner;
+  HWND hwndMoveSize;
+  HWND hwndCaret;
+  RECT rcCaret;
+};
+using PGUITHREADINFO = GUITHREADINFO*;
+
 static_assert(sizeof(MSG) == 48 && offsetof(MSG, message) == 8 && offsetof(MSG, wParam) == 16 &&
               offsetof(MSG, lParam) == 24 && offsetof(MSG, time) == 32 && offsetof(MSG, pt) == 36);
 static_assert(sizeof(NMHDR) == 24 && offsetof(NMHDR, idFrom) == 8 && offsetof(NMHDR, code) == 16);
@@ -764,6 +777,8 @@ static_assert(sizeof(WNDCLASSEXW) == 80 && offsetof(WNDCLASSEXW, lpfnWndProc) ==
               offsetof(WNDCLASSEXW, hIconSm) == 72);
 static_assert(sizeof(PAINTSTRUCT) == 72 && offsetof(PAINTSTRUCT, rcPaint) == 12);
 static_assert(sizeof(TRACKMOUSEEVENT) == 24);
+static_assert(sizeof(GUITHREADINFO) == 72 && offsetof(GUITHREADINFO, hwndFocus) == 16 &&
+              offsetof(GUITHREADINFO, rcCaret) == 56);
 static_assert(sizeof(NCCALCSIZE_PARAMS) == 56);
 
 // ---------------------------------------------------------------------------
@@ -899,6 +914,13 @@ HWND SetFocus(HWND hWnd);
 HWND GetCapture();
 HWND SetCapture(HWND hWnd);
 BOOL ReleaseCapture();
+// The active, focus and capture windows of a thread (0: the foreground
+// window's thread; with no window of this process in the foreground, the
+// stand-in active window of platform/window.h is active and focused).
+// cbSize must be sizeof(GUITHREADINFO) (ERROR_INVALID_PARAMETER otherwise).
+BOOL GetGUIThreadInfo(DWORD idThread, PGUITHREADINFO pgui);
+// Whether the calling thread has a message queue; bConvert makes one.
+BOOL IsGUIThread(BOOL bConvert);
 
 // ---------------------------------------------------------------------------
 // Messages
@@ -938,6 +960,10 @@ BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 
 BOOL GetCursorPos(POINT* lpPoint);
 BOOL SetCursorPos(int X, int Y);
+// Keeps the cursor inside a screen rectangle (right and bottom excluded);
+// null frees it.
+BOOL ClipCursor(const RECT* lpRect);
+BOOL GetClipCursor(LPRECT lpRect);
 HCURSOR SetCursor(HCURSOR hCursor);
 HCURSOR GetCursor();
 HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName);

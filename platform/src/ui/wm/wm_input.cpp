@@ -31,6 +31,8 @@ struct Input {
   HWND tracked = nullptr;  // TME_LEAVE
   DWORD trackFlags = 0;
   HWND lastOver = nullptr;
+  bool clipped = false;
+  RECT clip{};
   // TME_HOVER: WM_MOUSEHOVER once the pointer has rested long enough.
   HWND hoverWindow = nullptr;
   UINT hoverTime = 400;
@@ -253,10 +255,19 @@ void OnInputTakenLocked(const MSG& m) {
 void SetPresentPort(PresentPort* port) { g_port.store(port); }
 PresentPort* CurrentPresentPort() { return g_port.load(); }
 
+POINT ClipLocked(POINT p) {
+  const Input& in = In();
+  if (!in.clipped) return p;
+  p.x = std::clamp<LONG>(p.x, in.clip.left, std::max<LONG>(in.clip.left, in.clip.right - 1));
+  p.y = std::clamp<LONG>(p.y, in.clip.top, std::max<LONG>(in.clip.top, in.clip.bottom - 1));
+  return p;
+}
+
 void InputPointerMove(POINT screen) {
   {
     State& s = S();
     std::lock_guard<std::mutex> lock(s.mu);
+    screen = ClipLocked(screen);
     In().cursor = screen;
   }
   HWND capture = GetCapture();
@@ -284,6 +295,7 @@ void InputButton(Button button, bool down, POINT screen) {
   {
     State& s = S();
     std::lock_guard<std::mutex> lock(s.mu);
+    screen = ClipLocked(screen);
     In().cursor = screen;
     if (down)
       In().async[vk] |= 0x80;
@@ -448,6 +460,37 @@ BOOL GetCursorPos(POINT* lpPoint) {
 
 BOOL SetCursorPos(int X, int Y) {
   InputPointerMove(POINT{X, Y});
+  return TRUE;
+}
+
+BOOL ClipCursor(const RECT* lpRect) {
+  POINT now;
+  {
+    State& s = S();
+    std::lock_guard<std::mutex> lock(s.mu);
+    Input& in = In();
+    in.clipped = lpRect != nullptr;
+    if (lpRect) in.clip = *lpRect;
+    now = in.cursor;
+  }
+  if (lpRect) {
+    POINT kept;
+    {
+      State& s = S();
+      std::lock_guard<std::mutex> lock(s.mu);
+      kept = ClipLocked(now);
+    }
+    if (kept.x != now.x || kept.y != now.y) InputPointerMove(kept);
+  }
+  return TRUE;
+}
+
+BOOL GetClipCursor(LPRECT lpRect) {
+  if (!lpRect) return FALSE;
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mu);
+  const Input& in = In();
+  *lpRect = in.clipped ? in.clip : RECT{0, 0, zv::screen::Width(), zv::screen::Height()};
   return TRUE;
 }
 

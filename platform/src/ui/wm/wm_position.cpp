@@ -598,3 +598,53 @@ BOOL EndDeferWindowPos(HDWP hWinPosInfo) {
     if (!SetWindowPosImpl(p.hwnd, p.hwndInsertAfter, p.x, p.y, p.cx, p.cy, p.flags)) ok = FALSE;
   return ok;
 }
+
+BOOL GetGUIThreadInfo(DWORD idThread, PGUITHREADINFO pgui) {
+  if (!pgui || pgui->cbSize != sizeof(GUITHREADINFO)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const DWORD size = pgui->cbSize;
+  *pgui = GUITHREADINFO{};
+  pgui->cbSize = size;
+  {
+    State& s = S();
+    std::lock_guard<std::mutex> lock(s.mu);
+    std::shared_ptr<ThreadState> ts;
+    if (idThread == 0) {
+      if (Window* fg = s.foreground ? LiveLocked(s.foreground) : nullptr) ts = ThreadLocked(fg->thread);
+    } else {
+      ts = ThreadLocked(idThread);
+      if (!ts) {
+        SetLastError(ERROR_INVALID_THREAD_ID);
+        return FALSE;
+      }
+    }
+    if (ts) {
+      pgui->hwndActive = ts->active;
+      pgui->hwndFocus = ts->focus;
+      if (s.capture) {
+        Window* c = LiveLocked(s.capture);
+        if (c && c->thread == ts->tid) pgui->hwndCapture = s.capture;
+      }
+      return TRUE;
+    }
+  }
+  // Another program is in the foreground.
+  HWND theirs = zv::window::foreign::Active();
+  pgui->hwndActive = theirs;
+  pgui->hwndFocus = theirs;
+  return TRUE;
+}
+
+BOOL IsGUIThread(BOOL bConvert) {
+  const DWORD tid = GetCurrentThreadId();
+  {
+    State& s = S();
+    std::lock_guard<std::mutex> lock(s.mu);
+    if (ThreadLocked(tid)) return TRUE;
+  }
+  if (!bConvert) return FALSE;
+  SelfRef();
+  return TRUE;
+}
