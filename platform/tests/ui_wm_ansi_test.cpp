@@ -140,7 +140,8 @@ TEST(WmAnsi, AnAnsiClassGetsAnsiCreationTexts) {
   };
   wc.hInstance = uiwm_test::TestInstance();
   wc.lpszClassName = "ZvAnsiClass";
-  ASSERT_NE(RegisterClassExA(&wc), 0);
+  static const bool registered = RegisterClassExA(&wc) != 0;
+  ASSERT_TRUE(registered);
   HWND h = CreateWindowExW(0, u"ZvAnsiClass", u"Caf\u00e9", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
                            uiwm_test::TestInstance(), nullptr);
   ASSERT_NE(h, nullptr);
