@@ -9,6 +9,11 @@
 
 namespace zv::wm {
 
+// By value: RECT is a packed record, and its fields may not be bound to
+// references.
+inline LONG MinOf(LONG a, LONG b) { return a < b ? a : b; }
+inline LONG MaxOf(LONG a, LONG b) { return a > b ? a : b; }
+
 class UpdateRegion {
  public:
   bool Empty() const { return rects_.empty(); }
@@ -26,10 +31,10 @@ class UpdateRegion {
         first = false;
         continue;
       }
-      b.left = std::min(b.left, r.left);
-      b.top = std::min(b.top, r.top);
-      b.right = std::max(b.right, r.right);
-      b.bottom = std::max(b.bottom, r.bottom);
+      b.left = MinOf(b.left, r.left);
+      b.top = MinOf(b.top, r.top);
+      b.right = MaxOf(b.right, r.right);
+      b.bottom = MaxOf(b.bottom, r.bottom);
     }
     return b;
   }
@@ -57,8 +62,8 @@ class UpdateRegion {
   void Intersect(const RECT& r) {
     std::vector<RECT> next;
     for (const RECT& have : rects_) {
-      RECT i{std::max(have.left, r.left), std::max(have.top, r.top), std::min(have.right, r.right),
-             std::min(have.bottom, r.bottom)};
+      RECT i{MaxOf(have.left, r.left), MaxOf(have.top, r.top), MinOf(have.right, r.right),
+             MinOf(have.bottom, r.bottom)};
       if (!IsEmptyRect(i)) next.push_back(i);
     }
     rects_.swap(next);
@@ -66,8 +71,8 @@ class UpdateRegion {
 
   bool Intersects(const RECT& r) const {
     for (const RECT& have : rects_) {
-      if (std::max(have.left, r.left) < std::min(have.right, r.right) &&
-          std::max(have.top, r.top) < std::min(have.bottom, r.bottom))
+      if (MaxOf(have.left, r.left) < MinOf(have.right, r.right) &&
+          MaxOf(have.top, r.top) < MinOf(have.bottom, r.bottom))
         return true;
     }
     return false;
@@ -82,7 +87,7 @@ class UpdateRegion {
     }
     if (b.top > a.top) out->push_back(RECT{a.left, a.top, a.right, b.top});
     if (b.bottom < a.bottom) out->push_back(RECT{a.left, b.bottom, a.right, a.bottom});
-    LONG top = std::max(a.top, b.top), bottom = std::min(a.bottom, b.bottom);
+    LONG top = MaxOf(a.top, b.top), bottom = MinOf(a.bottom, b.bottom);
     if (b.left > a.left) out->push_back(RECT{a.left, top, b.left, bottom});
     if (b.right < a.right) out->push_back(RECT{b.right, top, a.right, bottom});
   }

@@ -31,8 +31,8 @@ struct Input {
   HWND tracked = nullptr;  // TME_LEAVE
   DWORD trackFlags = 0;
   HWND lastOver = nullptr;
+  RECT clip{};  // ClipCursor's rectangle, when clipped
   bool clipped = false;
-  RECT clip{};
   // TME_HOVER: WM_MOUSEHOVER once the pointer has rested long enough.
   HWND hoverWindow = nullptr;
   UINT hoverTime = 400;
@@ -258,8 +258,11 @@ PresentPort* CurrentPresentPort() { return g_port.load(); }
 POINT ClipLocked(POINT p) {
   const Input& in = In();
   if (!in.clipped) return p;
-  p.x = std::clamp<LONG>(p.x, in.clip.left, std::max<LONG>(in.clip.left, in.clip.right - 1));
-  p.y = std::clamp<LONG>(p.y, in.clip.top, std::max<LONG>(in.clip.top, in.clip.bottom - 1));
+  // By value: RECT is a packed record.
+  const LONG left = in.clip.left, top = in.clip.top;
+  const LONG right = std::max<LONG>(left, in.clip.right - 1), bottom = std::max<LONG>(top, in.clip.bottom - 1);
+  p.x = std::clamp<LONG>(p.x, left, right);
+  p.y = std::clamp<LONG>(p.y, top, bottom);
   return p;
 }
 

@@ -60,8 +60,8 @@ HBITMAP NewDib(int w, int h, uint32_t** bits) {
 }
 
 RECT Intersect(const RECT& a, const RECT& b) {
-  return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-              std::min(a.bottom, b.bottom)};
+  return RECT{MaxOf(a.left, b.left), MaxOf(a.top, b.top), MinOf(a.right, b.right),
+              MinOf(a.bottom, b.bottom)};
 }
 
 // Makes or resizes the surface of a top-level window.
@@ -178,8 +178,8 @@ bool ReleaseDcLocked(HDC dc) {
               d.bits[static_cast<size_t>(y - d.area.top) * width + (x - d.area.left)];
         }
       }
-      damage = any ? RECT{std::min(damage.left, r.left), std::min(damage.top, r.top), std::max(damage.right, r.right),
-                          std::max(damage.bottom, r.bottom)}
+      damage = any ? RECT{MinOf(damage.left, r.left), MinOf(damage.top, r.top), MaxOf(damage.right, r.right),
+                          MaxOf(damage.bottom, r.bottom)}
                    : r;
       any = true;
     }
