@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,9 @@
 #include "platform/fs.h"
 #include "platform/loader.h"
 #include "platform/state.h"
+#include "platform/strings.h"
+#include "platform/threads.h"
+#include "ui/wm/wm_internal.h"
 
 namespace {
 
@@ -38,6 +42,8 @@ struct Hook {
   std::string module;           // host path of the module
   uint64_t offset = 0;          // of the procedure from the module's load address
   HOOKPROC localProc = nullptr; // thread hooks
+  DWORD thread = 0;             // thread hooks: the hooked thread (0: all of this process)
+  bool unicode = true;          // set by the W form
 };
 
 std::mutex g_mutex;
@@ -112,9 +118,42 @@ std::vector<Hook> GlobalHooks(int kind) {
 // The chain running on this thread.
 struct Chain {
   std::vector<HOOKPROC> procs;
+  std::vector<bool> ansi;  // procedures set by the A form
+  int kind = WH_CALLWNDPROC;
+  // HCBT_CREATEWND's record in the Unicode form: each hook gets it in its own
+  // form, whatever form the hook before it handed on.
+  LPARAM cbtCreate = 0;
   size_t index = 0;
   size_t reached = 0;  // procedures called so far
 };
+
+// HCBT_CREATEWND to a hook of the A form: the creation record with ANSI texts.
+LRESULT CallAnsiCbt(HOOKPROC proc, int code, WPARAM w, LPARAM l) {
+  if (code != HCBT_CREATEWND || !l) return proc(code, w, l);
+  auto* cw = reinterpret_cast<CBT_CREATEWNDW*>(l);
+  if (!cw->lpcs) return proc(code, w, l);
+  CREATESTRUCTW& cs = *cw->lpcs;
+  CREATESTRUCTA a{};
+  std::memcpy(&a, &cs, sizeof a);
+  std::string name, cls;
+  if (cs.lpszName && !IS_INTRESOURCE(cs.lpszName)) {
+    name = zv::U16ToMultiByte(CP_ACP, cs.lpszName);
+    a.lpszName = name.c_str();
+  }
+  if (cs.lpszClass && !IS_INTRESOURCE(cs.lpszClass)) {
+    cls = zv::U16ToMultiByte(CP_ACP, cs.lpszClass);
+    a.lpszClass = cls.c_str();
+  }
+  CBT_CREATEWNDA ca{&a, cw->hwndInsertAfter};
+  LRESULT r = proc(code, w, reinterpret_cast<LPARAM>(&ca));
+  // The hook may move or resize the window to be.
+  cs.x = a.x;
+  cs.y = a.y;
+  cs.cx = a.cx;
+  cs.cy = a.cy;
+  cw->hwndInsertAfter = ca.hwndInsertAfter;
+  return r;
+}
 thread_local Chain* t_chain = nullptr;
 
 LRESULT CallAt(Chain& chain, size_t index, int code, WPARAM w, LPARAM l) {
@@ -122,15 +161,20 @@ LRESULT CallAt(Chain& chain, size_t index, int code, WPARAM w, LPARAM l) {
   size_t saved = chain.index;
   chain.index = index;
   if (index + 1 > chain.reached) chain.reached = index + 1;
-  LRESULT r = chain.procs[index](code, w, l);
+  if (chain.kind == WH_CBT && code == HCBT_CREATEWND && chain.cbtCreate) l = chain.cbtCreate;
+  LRESULT r = chain.kind == WH_CBT && index < chain.ansi.size() && chain.ansi[index]
+                  ? CallAnsiCbt(chain.procs[index], code, w, l)
+                  : chain.procs[index](code, w, l);
   chain.index = saved;
   return r;
 }
 
 }  // namespace
 
-HHOOK SetWindowsHookExW(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThreadId) {
-  if (idHook != WH_CALLWNDPROC) {
+namespace {
+
+HHOOK SetHook(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThreadId, bool unicode) {
+  if (idHook != WH_CALLWNDPROC && idHook != WH_CBT) {
     SetLastError(ERROR_INVALID_HOOK_FILTER);
     return nullptr;
   }
@@ -143,8 +187,11 @@ HHOOK SetWindowsHookExW(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThrea
   h.pid = ::getpid();
   h.order = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
   h.id = (static_cast<uint64_t>(h.pid) << 24) | (++g_counter & 0xFFFFFF);
-  if (dwThreadId != 0) {
+  if (dwThreadId != 0 || idHook == WH_CBT) {
     h.localProc = lpfn;
+    h.thread = dwThreadId;
+    h.unicode = unicode;
+    h.order = ++g_counter;
     std::lock_guard<std::mutex> lock(g_mutex);
     LocalHooks().push_back(h);
     return reinterpret_cast<HHOOK>(h.id);
@@ -185,6 +232,16 @@ HHOOK SetWindowsHookExW(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThrea
   return reinterpret_cast<HHOOK>(h.id);
 }
 
+}  // namespace
+
+HHOOK SetWindowsHookExW(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThreadId) {
+  return SetHook(idHook, lpfn, hmod, dwThreadId, true);
+}
+
+HHOOK SetWindowsHookExA(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThreadId) {
+  return SetHook(idHook, lpfn, hmod, dwThreadId, false);
+}
+
 LRESULT CallNextHookEx(HHOOK /*hhk*/, int nCode, WPARAM wParam, LPARAM lParam) {
   Chain* chain = t_chain;
   if (!chain) return 0;
@@ -218,7 +275,9 @@ int BroadcastPower(WPARAM event, LPARAM data) {
   std::vector<Hook> hooks = GlobalHooks(WH_CALLWNDPROC);
   {
     std::lock_guard<std::mutex> lock(g_mutex);
-    std::vector<Hook> local = LocalHooks();
+    std::vector<Hook> local;
+    for (const Hook& h : LocalHooks())
+      if (h.kind == WH_CALLWNDPROC) local.push_back(h);
     std::sort(local.begin(), local.end(), [](const Hook& a, const Hook& b) { return a.order > b.order; });
     hooks.insert(hooks.begin(), local.begin(), local.end());
   }
@@ -245,9 +304,64 @@ int BroadcastPower(WPARAM event, LPARAM data) {
   CallAt(chain, 0, HC_ACTION, 0, reinterpret_cast<LPARAM>(&message));
   t_chain = saved;
   for (HMODULE m : loaded) FreeLibrary(m);
+  // The process's own top-level windows hear of it too.
+  std::vector<HWND> windows;
+  std::vector<bool> own;
+  {
+    zv::wm::State& st = zv::wm::S();
+    std::lock_guard<std::mutex> lock(st.mu);
+    const DWORD self = GetCurrentThreadId();
+    for (HWND w : st.topLevel) {
+      zv::wm::Window* win = zv::wm::LiveLocked(w);
+      if (!win) continue;
+      windows.push_back(w);
+      own.push_back(win->thread == self);
+    }
+  }
+  for (size_t i = 0; i < windows.size(); ++i) {
+    if (own[i])
+      SendMessageW(windows[i], WM_POWERBROADCAST, event, data);
+    else
+      SendNotifyMessageW(windows[i], WM_POWERBROADCAST, event, data);
+  }
   return static_cast<int>(chain.reached);
 }
 
 size_t GlobalHookCount() { return GlobalHooks(WH_CALLWNDPROC).size(); }
 
 }  // namespace zv::hooks
+
+namespace zv::wm {
+
+bool HaveCbtHooks() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  for (const Hook& h : LocalHooks())
+    if (h.kind == WH_CBT) return true;
+  return false;
+}
+
+LRESULT CallCbtHooks(int code, WPARAM wParam, LPARAM lParam) {
+  Chain chain;
+  chain.kind = WH_CBT;
+  if (code == HCBT_CREATEWND) chain.cbtCreate = lParam;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    std::vector<Hook> local;
+    const DWORD self = GetCurrentThreadId();
+    for (const Hook& h : LocalHooks())
+      if (h.kind == WH_CBT && (h.thread == 0 || h.thread == self)) local.push_back(h);
+    if (local.empty()) return 0;
+    std::sort(local.begin(), local.end(), [](const Hook& a, const Hook& b) { return a.order > b.order; });
+    for (const Hook& h : local) {
+      chain.procs.push_back(h.localProc);
+      chain.ansi.push_back(!h.unicode);
+    }
+  }
+  Chain* saved = t_chain;
+  t_chain = &chain;
+  LRESULT r = CallAt(chain, 0, code, wParam, lParam);
+  t_chain = saved;
+  return r;
+}
+
+}  // namespace zv::wm

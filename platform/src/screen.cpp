@@ -6,6 +6,7 @@
 
 #include "gdi/gdi_internal.h"
 #include "platform/settings.h"
+#include "ui/wm/wm_internal.h"
 
 namespace {
 
@@ -31,14 +32,18 @@ int Height() { return PositiveSetting(kHeightSetting, kDefaultHeight); }
 }  // namespace zv::screen
 
 HDC GetDC(HWND hWnd) {
-  if (hWnd) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
+  if (hWnd && hWnd != GetDesktopWindow()) {
+    if (!IsWindow(hWnd)) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return nullptr;
+    }
+    return zv::wm::WindowDcFor(hWnd, true);
   }
   return zv::gdi::NewDc(false);
 }
 
 int ReleaseDC(HWND, HDC hDC) {
+  if (zv::wm::ReleaseWindowDc(hDC)) return 1;
   auto dc = zv::gdi::Get<zv::gdi::DcObject>(hDC);
   if (!dc || dc->IsMemory()) return 0;
   return zv::handles::Close(hDC) ? 1 : 0;

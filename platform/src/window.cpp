@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/strings.h"
+#include "window_foreign.h"
 
 namespace {
 
@@ -53,61 +53,31 @@ bool TitleOf(HWND hWnd, std::u16string* pTitle) {
 
 }  // namespace
 
-HWND GetActiveWindow() {
+namespace zv::window::foreign {
+
+bool Title(HWND hWnd, std::u16string* title) { return TitleOf(hWnd, title); }
+
+HWND Active() {
   Windows& w = TheWindows();
   std::lock_guard<std::mutex> lock(w.mutex);
   return w.bActive ? kActiveWindow : nullptr;
 }
 
-HWND GetParent(HWND hWnd) {
+HWND ParentOf(HWND hWnd) {
   Windows& w = TheWindows();
   std::lock_guard<std::mutex> lock(w.mutex);
   return w.bActive && w.bParent && hWnd == kActiveWindow ? kParentWindow : nullptr;
 }
 
-int GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount) {
-  if (!lpString || nMaxCount <= 0) return 0;
-  lpString[0] = u'\0';
-  std::u16string title;
-  if (!TitleOf(hWnd, &title)) return 0;
-  const size_t n = std::min(title.size(), static_cast<size_t>(nMaxCount - 1));
-  title.copy(lpString, n);
-  lpString[n] = u'\0';
-  return static_cast<int>(n);
+std::vector<HWND> TopLevel() {
+  Windows& w = TheWindows();
+  std::lock_guard<std::mutex> lock(w.mutex);
+  std::vector<HWND> out;
+  for (size_t i = 0; i < w.topLevel.size(); ++i) out.push_back(reinterpret_cast<HWND>(kTopLevelBase + 4 * i));
+  return out;
 }
 
-int GetWindowTextLengthW(HWND hWnd) {
-  std::u16string title;
-  return TitleOf(hWnd, &title) ? static_cast<int>(title.size()) : 0;
-}
-
-BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam) {
-  if (!lpEnumFunc) return FALSE;
-  size_t n;
-  {
-    Windows& w = TheWindows();
-    std::lock_guard<std::mutex> lock(w.mutex);
-    n = w.topLevel.size();
-  }
-  for (size_t i = 0; i < n; ++i)
-    if (!lpEnumFunc(reinterpret_cast<HWND>(kTopLevelBase + 4 * i), lParam)) return FALSE;
-  return TRUE;
-}
-
-int GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount) {
-  if (!lpString || nMaxCount <= 0) return 0;
-  lpString[0] = '\0';
-  std::u16string title;
-  if (!TitleOf(hWnd, &title) || title.empty()) return 0;
-  std::string ansi(title.size() * 4 + 1, '\0');
-  int n = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(title.c_str()), static_cast<int>(title.size()),
-                              ansi.data(), static_cast<int>(ansi.size()), nullptr, nullptr);
-  if (n < 0) n = 0;
-  n = std::min(n, nMaxCount - 1);
-  std::copy_n(ansi.data(), n, lpString);
-  lpString[n] = '\0';
-  return n;
-}
+}  // namespace zv::window::foreign
 
 namespace zv::window {
 

@@ -13,13 +13,11 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "platform/winuser.h"
 
 ZV_DECLARE_HANDLE(HHOOK);
 using HOOKPROC = LRESULT (*)(int code, WPARAM wParam, LPARAM lParam);
 
-#define WH_CALLWNDPROC 4
-#define HC_ACTION 0
-#define WM_POWERBROADCAST 0x0218u
 
 #define PBT_APMQUERYSUSPEND 0x0000u
 #define PBT_APMQUERYSUSPENDFAILED 0x0002u
@@ -46,10 +44,16 @@ static_assert(sizeof(CWPSTRUCT) == 32);
 static_assert(offsetof(CWPSTRUCT, message) == 16 && offsetof(CWPSTRUCT, hwnd) == 24);
 using PCWPSTRUCT = CWPSTRUCT*;
 
-// Only WH_CALLWNDPROC (ERROR_INVALID_HOOK_FILTER otherwise). A global hook
-// (dwThreadId 0) needs the module that holds lpfn (ERROR_HOOK_NEEDS_HMOD);
-// a thread hook is kept in this process only.
+// WH_CALLWNDPROC and WH_CBT (ERROR_INVALID_HOOK_FILTER otherwise). A global
+// WH_CALLWNDPROC hook (dwThreadId 0) needs the module that holds lpfn
+// (ERROR_HOOK_NEEDS_HMOD); a thread hook is kept in this process only.
+// WH_CBT hooks are thread hooks of this process: the window manager calls the
+// chain of the thread that creates, activates, focuses or destroys a window
+// (HCBT_CREATEWND, HCBT_ACTIVATE, HCBT_SETFOCUS, HCBT_MINMAX, HCBT_DESTROYWND;
+// a non-zero answer stops the action). dwThreadId 0 hooks every thread of the process.
+// The A form hands HCBT_CREATEWND's CBT_CREATEWND with ANSI texts.
 HHOOK SetWindowsHookExW(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThreadId);
+HHOOK SetWindowsHookExA(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThreadId);
 // Calls the next hook of the chain that is running on this thread; 0 at the
 // end of the chain or outside one.
 LRESULT CallNextHookEx(HHOOK hhk, int nCode, WPARAM wParam, LPARAM lParam);
@@ -62,7 +66,10 @@ namespace zv::hooks {
 // Sends WM_POWERBROADCAST with `event` (PBT_*) through the WH_CALLWNDPROC
 // chain in this process: each global hook's module is loaded here (entry
 // point only) and the chain is called newest hook first; hooks of processes
-// that have ended are dropped. Returns the number of hook procedures called.
+// that have ended are dropped. Then the message goes to this process's
+// top-level windows (sent to those of the calling thread, queued without
+// waiting for those of other threads). Returns the number of hook procedures
+// called.
 int BroadcastPower(WPARAM event, LPARAM data = 0);
 
 // Global hooks currently set (any process).

@@ -42,10 +42,12 @@
 // SystemParametersInfoW actions.
 #define SPI_GETWORKAREA 0x0030
 
-// A new device context of the screen for hWnd NULL; any other window gives
-// NULL with ERROR_INVALID_WINDOW_HANDLE (there are no windows here).
+// A new device context of the screen for hWnd NULL or the desktop; for a
+// window of the window manager (platform/winuser.h) a DC of its client area;
+// anything else gives NULL with ERROR_INVALID_WINDOW_HANDLE.
 HDC GetDC(HWND hWnd);
-// Deletes a screen device context of GetDC: 1, or 0 for any other handle.
+// Gives back a device context of GetDC (or GetWindowDC): 1, or 0 for any
+// other handle.
 int ReleaseDC(HWND hWnd, HDC hDC);
 // HORZRES/VERTRES: desktop size in pixels; LOGPIXELSX/LOGPIXELSY: the dpi;
 // HORZSIZE/VERTSIZE: size in millimetres; BITSPIXEL 32; PLANES 1. Other

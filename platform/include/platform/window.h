@@ -1,32 +1,17 @@
-// Windows of the process's desktop. This system shows no windows of its own:
-// the active window and its parent are a stand-in whose titles a host or a
-// test sets. With nothing set there is no active window.
+// Windows of the process's desktop. Besides the windows this process makes
+// (platform/winuser.h), the desktop shows stand-ins for the windows of other
+// programs: the active window and its parent, and a list of top-level
+// windows, whose titles a host or a test sets. EnumWindows lists them after
+// this process's own windows; GetWindowText, GetWindowThreadProcessId,
+// GetParent and GetActiveWindow answer for them; messages to them are
+// dropped. With nothing set there is no stand-in active window.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "platform/types.h"
-
-// The active window, or null.
-HWND GetActiveWindow();
-// The parent of a window, or null (the parent itself has none).
-HWND GetParent(HWND hWnd);
-// Copies the window's title, cut to nMaxCount - 1 characters and always
-// terminated; returns the characters copied (0 for no window, an empty title
-// or no room).
-int GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount);
-// The length of the window's title (0 for no window).
-int GetWindowTextLengthW(HWND hWnd);
-
-// The top-level windows: a list of titles that a host or a test sets. Calls
-// lpEnumFunc for each in order until it returns FALSE; TRUE when every
-// window was visited.
-using WNDENUMPROC = BOOL (*)(HWND hWnd, LPARAM lParam);
-BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam);
-// The title in the ANSI code page, cut to nMaxCount - 1 bytes and always
-// terminated; returns the bytes copied.
-int GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount);
+#include "platform/winuser.h"
 
 namespace zv::window {
 

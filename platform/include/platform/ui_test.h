@@ -1,0 +1,114 @@
+// The test driver: finds windows, acts on them as a user would and reads
+// what they show.
+//
+// Every action goes through the input side of the window manager's present
+// port, as a person's input does: a click moves the pointer over the window
+// (WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEMOVE), presses and releases the
+// button, then the driver runs the calling thread's messages until nothing
+// is left to do. Call it on the thread that owns the windows.
+//
+// Later parts add snapshots, dialog items and control actions (list view,
+// tree and tab items, up-downs ...) on top of these functions.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/winuser.h"
+
+namespace zv::ui {
+
+// --- Finding windows --------------------------------------------------------
+
+// A visible top-level window of this process whose text is `caption`.
+HWND FindByCaption(const std::u16string& caption);
+// The first window of a class (name without case) among the descendants of
+// `root` (null: all windows of the process, top-level ones first).
+HWND FindByClass(const std::u16string& className, HWND root = nullptr);
+// The first descendant of `root` with the child id.
+HWND FindById(HWND root, int id);
+// The first descendant of `root` (null: all windows) whose text is `text`.
+HWND FindByText(HWND root, const std::u16string& text);
+
+// --- Acting as a user -------------------------------------------------------
+
+enum Modifiers : unsigned { kNone = 0, kShift = 1, kControl = 2, kAlt = 4 };
+
+// The client point of a window (the centre when none is given), in the
+// window's own client coordinates (mirrored windows count from the right).
+void Click(HWND h);
+void Click(HWND h, POINT client);
+void RightClick(HWND h, POINT client);
+void DoubleClick(HWND h, POINT client);
+// Presses at `from`, moves in steps to `to` and releases there.
+void Drag(HWND h, POINT from, POINT to, int steps = 4);
+// Moves the pointer over the point.
+void Hover(HWND h, POINT client);
+// Turns the wheel by `notches` (positive: away from the user).
+void Wheel(HWND h, int notches);
+// Types text on the US layout: each character as its key (with Shift where
+// the layout needs it); characters the layout has no key for arrive as
+// WM_CHAR at the focus window.
+void Type(const std::u16string& text);
+// Presses and releases a key with modifiers.
+void Press(BYTE vk, unsigned modifiers = kNone);
+void KeyDown(BYTE vk);
+void KeyUp(BYTE vk);
+
+// --- Reading ----------------------------------------------------------------
+
+std::u16string Text(HWND h);
+HWND Focus();
+HWND Active();
+// Screen rectangles of the window and of its client area.
+RECT WindowRect(HWND h);
+RECT ClientRect(HWND h);
+// One line a window, children indented by two spaces:
+//   <class> "<text>" id=<id> (<left>,<top>,<right>,<bottom>) [hidden] [disabled] [focus]
+// with the window rectangle in its parent's client coordinates.
+std::string Dump(HWND root);
+
+// --- Time and messages ------------------------------------------------------
+
+// Runs the calling thread's messages (sent, posted, input, paints, due
+// timers) until none is left or `limit` were run; returns how many ran.
+int PumpUntilIdle(int limit = 100000);
+// Moves the manual clock forward (the platform's clock must be manual) in
+// steps no longer than `step` ms, running what falls due after each step.
+void AdvanceClock(uint64_t milliseconds, uint64_t step = 10);
+
+// A message as the spy saw it reach a window procedure.
+struct SpiedMessage {
+  HWND hwnd;
+  UINT msg;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+// Records the messages delivered to a window (or to all windows with null)
+// on any thread, while it lives.
+class MessageSpy {
+ public:
+  explicit MessageSpy(HWND only = nullptr);
+  ~MessageSpy();
+  MessageSpy(const MessageSpy&) = delete;
+  MessageSpy& operator=(const MessageSpy&) = delete;
+  // The messages so far, and forgets them.
+  std::vector<SpiedMessage> Take();
+  // Only the message numbers.
+  std::vector<UINT> TakeNumbers();
+
+  struct Impl;
+
+ private:
+  std::shared_ptr<Impl> impl_;
+};
+
+// The top-level windows the headless present port was told are shown, in
+// the order they were first shown (the driver's port is in use from the
+// first call of this header's functions until another port is set).
+std::vector<HWND> ShownTopLevelWindows();
+
+}  // namespace zv::ui

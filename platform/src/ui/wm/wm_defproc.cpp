@@ -1,0 +1,347 @@
+// The default window procedure.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/memory.h"
+#include "platform/screen.h"
+#include "platform/strings.h"
+#include "platform/wingdi.h"
+#include "platform/wingdi_text.h"
+#include "platform/wingdi_print.h"
+#include "ui/wm/wm_internal.h"
+
+namespace zv::wm {
+namespace {
+
+std::mutex g_painterMutex;
+NonClientPainter g_painter = nullptr;
+
+LRESULT SetText(HWND h, LPCWSTR text) {
+  std::u16string t;
+  if (text && !IS_INTRESOURCE(text)) {
+    const size_t n = zv::StrLenN(text, kMaxText + 1);
+    if (n > kMaxText) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    t.assign(text, n);
+  }
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mu);
+  Window* w = LiveLocked(h);
+  if (!w) return FALSE;
+  w->text = std::move(t);
+  if (!w->parent && (w->style & WS_CAPTION) == WS_CAPTION) w->ncPaint = true;
+  return TRUE;
+}
+
+LRESULT GetText(HWND h, WPARAM size, LPARAM buffer) {
+  const auto count = static_cast<intptr_t>(size);
+  if (count <= 0 || !buffer) return 0;
+  auto* out = reinterpret_cast<char16_t*>(buffer);
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mu);
+  Window* w = LiveLocked(h);
+  if (!w) {
+    out[0] = u'\0';
+    return 0;
+  }
+  const size_t n = std::min(w->text.size(), static_cast<size_t>(count) - 1);
+  std::memcpy(out, w->text.data(), n * sizeof(char16_t));
+  out[n] = u'\0';
+  return static_cast<LRESULT>(n);
+}
+
+LRESULT HitTest(HWND h, LPARAM l) {
+  POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mu);
+  Window* w = LiveLocked(h);
+  if (!w) return HTNOWHERE;
+  RECT wr = WindowScreenRectLocked(*w);
+  if (p.x < wr.left || p.x >= wr.right || p.y < wr.top || p.y >= wr.bottom) return HTNOWHERE;
+  RECT c = ClientScreenRectLocked(*w);
+  if (p.x >= c.left && p.x < c.right && p.y >= c.top && p.y < c.bottom) return HTCLIENT;
+  const int caption = (w->style & WS_CAPTION) == WS_CAPTION ? CaptionHeight(w->exStyle) : 0;
+  int edge = 0;
+  if (w->exStyle & WS_EX_CLIENTEDGE) edge += MulDiv(2, zv::screen::Dpi(), 96);
+  if (w->exStyle & WS_EX_STATICEDGE) edge += MulDiv(1, zv::screen::Dpi(), 96);
+  const LONG captionBottom = c.top - edge, captionTop = captionBottom - caption;
+  if (caption && p.y >= captionTop && p.y < captionBottom && p.x >= c.left - edge && p.x < c.right + edge)
+    return HTCAPTION;
+  if (w->style & WS_VSCROLL) {
+    const bool left = ((w->exStyle & WS_EX_LEFTSCROLLBAR) != 0) != MirroredLocked(*w);
+    if (left ? p.x < c.left : p.x >= c.right) {
+      if (p.y >= c.top && p.y < c.bottom) return HTVSCROLL;
+    }
+  }
+  if ((w->style & WS_HSCROLL) && p.y >= c.bottom && p.x >= c.left && p.x < c.right) return HTHSCROLL;
+  if (w->style & WS_THICKFRAME) {
+    const bool l = p.x < c.left - edge, r = p.x >= c.right + edge, t = p.y < (caption ? captionTop : c.top - edge),
+               b = p.y >= c.bottom + edge;
+    if (t && l) return HTTOPLEFT;
+    if (t && r) return HTTOPRIGHT;
+    if (b && l) return HTBOTTOMLEFT;
+    if (b && r) return HTBOTTOMRIGHT;
+    if (l) return HTLEFT;
+    if (r) return HTRIGHT;
+    if (t) return HTTOP;
+    if (b) return HTBOTTOM;
+  }
+  return HTBORDER;
+}
+
+HWND ParentOrOwner(HWND h, bool childOnly) {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mu);
+  Window* w = LiveLocked(h);
+  if (!w) return nullptr;
+  if (w->style & WS_CHILD) return w->parent;
+  return childOnly ? nullptr : w->owner;
+}
+
+}  // namespace
+
+void SetNonClientPainter(NonClientPainter painter) {
+  std::lock_guard<std::mutex> lock(g_painterMutex);
+  g_painter = painter;
+}
+
+NonClientPainter GetNonClientPainter() {
+  std::lock_guard<std::mutex> lock(g_painterMutex);
+  return g_painter;
+}
+
+// Sets the cursor for WM_SETCURSOR (wm_input.cpp).
+void SetClassCursor(HWND h);
+
+}  // namespace zv::wm
+
+using namespace zv::wm;
+
+LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  switch (Msg) {
+    case WM_NCCREATE: {
+      const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+      if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) SetText(hWnd, cs->lpszName);
+      return TRUE;
+    }
+    case WM_NCCALCSIZE: {
+      if (!lParam) return 0;
+      DWORD style = 0, ex = 0;
+      {
+        State& s = S();
+        std::lock_guard<std::mutex> lock(s.mu);
+        Window* w = LiveLocked(hWnd);
+        if (!w) return 0;
+        style = w->style;
+        ex = w->exStyle;
+      }
+      RECT* r = reinterpret_cast<RECT*>(lParam);  // the first rectangle of NCCALCSIZE_PARAMS too
+      if (style & WS_MINIMIZE) {
+        r->right = r->left;
+        r->bottom = r->top;
+        return 0;
+      }
+      RECT nc = NonClientInsets(style, ex);
+      r->left += nc.left;
+      r->top += nc.top;
+      r->right -= nc.right;
+      r->bottom -= nc.bottom;
+      if (r->right < r->left) r->right = r->left;
+      if (r->bottom < r->top) r->bottom = r->top;
+      return 0;
+    }
+    case WM_SETTEXT:
+      return SetText(hWnd, reinterpret_cast<LPCWSTR>(lParam));
+    case WM_GETTEXT:
+      return GetText(hWnd, wParam, lParam);
+    case WM_GETTEXTLENGTH: {
+      State& s = S();
+      std::lock_guard<std::mutex> lock(s.mu);
+      Window* w = LiveLocked(hWnd);
+      return w ? static_cast<LRESULT>(w->text.size()) : 0;
+    }
+    case WM_WINDOWPOSCHANGED: {
+      const auto* wp = reinterpret_cast<const WINDOWPOS*>(lParam);
+      if (!wp) return 0;
+      RECT c;
+      POINT org{0, 0};
+      DWORD style;
+      {
+        State& s = S();
+        std::lock_guard<std::mutex> lock(s.mu);
+        Window* w = LiveLocked(hWnd);
+        if (!w) return 0;
+        style = w->style;
+        c = ClientScreenRectLocked(*w);
+        org = {c.left, c.top};
+        if (w->parent) {
+          if (Window* p = LiveLocked(w->parent)) {
+            RECT pc = ClientScreenRectLocked(*p);
+            org = MirroredLocked(*p) ? POINT{pc.right - c.right, c.top - pc.top}
+                                     : POINT{c.left - pc.left, c.top - pc.top};
+          }
+        }
+      }
+      if (!(wp->flags & 0x1000u)) SendMessageW(hWnd, WM_MOVE, 0, MAKELPARAM(org.x, org.y));
+      if (!(wp->flags & 0x0800u)) {
+        WPARAM kind = (style & WS_MINIMIZE) ? SIZE_MINIMIZED : (style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+        LPARAM size = kind == SIZE_MINIMIZED ? 0 : MAKELPARAM(c.right - c.left, c.bottom - c.top);
+        SendMessageW(hWnd, WM_SIZE, kind, size);
+      }
+      return 0;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      if (BeginPaint(hWnd, &ps)) EndPaint(hWnd, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND: {
+      HBRUSH brush;
+      {
+        State& s = S();
+        std::lock_guard<std::mutex> lock(s.mu);
+        Window* w = LiveLocked(hWnd);
+        if (!w) return 0;
+        brush = w->cls->background;
+      }
+      if (!brush || !wParam) return 0;
+      RECT rc;
+      GetClientRect(hWnd, &rc);
+      // System colour indexes + 1 stand for their brushes (COLOR_WINDOW + 1 ...).
+      if (reinterpret_cast<uintptr_t>(brush) <= 64) {
+        static const COLORREF kColours[] = {
+            RGB(200, 200, 200), RGB(0, 0, 0),       RGB(153, 180, 209), RGB(191, 205, 219), RGB(240, 240, 240),
+            RGB(255, 255, 255), RGB(100, 100, 100), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),
+            RGB(180, 180, 180), RGB(244, 247, 252), RGB(171, 171, 171), RGB(0, 120, 215),   RGB(255, 255, 255),
+            RGB(240, 240, 240), RGB(160, 160, 160), RGB(109, 109, 109), RGB(0, 0, 0),       RGB(0, 0, 0),
+            RGB(255, 255, 255), RGB(105, 105, 105), RGB(227, 227, 227), RGB(0, 0, 0),       RGB(255, 255, 225),
+        };
+        const size_t index = reinterpret_cast<uintptr_t>(brush) - 1;
+        if (index >= sizeof kColours / sizeof kColours[0]) return 0;
+        HBRUSH solid = CreateSolidBrush(kColours[index]);
+        FillRect(reinterpret_cast<HDC>(wParam), &rc, solid);
+        DeleteObject(solid);
+        return 1;
+      }
+      FillRect(reinterpret_cast<HDC>(wParam), &rc, brush);
+      return 1;
+    }
+    case WM_NCPAINT: {
+      if (NonClientPainter painter = GetNonClientPainter()) {
+        HDC dc = GetWindowDC(hWnd);
+        if (dc) {
+          painter(hWnd, dc);
+          ReleaseDC(hWnd, dc);
+        }
+      }
+      return 0;
+    }
+    case WM_NCHITTEST:
+      return HitTest(hWnd, lParam);
+    case WM_SETREDRAW: {
+      // As Windows does: the visible bit goes and comes back, nothing is
+      // hidden or shown, and nothing is painted meanwhile.
+      State& s = S();
+      std::lock_guard<std::mutex> lock(s.mu);
+      Window* w = LiveLocked(hWnd);
+      if (!w) return 0;
+      if (wParam)
+        w->style |= WS_VISIBLE;
+      else
+        w->style &= ~WS_VISIBLE;
+      return 0;
+    }
+    case WM_SETCURSOR: {
+      // A child's parent has the first say.
+      if (HWND parent = ParentOrOwner(hWnd, true)) {
+        if (SendMessageW(parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
+      }
+      if (LOWORD(lParam) == HTCLIENT) {
+        SetClassCursor(hWnd);
+        return TRUE;
+      }
+      SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+      return FALSE;
+    }
+    case WM_MOUSEACTIVATE: {
+      if (HWND parent = ParentOrOwner(hWnd, true)) {
+        LRESULT r = SendMessageW(parent, WM_MOUSEACTIVATE, wParam, lParam);
+        if (r) return r;
+      }
+      return MA_ACTIVATE;
+    }
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) SetFocus(hWnd);
+      return 0;
+    case WM_NCACTIVATE:
+      return TRUE;
+    case WM_CLOSE:
+      DestroyWindow(hWnd);
+      return 0;
+    case WM_SYSCOMMAND:
+      switch (wParam & 0xFFF0u) {
+        case SC_CLOSE:
+          SendMessageW(hWnd, WM_CLOSE, 0, 0);
+          return 0;
+        case SC_MINIMIZE:
+          ShowWindow(hWnd, SW_MINIMIZE);
+          return 0;
+        case SC_MAXIMIZE:
+          ShowWindow(hWnd, SW_MAXIMIZE);
+          return 0;
+        case SC_RESTORE:
+          ShowWindow(hWnd, SW_RESTORE);
+          return 0;
+        default:
+          return 0;
+      }
+    case WM_SYSKEYDOWN:
+      if (wParam == VK_F4 && (HIWORD(lParam) & 0x2000u)) SendMessageW(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      return 0;
+    case WM_GETMINMAXINFO:
+      return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_NOTIFYFORMAT:
+      if (lParam == NF_QUERY) return IsWindowUnicode(hWnd) ? NFR_UNICODE : NFR_ANSI;
+      return 0;
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+    case WM_CONTEXTMENU:
+      if (HWND parent = ParentOrOwner(hWnd, true)) return SendMessageW(parent, Msg, wParam, lParam);
+      return 0;
+    case WM_HELP:
+      if (HWND parent = ParentOrOwner(hWnd, false)) return SendMessageW(parent, Msg, wParam, lParam);
+      return 0;
+    case WM_RBUTTONUP: {
+      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ClientToScreen(hWnd, &p);
+      SendMessageW(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(p.x, p.y));
+      return 0;
+    }
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: {
+      // Windows 10's defaults: window colours for edits and lists, the face
+      // colour for the rest; the brushes live as long as the process.
+      static HBRUSH window = CreateSolidBrush(RGB(255, 255, 255));
+      static HBRUSH face = CreateSolidBrush(RGB(240, 240, 240));
+      static HBRUSH scroll = CreateSolidBrush(RGB(200, 200, 200));
+      const bool light = Msg == WM_CTLCOLOREDIT || Msg == WM_CTLCOLORLISTBOX;
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      if (dc) {
+        SetTextColor(dc, RGB(0, 0, 0));
+        SetBkColor(dc, light ? RGB(255, 255, 255) : RGB(240, 240, 240));
+      }
+      return reinterpret_cast<LRESULT>(Msg == WM_CTLCOLORSCROLLBAR ? scroll : light ? window : face);
+    }
+    default:
+      return 0;
+  }
+}

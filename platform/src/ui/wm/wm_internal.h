@@ -1,0 +1,258 @@
+// The window manager's own state: windows, classes and the thread queues.
+//
+// One mutex (State::mu) guards everything here. It is never held while a
+// window procedure, a hook or a timer procedure runs: code copies what it
+// needs, lets go, and calls.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/winuser.h"
+#include "ui/wm/update_region.h"
+
+namespace zv::wm {
+
+// Window texts longer than this are refused.
+inline constexpr size_t kMaxText = size_t{1} << 20;
+// Sends nested deeper than this on one thread fail.
+inline constexpr int kMaxSendDepth = 256;
+
+struct Class {
+  std::u16string name;
+  ATOM atom = 0;
+  HINSTANCE instance = nullptr;
+  UINT style = 0;
+  WNDPROC proc = nullptr;
+  bool unicode = true;
+  int clsExtra = 0;
+  int wndExtra = 0;
+  HICON icon = nullptr;
+  HICON iconSm = nullptr;
+  HCURSOR cursor = nullptr;
+  HBRUSH background = nullptr;
+  LPCWSTR menuName = nullptr;  // an ordinal, or points into menuNameText
+  std::u16string menuNameText;
+  std::vector<BYTE> extra;
+  int windows = 0;
+  bool system = false;  // registered by the platform, found for any instance
+};
+
+enum class Life { kCreating, kAlive, kDestroying, kGone };
+
+struct Surface;
+
+struct Window {
+  HWND handle = nullptr;
+  std::shared_ptr<Class> cls;
+  DWORD thread = 0;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  UINT_PTR id = 0;
+  HINSTANCE instance = nullptr;
+  LONG_PTR userData = 0;
+  std::u16string text;
+  WNDPROC proc = nullptr;
+  bool unicode = true;
+  HWND parent = nullptr;  // null: top-level (the desktop's child)
+  HWND owner = nullptr;
+  bool messageOnly = false;
+  std::vector<HWND> children;  // z-order, topmost first
+  RECT rc{};                   // window rectangle in the parent's client coordinates
+  RECT nc{};                   // client insets: left, top, right, bottom
+  RECT normal{};               // the rectangle to restore from minimized or maximized
+  bool haveNormal = false;
+  std::vector<BYTE> extra;
+  std::vector<std::pair<std::u16string, HANDLE>> props;
+  Life life = Life::kCreating;
+  bool destroySent = false;
+  // Painting.
+  UpdateRegion update;  // client coordinates
+  bool erase = false;
+  bool ncPaint = false;
+  bool internalPaint = false;
+  std::shared_ptr<Surface> surface;  // top-level windows
+  // Input.
+  HCURSOR cursor = nullptr;
+};
+
+struct SentMessage {
+  HWND hwnd = nullptr;
+  UINT msg = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  bool unicode = true;
+  struct ThreadState* sender = nullptr;  // null for notifications
+  std::shared_ptr<struct ThreadState> senderRef;
+  LRESULT result = 0;
+  bool done = false;
+};
+
+struct Posted {
+  MSG msg{};
+  bool unicode = true;
+  bool rawAnsiByte = false;  // wParam is one byte of a double-byte character
+};
+
+struct Timer {
+  HWND hwnd = nullptr;
+  UINT_PTR id = 0;
+  UINT elapse = 0;
+  uint64_t due = 0;
+  uint64_t seq = 0;
+  TIMERPROC proc = nullptr;
+};
+
+struct ThreadState {
+  DWORD tid = 0;
+  std::condition_variable cv;
+  // Counts wake-ups, so that a waiter can spin briefly before sleeping.
+  std::atomic<uint32_t> wakeups{0};
+  std::deque<std::shared_ptr<SentMessage>> sent;
+  std::deque<Posted> posted;
+  std::deque<Posted> input;
+  std::vector<Timer> timers;
+  bool quit = false;
+  int quitCode = 0;
+  bool alive = true;
+  HWND active = nullptr;
+  HWND focus = nullptr;
+  // An ANSI WM_CHAR lead byte posted to a window of the thread, waiting for
+  // its trail byte.
+  HWND leadWindow = nullptr;
+  BYTE leadByte = 0;
+  DWORD lastTime = 0;
+  POINT lastPos{};
+};
+
+struct State {
+  std::mutex mu;
+  std::unordered_map<uint32_t, std::shared_ptr<Window>> windows;
+  std::vector<HWND> topLevel;  // z-order, topmost first
+  std::vector<std::shared_ptr<Class>> classes;
+  std::map<DWORD, std::shared_ptr<ThreadState>> threads;
+  uint32_t nextHandle = 0;
+  ATOM nextAtom = 0xC000;
+  uint64_t timerSeq = 0;
+  HWND foreground = nullptr;
+  HWND capture = nullptr;
+};
+
+State& S();
+
+// The desktop's handle (a fixed value below the first window handle).
+HWND Desktop();
+
+// Under S().mu.
+std::shared_ptr<Window> FindLocked(HWND h);
+// A live window (creating, alive or being destroyed) or null.
+Window* LiveLocked(HWND h);
+RECT WindowScreenRectLocked(const Window& w);
+RECT ClientScreenRectLocked(const Window& w);
+bool MirroredLocked(const Window& w);
+bool IsChildLocked(HWND parent, HWND h);
+HWND RootLocked(HWND h);
+std::shared_ptr<ThreadState> ThreadLocked(DWORD tid);
+
+// The calling thread's queue (made on first use).
+ThreadState& Self();
+std::shared_ptr<ThreadState> SelfRef();
+
+// Calls a window procedure of the given form with a message of the given
+// form, converting text messages through the ANSI code page as needed.
+LRESULT CallProc(WNDPROC proc, bool procUnicode, HWND h, UINT msg, WPARAM w, LPARAM l, bool msgUnicode);
+// What GetWindowLongPtr(GWLP_WNDPROC) answers for a procedure of a form.
+WNDPROC ProcFor(WNDPROC proc, bool procUnicode, bool askerUnicode);
+// The procedure and form behind a value from ProcFor (or a plain procedure,
+// taken as of the form `defaultUnicode`).
+void ResolveProc(WNDPROC value, bool defaultUnicode, WNDPROC* proc, bool* unicode);
+
+// Delivers a message on the calling thread (the window must be of it).
+LRESULT Deliver(HWND h, UINT msg, WPARAM w, LPARAM l, bool unicode);
+LRESULT Send(HWND h, UINT msg, WPARAM w, LPARAM l, bool unicode);
+
+// Classes (wm_classes.cpp).
+std::shared_ptr<Class> FindClassLocked(LPCWSTR name, HINSTANCE instance);
+// Registers a class of the platform (controls, dialogs): found for any
+// instance after the instance's own classes and the global ones.
+ATOM RegisterSystemClass(const WNDCLASSEXW& wc);
+
+HWND CreateImpl(DWORD ex, LPCWSTR className, LPCWSTR name, DWORD style, int x, int y, int cx, int cy, HWND parent,
+                HMENU menu, HINSTANCE instance, LPVOID param, bool unicode);
+
+// Window manager actions used across files.
+BOOL SetWindowPosImpl(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags);
+HWND SetActiveImpl(HWND h, bool mouse);
+HWND SetFocusImpl(HWND h);
+void ReleaseCaptureOf(HWND h);
+void ForgetWindowLocked(Window& w);  // input and timer state of a window going away
+void WakeLocked(ThreadState& ts);
+// Waits (the lock held on entry and return) until woken or `timeout` passed;
+// spins a little first, as the answer to a send usually comes at once.
+void WaitLocked(ThreadState& ts, std::unique_lock<std::mutex>& lock, std::chrono::milliseconds timeout);
+
+// Hooks (platform/src/hooks.cpp): the thread's WH_CBT chain.
+LRESULT CallCbtHooks(int code, WPARAM wParam, LPARAM lParam);
+bool HaveCbtHooks();
+
+// Text messages of window classes (list boxes, combo boxes, edit controls)
+// that carry strings and must be converted between ANSI and Unicode:
+//   kInString  lParam points to a terminated string;
+//   kOutString wParam is the buffer's size in characters, lParam the buffer,
+//              the answer the characters copied.
+enum class TextKind { kNone, kInString, kOutString };
+void RegisterTextMessage(UINT msg, TextKind kind);
+
+// The non-client painter: called for WM_NCPAINT by DefWindowProc (none yet).
+using NonClientPainter = void (*)(HWND h, HDC windowDc);
+void SetNonClientPainter(NonClientPainter painter);
+NonClientPainter GetNonClientPainter();
+
+// Non-client insets of a style at the screen's dpi (DefWindowProc's
+// WM_NCCALCSIZE and AdjustWindowRectEx).
+RECT NonClientInsets(DWORD style, DWORD exStyle);
+// The caption's height of a window with WS_CAPTION at the screen's dpi.
+int CaptionHeight(DWORD exStyle);
+
+// Paint bookkeeping (wm_paint.cpp).
+void InvalidateLocked(Window& w, const RECT* rc, bool erase, bool children);
+bool NeedsPaintLocked(const Window& w);
+// Tells the present port what happened to a top-level window.
+void NotifyShownLocked(Window& w);
+void NotifyMovedLocked(Window& w);
+void NotifyHiddenLocked(Window& w);
+
+// Input (wm_input.cpp).
+void DropHotKeysLocked(HWND h);
+void OnInputTakenLocked(const MSG& m);
+// Queues WM_MOUSEHOVER for a window of the thread whose hover time is up.
+void CheckHoverLocked(ThreadState& me);
+
+// Window device contexts (wm_paint.cpp): GetDC and ReleaseDC of windows.
+HDC WindowDcFor(HWND h, bool client);
+bool ReleaseWindowDc(HDC dc);
+
+// Message spies (the test driver): called on the delivering thread before
+// each window procedure, outside the window manager's lock.
+using SpyCallback = void (*)(void* context, HWND h, UINT msg, WPARAM w, LPARAM l);
+void AddSpy(SpyCallback callback, void* context);
+void RemoveSpy(void* context);
+
+// Sent by SetForegroundWindow to a window of another thread: that thread
+// makes the window active.
+inline constexpr UINT kActivateMessage = 0x0399u;
+// Sent by a click handed in from another thread: the window's thread asks
+// WM_MOUSEACTIVATE and activates (wParam the top-level window, lParam as
+// WM_MOUSEACTIVATE's).
+inline constexpr UINT kMouseActivateMessage = 0x039Au;
+
+}  // namespace zv::wm

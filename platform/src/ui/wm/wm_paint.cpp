@@ -1,0 +1,454 @@
+// Painting: update regions, WM_PAINT, window device contexts and the
+// surfaces of top-level windows.
+//
+// Each visible top-level window (popups too) owns a 32-bpp top-down DIB
+// section as large as its window rectangle. A device context of a window is
+// a memory DC on a bitmap of the window's area that starts as a copy of the
+// surface; when it is given back, the pixels inside the window's visible
+// region (inside its parents' client areas, outside siblings above it for
+// WS_CLIPSIBLINGS, outside children for WS_CLIPCHILDREN) go into the surface.
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/screen.h"
+#include "platform/wingdi.h"
+#include "ui/wm/present_port.h"
+#include "ui/wm/wm_internal.h"
+
+namespace zv::wm {
+
+struct Surface {
+  HBITMAP bitmap = nullptr;
+  uint32_t* bits = nullptr;
+  int width = 0;
+  int height = 0;
+  ~Surface() {
+    if (bitmap) DeleteObject(bitmap);
+  }
+};
+
+namespace {
+
+struct WindowDc {
+  HWND hwnd = nullptr;
+  HWND top = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ oldBitmap = nullptr;
+  uint32_t* bits = nullptr;
+  RECT area{};                 // in surface coordinates
+  std::vector<RECT> visible;   // in surface coordinates
+};
+
+std::unordered_map<HDC, WindowDc>& Dcs() {
+  static auto* dcs = new std::unordered_map<HDC, WindowDc>;
+  return *dcs;
+}
+
+HBITMAP NewDib(int w, int h, uint32_t** bits) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = std::max(w, 1);
+  bi.bmiHeader.biHeight = -std::max(h, 1);
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* p = nullptr;
+  HBITMAP b = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
+  *bits = static_cast<uint32_t*>(p);
+  return b;
+}
+
+RECT Intersect(const RECT& a, const RECT& b) {
+  return RECT{MaxOf(a.left, b.left), MaxOf(a.top, b.top), MinOf(a.right, b.right),
+              MinOf(a.bottom, b.bottom)};
+}
+
+// Makes or resizes the surface of a top-level window.
+Surface* SurfaceLocked(Window& top) {
+  RECT r = WindowScreenRectLocked(top);
+  const int w = std::max<LONG>(r.right - r.left, 1), h = std::max<LONG>(r.bottom - r.top, 1);
+  if (top.surface && top.surface->width == w && top.surface->height == h) return top.surface.get();
+  auto s = std::make_shared<Surface>();
+  s->bitmap = NewDib(w, h, &s->bits);
+  if (!s->bitmap || !s->bits) return nullptr;
+  s->width = w;
+  s->height = h;
+  const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+  std::fill(s->bits, s->bits + count, 0xFFF0F0F0u);
+  top.surface = s;
+  return s.get();
+}
+
+// The window's visible region in screen coordinates.
+UpdateRegion VisibleLocked(const Window& w, bool client) {
+  UpdateRegion v;
+  RECT r = client ? ClientScreenRectLocked(w) : WindowScreenRectLocked(w);
+  v.Add(r);
+  const Window* cur = &w;
+  while (cur->parent) {
+    Window* p = LiveLocked(cur->parent);
+    if (!p) break;
+    v.Intersect(ClientScreenRectLocked(*p));
+    if (cur->style & WS_CLIPSIBLINGS) {
+      for (HWND sib : p->children) {
+        if (sib == cur->handle) break;
+        Window* sw = LiveLocked(sib);
+        if (sw && (sw->style & WS_VISIBLE)) v.Subtract(WindowScreenRectLocked(*sw));
+      }
+    }
+    cur = p;
+  }
+  if (w.style & WS_CLIPCHILDREN) {
+    for (HWND c : w.children) {
+      Window* cw = LiveLocked(c);
+      if (cw && (cw->style & WS_VISIBLE)) v.Subtract(WindowScreenRectLocked(*cw));
+    }
+  }
+  return v;
+}
+
+HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit) {
+  Window* w = LiveLocked(h);
+  if (!w) return nullptr;
+  Window* top = LiveLocked(RootLocked(h));
+  if (!top) return nullptr;
+  Surface* surface = SurfaceLocked(*top);
+  if (!surface) return nullptr;
+  RECT topRect = WindowScreenRectLocked(*top);
+  RECT screenArea = client ? ClientScreenRectLocked(*w) : WindowScreenRectLocked(*w);
+  WindowDc d;
+  d.hwnd = h;
+  d.top = top->handle;
+  d.area = RECT{screenArea.left - topRect.left, screenArea.top - topRect.top, screenArea.right - topRect.left,
+                screenArea.bottom - topRect.top};
+  const int width = std::max<LONG>(d.area.right - d.area.left, 1), height = std::max<LONG>(d.area.bottom - d.area.top, 1);
+  d.bitmap = NewDib(width, height, &d.bits);
+  if (!d.bitmap || !d.bits) return nullptr;
+  UpdateRegion vis = VisibleLocked(*w, client);
+  if (limit) {
+    UpdateRegion clipped;
+    for (const RECT& u : limit->Rects()) {
+      RECT s{u.left + screenArea.left, u.top + screenArea.top, u.right + screenArea.left, u.bottom + screenArea.top};
+      for (const RECT& r : vis.Rects()) clipped.Add(Intersect(s, r));
+    }
+    vis = clipped;
+  }
+  for (const RECT& r : vis.Rects()) {
+    RECT s = Intersect(RECT{r.left - topRect.left, r.top - topRect.top, r.right - topRect.left, r.bottom - topRect.top},
+                       RECT{0, 0, surface->width, surface->height});
+    if (!UpdateRegion::IsEmptyRect(s)) d.visible.push_back(s);
+  }
+  // Start from what the surface shows.
+  for (int y = 0; y < height; ++y) {
+    const int sy = d.area.top + y;
+    for (int x = 0; x < width; ++x) {
+      const int sx = d.area.left + x;
+      d.bits[static_cast<size_t>(y) * width + x] =
+          sy >= 0 && sy < surface->height && sx >= 0 && sx < surface->width
+              ? surface->bits[static_cast<size_t>(sy) * surface->width + sx]
+              : 0;
+    }
+  }
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (!dc) {
+    DeleteObject(d.bitmap);
+    return nullptr;
+  }
+  d.oldBitmap = SelectObject(dc, d.bitmap);
+  Dcs()[dc] = d;
+  return dc;
+}
+
+bool ReleaseDcLocked(HDC dc) {
+  auto it = Dcs().find(dc);
+  if (it == Dcs().end()) return false;
+  WindowDc d = it->second;
+  Dcs().erase(it);
+  Window* top = LiveLocked(d.top);
+  Surface* surface = top ? top->surface.get() : nullptr;
+  const int width = std::max<LONG>(d.area.right - d.area.left, 1);
+  if (surface) {
+    RECT damage{0, 0, 0, 0};
+    bool any = false;
+    for (const RECT& r : d.visible) {
+      for (LONG y = r.top; y < r.bottom && y < surface->height; ++y) {
+        for (LONG x = r.left; x < r.right && x < surface->width; ++x) {
+          surface->bits[static_cast<size_t>(y) * surface->width + x] =
+              d.bits[static_cast<size_t>(y - d.area.top) * width + (x - d.area.left)];
+        }
+      }
+      damage = any ? RECT{MinOf(damage.left, r.left), MinOf(damage.top, r.top), MaxOf(damage.right, r.right),
+                          MaxOf(damage.bottom, r.bottom)}
+                   : r;
+      any = true;
+    }
+    if (any) {
+      if (PresentPort* port = CurrentPresentPort()) port->SurfaceDamaged(d.top, damage);
+    }
+  }
+  SelectObject(dc, d.oldBitmap);
+  DeleteDC(dc);
+  DeleteObject(d.bitmap);
+  return true;
+}
+
+void InvalidateChildrenLocked(Window& w, const RECT& clientRc, bool erase, bool all) {
+  RECT pc = ClientScreenRectLocked(w);
+  for (HWND c : w.children) {
+    Window* cw = LiveLocked(c);
+    if (!cw || !(cw->style & WS_VISIBLE)) continue;
+    RECT cc = ClientScreenRectLocked(*cw);
+    RECT s = MirroredLocked(w) ? RECT{pc.right - clientRc.right, pc.top + clientRc.top, pc.right - clientRc.left,
+                                      pc.top + clientRc.bottom}
+                               : RECT{pc.left + clientRc.left, pc.top + clientRc.top, pc.left + clientRc.right,
+                                      pc.top + clientRc.bottom};
+    RECT i = Intersect(s, cc);
+    if (UpdateRegion::IsEmptyRect(i)) continue;
+    RECT local = MirroredLocked(*cw) ? RECT{cc.right - i.right, i.top - cc.top, cc.right - i.left, i.bottom - cc.top}
+                                     : RECT{i.left - cc.left, i.top - cc.top, i.right - cc.left, i.bottom - cc.top};
+    cw->update.Add(local);
+    cw->erase = cw->erase || erase;
+    if (all || !(cw->style & WS_CLIPCHILDREN)) InvalidateChildrenLocked(*cw, local, erase, all);
+  }
+}
+
+RECT ClientSizeLocked(const Window& w) {
+  RECT c = ClientScreenRectLocked(w);
+  return RECT{0, 0, c.right - c.left, c.bottom - c.top};
+}
+
+void PaintNow(HWND h, bool children) {
+  bool needs;
+  std::vector<HWND> kids;
+  {
+    State& s = S();
+    std::lock_guard<std::mutex> lock(s.mu);
+    Window* w = LiveLocked(h);
+    if (!w || !(w->style & WS_VISIBLE)) return;
+    needs = NeedsPaintLocked(*w);
+    kids = w->children;
+  }
+  if (needs) SendMessageW(h, WM_PAINT, 0, 0);
+  if (children)
+    for (HWND c : kids) PaintNow(c, true);
+}
+
+}  // namespace
+
+void InvalidateLocked(Window& w, const RECT* rc, bool erase, bool children) {
+  RECT full = ClientSizeLocked(w);
+  RECT r = rc ? Intersect(*rc, full) : full;
+  if (UpdateRegion::IsEmptyRect(r)) return;
+  w.update.Add(r);
+  w.erase = w.erase || erase;
+  if (children && !(w.style & WS_CLIPCHILDREN)) InvalidateChildrenLocked(w, r, erase, false);
+}
+
+bool NeedsPaintLocked(const Window& w) { return !w.update.Empty() || w.internalPaint || w.ncPaint; }
+
+void NotifyShownLocked(Window& w) {
+  SurfaceLocked(w);
+  if (PresentPort* port = CurrentPresentPort()) port->TopLevelShown(w.handle, WindowScreenRectLocked(w));
+}
+
+void NotifyMovedLocked(Window& w) {
+  SurfaceLocked(w);
+  if (PresentPort* port = CurrentPresentPort()) port->TopLevelMoved(w.handle, WindowScreenRectLocked(w));
+}
+
+void NotifyHiddenLocked(Window& w) {
+  if (PresentPort* port = CurrentPresentPort()) port->TopLevelHidden(w.handle);
+}
+
+bool SurfacePixels(HWND top, std::vector<uint32_t>* pixels, int* width, int* height) {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mu);
+  Window* w = LiveLocked(top);
+  if (!w || w->parent) return false;
+  Surface* surface = SurfaceLocked(*w);
+  if (!surface) return false;
+  *width = surface->width;
+  *height = surface->height;
+  pixels->assign(surface->bits, surface->bits + static_cast<size_t>(surface->width) * surface->height);
+  return true;
+}
+
+HDC WindowDcFor(HWND h, bool client) {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mu);
+  return MakeDcLocked(h, client, nullptr);
+}
+
+bool ReleaseWindowDc(HDC dc) {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mu);
+  return ReleaseDcLocked(dc);
+}
+
+}  // namespace zv::wm
+
+using namespace zv::wm;
+
+BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mu);
+  if (!hWnd) {
+    for (auto& [k, w] : s.windows)
+      if (w->life != Life::kGone && !w->parent) InvalidateLocked(*w, nullptr, bErase != 0, true);
+    return TRUE;
+  }
+  Window* w = LiveLocked(hWnd);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  InvalidateLocked(*w, lpRect, bErase != 0, true);
+  return TRUE;
+}
+
+BOOL InvalidateRgn(HWND hWnd, HRGN hRgn, BOOL bErase) {
+  if (!hRgn) return InvalidateRect(hWnd, nullptr, bErase);
+  RECT box;
+  if (!GetRgnBox(hRgn, &box)) return TRUE;
+  return InvalidateRect(hWnd, &box, bErase);
+}
+
+BOOL ValidateRect(HWND hWnd, const RECT* lpRect) {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mu);
+  Window* w = LiveLocked(hWnd);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  if (lpRect) {
+    w->update.Subtract(*lpRect);
+  } else {
+    w->update.Clear();
+    w->internalPaint = false;
+  }
+  if (w->update.Empty()) w->erase = false;
+  return TRUE;
+}
+
+BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL /*bErase*/) {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mu);
+  Window* w = LiveLocked(hWnd);
+  if (!w) return FALSE;
+  if (lpRect) *lpRect = w->update.Empty() ? RECT{0, 0, 0, 0} : w->update.Bounds();
+  return w->update.Empty() ? FALSE : TRUE;
+}
+
+BOOL UpdateWindow(HWND hWnd) {
+  if (!IsWindow(hWnd)) return FALSE;
+  PaintNow(hWnd, true);
+  return TRUE;
+}
+
+BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags) {
+  if (!hWnd) hWnd = GetDesktopWindow();
+  RECT box;
+  const RECT* rc = lprcUpdate;
+  if (!rc && hrgnUpdate && GetRgnBox(hrgnUpdate, &box)) rc = &box;
+  {
+    State& s = S();
+    std::lock_guard<std::mutex> lock(s.mu);
+    std::vector<Window*> targets;
+    if (hWnd == Desktop()) {
+      for (HWND t : s.topLevel)
+        if (Window* w = LiveLocked(t)) targets.push_back(w);
+    } else if (Window* w = LiveLocked(hWnd)) {
+      targets.push_back(w);
+    } else {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return FALSE;
+    }
+    for (Window* w : targets) {
+      const bool children = !(flags & RDW_NOCHILDREN);
+      if (flags & RDW_INVALIDATE) {
+        RECT full = ClientSizeLocked(*w);
+        RECT r = rc ? Intersect(*rc, full) : full;
+        if (!UpdateRegion::IsEmptyRect(r)) {
+          w->update.Add(r);
+          if (flags & RDW_ERASE) w->erase = true;
+          if (children && ((flags & RDW_ALLCHILDREN) || !(w->style & WS_CLIPCHILDREN)))
+            InvalidateChildrenLocked(*w, r, (flags & RDW_ERASE) != 0, (flags & RDW_ALLCHILDREN) != 0);
+        }
+        if (flags & RDW_FRAME) w->ncPaint = true;
+      }
+      if (flags & RDW_INTERNALPAINT) w->internalPaint = true;
+      if (flags & RDW_NOINTERNALPAINT) w->internalPaint = false;
+      if (flags & RDW_VALIDATE) {
+        if (rc)
+          w->update.Subtract(*rc);
+        else
+          w->update.Clear();
+        if (flags & RDW_NOFRAME) w->ncPaint = false;
+      }
+      if (flags & RDW_NOERASE) w->erase = false;
+    }
+  }
+  if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) {
+    if (hWnd == Desktop()) {
+      std::vector<HWND> top;
+      {
+        State& s = S();
+        std::lock_guard<std::mutex> lock(s.mu);
+        top = s.topLevel;
+      }
+      for (HWND t : top) PaintNow(t, !(flags & RDW_NOCHILDREN));
+    } else {
+      PaintNow(hWnd, !(flags & RDW_NOCHILDREN));
+    }
+  }
+  return TRUE;
+}
+
+HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
+  if (!lpPaint) return nullptr;
+  *lpPaint = PAINTSTRUCT{};
+  UpdateRegion update;
+  bool erase, nc;
+  {
+    State& s = S();
+    std::lock_guard<std::mutex> lock(s.mu);
+    Window* w = LiveLocked(hWnd);
+    if (!w) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return nullptr;
+    }
+    update = w->update;
+    erase = w->erase;
+    nc = w->ncPaint;
+    w->update.Clear();
+    w->erase = false;
+    w->ncPaint = false;
+    w->internalPaint = false;
+  }
+  if (nc) SendMessageW(hWnd, WM_NCPAINT, 1, 0);
+  HDC dc;
+  {
+    State& s = S();
+    std::lock_guard<std::mutex> lock(s.mu);
+    dc = MakeDcLocked(hWnd, true, &update);
+  }
+  if (!dc) return nullptr;
+  lpPaint->hdc = dc;
+  lpPaint->rcPaint = update.Empty() ? RECT{0, 0, 0, 0} : update.Bounds();
+  lpPaint->fErase = TRUE;
+  if (erase && SendMessageW(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0)) lpPaint->fErase = FALSE;
+  if (!erase) lpPaint->fErase = FALSE;
+  return dc;
+}
+
+BOOL EndPaint(HWND, const PAINTSTRUCT* lpPaint) {
+  if (!lpPaint || !lpPaint->hdc) return FALSE;
+  return ReleaseWindowDc(lpPaint->hdc) ? TRUE : FALSE;
+}
+
+HDC GetWindowDC(HWND hWnd) {
+  if (!hWnd || hWnd == GetDesktopWindow()) return GetDC(nullptr);
+  return WindowDcFor(hWnd, false);
+}

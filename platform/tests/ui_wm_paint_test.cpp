@@ -1,0 +1,225 @@
+// Painting: WM_PAINT parents first, update regions, RedrawWindow's flags,
+// erasing with the class brush and the pixels in the top-level surface.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/wingdi.h"
+#include "platform/wingdi_print.h"
+#include "platform/wingdi_text.h"
+#include "ui/wm/present_port.h"
+#include "ui_wm_test_util.h"
+
+namespace {
+
+std::vector<std::string> g_order;
+std::map<HWND, std::string> g_names;
+std::map<HWND, COLORREF> g_colours;
+
+LRESULT PaintProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_PAINT) {
+    g_order.push_back(g_names[h] + ":PAINT");
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    RECT rc;
+    GetClientRect(h, &rc);
+    HBRUSH b = CreateSolidBrush(g_colours[h]);
+    FillRect(dc, &rc, b);
+    DeleteObject(b);
+    EndPaint(h, &ps);
+    return 0;
+  }
+  if (m == WM_ERASEBKGND) g_order.push_back(g_names[h] + ":ERASE");
+  if (m == WM_NCPAINT) g_order.push_back(g_names[h] + ":NCPAINT");
+  return DefWindowProcW(h, m, w, l);
+}
+
+struct Port : zv::wm::PresentPort {
+  std::vector<std::string> events;
+  void TopLevelShown(HWND, const RECT& r) override {
+    events.push_back("shown " + std::to_string(r.left) + "," + std::to_string(r.top));
+  }
+  void TopLevelMoved(HWND, const RECT& r) override {
+    events.push_back("moved " + std::to_string(r.left) + "," + std::to_string(r.top));
+  }
+  void TopLevelHidden(HWND) override { events.push_back("hidden"); }
+  void SurfaceDamaged(HWND, const RECT&) override { events.push_back("damaged"); }
+};
+
+class WmPaint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static bool registered = [] {
+      WNDCLASSEXW wc{};
+      wc.cbSize = sizeof wc;
+      wc.lpfnWndProc = PaintProc;
+      wc.hInstance = uiwm_test::TestInstance();
+      wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(5 + 1));  // COLOR_WINDOW + 1
+      wc.lpszClassName = u"ZvPaint";
+      return RegisterClassExW(&wc) != 0;
+    }();
+    ASSERT_TRUE(registered);
+    zv::wm::SetPresentPort(&port_);
+  }
+  void TearDown() override {
+    for (HWND h : made_) DestroyWindow(h);
+    uiwm_test::Pump();
+    zv::wm::SetPresentPort(nullptr);
+  }
+  HWND Make(const char* name, DWORD style, HWND parent, RECT r, COLORREF colour) {
+    HWND h = CreateWindowExW(0, u"ZvPaint", u"", style, r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
+                             nullptr, uiwm_test::TestInstance(), nullptr);
+    g_names[h] = name;
+    g_colours[h] = colour;
+    if (!parent) made_.push_back(h);
+    return h;
+  }
+  std::vector<std::string> Paint() {
+    g_order.clear();
+    uiwm_test::Pump();
+    return g_order;
+  }
+  uint32_t Pixel(HWND top, int x, int y) {
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(zv::wm::SurfacePixels(top, &px, &w, &h));
+    if (x < 0 || y < 0 || x >= w || y >= h) return 0xDEAD;
+    return px[static_cast<size_t>(y) * w + x] & 0xFFFFFF;
+  }
+  Port port_;
+  std::vector<HWND> made_;
+};
+
+constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
+
+TEST_F(WmPaint, ParentsPaintFirstIntoTheSurface) {
+  HWND top = Make("P", WS_POPUP | WS_VISIBLE, nullptr, {50, 60, 250, 160}, RGB(255, 0, 0));
+  Make("A", WS_CHILD | WS_VISIBLE, top, {10, 10, 60, 60}, RGB(0, 255, 0));
+  Make("B", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, top, {40, 40, 90, 90}, RGB(0, 0, 255));
+  EXPECT_EQ(Paint(), (std::vector<std::string>{"P:PAINT", "P:NCPAINT", "P:ERASE", "A:PAINT", "A:NCPAINT", "A:ERASE",
+                                               "B:PAINT", "B:NCPAINT", "B:ERASE"}));
+  EXPECT_TRUE(Paint().empty()) << "everything is valid now";
+  struct Probe {
+    int x, y;
+    uint32_t colour;
+  };
+  // A is above B (made first) and B clips itself by its siblings above: their
+  // overlap shows A.
+  for (const Probe& p : std::vector<Probe>{{5, 5, kRed}, {20, 20, kGreen}, {80, 80, kBlue}, {45, 45, kGreen},
+                                           {150, 50, kRed}}) {
+    EXPECT_EQ(Pixel(top, p.x, p.y), p.colour) << p.x << "," << p.y;
+  }
+  EXPECT_EQ(port_.events.front(), "shown 50,60");
+  EXPECT_NE(std::find(port_.events.begin(), port_.events.end(), "damaged"), port_.events.end());
+}
+
+TEST_F(WmPaint, UpdateRegionsAndRedrawFlags) {
+  HWND top = Make("P", WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 200, 100}, RGB(255, 0, 0));
+  HWND a = Make("A", WS_CHILD | WS_VISIBLE, top, {10, 10, 60, 60}, RGB(0, 255, 0));
+  Paint();
+  RECT part{0, 0, 5, 5};
+  InvalidateRect(a, &part, FALSE);
+  RECT u;
+  EXPECT_TRUE(GetUpdateRect(a, &u, FALSE));
+  EXPECT_EQ(u.right, 5);
+  EXPECT_EQ(Paint(), std::vector<std::string>{"A:PAINT"}) << "no erase asked";
+  InvalidateRect(a, nullptr, TRUE);
+  ValidateRect(a, nullptr);
+  EXPECT_TRUE(Paint().empty());
+
+  struct Case {
+    const char* what;
+    UINT flags;
+    std::vector<std::string> now;    // painted inside RedrawWindow
+    std::vector<std::string> later;  // painted by the message loop
+  };
+  const std::vector<Case> cases = {
+      {"invalidate: painted later, children too", RDW_INVALIDATE | RDW_ERASE, {}, {"P:PAINT", "P:ERASE", "A:PAINT", "A:ERASE"}},
+      {"update now", RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW, {"P:PAINT", "P:ERASE", "A:PAINT", "A:ERASE"}, {}},
+      {"no erase", RDW_INVALIDATE | RDW_NOERASE | RDW_UPDATENOW, {"P:PAINT", "A:PAINT"}, {}},
+      {"no children", RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_NOCHILDREN, {"P:PAINT", "P:ERASE"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_order.clear();
+    RedrawWindow(top, nullptr, nullptr, c.flags);
+    EXPECT_EQ(g_order, c.now);
+    EXPECT_EQ(Paint(), c.later);
+  }
+  // After the parent alone painted over it, A shows the parent's colour.
+  EXPECT_EQ(Pixel(top, 20, 20), kRed);
+  RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  EXPECT_EQ(Pixel(top, 20, 20), kGreen);
+}
+
+TEST_F(WmPaint, ClipChildrenKeepsChildPixelsAndHidingExposesTheParent) {
+  HWND top = Make("P", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, nullptr, {0, 0, 200, 100}, RGB(255, 0, 0));
+  HWND a = Make("A", WS_CHILD | WS_VISIBLE, top, {10, 10, 60, 60}, RGB(0, 255, 0));
+  Paint();
+  EXPECT_EQ(Paint(), std::vector<std::string>{});
+  RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_NOCHILDREN);
+  EXPECT_EQ(Pixel(top, 20, 20), kGreen) << "the parent paints around its children";
+  ShowWindow(a, SW_HIDE);
+  EXPECT_EQ(Paint(), (std::vector<std::string>{"P:PAINT", "P:ERASE"}));
+  EXPECT_EQ(Pixel(top, 20, 20), kRed);
+  MoveWindow(top, 5, 6, 200, 100, TRUE);
+  EXPECT_EQ(port_.events.back(), "moved 5,6");
+  ShowWindow(top, SW_HIDE);
+  EXPECT_EQ(port_.events.back(), "hidden");
+}
+
+TEST_F(WmPaint, DefaultControlColoursAreWindows10s) {
+  HWND top = Make("P", WS_POPUP, nullptr, {0, 0, 10, 10}, RGB(255, 0, 0));
+  HDC dc = CreateCompatibleDC(nullptr);
+  struct Case {
+    UINT msg;
+    COLORREF brush;
+  };
+  for (const Case& c : std::vector<Case>{{WM_CTLCOLOREDIT, RGB(255, 255, 255)}, {WM_CTLCOLORLISTBOX, RGB(255, 255, 255)},
+                                         {WM_CTLCOLORSTATIC, RGB(240, 240, 240)}, {WM_CTLCOLORDLG, RGB(240, 240, 240)},
+                                         {WM_CTLCOLORBTN, RGB(240, 240, 240)}}) {
+    SCOPED_TRACE(c.msg);
+    auto brush = reinterpret_cast<HBRUSH>(DefWindowProcW(top, c.msg, reinterpret_cast<WPARAM>(dc), 0));
+    LOGBRUSH lb{};
+    ASSERT_EQ(GetObjectW(brush, sizeof lb, &lb), static_cast<int>(sizeof lb));
+    EXPECT_EQ(lb.lbColor, c.brush);
+    EXPECT_EQ(GetBkColor(dc), c.brush);
+  }
+  DeleteDC(dc);
+}
+
+TEST_F(WmPaint, ANewCaptionRepaintsTheFrameOnly) {
+  HWND top = Make("P", WS_POPUP | WS_CAPTION | WS_VISIBLE, nullptr, {0, 0, 100, 100}, RGB(255, 0, 0));
+  Paint();
+  SetWindowTextW(top, u"New caption");
+  EXPECT_EQ(Paint(), (std::vector<std::string>{"P:PAINT", "P:NCPAINT"}));
+  EXPECT_TRUE(Paint().empty());
+}
+
+TEST_F(WmPaint, WindowDcsDrawIntoTheSurfaceAndClosingGoesThroughTheSystemMenu) {
+  HWND top = Make("P", WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 100, 100}, RGB(255, 0, 0));
+  HWND a = Make("A", WS_CHILD | WS_VISIBLE, top, {10, 10, 30, 30}, RGB(0, 255, 0));
+  Paint();
+  HDC dc = GetDC(a);
+  ASSERT_NE(dc, nullptr);
+  RECT r{0, 0, 5, 5};
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  FillRect(dc, &r, blue);
+  DeleteObject(blue);
+  EXPECT_EQ(Pixel(top, 12, 12), kGreen) << "not before the DC is given back";
+  EXPECT_EQ(ReleaseDC(a, dc), 1);
+  EXPECT_EQ(Pixel(top, 12, 12), kBlue);
+  EXPECT_EQ(Pixel(top, 16, 16), kGreen);
+  EXPECT_EQ(GetDC(reinterpret_cast<HWND>(static_cast<uintptr_t>(0x7FFFFFF0))), nullptr);
+  HDC screen = GetDC(nullptr);
+  EXPECT_NE(screen, nullptr);
+  EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
+  // The presenter's close button: WM_SYSCOMMAND SC_CLOSE, then WM_CLOSE destroys.
+  zv::wm::InputClose(top);
+  uiwm_test::Pump();
+  EXPECT_FALSE(IsWindow(top));
+}
+
+}  // namespace
