@@ -232,19 +232,32 @@ void CPageOrder::PagesPerSheetRules(WORD wPps) {
   m_bReverseDone = m_bDuplexReverseDone = m_bSidesPlanned = true;
 }
 
+std::vector<DWORD> CPageOrder::KeptPages() const {
+  std::vector<DWORD> pages;
+  pages.reserve(m_list.size());
+  for (const Node& node : m_list)
+    if (node.dwPage) pages.push_back(node.dwPage);
+  return pages;
+}
+
 void CPageOrder::ManualDuplexOrder(WORD wPps) {
   const DWORD n = BookletByDevice() ? 1 : std::max<DWORD>(wPps, 1);
-  const DWORD dwPages = m_dwPages;
+  // Place v is the v-th page kept by the main pass: with empty pages left
+  // out the pages are not 1 to n, and the blanks of anchors are no places.
+  const std::vector<DWORD> kept = KeptPages();
+  auto pageAt = [&](DWORD v) { return v >= 1 && v <= kept.size() ? kept[v - 1] : 0; };
+  m_keptEmpty.clear();  // the order is rebuilt: anchors print as pages
+  const DWORD dwPages = static_cast<DWORD>(kept.size());
   std::vector<Node> order;
   if (dwPages <= 1) {
-    order.push_back(Node{1, 0});
+    order.push_back(Node{pageAt(1), 0});
   } else {
     const DWORD sides = n < dwPages ? (dwPages + n - 1) / n : 1;
     const bool bBlankSide = (Pd().Duplex.wFlags & 4) && n < dwPages;
     auto side = [&](DWORD k) {
       for (DWORD j = 0; j < n; ++j) {
         const DWORD page = (k - 1) * n + j + 1;
-        order.push_back(Node{page <= dwPages ? page : 0, 0});
+        order.push_back(Node{pageAt(page), 0});
       }
     };
     for (DWORD k = 2; k <= sides; k += 2) side(k);
@@ -257,6 +270,7 @@ void CPageOrder::ManualDuplexOrder(WORD wPps) {
   }
   // The nodes keep their flags and take the computed pages.
   while (m_list.size() < order.size()) AppendNode(Node{0, 0});
+  m_list.resize(order.size());
   for (size_t i = 0; i < order.size(); ++i) {
     m_list[i].dwPage = order[i].dwPage;
     m_list[i].dwFlags = (m_list[i].dwFlags & ~kEntrySecondPass) | order[i].dwFlags;
@@ -480,12 +494,13 @@ const PageOrderEntry* CPageOrder::Plan(DWORD* pdwEntries, bool* pbBookletWarning
     if (bTabs && bDuplex) PlanTabsDuplex();
     if (bChapters) PlanChapters();
 
-    // The anchors of kept empty pages leave the order with their blanks.
+    // The anchors of kept empty pages leave the order with their blanks
+    // (only a plain blank: a reversed order may have put a page there).
     for (WORD wPage : m_keptEmpty) {
       const size_t i = FindPage(wPage);
       if (i == kNone) continue;
       RemovePosition(i + 1);
-      RemovePosition(i + 1);
+      if (IsBlankAt(i + 1) && !(m_list[i].dwFlags & ~kEntryLastPage)) RemovePosition(i + 1);
     }
 
     m_table.clear();

@@ -211,6 +211,15 @@ void CPageOrder::ImposeBooklet(std::vector<DWORD>& positions) {
 
 void CPageOrder::PlanBooklet() {
   PDMAIN& pd = Pd();
+  // Place v is the v-th kept page when empty pages may have been left out
+  // (the blanks after anchors are no places; the anchors print as pages).
+  const bool bByNode = (m_device.dwSetupOptions & ((1u << 23) | (1u << 24))) != 0;
+  std::vector<DWORD> kept;
+  if (bByNode) {
+    kept = KeptPages();
+    m_dwPages = static_cast<DWORD>(kept.size());
+    m_keptEmpty.clear();
+  }
   const DWORD dwPositions = ComputeBookletSize();
   if (dwPositions == 0) return;
   std::vector<DWORD> positions(dwPositions, 0);
@@ -225,11 +234,6 @@ void CPageOrder::PlanBooklet() {
   }
   m_bReverseDone = m_bDuplexReverseDone = m_bCoversDone = m_bPpsDone = m_bSidesPlanned = true;
 
-  // Place v is the v-th kept page when empty pages may have been left out.
-  const bool bByNode = (m_device.dwSetupOptions & ((1u << 23) | (1u << 24))) != 0;
-  std::vector<DWORD> kept;
-  if (bByNode)
-    for (const Node& node : m_list) kept.push_back(node.dwPage);
   while (m_list.size() < dwPositions) AppendNode(Node{0, 0});
   m_list.resize(dwPositions);
   m_dwTableLength = dwPositions;
@@ -258,9 +262,13 @@ void CPageOrder::PlanBooklet() {
       k = len - 3;
     else if (m_bFaceUpReverse)
       k = len - 1;
-    RemovePosition(k);
-    RemovePosition(k);
-    m_dwTableLength -= 2;
+    // Only when it is blank: second-face bits that disagree with the
+    // printed faces must not take a page with them.
+    if (IsBlankAt(k) && IsBlankAt(k + 1)) {
+      RemovePosition(k);
+      RemovePosition(k);
+      m_dwTableLength -= 2;
+    }
   }
   if (pd.Graphics.wFlags & (1u << 2)) {
     constexpr DWORD kCoverFlags = kEntryFrontCoverFace | kEntryCoverTwoSided | kEntryCover;

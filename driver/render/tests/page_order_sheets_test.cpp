@@ -2,6 +2,7 @@
 // chapter starts and index tabs, and empty pages kept as their anchors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -540,6 +541,77 @@ TEST(PageOrderEmptyPagesTest, KeptAsAnchorsAndRemovedAgain) {
        },
        "0CF,2L,3"},
   });
+}
+
+// Orders that rebuild the list number the pages kept by the main pass, and
+// an anchor leaves without the page a reversal put after it.
+TEST(PageOrderEmptyPagesTest, RebuiltOrdersKeepThePagesThatStayed) {
+  RunCases({
+      {"manual duplex with page 2 left out prints 1, 3 and 4", 4,
+       [](Planning& r) {
+         r.pd().Duplex.wFlags = 1 | 2;
+         r.RemoveEmptyPages({2});
+       },
+       "3,1PL,4"},
+      {"an anchor at the end of a reversed side", 5,
+       [](Planning& r) {
+         r.pd().Nup.wPagesPerSheet = 2;
+         r.pd().dwFlags = 1u << 3;
+         Tabs(r, {{1, 4, 1}});
+         r.RemoveEmptyPages({4});
+       },
+       // Sides (1, 2), (3, 4), (anchor blank, 5) reversed; the tab sheet
+       // before page 4; page 4 leaves, page 1 after it stays.
+       "0,5,3,0T,1,2L"},
+  });
+}
+
+// Every combination of the order's settings ends with no page above the
+// count and every page placed.
+TEST(PageOrderSweepTest, EveryPagePlacedOnce) {
+  const WORD duplexes[] = {0, 1, 3};
+  const DWORD coverSets[][2] = {{0, 0}, {kCoversFront, kFo}, {kCoversBoth, kFi | kBo}, {kCoversBoth, 0x3C | kSecond}};
+  const WORD nups[] = {1, 2, 4};
+  const WORD booklets[] = {0, 1, 1 | (1 << 2) | (2 << 4) | (2 << 12), 1 | (1 << 14)};
+  const DWORD flagSets[] = {0, 1u << 3, 1u << 12};
+  for (DWORD pages : {1u, 2u, 3u, 7u, 16u})
+    for (WORD duplex : duplexes)
+      for (const auto& covers : coverSets)
+        for (WORD insertMode = 0; insertMode <= 4; ++insertMode)
+          for (WORD nup : nups)
+            for (WORD booklet : booklets)
+              for (DWORD flags : flagSets)
+                for (int extras = 0; extras < 4; ++extras) {
+                  Planning r(pages);
+                  r.pd().dwFlags = flags;
+                  r.pd().Duplex.wFlags = duplex;
+                  Covers(r, covers[0], covers[1]);
+                  if (insertMode < 4) Inserts(r, insertMode, {2, 3, 5});
+                  r.pd().Nup.wPagesPerSheet = nup;
+                  r.pd().Booklet.wFlags = booklet;
+                  if (extras & 1) Chapters(r, {2, 4, 6});
+                  if (extras & 2) Tabs(r, {{1, 2, 1}, {2, 3, 1}, {3, 4, 1}, {4, 6, 1}});
+                  r.Plan();
+                  std::vector<int> seen(pages + 1, 0);
+                  size_t start = 0;
+                  bool bAbove = false;
+                  while (start <= r.order.size() && !r.order.empty()) {
+                    const size_t end = std::min(r.order.find(',', start), r.order.size());
+                    const DWORD page = static_cast<DWORD>(std::stoul(r.order.substr(start, end - start)));
+                    if (page > pages)
+                      bAbove = true;
+                    else
+                      ++seen[page];
+                    start = end + 1;
+                  }
+                  const std::string what = "pages " + std::to_string(pages) + " duplex " + std::to_string(duplex) +
+                                           " covers " + std::to_string(covers[0]) + "/" + std::to_string(covers[1]) +
+                                           " inserts " + std::to_string(insertMode) + " nup " +
+                                           std::to_string(nup) + " booklet " + std::to_string(booklet) +
+                                           " flags " + std::to_string(flags) + " extras " + std::to_string(extras);
+                  ASSERT_FALSE(bAbove) << what << ": " << r.order;
+                  for (DWORD p = 1; p <= pages; ++p) ASSERT_GE(seen[p], 1) << what << ": page " << p << " in " << r.order;
+                }
 }
 
 TEST(PageOrderTabListTest, ReadsAtMost50RecordsFromTheOnlyMainFeatureSet) {

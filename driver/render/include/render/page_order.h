@@ -139,6 +139,8 @@ class CPageOrder {
   bool SourceChangeAt(size_t i) const;
   void ClearSourceChange(size_t i);
   bool InBlankPages(DWORD dwPage) const;
+  // The pages of the list's nodes in list order, blanks left out.
+  std::vector<DWORD> KeptPages() const;
 
   // ---- covers and insert sheets (page_order_covers.cpp) -------------------
   bool IsValidSpecialPage(DWORD dwPage) const;
