@@ -46,6 +46,12 @@ TEST(ZvHostImagingSettings, SetSaveAndReadBackByName) {
       {"text-as-black", "1", "1", nullptr},
       {"output-bin", "1", "1", nullptr},
       {"collate", "1,2,0", "1,2,0", nullptr},
+      {"covers", "1,1,2", "3,1,2", nullptr},  // the booklet (on above) has front and back covers
+      {"covers", "7,1,2", "7,1,2", nullptr},
+      {"inserts", "1,3,7,1,2", "1,3,7,1,2", nullptr},
+      {"inserts", "0", "0", nullptr},
+      {"chapters", "4,7", "4,7", nullptr},
+      {"chapters", "0", "0", nullptr},
       {"separation", "0", "0", nullptr},
       {"separation", "7", nullptr, "error 8,"},
       {"binding-edge", "3", "3", nullptr},
@@ -82,6 +88,16 @@ TEST(ZvHostImagingSettings, SetSaveAndReadBackByName) {
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, std::string(c.name) + " = " + c.shown + "\n");
   }
+
+  // Inserts take their record's numbers in order; chapters their pages.
+  for (const char* bad : {"1,3", "2", "1,0,1,2"}) {
+    Result bad_r = Host({"settings", printer, "set", "inserts", bad});
+    EXPECT_EQ(bad_r.code, 1) << bad;
+    EXPECT_NE(bad_r.err.find("FLAGS,PAGE...,FORM,VALUE"), std::string::npos) << bad_r.err;
+  }
+  Result chapters = Host({"settings", printer, "set", "chapters", "3,x"});
+  EXPECT_EQ(chapters.code, 1);
+  EXPECT_NE(chapters.err.find("up to 100 pages"), std::string::npos) << chapters.err;
 
   // Values of several slots must be numbers separated by commas.
   Result r = Host({"settings", printer, "set", "grayscale", "1,x"});
