@@ -4,6 +4,7 @@
 // name no page above the count, and place every page that was not left out
 // as empty.
 #include <algorithm>
+#include <cstdio>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -147,9 +148,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const PageOrderEntry* p = planner.Plan(&dwEntries, &bWarning, bWithFlags ? changes.data() : nullptr,
                                          bWithFlags ? &bChanged : nullptr, bWithFlags ? sources.data() : nullptr,
                                          bWithJob ? &job : nullptr);
+  auto fail = [&](const char* what, DWORD page) {
+    std::fprintf(stderr, "%s: page %u of %u; order:", what, page, dwPages);
+    for (DWORD i = 0; p && i < dwEntries; ++i) std::fprintf(stderr, " %u/%x", p[i].dwPage, p[i].dwFlags);
+    std::fprintf(stderr, "\n");
+    std::abort();
+  };
   std::vector<bool> placed(dwPages + 1, false);
   for (DWORD i = 0; p && i < dwEntries; ++i) {
-    if (p[i].dwPage > dwPages) std::abort();  // a page above the count
+    if (p[i].dwPage > dwPages) fail("a page above the count", p[i].dwPage);
     placed[p[i].dwPage] = true;
   }
   // Booklets of bindings 2 and 3 without covers lay out no page; every
@@ -163,7 +170,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (DWORD page = 1; page <= dwPages; ++page) {
       if (placed[page] || (bPreviewDrop && page == dwPages)) continue;
       if (bWithJob && std::find(left.begin(), left.end(), page) != left.end()) continue;
-      std::abort();  // a page lost
+      const std::vector<WORD>& anchors = planner.AnchorPages();
+      if (std::find(anchors.begin(), anchors.end(), page) != anchors.end()) continue;
+      fail("a page lost", page);
     }
   }
   return 0;

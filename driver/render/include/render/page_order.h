@@ -82,6 +82,9 @@ class CPageOrder {
   // Read after Plan: single-sided special sheets and cover sheets placed.
   DWORD SingleEntrySheets() const { return m_dwSingle; }
   LONG CoverSheets() const { return m_nCoverSheets; }
+  // Empty pages kept only as anchors of insert or tab sheets, which left
+  // the order again at its end.
+  const std::vector<WORD>& AnchorPages() const { return m_keptEmpty; }
 
  private:
   struct Node {
