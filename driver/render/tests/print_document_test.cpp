@@ -988,12 +988,15 @@ TEST_F(BufferedDocumentTest, BookletWithMixedPaperSizes) {
     int answer;
     bool bPrinted;
     Lines sequence;
-    std::string settings;  // of both pages
+    std::string settings;  // of every position
+    int positions;
   };
   const Case cases[] = {
-      {"OK", "5.1", IDOK, true, {"Box(Mixed Paper Sizes)", "1", "2"}, "Main.PageSettings(booklet=0 pps=1 duplex=0)"},
-      {"Cancel", "5.1", IDCANCEL, false, {"Box(Mixed Paper Sizes)"}, ""},
-      {"not delivered", nullptr, 0, true, {"1", "2"}, "Main.PageSettings(booklet=1 pps=0 duplex=0)"},
+      {"OK", "5.1", IDOK, true, {"Box(Mixed Paper Sizes)", "1", "2"}, "Main.PageSettings(booklet=0 pps=1 duplex=0)", 2},
+      {"Cancel", "5.1", IDCANCEL, false, {"Box(Mixed Paper Sizes)"}, "", 0},
+      // The booklet stays: both pages on the inside of one booklet sheet.
+      {"not delivered", nullptr, 0, true, {"0/done", "1", "2", "0/done"},
+       "Main.PageSettings(booklet=1 pps=0 duplex=0)", 4},
   };
   Export<PFN_ZV_TEST_SET_LOG_PAGE_SETTINGS>(kZvTestSetLogPageSettingsExport)(TRUE);
   for (const Case& c : cases) {
@@ -1033,10 +1036,10 @@ TEST_F(BufferedDocumentTest, BookletWithMixedPaperSizes) {
       continue;
     }
     EXPECT_EQ(job.status & JOB_STATUS_DELETED, 0u) << c.name;
-    EXPECT_EQ(Calls("Main.PageSettings("), (Lines{c.settings, c.settings})) << c.name;
+    EXPECT_EQ(Calls("Main.PageSettings("), Lines(static_cast<size_t>(c.positions), c.settings)) << c.name;
     const Lines docs = JobDocuments(JobBytes(static_cast<DWORD>(id)));
     ASSERT_EQ(docs.size(), 1u) << c.name;
-    EXPECT_EQ(WithoutSettings(docs[0]), "<START>" + Pages(2) + "<END>") << c.name;
+    EXPECT_EQ(WithoutSettings(docs[0]), "<START>" + Pages(c.positions) + "<END>") << c.name;
   }
 }
 
