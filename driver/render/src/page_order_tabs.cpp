@@ -288,7 +288,7 @@ void CPageOrder::TabRule1(DWORD b, bool bDuplex) {
     const size_t p = q.i;
     if (!(d & 1) || !bDuplex) {
       if (p + 1 < Entries() && InsertAt(p + 1, Node{0, kEntryTab})) ++m_dwSingle;
-      if (bDuplex ? false : (d & 1)) return;
+      if (!bDuplex && (d & 1)) return;
     } else if (p + 1 < Entries() && m_list[p + 1].dwPage == 0) {
       const bool bAfterP = (m_list[p + 1].dwFlags & kEntryInsert) && m_wInsertMode == 3;
       InsertAt(bAfterP ? p + 1 : p + 2, Node{0, kEntryTab});
@@ -358,7 +358,8 @@ void CPageOrder::PlanTabsDuplex() {
   const WORD wMode = m_wInsertMode;
   bool bFrontSeen = false, bBackSeen = false;
   LONGLONG a = 0, k = 0;
-  auto pos = [&](LONGLONG v) { return v < 1 ? size_t{0} : static_cast<size_t>(v); };
+  // A position before the first entry names none: nothing is inserted there.
+  auto pos = [&](LONGLONG v) { return v < 1 ? kNone : static_cast<size_t>(v); };
   auto moveCover = [&](size_t from) {
     // The cover marks of the entry go to the one after it.
     if (from + 1 >= Entries()) return;
