@@ -357,6 +357,22 @@ TEST(PageOrderBookletTest, Imposition) {
          Covers(r, kCoversBoth, kBo | kBi | kSecond);
        },
        "0C2,0F,0,0,0L,1,0,0"},
+      {"booklet maker, front outside only: the second face as the printer data decides", 8,
+       [](Planning& r) {
+         Booklet(r, 0, 0, 0);
+         r.ModelDword(210, 0x80);
+         Covers(r, kCoversBoth, kFo);
+       },
+       "0C2,1F,0,0,0,2,3,8,7L,4,5,6",
+       [](Planning& r) { EXPECT_EQ(r.pd().Cover.dwPrintSides, kFo | kSecond); }},
+      {"booklet maker, front inside only in simplex: the second face is derived (none)", 4,
+       [](Planning& r) {
+         Booklet(r, 0, 0, 0);
+         r.ModelDword(210, 0x80);
+         Covers(r, kCoversBoth, kFi | kSecond);
+       },
+       // The cover's back side carries page 1, so it stays.
+       "0C2,0F,1,0,0L,2,3,4", [](Planning& r) { EXPECT_EQ(r.pd().Cover.dwPrintSides, kFi); }},
       {"page swap exchanges the halves of every side", 5,
        [](Planning& r) {
          Booklet(r, 0, 0, 0);
