@@ -461,6 +461,12 @@ TEST(PageOrderChaptersTabsTest, ChaptersAndTabs) {
        "1,2,3HL,4"},
       {"chapter pages 1 and beyond the document are refused", 5, [](Planning& r) { Chapters(r, {1, 9}); },
        "1,2,3,4,5L"},
+      {"a chapter page named twice starts one chapter; later ones still start", 6,
+       [](Planning& r) {
+         r.pd().Nup.wPagesPerSheet = 2;
+         Chapters(r, {2, 2, 5});
+       },
+       "1,0,2H,3,4,0,5H,6L"},
       {"2 pages per sheet in duplex: a chapter opens a new sheet", 6,
        [](Planning& r) {
          Duplex(r);
