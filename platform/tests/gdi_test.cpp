@@ -725,4 +725,21 @@ TEST(GlobalMemory, BlocksAboveTheLimitAreRefused) {
   EXPECT_EQ(GlobalFree(nullptr), nullptr);
 }
 
+// A locked block leads back to its handle, which unlocks and frees it.
+TEST(GlobalMemory, LockedMemoryLeadsBackToItsBlock) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 64);
+  ASSERT_NE(block, nullptr);
+  LPVOID p = GlobalLock(block);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(GlobalHandle(p), block);
+  GlobalUnlock(GlobalHandle(p));
+  EXPECT_EQ(GlobalFree(GlobalHandle(p)), nullptr);
+  SetLastError(0);
+  EXPECT_EQ(GlobalHandle(p), nullptr) << "freed";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  int local = 0;
+  EXPECT_EQ(GlobalHandle(&local), nullptr);
+  EXPECT_EQ(GlobalHandle(nullptr), nullptr);
+}
+
 }  // namespace

@@ -22,6 +22,11 @@ constexpr Setting kSettings[] = {
     {"scaling", 21, Kind::Number, "scale in percent", "20 to 500"},
     {"duplex", 22, Kind::Number, "duplex: 1 one-sided, 2 long edge, 3 short edge", "1, 2 or 3"},
     {"booklet", 23, Kind::Number, "booklet: 0 off, 1 or 2 the two booklet modes", "0, 1 or 2 (on a model that makes booklets)"},
+    {"covers", 8, Kind::Slots, "on,form,value: flags (1 on, 2 front and back, 4 to 32 the printed faces), "
+     "form 0 media type or 1 paper source", "flags with bit 0, form 0 or 1 and a value the model offers"},
+    {"inserts", 9, Kind::Inserts, "flags,page...,form,value: insert sheets (flags 1 on, 2 and 4 the mode) before "
+     "the pages, from media type (form 0) or paper source (form 1) value", "up to 50 pages from 2, form 0 or 1"},
+    {"chapters", 15, Kind::Chapters, "page,...: pages that start a chapter (0 off)", "up to 100 pages from 2"},
     {"full-bleed", 26, Kind::Number, "full bleed: 0 off, 1 to 3 its modes", "0 to 3"},
     {"quality", 40, Kind::Slots, "mode[,resolution,smoothing,level]: mode 0-2 presets, 3 custom",
      "a quality mode the model offers for the printer's PDL"},

@@ -24,8 +24,13 @@ namespace zvhost {
 //   Media, Sources, Languages  read-only model tables (their count id first)
 //   Snmp        the SNMP settings: "v1" (the two communities on standard input)
 //               or "v3:AUTH:ENC:USER" (the password on standard input)
+//   Inserts     the page-insert record in its order: "FLAGS,PAGE...,FORM,VALUE"
+//               (up to 50 pages; "0" switches inserts off)
+//   Chapters    the chapter pages "PAGE,PAGE..." (up to 100; "0" switches
+//               chapters off)
 enum class Kind { Number, Flag, Paper, CustomPaper, Slots, Secret, SecretCode, Login, NarrowText, WideText,
-                  JobStorage, Media, Sources, Languages, Snmp };
+                  JobStorage, Media, Sources, Languages, Snmp,
+                  Inserts, Chapters };
 struct Setting {
   const char* name;
   INT featureId;

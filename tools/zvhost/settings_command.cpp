@@ -103,6 +103,8 @@ int SlotsShown(INT featureId, INT* record) {
       record[1] = sets;
       return 2 + 3 * sets;
     }
+    case 8:
+      return 3;
     default:
       return 2;
   }
@@ -119,6 +121,61 @@ bool ParseSlots(const std::string& text, INT* record, size_t capacity) {
     if (comma == std::string::npos) return true;
     start = comma + 1;
   }
+}
+
+// The page-insert record: flags, 50 pages, form and value.
+constexpr size_t kInsertPagesAt = 4, kInsertFormAt = 104, kInsertValueAt = 108;
+constexpr size_t kInsertPages = 50, kChapterPages = 100, kChapterPagesAt = 4;
+
+// "1,3,7,1,2" (flags, pages, form, value) or "0" into the page-insert record.
+bool ParseInserts(const std::string& text, INT* record) {
+  INT v[kInsertPages + 3] = {};
+  const size_t n = std::count(text.begin(), text.end(), ',') + 1;
+  if (n > kInsertPages + 3 || !ParseSlots(text, v, n)) return false;
+  record[0] = v[0];
+  if (n == 1) return v[0] == 0;
+  if (n < 3) return false;
+  auto* bytes = reinterpret_cast<BYTE*>(record);
+  for (size_t i = 1; i + 2 < n; ++i) {
+    if (v[i] < 1 || v[i] > 0xFFFF) return false;
+    const WORD w = static_cast<WORD>(v[i]);
+    std::memcpy(bytes + kInsertPagesAt + 2 * (i - 1), &w, 2);
+  }
+  std::memcpy(bytes + kInsertFormAt, &v[n - 2], 4);
+  std::memcpy(bytes + kInsertValueAt, &v[n - 1], 4);
+  return true;
+}
+
+// "4,7" (chapter pages, chapters on) or "0" (off) into the chapter record.
+bool ParseChapters(const std::string& text, INT* record) {
+  INT v[kChapterPages] = {};
+  const size_t n = std::count(text.begin(), text.end(), ',') + 1;
+  if (n > kChapterPages || !ParseSlots(text, v, n)) return false;
+  if (n == 1 && v[0] == 0) {
+    record[0] = 0;
+    return true;
+  }
+  record[0] = 1;
+  auto* bytes = reinterpret_cast<BYTE*>(record);
+  for (size_t i = 0; i < n; ++i) {
+    if (v[i] < 1 || v[i] > 0xFFFF) return false;
+    const WORD w = static_cast<WORD>(v[i]);
+    std::memcpy(bytes + kChapterPagesAt + 2 * i, &w, 2);
+  }
+  return true;
+}
+
+// The pages of a record's page list up to its first 0, comma-separated.
+std::string PageList(const INT* record, size_t at, size_t count) {
+  std::string text;
+  const auto* bytes = reinterpret_cast<const BYTE*>(record);
+  for (size_t i = 0; i < count; ++i) {
+    WORD w = 0;
+    std::memcpy(&w, bytes + at + 2 * i, 2);
+    if (!w) break;
+    text += (text.empty() ? "" : ",") + std::to_string(w);
+  }
+  return text;
 }
 
 class FlatInterface {
@@ -306,6 +363,18 @@ bool ReadOne(FlatInterface& api, const Setting& s, std::ostream& out, std::strin
       out << record[2] << "x" << record[1];
     else
       out << "none (paper " << record[0] << ")";
+  } else if (s.kind == Kind::Inserts) {
+    const std::string pages = PageList(record, kInsertPagesAt, kInsertPages);
+    INT form = 0, value = 0;
+    std::memcpy(&form, reinterpret_cast<const BYTE*>(record) + kInsertFormAt, 4);
+    std::memcpy(&value, reinterpret_cast<const BYTE*>(record) + kInsertValueAt, 4);
+    if (record[0] & 1)
+      out << record[0] << (pages.empty() ? "" : ",") << pages << "," << form << "," << value;
+    else
+      out << 0;
+  } else if (s.kind == Kind::Chapters) {
+    const std::string pages = PageList(record, kChapterPagesAt, kChapterPages);
+    out << ((record[0] & 1) && !pages.empty() ? pages : "0");
   } else if (s.kind == Kind::Slots) {
     // The smoothing slot of the quality record is one byte.
     if (s.featureId == 40) record[2] &= 0xFF;
@@ -479,6 +548,18 @@ bool SetOne(FlatInterface& api, const std::string& printer, const Setting& s, co
         return false;
       }
       break;
+    case Kind::Inserts:
+      if (!ParseInserts(value, record)) {
+        err << "zvhost: " << ShownName(value) << " is not FLAGS,PAGE...,FORM,VALUE (or 0).\n";
+        return false;
+      }
+      break;
+    case Kind::Chapters:
+      if (!ParseChapters(value, record)) {
+        err << "zvhost: " << ShownName(value) << " is not a list of up to 100 pages (or 0).\n";
+        return false;
+      }
+      break;
     case Kind::NarrowText:
       if (value.size() >= sizeof(record)) {
         err << "zvhost: the text for " << s.name << " is too long.\n";
@@ -498,7 +579,7 @@ bool SetOne(FlatInterface& api, const std::string& printer, const Setting& s, co
   }
   // A read of the setting first records success: an accessor that refuses
   // without recording a code of its own then leaves 0, not an older code.
-  if (s.kind == Kind::Number || s.kind == Kind::Slots) {
+  if (s.kind == Kind::Number || s.kind == Kind::Slots || s.kind == Kind::Inserts || s.kind == Kind::Chapters) {
     INT current[kRecordSlots] = {};
     api.Get(s.featureId, current);
   }

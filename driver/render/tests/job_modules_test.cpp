@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/clock.h"
+#include "render/page_order.h"
 
 namespace {
 
@@ -159,6 +160,41 @@ TEST_F(JobModuleTest, EndOfDocumentDropsPdlAndRenderAndTheNextChangeLoadsThemAga
   job->DevModeChanged();
   EXPECT_NE(job->GetPdlObject(), nullptr);
   EXPECT_EQ(job->GetModules().size(), 5u);
+}
+
+// A job whose only feature set is the main one hands its scripted tab list
+// to the page order; the block is freed and each record's type, page and
+// print byte are read.
+TEST_F(JobModuleTest, PageOrderReadsTheTabListOfTheOnlyMainFeatureSet) {
+  Put("FeatureSet1", Record(jobtest::kFsFile, "CTestMainFS", kModuleFlagStandard));
+  auto job = MakeJob();
+  ASSERT_EQ(job->GetFeatureSets()->GetCount(), 1);
+  std::vector<BYTE> records(2 * size_t{kTabRecordSize}, 0);
+  const SHORT types[2] = {2, 3};
+  const WORD pages[2] = {4, 9};
+  for (size_t i = 0; i < 2; ++i) {
+    std::memcpy(records.data() + i * kTabRecordSize + kTabRecordTypeOffset, &types[i], 2);
+    std::memcpy(records.data() + i * kTabRecordSize + kTabRecordPageOffset, &pages[i], 2);
+    records[i * kTabRecordSize + kTabRecordPrintOffset] = static_cast<BYTE>(i == 0);
+  }
+  auto setTabs = reinterpret_cast<PFN_ZV_TEST_SET_TAB_DATA>(GetProcAddress(libraries[0], kZvTestSetTabDataExport));
+  ASSERT_NE(setTabs, nullptr);
+  setTabs(records.data(), static_cast<unsigned int>(records.size()));
+  log.clear();
+  const std::vector<PageOrderTab> tabs = CPageOrder::GetTabRecords(job.get());
+  setTabs(nullptr, 0);
+  EXPECT_EQ(Calls(), (Lines{"Main.GetTabData(3344)"}));
+  ASSERT_EQ(tabs.size(), 2u);
+  EXPECT_EQ(tabs[0].sType, 2);
+  EXPECT_EQ(tabs[0].wPage, 4);
+  EXPECT_EQ(tabs[0].bPrint, 1);
+  EXPECT_EQ(tabs[1].sType, 3);
+  EXPECT_EQ(tabs[1].wPage, 9);
+  EXPECT_EQ(tabs[1].bPrint, 0);
+  // Without a scripted list: one all-zero record.
+  const std::vector<PageOrderTab> none = CPageOrder::GetTabRecords(job.get());
+  ASSERT_EQ(none.size(), 1u);
+  EXPECT_EQ(none[0].bPrint, 0);
 }
 
 TEST_F(JobModuleTest, DestructionDeletesObjectsBeforeTheLibrariesGo) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/plugin_util.h"
@@ -23,6 +24,7 @@
 #include "platform/winddi.h"
 #include "platform/wingdi_print.h"
 #include "render/jthd_record.h"
+#include "render/page_order.h"
 #include "render/printer.h"
 #include "render/user_driver.h"
 
@@ -906,6 +908,84 @@ class BufferedDocumentTest : public PrintDocumentTest {
   }
 };
 
+// The page entries with their special-sheet flags: "<page>" then
+// "/cover", "/face", "/insert", "/single", "/tab", "/chapter", "/last".
+Lines EntriesWithFlags(const Lines& log) {
+  Lines out;
+  for (const std::string& line : log) {
+    if (line.rfind("Main.StartPage(1,", 0) != 0) continue;
+    const ULONGLONG qwEntry = std::stoull(line.substr(line.find(',') + 1));
+    const DWORD dwFlags = static_cast<DWORD>(qwEntry >> 32);
+    std::string entry = std::to_string(qwEntry & 0xFFFFFFFFu);
+    const std::pair<DWORD, const char*> names[] = {
+        {kEntryCover, "/cover"}, {kEntryFrontCoverFace, "/face"}, {kEntryInsert, "/insert"},
+        {kEntrySingleSided, "/single"}, {kEntryTab, "/tab"}, {kEntryChapter, "/chapter"},
+        {kEntryLastSheet, "/last"}};
+    for (const auto& [bit, name] : names)
+      if (dwFlags & bit) entry += name;
+    out.push_back(entry);
+  }
+  return out;
+}
+
+// Covers, an insert sheet, a chapter start and a tab sheet from the main
+// feature set's tab list: each position reaches the feature sets with its
+// flags, and the spooler job has a page for every position.
+TEST_F(BufferedDocumentTest, CoversInsertsChaptersAndTabsReachTheJobWithTheirFlags) {
+  std::vector<BYTE> tab(kTabRecordSize, 0);
+  const SHORT sType = 1;  // a blank tab sheet before the page
+  const WORD wPage = 5;
+  std::memcpy(tab.data() + kTabRecordTypeOffset, &sType, 2);
+  std::memcpy(tab.data() + kTabRecordPageOffset, &wPage, 2);
+  tab[kTabRecordPrintOffset] = 1;
+  auto setTabs = Export<PFN_ZV_TEST_SET_TAB_DATA>(kZvTestSetTabDataExport);
+  ASSERT_NE(setTabs, nullptr);
+  setTabs(tab.data(), static_cast<unsigned int>(tab.size()));
+  log.clear();
+  rtest::PutMain<DWORD>(devmode, offsetof(PDMAIN, dwFlags), kJobBufferedBit);
+  rtest::PutMain<DWORD>(devmode, offsetof(PDMAIN, Cover.dwFlags), 1 | 2);  // a front cover, nothing printed on it
+  rtest::PutMain<DWORD>(devmode, offsetof(PDMAIN, Cover.dwPrintSides), 0);
+  rtest::PutMain<DWORD>(devmode, offsetof(PDMAIN, Insert.dwFlags), 1);  // a blank insert sheet
+  rtest::PutMain<WORD>(devmode, offsetof(PDMAIN, wInsertPages), 3);
+  rtest::PutMain<DWORD>(devmode, offsetof(PDMAIN, ChapterInsert.dwFlags), 1);
+  rtest::PutMain<WORD>(devmode, offsetof(PDMAIN, ChapterInsert.wPages), 4);
+  rtest::PutMain<BYTE>(devmode, offsetof(PDMAIN, TabPrintSettings.bTabInsert), 1);
+  HDC hdc = OpenDc();
+  ASSERT_NE(hdc, nullptr);
+  const DWORD id = Print(hdc, 5);
+  EXPECT_TRUE(DeleteDC(hdc));
+  setTabs(nullptr, 0);
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(EntriesWithFlags(log), (Lines{"0/cover/face", "1", "2", "0/insert", "3", "4/chapter", "0/tab", "5/last"}));
+  EXPECT_EQ(Calls("Main.GetTabData("), (Lines{"Main.GetTabData(1672)"}));
+  const Lines docs = JobDocuments(JobBytes(id));
+  ASSERT_EQ(docs.size(), 1u);
+  EXPECT_EQ(WithoutSettings(docs[0]), "<START>" + Pages(8) + "<END>");
+}
+
+// An 11-page booklet in subsets of 3 sheets whose covers make it too thick:
+// the planner drops the covers and asks the user; with nobody to answer,
+// the booklet prints without covers.
+TEST_F(BufferedDocumentTest, BookletTooThickForItsCoversPrintsWithoutThem) {
+  log.clear();
+  rtest::PutMain<DWORD>(devmode, offsetof(PDMAIN, dwFlags), kJobBufferedBit);
+  rtest::PutMain<WORD>(devmode, offsetof(PDMAIN, Booklet.wFlags), 1 | (3 << 4) | (2 << 12));
+  rtest::PutMain<DWORD>(devmode, offsetof(PDMAIN, Cover.dwFlags), 1 | 4);
+  rtest::PutMain<DWORD>(devmode, offsetof(PDMAIN, Cover.dwPrintSides), 4 | 0x10);  // both outsides printed
+  HDC hdc = OpenDc();
+  ASSERT_NE(hdc, nullptr);
+  const DWORD id = Print(hdc, 11);
+  EXPECT_TRUE(DeleteDC(hdc));
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(EntriesWithFlags(log), (Lines{"0", "1", "2", "11", "10", "3", "4", "9", "8/last", "5", "6", "7"}));
+  zv::spooler::JobRecord job;
+  ASSERT_TRUE(zv::spooler::FindJob(id, &job));
+  EXPECT_EQ(job.status & JOB_STATUS_DELETED, 0u);
+  const Lines docs = JobDocuments(JobBytes(id));
+  ASSERT_EQ(docs.size(), 1u);
+  EXPECT_EQ(WithoutSettings(docs[0]), "<START>" + Pages(12) + "<END>");
+}
+
 // Pages per sheet and manual duplex: the pages in the order planned, the
 // empty position an empty page of its own, the instruction to turn the
 // sheets over before the second pass; one job document of all positions.
@@ -1075,12 +1155,15 @@ TEST_F(BufferedDocumentTest, BookletWithMixedPaperSizes) {
     int answer;
     bool bPrinted;
     Lines sequence;
-    std::string settings;  // of both pages
+    std::string settings;  // of every position
+    int positions;
   };
   const Case cases[] = {
-      {"OK", "5.1", IDOK, true, {"Box(Mixed Paper Sizes)", "1", "2"}, "Main.PageSettings(booklet=0 pps=1 duplex=0)"},
-      {"Cancel", "5.1", IDCANCEL, false, {"Box(Mixed Paper Sizes)"}, ""},
-      {"not delivered", nullptr, 0, true, {"1", "2"}, "Main.PageSettings(booklet=1 pps=0 duplex=0)"},
+      {"OK", "5.1", IDOK, true, {"Box(Mixed Paper Sizes)", "1", "2"}, "Main.PageSettings(booklet=0 pps=1 duplex=0)", 2},
+      {"Cancel", "5.1", IDCANCEL, false, {"Box(Mixed Paper Sizes)"}, "", 0},
+      // The booklet stays: both pages on the inside of one booklet sheet.
+      {"not delivered", nullptr, 0, true, {"0/done", "1", "2", "0/done"},
+       "Main.PageSettings(booklet=1 pps=0 duplex=0)", 4},
   };
   Export<PFN_ZV_TEST_SET_LOG_PAGE_SETTINGS>(kZvTestSetLogPageSettingsExport)(TRUE);
   for (const Case& c : cases) {
@@ -1120,10 +1203,10 @@ TEST_F(BufferedDocumentTest, BookletWithMixedPaperSizes) {
       continue;
     }
     EXPECT_EQ(job.status & JOB_STATUS_DELETED, 0u) << c.name;
-    EXPECT_EQ(Calls("Main.PageSettings("), (Lines{c.settings, c.settings})) << c.name;
+    EXPECT_EQ(Calls("Main.PageSettings("), Lines(static_cast<size_t>(c.positions), c.settings)) << c.name;
     const Lines docs = JobDocuments(JobBytes(static_cast<DWORD>(id)));
     ASSERT_EQ(docs.size(), 1u) << c.name;
-    EXPECT_EQ(WithoutSettings(docs[0]), "<START>" + Pages(2) + "<END>") << c.name;
+    EXPECT_EQ(WithoutSettings(docs[0]), "<START>" + Pages(c.positions) + "<END>") << c.name;
   }
 }
 

@@ -306,7 +306,12 @@ TEST_F(BufferingTest, MixedPaperSizesInABooklet) {
     const std::vector<Popup> popups = Popups();
     ASSERT_EQ(popups.size(), 1u) << c.answer;
     ExpectPopup(popups[0], kMixedSizes, "answer " + std::to_string(c.answer));
-    EXPECT_EQ(order.size(), c.bPrinted ? 2u : 0u) << c.answer;
+    // A dropped booklet prints its two pages as they are; a kept one lays
+    // them out on one booklet sheet (four positions: blank, 1, 2, blank).
+    const std::vector<DWORD> expected = !c.bPrinted  ? std::vector<DWORD>{}
+                                        : c.bDropped ? std::vector<DWORD>{1, 2}
+                                                     : std::vector<DWORD>{0, 1, 2, 0};
+    EXPECT_EQ(order, expected) << c.answer;
     EXPECT_EQ(bDropped, c.bDropped) << c.answer;
     EXPECT_TRUE(driver.GetJobs().empty());
     driver.m_onReplayPosition = [this](DWORD dwPage) { order.push_back(dwPage); };

@@ -11,8 +11,10 @@ struct ModelHeaderWords {
   DWORD h190 = 0, h194 = 0, h198 = 0, h202 = 0, h206 = 0, h210 = 0, h214 = 0, h218 = 0;
   WORD w176 = 0;  // largest copy count
   WORD w184 = 0;  // staple (finisher) kind
+  WORD w226 = 0;  // booklet sheet limit (0: none)
   WORD w228 = 0, w246 = 0, w250 = 0, w252 = 0, w254 = 0;
   WORD w296 = 0;  // lean-print levels
+  WORD w302 = 0;  // fold-count field: a booklet's sheet count goes to the fold sheet-count word
   WORD w308 = 0;  // resolution-conversion type
   WORD w310 = 0;  // tray-A-to-mailbox value
 
@@ -29,12 +31,14 @@ struct ModelHeaderWords {
     h218 = ReadMDField<DWORD>(p, 218);
     w176 = ReadMDField<WORD>(p, 176);
     w184 = ReadMDField<WORD>(p, 184);
+    w226 = ReadMDField<WORD>(p, 226);
     w228 = ReadMDField<WORD>(p, 228);
     w246 = ReadMDField<WORD>(p, 246);
     w250 = ReadMDField<WORD>(p, 250);
     w252 = ReadMDField<WORD>(p, 252);
     w254 = ReadMDField<WORD>(p, 254);
     w296 = ReadMDField<WORD>(p, 296);
+    w302 = ReadMDField<WORD>(p, 302);
     w308 = ReadMDField<WORD>(p, 308);
     w310 = ReadMDField<WORD>(p, 310);
   }
@@ -48,6 +52,11 @@ struct ModelHeaderWords {
   DWORD CommandLanguageLevel() const { return (h194 >> 26) & 0xFu; }
   // Bit 0 of the word at 190: a colour device.
   bool IsColorDevice() const { return (h190 & 1u) != 0; }
+  // Bit 7 of the word at 210: the device has a booklet maker.
+  bool HasBookletMaker() const { return (h210 & 0x80u) != 0; }
+  // Bit 10 of the word at 198: the device reverses pages-per-sheet duplex
+  // and face-up output itself.
+  bool ReversesNupDuplex() const { return (h198 & (1u << 10)) != 0; }
   // The group number (model family).
   DWORD Family() const { return (h198 & (1u << 30)) ? w250 : ((h194 >> 9) & 0xFu); }
 };

@@ -720,6 +720,12 @@ class CPrinterData : public CApiPrinterData {
   // The sheet placement's name for the same rule: whether the covers are
   // printed on (the cover option bit 6 the placement derives).
   static bool IsCoverPrintingOn(const PrivateBlockHeader* pMain) { return CoversNeedSecondFace(pMain); }
+  // Whether a booklet of pdMain goes to the booklet maker's bin: the model
+  // has a booklet maker (header word 210 bit 7), the booklet is on, the
+  // output bin's id is 69 and either the staple setting has bit 9 with its
+  // low byte 1 or the fold mode is 2. False without pdMain.
+  static bool IsBookletMakerBin(const PrivateBlockHeader* pMain, const ModelDataRecord* pModelHeader,
+                                const ModelDataRecord* pOutputBin);
   void SetStorageMark() { m_bStorageMark = true; }
 
   // ---- Queries (printer_data_queries.cpp) ---------------------------------

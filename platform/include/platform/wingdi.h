@@ -317,6 +317,9 @@ HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes);
 HGLOBAL GlobalFree(HGLOBAL hMem);
 LPVOID GlobalLock(HGLOBAL hMem);
 BOOL GlobalUnlock(HGLOBAL hMem);
+// The block whose memory GlobalLock answered pMem; null (ERROR_INVALID_HANDLE)
+// for memory that is not the start of a block of GlobalAlloc.
+HGLOBAL GlobalHandle(LPCVOID pMem);
 SIZE_T GlobalSize(HGLOBAL hMem);
 
 namespace zv::gdi {

@@ -85,6 +85,16 @@ BOOL GlobalUnlock(HGLOBAL hMem) {
   return FALSE;
 }
 
+HGLOBAL GlobalHandle(LPCVOID pMem) {
+  // Blocks are fixed: the handle is the memory.
+  HGLOBAL h = const_cast<void*>(pMem);
+  if (!pMem || !BlockSize(h, nullptr)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  return h;
+}
+
 SIZE_T GlobalSize(HGLOBAL hMem) {
   SIZE_T size = 0;
   if (!BlockSize(hMem, &size)) SetLastError(ERROR_INVALID_HANDLE);

@@ -49,6 +49,12 @@ TEST(ZvHostImagingSettings, SetSaveAndReadBackByName) {
       {"carbon-copies", "1,3,2,4,257,0,0,0,3,15,260", "1,3,2,4,257,0,0,0,3,15,260", nullptr},
       {"carbon-copies", "0,0", "0,3,2,4,257,0,0,0,3,15,260", nullptr},  // off keeps the sets
       {"carbon-copies", "1,1,5,1,1", "1,3,5,1,1,0,0,0,3,15,260", nullptr},
+      {"covers", "1,1,2", "3,1,2", nullptr},  // the booklet (on above) has front and back covers
+      {"covers", "7,1,2", "7,1,2", nullptr},
+      {"inserts", "1,3,7,1,2", "1,3,7,1,2", nullptr},
+      {"inserts", "0", "0", nullptr},
+      {"chapters", "4,7", "4,7", nullptr},
+      {"chapters", "0", "0", nullptr},
       {"separation", "0", "0", nullptr},
       {"separation", "7", nullptr, "error 8,"},
       {"binding-edge", "3", "3", nullptr},
@@ -85,6 +91,16 @@ TEST(ZvHostImagingSettings, SetSaveAndReadBackByName) {
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, std::string(c.name) + " = " + c.shown + "\n");
   }
+
+  // Inserts take their record's numbers in order; chapters their pages.
+  for (const char* bad : {"1,3", "2", "1,0,1,2"}) {
+    Result bad_r = Host({"settings", printer, "set", "inserts", bad});
+    EXPECT_EQ(bad_r.code, 1) << bad;
+    EXPECT_NE(bad_r.err.find("FLAGS,PAGE...,FORM,VALUE"), std::string::npos) << bad_r.err;
+  }
+  Result chapters = Host({"settings", printer, "set", "chapters", "3,x"});
+  EXPECT_EQ(chapters.code, 1);
+  EXPECT_NE(chapters.err.find("up to 100 pages"), std::string::npos) << chapters.err;
 
   // Values of several slots must be numbers separated by commas.
   Result r = Host({"settings", printer, "set", "grayscale", "1,x"});

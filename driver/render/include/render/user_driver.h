@@ -74,6 +74,8 @@ inline constexpr DWORD kEntryLastOfPass = 0x200;
 inline constexpr DWORD kEntryFrontCoverFace = 0x400;
 inline constexpr DWORD kEntrySingleSided = 0x800;
 inline constexpr DWORD kEntryTransparency = 0x1000;
+inline constexpr DWORD kEntryTab = 0x2000;      // an index-tab sheet
+inline constexpr DWORD kEntryChapter = 0x4000;  // a chapter start
 
 // Bits of the job's page-state word that the document side uses.
 inline constexpr DWORD kPageStateOrderPass = 0x4;

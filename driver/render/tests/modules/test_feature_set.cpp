@@ -42,6 +42,7 @@
 #include "framework/user_driver_api.h"
 #include "framework/font_manager_api.h"
 #include "platform/loader.h"
+#include "platform/wingdi.h"
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
 #include "test_module_log.h"
@@ -52,6 +53,7 @@ ZvTestLog* g_pLog = nullptr;
 bool g_bPreviewAnswer = true;
 bool g_bLogPageSettings = false;
 std::vector<std::string> g_ticketValues;
+std::vector<unsigned char> g_tabData;  // the scripted tab list
 
 void Log(const std::string& line) {
   if (g_pLog) g_pLog->push_back(line);
@@ -400,7 +402,16 @@ class CTestFeatureSet final : public CApiMainFeatureSet {
   INT GetPageNumber() override { return m_pJob ? m_pJob->GetPageNumber() : 0; }
   RECTL* GetPagePlacement() override { return &m_rcPlacement; }
   FLOAT GetPageScale() override { return 1.0f; }
-  LPVOID GetTabData(CApiPrinterData*, DWORD*) override { return nullptr; }
+  LPVOID GetTabData(CApiPrinterData*, DWORD* pcbData) override {
+    Log(m_name + ".GetTabData(" + std::to_string(g_tabData.size()) + ")");
+    if (g_tabData.empty()) return nullptr;
+    HGLOBAL hBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, g_tabData.size());
+    LPVOID pBlock = hBlock ? GlobalLock(hBlock) : nullptr;
+    if (!pBlock) return nullptr;
+    std::memcpy(pBlock, g_tabData.data(), g_tabData.size());
+    if (pcbData) *pcbData = static_cast<DWORD>(g_tabData.size());
+    return pBlock;
+  }
   bool FlushSheet(bool bSeveralCells) override {
     Log(m_name + ".FlushSheet(" + std::to_string(bSeveralCells) + ")");
     return false;
@@ -579,6 +590,11 @@ ZV_EXPORT void ZvTestSetTicketValues(const char* pszNames) {
     if (n) g_ticketValues.emplace_back(p, n);
     p += n + (pEnd ? 1 : 0);
   }
+}
+
+ZV_EXPORT void ZvTestSetTabData(const void* pRecords, unsigned int cb) {
+  const auto* p = static_cast<const unsigned char*>(pRecords);
+  g_tabData.assign(p, p && cb ? p + cb : p);
 }
 
 ZV_EXPORT void ZvTestSetPoster(const ZvTestPosterScript* pScript) {

@@ -19,6 +19,11 @@ struct ZvTestPosterScript {
   bool bPoster;
 };
 using PFN_ZV_TEST_SET_POSTER = void (*)(const ZvTestPosterScript* pScript);
+// The tab list the main feature set hands over (GetTabData): cb bytes of
+// stored tab records, copied into a locked global block for each call and
+// logged as "Main.GetTabData(<bytes>)". Null or 0 bytes: no list.
+using PFN_ZV_TEST_SET_TAB_DATA = void (*)(const void* pRecords, unsigned int cb);
+inline constexpr char kZvTestSetTabDataExport[] = "ZvTestSetTabData";
 inline constexpr char kZvTestSetPosterExport[] = "ZvTestSetPoster";
 using PFN_ZV_TEST_SET_PREVIEW_ANSWER = void (*)(int bPrint);
 inline constexpr char kZvTestSetPreviewAnswerExport[] = "ZvTestSetPreviewAnswer";

@@ -1,0 +1,137 @@
+// A buffered document with covers and an insert sheet on the PostScript demo
+// printer, set by name through zvhost: the planned positions reach the
+// PostScript part as pages, the cover and insert sheets each select their
+// own paper source, and Ghostscript runs the part without error.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "gdi_host.h"
+#include "ghostscript_test_support.h"
+#include "pdl/ps_decode/ps_job_reader.h"
+#include "print_command.h"
+#include "platform/spooler.h"
+
+namespace {
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+TEST(ZvGdiSpecialSheets, CoversAndInsertSelectTheirSourcesInThePostScriptPart) {
+  ZV_REQUIRE_GHOSTSCRIPT();
+  constexpr char kPrinter[] = "Special Sheets PS";
+  std::ostringstream hostOut, hostErr;
+  ASSERT_EQ(zvhost::Run({"demo"}, hostOut, hostErr), 0) << hostErr.str();
+  ASSERT_EQ(zvhost::Run({"add-printer", kPrinter, "--port", "FILE:"}, hostOut, hostErr), 0) << hostErr.str();
+  // A front cover from paper source 2; a blank insert sheet from paper
+  // source 3 before page 3.
+  ASSERT_EQ(zvhost::Run({"settings", kPrinter, "set", "pdl", "3", "set", "covers", "1,1,2", "set", "inserts", "1,3,1,3",
+                         "save"},
+                        hostOut, hostErr),
+            0)
+      << hostErr.str();
+  zvgdi::SessionOptions options;
+  options.printer = kPrinter;
+  options.pages = 4;
+  options.reverseOrder = true;  // the document is buffered
+  options.drawDemoPage = false;
+  zvgdi::SessionReport report;
+  std::ostringstream out, err;
+  ASSERT_TRUE(zvgdi::RunSession(options, &report, out, err)) << out.str() << err.str();
+  ASSERT_EQ(report.jobIds.size(), 1u);
+  const std::vector<BYTE> bytes = zv::spooler::ReadJobBytes(static_cast<DWORD>(report.jobIds[0]));
+  const std::string job(bytes.begin(), bytes.end());
+  const std::string ps = pstest::UnquoteBinary(pstest::ExtractPostScript(job)).value_or("");
+  ASSERT_FALSE(ps.empty()) << job.substr(0, 3000);
+  // Four pages, a blank cover and a blank insert sheet.
+  EXPECT_NE(ps.find("%%Pages: 6\n"), std::string::npos) << ps.substr(ps.size() > 600 ? ps.size() - 600 : 0);
+  EXPECT_EQ(Count(ps, "*InputSlot (CoverMode 2)"), 1u) << ps;
+  EXPECT_EQ(Count(ps, "*InputSlot (PageInsert 3)"), 1u) << ps;
+  // In reverse order: 4, 3, the insert sheet, 2, 1, the cover; a sheet's
+  // source is chosen just before its page begins.
+  auto between = [&](size_t at, const char* before, const char* after) {
+    return ps.rfind(before, at) != std::string::npos && ps.find(after, at) != std::string::npos &&
+           ps.find("%%Page: ", ps.rfind(before, at) + 1) > at;
+  };
+  EXPECT_TRUE(between(ps.find("*InputSlot (PageInsert 3)"), "%%Page: 2 2", "%%Page: 3 3"));
+  EXPECT_TRUE(between(ps.find("*InputSlot (CoverMode 2)"), "%%Page: 5 5", "%%Page: 6 6"));
+  const std::filesystem::path base =
+      std::filesystem::temp_directory_path() / ("zvgdi_sheets_" + std::to_string(::getpid()));
+  const std::filesystem::path file = base.string() + ".ps", log = base.string() + ".log";
+  std::ofstream(file, std::ios::binary) << ps;
+  EXPECT_EQ(zvgdi::RunProgram({"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-q", "-sDEVICE=nullpage", file.string()},
+                              log.string()),
+            0);
+  std::ifstream in(log, std::ios::binary);
+  const std::string gsOut((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  EXPECT_EQ(gsOut, "");
+  std::filesystem::remove(file);
+  std::filesystem::remove(log);
+}
+
+}  // namespace
+
+namespace {
+
+// The same on PCL XL: each sheet's BeginPage names the paper source of its
+// sheet, as the stream decoder reads it.
+TEST(ZvGdiSpecialSheets, CoversAndInsertSelectTheirSourcesInThePclXlStream) {
+  constexpr char kPrinter[] = "Special Sheets XL";
+  std::ostringstream hostOut, hostErr;
+  ASSERT_EQ(zvhost::Run({"demo"}, hostOut, hostErr), 0) << hostErr.str();
+  ASSERT_EQ(zvhost::Run({"add-printer", kPrinter, "--port", "FILE:"}, hostOut, hostErr), 0) << hostErr.str();
+  ASSERT_EQ(zvhost::Run({"settings", kPrinter, "set", "pdl", "0", "set", "covers", "1,1,2", "set", "inserts",
+                         "1,3,1,3", "save"},
+                        hostOut, hostErr),
+            0)
+      << hostErr.str();
+  zvgdi::SessionOptions options;
+  options.printer = kPrinter;
+  options.pages = 4;
+  options.reverseOrder = true;
+  options.drawDemoPage = false;
+  zvgdi::SessionReport report;
+  std::ostringstream out, err;
+  ASSERT_TRUE(zvgdi::RunSession(options, &report, out, err)) << out.str() << err.str();
+  ASSERT_EQ(report.jobIds.size(), 1u);
+  const std::vector<BYTE> bytes = zv::spooler::ReadJobBytes(static_cast<DWORD>(report.jobIds[0]));
+  const std::string job(bytes.begin(), bytes.end());
+  ASSERT_EQ(zvgdi::JobLanguage(job), "PCLXL");
+  const size_t at = job.find(") HP-PCL XL");
+  ASSERT_NE(at, std::string::npos);
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("zvgdi_sheets_" + std::to_string(::getpid()) + ".pxl");
+  std::ofstream(file, std::ios::binary) << job.substr(at);
+  std::ostringstream pages, pagesErr;
+  EXPECT_EQ(zvgdi::Run({"--pclxl-pages", file.string()}, pages, pagesErr), 0) << pagesErr.str();
+  std::filesystem::remove(file);
+  std::vector<std::string> sources;
+  std::istringstream lines(pages.str());
+  for (std::string line; std::getline(lines, line);) {
+    const size_t s = line.find(" source ");
+    if (s != std::string::npos) sources.push_back(line.substr(s + 8, line.find(' ', s + 8) - s - 8));
+  }
+  // 4, 3, the insert sheet, 2, 1, the cover: the two special sheets each
+  // come from their own source (the model's media-source codes of paper
+  // sources 3 and 2), the pages from the document's.
+  ASSERT_EQ(sources.size(), 6u) << pages.str();
+  for (size_t i : {1u, 3u, 4u}) EXPECT_EQ(sources[i], sources[0]) << pages.str();
+  EXPECT_NE(sources[2], sources[0]) << pages.str();
+  EXPECT_NE(sources[5], sources[0]) << pages.str();
+  EXPECT_NE(sources[2], sources[5]) << pages.str();
+}
+
+}  // namespace
