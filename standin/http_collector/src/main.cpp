@@ -2,6 +2,7 @@
 // with a self-signed certificate of its own, one JSON line per request.
 //
 //   zvcollect [--port N] [--cert FILE] [--log FILE] [--mode answer|close|hold|foreign-cert]
+//             [--close-request N]
 //
 // Prints "port N" on its first line once it listens; then every request as
 // one JSON line (also appended to --log FILE, written before the request is
@@ -9,6 +10,8 @@
 // trust. Modes: answer 204 No Content; close the connection without an
 // answer; hold the request open and never answer; foreign-cert: show a
 // certificate of another authority than the one written to --cert.
+// --close-request N closes the N-th request (from 1) without an answer
+// whatever the mode.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -93,7 +96,9 @@ bool WritePem(const std::string& path, X509* cert) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: zvcollect [--port N] [--cert FILE] [--log FILE] [--mode answer|close|hold|foreign-cert]\n");
+  std::fprintf(stderr,
+               "usage: zvcollect [--port N] [--cert FILE] [--log FILE] [--mode answer|close|hold|foreign-cert]"
+               " [--close-request N]\n");
   return 2;
 }
 
@@ -111,6 +116,7 @@ bool SendAll(SSL* ssl, const std::string& text) {
 
 int main(int argc, char** argv) {
   int port = 0;
+  long closeRequest = 0, requests = 0;
   std::string certPath, logPath, mode = "answer";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -121,6 +127,10 @@ int main(int argc, char** argv) {
       const long p = std::strtol(v.c_str(), &end, 10);
       if (!end || *end || p < 0 || p > 65535) return Usage();
       port = static_cast<int>(p);
+    } else if (a == "--close-request") {
+      char* end = nullptr;
+      closeRequest = std::strtol(v.c_str(), &end, 10);
+      if (!end || *end || closeRequest < 1) return Usage();
     } else if (a == "--cert") {
       certPath = v;
     } else if (a == "--log") {
@@ -210,15 +220,21 @@ int main(int argc, char** argv) {
       }
       std::fwrite(line.data(), 1, line.size(), stdout);
       std::fflush(stdout);
-      if (mode == "hold") {
+      const bool bClose = mode == "close" || ++requests == closeRequest;
+      if (mode == "hold" && !bClose) {
         held.push_back(ssl);
         continue;
       }
-      if (mode != "close") SendAll(ssl, "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n");
+      if (bClose) {
+        SSL_free(ssl);
+        ::close(c);
+        continue;
+      }
+      SendAll(ssl, "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n");
     } else if (rr == http_collector::ReadResult::kBad) {
       SendAll(ssl, "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     }
-    if (mode != "close") SSL_shutdown(ssl);
+    SSL_shutdown(ssl);
     SSL_free(ssl);
     ::close(c);
   }

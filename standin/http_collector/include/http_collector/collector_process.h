@@ -23,7 +23,9 @@ namespace http_collector {
 class CollectorProcess {
  public:
   // `folder` receives collector-<mode>.pem and collector-<mode>.log.
-  CollectorProcess(const std::string& program, const std::string& folder, const std::string& mode)
+  // closeRequest > 0: that request (from 1) is closed without an answer.
+  CollectorProcess(const std::string& program, const std::string& folder, const std::string& mode,
+                   int closeRequest = 0)
       : cert_(folder + "/collector-" + mode + ".pem"), log_(folder + "/collector-" + mode + ".log") {
     std::remove(log_.c_str());
     int out[2];
@@ -33,6 +35,10 @@ class CollectorProcess {
     posix_spawn_file_actions_adddup2(&fa, out[1], 1);
     posix_spawn_file_actions_addclose(&fa, out[0]);
     std::vector<std::string> args = {program, "--port", "0", "--cert", cert_, "--log", log_, "--mode", mode};
+    if (closeRequest > 0) {
+      args.push_back("--close-request");
+      args.push_back(std::to_string(closeRequest));
+    }
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
