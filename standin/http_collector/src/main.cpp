@@ -5,8 +5,9 @@
 //             [--close-request N]
 //
 // Prints "port N" on its first line once it listens; then every request as
-// one JSON line (also appended to --log FILE, written before the request is
-// answered). --cert FILE receives the certificate (PEM) that clients must
+// one JSON line, on standard output or, with --log FILE, appended to that
+// file, before the request is answered. It ends with the process that
+// started it. --cert FILE receives the certificate (PEM) that clients must
 // trust. Modes: answer 204 No Content; close the connection without an
 // answer; hold the request open and never answer; foreign-cert: show a
 // certificate of another authority than the one written to --cert.
@@ -21,6 +22,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -143,6 +145,10 @@ int main(int argc, char** argv) {
   }
   if (mode != "answer" && mode != "close" && mode != "hold" && mode != "foreign-cert") return Usage();
   signal(SIGPIPE, SIG_IGN);
+  // A test that dies leaves no collector behind.
+  const pid_t parent = getppid();
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != parent) return 1;
 
   Certificate trusted, shown;
   if (!MakeCertificate("ZV Collector", &trusted)) {
@@ -218,8 +224,10 @@ int main(int argc, char** argv) {
         if (f) ok = std::fclose(f) == 0 && ok;
         if (!ok) std::fprintf(stderr, "zvcollect: %s could not be written\n", logPath.c_str());
       }
-      std::fwrite(line.data(), 1, line.size(), stdout);
-      std::fflush(stdout);
+      if (logPath.empty()) {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fflush(stdout);
+      }
       const bool bClose = mode == "close" || ++requests == closeRequest;
       if (mode == "hold" && !bClose) {
         held.push_back(ssl);
