@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <list>
 #include <condition_variable>
 #include <cstring>
 #include <map>
@@ -310,6 +311,60 @@ void RunRequest(std::shared_ptr<Request> req) {
   Notify(*req, req->context, WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING, &h, sizeof h);
 }
 
+// The workers. A finished worker is joined at the next send; at the end of
+// the process every worker whose request was closed is joined, so nothing
+// of a closed request outlives the process's own clean-up. Workers of
+// requests left open are let go.
+struct Worker {
+  std::thread thread;
+  std::shared_ptr<Request> req;
+  std::shared_ptr<std::atomic<bool>> finished;
+};
+
+class Workers {
+ public:
+  ~Workers() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Worker& w : list_) {
+      bool bClosed;
+      {
+        std::lock_guard<std::mutex> reqLock(w.req->mutex);
+        bClosed = w.req->bClosed;
+      }
+      if (bClosed)
+        w.thread.join();
+      else
+        w.thread.detach();
+    }
+  }
+  void Start(std::shared_ptr<Request> req) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = list_.begin(); it != list_.end();) {
+      if (it->finished->load()) {
+        it->thread.join();
+        it = list_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    std::thread t([req, finished]() mutable {
+      RunRequest(std::move(req));
+      finished->store(true);
+    });
+    list_.push_back(Worker{std::move(t), std::move(req), std::move(finished)});
+  }
+
+ private:
+  std::mutex mutex_;
+  std::list<Worker> list_;
+};
+
+Workers& TheWorkers() {
+  static Workers workers;
+  return workers;
+}
+
 }  // namespace
 
 HINTERNET WinHttpOpen(LPCWSTR pszAgentW, DWORD dwAccessType, LPCWSTR, LPCWSTR, DWORD dwFlags) {
@@ -466,7 +521,7 @@ BOOL WinHttpSendRequest(HINTERNET hRequest, LPCWSTR lpszHeaders, DWORD dwHeaders
     if (dwOptionalLength) r->body.assign(static_cast<const char*>(lpOptional), dwOptionalLength);
   }
   try {
-    std::thread(RunRequest, r).detach();
+    TheWorkers().Start(r);
   } catch (...) {
     std::lock_guard<std::mutex> lock(r->mutex);
     r->bSent = false;
