@@ -390,6 +390,7 @@ bool Analytics::SendData(const std::string& payload) {
   }
 
   const int64_t timeoutMs = std::max<int64_t>(0, zv::settings::GetInt("TelemetryTimeoutMs", 10000));
+  zv::testpoint::Reach("analytics-hit-wait");
   bool bResult;
   {
     std::unique_lock<std::mutex> lock(state->mutex);

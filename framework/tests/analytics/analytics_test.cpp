@@ -320,16 +320,25 @@ TEST_F(AnalyticsTest, AHeldHitTimesOutAndAForeignCertificateFails) {
 TEST_F(AnalyticsTest, ANotificationAfterTheTimeOutTouchesOnlyItsOwnHit) {
   Start("answer");
   zv::settings::ScopedSetting timeout("TelemetryTimeoutMs", "20");
-  // The first hit's HEADERS_AVAILABLE is held on the client's worker until
-  // the sender has given up on it; it then arrives while the sender closes.
+  // The first hit's HEADERS_AVAILABLE is held on the client's worker: the
+  // sender starts its wait only once the worker holds it, so it times out,
+  // and the notification is let go once the sender has given up on the hit;
+  // it then arrives while the sender closes the request.
   std::mutex m;
   std::condition_variable cv;
-  bool bTimedOut = false;
+  bool bHeld = false, bTimedOut = false;
   std::atomic<int> reached{0};
   zv::testpoint::SetForTests("winhttp-callback", [&] {
     if (++reached != 2) return;  // 1: SENDREQUEST_COMPLETE, 2: HEADERS_AVAILABLE
     std::unique_lock<std::mutex> lock(m);
-    cv.wait(lock, [&] { return bTimedOut; });
+    bHeld = true;
+    cv.notify_all();
+    cv.wait_for(lock, std::chrono::seconds(60), [&] { return bTimedOut; });
+  });
+  zv::testpoint::SetForTests("analytics-hit-wait", [&] {
+    // Bounded only so that a broken client cannot hang the run.
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait_for(lock, std::chrono::seconds(60), [&] { return bHeld; });
   });
   zv::testpoint::SetForTests("analytics-hit-timed-out", [&] {
     std::lock_guard<std::mutex> lock(m);
@@ -341,6 +350,7 @@ TEST_F(AnalyticsTest, ANotificationAfterTheTimeOutTouchesOnlyItsOwnHit) {
     sender.Initialize(FALSE, 0);
     EXPECT_FALSE(sender.SendEvent({"Printing", "Print Output", "first", ""}));
     zv::testpoint::SetForTests("winhttp-callback", {});
+    zv::testpoint::SetForTests("analytics-hit-wait", {});
     // The late notification has come and gone: the next hit starts clean.
     zv::settings::ScopedSetting longer("TelemetryTimeoutMs", "60000");
     EXPECT_TRUE(sender.SendEvent({"Printing", "Print Output", "second", ""}));

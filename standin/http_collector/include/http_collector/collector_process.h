@@ -22,11 +22,12 @@ namespace http_collector {
 
 class CollectorProcess {
  public:
-  // `folder` receives collector-<mode>.pem and collector-<mode>.log.
+  // `folder` receives collector-<mode>-<process>-<n>.pem and .log, names of
+  // this process and this collector alone (tests run side by side).
   // closeRequest > 0: that request (from 1) is closed without an answer.
   CollectorProcess(const std::string& program, const std::string& folder, const std::string& mode,
                    int closeRequest = 0)
-      : cert_(folder + "/collector-" + mode + ".pem"), log_(folder + "/collector-" + mode + ".log") {
+      : stem_(Stem(folder, mode)), cert_(stem_ + ".pem"), log_(stem_ + ".log") {
     std::remove(log_.c_str());
     int out[2];
     if (pipe(out) != 0) return;
@@ -58,6 +59,8 @@ class CollectorProcess {
     if (line.rfind("port ", 0) == 0) port_ = std::atoi(line.c_str() + 5);
   }
   ~CollectorProcess() {
+    std::remove(cert_.c_str());
+    std::remove(log_.c_str());
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       int status = 0;
@@ -82,7 +85,11 @@ class CollectorProcess {
   }
 
  private:
-  std::string cert_, log_;
+  static std::string Stem(const std::string& folder, const std::string& mode) {
+    static int counter = 0;
+    return folder + "/collector-" + mode + "-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+  }
+  std::string stem_, cert_, log_;
   pid_t pid_ = -1;
   int out_ = -1;
   int port_ = 0;
