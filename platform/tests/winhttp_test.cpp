@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "http_collector/collector_process.h"
+#include "net/http_status.h"
 #include "platform/errors.h"
 #include "platform/rpc.h"
 #include "platform/settings.h"
@@ -201,6 +202,25 @@ TEST_F(WinHttpTest, HandlesAreCheckedByKindAndState) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
   EXPECT_TRUE(WinHttpCloseHandle(connect));
   EXPECT_TRUE(WinHttpCloseHandle(session));
+}
+
+TEST(HttpStatusLine, OnlyWellFormedLinesGiveACode) {
+  struct Case {
+    const char* line;
+    long code;  // -1: refused
+  } cases[] = {
+      {"HTTP/1.1 204 No Content\r\n", 204}, {"HTTP/1.0 200\n", 200},      {"HTTP/1.1 100 Continue\r\n", 100},
+      {"HTTP/1.1 099 Low\r\n", -1},          {"HTTP/1.1 2x4 Odd\r\n", -1}, {"HTTP/1.1 2040\r\n", -1},
+      {"HTTP/11 204\r\n", -1},               {"http/1.1 204\r\n", -1},     {"HTTP/1.1 204 a\x01b\r\n", -1},
+      {"HTTP/1.1  204\r\n", -1},             {"", -1},
+  };
+  for (const Case& c : cases) {
+    long code = -1;
+    const bool ok = zv::net::ReadStatusLine(c.line, &code);
+    EXPECT_EQ(ok ? code : -1, c.code) << c.line;
+  }
+  EXPECT_TRUE(zv::net::IsEndOfHeaders("\r\n"));
+  EXPECT_FALSE(zv::net::IsEndOfHeaders("X: y\r\n"));
 }
 
 TEST(UrlEscapeA, SpacesOnlyAndExtraInformation) {

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/http_status.h"
 #include "platform/errors.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
@@ -131,16 +132,23 @@ struct HeaderState {
   Request* req;
   long status = 0;
   bool bDone = false;
+  bool bBad = false;  // a status line that cannot be read
 };
 
 size_t OnHeader(char* data, size_t size, size_t n, void* user) {
   auto* st = static_cast<HeaderState*>(user);
   const size_t len = size * n;
   std::string_view line(data, len);
+  long code = 0;
   if (line.substr(0, 5) == "HTTP/") {
-    const size_t sp = line.find(' ');
-    st->status = sp == std::string_view::npos ? 0 : std::strtol(std::string(line.substr(sp + 1, 3)).c_str(), nullptr, 10);
-  } else if ((line == "\r\n" || line == "\n") && st->status >= 200) {
+    // Each status line (an interim 1xx answer has its own) starts afresh; one
+    // that cannot be read ends the transfer as a bad answer.
+    if (!zv::net::ReadStatusLine(line, &code)) {
+      st->bBad = true;
+      return 0;
+    }
+    st->status = code;
+  } else if (zv::net::IsEndOfHeaders(line) && st->status >= 200) {
     st->bDone = true;
     return 0;  // stop here: the headers are all in
   }
@@ -293,7 +301,7 @@ void RunRequest(std::shared_ptr<Request> req) {
           NotifyError(*req, API_RECEIVE_RESPONSE, ERROR_WINHTTP_CONNECTION_ERROR);
       }
     } else {
-      const DWORD error = MapCurlError(rc);
+      const DWORD error = st.bBad ? ERROR_WINHTTP_INVALID_SERVER_RESPONSE : MapCurlError(rc);
       zv::testpoint::Reach("winhttp-callback");
       if (error == ERROR_WINHTTP_SECURE_FAILURE) {
         DWORD flags = WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CA;
