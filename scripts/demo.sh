@@ -94,6 +94,7 @@ summary() {
 if [ ! -f build/default/modules/vqpjl64.dll ]; then
   echo "(the language monitor is not built: the PJL printer part is skipped)"
   ZV_DEMO_BUILT=1 bash scripts/raster-demo.sh
+  ZV_DEMO_BUILT=1 bash scripts/telemetry-demo.sh
   drawing_report
   summary
   exit 0
@@ -105,5 +106,7 @@ fi
 # and clears the jam 1.5 s later (scripts/pjl-demo.sh).
 bash scripts/pjl-demo.sh "$out/test-document.ps.prn" "$settings_printer"
 ZV_DEMO_BUILT=1 bash scripts/raster-demo.sh
+# Usage statistics with consent, and none after it is taken back.
+ZV_DEMO_BUILT=1 bash scripts/telemetry-demo.sh
 drawing_report
 summary port

@@ -10,6 +10,7 @@ PACKAGES=(
   fonts-liberation2 fonts-ipafont-gothic fonts-wqy-zenhei fonts-urw-base35
   ghostscript locales python3 python3-pil hp2xx
   libsnmp-dev snmpd
+  libcurl4-openssl-dev libssl-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -42,12 +42,12 @@ done
 run_suite asan
 
 # ThreadSanitizer over the threaded parts: the platform, the device
-# simulator and the language monitor.
+# simulator, the language monitor and the usage-statistics sender.
 tsan_start=$SECONDS
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "$JOBS" --target platform_tests pjl_device_tests language_monitor_tests
+cmake --build --preset tsan -j "$JOBS" --target platform_tests pjl_device_tests language_monitor_tests analytics_tests
 tsan_log=$(mktemp)
-if ctest --preset tsan -R '^(platform_tests|pjl_device_tests|language_monitor_tests)(_[0-9]+of[0-9]+)?$' 2>&1 | tee "$tsan_log"; then :; else failed=1; fi
+if ctest --preset tsan -R '^(platform_tests|pjl_device_tests|language_monitor_tests|analytics_tests)(_[0-9]+of[0-9]+)?$' 2>&1 | tee "$tsan_log"; then :; else failed=1; fi
 tsan_line=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$tsan_log" | tail -n1 || true)
 summary+=("tsan: ${tsan_line:-no result} ($((SECONDS - tsan_start)) s)")
 grep -q ' 0 tests failed out of' "$tsan_log" || failed=1

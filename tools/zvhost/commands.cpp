@@ -19,6 +19,7 @@
 #include "secret_mask.h"
 #include "settings_command.h"
 #include "ticket_command.h"
+#include "telemetry_command.h"
 #include "platform/error_text.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
@@ -76,6 +77,11 @@ const char* const kUsageHead =
     "        \"set admin-lock -\", \"set user-login 1:NAME\", \"set snmp v1\".\n"
     "        The settings, with their values:\n";
 const char* const kUsageTail =
+    "  telemetry <name> (on | off | show)\n"
+    "        Agrees (on) or declines (off) to usage statistics for the printer, as the\n"
+    "        consent dialog does: the printer data value \"ZvTelemetry\" and both consent\n"
+    "        bytes of its default settings. Statistics go, at the end of each document,\n"
+    "        only to the endpoint of the setting \"TelemetryUrl\" (https://HOST[:PORT]).\n"
     "  detect <name> <address>\n"
     "        Asks the device at the address (host name, IPv4 address or [IPv6 address],\n"
     "        optionally with :port) over SNMP, with the printer's SNMP settings, for a\n"
@@ -636,6 +642,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (command == "settings") return CmdSettings(args, out, err);
   if (command == "detect") return CmdDetect(args, out, err);
   if (command == "ticket") return CmdTicket(args, out, err);
+  if (command == "telemetry") return CmdTelemetry(args, out, err);
   return UsageError(err, "unknown command " + ShownName(command) + ".");
 }
 

@@ -7,8 +7,10 @@
 #include <new>
 #include <string>
 
+#include "framework/analytics.h"
 #include "framework/debug.h"
 #include "framework/feature_set_api.h"
+#include "framework/model_header_words.h"
 #include "framework/printer_data_api.h"
 #include "framework/private_block.h"
 #include "pdev_internal.h"
@@ -40,6 +42,30 @@ BYTE* MainBlock(CPrintJob* pJob, DWORD* pcb) {
 template <class T>
 T MainValue(const BYTE* pMain, DWORD cbMain, size_t offset) {
   return render_detail::BlockValue<T>(pMain, cbMain, offset);
+}
+
+// Usage statistics at the end of a document, only when the user agreed (both
+// consent bytes of pdMain set): the job's settings and its output figures.
+void SendUsageStatistics(CPrintJob* pJob, CApiPrinterData* pPd) {
+  DWORD cbMain = 0;
+  const BYTE* pMain = MainBlock(pJob, &cbMain);
+  if (!MainValue<BYTE>(pMain, cbMain, 4616) || !MainValue<BYTE>(pMain, cbMain, 4617)) return;
+  HANDLE hPrinter = pJob->GetPrinterHandleRef()->hPrinter;
+  const DWORD dwJobId = pJob->GetPrinterHandleRef()->dwJobId;
+  DWORD cbNeeded = 0;
+  if (GetJobW(hPrinter, dwJobId, 1, nullptr, 0, &cbNeeded) || GetLastError() != ERROR_INSUFFICIENT_BUFFER ||
+      cbNeeded < sizeof(JOB_INFO_1W))
+    return;
+  std::unique_ptr<BYTE[]> info(new (std::nothrow) BYTE[cbNeeded]);
+  if (!info || !GetJobW(hPrinter, dwJobId, 1, info.get(), cbNeeded, &cbNeeded)) return;
+  const ModelHeaderWords words(pPd->GetModelHeader());
+  if (!words.bHeader) return;
+  Analytics sender;
+  sender.Initialize((words.h190 >> 27) & 1u, words.ModelCode());
+  sender.SetJobSettings(pMain, cbMain, pPd->GetDevModeW());
+  sender.SendPrintSettings("Printing", "Print Settings");
+  sender.SetJobInfo(reinterpret_cast<const JOB_INFO_1W*>(info.get()));
+  sender.SendPrintOutput("Printing", "Print Output");
 }
 
 }  // namespace
@@ -294,6 +320,7 @@ bool CUserDriver::DrvSplEndDoc(CPrintJob* pJob) {
       SetJobW(hPrinter, pJob->GetPrinterHandleRef()->dwJobId, 0, nullptr, JOB_CONTROL_DELETE);
   }
 
+  SendUsageStatistics(pJob, pPd);
   FinishJob(pJob, pData);
   return true;
 }

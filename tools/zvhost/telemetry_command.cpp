@@ -1,0 +1,86 @@
+// `zvhost telemetry`: stores the answer to the usage-statistics question as
+// the consent dialog does ("ZvTelemetry" and both consent bytes of the
+// printer's default settings), or shows both.
+#include "telemetry_command.h"
+
+#include <ostream>
+#include <vector>
+
+#include "commands.h"
+#include "framework/pdmain.h"
+#include "framework/printer_data.h"
+#include "framework/settings/driver_control.h"
+#include "framework/usage_consent.h"
+#include "host_text.h"
+#include "platform/errors.h"
+#include "platform/spooler.h"
+#include "platform/strings.h"
+
+namespace zvhost {
+namespace {
+
+// The printer's PRINTER_INFO_2 with its default DEVMODE.
+bool ReadInfo2(CPrinterData& pd, std::vector<BYTE>* pInfo) {
+  for (int i = 0; i < 100; ++i) {
+    DWORD cb = 0;
+    pd.GetPrinterInfo(2, nullptr, 0, &cb);
+    if (cb < sizeof(PRINTER_INFO_2W)) return false;
+    pInfo->assign(cb, 0);
+    DWORD cbNeeded = 0;
+    if (pd.GetPrinterInfo(2, pInfo->data(), cb, &cbNeeded)) return true;
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+int CmdTelemetry(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() != 3 || (args[2] != "on" && args[2] != "off" && args[2] != "show")) {
+    err << "zvhost: telemetry needs a printer name and one of on, off, show.\n";
+    return kExitUsage;
+  }
+  const std::string& printer = args[1];
+  const std::u16string name = zv::Utf8ToUtf16(printer);
+  CPrinterData pd;
+  std::vector<BYTE> info;
+  if (!pd.Setup(nullptr, name.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false) || !ReadInfo2(pd, &info)) {
+    err << "zvhost: cannot read the printer data of " << ShownName(printer) << ".\n";
+    return kExitFailed;
+  }
+  const DEVMODEW* pDefault = reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode;
+  if (!pDefault) {
+    err << "zvhost: " << ShownName(printer) << " has no default settings.\n";
+    return kExitFailed;
+  }
+  // A copy of the default DEVMODE to change.
+  std::vector<BYTE> devmode(reinterpret_cast<const BYTE*>(pDefault),
+                            reinterpret_cast<const BYTE*>(pDefault) + pDefault->dmSize + pDefault->dmDriverExtra);
+  auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
+  auto* pMain = reinterpret_cast<BYTE*>(FindMainBlock(pDevMode));
+  const DWORD cbMain = pMain ? reinterpret_cast<const PrivateBlockHeader*>(pMain)->dwSize : 0;
+  if (!pMain || cbMain < zv::fw::kUsageConsentOffset + 2) {
+    err << "zvhost: the default settings of " << ShownName(printer) << " are not the driver's.\n";
+    return kExitFailed;
+  }
+  if (args[2] != "show") {
+    const bool bAgreed = args[2] == "on";
+    const bool bWritten = zv::fw::StoreUsageConsent(&pd, pMain, cbMain, bAgreed);
+    reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode = pDevMode;
+    if (!bWritten || !pd.SetPrinterInfoOwnHandle(2, info.data(), 0)) {
+      err << "zvhost: the answer could not be stored for " << ShownName(printer) << ".\n";
+      return kExitFailed;
+    }
+    pd.ProfileSaveDefaultDevMode(0);
+    out << "Usage statistics of " << ShownName(printer) << (bAgreed ? ": agreed" : ": declined") << ".\n";
+  }
+  const bool bValue = zv::fw::ReadUsageConsent(&pd);
+  out << "ZvTelemetry: " << (bValue ? 1 : 0) << "\n";
+  out << "consent bytes of the default settings: " << int(pMain[zv::fw::kUsageConsentOffset]) << " "
+      << int(pMain[zv::fw::kUsageConsentOffset + 1]) << "\n";
+  out << "usage statistics are " << (zv::fw::HasUsageConsentBytes(pMain, cbMain) ? "sent" : "not sent")
+      << " at the end of each document\n";
+  return kExitOk;
+}
+
+}  // namespace zvhost

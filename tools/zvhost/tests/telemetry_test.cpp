@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "framework/pdmain.h"
+#include "framework/printer_data.h"
+#include "framework/settings/driver_control.h"
+#include "host_run.h"
+#include "own_state_folder.h"
+#include "platform/spooler.h"
+#include "platform/strings.h"
+
+using hosttest::Host;
+using hosttest::Result;
+
+namespace {
+
+class ZvHostTelemetry : public zvtest::OwnStateFolder {
+ protected:
+  // "ZvTelemetry" as the spooler has it (-1 when missing) and the two bytes of
+  // the printer's default DEVMODE, read without the command's code.
+  void Read(const char* printer, long* pValue, int* pFirst, int* pSecond) {
+    HANDLE h = nullptr;
+    const std::u16string name = zv::Utf8ToUtf16(printer);
+    ASSERT_TRUE(OpenPrinterW(name.c_str(), &h, nullptr));
+    DWORD type = 0, value = 0, cb = 0;
+    *pValue = GetPrinterDataW(h, u"ZvTelemetry", &type, reinterpret_cast<BYTE*>(&value), sizeof value, &cb) ==
+                      ERROR_SUCCESS && type == REG_DWORD
+                  ? long(value)
+                  : -1;
+    DWORD needed = 0;
+    GetPrinterW(h, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    ASSERT_TRUE(GetPrinterW(h, 2, info.data(), needed, &needed));
+    ClosePrinter(h);
+    DEVMODEW* pDevMode = reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode;
+    ASSERT_NE(pDevMode, nullptr);
+    const BYTE* pMain = reinterpret_cast<const BYTE*>(FindMainBlock(pDevMode));
+    ASSERT_NE(pMain, nullptr);
+    *pFirst = pMain[4616];
+    *pSecond = pMain[4617];
+  }
+};
+
+TEST_F(ZvHostTelemetry, OnAndOffWriteTheValueAndBothBytes) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const char* printer = "Morvade Demo Printer";
+  long value = 0;
+  int first = 0, second = 0;
+  Read(printer, &value, &first, &second);
+  EXPECT_EQ(value, -1);  // a new printer has no answer: declined
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 0);
+  Result r = Host({"telemetry", printer, "show"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("ZvTelemetry: 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("usage statistics are not sent"), std::string::npos) << r.out;
+
+  const struct {
+    const char* answer;
+    long value;
+    int bytes;
+    const char* shown;
+  } steps[] = {
+      {"on", 1, 1, "consent bytes of the default settings: 1 1\n"},
+      {"off", 0, 0, "consent bytes of the default settings: 0 0\n"},
+      {"on", 1, 1, "usage statistics are sent"},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.answer);
+    r = Host({"telemetry", printer, s.answer});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find(s.shown), std::string::npos) << r.out;
+    Read(printer, &value, &first, &second);
+    EXPECT_EQ(value, s.value);
+    EXPECT_EQ(first, s.bytes);
+    EXPECT_EQ(second, s.bytes);
+  }
+  // The other demo printer keeps its own answer.
+  Read("Morvade PCL XL Printer", &value, &first, &second);
+  EXPECT_EQ(value, -1);
+  EXPECT_EQ(first, 0);
+}
+
+TEST_F(ZvHostTelemetry, WrongCommandLinesAndUnknownPrinters) {
+  EXPECT_EQ(Host({"telemetry"}).code, 2);
+  EXPECT_EQ(Host({"telemetry", "x"}).code, 2);
+  EXPECT_EQ(Host({"telemetry", "x", "yes"}).code, 2);
+  EXPECT_EQ(Host({"telemetry", "No Such Printer", "on"}).code, 1);
+}
+
+}  // namespace
