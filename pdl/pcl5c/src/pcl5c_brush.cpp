@@ -191,7 +191,10 @@ INT CPdlPcl5C::RealizePattern(CApiObjBrush* pBrush, PatternInfo* pInfo) {
     CApiPrinterData* pData = m_pPrintJob ? m_pPrintJob->GetPrinterData() : nullptr;
     const DEVMODEW* pDevMode = pData ? pData->GetDevModeW() : nullptr;
     if (!pDevMode) return 0;
-    const WORD wDpi = static_cast<WORD>(std::min<INT>(static_cast<WORD>(pDevMode->dmPrintQuality), kPatternDpiLimit));
+    // No resolution at all: the 600 dpi the page set-up then uses (a
+    // pattern of resolution 0 is no pattern).
+    const WORD wQuality = static_cast<WORD>(pDevMode->dmPrintQuality);
+    const WORD wDpi = static_cast<WORD>(wQuality ? std::min<INT>(wQuality, kPatternDpiLimit) : kPatternDpiLimit);
 
     unsigned long long w = 0, h = 0;
     const bool bGray = pInfo->wGrayLevel < 256;

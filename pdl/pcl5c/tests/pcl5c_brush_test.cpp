@@ -217,6 +217,7 @@ TEST_F(Pcl5cBrush, DibBrushesScale) {
       {"24-bit 8 x 8 replicated in its own pixels", 8, 8, 24, 600, 32},
       {"1200 dpi: defined at 600", 8, 8, 1, 1200, 32},
       {"300 dpi: scale 2", 8, 8, 1, 300, 16},
+      {"no resolution: defined at 600", 8, 8, 1, 0, 32},
       {"256 x 256 would pass the count at scale 4: scale 2", 256, 256, 1, 600, 512},
       {"800 x 800 fits no scale: not defined", 800, 800, 1, 600, 0},
   };
@@ -245,7 +246,7 @@ TEST_F(Pcl5cBrush, DibBrushesScale) {
     const pcl5dec::Pattern& p = r.patterns[0];
     EXPECT_EQ(p.width, c.width);
     EXPECT_EQ(p.height, c.width);
-    EXPECT_EQ(p.xResolution, c.dpi > 600 ? 600 : c.dpi);
+    EXPECT_EQ(p.xResolution, c.dpi > 600 || c.dpi == 0 ? 600 : c.dpi);
     EXPECT_EQ(p.data.size(), static_cast<size_t>(c.width) * c.width / 8);
     // (At 1200 dpi the renderer halftones with its own 24 x 16 matrix.)
     if (c.dpi == 1200) continue;
