@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/drawing/obj_brush.h"
+#include "framework/drawing/obj_pen.h"
 #include "pcl5_doc_fixture.h"
 #include "pdl/pcl5_decode/pcl5_decoder.h"
 #include "pdl/pcl5c/pdl_pcl5c.h"
@@ -391,4 +392,50 @@ TEST_F(Pcl5cBrush, BlankTextFlagOfThePageStart) {
   EXPECT_TRUE(pdl.m_bColorPage);
   pdl.Printer().FlushTerminator();
   EXPECT_TRUE(pcl5doc::Contains(job.output, "\x1B*v255a0b0c1i1s")) << Show(job.output);
+}
+
+namespace {
+
+// A pen whose colour is exact or that strokes with a brush of the job.
+class CTestPen : public CObjPen {
+ public:
+  bool exact = false;
+  COLORREF color = 0;
+  CApiObjBrush* brush = nullptr;
+  bool HasExactColor() override { return exact; }
+  COLORREF GetColor() override { return color; }
+  CApiObjBrush* FindPenBrush() override { return brush; }
+};
+
+}  // namespace
+
+TEST_F(Pcl5cBrush, PathBrushOfAPen) {
+  CTestPen pen;
+  pen.exact = true;
+  pen.color = 0x808080;
+  pdl.SelectPathBrush(&pen);
+  EXPECT_EQ(pdl.m_nPatternKind, 2);
+  EXPECT_EQ(pdl.m_nPatternNo, 0xFF7Fu);
+  pdl.SelectHpglScreenedVectors();
+  // A pen stroking with its hatch brush: never the printer cross-hatch.
+  CObjBrush hatch(nullptr);
+  *hatch.GetLogBrush() = LOGBRUSH{2, 0, 3};
+  hatch.SetBackColor(0xFFFFFF);
+  hatch.SetRgbColors(true);
+  pen.exact = false;
+  pen.brush = &hatch;
+  pdl.SelectPathBrush(&pen);
+  EXPECT_EQ(pdl.m_nPatternKind, 2);
+  EXPECT_EQ(pdl.m_nPatternNo, 0xC003u);
+  pdl.SelectHpglScreenedVectors();
+  // No brush: the pattern before stays.
+  pen.brush = nullptr;
+  pdl.SelectPathBrush(&pen);
+  EXPECT_EQ(pdl.m_nPatternNo, 0xC003u);
+  pdl.Printer().EndHpglCommand();
+  const pcl5dec::Result r = Decoded();
+  EXPECT_EQ(r.patterns.size(), 2u);
+  const std::string listing = pcl5dec::Listing(r);
+  // SV 22 with the download ids the cache gave the two patterns.
+  EXPECT_NE(listing.find("SV22,"), std::string::npos) << listing;
 }
