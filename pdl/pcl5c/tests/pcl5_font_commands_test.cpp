@@ -575,3 +575,20 @@ TEST(Pcl5TextStrings, OemText) {
   rig.w.SendOemText(0, reinterpret_cast<LPCWSTR>(text));
   EXPECT_EQ(rig.Take(), "");
 }
+
+// The decoder's listing of a rotated resident font's selection and label.
+TEST(Pcl5TextStrings, ListingOfARotatedLabel) {
+  Rig rig;
+  ResidentFont f(2, 300, 0, 0, kBold);
+  f.desc.xform.eM11 = 0.866025f;
+  f.desc.xform.eM12 = -0.5f;
+  rig.w.SelectTextFont(&f, 12, 629, 0, 3);
+  const WORD withEtx[] = {'A', 3, 'B'};
+  rig.w.SendTextString(3, withEtx);
+  rig.w.LeaveHpglMode();
+  const pcl5dec::Result r = Strict(rig.Take());
+  const std::string listing = pcl5dec::Listing(r);
+  for (const char* line : {"SD1,629,2,1,4,12,5,0,6,3,7,4148", "DI0.866025,0.5", "ESC(s4148T"})
+    EXPECT_NE(listing.find(line), std::string::npos) << line << "\n" << listing;
+  EXPECT_EQ(Labels(r), std::vector<std::string>{"A\x03" "B"});
+}
