@@ -592,3 +592,24 @@ TEST(Pcl5TextStrings, ListingOfARotatedLabel) {
     EXPECT_NE(listing.find(line), std::string::npos) << line << "\n" << listing;
   EXPECT_EQ(Labels(r), std::vector<std::string>{"A\x03" "B"});
 }
+
+// Each of height, escapement, style and weight makes the selection go
+// again; so does a printer reset.
+TEST(Pcl5FontCommands, SelectionCaches) {
+  Rig rig;
+  SoftFont f(1);
+  EXPECT_EQ(rig.w.SelectTextFont(&f, 12, 629, 0, 0), 1);
+  rig.Take();
+  EXPECT_EQ(rig.w.SelectTextFont(&f, 12, 629, 1, 0), 1);
+  EXPECT_EQ(Show(rig.Take()), Show("\x1B(s1p12v1s0B\x1B&t38P\x1B(19U\x1B(16384X"));
+  EXPECT_EQ(rig.w.SelectTextFont(&f, 12, 629, 1, 3), 1);
+  EXPECT_EQ(Show(rig.Take()), Show("\x1B(s1p12v1s3B\x1B&t38P\x1B(19U\x1B(16384X"));
+  EXPECT_EQ(rig.w.SelectTextFont(&f, 12, 2, 1, 3), 2) << "the symbol set alone is not compared";
+  SoftFont g(2);
+  EXPECT_EQ(rig.w.SelectTextFont(&g, 12, 629, 1, 3), 1) << "another font";
+  EXPECT_EQ(Show(rig.Take()), Show("\x1B(s1p12v1s3B\x1B&t38P\x1B(19U\x1B(16385X"));
+  rig.w.ResetPrinter();
+  rig.Take();
+  EXPECT_EQ(rig.w.SelectTextFont(&g, 12, 629, 1, 3), 1);
+  EXPECT_EQ(Show(rig.Take()), Show("\x1B(s1p12v1s3B\x1B&t38P\x1B(19U\x1B(16385X"));
+}
