@@ -307,8 +307,9 @@ TEST_F(Pcl5cBrush, AdjustGrayLevel) {
   EXPECT_EQ(pdl.AdjustGrayLevel(50), 0);
 }
 
-// The shading of a solid black brush fills a rectangle black; the mid grey
-// tile fills it at the tile's share of ink.
+// On the page: the shading of a solid black brush fills a rectangle black,
+// the mid grey tile at the tile's share of ink, the printer's cross-hatch
+// with thin lines and the white tile not at all.
 TEST_F(Pcl5cBrush, FillsOnThePage) {
   pdl.EmitStartDoc(1);
   pdl.EmitStartPage(1, pcl5doc::Page(1));
@@ -325,6 +326,18 @@ TEST_F(Pcl5cBrush, FillsOnThePage) {
   w.SetCursorPosition(640, 0);
   pdl.SetPatternIdFromBrush();
   w.FillRectangle(2);
+  // A horizontal hatch as the printer's cross-hatch 1, and a white tile.
+  CObjBrush hatch(nullptr);
+  *hatch.GetLogBrush() = LOGBRUSH{2, 0, 0};
+  Select(hatch, 1);
+  w.SetCursorPosition(0, 640);
+  pdl.SetPatternIdFromBrush();
+  w.FillRectangle(3);
+  CObjBrush white(nullptr);
+  Select(*Solid(white, 0xFFFFFF));
+  w.SetCursorPosition(640, 640);
+  pdl.SetPatternIdFromBrush();
+  w.FillRectangle(4);
   pdl.EmitEndPage(1, 0);
   pdl.EmitEndDoc(1);
   const pcl5dec::Result r = pcl5dec::Decode(job.output);
@@ -342,6 +355,10 @@ TEST_F(Pcl5cBrush, FillsOnThePage) {
   };
   EXPECT_NEAR(share(0, 0), 127.0 / 256.0, 0.01);
   EXPECT_NEAR(share(640, 0), 1.0, 0.001);
+  const double hatched = share(0, 640);
+  EXPECT_GT(hatched, 0.01);
+  EXPECT_LT(hatched, 0.5);  // thin lines
+  EXPECT_EQ(share(640, 640), 0.0);  // paper white
 }
 
 // The page start marks a single simplex page as holding only blank text;
