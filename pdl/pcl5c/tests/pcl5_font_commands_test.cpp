@@ -147,7 +147,7 @@ void DownloadOneChar(Rig& rig, CApiObjFont& font, WORD wGlyph) {
 
 }  // namespace
 
-// The escapes of the Part's examples, byte for byte.
+// Each command's escapes, byte for byte.
 TEST(Pcl5FontCommands, EachCommandWritesItsEscapes) {
   const std::string header = BitmapFontHeader();
   const std::string ch = BitmapChar(8, 2);

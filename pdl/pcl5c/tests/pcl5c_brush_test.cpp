@@ -89,7 +89,7 @@ CObjBrush* Solid(CObjBrush& b, COLORREF c) {
 
 }  // namespace
 
-// The solid brushes of the Part's list: white tile, black as shading,
+// Solid brushes: the white tile, black as shading,
 // grey tiles from the shared threshold table.
 TEST_F(Pcl5cBrush, SolidBrushes) {
   struct Case {
