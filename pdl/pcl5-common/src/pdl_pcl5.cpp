@@ -32,6 +32,7 @@ constexpr DWORD kSetupDetectColor = 1u << 6;         // admin flags
 constexpr DWORD kSetupRasterKeepsPosition = 1u << 0;  // raster flags
 constexpr WORD kDuplexManual = 1u << 1;              // pdMain duplex flags
 constexpr WORD kDuplexInstructionPage = 1u << 2;
+constexpr ULONGLONG kPageEntryNotBlank = 1ull << 34;  // page entry: flag bit 2 of its upper word
 constexpr DWORD kRopSourceCopy = 0x00CC0020;
 constexpr DWORD kPageComplete = 1u << 0;             // job page state
 constexpr DWORD kPageNotify = 1u << 1;
@@ -406,6 +407,10 @@ INT CPdlPcl5::EmitStartPage(INT nPhase, ULONGLONG qwPage) {
   }
   if (bFlag) w.m_nKeyPageFlag = nPageFlag;
   w.SetSourceTransparency(1);
+  // A single simplex page whose entry does not say otherwise starts with
+  // nothing but blank text.
+  if (main.Nup.wPagesPerSheet == 1 && !(main.Duplex.wFlags & 1u) && !(qwPage & kPageEntryNotBlank))
+    m_bOnlyBlankText = true;
   return 0;
 }
 

@@ -23,6 +23,8 @@
 #include "pdl/download_cache.h"
 #include "platform/types.h"
 
+class CApiDeviceFonts;
+class CApiObjFont;
 class CApiPrintJob;
 struct FontDescription;
 
@@ -123,6 +125,49 @@ class CPcl5Writer : public CBasePrinter {
   WORD GetSoftFontId(const CDownloadFont* pEntry);
   // ESC*c<id>d2F: the printer deletes the entry's soft font; its id is free.
   INT DeleteSoftFont(const CDownloadFont* pEntry);
+
+  // --- soft fonts and font selection (pcl5_fonts.cpp) --------------------
+  // Every operation given a font the cache holds no entry for (no
+  // description, no memory) writes nothing and returns 0.
+  // Marks the font for a bitmap (true) or an outline soft font.
+  INT SetFontDownloadFormat(CApiObjFont* pFont, bool bBitmap);
+  INT ReserveDownloadMemory(DWORD cbBytes);
+  // ESC*c<id>D ESC)s<size>W; 2 (nothing written) when the font is in the
+  // printer already or resident. The header bytes follow by SendFontData.
+  INT BeginFontHeader(CApiObjFont* pFont, DWORD cbHeader);
+  INT SendFontData(DWORD cbBytes, const BYTE* pBytes);
+  INT EndFontHeader();
+  // ESC*c<id>d<id>X: the soft font is the download target and primary font.
+  INT BeginCharDownload(CApiObjFont* pFont);
+  // The codes of the zero-terminated list not yet sent, each once, in
+  // place; their count.
+  INT FilterNewChars(CApiObjFont* pFont, WORD* pCodes);
+  // The same into pOut (room for the count and a zero); nCount <= 0: up to
+  // the zero code. pPositions (optional) receive each kept code's index.
+  INT CollectNewChars(CApiObjFont* pFont, const WORD* pCodes, INT nCount, WORD* pOut, INT* pPositions);
+  INT IsCharDownloaded(WORD wGlyph);
+  // ESC*c<code>E ESC(s<count>W and the bytes. Glyph 65535: a character
+  // addressed by glyph index, code 65535, no code assigned.
+  INT DownloadChar(WORD wGlyph, WORD cbBytes, const BYTE* pBytes, bool bContinuation);
+  INT EndCharDownload();
+  INT EndFontText(CApiObjFont* pFont);
+  // The font for the following text; 2 when nothing had to be written.
+  INT SelectTextFont(CApiObjFont* pFont, WORD wHeight, INT nSymbolSet, WORD wStyle, WORD wStrokeWeight);
+  // The entry's number in decimal (without the id offset); its length.
+  static INT FormatFontNumber(char* pszOut, size_t cbOut, const CDownloadFont* pEntry);
+
+  // --- text strings (pcl5_text.cpp) --------------------------------------
+  // The run at the current position: raw bytes, or one HP-GL/2 label for
+  // rotated text in a resident font.
+  INT SendTextString(WORD wCount, const WORD* pCodes);
+  // One character at a time, each at its position (the first one reached
+  // already).
+  INT SendTextChars(WORD wCount, const WORD* pCodes, const pcl5::Point* pPositions);
+  // Wide characters in the OEM code page.
+  INT SendOemText(WORD wCount, LPCWSTR pszText);
+  INT IgnoreText(WORD, const WORD*) { return 1; }
+  // Whether the current font's text goes out as labels.
+  bool UsesLabels(bool bPerChar);
 
   // --- HP-GL/2 command writer --------------------------------------------
   void BeginHpglCommand(WORD wMnemonic);
@@ -336,6 +381,10 @@ class CPcl5Writer : public CBasePrinter {
   INT m_nKeyPageFlag = pcl5::kUnset;
 
  protected:
+  // The printer's device-font tables (tests give their own).
+  virtual CApiDeviceFonts* DeviceFonts();
+  // The DEVMODE's TrueType option, 0 without one.
+  SHORT TrueTypeOption();
   // The value cache rule: true when the escape is to be written.
   static bool Update(INT& word, INT value) {
     if (word == value) return false;

@@ -92,6 +92,9 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
   INT m_nContrast = 0;
   bool m_bColorPage = false;
   bool m_bDetectColor = false;
+  // The page holds nothing but blank text so far (set by the page start of
+  // a single, simplex page; cleared by every drawing).
+  bool m_bOnlyBlankText = false;
   INT m_nColorPageCount = 0;
   INT m_nMonoPageCount = 0;
 
