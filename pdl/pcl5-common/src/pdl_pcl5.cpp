@@ -405,6 +405,7 @@ INT CPdlPcl5::EmitStartPage(INT nPhase, ULONGLONG qwPage) {
     w.m_nKeyMedia = nMedia;
   }
   if (bFlag) w.m_nKeyPageFlag = nPageFlag;
+  m_nLastSubpathCount = 0;
   w.SetSourceTransparency(1);
   return 0;
 }
