@@ -236,16 +236,19 @@ INT CPdlPcl5C::StrokePathData(const BYTE* pData, size_t cbData, WORD wEdgeWedge,
     }
     RememberLastSubpath(pData, cbData);
   }
+  // A shape not drawn leaves nothing to edge, now or later.
   if (rec.dwFlags & pcl5::kPathEllipse) {
     if (DrawEllipse(rec)) w.EdgePolygon();
+    else m_nLastSubpathCount = 0;
     return 0;
   }
   if (rec.dwFlags & pcl5::kPathPie) {
-    DrawPie(rec, wEdgeWedge, wFillWedge);
+    if (!DrawPie(rec, wEdgeWedge, wFillWedge)) m_nLastSubpathCount = 0;
     return 0;
   }
   if (rec.dwFlags & (pcl5::kPathArc | pcl5::kPathChord)) {
-    if (DrawArc(rec) && (rec.dwFlags & pcl5::kPathChord)) w.EdgePolygon();
+    if (!DrawArc(rec)) m_nLastSubpathCount = 0;
+    else if (rec.dwFlags & pcl5::kPathChord) w.EdgePolygon();
     return 0;
   }
   WalkStroke(reader, rec);
@@ -257,13 +260,16 @@ INT CPdlPcl5C::FillPathData(const BYTE* pData, size_t cbData, WORD wEdgeWedge, W
   PathRecord rec;
   if (!reader.Next(&rec)) return 0;
   // The polygon buffer still holds it: the caller's FP fills it again.
-  if (IsSameAsLastSubpath(pData, cbData)) return 0;
+  if (IsSameAsLastSubpath(pData, cbData)) return 1;
   RememberLastSubpath(pData, cbData);
-  if (rec.dwFlags & pcl5::kPathEllipse) DrawEllipse(rec);
-  else if (rec.dwFlags & pcl5::kPathPie) DrawPie(rec, wEdgeWedge, wFillWedge);
-  else if (rec.dwFlags & (pcl5::kPathArc | pcl5::kPathChord)) DrawArc(rec);
+  INT drawn = 1;
+  if (rec.dwFlags & pcl5::kPathEllipse) drawn = DrawEllipse(rec);
+  else if (rec.dwFlags & pcl5::kPathPie) drawn = DrawPie(rec, wEdgeWedge, wFillWedge);
+  else if (rec.dwFlags & (pcl5::kPathArc | pcl5::kPathChord)) drawn = DrawArc(rec);
   else DefinePolygonHpgl(reader, rec);
-  return 0;
+  // A shape not drawn is not in the polygon buffer to be filled again.
+  if (!drawn) m_nLastSubpathCount = 0;
+  return drawn;
 }
 
 INT CPdlPcl5C::DefinePolygonHpgl(PathReader& reader, const PathRecord& firstRec) {

@@ -54,6 +54,8 @@ class CPdlPcl5C : public CPdlPcl5 {
   INT ClipRectToPage(RECT* pRect);
 
   // --- HP-GL/2 paths and shapes ------------------------------------------
+  // The fill definition answers 1 when the polygon buffer holds the path
+  // for the caller's FP (a shape without a box gives 0: nothing to fill).
   INT StrokePathHpgl(CApiObjPath* pPath, WORD wEdgeWedge, WORD wFillWedge);
   INT FillPathHpgl(CApiObjPath* pPath, WORD wEdgeWedge, WORD wFillWedge);
   // The same on path data of cbData bytes already in whole pixels.
