@@ -4,6 +4,7 @@
 // exact size), and the page decodes under the strict checks, every PE
 // number in range and polygon mode nested.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -75,6 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pdl.EmitEndPage(1, 0);
   pdl.EmitEndDoc(1);
   const pcl5dec::Result r = pcl5dec::Decode(job.output);
-  if (!r.ok) std::abort();
+  if (!r.ok) {
+    std::fprintf(stderr, "ERROR at %zu: %s\n", r.error.offset, r.error.rule.c_str());
+    std::abort();
+  }
   return 0;
 }

@@ -243,7 +243,7 @@ INT CPdlPcl5C::StrokePathData(const BYTE* pData, size_t cbData, WORD wEdgeWedge,
     return 0;
   }
   if (rec.dwFlags & pcl5::kPathPie) {
-    if (!DrawPie(rec, wEdgeWedge, wFillWedge)) m_nLastSubpathCount = 0;
+    if (!DrawPie(rec, wEdgeWedge, wFillWedge) || !(wEdgeWedge || wFillWedge)) m_nLastSubpathCount = 0;
     return 0;
   }
   if (rec.dwFlags & (pcl5::kPathArc | pcl5::kPathChord)) {
@@ -264,9 +264,11 @@ INT CPdlPcl5C::FillPathData(const BYTE* pData, size_t cbData, WORD wEdgeWedge, W
   RememberLastSubpath(pData, cbData);
   INT drawn = 1;
   if (rec.dwFlags & pcl5::kPathEllipse) drawn = DrawEllipse(rec);
-  else if (rec.dwFlags & pcl5::kPathPie) drawn = DrawPie(rec, wEdgeWedge, wFillWedge);
-  else if (rec.dwFlags & (pcl5::kPathArc | pcl5::kPathChord)) drawn = DrawArc(rec);
-  else DefinePolygonHpgl(reader, rec);
+  else if (rec.dwFlags & pcl5::kPathPie) drawn = DrawPie(rec, wEdgeWedge, wFillWedge) && (wEdgeWedge || wFillWedge);
+  // An arc is drawn with the pen: only a chord is in the polygon buffer.
+  else if (rec.dwFlags & (pcl5::kPathArc | pcl5::kPathChord))
+    drawn = DrawArc(rec) && (rec.dwFlags & pcl5::kPathChord) && !(rec.dwFlags & pcl5::kPathArc);
+  else drawn = DefinePolygonHpgl(reader, rec);
   // A shape not drawn is not in the polygon buffer to be filled again.
   if (!drawn) m_nLastSubpathCount = 0;
   return drawn;
@@ -303,5 +305,5 @@ INT CPdlPcl5C::DefinePolygonHpgl(PathReader& reader, const PathRecord& firstRec)
   }
   if (bPolygon) w.SetPolygonMode(2);
   w.PenUpTo(0, nullptr);
-  return 0;
+  return bPolygon ? 1 : 0;
 }

@@ -180,4 +180,33 @@ TEST_F(Pcl5cHpglPaths, ShapesOnThePage) {
   EXPECT_FALSE(Inked(pg, 850, 150));
 }
 
+TEST_F(Pcl5cHpglPaths, FillAnswersWhetherThereIsAPolygonToFill) {
+  Open();
+  const std::vector<Point> five = {{0, 0}, {100, 100}, {100, 50}, {50, 0}, {0, 0}};
+  struct Case {
+    const char* name;
+    PathData path;
+    WORD wFill;
+    INT expected;
+  } cases[] = {
+      {"ellipse", Ellipse(0, 0, 100, 50), 1, 1},
+      {"chord", Shape(kChord, five), 1, 1},
+      {"arc: drawn with the pen", Shape(kArc, five), 1, 0},
+      {"pie without a wedge asked for", Shape(kPie, five), 0, 0},
+      {"empty figures", PathData().Add(kMove, {}).Add(kLast, {}), 1, 0},
+      {"a box of no width", Ellipse(0, 0, 0, 100), 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(pdl.FillPathData(c.path.bytes.data(), c.path.bytes.size(), 0, c.wFill), c.expected);
+    if (!c.expected) {
+      EXPECT_EQ(pdl.m_nLastSubpathCount, 0) << "nothing cached to be filled or edged again";
+    }
+  }
+  // A pie stroked without its edge leaves nothing for the next stroke's EP.
+  const PathData pie = Shape(kPie, five);
+  Stroke(pie, 0);
+  EXPECT_EQ(Stroke(pie, 0).find("EP"), std::string::npos);
+}
+
 }  // namespace

@@ -61,6 +61,7 @@ class CPdlPcl5C : public CPdlPcl5 {
   // The same on path data of cbData bytes already in whole pixels.
   INT StrokePathData(const BYTE* pData, size_t cbData, WORD wEdgeWedge, WORD wFillWedge);
   INT FillPathData(const BYTE* pData, size_t cbData, WORD wEdgeWedge, WORD wFillWedge);
+  // 1 when a polygon was defined (some point or figure start came).
   INT DefinePolygonHpgl(pcl5::PathReader& reader, const pcl5::PathRecord& first);
   INT DrawEllipse(const pcl5::PathRecord& rec);
   INT DrawPie(const pcl5::PathRecord& rec, WORD wEdge, WORD wFill);
