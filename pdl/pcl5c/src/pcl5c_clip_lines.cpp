@@ -229,7 +229,8 @@ INT CPdlPcl5C::SetLineStyle(CApiObjPen* pPen) {
   if ((dwStyle & kPenStyleMask) == kStyleUser) {
     CApiPrinterData* pData = m_pPrintJob ? m_pPrintJob->GetPrinterData() : nullptr;
     m_penStyles.Apply(pData, pPen);
-    const DWORD* pEntries = pPen->GetStyleArray();
+    // The entries as the pen now holds them, as reals.
+    const FLOAT* pEntries = pPen->GetStyleArrayFloat();
     const DWORD count = pEntries ? std::min<DWORD>(pPen->GetStyleCount(), kMaxUserLineEntries) : 0;
     if (count == 0) {
       w.SetLineType(kSolidLineType, 0, 0);
@@ -237,7 +238,7 @@ INT CPdlPcl5C::SetLineStyle(CApiObjPen* pPen) {
     }
     const bool bThin = pPen->GetWidth() <= kThinPenWidth;
     for (DWORD i = 0; i < count; ++i) {
-      const FLOAT v = static_cast<FLOAT>(pEntries[i]);
+      const FLOAT v = std::isfinite(pEntries[i]) ? pEntries[i] : 0.0f;
       entries.push_back(bThin && v == 0 ? kZeroDashLength : v);
     }
   } else {

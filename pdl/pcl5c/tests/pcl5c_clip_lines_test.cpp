@@ -96,15 +96,45 @@ TEST_F(Pcl5cClipLines, ClipWindowsAndClippedFills) {
   }
 }
 
-TEST_F(Pcl5cClipLines, LandscapePageLimitsToTheTurnedSize) {
-  Dm()->dmOrientation = 2;
-  Open();
-  RECT r{-10, -10, 7000, 6000};
-  ASSERT_EQ(pdl.ClipRectToPage(&r), 1);
-  EXPECT_EQ(r.left, 0);
-  EXPECT_EQ(r.top, 0);
-  EXPECT_EQ(r.right, 6600);
-  EXPECT_EQ(r.bottom, 5100);
+TEST_F(Pcl5cClipLines, PageSizeChoiceForTheLimit) {
+  struct Case {
+    const char* name;
+    SHORT orientation;
+    WORD pages;
+    bool turned;        // the job's page transform turns the page
+    DWORD nupFlags;     // bit 3 compared with it
+    WORD booklet;       // booklet word
+    BYTE measuredUpright;
+    LONG right, bottom;  // the limits: pair 1 (5100, 6600) or pair 2 (6600, 5100)
+  } cases[] = {
+      {"portrait, one page", 1, 1, false, 0, 0, 0, 5100, 6600},
+      {"landscape, one page", 2, 1, false, 0, 0, 0, 6600, 5100},
+      {"landscape measured upright", 2, 1, false, 0, 0, 1, 5100, 6600},
+      {"portrait 2-up turned", 1, 2, true, 0, 0, 0, 6600, 5100},
+      {"portrait 2-up turned, bit 3 set", 1, 2, true, 8, 0, 0, 5100, 6600},
+      {"landscape 2-up not turned", 2, 2, false, 0, 0, 0, 6600, 5100},
+      {"booklet mode 1 keeps pair 1", 1, 2, true, 0, 0x4001, 0, 5100, 6600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDocJobReset();
+    Dm()->dmOrientation = c.orientation;
+    Main<WORD>(500, c.pages);
+    Main<DWORD>(504, c.nupFlags);
+    Main<WORD>(68, c.booklet);
+    Main<BYTE>(1028, c.measuredUpright);
+    PageTransform transform{};
+    transform.dwFlags = c.turned ? 4u : 0u;
+    job.pPageTransform = &transform;
+    Open();
+    RECT r{-10, -10, 7000, 7000};
+    ASSERT_EQ(pdl.ClipRectToPage(&r), 1);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, c.right);
+    EXPECT_EQ(r.bottom, c.bottom);
+    job.pPageTransform = nullptr;
+  }
 }
 
 TEST_F(Pcl5cClipLines, ClippedDrawingOnThePage) {
