@@ -406,6 +406,7 @@ INT CPdlPcl5::EmitStartPage(INT nPhase, ULONGLONG qwPage) {
     w.m_nKeyMedia = nMedia;
   }
   if (bFlag) w.m_nKeyPageFlag = nPageFlag;
+  m_nLastSubpathCount = 0;
   w.SetSourceTransparency(1);
   // A single simplex page whose entry does not say otherwise starts with
   // nothing but blank text.

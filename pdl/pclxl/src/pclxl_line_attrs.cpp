@@ -22,7 +22,6 @@ constexpr DWORD kPenEndCapMask = 0xF00;
 constexpr DWORD kPenEndSquare = 0x100;
 constexpr DWORD kPenJoinMask = 0xF000;
 constexpr DWORD kPenJoinBevel = 0x1000;
-constexpr DWORD kPenGeometric = 0x10000;
 constexpr DWORD kPenStartsWithGap = 0x200000;
 enum : DWORD { kStyleDash = 1, kStyleDot = 2, kStyleDashDot = 3, kStyleDashDotDot = 4, kStyleUser = 7 };
 
@@ -31,8 +30,6 @@ enum : BYTE { kCapButt = 0, kCapRound = 1, kCapSquare = 2 };
 enum : BYTE { kJoinMiter = 0, kJoinRound = 1, kJoinBevel = 2 };
 
 constexpr size_t kMainThinLine = offsetof(PDMAIN, wThinLine);
-// The current quality record: horizontal resolution (dots per inch).
-constexpr size_t kQualityResolutionX = 14;
 
 // Widths above this are sent as 0.
 constexpr DWORD kMaxPenWidth = 65530;
@@ -100,23 +97,8 @@ INT CPdlPclXL::SendLineDash(CApiObjPen* pPen) {
       dashes = {units(4), units(2), units(1), units(2), units(1), units(2)};
       break;
     case kStyleUser: {
-      // Thin pens get longer dashes.
-      const ModelDataRecord* pQuality = pData ? pData->GetCurrentQualityRecord() : nullptr;
-      if (pQuality && pQuality->dwLength >= kQualityResolutionX + 2 && !pPen->HasHandle()) {
-        const ULONGLONG dpi = zv::ReadAt<WORD>(pQuality, kQualityResolutionX);
-        if (static_cast<ULONGLONG>(pPen->GetWidth()) * 299u < dpi) {
-          if (dwStyle & kPenGeometric) {
-            const DWORD count = pPen->GetStyleCount();
-            const DWORD* pEntries = pPen->GetStyleArray();
-            bool bShort = false;
-            for (DWORD i = 0; pEntries && i < count; ++i) bShort = bShort || (pEntries[i] >= 1 && pEntries[i] <= 5);
-            if (bShort) pPen->ScaleStyles(2.4f);
-          } else {
-            pPen->ScaleWidth(2.4f);
-            pPen->ScaleStyles(4.0f);
-          }
-        }
-      }
+      // Thin pens get longer dashes, once per pen object.
+      m_penStyles.Apply(pData, pPen);
       const DWORD* pEntries = pPen->GetStyleArray();
       const DWORD count = pEntries ? std::min(pPen->GetStyleCount(), kMaxUserStyles) : 0;
       if (count == 0) return 0;

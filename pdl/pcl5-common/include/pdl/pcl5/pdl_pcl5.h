@@ -98,6 +98,23 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
   INT m_nColorPageCount = 0;
   INT m_nMonoPageCount = 0;
 
+  // The last single-record path the HP-GL/2 path output sent (valid while
+  // m_nLastSubpathCount is 1), so that an outline filled and then stroked
+  // is defined once. Emptied at every page start.
+  static constexpr DWORD kMaxSubpathPoints = 256;
+  struct LastSubpath {
+    DWORD dwFlags = 0;
+    DWORD dwCount = 0;
+    pcl5::Point aPoints[kMaxSubpathPoints] = {};
+  };
+  LastSubpath m_LastSubpath;
+  INT m_nLastSubpathCount = 0;
+  // The path data of cbData bytes: whether it is the cached one, and
+  // caching it (true when cached). A record that does not fit in the bytes
+  // counts as the path's end.
+  bool IsSameAsLastSubpath(const BYTE* pData, size_t cbData) const;
+  bool RememberLastSubpath(const BYTE* pData, size_t cbData);
+
  protected:
   CPdlPcl5(DWORD dwPdlId, const char* pszClassName, CPcl5Writer& writer);
 

@@ -16,6 +16,7 @@
 #include "framework/pdl_module_api.h"
 #include "pdl/pclxl/pclxl_printer.h"
 #include "pdl/pdl_init.h"
+#include "pdl/pen_style_adjust.h"
 #include "platform/types.h"
 
 struct PRINTER_SETUP;
@@ -590,4 +591,6 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit {
   CApiPrintJob* m_pJob = nullptr;
   CApiRender* m_pRender = nullptr;
   INT m_nPdlIndex = 0;
+  // User-styled pens already lengthened for thin lines.
+  CPenStyleAdjuster m_penStyles;
 };

@@ -1,0 +1,84 @@
+// Path data of any bytes through the colour PCL5 emitter's HP-GL/2 path
+// and shape drawing, stroked and filled in the order the input chooses:
+// nothing is read past the data held (the data lies in a buffer of its
+// exact size), and the page decodes under the strict checks, every PE
+// number in range and polygon mode nested.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fake_print_job.h"
+#include "framework/pdmain.h"
+#include "framework/printer_data.h"
+#include "framework/printer_setup.h"
+#include "framework/private_block.h"
+#include "pdl/pcl5_decode/pcl5_decoder.h"
+#include "pdl/pcl5c/pdl_pcl5c.h"
+
+namespace {
+
+class CFuzzPrinterData : public CPrinterData {
+ public:
+  alignas(8) PRINTER_SETUP setup{};
+  PRINTER_SETUP* GetPrinterSetup() override { return &setup; }
+};
+
+class CPathJob : public CFakePrintJob {
+ public:
+  CFuzzPrinterData data;
+  std::string output;
+  DWORD pageState[2] = {1, 0};
+  BOOL WritePrinterData(const void* p, DWORD cb) override {
+    output.append(static_cast<const char*>(p), cb);
+    return TRUE;
+  }
+  CApiPrinterData* GetPrinterData() override { return &data; }
+  DWORD* GetPageState() override { return pageState; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  CPathJob job;
+  std::vector<BYTE> devmode(kDevModeWSize, 0);
+  auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
+  pDevMode->dmSize = kDevModeWPublicSize;
+  pDevMode->dmDriverExtra = kPrivateAreaSize;
+  pDevMode->dmPrintQuality = (data[0] & 1) ? 300 : 600;
+  pDevMode->dmYResolution = pDevMode->dmPrintQuality;
+  const PrivateBlockHeader mainHead{kPrivateBlockSignature, kBlockIdMain, 0, kPrivateBlockVersion, 0, kMainBlockSize};
+  std::memcpy(devmode.data() + kDevModeWPublicSize, &mainHead, sizeof mainHead);
+  job.data.SetCurrentDevModeWForTest(devmode.data(), devmode.size());
+
+  CPdlPcl5C pdl;
+  pdl.SetPrintJob(&job);
+  pdl.EmitStartDoc(1);
+  pdl.EmitStartPage(1, 1);
+  // The order of the passes: bits 1-6 of the first byte, stroke or fill.
+  const BYTE order = data[0];
+  const size_t cb = size - 1;
+  std::unique_ptr<BYTE[]> path(new BYTE[cb]);
+  std::memcpy(path.get(), data + 1, cb);
+  for (int pass = 0; pass < 3; ++pass) {
+    const bool bFill = (order >> (1 + pass)) & 1;
+    const WORD wWedge = (order >> (4 + pass)) & 1;
+    if (bFill) {
+      if (pdl.FillPathData(path.get(), cb, 0, wWedge)) pdl.Printer().FillPolygon(0);
+    } else {
+      pdl.StrokePathData(path.get(), cb, wWedge, 0);
+    }
+  }
+  pdl.EmitEndPage(1, 0);
+  pdl.EmitEndDoc(1);
+  const pcl5dec::Result r = pcl5dec::Decode(job.output);
+  if (!r.ok) {
+    std::fprintf(stderr, "ERROR at %zu: %s\n", r.error.offset, r.error.rule.c_str());
+    std::abort();
+  }
+  return 0;
+}
