@@ -7,6 +7,7 @@
 // for (held to the PE range) wherever the pen position is known.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -65,12 +66,16 @@ pcl5::Point Held(pcl5::Point p) {
   return p;
 }
 
-void Fail() { std::abort(); }
+// A stream that does not read back: what was read, then the crash.
+void Fail(const pcl5dec::Result& r, const char* why) {
+  std::fprintf(stderr, "does not read back: %s\n%s", why, pcl5dec::Listing(r).c_str());
+  std::abort();
+}
 
 // Reads the stream back and compares it with the calls.
 void CheckDecodesBack(const std::string& out, const Expected& e) {
   const pcl5dec::Result r = pcl5dec::Decode(out);
-  if (!r.ok) Fail();
+  if (!r.ok) Fail(r, "the strict checks");
   int resets = 0, inits = 0, pageEnds = 0;
   std::vector<int> fills;
   size_t nPoint = 0;
@@ -119,9 +124,9 @@ void CheckDecodesBack(const std::string& out, const Expected& e) {
               x += p.x;
               y += p.y;
             }
-            if (nPoint >= e.points.size()) Fail();
+            if (nPoint >= e.points.size()) Fail(r, "more points than sent");
             const pcl5::Point want = e.points[nPoint++];
-            if (known && (x != want.x || y != want.y)) Fail();
+            if (known && (x != want.x || y != want.y)) Fail(r, "a point moved");
           }
         } else if (it.mnemonic != "SP" && it.mnemonic != "PW" && it.mnemonic != "RA" && it.mnemonic != "CI" &&
                    it.mnemonic != "FP" && it.mnemonic != "EP") {
@@ -134,12 +139,12 @@ void CheckDecodesBack(const std::string& out, const Expected& e) {
   }
   // The PCL cursor in x and y is set together by the calls; a point before
   // any position was set is compared only when the stream made it absolute.
-  if (resets != e.resets || inits != e.inits || pageEnds != e.pageEnds || fills != e.fills) Fail();
-  if (nPoint != e.points.size()) Fail();
-  if (r.rasters.size() != e.rasterRows.size()) Fail();
+  if (resets != e.resets || inits != e.inits || pageEnds != e.pageEnds || fills != e.fills) Fail(r, "the counts");
+  if (nPoint != e.points.size()) Fail(r, "fewer points than sent");
+  if (r.rasters.size() != e.rasterRows.size()) Fail(r, "the rasters");
   for (size_t i = 0; i < r.rasters.size(); ++i) {
     const std::vector<uint8_t>& rows = r.rasters[i].rows;
-    if (std::string(rows.begin(), rows.end()) != e.rasterRows[i]) Fail();
+    if (std::string(rows.begin(), rows.end()) != e.rasterRows[i]) Fail(r, "a raster's rows");
   }
 }
 
@@ -159,10 +164,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 0: w.SetCursorPosition(in.Int(), in.Int()); break;
       case 1: w.SetCopies(in.Word()); break;
       case 2: {
-        // A raster of 1 to 4 rows of 1 to 9 bytes, uncompressed.
+        // A raster of 1 to 4 rows of 1 to 9 bytes, uncompressed, its width set.
         const WORD cbRow = static_cast<WORD>(in.Byte() % 9 + 1);
         const int rows = in.Byte() % 4 + 1;
         std::string all;
+        w.SetRasterWidth(cbRow * 8);
         w.StartRasterGraphics(1);
         w.SetCompressionMethod(0);
         for (int i = 0; i < rows; ++i) {
