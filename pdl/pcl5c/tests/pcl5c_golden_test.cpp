@@ -83,13 +83,13 @@ TEST(Pcl5cGoldenWriter, AJobOfEveryWriterCommand) {
   w.SetPatternTransparency(0);
   w.SetLogicalOperation(252);
   w.SetPatternReference(0);
-  w.SetPatternNumber(7);
   w.DownloadUserPattern(0, 1, 8, 8, 600, 600, 8, pattern);
   w.SetCursorPosition(600, 900);
   w.SetRectWidth(300);
   w.SetRectHeight(150);
-  w.SelectFillPattern(4);
-  w.FillRectangle(4);
+  w.SetPatternNumber(30);
+  w.SelectFillPattern(2);
+  w.FillRectangle(2);
   // Colour.
   w.SetPaletteControl(6, 0);
   w.ConfigureImageData(0, 1, 8, 8, 8, 8);
@@ -156,7 +156,7 @@ TEST(Pcl5cGoldenWriter, AJobOfEveryWriterCommand) {
   w.FillPolygon(0);
   w.EdgePolygon();
   w.ResetInputWindow();
-  w.SelectCachedPattern(7);
+  w.SelectCachedPattern(30);
   w.EndPage(1, 1, 2, "A4");
   w.FlushTerminator();
   w.FlushBuffer();
