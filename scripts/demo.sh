@@ -18,7 +18,7 @@ $T/zvhost/zvhost demo
 demo="Morvade Demo Printer"
 settings_printer="Morvade Settings Printer"
 # The demo printers' layout at its defaults (an earlier demo changed them).
-for p in "$demo" "Morvade PCL XL Printer"; do
+for p in "$demo" "Morvade PCL XL Printer" "Morvade PCL5c Printer" "Morvade PCL5e Printer"; do
   $T/zvhost/zvhost settings "$p" set copies 1 set orientation 1 set nup 1 save >/dev/null
 done
 raster="Morvade Raster Printer"
@@ -48,6 +48,15 @@ echo "The vector PCL XL job, page by page, as our PCL XL decoder reads it back:"
 $T/zvgdi/zvgdi --pclxl-pages "$out/test-document.pxl"
 echo "The raster PCL XL job (its pages are images):"
 $T/zvgdi/zvgdi --pclxl-pages "$out/test-document.raster.pxl" | grep -c '^image ' | sed 's/^/  images: /'
+# The same document on the PCL5c and PCL5e demo printers: each job is its PJL
+# header, the printer reset and the command-language block, one set-up and
+# form feed a page, and the trailer (the pages' drawing is not sent yet).
+print_test_document "Morvade PCL5c Printer" "$out/test-document.pcl5c.prn" --png "$out/pcl5c"
+print_test_document "Morvade PCL5e Printer" "$out/test-document.pcl5e.prn" --png "$out/pcl5e"
+for lang in pcl5c pcl5e; do
+  echo "The $lang job, page by page, as our PCL 5 reader reads it back:"
+  $T/zvgdi/zvgdi --pcl5-pages "$out/test-document.$lang.prn"
+done
 echo "The files:"
 echo "  PCL XL:                       $out/test-document.pxl"
 echo "  PostScript-compatible:        $out/test-document.ps.prn"
@@ -55,6 +64,10 @@ echo "    its PostScript part:        $out/test-document.ps"
 echo "    rendered by Ghostscript:    $(ls "$out"/postscript/page*.png | tr '\n' ' ')"
 echo "  raster PCL XL:                $out/test-document.raster.pxl"
 echo "    its page images, decoded:   $(ls "$out"/raster/page*.png | tr '\n' ' ')"
+echo "  PCL5c:                        $out/test-document.pcl5c.prn"
+echo "    its page images, decoded:   $(ls "$out"/pcl5c/page*.png | tr '\n' ' ')"
+echo "  PCL5e:                        $out/test-document.pcl5e.prn"
+echo "    its page images, decoded:   $(ls "$out"/pcl5e/page*.png | tr '\n' ' ')"
 echo
 # Settings are shown on a printer of their own: the demo printers keep
 # their defaults.
@@ -80,11 +93,13 @@ drawing_report() { printf '%s\n' "$gdi_out" | sed -n '/^Drawing on /,$p'; }
 summary() {
   echo
   echo "== Where everything is"
-  echo "  The test document's jobs:     $out/ (test-document.pxl, test-document.ps.prn, test-document.raster.pxl)"
-  echo "  Its pages as images:          $out/postscript/ and $out/raster/ (page001.png, page002.png)"
+  echo "  The test document's jobs:     $out/ (test-document.pxl, test-document.ps.prn, test-document.raster.pxl,"
+  echo "                                test-document.pcl5c.prn, test-document.pcl5e.prn)"
+  echo "  Its pages as images:          $out/postscript/, $out/raster/, $out/pcl5c/ and $out/pcl5e/ (page001.png, page002.png)"
   echo "  The raster printer's pages:   $ZV_STATE_DIR/pages/ (colour/, grey/, reverse/)"
   echo "  The printers' registry:       $ZV_STATE_DIR/"
-  echo "The printers: \"$demo\", \"Morvade PCL XL Printer\" and \"$raster\" have their default settings"
+  echo "The printers: \"$demo\", \"Morvade PCL XL Printer\", \"Morvade PCL5c Printer\", \"Morvade PCL5e Printer\""
+  echo "  and \"$raster\" have their default settings"
   echo "  (1 copy, 1-up, portrait, port FILE:); \"$settings_printer\" has the demo's settings"
   echo "  (2 copies, 2-up, landscape, stapled${1:+, on the port IP_127.0.0.1 of the simulator, now stopped})."
   echo "Print your own file (text, PNG or JPEG):"

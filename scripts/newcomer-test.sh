@@ -45,6 +45,12 @@ run env ZV_DEMO_BUILT=1 bash scripts/demo.sh
 expect_rc 0 "bash scripts/demo.sh"
 expect_line "Print your own file" "bash scripts/demo.sh"
 expect_line "have their default settings" "bash scripts/demo.sh"
+# The PCL5c and PCL5e demo printers' jobs, listed page by page and drawn.
+for lang in pcl5c pcl5e; do
+  expect_line "The $lang job, page by page" "bash scripts/demo.sh"
+  [ -s "build/demo-state/output/test-document.$lang.prn" ] || fail "demo: no output/test-document.$lang.prn"
+  [ -s "build/demo-state/output/$lang/page002.png" ] || fail "demo: no output/$lang/page002.png"
+done
 
 # Print your own file, as the quick start says.
 export ZV_STATE_DIR=$PWD/build/demo-state
@@ -107,7 +113,8 @@ expect_no_line "PAGE:" "GIF"
 # List the printers, change a setting and put it back, start over.
 run build/default/tools/zvhost/zvhost printers
 expect_rc 0 "zvhost printers"
-for p in "Morvade Demo Printer" "Morvade PCL XL Printer" "Morvade Raster Printer"; do expect_line "$p" "zvhost printers"; done
+for p in "Morvade Demo Printer" "Morvade PCL XL Printer" "Morvade PCL5c Printer" "Morvade PCL5e Printer" \
+  "Morvade Raster Printer"; do expect_line "$p" "zvhost printers"; done
 run build/default/tools/zvhost/zvhost settings "Morvade Demo Printer" set copies 2 save
 expect_rc 0 "set copies 2"
 run build/default/tools/zvhost/zvhost settings "Morvade Demo Printer" set copies 1 save

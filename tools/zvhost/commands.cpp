@@ -91,7 +91,8 @@ const char* const kUsageTail =
     "  demo [--model <model file>]\n"
     "        Installs the driver with its model file and the demo printers (once):\n"
     "        \"Morvade Demo Printer\" prints the PostScript-compatible language,\n"
-    "        \"Morvade PCL XL Printer\" PCL XL; a \"Morvade Raster Printer\" added earlier\n"
+    "        \"Morvade PCL XL Printer\" PCL XL, \"Morvade PCL5c Printer\" PCL5c and\n"
+    "        \"Morvade PCL5e Printer\" PCL5e; a \"Morvade Raster Printer\" added earlier\n"
     "        is set to PCL XL again. Shows the first one's model data and setup record,\n"
     "        and lists its data.\n"
     "  --help\n"
@@ -593,7 +594,7 @@ int CmdDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   }
   out << "State folder: " << zv::state::Folder().string() << "\n";
   if (!InstallDemoDriver(kDefaultDriver, model, out, err)) return kExitFailed;
-  for (const char* pszPrinter : {kDemoPrinterPostScript, kDemoPrinterPclXl})
+  for (const char* pszPrinter : {kDemoPrinterPostScript, kDemoPrinterPclXl, kDemoPrinterPcl5c, kDemoPrinterPcl5e})
     if (!InstallDemoPrinter(pszPrinter, out, err)) return kExitFailed;
   // The raster demo printer is added by its own script; one kept from an
   // earlier install gets its modules and its language again.

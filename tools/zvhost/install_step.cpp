@@ -120,6 +120,8 @@ constexpr DWORD kSetupRasterMode = 0x1;  // setup record +48 bit 0
 
 // The language ids of the demo printers.
 constexpr int kPdlIdPclXl = 0;
+constexpr int kPdlIdPcl5c = 1;
+constexpr int kPdlIdPcl5e = 2;
 constexpr int kPdlIdPostScript = 3;
 struct DemoPrinter {
   const char* pszName;
@@ -128,6 +130,8 @@ struct DemoPrinter {
 constexpr DemoPrinter kDemoPrinters[] = {
     {kDemoPrinterPostScript, kPdlIdPostScript},
     {kDemoPrinterPclXl, kPdlIdPclXl},
+    {kDemoPrinterPcl5c, kPdlIdPcl5c},
+    {kDemoPrinterPcl5e, kPdlIdPcl5e},
     {kDemoPrinterRaster, kPdlIdPclXl},
 };
 

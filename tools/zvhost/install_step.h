@@ -26,10 +26,13 @@ std::vector<std::filesystem::path> DriverModuleFiles();
 std::vector<std::filesystem::path> DeviceFontFiles();
 
 // The demo printers, one per language: the one that prints the
-// PostScript-compatible language, one that prints PCL XL, and the raster one
-// (raster mode in its setup record), whose pages go out as PCL XL.
+// PostScript-compatible language, one that prints PCL XL, one each for PCL5c
+// and PCL5e, and the raster one (raster mode in its setup record), whose
+// pages go out as PCL XL.
 inline constexpr char kDemoPrinterPostScript[] = "Morvade Demo Printer";
 inline constexpr char kDemoPrinterPclXl[] = "Morvade PCL XL Printer";
+inline constexpr char kDemoPrinterPcl5c[] = "Morvade PCL5c Printer";
+inline constexpr char kDemoPrinterPcl5e[] = "Morvade PCL5e Printer";
 inline constexpr char kDemoPrinterRaster[] = "Morvade Raster Printer";
 
 // The language id the install step chooses for a printer: the demo
@@ -47,7 +50,8 @@ int DemoPrinterPdlId(const std::string& printerName);
 // Idempotent: on a printer that an interrupted install left incomplete it
 // adds what is missing and, with `completing`, reports what that was. The value "InstallCompleted" is
 // written last.
-// A language id in nPdlId (0 PCL XL, 3 PostScript-compatible) is chosen for
+// A language id in nPdlId (0 PCL XL, 1 PCL5c, 2 PCL5e, 3 PostScript-compatible)
+// is chosen for
 // the printer when its module is registered, before the default DEVMODE is
 // built; -1 takes the demo printer's language for a demo printer
 // (DemoPrinterPdlId) and keeps the model's default for any other.

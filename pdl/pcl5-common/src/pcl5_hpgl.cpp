@@ -221,7 +221,11 @@ void CPcl5Writer::EncodePolylineRelative(WORD wCount, const Point* pPoints, bool
   if (!pPoints) wCount = 0;
   WORD i = 0;
   Point prev{};
-  if (!Known(m_ptCurrent) || m_ptCurrent.x < 0 || m_ptCurrent.y < 0) {
+  // Differences count from where the pen really is: a position the PE
+  // numbers cannot hold (PA takes any) starts with an absolute point too.
+  const Point held = ClampPe(m_ptCurrent);
+  if (!Known(m_ptCurrent) || m_ptCurrent.x < 0 || m_ptCurrent.y < 0 || held.x != m_ptCurrent.x ||
+      held.y != m_ptCurrent.y) {
     if (wCount) {
       const Point p = ClampPe(pPoints[0]);
       Put(bPenUp ? "<=" : "=", bPenUp ? 2 : 1);
@@ -231,7 +235,7 @@ void CPcl5Writer::EncodePolylineRelative(WORD wCount, const Point* pPoints, bool
       i = 1;
     }
   } else {
-    prev = ClampPe(m_ptCurrent);
+    prev = held;
   }
   for (; i < wCount; ++i) {
     const Point p = ClampPe(pPoints[i]);

@@ -188,6 +188,10 @@ INT CPcl5Writer::SetCursorPosition(INT x, INT y) {
     if (bX || bY) SendHpgl2(Mnemonic('P', 'A'), x, y);
     return 1;
   }
+  // A signed value would be a relative move: a position left of or above the
+  // logical page goes to its edge, where the printer puts the cursor anyway.
+  if (x != kUnset && x < 0) x = 0;
+  if (y != kUnset && y < 0) y = 0;
   if (Update(m_ptCurrent.x, x)) Escape(kGroupStarP, x, 'X');
   if (Update(m_ptCurrent.y, y)) Escape(kGroupStarP, y, 'Y');
   return 1;

@@ -15,6 +15,7 @@
 #include "framework/modeldata/pointer_array.h"
 #include "framework/watermark_api.h"
 #include "pcl5_writer_rig.h"
+#include "pdl/pcl5_decode/pcl5_decoder.h"
 
 namespace pcl5doc {
 
@@ -90,6 +91,11 @@ class CCountedBitmap : public CObjBitmap {
 
 class CDocJob : public CTestPrintJob {
  public:
+  std::string stream;  // every byte written, kept when a test takes the output
+  BOOL WritePrinterData(const void* p, DWORD cb) override {
+    stream.append(static_cast<const char*>(p), cb);
+    return CTestPrintJob::WritePrinterData(p, cb);
+  }
   DWORD dwMonoTotal = 0xFFFFFFFF, dwColorTotal = 0xFFFFFFFF;
   int nBitmapsMade = 0, nBitmapsFreed = 0;
   int nForcedPortrait = 0, nRestored = 0;
@@ -149,6 +155,9 @@ class DocFixture : public ::testing::Test {
   std::u16string documentName = u"Report";
   CDocJob job;
   Emitter pdl;
+  // Whether the stream of the case is a job the strict reader must take; a
+  // case that writes foreign bytes on purpose (pass-through) clears it.
+  bool bStrictStream = true;
 
   DocFixture() {
     header = image.AddHeader();
@@ -215,8 +224,21 @@ class DocFixture : public ::testing::Test {
     job.printerData.UseSetup();
     job.pageState[0] |= 1u;
   }
+  // Every stream the emitter wrote, with what it still holds, passes the
+  // strict reader's checks.
+  void ExpectStrictStream() {
+    if (!bStrictStream) return;
+    pdl.Printer().FlushTerminator();
+    pdl.Printer().FlushBuffer();
+    const pcl5dec::Result r = pcl5dec::Decode(job.stream);
+    EXPECT_TRUE(r.ok) << "ERROR at " << r.error.offset << ": " << r.error.rule << "\n"
+                      << pcl5test::Show(job.stream.substr(r.error.offset < 40 ? 0 : r.error.offset - 40, 80));
+  }
+  void TearDown() override { ExpectStrictStream(); }
   // A fresh job, model and settings for the next case of a table.
   void CDocJobReset() {
+    ExpectStrictStream();
+    bStrictStream = true;
     pdl.~Emitter();
     new (&pdl) Emitter();
     job.~CDocJob();

@@ -102,6 +102,12 @@ TEST(Pcl5HpglWriter, CommandsAndContexts) {
          w.PolylineTo(1, &kP100);
        },
        "\x1B%1BPE<=\xCA\xD3<=\x47\xC2\x47\xC2;"},
+      {"a pen position past the PE range (set by PA): the next point absolute", [](W& w) {
+         w.SelectPen(1);
+         w.SetCursorPosition(10, 600000000);
+         w.PolylineTo(1, &kP100);
+       },
+       "\x1B%1BSP1PA10,600000000PE<=\x47\xC2\x47\xC2;"},
       {"relative points and PR", [](W& w) {
          w.PolylineRelative(0, nullptr);
          const Point d{1, -1};

@@ -9,6 +9,7 @@
 
 #include "framework/drawing_objects_api.h"
 #include "pcl5_writer_rig.h"
+#include "pdl/pcl5_decode/pcl5_decoder.h"
 #include "pdl/pcl5c/pcl5c_printer.h"
 
 namespace {
@@ -228,6 +229,35 @@ TEST(Pcl5StateCommands, TextParsingMethod) {
     desc.bCharSet = c.charSet;
     rig.w.SetTextParsingMethod(&desc);
     EXPECT_EQ(Show(rig.Take()), Show(c.expected));
+  }
+}
+
+// A signed value in ESC*p#X / ESC*p#Y moves relative to the cursor: a
+// position left of or above the page is sent as the page edge, and the
+// strict reader takes the stream; HP-GL/2 positions keep their sign.
+TEST(Pcl5StateCommands, ANegativeCursorPositionGoesToThePageEdge) {
+  struct NegCase {
+    const char* name;
+    Point first, second;
+    bool hpgl;
+    std::string expected;
+  } cases[] = {
+      {"x left of the page", {-5, 10}, {-7, 10}, false, "\x1B*p0x10Y"},
+      {"y above the page", {20, -1}, {20, 0}, false, "\x1B*p20x0Y"},
+      {"both, then back on the page", {-3, -4}, {6, 8}, false, "\x1B*p0x0y6x8Y"},
+      {"HP-GL/2 PA is absolute", {-5, 10}, {-5, 10}, true, "\x1B%1BSP1PA-5,10;"},
+  };
+  for (const NegCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    if (c.hpgl) rig.w.SelectPen(1);
+    rig.w.SetCursorPosition(c.first.x, c.first.y);
+    rig.w.SetCursorPosition(c.second.x, c.second.y);
+    if (c.hpgl) rig.w.EndHpglCommand();
+    const std::string out = rig.Take();
+    EXPECT_EQ(Show(out), Show(c.expected));
+    const pcl5dec::Result r = pcl5dec::Decode("\x1B" "E" + out);
+    EXPECT_TRUE(r.ok) << r.error.offset << ": " << r.error.rule;
   }
 }
 

@@ -212,17 +212,19 @@ TEST_F(Pcl5cDocument, PassThrough) {
     DWORD flags;
     std::string data;
     std::string expected;
+    bool strict = true;  // the stream is one the strict reader takes
   } cases[] = {
       {"PCL escapes without a command-language block", 0, "\x1B*p0X\x1B&l1X", ""},
       {"a block", 0, "!R!UNIT C;EXIT;", "!R!UNIT C;EXIT;"},
       {"10 bytes with a length in front", 0x20, std::string("\x08\x00!R!EXIT;", 10), "!R!EXIT;"},
-      {"a zero byte before the block", 0, std::string("a\0!R!", 5), std::string("a\0!R!", 5)},
+      {"a zero byte before the block", 0, std::string("a\0!R!", 5), std::string("a\0!R!", 5), false},
       {"a length without data", 0x20, "!", ""},
       {"nothing", 0x20, "", ""},
   };
   for (const PassCase& c : cases) {
     SCOPED_TRACE(c.name);
     CDocJobReset();
+    bStrictStream = c.strict;
     Bind();
     std::vector<BYTE> block(kPassThroughBlockHead + c.data.size() + 8, 0xEE);
     PassThroughBlock head{};

@@ -204,7 +204,9 @@ void PinSetupPdl(const char16_t* pszPrinter, BYTE bModuleNo, BYTE bPdlId) {
 
 // One demo printer per language, chosen by the install step before the
 // default DEVMODE is built: the PostScript-compatible demo printer, the PCL
-// XL one, and the raster one on PCL XL, new or kept from an earlier install.
+// XL one, the PCL5c and PCL5e ones (the third and fourth PDL records, PDL
+// ids 1 and 2), and the raster one on PCL XL, new or kept from an earlier
+// install.
 // Other printers take the model's default (PCL XL on the demo model).
 TEST(ZvHost, DemoPrintersKeepOneLanguageEach) {
   ASSERT_TRUE(OnTestStateFolder()) << zv::state::Folder();
@@ -215,11 +217,15 @@ TEST(ZvHost, DemoPrintersKeepOneLanguageEach) {
   EXPECT_NE(demo.out.find("\n  PDL2: \"VQXL84RE.DLL\", class \"CPdlPclXL\", kind 1211, PDL id 0, active"),
             std::string::npos)
       << demo.out;
+  EXPECT_NE(demo.out.find("\"Morvade PCL5c Printer\""), std::string::npos) << demo.out;
+  EXPECT_NE(demo.out.find("\"Morvade PCL5e Printer\""), std::string::npos) << demo.out;
   ASSERT_EQ(Host({"add-printer", "Morvade Raster Printer", "--port", "FILE:", "--raster"}).code, 0);
   ASSERT_EQ(Host({"add-printer", "Plain Office", "--port", "FILE:"}).code, 0);
   using Choice = std::optional<std::pair<int, int>>;
   EXPECT_EQ(SetupPdl(u"Morvade Demo Printer"), Choice(std::make_pair(1, 3)));
   EXPECT_EQ(SetupPdl(u"Morvade PCL XL Printer"), Choice(std::make_pair(2, 0)));
+  EXPECT_EQ(SetupPdl(u"Morvade PCL5c Printer"), Choice(std::make_pair(3, 1)));
+  EXPECT_EQ(SetupPdl(u"Morvade PCL5e Printer"), Choice(std::make_pair(4, 2)));
   EXPECT_EQ(SetupPdl(u"Morvade Raster Printer"), Choice(std::make_pair(2, 0)));
   EXPECT_EQ(SetupPdl(u"Plain Office"), Choice(std::make_pair(2, 0)));
   ASSERT_EQ(SetupRasterWord(u"Morvade Raster Printer").value_or(0) & 1, 1u);
@@ -228,6 +234,8 @@ TEST(ZvHost, DemoPrintersKeepOneLanguageEach) {
   // back at the next demo run.
   PinSetupPdl(u"Morvade Demo Printer", 2, 0);
   PinSetupPdl(u"Morvade PCL XL Printer", 1, 3);
+  PinSetupPdl(u"Morvade PCL5c Printer", 1, 3);
+  PinSetupPdl(u"Morvade PCL5e Printer", 3, 1);
   PinSetupPdl(u"Morvade Raster Printer", 1, 3);
   PinSetupPdl(u"Plain Office", 1, 3);
   demo = Host({"demo"});
@@ -236,10 +244,39 @@ TEST(ZvHost, DemoPrintersKeepOneLanguageEach) {
       << demo.out;
   EXPECT_EQ(SetupPdl(u"Morvade Demo Printer"), Choice(std::make_pair(1, 3)));
   EXPECT_EQ(SetupPdl(u"Morvade PCL XL Printer"), Choice(std::make_pair(2, 0)));
+  EXPECT_EQ(SetupPdl(u"Morvade PCL5c Printer"), Choice(std::make_pair(3, 1)));
+  EXPECT_EQ(SetupPdl(u"Morvade PCL5e Printer"), Choice(std::make_pair(4, 2)));
   EXPECT_EQ(SetupPdl(u"Morvade Raster Printer"), Choice(std::make_pair(2, 0)));
   EXPECT_EQ(SetupPdl(u"Plain Office"), Choice(std::make_pair(1, 3))) << "not a demo printer: left as it is";
   EXPECT_EQ(zvhost::DemoPrinterPdlId("MORVADE pcl xl printer"), 0);
+  EXPECT_EQ(zvhost::DemoPrinterPdlId("morvade PCL5C printer"), 1);
+  EXPECT_EQ(zvhost::DemoPrinterPdlId("Morvade PCL5e Printer"), 2);
   EXPECT_EQ(zvhost::DemoPrinterPdlId("Morvade Demo Printer 2"), -1);
+}
+
+// The pdl setting switches a printer of the demo model to the PCL5c and
+// PCL5e records and back: the setup record names the record of that PDL id,
+// and the printer's default DEVMODE follows.
+TEST(ZvHost, ThePdlSettingSwitchesTheDemoPrinterToPcl5AndBack) {
+  ASSERT_TRUE(OnTestStateFolder()) << zv::state::Folder();
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  using Choice = std::optional<std::pair<int, int>>;
+  const struct {
+    const char* pdl;
+    Choice setup;
+  } steps[] = {{"1", std::make_pair(3, 1)}, {"2", std::make_pair(4, 2)}, {"3", std::make_pair(1, 3)}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.pdl);
+    Result r = Host({"settings", "Morvade Demo Printer", "set", "pdl", step.pdl, "save"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(SetupPdl(u"Morvade Demo Printer"), step.setup);
+    r = Host({"settings", "Morvade Demo Printer", "get", "pdl"});
+    EXPECT_EQ(r.out, std::string("pdl = ") + step.pdl + "\n");
+    r = Host({"ticket", "Morvade Demo Printer"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find(std::string("(PDL id ") + step.pdl + ", "), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(SetupPdl(u"Morvade PCL5c Printer"), Choice(std::make_pair(3, 1))) << "the other printers keep theirs";
 }
 
 TEST(ZvHost, FailuresAndUsageErrors) {
