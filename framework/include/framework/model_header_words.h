@@ -13,6 +13,7 @@ struct ModelHeaderWords {
   WORD w184 = 0;  // staple (finisher) kind
   WORD w228 = 0, w246 = 0, w250 = 0, w252 = 0, w254 = 0;
   WORD w296 = 0;  // lean-print levels
+  WORD w302 = 0;  // non-zero: the staple count is a setting of its own
   WORD w308 = 0;  // resolution-conversion type
   WORD w310 = 0;  // tray-A-to-mailbox value
 
@@ -35,6 +36,7 @@ struct ModelHeaderWords {
     w252 = ReadMDField<WORD>(p, 252);
     w254 = ReadMDField<WORD>(p, 254);
     w296 = ReadMDField<WORD>(p, 296);
+    w302 = ReadMDField<WORD>(p, 302);
     w308 = ReadMDField<WORD>(p, 308);
     w310 = ReadMDField<WORD>(p, 310);
   }
