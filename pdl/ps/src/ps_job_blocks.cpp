@@ -400,9 +400,12 @@ void CPdlTpdl::WriteJobProcessingBlocks() {
         }
       }
       if (std::optional<std::string> text = PsStringText(code)) {
-        Line("%%%%BeginFeature: *JobManagement (%s)\nBF{\n", text->c_str());
-        Line("  (%s) & /setmanagementnumber get exec\n", text->c_str());
-        Text(kFeatureEnd);
+        // Written whole, never cut to a line buffer: a cut would leave the
+        // string open.
+        std::string block = "%%BeginFeature: *JobManagement (" + *text + ")\nBF{\n  (" + *text +
+                            ") & /setmanagementnumber get exec\n" + kFeatureEnd;
+        Text(block.c_str());
+        Wipe(block);
         Wipe(*text);
       } else {
         DebugPrint("CPdlTpdl::EmitPSHeader - the accounting code from the %s holds a control byte\n", pszSource);
@@ -478,10 +481,13 @@ void CPdlTpdl::WriteUserBoxLines() {
   DeleteRegValue(kMakerKey, "PrinterName");
   std::optional<std::string> text = PsStringText(box.password);
   if (!text) DebugPrint("CPdlTpdl::EmitPSHeader() - the box password holds a control byte and is not sent\n");
-  if (text && !text->empty())
-    Line(" @ /HoldType 1 put @ /HoldKey (%s) put", text->c_str());
-  else
+  if (text && !text->empty()) {
+    std::string line = " @ /HoldType 1 put @ /HoldKey (" + *text + ") put";
+    Text(line.c_str());
+    Wipe(line);
+  } else {
     Text(" @ /HoldType 0 put");
+  }
   if (text) Wipe(*text);
   Wipe(box.password);
   Line(" /Destination [%04u] put\n", static_cast<unsigned>(box.wNumber));

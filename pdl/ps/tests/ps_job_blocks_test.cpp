@@ -1086,6 +1086,38 @@ TEST_F(JobBlocksTest, UserBoxLines) {
   EXPECT_EQ(Block(HeaderText(), "*Collate").find("/Hold 4 put"), std::string::npos);
 }
 
+TEST_F(JobBlocksTest, LongValuesAreWrittenWholeWithTheirStringsClosed) {
+  // Escaped, each value is longer than a formatted line can hold.
+  const std::string code(300, ')');
+  const std::string escaped = [&] {
+    std::string e;
+    for (char ch : code) e += std::string("\\") + ch;
+    return e;
+  }();
+  Load();
+  PrinterSetup().sAdminFlags.dwFlags |= 1u << 2;
+  UserValue(u"ZvUseJobAccountClient", "1");
+  UserValue(u"ZvJobAccountClient", code + '\0');
+  EXPECT_EQ(Block(HeaderText(), "*JobManagement"), ManagementBlock(escaped));
+
+  Clean();
+  Model m;
+  m.byBinFlag = 0;
+  m.h194 = 2u << 5;
+  m.h198 = 1u << 30;
+  m.w250 = 28;
+  Load(m);
+  Options(kOpt5 | kOpt12);
+  Main<DWORD>(240, kStorageOn | 10);
+  Main<DWORD>(16, 1u << 7);
+  Main<WORD>(850, 2);
+  const std::string password(250, '(');
+  UserValue(u"ZvBoxPassword", Stored(password.c_str(), 260));
+  std::string escapedPassword;
+  for (char ch : password) escapedPassword += std::string("\\") + ch;
+  EXPECT_EQ(Block(HeaderText(), "*Collate"), UserBox(escapedPassword, "0000"));
+}
+
 // ---- Ghostscript ----
 
 // Ghostscript's page device has no /Collate entry, so the job-storage guards
