@@ -8,8 +8,8 @@
 // 2 the desktop shell, bit 3 the hand-off value), the model header (a length
 // byte, then twice that many bytes), the output-bin record, pdMain (a
 // dword length, then the bytes), the setup record (likewise), the page
-// state's second word, the values (each a length byte, 0 for none, and its
-// bytes), and the document name.
+// state's second word, the values (each a length byte, 0 for none, 255 for
+// a 16-bit length that follows, and its bytes), and the document name.
 //
 // Checked: every PostScript string that carries an outside value closes on
 // its own line, so that no value can open or end code of its own.
@@ -117,7 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t cb = in.Byte();
     const std::u16string wide(name, name + std::strlen(name));
     if (cb) {
-      job.pd.user[name] = in.Take(cb - 1);
+      // 255: a 16-bit length follows, for values longer than any line.
+      const size_t n = cb == 255 ? static_cast<size_t>(in.Byte() | (in.Byte() << 8)) : cb - 1u;
+      job.pd.user[name] = in.Take(n);
       jobfuzz::PutUserValue(wide.c_str(), &job.pd.user[name]);
     } else {
       jobfuzz::PutUserValue(wide.c_str(), nullptr);
