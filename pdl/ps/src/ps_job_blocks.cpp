@@ -472,7 +472,12 @@ void CPdlTpdl::WriteUserBoxLines() {
   const PsSettings s(m_pJob);
   Text("    userdict /UICollateDetails g @ /Mode 0 put @ /Type 8 put @ /Hold 4 put");
   UserBoxValues box = ReadUserBoxValues(m_pJob);
-  DebugPrint("CPdlTpdl::EmitPSHeader()USERBOX - dwBoxPasswordData = %d\n", static_cast<int>(box.password.size()));
+  // Sizes only, never a value.
+  if (box.bPrompted)
+    DebugPrint("CPdlTpdl::EmitPSHeader()USERBOXPROMPT - dwBoxPasswordData = %d\n", static_cast<int>(box.password.size()));
+  else
+    DebugPrint("CPdlTpdl::EmitPSHeader()USERBOX_USESPECIFIC- dwBoxPasswordData = %d\n",
+               static_cast<int>(box.password.size()));
   if (box.bPrompted) {
     // The print-time values serve this job only.
     for (const char* pszName : {"ZvBoxPassword", "ZvBoxNumber"})
