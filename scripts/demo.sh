@@ -44,6 +44,21 @@ print_test_document "$raster" "$out/test-document.raster.pxl" --png "$out/raster
 # The PostScript part of that job file (from "%!PS-Adobe-3.0" to "%%EOF", the
 # binary-mode quoting undone), for other PostScript tools.
 $T/zvgdi/zvgdi --postscript-part "$out/test-document.ps.prn" "$out/test-document.ps" >/dev/null
+# The PostScript job with finishing and job storage: the demo printer with
+# its finisher, stapled upper left, punched (where its bins punch) and kept
+# as a stored job (mode 3), then back at its own settings. The setup shows
+# the blocks the demo model has words for.
+get_setting() { $T/zvhost/zvhost settings "$demo" get "$1" | sed 's/^[^=]*= //'; }
+saved_options=$(get_setting installed-options)
+saved_bin=$(get_setting output-bin)
+$T/zvhost/zvhost settings "$demo" set installed-options 2 save >/dev/null
+$T/zvhost/zvhost settings "$demo" set staple 1,2 set punch 1,5 set job-storage 3 save >/dev/null
+print_test_document "$demo" "$out/finishing.ps.prn"
+$T/zvgdi/zvgdi --postscript-part "$out/finishing.ps.prn" "$out/finishing.ps" >/dev/null
+echo "Its finishing and job-storage blocks:"
+sed -n '/^%%BeginFeature: \*\(Staple\|Punch\|Booklet\|JobRetention\|JobStorage\|Collate\)/,/^%%EndFeature/p' "$out/finishing.ps"
+$T/zvhost/zvhost settings "$demo" set job-storage 0 set staple 0,0 set punch 0,0 save >/dev/null
+$T/zvhost/zvhost settings "$demo" set installed-options "$saved_options" set output-bin "$saved_bin" save >/dev/null
 echo "The vector PCL XL job, page by page, as our PCL XL decoder reads it back:"
 $T/zvgdi/zvgdi --pclxl-pages "$out/test-document.pxl"
 echo "The raster PCL XL job (its pages are images):"
@@ -60,6 +75,7 @@ done
 echo "The files:"
 echo "  PCL XL:                       $out/test-document.pxl"
 echo "  PostScript-compatible:        $out/test-document.ps.prn"
+echo "    stapled and stored:         $out/finishing.ps.prn (its PostScript part: $out/finishing.ps)"
 echo "    its PostScript part:        $out/test-document.ps"
 echo "    rendered by Ghostscript:    $(ls "$out"/postscript/page*.png | tr '\n' ' ')"
 echo "  raster PCL XL:                $out/test-document.raster.pxl"

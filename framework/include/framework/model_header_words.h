@@ -14,7 +14,7 @@ struct ModelHeaderWords {
   WORD w226 = 0;  // booklet sheet limit (0: none)
   WORD w228 = 0, w246 = 0, w250 = 0, w252 = 0, w254 = 0;
   WORD w296 = 0;  // lean-print levels
-  WORD w302 = 0;  // fold-count field: a booklet's sheet count goes to the fold sheet-count word
+  WORD w302 = 0;  // non-zero: the staple and fold count is a setting of its own (pdMain +1036, where the page order puts a booklet's sheet count)
   WORD w308 = 0;  // resolution-conversion type
   WORD w310 = 0;  // tray-A-to-mailbox value
 

@@ -368,7 +368,7 @@ struct PDMAIN {
   PDMAIN_WIDE_CUSTOM_SIZE WideDestCustomPaper;  // +1932
   WORD wAskJobId;                // +2012 bit 0
   BYTE bReserved2014[6];
-  WORD wPrintNotify;             // +2020 bits 0-1 mode (2 undecided), bit 2 profile flag
+  WORD wPrintNotify;             // +2020 bits 0-1 mode (2 undecided), bit 2 job-storage code asked at print time
   BYTE bBarcodeWidthAdjust;      // +2022
   BYTE bReserved2023;
   BYTE VQPM_Job_Accounting[72];  // +2024

@@ -190,48 +190,36 @@ void CPDLInit::SendPJL_SETUSERLOGIN(CApiPrintJob* pJob) {
 
 // ---- User box ----------------------------------------------------------------------
 
-void CPDLInit::SendPJL_SETUSERBOX(CApiPrintJob* pJob) {
+CPDLInit::UserBoxValues CPDLInit::ReadUserBoxValues(CApiPrintJob* pJob) {
+  UserBoxValues r;
   const JobSettings s(pJob);
-  if (!s.pSetup || !s.pMain || !s.pData) return;
+  if (!s.pSetup || !s.pMain || !s.pData) return r;
   const PDMAIN& main = *s.pMain;
-  if (!(s.pSetup->dwOptionFlags & (1u << 1)) || !(main.dwJobRetention & (1u << 20)) ||
-      (main.dwJobRetention & 0xFFFFFu) != 10)
-    return;
   const bool bShell = ProcessIs(u"explorer.exe");
   const LPWSTR pszDocument = pJob->GetDocumentName();
   const std::u16string document = pszDocument ? pdljob::FieldTextW(pszDocument, 4096) : std::u16string();
   const bool bSheet = zv::FindI(document, u".xls") != std::u16string::npos ||
                       zv::FindI(document, u".csv") != std::u16string::npos;
 
-  pdljob::Write(pJob, "@PJL SET HOLD=KUSERBOX\r\n@PJL SET KUSERBOXID=");
-
   auto jobValue = [&](const char* pszName, DWORD cbMax) { return JobValue(*this, pJob, pszName, cbMax); };
   const auto& box = main.UserBox;
-  WORD wNumber = 0;
-  std::string password;
-  const char* pszSource = "private block";
-  bool bClearHandOff = true;
   if (box.wBoxNumber != 0 && !bShell && box.wUserBoxMode == 1 && !bSheet) {
-    wNumber = box.wBoxNumber;
-    password = ReadStoredPassword(box.szBoxPassword, kBoxPasswordWidth);
-    bClearHandOff = false;
+    r.wNumber = box.wBoxNumber;
+    r.password = ReadStoredPassword(box.szBoxPassword, kBoxPasswordWidth);
+    r.bClearHandOff = false;
   } else if (box.wUserBoxMode != 1) {
-    pszSource = "print-time values";
-    if (auto n = jobValue("ZvBoxNumber", kBoxNumberBytes)) wNumber = BoxNumberOf(*n);
+    r.pszSource = "print-time values";
+    r.bPrompted = true;
+    if (auto n = jobValue("ZvBoxNumber", kBoxNumberBytes)) r.wNumber = BoxNumberOf(*n);
     if (auto p = jobValue("ZvBoxPassword", kPasswordValueBytes)) {
-      password = ValuePassword(*p);
+      r.password = ValuePassword(*p);
       Wipe(*p);
-    }
-    // They serve one job.
-    if (s.pSetup->bPdlId != 3) {
-      s.pData->DeleteUserReg("ZvBoxNumber");
-      s.pData->DeleteUserReg("ZvBoxPassword");
     }
   } else if (bSheet) {
     const bool bExcel = s.pData->HasCustomBoxInfo();
     const char* pszNumberName = bExcel ? "ExcelCustomBoxNumber" : "CustomBoxNumber";
     const char* pszPasswordName = bExcel ? "ExcelCustomBoxPassword" : "CustomBoxPassword";
-    pszSource = bExcel ? "spreadsheet box values" : "custom box values";
+    r.pszSource = bExcel ? "spreadsheet box values" : "custom box values";
     const bool bPerUser = !s.pData->IsLocalConnection() || s.pData->IsThisClient();
     auto read = [&](const char* pszName, DWORD cbMax) {
       return pdlticket::ReadBounded(
@@ -241,28 +229,51 @@ void CPDLInit::SendPJL_SETUSERBOX(CApiPrintJob* pJob) {
           pszName, cbMax);
     };
     const auto n = read(pszNumberName, kBoxNumberBytes);
-    wNumber = n ? BoxNumberOf(*n) : box.wBoxNumber;
+    r.wNumber = n ? BoxNumberOf(*n) : box.wBoxNumber;
     if (auto p = read(pszPasswordName, kPasswordValueBytes)) {
-      password = ValuePassword(*p);
+      r.password = ValuePassword(*p);
       Wipe(*p);
     } else {
-      password = ReadStoredPassword(box.szBoxPassword, kBoxPasswordWidth);
+      r.password = ReadStoredPassword(box.szBoxPassword, kBoxPasswordWidth);
     }
   } else {
-    pszSource = "custom box values";
-    if (auto n = jobValue("CustomBoxNum", kBoxNumberBytes)) wNumber = BoxNumberOf(*n);
+    r.pszSource = "custom box values";
+    if (auto n = jobValue("CustomBoxNum", kBoxNumberBytes)) r.wNumber = BoxNumberOf(*n);
     if (auto p = jobValue("CustomBoxPass", kPasswordValueBytes)) {
-      password = ValuePassword(*p);
+      r.password = ValuePassword(*p);
       Wipe(*p);
     }
   }
-  if (bClearHandOff) DeleteRegValue("SOFTWARE\\Morvade Quel", "PrinterName");
+  return r;
+}
+
+void CPDLInit::SendPJL_SETUSERBOX(CApiPrintJob* pJob) {
+  const JobSettings s(pJob);
+  if (!s.pSetup || !s.pMain || !s.pData) return;
+  const PDMAIN& main = *s.pMain;
+  if (!(s.pSetup->dwOptionFlags & (1u << 1)) || !(main.dwJobRetention & (1u << 20)) ||
+      (main.dwJobRetention & 0xFFFFFu) != 10)
+    return;
+  pdljob::Write(pJob, "@PJL SET HOLD=KUSERBOX\r\n@PJL SET KUSERBOXID=");
+
+  UserBoxValues box = ReadUserBoxValues(pJob);
+  // The print-time values serve one job; the PostScript header consumes
+  // them itself.
+  if (box.bPrompted && s.pSetup->bPdlId != 3) {
+    s.pData->DeleteUserReg("ZvBoxNumber");
+    s.pData->DeleteUserReg("ZvBoxPassword");
+  }
+  if (box.bClearHandOff) DeleteRegValue("SOFTWARE\\Morvade Quel", "PrinterName");
+  const LPWSTR pszDocument = pJob->GetDocumentName();
+  const std::u16string document = pszDocument ? pdljob::FieldTextW(pszDocument, 4096) : std::u16string();
   DebugPrintW(u"CPDLInit::SendPJL_SETUSERBOX - document %s\n", document.c_str());
-  DebugPrint("CPDLInit::SendPJL_SETUSERBOX - box number %s from %s\n", wNumber ? "set" : "not set", pszSource);
+  DebugPrint("CPDLInit::SendPJL_SETUSERBOX - box number %s from %s\n", box.wNumber ? "set" : "not set",
+             box.pszSource);
 
   char szNumber[16] = {};
-  std::snprintf(szNumber, sizeof szNumber, "\"%04u\"\r\n", static_cast<unsigned>(wNumber));
+  std::snprintf(szNumber, sizeof szNumber, "\"%04u\"\r\n", static_cast<unsigned>(box.wNumber));
   pdljob::Write(pJob, szNumber);
+  std::string& password = box.password;
   if (password.size() > kBoxPasswordMax) password.resize(kBoxPasswordMax);
   std::string line = "@PJL SET KUSERBOXPASSWORD=" + pdlticket::QuotedValue(PjlLoginValue(password, "box password"));
   pdljob::Write(pJob, line);

@@ -74,64 +74,8 @@ namespace {
 
 using ticket::LineView;
 
-// The setting that holds the default access code, and its default.
-constexpr char kDefaultAccessCodeSetting[] = "DefaultAccessCode";
-constexpr char kDefaultAccessCode[] = "7391";
-
 constexpr DWORD kRetentionOn = 1u << 20;
 constexpr DWORD kRetentionPrivateKey = 1u << 21;
-constexpr size_t kLongCodeBytes = 33;   // up to 32 characters and the terminator
-constexpr size_t kShortCodeBytes = 5;   // four digits and the terminator
-
-std::string DefaultAccessCode() {
-  const std::optional<std::string> value = zv::settings::Get(kDefaultAccessCodeSetting);
-  if (value && value->size() == 4 &&
-      std::all_of(value->begin(), value->end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
-    return *value;
-  return kDefaultAccessCode;
-}
-
-// The one-shot code: read, deleted, then checked. Nothing when the value is
-// missing, too long for its code or holds a control byte.
-std::optional<std::string> OneShotCode(CPDLInit& self, const char* pszName, bool bLong, CApiPrintJob* pJob,
-                                       CApiPrinterData* pData) {
-  std::optional<std::vector<BYTE>> value = ticket::ReadUserValue(self, pszName, pJob);
-  if (!value) return std::nullopt;
-  if (!self.DeleteUserReg(pszName, pJob) && pData) pData->DeleteUserReg(pszName);
-  std::optional<std::string> code;
-  if (bLong) {
-    const std::string text = ticket::FieldText(value->data(), value->size());
-    if (value->size() <= kLongCodeBytes && text.size() < kLongCodeBytes && !ticket::HasControlByte(text)) code = text;
-  } else if (value->size() <= kShortCodeBytes) {
-    BYTE in[kShortCodeBytes] = {};
-    std::memcpy(in, value->data(), value->size());
-    char digits[kShortCodeBytes] = {};
-    CPDLInit::NormalizeDigits(digits, in, 4);
-    code = digits;
-    WipeSecret(in, sizeof in);
-    WipeSecret(digits, sizeof digits);
-  }
-  WipeSecret(value->data(), value->size());
-  return code;
-}
-
-// The remembered code, stored form or older clear text. Nothing when the
-// value is missing, too long for its code or holds a control byte.
-std::optional<std::string> RememberedCode(CPDLInit& self, const char* pszName, bool bLong, CApiPrintJob* pJob) {
-  std::optional<std::vector<BYTE>> value = ticket::ReadUserValue(self, pszName, pJob);
-  if (!value) return std::nullopt;
-  const size_t cbCode = bLong ? kLongCodeBytes : kShortCodeBytes;
-  std::optional<std::string> code;
-  if (value->size() <= cbCode) {
-    char text[kLongCodeBytes] = {};
-    if (ReadStoredPassword(value->data(), static_cast<int>(value->size()), text, cbCode) >= 0 &&
-        !ticket::HasControlByte(text))
-      code = text;
-    WipeSecret(text, sizeof text);
-  }
-  WipeSecret(value->data(), value->size());
-  return code;
-}
 
 void WriteBoxLines(CApiPrintJob* pJob, const LineView& v) {
   // The box is a number of up to four digits; anything else names no box.
@@ -220,23 +164,6 @@ void CPDLInit::SendPJL_EOJNAME(CApiPrintJob* pJob) {
   ticket::WriteQuoted(pJob, "@PJL EOJ NAME=", name);
   if (((v.words.h206 >> 23) & 1u) || ((v.words.h210 >> 28) & 1u)) return;
   ticket::WriteQuoted(pJob, "@PJL RDYMSG DISPLAY=", "");
-}
-
-void CPDLInit::GetJobAccessCode(CApiPrintJob* pJob, bool bStore, char* pszOut) {
-  if (!pszOut) return;
-  std::memset(pszOut, 0, kAccessCodeSize);
-  const LineView v(pJob);
-  if (!v.Ready()) return;
-  const bool bLong = (v.words.h214 >> 31) & 1u;
-  const bool bAsk = bStore ? (v.pMain->wPrintNotify & 4u) != 0 : (v.pMain->wAskJobId & 1u) != 0;
-  std::optional<std::string> code;
-  if (bAsk) code = OneShotCode(*this, bStore ? "ZvJobStorageAccessCode" : "ZvPrivatePrintAccessCode", bLong, pJob, v.pData);
-  if (!code) code = RememberedCode(*this, bStore ? "JobJStorageId" : "JobPPId", bLong, pJob);
-  if (!code && (bAsk || !bStore)) code = DefaultAccessCode();
-  if (code) {
-    CopyText(pszOut, kAccessCodeSize, code->c_str());
-    WipeSecret(code->data(), code->size());
-  }
 }
 
 void CPDLInit::SendPJL_HOLDPUBLIC(CApiPrintJob* pJob) {

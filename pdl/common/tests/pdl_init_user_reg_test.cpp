@@ -157,6 +157,14 @@ TEST_F(PdlInitUserRegTest, DeleteUserRegTakesThePrinterFromTheHandOffValueOnly) 
   EXPECT_FALSE(base.DeleteUserReg(nullptr, &job));
 }
 
+TEST_F(PdlInitUserRegTest, DeleteUserRegTurnsTheHandedOverNetworkNameIntoItsKey) {
+  // A network printer's backslashes become commas in the last part of the key.
+  PutValue(HKEY_CURRENT_USER, kRoot, u"PrinterName", u"\\\\srv\\Shared Laser");
+  PutValue(HKEY_CURRENT_USER, Key(u",,srv,Shared Laser"), u"ZvJobStorageAccessCode", u"1");
+  EXPECT_TRUE(base.DeleteUserReg("ZvJobStorageAccessCode", &job));
+  EXPECT_FALSE(HasValue(HKEY_CURRENT_USER, Key(u",,srv,Shared Laser"), u"ZvJobStorageAccessCode"));
+}
+
 TEST_F(PdlInitUserRegTest, DeleteRegValueRemovesTheHandOffValue) {
   PutValue(HKEY_CURRENT_USER, kRoot, u"PrinterName", u"Application Printer");
   EXPECT_TRUE(base.DeleteRegValue("SOFTWARE\\Morvade Quel", "PrinterName"));

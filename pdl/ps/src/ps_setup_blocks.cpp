@@ -1,7 +1,7 @@
 // The setting blocks of the document setup, in their fixed order:
 // resolution and rendering, colour model and simulations, paper, copies and
-// output, screens, and the tone transfers. Finishing, job management and job
-// storage have no blocks yet and write nothing.
+// output, finishing, job processing and job storage (ps_job_blocks.cpp),
+// screens, and the tone transfers.
 #include <cstring>
 
 #include "framework/print_job_api.h"
@@ -336,7 +336,16 @@ void CPdlTpdl::WriteSetupBlocks(INT nOrientation) {
     m_byMorientationMode = bPortrait ? 1 : 2;
   }
 
-  // 17-25: finishing, job management and job storage blocks (none yet).
+  // 17-19. Staple, punch, booklet.
+  WriteFinishingBlocks();
+  // 20-25. Job management, tandem, spool and print, document management,
+  // job retention / storage / collate, barcode.
+  m_bCollateDetails = 0;
+  if (!bNoJobBlocks) {
+    WriteJobProcessingBlocks();
+    WriteJobHoldBlock();
+    WriteBarcodeBlock(nOrientation);
+  }
 
   // 26-28. Screen settings, moire prevention, super resolution.
   if ((h.h214 & (1u << 20)) && bColorModel) EmitScreenModeFeature();
@@ -351,7 +360,8 @@ void CPdlTpdl::WriteSetupBlocks(INT nOrientation) {
     Text(kFeatureEnd);
   }
 
-  // 30: rotated collation (none yet).
+  // 30. Rotated collation.
+  WriteRotatedCollationBlock();
 
   // 31. Gamma correction.
   const SHORT nBrightness = s.Main<SHORT>(486), nContrast = s.Main<SHORT>(488);

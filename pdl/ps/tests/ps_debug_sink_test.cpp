@@ -94,3 +94,76 @@ TEST_F(PsDebugSinkChild, HeaderAndTrailer) {
   for (const char* secret : {"73194", "Login-Pass-61", "4711", "Box-Pass-29", "Bx3308"})
     EXPECT_NE(stream.find(secret), std::string::npos) << secret << " is not sent:\n" << stream;
 }
+
+namespace {
+
+void PutUserValue(const char16_t* name, const std::string& bytes) {
+  HKEY hKey = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Morvade Quel\\Sink Printer", 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &hKey, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(hKey, name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(bytes.data()),
+                           static_cast<DWORD>(bytes.size())),
+            ERROR_SUCCESS);
+  RegCloseKey(hKey);
+}
+
+std::string StoredValue(const char* text, int width) {
+  std::string bytes(static_cast<size_t>(width), '\0');
+  EXPECT_TRUE(WriteStoredPassword(bytes.data(), width, text));
+  return bytes;
+}
+
+}  // namespace
+
+// The setup's accounting code, access codes and box password reach the job
+// and never the debug output.
+TEST_F(PsDebugSinkChild, SetupBlockSecrets) {
+  if (!InChild()) GTEST_SKIP() << "runs in a child process";
+  RegDeleteTreeW(HKEY_CURRENT_USER, u"SOFTWARE\\Morvade Quel");
+  Model m;
+  m.h214 = 1u << 31;  // access codes of up to 32 characters
+  m.h194 = 2u << 5;   // a user-box model: class 2, model number 28
+  m.h198 = 1u << 30;
+  m.w250 = 28;
+  m.byBinFlag = 0;
+  Load(m);
+  job.data.name = u"Sink Printer";
+  PRINTER_SETUP& setup = PrinterSetup();
+  setup.sAdminFlags.dwFlags |= 1u << 2;
+  PutUserValue(u"ZvUseJobAccountClient", "1");
+  PutUserValue(u"ZvJobAccountClient", std::string("Acct-91\0", 8));
+  PutUserValue(u"JobPPId", StoredValue("Acc-Code-77", 33));
+  PutUserValue(u"ZvJobStorageAccessCode", std::string("Store-Code-35\0", 14));
+  PutUserValue(u"ZvBoxNumber", std::string("\x0b\x00", 2));
+  PutUserValue(u"ZvBoxPassword", StoredValue("Box-Pw-53", 260));
+
+  zv::debug::ScopedCapture capture;
+  std::string stream;
+  auto header = [&] {
+    pdl->m_nColorMode = 1;
+    pdl->m_nPageNumber = 1;
+    pdl->EmitPSHeader();
+    stream += job.Take();
+  };
+  setup.dwOptionFlags = (1u << 1) | (1u << 5);
+  Main<DWORD>(240, (1u << 20) | 3);  // private print, the remembered code
+  header();
+  Main<DWORD>(240, (1u << 20) | (1u << 21) | 2);  // job storage, the prompted code
+  Main<WORD>(2020, 4);
+  header();
+  setup.dwOptionFlags = (1u << 5) | (1u << 12);  // collate into the user box, prompted values
+  Main<DWORD>(240, (1u << 20) | 10);
+  Main<DWORD>(16, 1u << 7);
+  Main<WORD>(850, 2);
+  header();
+  const std::vector<std::string> lines = capture.Take();
+  RegDeleteTreeW(HKEY_CURRENT_USER, u"SOFTWARE\\Morvade Quel");
+
+  EXPECT_FALSE(lines.empty()) << "debug output is on in the child";
+  for (const char* secret : {"Acct-91", "Acc-Code-77", "Store-Code-35", "Box-Pw-53"}) {
+    for (const std::string& line : lines) EXPECT_EQ(line.find(secret), std::string::npos) << secret << ": " << line;
+    EXPECT_NE(stream.find(secret), std::string::npos) << secret << " is not sent:\n" << stream;
+  }
+  EXPECT_NE(stream.find("/Destination [0011] put"), std::string::npos) << stream;
+}

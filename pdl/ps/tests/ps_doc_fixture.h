@@ -19,6 +19,7 @@
 #include "ghostscript_test_support.h"
 #include "module_library_test_support.h"
 #include "platform/loader.h"
+#include "platform/registry.h"
 #include "framework/print_job_start.h"
 #include "pdl/ps/pdl_tpdl.h"
 #include "ps_job_reader.h"
@@ -60,6 +61,39 @@ class CPsPrinterData : public mdtest::CTestPrinterData {
   }
   WORD wMedia = 0;
   std::map<UINT, std::u16string> strings;
+  // The printer's name for its per-user values (none unless set), its
+  // printer-data values and the local-connection, client and custom-box
+  // answers.
+  std::u16string name;
+  std::map<std::string, std::string> printerValues;
+  bool bLocalConnection = true, bThisClient = false, bCustomBoxInfo = false;
+  LPCWSTR GetFullPrinterName() override { return name.empty() ? CPrinterData::GetFullPrinterName() : name.c_str(); }
+  LPCWSTR GetConnectionName() override { return name.empty() ? CPrinterData::GetConnectionName() : name.c_str(); }
+  bool GetPrinterRegData(LPCSTR pszName, LPVOID p, LPDWORD pcb) override {
+    if (name.empty()) return CPrinterData::GetPrinterRegData(pszName, p, pcb);
+    const auto it = printerValues.find(pszName ? pszName : "");
+    if (it == printerValues.end() || !pcb) return false;
+    const DWORD cb = static_cast<DWORD>(it->second.size()), given = *pcb;
+    *pcb = cb;
+    if (!p) return true;
+    if (given < cb) return false;
+    std::memcpy(p, it->second.data(), cb);
+    return true;
+  }
+  bool IsLocalConnection() override { return name.empty() ? CPrinterData::IsLocalConnection() : bLocalConnection; }
+  bool IsThisClient() override { return name.empty() ? CPrinterData::IsThisClient() : bThisClient; }
+  // The printer data's own deletion, from the per-user key of the name.
+  bool DeleteUserReg(LPCSTR pszValue) override {
+    if (name.empty() || !pszValue) return CPrinterData::DeleteUserReg(pszValue);
+    const std::u16string path = u"SOFTWARE\\Morvade Quel\\" + name;
+    const std::u16string value(pszValue, pszValue + std::strlen(pszValue));
+    HKEY hKey = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, &hKey) != ERROR_SUCCESS) return false;
+    const bool bDeleted = RegDeleteValueW(hKey, value.c_str()) == ERROR_SUCCESS;
+    RegCloseKey(hKey);
+    return bDeleted;
+  }
+  bool HasCustomBoxInfo() override { return name.empty() ? CPrinterData::HasCustomBoxInfo() : bCustomBoxInfo; }
 };
 
 class CPsJob : public CTestPrintJob {
@@ -126,6 +160,8 @@ struct Model {
   WORD wPaper = 9, wWidth = 2100, wLength = 2970;  // tenths of a millimetre
   WORD wMarginLeft = 42, wMarginTop = 42;          // tenths of a millimetre
   WORD wResolution = 600;
+  WORD wBinId = 0;      // output bin: id (+14) and flag (+20)
+  BYTE byBinFlag = 1;
   // Further header fields and records: called with the image and the
   // header's offset before the model is used.
   std::function<void(mdtest::ModelImage&, size_t)> addRecords;
@@ -177,8 +213,9 @@ class PsDocTest : public testing::Test {
     image.Put<WORD>(quality + 14, m.wResolution);
     image.Put<WORD>(quality + 16, m.wResolution);
     const size_t bin = image.Add(MD_SECTION_OUTPUT_BIN, 0, MD_OUTPUT_BIN_SIZE);
+    image.Put<WORD>(bin + 14, m.wBinId);
     image.Put<WORD>(bin + 16, 7);
-    image.Put<BYTE>(bin + 20, 1);
+    image.Put<BYTE>(bin + 20, m.byBinFlag);
     const size_t mailbox = image.Add(MD_SECTION_MAILBOX, 0, MD_MAILBOX_SIZE);
     image.Put<WORD>(mailbox + 14, 10);
     if (m.addRecords) m.addRecords(image, h);

@@ -330,9 +330,28 @@ class CPDLInit {
   // terminated) and returns pszDest.
   static char* CopyText(char* pszDest, size_t cbDest, const char* pszSource);
   // The access code of job-storage mode 2 (bStore) or 3 into pszOut
-  // (kAccessCodeSize bytes); empty when none applies.
+  // (kAccessCodeSize bytes): with the prompt bit the one-shot per-user code
+  // (read and deleted), else the remembered code, else the default access
+  // code. A code too long for the model's code length, or holding a control
+  // byte, counts as missing. Without the prompt and without a remembered
+  // code a job-storage code stays empty unless bDefaultWhenNone.
   static constexpr size_t kAccessCodeSize = 33;
-  void GetJobAccessCode(CApiPrintJob* pJob, bool bStore, char* pszOut);
+  void GetJobAccessCode(CApiPrintJob* pJob, bool bStore, char* pszOut, bool bDefaultWhenNone = false);
+  // The four-digit default access code: the setting "DefaultAccessCode" when
+  // it holds four digits, else "7391".
+  static std::string DefaultAccessCode();
+  // The user box of a job (storage mode 10): its number and password by the
+  // box mode, the shell and spreadsheet tests; bPrompted when the print-time
+  // values ZvBoxNumber and ZvBoxPassword were the source (the caller deletes
+  // them), bClearHandOff when the "PrinterName" hand-off is to go.
+  struct UserBoxValues {
+    WORD wNumber = 0;
+    std::string password;
+    const char* pszSource = "private block";
+    bool bPrompted = false;
+    bool bClearHandOff = true;
+  };
+  UserBoxValues ReadUserBoxValues(CApiPrintJob* pJob);
   // Finishing and output lines (older variable set)
   void SendPJL_KJOBMANAGERCODE(CApiPrintJob* pJob);
   void SendPJL_MJOBMANAGERCODE(CApiPrintJob* pJob);

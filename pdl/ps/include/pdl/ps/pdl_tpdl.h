@@ -219,6 +219,22 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
   // The setup section's setting blocks, in their order; nOrientation is the
   // orientation the header took its geometry for.
   void WriteSetupBlocks(INT nOrientation);
+  // Rows 17 to 19: staple (or saddle fold), punch and booklet blocks.
+  void WriteFinishingBlocks();
+  // The staple position and its option text by the position rules and
+  // feed-edge tables, for staple code 2 or 4 (other codes: the booklet rows).
+  void StaplePositionOf(BYTE byCode, INT* pnPosition, const char** ppszOption);
+  // Rows 20 to 23: job management, tandem print, spool and print, document
+  // management.
+  void WriteJobProcessingBlocks();
+  // Row 24: job retention, job storage or collate; sets m_bCollateDetails.
+  void WriteJobHoldBlock();
+  // Row 25: the barcode block (reads m_bCollateDetails).
+  void WriteBarcodeBlock(INT nOrientation);
+  // Row 30: rotated collation.
+  void WriteRotatedCollationBlock();
+  // The user-box lines of the collate block (storage mode 10).
+  void WriteUserBoxLines();
   // The page-size body line for paper in device units; keeps the page width
   // in points. bNamedPaper: a paper other than the custom size.
   void WritePageSizeLine(SIZEL paper, INT nResX, INT nResY, INT nOrientationValue, bool bNamedPaper);
@@ -285,6 +301,8 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
   // The media-size record that carries the envelope length allowance.
   const ModelDataRecord* m_pEnvelopeMedia = nullptr;
   WORD m_wEnvelopePaper = 0, m_wEnvelopeLength = 0;
+  // Set by the job-storage block of the setup, read by its barcode block.
+  BYTE m_bCollateDetails = 0;
   BYTE m_bMorientation = 0;
   BYTE m_byMorientationMode = 0;  // 1 portrait, 2 landscape
   WORD m_wLastSource = 7;         // paper source of the last input-slot selection
