@@ -140,5 +140,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 // zvgdi escapes [--printer NAME]: the QUERYESCSUPPORT answer of the printer
 // DC for every escape the driver knows, and GETTECHNOLOGY's text.
 int RunEscapes(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// zvgdi fonts [--printer NAME]: the fonts of the printer DC (the demo printer
+// without --printer) with their type: device fonts and the system's.
+int RunFonts(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace zvgdi
