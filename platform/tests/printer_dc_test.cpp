@@ -482,7 +482,7 @@ TEST_F(PrinterDcDeviceFontTest, ADeviceFaceIsRealisedMeasuredAndDrawnByTheDriver
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls.back().call, "ExtTextOutW");
   EXPECT_FALSE(calls.back().taken);
-  EXPECT_EQ(calls.back().note, "device font refused");
+  EXPECT_EQ(calls.back().note, "refused (device font)");
   SelectObject(device_, old);
   DeleteObject(small);
   DeleteObject(font);

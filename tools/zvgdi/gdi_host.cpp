@@ -412,9 +412,16 @@ void DrawDemoPage(HDC hdc, LONG cx, LONG cy, bool bImages) {
   SelectObject(hdc, gothic);
   const std::u16string_view japanese = u"\u65e5\u672c\u8a9e\u306e\u884c\u3002IPA\u30b4\u30b7\u30c3\u30af";
   ExtTextOutW(hdc, m, y + m / 2, 0, nullptr, japanese.data(), static_cast<UINT>(japanese.size()), nullptr);
+  // A line in the printer's own Helvetica (a device font where the printer
+  // holds it, the system's nearest face elsewhere).
+  HFONT resident = font(u"Helvetica");
+  SelectObject(hdc, resident);
+  ExtTextOutW(hdc, m, y + m + m / 2, 0, nullptr, kDeviceFontLine.data(), static_cast<UINT>(kDeviceFontLine.size()),
+              nullptr);
   SelectObject(hdc, oldFont);
   DeleteObject(sans);
   DeleteObject(gothic);
+  DeleteObject(resident);
   SelectObject(hdc, oldPen);
   SelectObject(hdc, oldBrush);
   for (HGDIOBJ h : {static_cast<HGDIOBJ>(black), static_cast<HGDIOBJ>(blue), static_cast<HGDIOBJ>(dashed),

@@ -9,12 +9,16 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/types.h"
 
 namespace zvgdi {
+
+// The demo page's line in the printer's Helvetica.
+inline constexpr std::u16string_view kDeviceFontLine = u"This line is set in Helvetica, a font the printer holds.";
 
 // The pages of a document other than the demo page: counted once the
 // printable area is known, then drawn one by one.

@@ -1037,7 +1037,6 @@ zv::engine::DeviceFontReal* Realise(PrinterDevice& dev, const LOGFONTW& lf, zv::
   real->fo->cxMax = real->hasExtents ? real->dm.cxMax : 0;
   if (auto mode = dev.Hook<PFN_GETGLYPHMODE>(INDEX_DrvGetGlyphMode)) {
     real->glyphMode = mode(dev.pdev.dhpdev, real->fo.get());
-    dev.Log("DrvGetGlyphMode", true, zv::Utf16ToUtf8(face.face) + " " + std::to_string(real->glyphMode));
   }
   ReadGlyphSet(dev, face);
   dev.deviceFonts.push_back(real);
@@ -1293,7 +1292,7 @@ BOOL zv::engine::PrinterDeviceTextOut(DcObject& dc, int x, int y, UINT options, 
   const bool ok = f && f(dev.pdev.pso, str.get(), real->fo.get(), pco, nullptr, pboOpaque ? &opaque : nullptr,
                          pboFore, pboOpaque, &org, kMixCopyPen);
   // Device text has no glyph images: a refused call draws nothing.
-  dev.Log("ExtTextOutW", ok, ok ? "device font" : "device font refused");
+  dev.Log("ExtTextOutW", ok, ok ? "device font" : "refused (device font)");
   if (ok && (dc.textAlign & TA_UPDATECP)) dc.position = {at.x + width, at.y};
   return ok ? TRUE : FALSE;
 }
