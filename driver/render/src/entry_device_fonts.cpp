@@ -278,9 +278,17 @@ ULONG CNtKernel::DrvFontManagement(SURFOBJ* pso, FONTOBJ* pfo, ULONG iMode, ULON
   CPrinter* pPrinter = PrinterFromSurface(pso);
   switch (iMode) {
     case QUERYESCSUPPORT: {
-      if (!pvIn || cjIn < sizeof(ULONG)) return 0;
+      // The 32-bit escape number; an input of two or three bytes holds the
+      // 16-bit form the older Escape call and the escape hook take.
+      if (!pvIn || cjIn < sizeof(WORD)) return 0;
       ULONG iAsked = 0;
-      std::memcpy(&iAsked, pvIn, sizeof iAsked);
+      if (cjIn >= sizeof(ULONG)) {
+        std::memcpy(&iAsked, pvIn, sizeof iAsked);
+      } else {
+        WORD wAsked = 0;
+        std::memcpy(&wAsked, pvIn, sizeof wAsked);
+        iAsked = wAsked;
+      }
       return iAsked == QUERYESCSUPPORT || iAsked == GETEXTENDEDTEXTMETRICS || iAsked == GETFACENAME ||
                      iAsked == DOWNLOADFACE
                  ? 1

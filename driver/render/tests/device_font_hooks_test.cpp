@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -343,8 +344,15 @@ TEST_F(DeviceFontHooksTest, FontEscapes) {
                                            nullptr),
               q.expected)
         << q.iAsked;
-  WORD wShort = 514;
-  EXPECT_EQ(CNtKernel::DrvFontManagement(pso, nullptr, QUERYESCSUPPORT, 2, &wShort, 0, nullptr), 0u);
+  // Two bytes hold the 16-bit form; fewer hold no number. Nothing is read
+  // past the input.
+  auto wShort = std::make_unique<WORD[]>(1);
+  wShort[0] = 514;
+  EXPECT_EQ(CNtKernel::DrvFontManagement(pso, nullptr, QUERYESCSUPPORT, 2, wShort.get(), 0, nullptr), 1u);
+  wShort[0] = 515;
+  EXPECT_EQ(CNtKernel::DrvFontManagement(pso, nullptr, QUERYESCSUPPORT, 2, wShort.get(), 0, nullptr), 0u);
+  EXPECT_EQ(CNtKernel::DrvFontManagement(pso, nullptr, QUERYESCSUPPORT, 1, wShort.get(), 0, nullptr), 0u);
+  EXPECT_EQ(CNtKernel::DrvFontManagement(pso, nullptr, QUERYESCSUPPORT, 4, nullptr, 0, nullptr), 0u);
 
   // GETEXTENDEDTEXTMETRICS from Times-Roman's metrics.
   EXTTEXTMETRIC etm{};

@@ -3,12 +3,16 @@
 // them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
 #include "commands.h"
 #include "gdi_host.h"
 #include "install_step.h"
+#include "platform/spooler.h"
+#include "platform/strings.h"
+#include "platform/wingdi_print.h"
 
 namespace {
 
@@ -45,6 +49,43 @@ TEST_F(FontsCommand, TheDemoPrintersListTheirDeviceFonts) {
   EXPECT_EQ(zvgdi::Run({"fonts", "--printer"}, out, err), 2);
   EXPECT_EQ(zvgdi::Run({"fonts", "--bogus"}, out, err), 2);
   EXPECT_EQ(zvgdi::Run({"fonts", "--printer", "No Such Printer"}, out, err), 1);
+}
+
+// Through the rendering core: the printer's Helvetica measured from its
+// metrics and widths, and named by the font escape.
+TEST_F(FontsCommand, TheRenderingCoreMeasuresAndNamesADeviceFont) {
+  const std::u16string name = zv::Utf8ToUtf16(zvhost::kDemoPrinterPclXl);
+  HANDLE hPrinter = nullptr;
+  ASSERT_TRUE(OpenPrinterW(name.c_str(), &hPrinter, nullptr));
+  const std::vector<unsigned char> devmode = zvgdi::DefaultDeviceDevMode(hPrinter, zvhost::kDemoPrinterPclXl);
+  ClosePrinter(hPrinter);
+  ASSERT_FALSE(devmode.empty());
+  HDC hdc = CreateDCW(u"WINSPOOL", name.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data()));
+  ASSERT_NE(hdc, nullptr);
+  const int dpi = GetDeviceCaps(hdc, LOGPIXELSY);
+  ASSERT_GT(dpi, 0);
+  // An em of 100 pixels: Helvetica's H is 722 units of 1000 wide.
+  LOGFONTW lf{};
+  lf.lfHeight = -100;
+  std::u16string face = u"Helvetica";
+  std::copy(face.begin(), face.end(), lf.lfFaceName);
+  HFONT font = CreateFontIndirectW(&lf);
+  HGDIOBJ old = SelectObject(hdc, font);
+  TEXTMETRICW tm{};
+  ASSERT_TRUE(GetTextMetricsW(hdc, &tm));
+  EXPECT_NE(tm.tmPitchAndFamily & TMPF_DEVICE, 0);
+  EXPECT_EQ(tm.tmAscent, 75);   // the font box: 750 up
+  EXPECT_EQ(tm.tmDescent, 25);  // and 250 down
+  SIZE size{};
+  ASSERT_TRUE(GetTextExtentPoint32W(hdc, u"HH", 2, &size));
+  EXPECT_EQ(size.cx, 2 * 72);
+  EXPECT_EQ(size.cy, 100);
+  char psName[32] = {};
+  EXPECT_EQ(ExtEscape(hdc, GETFACENAME, 0, nullptr, sizeof psName, psName), 1);
+  EXPECT_STREQ(psName, "Helvetica");
+  SelectObject(hdc, old);
+  DeleteObject(font);
+  DeleteDC(hdc);
 }
 
 }  // namespace
