@@ -393,7 +393,7 @@ TEST(PostScriptFontName, FromTheFontsNamesAndStyle) {
     USHORT weight, selection;
     const char* expected;
   } cases[] = {
-      {"the Part's example", FO_TYPE_TRUETYPE, u"Sans", u"Regular", u"Sans Regular", 400, 0,
+      {"a regular face", FO_TYPE_TRUETYPE, u"Sans", u"Regular", u"Sans Regular", 400, 0,
        "SansSRegular.Reg.Reg.0.0"},
       {"weight above 400", FO_TYPE_TRUETYPE, u"Sans", u"Bold", u"Sans Bold", 700, 0, "SansSBold.Bold.Reg.0.0"},
       {"simulated bold and italic", FO_TYPE_TRUETYPE | FO_SIM_BOLD | FO_SIM_ITALIC, u"Sans", u"Regular", u"x", 400,
