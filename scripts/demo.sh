@@ -48,6 +48,10 @@ echo "The vector PCL XL job, page by page, as our PCL XL decoder reads it back:"
 $T/zvgdi/zvgdi --pclxl-pages "$out/test-document.pxl"
 echo "The raster PCL XL job (its pages are images):"
 $T/zvgdi/zvgdi --pclxl-pages "$out/test-document.raster.pxl" | grep -c '^image ' | sed 's/^/  images: /'
+# The fonts the printer holds (device fonts), listed before the system's;
+# the demo page's last line is set in its Helvetica.
+echo "The PCL XL printer's first fonts (zvgdi fonts):"
+$T/zvgdi/zvgdi fonts --printer "Morvade PCL XL Printer" | sed -n '1,4p'
 echo "The files:"
 echo "  PCL XL:                       $out/test-document.pxl"
 echo "  PostScript-compatible:        $out/test-document.ps.prn"
