@@ -72,6 +72,11 @@ for lang in pcl5c pcl5e; do
   echo "The $lang job, page by page, as our PCL 5 reader reads it back:"
   $T/zvgdi/zvgdi --pcl5-pages "$out/test-document.$lang.prn"
 done
+
+# The fonts the printer holds (device fonts), listed before the system's;
+# the demo page's last line is set in its Helvetica.
+echo "The PCL XL printer's first fonts (zvgdi fonts):"
+$T/zvgdi/zvgdi fonts --printer "Morvade PCL XL Printer" | sed -n '1,4p'
 echo "The files:"
 echo "  PCL XL:                       $out/test-document.pxl"
 echo "  PostScript-compatible:        $out/test-document.ps.prn"

@@ -354,6 +354,140 @@ TEST_F(PrinterDcTest, TextGoesToTheTextHookOrAsGlyphBitmaps) {
   DeleteObject(font);
 }
 
+// Device fonts: a device description asking for the driver's count makes
+// the DC ask DrvQueryFont for it and for each face's metrics; the faces are
+// listed as device fonts besides the system's, a logical font naming one is
+// realised as a device font object whose text goes to the text hook alone.
+class PrinterDcDeviceFontTest : public PrinterDcTest {
+ protected:
+  void SetUp() override {
+    PrinterDcTest::SetUp();
+    offer_ = reinterpret_cast<void (*)(BOOL)>(GetProcAddress(module_, "ZvTestDrvDeviceFonts"));
+    ASSERT_NE(offer_, nullptr);
+    offer_(TRUE);
+    device_ = CreateDCW(u"WINSPOOL", kPrinter, nullptr, &devmode_);
+    ASSERT_NE(device_, nullptr);
+  }
+  void TearDown() override {
+    if (device_) DeleteDC(device_);
+    if (offer_) offer_(FALSE);
+    PrinterDcTest::TearDown();
+  }
+  static int Collect(const LOGFONTW* plf, const TEXTMETRICW* ptm, DWORD type, LPARAM lParam) {
+    auto* listed = reinterpret_cast<std::vector<std::string>*>(lParam);
+    std::string name;
+    for (size_t i = 0; i < LF_FACESIZE && plf->lfFaceName[i]; ++i) name += static_cast<char>(plf->lfFaceName[i]);
+    listed->push_back(name + (type == DEVICE_FONTTYPE ? " device " : " other ") + std::to_string(ptm->tmHeight));
+    return 1;
+  }
+  void (*offer_)(BOOL) = nullptr;
+  HDC device_ = nullptr;
+};
+
+TEST_F(PrinterDcDeviceFontTest, TheDriversFacesAreAskedOnceWhenTheDcIsMade) {
+  EXPECT_EQ(Log(), (std::vector<std::string>{"EnablePDEV orientation=2", "QueryFont face=0", "QueryFont face=1",
+                                             "QueryFont face=2"}));
+  // The DC made before the driver offered them has none.
+  std::vector<std::string> listed;
+  EXPECT_EQ(EnumFontsW(hdc_, u"ZvMono", &Collect, reinterpret_cast<LPARAM>(&listed)), 0);
+  EXPECT_TRUE(listed.empty());
+}
+
+TEST_F(PrinterDcDeviceFontTest, DeviceFontsAreListedWithTheirType) {
+  Log();
+  std::vector<std::string> listed;
+  LOGFONTW all{};
+  all.lfCharSet = DEFAULT_CHARSET;
+  EXPECT_EQ(EnumFontFamiliesExW(device_, &all, &Collect, reinterpret_cast<LPARAM>(&listed), 0), 1);
+  ASSERT_GE(listed.size(), 3u);
+  // 12 points at 300 dpi: an em of 50 pixels, 40 up and 10 down.
+  EXPECT_EQ(listed[0], "ZvMono device 50");
+  EXPECT_EQ(listed[1], "ZvSymbol device 50");
+  EXPECT_NE(listed[2].find(" other "), std::string::npos) << listed[2];
+
+  // By name, by character set.
+  listed.clear();
+  EXPECT_EQ(EnumFontsW(device_, u"zvsymbol", &Collect, reinterpret_cast<LPARAM>(&listed)), 1);
+  EXPECT_EQ(listed, (std::vector<std::string>{"ZvSymbol device 50"}));
+  listed.clear();
+  LOGFONTW symbols{};
+  symbols.lfCharSet = SYMBOL_CHARSET;
+  EnumFontFamiliesExW(device_, &symbols, &Collect, reinterpret_cast<LPARAM>(&listed), 0);
+  ASSERT_FALSE(listed.empty());
+  EXPECT_EQ(listed[0], "ZvSymbol device 50");
+  for (const std::string& l : listed) EXPECT_EQ(l.find("ZvMono"), std::string::npos) << l;
+  // The system's fonts are still there by name.
+  listed.clear();
+  EXPECT_EQ(EnumFontsW(device_, u"Arial", &Collect, reinterpret_cast<LPARAM>(&listed)), 1);
+  ASSERT_FALSE(listed.empty());
+  EXPECT_NE(listed[0].find(" other "), std::string::npos);
+}
+
+TEST_F(PrinterDcDeviceFontTest, ADeviceFaceIsRealisedMeasuredAndDrawnByTheDriver) {
+  Log();
+  HFONT font = CreateFontW(-50, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"ZvMono");
+  HGDIOBJ old = SelectObject(device_, font);
+  TEXTMETRICW tm{};
+  ASSERT_TRUE(GetTextMetricsW(device_, &tm));
+  // The font object: a device font of face 1 at 0.05 pixel a unit, its
+  // extents asked, its glyph form asked, its glyph set read.
+  EXPECT_EQ(Log(), (std::vector<std::string>{"QueryFontData mode=3 face=1 type=2 scale=50",
+                                             "GetGlyphMode face=1 type=2", "QueryFontTree face=1 mode=3"}));
+  EXPECT_EQ(tm.tmAscent, 40);
+  EXPECT_EQ(tm.tmDescent, 10);
+  EXPECT_EQ(tm.tmHeight, 50);
+  EXPECT_EQ(tm.tmInternalLeading, 0);
+  EXPECT_EQ(tm.tmExternalLeading, 2);
+  EXPECT_EQ(tm.tmMaxCharWidth, 31);
+  EXPECT_EQ(tm.tmAveCharWidth, 30);
+  EXPECT_EQ(tm.tmPitchAndFamily & (TMPF_DEVICE | TMPF_FIXED_PITCH), TMPF_DEVICE);  // a fixed pitch
+  char16_t face[32] = {};
+  EXPECT_EQ(GetTextFaceW(device_, 32, face), 7);
+  EXPECT_EQ(std::u16string(face), u"ZvMono");
+
+  SIZE size{};
+  ASSERT_TRUE(GetTextExtentPoint32W(device_, u"ABC", 3, &size));
+  EXPECT_EQ(size.cx, 11 + 12 + 13);
+  EXPECT_EQ(size.cy, 50);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"QueryAdvanceWidths mode=0 face=1 n=3"}));
+
+  // Text: top-aligned, so the baseline is 40 below; 'a' is not in the set
+  // and takes the default character's handle (Z, 26).
+  SetBkMode(device_, TRANSPARENT);
+  ASSERT_TRUE(ExtTextOutW(device_, 100, 200, 0, nullptr, u"ABa", 3, nullptr));
+  std::vector<std::string> lines = Log();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "QueryAdvanceWidths mode=0 face=1 n=3");
+  EXPECT_EQ(lines[1].rfind("TextOut n=3 face=ZvMono type=2 ", 0), 0u) << lines[1];
+  EXPECT_NE(lines[1].find("at 100,240 111,240 123,240"), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[2], "  device face=1 hg 1 2 26 text=ABa");
+
+  // A second size is realised on its own and its glyph form asked again.
+  HFONT small = CreateFontW(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"ZvMono");
+  SelectObject(device_, small);
+  ASSERT_TRUE(GetTextMetricsW(device_, &tm));
+  EXPECT_EQ(Log(), (std::vector<std::string>{"QueryFontData mode=3 face=1 type=2 scale=20",
+                                             "GetGlyphMode face=1 type=2"}));
+  EXPECT_EQ(tm.tmHeight, 20);
+  SelectObject(device_, font);
+
+  // Refused: nothing is drawn in its place, and the call says so.
+  refuse_("TextOut");
+  zv::engine::TakeDrawCalls(device_);
+  EXPECT_FALSE(ExtTextOutW(device_, 100, 200, 0, nullptr, u"AB", 2, nullptr));
+  lines = Log();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "QueryAdvanceWidths mode=0 face=1 n=2");
+  const std::vector<zv::engine::DrawCall> calls = zv::engine::TakeDrawCalls(device_);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls.back().call, "ExtTextOutW");
+  EXPECT_FALSE(calls.back().taken);
+  EXPECT_EQ(calls.back().note, "refused (device font)");
+  SelectObject(device_, old);
+  DeleteObject(small);
+  DeleteObject(font);
+}
+
 TEST(PrinterDc, UnknownPrinterOrDriverNameFails) {
   EXPECT_EQ(CreateDCW(u"DISPLAY", u"Recording Printer", nullptr, nullptr), nullptr);
   EXPECT_EQ(CreateDCW(u"WINSPOOL", u"No Such Printer", nullptr, nullptr), nullptr);

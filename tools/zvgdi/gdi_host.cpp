@@ -413,9 +413,16 @@ void DrawDemoPage(HDC hdc, LONG cx, LONG cy, bool bImages) {
   SelectObject(hdc, gothic);
   const std::u16string_view japanese = u"\u65e5\u672c\u8a9e\u306e\u884c\u3002IPA\u30b4\u30b7\u30c3\u30af";
   ExtTextOutW(hdc, m, y + m / 2, 0, nullptr, japanese.data(), static_cast<UINT>(japanese.size()), nullptr);
+  // A line in the printer's own Helvetica (a device font where the printer
+  // holds it, the system's nearest face elsewhere).
+  HFONT resident = font(u"Helvetica");
+  SelectObject(hdc, resident);
+  ExtTextOutW(hdc, m, y + m + m / 2, 0, nullptr, kDeviceFontLine.data(), static_cast<UINT>(kDeviceFontLine.size()),
+              nullptr);
   SelectObject(hdc, oldFont);
   DeleteObject(sans);
   DeleteObject(gothic);
+  DeleteObject(resident);
   SelectObject(hdc, oldPen);
   SelectObject(hdc, oldBrush);
   for (HGDIOBJ h : {static_cast<HGDIOBJ>(black), static_cast<HGDIOBJ>(blue), static_cast<HGDIOBJ>(dashed),
@@ -849,6 +856,7 @@ const std::string kUsage = std::string(
     "       zvgdi --list-pcl5 FILE | --pcl5-pages FILE\n"
     "       zvgdi --postscript-part JOBFILE OUTFILE\n"
     "       zvgdi escapes [--printer NAME]\n"
+    "       zvgdi fonts [--printer NAME]\n"
     "  --png-folder DIR: the pages a printer in raster mode sends as images in its PCL XL stream,\n"
     "    decoded from the job and written as DIR/page001.png, ...; each page carries its number as\n"
     "    a mark in its top margin, from which zvgdi reports the order the pages were printed in\n"
@@ -861,42 +869,102 @@ const std::string kUsage = std::string(
     "    %!PS-Adobe-3.0 to the last %%EOF line before the universal exit that ends it, the\n"
     "    binary-mode quoting undone as a printer undoes it) to OUTFILE\n"
     "  escapes: the printer DC's QUERYESCSUPPORT answer for every escape the driver knows, and\n"
-    "    GETTECHNOLOGY's text (the demo printer without --printer)\n") +
+    "    GETTECHNOLOGY's text (the demo printer without --printer)\n"
+    "  fonts: the fonts the printer DC lists, each with its type (device: held by the printer)\n") +
     "\n" + kPrintUsage;
 
 }  // namespace
 
-int RunEscapes(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  std::string printer;
+namespace {
+
+// The printer DC of a command that takes [--printer NAME] alone (the demo
+// printer without it); null with the exit code in *pCode.
+HDC CommandPrinterDc(const char* command, const std::vector<std::string>& args, std::string* pPrinter,
+                     std::ostream& out, std::ostream& err, int* pCode) {
+  std::string& printer = *pPrinter;
+  *pCode = 1;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--printer" && i + 1 < args.size() && !args[i + 1].empty()) {
       printer = args[++i];
     } else {
-      err << "usage: zvgdi escapes [--printer NAME]\n";
-      return 2;
+      err << "usage: zvgdi " << command << " [--printer NAME]\n";
+      *pCode = 2;
+      return nullptr;
     }
   }
   DLM_Initialize();
   if (printer.empty()) {
-    if (!EnsureDemoPrinter(out, err)) return 1;
+    if (!EnsureDemoPrinter(out, err)) return nullptr;
     printer = kDemoPrinter;
   }
   const std::u16string printerName = zv::Utf8ToUtf16(printer);
   HANDLE hPrinter = nullptr;
   if (!OpenPrinterW(printerName.c_str(), &hPrinter, nullptr)) {
     err << "zvgdi: " << zvhost::NotInstalled(printer) << ".\n";
-    return 1;
+    return nullptr;
   }
   std::vector<BYTE> devmode = DeviceContextDevMode(hPrinter, printerName);
   ClosePrinter(hPrinter);
   bool coreInstalled = false;
-  if (CoreModulePath(&coreInstalled, err).empty()) return 1;
+  if (CoreModulePath(&coreInstalled, err).empty()) return nullptr;
   HDC hdc = CreateDCW(u"WINSPOOL", printerName.c_str(), nullptr,
                       devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devmode.data()));
-  if (!hdc) {
-    err << "zvgdi: cannot create a DC for the printer (error " << GetLastError() << ").\n";
-    return 1;
+  if (!hdc) err << "zvgdi: cannot create a DC for the printer (error " << GetLastError() << ").\n";
+  return hdc;
+}
+
+struct ListedFont {
+  std::string name;
+  DWORD type;
+};
+
+int CollectFont(const LOGFONTW* plf, const TEXTMETRICW*, DWORD type, LPARAM lParam) {
+  auto* fonts = reinterpret_cast<std::vector<ListedFont>*>(lParam);
+  size_t n = 0;
+  while (n < LF_FACESIZE && plf->lfFaceName[n]) ++n;
+  ListedFont font{zv::Utf16ToUtf8(std::u16string(plf->lfFaceName, n)), type};
+  for (const ListedFont& f : *fonts)
+    if (f.name == font.name && f.type == font.type) return 1;
+  fonts->push_back(std::move(font));
+  return 1;
+}
+
+const char* FontTypeName(DWORD type) {
+  if (type & DEVICE_FONTTYPE) return "device";
+  if (type & TRUETYPE_FONTTYPE) return "TrueType";
+  if (type & RASTER_FONTTYPE) return "raster";
+  return "vector";
+}
+
+}  // namespace
+
+int RunFonts(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::string printer;
+  int code = 0;
+  HDC hdc = CommandPrinterDc("fonts", args, &printer, out, err, &code);
+  if (!hdc) return code;
+  LOGFONTW lf{};
+  lf.lfCharSet = DEFAULT_CHARSET;
+  std::vector<ListedFont> fonts;
+  EnumFontFamiliesExW(hdc, &lf, &CollectFont, reinterpret_cast<LPARAM>(&fonts), 0);
+  DeleteDC(hdc);
+  size_t cDevice = 0;
+  for (const ListedFont& f : fonts) cDevice += (f.type & DEVICE_FONTTYPE) ? 1 : 0;
+  out << "Fonts of " << zvhost::ShownName(printer) << " (" << cDevice << " device, " << fonts.size() - cDevice
+      << " system):\n";
+  for (const ListedFont& f : fonts) {
+    char line[160];
+    std::snprintf(line, sizeof line, "  %-40s %s\n", f.name.c_str(), FontTypeName(f.type));
+    out << line;
   }
+  return 0;
+}
+
+int RunEscapes(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::string printer;
+  int code = 0;
+  HDC hdc = CommandPrinterDc("escapes", args, &printer, out, err, &code);
+  if (!hdc) return code;
   struct Named {
     int iEscape;
     const char* name;
@@ -951,6 +1019,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (!args.empty() && args[0] == "print") return RunPrint(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
   if (!args.empty() && args[0] == "escapes")
     return RunEscapes(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+  if (!args.empty() && args[0] == "fonts")
+    return RunFonts(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     out << kUsage;
     return 0;

@@ -9,12 +9,16 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/types.h"
 
 namespace zvgdi {
+
+// The demo page's line in the printer's Helvetica.
+inline constexpr std::u16string_view kDeviceFontLine = u"This line is set in Helvetica, a font the printer holds.";
 
 // The pages of a document other than the demo page: counted once the
 // printable area is known, then drawn one by one.
@@ -148,5 +152,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 // zvgdi escapes [--printer NAME]: the QUERYESCSUPPORT answer of the printer
 // DC for every escape the driver knows, and GETTECHNOLOGY's text.
 int RunEscapes(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// zvgdi fonts [--printer NAME]: the fonts of the printer DC (the demo printer
+// without --printer) with their type: device fonts and the system's.
+int RunFonts(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace zvgdi

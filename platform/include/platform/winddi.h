@@ -471,6 +471,49 @@ struct GLYPHDATA {
   POINTQF ptqD;
 };
 
+struct POINTE {
+  FLOAT x;
+  FLOAT y;
+};
+
+struct FD_XFORM {
+  FLOAT eXX;
+  FLOAT eXY;
+  FLOAT eYX;
+  FLOAT eYY;
+};
+
+// The extents of a device font as DrvQueryFontData (QFD_MAXEXTENTS) gives
+// them: unit vectors along the baseline and up, lengths in 28.4 (fx...) or
+// whole pixels.
+struct FD_DEVICEMETRICS {
+  FLONG flRealizedType;
+  POINTE pteBase;
+  POINTE pteSide;
+  LONG lD;
+  FIX fxMaxAscender;
+  FIX fxMaxDescender;
+  POINTL ptlUnderline1;
+  POINTL ptlStrikeOut;
+  POINTL ptlULThickness;
+  POINTL ptlSOThickness;
+  ULONG cxMax;
+  ULONG cyMax;
+  ULONG cjGlyphMax;
+  FD_XFORM fdxQuantized;
+  LONG lNonLinearExtLeading;
+  LONG lNonLinearIntLeading;
+  LONG lNonLinearMaxCharWidth;
+  LONG lNonLinearAvgCharWidth;
+  LONG lMinA;
+  LONG lMinC;
+  LONG lMinD;
+  LONG alReserved[1];
+};
+static_assert(sizeof(FD_DEVICEMETRICS) == 124);
+static_assert(offsetof(FD_DEVICEMETRICS, cxMax) == 64);
+static_assert(offsetof(FD_DEVICEMETRICS, lNonLinearExtLeading) == 92);
+
 #define FO_HGLYPHS 0
 #define FO_GLYPHBITS 1
 #define FO_PATHOBJ 2
@@ -570,6 +613,19 @@ struct LINEATTRS {
 #define GX_SCALE 2
 #define GX_GENERAL 3
 #define DDI_ERROR 0xFFFFFFFFu
+
+// XFORMOBJ_bApplyXform modes.
+#define XF_LTOL 0
+#define XF_LTOFX 2
+
+// Device-font queries: DrvQueryFontTree, DrvQueryFontData and
+// DrvQueryAdvanceWidths.
+#define QFT_GLYPHSET 3
+#define QFD_GLYPHANDBITMAP 1
+#define QFD_MAXEXTENTS 3
+#define QAW_GETWIDTHS 0
+#define QAW_GETEASYWIDTHS 1
+#define FD_ERROR 0xFFFFFFFFu
 
 // Palettes XLATEOBJ_cGetPalette reads.
 #define XO_SRCPALETTE 1
@@ -758,6 +814,12 @@ BOOL STROBJ_bEnum(STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos);
 // Copies the transform into pxform (when given) and tells its kind (GX_...);
 // DDI_ERROR for an unknown transform.
 ULONG XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform);
+// Applies the transform (without its offset for vectors: XF_LTOL and
+// XF_LTOFX map vectors) to cPoints POINTLs at pvIn, writing POINTLs at
+// pvOut: whole units (XF_LTOL) or 28.4 fixed point (XF_LTOFX), rounded half
+// away from zero and held to the 32-bit range. FALSE for an unknown
+// transform, another mode or missing points.
+BOOL XFORMOBJ_bApplyXform(XFORMOBJ* pxo, ULONG iMode, ULONG cPoints, PVOID pvIn, PVOID pvOut);
 
 // Starts an enumeration of the clip's rectangles (iType CT_RECTANGLES; the
 // direction is ignored: rectangles come in the order the clip holds them).

@@ -56,6 +56,40 @@ inline constexpr int SPCLPASSTHROUGH2 = 4568;
 // driver's: they go to DrvFontManagement with the DC's font.
 inline constexpr int kFirstFontEscape = 256;
 inline constexpr int kLastFontEscape = 1022;
+inline constexpr int GETEXTENDEDTEXTMETRICS = 256;
+inline constexpr int GETFACENAME = 513;
+inline constexpr int DOWNLOADFACE = 514;
+
+// What GETEXTENDEDTEXTMETRICS writes: 26 signed 16-bit fields.
+struct EXTTEXTMETRIC {
+  SHORT emSize;
+  SHORT emPointSize;
+  SHORT emOrientation;
+  SHORT emMasterHeight;
+  SHORT emMinScale;
+  SHORT emMaxScale;
+  SHORT emMasterUnits;
+  SHORT emCapHeight;
+  SHORT emXHeight;
+  SHORT emLowerCaseAscent;
+  SHORT emLowerCaseDescent;
+  SHORT emSlant;
+  SHORT emSuperScript;
+  SHORT emSubScript;
+  SHORT emSuperScriptSize;
+  SHORT emSubScriptSize;
+  SHORT emUnderlineOffset;
+  SHORT emUnderlineWidth;
+  SHORT emDoubleUpperUnderlineOffset;
+  SHORT emDoubleLowerUnderlineOffset;
+  SHORT emDoubleUpperUnderlineWidth;
+  SHORT emDoubleLowerUnderlineWidth;
+  SHORT emStrikeOutOffset;
+  SHORT emStrikeOutWidth;
+  WORD emKernPairs;
+  WORD emKernTracks;
+};
+static_assert(sizeof(EXTTEXTMETRIC) == 52);
 
 // A printer DC: pwszDriver "WINSPOOL" (or null), the printer's name, no port,
 // and the DEVMODE (null: the printer's default). Null with the last error

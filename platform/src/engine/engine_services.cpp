@@ -184,6 +184,25 @@ ULONG XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform) {
   return x->iKind;
 }
 
+BOOL XFORMOBJ_bApplyXform(XFORMOBJ* pxo, ULONG iMode, ULONG cPoints, PVOID pvIn, PVOID pvOut) {
+  XformImpl* x = Find(g_xforms, pxo);
+  if (!x || (iMode != XF_LTOL && iMode != XF_LTOFX) || (cPoints && (!pvIn || !pvOut))) return FALSE;
+  const double scale = iMode == XF_LTOFX ? 16.0 : 1.0;
+  const XFORML& m = x->xform;
+  auto round = [](double v) {
+    const double r = v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5);
+    return static_cast<LONG>(std::clamp(r, -2147483648.0, 2147483647.0));
+  };
+  for (ULONG i = 0; i < cPoints; ++i) {
+    POINTL in;
+    std::memcpy(&in, static_cast<const BYTE*>(pvIn) + i * sizeof(POINTL), sizeof in);
+    const double px = static_cast<double>(in.x), py = static_cast<double>(in.y);
+    const POINTL out{round((px * m.eM11 + py * m.eM21) * scale), round((px * m.eM12 + py * m.eM22) * scale)};
+    std::memcpy(static_cast<BYTE*>(pvOut) + i * sizeof(POINTL), &out, sizeof out);
+  }
+  return TRUE;
+}
+
 // ---- Clips and paths ----------------------------------------------------------------------
 
 ULONG CLIPOBJ_cEnumStart(CLIPOBJ* pco, BOOL /*bAll*/, ULONG /*iType*/, ULONG /*iDirection*/, ULONG cLimit) {

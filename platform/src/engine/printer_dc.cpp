@@ -83,6 +83,29 @@ struct PdevInstance {
   DEVINFO dev{};
 };
 
+// A font the driver holds on the device (DrvQueryFont), with its metrics as
+// the driver gave them and the characters of its glyph set, read on first use.
+struct DeviceFace {
+  ULONG iFace = 0;  // 1-based
+  std::vector<unsigned long long> ifi;  // the IFIMETRICS with its names, 8-byte aligned
+  std::u16string family, style, face, unique;
+  bool glyphSetRead = false;
+  std::map<char16_t, HGLYPH> handles;
+  const IFIMETRICS& Metrics() const { return *reinterpret_cast<const IFIMETRICS*>(ifi.data()); }
+};
+
+// A device font realised for a logical font.
+struct DeviceFontReal {
+  LOGFONTW lf{};
+  DeviceFace* face = nullptr;
+  std::shared_ptr<FONTOBJ> fo;
+  double scale = 0;  // pixels a font unit
+  LONG em = 0;       // pixels
+  FD_DEVICEMETRICS dm{};
+  bool hasExtents = false;
+  ULONG glyphMode = 0;
+};
+
 struct PrinterDevice {
   HMODULE hModule = nullptr;
   std::map<ULONG, PFN> hooks;
@@ -112,6 +135,9 @@ struct PrinterDevice {
   // again with the same attributes is the same realization (the same
   // iUniq), as the engine's font cache gives it.
   std::vector<std::pair<LOGFONTW, std::shared_ptr<FONTOBJ>>> realizedFonts;
+  // The PDEV's device fonts and those realised on it.
+  std::vector<DeviceFace> deviceFaces;
+  std::vector<std::shared_ptr<DeviceFontReal>> deviceFonts;
 
   template <class T>
   T Hook(ULONG index) const {
@@ -163,6 +189,13 @@ struct PrinterDevice {
 
   void Log(const char* call, bool taken, std::string note = {}) { calls.push_back({call, taken, std::move(note)}); }
 };
+
+// Reads the PDEV's device fonts when its device description asks for the
+// driver's count (cFonts 0xFFFFFFFF).
+void LoadDeviceFaces(PrinterDevice& dev);
+// The device font the DC's logical font names, realised on first use; null
+// when it names none.
+DeviceFontReal* DeviceFontOf(zv::gdi::DcObject& dc);
 
 }  // namespace zv::engine
 
@@ -570,6 +603,7 @@ HDC CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR /*pszPort*/, const
     if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_PRINTER_NAME);
     return nullptr;
   }
+  zv::engine::LoadDeviceFaces(*dev);
   HDC hdc = zv::gdi::NewDc(false);
   auto dc = zv::gdi::Get<DcObject>(hdc);
   if (!dc) return nullptr;
@@ -592,6 +626,11 @@ HDC ResetDCW(HDC hdc, const DEVMODEW* pdm) {
   }
   dev.ClosePdev(&dev.pdev);
   dev.pdev = next;
+  // Device fonts belong to the PDEV: those of the new one are asked again.
+  for (auto it = dev.textFonts.begin(); it != dev.textFonts.end();)
+    it = (it->second.second->flFontType & FO_TYPE_DEVICE) ? dev.textFonts.erase(it) : std::next(it);
+  dev.deviceFonts.clear();
+  zv::engine::LoadDeviceFaces(dev);
   if (dev.inDoc) {
     auto startDoc = dev.Hook<PFN_STARTDOC>(INDEX_DrvStartDoc);
     if (!startDoc || !startDoc(dev.pdev.pso, dev.docName.data(), dev.jobId)) return nullptr;
@@ -881,9 +920,15 @@ bool GetPrinterDcInfo(HDC hdc, PrinterDcInfo* pInfo) {
 }  // namespace zv::engine
 
 // ---------------------------------------------------------------------------
-// Text.
+// Device fonts.
 
 namespace {
+
+using PFN_QUERYFONT = IFIMETRICS* (*)(DHPDEV, ULONG_PTR, ULONG, ULONG_PTR*);
+using PFN_QUERYFONTTREE = PVOID (*)(DHPDEV, ULONG_PTR, ULONG, ULONG, ULONG_PTR*);
+using PFN_QUERYFONTDATA = LONG (*)(DHPDEV, FONTOBJ*, ULONG, HGLYPH, GLYPHDATA*, PVOID, ULONG);
+using PFN_QUERYADVANCEWIDTHS = BOOL (*)(DHPDEV, FONTOBJ*, ULONG, HGLYPH*, PVOID, ULONG);
+using PFN_GETGLYPHMODE = ULONG (*)(DHPDEV, FONTOBJ*);
 
 // Whether two logical fonts ask for the same font: every field equal, the
 // face names up to their ends.
@@ -901,11 +946,371 @@ bool SameLogFont(const LOGFONTW& a, const LOGFONTW& b) {
   return true;
 }
 
+// More device fonts than any printer holds are not taken.
+constexpr ULONG kMostDeviceFaces = 1024;
+constexpr ULONG kMostMetricsBytes = 0x10000;
+
+// A name inside the metrics, ending inside them; empty when absent.
+std::u16string NameIn(const std::vector<BYTE>& ifi, LONG dp) {
+  if (dp < static_cast<LONG>(sizeof(IFIMETRICS)) || static_cast<size_t>(dp) >= ifi.size()) return {};
+  std::u16string name;
+  for (size_t at = static_cast<size_t>(dp); at + 1 < ifi.size(); at += 2) {
+    char16_t c;
+    std::memcpy(&c, ifi.data() + at, 2);
+    if (!c) break;
+    name.push_back(c);
+  }
+  return name;
+}
+
+bool SameFace(const std::u16string& a, const WCHAR* b) {
+  size_t n = 0;
+  while (n < LF_FACESIZE && b[n]) ++n;
+  return !a.empty() && zv::ToUpper(a) == zv::ToUpper(std::u16string(b, n));
+}
+
+zv::engine::DeviceFace* FaceNamed(PrinterDevice& dev, const WCHAR* pszFace) {
+  for (zv::engine::DeviceFace& f : dev.deviceFaces)
+    if (SameFace(f.face, pszFace) || SameFace(f.family, pszFace)) return &f;
+  return nullptr;
+}
+
+void ReadGlyphSet(PrinterDevice& dev, zv::engine::DeviceFace& face) {
+  if (face.glyphSetRead) return;
+  face.glyphSetRead = true;
+  auto tree = dev.Hook<PFN_QUERYFONTTREE>(INDEX_DrvQueryFontTree);
+  ULONG_PTR id = 0;
+  const auto* pSet = tree ? static_cast<const FD_GLYPHSET*>(tree(dev.pdev.dhpdev, 0, face.iFace, QFT_GLYPHSET, &id))
+                          : nullptr;
+  if (!pSet) return;
+  for (ULONG r = 0; r < pSet->cRuns && r < 0x10000; ++r) {
+    const WCRUN& run = pSet->awcrun[r];
+    for (USHORT g = 0; g < run.cGlyphs; ++g)
+      face.handles.emplace(static_cast<char16_t>(run.wcLow + g), run.phg ? run.phg[g] : static_cast<HGLYPH>(run.wcLow + g));
+  }
+}
+
+ULONG Dpi(const PrinterDevice& dev) { return dev.pdev.gdi.ulLogPixelsY ? dev.pdev.gdi.ulLogPixelsY : 600; }
+
+// The em of a logical font in pixels: the character height of a negative
+// lfHeight, the cell height of a positive one, 12 points for 0.
+LONG EmOf(const LOGFONTW& lf, const IFIMETRICS& ifi, ULONG dpi) {
+  if (lf.lfHeight < 0) return lf.lfHeight == INT32_MIN ? INT32_MAX : -lf.lfHeight;
+  if (lf.lfHeight == 0) return static_cast<LONG>(dpi / 6);
+  const LONG cell = ifi.rclFontBox.top - ifi.rclFontBox.bottom;
+  const LONG units = ifi.fwdUnitsPerEm > 0 ? ifi.fwdUnitsPerEm : 1000;
+  return cell > 0 ? static_cast<LONG>(std::llround(double{1.0} * lf.lfHeight * units / cell)) : lf.lfHeight;
+}
+
+zv::engine::DeviceFontReal* Realise(PrinterDevice& dev, const LOGFONTW& lf, zv::engine::DeviceFace& face) {
+  for (const auto& real : dev.deviceFonts)
+    if (real->face == &face && SameLogFont(real->lf, lf)) return real.get();
+  const IFIMETRICS& ifi = face.Metrics();
+  auto real = std::make_shared<zv::engine::DeviceFontReal>();
+  real->lf = lf;
+  real->face = &face;
+  real->em = std::max<LONG>(1, EmOf(lf, ifi, Dpi(dev)));
+  const LONG units = ifi.fwdUnitsPerEm > 0 ? ifi.fwdUnitsPerEm : 1000;
+  real->scale = static_cast<double>(real->em) / units;
+  zv::engine::FontSpec spec;
+  spec.iUniq = NextUniq();
+  spec.iFace = face.iFace;
+  spec.flFontType = FO_TYPE_DEVICE;
+  spec.metrics = ifi;
+  spec.familyName = face.family;
+  spec.styleName = face.style;
+  spec.faceName = face.face;
+  spec.uniqueName = face.unique;
+  const FLOAT e = static_cast<FLOAT>(real->scale);
+  spec.iXform = GX_SCALE;
+  spec.xform = XFORML{e, 0, 0, e, 0, 0};
+  real->fo = zv::engine::MakeFont(spec);
+  if (!real->fo) return nullptr;
+  real->fo->sizLogResPpi = SIZEL{static_cast<LONG>(dev.pdev.gdi.ulLogPixelsX ? dev.pdev.gdi.ulLogPixelsX : Dpi(dev)),
+                                 static_cast<LONG>(Dpi(dev))};
+  if (auto data = dev.Hook<PFN_QUERYFONTDATA>(INDEX_DrvQueryFontData)) {
+    FD_DEVICEMETRICS dm{};
+    real->hasExtents = data(dev.pdev.dhpdev, real->fo.get(), QFD_MAXEXTENTS, 0, nullptr, &dm, sizeof dm) ==
+                       static_cast<LONG>(sizeof dm);
+    if (real->hasExtents) real->dm = dm;
+  }
+  real->fo->cxMax = real->hasExtents ? real->dm.cxMax : 0;
+  if (auto mode = dev.Hook<PFN_GETGLYPHMODE>(INDEX_DrvGetGlyphMode)) {
+    real->glyphMode = mode(dev.pdev.dhpdev, real->fo.get());
+  }
+  ReadGlyphSet(dev, face);
+  dev.deviceFonts.push_back(real);
+  return real.get();
+}
+
+struct DeviceMetrics {
+  LONG ascent = 0, descent = 0;
+};
+
+DeviceMetrics VerticalOf(const zv::engine::DeviceFontReal& real) {
+  const IFIMETRICS& ifi = real.face->Metrics();
+  DeviceMetrics m;
+  if (real.hasExtents) {
+    m.ascent = (real.dm.fxMaxAscender + 8) / 16;
+    m.descent = (real.dm.fxMaxDescender + 8) / 16;
+  } else {
+    m.ascent = static_cast<LONG>(std::lround(ifi.rclFontBox.top * real.scale));
+    m.descent = static_cast<LONG>(std::lround(-ifi.rclFontBox.bottom * real.scale));
+  }
+  return m;
+}
+
+// The handles of a string's characters; a character the glyph set lacks
+// takes the default character's handle.
+std::vector<HGLYPH> HandlesOf(const zv::engine::DeviceFontReal& real, LPCWSTR s, size_t n, bool glyphIndex) {
+  std::vector<HGLYPH> out;
+  out.reserve(n);
+  const auto& handles = real.face->handles;
+  const auto fallback = handles.find(real.face->Metrics().wcDefaultChar);
+  for (size_t i = 0; i < n; ++i) {
+    if (glyphIndex) {
+      out.push_back(s[i]);
+      continue;
+    }
+    auto it = handles.find(s[i]);
+    out.push_back(it != handles.end() ? it->second : fallback != handles.end() ? fallback->second : 0);
+  }
+  return out;
+}
+
+// Advances in 28.4 from the driver; the average width when it gives none.
+std::vector<LONG> AdvancesOf(PrinterDevice& dev, const zv::engine::DeviceFontReal& real, std::vector<HGLYPH> glyphs) {
+  std::vector<LONG> out(glyphs.size(), 0);
+  if (glyphs.empty()) return out;
+  std::vector<USHORT> widths(glyphs.size(), 0);
+  auto f = dev.Hook<PFN_QUERYADVANCEWIDTHS>(INDEX_DrvQueryAdvanceWidths);
+  if (f && f(dev.pdev.dhpdev, real.fo.get(), QAW_GETWIDTHS, glyphs.data(), widths.data(),
+             static_cast<ULONG>(glyphs.size()))) {
+    for (size_t i = 0; i < glyphs.size(); ++i) out[i] = widths[i];
+  } else {
+    const LONG ave = static_cast<LONG>(std::lround(real.face->Metrics().fwdAveCharWidth * real.scale * 16));
+    std::fill(out.begin(), out.end(), ave);
+  }
+  return out;
+}
+
+void FillDeviceTextMetrics(const PrinterDevice& dev, const zv::engine::DeviceFontReal& real, TEXTMETRICW* ptm) {
+  const IFIMETRICS& ifi = real.face->Metrics();
+  const DeviceMetrics v = VerticalOf(real);
+  TEXTMETRICW tm{};
+  tm.tmAscent = v.ascent;
+  tm.tmDescent = v.descent;
+  tm.tmHeight = v.ascent + v.descent;
+  tm.tmInternalLeading = std::max<LONG>(0, tm.tmHeight - real.em);
+  tm.tmExternalLeading = real.hasExtents ? (real.dm.lNonLinearExtLeading + 8) / 16 : 0;
+  tm.tmAveCharWidth = static_cast<LONG>(std::lround(ifi.fwdAveCharWidth * real.scale));
+  tm.tmMaxCharWidth = real.hasExtents ? static_cast<LONG>(real.dm.cxMax)
+                                      : static_cast<LONG>(std::lround(ifi.fwdMaxCharInc * real.scale));
+  tm.tmWeight = ifi.usWinWeight;
+  tm.tmDigitizedAspectX = static_cast<LONG>(dev.pdev.gdi.ulLogPixelsX ? dev.pdev.gdi.ulLogPixelsX : Dpi(dev));
+  tm.tmDigitizedAspectY = static_cast<LONG>(Dpi(dev));
+  tm.tmFirstChar = ifi.wcFirstChar;
+  tm.tmLastChar = ifi.wcLastChar;
+  tm.tmDefaultChar = ifi.wcDefaultChar;
+  tm.tmBreakChar = ifi.wcBreakChar;
+  tm.tmItalic = (ifi.fsSelection & FM_SEL_ITALIC) ? 1 : 0;
+  tm.tmUnderlined = real.lf.lfUnderline;
+  tm.tmStruckOut = real.lf.lfStrikeOut;
+  // TMPF_FIXED_PITCH set means a variable pitch.
+  const bool bFixed = (ifi.jWinPitchAndFamily & 0x03) == FIXED_PITCH;
+  tm.tmPitchAndFamily = static_cast<BYTE>((ifi.jWinPitchAndFamily & 0xF0) | TMPF_DEVICE | (bFixed ? 0 : TMPF_FIXED_PITCH));
+  tm.tmCharSet = ifi.jWinCharSet;
+  *ptm = tm;
+}
+
+}  // namespace
+
+void zv::engine::LoadDeviceFaces(PrinterDevice& dev) {
+  dev.deviceFaces.clear();
+  if (dev.pdev.dev.cFonts != 0xFFFFFFFFu) return;
+  auto query = dev.Hook<PFN_QUERYFONT>(INDEX_DrvQueryFont);
+  if (!query) return;
+  ULONG_PTR id = 0;
+  const ULONG_PTR count = reinterpret_cast<ULONG_PTR>(query(dev.pdev.dhpdev, 0, 0, &id));
+  const ULONG cFaces = static_cast<ULONG>(std::min<ULONG_PTR>(count, kMostDeviceFaces));
+  for (ULONG iFace = 1; iFace <= cFaces; ++iFace) {
+    const IFIMETRICS* pifi = query(dev.pdev.dhpdev, 0, iFace, &id);
+    if (!pifi) continue;
+    const ULONG cj = pifi->cjThis >= sizeof(IFIMETRICS) && pifi->cjThis <= kMostMetricsBytes ? pifi->cjThis
+                                                                                             : sizeof(IFIMETRICS);
+    std::vector<BYTE> bytes(reinterpret_cast<const BYTE*>(pifi), reinterpret_cast<const BYTE*>(pifi) + cj);
+    DeviceFace face;
+    face.iFace = iFace;
+    face.family = NameIn(bytes, pifi->dpwszFamilyName);
+    face.style = NameIn(bytes, pifi->dpwszStyleName);
+    face.face = NameIn(bytes, pifi->dpwszFaceName);
+    face.unique = NameIn(bytes, pifi->dpwszUniqueName);
+    if (face.face.empty()) face.face = face.family;
+    if (face.face.empty()) continue;
+    face.ifi.assign((bytes.size() + 7) / 8, 0);
+    std::memcpy(face.ifi.data(), bytes.data(), bytes.size());
+    dev.deviceFaces.push_back(std::move(face));
+  }
+}
+
+zv::engine::DeviceFontReal* zv::engine::DeviceFontOf(DcObject& dc) {
+  if (!dc.printer || !dc.font) return nullptr;
+  PrinterDevice& dev = *dc.printer;
+  DeviceFace* face = FaceNamed(dev, dc.font->lf.lfFaceName);
+  return face ? Realise(dev, dc.font->lf, *face) : nullptr;
+}
+
+bool zv::engine::PrinterDeviceTextMetrics(DcObject& dc, TEXTMETRICW* ptm) {
+  DeviceFontReal* real = DeviceFontOf(dc);
+  if (!real) return false;
+  FillDeviceTextMetrics(*dc.printer, *real, ptm);
+  return true;
+}
+
+bool zv::engine::PrinterDeviceTextExtent(DcObject& dc, LPCWSTR s, int c, SIZE* psz) {
+  DeviceFontReal* real = DeviceFontOf(dc);
+  if (!real) return false;
+  const std::vector<LONG> advances =
+      AdvancesOf(*dc.printer, *real, HandlesOf(*real, s, c > 0 ? static_cast<size_t>(c) : 0, false));
+  LONGLONG total = 0;
+  for (LONG a : advances) total += a;
+  const DeviceMetrics v = VerticalOf(*real);
+  psz->cx = static_cast<LONG>((total + 8) / 16);
+  psz->cy = v.ascent + v.descent;
+  return true;
+}
+
+bool zv::engine::PrinterDeviceFace(DcObject& dc, std::u16string* pName) {
+  if (!dc.printer || !dc.font) return false;
+  const DeviceFace* face = FaceNamed(*dc.printer, dc.font->lf.lfFaceName);
+  if (face && pName) *pName = face->face;
+  return face != nullptr;
+}
+
+int zv::engine::PrinterEnumDeviceFonts(DcObject& dc, const WCHAR* pszFace, BYTE charSet, FONTENUMPROCW proc,
+                                       LPARAM lParam, bool* pbStopped) {
+  *pbStopped = false;
+  if (!dc.printer) return 0;
+  PrinterDevice& dev = *dc.printer;
+  int result = 0;
+  for (DeviceFace& face : dev.deviceFaces) {
+    if (pszFace && pszFace[0] && !SameFace(face.face, pszFace) && !SameFace(face.family, pszFace)) continue;
+    const IFIMETRICS& ifi = face.Metrics();
+    if (charSet != DEFAULT_CHARSET && charSet != ifi.jWinCharSet) continue;
+    LOGFONTW lf{};
+    lf.lfHeight = -static_cast<LONG>(Dpi(dev) / 6);  // 12 points
+    lf.lfWeight = ifi.usWinWeight;
+    lf.lfItalic = (ifi.fsSelection & FM_SEL_ITALIC) ? 1 : 0;
+    lf.lfCharSet = ifi.jWinCharSet;
+    lf.lfOutPrecision = OUT_DEVICE_PRECIS;
+    lf.lfPitchAndFamily = ifi.jWinPitchAndFamily;
+    const size_t n = std::min<size_t>(face.face.size(), LF_FACESIZE - 1);
+    std::memcpy(lf.lfFaceName, face.face.data(), n * sizeof(WCHAR));
+    DeviceFontReal* real = Realise(dev, lf, face);
+    if (!real) continue;
+    TEXTMETRICW tm;
+    FillDeviceTextMetrics(dev, *real, &tm);
+    result = proc(&lf, &tm, DEVICE_FONTTYPE, lParam);
+    if (result == 0) {
+      *pbStopped = true;
+      break;
+    }
+  }
+  return result;
+}
+
+BOOL zv::engine::PrinterDeviceTextOut(DcObject& dc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString,
+                                      UINT c, const INT* lpDx) {
+  PrinterDevice& dev = *dc.printer;
+  DeviceFontReal* real = DeviceFontOf(dc);
+  if (!real) return FALSE;
+  if (c == 0 && !(lprect && (options & ETO_OPAQUE))) return TRUE;
+  const std::vector<HGLYPH> glyphs = HandlesOf(*real, lpString, c, (options & ETO_GLYPH_INDEX) != 0);
+  std::vector<LONG> advances;  // 28.4
+  if (lpDx) {
+    for (UINT i = 0; i < c; ++i) advances.push_back(lpDx[(options & ETO_PDY) ? 2 * i : i] * 16);
+  } else {
+    advances = AdvancesOf(dev, *real, glyphs);
+  }
+  LONGLONG total = 0;
+  for (LONG a : advances) total += a;
+  const LONG width = static_cast<LONG>((total + 8) / 16);
+  const DeviceMetrics v = VerticalOf(*real);
+
+  POINT at{x, y};
+  if (dc.textAlign & TA_UPDATECP) at = dc.position;
+  LONG startX = at.x;
+  switch (dc.textAlign & TA_CENTER) {
+    case TA_CENTER: startX = at.x - width / 2; break;
+    case TA_RIGHT: startX = at.x - width; break;
+    default: break;
+  }
+  LONG baseline = at.y;
+  switch (dc.textAlign & TA_BASELINE) {
+    case TA_BASELINE: break;
+    case TA_BOTTOM: baseline = at.y - v.descent; break;
+    default: baseline = at.y + v.ascent; break;
+  }
+
+  zv::engine::StringSpec spec;
+  spec.glyphs = glyphs;
+  LONGLONG pen = 0;
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    spec.positions.push_back({static_cast<LONG>(startX + (pen + 8) / 16), baseline});
+    pen += advances[i];
+  }
+  spec.text.assign(lpString ? lpString : u"", c);
+  spec.flAccel = (options & ETO_GLYPH_INDEX) ? SO_GLYPHINDEX_TEXTOUT : 0;
+  spec.rclBkGround = RECTL{startX, baseline - v.ascent, startX + width, baseline + v.descent};
+  auto str = zv::engine::MakeString(real->fo.get(), spec);
+  if (!str) return FALSE;
+
+  CallObjects objs;
+  CLIPOBJ* pco = nullptr;
+  if (lprect && (options & ETO_CLIPPED) && !dc.hasClip) {
+    objs.clip = zv::engine::MakeClip({*lprect}, NextUniq());
+    pco = objs.clip.get();
+  } else {
+    pco = MakeCallClip(dc, objs, spec.rclBkGround);
+  }
+  zv::gdi::BrushDesc fore;
+  fore.lb = {BS_SOLID, dc.textColor, 0};
+  BRUSHOBJ* pboFore = MakeCallBrush(dc, objs, fore);
+  BRUSHOBJ* pboOpaque = nullptr;
+  RECTL opaque{};
+  if (lprect && (options & ETO_OPAQUE))
+    opaque = *lprect;
+  else if (dc.bkMode == OPAQUE && c > 0)
+    opaque = spec.rclBkGround;
+  if (opaque.right > opaque.left && opaque.bottom > opaque.top) {
+    zv::gdi::BrushDesc back;
+    back.lb = {BS_SOLID, dc.bkColor, 0};
+    pboOpaque = MakeCallBrush(dc, objs, back);
+  }
+  POINTL org{0, 0};
+  auto f = dev.Hook<PFN_TEXTOUT>(INDEX_DrvTextOut);
+  const bool ok = f && f(dev.pdev.pso, str.get(), real->fo.get(), pco, nullptr, pboOpaque ? &opaque : nullptr,
+                         pboFore, pboOpaque, &org, kMixCopyPen);
+  // Device text has no glyph images: a refused call draws nothing.
+  dev.Log("ExtTextOutW", ok, ok ? "device font" : "refused (device font)");
+  if (ok && (dc.textAlign & TA_UPDATECP)) dc.position = {at.x + width, at.y};
+  return ok ? TRUE : FALSE;
+}
+
+// ---------------------------------------------------------------------------
+// Text.
+
+namespace {
+
 // The engine font of the DC's font, made on first use.
 FONTOBJ* TextFont(DcObject& dc) {
   PrinterDevice& dev = *dc.printer;
   auto it = dev.textFonts.find(dc.font.get());
   if (it != dev.textFonts.end()) return it->second.second.get();
+  if (zv::engine::DeviceFontReal* real = zv::engine::DeviceFontOf(dc)) {
+    dev.textFonts[dc.font.get()] = {dc.font, real->fo};
+    return real->fo.get();
+  }
   const SIZEL dpi{static_cast<LONG>(dev.pdev.gdi.ulLogPixelsX ? dev.pdev.gdi.ulLogPixelsX : 600),
                   static_cast<LONG>(dev.pdev.gdi.ulLogPixelsY ? dev.pdev.gdi.ulLogPixelsY : 600)};
   const LOGFONTW& lf = dc.font->lf;

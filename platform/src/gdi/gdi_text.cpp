@@ -10,6 +10,7 @@
 #include "fonts/font_service.h"
 #include "gdi/gdi_internal.h"
 #include "gdi/gdi_text_internal.h"
+#include "gdi/gdi_textout.h"
 #include "platform/errors.h"
 #include "platform/strings.h"
 #include "platform/wingdi.h"
@@ -454,6 +455,8 @@ using zv::gdi::TextContext;
 BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* lptm) {
   TextCtx ctx;
   if (!lptm) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+  if (auto dc = zv::gdi::Get<zv::gdi::DcObject>(hdc); dc && dc->printer && zv::engine::PrinterDeviceTextMetrics(*dc, lptm))
+    return TRUE;
   if (!TextContext(hdc, &ctx)) return FALSE;
   FillTextMetrics(*ctx.font, lptm);
   return TRUE;
@@ -497,6 +500,9 @@ int CopyFaceName(const std::basic_string<Char>& name, int c, Char* lpName) {
 
 int GetTextFaceW(HDC hdc, int c, LPWSTR lpName) {
   TextCtx ctx;
+  std::u16string device;
+  if (auto dc = zv::gdi::Get<zv::gdi::DcObject>(hdc); dc && dc->printer && zv::engine::PrinterDeviceFace(*dc, &device))
+    return CopyFaceName(device, c, lpName);
   if (!TextContext(hdc, &ctx)) return 0;
   return CopyFaceName(ctx.font->FaceName(), c, lpName);
 }
@@ -647,6 +653,9 @@ DWORD GetFontLanguageInfo(HDC hdc) {
 BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, SIZE* lpsz) {
   TextCtx ctx;
   if (!lpsz || c < 0 || (c > 0 && !lpString)) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+  if (auto dc = zv::gdi::Get<zv::gdi::DcObject>(hdc);
+      dc && dc->printer && zv::engine::PrinterDeviceTextExtent(*dc, lpString, c, lpsz))
+    return TRUE;
   if (!TextContext(hdc, &ctx)) return FALSE;
   LONG width = 0;
   for (char32_t ch : zv::gdi::CodePoints(lpString, static_cast<size_t>(c))) width += ctx.font->AdvanceWidth(GlyphOf(*ctx.font, ch));
@@ -712,6 +721,13 @@ int EnumFontsW(HDC hdc, LPCWSTR lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam) 
   auto dc = zv::gdi::Get<zv::gdi::DcObject>(hdc);
   if (!dc || !lpProc) return SetLastError(dc ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE), 0;
   std::u16string asked = lpLogfont ? std::u16string(lpLogfont) : std::u16string();
+  // A printer DC lists its device fonts first: the one named, or all of them
+  // before the system's.
+  if (dc->printer) {
+    bool stopped = false;
+    const int r = zv::engine::PrinterEnumDeviceFonts(*dc, lpLogfont, DEFAULT_CHARSET, lpProc, lParam, &stopped);
+    if (stopped || (r != 0 && !asked.empty())) return r;
+  }
   const bool vertical = !asked.empty() && asked[0] == u'@';
   const std::u16string bare = vertical ? asked.substr(1) : asked;
   const std::u16string family = zv::fonts::ResolveAlias(bare);
@@ -773,6 +789,11 @@ int EnumFontFamiliesExW(HDC hdc, const LOGFONTW* lpLogfont, FONTENUMPROCW lpProc
   while (cchAsked < LF_FACESIZE && lpLogfont->lfFaceName[cchAsked]) ++cchAsked;
   const std::u16string asked(lpLogfont->lfFaceName, cchAsked);
   const std::vector<zv::fonts::FaceEntry>& faces = zv::fonts::Faces();
+  if (dc->printer) {
+    bool stopped = false;
+    const int r = zv::engine::PrinterEnumDeviceFonts(*dc, asked.c_str(), wanted, lpProc, lParam, &stopped);
+    if (stopped || (r != 0 && !asked.empty())) return r;
+  }
 
   // The names to list: every family and alias, or the one asked for.
   std::vector<ListedName> names;

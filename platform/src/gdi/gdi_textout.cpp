@@ -135,6 +135,8 @@ std::vector<uint32_t> GlyphsOf(const zv::fonts::RealFont& font, const char16_t* 
 BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString, UINT c, const INT* lpDx) {
   zv::gdi::TextCtx ctx;
   if (c > 0 && !lpString) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+  if (auto dc = zv::gdi::Get<zv::gdi::DcObject>(hdc); dc && dc->printer && zv::engine::PrinterDeviceFace(*dc, nullptr))
+    return zv::engine::PrinterDeviceTextOut(*dc, x, y, options, lprect, lpString, c, lpDx);
   if (!zv::gdi::TextContext(hdc, &ctx)) return FALSE;
   if (ctx.dc->printer) return zv::engine::PrinterTextOut(*ctx.dc, ctx.font, x, y, options, lprect, lpString, c, lpDx);
   const std::vector<uint32_t> glyphs = zv::gdi::GlyphsOf(*ctx.font, lpString, c, (options & ETO_GLYPH_INDEX) != 0);

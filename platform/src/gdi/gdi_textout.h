@@ -39,4 +39,20 @@ namespace zv::engine {
 // bitmaps when it refuses.
 BOOL PrinterTextOut(zv::gdi::DcObject& dc, const std::shared_ptr<zv::fonts::RealFont>& font, int x, int y,
                     UINT options, const RECT* lprect, LPCWSTR lpString, UINT c, const INT* lpDx);
+
+// Device fonts of a printer DC: the fonts the driver holds, used when the
+// DC's logical font names one of them (its face or family name, in any
+// case). Each answers false (or draws nothing) when the font names none.
+// Text in a device font goes to the driver's text hook only: a refused call
+// draws nothing and answers FALSE.
+bool PrinterDeviceFace(zv::gdi::DcObject& dc, std::u16string* pName);
+BOOL PrinterDeviceTextOut(zv::gdi::DcObject& dc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString,
+                          UINT c, const INT* lpDx);
+bool PrinterDeviceTextMetrics(zv::gdi::DcObject& dc, TEXTMETRICW* ptm);
+bool PrinterDeviceTextExtent(zv::gdi::DcObject& dc, LPCWSTR s, int c, SIZE* psz);
+// Lists the device fonts (all with pszFace null or empty, else the one
+// named) of the character set (DEFAULT_CHARSET: every one) as
+// DEVICE_FONTTYPE; the callback's last answer, *pbStopped when it answered 0.
+int PrinterEnumDeviceFonts(zv::gdi::DcObject& dc, const WCHAR* pszFace, BYTE charSet, FONTENUMPROCW proc,
+                           LPARAM lParam, bool* pbStopped);
 }  // namespace zv::engine

@@ -2,6 +2,7 @@
 // engine handed it (read back with ZvTestDrvTakeLog), and the drawing hooks
 // named in ZvTestDrvRefuse answer FALSE.
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -16,6 +17,8 @@ namespace {
 std::string g_log;
 std::set<std::string> g_refuse;
 HSURF g_surface = nullptr;
+// Device fonts offered by PDEVs enabled from now on (ZvTestDrvDeviceFonts).
+bool g_deviceFonts = false;
 
 struct Pdev {
   HDEV hdev = nullptr;
@@ -109,6 +112,7 @@ DHPDEV EnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG, HSURF*, ULONG, ULONG* pdevcaps, 
   gdi->ulLogPixelsX = gdi->ulLogPixelsY = 300;
   gdi->cBitsPixel = 24;
   pdi->flGraphicsCaps = GCAPS_BEZIERS;
+  if (g_deviceFonts) pdi->cFonts = 0xFFFFFFFF;
   Line("EnablePDEV orientation=%d", pdm ? static_cast<int>(pdm->dmOrientation) : -1);
   auto* pdev = new Pdev;
   pdev->hdev = hdev;
@@ -217,7 +221,98 @@ BOOL TextOut(SURFOBJ*, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL*, RECTL*
        static_cast<unsigned>(pstro->flAccel), static_cast<unsigned>(pstro->ulCharInc), pgp ? "yes" : "no",
        static_cast<unsigned>(runs), static_cast<unsigned>(ink), Clip(pco).c_str(), Brush(pboFore).c_str(),
        Brush(pboOpaque).c_str(), prclOpaque ? "" : "(none)", positions.c_str());
+  if (pfo->flFontType & FO_TYPE_DEVICE) {
+    std::string handles;
+    for (ULONG i = 0; pgp && i < pstro->cGlyphs; ++i) handles += " " + std::to_string(pstro->pgp[i].hg);
+    std::string text;
+    for (ULONG i = 0; pstro->pwszOrg && i < pstro->cGlyphs; ++i) text += static_cast<char>(pstro->pwszOrg[i]);
+    Line("  device face=%u hg%s text=%s", static_cast<unsigned>(pfo->iFace), handles.c_str(), text.c_str());
+  }
   return TRUE;
+}
+
+// ---- Device fonts: two faces, ZvMono (ANSI, fixed) and ZvSymbol (symbol),
+// each with the glyphs A to Z on handles 1 to 26; a glyph's advance is
+// 10 + its handle pixels.
+struct FaceMetrics {
+  IFIMETRICS ifi;
+  char16_t name[16];
+};
+
+FaceMetrics MakeFace(const char16_t* name, BYTE charSet, BYTE pitch) {
+  FaceMetrics f{};
+  f.ifi.cjThis = sizeof(FaceMetrics);
+  f.ifi.dpwszFamilyName = f.ifi.dpwszFaceName = static_cast<LONG>(offsetof(FaceMetrics, name));
+  for (size_t i = 0; name[i] && i < 15; ++i) f.name[i] = name[i];
+  f.ifi.jWinCharSet = charSet;
+  f.ifi.jWinPitchAndFamily = pitch;
+  f.ifi.usWinWeight = 400;
+  f.ifi.fwdUnitsPerEm = 1000;
+  f.ifi.fwdAveCharWidth = 600;
+  f.ifi.fwdMaxCharInc = 600;
+  f.ifi.wcFirstChar = u'A';
+  f.ifi.wcLastChar = u'Z';
+  f.ifi.wcDefaultChar = u'Z';
+  f.ifi.rclFontBox = RECTL{0, 800, 600, -200};
+  return f;
+}
+
+FaceMetrics g_faces[2] = {MakeFace(u"ZvMono", 0, 0x31), MakeFace(u"ZvSymbol", 2, 0x02)};
+
+struct GlyphSetStorage {
+  FD_GLYPHSET set;
+  HGLYPH handles[26];
+};
+GlyphSetStorage g_glyphSet;
+
+IFIMETRICS* QueryFont(DHPDEV, ULONG_PTR, ULONG iFace, ULONG_PTR*) {
+  Line("QueryFont face=%u", static_cast<unsigned>(iFace));
+  if (iFace == 0) return reinterpret_cast<IFIMETRICS*>(ULONG_PTR{2});
+  return iFace <= 2 ? &g_faces[iFace - 1].ifi : nullptr;
+}
+
+PVOID QueryFontTree(DHPDEV, ULONG_PTR, ULONG iFace, ULONG iMode, ULONG_PTR* pid) {
+  Line("QueryFontTree face=%u mode=%u", static_cast<unsigned>(iFace), static_cast<unsigned>(iMode));
+  if (pid) *pid = 0;
+  if (iMode != QFT_GLYPHSET) return nullptr;
+  g_glyphSet.set.cjThis = sizeof(g_glyphSet);
+  g_glyphSet.set.cGlyphsSupported = 26;
+  g_glyphSet.set.cRuns = 1;
+  g_glyphSet.set.awcrun[0].wcLow = u'A';
+  g_glyphSet.set.awcrun[0].cGlyphs = 26;
+  for (HGLYPH h = 0; h < 26; ++h) g_glyphSet.handles[h] = h + 1;
+  g_glyphSet.set.awcrun[0].phg = g_glyphSet.handles;
+  return &g_glyphSet.set;
+}
+
+LONG QueryFontData(DHPDEV, FONTOBJ* pfo, ULONG iMode, HGLYPH, GLYPHDATA*, PVOID pv, ULONG cj) {
+  XFORML xf{};
+  XFORMOBJ_iGetXform(FONTOBJ_pxoGetXform(pfo), &xf);
+  Line("QueryFontData mode=%u face=%u type=%x scale=%d", static_cast<unsigned>(iMode),
+       static_cast<unsigned>(pfo->iFace), static_cast<unsigned>(pfo->flFontType),
+       static_cast<int>(xf.eM22 * 1000 + 0.5f));
+  if (iMode != QFD_MAXEXTENTS || !pv || cj < sizeof(FD_DEVICEMETRICS)) return -1;
+  auto* dm = static_cast<FD_DEVICEMETRICS*>(pv);
+  POINTL v[2] = {{0, 800}, {0, 200}};
+  XFORMOBJ_bApplyXform(FONTOBJ_pxoGetXform(pfo), XF_LTOFX, 2, v, v);
+  dm->fxMaxAscender = v[0].y;
+  dm->fxMaxDescender = v[1].y;
+  dm->cxMax = 31;
+  dm->lNonLinearExtLeading = 2 * 16;
+  return sizeof(FD_DEVICEMETRICS);
+}
+
+BOOL QueryAdvanceWidths(DHPDEV, FONTOBJ* pfo, ULONG iMode, HGLYPH* phg, PVOID pv, ULONG c) {
+  Line("QueryAdvanceWidths mode=%u face=%u n=%u", static_cast<unsigned>(iMode), static_cast<unsigned>(pfo->iFace),
+       static_cast<unsigned>(c));
+  if (Refused("QueryAdvanceWidths")) return FALSE;
+  for (ULONG i = 0; i < c; ++i) static_cast<USHORT*>(pv)[i] = static_cast<USHORT>((10 + phg[i]) * 16);
+  return TRUE;
+}
+
+ULONG GetGlyphMode(DHPDEV, FONTOBJ* pfo) {
+  Line("GetGlyphMode face=%u type=%x", static_cast<unsigned>(pfo->iFace), static_cast<unsigned>(pfo->flFontType));
+  return FO_HGLYPHS;
 }
 BOOL FillPath(SURFOBJ*, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL*, MIX, FLONG fl) {
   if (Refused("FillPath")) return FALSE;
@@ -260,6 +355,9 @@ const DRVFN g_table[] = {
     Fn(INDEX_DrvStretchBlt, &StretchBlt),     Fn(INDEX_DrvFillPath, &FillPath),
     Fn(INDEX_DrvStrokePath, &StrokePath),     Fn(INDEX_DrvStrokeAndFillPath, &StrokeAndFillPath),
     Fn(INDEX_DrvRealizeBrush, &RealizeBrush),   Fn(INDEX_DrvTextOut, &TextOut),
+    Fn(INDEX_DrvQueryFont, &QueryFont),         Fn(INDEX_DrvQueryFontTree, &QueryFontTree),
+    Fn(INDEX_DrvQueryFontData, &QueryFontData), Fn(INDEX_DrvQueryAdvanceWidths, &QueryAdvanceWidths),
+    Fn(INDEX_DrvGetGlyphMode, &GetGlyphMode),
 };
 
 }  // namespace
@@ -285,6 +383,8 @@ ZV_EXPORT size_t ZvTestDrvTakeLog(char* pBuffer, size_t cb) {
   g_log.erase(0, n);
   return n;
 }
+// Whether PDEVs enabled from now on offer the two device fonts.
+ZV_EXPORT void ZvTestDrvDeviceFonts(BOOL bOffer) { g_deviceFonts = bOffer != FALSE; }
 ZV_EXPORT void ZvTestDrvRefuse(const char* pszHooks) {
   g_refuse.clear();
   std::string all = pszHooks ? pszHooks : "";

@@ -119,7 +119,7 @@ TEST(ZvGdiTest, DemoPageIsDrawnOnEveryPageAndReported) {
   std::ostringstream out, err;
   ASSERT_TRUE(zvgdi::RunSession(options, &report, out, err)) << out.str() << err.str();
   EXPECT_EQ(report.callsSimplified, 0u) << out.str();
-  EXPECT_EQ(report.callsTaken, 2 * 15u) << out.str();
+  EXPECT_EQ(report.callsTaken, 2 * 16u) << out.str();
   const std::string text = out.str();
   for (const char* line : {"Drawing on document 1, page 1:\n  LineTo: taken by the driver\n",
                            "Drawing on document 1, page 2:\n", "  StrokePath: taken by the driver\n",

@@ -273,6 +273,10 @@ LONG IntegerHypot(LONG a, LONG b);
 LANGID GetDefaultLanguageId();
 bool IsWindows7OrLater();
 
+// Buffers of the PostScript font names the font escapes build.
+inline constexpr size_t kPsFontNameBytes = 80;
+inline constexpr size_t kPsStyleNameBytes = 40;
+
 // ---- The entry layer -----------------------------------------------------------
 class CNtKernel {
  public:
@@ -350,6 +354,9 @@ class CNtKernel {
   static IFIMETRICS* DrvQueryFont(DHPDEV dhpdev, ULONG_PTR iFile, ULONG iFace, ULONG_PTR* pid);
   static BOOL DrvQueryAdvanceWidths(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYPH* phg, PVOID pvWidths,
                                     ULONG cGlyphs);
+  // The PostScript name of a font into a buffer of kPsFontNameBytes
+  // (entry_device_fonts.cpp); empty without a font or its metrics.
+  static void GetPSFontName(CPrinter* pPrinter, LPSTR pszName, FONTOBJ* pfo);
 
   // -- Object senders of the record writer (printer_records.cpp,
   //    printer_object_records.cpp) --
