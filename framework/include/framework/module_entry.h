@@ -80,6 +80,9 @@ struct PdlModuleIdentity {
   const char* pszControlSetClass;
   const char* pszFilePattern;
   const char* pszModuleName;
+  // Trace lines of InstallModule: the module's path once it is read, the
+  // record's module file once the class names are filled in.
+  bool bTraceInstall = false;
 };
 
 // InstallModule of a PDL module: kModuleStatusFailed without a manager,

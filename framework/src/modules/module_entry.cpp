@@ -10,6 +10,7 @@
 #include "framework/user_plugin_installer.h"
 #include "platform/loader.h"
 #include "platform/msgbox.h"
+#include "platform/strings.h"
 
 bool CheckModuleInterfaceVersion(DWORD dwVersion) {
   if (dwVersion == kModuleInterfaceVersion) return true;
@@ -148,9 +149,12 @@ DWORD InstallPdlModule(CApiModuleMgr* pMgr, HINSTANCE hInstance, const PdlModule
   record.dwFlags = static_cast<DWORD>(module.wPdlId & 0xFF) | kModuleFlagActive | kModuleFlagStandard;
   WCHAR szPath[MAX_PATH] = {};
   GetOwnModulePath(*pMgr, hInstance, szPath);
+  if (module.bTraceInstall)
+    DebugPrint("InstallModule() szFileName = %s\n", zv::Utf16ToUtf8(szPath).c_str());
   record.ullFileVersion = pMgr->GetFileVersion(szPath);
   CopyRecordField(record.szFeatureSetClass, module.pszFeatureSetClass);
   CopyRecordField(record.szControlSetClass, module.pszControlSetClass);
+  if (module.bTraceInstall) DebugPrint("InstallModule() regEntry.szCoreFileName = %s\n", record.szModuleFile);
   const char* pszFile = ResolveRecordFileName(*pMgr, module.pszFilePattern);
   const char* pszFileField = pszFile ? pszFile : module.pszFilePattern;
   const bool bFits = std::strlen(pszFileField) < sizeof(record.szModuleFile);

@@ -21,7 +21,8 @@ constexpr PdlModuleIdentity kPcl5eModule{static_cast<WORD>(CPDLInit::kPdlIdPcl5e
                                          kPcl5eClassName,
                                          kPcl5eControlSetClassName,
                                          kPcl5eFilePattern,
-                                         "JtPdl5E"};
+                                         "JtPdl5E",
+                                         true};
 
 }  // namespace
 

@@ -3,8 +3,15 @@
 // through the printer's real module manager on a printer of the demo model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "debug_switch_support.h"
 #include "framework/pdl_module_api.h"
 #include "module_library_test_support.h"
+#include "platform/debug.h"
+#include "platform/strings.h"
 
 namespace {
 
@@ -89,6 +96,25 @@ TEST_F(Pcl5eModuleEntryTest, InstallReusesItsNumberOrTakesTheFirstFree) {
           {"over its own record between others", {kModuleKindPclXl, kModuleKindPcl5e, kModuleKindPcl5c}, 2},
       },
       kModuleKindPcl5e, [](const ModuleRecord& r) { EXPECT_EQ(r.dwFlags, 0x302u); });
+}
+
+// The install traces the module's path and the record's module file as
+// it is once the class names are filled in (the file name comes after).
+TEST_F(Pcl5eModuleEntryTest, InstallTracesItsPathAndModuleFile) {
+  ClearRecords();
+  std::vector<std::string> lines;
+  zvtest::SetDebugSwitch(true);
+  {
+    zv::debug::ScopedCapture capture;
+    ASSERT_EQ(command_(kModuleCmdInstall, &*mgr_, 1, nullptr), kModuleStatusOk);
+    lines = capture.Take();
+  }
+  zvtest::SetDebugSwitch(false);
+  const auto has = [&](const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(has("InstallModule() szFileName = " + zv::Utf16ToUtf8(ModulePath()) + "\n"));
+  EXPECT_TRUE(has("InstallModule() regEntry.szCoreFileName = \n"));
 }
 
 // Its record PDL2 of PDL1 to PDL4: removing it closes the gap, the two
