@@ -279,13 +279,27 @@ bool TemplateBytes(HINSTANCE inst, HRSRC res, const void** bytes, size_t* size) 
 // reader stops at the template's end and never goes past what it needs.
 constexpr size_t kUnsizedTemplate = 1u << 20;
 
-INT_PTR RunModal(HWND h, HWND owner) {
+// The owner is disabled before the dialog is made, so that neither the
+// dialog's procedure nor a hook ever sees it enabled under its modal dialog.
+bool DisableOwner(HWND owner) {
+  if (!owner || !IsWindowEnabled(owner)) return false;
+  EnableWindow(owner, FALSE);
+  return true;
+}
+
+INT_PTR RunModal(HWND h, HWND owner, bool disabled) {
   std::shared_ptr<Dialog> d = Find(h);
-  if (!d) return -1;
-  if (owner && IsWindowEnabled(owner) && !d->ended) {
-    EnableWindow(owner, FALSE);
-    d->owner = owner;
-    d->ownerDisabled = true;
+  if (!d) {
+    if (disabled) EnableWindow(owner, TRUE);
+    return -1;
+  }
+  if (disabled) {
+    if (d->ended) {
+      EnableWindow(owner, TRUE);
+    } else {
+      d->owner = owner;
+      d->ownerDisabled = true;
+    }
   }
   if (!d->ended) {
     ShowWindow(h, SW_SHOWNORMAL);
@@ -330,12 +344,23 @@ INT_PTR ModalFromBytes(HINSTANCE inst, const void* bytes, size_t size, HWND pare
     return 0;
   }
   HWND owner = ModalOwner(parent);
+  const bool disabled = DisableOwner(owner);
   HWND h = CreateFromBytes(inst, bytes, size, owner, proc, param, unicode, true);
-  if (!h) return -1;
-  return RunModal(h, owner);
+  if (!h) {
+    if (disabled) {
+      DWORD err = GetLastError();
+      EnableWindow(owner, TRUE);
+      SetLastError(err);
+    }
+    return -1;
+  }
+  return RunModal(h, owner, disabled);
 }
 
 }  // namespace
+
+bool DisableModalOwner(HWND owner) { return DisableOwner(owner); }
+INT_PTR RunModalDialog(HWND h, HWND owner, bool ownerDisabled) { return RunModal(h, owner, ownerDisabled); }
 
 void Forget(HWND h) {
   std::shared_ptr<Dialog> d;

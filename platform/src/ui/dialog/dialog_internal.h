@@ -26,6 +26,11 @@ struct Dialog {
 std::shared_ptr<Dialog> Find(HWND h);
 HWND CreateFromTemplate(HINSTANCE inst, const zv::ui::DialogTemplate& t, HWND parent, DLGPROC proc, LPARAM param,
                         bool unicode, bool modal);
+// Disables a modal dialog's owner (true when it was enabled); then the
+// modal loop of a dialog made with `modal`, which enables the owner again
+// and destroys the dialog.
+bool DisableModalOwner(HWND owner);
+INT_PTR RunModalDialog(HWND h, HWND owner, bool ownerDisabled);
 // Called from DefDlgProc at WM_NCCREATE and WM_NCDESTROY.
 void Adopt(HWND h);
 void Forget(HWND h);
