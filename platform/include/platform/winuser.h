@@ -1017,3 +1017,4 @@ HDC GetWindowDC(HWND hWnd);
 
 // The dialog manager.
 #include "platform/winuser_dialog.h"
+#include "platform/winuser_controls.h"

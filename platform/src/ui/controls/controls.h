@@ -1,0 +1,10 @@
+// Registration of the platform's control classes.
+#pragma once
+
+namespace zv::controls {
+
+void RegisterButton();
+// Registers every built control class once (any thread, any number of calls).
+void RegisterControls();
+
+}  // namespace zv::controls
