@@ -8,7 +8,10 @@ namespace zv::controls {
 
 void RegisterControls() {
   static std::once_flag once;
-  std::call_once(once, [] { RegisterButton(); });
+  std::call_once(once, [] {
+    RegisterButton();
+    RegisterStatic();
+  });
 }
 
 namespace {

@@ -4,6 +4,7 @@
 namespace zv::controls {
 
 void RegisterButton();
+void RegisterStatic();
 // Registers every built control class once (any thread, any number of calls).
 void RegisterControls();
 
