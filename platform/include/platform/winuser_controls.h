@@ -2,6 +2,8 @@
 // and the owner-draw structure.
 #pragma once
 
+#include <string>
+
 #include "platform/types.h"
 #include "platform/winuser.h"
 
@@ -108,3 +110,71 @@ static_assert(sizeof(DRAWITEMSTRUCT) == 64 && offsetof(DRAWITEMSTRUCT, hwndItem)
 #define STN_DBLCLK 1
 #define STN_ENABLE 2
 #define STN_DISABLE 3
+
+// Edit styles, messages and notifications
+#define ES_LEFT 0x0000u
+#define ES_CENTER 0x0001u
+#define ES_RIGHT 0x0002u
+#define ES_MULTILINE 0x0004u
+#define ES_UPPERCASE 0x0008u
+#define ES_LOWERCASE 0x0010u
+#define ES_PASSWORD 0x0020u
+#define ES_AUTOVSCROLL 0x0040u
+#define ES_AUTOHSCROLL 0x0080u
+#define ES_NOHIDESEL 0x0100u
+#define ES_READONLY 0x0800u
+#define ES_WANTRETURN 0x1000u
+#define ES_NUMBER 0x2000u
+
+#define EM_GETSEL 0x00B0u
+#define EM_GETRECT 0x00B2u
+#define EM_GETMODIFY 0x00B8u
+#define EM_SETMODIFY 0x00B9u
+#define EM_GETLINECOUNT 0x00BAu
+#define EM_REPLACESEL 0x00C2u
+#define EM_LIMITTEXT 0x00C5u
+#define EM_SETLIMITTEXT EM_LIMITTEXT
+#define EM_CANUNDO 0x00C6u
+#define EM_SETPASSWORDCHAR 0x00CCu
+#define EM_EMPTYUNDOBUFFER 0x00CDu
+#define EM_SETREADONLY 0x00CFu
+#define EM_GETPASSWORDCHAR 0x00D2u
+#define EM_GETLIMITTEXT 0x00D5u
+
+#define EN_SETFOCUS 0x0100
+#define EN_KILLFOCUS 0x0200
+#define EN_CHANGE 0x0300
+#define EN_UPDATE 0x0400
+#define EN_ERRSPACE 0x0500
+#define EN_MAXTEXT 0x0501
+
+// Balloon tips of edit controls (the common controls' messages)
+#define ECM_FIRST 0x1500u
+#define EM_SHOWBALLOONTIP (ECM_FIRST + 3)
+#define EM_HIDEBALLOONTIP (ECM_FIRST + 4)
+#define TTI_NONE 0
+#define TTI_INFO 1
+#define TTI_WARNING 2
+#define TTI_ERROR 3
+struct EDITBALLOONTIP {
+  DWORD cbStruct;
+  LPCWSTR pszTitle;
+  LPCWSTR pszText;
+  INT ttiIcon;
+};
+static_assert(sizeof(EDITBALLOONTIP) == 32 && offsetof(EDITBALLOONTIP, pszText) == 16 &&
+              offsetof(EDITBALLOONTIP, ttiIcon) == 24);
+
+namespace zv::controls {
+// The balloon an edit control shows (EM_SHOWBALLOONTIP), until it is hidden,
+// the control is typed into or it loses the focus. False when none.
+struct Balloon {
+  std::u16string title;
+  std::u16string text;
+  int icon = TTI_NONE;
+};
+bool ShownBalloon(HWND edit, Balloon* balloon);
+// The text on the process's clipboard (the edit controls' cut, copy and paste).
+std::u16string ClipboardText();
+void SetClipboardText(const std::u16string& text);
+}  // namespace zv::controls

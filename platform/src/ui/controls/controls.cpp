@@ -11,6 +11,7 @@ void RegisterControls() {
   std::call_once(once, [] {
     RegisterButton();
     RegisterStatic();
+    RegisterEdit();
   });
 }
 

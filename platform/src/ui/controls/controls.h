@@ -5,6 +5,7 @@ namespace zv::controls {
 
 void RegisterButton();
 void RegisterStatic();
+void RegisterEdit();
 // Registers every built control class once (any thread, any number of calls).
 void RegisterControls();
 
