@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/wingdi.h"
 #include "platform/winuser.h"
 #include "ui_dialog_test_util.h"
 
@@ -254,6 +255,47 @@ TEST(UiDialogModal, ItemFunctions) {
   DestroyWindow(h);
   uidlg_test::PumpDialog(nullptr);
   g_state = nullptr;
+}
+
+std::vector<std::string> g_context;
+INT_PTR ContextProc(HWND, UINT m, WPARAM w, LPARAM) {
+  if (m == WM_INITDIALOG) return TRUE;
+  if (m == WM_CONTEXTMENU) {
+    g_context.push_back("context:" + std::to_string(GetDlgCtrlID(reinterpret_cast<HWND>(w))));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+TEST(UiDialogModal, ColourMessagesAndContextMenusReachTheDialog) {
+  uidlg_test::RegisterProbe();
+  std::vector<uint8_t> t = CompileDialog(kThree, 200);
+  HWND h = CreateDialogIndirectParamSizedW(nullptr, t.data(), t.size(), nullptr, ContextProc, 0);
+  ASSERT_NE(h, nullptr);
+  // Unanswered colour messages: the window colour for edits, the face
+  // colour for the dialog, buttons and statics.
+  const struct {
+    UINT msg;
+    COLORREF colour;
+  } cases[] = {{WM_CTLCOLORDLG, RGB(240, 240, 240)},
+               {WM_CTLCOLORBTN, RGB(240, 240, 240)},
+               {WM_CTLCOLORSTATIC, RGB(240, 240, 240)},
+               {WM_CTLCOLOREDIT, RGB(255, 255, 255)}};
+  HDC dc = CreateCompatibleDC(nullptr);
+  for (const auto& c : cases) {
+    auto brush = reinterpret_cast<HBRUSH>(
+        SendMessageW(h, c.msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(GetDlgItem(h, 11))));
+    ASSERT_NE(brush, nullptr) << c.msg;
+    LOGBRUSH lb{};
+    ASSERT_EQ(GetObjectW(brush, sizeof(lb), &lb), static_cast<int>(sizeof(lb)));
+    EXPECT_EQ(lb.lbColor, c.colour) << c.msg;
+  }
+  DeleteDC(dc);
+  // A right click on a control asks the dialog for its context menu.
+  g_context.clear();
+  SendMessageW(GetDlgItem(h, 12), WM_RBUTTONUP, 0, MAKELPARAM(2, 2));
+  EXPECT_EQ(g_context, (std::vector<std::string>{"context:12"}));
+  DestroyWindow(h);
 }
 
 }  // namespace
