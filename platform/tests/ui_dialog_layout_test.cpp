@@ -6,8 +6,6 @@
 #include <cstring>
 
 #include "platform/errors.h"
-#include "platform/loader.h"
-#include "platform/strings.h"
 #include "platform/memory.h"
 #include "platform/settings.h"
 #include "platform/wingdi.h"
@@ -238,35 +236,6 @@ TEST(UiDialogLayout, CreationDataAndOrdinalTextsReachTheControl) {
   EXPECT_EQ(g_seen.data[4], 7);
   DestroyWindow(h);
   ASSERT_TRUE(UnregisterClassW(u"ZvDlgCreation", nullptr));
-}
-
-// RT_DIALOG templates of a module in the user's language, by id or name.
-TEST(UiDialogLayout, ModuleTemplatesComeInTheUsersLanguage) {
-  HMODULE mod = LoadLibraryW(zv::Utf8ToUtf16(ZV_RESMODULE_PATH).c_str());
-  ASSERT_NE(mod, nullptr);
-  const auto inst = reinterpret_cast<HINSTANCE>(mod);
-  const struct {
-    const char* language;
-    const char16_t* caption;
-  } cases[] = {{"1031", u"Deutsch"}, {"1033", u"English"}, {"1036", u"English"}};
-  for (const auto& c : cases) {
-    zv::settings::ScopedSetting language("UserLanguage", c.language);
-    HWND h = CreateDialogParamW(inst, MAKEINTRESOURCEW(500), nullptr, QuietProc, 0);
-    ASSERT_NE(h, nullptr) << c.language;
-    char16_t caption[16] = {};
-    GetWindowTextW(h, caption, 16);
-    EXPECT_EQ(std::u16string(caption), c.caption) << c.language;
-    DestroyWindow(h);
-    h = CreateDialogParamA(inst, "#500", nullptr, QuietProc, 0);
-    ASSERT_NE(h, nullptr) << c.language;
-    GetWindowTextW(h, caption, 16);
-    EXPECT_EQ(std::u16string(caption), c.caption) << c.language;
-    DestroyWindow(h);
-  }
-  SetLastError(0);
-  EXPECT_EQ(CreateDialogParamW(inst, MAKEINTRESOURCEW(501), nullptr, QuietProc, 0), nullptr);
-  EXPECT_NE(GetLastError(), 0u);
-  FreeLibrary(mod);
 }
 
 }  // namespace

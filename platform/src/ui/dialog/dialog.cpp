@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/errors.h"
-#include "platform/locale.h"
 #include "platform/memory.h"
 #include "platform/resources.h"
 #include "platform/screen.h"
@@ -276,19 +275,6 @@ bool TemplateBytes(HINSTANCE inst, HRSRC res, const void** bytes, size_t* size) 
   return true;
 }
 
-// A template in the user's language, else as FindResource picks one.
-HRSRC FindDialog(HINSTANCE inst, LPCWSTR name) {
-  auto mod = reinterpret_cast<HMODULE>(inst);
-  if (HRSRC r = FindResourceExW(mod, RT_DIALOG, name, GetUserDefaultUILanguage())) return r;
-  return FindResourceW(mod, name, RT_DIALOG);
-}
-
-HRSRC FindDialogA(HINSTANCE inst, LPCSTR name) {
-  if (IS_INTRESOURCE(name)) return FindDialog(inst, reinterpret_cast<LPCWSTR>(name));
-  std::u16string wide = zv::MultiByteToU16(CP_ACP, name);
-  return FindDialog(inst, wide.c_str());
-}
-
 // Templates in memory carry no size: read up to the readers' limit; the
 // reader stops at the template's end and never goes past what it needs.
 constexpr size_t kUnsizedTemplate = 1u << 20;
@@ -432,7 +418,7 @@ HWND CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndPa
                         LPARAM dwInitParam) {
   const void* bytes = nullptr;
   size_t size = 0;
-  HRSRC r = zv::dlg::FindDialog(hInstance, lpTemplateName);
+  HRSRC r = FindResourceW(reinterpret_cast<HMODULE>(hInstance), lpTemplateName, RT_DIALOG);
   if (!zv::dlg::TemplateBytes(hInstance, r, &bytes, &size)) return nullptr;
   return zv::dlg::CreateFromBytes(hInstance, bytes, size, hWndParent, lpDialogFunc, dwInitParam, true, false);
 }
@@ -441,7 +427,8 @@ HWND CreateDialogParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndPar
                         LPARAM dwInitParam) {
   const void* bytes = nullptr;
   size_t size = 0;
-  HRSRC r = zv::dlg::FindDialogA(hInstance, lpTemplateName);
+  HRSRC r = FindResourceA(reinterpret_cast<HMODULE>(hInstance), lpTemplateName,
+                          reinterpret_cast<LPCSTR>(RT_DIALOG));
   if (!zv::dlg::TemplateBytes(hInstance, r, &bytes, &size)) return nullptr;
   return zv::dlg::CreateFromBytes(hInstance, bytes, size, hWndParent, lpDialogFunc, dwInitParam, false, false);
 }
@@ -467,7 +454,7 @@ INT_PTR DialogBoxParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndPa
                         LPARAM dwInitParam) {
   const void* bytes = nullptr;
   size_t size = 0;
-  HRSRC r = zv::dlg::FindDialog(hInstance, lpTemplateName);
+  HRSRC r = FindResourceW(reinterpret_cast<HMODULE>(hInstance), lpTemplateName, RT_DIALOG);
   if (!zv::dlg::TemplateBytes(hInstance, r, &bytes, &size)) return -1;
   return zv::dlg::ModalFromBytes(hInstance, bytes, size, hWndParent, lpDialogFunc, dwInitParam, true);
 }
@@ -476,7 +463,8 @@ INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndPar
                         LPARAM dwInitParam) {
   const void* bytes = nullptr;
   size_t size = 0;
-  HRSRC r = zv::dlg::FindDialogA(hInstance, lpTemplateName);
+  HRSRC r = FindResourceA(reinterpret_cast<HMODULE>(hInstance), lpTemplateName,
+                          reinterpret_cast<LPCSTR>(RT_DIALOG));
   if (!zv::dlg::TemplateBytes(hInstance, r, &bytes, &size)) return -1;
   return zv::dlg::ModalFromBytes(hInstance, bytes, size, hWndParent, lpDialogFunc, dwInitParam, false);
 }
