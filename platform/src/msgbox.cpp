@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/strings.h"
+#include "ui/dialog/msgbox_dialog.h"
 
 namespace zv::msgbox {
 namespace {
@@ -22,18 +23,27 @@ State& TheState() {
 
 int Show(HWND owner, std::u16string text, std::u16string caption, UINT type) {
   State& s = TheState();
-  Record record;
-  std::function<void(const Record&)> observer;
+  int answer;
   {
     std::lock_guard<std::mutex> lock(s.mutex);
-    int answer;
     if (!s.answers.empty()) {
       answer = s.answers.front();
       s.answers.pop_front();
     } else {
       answer = DefaultAnswer(type);
     }
-    record = Record{owner, std::move(text), std::move(caption), type, answer};
+  }
+  // The box is a dialog window that hooks see and may change; its texts are
+  // recorded as it finally showed them.
+  std::u16string shownText = text, shownCaption = caption;
+  if (!zv::dlg::RunMessageBox(owner, text, caption, type, answer, &shownText, &shownCaption)) {
+    shownText = std::move(text);
+    shownCaption = std::move(caption);
+  }
+  Record record{owner, std::move(shownText), std::move(shownCaption), type, answer};
+  std::function<void(const Record&)> observer;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
     s.shown.push_back(record);
     observer = s.observer;
   }

@@ -1014,3 +1014,7 @@ HDC GetWindowDC(HWND hWnd);
 #define SetProp SetPropW
 #define GetProp GetPropW
 #define RemoveProp RemovePropW
+
+// The dialog manager.
+#include "platform/winuser_dialog.h"
+#include "platform/winuser_controls.h"

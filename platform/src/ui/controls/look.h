@@ -1,0 +1,33 @@
+// The classic look of the platform's controls: plain GDI drawing with the
+// system colours, the same pixels every run.
+#pragma once
+
+#include <string>
+
+#include "platform/wingdi.h"
+#include "platform/winuser.h"
+
+namespace zv::look {
+
+enum : unsigned {
+  kPushed = 1,
+  kFocus = 2,
+  kDisabled = 4,
+  kDefault = 8,
+  kChecked = 16,
+  kMixed = 32,
+  kRightText = 64,
+};
+
+// The font a control draws with: its WM_SETFONT font, else the GUI font.
+HFONT FontOr(HFONT font);
+
+void PushButton(HDC dc, RECT rc, const std::u16string& text, HFONT font, unsigned state, HBRUSH face);
+// A check box or radio button: the 13 x 13 mark, then the text.
+void CheckButton(HDC dc, RECT rc, const std::u16string& text, HFONT font, unsigned state, bool radio,
+                 HBRUSH background);
+void GroupBox(HDC dc, RECT rc, const std::u16string& text, HFONT font, unsigned state, HBRUSH background);
+// A bitmap centred in rc (a push button's face when `face` is given).
+void CenteredBitmap(HDC dc, RECT rc, HBITMAP bitmap, bool disabled);
+
+}  // namespace zv::look

@@ -1,0 +1,254 @@
+// The Button class: WM_GETDLGCODE answers, check states of each kind, the
+// automatic radio group, mouse and space-bar clicks with their notification
+// order, BM_SETSTATE and BM_SETSTYLE, owner draw, Enter on a dialog of real
+// buttons, and a golden picture of the look in each state.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui_snapshot.h"
+#include "platform/wingdi.h"
+#include "platform/winuser.h"
+#include "ui/wm/present_port.h"
+#include "ui_dialog_test_util.h"
+
+namespace {
+
+std::vector<std::string> g_notes;
+
+// A parent that logs WM_COMMAND notifications and WM_DRAWITEM.
+LRESULT ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_COMMAND) {
+    g_notes.push_back(std::to_string(LOWORD(w)) + ":" + std::to_string(HIWORD(w)));
+    return 0;
+  }
+  if (m == WM_DRAWITEM) {
+    const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(l);
+    g_notes.push_back("draw:" + std::to_string(d->CtlType) + ":" + std::to_string(d->CtlID) + ":" +
+                      std::to_string(d->itemState & ODS_SELECTED));
+    return TRUE;
+  }
+  return DefWindowProcW(h, m, w, l);
+}
+
+class UiControlsButton : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static bool registered = [] {
+      WNDCLASSEXW wc{};
+      wc.cbSize = sizeof(wc);
+      wc.lpfnWndProc = ParentProc;
+      wc.lpszClassName = u"ZvButtonParent";
+      return RegisterClassExW(&wc) != 0;
+    }();
+    ASSERT_TRUE(registered);
+    g_notes.clear();
+    parent = CreateWindowExW(0, u"ZvButtonParent", u"p", WS_POPUP | WS_VISIBLE, 0, 0, 320, 200, nullptr, nullptr,
+                             nullptr, nullptr);
+    ASSERT_NE(parent, nullptr);
+  }
+  void TearDown() override { DestroyWindow(parent); }
+  HWND Make(DWORD style, int id, const char16_t* text = u"Text", int x = 0, int y = 0, int cx = 80, int cy = 24) {
+    HWND b = CreateWindowExW(0, u"Button", text, WS_CHILD | WS_VISIBLE | style, x, y, cx, cy, parent,
+                             reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), nullptr, nullptr);
+    EXPECT_NE(b, nullptr);
+    return b;
+  }
+  HWND parent = nullptr;
+};
+
+TEST_F(UiControlsButton, DialogCodesFollowTheKind) {
+  const struct {
+    DWORD style;
+    LRESULT code;
+  } cases[] = {
+      {BS_PUSHBUTTON, DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON}, {BS_DEFPUSHBUTTON, DLGC_BUTTON | DLGC_DEFPUSHBUTTON},
+      {BS_CHECKBOX, DLGC_BUTTON},                          {BS_AUTO3STATE, DLGC_BUTTON},
+      {BS_RADIOBUTTON, DLGC_BUTTON | DLGC_RADIOBUTTON},    {BS_AUTORADIOBUTTON, DLGC_BUTTON | DLGC_RADIOBUTTON},
+      {BS_GROUPBOX, DLGC_STATIC},                          {BS_OWNERDRAW, DLGC_BUTTON},
+  };
+  for (const auto& c : cases) {
+    HWND b = Make(c.style, 10);
+    EXPECT_EQ(SendMessageW(b, WM_GETDLGCODE, 0, 0), c.code) << c.style;
+    DestroyWindow(b);
+  }
+}
+
+TEST_F(UiControlsButton, ClicksStepTheCheckStateOfEachKind) {
+  const struct {
+    DWORD style;
+    std::vector<LRESULT> states;  // after each of three clicks
+  } cases[] = {
+      {BS_AUTOCHECKBOX, {1, 0, 1}}, {BS_AUTO3STATE, {1, 2, 0}}, {BS_CHECKBOX, {0, 0, 0}},
+      {BS_3STATE, {0, 0, 0}},       {BS_PUSHBUTTON, {0, 0, 0}}, {BS_AUTORADIOBUTTON, {1, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    HWND b = Make(c.style, 11);
+    g_notes.clear();
+    std::vector<LRESULT> seen;
+    for (int i = 0; i < 3; ++i) {
+      SendMessageW(b, BM_CLICK, 0, 0);
+      seen.push_back(SendMessageW(b, BM_GETCHECK, 0, 0));
+    }
+    EXPECT_EQ(seen, c.states) << c.style;
+    EXPECT_EQ(g_notes, (std::vector<std::string>{"11:0", "11:0", "11:0"})) << c.style;
+    DestroyWindow(b);
+  }
+  // BM_SETCHECK: three states only for three-state boxes.
+  HWND two = Make(BS_AUTOCHECKBOX, 12), three = Make(BS_3STATE, 13);
+  SendMessageW(two, BM_SETCHECK, BST_INDETERMINATE, 0);
+  SendMessageW(three, BM_SETCHECK, BST_INDETERMINATE, 0);
+  EXPECT_EQ(SendMessageW(two, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageW(three, BM_GETCHECK, 0, 0), BST_INDETERMINATE);
+  // A disabled button ignores BM_CLICK.
+  EnableWindow(two, FALSE);
+  g_notes.clear();
+  SendMessageW(two, BM_CLICK, 0, 0);
+  EXPECT_TRUE(g_notes.empty());
+}
+
+TEST_F(UiControlsButton, AutomaticRadioButtonsUncheckTheirGroupAndCarryTheTabStop) {
+  HWND r1 = Make(BS_AUTORADIOBUTTON | WS_GROUP, 21), r2 = Make(BS_AUTORADIOBUTTON, 22),
+       r3 = Make(BS_AUTORADIOBUTTON, 23), other = Make(BS_AUTORADIOBUTTON | WS_GROUP, 24);
+  SendMessageW(other, BM_CLICK, 0, 0);
+  SendMessageW(r1, BM_CLICK, 0, 0);
+  SendMessageW(r3, BM_CLICK, 0, 0);
+  const HWND all[] = {r1, r2, r3, other};
+  const LRESULT want[] = {0, 0, 1, 1};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(SendMessageW(all[i], BM_GETCHECK, 0, 0), want[i]) << i;
+    EXPECT_EQ((GetWindowLongPtrW(all[i], GWL_STYLE) & WS_TABSTOP) != 0, want[i] == 1) << i;
+  }
+}
+
+TEST_F(UiControlsButton, TheMouseAndTheSpaceBarClickWhenReleasedInside) {
+  HWND b = Make(BS_PUSHBUTTON | BS_NOTIFY, 31);
+  HWND other = Make(BS_PUSHBUTTON, 32, u"o", 100);
+  SetFocus(other);
+  g_notes.clear();
+  SendMessageW(b, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  EXPECT_EQ(GetFocus(), b);
+  EXPECT_EQ(GetCapture(), b);
+  EXPECT_EQ(SendMessageW(b, BM_GETSTATE, 0, 0), BST_PUSHED | BST_FOCUS);
+  SendMessageW(b, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(200, 5));
+  EXPECT_EQ(SendMessageW(b, BM_GETSTATE, 0, 0), BST_FOCUS);
+  SendMessageW(b, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(6, 6));
+  SendMessageW(b, WM_LBUTTONUP, 0, MAKELPARAM(6, 6));
+  EXPECT_EQ(GetCapture(), nullptr);
+  // Pressed, dragged out and released outside: no click.
+  SendMessageW(b, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageW(b, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(-3, 5));
+  SendMessageW(b, WM_LBUTTONUP, 0, MAKELPARAM(-3, 5));
+  // The space bar.
+  SendMessageW(b, WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_EQ(SendMessageW(b, BM_GETSTATE, 0, 0) & BST_PUSHED, BST_PUSHED);
+  SendMessageW(b, WM_KEYUP, VK_SPACE, 0);
+  SetFocus(other);
+  EXPECT_EQ(g_notes, (std::vector<std::string>{"31:6", "31:0", "31:0", "31:7"}));
+}
+
+TEST_F(UiControlsButton, StateStyleAndOwnerDraw) {
+  HWND b = Make(BS_PUSHBUTTON, 41);
+  SendMessageW(b, BM_SETSTATE, TRUE, 0);
+  EXPECT_EQ(SendMessageW(b, BM_GETSTATE, 0, 0) & BST_PUSHED, BST_PUSHED);
+  SendMessageW(b, BM_SETSTATE, FALSE, 0);
+  EXPECT_EQ(SendMessageW(b, BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
+  SendMessageW(b, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+  EXPECT_EQ(SendMessageW(b, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_DEFPUSHBUTTON);
+  EXPECT_EQ(GetWindowLongPtrW(b, GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+
+  HWND od = Make(BS_OWNERDRAW, 42);
+  g_notes.clear();
+  UpdateWindow(parent);
+  SendMessageW(od, BM_SETSTATE, TRUE, 0);
+  EXPECT_EQ(g_notes, (std::vector<std::string>{"draw:4:42:0", "draw:4:42:1"}));
+}
+
+INT_PTR EndingProc(HWND h, UINT m, WPARAM w, LPARAM) {
+  if (m == WM_INITDIALOG) return TRUE;
+  if (m == WM_COMMAND) {
+    g_notes.push_back("cmd:" + std::to_string(LOWORD(w)));
+    return TRUE;
+  }
+  (void)h;
+  return FALSE;
+}
+
+TEST_F(UiControlsButton, TheDefaultLookFollowsTheFocusInADialog) {
+  std::vector<uint8_t> t = uidlg_test::CompileDialog(
+      "DIALOGEX 400 0, 0, 160, 40\nSTYLE DS_SETFONT | WS_POPUP | WS_VISIBLE\nFONT 8, \"MS Shell Dlg\", 400, 0, 1\n"
+      "BEGIN\n"
+      "  AUTOCHECKBOX \"&Check\", 5, 4, 4, 60, 10\n"
+      "  DEFPUSHBUTTON \"OK\", 1, 4, 20, 40, 14\n"
+      "  PUSHBUTTON \"&More\", 3, 50, 20, 40, 14\n"
+      "END\n",
+      400);
+  HWND dlg = CreateDialogIndirectParamSizedW(nullptr, t.data(), t.size(), nullptr, EndingProc, 0);
+  ASSERT_NE(dlg, nullptr) << GetLastError();
+  HWND ok = GetDlgItem(dlg, 1), more = GetDlgItem(dlg, 3);
+  EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 5));
+  SendMessageW(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(more), TRUE);
+  EXPECT_EQ(GetWindowLongPtrW(more, GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+  EXPECT_EQ(GetWindowLongPtrW(ok, GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+  SendMessageW(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dlg, 5)), TRUE);
+  EXPECT_EQ(GetWindowLongPtrW(ok, GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+  EXPECT_EQ(GetWindowLongPtrW(more, GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+  // Alt+C clicks the check box; Enter goes to the default button.
+  g_notes.clear();
+  keybd_event(VK_MENU, 0, 0, 0);
+  keybd_event('C', 0, 0, 0);
+  keybd_event('C', 0, KEYEVENTF_KEYUP, 0);
+  keybd_event(VK_MENU, 0, KEYEVENTF_KEYUP, 0);
+  keybd_event(VK_RETURN, 0, 0, 0);
+  keybd_event(VK_RETURN, 0, KEYEVENTF_KEYUP, 0);
+  uidlg_test::PumpDialog(dlg);
+  EXPECT_EQ(IsDlgButtonChecked(dlg, 5), 1u);
+  EXPECT_EQ(g_notes, (std::vector<std::string>{"cmd:5", "cmd:1"}));
+  DestroyWindow(dlg);
+}
+
+TEST_F(UiControlsButton, TheLookOfEachState) {
+  DestroyWindow(parent);
+  parent = CreateWindowExW(0, u"ZvButtonParent", u"p", WS_POPUP | WS_VISIBLE, 0, 0, 300, 132, nullptr, nullptr,
+                           nullptr, nullptr);
+  HFONT font = CreateFontW(-11, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"MS Shell Dlg");
+  struct Item {
+    DWORD style;
+    const char16_t* text;
+    int x, y;
+    UINT check;
+    bool pushed, disabled;
+  };
+  const Item items[] = {
+      {BS_PUSHBUTTON, u"Push", 4, 4, 0, false, false},         {BS_DEFPUSHBUTTON, u"Default", 78, 4, 0, false, false},
+      {BS_PUSHBUTTON, u"Pushed", 152, 4, 0, true, false},      {BS_PUSHBUTTON, u"Off", 226, 4, 0, false, true},
+      {BS_AUTOCHECKBOX, u"Check", 4, 34, 0, false, false},      {BS_AUTOCHECKBOX, u"Checked", 78, 34, 1, false, false},
+      {BS_AUTO3STATE, u"Mixed", 152, 34, 2, false, false},      {BS_AUTOCHECKBOX, u"Off", 226, 34, 1, false, true},
+      {BS_AUTORADIOBUTTON, u"Radio", 4, 60, 0, false, false},  {BS_RADIOBUTTON, u"Chosen", 78, 60, 1, false, false},
+      {BS_AUTOCHECKBOX | BS_LEFTTEXT, u"Left", 152, 60, 1, false, false},
+      {BS_GROUPBOX, u"&Group", 4, 86, 0, false, false},
+  };
+  for (const Item& it : items) {
+    HWND b = CreateWindowExW(0, u"Button", it.text, WS_CHILD | WS_VISIBLE | it.style, it.x, it.y,
+                             it.style == BS_GROUPBOX ? 290 : 70, it.style == BS_GROUPBOX ? 42 : 24, parent, nullptr,
+                             nullptr, nullptr);
+    ASSERT_NE(b, nullptr);
+    SendMessageW(b, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (it.check) SendMessageW(b, BM_SETCHECK, it.check, 0);
+    if (it.pushed) SendMessageW(b, BM_SETSTATE, TRUE, 0);
+    if (it.disabled) EnableWindow(b, FALSE);
+  }
+  UpdateWindow(parent);
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(zv::wm::SurfacePixels(parent, &px, &w, &h));
+  zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(px.data())};
+  zv::ui::SnapshotResult r = zv::ui::CompareSnapshot("controls_button", "states", view);
+  EXPECT_TRUE(r.ok()) << r.message;
+  DestroyWindow(parent);
+  parent = nullptr;
+  DeleteObject(font);
+}
+
+}  // namespace
