@@ -99,50 +99,8 @@ class Parser {
       } else {
         t.quoted = true;
         ++pos;
-        for (;;) {
-          if (pos >= line.size()) return Error("unterminated string");
-          char c = line[pos];
-          if (c == '"') {
-            ++pos;
-            break;
-          }
-          if (c != '\\') {
-            size_t start = pos;
-            uint32_t cp = NextUtf8(line, &pos);
-            t.bytes.append(line.substr(start, pos - start));
-            AppendUtf16(&t.wide, cp);
-            continue;
-          }
-          if (++pos >= line.size()) return Error("unterminated string");
-          char e = line[pos++];
-          switch (e) {
-            case '\\': case '"': t.bytes += e; t.wide += static_cast<char16_t>(e); break;
-            case 'n': t.bytes += '\n'; t.wide += u'\n'; break;
-            case 'r': t.bytes += '\r'; t.wide += u'\r'; break;
-            case 't': t.bytes += '\t'; t.wide += u'\t'; break;
-            case '0': t.bytes += '\0'; t.wide += u'\0'; break;
-            case 'x':
-            case 'u': {
-              size_t digits = e == 'x' ? 2 : 4;
-              uint32_t v = 0;
-              for (size_t i = 0; i < digits; ++i) {
-                int h = pos < line.size() ? HexValue(line[pos]) : -1;
-                if (h < 0) return Error(std::string("bad \\") + e + " escape");
-                v = v * 16 + static_cast<uint32_t>(h);
-                ++pos;
-              }
-              if (e == 'x') {
-                t.bytes += static_cast<char>(v);
-              } else {
-                AppendUtf8(&t.bytes, v);
-              }
-              t.wide += static_cast<char16_t>(v);
-              break;
-            }
-            default:
-              return Error(std::string("unknown escape \\") + e);
-          }
-        }
+        std::string message;
+        if (!ReadQuotedText(line, &pos, &t.bytes, &t.wide, &message)) return Error(message);
       }
       tokens->push_back(std::move(t));
     }

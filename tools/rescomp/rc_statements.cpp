@@ -159,50 +159,7 @@ bool Tokenize(std::string_view line, std::vector<Token>* tokens, std::string* er
     } else {
       t.kind = Kind::Text;
       ++pos;
-      for (;;) {
-        if (pos >= line.size()) return *error = "unterminated string", false;
-        char ch = line[pos];
-        if (ch == '"') {
-          ++pos;
-          break;
-        }
-        if (ch != '\\') {
-          size_t start = pos;
-          uint32_t cp = NextUtf8(line, &pos);
-          t.bytes.append(line.substr(start, pos - start));
-          AppendUtf16(&t.wide, cp);
-          continue;
-        }
-        if (++pos >= line.size()) return *error = "unterminated string", false;
-        char e = line[pos++];
-        switch (e) {
-          case '\\': case '"': t.bytes += e; t.wide += static_cast<char16_t>(e); break;
-          case 'n': t.bytes += '\n'; t.wide += u'\n'; break;
-          case 'r': t.bytes += '\r'; t.wide += u'\r'; break;
-          case 't': t.bytes += '\t'; t.wide += u'\t'; break;
-          case '0': t.bytes += '\0'; t.wide += u'\0'; break;
-          case 'x':
-          case 'u': {
-            size_t digits = e == 'x' ? 2 : 4;
-            uint32_t v = 0;
-            for (size_t i = 0; i < digits; ++i) {
-              int h = pos < line.size() ? HexValue(line[pos]) : -1;
-              if (h < 0) return *error = std::string("bad \\") + e + " escape", false;
-              v = v * 16 + static_cast<uint32_t>(h);
-              ++pos;
-            }
-            if (e == 'x') {
-              t.bytes += static_cast<char>(v);
-            } else {
-              AppendUtf8(&t.bytes, v);
-            }
-            t.wide += static_cast<char16_t>(v);
-            break;
-          }
-          default:
-            return *error = std::string("unknown escape \\") + e, false;
-        }
-      }
+      if (!ReadQuotedText(line, &pos, &t.bytes, &t.wide, error)) return false;
     }
     tokens->push_back(std::move(t));
   }

@@ -74,4 +74,53 @@ int HexValue(char c) {
   return -1;
 }
 
+bool ReadQuotedText(std::string_view line, size_t* pos, std::string* bytes, std::u16string* wide,
+                    std::string* error) {
+  size_t& p = *pos;
+  for (;;) {
+    if (p >= line.size()) return *error = "unterminated string", false;
+    char ch = line[p];
+    if (ch == '"') {
+      ++p;
+      return true;
+    }
+    if (ch != '\\') {
+      size_t start = p;
+      uint32_t cp = NextUtf8(line, &p);
+      bytes->append(line.substr(start, p - start));
+      AppendUtf16(wide, cp);
+      continue;
+    }
+    if (++p >= line.size()) return *error = "unterminated string", false;
+    char e = line[p++];
+    switch (e) {
+      case '\\': case '"': *bytes += e; *wide += static_cast<char16_t>(e); break;
+      case 'n': *bytes += '\n'; *wide += u'\n'; break;
+      case 'r': *bytes += '\r'; *wide += u'\r'; break;
+      case 't': *bytes += '\t'; *wide += u'\t'; break;
+      case '0': *bytes += '\0'; *wide += u'\0'; break;
+      case 'x':
+      case 'u': {
+        size_t digits = e == 'x' ? 2 : 4;
+        uint32_t v = 0;
+        for (size_t i = 0; i < digits; ++i) {
+          int h = p < line.size() ? HexValue(line[p]) : -1;
+          if (h < 0) return *error = std::string("bad \\") + e + " escape", false;
+          v = v * 16 + static_cast<uint32_t>(h);
+          ++p;
+        }
+        if (e == 'x') {
+          *bytes += static_cast<char>(v);
+        } else {
+          AppendUtf8(bytes, v);
+        }
+        *wide += static_cast<char16_t>(v);
+        break;
+      }
+      default:
+        return *error = std::string("unknown escape \\") + e, false;
+    }
+  }
+}
+
 }  // namespace zv::rescomp

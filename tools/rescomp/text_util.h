@@ -25,4 +25,12 @@ uint32_t NextUtf8(std::string_view s, size_t* pos);
 // The value of a hex digit, or -1.
 int HexValue(char c);
 
+// Reads a quoted text from line[*pos], just past its opening quote, to and
+// past its closing quote, as UTF-8 bytes and as UTF-16. Escapes: \\ \" \n
+// \r \t \0, \xhh (one byte) and \uhhhh (a UTF-16 unit, UTF-8 in the bytes).
+// False with the message in *error on a text that does not end or a bad
+// escape.
+bool ReadQuotedText(std::string_view line, size_t* pos, std::string* bytes, std::u16string* wide,
+                    std::string* error);
+
 }  // namespace zv::rescomp
