@@ -9,6 +9,7 @@
 #include "platform/resources.h"
 #include "platform/verinfo.h"
 #include "rc_statements.h"
+#include "text_util.h"
 
 namespace zv::rescomp {
 namespace {
@@ -34,82 +35,10 @@ constexpr Named kTypes[] = {
     {"RT_MANIFEST", 24},
 };
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
-std::u16string Upper(std::u16string_view s) {
-  std::u16string out(s);
-  for (char16_t& c : out)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-  return out;
-}
-
-void AppendUtf8(std::string* out, uint32_t cp) {
-  if (cp < 0x80) {
-    *out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    *out += static_cast<char>(0xC0 | (cp >> 6));
-    *out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    *out += static_cast<char>(0xE0 | (cp >> 12));
-    *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    *out += static_cast<char>(0xF0 | (cp >> 18));
-    *out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-void AppendUtf16(std::u16string* out, uint32_t cp) {
-  if (cp < 0x10000) {
-    *out += static_cast<char16_t>(cp);
-  } else {
-    cp -= 0x10000;
-    *out += static_cast<char16_t>(0xD800 + (cp >> 10));
-    *out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-  }
-}
-
-// Decodes one UTF-8 character at s[*pos]; invalid bytes become U+FFFD.
-uint32_t NextUtf8(std::string_view s, size_t* pos) {
-  auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-  unsigned char c = b(*pos);
-  int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-  if (extra < 0 || s.size() - *pos <= static_cast<size_t>(extra)) {
-    ++*pos;
-    return c < 0x80 ? c : 0xFFFD;
-  }
-  uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-  for (int i = 1; i <= extra; ++i) {
-    if ((b(*pos + i) & 0xC0) != 0x80) {
-      ++*pos;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (b(*pos + i) & 0x3F);
-  }
-  *pos += extra + 1;
-  static constexpr uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return 0xFFFD;
-  return cp;
-}
-
 std::u16string Utf8ToUtf16(std::string_view s) {
   std::u16string out;
   for (size_t pos = 0; pos < s.size();) AppendUtf16(&out, NextUtf8(s, &pos));
   return out;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -170,50 +99,8 @@ class Parser {
       } else {
         t.quoted = true;
         ++pos;
-        for (;;) {
-          if (pos >= line.size()) return Error("unterminated string");
-          char c = line[pos];
-          if (c == '"') {
-            ++pos;
-            break;
-          }
-          if (c != '\\') {
-            size_t start = pos;
-            uint32_t cp = NextUtf8(line, &pos);
-            t.bytes.append(line.substr(start, pos - start));
-            AppendUtf16(&t.wide, cp);
-            continue;
-          }
-          if (++pos >= line.size()) return Error("unterminated string");
-          char e = line[pos++];
-          switch (e) {
-            case '\\': case '"': t.bytes += e; t.wide += static_cast<char16_t>(e); break;
-            case 'n': t.bytes += '\n'; t.wide += u'\n'; break;
-            case 'r': t.bytes += '\r'; t.wide += u'\r'; break;
-            case 't': t.bytes += '\t'; t.wide += u'\t'; break;
-            case '0': t.bytes += '\0'; t.wide += u'\0'; break;
-            case 'x':
-            case 'u': {
-              size_t digits = e == 'x' ? 2 : 4;
-              uint32_t v = 0;
-              for (size_t i = 0; i < digits; ++i) {
-                int h = pos < line.size() ? HexValue(line[pos]) : -1;
-                if (h < 0) return Error(std::string("bad \\") + e + " escape");
-                v = v * 16 + static_cast<uint32_t>(h);
-                ++pos;
-              }
-              if (e == 'x') {
-                t.bytes += static_cast<char>(v);
-              } else {
-                AppendUtf8(&t.bytes, v);
-              }
-              t.wide += static_cast<char16_t>(v);
-              break;
-            }
-            default:
-              return Error(std::string("unknown escape \\") + e);
-          }
-        }
+        std::string message;
+        if (!ReadQuotedText(line, &pos, &t.bytes, &t.wide, &message)) return Error(message);
       }
       tokens->push_back(std::move(t));
     }

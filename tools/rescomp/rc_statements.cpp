@@ -3,6 +3,8 @@
 #include <cstring>
 #include <optional>
 
+#include "text_util.h"
+
 namespace zv::rescomp {
 namespace {
 
@@ -118,13 +120,6 @@ constexpr uint16_t kMfGrayed = 0x1, kMfDisabled = 0x2, kMfChecked = 0x8, kMfPopu
                    kMfMenuBarBreak = 0x20, kMfMenuBreak = 0x40, kMfEnd = 0x80, kMfHelp = 0x4000;
 constexpr uint32_t kMftSeparator = 0x800;
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
 // ---------------------------------------------------------------------------
 // Tokens
 
@@ -135,64 +130,6 @@ struct Token {
   std::string bytes;     // a word, or a text's UTF-8 bytes
   std::u16string wide;   // a text as UTF-16
 };
-
-void AppendUtf8(std::string* out, uint32_t cp) {
-  if (cp < 0x80) {
-    *out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    *out += static_cast<char>(0xC0 | (cp >> 6));
-    *out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    *out += static_cast<char>(0xE0 | (cp >> 12));
-    *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    *out += static_cast<char>(0xF0 | (cp >> 18));
-    *out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-void AppendUtf16(std::u16string* out, uint32_t cp) {
-  if (cp < 0x10000) {
-    *out += static_cast<char16_t>(cp);
-  } else {
-    cp -= 0x10000;
-    *out += static_cast<char16_t>(0xD800 + (cp >> 10));
-    *out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-  }
-}
-
-// One UTF-8 character at s[*pos]; invalid bytes become U+FFFD.
-uint32_t NextUtf8(std::string_view s, size_t* pos) {
-  auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-  unsigned char c = b(*pos);
-  int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-  if (extra < 0 || s.size() - *pos <= static_cast<size_t>(extra)) {
-    ++*pos;
-    return c < 0x80 ? c : 0xFFFD;
-  }
-  uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-  for (int i = 1; i <= extra; ++i) {
-    if ((b(*pos + i) & 0xC0) != 0x80) {
-      ++*pos;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (b(*pos + i) & 0x3F);
-  }
-  *pos += extra + 1;
-  static constexpr uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return 0xFFFD;
-  return cp;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -222,50 +159,7 @@ bool Tokenize(std::string_view line, std::vector<Token>* tokens, std::string* er
     } else {
       t.kind = Kind::Text;
       ++pos;
-      for (;;) {
-        if (pos >= line.size()) return *error = "unterminated string", false;
-        char ch = line[pos];
-        if (ch == '"') {
-          ++pos;
-          break;
-        }
-        if (ch != '\\') {
-          size_t start = pos;
-          uint32_t cp = NextUtf8(line, &pos);
-          t.bytes.append(line.substr(start, pos - start));
-          AppendUtf16(&t.wide, cp);
-          continue;
-        }
-        if (++pos >= line.size()) return *error = "unterminated string", false;
-        char e = line[pos++];
-        switch (e) {
-          case '\\': case '"': t.bytes += e; t.wide += static_cast<char16_t>(e); break;
-          case 'n': t.bytes += '\n'; t.wide += u'\n'; break;
-          case 'r': t.bytes += '\r'; t.wide += u'\r'; break;
-          case 't': t.bytes += '\t'; t.wide += u'\t'; break;
-          case '0': t.bytes += '\0'; t.wide += u'\0'; break;
-          case 'x':
-          case 'u': {
-            size_t digits = e == 'x' ? 2 : 4;
-            uint32_t v = 0;
-            for (size_t i = 0; i < digits; ++i) {
-              int h = pos < line.size() ? HexValue(line[pos]) : -1;
-              if (h < 0) return *error = std::string("bad \\") + e + " escape", false;
-              v = v * 16 + static_cast<uint32_t>(h);
-              ++pos;
-            }
-            if (e == 'x') {
-              t.bytes += static_cast<char>(v);
-            } else {
-              AppendUtf8(&t.bytes, v);
-            }
-            t.wide += static_cast<char16_t>(v);
-            break;
-          }
-          default:
-            return *error = std::string("unknown escape \\") + e, false;
-        }
-      }
+      if (!ReadQuotedText(line, &pos, &t.bytes, &t.wide, error)) return false;
     }
     tokens->push_back(std::move(t));
   }

@@ -301,6 +301,29 @@ INT CPcl5Writer::PolylineRelative(WORD wCount, const Point* pPoints) {
   return 1;
 }
 
+// Moves the pen through the points (wCount > 0) with the pen up or down,
+// as one PE command, and keeps the polygon start and current point.
+void CPcl5Writer::PenMoveThrough(WORD wCount, const Point* pPoints, bool bPenUp) {
+  if (m_bRelativeInput) {
+    if (Known(m_ptCurrent))
+      RecordPolygonStart(SaturatingAdd(m_ptCurrent.x, pPoints[0].x), SaturatingAdd(m_ptCurrent.y, pPoints[0].y));
+  } else {
+    RecordPolygonStart(pPoints[0].x, pPoints[0].y);
+  }
+  BeginHpglCommand(kPE);
+  if (m_bRelativeInput) {
+    EncodePolylinePoints(wCount, pPoints, bPenUp);
+    for (WORD i = 0; i < wCount; ++i) {
+      if (m_ptCurrent.x != kUnset) m_ptCurrent.x = SaturatingAdd(m_ptCurrent.x, pPoints[i].x);
+      if (m_ptCurrent.y != kUnset) m_ptCurrent.y = SaturatingAdd(m_ptCurrent.y, pPoints[i].y);
+    }
+  } else {
+    EncodePolylineRelative(wCount, pPoints, bPenUp);
+    m_ptCurrent = ClampPe(pPoints[wCount - 1]);
+  }
+  m_bPenDown = bPenUp ? 0 : 1;
+}
+
 INT CPcl5Writer::PenDownTo(WORD wCount, const Point* pPoints) {
   if (!pPoints) wCount = 0;
   if (wCount == 0) {
@@ -311,24 +334,7 @@ INT CPcl5Writer::PenDownTo(WORD wCount, const Point* pPoints) {
     }
     return 1;
   }
-  if (m_bRelativeInput) {
-    if (Known(m_ptCurrent))
-      RecordPolygonStart(SaturatingAdd(m_ptCurrent.x, pPoints[0].x), SaturatingAdd(m_ptCurrent.y, pPoints[0].y));
-  } else {
-    RecordPolygonStart(pPoints[0].x, pPoints[0].y);
-  }
-  BeginHpglCommand(kPE);
-  if (m_bRelativeInput) {
-    EncodePolylinePoints(wCount, pPoints, false);
-    for (WORD i = 0; i < wCount; ++i) {
-      if (m_ptCurrent.x != kUnset) m_ptCurrent.x = SaturatingAdd(m_ptCurrent.x, pPoints[i].x);
-      if (m_ptCurrent.y != kUnset) m_ptCurrent.y = SaturatingAdd(m_ptCurrent.y, pPoints[i].y);
-    }
-  } else {
-    EncodePolylineRelative(wCount, pPoints, false);
-    m_ptCurrent = ClampPe(pPoints[wCount - 1]);
-  }
-  m_bPenDown = 1;
+  PenMoveThrough(wCount, pPoints, false);
   return 1;
 }
 
@@ -343,24 +349,7 @@ INT CPcl5Writer::PenUpTo(WORD wCount, const Point* pPoints) {
     }
     return 1;
   }
-  if (m_bRelativeInput) {
-    if (Known(m_ptCurrent))
-      RecordPolygonStart(SaturatingAdd(m_ptCurrent.x, pPoints[0].x), SaturatingAdd(m_ptCurrent.y, pPoints[0].y));
-  } else {
-    RecordPolygonStart(pPoints[0].x, pPoints[0].y);
-  }
-  BeginHpglCommand(kPE);
-  if (m_bRelativeInput) {
-    EncodePolylinePoints(wCount, pPoints, true);
-    for (WORD i = 0; i < wCount; ++i) {
-      if (m_ptCurrent.x != kUnset) m_ptCurrent.x = SaturatingAdd(m_ptCurrent.x, pPoints[i].x);
-      if (m_ptCurrent.y != kUnset) m_ptCurrent.y = SaturatingAdd(m_ptCurrent.y, pPoints[i].y);
-    }
-  } else {
-    EncodePolylineRelative(wCount, pPoints, true);
-    m_ptCurrent = ClampPe(pPoints[wCount - 1]);
-  }
-  m_bPenDown = 0;
+  PenMoveThrough(wCount, pPoints, true);
   return 1;
 }
 

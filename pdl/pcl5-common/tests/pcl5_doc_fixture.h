@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "doc_settings_fixture.h"
 #include "framework/drawing/obj_bitmap.h"
 #include "framework/modeldata/pointer_array.h"
 #include "framework/watermark_api.h"
@@ -145,35 +146,14 @@ inline size_t Count(const std::string& text, const std::string& part) {
   return n;
 }
 
-// Members are public: the case tables arrange them through lambdas.
 template <typename Emitter>
-class DocFixture : public ::testing::Test {
+class DocFixture : public pdltest::DocSettingsFixture<CDocJob> {
  public:
-  mdtest::ModelImage image;
-  size_t header = 0;
-  std::vector<BYTE> devmode = mdtest::MakeDevMode();
-  std::u16string documentName = u"Report";
-  CDocJob job;
   Emitter pdl;
   // Whether the stream of the case is a job the strict reader must take; a
   // case that writes foreign bytes on purpose (pass-through) clears it.
   bool bStrictStream = true;
 
-  DocFixture() {
-    header = image.AddHeader();
-    ModelBit(190, 16);  // a standard duplex unit
-  }
-
-  DEVMODEW* Dm() { return reinterpret_cast<DEVMODEW*>(devmode.data()); }
-  void ModelBit(DWORD word, unsigned bit) {
-    DWORD v;
-    std::memcpy(&v, &image.Bytes()[header + word], 4);
-    image.Put<DWORD>(header + word, v | (1u << bit));
-  }
-  template <typename T>
-  void Model(DWORD offset, T value) {
-    image.Put<T>(header + offset, value);
-  }
   // A PDL command record of the model: (code, number) entries, and one text
   // entry for textCode when given.
   void AddPdlCommands(WORD pdl, WORD type, const std::vector<std::pair<INT, DWORD>>& numbers, INT textCode = -1) {
@@ -199,31 +179,6 @@ class DocFixture : public ::testing::Test {
     const size_t at = image.Add(MD_SECTION_MEDIA_SIZE, index, MD_MEDIA_SIZE_SIZE);
     image.Put<WORD>(at + 16, code);
   }
-  template <typename T>
-  void Main(DWORD offset, T value) {
-    std::memcpy(devmode.data() + kDevModeWPublicSize + offset, &value, sizeof(T));
-  }
-  template <typename T>
-  void Setup(size_t offset, T value) {
-    std::memcpy(reinterpret_cast<BYTE*>(&job.printerData.setup) + offset, &value, sizeof(T));
-  }
-  void SetupBit(size_t offset, unsigned bit) {
-    DWORD v;
-    std::memcpy(&v, reinterpret_cast<BYTE*>(&job.printerData.setup) + offset, 4);
-    Setup<DWORD>(offset, v | (1u << bit));
-  }
-
-  void SetUp() override {
-    Dm()->dmPrintQuality = 600;
-    Dm()->dmYResolution = 600;
-    Dm()->dmCopies = 1;
-    Main<WORD>(436, 1);
-    Main<WORD>(500, 1);
-    Main<BYTE>(938, 1);
-    job.pszDocumentName = documentName.data();
-    job.printerData.UseSetup();
-    job.pageState[0] |= 1u;
-  }
   // Every stream the emitter wrote, with what it still holds, passes the
   // strict reader's checks.
   void ExpectStrictStream() {
@@ -243,9 +198,7 @@ class DocFixture : public ::testing::Test {
     new (&pdl) Emitter();
     job.~CDocJob();
     new (&job) CDocJob();
-    image = mdtest::ModelImage();
-    header = image.AddHeader();
-    ModelBit(190, 16);
+    NewModel();
     devmode = mdtest::MakeDevMode();
     documentName = u"Report";
     SetUp();

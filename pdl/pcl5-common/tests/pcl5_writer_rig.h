@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,28 @@ struct WriterRig {
   // What reached the job so far, nothing flushed.
   std::string Sent() { return job.output; }
 };
+
+// A case of the writer tests' tables: the calls on a fresh writer and the
+// bytes they write.
+template <typename Writer>
+struct StreamCase {
+  const char* name;
+  std::function<void(Writer&)> run;
+  std::string expected;
+};
+
+// Each case on a fresh writer after its reset; with bEndHpgl an HP-GL/2
+// command the calls leave open is ended before the bytes are compared.
+template <typename Writer>
+void ExpectCaseStreams(const std::vector<StreamCase<Writer>>& cases, bool bEndHpgl) {
+  for (const StreamCase<Writer>& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriterRig<Writer> rig;
+    c.run(rig.w);
+    if (bEndHpgl) rig.w.EndHpglCommand();
+    EXPECT_EQ(Show(rig.Take()), Show(c.expected));
+  }
+}
 
 // The numbers of a polyline-encoded run (the bytes after "PE"), the flag
 // bytes "<" and "=" left out; false on a byte that is no number digit.

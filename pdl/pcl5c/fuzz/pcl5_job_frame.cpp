@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "fake_print_job.h"
 #include "framework/modeldata/record.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
 #include "framework/private_block.h"
+#include "pcl5c_fuzz_support.h"
 #include "pdl/pcl5c/pdl_pcl5c.h"
 #include "pdl/pcl5e/pdl_pcl5e.h"
 
@@ -37,24 +37,7 @@ class Input {
   size_t n_;
 };
 
-class CFuzzPrinterData : public CPrinterData {
- public:
-  alignas(8) PRINTER_SETUP setup{};
-  PRINTER_SETUP* GetPrinterSetup() override { return &setup; }
-};
-
-class CFrameJob : public CFakePrintJob {
- public:
-  CFuzzPrinterData data;
-  std::string output;
-  DWORD pageState[2] = {1, 0};
-  BOOL WritePrinterData(const void* p, DWORD cb) override {
-    output.append(static_cast<const char*>(p), cb);
-    return TRUE;
-  }
-  CApiPrinterData* GetPrinterData() override { return &data; }
-  DWORD* GetPageState() override { return pageState; }
-};
+using CFrameJob = pcl5fuzz::CSettingsJob;
 
 // Every "!R!" block ends with "EXIT;" before the next one begins.
 void CheckBlocksClosed(const std::string& text) {

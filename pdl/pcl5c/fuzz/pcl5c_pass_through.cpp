@@ -8,20 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "fake_print_job.h"
 #include "framework/draw_events.h"
+#include "pcl5c_fuzz_support.h"
 #include "pdl/pcl5c/pdl_pcl5c.h"
 
 namespace {
 
-class CCollectingJob : public CFakePrintJob {
- public:
-  std::string output;
-  BOOL WritePrinterData(const void* p, DWORD cb) override {
-    output.append(static_cast<const char*>(p), cb);
-    return TRUE;
-  }
-};
+using pcl5fuzz::CCollectingJob;
 
 }  // namespace
 

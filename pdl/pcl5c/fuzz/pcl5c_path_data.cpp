@@ -11,34 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "fake_print_job.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
 #include "framework/private_block.h"
+#include "pcl5c_fuzz_support.h"
 #include "pdl/pcl5_decode/pcl5_decoder.h"
 #include "pdl/pcl5c/pdl_pcl5c.h"
 
 namespace {
 
-class CFuzzPrinterData : public CPrinterData {
- public:
-  alignas(8) PRINTER_SETUP setup{};
-  PRINTER_SETUP* GetPrinterSetup() override { return &setup; }
-};
-
-class CPathJob : public CFakePrintJob {
- public:
-  CFuzzPrinterData data;
-  std::string output;
-  DWORD pageState[2] = {1, 0};
-  BOOL WritePrinterData(const void* p, DWORD cb) override {
-    output.append(static_cast<const char*>(p), cb);
-    return TRUE;
-  }
-  CApiPrinterData* GetPrinterData() override { return &data; }
-  DWORD* GetPageState() override { return pageState; }
-};
+using CPathJob = pcl5fuzz::CSettingsJob;
 
 }  // namespace
 

@@ -7,42 +7,13 @@
 #include <cstring>
 #include <string>
 
-#include "fake_print_job.h"
+#include "pcl5c_fuzz_support.h"
 #include "pdl/pcl5c/pcl5c_printer.h"
 
 namespace {
 
-class Input {
- public:
-  Input(const uint8_t* p, size_t n) : p_(p), n_(n) {}
-  bool Empty() const { return n_ == 0; }
-  uint8_t Byte() {
-    if (!n_) return 0;
-    --n_;
-    return *p_++;
-  }
-  WORD Word() { return static_cast<WORD>(Byte() | (Byte() << 8)); }
-  INT Int() { return static_cast<INT>(static_cast<DWORD>(Word()) | (static_cast<DWORD>(Word()) << 16)); }
-  FLOAT Real() {
-    const DWORD bits = static_cast<DWORD>(Int());
-    FLOAT f = 0;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-  }
-
- private:
-  const uint8_t* p_;
-  size_t n_;
-};
-
-class CCollectingJob : public CFakePrintJob {
- public:
-  std::string output;
-  BOOL WritePrinterData(const void* p, DWORD cb) override {
-    output.append(static_cast<const char*>(p), cb);
-    return TRUE;
-  }
-};
+using pcl5fuzz::CCollectingJob;
+using pcl5fuzz::Input;
 
 // Pattern and raster bytes that hold no letters, so that "PE" in the stream
 // is a command.

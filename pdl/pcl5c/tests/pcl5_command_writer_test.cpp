@@ -4,7 +4,6 @@
 // from the PCL command forms.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -18,20 +17,9 @@ namespace {
 using pcl5test::Show;
 using Rig = pcl5test::WriterRig<CPcl5cPrinter>;
 
-struct Case {
-  const char* name;
-  std::function<void(CPcl5cPrinter&)> run;
-  std::string expected;
-};
+using Case = pcl5test::StreamCase<CPcl5cPrinter>;
 
-void ExpectStreams(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Rig rig;
-    c.run(rig.w);
-    EXPECT_EQ(Show(rig.Take()), Show(c.expected));
-  }
-}
+void ExpectStreams(const std::vector<Case>& cases) { pcl5test::ExpectCaseStreams(cases, false); }
 
 TEST(Pcl5CommandWriter, EscapesCombineWithinAGroup) {
   using W = CPcl5cPrinter;

@@ -4,7 +4,6 @@
 // from the HP-GL/2 command forms.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -19,21 +18,9 @@ using pcl5test::Show;
 using Rig = pcl5test::WriterRig<CPcl5cPrinter>;
 using W = CPcl5cPrinter;
 
-struct Case {
-  const char* name;
-  std::function<void(W&)> run;
-  std::string expected;
-};
+using Case = pcl5test::StreamCase<W>;
 
-void ExpectStreams(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Rig rig;
-    c.run(rig.w);
-    rig.w.EndHpglCommand();
-    EXPECT_EQ(Show(rig.Take()), Show(c.expected));
-  }
-}
+void ExpectStreams(const std::vector<Case>& cases) { pcl5test::ExpectCaseStreams(cases, true); }
 
 const Point kP100{100, 100};
 const Point kTwo[2] = {{200, 100}, {200, 200}};

@@ -19,21 +19,9 @@ using pcl5test::Show;
 using Rig = pcl5test::WriterRig<CPcl5cPrinter>;
 using W = CPcl5cPrinter;
 
-struct Case {
-  const char* name;
-  std::function<void(W&)> run;
-  std::string expected;
-};
+using Case = pcl5test::StreamCase<W>;
 
-void ExpectStreams(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Rig rig;
-    c.run(rig.w);
-    rig.w.EndHpglCommand();
-    EXPECT_EQ(Show(rig.Take()), Show(c.expected));
-  }
-}
+void ExpectStreams(const std::vector<Case>& cases) { pcl5test::ExpectCaseStreams(cases, true); }
 
 // Every cached setter: its escape, nothing for the same value again, and
 // its combined form with the next setter of its group.

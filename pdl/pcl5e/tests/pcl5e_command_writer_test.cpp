@@ -3,7 +3,6 @@
 // ends and the duplex mark, and the cached pen widths.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,21 +16,9 @@ using pcl5test::Show;
 using Rig = pcl5test::WriterRig<CPcl5ePrinter>;
 using W = CPcl5ePrinter;
 
-struct Case {
-  const char* name;
-  std::function<void(W&)> run;
-  std::string expected;
-};
+using Case = pcl5test::StreamCase<W>;
 
-void ExpectStreams(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Rig rig;
-    c.run(rig.w);
-    rig.w.EndHpglCommand();
-    EXPECT_EQ(Show(rig.Take()), Show(c.expected));
-  }
-}
+void ExpectStreams(const std::vector<Case>& cases) { pcl5test::ExpectCaseStreams(cases, true); }
 
 const std::string kData8("\xFF\x81\x81\x81\x81\x81\x81\xFF", 8);
 const BYTE* Data8() { return reinterpret_cast<const BYTE*>(kData8.data()); }

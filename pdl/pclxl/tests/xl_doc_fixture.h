@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "doc_settings_fixture.h"
 #include "framework/feature_set_api.h"
 #include "quiet_security_pkg.h"
 #include "pclxl_test_support.h"
@@ -60,70 +61,16 @@ class CDocJob : public CTestPrintJob {
   std::vector<DWORD> m_list;
 };
 
-// Members are public: the case tables arrange them through lambdas.
-class XlDoc : public ::testing::Test {
+class XlDoc : public pdltest::DocSettingsFixture<CDocJob> {
  public:
-  mdtest::ModelImage image;
-  size_t header = 0;
-  std::vector<BYTE> devmode = mdtest::MakeDevMode();
-  std::u16string documentName = u"Report";
-  CDocJob job;
   CPdlPclXL xl;
 
-  XlDoc() { NewModel(); }
-
-  // A fresh model header: a model with the standard duplex unit.
-  void NewModel() {
-    image = mdtest::ModelImage();
-    header = image.AddHeader();
-    ModelBit(190, 16);
-  }
-
-  DEVMODEW* Dm() { return reinterpret_cast<DEVMODEW*>(devmode.data()); }
-  // Model header bits and fields (before Bind).
-  void ModelBit(DWORD word, unsigned bit) {
-    DWORD v;
-    std::memcpy(&v, &image.Bytes()[header + word], 4);
-    image.Put<DWORD>(header + word, v | (1u << bit));
-  }
-  template <typename T>
-  void Model(DWORD offset, T value) {
-    image.Put<T>(header + offset, value);
-  }
   // Media-size record (section 3) with a paper code and size.
   void AddMediaSize(WORD index, WORD code, SHORT width, SHORT length) {
     const size_t at = image.Add(MD_SECTION_MEDIA_SIZE, index, MD_MEDIA_SIZE_SIZE);
     image.Put<WORD>(at + 16, code);
     image.Put<SHORT>(at + 24, width);
     image.Put<SHORT>(at + 26, length);
-  }
-  // pdMain fields (before Bind).
-  template <typename T>
-  void Main(DWORD offset, T value) {
-    std::memcpy(devmode.data() + kDevModeWPublicSize + offset, &value, sizeof(T));
-  }
-  template <typename T>
-  void Setup(size_t offset, T value) {
-    std::memcpy(reinterpret_cast<BYTE*>(&job.printerData.setup) + offset, &value, sizeof(T));
-  }
-  void SetupBit(size_t offset, unsigned bit) {
-    DWORD v;
-    std::memcpy(&v, reinterpret_cast<BYTE*>(&job.printerData.setup) + offset, 4);
-    Setup<DWORD>(offset, v | (1u << bit));
-  }
-
-  void SetUp() override {
-    Dm()->dmPrintQuality = 600;
-    Dm()->dmYResolution = 600;
-    Dm()->dmCopies = 1;
-    Main<WORD>(436, 1);
-    Main<WORD>(500, 1);
-    // The job name is the document's name, without a time stamp.
-    Main<BYTE>(938, 1);
-    job.pszDocumentName = documentName.data();
-    job.printerData.UseSetup();
-    // Every logical page ends its sheet side unless a test says otherwise.
-    job.pageState[0] |= 1u;
   }
   // Hands the settings to the printer data and attaches the emitter.
   void Bind() {

@@ -203,6 +203,7 @@ class CPcl5Writer : public CBasePrinter {
   void EncodePolylinePoints(WORD wCount, const pcl5::Point* pPoints, bool bPenUp);
   INT PolylineTo(WORD wCount, const pcl5::Point* pPoints);
   INT PolylineRelative(WORD wCount, const pcl5::Point* pPoints);
+  void PenMoveThrough(WORD wCount, const pcl5::Point* pPoints, bool bPenUp);
   INT PenDownTo(WORD wCount, const pcl5::Point* pPoints);
   INT PenUpTo(WORD wCount, const pcl5::Point* pPoints);
 
