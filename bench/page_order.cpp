@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "../driver/render/tests/stub_main_feature_set.h"
 #include "framework/feature_set_api.h"
 #include "framework/pdmain.h"
 #include "platform/wingdi.h"
@@ -16,44 +17,19 @@
 
 namespace {
 
-// The main feature set with a tab list of 50 printed tabs.
-class CTabs final : public CApiMainFeatureSet {
- public:
-  CTabs() : m_block(50 * size_t{kTabRecordSize}, 0) {
-    for (size_t i = 0; i < 50; ++i) {
-      BYTE* r = m_block.data() + i * kTabRecordSize;
-      const SHORT sType = static_cast<SHORT>(1 + i % 4);
-      const WORD wPage = static_cast<WORD>(7 + 19 * i);
-      std::memcpy(r + kTabRecordTypeOffset, &sType, 2);
-      std::memcpy(r + kTabRecordPageOffset, &wPage, 2);
-      r[kTabRecordPrintOffset] = 1;
-    }
+// A tab list of 50 printed tabs.
+std::vector<BYTE> FiftyTabs() {
+  std::vector<BYTE> block(50 * size_t{kTabRecordSize}, 0);
+  for (size_t i = 0; i < 50; ++i) {
+    BYTE* r = block.data() + i * kTabRecordSize;
+    const SHORT sType = static_cast<SHORT>(1 + i % 4);
+    const WORD wPage = static_cast<WORD>(7 + 19 * i);
+    std::memcpy(r + kTabRecordTypeOffset, &sType, 2);
+    std::memcpy(r + kTabRecordPageOffset, &wPage, 2);
+    r[kTabRecordPrintOffset] = 1;
   }
-  INT GetPageNumber() override { return 1; }
-  RECTL* GetPagePlacement() override { return &m_rc; }
-  FLOAT GetPageScale() override { return 1.0f; }
-  LPVOID GetTabData(CApiPrinterData*, DWORD* pcb) override {
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, m_block.size());
-    LPVOID p = GlobalLock(h);
-    std::memcpy(p, m_block.data(), m_block.size());
-    *pcb = static_cast<DWORD>(m_block.size());
-    return p;
-  }
-  bool FlushSheet(bool) override { return false; }
-  void SetPrintJob(CApiPrintJob*) override {}
-  void SetIndex(INT) override {}
-  INT GetIndex() override { return 1; }
-  const LONG* GetEventTable() override { return nullptr; }
-  bool IsKind(DWORD dwKind) override { return dwKind == kFeatureSetKindMain; }
-  DWORD StartDoc(DWORD) override { return 0; }
-  DWORD StartPage(DWORD, ULONGLONG) override { return 0; }
-  DWORD EndPage(DWORD, BYTE) override { return 0; }
-  DWORD EndDoc(DWORD) override { return 0; }
-
- private:
-  std::vector<BYTE> m_block;
-  RECTL m_rc{};
-};
+  return block;
+}
 
 std::vector<BYTE> MainBlock() {
   std::vector<BYTE> main(kPdMainSize, 0);
@@ -75,7 +51,7 @@ void BM_PlanThousandPagesWithSpecialSheets(benchmark::State& state) {
   for (WORD i = 0; i < 100; ++i) pd.ChapterInsert.wPages[i] = static_cast<WORD>(5 + 10 * i);
   pd.TabPrintSettings.bTabInsert = 1;
   CPrintJob job(nullptr, 2, nullptr);
-  *job.GetFeatureSets()->Add(0) = new CTabs;
+  *job.GetFeatureSets()->Add(0) = new CTabBlockFeatureSet(FiftyTabs());
   for (auto _ : state) {
     std::vector<BYTE> copy = main;
     CPageOrder order(1000, copy.data(), kPdMainSize, &job);

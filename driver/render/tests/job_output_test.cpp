@@ -21,6 +21,7 @@
 #include "platform/spooler.h"
 #include "pdl/pdl_init.h"
 #include "render/print_job.h"
+#include "stub_main_feature_set.h"
 
 namespace {
 
@@ -392,31 +393,17 @@ TEST_F(JobOutputTest, EncodingWithoutAKeyFailsTheJobAndSendsNothingInClear) {
 namespace {
 
 // A main feature set that records its finish-pending-sheet calls.
-class CSheetFeatureSet final : public CApiMainFeatureSet {
+class CSheetFeatureSet final : public CStubMainFeatureSet {
  public:
   explicit CSheetFeatureSet(bool bAnswer, std::vector<bool>* calls) : m_bAnswer(bAnswer), m_calls(calls) {}
-  INT GetPageNumber() override { return 1; }
-  RECTL* GetPagePlacement() override { return &m_rc; }
-  FLOAT GetPageScale() override { return 1.0f; }
-  LPVOID GetTabData(CApiPrinterData*, DWORD*) override { return nullptr; }
   bool FlushSheet(bool bSeveralCells) override {
     m_calls->push_back(bSeveralCells);
     return m_bAnswer;
   }
-  void SetPrintJob(CApiPrintJob*) override {}
-  void SetIndex(INT) override {}
-  INT GetIndex() override { return 1; }
-  const LONG* GetEventTable() override { return nullptr; }
-  bool IsKind(DWORD dwKind) override { return dwKind == kFeatureSetKindMain; }
-  DWORD StartDoc(DWORD) override { return 0; }
-  DWORD StartPage(DWORD, ULONGLONG) override { return 0; }
-  DWORD EndPage(DWORD, BYTE) override { return 0; }
-  DWORD EndDoc(DWORD) override { return 0; }
 
  private:
   bool m_bAnswer;
   std::vector<bool>* m_calls;
-  RECTL m_rc{};
 };
 
 void AddFeatureSet(CPrintJob& job, CApiCommonFeatureSet* pFs) {
