@@ -427,6 +427,41 @@ BRUSHOBJ* MakeCallBrush(DcObject& dc, CallObjects& objs, const zv::gdi::BrushDes
   return objs.brushes.back().get();
 }
 
+// The clip and brushes of a text call: the call's rectangle clips when it
+// asks to and the DC has no clip of its own (else the DC's clip around the
+// text's box); the opaque box is the call's rectangle with ETO_OPAQUE, else
+// the text's box in opaque background mode, painted in the background
+// colour when it is not empty.
+struct TextCallObjects {
+  CLIPOBJ* pco = nullptr;
+  BRUSHOBJ* pboFore = nullptr;
+  BRUSHOBJ* pboOpaque = nullptr;
+  RECTL opaque{};
+};
+TextCallObjects MakeTextCallObjects(DcObject& dc, CallObjects& objs, UINT options, const RECT* lprect, UINT c,
+                                    const RECTL& textBox) {
+  TextCallObjects t;
+  if (lprect && (options & ETO_CLIPPED) && !dc.hasClip) {
+    objs.clip = zv::engine::MakeClip({*lprect}, NextUniq());
+    t.pco = objs.clip.get();
+  } else {
+    t.pco = MakeCallClip(dc, objs, textBox);
+  }
+  zv::gdi::BrushDesc fore;
+  fore.lb = {BS_SOLID, dc.textColor, 0};
+  t.pboFore = MakeCallBrush(dc, objs, fore);
+  if (lprect && (options & ETO_OPAQUE))
+    t.opaque = *lprect;
+  else if (dc.bkMode == OPAQUE && c > 0)
+    t.opaque = textBox;
+  if (t.opaque.right > t.opaque.left && t.opaque.bottom > t.opaque.top) {
+    zv::gdi::BrushDesc back;
+    back.lb = {BS_SOLID, dc.bkColor, 0};
+    t.pboOpaque = MakeCallBrush(dc, objs, back);
+  }
+  return t;
+}
+
 // The pen's line attributes; false for a null pen.
 bool MakeLine(DcObject& dc, CallObjects& objs) {
   const zv::gdi::PenObject& pen = *dc.pen;
@@ -1266,27 +1301,11 @@ BOOL zv::engine::PrinterDeviceTextOut(DcObject& dc, int x, int y, UINT options, 
   if (!str) return FALSE;
 
   CallObjects objs;
-  CLIPOBJ* pco = nullptr;
-  if (lprect && (options & ETO_CLIPPED) && !dc.hasClip) {
-    objs.clip = zv::engine::MakeClip({*lprect}, NextUniq());
-    pco = objs.clip.get();
-  } else {
-    pco = MakeCallClip(dc, objs, spec.rclBkGround);
-  }
-  zv::gdi::BrushDesc fore;
-  fore.lb = {BS_SOLID, dc.textColor, 0};
-  BRUSHOBJ* pboFore = MakeCallBrush(dc, objs, fore);
-  BRUSHOBJ* pboOpaque = nullptr;
-  RECTL opaque{};
-  if (lprect && (options & ETO_OPAQUE))
-    opaque = *lprect;
-  else if (dc.bkMode == OPAQUE && c > 0)
-    opaque = spec.rclBkGround;
-  if (opaque.right > opaque.left && opaque.bottom > opaque.top) {
-    zv::gdi::BrushDesc back;
-    back.lb = {BS_SOLID, dc.bkColor, 0};
-    pboOpaque = MakeCallBrush(dc, objs, back);
-  }
+  const TextCallObjects t = MakeTextCallObjects(dc, objs, options, lprect, c, spec.rclBkGround);
+  CLIPOBJ* pco = t.pco;
+  BRUSHOBJ* pboFore = t.pboFore;
+  BRUSHOBJ* pboOpaque = t.pboOpaque;
+  RECTL opaque = t.opaque;
   POINTL org{0, 0};
   auto f = dev.Hook<PFN_TEXTOUT>(INDEX_DrvTextOut);
   const bool ok = f && f(dev.pdev.pso, str.get(), real->fo.get(), pco, nullptr, pboOpaque ? &opaque : nullptr,
@@ -1404,29 +1423,11 @@ BOOL zv::engine::PrinterTextOut(DcObject& dc, const std::shared_ptr<zv::fonts::R
   auto str = zv::engine::MakeString(pfo, spec);
   if (!str) return FALSE;
   CallObjects objs;
-  RECTL bounds = spec.rclBkGround;
-  CLIPOBJ* pco = nullptr;
-  if (lprect && (options & ETO_CLIPPED) && !dc.hasClip) {
-    objs.clip = zv::engine::MakeClip({*lprect}, NextUniq());
-    pco = objs.clip.get();
-  } else {
-    pco = MakeCallClip(dc, objs, bounds);
-  }
-  zv::gdi::BrushDesc fore;
-  fore.lb = {BS_SOLID, dc.textColor, 0};
-  BRUSHOBJ* pboFore = MakeCallBrush(dc, objs, fore);
-  BRUSHOBJ* pboOpaque = nullptr;
-  RECTL opaque{};
-  if (lprect && (options & ETO_OPAQUE)) {
-    opaque = *lprect;
-  } else if (dc.bkMode == OPAQUE && c > 0) {
-    opaque = bounds;
-  }
-  if (opaque.right > opaque.left && opaque.bottom > opaque.top) {
-    zv::gdi::BrushDesc back;
-    back.lb = {BS_SOLID, dc.bkColor, 0};
-    pboOpaque = MakeCallBrush(dc, objs, back);
-  }
+  const TextCallObjects t = MakeTextCallObjects(dc, objs, options, lprect, c, spec.rclBkGround);
+  CLIPOBJ* pco = t.pco;
+  BRUSHOBJ* pboFore = t.pboFore;
+  BRUSHOBJ* pboOpaque = t.pboOpaque;
+  RECTL opaque = t.opaque;
   POINTL org{0, 0};
   auto f = dev.Hook<PFN_TEXTOUT>(INDEX_DrvTextOut);
   const bool ok = f && f(dev.pdev.pso, str.get(), pfo, pco, nullptr, pboOpaque ? &opaque : nullptr, pboFore,
