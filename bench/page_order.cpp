@@ -41,6 +41,19 @@ std::vector<BYTE> MainBlock() {
   return main;
 }
 
+// Plans a document of 1000 pages of these settings for the job, once per
+// iteration, from a fresh copy of pdMain.
+void PlanThousandPages(benchmark::State& state, const std::vector<BYTE>& main, CPrintJob* pJob) {
+  for (auto _ : state) {
+    std::vector<BYTE> copy = main;
+    CPageOrder order(1000, copy.data(), kPdMainSize, pJob);
+    DWORD n = 0;
+    benchmark::DoNotOptimize(order.Plan(&n, nullptr, nullptr, nullptr, nullptr, nullptr));
+    benchmark::DoNotOptimize(n);
+    state.counters["entries"] = n;
+  }
+}
+
 void BM_PlanThousandPagesWithSpecialSheets(benchmark::State& state) {
   std::vector<BYTE> main = MainBlock();
   auto& pd = *reinterpret_cast<PDMAIN*>(main.data());
@@ -52,14 +65,7 @@ void BM_PlanThousandPagesWithSpecialSheets(benchmark::State& state) {
   pd.TabPrintSettings.bTabInsert = 1;
   CPrintJob job(nullptr, 2, nullptr);
   *job.GetFeatureSets()->Add(0) = new CTabBlockFeatureSet(FiftyTabs());
-  for (auto _ : state) {
-    std::vector<BYTE> copy = main;
-    CPageOrder order(1000, copy.data(), kPdMainSize, &job);
-    DWORD n = 0;
-    benchmark::DoNotOptimize(order.Plan(&n, nullptr, nullptr, nullptr, nullptr, nullptr));
-    benchmark::DoNotOptimize(n);
-    state.counters["entries"] = n;
-  }
+  PlanThousandPages(state, main, &job);
 }
 BENCHMARK(BM_PlanThousandPagesWithSpecialSheets)->Unit(benchmark::kMicrosecond);
 
@@ -70,14 +76,7 @@ void BM_PlanThousandPageBookletInSubsets(benchmark::State& state) {
   pd.Booklet.wFlags = static_cast<WORD>(1 | (5 << 4) | (2 << 12));  // subsets of 5 sheets, folded
   pd.Cover.dwFlags = 0;
   CPrintJob job(nullptr, 2, nullptr);
-  for (auto _ : state) {
-    std::vector<BYTE> copy = main;
-    CPageOrder order(1000, copy.data(), kPdMainSize, &job);
-    DWORD n = 0;
-    benchmark::DoNotOptimize(order.Plan(&n, nullptr, nullptr, nullptr, nullptr, nullptr));
-    benchmark::DoNotOptimize(n);
-    state.counters["entries"] = n;
-  }
+  PlanThousandPages(state, main, &job);
 }
 BENCHMARK(BM_PlanThousandPageBookletInSubsets)->Unit(benchmark::kMicrosecond);
 
