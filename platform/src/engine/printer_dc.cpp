@@ -462,6 +462,15 @@ TextCallObjects MakeTextCallObjects(DcObject& dc, CallObjects& objs, UINT option
   return t;
 }
 
+// The driver's text call with these objects, in copy-pen mix; false when
+// the driver has no text hook or refuses the call.
+bool CallDrvTextOut(PrinterDevice& dev, STROBJ* pstro, FONTOBJ* pfo, TextCallObjects* t) {
+  POINTL org{0, 0};
+  auto f = dev.Hook<PFN_TEXTOUT>(INDEX_DrvTextOut);
+  return f && f(dev.pdev.pso, pstro, pfo, t->pco, nullptr, t->pboOpaque ? &t->opaque : nullptr, t->pboFore,
+                t->pboOpaque, &org, kMixCopyPen);
+}
+
 // The pen's line attributes; false for a null pen.
 bool MakeLine(DcObject& dc, CallObjects& objs) {
   const zv::gdi::PenObject& pen = *dc.pen;
@@ -1301,15 +1310,8 @@ BOOL zv::engine::PrinterDeviceTextOut(DcObject& dc, int x, int y, UINT options, 
   if (!str) return FALSE;
 
   CallObjects objs;
-  const TextCallObjects t = MakeTextCallObjects(dc, objs, options, lprect, c, spec.rclBkGround);
-  CLIPOBJ* pco = t.pco;
-  BRUSHOBJ* pboFore = t.pboFore;
-  BRUSHOBJ* pboOpaque = t.pboOpaque;
-  RECTL opaque = t.opaque;
-  POINTL org{0, 0};
-  auto f = dev.Hook<PFN_TEXTOUT>(INDEX_DrvTextOut);
-  const bool ok = f && f(dev.pdev.pso, str.get(), real->fo.get(), pco, nullptr, pboOpaque ? &opaque : nullptr,
-                         pboFore, pboOpaque, &org, kMixCopyPen);
+  TextCallObjects t = MakeTextCallObjects(dc, objs, options, lprect, c, spec.rclBkGround);
+  const bool ok = CallDrvTextOut(dev, str.get(), real->fo.get(), &t);
   // Device text has no glyph images: a refused call draws nothing.
   dev.Log("ExtTextOutW", ok, ok ? "device font" : "refused (device font)");
   if (ok && (dc.textAlign & TA_UPDATECP)) dc.position = {at.x + width, at.y};
@@ -1423,19 +1425,12 @@ BOOL zv::engine::PrinterTextOut(DcObject& dc, const std::shared_ptr<zv::fonts::R
   auto str = zv::engine::MakeString(pfo, spec);
   if (!str) return FALSE;
   CallObjects objs;
-  const TextCallObjects t = MakeTextCallObjects(dc, objs, options, lprect, c, spec.rclBkGround);
-  CLIPOBJ* pco = t.pco;
-  BRUSHOBJ* pboFore = t.pboFore;
-  BRUSHOBJ* pboOpaque = t.pboOpaque;
-  RECTL opaque = t.opaque;
-  POINTL org{0, 0};
-  auto f = dev.Hook<PFN_TEXTOUT>(INDEX_DrvTextOut);
-  const bool ok = f && f(dev.pdev.pso, str.get(), pfo, pco, nullptr, pboOpaque ? &opaque : nullptr, pboFore,
-                         pboOpaque, &org, kMixCopyPen);
+  TextCallObjects t = MakeTextCallObjects(dc, objs, options, lprect, c, spec.rclBkGround);
+  const bool ok = CallDrvTextOut(dev, str.get(), pfo, &t);
   if (ok) {
     dev.Log("ExtTextOutW", true);
   } else {
-    const bool drawn = DrawGlyphBitmaps(dc, pfo, str.get(), pco, pboFore);
+    const bool drawn = DrawGlyphBitmaps(dc, pfo, str.get(), t.pco, t.pboFore);
     dev.Log("ExtTextOutW", false, drawn ? "drawn as glyph bitmaps" : "refused");
   }
   if (dc.textAlign & TA_UPDATECP)
