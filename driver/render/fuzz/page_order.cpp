@@ -27,6 +27,7 @@ class Reader {
   T Get() {
     T v{};
     const size_t k = std::min(sizeof(T), m_n);
+    if (k == 0) return v;  // the input is used up (or there was none)
     std::memcpy(&v, m_p, k);
     m_p += k;
     m_n -= k;
