@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "../driver/render/tests/stub_main_feature_set.h"
 #include "framework/feature_set_api.h"
 #include "framework/pdmain.h"
 #include "platform/wingdi.h"
@@ -16,44 +17,19 @@
 
 namespace {
 
-// The main feature set with a tab list of 50 printed tabs.
-class CTabs final : public CApiMainFeatureSet {
- public:
-  CTabs() : m_block(50 * size_t{kTabRecordSize}, 0) {
-    for (size_t i = 0; i < 50; ++i) {
-      BYTE* r = m_block.data() + i * kTabRecordSize;
-      const SHORT sType = static_cast<SHORT>(1 + i % 4);
-      const WORD wPage = static_cast<WORD>(7 + 19 * i);
-      std::memcpy(r + kTabRecordTypeOffset, &sType, 2);
-      std::memcpy(r + kTabRecordPageOffset, &wPage, 2);
-      r[kTabRecordPrintOffset] = 1;
-    }
+// A tab list of 50 printed tabs.
+std::vector<BYTE> FiftyTabs() {
+  std::vector<BYTE> block(50 * size_t{kTabRecordSize}, 0);
+  for (size_t i = 0; i < 50; ++i) {
+    BYTE* r = block.data() + i * kTabRecordSize;
+    const SHORT sType = static_cast<SHORT>(1 + i % 4);
+    const WORD wPage = static_cast<WORD>(7 + 19 * i);
+    std::memcpy(r + kTabRecordTypeOffset, &sType, 2);
+    std::memcpy(r + kTabRecordPageOffset, &wPage, 2);
+    r[kTabRecordPrintOffset] = 1;
   }
-  INT GetPageNumber() override { return 1; }
-  RECTL* GetPagePlacement() override { return &m_rc; }
-  FLOAT GetPageScale() override { return 1.0f; }
-  LPVOID GetTabData(CApiPrinterData*, DWORD* pcb) override {
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, m_block.size());
-    LPVOID p = GlobalLock(h);
-    std::memcpy(p, m_block.data(), m_block.size());
-    *pcb = static_cast<DWORD>(m_block.size());
-    return p;
-  }
-  bool FlushSheet(bool) override { return false; }
-  void SetPrintJob(CApiPrintJob*) override {}
-  void SetIndex(INT) override {}
-  INT GetIndex() override { return 1; }
-  const LONG* GetEventTable() override { return nullptr; }
-  bool IsKind(DWORD dwKind) override { return dwKind == kFeatureSetKindMain; }
-  DWORD StartDoc(DWORD) override { return 0; }
-  DWORD StartPage(DWORD, ULONGLONG) override { return 0; }
-  DWORD EndPage(DWORD, BYTE) override { return 0; }
-  DWORD EndDoc(DWORD) override { return 0; }
-
- private:
-  std::vector<BYTE> m_block;
-  RECTL m_rc{};
-};
+  return block;
+}
 
 std::vector<BYTE> MainBlock() {
   std::vector<BYTE> main(kPdMainSize, 0);
@@ -63,6 +39,19 @@ std::vector<BYTE> MainBlock() {
   pd.Cover.dwFlags = 1 | 4;          // front and back covers
   pd.Cover.dwPrintSides = 4 | 0x10;  // printed on both outsides
   return main;
+}
+
+// Plans a document of 1000 pages of these settings for the job, once per
+// iteration, from a fresh copy of pdMain.
+void PlanThousandPages(benchmark::State& state, const std::vector<BYTE>& main, CPrintJob* pJob) {
+  for (auto _ : state) {
+    std::vector<BYTE> copy = main;
+    CPageOrder order(1000, copy.data(), kPdMainSize, pJob);
+    DWORD n = 0;
+    benchmark::DoNotOptimize(order.Plan(&n, nullptr, nullptr, nullptr, nullptr, nullptr));
+    benchmark::DoNotOptimize(n);
+    state.counters["entries"] = n;
+  }
 }
 
 void BM_PlanThousandPagesWithSpecialSheets(benchmark::State& state) {
@@ -75,15 +64,8 @@ void BM_PlanThousandPagesWithSpecialSheets(benchmark::State& state) {
   for (WORD i = 0; i < 100; ++i) pd.ChapterInsert.wPages[i] = static_cast<WORD>(5 + 10 * i);
   pd.TabPrintSettings.bTabInsert = 1;
   CPrintJob job(nullptr, 2, nullptr);
-  *job.GetFeatureSets()->Add(0) = new CTabs;
-  for (auto _ : state) {
-    std::vector<BYTE> copy = main;
-    CPageOrder order(1000, copy.data(), kPdMainSize, &job);
-    DWORD n = 0;
-    benchmark::DoNotOptimize(order.Plan(&n, nullptr, nullptr, nullptr, nullptr, nullptr));
-    benchmark::DoNotOptimize(n);
-    state.counters["entries"] = n;
-  }
+  *job.GetFeatureSets()->Add(0) = new CTabBlockFeatureSet(FiftyTabs());
+  PlanThousandPages(state, main, &job);
 }
 BENCHMARK(BM_PlanThousandPagesWithSpecialSheets)->Unit(benchmark::kMicrosecond);
 
@@ -94,14 +76,7 @@ void BM_PlanThousandPageBookletInSubsets(benchmark::State& state) {
   pd.Booklet.wFlags = static_cast<WORD>(1 | (5 << 4) | (2 << 12));  // subsets of 5 sheets, folded
   pd.Cover.dwFlags = 0;
   CPrintJob job(nullptr, 2, nullptr);
-  for (auto _ : state) {
-    std::vector<BYTE> copy = main;
-    CPageOrder order(1000, copy.data(), kPdMainSize, &job);
-    DWORD n = 0;
-    benchmark::DoNotOptimize(order.Plan(&n, nullptr, nullptr, nullptr, nullptr, nullptr));
-    benchmark::DoNotOptimize(n);
-    state.counters["entries"] = n;
-  }
+  PlanThousandPages(state, main, &job);
 }
 BENCHMARK(BM_PlanThousandPageBookletInSubsets)->Unit(benchmark::kMicrosecond);
 

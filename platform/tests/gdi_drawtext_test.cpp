@@ -6,71 +6,53 @@
 #include <vector>
 
 #include "platform/wingdi.h"
+#include "gdi_canvas.h"
 
 namespace {
 
 constexpr COLORREF kWhite = 0xFFFFFF;
 
 // A white 24-bit canvas with an Arial font of the given height.
-class TextCanvas {
+class TextCanvas : public gditest::Canvas {
  public:
-  TextCanvas(int w, int h, int height) : w_(w), h_(h) {
-    dc_ = CreateCompatibleDC(nullptr);
-    BITMAPINFO bi{};
-    bi.bmiHeader = {40, w, -h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    bitmap_ = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bits_ = static_cast<BYTE*>(bits);
-    std::memset(bits_, 0xFF, DibStride(w, 24) * static_cast<size_t>(h));
-    oldBitmap_ = SelectObject(dc_, bitmap_);
+  TextCanvas(int w, int h, int height) : Canvas(w, h) {
     font_ = CreateFontW(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, u"Arial");
-    oldFont_ = SelectObject(dc_, font_);
-    SetBkMode(dc_, TRANSPARENT);
+    oldFont_ = SelectObject(dc(), font_);
+    SetBkMode(dc(), TRANSPARENT);
   }
   ~TextCanvas() {
-    SelectObject(dc_, oldFont_);
-    SelectObject(dc_, oldBitmap_);
+    SelectObject(dc(), oldFont_);
     DeleteObject(font_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
   }
-  HDC dc() const { return dc_; }
-  bool Inked(int x, int y) const {
-    const BYTE* p = bits_ + static_cast<size_t>(y) * DibStride(w_, 24) + 3 * static_cast<size_t>(x);
-    return RGB(p[2], p[1], p[0]) != kWhite;
-  }
+  bool Inked(int x, int y) const { return At(x, y) != kWhite; }
   LONG Width(const char16_t* s) const {
     SIZE size{};
-    GetTextExtentPoint32W(dc_, s, static_cast<int>(std::char_traits<char16_t>::length(s)), &size);
+    GetTextExtentPoint32W(dc(), s, static_cast<int>(std::char_traits<char16_t>::length(s)), &size);
     return size.cx;
   }
   LONG LineHeight() const {
     TEXTMETRICW tm{};
-    GetTextMetricsW(dc_, &tm);
+    GetTextMetricsW(dc(), &tm);
     return tm.tmHeight;
   }
   LONG Ascent() const {
     TEXTMETRICW tm{};
-    GetTextMetricsW(dc_, &tm);
+    GetTextMetricsW(dc(), &tm);
     return tm.tmAscent;
   }
   // The inked pixels, row by row.
   std::vector<std::vector<bool>> Ink() const {
-    std::vector<std::vector<bool>> out(h_, std::vector<bool>(w_));
-    for (int y = 0; y < h_; ++y)
-      for (int x = 0; x < w_; ++x) out[y][x] = Inked(x, y);
+    std::vector<std::vector<bool>> out(h(), std::vector<bool>(w()));
+    for (int y = 0; y < h(); ++y)
+      for (int x = 0; x < w(); ++x) out[y][x] = Inked(x, y);
     return out;
   }
-  int w() const { return w_; }
-  int h() const { return h_; }
+  int w() const { return width(); }
+  int h() const { return height(); }
 
  private:
-  int w_, h_;
-  HDC dc_;
-  HBITMAP bitmap_;
   HFONT font_;
-  HGDIOBJ oldBitmap_, oldFont_;
-  BYTE* bits_;
+  HGDIOBJ oldFont_;
 };
 
 // DT_CALCRECT with DT_WORDBREAK: words move to the next line when they would

@@ -15,6 +15,7 @@
 #include "platform/settings.h"
 #include "platform/strings.h"
 #include "platform/winuser_metrics.h"
+#include "gdi_canvas.h"
 
 namespace {
 
@@ -26,30 +27,11 @@ constexpr COLORREF kGreen = RGB(0, 255, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr char kFolder[] = "C:\\Temp\\ImageTests";
 
-// A white 24-bit canvas.
-class Canvas {
+// A canvas whose pixels are read back through GetPixel.
+class Canvas : public gditest::Canvas {
  public:
-  Canvas(int w, int h) {
-    dc_ = CreateCompatibleDC(nullptr);
-    BITMAPINFO bi{};
-    bi.bmiHeader = {40, w, -h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    bitmap_ = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    std::memset(bits, 0xFF, DibStride(w, 24) * static_cast<size_t>(h));
-    old_ = SelectObject(dc_, bitmap_);
-  }
-  ~Canvas() {
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  HDC dc() const { return dc_; }
-  COLORREF At(int x, int y) const { return GetPixel(dc_, x, y); }
-
- private:
-  HDC dc_;
-  HBITMAP bitmap_;
-  HGDIOBJ old_;
+  using gditest::Canvas::Canvas;
+  COLORREF At(int x, int y) const { return GetPixel(dc(), x, y); }
 };
 
 // The pixels of a bitmap, read through a memory DC.

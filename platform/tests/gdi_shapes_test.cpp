@@ -9,6 +9,7 @@
 #include "platform/wingdi.h"
 #include "platform/wingdi_print.h"
 #include "platform/winuser_metrics.h"
+#include "gdi_canvas.h"
 
 namespace {
 
@@ -16,58 +17,7 @@ constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kBlack = 0x000000;
 constexpr COLORREF kRed = RGB(255, 0, 0);
 
-// A white 24-bit canvas in a memory DC.
-class Canvas {
- public:
-  Canvas(int w, int h) : w_(w), h_(h) {
-    dc_ = CreateCompatibleDC(nullptr);
-    BITMAPINFO bi{};
-    bi.bmiHeader = {40, w, -h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    bitmap_ = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bits_ = static_cast<BYTE*>(bits);
-    std::memset(bits_, 0xFF, DibStride(w, 24) * static_cast<size_t>(h));
-    old_ = SelectObject(dc_, bitmap_);
-  }
-  ~Canvas() {
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  HDC dc() const { return dc_; }
-  COLORREF At(int x, int y) const {
-    const BYTE* p = bits_ + static_cast<size_t>(y) * DibStride(w_, 24) + 3 * static_cast<size_t>(x);
-    return RGB(p[2], p[1], p[0]);
-  }
-  // The picture as rows of characters, one per pixel, by a colour key.
-  std::vector<std::string> Picture(const std::vector<std::pair<COLORREF, char>>& key) const {
-    std::vector<std::string> rows;
-    for (int y = 0; y < h_; ++y) {
-      std::string row;
-      for (int x = 0; x < w_; ++x) {
-        char c = '?';
-        for (const auto& [colour, ch] : key)
-          if (At(x, y) == colour) c = ch;
-        row += c;
-      }
-      rows.push_back(row);
-    }
-    return rows;
-  }
-  bool SameAs(const Canvas& o) const {
-    for (int y = 0; y < h_; ++y)
-      for (int x = 0; x < w_; ++x)
-        if (At(x, y) != o.At(x, y)) return false;
-    return true;
-  }
-
- private:
-  int w_, h_;
-  HDC dc_;
-  HBITMAP bitmap_;
-  HGDIOBJ old_;
-  BYTE* bits_;
-};
+using gditest::Canvas;
 
 // A black one-pixel pen and a red brush selected for the scope.
 struct PenAndBrush {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "../tests/stub_main_feature_set.h"
 #include "framework/feature_set_api.h"
 #include "framework/pdmain.h"
 #include "platform/wingdi.h"
@@ -26,7 +27,7 @@ class Reader {
   T Get() {
     T v{};
     const size_t k = std::min(sizeof(T), m_n);
-    if (k == 0) return v;  // the input is used up (and may be no buffer at all)
+    if (k == 0) return v;  // the input is used up (or there was none)
     std::memcpy(&v, m_p, k);
     m_p += k;
     m_n -= k;
@@ -36,37 +37,6 @@ class Reader {
  private:
   const uint8_t* m_p;
   size_t m_n;
-};
-
-class CTabSet final : public CApiMainFeatureSet {
- public:
-  explicit CTabSet(std::vector<BYTE> block) : m_block(std::move(block)) {}
-  INT GetPageNumber() override { return 1; }
-  RECTL* GetPagePlacement() override { return &m_rc; }
-  FLOAT GetPageScale() override { return 1.0f; }
-  LPVOID GetTabData(CApiPrinterData*, DWORD* pcb) override {
-    if (m_block.empty()) return nullptr;
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, m_block.size());
-    LPVOID p = h ? GlobalLock(h) : nullptr;
-    if (!p) return nullptr;
-    std::memcpy(p, m_block.data(), m_block.size());
-    *pcb = static_cast<DWORD>(m_block.size());
-    return p;
-  }
-  bool FlushSheet(bool) override { return false; }
-  void SetPrintJob(CApiPrintJob*) override {}
-  void SetIndex(INT) override {}
-  INT GetIndex() override { return 1; }
-  const LONG* GetEventTable() override { return nullptr; }
-  bool IsKind(DWORD dwKind) override { return dwKind == kFeatureSetKindMain; }
-  DWORD StartDoc(DWORD) override { return 0; }
-  DWORD StartPage(DWORD, ULONGLONG) override { return 0; }
-  DWORD EndPage(DWORD, BYTE) override { return 0; }
-  DWORD EndDoc(DWORD) override { return 0; }
-
- private:
-  std::vector<BYTE> m_block;
-  RECTL m_rc{};
 };
 
 }  // namespace
@@ -141,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   CPrintJob job(nullptr, 2, nullptr);
   job.BlankPages() = blanks;
-  *job.GetFeatureSets()->Add(0) = new CTabSet(std::move(block));
+  *job.GetFeatureSets()->Add(0) = new CTabBlockFeatureSet(std::move(block));
   CPageOrder planner(dwPages, main.data(), kPdMainSize, &job);
   planner.SetDevice(device);
   DWORD dwEntries = 0;

@@ -19,6 +19,7 @@
 #include "platform/spooler.h"
 #include "render/batch_cover.h"
 #include "render/print_job.h"
+#include "spooler_job_fixture.h"
 
 namespace {
 
@@ -31,23 +32,9 @@ struct Set {
   WORD copies, size, source, media, orientation;
 };
 
-class BatchCopiesTest : public ::testing::Test {
+class BatchCopiesTest : public SpoolerJobTest {
  protected:
-  void SetUp() override {
-    zv::spooler::DeletePrinter(std::u16string_view(kPrinter));
-    ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", u"A.XML", u"VQUU84RE.DLL", {}));
-    ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:"));
-    ASSERT_TRUE(OpenPrinterW(kPrinter, &h_, nullptr));
-    DOC_INFO_1W di{doc_.data(), nullptr, nullptr};
-    id_ = StartDocPrinterW(h_, 1, reinterpret_cast<LPBYTE>(&di));
-    ASSERT_NE(id_, 0u);
-    info_.hPrinter = h_;
-    info_.dwJobId = id_;
-  }
-  void TearDown() override {
-    ClosePrinter(h_);
-    zv::spooler::DeletePrinter(std::u16string_view(kPrinter));
-  }
+  BatchCopiesTest() : SpoolerJobTest(kPrinter, kDriver, u"Batch") {}
   // A new printer and spooler job for the next case.
   void Fresh() {
     TearDown();
@@ -71,12 +58,8 @@ class BatchCopiesTest : public ::testing::Test {
     ps->sAdminFlags.dwFlags = dwFlags16;
     ps->sAdminFlags2.bUserLogin = bUserLogin;
     std::strncpy(ps->szUserName, pszUser, sizeof(ps->szUserName) - 1);
-    HANDLE h = nullptr;
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(kPrinter, &h, &defaults));
-    ASSERT_EQ(SetPrinterDataW(h, u"Setup", REG_BINARY, record.data(), kPrinterSetupSize), ERROR_SUCCESS);
-    ClosePrinter(h);
-    ASSERT_TRUE(pd.Setup(nullptr, kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
+    StoreSetupAndBind(pd, record);
+    if (HasFatalFailure()) return;
     const std::vector<BYTE> devmode = mdtest::MakeDevMode();
     ASSERT_TRUE(pd.SetCurrentDevModeWForTest(devmode.data(), devmode.size()));
     auto* pMain = reinterpret_cast<PDMAIN*>(pd.GetMainPrivateData());
@@ -115,12 +98,6 @@ class BatchCopiesTest : public ::testing::Test {
     EXPECT_FALSE(job.IsBatchCollecting());
     return JobText();
   }
-
-  zv::clock::ScopedManualClock clock_;
-  std::u16string doc_ = u"Batch";
-  HANDLE h_ = nullptr;
-  DWORD id_ = 0;
-  PrintJobCreateInfo info_{};
 };
 
 std::string Filler(size_t n) { return std::string(n, 'x'); }

@@ -21,6 +21,8 @@
 #include "platform/spooler.h"
 #include "pdl/pdl_init.h"
 #include "render/print_job.h"
+#include "spooler_job_fixture.h"
+#include "stub_main_feature_set.h"
 
 namespace {
 
@@ -76,23 +78,9 @@ size_t TempFilesNamed(const char* prefix) {
   return n;
 }
 
-class JobOutputTest : public ::testing::Test {
+class JobOutputTest : public SpoolerJobTest {
  protected:
-  void SetUp() override {
-    zv::spooler::DeletePrinter(std::u16string_view(kPrinter));
-    ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", u"A.XML", u"VQUU84RE.DLL", {}));
-    ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:"));
-    ASSERT_TRUE(OpenPrinterW(kPrinter, &h_, nullptr));
-    DOC_INFO_1W di{doc_.data(), nullptr, nullptr};
-    id_ = StartDocPrinterW(h_, 1, reinterpret_cast<LPBYTE>(&di));
-    ASSERT_NE(id_, 0u);
-    info_.hPrinter = h_;
-    info_.dwJobId = id_;
-  }
-  void TearDown() override {
-    ClosePrinter(h_);
-    zv::spooler::DeletePrinter(std::u16string_view(kPrinter));
-  }
+  JobOutputTest() : SpoolerJobTest(kPrinter, kDriver, u"Output") {}
   Bytes JobBytes() { return zv::spooler::ReadJobBytes(id_); }
 
   // Stores a setup record (encode option, PDL class, clear key field, device
@@ -108,20 +96,9 @@ class JobOutputTest : public ::testing::Test {
     ps->bPdlId = pdlClass;
     ps->dwOptionFlags = dwOptions;
     std::memcpy(ps->abOptions376, clearKey.data(), clearKey.size());
-    HANDLE h = nullptr;
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(kPrinter, &h, &defaults));
-    ASSERT_EQ(SetPrinterDataW(h, u"Setup", REG_BINARY, record.data(), kPrinterSetupSize), ERROR_SUCCESS);
-    ClosePrinter(h);
-    ASSERT_TRUE(pd.Setup(nullptr, kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
+    StoreSetupAndBind(pd, record);
     ASSERT_NE(pd.GetPrinterSetup(), nullptr);
   }
-
-  zv::clock::ScopedManualClock clock_;  // the job's waits for feature sets cost no time
-  std::u16string doc_ = u"Output";
-  HANDLE h_ = nullptr;
-  DWORD id_ = 0;
-  PrintJobCreateInfo info_{};
 };
 
 std::vector<size_t> Sizes(const std::vector<Bytes>& chunks) {
@@ -392,31 +369,17 @@ TEST_F(JobOutputTest, EncodingWithoutAKeyFailsTheJobAndSendsNothingInClear) {
 namespace {
 
 // A main feature set that records its finish-pending-sheet calls.
-class CSheetFeatureSet final : public CApiMainFeatureSet {
+class CSheetFeatureSet final : public CStubMainFeatureSet {
  public:
   explicit CSheetFeatureSet(bool bAnswer, std::vector<bool>* calls) : m_bAnswer(bAnswer), m_calls(calls) {}
-  INT GetPageNumber() override { return 1; }
-  RECTL* GetPagePlacement() override { return &m_rc; }
-  FLOAT GetPageScale() override { return 1.0f; }
-  LPVOID GetTabData(CApiPrinterData*, DWORD*) override { return nullptr; }
   bool FlushSheet(bool bSeveralCells) override {
     m_calls->push_back(bSeveralCells);
     return m_bAnswer;
   }
-  void SetPrintJob(CApiPrintJob*) override {}
-  void SetIndex(INT) override {}
-  INT GetIndex() override { return 1; }
-  const LONG* GetEventTable() override { return nullptr; }
-  bool IsKind(DWORD dwKind) override { return dwKind == kFeatureSetKindMain; }
-  DWORD StartDoc(DWORD) override { return 0; }
-  DWORD StartPage(DWORD, ULONGLONG) override { return 0; }
-  DWORD EndPage(DWORD, BYTE) override { return 0; }
-  DWORD EndDoc(DWORD) override { return 0; }
 
  private:
   bool m_bAnswer;
   std::vector<bool>* m_calls;
-  RECTL m_rc{};
 };
 
 void AddFeatureSet(CPrintJob& job, CApiCommonFeatureSet* pFs) {

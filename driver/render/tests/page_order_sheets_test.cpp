@@ -13,6 +13,7 @@
 #include "platform/wingdi.h"
 #include "render/page_order.h"
 #include "render/print_job.h"
+#include "stub_main_feature_set.h"
 
 namespace {
 
@@ -57,41 +58,6 @@ std::vector<BYTE> TabBlock(const std::vector<Tab>& tabs) {
   }
   return block;
 }
-
-// The job's only feature set: a main feature set with a scripted tab list
-// in a locked global block, as the real one answers.
-class CTabFeatureSet final : public CApiMainFeatureSet {
- public:
-  CTabFeatureSet(std::vector<BYTE> block, std::vector<LPVOID>* handedOut)
-      : m_block(std::move(block)), m_handedOut(handedOut) {}
-  INT GetPageNumber() override { return 1; }
-  RECTL* GetPagePlacement() override { return &m_rc; }
-  FLOAT GetPageScale() override { return 1.0f; }
-  LPVOID GetTabData(CApiPrinterData*, DWORD* pcb) override {
-    if (m_block.empty()) return nullptr;
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, m_block.size());
-    LPVOID p = GlobalLock(h);
-    std::memcpy(p, m_block.data(), m_block.size());
-    *pcb = static_cast<DWORD>(m_block.size());
-    if (m_handedOut) m_handedOut->push_back(p);
-    return p;
-  }
-  bool FlushSheet(bool) override { return false; }
-  void SetPrintJob(CApiPrintJob*) override {}
-  void SetIndex(INT) override {}
-  INT GetIndex() override { return 1; }
-  const LONG* GetEventTable() override { return nullptr; }
-  bool IsKind(DWORD dwKind) override { return dwKind == kFeatureSetKindMain; }
-  DWORD StartDoc(DWORD) override { return 0; }
-  DWORD StartPage(DWORD, ULONGLONG) override { return 0; }
-  DWORD EndPage(DWORD, BYTE) override { return 0; }
-  DWORD EndDoc(DWORD) override { return 0; }
-
- private:
-  std::vector<BYTE> m_block;
-  std::vector<LPVOID>* m_handedOut;
-  RECTL m_rc{};
-};
 
 // One planning run: pdMain, the printer's facts, the job's blank pages and
 // tab list.
@@ -144,7 +110,7 @@ struct Planning {
     if (!tabs.empty()) {
       CApiCommonFeatureSet** ppCell = job.GetFeatureSets()->Add(0);
       ASSERT_NE(ppCell, nullptr);
-      *ppCell = new CTabFeatureSet(TabBlock(tabs), &handedOut);
+      *ppCell = new CTabBlockFeatureSet(TabBlock(tabs), &handedOut);
     }
     CPageOrder planner(dwPages, main.data(), static_cast<DWORD>(main.size()), &job);
     planner.SetDevice(device);
@@ -641,7 +607,7 @@ TEST(PageOrderTabListTest, ReadsAtMost50RecordsFromTheOnlyMainFeatureSet) {
   for (WORD i = 0; i < 60; ++i) many.push_back({1, static_cast<WORD>(i + 2), 1});
   CPrintJob job(nullptr, 2, nullptr);
   std::vector<LPVOID> handedOut;
-  *job.GetFeatureSets()->Add(0) = new CTabFeatureSet(TabBlock(many), &handedOut);
+  *job.GetFeatureSets()->Add(0) = new CTabBlockFeatureSet(TabBlock(many), &handedOut);
   const std::vector<PageOrderTab> tabs = CPageOrder::GetTabRecords(&job);
   ASSERT_EQ(tabs.size(), kMaxTabRecords);
   EXPECT_EQ(tabs[49].wPage, 51);

@@ -427,6 +427,50 @@ BRUSHOBJ* MakeCallBrush(DcObject& dc, CallObjects& objs, const zv::gdi::BrushDes
   return objs.brushes.back().get();
 }
 
+// The clip and brushes of a text call: the call's rectangle clips when it
+// asks to and the DC has no clip of its own (else the DC's clip around the
+// text's box); the opaque box is the call's rectangle with ETO_OPAQUE, else
+// the text's box in opaque background mode, painted in the background
+// colour when it is not empty.
+struct TextCallObjects {
+  CLIPOBJ* pco = nullptr;
+  BRUSHOBJ* pboFore = nullptr;
+  BRUSHOBJ* pboOpaque = nullptr;
+  RECTL opaque{};
+};
+TextCallObjects MakeTextCallObjects(DcObject& dc, CallObjects& objs, UINT options, const RECT* lprect, UINT c,
+                                    const RECTL& textBox) {
+  TextCallObjects t;
+  if (lprect && (options & ETO_CLIPPED) && !dc.hasClip) {
+    objs.clip = zv::engine::MakeClip({*lprect}, NextUniq());
+    t.pco = objs.clip.get();
+  } else {
+    t.pco = MakeCallClip(dc, objs, textBox);
+  }
+  zv::gdi::BrushDesc fore;
+  fore.lb = {BS_SOLID, dc.textColor, 0};
+  t.pboFore = MakeCallBrush(dc, objs, fore);
+  if (lprect && (options & ETO_OPAQUE))
+    t.opaque = *lprect;
+  else if (dc.bkMode == OPAQUE && c > 0)
+    t.opaque = textBox;
+  if (t.opaque.right > t.opaque.left && t.opaque.bottom > t.opaque.top) {
+    zv::gdi::BrushDesc back;
+    back.lb = {BS_SOLID, dc.bkColor, 0};
+    t.pboOpaque = MakeCallBrush(dc, objs, back);
+  }
+  return t;
+}
+
+// The driver's text call with these objects, in copy-pen mix; false when
+// the driver has no text hook or refuses the call.
+bool CallDrvTextOut(PrinterDevice& dev, STROBJ* pstro, FONTOBJ* pfo, TextCallObjects* t) {
+  POINTL org{0, 0};
+  auto f = dev.Hook<PFN_TEXTOUT>(INDEX_DrvTextOut);
+  return f && f(dev.pdev.pso, pstro, pfo, t->pco, nullptr, t->pboOpaque ? &t->opaque : nullptr, t->pboFore,
+                t->pboOpaque, &org, kMixCopyPen);
+}
+
 // The pen's line attributes; false for a null pen.
 bool MakeLine(DcObject& dc, CallObjects& objs) {
   const zv::gdi::PenObject& pen = *dc.pen;
@@ -1266,31 +1310,8 @@ BOOL zv::engine::PrinterDeviceTextOut(DcObject& dc, int x, int y, UINT options, 
   if (!str) return FALSE;
 
   CallObjects objs;
-  CLIPOBJ* pco = nullptr;
-  if (lprect && (options & ETO_CLIPPED) && !dc.hasClip) {
-    objs.clip = zv::engine::MakeClip({*lprect}, NextUniq());
-    pco = objs.clip.get();
-  } else {
-    pco = MakeCallClip(dc, objs, spec.rclBkGround);
-  }
-  zv::gdi::BrushDesc fore;
-  fore.lb = {BS_SOLID, dc.textColor, 0};
-  BRUSHOBJ* pboFore = MakeCallBrush(dc, objs, fore);
-  BRUSHOBJ* pboOpaque = nullptr;
-  RECTL opaque{};
-  if (lprect && (options & ETO_OPAQUE))
-    opaque = *lprect;
-  else if (dc.bkMode == OPAQUE && c > 0)
-    opaque = spec.rclBkGround;
-  if (opaque.right > opaque.left && opaque.bottom > opaque.top) {
-    zv::gdi::BrushDesc back;
-    back.lb = {BS_SOLID, dc.bkColor, 0};
-    pboOpaque = MakeCallBrush(dc, objs, back);
-  }
-  POINTL org{0, 0};
-  auto f = dev.Hook<PFN_TEXTOUT>(INDEX_DrvTextOut);
-  const bool ok = f && f(dev.pdev.pso, str.get(), real->fo.get(), pco, nullptr, pboOpaque ? &opaque : nullptr,
-                         pboFore, pboOpaque, &org, kMixCopyPen);
+  TextCallObjects t = MakeTextCallObjects(dc, objs, options, lprect, c, spec.rclBkGround);
+  const bool ok = CallDrvTextOut(dev, str.get(), real->fo.get(), &t);
   // Device text has no glyph images: a refused call draws nothing.
   dev.Log("ExtTextOutW", ok, ok ? "device font" : "refused (device font)");
   if (ok && (dc.textAlign & TA_UPDATECP)) dc.position = {at.x + width, at.y};
@@ -1404,37 +1425,12 @@ BOOL zv::engine::PrinterTextOut(DcObject& dc, const std::shared_ptr<zv::fonts::R
   auto str = zv::engine::MakeString(pfo, spec);
   if (!str) return FALSE;
   CallObjects objs;
-  RECTL bounds = spec.rclBkGround;
-  CLIPOBJ* pco = nullptr;
-  if (lprect && (options & ETO_CLIPPED) && !dc.hasClip) {
-    objs.clip = zv::engine::MakeClip({*lprect}, NextUniq());
-    pco = objs.clip.get();
-  } else {
-    pco = MakeCallClip(dc, objs, bounds);
-  }
-  zv::gdi::BrushDesc fore;
-  fore.lb = {BS_SOLID, dc.textColor, 0};
-  BRUSHOBJ* pboFore = MakeCallBrush(dc, objs, fore);
-  BRUSHOBJ* pboOpaque = nullptr;
-  RECTL opaque{};
-  if (lprect && (options & ETO_OPAQUE)) {
-    opaque = *lprect;
-  } else if (dc.bkMode == OPAQUE && c > 0) {
-    opaque = bounds;
-  }
-  if (opaque.right > opaque.left && opaque.bottom > opaque.top) {
-    zv::gdi::BrushDesc back;
-    back.lb = {BS_SOLID, dc.bkColor, 0};
-    pboOpaque = MakeCallBrush(dc, objs, back);
-  }
-  POINTL org{0, 0};
-  auto f = dev.Hook<PFN_TEXTOUT>(INDEX_DrvTextOut);
-  const bool ok = f && f(dev.pdev.pso, str.get(), pfo, pco, nullptr, pboOpaque ? &opaque : nullptr, pboFore,
-                         pboOpaque, &org, kMixCopyPen);
+  TextCallObjects t = MakeTextCallObjects(dc, objs, options, lprect, c, spec.rclBkGround);
+  const bool ok = CallDrvTextOut(dev, str.get(), pfo, &t);
   if (ok) {
     dev.Log("ExtTextOutW", true);
   } else {
-    const bool drawn = DrawGlyphBitmaps(dc, pfo, str.get(), pco, pboFore);
+    const bool drawn = DrawGlyphBitmaps(dc, pfo, str.get(), t.pco, t.pboFore);
     dev.Log("ExtTextOutW", false, drawn ? "drawn as glyph bitmaps" : "refused");
   }
   if (dc.textAlign & TA_UPDATECP)

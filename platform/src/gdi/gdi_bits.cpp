@@ -58,20 +58,6 @@ std::vector<RGBQUAD> DefaultTable(WORD bpp) {
   return t;
 }
 
-DibView ViewOf(const DibLayout& layout, const void* bits) {
-  DibView v;
-  v.bits = static_cast<BYTE*>(const_cast<void*>(bits));
-  v.width = layout.header.biWidth;
-  v.height = std::abs(layout.header.biHeight);
-  v.stride = layout.stride;
-  v.bpp = layout.header.biBitCount;
-  v.topDown = layout.header.biHeight < 0;
-  v.SetMasks(layout.header.biCompression == BI_BITFIELDS ? layout.masks : nullptr);
-  v.colors = layout.colors.empty() ? nullptr : layout.colors.data();
-  v.colorCount = layout.colors.size();
-  return v;
-}
-
 // Converts raw values of one view to another by colour (raw values when the
 // formats are the same).
 struct ColourMap {

@@ -67,6 +67,20 @@ std::vector<RECTL> DrawableRects(const DcObject& dc, const RECTL& rc) {
   return out;
 }
 
+DibView ViewOf(const DibLayout& layout, const void* bits) {
+  DibView v;
+  v.bits = static_cast<BYTE*>(const_cast<void*>(bits));
+  v.width = layout.header.biWidth;
+  v.height = std::abs(layout.header.biHeight);
+  v.stride = layout.stride;
+  v.bpp = layout.header.biBitCount;
+  v.topDown = layout.header.biHeight < 0;
+  v.SetMasks(layout.header.biCompression == BI_BITFIELDS ? layout.masks : nullptr);
+  v.colors = layout.colors.empty() ? nullptr : layout.colors.data();
+  v.colorCount = layout.colors.size();
+  return v;
+}
+
 PatternValues PatternOf(const BrushDesc& brush, const DcObject& dc, const DibView& dest) {
   PatternValues p;
   switch (brush.lb.lbStyle) {
@@ -93,16 +107,7 @@ PatternValues PatternOf(const BrushDesc& brush, const DcObject& dc, const DibVie
       if (!ReadDib(bmi, usage, dc.palette.get(), &layout)) return p;
       const size_t offset = bmi->bmiHeader.biSize + layout.tableBytes;
       if (offset + layout.imageSize > brush.pattern.size()) return p;
-      DibView v;
-      v.bits = const_cast<BYTE*>(brush.pattern.data() + offset);
-      v.width = layout.header.biWidth;
-      v.height = std::abs(layout.header.biHeight);
-      v.stride = layout.stride;
-      v.bpp = layout.header.biBitCount;
-      v.topDown = layout.header.biHeight < 0;
-      v.SetMasks(layout.header.biCompression == BI_BITFIELDS ? layout.masks : nullptr);
-      v.colors = layout.colors.empty() ? nullptr : layout.colors.data();
-      v.colorCount = layout.colors.size();
+      DibView v = ViewOf(layout, brush.pattern.data() + offset);
       // A pattern made from a monochrome bitmap takes the DC's colours.
       const bool mono = brush.lb.lbStyle == BS_PATTERN && v.bpp == 1;
       p.paints = true;

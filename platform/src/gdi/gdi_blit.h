@@ -29,6 +29,9 @@ struct PatternValues {
 };
 PatternValues PatternOf(const BrushDesc& brush, const DcObject& dc, const DibView& dest);
 
+// A view of DIB bits laid out as the checked header says.
+DibView ViewOf(const DibLayout& layout, const void* bits);
+
 // Fills a region of the DC with a raster operation of the brush and the
 // destination (no source).
 void PatRegion(DcObject& dc, const zv::raster::Region& region, const BrushDesc& brush, BYTE rop);

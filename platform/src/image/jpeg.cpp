@@ -34,6 +34,17 @@ void OnJpegMessage(j_common_ptr c, int level) {
   if (level < 0 && c->err->msg_code == JWRN_JPEG_EOF) e->endedEarly = true;
 }
 
+// Clears the state's codec and error records and routes libjpeg's errors
+// and warnings to the handlers above.
+template <class State>
+void ClearWithErrorHandlers(State* s) {
+  std::memset(&s->cinfo, 0, sizeof s->cinfo);
+  std::memset(&s->err, 0, sizeof s->err);
+  s->cinfo.err = jpeg_std_error(&s->err.mgr);
+  s->err.mgr.error_exit = OnJpegError;
+  s->err.mgr.emit_message = OnJpegMessage;
+}
+
 // Everything the decoder touches after setjmp lives here, off the frame.
 struct DecodeState {
   jpeg_decompress_struct cinfo;
@@ -49,11 +60,7 @@ bool DecodeJpeg(const uint8_t* data, size_t size, Decoded* out) {
     return false;
   }
   DecodeState* const s = new DecodeState;
-  std::memset(&s->cinfo, 0, sizeof s->cinfo);
-  std::memset(&s->err, 0, sizeof s->err);
-  s->cinfo.err = jpeg_std_error(&s->err.mgr);
-  s->err.mgr.error_exit = OnJpegError;
-  s->err.mgr.emit_message = OnJpegMessage;
+  ClearWithErrorHandlers(s);
   if (setjmp(s->err.jump)) {
     out->error = s->err.message;
     jpeg_destroy_decompress(&s->cinfo);
@@ -138,11 +145,7 @@ bool EncodeJpeg(uint32_t width, uint32_t height, const uint8_t* first, ptrdiff_t
     return false;
   }
   EncodeState* const s = new EncodeState;
-  std::memset(&s->cinfo, 0, sizeof s->cinfo);
-  std::memset(&s->err, 0, sizeof s->err);
-  s->cinfo.err = jpeg_std_error(&s->err.mgr);
-  s->err.mgr.error_exit = OnJpegError;
-  s->err.mgr.emit_message = OnJpegMessage;
+  ClearWithErrorHandlers(s);
   if (setjmp(s->err.jump)) {
     if (error) *error = s->err.message;
     jpeg_destroy_compress(&s->cinfo);

@@ -74,11 +74,8 @@ TEST_F(FontDownload, ANewFontOfTheSameAttributesEachPageIsDownloadedOnce) {
     zvgdi::SessionOptions options;
     options.printer = zvhost::kDemoPrinterPclXl;
     options.pageSource = &pages;
-    zvgdi::SessionReport report;
-    std::ostringstream out, err;
-    ASSERT_TRUE(zvgdi::RunSession(options, &report, out, err)) << out.str() << err.str();
-    ASSERT_EQ(report.jobIds.size(), 1u);
-    const std::vector<BYTE> bytes = zv::spooler::ReadJobBytes(static_cast<DWORD>(report.jobIds[0]));
+    std::vector<BYTE> bytes;
+    ASSERT_NO_FATAL_FAILURE(zvgditest::SpoolOneJob(options, &bytes));
     const std::string job(bytes.begin(), bytes.end());
     EXPECT_EQ(FontHeaders(job), 1);
   }

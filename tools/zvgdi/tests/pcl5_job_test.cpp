@@ -15,6 +15,7 @@
 #include "pdl/pcl5_decode/pcl5_decoder.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
+#include "zvgdi_test_support.h"
 
 namespace {
 
@@ -43,26 +44,16 @@ std::vector<std::string> Framing(const pcl5dec::Result& r) {
 }
 
 TEST(ZvGdiPcl5Job, TheDemoPrintersJobsDecodeAsOneFramedJob) {
-  std::ostringstream out, err;
-  ASSERT_TRUE(zvhost::InstallDemoDriver(kDriver, ZV_DEMO_MODEL, out, err)) << out.str() << err.str();
   for (const char* pszPrinter : {zvhost::kDemoPrinterPcl5c, zvhost::kDemoPrinterPcl5e}) {
     SCOPED_TRACE(pszPrinter);
-    HANDLE h = nullptr;
-    const std::u16string name = zv::Utf8ToUtf16(pszPrinter);
-    if (OpenPrinterW(name.c_str(), &h, nullptr))
-      ClosePrinter(h);
-    else
-      ASSERT_TRUE(zv::spooler::AddPrinter(pszPrinter, kDriver, "FILE:"));
-    ASSERT_TRUE(zvhost::InstallPrinterData(pszPrinter, out, err)) << out.str() << err.str();
+    ASSERT_NO_FATAL_FAILURE(zvgditest::InstallDemoPrinter(kDriver, ZV_DEMO_MODEL, pszPrinter));
     zvgdi::SessionOptions options;
     options.printer = pszPrinter;
     options.pages = 3;
     options.drawDemoPage = true;
     options.documentName = "demo.txt";
-    zvgdi::SessionReport report;
-    ASSERT_TRUE(zvgdi::RunSession(options, &report, out, err)) << out.str() << err.str();
-    ASSERT_EQ(report.jobIds.size(), 1u);
-    const std::vector<BYTE> bytes = zv::spooler::ReadJobBytes(static_cast<DWORD>(report.jobIds[0]));
+    std::vector<BYTE> bytes;
+    ASSERT_NO_FATAL_FAILURE(zvgditest::SpoolOneJob(options, &bytes));
     const pcl5dec::Result r = pcl5dec::Decode(bytes.data(), bytes.size());
     ASSERT_TRUE(r.ok) << pcl5dec::Listing(r);
     const std::vector<std::string> expected = {"UEL", "JOB", "ENTER PCL", "ESC E", "FF", "FF", "FF", "UEL", "EOJ", "UEL"};

@@ -16,6 +16,7 @@
 #include "pdl/pclxl_decode/pclxl_decoder.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
+#include "zvgdi_test_support.h"
 
 namespace {
 
@@ -54,35 +55,16 @@ std::vector<std::string> Framing(const pxldec::Result& r, bool bComments = false
   return out;
 }
 
-// Installs the demo driver and the printer (on the file port) unless it is
-// there, and its printer data.
-void InstallPrinter(const char* pszPrinter) {
-  std::ostringstream out, err;
-  ASSERT_TRUE(zvhost::InstallDemoDriver(kDriver, ZV_DEMO_MODEL, out, err)) << out.str() << err.str();
-  HANDLE h = nullptr;
-  const std::u16string name = zv::Utf8ToUtf16(pszPrinter);
-  if (OpenPrinterW(name.c_str(), &h, nullptr))
-    ClosePrinter(h);
-  else
-    ASSERT_TRUE(zv::spooler::AddPrinter(pszPrinter, kDriver, "FILE:"));
-  ASSERT_TRUE(zvhost::InstallPrinterData(pszPrinter, out, err)) << out.str() << err.str();
-}
-
 // Prints a document of the given pages without drawing; the spooled bytes.
 std::vector<BYTE> PrintJob(const char* pszPrinter, int nPages) {
-  std::ostringstream out, err;
   zvgdi::SessionOptions options;
   options.printer = pszPrinter;
   options.pages = nPages;
   options.drawDemoPage = false;
   options.documentName = "demo.txt";
-  zvgdi::SessionReport report;
-  EXPECT_TRUE(zvgdi::RunSession(options, &report, out, err)) << out.str() << err.str();
-  if (report.jobIds.size() != 1) {
-    ADD_FAILURE() << "jobs: " << report.jobIds.size();
-    return {};
-  }
-  return zv::spooler::ReadJobBytes(static_cast<DWORD>(report.jobIds[0]));
+  std::vector<BYTE> bytes;
+  zvgditest::SpoolOneJob(options, &bytes);
+  return bytes;
 }
 
 // Sets the print-management switches (installed, on) and the server and
@@ -111,8 +93,7 @@ void SetPrintManagement(const char* pszPrinter, const std::u16string& server, co
 // The printer is installed before any session has run in this process: the
 // install must give it a default DEVMODE with its paper geometry on its own.
 TEST(ZvGdiPclXlJob, ThreePagesDecodeAsOneFramedJob) {
-  ASSERT_NO_FATAL_FAILURE(InstallPrinter(kPrinter));
-  std::ostringstream out, err;
+  ASSERT_NO_FATAL_FAILURE(zvgditest::InstallDemoPrinter(kDriver, ZV_DEMO_MODEL, kPrinter));
   for (const bool bDemoPage : {false, true}) {
     SCOPED_TRACE(bDemoPage ? "demo page" : "empty pages");
     zvgdi::SessionOptions options;
@@ -120,10 +101,8 @@ TEST(ZvGdiPclXlJob, ThreePagesDecodeAsOneFramedJob) {
     options.pages = 3;
     options.drawDemoPage = bDemoPage;
     options.documentName = "demo.txt";
-    zvgdi::SessionReport report;
-    ASSERT_TRUE(zvgdi::RunSession(options, &report, out, err)) << out.str() << err.str();
-    ASSERT_EQ(report.jobIds.size(), 1u);
-    const std::vector<BYTE> bytes = zv::spooler::ReadJobBytes(static_cast<DWORD>(report.jobIds[0]));
+    std::vector<BYTE> bytes;
+    ASSERT_NO_FATAL_FAILURE(zvgditest::SpoolOneJob(options, &bytes));
     const pxldec::Result r = pxldec::Decode(bytes.data(), bytes.size());
     ASSERT_TRUE(r.ok) << pxldec::Listing(r);
     EXPECT_EQ(r.jobs, 1);
@@ -145,11 +124,11 @@ TEST(ZvGdiPclXlJob, ThreePagesDecodeAsOneFramedJob) {
 // comments in them, the end of the job. The server and port lose their ';'
 // and control characters.
 TEST(ZvGdiPclXlJob, DocumentsWithoutPages) {
-  ASSERT_NO_FATAL_FAILURE(InstallPrinter(kPrinter));
+  ASSERT_NO_FATAL_FAILURE(zvgditest::InstallDemoPrinter(kDriver, ZV_DEMO_MODEL, kPrinter));
   EXPECT_TRUE(PrintJob(kPrinter, 0).empty());
 
   constexpr char kManaged[] = "ZV-C4535 PCL XL Managed";
-  ASSERT_NO_FATAL_FAILURE(InstallPrinter(kManaged));
+  ASSERT_NO_FATAL_FAILURE(zvgditest::InstallDemoPrinter(kDriver, ZV_DEMO_MODEL, kManaged));
   ASSERT_NO_FATAL_FAILURE(SetPrintManagement(kManaged, u"print;srv\tmain", u"91;00"));
   const std::vector<BYTE> bytes = PrintJob(kManaged, 0);
   const pxldec::Result r = pxldec::Decode(bytes.data(), bytes.size());
@@ -174,7 +153,7 @@ TEST(ZvGdiPclXlJob, DocumentsWithoutPages) {
 // colour in the job's summary comment and sets the device's colour mode to
 // colour (the DEVMODE's default colour mode is colour).
 TEST(ZvGdiPclXlJob, TheColourDemoPrinterPrintsInColour) {
-  ASSERT_NO_FATAL_FAILURE(InstallPrinter(kPrinter));
+  ASSERT_NO_FATAL_FAILURE(zvgditest::InstallDemoPrinter(kDriver, ZV_DEMO_MODEL, kPrinter));
   const std::vector<BYTE> bytes = PrintJob(kPrinter, 1);
   const std::string job(bytes.begin(), bytes.end());
   const std::string header = job.substr(0, job.find("@PJL ENTER LANGUAGE=PCLXL"));

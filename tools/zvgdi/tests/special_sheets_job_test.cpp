@@ -20,6 +20,7 @@
 #include "pdl/ps_decode/ps_job_reader.h"
 #include "print_command.h"
 #include "platform/spooler.h"
+#include "zvgdi_test_support.h"
 
 namespace {
 
@@ -47,11 +48,8 @@ TEST(ZvGdiSpecialSheets, CoversAndInsertSelectTheirSourcesInThePostScriptPart) {
   options.pages = 4;
   options.reverseOrder = true;  // the document is buffered
   options.drawDemoPage = false;
-  zvgdi::SessionReport report;
-  std::ostringstream out, err;
-  ASSERT_TRUE(zvgdi::RunSession(options, &report, out, err)) << out.str() << err.str();
-  ASSERT_EQ(report.jobIds.size(), 1u);
-  const std::vector<BYTE> bytes = zv::spooler::ReadJobBytes(static_cast<DWORD>(report.jobIds[0]));
+  std::vector<BYTE> bytes;
+  ASSERT_NO_FATAL_FAILURE(zvgditest::SpoolOneJob(options, &bytes));
   const std::string job(bytes.begin(), bytes.end());
   const std::string ps = pstest::UnquoteBinary(pstest::ExtractPostScript(job)).value_or("");
   ASSERT_FALSE(ps.empty()) << job.substr(0, 3000);
@@ -103,11 +101,8 @@ TEST(ZvGdiSpecialSheets, CoversAndInsertSelectTheirSourcesInThePclXlStream) {
   options.pages = 4;
   options.reverseOrder = true;
   options.drawDemoPage = false;
-  zvgdi::SessionReport report;
-  std::ostringstream out, err;
-  ASSERT_TRUE(zvgdi::RunSession(options, &report, out, err)) << out.str() << err.str();
-  ASSERT_EQ(report.jobIds.size(), 1u);
-  const std::vector<BYTE> bytes = zv::spooler::ReadJobBytes(static_cast<DWORD>(report.jobIds[0]));
+  std::vector<BYTE> bytes;
+  ASSERT_NO_FATAL_FAILURE(zvgditest::SpoolOneJob(options, &bytes));
   const std::string job(bytes.begin(), bytes.end());
   ASSERT_EQ(zvgdi::JobLanguage(job), "PCLXL");
   const size_t at = job.find(") HP-PCL XL");

@@ -1,5 +1,6 @@
-// What the zvgdi tests share: a file's bytes, and the raster demo printer
-// (added in raster mode when it is not).
+// What the zvgdi tests share: a file's bytes, the raster demo printer
+// (added in raster mode when it is not), a demo printer of the demo driver,
+// and the bytes of the one job a session spools.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,9 +10,14 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "commands.h"
+#include "demo_driver.h"
+#include "gdi_host.h"
 #include "install_step.h"
+#include "platform/spooler.h"
+#include "platform/strings.h"
 
 namespace zvgditest {
 
@@ -27,6 +33,29 @@ inline void EnsureRasterDemoPrinter() {
   std::ostringstream out, err;
   ASSERT_EQ(zvhost::Run({"add-printer", zvhost::kDemoPrinterRaster, "--port", "FILE:", "--raster"}, out, err), 0)
       << err.str();
+}
+
+// Installs the demo driver of the model file, the printer on the file port
+// unless it is there, and the printer's data.
+inline void InstallDemoPrinter(const char* pszDriver, const char* pszModel, const char* pszPrinter) {
+  std::ostringstream out, err;
+  ASSERT_TRUE(zvhost::InstallDemoDriver(pszDriver, pszModel, out, err)) << out.str() << err.str();
+  HANDLE h = nullptr;
+  const std::u16string name = zv::Utf8ToUtf16(pszPrinter);
+  if (OpenPrinterW(name.c_str(), &h, nullptr))
+    ClosePrinter(h);
+  else
+    ASSERT_TRUE(zv::spooler::AddPrinter(pszPrinter, pszDriver, "FILE:"));
+  ASSERT_TRUE(zvhost::InstallPrinterData(pszPrinter, out, err)) << out.str() << err.str();
+}
+
+// Runs the session, which must spool one job; that job's bytes.
+inline void SpoolOneJob(const zvgdi::SessionOptions& options, std::vector<BYTE>* bytes) {
+  zvgdi::SessionReport report;
+  std::ostringstream out, err;
+  ASSERT_TRUE(zvgdi::RunSession(options, &report, out, err)) << out.str() << err.str();
+  ASSERT_EQ(report.jobIds.size(), 1u);
+  *bytes = zv::spooler::ReadJobBytes(static_cast<DWORD>(report.jobIds[0]));
 }
 
 }  // namespace zvgditest
