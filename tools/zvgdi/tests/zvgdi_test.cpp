@@ -273,8 +273,8 @@ TEST(ZvGdiTest, RasterPrinterShowsThePageOrderItPrinted) {
     std::vector<int> order;
   };
   const Case cases[] = {
-      {{}, "Pages in the order printed (read from the page images): 1, 2, 3.\n", {1, 2, 3}},
-      {{"--reverse"}, "Pages in the order printed (read from the page images): 3, 2, 1.\n", {3, 2, 1}},
+      {{}, "  page order: 1 2 3\n", {1, 2, 3}},
+      {{"--reverse"}, "  page order: 3 2 1\n", {3, 2, 1}},
       {{"--pages-per-sheet", "2"}, "The page order cannot be read from the page images", {}},
   };
   for (const Case& c : cases) {
@@ -299,6 +299,16 @@ TEST(ZvGdiTest, RasterPrinterShowsThePageOrderItPrinted) {
       EXPECT_EQ(report.pageOrder, std::vector<std::vector<int>>{c.order});
   }
   std::filesystem::remove_all(folder);
+
+  // Without a folder the order is read all the same, and each page's
+  // paper source and media type follow it; no page image is written.
+  std::ostringstream out, err;
+  ASSERT_EQ(zvgdi::Run({"--printer", kRaster, "--pages", "3", "--reverse"}, out, err), 0) << err.str();
+  EXPECT_NE(out.str().find("  page order: 3 2 1\n"), std::string::npos) << out.str();
+  EXPECT_EQ(out.str().find("Page images"), std::string::npos) << out.str();
+  for (const char* line : {"  page 1: paper source ", "  page 2: paper source ", "  page 3: paper source "})
+    EXPECT_NE(out.str().find(line), std::string::npos) << line << "\n" << out.str();
+  EXPECT_NE(out.str().find(", size \"LETTER\"\n"), std::string::npos) << out.str();
 }
 
 }  // namespace
