@@ -383,40 +383,57 @@ bool RenderPostScriptPages(const std::string& job, int dpi, std::vector<PclXlPag
   return true;
 }
 
-// The value of a PostScript feature ("*InputSlot", "*MediaType") a page's
-// setup or the document's setup sets, from its "%%BeginFeature: *Name Value"
-// comment; empty when none does.
-std::string PostScriptFeature(const std::string& text, const std::string& name) {
-  const std::string key = "%%BeginFeature: " + name + " ";
-  std::string value;
-  for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
-    const size_t start = at + key.size();
-    const size_t end = text.find_first_of("\r\n", start);
-    value = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-  }
-  return value;
-}
-
 // The paper source and media type of each page of a job's PostScript part
-// as its setups name them: the document's setup, then what each page's
-// setup changes, one line a page.
+// as its features name them ("%%BeginFeature: *InputSlot (Tray 2)"), one
+// line a page: what the document's setup chose, changed by the features
+// before a page begins or in its page setup, and put back to the document's
+// where the part restores its saved page device.
 std::vector<std::string> PostScriptPageMediaLines(const std::string& job) {
   std::vector<std::string> lines;
   const pstest::PostScriptPart part = pstest::ReadPostScriptPart(job);
   if (part.status != pstest::PostScriptPart::Status::kOk) return lines;
-  const std::string& ps = part.text;
-  size_t page = ps.find("\n%%Page: ");
-  std::string source = PostScriptFeature(ps.substr(0, page), "*InputSlot");
-  std::string media = PostScriptFeature(ps.substr(0, page), "*MediaType");
-  for (int n = 1; page != std::string::npos; ++n) {
-    const size_t next = ps.find("\n%%Page: ", page + 1);
-    const std::string text = ps.substr(page, next == std::string::npos ? std::string::npos : next - page);
-    if (const std::string s = PostScriptFeature(text, "*InputSlot"); !s.empty()) source = s;
-    if (const std::string m = PostScriptFeature(text, "*MediaType"); !m.empty()) media = m;
-    lines.push_back("  page " + std::to_string(n) + ": paper source " + (source.empty() ? "-" : source) +
-                    ", media type " + (media.empty() ? "-" : media) + "\n");
-    page = next;
+  std::string docSource, docMedia, source, media;
+  bool inPage = false, listed = false, setupDone = false;
+  auto list = [&] {
+    lines.push_back("  page " + std::to_string(lines.size() + 1) + ": paper source " +
+                    (source.empty() ? "-" : source) + ", media type " + (media.empty() ? "-" : media) + "\n");
+    listed = true;
+  };
+  std::istringstream in(part.text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const auto feature = [&line](const char* name) -> std::optional<std::string> {
+      const std::string key = std::string("%%BeginFeature: ") + name + " ";
+      if (line.rfind(key, 0) != 0) return std::nullopt;
+      return line.substr(key.size());
+    };
+    if (const auto v = feature("*InputSlot")) {
+      (setupDone ? source : docSource) = *v;
+    } else if (const auto m = feature("*MediaType")) {
+      (setupDone ? media : docMedia) = *m;
+    } else if (line == "%%EndSetup") {
+      setupDone = true;
+      source = docSource;
+      media = docMedia;
+    } else if (line.find("PageDevice setpagedevice") != std::string::npos) {
+      source = docSource;
+      media = docMedia;
+    } else if (line.rfind("%%Page: ", 0) == 0) {
+      if (inPage && !listed) list();
+      if (!setupDone) {
+        setupDone = true;
+        source = docSource;
+        media = docMedia;
+      }
+      inPage = true;
+      listed = false;
+    } else if (line == "%%EndPageSetup" && inPage && !listed) {
+      list();
+    } else if (line == "%%Trailer" && inPage && !listed) {
+      list();
+    }
   }
+  if (inPage && !listed) list();
   return lines;
 }
 
@@ -879,9 +896,6 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
   std::u16string docName = zv::Utf8ToUtf16(options.documentName);
   std::ostringstream drawing;
   const bool rasterPrinter = zvhost::IsRasterMode(printer);
-  const bool postScriptPrinter = zvhost::DemoPrinterPdlId(printer) >= 0 &&
-                                 zvhost::DemoPrinterPdlId(printer) ==
-                                     zvhost::DemoPrinterPdlId(zvhost::kDemoPrinterPostScript);
   for (int d = 0; ok && d < options.documents; ++d) {
     std::filesystem::path pngFolder;
     if (!options.pngFolder.empty()) {
@@ -894,7 +908,9 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
     }
     // The pages of a printer in raster mode carry their number, for the
     // order they were printed in to be read from the job.
-    const bool readOrder = !pngFolder.empty() || (options.readPageOrder && (rasterPrinter || postScriptPrinter));
+    // Which language the job comes in is known from its bytes: every page
+    // is marked, and the job's PostScript part, when it has one, is rendered.
+    const bool readOrder = !pngFolder.empty() || options.readPageOrder;
     DOCINFOW doc{sizeof(DOCINFOW), docName.c_str(), nullptr, nullptr, 0};
     const int jobId = StartDocW(hdc, &doc);
     if (jobId <= 0) {
@@ -1005,7 +1021,9 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
           !ReportPageImages(printer, jobBytes, pngFolder, static_cast<LONG>(g.ulHorzRes),
                             static_cast<LONG>(g.ulVertRes), rep, out, err))
         ok = false;
-      if (readOrder && postScriptPrinter && !rasterPrinter && options.readPageOrder &&
+      if (options.readPageOrder && !rasterPrinter &&
+          pstest::ReadPostScriptPart(std::string(jobBytes.begin(), jobBytes.end())).status ==
+              pstest::PostScriptPart::Status::kOk &&
           !ReportPostScriptPageOrder(jobBytes, static_cast<LONG>(g.ulHorzRes), static_cast<LONG>(g.ulVertRes),
                                      static_cast<LONG>(g.ulLogPixelsX), g.ptlPhysOffset.x, g.ptlPhysOffset.y, rep,
                                      out, err))

@@ -13,6 +13,7 @@
 
 #include "commands.h"
 #include "gdi_host.h"
+#include "ghostscript_test_support.h"
 #include "platform/fs.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
@@ -314,6 +315,31 @@ TEST(ZvGdiTest, RasterPrinterShowsThePageOrderItPrinted) {
 }  // namespace
 
 namespace {
+
+// On the PostScript demo printer the page order is read from Ghostscript's
+// rendering of the job at a low resolution: as drawn, and in reverse when
+// the document is buffered in reverse order; each page's paper source and
+// media type follow.
+TEST(ZvGdiTest, PostScriptPrinterShowsThePageOrderItPrinted) {
+  ZV_REQUIRE_GHOSTSCRIPT();
+  struct Case {
+    std::vector<std::string> options;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{}, "  page order: 1 2 3\n"},
+      {{"--reverse"}, "  page order: 3 2 1\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"--pages", "3"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    std::ostringstream out, err;
+    ASSERT_EQ(zvgdi::Run(args, out, err), 0) << err.str();
+    EXPECT_NE(out.str().find(c.line), std::string::npos) << c.line << "\n" << out.str();
+    for (const char* line : {"  page 1: paper source ", "  page 2: paper source ", "  page 3: paper source "})
+      EXPECT_NE(out.str().find(line), std::string::npos) << line << "\n" << out.str();
+  }
+}
 
 // A job cancelled in the spooler while its pages are printed: the driver
 // cannot hand over the next page, and the session says which page failed
