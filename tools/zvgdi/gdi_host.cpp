@@ -27,6 +27,7 @@
 #include "demo_driver.h"
 #include "framework/dll_cache.h"
 #include "framework/escape_blocks.h"
+#include "framework/pdmain.h"
 #include "framework/printer_data.h"
 #include "host_guard.h"
 #include "host_text.h"
@@ -782,6 +783,69 @@ void ApplyBufferingSettings(const SessionOptions& options, std::vector<BYTE>* pD
   pdm->dmFields |= DM_COPIES | DM_COLLATE;
 }
 
+// The batch of the options in the DEVMODE's main private block, with the
+// job-buffered switch the batch needs; false when the DEVMODE has no room
+// for it.
+bool ApplyBatchSettings(const SessionOptions& options, std::vector<BYTE>* pDevmode) {
+  auto* pdm = reinterpret_cast<DEVMODEW*>(pDevmode->data());
+  const size_t main = pdm->dmSize;
+  if (pdm->dmDriverExtra < sizeof(PDMAIN) || main + sizeof(PDMAIN) > pDevmode->size()) return false;
+  PDMAIN pdMain;
+  std::memcpy(&pdMain, pDevmode->data() + main, sizeof pdMain);
+  pdMain.dwFlags |= 1u << 16;  // job buffered
+  pdMain.bBatchCopy = 1;
+  pdMain.bBatchCopyCovers = 1;
+  const size_t sets = std::min<size_t>(options.batchSets.size(), std::size(pdMain.BatchCopySet));
+  pdMain.dwBatchSetCount = static_cast<DWORD>(sets);
+  const std::u16string name = zv::Utf8ToUtf16(options.batchName);
+  std::memset(pdMain.wszBatchJobName, 0, sizeof pdMain.wszBatchJobName);
+  std::memcpy(pdMain.wszBatchJobName, name.data(),
+              std::min(name.size(), std::size(pdMain.wszBatchJobName) - 1) * sizeof(char16_t));
+  for (size_t i = 0; i < sets; ++i) {
+    const SessionOptions::BatchSet& set = options.batchSets[i];
+    BYTE* p = pdMain.BatchCopySet[i];
+    std::memset(p, 0, sizeof pdMain.BatchCopySet[i]);
+    // The title (at most 40 characters and its terminator), then the copy
+    // count, paper size, paper source, media type and orientation words.
+    const std::u16string title = zv::Utf8ToUtf16(set.title);
+    std::memcpy(p, title.data(), std::min<size_t>(title.size(), 40) * sizeof(char16_t));
+    const WORD words[5] = {static_cast<WORD>(set.copies), static_cast<WORD>(set.paperSize),
+                           static_cast<WORD>(set.source), static_cast<WORD>(set.mediaType),
+                           static_cast<WORD>(set.orientation)};
+    std::memcpy(p + 82, words, sizeof words);
+  }
+  std::memcpy(pDevmode->data() + main, &pdMain, sizeof pdMain);
+  return true;
+}
+
+// Reads "NAME:TITLE,COPIES,SIZE,SOURCE,MEDIA,ORIENTATION[;...]" into the
+// batch of the options; false when it does not read.
+bool ParseBatch(const std::string& text, SessionOptions* pOptions) {
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos) return false;
+  pOptions->batchName = text.substr(0, colon);
+  pOptions->batchSets.clear();
+  std::istringstream sets(text.substr(colon + 1));
+  for (std::string set; std::getline(sets, set, ';');) {
+    std::vector<std::string> fields;
+    std::istringstream in(set);
+    for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+    if (fields.size() != 6) return false;
+    SessionOptions::BatchSet s;
+    s.title = fields[0];
+    int* values[5] = {&s.copies, &s.paperSize, &s.source, &s.mediaType, &s.orientation};
+    for (size_t i = 0; i < 5; ++i) {
+      const std::string& f = fields[i + 1];
+      if (f.empty() || f.size() > 5 || f.find_first_not_of("0123456789") != std::string::npos) return false;
+      *values[i] = std::stoi(f);
+      if (*values[i] > 0xFFFF) return false;
+    }
+    if (s.orientation != 1 && s.orientation != 2) return false;
+    pOptions->batchSets.push_back(s);
+  }
+  return !pOptions->batchSets.empty() && pOptions->batchSets.size() <= 10;
+}
+
 // Whether the job's bytes are one copy of the document sent `copies` times,
 // as the driver sends copies it made from the document's captured output.
 bool IsRepeatedCopy(const std::vector<BYTE>& bytes, int copies) {
@@ -838,6 +902,10 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
     return false;
   }
   if (options.reverseOrder || options.copies > 1 || options.pagesPerSheet > 1) ApplyBufferingSettings(options, &devmode);
+  if (!options.batchSets.empty() && !ApplyBatchSettings(options, &devmode)) {
+    err << "zvgdi: the printer \"" << printer << "\" has no room for a batch in its DEVMODE.\n";
+    return false;
+  }
   // The DEVMODE of the A4 pages of a mixed-size document, completed by the
   // driver as the first one (its paper geometry follows the new size).
   std::vector<BYTE> a4Devmode;
@@ -1094,12 +1162,14 @@ namespace {
 
 const std::string kUsage = std::string(
     "usage: zvgdi [--printer NAME] [--documents N] [--pages N] [--reset] [--mixed-sizes] [--reverse]"
-    " [--copies N] [--pages-per-sheet N] [--png-folder DIR]\n"
+    " [--copies N] [--pages-per-sheet N] [--batch SETS] [--png-folder DIR]\n"
     "       zvgdi --list-pclxl FILE | --pclxl-pages FILE\n"
     "       zvgdi --list-pcl5 FILE | --pcl5-pages FILE\n"
     "       zvgdi --postscript-part JOBFILE OUTFILE\n"
     "       zvgdi escapes [--printer NAME]\n"
     "       zvgdi fonts [--printer NAME]\n"
+    "  --batch NAME:TITLE,COPIES,SIZE,SOURCE,MEDIA,ORIENTATION[;...]: a batch of up to 10 sets, each\n"
+    "    printed after its cover page with its own copy count (orientation 1 portrait, 2 landscape)\n"
     "  --mixed-sizes: every second page on A4, the DC turned to A4 and back through ResetDC\n"
     "  --png-folder DIR: the pages a printer in raster mode sends as images in its PCL XL stream,\n"
     "    decoded from the job and written as DIR/page001.png, ...; each page carries its number as\n"
@@ -1293,6 +1363,12 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       if (!number(&options.pages)) return err << "zvgdi: --pages needs a count.\n", 2;
     } else if (a == "--reset") {
       options.resetBetweenPages = true;
+    } else if (a == "--batch") {
+      if (i + 1 >= args.size() || !ParseBatch(args[i + 1], &options))
+        return err << "zvgdi: --batch needs NAME:TITLE,COPIES,SIZE,SOURCE,MEDIA,ORIENTATION[;...] (at most 10"
+                      " sets, orientation 1 or 2).\n",
+               2;
+      ++i;
     } else if (a == "--mixed-sizes") {
       options.mixedSizes = true;
     } else if (a == "--reverse") {

@@ -75,6 +75,17 @@ struct SessionOptions {
   // order the pages were printed in ("page order: 1 2 0 3", 0 a sheet
   // without ink) and each page's paper source and media type.
   bool readPageOrder = false;
+  // A batch of copies, as the Device tab's batch dialog puts it into the
+  // DEVMODE: the batch name and up to 10 sets, each with its title, copy
+  // count, paper size, paper source, media type and orientation (1
+  // portrait, 2 landscape), each set after its cover page; empty sets: no
+  // batch. The document is buffered for it.
+  struct BatchSet {
+    std::string title;
+    int copies = 1, paperSize = 1, source = 1, mediaType = 0, orientation = 1;
+  };
+  std::string batchName;
+  std::vector<BatchSet> batchSets;
   // The document's pages in place of `pages` demo pages; null: demo pages.
   PageSource* pageSource = nullptr;
   // Whether the session writes what became of each drawing call (the
