@@ -451,6 +451,12 @@ bool ReportPostScriptPageOrder(const std::vector<BYTE>& jobBytes, LONG cx, LONG 
   std::vector<PclXlPage> pages;
   std::string reason;
   if (!RenderPostScriptPages(job, kRenderDpi, &pages, &reason)) {
+    // Without Ghostscript the order is not read, which fails nothing; a job
+    // Ghostscript refuses is a fault of the job.
+    if (reason == "Ghostscript could not be started") {
+      out << "  The page order is not read (Ghostscript could not be started).\n";
+      return true;
+    }
     err << "zvgdi: the page order: " << reason << ".\n";
     return false;
   }
