@@ -109,6 +109,19 @@ printf '%s\n' "$gdi_out" | sed '/^Drawing on /,$d'
 # What became of each drawing call of the demo page, on both pages.
 drawing_report() { printf '%s\n' "$gdi_out" | sed -n '/^Drawing on /,$p'; }
 
+# A buffered document (in reverse order) with a front cover from paper
+# source 2 and an insert sheet from source 3 before page 3, on a PostScript
+# printer of its own: zvgdi reads the order the sheets came out in from
+# Ghostscript's rendering of the job (0 a blank sheet) and each sheet's
+# paper source and media type.
+order_printer="Morvade Page Order Printer"
+echo "== page order of a document with covers and an insert sheet on \"$order_printer\""
+if ! $T/zvhost/zvhost printers | grep -F "$order_printer" >/dev/null; then
+  $T/zvhost/zvhost add-printer "$order_printer" --port FILE: >/dev/null
+fi
+$T/zvhost/zvhost settings "$order_printer" set pdl 3 set covers 1,1,2 set inserts 1,3,1,3 save >/dev/null
+$T/zvgdi/zvgdi --printer "$order_printer" --pages 4 --reverse | grep -E '^  (page order:|page [0-9]+: paper source)'
+
 # The job on a PJL printer: the simulator on loopback, the demo printer on a
 # port reaching it, through the language monitor.
 summary() {

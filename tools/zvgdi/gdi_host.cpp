@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -26,6 +27,7 @@
 #include "demo_driver.h"
 #include "framework/dll_cache.h"
 #include "framework/escape_blocks.h"
+#include "framework/pdmain.h"
 #include "framework/printer_data.h"
 #include "host_guard.h"
 #include "host_text.h"
@@ -213,22 +215,51 @@ std::filesystem::path DocumentPngFolder(const SessionOptions& options, int docum
 }
 
 void DrawPageMark(HDC hdc, LONG cx, LONG cy, int number);
-int ReadPageMark(const PclXlPage& page, LONG cx, LONG cy);
+int ReadPageMark(const PclXlPage& page, LONG cx, LONG cy, double scale = 1.0);
 
-// The page images of a document: a printer in raster mode sends its pages
-// as images in its PCL XL stream, which are decoded and drawn into page
-// bitmaps (as the print command's --png does), written to the folder and
-// listed, and the order of the pages read from their marks (said only when
-// every page carries one; cx x cy is the printable area they were drawn
-// on). False when the stream does not decode or a file cannot be written.
+// Whether a page image holds any ink: a pixel darker than near white.
+bool HasInk(const PclXlPage& page) {
+  for (unsigned char c : page.rgb)
+    if (c < 0xF0) return true;
+  return false;
+}
+
+// The paper source, media type and size each page of a PCL XL stream names
+// in its BeginPage, one line a page.
+std::vector<std::string> PclXlPageMediaLines(const std::string& job) {
+  std::vector<std::string> lines;
+  const pxldec::Result r = pxldec::Decode(job, pxldec::Mode::kLenient);
+  const std::vector<pxldec::PageSummary> pages = pxldec::Pages(r);
+  size_t at = 0;
+  for (const pxldec::Item& it : r.items) {
+    if (it.kind != pxldec::Item::Kind::kOperator || it.op != 0x43 || at >= pages.size()) continue;  // BeginPage
+    const pxldec::Attribute* type = it.Find(0x27);  // MediaType
+    const pxldec::PageSummary& page = pages[at++];
+    lines.push_back("  page " + std::to_string(page.index) + ": paper source " +
+                    (page.source < 0 ? std::string("-") : std::to_string(page.source)) + ", media type " +
+                    (type && !type->bytes.empty() ? "\"" + type->bytes + "\"" : std::string("-")) + ", size " +
+                    page.media + "\n");
+  }
+  return lines;
+}
+
+// The pages of a document as the printer in raster mode sends them: images
+// in its PCL XL stream, decoded and drawn into page bitmaps (as the print
+// command's --png does), written to the folder and listed when one is given,
+// and the order of the pages read from their marks (said only when every
+// page carries one or no ink at all, a blank sheet, shown as 0; cx x cy is
+// the printable area they were drawn on), then each page's paper source and
+// media type. False when the stream does not decode or a file cannot be
+// written.
 bool ReportPageImages(const std::string& printer, const std::vector<BYTE>& jobBytes,
                       const std::filesystem::path& folder, LONG cx, LONG cy, SessionReport& rep, std::ostream& out,
                       std::ostream& err) {
   const std::string job(jobBytes.begin(), jobBytes.end());
   if (!HasPclXlPageImages(printer, job)) {
-    out << "  No page images in " << folder.string()
-        << " (the printer is not in raster mode: only a raster printer's PCL XL stream carries its pages as"
-           " images).\n";
+    if (!folder.empty())
+      out << "  No page images in " << folder.string()
+          << " (the printer is not in raster mode: only a raster printer's PCL XL stream carries its pages as"
+             " images).\n";
     return true;
   }
   std::vector<std::string> lines;
@@ -238,17 +269,19 @@ bool ReportPageImages(const std::string& printer, const std::vector<BYTE>& jobBy
   const bool ok = ComposePclXlPages(
       job,
       [&](const PclXlPage& page) {
-        const std::filesystem::path file = PagePng(folder, page.index);
-        if (!WritePclXlPagePng(page, file)) {
-          reason = "cannot write " + file.string();
-          return false;
+        if (!folder.empty()) {
+          const std::filesystem::path file = PagePng(folder, page.index);
+          if (!WritePclXlPagePng(page, file)) {
+            reason = "cannot write " + file.string();
+            return false;
+          }
+          rep.pngFiles.push_back(file.string());
+          lines.push_back("  page " + std::to_string(page.index) + ": " + file.string() + " (" +
+                          std::to_string(page.width) + " x " + std::to_string(page.height) + " pixels, " +
+                          (page.colour ? "colour" : "grey") + ")\n");
         }
-        rep.pngFiles.push_back(file.string());
-        lines.push_back("  page " + std::to_string(page.index) + ": " + file.string() + " (" +
-                        std::to_string(page.width) + " x " + std::to_string(page.height) + " pixels, " +
-                        (page.colour ? "colour" : "grey") + ")\n");
-        const int number = ReadPageMark(page, cx, cy);
-        readable = readable && number > 0;
+        const int number = HasInk(page) ? ReadPageMark(page, cx, cy) : 0;
+        readable = readable && (number > 0 || !HasInk(page));
         order.push_back(number);
         return true;
       },
@@ -257,21 +290,198 @@ bool ReportPageImages(const std::string& printer, const std::vector<BYTE>& jobBy
     err << "zvgdi: the page images: " << reason << ".\n";
     return false;
   }
-  if (lines.empty()) {
-    out << "  No page images in " << folder.string() << " (the job's PCL XL stream holds no page).\n";
+  if (order.empty()) {
+    if (!folder.empty())
+      out << "  No page images in " << folder.string() << " (the job's PCL XL stream holds no page).\n";
     return true;
   }
-  out << "  Page images (raster mode, decoded from the job's PCL XL stream):\n";
-  for (const std::string& line : lines) out << line;
+  if (!lines.empty()) {
+    out << "  Page images (raster mode, decoded from the job's PCL XL stream):\n";
+    for (const std::string& line : lines) out << line;
+  }
   if (!readable) {
     out << "  The page order cannot be read from the page images (their page marks are not as drawn, as on sheets"
            " of several pages).\n";
     return true;
   }
   rep.pageOrder.push_back(order);
-  out << "  Pages in the order printed (read from the page images):";
-  for (size_t i = 0; i < order.size(); ++i) out << (i ? ", " : " ") << order[i];
-  out << ".\n";
+  out << "  page order:";
+  for (int number : order) out << " " << number;
+  out << "\n";
+  for (const std::string& line : PclXlPageMediaLines(job)) out << line;
+  return true;
+}
+
+// The pages of a job's PostScript part as Ghostscript renders them, grey
+// at dpi, as page images (3 bytes a pixel); false with the reason when the
+// job has no PostScript part or Ghostscript fails.
+bool RenderPostScriptPages(const std::string& job, int dpi, std::vector<PclXlPage>* pPages, std::string* pReason) {
+  const pstest::PostScriptPart part = pstest::ReadPostScriptPart(job);
+  if (part.status != pstest::PostScriptPart::Status::kOk) return *pReason = "the job holds no PostScript part", false;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path base = fs::temp_directory_path(ec) / ("zvgdi_order_" + std::to_string(::getpid()));
+  const fs::path ps = base.string() + ".ps", pgm = base.string() + ".pgm", log = base.string() + ".log";
+  {
+    std::ofstream file(ps, std::ios::binary | std::ios::trunc);
+    if (!(file << part.text) || !file.flush()) return *pReason = "cannot write " + ps.string(), false;
+  }
+  const int rc = RunProgram({"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dQUIET", "-sDEVICE=pgmraw",
+                             "-r" + std::to_string(dpi), "-sOutputFile=" + pgm.string(), "-f", ps.string()},
+                            log.string());
+  std::ifstream in(pgm, std::ios::binary);
+  const std::string raster((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  fs::remove(ps, ec);
+  fs::remove(pgm, ec);
+  fs::remove(log, ec);
+  if (rc != 0)
+    return *pReason = rc < 0 ? "Ghostscript could not be started" : "Ghostscript failed (exit " + std::to_string(rc) + ")",
+           false;
+  // Binary PGM pages back to back: "P5", width, height, maxval (comments
+  // allowed between them), one white-space byte, the pixels.
+  size_t at = 0;
+  auto skipSpace = [&] {
+    while (at < raster.size()) {
+      if (raster[at] == '#') {
+        while (at < raster.size() && raster[at] != '\n') ++at;
+      } else if (std::isspace(static_cast<unsigned char>(raster[at]))) {
+        ++at;
+      } else {
+        break;
+      }
+    }
+  };
+  auto number = [&](long* pValue) {
+    skipSpace();
+    long v = 0;
+    size_t digits = 0;
+    while (at < raster.size() && std::isdigit(static_cast<unsigned char>(raster[at])) && digits < 7) {
+      v = v * 10 + (raster[at++] - '0');
+      ++digits;
+    }
+    *pValue = v;
+    return digits > 0;
+  };
+  while (at + 2 <= raster.size() && raster.compare(at, 2, "P5") == 0) {
+    at += 2;
+    long width = 0, height = 0, maxval = 0;
+    if (!number(&width) || !number(&height) || !number(&maxval) || width <= 0 || height <= 0 || maxval != 255)
+      return *pReason = "Ghostscript's page images do not read", false;
+    ++at;
+    const size_t cb = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (at > raster.size() || raster.size() - at < cb) return *pReason = "a page image of Ghostscript is cut", false;
+    PclXlPage page;
+    page.index = static_cast<int>(pPages->size()) + 1;
+    page.width = width;
+    page.height = height;
+    page.rgb.resize(cb * 3);
+    for (size_t i = 0; i < cb; ++i) page.rgb[i * 3] = page.rgb[i * 3 + 1] = page.rgb[i * 3 + 2] =
+        static_cast<unsigned char>(raster[at + i]);
+    at += cb;
+    pPages->push_back(std::move(page));
+  }
+  return true;
+}
+
+// The paper source and media type of each page of a job's PostScript part
+// as its features name them ("%%BeginFeature: *InputSlot (Tray 2)"), one
+// line a page: what the document's setup chose, changed by the features
+// before a page begins or in its page setup, and put back to the document's
+// where the part restores its saved page device.
+std::vector<std::string> PostScriptPageMediaLines(const std::string& job) {
+  std::vector<std::string> lines;
+  const pstest::PostScriptPart part = pstest::ReadPostScriptPart(job);
+  if (part.status != pstest::PostScriptPart::Status::kOk) return lines;
+  std::string docSource, docMedia, source, media;
+  bool inPage = false, listed = false, setupDone = false;
+  auto list = [&] {
+    lines.push_back("  page " + std::to_string(lines.size() + 1) + ": paper source " +
+                    (source.empty() ? "-" : source) + ", media type " + (media.empty() ? "-" : media) + "\n");
+    listed = true;
+  };
+  std::istringstream in(part.text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const auto feature = [&line](const char* name) -> std::optional<std::string> {
+      const std::string key = std::string("%%BeginFeature: ") + name + " ";
+      if (line.rfind(key, 0) != 0) return std::nullopt;
+      return line.substr(key.size());
+    };
+    if (const auto v = feature("*InputSlot")) {
+      (setupDone ? source : docSource) = *v;
+    } else if (const auto m = feature("*MediaType")) {
+      (setupDone ? media : docMedia) = *m;
+    } else if (line == "%%EndSetup") {
+      setupDone = true;
+      source = docSource;
+      media = docMedia;
+    } else if (line.find("PageDevice setpagedevice") != std::string::npos) {
+      source = docSource;
+      media = docMedia;
+    } else if (line.rfind("%%Page: ", 0) == 0) {
+      if (inPage && !listed) list();
+      if (!setupDone) {
+        setupDone = true;
+        source = docSource;
+        media = docMedia;
+      }
+      inPage = true;
+      listed = false;
+    } else if (line == "%%EndPageSetup" && inPage && !listed) {
+      list();
+    } else if (line == "%%Trailer" && inPage && !listed) {
+      list();
+    }
+  }
+  if (inPage && !listed) list();
+  return lines;
+}
+
+// The order the pages of a PostScript job were printed in, read from their
+// marks in Ghostscript's rendering at a low resolution (a page without ink
+// is a blank sheet, 0), then each page's paper source and media type. cx x
+// cy is the printable area the marks were drawn on, at dpi, offset by
+// (offsetX, offsetY) device pixels on the paper. False when Ghostscript does
+// not render the job.
+bool ReportPostScriptPageOrder(const std::vector<BYTE>& jobBytes, LONG cx, LONG cy, LONG dpi, LONG offsetX,
+                               LONG offsetY, SessionReport& rep, std::ostream& out, std::ostream& err) {
+  const std::string job(jobBytes.begin(), jobBytes.end());
+  constexpr int kRenderDpi = 30;
+  std::vector<PclXlPage> pages;
+  std::string reason;
+  if (!RenderPostScriptPages(job, kRenderDpi, &pages, &reason)) {
+    // Without Ghostscript the order is not read, which fails nothing; a job
+    // Ghostscript refuses is a fault of the job.
+    if (reason == "Ghostscript could not be started") {
+      out << "  The page order is not read (Ghostscript could not be started).\n";
+      return true;
+    }
+    err << "zvgdi: the page order: " << reason << ".\n";
+    return false;
+  }
+  if (pages.empty() || dpi <= 0) return true;
+  const double scale = static_cast<double>(kRenderDpi) / dpi;
+  std::vector<int> order;
+  bool readable = true;
+  for (PclXlPage& page : pages) {
+    page.originX = static_cast<long>(offsetX * scale + 0.5);
+    page.originY = static_cast<long>(offsetY * scale + 0.5);
+    const bool inked = HasInk(page);
+    const int number = inked ? ReadPageMark(page, cx, cy, scale) : 0;
+    readable = readable && (number > 0 || !inked);
+    order.push_back(number);
+  }
+  if (!readable) {
+    out << "  The page order cannot be read from the rendered pages (their page marks are not as drawn, as on"
+           " sheets of several pages).\n";
+    return true;
+  }
+  rep.pageOrder.push_back(order);
+  out << "  page order:";
+  for (int number : order) out << " " << number;
+  out << "\n";
+  for (const std::string& line : PostScriptPageMediaLines(job)) out << line;
   return true;
 }
 
@@ -514,25 +724,31 @@ void DrawPageMark(HDC hdc, LONG cx, LONG cy, int number) {
 }
 
 // The page number a page image carries in its mark (drawn on a printable
-// area of cx x cy pixels), or 0 when the image has no readable mark: the
-// printable area not on the page, or cells and gaps not as drawn (as on a
-// sheet of several pages).
-int ReadPageMark(const PclXlPage& page, LONG cx, LONG cy) {
+// area of cx x cy device pixels; the image has `scale` of its pixels to a
+// device pixel, 1 for the raster printer's own images, less for a page
+// rendered at a lower resolution), or 0 when the image has no readable mark:
+// the printable area not on the page, or cells and gaps not as drawn (as on
+// a sheet of several pages).
+int ReadPageMark(const PclXlPage& page, LONG cx, LONG cy, double scale) {
   const MarkGeometry g(cx, cy);
   if (g.CellLeft(kMarkBits + 1) >= cx) return 0;
-  if (page.originX < 0 || page.originY < 0 || page.originX + cx > page.width || page.originY + cy > page.height)
+  auto px = [scale](double device) { return static_cast<long>(device * scale); };
+  if (page.originX < 0 || page.originY < 0 || page.originX + px(cx) > page.width ||
+      page.originY + px(cy) > page.height)
     return 0;
-  const size_t y = static_cast<size_t>(page.originY + g.top + g.cell / 2);
-  auto dark = [&](LONG x) {
+  // A cell of fewer than two image pixels cannot be told from its gap.
+  if (g.cell * scale < 2) return 0;
+  const size_t y = static_cast<size_t>(page.originY + px(g.top + g.cell / 2.0));
+  auto dark = [&](double x) {
     const unsigned char* p =
-        &page.rgb[(y * static_cast<size_t>(page.width) + static_cast<size_t>(page.originX + x)) * 3];
+        &page.rgb[(y * static_cast<size_t>(page.width) + static_cast<size_t>(page.originX + px(x))) * 3];
     return p[0] * 299 + p[1] * 587 + p[2] * 114 < 128 * 1000;
   };
-  if (!dark(g.CellLeft(0) + g.cell / 2)) return 0;
+  if (!dark(g.CellLeft(0) + g.cell / 2.0)) return 0;
   int number = 0;
   for (int i = 0; i <= kMarkBits; ++i) {
-    if (dark(g.CellLeft(i) + g.cell + g.cell / 2)) return 0;  // the gap after each cell
-    if (i > 0 && dark(g.CellLeft(i) + g.cell / 2)) number |= 1 << (i - 1);
+    if (dark(g.CellLeft(i) + g.cell + g.cell / 2.0)) return 0;  // the gap after each cell
+    if (i > 0 && dark(g.CellLeft(i) + g.cell / 2.0)) number |= 1 << (i - 1);
   }
   return number;
 }
@@ -571,6 +787,69 @@ void ApplyBufferingSettings(const SessionOptions& options, std::vector<BYTE>* pD
   pdm->dmCopies = static_cast<SHORT>(options.copies);
   pdm->dmCollate = options.copies > 1 ? 1 : 0;
   pdm->dmFields |= DM_COPIES | DM_COLLATE;
+}
+
+// The batch of the options in the DEVMODE's main private block, with the
+// job-buffered switch the batch needs; false when the DEVMODE has no room
+// for it.
+bool ApplyBatchSettings(const SessionOptions& options, std::vector<BYTE>* pDevmode) {
+  auto* pdm = reinterpret_cast<DEVMODEW*>(pDevmode->data());
+  const size_t main = pdm->dmSize;
+  if (pdm->dmDriverExtra < sizeof(PDMAIN) || main + sizeof(PDMAIN) > pDevmode->size()) return false;
+  PDMAIN pdMain;
+  std::memcpy(&pdMain, pDevmode->data() + main, sizeof pdMain);
+  pdMain.dwFlags |= 1u << 16;  // job buffered
+  pdMain.bBatchCopy = 1;
+  pdMain.bBatchCopyCovers = 1;
+  const size_t sets = std::min<size_t>(options.batchSets.size(), std::size(pdMain.BatchCopySet));
+  pdMain.dwBatchSetCount = static_cast<DWORD>(sets);
+  const std::u16string name = zv::Utf8ToUtf16(options.batchName);
+  std::memset(pdMain.wszBatchJobName, 0, sizeof pdMain.wszBatchJobName);
+  std::memcpy(pdMain.wszBatchJobName, name.data(),
+              std::min(name.size(), std::size(pdMain.wszBatchJobName) - 1) * sizeof(char16_t));
+  for (size_t i = 0; i < sets; ++i) {
+    const SessionOptions::BatchSet& set = options.batchSets[i];
+    BYTE* p = pdMain.BatchCopySet[i];
+    std::memset(p, 0, sizeof pdMain.BatchCopySet[i]);
+    // The title (at most 40 characters and its terminator), then the copy
+    // count, paper size, paper source, media type and orientation words.
+    const std::u16string title = zv::Utf8ToUtf16(set.title);
+    std::memcpy(p, title.data(), std::min<size_t>(title.size(), 40) * sizeof(char16_t));
+    const WORD words[5] = {static_cast<WORD>(set.copies), static_cast<WORD>(set.paperSize),
+                           static_cast<WORD>(set.source), static_cast<WORD>(set.mediaType),
+                           static_cast<WORD>(set.orientation)};
+    std::memcpy(p + 82, words, sizeof words);
+  }
+  std::memcpy(pDevmode->data() + main, &pdMain, sizeof pdMain);
+  return true;
+}
+
+// Reads "NAME:TITLE,COPIES,SIZE,SOURCE,MEDIA,ORIENTATION[;...]" into the
+// batch of the options; false when it does not read.
+bool ParseBatch(const std::string& text, SessionOptions* pOptions) {
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos) return false;
+  pOptions->batchName = text.substr(0, colon);
+  pOptions->batchSets.clear();
+  std::istringstream sets(text.substr(colon + 1));
+  for (std::string set; std::getline(sets, set, ';');) {
+    std::vector<std::string> fields;
+    std::istringstream in(set);
+    for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+    if (fields.size() != 6) return false;
+    SessionOptions::BatchSet s;
+    s.title = fields[0];
+    int* values[5] = {&s.copies, &s.paperSize, &s.source, &s.mediaType, &s.orientation};
+    for (size_t i = 0; i < 5; ++i) {
+      const std::string& f = fields[i + 1];
+      if (f.empty() || f.size() > 5 || f.find_first_not_of("0123456789") != std::string::npos) return false;
+      *values[i] = std::stoi(f);
+      if (*values[i] > 0xFFFF) return false;
+    }
+    if (s.orientation != 1 && s.orientation != 2) return false;
+    pOptions->batchSets.push_back(s);
+  }
+  return !pOptions->batchSets.empty() && pOptions->batchSets.size() <= 10;
 }
 
 // Whether the job's bytes are one copy of the document sent `copies` times,
@@ -629,6 +908,24 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
     return false;
   }
   if (options.reverseOrder || options.copies > 1 || options.pagesPerSheet > 1) ApplyBufferingSettings(options, &devmode);
+  if (!options.batchSets.empty() && !ApplyBatchSettings(options, &devmode)) {
+    err << "zvgdi: the printer \"" << printer << "\" has no room for a batch in its DEVMODE.\n";
+    return false;
+  }
+  // The DEVMODE of the A4 pages of a mixed-size document, completed by the
+  // driver as the first one (its paper geometry follows the new size).
+  std::vector<BYTE> a4Devmode;
+  if (options.mixedSizes) {
+    std::vector<BYTE> a4 = devmode;
+    auto* pdm = reinterpret_cast<DEVMODEW*>(a4.data());
+    pdm->dmPaperSize = DMPAPER_A4;
+    pdm->dmFields = (pdm->dmFields | DM_PAPERSIZE) & ~static_cast<DWORD>(DM_PAPERLENGTH | DM_PAPERWIDTH | DM_FORMNAME);
+    a4Devmode = DeviceContextDevMode(hPrinter, printerName, a4);
+    if (a4Devmode.empty()) {
+      err << "zvgdi: the printer \"" << printer << "\" takes no A4 DEVMODE.\n";
+      return false;
+    }
+  }
 
   bool coreInstalled = false;
   const std::u16string corePath = CoreModulePath(&coreInstalled, err);
@@ -672,6 +969,7 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
   bool ok = true;
   std::u16string docName = zv::Utf8ToUtf16(options.documentName);
   std::ostringstream drawing;
+  const bool rasterPrinter = zvhost::IsRasterMode(printer);
   for (int d = 0; ok && d < options.documents; ++d) {
     std::filesystem::path pngFolder;
     if (!options.pngFolder.empty()) {
@@ -682,6 +980,11 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
       }
       RemovePagePngs(pngFolder);
     }
+    // The pages of a printer in raster mode carry their number, for the
+    // order they were printed in to be read from the job.
+    // Which language the job comes in is known from its bytes: every page
+    // is marked, and the job's PostScript part, when it has one, is rendered.
+    const bool readOrder = !pngFolder.empty() || options.readPageOrder;
     DOCINFOW doc{sizeof(DOCINFOW), docName.c_str(), nullptr, nullptr, 0};
     const int jobId = StartDocW(hdc, &doc);
     if (jobId <= 0) {
@@ -691,13 +994,20 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
     }
     rep.jobIds.push_back(static_cast<unsigned long>(jobId));
     for (int p = 0; ok && p < pages; ++p) {
-      if (p > 0 && options.resetBetweenPages) {
-        if (!ResetDCW(hdc, reinterpret_cast<const DEVMODEW*>(devmode.data()))) {
+      if (p > 0 && (options.resetBetweenPages || options.mixedSizes)) {
+        const std::vector<BYTE>& next = options.mixedSizes && p % 2 == 1 ? a4Devmode : devmode;
+        if (!ResetDCW(hdc, reinterpret_cast<const DEVMODEW*>(next.data()))) {
           err << "zvgdi: ResetDC failed.\n";
           ok = false;
           break;
         }
         ++rep.resets;
+      }
+      // The page's printable area: a mixed-size document's pages differ.
+      LONG cxPage = static_cast<LONG>(g.ulHorzRes), cyPage = static_cast<LONG>(g.ulVertRes);
+      if (options.mixedSizes) {
+        cxPage = GetDeviceCaps(hdc, HORZRES);
+        cyPage = GetDeviceCaps(hdc, VERTRES);
       }
       const auto pageStart = std::chrono::steady_clock::now();
       const bool started = StartPage(hdc) > 0;
@@ -705,13 +1015,13 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
       if (!started) err << "zvgdi: page " << p + 1 << " failed (the driver did not start it).\n";
       if (pageOk && (options.drawDemoPage || options.pageSource)) {
         if (options.pageSource) {
-          options.pageSource->Draw(hdc, p + 1, static_cast<LONG>(g.ulHorzRes), static_cast<LONG>(g.ulVertRes));
+          options.pageSource->Draw(hdc, p + 1, cxPage, cyPage);
           if (const std::string failure = options.pageSource->TakeFailure(); !failure.empty()) {
             err << "zvgdi: page " << p + 1 << ": " << failure << ".\n";
             pageOk = false;
           }
         } else {
-          DrawDemoPage(hdc, static_cast<LONG>(g.ulHorzRes), static_cast<LONG>(g.ulVertRes), options.demoPageImages);
+          DrawDemoPage(hdc, cxPage, cyPage, options.demoPageImages);
         }
         const std::vector<zv::engine::DrawCall> calls = zv::engine::TakeDrawCalls(hdc);
         if (options.reportDrawing) drawing << "Drawing on document " << d + 1 << ", page " << p + 1 << ":\n";
@@ -727,7 +1037,7 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
           }
         }
       }
-      if (pageOk && !pngFolder.empty()) {
+      if (pageOk && readOrder) {
         // The page's number, for the page images to tell their order; not
         // part of the drawing report.
         DrawPageMark(hdc, static_cast<LONG>(g.ulHorzRes), static_cast<LONG>(g.ulVertRes), p + 1);
@@ -768,7 +1078,7 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
       std::error_code ec;
       const uintmax_t cbFile = std::filesystem::file_size(zv::spooler::JobFilePath(id), ec);
       const std::vector<BYTE> jobBytes =
-          options.copies > 1 || !pngFolder.empty() ? zv::spooler::ReadJobBytes(id) : std::vector<BYTE>();
+          options.copies > 1 || readOrder ? zv::spooler::ReadJobBytes(id) : std::vector<BYTE>();
       const size_t cbJob = ec ? 0 : static_cast<size_t>(cbFile);
       out << "Document " << d + 1 << " printed as job " << id << ": " << pages
           << (pages == 1 ? " page, " : " pages, ") << cbJob << (cbJob == 1 ? " byte" : " bytes")
@@ -781,9 +1091,16 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
         how = "captured and sent " + std::to_string(options.copies) + " times";
       out << "  " << how << "; the spooler job counts " << total << (total == 1 ? " page" : " pages")
           << " (TotalPages).\n";
-      if (!pngFolder.empty() &&
+      if ((!pngFolder.empty() || (readOrder && rasterPrinter)) &&
           !ReportPageImages(printer, jobBytes, pngFolder, static_cast<LONG>(g.ulHorzRes),
                             static_cast<LONG>(g.ulVertRes), rep, out, err))
+        ok = false;
+      if (options.readPageOrder && !rasterPrinter &&
+          pstest::ReadPostScriptPart(std::string(jobBytes.begin(), jobBytes.end())).status ==
+              pstest::PostScriptPart::Status::kOk &&
+          !ReportPostScriptPageOrder(jobBytes, static_cast<LONG>(g.ulHorzRes), static_cast<LONG>(g.ulVertRes),
+                                     static_cast<LONG>(g.ulLogPixelsX), g.ptlPhysOffset.x, g.ptlPhysOffset.y, rep,
+                                     out, err))
         ok = false;
     }
   }
@@ -850,13 +1167,16 @@ int WritePostScriptPart(const std::string& jobPath, const std::string& outPath, 
 namespace {
 
 const std::string kUsage = std::string(
-    "usage: zvgdi [--printer NAME] [--documents N] [--pages N] [--reset] [--reverse] [--copies N]"
-    " [--pages-per-sheet N] [--png-folder DIR]\n"
+    "usage: zvgdi [--printer NAME] [--documents N] [--pages N] [--reset] [--mixed-sizes] [--reverse]"
+    " [--copies N] [--pages-per-sheet N] [--batch SETS] [--png-folder DIR]\n"
     "       zvgdi --list-pclxl FILE | --pclxl-pages FILE\n"
     "       zvgdi --list-pcl5 FILE | --pcl5-pages FILE\n"
     "       zvgdi --postscript-part JOBFILE OUTFILE\n"
     "       zvgdi escapes [--printer NAME]\n"
     "       zvgdi fonts [--printer NAME]\n"
+    "  --batch NAME:TITLE,COPIES,SIZE,SOURCE,MEDIA,ORIENTATION[;...]: a batch of up to 10 sets, each\n"
+    "    printed after its cover page with its own copy count (orientation 1 portrait, 2 landscape)\n"
+    "  --mixed-sizes: every second page on A4, the DC turned to A4 and back through ResetDC\n"
     "  --png-folder DIR: the pages a printer in raster mode sends as images in its PCL XL stream,\n"
     "    decoded from the job and written as DIR/page001.png, ...; each page carries its number as\n"
     "    a mark in its top margin, from which zvgdi reports the order the pages were printed in\n"
@@ -1049,6 +1369,14 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       if (!number(&options.pages)) return err << "zvgdi: --pages needs a count.\n", 2;
     } else if (a == "--reset") {
       options.resetBetweenPages = true;
+    } else if (a == "--batch") {
+      if (i + 1 >= args.size() || !ParseBatch(args[i + 1], &options))
+        return err << "zvgdi: --batch needs NAME:TITLE,COPIES,SIZE,SOURCE,MEDIA,ORIENTATION[;...] (at most 10"
+                      " sets, orientation 1 or 2).\n",
+               2;
+      ++i;
+    } else if (a == "--mixed-sizes") {
+      options.mixedSizes = true;
     } else if (a == "--reverse") {
       options.reverseOrder = true;
     } else if (a == "--copies") {
@@ -1064,6 +1392,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       return 2;
     }
   }
+  options.readPageOrder = true;
   SessionReport report;
   const bool ok = RunSession(options, &report, out, err);
   // Nothing takes the jobs after this process: their spool files go, unless

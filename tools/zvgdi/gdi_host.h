@@ -49,6 +49,9 @@ struct SessionOptions {
   int documents = 1;
   int pages = 2;
   bool resetBetweenPages = false;  // ResetDC after the first page of each document
+  // Every second page of a document on A4: ResetDC turns the DC to A4 before
+  // pages 2, 4, ... and back to the DEVMODE's own paper before pages 3, 5, ...
+  bool mixedSizes = false;
   std::string documentName = "zvgdi document";
   // The DEVMODE of the device context; empty: the printer's default as the
   // driver completes it.
@@ -66,6 +69,23 @@ struct SessionOptions {
   // each), decoded from the images of the job's PCL XL stream, and each page
   // gets a mark of its number; empty: none are written.
   std::string pngFolder;
+  // Whether each page carries a mark of its number on printers whose output
+  // can be rendered (raster mode, read from the job's page images;
+  // PostScript, rendered by Ghostscript), for the session to read back the
+  // order the pages were printed in ("page order: 1 2 0 3", 0 a sheet
+  // without ink) and each page's paper source and media type.
+  bool readPageOrder = false;
+  // A batch of copies, as the Device tab's batch dialog puts it into the
+  // DEVMODE: the batch name and up to 10 sets, each with its title, copy
+  // count, paper size, paper source, media type and orientation (1
+  // portrait, 2 landscape), each set after its cover page; empty sets: no
+  // batch. The document is buffered for it.
+  struct BatchSet {
+    std::string title;
+    int copies = 1, paperSize = 1, source = 1, mediaType = 0, orientation = 1;
+  };
+  std::string batchName;
+  std::vector<BatchSet> batchSets;
   // The document's pages in place of `pages` demo pages; null: demo pages.
   PageSource* pageSource = nullptr;
   // Whether the session writes what became of each drawing call (the

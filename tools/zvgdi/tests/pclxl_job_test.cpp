@@ -118,6 +118,29 @@ TEST(ZvGdiPclXlJob, ThreePagesDecodeAsOneFramedJob) {
   }
 }
 
+// A mixed-size document: ResetDC turns the DC to A4 for pages 2 and 4 and
+// back to letter for page 3; each page's BeginPage names its paper.
+TEST(ZvGdiPclXlJob, MixedSizesAlternateThePaper) {
+  ASSERT_NO_FATAL_FAILURE(InstallPrinter(kPrinter));
+  std::ostringstream out, err;
+  zvgdi::SessionOptions options;
+  options.printer = kPrinter;
+  options.pages = 4;
+  options.mixedSizes = true;
+  options.documentName = "mixed.txt";
+  zvgdi::SessionReport report;
+  ASSERT_TRUE(zvgdi::RunSession(options, &report, out, err)) << out.str() << err.str();
+  ASSERT_EQ(report.jobIds.size(), 1u);
+  EXPECT_EQ(report.resets, 3);
+  const std::vector<BYTE> bytes = zv::spooler::ReadJobBytes(static_cast<DWORD>(report.jobIds[0]));
+  const pxldec::Result r = pxldec::Decode(bytes.data(), bytes.size());
+  ASSERT_TRUE(r.ok) << pxldec::Listing(r);
+  std::vector<std::string> media;
+  for (const pxldec::PageSummary& page : pxldec::Pages(r)) media.push_back(page.media);
+  const std::vector<std::string> expected = {"\"LETTER\"", "\"A4\"", "\"LETTER\"", "\"A4\""};
+  EXPECT_EQ(media, expected) << pxldec::PageListing(r);
+}
+
 // A document without pages writes nothing at all; with print management
 // on, the same document is a whole job around the management comments: the
 // PJL job header, the stream header, the session and data source with the

@@ -123,6 +123,41 @@ TEST(ZvGdiPostScriptJob, DemoDocumentIsAcceptedByGhostscript) {
   }
 }
 
+// A mixed-size document: the DC is turned to A4 for pages 2 and 4 and back
+// to letter for page 3 through ResetDC, and each page comes out on its own
+// paper (at 20 dpi letter is 170 x 220 pixels, A4 165 x 234). Ghostscript
+// starts on letter here, so the A4 pages need the job's own page size.
+TEST(ZvGdiPostScriptJob, MixedSizesAlternateThePaper) {
+  ZV_REQUIRE_GHOSTSCRIPT();
+  zvgdi::SessionOptions options;
+  options.pages = 4;
+  options.mixedSizes = true;
+  options.documentName = "mixed.txt";
+  zvgdi::SessionReport report;
+  std::ostringstream out, err;
+  ASSERT_TRUE(zvgdi::RunSession(options, &report, out, err)) << out.str() << err.str();
+  ASSERT_EQ(report.jobIds.size(), 1u);
+  EXPECT_EQ(report.resets, 3);
+  const std::vector<BYTE> bytes = zv::spooler::ReadJobBytes(static_cast<DWORD>(report.jobIds[0]));
+  const std::string job(bytes.begin(), bytes.end());
+  const std::string ps = pstest::UnquoteBinary(pstest::ExtractPostScript(job)).value_or("");
+  ASSERT_FALSE(ps.empty()) << out.str() << err.str();
+  const std::filesystem::path pages =
+      std::filesystem::temp_directory_path() / ("zvgdi_ps_mixed_" + std::to_string(::getpid()) + ".pgm");
+  std::string gsOut;
+  EXPECT_EQ(RunGhostscript(ps, &gsOut,
+                           {"-sDEVICE=pgmraw", "-r20", "-sPAPERSIZE=letter", "-sOutputFile=" + pages.string()}),
+            0)
+      << gsOut;
+  EXPECT_EQ(gsOut, "");
+  std::ifstream raster(pages, std::ios::binary);
+  const std::vector<std::pair<int, int>> sizes = PgmPageSizes(raster);
+  raster.close();
+  std::filesystem::remove(pages);
+  const std::vector<std::pair<int, int>> expected = {{170, 220}, {165, 234}, {170, 220}, {165, 234}};
+  EXPECT_EQ(sizes, expected);
+}
+
 // RC4 as the device's decrypter runs it, written here from its definition.
 std::string Rc4Decipher(const std::string &key, std::string data) {
   unsigned char s[256];

@@ -130,3 +130,56 @@ TEST(ZvGdiSpecialSheets, CoversAndInsertSelectTheirSourcesInThePclXlStream) {
 }
 
 }  // namespace
+
+namespace {
+
+// zvgdi reads the order of the sheets back from the output: the blank cover
+// and insert sheets carry no ink and show as 0, in their planned places (in
+// reverse order 4, 3, the insert sheet before page 3, 2, 1, the front
+// cover), and each sheet's line names its paper source, the special sheets
+// their own. On the PostScript printer Ghostscript renders the job; the
+// raster printer's pages are its PCL XL images.
+TEST(ZvGdiSpecialSheets, ThePageOrderShowsTheBlankSheetsInPlace) {
+  ZV_REQUIRE_GHOSTSCRIPT();
+  struct Case {
+    const char* printer;
+    std::vector<std::string> add;
+    const char* pdl;
+    std::vector<const char*> sheetSources;  // substrings of the special sheets' lines
+  };
+  const Case cases[] = {
+      {"Order Sheets PS", {}, "3", {"(PageInsert 3)", "(CoverMode 2)"}},
+      {"Order Sheets Raster", {"--raster"}, "0", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printer);
+    std::ostringstream hostOut, hostErr;
+    ASSERT_EQ(zvhost::Run({"demo"}, hostOut, hostErr), 0) << hostErr.str();
+    std::vector<std::string> add{"add-printer", c.printer, "--port", "FILE:"};
+    add.insert(add.end(), c.add.begin(), c.add.end());
+    ASSERT_EQ(zvhost::Run(add, hostOut, hostErr), 0) << hostErr.str();
+    ASSERT_EQ(zvhost::Run({"settings", c.printer, "set", "pdl", c.pdl, "set", "covers", "1,1,2", "set", "inserts",
+                           "1,3,1,3", "save"},
+                          hostOut, hostErr),
+              0)
+        << hostErr.str();
+    std::ostringstream out, err;
+    ASSERT_EQ(zvgdi::Run({"--printer", c.printer, "--pages", "4", "--reverse"}, out, err), 0) << err.str();
+    EXPECT_NE(out.str().find("  page order: 4 3 0 2 1 0\n"), std::string::npos) << out.str();
+    std::vector<std::string> lines;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);)
+      if (line.find(": paper source ") != std::string::npos) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 6u) << out.str();
+    if (!c.sheetSources.empty()) {
+      EXPECT_NE(lines[2].find(c.sheetSources[0]), std::string::npos) << lines[2];
+      EXPECT_NE(lines[5].find(c.sheetSources[1]), std::string::npos) << lines[5];
+    }
+    auto source = [](const std::string& line) { return line.substr(0, line.find(", media type")).substr(9); };
+    for (size_t i : {1u, 3u, 4u}) EXPECT_EQ(source(lines[i]), source(lines[0])) << out.str();
+    EXPECT_NE(source(lines[2]), source(lines[0])) << out.str();
+    EXPECT_NE(source(lines[5]), source(lines[0])) << out.str();
+  }
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 
 #include "commands.h"
 #include "gdi_host.h"
+#include "ghostscript_test_support.h"
 #include "platform/fs.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
@@ -273,8 +274,8 @@ TEST(ZvGdiTest, RasterPrinterShowsThePageOrderItPrinted) {
     std::vector<int> order;
   };
   const Case cases[] = {
-      {{}, "Pages in the order printed (read from the page images): 1, 2, 3.\n", {1, 2, 3}},
-      {{"--reverse"}, "Pages in the order printed (read from the page images): 3, 2, 1.\n", {3, 2, 1}},
+      {{}, "  page order: 1 2 3\n", {1, 2, 3}},
+      {{"--reverse"}, "  page order: 3 2 1\n", {3, 2, 1}},
       {{"--pages-per-sheet", "2"}, "The page order cannot be read from the page images", {}},
   };
   for (const Case& c : cases) {
@@ -299,11 +300,46 @@ TEST(ZvGdiTest, RasterPrinterShowsThePageOrderItPrinted) {
       EXPECT_EQ(report.pageOrder, std::vector<std::vector<int>>{c.order});
   }
   std::filesystem::remove_all(folder);
+
+  // Without a folder the order is read all the same, and each page's
+  // paper source and media type follow it; no page image is written.
+  std::ostringstream out, err;
+  ASSERT_EQ(zvgdi::Run({"--printer", kRaster, "--pages", "3", "--reverse"}, out, err), 0) << err.str();
+  EXPECT_NE(out.str().find("  page order: 3 2 1\n"), std::string::npos) << out.str();
+  EXPECT_EQ(out.str().find("Page images"), std::string::npos) << out.str();
+  for (const char* line : {"  page 1: paper source ", "  page 2: paper source ", "  page 3: paper source "})
+    EXPECT_NE(out.str().find(line), std::string::npos) << line << "\n" << out.str();
+  EXPECT_NE(out.str().find(", size \"LETTER\"\n"), std::string::npos) << out.str();
 }
 
 }  // namespace
 
 namespace {
+
+// On the PostScript demo printer the page order is read from Ghostscript's
+// rendering of the job at a low resolution: as drawn, and in reverse when
+// the document is buffered in reverse order; each page's paper source and
+// media type follow.
+TEST(ZvGdiTest, PostScriptPrinterShowsThePageOrderItPrinted) {
+  ZV_REQUIRE_GHOSTSCRIPT();
+  struct Case {
+    std::vector<std::string> options;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{}, "  page order: 1 2 3\n"},
+      {{"--reverse"}, "  page order: 3 2 1\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"--pages", "3"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    std::ostringstream out, err;
+    ASSERT_EQ(zvgdi::Run(args, out, err), 0) << err.str();
+    EXPECT_NE(out.str().find(c.line), std::string::npos) << c.line << "\n" << out.str();
+    for (const char* line : {"  page 1: paper source ", "  page 2: paper source ", "  page 3: paper source "})
+      EXPECT_NE(out.str().find(line), std::string::npos) << line << "\n" << out.str();
+  }
+}
 
 // A job cancelled in the spooler while its pages are printed: the driver
 // cannot hand over the next page, and the session says which page failed
