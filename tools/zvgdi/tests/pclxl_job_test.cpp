@@ -121,7 +121,7 @@ TEST(ZvGdiPclXlJob, ThreePagesDecodeAsOneFramedJob) {
 // A mixed-size document: ResetDC turns the DC to A4 for pages 2 and 4 and
 // back to letter for page 3; each page's BeginPage names its paper.
 TEST(ZvGdiPclXlJob, MixedSizesAlternateThePaper) {
-  ASSERT_NO_FATAL_FAILURE(InstallPrinter(kPrinter));
+  ASSERT_NO_FATAL_FAILURE(zvgditest::InstallDemoPrinter(kDriver, ZV_DEMO_MODEL, kPrinter));
   std::ostringstream out, err;
   zvgdi::SessionOptions options;
   options.printer = kPrinter;
