@@ -280,13 +280,8 @@ LRESULT ButtonProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      PAINTSTRUCT ps;
-      HDC dc = m == WM_PAINT ? BeginPaint(h, &ps) : reinterpret_cast<HDC>(w);
-      if (dc) Paint(h, dc, *b);
-      if (m == WM_PAINT) EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PRINTCLIENT:
+      return PaintMessage(h, m, w, [&](HDC dc) { Paint(h, dc, *b); });
     default:
       return DefWindowProcW(h, m, w, l);
   }
@@ -295,14 +290,7 @@ LRESULT ButtonProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }  // namespace
 
 void RegisterButton() {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.style = CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS;
-  wc.lpfnWndProc = ButtonProc;
-  wc.cbWndExtra = sizeof(void*);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = u"Button";
-  zv::wm::RegisterSystemClass(wc);
+  RegisterControlClass(u"Button", ButtonProc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS, IDC_ARROW);
 }
 
 }  // namespace zv::controls

@@ -4,7 +4,20 @@
 
 #include <mutex>
 
+#include "ui/wm/wm_internal.h"
+
 namespace zv::controls {
+
+void RegisterControlClass(LPCWSTR pszName, WNDPROC pfnProc, UINT style, LPCWSTR pszCursor) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.style = style;
+  wc.lpfnWndProc = pfnProc;
+  wc.cbWndExtra = sizeof(void*);
+  wc.hCursor = LoadCursorW(nullptr, pszCursor);
+  wc.lpszClassName = pszName;
+  zv::wm::RegisterSystemClass(wc);
+}
 
 void RegisterControls() {
   static std::once_flag once;

@@ -1,7 +1,24 @@
 // Registration of the platform's control classes.
 #pragma once
 
+#include "platform/winuser.h"
+
 namespace zv::controls {
+
+// A control class of the platform: a global class with a pointer of window
+// data, the given style and cursor.
+void RegisterControlClass(LPCWSTR pszName, WNDPROC pfnProc, UINT style, LPCWSTR pszCursor);
+
+// WM_PAINT (in BeginPaint/EndPaint) or WM_PRINTCLIENT (into the DC in
+// wParam): paint(dc) for a DC that could be had; the message's answer, 0.
+template <class PaintFn>
+LRESULT PaintMessage(HWND hWnd, UINT msg, WPARAM wParam, PaintFn paint) {
+  PAINTSTRUCT ps;
+  HDC dc = msg == WM_PAINT ? BeginPaint(hWnd, &ps) : reinterpret_cast<HDC>(wParam);
+  if (dc) paint(dc);
+  if (msg == WM_PAINT) EndPaint(hWnd, &ps);
+  return 0;
+}
 
 void RegisterButton();
 void RegisterStatic();

@@ -516,13 +516,8 @@ LRESULT EditProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      PAINTSTRUCT ps;
-      HDC dc = m == WM_PAINT ? BeginPaint(h, &ps) : reinterpret_cast<HDC>(w);
-      if (dc) Paint(h, dc, *e);
-      if (m == WM_PAINT) EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PRINTCLIENT:
+      return PaintMessage(h, m, w, [&](HDC dc) { Paint(h, dc, *e); });
     default:
       return DefWindowProcW(h, m, w, l);
   }
@@ -549,14 +544,7 @@ void SetClipboardText(const std::u16string& text) {
 }
 
 void RegisterEdit() {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.style = CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS;
-  wc.lpfnWndProc = EditProc;
-  wc.cbWndExtra = sizeof(void*);
-  wc.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
-  wc.lpszClassName = u"Edit";
-  zv::wm::RegisterSystemClass(wc);
+  RegisterControlClass(u"Edit", EditProc, CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS, IDC_IBEAM);
   zv::wm::RegisterTextMessage(EM_REPLACESEL, zv::wm::TextKind::kInString);
 }
 

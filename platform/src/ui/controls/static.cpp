@@ -244,13 +244,8 @@ LRESULT StaticProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      PAINTSTRUCT ps;
-      HDC dc = m == WM_PAINT ? BeginPaint(h, &ps) : reinterpret_cast<HDC>(w);
-      if (dc) Paint(h, dc, *s);
-      if (m == WM_PAINT) EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PRINTCLIENT:
+      return PaintMessage(h, m, w, [&](HDC dc) { Paint(h, dc, *s); });
     default:
       return DefWindowProcW(h, m, w, l);
   }
@@ -259,14 +254,7 @@ LRESULT StaticProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }  // namespace
 
 void RegisterStatic() {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.style = CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS;
-  wc.lpfnWndProc = StaticProc;
-  wc.cbWndExtra = sizeof(void*);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = u"Static";
-  zv::wm::RegisterSystemClass(wc);
+  RegisterControlClass(u"Static", StaticProc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS, IDC_ARROW);
 }
 
 }  // namespace zv::controls
