@@ -28,9 +28,11 @@ if(ZV_TESTS AND NOT ZV_FUZZ)
   find_package(GTest REQUIRED)
 endif()
 
-# Programs split into shards, by their share of the test run's time.
+# Programs split into shards, by their share of the test run's time. The
+# language monitor's tests stay one process: their soak test runs a printer
+# with real timings and is kept away from its own program's other tests.
 set(ZV_TEST_SHARDS
-  language_monitor_tests=4 zvgdi_tests=4 render_tests=3 zvgdi_process_tests=2
+  zvgdi_tests=4 render_tests=3 zvgdi_process_tests=2
   framework_tests=2 platform_tests=2 zvspool_tests=2 pdl_ps_tests=2 zvhost_fault_tests=2)
 
 # zv_test(<name> SOURCES ... [LIBS ...])
