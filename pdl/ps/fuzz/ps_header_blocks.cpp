@@ -80,6 +80,10 @@ size_t StringEnd(const std::string& s, size_t at) {
 void Check(const std::string& out) {
   for (const char* marker : {"/HoldKey (", "*JobManagement (", "BF{\n  ("}) {
     for (size_t at = out.find(marker); at != std::string::npos; at = out.find(marker, at + 1)) {
+      // A comment line (the document's title, the user's name) may hold
+      // the marker's text as outside text: only the blocks' own lines count.
+      const size_t bol = out.rfind('\n', at) == std::string::npos ? 0 : out.rfind('\n', at) + 1;
+      if (out.compare(bol, 2, "%%") == 0 && out.compare(bol, 16, "%%BeginFeature: ") != 0) continue;
       const size_t open = out.find('(', at);
       const size_t end = StringEnd(out, open);
       if (end == std::string::npos) {
