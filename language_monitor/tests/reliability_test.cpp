@@ -83,9 +83,13 @@ TEST(Reliability, JobsUnderRandomFaultsPrintWholeExactlyOnce) {
   std::set<DWORD> printed;
   pm::ServiceOptions so;
   so.retryPause = 200;
-  // This printer reports the end of every job: the verdict on a copy waits
-  // for it however slow the run.
-  so.confirmWait = 600000;
+  // This printer reports the end of every job, but a report lost to a
+  // garbled reply leaves its copy to the monitor after confirmWait, and the
+  // monitor's watchdog ejects jobs the printer has not reported: a copy
+  // counts once the line outlasted the printer's longest hold of unread bytes
+  // before a reset (offline for fault_time, then hold_time: 90 ms real).
+  so.confirmWait = 20000;
+  so.drainTime = 2400;
   so.listener = [&](const pm::PortEvent& e) {
     if (e.jobId && e.state == pm::JobState::Printed) {
       std::lock_guard<std::mutex> l(mu);

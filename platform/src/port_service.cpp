@@ -48,8 +48,6 @@ struct ServicePort {
   bool counting = false;       // reports count from the copy's EndDocPort on
   bool sent = false;           // the copy was reported sent to the printer
   bool ejected = false;        // JOB_CONTROL_LAST_PAGE_EJECTED came
-  bool ejectedHere = false;    // on the port thread: the monitor expects no report
-  uint64_t lossesAtEject = 0;  // line losses counted when it came
   bool silent = false;         // a job got no report within confirmWait
   // Jobs whose copies went whole and got no report within confirmWait: they
   // stay taken, sent to the printer, until the monitor ejects them (its end
@@ -133,58 +131,46 @@ void Judge(ServicePort& p, DWORD id, bool counting) {
   std::lock_guard<std::mutex> lock(p.mu);
   p.judged = id;
   p.counting = counting;
-  if (!counting) p.ejected = p.ejectedHere = p.sent = false;
-}
-
-// After a report the monitor gave inside EndDocPort (it expects none from
-// the printer), or from a printer that does not report: the copy counts as
-// printed once the printer has acknowledged all its bytes and the line then
-// stayed up for drainTime.
-Verdict Drain(Service& s, ServicePort& p, uint64_t losses) {
-  DWORD settled = 0;  // tick when nothing was left unacknowledged (0: not yet)
-  for (;;) {
-    size_t unsent = 0;
-    LookAtLine(p.name, &unsent);
-    if (LineLosses(p.name) > losses) return Verdict::Resend;
-    {
-      std::lock_guard<std::mutex> lock(p.mu);
-      if (p.ejected && !p.ejectedHere) return p.lossesAtEject > losses ? Verdict::Resend : Verdict::Printed;
-    }
-    DWORD now = GetTickCount();
-    if (unsent != 0) {
-      settled = 0;
-    } else if (settled == 0) {
-      settled = now | 1;
-    } else if (now - settled >= s.options.drainTime) {
-      return Verdict::Printed;
-    }
-    if (Pause(s, kVerdictPoll)) return Verdict::Stopped;
-  }
+  if (!counting) p.ejected = p.sent = false;
 }
 
 // Waits for the printer's verdict on a copy that went whole into the line.
 // A loss of the line since the copy's first byte (losses counted before it)
-// makes it be sent again; an end-of-job report of the monitor, from its
-// status thread, with the line kept until then, makes it printed. No report
-// within confirmWait (or a port whose printer does not report) leaves the
-// copy to the monitor: the job is printed only when the monitor ejects it.
+// makes it be sent again. The monitor's ejection (from its status thread,
+// or inside EndDocPort when it expects no report) makes it printed once the
+// printer has acknowledged every byte and the line then stayed up for
+// drainTime: the monitor also ejects jobs the printer never reported (its
+// watchdog, its time-outs), and a printer that holds back what it has not
+// read and then resets the line has lost the copy. No ejection within
+// confirmWait (or a port whose printer does not report): once the copy has
+// drained so it is left to the monitor, and the job is printed only when the
+// monitor ejects it; the next job waits for the drain, as the monitor ejects
+// the last job unreported at the next one's StartDocPort.
 Verdict AwaitVerdict(Service& s, ServicePort& p, uint64_t losses) {
   const DWORD start = GetTickCount();
+  bool settled = false;  // nothing was left unacknowledged since `settledAt`
+  DWORD settledAt = 0;
   for (;;) {
-    bool ejected, here, silent;
-    uint64_t at;
+    size_t unsent = 0;
+    LookAtLine(p.name, &unsent);  // counts a line the printer closed or reset
+    if (LineLosses(p.name) > losses) return Verdict::Resend;
+    const DWORD now = GetTickCount();
+    if (unsent != 0) {
+      settled = false;
+    } else if (!settled) {
+      settled = true;
+      settledAt = now;
+    }
+    const bool drained = settled && now - settledAt >= s.options.drainTime;
+    bool ejected, silent;
     {
       std::lock_guard<std::mutex> lock(p.mu);
       ejected = p.ejected;
-      here = p.ejectedHere;
       silent = p.silent;
-      at = p.lossesAtEject;
     }
-    if (ejected && !here) return at > losses ? Verdict::Resend : Verdict::Printed;
-    if (ejected) return Drain(s, p, losses);
-    if (LineLosses(p.name) > losses) return Verdict::Resend;
-    if (silent) return Verdict::Left;
-    if (GetTickCount() - start >= s.options.confirmWait) {
+    if (drained && ejected) return Verdict::Printed;
+    if (drained && silent) return Verdict::Left;
+    if (!ejected && !silent && now - start >= s.options.confirmWait) {
       // The printer does not report the ends of jobs: from now on its jobs
       // wait for the monitor without holding up the next.
       std::lock_guard<std::mutex> lock(p.mu);
@@ -375,8 +361,6 @@ void OnJobCommand(DWORD id, DWORD command) {
     if (left == port->left.end()) {
       if (port->judged != id || !port->counting || port->ejected) return;
       port->ejected = true;
-      port->ejectedHere = t_portThread == port;
-      port->lossesAtEject = LineLosses(port->name);
       SetEvent(port->reported);
       return;
     }

@@ -346,6 +346,44 @@ TEST_F(PortServiceTest, AJobLeftToTheMonitorStaysQueuedWhenTheServiceStops) {
   }
 }
 
+// A printer that does not report takes the first job and the first byte of
+// the next, then resets the line, throwing away what it had not read. The
+// second job must not be left to the monitor (which would eject it unread)
+// but sent again, whole, on a new line.
+TEST_F(PortServiceTest, AJobOfASilentPrinterThatResetsTheLineBeforeReadingItIsSentAgain) {
+  Peer peer;
+  peer.cutFirstAfter = 4;  // "one" and the "t" of "two"
+  peer.Start();
+  const std::u16string printer = u"Zv Service Silent Reset";
+  AddPrinter(printer, u"IP_127.0.0.4", peer);
+  DWORD a = Print(printer, "one");
+  DWORD b = Print(printer, "two");
+  zv::printmonitor::ServiceOptions o;
+  o.confirmWait = 2000;
+  o.retryPause = 200;
+  o.drainTime = 50000;  // far beyond the printer's reset after its last read
+  Listen(o);
+  ASSERT_TRUE(zv::printmonitor::StartPortService(o));
+  ASSERT_TRUE(WaitFor([&] {
+    std::vector<std::string> got = peer.Connections();
+    auto s = StatesOf(b);
+    return got.size() == 2 && got[1] == "two" &&
+           std::count(s.begin(), s.end(), JobState::SentToPrinter) == 2;
+  }, 30000)) << peer.Connections().size() << " " << StatesOf(a).size() << " " << StatesOf(b).size();
+  EXPECT_EQ(peer.Connections()[0], "onet");
+  std::vector<JobState> first = StatesOf(a), second = StatesOf(b);
+  EXPECT_EQ(std::count(first.begin(), first.end(), JobState::Restarted), 0);
+  EXPECT_EQ(std::count(second.begin(), second.end(), JobState::Restarted), 1);
+  // The monitor ejects both: printed, once each.
+  HANDLE h = nullptr;
+  ASSERT_TRUE(OpenPrinterW(printer.c_str(), &h, nullptr));
+  EXPECT_TRUE(SetJobW(h, a, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED));
+  EXPECT_TRUE(SetJobW(h, b, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED));
+  ClosePrinter(h);
+  ASSERT_TRUE(WaitFor([&] { return Printed(a) && Printed(b); }));
+  EXPECT_EQ(Queued(printer), 0u);
+}
+
 TEST_F(PortServiceTest, AJobWhoseLineBrokeIsSentAgainFromItsStartAndEjectionsOfTheCutCopyDoNotCount) {
   Peer peer;
   peer.cutFirstAfter = 1 << 20;

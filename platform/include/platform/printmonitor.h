@@ -198,17 +198,17 @@ struct PortEvent {
 //
 // A copy that went whole into the line is not yet in the printer: the next
 // job waits for the verdict on it. The line lost (closed or reset by the
-// printer) after the copy's first byte: the job is sent again. The monitor's
-// report from its status thread (the printer's end of job, or the monitor's
-// own time-outs) with the line kept until then: printed. A report the
-// monitor gives inside EndDocPort (it expects none from the printer):
-// printed once the printer has acknowledged every byte and the line then
-// stayed up for drainTime. No report within confirmWait: the job stays sent
-// to the printer and is printed only when the monitor ejects it (its
-// end-of-job, watchdog or silence time-out, or the next job's StartDocPort),
-// while the next job goes; a port whose printer did not report is not waited
-// for again until the monitor's status thread reports a job of it. A job
-// left so when the service stops stays queued for the next start.
+// printer) after the copy's first byte: the job is sent again. The
+// monitor's ejection (the printer's end of job, the monitor's watchdog or
+// own time-outs, or inside EndDocPort when it expects no report): printed
+// once the printer has acknowledged every byte and the line then stayed up
+// for drainTime. No ejection within confirmWait: once the copy has so
+// drained (a loss meanwhile: sent again), the job stays sent to the printer
+// and is printed only when the monitor ejects it (its end-of-job, watchdog
+// or silence time-out, or the next job's StartDocPort), while the next job
+// goes; a port whose printer did not report is not waited for again until
+// the monitor's status thread reports a job of it. A job left so when the
+// service stops stays queued for the next start.
 struct ServiceOptions {
   // Platform milliseconds the thread waits before retrying a timed-out write.
   DWORD retryPause = 1000;
@@ -216,7 +216,7 @@ struct ServiceOptions {
   // the printer's end-of-job report.
   DWORD confirmWait = 15000;
   // Platform milliseconds the line must stay up after the printer took the
-  // last byte of a copy that no report confirms.
+  // last byte of a copy before it counts as printed or left to the monitor.
   DWORD drainTime = 500;
   // Called (on service threads) for every job state and port status change.
   std::function<void(const PortEvent&)> listener;
