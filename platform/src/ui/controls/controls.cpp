@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "platform/commctrl_common.h"
 #include "ui/wm/wm_internal.h"
 
 namespace zv::controls {
@@ -33,3 +34,14 @@ const bool kRegistered = (RegisterControls(), true);
 }  // namespace
 
 }  // namespace zv::controls
+
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce) {
+  if (!picce || picce->dwSize != sizeof(INITCOMMONCONTROLSEX)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  zv::controls::RegisterControls();
+  return TRUE;
+}
+
+void InitCommonControls() { zv::controls::RegisterControls(); }
