@@ -306,4 +306,42 @@ TEST_F(WmInput, FocusActivatesItsTopLevelWindowAndWheelsGoUp) {
   DestroyWindow(other);
 }
 
+TEST_F(WmInput, DraggingTheCaptionMovesTheWindow) {
+  // Frame 4 and caption 23 at 96 dpi: (100, 12) lies on the caption.
+  HWND framed = Make(u"F", WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, 300, 100, 200, 150);
+  uiwm_test::Pump();
+  const std::vector<UINT> only = {WM_SYSCOMMAND, WM_ENTERSIZEMOVE, WM_MOVING, WM_MOVE, WM_CAPTURECHANGED,
+                                  WM_EXITSIZEMOVE};
+  Log::Get().Start();
+  zv::wm::InputPointerMove({400, 112});
+  zv::wm::InputButton(Button::kLeft, true, {400, 112});
+  uiwm_test::Pump();
+  for (POINT p : {POINT{420, 122}, POINT{440, 142}}) {
+    zv::wm::InputPointerMove(p);
+    uiwm_test::Pump();
+  }
+  zv::wm::InputButton(Button::kLeft, false, {440, 142});
+  uiwm_test::Pump();
+  std::vector<std::string> names;
+  for (const std::string& n : Log::Names(Log::Get().Stop(), only)) {
+    if (n.rfind("F:", 0) == 0) names.push_back(n.substr(2));
+  }
+  auto name = [](UINT m) { return std::to_string(m); };
+  EXPECT_EQ(names, (std::vector<std::string>{name(WM_SYSCOMMAND), name(WM_ENTERSIZEMOVE), name(WM_MOVING), "MOVE",
+                                             name(WM_MOVING), "MOVE", "CAPTURECHANGED", name(WM_EXITSIZEMOVE)}))
+      << "SC_MOVE, the moves while the button is down, then the end of the move";
+  RECT r{};
+  GetWindowRect(framed, &r);
+  EXPECT_EQ(r.left, 340);
+  EXPECT_EQ(r.top, 130);
+  EXPECT_EQ(r.right, 540);
+  EXPECT_EQ(GetCapture(), nullptr);
+  // The button is up: moving the pointer moves the window no more.
+  zv::wm::InputPointerMove({200, 300});
+  uiwm_test::Pump();
+  GetWindowRect(framed, &r);
+  EXPECT_EQ(r.left, 340);
+  DestroyWindow(framed);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The default window procedure.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/memory.h"
 #include "platform/screen.h"
@@ -98,6 +99,65 @@ HWND ParentOrOwner(HWND h, bool childOnly) {
   if (!w) return nullptr;
   if (w->style & WS_CHILD) return w->parent;
   return childOnly ? nullptr : w->owner;
+}
+
+// A caption drag in progress: where the pointer and the window were when it
+// started. The window holds the capture until the button goes up.
+struct CaptionDrag {
+  HWND hwnd;
+  POINT start;
+  RECT startRect;
+};
+std::mutex g_dragMutex;
+std::vector<CaptionDrag> g_drags;
+
+bool FindDrag(HWND h, CaptionDrag* out) {
+  std::lock_guard<std::mutex> lock(g_dragMutex);
+  for (const CaptionDrag& d : g_drags)
+    if (d.hwnd == h) {
+      if (out) *out = d;
+      return true;
+    }
+  return false;
+}
+
+bool TakeDrag(HWND h) {
+  std::lock_guard<std::mutex> lock(g_dragMutex);
+  for (auto it = g_drags.begin(); it != g_drags.end(); ++it)
+    if (it->hwnd == h) {
+      g_drags.erase(it);
+      return true;
+    }
+  return false;
+}
+
+// SC_MOVE from the caption: the window follows the pointer while the
+// button is down. The drag runs on the window's own messages, so a caller
+// that pumps between pointer moves (the test driver) drives it as a
+// person's pointer does.
+void StartCaptionDrag(HWND h, POINT screen) {
+  RECT r{};
+  if (!GetWindowRect(h, &r) || FindDrag(h, nullptr)) return;
+  SendMessageW(h, WM_ENTERSIZEMOVE, 0, 0);
+  {
+    std::lock_guard<std::mutex> lock(g_dragMutex);
+    g_drags.push_back(CaptionDrag{h, screen, r});
+  }
+  SetCapture(h);
+  if (GetCapture() != h && TakeDrag(h)) SendMessageW(h, WM_EXITSIZEMOVE, 0, 0);
+}
+
+void FollowCaptionDrag(HWND h, const CaptionDrag& d, POINT screen) {
+  RECT r = d.startRect;
+  const LONG dx = screen.x - d.start.x, dy = screen.y - d.start.y;
+  r.left += dx;
+  r.right += dx;
+  r.top += dy;
+  r.bottom += dy;
+  SendMessageW(h, WM_MOVING, 0, reinterpret_cast<LPARAM>(&r));
+  if (!IsWindow(h)) return;
+  const LONG left = r.left, top = r.top;
+  SetWindowPos(h, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace
@@ -280,8 +340,29 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       DestroyWindow(hWnd);
       return 0;
+    case WM_NCLBUTTONDOWN:
+      if (wParam == HTCAPTION) SendMessageW(hWnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+      return 0;
+    case WM_MOUSEMOVE: {
+      CaptionDrag d;
+      if (FindDrag(hWnd, &d)) {
+        const DWORD pos = GetMessagePos();
+        FollowCaptionDrag(hWnd, d, POINT{GET_X_LPARAM(pos), GET_Y_LPARAM(pos)});
+      }
+      return 0;
+    }
+    case WM_LBUTTONUP:
+      // The capture's end finishes the drag (WM_CAPTURECHANGED).
+      if (FindDrag(hWnd, nullptr)) ReleaseCapture();
+      return 0;
+    case WM_CAPTURECHANGED:
+      if (TakeDrag(hWnd)) SendMessageW(hWnd, WM_EXITSIZEMOVE, 0, 0);
+      return 0;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0u) {
+        case SC_MOVE:
+          if ((wParam & 0x000Fu) == HTCAPTION) StartCaptionDrag(hWnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+          return 0;
         case SC_CLOSE:
           SendMessageW(hWnd, WM_CLOSE, 0, 0);
           return 0;
