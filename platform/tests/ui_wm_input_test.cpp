@@ -197,6 +197,20 @@ TEST_F(WmInput, KeysGoToTheFocusAndBecomeCharacters) {
     if (l.msg == WM_CHAR) typed.push_back(static_cast<char16_t>(l.wParam));
   EXPECT_EQ(typed, u"a!?");
   EXPECT_FALSE(GetKeyState(VK_SHIFT) & 0x8000);
+  // A character no US key gives, handed in from another thread (a
+  // presenter's): WM_CHAR alone, at the focus of the foreground window.
+  Log::Get().Start();
+  std::thread([] {
+    zv::wm::InputChar(u'\u00E9');
+    zv::wm::InputChar(u'\u20AC');
+  }).join();
+  uiwm_test::Pump();
+  auto chars = Log::Get().Stop();
+  ASSERT_EQ(Log::Names(chars, {WM_KEYDOWN, WM_KEYUP, WM_CHAR}), (std::vector<std::string>{"C:CHAR", "C:CHAR"}));
+  std::u16string got;
+  for (const auto& l : chars)
+    if (l.msg == WM_CHAR) got.push_back(static_cast<char16_t>(l.wParam));
+  EXPECT_EQ(got, u"\u00E9\u20AC");
 
   // A hot key replaces the key.
   ASSERT_TRUE(RegisterHotKey(top_, 7, MOD_CONTROL, 'H'));

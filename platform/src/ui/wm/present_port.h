@@ -52,6 +52,10 @@ void InputButton(Button button, bool down, POINT screen);
 void InputWheel(int delta, POINT screen);
 // A key went down or up (virtual key, scan code, KEYEVENTF_* flags).
 void InputKey(BYTE vk, BYTE scan, DWORD flags);
+// A character typed that the US layout has no key for (a presenter's
+// keyboard layout may differ): WM_CHAR with the UTF-16 unit to the window
+// keys go to.
+void InputChar(char16_t c);
 // The presenter's window of `top` gained or lost the keyboard focus.
 void InputFocus(HWND top, bool gained);
 // The user asked to close a top-level window (WM_SYSCOMMAND SC_CLOSE).

@@ -428,6 +428,16 @@ void InputKey(BYTE vk, BYTE scan, DWORD flags) {
   PostInputLocked(target, msg, vk, static_cast<LPARAM>(l));
 }
 
+void InputChar(char16_t c) {
+  auto self = SelfRef();
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mu);
+  HWND focus, active;
+  KeyTargetsLocked(*self, &focus, &active);
+  HWND target = focus ? focus : active;
+  if (target) PostInputLocked(target, WM_CHAR, c, 1);
+}
+
 void InputFocus(HWND top, bool gained) {
   if (gained)
     SetForegroundWindow(top);
