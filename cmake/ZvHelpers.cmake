@@ -35,14 +35,16 @@ set(ZV_TEST_SHARDS
   zvgdi_tests=4 render_tests=3 zvgdi_process_tests=2
   framework_tests=2 platform_tests=2 zvspool_tests=2 pdl_ps_tests=2 zvhost_fault_tests=2)
 
-# zv_test(<name> SOURCES ... [LIBS ...])
+# zv_test(<name> SOURCES ... [LIBS ...] [RUN_WITH <command> ...])
 # One GoogleTest executable, run by CTest. Each test program gets a fresh
-# temporary state folder through zv_testmain.
+# temporary state folder through zv_testmain. RUN_WITH names a command that
+# runs the program (its path is the last argument), such as a script that
+# starts a virtual X server first.
 function(zv_test name)
   if(NOT ZV_TESTS OR ZV_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;RUN_WITH" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   # The state-folder set-up is linked as objects so it always runs.
   target_link_libraries(${name} PRIVATE ${T_LIBS} zv_testenv zv_testmain GTest::gtest GTest::gmock)
@@ -54,6 +56,11 @@ function(zv_test name)
       set(shards ${CMAKE_MATCH_1})
     endif()
   endforeach()
+  if(T_RUN_WITH)
+    add_test(NAME ${name} COMMAND ${T_RUN_WITH} $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+    return()
+  endif()
   if(shards EQUAL 1)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES TIMEOUT 300)

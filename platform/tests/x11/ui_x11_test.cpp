@@ -1,0 +1,370 @@
+// The X11 presenter on a real X server (run under xvfb-run by CTest): a
+// dialog made from a template is shown as an X window; xdotool clicks and
+// types into it as a person would; the test driver reads the states, and the
+// X window's pixels equal the window's own surface.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "description.h"
+#include "platform/clock.h"
+#include "platform/msgbox.h"
+#include "platform/screen.h"
+#include "platform/ui_present.h"
+#include "platform/ui_snapshot.h"
+#include "platform/ui_test.h"
+#include "platform/winuser.h"
+#include "ui/wm/present_port.h"
+
+extern char** environ;
+
+namespace {
+
+// The classic controls a dialog of ours has today.
+const char kDialog[] =
+    "DIALOGEX 100 30, 20, 200, 120\n"
+    "STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE\n"
+    "CAPTION \"Presenter\"\n"
+    "FONT 8, \"MS Shell Dlg\", 400, 0, 1\n"
+    "BEGIN\n"
+    "  AUTOCHECKBOX \"&Check\", 10, 10, 8, 100, 12\n"
+    "  AUTORADIOBUTTON \"Radio &1\", 11, 10, 24, 80, 12, WS_GROUP | WS_TABSTOP\n"
+    "  AUTORADIOBUTTON \"Radio &2\", 12, 10, 38, 80, 12\n"
+    "  EDITTEXT 13, 10, 56, 120, 14, ES_AUTOHSCROLL\n"
+    "  LTEXT \"A label\", 14, 10, 76, 120, 10\n"
+    "  DEFPUSHBUTTON \"OK\", 1, 90, 98, 50, 14\n"
+    "  PUSHBUTTON \"Cancel\", 2, 145, 98, 50, 14\n"
+    "END\n";
+
+std::vector<uint8_t> CompileDialog() {
+  zv::rescomp::Description d;
+  std::string error;
+  EXPECT_TRUE(zv::rescomp::ParseDescription(kDialog, "x11.zrc", "/", nullptr, &d, &error)) << error;
+  for (const auto& r : d.resources)
+    if (!r.type.isString && r.type.id == 5) return r.data;
+  ADD_FAILURE() << "no dialog";
+  return {};
+}
+
+std::vector<std::string> g_commands;
+
+INT_PTR DialogProc(HWND h, UINT m, WPARAM w, LPARAM) {
+  if (m == WM_INITDIALOG) return TRUE;
+  if (m == WM_COMMAND && (LOWORD(w) == IDOK || LOWORD(w) == IDCANCEL)) {
+    g_commands.push_back(LOWORD(w) == IDOK ? "OK" : "Cancel");
+    DestroyWindow(h);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// Runs xdotool with the arguments; true when it ran and succeeded.
+bool Xdo(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  std::vector<std::string> all = {"xdotool"};
+  all.insert(all.end(), args.begin(), args.end());
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool HaveXdotool() { return Xdo({"version"}); }
+
+HWND g_dialog = nullptr;
+
+// Runs the thread's messages as a modeless dialog's loop does.
+void Pump() {
+  MSG m;
+  for (int i = 0; i < 100000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE); ++i) {
+    if (m.message == WM_QUIT) break;
+    if (g_dialog && IsWindow(g_dialog) && IsDialogMessageW(g_dialog, &m)) continue;
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+}
+
+// Runs the window's messages and lets the presenter catch up until the
+// condition holds; a bounded number of rounds, never a judgement of time.
+// Then the presenter has shown what the windows did.
+bool WaitFor(const std::function<bool()>& cond) {
+  for (int round = 0; round < 4000; ++round) {
+    Pump();
+    bool done = cond();
+    if (!done) {
+      zv::ui::X11PresenterSync(2000);
+      Pump();
+      done = cond();
+    }
+    if (done) {
+      zv::ui::X11PresenterSync(2000);
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+POINT CentreOf(HWND h) {
+  RECT r = zv::ui::ClientRect(h);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+bool ClickAt(POINT p) {
+  return Xdo({"mousemove", std::to_string(p.x), std::to_string(p.y), "click", "1"});
+}
+
+// The test's own connection to the X server: reads what the server shows.
+class XView {
+ public:
+  XView() {
+    c_ = xcb_connect(nullptr, nullptr);
+    if (c_ && xcb_connection_has_error(c_)) {
+      xcb_disconnect(c_);
+      c_ = nullptr;
+    }
+    if (c_) root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+  }
+  ~XView() {
+    if (c_) xcb_disconnect(c_);
+  }
+  bool ok() const { return c_ != nullptr; }
+  // The window's pixels as 0x00RRGGBB.
+  bool Pixels(uint32_t xid, int w, int h, std::vector<uint32_t>* out) {
+    xcb_get_image_reply_t* r = xcb_get_image_reply(
+        c_,
+        xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, xid, 0, 0, static_cast<uint16_t>(w), static_cast<uint16_t>(h),
+                      0xFFFFFFFFu),
+        nullptr);
+    if (!r) return false;
+    const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+    const bool ok = r->depth == 24 && static_cast<size_t>(xcb_get_image_data_length(r)) >= n * 4;
+    if (ok) {
+      out->resize(n);
+      std::memcpy(out->data(), xcb_get_image_data(r), n * 4);
+      for (uint32_t& p : *out) p &= 0x00FFFFFFu;
+    }
+    std::free(r);
+    return ok;
+  }
+  // The window's rectangle on the root.
+  bool Geometry(uint32_t xid, RECT* out) {
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, xid), nullptr);
+    if (!g) return false;
+    xcb_translate_coordinates_reply_t* t =
+        xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, xid, root_, 0, 0), nullptr);
+    bool ok = t != nullptr;
+    if (ok) *out = RECT{t->dst_x, t->dst_y, t->dst_x + g->width, t->dst_y + g->height};
+    std::free(t);
+    std::free(g);
+    return ok;
+  }
+  bool OverrideRedirect(uint32_t xid, bool* out) {
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, xid), nullptr);
+    if (!a) return false;
+    *out = a->override_redirect != 0;
+    const bool viewable = a->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(a);
+    return viewable;
+  }
+  // What a window manager sends when the user closes a window.
+  void SendDelete(uint32_t xid) {
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = xid;
+    e.type = Atom("WM_PROTOCOLS");
+    e.data.data32[0] = Atom("WM_DELETE_WINDOW");
+    e.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c_, 0, xid, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+    xcb_flush(c_);
+  }
+  // Closes the connection of the client that made the window.
+  void KillClientOf(uint32_t xid) {
+    xcb_kill_client(c_, xid);
+    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+  }
+
+ private:
+  xcb_atom_t Atom(const char* name) {
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    xcb_atom_t a = r ? r->atom : 0;
+    std::free(r);
+    return a;
+  }
+  xcb_connection_t* c_ = nullptr;
+  xcb_window_t root_ = 0;
+};
+
+class X11Presenter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Run by CTest through run_with_xvfb.sh; without an X server or
+    // xdotool the test fails, it never skips.
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no DISPLAY: run under xvfb-run (CTest's ui_x11_tests does)";
+    ASSERT_TRUE(HaveXdotool()) << "xdotool is missing (scripts/setup.sh installs it)";
+    std::string error;
+    ASSERT_TRUE(zv::ui::StartX11Presenter(nullptr, &error)) << error;
+    ASSERT_TRUE(view_.ok());
+    bytes_ = CompileDialog();
+    ASSERT_FALSE(bytes_.empty());
+    dlg_ = CreateDialogIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes_.data()), nullptr,
+                                      DialogProc, 0);
+    ASSERT_NE(dlg_, nullptr);
+    g_dialog = dlg_;
+    ASSERT_TRUE(WaitFor([&] { return zv::ui::X11WindowOf(dlg_) != 0; })) << "the dialog never became an X window";
+    xid_ = zv::ui::X11WindowOf(dlg_);
+  }
+  void TearDown() override {
+    if (dlg_ && IsWindow(dlg_)) DestroyWindow(dlg_);
+    Pump();
+    zv::ui::StopX11Presenter();
+    g_commands.clear();
+    g_dialog = nullptr;
+  }
+  HWND Item(int id) { return GetDlgItem(dlg_, id); }
+
+  // Compares the X window's pixels with the window's surface.
+  void ExpectScreenMatchesSurface(const char* name) {
+    Pump();
+    ASSERT_TRUE(zv::ui::X11PresenterSync());
+    std::vector<uint32_t> surface, shown;
+    int w = 0, h = 0;
+    ASSERT_TRUE(zv::wm::SurfacePixels(dlg_, &surface, &w, &h));
+    for (uint32_t& p : surface) p &= 0x00FFFFFFu;
+    ASSERT_TRUE(view_.Pixels(xid_, w, h, &shown));
+    size_t differ = 0;
+    for (size_t i = 0; i < surface.size(); ++i) differ += surface[i] != shown[i];
+    if (differ) {
+      const zv::ui::SurfaceView a{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(surface.data())};
+      const zv::ui::SurfaceView b{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(shown.data())};
+      zv::ui::WriteSnapshotForReview("x11", std::string(name) + "-surface", a);
+      zv::ui::WriteSnapshotForReview("x11", std::string(name) + "-x", b);
+    }
+    EXPECT_EQ(differ, 0u) << name << ": pixels of the X window differ from the surface";
+  }
+
+  zv::clock::ScopedManualClock clock_;  // no caret blinks between the two reads
+  XView view_;
+  std::vector<uint8_t> bytes_;
+  HWND dlg_ = nullptr;
+  uint32_t xid_ = 0;
+};
+
+TEST_F(X11Presenter, ClicksAndTypingReachTheControlsAndTheScreenShowsTheSurface) {
+  // The desktop is the X screen (xvfb-run's 1024 x 768).
+  EXPECT_EQ(zv::screen::Width(), 1024);
+  EXPECT_EQ(zv::screen::Height(), 768);
+  RECT onScreen{};
+  ASSERT_TRUE(view_.Geometry(xid_, &onScreen));
+  const RECT ours = zv::ui::WindowRect(dlg_);
+  EXPECT_EQ(onScreen.left, ours.left);
+  EXPECT_EQ(onScreen.top, ours.top);
+  EXPECT_EQ(onScreen.right, ours.right);
+  EXPECT_EQ(onScreen.bottom, ours.bottom);
+  bool overrideRedirect = true;
+  EXPECT_TRUE(view_.OverrideRedirect(xid_, &overrideRedirect)) << "mapped";
+  EXPECT_FALSE(overrideRedirect) << "a captioned window is a managed one";
+  ExpectScreenMatchesSurface("shown");
+
+  ASSERT_TRUE(ClickAt(CentreOf(Item(10))));
+  EXPECT_TRUE(WaitFor([&] { return IsDlgButtonChecked(dlg_, 10) == BST_CHECKED; })) << "the check box";
+  ASSERT_TRUE(ClickAt(CentreOf(Item(12))));
+  EXPECT_TRUE(WaitFor([&] { return IsDlgButtonChecked(dlg_, 12) == BST_CHECKED; })) << "radio button 2";
+  EXPECT_EQ(IsDlgButtonChecked(dlg_, 11), static_cast<UINT>(BST_UNCHECKED));
+
+  ASSERT_TRUE(ClickAt(CentreOf(Item(13))));
+  EXPECT_TRUE(WaitFor([&] { return zv::ui::Focus() == Item(13); })) << "the edit takes the focus";
+  ASSERT_TRUE(Xdo({"type", "--delay", "1", "Hi, X!"}));
+  EXPECT_TRUE(WaitFor([&] { return zv::ui::Text(Item(13)) == u"Hi, X!"; }))
+      << "typed: " << std::string(zv::ui::Text(Item(13)).begin(), zv::ui::Text(Item(13)).end());
+  ExpectScreenMatchesSurface("typed");
+
+  // Enter presses the default button (the keys go through the dialog's).
+  ASSERT_TRUE(Xdo({"key", "Return"}));
+  EXPECT_TRUE(WaitFor([&] { return !IsWindow(dlg_); })) << "OK ended the dialog";
+  EXPECT_EQ(g_commands, std::vector<std::string>{"OK"});
+  EXPECT_TRUE(WaitFor([&] { return zv::ui::X11WindowOf(dlg_) == 0; })) << "its X window went with it";
+}
+
+TEST_F(X11Presenter, DraggingTheCaptionMovesBothWindowsAndClosingSendsCancel) {
+  const RECT before = zv::ui::WindowRect(dlg_);
+  const POINT grab{before.left + 60, before.top + 12};  // on the caption
+  zv::ui::MessageSpy spy(dlg_);
+  ASSERT_TRUE(Xdo({"mousemove", std::to_string(grab.x), std::to_string(grab.y), "mousedown", "1"}));
+  ASSERT_TRUE(WaitFor([&] { return GetCapture() == dlg_; })) << "the caption drag began";
+  ASSERT_TRUE(Xdo({"mousemove", std::to_string(grab.x + 50), std::to_string(grab.y + 30)}));
+  ASSERT_TRUE(WaitFor([&] { return zv::ui::WindowRect(dlg_).left == before.left + 50; })) << "it follows";
+  ASSERT_TRUE(Xdo({"mouseup", "1"}));
+  ASSERT_TRUE(WaitFor([&] { return GetCapture() == nullptr; }));
+  const RECT after = zv::ui::WindowRect(dlg_);
+  EXPECT_EQ(after.left, before.left + 50);
+  EXPECT_EQ(after.top, before.top + 30);
+  std::vector<UINT> seen = spy.TakeNumbers();
+  auto has = [&](UINT m) { return std::find(seen.begin(), seen.end(), m) != seen.end(); };
+  EXPECT_TRUE(has(WM_MOVE));
+  EXPECT_TRUE(has(WM_EXITSIZEMOVE));
+  RECT onScreen{};
+  ASSERT_TRUE(WaitFor([&] { return view_.Geometry(xid_, &onScreen) && onScreen.left == after.left; }));
+  EXPECT_EQ(onScreen.top, after.top);
+  ExpectScreenMatchesSurface("moved");
+
+  // The window manager's close: SC_CLOSE, then the dialog's Cancel.
+  view_.SendDelete(xid_);
+  EXPECT_TRUE(WaitFor([&] { return !IsWindow(dlg_); }));
+  EXPECT_EQ(g_commands, std::vector<std::string>{"Cancel"});
+}
+
+TEST_F(X11Presenter, PopupsAreOverrideRedirect) {
+  HWND popup = CreateWindowExW(0, u"Static", u"popup", WS_POPUP | WS_BORDER | WS_VISIBLE, 600, 500, 80, 40, dlg_,
+                               nullptr, nullptr, nullptr);
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return zv::ui::X11WindowOf(popup) != 0; }));
+  bool overrideRedirect = false;
+  EXPECT_TRUE(view_.OverrideRedirect(zv::ui::X11WindowOf(popup), &overrideRedirect));
+  EXPECT_TRUE(overrideRedirect);
+  ShowWindow(popup, SW_HIDE);
+  EXPECT_TRUE(WaitFor([&] { return zv::ui::X11WindowOf(popup) == 0; })) << "hidden: the X window goes";
+  DestroyWindow(popup);
+}
+
+TEST_F(X11Presenter, ALostConnectionEndsThePresenterNotTheProcess) {
+  view_.KillClientOf(xid_);
+  ASSERT_TRUE(WaitFor([&] { return !zv::ui::X11PresenterRunning(); })) << "the presenter saw its connection go";
+  EXPECT_FALSE(zv::ui::X11PresenterSync(1000));
+  EXPECT_EQ(zv::ui::X11WindowOf(dlg_), 0u);
+  // The windows carry on headless.
+  zv::ui::Click(Item(10));
+  EXPECT_EQ(IsDlgButtonChecked(dlg_, 10), static_cast<UINT>(BST_CHECKED));
+  // And a new presenter shows them again.
+  std::string error;
+  ASSERT_TRUE(zv::ui::StartX11Presenter(nullptr, &error)) << error;
+  EXPECT_TRUE(WaitFor([&] { return zv::ui::X11WindowOf(dlg_) != 0; }));
+  xid_ = zv::ui::X11WindowOf(dlg_);
+  ExpectScreenMatchesSurface("restarted");
+}
+
+TEST(X11PresenterStart, NoDisplayIsAnErrorNotACrash) {
+  std::string error;
+  EXPECT_FALSE(zv::ui::StartX11Presenter(":987654", &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(zv::ui::X11PresenterRunning());
+  zv::ui::StopX11Presenter();
+}
+
+}  // namespace
