@@ -11,6 +11,7 @@ PACKAGES=(
   ghostscript locales python3 python3-pil hp2xx
   libsnmp-dev snmpd
   libcurl4-openssl-dev libssl-dev
+  libxcb1-dev x11proto-dev xvfb xauth xdotool
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
