@@ -345,6 +345,12 @@ TEST_F(X11Presenter, PopupsAreOverrideRedirect) {
 
 TEST_F(X11Presenter, ALostConnectionEndsThePresenterNotTheProcess) {
   view_.KillClientOf(xid_);
+  // The presenter writes to the closed connection before it reads that it
+  // is gone: the write fails, no signal ends the process.
+  for (int i = 0; i < 3; ++i) {
+    InvalidateRect(dlg_, nullptr, TRUE);
+    Pump();
+  }
   ASSERT_TRUE(WaitFor([&] { return !zv::ui::X11PresenterRunning(); })) << "the presenter saw its connection go";
   EXPECT_FALSE(zv::ui::X11PresenterSync(1000));
   EXPECT_EQ(zv::ui::X11WindowOf(dlg_), 0u);

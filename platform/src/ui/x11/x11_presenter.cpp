@@ -4,6 +4,8 @@
 #include "platform/ui_present.h"
 
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -42,9 +45,14 @@ struct Command {
 RECT Union(const RECT& a, const RECT& b) {
   if (a.right <= a.left || a.bottom <= a.top) return b;
   if (b.right <= b.left || b.bottom <= b.top) return a;
-  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-              std::max(a.bottom, b.bottom)};
+  // By value: RECT is a packed record.
+  const LONG al = a.left, at = a.top, ar = a.right, ab = a.bottom;
+  const LONG bl = b.left, bt = b.top, br = b.right, bb = b.bottom;
+  return RECT{std::min(al, bl), std::min(at, bt), std::max(ar, br), std::max(ab, bb)};
 }
+
+// Takes its value by copy: RECT's fields are packed.
+LONG Clamp(LONG v, LONG low, LONG high) { return v < low ? low : v > high ? high : v; }
 
 bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
@@ -78,15 +86,14 @@ class Presenter final : public zv::wm::PresentPort {
   };
 
   void Push(const Command& c) {
-    {
-      std::lock_guard<std::mutex> lock(mu_);
-      if (!accepting_) return;
-      queue_.push_back(c);
-      ++posted_;
-    }
-    Wake();
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!accepting_) return;
+    queue_.push_back(c);
+    ++posted_;
+    WakeLocked();
   }
-  void Wake() {
+  // mu_ held: the descriptor is closed under it.
+  void WakeLocked() {
     const uint64_t one = 1;
     if (wakeFd_ >= 0) {
       ssize_t n = write(wakeFd_, &one, sizeof one);
@@ -101,7 +108,8 @@ class Presenter final : public zv::wm::PresentPort {
   // --- The presenter's thread. --------------------------------------------
   bool Open(const char* display, std::string* error);
   void Close();
-  void Run();
+  void CloseWake();
+  void Run(const char* display, std::promise<std::string>* opened);
   void Drain();
   void Show(HWND top, const RECT& r);
   void Move(HWND top, const RECT& r);
@@ -297,8 +305,8 @@ void Presenter::Show(HWND top, const RECT& r) {
                           XCB_EVENT_MASK_FOCUS_CHANGE;
   // Values in the order of their mask bits.
   const uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0, w.popup ? 1u : 0u, events};
-  xcb_create_window(c_, 24, w.xid, root_, static_cast<int16_t>(std::clamp<LONG>(r.left, -kMaxSide, kMaxSide)),
-                    static_cast<int16_t>(std::clamp<LONG>(r.top, -kMaxSide, kMaxSide)), static_cast<uint16_t>(width),
+  xcb_create_window(c_, 24, w.xid, root_, static_cast<int16_t>(Clamp(r.left, -kMaxSide, kMaxSide)),
+                    static_cast<int16_t>(Clamp(r.top, -kMaxSide, kMaxSide)), static_cast<uint16_t>(width),
                     static_cast<uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual_,
                     XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
   xcb_create_gc(c_, w.gc, w.xid, 0, nullptr);
@@ -341,8 +349,8 @@ void Presenter::Move(HWND top, const RECT& r) {
   }
   const bool resized = width != w.rect.right - w.rect.left || height != w.rect.bottom - w.rect.top;
   w.rect = r;
-  const uint32_t values[] = {static_cast<uint32_t>(std::clamp<LONG>(r.left, -kMaxSide, kMaxSide)),
-                             static_cast<uint32_t>(std::clamp<LONG>(r.top, -kMaxSide, kMaxSide)),
+  const uint32_t values[] = {static_cast<uint32_t>(Clamp(r.left, -kMaxSide, kMaxSide)),
+                             static_cast<uint32_t>(Clamp(r.top, -kMaxSide, kMaxSide)),
                              static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
   xcb_configure_window(
       c_, w.xid, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
@@ -412,10 +420,10 @@ void Presenter::Draw(Win& w) {
   // Within the surface and the X window both.
   const LONG width = std::min<LONG>(sw, w.rect.right - w.rect.left);
   const LONG height = std::min<LONG>(sh, w.rect.bottom - w.rect.top);
-  d.left = std::clamp<LONG>(d.left, 0, width);
-  d.right = std::clamp<LONG>(d.right, 0, width);
-  d.top = std::clamp<LONG>(d.top, 0, height);
-  d.bottom = std::clamp<LONG>(d.bottom, 0, height);
+  d.left = Clamp(d.left, 0, width);
+  d.right = Clamp(d.right, 0, width);
+  d.top = Clamp(d.top, 0, height);
+  d.bottom = Clamp(d.bottom, 0, height);
   if (Empty(d)) return;
   PutPixels(w, px, sw, d);
 }
@@ -606,7 +614,27 @@ void Presenter::Handle(const xcb_generic_event_t* ev) {
   }
 }
 
-void Presenter::Run() {
+void Presenter::Run(const char* display, std::promise<std::string>* opened) {
+  // A write to a connection the server closed fails with EPIPE here rather
+  // than ending the process with SIGPIPE.
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+  {
+    std::string error;
+    const bool ok = Open(display, &error);
+    if (ok) {
+      std::lock_guard<std::mutex> lock(mu_);
+      accepting_ = true;
+      running_.store(true);
+    } else {
+      std::lock_guard<std::mutex> lock(mu_);
+      finished_ = true;
+    }
+    opened->set_value(ok ? std::string() : (error.empty() ? std::string("the X display failed") : error));
+    if (!ok) return;
+  }
   zv::wm::InputScreenSize(screenWidth_, screenHeight_);
   const int xfd = xcb_get_file_descriptor(c_);
   while (!stop_.load()) {
@@ -698,28 +726,37 @@ bool Presenter::Start(const char* display, std::string* error) {
     }
     thread_.join();
     if (zv::wm::CurrentPresentPort() == this) zv::wm::SetPresentPort(previous_);
-    close(wakeFd_);
-    wakeFd_ = -1;
+    CloseWake();
   }
-  if (!Open(display, error)) return false;
   wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (wakeFd_ < 0) {
     *error = "no event descriptor for the presenter";
-    Close();
     return false;
   }
   stop_.store(false);
   {
     std::lock_guard<std::mutex> lock(mu_);
-    accepting_ = true;
+    accepting_ = false;
     finished_ = false;
     queue_.clear();
     posted_ = done_ = 0;
   }
-  running_.store(true);
   previous_ = zv::wm::CurrentPresentPort();
   if (previous_ == this) previous_ = nullptr;
+  // The presenter's thread opens the connection and owns it from then on.
+  const std::string name = display ? display : "";
+  std::promise<std::string> opened;
+  std::future<std::string> result = opened.get_future();
+  thread_ = std::thread([this, name, &opened] { Run(name.c_str(), &opened); });
+  *error = result.get();
+  if (!error->empty()) {
+    thread_.join();
+    CloseWake();
+    return false;
+  }
   zv::wm::SetPresentPort(this);
+  // Lost already: the windows keep the port they had.
+  if (!running_.load() && zv::wm::CurrentPresentPort() == this) zv::wm::SetPresentPort(previous_);
   // The windows already shown.
   struct Collect {
     static BOOL Add(HWND h, LPARAM l) {
@@ -734,20 +771,27 @@ bool Presenter::Start(const char* display, std::string* error) {
     RECT r{};
     if (GetWindowRect(*it, &r)) Push(Command{Command::Kind::kShow, *it, r});
   }
-  thread_ = std::thread([this] { Run(); });
   return true;
+}
+
+void Presenter::CloseWake() {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (wakeFd_ >= 0) close(wakeFd_);
+  wakeFd_ = -1;
 }
 
 void Presenter::Stop() {
   if (!thread_.joinable()) return;
   stop_.store(true);
-  Wake();
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    WakeLocked();
+  }
   WaitPumping([this] { return finished_; }, 60000);
   thread_.join();
   if (zv::wm::CurrentPresentPort() == this) zv::wm::SetPresentPort(previous_);
   previous_ = nullptr;
-  close(wakeFd_);
-  wakeFd_ = -1;
+  CloseWake();
 }
 
 bool Presenter::Sync(unsigned timeoutMs) {
@@ -757,8 +801,8 @@ bool Presenter::Sync(unsigned timeoutMs) {
     if (!accepting_) return false;
     queue_.push_back(Command{Command::Kind::kSync, nullptr, RECT{}});
     target = ++posted_;
+    WakeLocked();
   }
-  Wake();
   return WaitPumping([&] { return done_ >= target || finished_; }, timeoutMs) && running_.load();
 }
 
