@@ -330,9 +330,12 @@ TEST_F(X11Presenter, DraggingTheCaptionMovesBothWindowsAndClosingSendsCancel) {
   EXPECT_EQ(g_commands, std::vector<std::string>{"Cancel"});
 }
 
-TEST_F(X11Presenter, PopupsAreOverrideRedirect) {
-  HWND popup = CreateWindowExW(0, u"Static", u"popup", WS_POPUP | WS_BORDER | WS_VISIBLE, 600, 500, 80, 40, dlg_,
-                               nullptr, nullptr, nullptr);
+TEST_F(X11Presenter, PopupsAreOverrideRedirectAndExposeIsAnsweredFromTheSurface) {
+  // Over the dialog: when it goes, the X server asks the dialog's X window
+  // for the pixels it uncovered.
+  const RECT d = zv::ui::WindowRect(dlg_);
+  HWND popup = CreateWindowExW(0, u"Static", u"popup", WS_POPUP | WS_BORDER | WS_VISIBLE, d.left + 20, d.top + 30,
+                               120, 60, dlg_, nullptr, nullptr, nullptr);
   ASSERT_NE(popup, nullptr);
   ASSERT_TRUE(WaitFor([&] { return zv::ui::X11WindowOf(popup) != 0; }));
   bool overrideRedirect = false;
@@ -340,6 +343,7 @@ TEST_F(X11Presenter, PopupsAreOverrideRedirect) {
   EXPECT_TRUE(overrideRedirect);
   ShowWindow(popup, SW_HIDE);
   EXPECT_TRUE(WaitFor([&] { return zv::ui::X11WindowOf(popup) == 0; })) << "hidden: the X window goes";
+  ExpectScreenMatchesSurface("exposed");
   DestroyWindow(popup);
 }
 
