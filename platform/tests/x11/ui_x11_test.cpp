@@ -181,17 +181,31 @@ class XView {
     std::free(a);
     return viewable;
   }
-  // What a window manager sends when the user closes a window.
-  void SendDelete(uint32_t xid) {
+  // What a window manager sends when the user closes a window (`about`: the
+  // window the message names, the destination's own by default).
+  void SendDelete(uint32_t xid, uint32_t about = 0) {
     xcb_client_message_event_t e{};
     e.response_type = XCB_CLIENT_MESSAGE;
     e.format = 32;
-    e.window = xid;
+    e.window = about ? about : xid;
     e.type = Atom("WM_PROTOCOLS");
     e.data.data32[0] = Atom("WM_DELETE_WINDOW");
     e.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(c_, 0, xid, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
     xcb_flush(c_);
+  }
+  // A made-up event, as any client may send one to any window.
+  void SendRaw(uint32_t destination, const void* event32) {
+    xcb_send_event(c_, 0, destination, XCB_EVENT_MASK_NO_EVENT, static_cast<const char*>(event32));
+    xcb_flush(c_);
+  }
+  // A window of this connection (not the presenter's).
+  uint32_t MakeWindow() {
+    xcb_window_t w = xcb_generate_id(c_);
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, root_, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_flush(c_);
+    return w;
   }
   // Closes the connection of the client that made the window.
   void KillClientOf(uint32_t xid) {
@@ -345,6 +359,40 @@ TEST_F(X11Presenter, PopupsAreOverrideRedirectAndExposeIsAnsweredFromTheSurface)
   EXPECT_TRUE(WaitFor([&] { return zv::ui::X11WindowOf(popup) == 0; })) << "hidden: the X window goes";
   ExpectScreenMatchesSurface("exposed");
   DestroyWindow(popup);
+}
+
+TEST_F(X11Presenter, EventsAboutOtherWindowsAndSizesPastTheWindowAreIgnored) {
+  const uint32_t other = view_.MakeWindow();
+  // A close naming a window the presenter did not make.
+  view_.SendDelete(xid_, other);
+  // An Expose far past the window's size, and one naming the other window.
+  xcb_expose_event_t e{};
+  e.response_type = XCB_EXPOSE;
+  e.window = xid_;
+  e.x = 30000;
+  e.y = 65000;
+  e.width = 65535;
+  e.height = 65535;
+  view_.SendRaw(xid_, &e);
+  e.window = other;
+  e.x = e.y = 0;
+  view_.SendRaw(xid_, &e);
+  // A click naming the other window, on the OK button.
+  xcb_button_press_event_t b{};
+  b.response_type = XCB_BUTTON_PRESS;
+  b.detail = 1;
+  b.event = other;
+  const POINT ok = CentreOf(Item(IDOK));
+  b.root_x = static_cast<int16_t>(ok.x);
+  b.root_y = static_cast<int16_t>(ok.y);
+  view_.SendRaw(xid_, &b);
+  b.response_type = XCB_BUTTON_RELEASE;
+  view_.SendRaw(xid_, &b);
+  ExpectScreenMatchesSurface("made-up events");
+  // The events come in order: once the real close is seen, so were they.
+  view_.SendDelete(xid_);
+  EXPECT_TRUE(WaitFor([&] { return !IsWindow(dlg_); }));
+  EXPECT_EQ(g_commands, std::vector<std::string>{"Cancel"}) << "only the real close did anything";
 }
 
 TEST_F(X11Presenter, ALostConnectionEndsThePresenterNotTheProcess) {
