@@ -207,6 +207,8 @@ class XView {
     xcb_flush(c_);
     return w;
   }
+  // Returns once the server has taken every request sent before.
+  void RoundTrip() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
   // Closes the connection of the client that made the window.
   void KillClientOf(uint32_t xid) {
     xcb_kill_client(c_, xid);
@@ -377,19 +379,32 @@ TEST_F(X11Presenter, EventsAboutOtherWindowsAndSizesPastTheWindowAreIgnored) {
   e.window = other;
   e.x = e.y = 0;
   view_.SendRaw(xid_, &e);
-  // A click naming the other window, on the OK button.
+  // A move and a click naming the other window, on the OK button.
+  const POINT ok = CentreOf(Item(IDOK));
+  xcb_motion_notify_event_t m{};
+  m.response_type = XCB_MOTION_NOTIFY;
+  m.event = other;
+  m.root_x = static_cast<int16_t>(ok.x);
+  m.root_y = static_cast<int16_t>(ok.y);
+  view_.SendRaw(xid_, &m);
   xcb_button_press_event_t b{};
   b.response_type = XCB_BUTTON_PRESS;
   b.detail = 1;
   b.event = other;
-  const POINT ok = CentreOf(Item(IDOK));
   b.root_x = static_cast<int16_t>(ok.x);
   b.root_y = static_cast<int16_t>(ok.y);
   view_.SendRaw(xid_, &b);
   b.response_type = XCB_BUTTON_RELEASE;
   view_.SendRaw(xid_, &b);
+  // The server has sent them; the presenter read them by the first sync
+  // and handled them before it took the second.
+  view_.RoundTrip();
+  ASSERT_TRUE(zv::ui::X11PresenterSync());
+  ASSERT_TRUE(zv::ui::X11PresenterSync());
+  Pump();
+  EXPECT_TRUE(IsWindow(dlg_));
+  EXPECT_TRUE(g_commands.empty()) << g_commands.front();
   ExpectScreenMatchesSurface("made-up events");
-  // The events come in order: once the real close is seen, so were they.
   view_.SendDelete(xid_);
   EXPECT_TRUE(WaitFor([&] { return !IsWindow(dlg_); }));
   EXPECT_EQ(g_commands, std::vector<std::string>{"Cancel"}) << "only the real close did anything";
