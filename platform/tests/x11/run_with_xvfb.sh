@@ -4,9 +4,10 @@
 # (never skips) when xvfb-run or xdotool is missing; scripts/setup.sh
 # installs both.
 set -euo pipefail
+program=${*: -1}
 for tool in xvfb-run xdotool; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "$(basename "${@: -1}"): $tool is missing (scripts/setup.sh installs it)" >&2
+    echo "${program##*/}: $tool is missing (scripts/setup.sh installs it)" >&2
     exit 1
   fi
 done
