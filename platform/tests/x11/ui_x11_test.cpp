@@ -2,6 +2,7 @@
 // dialog made from a template is shown as an X window; xdotool clicks and
 // types into it as a person would; the test driver reads the states, and the
 // X window's pixels equal the window's own surface.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -75,8 +76,14 @@ bool Xdo(const std::vector<std::string>& args) {
   all.insert(all.end(), args.begin(), args.end());
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // Its output is of no use here; its errors still show.
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
   pid_t pid;
-  if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return false;
+  const int spawned = posix_spawnp(&pid, "xdotool", &quiet, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&quiet);
+  if (spawned != 0) return false;
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return false;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -310,6 +317,26 @@ TEST_F(X11Presenter, ClicksAndTypingReachTheControlsAndTheScreenShowsTheSurface)
   EXPECT_TRUE(WaitFor([&] { return zv::ui::Text(Item(13)) == u"Hi, X!"; }))
       << "typed: " << std::string(zv::ui::Text(Item(13)).begin(), zv::ui::Text(Item(13)).end());
   ExpectScreenMatchesSurface("typed");
+
+  // Tab and Shift+Tab through the dialog's keys: the modifier comes along.
+  ASSERT_TRUE(Xdo({"key", "Tab"}));
+  EXPECT_TRUE(WaitFor([&] { return zv::ui::Focus() == Item(IDOK); })) << "Tab: the next tab stop";
+  ASSERT_TRUE(Xdo({"key", "shift+Tab"}));
+  EXPECT_TRUE(WaitFor([&] { return zv::ui::Focus() == Item(13); })) << "Shift+Tab: back to the edit";
+  EXPECT_EQ(zv::ui::Text(Item(13)), u"Hi, X!");
+
+  // The wheel, a notch each way, at the focus window.
+  {
+    zv::ui::MessageSpy spy(Item(13));
+    ASSERT_TRUE(Xdo({"click", "4", "click", "5"}));
+    std::vector<int> deltas;
+    EXPECT_TRUE(WaitFor([&] {
+      for (const zv::ui::SpiedMessage& m : spy.Take())
+        if (m.msg == WM_MOUSEWHEEL) deltas.push_back(static_cast<short>(HIWORD(m.wParam)));
+      return deltas.size() >= 2;
+    }));
+    EXPECT_EQ(deltas, (std::vector<int>{WHEEL_DELTA, -WHEEL_DELTA}));
+  }
 
   // Enter presses the default button (the keys go through the dialog's).
   ASSERT_TRUE(Xdo({"key", "Return"}));
