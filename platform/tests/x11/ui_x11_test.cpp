@@ -214,6 +214,13 @@ class XView {
     xcb_flush(c_);
     return w;
   }
+  // Shows a window of this connection and gives it the keyboard.
+  void FocusOwnWindow() {
+    const uint32_t w = MakeWindow();
+    xcb_map_window(c_, w);
+    xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, w, XCB_CURRENT_TIME);
+    RoundTrip();
+  }
   // Returns once the server has taken every request sent before.
   void RoundTrip() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
   // Closes the connection of the client that made the window.
@@ -435,6 +442,17 @@ TEST_F(X11Presenter, EventsAboutOtherWindowsAndSizesPastTheWindowAreIgnored) {
   view_.SendDelete(xid_);
   EXPECT_TRUE(WaitFor([&] { return !IsWindow(dlg_); }));
   EXPECT_EQ(g_commands, std::vector<std::string>{"Cancel"}) << "only the real close did anything";
+}
+
+TEST_F(X11Presenter, KeysHeldWhenTheKeyboardGoesElsewhereGoUp) {
+  ASSERT_TRUE(ClickAt(CentreOf(Item(13))));
+  ASSERT_TRUE(WaitFor([&] { return zv::ui::Focus() == Item(13); }));
+  ASSERT_TRUE(Xdo({"keydown", "shift"}));
+  ASSERT_TRUE(WaitFor([&] { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; }));
+  // Another client's window takes the keyboard: its release goes there.
+  view_.FocusOwnWindow();
+  EXPECT_TRUE(WaitFor([&] { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) == 0; })) << "Shift stayed down";
+  ASSERT_TRUE(Xdo({"keyup", "shift"}));
 }
 
 TEST_F(X11Presenter, ALostConnectionEndsThePresenterNotTheProcess) {

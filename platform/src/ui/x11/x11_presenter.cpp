@@ -121,6 +121,7 @@ class Presenter final : public zv::wm::PresentPort {
   void LoadKeyboard();
   void SyncModifiers(unsigned state);
   void SendKey(BYTE vk, bool up, bool extended);
+  void ReleaseKeys();
   Win* ByX(xcb_window_t xid) {
     auto it = byX_.find(xid);
     if (it == byX_.end()) return nullptr;
@@ -489,6 +490,16 @@ void Presenter::SendKey(BYTE vk, bool up, bool extended) {
   if (vk == VK_MENU) alt_ = !up;
 }
 
+void Presenter::ReleaseKeys() {
+  std::map<uint8_t, std::pair<BYTE, bool>> held;
+  held.swap(pressed_);
+  for (const auto& [code, key] : held)
+    if (key.first != VK_SHIFT && key.first != VK_CONTROL && key.first != VK_MENU) SendKey(key.first, true, key.second);
+  if (shift_) SendKey(VK_SHIFT, true, false);
+  if (ctrl_) SendKey(VK_CONTROL, true, false);
+  if (alt_) SendKey(VK_MENU, true, false);
+}
+
 // Modifiers pressed or let go while another window had the keyboard: the
 // event's state tells what is down now.
 void Presenter::SyncModifiers(unsigned state) {
@@ -583,8 +594,15 @@ void Presenter::Handle(const xcb_generic_event_t* ev) {
       if (e->mode == XCB_NOTIFY_MODE_GRAB || e->mode == XCB_NOTIFY_MODE_UNGRAB) return;
       if (e->detail == XCB_NOTIFY_DETAIL_POINTER || e->detail == XCB_NOTIFY_DETAIL_INFERIOR) return;
       const bool in = (ev->response_type & 0x7F) == XCB_FOCUS_IN;
-      if (in) focused_ = w->top;
-      zv::wm::InputFocus(w->top, in);
+      const HWND top = w->top;
+      if (in) {
+        focused_ = top;
+      } else {
+        // The keys held down go up here: their releases go to the window
+        // that has the keyboard now.
+        ReleaseKeys();
+      }
+      zv::wm::InputFocus(top, in);
       return;
     }
     case XCB_CLIENT_MESSAGE: {
@@ -688,11 +706,7 @@ void Presenter::Run(const char* display, std::promise<std::string>* opened) {
   }
   running_.store(false);
   // Keys held down go up, so that nothing stays pressed headless.
-  for (const auto& [code, key] : pressed_) zv::wm::InputKey(key.first, 0, KEYEVENTF_KEYUP);
-  if (shift_) zv::wm::InputKey(VK_SHIFT, 0, KEYEVENTF_KEYUP);
-  if (ctrl_) zv::wm::InputKey(VK_CONTROL, 0, KEYEVENTF_KEYUP);
-  if (alt_) zv::wm::InputKey(VK_MENU, 0, KEYEVENTF_KEYUP);
-  shift_ = ctrl_ = alt_ = false;
+  ReleaseKeys();
   // The port the windows had before: set back here when the connection is
   // lost; Stop does it otherwise.
   if (!stop_.load() && zv::wm::CurrentPresentPort() == this) zv::wm::SetPresentPort(previous_);
