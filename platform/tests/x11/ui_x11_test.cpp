@@ -24,6 +24,8 @@
 #include "platform/ui_present.h"
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
+#include "platform/wingdi.h"
+#include "platform/wingdi_print.h"
 #include "platform/winuser.h"
 #include "ui/wm/present_port.h"
 
@@ -270,14 +272,15 @@ class X11Presenter : public ::testing::Test {
   HWND Item(int id) { return GetDlgItem(dlg_, id); }
 
   // Compares the X window's pixels with the window's surface.
-  void ExpectScreenMatchesSurface(const char* name) {
+  void ExpectScreenMatchesSurface(const char* name) { ExpectScreenMatchesSurface(name, dlg_, xid_); }
+  void ExpectScreenMatchesSurface(const char* name, HWND top, uint32_t xid) {
     Pump();
     ASSERT_TRUE(zv::ui::X11PresenterSync());
     std::vector<uint32_t> surface, shown;
     int w = 0, h = 0;
-    ASSERT_TRUE(zv::wm::SurfacePixels(dlg_, &surface, &w, &h));
+    ASSERT_TRUE(zv::wm::SurfacePixels(top, &surface, &w, &h));
     for (uint32_t& p : surface) p &= 0x00FFFFFFu;
-    ASSERT_TRUE(view_.Pixels(xid_, w, h, &shown));
+    ASSERT_TRUE(view_.Pixels(xid, w, h, &shown));
     size_t differ = 0;
     for (size_t i = 0; i < surface.size(); ++i) differ += surface[i] != shown[i];
     if (differ) {
@@ -442,6 +445,42 @@ TEST_F(X11Presenter, EventsAboutOtherWindowsAndSizesPastTheWindowAreIgnored) {
   view_.SendDelete(xid_);
   EXPECT_TRUE(WaitFor([&] { return !IsWindow(dlg_); }));
   EXPECT_EQ(g_commands, std::vector<std::string>{"Cancel"}) << "only the real close did anything";
+}
+
+// Paints blocks of 50 x 3 pixels, each of its own colour.
+LRESULT GradientProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m != WM_PAINT) return DefWindowProcW(h, m, w, l);
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(h, &ps);
+  RECT c{};
+  GetClientRect(h, &c);
+  const LONG width = c.right, height = c.bottom;
+  for (LONG y = 0; y < height; y += 3) {
+    for (LONG x = 0; x < width; x += 50) {
+      HBRUSH b = CreateSolidBrush(RGB(y & 0xFF, (y >> 8) * 60 + x / 5, (x * 7 + y) & 0xFF));
+      RECT r{x, y, x + 50, y + 3};
+      FillRect(dc, &r, b);
+      DeleteObject(b);
+    }
+  }
+  EndPaint(h, &ps);
+  return 0;
+}
+
+TEST_F(X11Presenter, ALargeWindowGoesUpInStripsRowsInTheirPlaces) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = GradientProc;
+  wc.lpszClassName = u"ZvX11Gradient";
+  static const bool registered = RegisterClassExW(&wc) != 0;
+  ASSERT_TRUE(registered);
+  // 900 x 700 x 4 bytes: several put-image requests.
+  HWND big = CreateWindowExW(0, u"ZvX11Gradient", u"", WS_POPUP | WS_VISIBLE, 20, 30, 900, 700, nullptr, nullptr,
+                             nullptr, nullptr);
+  ASSERT_NE(big, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return zv::ui::X11WindowOf(big) != 0; }));
+  ExpectScreenMatchesSurface("large", big, zv::ui::X11WindowOf(big));
+  DestroyWindow(big);
 }
 
 TEST_F(X11Presenter, KeysHeldWhenTheKeyboardGoesElsewhereGoUp) {
