@@ -3,7 +3,8 @@
 //
 // A host starts it when the DISPLAY environment variable is set. From then
 // on each visible top-level window (popups too) is an X window of the same
-// place and size showing the window's surface; popups (captionless WS_POPUP
+// place and size (titled with the window's text when shown) showing the
+// window's surface; popups (captionless WS_POPUP
 // windows: menus, drop-down lists, tooltips) are override-redirect, and no
 // window has a window-manager frame: our own caption is dragged through our
 // own non-client code. What the windows paint is pushed after each paint,

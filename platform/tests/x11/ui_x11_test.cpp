@@ -203,6 +203,18 @@ class XView {
     xcb_send_event(c_, 0, xid, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
     xcb_flush(c_);
   }
+  // A text property of a window.
+  std::string Text(uint32_t xid, const char* property) {
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(c_, xcb_get_property(c_, 0, xid, Atom(property), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+                               nullptr);
+    std::string out;
+    if (r && r->format == 8)
+      out.assign(static_cast<const char*>(xcb_get_property_value(r)),
+                 static_cast<size_t>(xcb_get_property_value_length(r)));
+    std::free(r);
+    return out;
+  }
   // A made-up event, as any client may send one to any window.
   void SendRaw(uint32_t destination, const void* event32) {
     xcb_send_event(c_, 0, destination, XCB_EVENT_MASK_NO_EVENT, static_cast<const char*>(event32));
@@ -313,6 +325,7 @@ TEST_F(X11Presenter, ClicksAndTypingReachTheControlsAndTheScreenShowsTheSurface)
   bool overrideRedirect = true;
   EXPECT_TRUE(view_.OverrideRedirect(xid_, &overrideRedirect)) << "mapped";
   EXPECT_FALSE(overrideRedirect) << "a captioned window is a managed one";
+  EXPECT_EQ(view_.Text(xid_, "_NET_WM_NAME"), "Presenter");
   ExpectScreenMatchesSurface("shown");
 
   ASSERT_TRUE(ClickAt(CentreOf(Item(10))));

@@ -24,7 +24,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/strings.h"
 #include "ui/wm/present_port.h"
+#include "ui/wm/wm_internal.h"
 #include "ui/x11/x11_keys.h"
 
 namespace zv::x11 {
@@ -152,7 +154,7 @@ class Presenter final : public zv::wm::PresentPort {
   bool swapBytes_ = false;
   size_t maxRequestBytes_ = 0;
   int screenWidth_ = 0, screenHeight_ = 0;
-  xcb_atom_t wmProtocols_ = 0, wmDelete_ = 0, motifHints_ = 0, wmState_ = 0;
+  xcb_atom_t wmProtocols_ = 0, wmDelete_ = 0, motifHints_ = 0, netWmName_ = 0, utf8String_ = 0;
   std::map<HWND, Win> wins_;
   std::map<xcb_window_t, HWND> byX_;
   HWND focused_ = nullptr;  // the window the X focus was last given to
@@ -225,7 +227,8 @@ bool Presenter::Open(const char* display, std::string* error) {
   wmProtocols_ = Atom("WM_PROTOCOLS");
   wmDelete_ = Atom("WM_DELETE_WINDOW");
   motifHints_ = Atom("_MOTIF_WM_HINTS");
-  wmState_ = Atom("WM_STATE");
+  netWmName_ = Atom("_NET_WM_NAME");
+  utf8String_ = Atom("UTF8_STRING");
   // The root's size changes tell the desktop's.
   const uint32_t rootEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
   xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &rootEvents);
@@ -325,6 +328,19 @@ void Presenter::Show(HWND top, const RECT& r) {
     hints[4] = hints[6] = hints[8] = static_cast<uint32_t>(height);
     xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w.xid, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
                         hints);
+    // The title as it is when shown, read without a message to the
+    // window's thread.
+    std::string title;
+    {
+      zv::wm::State& st = zv::wm::S();
+      std::lock_guard<std::mutex> lock(st.mu);
+      if (zv::wm::Window* win = zv::wm::LiveLocked(top)) title = zv::Utf16ToUtf8(win->text);
+    }
+    if (title.size() > 4096) title.resize(4096);
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w.xid, netWmName_, utf8String_, 8,
+                        static_cast<uint32_t>(title.size()), title.data());
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w.xid, XCB_ATOM_WM_NAME, utf8String_, 8,
+                        static_cast<uint32_t>(title.size()), title.data());
     static const char kClass[] = "zvhost\0Zvhost";
     xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w.xid, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof kClass,
                         kClass);
