@@ -100,7 +100,6 @@ Bytes FontHeader(const FontDescription* d, WORD wCellWidth, WORD wCellHeight, WO
   h.U16(0);  // first code
   h.U16(0xFFFF);
   h.U32(0);  // pitch and height extended, cap height
-  h.U16(0);
   h.U32(0);  // font number
   for (size_t i = 0; i < 16; ++i) {
     const WCHAR c = d->pszFaceName ? d->pszFaceName[i] : 0;
@@ -165,14 +164,13 @@ bool CPdlPcl5C::EncodeBitmapRows(const BYTE* pRows, WORD wWidth, WORD wHeight, s
     }
     lastRepeat = pOut->size();
     pOut->push_back(0);
-    // Runs white, black, white ..., starting with white; the white after
-    // the last black run is left to the row's end.
+    // Runs white, black, white ..., starting with white, adding up to the
+    // row's width.
     WORD x = 0;
     bool black = false;
     while (x < wWidth) {
       WORD end = x;
       while (end < wWidth && ((r[end / 8] >> (7 - end % 8)) & 1) == (black ? 1 : 0)) ++end;
-      if (!black && end == wWidth) break;
       size_t run = end - x;
       while (run > 255) {
         pOut->push_back(255);

@@ -145,6 +145,7 @@ class TextFixture : public pcl5draw::DrawFixture {
  public:
   CTestFont font;
   std::vector<std::unique_ptr<CObjGlyph>> glyphObjects;
+  CObjBitmap target;
 
   void SetUp() override {
     pcl5draw::DrawFixture::SetUp();
