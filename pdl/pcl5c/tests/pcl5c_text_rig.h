@@ -69,7 +69,8 @@ class CTestFont : public CApiObjFont {
   CApiObjTtf* GetTtfObject() override { return pTtf; }
 };
 
-inline fdf::File ModelFonts() {
+// nFonts > 8: Courier copies "Courier <n>" fill numbers 8 to nFonts - 1.
+inline fdf::File ModelFonts(size_t nFonts = 8) {
   fdf::File file;
   file.glyphSets = {fdf::AsciiGlyphSet()};
   const struct {
@@ -90,6 +91,15 @@ inline fdf::File ModelFonts() {
     f.symbolSet = r.symbolSet;
     f.typeface = r.typeface;
     file.fonts.push_back(f);
+  }
+  for (size_t n = 8; n < nFonts; ++n) {
+    fdf::Font f = fdf::Courier();
+    const std::string name = "Courier " + std::to_string(n);
+    f.recordFace = std::u16string(name.begin(), name.end());
+    f.recordStyle = u"Regular";
+    f.symbolSet = 277;
+    f.typeface = 4099;
+    file.fonts.insert(file.fonts.end() - 1, f);
   }
   return file;
 }
@@ -122,6 +132,7 @@ struct TextRun {
   std::vector<WORD> glyphIds;
   TextOutEvent e{};
   CObjBitmap target;
+  size_t fontCount = 8;
   TextRun(CApiObjFont* pFont, const std::u16string& text, std::vector<POINT> at = {}) : codes(text) {
     positions = at;
     for (size_t i = positions.size(); i < codes.size(); ++i)
@@ -146,6 +157,7 @@ class TextFixture : public pcl5draw::DrawFixture {
   CTestFont font;
   std::vector<std::unique_ptr<CObjGlyph>> glyphObjects;
   CObjBitmap target;
+  size_t fontCount = 8;
 
   void SetUp() override {
     pcl5draw::DrawFixture::SetUp();
@@ -158,7 +170,7 @@ class TextFixture : public pcl5draw::DrawFixture {
   }
   void Open() {
     pcl5draw::DrawFixture::Open();
-    const std::vector<uint8_t> bytes = fdf::Build(ModelFonts());
+    const std::vector<uint8_t> bytes = fdf::Build(ModelFonts(fontCount));
     auto* p = static_cast<BYTE*>(std::malloc(bytes.size()));
     ASSERT_NE(p, nullptr);
     std::memcpy(p, bytes.data(), bytes.size());
