@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "pcl5_text_draw.h"
 #include "pdl/pcl5_decode/pcl5_decoder.h"
 
 namespace pcl5dec {
@@ -124,7 +125,8 @@ void FillPolygons(const std::vector<std::vector<Point>>& polys, bool evenOdd, Ma
 
 class Painter {
  public:
-  Painter(const Result& r, const uint8_t* d, RenderOptions o) : m_r(r), m_d(d), m_options(o) {
+  Painter(const Result& r, const uint8_t* d, RenderOptions o)
+      : m_r(r), m_d(d), m_options(o), m_text(r, o.resolution > 0 ? o.resolution : (r.resolution > 0 ? r.resolution : 300)) {
     m_res = o.resolution > 0 ? o.resolution : (r.resolution > 0 ? r.resolution : 300);
     for (size_t i = 0; i < r.rasters.size(); ++i) m_rasterAt[r.rasters[i].item] = i;
     for (size_t i = 0; i < r.patterns.size(); ++i) m_patternAt[r.patterns[i].offset] = i;
@@ -199,7 +201,16 @@ class Painter {
     return true;
   }
 
+  void DrawText(const Item& it) {
+    if (!m_page || m_dry || m_hpgl) return;
+    const Texture tex = CurrentTexture(m_patternType, m_patternId);
+    m_text.Text(it, m_d, &m_cx, m_cy,
+                [&](long x, long y) { Plot(x, y, kBlack, TextureAt(tex, x, y), m_rop, m_srcTransparent, m_patTransparent); },
+                &m_page->notes);
+  }
+
   void ResetPcl() {
+    m_text.Reset();
     m_units = 300;
     m_cx = m_cy = 0;
     m_rop = 252;
@@ -261,8 +272,12 @@ class Painter {
       case Item::Kind::kUel:
         ResetPcl();
         return;
-      case Item::Kind::kEscape: Escape(index, it); return;
+      case Item::Kind::kEscape:
+        m_text.Escape(it);
+        Escape(index, it);
+        return;
       case Item::Kind::kHpgl: Hpgl(it); return;
+      case Item::Kind::kText: DrawText(it); return;
       default: return;
     }
   }
@@ -1018,6 +1033,7 @@ class Painter {
   const Result& m_r;
   const uint8_t* m_d;
   RenderOptions m_options;
+  TextDrawer m_text;
   int m_res = 300;
   std::unique_ptr<PageBitmap> m_page;
   double m_originX = 0, m_originY = 0;

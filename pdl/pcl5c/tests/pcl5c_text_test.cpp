@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "pcl5c_text_rig.h"
+#include "pclxl_ttf_fixture.h"
 
 namespace {
 
@@ -227,6 +228,70 @@ TEST_F(TextTest, CountsLimitWhatIsRead) {
   for (const pcl5dec::Item& it : r.items)
     if (it.kind == pcl5dec::Item::Kind::kText && it.offset >= mark) bytes += it.dataLength;
   EXPECT_EQ(bytes, 2u) << lines;
+}
+
+}  // namespace
+
+namespace {
+
+// The share of inked pixels in a box of the page.
+double InkIn(const pcl5dec::PageBitmap& page, long x0, long y0, long x1, long y1) {
+  long inked = 0, all = 0;
+  for (long y = y0; y < y1; ++y)
+    for (long x = x0; x < x1; ++x, ++all) inked += pcl5draw::Inked(page, x, y) ? 1 : 0;
+  return all ? static_cast<double>(inked) / all : 0;
+}
+
+// Text in each method lands on the page bitmap where the run is: a bitmap
+// soft font glyph exactly, TrueType outlines and a resident font in its
+// stand-in face within their cells (at least 5% ink in the cell, none in
+// the band above it).
+TEST_F(TextTest, TextOnThePageBitmap) {
+  TtOption(3);
+  Table({SubEntry(u"Times New Roman", 6)});
+  Open();
+  // A bitmap soft font run (rotated: graphics): a 16 x 16 black square.
+  CTestFont square;
+  square.Names(u"Square");
+  square.desc.dwFontId = 21;
+  square.desc.lEscapement = 900;
+  {
+    auto g = MakeGlyph(0, -16, 16, 16, std::vector<BYTE>(32, 0xFF));
+    job.glyphs[{21, u'Q'}] = g.get();
+    glyphObjects.push_back(std::move(g));
+  }
+  TextRun bitmap(&square, u"Q", {{300, 300}});
+  pdl.EmitTextOut(1, &bitmap.e);
+  // A TrueType soft font run of a real face at (1000, 1000) and on.
+  xltest::TtfFace face(&job.printerData, u"DejaVu Sans");
+  ASSERT_TRUE(face.Ok());
+  xltest::TextRun outline(face, u"HH");
+  for (POINT& p : outline.positions) p.x += 900, p.y += 500;
+  outline.ev.pTarget = &target;
+  pdl.EmitTextOut(1, &outline.ev);
+  // A device-font run (Times through the table, fixed pitch in the fixture)
+  // at (2000, 2000).
+  font.Names(u"Times New Roman");
+  font.desc.fPointSize = 12;
+  TextRun device(&font, u"HH", {{2000, 2000}, {2100, 2000}});
+  device.e.rcBounds = RECT{1900, 1800, 2400, 2100};
+  pdl.EmitTextOut(1, &device.e);
+
+  const std::vector<pcl5dec::PageBitmap> pages = Pages();
+  ASSERT_EQ(pages.size(), 1u);
+  const pcl5dec::PageBitmap& page = pages[0];
+  EXPECT_EQ(InkIn(page, 300, 284, 316, 300), 1.0) << "the square's bitmap exactly";
+  EXPECT_EQ(InkIn(page, 290, 270, 330, 284), 0.0);
+  EXPECT_EQ(InkIn(page, 316, 284, 330, 300), 0.0);
+  // 10 points at 600 dpi: an em of 83 dots, capitals about 60 high.
+  EXPECT_GT(InkIn(page, 1000, 940, 1050, 1000), 0.05);
+  EXPECT_EQ(InkIn(page, 990, 880, 1120, 925), 0.0);
+  // 12 points: an em of 100 dots.
+  EXPECT_GT(InkIn(page, 2000, 1930, 2080, 2000), 0.05);
+  EXPECT_EQ(InkIn(page, 1990, 1850, 2200, 1900), 0.0);
+  bool standIn = false;
+  for (const std::string& n : page.notes) standIn = standIn || n.find("stand-in Liberation Mono") != std::string::npos;
+  EXPECT_TRUE(standIn) << "the resident font is drawn in a stand-in face";
 }
 
 }  // namespace
