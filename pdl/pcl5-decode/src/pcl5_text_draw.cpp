@@ -1,6 +1,5 @@
 #include "pcl5_text_draw.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -174,21 +173,16 @@ TextDrawer::Face* TextDrawer::StandInFace(std::string* name) {
   auto& slot = m_faces["standin:" + *name];
   if (slot) return slot->face ? slot.get() : nullptr;
   slot = std::make_unique<Face>();
-  FcPattern* pat = FcPatternCreate();
-  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-  FcPatternAddInteger(pat, FC_WEIGHT, bBold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pat, FC_SLANT, bItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
-  FcResult res = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pat, &res);
-  FcChar8* path = nullptr;
-  if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) {
-    if (FT_New_Face(static_cast<FT_Library>(m_library), reinterpret_cast<const char*>(path), 0, &slot->face) != 0)
-      slot->face = nullptr;
+  // The Liberation files where the system keeps them (no font
+  // configuration of the process is touched).
+  std::string file = std::string(family).substr(std::strlen("Liberation "));
+  file = "Liberation" + file + "-" + (bBold && bItalic ? "BoldItalic" : bBold ? "Bold" : bItalic ? "Italic" : "Regular") + ".ttf";
+  for (const char* dir : {"/usr/share/fonts/truetype/liberation/", "/usr/share/fonts/truetype/liberation2/",
+                          "/usr/share/fonts/liberation/"}) {
+    const std::string path = dir + file;
+    if (FT_New_Face(static_cast<FT_Library>(m_library), path.c_str(), 0, &slot->face) == 0) break;
+    slot->face = nullptr;
   }
-  if (match) FcPatternDestroy(match);
-  FcPatternDestroy(pat);
   return slot->face ? slot.get() : nullptr;
 }
 

@@ -126,8 +126,9 @@ TEST_F(TextTest, PageBoxKeepsBottomMinusOne) {
       {{100, 6601, 200, 6700}, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.bounds.left << "," << c.bounds.top << "," << c.bounds.right << ","
-                                    << c.bounds.bottom);
+    const RECT b = c.bounds;
+    SCOPED_TRACE(testing::Message() << static_cast<long>(b.left) << "," << static_cast<long>(b.top) << ","
+                                    << static_cast<long>(b.right) << "," << static_cast<long>(b.bottom));
     CDocJobReset();
     font.Reset();
     font.Names(u"Courier");
