@@ -582,7 +582,25 @@ class Painter {
     m_scaleType = -1;
   }
 
+  void DrawLabel(const Item& it) {
+    if (!m_page || m_dry) return;
+    const Point q0 = PlotterToDots(m_pen);
+    const Point q1 = PlotterToDots(Point{m_pen.x + m_dirRun * 1000, m_pen.y + m_dirRise * 1000});
+    double x = q0.x, y = q0.y;
+    const Texture t = StrokeTexture();
+    m_text.Label(it.text, &x, &y, q1.x - q0.x, q1.y - q0.y,
+                 [&](long px, long py) {
+                   const Rgb c = t.type == 10 ? (HatchAt(px, py) ? t.colour : kWhite) : TextureAt(t, px, py);
+                   Plot(px, py, kBlack, c, m_hpglRop, false, m_hpglTransparent);
+                 },
+                 &m_page->notes);
+    m_pen = DotsToPlotter(x, y);
+  }
+
   void m_hpglIn() {
+    m_text.HpglReset();
+    m_dirRun = 1;
+    m_dirRise = 0;
     m_hpglDefaults();
     m_pen = Point{0, 0};
     m_penDown = false;
@@ -874,6 +892,13 @@ class Painter {
       m_hpglIn();
     } else if (m == "SP") {
       m_penNumber = L(P(0, 0));
+    } else if (m == "SD") {
+      m_text.HpglFont(p);
+    } else if (m == "DI") {
+      m_dirRun = p.size() >= 2 ? p[0] : 1;
+      m_dirRise = p.size() >= 2 ? p[1] : 0;
+    } else if (m == "LB") {
+      DrawLabel(it);
     } else if (m == "SC") {
       if (p.size() < 4) {
         m_scaleType = -1;
@@ -1034,6 +1059,7 @@ class Painter {
   const uint8_t* m_d;
   RenderOptions m_options;
   TextDrawer m_text;
+  double m_dirRun = 1, m_dirRise = 0;  // HP-GL/2 label direction
   int m_res = 300;
   std::unique_ptr<PageBitmap> m_page;
   double m_originX = 0, m_originY = 0;

@@ -163,12 +163,16 @@ TextDrawer::Face* TextDrawer::TrueTypeFace(const SoftFont& f) {
 }
 
 TextDrawer::Face* TextDrawer::StandInFace(std::string* name) {
+  return StandIn(m_spacing, m_style, m_weight, m_typeface, name);
+}
+
+TextDrawer::Face* TextDrawer::StandIn(int spacing, int style, int weight, int typeface, std::string* name) {
   if (!m_library) return nullptr;
   // Fixed pitch: Mono; Times-like typefaces: Serif; else Sans.
-  const bool bSerif = m_typeface == 4101 || m_typeface == 16901 || m_typeface == 4197;
-  const char* family = m_spacing == 0 ? "Liberation Mono" : bSerif ? "Liberation Serif" : "Liberation Sans";
-  const bool bBold = m_weight >= 3;
-  const bool bItalic = (m_style & 3) != 0;
+  const bool bSerif = typeface == 4101 || typeface == 16901 || typeface == 4197;
+  const char* family = spacing == 0 ? "Liberation Mono" : bSerif ? "Liberation Serif" : "Liberation Sans";
+  const bool bBold = weight >= 3;
+  const bool bItalic = (style & 3) != 0;
   *name = std::string(family) + (bBold ? " Bold" : "") + (bItalic ? " Italic" : "");
   auto& slot = m_faces["standin:" + *name];
   if (slot) return slot->face ? slot.get() : nullptr;
@@ -186,21 +190,72 @@ TextDrawer::Face* TextDrawer::StandInFace(std::string* name) {
   return slot->face ? slot.get() : nullptr;
 }
 
-void TextDrawer::DrawOutline(Face* face, unsigned glyphIndex, double points, double* cx, double cy,
+void TextDrawer::DrawOutline(Face* face, unsigned glyphIndex, double points, double angle, double* x, double* y,
                              const std::function<void(long, long)>& plot) {
   FT_Face ft = face->face;
   if (FT_Set_Char_Size(ft, 0, static_cast<FT_F26Dot6>(std::clamp(points, 1.0, 1000.0) * 64), static_cast<FT_UInt>(m_res),
                        static_cast<FT_UInt>(m_res)) != 0)
     return;
-  if (FT_Load_Glyph(ft, glyphIndex, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return;
+  FT_Matrix turn;
+  turn.xx = static_cast<FT_Fixed>(std::cos(angle) * 65536);
+  turn.xy = static_cast<FT_Fixed>(-std::sin(angle) * 65536);
+  turn.yx = static_cast<FT_Fixed>(std::sin(angle) * 65536);
+  turn.yy = turn.xx;
+  FT_Set_Transform(ft, angle == 0 ? nullptr : &turn, nullptr);
+  const FT_Error e = FT_Load_Glyph(ft, glyphIndex, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO);
+  FT_Set_Transform(ft, nullptr, nullptr);
+  if (e != 0) return;
   const FT_GlyphSlot s = ft->glyph;
   const FT_Bitmap& b = s->bitmap;
-  const long x0 = std::lround(*cx) + s->bitmap_left, y0 = std::lround(cy) - s->bitmap_top;
+  const long x0 = std::lround(*x) + s->bitmap_left, y0 = std::lround(*y) - s->bitmap_top;
   if (b.pixel_mode == FT_PIXEL_MODE_MONO)
     for (unsigned row = 0; row < b.rows; ++row)
       for (unsigned col = 0; col < b.width; ++col)
         if (b.buffer[static_cast<long>(row) * b.pitch + col / 8] & (0x80 >> (col % 8))) plot(x0 + col, y0 + row);
-  *cx += s->advance.x / 64.0;
+  // FreeType's y runs up, the page's down.
+  *x += s->advance.x / 64.0;
+  *y -= s->advance.y / 64.0;
+}
+
+void TextDrawer::HpglReset() {
+  m_glSpacing = 0;
+  m_glPitch = 9;
+  m_glHeight = 11.5;
+  m_glStyle = m_glWeight = m_glTypeface = 0;
+}
+
+void TextDrawer::HpglFont(const std::vector<double>& pairs) {
+  for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+    const double v = pairs[i + 1];
+    if (!std::isfinite(v)) continue;
+    switch (static_cast<int>(pairs[i])) {
+      case 2: m_glSpacing = static_cast<int>(v); break;
+      case 3: if (v > 0) m_glPitch = v; break;
+      case 4: if (v > 0) m_glHeight = v; break;
+      case 5: m_glStyle = static_cast<int>(v); break;
+      case 6: m_glWeight = static_cast<int>(v); break;
+      case 7: m_glTypeface = static_cast<int>(v); break;
+      default: break;
+    }
+  }
+}
+
+void TextDrawer::Label(const std::string& text, double* x, double* y, double dx, double dy,
+                       const std::function<void(long, long)>& plot, std::vector<std::string>* notes) {
+  std::string name;
+  Face* face = StandIn(m_glSpacing, m_glStyle, m_glWeight, m_glTypeface, &name);
+  if (!face || text.empty()) return;
+  const double points = m_glSpacing == 0 ? 120.0 / std::max(m_glPitch, 0.1) : m_glHeight;
+  // Counter-clockwise on the page: against the page's downward y.
+  const double angle = (dx == 0 && dy == 0) ? 0 : std::atan2(-dy, dx);
+  if (notes) {
+    char line[200];
+    std::snprintf(line, sizeof line, "stand-in %s %.1f pt for label typeface %d at (%ld, %ld), %ld degrees",
+                  name.c_str(), points, m_glTypeface, std::lround(*x), std::lround(*y),
+                  std::lround(angle * 180 / 3.14159265358979));
+    notes->push_back(line);
+  }
+  for (unsigned char c : text) DrawOutline(face, FT_Get_Char_Index(face->face, c), points, angle, x, y, plot);
 }
 
 void TextDrawer::Text(const Item& it, const uint8_t* data, double* cx, double cy,

@@ -71,3 +71,41 @@ TEST(Pcl5TextRender, FontIdWithoutFontDrawsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// HP-GL/2 labels in a stand-in face at the pen, along the label direction;
+// one inch from the frame's lower-left corner is (600, 6000) on a letter
+// page at 600 dpi.
+TEST(Pcl5TextRender, LabelsAlongTheirDirection) {
+  const struct {
+    const char* name;
+    const char* direction;
+    std::vector<long> inked;  // a box that holds ink
+    std::vector<long> blank;  // a box that holds none
+    const char* note;
+  } cases[] = {
+      {"upright", "DI1,0;", {600, 5840, 1000, 6000}, {600, 5600, 1200, 5800},
+       "stand-in Liberation Sans 24.0 pt for label typeface 16602 at (600, 6000), 0 degrees"},
+      {"turned a quarter", "DI0,1;", {440, 5600, 600, 6000}, {620, 5400, 900, 6000},
+       "stand-in Liberation Sans 24.0 pt for label typeface 16602 at (600, 6000), 90 degrees"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string job = Job(kEsc + "%0BIN;SD1,277,2,1,4,24,5,0,6,0,7,16602;" + c.direction + "PA1016,1016;LBHHHH\x03;" +
+                                kEsc + "%0A");
+    const pcl5dec::Result r = pcl5dec::Decode(job, pcl5dec::Mode::kLenient);
+    ASSERT_TRUE(r.ok) << r.error.rule;
+    std::vector<pcl5dec::PageBitmap> pages;
+    std::string why;
+    ASSERT_TRUE(pcl5dec::RenderPages(r, job, &pages, &why)) << why;
+    ASSERT_EQ(pages.size(), 1u);
+    const pcl5dec::PageBitmap& page = pages[0];
+    ASSERT_EQ(page.notes.size(), 1u);
+    EXPECT_EQ(page.notes[0], c.note);
+    EXPECT_GT(InkIn(page, c.inked[0], c.inked[1], c.inked[2], c.inked[3]), 0.05);
+    EXPECT_EQ(InkIn(page, c.blank[0], c.blank[1], c.blank[2], c.blank[3]), 0.0);
+  }
+}
+
+}  // namespace

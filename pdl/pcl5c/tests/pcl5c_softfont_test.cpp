@@ -82,6 +82,21 @@ TEST_F(SoftFontTest, BitmapFontRebuildsToTheGlyphBitmaps) {
   EXPECT_GE(runs, 2u) << "both runs are printed";
 }
 
+// A glyph object whose bits are fewer than its size needs is not sent; the
+// run's other glyphs are.
+TEST_F(SoftFontTest, GlyphWithShortBitsIsSkipped) {
+  TtOption(1);
+  Open();
+  AddGlyph(u'S', MakeGlyph(0, -16, 16, 16, std::vector<BYTE>(31, 0xFF)));
+  AddGlyph(u'T', 16, 16, 0x81);
+  TextRun run(&font, u"ST");
+  pdl.EmitTextOut(1, &run.e);
+  const pcl5dec::Result r = Decoded();
+  ASSERT_EQ(r.fonts.size(), 1u);
+  ASSERT_EQ(r.fonts[0].chars.size(), 1u);
+  EXPECT_EQ(r.fonts[0].chars[0].bits, std::string(32, '\x81'));
+}
+
 TEST_F(SoftFontTest, LongCharacterGoesInBlocks) {
   TtOption(1);
   Open();

@@ -254,7 +254,8 @@ std::string ContentListing(const Result& result);
 // from their characters' bitmaps, TrueType soft fonts by FreeType from a
 // font rebuilt out of the GT tables and format 15 glyphs, resident fonts
 // in a stand-in Liberation face by pitch, height, weight and posture
-// (noted in the page's notes). HP-GL/2 labels are not drawn.
+// (noted in the page's notes), and HP-GL/2 labels in such a face along
+// their direction.
 
 struct PageBitmap {
   int index = 0;
