@@ -209,7 +209,7 @@ INT CPdlPcl5C::SendBitmapChar(WORD wCode, LONG lLeft, LONG lTop, WORD wWidth, WO
   if (rec.size() <= kBlockLimit) return w.DownloadChar(wCode, static_cast<WORD>(rec.size()), rec.data(), false);
   std::vector<BYTE> block;
   BYTE bContinuation = 0;
-  for (size_t start = 0; start < rec.size(); start += (start == 0 ? kBlockStep : kBlockStep)) {
+  for (size_t start = 0; start < rec.size(); start += kBlockStep) {
     const size_t n = std::min(kBlockLimit, rec.size() - start);
     block.assign(rec.begin() + static_cast<std::ptrdiff_t>(start), rec.begin() + static_cast<std::ptrdiff_t>(start + n));
     if (bContinuation) {
