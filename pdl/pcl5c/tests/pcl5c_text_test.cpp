@@ -5,6 +5,8 @@
 // counts); the transparency of the opaque-text ROP.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "pcl5c_text_rig.h"
 #include "pclxl_ttf_fixture.h"
 
@@ -50,6 +52,9 @@ TEST_F(TextTest, MethodByTrueTypeOption) {
       {"option 3, Shift-JIS is left out", 3, kTrueType, 0, 128, 0, u"Times New Roman", u"AB", true, 13, 1, 0},
       {"option 3, opaque Arabic device font", 3, kResident, 5, 178, 0, u"Courier", u"AB", false, kOpaqueRop, 1, 0},
       {"option 3, device font stays", 3, kResident, 5, 0, 0, u"Courier", u"AB", false, 13, 3, 5},
+      {"option 3, Shift-JIS code outside code page 932", 3, kResident, 7, 128, 0, u"@Gothic", u"A\u00C5", false, 13, 1,
+       0},
+      {"option 3, Shift-JIS device run stays out", 3, kResident, 7, 128, 0, u"@Gothic", u"AB", false, 13, 1, 7},
   };
   for (const MethodCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -69,6 +74,38 @@ TEST_F(TextTest, MethodByTrueTypeOption) {
     EXPECT_EQ(pdl.ChooseTextMethod(&run.e), c.method);
     EXPECT_EQ(font.desc.dwDeviceFace, c.deviceAfter);
     EXPECT_EQ((font.desc.dwFlags & kResident) != 0, c.deviceAfter != 0);
+  }
+}
+
+TEST_F(TextTest, TextScaleRatio) {
+  // Ratios of the transform, the em size 2048 and 10 points; the degree
+  // factor is 0.01766.
+  const struct {
+    const char* name;
+    FLOAT m11, m12, m21, m22;
+    LONG escapement;
+    BYTE charSet;
+    double ratio;
+  } cases[] = {
+      {"even scale", 1, 0, 0, 1, 0, 0, 1.0},
+      {"even scale, turned", 0, 1, -1, 0, 900, 0, 1.0},
+      {"x stretched", 2, 0, 0, 1, 0, 0, 2 * 2048 / 10.0},
+      {"x stretched at 45 degrees", 2, 0, 0, 1, 450, 0, 2 / std::cos(45 * 0.01766) * 2048 / 10.0},
+      {"Shift-JIS within 0.00239", 1.002f, 0, 0, 1, 0, 128, 1.0},
+      {"ANSI is not", 1.002f, 0, 0, 1, 0, 0, 1.002 * 2048 / 10.0},
+  };
+  TtOption(3);
+  Open();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    font.desc.xform.eM11 = c.m11;
+    font.desc.xform.eM12 = c.m12;
+    font.desc.xform.eM21 = c.m21;
+    font.desc.xform.eM22 = c.m22;
+    font.desc.lEscapement = c.escapement;
+    font.desc.bCharSet = c.charSet;
+    TextRun run(&font, u"A");
+    EXPECT_NEAR(pdl.GetTextScaleRatio(&run.e), c.ratio, c.ratio * 1e-5);
   }
 }
 
