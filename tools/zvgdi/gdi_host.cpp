@@ -1143,6 +1143,8 @@ int ListPcl5File(const std::string& path, bool bPerPage, std::ostream& out, std:
     std::snprintf(inked, sizeof inked, "%.2f%% inked", bitmaps[i].Inked() * 100.0);
     out << "page " << result.pages[i].index << ": " << bitmaps[i].width << " x " << bitmaps[i].height << ", "
         << pcl5dec::PageSetUp(result.pages[i]) << ", " << inked << "\n";
+    // Resident-font text is drawn in stand-in faces: each run is named.
+    for (const std::string& note : bitmaps[i].notes) out << "  " << note << "\n";
   }
   return 0;
 }

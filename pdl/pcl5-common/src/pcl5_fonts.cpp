@@ -203,7 +203,8 @@ INT CPcl5Writer::SelectTextFont(CApiObjFont* pFont, WORD wHeight, INT nSymbolSet
       }
     }
     Escape(kGroupParenS, wStyle, 'S');
-    Escape(kGroupParenS, wStrokeWeight, 'B');
+    // Stroke weights run from -7 to 7: the 16 bits are signed.
+    Escape(kGroupParenS, static_cast<SHORT>(wStrokeWeight), 'B');
   }
   SetTextParsingMethod(pDesc);
   const INT nSet = pDesc->bCharSet == kArabic ? 2 : nSymbolSet;

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "pcl5_text_draw.h"
 #include "pdl/pcl5_decode/pcl5_decoder.h"
 
 namespace pcl5dec {
@@ -124,7 +125,8 @@ void FillPolygons(const std::vector<std::vector<Point>>& polys, bool evenOdd, Ma
 
 class Painter {
  public:
-  Painter(const Result& r, const uint8_t* d, RenderOptions o) : m_r(r), m_d(d), m_options(o) {
+  Painter(const Result& r, const uint8_t* d, RenderOptions o)
+      : m_r(r), m_d(d), m_options(o), m_text(r, o.resolution > 0 ? o.resolution : (r.resolution > 0 ? r.resolution : 300)) {
     m_res = o.resolution > 0 ? o.resolution : (r.resolution > 0 ? r.resolution : 300);
     for (size_t i = 0; i < r.rasters.size(); ++i) m_rasterAt[r.rasters[i].item] = i;
     for (size_t i = 0; i < r.patterns.size(); ++i) m_patternAt[r.patterns[i].offset] = i;
@@ -199,7 +201,16 @@ class Painter {
     return true;
   }
 
+  void DrawText(const Item& it) {
+    if (!m_page || m_dry || m_hpgl) return;
+    const Texture tex = CurrentTexture(m_patternType, m_patternId);
+    m_text.Text(it, m_d, &m_cx, m_cy,
+                [&](long x, long y) { Plot(x, y, kBlack, TextureAt(tex, x, y), m_rop, m_srcTransparent, m_patTransparent); },
+                &m_page->notes);
+  }
+
   void ResetPcl() {
+    m_text.Reset();
     m_units = 300;
     m_cx = m_cy = 0;
     m_rop = 252;
@@ -261,8 +272,12 @@ class Painter {
       case Item::Kind::kUel:
         ResetPcl();
         return;
-      case Item::Kind::kEscape: Escape(index, it); return;
+      case Item::Kind::kEscape:
+        m_text.Escape(it);
+        Escape(index, it);
+        return;
       case Item::Kind::kHpgl: Hpgl(it); return;
+      case Item::Kind::kText: DrawText(it); return;
       default: return;
     }
   }
@@ -567,7 +582,25 @@ class Painter {
     m_scaleType = -1;
   }
 
+  void DrawLabel(const Item& it) {
+    if (!m_page || m_dry) return;
+    const Point q0 = PlotterToDots(m_pen);
+    const Point q1 = PlotterToDots(Point{m_pen.x + m_dirRun * 1000, m_pen.y + m_dirRise * 1000});
+    double x = q0.x, y = q0.y;
+    const Texture t = StrokeTexture();
+    m_text.Label(it.text, &x, &y, q1.x - q0.x, q1.y - q0.y,
+                 [&](long px, long py) {
+                   const Rgb c = t.type == 10 ? (HatchAt(px, py) ? t.colour : kWhite) : TextureAt(t, px, py);
+                   Plot(px, py, kBlack, c, m_hpglRop, false, m_hpglTransparent);
+                 },
+                 &m_page->notes);
+    m_pen = DotsToPlotter(x, y);
+  }
+
   void m_hpglIn() {
+    m_text.HpglReset();
+    m_dirRun = 1;
+    m_dirRise = 0;
     m_hpglDefaults();
     m_pen = Point{0, 0};
     m_penDown = false;
@@ -859,6 +892,13 @@ class Painter {
       m_hpglIn();
     } else if (m == "SP") {
       m_penNumber = L(P(0, 0));
+    } else if (m == "SD") {
+      m_text.HpglFont(p);
+    } else if (m == "DI") {
+      m_dirRun = p.size() >= 2 ? p[0] : 1;
+      m_dirRise = p.size() >= 2 ? p[1] : 0;
+    } else if (m == "LB") {
+      DrawLabel(it);
     } else if (m == "SC") {
       if (p.size() < 4) {
         m_scaleType = -1;
@@ -1018,6 +1058,8 @@ class Painter {
   const Result& m_r;
   const uint8_t* m_d;
   RenderOptions m_options;
+  TextDrawer m_text;
+  double m_dirRun = 1, m_dirRise = 0;  // HP-GL/2 label direction
   int m_res = 300;
   std::unique_ptr<PageBitmap> m_page;
   double m_originX = 0, m_originY = 0;

@@ -65,6 +65,16 @@ TEST_F(ZvGdiPcl5Listing, PagesWithSizeSetUpAndInkedShare) {
             "0 HP-GL/2, 0 rasters, 1 fills, 0 patterns, 0 font headers, 0 characters, 0 text bytes, 0 blocks, 1.07% inked\n");
 }
 
+TEST_F(ZvGdiPcl5Listing, StandInFacesAreNamedUnderTheirPage) {
+  // Text in a resident font (proportional, bold, 12 points, typeface 16602).
+  const std::string job = S("~%-12345X@PJL ENTER LANGUAGE=PCL\r\n~E~&u300D~*p150x300Y~(s1p12v0s3b16602THello\f"
+                            "~E~%-12345X");
+  std::string out;
+  EXPECT_EQ(Run("--pcl5-pages", job, &out), 0) << out;
+  EXPECT_NE(out.find("\n  stand-in Liberation Sans Bold 12.0 pt for typeface 16602 at (150, 300)\n"), std::string::npos)
+      << out;
+}
+
 TEST_F(ZvGdiPcl5Listing, StrictFailureNamesItsOffset) {
   for (const char* option : {"--list-pcl5", "--pcl5-pages"}) {
     SCOPED_TRACE(option);

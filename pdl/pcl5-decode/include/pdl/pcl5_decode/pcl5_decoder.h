@@ -250,7 +250,12 @@ std::string ContentListing(const Result& result);
 // fills with shading, cross-hatch and user-defined patterns, HP-GL/2
 // strokes and fills, raster images at the cursor (scaled ones at their
 // destination size), the ROP3 and transparency modes, colour through the
-// image-data configuration and palettes. Text is not drawn.
+// image-data configuration and palettes, and PCL text: bitmap soft fonts
+// from their characters' bitmaps, TrueType soft fonts by FreeType from a
+// font rebuilt out of the GT tables and format 15 glyphs, resident fonts
+// in a stand-in Liberation face by pitch, height, weight and posture
+// (noted in the page's notes), and HP-GL/2 labels in such a face along
+// their direction.
 
 struct PageBitmap {
   int index = 0;
@@ -258,6 +263,7 @@ struct PageBitmap {
   int resolution = 300;
   bool colour = false;            // something not grey was drawn
   std::vector<uint8_t> rgb;       // top row first, 3 bytes a pixel
+  std::vector<std::string> notes; // text drawn in a stand-in face, one line a run
   double Inked() const;           // share of pixels that are not white, 0 to 1
   const uint8_t* Pixel(long x, long y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
 };

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "pdl/pcl5/pcl5_path_records.h"
 #include "pdl/pcl5/pdl_pcl5.h"
@@ -11,7 +13,11 @@
 #include "pdl/pen_style_adjust.h"
 #include "platform/wingdi.h"
 
+class CApiFontManager;
+struct FontDescription;
+struct TextOutEvent;
 class CApiObjBrush;
+class CApiObjFont;
 class CApiObjPath;
 class CApiObjPen;
 class CApiObjRegion;
@@ -125,6 +131,63 @@ class CPdlPcl5C : public CPdlPcl5 {
   INT DrawPie(const pcl5::PathRecord& rec, WORD wEdge, WORD wFill);
   INT DrawArc(const pcl5::PathRecord& rec);
   static FLOAT AngleOfVector(double dx, double dy);
+
+  // --- text output (pcl5c_text.cpp) ---------------------------------------
+  INT EmitTextOut(INT nPhase, TextOutEvent* pText) override;
+  // 1 graphics, 2 and 4 TrueType soft font, 3 device font, 5 graphics for a
+  // run partly outside the poster clip, 255 nothing.
+  INT ChooseTextMethod(TextOutEvent* pText);
+  FLOAT GetTextScaleRatio(TextOutEvent* pText);
+  INT TextOutDeviceFont(TextOutEvent* pText);
+  INT TextOutAsGraphics(TextOutEvent* pText);
+  INT TextOutAsRaster(FLOAT fScale, TextOutEvent* pText);
+  // The opaque rectangle of a run in its background brush.
+  void PaintTextBackground(TextOutEvent* pText);
+  // The text colour as the current pattern, and the transparency of the
+  // run's ROP; the ROP's restore after the run.
+  void SelectTextForeground(TextOutEvent* pText);
+  void RestoreTextTransparency(TextOutEvent* pText);
+  // One 1-bit glyph image (rows of (width + 7) / 8 bytes, top row first)
+  // as a raster at (x, y).
+  INT SendGlyphRaster(INT x, INT y, DWORD dwWidth, DWORD dwHeight, const BYTE* pBits, size_t cbBits);
+
+  // --- soft fonts (pcl5c_softfont.cpp) -------------------------------------
+  INT TextOutBitmapFont(FLOAT fScale, TextOutEvent* pText);
+  INT TextOutTrueTypeFont(TextOutEvent* pText);
+  DWORD GetGtSegmentSize(CApiObjFont* pFont);
+  static bool IsDownloadTable(DWORD dwTag);
+  DWORD GetTrueTypeHeaderSize(CApiObjFont* pFont);
+  static void GetFontBoxSize(CApiFontManager* pManager, WORD* pwWidth, WORD* pwHeight);
+  INT SendGcSegment();
+  INT SendPaSegment(CApiFontManager* pManager);
+  INT SendGtSegment(CApiObjFont* pFont);
+  INT SendNullSegment();
+  INT SendGlyphById(CApiFontManager* pManager, WORD wGlyph);
+  // Walks a composite glyph's components (each sent with code 65535). The
+  // walk keeps to the glyph's bytes, visits each glyph once and stops
+  // kMaxCompositeDepth levels down.
+  static constexpr int kMaxCompositeDepth = 8;
+  INT SendCompositeComponents(CApiFontManager* pManager, const BYTE* pData, DWORD cbData, WORD wGlyph, bool bSkipSelf);
+  // A bitmap character (format 4) in its blocks; the encoded class 2 rows
+  // when they are shorter than the plain ones.
+  INT SendBitmapChar(WORD wCode, LONG lLeft, LONG lTop, WORD wWidth, WORD wHeight, const BYTE* pRows);
+  static bool EncodeBitmapRows(const BYTE* pRows, WORD wWidth, WORD wHeight, size_t cbLimit, std::vector<BYTE>* pOut);
+  // Prints the run in its soft font.
+  void PrintSoftFontRun(TextOutEvent* pText);
+
+  // --- device fonts and substitution (pcl5c_devfont.cpp) ----------------------
+  // Face keys hold at most 63 units; a longer name is cut.
+  static constexpr size_t kFaceKeyUnits = 64;
+  INT FindFontSubstitution(TextOutEvent* pText, INT nMode);
+  void GetFaceKey(FontDescription* pFont, WCHAR* pszKey);
+  INT GetDeviceFontStrokeWeight(const FontDescription* pFont);
+  WORD GetDeviceFontStyle(const FontDescription* pFont);
+  // The driver-font file name of the model ("" without the record).
+  bool GetDriverFontFile(std::string* pName);
+
+  // --- glyph run clipping (pcl5c_glyphclip.cpp) -------------------------------
+  INT ClipGlyphRun(TextOutEvent* pText);
+  INT GetTextClipRect(TextOutEvent* pText, RECT* pOut);
 
   // Number of the HP-GL/2 user line type written last (1 to 7).
   BYTE m_nLineTypeIndex = 0;

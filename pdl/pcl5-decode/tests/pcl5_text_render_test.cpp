@@ -1,0 +1,111 @@
+// Text on the page bitmaps: resident fonts drawn in a stand-in Liberation
+// face chosen by spacing, weight and posture and sized by height or pitch,
+// noted on the page; a font id naming no font draws nothing; text inside
+// HP-GL/2 labels is not PCL text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pdl/pcl5_decode/pcl5_decoder.h"
+
+namespace {
+
+const std::string kEsc = "\x1B";
+
+std::string Job(const std::string& body) {
+  return kEsc + "%-12345X@PJL SET RESOLUTION=600\r\n@PJL ENTER LANGUAGE=PCL\r\n" + kEsc + "E" + kEsc + "&u600D" + body +
+         "\x0C" + kEsc + "%-12345X";
+}
+
+double InkIn(const pcl5dec::PageBitmap& page, long x0, long y0, long x1, long y1) {
+  long inked = 0, all = 0;
+  for (long y = y0; y < y1; ++y)
+    for (long x = x0; x < x1; ++x, ++all) {
+      const uint8_t* p = page.Pixel(x, y);
+      inked += (p[0] != 255 || p[1] != 255 || p[2] != 255) ? 1 : 0;
+    }
+  return all ? static_cast<double>(inked) / all : 0;
+}
+
+TEST(Pcl5TextRender, ResidentFontsInStandInFaces) {
+  const struct {
+    const char* name;
+    std::string select;
+    const char* note;
+    long emDots;  // of the face's size at 600 dpi
+  } cases[] = {
+      {"proportional bold 24 pt", "(s1p24v0s3b16602T", "stand-in Liberation Sans Bold 24.0 pt for typeface 16602", 200},
+      {"fixed 10 pitch: 12 pt", "(s0p10h0s0b4099T", "stand-in Liberation Mono 12.0 pt for typeface 4099", 100},
+      {"Times italic 18 pt", "(s1p18v1s0b4101T", "stand-in Liberation Serif Italic 18.0 pt for typeface 4101", 150},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string job = Job(kEsc + "*p300x600Y" + kEsc + c.select + "HHHH");
+    const pcl5dec::Result r = pcl5dec::Decode(job, pcl5dec::Mode::kLenient);
+    ASSERT_TRUE(r.ok) << r.error.rule;
+    std::vector<pcl5dec::PageBitmap> pages;
+    std::string why;
+    ASSERT_TRUE(pcl5dec::RenderPages(r, job, &pages, &why)) << why;
+    ASSERT_EQ(pages.size(), 1u);
+    const pcl5dec::PageBitmap& page = pages[0];
+    ASSERT_EQ(page.notes.size(), 1u);
+    EXPECT_EQ(page.notes[0], std::string(c.note) + " at (300, 600)");
+    // Capitals stand on the baseline and reach about 0.6 em above it.
+    EXPECT_GT(InkIn(page, 300, 600 - c.emDots / 2, 300 + c.emDots, 600), 0.1);
+    EXPECT_EQ(InkIn(page, 290, 600 - 2 * c.emDots, 300 + 5 * c.emDots, 600 - c.emDots), 0.0);
+    EXPECT_EQ(InkIn(page, 290, 610, 300 + 5 * c.emDots, 700), 0.0);
+  }
+}
+
+TEST(Pcl5TextRender, FontIdWithoutFontDrawsNothing) {
+  const std::string job = Job(kEsc + "*p300x600Y" + kEsc + "(77X" + "HHHH");
+  const pcl5dec::Result r = pcl5dec::Decode(job, pcl5dec::Mode::kLenient);
+  ASSERT_TRUE(r.ok) << r.error.rule;
+  std::vector<pcl5dec::PageBitmap> pages;
+  std::string why;
+  ASSERT_TRUE(pcl5dec::RenderPages(r, job, &pages, &why)) << why;
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].Inked(), 0.0);
+  EXPECT_TRUE(pages[0].notes.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// HP-GL/2 labels in a stand-in face at the pen, along the label direction;
+// one inch from the frame's lower-left corner is (600, 6000) on a letter
+// page at 600 dpi.
+TEST(Pcl5TextRender, LabelsAlongTheirDirection) {
+  const struct {
+    const char* name;
+    const char* direction;
+    std::vector<long> inked;  // a box that holds ink
+    std::vector<long> blank;  // a box that holds none
+    const char* note;
+  } cases[] = {
+      {"upright", "DI1,0;", {600, 5840, 1000, 6000}, {600, 5600, 1200, 5800},
+       "stand-in Liberation Sans 24.0 pt for label typeface 16602 at (600, 6000), 0 degrees"},
+      {"turned a quarter", "DI0,1;", {440, 5600, 600, 6000}, {620, 5400, 900, 6000},
+       "stand-in Liberation Sans 24.0 pt for label typeface 16602 at (600, 6000), 90 degrees"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string job = Job(kEsc + "%0BIN;SD1,277,2,1,4,24,5,0,6,0,7,16602;" + c.direction + "PA1016,1016;LBHHHH\x03;" +
+                                kEsc + "%0A");
+    const pcl5dec::Result r = pcl5dec::Decode(job, pcl5dec::Mode::kLenient);
+    ASSERT_TRUE(r.ok) << r.error.rule;
+    std::vector<pcl5dec::PageBitmap> pages;
+    std::string why;
+    ASSERT_TRUE(pcl5dec::RenderPages(r, job, &pages, &why)) << why;
+    ASSERT_EQ(pages.size(), 1u);
+    const pcl5dec::PageBitmap& page = pages[0];
+    ASSERT_EQ(page.notes.size(), 1u);
+    EXPECT_EQ(page.notes[0], c.note);
+    EXPECT_GT(InkIn(page, c.inked[0], c.inked[1], c.inked[2], c.inked[3]), 0.05);
+    EXPECT_EQ(InkIn(page, c.blank[0], c.blank[1], c.blank[2], c.blank[3]), 0.0);
+  }
+}
+
+}  // namespace
