@@ -93,6 +93,7 @@ struct ListView {
   POINT pressPoint{0, 0};
   bool pressRight = false;
   bool pressDragged = false;
+  bool pressActive = false;  // a press whose release is a click
   bool pressDeferredSelect = false;
   bool editOnRelease = false;
 };
@@ -801,7 +802,7 @@ void Shifted(ListView& s, int removed) {
   else if (s.pressItem > removed) --s.pressItem;
 }
 
-void EndEdit(HWND h, ListView& s, bool accept);
+void EndEdit(HWND h, ListView& s, bool accept, bool losingFocus = false);
 
 BOOL DeleteItem(HWND h, ListView& s, int i) {
   if (!Valid(s, i)) return FALSE;
@@ -1071,7 +1072,7 @@ HWND EditLabel(HWND h, ListView& s, int i) {
   return e;
 }
 
-void EndEdit(HWND h, ListView& s, bool accept) {
+void EndEdit(HWND h, ListView& s, bool accept, bool losingFocus) {
   HWND e = s.edit;
   if (!e || s.editEnding) return;
   s.editEnding = true;
@@ -1099,7 +1100,7 @@ void EndEdit(HWND h, ListView& s, bool accept) {
   if (s.edit == e) {
     s.edit = nullptr;
     s.editItem = -1;
-    const bool hadFocus = GetFocus() == e;
+    const bool hadFocus = !losingFocus && GetFocus() == e;
     DestroyWindow(e);
     if (hadFocus && IsWindow(h)) SetFocus(h);
   }
@@ -1125,7 +1126,7 @@ LRESULT EditSubclass(HWND e, UINT msg, WPARAM w, LPARAM l) {
       break;
     case WM_KILLFOCUS: {
       const LRESULT r = CallWindowProcW(base, e, msg, w, l);
-      EndEdit(lv, *s, true);
+      EndEdit(lv, *s, true, true);
       return r;
     }
     default: break;
@@ -1348,21 +1349,22 @@ void ButtonDown(HWND h, ListView& s, POINT pt, bool right, bool dbl) {
   if (!IsWindow(h) || !Get(h)) return;
   if (dbl) {
     s.pressItem = -1;
+    s.pressActive = false;
     NotifyActivate(h, right ? NM_RDBLCLK : NM_DBLCLK, ht.iItem, ht.iSubItem, pt);
     if (!right && i >= 0 && IsWindow(h) && Get(h)) NotifyActivate(h, LVN_ITEMACTIVATE, i, ht.iSubItem, pt);
     return;
   }
+  s.pressActive = true;
   SetCapture(h);
 }
 
 void ButtonUp(HWND h, ListView& s, POINT pt, bool right) {
-  if (GetCapture() == h) ReleaseCapture();
-  if (s.pressDragged || s.pressRight != right) {
-    s.pressItem = -1;
-    return;
-  }
+  const bool active = s.pressActive, dragged = s.pressDragged, wasRight = s.pressRight;
   const int i = s.pressItem;
+  s.pressActive = false;
   s.pressItem = -1;
+  if (GetCapture() == h) ReleaseCapture();
+  if (!active || dragged || wasRight != right) return;
   if (s.pressDeferredSelect && Valid(s, i) && !(GetKeyState(VK_CONTROL) < 0) && !(GetKeyState(VK_SHIFT) < 0))
     SelectOnly(h, s, i);
   if (!IsWindow(h) || !Get(h)) return;
@@ -1384,10 +1386,11 @@ void MouseMove(HWND h, ListView& s, POINT pt, WPARAM keys) {
   if (s.pressItem < 0 || s.pressDragged) return;
   if (!(keys & (s.pressRight ? MK_RBUTTON : MK_LBUTTON))) return;
   if (std::abs(pt.x - s.pressPoint.x) < kDragDistance && std::abs(pt.y - s.pressPoint.y) < kDragDistance) return;
+  const int i = s.pressItem;
   s.pressDragged = true;
   s.editOnRelease = false;
+  s.pressActive = false;
   if (GetCapture() == h) ReleaseCapture();
-  const int i = s.pressItem;
   if (Valid(s, i))
     NotifyListView(h, s.pressRight ? LVN_BEGINRDRAG : LVN_BEGINDRAG, i, 0, 0, 0, 0, s.items[i].lParam, s.pressPoint);
 }
@@ -1440,7 +1443,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         const int col = nh->iItem;
         if (col >= 0 && col < static_cast<int>(s->columns.size()))
           NotifyListView(h, LVN_COLUMNCLICK, -1, col, 0, 0, 0, 0);
-        return 0;
+        return IsWindow(h) ? SendMessageW(GetParent(h), WM_NOTIFY, w, l) : 0;
       }
       if ((code == HDN_ITEMCHANGEDW || code == HDN_ITEMCHANGEDA) && nh->pitem && (nh->pitem->mask & HDI_WIDTH)) {
         const int col = nh->iItem;
@@ -1496,7 +1499,10 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     case WM_LBUTTONUP:
     case WM_RBUTTONUP: ButtonUp(h, *s, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)}, msg == WM_RBUTTONUP); return 0;
     case WM_MOUSEMOVE: MouseMove(h, *s, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)}, w); return 0;
-    case WM_CAPTURECHANGED: s->pressItem = -1; return 0;
+    case WM_CAPTURECHANGED:
+      s->pressItem = -1;
+      s->pressActive = false;
+      return 0;
     case WM_TIMER:
       if (w == kEditTimer) {
         KillTimer(h, kEditTimer);
