@@ -543,7 +543,11 @@ void PaintItem(HWND h, ListView& s, const Metrics& m, HDC dc, int i, bool notify
                NMLVCUSTOMDRAW& cd) {
   const Parts p = PartsOf(h, s, m, i);
   const UINT view = View(h);
-  const Item& it = s.items[i];
+  // Copies: the parent's answers below may change the list.
+  const struct {
+    UINT state;
+    LPARAM lParam;
+  } it{s.items[i].state, s.items[i].lParam};
   const bool selected = (it.state & LVIS_SELECTED) && (s.focused || (Style(h) & LVS_SHOWSELALWAYS));
   const bool full = view == LVS_REPORT && (s.ex & LVS_EX_FULLROWSELECT);
   COLORREF fg = selected ? GetSysColor(s.focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT) : Colour(s.text, COLOR_WINDOWTEXT);
