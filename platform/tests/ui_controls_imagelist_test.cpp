@@ -198,6 +198,12 @@ TEST_F(UiControlsImageList, MasksFromBitmapsAndEditing) {
   ASSERT_TRUE(ImageList_SetIconSize(dup, 8, 8));
   EXPECT_EQ(ImageList_GetImageCount(dup), 0);
   EXPECT_EQ(ImageList_Create(0, 4, ILC_COLOR32, 1, 1), nullptr);
+  // A destroyed list is refused, not read.
+  HIMAGELIST gone = ImageList_Duplicate(dup);
+  ASSERT_TRUE(ImageList_Destroy(gone));
+  EXPECT_FALSE(ImageList_Destroy(gone));
+  EXPECT_EQ(ImageList_GetImageCount(gone), 0);
+  EXPECT_EQ(ImageList_AddMasked(gone, strip, kKey), -1);
   ImageList_Destroy(dup);
   ImageList_Destroy(other);
   DeleteObject(strip);

@@ -746,6 +746,49 @@ TEST_F(UiControlsListView, CustomDrawStages) {
                                           "CD itempost1", "CD post"}));
 }
 
+TEST_F(UiControlsListView, DriverActsOnItemsAndReadsThem) {
+  HWND lv = Report(LVS_EDITLABELS);
+  SendMessageW(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
+  zv::ui::ClickListViewItem(lv, 2);
+  EXPECT_EQ(zv::ui::ListViewSelection(lv), (std::vector<int>{2}));
+  Settle();
+  zv::ui::ClickListViewItem(lv, 1, 1);  // the sub-item's cell, with full-row select
+  EXPECT_EQ(zv::ui::ListViewSelection(lv), (std::vector<int>{1}));
+  EXPECT_EQ(zv::ui::ListViewItemState(lv, 1, LVIS_FOCUSED), LVIS_FOCUSED);
+  Settle();
+  g_notes.clear();
+  zv::ui::DoubleClickListViewItem(lv, 3);
+  EXPECT_EQ(g_notes.back(), "ACTIVATE 3.0");
+  Settle();
+  g_notes.clear();
+  zv::ui::RightClickListViewItem(lv, 0, 1);
+  // (4096: the unchecked box's state image.)
+  EXPECT_EQ(g_notes, (std::vector<std::string>{"CHANGING 3 4099>4097", "CHANGED 3 4099>4097", "CHANGING 3 4097>4096",
+                                               "CHANGED 3 4097>4096", "CHANGING 0 4096>4099", "CHANGED 0 4096>4099",
+                                               "RCLICK 0.1", "CONTEXTMENU"}));
+  Settle();
+  zv::ui::HoverListViewItem(lv, 2, 1);
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  ScreenToClient(lv, &cursor);
+  LVHITTESTINFO ht{};
+  ht.pt = cursor;
+  EXPECT_EQ(SendMessageW(lv, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&ht)), 2);
+  EXPECT_EQ(ht.iSubItem, 1);
+  g_answers[LVN_ENDLABELEDITW] = TRUE;
+  ASSERT_TRUE(zv::ui::EditListViewLabel(lv, 3, u"Tres"));
+  EXPECT_EQ(zv::ui::ListViewItems(lv), (std::vector<std::u16string>{u"Zero", u"One", u"Two", u"Tres"}));
+  ASSERT_TRUE(zv::ui::EditListViewLabel(lv, 3, u"Cancelled", false));
+  EXPECT_EQ(zv::ui::ListViewItemText(lv, 3), u"Tres");
+  EXPECT_EQ(zv::ui::ListViewItemText(lv, 3, 1), u"3 KB");
+  EXPECT_EQ(zv::ui::ListViewItemCount(lv), 4);
+  EXPECT_FALSE(zv::ui::ListViewChecked(lv, 0));
+  zv::ui::Press(VK_SPACE);
+  EXPECT_TRUE(zv::ui::ListViewChecked(lv, 3));
+  g_answers[LVN_BEGINLABELEDITW] = TRUE;
+  EXPECT_FALSE(zv::ui::EditListViewLabel(lv, 2, u"No"));
+}
+
 // A snapshot of the parent with its children.
 void ExpectGolden(HWND top, const char* name) {
   UpdateWindow(top);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "platform/errors.h"
@@ -29,13 +30,29 @@ struct ZvImageList {
   std::vector<std::vector<uint32_t>> pixels;
   std::vector<std::vector<uint8_t>> masks;
   int overlays[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-  uint32_t magic = kMagic;
-  static constexpr uint32_t kMagic = 0x494D4C53;  // "IMLS"
 };
 
 namespace {
 
-bool Valid(HIMAGELIST h) { return h && h->magic == ZvImageList::kMagic; }
+// The lists alive: a destroyed or made-up handle is refused, not read.
+std::mutex& LiveMutex() {
+  static std::mutex m;
+  return m;
+}
+std::set<const ZvImageList*>& Live() {
+  static std::set<const ZvImageList*> live;
+  return live;
+}
+HIMAGELIST Track(HIMAGELIST h) {
+  std::lock_guard<std::mutex> lock(LiveMutex());
+  Live().insert(h);
+  return h;
+}
+bool Valid(HIMAGELIST h) {
+  if (!h) return false;
+  std::lock_guard<std::mutex> lock(LiveMutex());
+  return Live().count(h) != 0;
+}
 bool Masked(HIMAGELIST h) { return (h->flags & ILC_MASK) != 0; }
 
 uint32_t FromColorRef(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
@@ -316,7 +333,7 @@ HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int, int) {
   h->cx = cx;
   h->cy = cy;
   h->flags = flags;
-  return h;
+  return Track(h);
 }
 
 BOOL ImageList_Destroy(HIMAGELIST himl) {
@@ -325,18 +342,26 @@ BOOL ImageList_Destroy(HIMAGELIST himl) {
     std::lock_guard<std::mutex> lock(D().mu);
     if (D().image == himl) D().image = nullptr;
   }
-  himl->magic = 0;
+  {
+    std::lock_guard<std::mutex> lock(LiveMutex());
+    Live().erase(himl);
+  }
   delete himl;
   return TRUE;
 }
 
-int ImageList_Add(HIMAGELIST himl, HBITMAP hbmImage, HBITMAP hbmMask) {
-  if (!Valid(himl)) return -1;
+namespace {
+int AddBitmaps(HIMAGELIST himl, HBITMAP hbmImage, HBITMAP hbmMask) {
   std::vector<uint32_t> px, mask;
   int w = 0, h = 0, mw = 0, mh = 0;
   if (!ReadBitmap(hbmImage, &px, &w, &h)) return -1;
   const bool hasMask = hbmMask && ReadBitmap(hbmMask, &mask, &mw, &mh) && mw == w && mh >= h;
   return AddStrips(himl, px, w, h, hasMask ? &mask : nullptr, false, 0);
+}
+}  // namespace
+
+int ImageList_Add(HIMAGELIST himl, HBITMAP hbmImage, HBITMAP hbmMask) {
+  return Valid(himl) ? AddBitmaps(himl, hbmImage, hbmMask) : -1;
 }
 
 int ImageList_AddMasked(HIMAGELIST himl, HBITMAP hbmImage, COLORREF crMask) {
@@ -407,7 +432,7 @@ BOOL ImageList_Replace(HIMAGELIST himl, int i, HBITMAP hbmImage, HBITMAP hbmMask
   tmp.cx = himl->cx;
   tmp.cy = himl->cy;
   tmp.flags = himl->flags;
-  if (ImageList_Add(&tmp, hbmImage, hbmMask) != 0) return FALSE;
+  if (AddBitmaps(&tmp, hbmImage, hbmMask) != 0) return FALSE;
   himl->pixels[i] = std::move(tmp.pixels[0]);
   himl->masks[i] = std::move(tmp.masks[0]);
   return TRUE;
@@ -541,7 +566,7 @@ HIMAGELIST ImageList_Merge(HIMAGELIST himl1, int i1, HIMAGELIST himl2, int i2, i
 
 HIMAGELIST ImageList_Duplicate(HIMAGELIST himl) {
   if (!Valid(himl)) return nullptr;
-  return new ZvImageList(*himl);
+  return Track(new ZvImageList(*himl));
 }
 
 HIMAGELIST ImageList_LoadImageW(HINSTANCE hi, LPCWSTR lpbmp, int cx, int cGrow, COLORREF crMask, UINT uType,
