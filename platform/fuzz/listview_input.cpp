@@ -105,8 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         it.state = in.Byte() << 8 | in.Byte();
         it.stateMask = 0xFFFF;
         it.lParam = in.Byte();
+        const LRESULT before = SendMessageW(g_lv, LVM_GETITEMCOUNT, 0, 0);
         const LRESULT r = SendMessageW(g_lv, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it));
-        if (r < -1 || r >= SendMessageW(g_lv, LVM_GETITEMCOUNT, 0, 0)) abort();
+        // (The parent may have deleted items while told of the new one.)
+        if (r < -1 || r > before) abort();
         break;
       }
       case 2: {

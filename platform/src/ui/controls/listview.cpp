@@ -503,6 +503,7 @@ int HitTest(HWND h, ListView& s, LVHITTESTINFO& ht, bool sub) {
     const RECT box = ItemBox(h, s, m, i);
     if (!In(box, p)) continue;
     const Parts parts = PartsOf(h, s, m, i);
+    if (!Valid(s, i)) break;  // the parent changed the list while asked for the text
     if (In(parts.state, p))
       ht.flags = LVHT_ONITEMSTATEICON;
     else if (In(parts.icon, p))
