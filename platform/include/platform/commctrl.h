@@ -1,5 +1,5 @@
 // The common controls: what they share, image lists, the header and the
-// list view. Parts that bind the flat functions at run time find them in
+// list view. Callers that bind the flat functions at run time find them in
 // the system folder's "comctl32.dll".
 #pragma once
 
