@@ -12,6 +12,7 @@
 #include "platform/commctrl.h"
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
+#include "platform/wingdi_raster.h"
 #include "platform/winuser.h"
 #include "ui/wm/present_port.h"
 
@@ -223,6 +224,21 @@ TEST_F(UiControlsHeader, GoldenSortMarks) {
     it.fmt |= i == 0 ? HDF_SORTUP : HDF_SORTDOWN;
     SendMessageW(h, HDM_SETITEMW, i, reinterpret_cast<LPARAM>(&it));
   }
+  // A bitmap on the right of the third item's text, as older code shows
+  // its sort mark.
+  HBITMAP mark = CreateBitmap(6, 6, 1, 32, nullptr);
+  {
+    HDC mem = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(mem, mark);
+    PatBlt(mem, 0, 0, 6, 6, BLACKNESS);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+  }
+  HDITEMW bit{};
+  bit.mask = HDI_FORMAT | HDI_BITMAP;
+  bit.fmt = HDF_STRING | HDF_BITMAP | HDF_BITMAP_ON_RIGHT;
+  bit.hbm = mark;
+  SendMessageW(h, HDM_SETITEMW, 2, reinterpret_cast<LPARAM>(&bit));
   UpdateWindow(parent);
   std::vector<uint32_t> px;
   int w = 0, hh = 0;
@@ -230,6 +246,9 @@ TEST_F(UiControlsHeader, GoldenSortMarks) {
   zv::ui::SurfaceView view{w, hh, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(px.data())};
   zv::ui::SnapshotResult r = zv::ui::CompareSnapshot("controls_header", "sort_marks", view);
   EXPECT_TRUE(r.ok()) << r.message;
+  DestroyWindow(parent);
+  parent = nullptr;
+  DeleteObject(mark);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/ui_test.h"
 #include "platform/wingdi.h"
 #include "platform/wingdi_print.h"
+#include "platform/wingdi_text.h"
 #include "platform/winuser.h"
 #include "platform/winuser_controls.h"
 #include "ui/wm/present_port.h"
@@ -727,6 +728,53 @@ TEST_F(UiControlsListView, NextItemsInsertMarksAndColumns) {
   zv::ui::Drag(header, POINT{h1.right - 1, 5}, POINT{h1.right + 29, 5}, 3);
   EXPECT_EQ(SendMessageW(lv, LVM_GETCOLUMNWIDTH, 0, 0), 130);
   EXPECT_EQ(ItemRect(lv, 0, LVIR_BOUNDS).right, 130 + 120);
+}
+
+TEST_F(UiControlsListView, FindItemsHotItemAndStringWidth) {
+  HWND lv = Report();
+  struct Case {
+    int start;
+    UINT flags;
+    const char16_t* text;
+    LPARAM param;
+    int found;
+  };
+  const Case cases[] = {
+      {-1, LVFI_STRING, u"two", 0, 2},          {2, LVFI_STRING, u"two", 0, -1},
+      {2, LVFI_STRING | LVFI_WRAP, u"two", 0, 2}, {-1, LVFI_PARTIAL, u"T", 0, 2},
+      {2, LVFI_PARTIAL, u"t", 0, 3},            {-1, LVFI_STRING, u"Tw", 0, -1},
+      {-1, LVFI_PARAM, nullptr, 101, 1},        {1, LVFI_PARAM, nullptr, 101, -1},
+      {1, LVFI_PARAM | LVFI_WRAP, nullptr, 101, 1}, {-1, LVFI_PARAM, nullptr, 7, -1},
+  };
+  for (const Case& c : cases) {
+    LVFINDINFOW fi{};
+    fi.flags = c.flags;
+    fi.psz = c.text;
+    fi.lParam = c.param;
+    EXPECT_EQ(SendMessageW(lv, LVM_FINDITEMW, static_cast<WPARAM>(c.start), reinterpret_cast<LPARAM>(&fi)), c.found)
+        << c.start << " " << c.flags;
+  }
+  LVFINDINFOA fa{};
+  fa.flags = LVFI_STRING;
+  fa.psz = "THREE";
+  EXPECT_EQ(SendMessageW(lv, LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&fa)), 3);
+  // Hot item: the previous one answers; it follows deletions.
+  EXPECT_EQ(SendMessageW(lv, LVM_SETHOTITEM, 2, 0), -1);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETHOTITEM, 0, 0), 2);
+  SendMessageW(lv, LVM_DELETEITEM, 0, 0);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETHOTITEM, 0, 0), 1);
+  // The width of a text in the list's font (the GUI font here).
+  HDC dc = GetDC(lv);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SIZE size{};
+  GetTextExtentPoint32W(dc, u"Profile name", 12, &size);
+  SelectObject(dc, old);
+  ReleaseDC(lv, dc);
+  EXPECT_GT(size.cx, 0);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(u"Profile name")), size.cx);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>("Profile name")), size.cx);
+  // An index past the end appends.
+  EXPECT_EQ(AddItem(lv, 9999, u"Last"), 3);
 }
 
 TEST_F(UiControlsListView, CustomDrawStages) {

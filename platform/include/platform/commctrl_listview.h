@@ -220,6 +220,32 @@ struct LVINSERTMARK {
 };
 static_assert(sizeof(LVINSERTMARK) == 16);
 
+// LVM_FINDITEM
+#define LVFI_PARAM 0x0001u
+#define LVFI_STRING 0x0002u
+#define LVFI_SUBSTRING 0x0004u
+#define LVFI_PARTIAL 0x0008u
+#define LVFI_WRAP 0x0020u
+#define LVFI_NEARESTXY 0x0040u
+
+struct LVFINDINFOW {
+  UINT flags;
+  LPCWSTR psz;
+  LPARAM lParam;
+  POINT pt;
+  UINT vkDirection;
+};
+struct LVFINDINFOA {
+  UINT flags;
+  LPCSTR psz;
+  LPARAM lParam;
+  POINT pt;
+  UINT vkDirection;
+};
+static_assert(sizeof(LVFINDINFOW) == 40 && offsetof(LVFINDINFOW, psz) == 8 && offsetof(LVFINDINFOW, lParam) == 16 &&
+              offsetof(LVFINDINFOW, pt) == 24 && offsetof(LVFINDINFOW, vkDirection) == 32);
+static_assert(sizeof(LVFINDINFOA) == 40 && offsetof(LVFINDINFOA, lParam) == 16);
+
 // Messages
 #define LVM_GETBKCOLOR (LVM_FIRST + 0)
 #define LVM_SETBKCOLOR (LVM_FIRST + 1)
@@ -234,8 +260,10 @@ static_assert(sizeof(LVINSERTMARK) == 16);
 #define LVM_GETCALLBACKMASK (LVM_FIRST + 10)
 #define LVM_SETCALLBACKMASK (LVM_FIRST + 11)
 #define LVM_GETNEXTITEM (LVM_FIRST + 12)
+#define LVM_FINDITEMA (LVM_FIRST + 13)
 #define LVM_GETITEMRECT (LVM_FIRST + 14)
 #define LVM_GETITEMPOSITION (LVM_FIRST + 16)
+#define LVM_GETSTRINGWIDTHA (LVM_FIRST + 17)
 #define LVM_HITTEST (LVM_FIRST + 18)
 #define LVM_ENSUREVISIBLE (LVM_FIRST + 19)
 #define LVM_REDRAWITEMS (LVM_FIRST + 21)
@@ -268,12 +296,16 @@ static_assert(sizeof(LVINSERTMARK) == 16);
 #define LVM_GETEXTENDEDLISTVIEWSTYLE (LVM_FIRST + 55)
 #define LVM_GETSUBITEMRECT (LVM_FIRST + 56)
 #define LVM_SUBITEMHITTEST (LVM_FIRST + 57)
+#define LVM_SETHOTITEM (LVM_FIRST + 60)
+#define LVM_GETHOTITEM (LVM_FIRST + 61)
 #define LVM_GETSELECTIONMARK (LVM_FIRST + 66)
 #define LVM_SETSELECTIONMARK (LVM_FIRST + 67)
 #define LVM_GETITEMW (LVM_FIRST + 75)
 #define LVM_SETITEMW (LVM_FIRST + 76)
 #define LVM_INSERTITEMW (LVM_FIRST + 77)
 #define LVM_SORTITEMSEX (LVM_FIRST + 81)
+#define LVM_FINDITEMW (LVM_FIRST + 83)
+#define LVM_GETSTRINGWIDTHW (LVM_FIRST + 87)
 #define LVM_GETCOLUMNW (LVM_FIRST + 95)
 #define LVM_SETCOLUMNW (LVM_FIRST + 96)
 #define LVM_INSERTCOLUMNW (LVM_FIRST + 97)

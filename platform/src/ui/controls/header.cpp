@@ -199,6 +199,25 @@ void Paint(HWND h, HDC dc, Header& s) {
       ImageList_Draw(s.images, it.iImage, dc, text.left, (r.top + r.bottom - cy) / 2, ILD_TRANSPARENT);
       text.left += cx + 3;
     }
+    if ((it.fmt & HDF_BITMAP) && it.hbm) {
+      // The bitmap before the text, or after it with HDF_BITMAP_ON_RIGHT.
+      BITMAP bm{};
+      if (GetObjectW(it.hbm, sizeof(bm), &bm) && bm.bmWidth > 0) {
+        HDC mem = CreateCompatibleDC(dc);
+        HGDIOBJ old = SelectObject(mem, it.hbm);
+        const int w = std::min(static_cast<int>(bm.bmWidth), std::max(0, static_cast<int>(text.right - text.left)));
+        const int hgt = std::min(static_cast<int>(bm.bmHeight), static_cast<int>(r.bottom - r.top));
+        const int y = (r.top + r.bottom - hgt) / 2;
+        const int x = (it.fmt & HDF_BITMAP_ON_RIGHT) ? text.right - w : text.left;
+        BitBlt(dc, x, y, w, hgt, mem, 0, 0, SRCCOPY);
+        SelectObject(mem, old);
+        DeleteDC(mem);
+        if (it.fmt & HDF_BITMAP_ON_RIGHT)
+          text.right -= w + 3;
+        else
+          text.left += w + 3;
+      }
+    }
     if (it.fmt & (HDF_SORTUP | HDF_SORTDOWN)) {
       SortMark(dc, r, (it.fmt & HDF_SORTUP) != 0);
       text.right -= 14;

@@ -87,6 +87,7 @@ struct ListView {
   int listColumnWidth = 0;
   int insertMark = -1;
   bool insertAfter = false;
+  int hot = -1;
   COLORREF insertColour = CLR_DEFAULT;
   // The press under way.
   int pressItem = -1;
@@ -803,6 +804,8 @@ void Shifted(ListView& s, int removed) {
   else if (s.insertMark > removed) --s.insertMark;
   if (s.editItem == removed) s.editItem = -1;
   else if (s.editItem > removed) --s.editItem;
+  if (s.hot == removed) s.hot = -1;
+  else if (s.hot > removed) --s.hot;
   if (s.pressItem == removed) s.pressItem = -1;
   else if (s.pressItem > removed) --s.pressItem;
 }
@@ -828,7 +831,7 @@ BOOL DeleteAll(HWND h, ListView& s) {
   if (!quiet)
     for (int i = 0; i < Count(s); ++i) NotifyListView(h, LVN_DELETEITEM, i, 0, 0, 0, 0, s.items[i].lParam);
   s.items.clear();
-  s.mark = s.insertMark = s.editItem = s.pressItem = -1;
+  s.mark = s.insertMark = s.editItem = s.pressItem = s.hot = -1;
   s.originY = 0;
   InvalidateRect(h, nullptr, TRUE);
   return TRUE;
@@ -1242,6 +1245,31 @@ LRESULT GetNextItem(HWND h, ListView& s, int start, UINT flags) {
   return -1;
 }
 
+// LVM_FINDITEM: after `start` (-1: from the first), by lParam or by text
+// (whole, or its start with LVFI_PARTIAL; without case), wrapping round
+// with LVFI_WRAP.
+LRESULT FindItem(HWND h, ListView& s, int start, UINT flags, const std::u16string& text, LPARAM lParam) {
+  const int n = Count(s);
+  if (n == 0 || !(flags & (LVFI_PARAM | LVFI_STRING | LVFI_PARTIAL | LVFI_SUBSTRING))) return -1;
+  const int first = start < -1 || start >= n ? 0 : start + 1;
+  const int count = (flags & LVFI_WRAP) ? n : n - first;
+  for (int k = 0; k < count; ++k) {
+    const int i = (first + k) % n;
+    if (!Valid(s, i)) return -1;
+    if (flags & LVFI_PARAM) {
+      if (s.items[i].lParam == lParam) return i;
+      continue;
+    }
+    const std::u16string t = TextOf(h, s, i, 0);
+    if (flags & (LVFI_PARTIAL | LVFI_SUBSTRING)) {
+      if (t.size() >= text.size() && zv::EqualsI(std::u16string_view(t).substr(0, text.size()), text)) return i;
+    } else if (zv::EqualsI(t, text)) {
+      return i;
+    }
+  }
+  return -1;
+}
+
 // --- Keys and mouse -----------------------------------------------------------
 
 void MoveFocusTo(HWND h, ListView& s, int i) {
@@ -1617,6 +1645,31 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       return col >= 0 && col < static_cast<int>(s->columns.size()) ? s->columns[col].cx : 0;
     }
     case LVM_GETHEADER: return reinterpret_cast<LRESULT>(s->header);
+    case LVM_FINDITEMW:
+    case LVM_FINDITEMA: {
+      if (!l) return -1;
+      // The two records differ only in the string's type.
+      const auto* fi = reinterpret_cast<const LVFINDINFOW*>(l);
+      std::u16string text;
+      if (fi->psz && (fi->flags & (LVFI_STRING | LVFI_PARTIAL | LVFI_SUBSTRING)))
+        text = msg == LVM_FINDITEMW ? zv::U16(reinterpret_cast<const char16_t*>(fi->psz))
+                                    : FromAnsi(reinterpret_cast<const char*>(fi->psz));
+      return FindItem(h, *s, static_cast<int>(w), fi->flags, text, fi->lParam);
+    }
+    case LVM_GETSTRINGWIDTHW:
+    case LVM_GETSTRINGWIDTHA: {
+      if (!l) return 0;
+      const std::u16string text = msg == LVM_GETSTRINGWIDTHW ? zv::U16(reinterpret_cast<const char16_t*>(l))
+                                                             : FromAnsi(reinterpret_cast<const char*>(l));
+      return TextWidth(h, *s, text);
+    }
+    case LVM_SETHOTITEM: {
+      const int old = s->hot;
+      s->hot = Valid(*s, static_cast<int>(w)) ? static_cast<int>(w) : -1;
+      InvalidateRect(h, nullptr, TRUE);
+      return old;
+    }
+    case LVM_GETHOTITEM: return s->hot;
     case LVM_SETIMAGELIST: {
       const int kind = static_cast<int>(w);
       if (kind < 0 || kind > 2) return 0;
