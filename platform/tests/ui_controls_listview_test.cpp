@@ -34,7 +34,8 @@ std::map<UINT, LRESULT> g_answers;
 // Called for LVN_GETDISPINFO(A/W) with the record.
 std::function<void(NMHDR*)> g_dispInfo;
 bool g_logCustomDraw = false;
-LRESULT g_customDrawAnswer = CDRF_DODEFAULT;
+// The answer to NM_CUSTOMDRAW by stage.
+std::function<LRESULT(DWORD)> g_customDrawAnswer;
 
 std::string CodeName(UINT code) {
   static const std::map<UINT, std::string> names = {
@@ -72,11 +73,14 @@ LRESULT OnNotify(LPARAM l) {
         case CDDS_ITEMPREPAINT | CDDS_SUBITEM:
           stage = "sub" + std::to_string(cd->nmcd.dwItemSpec) + "." + std::to_string(cd->iSubItem);
           break;
+        case CDDS_ITEMPOSTPAINT | CDDS_SUBITEM:
+          stage = "subpost" + std::to_string(cd->nmcd.dwItemSpec) + "." + std::to_string(cd->iSubItem);
+          break;
         default: stage = "?";
       }
       g_notes.push_back("CD " + stage);
     }
-    return g_customDrawAnswer;
+    return g_customDrawAnswer ? g_customDrawAnswer(cd->nmcd.dwDrawStage) : CDRF_DODEFAULT;
   }
   std::string note = CodeName(code);
   switch (code) {
@@ -170,7 +174,7 @@ class UiControlsListView : public ::testing::Test {
     g_answers.clear();
     g_dispInfo = nullptr;
     g_logCustomDraw = false;
-    g_customDrawAnswer = CDRF_DODEFAULT;
+    g_customDrawAnswer = nullptr;
   }
   void TearDown() override {
     if (parent) DestroyWindow(parent);
@@ -780,18 +784,43 @@ TEST_F(UiControlsListView, FindItemsHotItemAndStringWidth) {
 TEST_F(UiControlsListView, CustomDrawStages) {
   HWND lv = Report();
   g_logCustomDraw = true;
-  g_customDrawAnswer = CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT;
   SendMessageW(lv, LVM_DELETEITEM, 3, 0);
   SendMessageW(lv, LVM_DELETEITEM, 2, 0);
-  g_notes.clear();
-  RedrawWindow(lv, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  std::vector<std::string> cd;
-  for (const std::string& n : g_notes)
-    if (n.rfind("CD ", 0) == 0) cd.push_back(n);
-  // Item answers are the same flags: sub-items are asked too, and each item
-  // after its painting.
-  EXPECT_EQ(cd, (std::vector<std::string>{"CD pre", "CD item0", "CD sub0.1", "CD itempost0", "CD item1", "CD sub1.1",
-                                          "CD itempost1", "CD post"}));
+  struct Case {
+    const char* name;
+    std::function<LRESULT(DWORD)> answer;
+    std::vector<std::string> stages;
+  };
+  const Case cases[] = {
+      {"nothing asked", [](DWORD) { return CDRF_DODEFAULT; }, {"CD pre"}},
+      {"items and the end",
+       [](DWORD stage) {
+         return stage == CDDS_PREPAINT ? CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT : CDRF_DODEFAULT;
+       },
+       {"CD pre", "CD item0", "CD item1", "CD post"}},
+      {"sub-items, column 0 too, and their post-paints",
+       [](DWORD stage) {
+         if (stage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+         if (stage == CDDS_ITEMPREPAINT) return CDRF_NOTIFYSUBITEMDRAW | CDRF_NOTIFYPOSTPAINT;
+         if (stage == (CDDS_ITEMPREPAINT | CDDS_SUBITEM)) return CDRF_NOTIFYPOSTPAINT;
+         return CDRF_DODEFAULT;
+       },
+       {"CD pre", "CD item0", "CD sub0.0", "CD subpost0.0", "CD sub0.1", "CD subpost0.1", "CD itempost0", "CD item1",
+        "CD sub1.0", "CD subpost1.0", "CD sub1.1", "CD subpost1.1", "CD itempost1"}},
+      {"an item the parent draws",
+       [](DWORD stage) { return stage == CDDS_PREPAINT ? CDRF_NOTIFYITEMDRAW : CDRF_SKIPDEFAULT; },
+       {"CD pre", "CD item0", "CD item1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_customDrawAnswer = c.answer;
+    g_notes.clear();
+    RedrawWindow(lv, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    std::vector<std::string> cd;
+    for (const std::string& n : g_notes)
+      if (n.rfind("CD ", 0) == 0) cd.push_back(n);
+    EXPECT_EQ(cd, c.stages);
+  }
 }
 
 TEST_F(UiControlsListView, DriverActsOnItemsAndReadsThem) {

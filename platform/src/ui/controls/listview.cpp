@@ -541,8 +541,7 @@ void DrawText1(HDC dc, const std::u16string& t, RECT r, int fmt) {
   if (r.right > r.left) DrawTextW(dc, t.c_str(), static_cast<int>(t.size()), &r, f);
 }
 
-void PaintItem(HWND h, ListView& s, const Metrics& m, HDC dc, int i, bool notifySub, DWORD itemFlags,
-               NMLVCUSTOMDRAW& cd) {
+void PaintItem(HWND h, ListView& s, const Metrics& m, HDC dc, int i, DWORD itemFlags, NMLVCUSTOMDRAW& cd) {
   const Parts p = PartsOf(h, s, m, i);
   const UINT view = View(h);
   // Copies: the parent's answers below may change the list.
@@ -567,62 +566,102 @@ void PaintItem(HWND h, ListView& s, const Metrics& m, HDC dc, int i, bool notify
     fg = cd.clrText;
     bgc = cd.clrTextBk;
   }
-  HIMAGELIST icons = view == LVS_ICON ? s.images[LVSIL_NORMAL] : s.images[LVSIL_SMALL];
-  HIMAGELIST states = StateImages(s);
-  const int image = ImageOf(h, s, i);
-  if (!Valid(s, i)) return;
-  const UINT overlay = it.state & LVIS_OVERLAYMASK;
-  if (states && (it.state & LVIS_STATEIMAGEMASK))
-    ImageList_Draw(states, static_cast<int>((it.state & LVIS_STATEIMAGEMASK) >> 12) - 1, dc, p.state.left,
-                   p.state.top, ILD_TRANSPARENT);
-  if (icons && image >= 0) {
-    const SIZE is = ImageSize(icons);
-    const int y = view == LVS_ICON ? p.icon.top : p.icon.top + (p.icon.bottom - p.icon.top - is.cy) / 2;
-    ImageList_Draw(icons, image, dc, p.icon.left, y,
-                   ILD_TRANSPARENT | overlay | (selected && s.focused ? ILD_BLEND50 : 0u));
+  // The item's answer asks for each sub-item (column 0 too) in report view;
+  // a sub-item answered CDRF_SKIPDEFAULT is the parent's to draw.
+  const bool notifySub = view == LVS_REPORT && (r & CDRF_NOTIFYSUBITEMDRAW);
+  auto subPrePaint = [&](int col, RECT cell, COLORREF* text, COLORREF* back) {
+    cd.clrText = *text;
+    cd.clrTextBk = *back;
+    const LRESULT rs = CustomDraw(h, cd, CDDS_ITEMPREPAINT | CDDS_SUBITEM, dc, cell, i,
+                                  s.columns.empty() ? 0 : s.columns[col].sub, cdis, it.lParam);
+    if (!(rs & CDRF_SKIPDEFAULT)) {
+      *text = cd.clrText;
+      *back = cd.clrTextBk;
+    }
+    return rs;
+  };
+  auto subPostPaint = [&](int col, RECT cell, LRESULT rs) {
+    if (rs & CDRF_NOTIFYPOSTPAINT)
+      CustomDraw(h, cd, CDDS_ITEMPOSTPAINT | CDDS_SUBITEM, dc, cell, i, s.columns.empty() ? 0 : s.columns[col].sub,
+                 cdis, it.lParam);
+  };
+  const RECT cell0{p.bounds.left, p.bounds.top, s.columns.empty() ? p.bounds.right : p.bounds.left + s.columns[0].cx,
+                   p.bounds.bottom};
+  LRESULT r0 = CDRF_DODEFAULT;
+  if (notifySub) {
+    r0 = subPrePaint(0, cell0, &fg, &bgc);
+    if (!Valid(s, i)) return;
   }
-  // Label (column 0), or the whole row with full-row selection.
   RECT sel = p.label;
   if (full) sel = RECT{p.label.left, p.bounds.top, p.bounds.right, p.bounds.bottom};
-  const std::u16string label = TextOf(h, s, i, 0);
-  if (!Valid(s, i)) return;
   if (view == LVS_REPORT && (s.ex & LVS_EX_GRIDLINES)) sel.bottom -= 1;
-  if (selected || bgc != Colour(s.bk, COLOR_WINDOW)) {
-    HBRUSH b = CreateSolidBrush(bgc);
-    RECT fillR = sel;
-    if (!full && view == LVS_REPORT) fillR.right = std::min(static_cast<int>(sel.right), static_cast<int>(sel.left) + TextWidth(h, s, label) + 4);
-    FillRect(dc, &fillR, b);
-    DeleteObject(b);
-  }
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, fg);
-  RECT tr{p.label.left + 2, p.label.top, p.label.right - 2, p.label.bottom};
-  if (view == LVS_ICON)
-    DrawText1(dc, label, tr, LVCFMT_CENTER);
-  else
-    DrawText1(dc, label, tr, s.columns.empty() ? LVCFMT_LEFT : s.columns[0].fmt & ~LVCFMT_JUSTIFYMASK);
-  if (view == LVS_REPORT) {
-    for (int col = 1; col < static_cast<int>(s.columns.size()); ++col) {
-      const int left = ColumnLeft(s, col);
-      RECT cell{left, p.bounds.top, left + s.columns[col].cx, p.bounds.bottom};
-      COLORREF cfg = full ? fg : Colour(s.text, COLOR_WINDOWTEXT);
-      if (notifySub) {
-        cd.clrText = cfg;
-        const LRESULT rs = CustomDraw(h, cd, CDDS_ITEMPREPAINT | CDDS_SUBITEM, dc, cell, i, s.columns[col].sub, cdis,
-                                      it.lParam);
-        if (rs & CDRF_SKIPDEFAULT) continue;
-        if (!Valid(s, i)) return;
-        cfg = cd.clrText;
-      }
-      SetTextColor(dc, cfg);
-      const std::u16string t = TextOf(h, s, i, s.columns[col].sub);
-      if (!Valid(s, i)) return;
-      DrawText1(dc, t, RECT{cell.left + 6, cell.top, cell.right - 6, cell.bottom}, s.columns[col].fmt);
+  std::u16string label;
+  if (!(r0 & CDRF_SKIPDEFAULT)) {
+    HIMAGELIST icons = view == LVS_ICON ? s.images[LVSIL_NORMAL] : s.images[LVSIL_SMALL];
+    HIMAGELIST states = StateImages(s);
+    const int image = ImageOf(h, s, i);
+    if (!Valid(s, i)) return;
+    const UINT overlay = it.state & LVIS_OVERLAYMASK;
+    if (states && (it.state & LVIS_STATEIMAGEMASK))
+      ImageList_Draw(states, static_cast<int>((it.state & LVIS_STATEIMAGEMASK) >> 12) - 1, dc, p.state.left,
+                     p.state.top, ILD_TRANSPARENT);
+    if (icons && image >= 0) {
+      const SIZE is = ImageSize(icons);
+      const int y = view == LVS_ICON ? p.icon.top : p.icon.top + (p.icon.bottom - p.icon.top - is.cy) / 2;
+      ImageList_Draw(icons, image, dc, p.icon.left, y,
+                     ILD_TRANSPARENT | overlay | (selected && s.focused ? ILD_BLEND50 : 0u));
     }
+    // The label (column 0), or the whole row with full-row selection.
+    label = TextOf(h, s, i, 0);
+    if (!Valid(s, i)) return;
+    if (selected || bgc != Colour(s.bk, COLOR_WINDOW)) {
+      HBRUSH b = CreateSolidBrush(bgc);
+      RECT fillR = sel;
+      if (!full && view == LVS_REPORT)
+        fillR.right = std::min(static_cast<int>(sel.right), static_cast<int>(sel.left) + TextWidth(h, s, label) + 4);
+      FillRect(dc, &fillR, b);
+      DeleteObject(b);
+    }
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, fg);
+    RECT tr{p.label.left + 2, p.label.top, p.label.right - 2, p.label.bottom};
+    if (view == LVS_ICON)
+      DrawText1(dc, label, tr, LVCFMT_CENTER);
+    else
+      DrawText1(dc, label, tr, s.columns.empty() ? LVCFMT_LEFT : s.columns[0].fmt & ~LVCFMT_JUSTIFYMASK);
   }
-  if ((it.state & LVIS_FOCUSED) && s.focused) {
+  if (notifySub) subPostPaint(0, cell0, r0);
+  if (view == LVS_REPORT) {
+    for (int col = 1; col < static_cast<int>(s.columns.size()) && Valid(s, i); ++col) {
+      const int left = ColumnLeft(s, col);
+      const RECT cell{left, p.bounds.top, left + s.columns[col].cx, p.bounds.bottom};
+      COLORREF cfg = full ? fg : Colour(s.text, COLOR_WINDOWTEXT);
+      COLORREF cbg = full ? bgc : Colour(s.textBk, COLOR_WINDOW);
+      LRESULT rs = CDRF_DODEFAULT;
+      if (notifySub) {
+        rs = subPrePaint(col, cell, &cfg, &cbg);
+        if (!Valid(s, i)) return;
+      }
+      if (!(rs & CDRF_SKIPDEFAULT)) {
+        if (!full && cbg != Colour(s.textBk, COLOR_WINDOW)) {
+          HBRUSH b = CreateSolidBrush(cbg);
+          FillRect(dc, &cell, b);
+          DeleteObject(b);
+        }
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, cfg);
+        const std::u16string t = TextOf(h, s, i, s.columns[col].sub);
+        if (!Valid(s, i)) return;
+        DrawText1(dc, t, RECT{cell.left + 6, cell.top, cell.right - 6, cell.bottom}, s.columns[col].fmt);
+      }
+      if (notifySub) subPostPaint(col, cell, rs);
+    }
+    if (!Valid(s, i)) return;
+  }
+  if ((it.state & LVIS_FOCUSED) && s.focused && !(r0 & CDRF_SKIPDEFAULT)) {
     RECT f = sel;
-    if (!full && view == LVS_REPORT) f.right = std::min(static_cast<int>(sel.right), static_cast<int>(sel.left) + TextWidth(h, s, label) + 4);
+    if (!full && view == LVS_REPORT)
+      f.right = std::min(static_cast<int>(sel.right), static_cast<int>(sel.left) + TextWidth(h, s, label) + 4);
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkColor(dc, RGB(255, 255, 255));
     DrawFocusRect(dc, &f);
@@ -648,7 +687,7 @@ void Paint(HWND h, HDC dc, ListView& s) {
   for (int i = first; i <= last && i < Count(s); ++i) {
     const RECT box = ItemBox(h, s, m, i);
     if (box.bottom <= 0 || box.top >= m.client.bottom || box.left >= m.client.right) continue;
-    PaintItem(h, s, m, dc, i, (pre & CDRF_NOTIFYITEMDRAW) != 0, static_cast<DWORD>(pre), cd);
+    PaintItem(h, s, m, dc, i, static_cast<DWORD>(pre), cd);
   }
   if (view == LVS_REPORT && (s.ex & LVS_EX_GRIDLINES)) {
     HBRUSH grid = GetSysColorBrush(COLOR_BTNFACE);
