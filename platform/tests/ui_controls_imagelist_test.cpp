@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/commctrl.h"
 #include "platform/fs.h"
+#include "platform/loader.h"
+#include "platform/resources.h"
 #include "platform/strings.h"
 #include "platform/wingdi.h"
 #include "platform/wingdi_raster.h"
@@ -280,6 +283,33 @@ TEST_F(UiControlsImageList, LoadImageCutsABitmapFile) {
   EXPECT_EQ(ImageList_LoadImageW(nullptr, u"C:\\Temp\\ImageListTests\\none.bmp", 4, 1, kKey, IMAGE_BITMAP,
                                  LR_LOADFROMFILE),
             nullptr);
+}
+
+TEST_F(UiControlsImageList, LoadImageFromAModulesBitmap) {
+  // The test module's bitmap 100: 2 x 2, top row light grey and red, bottom
+  // row grey and silver; cut into two 1-pixel-wide images, red see-through.
+  const std::u16string folder = u"C:\\Temp\\ImageListModule";
+  std::filesystem::create_directories(zv::fs::ToHostPath(folder));
+  std::filesystem::copy_file(ZV_RESMODULE_PATH, zv::fs::ToHostPath(folder) / "ZvResTest.DLL",
+                             std::filesystem::copy_options::overwrite_existing);
+  HMODULE module = LoadLibraryW((folder + u"\\ZvResTest.DLL").c_str());
+  ASSERT_NE(module, nullptr) << zv::loader::LastLoadError();
+  HIMAGELIST loaded = ImageList_LoadImageW(reinterpret_cast<HINSTANCE>(module), MAKEINTRESOURCEW(100), 1, 0,
+                                           RGB(255, 0, 0), IMAGE_BITMAP, 0);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(ImageList_GetImageCount(loaded), 2);
+  Canvas c(2, 2, kGreen);
+  ASSERT_TRUE(ImageList_Draw(loaded, 0, c.dc, 0, 0, ILD_TRANSPARENT));
+  ASSERT_TRUE(ImageList_Draw(loaded, 1, c.dc, 1, 0, ILD_TRANSPARENT));
+  EXPECT_EQ(c.At(0, 0), RGB(0xDF, 0xDF, 0xDF));
+  EXPECT_EQ(c.At(1, 0), kGreen);  // the red pixel
+  EXPECT_EQ(c.At(0, 1), RGB(0x80, 0x80, 0x80));
+  EXPECT_EQ(c.At(1, 1), RGB(0xC0, 0xC0, 0xC0));
+  ImageList_Destroy(loaded);
+  EXPECT_EQ(ImageList_LoadImageW(reinterpret_cast<HINSTANCE>(module), MAKEINTRESOURCEW(4242), 1, 0, CLR_NONE,
+                                 IMAGE_BITMAP, 0),
+            nullptr);
+  FreeLibrary(module);
 }
 
 TEST_F(UiControlsImageList, DragImageFollowsAboveTheLockedWindow) {
