@@ -550,6 +550,12 @@ TEST_F(UiControlsListView, LabelEditingByKeysAndRefusals) {
   zv::ui::Type(u"Refused");
   zv::ui::Press(VK_RETURN);
   EXPECT_EQ(Text(lv, 1), u"Uno");
+  // LVM_EDITLABEL with -1 cancels.
+  ASSERT_NE(SendMessageW(lv, LVM_EDITLABELW, 1, 0), 0);
+  g_notes.clear();
+  EXPECT_EQ(SendMessageW(lv, LVM_EDITLABELW, static_cast<WPARAM>(-1), 0), 0);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETEDITCONTROL, 0, 0), 0);
+  EXPECT_EQ(g_notes[0], "ENDEDITW 1 (null)");
   // A refused begin leaves no edit control.
   g_answers[LVN_BEGINLABELEDITW] = TRUE;
   g_notes.clear();

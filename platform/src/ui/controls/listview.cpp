@@ -1078,7 +1078,8 @@ BOOL Sort(HWND h, ListView& s, PFNLVCOMPARE cmp, LPARAM data, bool byIndex) {
 LRESULT EditSubclass(HWND e, UINT msg, WPARAM w, LPARAM l);
 
 HWND EditLabel(HWND h, ListView& s, int i) {
-  if (s.editItem >= 0) EndEdit(h, s, true);
+  // -1 cancels the editing under way.
+  if (s.editItem >= 0) EndEdit(h, s, i != -1);
   if (!Valid(s, i) || !(Style(h) & LVS_EDITLABELS)) return nullptr;
   EnsureVisible(h, s, i, false);
   SetFocus(h);
