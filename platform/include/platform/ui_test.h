@@ -111,4 +111,30 @@ class MessageSpy {
 // first call of this header's functions until another port is set).
 std::vector<HWND> ShownTopLevelWindows();
 
+// --- List views (test_driver_listview.cpp) ---------------------------------
+
+// The centre of an item's label (sub-item 0) or of a sub-item's cell, in the
+// list view's client coordinates; the item is scrolled into view first.
+POINT ListViewItemPoint(HWND lv, int item, int subItem = 0);
+void ClickListViewItem(HWND lv, int item, int subItem = 0);
+void DoubleClickListViewItem(HWND lv, int item, int subItem = 0);
+void RightClickListViewItem(HWND lv, int item, int subItem = 0);
+void HoverListViewItem(HWND lv, int item, int subItem = 0);
+// Selects the item by a click, starts label editing with F2, types the text
+// and presses Enter (commit) or Esc. False when no edit control came up.
+bool EditListViewLabel(HWND lv, int item, const std::u16string& text, bool commit = true);
+int ListViewItemCount(HWND lv);
+// The text shown (callback texts asked of the parent).
+std::u16string ListViewItemText(HWND lv, int item, int subItem = 0);
+// Every item's text of column 0, in order.
+std::vector<std::u16string> ListViewItems(HWND lv);
+UINT ListViewItemState(HWND lv, int item, UINT mask = 0xFFFFFFFFu);
+std::vector<int> ListViewSelection(HWND lv);
+// The check box's state image is the checked one (index 2).
+bool ListViewChecked(HWND lv, int item);
+// The pixels of a top-level window's surface; with popups, the visible
+// popups over it (the drag image among them) drawn in, their see-through
+// pixels left out.
+bool SnapshotPixels(HWND top, bool popups, std::vector<uint32_t>* pixels, int* width, int* height);
+
 }  // namespace zv::ui

@@ -83,12 +83,26 @@ bool AllClassesExist() {
   return true;
 }
 
+// Whether a template's classes all exist: the test pages name a combo box
+// and an up-down control, the test dialogs a list view.
+bool TemplateClassesExist(WORD id) {
+  const std::vector<const char16_t*> page = {u"Button", u"Static", u"Edit", u"ComboBox", u"msctls_updown32"};
+  const std::vector<const char16_t*> dialog = {u"Button", u"Static", u"SysListView32"};
+  for (const char16_t* name : id < 32102 ? page : dialog) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    if (!GetClassInfoExW(Instance(), name, &wc)) return false;
+  }
+  return true;
+}
+
 TEST(ResourceModuleDialogs, WithoutTheirControlClassesTheTemplatesFailWhole) {
   ASSERT_NE(Module(), nullptr);
   if (AllClassesExist()) GTEST_SKIP() << "every control class exists";
   HWND owner = Host(u"owner", 300, 200);
   ASSERT_NE(owner, nullptr);
   for (WORD id : {32100, 32101, 32102, 32103}) {
+    if (TemplateClassesExist(id)) continue;
     SetLastError(0);
     EXPECT_EQ(DialogBoxParamW(Instance(), MAKEINTRESOURCEW(id), owner, QuietProc, 0), -1) << id;
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS)) << id;

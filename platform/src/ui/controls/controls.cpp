@@ -26,6 +26,9 @@ void RegisterControls() {
     RegisterButton();
     RegisterStatic();
     RegisterEdit();
+    RegisterImageLists();
+    RegisterHeader();
+    RegisterListView();
   });
 }
 

@@ -23,6 +23,9 @@ LRESULT PaintMessage(HWND hWnd, UINT msg, WPARAM wParam, PaintFn paint) {
 void RegisterButton();
 void RegisterStatic();
 void RegisterEdit();
+void RegisterImageLists();
+void RegisterHeader();
+void RegisterListView();
 // Registers every built control class once (any thread, any number of calls).
 void RegisterControls();
 
