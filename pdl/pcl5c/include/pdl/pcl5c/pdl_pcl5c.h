@@ -11,6 +11,7 @@
 #include "pdl/pen_style_adjust.h"
 #include "platform/wingdi.h"
 
+class CApiObjBitmap;
 class CApiObjBrush;
 class CApiObjPath;
 class CApiObjPen;
@@ -50,12 +51,87 @@ struct PatternInfo {
   WORD wHeight = 0;
 };
 
+struct ClipRect;
+
+namespace pcl5c {
+
+// One brush being described for the colour selection.
+struct BrushPatternDesc {
+  BYTE bKind = 0;        // 2 user-defined, 3 cross-hatch, 4 solid colour
+  DWORD dwNumber = 0;    // pattern number, hatch style or COLORREF
+  const BITMAPINFOHEADER* pDib = nullptr;
+  BYTE bFormat = 0;      // 20 direct, 21 indexed
+  BYTE bEncoding = 3;    // 1 indexed by pixel, 3 direct by pixel
+  BYTE bColorSpace = 0;
+  BYTE bBits = 8;
+  WORD wWidth = 0, wHeight = 0;
+  DWORD dwRowLength = 0;
+  BYTE bUseColor = 0;
+  COLORREF color = 0;
+  bool bHatchBitmap = false;
+};
+
+}  // namespace pcl5c
+
 class CPdlPcl5C : public CPdlPcl5 {
  public:
   CPdlPcl5C();
   ~CPdlPcl5C() override;
 
   CPcl5cPrinter& Printer() { return *m_pPrinter; }
+
+  // --- drawing entries (pcl5c_draw.cpp) ------------------------------------
+  INT EmitStretchBlt(INT nPhase, StretchBltEvent* pEvent, INT nIgnored) override;
+  INT EmitBitBlt(INT nPhase, BitBltEvent* pEvent) override;
+  INT EmitPatBlt(INT nPhase, PatBltEvent* pEvent) override;
+  INT EmitLineTo(INT nPhase, LineToEvent* pEvent) override;
+  INT EmitFillRect(INT nPhase, FillRectEvent* pEvent) override;
+  INT EmitFillPath(INT nPhase, FillPathEvent* pEvent) override;
+  INT EmitStrokePath(INT nPhase, StrokePathEvent* pEvent) override;
+  INT EmitStrokeAndFillPath(INT nPhase, StrokeAndFillPathEvent* pEvent) override;
+  INT EmitScanLines(INT nPhase, ScanLinesEvent* pEvent) override;
+
+  // The brush (or the pen's colour) as the current fill: the monochrome
+  // selection in a monochrome job, a colour pattern otherwise.
+  INT SelectHpglBrush(CApiObjBrush* pBrush, BYTE bCopyMixFill);
+  INT SelectHpglPen(CApiObjPen* pPen);
+  // HP-GL/2 draws with pen 1, the palette entry the fill's colour is in.
+  INT SetHpglSolidPenColor();
+  // Colour selection: 0 described, 1 nothing to select.
+  INT DescribeBrush(CApiObjBrush* pBrush, pcl5c::BrushPatternDesc* pDesc, BYTE bCopyMixFill);
+  INT RealizeColorPattern(CApiObjBrush* pBrush, pcl5c::BrushPatternDesc* pDesc);
+
+  // Render fall-backs and scan lines (pcl5c_fallbacks.cpp).
+  INT FillPathByRender(FillPathEvent* pEvent);
+  // Monochrome jobs' bit-block transfers (pcl5c_mono_image.cpp).
+  INT EmitBitBltMono(INT nPhase, BitBltEvent* pEvent);
+  INT EmitStretchBltMono(INT nPhase, StretchBltEvent* pEvent, INT nIgnored);
+  INT StrokePathByRender(StrokePathEvent* pEvent);
+  INT StrokeAndFillPathByRender(StrokeAndFillPathEvent* pEvent);
+  INT SendScanLineRects(CApiObjPath* pPath, CApiObjRegion* pClip);
+
+  // --- colour images (pcl5c_color_image.cpp) -------------------------------
+  // One image call: the source window at (sx, sy) of sw x sh pixels to the
+  // destination (a negative size mirrors), under the clip.
+  struct ImageCall {
+    CApiObjBitmap* pSource = nullptr;
+    CApiObjBitmap* pTarget = nullptr;
+    INT sx = 0, sy = 0, sw = 0, sh = 0;
+    INT dx = 0, dy = 0, dw = 0, dh = 0;
+    bool bMask = false;
+    CApiObjRegion* pClip = nullptr;
+    DWORD dwRop = 0;
+  };
+  INT SendImage(const ImageCall& call);
+  // n clip rectangles (0: none) that the image is cut by.
+  INT SendImageWithRects(const ImageCall& call, INT n, const ClipRect* pRects);
+  INT SendImageBounded(const ImageCall& call, RECT* pRect);
+  INT BitBltClip(BitBltEvent* pEvent, RECT* pRect);
+  INT StretchBltClip(StretchBltEvent* pEvent, RECT* pRect);
+  // -1 outside, 0 unclipped, 1 one rectangle that cuts, n >= 2 rectangles.
+  INT ClassifyImageClip(CApiObjRegion* pClip, INT x, INT y, INT w, INT h, ClipRect** ppRects);
+  INT ConfigureImage(BYTE bSpace, BYTE bEncoding, BYTE bBits);
+  INT SendImagePalette(bool bSkipEntries, const RGBQUAD* pTable, INT nCount);
 
   // --- brushes and patterns (pcl5c_brush.cpp); 0 done, 1 refused --------
   // The brush as the current pattern (monochrome path). bCrossHatch: a
