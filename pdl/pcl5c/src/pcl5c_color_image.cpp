@@ -310,6 +310,13 @@ INT CPdlPcl5C::SendImageWithRects(const ImageCall& call, INT n, const ClipRect* 
   SetRop3(call.dwRop);
   const INT bits = job.src.nBitCount;
 
+  // An image that starts left of or above the page is cut at the page's
+  // edges (the cursor cannot go there).
+  static const ClipRect kPage{0, 0, 0x3FFFFFFF, 0x3FFFFFFF};
+  if (n == 0 && (job.X0() < 0 || job.Y0() < 0)) {
+    n = 1;
+    pRects = &kPage;
+  }
   if (n == 0) {
     // The whole image, scaled by the printer; mirrored here.
     const bool bMirror = job.dw < 0 || job.dh < 0;
@@ -343,8 +350,8 @@ INT CPdlPcl5C::SendImageWithRects(const ImageCall& call, INT n, const ClipRect* 
   const long long ix0 = job.X0(), iy0 = job.Y0(), ix1 = ix0 + job.W(), iy1 = iy0 + job.H();
   for (INT i = 0; i < n; ++i) {
     const ClipRect& R = pRects[i];
-    const long long x0 = std::max<long long>(R.left, ix0), x1 = std::min<long long>(R.right, ix1);
-    const long long y0 = std::max<long long>(R.top, iy0), y1 = std::min<long long>(R.bottom, iy1);
+    const long long x0 = std::max<long long>({R.left, ix0, 0}), x1 = std::min<long long>(R.right, ix1);
+    const long long y0 = std::max<long long>({R.top, iy0, 0}), y1 = std::min<long long>(R.bottom, iy1);
     if (x1 <= x0 || y1 <= y0) continue;
     if (n == 1) {
       Frame fr{static_cast<INT>(x0), static_cast<INT>(y0), static_cast<INT>(x1 - x0), static_cast<INT>(y1 - y0), 0, 0};
