@@ -106,6 +106,10 @@ class CPdlPcl5C : public CPdlPcl5 {
   // Monochrome jobs' bit-block transfers (pcl5c_mono_image.cpp).
   INT EmitBitBltMono(INT nPhase, BitBltEvent* pEvent);
   INT EmitStretchBltMono(INT nPhase, StretchBltEvent* pEvent, INT nIgnored);
+  // One 1-bit image (any other source converted by the renderer) at its
+  // size under the clip.
+  INT SendImageMono(CApiObjBitmap* pBitmap, INT sx, INT sy, INT sw, INT sh, INT dx, INT dy, INT dw, INT dh,
+                    CApiObjRegion* pClip, DWORD dwRop);
   INT StrokePathByRender(StrokePathEvent* pEvent);
   INT StrokeAndFillPathByRender(StrokeAndFillPathEvent* pEvent);
   INT SendScanLineRects(CApiObjPath* pPath, CApiObjRegion* pClip);
