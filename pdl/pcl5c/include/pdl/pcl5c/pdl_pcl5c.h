@@ -100,6 +100,11 @@ class CPdlPcl5C : public CPdlPcl5 {
   // Colour selection: 0 described, 1 nothing to select.
   INT DescribeBrush(CApiObjBrush* pBrush, pcl5c::BrushPatternDesc* pDesc, BYTE bCopyMixFill);
   INT RealizeColorPattern(CApiObjBrush* pBrush, pcl5c::BrushPatternDesc* pDesc);
+  // A user-defined pattern of the brush's DIB: indexed (1 or 8 bits, or a
+  // 24-bit pattern of at most 256 colours made an index image) or direct
+  // RGB, scaled to the resolution; the definition's answer (1 sent or
+  // cached), 0 when nothing was defined.
+  INT SendColorDibPattern(CApiObjBrush* pBrush, pcl5c::BrushPatternDesc* pDesc);
 
   // Render fall-backs and scan lines (pcl5c_fallbacks.cpp).
   INT FillPathByRender(FillPathEvent* pEvent);
