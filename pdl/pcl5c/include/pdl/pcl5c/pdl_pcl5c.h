@@ -118,6 +118,16 @@ class CPdlPcl5C : public CPdlPcl5 {
   INT StrokePathByRender(StrokePathEvent* pEvent);
   INT StrokeAndFillPathByRender(StrokeAndFillPathEvent* pEvent);
   INT SendScanLineRects(CApiObjPath* pPath, CApiObjRegion* pClip);
+  // The 1 bits (polarity 1) or 0 bits (polarity 0) of a 1-bit bottom-up
+  // mask placed at (x, y) as one-row rectangle fills of the current pattern.
+  INT SendImageScanLine(CApiObjBitmap* pBitmap, INT x, INT y, INT w, INT h, CApiObjRegion* pClip, DWORD dwRop,
+                        BYTE bPolarity);
+  INT SendScanLineRuns(INT x0, INT y, INT nCount, const BYTE* pRow, BYTE bPolarity);
+  // One glyph image (1 bit an ink pixel, rows from the top, each padded to
+  // 4 bytes; cbBits bytes held) at (x, y), cut to a one-rectangle clip or
+  // to the run's box.
+  INT SendLargeBitmapFont(const BYTE* pBits, size_t cbBits, INT x, INT y, INT w, INT h, CApiObjRegion* pRegion,
+                          const RECT& rcBox);
 
   // --- colour images (pcl5c_color_image.cpp) -------------------------------
   // One image call: the source window at (sx, sy) of sw x sh pixels to the
