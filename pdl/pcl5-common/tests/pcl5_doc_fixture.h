@@ -118,6 +118,9 @@ class CDocJob : public CTestPrintJob {
     m_list.push_back(kPageListEndFlags);
     return reinterpret_cast<PageOrderEntry*>(m_list.data());
   }
+  // The page surface, when a test gives one.
+  CApiObjBitmap* pPageSurface = nullptr;
+  CApiObjBitmap* GetPageSurface() override { return pPageSurface; }
   // Pens the caller owns, when a test asks for them.
   bool bGivesPens = false;
   CApiObjPen* CreatePenObject(DWORD) override { return bGivesPens ? new CObjPen() : nullptr; }

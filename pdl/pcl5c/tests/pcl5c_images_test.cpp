@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/draw_events.h"
+#include "framework/drawing/obj_bitmap.h"
 #include "pcl5_draw_rig.h"
 #include "pcl5c_test_bitmap.h"
 
@@ -339,6 +340,42 @@ TEST_F(Pcl5cImages, ColourPageDetectionEndToEnd) {
   pdl.EmitEndPage(1, 0);
   pdl.EmitEndDoc(1);
   EXPECT_TRUE(pcl5doc::Contains(job.output, "!R! CMNT Color=1, Mono=1; EXIT;"));
+}
+
+}  // namespace
+
+namespace {
+
+// A manual-duplex job opens with the instruction page, sent through the
+// bit-block entry as a raster image that rebuilds to the drawn page.
+TEST_F(Pcl5cImages, ManualDuplexInstructionPageIsAnImage) {
+  Main<WORD>(64, 0x7);
+  Main<WORD>(66, 2);
+  // A 1-bit page surface of the Letter page at 600 dpi, white.
+  CObjBitmap surface;
+  surface.AttachJob(&job, kBitmapIdPageSurface);
+  ASSERT_TRUE(surface.ResetFormat(5100, -6600, 1, 1));
+  surface.GetBitmapInfo()->biClrUsed = 2;
+  surface.GetColorTable()[0] = RGBQUAD{0, 0, 0, 0};
+  surface.GetColorTable()[1] = RGBQUAD{255, 255, 255, 0};
+  job.pPageSurface = &surface;
+  image.Put<WORD>(sizeAt + 24, 2159);  // Letter in tenths of a millimetre
+  image.Put<WORD>(sizeAt + 26, 2794);
+  Open();
+  job.pPageSurface = nullptr;
+  const pcl5dec::Result r = pcl5dec::Decode(job.output);
+  ASSERT_TRUE(r.ok) << r.error.rule;
+  ASSERT_EQ(r.rasters.size(), 1u);
+  const pcl5dec::Raster& page = r.rasters[0];
+  EXPECT_GT(page.width, 100);
+  EXPECT_GT(page.height, 100);
+  // The page is inked somewhere (its text), and mostly paper.
+  size_t ink = 0;
+  // Index 0 is black: ink where a bit is 0.
+  for (uint8_t b : page.rows) ink += b != 0xFF;
+  EXPECT_GT(ink, 0u);
+  EXPECT_LT(ink, page.rows.size() / 2);
+  EXPECT_EQ(job.nBitmapsFreed, job.nBitmapsMade);
 }
 
 }  // namespace
