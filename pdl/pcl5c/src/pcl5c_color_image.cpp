@@ -32,8 +32,6 @@ constexpr WORD kColorModeMono = 2;
 constexpr WORD kColorModeAuto = 3;
 constexpr WORD kColorFlagAutoMono = 1u << 6;
 constexpr DWORD kClipNothing = 0xFFFFFFFFu;
-// Rows of a work image larger than this are not made.
-constexpr unsigned long long kMaxWorkBytes = 1ull << 28;
 
 const PDMAIN* MainOf(CApiPrintJob* pJob) {
   CApiPrinterData* pData = pJob ? pJob->GetPrinterData() : nullptr;
