@@ -154,6 +154,10 @@ TEST_F(Pcl5cDrawEntries, MaskedTransfersBothWays) {
   ASSERT_FALSE(r.rasters.empty());
   EXPECT_EQ(r.rasters.back().width, 4);
   EXPECT_EQ(r.rasters.back().height, 4);
+  // White then black.
+  ASSERT_GE(r.rasters.back().palette.size(), 6u);
+  EXPECT_EQ(r.rasters.back().palette[0], 255);
+  EXPECT_EQ(r.rasters.back().palette[3], 0);
   // The clipped part of the mask, one bit an index: every pixel set.
   const pcl5dec::Raster& m = r.rasters.back();
   ASSERT_EQ(m.rows.size(), 4u * m.rowBytes);

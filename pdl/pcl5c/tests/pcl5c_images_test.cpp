@@ -191,6 +191,16 @@ TEST_F(Pcl5cImages, EveryDepthOneToOneRebuildsToItsSource) {
     EXPECT_EQ(rasters[0].width, 37);
     EXPECT_EQ(rasters[0].height, 9);
     EXPECT_EQ(Rows(rasters[0]), s.Expected(0, 0, 37, 9, 37, 9, 0, 0, 37, 9));
+    if (c.encoding == 1) {
+      // The palette in force at the image: the source's colour table.
+      const size_t n = size_t{1} << c.bits;
+      ASSERT_GE(rasters[0].palette.size(), 3 * n);
+      for (size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(rasters[0].palette[3 * i], s.bmp.colors[i].rgbRed) << i;
+        EXPECT_EQ(rasters[0].palette[3 * i + 1], s.bmp.colors[i].rgbGreen) << i;
+        EXPECT_EQ(rasters[0].palette[3 * i + 2], s.bmp.colors[i].rgbBlue) << i;
+      }
+    }
   }
 }
 
