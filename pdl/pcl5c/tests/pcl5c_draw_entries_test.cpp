@@ -277,3 +277,38 @@ TEST_F(Pcl5cDrawEntries, RedSolidIsTheAllSetPatternDownloadedOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pattern fill paints the clip region's bounding box cut to its
+// rectangles, or the record's bounds without a clip.
+TEST_F(Pcl5cDrawEntries, PatBltPaintsTheClipOrTheBounds) {
+  Open();
+  CApiPDL* api = &pdl;
+  CObjBrush black(nullptr);
+  *black.GetLogBrush() = LOGBRUSH{0, 0, 0};
+  PatBltEvent e{};
+  e.pTarget = &page;
+  e.pBrush = &black;
+  e.rcBounds = RECT{100, 100, 149, 119};
+  e.dwForeMix = 13;
+  const std::string plain = Step([&] { api->EmitPatBlt(1, &e); });
+  EXPECT_TRUE(Has(plain, "ESC*c50A")) << plain;
+  EXPECT_TRUE(Has(plain, "ESC*c20B")) << plain;
+  EXPECT_TRUE(Has(plain, "ESC*l240O")) << plain;
+  CObjRegion clip;
+  const RECT parts[2] = {{300, 300, 310, 305}, {320, 300, 330, 305}};
+  const RECT bounds{300, 300, 330, 305};
+  clip.SetRects(&bounds, 2, parts);
+  e.pClip = &clip;
+  Step([&] { api->EmitPatBlt(1, &e); });
+  const auto pages = Pages();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_TRUE(Inked(pages[0], 120, 110));
+  EXPECT_FALSE(Inked(pages[0], 151, 110));
+  EXPECT_TRUE(Inked(pages[0], 305, 302));
+  EXPECT_TRUE(Inked(pages[0], 325, 302));
+  EXPECT_FALSE(Inked(pages[0], 315, 302)) << "between the clip's rectangles";
+}
+
+}  // namespace
