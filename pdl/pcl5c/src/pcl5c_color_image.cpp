@@ -272,7 +272,7 @@ INT CPdlPcl5C::SendImage(const ImageCall& call) {
   return SendImageWithRects(call, n, pRects);
 }
 
-INT CPdlPcl5C::SendImageWithRects(const ImageCall& call, INT n, const ClipRect* pRects) {
+INT CPdlPcl5C::SendImageWithRects(const ImageCall& call, INT n, const ClipRect* pRects, bool bPrinterEnlarges) {
   m_pfnRowToRgb = nullptr;
   m_pfnReadPixelIndex = nullptr;
   ImageJob job;
@@ -351,6 +351,26 @@ INT CPdlPcl5C::SendImageWithRects(const ImageCall& call, INT n, const ClipRect* 
     const long long x0 = std::max<long long>({R.left, ix0, 0}), x1 = std::min<long long>(R.right, ix1);
     const long long y0 = std::max<long long>({R.top, iy0, 0}), y1 = std::min<long long>(R.bottom, iy1);
     if (x1 <= x0 || y1 <= y0) continue;
+    if (n == 1 && bPrinterEnlarges && job.dw > 0 && job.dh > 0 &&
+        static_cast<long long>(job.sw) * job.sh < static_cast<long long>(job.dw) * job.dh) {
+      // An enlargement: the source part under the rectangle, which the
+      // printer scales to the visible part.
+      auto part = [](long long v0, long long v1, long long d, long long n, long long m, long long* a, long long* b) {
+        *a = std::clamp<long long>(static_cast<long long>(static_cast<double>(v0 - d) * n / m + 0.5), 0, n - 1);
+        *b = std::clamp<long long>(static_cast<long long>(static_cast<double>(v1 - d) * n / m + 0.5), *a + 1, n);
+      };
+      long long a0, a1, b0, b1;
+      part(x0, x1, job.dx, job.sw, job.dw, &a0, &a1);
+      part(y0, y1, job.dy, job.sh, job.dh, &b0, &b1);
+      Frame fr{static_cast<INT>(x0), static_cast<INT>(y0), static_cast<INT>(a1 - a0), static_cast<INT>(b1 - b0),
+               x1 - x0, y1 - y0};
+      if (SendFrames(*this, job, fr, [&](INT r, INT c0, INT cnt, BYTE* buf) {
+            return ShiftedRow(job.src.Row(job.sy + static_cast<INT>(b0) + r), bits, job.sx + static_cast<INT>(a0) + c0,
+                              cnt, buf);
+          }))
+        return 1;
+      continue;
+    }
     if (n == 1) {
       Frame fr{static_cast<INT>(x0), static_cast<INT>(y0), static_cast<INT>(x1 - x0), static_cast<INT>(y1 - y0), 0, 0};
       if (SendFrames(*this, job, fr, [&](INT r, INT c0, INT cnt, BYTE* buf) {
@@ -399,7 +419,7 @@ INT CPdlPcl5C::SendImageBounded(const ImageCall& call, RECT* pRect) {
   if (B <= A || D <= C) return 1;
   *pRect = RECT{static_cast<LONG>(A), static_cast<LONG>(C), static_cast<LONG>(B), static_cast<LONG>(D)};
   const ClipRect r{pRect->left, pRect->top, pRect->right, pRect->bottom};
-  return SendImageWithRects(call, 1, &r);
+  return SendImageWithRects(call, 1, &r, true);
 }
 
 INT CPdlPcl5C::BitBltClip(BitBltEvent* pEvent, RECT* pRect) {

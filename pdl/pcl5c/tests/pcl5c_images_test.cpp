@@ -248,14 +248,14 @@ TEST_F(Pcl5cImages, ClipsMirrorsAndCrops) {
          return t.Stretch(&s.bmp, 0, 0, 100, 100, 0, 0, 100, 100, &clip);
        },
        {{10, 10, 10, 10}}, 100, 100},
-      {"scaled twice under a cutting clip: scaled here",
+      {"shrunk to a half under a cutting clip: scaled here",
        [](Pcl5cImages& t, Source& s) {
          CObjRegion clip;
-         const RECT box{50, 40, 150, 90};
+         const RECT box{10, 5, 40, 30};
          clip.SetRects(&box, 0, nullptr);
-         return t.Stretch(&s.bmp, 0, 0, 100, 100, 0, 0, 200, 200, &clip);
+         return t.Stretch(&s.bmp, 0, 0, 100, 100, 0, 0, 50, 50, &clip);
        },
-       {{50, 40, 100, 50}}, 200, 200},
+       {{10, 5, 30, 25}}, 50, 50},
       {"mirrored in x",
        [](Pcl5cImages& t, Source& s) { return t.Stretch(&s.bmp, 0, 0, 100, 100, 100, 0, -100, 100); },
        {{0, 0, 100, 100}}, -100, 100},
@@ -281,6 +281,28 @@ TEST_F(Pcl5cImages, ClipsMirrorsAndCrops) {
       EXPECT_EQ(Rows(rasters[i]), s.Expected(0, 0, 100, 100, c.dw, c.dh, p[0], p[1], p[2], p[3]));
     }
   }
+}
+
+TEST_F(Pcl5cImages, EnlargementUnderABoundClipIsEnlargedByThePrinter) {
+  Open();
+  Source s(100, 100, 24);
+  CObjRegion clip;
+  const RECT box{50, 40, 150, 90};
+  clip.SetRects(&box, 0, nullptr);
+  // Twice the size: the visible 100 x 50 destination pixels are source
+  // columns 25-74 and rows 20-44, scaled by the printer to 120 x 60
+  // decipoints.
+  const std::string out = Stretch(&s.bmp, 0, 0, 100, 100, 0, 0, 200, 200, &clip);
+  for (const char* part : {"ESC*p50X", "ESC*p40Y", "ESC*r50S", "ESC*r25T", "ESC*t120H", "ESC*t60V", "ESC*r3A"})
+    EXPECT_TRUE(Has(out, part)) << part << "\n" << out;
+  const auto rasters = Rasters();
+  ASSERT_EQ(rasters.size(), 1u);
+  EXPECT_EQ(Rows(rasters[0]), s.Expected(25, 20, 50, 25, 50, 25, 0, 0, 50, 25));
+  const auto pages = Pages();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_TRUE(Inked(pages[0], 100, 60)) << "drawn inside the clip";
+  EXPECT_FALSE(Inked(pages[0], 45, 60));
+  EXPECT_FALSE(Inked(pages[0], 155, 60));
 }
 
 TEST_F(Pcl5cImages, SeveralClipRectanglesAsRowImages) {

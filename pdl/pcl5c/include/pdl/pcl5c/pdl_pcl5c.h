@@ -142,8 +142,10 @@ class CPdlPcl5C : public CPdlPcl5 {
     DWORD dwRop = 0;
   };
   INT SendImage(const ImageCall& call);
-  // n clip rectangles (0: none) that the image is cut by.
-  INT SendImageWithRects(const ImageCall& call, INT n, const ClipRect* pRects);
+  // n clip rectangles (0: none) that the image is cut by; an enlargement
+  // under one rectangle is enlarged by the printer when asked.
+  INT SendImageWithRects(const ImageCall& call, INT n, const ClipRect* pRects, bool bPrinterEnlarges = false);
+  // The bound clip: the part inside the rectangle (cut to it in place).
   INT SendImageBounded(const ImageCall& call, RECT* pRect);
   INT BitBltClip(BitBltEvent* pEvent, RECT* pRect);
   INT StretchBltClip(StretchBltEvent* pEvent, RECT* pRect);
