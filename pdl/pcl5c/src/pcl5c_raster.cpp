@@ -21,8 +21,9 @@ RasterRows::RasterRows(CPcl5cPrinter& w, CApiRender* pRender, size_t cbRow, long
     : m_w(w), m_pRender(pRender), m_cbRow(cbRow), m_nLeft(nRows), m_bAdaptive(bAdaptive) {
   if (!cbRow || nRows <= 0 || cbRow > 0x7FFFFFFF) return;
   if (bAdaptive && cbRow > kMaxAdaptiveRow) return;
-  if (!bAdaptive && cbRow > 0xFFFF) return;
   const auto n = static_cast<long long>(cbRow);
+  // A row's transfer count is 16 bits: the longest code must fit it.
+  if (!bAdaptive && (rndr::PackBitsWorstCase(n) > 0xFFFF || rndr::DeltaRowWorstCase(n) > 0xFFFF)) return;
   m_seed.assign(cbRow, 0);
   m_delta.resize(static_cast<size_t>(rndr::DeltaRowWorstCase(n)));
   m_pack.resize(static_cast<size_t>(rndr::PackBitsWorstCase(n)));
