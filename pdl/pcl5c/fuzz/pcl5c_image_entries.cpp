@@ -132,20 +132,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (std::getenv("ZV_FUZZ_SHOW")) std::fprintf(stderr, "%zu: %s\n", r.error.offset, r.error.rule.c_str());
     std::abort();
   }
-  // An unclipped 1:1 24-bit window inside a bottom-up bitmap rebuilds.
+  // An unclipped 1:1 window inside a bottom-up bitmap rebuilds: 24 bits
+  // as RGB, 8 bits as its indices; in a monochrome job a 1-bit source of
+  // black then white as its ink.
   const BITMAPINFOHEADER& h = src.header;
-  const long long stride = (static_cast<long long>(h.biWidth) * 24 + 31) / 32 * 4;
-  if (!bMono && !bStretch && !bClip && h.biBitCount == 24 && h.biWidth > 0 && h.biHeight > 0 && sx >= 0 && sy >= 0 &&
-      sw > 0 && sh > 0 && sx + sw <= h.biWidth && sy + sh <= h.biHeight && dx >= 0 && dy >= 0 &&
+  const INT bc = h.biBitCount;
+  const long long stride = (static_cast<long long>(h.biWidth) * bc + 31) / 32 * 4;
+  const bool bBlackWhite = src.colors[0].rgbRed == 0 && src.colors[0].rgbGreen == 0 && src.colors[0].rgbBlue == 0 &&
+                           src.colors[1].rgbRed == 255 && src.colors[1].rgbGreen == 255 &&
+                           src.colors[1].rgbBlue == 255 && (h.biClrUsed & 0xFF) != 1;
+  const bool bChecked = bMono ? (bc == 1 && bBlackWhite) : (bc == 24 || bc == 8);
+  if (bChecked && !bStretch && !bClip && h.biWidth > 0 && h.biHeight > 0 && sx >= 0 && sy >= 0 && sw > 0 && sh > 0 &&
+      sx + sw <= h.biWidth && sy + sh <= h.biHeight && dx >= 0 && dy >= 0 &&
       stride * h.biHeight <= static_cast<long long>(cbHeld)) {
     if (r.rasters.size() != 1) std::abort();
     const pcl5dec::Raster& ras = r.rasters[0];
     if (ras.width != sw || ras.height != sh) std::abort();
     for (INT y = 0; y < sh; ++y)
       for (INT x = 0; x < sw; ++x) {
-        const BYTE* p = src.data.data() + static_cast<size_t>((h.biHeight - 1 - sy - y) * stride) + (sx + x) * 3;
-        const uint8_t* q = &ras.rows[static_cast<size_t>(y) * ras.rowBytes + static_cast<size_t>(x) * 3];
-        if (q[0] != p[2] || q[1] != p[1] || q[2] != p[0]) std::abort();
+        const BYTE* row = src.data.data() + static_cast<size_t>((h.biHeight - 1 - sy - y) * stride);
+        const uint8_t* out = &ras.rows[static_cast<size_t>(y) * ras.rowBytes];
+        if (bc == 24) {
+          const BYTE* p = row + (sx + x) * 3;
+          const uint8_t* q = out + static_cast<size_t>(x) * 3;
+          if (q[0] != p[2] || q[1] != p[1] || q[2] != p[0]) std::abort();
+        } else if (bc == 8) {
+          if (out[x] != row[sx + x]) std::abort();
+        } else {
+          const bool white = (row[(sx + x) / 8] >> (7 - (sx + x) % 8)) & 1;
+          const bool ink = (out[x / 8] >> (7 - x % 8)) & 1;
+          if (ink == white) std::abort();
+        }
       }
   }
   return 0;
