@@ -3,6 +3,8 @@
 // eject, pass-through data and the plug-in notifications.
 #include "pdl/pcl5/pdl_pcl5.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -173,7 +175,10 @@ void CPdlPcl5::SendInstructionBitmap(CApiObjBitmap* pBitmap) {
   e.pTarget = m_pPrintJob->GetTargetSurface();
   e.pSource = pBitmap;
   e.lDstWidth = pInfo->biWidth;
-  e.lDstHeight = pInfo->biHeight;
+  // A top-down bitmap (the page surface's format) has a negative height: the
+  // page is as many rows high, not mirrored.
+  const long long rows = pInfo->biHeight;
+  e.lDstHeight = static_cast<LONG>(std::min<long long>(rows < 0 ? -rows : rows, 0x7FFFFFFF));
   e.dwForeRop = kRopSourceCopy;
   e.dwBackRop = kRopSourceCopy;
   EmitBitBlt(0, &e);

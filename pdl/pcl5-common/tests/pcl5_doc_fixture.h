@@ -13,6 +13,7 @@
 
 #include "doc_settings_fixture.h"
 #include "framework/drawing/obj_bitmap.h"
+#include "framework/drawing/obj_pen.h"
 #include "framework/modeldata/pointer_array.h"
 #include "framework/watermark_api.h"
 #include "pcl5_writer_rig.h"
@@ -117,6 +118,12 @@ class CDocJob : public CTestPrintJob {
     m_list.push_back(kPageListEndFlags);
     return reinterpret_cast<PageOrderEntry*>(m_list.data());
   }
+  // The page surface, when a test gives one.
+  CApiObjBitmap* pPageSurface = nullptr;
+  CApiObjBitmap* GetPageSurface() override { return pPageSurface; }
+  // Pens the caller owns, when a test asks for them.
+  bool bGivesPens = false;
+  CApiObjPen* CreatePenObject(DWORD) override { return bGivesPens ? new CObjPen() : nullptr; }
   CApiObjBitmap* CreateBitmapObject(DWORD) override {
     ++nBitmapsMade;
     auto* p = new CCountedBitmap(&nBitmapsFreed);

@@ -406,6 +406,9 @@ class Reader {
     m_hpgl = false;
     m_parsing = 0;
     m_cid = ImageConfig();
+    m_palette = Palette();
+    m_palettes.clear();
+    m_paletteControlId = 0;
     m_compression = 0;
     m_rasterWidth = -1;
     m_rasterHeight = -1;
@@ -548,6 +551,31 @@ class Reader {
         m_cid.encoding = 0;  // by plane
         m_cid.bitsPerIndex = 3;
       }
+      m_palette = Palette();
+    }
+    // The palette in force: colour entries, saved and selected palettes.
+    if (key("*v", 'A')) m_component[0] = it.value;
+    if (key("*v", 'B')) m_component[1] = it.value;
+    if (key("*v", 'C')) m_component[2] = it.value;
+    if (key("*v", 'I')) {
+      if (v >= 0 && static_cast<size_t>(v) * 3 + 3 <= m_palette.size()) {
+        for (int k = 0; k < 3; ++k) {
+          const double c = std::clamp(std::round(m_component[k]), 0.0, 255.0);
+          const auto b = static_cast<uint8_t>(c);
+          m_palette[static_cast<size_t>(v) * 3 + static_cast<size_t>(k)] = m_cid.space == 1 ? static_cast<uint8_t>(255 - b) : b;
+        }
+      }
+      m_component[0] = m_component[1] = m_component[2] = 0;
+    }
+    if (key("&p", 'I')) m_paletteControlId = v;
+    if (key("&p", 'C')) {
+      if (v == 6) m_palettes[m_paletteControlId] = m_palette;
+      if (v == 0) m_palettes.clear();
+      if (v == 2) m_palettes.erase(m_paletteControlId);
+    }
+    if (key("&p", 'S')) {
+      const auto found = m_palettes.find(v);
+      if (found != m_palettes.end()) m_palette = found->second;
     }
     if (key("*b", 'M')) {
       if (m_strict && v != 0 && v != 1 && v != 2 && v != 3 && v != 5)
@@ -817,13 +845,12 @@ class Reader {
         std::memcpy(&r.rows[k * rowBytes], row.data(), count);
       }
     }
-    r.palette = Palette();
+    r.palette = m_palette;
     m_r->rasters.push_back(std::move(r));
     m_raster.reset();
   }
 
-  // The palette of the configuration in force, RGB a entry. Assigned colour
-  // entries are not tracked here (the page drawing follows them).
+  // The default palette of the configuration in force, RGB an entry.
   std::vector<uint8_t> Palette() const {
     std::vector<uint8_t> pal;
     if (!m_cid.set) {
@@ -918,6 +945,7 @@ class Reader {
         return Fail(it.offset + 3, "direct by pixel with other than 8 bits a primary");
     }
     m_cid = c;
+    m_palette = Palette();
     return true;
   }
 
@@ -1522,6 +1550,12 @@ class Reader {
   bool m_marks = false;
   // Raster graphics.
   ImageConfig m_cid;
+  // The palette in force, RGB an entry, with the colour entries assigned;
+  // saved palettes by id.
+  std::vector<uint8_t> m_palette;
+  std::map<long, std::vector<uint8_t>> m_palettes;
+  long m_paletteControlId = 0;
+  double m_component[3] = {0, 0, 0};
   int m_compression = 0;
   long m_rasterWidth = -1, m_rasterHeight = -1;
   int m_rasterResolution = 75;

@@ -87,6 +87,26 @@ TEST(Rasters, ColourByPixelAndByPlane) {
   EXPECT_EQ(r.rasters[0].rows, V({0xF0, 0xCC}));
 }
 
+TEST(Rasters, ThePaletteInForceWithItsColourEntries) {
+  // Indexed by pixel, 2 bits an index (colour space RGB): the default
+  // entries black, red, green, yellow; entry 1 assigned grey, then the
+  // palette copied to id 7, entry 1 assigned blue, and id 7 selected back.
+  const std::string stream = WithData("~*v", 'W', Bytes({0, 1, 2, 8, 8, 8})) + S("~*v128a128b128c1I") +
+                             S("~&p7i6C") + S("~*v0a0b255c1I") + S("~*r4S~*r1A") +
+                             WithData("~*b0m", 'W', Bytes({0x1B})) + S("~*rC") + S("~&p7S~*r1A") +
+                             WithData("~*b0m", 'W', Bytes({0x1B})) + S("~*rC");
+  const pcl5dec::Result r = pcl5dec::Decode(stream);
+  ASSERT_TRUE(r.ok) << r.error.rule;
+  ASSERT_EQ(r.rasters.size(), 2u);
+  EXPECT_EQ(r.rasters[0].palette, V({0, 0, 0, 0, 0, 255, 0, 255, 0, 255, 255, 0}));
+  EXPECT_EQ(r.rasters[1].palette, V({0, 0, 0, 128, 128, 128, 0, 255, 0, 255, 255, 0}));
+  // A new configuration starts from the default palette again.
+  const pcl5dec::Result again = pcl5dec::Decode(stream + WithData("~*v", 'W', Bytes({0, 1, 1, 8, 8, 8})) +
+                                                S("~*r1A") + WithData("~*b0m", 'W', Bytes({0x80})) + S("~*rC"));
+  ASSERT_TRUE(again.ok) << again.error.rule;
+  EXPECT_EQ(again.rasters.back().palette, V({0, 0, 0, 255, 255, 255}));
+}
+
 TEST(Patterns, FormatsAndTheirSizes) {
   // Format 0 (8-byte header), format 20 (12) in one bit, format 21 in
   // eight bits and format 20 direct: three bytes a pixel.

@@ -16,6 +16,7 @@
 class CApiFontManager;
 struct FontDescription;
 struct TextOutEvent;
+class CApiObjBitmap;
 class CApiObjBrush;
 class CApiObjFont;
 class CApiObjPath;
@@ -56,12 +57,108 @@ struct PatternInfo {
   WORD wHeight = 0;
 };
 
+struct ClipRect;
+
+namespace pcl5c {
+
+// One brush being described for the colour selection.
+struct BrushPatternDesc {
+  BYTE bKind = 0;        // 2 user-defined, 3 cross-hatch, 4 solid colour
+  DWORD dwNumber = 0;    // pattern number, hatch style or COLORREF
+  const BITMAPINFOHEADER* pDib = nullptr;
+  BYTE bFormat = 0;      // 20 direct, 21 indexed
+  BYTE bEncoding = 3;    // 1 indexed by pixel, 3 direct by pixel
+  BYTE bColorSpace = 0;
+  BYTE bBits = 8;
+  WORD wWidth = 0, wHeight = 0;
+  DWORD dwRowLength = 0;
+  BYTE bUseColor = 0;
+  COLORREF color = 0;
+  bool bHatchBitmap = false;
+};
+
+}  // namespace pcl5c
+
 class CPdlPcl5C : public CPdlPcl5 {
  public:
   CPdlPcl5C();
   ~CPdlPcl5C() override;
 
   CPcl5cPrinter& Printer() { return *m_pPrinter; }
+
+  // --- drawing entries (pcl5c_draw.cpp) ------------------------------------
+  INT EmitStretchBlt(INT nPhase, StretchBltEvent* pEvent, INT nIgnored) override;
+  INT EmitBitBlt(INT nPhase, BitBltEvent* pEvent) override;
+  INT EmitPatBlt(INT nPhase, PatBltEvent* pEvent) override;
+  INT EmitLineTo(INT nPhase, LineToEvent* pEvent) override;
+  INT EmitFillRect(INT nPhase, FillRectEvent* pEvent) override;
+  INT EmitFillPath(INT nPhase, FillPathEvent* pEvent) override;
+  INT EmitStrokePath(INT nPhase, StrokePathEvent* pEvent) override;
+  INT EmitStrokeAndFillPath(INT nPhase, StrokeAndFillPathEvent* pEvent) override;
+  INT EmitScanLines(INT nPhase, ScanLinesEvent* pEvent) override;
+
+  // The brush (or the pen's colour) as the current fill: the monochrome
+  // selection in a monochrome job, a colour pattern otherwise.
+  INT SelectHpglBrush(CApiObjBrush* pBrush, BYTE bCopyMixFill);
+  INT SelectHpglPen(CApiObjPen* pPen);
+  // HP-GL/2 draws with pen 1, the palette entry the fill's colour is in.
+  INT SetHpglSolidPenColor();
+  // Colour selection: 0 described, 1 nothing to select.
+  INT DescribeBrush(CApiObjBrush* pBrush, pcl5c::BrushPatternDesc* pDesc, BYTE bCopyMixFill);
+  INT RealizeColorPattern(CApiObjBrush* pBrush, pcl5c::BrushPatternDesc* pDesc);
+  // A user-defined pattern of the brush's DIB: indexed (1 or 8 bits, or a
+  // 24-bit pattern of at most 256 colours made an index image) or direct
+  // RGB, scaled to the resolution; the definition's answer (1 sent or
+  // cached), 0 when nothing was defined.
+  INT SendColorDibPattern(CApiObjBrush* pBrush, pcl5c::BrushPatternDesc* pDesc);
+
+  // Render fall-backs and scan lines (pcl5c_fallbacks.cpp).
+  INT FillPathByRender(FillPathEvent* pEvent);
+  // Monochrome jobs' bit-block transfers (pcl5c_mono_image.cpp).
+  INT EmitBitBltMono(INT nPhase, BitBltEvent* pEvent);
+  INT EmitStretchBltMono(INT nPhase, StretchBltEvent* pEvent, INT nIgnored);
+  // One 1-bit image (any other source converted by the renderer) at its
+  // size under the clip.
+  INT SendImageMono(CApiObjBitmap* pBitmap, INT sx, INT sy, INT sw, INT sh, INT dx, INT dy, INT dw, INT dh,
+                    CApiObjRegion* pClip, DWORD dwRop);
+  INT StrokePathByRender(StrokePathEvent* pEvent);
+  INT StrokeAndFillPathByRender(StrokeAndFillPathEvent* pEvent);
+  INT SendScanLineRects(CApiObjPath* pPath, CApiObjRegion* pClip);
+  // The 1 bits (polarity 1) or 0 bits (polarity 0) of a 1-bit bottom-up
+  // mask placed at (x, y) as one-row rectangle fills of the current pattern.
+  INT SendImageScanLine(CApiObjBitmap* pBitmap, INT x, INT y, INT w, INT h, CApiObjRegion* pClip, DWORD dwRop,
+                        BYTE bPolarity);
+  INT SendScanLineRuns(INT x0, INT y, INT nCount, const BYTE* pRow, BYTE bPolarity);
+  // One glyph image (1 bit an ink pixel, rows from the top, each padded to
+  // 4 bytes; cbBits bytes held) at (x, y), cut to a one-rectangle clip or
+  // to the run's box.
+  INT SendLargeBitmapFont(const BYTE* pBits, size_t cbBits, INT x, INT y, INT w, INT h, CApiObjRegion* pRegion,
+                          const RECT& rcBox);
+
+  // --- colour images (pcl5c_color_image.cpp) -------------------------------
+  // One image call: the source window at (sx, sy) of sw x sh pixels to the
+  // destination (a negative size mirrors), under the clip.
+  struct ImageCall {
+    CApiObjBitmap* pSource = nullptr;
+    CApiObjBitmap* pTarget = nullptr;
+    INT sx = 0, sy = 0, sw = 0, sh = 0;
+    INT dx = 0, dy = 0, dw = 0, dh = 0;
+    bool bMask = false;
+    CApiObjRegion* pClip = nullptr;
+    DWORD dwRop = 0;
+  };
+  INT SendImage(const ImageCall& call);
+  // n clip rectangles (0: none) that the image is cut by; an enlargement
+  // under one rectangle is enlarged by the printer when asked.
+  INT SendImageWithRects(const ImageCall& call, INT n, const ClipRect* pRects, bool bPrinterEnlarges = false);
+  // The bound clip: the part inside the rectangle (cut to it in place).
+  INT SendImageBounded(const ImageCall& call, RECT* pRect);
+  INT BitBltClip(BitBltEvent* pEvent, RECT* pRect);
+  INT StretchBltClip(StretchBltEvent* pEvent, RECT* pRect);
+  // -1 outside, 0 unclipped, 1 one rectangle that cuts, n >= 2 rectangles.
+  INT ClassifyImageClip(CApiObjRegion* pClip, INT x, INT y, INT w, INT h, ClipRect** ppRects);
+  INT ConfigureImage(BYTE bSpace, BYTE bEncoding, BYTE bBits);
+  INT SendImagePalette(bool bSkipEntries, const RGBQUAD* pTable, INT nCount);
 
   // --- brushes and patterns (pcl5c_brush.cpp); 0 done, 1 refused --------
   // The brush as the current pattern (monochrome path). bCrossHatch: a

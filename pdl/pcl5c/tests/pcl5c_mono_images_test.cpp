@@ -1,0 +1,255 @@
+// Monochrome images of the colour PCL5 emitter in a monochrome job, through
+// the bit-block entries and the test print job with the real renderer: each
+// image the decoder rebuilds is its source's ink (a black source pixel a 1
+// bit), cut by the clip; the row compressors' choices as the listing shows
+// them.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/draw_events.h"
+#include "pcl5_draw_rig.h"
+#include "pcl5c_test_bitmap.h"
+
+namespace {
+
+using pcl5draw::Inked;
+using pcl5test::MemoryBitmap;
+
+constexpr DWORD kSrcCopy = 0x00CC0020;
+
+bool Has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+size_t Count(const std::string& s, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = s.find(part); at != std::string::npos; at = s.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A 1-bit source: ink(x, y) black. Palette black then white unless asked.
+struct MonoSource {
+  MemoryBitmap bmp;
+  std::function<bool(LONG, LONG)> ink;
+  MonoSource(LONG w, LONG h, std::function<bool(LONG, LONG)> f, bool whiteFirst = false)
+      : bmp(w, h, 1), ink(std::move(f)) {
+    bmp.colors[whiteFirst ? 1 : 0] = RGBQUAD{0, 0, 0, 0};
+    bmp.colors[whiteFirst ? 0 : 1] = RGBQUAD{255, 255, 255, 0};
+    bmp.header.biClrUsed = 2;
+    for (LONG y = 0; y < h; ++y)
+      for (LONG x = 0; x < w; ++x) {
+        // The bit of white: 1 for black-then-white, 0 for white-then-black.
+        const bool white = !ink(x, y);
+        if (white != whiteFirst) bmp.Row(y)[x / 8] = static_cast<BYTE>(bmp.Row(y)[x / 8] | (0x80 >> (x % 8)));
+      }
+  }
+  // Ink rows of the part (x0, y0, w, h), (w + 7) / 8 bytes a row.
+  std::string Expected(LONG x0, LONG y0, LONG w, LONG h) const {
+    std::string out;
+    for (LONG y = y0; y < y0 + h; ++y) {
+      std::string row(static_cast<size_t>((w + 7) / 8), '\0');
+      for (LONG x = 0; x < w; ++x)
+        if (ink(x0 + x, y)) row[static_cast<size_t>(x / 8)] = static_cast<char>(row[static_cast<size_t>(x / 8)] | (0x80 >> (x % 8)));
+      out += row;
+    }
+    return out;
+  }
+};
+
+std::string Rows(const pcl5dec::Raster& r) { return std::string(r.rows.begin(), r.rows.end()); }
+
+bool Checker(LONG x, LONG y) { return ((x / 3) + (y / 2)) % 2 == 0; }
+
+class Pcl5cMonoImages : public pcl5draw::DrawFixture {
+ public:
+  MemoryBitmap page{8, 8, 1};
+  void SetUp() override {
+    pcl5draw::DrawFixture::SetUp();
+    Main<WORD>(408, 2);  // colour mode: monochrome
+  }
+  std::string Blt(CApiObjBitmap* src, LONG x, LONG y, LONG w, LONG h, CApiObjRegion* clip = nullptr,
+                  CApiObjBitmap* mask = nullptr) {
+    BitBltEvent e{};
+    e.pTarget = &page;
+    e.pSource = src;
+    e.pMask = mask;
+    e.pClip = clip;
+    e.lDstLeft = x;
+    e.lDstTop = y;
+    e.lDstWidth = w;
+    e.lDstHeight = h;
+    e.dwForeRop = kSrcCopy;
+    e.dwBackRop = kSrcCopy;
+    CApiPDL* api = &pdl;
+    return Step([&] { api->EmitBitBlt(1, &e); });
+  }
+  std::vector<pcl5dec::Raster> Rasters() {
+    const pcl5dec::Result r = pcl5dec::Decode(job.output);
+    EXPECT_TRUE(r.ok) << r.error.offset << ": " << r.error.rule;
+    return r.rasters;
+  }
+};
+
+TEST_F(Pcl5cMonoImages, ClipFormsRebuildToTheSourceInk) {
+  struct Part {
+    LONG x0, y0, w, h;  // of the source
+  };
+  struct Case {
+    const char* name;
+    std::vector<RECT> rects;  // none: no clip
+    LONG x;                   // destination x
+    std::vector<Part> parts;
+  };
+  const std::vector<Case> cases = {
+      {"no clip", {}, 100, {{0, 0, 40, 12}}},
+      {"one rectangle cutting", {{110, 103, 130, 109}}, 100, {{10, 3, 20, 6}}},
+      {"white-then-black palette, no clip", {}, 100, {{0, 0, 40, 12}}},
+      {"several rectangles from a negative x: one-row images",
+       {{-10, 100, 5, 102}, {20, 104, 25, 105}},
+       -10,
+       {{10, 0, 5, 1}, {10, 1, 5, 1}, {30, 4, 5, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDocJobReset();
+    Open();
+    MonoSource s(40, 12, Checker, std::string(c.name).find("white-then") != std::string::npos);
+    CObjRegion clip;
+    if (c.rects.size() == 1) clip.SetRects(&c.rects[0], 0, nullptr);
+    RECT bounds{-10, 100, 130, 109};
+    if (c.rects.size() > 1) clip.SetRects(&bounds, static_cast<DWORD>(c.rects.size()), c.rects.data());
+    Blt(&s.bmp, c.x, 100, 40, 12, c.rects.empty() ? nullptr : &clip);
+    const auto rasters = Rasters();
+    ASSERT_EQ(rasters.size(), c.parts.size());
+    for (size_t i = 0; i < c.parts.size(); ++i) {
+      const Part& p = c.parts[i];
+      EXPECT_EQ(rasters[i].width, p.w);
+      EXPECT_EQ(rasters[i].height, p.h);
+      EXPECT_EQ(Rows(rasters[i]), s.Expected(p.x0, p.y0, p.w, p.h)) << i;
+    }
+  }
+}
+
+TEST_F(Pcl5cMonoImages, MaskClipInTwoPasses) {
+  Open();
+  MonoSource s(16, 4, Checker);
+  CObjRegion clip;
+  const RECT parts[2] = {{100, 100, 104, 104}, {108, 100, 116, 102}};
+  const RECT bounds{100, 100, 116, 104};
+  clip.SetRects(&bounds, 2, parts);
+  const std::string out = Blt(&s.bmp, 100, 100, 16, 4, &clip);
+  // SRCCOPY: 0xCC & 0xCC | 0x22, then 0xCC & 0x33 | 0x88.
+  EXPECT_TRUE(Has(out, "ESC*l238O")) << out;
+  EXPECT_TRUE(Has(out, "ESC*l136O")) << out;
+  const auto rasters = Rasters();
+  ASSERT_EQ(rasters.size(), 2u);
+  // A raster 1 bit is black to the logical operations: pass A (acting
+  // where it is 0) is 0 only at the white pixels inside the clip, pass B
+  // (acting where it is 1) is 1 only at the black ones.
+  for (LONG y = 0; y < 4; ++y)
+    for (LONG x = 0; x < 16; ++x) {
+      const bool inside = (x < 4) || (x >= 8 && y < 2);
+      const bool ink = Checker(x, y);
+      const size_t at = static_cast<size_t>(y) * rasters[0].rowBytes + static_cast<size_t>(x / 8);
+      const bool a = (rasters[0].rows[at] >> (7 - x % 8)) & 1;
+      const bool b = (rasters[1].rows[at] >> (7 - x % 8)) & 1;
+      EXPECT_EQ(a, !inside || ink) << x << "," << y;
+      EXPECT_EQ(b, inside && ink) << x << "," << y;
+    }
+  // On the page: the clip's black pixels black, everything outside the clip
+  // untouched (white), also where the source is black.
+  const auto pages = Pages();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_TRUE(Inked(pages[0], 100, 100)) << "black inside";
+  EXPECT_FALSE(Inked(pages[0], 103, 100)) << "white inside";
+  ASSERT_TRUE(Checker(4, 2));
+  EXPECT_FALSE(Inked(pages[0], 104, 102)) << "black source outside the clip";
+  EXPECT_FALSE(Inked(pages[0], 110, 103)) << "outside";
+}
+
+TEST_F(Pcl5cMonoImages, RowCompressors) {
+  Open();
+  // A row repeated: delta row (mode 3) and an empty transfer for the repeat.
+  MonoSource same(64, 3, [](LONG x, LONG) { return x % 5 == 0; });
+  const std::string byRow = Blt(&same.bmp, 0, 0, 64, 3);
+  EXPECT_TRUE(Has(byRow, "ESC*b0W")) << byRow;
+  // Every row differs in most bytes from the one before: PackBits (mode 2).
+  MonoSource noisy(64, 3, [](LONG x, LONG y) { return ((x * 7 + y * 13) ^ (x >> 1)) % 3 == 0; });
+  const std::string packed = Blt(&noisy.bmp, 0, 200, 64, 3);
+  EXPECT_TRUE(Has(packed, "ESC*b2M")) << packed;
+  const auto rasters = Rasters();
+  ASSERT_EQ(rasters.size(), 2u);
+  EXPECT_EQ(Rows(rasters[0]), same.Expected(0, 0, 64, 3));
+  EXPECT_EQ(Rows(rasters[1]), noisy.Expected(0, 0, 64, 3));
+}
+
+TEST_F(Pcl5cMonoImages, AdaptiveBlocksOnAModelThatTakesThem) {
+  ModelBit(206, 0);
+  Open();
+  // Ten repeated rows at the end: one duplicate header {5, 0, 10}.
+  MonoSource tail(32, 12, [](LONG x, LONG y) { return y < 1 ? (x + y) % 3 == 0 : x % 4 == 0; });
+  const std::string out = Blt(&tail.bmp, 0, 0, 32, 12);
+  EXPECT_TRUE(Has(out, "ESC*b5M")) << out;
+  // 65536 rows of the same ink: a duplicate header at 65535 at once.
+  MonoSource tall(8, 65537, [](LONG x, LONG) { return x == 3; });
+  Blt(&tall.bmp, 0, 100, 8, 65537);
+  const pcl5dec::Result r = pcl5dec::Decode(job.output);
+  ASSERT_TRUE(r.ok) << r.error.rule;
+  ASSERT_EQ(r.rasters.size(), 2u);
+  EXPECT_EQ(Rows(r.rasters[0]), tail.Expected(0, 0, 32, 12));
+  EXPECT_EQ(r.rasters[1].height, 65537);
+  EXPECT_EQ(Rows(r.rasters[1]), tall.Expected(0, 0, 8, 65537));
+  // The first image's block ends with {5, 0, 10}.
+  const std::string tailBlock = std::string("\x05\x00\x0A", 3);
+  bool found = false;
+  for (const pcl5dec::Item& it : r.items)
+    if (it.hasData && it.group == "*b" && it.terminator == 'W' && it.offset < job.output.size()) {
+      const std::string d = job.output.substr(it.dataOffset, it.dataLength);
+      if (d.size() >= 3 && d.compare(d.size() - 3, 3, tailBlock) == 0) found = true;
+      if (found) break;
+    }
+  EXPECT_TRUE(found);
+  // 65535 duplicates went out as one header, the last one as another.
+  size_t dupHeaders = 0;
+  for (const pcl5dec::Item& it : r.items)
+    if (it.hasData && it.group == "*b" && it.terminator == 'W') {
+      const std::string d = job.output.substr(it.dataOffset, it.dataLength);
+      dupHeaders += Count(d, std::string("\x05\xFF\xFF", 3));
+    }
+  EXPECT_EQ(dupHeaders, 1u);
+}
+
+TEST_F(Pcl5cMonoImages, RefusalsAndTheMonochromeRoute) {
+  Open();
+  MonoSource s(8, 8, Checker);
+  BitBltEvent e{};
+  e.pTarget = &page;
+  e.pSource = &s.bmp;
+  e.lDstWidth = 8;
+  e.lDstHeight = 8;
+  e.dwForeRop = 0x00AA0029;
+  CApiPDL* api = &pdl;
+  EXPECT_EQ(Step([&] { api->EmitBitBlt(1, &e); }), "");
+  e.dwForeRop = kSrcCopy;
+  e.lDstHeight = 0;
+  EXPECT_EQ(Step([&] { api->EmitBitBlt(1, &e); }), "");
+  // A stretch of a 24-bit source goes through the renderer's conversion.
+  MemoryBitmap grey(4, 4, 24, 0x00);
+  StretchBltEvent st{};
+  st.pTarget = &page;
+  st.pSource = &grey;
+  st.lSrcWidth = 4;
+  st.lSrcHeight = 4;
+  st.lDstLeft = 50;
+  st.lDstTop = 50;
+  st.lDstWidth = 8;
+  st.lDstHeight = 8;
+  st.dwForeRop = kSrcCopy;
+  const std::string out = Step([&] { api->EmitStretchBlt(1, &st, 0); });
+  EXPECT_TRUE(Has(out, "ESC*r8S")) << out;
+  const auto rasters = Rasters();
+  ASSERT_EQ(rasters.size(), 1u);
+  EXPECT_EQ(Rows(rasters[0]), std::string(8, '\xFF')) << "black converts to ink";
+}
+
+}  // namespace
