@@ -1015,6 +1015,9 @@ HDC GetWindowDC(HWND hWnd);
 #define GetProp GetPropW
 #define RemoveProp RemovePropW
 
+// Menus and accelerators.
+#include "platform/winuser_menu.h"
+
 // The dialog manager.
 #include "platform/winuser_dialog.h"
 #include "platform/winuser_controls.h"

@@ -247,6 +247,11 @@ using SpyCallback = void (*)(void* context, HWND h, UINT msg, WPARAM w, LPARAM l
 void AddSpy(SpyCallback callback, void* context);
 void RemoveSpy(void* context);
 
+// A filter of the calling thread (a menu loop): DispatchMessage hands it the
+// key and mouse messages first; those it answers true for go no further.
+using InputFilter = bool (*)(const MSG& m);
+void SetThreadInputFilter(InputFilter filter);
+
 // Sent by SetForegroundWindow to a window of another thread: that thread
 // makes the window active.
 inline constexpr UINT kActivateMessage = 0x0399u;

@@ -378,8 +378,10 @@ HWND CreateImpl(DWORD ex, LPCWSTR className, LPCWSTR name, DWORD style, int x, i
       win->id = reinterpret_cast<UINT_PTR>(menu);
       if (MirroredLocked(*p) && !(p->exStyle & WS_EX_NOINHERITLAYOUT)) ex |= WS_EX_LAYOUTRTL;
     } else {
-      // A top-level window's owner is the top-level window of the one given.
+      // A top-level window's owner is the top-level window of the one given;
+      // its menu bar is kept where a child keeps its id.
       if (p) win->owner = RootLocked(parent);
+      win->id = reinterpret_cast<UINT_PTR>(menu);
       style |= WS_CLIPSIBLINGS;
       if (!(style & WS_POPUP)) style |= WS_CAPTION;
     }
@@ -1097,9 +1099,10 @@ BOOL ClientToScreen(HWND hWnd, POINT* lpPoint) {
   return hWnd && ToScreenLocked(hWnd, lpPoint) ? TRUE : FALSE;
 }
 
-BOOL AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL /*bMenu*/, DWORD dwExStyle) {
+BOOL AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu, DWORD dwExStyle) {
   if (!lpRect) return FALSE;
   RECT nc = NonClientInsets(dwStyle, dwExStyle);
+  if (bMenu) nc.top += GetSystemMetrics(15);  // SM_CYMENU
   lpRect->left -= nc.left;
   lpRect->top -= nc.top;
   lpRect->right += nc.right;
