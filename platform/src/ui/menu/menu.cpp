@@ -317,6 +317,18 @@ std::vector<Item> Items(HMENU menu, bool* ok) {
   return m ? m->items : std::vector<Item>{};
 }
 
+bool FindCommand(HMENU root, UINT id, HMENU* owner, int* position, UINT* state) {
+  Store& s = St();
+  std::lock_guard<std::mutex> lock(s.mu);
+  Menu* m = nullptr;
+  size_t index = 0;
+  if (!LocateLocked(FindLocked(root), id, false, &m, &index)) return false;
+  *owner = m->handle;
+  *position = static_cast<int>(index);
+  *state = m->items[index].state;
+  return true;
+}
+
 char16_t Mnemonic(const std::u16string& text) {
   for (size_t i = 0; i + 1 < text.size(); ++i) {
     if (text[i] != u'&') continue;

@@ -33,6 +33,10 @@ inline void Shift(RECT* r, int dx, int dy) {
 // A copy of a menu's items, taken under the store's lock.
 std::vector<Item> Items(HMENU menu, bool* ok = nullptr);
 
+// The submenu (searched from `root` down) holding the item with a command,
+// with the item's position and state.
+bool FindCommand(HMENU root, UINT id, HMENU* owner, int* position, UINT* state);
+
 // The character after the single '&' of a text (lower case), or 0.
 char16_t Mnemonic(const std::u16string& text);
 

@@ -17,8 +17,6 @@ namespace {
 
 std::mutex g_painterMutex;
 NonClientPainter g_painter = nullptr;
-// The Alt key went down and nothing else since: its release opens the menu bar.
-thread_local bool t_altAlone = false;
 
 constexpr UINT kScMouseMenu = 0xF090u;
 
@@ -324,25 +322,14 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
           return 0;
       }
     case WM_SYSKEYDOWN:
-      if (wParam == VK_MENU) {
-        if (!(HIWORD(lParam) & 0x4000u)) t_altAlone = true;
-      } else {
-        t_altAlone = false;
-      }
       if (wParam == VK_F4 && (HIWORD(lParam) & 0x2000u)) SendMessageW(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-      return 0;
-    case WM_KEYDOWN:
-      t_altAlone = false;
       return 0;
     case WM_SYSKEYUP:
     case WM_KEYUP:
-      if ((wParam == VK_MENU || wParam == VK_F10) && (t_altAlone || wParam == VK_F10)) {
-        t_altAlone = false;
+      if ((wParam == VK_MENU && TakeAltPressedAlone()) || wParam == VK_F10)
         SendMessageW(TopOf(hWnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
-      }
       return 0;
     case WM_SYSCHAR:
-      t_altAlone = false;
       if (HIWORD(lParam) & 0x2000u) {
         if (wParam == VK_RETURN || wParam == VK_ESCAPE || wParam == VK_TAB) return 0;
         SendMessageW(TopOf(hWnd), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));

@@ -234,6 +234,9 @@ void NotifyHiddenLocked(Window& w);
 // Input (wm_input.cpp).
 void DropHotKeysLocked(HWND h);
 void OnInputTakenLocked(const MSG& m);
+// Whether the Alt key was pressed and released with nothing else between
+// (the last key taken from the queue was its release); forgets it.
+bool TakeAltPressedAlone();
 // Queues WM_MOUSEHOVER for a window of the thread whose hover time is up.
 void CheckHoverLocked(ThreadState& me);
 
