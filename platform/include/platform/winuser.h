@@ -1017,6 +1017,8 @@ HDC GetWindowDC(HWND hWnd);
 
 // Menus and accelerators.
 #include "platform/winuser_menu.h"
+// Carets and the clipboard.
+#include "platform/winuser_caret.h"
 
 // The dialog manager.
 #include "platform/winuser_dialog.h"

@@ -37,6 +37,8 @@ struct Edit {
   bool modified = false;
   bool focus = false;
   bool dragging = false;
+  bool hasCaret = false;    // the thread's caret is ours
+  bool caretShown = false;
   HFONT font = nullptr;
 };
 
@@ -201,14 +203,19 @@ void Paint(HWND h, HDC dc, Edit& e) {
       x += w;
     }
   }
-  // The caret: a one-pixel bar, drawn while focused and nothing is selected.
-  if (e.focus && s0 == s1) {
+  // The caret: a one-pixel bar while focused, shown while nothing is selected.
+  if (e.focus) {
     size_t line = 0;
     while (line + 1 < starts.size() && starts[line + 1] <= e.caret) ++line;
     const int x = kMargin + Width(dc, shown, starts[line], std::min(e.caret, shown.size()));
     const int y = kMargin + static_cast<int>(line) * lh;
-    RECT cr{x, y, x + 1, y + lh};
-    FillRect(dc, &cr, GetSysColorBrush(COLOR_WINDOWTEXT));
+    if (!e.hasCaret) {
+      e.hasCaret = CreateCaret(h, nullptr, 1, lh) != FALSE;
+      e.caretShown = false;
+    }
+    SetCaretPos(x, y);
+    if (s0 == s1 && !e.caretShown) e.caretShown = ShowCaret(h) != FALSE;
+    if (s0 != s1 && e.caretShown) e.caretShown = !HideCaret(h);
   }
   SelectObject(dc, old);
 }
@@ -464,6 +471,8 @@ LRESULT EditProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       return 0;
     case WM_KILLFOCUS:
       e->focus = false;
+      if (e->hasCaret) DestroyCaret();
+      e->hasCaret = e->caretShown = false;
       HideBalloon(h);
       InvalidateRect(h, nullptr, FALSE);
       Notify(h, EN_KILLFOCUS);

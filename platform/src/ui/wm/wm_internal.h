@@ -240,6 +240,12 @@ bool TakeAltPressedAlone();
 // Queues WM_MOUSEHOVER for a window of the thread whose hover time is up.
 void CheckHoverLocked(ThreadState& me);
 
+// The caret (wm_caret.cpp): taken off a window while it paints, and put back.
+void CaretBeforePaint(HWND h);
+void CaretAfterPaint(HWND h);
+// Forgets the thread's caret when its window goes away.
+void CaretWindowGone(HWND h);
+
 // Window device contexts (wm_paint.cpp): GetDC and ReleaseDC of windows.
 HDC WindowDcFor(HWND h, bool client);
 bool ReleaseWindowDc(HDC dc);

@@ -432,6 +432,7 @@ HWND CreateImpl(DWORD ex, LPCWSTR className, LPCWSTR name, DWORD style, int x, i
   }
   if (!Deliver(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs), true)) {
     Deliver(h, WM_NCDESTROY, 0, 0, true);
+    CaretWindowGone(h);
     State& s = S();
     std::lock_guard<std::mutex> lock(s.mu);
     DiscardLocked(*win);
@@ -526,6 +527,7 @@ void SendNcDestroyTree(HWND h) {
   for (HWND c : children) SendNcDestroyTree(c);
   ReleaseCaptureOf(h);
   Deliver(h, WM_NCDESTROY, 0, 0, true);
+  CaretWindowGone(h);
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mu);
   std::shared_ptr<Window> w = FindLocked(h);
