@@ -1019,6 +1019,7 @@ HDC GetWindowDC(HWND hWnd);
 #include "platform/winuser_menu.h"
 // Carets and the clipboard.
 #include "platform/winuser_caret.h"
+#include "platform/winuser_clipboard.h"
 
 // The dialog manager.
 #include "platform/winuser_dialog.h"

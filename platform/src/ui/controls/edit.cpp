@@ -4,6 +4,7 @@
 // the process's clipboard, EN_UPDATE then EN_CHANGE after each change, and
 // balloon tips (title, text and icon) until the next key or focus change.
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -25,7 +26,6 @@ constexpr size_t kDefaultLimit = 32767;
 constexpr int kMargin = 1;
 
 std::mutex g_mu;
-std::u16string g_clipboard;
 std::map<HWND, Balloon> g_balloons;
 
 struct Edit {
@@ -543,13 +543,34 @@ bool ShownBalloon(HWND edit, Balloon* balloon) {
 }
 
 std::u16string ClipboardText() {
-  std::lock_guard<std::mutex> lock(g_mu);
-  return g_clipboard;
+  std::u16string text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+    const SIZE_T n = GlobalSize(h) / sizeof(char16_t);
+    if (const auto* p = static_cast<const char16_t*>(GlobalLock(h))) {
+      size_t len = 0;
+      while (len < n && p[len]) ++len;
+      text.assign(p, len);
+      GlobalUnlock(h);
+    }
+  }
+  CloseClipboard();
+  return text;
 }
 
 void SetClipboardText(const std::u16string& text) {
-  std::lock_guard<std::mutex> lock(g_mu);
-  g_clipboard = text;
+  if (!OpenClipboard(nullptr)) return;
+  EmptyClipboard();
+  if (HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t))) {
+    if (auto* p = static_cast<char16_t*>(GlobalLock(g))) {
+      std::memcpy(p, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+      GlobalUnlock(g);
+      SetClipboardData(CF_UNICODETEXT, g);
+    } else {
+      GlobalFree(g);
+    }
+  }
+  CloseClipboard();
 }
 
 void RegisterEdit() {
