@@ -30,6 +30,9 @@ inline void Shift(RECT* r, int dx, int dy) {
   r->bottom += dy;
 }
 
+// A menu from a template of `size` bytes (null when the template is bad).
+HMENU LoadMenuSized(const void* data, size_t size);
+
 // A copy of a menu's items, taken under the store's lock.
 std::vector<Item> Items(HMENU menu, bool* ok = nullptr);
 
