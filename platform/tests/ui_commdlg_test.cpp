@@ -108,6 +108,11 @@ TEST_F(UiCommDlg, FileNamesAnsweredAndLogged) {
   ASSERT_TRUE(GetSaveFileNameA(&a));
   EXPECT_EQ(std::string(afile), "C:\\dlg\\caf\xE9.txt");
   EXPECT_EQ(a.nFileExtension, 12);
+  // A default extension given with its dot is added once.
+  a.lpstrDefExt = ".bmp";
+  zv::ui::ScriptFileDialogs({{true, u"C:\\dlg\\pic"}});
+  ASSERT_TRUE(GetSaveFileNameA(&a));
+  EXPECT_EQ(std::string(afile), "C:\\dlg\\pic.bmp");
   char16_t tiny[6];
   OPENFILENAMEW t = Ofn(tiny, 6, OFN_NOCHANGEDIR);
   zv::ui::ScriptFileDialogs({{true, u"C:\\dlg\\a.txt"}});

@@ -100,7 +100,10 @@ bool RunFileDialog(const FileRequest& r, zv::ui::FileAnswer* chosen) {
   while (Take(Sc().files, &a)) {
     if (!a.ok) break;
     std::u16string path = a.path;
-    if (!r.defExt.empty() && ExtensionOffset(path) == 0) path += u"." + r.defExt;
+    // A default extension given with its dot (".bmp") is added once.
+    std::u16string ext = r.defExt;
+    while (!ext.empty() && ext[0] == u'.') ext.erase(0, 1);
+    if (!ext.empty() && ExtensionOffset(path) == 0) path += u"." + ext;
     const size_t name = NameOffset(path);
     const std::u16string folder = name > 0 ? path.substr(0, name - 1) : std::u16string();
     bool isFolder = false;
