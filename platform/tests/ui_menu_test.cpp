@@ -443,9 +443,10 @@ TEST_F(UiMenus, PopupByClicksAndAlignment) {
     // TPM_RIGHTALIGN | TPM_BOTTOMALIGN: the point is the bottom-right corner.
     EXPECT_EQ(r.right, 250);
     EXPECT_EQ(r.bottom, 220);
-    ClickAt(ItemCentre(file, 1));
+    EXPECT_EQ(zv::ui::OpenMenus(), std::vector<HWND>{popup});
+    ASSERT_TRUE(zv::ui::ClickMenuItem(file, 1));
     EXPECT_NE(FindWindowW(u"#32768", nullptr), nullptr);
-    ClickAt(ItemCentre(file, 4));
+    ASSERT_TRUE(zv::ui::ClickMenuItem(file, 4));
   };
   ASSERT_TRUE(TrackPopupMenu(file, TPM_RIGHTALIGN | TPM_BOTTOMALIGN, 250, 220, 0, h, nullptr));
   zv::ui::PumpUntilIdle();
@@ -463,7 +464,8 @@ TEST_F(UiMenus, PopupByClicksAndAlignment) {
   owner_.onIdle = [file](HWND) {
     zv::wm::InputPointerMove(ItemCentre(file, 3));
     zv::ui::PumpUntilIdle();
-    ClickAt(ItemCentre(GetSubMenu(file, 3), 1));
+    EXPECT_EQ(zv::ui::OpenMenus().size(), 2u);
+    ASSERT_TRUE(zv::ui::ClickMenuItem(GetSubMenu(file, 3), 1));
   };
   EXPECT_EQ(TrackPopupMenu(file, TPM_RETURNCMD, 300, 300, 0, h, nullptr), 112);
   DestroyMenu(m);
@@ -517,6 +519,13 @@ TEST_F(UiMenus, MenuBarTakesRoomAndHitTests) {
   HWND child = CreateWindowExW(0, u"ZvMenuOwner", u"c", WS_CHILD, 0, 0, 10, 10, h, nullptr, nullptr, nullptr);
   EXPECT_FALSE(SetMenu(child, m));
   DestroyWindow(child);
+  // The window's menu and system menu go with the window.
+  HMENU sys = GetSystemMenu(h, FALSE);
+  ASSERT_TRUE(IsMenu(sys));
+  DestroyWindow(h);
+  wnd_ = nullptr;
+  EXPECT_FALSE(IsMenu(m));
+  EXPECT_FALSE(IsMenu(sys));
 }
 
 TEST_F(UiMenus, AltAndMnemonicsOpenTheBar) {
@@ -553,9 +562,7 @@ TEST_F(UiMenus, AltAndMnemonicsOpenTheBar) {
   owner_.commands.clear();
   owner_.idleDone = false;
   owner_.onIdle = [m](HWND) { ClickAt(ItemCentre(GetSubMenu(m, 0), 4)); };
-  RECT item;
-  ASSERT_TRUE(GetMenuItemRect(h, m, 0, &item));
-  ClickAt(POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+  ASSERT_TRUE(zv::ui::ClickMenuItem(m, 0, h));
   ASSERT_EQ(owner_.commands.size(), 1u);
   EXPECT_EQ(owner_.commands[0].second, MAKEWPARAM(103, 0));
 

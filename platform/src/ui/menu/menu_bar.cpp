@@ -53,6 +53,20 @@ HMENU SystemMenuIfAny(HWND h) {
   return it == Sys().menus.end() ? nullptr : it->second;
 }
 
+void WindowGone(HWND h, HMENU bar) {
+  HMENU sys = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(Sys().mu);
+    auto it = Sys().menus.find(h);
+    if (it != Sys().menus.end()) {
+      sys = it->second;
+      Sys().menus.erase(it);
+    }
+  }
+  if (sys) DestroyMenu(sys);
+  if (bar && IsMenu(bar)) DestroyMenu(bar);
+}
+
 int BarHeight(HWND h) {
   HMENU m = MenuOf(h);
   return m && IsMenu(m) ? GetSystemMetrics(SM_CYMENU) : 0;

@@ -56,6 +56,9 @@ void PaintBar(HWND h, HDC windowDc, int selected);
 void TrackBarByKey(HWND h, WCHAR key);
 void TrackBarByMouse(HWND h, POINT screen);
 
+// A top-level window went away: its menu bar and system menu are destroyed.
+void WindowGone(HWND h, HMENU bar);
+
 // --- Tracking (menu_track.cpp) ----------------------------------------------
 
 // Runs a menu loop on `owner`: a popup at a screen point, or the menu bar.

@@ -8,6 +8,7 @@
 #include "platform/debug.h"
 #include "platform/memory.h"
 #include "platform/screen.h"
+#include "ui/menu/menu_internal.h"
 #include "platform/strings.h"
 #include "platform/threads.h"
 #include "ui/wm/wm_internal.h"
@@ -528,6 +529,17 @@ void SendNcDestroyTree(HWND h) {
   ReleaseCaptureOf(h);
   Deliver(h, WM_NCDESTROY, 0, 0, true);
   CaretWindowGone(h);
+  {
+    // A top-level window's menu bar and system menu go with it.
+    HMENU bar = nullptr;
+    {
+      State& s = S();
+      std::lock_guard<std::mutex> lock(s.mu);
+      Window* w = LiveLocked(h);
+      if (w && !(w->style & WS_CHILD)) bar = reinterpret_cast<HMENU>(w->id);
+    }
+    zv::menu::WindowGone(h, bar);
+  }
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mu);
   std::shared_ptr<Window> w = FindLocked(h);
