@@ -453,6 +453,25 @@ TEST_F(UiMenus, PopupByClicksAndAlignment) {
   ASSERT_EQ(owner_.commands.size(), 1u);
   EXPECT_EQ(owner_.commands[0].second, MAKEWPARAM(103, 0));
 
+  // TrackPopupMenuEx keeps the popup off the rectangle it is given.
+  struct Exclude {
+    UINT flags;
+    LONG left, top;
+  };
+  const Exclude excludes[] = {{TPM_RETURNCMD, 400, 300}, {TPM_RETURNCMD | TPM_VERTICAL, 300, 350}};
+  for (const Exclude& e : excludes) {
+    owner_.idleDone = false;
+    RECT seen{};
+    owner_.onIdle = [&seen](HWND popup) {
+      GetWindowRect(popup, &seen);
+      zv::ui::Press(VK_ESCAPE);
+    };
+    TPMPARAMS tpm{sizeof(TPMPARAMS), RECT{250, 250, 400, 350}};
+    EXPECT_EQ(TrackPopupMenuEx(file, e.flags, 300, 300, h, &tpm), 0);
+    EXPECT_EQ(seen.left, e.left);
+    EXPECT_EQ(seen.top, e.top);
+  }
+
   // A click outside every popup dismisses the menu.
   owner_.commands.clear();
   owner_.idleDone = false;

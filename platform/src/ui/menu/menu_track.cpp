@@ -269,6 +269,16 @@ void OpenPopup(Tracker& tr, HMENU menu, POINT at, UINT align, int position, cons
   else if (align & TPM_BOTTOMALIGN)
     y -= sz.cy;
   const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  if (!parentItem && tr.req.haveExclude) {
+    // Kept off the rectangle TrackPopupMenuEx was given: beside it
+    // (TPM_VERTICAL: below or above it).
+    const RECT& ex = tr.req.exclude;
+    const bool overlaps = x < ex.right && x + sz.cx > ex.left && y < ex.bottom && y + sz.cy > ex.top;
+    if (overlaps && (align & TPM_VERTICAL))
+      y = ex.bottom + sz.cy <= sh ? ex.bottom : ex.top - sz.cy;
+    else if (overlaps)
+      x = ex.right + sz.cx <= sw ? ex.right : ex.left - sz.cx;
+  }
   if (x + sz.cx > sw) x = parentItem ? parentItem->left - sz.cx : sw - sz.cx;
   if (y + sz.cy > sh) y = sh - sz.cy;
   x = std::max(x, 0);
