@@ -509,6 +509,17 @@ TEST_F(UiMenus, ContextMenuFromARightClick) {
   DestroyMenu(m);
 }
 
+TEST_F(UiMenus, ContextMenuFromTheKeyboard) {
+  HWND h = MakeOwner(WS_POPUP | WS_VISIBLE);
+  std::vector<LPARAM> asked;
+  owner_.onContext = [&](HWND, LPARAM l) { asked.push_back(l); };
+  zv::ui::Press(VK_F10, zv::ui::kShift);
+  zv::ui::Press(VK_APPS);
+  zv::ui::Press(VK_F10);  // without Shift: the menu bar (there is none), no context menu
+  EXPECT_EQ(asked, (std::vector<LPARAM>{-1, -1}));
+  EXPECT_NE(h, nullptr);
+}
+
 // --- The menu bar --------------------------------------------------------------
 
 TEST_F(UiMenus, MenuBarTakesRoomAndHitTests) {

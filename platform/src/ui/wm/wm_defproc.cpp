@@ -325,10 +325,18 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       if (wParam == VK_F4 && (HIWORD(lParam) & 0x2000u)) SendMessageW(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
       return 0;
     case WM_SYSKEYUP:
-    case WM_KEYUP:
+    case WM_KEYUP: {
+      // Shift+F10 and the application key ask for the context menu at the
+      // keyboard's place (-1, -1); F10 and Alt alone open the menu bar.
+      const bool shift = GetKeyState(VK_SHIFT) < 0;
+      if (wParam == VK_APPS || (wParam == VK_F10 && shift)) {
+        SendMessageW(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), static_cast<LPARAM>(-1));
+        return 0;
+      }
       if ((wParam == VK_MENU && TakeAltPressedAlone()) || wParam == VK_F10)
         SendMessageW(TopOf(hWnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
       return 0;
+    }
     case WM_SYSCHAR:
       if (HIWORD(lParam) & 0x2000u) {
         if (wParam == VK_RETURN || wParam == VK_ESCAPE || wParam == VK_TAB) return 0;
