@@ -234,6 +234,13 @@ TEST_F(UiMenus, ItemCallsAnswerAsWindowsDoes) {
   EXPECT_FALSE(ModifyMenuW(m, 99, MF_BYCOMMAND | MF_STRING, 8, u"x"));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MENU_ITEM_NOT_FOUND));
 
+  // Replacing a submenu's item destroys the submenu.
+  HMENU doomed = CreatePopupMenu();
+  ASSERT_TRUE(AppendMenuW(m, MF_POPUP, reinterpret_cast<UINT_PTR>(doomed), u"Doomed"));
+  ASSERT_TRUE(ModifyMenuW(m, static_cast<UINT>(GetMenuItemCount(m) - 1), MF_BYPOSITION | MF_STRING, 30, u"Thirty"));
+  EXPECT_FALSE(IsMenu(doomed));
+  ASSERT_TRUE(DeleteMenu(m, 30, MF_BYCOMMAND));
+
   // Radio items: one checked in the range, the others cleared.
   ASSERT_TRUE(CheckMenuRadioItem(m, 0, 1, 1, MF_BYPOSITION));
   EXPECT_EQ(GetMenuState(m, 0, MF_BYPOSITION) & MF_CHECKED, 0u);

@@ -142,9 +142,12 @@ bool PutItem(HMENU h, UINT position, UINT flags, UINT_PTR id, LPCWSTR content, b
     m->items.push_back(std::move(it));  // past the end: appended, as Windows does
     return true;
   }
-  if (replace)
+  if (replace) {
+    // A replaced item's submenu is destroyed (unless it stays the item's).
+    const HMENU old = owner->items[index].sub;
     owner->items[index] = std::move(it);
-  else
+    if (old && old != owner->items[index].sub) DestroyLocked(old, 0);
+  } else
     owner->items.insert(owner->items.begin() + static_cast<ptrdiff_t>(index), std::move(it));
   return true;
 }
