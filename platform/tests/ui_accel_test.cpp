@@ -205,6 +205,30 @@ TEST_F(UiAccel, TablesAndMenusLoadFromAModule) {
   EXPECT_EQ(GetMenuItemID(file, 0), 101u);
   EXPECT_EQ(GetMenuState(file, 102, MF_BYCOMMAND), MF_GRAYED);
   DestroyMenu(m);
+
+  // A class's menu is the menu bar of its top-level windows given none.
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = inst;
+  wc.lpszMenuName = MAKEINTRESOURCEW(300);
+  wc.lpszClassName = u"ZvMenuClass";
+  ASSERT_NE(RegisterClassExW(&wc), 0);
+  HWND w = CreateWindowExW(0, u"ZvMenuClass", u"M", WS_OVERLAPPED | WS_CAPTION, 0, 0, 200, 100, nullptr, nullptr,
+                           inst, nullptr);
+  ASSERT_NE(w, nullptr);
+  HMENU bar = GetMenu(w);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(GetMenuItemID(GetSubMenu(bar, 0), 0), 101u);
+  RECT wr, cr;
+  GetWindowRect(w, &wr);
+  GetClientRect(w, &cr);
+  RECT adjusted = cr;
+  AdjustWindowRectEx(&adjusted, WS_OVERLAPPED | WS_CAPTION, TRUE, 0);
+  EXPECT_EQ(adjusted.bottom - adjusted.top, wr.bottom - wr.top);  // the bar took its room at creation
+  DestroyWindow(w);
+  EXPECT_FALSE(IsMenu(bar));
+  UnregisterClassW(u"ZvMenuClass", inst);
   FreeLibrary(module);
 }
 

@@ -406,6 +406,15 @@ HWND CreateImpl(DWORD ex, LPCWSTR className, LPCWSTR name, DWORD style, int x, i
     }
   }
   HWND h = win->handle;
+  // A top-level window given no menu gets its class's menu.
+  if (!(style & WS_CHILD) && !menu && !win->messageOnly && win->cls->menuName) {
+    menu = LoadMenuW(win->cls->instance ? win->cls->instance : instance, win->cls->menuName);
+    if (menu) {
+      State& s = S();
+      std::lock_guard<std::mutex> lock(s.mu);
+      win->id = reinterpret_cast<UINT_PTR>(menu);
+    }
+  }
   CREATESTRUCTW cs{param, instance, menu, parent == HWND_MESSAGE ? nullptr : parent, cy, cx, y, x,
                    static_cast<LONG>(style), name, className, ex};
   {
