@@ -423,6 +423,20 @@ TEST_F(UiMenus, ReturnCmdNoNotifyEscapeAndMnemonics) {
     EXPECT_TRUE(owner_.commands.empty()) << c.what;  // TPM_RETURNCMD posts nothing
   }
 
+  // A second menu loop on the thread is refused; EndMenu ends the first.
+  owner_.idleDone = false;
+  BOOL nested = TRUE;
+  DWORD nestedError = 0;
+  owner_.onIdle = [&](HWND) {
+    nested = TrackPopupMenu(file, 0, 10, 10, 0, h, nullptr);
+    nestedError = GetLastError();
+    EXPECT_TRUE(EndMenu());
+  };
+  EXPECT_EQ(TrackPopupMenu(file, TPM_RETURNCMD, 80, 80, 0, h, nullptr), 0);
+  EXPECT_FALSE(nested);
+  EXPECT_EQ(nestedError, static_cast<DWORD>(ERROR_POPUP_ALREADY_ACTIVE));
+  EXPECT_FALSE(EndMenu());  // no loop now
+
   // TPM_NONOTIFY: no messages to the owner at all; the loop runs on the
   // input it is given.
   owner_.log.clear();

@@ -672,6 +672,11 @@ BOOL TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, LPTPMPA
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
+  if (zv::menu::t_tracker) {
+    // One menu loop a thread.
+    SetLastError(ERROR_POPUP_ALREADY_ACTIVE);
+    return FALSE;
+  }
   TrackRequest r;
   r.owner = hwnd;
   r.popup = hMenu;
