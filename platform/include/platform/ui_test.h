@@ -106,6 +106,14 @@ class MessageSpy {
   std::shared_ptr<Impl> impl_;
 };
 
+// --- Menus (test_driver_menu.cpp) ---------------------------------------------
+
+// The open popup menus (windows of the class "#32768"), outermost first.
+std::vector<HWND> OpenMenus();
+// Moves the pointer onto an item of an open popup menu, or of a window's
+// menu bar (`owner` given), and clicks it; false when the item is not shown.
+bool ClickMenuItem(HMENU menu, UINT position, HWND owner = nullptr);
+
 // The top-level windows the headless present port was told are shown, in
 // the order they were first shown (the driver's port is in use from the
 // first call of this header's functions until another port is set).

@@ -1015,6 +1015,12 @@ HDC GetWindowDC(HWND hWnd);
 #define GetProp GetPropW
 #define RemoveProp RemovePropW
 
+// Menus and accelerators.
+#include "platform/winuser_menu.h"
+// Carets and the clipboard.
+#include "platform/winuser_caret.h"
+#include "platform/winuser_clipboard.h"
+
 // The dialog manager.
 #include "platform/winuser_dialog.h"
 #include "platform/winuser_controls.h"

@@ -174,7 +174,8 @@ struct Balloon {
   int icon = TTI_NONE;
 };
 bool ShownBalloon(HWND edit, Balloon* balloon);
-// The text on the process's clipboard (the edit controls' cut, copy and paste).
+// The clipboard's CF_UNICODETEXT (the edit controls' cut, copy and paste go
+// through the clipboard of platform/winuser_clipboard.h).
 std::u16string ClipboardText();
 void SetClipboardText(const std::u16string& text);
 }  // namespace zv::controls

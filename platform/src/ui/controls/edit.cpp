@@ -4,6 +4,7 @@
 // the process's clipboard, EN_UPDATE then EN_CHANGE after each change, and
 // balloon tips (title, text and icon) until the next key or focus change.
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -25,7 +26,6 @@ constexpr size_t kDefaultLimit = 32767;
 constexpr int kMargin = 1;
 
 std::mutex g_mu;
-std::u16string g_clipboard;
 std::map<HWND, Balloon> g_balloons;
 
 struct Edit {
@@ -37,6 +37,8 @@ struct Edit {
   bool modified = false;
   bool focus = false;
   bool dragging = false;
+  bool hasCaret = false;    // the thread's caret is ours
+  bool caretShown = false;
   HFONT font = nullptr;
 };
 
@@ -201,14 +203,19 @@ void Paint(HWND h, HDC dc, Edit& e) {
       x += w;
     }
   }
-  // The caret: a one-pixel bar, drawn while focused and nothing is selected.
-  if (e.focus && s0 == s1) {
+  // The caret: a one-pixel bar while focused, shown while nothing is selected.
+  if (e.focus) {
     size_t line = 0;
     while (line + 1 < starts.size() && starts[line + 1] <= e.caret) ++line;
     const int x = kMargin + Width(dc, shown, starts[line], std::min(e.caret, shown.size()));
     const int y = kMargin + static_cast<int>(line) * lh;
-    RECT cr{x, y, x + 1, y + lh};
-    FillRect(dc, &cr, GetSysColorBrush(COLOR_WINDOWTEXT));
+    if (!e.hasCaret) {
+      e.hasCaret = CreateCaret(h, nullptr, 1, lh) != FALSE;
+      e.caretShown = false;
+    }
+    SetCaretPos(x, y);
+    if (s0 == s1 && !e.caretShown) e.caretShown = ShowCaret(h) != FALSE;
+    if (s0 != s1 && e.caretShown) e.caretShown = !HideCaret(h);
   }
   SelectObject(dc, old);
 }
@@ -464,6 +471,8 @@ LRESULT EditProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       return 0;
     case WM_KILLFOCUS:
       e->focus = false;
+      if (e->hasCaret) DestroyCaret();
+      e->hasCaret = e->caretShown = false;
       HideBalloon(h);
       InvalidateRect(h, nullptr, FALSE);
       Notify(h, EN_KILLFOCUS);
@@ -534,13 +543,34 @@ bool ShownBalloon(HWND edit, Balloon* balloon) {
 }
 
 std::u16string ClipboardText() {
-  std::lock_guard<std::mutex> lock(g_mu);
-  return g_clipboard;
+  std::u16string text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+    const SIZE_T n = GlobalSize(h) / sizeof(char16_t);
+    if (const auto* p = static_cast<const char16_t*>(GlobalLock(h))) {
+      size_t len = 0;
+      while (len < n && p[len]) ++len;
+      text.assign(p, len);
+      GlobalUnlock(h);
+    }
+  }
+  CloseClipboard();
+  return text;
 }
 
 void SetClipboardText(const std::u16string& text) {
-  std::lock_guard<std::mutex> lock(g_mu);
-  g_clipboard = text;
+  if (!OpenClipboard(nullptr)) return;
+  EmptyClipboard();
+  if (HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t))) {
+    if (auto* p = static_cast<char16_t*>(GlobalLock(g))) {
+      std::memcpy(p, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+      GlobalUnlock(g);
+      SetClipboardData(CF_UNICODETEXT, g);
+    } else {
+      GlobalFree(g);
+    }
+  }
+  CloseClipboard();
 }
 
 void RegisterEdit() {

@@ -9,6 +9,8 @@
 #include "platform/wingdi.h"
 #include "platform/wingdi_text.h"
 #include "platform/wingdi_print.h"
+#include "platform/winuser_metrics.h"
+#include "ui/menu/menu_internal.h"
 #include "ui/wm/wm_internal.h"
 
 namespace zv::wm {
@@ -16,6 +18,13 @@ namespace {
 
 std::mutex g_painterMutex;
 NonClientPainter g_painter = nullptr;
+
+constexpr UINT kScMouseMenu = 0xF090u;
+
+HWND TopOf(HWND h) {
+  HWND root = GetAncestor(h, GA_ROOT);
+  return root ? root : h;
+}
 
 LRESULT SetText(HWND h, LPCWSTR text) {
   std::u16string t;
@@ -55,6 +64,9 @@ LRESULT GetText(HWND h, WPARAM size, LPARAM buffer) {
 
 LRESULT HitTest(HWND h, LPARAM l) {
   POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+  RECT bar{};
+  std::vector<RECT> barItems;
+  const bool haveBar = zv::menu::BarLayout(h, &bar, &barItems);
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mu);
   Window* w = LiveLocked(h);
@@ -67,7 +79,11 @@ LRESULT HitTest(HWND h, LPARAM l) {
   int edge = 0;
   if (w->exStyle & WS_EX_CLIENTEDGE) edge += MulDiv(2, zv::screen::Dpi(), 96);
   if (w->exStyle & WS_EX_STATICEDGE) edge += MulDiv(1, zv::screen::Dpi(), 96);
-  const LONG captionBottom = c.top - edge, captionTop = captionBottom - caption;
+  if (haveBar) {
+    zv::menu::Shift(&bar, wr.left, wr.top);
+    if (zv::menu::Inside(bar, p)) return HTMENU;
+  }
+  const LONG captionBottom = c.top - edge - (haveBar ? bar.bottom - bar.top : 0), captionTop = captionBottom - caption;
   if (caption && p.y >= captionTop && p.y < captionBottom && p.x >= c.left - edge && p.x < c.right + edge)
     return HTCAPTION;
   if (w->style & WS_VSCROLL) {
@@ -204,6 +220,7 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       RECT nc = NonClientInsets(style, ex);
+      if (!(style & WS_CHILD)) nc.top += zv::menu::BarHeight(hWnd);
       r->left += nc.left;
       r->top += nc.top;
       r->right -= nc.right;
@@ -296,6 +313,7 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
           ReleaseDC(hWnd, dc);
         }
       }
+      if (zv::menu::BarHeight(hWnd) > 0) DrawMenuBar(hWnd);
       return 0;
     }
     case WM_NCHITTEST:
@@ -375,11 +393,39 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         case SC_RESTORE:
           ShowWindow(hWnd, SW_RESTORE);
           return 0;
+        case SC_KEYMENU:
+          zv::menu::TrackBarByKey(hWnd, static_cast<WCHAR>(lParam));
+          return 0;
+        case kScMouseMenu:
+          zv::menu::TrackBarByMouse(hWnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+          return 0;
         default:
           return 0;
       }
     case WM_SYSKEYDOWN:
       if (wParam == VK_F4 && (HIWORD(lParam) & 0x2000u)) SendMessageW(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      return 0;
+    case WM_SYSKEYUP:
+    case WM_KEYUP: {
+      // Shift+F10 and the application key ask for the context menu at the
+      // keyboard's place (-1, -1); F10 and Alt alone open the menu bar.
+      const bool shift = GetKeyState(VK_SHIFT) < 0;
+      if (wParam == VK_APPS || (wParam == VK_F10 && shift)) {
+        SendMessageW(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), static_cast<LPARAM>(-1));
+        return 0;
+      }
+      if ((wParam == VK_MENU && TakeAltPressedAlone()) || wParam == VK_F10)
+        SendMessageW(TopOf(hWnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
+      return 0;
+    }
+    case WM_SYSCHAR:
+      if (HIWORD(lParam) & 0x2000u) {
+        if (wParam == VK_RETURN || wParam == VK_ESCAPE || wParam == VK_TAB) return 0;
+        SendMessageW(TopOf(hWnd), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
+      }
+      return 0;
+    case WM_NCLBUTTONDOWN:
+      if (wParam == HTMENU) SendMessageW(TopOf(hWnd), WM_SYSCOMMAND, kScMouseMenu + HTMENU, lParam);
       return 0;
     case WM_GETMINMAXINFO:
       return 0;

@@ -208,8 +208,29 @@ void DropHotKeysLocked(HWND h) {
 }
 
 // Keeps the thread's key state as of the input it takes.
+namespace {
+// The Alt key went down and no other key or button since (on the thread
+// that took the input): its release opens the menu bar.
+thread_local bool t_altAlone = false;
+}  // namespace
+
+bool TakeAltPressedAlone() {
+  const bool was = t_altAlone;
+  t_altAlone = false;
+  return was;
+}
+
 void OnInputTakenLocked(const MSG& m) {
   Input& in = In();
+  if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
+    const int vk = static_cast<int>(m.wParam & 0xFF);
+    const bool alt = vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU;
+    if (!alt) t_altAlone = false;
+    else if (!(in.sync[VK_MENU] & 0x80)) t_altAlone = true;
+  } else if (m.message == WM_LBUTTONDOWN || m.message == WM_RBUTTONDOWN || m.message == WM_MBUTTONDOWN ||
+             m.message == WM_NCLBUTTONDOWN || m.message == WM_NCRBUTTONDOWN) {
+    t_altAlone = false;
+  }
   auto set = [&](int vk, bool down) {
     if (down) {
       if (!(in.sync[vk] & 0x80)) in.sync[vk] ^= 0x01;

@@ -234,8 +234,17 @@ void NotifyHiddenLocked(Window& w);
 // Input (wm_input.cpp).
 void DropHotKeysLocked(HWND h);
 void OnInputTakenLocked(const MSG& m);
+// Whether the Alt key was pressed and released with nothing else between
+// (the last key taken from the queue was its release); forgets it.
+bool TakeAltPressedAlone();
 // Queues WM_MOUSEHOVER for a window of the thread whose hover time is up.
 void CheckHoverLocked(ThreadState& me);
+
+// The caret (wm_caret.cpp): taken off a window while it paints, and put back.
+void CaretBeforePaint(HWND h);
+void CaretAfterPaint(HWND h);
+// Forgets the thread's caret when its window goes away.
+void CaretWindowGone(HWND h);
 
 // Window device contexts (wm_paint.cpp): GetDC and ReleaseDC of windows.
 HDC WindowDcFor(HWND h, bool client);
@@ -246,6 +255,11 @@ bool ReleaseWindowDc(HDC dc);
 using SpyCallback = void (*)(void* context, HWND h, UINT msg, WPARAM w, LPARAM l);
 void AddSpy(SpyCallback callback, void* context);
 void RemoveSpy(void* context);
+
+// A filter of the calling thread (a menu loop): DispatchMessage hands it the
+// key and mouse messages first; those it answers true for go no further.
+using InputFilter = bool (*)(const MSG& m);
+void SetThreadInputFilter(InputFilter filter);
 
 // Sent by SetForegroundWindow to a window of another thread: that thread
 // makes the window active.

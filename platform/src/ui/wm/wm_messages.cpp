@@ -15,6 +15,7 @@ namespace zv::wm {
 namespace {
 
 thread_local SentMessage* t_inSend = nullptr;
+thread_local InputFilter t_inputFilter = nullptr;
 
 bool InRange(UINT msg, UINT lo, UINT hi) { return (lo == 0 && hi == 0) || (msg >= lo && msg <= hi); }
 
@@ -469,6 +470,11 @@ namespace {
 
 LRESULT DispatchImpl(const MSG* m, bool unicode) {
   if (!m) return 0;
+  if (t_inputFilter && ((m->message >= WM_KEYFIRST && m->message <= WM_KEYLAST) ||
+                        (m->message >= WM_MOUSEFIRST && m->message <= WM_MOUSELAST) ||
+                        (m->message >= WM_NCMOUSEMOVE && m->message <= 0x00A9u))) {
+    if (t_inputFilter(*m)) return 0;
+  }
   if (m->message == WM_TIMER && m->lParam) {
     // Only a procedure given to SetTimer is called.
     ThreadState& me = Self();
@@ -504,6 +510,10 @@ LRESULT DispatchImpl(const MSG* m, bool unicode) {
 }
 
 }  // namespace
+
+namespace zv::wm {
+void SetThreadInputFilter(InputFilter filter) { t_inputFilter = filter; }
+}  // namespace zv::wm
 
 LRESULT DispatchMessageW(const MSG* lpMsg) { return DispatchImpl(lpMsg, true); }
 LRESULT DispatchMessageA(const MSG* lpMsg) { return DispatchImpl(lpMsg, false); }

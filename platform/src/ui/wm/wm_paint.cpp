@@ -408,6 +408,7 @@ BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags
 
 HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
   if (!lpPaint) return nullptr;
+  CaretBeforePaint(hWnd);
   *lpPaint = PAINTSTRUCT{};
   UpdateRegion update;
   bool erase, nc;
@@ -434,7 +435,10 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
     std::lock_guard<std::mutex> lock(s.mu);
     dc = MakeDcLocked(hWnd, true, &update);
   }
-  if (!dc) return nullptr;
+  if (!dc) {
+    CaretAfterPaint(hWnd);
+    return nullptr;
+  }
   lpPaint->hdc = dc;
   lpPaint->rcPaint = update.Empty() ? RECT{0, 0, 0, 0} : update.Bounds();
   lpPaint->fErase = TRUE;
@@ -443,9 +447,11 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
   return dc;
 }
 
-BOOL EndPaint(HWND, const PAINTSTRUCT* lpPaint) {
+BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
   if (!lpPaint || !lpPaint->hdc) return FALSE;
-  return ReleaseWindowDc(lpPaint->hdc) ? TRUE : FALSE;
+  const BOOL ok = ReleaseWindowDc(lpPaint->hdc) ? TRUE : FALSE;
+  CaretAfterPaint(hWnd);
+  return ok;
 }
 
 HDC GetWindowDC(HWND hWnd) {

@@ -8,6 +8,7 @@
 #include "platform/debug.h"
 #include "platform/memory.h"
 #include "platform/screen.h"
+#include "ui/menu/menu_internal.h"
 #include "platform/strings.h"
 #include "platform/threads.h"
 #include "ui/wm/wm_internal.h"
@@ -378,8 +379,10 @@ HWND CreateImpl(DWORD ex, LPCWSTR className, LPCWSTR name, DWORD style, int x, i
       win->id = reinterpret_cast<UINT_PTR>(menu);
       if (MirroredLocked(*p) && !(p->exStyle & WS_EX_NOINHERITLAYOUT)) ex |= WS_EX_LAYOUTRTL;
     } else {
-      // A top-level window's owner is the top-level window of the one given.
+      // A top-level window's owner is the top-level window of the one given;
+      // its menu bar is kept where a child keeps its id.
       if (p) win->owner = RootLocked(parent);
+      win->id = reinterpret_cast<UINT_PTR>(menu);
       style |= WS_CLIPSIBLINGS;
       if (!(style & WS_POPUP)) style |= WS_CAPTION;
     }
@@ -403,6 +406,15 @@ HWND CreateImpl(DWORD ex, LPCWSTR className, LPCWSTR name, DWORD style, int x, i
     }
   }
   HWND h = win->handle;
+  // A top-level window given no menu gets its class's menu.
+  if (!(style & WS_CHILD) && !menu && !win->messageOnly && win->cls->menuName) {
+    menu = LoadMenuW(win->cls->instance ? win->cls->instance : instance, win->cls->menuName);
+    if (menu) {
+      State& s = S();
+      std::lock_guard<std::mutex> lock(s.mu);
+      win->id = reinterpret_cast<UINT_PTR>(menu);
+    }
+  }
   CREATESTRUCTW cs{param, instance, menu, parent == HWND_MESSAGE ? nullptr : parent, cy, cx, y, x,
                    static_cast<LONG>(style), name, className, ex};
   {
@@ -430,6 +442,7 @@ HWND CreateImpl(DWORD ex, LPCWSTR className, LPCWSTR name, DWORD style, int x, i
   }
   if (!Deliver(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs), true)) {
     Deliver(h, WM_NCDESTROY, 0, 0, true);
+    CaretWindowGone(h);
     State& s = S();
     std::lock_guard<std::mutex> lock(s.mu);
     DiscardLocked(*win);
@@ -524,6 +537,18 @@ void SendNcDestroyTree(HWND h) {
   for (HWND c : children) SendNcDestroyTree(c);
   ReleaseCaptureOf(h);
   Deliver(h, WM_NCDESTROY, 0, 0, true);
+  CaretWindowGone(h);
+  {
+    // A top-level window's menu bar and system menu go with it.
+    HMENU bar = nullptr;
+    {
+      State& s = S();
+      std::lock_guard<std::mutex> lock(s.mu);
+      Window* w = LiveLocked(h);
+      if (w && !(w->style & WS_CHILD)) bar = reinterpret_cast<HMENU>(w->id);
+    }
+    zv::menu::WindowGone(h, bar);
+  }
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mu);
   std::shared_ptr<Window> w = FindLocked(h);
@@ -1097,9 +1122,10 @@ BOOL ClientToScreen(HWND hWnd, POINT* lpPoint) {
   return hWnd && ToScreenLocked(hWnd, lpPoint) ? TRUE : FALSE;
 }
 
-BOOL AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL /*bMenu*/, DWORD dwExStyle) {
+BOOL AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu, DWORD dwExStyle) {
   if (!lpRect) return FALSE;
   RECT nc = NonClientInsets(dwStyle, dwExStyle);
+  if (bMenu) nc.top += GetSystemMetrics(15);  // SM_CYMENU
   lpRect->left -= nc.left;
   lpRect->top -= nc.top;
   lpRect->right += nc.right;
