@@ -26,6 +26,9 @@ void RegisterControls() {
     RegisterButton();
     RegisterStatic();
     RegisterEdit();
+    RegisterScrollBar();
+    RegisterListBox();
+    RegisterComboBox();
   });
 }
 

@@ -120,6 +120,7 @@ void SetClassCursor(HWND h);
 using namespace zv::wm;
 
 LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  if (LRESULT r = 0; WindowScrollBarMessage(hWnd, Msg, wParam, lParam, &r)) return r;
   switch (Msg) {
     case WM_NCCREATE: {
       const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -229,10 +230,13 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       return 1;
     }
     case WM_NCPAINT: {
-      if (NonClientPainter painter = GetNonClientPainter()) {
+      NonClientPainter painter = GetNonClientPainter();
+      const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hWnd, GWL_STYLE));
+      if (painter || (style & (WS_HSCROLL | WS_VSCROLL))) {
         HDC dc = GetWindowDC(hWnd);
         if (dc) {
-          painter(hWnd, dc);
+          if (painter) painter(hWnd, dc);
+          PaintWindowScrollBars(hWnd, dc);
           ReleaseDC(hWnd, dc);
         }
       }
