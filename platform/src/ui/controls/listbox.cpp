@@ -7,7 +7,6 @@
 // the start of an item) and the mouse. The same procedure serves the
 // "ComboLBox" class, the list of a combo box.
 #include <algorithm>
-#include <cwctype>
 #include <new>
 #include <string>
 #include <vector>
@@ -51,6 +50,8 @@ struct ListBox {
   bool focus = false;
   bool tracking = false;  // the left button went down on the list
   bool scrollGuard = false;
+  bool vbar = false;  // made with WS_VSCROLL / WS_HSCROLL: the bars come
+  bool hbar = false;  // and go with what there is to scroll
   HWND combo = nullptr;  // a combo box's list
   std::u16string typed;
   uint64_t typedAt = 0;
@@ -80,7 +81,20 @@ void Notify(HWND h, const ListBox& lb, int code) {
     SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), static_cast<WORD>(code)), reinterpret_cast<LPARAM>(h));
 }
 
-char16_t Fold(char16_t c) { return c < 0xD800 ? static_cast<char16_t>(std::towlower(c)) : c; }
+// Case folding for comparisons: Latin, Greek and Cyrillic capitals.
+char16_t Fold(char16_t c) {
+  if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB && c != 0x3A2) ||
+      (c >= 0x410 && c <= 0x42F))
+    return static_cast<char16_t>(c + 32);
+  if (c >= 0x400 && c <= 0x40F) return static_cast<char16_t>(c + 80);
+  if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F) {
+    // Latin Extended-A pairs: even capitals before odd small letters, but
+    // 0x139..0x148 and 0x179..0x17E pair odd capitals with even ones.
+    const bool oddCapitals = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if (oddCapitals ? (c & 1) : !(c & 1)) return static_cast<char16_t>(c + 1);
+  }
+  return c;
+}
 
 int CompareText(const std::u16string& a, const std::u16string& b) {
   const size_t n = std::min(a.size(), b.size());
@@ -186,19 +200,20 @@ void UpdateScroll(HWND h, ListBox& lb) {
   lb.scrollGuard = true;
   const DWORD style = Style(h);
   const UINT keep = (style & LBS_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0u;
-  if (style & WS_VSCROLL || GetWindowLongPtrW(h, GWL_STYLE) & WS_VSCROLL || keep) {
+  if (lb.vbar) {
     SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | keep, 0, std::max(0, Count(lb) - 1),
                   static_cast<UINT>(PageCount(h, lb)), lb.top, 0};
     if (lb.items.empty()) si.nPage = 0;
     SetScrollInfo(h, SB_VERT, &si, TRUE);
   }
-  if ((style & WS_HSCROLL) || lb.extent > 0) {
+  if (lb.hbar) {
     RECT rc{};
     GetClientRect(h, &rc);
     SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | keep, 0, std::max(0, lb.extent - 1),
                   static_cast<UINT>(std::max<LONG>(rc.right, 0)), lb.hpos, 0};
     if (lb.extent <= 0) si.nMax = 0;
-    if (style & WS_HSCROLL || lb.extent > rc.right) SetScrollInfo(h, SB_HORZ, &si, TRUE);
+    if (lb.extent <= rc.right && !keep) si.nMax = 0;
+    SetScrollInfo(h, SB_HORZ, &si, TRUE);
   }
   lb.scrollGuard = false;
 }
@@ -706,6 +721,10 @@ LRESULT ListBoxProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_NCCREATE) {
     auto* fresh = new ListBox;
     const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(l);
+    if (cs) {
+      fresh->vbar = (cs->style & WS_VSCROLL) != 0;
+      fresh->hbar = (cs->style & WS_HSCROLL) != 0;
+    }
     if (cs && (cs->style & LBS_COMBOBOX) && cs->lpCreateParams)
       fresh->combo = static_cast<const ComboListParams*>(cs->lpCreateParams)->combo;
     SetWindowLongPtrW(h, 0, reinterpret_cast<LONG_PTR>(fresh));
