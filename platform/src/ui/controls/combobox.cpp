@@ -43,6 +43,7 @@ struct Combo {
   bool quiet = false;  // the edit's text is being set by the combo box
   int committed = -1;  // the selection the combo box shows
   HFONT font = nullptr;
+  DWORD listBars = 0;  // WS_VSCROLL and WS_HSCROLL the combo box was made with
 };
 
 Combo* Get(HWND h) { return reinterpret_cast<Combo*>(GetWindowLongPtrW(h, 0)); }
@@ -144,6 +145,8 @@ void Drop(HWND h, Combo& c) {
   c.dropped = true;
   c.committed = CurSel(c);
   SetWindowPos(c.list, HWND_TOPMOST, wr.left, wr.bottom, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  // From the first item, scrolled as far as the selection needs.
+  SendMessageW(c.list, LB_SETTOPINDEX, 0, 0);
   if (c.committed >= 0) SendMessageW(c.list, LB_SETCARETINDEX, static_cast<WPARAM>(c.committed), FALSE);
   SetCapture(c.list);
   InvalidateRect(h, nullptr, FALSE);
@@ -295,7 +298,7 @@ LRESULT Create(HWND h, Combo& c, const CREATESTRUCTW* cs) {
     if (HWND parent = GetParent(h)) SendMessageW(parent, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
     c.fieldItemHeight = std::clamp(static_cast<int>(mis.itemHeight), 1, 255);
   }
-  DWORD ls = WS_VSCROLL | LBS_COMBOBOX | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
+  DWORD ls = c.listBars | LBS_COMBOBOX | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
   ls |= style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE);
   if (style & CBS_HASSTRINGS) ls |= LBS_HASSTRINGS;
   if (style & CBS_SORT) ls |= LBS_SORT;
@@ -333,7 +336,12 @@ bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p
 LRESULT ComboProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   Combo* cp = Get(h);
   if (m == WM_NCCREATE) {
-    SetWindowLongPtrW(h, 0, reinterpret_cast<LONG_PTR>(new Combo));
+    // The scroll bar styles are the list's: the combo box itself has none.
+    auto* fresh = new Combo;
+    const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(l);
+    if (cs) fresh->listBars = cs->style & (WS_VSCROLL | WS_HSCROLL);
+    SetWindowLongPtrW(h, 0, reinterpret_cast<LONG_PTR>(fresh));
+    SetWindowLongPtrW(h, GWL_STYLE, GetWindowLongPtrW(h, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_VSCROLL | WS_HSCROLL));
     return DefWindowProcW(h, m, w, l);
   }
   if (m == WM_NCDESTROY) {

@@ -15,6 +15,7 @@
 #include "platform/strings.h"
 #include "platform/wingdi.h"
 #include "platform/wingdi_print.h"
+#include "platform/wingdi_raster.h"
 #include "platform/wingdi_text.h"
 #include "platform/winuser.h"
 #include "platform/winuser_metrics.h"
@@ -53,6 +54,7 @@ struct ListBox {
   bool vbar = false;  // made with WS_VSCROLL / WS_HSCROLL: the bars come
   bool hbar = false;  // and go with what there is to scroll
   HWND combo = nullptr;  // a combo box's list
+  bool popup = false;    // a drop-down combo box's list
   std::u16string typed;
   uint64_t typedAt = 0;
 };
@@ -575,7 +577,7 @@ void Char(HWND h, ListBox& lb, char16_t c) {
 
 void ButtonDown(HWND h, ListBox& lb, WPARAM keys, POINT p, bool dbl) {
   const DWORD style = Style(h);
-  if (lb.combo) {
+  if (lb.popup) {
     RECT wr, cr;
     GetWindowRect(h, &wr);
     POINT s = p;
@@ -594,13 +596,13 @@ void ButtonDown(HWND h, ListBox& lb, WPARAM keys, POINT p, bool dbl) {
       return;
     }
   } else {
-    SetFocus(h);
+    SetFocus(lb.combo ? lb.combo : h);
   }
   bool outside = false;
   const int i = ItemAt(h, lb, p, &outside);
   if (i < 0) return;
   lb.tracking = true;
-  if (!lb.combo) SetCapture(h);
+  if (!lb.popup) SetCapture(h);
   if (style & LBS_NOSEL) return;
   if (style & LBS_EXTENDEDSEL) {
     if (keys & MK_SHIFT) {
@@ -629,7 +631,7 @@ void ButtonDown(HWND h, ListBox& lb, WPARAM keys, POINT p, bool dbl) {
 void MouseMove(HWND h, ListBox& lb, POINT p) {
   const DWORD style = Style(h);
   bool outside = false;
-  if (lb.combo) {
+  if (lb.popup) {
     // The dropped list follows the pointer.
     const int i = ItemAt(h, lb, p, &outside);
     if (!outside && i >= 0 && i != lb.sel) {
@@ -652,7 +654,7 @@ void MouseMove(HWND h, ListBox& lb, POINT p) {
 }
 
 void ButtonUp(HWND h, ListBox& lb, POINT p) {
-  if (lb.combo) {
+  if (lb.popup) {
     bool outside = false;
     const int i = ItemAt(h, lb, p, &outside);
     lb.tracking = false;
@@ -678,7 +680,7 @@ void Scroll(HWND h, ListBox& lb, bool vertical, int code, int thumb) {
       case SB_TOP: top = 0; break;
       case SB_BOTTOM: top = Count(lb); break;
       case SB_ENDSCROLL:
-        if (lb.combo && IsWindowVisible(h)) SetCapture(h);
+        if (lb.popup && IsWindowVisible(h)) SetCapture(h);
         return;
       default: return;
     }
@@ -698,7 +700,7 @@ void Scroll(HWND h, ListBox& lb, bool vertical, int code, int thumb) {
     case SB_LEFT: pos = 0; break;
     case SB_RIGHT: pos = lb.extent; break;
     case SB_ENDSCROLL:
-      if (lb.combo && IsWindowVisible(h)) SetCapture(h);
+      if (lb.popup && IsWindowVisible(h)) SetCapture(h);
       return;
     default: return;
   }
@@ -726,7 +728,10 @@ LRESULT ListBoxProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       fresh->hbar = (cs->style & WS_HSCROLL) != 0;
     }
     if (cs && (cs->style & LBS_COMBOBOX) && cs->lpCreateParams)
+    {
       fresh->combo = static_cast<const ComboListParams*>(cs->lpCreateParams)->combo;
+      fresh->popup = !(cs->style & WS_CHILD);
+    }
     SetWindowLongPtrW(h, 0, reinterpret_cast<LONG_PTR>(fresh));
     return DefWindowProcW(h, m, w, l);
   }
@@ -981,7 +986,7 @@ LRESULT ListBoxProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       return 0;
     case WM_CAPTURECHANGED:
       if (LRESULT r = 0; zv::wm::WindowScrollBarMessage(h, m, w, l, &r)) return r;
-      if (!b.combo) b.tracking = false;
+      if (!b.popup) b.tracking = false;
       return 0;
     case WM_MOUSEWHEEL: {
       const int notches = GET_WHEEL_DELTA_WPARAM(w) / WHEEL_DELTA;
@@ -1000,6 +1005,20 @@ LRESULT ListBoxProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case WM_ENABLE:
       InvalidateRect(h, nullptr, TRUE);
       return 0;
+    case WM_NCPAINT: {
+      DefWindowProcW(h, m, w, l);
+      // The dropped list's one-pixel frame.
+      if (b.popup && (style & WS_BORDER)) {
+        if (HDC dc = GetWindowDC(h)) {
+          RECT wr{};
+          GetWindowRect(h, &wr);
+          RECT r{0, 0, wr.right - wr.left, wr.bottom - wr.top};
+          FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
+          ReleaseDC(h, dc);
+        }
+      }
+      return 0;
+    }
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
