@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/commctrl_comboboxex.h"
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
 #include "platform/wingdi.h"
@@ -481,6 +482,83 @@ TEST_F(UiControlsComboBox, Golden) {
   Snap(parent, "open_field");
   Snap(list, "open_list");
   zv::ui::Click(parent, POINT{300, 190});
+}
+
+TEST_F(UiControlsComboBox, ComboBoxExItems) {
+  HWND x = CreateWindowExW(0, WC_COMBOBOXEXW, u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 10, 160, 120, parent,
+                           reinterpret_cast<HMENU>(static_cast<uintptr_t>(1061)), nullptr, nullptr);
+  ASSERT_NE(x, nullptr);
+  SendMessageW(x, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  HWND combo = reinterpret_cast<HWND>(SendMessageW(x, CBEM_GETCOMBOCONTROL, 0, 0));
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(GetParent(combo), x);
+  EXPECT_EQ(SendMessageW(x, CBEM_GETEDITCONTROL, 0, 0), 0);  // a drop-down list has no edit
+  // The way the recent-devices page fills it: text, image, selected image
+  // and indent 0 at the running index.
+  const char16_t* names[] = {u"Model A ZV", u"Model B ZV", u"Other"};
+  for (int i = 0; i < 3; ++i) {
+    COMBOBOXEXITEMW item{};
+    item.mask = CBEIF_TEXT | CBEIF_IMAGE | CBEIF_SELECTEDIMAGE | CBEIF_INDENT | CBEIF_LPARAM;
+    item.iItem = i;
+    item.pszText = const_cast<LPWSTR>(names[i]);
+    item.iImage = item.iSelectedImage = i + 1;
+    item.lParam = 100 + i;
+    EXPECT_EQ(SendMessageW(x, CBEM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)), i);
+  }
+  COMBOBOXEXITEMW bad{};
+  bad.iItem = 7;
+  EXPECT_EQ(SendMessageW(x, CBEM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&bad)), -1);
+  EXPECT_EQ(SendMessageW(x, CB_GETCOUNT, 0, 0), 3);
+  char16_t buf[32] = {};
+  COMBOBOXEXITEMW got{};
+  got.mask = CBEIF_TEXT | CBEIF_IMAGE | CBEIF_LPARAM;
+  got.iItem = 1;
+  got.pszText = buf;
+  got.cchTextMax = 32;
+  ASSERT_TRUE(SendMessageW(x, CBEM_GETITEMW, 0, reinterpret_cast<LPARAM>(&got)));
+  EXPECT_EQ(std::u16string(buf), u"Model B ZV");
+  EXPECT_EQ(got.iImage, 2);
+  EXPECT_EQ(got.lParam, 101);
+  got.mask = CBEIF_TEXT;
+  got.pszText = const_cast<LPWSTR>(u"Model B (off)");
+  ASSERT_TRUE(SendMessageW(x, CBEM_SETITEMW, 0, reinterpret_cast<LPARAM>(&got)));
+  got.pszText = buf;
+  got.cchTextMax = 6;  // cut to the buffer
+  SendMessageW(x, CBEM_GETITEMW, 0, reinterpret_cast<LPARAM>(&got));
+  EXPECT_EQ(std::u16string(buf), u"Model");
+  got.iItem = 5;
+  EXPECT_FALSE(SendMessageW(x, CBEM_GETITEMW, 0, reinterpret_cast<LPARAM>(&got)));
+  // The image list's handle is kept and handed back.
+  auto* images = reinterpret_cast<HIMAGELIST>(static_cast<uintptr_t>(0x1230));
+  EXPECT_EQ(SendMessageW(x, CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images)), 0);
+  EXPECT_EQ(SendMessageW(x, CBEM_GETIMAGELIST, 0, 0), reinterpret_cast<LRESULT>(images));
+  // Select item 0 (no notification), then item 2 by the mouse: the combo
+  // box's notifications come as the control's own.
+  SendMessageW(x, CB_SETCURSEL, 0, 0);
+  EXPECT_EQ(zv::ui::Text(x), u"Model A ZV");
+  EXPECT_TRUE(g_notes.empty());
+  zv::ui::Click(combo);
+  HWND list = ListOf(combo);
+  zv::ui::Click(list, ItemCentre(list, 2));
+  EXPECT_EQ(g_notes, (Notes{"DROPDOWN", "SELENDOK", "CLOSEUP", "SELCHANGE"}));
+  EXPECT_EQ(SendMessageW(x, CB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(SendMessageW(x, CB_GETITEMDATA, 2, 0), 102);
+  EXPECT_EQ(SendMessageW(x, CBEM_DELETEITEM, 0, 0), 2);
+  EXPECT_EQ(SendMessageW(x, CBEM_DELETEITEM, 5, 0), CB_ERR);
+  UpdateWindow(parent);
+  zv::ui::PumpUntilIdle();
+  Snap(parent, "comboboxex");
+  // A drop-down ComboBoxEx has the combo box's edit.
+  HWND y = CreateWindowExW(0, WC_COMBOBOXEXW, u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, 10, 60, 160, 120, parent,
+                           nullptr, nullptr, nullptr);
+  HWND edit = reinterpret_cast<HWND>(SendMessageW(y, CBEM_GETEDITCONTROL, 0, 0));
+  ASSERT_NE(edit, nullptr);
+  COMBOBOXEXITEMW one{};
+  one.mask = CBEIF_TEXT;
+  one.iItem = -1;
+  one.pszText = const_cast<LPWSTR>(u"typed");
+  SendMessageW(y, CBEM_SETITEMW, 0, reinterpret_cast<LPARAM>(&one));
+  EXPECT_EQ(zv::ui::Text(edit), u"typed");
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ void RegisterControls() {
     RegisterScrollBar();
     RegisterListBox();
     RegisterComboBox();
+    RegisterComboBoxEx();
   });
 }
 

@@ -35,6 +35,7 @@ void RegisterEdit();
 void RegisterScrollBar();
 void RegisterListBox();
 void RegisterComboBox();
+void RegisterComboBoxEx();
 // Registers every built control class once (any thread, any number of calls).
 void RegisterControls();
 
