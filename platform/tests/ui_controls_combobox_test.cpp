@@ -561,4 +561,49 @@ TEST_F(UiControlsComboBox, ComboBoxExItems) {
   EXPECT_EQ(zv::ui::Text(edit), u"typed");
 }
 
+TEST_F(UiControlsComboBox, DriverReadsAndChoosesItems) {
+  HWND list = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY, 200, 10, 100, 80,
+                              parent, reinterpret_cast<HMENU>(static_cast<uintptr_t>(30)), nullptr, nullptr);
+  for (int i = 0; i < 30; ++i) {
+    const std::u16string t = u"row " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
+                             std::u16string(1, static_cast<char16_t>(u'0' + i / 26));
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
+  }
+  EXPECT_EQ(zv::ui::ListItems(list).size(), 30u);
+  EXPECT_EQ(zv::ui::FindListItem(list, u"ROW c1"), 28);
+  EXPECT_TRUE(zv::ui::SelectListItem(list, 27));  // below the window: scrolled to first
+  EXPECT_EQ(zv::ui::ListSelection(list), (std::vector<int>{27}));
+  EXPECT_TRUE(zv::ui::SelectListItem(list, u"row B0"));
+  EXPECT_EQ(zv::ui::ListSelection(list), (std::vector<int>{1}));
+  EXPECT_FALSE(zv::ui::SelectListItem(list, 30));
+  HWND c = Combo(CBS_DROPDOWNLIST | WS_VSCROLL);
+  Add(c, {u"one", u"two", u"three"});
+  EXPECT_EQ(zv::ui::ListItems(c), (std::vector<std::u16string>{u"one", u"two", u"three"}));
+  EXPECT_TRUE(zv::ui::ListSelection(c).empty());
+  EXPECT_EQ(zv::ui::DroppedList(c), nullptr);
+  HWND open = zv::ui::OpenDropDown(c);
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(zv::ui::DroppedList(c), open);
+  EXPECT_EQ(zv::ui::ListItems(open).size(), 3u);
+  g_notes.clear();
+  EXPECT_TRUE(zv::ui::SelectListItem(c, u"Three"));
+  EXPECT_EQ(g_notes, (Notes{"SELENDOK", "CLOSEUP", "SELCHANGE"}));
+  EXPECT_EQ(zv::ui::ListSelection(c), (std::vector<int>{2}));
+  EXPECT_EQ(zv::ui::DroppedList(c), nullptr);
+  EXPECT_FALSE(zv::ui::SelectListItem(c, u"four"));
+  // A ComboBoxEx's items through its combo box.
+  HWND x = CreateWindowExW(0, WC_COMBOBOXEXW, u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 100, 160, 100, parent,
+                           nullptr, nullptr, nullptr);
+  for (const char16_t* t : {u"first", u"second"}) {
+    COMBOBOXEXITEMW item{};
+    item.mask = CBEIF_TEXT;
+    item.iItem = -1;
+    item.pszText = const_cast<LPWSTR>(t);
+    SendMessageW(x, CBEM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  }
+  EXPECT_EQ(zv::ui::ListItems(x), (std::vector<std::u16string>{u"first", u"second"}));
+  EXPECT_TRUE(zv::ui::SelectListItem(x, u"second"));
+  EXPECT_EQ(zv::ui::ListSelection(x), (std::vector<int>{1}));
+}
+
 }  // namespace
