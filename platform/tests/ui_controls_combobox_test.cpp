@@ -271,6 +271,33 @@ TEST_F(UiControlsComboBox, MouseOrderAndTheDroppedList) {
   EXPECT_EQ(g_notes, (Notes{"DROPDOWN", "SELENDCANCEL", "CLOSEUP"}));
 }
 
+TEST_F(UiControlsComboBox, DroppedListScrollsByItsBarAndClosesWhenTheMouseIsTaken) {
+  HWND c = Combo(CBS_DROPDOWNLIST | WS_VSCROLL, 10, 10, 120, 70);
+  for (int i = 0; i < 12; ++i) SendMessageW(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"item"));
+  HWND list = zv::ui::OpenDropDown(c);
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(GetWindowLongPtrW(list, GWL_STYLE) & WS_VSCROLL);
+  g_notes.clear();
+  // The bar's down arrow, at the list's bottom right.
+  RECT lr{};
+  GetWindowRect(list, &lr);
+  const POINT p{lr.right - 6, lr.bottom - 6};
+  zv::wm::InputPointerMove(p);
+  zv::wm::InputButton(zv::wm::Button::kLeft, true, p);
+  zv::ui::PumpUntilIdle();
+  zv::wm::InputButton(zv::wm::Button::kLeft, false, p);
+  zv::ui::PumpUntilIdle();
+  EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 1);
+  EXPECT_TRUE(SendMessageW(c, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(GetCapture(), list);
+  EXPECT_TRUE(g_notes.empty());
+  // Another window taking the mouse closes the list.
+  SetCapture(parent);
+  EXPECT_EQ(g_notes, (Notes{"SELENDCANCEL", "CLOSEUP"}));
+  EXPECT_FALSE(SendMessageW(c, CB_GETDROPPEDSTATE, 0, 0));
+  ReleaseCapture();
+}
+
 TEST_F(UiControlsComboBox, KeyOrder) {
   HWND c = Combo(CBS_DROPDOWNLIST | WS_VSCROLL);
   Add(c, {u"one", u"two", u"three", u"four"});

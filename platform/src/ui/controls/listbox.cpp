@@ -55,6 +55,7 @@ struct ListBox {
   bool hbar = false;  // and go with what there is to scroll
   HWND combo = nullptr;  // a combo box's list
   bool popup = false;    // a drop-down combo box's list
+  bool scrolling = false;  // the dropped list's own scroll bar is pressed
   std::u16string typed;
   uint64_t typedAt = 0;
 };
@@ -592,7 +593,10 @@ void ButtonDown(HWND h, ListBox& lb, WPARAM keys, POINT p, bool dbl) {
     if (!inClient) {
       // The list's own scroll bar.
       const LRESULT hit = SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(s.x, s.y));
-      if (hit == HTVSCROLL || hit == HTHSCROLL) DefWindowProcW(h, WM_NCLBUTTONDOWN, hit, MAKELPARAM(s.x, s.y));
+      if (hit == HTVSCROLL || hit == HTHSCROLL) {
+        lb.scrolling = true;
+        DefWindowProcW(h, WM_NCLBUTTONDOWN, hit, MAKELPARAM(s.x, s.y));
+      }
       return;
     }
   } else {
@@ -680,6 +684,7 @@ void Scroll(HWND h, ListBox& lb, bool vertical, int code, int thumb) {
       case SB_TOP: top = 0; break;
       case SB_BOTTOM: top = Count(lb); break;
       case SB_ENDSCROLL:
+        lb.scrolling = false;
         if (lb.popup && IsWindowVisible(h)) SetCapture(h);
         return;
       default: return;
@@ -700,6 +705,7 @@ void Scroll(HWND h, ListBox& lb, bool vertical, int code, int thumb) {
     case SB_LEFT: pos = 0; break;
     case SB_RIGHT: pos = lb.extent; break;
     case SB_ENDSCROLL:
+      lb.scrolling = false;
       if (lb.popup && IsWindowVisible(h)) SetCapture(h);
       return;
     default: return;
@@ -986,8 +992,16 @@ LRESULT ListBoxProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       return 0;
     case WM_CAPTURECHANGED:
       if (LRESULT r = 0; zv::wm::WindowScrollBarMessage(h, m, w, l, &r)) return r;
-      if (!b.popup) b.tracking = false;
+      if (!b.popup) {
+        b.tracking = false;
+      } else if (!b.scrolling && reinterpret_cast<HWND>(l) != h) {
+        // Another window took the mouse: the dropped list closes.
+        OnComboListEvent(b.combo, ComboListEvent::kCancelled, -1);
+      }
       return 0;
+    case WM_MOUSEACTIVATE:
+      if (b.popup) return MA_NOACTIVATE;
+      return DefWindowProcW(h, m, w, l);
     case WM_MOUSEWHEEL: {
       const int notches = GET_WHEEL_DELTA_WPARAM(w) / WHEEL_DELTA;
       if (notches) SetTop(h, b, b.top - 3 * notches);
