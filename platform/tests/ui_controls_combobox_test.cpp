@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/commctrl_comboboxex.h"
+#include "ui_dialog_test_util.h"
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
 #include "platform/wingdi.h"
@@ -631,6 +632,65 @@ TEST_F(UiControlsComboBox, DriverReadsAndChoosesItems) {
   EXPECT_EQ(zv::ui::ListItems(x), (std::vector<std::u16string>{u"first", u"second"}));
   EXPECT_TRUE(zv::ui::SelectListItem(x, u"second"));
   EXPECT_EQ(zv::ui::ListSelection(x), (std::vector<int>{1}));
+}
+
+std::vector<std::string> g_dialogLog;
+INT_PTR DialogProc(HWND, UINT m, WPARAM w, LPARAM) {
+  if (m == WM_INITDIALOG) return TRUE;
+  if (m == WM_COMMAND) {
+    const int id = LOWORD(w), code = HIWORD(w);
+    if (id == IDOK || id == IDCANCEL)
+      g_dialogLog.push_back(id == IDOK ? "IDOK" : "IDCANCEL");
+    else if (code != CBN_SETFOCUS && code != CBN_KILLFOCUS)
+      g_dialogLog.push_back(Name(code));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void DialogKey(HWND dlg, BYTE vk, bool alt = false) {
+  if (alt) keybd_event(VK_MENU, 0, 0, 0);
+  keybd_event(vk, 0, 0, 0);
+  keybd_event(vk, 0, KEYEVENTF_KEYUP, 0);
+  if (alt) keybd_event(VK_MENU, 0, KEYEVENTF_KEYUP, 0);
+  uidlg_test::PumpDialog(dlg);
+}
+
+TEST_F(UiControlsComboBox, InADialogEnterAndEscCloseTheOpenListNotTheDialog) {
+  const std::vector<uint8_t> t = uidlg_test::CompileDialog(
+      "DIALOGEX 310 0, 0, 160, 80\n"
+      "STYLE DS_SETFONT | WS_POPUP | WS_CAPTION | WS_VISIBLE\n"
+      "FONT 8, \"MS Shell Dlg\", 400, 0, 1\n"
+      "BEGIN\n"
+      "  CONTROL \"\", 40, \"ComboBox\", 0x00210003, 4, 4, 100, 60\n"
+      "  CONTROL \"OK\", 1, \"Button\", 0x00010001, 100, 60, 40, 14\n"
+      "  CONTROL \"Cancel\", 2, \"Button\", 0x00010000, 50, 60, 40, 14\n"
+      "END\n",
+      310);
+  HWND dlg = CreateDialogIndirectParamSizedW(nullptr, t.data(), t.size(), nullptr, DialogProc, 0);
+  ASSERT_NE(dlg, nullptr);
+  SetActiveWindow(dlg);
+  HWND c = GetDlgItem(dlg, 40);
+  Add(c, {u"one", u"two"});
+  SendMessageW(c, CB_SETCURSEL, 0, 0);
+  SetFocus(c);
+  uidlg_test::PumpDialog(dlg);
+  g_dialogLog.clear();
+  DialogKey(dlg, VK_F4);
+  EXPECT_TRUE(SendMessageW(c, CB_GETDROPPEDSTATE, 0, 0));
+  DialogKey(dlg, VK_DOWN);
+  DialogKey(dlg, VK_RETURN);
+  EXPECT_FALSE(SendMessageW(c, CB_GETDROPPEDSTATE, 0, 0));
+  DialogKey(dlg, VK_DOWN, true);
+  DialogKey(dlg, VK_ESCAPE);
+  EXPECT_EQ(g_dialogLog, (Notes{"DROPDOWN", "SELCHANGE", "SELENDOK", "CLOSEUP", "DROPDOWN", "SELENDCANCEL",
+                                "CLOSEUP"}));
+  // Closed, the keys are the dialog's again.
+  g_dialogLog.clear();
+  DialogKey(dlg, VK_RETURN);
+  DialogKey(dlg, VK_ESCAPE);
+  EXPECT_EQ(g_dialogLog, (Notes{"IDOK", "IDCANCEL"}));
+  DestroyWindow(dlg);
 }
 
 }  // namespace
