@@ -258,7 +258,8 @@ struct Tracking {
   POINT last{};
   bool active = false;
 };
-Tracking g_track;  // the thread that has the capture uses it
+// A press is tracked on the thread of its window, which gets all its messages.
+thread_local Tracking g_track;
 
 bool Vertical(HWND h, int which) { return which == SB_CTL ? (StyleOf(h) & SBS_VERT) != 0 : which == SB_VERT; }
 
