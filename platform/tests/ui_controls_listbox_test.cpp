@@ -359,7 +359,7 @@ TEST_F(UiControlsListBox, AnsiAndUnicodeTexts) {
 }
 
 TEST_F(UiControlsListBox, ScrollBarsFollowItemsExtentAndWheel) {
-  HWND l = List(WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY, 0, 0, 120, 100);
+  HWND l = List(WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0, 0, 120, 100);
   SendMessageW(l, LB_SETITEMHEIGHT, 0, 16);
   // Empty: neither bar.
   EXPECT_EQ(GetWindowLongPtrW(l, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL), 0);
@@ -401,6 +401,17 @@ TEST_F(UiControlsListBox, ScrollBarsFollowItemsExtentAndWheel) {
   EXPECT_EQ(SendMessageW(l, LB_GETTOPINDEX, 0, 0), top - 1);
   SendMessageW(l, LB_SETHORIZONTALEXTENT, 50, 0);
   EXPECT_FALSE(GetWindowLongPtrW(l, GWL_STYLE) & WS_HSCROLL);
+}
+
+TEST_F(UiControlsListBox, WholeItemsOnlyUnlessNoIntegralHeight) {
+  g_measureHeight = 20;
+  HWND whole = List(LBS_OWNERDRAWFIXED, 0, 0, 100, 95);
+  HWND free = List(LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT, 110, 0, 100, 95);
+  RECT rc{};
+  GetClientRect(whole, &rc);
+  EXPECT_EQ(rc.bottom, 80);  // four items of 20
+  GetClientRect(free, &rc);
+  EXPECT_EQ(rc.bottom, 95);
 }
 
 TEST_F(UiControlsListBox, Golden) {

@@ -755,6 +755,17 @@ LRESULT ListBoxProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       if (OwnerDraw(style)) {
         if (style & LBS_OWNERDRAWFIXED) Measure(h, b, 0, nullptr);
       }
+      // Without LBS_NOINTEGRALHEIGHT the list shows whole items only: its
+      // height loses what is left below the last whole one.
+      if (!(style & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE)) && !b.combo && b.itemHeight > 0) {
+        const int ch = ClientHeight(h), rest = ch % b.itemHeight;
+        if (ch > b.itemHeight && rest) {
+          RECT wr{};
+          GetWindowRect(h, &wr);
+          SetWindowPos(h, nullptr, 0, 0, wr.right - wr.left, wr.bottom - wr.top - rest,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+      }
       UpdateScroll(h, b);
       return 0;
     }
@@ -980,7 +991,7 @@ LRESULT ListBoxProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      ButtonDown(h, b, w, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)}, m == WM_LBUTTONDBLCLK && !b.combo);
+      ButtonDown(h, b, w, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)}, m == WM_LBUTTONDBLCLK && !b.popup);
       return 0;
     case WM_MOUSEMOVE:
       if (LRESULT r = 0; zv::wm::WindowScrollBarMessage(h, m, w, l, &r)) return r;
