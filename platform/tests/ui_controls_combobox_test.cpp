@@ -400,6 +400,10 @@ TEST_F(UiControlsComboBox, SimpleComboBoxShowsItsList) {
   EXPECT_EQ(g_notes, (Notes{"SELCHANGE"}));
   EXPECT_EQ(zv::ui::Text(c), u"green");
   EXPECT_EQ(SendMessageW(c, CB_GETCURSEL, 0, 0), 1);
+  g_notes.clear();
+  zv::ui::DoubleClick(list, ItemCentre(list, 2));
+  EXPECT_EQ(g_notes, (Notes{"SELCHANGE", "DBLCLK", "SELCHANGE"}));
+  EXPECT_EQ(zv::ui::Text(c), u"blue");
 }
 
 TEST_F(UiControlsComboBox, OwnerDrawStructures) {
