@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/commctrl_common.h"
+#include "platform/commctrl_comboboxex.h"
 #include "platform/commctrl_header.h"
 #include "platform/commctrl_imagelist.h"
 #include "platform/commctrl_listview.h"

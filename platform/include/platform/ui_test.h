@@ -145,4 +145,26 @@ bool ListViewChecked(HWND lv, int item);
 // pixels left out.
 bool SnapshotPixels(HWND top, bool popups, std::vector<uint32_t>* pixels, int* width, int* height);
 
+// --- List boxes, combo boxes and ComboBoxEx controls --------------------------
+// (test_driver_lists.cpp) `control` is a list box, a combo box, a combo
+// box's list or a ComboBoxEx.
+
+// The items' texts, in order.
+std::vector<std::u16string> ListItems(HWND control);
+// The selected items (at most one for single selection and combo boxes).
+std::vector<int> ListSelection(HWND control);
+// The first item whose text is `text` (case ignored), or -1.
+int FindListItem(HWND control, const std::u16string& text);
+// Chooses an item as a user does: a list box's item is scrolled into view
+// and clicked; a combo box's list is opened by a click (simple combo boxes
+// show theirs) and the item clicked in it. False when there is no such item
+// or the combo box's list did not open.
+bool SelectListItem(HWND control, int index);
+bool SelectListItem(HWND control, const std::u16string& text);
+// Opens a combo box's drop-down list with a click on the combo box (on its
+// button for a drop-down combo box); the open list, or null.
+HWND OpenDropDown(HWND combo);
+// The open drop-down list of a combo box, or null when it is closed.
+HWND DroppedList(HWND combo);
+
 }  // namespace zv::ui

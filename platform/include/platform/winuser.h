@@ -1024,3 +1024,6 @@ HDC GetWindowDC(HWND hWnd);
 // The dialog manager.
 #include "platform/winuser_dialog.h"
 #include "platform/winuser_controls.h"
+#include "platform/winuser_scrollbar.h"
+#include "platform/winuser_listbox.h"
+#include "platform/winuser_combobox.h"

@@ -5,6 +5,7 @@
 // own stand-in classes for them they are made and laid out by the rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/settings.h"
 #include "platform/strings.h"
 #include "platform/threads.h"
+#include "platform/ui_test.h"
 #include "platform/wingdi.h"
 #include "platform/wingdi_text.h"
 #include "platform/winuser.h"
@@ -154,6 +156,46 @@ TEST(ResourceModuleDialogs, TestPageAndDialogAreMadeWithTheModulesClasses) {
   EXPECT_TRUE(GetWindowLongPtrW(dlg, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME);
   DestroyWindow(dlg);
   DestroyWindow(host);
+}
+
+// The page's drop-down list 32115 is the platform's ComboBox: module
+// stand-ins only for the classes the platform does not have.
+TEST(ResourceModuleDialogs, TestPageMakesItsDropDownListWithThePlatformsComboBox) {
+  ASSERT_NE(Module(), nullptr);
+  std::vector<const char16_t*> standIns;
+  for (const char16_t* name : kClasses) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    if (GetClassInfoExW(Instance(), name, &wc)) continue;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = Instance();
+    wc.lpszClassName = name;
+    ASSERT_NE(RegisterClassExW(&wc), 0) << zv::Utf16ToUtf8(name);
+    standIns.push_back(name);
+  }
+  EXPECT_EQ(std::find(standIns.begin(), standIns.end(), std::u16string_view(u"ComboBox")), standIns.end());
+  HWND host = Host(u"host", 600, 400);
+  ASSERT_NE(host, nullptr);
+  HWND page = CreateDialogParamW(Instance(), MAKEINTRESOURCEW(32100), host, QuietProc, 0);
+  ASSERT_NE(page, nullptr) << GetLastError();
+  HWND combo = GetDlgItem(page, 32115);
+  ASSERT_NE(combo, nullptr);
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+  EXPECT_EQ(info.hwndItem, combo);  // a drop-down list: no edit
+  EXPECT_NE(info.hwndList, nullptr);
+  // The window keeps its field's height; the template's height is the list's.
+  RECT wr{};
+  GetWindowRect(combo, &wr);
+  EXPECT_EQ(wr.bottom - wr.top, SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0) + 6);
+  for (const char16_t* t : {u"Letter", u"A4"}) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+  ShowWindow(page, SW_SHOW);
+  EXPECT_TRUE(zv::ui::SelectListItem(combo, u"A4"));
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1);
+  DestroyWindow(page);
+  DestroyWindow(host);
+  for (const char16_t* name : standIns) EXPECT_TRUE(UnregisterClassW(name, Instance()));
 }
 
 }  // namespace

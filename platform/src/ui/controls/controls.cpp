@@ -29,6 +29,10 @@ void RegisterControls() {
     RegisterImageLists();
     RegisterHeader();
     RegisterListView();
+    RegisterScrollBar();
+    RegisterListBox();
+    RegisterComboBox();
+    RegisterComboBoxEx();
   });
 }
 

@@ -24,24 +24,37 @@ std::vector<ProcEntry>& ProcEntries() {
   return *entries;
 }
 
+struct TextMessage {
+  TextKind kind = TextKind::kNone;
+  UINT companion = 0;
+  bool (*carries)(HWND) = nullptr;
+};
+
 std::mutex g_kindsMutex;
-std::unordered_map<UINT, TextKind>& ExtraKinds() {
-  static auto* kinds = new std::unordered_map<UINT, TextKind>;
+std::unordered_map<UINT, TextMessage>& ExtraKinds() {
+  static auto* kinds = new std::unordered_map<UINT, TextMessage>;
   return *kinds;
 }
 
-TextKind KindOf(UINT msg) {
+TextMessage EntryOf(UINT msg) {
   switch (msg) {
     case WM_SETTEXT:
-      return TextKind::kInString;
+      return {TextKind::kInString};
     case WM_GETTEXT:
-      return TextKind::kOutString;
+      return {TextKind::kOutString};
     default:
       break;
   }
   std::lock_guard<std::mutex> lock(g_kindsMutex);
   auto it = ExtraKinds().find(msg);
-  return it == ExtraKinds().end() ? TextKind::kNone : it->second;
+  return it == ExtraKinds().end() ? TextMessage{} : it->second;
+}
+
+// The kind of a message sent to h (none when it carries no text there).
+TextMessage KindFor(UINT msg, HWND h) {
+  TextMessage e = EntryOf(msg);
+  if (e.carries && !e.carries(h)) e.kind = TextKind::kNone;
+  return e;
 }
 
 bool IsCharMessage(UINT msg) { return msg == WM_CHAR || msg == WM_SYSCHAR || msg == WM_DEADCHAR; }
@@ -144,7 +157,30 @@ LRESULT AtoW(WNDPROC proc, HWND h, UINT msg, WPARAM w, LPARAM l) {
     text.resize(std::min(static_cast<size_t>(got), text.size() - 1));
     return static_cast<LRESULT>(zv::U16ToMultiByte(CP_ACP, text).size());
   }
-  switch (KindOf(msg)) {
+  const TextMessage entry = KindFor(msg, h);
+  switch (entry.kind) {
+    case TextKind::kIndexedLength: {
+      // The ANSI length: the text read and converted.
+      LRESULT n = proc(h, msg, w, l);
+      if (n <= 0) return n;
+      std::u16string text(static_cast<size_t>(std::min<LRESULT>(n, kMaxText)) + 1, u'\0');
+      LRESULT got = proc(h, entry.companion, w, reinterpret_cast<LPARAM>(text.data()));
+      if (got < 0) return got;
+      text.resize(std::min(static_cast<size_t>(got), text.size() - 1));
+      return static_cast<LRESULT>(zv::U16ToMultiByte(CP_ACP, text).size());
+    }
+    case TextKind::kIndexedOutString: {
+      if (!l) return proc(h, msg, w, l);
+      LRESULT n = proc(h, entry.companion, w, 0);
+      if (n < 0) return n;
+      std::u16string text(static_cast<size_t>(std::min<LRESULT>(n, kMaxText)) + 1, u'\0');
+      LRESULT got = proc(h, msg, w, reinterpret_cast<LPARAM>(text.data()));
+      if (got < 0) return got;
+      text.resize(std::min(static_cast<size_t>(got), text.size() - 1));
+      const std::string a = zv::U16ToMultiByte(CP_ACP, text);
+      std::memcpy(reinterpret_cast<char*>(l), a.c_str(), a.size() + 1);
+      return static_cast<LRESULT>(a.size());
+    }
     case TextKind::kInString: {
       if (!l) return proc(h, msg, w, l);
       const char* a = reinterpret_cast<const char*>(l);
@@ -188,7 +224,29 @@ LRESULT WtoA(WNDPROC proc, HWND h, UINT msg, WPARAM w, LPARAM l) {
     text.resize(std::min(static_cast<size_t>(got), text.size() - 1));
     return static_cast<LRESULT>(zv::MultiByteToU16(CP_ACP, text).size());
   }
-  switch (KindOf(msg)) {
+  const TextMessage entry = KindFor(msg, h);
+  switch (entry.kind) {
+    case TextKind::kIndexedLength: {
+      LRESULT n = proc(h, msg, w, l);
+      if (n <= 0) return n;
+      std::string text(static_cast<size_t>(std::min<LRESULT>(n, kMaxAnsiText)) + 1, '\0');
+      LRESULT got = proc(h, entry.companion, w, reinterpret_cast<LPARAM>(text.data()));
+      if (got < 0) return got;
+      text.resize(std::min(static_cast<size_t>(got), text.size() - 1));
+      return static_cast<LRESULT>(zv::MultiByteToU16(CP_ACP, text).size());
+    }
+    case TextKind::kIndexedOutString: {
+      if (!l) return proc(h, msg, w, l);
+      LRESULT n = proc(h, entry.companion, w, 0);
+      if (n < 0) return n;
+      std::string text(static_cast<size_t>(std::min<LRESULT>(n, kMaxAnsiText)) + 1, '\0');
+      LRESULT got = proc(h, msg, w, reinterpret_cast<LPARAM>(text.data()));
+      if (got < 0) return got;
+      text.resize(std::min(static_cast<size_t>(got), text.size() - 1));
+      const std::u16string wide = zv::MultiByteToU16(CP_ACP, text);
+      std::memcpy(reinterpret_cast<char16_t*>(l), wide.c_str(), (wide.size() + 1) * sizeof(char16_t));
+      return static_cast<LRESULT>(wide.size());
+    }
     case TextKind::kInString: {
       if (!l) return proc(h, msg, w, l);
       const auto* wide = reinterpret_cast<const char16_t*>(l);
@@ -259,9 +317,11 @@ void ResolveProc(WNDPROC value, bool defaultUnicode, WNDPROC* proc, bool* unicod
   *unicode = defaultUnicode;
 }
 
-void RegisterTextMessage(UINT msg, TextKind kind) {
+void RegisterTextMessage(UINT msg, TextKind kind) { RegisterTextMessage(msg, kind, 0, nullptr); }
+
+void RegisterTextMessage(UINT msg, TextKind kind, UINT companion, bool (*carries)(HWND)) {
   std::lock_guard<std::mutex> lock(g_kindsMutex);
-  ExtraKinds()[msg] = kind;
+  ExtraKinds()[msg] = TextMessage{kind, companion, carries};
 }
 
 }  // namespace zv::wm

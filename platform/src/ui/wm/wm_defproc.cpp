@@ -196,6 +196,7 @@ void SetClassCursor(HWND h);
 using namespace zv::wm;
 
 LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  if (LRESULT r = 0; WindowScrollBarMessage(hWnd, Msg, wParam, lParam, &r)) return r;
   switch (Msg) {
     case WM_NCCREATE: {
       const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -306,10 +307,13 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       return 1;
     }
     case WM_NCPAINT: {
-      if (NonClientPainter painter = GetNonClientPainter()) {
+      NonClientPainter painter = GetNonClientPainter();
+      const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hWnd, GWL_STYLE));
+      if (painter || (style & (WS_HSCROLL | WS_VSCROLL))) {
         HDC dc = GetWindowDC(hWnd);
         if (dc) {
-          painter(hWnd, dc);
+          if (painter) painter(hWnd, dc);
+          PaintWindowScrollBars(hWnd, dc);
           ReleaseDC(hWnd, dc);
         }
       }
@@ -360,6 +364,7 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_NCLBUTTONDOWN:
       if (wParam == HTCAPTION) SendMessageW(hWnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+      if (wParam == HTMENU) SendMessageW(TopOf(hWnd), WM_SYSCOMMAND, kScMouseMenu + HTMENU, lParam);
       return 0;
     case WM_MOUSEMOVE: {
       CaptionDrag d;
@@ -423,9 +428,6 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         if (wParam == VK_RETURN || wParam == VK_ESCAPE || wParam == VK_TAB) return 0;
         SendMessageW(TopOf(hWnd), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
       }
-      return 0;
-    case WM_NCLBUTTONDOWN:
-      if (wParam == HTMENU) SendMessageW(TopOf(hWnd), WM_SYSCOMMAND, kScMouseMenu + HTMENU, lParam);
       return 0;
     case WM_GETMINMAXINFO:
       return 0;

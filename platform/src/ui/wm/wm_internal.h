@@ -209,13 +209,27 @@ bool HaveCbtHooks();
 //   kInString  lParam points to a terminated string;
 //   kOutString wParam is the buffer's size in characters, lParam the buffer,
 //              the answer the characters copied.
-enum class TextKind { kNone, kInString, kOutString };
+//   kIndexedOutString wParam is an item's index, lParam a buffer as large as
+//              the item's text (the `companion` message gives its length);
+//   kIndexedLength the length of an item's text (wParam its index;
+//              `companion` copies the text).
+// `carries`, when given, tells whether the message carries text for the
+// window it is sent to (owner-drawn lists without strings keep data there).
+enum class TextKind { kNone, kInString, kOutString, kIndexedOutString, kIndexedLength };
 void RegisterTextMessage(UINT msg, TextKind kind);
+void RegisterTextMessage(UINT msg, TextKind kind, UINT companion, bool (*carries)(HWND));
 
 // The non-client painter: called for WM_NCPAINT by DefWindowProc (none yet).
 using NonClientPainter = void (*)(HWND h, HDC windowDc);
 void SetNonClientPainter(NonClientPainter painter);
 NonClientPainter GetNonClientPainter();
+
+// The scroll bars of windows with WS_HSCROLL or WS_VSCROLL
+// (controls/scrollbar.cpp): DefWindowProc paints them in WM_NCPAINT and
+// gives them the messages of a press on them and of its tracking (true:
+// taken, the answer in *result).
+void PaintWindowScrollBars(HWND h, HDC windowDc);
+bool WindowScrollBarMessage(HWND h, UINT msg, WPARAM w, LPARAM l, LRESULT* result);
 
 // Non-client insets of a style at the screen's dpi (DefWindowProc's
 // WM_NCCALCSIZE and AdjustWindowRectEx).
