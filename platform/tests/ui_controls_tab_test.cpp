@@ -134,8 +134,8 @@ TEST_F(UiControlsTab, ClicksAndArrowsAskTheParentWhichMayRefuse) {
   SendMessageW(tab, WM_LBUTTONUP, 0, MAKELPARAM(two.x, two.y));
   EXPECT_EQ(GetFocus(), tab);
   EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 1);
-  EXPECT_EQ(Take(), (std::vector<std::string>{NotifyName(NM_SETFOCUS), NotifyName(TCN_SELCHANGING),
-                                              NotifyName(TCN_SELCHANGE), NotifyName(NM_CLICK)}));
+  EXPECT_EQ(Take(), (std::vector<std::string>{NotifyName(TCN_SELCHANGING), NotifyName(TCN_SELCHANGE),
+                                              NotifyName(NM_CLICK)}));
   // The right arrow: the key first, then the change.
   SendMessageW(tab, WM_KEYDOWN, VK_RIGHT, 0);
   EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 2);

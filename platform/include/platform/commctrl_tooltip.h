@@ -184,9 +184,9 @@ struct ShownTip {
   std::u16string text;
   std::u16string title;
   int icon = TTI_NONE;  // a TTI_ value, or -1 for an icon handle
+  RECT rect{};          // screen rectangle of the tip window
   bool balloon = false;
   UINT_PTR toolId = 0;
-  RECT rect{};  // screen rectangle of the tip window
 };
 bool TooltipShown(HWND tooltip, ShownTip* tip);
 // Every tooltip window of the process that shows a tip now.

@@ -128,8 +128,8 @@ struct ShownTooltip {
   std::u16string text;
   std::u16string title;
   int icon = 0;  // TTI_ value, -1 for an icon handle
+  RECT rect{};   // screen rectangle
   bool balloon = false;
-  RECT rect{};  // screen rectangle
 };
 bool ReadTooltip(ShownTooltip* tip);
 

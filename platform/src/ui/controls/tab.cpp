@@ -396,7 +396,6 @@ LRESULT TabProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case WM_KILLFOCUS:
       t->focused = m == WM_SETFOCUS;
       InvalidateRect(h, nullptr, FALSE);
-      zv::bars::Notify(h, m == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS, nullptr);
       return 0;
     case WM_KEYDOWN: {
       NMTCKEYDOWN kd{};
