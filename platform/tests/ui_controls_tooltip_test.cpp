@@ -305,6 +305,35 @@ TEST_F(UiControlsTooltip, TrackedTipsShowAtOnceWhereTheyAreTold) {
   EXPECT_FALSE(zv::controls::TooltipShown(tip, nullptr));
 }
 
+TEST_F(UiControlsTooltip, CentredTipsAndTheActiveWindowRule) {
+  zv::clock::ScopedManualClock clock;
+  // TTF_CENTERTIP: centred below the tool, whatever the pointer.
+  MakeTip(TTS_ALWAYSTIP);
+  ASSERT_TRUE(AddWindowTool(button, u"Centred", TTF_IDISHWND | TTF_SUBCLASS | TTF_CENTERTIP));
+  zv::ui::Hover(button, POINT{5, 5});
+  zv::ui::AdvanceClock(GetDoubleClickTime());
+  ASSERT_TRUE(zv::controls::TooltipShown(tip, nullptr));
+  const RECT tool = zv::ui::WindowRect(button), r = Shown(tip).rect;
+  EXPECT_NEAR((r.left + r.right) / 2, (tool.left + tool.right) / 2, 1);
+  EXPECT_EQ(r.top, tool.bottom);
+  DestroyWindow(tip);
+
+  // Without TTS_ALWAYSTIP a tip shows only while the tool's window is active.
+  MakeTip(0);
+  ASSERT_TRUE(AddWindowTool(other, u"Only when active"));
+  HWND elsewhere = CreateWindowExW(0, u"ZvBarsParent", u"q", WS_POPUP | WS_VISIBLE, 400, 0, 50, 50, nullptr, nullptr,
+                                   nullptr, nullptr);
+  SetActiveWindow(elsewhere);
+  zv::ui::Hover(other, POINT{5, 5});
+  zv::ui::AdvanceClock(GetDoubleClickTime());
+  EXPECT_FALSE(zv::controls::TooltipShown(tip, nullptr));
+  SetActiveWindow(parent);
+  zv::ui::Hover(other, POINT{6, 6});
+  zv::ui::AdvanceClock(GetDoubleClickTime());
+  EXPECT_TRUE(zv::controls::TooltipShown(tip, nullptr));
+  DestroyWindow(elsewhere);
+}
+
 TEST_F(UiControlsTooltip, TheLookOfAPlainTipAndABalloon) {
   zv::clock::ScopedManualClock clock;
   HFONT font = CreateFontW(-11, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"MS Shell Dlg");
