@@ -263,6 +263,15 @@ TEST_F(UiControlsToolbar, MappedBitmapsReplaceColours) {
   EXPECT_EQ(pixels(mine), (std::vector<COLORREF>{RGB(223, 223, 223), GetSysColor(COLOR_BTNFACE), RGB(128, 128, 128),
                                                  RGB(192, 192, 192)}));
   EXPECT_EQ(CreateMappedBitmap(module, 4242, 0, nullptr, 0), nullptr);
+  // TB_ADDBITMAP from a module's bitmap resource, then from a handle.
+  HWND tb = Make(0);
+  TBADDBITMAP fromModule{module, 100};
+  EXPECT_EQ(SendMessageW(tb, TB_ADDBITMAP, 1, reinterpret_cast<LPARAM>(&fromModule)), 0);
+  TBADDBITMAP missing{module, 4242};
+  EXPECT_EQ(SendMessageW(tb, TB_ADDBITMAP, 1, reinterpret_cast<LPARAM>(&missing)), -1);
+  TBADDBITMAP handle{nullptr, reinterpret_cast<UINT_PTR>(mine)};
+  EXPECT_EQ(SendMessageW(tb, TB_ADDBITMAP, 2, reinterpret_cast<LPARAM>(&handle)), 1);
+  DestroyWindow(tb);
   DeleteObject(classic);
   DeleteObject(mine);
   FreeLibrary(module);

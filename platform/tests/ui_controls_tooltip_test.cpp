@@ -108,6 +108,35 @@ TEST_F(UiControlsTooltip, RecordSizesTextsAndSettings) {
   SendMessageW(tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tw));
   EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 2);
 
+  // TTM_SETTOOLINFO replaces a tool; TTM_NEWTOOLRECT moves its rectangle.
+  TOOLINFOW si{};
+  si.cbSize = sizeof(si);
+  si.hwnd = parent;
+  si.uId = 1;
+  si.rect = RECT{5, 5, 20, 20};
+  si.lpszText = const_cast<LPWSTR>(u"Replaced");
+  si.lParam = 7;
+  SendMessageW(tip, TTM_SETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&si));
+  si.rect = RECT{30, 30, 60, 60};
+  SendMessageW(tip, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&si));
+  TOOLINFOW info{};
+  info.cbSize = sizeof(info);
+  info.hwnd = parent;
+  info.uId = 1;
+  char16_t text[80] = {};
+  info.lpszText = text;
+  ASSERT_TRUE(SendMessageW(tip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&info)));
+  EXPECT_EQ(std::u16string(text), u"Replaced");
+  EXPECT_EQ(info.lParam, 7);
+  EXPECT_EQ(info.rect.left, 30);
+  EXPECT_EQ(info.rect.bottom, 60);
+  info.uId = 99;
+  EXPECT_FALSE(SendMessageW(tip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&info)));
+  // TTM_WINDOWFROMPOINT: the window under a screen point.
+  POINT over{zv::ui::WindowRect(button).left + 3, zv::ui::WindowRect(button).top + 3};
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(tip, TTM_WINDOWFROMPOINT, 0, reinterpret_cast<LPARAM>(&over))),
+            button);
+
   // Settings: each setter and its getter.
   EXPECT_EQ(SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 200), -1);
   EXPECT_EQ(SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 150), 200);

@@ -190,6 +190,25 @@ TEST_F(UiControlsUpDown, ClicksAskTheParentThenScroll) {
   EXPECT_EQ(Take(), (std::vector<std::string>{Delta(3, 1), "h:4:1", "h:8:1", Delta(1, -1), "h:4:3", "h:8:3"}));
 }
 
+TEST_F(UiControlsUpDown, AutoBuddyAndTheParentsMessageOrder) {
+  // UDS_AUTOBUDDY takes the window made just before as its buddy.
+  HWND edit = uibars_test::MakeChild(parent, u"Edit", WS_BORDER, 10, 10, 80, 22, 61, u"");
+  HWND ud = Make(UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNLEFT);
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(ud, UDM_GETBUDDY, 0, 0)), edit);
+  EXPECT_EQ(zv::ui::WindowRect(ud).left, 10 + zv::ui::ClientRect(parent).left);
+  EXPECT_EQ(zv::ui::WindowRect(edit).left, zv::ui::WindowRect(ud).right);
+  EXPECT_EQ(zv::ui::Text(edit), u"0");
+  // What reaches the parent, in order: the question, the position, the end.
+  SendMessageW(ud, UDM_SETRANGE32, 0, 9);
+  zv::ui::MessageSpy spy(parent);
+  ClickArrow(ud, true);
+  std::vector<UINT> seen;
+  for (UINT m : spy.TakeNumbers())
+    if (m == WM_NOTIFY || m == WM_VSCROLL) seen.push_back(m);
+  EXPECT_EQ(seen, (std::vector<UINT>{WM_NOTIFY, WM_VSCROLL, WM_VSCROLL}));
+  EXPECT_EQ(zv::ui::Text(edit), u"1");
+}
+
 TEST_F(UiControlsUpDown, AHeldArrowRepeatsAndSpeedsUpOnTheClock) {
   zv::clock::ScopedManualClock clock;
   HWND ud = Make(0);
