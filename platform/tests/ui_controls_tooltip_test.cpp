@@ -363,6 +363,27 @@ TEST_F(UiControlsTooltip, CentredTipsAndTheActiveWindowRule) {
   DestroyWindow(elsewhere);
 }
 
+TEST_F(UiControlsTooltip, PrefixesAndTabsUnlessNoPrefix) {
+  zv::clock::ScopedManualClock clock;
+  const struct {
+    DWORD style;
+    const char16_t* text;
+    const char16_t* shown;
+  } cases[] = {{0, u"&Print\tCtrl+P", u"Print"},
+               {0, u"Black && white", u"Black & white"},
+               {TTS_NOPREFIX, u"&Print\tCtrl+P", u"&Print\tCtrl+P"}};
+  for (const auto& c : cases) {
+    MakeTip(TTS_ALWAYSTIP | c.style);
+    ASSERT_TRUE(AddWindowTool(button, c.text));
+    zv::ui::Hover(button, POINT{10, 10});
+    zv::ui::AdvanceClock(GetDoubleClickTime());
+    EXPECT_EQ(Shown(tip).text, c.shown);
+    DestroyWindow(tip);
+    tip = nullptr;
+    zv::ui::Hover(parent, POINT{290, 190});
+  }
+}
+
 TEST_F(UiControlsTooltip, TheLookOfAPlainTipAndABalloon) {
   zv::clock::ScopedManualClock clock;
   HFONT font = CreateFontW(-11, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"MS Shell Dlg");

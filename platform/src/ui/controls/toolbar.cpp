@@ -419,6 +419,13 @@ LRESULT ToolbarProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case TB_DELETEBUTTON: {
       const int at = static_cast<int>(w);
       if (at < 0 || at >= count) return FALSE;
+      if (t->tooltip && IsWindow(t->tooltip)) {
+        TOOLINFOW ti{};
+        ti.cbSize = sizeof(ti);
+        ti.hwnd = h;
+        ti.uId = static_cast<UINT_PTR>(t->buttons[static_cast<size_t>(at)].command);
+        SendMessageW(t->tooltip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+      }
       t->buttons.erase(t->buttons.begin() + at);
       if (t->hot == at)
         t->hot = -1;

@@ -261,9 +261,24 @@ HFONT TitleFont(const Tip& t) {
   return CreateFontIndirectW(&lf);
 }
 
-UINT TextFormat(HWND h, const Tip& t) {
-  UINT f = DT_LEFT | DT_TOP;
-  if (zv::bars::Style(h) & TTS_NOPREFIX) f |= DT_NOPREFIX;
+// The text as the tip shows it: without TTS_NOPREFIX it ends at a tab and
+// loses its & prefixes ("&&" shows one &).
+std::u16string Shown(HWND h, const std::u16string& text) {
+  if (zv::bars::Style(h) & TTS_NOPREFIX) return text;
+  std::u16string out;
+  for (size_t i = 0; i < text.size() && text[i] != u'\t'; ++i) {
+    if (text[i] == u'&') {
+      if (i + 1 < text.size() && text[i + 1] == u'&') out.push_back(u'&');
+      if (i + 1 < text.size() && text[i + 1] == u'&') ++i;
+      continue;
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+UINT TextFormat(const Tip& t) {
+  UINT f = DT_LEFT | DT_TOP | DT_NOPREFIX;
   if (t.maxWidth >= 0) f |= DT_WORDBREAK;
   return f;
 }
@@ -292,7 +307,7 @@ SIZE Measure(HWND h, const Tip& t, RECT* textRc, RECT* titleRc) {
   RECT tr{0, 0, t.maxWidth >= 0 ? t.maxWidth : 0, 0};
   HGDIOBJ old = SelectObject(dc, zv::look::FontOr(t.font));
   if (!t.text.empty())
-    DrawTextW(dc, t.text.c_str(), static_cast<int>(t.text.size()), &tr, TextFormat(h, t) | DT_CALCRECT);
+    DrawTextW(dc, t.text.c_str(), static_cast<int>(t.text.size()), &tr, TextFormat(t) | DT_CALCRECT);
   TEXTMETRICW tm{};
   GetTextMetricsW(dc, &tm);
   if (t.text.empty()) tr.bottom = tm.tmHeight;
@@ -362,7 +377,7 @@ void Show(HWND h, Tip& t, int index, const POINT* at) {
     Hide(h, t);
     return;
   }
-  t.text = text;
+  t.text = Shown(h, text);
   const Tool tool = t.tools[static_cast<size_t>(index)];
   const SIZE size = Measure(h, t, nullptr, nullptr);
   POINT p{};
@@ -506,7 +521,7 @@ void Paint(HWND h, HDC dc, Tip& t) {
     DeleteObject(bold);
   }
   HGDIOBJ old = SelectObject(dc, zv::look::FontOr(t.font));
-  DrawTextW(dc, t.text.c_str(), static_cast<int>(t.text.size()), &textRc, TextFormat(h, t));
+  DrawTextW(dc, t.text.c_str(), static_cast<int>(t.text.size()), &textRc, TextFormat(t));
   SelectObject(dc, old);
 }
 
@@ -562,8 +577,9 @@ LRESULT ToolMessage(HWND h, Tip& t, UINT m, WPARAM w, LPARAM l, bool ansi, size_
       t.tools[static_cast<size_t>(index)].hinst = ti->hinst;
       TextFrom(t.tools[static_cast<size_t>(index)], ti, ansi);
       if (t.shown == index) {
-        t.text = TextOf(h, t, index);
+        std::u16string text = TextOf(h, t, index);
         if (Get(h) != &t) return 0;
+        t.text = Shown(h, text);
         const SIZE size = Measure(h, t, nullptr, nullptr);
         SetWindowPos(h, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         InvalidateRect(h, nullptr, TRUE);
