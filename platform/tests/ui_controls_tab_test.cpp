@@ -242,6 +242,37 @@ TEST_F(UiControlsTab, TheStripFollowsTheStyleEvenWhenRestyledLater) {
   EXPECT_EQ(data, (std::vector<ULONG_PTR>{0, 77, 0}));
 }
 
+WNDPROC g_tabPrevious = nullptr;
+int g_subclassKeys = 0;
+// A subclass as a property sheet puts on its tab control: it sees the keys
+// first and hands the rest on.
+LRESULT SubclassedTab(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_KEYDOWN) {
+    ++g_subclassKeys;
+    if (w == VK_END) return 0;  // kept by the subclass
+  }
+  return CallWindowProcW(g_tabPrevious, h, m, w, l);
+}
+
+TEST_F(UiControlsTab, ASubclassSeesTheKeysFirst) {
+  HWND tab = MakeTab(0);
+  Add(tab, u"One");
+  Add(tab, u"Two");
+  Add(tab, u"Three");
+  g_subclassKeys = 0;
+  g_tabPrevious = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(tab, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassedTab)));
+  ASSERT_NE(g_tabPrevious, nullptr);
+  SendMessageW(tab, WM_KEYDOWN, VK_END, 0);
+  EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 0);
+  SendMessageW(tab, WM_KEYDOWN, VK_RIGHT, 0);
+  EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(g_subclassKeys, 2);
+  // The messages still reach the control through the subclass.
+  EXPECT_EQ(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0), 3);
+  SetWindowLongPtrW(tab, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_tabPrevious));
+}
+
 TEST_F(UiControlsTab, TheLookOfEachKind) {
   DestroyWindow(parent);
   parent = uibars_test::MakeParent(330, 200);
