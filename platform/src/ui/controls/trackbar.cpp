@@ -104,8 +104,15 @@ void Paint(HWND h, HDC dc, Trackbar& t) {
   const DWORD style = Style(h);
   if (!(style & TBS_NOTICKS)) {
     std::vector<int> values{t.min, t.max};
-    if (style & TBS_AUTOTICKS)
-      for (int v = t.min + std::max(1, t.freq); v < t.max; v += std::max(1, t.freq)) values.push_back(v);
+    if (style & TBS_AUTOTICKS) {
+      // More ticks than the channel has pixels mark every pixel anyway: a
+      // multiple of the frequency keeps the count to the channel's length.
+      const long long span = static_cast<long long>(t.max) - t.min;
+      const long long pixels = std::max<long long>(1, Vertical(h) ? c.bottom - c.top : c.right - c.left);
+      long long freq = std::max(1, t.freq);
+      if (span / freq > pixels) freq *= (span / freq + pixels - 1) / pixels;
+      for (long long v = t.min + freq; v < t.max; v += freq) values.push_back(static_cast<int>(v));
+    }
     for (int v : t.tics)
       if (v > t.min && v < t.max) values.push_back(v);
     HBRUSH tick = GetSysColorBrush(COLOR_BTNTEXT);
