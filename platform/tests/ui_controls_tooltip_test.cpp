@@ -384,6 +384,32 @@ TEST_F(UiControlsTooltip, PrefixesAndTabsUnlessNoPrefix) {
   }
 }
 
+TEST_F(UiControlsTooltip, PopupShowsAtOnceAndPopHides) {
+  zv::clock::ScopedManualClock clock;
+  MakeTip(TTS_ALWAYSTIP);
+  ASSERT_TRUE(AddWindowTool(button, u"At once"));
+  zv::ui::Hover(button, POINT{10, 10});
+  EXPECT_FALSE(zv::controls::TooltipShown(tip, nullptr));
+  SendMessageW(tip, TTM_POPUP, 0, 0);
+  EXPECT_EQ(Shown(tip).text, u"At once");
+  SendMessageW(tip, TTM_POP, 0, 0);
+  EXPECT_FALSE(zv::controls::TooltipShown(tip, nullptr));
+  // Popped, the pending delay is gone too.
+  zv::ui::AdvanceClock(GetDoubleClickTime() * 2);
+  EXPECT_FALSE(zv::controls::TooltipShown(tip, nullptr));
+  // Removing the shown tool hides its tip.
+  zv::ui::Hover(button, POINT{12, 12});
+  SendMessageW(tip, TTM_POPUP, 0, 0);
+  ASSERT_TRUE(zv::controls::TooltipShown(tip, nullptr));
+  TOOLINFOW ti{};
+  ti.cbSize = sizeof(ti);
+  ti.hwnd = parent;
+  ti.uId = reinterpret_cast<UINT_PTR>(button);
+  SendMessageW(tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+  EXPECT_FALSE(zv::controls::TooltipShown(tip, nullptr));
+  EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 0);
+}
+
 TEST_F(UiControlsTooltip, TheLookOfAPlainTipAndABalloon) {
   zv::clock::ScopedManualClock clock;
   HFONT font = CreateFontW(-11, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"MS Shell Dlg");
