@@ -26,6 +26,7 @@ struct ParentLog {
   // Answers WM_NOTIFY (after the line is logged); 0 when unset.
   std::function<LRESULT(NMHDR*)> onNotify;
   std::function<void(const DRAWITEMSTRUCT*)> onDraw;
+  std::function<void(WPARAM, LPARAM)> onCommand;
 };
 
 inline ParentLog& Log() {
@@ -45,6 +46,7 @@ inline LRESULT ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     }
     case WM_COMMAND:
       log.lines.push_back("cmd:" + std::to_string(LOWORD(w)) + ":" + std::to_string(HIWORD(w)));
+      if (log.onCommand) log.onCommand(w, l);
       return 0;
     case WM_HSCROLL:
     case WM_VSCROLL:

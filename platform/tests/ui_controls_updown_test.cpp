@@ -209,6 +209,23 @@ TEST_F(UiControlsUpDown, AutoBuddyAndTheParentsMessageOrder) {
   EXPECT_EQ(zv::ui::Text(edit), u"1");
 }
 
+TEST_F(UiControlsUpDown, AParentMayEndTheControlWhileItsBuddyChanges) {
+  HWND edit = uibars_test::MakeChild(parent, u"Edit", WS_BORDER, 10, 10, 80, 22, 61, u"");
+  HWND ud = Make(UDS_SETBUDDYINT | UDS_ALIGNRIGHT);
+  SendMessageW(ud, UDM_SETRANGE32, 0, 9);
+  SendMessageW(ud, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
+  uibars_test::Log().onCommand = [&](WPARAM w, LPARAM) {
+    if (HIWORD(w) == EN_CHANGE && IsWindow(ud)) DestroyWindow(ud);
+  };
+  Take();
+  ClickArrow(ud, true);
+  EXPECT_FALSE(IsWindow(ud));
+  EXPECT_EQ(zv::ui::Text(edit), u"1");
+  // No position reaches the parent from the ended control (losing the
+  // capture as it goes still ends the scroll).
+  for (const std::string& line : Take()) EXPECT_NE(line.rfind("v:4:", 0), 0u) << line;
+}
+
 TEST_F(UiControlsUpDown, AHeldArrowRepeatsAndSpeedsUpOnTheClock) {
   zv::clock::ScopedManualClock clock;
   HWND ud = Make(0);

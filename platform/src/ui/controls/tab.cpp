@@ -171,6 +171,8 @@ void Paint(HWND h, HDC dc, Tab& t) {
     if (static_cast<int>(i) != t.sel) order.push_back(i);
   if (t.sel >= 0 && t.sel < static_cast<int>(t.items.size())) order.push_back(static_cast<size_t>(t.sel));
   for (size_t i : order) {
+    // An owner's WM_DRAWITEM may have changed the items.
+    if (Get(h) != &t || i >= t.items.size()) break;
     const bool selected = static_cast<int>(i) == t.sel;
     RECT r = t.items[i].rc;
     if (selected) zv::bars::Inflate(&r, 2, 2);

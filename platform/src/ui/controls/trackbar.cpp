@@ -317,11 +317,13 @@ LRESULT TrackbarProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case WM_CAPTURECHANGED:
       if (t->dragging || t->paging) {
         const bool dragged = t->dragging;
+        const int pos = t->pos;
         t->dragging = t->paging = false;
         if (m == WM_LBUTTONUP && GetCapture() == h) ReleaseCapture();
         InvalidateRect(h, nullptr, FALSE);
-        if (dragged) Tell(h, TB_THUMBPOSITION, t->pos);
-        Tell(h, TB_ENDTRACK, t->pos);
+        // The parent may destroy the control on the first notice.
+        if (dragged) Tell(h, TB_THUMBPOSITION, pos);
+        if (IsWindow(h)) Tell(h, TB_ENDTRACK, pos);
       }
       return 0;
     case WM_ENABLE:

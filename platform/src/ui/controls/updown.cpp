@@ -235,8 +235,11 @@ void Step(HWND h, UpDown& u, int direction) {
       next = std::clamp<long long>(next, Low(u), High(u));
   }
   u.pos = static_cast<int>(next);
+  const int pos = u.pos;
   WriteBuddy(h, u);
-  zv::bars::Scroll(h, !(Style(h) & UDS_HORZ), SB_THUMBPOSITION, static_cast<WORD>(u.pos));
+  // The buddy's EN_CHANGE may have ended the control.
+  if (Get(h) != &u) return;
+  zv::bars::Scroll(h, !(Style(h) & UDS_HORZ), SB_THUMBPOSITION, static_cast<WORD>(pos));
 }
 
 // Which arrow a client point is on: +1 up (right), -1 down (left).
