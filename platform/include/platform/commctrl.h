@@ -1,6 +1,6 @@
-// The common controls: what they share, image lists, the header and the
-// list view. Callers that bind the flat functions at run time find them in
-// the system folder's "comctl32.dll".
+// The common controls: what they share and every class. Callers that bind
+// the flat functions at run time find them in the system folder's
+// "comctl32.dll".
 #pragma once
 
 #include "platform/commctrl_common.h"
@@ -8,6 +8,13 @@
 #include "platform/commctrl_header.h"
 #include "platform/commctrl_imagelist.h"
 #include "platform/commctrl_listview.h"
+#include "platform/commctrl_progress.h"
+#include "platform/commctrl_statusbar.h"
+#include "platform/commctrl_tab.h"
+#include "platform/commctrl_toolbar.h"
+#include "platform/commctrl_tooltip.h"
+#include "platform/commctrl_trackbar.h"
+#include "platform/commctrl_updown.h"
 
 // DllGetVersion (comctl32.dll answers 6.0)
 struct DLLVERSIONINFO {

@@ -167,4 +167,26 @@ HWND OpenDropDown(HWND combo);
 // The open drop-down list of a combo box, or null when it is closed.
 HWND DroppedList(HWND combo);
 
+// --- Bars and strips: tabs, up-downs, trackbars, tooltips -------------------
+
+// Clicks, or moves the pointer over, the middle of a tab control's item.
+// False when the item does not exist.
+bool ClickTab(HWND tab, int index);
+bool HoverTab(HWND tab, int index);
+// Clicks an up-down's up arrow `steps` times (its down arrow for negative
+// steps); the right and left arrows of a horizontal one.
+void StepUpDown(HWND updown, int steps);
+// Drags a trackbar's thumb to where `value` lies on its channel.
+void DragTrackbar(HWND trackbar, int value);
+// The tip a tooltip of this process shows now (the first one found).
+struct ShownTooltip {
+  HWND tooltip = nullptr;
+  std::u16string text;
+  std::u16string title;
+  int icon = 0;  // TTI_ value, -1 for an icon handle
+  RECT rect{};   // screen rectangle
+  bool balloon = false;
+};
+bool ReadTooltip(ShownTooltip* tip);
+
 }  // namespace zv::ui
