@@ -210,6 +210,7 @@ static_assert(sizeof(KERNINGPAIR) == 8);
 inline constexpr BYTE OUT_DEFAULT_PRECIS = 0;
 inline constexpr BYTE OUT_TT_PRECIS = 4;
 inline constexpr BYTE OUT_DEVICE_PRECIS = 5;
+inline constexpr BYTE OUT_TT_ONLY_PRECIS = 7;
 inline constexpr BYTE CLIP_DEFAULT_PRECIS = 0;
 inline constexpr BYTE CLIP_EMBEDDED = 0x80;
 inline constexpr BYTE DEFAULT_QUALITY = 0;
