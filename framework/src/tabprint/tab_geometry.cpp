@@ -101,7 +101,7 @@ void CTabPrint::ComputeTabRect(INT p) {
   const auto mm = [r](double v) { return static_cast<float>(v * 10 * r / 254); };
   const LONG nStock = s->nStock;
   float t, f, g, l;
-  int d;
+  double d;  // tenths of a millimetre
   if (nStock >= 2 && nStock <= 11) {
     const Stock& k = kStocks[nStock - 2];
     d = k.nDepth;
@@ -115,7 +115,7 @@ void CTabPrint::ComputeTabRect(INT p) {
     WriteFloat(m_pMain, offsetof(PDMAIN, TabPrintSettings.fGap), k.fGap);
     WriteFloat(m_pMain, offsetof(PDMAIN, TabPrintSettings.fLastOffset), k.fLast);
   } else {
-    d = Trunc32(static_cast<double>(s->fDepth) * 10);
+    d = static_cast<double>(s->fDepth) * 10;
     f = mm(s->fFirstOffset);
     g = mm(s->fGap);
     l = mm(s->fLastOffset);
