@@ -172,6 +172,10 @@ class Bench {
     image.AddHeader();
     AddMedia(image, 0, 9, kA4Margins);
     AddMedia(image, 1, 1, kLetterMargins);
+    // One resolution, 600 x 600 dpi, so that the DEVMODE keeps it.
+    const size_t res = image.Add(MD_SECTION_RESOLUTION, 0, 32);
+    image.Put<SHORT>(res + 14, 600);
+    image.Put<SHORT>(res + 16, 600);
     pd.UseImage(image);
     std::vector<BYTE> devmode = mdtest::MakeDevMode();
     auto* pDm = reinterpret_cast<DEVMODEW*>(devmode.data());
