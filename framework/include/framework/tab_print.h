@@ -19,6 +19,7 @@
 #include "platform/types.h"
 
 class CApiPDL;
+struct PrivateBlockHeader;
 class CApiPrinterData;
 class CApiPrintJob;
 class CChunkList;
@@ -151,12 +152,18 @@ class CTabPrint final : public CApiTabPrint {
   // Reads the tab list of the printer data's DEVMODE, storing an empty block
   // 60004 when there is none. 1, or 0 when the payload cannot be had.
   INT LoadTabList(CApiPrinterData* pPrinterData);
+  // The same from a block 60004 at hand (null: an empty list).
+  INT LoadTabListFromBlock(const PrivateBlockHeader* pBlock);
   // The inflated tab entries for the caller to free (delete[]), and their
   // size; null and 0 for an empty block or a payload that does not inflate.
   void ReadTabData(CApiPrinterData* pPrinterData, BYTE** ppData, DWORD* pcbData);
   // Stores the entries marked for printing as block 60004; false only when
   // nothing could be packed (or the list was cleared).
   bool SaveTabData(CApiPrinterData* pPrinterData);
+  // The payload SaveTabData stores: the zlib stream of the marked entries
+  // (delete[]), null when compression failed. False only when nothing could
+  // be packed.
+  bool PackTabData(BYTE** ppStream, DWORD* pcbStream);
   bool AddTab(const TabEntry* pEntry);
   bool RemoveTab(INT nIndex);
   void RemoveAllTabs();
@@ -221,7 +228,7 @@ class CTabPrint final : public CApiTabPrint {
   };
 
   Node* NodeAt(INT nIndex) const;
-  struct PrivateBlockHeader* FindOrMakeBlock(CApiPrinterData* pPrinterData);
+  PrivateBlockHeader* FindOrMakeBlock(CApiPrinterData* pPrinterData);
   INT MarkedCount() const;
   bool FrontCoverRule() const;
   void BuildTextOutline(const WCHAR* pText, INT nSlot, INT nPosition, INT nLines);

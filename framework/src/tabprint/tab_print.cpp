@@ -246,8 +246,12 @@ PrivateBlockHeader* CTabPrint::FindOrMakeBlock(CApiPrinterData* pPrinterData) {
 
 INT CTabPrint::LoadTabList(CApiPrinterData* pPrinterData) {
   RemoveAllTabs();
-  PrivateBlockHeader* pBlock = FindOrMakeBlock(pPrinterData);
-  if (!pBlock) return 1;
+  return LoadTabListFromBlock(FindOrMakeBlock(pPrinterData));
+}
+
+INT CTabPrint::LoadTabListFromBlock(const PrivateBlockHeader* pBlock) {
+  RemoveAllTabs();
+  if (!pBlock || pBlock->dwSize < kPrivateBlockHeaderSize) return 1;
   const DWORD cbPayload = pBlock->dwSize - kPrivateBlockHeaderSize;
   if (cbPayload == 0) return 1;
   std::unique_ptr<BYTE[]> payload(new (std::nothrow) BYTE[cbPayload]);
@@ -283,7 +287,9 @@ void CTabPrint::ReadTabData(CApiPrinterData* pPrinterData, BYTE** ppData, DWORD*
   *pcbData = cbInflated;
 }
 
-bool CTabPrint::SaveTabData(CApiPrinterData* pPrinterData) {
+bool CTabPrint::PackTabData(BYTE** ppStream, DWORD* pcbStream) {
+  *ppStream = nullptr;
+  *pcbStream = 0;
   if (!m_pHead) return false;
   const INT m = MarkedCount();
   const DWORD cbPacked = static_cast<DWORD>(m) * sizeof(TabEntry);
@@ -299,7 +305,16 @@ bool CTabPrint::SaveTabData(CApiPrinterData* pPrinterData) {
   BYTE* pStream = nullptr;
   DWORD cbStream = cbPacked;
   if (CompressData(packed.get(), &pStream, &cbStream) != 0) return true;
+  *ppStream = pStream;
+  *pcbStream = cbStream;
+  return true;
+}
+
+bool CTabPrint::SaveTabData(CApiPrinterData* pPrinterData) {
+  BYTE* pStream = nullptr;
+  DWORD cbStream = 0;
+  if (!PackTabData(&pStream, &cbStream)) return false;
   std::unique_ptr<BYTE[]> stream(pStream);
-  if (pPrinterData) pPrinterData->SaveTabPrintBlock(stream.get(), cbStream);
+  if (stream && pPrinterData) pPrinterData->SaveTabPrintBlock(stream.get(), cbStream);
   return true;
 }
