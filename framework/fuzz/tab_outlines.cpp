@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::memcpy(&head, r, sizeof(head));
       const uint64_t sum = uint64_t{head.dwLength[0]} + head.dwLength[1] + head.dwLength[2];
       if (head.dwSize != 20 + sum || r + head.dwSize > pRecords + cb) std::abort();
-      for (DWORD l : head.dwLength)
-        if (l % 9) std::abort();
+      for (int k = 0; k < 3; ++k)
+        if (head.dwLength[k] % 9) std::abort();
     }
     if (countB < 0 || countB > kTabHistorySlots) std::abort();
   }

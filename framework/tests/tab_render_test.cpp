@@ -333,6 +333,17 @@ std::vector<BYTE> OutlineRecord(DWORD page, const std::vector<int>& sides) {
   return out;
 }
 
+// An outline record of one line: a closed triangle (27 bytes).
+std::vector<BYTE> Triangle(DWORD page) {
+  const int32_t pts[3][2] = {{0, 0}, {30, 0}, {0, 30}};
+  TabOutlineRecord r{page, 20 + 27, {27, 0, 0}};
+  std::vector<BYTE> out(sizeof(r) + 27);
+  std::memcpy(out.data(), &r, sizeof(r));
+  std::memcpy(out.data() + 20, pts, 24);
+  out[44] = PT_MOVETO, out[45] = PT_LINETO, out[46] = PT_LINETO | 1;
+  return out;
+}
+
 std::vector<BYTE> Deflate(const std::vector<BYTE>& in) {
   uLongf cb = compressBound(static_cast<uLong>(in.size()));
   std::vector<BYTE> out(cb);
@@ -377,6 +388,8 @@ TEST(TabBridge, RecordsAreCheckedBeforeTheyAreUsed) {
   const std::vector<Case> cases = {
       {"the first entry's record", join(good1, good2), 1, true, 2},
       {"the second entry's record, past the first", join(good1, good2), 2, true, 1},
+      // A first record of 20 + 27 bytes: the second starts at an odd offset.
+      {"a record at an odd offset", join(Triangle(1), good2), 2, true, 1},
       {"a size field below 20", patched(4, 12), 1, false, 0},
       {"a size field that is not 20 + L1 + L2 + L3", patched(4, static_cast<DWORD>(good1.size() + 9)), 1, false, 0},
       {"lengths that are not multiples of 9", patched(8, 35, 12, 37), 1, false, 0},

@@ -96,15 +96,16 @@ static_assert(offsetof(TabSettings, fTextShift) == 108 && offsetof(TabSettings, 
               offsetof(TabSettings, sPositions) == 144 && offsetof(TabSettings, bNoTabText) == 152 &&
               offsetof(TabSettings, nStock) == 156 && offsetof(TabSettings, bTabInsert) == 163);
 
+#pragma pack(pop)
+
 // The head of one outline record of tagged data 4; the three lines follow,
 // each n = L / 9 points (int32 x, y) and then n point-type bytes.
-struct TabOutlineRecord {
+struct TabOutlineRecord {  // read by copying: records lie at any offset
   DWORD dwPage;   // +0
   DWORD dwSize;   // +4 20 + L1 + L2 + L3
   DWORD dwLength[3];  // +8, +12, +16
 };
 static_assert(sizeof(TabOutlineRecord) == 20);
-#pragma pack(pop)
 
 class CApiTabPrint : public CApiCommonFeatureSet {
  public:

@@ -83,15 +83,15 @@ struct History {
 // One outline record of tagged data 4 at an offset, checked: its size field
 // at least 20, equal to 20 + L1 + L2 + L3 and inside the data, each L a
 // multiple of 9. Null when it is not sound.
-const TabOutlineRecord* RecordAt(const BYTE* pData, DWORD cbData, DWORD at) {
-  if (!pData || at > cbData || cbData - at < sizeof(TabOutlineRecord)) return nullptr;
-  const auto* r = reinterpret_cast<const TabOutlineRecord*>(pData + at);
+bool RecordAt(const BYTE* pData, DWORD cbData, DWORD at, TabOutlineRecord* r) {
+  if (!pData || at > cbData || cbData - at < sizeof(TabOutlineRecord)) return false;
+  std::memcpy(r, pData + at, sizeof(*r));
   const ULONGLONG sum = ULONGLONG{r->dwLength[0]} + r->dwLength[1] + r->dwLength[2];
-  if (r->dwSize < sizeof(TabOutlineRecord) || r->dwSize != sizeof(TabOutlineRecord) + sum) return nullptr;
-  if (r->dwSize > cbData - at) return nullptr;
-  for (DWORD l : r->dwLength)
-    if (l % 9 != 0) return nullptr;
-  return r;
+  if (r->dwSize < sizeof(TabOutlineRecord) || r->dwSize != sizeof(TabOutlineRecord) + sum) return false;
+  if (r->dwSize > cbData - at) return false;
+  for (int k = 0; k < 3; ++k)
+    if (r->dwLength[k] % 9 != 0) return false;
+  return true;
 }
 
 }  // namespace
@@ -154,40 +154,42 @@ const BYTE* CTabPrint::SelectOutlineRecord(INT n, const BYTE* pRecords, DWORD cb
   const INT N = std::min(m_nCount, kTabMaxEntries);
   const INT M = MarkedCount();
   if (FrontCoverRule() && n == 1 && h.slots[0] == kHistoryIndexZero) n = 2;
+  // The record at `at`, checked; `ok` false once none is left.
   DWORD at = 0;
-  const TabOutlineRecord* r = RecordAt(pRecords, cbRecords, at);
+  TabOutlineRecord r{};
+  bool ok = RecordAt(pRecords, cbRecords, at, &r);
   const auto next = [&]() {
-    at += r->dwSize;
-    r = RecordAt(pRecords, cbRecords, at);
+    at += r.dwSize;
+    ok = RecordAt(pRecords, cbRecords, at, &r);
   };
   INT i = 0;
-  for (Node* p = m_pHead ? m_pHead->pNext : nullptr; p && r && i < N; p = p->pNext, ++i) {
+  for (Node* p = m_pHead ? m_pHead->pNext : nullptr; p && ok && i < N; p = p->pNext, ++i) {
     const TabEntry& e = p->entry;
     if (e.bPrint != 1) continue;
-    if (e.wPage == n && r->dwPage == static_cast<DWORD>(n)) {
+    if (e.wPage == n && r.dwPage == static_cast<DWORD>(n)) {
       if (h.Holds(i, N)) {
         next();
         continue;
       }
       h.Record(i, N, M);
       h.WriteBack();
-      return reinterpret_cast<const BYTE*>(r);
+      return pRecords + at;
     }
     next();
   }
   if (n == 1 && FrontCoverRule()) {
-    const TabOutlineRecord* pFirst1 = nullptr;
-    const TabOutlineRecord* pLast2 = nullptr;
+    const BYTE* pFirst1 = nullptr;
+    const BYTE* pLast2 = nullptr;
     at = 0;
-    r = RecordAt(pRecords, cbRecords, at);
+    ok = RecordAt(pRecords, cbRecords, at, &r);
     i = 0;
-    for (Node* p = m_pHead ? m_pHead->pNext : nullptr; p && r && i < N; p = p->pNext, ++i) {
+    for (Node* p = m_pHead ? m_pHead->pNext : nullptr; p && ok && i < N; p = p->pNext, ++i) {
       if (p->entry.bPrint != 1) continue;
-      if (p->entry.wPage == 1 && r->dwPage == 1 && !pFirst1) pFirst1 = r;
-      if (p->entry.wPage == 2 && r->dwPage == 2) pLast2 = r;
+      if (p->entry.wPage == 1 && r.dwPage == 1 && !pFirst1) pFirst1 = pRecords + at;
+      if (p->entry.wPage == 2 && r.dwPage == 2) pLast2 = pRecords + at;
       next();
     }
-    return reinterpret_cast<const BYTE*>(pFirst1 ? pFirst1 : pLast2);
+    return pFirst1 ? pFirst1 : pLast2;
   }
   h.WriteBack();
   return nullptr;
@@ -259,7 +261,8 @@ bool CTabPrint::OnPdlEvent(INT nPdlClass, CApiPDL* pPdl, CApiPrintJob* pJob, INT
   if (!e) return false;
 
   std::unique_ptr<BYTE[]> inflated;
-  const TabOutlineRecord* R = nullptr;
+  const BYTE* pRecord = nullptr;
+  TabOutlineRecord R{};
   const bool bBridge = IsPrintBridgeProcess();
   if (bBridge) {
     const INT cb = pJob->GetTaggedData(kTaggedDataTabOutlines, nullptr);
@@ -271,8 +274,9 @@ bool CTabPrint::OnPdlEvent(INT nPdlClass, CApiPDL* pPdl, CApiPrintJob* pJob, INT
     DWORD cbInflated = 0;
     if (DecompressData(data.get(), static_cast<DWORD>(cb), &pInflated, &cbInflated) != 0) return false;
     inflated.reset(pInflated);
-    R = reinterpret_cast<const TabOutlineRecord*>(SelectOutlineRecord(n, inflated.get(), cbInflated));
-    if (!R) return false;
+    pRecord = SelectOutlineRecord(n, inflated.get(), cbInflated);
+    if (!pRecord) return false;
+    std::memcpy(&R, pRecord, sizeof(R));
   }
 
   const INT c = CountLines(e);
@@ -285,9 +289,9 @@ bool CTabPrint::OnPdlEvent(INT nPdlClass, CApiPDL* pPdl, CApiPrintJob* pJob, INT
     if (bBridge) {
       const INT m = dir == 2 ? c - i + 1 : i;
       DWORD at = sizeof(TabOutlineRecord);
-      for (INT k = 0; k < m - 1; ++k) at += R->dwLength[k];
-      const DWORD cbLine = R->dwLength[m - 1];
-      PlaceLine(static_cast<INT>(cbLine / 9), reinterpret_cast<const BYTE*>(R) + at, i, e->sPosition, c, false);
+      for (INT k = 0; k < m - 1; ++k) at += R.dwLength[k];
+      const DWORD cbLine = R.dwLength[m - 1];
+      PlaceLine(static_cast<INT>(cbLine / 9), pRecord + at, i, e->sPosition, c, false);
     } else {
       BuildTextOutline(e->szLine[line - 1], i, e->sPosition, c);
     }
