@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const BYTE* pRecords = data + at;
   const DWORD cb = static_cast<DWORD>(size - at);
   for (int sheet = 0; sheet < 3; ++sheet) {
-    const BYTE* r = t.SelectOutlineRecord(nPage + sheet, pRecords, cb);
+    const BYTE* r = t.SelectOutlineRecord(static_cast<INT>(static_cast<uint32_t>(nPage) + static_cast<uint32_t>(sheet)), pRecords, cb);
     if (r) {
       if (r < pRecords || r + sizeof(TabOutlineRecord) > pRecords + cb) std::abort();
       TabOutlineRecord head;

@@ -4,6 +4,7 @@
 // from the outline records of tagged data 4), is laid out on the tab
 // rectangle and filled through the PDL module or the render module.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <cwctype>
 #include <memory>
@@ -256,7 +257,7 @@ bool CTabPrint::OnPdlEvent(INT nPdlClass, CApiPDL* pPdl, CApiPrintJob* pJob, INT
   } leave{pPdl};
 
   const DWORD dwLow = static_cast<DWORD>(m_qwPageInfo);
-  const INT n = dwLow ? static_cast<INT>(dwLow) : nPage + 1;
+  const INT n = dwLow ? static_cast<INT>(dwLow) : (nPage < INT_MAX ? nPage + 1 : nPage);
   TabEntry* e = SelectTab(n);
   if (!e) return false;
 
