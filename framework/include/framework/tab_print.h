@@ -234,6 +234,7 @@ class CTabPrint final : public CApiTabPrint {
   bool FrontCoverRule() const;
   void BuildTextOutline(const WCHAR* pText, INT nSlot, INT nPosition, INT nLines);
   BYTE GetFontCharSet(const CHAR* pszFace);
+  static BYTE LookUpFontCharSet(const CHAR* pszFace);
   void ArrangeLines(INT nLines);
   void DrawLines(INT nLines, SIZEL paper);
   void FreeLine(INT nSlot);
@@ -257,6 +258,9 @@ class CTabPrint final : public CApiTabPrint {
   ULONGLONG m_qwPageInfo = 0;
   RECT m_rcTab{};
   LineBuffer m_lines[3];
+  // The character set of the face last looked up (-1 none yet).
+  INT m_nCharSet = -1;
+  CHAR m_szCharSetFace[33] = {};
   INT* m_pHistoryA = nullptr;
   INT* m_pnCountA = nullptr;
   INT* m_pHistoryB = nullptr;

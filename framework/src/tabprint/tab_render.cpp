@@ -351,6 +351,15 @@ std::vector<BYTE> Pack(const std::vector<POINT>& points, const std::vector<BYTE>
 }  // namespace
 
 BYTE CTabPrint::GetFontCharSet(const CHAR* pszFace) {
+  // The lines of one tab share the face: it is looked up once.
+  if (m_nCharSet >= 0 && std::strncmp(m_szCharSetFace, pszFace, sizeof(m_szCharSetFace)) == 0)
+    return static_cast<BYTE>(m_nCharSet);
+  std::strncpy(m_szCharSetFace, pszFace, sizeof(m_szCharSetFace) - 1);
+  m_nCharSet = LookUpFontCharSet(pszFace);
+  return static_cast<BYTE>(m_nCharSet);
+}
+
+BYTE CTabPrint::LookUpFontCharSet(const CHAR* pszFace) {
   HDC hdc = CreateCompatibleDC(nullptr);
   if (!hdc) return DEFAULT_CHARSET;
   FontProbe probe;
