@@ -417,4 +417,35 @@ TEST_F(ProfileTest, PrivateBlockCopiesBetweenDevModes) {
   EXPECT_EQ(pd.GetPlugInAddr(pTarget, kBlockIdTabPrint), nullptr);
 }
 
+TEST_F(ProfileTest, TabBlockIsReplacedOnlyByOneThatFits) {
+  // The area is nearly full: the main block, a 64-byte tab block and a filler
+  // leave 200 bytes free.
+  const DWORD cbFiller = kPrivateAreaSize - kMainBlockSize - 64 - 200;
+  CProfilePrinterData pd;
+  pd.UseDevMode(BuildDevMode(
+      {{kBlockIdMain, 0, kV, kMainBlockSize, 0x11}, {kBlockIdTabPrint, 0, kV, 64, 0x61}, {40000, 0, kV, cbFiller, 0x71}}));
+
+  // A payload that does not fit even once the old block is gone: the old
+  // block stays, bytes and all.
+  const std::vector<BYTE> big(64 + 200, 0x62);
+  pd.SaveTabPrintBlock(big.data(), static_cast<DWORD>(big.size()));
+  PrivateBlockHeader* pTab = pd.FindPrivateBlock(kBlockIdTabPrint, 0);
+  ASSERT_NE(pTab, nullptr);
+  EXPECT_EQ(pTab->dwSize, 64u);
+  EXPECT_EQ(reinterpret_cast<const BYTE*>(pTab)[63], 0x61);
+  EXPECT_FALSE(pd.GetState() & CPrinterData::kStateVerifying);
+
+  // An empty payload stores the 16-byte block of an empty list.
+  pd.SaveTabPrintBlock(nullptr, 0);
+  pTab = pd.FindPrivateBlock(kBlockIdTabPrint, 0);
+  ASSERT_NE(pTab, nullptr);
+  EXPECT_EQ(pTab->dwSize, 16u);
+  EXPECT_EQ(pTab->wVersion, 346);
+  // A null payload with a length is not one.
+  pd.SaveTabPrintBlock(nullptr, 8);
+  pTab = pd.FindPrivateBlock(kBlockIdTabPrint, 0);
+  ASSERT_NE(pTab, nullptr);
+  EXPECT_EQ(pTab->dwSize, 16u);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 // package update that moves them fails here for review.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -444,6 +445,91 @@ TEST(GdiTextTest, EnumFontsListsFamiliesAndAliases) {
     return 0;
   }, reinterpret_cast<LPARAM>(&calls)), 0);
   EXPECT_EQ(calls, 1);
+  DeleteDC(dc);
+}
+
+// Text inside a path bracket draws nothing and adds its glyph outlines as
+// closed figures; the path's area is the ink the same text draws.
+TEST(GdiTextTest, TextInAPathBracketAddsItsOutlines) {
+  FontDc f(u"Arial", -100);
+  f.Canvas(320, 150);
+  ASSERT_TRUE(TextOutW(f.dc(), 20, 10, u"AgB", 3));
+  const int ink = f.InkCount();
+  int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
+  for (int y = 0; y < 150; ++y)
+    for (int x = 0; x < 320; ++x)
+      if (f.Ink(x, y)) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+      }
+  ASSERT_GT(ink, 1000);
+
+  EXPECT_FALSE(FlattenPath(f.dc()));  // no path yet
+  ASSERT_TRUE(BeginPath(f.dc()));
+  ASSERT_TRUE(TextOutW(f.dc(), 20, 10, u"AgB", 3));
+  ASSERT_TRUE(EndPath(f.dc()));
+  EXPECT_EQ(f.InkCount(), ink);  // nothing drawn
+  EXPECT_TRUE(FlattenPath(f.dc()));
+  const int n = GetPath(f.dc(), nullptr, nullptr, 0);
+  ASSERT_GT(n, 20);
+  std::vector<POINT> pts(n);
+  std::vector<BYTE> types(n);
+  ASSERT_EQ(GetPath(f.dc(), pts.data(), types.data(), n), n);
+  int figures = 0;
+  for (int i = 0; i < n; ++i) {
+    EXPECT_NE(types[i] & ~PT_CLOSEFIGURE, PT_BEZIERTO) << i;
+    if (types[i] == PT_MOVETO) {
+      ++figures;
+      if (i > 0) {
+        EXPECT_TRUE(types[i - 1] & PT_CLOSEFIGURE) << i;
+      }
+    }
+    // Every point lies on the ink's box, give or take a pixel.
+    EXPECT_GE(pts[i].x, minX - 1);
+    EXPECT_LE(pts[i].x, maxX + 2);
+    EXPECT_GE(pts[i].y, minY - 1);
+    EXPECT_LE(pts[i].y, maxY + 2);
+  }
+  EXPECT_TRUE(types[n - 1] & PT_CLOSEFIGURE);
+  // "A" two contours, "g" two, "B" three.
+  EXPECT_EQ(figures, 7);
+
+  HRGN rgn = PathToRegion(f.dc());
+  ASSERT_NE(rgn, nullptr);
+  int area = 0;
+  for (int y = 0; y < 150; ++y)
+    for (int x = 0; x < 320; ++x) area += PtInRegion(rgn, x, y) ? 1 : 0;
+  DeleteObject(rgn);
+  EXPECT_NEAR(area, ink, ink / 20);
+}
+
+TEST(GdiTextTest, GraphicsModeAndAnsiFontListing) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  EXPECT_EQ(GetGraphicsMode(dc), GM_COMPATIBLE);
+  EXPECT_EQ(SetGraphicsMode(dc, GM_ADVANCED), GM_COMPATIBLE);
+  EXPECT_EQ(GetGraphicsMode(dc), GM_ADVANCED);
+  EXPECT_EQ(SetGraphicsMode(dc, 3), 0);
+  EXPECT_EQ(GetGraphicsMode(dc), GM_ADVANCED);
+  EXPECT_EQ(GetGraphicsMode(nullptr), 0);
+
+  struct Seen {
+    int count = 0;
+    std::string face;
+    BYTE charset = 0;
+  } seen;
+  EXPECT_EQ(EnumFontsA(dc, "Arial", [](const LOGFONTA* lf, const TEXTMETRICA* tm, DWORD type, LPARAM p) {
+    auto* s = reinterpret_cast<Seen*>(p);
+    EXPECT_EQ(type, TRUETYPE_FONTTYPE);
+    EXPECT_EQ(tm->tmCharSet, lf->lfCharSet);
+    if (s->count++ == 0) s->face = lf->lfFaceName, s->charset = lf->lfCharSet;
+    return 1;
+  }, reinterpret_cast<LPARAM>(&seen)), 1);
+  EXPECT_EQ(seen.count, 4);
+  EXPECT_EQ(seen.face, "Arial");
+  EXPECT_EQ(seen.charset, ANSI_CHARSET);
+  EXPECT_EQ(EnumFontsA(dc, "No Such Face", [](const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM) { return 1; }, 0), 0);
   DeleteDC(dc);
 }
 

@@ -27,6 +27,18 @@ constexpr Setting kSettings[] = {
     {"inserts", 9, Kind::Inserts, "flags,page...,form,value: insert sheets (flags 1 on, 2 and 4 the mode) before "
      "the pages, from media type (form 0) or paper source (form 1) value", "up to 50 pages from 2, form 0 or 1"},
     {"chapters", 15, Kind::Chapters, "page,...: pages that start a chapter (0 off)", "up to 100 pages from 2"},
+    {"index-tabs", 12, Kind::IndexTabs,
+     "MODE[;PAGE,TYPE,POSITION,LINE1[|LINE2[|LINE3]]]...: index-tab sheets before the pages (mode 0 off, 1 custom "
+     "stock, 2 and 3 Letter with 5 and 8 tabs, 4 and 5 A4 with 5 and 10; TYPE the insertion mode 1 to 4; position 0 "
+     "automatic)",
+     "mode 0 to 5 and up to 50 tabs of at most three lines of 260 characters"},
+    {"index-tab-text", 13, Kind::IndexTabText,
+     "FACE,STYLE,COLOUR,SIZE,DIRECTION,ALIGNMENT,SHIFT,SPACING: the tab text (style 0, 2 italic, 4 bold, 6; size in "
+     "points; direction 1 to 4; alignment 1 to 3; shift and spacing in centimetres)",
+     "a face of at most 31 bytes, size 1 to 72, shift and spacing 0 to 0.4"},
+    {"index-tab-stock", 14, Kind::IndexTabStock,
+     "TABS,STOCK,FIRST,GAP,LAST,EXTENSION: custom tab stock (stock 1 Letter, 9 A4; lengths in centimetres)",
+     "1 to 15 tabs, offsets 0 to 2 and an extension of 0.1 to 2"},
     {"full-bleed", 26, Kind::Number, "full bleed: 0 off, 1 to 3 its modes", "0 to 3"},
     {"quality", 40, Kind::Slots, "mode[,resolution,smoothing,level]: mode 0-2 presets, 3 custom",
      "a quality mode the model offers for the printer's PDL"},

@@ -28,9 +28,11 @@ namespace zvhost {
 //               (up to 50 pages; "0" switches inserts off)
 //   Chapters    the chapter pages "PAGE,PAGE..." (up to 100; "0" switches
 //               chapters off)
+//   IndexTabs, IndexTabText, IndexTabStock  the index-tab records in the
+//               forms of index_tab_records.h
 enum class Kind { Number, Flag, Paper, CustomPaper, Slots, Secret, SecretCode, Login, NarrowText, WideText,
                   JobStorage, Media, Sources, Languages, Snmp,
-                  Inserts, Chapters };
+                  Inserts, Chapters, IndexTabs, IndexTabText, IndexTabStock };
 struct Setting {
   const char* name;
   INT featureId;

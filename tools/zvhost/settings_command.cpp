@@ -23,6 +23,7 @@
 #include "platform/strings.h"
 
 #include "host_text.h"
+#include "index_tab_records.h"
 #include "setting_table.h"
 
 namespace zvhost {
@@ -335,8 +336,51 @@ bool ReadSnmpRecord(const std::string& value, SnmpSettingsRecord* r, std::ostrea
   return false;
 }
 
+bool IsIndexTabKind(Kind kind) {
+  return kind == Kind::IndexTabs || kind == Kind::IndexTabText || kind == Kind::IndexTabStock;
+}
+
+// The index-tab records, larger than the slots of the others.
+bool ReadIndexTabs(FlatInterface& api, const Setting& s, std::ostream& out, std::string* pError) {
+  std::vector<BYTE> record = s.kind == Kind::IndexTabs ? IndexTabsReadRecord() : std::vector<BYTE>(kIndexTabTextRecordSize, 0);
+  if (!api.Get(s.featureId, reinterpret_cast<INT*>(record.data()))) {
+    *pError = CodeText(api.LastError());
+    return false;
+  }
+  const std::string shown = s.kind == Kind::IndexTabs      ? ShowIndexTabs(record)
+                            : s.kind == Kind::IndexTabText ? ShowIndexTabText(record)
+                                                           : ShowIndexTabStock(record);
+  out << s.name << " = " << EscapedText(shown) << "\n";
+  return true;
+}
+
+bool SetIndexTabs(FlatInterface& api, const Setting& s, const std::string& value, std::ostream& out,
+                  std::ostream& err) {
+  std::vector<BYTE> record;
+  std::string why;
+  const bool parsed = s.kind == Kind::IndexTabs      ? ParseIndexTabs(value, &record, &why)
+                      : s.kind == Kind::IndexTabText ? ParseIndexTabText(value, &record, &why)
+                                                     : ParseIndexTabStock(value, &record, &why);
+  if (!parsed) {
+    err << "zvhost: " << ShownName(value) << " is not " << s.name << " " << s.meaning << " (" << why << ").\n";
+    return false;
+  }
+  // A read first records success, as for the other settings.
+  std::vector<BYTE> current = s.kind == Kind::IndexTabs ? IndexTabsReadRecord() : std::vector<BYTE>(64, 0);
+  api.Get(s.featureId, reinterpret_cast<INT*>(current.data()));
+  if (!api.Set(s.featureId, reinterpret_cast<INT*>(record.data()))) {
+    const INT code = api.LastError();
+    err << "zvhost: " << s.name << " refused" << (code ? " (" + CodeText(code) + ")" : std::string()) << "; it takes "
+        << s.allowed << ".\n";
+    return false;
+  }
+  out << "Set " << s.name << ".\n";
+  return true;
+}
+
 // Reads one setting; *pError gets the refusal when it cannot be read.
 bool ReadOne(FlatInterface& api, const Setting& s, std::ostream& out, std::string* pError) {
+  if (IsIndexTabKind(s.kind)) return ReadIndexTabs(api, s, out, pError);
   if (s.kind == Kind::Media || s.kind == Kind::Sources || s.kind == Kind::Languages) return GetTable(api, s, out, pError);
   INT record[kRecordSlots] = {};
   if (s.featureId == kCarbonCopiesId) record[1] = kCarbonSets;  // every set asked for
@@ -431,6 +475,7 @@ bool StoreBlankPageSaves(const std::string& printer, const INT* pSlots) {
 
 bool SetOne(FlatInterface& api, const std::string& printer, const Setting& s, const std::string& value,
             std::ostream& out, std::ostream& err) {
+  if (IsIndexTabKind(s.kind)) return SetIndexTabs(api, s, value, out, err);
   INT record[kRecordSlots] = {};
   // Secrets in the record are wiped however the call ends.
   struct WipeRecord {

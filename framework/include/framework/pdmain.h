@@ -375,17 +375,34 @@ struct PDMAIN {
   BYTE bProfileItem204[100];     // +2096
   WORD wInsertPages[50];         // +2196 0 ends
 
+  // The index-tab settings (the renderer copies 168 bytes from +2296, which
+  // reach past the carbon-copy byte at +2460; the copy is never written back).
   struct {
-    BYTE bData[140];        // +2296 copy of the index-tab settings
-    FLOAT fExtension;       // +2436 tab extension in millimetres
-    BYTE bData2440[2];
+    CHAR szFaceName[32];    // +2296 tab text font, NUL-terminated (byte 31 kept 0)
+    LONG lFontStyle;        // +2328 0 regular, 2 italic, 4 bold, 6 bold italic
+    DWORD dwTextColor;      // +2332 COLORREF
+    DWORD dwTextColor2;     // +2336 COLORREF of colour choice 8
+    BYTE bData2340[64];
+    FLOAT fTextShift;       // +2404 shift of all lines after layout, millimetres
+    FLOAT fLineSpacing;     // +2408 gap between text lines, millimetres
+    SHORT sFontSize;        // +2412 points, 1 to 72
+    SHORT sDirection;       // +2414 text direction 1 to 4
+    SHORT sAlignment;       // +2416 1 start, 2 centre, 3 end
+    SHORT sColorChoice;     // +2418 8 selects the second colour
+    FLOAT fFirstOffset;     // +2420 before the first tab, millimetres
+    FLOAT fGap;             // +2424 between tabs (may be negative), millimetres
+    FLOAT fLastOffset;      // +2428 after the last tab, millimetres
+    FLOAT fTabLength;       // +2432 centimetres (written for the preset stocks)
+    FLOAT fExtension;       // +2436 tab depth (how far the tab stands out), millimetres
+    SHORT sPositions;       // +2440 tab positions of custom stock, 1 to 15
     SHORT sBase;            // +2442 1 Letter-based, 2 A4-based
     FLOAT fTabShift;        // +2444 shift of the document onto the tab, millimetres
-    BYTE bDocumentOnTab;    // +2448 non-zero: the document is shifted onto the tab
+    BYTE bDocumentOnTab;    // +2448 non-zero: the document is shifted onto the tab (no tab text built)
     BYTE bData2449[3];
-    LONG nPaperKind;        // +2452 tab paper kind, 1 to 11
-    BYTE bData2456[3];
-    BYTE bTabInsert;        // +2459
+    LONG nPaperKind;        // +2452 tab stock type, 1 to 11
+    SHORT sStoredEntries;   // +2456 tab entries stored, 0 to 50
+    BYTE bCustomDefined;    // +2458 custom tabs defined
+    BYTE bTabInsert;        // +2459 index-tab printing on
   } TabPrintSettings;
   BYTE bCarbonCopy;              // +2460
   BYTE bReserved2461[3];
@@ -637,11 +654,28 @@ ZV_PDMAIN_AT(VQPM_Job_Accounting, 2024);
 ZV_PDMAIN_AT(bProfileItem204, 2096);
 ZV_PDMAIN_AT(wInsertPages, 2196);
 ZV_PDMAIN_AT(TabPrintSettings, 2296);
+ZV_PDMAIN_AT(TabPrintSettings.szFaceName, 2296);
+ZV_PDMAIN_AT(TabPrintSettings.lFontStyle, 2328);
+ZV_PDMAIN_AT(TabPrintSettings.dwTextColor, 2332);
+ZV_PDMAIN_AT(TabPrintSettings.dwTextColor2, 2336);
+ZV_PDMAIN_AT(TabPrintSettings.fTextShift, 2404);
+ZV_PDMAIN_AT(TabPrintSettings.fLineSpacing, 2408);
+ZV_PDMAIN_AT(TabPrintSettings.sFontSize, 2412);
+ZV_PDMAIN_AT(TabPrintSettings.sDirection, 2414);
+ZV_PDMAIN_AT(TabPrintSettings.sAlignment, 2416);
+ZV_PDMAIN_AT(TabPrintSettings.sColorChoice, 2418);
+ZV_PDMAIN_AT(TabPrintSettings.fFirstOffset, 2420);
+ZV_PDMAIN_AT(TabPrintSettings.fGap, 2424);
+ZV_PDMAIN_AT(TabPrintSettings.fLastOffset, 2428);
+ZV_PDMAIN_AT(TabPrintSettings.fTabLength, 2432);
 ZV_PDMAIN_AT(TabPrintSettings.fExtension, 2436);
+ZV_PDMAIN_AT(TabPrintSettings.sPositions, 2440);
 ZV_PDMAIN_AT(TabPrintSettings.sBase, 2442);
 ZV_PDMAIN_AT(TabPrintSettings.fTabShift, 2444);
 ZV_PDMAIN_AT(TabPrintSettings.bDocumentOnTab, 2448);
 ZV_PDMAIN_AT(TabPrintSettings.nPaperKind, 2452);
+ZV_PDMAIN_AT(TabPrintSettings.sStoredEntries, 2456);
+ZV_PDMAIN_AT(TabPrintSettings.bCustomDefined, 2458);
 ZV_PDMAIN_AT(TabPrintSettings.bTabInsert, 2459);
 ZV_PDMAIN_AT(bCarbonCopy, 2460);
 ZV_PDMAIN_AT(CarbonCopies, 2464);

@@ -210,16 +210,32 @@ void CPrinterData::CopyPrivateBlockBetween(DEVMODEW* pSource, DEVMODEW* pTarget,
 }
 
 void CPrinterData::SaveTabPrintBlock(LPCVOID pData, DWORD cbData) {
-  if (!pData || cbData >= kPrivateAreaSize) return;
+  // An empty payload (null, 0) is the block of a list without entries.
+  if ((!pData && cbData) || cbData >= kPrivateAreaSize) return;
+  // The new block is made before the old one goes, and the old one comes back
+  // when the new one does not fit: the DEVMODE never loses its tab list to a
+  // block that could not be stored.
+  const DWORD cbBlock = kPrivateBlockHeaderSize + cbData;
+  std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[cbBlock]);
+  if (!block) return;
+  const PrivateBlockHeader header{kPrivateBlockSignature, kBlockIdTabPrint, 0, kPrivateBlockVersion, 0, cbBlock};
+  std::memcpy(block.get(), &header, sizeof(header));
+  if (cbData) std::memcpy(block.get() + kPrivateBlockHeaderSize, pData, cbData);
+
   const DWORD dwSaved = m_dwState;
   m_dwState |= kStateVerifying;
+  std::unique_ptr<BYTE[]> old;
+  if (const PrivateBlockHeader* pOld = FindPrivateBlock(kBlockIdTabPrint, 0)) {
+    old.reset(new (std::nothrow) BYTE[pOld->dwSize]);
+    if (old) std::memcpy(old.get(), pOld, pOld->dwSize);
+  }
+  if (!old && FindPrivateBlock(kBlockIdTabPrint, 0)) {
+    m_dwState = (m_dwState & ~kStateVerifying) | (dwSaved & kStateVerifying);
+    return;
+  }
   RemovePrivateBlock(kBlockIdTabPrint, 0);
-  std::vector<BYTE> block(kPrivateBlockHeaderSize + cbData);
-  const PrivateBlockHeader header{kPrivateBlockSignature, kBlockIdTabPrint, 0, kPrivateBlockVersion, 0,
-                                  kPrivateBlockHeaderSize + cbData};
-  std::memcpy(block.data(), &header, sizeof(header));
-  std::memcpy(block.data() + kPrivateBlockHeaderSize, pData, cbData);
-  AddPrivateBlock(reinterpret_cast<const PrivateBlockHeader*>(block.data()));
+  if (!AddPrivateBlock(reinterpret_cast<const PrivateBlockHeader*>(block.get())) && old)
+    AddPrivateBlock(reinterpret_cast<const PrivateBlockHeader*>(old.get()));
   m_dwState = (m_dwState & ~kStateVerifying) | (dwSaved & kStateVerifying);
 }
 

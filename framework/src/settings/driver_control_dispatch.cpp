@@ -75,6 +75,15 @@ INT WholeSetRecordSize(INT nFeatureId, const void* pRecord) {
       std::memcpy(&dwCount, static_cast<const BYTE*>(pRecord) + 4, sizeof(dwCount));
       return static_cast<INT>(8 + 12 * (dwCount < 16 ? dwCount : 16));
     }
+    case 12: {  // index tabs: the head and at most 50 entries
+      INT nCount;
+      std::memcpy(&nCount, static_cast<const BYTE*>(pRecord) + 12, sizeof(nCount));
+      return 16 + 1700 * (nCount <= 0 ? 0 : nCount < 50 ? nCount : 50);
+    }
+    case 13:  // index-tab text settings
+      return 60;
+    case 14:  // custom index-tab stock
+      return 24;
     case 15:  // chapter inserts
       return 204;
     case 25:  // poster

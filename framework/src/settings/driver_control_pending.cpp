@@ -14,12 +14,6 @@
 #define ZV_NOT_BUILT(ret, name, params) ZV_NOT_BUILT_GIVING(ret, name, params, 0)
 
 // Page, copies and media (1-16)
-ZV_NOT_BUILT(BOOL, SetTabInsert, (void*))
-ZV_NOT_BUILT(BOOL, GetTabInsert, (void*))
-ZV_NOT_BUILT(BOOL, SetTabInsertCustomSettings, (void*))
-ZV_NOT_BUILT(BOOL, GetTabInsertCustomSettings, (void*))
-ZV_NOT_BUILT(BOOL, SetTabInsertCustomTabs, (void*))
-ZV_NOT_BUILT(BOOL, GetTabInsertCustomTabs, (void*))
 
 // Job (80-131)
 ZV_NOT_BUILT(BOOL, SetWMarkSelection, (void*))

@@ -596,6 +596,7 @@ struct LINEATTRS {
 // Mixes (low byte foreground, next byte background).
 #define R2_BLACK 1
 #define R2_NOT 6
+#define R2_MASKPEN 9
 #define R2_NOP 11
 #define R2_COPYPEN 13
 #define R2_WHITE 16

@@ -420,10 +420,20 @@ BOOL EndPath(HDC hdc);
 BOOL AbortPath(HDC hdc);
 // The points and types of the closed path; with cpt 0 the count.
 int GetPath(HDC hdc, POINT* apt, BYTE* aj, int cpt);
+// Turns the curves of the closed path into lines (as EndPath already does
+// here); FALSE without a closed path.
+BOOL FlattenPath(HDC hdc);
 // The region of the closed path in the DC's fill mode; the path is used up.
 HRGN PathToRegion(HDC hdc);
 int SetPolyFillMode(HDC hdc, int mode);
 int GetPolyFillMode(HDC hdc);
+// GM_COMPATIBLE (the default) or GM_ADVANCED; the mode is kept for the DC
+// (no world transforms here). SetGraphicsMode answers the old mode, 0 for
+// another value.
+inline constexpr int GM_COMPATIBLE = 1;
+inline constexpr int GM_ADVANCED = 2;
+int SetGraphicsMode(HDC hdc, int mode);
+int GetGraphicsMode(HDC hdc);
 
 // ---------------------------------------------------------------------------
 // Regions.

@@ -210,6 +210,7 @@ static_assert(sizeof(KERNINGPAIR) == 8);
 inline constexpr BYTE OUT_DEFAULT_PRECIS = 0;
 inline constexpr BYTE OUT_TT_PRECIS = 4;
 inline constexpr BYTE OUT_DEVICE_PRECIS = 5;
+inline constexpr BYTE OUT_TT_ONLY_PRECIS = 7;
 inline constexpr BYTE CLIP_DEFAULT_PRECIS = 0;
 inline constexpr BYTE CLIP_EMBEDDED = 0x80;
 inline constexpr BYTE DEFAULT_QUALITY = 0;
@@ -341,6 +342,10 @@ BOOL LPtoDP(HDC hdc, POINT* lppt, int c);
 // family. Answers the callback's last answer, 0 when nothing was listed.
 using FONTENUMPROCW = int (*)(const LOGFONTW* lplf, const TEXTMETRICW* lptm, DWORD dwType, LPARAM lParam);
 int EnumFontsW(HDC hdc, LPCWSTR lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam);
+// The same listing with the face name and the names handed to the callback
+// in the ANSI code page.
+using FONTENUMPROCA = int (*)(const LOGFONTA* lplf, const TEXTMETRICA* lptm, DWORD dwType, LPARAM lParam);
+int EnumFontsA(HDC hdc, LPCSTR lpLogfont, FONTENUMPROCA lpProc, LPARAM lParam);
 // The font families of the installed set, and the Windows face names of the
 // alias table whose family is installed, each listed under its own name.
 // lpLogfont->lfFaceName empty lists every family once per character set,
@@ -354,7 +359,9 @@ int EnumFontsW(HDC hdc, LPCWSTR lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam);
 int EnumFontFamiliesExW(HDC hdc, const LOGFONTW* lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam, DWORD dwFlags);
 
 // Text output into the DIB section selected into a memory DC (or onto a
-// printer DC, which hands it to its driver). lpDx gives the advances (pairs
+// printer DC, which hands it to its driver). Inside a path bracket nothing is
+// drawn: the glyph outlines are added to the path as closed figures of lines
+// and Bezier curves, one figure a contour. lpDx gives the advances (pairs
 // with ETO_PDY); ETO_GLYPH_INDEX takes glyph indexes; ETO_RTLREADING lays
 // the string out right to left; ETO_OPAQUE fills lprect with the background
 // colour, ETO_CLIPPED clips to it; an opaque background mode fills each

@@ -133,6 +133,7 @@ class DcObject : public GdiObject {
   COLORREF textColor = 0;
   COLORREF bkColor = 0xFFFFFF;
   int stretchMode = 1;  // BLACKONWHITE
+  int graphicsMode = GM_COMPATIBLE;
 
   // The states SaveDC kept, oldest first.
   struct SavedState {

@@ -56,7 +56,7 @@ LONG Round32(double v) {
 }
 
 // Curves become lines and every point a whole unit.
-void FlattenPath(DcObject& dc) {
+void FlattenCurves(DcObject& dc) {
   std::vector<PointD> points;
   std::vector<BYTE> types;
   points.reserve(dc.pathPoints.size());
@@ -209,7 +209,7 @@ BOOL EndPath(HDC hdc) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  FlattenPath(*dc);
+  FlattenCurves(*dc);
   dc->pathState = PathState::kClosed;
   dc->figureOpen = false;
   return TRUE;
@@ -240,6 +240,34 @@ int GetPath(HDC hdc, POINT* apt, BYTE* aj, int cpt) {
     aj[i] = dc->pathTypes[i];
   }
   return n;
+}
+
+BOOL FlattenPath(HDC hdc) {
+  auto dc = TheDc(hdc);
+  if (!dc) return FALSE;
+  if (dc->pathState != PathState::kClosed) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  FlattenCurves(*dc);
+  return TRUE;
+}
+
+int SetGraphicsMode(HDC hdc, int mode) {
+  auto dc = TheDc(hdc);
+  if (!dc) return 0;
+  if (mode != GM_COMPATIBLE && mode != GM_ADVANCED) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const int old = dc->graphicsMode;
+  dc->graphicsMode = mode;
+  return old;
+}
+
+int GetGraphicsMode(HDC hdc) {
+  auto dc = TheDc(hdc);
+  return dc ? dc->graphicsMode : 0;
 }
 
 HRGN PathToRegion(HDC hdc) {

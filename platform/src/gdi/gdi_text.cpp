@@ -766,6 +766,36 @@ int EnumFontsW(HDC hdc, LPCWSTR lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam) 
 
 namespace {
 
+struct EnumFontsAContext {
+  FONTENUMPROCA proc;
+  LPARAM lParam;
+};
+
+int EnumFontsATrampoline(const LOGFONTW* lplf, const TEXTMETRICW* lptm, DWORD dwType, LPARAM lParam) {
+  const auto* c = reinterpret_cast<const EnumFontsAContext*>(lParam);
+  LOGFONTA lf{};
+  std::memcpy(&lf, lplf, offsetof(LOGFONTA, lfFaceName));
+  const std::u16string face(reinterpret_cast<const char16_t*>(lplf->lfFaceName));
+  const std::string narrow = zv::gdi::WideToAnsi(CP_ACP, face);
+  std::memcpy(lf.lfFaceName, narrow.data(), std::min<size_t>(narrow.size(), LF_FACESIZE - 1));
+  TEXTMETRICA tm{};
+  NarrowTextMetrics(*lptm, &tm);
+  return c->proc(&lf, &tm, dwType, c->lParam);
+}
+
+}  // namespace
+
+int EnumFontsA(HDC hdc, LPCSTR lpLogfont, FONTENUMPROCA lpProc, LPARAM lParam) {
+  if (!lpProc) return SetLastError(ERROR_INVALID_PARAMETER), 0;
+  EnumFontsAContext context{lpProc, lParam};
+  if (!lpLogfont) return EnumFontsW(hdc, nullptr, EnumFontsATrampoline, reinterpret_cast<LPARAM>(&context));
+  std::u16string face = zv::gdi::AnsiToWide(CP_ACP, lpLogfont, static_cast<int>(std::strlen(lpLogfont)));
+  return EnumFontsW(hdc, reinterpret_cast<LPCWSTR>(face.c_str()), EnumFontsATrampoline,
+                    reinterpret_cast<LPARAM>(&context));
+}
+
+namespace {
+
 bool IsFarEastCharset(BYTE charset) {
   return charset == 128 || charset == 129 || charset == 130 || charset == 134 || charset == 136;
 }

@@ -122,6 +122,109 @@ BOOL DrawTextIntoBitmap(const TextCtx& ctx, int x, int y, UINT options, const RE
   return TRUE;
 }
 
+namespace {
+
+using zv::raster::PointD;
+
+PointD Mid(const PointD& a, const PointD& b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
+
+void PushPoint(DcObject& dc, const PointD& p, BYTE type) {
+  dc.pathPoints.push_back(p);
+  dc.pathTypes.push_back(type);
+}
+
+// One contour of a glyph outline (points a to b, FreeType tags) as a closed
+// figure: on-curve points become lines, quadratic arcs cubic Beziers.
+void AddContour(DcObject& dc, double gx, double gy, const zv::fonts::GlyphOutline& o, size_t a, size_t b) {
+  const size_t n = b - a + 1;
+  if (n < 2) return;
+  const auto pt = [&](size_t k) { return PointD{gx + o.x[a + k] / 64.0, gy - o.y[a + k] / 64.0}; };
+  const auto tag = [&](size_t k) { return o.onCurve[a + k] & 3; };
+  // Where the figure starts, and the points walked after it.
+  PointD start;
+  std::vector<size_t> walk;
+  walk.reserve(n);
+  if (tag(0) == 1) {
+    start = pt(0);
+    for (size_t k = 1; k < n; ++k) walk.push_back(k);
+  } else if (tag(n - 1) == 1) {
+    start = pt(n - 1);
+    for (size_t k = 0; k + 1 < n; ++k) walk.push_back(k);
+  } else {
+    start = Mid(pt(n - 1), pt(0));
+    for (size_t k = 0; k < n; ++k) walk.push_back(k);
+  }
+  PushPoint(dc, start, PT_MOVETO);
+  PointD cur = start;
+  const auto cubic = [&](const PointD& c1, const PointD& c2, const PointD& end) {
+    PushPoint(dc, c1, PT_BEZIERTO);
+    PushPoint(dc, c2, PT_BEZIERTO);
+    PushPoint(dc, end, PT_BEZIERTO);
+    cur = end;
+  };
+  const auto at = [&](size_t i) { return i < walk.size() ? pt(walk[i]) : start; };
+  size_t i = 0;
+  while (i < walk.size()) {
+    const int t = tag(walk[i]);
+    const PointD p = pt(walk[i]);
+    if (t == 1) {
+      PushPoint(dc, p, PT_LINETO);
+      cur = p;
+      ++i;
+    } else if (t == 2) {
+      // A cubic arc: two control points and its end.
+      cubic(p, at(i + 1), at(i + 2));
+      i += 3;
+    } else {
+      PointD end;
+      if (i + 1 >= walk.size()) {
+        end = start;
+        i += 1;
+      } else if (tag(walk[i + 1]) == 1) {
+        end = pt(walk[i + 1]);
+        i += 2;
+      } else {
+        end = Mid(p, pt(walk[i + 1]));
+        i += 1;
+      }
+      const PointD c1{cur.x + 2.0 / 3.0 * (p.x - cur.x), cur.y + 2.0 / 3.0 * (p.y - cur.y)};
+      const PointD c2{end.x + 2.0 / 3.0 * (p.x - end.x), end.y + 2.0 / 3.0 * (p.y - end.y)};
+      cubic(c1, c2, end);
+    }
+  }
+  dc.pathTypes.back() |= PT_CLOSEFIGURE;
+}
+
+// The outlines of the laid-out glyphs added to the DC's open path.
+void AddTextToPath(const TextCtx& ctx, const TextLayout& layout) {
+  DcObject& dc = *ctx.dc;
+  for (const PlacedGlyph& g : layout.glyphs) {
+    zv::fonts::GlyphOutline outline;
+    if (!ctx.font->Outline(g.glyph, {}, &outline, nullptr)) continue;
+    if (outline.y.size() != outline.x.size() || outline.onCurve.size() != outline.x.size()) continue;
+    size_t first = 0;
+    for (uint16_t last : outline.contourEnds) {
+      if (last < first || last >= outline.x.size()) break;
+      AddContour(dc, g.x, g.y, outline, first, last);
+      first = size_t{last} + 1;
+    }
+  }
+  // The text's figures are closed: a following line starts a figure of its own.
+  dc.figureOpen = false;
+  if (dc.textAlign & TA_UPDATECP)
+    dc.position = {static_cast<LONG>(std::lround(layout.endX)), static_cast<LONG>(std::lround(layout.endY))};
+}
+
+}  // namespace
+
+BOOL AddTextOutlinesToPath(const TextCtx& ctx, int x, int y, UINT options, const uint32_t* glyphs, size_t count,
+                           const INT* lpDx) {
+  TextLayout layout;
+  LayoutText(ctx, x, y, options, glyphs, count, lpDx, &layout);
+  AddTextToPath(ctx, layout);
+  return TRUE;
+}
+
 std::vector<uint32_t> GlyphsOf(const zv::fonts::RealFont& font, const char16_t* s, size_t n, bool glyphIndex) {
   std::vector<uint32_t> glyphs;
   if (glyphIndex) return std::vector<uint32_t>(s, s + n);
@@ -137,6 +240,13 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWST
   if (c > 0 && !lpString) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
   if (auto dc = zv::gdi::Get<zv::gdi::DcObject>(hdc); dc && dc->printer && zv::engine::PrinterDeviceFace(*dc, nullptr))
     return zv::engine::PrinterDeviceTextOut(*dc, x, y, options, lprect, lpString, c, lpDx);
+  if (auto dc = zv::gdi::Get<zv::gdi::DcObject>(hdc); dc && dc->pathState == zv::gdi::DcObject::PathState::kOpen) {
+    // In a path bracket the text becomes outlines of the path.
+    if (!zv::gdi::TextContext(hdc, &ctx)) return FALSE;
+    const std::vector<uint32_t> glyphs = zv::gdi::GlyphsOf(*ctx.font, lpString, c, (options & ETO_GLYPH_INDEX) != 0);
+    return zv::gdi::AddTextOutlinesToPath(ctx, x, y, options, glyphs.data(), glyphs.size(),
+                                          glyphs.size() == c ? lpDx : nullptr);
+  }
   if (!zv::gdi::TextContext(hdc, &ctx)) return FALSE;
   if (ctx.dc->printer) return zv::engine::PrinterTextOut(*ctx.dc, ctx.font, x, y, options, lprect, lpString, c, lpDx);
   const std::vector<uint32_t> glyphs = zv::gdi::GlyphsOf(*ctx.font, lpString, c, (options & ETO_GLYPH_INDEX) != 0);

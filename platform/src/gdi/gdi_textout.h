@@ -29,6 +29,9 @@ bool LayoutText(const TextCtx& ctx, int x, int y, UINT options, const uint32_t* 
 // Draws into the bitmap selected into the DC.
 BOOL DrawTextIntoBitmap(const TextCtx& ctx, int x, int y, UINT options, const RECT* lprect, const uint32_t* glyphs,
                         size_t count, const INT* lpDx);
+// Inside a path bracket: the glyph outlines added to the path, nothing drawn.
+BOOL AddTextOutlinesToPath(const TextCtx& ctx, int x, int y, UINT options, const uint32_t* glyphs, size_t count,
+                           const INT* lpDx);
 // Glyph indexes of a string (the codes themselves for glyph-index text).
 std::vector<uint32_t> GlyphsOf(const zv::fonts::RealFont& font, const char16_t* s, size_t n, bool glyphIndex);
 

@@ -57,6 +57,7 @@
 #include "platform/types.h"
 
 class CApiPrinterData;
+class CTabPrint;
 
 // Codes of the last-error record.
 enum DriverControlError : DWORD {
@@ -102,6 +103,8 @@ enum DriverControlError : DWORD {
   DCERR_NO_LOGIN_ENTRY = 115,     // no user-login entry with that id or index
   DCERR_NO_STORED_VALUE = 122,    // the printer has no such value (informational)
   DCERR_PDL_NO_OPTIONS = 127,     // the PDL has no options
+  DCERR_NO_TAB_LIST = 128,        // the index-tab list cannot be had
+  DCERR_TABS_NOT_CUSTOM = 129,    // the stored index-tab stock is not custom
   DCERR_TOO_MANY_NAMES = 132,     // too many user names, or room for them too small
 };
 
@@ -774,6 +777,13 @@ class CDriverControl {
   BOOL SetCustomQuality(INT nResolution, BOOL bSmoothing, INT nLevel);
   // The poster block of the working DEVMODE when it is whole, else null.
   PosterBlock* FindPosterBlock();
+  // The index-tab list with pdMain's settings: through the printer-data
+  // object when there is one, else from block 60004 of the working DEVMODE.
+  // Null when it cannot be made.
+  CTabPrint* MakeTabList();
+  // Stores the list's marked entries as block 60004 the same way; false
+  // when the working DEVMODE has no room for it (the old block then stays).
+  bool StoreTabList(CTabPrint* pTabs);
   bool IsBookletOn() const;
 
   // Members in the order of the object's record.

@@ -1,0 +1,155 @@
+// Index-tab sheets at 600 dpi on the PCL XL demo printer beside Ghostscript:
+// a document with a tab sheet of three lines before every page (the tab
+// text filled as glyph outlines on the tab, the pages themselves empty)
+// against Ghostscript converting a PostScript document of the same sheets,
+// whose tab lines are filled with charpath, to pxlmono at 600 dpi.
+//
+//   BM_TabSheetsPclXl  ours a tab sheet against gs -sDEVICE=pxlmono -r600.
+//                      Target: at most half of Ghostscript's time a sheet
+//                      (time_ratio at most 0.5).
+//
+// Start-up is taken out by printing 1 and N documents pages (N tab sheets):
+// a sheet costs (tN - t1) / (N - 1). N is 50; a smoke run (a
+// --benchmark_min_time below 0.1 s) prints 6. Targets are counters, never
+// failures. Ghostscript runs with an argument vector, -dSAFER.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "gdi_host.h"
+#include "print_command.h"
+#include "platform/spooler.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr char kPrinter[] = "Tab Sheets Bench";
+constexpr double kTargetRatio = 0.5;
+int g_pages = 50;
+int g_iterations = 3;
+
+std::string Line(int page, int k) {
+  static const char* const kWords[] = {"Chapter", "Results", "Appendix", "Summary", "Part"};
+  return std::string(kWords[(page + k) % 5]) + " " + std::to_string(page) + "." + std::to_string(k + 1);
+}
+
+// The printer with a tab before each of the first 50 pages, position 1 to 5
+// in turn, three lines each.
+std::string Prepare() {
+  std::ostringstream out, err;
+  if (zvhost::Run({"demo"}, out, err) != 0) return "zvhost demo failed: " + err.str();
+  zvhost::Run({"add-printer", kPrinter, "--port", "FILE:"}, out, err);
+  std::string tabs = "2";
+  for (int page = 1; page <= 50; ++page)
+    tabs += ";" + std::to_string(page) + ",1," + std::to_string((page - 1) % 5 + 1) + "," + Line(page, 0) + "|" +
+            Line(page, 1) + "|" + Line(page, 2);
+  if (zvhost::Run({"settings", kPrinter, "set", "pdl", "0", "set", "quality", "1", "set", "collate", "1,0,0",
+                   "set", "index-tab-text", "Arial,4,0,12,1,2,0,0.1", "set", "index-tabs", tabs, "save"},
+                  out, err) != 0)
+    return "the settings were refused: " + err.str();
+  return "";
+}
+
+// Seconds to print a document of `pages` pages; negative on failure.
+double Ours(int pages) {
+  zvgdi::SessionOptions options;
+  options.printer = kPrinter;
+  options.pages = pages;
+  options.drawDemoPage = false;
+  options.reportDrawing = false;
+  zvgdi::SessionReport report;
+  std::ostringstream out, err;
+  const Clock::time_point start = Clock::now();
+  const bool ok = zvgdi::RunSession(options, &report, out, err);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (!ok || report.jobIds.size() != 1) return -1;
+  return seconds;
+}
+
+// The same sheets as PostScript: each tab sheet's three lines filled with
+// charpath on the right edge of a Letter-based tab page, then the empty page.
+fs::path PostScript(int pages) {
+  const fs::path file = fs::temp_directory_path() / ("zv-tab-bench-" + std::to_string(::getpid()) + "-" +
+                                                     std::to_string(pages) + ".ps");
+  std::ofstream ps(file);
+  ps << "%!PS-Adobe-3.0\n<< /PageSize [648 792] >> setpagedevice\n/Helvetica-Bold findfont 12 scalefont setfont\n";
+  for (int page = 1; page <= pages; ++page) {
+    const double top = 792 - 36 - ((page - 1) % 5) * 144.0;
+    ps << "gsave 630 " << top - 72 << " translate 90 rotate\n";
+    for (int k = 0; k < 3; ++k)
+      ps << "newpath " << -40 << " " << -14 * k << " moveto (" << Line(page, k) << ") false charpath fill\n";
+    ps << "grestore showpage\nshowpage\n";
+  }
+  return file;
+}
+
+double Ghostscript(const fs::path& ps) {
+  const fs::path pxl = ps.string() + ".pxl", log = ps.string() + ".log";
+  const Clock::time_point start = Clock::now();
+  const int rc = zvgdi::RunProgram({"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-q", "-r600", "-sDEVICE=pxlmono",
+                                    "-sOutputFile=" + pxl.string(), ps.string()},
+                                   log.string());
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  std::error_code ec;
+  fs::remove(pxl, ec);
+  fs::remove(log, ec);
+  return rc == 0 ? seconds : -1;
+}
+
+void BM_TabSheetsPclXl(benchmark::State& state) {
+  static const std::string error = Prepare();
+  if (!error.empty()) return state.SkipWithError(error.c_str());
+  if (std::system("gs -h 2>/dev/null | grep -q pxlmono") != 0) return state.SkipWithError("gs has no pxlmono device");
+  const fs::path ps1 = PostScript(1), psN = PostScript(g_pages);
+  double ours = 0, theirs = 0;
+  // The first session loads the driver's modules and fonts: not timed.
+  Ours(1);
+  for (auto _ : state) {
+    const double a1 = Ours(1), aN = Ours(g_pages), g1 = Ghostscript(ps1), gN = Ghostscript(psN);
+    if (a1 < 0 || aN < 0 || g1 < 0 || gN < 0) {
+      state.SkipWithError("a print or Ghostscript failed");
+      break;
+    }
+    ours = (aN - a1) / (g_pages - 1);
+    theirs = (gN - g1) / (g_pages - 1);
+    state.SetIterationTime(ours);
+  }
+  std::error_code ec;
+  fs::remove(ps1, ec);
+  fs::remove(psN, ec);
+  state.counters["gs_ms_a_sheet"] = theirs * 1000;
+  state.counters["time_ratio"] = theirs > 0 ? ours / theirs : 0;
+  state.counters["target_ratio"] = kTargetRatio;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const std::string key = "--benchmark_min_time=";
+    if (a.rfind(key, 0) == 0 && std::strtod(a.c_str() + key.size(), nullptr) < 0.1) {
+      g_pages = 6;
+      g_iterations = 1;
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RegisterBenchmark("BM_TabSheetsPclXl", &BM_TabSheetsPclXl)
+      ->Iterations(g_iterations)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
