@@ -231,7 +231,8 @@ std::vector<std::string> PclXlSheetMedia(const std::string& job) {
 // Covers and an insert sheet from media types of their own, and a chapter
 // start, on the PostScript and the PCL XL printer. The page order comes
 // from zvgdi's reading of the output (the PCL XL printer in raster mode, so
-// that its pages can be read); each sheet's media type from the job itself.
+// that its pages can be read); each sheet's media type from the job itself,
+// also on the PCL XL printer not in raster mode.
 TEST(ZvGdiSpecialSheets, CoverInsertAndChapterSheetsCarryTheirMediaTypes) {
   ZV_REQUIRE_GHOSTSCRIPT();
   // A front cover of card stock (265), nothing printed on it; a blank insert
@@ -257,10 +258,12 @@ TEST(ZvGdiSpecialSheets, CoverInsertAndChapterSheetsCarryTheirMediaTypes) {
     const char* pdl;
     const char* cardStock;
     const char* transparency;
+    bool bOrderRead;  // the vector PCL XL printer's pages are not rendered
   };
   const Printer printers[] = {
-      {"Media Sheets PS", {}, "3", "Card Stock", "Transparency"},
-      {"Media Sheets XL", {"--raster"}, "0", "Card Stock", "Transparency"},
+      {"Media Sheets PS", {}, "3", "Card Stock", "Transparency", true},
+      {"Media Sheets XL", {"--raster"}, "0", "Card Stock", "Transparency", true},
+      {"Media Sheets XL Vector", {}, "0", "Card Stock", "Transparency", false},
   };
   for (const Printer& p : printers) {
     std::ostringstream hostOut, hostErr;
@@ -279,7 +282,9 @@ TEST(ZvGdiSpecialSheets, CoverInsertAndChapterSheetsCarryTheirMediaTypes) {
       const std::string pagesArg = std::to_string(d.pages);
       std::ostringstream out, err;
       ASSERT_EQ(zvgdi::Run({"--printer", p.name, "--pages", pagesArg.c_str()}, out, err), 0) << err.str();
-      EXPECT_NE(out.str().find(std::string("  page order: ") + d.order + "\n"), std::string::npos) << out.str();
+      if (p.bOrderRead) {
+        EXPECT_NE(out.str().find(std::string("  page order: ") + d.order + "\n"), std::string::npos) << out.str();
+      }
 
       zvgdi::SessionOptions options;
       options.printer = p.name;
