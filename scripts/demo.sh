@@ -39,7 +39,14 @@ print_test_document() {  # printer, output file, [--png folder]
   $T/zvgdi/zvgdi print -d "$printer" --output "$file" "$@"
 }
 print_test_document "Morvade PCL XL Printer" "$out/test-document.pxl"
+# On the PostScript printer the test document also sends PostScript of its
+# own where the printer allows it: an injection at each page's setup and a
+# square through POSTSCRIPT_PASSTHROUGH (bottom right). The pass-through
+# permissions are switched on for this job and put back after it.
+passthrough_was=$($T/zvhost/zvhost passthrough "$demo" show)
+$T/zvhost/zvhost passthrough "$demo" on >/dev/null
 print_test_document "Morvade Demo Printer" "$out/test-document.ps.prn" --png "$out/postscript"
+case $passthrough_was in *refused.) $T/zvhost/zvhost passthrough "$demo" off >/dev/null ;; esac
 print_test_document "$raster" "$out/test-document.raster.pxl" --png "$out/raster"
 # The PostScript part of that job file (from "%!PS-Adobe-3.0" to "%%EOF", the
 # binary-mode quoting undone), for other PostScript tools.
@@ -121,6 +128,24 @@ if ! $T/zvhost/zvhost printers | grep -F "$order_printer" >/dev/null; then
 fi
 $T/zvhost/zvhost settings "$order_printer" set pdl 3 set covers 1,1,2 set inserts 1,3,1,3 save >/dev/null
 $T/zvgdi/zvgdi --printer "$order_printer" --pages 4 --reverse | grep -E '^  (page order:|page [0-9]+: paper source)'
+# The same on PCL XL, with a chapter start at page 5 too, on a printer of its
+# own in raster mode (zvgdi reads the order from the page images): 6 pages in
+# reverse order. One-sided, every page starts a sheet anyway, so the chapter
+# adds no blank; printed on both sides (without covers and inserts, which
+# the model's settings do not combine with duplex), 5 pages with a chapter
+# at page 4 get a blank after page 3 so that page 4 opens a sheet.
+xl_order_printer="Morvade PCL XL Page Order Printer"
+echo "== page order of a document with covers, an insert sheet and a chapter on \"$xl_order_printer\""
+if ! $T/zvhost/zvhost printers | grep -F "$xl_order_printer" >/dev/null; then
+  $T/zvhost/zvhost add-printer "$xl_order_printer" --port FILE: --raster >/dev/null
+fi
+$T/zvhost/zvhost settings "$xl_order_printer" set pdl 0 set duplex 1 set covers 1,1,2 set inserts 1,3,1,3 \
+  set chapters 5 save >/dev/null
+$T/zvgdi/zvgdi --printer "$xl_order_printer" --pages 6 --reverse | grep -E '^  (page order:|page [0-9]+: paper source)'
+echo "  on both sides, a chapter at page 4 of 5:"
+$T/zvhost/zvhost settings "$xl_order_printer" set covers 0,0,0 set inserts 0 set duplex 2 set collate 1,0,0 \
+  set chapters 4 save >/dev/null
+$T/zvgdi/zvgdi --printer "$xl_order_printer" --pages 5 | grep -E '^  page order:' | sed 's/^/  /'
 
 # The job on a PJL printer: the simulator on loopback, the demo printer on a
 # port reaching it, through the language monitor.

@@ -648,7 +648,41 @@ void DrawDemoPage(HDC hdc, LONG cx, LONG cy, bool bImages) {
 class TestDocument : public PageSource {
  public:
   int Pages(LONG, LONG, LONG, LONG) override { return 2; }
+  // On a printer that takes PostScript from applications: the injection for
+  // the page's setup, held by the driver until the page starts.
+  void BeforePage(HDC hdc, int page) override {
+    if (!Supports(hdc, POSTSCRIPT_INJECTION)) return;
+    const std::string text = kPageSetupInjection;
+    std::string data(8, '\0');
+    const DWORD cb = static_cast<DWORD>(text.size());
+    const SHORT sPoint = 101;  // PSINJECT_BEGINPAGESETUP
+    const WORD wPage = static_cast<WORD>(page);
+    std::memcpy(data.data(), &cb, 4);
+    std::memcpy(data.data() + 4, &sPoint, 2);
+    std::memcpy(data.data() + 6, &wPage, 2);
+    data += text;
+    if (ExtEscape(hdc, POSTSCRIPT_INJECTION, static_cast<int>(data.size()), data.data(), 0, nullptr) <= 0)
+      Fail("POSTSCRIPT_INJECTION was refused");
+  }
   void Draw(HDC hdc, int page, LONG cx, LONG cy) override {
+    DrawPage(hdc, page, cx, cy);
+    if (!Supports(hdc, POSTSCRIPT_PASSTHROUGH)) return;
+    const std::string square = kPassThroughSquare;
+    std::string data(2, '\0');
+    const WORD wCount = static_cast<WORD>(square.size());
+    std::memcpy(data.data(), &wCount, 2);
+    data += square;
+    if (ExtEscape(hdc, POSTSCRIPT_PASSTHROUGH, static_cast<int>(data.size()), data.data(), 0, nullptr) !=
+        static_cast<int>(square.size()))
+      Fail("POSTSCRIPT_PASSTHROUGH was refused");
+  }
+
+ private:
+  static bool Supports(HDC hdc, int iEscape) {
+    const WORD wAsked = static_cast<WORD>(iEscape);
+    return ExtEscape(hdc, QUERYESCSUPPORT, sizeof wAsked, reinterpret_cast<LPCSTR>(&wAsked), 0, nullptr) == 1;
+  }
+  void DrawPage(HDC hdc, int page, LONG cx, LONG cy) {
     const LONG m = std::min(cx, cy) / 20;
     LOGFONTW lf{};
     lf.lfHeight = -(m * 3 / 5);
@@ -1010,6 +1044,7 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
         cyPage = GetDeviceCaps(hdc, VERTRES);
       }
       const auto pageStart = std::chrono::steady_clock::now();
+      if (options.pageSource) options.pageSource->BeforePage(hdc, p + 1);
       const bool started = StartPage(hdc) > 0;
       bool pageOk = started;
       if (!started) err << "zvgdi: page " << p + 1 << " failed (the driver did not start it).\n";

@@ -18,6 +18,16 @@
 namespace zvgdi {
 
 // The demo page's line in the printer's Helvetica.
+// The test document's PostScript of its own, sent where the printer allows
+// it: at each page's setup the injection defines the gray of the square the
+// page then draws through POSTSCRIPT_PASSTHROUGH (one inch wide, one inch
+// from the right and the bottom edge of a Letter page in default PostScript
+// space). Without the injection before it, the square comes out mid-gray.
+inline constexpr char kPageSetupInjection[] = "\n%zvgdi test document: page setup\nuserdict /zvSquareGray 0 put\n";
+inline constexpr char kPassThroughSquare[] =
+    "\n%zvgdi test document: square\ngsave initgraphics userdict /zvSquareGray known "
+    "{userdict /zvSquareGray get} {0.5} ifelse setgray 468 72 72 72 rectfill grestore\n";
+
 inline constexpr std::u16string_view kDeviceFontLine = u"This line is set in Helvetica, a font the printer holds.";
 
 // The pages of a document other than the demo page: counted once the
@@ -28,6 +38,9 @@ class PageSource {
   // The pages on a printable area of cx x cy pixels at the resolution
   // given; at least 1.
   virtual int Pages(LONG cx, LONG cy, LONG dpiX, LONG dpiY) = 0;
+  // Called before page `page` (from 1) starts, for what an application
+  // sends ahead of a page (escapes held for the page's setup).
+  virtual void BeforePage(HDC, int) {}
   // Draws page `page` (from 1). A drawing call that fails is told with
   // Fail.
   virtual void Draw(HDC hdc, int page, LONG cx, LONG cy) = 0;

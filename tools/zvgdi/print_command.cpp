@@ -641,6 +641,12 @@ class JobPages : public PageSource {
     }
     return total;
   }
+  void BeforePage(HDC hdc, int page) override {
+    for (size_t i = 0; i < m_parts.size(); ++i) {
+      if (page <= m_counts[i]) return m_parts[i]->BeforePage(hdc, page);
+      page -= m_counts[i];
+    }
+  }
   void Draw(HDC hdc, int page, LONG cx, LONG cy) override {
     for (size_t i = 0; i < m_parts.size(); ++i) {
       if (page <= m_counts[i]) return m_parts[i]->Draw(hdc, page, cx, cy);

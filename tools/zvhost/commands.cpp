@@ -77,6 +77,10 @@ const char* const kUsageHead =
     "        \"set admin-lock -\", \"set user-login 1:NAME\", \"set snmp v1\".\n"
     "        The settings, with their values:\n";
 const char* const kUsageTail =
+    "  passthrough <name> (on | off | show)\n"
+    "        Allows (on) or refuses (off) the PostScript that applications send\n"
+    "        themselves (POSTSCRIPT_PASSTHROUGH, POSTSCRIPT_INJECTION) on a PostScript\n"
+    "        printer: the pass-through permissions of its setup record.\n"
     "  telemetry <name> (on | off | show)\n"
     "        Agrees (on) or declines (off) to usage statistics for the printer, as the\n"
     "        consent dialog does: the printer data value \"ZvTelemetry\" and both consent\n"
@@ -644,6 +648,15 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (command == "detect") return CmdDetect(args, out, err);
   if (command == "ticket") return CmdTicket(args, out, err);
   if (command == "telemetry") return CmdTelemetry(args, out, err);
+  if (command == "passthrough") {
+    if (args.size() != 3 || (args[2] != "on" && args[2] != "off" && args[2] != "show"))
+      return UsageError(err, "passthrough needs a printer name and one of on, off, show.");
+    const bool bOn = args[2] == "on";
+    bool bNow = false;
+    if (!PassThroughPermissions(args[1], args[2] == "show" ? nullptr : &bOn, &bNow, err)) return kExitFailed;
+    out << "PostScript pass-through on " << ShownName(args[1]) << ": " << (bNow ? "allowed" : "refused") << ".\n";
+    return kExitOk;
+  }
   return UsageError(err, "unknown command " + ShownName(command) + ".");
 }
 

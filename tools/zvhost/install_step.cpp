@@ -336,6 +336,30 @@ bool SetRasterMode(const std::string& printerName, std::ostream& out, std::ostre
   return true;
 }
 
+bool PassThroughPermissions(const std::string& printerName, const bool* on, bool* pOn, std::ostream& err) {
+  constexpr DWORD kPassThroughBits = 0x3Eu;  // setup record +92 bits 1 to 5
+  const std::u16string name = zv::Utf8ToUtf16(printerName);
+  CPrinterData pd;
+  PRINTER_SETUP* pSetup = nullptr;
+  if (!HasDriver(name) ||
+      !pd.Setup(nullptr, name.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false) ||
+      !(pSetup = pd.GetPrinterSetup())) {
+    err << "zvhost: the setup record of " << ShownName(printerName) << " cannot be read.\n";
+    return false;
+  }
+  if (on) {
+    pSetup->dwPdlOptionFlags =
+        *on ? (pSetup->dwPdlOptionFlags | kPassThroughBits) : (pSetup->dwPdlOptionFlags & ~kPassThroughBits);
+    if (!pd.SavePrinterSetup()) {
+      err << "zvhost: the setup record of " << ShownName(printerName)
+          << " cannot be saved: " << Explain(GetLastError()) << "\n";
+      return false;
+    }
+  }
+  *pOn = (pSetup->dwPdlOptionFlags & kPassThroughBits) == kPassThroughBits;
+  return true;
+}
+
 bool IsRasterMode(const std::string& printerName) {
   const std::u16string name = zv::Utf8ToUtf16(printerName);
   if (!HasDriver(name)) return false;

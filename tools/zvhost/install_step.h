@@ -75,6 +75,13 @@ bool SetRasterMode(const std::string& printerName, std::ostream& out, std::ostre
 // false when the record cannot be read.
 bool IsRasterMode(const std::string& printerName);
 
+// The PostScript pass-through permissions of a printer's setup record (the
+// PDL option bits 1 to 5: applications may send their own PostScript through
+// POSTSCRIPT_PASSTHROUGH and POSTSCRIPT_INJECTION). `on` set: switched on or
+// off and saved; *pOn: whether all of them are on now. False, with the reason
+// on err, when the record cannot be read or saved.
+bool PassThroughPermissions(const std::string& printerName, const bool* on, bool* pOn, std::ostream& err);
+
 // Whether the printer's install was completed (its "InstallCompleted" value).
 bool IsInstallComplete(const std::string& printerName);
 

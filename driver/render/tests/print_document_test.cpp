@@ -22,6 +22,7 @@
 #include "platform/spooler.h"
 #include "platform/version.h"
 #include "platform/winddi.h"
+#include "popup_listener/listener.h"
 #include "platform/wingdi_print.h"
 #include "render/jthd_record.h"
 #include "render/page_order.h"
@@ -984,6 +985,73 @@ TEST_F(BufferedDocumentTest, BookletTooThickForItsCoversPrintsWithoutThem) {
   const Lines docs = JobDocuments(JobBytes(id));
   ASSERT_EQ(docs.size(), 1u);
   EXPECT_EQ(WithoutSettings(docs[0]), "<START>" + Pages(12) + "<END>");
+}
+
+// The same booklet with the printer's popup manager listening: the warning
+// reaches it as a popup record; Cancel (2) deletes the job, OK (1) or no
+// answer prints the booklet without its covers.
+TEST_F(BufferedDocumentTest, BookletTooThickForItsCoversAsksThePopupManager) {
+  struct Case {
+    const char* name;
+    std::optional<int32_t> answer;
+    bool bPrinted;
+  };
+  const Case cases[] = {{"Cancel", 2, false}, {"OK", 1, true}, {"no answer", std::nullopt, true}};
+  const utest::Popup kWarning{MB_OKCANCEL | MB_ICONHAND | MB_SETFOREGROUND | MB_TOPMOST,
+                              u"The pages of this document cannot all be placed in the booklet as set.\n"
+                              u"Some pages may come out in another order.\n"
+                              u"Click OK to print the document anyway, or Cancel to stop printing.",
+                              u"Booklet Printing"};
+  // No pauses between the looks for an answer; a listener that does not
+  // answer ends the wait at the first look.
+  zv::settings::ScopedSetting retry("PopupRetryMilliseconds", "0");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<zv::settings::ScopedSetting> wait;
+    if (!c.answer) wait.emplace("PopupWaitMilliseconds", "0");
+    zv::popup_listener::Options options;
+    options.answer = c.answer;
+    options.count = 1;
+    zv::popup_listener::Listener listener(rtest::kPrinter, options);
+    ASSERT_TRUE(listener.Start());
+    log.clear();
+    rtest::PutMain<DWORD>(devmode, offsetof(PDMAIN, dwFlags), kJobBufferedBit);
+    rtest::PutMain<WORD>(devmode, offsetof(PDMAIN, Booklet.wFlags), 1 | (3 << 4) | (2 << 12));
+    rtest::PutMain<DWORD>(devmode, offsetof(PDMAIN, Cover.dwFlags), 1 | 4);
+    rtest::PutMain<DWORD>(devmode, offsetof(PDMAIN, Cover.dwPrintSides), 4 | 0x10);
+    HDC hdc = OpenDc();
+    ASSERT_NE(hdc, nullptr);
+    DOCINFOW doc{sizeof(DOCINFOW), u"Booklet", nullptr, nullptr, 0};
+    const int id = StartDocW(hdc, &doc);
+    ASSERT_GT(id, 0);
+    for (int p = 0; p < 11; ++p) {
+      EXPECT_GT(StartPage(hdc), 0);
+      EXPECT_GT(EndPage(hdc), 0);
+    }
+    EXPECT_EQ(EndDoc(hdc) > 0, c.bPrinted);
+    EXPECT_TRUE(DeleteDC(hdc));
+    listener.WaitForRecords(1);
+    listener.Stop();
+    const std::vector<zv::popup_listener::Served> served = listener.Records();
+    ASSERT_EQ(served.size(), 1u);
+    EXPECT_TRUE(served[0].bRecord);
+    EXPECT_EQ(served[0].bAnswered, c.answer.has_value());
+    utest::ExpectPopup(utest::Popup{served[0].popup.dwStyle, served[0].popup.text, served[0].popup.caption}, kWarning,
+                       c.name);
+    zv::spooler::JobRecord job;
+    ASSERT_TRUE(zv::spooler::FindJob(static_cast<DWORD>(id), &job));
+    if (!c.bPrinted) {
+      EXPECT_NE(job.status & JOB_STATUS_DELETED, 0u);
+      EXPECT_EQ(EntriesWithFlags(log), Lines{}) << "nothing replayed";
+      continue;
+    }
+    EXPECT_EQ(job.status & JOB_STATUS_DELETED, 0u);
+    // No cover entry: the covers were dropped.
+    EXPECT_EQ(EntriesWithFlags(log), (Lines{"0", "1", "2", "11", "10", "3", "4", "9", "8/last", "5", "6", "7"}));
+    const Lines docs = JobDocuments(JobBytes(static_cast<DWORD>(id)));
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(WithoutSettings(docs[0]), "<START>" + Pages(12) + "<END>");
+  }
 }
 
 // Pages per sheet and manual duplex: the pages in the order planned, the

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "commands.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
 #include "gdi_host.h"
@@ -148,6 +149,102 @@ TEST(ZvGdiPostScriptEscapes, InjectionAndPassThroughSquareRenderInGhostscript) {
   EXPECT_EQ(pixel(80, 80), 0);
   EXPECT_EQ(pixel(108, 160), 3 * 255);   // above it
   EXPECT_EQ(pixel(160, 108), 3 * 255);   // right of it
+}
+
+}  // namespace
+
+namespace {
+
+// The print command's test document on the demo PostScript printer, with
+// the pass-through permissions on (zvhost passthrough): each page's setup
+// carries the document's injection and the page its square sent through
+// POSTSCRIPT_PASSTHROUGH. Ghostscript renders the square black, the gray
+// the injection set; without the injection before it, it would be mid-gray.
+using zvgdi::kPageSetupInjection;
+using zvgdi::kPassThroughSquare;
+
+TEST(ZvGdiPostScriptEscapes, TheTestDocumentSendsItsSquareAndPageSetupInjection) {
+  ZV_REQUIRE_GHOSTSCRIPT();
+  std::ostringstream hostOut, hostErr;
+  ASSERT_EQ(zvhost::Run({"demo"}, hostOut, hostErr), 0) << hostErr.str();
+  bool bWasOn = false;
+  PassThroughAllowed(false, &bWasOn);
+  struct Restore {
+    bool bOn;
+    ~Restore() { PassThroughAllowed(bOn); }
+  } restore{bWasOn};
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  const std::filesystem::path base =
+      std::filesystem::temp_directory_path() / ("zvgdi_testdoc_" + std::to_string(::getpid()));
+  const std::filesystem::path prn = base.string() + ".prn", file = base.string() + ".ps",
+                              png = base.string() + "-%d.png", log = base.string() + ".log";
+  auto printed = [&](std::string* pPs) {
+    std::ostringstream out, err;
+    ASSERT_EQ(zvgdi::Run({"print", "-d", zvhost::kDemoPrinterPostScript, "--output", prn.string()}, out, err), 0)
+        << err.str();
+    std::ifstream in(prn, std::ios::binary);
+    const std::string job((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    *pPs = pstest::UnquoteBinary(pstest::ExtractPostScript(job)).value_or("");
+    ASSERT_FALSE(pPs->empty()) << job.substr(0, 400);
+  };
+  // Refused: the document sends neither.
+  std::string ps;
+  ASSERT_NO_FATAL_FAILURE(printed(&ps));
+  EXPECT_EQ(ps.find(kPageSetupInjection), std::string::npos);
+  EXPECT_EQ(ps.find(kPassThroughSquare), std::string::npos);
+
+  std::ostringstream out, err;
+  ASSERT_EQ(zvhost::Run({"passthrough", zvhost::kDemoPrinterPostScript, "on"}, out, err), 0) << err.str();
+  EXPECT_NE(out.str().find(": allowed."), std::string::npos) << out.str();
+  ASSERT_NO_FATAL_FAILURE(printed(&ps));
+  for (int page = 1; page <= 2; ++page) {
+    SCOPED_TRACE(page);
+    const std::string mark = "%%Page: " + std::to_string(page) + " " + std::to_string(page) + "\n";
+    const size_t atPage = ps.find(mark);
+    ASSERT_NE(atPage, std::string::npos);
+    const size_t next = page == 1 ? ps.find("%%Page: 2 2\n") : ps.find("%%Trailer");
+    const size_t atSetupEnd = ps.find("%%EndPageSetup\n", atPage);
+    const size_t atInjection = ps.find(kPageSetupInjection, atPage);
+    const size_t atSquare = ps.find(kPassThroughSquare, atPage);
+    ASSERT_NE(atInjection, std::string::npos);
+    ASSERT_NE(atSquare, std::string::npos);
+    // The injection opens the page's drawing, once; the square is on the
+    // page after it.
+    EXPECT_GT(atInjection, atSetupEnd);
+    EXPECT_LT(atInjection, atSquare);
+    EXPECT_LT(atSquare, next);
+    EXPECT_GT(ps.find(kPageSetupInjection, atInjection + 1), next);
+  }
+  std::ofstream(file, std::ios::binary) << ps;
+  const int status = zvgdi::RunProgram({"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-q", "-sDEVICE=png16m", "-r72",
+                                        "-sOutputFile=" + png.string(), file.string()},
+                                       log.string());
+  std::ifstream logIn(log, std::ios::binary);
+  const std::string gsOut((std::istreambuf_iterator<char>(logIn)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(status, 0) << gsOut;
+  EXPECT_EQ(gsOut, "");
+  for (int page = 1; page <= 2; ++page) {
+    SCOPED_TRACE(page);
+    const std::filesystem::path pagePng = base.string() + "-" + std::to_string(page) + ".png";
+    const gstest::PngRgb image = gstest::ReadPngRgb(pagePng);
+    std::filesystem::remove(pagePng);
+    ASSERT_EQ(image.width, 612u);
+    ASSERT_EQ(image.height, 792u);
+    // The square covers 468 to 539 from the left and 72 to 143 from the
+    // bottom, in black.
+    auto pixel = [&](unsigned x, unsigned yFromBottom) {
+      const size_t at = (static_cast<size_t>(image.height - 1 - yFromBottom) * image.width + x) * 3;
+      return image.pixels[at] + image.pixels[at + 1] + image.pixels[at + 2];
+    };
+    EXPECT_EQ(pixel(504, 108), 0);
+    EXPECT_EQ(pixel(470, 74), 0);
+    EXPECT_EQ(pixel(537, 141), 0);
+    EXPECT_EQ(pixel(504, 150), 3 * 255);  // above it
+    EXPECT_EQ(pixel(545, 108), 3 * 255);  // right of it
+  }
+  std::filesystem::remove(prn);
+  std::filesystem::remove(file);
+  std::filesystem::remove(log);
 }
 
 }  // namespace

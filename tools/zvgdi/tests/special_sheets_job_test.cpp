@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "commands.h"
 #include "gdi_host.h"
 #include "ghostscript_test_support.h"
+#include "pdl/pclxl_decode/pclxl_decoder.h"
 #include "pdl/ps_decode/ps_job_reader.h"
 #include "print_command.h"
 #include "platform/spooler.h"
@@ -179,6 +181,153 @@ TEST(ZvGdiSpecialSheets, ThePageOrderShowsTheBlankSheetsInPlace) {
     for (size_t i : {1u, 3u, 4u}) EXPECT_EQ(source(lines[i]), source(lines[0])) << out.str();
     EXPECT_NE(source(lines[2]), source(lines[0])) << out.str();
     EXPECT_NE(source(lines[5]), source(lines[0])) << out.str();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The media type each sheet of a job's output names: on PostScript the
+// MediaType its page setup requests (the document's where the page sets
+// none), on PCL XL its BeginPage's MediaType attribute.
+std::vector<std::string> PostScriptSheetMedia(const std::string& ps) {
+  std::vector<std::string> media;
+  const std::string key = "<</MediaType (";
+  const size_t setupEnd = ps.find("%%EndSetup");
+  const size_t docAt = setupEnd == std::string::npos ? std::string::npos : ps.rfind(key, setupEnd);
+  const std::string document =
+      docAt == std::string::npos ? "-" : ps.substr(docAt + key.size(), ps.find(')', docAt) - docAt - key.size());
+  for (size_t at = ps.find("%%Page: "); at != std::string::npos;) {
+    const size_t next = ps.find("%%Page: ", at + 1);
+    const size_t end = std::min(ps.find("%%EndPageSetup", at), next);
+    std::string name = document;
+    // The sheet's own features stand between the end of the previous page
+    // (of the document's setup, for the first) and the end of this page's
+    // setup.
+    const size_t from = media.empty() ? setupEnd : ps.rfind("%%PageTrailer", at);
+    for (size_t m = ps.find(key, from == std::string::npos ? at : from); m != std::string::npos && m < end;
+         m = ps.find(key, m + 1))
+      name = ps.substr(m + key.size(), ps.find(')', m) - m - key.size());
+    media.push_back(name);
+    at = next;
+  }
+  return media;
+}
+
+std::vector<std::string> PclXlSheetMedia(const std::string& job) {
+  std::vector<std::string> media;
+  const size_t at = job.find(") HP-PCL XL");
+  if (at == std::string::npos) return media;
+  const pxldec::Result r = pxldec::Decode(job.substr(at), pxldec::Mode::kLenient);
+  for (const pxldec::Item& it : r.items) {
+    if (it.kind != pxldec::Item::Kind::kOperator || it.op != 0x43) continue;  // BeginPage
+    const pxldec::Attribute* type = it.Find(0x27);                            // MediaType
+    media.push_back(type && !type->bytes.empty() ? type->bytes : "-");
+  }
+  return media;
+}
+
+// Covers and an insert sheet from media types of their own, and a chapter
+// start, on the PostScript and the PCL XL printer. The page order comes
+// from zvgdi's reading of the output (the PCL XL printer in raster mode, so
+// that its pages can be read); each sheet's media type from the job itself,
+// also on the PCL XL printer not in raster mode.
+TEST(ZvGdiSpecialSheets, CoverInsertAndChapterSheetsCarryTheirMediaTypes) {
+  ZV_REQUIRE_GHOSTSCRIPT();
+  // A front cover of card stock (265), nothing printed on it; a blank insert
+  // sheet of transparency (2) before page 3; 4 pages, one-sided. Then 5
+  // pages on both sides with a chapter at page 4: page 4 would fall on a
+  // back side, so a blank follows page 3 (1, 2, 3, 0, 4, 5).
+  struct Document {
+    const char* name;
+    std::vector<std::string> settings;
+    int pages;
+    const char* order;
+    std::vector<int> documentSheets;  // sheets with the document's media type
+    int coverSheet, insertSheet;      // 1-based; 0 none
+  };
+  const Document documents[] = {
+      {"covers and insert", {"set", "covers", "1,0,265", "set", "inserts", "1,3,0,2"}, 4, "0 1 2 0 3 4",
+       {2, 3, 5, 6}, 1, 4},
+      {"chapter", {"set", "duplex", "2", "set", "chapters", "4"}, 5, "1 2 3 0 4 5", {1, 2, 3, 4, 5, 6}, 0, 0},
+  };
+  struct Printer {
+    const char* name;
+    std::vector<std::string> add;
+    const char* pdl;
+    const char* cardStock;
+    const char* transparency;
+    bool bOrderRead;  // the vector PCL XL printer's pages are not rendered
+  };
+  const Printer printers[] = {
+      {"Media Sheets PS", {}, "3", "Card Stock", "Transparency", true},
+      {"Media Sheets XL", {"--raster"}, "0", "Card Stock", "Transparency", true},
+      {"Media Sheets XL Vector", {}, "0", "Card Stock", "Transparency", false},
+  };
+  for (const Printer& p : printers) {
+    std::ostringstream hostOut, hostErr;
+    ASSERT_EQ(zvhost::Run({"demo"}, hostOut, hostErr), 0) << hostErr.str();
+    std::vector<std::string> add{"add-printer", p.name, "--port", "FILE:"};
+    add.insert(add.end(), p.add.begin(), p.add.end());
+    ASSERT_EQ(zvhost::Run(add, hostOut, hostErr), 0) << hostErr.str();
+    for (const Document& d : documents) {
+      SCOPED_TRACE(std::string(p.name) + ", " + d.name);
+      std::vector<std::string> settings{"settings", p.name, "set", "pdl", p.pdl, "set", "collate", "1,0,0",
+                                        "set", "covers", "0,0,0", "set", "inserts", "0", "set", "chapters", "0",
+                                        "set", "duplex", "1"};
+      settings.insert(settings.end(), d.settings.begin(), d.settings.end());
+      settings.push_back("save");
+      ASSERT_EQ(zvhost::Run(settings, hostOut, hostErr), 0) << hostErr.str();
+      const std::string pagesArg = std::to_string(d.pages);
+      std::ostringstream out, err;
+      ASSERT_EQ(zvgdi::Run({"--printer", p.name, "--pages", pagesArg.c_str()}, out, err), 0) << err.str();
+      if (p.bOrderRead) {
+        EXPECT_NE(out.str().find(std::string("  page order: ") + d.order + "\n"), std::string::npos) << out.str();
+      }
+
+      zvgdi::SessionOptions options;
+      options.printer = p.name;
+      options.pages = d.pages;
+      options.drawDemoPage = false;
+      std::vector<BYTE> bytes;
+      ASSERT_NO_FATAL_FAILURE(zvgditest::SpoolOneJob(options, &bytes));
+      const std::string job(bytes.begin(), bytes.end());
+      std::vector<std::string> media;
+      if (std::string(p.pdl) == "3") {
+        const std::string ps = pstest::UnquoteBinary(pstest::ExtractPostScript(job)).value_or("");
+        ASSERT_FALSE(ps.empty());
+        media = PostScriptSheetMedia(ps);
+        const std::filesystem::path base =
+            std::filesystem::temp_directory_path() / ("zvgdi_media_" + std::to_string(::getpid()));
+        const std::filesystem::path file = base.string() + ".ps", log = base.string() + ".log";
+        std::ofstream(file, std::ios::binary) << ps;
+        EXPECT_EQ(zvgdi::RunProgram({"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-q", "-sDEVICE=nullpage", file.string()},
+                                    log.string()),
+                  0);
+        std::ifstream in(log, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "");
+        in.close();
+        std::filesystem::remove(file);
+        std::filesystem::remove(log);
+      } else {
+        media = PclXlSheetMedia(job);
+      }
+      std::string all;
+      for (const std::string& m : media) all += "[" + m + "] ";
+      ASSERT_EQ(media.size(), 6u) << all;
+      for (int sheet : d.documentSheets) {
+        EXPECT_EQ(media[sheet - 1], media[d.documentSheets[0] - 1]) << "sheet " << sheet << ": " << all;
+        EXPECT_NE(media[sheet - 1], p.cardStock) << all;
+        EXPECT_NE(media[sheet - 1], p.transparency) << all;
+      }
+      if (d.coverSheet) {
+        EXPECT_EQ(media[d.coverSheet - 1], p.cardStock) << all;
+      }
+      if (d.insertSheet) {
+        EXPECT_EQ(media[d.insertSheet - 1], p.transparency) << all;
+      }
+    }
   }
 }
 

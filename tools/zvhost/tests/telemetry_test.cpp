@@ -4,6 +4,7 @@
 
 #include "framework/pdmain.h"
 #include "framework/printer_data.h"
+#include "framework/printer_setup.h"
 #include "framework/settings/driver_control.h"
 #include "host_run.h"
 #include "own_state_folder.h"
@@ -87,6 +88,42 @@ TEST_F(ZvHostTelemetry, WrongCommandLinesAndUnknownPrinters) {
   EXPECT_EQ(Host({"telemetry", "x"}).code, 2);
   EXPECT_EQ(Host({"telemetry", "x", "yes"}).code, 2);
   EXPECT_EQ(Host({"telemetry", "No Such Printer", "on"}).code, 1);
+}
+
+}  // namespace
+
+namespace {
+
+class ZvHostPassThrough : public zvtest::OwnStateFolder {};
+
+// The pass-through permissions of the setup record: on and off switch all
+// five bits (bits 1 to 5 of the word at 92) and keep the other ones; show
+// reads them; anything else is a usage error.
+TEST_F(ZvHostPassThrough, OnAndOffSwitchThePermissionBitsOfTheSetupRecord) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const char* printer = "Morvade Demo Printer";
+  auto bits = [&] {
+    CPrinterData pd;
+    const std::u16string name = zv::Utf8ToUtf16(printer);
+    EXPECT_TRUE(pd.Setup(nullptr, name.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false));
+    const PRINTER_SETUP* pSetup = pd.GetPrinterSetup();
+    return pSetup ? pSetup->dwPdlOptionFlags : 0xFFFFFFFFu;
+  };
+  const DWORD dwBefore = bits();
+  Result r = Host({"passthrough", printer, "on"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "PostScript pass-through on \"Morvade Demo Printer\": allowed.\n");
+  EXPECT_EQ(bits(), dwBefore | 0x3Eu);
+  r = Host({"passthrough", printer, "show"});
+  EXPECT_EQ(r.out, "PostScript pass-through on \"Morvade Demo Printer\": allowed.\n");
+  r = Host({"passthrough", printer, "off"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "PostScript pass-through on \"Morvade Demo Printer\": refused.\n");
+  EXPECT_EQ(bits(), dwBefore & ~0x3Eu);
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"passthrough", printer},
+                                               std::vector<std::string>{"passthrough", printer, "yes"}})
+    EXPECT_EQ(Host(bad).code, 2) << bad.back();
+  EXPECT_EQ(Host({"passthrough", "No Such Printer", "show"}).code, 1);
 }
 
 }  // namespace
