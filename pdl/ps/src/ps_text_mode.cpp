@@ -302,8 +302,14 @@ INT CPdlTpdl::PrepareTextFont(WCHAR* pScratch, TextOutEvent* pText) {
   // is not the maker's own, and a printer data that cannot make its memory
   // device context for a font that is not a device font.
   if (CApiPrinterData* pd = m_pJob ? m_pJob->GetPrinterData() : nullptr) {
-    const FontDescription* d = pText && pText->pFont ? pText->pFont->GetFontInfo() : nullptr;
+    FontDescription* d = pText && pText->pFont ? pText->pFont->GetFontInfo() : nullptr;
     if (pd->GetUniversalDriverFlag() && !pd->GetUniversalOwnDevice()) {
+      // Another maker's device has none of the fonts of ours: a device font
+      // chosen for the run is drawn from its glyphs like any other.
+      if (d && HasDeviceFont(d)) {
+        d->dwFlags &= ~kFlagDevice;
+        d->dwDeviceFace = 0;
+      }
       mode = 1;
     } else if (mode != 3 && d && (HasFaceName(d) || d->dwDeviceFace == 0) && !pd->CreateMemoryDC()) {
       mode = 1;

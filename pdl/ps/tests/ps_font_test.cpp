@@ -709,6 +709,12 @@ TEST(TextDecisions, BitmapsForcedByTheUniversalDriverAndAMissingMemoryDC) {
       EXPECT_GT(got, 1);
     else
       EXPECT_EQ(got, c.expected);
+    // Drawn from its glyphs, a device font is no longer selected as one (the
+    // writer would name the printer's font at the bitmap font's unit size).
+    if (c.universal && !c.ownDevice) {
+      EXPECT_EQ(font.desc.dwFlags & 0x1u, 0u);
+      EXPECT_EQ(font.desc.dwDeviceFace, 0u);
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 // The demo page's line in the printer's Helvetica: a device font on both demo
 // printers. Ghostscript renders the PostScript printer's job with the font
-// and finds the line's text; the PCL XL printer's job selects the printer's
+// and finds the line's text when the device is the maker's own (another
+// maker's device has none of its fonts: the universal driver draws the line
+// from its glyphs there); the PCL XL printer's job selects the printer's
 // resident font and shows the line's characters in it.
 #include <gtest/gtest.h>
 
@@ -42,6 +44,40 @@ std::vector<BYTE> PrintDemoPage(const char* pszPrinter, std::string* pReport) {
 
 const std::string kLine = zv::Utf16ToUtf8(std::u16string(zvgdi::kDeviceFontLine));
 
+// Marks the demo PostScript printer's device as the maker's own (or not) for
+// one scope, then puts the printer data back as it was.
+class OwnDevice {
+ public:
+  explicit OwnDevice(bool bOwn) {
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW full{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(m_name.c_str(), &h, &full)) return;
+    DWORD type = 0, cb = 0;
+    m_bHad = GetPrinterDataW(h, kValue, &type, reinterpret_cast<BYTE*>(&m_old), sizeof m_old, &cb) == ERROR_SUCCESS &&
+             cb == sizeof m_old;
+    const DWORD v = bOwn ? 1 : 0;
+    m_bSet = SetPrinterDataW(h, kValue, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4) == ERROR_SUCCESS;
+    ClosePrinter(h);
+  }
+  ~OwnDevice() {
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW full{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(m_name.c_str(), &h, &full)) return;
+    if (m_bHad)
+      SetPrinterDataW(h, kValue, REG_DWORD, reinterpret_cast<const BYTE*>(&m_old), 4);
+    else
+      DeletePrinterDataW(h, kValue);
+    ClosePrinter(h);
+  }
+  bool Set() const { return m_bSet; }
+
+ private:
+  static constexpr const char16_t* kValue = u"UniversalMorvadeDevice";
+  const std::u16string m_name = zv::Utf8ToUtf16(zvhost::kDemoPrinterPostScript);
+  bool m_bHad = false, m_bSet = false;
+  DWORD m_old = 0;
+};
+
 class ZvGdiDeviceFontLine : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -53,13 +89,18 @@ class ZvGdiDeviceFontLine : public testing::Test {
 TEST_F(ZvGdiDeviceFontLine, RendersInGhostscriptWithItsText) {
   ZV_REQUIRE_GHOSTSCRIPT();
   std::string report;
-  const std::vector<BYTE> bytes = PrintDemoPage(zvhost::kDemoPrinterPostScript, &report);
+  std::vector<BYTE> bytes;
+  {
+    OwnDevice own(true);
+    ASSERT_TRUE(own.Set());
+    bytes = PrintDemoPage(zvhost::kDemoPrinterPostScript, &report);
+  }
   EXPECT_EQ(report.find("refused"), std::string::npos) << report;
   const std::string job(bytes.begin(), bytes.end());
   const std::string ps = pstest::UnquoteBinary(pstest::ExtractPostScript(job)).value_or("");
   ASSERT_FALSE(ps.empty()) << job.substr(0, 400);
-  // The printer's own font is selected by name, not downloaded.
-  EXPECT_NE(ps.find("/Helvetica SF"), std::string::npos) << ps;
+  // The printer's own font is selected by name (re-encoded), not downloaded.
+  EXPECT_NE(ps.find("/Helvetica_ SF3"), std::string::npos) << ps;
 
   const std::filesystem::path base =
       std::filesystem::temp_directory_path() / ("zvgdi_devfont_" + std::to_string(::getpid()));
@@ -78,6 +119,40 @@ TEST_F(ZvGdiDeviceFontLine, RendersInGhostscriptWithItsText) {
   EXPECT_EQ(status, 0) << gsOut;
   EXPECT_EQ(gsOut, "");
   EXPECT_NE(found.find(kLine), std::string::npos) << found;
+}
+
+// On another maker's device the universal driver draws every run from its
+// glyphs: no printer font is selected by name (the run must not go out as the
+// device font at the bitmap font's unit size, which prints nothing visible),
+// and Ghostscript runs the job.
+TEST_F(ZvGdiDeviceFontLine, AnotherMakersDeviceGetsTheLineAsGlyphs) {
+  ZV_REQUIRE_GHOSTSCRIPT();
+  std::string report;
+  std::vector<BYTE> bytes;
+  {
+    OwnDevice own(false);
+    ASSERT_TRUE(own.Set());
+    bytes = PrintDemoPage(zvhost::kDemoPrinterPostScript, &report);
+  }
+  const std::string job(bytes.begin(), bytes.end());
+  const std::string ps = pstest::UnquoteBinary(pstest::ExtractPostScript(job)).value_or("");
+  ASSERT_FALSE(ps.empty()) << job.substr(0, 400);
+  for (const char* pszFont : {"/Helvetica", "/Courier", "/Times-Roman"}) {
+    EXPECT_EQ(ps.find(std::string(pszFont) + " SF3"), std::string::npos) << pszFont;
+    EXPECT_EQ(ps.find(std::string(pszFont) + "_ SF3"), std::string::npos) << pszFont;
+  }
+  const std::filesystem::path base =
+      std::filesystem::temp_directory_path() / ("zvgdi_devfont_other_" + std::to_string(::getpid()));
+  const std::filesystem::path file = base.string() + ".ps", log = base.string() + ".log";
+  std::ofstream(file, std::ios::binary) << ps;
+  const int status =
+      zvgdi::RunProgram({"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-q", "-sDEVICE=nullpage", file.string()}, log.string());
+  std::ifstream logIn(log, std::ios::binary);
+  const std::string gsOut((std::istreambuf_iterator<char>(logIn)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(file);
+  std::filesystem::remove(log);
+  EXPECT_EQ(status, 0) << gsOut;
+  EXPECT_EQ(gsOut, "");
 }
 
 TEST_F(ZvGdiDeviceFontLine, DecodesOnPclXlAsTheResidentFontAndItsCharacters) {
