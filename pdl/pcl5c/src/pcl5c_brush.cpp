@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/draw_events.h"
 #include "framework/drawing/halftone_tables.h"
 #include "framework/drawing_objects_api.h"
 #include "framework/pdl_module_api.h"
@@ -355,5 +356,20 @@ INT CPdlPcl5C::SetForegroundColor(COLORREF color) {
   p.SetColorEntry(1, r, g, b);
   p.SetForegroundColor(1);
   if (m_bDetectColor && !m_bColorPage && !m_bOnlyBlankText && (r != g || g != b)) m_bColorPage = true;
+  return 0;
+}
+
+INT CPdlPcl5C::ApplyBrushPattern(TextOutEvent* e) {
+  if (!e || !e->prcOpaque || !e->pBackBrush) return 0;
+  // The opaque rectangle's right and bottom edges lie outside it; the
+  // rectangle fill takes inclusive edges.
+  RECT rc = *e->prcOpaque;
+  if (rc.right <= rc.left || rc.bottom <= rc.top) return 0;
+  rc.right -= 1;
+  rc.bottom -= 1;
+  SetRop2(e->dwBackMix);
+  SelectHpglBrush(e->pBackBrush, 0);
+  SetPatternIdFromBrush();
+  FillRectClipped(rc, e->pClip);
   return 0;
 }

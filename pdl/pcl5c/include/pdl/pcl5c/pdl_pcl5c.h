@@ -181,6 +181,9 @@ class CPdlPcl5C : public CPdlPcl5 {
   INT SelectHpglFillType(INT nFillOptions);
   INT SelectHpglScreenedVectors();
   INT SetForegroundColor(COLORREF color);
+  // The opaque rectangle of a text run in its background brush and mix,
+  // under the run's clip; nothing without rectangle or brush.
+  INT ApplyBrushPattern(TextOutEvent* pText);
   // The grey level of a colour: (5 R + 9 G + 2 B) >> 4.
   static INT GrayLevelOf(COLORREF color);
   // The PCL cross-hatch pattern of a GDI hatch style.
@@ -238,15 +241,10 @@ class CPdlPcl5C : public CPdlPcl5 {
   INT TextOutDeviceFont(TextOutEvent* pText);
   INT TextOutAsGraphics(TextOutEvent* pText);
   INT TextOutAsRaster(FLOAT fScale, TextOutEvent* pText);
-  // The opaque rectangle of a run in its background brush.
-  void PaintTextBackground(TextOutEvent* pText);
   // The text colour as the current pattern, and the transparency of the
   // run's ROP; the ROP's restore after the run.
   void SelectTextForeground(TextOutEvent* pText);
   void RestoreTextTransparency(TextOutEvent* pText);
-  // One 1-bit glyph image (rows of (width + 7) / 8 bytes, top row first)
-  // as a raster at (x, y).
-  INT SendGlyphRaster(INT x, INT y, DWORD dwWidth, DWORD dwHeight, const BYTE* pBits, size_t cbBits);
 
   // --- soft fonts (pcl5c_softfont.cpp) -------------------------------------
   INT TextOutBitmapFont(FLOAT fScale, TextOutEvent* pText);
