@@ -25,6 +25,20 @@ class CPdlPcl5e : public CPdlPcl5 {
   // the page is written in the command language.
   void SendManualDuplexPage() override;
 
+  // --- patterns (pcl5e_brush.cpp): the current fill as the writer's
+  // pattern number and type, the HP-GL/2 fill type and screened vectors.
+  // Kinds: 0 none, 1 shading, 2 user-defined, 3 cross-hatch (a GDI hatch
+  // style as its number).
+  INT SetPatternIdFromBrush();
+  INT SelectPatternType();
+  INT SelectHpglFillType(INT nFillOptions);
+  INT SelectHpglScreenedVectors();
+  // The PCL cross-hatch pattern of a GDI hatch style 0-5, 0 for any other.
+  static WORD CrossHatchOf(DWORD dwStyle);
+
+  BYTE m_nPatternKind = 0;
+  WORD m_nPatternNo = 0;
+
   bool m_bDuplexPagePending = true;
   // The next entry of the job's page list.
   INT m_nPageListIndex = 0;
