@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <string>
 
+#include "framework/drawing/obj_brush.h"
 #include "pcl5_doc_fixture.h"
 #include "pdl/pcl5_decode/pcl5_decoder.h"
 #include "pdl/pcl5e/pdl_pcl5e.h"
+#include "rndrf/rndr.h"
 
 namespace {
 
@@ -137,6 +140,88 @@ TEST_F(Pcl5ePatterns, SelectionFillAndStrokeByKind) {
     const pcl5dec::Result r = pcl5dec::Decode(job.output);
     ASSERT_TRUE(r.ok) << r.error.offset << ": " << r.error.rule;
     EXPECT_EQ(ColourCommands(r), "");
+  }
+}
+
+// Brushes become patterns through the monochrome path at 600 dpi with
+// pattern scaling 0 (factor 4): on a model of series 3 a bitmap pattern
+// keeps the bitmap's own size (halftoned straight, the sizes matching); on
+// any other model it is enlarged as in the colour module. A hatch drawn as
+// a bitmap and the grey tiles are the same on every model.
+TEST_F(Pcl5ePatterns, BrushesAsPatternsBySeries) {
+  enum Brush { kDib8, kHatchBitmap, kGrey, kBlack };
+  struct Case {
+    const char* name;
+    Brush brush;
+    bool series3;
+    BYTE kind;
+    int size;  // of the pattern defined, 0 none
+  } cases[] = {
+      {"8 x 8 DIB, series 3", kDib8, true, 2, 8},
+      {"8 x 8 DIB, series 0", kDib8, false, 2, 32},
+      {"hatch as a bitmap, series 3", kHatchBitmap, true, 2, 32},
+      {"hatch as a bitmap, series 0", kHatchBitmap, false, 2, 32},
+      {"grey, series 3", kGrey, true, 2, 16},
+      {"black, series 3", kBlack, true, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDocJobReset();
+    Dm()->dmPrintQuality = 600;
+    if (c.series3) {
+      ModelBit(194, 0);
+      ModelBit(194, 1);
+    }
+    CRndrF render;
+    job.pRender = &render;
+    render.SetPrintJob(&job);
+    Open();
+    pdl.m_wPatternCounter = 101;
+    CObjBrush b(nullptr);
+    // The DIB: 8 x 8, 1 bit, a black top row and left column.
+    if (c.brush == kDib8) {
+      BITMAPINFOHEADER* pDib = b.CreatePatternDIB(8, 8, 1, 1, DIB_RGB_COLORS);
+      ASSERT_NE(pDib, nullptr);
+      auto* colors = static_cast<RGBQUAD*>(b.GetPatternColorTable());
+      colors[0] = RGBQUAD{0, 0, 0, 0};
+      colors[1] = RGBQUAD{255, 255, 255, 0};
+      auto* bits = static_cast<BYTE*>(b.GetPatternBits());
+      for (LONG y = 0; y < 8; ++y) bits[(7 - y) * 4] = y == 0 ? 0x00 : 0x7F;  // bottom-up
+      *b.GetLogBrush() = LOGBRUSH{6, 0, reinterpret_cast<ULONG_PTR>(pDib)};
+    } else if (c.brush == kHatchBitmap) {
+      *b.GetLogBrush() = LOGBRUSH{2, 0, 0};
+      b.SetBackColor(0xFFFFFF);
+      b.SetRgbColors(true);
+    } else {
+      *b.GetLogBrush() = LOGBRUSH{0, c.brush == kGrey ? 0x808080u : 0u, 0};
+    }
+    Step([&] { EXPECT_EQ(pdl.SelectBrush(&b, 0), 0); });
+    EXPECT_EQ(pdl.m_nPatternKind, c.kind);
+    Flush();
+    const pcl5dec::Result r = pcl5dec::Decode(job.output);
+    ASSERT_TRUE(r.ok) << r.error.offset << ": " << r.error.rule;
+    EXPECT_EQ(ColourCommands(r), "");
+    if (!c.size) {
+      EXPECT_TRUE(r.patterns.empty());
+      EXPECT_EQ(pdl.m_nPatternNo, 100u) << "black is the 100% shading";
+      continue;
+    }
+    ASSERT_EQ(r.patterns.size(), 1u);
+    const pcl5dec::Pattern& p = r.patterns[0];
+    EXPECT_EQ(p.width, c.size);
+    EXPECT_EQ(p.height, c.size);
+    EXPECT_EQ(p.xResolution, 600);
+    EXPECT_EQ(p.yResolution, 600);
+    EXPECT_EQ(p.bits, 1);
+    EXPECT_EQ(p.data.size(), static_cast<size_t>(c.size) * c.size / 8);
+    if (c.brush != kDib8) continue;
+    // The top row and the left column (scale pixels wide) in ink.
+    const int scale = c.size / 8;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) {
+        const unsigned char byte = static_cast<unsigned char>(p.data[static_cast<size_t>(y) * p.rowBytes + x / 8]);
+        ASSERT_EQ((byte >> (7 - x % 8)) & 1, (y < scale || x < scale) ? 1 : 0) << x << "," << y;
+      }
   }
 }
 
