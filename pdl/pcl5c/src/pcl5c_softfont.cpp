@@ -227,7 +227,7 @@ INT CPdlPcl5C::TextOutBitmapFont(FLOAT fScale, TextOutEvent* e) {
   FontDescription* d = e->pFont->GetFontInfo();
   const DWORD count = CodeCount(e);
   if (!(d->dwFlags & kGlyphIndexes) && count == 0) return 0;
-  PaintTextBackground(e);
+  ApplyBrushPattern(e);
   CPcl5cPrinter& w = *m_pPrinter;
   w.SetFontDownloadFormat(e->pFont, true);
 
@@ -507,7 +507,7 @@ INT CPdlPcl5C::TextOutTrueTypeFont(TextOutEvent* e) {
     DWORD cb = 0;
     if (pTtf->FindGlyph(glyphOf(i), &cb) && cb + kTrueTypeCharOverhead > 0xFFFF) return TextOutAsGraphics(e);
   }
-  PaintTextBackground(e);
+  ApplyBrushPattern(e);
   if (!(d->dwFlags & kGlyphIndexes) && CodeCount(e) == 0) return 0;
   CPcl5cPrinter& w = *m_pPrinter;
   w.SetFontDownloadFormat(e->pFont, false);

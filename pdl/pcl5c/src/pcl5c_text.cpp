@@ -10,6 +10,7 @@
 #include "framework/debug.h"
 #include "framework/device_fonts.h"
 #include "framework/draw_events.h"
+#include "framework/drawing/bitmap_helpers.h"
 #include "framework/drawing_objects_api.h"
 #include "framework/pdmain.h"
 #include "framework/print_job_api.h"
@@ -110,7 +111,7 @@ INT CPdlPcl5C::EmitTextOut(INT, TextOutEvent* e) {
     m_bOnlyBlankText = e->pText && e->dwTextLength == 1 && !(d->dwFlags & kGlyphIndexes) && e->pText[0] == 0x20;
 
   const INT m = ChooseTextMethod(e);
-  if (m == 255 && (e->pText ? e->dwTextLength : 0) == 0 && e->prcOpaque) PaintTextBackground(e);
+  if (m == 255 && (e->pText ? e->dwTextLength : 0) == 0 && e->prcOpaque) ApplyBrushPattern(e);
   switch (m) {
     case 1:
     case 5:
@@ -208,20 +209,9 @@ FLOAT CPdlPcl5C::GetTextScaleRatio(TextOutEvent* e) {
   return static_cast<FLOAT>(std::fabs(a / std::cos(e10 * 0.01766) * d->lUnitsPerEm / pt));
 }
 
-void CPdlPcl5C::PaintTextBackground(TextOutEvent* e) {
-  if (!e->prcOpaque || !e->pBackBrush) return;
-  SelectBrush(e->pBackBrush, 0);
-  RECT rc = *e->prcOpaque;
-  // Filled inclusively: the opaque rectangle's right and bottom lie outside.
-  rc.right -= 1;
-  rc.bottom -= 1;
-  if (rc.right < rc.left || rc.bottom < rc.top) return;
-  FillRectClipped(rc, e->pClip);
-}
-
 void CPdlPcl5C::SelectTextForeground(TextOutEvent* e) {
   CPcl5cPrinter& w = *m_pPrinter;
-  if (e->pForeBrush) SelectBrush(e->pForeBrush, 0);
+  SelectHpglBrush(e->pForeBrush, 0);
   SetPatternIdFromBrush();
   SelectPatternType();
   const bool bOpaque = e->dwForeMix == kOpaqueTextRop;
@@ -240,7 +230,7 @@ void CPdlPcl5C::RestoreTextTransparency(TextOutEvent* e) {
 
 INT CPdlPcl5C::TextOutDeviceFont(TextOutEvent* e) {
   FontDescription* d = e->pFont->GetFontInfo();
-  PaintTextBackground(e);
+  ApplyBrushPattern(e);
   const DWORD count = CodeCount(e);
   if (count == 0) return 0;
   CPcl5cPrinter& w = *m_pPrinter;
@@ -304,7 +294,7 @@ INT CPdlPcl5C::TextOutAsGraphics(TextOutEvent* e) {
 
 INT CPdlPcl5C::TextOutAsRaster(FLOAT fScale, TextOutEvent* e) {
   FontDescription* d = e->pFont->GetFontInfo();
-  PaintTextBackground(e);
+  ApplyBrushPattern(e);
   const DWORD count = CodeCount(e);
   if (count == 0) return 0;
   const DWORD dwSaved = d->dwFlags;
@@ -325,44 +315,22 @@ INT CPdlPcl5C::TextOutAsRaster(FLOAT fScale, TextOutEvent* e) {
     const unsigned long long need = (static_cast<unsigned long long>(h->dwWidth) + 7) / 8 * h->dwHeight;
     const DWORD have = pGlyph->GetBitsSize(nTurn != 0);
     if (need > have || need > (1ull << 31)) continue;
-    std::vector<BYTE> scaled;
-    DWORD wd = h->dwWidth, ht = h->dwHeight;
-    const BYTE* pRows = pBits;
-    if (fScale != 1.0f) {
-      wd = static_cast<DWORD>(std::max(1.0, std::min(1e6, h->dwWidth * static_cast<double>(fScale))));
-      ht = static_cast<DWORD>(std::max(1.0, std::min(1e6, h->dwHeight * static_cast<double>(fScale))));
-      const size_t srcRow = (h->dwWidth + 7) / 8, dstRow = (wd + 7) / 8;
-      if (static_cast<unsigned long long>(dstRow) * ht > (1ull << 31)) continue;
-      scaled.assign(dstRow * ht, 0);
-      for (DWORD y = 0; y < ht; ++y) {
-        const DWORD sy = std::min<DWORD>(h->dwHeight - 1, static_cast<DWORD>(y * static_cast<double>(h->dwHeight) / ht));
-        for (DWORD x = 0; x < wd; ++x) {
-          const DWORD sx = std::min<DWORD>(h->dwWidth - 1, static_cast<DWORD>(x * static_cast<double>(h->dwWidth) / wd));
-          if (pBits[sy * srcRow + sx / 8] & (0x80 >> (sx % 8))) scaled[y * dstRow + x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
-        }
-      }
-      pRows = scaled.data();
-    }
+    const SIZEL size = ScaleSize(SIZEL{static_cast<LONG>(std::min<DWORD>(h->dwWidth, 0x7FFFFFFF)),
+                                       static_cast<LONG>(std::min<DWORD>(h->dwHeight, 0x7FFFFFFF))},
+                                 fScale);
+    if (size.cx < 1 || size.cy < 1) continue;
+    const DWORD wd = static_cast<DWORD>(size.cx), ht = static_cast<DWORD>(size.cy);
+    // The image for the raster: rows padded to 4 bytes.
+    const unsigned long long cbImage = static_cast<unsigned long long>(CalcAlignedRowBytes(wd, 1, 4)) * ht;
+    if (cbImage == 0 || cbImage > (1ull << 31)) continue;
+    std::vector<BYTE> image(static_cast<size_t>(cbImage), 0);
+    Scale1bppBitmap(pBits, 1, h->dwWidth, h->dwHeight, image.data(), 4, wd, ht);
     const POINT pos = e->pPositions && i < e->dwGlyphCount ? e->pPositions[i] : POINT{0, 0};
     const SHORT x = Saturate16(static_cast<long long>(Saturate16(pos.x)) + static_cast<long long>(h->lOriginX * static_cast<double>(fScale)));
     const SHORT y = Saturate16(static_cast<long long>(Saturate16(pos.y)) + static_cast<long long>(h->lOriginY * static_cast<double>(fScale)));
-    SendGlyphRaster(x, y, wd, ht, pRows, static_cast<size_t>((wd + 7) / 8) * ht);
+    SendLargeBitmapFont(image.data(), image.size(), x, y, static_cast<INT>(wd), static_cast<INT>(ht), e->pClip, e->rcBounds);
   }
   RestoreTextTransparency(e);
   d->dwFlags = (d->dwFlags & ~kResident) | (dwSaved & kResident);
   return 0;
-}
-
-INT CPdlPcl5C::SendGlyphRaster(INT x, INT y, DWORD dwWidth, DWORD dwHeight, const BYTE* pBits, size_t cbBits) {
-  const size_t row = (static_cast<size_t>(dwWidth) + 7) / 8;
-  if (!pBits || row == 0 || row > 0xFFFF || cbBits < row * dwHeight) return 0;
-  CPcl5cPrinter& w = *m_pPrinter;
-  w.SetCursorPosition(std::max(x, 0), std::max(y, 0));
-  w.SetRasterWidth(static_cast<INT>(dwWidth));
-  w.SetRasterHeight(static_cast<INT>(dwHeight));
-  w.SetCompressionMethod(0);
-  w.StartRasterGraphics(1);
-  for (DWORD r = 0; r < dwHeight; ++r) w.TransferRasterData(static_cast<WORD>(row), pBits + r * row);
-  w.EndRasterGraphics();
-  return 1;
 }

@@ -2,11 +2,15 @@
 // without glyph indices, and what it leaves in the font description;
 // command-language text; the page-box test; the blank-text flag; raster
 // glyphs (positions narrowed to 16 bits, short glyph bits, the run's
-// counts); the transparency of the opaque-text ROP.
+// counts) cut to the clip or the box; the opaque rectangle in its mix;
+// the text colour; the transparency of the opaque-text ROP.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "framework/drawing/obj_brush.h"
+#include "framework/drawing/obj_region.h"
 #include "pcl5c_text_rig.h"
 #include "pclxl_ttf_fixture.h"
 
@@ -237,6 +241,8 @@ TEST_F(TextTest, RasterGlyphs) {
   // C claims 16 x 16 but holds 8 bytes.
   AddGlyph(u'C', MakeGlyph(0, 0, 16, 16, std::vector<BYTE>(8, 0xFF)));
   TextRun run(&font, u"ABC", {{100, 50}, {70000, 200}, {300, 300}});
+  // The box holds every glyph: raster glyphs are cut to it.
+  run.e.rcBounds = RECT{0, 0, 32800, 65100};
   const std::string lines = Step([&] { pdl.EmitTextOut(1, &run.e); });
   const pcl5dec::Result r = Decoded();
   ASSERT_EQ(r.rasters.size(), 2u) << lines;
@@ -246,6 +252,132 @@ TEST_F(TextTest, RasterGlyphs) {
   // 70000 as a 16-bit value saturates at 32767 (it would wrap to 4464).
   EXPECT_NE(lines.find("ESC*p32767X"), std::string::npos) << lines;
   EXPECT_TRUE(r.fonts.empty()) << "no soft font for a large run";
+}
+
+// A raster glyph is cut to a one-rectangle clip, or without one to the
+// run's box (an edge left of or above the page goes to 0); a glyph only
+// touching the clip is kept, one beyond it dropped. Rows of a block cut on
+// the left start at the first kept column.
+TEST_F(TextTest, RasterGlyphsCutToTheClipOrTheBox) {
+  struct Case {
+    const char* name;
+    bool clip;
+    RECT box;
+    LONG x, y;            // glyph's top-left
+    size_t rasters;
+    long width, height;   // of the block sent
+    const char* cursorX;  // its cursor move
+    const char* cursorY;
+  } cases[] = {
+      // Glyph 16 x 65001 (one more byte than a soft font holds).
+      {"clip cuts left 3 columns and the top", true, {0, 0, 5000, 70000}, 97, 150, 1, 13, 65001 - 50, "ESC*p100X", "ESC*p200Y"},
+      {"one column inside the clip", true, {0, 0, 5000, 70000}, 85, 200, 1, 1, 65001, "ESC*p100X", "ESC*p200Y"},
+      {"left of the clip", true, {0, 0, 5000, 70000}, 83, 200, 0, 0, 0, nullptr, nullptr},
+      {"box only, cut to the box", false, {100, 300, 108, 400}, 97, 150, 1, 8, 100, "ESC*p100X", "ESC*p300Y"},
+      {"box left of the page", false, {-50, -20, 400, 70000}, -10, -5, 1, 6, 65001 - 5, "ESC*p0X", "ESC*p0Y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDocJobReset();
+    glyphObjects.clear();
+    font.Reset();
+    font.Names(u"Arial");
+    TtOption(1);
+    Open();
+    // Each row: 0xE7 0x81.
+    std::vector<BYTE> bits;
+    for (int r = 0; r < 65001; ++r) bits.insert(bits.end(), {0xE7, 0x81});
+    AddGlyph(u'A', MakeGlyph(0, 0, 16, 65001, bits));
+    TextRun run(&font, u"A", {{c.x, c.y}});
+    run.e.rcBounds = c.box;
+    CObjRegion clip;
+    const RECT rc{100, 200, 5000, 70000};
+    ASSERT_TRUE(clip.SetRects(&rc, 0, nullptr));
+    if (c.clip) run.e.pClip = &clip;
+    const std::string lines = Step([&] { pdl.EmitTextOut(1, &run.e); });
+    const pcl5dec::Result r = Decoded();
+    ASSERT_EQ(r.rasters.size(), c.rasters) << lines;
+    if (!c.rasters) continue;
+    const pcl5dec::Raster& ras = r.rasters[0];
+    EXPECT_EQ(ras.width, c.width) << lines.substr(0, 2000);
+    EXPECT_EQ(ras.height, c.height);
+    EXPECT_NE(lines.find(c.cursorX), std::string::npos) << lines.substr(0, 2000);
+    EXPECT_NE(lines.find(c.cursorY), std::string::npos) << lines.substr(0, 2000);
+    // The first column kept: left - x of the glyph's row.
+    const long skip = std::max<long>({c.clip ? 100 : c.box.left, c.x, 0}) - c.x;
+    const uint32_t row = 0xE781u << 16;
+    for (long px = 0; px < ras.width && px < 8; ++px) {
+      const bool want = (row >> (31 - (skip + px))) & 1;
+      const bool got = (ras.rows[px / 8] >> (7 - px % 8)) & 1;
+      EXPECT_EQ(got, want) << "pixel " << px;
+    }
+  }
+}
+
+// The opaque rectangle is filled in the run's background brush with the
+// background mix as the logical operation, cut to the run's clip.
+TEST_F(TextTest, OpaqueRectangleInTheBackgroundMix) {
+  struct Case {
+    const char* name;
+    DWORD mix;
+    const char* rop;
+  } cases[] = {
+      {"copy pen", 13, "ESC*l240O"},
+      {"merge pen", 15, "ESC*l250O"},
+      {"not-copy pen", 4, "ESC*l15O"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDocJobReset();
+    glyphObjects.clear();
+    font.Reset();
+    font.Names(u"Arial");
+    TtOption(1);
+    Open();
+    AddGlyph(u'A', 16, 16, 0xFF, 0, -16);
+    TextRun run(&font, u"A", {{150, 450}});
+    RECT opaque{100, 400, 300, 520};
+    CObjBrush black(&job);
+    *black.GetLogBrush() = LOGBRUSH{0, 0x000000, 0};
+    run.e.prcOpaque = &opaque;
+    run.e.pBackBrush = &black;
+    run.e.dwBackMix = c.mix;
+    CObjRegion clip;
+    const RECT rc{0, 0, 200, 1000};
+    ASSERT_TRUE(clip.SetRects(&rc, 0, nullptr));
+    run.e.pClip = &clip;
+    const std::string lines = Step([&] { pdl.EmitTextOut(1, &run.e); });
+    (void)Decoded();
+    const size_t fill = lines.find("fill rectangle");
+    ASSERT_NE(fill, std::string::npos) << lines;
+    const size_t rop = lines.rfind(c.rop, fill);
+    EXPECT_NE(rop, std::string::npos) << lines;
+    // Cut to the clip: 100 wide (100 to 199), 120 high.
+    EXPECT_NE(lines.rfind("ESC*c100A", fill), std::string::npos) << lines;
+    EXPECT_NE(lines.rfind("ESC*c120B", fill), std::string::npos) << lines;
+  }
+}
+
+// The text colour of a colour job is its colour, not a grey level: a red
+// brush makes red the foreground colour of a device-font run.
+TEST_F(TextTest, TextInTheBrushColour) {
+  TtOption(3);
+  font.Names(u"Courier");
+  font.desc.dwFlags = kResident;
+  font.desc.dwDeviceFace = 5;
+  Open();
+  TextRun run(&font, u"AB");
+  CObjBrush red(&job);
+  *red.GetLogBrush() = LOGBRUSH{0, 0x0000FF, 0};
+  run.e.pForeBrush = &red;
+  const std::string lines = Step([&] { pdl.EmitTextOut(1, &run.e); });
+  (void)Decoded();
+  const size_t text = lines.find("TEXT");
+  ASSERT_NE(text, std::string::npos) << lines;
+  const std::string before = lines.substr(0, text);
+  for (const char* part : {"ESC*v255A colour component 1", "ESC*v0B colour component 2", "ESC*v0C colour component 3",
+                           "ESC*v1S foreground colour"})
+    EXPECT_NE(before.find(part), std::string::npos) << part << "\n" << before;
 }
 
 TEST_F(TextTest, CountsLimitWhatIsRead) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "framework/pdl_module_api.h"
+#include "pdl/pcl5/pcl5_patterns.h"
 #include "pdl/pcl5/pcl5_writer.h"
 #include "pdl/pdl_init.h"
 #include "platform/types.h"
@@ -65,6 +66,29 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
   }
 
   CPcl5Writer& Writer() { return m_writer; }
+
+  // --- monochrome brushes and patterns (pcl5_patterns.cpp); 0 done, 1
+  // refused. The brush as the current pattern; bCrossHatch: a hatch may
+  // stay a printer cross-hatch (copy-pen path fills).
+  INT SelectBrush(CApiObjBrush* pBrush, BYTE bCrossHatch);
+  // The pattern that strokes with the pen.
+  INT SelectPathBrush(CApiObjPen* pPen);
+  INT BrushToPattern(CApiObjBrush* pBrush, PatternInfo* pInfo, BYTE bCrossHatch);
+  // Defines a user-defined pattern (kind 2) and makes the pattern current.
+  // One whose data would not fit a definition is made at a smaller scale,
+  // else not at all (the pattern before stays current).
+  INT RealizePattern(CApiObjBrush* pBrush, PatternInfo* pInfo);
+  INT SendGrayPattern(WORD wLevel, PatternInfo* pInfo);
+  INT SendDIBPattern(PatternInfo* pInfo, BYTE bFormat, const void* pBits, const void* pColors);
+  static void FillGrayTile(BYTE bLevel, BYTE* pOut);
+  static void DitherGrayTile(INT nPhaseX, INT nPhaseY, BYTE bLevel, BYTE* pOut);
+  INT AdjustGrayLevel(INT nLevel) const;
+  // The grey level of a colour: (5 R + 9 G + 2 B) >> 4.
+  static INT GrayLevelOf(COLORREF color);
+  void SolidToPattern(COLORREF color, PatternInfo* pInfo) const;
+
+  BYTE m_nPatternKind = kPatternNone;
+  DWORD m_nPatternNo = 0;
   // The job preamble, sent by the first page start.
   void SendJobPreamble(ULONGLONG qwPage);
   // The envelope register shift of the page block: "RGST" with the y shift
@@ -138,6 +162,12 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
   // duplex).
   virtual void BeforeStartPage(INT /*nPhase*/, ULONGLONG /*qwPage*/) {}
   virtual void AfterEndPage(INT /*nPhase*/) {}
+  // The definition of a user pattern under its number, and what follows
+  // the realisation of any pattern.
+  virtual void DefineUserPattern(const PatternInfo& /*info*/, WORD /*wDpi*/) {}
+  virtual void OnPatternRealized() {}
+  // Whether bitmap patterns keep the bitmap's own size on this model.
+  virtual bool KeepsBitmapPatternSize() const { return false; }
   // After the copies of the page format block (monochrome module: the paper
   // source of the model's command table).
   virtual void AfterFormatCopies() {}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pdl/pcl5/pcl5_path_records.h"
+#include "pdl/pcl5/pcl5_patterns.h"
 #include "pdl/pcl5/pdl_pcl5.h"
 #include "pdl/pcl5c/pcl5c_pixels.h"
 #include "pdl/pcl5c/pcl5c_printer.h"
@@ -29,33 +30,6 @@ inline constexpr char kPcl5cClassName[] = "CPdlPcl5C";
 inline constexpr char kPcl5cControlSetClassName[] = "CPdl5CControlSet";
 inline constexpr char kPcl5cDialogClassName[] = "PDLDLG";
 inline constexpr char kPcl5cFilePattern[] = "VQ5C60_%s.dll";
-
-// Kinds of the emitter's current pattern.
-enum PatternKind : BYTE {
-  kPatternNone = 0,
-  kPatternShading = 1,      // number: shading level in percent
-  kPatternUser = 2,         // number: a pattern of the pattern cache
-  kPatternCrossHatch = 3,   // number: the GDI hatch style
-  kPatternSolidColor = 4,   // the colour path's, made user-defined before use
-};
-
-// Pattern numbers above the shading levels.
-inline constexpr WORD kPatternBlack = 100;
-inline constexpr WORD kFirstCounterPattern = 102;
-inline constexpr WORD kHatchBitmapPattern = 0xC000;  // + hatch style
-inline constexpr WORD kGrayTilePattern = 0xFEFF;     // + grey level
-
-// One pattern being described and defined.
-struct PatternInfo {
-  BYTE bKind = kPatternNone;
-  WORD wNumber = 0;
-  INT nDataLength = 0;
-  BYTE* pData = nullptr;                    // owned by RealizePattern while it defines the pattern
-  const BITMAPINFOHEADER* pSource = nullptr;  // packed DIB of a bitmap pattern (the brush's)
-  WORD wGrayLevel = 256;                    // 0-255 for a grey tile, 256 none
-  WORD wWidth = 0;
-  WORD wHeight = 0;
-};
 
 struct ClipRect;
 
@@ -160,35 +134,20 @@ class CPdlPcl5C : public CPdlPcl5 {
   INT ConfigureImage(BYTE bSpace, BYTE bEncoding, BYTE bBits);
   INT SendImagePalette(bool bSkipEntries, const RGBQUAD* pTable, INT nCount);
 
-  // --- brushes and patterns (pcl5c_brush.cpp); 0 done, 1 refused --------
-  // The brush as the current pattern (monochrome path). bCrossHatch: a
-  // hatch may stay a printer cross-hatch (copy-pen path fills).
-  INT SelectBrush(CApiObjBrush* pBrush, BYTE bCrossHatch);
-  // The pattern that strokes with the pen.
-  INT SelectPathBrush(CApiObjPen* pPen);
-  INT BrushToPattern(CApiObjBrush* pBrush, PatternInfo* pInfo, BYTE bCrossHatch);
-  // Defines a user-defined pattern (kind 2) and makes the pattern current.
-  // One whose data would not fit a definition is made at a smaller scale,
-  // else not at all (the pattern before stays current).
-  INT RealizePattern(CApiObjBrush* pBrush, PatternInfo* pInfo);
-  INT SendGrayPattern(WORD wLevel, PatternInfo* pInfo);
-  INT SendDIBPattern(PatternInfo* pInfo, BYTE bFormat, const void* pBits, const void* pColors);
-  static void FillGrayTile(BYTE bLevel, BYTE* pOut);
-  static void DitherGrayTile(INT nPhaseX, INT nPhaseY, BYTE bLevel, BYTE* pOut);
-  INT AdjustGrayLevel(INT nLevel) const;
+  // --- patterns (pcl5c_brush.cpp); the monochrome brush selection is the
+  // shared one of CPdlPcl5.
   INT SetPatternIdFromBrush();
   INT SelectPatternType();
   INT SelectHpglFillType(INT nFillOptions);
   INT SelectHpglScreenedVectors();
   INT SetForegroundColor(COLORREF color);
-  // The grey level of a colour: (5 R + 9 G + 2 B) >> 4.
-  static INT GrayLevelOf(COLORREF color);
+  // The opaque rectangle of a text run in its background brush and mix,
+  // under the run's clip; nothing without rectangle or brush.
+  INT ApplyBrushPattern(TextOutEvent* pText);
   // The PCL cross-hatch pattern of a GDI hatch style.
   static WORD CrossHatchOf(DWORD dwStyle);
 
   WORD m_wPaletteId = 0;
-  BYTE m_nPatternKind = kPatternNone;
-  DWORD m_nPatternNo = 0;
   bool m_bSolidPattern = false;
 
   // --- clipping, line attributes and raster operations ------------------
@@ -238,15 +197,10 @@ class CPdlPcl5C : public CPdlPcl5 {
   INT TextOutDeviceFont(TextOutEvent* pText);
   INT TextOutAsGraphics(TextOutEvent* pText);
   INT TextOutAsRaster(FLOAT fScale, TextOutEvent* pText);
-  // The opaque rectangle of a run in its background brush.
-  void PaintTextBackground(TextOutEvent* pText);
   // The text colour as the current pattern, and the transparency of the
   // run's ROP; the ROP's restore after the run.
   void SelectTextForeground(TextOutEvent* pText);
   void RestoreTextTransparency(TextOutEvent* pText);
-  // One 1-bit glyph image (rows of (width + 7) / 8 bytes, top row first)
-  // as a raster at (x, y).
-  INT SendGlyphRaster(INT x, INT y, DWORD dwWidth, DWORD dwHeight, const BYTE* pBits, size_t cbBits);
 
   // --- soft fonts (pcl5c_softfont.cpp) -------------------------------------
   INT TextOutBitmapFont(FLOAT fScale, TextOutEvent* pText);
@@ -299,10 +253,12 @@ class CPdlPcl5C : public CPdlPcl5 {
   bool KeepsMediaKeyFor(LPCWSTR pszDocument) const override;
   void WritePageEnd(bool bRasterMark, BYTE bComments, INT nFirst, INT nSecond, LPCSTR pszPaper) override;
   void ForgetPagePosition(const PDMAIN* pMain) override;
+  // Format 20, one bit a pixel.
+  void DefineUserPattern(const PatternInfo& info, WORD wDpi) override;
+  void OnPatternRealized() override { m_bSolidPattern = false; }
 
  private:
   // Step 3 for a solid colour.
-  void SolidToPattern(COLORREF color, PatternInfo* pInfo) const;
   // The job resolution (DEVMODE print quality), 0 without one.
   INT Resolution() const;
   // The page scaling of HP-GL/2 output, and a stretched one.

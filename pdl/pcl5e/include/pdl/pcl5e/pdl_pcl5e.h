@@ -25,6 +25,16 @@ class CPdlPcl5e : public CPdlPcl5 {
   // the page is written in the command language.
   void SendManualDuplexPage() override;
 
+  // --- patterns (pcl5e_brush.cpp): the current fill as the writer's
+  // pattern number and type, the HP-GL/2 fill type and screened vectors.
+  // Kinds as for the shared brush path, without a solid colour.
+  INT SetPatternIdFromBrush();
+  INT SelectPatternType();
+  INT SelectHpglFillType(INT nFillOptions);
+  INT SelectHpglScreenedVectors();
+  // The PCL cross-hatch pattern of a GDI hatch style 0-5, 0 for any other.
+  static WORD CrossHatchOf(DWORD dwStyle);
+
   bool m_bDuplexPagePending = true;
   // The next entry of the job's page list.
   INT m_nPageListIndex = 0;
@@ -54,6 +64,10 @@ class CPdlPcl5e : public CPdlPcl5 {
   void AfterFormatCopies() override;
   void WritePageEnd(bool bRasterMark, BYTE bComments, INT nFirst, INT nSecond, LPCSTR pszPaper) override;
   void ForgetPagePosition(const PDMAIN* pMain) override;
+  // One bit a pixel, through the writer's user pattern.
+  void DefineUserPattern(const PatternInfo& info, WORD wDpi) override;
+  // Series 3 models: bitmap patterns at the bitmap's own size.
+  bool KeepsBitmapPatternSize() const override;
 
  private:
   std::unique_ptr<CPcl5ePrinter> m_pPrinter;
