@@ -1,12 +1,13 @@
-// The common controls: what they share, image lists, the header and the
-// list view. Callers that bind the flat functions at run time find them in
-// the system folder's "comctl32.dll".
+// The common controls: what they share, image lists, the header, the list
+// view and the tree view. Callers that bind the flat functions at run time
+// find them in the system folder's "comctl32.dll".
 #pragma once
 
 #include "platform/commctrl_common.h"
 #include "platform/commctrl_header.h"
 #include "platform/commctrl_imagelist.h"
 #include "platform/commctrl_listview.h"
+#include "platform/commctrl_treeview.h"
 
 // DllGetVersion (comctl32.dll answers 6.0)
 struct DLLVERSIONINFO {

@@ -29,6 +29,7 @@ void RegisterControls() {
     RegisterImageLists();
     RegisterHeader();
     RegisterListView();
+    RegisterTreeView();
   });
 }
 

@@ -26,6 +26,7 @@ void RegisterEdit();
 void RegisterImageLists();
 void RegisterHeader();
 void RegisterListView();
+void RegisterTreeView();
 // Registers every built control class once (any thread, any number of calls).
 void RegisterControls();
 
