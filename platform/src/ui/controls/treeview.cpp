@@ -1018,6 +1018,7 @@ void Paint(HWND h, HDC dc, Tree& s) {
 LRESULT EditSubclass(HWND e, UINT msg, WPARAM w, LPARAM l);
 
 HWND EditLabel(HWND h, Tree& s, Id id) {
+  KillTimer(h, kEditTimer);
   if (s.edit) EndEdit(h, s, true);
   if (!Alive(h, s) || !Find(s, id)) return nullptr;
   // The item edited is the selected one.

@@ -91,6 +91,8 @@ void ClickTreeViewCheckBox(HWND tv, HTREEITEM item) { Click(tv, TreeViewStateIma
 bool ExpandTreeViewItem(HWND tv, HTREEITEM item, bool expand) {
   const bool now = (TreeViewItemState(tv, item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
   if (now != expand) {
+    // Not a double click with a click before.
+    AdvanceClock(GetDoubleClickTime() + 1);
     if (GetWindowLongPtrW(tv, GWL_STYLE) & TVS_HASBUTTONS) {
       ClickTreeViewButton(tv, item);
     } else {
