@@ -662,7 +662,7 @@ void DeleteNode(HWND h, Tree& s, Id id) {
     if (!Alive(h, s)) return;
   }
   if (s.editItem == id) EndEdit(h, s, false);
-  if (!Alive(h, s)) return;
+  if (!Alive(h, s) || !Find(s, id)) return;
   NotifyTree(h, s, TVN_DELETEITEMW, TVN_DELETEITEMA, 0, id, 0);
   if (!Alive(h, s)) return;
   Unlink(s, id);
