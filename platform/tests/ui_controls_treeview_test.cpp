@@ -630,6 +630,16 @@ TEST_F(UiControlsTreeView, LabelEditing) {
   g_notes.clear();
   EXPECT_TRUE(SendMessageW(tv, TVM_ENDEDITLABELNOW, TRUE, 0));
   EXPECT_EQ(EditNotes(), (Notes{"ENDEDITW Beta (null)"}));
+  // The edit grows with the text typed.
+  e = reinterpret_cast<HWND>(SendMessageW(tv, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(beta)));
+  ASSERT_NE(e, nullptr);
+  RECT before{};
+  GetWindowRect(e, &before);
+  zv::ui::Type(u"Beta two with a much longer name");
+  RECT after{};
+  GetWindowRect(e, &after);
+  EXPECT_GT(after.right - after.left, before.right - before.left + 60);
+  SendMessageW(tv, TVM_ENDEDITLABELNOW, TRUE, 0);
   // Deleting the item under edit ends the edit, cancelled.
   e = reinterpret_cast<HWND>(SendMessageW(tv, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(gamma)));
   ASSERT_NE(e, nullptr);

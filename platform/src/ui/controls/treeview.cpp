@@ -1307,6 +1307,19 @@ LRESULT TreeViewProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     case WM_NOTIFYFORMAT:
       if (l == NF_REQUERY) s->unicode = AskNotifyFormat(h, GetParent(h));
       return s->unicode ? NFR_UNICODE : NFR_ANSI;
+    case WM_COMMAND:
+      // The edit grows with the label typed into it.
+      if (s->edit && reinterpret_cast<HWND>(l) == s->edit && HIWORD(w) == EN_CHANGE) {
+        const int len = GetWindowTextLengthW(s->edit);
+        std::u16string t(static_cast<size_t>(std::max(len, 0)) + 1, u'\0');
+        t.resize(static_cast<size_t>(std::max(GetWindowTextW(s->edit, reinterpret_cast<LPWSTR>(t.data()), len + 1), 0)));
+        RECT r{};
+        GetWindowRect(s->edit, &r);
+        const int want = TextWidth(h, *s, t) + 16;
+        if (want > r.right - r.left)
+          SetWindowPos(s->edit, nullptr, 0, 0, want, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      return 0;
     case WM_SETFONT:
       s->font = reinterpret_cast<HFONT>(w);
       if (LOWORD(l)) InvalidateRect(h, nullptr, TRUE);
