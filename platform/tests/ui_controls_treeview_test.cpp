@@ -581,6 +581,14 @@ TEST_F(UiControlsTreeView, AnsiParentGetsAnsiForms) {
   g_notes.clear();
   SendMessageW(tv, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(b));
   EXPECT_EQ(g_notes, (Notes{"SELCHANGINGA 0 Cafe>Callback", "SELCHANGEDA 0 Cafe>Callback"}));
+  EXPECT_EQ(SendMessageW(tv, WM_NOTIFYFORMAT, reinterpret_cast<WPARAM>(parent), NF_QUERY), NFR_ANSI);
+  // CCM_SETUNICODEFORMAT switches the form; NF_REQUERY asks the parent again.
+  EXPECT_FALSE(SendMessageW(tv, CCM_SETUNICODEFORMAT, TRUE, 0));
+  g_notes.clear();
+  SendMessageW(tv, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(a));
+  EXPECT_EQ(g_notes, (Notes{"SELCHANGINGW 0 Callback>Cafe", "SELCHANGEDW 0 Callback>Cafe"}));
+  EXPECT_EQ(SendMessageW(tv, WM_NOTIFYFORMAT, reinterpret_cast<WPARAM>(parent), NF_REQUERY), NFR_ANSI);
+  EXPECT_FALSE(SendMessageW(tv, CCM_GETUNICODEFORMAT, 0, 0));
 }
 
 TEST_F(UiControlsTreeView, LabelEditing) {
@@ -784,6 +792,34 @@ TEST_F(UiControlsTreeView, CustomDrawStages) {
   UpdateWindow(tv);
   EXPECT_EQ(g_notes, (Notes{"CD pre", "CD item Printers 0", "CD itempost Printers", "CD item Favourites 0",
                             "CD itempost Favourites", "CD item Home 1", "CD itempost Home", "CD post"}));
+}
+
+TEST_F(UiControlsTreeView, EnsureVisibleExpandsAndScrolls) {
+  HWND tv = Make(TVS_HASBUTTONS, false, 160, 60);
+  const int h = static_cast<int>(SendMessageW(tv, TVM_GETITEMHEIGHT, 0, 0));
+  const LRESULT perPage = SendMessageW(tv, TVM_GETVISIBLECOUNT, 0, 0);
+  EXPECT_EQ(perPage, 60 / h);
+  HTREEITEM top = Add(tv, TVI_ROOT, u"top");
+  std::vector<HTREEITEM> kids;
+  for (int k = 0; k < 10; ++k) kids.push_back(Add(tv, top, (u"k" + std::u16string(1, static_cast<char16_t>(u'0' + k))).c_str()));
+  g_notes.clear();
+  // The last child: its parent expands (TVM_EXPAND's rule: notified the
+  // first time) and the rows scroll so that it is the last one shown.
+  SendMessageW(tv, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(kids[9]));
+  EXPECT_EQ(g_notes, (Notes{"EXPANDINGW 2 top", "EXPANDEDW 2 top"}));
+  EXPECT_EQ(Next(tv, TVGN_FIRSTVISIBLE), kids[static_cast<size_t>(10 - perPage)]);
+  EXPECT_EQ(ItemRect(tv, kids[9], false).top, static_cast<LONG>((perPage - 1) * h));
+  // Already shown: nothing scrolls.
+  EXPECT_FALSE(SendMessageW(tv, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(kids[9])));
+  // Back to the top; then a chosen first row.
+  EXPECT_TRUE(SendMessageW(tv, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(top)));
+  EXPECT_EQ(Next(tv, TVGN_FIRSTVISIBLE), top);
+  EXPECT_TRUE(SendMessageW(tv, TVM_SELECTITEM, TVGN_FIRSTVISIBLE, reinterpret_cast<LPARAM>(kids[2])));
+  EXPECT_EQ(Next(tv, TVGN_FIRSTVISIBLE), kids[2]);
+  EXPECT_EQ(ItemRect(tv, kids[2], true).top, 0);
+  // Collapsing hides the first row: the collapsed item is shown first.
+  SendMessageW(tv, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(top));
+  EXPECT_EQ(Next(tv, TVGN_FIRSTVISIBLE), top);
 }
 
 // A snapshot of the parent with its children.
