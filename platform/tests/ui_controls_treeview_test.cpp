@@ -405,6 +405,19 @@ TEST_F(UiControlsTreeView, NotificationOrderByMouse) {
   EXPECT_EQ(g_notes, (Notes{"BEGINDRAGW 0 Alpha"}));
 }
 
+TEST_F(UiControlsTreeView, FullRowSelectTakesClicksBesideTheLabel) {
+  for (DWORD extra : {0u, static_cast<DWORD>(TVS_FULLROWSELECT)}) {
+    HWND tv = Sample(TVS_HASBUTTONS | extra);
+    SetFocus(tv);
+    Settle();
+    const RECT label = ItemRect(tv, favourites, true);
+    zv::ui::Click(tv, POINT{label.right + 20, (label.top + label.bottom) / 2});
+    Settle();
+    EXPECT_EQ(zv::ui::TreeViewSelection(tv), extra ? favourites : nullptr) << extra;
+    DestroyWindow(tv);
+  }
+}
+
 TEST_F(UiControlsTreeView, NoDragWithDisabledDragDrop) {
   HWND tv = Sample(TVS_HASBUTTONS | TVS_DISABLEDRAGDROP);
   SendMessageW(tv, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(printers));
