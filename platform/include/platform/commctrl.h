@@ -14,6 +14,7 @@
 #include "platform/commctrl_toolbar.h"
 #include "platform/commctrl_tooltip.h"
 #include "platform/commctrl_trackbar.h"
+#include "platform/commctrl_treeview.h"
 #include "platform/commctrl_updown.h"
 
 // DllGetVersion (comctl32.dll answers 6.0)

@@ -18,6 +18,10 @@
 
 #include "platform/winuser.h"
 
+// A tree view item (platform/commctrl_treeview.h).
+struct _TREEITEM;
+using HTREEITEM = _TREEITEM*;
+
 namespace zv::ui {
 
 // --- Finding windows --------------------------------------------------------
@@ -188,5 +192,38 @@ struct ShownTooltip {
   bool balloon = false;
 };
 bool ReadTooltip(ShownTooltip* tip);
+
+// --- Tree views (test_driver_treeview.cpp) ---------------------------------
+
+// The start of an item's label, of its button and of its state image (check
+// box), in the tree view's client coordinates; the item is scrolled into
+// view first (its ancestors expanded).
+POINT TreeViewItemPoint(HWND tv, HTREEITEM item);
+POINT TreeViewButtonPoint(HWND tv, HTREEITEM item);
+POINT TreeViewStateImagePoint(HWND tv, HTREEITEM item);
+void ClickTreeViewItem(HWND tv, HTREEITEM item);
+void DoubleClickTreeViewItem(HWND tv, HTREEITEM item);
+void RightClickTreeViewItem(HWND tv, HTREEITEM item);
+void HoverTreeViewItem(HWND tv, HTREEITEM item);
+void ClickTreeViewButton(HWND tv, HTREEITEM item);
+void ClickTreeViewCheckBox(HWND tv, HTREEITEM item);
+// Expands (or collapses) as a user does: a click on the button, else a
+// double click on the label. True when the item ends in that state.
+bool ExpandTreeViewItem(HWND tv, HTREEITEM item, bool expand = true);
+// Selects the item by a click, starts label editing (a second click or F2),
+// types the text and presses Enter (commit) or Esc. False when no edit
+// control came up.
+bool EditTreeViewLabel(HWND tv, HTREEITEM item, const std::u16string& text, bool commit = true);
+int TreeViewItemCount(HWND tv);
+// The text shown (callback texts asked of the parent).
+std::u16string TreeViewItemText(HWND tv, HTREEITEM item);
+// Every item's text in tree order, two spaces of indent per level.
+std::vector<std::u16string> TreeViewItems(HWND tv);
+// The first item in tree order with this text, or null.
+HTREEITEM FindTreeViewItem(HWND tv, const std::u16string& text);
+UINT TreeViewItemState(HWND tv, HTREEITEM item, UINT mask = 0xFFFFFFFFu);
+HTREEITEM TreeViewSelection(HWND tv);
+// The check box's state image is the checked one (index 2).
+bool TreeViewChecked(HWND tv, HTREEITEM item);
 
 }  // namespace zv::ui

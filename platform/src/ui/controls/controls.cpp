@@ -33,6 +33,7 @@ void RegisterControls() {
     RegisterListBox();
     RegisterComboBox();
     RegisterComboBoxEx();
+    RegisterTreeView();
   });
 }
 

@@ -39,6 +39,7 @@ void RegisterScrollBar();
 void RegisterListBox();
 void RegisterComboBox();
 void RegisterComboBoxEx();
+void RegisterTreeView();
 // Registers every built control class once (any thread, any number of calls).
 void RegisterControls();
 
