@@ -13,6 +13,7 @@
 #include "platform/strings.h"
 #include "platform/ui_test.h"
 #include "platform/winuser.h"
+#include "ui_wm_test_util.h"
 
 namespace {
 
@@ -35,15 +36,8 @@ LRESULT AccelOwnerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 class UiAccel : public ::testing::Test {
  protected:
   void SetUp() override {
-    static bool registered = false;
-    if (!registered) {
-      WNDCLASSEXW wc{};
-      wc.cbSize = sizeof wc;
-      wc.lpfnWndProc = AccelOwnerProc;
-      wc.lpszClassName = u"ZvAccelOwner";
-      ASSERT_NE(RegisterClassExW(&wc), 0);
-      registered = true;
-    }
+    static bool registered = uiwm_test::RegisterPlainClass(u"ZvAccelOwner", AccelOwnerProc);
+    ASSERT_TRUE(registered);
     g_seen = &seen_;
     wnd_ = CreateWindowExW(0, u"ZvAccelOwner", u"A", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 10, 10,
                            200, 100, nullptr, nullptr, nullptr, nullptr);

@@ -11,6 +11,7 @@
 #include "platform/ui_test.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
+#include "ui_wm_test_util.h"
 
 namespace {
 
@@ -71,15 +72,8 @@ LRESULT ViewerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 class UiClipboard : public ::testing::Test {
  protected:
   void SetUp() override {
-    static bool registered = false;
-    if (!registered) {
-      WNDCLASSEXW wc{};
-      wc.cbSize = sizeof wc;
-      wc.lpfnWndProc = ViewerProc;
-      wc.lpszClassName = u"ZvClipViewer";
-      ASSERT_NE(RegisterClassExW(&wc), 0);
-      registered = true;
-    }
+    static bool registered = uiwm_test::RegisterPlainClass(u"ZvClipViewer", ViewerProc);
+    ASSERT_TRUE(registered);
     g_log = &log_;
     ASSERT_TRUE(OpenClipboard(nullptr));
     ASSERT_TRUE(EmptyClipboard());

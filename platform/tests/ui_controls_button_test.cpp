@@ -12,6 +12,7 @@
 #include "platform/winuser.h"
 #include "ui/wm/present_port.h"
 #include "ui_dialog_test_util.h"
+#include "ui_wm_test_util.h"
 
 namespace {
 
@@ -35,17 +36,10 @@ LRESULT ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 class UiControlsButton : public ::testing::Test {
  protected:
   void SetUp() override {
-    static bool registered = [] {
-      WNDCLASSEXW wc{};
-      wc.cbSize = sizeof(wc);
-      wc.lpfnWndProc = ParentProc;
-      wc.lpszClassName = u"ZvButtonParent";
-      return RegisterClassExW(&wc) != 0;
-    }();
+    static bool registered = uiwm_test::RegisterPlainClass(u"ZvButtonParent", ParentProc);
     ASSERT_TRUE(registered);
     g_notes.clear();
-    parent = CreateWindowExW(0, u"ZvButtonParent", u"p", WS_POPUP | WS_VISIBLE, 0, 0, 320, 200, nullptr, nullptr,
-                             nullptr, nullptr);
+    parent = uiwm_test::MakePopup(u"ZvButtonParent", 0, 0, 320, 200);
     ASSERT_NE(parent, nullptr);
   }
   void TearDown() override { DestroyWindow(parent); }
@@ -210,8 +204,7 @@ TEST_F(UiControlsButton, TheDefaultLookFollowsTheFocusInADialog) {
 
 TEST_F(UiControlsButton, TheLookOfEachState) {
   DestroyWindow(parent);
-  parent = CreateWindowExW(0, u"ZvButtonParent", u"p", WS_POPUP | WS_VISIBLE, 0, 0, 300, 132, nullptr, nullptr,
-                           nullptr, nullptr);
+  parent = uiwm_test::MakePopup(u"ZvButtonParent", 0, 0, 300, 132);
   HFONT font = CreateFontW(-11, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"MS Shell Dlg");
   struct Item {
     DWORD style;

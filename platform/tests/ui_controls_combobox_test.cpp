@@ -17,6 +17,7 @@
 #include "platform/winuser.h"
 #include "platform/winuser_metrics.h"
 #include "ui/wm/present_port.h"
+#include "ui_wm_test_util.h"
 
 namespace {
 
@@ -76,19 +77,12 @@ LRESULT ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 class UiControlsComboBox : public ::testing::Test {
  protected:
   void SetUp() override {
-    static bool registered = [] {
-      WNDCLASSEXW wc{};
-      wc.cbSize = sizeof(wc);
-      wc.lpfnWndProc = ParentProc;
-      wc.lpszClassName = u"ZvComboParent";
-      return RegisterClassExW(&wc) != 0;
-    }();
+    static bool registered = uiwm_test::RegisterPlainClass(u"ZvComboParent", ParentProc);
     ASSERT_TRUE(registered);
     g_notes.clear();
     g_draws.clear();
     g_measures.clear();
-    parent = CreateWindowExW(0, u"ZvComboParent", u"p", WS_POPUP | WS_VISIBLE, 20, 20, 320, 200, nullptr, nullptr,
-                             nullptr, nullptr);
+    parent = uiwm_test::MakePopup(u"ZvComboParent", 20, 20, 320, 200);
     ASSERT_NE(parent, nullptr);
     SetActiveWindow(parent);
     font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"MS Sans Serif");

@@ -11,6 +11,7 @@
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
 #include "ui/wm/present_port.h"
+#include "ui_wm_test_util.h"
 
 namespace {
 
@@ -27,16 +28,9 @@ LRESULT ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 class UiControlsEdit : public ::testing::Test {
  protected:
   void SetUp() override {
-    static bool registered = [] {
-      WNDCLASSEXW wc{};
-      wc.cbSize = sizeof(wc);
-      wc.lpfnWndProc = ParentProc;
-      wc.lpszClassName = u"ZvEditParent";
-      return RegisterClassExW(&wc) != 0;
-    }();
+    static bool registered = uiwm_test::RegisterPlainClass(u"ZvEditParent", ParentProc);
     ASSERT_TRUE(registered);
-    parent = CreateWindowExW(0, u"ZvEditParent", u"p", WS_POPUP | WS_VISIBLE, 0, 0, 200, 120, nullptr, nullptr,
-                             nullptr, nullptr);
+    parent = uiwm_test::MakePopup(u"ZvEditParent", 0, 0, 200, 120);
     ASSERT_NE(parent, nullptr);
     g_notes.clear();
   }

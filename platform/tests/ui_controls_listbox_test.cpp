@@ -16,6 +16,7 @@
 #include "platform/winuser.h"
 #include "platform/winuser_metrics.h"
 #include "ui/wm/present_port.h"
+#include "ui_wm_test_util.h"
 
 namespace {
 
@@ -57,20 +58,13 @@ LRESULT ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 class UiControlsListBox : public ::testing::Test {
  protected:
   void SetUp() override {
-    static bool registered = [] {
-      WNDCLASSEXW wc{};
-      wc.cbSize = sizeof(wc);
-      wc.lpfnWndProc = ParentProc;
-      wc.lpszClassName = u"ZvListParent";
-      return RegisterClassExW(&wc) != 0;
-    }();
+    static bool registered = uiwm_test::RegisterPlainClass(u"ZvListParent", ParentProc);
     ASSERT_TRUE(registered);
     g_notes.clear();
     g_draws.clear();
     g_measures.clear();
     g_measureHeight = 20;
-    parent = CreateWindowExW(0, u"ZvListParent", u"p", WS_POPUP | WS_VISIBLE, 0, 0, 320, 200, nullptr, nullptr,
-                             nullptr, nullptr);
+    parent = uiwm_test::MakePopup(u"ZvListParent", 0, 0, 320, 200);
     ASSERT_NE(parent, nullptr);
     SetActiveWindow(parent);
   }

@@ -13,6 +13,7 @@
 #include "platform/winuser.h"
 #include "platform/winuser_metrics.h"
 #include "ui/wm/present_port.h"
+#include "ui_wm_test_util.h"
 
 namespace {
 
@@ -32,17 +33,10 @@ LRESULT ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 class UiControlsScrollBar : public ::testing::Test {
  protected:
   void SetUp() override {
-    static bool registered = [] {
-      WNDCLASSEXW wc{};
-      wc.cbSize = sizeof(wc);
-      wc.lpfnWndProc = ParentProc;
-      wc.lpszClassName = u"ZvScrollParent";
-      return RegisterClassExW(&wc) != 0;
-    }();
+    static bool registered = uiwm_test::RegisterPlainClass(u"ZvScrollParent", ParentProc);
     ASSERT_TRUE(registered);
     g_scrolls.clear();
-    parent = CreateWindowExW(0, u"ZvScrollParent", u"p", WS_POPUP | WS_VISIBLE, 0, 0, 240, 160, nullptr, nullptr,
-                             nullptr, nullptr);
+    parent = uiwm_test::MakePopup(u"ZvScrollParent", 0, 0, 240, 160);
     ASSERT_NE(parent, nullptr);
   }
   void TearDown() override {

@@ -12,6 +12,7 @@
 #include "platform/winuser.h"
 #include "platform/winuser_images.h"
 #include "ui/wm/present_port.h"
+#include "ui_wm_test_util.h"
 
 namespace {
 
@@ -33,17 +34,10 @@ LRESULT ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 class UiControlsStatic : public ::testing::Test {
  protected:
   void SetUp() override {
-    static bool registered = [] {
-      WNDCLASSEXW wc{};
-      wc.cbSize = sizeof(wc);
-      wc.lpfnWndProc = ParentProc;
-      wc.lpszClassName = u"ZvStaticParent";
-      return RegisterClassExW(&wc) != 0;
-    }();
+    static bool registered = uiwm_test::RegisterPlainClass(u"ZvStaticParent", ParentProc);
     ASSERT_TRUE(registered);
     g_notes.clear();
-    parent = CreateWindowExW(0, u"ZvStaticParent", u"p", WS_POPUP | WS_VISIBLE, 0, 0, 240, 100, nullptr, nullptr,
-                             nullptr, nullptr);
+    parent = uiwm_test::MakePopup(u"ZvStaticParent", 0, 0, 240, 100);
     ASSERT_NE(parent, nullptr);
   }
   void TearDown() override {

@@ -14,6 +14,7 @@
 #include "platform/commctrl_tooltip.h"
 #include "platform/ui_test.h"
 #include "ui_bars_test_util.h"
+#include "ui_wm_test_util.h"
 
 namespace {
 
@@ -280,13 +281,7 @@ TEST_F(UiControlsTooltip, CallbackTextsAreAskedInTheParentsForm) {
   EXPECT_EQ(asked, 2);
 
   // An ANSI parent is asked with TTN_GETDISPINFOA.
-  static bool registered = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = AnsiParentProc;
-    wc.lpszClassName = u"ZvBarsAnsiParent";
-    return RegisterClassExW(&wc) != 0;
-  }();
+  static bool registered = uiwm_test::RegisterPlainClass(u"ZvBarsAnsiParent", AnsiParentProc);
   ASSERT_TRUE(registered);
   HWND ansi = CreateWindowExW(0, u"ZvBarsAnsiParent", u"", WS_CHILD | WS_VISIBLE, 0, 100, 100, 50, parent, nullptr,
                               nullptr, nullptr);

@@ -140,6 +140,20 @@ inline void RegisterLogClass() {
   ASSERT_TRUE(done);
 }
 
+// Registers a plain class: just the procedure, under `name`. True when made.
+inline bool RegisterPlainClass(const char16_t* name, WNDPROC proc) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = name;
+  return RegisterClassExW(&wc) != 0;
+}
+
+// A visible popup of the class at (x, y), cx by cy, titled "p".
+inline HWND MakePopup(const char16_t* cls, int x, int y, int cx, int cy) {
+  return CreateWindowExW(0, cls, u"p", WS_POPUP | WS_VISIBLE, x, y, cx, cy, nullptr, nullptr, nullptr, nullptr);
+}
+
 inline HWND Make(const char16_t* name, DWORD style, HWND parent = nullptr, int x = 10, int y = 10, int cx = 200,
                  int cy = 100, DWORD ex = 0, UINT_PTR id = 0) {
   PendingName().clear();

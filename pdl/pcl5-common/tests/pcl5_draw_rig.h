@@ -73,6 +73,33 @@ class DrawFixture : public pcl5doc::DocFixture<CPdlPcl5C> {
       if (r.items[i].offset >= from && r.items[i].offset < to) out += line + "\n";
     return out;
   }
+  // A source-copy bit-block transfer of src into target at (x, y), w by h,
+  // under the clip, through the mask, from the source point sp; the
+  // decoder's lines of what it wrote.
+  std::string CopyBlt(CApiObjBitmap* target, CApiObjBitmap* src, LONG x, LONG y, LONG w, LONG h,
+                      CApiObjRegion* clip = nullptr, CApiObjBitmap* mask = nullptr, POINT sp = {0, 0}) {
+    constexpr DWORD kSrcCopyRop = 0x00CC0020;
+    BitBltEvent e{};
+    e.pTarget = target;
+    e.pSource = src;
+    e.pMask = mask;
+    e.pClip = clip;
+    e.lDstLeft = x;
+    e.lDstTop = y;
+    e.lDstWidth = w;
+    e.lDstHeight = h;
+    e.ptSource = sp;
+    e.dwForeRop = kSrcCopyRop;
+    e.dwBackRop = kSrcCopyRop;
+    CApiPDL* api = &pdl;
+    return Step([&] { api->EmitBitBlt(1, &e); });
+  }
+  // The raster images of the whole stream so far (it must decode strictly).
+  std::vector<pcl5dec::Raster> Rasters() {
+    const pcl5dec::Result r = pcl5dec::Decode(job.output);
+    EXPECT_TRUE(r.ok) << r.error.offset << ": " << r.error.rule;
+    return r.rasters;
+  }
   // Ends the page and the job; the page bitmaps of the whole stream.
   std::vector<pcl5dec::PageBitmap> Pages() {
     pdl.EmitEndPage(1, 0);

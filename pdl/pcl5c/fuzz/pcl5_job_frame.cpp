@@ -19,23 +19,7 @@
 
 namespace {
 
-class Input {
- public:
-  Input(const uint8_t* p, size_t n) : p_(p), n_(n) {}
-  uint8_t Byte() {
-    if (!n_) return 0;
-    --n_;
-    return *p_++;
-  }
-  void Fill(void* p, size_t cb) {
-    auto* out = static_cast<uint8_t*>(p);
-    for (size_t i = 0; i < cb; ++i) out[i] = Byte();
-  }
-
- private:
-  const uint8_t* p_;
-  size_t n_;
-};
+using pcl5fuzz::Input;
 
 using CFrameJob = pcl5fuzz::CSettingsJob;
 

@@ -17,29 +17,13 @@
 #include "framework/pdmain.h"
 #include "framework/printer_data.h"
 #include "framework/private_block.h"
+#include "pcl5c_fuzz_support.h"
 #include "pdl/pcl5_decode/pcl5_decoder.h"
 #include "pdl/pcl5c/pdl_pcl5c.h"
 
 namespace {
 
-class Input {
- public:
-  Input(const uint8_t* p, size_t n) : p_(p), n_(n) {}
-  uint8_t Byte() {
-    if (!n_) return 0;
-    --n_;
-    return *p_++;
-  }
-  WORD Word() { return static_cast<WORD>(Byte() | (Byte() << 8)); }
-  const uint8_t* Rest(size_t* pn) {
-    *pn = n_;
-    return p_;
-  }
-
- private:
-  const uint8_t* p_;
-  size_t n_;
-};
+using pcl5fuzz::Input;
 
 class CBrushJob : public CFakePrintJob {
  public:

@@ -33,6 +33,16 @@ class Input {
     std::memcpy(&f, &bits, sizeof f);
     return f;
   }
+  // cb bytes into p (zeros past the end).
+  void Fill(void* p, size_t cb) {
+    auto* out = static_cast<uint8_t*>(p);
+    for (size_t i = 0; i < cb; ++i) out[i] = Byte();
+  }
+  // What is left, untaken: its start, and its size in *pn.
+  const uint8_t* Rest(size_t* pn) {
+    *pn = n_;
+    return p_;
+  }
 
  private:
   const uint8_t* p_;

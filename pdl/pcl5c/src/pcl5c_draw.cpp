@@ -36,6 +36,17 @@ constexpr UINT kStyleSolid = 0;
 constexpr BYTE kRopFillRect = 252;
 constexpr const char kDibFailed[] = " *** CreateDIBSection() failed!\n";
 
+// A path the printer cannot draw under its clip, drawn by the renderer: the
+// clip's rectangles built around draw(), pixel placement 0 (the renderer's).
+template <class Draw>
+INT DrawByRender(CApiRender* render, CPcl5cPrinter& w, CApiObjRegion* clip, CApiObjBitmap* target, Draw draw) {
+  render->BuildClipRects(clip, target);
+  w.SetPixelPlacement(0);
+  const INT r = draw();
+  render->FreeClipRects();
+  return r;
+}
+
 // The inclusive far edge a + n - 1, held within the 32-bit range.
 LONG EdgeOf(LONG a, LONG n) {
   const long long v = static_cast<long long>(a) + n - 1;
@@ -228,11 +239,7 @@ INT CPdlPcl5C::EmitFillPath(INT, FillPathEvent* pEvent) {
   if (c < 0) return 0;
   CPcl5cPrinter& w = Printer();
   if (c > 1 || (m_pRender && m_pRender->NeedsRenderFallback(e.pClip, e.pPath))) {
-    m_pRender->BuildClipRects(e.pClip, e.pTarget);
-    w.SetPixelPlacement(0);
-    const INT r = FillPathByRender(pEvent);
-    m_pRender->FreeClipRects();
-    return r;
+    return DrawByRender(m_pRender, w, e.pClip, e.pTarget, [&] { return FillPathByRender(pEvent); });
   }
   w.SetPixelPlacement(1);
   SetHpglRop2(e.dwForeMix);
@@ -259,11 +266,7 @@ INT CPdlPcl5C::EmitStrokePath(INT, StrokePathEvent* pEvent) {
   if (c < 0) return 0;
   CPcl5cPrinter& w = Printer();
   if (c > 1 || (m_pRender && m_pRender->NeedsRenderFallback(e.pClip, e.pPath))) {
-    m_pRender->BuildClipRects(e.pClip, e.pTarget);
-    w.SetPixelPlacement(0);
-    const INT r = StrokePathByRender(pEvent);
-    m_pRender->FreeClipRects();
-    return r;
+    return DrawByRender(m_pRender, w, e.pClip, e.pTarget, [&] { return StrokePathByRender(pEvent); });
   }
   w.SetPixelPlacement(1);
   SetHpglRop2(e.dwForeMix);
@@ -289,11 +292,7 @@ INT CPdlPcl5C::EmitStrokeAndFillPath(INT, StrokeAndFillPathEvent* pEvent) {
   if (c < 0) return 0;
   CPcl5cPrinter& w = Printer();
   if (c > 1 || (m_pRender && m_pRender->NeedsRenderFallback(e.pClip, e.pPath))) {
-    w.SetPixelPlacement(0);
-    m_pRender->BuildClipRects(e.pClip, e.pTarget);
-    const INT r = StrokeAndFillPathByRender(pEvent);
-    m_pRender->FreeClipRects();
-    return r;
+    return DrawByRender(m_pRender, w, e.pClip, e.pTarget, [&] { return StrokeAndFillPathByRender(pEvent); });
   }
   w.SetPixelPlacement(1);
   SetHpglRop2(e.dwForeMix);

@@ -114,19 +114,7 @@ class Pcl5cImages : public pcl5draw::DrawFixture {
  public:
   MemoryBitmap page{8, 8, 1};
   std::string Blt(CApiObjBitmap* src, LONG x, LONG y, LONG w, LONG h, CApiObjRegion* clip = nullptr, POINT sp = {0, 0}) {
-    BitBltEvent e{};
-    e.pTarget = &page;
-    e.pSource = src;
-    e.pClip = clip;
-    e.lDstLeft = x;
-    e.lDstTop = y;
-    e.lDstWidth = w;
-    e.lDstHeight = h;
-    e.ptSource = sp;
-    e.dwForeRop = kSrcCopy;
-    e.dwBackRop = kSrcCopy;
-    CApiPDL* api = &pdl;
-    return Step([&] { api->EmitBitBlt(1, &e); });
+    return CopyBlt(&page, src, x, y, w, h, clip, nullptr, sp);
   }
   std::string Stretch(CApiObjBitmap* src, LONG sx, LONG sy, LONG sw, LONG sh, LONG x, LONG y, LONG w, LONG h,
                       CApiObjRegion* clip = nullptr) {
@@ -146,11 +134,6 @@ class Pcl5cImages : public pcl5draw::DrawFixture {
     e.dwBackRop = kSrcCopy;
     CApiPDL* api = &pdl;
     return Step([&] { api->EmitStretchBlt(1, &e, 0); });
-  }
-  std::vector<pcl5dec::Raster> Rasters() {
-    const pcl5dec::Result r = pcl5dec::Decode(job.output);
-    EXPECT_TRUE(r.ok) << r.error.offset << ": " << r.error.rule;
-    return r.rasters;
   }
 };
 

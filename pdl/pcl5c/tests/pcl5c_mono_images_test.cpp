@@ -69,24 +69,7 @@ class Pcl5cMonoImages : public pcl5draw::DrawFixture {
   }
   std::string Blt(CApiObjBitmap* src, LONG x, LONG y, LONG w, LONG h, CApiObjRegion* clip = nullptr,
                   CApiObjBitmap* mask = nullptr) {
-    BitBltEvent e{};
-    e.pTarget = &page;
-    e.pSource = src;
-    e.pMask = mask;
-    e.pClip = clip;
-    e.lDstLeft = x;
-    e.lDstTop = y;
-    e.lDstWidth = w;
-    e.lDstHeight = h;
-    e.dwForeRop = kSrcCopy;
-    e.dwBackRop = kSrcCopy;
-    CApiPDL* api = &pdl;
-    return Step([&] { api->EmitBitBlt(1, &e); });
-  }
-  std::vector<pcl5dec::Raster> Rasters() {
-    const pcl5dec::Result r = pcl5dec::Decode(job.output);
-    EXPECT_TRUE(r.ok) << r.error.offset << ": " << r.error.rule;
-    return r.rasters;
+    return CopyBlt(&page, src, x, y, w, h, clip, mask);
   }
 };
 

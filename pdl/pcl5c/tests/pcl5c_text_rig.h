@@ -176,6 +176,16 @@ class TextFixture : public pcl5draw::DrawFixture {
     std::memcpy(p, bytes.data(), bytes.size());
     job.printerData.GetDeviceFonts()->AdoptImage(p, static_cast<DWORD>(bytes.size()));
   }
+  // A case of its own: a fresh job without glyph objects, the font reset
+  // and named Arial, TrueType option 1, the page opened.
+  void OpenArialCase() {
+    CDocJobReset();
+    glyphObjects.clear();
+    font.Reset();
+    font.Names(u"Arial");
+    TtOption(1);
+    Open();
+  }
   void Table(const std::vector<FontSubEntry>& entries) {
     job.printerData.values[kFontSubValueName] =
         std::string(reinterpret_cast<const char*>(entries.data()), entries.size() * sizeof(FontSubEntry));

@@ -278,12 +278,7 @@ TEST_F(TextTest, RasterGlyphsCutToTheClipOrTheBox) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CDocJobReset();
-    glyphObjects.clear();
-    font.Reset();
-    font.Names(u"Arial");
-    TtOption(1);
-    Open();
+    OpenArialCase();
     // Each row: 0xE7 0x81.
     std::vector<BYTE> bits;
     for (int r = 0; r < 65001; ++r) bits.insert(bits.end(), {0xE7, 0x81});
@@ -328,12 +323,7 @@ TEST_F(TextTest, OpaqueRectangleInTheBackgroundMix) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CDocJobReset();
-    glyphObjects.clear();
-    font.Reset();
-    font.Names(u"Arial");
-    TtOption(1);
-    Open();
+    OpenArialCase();
     AddGlyph(u'A', 16, 16, 0xFF, 0, -16);
     TextRun run(&font, u"A", {{150, 450}});
     RECT opaque{100, 400, 300, 520};

@@ -18,28 +18,11 @@
 #include "pdl/pclxl/pdl_pclxl.h"
 #include "pdl/pclxl_decode/pclxl_decoder.h"
 #include "xl_content_check.h"
+#include "xl_fuzz_input.h"
 
 namespace {
 
-class Input {
- public:
-  Input(const uint8_t* p, size_t n) : p_(p), n_(n) {}
-  uint8_t Byte() {
-    if (!n_) return 0;
-    --n_;
-    return *p_++;
-  }
-  WORD Word() { return static_cast<WORD>(Byte() | (Byte() << 8)); }
-  std::vector<BYTE> Bytes(size_t n) {
-    std::vector<BYTE> v;
-    while (n-- && n_) v.push_back(Byte());
-    return v;
-  }
-
- private:
-  const uint8_t* p_;
-  size_t n_;
-};
+using xlfuzz::Input;
 
 class CGlyphJob : public CCollectingPrintJob {
  public:

@@ -22,6 +22,7 @@ class Input {
     --n_;
     return *p_++;
   }
+  WORD Word() { return static_cast<WORD>(Byte() | (Byte() << 8)); }
   DWORD Dword() {
     DWORD v = 0;
     for (int i = 0; i < 4; ++i) v |= static_cast<DWORD>(Byte()) << (8 * i);

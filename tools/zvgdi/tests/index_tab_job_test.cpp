@@ -26,14 +26,9 @@ constexpr char kTabs[] = "2;1,1,1,Intro|Part one;2,1,2,Results";
 
 TEST(ZvGdiIndexTabs, PclXlStreamFillsTheTabTextOnTheTabSheets) {
   constexpr char kPrinter[] = "Index Tabs XL";
-  std::ostringstream hostOut, hostErr;
-  ASSERT_EQ(zvhost::Run({"demo"}, hostOut, hostErr), 0) << hostErr.str();
-  ASSERT_EQ(zvhost::Run({"add-printer", kPrinter, "--port", "FILE:"}, hostOut, hostErr), 0) << hostErr.str();
-  ASSERT_EQ(zvhost::Run({"settings", kPrinter, "set", "pdl", "0", "set", "collate", "1,0,0", "set", "index-tab-text",
-                         "Arial,4,0,14,1,2,0,0.1", "set", "index-tabs", kTabs, "save"},
-                        hostOut, hostErr),
-            0)
-      << hostErr.str();
+  ASSERT_NO_FATAL_FAILURE(zvgditest::AddPrinterWithSettings(
+      kPrinter, {"set", "pdl", "0", "set", "collate", "1,0,0", "set", "index-tab-text", "Arial,4,0,14,1,2,0,0.1",
+                 "set", "index-tabs", kTabs}));
   zvgdi::SessionOptions options;
   options.printer = kPrinter;
   options.pages = 2;
@@ -42,14 +37,8 @@ TEST(ZvGdiIndexTabs, PclXlStreamFillsTheTabTextOnTheTabSheets) {
   ASSERT_NO_FATAL_FAILURE(zvgditest::SpoolOneJob(options, &bytes));
   const std::string job(bytes.begin(), bytes.end());
   ASSERT_EQ(zvgdi::JobLanguage(job), "PCLXL");
-  const size_t at = job.find(") HP-PCL XL");
-  ASSERT_NE(at, std::string::npos);
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("zvgdi_tabs_" + std::to_string(::getpid()) + ".pxl");
-  std::ofstream(file, std::ios::binary) << job.substr(at);
-  std::ostringstream list, listErr;
-  EXPECT_EQ(zvgdi::Run({"--list-pclxl", file.string()}, list, listErr), 0) << listErr.str();
-  std::filesystem::remove(file);
+  std::string list;
+  ASSERT_NO_FATAL_FAILURE(zvgditest::RunOnPclXlStream(job, "--list-pclxl", "zvgdi_tabs", &list));
   // Per page: its media type, the clip rectangle of its fills and the
   // points where its figures start.
   struct Page {
@@ -59,7 +48,7 @@ TEST(ZvGdiIndexTabs, PclXlStreamFillsTheTabTextOnTheTabSheets) {
     std::vector<std::pair<long, long>> starts;
   };
   std::vector<Page> pages;
-  std::istringstream lines(list.str());
+  std::istringstream lines(list);
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("BeginPage ", 0) == 0) {
       pages.emplace_back();
@@ -82,7 +71,7 @@ TEST(ZvGdiIndexTabs, PclXlStreamFillsTheTabTextOnTheTabSheets) {
   }
   // Four sheets: a tab sheet before each page, its two lines (and then its
   // one) as filled outlines on it, nothing drawn on the empty pages.
-  ASSERT_EQ(pages.size(), 4u) << list.str();
+  ASSERT_EQ(pages.size(), 4u) << list;
   EXPECT_EQ(pages[0].mediaType, "IndexTabs");
   EXPECT_EQ(pages[2].mediaType, "IndexTabs");
   EXPECT_EQ(pages[0].fills, 2);
@@ -113,14 +102,9 @@ namespace {
 TEST(ZvGdiIndexTabs, PostScriptInkLiesOnlyInTheTabRectangles) {
   ZV_REQUIRE_GHOSTSCRIPT();
   constexpr char kPrinter[] = "Index Tabs PS";
-  std::ostringstream hostOut, hostErr;
-  ASSERT_EQ(zvhost::Run({"demo"}, hostOut, hostErr), 0) << hostErr.str();
-  ASSERT_EQ(zvhost::Run({"add-printer", kPrinter, "--port", "FILE:"}, hostOut, hostErr), 0) << hostErr.str();
-  ASSERT_EQ(zvhost::Run({"settings", kPrinter, "set", "pdl", "3", "set", "collate", "1,0,0", "set", "index-tab-text",
-                         "Arial,4,0,14,1,2,0,0.1", "set", "index-tabs", kTabs, "save"},
-                        hostOut, hostErr),
-            0)
-      << hostErr.str();
+  ASSERT_NO_FATAL_FAILURE(zvgditest::AddPrinterWithSettings(
+      kPrinter, {"set", "pdl", "3", "set", "collate", "1,0,0", "set", "index-tab-text", "Arial,4,0,14,1,2,0,0.1",
+                 "set", "index-tabs", kTabs}));
   zvgdi::SessionOptions options;
   options.printer = kPrinter;
   options.pages = 2;

@@ -35,16 +35,10 @@ size_t Count(const std::string& text, const std::string& what) {
 TEST(ZvGdiSpecialSheets, CoversAndInsertSelectTheirSourcesInThePostScriptPart) {
   ZV_REQUIRE_GHOSTSCRIPT();
   constexpr char kPrinter[] = "Special Sheets PS";
-  std::ostringstream hostOut, hostErr;
-  ASSERT_EQ(zvhost::Run({"demo"}, hostOut, hostErr), 0) << hostErr.str();
-  ASSERT_EQ(zvhost::Run({"add-printer", kPrinter, "--port", "FILE:"}, hostOut, hostErr), 0) << hostErr.str();
   // A front cover from paper source 2; a blank insert sheet from paper
   // source 3 before page 3.
-  ASSERT_EQ(zvhost::Run({"settings", kPrinter, "set", "pdl", "3", "set", "covers", "1,1,2", "set", "inserts", "1,3,1,3",
-                         "save"},
-                        hostOut, hostErr),
-            0)
-      << hostErr.str();
+  ASSERT_NO_FATAL_FAILURE(zvgditest::AddPrinterWithSettings(
+      kPrinter, {"set", "pdl", "3", "set", "covers", "1,1,2", "set", "inserts", "1,3,1,3"}));
   zvgdi::SessionOptions options;
   options.printer = kPrinter;
   options.pages = 4;
@@ -90,14 +84,8 @@ namespace {
 // sheet, as the stream decoder reads it.
 TEST(ZvGdiSpecialSheets, CoversAndInsertSelectTheirSourcesInThePclXlStream) {
   constexpr char kPrinter[] = "Special Sheets XL";
-  std::ostringstream hostOut, hostErr;
-  ASSERT_EQ(zvhost::Run({"demo"}, hostOut, hostErr), 0) << hostErr.str();
-  ASSERT_EQ(zvhost::Run({"add-printer", kPrinter, "--port", "FILE:"}, hostOut, hostErr), 0) << hostErr.str();
-  ASSERT_EQ(zvhost::Run({"settings", kPrinter, "set", "pdl", "0", "set", "covers", "1,1,2", "set", "inserts",
-                         "1,3,1,3", "save"},
-                        hostOut, hostErr),
-            0)
-      << hostErr.str();
+  ASSERT_NO_FATAL_FAILURE(zvgditest::AddPrinterWithSettings(
+      kPrinter, {"set", "pdl", "0", "set", "covers", "1,1,2", "set", "inserts", "1,3,1,3"}));
   zvgdi::SessionOptions options;
   options.printer = kPrinter;
   options.pages = 4;
@@ -107,16 +95,10 @@ TEST(ZvGdiSpecialSheets, CoversAndInsertSelectTheirSourcesInThePclXlStream) {
   ASSERT_NO_FATAL_FAILURE(zvgditest::SpoolOneJob(options, &bytes));
   const std::string job(bytes.begin(), bytes.end());
   ASSERT_EQ(zvgdi::JobLanguage(job), "PCLXL");
-  const size_t at = job.find(") HP-PCL XL");
-  ASSERT_NE(at, std::string::npos);
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("zvgdi_sheets_" + std::to_string(::getpid()) + ".pxl");
-  std::ofstream(file, std::ios::binary) << job.substr(at);
-  std::ostringstream pages, pagesErr;
-  EXPECT_EQ(zvgdi::Run({"--pclxl-pages", file.string()}, pages, pagesErr), 0) << pagesErr.str();
-  std::filesystem::remove(file);
+  std::string pages;
+  ASSERT_NO_FATAL_FAILURE(zvgditest::RunOnPclXlStream(job, "--pclxl-pages", "zvgdi_sheets", &pages));
   std::vector<std::string> sources;
-  std::istringstream lines(pages.str());
+  std::istringstream lines(pages);
   for (std::string line; std::getline(lines, line);) {
     const size_t s = line.find(" source ");
     if (s != std::string::npos) sources.push_back(line.substr(s + 8, line.find(' ', s + 8) - s - 8));
@@ -124,11 +106,11 @@ TEST(ZvGdiSpecialSheets, CoversAndInsertSelectTheirSourcesInThePclXlStream) {
   // 4, 3, the insert sheet, 2, 1, the cover: the two special sheets each
   // come from their own source (the model's media-source codes of paper
   // sources 3 and 2), the pages from the document's.
-  ASSERT_EQ(sources.size(), 6u) << pages.str();
-  for (size_t i : {1u, 3u, 4u}) EXPECT_EQ(sources[i], sources[0]) << pages.str();
-  EXPECT_NE(sources[2], sources[0]) << pages.str();
-  EXPECT_NE(sources[5], sources[0]) << pages.str();
-  EXPECT_NE(sources[2], sources[5]) << pages.str();
+  ASSERT_EQ(sources.size(), 6u) << pages;
+  for (size_t i : {1u, 3u, 4u}) EXPECT_EQ(sources[i], sources[0]) << pages;
+  EXPECT_NE(sources[2], sources[0]) << pages;
+  EXPECT_NE(sources[5], sources[0]) << pages;
+  EXPECT_NE(sources[2], sources[5]) << pages;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -56,6 +58,38 @@ inline void SpoolOneJob(const zvgdi::SessionOptions& options, std::vector<BYTE>*
   ASSERT_TRUE(zvgdi::RunSession(options, &report, out, err)) << out.str() << err.str();
   ASSERT_EQ(report.jobIds.size(), 1u);
   *bytes = zv::spooler::ReadJobBytes(static_cast<DWORD>(report.jobIds[0]));
+}
+
+// The demo setup, then a printer of the demo driver on the file port (with
+// the extra add-printer options) given the settings (the "set" words) and
+// saved; a fatal failure when a step fails.
+inline void AddPrinterWithSettings(const std::string& printer, const std::vector<std::string>& settings,
+                                   const std::vector<std::string>& addOptions = {}) {
+  std::ostringstream out, err;
+  ASSERT_EQ(zvhost::Run({"demo"}, out, err), 0) << err.str();
+  std::vector<std::string> add{"add-printer", printer, "--port", "FILE:"};
+  add.insert(add.end(), addOptions.begin(), addOptions.end());
+  ASSERT_EQ(zvhost::Run(add, out, err), 0) << err.str();
+  std::vector<std::string> set{"settings", printer};
+  set.insert(set.end(), settings.begin(), settings.end());
+  set.push_back("save");
+  ASSERT_EQ(zvhost::Run(set, out, err), 0) << err.str();
+}
+
+// The job's PCL XL stream (from its stream header on) in a file of its own,
+// read by the zvgdi option (one that takes a PCL XL file); what that printed.
+// The file goes again afterwards.
+inline void RunOnPclXlStream(const std::string& job, const char* option, const std::string& stem,
+                             std::string* printed) {
+  const size_t at = job.find(") HP-PCL XL");
+  ASSERT_NE(at, std::string::npos);
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / (stem + "_" + std::to_string(::getpid()) + ".pxl");
+  std::ofstream(file, std::ios::binary) << job.substr(at);
+  std::ostringstream out, err;
+  EXPECT_EQ(zvgdi::Run({option, file.string()}, out, err), 0) << err.str();
+  std::filesystem::remove(file);
+  *printed = out.str();
 }
 
 }  // namespace zvgditest

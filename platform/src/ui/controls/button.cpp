@@ -28,7 +28,7 @@ struct Button {
   HANDLE image = nullptr;
 };
 
-Button* Get(HWND h) { return reinterpret_cast<Button*>(GetWindowLongPtrW(h, 0)); }
+Button* Get(HWND h) { return ControlData<Button>(h); }
 DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLongPtrW(h, GWL_STYLE)); }
 UINT Type(HWND h) { return Style(h) & BS_TYPEMASK; }
 
@@ -148,18 +148,9 @@ void Paint(HWND h, HDC dc, Button& b) {
 }
 
 LRESULT ButtonProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  LRESULT life = 0;
+  if (ControlDataLife<Button>(h, m, w, l, &life)) return life;
   Button* b = Get(h);
-  switch (m) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(h, 0, reinterpret_cast<LONG_PTR>(new Button));
-      return DefWindowProcW(h, m, w, l);
-    case WM_NCDESTROY:
-      delete b;
-      SetWindowLongPtrW(h, 0, 0);
-      return DefWindowProcW(h, m, w, l);
-    default:
-      break;
-  }
   if (!b) return DefWindowProcW(h, m, w, l);
   const UINT t = Type(h);
   switch (m) {

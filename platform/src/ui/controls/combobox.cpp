@@ -57,16 +57,7 @@ void Notify(HWND h, int code) {
     SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), static_cast<WORD>(code)), reinterpret_cast<LPARAM>(h));
 }
 
-int FontHeight(HFONT font) {
-  HDC dc = GetDC(nullptr);
-  if (!dc) return 13;
-  HGDIOBJ old = SelectObject(dc, zv::look::FontOr(font));
-  TEXTMETRICW tm{};
-  const bool ok = GetTextMetricsW(dc, &tm) != FALSE;
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  return ok && tm.tmHeight > 0 ? tm.tmHeight : 13;
-}
+using zv::look::FontHeight;
 
 // The combo box's window height without its list.
 int FieldWindowHeight(const Combo& c) { return c.fieldItemHeight + 2 * kEdge + 2; }

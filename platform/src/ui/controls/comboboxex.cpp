@@ -46,16 +46,7 @@ struct ComboEx {
 ComboEx* Get(HWND h) { return reinterpret_cast<ComboEx*>(GetWindowLongPtrW(h, 0)); }
 int Count(const ComboEx& x) { return static_cast<int>(x.items.size()); }
 
-int FontHeight(HFONT font) {
-  HDC dc = GetDC(nullptr);
-  if (!dc) return 13;
-  HGDIOBJ old = SelectObject(dc, zv::look::FontOr(font));
-  TEXTMETRICW tm{};
-  const bool ok = GetTextMetricsW(dc, &tm) != FALSE;
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  return ok && tm.tmHeight > 0 ? tm.tmHeight : 13;
-}
+using zv::look::FontHeight;
 
 void Apply(ExItem& it, UINT mask, const std::u16string* text, const COMBOBOXEXITEMW& src) {
   if ((mask & CBEIF_TEXT) && text) it.text = *text;

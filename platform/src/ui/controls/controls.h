@@ -9,6 +9,36 @@ namespace zv::controls {
 // data, the given style and cursor.
 void RegisterControlClass(LPCWSTR pszName, WNDPROC pfnProc, UINT style, LPCWSTR pszCursor);
 
+// A bar or strip control class (tab, toolbar, trackbar, up-down, status
+// bar): double clicks, drawn anew whole when resized, the arrow cursor.
+// True, for registering from a static's initialiser.
+inline bool RegisterBarClass(LPCWSTR pszName, WNDPROC pfnProc) {
+  RegisterControlClass(pszName, pfnProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS, IDC_ARROW);
+  return true;
+}
+
+// The data a control keeps in its window's first slot.
+template <class T>
+T* ControlData(HWND hWnd) {
+  return reinterpret_cast<T*>(GetWindowLongPtrW(hWnd, 0));
+}
+
+// The plain life of a control's data: a fresh T at WM_NCCREATE, deleted at
+// WM_NCDESTROY. True for those two messages, with their answer in *result.
+template <class T>
+bool ControlDataLife(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (msg == WM_NCCREATE) {
+    SetWindowLongPtrW(hWnd, 0, reinterpret_cast<LONG_PTR>(new T));
+  } else if (msg == WM_NCDESTROY) {
+    delete ControlData<T>(hWnd);
+    SetWindowLongPtrW(hWnd, 0, 0);
+  } else {
+    return false;
+  }
+  *result = DefWindowProcW(hWnd, msg, wParam, lParam);
+  return true;
+}
+
 // WM_PAINT (in BeginPaint/EndPaint) or WM_PRINTCLIENT (into the DC in
 // wParam): paint(dc) for a DC that could be had; the message's answer, 0.
 template <class PaintFn>

@@ -115,16 +115,7 @@ bool StartsWith(const std::u16string& text, const std::u16string& prefix) {
   return true;
 }
 
-int FontHeight(HFONT font) {
-  HDC dc = GetDC(nullptr);
-  if (!dc) return 13;
-  HGDIOBJ old = SelectObject(dc, zv::look::FontOr(font));
-  TEXTMETRICW tm{};
-  const bool ok = GetTextMetricsW(dc, &tm) != FALSE;
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  return ok && tm.tmHeight > 0 ? tm.tmHeight : 13;
-}
+using zv::look::FontHeight;
 
 int ItemHeight(const ListBox& lb, int i, DWORD style) {
   if ((style & LBS_OWNERDRAWVARIABLE) && i >= 0 && i < Count(lb)) return lb.items[static_cast<size_t>(i)].height;

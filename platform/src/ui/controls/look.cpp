@@ -61,6 +61,17 @@ void Tick(HDC dc, int x, int y, COLORREF color) {
 
 HFONT FontOr(HFONT font) { return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
+int FontHeight(HFONT font) {
+  HDC dc = GetDC(nullptr);
+  if (!dc) return 13;
+  HGDIOBJ old = SelectObject(dc, FontOr(font));
+  TEXTMETRICW tm{};
+  const bool ok = GetTextMetricsW(dc, &tm) != FALSE;
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return ok && tm.tmHeight > 0 ? tm.tmHeight : 13;
+}
+
 void PushButton(HDC dc, RECT rc, const std::u16string& text, HFONT font, unsigned state, HBRUSH face) {
   FillRect(dc, &rc, face ? face : GetSysColorBrush(COLOR_BTNFACE));
   RECT edge = rc;

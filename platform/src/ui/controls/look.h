@@ -21,6 +21,8 @@ enum : unsigned {
 
 // The font a control draws with: its WM_SETFONT font, else the GUI font.
 HFONT FontOr(HFONT font);
+// The height of a line in FontOr(font); 13 when it cannot be measured.
+int FontHeight(HFONT font);
 
 void PushButton(HDC dc, RECT rc, const std::u16string& text, HFONT font, unsigned state, HBRUSH face);
 // A check box or radio button: the 13 x 13 mark, then the text.

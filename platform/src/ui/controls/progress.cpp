@@ -26,7 +26,7 @@ struct Progress {
   int offset = 0;
 };
 
-Progress* Get(HWND h) { return reinterpret_cast<Progress*>(GetWindowLongPtrW(h, 0)); }
+Progress* Get(HWND h) { return ControlData<Progress>(h); }
 
 int Clamp(const Progress& p, long long v) { return static_cast<int>(std::clamp<long long>(v, p.low, std::max(p.low, p.high))); }
 
@@ -84,18 +84,9 @@ void Paint(HWND h, HDC dc, Progress& p) {
 }
 
 LRESULT ProgressProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  LRESULT life = 0;
+  if (ControlDataLife<Progress>(h, m, w, l, &life)) return life;
   Progress* p = Get(h);
-  switch (m) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(h, 0, reinterpret_cast<LONG_PTR>(new Progress));
-      return DefWindowProcW(h, m, w, l);
-    case WM_NCDESTROY:
-      delete p;
-      SetWindowLongPtrW(h, 0, 0);
-      return DefWindowProcW(h, m, w, l);
-    default:
-      break;
-  }
   if (!p) return DefWindowProcW(h, m, w, l);
   switch (m) {
     case PBM_SETRANGE:

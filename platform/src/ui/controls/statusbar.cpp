@@ -46,7 +46,7 @@ struct Status {
   bool sizing = false;
 };
 
-Status* Get(HWND h) { return reinterpret_cast<Status*>(GetWindowLongPtrW(h, 0)); }
+Status* Get(HWND h) { return ControlData<Status>(h); }
 
 int Height(const Status& s) {
   const int text = zv::bars::TextSize(s.font, u"").cy;
@@ -205,18 +205,9 @@ LRESULT GetText(Status& s, WPARAM w, CharT* out, bool lengthOnly) {
 }
 
 LRESULT StatusProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  LRESULT life = 0;
+  if (ControlDataLife<Status>(h, m, w, l, &life)) return life;
   Status* s = Get(h);
-  switch (m) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(h, 0, reinterpret_cast<LONG_PTR>(new Status));
-      return DefWindowProcW(h, m, w, l);
-    case WM_NCDESTROY:
-      delete s;
-      SetWindowLongPtrW(h, 0, 0);
-      return DefWindowProcW(h, m, w, l);
-    default:
-      break;
-  }
   if (!s) return DefWindowProcW(h, m, w, l);
   switch (m) {
     case WM_CREATE: {
@@ -343,9 +334,7 @@ LRESULT StatusProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   }
 }
 
-const bool kRegistered = (RegisterControlClass(STATUSCLASSNAMEW, StatusProc,
-                                               CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS, IDC_ARROW),
-                          true);
+const bool kRegistered = RegisterBarClass(STATUSCLASSNAMEW, StatusProc);
 
 }  // namespace
 

@@ -45,7 +45,7 @@ struct Tab {
   bool pressed = false;
 };
 
-Tab* Get(HWND h) { return reinterpret_cast<Tab*>(GetWindowLongPtrW(h, 0)); }
+Tab* Get(HWND h) { return ControlData<Tab>(h); }
 
 constexpr int kMargin = 2;  // between the control's edge and the first tab
 
@@ -260,18 +260,9 @@ LRESULT Set(HWND h, Tab& t, WPARAM w, const ItemT* in, bool ansi) {
 }
 
 LRESULT TabProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  LRESULT life = 0;
+  if (ControlDataLife<Tab>(h, m, w, l, &life)) return life;
   Tab* t = Get(h);
-  switch (m) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(h, 0, reinterpret_cast<LONG_PTR>(new Tab));
-      return DefWindowProcW(h, m, w, l);
-    case WM_NCDESTROY:
-      delete t;
-      SetWindowLongPtrW(h, 0, 0);
-      return DefWindowProcW(h, m, w, l);
-    default:
-      break;
-  }
   if (!t) return DefWindowProcW(h, m, w, l);
   const int count = static_cast<int>(t->items.size());
   switch (m) {
@@ -465,9 +456,7 @@ LRESULT TabProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 // Registered at the library's start, as the other control classes are.
-const bool kRegistered = (RegisterControlClass(WC_TABCONTROLW, TabProc,
-                                               CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS, IDC_ARROW),
-                          true);
+const bool kRegistered = RegisterBarClass(WC_TABCONTROLW, TabProc);
 
 }  // namespace
 

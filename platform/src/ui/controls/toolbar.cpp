@@ -647,9 +647,7 @@ LRESULT ToolbarProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   }
 }
 
-const bool kRegistered = (RegisterControlClass(TOOLBARCLASSNAMEW, ToolbarProc,
-                                               CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS, IDC_ARROW),
-                          true);
+const bool kRegistered = RegisterBarClass(TOOLBARCLASSNAMEW, ToolbarProc);
 
 }  // namespace
 

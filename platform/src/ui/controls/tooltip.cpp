@@ -197,6 +197,32 @@ Tool ToolFrom(const Info* ti, bool ansi, size_t v2) {
   return tool;
 }
 
+// Asks `to` for a callback tool's text with TTN_GETDISPINFO in the form of
+// DispInfo (ANSI or Unicode); the text, and in *flags the flags it left.
+// The tool is read before the question only: the answer may remove it.
+template <class DispInfo, class ToText>
+std::u16string AskText(HWND h, HWND to, const Tool& tool, UINT code, ToText toText, UINT* flags) {
+  DispInfo di{};
+  di.hdr.hwndFrom = h;
+  di.hdr.idFrom = tool.id;
+  di.hdr.code = code;
+  di.lpszText = di.szText;
+  di.uFlags = tool.flags;
+  di.lParam = tool.param;
+  SendMessageW(to, WM_NOTIFY, tool.id, reinterpret_cast<LPARAM>(&di));
+  di.szText[79] = 0;
+  std::u16string text;
+  if (di.hinst && IS_INTRESOURCE(di.lpszText)) {
+    char16_t buf[1024] = {};
+    LoadStringW(di.hinst, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(di.lpszText)), buf, 1024);
+    text = buf;
+  } else if (di.lpszText && !IS_INTRESOURCE(di.lpszText)) {
+    text = toText(di.lpszText);
+  }
+  *flags = di.uFlags;
+  return text;
+}
+
 // The text of a tool, asking its window for callback texts.
 std::u16string TextOf(HWND h, Tip& t, int index) {
   Tool& tool = t.tools[static_cast<size_t>(index)];
@@ -206,43 +232,11 @@ std::u16string TextOf(HWND h, Tip& t, int index) {
   const bool ansi = SendMessageW(to, WM_NOTIFYFORMAT, reinterpret_cast<WPARAM>(h), NF_QUERY) == NFR_ANSI;
   std::u16string text;
   UINT flags = 0;
-  if (ansi) {
-    NMTTDISPINFOA di{};
-    di.hdr.hwndFrom = h;
-    di.hdr.idFrom = tool.id;
-    di.hdr.code = TTN_GETDISPINFOA;
-    di.lpszText = di.szText;
-    di.uFlags = tool.flags;
-    di.lParam = tool.param;
-    SendMessageW(to, WM_NOTIFY, tool.id, reinterpret_cast<LPARAM>(&di));
-    di.szText[79] = 0;
-    if (di.hinst && IS_INTRESOURCE(di.lpszText)) {
-      char16_t buf[1024] = {};
-      LoadStringW(di.hinst, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(di.lpszText)), buf, 1024);
-      text = buf;
-    } else if (di.lpszText && !IS_INTRESOURCE(di.lpszText)) {
-      text = zv::bars::FromAnsi(di.lpszText);
-    }
-    flags = di.uFlags;
-  } else {
-    NMTTDISPINFOW di{};
-    di.hdr.hwndFrom = h;
-    di.hdr.idFrom = tool.id;
-    di.hdr.code = TTN_GETDISPINFOW;
-    di.lpszText = di.szText;
-    di.uFlags = tool.flags;
-    di.lParam = tool.param;
-    SendMessageW(to, WM_NOTIFY, tool.id, reinterpret_cast<LPARAM>(&di));
-    di.szText[79] = 0;
-    if (di.hinst && IS_INTRESOURCE(di.lpszText)) {
-      char16_t buf[1024] = {};
-      LoadStringW(di.hinst, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(di.lpszText)), buf, 1024);
-      text = buf;
-    } else if (di.lpszText && !IS_INTRESOURCE(di.lpszText)) {
-      text = di.lpszText;
-    }
-    flags = di.uFlags;
-  }
+  if (ansi)
+    text = AskText<NMTTDISPINFOA>(h, to, tool, TTN_GETDISPINFOA, [](const char* p) { return zv::bars::FromAnsi(p); },
+                                  &flags);
+  else
+    text = AskText<NMTTDISPINFOW>(h, to, tool, TTN_GETDISPINFOW, zv::bars::FromWide, &flags);
   // The window may have removed the tool while it was asked.
   Tip* now = Get(h);
   if (now == &t && index < static_cast<int>(t.tools.size()) && (flags & TTF_DI_SETITEM)) {

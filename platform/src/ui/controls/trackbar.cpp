@@ -35,7 +35,7 @@ struct Trackbar {
   bool paging = false;
 };
 
-Trackbar* Get(HWND h) { return reinterpret_cast<Trackbar*>(GetWindowLongPtrW(h, 0)); }
+Trackbar* Get(HWND h) { return ControlData<Trackbar>(h); }
 bool Vertical(HWND h) { return (Style(h) & TBS_VERT) != 0; }
 
 RECT Channel(HWND h, const Trackbar& t) {
@@ -154,18 +154,9 @@ void Paint(HWND h, HDC dc, Trackbar& t) {
 }
 
 LRESULT TrackbarProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  LRESULT life = 0;
+  if (ControlDataLife<Trackbar>(h, m, w, l, &life)) return life;
   Trackbar* t = Get(h);
-  switch (m) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(h, 0, reinterpret_cast<LONG_PTR>(new Trackbar));
-      return DefWindowProcW(h, m, w, l);
-    case WM_NCDESTROY:
-      delete t;
-      SetWindowLongPtrW(h, 0, 0);
-      return DefWindowProcW(h, m, w, l);
-    default:
-      break;
-  }
   if (!t) return DefWindowProcW(h, m, w, l);
   auto redraw = [&](bool yes) {
     if (yes) InvalidateRect(h, nullptr, FALSE);
@@ -339,9 +330,7 @@ LRESULT TrackbarProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   }
 }
 
-const bool kRegistered = (RegisterControlClass(TRACKBAR_CLASSW, TrackbarProc,
-                                               CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS, IDC_ARROW),
-                          true);
+const bool kRegistered = RegisterBarClass(TRACKBAR_CLASSW, TrackbarProc);
 
 }  // namespace
 

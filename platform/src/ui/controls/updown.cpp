@@ -39,7 +39,7 @@ struct UpDown {
   ULONGLONG heldSince = 0;
 };
 
-UpDown* Get(HWND h) { return reinterpret_cast<UpDown*>(GetWindowLongPtrW(h, 0)); }
+UpDown* Get(HWND h) { return ControlData<UpDown>(h); }
 
 int Low(const UpDown& u) { return std::min(u.lower, u.upper); }
 int High(const UpDown& u) { return std::max(u.lower, u.upper); }
@@ -309,18 +309,9 @@ void Release(HWND h, UpDown& u) {
 }
 
 LRESULT UpDownProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  LRESULT life = 0;
+  if (ControlDataLife<UpDown>(h, m, w, l, &life)) return life;
   UpDown* u = Get(h);
-  switch (m) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(h, 0, reinterpret_cast<LONG_PTR>(new UpDown));
-      return DefWindowProcW(h, m, w, l);
-    case WM_NCDESTROY:
-      delete u;
-      SetWindowLongPtrW(h, 0, 0);
-      return DefWindowProcW(h, m, w, l);
-    default:
-      break;
-  }
   if (!u) return DefWindowProcW(h, m, w, l);
   switch (m) {
     case WM_CREATE:
@@ -430,9 +421,7 @@ LRESULT UpDownProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   }
 }
 
-const bool kRegistered =
-    (RegisterControlClass(UPDOWN_CLASSW, UpDownProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS, IDC_ARROW),
-     true);
+const bool kRegistered = RegisterBarClass(UPDOWN_CLASSW, UpDownProc);
 
 }  // namespace
 

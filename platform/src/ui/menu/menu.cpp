@@ -76,6 +76,15 @@ bool LocateLocked(Menu* m, UINT which, bool byPosition, Menu** owner, size_t* in
   return false;
 }
 
+// The item of hMenu (or of its submenus) named by which: a position when
+// flags hold MF_BYPOSITION, else a command. Null when there is none.
+Item* ItemLocked(HMENU hMenu, UINT which, UINT flags) {
+  Menu* owner = nullptr;
+  size_t index = 0;
+  if (!LocateLocked(FindLocked(hMenu), which, (flags & MF_BYPOSITION) != 0, &owner, &index)) return nullptr;
+  return &owner->items[index];
+}
+
 void DestroyLocked(HMENU h, int depth) {
   auto it = St().menus.find(reinterpret_cast<uintptr_t>(h));
   if (it == St().menus.end() || depth > kMaxDepth) return;
@@ -472,11 +481,9 @@ BOOL DeleteMenu(HMENU hMenu, UINT uPosition, UINT uFlags) {
 DWORD CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck) {
   Store& s = St();
   std::lock_guard<std::mutex> lock(s.mu);
-  Menu* owner = nullptr;
-  size_t index = 0;
-  if (!LocateLocked(FindLocked(hMenu), uIDCheckItem, (uCheck & MF_BYPOSITION) != 0, &owner, &index))
-    return static_cast<DWORD>(-1);
-  Item& it = owner->items[index];
+  Item* found = ItemLocked(hMenu, uIDCheckItem, uCheck);
+  if (!found) return static_cast<DWORD>(-1);
+  Item& it = *found;
   const DWORD was = it.state & MF_CHECKED;
   it.state = (it.state & ~MF_CHECKED) | (uCheck & MF_CHECKED);
   return was;
@@ -485,11 +492,9 @@ DWORD CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck) {
 BOOL EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable) {
   Store& s = St();
   std::lock_guard<std::mutex> lock(s.mu);
-  Menu* owner = nullptr;
-  size_t index = 0;
-  if (!LocateLocked(FindLocked(hMenu), uIDEnableItem, (uEnable & MF_BYPOSITION) != 0, &owner, &index))
-    return -1;
-  Item& it = owner->items[index];
+  Item* found = ItemLocked(hMenu, uIDEnableItem, uEnable);
+  if (!found) return -1;
+  Item& it = *found;
   const BOOL was = static_cast<BOOL>(it.state & (MF_GRAYED | MF_DISABLED));
   it.state = (it.state & ~(MF_GRAYED | MF_DISABLED)) | (uEnable & (MF_GRAYED | MF_DISABLED));
   return was;
@@ -553,11 +558,9 @@ HMENU GetSubMenu(HMENU hMenu, int nPos) {
 UINT GetMenuState(HMENU hMenu, UINT uId, UINT uFlags) {
   Store& s = St();
   std::lock_guard<std::mutex> lock(s.mu);
-  Menu* owner = nullptr;
-  size_t index = 0;
-  if (!LocateLocked(FindLocked(hMenu), uId, (uFlags & MF_BYPOSITION) != 0, &owner, &index))
-    return static_cast<UINT>(-1);
-  const Item& it = owner->items[index];
+  const Item* found = ItemLocked(hMenu, uId, uFlags);
+  if (!found) return static_cast<UINT>(-1);
+  const Item& it = *found;
   UINT r = (it.type & ~MFT_RADIOCHECK) | (it.state & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_HILITE | MF_DEFAULT));
   if (it.sub) {
     Menu* sub = FindLocked(it.sub);
@@ -567,33 +570,31 @@ UINT GetMenuState(HMENU hMenu, UINT uId, UINT uFlags) {
   return r;
 }
 
-int GetMenuStringW(HMENU hMenu, UINT uIDItem, LPWSTR lpString, int cchMax, UINT flags) {
+namespace {
+// GetMenuString's text into a buffer of either form: the characters copied;
+// 0 for no item or no room.
+template <class Ch, class Convert>
+int MenuString(HMENU hMenu, UINT uIDItem, Ch* lpString, int cchMax, UINT flags, Convert convert) {
   std::u16string text;
   {
     Store& s = St();
     std::lock_guard<std::mutex> lock(s.mu);
-    Menu* owner = nullptr;
-    size_t index = 0;
-    if (!LocateLocked(FindLocked(hMenu), uIDItem, (flags & MF_BYPOSITION) != 0, &owner, &index)) return 0;
-    text = owner->items[index].text;
+    const Item* it = ItemLocked(hMenu, uIDItem, flags);
+    if (!it) return 0;
+    text = it->text;
   }
   if (lpString && cchMax <= 0) return 0;
-  return static_cast<int>(CopyOut(text, lpString, lpString ? static_cast<UINT>(cchMax) : 0));
+  return static_cast<int>(CopyOut(convert(text), lpString, lpString ? static_cast<UINT>(cchMax) : 0));
+}
+}  // namespace
+
+int GetMenuStringW(HMENU hMenu, UINT uIDItem, LPWSTR lpString, int cchMax, UINT flags) {
+  return MenuString(hMenu, uIDItem, lpString, cchMax, flags, [](const std::u16string& t) { return t; });
 }
 
 int GetMenuStringA(HMENU hMenu, UINT uIDItem, LPSTR lpString, int cchMax, UINT flags) {
-  std::u16string text;
-  {
-    Store& s = St();
-    std::lock_guard<std::mutex> lock(s.mu);
-    Menu* owner = nullptr;
-    size_t index = 0;
-    if (!LocateLocked(FindLocked(hMenu), uIDItem, (flags & MF_BYPOSITION) != 0, &owner, &index)) return 0;
-    text = owner->items[index].text;
-  }
-  if (lpString && cchMax <= 0) return 0;
-  return static_cast<int>(
-      CopyOut(zv::U16ToMultiByte(CP_ACP, text), lpString, lpString ? static_cast<UINT>(cchMax) : 0));
+  return MenuString(hMenu, uIDItem, lpString, cchMax, flags,
+                    [](const std::u16string& t) { return zv::U16ToMultiByte(CP_ACP, t); });
 }
 
 BOOL SetMenuDefaultItem(HMENU hMenu, UINT uItem, UINT fByPos) {
