@@ -172,6 +172,24 @@ TEST_F(TabInsertSettings, FiftyEntriesOfFullTextsReadBack) {
   EXPECT_EQ(Stored().size(), 50u);
 }
 
+// A record's count beyond the list's 50 entries states room the record does
+// not have (its size is the head and at most 50 entries): nothing is written
+// past the 50th entry.
+TEST_F(TabInsertSettings, ACountAboveFiftyWritesNoFurtherThanFiftyEntries) {
+  TabRecord r(2, 3);
+  for (size_t i = 0; i < 3; ++i) r.At(i).dwPage = static_cast<DWORD>(i + 1);
+  ASSERT_TRUE(dc_.SetTabInsert(r.bytes.data()));
+  TabRecord back(0, 50);
+  const size_t room = back.bytes.size();
+  back.bytes.resize(room + 4 * 1700, 0xAB);
+  const INT count = 54;
+  std::memcpy(back.bytes.data() + 12, &count, 4);
+  ASSERT_TRUE(dc_.GetTabInsert(back.bytes.data()));
+  EXPECT_EQ(back.At(2).dwPage, 3u);
+  EXPECT_EQ(back.At(49).dwPage, 0u);
+  for (size_t i = room; i < back.bytes.size(); ++i) ASSERT_EQ(back.bytes[i], 0xAB) << "byte " << i;
+}
+
 TEST_F(TabInsertSettings, ThroughThePrinterDataObject) {
   mdtest::CTestPrinterData pd;
   pd.UseDevMode(mdtest::MakeDevMode());

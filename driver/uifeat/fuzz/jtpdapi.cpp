@@ -85,6 +85,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t n = size - 5 < kRecordBytes ? size - 5 : kRecordBytes;
   std::memcpy(record.data(), data + 5, n);
   void* pRecord = (data[4] & 2) ? nullptr : record.data();
+  // The index-tab record states its entries' room (16 bytes, then 1700 an
+  // entry); a caller never states more than it has.
+  if (pRecord && id == 12) {
+    int32_t count;
+    std::memcpy(&count, reinterpret_cast<const uint8_t*>(record.data()) + 12, 4);
+    const int32_t room = static_cast<int32_t>((kRecordBytes - 16) / 1700);
+    count = count < room ? count : room;
+    std::memcpy(reinterpret_cast<uint8_t*>(record.data()) + 12, &count, 4);
+  }
   std::vector<uint8_t> sized;
   if (pRecord && IsSizedId(id)) {
     static const size_t sizedBytes = SizedRecordBytes(device);

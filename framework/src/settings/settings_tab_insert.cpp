@@ -170,7 +170,9 @@ BOOL CDriverControl::GetTabInsert(void* pRecord) {
     for (DWORD m = 1; m <= 5; ++m)
       if (kModes[m].nKind == tab.nPaperKind) WriteAt<DWORD>(pRecord, 0, m);
   }
-  const INT nCount = ReadAt<INT>(pRecord, kTabCountAt);
+  // The record holds at most as many entries as the list keeps: a larger
+  // count is no room the caller has.
+  const INT nCount = std::min<INT>(ReadAt<INT>(pRecord, kTabCountAt), kTabMaxEntries);
   if (nCount > 0) {
     BYTE* pEntries = static_cast<BYTE*>(pRecord) + kTabEntriesAt;
     std::memset(pEntries, 0, size_t{kTabEntrySize} * static_cast<size_t>(nCount));

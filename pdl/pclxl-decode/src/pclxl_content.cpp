@@ -15,10 +15,14 @@ namespace {
 
 // An attribute value as a small whole number: anything out of range, NaN
 // included, gives fallback.
-long Whole(const Item& item, uint16_t id, long fallback = -1) {
-  const double v = item.Value(id, static_cast<double>(fallback));
+// A value as a whole number, or the fallback when it has none in 32 bits.
+long WholeOf(double v, long fallback) {
   if (!(v >= -2147483648.0 && v <= 4294967295.0)) return fallback;
   return static_cast<long>(v);
+}
+
+long Whole(const Item& item, uint16_t id, long fallback = -1) {
+  return WholeOf(item.Value(id, static_cast<double>(fallback)), fallback);
 }
 
 void SetError(bool& ok, Error& error, size_t offset, const std::string& rule) {
@@ -118,8 +122,9 @@ class RasterBuilder {
     r.width = Whole(item, 0x6C, 0);
     r.height = Whole(item, 0x6B, 0);
     if (const Attribute* dest = item.Find(0x67); dest && dest->values.size() == 2) {
-      r.destWidth = static_cast<long>(dest->values[0]);
-      r.destHeight = static_cast<long>(dest->values[1]);
+      r.destWidth = WholeOf(dest->values[0], -1);
+      r.destHeight = WholeOf(dest->values[1], -1);
+      if (r.destWidth < 0 || r.destHeight < 0) return Fail(item.offset, "destination size out of range");
     }
     if (r.pattern) {
       r.patternId = Whole(item, 0x69, 0);
