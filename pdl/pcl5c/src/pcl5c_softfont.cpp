@@ -512,12 +512,11 @@ INT CPdlPcl5C::TextOutTrueTypeFont(TextOutEvent* e) {
   CPcl5cPrinter& w = *m_pPrinter;
   w.SetFontDownloadFormat(e->pFont, false);
 
-  if (m_pPrinter->CountGlyphsToDownload(e->pFont, count, codes.data()) > 0) {
+  if (const INT nNew = m_pPrinter->CountGlyphsToDownload(e->pFont, count, codes.data()); nNew > 0) {
     unsigned long long need = m_pPrinter->GetFontDownloadState(e->pFont) != 2 ? GetTrueTypeHeaderSize(e->pFont) : 0;
     std::vector<WORD> ids(count);
     for (DWORD i = 0; i < count; ++i) ids[i] = glyphOf(i);
-    need += static_cast<unsigned long long>(m_pPrinter->CountGlyphsToDownload(e->pFont, count, codes.data())) *
-            pTtf->GetMaxGlyphSize(ids.data(), count);
+    need += static_cast<unsigned long long>(nNew) * pTtf->GetMaxGlyphSize(ids.data(), count);
     w.ReserveDownloadMemory(static_cast<DWORD>(std::min<unsigned long long>(need, 0xFFFFFFFFu)));
   }
   std::vector<WORD> fresh(count + 1);
