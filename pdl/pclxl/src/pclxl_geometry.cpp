@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "framework/byte_fields.h"
 #include "framework/modeldata/record.h"
@@ -129,8 +130,19 @@ bool CPdlPclXL::RoundTextRegion(RECTL* pRect) {
     if ((bLandscape != bTurned) != bTransformed && !bBooklet) bUseLandscape = true;
   }
   const size_t at = bUseLandscape ? kPaperLimitLandscape : kPaperLimitPortrait;
-  const INT width = limit(at);
-  const INT height = limit(at + 2);
+  INT width = limit(at);
+  INT height = limit(at + 2);
+  // An index-tab page is the tab stock, wider than the paper record it was
+  // set up on: its tab lies beyond that record's printable width, so the
+  // stock itself limits the region.
+  if (m_bIndexTabPage && pDevMode->dmPrintQuality > 0) {
+    const LONGLONG dpi = pDevMode->dmPrintQuality;
+    INT stockWidth = static_cast<INT>(static_cast<LONGLONG>(m_dwCustomWidth) * dpi / 254);
+    INT stockLength = static_cast<INT>(static_cast<LONGLONG>(m_dwCustomLength) * dpi / 254);
+    if (bUseLandscape) std::swap(stockWidth, stockLength);
+    width = std::max(width, stockWidth);
+    height = std::max(height, stockLength);
+  }
   // 4. Clamp.
   pRect->left = std::max<LONG>(std::min<LONG>(pRect->left, width), 0);
   pRect->right = std::max<LONG>(std::min<LONG>(pRect->right, width), 0);

@@ -44,7 +44,7 @@ TEST(ZvGdiIndexTabs, PclXlStreamFillsTheTabTextOnTheTabSheets) {
   struct Page {
     std::string mediaType;
     int fills = 0;
-    long clipTop = 0, clipBottom = 0, clipLeft = 0;
+    long clipTop = 0, clipBottom = 0, clipLeft = 0, clipRight = 0;
     std::vector<std::pair<long, long>> starts;
   };
   std::vector<Page> pages;
@@ -62,7 +62,7 @@ TEST(ZvGdiIndexTabs, PclXlStreamFillsTheTabTextOnTheTabSheets) {
       long l, t, r, b;
       ASSERT_EQ(std::sscanf(line.c_str() + line.find("BoundingBox=("), "BoundingBox=(%ld,%ld,%ld,%ld)", &l, &t, &r, &b), 4)
           << line;
-      pages.back().clipLeft = l, pages.back().clipTop = t, pages.back().clipBottom = b;
+      pages.back().clipLeft = l, pages.back().clipTop = t, pages.back().clipBottom = b, pages.back().clipRight = r;
     } else if (line.rfind("SetCursor Point=(", 0) == 0) {
       long x, y;
       ASSERT_EQ(std::sscanf(line.c_str(), "SetCursor Point=(%ld,%ld)", &x, &y), 2) << line;
@@ -81,12 +81,15 @@ TEST(ZvGdiIndexTabs, PclXlStreamFillsTheTabTextOnTheTabSheets) {
   // The tab of position 1, then of position 2 further down the edge: every
   // figure starts inside its tab's rows, right of the page's printable width.
   EXPECT_LT(pages[0].clipBottom, pages[2].clipBottom);
+  // The tab's clip reaches to the tab stock's edge, past the base paper.
+  for (size_t p : {0u, 2u}) EXPECT_GT(pages[p].clipRight, pages[p].clipLeft) << "page " << p + 1;
   for (size_t p : {0u, 2u}) {
     ASSERT_FALSE(pages[p].starts.empty());
     for (auto [x, y] : pages[p].starts) {
       EXPECT_GE(y, pages[p].clipTop) << "page " << p + 1;
       EXPECT_LE(y, pages[p].clipBottom) << "page " << p + 1;
       EXPECT_GE(x, pages[p].clipLeft) << "page " << p + 1;
+      EXPECT_LT(x, pages[p].clipRight) << "page " << p + 1;
       EXPECT_LE(x, 2286 * 600 / 254) << "page " << p + 1;
     }
   }
