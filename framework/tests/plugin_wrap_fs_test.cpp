@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_print_job.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data.h"
 #include "framework/private_block.h"
@@ -37,14 +38,14 @@ constexpr DWORD kFsWritePrivateData = 0x8;  // 8 bytes 1..8 in EndDoc phase 0
 constexpr WORD kPlugInId = 42;
 
 // A print job as far as the wrapper sees it.
-struct FakeJob {
+struct FakeJob final : public CFakePrintJob {
   CApiPrinterData* pPrinterData = nullptr;
   int devModeChanged = 0;
+  FakeJob(CApiPrinterData* p, int n) : pPrinterData(p), devModeChanged(n) {}
+  CApiPrinterData* GetPrinterData() override { return pPrinterData; }
+  void DevModeChanged() override { ++devModeChanged; }
 };
-FakeJob* JobOf(CApiPrintJob* pJob) { return reinterpret_cast<FakeJob*>(pJob); }
-CApiPrintJob* AsJob(FakeJob* pJob) { return reinterpret_cast<CApiPrintJob*>(pJob); }
-const PlugInJobCalls kJobCalls{[](CApiPrintJob* p) { return JobOf(p)->pPrinterData; },
-                               [](CApiPrintJob* p) { ++JobOf(p)->devModeChanged; }};
+CApiPrintJob* AsJob(FakeJob* pJob) { return pJob; }
 
 // A printer-data object that counts DevModeChanged and answers a fixed A4
 // record for the paper lookups.
@@ -107,7 +108,7 @@ class PlugInWrapFSTest : public pdtest::PrinterFixture {
     configure_(dwVersion, dwFlags, dwResult);
     CApiPlugInFeatureSet_110* pPlugIn = CreatePlugInFeatureSet(getClass_);
     EXPECT_NE(pPlugIn, nullptr);
-    auto wrap = std::make_unique<CPlugInWrapFS>(kJobCalls);
+    auto wrap = std::make_unique<CPlugInWrapFS>();
     wrap->AttachPlugIn(pPlugIn);
     wrap->SetIndex(3);
     wrap->SetPrintJob(AsJob(&job_));
@@ -289,7 +290,7 @@ TEST_F(PlugInWrapFSTest, DevModeChangedInStartDocIsPutBackAndAnnounced) {
 
 TEST_F(PlugInWrapFSTest, WithoutAJobThereIsNoUtilityObjectAndNothingBreaks) {
   configure_(kPlugInSdkVersion, kFsAskUtil | kFsChangeDevMode, 0);
-  CPlugInWrapFS wrap(kJobCalls);
+  CPlugInWrapFS wrap;
   wrap.AttachPlugIn(CreatePlugInFeatureSet(getClass_));
   Log();
   wrap.StartDoc(0);

@@ -63,7 +63,7 @@ inline Fill Record(FillPathEvent* e) {
   return f;
 }
 
-class RecPdl final : public CApiPDL {
+class RecPdl : public CApiPDL {
  public:
   std::vector<Fill> fills;
   std::vector<std::string> calls;
@@ -119,7 +119,7 @@ class RecPdl final : public CApiPDL {
   void SetBrightnessContrast(INT, INT) override {}
 };
 
-class RecRender final : public CApiRender {
+class RecRender : public CApiRender {
  public:
   std::vector<Fill> fills;
   CApiRender* SetPrintJob(CApiPrintJob*) override { return this; }
@@ -132,7 +132,7 @@ class RecRender final : public CApiRender {
   }
 };
 
-class RecJob final : public CFakePrintJob {
+class RecJob : public CFakePrintJob {
  public:
   CApiPrinterData* pData = nullptr;
   std::vector<BYTE> tagged4;
@@ -151,9 +151,10 @@ class RecJob final : public CFakePrintJob {
 // margins in tenths of a millimetre.
 struct Margins {
   WORD portH, portV, landH, landV;
+  SHORT width = 0, length = 0;  // the paper, when a test needs its size
 };
-inline constexpr Margins kA4Margins{42, 50, 48, 40};
-inline constexpr Margins kLetterMargins{64, 44, 46, 62};
+inline constexpr Margins kA4Margins{42, 50, 48, 40, 2100, 2970};
+inline constexpr Margins kLetterMargins{64, 44, 46, 62, 2159, 2794};
 
 class Bench {
  public:
@@ -197,6 +198,8 @@ class Bench {
   static void AddMedia(mdtest::ModelImage& image, WORD index, WORD code, const Margins& m) {
     const size_t at = image.Add(MD_SECTION_MEDIA_SIZE, index, MD_MEDIA_SIZE_SIZE);
     image.Put<WORD>(at + 16, code);
+    image.Put<SHORT>(at + 24, m.width);
+    image.Put<SHORT>(at + 26, m.length);
     image.Put<WORD>(at + 28, m.portH);
     image.Put<WORD>(at + 30, m.portV);
     image.Put<WORD>(at + 36, m.landH);

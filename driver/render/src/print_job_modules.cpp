@@ -37,11 +37,6 @@ constexpr DWORD kPdlChoiceSize = 1252;
 constexpr size_t kPdlChoiceFlag = 64;
 constexpr size_t kPathChars = 1024;
 
-CApiPrinterData* JobPrinterData(CApiPrintJob* pJob) { return pJob ? pJob->GetPrinterData() : nullptr; }
-void JobDevModeChanged(CApiPrintJob* pJob) {
-  if (pJob) pJob->DevModeChanged();
-}
-
 // The module path: the folder of the driver path, a backslash and the file,
 // narrow (printer code page) and wide. False when the driver path has no
 // folder.
@@ -188,10 +183,7 @@ bool CPrintJob::LoadFeatureSets() {
         ReleasePlugInFeatureSet(pPlugIn);
         continue;  // the library stays loaded
       }
-      PlugInJobCalls calls;
-      calls.pfnGetPrinterData = &JobPrinterData;
-      calls.pfnDevModeChanged = &JobDevModeChanged;
-      auto* pWrap = new CPlugInWrapFS(calls);
+      auto* pWrap = new CPlugInWrapFS();
       pWrap->AttachPlugIn(pPlugIn);
       pFs = pWrap;
     } else {

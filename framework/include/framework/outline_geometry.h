@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "platform/types.h"
+#include "platform/wingdi.h"
 
 // A homogeneous point (x, y, w).
 struct CVector3 {
@@ -72,3 +74,35 @@ class CChunkList {
   size_t m_cbTotal = 0;
   size_t m_nCount = 0;
 };
+
+// The points and point types of the path drawn in hdc by draw() inside a
+// path bracket, with a transparent background and curves flattened to line
+// segments. False when the bracket or the reading fails.
+template <typename Draw>
+bool FlattenedPathOf(HDC hdc, Draw draw, std::vector<POINT>* pPoints, std::vector<BYTE>* pTypes) {
+  pPoints->clear();
+  pTypes->clear();
+  if (!BeginPath(hdc)) return false;
+  const int oldMode = SetBkMode(hdc, TRANSPARENT);
+  draw();
+  SetBkMode(hdc, oldMode);
+  if (!EndPath(hdc)) return false;
+  FlattenPath(hdc);
+  const int n = GetPath(hdc, nullptr, nullptr, 0);
+  if (n <= 0) return false;
+  pPoints->resize(static_cast<size_t>(n));
+  pTypes->resize(static_cast<size_t>(n));
+  return GetPath(hdc, pPoints->data(), pTypes->data(), n) == n;
+}
+
+// The character set of a face: the one reported for the first font (or, with
+// bLastExactName, the last font whose name equals the face exactly) that
+// enumerating the face on a memory DC finds; DEFAULT_CHARSET when none.
+BYTE LookUpFaceCharSet(const CHAR* pszFace, bool bLastExactName);
+
+// Appends one polygon record per closed figure of n points (a figure ends at
+// a point whose type has PT_CLOSEFIGURE): the 32-bit kind 176, plus 0x100
+// when the figure ends at the last point, the 32-bit point count and the
+// points as two 32-bit values each. Points after the last closed figure are
+// dropped. False when memory fails.
+bool AppendFigureRecords(const POINT* pPoints, const BYTE* pTypes, size_t n, CChunkList* pChunks);

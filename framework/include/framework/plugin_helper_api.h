@@ -7,6 +7,8 @@
 // an entry. The helper and everything it returns stay the driver's.
 #pragma once
 
+#include <cstddef>
+
 #include "framework/plugin_api.h"
 #include "platform/types.h"
 
@@ -23,8 +25,38 @@ struct PlugInPoint {
 };
 static_assert(sizeof(PlugInPoint) == 8);
 
-struct PlugInOutlineText;  // a line of text drawn as a filled outline
-struct PlugInBitmap;       // a bitmap drawn on the page
+// A line of text drawn as a filled outline (a stamp): position in device
+// units, colour 0x00BBGGRR, size in points, style 2 italic, 4 bold, 6 both.
+struct PlugInOutlineText {
+  LPCSTR pszText;
+  LPCSTR pszFaceName;
+  LONG x;
+  LONG y;
+  DWORD dwColor;
+  DWORD dwReserved28;
+  LONG nPoints;
+  DWORD dwReserved36;
+  LONG nStyle;
+  DWORD dwReserved44;
+};
+static_assert(sizeof(PlugInOutlineText) == 48);
+static_assert(offsetof(PlugInOutlineText, x) == 16 && offsetof(PlugInOutlineText, dwColor) == 24);
+static_assert(offsetof(PlugInOutlineText, nPoints) == 32 && offsetof(PlugInOutlineText, nStyle) == 40);
+
+// A bitmap drawn on the page, turned by the angle rounded to quarter turns
+// (positive counter-clockwise), stretched with the raster operation.
+struct PlugInBitmap {
+  HBITMAP hBitmap;
+  LONG x;
+  LONG y;
+  LONG cx;
+  LONG cy;
+  LONG nAngle;
+  DWORD dwRop;
+};
+static_assert(sizeof(PlugInBitmap) == 32);
+static_assert(offsetof(PlugInBitmap, x) == 8 && offsetof(PlugInBitmap, nAngle) == 24 &&
+              offsetof(PlugInBitmap, dwRop) == 28);
 
 class CApiPlugInFSHelper_110 {
  public:

@@ -23,17 +23,9 @@
 class CApiPrinterData;
 class CPlugInWrapFS;
 
-// What the wrapper asks of the print job it is attached to. The job's own
-// interface belongs to the rendering core; the job that makes a wrapper
-// hands these calls with it. A missing call answers null / does nothing.
-struct PlugInJobCalls {
-  CApiPrinterData* (*pfnGetPrinterData)(CApiPrintJob* pJob) = nullptr;
-  void (*pfnDevModeChanged)(CApiPrintJob* pJob) = nullptr;
-};
-
-// The helper handed to the plug-in. Services that need the job's page
-// description module (inserted pages, drawing, raw output, job values) are
-// not available yet and answer false, null or 0.
+// The helper handed to the plug-in. Every service acts on the wrapper that
+// owns it and the print job the wrapper is attached to; without a job the
+// services answer false, null or 0.
 class CPlugInFSHelper final : public CApiPlugInFSHelper_121 {
  public:
   explicit CPlugInFSHelper(CPlugInWrapFS* pWrap) : m_pWrap(pWrap) {}
@@ -42,28 +34,37 @@ class CPlugInFSHelper final : public CApiPlugInFSHelper_121 {
   CPlugInFSHelper& operator=(const CPlugInFSHelper&) = delete;
 
   CApiPlugInUtil_110* GetPlugInUtil() override;
+  // The job's document name in the ANSI code page, made once.
   LPCSTR GetDocumentName() override;
   // The printer-data object's DevModeChanged, then the job's.
   void NotifyDevModeChanged() override;
   bool BeginInsertedPage(DWORD dwFlag, INT nPaperSize) override;
   bool EndInsertedPage() override;
   const PlugInPageInfo* GetPageInfo() override;
+  // Page coordinates through the job's page transform (quarter turn, scale,
+  // offset).
   bool MapSizedItem(const void* pIn, void* pOut) override;
   bool MapFontItem(const void* pIn, void* pOut) override;
   void MapPoints(const PlugInPoint* pSource, PlugInPoint* pDest, DWORD cPoints) override;
   bool DrawOutlineText(const PlugInOutlineText* pText) override;
   bool DrawBitmap(const PlugInBitmap* pBitmap) override;
   bool WritePrinterData(LPCVOID pData, DWORD cbData) override;
+  // Kind 1 the PDL module's colour-page answer (low byte), kind 2 the
+  // spooler job id.
   DWORD QueryValue(DWORD dwKind, DWORD* pValue) override;
   LPVOID Reserved(DWORD_PTR, DWORD_PTR) override { return nullptr; }
 
  private:
+  // Scale and offset of the job's page transform, after the quarter turn.
+  void MapItem(const BYTE* pIn, BYTE* pOut, size_t cbItem, size_t atPoint, size_t atAngle, size_t atWidth,
+               size_t atHeight);
+
   CPlugInWrapFS* m_pWrap;
 };
 
 class CPlugInWrapFS final : public CApiPlugInWrapFS {
  public:
-  explicit CPlugInWrapFS(const PlugInJobCalls& jobCalls);
+  CPlugInWrapFS();
   ~CPlugInWrapFS() override;
 
   // Takes ownership of the plug-in's feature set and hands it the helper.
@@ -102,6 +103,8 @@ class CPlugInWrapFS final : public CApiPlugInWrapFS {
     return true;
   }
 
+  // The helper the plug-in receives.
+  CPlugInFSHelper* GetHelper() const { return m_pHelper.get(); }
   // What the helper works with.
   CPlugInUtil* GetUtil() const { return m_pUtil.get(); }
   CApiPrintJob* GetPrintJob() const { return m_pJob; }
@@ -111,6 +114,12 @@ class CPlugInWrapFS final : public CApiPlugInWrapFS {
   bool MayBeginPage() const { return m_bMayBeginPage; }
   bool MayDraw() const { return m_bMayDraw; }
   bool IsInsertedPageOpen() const { return !m_insertedPage.empty(); }
+  // The job's document name, converted on the first call.
+  LPCSTR DocumentName();
+  // Starts a page of the plug-in's own with plain single-page settings (the
+  // DEVMODE is saved and put back by EndInsertedPage); only while a page
+  // may begin and none is open.
+  bool BeginInsertedPage(DWORD dwFlag, INT nPaperSize);
   // Ends a page the plug-in inserted and left open; false when none is open.
   bool EndInsertedPage();
 
@@ -122,12 +131,12 @@ class CPlugInWrapFS final : public CApiPlugInWrapFS {
   }
 
   LONG m_eventTable[kFsEventCount * kFsPhaseCount] = {};
-  PlugInJobCalls m_jobCalls;
   CApiPrintJob* m_pJob = nullptr;
   CApiPlugInFeatureSet_110* m_pPlugIn = nullptr;
   std::unique_ptr<CPlugInFSHelper> m_pHelper;
   std::unique_ptr<CPlugInUtil> m_pUtil;
   std::string m_documentName;
+  bool m_bDocumentNameMade = false;
   std::vector<BYTE> m_insertedPage;  // the DEVMODE saved while an inserted page is open
   bool m_bMayBeginPage = false;
   bool m_bMayDraw = false;

@@ -104,3 +104,49 @@ void CChunkList::Free() {
   m_cbTotal = 0;
   m_nCount = 0;
 }
+
+namespace {
+
+struct FaceProbe {
+  const CHAR* pszFace;
+  bool bLastExactName;
+  BYTE charset = DEFAULT_CHARSET;
+};
+
+int ProbeFace(const LOGFONTA* lf, const TEXTMETRICA*, DWORD, LPARAM lParam) {
+  auto* p = reinterpret_cast<FaceProbe*>(lParam);
+  if (!p->bLastExactName) {
+    p->charset = lf->lfCharSet;
+    return 0;
+  }
+  if (std::strncmp(lf->lfFaceName, p->pszFace, LF_FACESIZE) == 0) p->charset = lf->lfCharSet;
+  return 1;
+}
+
+}  // namespace
+
+BYTE LookUpFaceCharSet(const CHAR* pszFace, bool bLastExactName) {
+  HDC hdc = CreateCompatibleDC(nullptr);
+  if (!hdc) return DEFAULT_CHARSET;
+  FaceProbe probe{pszFace, bLastExactName};
+  EnumFontsA(hdc, pszFace, ProbeFace, reinterpret_cast<LPARAM>(&probe));
+  DeleteDC(hdc);
+  return probe.charset;
+}
+
+bool AppendFigureRecords(const POINT* pPoints, const BYTE* pTypes, size_t n, CChunkList* pChunks) {
+  constexpr DWORD kFigureKind = 0xB0;
+  constexpr DWORD kLastFigure = 0x100;
+  size_t first = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (!(pTypes[i] & PT_CLOSEFIGURE)) continue;
+    const DWORD head[2] = {kFigureKind | (i == n - 1 ? kLastFigure : 0), static_cast<DWORD>(i - first + 1)};
+    if (!pChunks->Append(head, sizeof(head))) return false;
+    for (size_t j = first; j <= i; ++j) {
+      const int32_t xy[2] = {pPoints[j].x, pPoints[j].y};
+      if (!pChunks->Append(xy, sizeof(xy))) return false;
+    }
+    first = i + 1;
+  }
+  return true;
+}

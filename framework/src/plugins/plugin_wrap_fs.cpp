@@ -4,14 +4,24 @@
 #include "framework/plugin_wrap_fs.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "framework/debug.h"
+#include "framework/draw_events.h"
+#include "framework/drawing_objects_api.h"
+#include "framework/pdl_module_api.h"
+#include "framework/pdmain.h"
+#include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
+#include "framework/printer_setup.h"
+#include "platform/devmode.h"
+#include "platform/strings.h"
 
 namespace {
 
 constexpr ULONGLONG kPageWordHasNumber = 1ull << 39;
+constexpr DWORD kRopSrcCopy = 0xCC0020;
 
 // Priorities of the four document and page events; nothing else is taken.
 constexpr LONG kEventPriorities[4][kFsPhaseCount] = {
@@ -23,8 +33,7 @@ constexpr LONG kEventPriorities[4][kFsPhaseCount] = {
 
 }  // namespace
 
-CPlugInWrapFS::CPlugInWrapFS(const PlugInJobCalls& jobCalls)
-    : m_jobCalls(jobCalls), m_pHelper(std::make_unique<CPlugInFSHelper>(this)) {
+CPlugInWrapFS::CPlugInWrapFS() : m_pHelper(std::make_unique<CPlugInFSHelper>(this)) {
   for (int event = 0; event < 4; ++event)
     for (int phase = 0; phase < kFsPhaseCount; ++phase)
       m_eventTable[event * kFsPhaseCount + phase] = kEventPriorities[event][phase];
@@ -42,12 +51,10 @@ void CPlugInWrapFS::AttachPlugIn(CApiPlugInFeatureSet_110* pPlugIn) {
   if (m_pPlugIn) m_pPlugIn->SetHelper(m_pHelper.get());
 }
 
-CApiPrinterData* CPlugInWrapFS::GetJobPrinterData() const {
-  return m_pJob && m_jobCalls.pfnGetPrinterData ? m_jobCalls.pfnGetPrinterData(m_pJob) : nullptr;
-}
+CApiPrinterData* CPlugInWrapFS::GetJobPrinterData() const { return m_pJob ? m_pJob->GetPrinterData() : nullptr; }
 
 void CPlugInWrapFS::NotifyJobDevModeChanged() const {
-  if (m_pJob && m_jobCalls.pfnDevModeChanged) m_jobCalls.pfnDevModeChanged(m_pJob);
+  if (m_pJob) m_pJob->DevModeChanged();
 }
 
 void CPlugInWrapFS::RenewUtil() {
@@ -57,6 +64,8 @@ void CPlugInWrapFS::RenewUtil() {
 
 void CPlugInWrapFS::SetPrintJob(CApiPrintJob* pJob) {
   m_pJob = pJob;
+  m_documentName.clear();
+  m_bDocumentNameMade = false;
   RenewUtil();
 }
 
@@ -121,77 +130,127 @@ bool CPlugInWrapFS::ForwardToPlugIn(DWORD dwValue1, DWORD dwValue2, DWORD dwValu
   return true;
 }
 
+LPCSTR CPlugInWrapFS::DocumentName() {
+  if (!m_pJob) return nullptr;
+  if (!m_bDocumentNameMade) {
+    m_bDocumentNameMade = true;
+    if (LPCWSTR pszName = m_pJob->GetDocumentName()) {
+      const int cb = WideCharToMultiByte(CP_ACP, 0, pszName, -1, nullptr, 0, nullptr, nullptr);
+      if (cb > 0) {
+        m_documentName.assign(static_cast<size_t>(cb), '\0');
+        if (WideCharToMultiByte(CP_ACP, 0, pszName, -1, m_documentName.data(), cb, nullptr, nullptr) == cb)
+          m_documentName.resize(static_cast<size_t>(cb) - 1);
+        else
+          m_documentName.clear();
+      }
+    }
+  }
+  return m_documentName.c_str();
+}
+
+namespace {
+
+bool RasterMode(CApiPrinterData* pData) {
+  const PRINTER_SETUP* pSetup = pData ? pData->GetPrinterSetup() : nullptr;
+  return pSetup && (pSetup->dwRasterFlags & 1u);
+}
+
+template <typename T>
+T MainField(const BYTE* pMain, size_t at) {
+  T v;
+  std::memcpy(&v, pMain + at, sizeof(v));
+  return v;
+}
+
+template <typename T>
+void SetMainField(BYTE* pMain, size_t at, T v) {
+  std::memcpy(pMain + at, &v, sizeof(v));
+}
+
+// Fills the page surface with white in its own format.
+void ClearToWhite(CApiObjBitmap* pSurface) {
+  if (!pSurface) return;
+  const BITMAPINFOHEADER* pInfo = pSurface->GetBitmapInfo();
+  auto* pBits = static_cast<BYTE*>(pSurface->GetBits());
+  if (!pInfo || !pBits) return;
+  BYTE white;
+  switch (pInfo->biBitCount) {
+    case 1:
+    case 8:
+    case 24:
+      white = 0xFF;
+      break;
+    case 4:
+      white = 0x77;
+      break;
+    default:
+      return;
+  }
+  const ULONGLONG stride = (ULONGLONG{static_cast<DWORD>(std::abs(pInfo->biWidth))} * pInfo->biBitCount + 31) / 32 * 4;
+  const ULONGLONG rows = static_cast<ULONGLONG>(std::abs(static_cast<LONGLONG>(pInfo->biHeight)));
+  std::memset(pBits, white, static_cast<size_t>(stride * rows));
+}
+
+}  // namespace
+
+bool CPlugInWrapFS::BeginInsertedPage(DWORD dwFlag, INT nPaperSize) {
+  if (!m_bMayBeginPage || IsInsertedPageOpen()) return false;
+  CApiPrinterData* pData = GetJobPrinterData();
+  DEVMODEW* pDevMode = pData ? pData->GetDevModeW() : nullptr;
+  const DWORD cbDevMode = pData ? pData->GetDevModeSizeW() : 0;
+  if (!pDevMode || cbDevMode < sizeof(DEVMODEW)) return false;
+  // The saved copy also marks the page as open.
+  m_insertedPage.assign(reinterpret_cast<const BYTE*>(pDevMode), reinterpret_cast<const BYTE*>(pDevMode) + cbDevMode);
+  if (auto* pMain = reinterpret_cast<BYTE*>(pData->GetMainPrivateData())) {
+    SetMainField<WORD>(pMain, offsetof(PDMAIN, Nup.wPagesPerSheet), 1);
+    SetMainField<DWORD>(pMain, offsetof(PDMAIN, Nup.dwFlags),
+                        MainField<DWORD>(pMain, offsetof(PDMAIN, Nup.dwFlags)) & ~(1u << 3));
+    SetMainField<WORD>(pMain, offsetof(PDMAIN, Booklet.wFlags),
+                       static_cast<WORD>(MainField<WORD>(pMain, offsetof(PDMAIN, Booklet.wFlags)) & ~1u));
+    SetMainField<WORD>(pMain, offsetof(PDMAIN, Duplex.wFlags),
+                       static_cast<WORD>(MainField<WORD>(pMain, offsetof(PDMAIN, Duplex.wFlags)) & ~1u));
+    if (dwFlag & 0xFFu)
+      SetMainField<DWORD>(pMain, offsetof(PDMAIN, dwPrintSize),
+                          MainField<DWORD>(pMain, offsetof(PDMAIN, dwPrintSize)) | (1u << 31));
+  }
+  if (nPaperSize != -1) pDevMode->dmPaperSize = static_cast<SHORT>(nPaperSize);
+  pData->DevModeChanged();
+  NotifyJobDevModeChanged();
+  if (CApiPDL* pPdl = m_pJob->GetPdlObject()) pPdl->EmitStartPage(1, 0);
+  if (RasterMode(pData)) ClearToWhite(m_pJob->GetTargetSurface());
+  m_bMayDraw = true;
+  return true;
+}
+
 bool CPlugInWrapFS::EndInsertedPage() {
   if (m_insertedPage.empty()) return false;
-  // Inserted pages are begun through the job's page-description module,
-  // which the helper cannot reach yet; only the saved DEVMODE is put back.
-  if (CApiPrinterData* pPrinterData = GetJobPrinterData()) {
-    if (DEVMODEW* pDevMode = pPrinterData->GetDevModeW()) {
-      const size_t cb = std::min<size_t>(m_insertedPage.size(), pPrinterData->GetDevModeSizeW());
+  CApiPrinterData* pData = GetJobPrinterData();
+  CApiPDL* pPdl = m_pJob ? m_pJob->GetPdlObject() : nullptr;
+  if (pPdl && RasterMode(pData)) {
+    // The page drawn in the render bitmap goes out as one transfer.
+    CApiObjBitmap* pSurface = m_pJob->GetTargetSurface();
+    const BITMAPINFOHEADER* pInfo = pSurface ? pSurface->GetBitmapInfo() : nullptr;
+    if (pInfo) {
+      BitBltEvent e{};
+      e.pTarget = pSurface;
+      e.pSource = pSurface;
+      e.lDstWidth = pInfo->biWidth;
+      e.lDstHeight = static_cast<LONG>(std::abs(static_cast<LONGLONG>(pInfo->biHeight)));
+      e.dwForeRop = kRopSrcCopy;
+      e.dwBackRop = kRopSrcCopy;
+      pPdl->EmitBitBlt(1, &e);
+    }
+  }
+  if (pPdl) pPdl->EmitEndPage(1, 0);
+  if (pData) {
+    if (DEVMODEW* pDevMode = pData->GetDevModeW()) {
+      const size_t cb = std::min<size_t>(m_insertedPage.size(), pData->GetDevModeSizeW());
       std::memcpy(pDevMode, m_insertedPage.data(), cb);
     }
-    pPrinterData->DevModeChanged();
+    pData->DevModeChanged();
     NotifyJobDevModeChanged();
   }
   m_insertedPage.clear();
   SetFlags(true, false);
   return true;
-}
-
-// ---- The helper ---------------------------------------------------------------
-
-CApiPlugInUtil_110* CPlugInFSHelper::GetPlugInUtil() { return m_pWrap->GetUtil(); }
-
-LPCSTR CPlugInFSHelper::GetDocumentName() {
-  DebugPrint("CPlugInFSHelper::GetDocumentName(): not available yet\n");
-  return nullptr;
-}
-
-void CPlugInFSHelper::NotifyDevModeChanged() {
-  if (!m_pWrap->GetPrintJob()) return;
-  if (CApiPrinterData* pPrinterData = m_pWrap->GetJobPrinterData()) pPrinterData->DevModeChanged();
-  m_pWrap->NotifyJobDevModeChanged();
-}
-
-bool CPlugInFSHelper::BeginInsertedPage(DWORD, INT) {
-  DebugPrint("CPlugInFSHelper::BeginInsertedPage(): not available yet\n");
-  return false;
-}
-
-bool CPlugInFSHelper::EndInsertedPage() { return m_pWrap->EndInsertedPage(); }
-
-const PlugInPageInfo* CPlugInFSHelper::GetPageInfo() { return m_pWrap->GetPageInfo(); }
-
-bool CPlugInFSHelper::MapSizedItem(const void*, void*) {
-  DebugPrint("CPlugInFSHelper::MapSizedItem(): not available yet\n");
-  return false;
-}
-
-bool CPlugInFSHelper::MapFontItem(const void*, void*) {
-  DebugPrint("CPlugInFSHelper::MapFontItem(): not available yet\n");
-  return false;
-}
-
-void CPlugInFSHelper::MapPoints(const PlugInPoint*, PlugInPoint*, DWORD) {
-  DebugPrint("CPlugInFSHelper::MapPoints(): not available yet\n");
-}
-
-bool CPlugInFSHelper::DrawOutlineText(const PlugInOutlineText*) {
-  DebugPrint("CPlugInFSHelper::DrawOutlineText(): not available yet\n");
-  return false;
-}
-
-bool CPlugInFSHelper::DrawBitmap(const PlugInBitmap*) {
-  DebugPrint("CPlugInFSHelper::DrawBitmap(): not available yet\n");
-  return false;
-}
-
-bool CPlugInFSHelper::WritePrinterData(LPCVOID, DWORD) {
-  DebugPrint("CPlugInFSHelper::WritePrinterData(): not available yet\n");
-  return false;
-}
-
-DWORD CPlugInFSHelper::QueryValue(DWORD, DWORD*) {
-  DebugPrint("CPlugInFSHelper::QueryValue(): not available yet\n");
-  return 0;
 }

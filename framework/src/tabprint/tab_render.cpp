@@ -35,8 +35,6 @@ constexpr DWORD kCatchUpTpdl = 1u << 24;
 constexpr DWORD kRasterMode = 0x1;
 constexpr WORD kCoverFrontFlags = 0x0C;  // bits 2 and 3 of the cover-mode word
 constexpr INT kHistoryIndexZero = 100;
-constexpr DWORD kFigureFlags = 0xB0;
-constexpr DWORD kLastFigure = 0x100;
 
 bool IsBlank(WCHAR c) { return c == 0x20 || c == 0x09 || c == 0x3000; }
 
@@ -304,37 +302,8 @@ bool CTabPrint::OnPdlEvent(INT nPdlClass, CApiPDL* pPdl, CApiPrintJob* pJob, INT
 
 namespace {
 
-struct FontProbe {
-  BYTE charset = DEFAULT_CHARSET;
-  bool found = false;
-};
-
-int FirstFace(const LOGFONTA* lf, const TEXTMETRICA*, DWORD, LPARAM lParam) {
-  auto* p = reinterpret_cast<FontProbe*>(lParam);
-  p->charset = lf->lfCharSet;
-  p->found = true;
-  return 0;
-}
-
-// The path made so far in a DC: points and types.
-bool ReadPath(HDC hdc, std::vector<POINT>* pPoints, std::vector<BYTE>* pTypes) {
-  const int n = GetPath(hdc, nullptr, nullptr, 0);
-  if (n <= 0) return false;
-  pPoints->resize(n);
-  pTypes->resize(n);
-  return GetPath(hdc, pPoints->data(), pTypes->data(), n) == n;
-}
-
 bool TextPath(HDC hdc, const WCHAR* p, int n, std::vector<POINT>* pPoints, std::vector<BYTE>* pTypes) {
-  pPoints->clear();
-  pTypes->clear();
-  if (!BeginPath(hdc)) return false;
-  const int oldMode = SetBkMode(hdc, TRANSPARENT);
-  TextOutW(hdc, 0, 0, p, n);
-  SetBkMode(hdc, oldMode);
-  if (!EndPath(hdc)) return false;
-  FlattenPath(hdc);
-  return ReadPath(hdc, pPoints, pTypes);
+  return FlattenedPathOf(hdc, [&] { TextOutW(hdc, 0, 0, p, n); }, pPoints, pTypes);
 }
 
 // Points and types in the outline form PlaceLine takes.
@@ -359,14 +328,7 @@ BYTE CTabPrint::GetFontCharSet(const CHAR* pszFace) {
   return static_cast<BYTE>(m_nCharSet);
 }
 
-BYTE CTabPrint::LookUpFontCharSet(const CHAR* pszFace) {
-  HDC hdc = CreateCompatibleDC(nullptr);
-  if (!hdc) return DEFAULT_CHARSET;
-  FontProbe probe;
-  EnumFontsA(hdc, pszFace, FirstFace, reinterpret_cast<LPARAM>(&probe));
-  DeleteDC(hdc);
-  return probe.found ? probe.charset : static_cast<BYTE>(DEFAULT_CHARSET);
-}
+BYTE CTabPrint::LookUpFontCharSet(const CHAR* pszFace) { return LookUpFaceCharSet(pszFace, false); }
 
 void CTabPrint::BuildTextOutline(const WCHAR* pText, INT nSlot, INT nPosition, INT nLines) {
   const TabSettings* s = Tab();
@@ -461,18 +423,7 @@ void CTabPrint::DrawLines(INT nLines, SIZEL paper) {
     const LineBuffer& b = m_lines[k];
     if (!b.n) continue;
     CChunkList chunks;
-    INT first = 0;
-    bool ok = true;
-    for (INT i = 0; i < b.n && ok; ++i) {
-      if (!(b.pTypes[i] & PT_CLOSEFIGURE)) continue;
-      const DWORD head[2] = {kFigureFlags | (i == b.n - 1 ? kLastFigure : 0), static_cast<DWORD>(i - first + 1)};
-      ok = chunks.Append(head, sizeof(head));
-      for (INT j = first; j <= i && ok; ++j) {
-        const int32_t xy[2] = {b.pPlaced[j].x, b.pPlaced[j].y};
-        ok = chunks.Append(xy, sizeof(xy));
-      }
-      first = i + 1;
-    }
+    const bool ok = AppendFigureRecords(b.pPlaced, b.pTypes, static_cast<size_t>(b.n), &chunks);
     if (!ok || chunks.TotalSize() == 0 || chunks.TotalSize() > 0xFFFFFFFFu) continue;
     std::unique_ptr<BYTE[]> data(new (std::nothrow) BYTE[chunks.TotalSize()]);
     if (!data) continue;
