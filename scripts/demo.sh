@@ -147,6 +147,26 @@ $T/zvhost/zvhost settings "$xl_order_printer" set covers 0,0,0 set inserts 0 set
   set chapters 4 save >/dev/null
 $T/zvgdi/zvgdi --printer "$xl_order_printer" --pages 5 | grep -E '^  page order:' | sed 's/^/  /'
 
+# Index tabs: a tab sheet before each page of a two-page document, the tab
+# text ("Intro" and "Part one", then "Results") printed on the tab of
+# position 1, then 2, down the right edge of the Letter tab stock, on a
+# PostScript printer of its own; Ghostscript renders the four sheets.
+tab_printer="Morvade Index Tab Printer"
+echo "== index tabs on \"$tab_printer\""
+if ! $T/zvhost/zvhost printers | grep -F "$tab_printer" >/dev/null; then
+  $T/zvhost/zvhost add-printer "$tab_printer" --port FILE: >/dev/null
+fi
+$T/zvhost/zvhost settings "$tab_printer" set pdl 3 set collate 1,0,0 set index-tab-text "Arial,4,0,14,1,2,0,0.1" \
+  set index-tabs "2;1,1,1,Intro|Part one;2,1,2,Results" save >/dev/null
+mkdir -p "$out/tabs"
+rm -f "$out"/tabs/page*.png
+printf 'Chapter one.\n' > "$out/tabs/chapter1.txt"
+printf 'Chapter two.\n' > "$out/tabs/chapter2.txt"
+$T/zvgdi/zvgdi print -d "$tab_printer" --png "$out/tabs/" "$out/tabs/chapter1.txt" "$out/tabs/chapter2.txt" 2>&1 |
+  grep -E '^INFO: [0-9]+ page images'
+echo "  the tab sheets: $out/tabs/page001.png and $out/tabs/page003.png; the pages: page002.png and"
+echo "  page004.png, turned a half turn as pages between tab sheets are"
+
 # The job on a PJL printer: the simulator on loopback, the demo printer on a
 # port reaching it, through the language monitor.
 summary() {
@@ -156,6 +176,7 @@ summary() {
   echo "                                test-document.pcl5c.prn, test-document.pcl5e.prn)"
   echo "  Its pages as images:          $out/postscript/, $out/raster/, $out/pcl5c/ and $out/pcl5e/ (page001.png, page002.png)"
   echo "  The raster printer's pages:   $ZV_STATE_DIR/pages/ (colour/, grey/, reverse/)"
+  echo "  The index-tab document:       $out/tabs/ (page001.png to page004.png; sheets 1 and 3 are tab sheets)"
   echo "  The printers' registry:       $ZV_STATE_DIR/"
   echo "The printers: \"$demo\", \"Morvade PCL XL Printer\", \"Morvade PCL5c Printer\", \"Morvade PCL5e Printer\""
   echo "  and \"$raster\" have their default settings"
