@@ -210,7 +210,10 @@ CPDLInit::UserBoxValues CPDLInit::ReadUserBoxValues(CApiPrintJob* pJob) {
   } else if (box.wUserBoxMode != 1) {
     r.pszSource = "print-time values";
     r.bPrompted = true;
-    if (auto n = jobValue("ZvBoxNumber", kBoxNumberBytes)) r.wNumber = BoxNumberOf(*n);
+    if (auto n = jobValue("ZvBoxNumber", kBoxNumberBytes)) {
+      r.wNumber = BoxNumberOf(*n);
+      r.cbNumberData = static_cast<DWORD>(n->size());
+    }
     if (auto p = jobValue("ZvBoxPassword", kPasswordValueBytes)) {
       r.password = ValuePassword(*p);
       Wipe(*p);
@@ -230,6 +233,7 @@ CPDLInit::UserBoxValues CPDLInit::ReadUserBoxValues(CApiPrintJob* pJob) {
     };
     const auto n = read(pszNumberName, kBoxNumberBytes);
     r.wNumber = n ? BoxNumberOf(*n) : box.wBoxNumber;
+    r.cbNumberData = n ? static_cast<DWORD>(n->size()) : 0;
     if (auto p = read(pszPasswordName, kPasswordValueBytes)) {
       r.password = ValuePassword(*p);
       Wipe(*p);
@@ -238,7 +242,10 @@ CPDLInit::UserBoxValues CPDLInit::ReadUserBoxValues(CApiPrintJob* pJob) {
     }
   } else {
     r.pszSource = "custom box values";
-    if (auto n = jobValue("CustomBoxNum", kBoxNumberBytes)) r.wNumber = BoxNumberOf(*n);
+    if (auto n = jobValue("CustomBoxNum", kBoxNumberBytes)) {
+      r.wNumber = BoxNumberOf(*n);
+      r.cbNumberData = static_cast<DWORD>(n->size());
+    }
     if (auto p = jobValue("CustomBoxPass", kPasswordValueBytes)) {
       r.password = ValuePassword(*p);
       Wipe(*p);

@@ -472,12 +472,18 @@ void CPdlTpdl::WriteUserBoxLines() {
   const PsSettings s(m_pJob);
   Text("    userdict /UICollateDetails g @ /Mode 0 put @ /Type 8 put @ /Hold 4 put");
   UserBoxValues box = ReadUserBoxValues(m_pJob);
-  // Sizes only, never a value.
-  if (box.bPrompted)
+  // Sizes only, never a value; the prompted box number itself is no secret.
+  const int cbNumber = static_cast<int>(box.cbNumberData);
+  if (box.bPrompted) {
     DebugPrint("CPdlTpdl::EmitPSHeader()USERBOXPROMPT - dwBoxPasswordData = %d\n", static_cast<int>(box.password.size()));
-  else
+    DebugPrint("CPdlTpdl::EmitPSHeader()USERBOXPROMPT - dwBoxNumberData(before) = %d\n", cbNumber);
+    DebugPrint("CPdlTpdl::EmitPSHeader()USERBOXPROMPT - dwBoxNumberData = %d\n", cbNumber);
+    DebugPrint("CPdlTpdl::EmitPSHeader()USERBOXPROMPT-wBoxNumber =%d", static_cast<int>(box.wNumber));
+  } else {
     DebugPrint("CPdlTpdl::EmitPSHeader()USERBOX_USESPECIFIC- dwBoxPasswordData = %d\n",
                static_cast<int>(box.password.size()));
+    DebugPrint("CPdlTpdl::EmitPSHeader()-USERBOX_USESPECIFIC - dwBoxNumberData = %d\n", cbNumber);
+  }
   if (box.bPrompted) {
     // The print-time values serve this job only.
     for (const char* pszName : {"ZvBoxPassword", "ZvBoxNumber"})

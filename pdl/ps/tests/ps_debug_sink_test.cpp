@@ -166,4 +166,13 @@ TEST_F(PsDebugSinkChild, SetupBlockSecrets) {
     EXPECT_NE(stream.find(secret), std::string::npos) << secret << " is not sent:\n" << stream;
   }
   EXPECT_NE(stream.find("/Destination [0011] put"), std::string::npos) << stream;
+  // The prompted box values: the sizes read and the box number (each line
+  // after the sink's own prefix).
+  const auto logged = [&](const std::string& text) {
+    for (const std::string& line : lines)
+      if (line.size() >= text.size() && line.compare(line.size() - text.size(), text.size(), text) == 0) return true;
+    return false;
+  };
+  EXPECT_TRUE(logged("CPdlTpdl::EmitPSHeader()USERBOXPROMPT - dwBoxNumberData = 2\n"));
+  EXPECT_TRUE(logged("CPdlTpdl::EmitPSHeader()USERBOXPROMPT-wBoxNumber =11"));
 }

@@ -347,6 +347,7 @@ class CPDLInit {
   struct UserBoxValues {
     WORD wNumber = 0;
     std::string password;
+    DWORD cbNumberData = 0;  // bytes of the box-number value read, 0 when none
     const char* pszSource = "private block";
     bool bPrompted = false;
     bool bClearHandOff = true;
