@@ -240,7 +240,8 @@ TEST_F(PlugInHelper, InRasterModeTheInsertedPageStartsWhiteAndGoesOutAsOneTransf
   ASSERT_EQ(pdl.bitBlts.size(), 1u);
   const BitBltEvent& e = pdl.bitBlts[0].second;
   EXPECT_EQ(pdl.bitBlts[0].first, 1);
-  EXPECT_EQ(e.pSource, &job.surface);
+  CApiObjBitmap* const pSource = e.pSource;  // the event is 4-byte packed
+  EXPECT_EQ(pSource, &job.surface);
   EXPECT_EQ(e.lDstLeft, 0);
   EXPECT_EQ(e.lDstWidth, 40);
   EXPECT_EQ(e.lDstHeight, 3);
