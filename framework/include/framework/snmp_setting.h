@@ -94,7 +94,20 @@ struct Communities {
   std::u16string read = kDefaultCommunityW;
   std::u16string write = kDefaultCommunityW;
 };
-void ReadCommunities(std::u16string_view value, Communities* pOut);
+
+// How a reader takes the value. The printer data takes the communities
+// whatever the version says and each pass phrase as the text of its first
+// element; the auto-configuration and printer-selection objects take the
+// communities only from a value whose version is exactly "v1v2c", and each
+// pass phrase as the longest text between its tags on one line.
+struct ReadRules {
+  bool bCommunitiesOnlyForV1V2c = false;
+  bool bGreedyPassPhrases = false;
+  size_t nTextChars = 259;  // characters an element's text keeps
+};
+inline constexpr ReadRules kAutoConfigRules{true, true, 259};
+
+void ReadCommunities(std::u16string_view value, Communities* pOut, const ReadRules& rules = {});
 
 // The SNMP v3 settings of a value whose "SNMPVersion" is "v3".
 struct V3Settings {
@@ -102,13 +115,20 @@ struct V3Settings {
   std::u16string password;
   bool bAuth = false;
   bool bEnc = false;
+  std::u16string authText;  // the "Auth" and "Enc" texts, at most 9 characters
+  std::u16string encText;
   std::u16string authMode;
   std::u16string encMode;
   std::u16string authPassword;
   std::u16string encPassword;
 };
 // False (nothing changed) unless the value is a v3 setting.
-bool ReadV3Settings(std::u16string_view value, V3Settings* pOut);
+bool ReadV3Settings(std::u16string_view value, V3Settings* pOut, const ReadRules& rules = {});
+
+// The text of the first group of "<NAME>(.*)</NAME>" (ECMAScript: the first
+// opening tag that has a closing tag after it on its line, up to the last
+// closing tag of that line), or empty.
+std::u16string GreedyElementText(std::u16string_view value, std::u16string_view name);
 
 // The outside SNMP settings component: the SNMP settings apply only where an
 // instance of this class can be created in-process with this interface.

@@ -17,7 +17,6 @@ constexpr DWORD kOk = 0;
 constexpr DWORD kRefused = 4;  // the settings object's code for a bad record
 constexpr size_t kCipherDigits = 2 * kCipherFieldBytes;
 // Texts the 3.203 readers keep: at most 259 characters.
-constexpr size_t kReaderTextChars = 259;
 constexpr size_t kOnOffChars = 9;
 constexpr size_t kExtractChars = 511;
 
@@ -194,9 +193,12 @@ std::u16string ExtractXmlElementText(std::u16string_view text, std::u16string_vi
   return std::u16string(text.substr(start, std::min(close - start, kExtractChars)));
 }
 
-void ReadCommunities(std::u16string_view value, Communities* pOut) {
+void ReadCommunities(std::u16string_view value, Communities* pOut, const ReadRules& rules) {
   pOut->read = kDefaultCommunityW;
   pOut->write = kDefaultCommunityW;
+  if (rules.bCommunitiesOnlyForV1V2c &&
+      ExtractXmlElementText(value, u"<SNMPVersion>", u"</SNMPVersion>") != u"v1v2c")
+    return;
   struct {
     const char16_t* open;
     const char16_t* close;
@@ -206,7 +208,7 @@ void ReadCommunities(std::u16string_view value, Communities* pOut) {
   for (const auto& e : elements) {
     std::u16string raw = ExtractXmlElementText(value, e.open, e.close);
     if (raw.empty()) continue;
-    raw.resize(std::min(raw.size(), kReaderTextChars));
+    raw.resize(std::min(raw.size(), rules.nTextChars));
     std::u16string clear = DecipherText(raw);
     WipeText(&raw);
     if (clear.empty()) continue;
@@ -215,7 +217,27 @@ void ReadCommunities(std::u16string_view value, Communities* pOut) {
   }
 }
 
-bool ReadV3Settings(std::u16string_view value, V3Settings* pOut) {
+namespace {
+
+bool IsLineTerminator(char16_t c) { return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029; }
+
+}  // namespace
+
+std::u16string GreedyElementText(std::u16string_view value, std::u16string_view name) {
+  const std::u16string open = u"<" + std::u16string(name) + u">";
+  const std::u16string close = u"</" + std::u16string(name) + u">";
+  for (size_t at = value.find(open); at != std::u16string_view::npos; at = value.find(open, at + 1)) {
+    const size_t start = at + open.size();
+    size_t lineEnd = start;
+    while (lineEnd < value.size() && !IsLineTerminator(value[lineEnd])) ++lineEnd;
+    const std::u16string_view line = value.substr(start, lineEnd - start);
+    const size_t last = line.rfind(close);
+    if (last != std::u16string_view::npos) return std::u16string(line.substr(0, last));
+  }
+  return {};
+}
+
+bool ReadV3Settings(std::u16string_view value, V3Settings* pOut, const ReadRules& rules) {
   auto element = [&](std::u16string_view name, size_t limit) {
     const std::u16string open = u"<" + std::u16string(name) + u">";
     const std::u16string close = u"</" + std::u16string(name) + u">";
@@ -223,20 +245,28 @@ bool ReadV3Settings(std::u16string_view value, V3Settings* pOut) {
     if (text.size() > limit) text.resize(limit);
     return text;
   };
-  if (element(u"SNMPVersion", kReaderTextChars) != u"v3") return false;
-  auto secret = [&](std::u16string_view name) {
-    std::u16string raw = element(name, kReaderTextChars);
+  if (element(u"SNMPVersion", rules.nTextChars) != u"v3") return false;
+  auto decipher = [&](std::u16string raw) {
     std::u16string clear = DecipherText(raw);
     WipeText(&raw);
-    if (clear.size() > kReaderTextChars) clear.resize(kReaderTextChars);
+    if (clear.size() > rules.nTextChars) clear.resize(rules.nTextChars);
     return clear;
   };
-  pOut->userName = element(u"UserName", kReaderTextChars);
+  auto secret = [&](std::u16string_view name) { return decipher(element(name, rules.nTextChars)); };
+  auto passPhrase = [&](std::u16string_view name) {
+    if (!rules.bGreedyPassPhrases) return secret(name);
+    std::u16string raw = GreedyElementText(value, name);
+    if (raw.size() > rules.nTextChars) raw.resize(rules.nTextChars);
+    return decipher(std::move(raw));
+  };
+  pOut->userName = element(u"UserName", rules.nTextChars);
   WipeText(&pOut->password);
   pOut->password = secret(u"Pass");
-  pOut->bAuth = element(u"Auth", kOnOffChars) == u"On";
-  pOut->bEnc = element(u"Enc", kOnOffChars) == u"On";
-  pOut->authMode = element(u"AuthMode", kReaderTextChars);
+  pOut->authText = element(u"Auth", kOnOffChars);
+  pOut->encText = element(u"Enc", kOnOffChars);
+  pOut->bAuth = pOut->authText == u"On";
+  pOut->bEnc = pOut->encText == u"On";
+  pOut->authMode = element(u"AuthMode", rules.nTextChars);
   static constexpr std::u16string_view kSha2[] = {u"224", u"256", u"384", u"512"};
   for (std::u16string_view bits : kSha2) {
     const std::u16string plain = u"SHA-" + std::u16string(bits);
@@ -245,11 +275,11 @@ bool ReadV3Settings(std::u16string_view value, V3Settings* pOut) {
       break;
     }
   }
-  pOut->encMode = element(u"EncMode", kReaderTextChars);
+  pOut->encMode = element(u"EncMode", rules.nTextChars);
   WipeText(&pOut->authPassword);
-  pOut->authPassword = secret(u"AuthPass");
+  pOut->authPassword = passPhrase(u"AuthPass");
   WipeText(&pOut->encPassword);
-  pOut->encPassword = secret(u"EncPass");
+  pOut->encPassword = passPhrase(u"EncPass");
   return true;
 }
 
