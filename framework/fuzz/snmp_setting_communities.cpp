@@ -1,5 +1,6 @@
 // Arbitrary text as a stored "SNMPSetting" through the printer-data object's
-// readers (communities and SNMP v3 settings; bytes taken as UTF-16LE). The
+// readers and the auto-configuration objects' rules (communities and SNMP v3
+// settings; bytes taken as UTF-16LE). The
 // communities are never empty and every text stays within its limit.
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::u16string* t : {&v3.userName, &v3.password, &v3.authMode, &v3.encMode, &v3.authPassword,
                                     &v3.encPassword})
       if (t->size() > 259) std::abort();
+  }
+  // The auto-configuration objects' rules over the same readers.
+  zv::snmp::ReadCommunities(value, &communities, zv::snmp::kAutoConfigRules);
+  if (communities.read.empty() || communities.write.empty()) std::abort();
+  zv::snmp::V3Settings greedy;
+  if (zv::snmp::ReadV3Settings(value, &greedy, zv::snmp::kAutoConfigRules)) {
+    if (greedy.authPassword.size() > 259 || greedy.encPassword.size() > 259 || greedy.authText.size() > 9) std::abort();
   }
   const std::u16string between = zv::snmp::ExtractXmlElementText(value, u"<Pass>", u"</Pass>");
   if (between.size() > 511) std::abort();
