@@ -47,6 +47,16 @@ class SnmpdServer {
     std::string value;
   };
 
+  // An SNMP v3 user: authentication "MD5", "SHA", "SHA-224" ... "SHA-512" or
+  // empty (none), privacy "DES", "AES" or empty.
+  struct V3User {
+    std::string name;
+    std::string auth;
+    std::string authPass;
+    std::string priv;
+    std::string privPass;
+  };
+
   SnmpdServer() = default;
   ~SnmpdServer() { Stop(); }
   SnmpdServer(const SnmpdServer&) = delete;
@@ -54,7 +64,7 @@ class SnmpdServer {
 
   // Starts the agent and waits until it answers; false with
   // Error() saying why.
-  bool Start(const std::string& community, const std::vector<Answer>& answers) {
+  bool Start(const std::string& community, const std::vector<Answer>& answers, const std::vector<V3User>& users = {}) {
     Stop();
     const char* candidates[] = {"/usr/sbin/snmpd", "/usr/local/sbin/snmpd"};
     std::string program;
@@ -73,6 +83,13 @@ class SnmpdServer {
       std::ofstream out(conf);
       out << "agentAddress udp:127.0.0.1:" << port_ << "\n";
       out << "rocommunity " << community << " 127.0.0.1\n";
+      for (const V3User& u : users) {
+        out << "createUser " << u.name;
+        if (!u.auth.empty()) out << " " << u.auth << " \"" << u.authPass << "\"";
+        if (!u.auth.empty() && !u.priv.empty()) out << " " << u.priv << " \"" << u.privPass << "\"";
+        out << "\n";
+        out << "rouser " << u.name << " " << (u.auth.empty() ? "noauth" : u.priv.empty() ? "auth" : "priv") << "\n";
+      }
       for (const Answer& a : answers) {
         std::string value = a.value;
         if (a.type == "octet_str") value = "\"" + value + "\"";
@@ -205,9 +222,9 @@ class SnmpdServer {
 
 // Starts `server`; skips the test outside CI, fails it in CI, when snmpd
 // cannot start.
-#define ZV_START_SNMPD(server, community, answers)                                      \
+#define ZV_START_SNMPD(server, community, answers, ...)                                 \
   do {                                                                                   \
-    if (!(server).Start((community), (answers))) {                                      \
+    if (!(server).Start((community), (answers), ##__VA_ARGS__)) {                       \
       if (::zvtest::SnmpdServer::InCi()) FAIL() << "snmpd: " << (server).Error();       \
       GTEST_SKIP() << "snmpd cannot start here: " << (server).Error();                  \
     }                                                                                    \
