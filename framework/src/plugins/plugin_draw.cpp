@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "framework/byte_fields.h"
 #include "framework/draw_events.h"
 #include "framework/drawing_objects_api.h"
 #include "framework/outline_geometry.h"
@@ -58,13 +59,6 @@ JobParts PartsOf(CPlugInWrapFS* pWrap) {
   return p;
 }
 
-template <typename T>
-T FieldAt(const void* p, size_t at) {
-  T v;
-  std::memcpy(&v, static_cast<const BYTE*>(p) + at, sizeof(v));
-  return v;
-}
-
 bool IsGrey(COLORREF c) { return GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c); }
 
 // The brush of a stamp: an 8 x 8 one-bit pattern for striped output, else a
@@ -76,7 +70,7 @@ void SetStampBrush(const JobParts& p, CApiObjBrush* pBrush, COLORREF color, Fill
   const bool bPattern = (p.bBracket && color != 0) ||
                         (p.pSetup && p.pSetup->bPdlModuleNo == kPdlRecordStriped && !p.bRaster);
   if (bPattern) {
-    const bool bStripes = FieldAt<DWORD>(p.pMain, offsetof(PDMAIN, dwResolutionFlags)) & 1u;
+    const bool bStripes = zv::ReadAt<DWORD>(p.pMain, offsetof(PDMAIN, dwResolutionFlags)) & 1u;
     if (pBrush->CreatePatternDIB(8, 8, 1, 1, DIB_RGB_COLORS)) {
       if (auto* pTable = static_cast<RGBQUAD*>(pBrush->GetPatternColorTable())) {
         pTable[0] = RGBQUAD{GetBValue(color), GetGValue(color), GetRValue(color), 0};
@@ -92,8 +86,8 @@ void SetStampBrush(const JobParts& p, CApiObjBrush* pBrush, COLORREF color, Fill
     e->dwFillOptions = kAlternateFill | kPatternFlag;
     return;
   }
-  const DWORD dwSetupWord16 = p.pSetup ? FieldAt<DWORD>(p.pSetup, 16) : 0;
-  if ((dwSetupWord16 & (1u << 7)) && FieldAt<BYTE>(p.pMain, offsetof(PDMAIN, bColorLockReleased)) == 0 &&
+  const DWORD dwSetupWord16 = p.pSetup ? zv::ReadAt<DWORD>(p.pSetup, 16) : 0;
+  if ((dwSetupWord16 & (1u << 7)) && zv::ReadAt<BYTE>(p.pMain, offsetof(PDMAIN, bColorLockReleased)) == 0 &&
       !IsGrey(color))
     color = kLightGrey;
   if (LOGBRUSH* pLog = pBrush->GetLogBrush()) *pLog = LOGBRUSH{BS_SOLID, color, 0};

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "framework/byte_fields.h"
 #include "framework/pdl_module_api.h"
 #include "framework/plugin_wrap_fs.h"
 #include "framework/print_job_api.h"
@@ -63,17 +64,8 @@ PlugInPoint MapPoint(const Transform& t, PlugInPoint p) {
   return p;
 }
 
-template <typename T>
-T Read(const BYTE* p, size_t at) {
-  T v;
-  std::memcpy(&v, p + at, sizeof(v));
-  return v;
-}
-
-template <typename T>
-void Write(BYTE* p, size_t at, T v) {
-  std::memcpy(p + at, &v, sizeof(v));
-}
+using zv::ReadAt;
+using zv::WriteAt;
 
 }  // namespace
 
@@ -105,23 +97,23 @@ void CPlugInFSHelper::MapItem(const BYTE* pIn, BYTE* pOut, size_t cbItem, size_t
                               size_t atWidth, size_t atHeight) {
   const Transform t = TransformOf(m_pWrap);
   std::memmove(pOut, pIn, cbItem);
-  const PlugInPoint p = MapPoint(t, PlugInPoint{Read<LONG>(pOut, atPoint), Read<LONG>(pOut, atPoint + 4)});
-  Write(pOut, atPoint, p.x);
-  Write(pOut, atPoint + 4, p.y);
+  const PlugInPoint p = MapPoint(t, PlugInPoint{ReadAt<LONG>(pOut, atPoint), ReadAt<LONG>(pOut, atPoint + 4)});
+  WriteAt(pOut, atPoint, p.x);
+  WriteAt(pOut, atPoint + 4, p.y);
   // Sizes follow the scale, cut toward zero; without the scale bit they
   // stay as they are.
   const auto scaled = [&](size_t at) {
-    const LONG v = Read<LONG>(pOut, at);
+    const LONG v = ReadAt<LONG>(pOut, at);
     return (t.dwFlags & kTransformScale) ? static_cast<LONG>(static_cast<double>(v) * t.fScale) : v;
   };
   LONG w = scaled(atWidth);
   LONG h = atHeight ? scaled(atHeight) : 0;
   if ((t.dwFlags & kTransformTurned) && atHeight) std::swap(w, h);
-  Write(pOut, atWidth, w);
-  if (atHeight) Write(pOut, atHeight, h);
+  WriteAt(pOut, atWidth, w);
+  if (atHeight) WriteAt(pOut, atHeight, h);
   if (t.dwFlags & kTransformTurned) {
-    const LONG angle = Read<LONG>(pIn, atAngle);
-    Write<LONG>(pOut, atAngle, t.sOrientation + angle == 1 ? -90 : 90);
+    const LONG angle = ReadAt<LONG>(pIn, atAngle);
+    WriteAt<LONG>(pOut, atAngle, t.sOrientation + angle == 1 ? -90 : 90);
   }
 }
 

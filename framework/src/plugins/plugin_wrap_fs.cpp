@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/byte_fields.h"
 #include "framework/debug.h"
 #include "framework/draw_events.h"
 #include "framework/drawing_objects_api.h"
@@ -155,18 +156,6 @@ bool RasterMode(CApiPrinterData* pData) {
   return pSetup && (pSetup->dwRasterFlags & 1u);
 }
 
-template <typename T>
-T MainField(const BYTE* pMain, size_t at) {
-  T v;
-  std::memcpy(&v, pMain + at, sizeof(v));
-  return v;
-}
-
-template <typename T>
-void SetMainField(BYTE* pMain, size_t at, T v) {
-  std::memcpy(pMain + at, &v, sizeof(v));
-}
-
 // Fills the page surface with white in its own format.
 void ClearToWhite(CApiObjBitmap* pSurface) {
   if (!pSurface) return;
@@ -202,16 +191,16 @@ bool CPlugInWrapFS::BeginInsertedPage(DWORD dwFlag, INT nPaperSize) {
   // The saved copy also marks the page as open.
   m_insertedPage.assign(reinterpret_cast<const BYTE*>(pDevMode), reinterpret_cast<const BYTE*>(pDevMode) + cbDevMode);
   if (auto* pMain = reinterpret_cast<BYTE*>(pData->GetMainPrivateData())) {
-    SetMainField<WORD>(pMain, offsetof(PDMAIN, Nup.wPagesPerSheet), 1);
-    SetMainField<DWORD>(pMain, offsetof(PDMAIN, Nup.dwFlags),
-                        MainField<DWORD>(pMain, offsetof(PDMAIN, Nup.dwFlags)) & ~(1u << 3));
-    SetMainField<WORD>(pMain, offsetof(PDMAIN, Booklet.wFlags),
-                       static_cast<WORD>(MainField<WORD>(pMain, offsetof(PDMAIN, Booklet.wFlags)) & ~1u));
-    SetMainField<WORD>(pMain, offsetof(PDMAIN, Duplex.wFlags),
-                       static_cast<WORD>(MainField<WORD>(pMain, offsetof(PDMAIN, Duplex.wFlags)) & ~1u));
+    zv::WriteAt<WORD>(pMain, offsetof(PDMAIN, Nup.wPagesPerSheet), 1);
+    zv::WriteAt<DWORD>(pMain, offsetof(PDMAIN, Nup.dwFlags),
+                        zv::ReadAt<DWORD>(pMain, offsetof(PDMAIN, Nup.dwFlags)) & ~(1u << 3));
+    zv::WriteAt<WORD>(pMain, offsetof(PDMAIN, Booklet.wFlags),
+                       static_cast<WORD>(zv::ReadAt<WORD>(pMain, offsetof(PDMAIN, Booklet.wFlags)) & ~1u));
+    zv::WriteAt<WORD>(pMain, offsetof(PDMAIN, Duplex.wFlags),
+                       static_cast<WORD>(zv::ReadAt<WORD>(pMain, offsetof(PDMAIN, Duplex.wFlags)) & ~1u));
     if (dwFlag & 0xFFu)
-      SetMainField<DWORD>(pMain, offsetof(PDMAIN, dwPrintSize),
-                          MainField<DWORD>(pMain, offsetof(PDMAIN, dwPrintSize)) | (1u << 31));
+      zv::WriteAt<DWORD>(pMain, offsetof(PDMAIN, dwPrintSize),
+                          zv::ReadAt<DWORD>(pMain, offsetof(PDMAIN, dwPrintSize)) | (1u << 31));
   }
   if (nPaperSize != -1) pDevMode->dmPaperSize = static_cast<SHORT>(nPaperSize);
   pData->DevModeChanged();

@@ -220,22 +220,22 @@ BOOL Ask(const vqdiscover::HostAddress& target, const std::vector<oid>& arcs, co
     session.securityNameLen = c.user.size();
     session.securityLevel = c.bPriv ? SNMP_SEC_LEVEL_AUTHPRIV : c.bAuth ? SNMP_SEC_LEVEL_AUTHNOPRIV
                                                                         : SNMP_SEC_LEVEL_NOAUTH;
+    // A key from a pass phrase, hashed with the authentication protocol.
+    auto key = [&](const std::string& pass, u_char* pKey, size_t* pcbKey, size_t cbKey) {
+      *pcbKey = cbKey;
+      return generate_Ku(session.securityAuthProto, static_cast<u_int>(session.securityAuthProtoLen),
+                         reinterpret_cast<const u_char*>(pass.data()), pass.size(), pKey, pcbKey) == SNMPERR_SUCCESS;
+    };
     bool bKeys = true;
     if (c.bAuth) {
       session.securityAuthProto = const_cast<oid*>(c.authProto);
       session.securityAuthProtoLen = c.authProtoLen;
-      session.securityAuthKeyLen = USM_AUTH_KU_LEN;
-      bKeys = generate_Ku(session.securityAuthProto, static_cast<u_int>(session.securityAuthProtoLen),
-                          reinterpret_cast<const u_char*>(c.authPassword.data()), c.authPassword.size(),
-                          session.securityAuthKey, &session.securityAuthKeyLen) == SNMPERR_SUCCESS;
+      bKeys = key(c.authPassword, session.securityAuthKey, &session.securityAuthKeyLen, USM_AUTH_KU_LEN);
     }
     if (bKeys && c.bPriv) {
       session.securityPrivProto = const_cast<oid*>(c.privProto);
       session.securityPrivProtoLen = c.privProtoLen;
-      session.securityPrivKeyLen = USM_PRIV_KU_LEN;
-      bKeys = generate_Ku(session.securityAuthProto, static_cast<u_int>(session.securityAuthProtoLen),
-                          reinterpret_cast<const u_char*>(c.privPassword.data()), c.privPassword.size(),
-                          session.securityPrivKey, &session.securityPrivKeyLen) == SNMPERR_SUCCESS;
+      bKeys = key(c.privPassword, session.securityPrivKey, &session.securityPrivKeyLen, USM_PRIV_KU_LEN);
     }
     if (bKeys) handle = snmp_sess_open(&session);
   } else {
