@@ -47,6 +47,7 @@ struct PageSpec {
   LRESULT killAnswer = FALSE;
   LRESULT applyAnswer = PSNRET_NOERROR;
   LRESULT queryCancelAnswer = FALSE;
+  LRESULT siblingsAnswer = 0;
   std::function<void(HWND page)> onInit;
 };
 
@@ -108,6 +109,10 @@ INT_PTR PageProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       if (IndexOf(h) >= 0 && reinterpret_cast<HWND>(l) && GetParent(reinterpret_cast<HWND>(l)) != h)
         g_log.push_back(Name(IndexOf(h)) + ":COMMAND:" + std::to_string(LOWORD(w)));
       return FALSE;
+    case PSM_QUERYSIBLINGS:
+      g_log.push_back(Name(IndexOf(h)) + ":SIBLINGS:" + std::to_string(w) + ":" + std::to_string(l));
+      SetWindowLongPtrW(h, DWLP_MSGRESULT, g_spec[IndexOf(h)].siblingsAnswer);
+      return TRUE;
     case WM_DESTROY:
       g_log.push_back(Name(IndexOf(h)) + ":DESTROY");
       return FALSE;
@@ -413,6 +418,68 @@ TEST_F(UiPropsheet, KeysChangePagesAndCloseTheSheet) {
     EXPECT_EQ(Take(), (Log{"A:QUERYCANCEL", "A:RESET:0"}));
   });
   EXPECT_EQ(esc, 0);
+}
+
+TEST_F(UiPropsheet, SheetMessagesQuerySiblingsApplyCancelToCloseAndPressButton) {
+  g_spec[1].siblingsAnswer = 77;
+  g_spec[2].siblingsAnswer = 88;
+  const INT_PTR r = Run(3, [&](HWND sheet) {
+    zv::ui::SelectSheetPage(sheet, 2);
+    zv::ui::SelectSheetPage(sheet, 1);
+    Take();
+    // Pages in order, made ones only, until one answers.
+    EXPECT_EQ(PropSheet_QuerySiblings(sheet, 5, 6), 77);
+    EXPECT_EQ(Take(), (Log{"A:SIBLINGS:5:6", "B:SIBLINGS:5:6"}));
+    EXPECT_EQ(PropSheet_Apply(sheet), TRUE);
+    EXPECT_EQ(Take(), (Log{"B:KILLACTIVE", "A:APPLY:0", "B:APPLY:0", "C:APPLY:0"}));
+    PropSheet_CancelToClose(sheet);
+    zv::ui::PumpUntilIdle();
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(sheet, IDCANCEL)));
+    EXPECT_EQ(zv::ui::Text(GetDlgItem(sheet, IDOK)), u"Close");
+    EXPECT_FALSE(zv::ui::PressSheetButton(sheet, IDCANCEL));
+    PropSheet_PressButton(sheet, PSBTN_OK);
+    zv::ui::PumpUntilIdle();
+    EXPECT_EQ(Take(), (Log{"B:KILLACTIVE", "A:APPLY:1", "B:APPLY:1", "C:APPLY:1"}));
+  });
+  EXPECT_EQ(r, 1);
+}
+
+INT_PTR AnsiPage(HWND, UINT m, WPARAM, LPARAM l) {
+  if (m == WM_INITDIALOG) {
+    auto* psp = reinterpret_cast<PROPSHEETPAGEA*>(l);
+    g_log.push_back(std::string("ANSI:INIT:") + psp->pszTitle + ":" + std::to_string(psp->lParam));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+TEST_F(UiPropsheet, AnsiSheetTakesAnsiPages) {
+  PROPSHEETPAGEA psp{};
+  psp.dwSize = sizeof(psp);
+  psp.dwFlags = PSP_DLGINDIRECT | PSP_USETITLE;
+  psp.pResource = reinterpret_cast<LPCDLGTEMPLATE>(templates_[0].data());
+  psp.pszTitle = "Ansi tab";
+  psp.pfnDlgProc = AnsiPage;
+  psp.lParam = 42;
+  PROPSHEETHEADERA h{};
+  h.dwSize = sizeof(h);
+  h.dwFlags = PSH_PROPSHEETPAGE;
+  h.pszCaption = "Ansi";
+  h.nPages = 1;
+  h.ppsp = &psp;
+  zv::ui::WhenSheetShown([](HWND sheet) {
+    EXPECT_EQ(zv::ui::Text(sheet), u"Ansi");
+    EXPECT_TRUE(zv::ui::SelectSheetPage(sheet, u"Ansi tab"));
+    // A page narrower than the buttons: the sheet is as wide as they need.
+    RECT sheetRc{}, okRc{};
+    GetWindowRect(sheet, &sheetRc);
+    GetWindowRect(GetDlgItem(sheet, IDOK), &okRc);
+    EXPECT_GT(okRc.left, sheetRc.left);
+    EXPECT_TRUE(zv::ui::PressSheetButton(sheet, IDOK));
+    EXPECT_EQ(zv::ui::SheetCurrentPage(sheet), nullptr);
+  });
+  EXPECT_EQ(PropertySheetA(&h), 1);
+  EXPECT_EQ(Take(), (Log{"ANSI:INIT:Ansi tab:42"}));
 }
 
 TEST_F(UiPropsheet, CommandsOfControlsThePagePutOnTheSheetReachTheCurrentPage) {

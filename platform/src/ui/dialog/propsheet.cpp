@@ -249,23 +249,29 @@ void LayOut(Sheet& s, bool first) {
   const RECT margin = DialogUnits(s.hwnd, 7, 7, 0, 0);
   const int mx = margin.left, my = margin.top;
   const RECT before = ChildRect(s.hwnd, s.tab);
-  // Twice: the strip's rows depend on the control's size.
+  const RECT button = DialogUnits(s.hwnd, 0, 0, 50, 14);
+  const RECT gap = DialogUnits(s.hwnd, 4, 7, 0, 0);
+  const int bw = button.right, bh = button.bottom;
+  std::vector<HWND> shown;
+  for (HWND b : {s.ok, s.cancel, s.apply, s.help})
+    if (b && (GetWindowLongPtrW(b, GWL_STYLE) & WS_VISIBLE)) shown.push_back(b);
+  const int buttonsWidth = static_cast<int>(shown.size()) * (bw + gap.left) - gap.left;
+  // Twice: the strip's rows depend on the control's size. The pages grow
+  // to the buttons' width when they are narrower.
   RECT want{};
-  for (int pass = 0; pass < 2; ++pass) {
+  for (int pass = 0; pass < 3; ++pass) {
     want = RECT{0, 0, s.pageSize.cx, s.pageSize.cy};
     SendMessageW(s.tab, TCM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&want));
+    if (first && want.right - want.left < buttonsWidth) {
+      s.pageSize.cx += buttonsWidth - (want.right - want.left);
+      want.right = want.left + buttonsWidth;
+    }
     SetWindowPos(s.tab, nullptr, mx, my, want.right - want.left, want.bottom - want.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
   const RECT tab = ChildRect(s.hwnd, s.tab);
-  const RECT button = DialogUnits(s.hwnd, 0, 0, 50, 14);
-  const RECT gap = DialogUnits(s.hwnd, 4, 7, 0, 0);
-  const int bw = button.right, bh = button.bottom;
   if (first) {
-    std::vector<HWND> shown;
-    for (HWND b : {s.ok, s.cancel, s.apply, s.help})
-      if (b && (GetWindowLongPtrW(b, GWL_STYLE) & WS_VISIBLE)) shown.push_back(b);
-    int x = tab.right - static_cast<int>(shown.size()) * (bw + gap.left) + gap.left;
+    int x = tab.right - buttonsWidth;
     for (HWND b : shown) {
       SetWindowPos(b, nullptr, x, tab.bottom + gap.top, bw, bh, SWP_NOZORDER | SWP_NOACTIVATE);
       x += bw + gap.left;
@@ -534,6 +540,11 @@ void ModalLoop(Sheet& s) {
   bool quit = false;
   int quitCode = 0;
   while (!s.ended && IsWindow(s.hwnd)) {
+    // EndDialog on the sheet ends it with that answer.
+    if (std::shared_ptr<zv::dlg::Dialog> d = zv::dlg::Find(s.hwnd); d && d->ended) {
+      End(s, d->result);
+      break;
+    }
     if (t_idleScript && !PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
       std::function<void(HWND)> script = std::move(t_idleScript);
       t_idleScript = nullptr;
