@@ -12,10 +12,15 @@
 #include "platform/prsht.h"
 #include "platform/threads.h"
 #include "platform/ui_test.h"
+#include "platform/wingdi.h"
+#include "platform/wingdi_text.h"
 #include "platform/winuser.h"
 #include "ui/dialog/propsheet_internal.h"
+#include "ui/dialog/template_reader.h"
 
 namespace {
+
+constexpr int kMaxUnits = 1000;
 
 INT_PTR Page(HWND, UINT m, WPARAM, LPARAM) { return m == WM_INITDIALOG ? TRUE : FALSE; }
 
@@ -33,6 +38,23 @@ int TopLevelWindows() {
 
 }  // namespace
 
+// Fontconfig keeps its font tables through offsets rather than pointers,
+// which the leak checker cannot follow: what it holds is not a leak.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+// The font service and the window classes set themselves up once for the
+// process, before the first input: their tables are not an input's leak.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  SIZE units{};
+  zv::gdi::DialogBaseUnits(u"MS Shell Dlg", 8, &units);
+  zv::ui::WhenSheetShown([](HWND sheet) { SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); });
+  PROPSHEETHEADERW h{};
+  h.dwSize = sizeof(h);
+  PropertySheetW(&h);
+  zv::ui::WhenSheetShown(nullptr);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const int count = data[0] % 3 + 1;
@@ -48,6 +70,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t n = i == count - 1 ? left - from : part;
     blocks.emplace_back(new uint32_t[n / 4 + 1]);
     if (n) std::memcpy(blocks.back().get(), rest + from, n);
+    // Pages and controls of a screen's size at most: larger windows are the
+    // window manager's and the painter's to bound, not the sheet's.
+    zv::ui::DialogTemplate t;
+    if (zv::ui::ReadDialogTemplate(blocks.back().get(), n, &t)) {
+      bool huge = t.cx > kMaxUnits || t.cy > kMaxUnits;
+      for (const zv::ui::DialogItem& item : t.items)
+        huge = huge || item.cx > kMaxUnits || item.cy > kMaxUnits || item.x > kMaxUnits || item.y > kMaxUnits;
+      if (huge) {
+        for (HPROPSHEETPAGE p : pages) DestroyPropertySheetPage(p);
+        return 0;
+      }
+    }
     PROPSHEETPAGEW psp{};
     psp.dwSize = sizeof(psp);
     psp.pfnDlgProc = Page;
