@@ -43,7 +43,7 @@ const char kPages[] =
     "FONT 8, \"MS Shell Dlg\", 400, 0, 1\n"
     "BEGIN\n  CONTROL \"Edit\", 312, \"Edit\", 0x10080, 7, 7, 60, 12\nEND\n";
 
-struct PageSpec {
+struct PageAnswers {
   LRESULT killAnswer = FALSE;
   LRESULT applyAnswer = PSNRET_NOERROR;
   LRESULT queryCancelAnswer = FALSE;
@@ -52,7 +52,7 @@ struct PageSpec {
 };
 
 std::vector<std::string> g_log;
-PageSpec g_spec[3];
+PageAnswers g_answers[3];
 const PROPSHEETPAGEW* g_given[3];  // the structures handed to the sheet
 
 std::string Name(int i) { return std::string(1, static_cast<char>('A' + i)); }
@@ -69,7 +69,7 @@ INT_PTR PageProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       EXPECT_NE(psp, g_given[i]);
       EXPECT_EQ(psp->pfnDlgProc, &PageProc);
       EXPECT_TRUE(psp->pszTitle && psp->pszTitle[0]);
-      if (g_spec[i].onInit) g_spec[i].onInit(h);
+      if (g_answers[i].onInit) g_answers[i].onInit(h);
       return TRUE;
     }
     case WM_NOTIFY: {
@@ -84,11 +84,11 @@ INT_PTR PageProc(HWND h, UINT m, WPARAM w, LPARAM l) {
           return TRUE;
         case PSN_KILLACTIVE:
           g_log.push_back(Name(i) + ":KILLACTIVE");
-          SetWindowLongPtrW(h, DWLP_MSGRESULT, g_spec[i].killAnswer);
+          SetWindowLongPtrW(h, DWLP_MSGRESULT, g_answers[i].killAnswer);
           return TRUE;
         case PSN_APPLY:
           g_log.push_back(Name(i) + ":APPLY:" + std::to_string(n->lParam));
-          SetWindowLongPtrW(h, DWLP_MSGRESULT, g_spec[i].applyAnswer);
+          SetWindowLongPtrW(h, DWLP_MSGRESULT, g_answers[i].applyAnswer);
           return TRUE;
         case PSN_RESET:
           g_log.push_back(Name(i) + ":RESET:" + std::to_string(n->lParam));
@@ -98,7 +98,7 @@ INT_PTR PageProc(HWND h, UINT m, WPARAM w, LPARAM l) {
           return TRUE;
         case PSN_QUERYCANCEL:
           g_log.push_back(Name(i) + ":QUERYCANCEL");
-          SetWindowLongPtrW(h, DWLP_MSGRESULT, g_spec[i].queryCancelAnswer);
+          SetWindowLongPtrW(h, DWLP_MSGRESULT, g_answers[i].queryCancelAnswer);
           return TRUE;
         default:
           return FALSE;
@@ -111,7 +111,7 @@ INT_PTR PageProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       return FALSE;
     case PSM_QUERYSIBLINGS:
       g_log.push_back(Name(IndexOf(h)) + ":SIBLINGS:" + std::to_string(w) + ":" + std::to_string(l));
-      SetWindowLongPtrW(h, DWLP_MSGRESULT, g_spec[IndexOf(h)].siblingsAnswer);
+      SetWindowLongPtrW(h, DWLP_MSGRESULT, g_answers[IndexOf(h)].siblingsAnswer);
       return TRUE;
     case WM_DESTROY:
       g_log.push_back(Name(IndexOf(h)) + ":DESTROY");
@@ -131,7 +131,7 @@ class UiPropsheet : public ::testing::Test {
  protected:
   void SetUp() override {
     g_log.clear();
-    for (PageSpec& s : g_spec) s = PageSpec{};
+    for (PageAnswers& s : g_answers) s = PageAnswers{};
     for (int i = 0; i < 3; ++i) templates_[i] = CompileDialog(kPages, static_cast<uint16_t>(300 + i));
   }
   void TearDown() override { zv::psh::SetIdleScript(nullptr); }
@@ -278,7 +278,7 @@ TEST_F(UiPropsheet, StartPageAndSetCurSel) {
 }
 
 TEST_F(UiPropsheet, RefusingKillActiveKeepsThePageAndTheSheet) {
-  g_spec[0].killAnswer = TRUE;
+  g_answers[0].killAnswer = TRUE;
   const INT_PTR r = Run(2, [&](HWND sheet) {
     HWND a = zv::ui::SheetCurrentPage(sheet);
     Take();
@@ -337,7 +337,7 @@ TEST_F(UiPropsheet, ApplyRefusalsKeepTheSheetOpen) {
   };
   for (const Case& c : cases) {
     SetUp();
-    g_spec[1].applyAnswer = c.answer;
+    g_answers[1].applyAnswer = c.answer;
     const INT_PTR r = Run(2, [&](HWND sheet) {
       zv::ui::SelectSheetPage(sheet, 1);
       zv::ui::SelectSheetPage(sheet, 0);
@@ -346,7 +346,7 @@ TEST_F(UiPropsheet, ApplyRefusalsKeepTheSheetOpen) {
       EXPECT_TRUE(IsWindowVisible(sheet)) << c.answer;
       EXPECT_EQ(zv::ui::SheetPageIndex(sheet), c.pageAfter) << c.answer;
       EXPECT_EQ(Take(), c.log) << c.answer;
-      g_spec[1].applyAnswer = PSNRET_NOERROR;
+      g_answers[1].applyAnswer = PSNRET_NOERROR;
       zv::ui::PressSheetButton(sheet, IDOK);
     });
     EXPECT_EQ(r, 1) << c.answer;
@@ -354,13 +354,13 @@ TEST_F(UiPropsheet, ApplyRefusalsKeepTheSheetOpen) {
 }
 
 TEST_F(UiPropsheet, CancelAsksTheCurrentPageThenResetsEveryMadePage) {
-  g_spec[0].queryCancelAnswer = TRUE;
+  g_answers[0].queryCancelAnswer = TRUE;
   const INT_PTR r = Run(2, [&](HWND sheet) {
     Take();
     zv::ui::PressSheetButton(sheet, IDCANCEL);
     EXPECT_EQ(Take(), (Log{"A:QUERYCANCEL"}));
     EXPECT_TRUE(IsWindowVisible(sheet));
-    g_spec[0].queryCancelAnswer = FALSE;
+    g_answers[0].queryCancelAnswer = FALSE;
     // The caption's close: PSN_RESET says so.
     SendMessageW(sheet, WM_CLOSE, 0, 0);
     EXPECT_EQ(Take(), (Log{"A:QUERYCANCEL", "A:RESET:1"}));
@@ -421,8 +421,8 @@ TEST_F(UiPropsheet, KeysChangePagesAndCloseTheSheet) {
 }
 
 TEST_F(UiPropsheet, SheetMessagesQuerySiblingsApplyCancelToCloseAndPressButton) {
-  g_spec[1].siblingsAnswer = 77;
-  g_spec[2].siblingsAnswer = 88;
+  g_answers[1].siblingsAnswer = 77;
+  g_answers[2].siblingsAnswer = 88;
   const INT_PTR r = Run(3, [&](HWND sheet) {
     zv::ui::SelectSheetPage(sheet, 2);
     zv::ui::SelectSheetPage(sheet, 1);
@@ -483,7 +483,7 @@ TEST_F(UiPropsheet, AnsiSheetTakesAnsiPages) {
 }
 
 TEST_F(UiPropsheet, CommandsOfControlsThePagePutOnTheSheetReachTheCurrentPage) {
-  g_spec[0].onInit = [](HWND page) {
+  g_answers[0].onInit = [](HWND page) {
     HWND b = CreateWindowExW(0, u"Button", u"About", WS_CHILD | WS_VISIBLE, 2, 2, 40, 14, GetParent(page),
                              reinterpret_cast<HMENU>(static_cast<UINT_PTR>(30000)), nullptr, nullptr);
     EXPECT_NE(b, nullptr);
@@ -525,7 +525,7 @@ LRESULT TabSubclass(HWND h, UINT m, WPARAM w, LPARAM l) {
 TEST_F(UiPropsheet, SheetAndTabControlSubclassedIntoAVerticalOwnerDrawnStrip) {
   g_drawn.clear();
   g_tabErases = 0;
-  g_spec[0].onInit = [](HWND page) {
+  g_answers[0].onInit = [](HWND page) {
     HWND sheet = GetParent(page);
     HWND tab = PropSheet_GetTabControl(sheet);
     ASSERT_NE(tab, nullptr);
