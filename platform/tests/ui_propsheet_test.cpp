@@ -368,6 +368,13 @@ TEST_F(UiPropsheet, CancelAsksTheCurrentPageThenResetsEveryMadePage) {
   EXPECT_EQ(r, 0);
 }
 
+TEST_F(UiPropsheet, ASheetTheScriptLeavesOpenIsCancelled) {
+  const INT_PTR r = Run(1, [](HWND) {});
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(Take(), (Log{"A:ADDREF", "A:CREATE", "A:INIT", "A:SETACTIVE", "A:QUERYCANCEL", "A:RESET:0", "A:DESTROY",
+                         "A:RELEASE"}));
+}
+
 TEST_F(UiPropsheet, HelpButtonTellsTheCurrentPage) {
   const INT_PTR r = Run(2, [&](HWND sheet) {
     HWND help = GetDlgItem(sheet, IDHELP);
