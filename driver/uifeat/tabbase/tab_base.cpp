@@ -13,7 +13,6 @@
 #include "framework/resource_module_api.h"
 #include "framework/ui/dialog_fonts.h"
 #include "framework/ui/ui_language.h"
-#include "framework/model_header_words.h"
 #include "platform/commctrl_tooltip.h"
 #include "platform/loader.h"
 #include "platform/msgbox.h"
@@ -638,27 +637,13 @@ bool CAPIMainControlSet::AttachControl(INT nAnchorId, INT nCtrlId, AttachSide si
          FALSE;
 }
 
-// ---- Model tests -------------------------------------------------------------
+// ---- Model tests, constraints and rules ------------------------------------
 
-bool CAPIMainControlSet::IsGenericModel() {
-  CApiPrinterData* pd = GetPrinterData();
-  return pd && pd->IsGenericDriver();
-}
-
-bool CAPIMainControlSet::IsNewerModelFamily() {
-  CApiPrinterData* pd = GetPrinterData();
-  if (!pd) return false;
-  const ModelHeaderWords words(pd->GetModelHeader());
-  if (!words.bHeader) return false;
-  const DWORD family = words.Family();
-  return words.DeviceClass() >= 3 && family >= 62 && family != 70;
-}
-
-bool CAPIMainControlSet::HasStoredPassword(LPCSTR pszValueName) {
-  CApiPrinterData* pd = GetPrinterData();
-  if (!pd || !pszValueName) return false;
-  char szText[260] = {};
-  const bool bHave = pd->GetStoredPassword(pszValueName, szText) && szText[0] != '\0';
-  std::memset(szText, 0, sizeof(szText));
-  return bHave;
+tabrules::TabRuleData CAPIMainControlSet::RuleData() {
+  tabrules::TabRuleData data;
+  data.pPrinterData = GetPrinterData();
+  data.pCommonData = GetPrinterCommonData();
+  data.pDevMode = data.pPrinterData ? data.pPrinterData->GetDevModeW() : nullptr;
+  data.pMain = m_pdMain;
+  return data;
 }

@@ -16,9 +16,11 @@
 
 #include "framework/control_set_api.h"
 #include "framework/printer_common_data.h"
+#include "framework/printer_data_api.h"
 #include "platform/devmode.h"
 #include "platform/types.h"
 #include "platform/winuser.h"
+#include "uifeat/tab_rules.h"
 
 class CApiPrinterData;
 class CApiUIManager;
@@ -199,14 +201,64 @@ class CAPIMainControlSet : public CApiControlSet {
   // Per-language fixes of the templates: none are known.
   void AdjustControlForLanguage(HWND, INT) {}
 
-  // ---- Model tests ----------------------------------------------------------
-  // "Generic" in the model name of the printer data's model header.
-  bool IsGenericModel();
-  // Device class 3 or above with family 62 or above, but not 70.
-  bool IsNewerModelFamily();
-  // The printer-data value holds a stored password that deciphers to a
-  // non-empty text.
-  bool HasStoredPassword(LPCSTR pszValueName);
+  // ---- Model tests, constraints and rules ---------------------------------
+  // These forward to the shared rule functions (uifeat/tab_rules.h) with the
+  // tab's printer data, common data, DEVMODE and pdMain.
+  tabrules::TabRuleData RuleData();
+  bool IsGenericModel() { return tabrules::IsGenericModel(GetPrinterData()); }
+  bool IsNewerModelFamily() { return tabrules::IsNewerModelFamily(GetPrinterData()); }
+  bool HasJobStorage() {
+    CApiPrinterData* pd = GetPrinterData();
+    return pd && tabrules::HasJobStorage(pd->GetModelHeader(), pd->GetPrinterSetup());
+  }
+  bool HasStoredPassword(LPCSTR pszValueName) { return tabrules::HasStoredPassword(GetPrinterData(), pszValueName); }
+  bool GetOptionRecords(ModelDataRecord*** pppRecords, INT* pnCount) {
+    return tabrules::GetOptionRecords(GetPrinterCommonData(), pppRecords, pnCount);
+  }
+  void ScanInstalledOptions(tabrules::InstalledOptions* pOptions) {
+    tabrules::ScanInstalledOptions(GetPrinterCommonData(), pOptions);
+  }
+  bool ApplyConstraints() { return tabrules::ApplyConstraints(RuleData()); }
+  bool IsDuplexAvailable() { return tabrules::IsDuplexAvailable(RuleData()); }
+  bool IsBookletAvailable() { return tabrules::IsBookletAvailable(RuleData()); }
+  bool IsStapleAvailable() { return tabrules::IsStapleAvailable(RuleData()); }
+  bool IsStapleAllowedForPaperSize() { return tabrules::IsStapleAllowedForPaperSize(RuleData()); }
+  bool IsPunchAvailable() { return tabrules::IsPunchAvailable(RuleData()); }
+  bool IsFeedEdgeAvailable() { return tabrules::IsFeedEdgeAvailable(RuleData()); }
+  bool IsBiFoldAvailable() { return tabrules::IsBiFoldAvailable(RuleData()); }
+  bool IsTriFoldAvailable() { return tabrules::IsTriFoldAvailable(RuleData()); }
+  bool IsRotateCollateAvailable() { return tabrules::IsRotateCollateAvailable(RuleData()); }
+  bool IsRotatablePaperSize() { return tabrules::IsRotatablePaperSize(RuleData()); }
+  bool IsLongPaper() { return tabrules::IsLongPaper(RuleData()); }
+  bool IsSaddleItemAllowed() { return tabrules::IsSaddleItemAllowed(RuleData()); }
+  bool HasFoldingOutputTray() { return tabrules::HasFoldingOutputTray(RuleData()); }
+  bool IsCarbonCopyAvailable() { return tabrules::IsCarbonCopyAvailable(RuleData()); }
+  bool IsHostBufferingAvailable() { return tabrules::IsHostBufferingAvailable(RuleData()); }
+  bool IsColorModeOptionAvailable() { return tabrules::IsColorModeOptionAvailable(RuleData()); }
+  INT IsReverseOrderAvailable() { return tabrules::IsReverseOrderAvailable(RuleData()); }
+  void UpdateFeedEdgeOrientation() { tabrules::UpdateFeedEdgeOrientation(RuleData()); }
+  void ResolveNupPublishingConflict(PRINTER_SETUP* pSetup, PDMAIN* pMain, INT nFlag) {
+    tabrules::ResolveNupPublishingConflict(pSetup, pMain, nFlag);
+  }
+  void CheckPosterConflicts(PRINTER_SETUP* pSetup, PDMAIN* pMain) { tabrules::CheckPosterConflicts(pSetup, pMain); }
+  bool IsLeanPrintRestricted(CApiPrinterData* pPrinterData, const PDMAIN* pMain) {
+    return tabrules::IsLeanPrintRestricted(pPrinterData, pMain);
+  }
+  void ResolveLeanPrintConflicts(CApiPrinterData* pPrinterData, PDMAIN* pMain) {
+    tabrules::ResolveLeanPrintConflicts(pPrinterData, pMain);
+  }
+  void AdjustQualityForPdl() { tabrules::AdjustQualityForPdl(RuleData()); }
+  void ApplyPdlQualityDefaults() { tabrules::ApplyPdlQualityDefaults(RuleData()); }
+  void AdjustStorageMode() { tabrules::AdjustStorageMode(RuleData()); }
+  void UpdateBasicDefaultFlag() { tabrules::UpdateBasicDefaultFlag(RuleData()); }
+  void UpdateImagingDefaultFlag() { tabrules::UpdateImagingDefaultFlag(RuleData()); }
+  void ApplyImagingDefaults() { tabrules::ApplyImagingDefaults(RuleData()); }
+  bool CheckBufferingReq(const ModelDataRecord* pHeader, const PDMAIN* pMain, const PRINTER_SETUP* pSetup) {
+    return tabrules::CheckBufferingReq(pHeader, pMain, pSetup);
+  }
+  bool IsBufferingReq(const ModelDataRecord* pHeader, const PDMAIN* pMain, const PRINTER_SETUP* pSetup) {
+    return tabrules::IsBufferingReq(pHeader, pMain, pSetup, GetPrinterData());
+  }
 
   // ---- Misc ----------------------------------------------------------------
   void ReleaseCipherContext() {}
