@@ -3,6 +3,7 @@
 #include "uifeat/tab_base.h"
 
 #include <cstring>
+#include <vector>
 
 #include "framework/ctrlset_collection_api.h"
 #include "framework/debug.h"
@@ -52,6 +53,21 @@ RECT ClientRectOf(HWND hControl, HWND hParent) {
   return r;
 }
 
+constexpr char16_t kHolderClass[] = u"ZvTabPageHolder";
+
+HWND MakeHolderWindow() {
+  static const bool registered = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = kHolderClass;
+    return RegisterClassExW(&wc) != 0;
+  }();
+  if (!registered) return nullptr;
+  return CreateWindowExW(WS_EX_TOOLWINDOW, kHolderClass, u"", WS_POPUP, 0, 0, 0, 0, GetDesktopWindow(), nullptr,
+                         nullptr, nullptr);
+}
+
 }  // namespace
 
 CAPIMainControlSet::CAPIMainControlSet(DWORD dwTabId, DWORD dwPrivateDataId, DWORD dwHelpContext, UINT nTemplateId)
@@ -63,6 +79,7 @@ CAPIMainControlSet::CAPIMainControlSet(DWORD dwTabId, DWORD dwPrivateDataId, DWO
 CAPIMainControlSet::~CAPIMainControlSet() {
   if (m_hWnd && IsWindow(m_hWnd)) DestroyWindow(m_hWnd);
   ForgetWindow();
+  if (m_hHolder && IsWindow(m_hHolder)) DestroyWindow(m_hHolder);
   if (m_hTabFont) DeleteObject(m_hTabFont);
   delete[] reinterpret_cast<BYTE*>(m_pDefaultDevMode);
 }
@@ -72,7 +89,12 @@ CAPIMainControlSet::~CAPIMainControlSet() {
 void CAPIMainControlSet::GetSize(SIZE* pSize) {
   if (!pSize) return;
   *pSize = SIZE{0, 0};
-  if (!m_hWnd && !CreatePage(GetDesktopWindow())) return;
+  // A child page needs a parent window: until the sheet shows it, a hidden
+  // top-level window of the tab's own holds it.
+  if (!m_hWnd) {
+    if (!m_hHolder) m_hHolder = MakeHolderWindow();
+    if (!m_hHolder || !CreatePage(m_hHolder)) return;
+  }
   RECT r{};
   GetWindowRect(m_hWnd, &r);
   *pSize = SIZE{r.right - r.left, r.bottom - r.top};
@@ -416,11 +438,21 @@ LPWSTR CAPIMainControlSet::CopyString(LPWSTR pszDest, INT cchDest, LPCSTR pszSou
   if (!pszDest || cchDest <= 0) return pszDest;
   pszDest[0] = u'\0';
   if (!pszSource) return pszDest;
-  if (MultiByteToWideChar(GetCodePage(), 0, pszSource, -1, pszDest, cchDest) <= 0) {
-    pszDest[0] = u'\0';
+  const UINT cp = GetCodePage();
+  const int cchNeeded = MultiByteToWideChar(cp, 0, pszSource, -1, nullptr, 0);
+  std::vector<WCHAR> wide(cchNeeded > 0 ? static_cast<size_t>(cchNeeded) : 1u);
+  if (cchNeeded <= 0 || MultiByteToWideChar(cp, 0, pszSource, -1, wide.data(), cchNeeded) <= 0) {
     DebugPrint("CAPIMainControlSet::CopyString(): Error - Could not convert the string!\n");
+    return pszDest;
   }
-  pszDest[cchDest - 1] = u'\0';
+  // What fits, never the first half of a surrogate pair alone.
+  size_t n = static_cast<size_t>(cchNeeded - 1);
+  if (n > static_cast<size_t>(cchDest - 1)) {
+    n = static_cast<size_t>(cchDest - 1);
+    if (n > 0 && wide[n - 1] >= 0xD800 && wide[n - 1] <= 0xDBFF) --n;
+  }
+  std::memcpy(pszDest, wide.data(), n * sizeof(WCHAR));
+  pszDest[n] = u'\0';
   return pszDest;
 }
 

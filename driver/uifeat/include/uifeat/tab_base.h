@@ -59,8 +59,9 @@ class CAPIMainControlSet : public CApiControlSet {
   DWORD GetTabId() override { return m_dwTabId; }
   DWORD GetPrivateDataId() override { return m_dwPrivateDataId; }
   LPCWSTR GetTabName() override { return nullptr; }
-  // Creates the page hidden (owner the desktop window) when it has none and
-  // answers its size; 0 x 0 when it cannot be made.
+  // Creates the page hidden when it has none (in a hidden top-level window
+  // of the tab's, owned by the desktop) and answers its size; 0 x 0 when it
+  // cannot be made.
   void GetSize(SIZE* pSize) override;
   void GetDefaultExtent(SIZE* pExtent) override;
   void SetPosition(INT x, INT y) override;
@@ -299,6 +300,7 @@ class CAPIMainControlSet : public CApiControlSet {
   HINSTANCE m_hResModule = nullptr;
   HWND m_hWnd = nullptr;
   HWND m_hToolTip = nullptr;
+  HWND m_hHolder = nullptr;  // hidden parent of a page made before it is shown
   UINT_PTR m_toolId = 0;  // the one tool of the page's tooltip
   HFONT m_hTabFont = nullptr;
   PDMAIN* m_pdMain = nullptr;

@@ -1,0 +1,648 @@
+// The tab base: its answers to the control-set operations, help ids,
+// tooltip modes, texts and item layout; a test tab on the base hosted as the
+// UI manager hosts tabs; and the collection's side of the tabs.
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/commctrl_tooltip.h"
+#include "platform/screen.h"
+#include "platform/settings.h"
+#include "platform/ui_calllog.h"
+#include "platform/ui_snapshot.h"
+#include "platform/ui_test.h"
+#include "tab_test_support.h"
+
+namespace {
+
+using tabtest::CTestTab;
+using tabtest::RecordingUIManager;
+using tabtest::TabPrinterData;
+using tabtest::TestSheet;
+
+std::string Hex(const void* p) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%" PRIxPTR, reinterpret_cast<uintptr_t>(p));
+  return text;
+}
+
+// A collection with the test printer data and, when asked, the UI manager.
+struct Host {
+  TabPrinterData pd;
+  RecordingUIManager manager;
+  CMainControlSets sets{nullptr};
+  explicit Host(bool bUI = true) {
+    sets.SetPrinterData(&pd);
+    sets.SetModuleIndex(1);
+    if (bUI) sets.SetUIManager(&manager);
+  }
+};
+
+// Gives table tabs a factory for the life of a test.
+class TabFactories {
+ public:
+  TabFactories(std::initializer_list<std::pair<DWORD, MainTabFactory>> rows) {
+    for (auto& [id, f] : rows) {
+      SetMainTabFactoryForTest(id, f);
+      m_ids.push_back(id);
+    }
+  }
+  ~TabFactories() {
+    for (DWORD id : m_ids) SetMainTabFactoryForTest(id, nullptr);
+  }
+
+ private:
+  std::vector<DWORD> m_ids;
+};
+
+CApiControlSet* MakeTestTab(CMainControlSets*) { return new CTestTab; }
+
+template <DWORD Id>
+CApiControlSet* MakeBaseTab(CMainControlSets*) {
+  const MainTabEntry* e = FindMainTab(Id);
+  auto* tab = new CAPIMainControlSet(e->dwTabId, e->dwPrivateDataId, e->dwHelpContext, 32100);
+  tab->SetPageOrder(e->nPageOrder);
+  return tab;
+}
+
+struct Dpi {
+  explicit Dpi(int dpi) { zv::settings::Set(zv::screen::kDpiSetting, std::to_string(dpi)); }
+  ~Dpi() { zv::settings::Clear(zv::screen::kDpiSetting); }
+};
+
+// ---- Base answers ------------------------------------------------------------
+
+TEST(TabBase, AnswersTheOperationsNoTabChanges) {
+  Host host;
+  CAPIMainControlSet tab(6003, 60003, 1074, 32100);
+  tab.SetUIManager(&host.sets);
+  tab.SetPageOrder(1000);
+  tab.SetDefaultExtent(240, 150);
+  tab.SetPosition(12, 34);
+  tab.SetPageIndex(3, 1);
+  tab.SetState(5);
+  SIZE extent{};
+  tab.GetDefaultExtent(&extent);
+  BYTE bHandle = 7;
+  struct {
+    const char* what;
+    long long got, want;
+  } rows[] = {
+      {"GetVersion", tab.GetVersion(), 2},
+      {"GetPageOrder", tab.GetPageOrder(), 1000},
+      {"GetTabId", tab.GetTabId(), 6003},
+      {"GetPrivateDataId", tab.GetPrivateDataId(), 60003},
+      {"extent cx", extent.cx, 240},
+      {"extent cy", extent.cy, 150},
+      {"position x", tab.GetPosition().x, 12},
+      {"position y", tab.GetPosition().y, 34},
+      {"GetPageIndex", tab.GetPageIndex(), 3},
+      {"GetSubIndex", tab.GetSubIndex(), 1},
+      {"GetState", tab.GetState(), 5},
+      {"GetPageData", static_cast<long long>(tab.GetPageData(&bHandle)), 0},
+      {"icon flag cleared", bHandle, 0},
+      {"IsEnabled", tab.IsEnabled(), 1},
+      {"DeActivate", tab.DeActivate(0), 1},
+      {"CanApply", tab.CanApply(), 1},
+      {"OnApply", tab.OnApply(), 1},
+      {"Activate (no panel)", tab.Activate(0), 1},
+      {"IsChanged", tab.IsChanged(), 0},
+      {"IsStackable", tab.IsStackable(), 0},
+      {"CheckControlAccess", tab.CheckControlAccess(nullptr), 0},
+      {"GetPluginData other id", tab.GetPluginData(60003, nullptr, 0), -1},
+      {"SetPluginData", tab.SetPluginData(60004, nullptr, 0), -1},
+      {"GetSettingNodes", tab.GetSettingNodes() != nullptr, 0},
+      {"Show(none) without a page", tab.Show(nullptr), 0},
+      {"GetTabName", tab.GetTabName() != nullptr, 0},
+  };
+  for (const auto& r : rows) EXPECT_EQ(r.got, r.want) << r.what;
+  EXPECT_EQ(tab.GetUIManager(), &host.sets);
+  EXPECT_EQ(tab.GetPrinterData(), &host.pd);
+  EXPECT_EQ(tab.GetSheetManager(), &host.manager);
+}
+
+TEST(TabBase, PluginBlock60004AnswersItsHeaderWithinTheCallersSize) {
+  Host host;
+  CAPIMainControlSet tab(6004, 60004, 1075, 32100);
+  tab.SetUIManager(&host.sets);
+  // No block yet: nothing to hand out.
+  EXPECT_EQ(tab.GetPluginData(60004, nullptr, 0), 0);
+  const PrivateBlockHeader block{kPrivateBlockSignature, 60004, 0, kPrivateBlockVersion, 0, 16};
+  host.pd.SetVerifyingForTest(true);
+  ASSERT_TRUE(host.pd.AddPrivateBlock(&block));
+  BYTE buffer[24];
+  std::memset(buffer, 0xEE, sizeof buffer);
+  EXPECT_EQ(tab.GetPluginData(60004, buffer, sizeof buffer), 16);
+  EXPECT_EQ(std::memcmp(buffer, &block, 16), 0);
+  EXPECT_EQ(buffer[16], 0xEE);  // nothing past the header
+  std::memset(buffer, 0xEE, sizeof buffer);
+  EXPECT_EQ(tab.GetPluginData(60004, buffer, 6), 6);
+  EXPECT_EQ(buffer[6], 0xEE);  // the caller's size holds
+}
+
+TEST(TabBase, SetUIManagerKeepsTheOwnerAndDevModeChangedRefetchesPdMain) {
+  Host host;
+  CAPIMainControlSet tab(6000, 60000, 1071, 32100);
+  EXPECT_EQ(tab.GetMainBlock(), nullptr);
+  EXPECT_EQ(tab.GetPrinterCommonData(), nullptr);  // no printer data yet
+  tab.SetUIManager(&host.sets);
+  tab.SetUIManager(&host.sets);
+  EXPECT_EQ(tab.GetUIManager(), &host.sets);
+  EXPECT_EQ(tab.GetMainBlock(), host.pd.Main());
+  CPrinterCommonData* pCommon = tab.GetPrinterCommonData();
+  EXPECT_NE(pCommon, nullptr);
+  EXPECT_EQ(tab.GetPrinterCommonData(), pCommon);  // made once
+
+  // A new DEVMODE: the tab follows it.
+  host.pd.UseDevMode(mdtest::MakeDevMode());
+  tab.DevModeChanged(&host.pd);
+  EXPECT_EQ(tab.GetMainBlock(), host.pd.Main());
+}
+
+// ---- Help --------------------------------------------------------------------
+
+TEST(TabBase, HelpIdsFollowTheControlAndTheTab) {
+  struct {
+    INT ctrl;
+    DWORD helpId;
+    DWORD tabContext;
+    DWORD want;  // 0: no help
+  } rows[] = {
+      {30001, 0, 1071, 4287},  {30000, 0, 1071, 1143},  {30002, 0, 1071, 11080}, {1, 0, 1071, 0},
+      {2, 1073, 1073, 0},      {500, 1838, 1071, 1838}, {500, 5111, 1071, 5111}, {500, 10162, 1071, 10162},
+      {500, 1074, 1073, 1073}, {32110, 0, 1071, 1071},  {32110, 0, kTabHelpQuickPrint, 11138},
+  };
+  for (const auto& r : rows) {
+    CAPIMainControlSet tab(6000, 60000, r.tabContext, 32100);
+    EXPECT_EQ(tab.HelpContextFor(r.ctrl, r.helpId), r.want) << r.ctrl << " " << r.helpId;
+  }
+}
+
+TEST(TabBase, HelpCallsTheResourceModuleWithTheCollection) {
+  Host host;
+  CAPIMainControlSet tab(6002, 60002, 1073, 32100);
+  tab.SetUIManager(&host.sets);
+  ASSERT_TRUE(tab.InitResourceInstance());
+  zv::ui::ClearCallLog();
+  HELPINFO info{};
+  info.cbSize = sizeof info;
+  info.iCtrlId = 30000;
+  tab.OnHelp(&info, 0);
+  info.iCtrlId = 2;  // no help for OK and Cancel
+  tab.OnHelp(&info, 0);
+  tab.OnContextHelp(reinterpret_cast<HWND>(0x1234), 1073);
+  tab.ReLayOutControls(nullptr, 32100);
+  const std::string owner = Hex(&host.sets);
+  const std::vector<zv::ui::LoggedCall> want = {
+      {"CallBigHelp", "0x0, 1143, 30000, " + owner},
+      {"CallSmallHelp", "0x1234, 1073, " + owner},
+      {"ReLayOutDlg_Controls", "0x0, 32100, " + owner},
+  };
+  EXPECT_EQ(zv::ui::ReadCallLog(), want);
+}
+
+// ---- Texts -------------------------------------------------------------------
+
+TEST(TabBase, StripMnemonicStaysInsideItsText) {
+  struct {
+    std::u16string in, want;
+  } rows[] = {
+      {u"&File", u"File"},          {u"Save &As", u"Save As"}, {u"A&&B", u"A&B"},   {u"File(&F)", u"File"},
+      {u"(&F) first", u" first"},   {u"End&", u"End"},         {u"Open(&", u"Open("}, {u"(&)", u"()"},
+      {u"", u""},                   {u"plain", u"plain"},
+  };
+  for (const auto& r : rows) {
+    std::u16string text = r.in;
+    CAPIMainControlSet::StripMnemonic(text.data());
+    EXPECT_EQ(std::u16string(text.c_str()), r.want) << zv::Utf16ToUtf8(r.in);
+  }
+  CAPIMainControlSet::StripMnemonic(nullptr);
+}
+
+TEST(TabBase, TrimEllipsisFollowsTheTabsLanguage) {
+  struct {
+    WORD language;
+    std::u16string in, want;
+  } rows[] = {
+      {9, u"Settings...", u"Settings"}, {9, u"Why? Now", u"Why"}, {9, u"Plain", u"Plain"},
+      {1, u"...Settings", u"Settings"}, {13, u"A...B...", u"AB..."},
+  };
+  for (const auto& r : rows) {
+    Host host;
+    host.pd.wLanguage = r.language;
+    CAPIMainControlSet tab(6000, 60000, 1071, 32100);
+    tab.SetUIManager(&host.sets);
+    std::u16string text = r.in;
+    tab.TrimEllipsis(text.data());
+    EXPECT_EQ(std::u16string(text.c_str()), r.want) << r.language << " " << zv::Utf16ToUtf8(r.in);
+  }
+}
+
+TEST(TabBase, CopyStringKeepsToTheDestinationSize) {
+  Host host;
+  CAPIMainControlSet tab(6000, 60000, 1071, 32100);
+  tab.SetUIManager(&host.sets);
+  char narrow[8];
+  std::memset(narrow, 'x', sizeof narrow);
+  EXPECT_STREQ(tab.CopyString(narrow, 8, u"Paper"), "Paper");
+  std::memset(narrow, 'x', sizeof narrow);
+  EXPECT_STREQ(tab.CopyString(narrow, 4, u"Longer text"), "Lon");  // cut, terminated
+  EXPECT_EQ(narrow[4], 'x');
+  EXPECT_STREQ(tab.CopyString(narrow, 8, static_cast<LPCWSTR>(nullptr)), "");
+  WCHAR wide[6];
+  tab.CopyString(wide, 6, "Letter size");
+  EXPECT_EQ(std::u16string(wide), u"Lette");
+  tab.CopyString(wide, 6, "A4");
+  EXPECT_EQ(std::u16string(wide), u"A4");
+}
+
+// ---- Tooltips ----------------------------------------------------------------
+
+TEST(TabBase, TooltipShowsInModeTwoAndNotWithoutPrinterData) {
+  Host host;
+  host.pd.strings[500] = u"Collate";
+  host.pd.strings[501] = u"Sorts the copies";
+  TestSheet sheet(&host.manager);
+  CAPIMainControlSet tab(6000, 60000, 1071, 32100);
+  tab.SetUIManager(&host.sets);
+  ASSERT_TRUE(sheet.SetActive(&tab));
+  HWND box = GetDlgItem(tab.GetPageWindow(), tabtest::kCollateBox);
+  ASSERT_NE(box, nullptr);
+
+  EXPECT_EQ(tab.GetToolTipMode(), 2);
+  ASSERT_TRUE(tab.ShowTitledToolTip(500, 501, box));
+  zv::ui::PumpUntilIdle();
+  zv::ui::ShownTooltip tip;
+  ASSERT_TRUE(zv::ui::ReadTooltip(&tip));
+  EXPECT_EQ(tip.text, u"Collate: Sorts the copies");
+  EXPECT_TRUE(tip.balloon);
+  EXPECT_EQ(tip.tooltip, tab.GetToolTipWindow());
+  tab.DeactivateToolTip();
+  zv::ui::PumpUntilIdle();
+  EXPECT_FALSE(zv::ui::ReadTooltip(&tip));
+
+  // Mode 0: no printer data, no tip.
+  host.sets.SetPrinterData(nullptr);
+  EXPECT_EQ(tab.GetToolTipMode(), 0);
+  EXPECT_FALSE(tab.ShowToolTip(501, box));
+  zv::ui::PumpUntilIdle();
+  EXPECT_FALSE(zv::ui::ReadTooltip(&tip));
+}
+
+// ---- Items -------------------------------------------------------------------
+
+TEST(TabBase, ItemOperationsActOnlyOnControlsThatExist) {
+  Host host;
+  TestSheet sheet(&host.manager);
+  CAPIMainControlSet tab(6000, 60000, 1071, 32100);
+  tab.SetUIManager(&host.sets);
+  ASSERT_TRUE(sheet.SetActive(&tab));
+  HWND page = tab.GetPageWindow();
+  const INT kMissing = 4242;
+  CAPIMainControlSet::DisableDlgItem(page, kMissing);
+  CAPIMainControlSet::HideDlgItem(page, kMissing);
+  EXPECT_FALSE(CAPIMainControlSet::MoveDlgItem(page, kMissing, 1, 1));
+  EXPECT_FALSE(CAPIMainControlSet::ResizeDlgItem(page, kMissing, 1, 1));
+  RECT r{};
+  EXPECT_FALSE(tab.GetDlgItemClientRect(kMissing, &r));
+  EXPECT_FALSE(tab.AttachControl(kMissing, 32113, AttachSide::kBelow));
+
+  CAPIMainControlSet::DisableDlgItem(page, 32113);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 32113)));
+  CAPIMainControlSet::EnableDlgItem(page, 32113);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 32113)));
+  CAPIMainControlSet::HideDlgItem(page, 32115);
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, 32115)));
+  CAPIMainControlSet::ShowDlgItem(page, 32115);
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, 32115)));
+
+  RECT before{}, after{};
+  ASSERT_TRUE(tab.GetDlgItemClientRect(32113, &before));
+  ASSERT_TRUE(CAPIMainControlSet::MoveDlgItem(page, 32113, 3, -2));
+  ASSERT_TRUE(CAPIMainControlSet::ResizeDlgItem(page, 32113, 10, 4));
+  ASSERT_TRUE(tab.GetDlgItemClientRect(32113, &after));
+  EXPECT_EQ(after.left, before.left + 3);
+  EXPECT_EQ(after.top, before.top - 2);
+  EXPECT_EQ(after.right - after.left, before.right - before.left + 10);
+  EXPECT_EQ(after.bottom - after.top, before.bottom - before.top + 4);
+
+  // Each side leaves 5 pixels between the anchor (the group box) and the
+  // control.
+  RECT anchor{}, control{};
+  ASSERT_TRUE(tab.GetDlgItemClientRect(32118, &anchor));
+  struct {
+    AttachSide side;
+    const char* name;
+  } sides[] = {{AttachSide::kBelow, "below"},
+               {AttachSide::kAbove, "above"},
+               {AttachSide::kRight, "right"},
+               {AttachSide::kLeft, "left"}};
+  for (const auto& s : sides) {
+    ASSERT_TRUE(tab.AttachControl(32118, 32117, s.side)) << s.name;
+    ASSERT_TRUE(tab.GetDlgItemClientRect(32117, &control));
+    switch (s.side) {
+      case AttachSide::kBelow:
+        EXPECT_EQ(control.top, anchor.bottom + 5) << s.name;
+        break;
+      case AttachSide::kAbove:
+        EXPECT_EQ(control.bottom, anchor.top - 5) << s.name;
+        break;
+      case AttachSide::kRight:
+        EXPECT_EQ(control.left, anchor.right + 5) << s.name;
+        break;
+      case AttachSide::kLeft:
+        EXPECT_EQ(control.right, anchor.left - 5) << s.name;
+        break;
+    }
+  }
+}
+
+TEST(TabBase, LockDisablesThePageAndUnlockRestoresEachControlsState) {
+  Host host;
+  TestSheet sheet(&host.manager);
+  CAPIMainControlSet tab(6000, 60000, 1071, 32100);
+  tab.SetUIManager(&host.sets);
+  ASSERT_TRUE(sheet.SetActive(&tab));
+  HWND page = tab.GetPageWindow();
+  CAPIMainControlSet::DisableDlgItem(page, 32115);  // disabled before the lock
+  tab.Lock();
+  tab.Lock();  // twice: the second changes nothing
+  for (INT id : {32110, 32111, 32113, 32115}) EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, id))) << id;
+  tab.Unlock();
+  for (INT id : {32110, 32111, 32113}) EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, id))) << id;
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 32115)));
+}
+
+// ---- The test tab in the sheet -------------------------------------------------
+
+class TestTabInSheet : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host.pd.Main()->dwFlags &= ~tabtest::kCollateBit;
+    host.pd.Main()->Scale.wScalePercent = 100;
+  }
+  CTestTab* Tab() { return static_cast<CTestTab*>(host.sets.GetControlSet(0, kSheetDocument)); }
+
+  TabFactories factories{{6000, MakeTestTab}};
+  Host host;
+};
+
+TEST_F(TestTabInSheet, IsOfferedShownActivatedEditedRefusedAppliedAndDestroyed) {
+  ASSERT_EQ(host.sets.GetCount(kSheetDocument), 1);
+  CTestTab* tab = Tab();
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(tab->GetUIManager(), &host.sets);
+  TestSheet sheet(&host.manager);
+  tab->SetPosition(7, 9);
+  ASSERT_TRUE(sheet.SetActive(tab, 5126));
+  HWND page = tab->GetPageWindow();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(GetParent(page), sheet.Page());
+  EXPECT_TRUE(IsWindowVisible(page));
+  RECT r{};
+  GetWindowRect(page, &r);
+  POINT origin{0, 0};
+  ClientToScreen(sheet.Page(), &origin);
+  EXPECT_EQ(r.left - origin.x, 7);
+  EXPECT_EQ(r.top - origin.y, 9);
+  EXPECT_EQ(tab->ActivatedBy(), 5126u);
+  EXPECT_EQ(reinterpret_cast<CAPIMainControlSet*>(GetWindowLongPtrW(page, DWLP_USER)), tab);
+  EXPECT_EQ(zv::ui::Text(GetDlgItem(page, tabtest::kCollateBox)), u"S32110");
+  EXPECT_EQ(tab->ReadScale(), 100);
+  EXPECT_FALSE(tab->IsChanged());
+
+  // A click on the check box: changed, the sheet told; pdMain waits for Apply.
+  zv::ui::Click(GetDlgItem(page, tabtest::kCollateBox));
+  EXPECT_EQ(IsDlgButtonChecked(page, tabtest::kCollateBox), static_cast<UINT>(BST_CHECKED));
+  EXPECT_TRUE(tab->IsChanged());
+  EXPECT_NE(std::find(host.manager.calls.begin(), host.manager.calls.end(), "PostRefresh"),
+            host.manager.calls.end());
+  EXPECT_EQ(host.pd.Main()->dwFlags & tabtest::kCollateBit, 0u);
+
+  // Typing a scale beyond 500: refused when leaving and when applying.
+  HWND edit = GetDlgItem(page, tabtest::kScaleEdit);
+  zv::ui::Click(edit);
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  zv::ui::Type(u"600");
+  EXPECT_EQ(tab->ReadScale(), 600);
+  EXPECT_FALSE(sheet.KillActive(tab));
+  EXPECT_FALSE(sheet.Apply(tab));
+  EXPECT_EQ(host.pd.Main()->Scale.wScalePercent, 100);
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  zv::ui::Type(u"19");
+  EXPECT_FALSE(sheet.Apply(tab));
+
+  // In range, then one step up with the up-down: applied.
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  zv::ui::Type(u"150");
+  zv::ui::StepUpDown(GetDlgItem(page, tabtest::kScaleUpDown), 1);
+  EXPECT_EQ(tab->ReadScale(), 151);
+  EXPECT_TRUE(sheet.KillActive(tab));
+  EXPECT_TRUE(sheet.Apply(tab));
+  EXPECT_NE(host.pd.Main()->dwFlags & tabtest::kCollateBit, 0u);
+  EXPECT_EQ(host.pd.Main()->Scale.wScalePercent, 151);
+  EXPECT_FALSE(tab->IsChanged());
+
+  // Hidden by Show(none), shown again and refreshed from pdMain.
+  EXPECT_TRUE(tab->Show(nullptr));
+  EXPECT_FALSE(IsWindowVisible(page));
+  host.pd.Main()->Scale.wScalePercent = 480;
+  ASSERT_TRUE(sheet.SetActive(tab));
+  EXPECT_EQ(tab->ReadScale(), 480);
+}
+
+TEST_F(TestTabInSheet, F1AndContextHelpReachTheResourceModuleWithTheTabsContext) {
+  CTestTab* tab = Tab();
+  ASSERT_NE(tab, nullptr);
+  TestSheet sheet(&host.manager);
+  ASSERT_TRUE(sheet.SetActive(tab));
+  HWND page = tab->GetPageWindow();
+  HWND box = GetDlgItem(page, tabtest::kCollateBox);
+  zv::ui::ClearCallLog();
+  SetFocus(box);
+  SendMessageW(box, WM_KEYDOWN, VK_F1, 0);
+  HELPINFO info{};
+  info.cbSize = sizeof info;
+  info.iCtrlId = tabtest::kCollateBox;
+  info.hItemHandle = box;
+  if (zv::ui::ReadCallLog().empty()) SendMessageW(page, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+  zv::ui::RightClick(page, POINT{5, 140});
+  const std::string owner = Hex(&host.sets);
+  std::vector<zv::ui::LoggedCall> log = zv::ui::ReadCallLog();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0], (zv::ui::LoggedCall{"CallBigHelp", Hex(page) + ", 1071, 32110, " + owner}));
+  EXPECT_EQ(log[1].name, "CallSmallHelp");
+  EXPECT_NE(log[1].args.find(", 1071, " + owner), std::string::npos) << log[1].args;
+}
+
+TEST_F(TestTabInSheet, LockedAndUnlockedThroughTheOperations) {
+  CTestTab* tab = Tab();
+  ASSERT_NE(tab, nullptr);
+  TestSheet sheet(&host.manager);
+  ASSERT_TRUE(sheet.SetActive(tab));
+  HWND box = GetDlgItem(tab->GetPageWindow(), tabtest::kCollateBox);
+  CApiControlSet* set = tab;
+  set->Lock();
+  EXPECT_FALSE(IsWindowEnabled(box));
+  zv::ui::Click(box);
+  EXPECT_EQ(IsDlgButtonChecked(tab->GetPageWindow(), tabtest::kCollateBox), static_cast<UINT>(BST_UNCHECKED));
+  set->Unlock();
+  EXPECT_TRUE(IsWindowEnabled(box));
+}
+
+// Golden pictures of the test tab in its sheet page.
+struct GoldenCase {
+  const char* name;
+  int dpi;
+  WORD language;
+};
+
+class TestTabGolden : public ::testing::TestWithParam<GoldenCase> {};
+
+TEST_P(TestTabGolden, LooksAsRecorded) {
+  const GoldenCase& c = GetParam();
+  Dpi dpi(c.dpi);
+  TabFactories factories{{6000, MakeTestTab}};
+  Host host;
+  host.pd.wLanguage = c.language;
+  host.pd.Main()->dwFlags |= tabtest::kCollateBit;
+  host.pd.Main()->Scale.wScalePercent = 125;
+  CApiControlSet* tab = host.sets.GetControlSet(0, kSheetDocument);
+  ASSERT_NE(tab, nullptr);
+  SIZE size{};
+  tab->GetSize(&size);
+  ASSERT_GT(size.cx, 0);
+  TestSheet sheet(&host.manager, size.cx + 10, size.cy + 10);
+  tab->SetPosition(5, 5);
+  ASSERT_TRUE(sheet.SetActive(tab));
+  zv::ui::PumpUntilIdle();
+  if (std::getenv("ZV_TAB_DUMP")) std::printf("%s\n", zv::ui::Dump(sheet.Page()).c_str());
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  ASSERT_TRUE(zv::ui::SnapshotPixels(sheet.Page(), false, &pixels, &w, &h));
+  zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(pixels.data())};
+  zv::ui::SnapshotPaths paths = zv::ui::DefaultSnapshotPaths();
+  if (!std::getenv("ZV_GOLDEN_DIR")) paths.goldenDir = ZV_UIFEAT_GOLDEN_DIR;
+  const zv::ui::SnapshotResult result = zv::ui::CompareSnapshot("test_tab", c.name, view, paths);
+  EXPECT_TRUE(result.ok()) << result.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, TestTabGolden,
+                         ::testing::Values(GoldenCase{"dpi96", 96, 9}, GoldenCase{"dpi144", 144, 9},
+                                           GoldenCase{"rtl", 96, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The collection's tabs ------------------------------------------------------
+
+TEST(MainControlSetsTabs, TableHoldsTheTenTabsInSheetOrder) {
+  struct {
+    DWORD id, privateId, help;
+    INT order;
+    DWORD sheets;
+  } want[] = {
+      {15, 0, 0, 0, kSheetDevice},          {20, 0, 0, 2000, kSheetDevice},
+      {5999, 59999, 11138, 1000, kSheetDocument}, {6000, 60000, 1071, 1000, kSheetDocument},
+      {6001, 60001, 1072, 1000, kSheetDocument},  {6002, 60002, 1073, 1000, kSheetDocument},
+      {6003, 60003, 1074, 1000, kSheetDocument},  {6004, 60004, 1075, 1000, kSheetDocument},
+      {6005, 60005, 1076, 1000, kSheetDocument},  {6006, 60006, 1077, 1000, kSheetDocument},
+  };
+  const MainTabEntry* table = MainTabTable();
+  for (INT i = 0; i < kMainTabCount; ++i) {
+    EXPECT_EQ(table[i].dwTabId, want[i].id) << i;
+    EXPECT_EQ(table[i].dwPrivateDataId, want[i].privateId) << i;
+    EXPECT_EQ(table[i].dwHelpContext, want[i].help) << i;
+    EXPECT_EQ(table[i].nPageOrder, want[i].order) << i;
+    EXPECT_EQ(table[i].dwSheets, want[i].sheets) << i;
+  }
+  EXPECT_EQ(FindMainTab(7000), nullptr);
+}
+
+TEST(MainControlSetsTabs, CountsAndOrderPerSheetFlagOfTheBuiltTabs) {
+  TabFactories factories{{6003, MakeBaseTab<6003>}, {15, MakeBaseTab<15>}, {6000, MakeBaseTab<6000>},
+                         {20, MakeBaseTab<20>}};
+  Host host;
+  struct {
+    DWORD flags;
+    std::vector<DWORD> ids;
+  } rows[] = {
+      {kSheetDevice, {15, 20}},
+      {kSheetDocument, {6000, 6003}},
+      {kSheetDevice | kSheetDocument, {15, 20, 6000, 6003}},
+      {kSheetPlugInPage, {}},
+  };
+  for (const auto& r : rows) {
+    ASSERT_EQ(host.sets.GetCount(r.flags), static_cast<INT>(r.ids.size())) << r.flags;
+    for (size_t i = 0; i < r.ids.size(); ++i) {
+      CApiControlSet* set = host.sets.GetControlSet(static_cast<INT>(i), r.flags);
+      ASSERT_NE(set, nullptr);
+      EXPECT_EQ(set->GetTabId(), r.ids[i]) << r.flags << " " << i;
+      EXPECT_EQ(set->GetUIManager(), &host.sets);
+    }
+    EXPECT_EQ(host.sets.GetControlSet(static_cast<INT>(r.ids.size()), r.flags), nullptr);
+    EXPECT_EQ(host.sets.GetControlSet(-1, r.flags), nullptr);
+  }
+  EXPECT_EQ(host.sets.GetControlSet(1, kSheetDevice)->GetPageOrder(), 2000);
+}
+
+TEST(MainControlSetsTabs, NoTabAndNoWindowWithoutAUIManager) {
+  TabFactories factories{{6000, MakeTestTab}};
+  Host host(false);
+  const std::vector<HWND> before = zv::ui::ShownTopLevelWindows();
+  ASSERT_TRUE(host.sets.CheckPrivateData(&host.pd));
+  host.sets.DevModeChanged(&host.pd);
+  EXPECT_EQ(host.sets.GetCount(kSheetDocument), 0);
+  EXPECT_EQ(host.sets.GetControlSet(0, kSheetDocument), nullptr);
+  EXPECT_FALSE(host.sets.TabsMade());
+  EXPECT_EQ(zv::ui::ShownTopLevelWindows(), before);
+  // The UI path makes them.
+  host.sets.SetUIManager(&host.manager);
+  EXPECT_EQ(host.sets.GetCount(kSheetDocument), 1);
+  EXPECT_TRUE(host.sets.TabsMade());
+}
+
+TEST(MainControlSetsTabs, SetUIManagerTwiceKeepsTheTabsAndTheirOwner) {
+  TabFactories factories{{6000, MakeTestTab}};
+  Host host;
+  CApiControlSet* first = host.sets.GetControlSet(0, kSheetDocument);
+  ASSERT_NE(first, nullptr);
+  host.sets.SetUIManager(&host.manager);
+  EXPECT_EQ(host.sets.GetUIManager(), &host.manager);
+  EXPECT_EQ(host.sets.GetControlSet(0, kSheetDocument), first);
+  EXPECT_EQ(host.sets.GetCount(kSheetDocument), 1);
+  EXPECT_EQ(first->GetUIManager(), &host.sets);
+}
+
+TEST(MainControlSetsTabs, DeletingTheCollectionDestroysTheTabsAndTheirWindows) {
+  TabFactories factories{{6000, MakeTestTab}};
+  TabPrinterData pd;
+  RecordingUIManager manager;
+  auto sets = std::make_unique<CMainControlSets>(nullptr);
+  sets->SetPrinterData(&pd);
+  sets->SetUIManager(&manager);
+  auto* tab = static_cast<CAPIMainControlSet*>(sets->GetControlSet(0, kSheetDocument));
+  ASSERT_NE(tab, nullptr);
+  TestSheet sheet(&manager);
+  ASSERT_TRUE(sheet.SetActive(tab));
+  HWND page = tab->GetPageWindow();
+  ASSERT_TRUE(IsWindow(page));
+  sets.reset();
+  EXPECT_FALSE(IsWindow(page));
+}
+
+TEST(MainControlSetsTabs, DevModeChangedReachesEveryTab) {
+  TabFactories factories{{6000, MakeTestTab}, {6003, MakeBaseTab<6003>}};
+  Host host;
+  ASSERT_EQ(host.sets.GetCount(kSheetDocument), 2);
+  host.pd.UseDevMode(mdtest::MakeDevMode());
+  host.sets.DevModeChanged(&host.pd);
+  for (INT i = 0; i < 2; ++i) {
+    auto* tab = static_cast<CAPIMainControlSet*>(host.sets.GetControlSet(i, kSheetDocument));
+    EXPECT_EQ(tab->GetMainBlock(), host.pd.Main()) << i;
+  }
+}
+
+}  // namespace
