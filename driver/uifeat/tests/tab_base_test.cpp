@@ -463,13 +463,16 @@ TEST_F(TestTabInSheet, F1AndContextHelpReachTheResourceModuleWithTheTabsContext)
   HWND page = tab->GetPageWindow();
   HWND box = GetDlgItem(page, tabtest::kCollateBox);
   zv::ui::ClearCallLog();
+  // F1 becomes WM_HELP in the dialog loop of the sheet, which this test
+  // sheet has not: the help message the dialog manager sends for the focused
+  // check box.
   SetFocus(box);
-  SendMessageW(box, WM_KEYDOWN, VK_F1, 0);
   HELPINFO info{};
   info.cbSize = sizeof info;
+  info.iContextType = HELPINFO_WINDOW;
   info.iCtrlId = tabtest::kCollateBox;
   info.hItemHandle = box;
-  if (zv::ui::ReadCallLog().empty()) SendMessageW(page, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+  SendMessageW(box, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
   zv::ui::RightClick(page, POINT{5, 140});
   const std::string owner = Hex(&host.sets);
   std::vector<zv::ui::LoggedCall> log = zv::ui::ReadCallLog();
