@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -225,5 +226,27 @@ UINT TreeViewItemState(HWND tv, HTREEITEM item, UINT mask = 0xFFFFFFFFu);
 HTREEITEM TreeViewSelection(HWND tv);
 // The check box's state image is the checked one (index 2).
 bool TreeViewChecked(HWND tv, HTREEITEM item);
+
+// --- Property sheets (test_driver_propsheet.cpp) ---------------------------
+
+// Runs `script` once inside the next property sheet's modal loop on this
+// thread (PropertySheet, CommonPropertySheetUIW), when the sheet first has
+// nothing left to do; the sheet is given. A sheet the script leaves open is
+// cancelled when the script returns, so a test never waits on it.
+void WhenSheetShown(std::function<void(HWND sheet)> script);
+// Shows a page as a user does: a click on its tab (by index, or by the
+// tab's text). False when there is no such tab.
+bool SelectSheetPage(HWND sheet, int index);
+bool SelectSheetPage(HWND sheet, const std::u16string& caption);
+// Clicks one of the sheet's buttons: IDOK, IDCANCEL, 0x3021 (Apply) or
+// IDHELP. False when the button is not there, hidden or disabled.
+bool PressSheetButton(HWND sheet, int id);
+// The page shown (PSM_GETCURRENTPAGEHWND; null once the sheet has ended)
+// and the tab selected.
+HWND SheetCurrentPage(HWND sheet);
+int SheetPageIndex(HWND sheet);
+// Presses a key with modifiers and runs the messages through the sheet's
+// dialog manager, as the sheet's modal loop does (Ctrl+Tab, Enter, Esc ...).
+void PressSheetKey(HWND sheet, BYTE vk, unsigned modifiers = kNone);
 
 }  // namespace zv::ui

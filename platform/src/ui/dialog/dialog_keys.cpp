@@ -13,6 +13,7 @@
 #include "platform/winuser.h"
 #include "platform/winuser_metrics.h"
 #include "ui/dialog/dialog_internal.h"
+#include "ui/dialog/propsheet_internal.h"
 
 namespace zv::dlg {
 
@@ -412,6 +413,8 @@ namespace {
 
 bool DialogKeys(HWND hDlg, MSG* m) {
   HWND target = m->hwnd;
+  // A property sheet's page keys come before any control's wishes.
+  if (zv::psh::SheetKeys(hDlg, *m)) return true;
   LRESULT code = target ? zv::dlg::DlgCode(target, m) : 0;
   if (code & DLGC_WANTMESSAGE) return false;
   const bool shift = GetKeyState(VK_SHIFT) < 0;
