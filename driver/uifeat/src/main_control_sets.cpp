@@ -7,6 +7,7 @@
 #include "framework/control_set_api.h"
 #include "framework/debug.h"
 #include "framework/printer_data_api.h"
+#include "framework/ui/tree_list.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ void SetMainTabFactoryForTest(DWORD dwTabId, MainTabFactory pfnCreate) {
 CMainControlSets::CMainControlSets(HINSTANCE hInstance) : m_hInstance(hInstance) {}
 
 CMainControlSets::~CMainControlSets() {
+  CutSettingChain();
   for (CApiControlSet*& pTab : m_tabs) {
     delete pTab;
     pTab = nullptr;
@@ -184,6 +186,7 @@ bool CMainControlSets::OnUIManagerReady(CApiPrinterData*) { return true; }
 void CMainControlSets::DevModeChanged(CApiPrinterData* pPrinterData) {
   CApiPrinterData* pd = pPrinterData ? pPrinterData : m_pPrinterData;
   m_pMain = pd ? CurrentMainBlock(pd) : nullptr;
+  CutSettingChain();
   for (CApiControlSet* pTab : m_tabs)
     if (pTab) pTab->DevModeChanged(pd);
 }
@@ -225,9 +228,25 @@ bool CMainControlSets::ConvertPrivateData(CApiPrinterData* pPrinterData, DEVMODE
 void CMainControlSets::AfterDevModeChanged() {}
 
 // Settings-tree nodes come from the tabs, which are not built yet.
+void CMainControlSets::CutSettingChain() {
+  for (TreeListNode* pLast : m_chainLinks) pLast->pNext = nullptr;
+  m_chainLinks.clear();
+}
+
 CTreeList* CMainControlSets::GetSettingNodes() {
-  for (CApiControlSet* pTab : m_tabs)
-    if (pTab)
-      if (CTreeList* pNodes = pTab->GetSettingNodes()) return pNodes;
-  return nullptr;
+  CutSettingChain();
+  CTreeList* pFirst = nullptr;
+  TreeListNode* pTail = nullptr;
+  for (CApiControlSet* pTab : m_tabs) {
+    CTreeList* pNodes = pTab ? pTab->GetSettingNodes() : nullptr;
+    if (!pNodes || !pNodes->GetHead()) continue;
+    if (!pFirst) {
+      pFirst = pNodes;
+    } else {
+      pTail->pNext = pNodes->GetHead();
+      m_chainLinks.push_back(pTail);
+    }
+    pTail = CTreeList::GetLastSibling(pNodes->GetHead());
+  }
+  return pFirst;
 }

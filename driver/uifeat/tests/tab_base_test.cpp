@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/ui/tree_list.h"
 #include "platform/commctrl_tooltip.h"
 #include "platform/screen.h"
 #include "platform/settings.h"
@@ -634,6 +635,54 @@ TEST(MainControlSetsTabs, DeletingTheCollectionDestroysTheTabsAndTheirWindows) {
   ASSERT_TRUE(IsWindow(page));
   sets.reset();
   EXPECT_FALSE(IsWindow(page));
+}
+
+// A tab whose settings summary is one group with one setting, made anew on
+// every call as the tabs do.
+template <DWORD Id>
+class CTreeTab : public CAPIMainControlSet {
+ public:
+  CTreeTab() : CAPIMainControlSet(Id, Id + 54000, 0, 32100) {}
+  CTreeList* GetSettingNodes() override {
+    m_tree.RemoveAll();
+    const std::u16string tag = zv::Utf8ToUtf16(std::to_string(Id));
+    TreeListNode* group = m_tree.Insert(nullptr, (u"Group " + tag).c_str(), u"", kTreeNodeExpanded, 0);
+    m_tree.Insert(group, (u"Setting " + tag).c_str(), (u"Value " + tag).c_str(), kTreeNodeSetting, 1);
+    return &m_tree;
+  }
+
+ private:
+  CTreeList m_tree;
+};
+
+template <DWORD Id>
+CApiControlSet* MakeTreeTab(CMainControlSets*) {
+  return new CTreeTab<Id>;
+}
+
+TEST(MainControlSetsTabs, SettingNodesOfTwoTabsAreOneChainFoundByName) {
+  TabFactories factories{{6003, MakeTreeTab<6003>}, {6000, MakeTreeTab<6000>}, {6001, MakeBaseTab<6001>}};
+  Host host;
+  ASSERT_EQ(host.sets.GetCount(kSheetDocument), 3);
+  TreeListNode* head = nullptr;
+  for (int round = 0; round < 2; ++round) {  // asked again: the same chain, nothing doubled
+    CTreeList* nodes = host.sets.GetSettingNodes();
+    ASSERT_NE(nodes, nullptr);
+    head = nodes->GetHead();
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(std::u16string(head->szName), u"Group 6000");
+    ASSERT_NE(head->pNext, nullptr);
+    EXPECT_EQ(std::u16string(head->pNext->szName), u"Group 6003");
+    EXPECT_EQ(head->pNext->pNext, nullptr);
+    TreeListNode* found = CTreeList::FindItem(head, u"Setting 6003", false);
+    ASSERT_NE(found, nullptr) << round;
+    EXPECT_EQ(std::u16string(found->szValue), u"Value 6003");
+    EXPECT_NE(CTreeList::FindItem(head, u"Setting 6000", false), nullptr);
+  }
+  // A DEVMODE change cuts the chain before the tabs hear of it; each list is
+  // its own again.
+  host.sets.DevModeChanged(&host.pd);
+  EXPECT_EQ(head->pNext, nullptr);
 }
 
 TEST(MainControlSetsTabs, DevModeChangedReachesEveryTab) {

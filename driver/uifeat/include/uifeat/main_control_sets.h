@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "framework/ctrlset_collection_api.h"
 #include "framework/pdmain.h"
@@ -17,6 +18,7 @@
 #include "platform/types.h"
 
 class CApiPrinterData;
+struct TreeListNode;
 
 // ---- pdMain defaults and conversion ------------------------------------------
 
@@ -127,7 +129,13 @@ class CMainControlSets : public CApiCtrlSetCollection {
   void NotifyControlSets(DWORD dwValue) override;
   bool ConvertPrivateData(CApiPrinterData* pPrinterData, DEVMODEW* pInput, DEVMODEW* pOutput) override;
   void AfterDevModeChanged() override;
-  // The first tab's settings nodes (no tab keeps any yet).
+  // Every tab's settings nodes as one chain, in the table's order: the list
+  // of the first tab with nodes, whose top chain goes on into the top chains
+  // of the later tabs' lists. Each list stays its tab's; the links between
+  // them are the collection's and are cut again before the next call, before
+  // the tabs hear of a DEVMODE change and before the tabs are deleted. A tab
+  // changes its list only while its GetSettingNodes runs. Null when no tab
+  // has nodes.
   CTreeList* GetSettingNodes() override;
 
   // Whether the tabs were made (tests: nothing is made off the UI path).
@@ -149,5 +157,9 @@ class CMainControlSets : public CApiCtrlSetCollection {
   DWORD m_tabSheets[kMainTabCount] = {};
   bool m_bTabsMade = false;
 
+  // The last top nodes of the tabs' lists that GetSettingNodes linked on.
+  std::vector<TreeListNode*> m_chainLinks;
+
   void MakeTabs();
+  void CutSettingChain();
 };
