@@ -7,6 +7,7 @@
 
 #include "framework/ctrlset_collection_api.h"
 #include "framework/ui_manager_api.h"
+#include "platform/prsht.h"
 #include "platform/winuser.h"
 
 namespace tabtest {
@@ -19,7 +20,12 @@ class RecordingUIManager : public CApiUIManager {
   std::vector<std::string> calls;
 
   bool InitPropertyPage(HWND, INT, BYTE) override { return Note("InitPropertyPage", true); }
-  void PostRefresh() override { Note("PostRefresh", 0); }
+  // As the sheet's UI manager: the sheet enables Apply.
+  void PostRefresh() override {
+    Note("PostRefresh", 0);
+    if (hActivePage && GetParent(hActivePage))
+      PostMessageW(GetParent(hActivePage), PSM_CHANGED, reinterpret_cast<WPARAM>(hActivePage), 0);
+  }
   INT DevModeChanged() override { return Note("DevModeChanged", 0); }
   INT PrivateDataChanged(DWORD, CApiCtrlSetCollection*) override { return Note("PrivateDataChanged", 0); }
   INT InvalidateDevMode() override { return Note("InvalidateDevMode", 0); }
