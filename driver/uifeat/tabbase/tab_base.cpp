@@ -13,10 +13,13 @@
 #include "framework/private_block.h"
 #include "framework/resource_module_api.h"
 #include "framework/ui/dialog_fonts.h"
+#include "framework/ui/picture_draw_log.h"
 #include "framework/ui/ui_language.h"
 #include "platform/commctrl_tooltip.h"
 #include "platform/loader.h"
 #include "platform/msgbox.h"
+#include "platform/resources.h"
+#include "platform/ximage.h"
 #include "platform/screen.h"
 #include "platform/strings.h"
 #include "platform/wingdi_text.h"
@@ -51,6 +54,25 @@ RECT ClientRectOf(HWND hControl, HWND hParent) {
   GetWindowRect(hControl, &r);
   MapWindowPoints(nullptr, hParent, reinterpret_cast<POINT*>(&r), 2);
   return r;
+}
+
+// The largest picture side the tabs draw; a resource claiming more is
+// refused before any scaling.
+constexpr DWORD kMaxPictureSide = 4096;
+
+bool LoadPicture(HINSTANCE hModule, UINT nPictureId, CxImage* pImage) {
+  if (!hModule || nPictureId == 0) return false;
+  HRSRC hRes = FindResourceW(hModule, MAKEINTRESOURCEW(nPictureId), u"PNGS");
+  if (!hRes || !pImage->LoadResource(hRes, CXIMAGE_FORMAT_PNG, hModule) || !pImage->IsValid()) return false;
+  return pImage->GetWidth() > 0 && pImage->GetHeight() > 0 && pImage->GetWidth() <= kMaxPictureSide &&
+         pImage->GetHeight() <= kMaxPictureSide;
+}
+
+// The screen's enlargement of pictures, in quarters: 6 (x1.5) at 144 dpi and
+// above, 5 (x1.25) at 120, else 4.
+LONG PictureQuarters(HDC hdc) {
+  const int dpi = hdc ? GetDeviceCaps(hdc, LOGPIXELSY) : zv::screen::Dpi();
+  return dpi >= 144 ? 6 : dpi >= 120 ? 5 : 4;
 }
 
 constexpr char16_t kHolderClass[] = u"ZvTabPageHolder";
@@ -667,6 +689,73 @@ bool CAPIMainControlSet::AttachControl(INT nAnchorId, INT nCtrlId, AttachSide si
   }
   return SetWindowPos(GetDlgItem(m_hWnd, nCtrlId), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE) !=
          FALSE;
+}
+
+// ---- Drawing ------------------------------------------------------------------
+
+bool CAPIMainControlSet::DrawPngInDlgItem(HWND hWnd, HDC hdc, UINT nPictureId, INT nCtrlId, PngAlign align,
+                                          INT nTopOffset) {
+  HWND hControl = hWnd ? GetDlgItem(hWnd, nCtrlId) : nullptr;
+  bool bDrawn = false;
+  if (hControl && hdc) {
+    RECT r = ClientRectOf(hControl, hWnd);
+    r.top += nTopOffset;
+    if (!m_hResModule) InitResourceInstance();
+    CxImage image;
+    if (r.bottom > r.top && r.right > r.left && LoadPicture(m_hResModule, nPictureId, &image)) {
+      const LONG quarters = PictureQuarters(hdc);
+      LONG cx = static_cast<LONG>(image.GetWidth()) * quarters / 4;
+      LONG cy = static_cast<LONG>(image.GetHeight()) * quarters / 4;
+      const LONG width = r.right - r.left, height = r.bottom - r.top;
+      // Never beyond the control: smaller in proportion.
+      if (cx > width) {
+        cy = cy * width / cx;
+        cx = width;
+      }
+      if (cy > height) {
+        cx = cx * height / cy;
+        cy = height;
+      }
+      if (cx > 0 && cy > 0) {
+        const LONG x = align == PngAlign::kLeft    ? r.left
+                       : align == PngAlign::kRight ? r.right - cx
+                                                   : r.left + (width - cx) / 2;
+        bDrawn = image.Draw(hdc, x, r.top, cx, cy, &r, cx != static_cast<LONG>(image.GetWidth())) != 0;
+      }
+    }
+  }
+  zv::ui::NotePictureDraw(hWnd, nCtrlId, nPictureId, bDrawn);
+  return bDrawn;
+}
+
+bool CAPIMainControlSet::DrawPngResource(HWND hWnd, HDC hdc, const PngPlacement& placement) {
+  bool bDrawn = false;
+  RECT r = placement.rect;
+  r.top += placement.nTopOffset;
+  if (!m_hResModule) InitResourceInstance();
+  CxImage image;
+  if (hdc && r.bottom > r.top && r.right > r.left && LoadPicture(m_hResModule, placement.nPictureId, &image)) {
+    if (placement.bTransparent) {
+      image.SetTransColor(RGBQUAD{0x00, 0x80, 0x80, 0});  // 0x008080: blue 0, green and red 0x80
+      image.SetTransIndex(0);
+    }
+    const LONG cx = placement.size.cx > 0 ? placement.size.cx : static_cast<LONG>(image.GetWidth());
+    const LONG cy = placement.size.cy > 0 ? placement.size.cy : static_cast<LONG>(image.GetHeight());
+    bDrawn = image.Draw(hdc, r.left, r.top, cx, cy, &r) != 0;
+  }
+  zv::ui::NotePictureDraw(hWnd, 0, placement.nPictureId, bDrawn);
+  return bDrawn;
+}
+
+bool CAPIMainControlSet::DrawPngInWindow(HWND hWnd, HWND hControl, HDC hdc, UINT nPictureId, bool bCentred,
+                                         bool bRightAligned) {
+  const INT nCtrlId = hControl ? GetDlgCtrlID(hControl) : 0;
+  if (!hControl || GetParent(hControl) != hWnd) {
+    zv::ui::NotePictureDraw(hWnd, nCtrlId, nPictureId, false);
+    return false;
+  }
+  const PngAlign align = bCentred ? PngAlign::kCentre : bRightAligned ? PngAlign::kRight : PngAlign::kLeft;
+  return DrawPngInDlgItem(hWnd, hdc, nPictureId, nCtrlId, align, 0);
 }
 
 // ---- Model tests, constraints and rules ------------------------------------

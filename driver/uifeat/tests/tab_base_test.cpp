@@ -3,12 +3,14 @@
 // UI manager hosts tabs; and the collection's side of the tabs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/ui/picture_draw_log.h"
 #include "framework/ui/tree_list.h"
 #include "platform/commctrl_tooltip.h"
 #include "platform/screen.h"
@@ -376,6 +378,122 @@ TEST(TabBase, LockDisablesThePageAndUnlockRestoresEachControlsState) {
   tab.Unlock();
   for (INT id : {32110, 32111, 32113}) EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, id))) << id;
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 32115)));
+}
+
+// ---- Drawing -----------------------------------------------------------------
+
+// The box of pixels a drawing changed in a white memory picture of the page.
+struct DrawnBox {
+  bool drawn = false;
+  RECT box{};
+};
+
+DrawnBox DrawIntoPage(CAPIMainControlSet& tab, UINT picture, INT ctrl, CAPIMainControlSet::PngAlign align,
+                      INT topOffset = 0) {
+  DrawnBox out;
+  HWND page = tab.GetPageWindow();
+  RECT client{};
+  GetClientRect(page, &client);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = client.right;
+  bi.bmiHeader.biHeight = -client.bottom;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!dc || !bmp || !bits) return out;
+  HGDIOBJ old = SelectObject(dc, bmp);
+  auto* px = static_cast<uint32_t*>(bits);
+  const size_t count = static_cast<size_t>(client.right) * static_cast<size_t>(client.bottom);
+  for (size_t i = 0; i < count; ++i) px[i] = 0x00FFFFFFu;
+  out.drawn = tab.DrawPngInDlgItem(page, dc, picture, ctrl, align, topOffset);
+  out.box = RECT{client.right, client.bottom, -1, -1};
+  for (LONG y = 0; y < client.bottom; ++y)
+    for (LONG x = 0; x < client.right; ++x)
+      if ((px[static_cast<size_t>(y) * static_cast<size_t>(client.right) + static_cast<size_t>(x)] & 0xFFFFFFu) !=
+          0xFFFFFFu) {
+        out.box.left = std::min(out.box.left, x);
+        out.box.top = std::min(out.box.top, y);
+        out.box.right = std::max(out.box.right, x + 1);
+        out.box.bottom = std::max(out.box.bottom, y + 1);
+      }
+  SelectObject(dc, old);
+  DeleteObject(bmp);
+  DeleteDC(dc);
+  return out;
+}
+
+TEST(TabBase, PicturesGrowWithTheScreenButNeverBeyondTheirControl) {
+  struct Drawn {
+    int dpi;
+    DrawnBox box;
+    RECT control;
+  };
+  std::vector<Drawn> drawn;
+  for (int dpi : {96, 120, 144}) {
+    Dpi screen(dpi);
+    Host host;
+    TestSheet sheet(&host.manager, 800, 600);
+    CAPIMainControlSet tab(6000, 60000, 1071, 32100);
+    tab.SetUIManager(&host.sets);
+    ASSERT_TRUE(sheet.SetActive(&tab));
+    RECT control{};
+    ASSERT_TRUE(tab.GetDlgItemClientRect(32116, &control));
+    drawn.push_back({dpi, DrawIntoPage(tab, 32100, 32116, CAPIMainControlSet::PngAlign::kLeft), control});
+    const Drawn& d = drawn.back();
+    ASSERT_TRUE(d.box.drawn) << dpi;
+    EXPECT_GE(d.box.box.left, control.left) << dpi;
+    EXPECT_GE(d.box.box.top, control.top) << dpi;
+    EXPECT_LE(d.box.box.right, control.right) << dpi;
+    EXPECT_LE(d.box.box.bottom, control.bottom) << dpi;
+
+    // The wide picture (100 x 60) is made smaller to fit the control.
+    const DrawnBox wide = DrawIntoPage(tab, 32101, 32116, CAPIMainControlSet::PngAlign::kCentre);
+    ASSERT_TRUE(wide.drawn) << dpi;
+    EXPECT_LE(wide.box.right - wide.box.left, control.right - control.left) << dpi;
+    EXPECT_GE(wide.box.left, control.left) << dpi;
+    EXPECT_LE(wide.box.right, control.right) << dpi;
+
+    // The top offset lowers the picture; right alignment puts it at the right.
+    const DrawnBox lowered = DrawIntoPage(tab, 32100, 32116, CAPIMainControlSet::PngAlign::kRight, 10);
+    ASSERT_TRUE(lowered.drawn) << dpi;
+    EXPECT_EQ(lowered.box.top, d.box.box.top + 10) << dpi;
+    // Picture 32100 is 48 x 48: drawn 48, 60 or 72 pixels wide.
+    const LONG cx = 48 * (dpi >= 144 ? 6 : dpi >= 120 ? 5 : 4) / 4;
+    EXPECT_EQ(lowered.box.left - d.box.box.left, (control.right - control.left) - cx) << dpi;
+  }
+  // x1.25 at 120 dpi and x1.5 at 144: the drawn box grows with the picture.
+  const LONG w96 = drawn[0].box.box.right - drawn[0].box.box.left;
+  const LONG w120 = drawn[1].box.box.right - drawn[1].box.box.left;
+  const LONG w144 = drawn[2].box.box.right - drawn[2].box.box.left;
+  EXPECT_NEAR(w120, w96 * 5 / 4, 1);
+  EXPECT_NEAR(w144, w96 * 3 / 2, 1);
+}
+
+TEST(TabBase, DrawingNotesEveryCallAndFailsWithoutPictureOrControl) {
+  Host host;
+  TestSheet sheet(&host.manager);
+  CAPIMainControlSet tab(6000, 60000, 1071, 32100);
+  tab.SetUIManager(&host.sets);
+  ASSERT_TRUE(sheet.SetActive(&tab));
+  HWND page = tab.GetPageWindow();
+  zv::ui::ClearPictureDrawLog();
+  EXPECT_TRUE(DrawIntoPage(tab, 32100, 32116, CAPIMainControlSet::PngAlign::kCentre).drawn);
+  const DrawnBox missing = DrawIntoPage(tab, 9999, 32116, CAPIMainControlSet::PngAlign::kCentre);
+  EXPECT_FALSE(missing.drawn);
+  EXPECT_EQ(missing.box.right, -1);  // nothing drawn
+  EXPECT_FALSE(DrawIntoPage(tab, 32100, 4242, CAPIMainControlSet::PngAlign::kCentre).drawn);
+  EXPECT_FALSE(tab.DrawPngInWindow(page, nullptr, nullptr, 32100, true, false));
+  const std::vector<zv::ui::PictureDrawNote> want = {
+      {page, 32116, 32100, true},
+      {page, 32116, 9999, false},
+      {page, 4242, 32100, false},
+      {page, 0, 32100, false},
+  };
+  EXPECT_EQ(zv::ui::ReadPictureDrawLog(), want);
 }
 
 // ---- The test tab in the sheet -------------------------------------------------

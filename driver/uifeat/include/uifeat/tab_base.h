@@ -202,6 +202,29 @@ class CAPIMainControlSet : public CApiControlSet {
   // Per-language fixes of the templates: none are known.
   void AdjustControlForLanguage(HWND, INT) {}
 
+  // ---- Drawing ------------------------------------------------------------
+  // Each call notes (window, control, picture id, drawn) in the picture draw
+  // log (framework/ui/picture_draw_log.h).
+  enum class PngAlign : INT { kCentre = 0, kLeft = 1, kRight = 2 };
+  // Draws "PNGS" picture nPictureId of the resource module into control
+  // nCtrlId's rectangle of hWnd (hdc draws hWnd's client area), the top of
+  // the rectangle lowered by nTopOffset: enlarged 1.5 times at 144 dpi and
+  // above and 1.25 times at 120, and never beyond the rectangle (made
+  // smaller in proportion). False when the control is missing or the
+  // picture cannot be loaded.
+  bool DrawPngInDlgItem(HWND hWnd, HDC hdc, UINT nPictureId, INT nCtrlId, PngAlign align = PngAlign::kCentre,
+                        INT nTopOffset = 0);
+  struct PngPlacement {
+    UINT nPictureId;
+    bool bTransparent;  // pixels of colour 0x008080 are left
+    RECT rect;          // where, in hWnd's client area
+    INT nTopOffset;     // lowers the top of rect
+    SIZE size;          // drawn size; 0 x 0: the picture's own
+  };
+  bool DrawPngResource(HWND hWnd, HDC hdc, const PngPlacement& placement);
+  // DrawPngInDlgItem for a control given by its window.
+  bool DrawPngInWindow(HWND hWnd, HWND hControl, HDC hdc, UINT nPictureId, bool bCentred, bool bRightAligned);
+
   // ---- Model tests, constraints and rules ---------------------------------
   // These forward to the shared rule functions (uifeat/tab_rules.h) with the
   // tab's printer data, common data, DEVMODE and pdMain.
