@@ -18,6 +18,8 @@
 #include "platform/commctrl_tooltip.h"
 #include "platform/loader.h"
 #include "platform/msgbox.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
 #include "platform/resources.h"
 #include "platform/ximage.h"
 #include "platform/screen.h"
@@ -756,6 +758,30 @@ bool CAPIMainControlSet::DrawPngInWindow(HWND hWnd, HWND hControl, HDC hdc, UINT
   }
   const PngAlign align = bCentred ? PngAlign::kCentre : bRightAligned ? PngAlign::kRight : PngAlign::kLeft;
   return DrawPngInDlgItem(hWnd, hdc, nPictureId, nCtrlId, align, 0);
+}
+
+// ---- Misc -----------------------------------------------------------------------
+
+void CAPIMainControlSet::DeleteRegValue(LPCSTR pszKeyPath, LPCSTR pszValueName) {
+  if (!pszKeyPath || !pszValueName) return;
+  HKEY hKey = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, pszKeyPath, 0, KEY_ALL_ACCESS, &hKey) == ERROR_SUCCESS) {
+    RegDeleteValueA(hKey, pszValueName);
+    RegCloseKey(hKey);
+    return;
+  }
+  CApiPrinterData* pd = GetPrinterData();
+  if (!pd || !zv::ui::IsWinVistaOrLater()) return;
+  PRINTER_DEFAULTSW defaults{};
+  defaults.DesiredAccess = PRINTER_ALL_ACCESS;
+  HANDLE hPrinter = nullptr;
+  LPCWSTR pszPrinter = pd->GetPrinterName();
+  if (pszPrinter && pszPrinter[0] && OpenPrinterW(pszPrinter, &hPrinter, &defaults) && hPrinter) {
+    DeletePrinterDataA(hPrinter, pszValueName);
+    ClosePrinter(hPrinter);
+  } else if (HANDLE hOwn = pd->GetPrinterHandle()) {
+    DeletePrinterDataA(hOwn, pszValueName);
+  }
 }
 
 // ---- Model tests, constraints and rules ------------------------------------

@@ -13,6 +13,8 @@
 #include "framework/ui/picture_draw_log.h"
 #include "framework/ui/tree_list.h"
 #include "platform/commctrl_tooltip.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
 #include "platform/screen.h"
 #include "platform/settings.h"
 #include "platform/ui_calllog.h"
@@ -378,6 +380,65 @@ TEST(TabBase, LockDisablesThePageAndUnlockRestoresEachControlsState) {
   tab.Unlock();
   for (INT id : {32110, 32111, 32113}) EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, id))) << id;
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 32115)));
+}
+
+// ---- Registry -------------------------------------------------------------------
+
+class RegPrinterData : public TabPrinterData {
+ public:
+  LPCWSTR GetPrinterName() override { return u"Tab Registry Printer"; }
+};
+
+bool HklmValueExists(const char* path, const char* name) {
+  HKEY h = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
+  const bool have = RegQueryValueExA(h, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  RegCloseKey(h);
+  return have;
+}
+
+bool PrinterValueExists(const char16_t* printer, const char* name) {
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(printer, &h, nullptr)) return false;
+  DWORD type = 0, needed = 0;
+  BYTE data[8];
+  const DWORD rc = GetPrinterDataA(h, name, &type, data, sizeof data, &needed);
+  ClosePrinter(h);
+  return rc == ERROR_SUCCESS;
+}
+
+TEST(TabBase, DeleteRegValueFallsBackToThePrinterDataWhenTheKeyDoesNotOpen) {
+  const char16_t* printer = u"Tab Registry Printer";
+  zv::spooler::AddPrinter(std::u16string_view(printer), u"Tab Test Driver", u"LPT1:");
+  HANDLE hPrinter = nullptr;
+  PRINTER_DEFAULTSW admin{};
+  admin.DesiredAccess = PRINTER_ALL_ACCESS;
+  ASSERT_TRUE(OpenPrinterW(printer, &hPrinter, &admin));
+  const DWORD one = 1;
+  for (const char* name : {"TabValue", "TabOther"})
+    ASSERT_EQ(SetPrinterDataA(hPrinter, name, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
+              static_cast<DWORD>(ERROR_SUCCESS));
+  ClosePrinter(hPrinter);
+  const char* kPath = "SOFTWARE\\Morvade\\TabTest";
+  HKEY hKey = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExA(hKey, "TabValue", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_SUCCESS);
+  RegCloseKey(hKey);
+
+  RegPrinterData pd;
+  CMainControlSets sets(nullptr);
+  sets.SetPrinterData(&pd);
+  CAPIMainControlSet tab(6000, 60000, 1071, 32100);
+  tab.SetUIManager(&sets);
+  // The key opens: its value goes, the printer's stays.
+  tab.DeleteRegValue(kPath, "TabValue");
+  EXPECT_FALSE(HklmValueExists(kPath, "TabValue"));
+  EXPECT_TRUE(PrinterValueExists(printer, "TabValue"));
+  // It does not: the printer's value of that name goes, nothing else.
+  tab.DeleteRegValue("SOFTWARE\\Morvade\\NoSuchKey", "TabValue");
+  EXPECT_FALSE(PrinterValueExists(printer, "TabValue"));
+  EXPECT_TRUE(PrinterValueExists(printer, "TabOther"));
 }
 
 // ---- Drawing -----------------------------------------------------------------

@@ -285,6 +285,12 @@ class CAPIMainControlSet : public CApiControlSet {
   }
 
   // ---- Misc ----------------------------------------------------------------
+  // Deletes value pszValueName of the key pszKeyPath under HKEY_LOCAL_MACHINE
+  // when the key opens with full access; when it does not, on Windows Vista
+  // or later, the printer-data value of that name through a printer handle
+  // with administering rights (the printer data's own handle when that
+  // cannot be opened). Reports nothing.
+  void DeleteRegValue(LPCSTR pszKeyPath, LPCSTR pszValueName);
   void ReleaseCipherContext() {}
   // The preview panel: none yet, so every update succeeds.
   bool UpdatePanel(DEVMODEW*, PDMAIN*) { return true; }
