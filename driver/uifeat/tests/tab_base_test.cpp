@@ -265,6 +265,88 @@ TEST(TabBase, CopyStringKeepsToTheDestinationSize) {
   EXPECT_EQ(std::u16string(wide), u"A4");
 }
 
+TEST(TabBase, LoadDlgStringsKeepsEachTextWithinItsRoom) {
+  Host host;
+  host.pd.strings[600] = std::u16string(500, u'x');  // beyond the 400 a control takes
+  host.pd.strings[601] = u"Paper size";
+  host.pd.strings[602] = u"Paper size:";
+  host.pd.strings[603] = u"A caption longer than its buffer";
+  TestSheet sheet(&host.manager);
+  CAPIMainControlSet tab(6000, 60000, 1071, 32100);
+  tab.SetUIManager(&host.sets);
+  ASSERT_TRUE(sheet.SetActive(&tab));
+  HWND page = tab.GetPageWindow();
+
+  struct {
+    WCHAR caption[8];
+    WCHAR guard[4];  // right after the buffer: never written
+  } room;
+  std::fill(std::begin(room.guard), std::end(room.guard), u'#');
+  WCHAR* caption = room.caption;
+  const TabTextEntry texts[] = {{32117, 600}, {32110, 601}, {32111, 0}, {4242, 601}};
+  const TabCaptionEntry captions[] = {{603, caption, 8}};
+  tab.LoadDlgStrings(page, texts, 4, captions, 1);
+  EXPECT_EQ(zv::ui::Text(GetDlgItem(page, 32117)), std::u16string(400, u'x'));
+  EXPECT_EQ(zv::ui::Text(GetDlgItem(page, 32110)), u"Paper size");
+  EXPECT_EQ(zv::ui::Text(GetDlgItem(page, 32111)), u"");  // string 0: empty
+  EXPECT_EQ(std::u16string(caption), u"A capti");
+  for (WCHAR g : room.guard) EXPECT_EQ(g, u'#');
+  EXPECT_EQ(zv::ui::Text(page), u"A capti");
+  EXPECT_NE(SendMessageW(GetDlgItem(page, 32110), WM_GETFONT, 0, 0), 0);  // the tab font
+
+  // Labels with the colon flag: one colon, never two.
+  const TabTextEntry labels[] = {{32110, 601}, {32111, 602}, {32112, 0}};
+  tab.SetLabelTexts(page, labels, 3, true);
+  EXPECT_EQ(zv::ui::Text(GetDlgItem(page, 32110)), u"Paper size:");
+  EXPECT_EQ(zv::ui::Text(GetDlgItem(page, 32111)), u"Paper size:");
+  EXPECT_EQ(zv::ui::Text(GetDlgItem(page, 32112)), u"");
+  tab.SetLabelTexts(page, labels, 1, false);
+  EXPECT_EQ(zv::ui::Text(GetDlgItem(page, 32110)), u"Paper size");
+}
+
+TEST(TabBase, WrappedTextLosesItsMarkerAndMakesTheControlTaller) {
+  Host host;
+  host.pd.strings[610] = u"&Short";
+  host.pd.strings[611] = u"A much longer explanation that cannot fit on one line of this label";
+  TestSheet sheet(&host.manager);
+  CAPIMainControlSet tab(6000, 60000, 1071, 32100);
+  tab.SetUIManager(&host.sets);
+  ASSERT_TRUE(sheet.SetActive(&tab));
+  HWND page = tab.GetPageWindow();
+  RECT before{}, after{};
+  ASSERT_TRUE(tab.GetDlgItemClientRect(32117, &before));
+  tab.SetItemTextWrapped(32117, 610);
+  EXPECT_EQ(zv::ui::Text(GetDlgItem(page, 32117)), u"Short");
+  ASSERT_TRUE(tab.GetDlgItemClientRect(32117, &after));
+  EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+  tab.SetItemTextWrapped(32117, 611);
+  ASSERT_TRUE(tab.GetDlgItemClientRect(32117, &after));
+  EXPECT_GT(after.bottom - after.top, before.bottom - before.top);
+  EXPECT_EQ(after.right - after.left, before.right - before.left);
+  tab.SetItemTextWrapped(4242, 611);  // no such control: nothing
+}
+
+TEST(TabBase, FitLabelAndAttachPutsTheFieldBehindTheLabelInBothDirections) {
+  for (WORD language : {9, 1}) {
+    Host host;
+    host.pd.wLanguage = language;
+    TestSheet sheet(&host.manager);
+    CTestTab tab;  // template 32101, mirrored, in a right-to-left language
+    tab.SetUIManager(&host.sets);
+    ASSERT_TRUE(sheet.SetActive(&tab));
+    HWND page = tab.GetPageWindow();
+    EXPECT_EQ((GetWindowLongPtrW(page, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, language == 1);
+    ASSERT_TRUE(tab.FitLabelAndAttach(32117, 32115));
+    RECT label = zv::ui::WindowRect(GetDlgItem(page, 32117));
+    RECT field = zv::ui::WindowRect(GetDlgItem(page, 32115));
+    if (language == 1)
+      EXPECT_EQ(field.right, label.left - 5) << "mirrored: the field left of the label";
+    else
+      EXPECT_EQ(field.left, label.right + 5);
+    EXPECT_FALSE(tab.FitLabelAndAttach(4242, 32115));
+  }
+}
+
 // ---- Tooltips ----------------------------------------------------------------
 
 TEST(TabBase, TooltipShowsInModeTwoAndNotWithoutPrinterData) {
