@@ -317,12 +317,15 @@ UINT CAPIMainControlSet::GetCodePage() {
   return pd ? pd->GetCodePage() : 0;
 }
 
-HFONT CAPIMainControlSet::CreateTabFont(HWND hWnd) {
-  if (m_hTabFont) return m_hTabFont;
+zv::ui::DialogFontChoice CAPIMainControlSet::ChooseTabFont() {
   CApiPrinterData* pd = GetPrinterData();
   const WORD wPrinterLanguage = pd ? pd->GetLanguageId() : 9;
-  const zv::ui::DialogFontChoice choice =
-      zv::ui::ChooseDialogFont(GetUILanguage(), wPrinterLanguage, zv::ui::IsWinVistaOrLater());
+  return zv::ui::ChooseDialogFont(GetUILanguage(), wPrinterLanguage, zv::ui::IsWinVistaOrLater());
+}
+
+HFONT CAPIMainControlSet::CreateTabFont(HWND hWnd) {
+  if (m_hTabFont) return m_hTabFont;
+  const zv::ui::DialogFontChoice choice = ChooseTabFont();
   HDC hdc = GetDC(hWnd);
   m_hTabFont = zv::ui::CreateDialogFontForDC(choice, hdc);
   if (hdc) ReleaseDC(hWnd, hdc);

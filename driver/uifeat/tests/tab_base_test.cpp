@@ -347,6 +347,37 @@ TEST(TabBase, FitLabelAndAttachPutsTheFieldBehindTheLabelInBothDirections) {
   }
 }
 
+TEST(TabBase, TabFontFollowsTheLanguageAndTheSetupOverride) {
+  struct {
+    WORD language;
+    bool bOverride;
+    WORD overrideLanguage;
+    BYTE charset;
+    INT points;
+    std::u16string face;
+  } rows[] = {
+      {9, false, 0, zv::ui::kDefaultCharset, 8, u"Segoe UI"},
+      {1, false, 0, zv::ui::kArabicCharset, 8, u"Microsoft Sans Serif"},
+      {13, false, 0, zv::ui::kHebrewCharset, 8, u"Microsoft Sans Serif"},
+      {17, false, 0, zv::ui::kShiftJisCharset, 9, u"Ms UI Gothic"},
+      {18, false, 0, zv::ui::kHangulCharset, 9, u"Gulim"},
+      {9, true, 192, zv::ui::kGb2312Charset, 9, u"Simsun"},
+      {9, true, 193, zv::ui::kBig5Charset, 9, u"PMingliu"},
+  };
+  for (const auto& r : rows) {
+    Host host;
+    host.pd.wLanguage = r.language;
+    host.pd.setup.bUserSetChange = r.bOverride ? 1 : 0;
+    host.pd.setup.dwUserLangID = r.overrideLanguage;
+    CAPIMainControlSet tab(6000, 60000, 1071, 32100);
+    tab.SetUIManager(&host.sets);
+    const zv::ui::DialogFontChoice font = tab.ChooseTabFont();
+    EXPECT_EQ(font.bCharset, r.charset) << r.language << "/" << r.overrideLanguage;
+    EXPECT_EQ(font.nPoints, r.points) << r.language << "/" << r.overrideLanguage;
+    EXPECT_EQ(std::u16string(font.pszFace), r.face) << r.language << "/" << r.overrideLanguage;
+  }
+}
+
 // ---- Tooltips ----------------------------------------------------------------
 
 TEST(TabBase, TooltipShowsInModeTwoAndNotWithoutPrinterData) {

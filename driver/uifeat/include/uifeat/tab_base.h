@@ -17,6 +17,7 @@
 #include "framework/control_set_api.h"
 #include "framework/printer_common_data.h"
 #include "framework/printer_data_api.h"
+#include "framework/ui/dialog_fonts.h"
 #include "platform/devmode.h"
 #include "platform/types.h"
 #include "platform/winuser.h"
@@ -128,7 +129,10 @@ class CAPIMainControlSet : public CApiControlSet {
   WORD GetUILanguage();
   bool IsRTLLanguage();
   bool IsVistaLayoutLanguage();
-  // The tab font (the dialog font table), made once per tab.
+  // The tab font's charset, size and face: the dialog font table for the
+  // tab's language (framework/ui/dialog_fonts.h).
+  zv::ui::DialogFontChoice ChooseTabFont();
+  // The tab font, made once per tab for hWnd's screen.
   HFONT CreateTabFont(HWND hWnd);
   // The code page of the tab's texts: the printer data's (0 without).
   UINT GetCodePage();
