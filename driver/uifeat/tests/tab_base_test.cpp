@@ -13,6 +13,7 @@
 #include "framework/ui/picture_draw_log.h"
 #include "framework/ui/tree_list.h"
 #include "platform/commctrl_tooltip.h"
+#include "platform/msgbox.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/screen.h"
@@ -208,6 +209,32 @@ TEST(TabBase, HelpCallsTheResourceModuleWithTheCollection) {
       {"ReLayOutDlg_Controls", "0x0, 32100, " + owner},
   };
   EXPECT_EQ(zv::ui::ReadCallLog(), want);
+}
+
+TEST(TabBase, ShowMessageReadsRightToLeftOnlyInRightToLeftLanguages) {
+  struct {
+    WORD language;
+    bool rtl;
+  } rows[] = {{9, false}, {1, true}, {13, true}, {41, true}, {17, false}};
+  for (const auto& r : rows) {
+    Host host;
+    host.pd.wLanguage = r.language;
+    host.pd.strings[700] = u"Apply the settings?";
+    host.pd.strings[701] = u"Printing Preferences";
+    CAPIMainControlSet tab(6000, 60000, 1071, 32100);
+    tab.SetUIManager(&host.sets);
+    zv::msgbox::Clear();
+    zv::msgbox::ScriptAnswers({IDNO});
+    EXPECT_EQ(tab.ShowMessage(nullptr, 700, 701, MB_YESNO | MB_ICONQUESTION), IDNO);
+    const std::vector<zv::msgbox::Record> shown = zv::msgbox::Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, u"Apply the settings?");
+    EXPECT_EQ(shown[0].caption, u"Printing Preferences");
+    const UINT rtlFlags = MB_RTLREADING | MB_RIGHT;
+    EXPECT_EQ(shown[0].type & rtlFlags, r.rtl ? rtlFlags : 0u) << r.language;
+    EXPECT_EQ(shown[0].type & (MB_YESNO | MB_ICONQUESTION), MB_YESNO | MB_ICONQUESTION);
+  }
+  zv::msgbox::Clear();
 }
 
 // ---- Texts -------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "framework/printer_common_data.h"
 #include "framework/printer_data_api.h"
 #include "framework/ui/dialog_fonts.h"
+#include "framework/ui/ui_language.h"
 #include "platform/devmode.h"
 #include "platform/types.h"
 #include "platform/winuser.h"
@@ -123,7 +124,10 @@ class CAPIMainControlSet : public CApiControlSet {
   // the window's user data; null when the template cannot be loaded.
   HWND CreatePage(HWND hParent);
 
-  // ---- Language ------------------------------------------------------------
+  // ---- Operating system and language ---------------------------------------
+  static bool IsWin2000OrLater() { return zv::ui::IsWin2000OrLater(); }
+  static bool IsWinVistaOrLater() { return zv::ui::IsWinVistaOrLater(); }
+  static bool IsWin10OrLater() { return zv::ui::IsWin10OrLater(); }
   // The tab's UI language: the setup record's override when it is on, else
   // the printer data's language (9 without printer data).
   WORD GetUILanguage();
