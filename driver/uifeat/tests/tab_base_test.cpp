@@ -583,10 +583,16 @@ TEST(TabBase, DeleteRegValueFallsBackToThePrinterDataWhenTheKeyDoesNotOpen) {
 
 // ---- Drawing -----------------------------------------------------------------
 
+// A rectangle the checks may bind to (RECT is packed).
+struct Box {
+  LONG left = 0, top = 0, right = 0, bottom = 0;
+};
+Box ToBox(const RECT& r) { return Box{r.left, r.top, r.right, r.bottom}; }
+
 // The box of pixels a drawing changed in a white memory picture of the page.
 struct DrawnBox {
   bool drawn = false;
-  RECT box{};
+  Box box{};
 };
 
 DrawnBox DrawIntoPage(CAPIMainControlSet& tab, UINT picture, INT ctrl, CAPIMainControlSet::PngAlign align,
@@ -611,16 +617,18 @@ DrawnBox DrawIntoPage(CAPIMainControlSet& tab, UINT picture, INT ctrl, CAPIMainC
   const size_t count = static_cast<size_t>(client.right) * static_cast<size_t>(client.bottom);
   for (size_t i = 0; i < count; ++i) px[i] = 0x00FFFFFFu;
   out.drawn = tab.DrawPngInDlgItem(page, dc, picture, ctrl, align, topOffset);
-  out.box = RECT{client.right, client.bottom, -1, -1};
+  // RECT is packed: the box is found in locals and stored once.
+  LONG left = client.right, top = client.bottom, right = -1, bottom = -1;
   for (LONG y = 0; y < client.bottom; ++y)
     for (LONG x = 0; x < client.right; ++x)
       if ((px[static_cast<size_t>(y) * static_cast<size_t>(client.right) + static_cast<size_t>(x)] & 0xFFFFFFu) !=
           0xFFFFFFu) {
-        out.box.left = std::min(out.box.left, x);
-        out.box.top = std::min(out.box.top, y);
-        out.box.right = std::max(out.box.right, x + 1);
-        out.box.bottom = std::max(out.box.bottom, y + 1);
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x + 1);
+        bottom = std::max(bottom, y + 1);
       }
+  out.box = Box{left, top, right, bottom};
   SelectObject(dc, old);
   DeleteObject(bmp);
   DeleteDC(dc);
@@ -631,7 +639,7 @@ TEST(TabBase, PicturesGrowWithTheScreenButNeverBeyondTheirControl) {
   struct Drawn {
     int dpi;
     DrawnBox box;
-    RECT control;
+    Box control;
   };
   std::vector<Drawn> drawn;
   for (int dpi : {96, 120, 144}) {
@@ -641,8 +649,9 @@ TEST(TabBase, PicturesGrowWithTheScreenButNeverBeyondTheirControl) {
     CAPIMainControlSet tab(6000, 60000, 1071, 32100);
     tab.SetUIManager(&host.sets);
     ASSERT_TRUE(sheet.SetActive(&tab));
-    RECT control{};
-    ASSERT_TRUE(tab.GetDlgItemClientRect(32116, &control));
+    RECT controlRect{};
+    ASSERT_TRUE(tab.GetDlgItemClientRect(32116, &controlRect));
+    const Box control = ToBox(controlRect);
     drawn.push_back({dpi, DrawIntoPage(tab, 32100, 32116, CAPIMainControlSet::PngAlign::kLeft), control});
     const Drawn& d = drawn.back();
     ASSERT_TRUE(d.box.drawn) << dpi;
