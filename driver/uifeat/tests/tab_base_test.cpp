@@ -169,6 +169,22 @@ TEST(TabBase, SetUIManagerKeepsTheOwnerAndDevModeChangedRefetchesPdMain) {
   EXPECT_EQ(tab.GetMainBlock(), host.pd.Main());
 }
 
+TEST(TabBase, LoadDefaultSettingsKeepsACopyOfThePrintersDefault) {
+  Host host;
+  CAPIMainControlSet tab(6002, 60002, 1073, 32100);
+  tab.SetUIManager(&host.sets);
+  EXPECT_FALSE(tab.LoadDefaultSettings());
+  EXPECT_EQ(tab.GetDefaultDevMode(), nullptr);
+  host.pd.defaultDevMode = mdtest::MakeDevMode();
+  reinterpret_cast<DEVMODEW*>(host.pd.defaultDevMode.data())->dmDuplex = 2;
+  ASSERT_TRUE(tab.LoadDefaultSettings());
+  const DEVMODEW* kept = tab.GetDefaultDevMode();
+  ASSERT_NE(kept, nullptr);
+  EXPECT_NE(static_cast<const void*>(kept), static_cast<const void*>(host.pd.defaultDevMode.data()));
+  EXPECT_EQ(kept->dmDuplex, 2);
+  EXPECT_EQ(std::memcmp(kept, host.pd.defaultDevMode.data(), host.pd.defaultDevMode.size()), 0);
+}
+
 // ---- Help --------------------------------------------------------------------
 
 TEST(TabBase, HelpIdsFollowTheControlAndTheTab) {

@@ -39,10 +39,14 @@ class TabPrinterData : public mdtest::CTestPrinterData {
  public:
   std::map<UINT, std::u16string> strings;
   bool bNoResourceModule = false;
+  std::vector<BYTE> defaultDevMode;  // empty: the printer has none
 
   TabPrinterData() {
     UseSetup();
     UseDevMode(mdtest::MakeDevMode());
+  }
+  DEVMODEW* GetDefaultSettingFromRegW() override {
+    return defaultDevMode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(defaultDevMode.data());
   }
   HMODULE GetResourceModule() override { return bNoResourceModule ? nullptr : ResourceModule(); }
   INT GetString(UINT uStringId, LPWSTR pszBuffer, UINT cchBuffer, INT*, BYTE) override {

@@ -92,7 +92,8 @@ class CAPIMainControlSet : public CApiControlSet {
   void SetState(INT nState) override { m_nState = nState; }
   INT GetState() override { return m_nState; }
   // Block 60004 answers with its 16-byte header (at most cbBuffer bytes are
-  // copied); -1 for any other id.
+  // copied; without a buffer the header's size), 0 while the DEVMODE has no
+  // such block; -1 for any other id.
   INT GetPluginData(DWORD dwId, void* pBuffer, INT cbBuffer) override;
   INT SetPluginData(DWORD dwId, const void* pData, INT cbData) override;
   bool OnApply() override { return true; }
