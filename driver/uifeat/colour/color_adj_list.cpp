@@ -12,6 +12,12 @@ void CColorAdjList::InitEntry(ColorAdjEntry* pEntry) {
   }
 }
 
+void CColorAdjList::CopyEntry(ColorAdjEntry* pDest, const ColorAdjEntry* pSource) {
+  if (!pDest || !pSource || pDest == pSource) return;
+  std::memcpy(pDest, pSource, sizeof(*pDest));
+  std::memset(pDest->abLink, 0, sizeof(pDest->abLink));
+}
+
 bool CColorAdjList::Add(INT nId, const ColorAdjValues& values, INT nMode, INT nHue, INT nSample,
                         const FLOAT* pfHuePoints) {
   if (nId < 0) return false;

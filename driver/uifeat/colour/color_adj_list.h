@@ -18,6 +18,11 @@ class CColorAdjList {
   // All integers and values 0; the hue boundaries 0, 48.6667, ... (each the
   // previous plus 48.6667 in single precision).
   static void InitEntry(ColorAdjEntry* pEntry);
+  // Copies an entry's settings; the copy is linked to no list (its link
+  // bytes zero). Nothing happens when either entry is missing.
+  static void CopyEntry(ColorAdjEntry* pDest, const ColorAdjEntry* pSource);
+  // An entry holds nothing to release.
+  static void FreeEntry(ColorAdjEntry*) {}
 
   // Adds an entry after the cursor (first when the list is empty) and moves
   // the cursor to it; false for a negative id or without memory.

@@ -4,8 +4,10 @@
 
 #include <cstring>
 
+#include "framework/control_set_api.h"
 #include "framework/debug.h"
 #include "framework/printer_data_api.h"
+#include "framework/ui/tree_list.h"
 
 namespace {
 
@@ -33,22 +35,81 @@ PDMAIN* CurrentMainBlock(CApiPrinterData* pPrinterData) {
   return reinterpret_cast<PDMAIN*>(pBlock);
 }
 
+// The library's tabs. The Job tab's private-data id and help context follow
+// the run of its neighbours. Each tab's factory is filled in as the tab is
+// built.
+MainTabEntry g_mainTabs[kMainTabCount] = {
+    {kTabIdDevice, 0, 0, 0, kSheetDevice, nullptr},
+    {kTabIdRender, 0, 0, 2000, kSheetDevice, nullptr},
+    {kTabIdQuickPrint, 59999, 11138, 1000, kSheetDocument, nullptr},
+    {6000, 60000, 1071, 1000, kSheetDocument, nullptr},
+    {6001, 60001, 1072, 1000, kSheetDocument, nullptr},
+    {6002, 60002, 1073, 1000, kSheetDocument, nullptr},
+    {6003, 60003, 1074, 1000, kSheetDocument, nullptr},
+    {6004, 60004, 1075, 1000, kSheetDocument, nullptr},
+    {6005, 60005, 1076, 1000, kSheetDocument, nullptr},
+    {kTabIdPlugIns, 60006, 1077, 1000, kSheetDocument, nullptr},
+};
+
 }  // namespace
+
+const MainTabEntry* MainTabTable() { return g_mainTabs; }
+
+const MainTabEntry* FindMainTab(DWORD dwTabId) {
+  for (const MainTabEntry& entry : g_mainTabs)
+    if (entry.dwTabId == dwTabId) return &entry;
+  return nullptr;
+}
+
+void SetMainTabFactoryForTest(DWORD dwTabId, MainTabFactory pfnCreate) {
+  for (MainTabEntry& entry : g_mainTabs)
+    if (entry.dwTabId == dwTabId) entry.pfnCreate = pfnCreate;
+}
 
 CMainControlSets::CMainControlSets(HINSTANCE hInstance) : m_hInstance(hInstance) {}
 
-CMainControlSets::~CMainControlSets() = default;
+CMainControlSets::~CMainControlSets() {
+  CutSettingChain();
+  for (CApiControlSet*& pTab : m_tabs) {
+    delete pTab;
+    pTab = nullptr;
+  }
+}
+
+void CMainControlSets::MakeTabs() {
+  if (m_bTabsMade || !m_pUIManager) return;
+  m_bTabsMade = true;
+  for (INT i = 0; i < kMainTabCount; ++i) {
+    m_tabSheets[i] = g_mainTabs[i].dwSheets;
+    if (!g_mainTabs[i].pfnCreate) continue;
+    m_tabs[i] = g_mainTabs[i].pfnCreate(this);
+    if (m_tabs[i]) m_tabs[i]->SetUIManager(this);
+  }
+}
 
 void CMainControlSets::SetModuleIndex(INT nIndex) { m_nModuleIndex = nIndex; }
 
 INT CMainControlSets::GetModuleIndex() { return m_nModuleIndex; }
 
-// The library's tabs are not built yet, so the collection offers no pages.
-INT CMainControlSets::GetCount(DWORD) { return 0; }
+INT CMainControlSets::GetCount(DWORD dwSheetFlags) {
+  MakeTabs();
+  INT n = 0;
+  for (INT i = 0; i < kMainTabCount; ++i)
+    if (m_tabs[i] && (m_tabSheets[i] & dwSheetFlags)) ++n;
+  return n;
+}
 
 void CMainControlSets::SetUIManager(CApiUIManager* pUIManager) { m_pUIManager = pUIManager; }
 
-CApiControlSet* CMainControlSets::GetControlSet(INT, DWORD) { return nullptr; }
+CApiControlSet* CMainControlSets::GetControlSet(INT nIndex, DWORD dwSheetFlags) {
+  MakeTabs();
+  if (nIndex < 0) return nullptr;
+  for (INT i = 0; i < kMainTabCount; ++i) {
+    if (!m_tabs[i] || !(m_tabSheets[i] & dwSheetFlags)) continue;
+    if (nIndex-- == 0) return m_tabs[i];
+  }
+  return nullptr;
+}
 
 CApiUIManager* CMainControlSets::GetUIManager() { return m_pUIManager; }
 
@@ -125,6 +186,9 @@ bool CMainControlSets::OnUIManagerReady(CApiPrinterData*) { return true; }
 void CMainControlSets::DevModeChanged(CApiPrinterData* pPrinterData) {
   CApiPrinterData* pd = pPrinterData ? pPrinterData : m_pPrinterData;
   m_pMain = pd ? CurrentMainBlock(pd) : nullptr;
+  CutSettingChain();
+  for (CApiControlSet* pTab : m_tabs)
+    if (pTab) pTab->DevModeChanged(pd);
 }
 
 void CMainControlSets::PrivateDataChanged(DWORD) {}
@@ -164,4 +228,25 @@ bool CMainControlSets::ConvertPrivateData(CApiPrinterData* pPrinterData, DEVMODE
 void CMainControlSets::AfterDevModeChanged() {}
 
 // Settings-tree nodes come from the tabs, which are not built yet.
-CTreeList* CMainControlSets::GetSettingNodes() { return nullptr; }
+void CMainControlSets::CutSettingChain() {
+  for (TreeListNode* pLast : m_chainLinks) pLast->pNext = nullptr;
+  m_chainLinks.clear();
+}
+
+CTreeList* CMainControlSets::GetSettingNodes() {
+  CutSettingChain();
+  CTreeList* pFirst = nullptr;
+  TreeListNode* pTail = nullptr;
+  for (CApiControlSet* pTab : m_tabs) {
+    CTreeList* pNodes = pTab ? pTab->GetSettingNodes() : nullptr;
+    if (!pNodes || !pNodes->GetHead()) continue;
+    if (!pFirst) {
+      pFirst = pNodes;
+    } else {
+      pTail->pNext = pNodes->GetHead();
+      m_chainLinks.push_back(pTail);
+    }
+    pTail = CTreeList::GetLastSibling(pNodes->GetHead());
+  }
+  return pFirst;
+}

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "framework/debug.h"
+#include "framework/language_code_page.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data.h"
 #include "platform/fs.h"
@@ -92,9 +93,80 @@ bool IsKeptCodePage(UINT cp) {
   }
 }
 
+WORD HelpLocaleOfLanguage(BYTE lang) {
+  switch (lang) {
+    case 7:
+      return 1031;
+    case 10:
+      return 3082;
+    case 12:
+      return 1036;
+    case 16:
+      return 1040;
+    case 17:
+      return 1041;
+    case 18:
+      return 1042;
+    case 19:
+      return 1043;
+    case 22:
+      return 2070;
+    case 25:
+      return 1049;
+    case 192:
+      return 2052;
+    case 193:
+      return 1028;
+    default:
+      return kLocaleEnglish;
+  }
+}
+
+// The file name of a help-file record (at most 32 characters, terminated
+// or not); empty when the record is too short or the name is no plain file
+// name (help files live in the driver folder).
+std::u16string HelpRecordName(const ModelDataRecord* pRecord) {
+  std::u16string name;
+  if (!pRecord || pRecord->dwLength < kHelpNameOffset + kHelpNameChars * sizeof(WCHAR)) return name;
+  const BYTE* p = reinterpret_cast<const BYTE*>(pRecord) + kHelpNameOffset;
+  for (size_t i = 0; i < kHelpNameChars; ++i) {
+    WCHAR c = static_cast<WCHAR>(p[2 * i] | (p[2 * i + 1] << 8));
+    if (c == u'\0') break;
+    name.push_back(c);
+  }
+  if (name.find_first_of(u"\\/:") != std::u16string::npos || name == u"." || name == u"..") name.clear();
+  return name;
+}
+
+// The compiled help file of a record in its Japanese and fallback form: the
+// two characters before ".chm" or ".CHM" become "84" and the extension
+// ".CHM". False when the name has no such extension or nothing to replace
+// before it.
+bool RewriteCompiledHelpName(std::u16string* pName) {
+  constexpr size_t kExt = 4;
+  std::u16string& name = *pName;
+  if (name.size() < kExt + 2) return false;
+  std::u16string_view ext = std::u16string_view(name).substr(name.size() - kExt);
+  if (ext != u".chm" && ext != u".CHM") return false;
+  name.replace(name.size() - kExt - 2, kExt + 2, u"84.CHM");
+  return true;
+}
+
+bool FileReadable(const std::u16string& path) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(h);
+  return true;
+}
+
+}  // namespace
+
+namespace zv::fw {
+
 // Languages whose user-interface language the setup record may not
 // override.
-bool IsFixedLanguage(BYTE lang) {
+bool IsFixedUiLanguage(BYTE lang) {
   switch (lang) {
     case 1:
     case 8:
@@ -166,74 +238,7 @@ UINT CodePageOfLanguage(BYTE lang) {
   }
 }
 
-WORD HelpLocaleOfLanguage(BYTE lang) {
-  switch (lang) {
-    case 7:
-      return 1031;
-    case 10:
-      return 3082;
-    case 12:
-      return 1036;
-    case 16:
-      return 1040;
-    case 17:
-      return 1041;
-    case 18:
-      return 1042;
-    case 19:
-      return 1043;
-    case 22:
-      return 2070;
-    case 25:
-      return 1049;
-    case 192:
-      return 2052;
-    case 193:
-      return 1028;
-    default:
-      return kLocaleEnglish;
-  }
-}
-
-// The file name of a help-file record (at most 32 characters, terminated
-// or not); empty when the record is too short or the name is no plain file
-// name (help files live in the driver folder).
-std::u16string HelpRecordName(const ModelDataRecord* pRecord) {
-  std::u16string name;
-  if (!pRecord || pRecord->dwLength < kHelpNameOffset + kHelpNameChars * sizeof(WCHAR)) return name;
-  const BYTE* p = reinterpret_cast<const BYTE*>(pRecord) + kHelpNameOffset;
-  for (size_t i = 0; i < kHelpNameChars; ++i) {
-    WCHAR c = static_cast<WCHAR>(p[2 * i] | (p[2 * i + 1] << 8));
-    if (c == u'\0') break;
-    name.push_back(c);
-  }
-  if (name.find_first_of(u"\\/:") != std::u16string::npos || name == u"." || name == u"..") name.clear();
-  return name;
-}
-
-// The compiled help file of a record in its Japanese and fallback form: the
-// two characters before ".chm" or ".CHM" become "84" and the extension
-// ".CHM". False when the name has no such extension or nothing to replace
-// before it.
-bool RewriteCompiledHelpName(std::u16string* pName) {
-  constexpr size_t kExt = 4;
-  std::u16string& name = *pName;
-  if (name.size() < kExt + 2) return false;
-  std::u16string_view ext = std::u16string_view(name).substr(name.size() - kExt);
-  if (ext != u".chm" && ext != u".CHM") return false;
-  name.replace(name.size() - kExt - 2, kExt + 2, u"84.CHM");
-  return true;
-}
-
-bool FileReadable(const std::u16string& path) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(h);
-  return true;
-}
-
-}  // namespace
+}  // namespace zv::fw
 
 // ---- Construction and destruction --------------------------------------------
 
@@ -602,10 +607,10 @@ LPCWSTR CPrinterData::GetHelpFileName() {
 UINT CPrinterData::GetCodePage() {
   BYTE bLanguage = LOBYTE(GetLanguageId());
   PRINTER_SETUP* pSetup = GetPrinterSetup();
-  if (IsFixedLanguage(bLanguage)) {
+  if (zv::fw::IsFixedUiLanguage(bLanguage)) {
     if (pSetup) pSetup->bUserSetChange = 0;
   } else if (pSetup && pSetup->bUserSetChange) {
     bLanguage = LOBYTE(pSetup->dwUserLangID);
   }
-  return CodePageOfLanguage(bLanguage);
+  return zv::fw::CodePageOfLanguage(bLanguage);
 }

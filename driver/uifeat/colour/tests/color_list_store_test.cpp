@@ -263,3 +263,23 @@ TEST(ColorAdjList, CursorAddRemoveFindAndCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ColorAdjEntryHelpers, CopyTakesTheSettingsAndNoLinkAndFreeLeavesTheEntry) {
+  ColorAdjEntry source = MakeEntry(3, 1, 2.5f);
+  std::memset(source.abLink, 0xA5, sizeof source.abLink);
+  ColorAdjEntry copy;
+  std::memset(&copy, 0x77, sizeof copy);
+  CColorAdjList::CopyEntry(&copy, &source);
+  EXPECT_EQ(std::memcmp(&copy, &source, offsetof(ColorAdjEntry, abLink)), 0);
+  for (BYTE b : copy.abLink) EXPECT_EQ(b, 0);
+  // Missing entries: nothing happens.
+  CColorAdjList::CopyEntry(nullptr, &source);
+  CColorAdjList::CopyEntry(&copy, nullptr);
+  const ColorAdjEntry before = copy;
+  CColorAdjList::FreeEntry(&copy);
+  EXPECT_EQ(std::memcmp(&copy, &before, sizeof copy), 0);
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "framework/ctrlset_collection_api.h"
 #include "framework/pdmain.h"
@@ -17,6 +18,7 @@
 #include "platform/types.h"
 
 class CApiPrinterData;
+struct TreeListNode;
 
 // ---- pdMain defaults and conversion ------------------------------------------
 
@@ -64,6 +66,37 @@ PdMainTrueTypeMark GetOldTrueTypeMark(const DEVMODEW* pDevMode);
 // leaves the mode undecided. True when the block changed.
 bool ResolveUndecidedModes(CApiPrinterData* pPrinterData, PDMAIN* pMain);
 
+// ---- The tabs ----------------------------------------------------------------
+
+class CMainControlSets;
+class CApiControlSet;
+
+// Makes a tab of the collection; the collection owns and deletes it.
+using MainTabFactory = CApiControlSet* (*)(CMainControlSets* pOwner);
+
+// One tab of the library.
+struct MainTabEntry {
+  DWORD dwTabId;
+  DWORD dwPrivateDataId;  // 0: none
+  DWORD dwHelpContext;    // 0: none stated
+  INT nPageOrder;         // 0: none stated
+  DWORD dwSheets;         // kSheetDevice or kSheetDocument
+  MainTabFactory pfnCreate;  // null: the tab is not built
+};
+
+inline constexpr INT kMainTabCount = 10;
+
+// The ten tabs, in the order the collection hands them out: the device
+// sheet's Device and Render, then the document sheet's Quick Print and Basic
+// to Plug-ins. A copy with the factories in use.
+const MainTabEntry* MainTabTable();
+// The entry of a tab id; null for an id not in the table.
+const MainTabEntry* FindMainTab(DWORD dwTabId);
+
+// Tests give a tab of the table a factory (null takes it back); collections
+// made afterwards build it.
+void SetMainTabFactoryForTest(DWORD dwTabId, MainTabFactory pfnCreate);
+
 // ---- The collection --------------------------------------------------------
 
 class CMainControlSets : public CApiCtrlSetCollection {
@@ -73,9 +106,14 @@ class CMainControlSets : public CApiCtrlSetCollection {
 
   void SetModuleIndex(INT nIndex) override;
   INT GetModuleIndex() override;
-  // No tabs yet: the collection offers no control sets.
+  // The built tabs of the sheets in dwSheetFlags. The first call on the UI
+  // path (a UI manager was given) makes every built tab, hands it the
+  // collection through its SetUIManager; without a UI manager (the printer
+  // data's checks) no tab and no window is made and the count is 0.
   INT GetCount(DWORD dwSheetFlags) override;
   void SetUIManager(CApiUIManager* pUIManager) override;
+  // The nIndex-th built tab of those sheets, in the table's order; null
+  // beyond GetCount.
   CApiControlSet* GetControlSet(INT nIndex, DWORD dwSheetFlags) override;
   CApiUIManager* GetUIManager() override;
   bool SetPrinterData(CApiPrinterData* pPrinterData) override;
@@ -83,6 +121,7 @@ class CMainControlSets : public CApiCtrlSetCollection {
   bool CheckPrivateData(CApiPrinterData* pPrinterData) override;
   void VerifyPrivateData(DWORD dwValue) override;
   bool OnUIManagerReady(CApiPrinterData* pPrinterData) override;
+  // Re-fetches pdMain and tells every tab made.
   void DevModeChanged(CApiPrinterData* pPrinterData) override;
   void PrivateDataChanged(DWORD dwBlockId) override;
   void InvalidateDevMode() override;
@@ -90,7 +129,17 @@ class CMainControlSets : public CApiCtrlSetCollection {
   void NotifyControlSets(DWORD dwValue) override;
   bool ConvertPrivateData(CApiPrinterData* pPrinterData, DEVMODEW* pInput, DEVMODEW* pOutput) override;
   void AfterDevModeChanged() override;
+  // Every tab's settings nodes as one chain, in the table's order: the list
+  // of the first tab with nodes, whose top chain goes on into the top chains
+  // of the later tabs' lists. Each list stays its tab's; the links between
+  // them are the collection's and are cut again before the next call, before
+  // the tabs hear of a DEVMODE change and before the tabs are deleted. A tab
+  // changes its list only while its GetSettingNodes runs. Null when no tab
+  // has nodes.
   CTreeList* GetSettingNodes() override;
+
+  // Whether the tabs were made (tests: nothing is made off the UI path).
+  bool TabsMade() const { return m_bTabsMade; }
 
   HINSTANCE GetModuleInstance() const { return m_hInstance; }
   // pdMain of the printer data's current DEVMODE as last fetched by
@@ -103,4 +152,14 @@ class CMainControlSets : public CApiCtrlSetCollection {
   CApiUIManager* m_pUIManager = nullptr;
   CApiPrinterData* m_pPrinterData = nullptr;
   PDMAIN* m_pMain = nullptr;
+  // The tabs in the table's order, null where a tab is not built.
+  CApiControlSet* m_tabs[kMainTabCount] = {};
+  DWORD m_tabSheets[kMainTabCount] = {};
+  bool m_bTabsMade = false;
+
+  // The last top nodes of the tabs' lists that GetSettingNodes linked on.
+  std::vector<TreeListNode*> m_chainLinks;
+
+  void MakeTabs();
+  void CutSettingChain();
 };

@@ -1,0 +1,70 @@
+#include "dialog_strings.h"
+
+#include <cstdint>
+
+#include "framework/debug.h"
+#include "framework/ui/dialog_helpers.h"
+#include "platform/winuser.h"
+#include "platform/winuser_dialog.h"
+
+namespace zv::ui::detail {
+namespace {
+
+int HandleNumber(HFONT h) { return static_cast<int>(reinterpret_cast<intptr_t>(h)); }
+
+void EnsureFont(HWND hWnd, const DlgStringsPlan& plan) {
+  if (plan.phFont && !*plan.phFont && plan.pfnMakeFont) *plan.phFont = plan.pfnMakeFont(hWnd, plan.pFontContext);
+}
+
+HFONT CurrentFont(const DlgStringsPlan& plan) { return plan.phFont ? *plan.phFont : nullptr; }
+
+}  // namespace
+
+void ApplyDlgStrings(HWND hWnd, const DlgControlString* pControls, INT nControls, const DlgCaptionString* pCaptions,
+                     INT nCaptions, const DlgStringsPlan& plan) {
+  if (!hWnd) return;
+  WCHAR wszText[kDlgTextChars];
+  char szText[kMaxConvertBytes];
+  for (INT i = 0; pControls && i < nControls; ++i) {
+    const DlgControlString& entry = pControls[i];
+    LoadUiString(plan.pPrinterData, entry.wStringId, wszText, kDlgTextChars);
+    if (plan.bGrow) ResizeDlgItemBy(hWnd, entry.wCtrlId, 0, 2);
+    EnsureFont(hWnd, plan);
+    if (plan.bLog) {
+      DebugPrint("m_hSmallFont = %d    Error = %d\n", HandleNumber(CurrentFont(plan)),
+                 static_cast<int>(GetLastError()));
+    }
+    if (plan.bFontForControls && CurrentFont(plan)) {
+      SendDlgItemMessageW(hWnd, entry.wCtrlId, WM_SETFONT, reinterpret_cast<WPARAM>(CurrentFont(plan)), TRUE);
+    }
+    if (plan.bNarrow) {
+      NarrowText(szText, sizeof(szText), wszText, plan.uCodePage, plan.bConvert);
+      SetDlgItemTextA(hWnd, entry.wCtrlId, szText);
+    } else {
+      SetDlgItemTextW(hWnd, entry.wCtrlId, wszText);
+    }
+  }
+  for (INT i = 0; pCaptions && i < nCaptions; ++i) {
+    const DlgCaptionString& entry = pCaptions[i];
+    if (!LoadUiString(plan.pPrinterData, entry.wStringId, entry.pszBuffer, entry.cchBuffer)) continue;
+    EnsureFont(hWnd, plan);
+    if (plan.bLog) {
+      if (plan.bNarrow) {
+        DebugPrint("m_hSmallFont = %d    Error = %d\n", HandleNumber(CurrentFont(plan)),
+                   static_cast<int>(GetLastError()));
+      } else {
+        DebugPrint("????m_hSmallFont = %d    Error = %d\n", HandleNumber(CurrentFont(plan)),
+                   static_cast<int>(GetLastError()));
+      }
+    }
+    if (!plan.bSetCaption) continue;
+    if (plan.bNarrow) {
+      NarrowText(szText, sizeof(szText), entry.pszBuffer, plan.uCodePage, plan.bConvert);
+      SetWindowTextA(hWnd, szText);
+    } else {
+      SetWindowTextW(hWnd, entry.pszBuffer);
+    }
+  }
+}
+
+}  // namespace zv::ui::detail

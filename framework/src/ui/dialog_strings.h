@@ -1,0 +1,36 @@
+// The one loop that gives a dialog its control texts and captions; the
+// dialog bases and the free helpers choose its font and narrow-text steps.
+#pragma once
+
+#include "framework/ui/dialog_text.h"
+#include "platform/types.h"
+#include "platform/wingdi.h"
+
+class CApiPrinterData;
+
+namespace zv::ui::detail {
+
+struct DlgStringsPlan {
+  CApiPrinterData* pPrinterData = nullptr;
+  // Narrow texts (ANSI hosts), through uCodePage when bConvert.
+  bool bNarrow = false;
+  UINT uCodePage = 0;
+  bool bConvert = false;
+  // 9-point fonts: each control 2 pixels taller first.
+  bool bGrow = false;
+  // The font slot (created once through pfnMakeFont) and whether controls
+  // get it.
+  HFONT* phFont = nullptr;
+  HFONT (*pfnMakeFont)(HWND hWnd, const void* pContext) = nullptr;
+  const void* pFontContext = nullptr;
+  bool bFontForControls = true;
+  // Caption entries replace the window caption.
+  bool bSetCaption = true;
+  // The two debug lines of the dialog base.
+  bool bLog = true;
+};
+
+void ApplyDlgStrings(HWND hWnd, const DlgControlString* pControls, INT nControls, const DlgCaptionString* pCaptions,
+                     INT nCaptions, const DlgStringsPlan& plan);
+
+}  // namespace zv::ui::detail

@@ -1,0 +1,145 @@
+// Hosts for the dialog helpers' tests: a printer whose driver folder holds
+// the stand-in resource module, a collection that hands out its printer data,
+// and a UI manager that answers a chosen platform.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "framework/ctrlset_collection_api.h"
+#include "framework/dll_cache.h"
+#include "framework/printer_data.h"
+#include "framework/printer_setup.h"
+#include "../printer_data_model_test_support.h"
+#include "framework/ui_manager_api.h"
+#include "platform/settings.h"
+#include "platform/spooler.h"
+
+namespace uitest {
+
+inline constexpr char16_t kDriver[] = u"Morvade UI-49 DN";
+inline constexpr char16_t kPrinter[] = u"Dialog Laser";
+
+class TestUIManager final : public CApiUIManager {
+ public:
+  INT nPlatform = 2;
+  bool InitPropertyPage(HWND, INT, BYTE) override { return false; }
+  void PostRefresh() override {}
+  INT DevModeChanged() override { return 0; }
+  INT PrivateDataChanged(DWORD, CApiCtrlSetCollection*) override { return 0; }
+  INT InvalidateDevMode() override { return 0; }
+  bool WaitBusy() override { return false; }
+  bool LayoutDynamicPage(HWND, INT) override { return false; }
+  CApiPrinterData* GetPrinterData() override { return nullptr; }
+  ULONG_PTR GetPageIcon(INT, INT, BYTE*) override { return 0; }
+  HWND GetSheetWindow() override { return nullptr; }
+  HWND GetReservedWindow() override { return nullptr; }
+  HWND GetActivePageWindow() override { return nullptr; }
+  HWND GetReservedWindow2() override { return nullptr; }
+  bool GetTabFlag() override { return false; }
+  void SetTabFlag(bool) override {}
+  INT GetHelpPageId() override { return 0; }
+  INT GetHelpTopicId() override { return 0; }
+  HWND GetExtraButtonWindow() override { return nullptr; }
+  HWND GetAboutWindow() override { return nullptr; }
+  HWND GetPageExtraWindow() override { return nullptr; }
+  HWND GetPageAboutWindow() override { return nullptr; }
+  bool IsAboutRunning() override { return false; }
+  HANDLE GetPrinterHandle() override { return nullptr; }
+  INT GetPlatform() override { return nPlatform; }
+  void SetSheetOption(bool) override {}
+  BYTE GetPageMode() override { return 0; }
+  INT GetSheetFlags() override { return 0; }
+  INT GetGroupValue(DWORD) override { return -1; }
+  INT GetPluginData(DWORD, void*, INT) override { return -1; }
+  INT SetPluginData(DWORD, const void*, INT) override { return -1; }
+  INT EnableGroup(INT, bool) override { return 0; }
+  INT GetCollectionCount() override { return 0; }
+  const CtrlSetCollectionArray* GetCollections() override { return nullptr; }
+  bool OwnsPrinterData() override { return false; }
+  bool GetDialogState() override { return false; }
+  void SetDialogState(bool) override {}
+};
+
+class TestCollection final : public CApiCtrlSetCollection {
+ public:
+  CApiPrinterData* pPrinterData = nullptr;
+  CApiUIManager* pUIManager = nullptr;
+  void SetModuleIndex(INT) override {}
+  INT GetModuleIndex() override { return 0; }
+  INT GetCount(DWORD) override { return 0; }
+  void SetUIManager(CApiUIManager* p) override { pUIManager = p; }
+  CApiControlSet* GetControlSet(INT, DWORD) override { return nullptr; }
+  CApiUIManager* GetUIManager() override { return pUIManager; }
+  bool SetPrinterData(CApiPrinterData* p) override {
+    pPrinterData = p;
+    return true;
+  }
+  CApiPrinterData* GetPrinterData() override { return pPrinterData; }
+  bool CheckPrivateData(CApiPrinterData*) override { return true; }
+  void VerifyPrivateData(DWORD) override {}
+  bool OnUIManagerReady(CApiPrinterData*) override { return true; }
+  void DevModeChanged(CApiPrinterData*) override {}
+  void PrivateDataChanged(DWORD) override {}
+  void InvalidateDevMode() override {}
+  void OnSheetDestroy() override {}
+  void NotifyControlSets(DWORD) override {}
+  bool ConvertPrivateData(CApiPrinterData*, DEVMODEW*, DEVMODEW*) override { return false; }
+  void AfterDevModeChanged() override {}
+  CTreeList* GetSettingNodes() override { return nullptr; }
+};
+
+// A printer on a driver whose folder holds the stand-in resource module.
+// Bind makes a printer-data object in the user language `language` (a
+// "0x0409"-like text).
+class PrinterHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DLM_Initialize();
+    ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", u"ZV-C4535.xml", u"VQUU84RE.DLL",
+                                              {u"VQRc60_ENU.dll"}));
+    ASSERT_TRUE(zv::spooler::InstallDriverFiles(kDriver, {ZV_FW_UIRESMODULE_PATH, mdtest::FixtureModel()}));
+    ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:"));
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(kPrinter, &h, &defaults));
+    PRINTER_SETUP setup{};
+    setup.dwSize = kPrinterSetupSize;
+    setup.dwVersion = kPrinterSetupVersion;
+    const DWORD rc = SetPrinterDataW(h, u"Setup", REG_BINARY, reinterpret_cast<BYTE*>(&setup), sizeof(setup));
+    ClosePrinter(h);
+    ASSERT_EQ(rc, static_cast<DWORD>(ERROR_SUCCESS));
+  }
+  void TearDown() override {
+    collection_.pPrinterData = nullptr;
+    printerData_.reset();
+    language_.reset();
+    zv::spooler::DeletePrinter(std::u16string_view(kPrinter));
+    zv::spooler::DeletePrinterDriver(kDriver);
+    DLM_Dispose();
+  }
+  // A fresh printer-data object in the language; the collection hands it out.
+  CPrinterData* Bind(const char* language) {
+    collection_.pPrinterData = nullptr;
+    printerData_.reset();
+    language_.reset();
+    language_ = std::make_unique<zv::settings::ScopedSetting>("UserLanguage", language);
+    printerData_ = std::make_unique<CPrinterData>();
+    EXPECT_TRUE(printerData_->Setup(nullptr, kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
+    collection_.pPrinterData = printerData_.get();
+    collection_.pUIManager = &uiManager_;
+    // The first string read loads the resource module.
+    WCHAR text[8];
+    printerData_->GetString(1001, text, 8, nullptr, 0);
+    return printerData_.get();
+  }
+
+  TestUIManager uiManager_;
+  TestCollection collection_;
+  std::unique_ptr<zv::settings::ScopedSetting> language_;
+  std::unique_ptr<CPrinterData> printerData_;
+};
+
+}  // namespace uitest
