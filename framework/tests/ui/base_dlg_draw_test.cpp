@@ -1,0 +1,198 @@
+// The dialog base's pictures: the PNG at the control's corner, enlarged on
+// medium and high dpi screens but never beyond the control, the centred
+// bitmap, and the combo box's list width.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "framework/ui/base_dlg.h"
+#include "framework/ui/draw_log.h"
+#include "platform/resources.h"
+#include "platform/screen.h"
+#include "platform/wingdi_print.h"
+#include "platform/wingdi_raster.h"
+#include "platform/wingdi_text.h"
+#include "platform/winuser_combobox.h"
+#include "platform/winuser_dialog.h"
+#include "ui_test_support.h"
+
+namespace {
+
+using zv::settings::ScopedSetting;
+
+constexpr WORD kTestPage = 32100;  // the page template: a picture control and a combo box
+constexpr WORD kTestDialog = 32102;
+constexpr INT kList = 32120;
+constexpr INT kLabel = 32121;
+constexpr UINT kPng100x60 = 32101;
+constexpr UINT kBitmap16 = 32100;
+constexpr COLORREF kBack = RGB(255, 0, 255);
+
+class TestDlg final : public BaseDlg {};
+
+struct Canvas {
+  HDC hdc = nullptr;
+  HBITMAP hBmp = nullptr;
+  HGDIOBJ hOld = nullptr;
+  int cx, cy;
+  Canvas(int w, int h) : cx(w), cy(h) {
+    hdc = CreateCompatibleDC(nullptr);
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+    bmi.bmiHeader.biWidth = w;
+    bmi.bmiHeader.biHeight = -h;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    hBmp = CreateDIBSection(hdc, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    hOld = SelectObject(hdc, hBmp);
+    HBRUSH br = CreateSolidBrush(kBack);
+    RECT rc{0, 0, w, h};
+    FillRect(hdc, &rc, br);
+    DeleteObject(br);
+  }
+  ~Canvas() {
+    SelectObject(hdc, hOld);
+    DeleteObject(hBmp);
+    DeleteDC(hdc);
+  }
+  // The bounding box of every pixel not of the background.
+  RECT Painted() const {
+    RECT box{cx, cy, 0, 0};
+    for (int y = 0; y < cy; ++y) {
+      for (int x = 0; x < cx; ++x) {
+        if (GetPixel(hdc, x, y) == kBack) continue;
+        box.left = std::min<LONG>(box.left, x);
+        box.top = std::min<LONG>(box.top, y);
+        box.right = std::max<LONG>(box.right, x + 1);
+        box.bottom = std::max<LONG>(box.bottom, y + 1);
+      }
+    }
+    return box;
+  }
+};
+
+class BaseDlgDrawTest : public uitest::PrinterHostTest {
+ protected:
+  HWND Open(TestDlg& dlg, WORD templateId) {
+    dlg.Init(nullptr, nullptr, &collection_);
+    return CreateDialogParamW(dlg.GetResourceInstance(), MAKEINTRESOURCEW(templateId), nullptr,
+                              [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+  }
+};
+
+TEST_F(BaseDlgDrawTest, PngAtTheControlCornerScaledByDpi) {
+  struct Case {
+    const char* dpi;
+    LONG width, height;
+  };
+  for (const Case& c : {Case{"96", 100, 60}, Case{"120", 125, 75}, Case{"144", 150, 90}}) {
+    SCOPED_TRACE(c.dpi);
+    ScopedSetting dpi(zv::screen::kDpiSetting, c.dpi);
+    Bind("0x0409");
+    TestDlg dlg;
+    HWND hDlg = Open(dlg, kTestDialog);
+    ASSERT_NE(hDlg, nullptr);
+    RECT rcCtrl{};
+    ASSERT_TRUE(BaseDlg::GetDlgItemClientRect(hDlg, kList, &rcCtrl));
+    ASSERT_GT(rcCtrl.right - rcCtrl.left, c.width);
+    ASSERT_GT(rcCtrl.bottom - rcCtrl.top, c.height);
+    RECT client{};
+    GetClientRect(hDlg, &client);
+    Canvas canvas(client.right, client.bottom);
+    PAINTSTRUCT ps{};
+    ps.hdc = canvas.hdc;
+    zv::ui::ClearDrawLog();
+    EXPECT_TRUE(dlg.DrawPngInDlgItem(hDlg, &ps, kPng100x60, kList));
+    const RECT box = canvas.Painted();
+    EXPECT_EQ(box.left, rcCtrl.left);
+    EXPECT_EQ(box.top, rcCtrl.top);
+    EXPECT_EQ(box.right - box.left, c.width);
+    EXPECT_EQ(box.bottom - box.top, c.height);
+    EXPECT_EQ(zv::ui::ReadDrawLog(), (std::vector<zv::ui::DrawNote>{{hDlg, kList, kPng100x60}}));
+
+    // Into the label (a line high) it stays inside the label.
+    Canvas small(client.right, client.bottom);
+    ps.hdc = small.hdc;
+    ASSERT_TRUE(BaseDlg::GetDlgItemClientRect(hDlg, kLabel, &rcCtrl));
+    EXPECT_TRUE(dlg.DrawPngInDlgItem(hDlg, &ps, kPng100x60, kLabel));
+    const RECT inLabel = small.Painted();
+    EXPECT_GE(inLabel.left, rcCtrl.left);
+    EXPECT_GE(inLabel.top, rcCtrl.top);
+    EXPECT_LE(inLabel.right, rcCtrl.right);
+    EXPECT_LE(inLabel.bottom, rcCtrl.bottom);
+    DestroyWindow(hDlg);
+  }
+}
+
+TEST_F(BaseDlgDrawTest, MissingPictureControlOrPrinterDataDrawsNothing) {
+  Bind("0x0409");
+  TestDlg dlg;
+  HWND hDlg = Open(dlg, kTestDialog);
+  ASSERT_NE(hDlg, nullptr);
+  Canvas canvas(400, 300);
+  PAINTSTRUCT ps{};
+  ps.hdc = canvas.hdc;
+  zv::ui::ClearDrawLog();
+  EXPECT_FALSE(dlg.DrawPngInDlgItem(hDlg, &ps, 4242, kList));
+  EXPECT_FALSE(dlg.DrawPngInDlgItem(hDlg, &ps, kPng100x60, 4242));
+  EXPECT_FALSE(dlg.DrawPngInDlgItem(hDlg, nullptr, kPng100x60, kList));
+  TestDlg unbound;
+  EXPECT_FALSE(unbound.DrawPngInDlgItem(hDlg, &ps, kPng100x60, kList));
+  EXPECT_FALSE(dlg.DrawBitmapInDlgItem(hDlg, canvas.hdc, 4242, kList));
+  EXPECT_EQ(canvas.Painted().right, 0);
+  EXPECT_TRUE(zv::ui::ReadDrawLog().empty());
+  DestroyWindow(hDlg);
+}
+
+TEST_F(BaseDlgDrawTest, BitmapCentredInTheControl) {
+  Bind("0x0409");
+  TestDlg dlg;
+  HWND hDlg = Open(dlg, kTestDialog);
+  ASSERT_NE(hDlg, nullptr);
+  RECT client{};
+  GetClientRect(hDlg, &client);
+  Canvas canvas(client.right, client.bottom);
+  RECT rcCtrl{};
+  ASSERT_TRUE(BaseDlg::GetDlgItemClientRect(hDlg, kList, &rcCtrl));
+  EXPECT_TRUE(dlg.DrawBitmapInDlgItem(hDlg, canvas.hdc, kBitmap16, kList));
+  const RECT box = canvas.Painted();
+  // A 16 x 16 bitmap in the middle of the control's inner area.
+  const LONG innerW = rcCtrl.right - rcCtrl.left - 2, innerH = rcCtrl.bottom - rcCtrl.top - 2;
+  EXPECT_EQ(box.left, rcCtrl.left + 1 + (innerW - 16) / 2);
+  EXPECT_EQ(box.top, rcCtrl.top + 1 + (innerH - 16) / 2);
+  EXPECT_LE(box.right - box.left, 16);
+  EXPECT_LE(box.bottom - box.top, 16);
+  DestroyWindow(hDlg);
+}
+
+TEST_F(BaseDlgDrawTest, ComboDropWidthFitsTheWidestItem) {
+  Bind("0x0409");
+  TestDlg dlg;
+  dlg.Init(nullptr, nullptr, &collection_);
+  HWND hHost = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+  HWND hPage = CreateDialogParamW(dlg.GetResourceInstance(), MAKEINTRESOURCEW(kTestPage), hHost,
+                                  [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+  ASSERT_NE(hPage, nullptr);
+  HWND hCombo = GetDlgItem(hPage, 32115);
+  ASSERT_NE(hCombo, nullptr);
+  const LRESULT before = SendMessageW(hCombo, CB_GETDROPPEDWIDTH, 0, 0);
+  SendMessageW(hCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"A"));
+  BaseDlg::AdjustComboDropWidth(hPage, 32115);
+  EXPECT_EQ(SendMessageW(hCombo, CB_GETDROPPEDWIDTH, 0, 0), before);  // already wide enough
+  const std::u16string wide(120, u'W');
+  SendMessageW(hCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+  BaseDlg::AdjustComboDropWidth(hPage, 32115);
+  HDC hdc = GetDC(hCombo);
+  HGDIOBJ old = SelectObject(hdc, reinterpret_cast<HFONT>(SendMessageW(hCombo, WM_GETFONT, 0, 0)));
+  SIZE sz{};
+  GetTextExtentPoint32W(hdc, wide.c_str(), static_cast<int>(wide.size()), &sz);
+  SelectObject(hdc, old);
+  ReleaseDC(hCombo, hdc);
+  EXPECT_GT(SendMessageW(hCombo, CB_GETDROPPEDWIDTH, 0, 0), sz.cx);
+  BaseDlg::AdjustComboDropWidth(hPage, 4242);
+  DestroyWindow(hHost);
+}
+
+}  // namespace
