@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/ui/base_dlg.h"
+#include "framework/ui/dialog_helpers.h"
 #include "framework/ui/draw_log.h"
 #include "platform/resources.h"
 #include "platform/screen.h"
@@ -193,6 +194,48 @@ TEST_F(BaseDlgDrawTest, ComboDropWidthFitsTheWidestItem) {
   EXPECT_GT(SendMessageW(hCombo, CB_GETDROPPEDWIDTH, 0, 0), sz.cx);
   BaseDlg::AdjustComboDropWidth(hPage, 4242);
   DestroyWindow(hHost);
+}
+
+TEST_F(BaseDlgDrawTest, TransparentBitmapPixels) {
+  Bind("0x0409");
+  TestDlg dlg;
+  HWND hDlg = Open(dlg, kTestDialog);
+  ASSERT_NE(hDlg, nullptr);
+  RECT client{};
+  GetClientRect(hDlg, &client);
+  RECT rc{};
+  ASSERT_TRUE(BaseDlg::GetDlgItemClientRect(hDlg, kList, &rc));
+  const LONG cw = rc.right - rc.left, ch = rc.bottom - rc.top;
+  ASSERT_GT(ch, 40);
+  struct Case {
+    bool round;
+    bool cap;
+  };
+  for (const Case& c : {Case{false, false}, Case{true, false}, Case{true, true}}) {
+    SCOPED_TRACE(testing::Message() << c.round << c.cap);
+    Canvas canvas(client.right, client.bottom);
+    ASSERT_TRUE(zv::ui::DrawDlgItemBitmap(hDlg, canvas.hdc, kBitmap16, kList, c.round, c.cap));
+    // The 16 x 16 checkerboard of 4-pixel squares, its top-left grey
+    // transparent: centred, at most 7 down with the cap.
+    const LONG x = rc.left + (cw - 16) / 2;
+    const LONG y = rc.top + (c.cap ? 7 : (ch - 16) / 2);
+    const COLORREF behind = c.round ? zv::ui::kRoundBackgroundFill : kBack;
+    EXPECT_EQ(GetPixel(canvas.hdc, x, y), behind);
+    EXPECT_EQ(GetPixel(canvas.hdc, x + 4, y), RGB(0x40, 0x40, 0x40));
+    EXPECT_EQ(GetPixel(canvas.hdc, x + 3, y + 4), RGB(0x40, 0x40, 0x40));
+    EXPECT_EQ(GetPixel(canvas.hdc, x + 4, y + 4), behind);
+    EXPECT_EQ(GetPixel(canvas.hdc, x + 16, y), behind);
+    // The rounded background: its pen at the control's left edge, its fill
+    // inside.
+    EXPECT_EQ(GetPixel(canvas.hdc, rc.left, rc.top + ch / 2), c.round ? zv::ui::kRoundBackgroundPen : kBack);
+    EXPECT_EQ(GetPixel(canvas.hdc, rc.left + 2, rc.top + ch / 2), behind);
+    EXPECT_EQ(GetPixel(canvas.hdc, rc.left - 1, rc.top + ch / 2), kBack);
+  }
+  Canvas canvas(client.right, client.bottom);
+  EXPECT_FALSE(zv::ui::DrawDlgItemBitmap(hDlg, canvas.hdc, 4242, kList, true, false));
+  EXPECT_FALSE(zv::ui::DrawDlgItemBitmap(hDlg, canvas.hdc, kBitmap16, 4242, true, false));
+  EXPECT_EQ(canvas.Painted().right, 0);
+  DestroyWindow(hDlg);
 }
 
 }  // namespace
