@@ -9,6 +9,7 @@
 #include "framework/ui/base_dlg.h"
 #include "framework/ui/dialog_helpers.h"
 #include "framework/ui/draw_log.h"
+#include "platform/msgbox.h"
 #include "platform/resources.h"
 #include "platform/screen.h"
 #include "platform/wingdi_print.h"
@@ -236,6 +237,124 @@ TEST_F(BaseDlgDrawTest, TransparentBitmapPixels) {
   EXPECT_FALSE(zv::ui::DrawDlgItemBitmap(hDlg, canvas.hdc, kBitmap16, 4242, true, false));
   EXPECT_EQ(canvas.Painted().right, 0);
   DestroyWindow(hDlg);
+}
+
+}  // namespace
+
+namespace {
+
+// A modal dialog on the base: Init, the template from the resource module,
+// texts on WM_INITDIALOG, ended by the command posted there.
+class ModalDlg final : public BaseDlg {
+ public:
+  WPARAM command = IDOK;
+  std::u16string label;
+  WCHAR caption[260] = {};
+  INT_PTR DoModal(HWND hParent, CApiCtrlSetCollection* pCollection) {
+    Init(hParent, nullptr, pCollection);
+    return DialogBoxParamW(GetResourceInstance(), MAKEINTRESOURCEW(kTestDialog), hParent, &Proc,
+                           reinterpret_cast<LPARAM>(this));
+  }
+
+ private:
+  static INT_PTR Proc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_INITDIALOG) SetWindowLongPtrW(hDlg, GWLP_USERDATA, lParam);
+    auto* self = reinterpret_cast<ModalDlg*>(GetWindowLongPtrW(hDlg, GWLP_USERDATA));
+    if (!self) return FALSE;
+    if (msg == WM_INITDIALOG) {
+      const zv::ui::DlgControlString controls[] = {{kLabel, 1001}};
+      const zv::ui::DlgCaptionString captions[] = {{1109, self->caption, 260}};
+      self->LoadDlgStrings(hDlg, controls, 1, captions, 1);
+      WCHAR text[32] = {};
+      GetDlgItemTextW(hDlg, kLabel, text, 32);
+      self->label = text;
+      PostMessageW(hDlg, WM_COMMAND, self->command, 0);
+      return TRUE;
+    }
+    if (msg == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+      EndDialog(hDlg, LOWORD(wParam) == IDOK ? 1 : 0);
+      return TRUE;
+    }
+    return FALSE;
+  }
+};
+
+TEST_F(BaseDlgDrawTest, ModalDialogOnTheBase) {
+  Bind("0x0409");
+  for (WPARAM command : {WPARAM{IDOK}, WPARAM{IDCANCEL}}) {
+    ModalDlg dlg;
+    dlg.command = command;
+    EXPECT_EQ(dlg.DoModal(nullptr, &collection_), command == IDOK ? 1 : 0);
+    EXPECT_EQ(dlg.label, u"Hello");
+    EXPECT_EQ(std::u16string(dlg.caption), u"Manual Duplex Printing");
+  }
+}
+
+TEST_F(BaseDlgDrawTest, UiFontAndVistaLayoutTest) {
+  for (const char* version : {"5.1", "10.0"}) {
+    ScopedSetting v("OsVersion", version);
+    Bind("0x0c0c");
+    TestDlg dlg;
+    dlg.Init(nullptr, nullptr, &collection_);
+    HFONT h = dlg.GetUIFont();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(dlg.GetUIFont(), h);  // made once
+    LOGFONTW lf{};
+    ASSERT_EQ(GetObjectW(h, sizeof(lf), &lf), static_cast<int>(sizeof(lf)));
+    EXPECT_EQ(std::u16string(lf.lfFaceName), version[0] == '5' ? u"Microsoft Sans Serif" : u"Segoe UI");
+    EXPECT_EQ(lf.lfHeight, -11);
+    EXPECT_FALSE(dlg.IsVistaLayoutLanguage());  // French of Canada
+  }
+  Bind("0x080c");
+  TestDlg dlg;
+  dlg.Init(nullptr, nullptr, &collection_);
+  EXPECT_TRUE(dlg.IsVistaLayoutLanguage());
+  EXPECT_EQ(dlg.GetLanguage(), 0x080c);
+}
+
+TEST_F(BaseDlgDrawTest, HelperLoadDlgStringsFonts) {
+  CPrinterData* pd = Bind("0x0409");
+  TestDlg dlg;
+  HWND hDlg = Open(dlg, kTestDialog);
+  ASSERT_NE(hDlg, nullptr);
+  const HFONT templateFont = reinterpret_cast<HFONT>(SendDlgItemMessageW(hDlg, kLabel, WM_GETFONT, 0, 0));
+  const zv::ui::DlgControlString controls[] = {{kLabel, 1001}};
+  WCHAR caption[8] = {};
+  const zv::ui::DlgCaptionString captions[] = {{1109, caption, 8}};
+  WCHAR title[64] = {};
+  GetWindowTextW(hDlg, title, 64);
+  const std::u16string before = title;
+
+  // Right to left: texts, no font.
+  zv::ui::HelperStringsFont rtl;
+  rtl.bRightToLeft = true;
+  HFONT kept = nullptr;
+  rtl.phFont = &kept;
+  zv::ui::LoadDlgStrings(hDlg, pd, controls, 1, captions, 1, rtl);
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendDlgItemMessageW(hDlg, kLabel, WM_GETFONT, 0, 0)), templateFont);
+  WCHAR text[32] = {};
+  GetDlgItemTextW(hDlg, kLabel, text, 32);
+  EXPECT_EQ(std::u16string(text), u"Hello");
+  EXPECT_EQ(std::u16string(caption), u"Manual ");  // cut to its 8 units with the end
+  GetWindowTextW(hDlg, title, 64);
+  EXPECT_EQ(std::u16string(title), before);  // the caption is the dialog's business
+
+  // The About dialog's kept font: made once into the slot.
+  zv::ui::HelperStringsFont about;
+  about.phFont = &kept;
+  zv::ui::LoadDlgStrings(hDlg, pd, controls, 1, nullptr, 0, about);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendDlgItemMessageW(hDlg, kLabel, WM_GETFONT, 0, 0)), kept);
+  HFONT first = kept;
+  zv::ui::LoadDlgStrings(hDlg, pd, controls, 1, nullptr, 0, about);
+  EXPECT_EQ(kept, first);
+  // The status dialog's own font.
+  zv::ui::HelperStringsFont status;
+  status.hFont = templateFont;
+  zv::ui::LoadDlgStrings(hDlg, pd, controls, 1, nullptr, 0, status);
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendDlgItemMessageW(hDlg, kLabel, WM_GETFONT, 0, 0)), templateFont);
+  DestroyWindow(hDlg);
+  DeleteObject(kept);
 }
 
 }  // namespace
