@@ -36,17 +36,17 @@ size_t WideLen(const WCHAR* p, size_t cap) {
   return n;
 }
 
-HWND Window() {
-  static HWND h = [] {
-    HWND w = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+// A window with four controls, made for one input and destroyed after it.
+struct Window {
+  HWND h = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  Window() {
     for (int id = 1; id <= 4; ++id) {
-      CreateWindowExW(0, u"Static", u"", WS_CHILD, 0, 20 * id, 100, 16, w, reinterpret_cast<HMENU>(id), nullptr,
+      CreateWindowExW(0, u"Static", u"", WS_CHILD, 0, 20 * id, 100, 16, h, reinterpret_cast<HMENU>(id), nullptr,
                       nullptr);
     }
-    return w;
-  }();
-  return h;
-}
+  }
+  ~Window() { DestroyWindow(h); }
+};
 
 }  // namespace
 
@@ -105,8 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                  {static_cast<WORD>(cbDst), b2.get(), cap2}};
     zv::ui::HelperStringsFont font;
     font.wLanguage = wLanguage;
-    zv::ui::LoadDlgStrings(Window(), nullptr, controls, nControls, captions, 2, font);
-    dlg.LoadDlgStrings(Window(), controls, nControls, captions, 2);
+    Window window;
+    zv::ui::LoadDlgStrings(window.h, nullptr, controls, nControls, captions, 2, font);
+    dlg.LoadDlgStrings(window.h, controls, nControls, captions, 2);
     if (WideLen(b1.get(), cap1) == cap1 || WideLen(b2.get(), cap2) == cap2) std::abort();
   }
   return 0;
