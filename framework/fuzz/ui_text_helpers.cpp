@@ -55,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const WORD wLanguage = static_cast<WORD>(data[0] | (data[1] << 8));
   const UINT uCodePage = kCodePages[data[2] % (sizeof(kCodePages) / sizeof(kCodePages[0]))];
   const size_t cbDst = data[3];
+  const bool bForceNarrow = (data[1] & 0x80) != 0, bForceWide = (data[1] & 0x40) != 0;
   data += 4;
   size -= 4;
 
@@ -84,11 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (nWidth < 0 || nWidth > 10 * static_cast<INT>(size)) std::abort();
 
     std::vector<char> dst(cbDst ? cbDst : 1);
-    dlg.CopyString(cbDst ? dst.data() : nullptr, cbDst, text.get(), (data[0] & 1) != 0);
+    dlg.CopyString(cbDst ? dst.data() : nullptr, cbDst, text.get(), bForceNarrow);
     if (cbDst && strnlen(dst.data(), cbDst) == cbDst) std::abort();
     const size_t cchWide = cbDst / 2;
     std::vector<WCHAR> wide(cchWide ? cchWide : 1);
-    dlg.CopyString(cchWide ? wide.data() : nullptr, cchWide, narrow.get(), (data[0] & 2) != 0);
+    dlg.CopyString(cchWide ? wide.data() : nullptr, cchWide, narrow.get(), bForceWide);
     if (cchWide && WideLen(wide.data(), cchWide) == cchWide) std::abort();
   }
   {
@@ -96,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zv::ui::DlgControlString controls[4];
     const INT nControls = static_cast<INT>(size % 5);
     for (INT i = 0; i < nControls; ++i) {
-      controls[i] = {static_cast<WORD>(i + 1), static_cast<WORD>(i < static_cast<INT>(size) ? data[i] : 0)};
+      controls[i] = {static_cast<WORD>(i + 1), static_cast<WORD>(data[i])};
     }
     const UINT cap1 = 1 + (cbDst % 64), cap2 = 1 + (size % 300);
     auto b1 = std::make_unique<WCHAR[]>(cap1);
