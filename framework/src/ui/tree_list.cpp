@@ -148,15 +148,27 @@ void CTreeList::RemoveAll() {
 
 TreeListNode* CTreeList::FindItem(TreeListNode* pStart, LPCWSTR pszName, bool bIncludeHidden) {
   if (!pStart || !pszName) return nullptr;
-  // Depth first: a node, then its children, then its later siblings.
-  std::vector<TreeListNode*> pending{pStart};
-  while (!pending.empty()) {
-    TreeListNode* p = pending.back();
-    pending.pop_back();
-    if (p->pNext) pending.push_back(p->pNext);
-    if (p->bHidden && !bIncludeHidden) continue;
+  // Depth first: a node, then its children, then its later siblings; only
+  // the sibling to come back to is kept when the walk goes down.
+  std::vector<TreeListNode*> resume;
+  TreeListNode* p = pStart;
+  while (p || !resume.empty()) {
+    if (!p) {
+      p = resume.back();
+      resume.pop_back();
+      continue;
+    }
+    if (p->bHidden && !bIncludeHidden) {
+      p = p->pNext;
+      continue;
+    }
     if (p->szValue[0] && SameText(p->szName, pszName)) return p;
-    if (p->pChild) pending.push_back(p->pChild);
+    if (p->pChild) {
+      if (p->pNext) resume.push_back(p->pNext);
+      p = p->pChild;
+    } else {
+      p = p->pNext;
+    }
   }
   return nullptr;
 }

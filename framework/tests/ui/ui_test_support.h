@@ -63,6 +63,14 @@ class TestUIManager final : public CApiUIManager {
   void SetDialogState(bool) override {}
 };
 
+// The printer data of the tests; a help-file name may be given in place of
+// the model's.
+class TestPrinterData final : public CPrinterData {
+ public:
+  std::u16string helpName;
+  LPCWSTR GetHelpFileName() override { return helpName.empty() ? CPrinterData::GetHelpFileName() : helpName.c_str(); }
+};
+
 class TestCollection final : public CApiCtrlSetCollection {
  public:
   CApiPrinterData* pPrinterData = nullptr;
@@ -121,12 +129,12 @@ class PrinterHostTest : public ::testing::Test {
     DLM_Dispose();
   }
   // A fresh printer-data object in the language; the collection hands it out.
-  CPrinterData* Bind(const char* language) {
+  TestPrinterData* Bind(const char* language) {
     collection_.pPrinterData = nullptr;
     printerData_.reset();
     language_.reset();
     language_ = std::make_unique<zv::settings::ScopedSetting>("UserLanguage", language);
-    printerData_ = std::make_unique<CPrinterData>();
+    printerData_ = std::make_unique<TestPrinterData>();
     EXPECT_TRUE(printerData_->Setup(nullptr, kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
     collection_.pPrinterData = printerData_.get();
     collection_.pUIManager = &uiManager_;
@@ -139,7 +147,7 @@ class PrinterHostTest : public ::testing::Test {
   TestUIManager uiManager_;
   TestCollection collection_;
   std::unique_ptr<zv::settings::ScopedSetting> language_;
-  std::unique_ptr<CPrinterData> printerData_;
+  std::unique_ptr<TestPrinterData> printerData_;
 };
 
 }  // namespace uitest

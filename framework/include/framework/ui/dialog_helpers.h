@@ -10,6 +10,7 @@
 #include "framework/ui/dialog_text.h"
 #include "platform/types.h"
 #include "platform/wingdi.h"
+#include "platform/commctrl_listview.h"
 #include "platform/winuser.h"
 
 class CApiPrinterData;
@@ -33,5 +34,111 @@ void ScreenRectToClient(HWND hWnd, RECT* pRect);
 // The control's window rectangle in the dialog's client coordinates; false
 // (an empty rectangle) without the control.
 bool GetDlgItemClientRect(HWND hDlg, INT nCtrlId, RECT* pRect);
+
+// ---- Fonts and texts ---------------------------------------------------------
+
+// The font description of the status, About and recent-printer dialogs (a
+// table of their own, apart from the dialog bases'): size 8, charset 1, first
+// face "Sans Serif", second "Microsoft Sans Serif" ("Segoe UI" both on Vista
+// or later for a Vista-layout language); 1 and 41 9 pt charset 178; 2 and 25
+// 8 pt 204; 8 9 pt 161; 13 9 pt 177; 30 9 pt 222; 17, 18, 192, 193 9 pt with
+// charsets 128, 129, 134, 136 and the faces "Ms UI Gothic", "Gulim",
+// "Simsun", "PMingliu" (both faces).
+struct DialogFontDesc {
+  WCHAR szFirstFace[260];
+  WCHAR szSecondFace[260];
+  BYTE bCharset;
+  INT nPoints;
+};
+void GetDialogFont(WORD wLanguage, bool bVista, DialogFontDesc* pDesc);
+// A font of the description's second face at the screen's dpi (weight 400,
+// OUT_TT_PRECIS, clip 0x80, PROOF_QUALITY). The caller deletes it.
+HFONT CreateFontFromDesc(const DialogFontDesc& desc);
+
+// comctl32.dll reports a major version above 5.
+bool IsComCtl6OrLater();
+
+// Control texts (400 characters each) and caption buffers (cut to their
+// capacity); the window caption is left alone. Controls get hFont when one
+// is given, else the font in *phFont (made from GetDialogFont's second face
+// when the slot is empty; the caller deletes it); none in a right-to-left
+// dialog.
+struct HelperStringsFont {
+  WORD wLanguage = 9;
+  bool bVista = true;
+  bool bRightToLeft = false;
+  HFONT hFont = nullptr;     // the status dialog's own font
+  HFONT* phFont = nullptr;   // the About dialog's kept font
+};
+void LoadDlgStrings(HWND hDlg, CApiPrinterData* pPrinterData, const DlgControlString* pControls, INT nControls,
+                    const DlgCaptionString* pCaptions, INT nCaptions, const HelperStringsFont& font);
+
+// The dialogs' two copies (see NarrowText/WidenText): narrow to wide at most
+// 400 units, wide to narrow at most 0x4000 bytes, through uCodePage when it
+// is set or bForce; a failed conversion empties the destination and writes
+// "BaseDlg::CopyString(): Error - Could not convert the string!\n".
+LPWSTR CopyString(LPWSTR pszDst, size_t cchDst, LPCSTR pszSrc, UINT uCodePage, bool bForce);
+LPSTR CopyString(LPSTR pszDst, size_t cbDst, LPCWSTR pszSrc, UINT uCodePage, bool bForce);
+// Copies cut to the destination's size (always terminated when it has room
+// for one character); the destination, null without one.
+LPSTR StrCopyA(LPSTR pszDst, size_t cbDst, LPCSTR pszSrc);
+LPWSTR StrCopyW(LPWSTR pszDst, size_t cchDst, LPCWSTR pszSrc);
+
+// ---- Memory, list views, names, files, registry, process --------------------
+
+// A zeroed, locked GHND block of cb bytes; false for 0 bytes or a failed
+// allocation or lock (nothing left allocated).
+bool AllocGlobalBlock(void** ppBlock, HGLOBAL* phBlock, SIZE_T cb);
+void FreeGlobalBlock(HGLOBAL hBlock);
+
+// The texts of one list-view item, its lParam: nCount texts, one a
+// sub-item.
+struct ListViewItemTexts {
+  INT nCount;
+  const LPCWSTR* ppTexts;
+};
+// LVN_GETDISPINFO: the sub-item's text of the item's ListViewItemTexts into
+// the notification's buffer (cut to it); an empty text beyond the count or
+// for a null text. Nothing unless the text is asked for.
+void OnListViewGetDispInfo(HWND hDlg, NMLVDISPINFOW* pInfo);
+
+// At most 15 characters, each a letter, digit, '_' or '-'.
+bool IsValidHostName(LPCSTR pszName);
+
+// One line ending in CR LF (both kept, then a terminator) read a byte at a
+// time; the bytes read. 0 at the end of the file, on a read error, when the
+// line does not fit the cbBuffer bytes with its terminator, or for a null
+// argument. Never writes past the buffer.
+DWORD ReadFileLine(HANDLE hFile, LPSTR pszBuffer, DWORD cbBuffer);
+
+// A value of an HKEY_LOCAL_MACHINE sub-key opened for reading.
+bool ReadHKLMValueA(LPCSTR pszSubKey, LPCSTR pszValue, BYTE* pBuffer, DWORD* pcbBuffer);
+
+// The lower-cased path of the process's main module lacks "explorer.exe".
+bool IsNotExplorerProcess();
+
+// ---- Transparent bitmaps ------------------------------------------------------
+
+// A new 1-bit mask of the bitmap's size: 1 where the bitmap has crKey, 0
+// elsewhere. bCopy clear: the key pixels of the bitmap become black; set:
+// the mask is copied over the bitmap as crKey and black. Null on failure.
+HBITMAP CreateBitmapMask(HDC hdc, HBITMAP hBitmap, COLORREF crKey, bool bCopy);
+
+struct TransparentPlacement {
+  UINT uBitmapId;
+  bool bRoundBackground;
+  RECT rcItem;   // the control, client coordinates
+  POINT ptOffset;  // of the picture inside rcItem
+  SIZE size;     // the picture's size on the DC
+};
+inline constexpr COLORREF kRoundBackgroundFill = 0x00FCEFD7;  // RGB(215, 239, 252)
+inline constexpr COLORREF kRoundBackgroundPen = 0x00FDDE99;   // RGB(153, 222, 253)
+// Bitmap uBitmapId of the dialog's instance stretched to the size, its
+// top-left pixel's colour transparent, over a rounded rectangle (corner 5)
+// when asked. False without the bitmap.
+bool DrawTransparentBitmap(HWND hDlg, HDC hdc, const TransparentPlacement& placement, DWORD dwRop);
+// The bitmap centred in the control (offsets at least 1; with bCap the
+// vertical one at most 7), drawn with DrawTransparentBitmap.
+bool DrawDlgItemBitmap(HWND hDlg, HDC hdc, UINT uBitmapId, INT nCtrlId, bool bRoundBackground, bool bCap);
 
 }  // namespace zv::ui

@@ -1,0 +1,179 @@
+// BaseDlg: the base of the driver's modal dialogs (the tabs' settings
+// dialogs, the key and password dialogs, the panel's dialogs). A derived
+// dialog runs Init with its parent, its data and the control-set collection
+// it serves, then a dialog box on its template from the UI resource module
+// (the instance Init takes); its procedure calls the helpers below.
+//
+// Two virtual operations, called by their entry by code built separately:
+// the destructor (entries 0 and 1) and LoadResString (entry 2). Derived
+// dialogs replace the destructor and keep LoadResString.
+#pragma once
+
+#include <cstddef>
+
+#include "framework/ui/dialog_fonts.h"
+#include "framework/ui/dialog_text.h"
+#include "platform/devmode.h"
+#include "platform/types.h"
+#include "platform/wingdi.h"
+#include "platform/winuser.h"
+#include "platform/winuser_dialog.h"
+
+class CApiCtrlSetCollection;
+class CApiPrinterData;
+class CApiUIManager;
+struct ModelDataRecord;
+struct PRINTER_SETUP;
+
+class BaseDlg {
+ public:
+  // The buffers LoadResString fills hold this many units (wide) and bytes
+  // (narrow), terminator included.
+  static constexpr UINT kResStringChars = 260;
+  static constexpr UINT kMessageTextChars = 512;
+  static constexpr UINT kMessageCaptionChars = 256;
+
+  // Language 9, code page 0, no font, every flag clear; notes whether the
+  // system is Windows 2000 (major version above 4) and Vista (above 5) or
+  // later.
+  BaseDlg();
+  BaseDlg(const BaseDlg&) = delete;
+  BaseDlg& operator=(const BaseDlg&) = delete;
+
+  /* 0 */ virtual ~BaseDlg();
+  // String uStringId into pszWide (kResStringChars units) and, through the
+  // dialog's code page, into pszNarrow (kResStringChars bytes). False when
+  // a buffer is missing.
+  /* 1 */ virtual bool LoadResString(UINT uStringId, LPWSTR pszWide, LPSTR pszNarrow);
+
+  // Binds the dialog: keeps the parent, the caller's data (null for
+  // dialogs without any) and the collection; takes the setup record, the
+  // model header, the DEVMODE and the resource instance from the
+  // collection's printer data; the code page and effective language
+  // (GetCodePage), the dialog font (InitDialogFont), the right-to-left flag
+  // (languages 1, 13, 41) and the help-language flag (the help-file name
+  // holds "EN" or "J", any case). Always 1.
+  INT Init(HWND hParent, void* pData, CApiCtrlSetCollection* pCollection);
+
+  // The ANSI code page of the effective language (the setup record's
+  // override unless the printer data's language is 1, 8, 13, 17, 18, 25, 30,
+  // 42, 192 or 193, for which the override flag is cleared in the record in
+  // memory); the far-east flag for 17, 18, 192, 193. Without a setup record
+  // the process ANSI code page. Stored and answered.
+  UINT GetCodePage();
+  // Charset, points and face by the effective language (dialog_fonts.h).
+  void InitDialogFont();
+  // The 8-point "Segoe UI" (Vista or later) or "Microsoft Sans Serif" font,
+  // made once; the dialog keeps it.
+  HFONT GetUIFont();
+  // The resource module's instance of the collection's printer data (which
+  // loads the module with its first string).
+  HINSTANCE InitResourceInstance();
+
+  // Control texts with the small dialog font (made once: -MulDiv(points,
+  // LOGPIXELSY, 72), weight 400, the dialog charset, OUT_TT_PRECIS,
+  // CLIP_EMBEDDED, PROOF_QUALITY, the dialog face); each control 2 pixels
+  // taller with a 9-point font; then each caption entry loaded into its
+  // buffer (cut to its capacity) and set as the window caption. Debug lines
+  // "m_hSmallFont = %d    Error = %d\n" a control and
+  // "????m_hSmallFont = %d    Error = %d\n" a caption.
+  void LoadDlgStrings(HWND hWnd, const zv::ui::DlgControlString* pControls, INT nControls,
+                      const zv::ui::DlgCaptionString* pCaptions, INT nCaptions);
+
+  // Wide to narrow into pszDst of cbDst bytes (at most 0x4000): through the
+  // dialog's code page when it has one or bForce, else the low byte of each
+  // unit; cut on whole characters; a failed conversion empties the
+  // destination and logs "BaseDlg::CopyString(): Error - Could not convert
+  // the string!\n".
+  LPSTR CopyString(LPSTR pszDst, size_t cbDst, LPCWSTR pszSrc, bool bForce = false);
+  // Narrow to wide into pszDst of cchDst units (at most 400), the same way.
+  LPWSTR CopyString(LPWSTR pszDst, size_t cchDst, LPCSTR pszSrc, bool bForce = false);
+  // A wide copy cut to cchDst - 1 units (never inside a surrogate pair);
+  // null without a destination.
+  static LPWSTR CopyWideString(LPWSTR pszDst, size_t cchDst, LPCWSTR pszSrc);
+
+  static void EnableDlgItem(HWND hDlg, INT nCtrlId);
+  static void DisableDlgItem(HWND hDlg, INT nCtrlId);
+  static void ShowDlgItem(HWND hDlg, INT nCtrlId);
+  static void HideDlgItem(HWND hDlg, INT nCtrlId);
+  static bool GetDlgItemClientRect(HWND hDlg, INT nCtrlId, RECT* pRect);
+  static void MoveDlgItemBy(HWND hDlg, INT nCtrlId, INT dx, INT dy);
+  static void ResizeDlgItemBy(HWND hDlg, INT nCtrlId, INT dx, INT dy);
+
+  // The control's width becomes 3/4 of the extent of its text (the first
+  // 59 characters, narrow, on the dialog's device context) plus nMargin; its
+  // left edge stays.
+  static void FitDlgItemToText(HWND hDlg, INT nCtrlId, INT nMargin);
+  // A rough width of the first nLength characters (stopping at the
+  // terminator): I 3; M, W 10; other capitals 8; i, l 3; m, w 8; r, t 4;
+  // other small letters 5; anything else 6.
+  static INT EstimateTextWidth(LPCSTR pszText, INT nLength);
+  // Removes the mnemonic "&" in place ("&&" stays one "&"); for Japanese,
+  // Korean and Chinese the whole "(&X)" group.
+  void StripMnemonic(LPWSTR pszText) const;
+
+  // The resource module's ReLayOutDlg_Controls(window, template, the
+  // collection); nothing without the export. True.
+  bool ReLayOutControls(HWND hWnd, UINT uTemplateId);
+  // WM_HELP: CallBigHelp(item, context, control id, the collection).
+  bool OnHelp(const HELPINFO* pHelpInfo, DWORD dwContext);
+  // WM_CONTEXTMENU: CallSmallHelp(window, context, the collection).
+  bool OnContextHelp(WPARAM wParam, DWORD dwContext);
+  // A message box of strings uTextId (512 units) and uCaptionId (256),
+  // right-to-left reading for languages 1, 13 and 41; its answer.
+  INT ShowMessage(HWND hWnd, UINT uTextId, UINT uCaptionId, UINT uStyle);
+  // The help of WM_HELP (lParam the HELPINFO) or WM_CONTEXTMENU (on hWnd)
+  // with {control id, context} pairs ended by 0: WinHelp for a ".HLP" help
+  // file, else HTML Help on "<file>::/context.txt". The help file is the
+  // driver folder followed by the printer's help-file name.
+  bool ShowContextHelp(HWND hWnd, LPARAM lParam, UINT uMsg, const DWORD* pIds);
+
+  // "PNGS" picture uPngId of the resource module at the control's top-left
+  // corner on the paint DC: natural size, 1.5 times on high-dpi and 1.25
+  // times on medium-dpi screens, never beyond the control. False without
+  // picture or printer data.
+  bool DrawPngInDlgItem(HWND hWnd, const PAINTSTRUCT* pPaint, UINT uPngId, INT nCtrlId);
+  // Bitmap uBitmapId of the resource module centred in the control, at
+  // least 1 pixel from its edges. False without the bitmap.
+  bool DrawBitmapInDlgItem(HWND hWnd, HDC hdc, UINT uBitmapId, INT nCtrlId);
+  // The combo box's list is made wide enough for its widest item.
+  static void AdjustComboDropWidth(HWND hDlg, INT nCtrlId);
+
+  bool IsRTLLanguage() const;
+  // The printer data's language (no override) is laid out for Vista; it
+  // becomes the dialog's language.
+  bool IsVistaLayoutLanguage();
+  bool IsWinVistaOrLater() const { return m_bVista; }
+
+  WORD GetLanguage() const { return m_wLanguage; }
+  UINT GetDialogCodePage() const { return m_uCodePage; }
+  bool IsFarEast() const { return m_bFarEast; }
+  bool IsRightToLeft() const { return m_bRightToLeft; }
+  bool IsHelpLanguage() const { return m_bHelpLanguage; }
+  const zv::ui::DialogFontChoice& GetDialogFontChoice() const { return m_font; }
+  HFONT GetSmallFont() const { return m_hSmallFont; }
+  HINSTANCE GetResourceInstance() const { return m_hInstance; }
+
+ protected:
+  CApiPrinterData* GetPrinterData() const;
+  CApiUIManager* GetUIManager() const;
+
+  CApiCtrlSetCollection* m_pCtrlCollection = nullptr;
+  void* m_pData = nullptr;
+  HWND m_hParent = nullptr;
+  HWND m_hDlg = nullptr;
+  PRINTER_SETUP* m_pSetup = nullptr;
+  ModelDataRecord* m_pModelHeader = nullptr;
+  DEVMODEW* m_pDevMode = nullptr;
+  HINSTANCE m_hInstance = nullptr;
+  WORD m_wLanguage = 9;
+  UINT m_uCodePage = 0;
+  bool m_bFarEast = false;
+  bool m_bRightToLeft = false;
+  bool m_bHelpLanguage = false;
+  zv::ui::DialogFontChoice m_font;
+  HFONT m_hSmallFont = nullptr;
+  HFONT m_hUIFont = nullptr;
+  bool m_bVista = false;
+  bool m_bWin2000 = false;
+};

@@ -1,0 +1,551 @@
+// The dialog base: its two operations' entries, the code page and font of
+// every language, the texts it loads with their logs, narrow and wide
+// copies, text measures and mnemonics, message boxes, help and pictures.
+#include "framework/ui/base_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "framework/printer_setup.h"
+#include "framework/ui/draw_log.h"
+#include "platform/debug.h"
+#include "platform/htmlhelp.h"
+#include "platform/msgbox.h"
+#include "platform/resources.h"
+#include "platform/screen.h"
+#include "platform/wingdi_text.h"
+#include "platform/strings.h"
+#include "platform/ui_calllog.h"
+#include "platform/winuser.h"
+#include "platform/winuser_dialog.h"
+#include "ui_test_support.h"
+#include "vtable_slots.h"
+
+namespace {
+
+using zv::settings::ScopedSetting;
+using zv::ui::DlgCaptionString;
+using zv::ui::DlgControlString;
+
+constexpr WORD kTestDialog = 32102;
+constexpr WORD kLabel = 32121;
+constexpr WORD kList = 32120;
+
+class TestDlg final : public BaseDlg {
+ public:
+  void SetCodePage(UINT cp) { m_uCodePage = cp; }
+  void SetLanguage(WORD w) { m_wLanguage = w; }
+  void SetFarEast(bool b) { m_bFarEast = b; }
+};
+
+// Lines that end with `text` right after the debug prefix.
+int CountLines(const std::vector<std::string>& lines, const std::string& text) {
+  return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+    return l.size() >= text.size() && l.compare(l.size() - text.size(), text.size(), text) == 0 &&
+           (l.size() == text.size() || l[l.size() - text.size() - 1] == ' ');
+  }));
+}
+
+// The font lines of LoadDlgStrings for a font handle, whatever the error.
+int CountFontLines(const std::vector<std::string>& lines, const std::string& head, HFONT font) {
+  const std::string text =
+      head + "m_hSmallFont = " + std::to_string(static_cast<int>(reinterpret_cast<intptr_t>(font))) + "    Error = ";
+  return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+    const size_t at = l.find(text);
+    return at != std::string::npos && (at == 0 || l[at - 1] == ' ') && l.back() == '\n';
+  }));
+}
+
+TEST(BaseDlgSlots, DestructorThenLoadResString) {
+  EXPECT_EQ(zv::test::SlotOf(&BaseDlg::LoadResString), 2u);
+}
+
+TEST(BaseDlgTest, ConstructorDefaults) {
+  for (const char* version : {"5.0", "5.1", "6.0", "10.0"}) {
+    ScopedSetting v("OsVersion", version);
+    TestDlg dlg;
+    EXPECT_EQ(dlg.GetLanguage(), 9);
+    EXPECT_EQ(dlg.GetDialogCodePage(), 0u);
+    EXPECT_EQ(dlg.GetSmallFont(), nullptr);
+    EXPECT_FALSE(dlg.IsRightToLeft());
+    EXPECT_EQ(dlg.IsWinVistaOrLater(), version[0] != '5') << version;
+  }
+}
+
+class BaseDlgHostTest : public uitest::PrinterHostTest {
+ protected:
+  void SetOverride(WORD language) {
+    PRINTER_SETUP* setup = printerData_->GetPrinterSetup();
+    ASSERT_NE(setup, nullptr);
+    setup->bUserSetChange = language ? 1 : 0;
+    setup->dwUserLangID = language;
+  }
+};
+
+TEST_F(BaseDlgHostTest, CodePageOfEveryLanguage) {
+  ScopedSetting acp("AnsiCodePage", "1250");
+  struct Case {
+    WORD language;
+    UINT codePage;
+    bool farEast;
+  };
+  const Case cases[] = {
+      {0x0401, 1256, false}, {0x0429, 1256, false}, {0x0402, 1251, false}, {0x0419, 1251, false},
+      {0x0403, 1252, false}, {0x0406, 1252, false}, {0x0407, 1252, false}, {0x0409, 1252, false},
+      {0x040a, 1252, false}, {0x040b, 1252, false}, {0x040c, 1252, false}, {0x0410, 1252, false},
+      {0x0413, 1252, false}, {0x0414, 1252, false}, {0x0416, 1252, false}, {0x041d, 1252, false},
+      {0x0405, 1250, false}, {0x040e, 1250, false}, {0x0415, 1250, false}, {0x0418, 1250, false},
+      {0x0408, 1253, false}, {0x040d, 1255, false}, {0x0411, 932, true},   {0x0412, 949, true},
+      {0x041b, 852, false},  {0x041e, 874, false},  {0x041f, 1254, false}, {0x0427, 1257, false},
+      {0x042a, 1258, false}, {0x00c0, 936, true},   {0x00c1, 950, true},   {0x0436, 1250, false},
+  };
+  // The setup record's language choice makes each one the dialog's
+  // language on an English printer.
+  Bind("0x0409");
+  for (const Case& c : cases) {
+    SetOverride(c.language);
+    TestDlg dlg;
+    dlg.Init(nullptr, nullptr, &collection_);
+    EXPECT_EQ(dlg.GetDialogCodePage(), c.codePage) << std::hex << c.language;
+    EXPECT_EQ(dlg.IsFarEast(), c.farEast) << std::hex << c.language;
+  }
+}
+
+TEST_F(BaseDlgHostTest, OverrideIsClearedForFixedLanguages) {
+  struct Case {
+    const char* printer;
+    WORD overrideLanguage;
+    UINT codePage;
+    BYTE flagAfter;
+  };
+  const Case cases[] = {
+      {"0x0411", 0x0407, 932, 0},   // Japanese keeps its language; the flag goes
+      {"0x0401", 0x0407, 1256, 0},  // so does Arabic
+      {"0x0419", 0x0407, 1251, 0},
+      {"0x0409", 0x0419, 1251, 1},  // English takes the choice and keeps the flag
+      {"0x0407", 0x0411, 932, 1},
+  };
+  for (const Case& c : cases) {
+    Bind(c.printer);
+    SetOverride(c.overrideLanguage);
+    TestDlg dlg;
+    EXPECT_EQ(dlg.Init(nullptr, nullptr, &collection_), 1);
+    EXPECT_EQ(dlg.GetDialogCodePage(), c.codePage) << c.printer;
+    EXPECT_EQ(printerData_->GetPrinterSetup()->bUserSetChange, c.flagAfter) << c.printer;
+  }
+}
+
+TEST(BaseDlgTest, CodePageWithoutPrinterDataIsTheAnsiCodePage) {
+  ScopedSetting acp("AnsiCodePage", "1251");
+  TestDlg dlg;
+  EXPECT_EQ(dlg.GetCodePage(), 1251u);
+}
+
+TEST_F(BaseDlgHostTest, InitFontFlagsAndInstance) {
+  struct Case {
+    const char* printer;
+    WORD overrideLanguage;
+    const char* version;
+    BYTE charset;
+    INT points;
+    std::u16string face;
+    WORD languageAfter;
+    bool rtl;
+  };
+  const std::u16string mss = u"Microsoft Sans Serif";
+  const Case cases[] = {
+      {"0x0401", 0, "10.0", 178, 8, mss, 0x0401, true},
+      {"0x0429", 0, "10.0", 178, 8, mss, 0x0429, true},
+      {"0x040d", 0, "10.0", 177, 8, mss, 0x040d, true},
+      {"0x041e", 0, "10.0", 222, 8, mss, 0x041e, false},
+      {"0x0411", 0, "10.0", 128, 9, u"Ms UI Gothic", 0x0411, false},
+      {"0x0412", 0, "10.0", 129, 9, u"Gulim", 0x0412, false},
+      {"0x0409", 0, "10.0", 1, 8, u"Segoe UI", 0x0409, false},
+      {"0x0409", 0, "5.1", 1, 8, mss, 0x0409, false},
+      {"0x0407", 0, "10.0", 1, 8, u"Segoe UI", 0x0407, false},
+      {"0x0c0c", 0, "10.0", 1, 8, mss, 0x0c0c, false},
+      // The Vista test of another language brings back the printer's own.
+      {"0x0407", 0x0405, "10.0", 1, 8, u"Segoe UI", 0x0407, false},
+      {"0x0407", 0x0405, "5.1", 1, 8, mss, 0x0405, false},
+      {"0x0409", 0x0412, "10.0", 129, 9, u"Gulim", 0x0412, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.printer << " " << c.overrideLanguage << " " << c.version);
+    ScopedSetting version("OsVersion", c.version);
+    Bind(c.printer);
+    SetOverride(c.overrideLanguage);
+    TestDlg dlg;
+    dlg.Init(nullptr, nullptr, &collection_);
+    EXPECT_EQ(dlg.GetDialogFontChoice().bCharset, c.charset);
+    EXPECT_EQ(dlg.GetDialogFontChoice().nPoints, c.points);
+    EXPECT_EQ(std::u16string(dlg.GetDialogFontChoice().pszFace), c.face);
+    EXPECT_EQ(dlg.GetLanguage(), c.languageAfter);
+    EXPECT_EQ(dlg.IsRightToLeft(), c.rtl);
+    EXPECT_EQ(dlg.GetResourceInstance(), reinterpret_cast<HINSTANCE>(printerData_->GetResourceModule()));
+    EXPECT_NE(dlg.GetResourceInstance(), nullptr);
+  }
+}
+
+TEST_F(BaseDlgHostTest, HelpLanguageFlagFromTheHelpFileName) {
+  struct Case {
+    const char16_t* help;
+    bool flag;
+  };
+  const Case cases[] = {{u"VQGOEN84.CHM", true}, {u"vqgoen84.chm", true}, {u"VQJ.HLP", true},
+                        {u"VQGOFR84.CHM", false}, {u"VQGODE84.CHM", false}};
+  for (const Case& c : cases) {
+    Bind("0x0409")->helpName = c.help;
+    TestDlg dlg;
+    dlg.Init(nullptr, nullptr, &collection_);
+    EXPECT_EQ(dlg.IsHelpLanguage(), c.flag) << std::string(c.help, c.help + 3);
+  }
+}
+
+struct OpenDialog {
+  HWND hDlg = nullptr;
+  explicit OpenDialog(HINSTANCE hInstance) {
+    hDlg = CreateDialogParamW(hInstance, MAKEINTRESOURCEW(kTestDialog), nullptr,
+                              [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+  }
+  ~OpenDialog() {
+    if (hDlg) DestroyWindow(hDlg);
+  }
+  RECT ItemRect(int id) const {
+    RECT rc{};
+    GetWindowRect(GetDlgItem(hDlg, id), &rc);
+    return rc;
+  }
+  std::u16string Text(int id) const {
+    WCHAR text[600] = {};
+    GetDlgItemTextW(hDlg, id, text, 600);
+    return text;
+  }
+};
+
+TEST_F(BaseDlgHostTest, LoadDlgStringsGrowthCaptionsAndLogs) {
+  struct Case {
+    const char* printer;
+    int growth;
+  };
+  for (const Case& c : {Case{"0x0409", 0}, Case{"0x0412", 2}, Case{"0x0411", 2}, Case{"0x0401", 0}}) {
+    SCOPED_TRACE(c.printer);
+    Bind(c.printer);
+    TestDlg dlg;
+    dlg.Init(nullptr, nullptr, &collection_);
+    OpenDialog open(dlg.GetResourceInstance());
+    ASSERT_NE(open.hDlg, nullptr);
+    const RECT before = open.ItemRect(kLabel);
+    WCHAR first[260];
+    WCHAR cut[400];
+    const DlgControlString controls[] = {{kLabel, 1001}, {1, 0}, {2, 1899}};
+    const DlgCaptionString captions[] = {{1109, first, 260}, {1899, cut, 260}};
+    zv::debug::ScopedCapture capture;
+    dlg.LoadDlgStrings(open.hDlg, controls, 3, captions, 2);
+    const auto lines = capture.Take();
+    EXPECT_EQ(open.Text(kLabel), u"Hello");
+    EXPECT_EQ(open.Text(1), u"");
+    EXPECT_EQ(open.Text(2).size(), 399u);  // the longest string, whole
+    EXPECT_EQ(std::u16string(first), u"Manual Duplex Printing");
+    EXPECT_EQ(std::u16string(cut).size(), 259u);
+    WCHAR caption[400] = {};
+    GetWindowTextW(open.hDlg, caption, 400);
+    EXPECT_EQ(std::u16string(caption), std::u16string(cut));
+    const RECT after = open.ItemRect(kLabel);
+    EXPECT_EQ((after.bottom - after.top) - (before.bottom - before.top), c.growth);
+    ASSERT_NE(dlg.GetSmallFont(), nullptr);
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendDlgItemMessageW(open.hDlg, kLabel, WM_GETFONT, 0, 0)), dlg.GetSmallFont());
+    EXPECT_EQ(CountFontLines(lines, "", dlg.GetSmallFont()), 3);
+    EXPECT_EQ(CountFontLines(lines, "????", dlg.GetSmallFont()), 2);
+    // Made once.
+    HFONT font = dlg.GetSmallFont();
+    dlg.LoadDlgStrings(open.hDlg, controls, 1, nullptr, 0);
+    EXPECT_EQ(dlg.GetSmallFont(), font);
+  }
+}
+
+TEST_F(BaseDlgHostTest, SmallFontDescription) {
+  ScopedSetting dpi("ScreenDpi", "120");
+  Bind("0x0411");
+  TestDlg dlg;
+  dlg.Init(nullptr, nullptr, &collection_);
+  OpenDialog open(dlg.GetResourceInstance());
+  ASSERT_NE(open.hDlg, nullptr);
+  const DlgControlString controls[] = {{kLabel, 1001}};
+  dlg.LoadDlgStrings(open.hDlg, controls, 1, nullptr, 0);
+  LOGFONTW lf{};
+  ASSERT_EQ(GetObjectW(dlg.GetSmallFont(), sizeof(lf), &lf), static_cast<int>(sizeof(lf)));
+  EXPECT_EQ(lf.lfHeight, -15);  // 9 points at 120 dpi
+  EXPECT_EQ(lf.lfWeight, 400);
+  EXPECT_EQ(lf.lfCharSet, 128);
+  EXPECT_EQ(lf.lfOutPrecision, OUT_TT_PRECIS);
+  EXPECT_EQ(lf.lfClipPrecision, CLIP_EMBEDDED);
+  EXPECT_EQ(lf.lfQuality, PROOF_QUALITY);
+  EXPECT_EQ(std::u16string(lf.lfFaceName), u"Ms UI Gothic");
+}
+
+TEST(BaseDlgTest, CopyStringBothWaysAndAFailedConversion) {
+  struct Case {
+    UINT codePage;
+    bool force;
+    std::u16string wide;
+    size_t cb;
+    std::string narrow;
+    bool logged;
+  };
+  const Case cases[] = {
+      {0, false, u"Caf\u00e9", 16, "Caf\xe9", false},
+      {0, false, u"\u0416", 16, "\x16", false},
+      {1251, false, u"\u0416", 16, "\xc6", false},
+      {0, true, u"\u00e9\u0416", 16, "\xe9?", false},  // the ANSI code page 1252
+      {949, false, u"\ud55c\uae00", 3, "\xc7\xd1", false},
+      {1250, false, std::u16string(20000, u'a'), 0x8000, std::string(0x3fff, 'a'), false},
+      {54321, false, u"x", 16, "", true},
+  };
+  for (const Case& c : cases) {
+    TestDlg dlg;
+    dlg.SetCodePage(c.codePage);
+    std::vector<char> dst(c.cb + 1, '#');
+    zv::debug::ScopedCapture capture;
+    EXPECT_EQ(dlg.CopyString(dst.data(), c.cb, c.wide.c_str(), c.force), dst.data());
+    EXPECT_EQ(std::string(dst.data()), c.narrow) << c.codePage;
+    EXPECT_EQ(dst[c.cb], '#');
+    EXPECT_EQ(CountLines(capture.Take(), "BaseDlg::CopyString(): Error - Could not convert the string!\n"),
+              c.logged ? 1 : 0)
+        << c.codePage;
+  }
+  TestDlg dlg;
+  WCHAR wide[500];
+  dlg.SetCodePage(1251);
+  EXPECT_EQ(std::u16string(dlg.CopyString(wide, 500, "\xc6")), u"\u0416");
+  dlg.SetCodePage(0);
+  EXPECT_EQ(std::u16string(dlg.CopyString(wide, 500, "\xc6")), u"\u00c6");
+  const std::string longText(450, 'b');
+  EXPECT_EQ(std::u16string(dlg.CopyString(wide, 500, longText.c_str())).size(), 399u);  // 400 with its end
+
+  WCHAR small[4];
+  EXPECT_EQ(std::u16string(BaseDlg::CopyWideString(small, 4, u"abcdef")), u"abc");
+  EXPECT_EQ(std::u16string(BaseDlg::CopyWideString(small, 4, u"ab\U0001F600")), u"ab");
+  EXPECT_EQ(BaseDlg::CopyWideString(nullptr, 4, u"a"), nullptr);
+}
+
+TEST_F(BaseDlgHostTest, LoadResStringNeedsBothBuffers) {
+  Bind("0x0409");
+  TestDlg dlg;
+  dlg.Init(nullptr, nullptr, &collection_);
+  WCHAR wide[BaseDlg::kResStringChars];
+  char narrow[BaseDlg::kResStringChars + 1];
+  narrow[BaseDlg::kResStringChars] = '#';
+  EXPECT_FALSE(dlg.LoadResString(1001, nullptr, narrow));
+  EXPECT_FALSE(dlg.LoadResString(1001, wide, nullptr));
+  EXPECT_TRUE(dlg.LoadResString(1001, wide, narrow));
+  EXPECT_EQ(std::u16string(wide), u"Hello");
+  EXPECT_STREQ(narrow, "Hello");
+  EXPECT_TRUE(dlg.LoadResString(1899, wide, narrow));
+  EXPECT_EQ(std::u16string(wide).size(), 259u);
+  EXPECT_EQ(std::string(narrow).size(), 259u);
+  EXPECT_EQ(narrow[BaseDlg::kResStringChars], '#');
+}
+
+TEST(BaseDlgTest, EstimateTextWidth) {
+  struct Case {
+    const char* text;
+    INT length;
+    INT width;
+  };
+  const Case cases[] = {
+      {"I", 1, 3},       {"MW", 2, 20},   {"AZ", 2, 16},  {"il", 2, 6},     {"mw", 2, 16},
+      {"rt", 2, 8},      {"az", 2, 10},   {"1 .", 3, 18}, {"Mill", 4, 19},  {"Mill", 2, 13},
+      {"ab", 10, 10},  // stops at the end of the text
+      {"", 5, 0},        {"\xe9", 1, 6},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BaseDlg::EstimateTextWidth(c.text, c.length), c.width) << c.text;
+  EXPECT_EQ(BaseDlg::EstimateTextWidth(nullptr, 4), 0);
+}
+
+TEST(BaseDlgTest, StripMnemonic) {
+  struct Case {
+    WORD language;
+    std::u16string text;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {0x0409, u"&File", u"File"},
+      {0x0409, u"Save &As", u"Save As"},
+      {0x0409, u"Fish && Chips", u"Fish & Chips"},
+      {0x0409, u"Trailing&", u"Trailing"},
+      {0x0409, u"Print(&F)", u"Print(F)"},
+      {0x0411, u"\u5370\u5237(&F)", u"\u5370\u5237"},
+      {0x0412, u"(&F) tail", u" tail"},
+      {0x00c0, u"A(&B)C", u"AC"},
+      {0x00c1, u"Open(&O", u"Open(O"},  // unclosed: only the "&"
+      {0x0411, u"No marker", u"No marker"},
+      {0x0411, u"(&", u"("},
+      {0x0409, u"", u""},
+  };
+  for (const Case& c : cases) {
+    TestDlg dlg;
+    dlg.SetLanguage(c.language);
+    std::u16string buffer = c.text;
+    dlg.StripMnemonic(buffer.data());
+    EXPECT_EQ(std::u16string(buffer.c_str()), c.expected);
+  }
+  TestDlg().StripMnemonic(nullptr);
+}
+
+TEST_F(BaseDlgHostTest, FitDlgItemToTextAndItemHelpers) {
+  Bind("0x0409");
+  TestDlg dlg;
+  dlg.Init(nullptr, nullptr, &collection_);
+  OpenDialog open(dlg.GetResourceInstance());
+  ASSERT_NE(open.hDlg, nullptr);
+  HWND hLabel = GetDlgItem(open.hDlg, kLabel);
+  struct Case {
+    std::string text;
+    INT margin;
+  };
+  const Case cases[] = {{"Short", 8}, {"", 0}, {std::string(80, 'W'), 8}};
+  for (const Case& c : cases) {
+    SetWindowTextA(hLabel, c.text.c_str());
+    const RECT before = open.ItemRect(kLabel);
+    HDC hdc = GetDC(open.hDlg);
+    HGDIOBJ old = SelectObject(hdc, reinterpret_cast<HFONT>(SendMessageW(hLabel, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    const std::string measured = c.text.substr(0, 59);
+    GetTextExtentPoint32A(hdc, measured.c_str(), static_cast<int>(measured.size()), &extent);
+    SelectObject(hdc, old);
+    ReleaseDC(open.hDlg, hdc);
+    BaseDlg::FitDlgItemToText(open.hDlg, kLabel, c.margin);
+    const RECT after = open.ItemRect(kLabel);
+    EXPECT_EQ(after.right - after.left, extent.cx * 3 / 4 + c.margin) << c.text.size();
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+  }
+  BaseDlg::FitDlgItemToText(open.hDlg, 4242, 8);  // no such control
+
+  BaseDlg::DisableDlgItem(open.hDlg, 1);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(open.hDlg, 1)));
+  BaseDlg::EnableDlgItem(open.hDlg, 1);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(open.hDlg, 1)));
+  ShowWindow(open.hDlg, SW_SHOW);
+  BaseDlg::HideDlgItem(open.hDlg, 2);
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(open.hDlg, 2)));
+  BaseDlg::ShowDlgItem(open.hDlg, 2);
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(open.hDlg, 2)));
+  RECT r0{}, r1{};
+  ASSERT_TRUE(BaseDlg::GetDlgItemClientRect(open.hDlg, 2, &r0));
+  BaseDlg::MoveDlgItemBy(open.hDlg, 2, 5, -3);
+  BaseDlg::ResizeDlgItemBy(open.hDlg, 2, 4, 6);
+  ASSERT_TRUE(BaseDlg::GetDlgItemClientRect(open.hDlg, 2, &r1));
+  EXPECT_EQ(r1.left, r0.left + 5);
+  EXPECT_EQ(r1.top, r0.top - 3);
+  EXPECT_EQ(r1.right - r1.left, r0.right - r0.left + 4);
+  EXPECT_EQ(r1.bottom - r1.top, r0.bottom - r0.top + 6);
+  EXPECT_FALSE(BaseDlg::GetDlgItemClientRect(open.hDlg, 4242, &r1));
+  BaseDlg::DisableDlgItem(open.hDlg, 4242);
+  BaseDlg::HideDlgItem(open.hDlg, 4242);
+}
+
+TEST_F(BaseDlgHostTest, ShowMessageFlagsAndCaps) {
+  struct Case {
+    const char* printer;
+    bool rtl;
+  };
+  for (const Case& c : {Case{"0x0409", false}, Case{"0x0401", true}, Case{"0x040d", true}, Case{"0x0429", true},
+                        Case{"0x0411", false}}) {
+    Bind(c.printer);
+    TestDlg dlg;
+    dlg.Init(nullptr, nullptr, &collection_);
+    zv::msgbox::Clear();
+    zv::msgbox::ScriptAnswers({IDNO});
+    EXPECT_EQ(dlg.ShowMessage(nullptr, 1899, 1899, MB_YESNO | MB_ICONWARNING), IDNO);
+    const auto shown = zv::msgbox::Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].type, MB_YESNO | MB_ICONWARNING | (c.rtl ? MB_RTLREADING | MB_RIGHT : 0u)) << c.printer;
+    EXPECT_EQ(shown[0].text.size(), 399u);     // whole in its 512 units
+    EXPECT_EQ(shown[0].caption.size(), 255u);  // cut to the caption's 256
+  }
+  zv::msgbox::Clear();
+}
+
+TEST_F(BaseDlgHostTest, HelpCallsGoToTheResourceModule) {
+  Bind("0x0409");
+  TestDlg dlg;
+  dlg.Init(nullptr, nullptr, &collection_);
+  OpenDialog open(dlg.GetResourceInstance());
+  ASSERT_NE(open.hDlg, nullptr);
+  zv::ui::ClearCallLog();
+  HELPINFO info{};
+  info.cbSize = sizeof(info);
+  info.iCtrlId = kList;
+  info.hItemHandle = GetDlgItem(open.hDlg, kList);
+  EXPECT_TRUE(dlg.OnHelp(&info, 989));
+  EXPECT_TRUE(dlg.OnContextHelp(reinterpret_cast<WPARAM>(open.hDlg), 206));
+  EXPECT_TRUE(dlg.ReLayOutControls(open.hDlg, 11710));
+  const auto calls = zv::ui::ReadCallLog();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].name, "CallBigHelp");
+  EXPECT_NE(calls[0].args.find(", 989, 32120, "), std::string::npos) << calls[0].args;
+  EXPECT_EQ(calls[1].name, "CallSmallHelp");
+  EXPECT_NE(calls[1].args.find(", 206, "), std::string::npos) << calls[1].args;
+  EXPECT_EQ(calls[2].name, "ReLayOutDlg_Controls");
+  EXPECT_NE(calls[2].args.find(", 11710, "), std::string::npos) << calls[2].args;
+  // Without a resource module nothing is called and the answers stay true.
+  TestDlg unbound;
+  zv::ui::ClearCallLog();
+  EXPECT_TRUE(unbound.OnHelp(&info, 1));
+  EXPECT_TRUE(unbound.OnContextHelp(0, 1));
+  EXPECT_TRUE(unbound.ReLayOutControls(open.hDlg, 1));
+  EXPECT_TRUE(zv::ui::ReadCallLog().empty());
+}
+
+TEST_F(BaseDlgHostTest, ShowContextHelpWinHelpForHlpElseHtmlHelp) {
+  struct Case {
+    const char16_t* help;
+    UINT msg;
+    const char* call;
+    const char* command;
+    const char* file;
+  };
+  const Case cases[] = {
+      {u"VQGOEN84.HLP", WM_HELP, "WinHelpW", "command 0xc,", "VQGOEN84.HLP"},
+      {u"vqgoen84.hlp", WM_CONTEXTMENU, "WinHelpW", "command 0xa,", "vqgoen84.hlp"},
+      {u"VQGOEN84.CHM", WM_HELP, "HtmlHelpW", "command 0x11,", "VQGOEN84.CHM::/context.txt"},
+      {u"VQGOEN84.CHM", WM_CONTEXTMENU, "HtmlHelpW", "command 0x10,", "VQGOEN84.CHM::/context.txt"},
+  };
+  for (const Case& c : cases) {
+    uitest::TestPrinterData* pd = Bind("0x0409");
+    pd->helpName = c.help;
+    TestDlg dlg;
+    dlg.Init(nullptr, nullptr, &collection_);
+    OpenDialog open(dlg.GetResourceInstance());
+    ASSERT_NE(open.hDlg, nullptr);
+    const DWORD ids[] = {kList, 151, 0, 0};
+    HELPINFO info{};
+    info.cbSize = sizeof(info);
+    info.hItemHandle = GetDlgItem(open.hDlg, kList);
+    zv::ui::ClearCallLog();
+    const LPARAM lParam = c.msg == WM_HELP ? reinterpret_cast<LPARAM>(&info) : 0;
+    EXPECT_TRUE(dlg.ShowContextHelp(open.hDlg, lParam, c.msg, ids));
+    const auto calls = zv::ui::ReadCallLog();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].name, c.call);
+    EXPECT_NE(calls[0].args.find(c.command), std::string::npos) << calls[0].args;
+    // The driver folder and the help name; WM_HELP on the item's window,
+    // the context menu on the given one.
+    const std::string file = zv::Utf16ToUtf8(pd->GetDriverDirectory()) + c.file + "\"";
+    EXPECT_NE(calls[0].args.find(file), std::string::npos) << calls[0].args;
+    char window[32];
+    std::snprintf(window, sizeof(window), "%s 0x%llx,", c.call[0] == 'W' ? "window" : "caller",
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(c.msg == WM_HELP ? info.hItemHandle
+                                                                                                  : open.hDlg)));
+    EXPECT_EQ(calls[0].args.rfind(window, 0), 0u) << calls[0].args;
+    EXPECT_NE(calls[0].args.find("ids 32120:151"), std::string::npos) << calls[0].args;
+  }
+}
+
+
+}  // namespace
