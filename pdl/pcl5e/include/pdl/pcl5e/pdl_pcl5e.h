@@ -28,10 +28,10 @@ class CPdlPcl5e : public CPdlPcl5 {
   // --- patterns (pcl5e_brush.cpp): the current fill as the writer's
   // pattern number and type, the HP-GL/2 fill type and screened vectors.
   // Kinds as for the shared brush path, without a solid colour.
-  INT SetPatternIdFromBrush();
-  INT SelectPatternType();
-  INT SelectHpglFillType(INT nFillOptions);
-  INT SelectHpglScreenedVectors();
+  INT SetPatternIdFromBrush() override;
+  INT SelectPatternType() override;
+  INT SelectHpglFillType(INT nFillOptions) override;
+  INT SelectHpglScreenedVectors() override;
   // The PCL cross-hatch pattern of a GDI hatch style 0-5, 0 for any other.
   static WORD CrossHatchOf(DWORD dwStyle);
 
