@@ -122,9 +122,13 @@ static void SendMonoFrame(CPdlPcl5& pdl, MonoWindow& win, INT x, INT y, INT c0, 
 }
 
 // A 1-bit window at (x, y) under the clip.
-static INT SendMonoWindow(CPdlPcl5& pdl, MonoWindow& win, INT x, INT y, CApiObjRegion* pClip, DWORD dwRop) {
+// A bound rectangle (pBound) takes the place of the clip's rectangles.
+static INT SendMonoWindow(CPdlPcl5& pdl, MonoWindow& win, INT x, INT y, CApiObjRegion* pClip, DWORD dwRop,
+                          const ClipRect* pBound) {
   ClipRect* pRects = nullptr;
-  DWORD n = pdl.m_pRender ? pdl.m_pRender->GetClipRects(pClip, &pRects) : 0;
+  DWORD n = 1;
+  if (pBound) pRects = const_cast<ClipRect*>(pBound);
+  else n = pdl.m_pRender ? pdl.m_pRender->GetClipRects(pClip, &pRects) : 0;
   if (n == kClipNothing || (n & 0x80000000u)) return 0;
   if (!pRects) n = 0;
   const bool bAdaptive = pdl.UsesAdaptiveCompression();
@@ -208,14 +212,14 @@ static INT SendMonoWindow(CPdlPcl5& pdl, MonoWindow& win, INT x, INT y, CApiObjR
 }
 
 INT CPdlPcl5::SendMonoImage(CApiObjBitmap* pBitmap, INT sx, INT sy, INT sw, INT sh, INT dx, INT dy, INT dw, INT dh,
-                             CApiObjRegion* pClip, DWORD dwRop) {
+                             CApiObjRegion* pClip, DWORD dwRop, bool bDirect, const ClipRect* pBound) {
   if (!pBitmap || dw < 1 || dh < 1 || sw < 1 || sh < 1) return 0;
   ImageSource s;
   if (!s.Make(pBitmap)) return 0;
   MonoWindow win;
   INT w = std::min(sw, dw), h = std::min(sh, dh);
   if (!Fit(&sx, &w, &dx, s.nWidth) || !Fit(&sy, &h, &dy, s.nRows)) return 0;
-  if (IsBlackThenWhite(s)) {
+  if (bDirect && IsBlackThenWhite(s)) {
     if (!ExtractWindow(s, sx, sy, w, h, &win)) return 0;
   } else {
     // Any other palette or depth: the renderer's 1-bit conversion of the
@@ -232,7 +236,7 @@ INT CPdlPcl5::SendMonoImage(CApiObjBitmap* pBitmap, INT sx, INT sy, INT sw, INT 
                             nStored, h, s.dwCompression, 0, bPlain ? 0 : m_nBrightness, bPlain ? 0 : m_nContrast);
     WindowFromConverted(work, static_cast<size_t>(stride), w, h, &win);
   }
-  return SendMonoWindow(*this, win, dx, dy, pClip, dwRop);
+  return SendMonoWindow(*this, win, dx, dy, pClip, dwRop, pBound);
 }
 
 bool CPdlPcl5::UsesAdaptiveCompression() {
@@ -241,7 +245,8 @@ bool CPdlPcl5::UsesAdaptiveCompression() {
   return (h.h206 & 3u) != 0;
 }
 
-INT CPdlPcl5::SendStretchedMono(StretchBltEvent* pEvent, CApiObjBitmap* pImage, POINT at, bool bDirect) {
+INT CPdlPcl5::SendStretchedMono(StretchBltEvent* pEvent, CApiObjBitmap* pImage, POINT at, bool bDirect,
+                                 const ClipRect* pBound) {
   StretchBltEvent& e = *pEvent;
   INT r = 0;
   ImageSource s;
@@ -251,7 +256,7 @@ INT CPdlPcl5::SendStretchedMono(StretchBltEvent* pEvent, CApiObjBitmap* pImage, 
     const LONG x = e.lDstWidth < 0 ? e.lDstLeft + e.lDstWidth : e.lDstLeft;
     const LONG y = e.lDstHeight < 0 ? e.lDstTop + e.lDstHeight : e.lDstTop;
     if (bDirect && W == e.lSrcWidth && H == e.lSrcHeight && e.lDstWidth > 0 && e.lDstHeight > 0) {
-      r = SendMonoImage(pImage, at.x, at.y, e.lSrcWidth, e.lSrcHeight, x, y, W, H, e.pClip, e.dwForeRop);
+      r = SendMonoImage(pImage, at.x, at.y, e.lSrcWidth, e.lSrcHeight, x, y, W, H, e.pClip, e.dwForeRop, true, pBound);
     } else if (m_pRender && !s.bTopDown) {
       // Scaled or mirrored: the renderer converts the window at the
       // destination size.
@@ -268,7 +273,7 @@ INT CPdlPcl5::SendStretchedMono(StretchBltEvent* pEvent, CApiObjBitmap* pImage, 
                                   s.dwCompression, 0, m_nBrightness, m_nContrast);
           MonoWindow win;
           WindowFromConverted(work, static_cast<size_t>(stride), W, H, &win);
-          r = SendMonoWindow(*this, win, x, y, e.pClip, e.dwForeRop);
+          r = SendMonoWindow(*this, win, x, y, e.pClip, e.dwForeRop, pBound);
         }
       }
     }

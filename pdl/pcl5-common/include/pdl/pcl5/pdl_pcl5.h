@@ -20,6 +20,7 @@
 #include "platform/types.h"
 
 struct PDMAIN;
+struct ClipRect;
 struct TextOutEvent;
 
 class CPdlPcl5 : public CApiPDL, public CPDLInit {
@@ -145,14 +146,16 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
 
   // --- 1-bit raster images (pcl5_mono_image.cpp) --------------------------
   // The source window (sx, sy, sw x sh) at (dx, dy) at its size, at most
-  // dw x dh, under the clip: a black-then-white 1-bit source as it is, any
-  // other converted by the renderer. Nothing is read outside the bitmap.
+  // dw x dh, under the clip: a black-then-white 1-bit source as it is when
+  // bDirect, any other converted by the renderer. Nothing is read outside
+  // the bitmap. A bound rectangle (exclusive edges) replaces the clip.
   INT SendMonoImage(CApiObjBitmap* pBitmap, INT sx, INT sy, INT sw, INT sh, INT dx, INT dy, INT dw, INT dh,
-                    CApiObjRegion* pClip, DWORD dwRop);
+                    CApiObjRegion* pClip, DWORD dwRop, bool bDirect = true, const ClipRect* pBound = nullptr);
   // A stretch's image at its destination (mirrored by a negative size):
   // directly when bDirect and the sizes are equal, else converted by the
   // renderer at the destination size.
-  INT SendStretchedMono(StretchBltEvent* pEvent, CApiObjBitmap* pImage, POINT at, bool bDirect);
+  INT SendStretchedMono(StretchBltEvent* pEvent, CApiObjBitmap* pImage, POINT at, bool bDirect,
+                        const ClipRect* pBound = nullptr);
   // Whether the model takes the adaptive compression for 1-bit images.
   virtual bool UsesAdaptiveCompression();
 
