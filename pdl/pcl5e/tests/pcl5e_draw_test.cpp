@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/draw_events.h"
+#include "framework/drawing/obj_bitmap.h"
 #include "framework/drawing/obj_brush.h"
 #include "framework/drawing/obj_path.h"
 #include "framework/drawing/obj_pen.h"
@@ -453,6 +454,64 @@ TEST_F(Pcl5eDraw, FallbacksSendTheirMasksAsRuns) {
       const bool in = x >= 10 && x < 20 && y >= 10 && y < 30 && Inside(x - 10, y - 10);
       ASSERT_EQ(Inked(pages[0], x, y), in) << x << "," << y;
     }
+}
+
+// A mask row whose clip starts right of the mask's left edge is realigned
+// (by the renderer) before its runs: the runs are those of the clipped part.
+TEST_F(Pcl5eDraw, FallbackRunsUnderAClipRightOfTheMask) {
+  Open();
+  CMaskRender mask;
+  mask.SetPrintJob(&job);
+  job.pRender = &mask;
+  pdl.SetPrintJob(&job);
+  CApiPDL* api = &pdl;
+  MemoryBitmap target{64, 64, 1};
+  CObjBrush black(nullptr);
+  Solid(black, 0);
+  CObjRegion clip;
+  const RECT right{15, 0, 2000, 2000};
+  clip.SetRects(&right, 0, nullptr);
+  BoxPath box(10, 10, 20, 30);
+  mask.maskW = 64, mask.maskH = 64;
+  FillPathEvent fill{&target, &black, &clip, &box.path, RECT{10, 10, 20, 30}, 13, 13, 0, 0};
+  Step([&] { api->EmitFillPath(1, &fill); });
+  const auto pages = Pages();
+  ASSERT_EQ(pages.size(), 1u);
+  for (INT y = 0; y < 34; ++y)
+    for (INT x = 0; x < 24; ++x) {
+      const bool in = x >= 15 && x < 20 && y >= 10 && y < 30 && Inside(x - 10, y - 10);
+      ASSERT_EQ(Inked(pages[0], x, y), in) << x << "," << y;
+    }
+}
+
+// A manual-duplex job opens with the instruction page, sent through the
+// bit-block entry as a 1-bit raster image of the drawn page.
+TEST_F(Pcl5eDraw, ManualDuplexInstructionPageIsAnImage) {
+  Main<WORD>(64, 0x7);
+  Main<WORD>(66, 2);
+  CObjBitmap surface;
+  surface.AttachJob(&job, kBitmapIdPageSurface);
+  ASSERT_TRUE(surface.ResetFormat(5100, -6600, 1, 1));
+  surface.GetBitmapInfo()->biClrUsed = 2;
+  surface.GetColorTable()[0] = RGBQUAD{0, 0, 0, 0};
+  surface.GetColorTable()[1] = RGBQUAD{255, 255, 255, 0};
+  job.pPageSurface = &surface;
+  image.Put<WORD>(sizeAt + 24, 2159);  // Letter in tenths of a millimetre
+  image.Put<WORD>(sizeAt + 26, 2794);
+  Open();
+  job.pPageSurface = nullptr;
+  const pcl5dec::Result r = pcl5dec::Decode(job.output);
+  ASSERT_TRUE(r.ok) << r.error.rule;
+  ASSERT_EQ(r.rasters.size(), 1u);
+  const pcl5dec::Raster& page = r.rasters[0];
+  EXPECT_GT(page.width, 100);
+  EXPECT_GT(page.height, 100);
+  // Inked somewhere (its text), mostly paper; a PCL 1 bit is ink.
+  size_t ink = 0;
+  for (uint8_t b : page.rows) ink += b != 0x00;
+  EXPECT_GT(ink, 0u);
+  EXPECT_LT(ink, page.rows.size() / 2);
+  EXPECT_EQ(job.nBitmapsFreed, job.nBitmapsMade);
 }
 
 TEST_F(Pcl5eDraw, StrokeAndFillSecondPassFromBlack) {
