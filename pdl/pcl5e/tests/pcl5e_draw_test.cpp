@@ -3,6 +3,8 @@
 // rasters and page bitmaps. Every stream holds no colour command.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -588,6 +590,61 @@ TEST_F(Pcl5eDraw, TextBackgroundFill) {
   EXPECT_TRUE(Has(out, "fill rectangle")) << out;
   t.pBackBrush = nullptr;
   EXPECT_EQ(Step([&] { pdl.ApplyBrushPattern(&t); }), "");
+}
+
+}  // namespace
+
+namespace {
+
+// An arc's start vector in double precision (dx = x2 sx - c'x with each
+// value a double), its end vector as the colour module has it: the sweep
+// of AA follows. The box and start point are a case where single precision
+// gives another start angle (59.665302 against 59.665310 degrees).
+TEST_F(Pcl5eDraw, ArcStartVectorInDoublePrecision) {
+  Open();
+  const INT box[4] = {19932, 15060, 24609, 18429};
+  const pcl5::Point p2{27739, 10012}, p3{19932, 18429};
+  const DWORD flags = 0x2000 | 0x100, count = 5;
+  const INT pts[10] = {box[0], box[1], box[2], box[3], p2.x, p2.y, p3.x, p3.y, 0, 0};
+  std::vector<BYTE> data(8 + sizeof pts);
+  std::memcpy(&data[0], &flags, 4);
+  std::memcpy(&data[4], &count, 4);
+  std::memcpy(&data[8], pts, sizeof pts);
+  const std::string out = Step([&] { pdl.StrokePathData(data.data(), data.size(), 1, 0); });
+  // The box is wider than high: x is scaled by h / w.
+  const float w = static_cast<float>(box[2] - box[0]), h = static_cast<float>(box[3] - box[1]);
+  const float sx = h / w, sy = 1;
+  auto roundHalfAway = [](double v) { return static_cast<INT>(std::trunc(v < 0 ? v - 0.5 : v + 0.5)); };
+  const INT cx = (box[0] + box[2]) / 2, cy = (box[1] + box[3]) / 2;
+  const INT csx = roundHalfAway(static_cast<float>(cx) * sx), csy = roundHalfAway(static_cast<float>(cy) * sy);
+  const double dx = static_cast<double>(p2.x) * sx - csx, dy = static_cast<double>(p2.y) * sy - csy;
+  const FLOAT aStart = CPdlPcl5::AngleOfVector(dx, dy);
+  const FLOAT aStartSingle = CPdlPcl5::AngleOfVector(static_cast<float>(p2.x * sx - csx), static_cast<float>(p2.y * sy - csy));
+  ASSERT_NE(aStart, aStartSingle) << "the case tells the two precisions apart";
+  const FLOAT aEnd = CPdlPcl5::AngleOfVector(static_cast<float>(p3.x * sx - csx), static_cast<float>(p3.y * sy - csy));
+  const FLOAT sweep = -(aStart < aEnd ? aEnd - aStart : aEnd + 360.0f - aStart);
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "AA%d,%d,%.6f", csx, csy, static_cast<double>(sweep));
+  EXPECT_TRUE(Has(out, expected)) << expected << "\n" << out;
+}
+
+}  // namespace
+
+namespace {
+
+// A user line type's length in millimetres: the sum of its entries times
+// 25.4 / resolution in double precision, then a float. Entries of 40 and
+// 12 pixels at 600 dpi are 2.201333 mm (2.201334 with the factor a float).
+TEST_F(Pcl5eDraw, UserLineTypeLengthInDoublePrecision) {
+  Open();
+  CObjPen pen;
+  pen.SetStyle(7, 0);
+  pen.SetWidth(20);
+  FLOAT styles[2] = {40.0f, 12.0f};
+  pen.SetStylesFloat(1.0f, styles, 2, true);
+  const std::string out = Step([&] { pdl.SetLineStyle(&pen); });
+  EXPECT_TRUE(Has(out, "UL1,40,12")) << out;
+  EXPECT_TRUE(Has(out, "LT1,2.201333,1")) << out;
 }
 
 }  // namespace
