@@ -648,3 +648,67 @@ TEST_F(Pcl5eDraw, UserLineTypeLengthInDoublePrecision) {
 }
 
 }  // namespace
+
+namespace {
+
+// Glyph images as 1-bit raster images (no palette, no image data set-up):
+// cut to a one-rectangle clip, dropped when wholly outside it.
+TEST_F(Pcl5eDraw, LargeGlyphsAsRasters) {
+  Open();
+  // A 10 x 4 glyph, every row the pixels 3-5 in ink (rows padded to 4
+  // bytes).
+  std::vector<BYTE> glyph(4 * 4, 0);
+  for (int r = 0; r < 4; ++r) glyph[static_cast<size_t>(r) * 4] = 0x1C;
+  CObjRegion clip;
+  const RECT R{100, 0, 200, 200};
+  clip.SetRects(&R, 0, nullptr);
+  const RECT box{0, 0, 1000, 1000};
+  EXPECT_EQ(Step([&] { pdl.SendLargeBitmapFont(glyph.data(), glyph.size(), 89, 10, 10, 4, &clip, box); }), "");
+  const std::string cut = Step([&] { pdl.SendLargeBitmapFont(glyph.data(), glyph.size(), 97, 10, 10, 4, &clip, box); });
+  EXPECT_TRUE(Has(cut, "ESC*r7S")) << cut;
+  EXPECT_FALSE(Has(cut, "ESC*v")) << cut;
+  EXPECT_FALSE(Has(cut, "ESC&p")) << cut;
+  // Fewer bits than the rows need: nothing.
+  EXPECT_EQ(Step([&] { pdl.SendLargeBitmapFont(glyph.data(), 15, 200, 10, 10, 4, nullptr, box); }), "");
+  const auto rasters = Rasters();
+  ASSERT_EQ(rasters.size(), 1u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(rasters[0].rows[static_cast<size_t>(i) * rasters[0].rowBytes], 0xE0);
+}
+
+// A path of n points.
+struct PointsPath {
+  CObjPath path;
+  explicit PointsPath(INT n) {
+    std::vector<BYTE> bytes(8 + static_cast<size_t>(n) * 8);
+    const DWORD flags = 0x10 | 0x80 | 0x100, count = static_cast<DWORD>(n);
+    std::memcpy(&bytes[0], &flags, 4);
+    std::memcpy(&bytes[4], &count, 4);
+    for (INT i = 0; i < n; ++i) {
+      const INT pt[2] = {100 + (i % 7) * 3, 200 + (i % 5) * 4 + i / 50};
+      std::memcpy(&bytes[8 + static_cast<size_t>(i) * 8], pt, 8);
+    }
+    EXPECT_TRUE(path.SetData(static_cast<DWORD>(bytes.size()), 0, 0, bytes.data(), true));
+  }
+};
+
+// The same outline filled twice: one of 256 points is defined once, one of
+// 257 each time.
+TEST_F(Pcl5eDraw, SubpathCacheOf256Points) {
+  for (INT n : {256, 257}) {
+    SCOPED_TRACE(n);
+    CDocJobReset();
+    Open();
+    CApiPDL* api = &pdl;
+    CObjBrush black(nullptr);
+    Solid(black, 0);
+    PointsPath path(n);
+    FillPathEvent fill{&page, &black, nullptr, &path.path, RECT{}, 13, 13, 0, 0};
+    const std::string first = Step([&] { api->EmitFillPath(1, &fill); });
+    const std::string again = Step([&] { api->EmitFillPath(1, &fill); });
+    EXPECT_TRUE(Has(first, "PM")) << first;
+    EXPECT_EQ(Has(again, "PM"), n == 257) << again;
+    EXPECT_TRUE(Has(again, "FP")) << again;
+  }
+}
+
+}  // namespace
