@@ -100,11 +100,18 @@ std::string Rows(const pcl5dec::Raster& r) { return std::string(r.rows.begin(), 
 class Pcl5eDraw : public pcl5draw::DrawFixtureOf<CPdlPcl5e> {
  public:
   MemoryBitmap page{8, 8, 1};
-  void TearDown() override {
-    // Whatever a case drew: no colour command.
+  // Whatever a test or a case of its table drew: no colour command.
+  void ExpectNoColour() {
     const pcl5dec::Result r = pcl5dec::Decode(job.output, pcl5dec::Mode::kLenient);
     EXPECT_EQ(pcl5etest::ColourCommands(r), "");
+  }
+  void TearDown() override {
+    ExpectNoColour();
     pcl5draw::DrawFixtureOf<CPdlPcl5e>::TearDown();
+  }
+  void CDocJobReset() {
+    ExpectNoColour();
+    pcl5draw::DrawFixtureOf<CPdlPcl5e>::CDocJobReset();
   }
   BitBltEvent Bb(CApiObjBitmap* s, CApiObjBrush* b, DWORD rop, LONG w = 16, LONG h = 4, POINT sp = {0, 0}) {
     BitBltEvent e{};
