@@ -56,6 +56,11 @@ void ReplicatePixels(const BYTE* pSrc, size_t cbSrcStride, LONG sw, LONG sh, BYT
 
 }  // namespace
 
+void CPdlPcl5::EnlargePattern(const BYTE* pSrc, size_t cbSrcStride, LONG sw, LONG sh, BYTE* pDst, size_t cbDstStride,
+                              LONG dw, LONG dh, WORD nBits) {
+  ReplicatePixels(pSrc, cbSrcStride, sw, sh, pDst, cbDstStride, dw, dh, nBits);
+}
+
 INT CPdlPcl5::GrayLevelOf(COLORREF color) {
   const INT r = static_cast<INT>(color & 0xFF);
   const INT g = static_cast<INT>((color >> 8) & 0xFF);
@@ -259,8 +264,8 @@ INT CPdlPcl5::SendDIBPattern(PatternInfo* pInfo, BYTE /*bFormat*/, const void* p
       // halftoned at their size.
       const size_t cbCopyStride = (static_cast<size_t>(dw) * n + 7) / 8;
       std::vector<BYTE> copy(cbCopyStride * static_cast<size_t>(dh));
-      ReplicatePixels(static_cast<const BYTE*>(pBits), static_cast<size_t>(cbSrcStride), sw, sh, copy.data(),
-                      cbCopyStride, dw, dh, n);
+      EnlargePattern(static_cast<const BYTE*>(pBits), static_cast<size_t>(cbSrcStride), sw, sh, copy.data(),
+                     cbCopyStride, dw, dh, n);
       nDone = pRender->ConvertImageJobTone(copy.data(), pInfo->pData, 0, 0, 0, 0, dw, dh, dw, -dh,
                                            static_cast<INT>(cbCopyStride), static_cast<INT>(cbDstStride), pTable, n,
                                            2, 0, dh, dh, dib.biCompression, 0);

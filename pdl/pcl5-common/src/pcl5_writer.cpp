@@ -172,6 +172,7 @@ void CPcl5Writer::EnterHpglMode() {
   m_bPendingPE = 0;
   m_nHpglState = 0;
   m_bPenDown = 0;
+  OnEnteredHpglMode();
 }
 
 void CPcl5Writer::LeaveHpglMode() {

@@ -265,6 +265,8 @@ class Painter {
 
   void Apply(size_t index) {
     const Item& it = m_r.items[index];
+    // The HP-GL/2 input window clips HP-GL/2 drawing only.
+    m_hpglDrawing = it.kind == Item::Kind::kHpgl;
     switch (it.kind) {
       case Item::Kind::kTwoChar:
         if (it.text == "E") ResetPcl();
@@ -452,7 +454,8 @@ class Painter {
     const long px = x - L(std::round(m_originX));
     const long py = y - L(std::round(m_originY));
     if (px < 0 || py < 0 || px >= p.width || py >= p.height) return;
-    if (m_clip && (x < m_clipBox[0] || y < m_clipBox[1] || x >= m_clipBox[2] || y >= m_clipBox[3])) return;
+    if (m_clip && m_hpglDrawing && (x < m_clipBox[0] || y < m_clipBox[1] || x >= m_clipBox[2] || y >= m_clipBox[3]))
+      return;
     if (srcTransparent && s.White()) return;
     if (patTransparent && t.White() && !s.White()) return;
     uint8_t* d = &p.rgb[(static_cast<size_t>(py) * static_cast<size_t>(p.width) + static_cast<size_t>(px)) * 3];
@@ -1102,6 +1105,7 @@ class Painter {
   bool m_hpglTransparent = true;
   int m_hpglRop = 252;
   bool m_clip = false;
+  bool m_hpglDrawing = false;
   std::array<long, 4> m_clipBox{};
   bool m_polygonMode = false;
   std::vector<std::vector<Point>> m_polygon;

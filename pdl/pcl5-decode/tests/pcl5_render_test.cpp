@@ -185,6 +185,20 @@ TEST(PageBitmaps, HpglPeLinesAndInputWindow) {
   EXPECT_TRUE(White(p, 1050, 800));
 }
 
+// The input window is HP-GL/2's own: PCL rectangles and rasters drawn after
+// it, outside the window, are printed whole.
+TEST(PageBitmaps, TheInputWindowLeavesPclDrawingAlone) {
+  const std::string body = "IW0,0,100,100;PU;PA50,200;PD150,200;";
+  const auto pages = Pages(HpglPage(body).substr(0, HpglPage(body).size() - 1) +
+                           S("~*p300x300Y~*c10a10b0P~*p400x300Y~*r8s1T~*r1A~*b1W") + std::string(1, '\xFF') +
+                           S("~*rC\f"));
+  ASSERT_EQ(pages.size(), 1u);
+  const auto& p = pages[0];
+  EXPECT_TRUE(White(p, 120, 200)) << "the stroke outside the window";
+  EXPECT_TRUE(Black(p, 305, 305)) << "the rectangle";
+  EXPECT_TRUE(Black(p, 403, 300)) << "the raster row";
+}
+
 TEST(PageBitmaps, PagesFollowFormFeeds) {
   const auto pages = Pages(S("~E~*c10a10b0P\f\f~*c10a10b0P~E"));
   ASSERT_EQ(pages.size(), 3u);

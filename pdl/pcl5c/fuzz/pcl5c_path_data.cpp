@@ -1,5 +1,7 @@
-// Path data of any bytes through the colour PCL5 emitter's HP-GL/2 path
-// and shape drawing, stroked and filled in the order the input chooses:
+// Path data of any bytes through the HP-GL/2 path and shape drawing of
+// either PCL5 emitter (bit 7 of the first byte: the monochrome one, whose
+// arcs start from a vector worked out in double precision), stroked and
+// filled in the order the input chooses:
 // nothing is read past the data held (the data lies in a buffer of its
 // exact size), and the page decodes under the strict checks, every PE
 // number in range and polygon mode nested.
@@ -18,15 +20,14 @@
 #include "pcl5c_fuzz_support.h"
 #include "pdl/pcl5_decode/pcl5_decoder.h"
 #include "pdl/pcl5c/pdl_pcl5c.h"
+#include "pdl/pcl5e/pdl_pcl5e.h"
 
 namespace {
 
 using CPathJob = pcl5fuzz::CSettingsJob;
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 2) return 0;
+template <typename Emitter>
+int Run(const uint8_t* data, size_t size) {
   CPathJob job;
   std::vector<BYTE> devmode(kDevModeWSize, 0);
   auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(devmode.data() + kDevModeWPublicSize, &mainHead, sizeof mainHead);
   job.data.SetCurrentDevModeWForTest(devmode.data(), devmode.size());
 
-  CPdlPcl5C pdl;
+  Emitter pdl;
   pdl.SetPrintJob(&job);
   pdl.EmitStartDoc(1);
   pdl.EmitStartPage(1, 1);
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool bFill = (order >> (1 + pass)) & 1;
     const WORD wWedge = (order >> (4 + pass)) & 1;
     if (bFill) {
-      if (pdl.FillPathData(path.get(), cb, 0, wWedge)) pdl.Printer().FillPolygon(0);
+      if (pdl.FillPathData(path.get(), cb, 0, wWedge)) pdl.Writer().FillPolygon(0);
     } else {
       pdl.StrokePathData(path.get(), cb, wWedge, 0);
     }
@@ -64,4 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  return (data[0] & 0x80) ? Run<CPdlPcl5e>(data, size) : Run<CPdlPcl5C>(data, size);
 }

@@ -106,17 +106,3 @@ INT CPdlPcl5C::SetForegroundColor(COLORREF color) {
   return 0;
 }
 
-INT CPdlPcl5C::ApplyBrushPattern(TextOutEvent* e) {
-  if (!e || !e->prcOpaque || !e->pBackBrush) return 0;
-  // The opaque rectangle's right and bottom edges lie outside it; the
-  // rectangle fill takes inclusive edges.
-  RECT rc = *e->prcOpaque;
-  if (rc.right <= rc.left || rc.bottom <= rc.top) return 0;
-  rc.right -= 1;
-  rc.bottom -= 1;
-  SetRop2(e->dwBackMix);
-  SelectHpglBrush(e->pBackBrush, 0);
-  SetPatternIdFromBrush();
-  FillRectClipped(rc, e->pClip);
-  return 0;
-}

@@ -18,12 +18,12 @@
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
 #include "framework/render_records.h"
-#include "pcl5c_raster.h"
+#include "pdl/pcl5/pcl5_raster.h"
 #include "pdl/pcl5c/pdl_pcl5c.h"
 #include "platform/devmode.h"
 
-using pcl5c::ImageSource;
-using pcl5c::RasterRows;
+using pcl5::ImageSource;
+using pcl5::RasterRows;
 
 namespace {
 
@@ -220,7 +220,7 @@ template <typename Produce>
 static INT SendFrames(CPdlPcl5C& pdl, const ImageJob& job, const Frame& fr, Produce produce) {
   CPcl5cPrinter& w = pdl.Printer();
   const INT outBits = job.form.nOutBits;
-  const long long maxPixels = static_cast<long long>(pcl5c::kMaxAdaptiveRow) * 8 / outBits;
+  const long long maxPixels = static_cast<long long>(pcl5::kMaxAdaptiveRow) * 8 / outBits;
   const size_t cbSrcRow = static_cast<size_t>((static_cast<long long>(fr.nPixels) * job.src.nBitCount + 7) / 8) + 4;
   std::vector<BYTE> srcRow(cbSrcRow);
   const INT dpi = Dpi(pdl.m_pPrintJob);

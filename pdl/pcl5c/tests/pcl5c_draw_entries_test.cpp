@@ -12,7 +12,7 @@
 #include "framework/drawing/obj_path.h"
 #include "framework/drawing/obj_pen.h"
 #include "pcl5_draw_rig.h"
-#include "pcl5c_test_bitmap.h"
+#include "pcl5_test_bitmap.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "framework/draw_events.h"
 #include "pcl5_draw_rig.h"
-#include "pcl5c_test_bitmap.h"
+#include "pcl5_test_bitmap.h"
 
 namespace {
 

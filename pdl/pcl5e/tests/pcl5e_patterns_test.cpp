@@ -10,6 +10,7 @@
 
 #include "framework/drawing/obj_brush.h"
 #include "pcl5_doc_fixture.h"
+#include "pcl5e_colour_check.h"
 #include "pdl/pcl5_decode/pcl5_decoder.h"
 #include "pdl/pcl5e/pdl_pcl5e.h"
 #include "rndrf/rndr.h"
@@ -61,22 +62,7 @@ class Pcl5ePatterns : public pcl5doc::DocFixture<CPdlPcl5e> {
   }
 };
 
-// The colour commands a monochrome stream must not hold: configure image
-// data, palette control and selection, colour components, colour index,
-// foreground colour; HP-GL/2 PC, NP and CR.
-std::string ColourCommands(const pcl5dec::Result& r) {
-  std::string found;
-  for (const pcl5dec::Item& it : r.items) {
-    const bool bEscape = it.kind == pcl5dec::Item::Kind::kEscape;
-    const char t = it.terminator;
-    if ((bEscape && it.group == "*v" && (t == 'W' || t == 'A' || t == 'B' || t == 'C' || t == 'I' || t == 'S')) ||
-        (bEscape && it.group == "&p" && (t == 'S' || t == 'I')) || (bEscape && it.group == "*p" && t == 'P') ||
-        (bEscape && it.group == "*r" && t == 'U') ||
-        (it.kind == pcl5dec::Item::Kind::kHpgl && (it.mnemonic == "PC" || it.mnemonic == "NP" || it.mnemonic == "CR")))
-      found += "at " + std::to_string(it.offset) + " " + it.group + t + it.mnemonic + "\n";
-  }
-  return found;
-}
+using pcl5etest::ColourCommands;
 
 TEST(Pcl5eColourCommands, TheCheckFindsThem) {
   const std::string streams[] = {std::string("\x1B*v1S"), std::string("\x1B*v6W\0\3\0\10\10\10", 11),

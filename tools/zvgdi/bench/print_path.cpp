@@ -45,6 +45,15 @@
 //                   document. Targets: at most 1.0x ps2write's bytes a page
 //                   and at most 0.5x its time a page.
 //
+//   BM_VectorPcl5c  a vector page (VectorPage below: a few hundred filled,
+//                   stroked, and filled and stroked paths under clips that
+//                   change every few paths) on the PCL5c demo printer,
+//                   against gs -sDEVICE=cljet5c on the same pages' PostScript
+//                   from the PostScript demo printer, at 600 dpi (or at 300
+//                   dpi scaled x4 where it refuses 600, as the label says).
+//                   Targets: at most half of gs's time a page, and no more
+//                   bytes a page (ratio and bytes_ratio).
+//
 // A benchmark whose Ghostscript device is missing (not in gs -h) is skipped
 // with a message.
 //
@@ -185,6 +194,88 @@ class SerifText : public zvgdi::PageSource {
 };
 
 
+// The vector document: on every page 300 paths (triangles, boxes and
+// five-pointed polygons of 3 to 12 points) filled, stroked, or filled and
+// stroked in turn, in greys and colours, the clip changing every five paths
+// among no clip, one rectangle and a region of two rectangles. The same
+// pages whatever the document's length.
+class VectorPage : public zvgdi::PageSource {
+ public:
+  explicit VectorPage(int pages) : m_pages(pages) {}
+  int Pages(LONG cx, LONG cy, LONG, LONG) override {
+    m_cx = cx;
+    m_cy = cy;
+    return m_pages;
+  }
+  void Draw(HDC hdc, int page, LONG, LONG) override {
+    static const COLORREF kColours[] = {0x000000, 0x808080, 0x2020C0, 0x20A020, 0xC02020, 0xC0C0C0};
+    unsigned seed = 4099u + 31u * static_cast<unsigned>(page);
+    auto next = [&seed](unsigned n) {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<LONG>((seed >> 16) % n);
+    };
+    const LONG w = std::max<LONG>(m_cx, 200), h = std::max<LONG>(m_cy, 200);
+    HRGN clip = nullptr;
+    for (int i = 0; i < kPathsPerPage; ++i) {
+      if (i % 5 == 0) {
+        SelectClipRgn(hdc, nullptr);
+        if (clip) DeleteObject(clip);
+        clip = nullptr;
+        const LONG x0 = next(static_cast<unsigned>(w / 2)), y0 = next(static_cast<unsigned>(h / 2));
+        switch ((i / 5) % 3) {
+          case 1: clip = CreateRectRgn(x0, y0, x0 + w / 2, y0 + h / 2); break;
+          case 2: {
+            // Two rectangles side by side.
+            std::vector<BYTE> data(sizeof(RGNDATAHEADER) + 2 * sizeof(RECT));
+            RGNDATAHEADER head{sizeof(RGNDATAHEADER), RDH_RECTANGLES, 2, static_cast<DWORD>(2 * sizeof(RECT)),
+                               RECT{x0, y0, x0 + w / 2, y0 + h / 3}};
+            const RECT rects[2] = {{x0, y0, x0 + w / 4, y0 + h / 3}, {x0 + w / 3, y0, x0 + w / 2, y0 + h / 3}};
+            std::memcpy(data.data(), &head, sizeof head);
+            std::memcpy(data.data() + sizeof head, rects, sizeof rects);
+            clip = ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
+            break;
+          }
+          default: break;
+        }
+        if (clip) SelectClipRgn(hdc, clip);
+      }
+      const COLORREF colour = kColours[static_cast<size_t>(i) % (sizeof kColours / sizeof kColours[0])];
+      HBRUSH brush = CreateSolidBrush(colour);
+      HPEN pen = CreatePen(PS_SOLID, static_cast<int>(1 + next(8)), kColours[static_cast<size_t>(i + 2) % 6]);
+      HGDIOBJ oldBrush = SelectObject(hdc, brush);
+      HGDIOBJ oldPen = SelectObject(hdc, pen);
+      const int n = 3 + static_cast<int>(next(10));
+      const LONG cx = next(static_cast<unsigned>(w)), cy = next(static_cast<unsigned>(h));
+      const LONG r = 20 + next(static_cast<unsigned>(std::min(w, h) / 8));
+      BeginPath(hdc);
+      for (int k = 0; k < n; ++k) {
+        const double a = 6.283185307179586 * k / n * (n % 2 ? 2 : 1);
+        const LONG x = cx + static_cast<LONG>(std::lround(r * std::cos(a))), y = cy + static_cast<LONG>(std::lround(r * std::sin(a)));
+        if (k == 0) MoveToEx(hdc, x, y, nullptr);
+        else LineTo(hdc, x, y);
+      }
+      CloseFigure(hdc);
+      EndPath(hdc);
+      switch (i % 3) {
+        case 0: FillPath(hdc); break;
+        case 1: StrokePath(hdc); break;
+        default: StrokeAndFillPath(hdc); break;
+      }
+      SelectObject(hdc, oldBrush);
+      SelectObject(hdc, oldPen);
+      DeleteObject(brush);
+      DeleteObject(pen);
+    }
+    SelectClipRgn(hdc, nullptr);
+    if (clip) DeleteObject(clip);
+  }
+
+ private:
+  static constexpr int kPathsPerPage = 300;
+  int m_pages;
+  LONG m_cx = 0, m_cy = 0;
+};
+
 // One print: seconds taken, the spooled job's bytes and pages; false with
 // the reason.
 struct Printed {
@@ -193,14 +284,16 @@ struct Printed {
   long long bytes = 0;
   int pages = 0;
 };
+enum class Document { kText, kVector };
 bool Print(const char* printer, const std::vector<unsigned char>& devmode, int pages, Printed* pPrinted,
-           std::string* pError, std::vector<BYTE>* pJob = nullptr) {
-  SerifText document(pages);
+           std::string* pError, std::vector<BYTE>* pJob = nullptr, Document doc = Document::kText) {
+  SerifText text(doc == Document::kText ? pages : 0);
+  VectorPage vector(pages);
   zvgdi::SessionOptions options;
   options.printer = printer;
   options.devmode = devmode;
   options.documentName = "print path benchmark";
-  options.pageSource = &document;
+  options.pageSource = doc == Document::kText ? static_cast<zvgdi::PageSource*>(&text) : &vector;
   // As the print command runs a job: no drawing report, which nobody reads
   // here and which grows with the job.
   options.reportDrawing = false;
@@ -236,8 +329,8 @@ bool Print(const char* printer, const std::vector<unsigned char>& devmode, int p
 // document at 1 and N pages.
 struct Prepared {
   std::string error;  // empty when ready
-  std::vector<unsigned char> pclXl, raster, rasterColour, psOutline;  // DEVMODEs
-  fs::path ps[2], psOutlineText[2];
+  std::vector<unsigned char> pclXl, raster, rasterColour, psOutline, pcl5c;  // DEVMODEs
+  fs::path ps[2], psOutlineText[2], psVector[2];
 };
 
 // The PostScript demo printer's own-device value (the universal driver
@@ -282,14 +375,14 @@ OwnDevice& TheOwnDevice() {
 // Prints the document at 1 and N pages and writes the PostScript parts of
 // the two jobs to the files; false with the reason.
 bool WritePostScript(const std::vector<unsigned char>& devmode, const char* pszTag, fs::path* pFiles,
-                     std::string* pError) {
+                     std::string* pError, Document doc = Document::kText) {
   const int counts[2] = {1, g_pages};
   for (int i = 0; i < 2; ++i) {
     const fs::path job = Dir().path / (pszTag + std::to_string(counts[i]) + ".prn");
     pFiles[i] = Dir().path / (pszTag + std::to_string(counts[i]) + ".ps");
     Printed printed;
     std::vector<BYTE> bytes;
-    if (!Print(zvhost::kDemoPrinterPostScript, devmode, counts[i], &printed, pError, &bytes)) return false;
+    if (!Print(zvhost::kDemoPrinterPostScript, devmode, counts[i], &printed, pError, &bytes, doc)) return false;
     if (printed.pages != counts[i]) {
       *pError = "the PostScript job has " + std::to_string(printed.pages) + " pages, not " + std::to_string(counts[i]);
       return false;
@@ -321,11 +414,13 @@ const Prepared& Prepare() {
     // The printer's default DEVMODE at 600 dpi (custom quality at the
     // model's 600 dpi, without smoothing or toner saving) on A4 printed at
     // its size, made as the print command makes it; empty with the reason.
-    auto devMode600A4 = [&p](const char* printer) {
+    auto devMode600A4 = [&p](const char* printer, bool bAskResolution = true) {
       std::vector<unsigned char> devmode;
       bool bUsage = false;
       std::ostringstream log;
-      if (!zvgdi::MakeJobDevMode(printer, {"printer-resolution=600dpi", "media=A4"}, &devmode, &bUsage, log))
+      std::vector<std::string> settings = {"media=A4"};
+      if (bAskResolution) settings.insert(settings.begin(), "printer-resolution=600dpi");
+      if (!zvgdi::MakeJobDevMode(printer, settings, &devmode, &bUsage, log))
         p.error = std::string("the settings of ") + printer + " cannot be made: " + log.str();
       return devmode;
     };
@@ -345,6 +440,15 @@ const Prepared& Prepare() {
     if (p.raster.empty()) return p;
     // The PostScript output of the same document, for Ghostscript.
     if (!WritePostScript(ps, "text", p.ps, &p.error)) return p;
+    // The vector pages on the PCL5c demo printer, and their PostScript.
+    // The PCL5c model offers no quality setting: its own 600 dpi.
+    p.pcl5c = devMode600A4(zvhost::kDemoPrinterPcl5c, false);
+    if (p.pcl5c.empty()) return p;
+    if (reinterpret_cast<const DEVMODEW*>(p.pcl5c.data())->dmPrintQuality != 600) {
+      p.error = "the PCL5c demo printer does not print at 600 dpi";
+      return p;
+    }
+    if (!WritePostScript(ps, "vector", p.psVector, &p.error, Document::kVector)) return p;
     // The same with the faces sent as outline fonts.
     if (!TheOwnDevice().Set()) {
       p.error = "the own-device value of the PostScript demo printer cannot be set";
@@ -410,7 +514,7 @@ struct Totals {
   double BytesPerPage() const { return static_cast<double>(bytes[1] - bytes[0]) / (g_pages - 1); }
 };
 
-enum class Path { kVector, kRaster, kRasterColour, kPostScript };
+enum class Path { kVector, kRaster, kRasterColour, kPostScript, kVectorPcl5c };
 
 void RunPath(benchmark::State& state, const char* printer, const char* gsDevice, Path path) {
   const Prepared& p = Prepare();
@@ -418,8 +522,10 @@ void RunPath(benchmark::State& state, const char* printer, const char* gsDevice,
   const std::vector<unsigned char>& devmode = path == Path::kRaster         ? p.raster
                                               : path == Path::kRasterColour ? p.rasterColour
                                               : path == Path::kPostScript   ? p.psOutline
+                                              : path == Path::kVectorPcl5c  ? p.pcl5c
                                                                             : p.pclXl;
-  const fs::path* pGsInput = path == Path::kPostScript ? p.psOutlineText : p.ps;
+  const fs::path* pGsInput = path == Path::kPostScript ? p.psOutlineText : path == Path::kVectorPcl5c ? p.psVector : p.ps;
+  const Document doc = path == Path::kVectorPcl5c ? Document::kVector : Document::kText;
   if (!p.error.empty()) return state.SkipWithError(p.error.c_str());
   if (!GhostscriptHasDevice(gsDevice)) {
     const std::string message = std::string("Ghostscript has no ") + gsDevice + " device";
@@ -437,7 +543,7 @@ void RunPath(benchmark::State& state, const char* printer, const char* gsDevice,
     for (int i = 0; i < 2; ++i) {
       Printed printed;
       const int expected = i ? g_pages : 1;
-      if (!Print(printer, devmode, expected, &printed, &error)) return state.SkipWithError(error.c_str());
+      if (!Print(printer, devmode, expected, &printed, &error, nullptr, doc)) return state.SkipWithError(error.c_str());
       if (printed.pages != expected) {
         error = "the job has " + std::to_string(printed.pages) + " pages, not " + std::to_string(expected);
         return state.SkipWithError(error.c_str());
@@ -472,6 +578,10 @@ void RunPath(benchmark::State& state, const char* printer, const char* gsDevice,
   }
   state.counters["ours_bytes_per_page"] = ours.BytesPerPage();
   state.counters["gs_bytes_per_page"] = gs.BytesPerPage();
+  if (path == Path::kVectorPcl5c) {
+    state.counters["bytes_ratio"] = gs.BytesPerPage() > 0 ? ours.BytesPerPage() / gs.BytesPerPage() : 0;
+    state.counters["target_bytes_ratio"] = 1.0;
+  }
   if (path == Path::kPostScript) {
     state.counters["bytes_ratio"] = gs.BytesPerPage() > 0 ? ours.BytesPerPage() / gs.BytesPerPage() : 0;
     state.counters["target_bytes_ratio"] = kTargetPsBytesRatio;
@@ -486,6 +596,9 @@ void BM_RasterPclXlLj5mono(benchmark::State& state) {
 }
 void BM_RasterPclXlColour(benchmark::State& state) {
   RunPath(state, zvhost::kDemoPrinterRaster, "cljet5c", Path::kRasterColour);
+}
+void BM_VectorPcl5c(benchmark::State& state) {
+  RunPath(state, zvhost::kDemoPrinterPcl5c, "cljet5c", Path::kVectorPcl5c);
 }
 void BM_PostScriptText(benchmark::State& state) {
   RunPath(state, zvhost::kDemoPrinterPostScript, "ps2write", Path::kPostScript);
@@ -560,7 +673,8 @@ int main(int argc, char** argv) {
   for (auto [name, fn] : {std::pair{"BM_VectorPclXl", &BM_VectorPclXl}, std::pair{"BM_RasterPclXl", &BM_RasterPclXl},
                           std::pair{"BM_RasterPclXlLj5mono", &BM_RasterPclXlLj5mono},
                           std::pair{"BM_RasterPclXlColour", &BM_RasterPclXlColour},
-                          std::pair{"BM_PostScriptText", &BM_PostScriptText}})
+                          std::pair{"BM_PostScriptText", &BM_PostScriptText},
+                          std::pair{"BM_VectorPcl5c", &BM_VectorPcl5c}})
     benchmark::RegisterBenchmark(name, fn)->Iterations(g_iterations)->UseManualTime()->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_VectorPclXlFlat", &BM_VectorPclXlFlat)
       ->Iterations(g_flatIterations)

@@ -5,6 +5,7 @@
 // ended by its form feed for every page, and the trailer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,6 +66,74 @@ TEST(ZvGdiPcl5Job, TheDemoPrintersJobsDecodeAsOneFramedJob) {
     }
     EXPECT_EQ(r.resolution, 600);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the page bitmap holds ink within the box (device pixels).
+bool InkIn(const pcl5dec::PageBitmap& page, long x0, long y0, long x1, long y1) {
+  for (long y = std::max(0L, y0); y < std::min(page.height, y1); ++y)
+    for (long x = std::max(0L, x0); x < std::min(page.width, x1); ++x) {
+      const uint8_t* p = &page.rgb[(static_cast<size_t>(y) * page.width + x) * 3];
+      if (p[0] != 255 || p[1] != 255 || p[2] != 255) return true;
+    }
+  return false;
+}
+
+// The demo page on the monochrome demo printer: its lines, filled, stroked
+// and hatched paths and its clipped image are printed where the page draws
+// them (boxes of a quarter unit around each probe: the drawing unit m is a
+// twentieth of the shorter page side), and the gaps between stay blank; the
+// job holds no colour command.
+TEST(ZvGdiPcl5Job, TheMonochromeDemoPagePrintsItsDrawing) {
+  ASSERT_NO_FATAL_FAILURE(zvgditest::InstallDemoPrinter(kDriver, ZV_DEMO_MODEL, zvhost::kDemoPrinterPcl5e));
+  zvgdi::SessionOptions options;
+  options.printer = zvhost::kDemoPrinterPcl5e;
+  options.pages = 1;
+  options.drawDemoPage = true;
+  options.documentName = "demo.txt";
+  std::vector<BYTE> bytes;
+  ASSERT_NO_FATAL_FAILURE(zvgditest::SpoolOneJob(options, &bytes));
+  const pcl5dec::Result r = pcl5dec::Decode(bytes.data(), bytes.size());
+  ASSERT_TRUE(r.ok) << r.error.offset << ": " << r.error.rule;
+  for (const pcl5dec::Item& it : r.items) {
+    const bool bColour = (it.kind == pcl5dec::Item::Kind::kEscape &&
+                          ((it.group == "*v" && std::string("WABCIS").find(it.terminator) != std::string::npos) ||
+                           (it.group == "*r" && it.terminator == 'U'))) ||
+                         (it.kind == pcl5dec::Item::Kind::kHpgl &&
+                          (it.mnemonic == "PC" || it.mnemonic == "NP" || it.mnemonic == "CR"));
+    EXPECT_FALSE(bColour) << "a colour command at " << it.offset;
+  }
+  std::vector<pcl5dec::PageBitmap> pages;
+  std::string why;
+  ASSERT_TRUE(pcl5dec::RenderPages(r, bytes.data(), bytes.size(), &pages, &why)) << why;
+  ASSERT_EQ(pages.size(), 1u);
+  const pcl5dec::PageBitmap& page = pages[0];
+  const long m = std::min(page.width, page.height) / 20;
+  const long q = m / 4;
+  struct Probe {
+    const char* what;
+    long x, y;  // in units of m
+    bool inked;
+  } probes[] = {
+      {"the first line", 10, 1, true},
+      {"below the lines", 10, 4, false},
+      {"the filled triangle", 3, 6, true},
+      {"the dashed stroke's left edge", 6, 6, true},
+      {"inside the dashed stroke", 8, 6, false},
+      {"the filled and stroked triangle", 13, 6, true},
+      {"the hatched fill", 4, 10, true},
+  };
+  for (const Probe& p : probes) {
+    SCOPED_TRACE(p.what);
+    EXPECT_EQ(InkIn(page, p.x * m - q, p.y * m - q, p.x * m + q, p.y * m + q), p.inked);
+  }
+  // The image clipped to its 48-pixel square at (8 m, 9 m), and nothing of
+  // it beyond.
+  EXPECT_TRUE(InkIn(page, 8 * m + 8, 9 * m + 8, 8 * m + 40, 9 * m + 40));
+  EXPECT_FALSE(InkIn(page, 8 * m + 52, 9 * m + 8, 8 * m + 70, 9 * m + 40));
 }
 
 }  // namespace

@@ -116,6 +116,14 @@ class CPcl5Writer : public CBasePrinter {
   virtual void ResetStateCaches();
   WORD GetPatternId(WORD wPatternNumber);
 
+  // --- what each module's writer does its own way ------------------------
+  // The current pattern number as the fill of type bType.
+  virtual INT SelectFillPattern(BYTE bType) = 0;
+  // ESC*c#P: the rectangle at the cursor in pattern type bType.
+  virtual INT FillRectangle(BYTE bType) = 0;
+  virtual INT EndRasterGraphics() = 0;
+  virtual INT SetPenWidth(FLOAT fWidth, BYTE bPen) = 0;
+
   // --- the font callbacks of the download caches -------------------------
   bool CompareFont(CDownloadFont* pEntry, DWORD dwHash, CApiObjFont* pFont) override;
   void RemoveFont(CDownloadFont* pEntry) override;
@@ -395,6 +403,8 @@ class CPcl5Writer : public CBasePrinter {
   static bool UpdateReal(FLOAT& word, FLOAT value);
   // Run after ESC "%1A" has been written.
   virtual void OnLeftHpglMode() {}
+  // Run after ESC "%1B" has been written.
+  virtual void OnEnteredHpglMode() {}
   // The page end common to both writers: the comment lines (the paper-size
   // line when bPaperLine), the form feed and the position forgotten; the
   // raster mark first when bRasterMark.

@@ -12,12 +12,16 @@
 #pragma once
 
 #include "framework/pdl_module_api.h"
+#include "pdl/pcl5/pcl5_path_records.h"
 #include "pdl/pcl5/pcl5_patterns.h"
 #include "pdl/pcl5/pcl5_writer.h"
 #include "pdl/pdl_init.h"
+#include "pdl/pen_style_adjust.h"
 #include "platform/types.h"
 
 struct PDMAIN;
+struct ClipRect;
+struct TextOutEvent;
 
 class CPdlPcl5 : public CApiPDL, public CPDLInit {
  public:
@@ -87,8 +91,94 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
   static INT GrayLevelOf(COLORREF color);
   void SolidToPattern(COLORREF color, PatternInfo* pInfo) const;
 
+  // The current pattern handed to the writer: its number, its PCL pattern
+  // type, the HP-GL/2 fill type and the screened vectors (each module its
+  // own way).
+  virtual INT SetPatternIdFromBrush() = 0;
+  virtual INT SelectPatternType() = 0;
+  virtual INT SelectHpglFillType(INT nFillOptions) = 0;
+  virtual INT SelectHpglScreenedVectors() = 0;
+  // The opaque rectangle of a text run in its background brush and mix,
+  // under the run's clip; nothing without rectangle or brush.
+  INT ApplyBrushPattern(TextOutEvent* pText);
+
   BYTE m_nPatternKind = kPatternNone;
   DWORD m_nPatternNo = 0;
+
+  // --- clipped lines and rectangles, line attributes and raster
+  // operations (pcl5_clip_lines.cpp) --------------------------------------
+  // The polyline once per clip rectangle, each under its input window.
+  INT DrawPolylineClipped(const pcl5::Point* pPoints, INT nCount, CApiObjRegion* pRegion);
+  INT DrawPolyline(const pcl5::Point* pPoints, INT nCount);
+  // The inclusive rectangle by PCL rectangle fills, one per visible part.
+  INT FillRectClipped(const RECT& rc, CApiObjRegion* pRegion);
+  INT FillRectArea(INT nLeft, INT nTop, INT nRight, INT nBottom, BYTE bPatternType);
+  INT SetLineAttributes(DWORD dwEndCapBits, DWORD dwJoinBits, FLOAT fMiterLimit);
+  INT SetLineStyle(CApiObjPen* pPen);
+  INT SetLineWidth(DWORD dwWidth);
+  INT SetRop3(DWORD dwRop);
+  INT SetRop2(DWORD dwMix);
+  INT SetHpglRop2(DWORD dwMix);
+  INT SetRop3ThroughSetBits(DWORD dwRop);
+  INT SetRop3ThroughClearBits(DWORD dwRop);
+  // The ROP3 that applies the pen for a mix; copy pen beyond the table.
+  static BYTE MixToRop3(DWORD dwMix);
+  // The job resolution (DEVMODE print quality), 0 without one.
+  INT Resolution() const;
+
+  // --- HP-GL/2 paths and shapes (pcl5_hpgl_paths.cpp) ---------------------
+  // The fill definition answers 1 when the polygon buffer holds the path
+  // for the caller's FP (a shape without a box gives 0: nothing to fill).
+  INT StrokePathHpgl(CApiObjPath* pPath, WORD wEdgeWedge, WORD wFillWedge);
+  INT FillPathHpgl(CApiObjPath* pPath, WORD wEdgeWedge, WORD wFillWedge);
+  // The same on path data of cbData bytes already in whole pixels.
+  INT StrokePathData(const BYTE* pData, size_t cbData, WORD wEdgeWedge, WORD wFillWedge);
+  INT FillPathData(const BYTE* pData, size_t cbData, WORD wEdgeWedge, WORD wFillWedge);
+  // 1 when a polygon was defined (some point or figure start came).
+  INT DefinePolygonHpgl(pcl5::PathReader& reader, const pcl5::PathRecord& first);
+  INT DrawEllipse(const pcl5::PathRecord& rec);
+  INT DrawPie(const pcl5::PathRecord& rec, WORD wEdge, WORD wFill);
+  INT DrawArc(const pcl5::PathRecord& rec);
+  static FLOAT AngleOfVector(double dx, double dy);
+
+  // Number of the HP-GL/2 user line type written last (1 to 7).
+  BYTE m_nLineTypeIndex = 0;
+
+  // --- 1-bit raster images (pcl5_mono_image.cpp) --------------------------
+  // The source window (sx, sy, sw x sh) at (dx, dy) at its size, at most
+  // dw x dh, under the clip: a black-then-white 1-bit source as it is when
+  // bDirect, any other converted by the renderer. Nothing is read outside
+  // the bitmap. A bound rectangle (exclusive edges) replaces the clip.
+  INT SendMonoImage(CApiObjBitmap* pBitmap, INT sx, INT sy, INT sw, INT sh, INT dx, INT dy, INT dw, INT dh,
+                    CApiObjRegion* pClip, DWORD dwRop, bool bDirect = true, const ClipRect* pBound = nullptr);
+  // A stretch's image at its destination (mirrored by a negative size):
+  // directly when bDirect and the sizes are equal, else converted by the
+  // renderer at the destination size.
+  INT SendStretchedMono(StretchBltEvent* pEvent, CApiObjBitmap* pImage, POINT at, bool bDirect,
+                        const ClipRect* pBound = nullptr);
+  // Whether the model takes the adaptive compression for 1-bit images.
+  virtual bool UsesAdaptiveCompression();
+
+  // --- pixel-level output (pcl5_fallbacks.cpp) ----------------------------
+  // The renderer draws the path into a 1-bit mask of its bounds (black ink
+  // on white) and the mask goes out as one-row rectangle fills of the
+  // record's paint; nothing when the renderer draws nothing.
+  INT FillPathThroughMask(FillPathEvent* pEvent);
+  INT StrokePathThroughMask(StrokePathEvent* pEvent);
+  // Two passes: the inside in the fill brush, then the outline band in the
+  // pen. Without a pen object from the job nothing is drawn.
+  INT StrokeAndFillPathThroughMask(StrokeAndFillPathEvent* pEvent);
+  INT SendScanLineRects(CApiObjPath* pPath, CApiObjRegion* pClip);
+  // The 1 bits (polarity 1) or 0 bits (polarity 0) of a 1-bit bottom-up
+  // mask placed at (x, y) as one-row rectangle fills of the current pattern.
+  INT SendImageScanLine(CApiObjBitmap* pBitmap, INT x, INT y, INT w, INT h, CApiObjRegion* pClip, DWORD dwRop,
+                        BYTE bPolarity);
+  INT SendScanLineRuns(INT x0, INT y, INT nCount, const BYTE* pRow, BYTE bPolarity);
+  // One glyph image (1 bit an ink pixel, rows from the top, each padded to
+  // 4 bytes; cbBits bytes held) at (x, y) as a 1-bit raster image, cut to
+  // a one-rectangle clip or to the run's box.
+  INT SendGlyphRaster(const BYTE* pBits, size_t cbBits, INT x, INT y, INT w, INT h, CApiObjRegion* pRegion,
+                      const RECT& rcBox);
   // The job preamble, sent by the first page start.
   void SendJobPreamble(ULONGLONG qwPage);
   // The envelope register shift of the page block: "RGST" with the y shift
@@ -179,6 +269,36 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
   virtual void WritePageEnd(bool bRasterMark, BYTE bComments, INT nFirst, INT nSecond, LPCSTR pszPaper) = 0;
   virtual void ForgetPagePosition(const PDMAIN* pMain) = 0;
 
+  // The pattern type of a clipped rectangle fill, from the current kind.
+  virtual BYTE RectFillPatternType();
+  // The length in millimetres of a user line type whose entries sum to
+  // fSum pixels.
+  virtual FLOAT LineTypeLength(FLOAT fSum, INT nResolution) const;
+  // Whether an arc's start vector is worked out in double precision.
+  virtual bool ArcStartInDouble() const { return false; }
+  // The page scaling of HP-GL/2 output, and a stretched one.
+  void WritePageScale(FLOAT f);
+  void WalkStroke(pcl5::PathReader& reader, pcl5::PathRecord rec);
+  void DrawBezierTriples(const pcl5::PathRecord& rec, DWORD first);
+  void PenDownThrough(const pcl5::PathRecord& rec, DWORD first);
+  CPenStyleAdjuster m_penStyles;
+
+  // The paint of a mask's runs: the record's brush or pen, then the
+  // pattern's number (and type).
+  virtual void SelectMaskBrush(CApiObjBrush* pBrush) { SelectBrush(pBrush, 0); }
+  virtual void SelectMaskPen(CApiObjPen* pPen) { SelectPathBrush(pPen); }
+  virtual void SelectMaskPattern() {}
+  // Pixels the fill mask has beyond the bounds' width and height.
+  virtual INT FillMaskMargin() const { return 1; }
+  // Whether a mask row starting right of the image's edge is realigned by
+  // the renderer.
+  virtual bool RealignsMaskRowsByRenderer() const { return false; }
+  // Before the raster image of a glyph.
+  virtual void BeforeGlyphRaster() {}
+  // A small pattern DIB of sw x sh pixels (nBits each, rows in stored
+  // order, strides in bytes) enlarged to dw x dh by repeating its pixels.
+  virtual void EnlargePattern(const BYTE* pSrc, size_t cbSrcStride, LONG sw, LONG sh, BYTE* pDst, size_t cbDstStride,
+                              LONG dw, LONG dh, WORD nBits);
   // The paper block of the instruction page.
   void SendInstructionPaperBlock();
   // Its raster set-up and the bitmap through the bit-block entry.

@@ -41,15 +41,15 @@ class CPcl5cPrinter : public CPcl5Writer {
   // bytes and header would not fit the 16-bit count.
   INT DownloadUserPattern(BYTE bFormat, BYTE bPixelEncoding, WORD wWidth, WORD wHeight, WORD wXRes, WORD wYRes,
                           WORD wCount, const BYTE* pBytes);
-  INT SelectFillPattern(BYTE bType);
-  INT FillRectangle(BYTE bType);
-  INT EndRasterGraphics();
+  INT SelectFillPattern(BYTE bType) override;
+  INT FillRectangle(BYTE bType) override;
+  INT EndRasterGraphics() override;
   INT SetDestRasterHeightReal(FLOAT f);
   INT SetDestRasterWidthReal(FLOAT f);
   INT EndPage(BYTE bComments, INT nFirst, INT nSecond, LPCSTR pszPaperName);
   INT EndPageWithRasterMark(BYTE bComments, INT nFirst, INT nSecond, LPCSTR pszPaperName);
   INT ForgetPagePosition(const void* pUnused);
-  INT SetPenWidth(FLOAT fWidth, BYTE bPen);
+  INT SetPenWidth(FLOAT fWidth, BYTE bPen) override;
 
   // Colour configuration.
   INT SetPaletteControl(BYTE bControl, WORD wPaletteId);

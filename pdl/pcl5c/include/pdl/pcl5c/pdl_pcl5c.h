@@ -11,7 +11,6 @@
 #include "pdl/pcl5/pdl_pcl5.h"
 #include "pdl/pcl5c/pcl5c_pixels.h"
 #include "pdl/pcl5c/pcl5c_printer.h"
-#include "pdl/pen_style_adjust.h"
 #include "platform/wingdi.h"
 
 class CApiFontManager;
@@ -97,12 +96,6 @@ class CPdlPcl5C : public CPdlPcl5 {
                     CApiObjRegion* pClip, DWORD dwRop);
   INT StrokePathByRender(StrokePathEvent* pEvent);
   INT StrokeAndFillPathByRender(StrokeAndFillPathEvent* pEvent);
-  INT SendScanLineRects(CApiObjPath* pPath, CApiObjRegion* pClip);
-  // The 1 bits (polarity 1) or 0 bits (polarity 0) of a 1-bit bottom-up
-  // mask placed at (x, y) as one-row rectangle fills of the current pattern.
-  INT SendImageScanLine(CApiObjBitmap* pBitmap, INT x, INT y, INT w, INT h, CApiObjRegion* pClip, DWORD dwRop,
-                        BYTE bPolarity);
-  INT SendScanLineRuns(INT x0, INT y, INT nCount, const BYTE* pRow, BYTE bPolarity);
   // One glyph image (1 bit an ink pixel, rows from the top, each padded to
   // 4 bytes; cbBits bytes held) at (x, y), cut to a one-rectangle clip or
   // to the run's box.
@@ -136,14 +129,11 @@ class CPdlPcl5C : public CPdlPcl5 {
 
   // --- patterns (pcl5c_brush.cpp); the monochrome brush selection is the
   // shared one of CPdlPcl5.
-  INT SetPatternIdFromBrush();
-  INT SelectPatternType();
-  INT SelectHpglFillType(INT nFillOptions);
-  INT SelectHpglScreenedVectors();
+  INT SetPatternIdFromBrush() override;
+  INT SelectPatternType() override;
+  INT SelectHpglFillType(INT nFillOptions) override;
+  INT SelectHpglScreenedVectors() override;
   INT SetForegroundColor(COLORREF color);
-  // The opaque rectangle of a text run in its background brush and mix,
-  // under the run's clip; nothing without rectangle or brush.
-  INT ApplyBrushPattern(TextOutEvent* pText);
   // The PCL cross-hatch pattern of a GDI hatch style.
   static WORD CrossHatchOf(DWORD dwStyle);
 
@@ -154,39 +144,10 @@ class CPdlPcl5C : public CPdlPcl5 {
   // The HP-GL/2 input window of a clip region; 0 when a one-rectangle
   // region has no rectangle.
   INT SendClipRegionGL2(CApiObjRegion* pRegion);
-  INT DrawPolylineClipped(const pcl5::Point* pPoints, INT nCount, CApiObjRegion* pRegion);
-  INT DrawPolyline(const pcl5::Point* pPoints, INT nCount);
-  // The inclusive rectangle by PCL rectangle fills, one per visible part.
-  INT FillRectClipped(const RECT& rc, CApiObjRegion* pRegion);
-  INT FillRectArea(INT nLeft, INT nTop, INT nRight, INT nBottom, BYTE bPatternType);
-  INT SetLineAttributes(DWORD dwEndCapBits, DWORD dwJoinBits, FLOAT fMiterLimit);
-  INT SetLineStyle(CApiObjPen* pPen);
-  INT SetLineWidth(DWORD dwWidth);
-  INT SetRop3(DWORD dwRop);
-  INT SetRop2(DWORD dwMix);
-  INT SetHpglRop2(DWORD dwMix);
-  INT SetRop3ThroughSetBits(DWORD dwRop);
-  INT SetRop3ThroughClearBits(DWORD dwRop);
-  // The ROP3 that applies the pen for a mix; copy pen beyond the table.
-  static BYTE MixToRop3(DWORD dwMix);
   // The rectangle limited to the printable page, in place; 0 without the
   // printer data, DEVMODE or media-size record.
   INT ClipRectToPage(RECT* pRect);
 
-  // --- HP-GL/2 paths and shapes ------------------------------------------
-  // The fill definition answers 1 when the polygon buffer holds the path
-  // for the caller's FP (a shape without a box gives 0: nothing to fill).
-  INT StrokePathHpgl(CApiObjPath* pPath, WORD wEdgeWedge, WORD wFillWedge);
-  INT FillPathHpgl(CApiObjPath* pPath, WORD wEdgeWedge, WORD wFillWedge);
-  // The same on path data of cbData bytes already in whole pixels.
-  INT StrokePathData(const BYTE* pData, size_t cbData, WORD wEdgeWedge, WORD wFillWedge);
-  INT FillPathData(const BYTE* pData, size_t cbData, WORD wEdgeWedge, WORD wFillWedge);
-  // 1 when a polygon was defined (some point or figure start came).
-  INT DefinePolygonHpgl(pcl5::PathReader& reader, const pcl5::PathRecord& first);
-  INT DrawEllipse(const pcl5::PathRecord& rec);
-  INT DrawPie(const pcl5::PathRecord& rec, WORD wEdge, WORD wFill);
-  INT DrawArc(const pcl5::PathRecord& rec);
-  static FLOAT AngleOfVector(double dx, double dy);
 
   // --- text output (pcl5c_text.cpp) ---------------------------------------
   INT EmitTextOut(INT nPhase, TextOutEvent* pText) override;
@@ -240,8 +201,6 @@ class CPdlPcl5C : public CPdlPcl5 {
   INT ClipGlyphRun(TextOutEvent* pText);
   INT GetTextClipRect(TextOutEvent* pText, RECT* pOut);
 
-  // Number of the HP-GL/2 user line type written last (1 to 7).
-  BYTE m_nLineTypeIndex = 0;
   // Pixel routines of the current colour image.
   pcl5c::RowToRgbFn m_pfnRowToRgb = nullptr;
   pcl5c::ReadPixelIndexFn m_pfnReadPixelIndex = nullptr;
@@ -256,18 +215,17 @@ class CPdlPcl5C : public CPdlPcl5 {
   // Format 20, one bit a pixel.
   void DefineUserPattern(const PatternInfo& info, WORD wDpi) override;
   void OnPatternRealized() override { m_bSolidPattern = false; }
+  // A solid-colour pattern is made the current user pattern first.
+  BYTE RectFillPatternType() override;
+  // The fall-backs paint with the colour selection.
+  void SelectMaskBrush(CApiObjBrush* pBrush) override { SelectHpglBrush(pBrush, 0); }
+  void SelectMaskPen(CApiObjPen* pPen) override { SelectHpglPen(pPen); }
+  void SelectMaskPattern() override { SetPatternIdFromBrush(); }
+  // Colour jobs: a white-and-black indexed palette for the glyph image.
+  void BeforeGlyphRaster() override;
 
  private:
-  // Step 3 for a solid colour.
-  // The job resolution (DEVMODE print quality), 0 without one.
-  INT Resolution() const;
-  // The page scaling of HP-GL/2 output, and a stretched one.
-  void WritePageScale(FLOAT f);
-  void WalkStroke(pcl5::PathReader& reader, pcl5::PathRecord rec);
-  void DrawBezierTriples(const pcl5::PathRecord& rec, DWORD first);
-  void PenDownThrough(const pcl5::PathRecord& rec, DWORD first);
 
   std::unique_ptr<CPcl5cPrinter> m_pPrinter;
-  CPenStyleAdjuster m_penStyles;
   explicit CPdlPcl5C(std::unique_ptr<CPcl5cPrinter> pPrinter);
 };

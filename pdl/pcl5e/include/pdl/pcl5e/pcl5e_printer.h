@@ -28,15 +28,15 @@ class CPcl5ePrinter : public CPcl5Writer {
   // printer does not have it. 0 (nothing sent, the previous fill stays)
   // when its bytes and header would not fit the 16-bit count.
   INT DownloadUserPattern(WORD wWidth, WORD wHeight, WORD wXRes, WORD wYRes, WORD wCount, const BYTE* pBytes);
-  INT SelectFillPattern(BYTE bType);
-  INT FillRectangle(BYTE bType);
-  INT EndRasterGraphics();
+  INT SelectFillPattern(BYTE bType) override;
+  INT FillRectangle(BYTE bType) override;
+  INT EndRasterGraphics() override;
   INT EndPage(BYTE bComments, INT nFirst, INT nSecond, LPCSTR pszPaperName);
   INT EndPageWithRasterMark(BYTE bComments, INT nFirst, INT nSecond, LPCSTR pszPaperName);
   // With long- or short-edge duplex in the main settings, a one-dot raster
   // mark at 500, 500 keeps the sheet's back side.
   INT ForgetPagePosition(const PDMAIN* pMain);
-  INT SetPenWidth(FLOAT fWidth, BYTE bPen);
+  INT SetPenWidth(FLOAT fWidth, BYTE bPen) override;
 
   INT m_nAreaFillId = pcl5::kUnset;
   FLOAT m_afPenWidth[2] = {kDefaultPenWidth, kDefaultPenWidth};
@@ -44,4 +44,7 @@ class CPcl5ePrinter : public CPcl5Writer {
 
  protected:
   void OnLeftHpglMode() override;
+  // Entering HP-GL/2 forgets the PCL pattern number, area fill and
+  // pattern id, as leaving it does.
+  void OnEnteredHpglMode() override { OnLeftHpglMode(); }
 };

@@ -28,12 +28,58 @@ class CPdlPcl5e : public CPdlPcl5 {
   // --- patterns (pcl5e_brush.cpp): the current fill as the writer's
   // pattern number and type, the HP-GL/2 fill type and screened vectors.
   // Kinds as for the shared brush path, without a solid colour.
-  INT SetPatternIdFromBrush();
-  INT SelectPatternType();
-  INT SelectHpglFillType(INT nFillOptions);
-  INT SelectHpglScreenedVectors();
+  INT SetPatternIdFromBrush() override;
+  INT SelectPatternType() override;
+  INT SelectHpglFillType(INT nFillOptions) override;
+  INT SelectHpglScreenedVectors() override;
   // The PCL cross-hatch pattern of a GDI hatch style 0-5, 0 for any other.
   static WORD CrossHatchOf(DWORD dwStyle);
+
+  // --- drawing entries (pcl5e_draw.cpp): the 1-bit image path for every
+  // transfer, the monochrome brush selection for every brush and pen.
+  INT EmitStretchBlt(INT nPhase, StretchBltEvent* pEvent, INT nIgnored) override;
+  INT EmitBitBlt(INT nPhase, BitBltEvent* pEvent) override;
+  INT EmitPatBlt(INT nPhase, PatBltEvent* pEvent) override;
+  INT EmitLineTo(INT nPhase, LineToEvent* pEvent) override;
+  INT EmitFillRect(INT nPhase, FillRectEvent* pEvent) override;
+  INT EmitFillPath(INT nPhase, FillPathEvent* pEvent) override;
+  INT EmitStrokePath(INT nPhase, StrokePathEvent* pEvent) override;
+  INT EmitStrokeAndFillPath(INT nPhase, StrokeAndFillPathEvent* pEvent) override;
+  INT EmitScanLines(INT nPhase, ScanLinesEvent* pEvent) override;
+
+  // --- 1-bit images (pcl5e_image.cpp) --------------------------------------
+  // One 1-bit image at its size under the clip; bDirect: a black-then-white
+  // 1-bit source goes as it is (every other is converted by the renderer).
+  INT SendImage(CApiObjBitmap* pBitmap, INT sx, INT sy, INT sw, INT sh, INT dx, INT dy, INT dw, INT dh,
+                CApiObjRegion* pClip, DWORD dwRop, bool bDirect = true);
+  // The bound clip: the part of the transfer inside the rectangle, which
+  // is cut to the destination in place; 1 when nothing was sent.
+  INT BitBltClip(BitBltEvent* pEvent, RECT* pRect);
+  INT StretchBltClip(StretchBltEvent* pEvent, RECT* pRect);
+  INT SendImageClip(StretchBltEvent* pEvent, RECT* pRect);
+
+  // --- render fall-backs, scan lines, image scaling (pcl5e_fallbacks.cpp)
+  INT FillPathByRender(FillPathEvent* pEvent);
+  INT StrokePathByRender(StrokePathEvent* pEvent);
+  INT StrokeAndFillPathByRender(StrokeAndFillPathEvent* pEvent);
+  // One glyph image as a 1-bit raster image (as the text output gives it).
+  INT SendLargeBitmapFont(const BYTE* pBits, size_t cbBits, INT x, INT y, INT w, INT h, CApiObjRegion* pRegion,
+                          const RECT& rcBox);
+  // Scales the sw x sh block at image column sx, image row sy (rows from
+  // the top) of a bottom-up source of nRows stored rows into dw x dh pixels
+  // one pixel at a time; a negative dw mirrors the rows, a negative dh turns
+  // the block upside down. A zero size, a block beyond the stored rows or a
+  // depth other than 1, 4, 8, 16, 24 and 32 writes nothing. Always 0.
+  static INT ScaleBitmapImage(const BYTE* pSrc, BYTE* pDst, INT sx, INT sy, INT sw, INT sh, INT dw, INT dh,
+                              INT nSrcStride, INT nDstStride, INT nDepth, INT nRows);
+  // Source pixel c of the row to the bit offset of the destination row; the
+  // bits written.
+  static INT CopyScaledPixel1(const BYTE* pSrcRow, INT c, BYTE* pDstRow, size_t nBitOffset);
+  static INT CopyScaledPixel4(const BYTE* pSrcRow, INT c, BYTE* pDstRow, size_t nBitOffset);
+  static INT CopyScaledPixel8(const BYTE* pSrcRow, INT c, BYTE* pDstRow, size_t nBitOffset);
+  static INT CopyScaledPixel16(const BYTE* pSrcRow, INT c, BYTE* pDstRow, size_t nBitOffset);
+  static INT CopyScaledPixel24(const BYTE* pSrcRow, INT c, BYTE* pDstRow, size_t nBitOffset);
+  static INT CopyScaledPixel32(const BYTE* pSrcRow, INT c, BYTE* pDstRow, size_t nBitOffset);
 
   bool m_bDuplexPagePending = true;
   // The next entry of the job's page list.
@@ -68,6 +114,25 @@ class CPdlPcl5e : public CPdlPcl5 {
   void DefineUserPattern(const PatternInfo& info, WORD wDpi) override;
   // Series 3 models: bitmap patterns at the bitmap's own size.
   bool KeepsBitmapPatternSize() const override;
+  // Series 16 models with bit 18 of the word at 210 set: no adaptive
+  // compression whatever the adaptive bits say.
+  bool UsesAdaptiveCompression() override;
+  bool ArcStartInDouble() const override { return true; }
+  // The sum scaled in double precision, then made a float.
+  FLOAT LineTypeLength(FLOAT fSum, INT nResolution) const override {
+    return static_cast<FLOAT>(static_cast<double>(fSum) * (25.4 / nResolution));
+  }
+  // The fill mask is as large as the bounds (no extra pixel); mask rows are
+  // realigned by the renderer; the pattern's number and type go together.
+  INT FillMaskMargin() const override { return 0; }
+  bool RealignsMaskRowsByRenderer() const override { return true; }
+  void SelectMaskPattern() override {
+    SetPatternIdFromBrush();
+    SelectPatternType();
+  }
+  // Small patterns are enlarged by the module's own scaler.
+  void EnlargePattern(const BYTE* pSrc, size_t cbSrcStride, LONG sw, LONG sh, BYTE* pDst, size_t cbDstStride, LONG dw,
+                      LONG dh, WORD nBits) override;
 
  private:
   std::unique_ptr<CPcl5ePrinter> m_pPrinter;

@@ -1,11 +1,11 @@
-#include "pcl5c_raster.h"
+#include "pdl/pcl5/pcl5_raster.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "rndr_image/image_utils.h"
 
-namespace pcl5c {
+namespace pcl5 {
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr long kMaxDuplicates = 0xFFFF;
 
 }  // namespace
 
-RasterRows::RasterRows(CPcl5cPrinter& w, CApiRender* pRender, size_t cbRow, long nRows, bool bAdaptive)
+RasterRows::RasterRows(CPcl5Writer& w, CApiRender* pRender, size_t cbRow, long nRows, bool bAdaptive)
     : m_w(w), m_pRender(pRender), m_cbRow(cbRow), m_nLeft(nRows), m_bAdaptive(bAdaptive) {
   if (!cbRow || nRows <= 0 || cbRow > 0x7FFFFFFF) return;
   if (bAdaptive && cbRow > kMaxAdaptiveRow) return;
@@ -162,4 +162,4 @@ bool ImageSource::Make(CApiObjBitmap* pBitmap) {
   return true;
 }
 
-}  // namespace pcl5c
+}  // namespace pcl5

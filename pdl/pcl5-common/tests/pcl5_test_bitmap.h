@@ -1,4 +1,4 @@
-// A bitmap object over memory for the colour PCL5 emitter's image tests: a
+// A bitmap object over memory for the PCL5 emitters' image tests: a
 // header, a colour table of up to 256 entries and bits in a vector of
 // exactly their size (a read past them is a fault under the sanitizers).
 #pragma once

@@ -1,5 +1,5 @@
-// The row compressors of the colour PCL5 emitter's raster images, and the
-// checked view of a source bitmap. Private to pdl_pcl5c.
+// The row compressors of the PCL5 emitters' raster images, and the checked
+// view of a source bitmap.
 #pragma once
 
 #include <cstddef>
@@ -7,10 +7,10 @@
 
 #include "framework/drawing_objects_api.h"
 #include "framework/pdl_module_api.h"
-#include "pdl/pcl5c/pcl5c_printer.h"
+#include "pdl/pcl5/pcl5_writer.h"
 #include "platform/types.h"
 
-namespace pcl5c {
+namespace pcl5 {
 
 // The largest adaptive block, and the headers a row may add to it (its
 // own and a pending duplicate run).
@@ -25,7 +25,7 @@ inline constexpr size_t kMaxAdaptiveRow = kMaxBlock - kRowHeaders;
 // sized from the compressors' documented worst cases.
 class RasterRows {
  public:
-  RasterRows(CPcl5cPrinter& w, CApiRender* pRender, size_t cbRow, long nRows, bool bAdaptive);
+  RasterRows(CPcl5Writer& w, CApiRender* pRender, size_t cbRow, long nRows, bool bAdaptive);
   // False when a buffer could not be had or an adaptive row is longer than
   // a block takes.
   bool Ready() const { return m_bReady; }
@@ -41,7 +41,7 @@ class RasterRows {
   size_t Delta(const BYTE* pRow);
   size_t Pack(const BYTE* pRow);
 
-  CPcl5cPrinter& m_w;
+  CPcl5Writer& m_w;
   CApiRender* m_pRender;
   size_t m_cbRow;
   long m_nLeft;
@@ -80,4 +80,4 @@ inline unsigned long long PaddedRow(long long w, long long b) {
   return static_cast<unsigned long long>((w * b + 31) / 32 * 4);
 }
 
-}  // namespace pcl5c
+}  // namespace pcl5

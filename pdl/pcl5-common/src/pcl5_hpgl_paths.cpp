@@ -1,4 +1,4 @@
-// HP-GL/2 path and shape drawing of the colour PCL5 emitter: polylines and
+// HP-GL/2 path and shape drawing of both PCL5 emitters: polylines and
 // Bézier curves with the pen or into the polygon buffer, and the ellipse,
 // pie, arc and chord records as circles, wedges and arcs, stretched by a
 // passing change of the page scaling. The walks stay within the bytes the
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framework/drawing_objects_api.h"
-#include "pdl/pcl5c/pdl_pcl5c.h"
+#include "pdl/pcl5/pdl_pcl5.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ Point Centre(const PathRecord& rec) {
 
 }  // namespace
 
-FLOAT CPdlPcl5C::AngleOfVector(double dx, double dy) {
+FLOAT CPdlPcl5::AngleOfVector(double dx, double dy) {
   if (dx == 0 && dy < 0) return 90.0f;
   if (dx == 0 && dy > 0) return 270.0f;
   if (dx > 0 && dy <= 0) return static_cast<FLOAT>(std::atan(std::fabs(dy) / dx) * kDegreesPerRadian);
@@ -57,7 +57,7 @@ FLOAT CPdlPcl5C::AngleOfVector(double dx, double dy) {
   return 0.0f;
 }
 
-void CPdlPcl5C::WritePageScale(FLOAT f) { m_pPrinter->SetScale(0, f, 0, -f, 2); }
+void CPdlPcl5::WritePageScale(FLOAT f) { m_writer.SetScale(0, f, 0, -f, 2); }
 
 namespace {
 
@@ -68,7 +68,7 @@ struct Stretch {
   float sx = 1, sy = 1;
 };
 
-Stretch BeginStretch(CPcl5cPrinter& w, FLOAT f, long long wBox, long long hBox) {
+Stretch BeginStretch(CPcl5Writer& w, FLOAT f, long long wBox, long long hBox) {
   Stretch s;
   if (wBox == hBox) return s;
   s.bActive = true;
@@ -85,11 +85,11 @@ Stretch BeginStretch(CPcl5cPrinter& w, FLOAT f, long long wBox, long long hBox) 
 
 }  // namespace
 
-INT CPdlPcl5C::DrawEllipse(const PathRecord& rec) {
+INT CPdlPcl5::DrawEllipse(const PathRecord& rec) {
   long long wBox, hBox;
   const INT res = Resolution();
   if (res <= 0 || !ShapeBox(rec, 2, &wBox, &hBox) || wBox <= 0) return 0;
-  CPcl5cPrinter& w = *m_pPrinter;
+  CPcl5Writer& w = m_writer;
   const FLOAT f = static_cast<FLOAT>(1016.0 / res);
   const Point c = Centre(rec);
   w.PolylineTo(1, &c);
@@ -104,11 +104,11 @@ INT CPdlPcl5C::DrawEllipse(const PathRecord& rec) {
   return 1;
 }
 
-INT CPdlPcl5C::DrawPie(const PathRecord& rec, WORD wEdge, WORD wFill) {
+INT CPdlPcl5::DrawPie(const PathRecord& rec, WORD wEdge, WORD wFill) {
   long long wBox, hBox;
   const INT res = Resolution();
   if (res <= 0 || !ShapeBox(rec, 5, &wBox, &hBox)) return 0;
-  CPcl5cPrinter& w = *m_pPrinter;
+  CPcl5Writer& w = m_writer;
   const FLOAT f = static_cast<FLOAT>(1016.0 / res);
   const Point c = Centre(rec);
   w.PolylineTo(1, &c);
@@ -130,11 +130,11 @@ INT CPdlPcl5C::DrawPie(const PathRecord& rec, WORD wEdge, WORD wFill) {
   return 1;
 }
 
-INT CPdlPcl5C::DrawArc(const PathRecord& rec) {
+INT CPdlPcl5::DrawArc(const PathRecord& rec) {
   long long wBox, hBox;
   const INT res = Resolution();
   if (res <= 0 || !ShapeBox(rec, 5, &wBox, &hBox)) return 0;
-  CPcl5cPrinter& w = *m_pPrinter;
+  CPcl5Writer& w = m_writer;
   const bool bChord = (rec.dwFlags & pcl5::kPathChord) != 0;
   const FLOAT f = static_cast<FLOAT>(1016.0 / res);
   const Stretch s = BeginStretch(w, f, wBox, hBox);
@@ -142,7 +142,14 @@ INT CPdlPcl5C::DrawArc(const PathRecord& rec) {
   const Point c = Centre(rec);
   const Point cs{RoundHalfAway(static_cast<float>(c.x) * s.sx), RoundHalfAway(static_cast<float>(c.y) * s.sy)};
   const Point p2 = rec.At(2), p3 = rec.At(3);
-  const float dx = static_cast<float>(p2.x * s.sx - cs.x), dy = static_cast<float>(p2.y * s.sy - cs.y);
+  double dx, dy;
+  if (ArcStartInDouble()) {
+    dx = static_cast<double>(p2.x) * static_cast<double>(s.sx) - static_cast<double>(cs.x);
+    dy = static_cast<double>(p2.y) * static_cast<double>(s.sy) - static_cast<double>(cs.y);
+  } else {
+    dx = static_cast<float>(p2.x * s.sx - cs.x);
+    dy = static_cast<float>(p2.y * s.sy - cs.y);
+  }
   const FLOAT aStart = AngleOfVector(dx, dy);
   const double a = aStart * kRadiansPerDegree;
   const Point start{RoundHalfAway(cs.x + r * std::cos(a)),
@@ -160,8 +167,8 @@ INT CPdlPcl5C::DrawArc(const PathRecord& rec) {
   return 1;
 }
 
-void CPdlPcl5C::DrawBezierTriples(const PathRecord& rec, DWORD first) {
-  CPcl5cPrinter& w = *m_pPrinter;
+void CPdlPcl5::DrawBezierTriples(const PathRecord& rec, DWORD first) {
+  CPcl5Writer& w = m_writer;
   w.PenDownTo(0, nullptr);
   const DWORD left = rec.dwCount - first;
   if (left % 3 != 0) return;  // not whole curves: the record's curve is left out
@@ -171,20 +178,20 @@ void CPdlPcl5C::DrawBezierTriples(const PathRecord& rec, DWORD first) {
   }
 }
 
-void CPdlPcl5C::PenDownThrough(const PathRecord& rec, DWORD first) {
+void CPdlPcl5::PenDownThrough(const PathRecord& rec, DWORD first) {
   if (first >= rec.dwCount) return;
   std::vector<Point> points;
   points.reserve(rec.dwCount - first);
   for (DWORD i = first; i < rec.dwCount; ++i) points.push_back(rec.At(i));
   for (size_t at = 0; at < points.size();) {
     const WORD n = static_cast<WORD>(std::min<size_t>(points.size() - at, 0xFFFF));
-    m_pPrinter->PenDownTo(n, points.data() + at);
+    m_writer.PenDownTo(n, points.data() + at);
     at += n;
   }
 }
 
-void CPdlPcl5C::WalkStroke(PathReader& reader, PathRecord rec) {
-  CPcl5cPrinter& w = *m_pPrinter;
+void CPdlPcl5::WalkStroke(PathReader& reader, PathRecord rec) {
+  CPcl5Writer& w = m_writer;
   bool bFirstMove = true;
   Point figure{0, 0};
   for (;;) {
@@ -207,23 +214,23 @@ void CPdlPcl5C::WalkStroke(PathReader& reader, PathRecord rec) {
   w.PenUpTo(0, nullptr);
 }
 
-INT CPdlPcl5C::StrokePathHpgl(CApiObjPath* pPath, WORD wEdgeWedge, WORD wFillWedge) {
+INT CPdlPcl5::StrokePathHpgl(CApiObjPath* pPath, WORD wEdgeWedge, WORD wFillWedge) {
   if (!pPath) return 0;
   pPath->PathDataToNonFixed();
   return StrokePathData(pPath->GetPathData(), pPath->GetDataSize(), wEdgeWedge, wFillWedge);
 }
 
-INT CPdlPcl5C::FillPathHpgl(CApiObjPath* pPath, WORD wEdgeWedge, WORD wFillWedge) {
+INT CPdlPcl5::FillPathHpgl(CApiObjPath* pPath, WORD wEdgeWedge, WORD wFillWedge) {
   if (!pPath) return 0;
   pPath->PathDataToNonFixed();
   return FillPathData(pPath->GetPathData(), pPath->GetDataSize(), wEdgeWedge, wFillWedge);
 }
 
-INT CPdlPcl5C::StrokePathData(const BYTE* pData, size_t cbData, WORD wEdgeWedge, WORD wFillWedge) {
+INT CPdlPcl5::StrokePathData(const BYTE* pData, size_t cbData, WORD wEdgeWedge, WORD wFillWedge) {
   PathReader reader(pData, cbData);
   PathRecord rec;
   if (!reader.Next(&rec)) return 0;
-  CPcl5cPrinter& w = *m_pPrinter;
+  CPcl5Writer& w = m_writer;
   // Ellipses, pies and chords leave their outline in the polygon buffer, so
   // the same one filled just before is edged again; an arc is drawn with
   // the pen and is always drawn.
@@ -255,7 +262,7 @@ INT CPdlPcl5C::StrokePathData(const BYTE* pData, size_t cbData, WORD wEdgeWedge,
   return 0;
 }
 
-INT CPdlPcl5C::FillPathData(const BYTE* pData, size_t cbData, WORD wEdgeWedge, WORD wFillWedge) {
+INT CPdlPcl5::FillPathData(const BYTE* pData, size_t cbData, WORD wEdgeWedge, WORD wFillWedge) {
   PathReader reader(pData, cbData);
   PathRecord rec;
   if (!reader.Next(&rec)) return 0;
@@ -274,8 +281,8 @@ INT CPdlPcl5C::FillPathData(const BYTE* pData, size_t cbData, WORD wEdgeWedge, W
   return drawn;
 }
 
-INT CPdlPcl5C::DefinePolygonHpgl(PathReader& reader, const PathRecord& firstRec) {
-  CPcl5cPrinter& w = *m_pPrinter;
+INT CPdlPcl5::DefinePolygonHpgl(PathReader& reader, const PathRecord& firstRec) {
+  CPcl5Writer& w = m_writer;
   PathRecord rec = firstRec;
   bool bFirstMove = true;
   bool bPolygon = false;

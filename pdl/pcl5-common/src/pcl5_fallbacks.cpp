@@ -1,8 +1,9 @@
-// Pixel-level output of the colour PCL5 emitter: paths the renderer draws
-// into a black-and-white mask (when PCL cannot express their clip), masks
-// as one-row rectangle fills of the current pattern, the scan-line
-// rectangles of a band, and glyph images as raster images cut to the clip.
+// Pixel-level output of both PCL5 emitters: paths the renderer draws into a
+// black-and-white mask (when PCL cannot express their clip), masks as
+// one-row rectangle fills of the current pattern, the scan-line rectangles
+// of a band, and glyph images as raster images cut to the clip.
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <vector>
 
@@ -12,8 +13,8 @@
 #include "framework/pdl_module_api.h"
 #include "framework/print_job_api.h"
 #include "framework/render_records.h"
-#include "pcl5c_raster.h"
-#include "pdl/pcl5c/pdl_pcl5c.h"
+#include "pdl/pcl5/pcl5_raster.h"
+#include "pdl/pcl5/pdl_pcl5.h"
 #include "rndr_image/image_utils.h"
 
 namespace {
@@ -61,7 +62,7 @@ BYTE* OffsetPath(CApiRender* pRender, CApiObjPath* pPath, INT dx, INT dy) {
 
 // --- masks ------------------------------------------------------------------------
 
-INT CPdlPcl5C::SendScanLineRuns(INT x0, INT y, INT nCount, const BYTE* pRow, BYTE bPolarity) {
+INT CPdlPcl5::SendScanLineRuns(INT x0, INT y, INT nCount, const BYTE* pRow, BYTE bPolarity) {
   INT start = -1;
   for (INT i = 0; i <= nCount; ++i) {
     bool on = false;
@@ -78,11 +79,13 @@ INT CPdlPcl5C::SendScanLineRuns(INT x0, INT y, INT nCount, const BYTE* pRow, BYT
   return 0;
 }
 
-INT CPdlPcl5C::SendImageScanLine(CApiObjBitmap* pBitmap, INT x, INT y, INT w, INT h, CApiObjRegion* pClip,
-                                 DWORD dwRop, BYTE bPolarity) {
-  CTraceScope trace("CPdlPcl5C::SendImageScanLine()");
+INT CPdlPcl5::SendImageScanLine(CApiObjBitmap* pBitmap, INT x, INT y, INT w, INT h, CApiObjRegion* pClip,
+                                DWORD dwRop, BYTE bPolarity) {
+  char szScope[64];
+  std::snprintf(szScope, sizeof szScope, "%s::SendImageScanLine()", m_pszClassName);
+  CTraceScope trace(szScope);
   if (!pBitmap || w < 1 || h < 1 || !m_pRender) return 0;
-  pcl5c::ImageSource s;
+  pcl5::ImageSource s;
   if (!s.Make(pBitmap) || s.nBitCount != 1 || s.bTopDown) return 0;
   std::vector<BYTE> buffer(s.cbStride + 1, 0);
   ClipRect* pRects = nullptr;
@@ -111,8 +114,13 @@ INT CPdlPcl5C::SendImageScanLine(CApiObjBitmap* pBitmap, INT x, INT y, INT w, IN
         continue;
       }
       std::fill(buffer.begin(), buffer.end(), 0);
-      for (long long c = l - x, k = 0; c < r - x; ++c, ++k)
-        if ((pRow[c / 8] >> (7 - c % 8)) & 1) buffer[static_cast<size_t>(k / 8)] |= static_cast<BYTE>(0x80 >> (k % 8));
+      if (RealignsMaskRowsByRenderer()) {
+        m_pRender->ExtractPixels(1, static_cast<INT>(l - x), static_cast<INT>(r - x - 1), pRow, buffer.data(),
+                                 static_cast<INT>(buffer.size()));
+      } else {
+        for (long long c = l - x, k = 0; c < r - x; ++c, ++k)
+          if ((pRow[c / 8] >> (7 - c % 8)) & 1) buffer[static_cast<size_t>(k / 8)] |= static_cast<BYTE>(0x80 >> (k % 8));
+      }
       SendScanLineRuns(static_cast<INT>(l), static_cast<INT>(j), static_cast<INT>(r - l), buffer.data(), bPolarity);
     }
   }
@@ -121,11 +129,11 @@ INT CPdlPcl5C::SendImageScanLine(CApiObjBitmap* pBitmap, INT x, INT y, INT w, IN
 
 // --- render fall-backs ------------------------------------------------------------
 
-INT CPdlPcl5C::FillPathByRender(FillPathEvent* pEvent) {
+INT CPdlPcl5::FillPathThroughMask(FillPathEvent* pEvent) {
   if (!pEvent || !m_pRender) return 0;
   FillPathEvent& e = *pEvent;
   const INT left = e.rcBounds.left, top = e.rcBounds.top;
-  const INT w = Span(left, e.rcBounds.right) + 1, h = Span(top, e.rcBounds.bottom) + 1;
+  const INT w = Span(left, e.rcBounds.right) + FillMaskMargin(), h = Span(top, e.rcBounds.bottom) + FillMaskMargin();
   if (w < 1 || h < 1) return 0;
   if (e.pPath) e.pPath->PathDataToNonFixed();
   OffsetPath(m_pRender, e.pPath, -left, -top);
@@ -145,9 +153,9 @@ INT CPdlPcl5C::FillPathByRender(FillPathEvent* pEvent) {
   e.pClip = pClip;
   e.dwForeMix = dwMix;
   OffsetPath(m_pRender, e.pPath, left, top);
-  SelectHpglBrush(e.pBrush, 0);
+  SelectMaskBrush(e.pBrush);
   const DWORD dwRop = static_cast<DWORD>(m_pRender->MixToRop(static_cast<INT>(dwMix)));
-  SetPatternIdFromBrush();
+  SelectMaskPattern();
   if (bDrawn) SendImageScanLine(e.pTarget, left, top, w, h, pClip, dwRop, 0);
   if (pWork) {
     CApiObjBitmap* pBack = m_pRender->ReleaseRenderBitmap(pWork);
@@ -156,7 +164,7 @@ INT CPdlPcl5C::FillPathByRender(FillPathEvent* pEvent) {
   return 0;
 }
 
-INT CPdlPcl5C::StrokePathByRender(StrokePathEvent* pEvent) {
+INT CPdlPcl5::StrokePathThroughMask(StrokePathEvent* pEvent) {
   if (!pEvent || !m_pRender) return 0;
   StrokePathEvent& e = *pEvent;
   const INT left = e.rcBounds.left, top = e.rcBounds.top;
@@ -179,9 +187,9 @@ INT CPdlPcl5C::StrokePathByRender(StrokePathEvent* pEvent) {
   }
   e.pClip = pClip;
   OffsetPath(m_pRender, e.pPath, left, top);
-  SelectHpglPen(e.pPen);
+  SelectMaskPen(e.pPen);
   const DWORD dwRop = static_cast<DWORD>(m_pRender->MixToRop(static_cast<INT>(e.dwForeMix)));
-  SetPatternIdFromBrush();
+  SelectMaskPattern();
   if (bDrawn) SendImageScanLine(e.pTarget, left, top, w, h, pClip, dwRop, 0);
   if (pWork) {
     CApiObjBitmap* pBack = m_pRender->ReleaseRenderBitmap(pWork);
@@ -190,7 +198,7 @@ INT CPdlPcl5C::StrokePathByRender(StrokePathEvent* pEvent) {
   return 0;
 }
 
-INT CPdlPcl5C::StrokeAndFillPathByRender(StrokeAndFillPathEvent* pEvent) {
+INT CPdlPcl5::StrokeAndFillPathThroughMask(StrokeAndFillPathEvent* pEvent) {
   if (!pEvent || !m_pRender || !pEvent->pPen) return 0;
   StrokeAndFillPathEvent& e = *pEvent;
   // The mask pen comes from the job; without one nothing is drawn.
@@ -227,17 +235,17 @@ INT CPdlPcl5C::StrokeAndFillPathByRender(StrokeAndFillPathEvent* pEvent) {
   e.pClip = nullptr;
   const bool bFirst = render();
   e.pClip = pClip;
-  SelectHpglBrush(e.pFillBrush, 0);
+  SelectMaskBrush(e.pFillBrush);
   const DWORD dwRop = static_cast<DWORD>(m_pRender->MixToRop(static_cast<INT>(dwFore)));
-  SetPatternIdFromBrush();
+  SelectMaskPattern();
   if (bFirst) SendImageScanLine(e.pTarget, left, top, w, h, pClip, dwRop, 0);
   // Pass 2: on black, the white band is the outline, in the pen's colour.
   m_pRender->ClearRenderBitmap(e.pTarget, 0x00, w, h);
   const bool bSecond = render();
   e.pPen = pPen;
   delete pMaskPen;
-  SelectHpglPen(pPen);
-  SetPatternIdFromBrush();
+  SelectMaskPen(pPen);
+  SelectMaskPattern();
   if (bFirst && bSecond) SendImageScanLine(e.pTarget, left, top, w, h, pClip, dwRop, 1);
   OffsetPath(m_pRender, e.pPath, left, top);
   if (pWork) {
@@ -249,7 +257,7 @@ INT CPdlPcl5C::StrokeAndFillPathByRender(StrokeAndFillPathEvent* pEvent) {
 
 // --- scan-line rectangles ------------------------------------------------------------
 
-INT CPdlPcl5C::SendScanLineRects(CApiObjPath* pPath, CApiObjRegion* pClip) {
+INT CPdlPcl5::SendScanLineRects(CApiObjPath* pPath, CApiObjRegion* pClip) {
   if (!pPath) return 0;
   pPath->PathDataToNonFixed();
   const BYTE* pData = pPath->GetPathData();
@@ -268,10 +276,8 @@ INT CPdlPcl5C::SendScanLineRects(CApiObjPath* pPath, CApiObjRegion* pClip) {
 
 // --- large glyphs ---------------------------------------------------------------------
 
-INT CPdlPcl5C::SendLargeBitmapFont(const BYTE* pBits, size_t cbBits, INT x, INT y, INT w, INT h,
-                                   CApiObjRegion* pRegion, const RECT& rcBox) {
-  const bool bMono = m_nColorClass == 1;
-  CTraceScope trace(bMono ? "CPdlPcl5C::SendLargeBitmapFontMono()" : "CPdlPcl5C::SendLargeBitmapFont()");
+INT CPdlPcl5::SendGlyphRaster(const BYTE* pBits, size_t cbBits, INT x, INT y, INT w, INT h, CApiObjRegion* pRegion,
+                              const RECT& rcBox) {
   if (!pBits || w < 1 || h < 1) return 0;
   const size_t stride = ((static_cast<size_t>(w) + 7) / 8 + 3) / 4 * 4;
   // Rows the image holds.
@@ -300,12 +306,8 @@ INT CPdlPcl5C::SendLargeBitmapFont(const BYTE* pBits, size_t cbBits, INT x, INT 
   top = std::max<long long>(top, 0);
   // An empty block draws nothing (a raster of width 0 is the page's width).
   if (right <= left || bottom <= top) return 0;
-  CPcl5cPrinter& p = Printer();
-  if (!bMono) {
-    ConfigureImage(0, 1, 1);
-    static const RGBQUAD kWhiteBlack[2] = {{255, 255, 255, 0}, {0, 0, 0, 0}};
-    SendImagePalette(false, kWhiteBlack, 2);
-  }
+  CPcl5Writer& p = m_writer;
+  BeforeGlyphRaster();
   const INT width = static_cast<INT>(right - left), rows = static_cast<INT>(bottom - top);
   const size_t n = (static_cast<size_t>(width) + 7) / 8;
   std::vector<BYTE> row(n + 1), pack(static_cast<size_t>(rndr::PackBitsWorstCase(static_cast<long long>(n))) + 1);
