@@ -380,7 +380,8 @@ HWND CreateSampleDialog(HINSTANCE module, bool rtl, HWND owner, std::string* err
 
 void ShowSamplePopups(HWND dialog) {
   if (HWND paper = Item(dialog, kSamplePaperSize)) {
-    SetFocus(paper);
+    // Through the dialog manager, so that OK is the default button again.
+    SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(paper), TRUE);
     SendMessageW(paper, CB_SHOWDROPDOWN, TRUE, 0);
   }
   HWND balloon = static_cast<HWND>(GetPropW(dialog, kBalloonProp));
