@@ -48,9 +48,29 @@ void Pump(HWND dlg) {
 
 }  // namespace
 
+// The font configuration's patterns hold their values through fontconfig's
+// own encoded pointers, which the leak checker cannot follow: what
+// fontconfig allocates is not counted as leaked (it is given back at exit).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+// What the process sets up once (window classes, the font configuration and
+// its caches) is set up before the first input, by the sample itself.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  zv::clock::UseManualClock();
+  if (HWND dlg = zvhost::CreateSampleDialog(nullptr, false)) {
+    zv::ui::PumpUntilIdle(10000);
+    zvhost::ShowSamplePopups(dlg);
+    zv::ui::PumpUntilIdle(10000);
+    DestroyWindow(dlg);
+    zv::ui::PumpUntilIdle(10000);
+  }
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static zv::clock::ScopedManualClock* still = new zv::clock::ScopedManualClock;
-  (void)still;
+  // Nothing moves between the events but the clock the input moves on.
+  static const bool manual = (zv::clock::UseManualClock(), true);
+  (void)manual;
   if (size < 2) return 0;
   const size_t length = std::min<size_t>(data[0] | (data[1] << 8), size - 2);
   // Exactly the template's bytes, on a 32-bit boundary as resources are.
