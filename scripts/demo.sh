@@ -15,6 +15,10 @@ fi
 export ZV_STATE_DIR=${ZV_STATE_DIR:-$PWD/build/demo-state}
 T=build/default/tools
 $T/zvhost/zvhost demo
+# The user interface's sample dialog, every kind of control in one window, as
+# a picture (headless: `zvhost ui-sample` without --headless shows it in an X
+# window when DISPLAY is set).
+$T/zvhost/zvhost ui-sample --headless
 demo="Morvade Demo Printer"
 settings_printer="Morvade Settings Printer"
 # The demo printers' layout at its defaults (an earlier demo changed them).
@@ -175,6 +179,7 @@ summary() {
   echo "  The test document's jobs:     $out/ (test-document.pxl, test-document.ps.prn, test-document.raster.pxl,"
   echo "                                test-document.pcl5c.prn, test-document.pcl5e.prn)"
   echo "  Its pages as images:          $out/postscript/, $out/raster/, $out/pcl5c/ and $out/pcl5e/ (page001.png, page002.png)"
+  echo "  The sample dialog's picture:  $out/ui/sample-dialog.png"
   echo "  The raster printer's pages:   $ZV_STATE_DIR/pages/ (colour/, grey/, reverse/)"
   echo "  The index-tab document:       $out/tabs/ (page001.png to page004.png; sheets 1 and 3 are tab sheets)"
   echo "  The printers' registry:       $ZV_STATE_DIR/"

@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/commctrl.h"
 #include "platform/commctrl_comboboxex.h"
 #include "ui_dialog_test_util.h"
+#include "platform/memory.h"
+#include "platform/settings.h"
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
 #include "platform/wingdi.h"
@@ -585,6 +588,109 @@ TEST_F(UiControlsComboBox, ComboBoxExItems) {
   one.pszText = const_cast<LPWSTR>(u"typed");
   SendMessageW(y, CBEM_SETITEMW, 0, reinterpret_cast<LPARAM>(&one));
   EXPECT_EQ(zv::ui::Text(edit), u"typed");
+}
+
+// A ComboBoxEx draws each item's image before its text, in the field and in
+// the open list; a WS_VSCROLL given to it goes to its combo box's list, not
+// to a bar of its own.
+TEST_F(UiControlsComboBox, ComboBoxExDrawsItsImagesAndKeepsNoBarOfItsOwn) {
+  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32, 2, 0);
+  ASSERT_NE(images, nullptr);
+  HDC screen = GetDC(nullptr);
+  HBITMAP strip = CreateCompatibleBitmap(screen, 32, 16);
+  HDC mem = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(mem, strip);
+  const COLORREF kFirst = RGB(200, 0, 0), kSecond = RGB(0, 0, 200);
+  for (int i = 0; i < 2; ++i) {
+    HBRUSH b = CreateSolidBrush(i ? kSecond : kFirst);
+    RECT r{i * 16, 0, i * 16 + 16, 16};
+    FillRect(mem, &r, b);
+    DeleteObject(b);
+  }
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  ASSERT_EQ(ImageList_Add(images, strip, nullptr), 0);
+  DeleteObject(strip);
+
+  HWND x = CreateWindowExW(0, WC_COMBOBOXEXW, u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, 10, 10,
+                           160, 120, parent, nullptr, nullptr, nullptr);
+  ASSERT_NE(x, nullptr);
+  RECT window{}, client{};
+  GetWindowRect(x, &window);
+  GetClientRect(x, &client);
+  EXPECT_EQ(client.right, window.right - window.left) << "no scroll bar beside the field";
+  EXPECT_EQ(GetWindowLongPtrW(x, GWL_STYLE) & WS_VSCROLL, 0);
+  SendMessageW(x, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  SendMessageW(x, CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
+  const char16_t* names[] = {u"Red", u"Blue"};
+  for (int i = 0; i < 2; ++i) {
+    COMBOBOXEXITEMW item{};
+    item.mask = CBEIF_TEXT | CBEIF_IMAGE | CBEIF_SELECTEDIMAGE;
+    item.iItem = i;
+    item.pszText = const_cast<LPWSTR>(names[i]);
+    item.iImage = item.iSelectedImage = i;
+    ASSERT_EQ(SendMessageW(x, CBEM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)), i);
+  }
+  SendMessageW(x, CB_SETCURSEL, 1, 0);
+  UpdateWindow(parent);
+  zv::ui::PumpUntilIdle();
+  // The pixels of the window's surface, as COLORREF.
+  auto colourAt = [](HWND top, HWND of, POINT p) {
+    MapWindowPoints(of, top, &p, 1);
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(zv::wm::SurfacePixels(top, &px, &w, &h));
+    if (p.x < 0 || p.y < 0 || p.x >= w || p.y >= h) return COLORREF(0xFFFFFFFF);
+    const uint32_t v = px[static_cast<size_t>(p.y) * static_cast<size_t>(w) + static_cast<size_t>(p.x)];
+    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+  };
+  HWND combo = reinterpret_cast<HWND>(SendMessageW(x, CBEM_GETCOMBOCONTROL, 0, 0));
+  ASSERT_NE(combo, nullptr);
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+  const POINT field{info.rcItem.left + 10, (info.rcItem.top + info.rcItem.bottom) / 2};
+  EXPECT_EQ(colourAt(parent, combo, field), kSecond) << "the selected item's image in the field";
+  zv::ui::Click(combo);
+  HWND list = ListOf(combo);
+  ASSERT_NE(list, nullptr);
+  zv::ui::PumpUntilIdle();
+  RECT first{};
+  SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+  EXPECT_EQ(colourAt(list, list, POINT{first.left + 10, (first.top + first.bottom) / 2}), kFirst)
+      << "the first item's image in the list";
+  zv::ui::Press(VK_ESCAPE);
+  DestroyWindow(x);
+  ImageList_Destroy(images);
+}
+
+// The open list is as high as its whole items and its frame, whatever the
+// frame's width at the screen's dpi: with room for all, every item shows
+// and no scroll bar comes up.
+TEST_F(UiControlsComboBox, OpenListFitsItsItemsAtEveryDpi) {
+  for (int dpi : {96, 120, 144}) {
+    SCOPED_TRACE(dpi);
+    zv::settings::ScopedSetting screenDpi("ScreenDpi", std::to_string(dpi));
+    HFONT f = CreateFontW(-MulDiv(8, dpi, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                          u"MS Shell Dlg");
+    HWND c = CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, 10, 10,
+                             150, 60 + 20 * dpi / 12, parent, nullptr, nullptr, nullptr);
+    ASSERT_NE(c, nullptr);
+    SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(f), FALSE);
+    Add(c, {u"A4", u"A5", u"Letter", u"Legal", u"Executive", u"B5", u"Envelope"});
+    SendMessageW(c, CB_SHOWDROPDOWN, TRUE, 0);
+    HWND list = ListOf(c);
+    ASSERT_NE(list, nullptr);
+    const int itemHeight = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    RECT client{};
+    GetClientRect(list, &client);
+    EXPECT_EQ(client.bottom, 7 * itemHeight) << "whole items, all of them";
+    EXPECT_EQ(GetWindowLongPtrW(list, GWL_STYLE) & WS_VSCROLL, 0) << "no scroll bar";
+    SendMessageW(c, CB_SHOWDROPDOWN, FALSE, 0);
+    DestroyWindow(c);
+    DeleteObject(f);
+  }
 }
 
 TEST_F(UiControlsComboBox, DriverReadsAndChoosesItems) {

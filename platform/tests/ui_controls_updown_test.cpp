@@ -158,6 +158,36 @@ TEST_F(UiControlsUpDown, TheBuddyIsPlacedNarrowedAndKeptInStep) {
                                               "v:4:41", "v:8:41", NotifyName(UDN_DELTAPOS), "v:4:40", "v:8:40"}));
 }
 
+// In a right-to-left parent the buddy is narrowed the same way: the control
+// stands at the buddy's logical right, the screen's left of it, and the
+// buddy keeps its logical left edge.
+TEST_F(UiControlsUpDown, TheBuddyIsPlacedInAMirroredParentToo) {
+  for (const bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    HWND owner = CreateWindowExW(rtl ? WS_EX_LAYOUTRTL : 0, u"Static", u"", WS_POPUP | WS_VISIBLE, 50, 40, 300, 100,
+                                 nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    HWND edit = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 80, 22, owner, nullptr,
+                                nullptr, nullptr);
+    const RECT before = zv::ui::WindowRect(edit);
+    HWND ud = CreateWindowExW(0, UPDOWN_CLASSW, u"", WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_AUTOBUDDY, 100, 10,
+                              16, 22, owner, nullptr, nullptr, nullptr);
+    ASSERT_NE(ud, nullptr);
+    const RECT e = zv::ui::WindowRect(edit), u = zv::ui::WindowRect(ud);
+    EXPECT_EQ(e.right - e.left, 80 - 16);
+    EXPECT_EQ(u.right - u.left, 16);
+    EXPECT_EQ(u.top, e.top);
+    if (rtl) {
+      EXPECT_EQ(e.right, before.right) << "the logical left edge stays";
+      EXPECT_EQ(u.right, e.left);
+    } else {
+      EXPECT_EQ(e.left, before.left);
+      EXPECT_EQ(u.left, e.right);
+    }
+    DestroyWindow(owner);
+  }
+}
+
 TEST_F(UiControlsUpDown, ClicksAskTheParentThenScroll) {
   HWND ud = Make(0);
   SendMessageW(ud, UDM_SETRANGE, 0, MAKELONG(10, 0));

@@ -4,8 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/errors.h"
+#include "platform/fs.h"
+#include "platform/loader.h"
+#include "platform/strings.h"
 #include "platform/memory.h"
 #include "platform/settings.h"
 #include "platform/wingdi.h"
@@ -236,6 +242,56 @@ TEST(UiDialogLayout, CreationDataAndOrdinalTextsReachTheControl) {
   EXPECT_EQ(g_seen.data[4], 7);
   DestroyWindow(h);
   ASSERT_TRUE(UnregisterClassW(u"ZvDlgCreation", nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+// A template's menu is loaded from the dialog's module and becomes its menu
+// bar, below the caption: the client area keeps the template's size. A menu
+// the module lacks fails the dialog.
+TEST(UiDialogLayout, TheTemplatesMenuBecomesTheMenuBar) {
+  const char folder[] = "C:\\Windows\\System32\\spool\\drivers\\x64\\3";
+  const std::u16string wfolder = zv::Utf8ToUtf16(folder);
+  const std::filesystem::path host = zv::fs::ToHostPath(wfolder);
+  std::filesystem::create_directories(host);
+  std::filesystem::copy_file(ZV_RESMODULE_PATH, host / "ZvResTest.DLL",
+                             std::filesystem::copy_options::overwrite_existing);
+  HMODULE module = LoadLibraryW((wfolder + u"\\ZvResTest.DLL").c_str());
+  ASSERT_NE(module, nullptr) << zv::loader::LastLoadError();
+  const HINSTANCE inst = reinterpret_cast<HINSTANCE>(module);
+  auto make = [&](int menu) {
+    const std::string text = "DIALOGEX 100 10, 20, 200, 100\n"
+                             "STYLE DS_SETFONT | WS_POPUP | WS_CAPTION\n"
+                             "MENU " + std::to_string(menu) + "\n"
+                             "FONT 8, \"MS Shell Dlg\", 400, 0, 1\n"
+                             "BEGIN\n"
+                             "  CONTROL \"a\", 11, \"ZvDlgProbe\", 0, 7, 8, 50, 14\n"
+                             "END\n";
+    const std::vector<uint8_t> t = CompileDialog(text, 100);
+    return CreateDialogIndirectParamSizedW(inst, t.data(), t.size(), nullptr, QuietProc, 0);
+  };
+  HWND h = make(300);
+  ASSERT_NE(h, nullptr) << GetLastError();
+  HMENU bar = GetMenu(h);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(GetMenuItemID(GetSubMenu(bar, 0), 0), 101u);
+  const SIZE bu = MeasuredUnits(u"MS Shell Dlg", 8, 96);
+  RECT client{}, win{};
+  GetClientRect(h, &client);
+  GetWindowRect(h, &win);
+  EXPECT_EQ(client.right, MulDiv(200, bu.cx, 4));
+  EXPECT_EQ(client.bottom, MulDiv(100, bu.cy, 8));
+  RECT framed{0, 0, client.right, client.bottom};
+  AdjustWindowRectEx(&framed, WS_POPUP | WS_CAPTION, TRUE, 0);
+  EXPECT_EQ(win.bottom - win.top, framed.bottom - framed.top) << "the menu bar's height is added";
+  DestroyWindow(h);
+
+  SetLastError(0);
+  EXPECT_EQ(make(301), nullptr) << "no menu 301 in the module";
+  EXPECT_NE(GetLastError(), 0u);
+  FreeLibrary(module);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "settings_command.h"
 #include "ticket_command.h"
 #include "telemetry_command.h"
+#include "ui_sample_command.h"
 #include "platform/error_text.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
@@ -99,6 +100,12 @@ const char* const kUsageTail =
     "        \"Morvade PCL5e Printer\" PCL5e; a \"Morvade Raster Printer\" added earlier\n"
     "        is set to PCL XL again. Shows the first one's model data and setup record,\n"
     "        and lists its data.\n"
+    "  ui-sample [--png <file>] [--dpi 96|120|144] [--rtl] [--headless]\n"
+    "        Shows the sample dialog, with every kind of control the user interface\n"
+    "        has, in an X window until it is closed when DISPLAY is set and --headless\n"
+    "        is not given (--png also writes its picture); else writes the picture\n"
+    "        (default: output/ui/sample-dialog.png in the state folder) and says where.\n"
+    "        --dpi lays it out for that screen resolution, --rtl right to left.\n"
     "  --help\n"
     "        Shows this text.\n"
     "\n"
@@ -648,6 +655,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (command == "detect") return CmdDetect(args, out, err);
   if (command == "ticket") return CmdTicket(args, out, err);
   if (command == "telemetry") return CmdTelemetry(args, out, err);
+  if (command == "ui-sample") return CmdUiSample(args, out, err);
   if (command == "passthrough") {
     if (args.size() != 3 || (args[2] != "on" && args[2] != "off" && args[2] != "show"))
       return UsageError(err, "passthrough needs a printer name and one of on, off, show.");

@@ -27,7 +27,10 @@
 #include "platform/wingdi.h"
 #include "platform/wingdi_print.h"
 #include "platform/winuser.h"
+#include "platform/commctrl.h"
+#include "platform/winuser_listbox.h"
 #include "ui/wm/present_port.h"
+#include "ui_sample.h"
 
 extern char** environ;
 
@@ -535,6 +538,104 @@ TEST(X11PresenterStart, NoDisplayIsAnErrorNotACrash) {
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(zv::ui::X11PresenterRunning());
   zv::ui::StopX11Presenter();
+}
+
+// The sample dialog of `zvhost ui-sample` (its template linked into this
+// program's resources) on the X server: xdotool chooses a paper size in the
+// drop-down list, steps the copies up, clicks a check box and a radio
+// button and types a name; the driver reads the values back, and the X
+// window shows the surface.
+class X11SampleDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no DISPLAY: run under xvfb-run (CTest's ui_x11_tests does)";
+    ASSERT_TRUE(HaveXdotool()) << "xdotool is missing (scripts/setup.sh installs it)";
+    std::string error;
+    ASSERT_TRUE(zv::ui::StartX11Presenter(nullptr, &error)) << error;
+    ASSERT_TRUE(view_.ok());
+    dlg_ = zvhost::CreateSampleDialog(nullptr, false, nullptr, &error);
+    ASSERT_NE(dlg_, nullptr) << error;
+    g_dialog = dlg_;
+    ASSERT_TRUE(WaitFor([&] { return zv::ui::X11WindowOf(dlg_) != 0; })) << "the sample never became an X window";
+    xid_ = zv::ui::X11WindowOf(dlg_);
+  }
+  void TearDown() override {
+    if (dlg_ && IsWindow(dlg_)) DestroyWindow(dlg_);
+    Pump();
+    zv::ui::StopX11Presenter();
+    g_dialog = nullptr;
+  }
+  HWND Item(int id) { return GetDlgItem(dlg_, id); }
+  // A client point of a window on the screen.
+  static POINT OnScreen(HWND h, POINT client) {
+    ClientToScreen(h, &client);
+    return client;
+  }
+
+  zv::clock::ScopedManualClock clock_;  // no caret blinks between the two reads
+  XView view_;
+  HWND dlg_ = nullptr;
+  uint32_t xid_ = 0;
+};
+
+TEST_F(X11SampleDialog, AComboItemTheUpDownAndTheButtonsTakeAPersonsClicks) {
+  // A paper size from the drop-down list: a click opens it, one chooses.
+  HWND paper = Item(zvhost::kSamplePaperSize);
+  ASSERT_NE(paper, nullptr);
+  EXPECT_EQ(zv::ui::ListSelection(paper), std::vector<int>{0});
+  ASSERT_TRUE(ClickAt(CentreOf(paper)));
+  HWND list = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    list = zv::ui::DroppedList(paper);
+    return list && zv::ui::X11WindowOf(list) != 0;
+  })) << "the list did not open";
+  const int letter = zv::ui::FindListItem(paper, u"Letter");
+  ASSERT_EQ(letter, 2);
+  RECT item{};
+  ASSERT_NE(SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(letter), reinterpret_cast<LPARAM>(&item)), LB_ERR);
+  ASSERT_TRUE(ClickAt(OnScreen(list, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2})));
+  EXPECT_TRUE(WaitFor([&] { return zv::ui::DroppedList(paper) == nullptr; })) << "the list closed";
+  EXPECT_EQ(zv::ui::ListSelection(paper), std::vector<int>{letter});
+  EXPECT_EQ(zv::ui::Text(paper), u"Letter");
+
+  // The up-down's up arrow: one more copy, in its buddy too.
+  HWND updown = Item(zvhost::kSampleCopiesUpDown);
+  ASSERT_NE(updown, nullptr);
+  RECT ud{};
+  GetClientRect(updown, &ud);
+  ASSERT_TRUE(ClickAt(OnScreen(updown, POINT{ud.right / 2, ud.bottom / 4})));
+  EXPECT_TRUE(WaitFor([&] { return SendMessageW(updown, UDM_GETPOS32, 0, 0) == zvhost::kSampleCopiesStart + 1; }))
+      << "position " << SendMessageW(updown, UDM_GETPOS32, 0, 0);
+  EXPECT_EQ(zv::ui::Text(Item(zvhost::kSampleCopies)), u"3");
+
+  // The check box (checked to begin with) and the second radio button.
+  ASSERT_TRUE(ClickAt(CentreOf(Item(zvhost::kSampleCheckBox))));
+  EXPECT_TRUE(WaitFor([&] { return IsDlgButtonChecked(dlg_, zvhost::kSampleCheckBox) == BST_UNCHECKED; }));
+  ASSERT_TRUE(ClickAt(CentreOf(Item(zvhost::kSampleRadioTwo))));
+  EXPECT_TRUE(WaitFor([&] { return IsDlgButtonChecked(dlg_, zvhost::kSampleRadioTwo) == BST_CHECKED; }));
+  EXPECT_EQ(IsDlgButtonChecked(dlg_, zvhost::kSampleRadioOne), static_cast<UINT>(BST_UNCHECKED));
+
+  // Typing at the end of the name.
+  HWND name = Item(zvhost::kSampleName);
+  ASSERT_TRUE(ClickAt(CentreOf(name)));
+  ASSERT_TRUE(WaitFor([&] { return zv::ui::Focus() == name; }));
+  ASSERT_TRUE(Xdo({"key", "End"}));
+  ASSERT_TRUE(Xdo({"type", "--delay", "1", " 2"}));
+  EXPECT_TRUE(WaitFor([&] { return zv::ui::Text(name) == u"Morvade Demo Printer 2"; }));
+
+  // What the X server shows is the dialog's surface.
+  Pump();
+  ASSERT_TRUE(zv::ui::X11PresenterSync());
+  std::vector<uint32_t> surface, shown;
+  int w = 0, h = 0;
+  ASSERT_TRUE(zv::wm::SurfacePixels(dlg_, &surface, &w, &h));
+  for (uint32_t& p : surface) p &= 0x00FFFFFFu;
+  ASSERT_TRUE(view_.Pixels(xid_, w, h, &shown));
+  EXPECT_TRUE(surface == shown) << "the X window's pixels differ from the sample's surface";
+
+  // Closing the window ends the sample.
+  view_.SendDelete(xid_);
+  EXPECT_TRUE(WaitFor([&] { return !IsWindow(dlg_); }));
 }
 
 }  // namespace

@@ -129,10 +129,15 @@ void Drop(HWND h, Combo& c) {
   const int width = std::max<int>(c.droppedWidth, wr.right - wr.left);
   const int count = static_cast<int>(SendMessageW(c.list, LB_GETCOUNT, 0, 0));
   const int itemHeight = std::max(1, static_cast<int>(SendMessageW(c.list, LB_GETITEMHEIGHT, 0, 0)));
-  // Whole items, at most the dropped height, at least one.
-  const int room = std::max(itemHeight, c.droppedHeight - 2);
+  // Whole items, at most the dropped height, at least one, inside the
+  // list's frame (wider than a pixel a side at higher dpi).
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(c.list, GWL_STYLE)) & ~DWORD(WS_VSCROLL | WS_HSCROLL),
+                     FALSE, static_cast<DWORD>(GetWindowLongPtrW(c.list, GWL_EXSTYLE)));
+  const int frameHeight = static_cast<int>(frame.bottom - frame.top);
+  const int room = std::max(itemHeight, c.droppedHeight - frameHeight);
   const int rows = std::clamp(count, 1, std::max(1, room / itemHeight));
-  const int height = rows * itemHeight + 2;
+  const int height = rows * itemHeight + frameHeight;
   c.dropped = true;
   c.committed = CurSel(c);
   SetWindowPos(c.list, HWND_TOPMOST, wr.left, wr.bottom, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);

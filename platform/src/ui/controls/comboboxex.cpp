@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/commctrl_comboboxex.h"
+#include "platform/commctrl_imagelist.h"
 #include "platform/strings.h"
 #include "platform/wingdi.h"
 #include "platform/wingdi_print.h"
@@ -125,7 +126,12 @@ void DrawItem(HWND h, ComboEx& x, const DRAWITEMSTRUCT& d) {
   // The field shows no indent.
   const int indent = (d.itemState & ODS_COMBOBOXEDIT) ? 0 : it.indent * kIndentPx;
   int left = r.left + 2 + indent;
-  if (x.images) left += kImagePx + 2;
+  if (x.images) {
+    const int image = selected ? it.selectedImage : it.image;
+    if (image >= 0)
+      ImageList_Draw(x.images, image, d.hDC, left, r.top + (r.bottom - r.top - kImagePx) / 2, ILD_TRANSPARENT);
+    left += kImagePx + 2;
+  }
   HGDIOBJ old = SelectObject(d.hDC, zv::look::FontOr(x.font));
   SIZE size{};
   GetTextExtentPoint32W(d.hDC, it.text.c_str(), static_cast<int>(it.text.size()), &size);
@@ -163,6 +169,9 @@ LRESULT ComboExProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   ComboEx* xp = Get(h);
   if (m == WM_NCCREATE) {
     SetWindowLongPtrW(h, 0, reinterpret_cast<LONG_PTR>(new ComboEx));
+    // Scroll bars belong to the combo box's list, not to the field.
+    const LONG_PTR style = GetWindowLongPtrW(h, GWL_STYLE);
+    if (style & (WS_VSCROLL | WS_HSCROLL)) SetWindowLongPtrW(h, GWL_STYLE, style & ~LONG_PTR(WS_VSCROLL | WS_HSCROLL));
     return DefWindowProcW(h, m, w, l);
   }
   if (m == WM_NCDESTROY) {

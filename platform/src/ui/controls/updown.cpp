@@ -186,6 +186,9 @@ void Align(HWND h, UpDown& u) {
   POINT tl{b.left, b.top}, br{b.right, b.bottom};
   ScreenToClient(parent, &tl);
   ScreenToClient(parent, &br);
+  // A mirrored parent's client x runs from the screen's right: the screen's
+  // left edge becomes the logical right one.
+  if (tl.x > br.x) std::swap(tl.x, br.x);
   const int w = me.right - me.left, height = br.y - tl.y;
   const int bw = std::max<int>(0, br.x - tl.x - w);
   if (style & UDS_ALIGNRIGHT) {

@@ -80,9 +80,9 @@ int Scale(int v, int units, int div) { return MulDiv(v, units, div); }
 // Where a dialog's window goes: its client rectangle from the template, in
 // the parent's client coordinates (top-level: the owner's client origin on
 // the screen unless DS_ABSALIGN), then grown by the frame.
-RECT DialogRect(const zv::ui::DialogTemplate& t, DWORD style, DWORD ex, SIZE bu, HWND parent) {
+RECT DialogRect(const zv::ui::DialogTemplate& t, DWORD style, DWORD ex, SIZE bu, HWND parent, bool menu) {
   RECT rc{0, 0, Scale(t.cx, bu.cx, 4), Scale(t.cy, bu.cy, 8)};
-  AdjustWindowRectEx(&rc, style, FALSE, ex);
+  AdjustWindowRectEx(&rc, style, menu ? TRUE : FALSE, ex);
   int w = rc.right - rc.left, h = rc.bottom - rc.top;
   int x = Scale(t.x, bu.cx, 4), y = Scale(t.y, bu.cy, 8);
   if (style & DS_CENTER) {
@@ -161,14 +161,27 @@ HWND CreateFromTemplate(HINSTANCE inst, const zv::ui::DialogTemplate& t, HWND pa
   } else if (t.cls.IsOrdinal()) {
     cls = reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(t.cls.ordinal));
   }
-  RECT rc = DialogRect(t, style, ex, bu, parent);
+  // A template's menu comes from the same module; a top-level dialog
+  // whose menu cannot be loaded is not made.
+  HMENU menu = nullptr;
+  if (!t.menu.IsNone() && !(style & WS_CHILD)) {
+    menu = LoadMenuW(inst, t.menu.IsOrdinal()
+                               ? reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(t.menu.ordinal))
+                               : t.menu.text.c_str());
+    if (!menu) {
+      if (font) DeleteObject(font);
+      return nullptr;
+    }
+  }
+  RECT rc = DialogRect(t, style, ex, bu, parent, menu != nullptr);
 
   t_pendingProc = proc;
   t_pendingUnicode = unicode;
   HWND h = CreateWindowExW(ex, cls, t.title.c_str(), style, rc.left, rc.top, rc.right - rc.left,
-                           rc.bottom - rc.top, parent, nullptr, inst, reinterpret_cast<LPVOID>(param));
+                           rc.bottom - rc.top, parent, menu, inst, reinterpret_cast<LPVOID>(param));
   t_pendingProc = nullptr;
   if (!h) {
+    if (menu) DestroyMenu(menu);
     if (font) DeleteObject(font);
     return nullptr;
   }

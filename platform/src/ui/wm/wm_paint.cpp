@@ -139,16 +139,19 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit) {
                        RECT{0, 0, surface->width, surface->height});
     if (!UpdateRegion::IsEmptyRect(s)) d.visible.push_back(s);
   }
-  // Start from what the surface shows.
+  // Start from what the surface shows (a row at a time; outside it, 0).
+  const int x0 = std::max(0, -static_cast<int>(d.area.left));
+  const int x1 = std::min(width, surface->width - static_cast<int>(d.area.left));
   for (int y = 0; y < height; ++y) {
+    uint32_t* row = d.bits + static_cast<size_t>(y) * width;
     const int sy = d.area.top + y;
-    for (int x = 0; x < width; ++x) {
-      const int sx = d.area.left + x;
-      d.bits[static_cast<size_t>(y) * width + x] =
-          sy >= 0 && sy < surface->height && sx >= 0 && sx < surface->width
-              ? surface->bits[static_cast<size_t>(sy) * surface->width + sx]
-              : 0;
+    if (sy < 0 || sy >= surface->height || x0 >= x1) {
+      std::fill(row, row + width, 0u);
+      continue;
     }
+    std::fill(row, row + x0, 0u);
+    std::copy_n(surface->bits + static_cast<size_t>(sy) * surface->width + (d.area.left + x0), x1 - x0, row + x0);
+    std::fill(row + x1, row + width, 0u);
   }
   HDC dc = CreateCompatibleDC(nullptr);
   if (!dc) {
@@ -172,11 +175,10 @@ bool ReleaseDcLocked(HDC dc) {
     RECT damage{0, 0, 0, 0};
     bool any = false;
     for (const RECT& r : d.visible) {
-      for (LONG y = r.top; y < r.bottom && y < surface->height; ++y) {
-        for (LONG x = r.left; x < r.right && x < surface->width; ++x) {
-          surface->bits[static_cast<size_t>(y) * surface->width + x] =
-              d.bits[static_cast<size_t>(y - d.area.top) * width + (x - d.area.left)];
-        }
+      const LONG right = std::min<LONG>(r.right, surface->width);
+      for (LONG y = r.top; y < r.bottom && y < surface->height && r.left < right; ++y) {
+        std::copy_n(d.bits + static_cast<size_t>(y - d.area.top) * width + (r.left - d.area.left), right - r.left,
+                    surface->bits + static_cast<size_t>(y) * surface->width + r.left);
       }
       damage = any ? RECT{MinOf(damage.left, r.left), MinOf(damage.top, r.top), MaxOf(damage.right, r.right),
                           MaxOf(damage.bottom, r.bottom)}
