@@ -32,9 +32,10 @@ DEVMODEW* DevModeOf(const TabRuleData& data) {
 }
 
 // A u32 of another private block of the DEVMODE; false without the block.
+// The plain lookup: a rule never repairs the DEVMODE's chain.
 bool BlockDword(const TabRuleData& data, WORD wId, DWORD dwOffset, DWORD** ppValue) {
   DEVMODEW* pDevMode = DevModeOf(data);
-  PrivateBlockHeader* pBlock = pDevMode ? data.pPrinterData->FindPrivateBlockInW(pDevMode, wId, 0) : nullptr;
+  PrivateBlockHeader* pBlock = pDevMode ? data.pPrinterData->FindPrivateBlockIn(pDevMode, wId, 0) : nullptr;
   if (!pBlock || pBlock->dwSize < dwOffset + 4) return false;
   *ppValue = reinterpret_cast<DWORD*>(reinterpret_cast<BYTE*>(pBlock) + dwOffset);
   return true;
@@ -130,9 +131,8 @@ void TakeQualityFromDefaults(const TabRuleData& data, const Model& m, PDMAIN& p,
                              bool bImaging) {
   DEVMODEW* pDevMode = DevModeOf(data);
   DEVMODEW* pDefault = data.pPrinterData->GetDefaultSettingFromRegW();
-  const auto* e = pDefault ? reinterpret_cast<const PDMAIN*>(data.pPrinterData->FindPrivateBlockInW(
-                                 pDefault, kPdMainId, kPdMainSubId))
-                           : nullptr;
+  const auto* e =
+      pDefault ? reinterpret_cast<const PDMAIN*>(data.pPrinterData->FindMainPrivateData(pDefault)) : nullptr;
   if (!e || e->header.dwSize < kPdMainSize || !pQuality) return;
   if (p.dwResolution != 600 || Bit(p.dwFlags, 4) || (p.dwResolutionFlags & 1u) || GetLeanPrintLevel(p)) return;
   const bool bQ = HasOwnQualityTable(m, pQuality);
