@@ -2,6 +2,8 @@
 // bin and the other settings of pdMain still allow. The tests that own an
 // availability bit write it; ApplyConstraints writes them all and switches
 // off what is no longer available.
+#include <optional>
+
 #include "framework/printer_common_data.h"
 #include "rules_internal.h"
 
@@ -61,8 +63,8 @@ bool DuplexAvailable(const Model& m, const PDMAIN& p) {
     }
     return true;
   }
-  // Duplex by hand: the port test of the printing path is not the tab's; the
-  // setup's "by hand on any port" bit or a model without it decides here.
+  // Duplex by hand: on a local port, or on any port when the setup allows it.
+  if (!m.SetupBit(13) && !m.pd->IsPrinterLocal()) return false;
   const ModelDataRecord* pSource = m.PaperSource(p);
   if (!pSource) return false;
   const WORD wSourceCode = ReadMDField<WORD>(pSource, 14);
@@ -198,8 +200,9 @@ bool IsStapleAvailable(const TabRuleData& data) {
   if (Bit(p.dwFlags, 6)) return false;
   const ModelDataRecord* pBin = m.OutputBin(p);
   if (!pBin || ReadMDField<BYTE>(pBin, 20) || !ReadMDField<WORD>(pBin, 16)) return false;
-  // The bin's finisher must staple, and for a booklet also fold (the saddle
-  // unit).
+  // The bin's finisher must staple, and for a booklet also fold (its saddle
+  // unit, the booklet-stitch byte the model tables read as the bin's fold
+  // capability).
   if (const ModelDataRecord* pUnit = m.UnitOf(pBin)) {
     if (!ReadMDField<BYTE>(pUnit, 13)) return false;
     if (BookletOn(p) && !ReadMDField<BYTE>(pUnit, 19)) return false;
@@ -332,8 +335,9 @@ bool IsSaddleItemAllowed(const TabRuleData& data) {
 bool HasFoldingOutputTray(const TabRuleData& data) {
   const Model m(data.pPrinterData);
   if (!m.Ready()) return false;
-  CPrinterCommonData local(data.pPrinterData);
-  CPrinterCommonData* pCommon = data.pCommonData ? data.pCommonData : &local;
+  std::optional<CPrinterCommonData> local;
+  CPrinterCommonData* pCommon = data.pCommonData;
+  if (!pCommon) pCommon = &local.emplace(data.pPrinterData);
   CommonRecordEntry* pBins = nullptr;
   INT nBins = 0;
   if (!pCommon->GetOutputBinTable(&pBins, &nBins) || !pBins) return false;

@@ -477,6 +477,201 @@ TEST(TabRulesFinishing, FoldingOutputTrayByBinKindAndClass) {
   }
 }
 
+TEST(TabRulesFinishing, DuplexAvailabilityWritesItsBit) {
+  struct Case {
+    const char* what;
+    BYTE bPdl;
+    bool bBuiltIn, bOptional, bSecondRules, bSetupDuplex;
+    bool bSeparators, bSourceDuplex;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"built-in unit", 3, true, false, false, false, false, true, true},
+      {"PDL class 4", 4, true, false, false, false, false, true, false},
+      {"no unit", 3, false, false, false, false, false, true, false},
+      {"optional unit", 3, false, true, false, false, false, true, true},
+      {"optional unit, second rules, not installed", 3, false, true, true, false, false, true, false},
+      {"optional unit, second rules, installed", 3, false, true, true, true, false, true, true},
+      {"separator sheets", 3, true, false, false, false, true, true, false},
+      {"source without duplex", 3, true, false, false, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    Rig r;
+    r.Setup().bPdlId = c.bPdl;
+    r.Setup().dwOptionFlags = c.bSetupDuplex ? 1 : 0;
+    BuildFinishing(r, true, false);
+    // BuildFinishing gives a built-in unit; take it back where the case says.
+    DWORD h190 = ReadMDField<DWORD>(r.pd_.GetModelHeader(), 190) & ~((1u << 16) | (1u << 8));
+    if (c.bBuiltIn) h190 |= 1u << 16;
+    if (c.bOptional) h190 |= 1u << 8;
+    std::memcpy(reinterpret_cast<BYTE*>(r.pd_.GetModelHeader()) + 190, &h190, 4);
+    if (c.bSecondRules) {
+      const DWORD h198 = 1u << 7;
+      std::memcpy(reinterpret_cast<BYTE*>(r.pd_.GetModelHeader()) + 198, &h198, 4);
+    }
+    if (!c.bSourceDuplex) {
+      ModelDataRecord* pSource = r.pd_.GetMDRecord(MD_SECTION_PAPER_SOURCE, 0);
+      ASSERT_NE(pSource, nullptr);
+      reinterpret_cast<BYTE*>(pSource)[44] = 0;
+    }
+    PDMAIN* p = r.Main();
+    p->dwSeparator = c.bSeparators ? 1 : 0;
+    p->Duplex.wFlags = c.expected ? 0 : 8;
+    EXPECT_EQ(tabrules::IsDuplexAvailable(r.Data()), c.expected) << c.what;
+    EXPECT_EQ((p->Duplex.wFlags >> 3) & 1u, c.expected ? 1u : 0u) << c.what;
+  }
+}
+
+TEST(TabRulesFinishing, CustomSizeDuplexLimitsInHundredthsOfAMillimetre) {
+  // Limits 100..300 mm wide by 100..450 mm long (hundredths of a millimetre);
+  // 8500 by 11000 thousandths of an inch is 21590 by 27940.
+  struct Case {
+    DWORD dwUnit, dwWidth, dwLength;
+    bool expected;
+  };
+  for (const Case& c : {Case{2, 1000, 1000, true}, Case{2, 999, 1000, false}, Case{2, 3000, 4500, true},
+                        Case{2, 3001, 4500, false}, Case{2, 3000, 4501, false}, Case{0, 8500, 11000, true},
+                        Case{0, 12000, 11000, false}}) {
+    Rig r;
+    r.HBits(198, {7});
+    r.H<WORD>(230, 10000);
+    r.H<WORD>(232, 10000);
+    r.H<WORD>(234, 30000);
+    r.H<WORD>(236, 45000);
+    BuildFinishing(r, true, false);
+    PDMAIN* p = r.Main();
+    p->Paper.wDestPaperSizeIdx = 1;  // beyond the one model size
+    p->DestCustomPaper.dwUnit = c.dwUnit;
+    p->DestCustomPaper.dwWidth = static_cast<LONG>(c.dwWidth);
+    p->DestCustomPaper.dwLength = static_cast<LONG>(c.dwLength);
+    EXPECT_EQ(tabrules::IsDuplexAvailable(r.Data()), c.expected) << c.dwUnit << " " << c.dwWidth << "x" << c.dwLength;
+  }
+}
+
+TEST(TabRulesFinishing, BookletAvailabilityWritesItsBit) {
+  struct Case {
+    const char* what;
+    bool bSecondRules, bBookletModel;
+    WORD wSizeId;
+    bool bDuplexAvailable;
+    BYTE bPdl;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"booklet model, A4", false, true, 380, false, 3, true},
+      {"booklet model, size 381", false, true, 381, false, 3, false},
+      {"no booklet maker", false, false, 380, false, 3, false},
+      {"PDL class 7", false, true, 380, false, 7, false},
+      {"second rules, duplex available", true, false, 381, true, 3, true},
+      {"second rules, duplex not available", true, false, 381, false, 3, false},
+  };
+  for (const Case& c : cases) {
+    Rig r;
+    if (c.bSecondRules) r.HBits(198, {7});
+    if (c.bBookletModel) r.HBits(190, {13});
+    r.Setup().bPdlId = c.bPdl;
+    BuildFinishing(r, true, false);
+    ModelDataRecord* pSize = r.pd_.GetMDRecord(MD_SECTION_MEDIA_SIZE, 0);
+    std::memcpy(reinterpret_cast<BYTE*>(pSize) + 12, &c.wSizeId, 2);
+    PDMAIN* p = r.Main();
+    p->Duplex.wFlags = c.bDuplexAvailable ? 8 : 0;
+    p->Booklet.wFlags = c.expected ? 0 : 2;
+    EXPECT_EQ(tabrules::IsBookletAvailable(r.Data()), c.expected) << c.what;
+    EXPECT_EQ((p->Booklet.wFlags >> 1) & 1u, c.expected ? 1u : 0u) << c.what;
+  }
+}
+
+TEST(TabRulesFinishing, RotatedCollationNeedsStorageCollateAndARotatableSize) {
+  struct Case {
+    DWORD setup8;
+    bool bCollate;
+    WORD wSizeId;
+    bool expected;
+  };
+  for (const Case& c : {Case{1u << 1, true, 380, true}, Case{1u << 21, true, 385, true}, Case{0, true, 380, false},
+                        Case{1u << 1, false, 380, false}, Case{1u << 1, true, 381, false}}) {
+    Rig r;
+    r.Setup().dwOptionFlags = c.setup8;
+    BuildFinishing(r, true, false);
+    ModelDataRecord* pSize = r.pd_.GetMDRecord(MD_SECTION_MEDIA_SIZE, 0);
+    std::memcpy(reinterpret_cast<BYTE*>(pSize) + 12, &c.wSizeId, 2);
+    PDMAIN* p = r.Main();
+    p->dwFlags = (1u << 6) | (c.bCollate ? 1u << 7 : 0);
+    EXPECT_EQ(tabrules::IsRotateCollateAvailable(r.Data()), c.expected) << std::hex << c.setup8 << " " << c.wSizeId;
+    EXPECT_EQ((p->dwFlags >> 6) & 1u, c.expected ? 1u : 0u);
+  }
+}
+
+TEST(TabRules, CarbonCopyAndBatchCopy) {
+  struct Case {
+    const char* what;
+    BYTE bPdl;
+    DWORD dwCovers, dwInserts, dwBacking, dwChapters;
+    BYTE bTabs, bBatch;
+    WORD wBooklet;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"plain", 3, 0, 0, 0, 0, 0, 0, 0, true},     {"XPS class", 11, 0, 0, 0, 0, 0, 0, 0, false},
+      {"covers", 3, 1, 0, 0, 0, 0, 0, 0, false},   {"inserts", 3, 0, 1, 0, 0, 0, 0, 0, false},
+      {"backing", 3, 0, 0, 1, 0, 0, 0, 0, false},  {"chapters", 3, 0, 0, 0, 1, 0, 0, 0, false},
+      {"index tabs", 3, 0, 0, 0, 0, 1, 0, 0, false}, {"batch copy", 3, 0, 0, 0, 0, 0, 1, 0, false},
+      {"booklet", 3, 0, 0, 0, 0, 0, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    Rig r;
+    r.Setup().bPdlId = c.bPdl;
+    r.Load();
+    PDMAIN* p = r.Main();
+    p->Cover.dwFlags = c.dwCovers;
+    p->Insert.dwFlags = c.dwInserts;
+    p->Interleave.dwFlags = c.dwBacking;
+    p->ChapterInsert.dwFlags = c.dwChapters;
+    p->TabPrintSettings.bTabInsert = c.bTabs;
+    p->bBatchCopy = c.bBatch;
+    p->Booklet.wFlags = c.wBooklet;
+    EXPECT_EQ(tabrules::IsCarbonCopyAvailable(r.Data()), c.expected) << c.what;
+  }
+  Rig r;
+  r.Load();
+  EXPECT_TRUE(tabrules::IsHostBufferingAvailable(r.Data()));
+  r.Main()->bCarbonCopy = 1;
+  EXPECT_FALSE(tabrules::IsHostBufferingAvailable(r.Data()));
+}
+
+TEST(TabRules, LeanPrintRestrictedModelsAndColourModes) {
+  struct Case {
+    const char* what;
+    bool bColour, b202_22;
+    BYTE bPdl;
+    WORD wColorMode;
+    bool bRestricted;
+  };
+  const Case cases[] = {
+      {"monochrome model", false, false, 5, 0, false},
+      {"monochrome model, class-bound LeanPrint, PDL 5", false, true, 5, 0, true},
+      {"monochrome model, class-bound LeanPrint, PDL 3", false, true, 3, 0, false},
+      {"colour model in mono", true, false, 3, 2, false},
+      {"colour model in colour", true, false, 3, 0, true},
+  };
+  for (const Case& c : cases) {
+    Rig r;
+    if (c.bColour) r.HBits(190, {0});
+    if (c.b202_22) r.HBits(202, {22});
+    r.Setup().bPdlId = c.bPdl;
+    r.Load();
+    PDMAIN* p = r.Main();
+    SetColorMode(*p, c.wColorMode);
+    SetLeanPrintLevel(*p, 3);
+    p->LeanPrint.bLevel = 3;
+    EXPECT_EQ(tabrules::IsLeanPrintRestricted(&r.pd_, p), c.bRestricted) << c.what;
+    EXPECT_EQ(tabrules::IsColorModeOptionAvailable(r.Data()), !c.bRestricted) << c.what;
+    tabrules::ResolveLeanPrintConflicts(&r.pd_, p);
+    EXPECT_EQ(GetLeanPrintLevel(*p), c.bRestricted ? 0 : 3) << c.what;
+    EXPECT_EQ(p->LeanPrint.bLevel, c.bRestricted ? 0 : 3) << c.what;
+  }
+}
+
 // ---- Layout rules ------------------------------------------------------------------
 
 TEST(TabRules, NupPublishingConflictFlagZero) {
