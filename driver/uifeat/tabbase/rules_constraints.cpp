@@ -38,8 +38,8 @@ bool IsDuplexPaperSize(const Model& m, const PDMAIN& p) {
   if (const ModelDataRecord* pSize = m.PaperSize(p)) return ReadMDField<BYTE>(pSize, 45) != 0;
   if (p.Paper.wDestPaperSizeIdx < static_cast<DWORD>(m.Count(MD_SECTION_MEDIA_SIZE))) return false;
   if (!Bit(m.words.h198, 7)) return false;
-  const WORD wMinW = m.Header<WORD>(230), wMinL = m.Header<WORD>(232);
-  const WORD wMaxW = m.Header<WORD>(234), wMaxL = m.Header<WORD>(236);
+  const WORD wMinW = m.words.wDuplexMinWidth, wMinL = m.words.wDuplexMinLength;
+  const WORD wMaxW = m.words.wDuplexMaxWidth, wMaxL = m.words.wDuplexMaxLength;
   if (!wMinW || !wMinL || !wMaxW || !wMaxL) return false;
   const DWORD dwUnit = p.DestCustomPaper.dwUnit;
   const DWORD w = ToHundredthsMm(static_cast<DWORD>(p.DestCustomPaper.dwWidth), dwUnit);
@@ -117,7 +117,7 @@ bool RotatableSize(const Model& m, const PDMAIN& p) {
   if (!pSize) return false;  // custom sizes are never fed both ways
   const WORD wId = ReadMDField<WORD>(pSize, 12);
   if (Bit(m.words.h202, 3)) return wId == 380 || wId == 385;
-  const WORD wLow = m.Header<WORD>(270), wHigh = m.Header<WORD>(272);
+  const WORD wLow = m.words.w270, wHigh = m.words.w272;
   if (wLow || wHigh) {
     const WORD wIndex = p.Paper.wDestPaperSizeIdx;
     if (wIndex < 16) return Bit(wLow, wIndex);
@@ -301,7 +301,7 @@ bool IsRotateCollateAvailable(const TabRuleData& data) {
   if (!m.Ready() || !data.pMain) return false;
   PDMAIN& p = *data.pMain;
   const bool bStorage = m.SetupBit(1) || m.SetupBit(21) ||
-                        (m.SetupBit(2) && m.pSetup->dwInstalledMemory >= m.Header<WORD>(52)) ||
+                        (m.SetupBit(2) && m.pSetup->dwInstalledMemory >= m.words.w52) ||
                         (m.words.h190 & ((1u << 17) | (1u << 18)));
   const bool bAvailable = bStorage && Bit(p.dwFlags, 7) && RotatableSize(m, p);
   if (!bAvailable) p.dwFlags = SetBit<DWORD>(p.dwFlags, 6, false);

@@ -54,10 +54,6 @@ struct Model {
   bool Ready() const { return pHeader && pSetup; }
   BYTE PdlClass() const { return pSetup ? pSetup->bPdlId : 0; }
   bool SetupBit(unsigned n) const { return pSetup && Bit(pSetup->dwOptionFlags, n); }
-  template <typename T>
-  T Header(DWORD offset) const {
-    return ReadMDField<T>(pHeader, offset);
-  }
 
   // The record at an index taken from pdMain, or none when the index lies
   // outside the model's table.

@@ -65,11 +65,10 @@ bool BlockFlagIsOne(const TabRuleData& data, WORD wId) {
 // fast, 2 600, 3 300).
 void SetQualityIndex(const Model& m, PDMAIN& p, WORD q) {
   static constexpr DWORD kDpi[] = {1200, 600, 600, 300};
-  static constexpr DWORD kIdField[] = {40, 42, 44, 46};
   if (q > 3) return;
   p.dwResolution = kDpi[q];
   p.dwResolutionFlags = SetBit<DWORD>(p.dwResolutionFlags, 0, q == 1);
-  p.wQualityIdx = m.Header<WORD>(kIdField[q]);
+  p.wQualityIdx = m.words.wQualityId[q];
   p.dwResolutionIdx = q;
 }
 
@@ -82,11 +81,10 @@ void SetDevModeQuality(const Model& m, const PDMAIN& p, DEVMODEW* pDevMode) {
     pDevMode->dmYResolution = static_cast<SHORT>(p.dwResolution);
     return;
   }
-  static constexpr DWORD kField[] = {32, 34, 36};
   static constexpr SHORT kCode[] = {-4, -3, -2};
   for (int i = 0; i < 3; ++i)
-    if (p.wQualityIdx == m.Header<WORD>(kField[i])) pDevMode->dmPrintQuality = kCode[i];
-  if (p.wQualityIdx == m.Header<WORD>(38)) pDevMode->dmPrintQuality = -1;
+    if (p.wQualityIdx == m.words.wQualityCode[i]) pDevMode->dmPrintQuality = kCode[i];
+  if (p.wQualityIdx == m.words.wQualityCode[3]) pDevMode->dmPrintQuality = -1;
 }
 
 // The PDL has a quality table of its own.
@@ -104,7 +102,7 @@ bool ImagingAtDefaults(const Model& m, const PDMAIN& p, const DEVMODEW* pDevMode
   if (p.dwQualityMode == 3 && p.dwCustomResolution != 600) return false;
   if (!Bit(m.words.h198, 21)) {
     if (!pDevMode || pDevMode->dmPrintQuality != 600 || pDevMode->dmYResolution != 600) return false;
-  } else if (p.wQualityIdx != m.Header<WORD>(44)) {
+  } else if (p.wQualityIdx != m.words.wQualityId[2]) {
     return false;
   }
   if (GetLeanPrintLevel(p) != 0) return false;
@@ -285,7 +283,7 @@ void ApplyImagingDefaults(const TabRuleData& data) {
   SetLeanPrintLevel(p, 0);
   p.dwResolution = 600;
   p.dwResolutionFlags = SetBit<DWORD>(p.dwResolutionFlags, 0, false);
-  p.wQualityIdx = m.Header<WORD>(44);
+  p.wQualityIdx = m.words.wQualityId[2];
   p.dwResolutionIdx = 2;
   const ModelDataRecord* pQuality = detail::PdlQuality(data, m.PdlClass());
   if (!pQuality) {

@@ -805,8 +805,10 @@ TEST(TabRules, FeedEdgeOrientationAndTheUnusedMarginShift) {
   r.Main()->Binding.dGutterY = 0.4;
   reinterpret_cast<DEVMODEW*>(r.pd_.GetDevModeW())->dmOrientation = 1;
   tabrules::UpdateFeedEdgeOrientation(r.Data());
-  EXPECT_EQ(r.Main()->Binding.dGutter, 0.3);
-  EXPECT_EQ(r.Main()->Binding.dGutterY, 0.0);
+  // Copies: the block's doubles need not be 8-byte aligned.
+  const double dGutter = r.Main()->Binding.dGutter, dGutterY = r.Main()->Binding.dGutterY;
+  EXPECT_EQ(dGutter, 0.3);
+  EXPECT_EQ(dGutterY, 0.0);
 }
 
 TEST(TabRules, WholeDocumentBuffering) {
