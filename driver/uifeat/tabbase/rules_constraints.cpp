@@ -29,9 +29,13 @@ bool IsDefaultRotatableSize(WORD wId) { return wId == 379 || wId == 380 || wId =
 
 // A custom size (index at or above the size table) in hundredths of a
 // millimetre; unit code 2 is tenths of a millimetre, other codes thousandths
-// of an inch.
-DWORD ToHundredthsMm(DWORD dwValue, DWORD dwUnit) {
-  return (dwUnit & 0xFu) == 2 ? dwValue * 10 : static_cast<DWORD>(dwValue * 2.54);
+// of an inch (truncated). The block comes from outside: a negative size is
+// none (-1), and the product is taken in 64 bits so that no size wraps into
+// the limits.
+LONGLONG ToHundredthsMm(LONG lValue, DWORD dwUnit) {
+  if (lValue < 0) return -1;
+  const LONGLONG ll = lValue;
+  return (dwUnit & 0xFu) == 2 ? ll * 10 : (ll * 254) / 100;
 }
 
 bool IsDuplexPaperSize(const Model& m, const PDMAIN& p) {
@@ -42,8 +46,8 @@ bool IsDuplexPaperSize(const Model& m, const PDMAIN& p) {
   const WORD wMaxW = m.words.wDuplexMaxWidth, wMaxL = m.words.wDuplexMaxLength;
   if (!wMinW || !wMinL || !wMaxW || !wMaxL) return false;
   const DWORD dwUnit = p.DestCustomPaper.dwUnit;
-  const DWORD w = ToHundredthsMm(static_cast<DWORD>(p.DestCustomPaper.dwWidth), dwUnit);
-  const DWORD l = ToHundredthsMm(static_cast<DWORD>(p.DestCustomPaper.dwLength), dwUnit);
+  const LONGLONG w = ToHundredthsMm(p.DestCustomPaper.dwWidth, dwUnit);
+  const LONGLONG l = ToHundredthsMm(p.DestCustomPaper.dwLength, dwUnit);
   return w >= wMinW && w <= wMaxW && l >= wMinL && l <= wMaxL;
 }
 

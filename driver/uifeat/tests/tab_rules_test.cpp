@@ -531,7 +531,11 @@ TEST(TabRulesFinishing, CustomSizeDuplexLimitsInHundredthsOfAMillimetre) {
   };
   for (const Case& c : {Case{2, 1000, 1000, true}, Case{2, 999, 1000, false}, Case{2, 3000, 4500, true},
                         Case{2, 3001, 4500, false}, Case{2, 3000, 4501, false}, Case{0, 8500, 11000, true},
-                        Case{0, 12000, 11000, false}}) {
+                        Case{0, 12000, 11000, false},
+                        // Values from outside: times ten wraps a 32-bit value
+                        // into the limits, a negative one reads as huge.
+                        Case{2, 429498730, 1000, false}, Case{2, 0xFFFFFFFFu, 1000, false},
+                        Case{0, 1700000000, 11000, false}}) {
     Rig r;
     r.HBits(198, {7});
     r.H<WORD>(230, 10000);
