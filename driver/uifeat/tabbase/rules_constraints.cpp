@@ -89,15 +89,27 @@ bool IsBookletPaperSize(const Model& m, const PDMAIN& p, bool bOptionA) {
   return ReadMDField<BYTE>(pSize, 45) != 0 && !(ReadMDField<WORD>(pSize, 22) & 1u);
 }
 
-bool OptionFlagA(const TabRuleData& data) {
-  InstalledOptions options;
+void ScanOptions(const TabRuleData& data, InstalledOptions* pOptions) {
   if (data.pCommonData) {
-    ScanInstalledOptions(data.pCommonData, &options);
+    ScanInstalledOptions(data.pCommonData, pOptions);
   } else if (data.pPrinterData) {
     CPrinterCommonData common(data.pPrinterData);
-    ScanInstalledOptions(&common, &options);
+    ScanInstalledOptions(&common, pOptions);
   }
+}
+
+// A finisher option of code 6822 or 6823 is installed.
+bool OptionFlagA(const TabRuleData& data) {
+  InstalledOptions options;
+  ScanOptions(data, &options);
   return options.bFinisherInstalled;
+}
+
+// Models whose punch refuses some media with the 1060 and 1136 finishers.
+bool IsPunchRestrictedModel(DWORD dwClass, DWORD dwFamily) {
+  if (dwClass == 2) return dwFamily == 94 || dwFamily == 95;
+  if (dwClass != 3) return false;
+  return dwFamily == 34 || dwFamily == 51 || dwFamily == 52 || (dwFamily >= 61 && dwFamily <= 65) || dwFamily == 79;
 }
 
 bool BookletAvailable(const TabRuleData& data, const Model& m, const PDMAIN& p) {
@@ -196,7 +208,11 @@ bool IsStapleAvailable(const TabRuleData& data) {
   if (Bit(p.dwFold2, 2) && FeedEdgeOn(p) && FeedEdgePosition(p) == 4) return true;
   if (Bit(m.words.h190, 3)) {
     const ModelDataRecord* pType = m.MediaType(p);
-    if (!pType || !ReadMDField<BYTE>(pType, 16)) return false;
+    if (!pType) return false;
+    if (ReadMDField<WORD>(pType, 14) == 259 && !OptionFlagA(data) && m.words.DeviceClass() == 2 &&
+        m.words.Family() == 93)
+      return false;
+    if (!ReadMDField<BYTE>(pType, 16)) return false;
   }
   if (SeparatorsOn(p)) return false;
   const ModelDataRecord* pSource = m.PaperSource(p);
@@ -221,23 +237,32 @@ bool IsPunchAvailable(const TabRuleData& data) {
   if (!Bit(m.words.h190, 11)) return false;
   const ModelDataRecord* pSize = m.PaperSize(p);
   const bool bSecondModeModel = Bit(m.words.h218, 3) || Bit(m.words.h218, 4);
+  const DWORD dwClass = m.words.DeviceClass(), dwFamily = m.words.Family();
   if (Bit(m.words.h210, 17)) {
+    // Punching by paper size (and, with the second staple mode, by edge).
     const WORD wKinds = pSize ? ReadMDField<WORD>(pSize, 46) : 0;
-    if (!bSecondModeModel) {
-      if (!wKinds) return false;
-    } else {
-      if (!(Bit(p.dwFold2, 2) && FeedEdgeOn(p) && FeedEdgePosition(p) == 4)) {
-        if (Bit(p.dwFold2, 2) && !(pSize && ReadMDField<WORD>(pSize, 54))) return false;
-        if (!wKinds) return false;
-      }
+    if (bSecondModeModel) {
+      if (Bit(p.dwFold2, 2) && FeedEdgeOn(p) && FeedEdgePosition(p) == 4) return true;
+      if (Bit(p.dwFold2, 2) && !(pSize && ReadMDField<WORD>(pSize, 54))) return false;
+    }
+    if (!wKinds) return false;
+    if (Bit(m.words.h190, 3)) {
+      const ModelDataRecord* pType = m.MediaType(p);
+      if (!pType) return false;
+      const WORD wMedia = ReadMDField<WORD>(pType, 14);
+      InstalledOptions options;
+      ScanOptions(data, &options);
+      if (wMedia == 259 && !options.bFinisherInstalled && dwClass == 2 && dwFamily == 93) return false;
+      if (wMedia == 260 && (options.bOption1060 || options.bOption1136) && IsPunchRestrictedModel(dwClass, dwFamily))
+        return false;
+      if (!bSecondModeModel ? !ReadMDField<BYTE>(pType, 18)
+                            : (!ReadMDField<BYTE>(pType, 26) && !ReadMDField<BYTE>(pType, 18)))
+        return false;
     }
   }
   if (Bit(m.words.h190, 3)) {
     const ModelDataRecord* pType = m.MediaType(p);
     if (!pType || ReadMDField<WORD>(pType, 14) == 2) return false;
-    if (!bSecondModeModel ? !ReadMDField<BYTE>(pType, 18)
-                          : (!ReadMDField<BYTE>(pType, 26) && !ReadMDField<BYTE>(pType, 18)))
-      return false;
   }
   if (Bit(m.words.h198, 7) && BookletOn(p)) return false;
   if (SeparatorsOn(p) || Bit(p.dwFlags, 6)) return false;

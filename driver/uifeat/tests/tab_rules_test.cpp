@@ -388,6 +388,11 @@ void BuildFinishing(Rig& r, bool bUnitStaples, bool bUnitFolds, WORD wBinKind = 
     r.R<WORD>(size, 16, 9);
     r.R<BYTE>(size, 44, 1);
     r.R<BYTE>(size, 45, 1);
+    const size_t type = r.Add(MD_SECTION_MEDIA_TYPE, 0, MD_MEDIA_TYPE_SIZE);
+    r.R<WORD>(type, 14, 1);
+    r.R<BYTE>(type, 16, 1);
+    r.R<BYTE>(type, 17, 1);
+    r.R<BYTE>(type, 18, 1);
     const size_t source = r.Add(MD_SECTION_PAPER_SOURCE, 0, MD_PAPER_SOURCE_SIZE);
     r.R<BYTE>(source, 44, 1);
     r.R<BYTE>(source, 45, 1);
@@ -673,6 +678,57 @@ TEST(TabRules, LeanPrintRestrictedModelsAndColourModes) {
     tabrules::ResolveLeanPrintConflicts(&r.pd_, p);
     EXPECT_EQ(GetLeanPrintLevel(*p), c.bRestricted ? 0 : 3) << c.what;
     EXPECT_EQ(p->LeanPrint.bLevel, c.bRestricted ? 0 : 3) << c.what;
+  }
+}
+
+TEST(TabRulesFinishing, PunchAvailability) {
+  struct Case {
+    const char* what;
+    bool bPunchModel, bBySize, bMediaTypes, bSecondRules;
+    WORD wUnitPunch, wSizeKinds, wMedia, wInstalledKind;
+    DWORD dwSeparator, dwFlags16;
+    WORD wBooklet, wFeedEdge;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"punch model, unit punches", true, false, false, false, 1, 0, 0, 0, 0, 0, 0, 0, true},
+      {"no punch on the model", false, false, false, false, 1, 0, 0, 0, 0, 0, 0, 0, false},
+      {"unit without punch", true, false, false, false, 0, 0, 0, 0, 0, 0, 0, 0, false},
+      {"by paper size, size allows", true, true, false, false, 1, 1, 0, 0, 0, 0, 0, 0, true},
+      {"by paper size, size refuses", true, true, false, false, 1, 0, 0, 0, 0, 0, 0, 0, false},
+      {"media type 2", true, false, true, false, 1, 0, 2, 0, 0, 0, 0, 0, false},
+      {"separator sheets", true, false, false, false, 1, 0, 0, 0, 1, 0, 0, 0, false},
+      {"rotated collation", true, false, false, false, 1, 0, 0, 0, 0, 1u << 6, 0, 0, false},
+      {"booklet on second rules", true, false, false, true, 1, 0, 0, 0, 0, 0, 1, 0, false},
+      {"installed kind 1, edge on, size kinds 4", true, false, false, false, 1, 4, 0, 1, 0, 0, 0, 1u << 9, false},
+      {"installed kind 1, edge on, size kinds 3 at edge 2", true, false, false, false, 1, 3, 0, 1, 0, 0, 0,
+       (1u << 9) | 2, true},
+      {"installed kind 1, edge on, size kinds 3 at edge 1", true, false, false, false, 1, 3, 0, 1, 0, 0, 0,
+       (1u << 9) | 1, false},
+  };
+  for (const Case& c : cases) {
+    Rig r;
+    if (c.bPunchModel) r.HBits(190, {11});
+    if (c.bBySize) r.HBits(210, {17});
+    if (c.bMediaTypes) r.HBits(190, {3});
+    if (c.bSecondRules) r.HBits(198, {7});
+    r.Setup().wFinisherType = c.wInstalledKind;
+    BuildFinishing(r, true, true);
+    ModelDataRecord* pUnit = r.pd_.GetMDRecord(MD_SECTION_FINISHER, 1);
+    std::memcpy(reinterpret_cast<BYTE*>(pUnit) + 16, &c.wUnitPunch, 2);
+    ModelDataRecord* pSize = r.pd_.GetMDRecord(MD_SECTION_MEDIA_SIZE, 0);
+    std::memcpy(reinterpret_cast<BYTE*>(pSize) + 46, &c.wSizeKinds, 2);
+    if (c.wMedia) {
+      ModelDataRecord* pType = r.pd_.GetMDRecord(MD_SECTION_MEDIA_TYPE, 0);
+      std::memcpy(reinterpret_cast<BYTE*>(pType) + 14, &c.wMedia, 2);
+    }
+    PDMAIN* p = r.Main();
+    p->wOutputBin = 1;
+    p->dwSeparator = c.dwSeparator;
+    p->dwFlags = c.dwFlags16;
+    p->Booklet.wFlags = c.wBooklet;
+    p->wFeedingEdge = c.wFeedEdge;
+    EXPECT_EQ(tabrules::IsPunchAvailable(r.Data()), c.expected) << c.what;
   }
 }
 
