@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "../../../framework/tests/printer_data_model_test_support.h"
+#include "framework/modeldata/xml_parser.h"
 #include "framework/password_cipher.h"
+#include "platform/strings.h"
 #include "framework/printer_common_data.h"
 
 namespace {
@@ -1133,6 +1135,50 @@ TEST(TabRulesQuality, QualityModeForLeanPrintAndPdlSeven) {
     tabrules::AdjustQualityForPdl(r.Data());
     EXPECT_EQ(p->dwQualityMode, c.expected) << "pdl " << int(c.bPdl) << " level " << int(c.bLevel);
   }
+}
+
+// ---- The fixture model --------------------------------------------------------------
+
+// The rules no model rule pins down, as this system decides them, on the
+// fixture model (ZV-C4535): its finisher tray (bin 2) staples and punches but
+// no bin has a booklet-stitch unit, so nothing folds.
+TEST(TabRulesFixtureModel, NamedRulesAnswer) {
+  CXMLParser parser;
+  ASSERT_EQ(parser.LoadXML(zv::Utf8ToUtf16(mdtest::FixtureModel().string()).c_str()), S_OK);
+  ASSERT_TRUE(parser.BuildSections());
+  BYTE* pImage = nullptr;
+  DWORD cbImage = 0;
+  ASSERT_TRUE(parser.GetModelData(&pImage, &cbImage, nullptr));
+  std::vector<BYTE> image(pImage, pImage + cbImage);
+  std::free(pImage);
+  RulesPrinterData pd;
+  pd.UseSetup();
+  pd.setup.bPdlId = 3;
+  ASSERT_TRUE(pd.SetModelDataForTest(image.data(), static_cast<DWORD>(image.size())));
+  std::vector<BYTE> dm = mdtest::MakeDevMode();
+  pd.UseDevMode(dm);
+  auto* p = reinterpret_cast<PDMAIN*>(pd.GetMainPrivateData());
+  ASSERT_NE(p, nullptr);
+  CPrinterCommonData common(&pd);
+  const TabRuleData data{&pd, &common, pd.GetDevModeW(), p};
+
+  p->wOutputBin = 2;
+  EXPECT_FALSE(tabrules::HasFoldingOutputTray(data));
+  EXPECT_FALSE(tabrules::IsSaddleItemAllowed(data));
+  EXPECT_FALSE(tabrules::IsBiFoldAvailable(data));
+  EXPECT_FALSE(tabrules::IsTriFoldAvailable(data));
+  EXPECT_TRUE(tabrules::IsHostBufferingAvailable(data));
+  p->bCarbonCopy = 1;
+  EXPECT_FALSE(tabrules::IsHostBufferingAvailable(data));
+  // No storage device in the empty setup: job storage goes off, its mode stays.
+  p->dwJobRetention = (1u << 20) | 2u;
+  tabrules::AdjustStorageMode(data);
+  EXPECT_EQ(p->dwJobRetention, tabrules::HasJobStorage(pd.GetModelHeader(), &pd.setup) ? (1u << 20) | 2u : 2u);
+  // LeanPrint on a PDL whose quality record is not 9, 10 or 11 keeps the mode.
+  SetLeanPrintLevel(*p, 2);
+  p->dwQualityMode = 1;
+  tabrules::AdjustQualityForPdl(data);
+  EXPECT_EQ(p->dwQualityMode, 1);
 }
 
 }  // namespace
