@@ -135,6 +135,10 @@ void TakeQualityFromDefaults(const TabRuleData& data, const Model& m, PDMAIN& p,
   if (p.dwResolution != 600 || Bit(p.dwFlags, 4) || (p.dwResolutionFlags & 1u) || GetLeanPrintLevel(p)) return;
   const bool bQ = HasOwnQualityTable(m, pQuality);
   if (!((!bQ && p.dwQualityMode == 3 && p.dwCustomResolution == 600) || (bQ && p.dwQualityMode != 3))) return;
+  const bool bDevModeAt600 =
+      Bit(m.words.h198, 21) ? p.wQualityIdx == m.words.wQualityId[2]
+                            : pDevMode && (pDevMode->dmPrintQuality == 600 || pDevMode->dmYResolution == 600);
+  if (!bDevModeAt600) return;
   const LONG nKind = e->dwQualityMode == -1 ? ReadMDField<WORD>(pQuality, 36) : e->dwQualityMode;
   p.dwQualityMode = nKind;
   if (nKind >= 0 && nKind <= 2) {

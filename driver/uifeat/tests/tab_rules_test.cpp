@@ -40,6 +40,11 @@ class RulesPrinterData : public mdtest::CTestPrinterData {
     return true;
   }
   LPCWSTR GetDriverName() override { return driverName.c_str(); }
+  // The printer's default settings (empty: none).
+  std::vector<BYTE> defaultDevMode;
+  DEVMODEW* GetDefaultSettingFromRegW() override {
+    return defaultDevMode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(defaultDevMode.data());
+  }
 };
 
 // A bare model header record (for the rules that take the header itself).
@@ -1112,6 +1117,52 @@ TEST(TabRulesQuality, DefaultFlagRules) {
       tabrules::UpdateBasicDefaultFlag(r.Data());
     EXPECT_EQ(r.BlockGet<DWORD>(block, 20), c.bKept ? 1u : 0u)
         << c.wBlock << " pps " << c.wPps << " brightness " << c.sBrightness;
+  }
+}
+
+TEST(TabRulesQuality, ImagingMarkClearedTakesTheQualityFromTheDefaults) {
+  struct Case {
+    LONG nDefaultKind;
+    DWORD dwDpi;
+    bool bFast;
+    WORD wQualityId;
+    DWORD dwIndex;
+  };
+  // The class-3 record's columns give quality indexes 0-3 for kinds 0-3;
+  // -1 is the record's default kind (1).
+  for (const Case& c : {Case{0, 1200, false, 11, 0}, Case{1, 600, true, 12, 1}, Case{2, 600, false, 13, 2},
+                        Case{-1, 600, true, 12, 1}}) {
+    Rig r;
+    r.Setup().bPdlId = 3;
+    const DWORD block = r.AddBlock(60003, kSecurityPackageBlockSize);
+    r.BlockPut<DWORD>(block, 20, 1);
+    r.pd_.defaultDevMode = mdtest::MakeDevMode();
+    PDMAIN e{};
+    std::memcpy(&e, r.pd_.defaultDevMode.data() + kDevModeWPublicSize, sizeof(PrivateBlockHeader));
+    e.dwQualityMode = c.nDefaultKind;
+    e.dwFlags = (1u << 4) | (2u << 20);
+    e.dwCustomResolution = 1200;
+    e.bCustomFast1200 = 0;
+    e.bCustomSmoothing = 1;
+    e.LeanPrint.bLevel = 2;
+    std::memcpy(r.pd_.defaultDevMode.data() + kDevModeWPublicSize, &e, sizeof(e));
+    BuildQuality(r);
+    PDMAIN* p = r.Main();
+    tabrules::ApplyImagingDefaults(r.Data());
+    p->sMonoBrightness = 10;  // no longer what the security package needs
+    tabrules::UpdateImagingDefaultFlag(r.Data());
+    const std::string what = "default kind " + std::to_string(c.nDefaultKind);
+    EXPECT_EQ(r.BlockGet<DWORD>(block, 20), 0u) << what;
+    EXPECT_EQ(p->dwQualityMode, c.nDefaultKind == -1 ? 1 : c.nDefaultKind) << what;
+    EXPECT_EQ(p->dwResolution, c.dwDpi) << what;
+    EXPECT_EQ((p->dwResolutionFlags & 1u) != 0, c.bFast) << what;
+    EXPECT_EQ(p->wQualityIdx, c.wQualityId) << what;
+    EXPECT_EQ(p->dwResolutionIdx, c.dwIndex) << what;
+    EXPECT_EQ(p->dwFlags & ((1u << 4) | (0xFu << 20)), (1u << 4) | (2u << 20)) << what;
+    EXPECT_EQ(p->dwCustomResolution, 1200u) << what;
+    EXPECT_EQ(p->bCustomSmoothing, 1) << what;
+    EXPECT_EQ(p->LeanPrint.bLevel, 2) << what;
+    EXPECT_EQ(r.pd_.GetDevModeW()->dmYResolution, static_cast<SHORT>(c.dwDpi)) << what;
   }
 }
 
