@@ -4,6 +4,7 @@
 // off what is no longer available.
 #include <optional>
 
+#include "framework/paper_rotation.h"
 #include "framework/printer_common_data.h"
 #include "rules_internal.h"
 
@@ -23,9 +24,6 @@ using detail::StapleOn;
 using detail::StaplePosition;
 
 namespace {
-
-// Paper-size ids (section 3 +12) fed both ways without a table of the model.
-bool IsDefaultRotatableSize(WORD wId) { return wId == 379 || wId == 380 || wId == 385 || wId == 389; }
 
 // A custom size (index at or above the size table) in hundredths of a
 // millimetre; unit code 2 is tenths of a millimetre, other codes thousandths
@@ -129,18 +127,7 @@ bool BookletAvailable(const TabRuleData& data, const Model& m, const PDMAIN& p) 
 }
 
 bool RotatableSize(const Model& m, const PDMAIN& p) {
-  const ModelDataRecord* pSize = m.PaperSize(p);
-  if (!pSize) return false;  // custom sizes are never fed both ways
-  const WORD wId = ReadMDField<WORD>(pSize, 12);
-  if (Bit(m.words.h202, 3)) return wId == 380 || wId == 385;
-  const WORD wLow = m.words.w270, wHigh = m.words.w272;
-  if (wLow || wHigh) {
-    const WORD wIndex = p.Paper.wDestPaperSizeIdx;
-    if (wIndex < 16) return Bit(wLow, wIndex);
-    if (wIndex < 32) return Bit(wHigh, wIndex - 16u);
-    return false;
-  }
-  return IsDefaultRotatableSize(wId);
+  return IsRotatableMediaSize(m.pHeader, m.PaperSize(p), p.Paper.wDestPaperSizeIdx);
 }
 
 }  // namespace

@@ -27,7 +27,6 @@ struct ModelHeaderWords {
   // Custom-size duplex limits in hundredths of a millimetre (0: none):
   // minimum width, minimum length, maximum width, maximum length.
   WORD wDuplexMinWidth = 0, wDuplexMinLength = 0, wDuplexMaxWidth = 0, wDuplexMaxLength = 0;
-  WORD w270 = 0, w272 = 0;  // rotatable paper sizes: bit i of size index i (0-15), i-16 (16-31)
 
   explicit ModelHeaderWords(const ModelDataRecord* p) {
     if (!p) return;
@@ -61,8 +60,6 @@ struct ModelHeaderWords {
     wDuplexMinLength = ReadMDField<WORD>(p, 232);
     wDuplexMaxWidth = ReadMDField<WORD>(p, 234);
     wDuplexMaxLength = ReadMDField<WORD>(p, 236);
-    w270 = ReadMDField<WORD>(p, 270);
-    w272 = ReadMDField<WORD>(p, 272);
   }
   // The custom-UI (device) code.
   DWORD DeviceCode() const { return (h202 >> 7) & 0xFFu; }
