@@ -739,6 +739,35 @@ TEST(TabRulesFinishing, PunchAvailability) {
   }
 }
 
+TEST(TabRulesFinishing, RotatablePaperSizes) {
+  struct Case {
+    const char* what;
+    DWORD h202;
+    WORD wLow, wHigh;
+    WORD wSizeId;
+    WORD wIndex;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"default list 379", 0, 0, 0, 379, 0, true},       {"default list 381", 0, 0, 0, 381, 0, false},
+      {"short list 385", 1u << 3, 0, 0, 385, 0, true},   {"short list 379", 1u << 3, 0, 0, 379, 0, false},
+      {"mask bit 0", 0, 0x1, 0, 381, 0, true},           {"mask without bit 0", 0, 0x2, 0, 380, 0, false},
+      {"high mask only", 0, 0, 0x1, 380, 0, false},      {"custom size", 0, 0, 0, 380, 1, false},
+      {"index outside the table", 0, 0xFFFF, 0, 380, 40, false},
+  };
+  for (const Case& c : cases) {
+    Rig r;
+    r.H<DWORD>(202, c.h202);
+    r.H<WORD>(270, c.wLow);
+    r.H<WORD>(272, c.wHigh);
+    BuildFinishing(r, true, false);
+    ModelDataRecord* pSize = r.pd_.GetMDRecord(MD_SECTION_MEDIA_SIZE, 0);
+    std::memcpy(reinterpret_cast<BYTE*>(pSize) + 12, &c.wSizeId, 2);
+    r.Main()->Paper.wDestPaperSizeIdx = c.wIndex;
+    EXPECT_EQ(tabrules::IsRotatablePaperSize(r.Data()), c.expected) << c.what;
+  }
+}
+
 // ---- Layout rules ------------------------------------------------------------------
 
 TEST(TabRules, NupPublishingConflictFlagZero) {
