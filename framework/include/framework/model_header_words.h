@@ -6,6 +6,9 @@
 #include "framework/modeldata/record.h"
 #include "platform/types.h"
 
+// Every word read lies inside the model header record.
+static_assert(310 + 2 <= MD_MODEL_HEADER_SIZE);
+
 struct ModelHeaderWords {
   bool bHeader = false;
   DWORD h190 = 0, h194 = 0, h198 = 0, h202 = 0, h206 = 0, h210 = 0, h214 = 0, h218 = 0;
@@ -17,6 +20,13 @@ struct ModelHeaderWords {
   WORD w302 = 0;  // non-zero: the staple and fold count is a setting of its own (pdMain +1036, where the page order puts a booklet's sheet count)
   WORD w308 = 0;  // resolution-conversion type
   WORD w310 = 0;  // tray-A-to-mailbox value
+  // Quality ids: +32..+38 those the DEVMODE codes -4..-1 stand for, +40..+46
+  // those of 1200 dpi, 600 dpi fast, 600 dpi and 300 dpi.
+  WORD wQualityCode[4] = {}, wQualityId[4] = {};
+  WORD w52 = 0;  // memory (MB) that rotated collation needs
+  // Custom-size duplex limits in hundredths of a millimetre (0: none):
+  // minimum width, minimum length, maximum width, maximum length.
+  WORD wDuplexMinWidth = 0, wDuplexMinLength = 0, wDuplexMaxWidth = 0, wDuplexMaxLength = 0;
 
   explicit ModelHeaderWords(const ModelDataRecord* p) {
     if (!p) return;
@@ -41,6 +51,15 @@ struct ModelHeaderWords {
     w302 = ReadMDField<WORD>(p, 302);
     w308 = ReadMDField<WORD>(p, 308);
     w310 = ReadMDField<WORD>(p, 310);
+    for (DWORD i = 0; i < 4; ++i) {
+      wQualityCode[i] = ReadMDField<WORD>(p, 32 + 2 * i);
+      wQualityId[i] = ReadMDField<WORD>(p, 40 + 2 * i);
+    }
+    w52 = ReadMDField<WORD>(p, 52);
+    wDuplexMinWidth = ReadMDField<WORD>(p, 230);
+    wDuplexMinLength = ReadMDField<WORD>(p, 232);
+    wDuplexMaxWidth = ReadMDField<WORD>(p, 234);
+    wDuplexMaxLength = ReadMDField<WORD>(p, 236);
   }
   // The custom-UI (device) code.
   DWORD DeviceCode() const { return (h202 >> 7) & 0xFFu; }

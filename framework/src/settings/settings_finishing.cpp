@@ -4,6 +4,7 @@
 // them: switching one on at a bin that cannot moves the job to one that can.
 #include "framework/byte_fields.h"
 #include "framework/modeldata/record.h"
+#include "framework/paper_rotation.h"
 #include "framework/settings/driver_control.h"
 
 using zv::ReadAt;
@@ -45,16 +46,11 @@ constexpr DWORD kBinValue = 14;
 constexpr DWORD kBinFinisher = 16;
 constexpr DWORD kBinSubValue = 18;
 constexpr DWORD kFinisherOffsetSort = 18;
-constexpr DWORD kMediaCode = 12;
 constexpr DWORD kHeaderMinMemory = 52;
 constexpr DWORD kHeaderFlags190 = 190;
 constexpr DWORD kHeaderFlags198 = 198;
-constexpr DWORD kHeaderFlags202 = 202;
-constexpr DWORD kHeaderRotateMaskLow = 270;
-constexpr DWORD kHeaderRotateMaskHigh = 272;
 constexpr DWORD kH190MemoryEnough = (1u << 17) | (1u << 18);
 constexpr DWORD kH198RotateSort = 1u << 29;
-constexpr DWORD kH202RotateRule = 1u << 3;
 
 // Installed-option flags of the setup record.
 constexpr DWORD kOptionMemoryEnough = 1u << 1;
@@ -198,17 +194,7 @@ BOOL CDriverControl::IsRotatePossible() {
 
   const WORD wSize = m_pMainBlock->Paper.wDestPaperSizeIdx;
   if (static_cast<INT>(wSize) >= m_pModelData->GetMediaSizeCount()) return FALSE;
-  const WORD wCode = ReadMDField<WORD>(m_pModelData->GetMediaSize(wSize), kMediaCode);
-  if (ReadMDField<DWORD>(pHeader, kHeaderFlags202) & kH202RotateRule) return wCode == 380 || wCode == 385;
-  const WORD wLow = ReadMDField<WORD>(pHeader, kHeaderRotateMaskLow);
-  const WORD wHigh = ReadMDField<WORD>(pHeader, kHeaderRotateMaskHigh);
-  if (wLow || wHigh) {
-    if (wSize < 16) return (wLow >> wSize) & 1;
-    if (wSize < 32) return (wHigh >> (wSize - 16)) & 1;
-    return FALSE;
-  }
-  if (!m_pModelData->GetMediaSize(wSize)) return FALSE;
-  return wCode == 379 || wCode == 380 || wCode == 385 || wCode == 389;
+  return IsRotatableMediaSize(pHeader, m_pModelData->GetMediaSize(wSize), wSize) ? TRUE : FALSE;
 }
 
 BOOL CDriverControl::IsSeparationRotateAvailable() {

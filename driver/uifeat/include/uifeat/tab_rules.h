@@ -68,9 +68,10 @@ void ScanInstalledOptions(CPrinterCommonData* pCommonData, InstalledOptions* pOp
 // ---- Constraints (availability tests) -----------------------------------------
 
 // Re-evaluates the finishing and duplex constraints, writes the availability
-// bits (+64 bit 3, +68 bit 1, +430 bit 8, +432 bit 14, +902 bit 8), switches
-// off what is no longer available and keeps +676 equal to the setup's PDL
-// class. False without pdMain, model header or setup record.
+// bits (duplex +64 bit 3, booklet +68 bit 1, stapling +430 bit 8), switches
+// off duplex, booklet or stapling when it is no longer available and keeps
+// +676 equal to the setup's PDL class. False without pdMain, model header or
+// setup record. (The pages store the punch and feed-edge bits themselves.)
 bool ApplyConstraints(const TabRuleData& data);
 // Duplex possible; writes +64 bit 3.
 bool IsDuplexAvailable(const TabRuleData& data);
@@ -81,7 +82,8 @@ bool IsBookletAvailable(const TabRuleData& data);
 bool IsStapleAvailable(const TabRuleData& data);
 bool IsStapleAllowedForPaperSize(const TabRuleData& data);
 bool IsPunchAvailable(const TabRuleData& data);
-// Bit 0 of the answer is the feed-edge availability bit (+902 bit 8).
+// Not for PDL class 7, without the model's finishing edge (word 210 bit 17),
+// or with stapling on at position 1; the pages store the answer in +902 bit 8.
 bool IsFeedEdgeAvailable(const TabRuleData& data);
 bool IsBiFoldAvailable(const TabRuleData& data);
 bool IsTriFoldAvailable(const TabRuleData& data);

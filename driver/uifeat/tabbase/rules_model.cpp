@@ -1,0 +1,112 @@
+// The tab base's model tests: generic model, newer fold family, job storage,
+// stored passwords, the per-PDL paper records and the installed options.
+#include <string>
+
+#include "framework/password_cipher.h"
+#include "framework/printer_common_data.h"
+#include "rules_internal.h"
+
+namespace tabrules {
+
+using detail::Bit;
+
+namespace detail {
+
+const ModelDataRecord* PdlQuality(const TabRuleData& data, WORD wPdl) {
+  if (data.pCommonData) return data.pCommonData->FindPdlQuality(wPdl);
+  if (!data.pPrinterData) return nullptr;
+  CPrinterCommonData common(data.pPrinterData);
+  return common.FindPdlQuality(wPdl);
+}
+
+bool ReverseOrderConflict(const Model& m, const PDMAIN& p) {
+  if (Bit(p.dwFlags, 19)) return false;
+  const bool bReverse = Bit(p.dwFlags, 3);
+  if (!Bit(p.dwFlags, 12)) return bReverse;
+  if (Bit(m.words.h198, 10)) return bReverse;
+  return m.SetupBit(9) ? !bReverse : bReverse;
+}
+
+}  // namespace detail
+
+bool IsGenericModel(CApiPrinterData* pPrinterData) { return pPrinterData && pPrinterData->IsGenericDriver(); }
+
+bool IsNewerModelFamily(CApiPrinterData* pPrinterData) {
+  const ModelHeaderWords words(pPrinterData ? pPrinterData->GetModelHeader() : nullptr);
+  if (!words.bHeader) return false;
+  const DWORD dwFamily = words.Family();
+  return words.DeviceClass() >= 3 && dwFamily >= 62 && dwFamily != 70;
+}
+
+bool HasJobStorage(const ModelDataRecord* pHeader, const PRINTER_SETUP* pSetup) {
+  if (!pHeader || !pSetup) return false;
+  const ModelHeaderWords h(pHeader);
+  const DWORD s = pSetup->dwOptionFlags;
+  const bool bMemoryOption = Bit(h.h198, 25) && Bit(s, 2);
+  if (!Bit(h.h190, 6)) return bMemoryOption;
+  return h.w184 == 3 || h.w184 == 5 || Bit(h.h190, 17) || Bit(s, 1) || bMemoryOption || Bit(s, 21);
+}
+
+bool HasStoredPassword(CApiPrinterData* pPrinterData, LPCSTR pszValueName) {
+  if (!pPrinterData || !pszValueName) return false;
+  DWORD cb = 0;
+  pPrinterData->GetPrinterRegData(pszValueName, nullptr, &cb);
+  // A stored-form field is a few hundred bytes at most; a larger value is
+  // not one.
+  constexpr DWORD kMaxField = 4096;
+  if (cb == 0 || cb > kMaxField) return false;
+  std::string value(cb, '\0');
+  DWORD cbRead = cb;
+  if (!pPrinterData->GetPrinterRegData(pszValueName, value.data(), &cbRead) || cbRead == 0 || cbRead > cb) {
+    WipeSecret(value.data(), value.size());
+    return false;
+  }
+  std::string text = ReadStoredPassword(value.data(), static_cast<int>(cbRead));
+  const bool bStored = !text.empty();
+  WipeSecret(text.data(), text.size());
+  WipeSecret(value.data(), value.size());
+  return bStored;
+}
+
+bool GetOptionRecords(CPrinterCommonData* pCommonData, ModelDataRecord*** pppRecords, INT* pnCount) {
+  if (pppRecords) *pppRecords = nullptr;
+  if (pnCount) *pnCount = 0;
+  if (!pCommonData) return false;
+  ModelDataRecord** ppRecords = nullptr;
+  INT nCount = 0;
+  if (!pCommonData->GetPdlMediaSizeTable(&ppRecords, &nCount) || nCount < 1) return false;
+  if (pppRecords) *pppRecords = ppRecords;
+  if (pnCount) *pnCount = nCount;
+  return true;
+}
+
+void ScanInstalledOptions(CPrinterCommonData* pCommonData, InstalledOptions* pOptions) {
+  if (!pCommonData || !pOptions) return;
+  CommonOptionEntry* pEntries = nullptr;
+  INT nCount = 0;
+  if (!pCommonData->GetDeviceOptionTable(&pEntries, &nCount) || !pEntries) return;
+  for (INT i = 0; i < nCount; ++i) {
+    const CommonOptionEntry& e = pEntries[i];
+    if (!e.pRecord || !e.bInstalled) continue;
+    const WORD wCode = ReadMDField<WORD>(e.pRecord, 14);
+    if (wCode == 6822 || wCode == 6823) {
+      pOptions->dwFinisherOption = wCode;
+      pOptions->bFinisherInstalled = true;
+      return;
+    }
+    if (wCode == 1060) {
+      pOptions->dwFinisherOption = wCode;
+      pOptions->bOption1060 = true;
+    } else if (wCode == 1136) {
+      pOptions->dwFinisherOption = wCode;
+      pOptions->bOption1136 = true;
+    } else if (wCode == 6817) {
+      pOptions->bOption6817 = true;
+    } else if (wCode == 1089) {
+      pOptions->bOption1089 = true;
+    }
+    if (pOptions->bOption6817 && pOptions->bOption1089) return;
+  }
+}
+
+}  // namespace tabrules
