@@ -92,6 +92,7 @@ INT CPcl5Writer::SendTextChars(WORD wCount, const WORD* pCodes, const Point* pPo
   const CDownloadFont* pFont = m_pCurrentFont;
   if (wCount && UsesLabels(true)) {
     ResetInputWindow();
+    BeforeCharLabels();
     for (WORD i = 0; i < wCount; ++i) {
       BYTE ab[4] = {};
       INT n = GetDownloadCharCode(pFont, pCodes[i], ab);
@@ -117,6 +118,7 @@ INT CPcl5Writer::SendTextChars(WORD wCount, const WORD* pCodes, const Point* pPo
     bVertical = pszFace && pszFace[0] == u'@';
   }
   const LONG lEsc = pFont ? pFont->lEscapement : 0;
+  const bool bSpaceFormFeed = SpacesFormFeeds() && !(pFont && pFont->IsDoubleByte());
   for (WORD i = 0; i < wCount; ++i) {
     if (bVertical) SetTextPath(-1);
     if (bResidentJis && (lEsc == 900 || lEsc == -900)) {
@@ -128,6 +130,7 @@ INT CPcl5Writer::SendTextChars(WORD wCount, const WORD* pCodes, const Point* pPo
     }
     BYTE ab[4] = {};
     const INT n = GetDownloadCharCode(pFont, pCodes[i], ab);
+    if (bSpaceFormFeed && n > 0 && ab[0] == '\f') ab[0] = ' ';
     LeaveHpglMode();
     if (n > 0) WriteDirect(ab, static_cast<DWORD>(n > 2 ? 2 : n));
     if (bResidentJis && lEsc != 0) SetPrintDirection(0);
