@@ -272,64 +272,13 @@ INT CPdlPcl5C::SendLargeBitmapFont(const BYTE* pBits, size_t cbBits, INT x, INT 
                                    CApiObjRegion* pRegion, const RECT& rcBox) {
   const bool bMono = m_nColorClass == 1;
   CTraceScope trace(bMono ? "CPdlPcl5C::SendLargeBitmapFontMono()" : "CPdlPcl5C::SendLargeBitmapFont()");
-  if (!pBits || w < 1 || h < 1) return 0;
-  const size_t stride = ((static_cast<size_t>(w) + 7) / 8 + 3) / 4 * 4;
-  // Rows the image holds.
-  if (stride * static_cast<size_t>(h) > cbBits) return 0;
-  const RECT* pR = nullptr;
-  if (pRegion && pRegion->IsRectangle() && !(pRegion->IsPath() && pRegion->GetPathRegionData()))
-    pR = pRegion->GetRectangle();
-  const long long gx1 = static_cast<long long>(x) + w, gy1 = static_cast<long long>(y) + h;
-  if (pR && (gx1 < pR->left || gy1 < pR->top || pR->right < x || pR->bottom < y)) return 0;
-  long long left, right, top, bottom;
-  if (pR) {
-    left = std::max<long long>(pR->left, x);
-    right = std::min<long long>(pR->right, gx1);
-    top = std::max<long long>(pR->top, y);
-    bottom = std::min<long long>(pR->bottom, gy1);
-  } else {
-    auto clampX = [&](long long v) { return std::clamp<long long>(v, rcBox.left, std::max(rcBox.left, rcBox.right)); };
-    auto clampY = [&](long long v) { return std::clamp<long long>(v, rcBox.top, std::max(rcBox.top, rcBox.bottom)); };
-    left = std::max<long long>(clampX(x), 0);
-    right = std::max<long long>(clampX(gx1), 0);
-    top = std::max<long long>(clampY(y), 0);
-    bottom = std::max<long long>(clampY(gy1), 0);
-  }
-  // The cursor cannot go left of or above the page.
-  left = std::max<long long>(left, 0);
-  top = std::max<long long>(top, 0);
-  // An empty block draws nothing (a raster of width 0 is the page's width).
-  if (right <= left || bottom <= top) return 0;
-  CPcl5cPrinter& p = Printer();
-  if (!bMono) {
-    ConfigureImage(0, 1, 1);
-    static const RGBQUAD kWhiteBlack[2] = {{255, 255, 255, 0}, {0, 0, 0, 0}};
-    SendImagePalette(false, kWhiteBlack, 2);
-  }
-  const INT width = static_cast<INT>(right - left), rows = static_cast<INT>(bottom - top);
-  const size_t n = (static_cast<size_t>(width) + 7) / 8;
-  std::vector<BYTE> row(n + 1), pack(static_cast<size_t>(rndr::PackBitsWorstCase(static_cast<long long>(n))) + 1);
-  p.SetCursorPosition(static_cast<INT>(left), static_cast<INT>(top));
-  p.SetRasterWidth(width);
-  p.SetRasterHeight(rows);
-  p.StartRasterGraphics(1);
-  const long long skip = left - x;
-  for (INT r = 0; r < rows; ++r) {
-    const BYTE* src = pBits + static_cast<size_t>(top - y + r) * stride;
-    std::fill(row.begin(), row.end(), 0);
-    for (long long c = 0; c < width; ++c) {
-      const long long sc = skip + c;
-      if ((src[sc / 8] >> (7 - sc % 8)) & 1) row[static_cast<size_t>(c / 8)] |= static_cast<BYTE>(0x80 >> (c % 8));
-    }
-    const INT cp = m_pRender ? m_pRender->CompressPackBits(row.data(), static_cast<INT>(n), pack.data()) : 0;
-    if (cp > 0 && static_cast<size_t>(cp) < n) {
-      p.SetCompressionMethod(2);
-      p.TransferRasterData(static_cast<WORD>(cp), pack.data());
-    } else {
-      p.SetCompressionMethod(0);
-      p.TransferRasterData(static_cast<WORD>(n), row.data());
-    }
-  }
-  p.EndRasterGraphics();
-  return 0;
+  return SendGlyphImage(pBits, cbBits, x, y, w, h, pRegion, rcBox, !bMono);
 }
+
+void CPdlPcl5C::ConfigureGlyphImage() {
+  ConfigureImage(0, 1, 1);
+  static const RGBQUAD kWhiteBlack[2] = {{255, 255, 255, 0}, {0, 0, 0, 0}};
+  SendImagePalette(false, kWhiteBlack, 2);
+}
+
+void CPdlPcl5C::EndGlyphImage() { Printer().EndRasterGraphics(); }

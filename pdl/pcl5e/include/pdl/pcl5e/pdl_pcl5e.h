@@ -35,11 +35,26 @@ class CPdlPcl5e : public CPdlPcl5 {
   // The PCL cross-hatch pattern of a GDI hatch style 0-5, 0 for any other.
   static WORD CrossHatchOf(DWORD dwStyle);
 
+  // --- text (pcl5e_text.cpp): the shared text output with the monochrome
+  // brush selection and glyph images; soft fonts by the TrueType option.
+  INT EmitTextOut(INT nPhase, TextOutEvent* pText) override;
+  // The realised em height in dots: the cell height when set, else the
+  // point size at the job's y resolution.
+  WORD GetFontPixelHeight(const FontDescription* pFont);
+  INT SendLargeBitmapFont(const BYTE* pBits, size_t cbBits, INT x, INT y, INT w, INT h, CApiObjRegion* pRegion,
+                          const RECT& rcBox) override;
+  // The run's opaque rectangle (pcl5e_text_background.cpp).
+  INT ApplyBrushPattern(TextOutEvent* pText) override;
+
   bool m_bDuplexPagePending = true;
   // The next entry of the job's page list.
   INT m_nPageListIndex = 0;
 
  protected:
+  void SelectTextBrush(CApiObjBrush* pBrush) override;
+  FLOAT TextScaleDivisor(const FontDescription* pFont) override { return GetFontPixelHeight(pFont); }
+  bool DownloadsByTrueTypeOption() const override { return true; }
+  void EndGlyphImage() override { m_pPrinter->EndRasterGraphics(); }
   // The selective PJL header and the command-language trailer when the
   // model asks for them.
   void WriteJobHeader() override;
