@@ -143,6 +143,7 @@ constexpr MnemonicDef kMnemonics[] = {
     {"DI", "absolute direction", 2},
     {"DT", "define label terminator", 2},
     {"LB", "label", -1},
+    {"CF", "character fill mode", 2},
     {"AC", "anchor corner", 2},
     {"CR", "colour range", 6},
     {"LO", "label origin", 1},
