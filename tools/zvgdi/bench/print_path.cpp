@@ -44,6 +44,10 @@
 //                   -sDEVICE=ps2write on our PostScript of the same
 //                   document. Targets: at most 1.0x ps2write's bytes a page
 //                   and at most 0.5x its time a page.
+//   BM_TextPcl5e    the PCL5e demo printer, against gs -sDEVICE=ljet4 -r600 on
+//                   the PostScript demo printer's job of the same document.
+//                   Targets: at most half of ljet4's time a page (ratio) and
+//                   no more bytes a page (bytes_ratio at most 1).
 //
 // A benchmark whose Ghostscript device is missing (not in gs -h) is skipped
 // with a message.
@@ -236,7 +240,7 @@ bool Print(const char* printer, const std::vector<unsigned char>& devmode, int p
 // document at 1 and N pages.
 struct Prepared {
   std::string error;  // empty when ready
-  std::vector<unsigned char> pclXl, raster, rasterColour, psOutline;  // DEVMODEs
+  std::vector<unsigned char> pclXl, raster, rasterColour, psOutline, pcl5e;  // DEVMODEs
   fs::path ps[2], psOutlineText[2];
 };
 
@@ -333,6 +337,8 @@ const Prepared& Prepare() {
     if (ps.empty()) return p;
     p.pclXl = devMode600A4(zvhost::kDemoPrinterPclXl);
     if (p.pclXl.empty()) return p;
+    p.pcl5e = devMode600A4(zvhost::kDemoPrinterPcl5e);
+    if (p.pcl5e.empty()) return p;
     // The raster printer's settings in colour first, then in monochrome
     // (which stays its default).
     p.rasterColour = devMode600A4(zvhost::kDemoPrinterRaster);
@@ -410,7 +416,7 @@ struct Totals {
   double BytesPerPage() const { return static_cast<double>(bytes[1] - bytes[0]) / (g_pages - 1); }
 };
 
-enum class Path { kVector, kRaster, kRasterColour, kPostScript };
+enum class Path { kVector, kRaster, kRasterColour, kPostScript, kPcl5eText };
 
 void RunPath(benchmark::State& state, const char* printer, const char* gsDevice, Path path) {
   const Prepared& p = Prepare();
@@ -418,6 +424,7 @@ void RunPath(benchmark::State& state, const char* printer, const char* gsDevice,
   const std::vector<unsigned char>& devmode = path == Path::kRaster         ? p.raster
                                               : path == Path::kRasterColour ? p.rasterColour
                                               : path == Path::kPostScript   ? p.psOutline
+                                              : path == Path::kPcl5eText    ? p.pcl5e
                                                                             : p.pclXl;
   const fs::path* pGsInput = path == Path::kPostScript ? p.psOutlineText : p.ps;
   if (!p.error.empty()) return state.SkipWithError(p.error.c_str());
@@ -472,6 +479,10 @@ void RunPath(benchmark::State& state, const char* printer, const char* gsDevice,
   }
   state.counters["ours_bytes_per_page"] = ours.BytesPerPage();
   state.counters["gs_bytes_per_page"] = gs.BytesPerPage();
+  if (path == Path::kPcl5eText) {
+    state.counters["bytes_ratio"] = gs.BytesPerPage() > 0 ? ours.BytesPerPage() / gs.BytesPerPage() : 0;
+    state.counters["target_bytes_ratio"] = 1.0;
+  }
   if (path == Path::kPostScript) {
     state.counters["bytes_ratio"] = gs.BytesPerPage() > 0 ? ours.BytesPerPage() / gs.BytesPerPage() : 0;
     state.counters["target_bytes_ratio"] = kTargetPsBytesRatio;
@@ -490,6 +501,7 @@ void BM_RasterPclXlColour(benchmark::State& state) {
 void BM_PostScriptText(benchmark::State& state) {
   RunPath(state, zvhost::kDemoPrinterPostScript, "ps2write", Path::kPostScript);
 }
+void BM_TextPcl5e(benchmark::State& state) { RunPath(state, zvhost::kDemoPrinterPcl5e, "ljet4", Path::kPcl5eText); }
 
 // Ours alone at 1, 50 and 1000 pages: the cost a page of the short and the
 // long job, (tN - t1) / (N - 1), the median over the iterations, and long /
@@ -560,7 +572,8 @@ int main(int argc, char** argv) {
   for (auto [name, fn] : {std::pair{"BM_VectorPclXl", &BM_VectorPclXl}, std::pair{"BM_RasterPclXl", &BM_RasterPclXl},
                           std::pair{"BM_RasterPclXlLj5mono", &BM_RasterPclXlLj5mono},
                           std::pair{"BM_RasterPclXlColour", &BM_RasterPclXlColour},
-                          std::pair{"BM_PostScriptText", &BM_PostScriptText}})
+                          std::pair{"BM_PostScriptText", &BM_PostScriptText},
+                          std::pair{"BM_TextPcl5e", &BM_TextPcl5e}})
     benchmark::RegisterBenchmark(name, fn)->Iterations(g_iterations)->UseManualTime()->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_VectorPclXlFlat", &BM_VectorPclXlFlat)
       ->Iterations(g_flatIterations)
