@@ -337,8 +337,21 @@ const Prepared& Prepare() {
     if (ps.empty()) return p;
     p.pclXl = devMode600A4(zvhost::kDemoPrinterPclXl);
     if (p.pclXl.empty()) return p;
-    p.pcl5e = devMode600A4(zvhost::kDemoPrinterPcl5e);
-    if (p.pcl5e.empty()) return p;
+    // The PCL5 languages offer no custom quality: the PCL5e printer's own
+    // resolution on A4, which must be 600 dpi.
+    {
+      bool bUsage = false;
+      std::ostringstream log;
+      if (!zvgdi::MakeJobDevMode(zvhost::kDemoPrinterPcl5e, {"media=A4"}, &p.pcl5e, &bUsage, log)) {
+        p.error = std::string("the settings of ") + zvhost::kDemoPrinterPcl5e + " cannot be made: " + log.str();
+        return p;
+      }
+      const auto* pDm = reinterpret_cast<const DEVMODEW*>(p.pcl5e.data());
+      if (p.pcl5e.size() < sizeof(DEVMODEW) || pDm->dmPrintQuality != 600) {
+        p.error = std::string(zvhost::kDemoPrinterPcl5e) + " does not print at 600 dpi";
+        return p;
+      }
+    }
     // The raster printer's settings in colour first, then in monochrome
     // (which stays its default).
     p.rasterColour = devMode600A4(zvhost::kDemoPrinterRaster);
