@@ -4,6 +4,7 @@
 // fonts or rasters, opaque rectangles. The stream decodes strictly and
 // holds no colour command.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -77,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   pDm->dmPrintQuality = 600;
   pDm->dmYResolution = 600;
   pDm->dmTTOption = static_cast<SHORT>(in.Byte() % 6);
-  job.data.UseDevMode(devmode);
+  job.data.SetCurrentDevModeWForTest(devmode.data(), devmode.size());
 
   std::vector<std::unique_ptr<CObjGlyph>> objects;
   const int nGlyphs = in.Byte() % 4;
@@ -141,6 +142,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   {
     CPdlPcl5e pdl;
     pdl.SetPrintJob(&job);
+    if (std::getenv("ZV_FUZZ_LISTING"))
+      std::fprintf(stderr, "option %d flags %#x device %u esc %d set %u codes %zu ids %d\n", pDm->dmTTOption,
+                   font.desc.dwFlags, font.desc.dwDeviceFace, static_cast<int>(font.desc.lEscapement),
+                   font.desc.bCharSet, codes.size(), e.pGlyphIndexes != nullptr);
     pdl.EmitTextOut(1, &e);
     CPcl5ePrinter& w = pdl.Printer();
     if (w.InHpglMode()) w.EndHpglCommand();
@@ -148,6 +153,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     w.FlushBuffer();
   }
   const pcl5dec::Result r = pcl5dec::Decode(job.output);
-  if (!r.ok || HoldsColorCommand(r)) std::abort();
+  if (!r.ok || HoldsColorCommand(r)) {
+    std::fprintf(stderr, "%s at %zu\n", r.ok ? "colour command" : r.error.rule.c_str(), r.error.offset);
+    if (std::getenv("ZV_FUZZ_LISTING")) std::fprintf(stderr, "%s\n", pcl5dec::Listing(r).c_str());
+    std::abort();
+  }
   return 0;
 }

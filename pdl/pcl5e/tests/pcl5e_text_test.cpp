@@ -270,6 +270,48 @@ TEST_F(Pcl5eTextTest, BitmapFontRebuildsToTheGlyphBitmaps) {
   EXPECT_TRUE(Inked(pages[0], 100 + 2 + 150, 500 - 40 + 5));
 }
 
+// A glyph of 65000 bytes still goes in the bitmap soft font; one of 65001
+// sends the run as raster images: one-bit rows, no palette.
+TEST_F(Pcl5eTextTest, GlyphSizeDecidesSoftFontOrRaster) {
+  const struct {
+    DWORD w, h;
+    bool softFont;
+  } cases[] = {{520, 1000, true}, {8, 65001, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.w * c.h / 8);
+    NewCase(1);
+    Open();
+    AddGlyph(u'X', c.w, c.h, 0x55, 0, 0);
+    TextRun run(&font, u"X");
+    const std::string lines = Step([&] { pdl.EmitTextOut(1, &run.e); });
+    const pcl5dec::Result r = Decoded();
+    EXPECT_EQ(r.fonts.size(), c.softFont ? 1u : 0u);
+    ASSERT_EQ(r.rasters.size(), c.softFont ? 0u : 1u);
+    if (!c.softFont) {
+      EXPECT_EQ(r.rasters[0].encoding, -1);
+      EXPECT_EQ(r.rasters[0].width, 8);
+      EXPECT_EQ(lines.find("ESC*v6W"), std::string::npos) << lines;
+    } else if (r.fonts.size() == 1 && r.fonts[0].chars.size() == 1) {
+      EXPECT_EQ(r.fonts[0].chars[0].bits, std::string(65000, '\x55'));
+    }
+  }
+}
+
+// A description holding a device-font number without the device-font flag
+// (the cache keeps no face name for it) still finds one cache entry: the
+// characters go to the font whose header was sent.
+TEST_F(Pcl5eTextTest, DeviceNumberWithoutTheFlagKeepsOneSoftFont) {
+  TtOption(1);
+  Open();
+  font.desc.dwDeviceFace = 1;
+  AddGlyph(u'A', 16, 16, 0xF0);
+  TextRun run(&font, u"AA");
+  pdl.EmitTextOut(1, &run.e);
+  const pcl5dec::Result r = Decoded();
+  ASSERT_EQ(r.fonts.size(), 1u);
+  EXPECT_EQ(r.fonts[0].chars.size(), 1u);
+}
+
 // With option 2 a run with glyph indices goes as a TrueType soft font (the
 // colour module would send a bitmap soft font): header, segments, the
 // 8-entry GT directory, each glyph's bytes as the font file holds them,
