@@ -377,13 +377,17 @@ TEST_F(Pcl5eTextTest, Substitution) {
     std::vector<FontSubEntry> table;
     INT method;
     DWORD device;
+    DWORD flagsAfter;  // of kSimBold | kSimItalic | kItalic
   } cases[] = {
       {"Arial Bold is looked up as Arial, moves to the bold member", u"Arial Bold", u"Bold", 700, kTrueType, 0,
-       {SubEntry(u"Arial", 1)}, 3, 2},
-      {"never onto the last font", u"Gothic Sub", u"Regular", 700, kTrueType, 0, {SubEntry(u"Gothic Sub", 7)}, 3, 7},
-      {"number 0 never substitutes", u"Arial", u"Regular", 400, kTrueType, 0, {SubEntry(u"Arial", 0)}, 4, 0},
+       {SubEntry(u"Arial", 1)}, 3, 2, 0},
+      {"never onto the last font", u"Gothic Sub", u"Regular", 700, kTrueType, 0, {SubEntry(u"Gothic Sub", 7)}, 3, 7,
+       0},
+      {"no italic members: simulated", u"Mono", u"Regular", 700, kTrueType | kItalic, 0, {SubEntry(u"Mono", 5)}, 3, 5,
+       kSimBold | kSimItalic},
+      {"number 0 never substitutes", u"Arial", u"Regular", 400, kTrueType, 0, {SubEntry(u"Arial", 0)}, 4, 0, 0},
       {"a Shift-JIS face takes part, without the member move", u"MS Gothic", u"Bold", 700, kTrueType, 128,
-       {SubEntry(u"MS Gothic", 1)}, 3, 1},
+       {SubEntry(u"MS Gothic", 1)}, 3, 1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -397,7 +401,18 @@ TEST_F(Pcl5eTextTest, Substitution) {
     TextRun run(&font, u"AB");
     EXPECT_EQ(pdl.ChooseTextMethod(&run.e), c.method);
     EXPECT_EQ(font.desc.dwDeviceFace, c.device);
+    EXPECT_EQ(font.desc.dwFlags & (kSimBold | kSimItalic | kItalic), c.flagsAfter);
   }
+  // A listed Shift-JIS face prints in its device font (Times' typeface).
+  NewCase(3);
+  font.Names(u"MS Mincho");
+  font.desc.bCharSet = 128;
+  Table({SubEntry(u"MS Mincho", 6)});
+  Open();
+  TextRun jis(&font, u"AB");
+  const std::string lines = Step([&] { pdl.EmitTextOut(1, &jis.e); });
+  EXPECT_NE(lines.find("ESC(s4101T"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("TEXT"), std::string::npos) << lines;
   // "VqBitPCL.fdf": device font 25 is selected with stroke weight 3 and style 4.
   NewCase(3);
   FontFile(u"VqBitPCL.fdf");
