@@ -93,6 +93,7 @@ constexpr EscapeDef kEscapes[] = {
     {"&p", 'I', "palette control ID", false},
     {"&p", 'C', "palette control", false},
     {"&p", 'S', "select palette", false},
+    {"&p", 'X', "transparent print data", true},
     {"*p", 'P', "push/pop palette", false},
     {"&b", 'M', "monochrome print mode", false},
     // Context.

@@ -194,4 +194,33 @@ TEST(Pcl5eFontCommands, TextCharacters) {
   });
 }
 
+// A character whose bytes hold ESC never reaches the printer as a
+// command: it goes as transparent print data, in runs and one by one; the
+// stream reads strictly.
+TEST(Pcl5eFontCommands, EscapeBytesGoAsTransparentData) {
+  const pcl5::Point at[] = {{100, 200}, {140, 200}, {180, 200}};
+  const WORD codes[] = {'A', 0x1B, 'B'};
+  const struct {
+    const char* name;
+    bool bPerChar;
+    std::string expected;
+  } cases[] = {
+      {"a run", false, "A\x1B&p1X\x1B" "B"},
+      {"one by one", true, "A\x1B*p140x200Y\x1B&p1X\x1B\x1B*p180XB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    ResidentFont f(2, 0);
+    rig.w.SelectTextFont(&f, 12, 629, 0, 0);
+    const std::string selection = rig.Take();
+    if (c.bPerChar) rig.w.SendTextChars(3, codes, at);
+    else rig.w.SendTextString(3, codes);
+    const std::string out = rig.Take();
+    EXPECT_EQ(Show(out), Show(c.expected));
+    const pcl5dec::Result r = pcl5dec::Decode("\x1B" "E" + selection + out);
+    EXPECT_TRUE(r.ok) << r.error.offset << ": " << r.error.rule;
+  }
+}
+
 }  // namespace

@@ -168,6 +168,8 @@ class CPcl5Writer : public CBasePrinter {
   INT IgnoreText(WORD, const WORD*) { return 1; }
   // Whether the current font's text goes out as labels.
   bool UsesLabels(bool bPerChar);
+  // One character's text bytes; one holding ESC as transparent print data.
+  void WriteTextBytes(const BYTE* p, size_t n);
 
   // --- HP-GL/2 command writer --------------------------------------------
   void BeginHpglCommand(WORD wMnemonic);
