@@ -21,6 +21,7 @@ namespace {
 
 // Flag bits of a font description.
 constexpr DWORD kDescResident = 1u << 0;
+constexpr DWORD kDescItalicFlag = 1u << 6;
 constexpr DWORD kDescBold = 1u << 9;
 constexpr DWORD kDescItalic = 1u << 10;
 constexpr DWORD kDescBitmapDownload = 1u << 17;
@@ -33,10 +34,11 @@ constexpr WORD kGlyphByIndex = 65535;
 FontDescription* Describe(CApiObjFont* pFont) { return pFont ? pFont->GetFontInfo() : nullptr; }
 
 // The pitch of a fixed font of the height: 140 / height, 140 for heights 0
-// and 1, at least 1.
-FLOAT PitchOf(WORD wHeight) {
+// and 1, at least 1 unless bFloor is off.
+FLOAT PitchOf(WORD wHeight, bool bFloor = true) {
   if (wHeight <= 1) return 140.0f;
-  return std::max(1.0f, 140.0f / static_cast<FLOAT>(wHeight));
+  const FLOAT f = 140.0f / static_cast<FLOAT>(wHeight);
+  return bFloor ? std::max(1.0f, f) : f;
 }
 
 }  // namespace
@@ -184,6 +186,7 @@ INT CPcl5Writer::SelectTextFont(CApiObjFont* pFont, WORD wHeight, INT nSymbolSet
   if (SelectFont(pEntry) == 2 && !bChanged) return 2;
 
   const DWORD dwFlags = pDesc->dwFlags;
+  const FontRules rules = TextFontRules();
   const bool bResident = (dwFlags & kDescResident) != 0;
   const bool bShiftJis = pDesc->bCharSet == kShiftJis;
   const bool bFixed = pDesc->bPitchAndFamily == kFixedModern;
@@ -196,7 +199,7 @@ INT CPcl5Writer::SelectTextFont(CApiObjFont* pFont, WORD wHeight, INT nSymbolSet
       m_nSpacing = bFixed ? 0 : 1;
       Escape(kGroupParenS, m_nSpacing, 'P');
       if (bResident && bFixed) {
-        m_fPitch = PitchOf(wHeight);
+        m_fPitch = PitchOf(wHeight, rules.bPitchFloor);
         EscapeReal(kGroupParenS, m_fPitch, 'H');
       } else {
         Escape(kGroupParenS, wHeight, 'V');
@@ -225,9 +228,11 @@ INT CPcl5Writer::SelectTextFont(CApiObjFont* pFont, WORD wHeight, INT nSymbolSet
   const LONG lEsc = pDesc->lEscapement;
   if (lEsc != 0 && !(bShiftJis && std::labs(lEsc) == 900)) {
     std::vector<INT> pairs = {1, nSet};
-    if (bFixed) pairs.insert(pairs.end(), {2, 0, 3, static_cast<INT>(PitchOf(wHeight))});
+    if (bFixed && rules.bFixedLabelPitch) pairs.insert(pairs.end(), {2, 0, 3, static_cast<INT>(PitchOf(wHeight))});
     else pairs.insert(pairs.end(), {2, 1, 4, wHeight});
-    pairs.insert(pairs.end(), {5, (dwFlags & kDescItalic) ? 1 : 0, 6, (dwFlags & kDescBold) ? 3 : 0, 7, wTypeface});
+    const bool bItalic = (dwFlags & kDescItalic) || (rules.bItalicPosture && (dwFlags & kDescItalicFlag));
+    const bool bBold = (dwFlags & kDescBold) || (rules.bWeightBold && pDesc->lWeight > 400);
+    pairs.insert(pairs.end(), {5, bItalic ? 1 : 0, 6, bBold ? 3 : 0, 7, wTypeface});
     BeginHpglCommand(Mnemonic('S', 'D'));
     WriteHpglIntList(static_cast<WORD>(pairs.size()), pairs.data());
     BeginHpglCommand(Mnemonic('D', 'I'));

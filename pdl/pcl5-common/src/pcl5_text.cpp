@@ -41,6 +41,19 @@ BYTE ChooseTerminator(const BYTE* p, size_t n, BYTE bInForce) {
 
 }  // namespace
 
+void CPcl5Writer::WriteTextBytes(const BYTE* p, size_t n) {
+  // A character whose bytes hold ESC goes as transparent print data, so
+  // that the printer prints it and never reads it as a command.
+  if (!Holds(p, n, 0x1B)) {
+    WriteDirect(p, static_cast<DWORD>(n));
+    return;
+  }
+  Escape(kGroupAmpP, static_cast<INT>(n), 'X');
+  FlushTerminator();
+  FlushBuffer();
+  WriteDirect(p, static_cast<DWORD>(n));
+}
+
 bool CPcl5Writer::UsesLabels(bool bPerChar) {
   const CDownloadFont* pFont = m_pCurrentFont;
   if (!pFont || !pFont->IsDeviceFont() || pFont->dwDeviceFont == 0 || pFont->dwDeviceFont == kNoLabelFace ||
@@ -59,6 +72,7 @@ bool CPcl5Writer::UsesLabels(bool bPerChar) {
 INT CPcl5Writer::SendTextString(WORD wCount, const WORD* pCodes) {
   if (!pCodes) wCount = 0;
   std::vector<BYTE> text;
+  std::vector<size_t> ends;  // where each character's bytes end
   text.reserve(2u * wCount);
   for (WORD i = 0; i < wCount; ++i) {
     BYTE ab[4] = {};
@@ -69,6 +83,7 @@ INT CPcl5Writer::SendTextString(WORD wCount, const WORD* pCodes) {
     } else {
       text.insert(text.end(), ab, ab + (n > 2 ? 2 : n));
     }
+    ends.push_back(text.size());
   }
   if (UsesLabels(false)) {
     const BYTE bTerm = ChooseTerminator(text.data(), text.size(), LabelTerminator());
@@ -81,7 +96,15 @@ INT CPcl5Writer::SendTextString(WORD wCount, const WORD* pCodes) {
   } else if (!text.empty()) {
     // Text bytes are PCL: a font selection may have left HP-GL/2 open.
     LeaveHpglMode();
-    WriteDirect(text.data(), static_cast<DWORD>(text.size()));
+    if (!Holds(text.data(), text.size(), 0x1B)) {
+      WriteDirect(text.data(), static_cast<DWORD>(text.size()));
+    } else {
+      size_t from = 0;
+      for (size_t end : ends) {
+        WriteTextBytes(text.data() + from, end - from);
+        from = end;
+      }
+    }
   }
   m_ptCurrent = {kUnset, kUnset};
   return 1;
@@ -92,6 +115,7 @@ INT CPcl5Writer::SendTextChars(WORD wCount, const WORD* pCodes, const Point* pPo
   const CDownloadFont* pFont = m_pCurrentFont;
   if (wCount && UsesLabels(true)) {
     ResetInputWindow();
+    BeforeCharLabels();
     for (WORD i = 0; i < wCount; ++i) {
       BYTE ab[4] = {};
       INT n = GetDownloadCharCode(pFont, pCodes[i], ab);
@@ -117,6 +141,7 @@ INT CPcl5Writer::SendTextChars(WORD wCount, const WORD* pCodes, const Point* pPo
     bVertical = pszFace && pszFace[0] == u'@';
   }
   const LONG lEsc = pFont ? pFont->lEscapement : 0;
+  const bool bSpaceFormFeed = SpacesFormFeeds() && !(pFont && pFont->IsDoubleByte());
   for (WORD i = 0; i < wCount; ++i) {
     if (bVertical) SetTextPath(-1);
     if (bResidentJis && (lEsc == 900 || lEsc == -900)) {
@@ -128,8 +153,9 @@ INT CPcl5Writer::SendTextChars(WORD wCount, const WORD* pCodes, const Point* pPo
     }
     BYTE ab[4] = {};
     const INT n = GetDownloadCharCode(pFont, pCodes[i], ab);
+    if (bSpaceFormFeed && n > 0 && ab[0] == '\f') ab[0] = ' ';
     LeaveHpglMode();
-    if (n > 0) WriteDirect(ab, static_cast<DWORD>(n > 2 ? 2 : n));
+    if (n > 0) WriteTextBytes(ab, n > 2 ? 2 : static_cast<size_t>(n));
     if (bResidentJis && lEsc != 0) SetPrintDirection(0);
     if (i + 1 < wCount) SetCursorPosition(pPositions[i + 1].x, pPositions[i + 1].y);
   }

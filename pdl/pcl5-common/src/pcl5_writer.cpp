@@ -288,7 +288,14 @@ bool CPcl5Writer::CompareFont(CDownloadFont* pEntry, DWORD dwHash, CApiObjFont* 
   if (pEntry->IsDeviceFont() != bDevice) return false;
   if (bDevice) return pEntry->dwDeviceFont == a->dwDeviceFace && pEntry->lEscapement == a->lEscapement;
   if (Bit(a->dwFlags, kDescSizeSpecific) != Bit(pEntry->dwFlags, kEntrySizeSpecific)) return false;
-  if (!SameText(pEntry->faceName, a->pszFaceName) || !SameText(pEntry->styleName, a->pszStyleName)) return false;
+  // The cache keeps no names for a description holding a device-font
+  // number (with or without the device-font flag): compare as it keeps them.
+  if (a->dwDeviceFace != 0) {
+    if (!pEntry->faceName.empty() || !pEntry->styleName.empty() || pEntry->dwDeviceFont != a->dwDeviceFace)
+      return false;
+  } else if (!SameText(pEntry->faceName, a->pszFaceName) || !SameText(pEntry->styleName, a->pszStyleName)) {
+    return false;
+  }
   if (Bit(a->dwFlags, kDescDoubleByte) != Bit(pEntry->dwFlags, kEntryDoubleByte)) return false;
   if (pEntry->dwSourceId != a->dwTtfId) return false;
   if (Bit(a->dwFlags, kDescSizeIndependent)) return true;

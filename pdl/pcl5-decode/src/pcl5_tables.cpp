@@ -93,6 +93,7 @@ constexpr EscapeDef kEscapes[] = {
     {"&p", 'I', "palette control ID", false},
     {"&p", 'C', "palette control", false},
     {"&p", 'S', "select palette", false},
+    {"&p", 'X', "transparent print data", true},
     {"*p", 'P', "push/pop palette", false},
     {"&b", 'M', "monochrome print mode", false},
     // Context.
@@ -143,6 +144,7 @@ constexpr MnemonicDef kMnemonics[] = {
     {"DI", "absolute direction", 2},
     {"DT", "define label terminator", 2},
     {"LB", "label", -1},
+    {"CF", "character fill mode", 2},
     {"AC", "anchor corner", 2},
     {"CR", "colour range", 6},
     {"LO", "label origin", 1},

@@ -34,6 +34,7 @@ void CPcl5ePrinter::ResetStateCaches() {
   m_nAreaFillId = kUnset;
   m_afPenWidth[0] = m_afPenWidth[1] = kDefaultPenWidth;
   m_nLastPatternId = kUnset;
+  m_nCharFillMode = m_nCharFillPen = kUnset;
 }
 
 void CPcl5ePrinter::OnLeftHpglMode() { m_nPatternId = m_nAreaFillId = m_nPatternNumber = kUnset; }

@@ -44,6 +44,10 @@
 //                   -sDEVICE=ps2write on our PostScript of the same
 //                   document. Targets: at most 1.0x ps2write's bytes a page
 //                   and at most 0.5x its time a page.
+//   BM_TextPcl5e    the PCL5e demo printer, against gs -sDEVICE=ljet4 -r600 on
+//                   the PostScript demo printer's job of the same document.
+//                   Targets: at most half of ljet4's time a page (ratio) and
+//                   no more bytes a page (bytes_ratio at most 1).
 //
 //   BM_VectorPcl5c  a vector page (VectorPage below: a few hundred filled,
 //                   stroked, and filled and stroked paths under clips that
@@ -329,7 +333,7 @@ bool Print(const char* printer, const std::vector<unsigned char>& devmode, int p
 // document at 1 and N pages.
 struct Prepared {
   std::string error;  // empty when ready
-  std::vector<unsigned char> pclXl, raster, rasterColour, psOutline, pcl5c;  // DEVMODEs
+  std::vector<unsigned char> pclXl, raster, rasterColour, psOutline, pcl5c, pcl5e;  // DEVMODEs
   fs::path ps[2], psOutlineText[2], psVector[2];
 };
 
@@ -428,6 +432,21 @@ const Prepared& Prepare() {
     if (ps.empty()) return p;
     p.pclXl = devMode600A4(zvhost::kDemoPrinterPclXl);
     if (p.pclXl.empty()) return p;
+    // The PCL5 languages offer no custom quality: the PCL5e printer's own
+    // resolution on A4, which must be 600 dpi.
+    {
+      bool bUsage = false;
+      std::ostringstream log;
+      if (!zvgdi::MakeJobDevMode(zvhost::kDemoPrinterPcl5e, {"media=A4"}, &p.pcl5e, &bUsage, log)) {
+        p.error = std::string("the settings of ") + zvhost::kDemoPrinterPcl5e + " cannot be made: " + log.str();
+        return p;
+      }
+      const auto* pDm = reinterpret_cast<const DEVMODEW*>(p.pcl5e.data());
+      if (p.pcl5e.size() < sizeof(DEVMODEW) || pDm->dmPrintQuality != 600) {
+        p.error = std::string(zvhost::kDemoPrinterPcl5e) + " does not print at 600 dpi";
+        return p;
+      }
+    }
     // The raster printer's settings in colour first, then in monochrome
     // (which stays its default).
     p.rasterColour = devMode600A4(zvhost::kDemoPrinterRaster);
@@ -514,7 +533,7 @@ struct Totals {
   double BytesPerPage() const { return static_cast<double>(bytes[1] - bytes[0]) / (g_pages - 1); }
 };
 
-enum class Path { kVector, kRaster, kRasterColour, kPostScript, kVectorPcl5c };
+enum class Path { kVector, kRaster, kRasterColour, kPostScript, kVectorPcl5c, kPcl5eText };
 
 void RunPath(benchmark::State& state, const char* printer, const char* gsDevice, Path path) {
   const Prepared& p = Prepare();
@@ -523,6 +542,7 @@ void RunPath(benchmark::State& state, const char* printer, const char* gsDevice,
                                               : path == Path::kRasterColour ? p.rasterColour
                                               : path == Path::kPostScript   ? p.psOutline
                                               : path == Path::kVectorPcl5c  ? p.pcl5c
+                                              : path == Path::kPcl5eText    ? p.pcl5e
                                                                             : p.pclXl;
   const fs::path* pGsInput = path == Path::kPostScript ? p.psOutlineText : path == Path::kVectorPcl5c ? p.psVector : p.ps;
   const Document doc = path == Path::kVectorPcl5c ? Document::kVector : Document::kText;
@@ -578,7 +598,7 @@ void RunPath(benchmark::State& state, const char* printer, const char* gsDevice,
   }
   state.counters["ours_bytes_per_page"] = ours.BytesPerPage();
   state.counters["gs_bytes_per_page"] = gs.BytesPerPage();
-  if (path == Path::kVectorPcl5c) {
+  if (path == Path::kVectorPcl5c || path == Path::kPcl5eText) {
     state.counters["bytes_ratio"] = gs.BytesPerPage() > 0 ? ours.BytesPerPage() / gs.BytesPerPage() : 0;
     state.counters["target_bytes_ratio"] = 1.0;
   }
@@ -603,6 +623,7 @@ void BM_VectorPcl5c(benchmark::State& state) {
 void BM_PostScriptText(benchmark::State& state) {
   RunPath(state, zvhost::kDemoPrinterPostScript, "ps2write", Path::kPostScript);
 }
+void BM_TextPcl5e(benchmark::State& state) { RunPath(state, zvhost::kDemoPrinterPcl5e, "ljet4", Path::kPcl5eText); }
 
 // Ours alone at 1, 50 and 1000 pages: the cost a page of the short and the
 // long job, (tN - t1) / (N - 1), the median over the iterations, and long /
@@ -674,7 +695,8 @@ int main(int argc, char** argv) {
                           std::pair{"BM_RasterPclXlLj5mono", &BM_RasterPclXlLj5mono},
                           std::pair{"BM_RasterPclXlColour", &BM_RasterPclXlColour},
                           std::pair{"BM_PostScriptText", &BM_PostScriptText},
-                          std::pair{"BM_VectorPcl5c", &BM_VectorPcl5c}})
+                          std::pair{"BM_VectorPcl5c", &BM_VectorPcl5c},
+                          std::pair{"BM_TextPcl5e", &BM_TextPcl5e}})
     benchmark::RegisterBenchmark(name, fn)->Iterations(g_iterations)->UseManualTime()->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_VectorPclXlFlat", &BM_VectorPclXlFlat)
       ->Iterations(g_flatIterations)

@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "commands.h"
 #include "demo_driver.h"
 #include "gdi_host.h"
 #include "install_step.h"
@@ -66,6 +71,62 @@ TEST(ZvGdiPcl5Job, TheDemoPrintersJobsDecodeAsOneFramedJob) {
     }
     EXPECT_EQ(r.resolution, 600);
   }
+}
+
+// A UTF-8 text file printed by `zvgdi print` on each PCL5 demo printer:
+// the job passes the strict checks, its text comes as text bytes in a
+// font the job selects or downloads, and its page shows ink where the
+// lines are (the top quarter) and none in the lower half. The PCL5e job
+// holds no colour command.
+TEST(ZvGdiPcl5Job, ATextFilePrintsItsLines) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("zvgdi_pcl5_text_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path text = dir / "letter.txt";
+  std::ofstream(text) << "Dear reader,\nthe quick brown fox jumps over the lazy dog.\nGr\xC3\xBC\xC3\x9F"
+                         "e, \xC3\xA9t\xC3\xA9 1987.\n";
+  for (const char* pszPrinter : {zvhost::kDemoPrinterPcl5c, zvhost::kDemoPrinterPcl5e}) {
+    SCOPED_TRACE(pszPrinter);
+    ASSERT_NO_FATAL_FAILURE(zvgditest::InstallDemoPrinter(kDriver, ZV_DEMO_MODEL, pszPrinter));
+    const fs::path job = dir / "job.prn";
+    std::ostringstream out, err;
+    ASSERT_EQ(zvgdi::Run({"print", "-d", pszPrinter, "--output", job.string(), text.string()}, out, err), 0)
+        << err.str();
+    const std::string bytes = zvgditest::ReadFile(job);
+    const pcl5dec::Result r = pcl5dec::Decode(bytes);
+    ASSERT_TRUE(r.ok) << r.error.offset << ": " << r.error.rule;
+    size_t textItems = 0;
+    for (const pcl5dec::Item& it : r.items) {
+      textItems += it.kind == pcl5dec::Item::Kind::kText;
+      if (std::string(pszPrinter) == zvhost::kDemoPrinterPcl5e) {
+        const bool colour = (it.kind == pcl5dec::Item::Kind::kHpgl &&
+                             (it.mnemonic == "PC" || it.mnemonic == "NP" || it.mnemonic == "CR")) ||
+                            (it.kind == pcl5dec::Item::Kind::kEscape &&
+                             ((it.group == "*v" && (it.terminator == 'W' || it.terminator == 'S')) ||
+                              (it.group == "&p" && it.terminator == 'S')));
+        EXPECT_FALSE(colour) << it.EscapeText();
+      }
+    }
+    EXPECT_GE(textItems, 3u) << "the three lines";
+    std::vector<pcl5dec::PageBitmap> pages;
+    std::string why;
+    ASSERT_TRUE(pcl5dec::RenderPages(r, bytes, &pages, &why)) << why;
+    ASSERT_EQ(pages.size(), 1u);
+    const pcl5dec::PageBitmap& page = pages[0];
+    auto inked = [&](long y0, long y1) {
+      size_t n = 0;
+      for (long y = y0; y < y1; y += 2)
+        for (long x = 0; x < page.width; x += 2) {
+          const uint8_t* p = page.Pixel(x, y);
+          n += p[0] != 255 || p[1] != 255 || p[2] != 255;
+        }
+      return n;
+    };
+    EXPECT_GT(inked(0, page.height / 4), 500u) << "the lines are printed";
+    EXPECT_EQ(inked(page.height / 2, page.height), 0u) << "nothing below them";
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }
 
 }  // namespace

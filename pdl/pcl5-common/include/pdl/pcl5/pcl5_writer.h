@@ -176,6 +176,8 @@ class CPcl5Writer : public CBasePrinter {
   INT IgnoreText(WORD, const WORD*) { return 1; }
   // Whether the current font's text goes out as labels.
   bool UsesLabels(bool bPerChar);
+  // One character's text bytes; one holding ESC as transparent print data.
+  void WriteTextBytes(const BYTE* p, size_t n);
 
   // --- HP-GL/2 command writer --------------------------------------------
   void BeginHpglCommand(WORD wMnemonic);
@@ -405,6 +407,19 @@ class CPcl5Writer : public CBasePrinter {
   virtual void OnLeftHpglMode() {}
   // Run after ESC "%1B" has been written.
   virtual void OnEnteredHpglMode() {}
+  // Where the two writers' font selection differs.
+  struct FontRules {
+    bool bPitchFloor = true;        // a fixed font's pitch is at least 1
+    bool bFixedLabelPitch = true;   // a fixed font's label font is given by its pitch
+    bool bItalicPosture = false;    // the italic bit (6) gives posture 1 as well
+    bool bWeightBold = false;       // a weight above 400 gives stroke weight 3 as well
+  };
+  virtual FontRules TextFontRules() const { return {}; }
+  // Before the first label of a run written one character at a time.
+  virtual void BeforeCharLabels() {}
+  // Whether a form feed of a single-byte font goes out as a space when the
+  // run is written one character at a time.
+  virtual bool SpacesFormFeeds() const { return false; }
   // The page end common to both writers: the comment lines (the paper-size
   // line when bPaperLine), the form feed and the position forgotten; the
   // raster mark first when bRasterMark.

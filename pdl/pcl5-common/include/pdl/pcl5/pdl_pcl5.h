@@ -7,9 +7,17 @@
 // (only when it changed) and the HP-GL/2 set-up; the sheet eject with its
 // counting comments; the trailer at the end of the document.
 //
-// The drawing and text slots write nothing and return 0 for now; the slots
-// for hooks the PCL5 modules do not take answer as a module without them.
+// Drawing and text output are shared too: the clipped lines and rectangle
+// fills, HP-GL/2 paths, 1-bit images, render fall-backs and glyph rasters,
+// and the text, soft-font, device-font and glyph-clip files of this
+// library. Each module names its entries and supplies its hooks (pattern
+// selection, mask paint, brush of the text, scale divisor, TrueType
+// policy). The drawing slots write nothing here; the slots for hooks the
+// PCL5 modules do not take answer as a module without them.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "framework/pdl_module_api.h"
 #include "pdl/pcl5/pcl5_path_records.h"
@@ -21,7 +29,11 @@
 
 struct PDMAIN;
 struct ClipRect;
+struct FontDescription;
 struct TextOutEvent;
+class CApiFontManager;
+class CApiObjFont;
+class CApiObjRegion;
 
 class CPdlPcl5 : public CApiPDL, public CPDLInit {
  public:
@@ -36,7 +48,8 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
   INT EmitStartPage(INT nPhase, ULONGLONG qwPage) override;
   INT EmitEndPage(INT nPhase, BYTE bEndOfPage) override;
   INT EmitEndDoc(INT nPhase) override;
-  INT EmitTextOut(INT, TextOutEvent*) override { return 0; }
+  // The run (the module's entry opens its trace first).
+  INT EmitTextOut(INT nPhase, TextOutEvent* pText) override;
   INT EmitStretchBlt(INT, StretchBltEvent*, INT) override { return 0; }
   INT EmitBitBlt(INT, BitBltEvent*) override { return 0; }
   INT EmitPatBlt(INT, PatBltEvent*) override { return 0; }
@@ -70,6 +83,65 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
   }
 
   CPcl5Writer& Writer() { return m_writer; }
+
+  // --- text output (pcl5_text_output.cpp) ---------------------------------
+  // 1 graphics, 2 and 4 TrueType soft font, 3 device font, 5 graphics for a
+  // run partly outside the poster clip, 255 nothing.
+  INT ChooseTextMethod(TextOutEvent* pText);
+  FLOAT GetTextScaleRatio(TextOutEvent* pText);
+  INT TextOutDeviceFont(TextOutEvent* pText);
+  INT TextOutAsGraphics(TextOutEvent* pText);
+  INT TextOutAsRaster(FLOAT fScale, TextOutEvent* pText);
+  // The text colour as the current pattern, and the transparency of the
+  // run's ROP; the ROP's restore after the run.
+  void SelectTextForeground(TextOutEvent* pText);
+  void RestoreTextTransparency(TextOutEvent* pText);
+  // One glyph image (1 bit an ink pixel, rows from the top, each padded to
+  // 4 bytes; cbBits bytes held) at (x, y), cut to a one-rectangle clip or
+  // to the run's box: the glyph raster of SendGlyphRaster.
+  virtual INT SendLargeBitmapFont(const BYTE* pBits, size_t cbBits, INT x, INT y, INT w, INT h,
+                                  CApiObjRegion* pRegion, const RECT& rcBox);
+
+  // --- soft fonts (pcl5_softfont.cpp) --------------------------------------
+  INT TextOutBitmapFont(FLOAT fScale, TextOutEvent* pText);
+  INT TextOutTrueTypeFont(TextOutEvent* pText);
+  DWORD GetGtSegmentSize(CApiObjFont* pFont);
+  static bool IsDownloadTable(DWORD dwTag);
+  DWORD GetTrueTypeHeaderSize(CApiObjFont* pFont);
+  static void GetFontBoxSize(CApiFontManager* pManager, WORD* pwWidth, WORD* pwHeight);
+  INT SendGcSegment();
+  INT SendPaSegment(CApiFontManager* pManager);
+  INT SendGtSegment(CApiObjFont* pFont);
+  INT SendNullSegment();
+  INT SendGlyphById(CApiFontManager* pManager, WORD wGlyph);
+  // Walks a composite glyph's components (each sent with code 65535). The
+  // walk keeps to the glyph's bytes, visits each glyph once and stops
+  // kMaxCompositeDepth levels down.
+  static constexpr int kMaxCompositeDepth = 8;
+  INT SendCompositeComponents(CApiFontManager* pManager, const BYTE* pData, DWORD cbData, WORD wGlyph, bool bSkipSelf);
+  // A bitmap character (format 4) in its blocks; the encoded class 2 rows
+  // when they are shorter than the plain ones.
+  INT SendBitmapChar(WORD wCode, LONG lLeft, LONG lTop, WORD wWidth, WORD wHeight, const BYTE* pRows);
+  static bool EncodeBitmapRows(const BYTE* pRows, WORD wWidth, WORD wHeight, size_t cbLimit, std::vector<BYTE>* pOut);
+  // Prints the run in its soft font.
+  void PrintSoftFontRun(TextOutEvent* pText);
+
+  // --- device fonts and substitution (pcl5_devfont.cpp) ----------------------
+  // Face keys hold at most 63 units; a longer name is cut.
+  static constexpr size_t kFaceKeyUnits = 64;
+  INT FindFontSubstitution(TextOutEvent* pText, INT nMode);
+  void GetFaceKey(FontDescription* pFont, WCHAR* pszKey);
+  INT GetDeviceFontStrokeWeight(const FontDescription* pFont);
+  WORD GetDeviceFontStyle(const FontDescription* pFont);
+  // The driver-font file name of the model ("" without the record).
+  bool GetDriverFontFile(std::string* pName);
+
+  // --- glyph run clipping (pcl5_glyphclip.cpp) -------------------------------
+  INT ClipGlyphRun(TextOutEvent* pText);
+  INT GetTextClipRect(TextOutEvent* pText, RECT* pOut);
+  // The rectangle limited to the printable page, in place; 0 without the
+  // printer data, DEVMODE or media-size record.
+  INT ClipRectToPage(RECT* pRect);
 
   // --- monochrome brushes and patterns (pcl5_patterns.cpp); 0 done, 1
   // refused. The brush as the current pattern; bCrossHatch: a hatch may
@@ -231,6 +303,16 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
 
  protected:
   CPdlPcl5(DWORD dwPdlId, const char* pszClassName, CPcl5Writer& writer);
+
+  // What the two modules' text output does differently: the brush that
+  // paints the text; the divisor of the scale ratio; whether the page's
+  // blank-text flag is kept; whether the TrueType option alone chooses
+  // soft fonts (else only substitution does, and Shift-JIS runs are left
+  // out of it). The glyph images' colour set-up is BeforeGlyphRaster.
+  virtual void SelectTextBrush(CApiObjBrush* pBrush) = 0;
+  virtual FLOAT TextScaleDivisor(const FontDescription* pFont) = 0;
+  virtual bool TracksBlankText() const { return false; }
+  virtual bool DownloadsByTrueTypeOption() const { return false; }
 
   // What the two modules do differently at the job level.
   virtual void DecideColorClass() {}

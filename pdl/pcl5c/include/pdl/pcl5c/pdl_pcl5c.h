@@ -85,7 +85,7 @@ class CPdlPcl5C : public CPdlPcl5 {
   // cached), 0 when nothing was defined.
   INT SendColorDibPattern(CApiObjBrush* pBrush, pcl5c::BrushPatternDesc* pDesc);
 
-  // Render fall-backs and scan lines (pcl5c_fallbacks.cpp).
+  // Render fall-backs and glyph images (pcl5c_mono_image.cpp).
   INT FillPathByRender(FillPathEvent* pEvent);
   // Monochrome jobs' bit-block transfers (pcl5c_mono_image.cpp).
   INT EmitBitBltMono(INT nPhase, BitBltEvent* pEvent);
@@ -100,7 +100,7 @@ class CPdlPcl5C : public CPdlPcl5 {
   // 4 bytes; cbBits bytes held) at (x, y), cut to a one-rectangle clip or
   // to the run's box.
   INT SendLargeBitmapFont(const BYTE* pBits, size_t cbBits, INT x, INT y, INT w, INT h, CApiObjRegion* pRegion,
-                          const RECT& rcBox);
+                          const RECT& rcBox) override;
 
   // --- colour images (pcl5c_color_image.cpp) -------------------------------
   // One image call: the source window at (sx, sy) of sw x sh pixels to the
@@ -140,72 +140,23 @@ class CPdlPcl5C : public CPdlPcl5 {
   WORD m_wPaletteId = 0;
   bool m_bSolidPattern = false;
 
-  // --- clipping, line attributes and raster operations ------------------
+  // --- clipping (pcl5c_clip_lines.cpp) ------------------------------------
   // The HP-GL/2 input window of a clip region; 0 when a one-rectangle
   // region has no rectangle.
   INT SendClipRegionGL2(CApiObjRegion* pRegion);
-  // The rectangle limited to the printable page, in place; 0 without the
-  // printer data, DEVMODE or media-size record.
-  INT ClipRectToPage(RECT* pRect);
 
-
-  // --- text output (pcl5c_text.cpp) ---------------------------------------
+  // --- text (pcl5c_text.cpp): the shared text output with this module's
+  // brush selection, scale divisor and TrueType policy.
   INT EmitTextOut(INT nPhase, TextOutEvent* pText) override;
-  // 1 graphics, 2 and 4 TrueType soft font, 3 device font, 5 graphics for a
-  // run partly outside the poster clip, 255 nothing.
-  INT ChooseTextMethod(TextOutEvent* pText);
-  FLOAT GetTextScaleRatio(TextOutEvent* pText);
-  INT TextOutDeviceFont(TextOutEvent* pText);
-  INT TextOutAsGraphics(TextOutEvent* pText);
-  INT TextOutAsRaster(FLOAT fScale, TextOutEvent* pText);
-  // The text colour as the current pattern, and the transparency of the
-  // run's ROP; the ROP's restore after the run.
-  void SelectTextForeground(TextOutEvent* pText);
-  void RestoreTextTransparency(TextOutEvent* pText);
-
-  // --- soft fonts (pcl5c_softfont.cpp) -------------------------------------
-  INT TextOutBitmapFont(FLOAT fScale, TextOutEvent* pText);
-  INT TextOutTrueTypeFont(TextOutEvent* pText);
-  DWORD GetGtSegmentSize(CApiObjFont* pFont);
-  static bool IsDownloadTable(DWORD dwTag);
-  DWORD GetTrueTypeHeaderSize(CApiObjFont* pFont);
-  static void GetFontBoxSize(CApiFontManager* pManager, WORD* pwWidth, WORD* pwHeight);
-  INT SendGcSegment();
-  INT SendPaSegment(CApiFontManager* pManager);
-  INT SendGtSegment(CApiObjFont* pFont);
-  INT SendNullSegment();
-  INT SendGlyphById(CApiFontManager* pManager, WORD wGlyph);
-  // Walks a composite glyph's components (each sent with code 65535). The
-  // walk keeps to the glyph's bytes, visits each glyph once and stops
-  // kMaxCompositeDepth levels down.
-  static constexpr int kMaxCompositeDepth = 8;
-  INT SendCompositeComponents(CApiFontManager* pManager, const BYTE* pData, DWORD cbData, WORD wGlyph, bool bSkipSelf);
-  // A bitmap character (format 4) in its blocks; the encoded class 2 rows
-  // when they are shorter than the plain ones.
-  INT SendBitmapChar(WORD wCode, LONG lLeft, LONG lTop, WORD wWidth, WORD wHeight, const BYTE* pRows);
-  static bool EncodeBitmapRows(const BYTE* pRows, WORD wWidth, WORD wHeight, size_t cbLimit, std::vector<BYTE>* pOut);
-  // Prints the run in its soft font.
-  void PrintSoftFontRun(TextOutEvent* pText);
-
-  // --- device fonts and substitution (pcl5c_devfont.cpp) ----------------------
-  // Face keys hold at most 63 units; a longer name is cut.
-  static constexpr size_t kFaceKeyUnits = 64;
-  INT FindFontSubstitution(TextOutEvent* pText, INT nMode);
-  void GetFaceKey(FontDescription* pFont, WCHAR* pszKey);
-  INT GetDeviceFontStrokeWeight(const FontDescription* pFont);
-  WORD GetDeviceFontStyle(const FontDescription* pFont);
-  // The driver-font file name of the model ("" without the record).
-  bool GetDriverFontFile(std::string* pName);
-
-  // --- glyph run clipping (pcl5c_glyphclip.cpp) -------------------------------
-  INT ClipGlyphRun(TextOutEvent* pText);
-  INT GetTextClipRect(TextOutEvent* pText, RECT* pOut);
 
   // Pixel routines of the current colour image.
   pcl5c::RowToRgbFn m_pfnRowToRgb = nullptr;
   pcl5c::ReadPixelIndexFn m_pfnReadPixelIndex = nullptr;
 
  protected:
+  void SelectTextBrush(CApiObjBrush* pBrush) override;
+  FLOAT TextScaleDivisor(const FontDescription* pFont) override;
+  bool TracksBlankText() const override { return true; }
   void DecideColorClass() override;
   void OnStartDoc() override { m_wPaletteId = 0; }
   void SetBlackColorEntry(const PDMAIN* pMain) override;

@@ -38,13 +38,25 @@ class CPcl5ePrinter : public CPcl5Writer {
   INT ForgetPagePosition(const PDMAIN* pMain);
   INT SetPenWidth(FLOAT fWidth, BYTE bPen) override;
 
+  // Labels: CF with its mode and edge pen, cached; the fill type of the
+  // current PCL pattern and CF2, so that labels are filled with it.
+  INT SetCharacterFill(SHORT nMode, SHORT nPen);
+  INT SetCharacterFillFromPattern();
+
   INT m_nAreaFillId = pcl5::kUnset;
   FLOAT m_afPenWidth[2] = {kDefaultPenWidth, kDefaultPenWidth};
   INT m_nLastPatternId = pcl5::kUnset;
+  INT m_nCharFillMode = pcl5::kUnset;
+  INT m_nCharFillPen = pcl5::kUnset;
 
  protected:
   void OnLeftHpglMode() override;
   // Entering HP-GL/2 forgets the PCL pattern number, area fill and
   // pattern id, as leaving it does.
   void OnEnteredHpglMode() override { OnLeftHpglMode(); }
+  // Fonts: a fixed font's pitch may fall below 1, labels always give the
+  // height, the italic bit and a heavy weight count.
+  FontRules TextFontRules() const override { return {false, false, true, true}; }
+  void BeforeCharLabels() override { SetCharacterFillFromPattern(); }
+  bool SpacesFormFeeds() const override { return true; }
 };

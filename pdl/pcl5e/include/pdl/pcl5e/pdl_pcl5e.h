@@ -58,13 +58,13 @@ class CPdlPcl5e : public CPdlPcl5 {
   INT StretchBltClip(StretchBltEvent* pEvent, RECT* pRect);
   INT SendImageClip(StretchBltEvent* pEvent, RECT* pRect);
 
-  // --- render fall-backs, scan lines, image scaling (pcl5e_fallbacks.cpp)
+  // --- render fall-backs, glyph images, image scaling (pcl5e_image.cpp)
   INT FillPathByRender(FillPathEvent* pEvent);
   INT StrokePathByRender(StrokePathEvent* pEvent);
   INT StrokeAndFillPathByRender(StrokeAndFillPathEvent* pEvent);
   // One glyph image as a 1-bit raster image (as the text output gives it).
   INT SendLargeBitmapFont(const BYTE* pBits, size_t cbBits, INT x, INT y, INT w, INT h, CApiObjRegion* pRegion,
-                          const RECT& rcBox);
+                          const RECT& rcBox) override;
   // Scales the sw x sh block at image column sx, image row sy (rows from
   // the top) of a bottom-up source of nRows stored rows into dw x dh pixels
   // one pixel at a time; a negative dw mirrors the rows, a negative dh turns
@@ -81,11 +81,21 @@ class CPdlPcl5e : public CPdlPcl5 {
   static INT CopyScaledPixel24(const BYTE* pSrcRow, INT c, BYTE* pDstRow, size_t nBitOffset);
   static INT CopyScaledPixel32(const BYTE* pSrcRow, INT c, BYTE* pDstRow, size_t nBitOffset);
 
+  // --- text (pcl5e_text.cpp): the shared text output with the monochrome
+  // brush selection; soft fonts by the TrueType option.
+  INT EmitTextOut(INT nPhase, TextOutEvent* pText) override;
+  // The realised em height in dots: the cell height when set, else the
+  // point size at the job's y resolution.
+  WORD GetFontPixelHeight(const FontDescription* pFont);
+
   bool m_bDuplexPagePending = true;
   // The next entry of the job's page list.
   INT m_nPageListIndex = 0;
 
  protected:
+  void SelectTextBrush(CApiObjBrush* pBrush) override;
+  FLOAT TextScaleDivisor(const FontDescription* pFont) override { return GetFontPixelHeight(pFont); }
+  bool DownloadsByTrueTypeOption() const override { return true; }
   // The selective PJL header and the command-language trailer when the
   // model asks for them.
   void WriteJobHeader() override;

@@ -1,18 +1,31 @@
 // Glyph run clipping: the printer does not clip device-font text, so the
 // glyphs whose cell centre falls outside the run's clip rectangle are left
-// out before the run is written.
+// out before the run is written. The limit of a rectangle to the page.
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "framework/byte_fields.h"
 #include "framework/draw_events.h"
 #include "framework/drawing_objects_api.h"
+#include "framework/modeldata/record.h"
+#include "framework/pdmain.h"
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
-#include "pdl/pcl5c/pdl_pcl5c.h"
+#include "pdl/pcl5/pdl_pcl5.h"
 #include "platform/devmode.h"
 
-INT CPdlPcl5C::GetTextClipRect(TextOutEvent* e, RECT* pOut) {
+namespace {
+
+const PDMAIN* MainOf(CApiPrinterData* pData) {
+  const PrivateBlockHeader* p = pData ? pData->GetMainPrivateData() : nullptr;
+  if (!p || p->dwSize < sizeof(PDMAIN)) return nullptr;
+  return reinterpret_cast<const PDMAIN*>(p);
+}
+
+}  // namespace
+
+INT CPdlPcl5::GetTextClipRect(TextOutEvent* e, RECT* pOut) {
   CApiObjRegion* pClip = e->pClip;
   if (pClip && pClip->IsRectangle() && !(pClip->IsPath() && pClip->GetPathRegionData())) {
     RECT* pRect = pClip->GetRectangle();
@@ -27,8 +40,8 @@ INT CPdlPcl5C::GetTextClipRect(TextOutEvent* e, RECT* pOut) {
   return 1;
 }
 
-INT CPdlPcl5C::ClipGlyphRun(TextOutEvent* e) {
-  CPcl5cPrinter& w = *m_pPrinter;
+INT CPdlPcl5::ClipGlyphRun(TextOutEvent* e) {
+  CPcl5Writer& w = Writer();
   // Codes and positions are read only up to the run's counts.
   const DWORD count = std::min<DWORD>({e->pText ? e->dwTextLength : 0, e->pPositions ? e->dwGlyphCount : 0, 0xFFFF});
   if (count == 0) return 0;
@@ -63,4 +76,37 @@ INT CPdlPcl5C::ClipGlyphRun(TextOutEvent* e) {
   w.SetCursorPosition(points[0].x, points[0].y);
   w.SendTextChars(static_cast<WORD>(points.size()), codes.data(), points.data());
   return 0;
+}
+
+// --- the printable page ----------------------------------------------------------
+
+INT CPdlPcl5::ClipRectToPage(RECT* pRect) {
+  CApiPrinterData* pData = m_pPrintJob ? m_pPrintJob->GetPrinterData() : nullptr;
+  const PDMAIN* pMain = MainOf(pData);
+  const DEVMODEW* pDm = pData ? pData->GetDevModeW() : nullptr;
+  const ModelDataRecord* pSize = pData ? pData->GetDestMediaSize() : nullptr;
+  if (!pRect || !pMain || !pDm || !pSize || pSize->dwLength < 44) return 0;
+  INT dpi = static_cast<SHORT>(pDm->dmPrintQuality);
+  if (dpi <= 0) dpi = 600;
+  auto pixels = [&](size_t at) { return static_cast<WORD>(zv::ReadAt<WORD>(pSize, at) * dpi / 600); };
+  const WORD w1 = pixels(32), h1 = pixels(34), w2 = pixels(40), h2 = pixels(42);
+  const SHORT orientation = pDm->dmOrientation;
+  const WORD pages = pMain->Nup.wPagesPerSheet;
+  bool bPair2 = false;
+  if (orientation == 2 && pages == 1 && pMain->bNo1200Dpi == 0) {
+    bPair2 = true;
+  } else if (pages > 1) {
+    const PageTransform* pTransform = m_pPrintJob->GetPageTransform();
+    const bool bTurned = pTransform && (pTransform->dwFlags & (1u << 2));
+    const bool bN = (pMain->Nup.dwFlags & (1u << 3)) != 0;
+    const bool bBookletMode1 = (pMain->Booklet.wFlags & 1u) && ((pMain->Booklet.wFlags >> 14) & 3u) == 1;
+    if (!bBookletMode1 && ((orientation == 2 && bTurned == bN) || (orientation == 1 && bTurned != bN))) bPair2 = true;
+  }
+  const LONG W = bPair2 ? w2 : w1, H = bPair2 ? h2 : h1;
+  pRect->top = std::min(pRect->top, H);
+  pRect->bottom = std::min(pRect->bottom, H);
+  pRect->right = std::min(pRect->right, W);
+  pRect->left = std::min(pRect->left, W);
+  for (LONG* p : {&pRect->left, &pRect->right, &pRect->top, &pRect->bottom}) *p = std::max<LONG>(*p, 0);
+  return 1;
 }

@@ -15,7 +15,7 @@
 #include "framework/pdmain.h"
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
-#include "pdl/pcl5c/pdl_pcl5c.h"
+#include "pdl/pcl5/pdl_pcl5.h"
 #include "platform/devmode.h"
 
 namespace {
@@ -152,7 +152,7 @@ struct CompositeWalk {
 
 // --- bitmap soft fonts ---------------------------------------------------------
 
-bool CPdlPcl5C::EncodeBitmapRows(const BYTE* pRows, WORD wWidth, WORD wHeight, size_t cbLimit, std::vector<BYTE>* pOut) {
+bool CPdlPcl5::EncodeBitmapRows(const BYTE* pRows, WORD wWidth, WORD wHeight, size_t cbLimit, std::vector<BYTE>* pOut) {
   const size_t row = (static_cast<size_t>(wWidth) + 7) / 8;
   pOut->clear();
   size_t lastRepeat = SIZE_MAX;
@@ -186,7 +186,7 @@ bool CPdlPcl5C::EncodeBitmapRows(const BYTE* pRows, WORD wWidth, WORD wHeight, s
   return pOut->size() < cbLimit;
 }
 
-INT CPdlPcl5C::SendBitmapChar(WORD wCode, LONG lLeft, LONG lTop, WORD wWidth, WORD wHeight, const BYTE* pRows) {
+INT CPdlPcl5::SendBitmapChar(WORD wCode, LONG lLeft, LONG lTop, WORD wWidth, WORD wHeight, const BYTE* pRows) {
   const size_t plain = (static_cast<size_t>(wWidth) + 7) / 8 * wHeight;
   std::vector<BYTE> packed;
   const bool bPacked = EncodeBitmapRows(pRows, wWidth, wHeight, plain, &packed);
@@ -205,7 +205,7 @@ INT CPdlPcl5C::SendBitmapChar(WORD wCode, LONG lLeft, LONG lTop, WORD wWidth, WO
   if (bPacked) c.Put(packed.data(), packed.size());
   else c.Put(pRows, plain);
   const std::vector<BYTE>& rec = c.b;
-  CPcl5cPrinter& w = *m_pPrinter;
+  CPcl5Writer& w = Writer();
   if (rec.size() <= kBlockLimit) return w.DownloadChar(wCode, static_cast<WORD>(rec.size()), rec.data(), false);
   std::vector<BYTE> block;
   BYTE bContinuation = 0;
@@ -223,19 +223,19 @@ INT CPdlPcl5C::SendBitmapChar(WORD wCode, LONG lLeft, LONG lTop, WORD wWidth, WO
   return 1;
 }
 
-INT CPdlPcl5C::TextOutBitmapFont(FLOAT fScale, TextOutEvent* e) {
+INT CPdlPcl5::TextOutBitmapFont(FLOAT fScale, TextOutEvent* e) {
   FontDescription* d = e->pFont->GetFontInfo();
   const DWORD count = CodeCount(e);
   if (!(d->dwFlags & kGlyphIndexes) && count == 0) return 0;
   ApplyBrushPattern(e);
-  CPcl5cPrinter& w = *m_pPrinter;
+  CPcl5Writer& w = Writer();
   w.SetFontDownloadFormat(e->pFont, true);
 
   std::vector<WORD> codes(e->pText, e->pText + count);
   std::vector<WORD> fresh(count + 1);
   const INT n = count ? w.CollectNewChars(e->pFont, codes.data(), static_cast<INT>(count), fresh.data(), nullptr) : 0;
   if (n > 0) {
-    if (m_pPrinter->GetFontDownloadState(e->pFont) != 2 && w.BeginFontHeader(e->pFont, kBitmapHeaderSize) == 1) {
+    if (Writer().GetFontDownloadState(e->pFont) != 2 && w.BeginFontHeader(e->pFont, kBitmapHeaderSize) == 1) {
       CApiPrinterData* pData = m_pPrintJob->GetPrinterData();
       const DEVMODEW* pDm = pData ? pData->GetDevModeW() : nullptr;
       const WORD wRes = pDm ? static_cast<WORD>(pDm->dmYResolution) : 0;
@@ -293,9 +293,9 @@ INT CPdlPcl5C::TextOutBitmapFont(FLOAT fScale, TextOutEvent* e) {
   return 0;
 }
 
-void CPdlPcl5C::PrintSoftFontRun(TextOutEvent* e) {
+void CPdlPcl5::PrintSoftFontRun(TextOutEvent* e) {
   FontDescription* d = e->pFont->GetFontInfo();
-  CPcl5cPrinter& w = *m_pPrinter;
+  CPcl5Writer& w = Writer();
   SelectTextForeground(e);
   w.SelectTextFont(e->pFont, RoundPoints(d->fPointSize), d->bCharSet, GetDeviceFontStyle(d),
                    static_cast<WORD>(GetDeviceFontStrokeWeight(d)));
@@ -317,7 +317,7 @@ void CPdlPcl5C::PrintSoftFontRun(TextOutEvent* e) {
 
 // --- TrueType soft fonts ----------------------------------------------------------
 
-bool CPdlPcl5C::IsDownloadTable(DWORD dwTag) {
+bool CPdlPcl5::IsDownloadTable(DWORD dwTag) {
   static constexpr DWORD kTags[] = {TtfTag("cvt "), TtfTag("fpgm"), TtfTag("head"), TtfTag("hhea"),
                                     TtfTag("maxp"), TtfTag("prep"), TtfTag("hmtx"), TtfTag("gdir")};
   return std::find(std::begin(kTags), std::end(kTags), dwTag) != std::end(kTags);
@@ -339,7 +339,7 @@ std::vector<GtTable> GtTables(CApiObjTtf* pTtf) {
     DWORD tag = 0, length = 0, sum = 0;
     const BYTE* p = pTtf->GetTableAt(i, &tag, &length, &sum);
     if (!p) break;
-    if (tag == TtfTag("gdir") || !CPdlPcl5C::IsDownloadTable(tag)) continue;
+    if (tag == TtfTag("gdir") || !CPdlPcl5::IsDownloadTable(tag)) continue;
     bool bHave = false;
     for (const GtTable& t : out) bHave = bHave || t.tag == tag;
     if (!bHave) out.push_back({tag, sum, length, p});
@@ -351,15 +351,15 @@ DWORD Padded(DWORD n) { return (n + 3) & ~3u; }
 
 }  // namespace
 
-DWORD CPdlPcl5C::GetGtSegmentSize(CApiObjFont* pFont) {
+DWORD CPdlPcl5::GetGtSegmentSize(CApiObjFont* pFont) {
   unsigned long long size = kGtDirectorySize;
   for (const GtTable& t : GtTables(pFont ? pFont->GetTtfObject() : nullptr)) size += Padded(t.length);
   return static_cast<DWORD>(std::min<unsigned long long>(size, 0xFFFFFFFFu - 118));
 }
 
-DWORD CPdlPcl5C::GetTrueTypeHeaderSize(CApiObjFont* pFont) { return GetGtSegmentSize(pFont) + 118; }
+DWORD CPdlPcl5::GetTrueTypeHeaderSize(CApiObjFont* pFont) { return GetGtSegmentSize(pFont) + 118; }
 
-void CPdlPcl5C::GetFontBoxSize(CApiFontManager* pManager, WORD* pwWidth, WORD* pwHeight) {
+void CPdlPcl5::GetFontBoxSize(CApiFontManager* pManager, WORD* pwWidth, WORD* pwHeight) {
   *pwWidth = *pwHeight = 0;
   BYTE head[54] = {};
   if (!pManager || pManager->GetFontData(TtfTag("head"), 0, nullptr, 0) < 44) return;
@@ -369,16 +369,16 @@ void CPdlPcl5C::GetFontBoxSize(CApiFontManager* pManager, WORD* pwWidth, WORD* p
   *pwHeight = static_cast<WORD>(s16(42) - s16(38));
 }
 
-INT CPdlPcl5C::SendGcSegment() {
+INT CPdlPcl5::SendGcSegment() {
   Bytes s;
   s.U8('G');
   s.U8('C');
   s.U32(12);
   for (unsigned v : {0u, 0xFFFFu, 1u, 0u, 0xFFu, 0x20u}) s.U16(v);
-  return m_pPrinter->SendFontData(static_cast<DWORD>(s.b.size()), s.b.data());
+  return Writer().SendFontData(static_cast<DWORD>(s.b.size()), s.b.data());
 }
 
-INT CPdlPcl5C::SendPaSegment(CApiFontManager* pManager) {
+INT CPdlPcl5::SendPaSegment(CApiFontManager* pManager) {
   BYTE panose[10] = {};
   if (pManager && pManager->GetFontData(TtfTag("OS/2"), 0, nullptr, 0) >= 42)
     if (pManager->GetFontData(TtfTag("OS/2"), 32, panose, 10) != 10) std::memset(panose, 0, sizeof(panose));
@@ -387,10 +387,10 @@ INT CPdlPcl5C::SendPaSegment(CApiFontManager* pManager) {
   s.U8('A');
   s.U32(10);
   s.Put(panose, 10);
-  return m_pPrinter->SendFontData(static_cast<DWORD>(s.b.size()), s.b.data());
+  return Writer().SendFontData(static_cast<DWORD>(s.b.size()), s.b.data());
 }
 
-INT CPdlPcl5C::SendGtSegment(CApiObjFont* pFont) {
+INT CPdlPcl5::SendGtSegment(CApiObjFont* pFont) {
   CApiObjTtf* pTtf = pFont ? pFont->GetTtfObject() : nullptr;
   if (!pTtf) return 0;
   const std::vector<GtTable> tables = GtTables(pTtf);
@@ -428,28 +428,28 @@ INT CPdlPcl5C::SendGtSegment(CApiObjFont* pFont) {
     s.Put(t.data, t.length);
     for (DWORD k = t.length; k < Padded(t.length); ++k) s.U8(0);
   }
-  return m_pPrinter->SendFontData(static_cast<DWORD>(s.b.size()), s.b.data());
+  return Writer().SendFontData(static_cast<DWORD>(s.b.size()), s.b.data());
 }
 
-INT CPdlPcl5C::SendNullSegment() {
+INT CPdlPcl5::SendNullSegment() {
   static constexpr BYTE kNull[6] = {0xFF, 0xFF, 0, 0, 0, 0};
-  return m_pPrinter->SendFontData(sizeof(kNull), kNull);
+  return Writer().SendFontData(sizeof(kNull), kNull);
 }
 
-INT CPdlPcl5C::SendGlyphById(CApiFontManager* pManager, WORD wGlyph) {
+INT CPdlPcl5::SendGlyphById(CApiFontManager* pManager, WORD wGlyph) {
   const DWORD cb = pManager ? pManager->GetStoredGlyphData(wGlyph, nullptr) : 0;
   if (cb + kTrueTypeCharOverhead > 0xFFFF) return 0;
   std::vector<BYTE> data(cb);
   if (cb && pManager->GetStoredGlyphData(wGlyph, data.data()) != cb) return 0;
   const std::vector<BYTE> c = TrueTypeChar(wGlyph, data.data(), cb);
   if (c.empty()) return 0;
-  return m_pPrinter->DownloadChar(kComponentCode, static_cast<WORD>(c.size()), c.data(), false);
+  return Writer().DownloadChar(kComponentCode, static_cast<WORD>(c.size()), c.data(), false);
 }
 
 namespace {
 
 // The component records of a composite glyph, read within its bytes.
-void WalkComponents(CPdlPcl5C& pdl, CApiFontManager* pManager, const BYTE* p, DWORD cb, int depth,
+void WalkComponents(CPdlPcl5& pdl, CApiFontManager* pManager, const BYTE* p, DWORD cb, int depth,
                     CompositeWalk& walk) {
   if (!p || cb < 10 || static_cast<SHORT>(p[0] << 8 | p[1]) != -1) return;
   size_t at = 10;
@@ -466,7 +466,7 @@ void WalkComponents(CPdlPcl5C& pdl, CApiFontManager* pManager, const BYTE* p, DW
       const DWORD len = pManager->GetStoredGlyphData(glyph, nullptr);
       if (len) {
         pdl.SendGlyphById(pManager, glyph);
-        if (depth + 1 < CPdlPcl5C::kMaxCompositeDepth) {
+        if (depth + 1 < CPdlPcl5::kMaxCompositeDepth) {
           std::vector<BYTE> data(len);
           if (pManager->GetStoredGlyphData(glyph, data.data()) == len)
             WalkComponents(pdl, pManager, data.data(), len, depth + 1, walk);
@@ -479,7 +479,7 @@ void WalkComponents(CPdlPcl5C& pdl, CApiFontManager* pManager, const BYTE* p, DW
 
 }  // namespace
 
-INT CPdlPcl5C::SendCompositeComponents(CApiFontManager* pManager, const BYTE* pData, DWORD cbData, WORD wGlyph,
+INT CPdlPcl5::SendCompositeComponents(CApiFontManager* pManager, const BYTE* pData, DWORD cbData, WORD wGlyph,
                                        bool bSkipSelf) {
   if (!pManager) return 0;
   CompositeWalk walk;
@@ -489,7 +489,7 @@ INT CPdlPcl5C::SendCompositeComponents(CApiFontManager* pManager, const BYTE* pD
   return 0;
 }
 
-INT CPdlPcl5C::TextOutTrueTypeFont(TextOutEvent* e) {
+INT CPdlPcl5::TextOutTrueTypeFont(TextOutEvent* e) {
   CApiObjTtf* pTtf = e->pFont->GetTtfObject();
   if (!pTtf) return 0;
   FontDescription* d = e->pFont->GetFontInfo();
@@ -509,11 +509,11 @@ INT CPdlPcl5C::TextOutTrueTypeFont(TextOutEvent* e) {
   }
   ApplyBrushPattern(e);
   if (!(d->dwFlags & kGlyphIndexes) && CodeCount(e) == 0) return 0;
-  CPcl5cPrinter& w = *m_pPrinter;
+  CPcl5Writer& w = Writer();
   w.SetFontDownloadFormat(e->pFont, false);
 
-  if (const INT nNew = m_pPrinter->CountGlyphsToDownload(e->pFont, count, codes.data()); nNew > 0) {
-    unsigned long long need = m_pPrinter->GetFontDownloadState(e->pFont) != 2 ? GetTrueTypeHeaderSize(e->pFont) : 0;
+  if (const INT nNew = Writer().CountGlyphsToDownload(e->pFont, count, codes.data()); nNew > 0) {
+    unsigned long long need = Writer().GetFontDownloadState(e->pFont) != 2 ? GetTrueTypeHeaderSize(e->pFont) : 0;
     std::vector<WORD> ids(count);
     for (DWORD i = 0; i < count; ++i) ids[i] = glyphOf(i);
     need += static_cast<unsigned long long>(nNew) * pTtf->GetMaxGlyphSize(ids.data(), count);
@@ -523,7 +523,7 @@ INT CPdlPcl5C::TextOutTrueTypeFont(TextOutEvent* e) {
   std::vector<INT> at(count + 1);
   const INT m = count ? w.CollectNewChars(e->pFont, codes.data(), static_cast<INT>(count), fresh.data(), at.data()) : 0;
   CApiFontManager* pManager = e->pFont->GetFontManager();
-  if (m_pPrinter->GetFontDownloadState(e->pFont) != 2 && w.BeginFontHeader(e->pFont, GetTrueTypeHeaderSize(e->pFont)) == 1) {
+  if (Writer().GetFontDownloadState(e->pFont) != 2 && w.BeginFontHeader(e->pFont, GetTrueTypeHeaderSize(e->pFont)) == 1) {
     WORD wBoxW = 0, wBoxH = 0;
     GetFontBoxSize(pManager, &wBoxW, &wBoxH);
     const Bytes h = FontHeader(d, wBoxW, wBoxH, Clamp16u(d->lWeight), Clamp16u(d->lUnitsPerEm), 1);

@@ -13,7 +13,7 @@
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
 #include "pdl/font_substitution.h"
-#include "pdl/pcl5c/pdl_pcl5c.h"
+#include "pdl/pcl5/pdl_pcl5.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ bool IsDevice(const FontDescription* d) { return (d->dwFlags & kResident) && d->
 
 }  // namespace
 
-void CPdlPcl5C::GetFaceKey(FontDescription* d, WCHAR* pszKey) {
+void CPdlPcl5::GetFaceKey(FontDescription* d, WCHAR* pszKey) {
   pszKey[0] = 0;
   if (!d) return;
   CApiPrinterData* pData = m_pPrintJob ? m_pPrintJob->GetPrinterData() : nullptr;
@@ -63,7 +63,7 @@ void CPdlPcl5C::GetFaceKey(FontDescription* d, WCHAR* pszKey) {
   pszKey[key.size()] = 0;
 }
 
-INT CPdlPcl5C::FindFontSubstitution(TextOutEvent* e, INT nMode) {
+INT CPdlPcl5::FindFontSubstitution(TextOutEvent* e, INT nMode) {
   return ::FindFontSubstitution(m_pPrintJob, e, nMode, [this](FontDescription* d) {
     WCHAR key[kFaceKeyUnits];
     GetFaceKey(d, key);
@@ -71,7 +71,7 @@ INT CPdlPcl5C::FindFontSubstitution(TextOutEvent* e, INT nMode) {
   });
 }
 
-bool CPdlPcl5C::GetDriverFontFile(std::string* pName) {
+bool CPdlPcl5::GetDriverFontFile(std::string* pName) {
   pName->clear();
   CApiPrinterData* pData = m_pPrintJob ? m_pPrintJob->GetPrinterData() : nullptr;
   const ModelDataRecord* pRecord = pData ? pData->GetMDRecord(kDriverFontSection, 0) : nullptr;
@@ -86,7 +86,7 @@ bool CPdlPcl5C::GetDriverFontFile(std::string* pName) {
   return true;
 }
 
-INT CPdlPcl5C::GetDeviceFontStrokeWeight(const FontDescription* d) {
+INT CPdlPcl5::GetDeviceFontStrokeWeight(const FontDescription* d) {
   if (!d) return 0;
   const bool bBold = (d->dwFlags & kBoldSimulated) != 0;
   if ((d->dwFlags & kResident) && d->bCharSet == kShiftJis) return bBold ? 3 : 0;
@@ -119,7 +119,7 @@ INT CPdlPcl5C::GetDeviceFontStrokeWeight(const FontDescription* d) {
   return 0;
 }
 
-WORD CPdlPcl5C::GetDeviceFontStyle(const FontDescription* d) {
+WORD CPdlPcl5::GetDeviceFontStyle(const FontDescription* d) {
   if (!d) return 0;
   std::string file;
   if (!GetDriverFontFile(&file)) return 0;
