@@ -62,30 +62,39 @@ LRESULT GetText(HWND h, WPARAM size, LPARAM buffer) {
   return static_cast<LRESULT>(n);
 }
 
+bool InRect(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
 LRESULT HitTest(HWND h, LPARAM l) {
   POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
   RECT bar{};
   std::vector<RECT> barItems;
   const bool haveBar = zv::menu::BarLayout(h, &bar, &barItems);
+  NonClientLayout nl;
+  if (!NonClientLayoutOf(h, &nl)) return HTNOWHERE;
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mu);
   Window* w = LiveLocked(h);
   if (!w) return HTNOWHERE;
   RECT wr = WindowScreenRectLocked(*w);
-  if (p.x < wr.left || p.x >= wr.right || p.y < wr.top || p.y >= wr.bottom) return HTNOWHERE;
+  if (!InRect(wr, p)) return HTNOWHERE;
   RECT c = ClientScreenRectLocked(*w);
-  if (p.x >= c.left && p.x < c.right && p.y >= c.top && p.y < c.bottom) return HTCLIENT;
-  const int caption = (w->style & WS_CAPTION) == WS_CAPTION ? CaptionHeight(w->exStyle) : 0;
-  int edge = 0;
-  if (w->exStyle & WS_EX_CLIENTEDGE) edge += MulDiv(2, zv::screen::Dpi(), 96);
-  if (w->exStyle & WS_EX_STATICEDGE) edge += MulDiv(1, zv::screen::Dpi(), 96);
+  if (InRect(c, p)) return HTCLIENT;
   if (haveBar) {
     zv::menu::Shift(&bar, wr.left, wr.top);
     if (zv::menu::Inside(bar, p)) return HTMENU;
   }
-  const LONG captionBottom = c.top - edge - (haveBar ? bar.bottom - bar.top : 0), captionTop = captionBottom - caption;
-  if (caption && p.y >= captionTop && p.y < captionBottom && p.x >= c.left - edge && p.x < c.right + edge)
+  const POINT local{p.x - wr.left, p.y - wr.top};
+  // The caption's whole height (its bar and the line under it) answers.
+  RECT caption = nl.caption;
+  if (caption.bottom > caption.top) ++caption.bottom;
+  if (InRect(caption, local)) {
+    if (InRect(nl.close, local)) return HTCLOSE;
+    if (InRect(nl.help, local)) return HTHELP;
+    if (InRect(nl.maxBox, local)) return HTMAXBUTTON;
+    if (InRect(nl.minBox, local)) return HTMINBUTTON;
+    if (InRect(nl.icon, local)) return HTSYSMENU;
     return HTCAPTION;
+  }
   if (w->style & WS_VSCROLL) {
     const bool left = ((w->exStyle & WS_EX_LEFTSCROLLBAR) != 0) != MirroredLocked(*w);
     if (left ? p.x < c.left : p.x >= c.right) {
@@ -94,16 +103,20 @@ LRESULT HitTest(HWND h, LPARAM l) {
   }
   if ((w->style & WS_HSCROLL) && p.y >= c.bottom && p.x >= c.left && p.x < c.right) return HTHSCROLL;
   if (w->style & WS_THICKFRAME) {
-    const bool l = p.x < c.left - edge, r = p.x >= c.right + edge, t = p.y < (caption ? captionTop : c.top - edge),
-               b = p.y >= c.bottom + edge;
-    if (t && l) return HTTOPLEFT;
-    if (t && r) return HTTOPRIGHT;
-    if (b && l) return HTBOTTOMLEFT;
-    if (b && r) return HTBOTTOMRIGHT;
-    if (l) return HTLEFT;
-    if (r) return HTRIGHT;
-    if (t) return HTTOP;
-    if (b) return HTBOTTOM;
+    // The sizing frame, its corners as wide as a caption button's run.
+    const RECT in = nl.inside;
+    const LONG corner = GetSystemMetrics(SM_CYCAPTION);
+    const bool lf = local.x < in.left, rt = local.x >= in.right, tp = local.y < in.top, bt = local.y >= in.bottom;
+    const bool nearL = local.x < corner, nearR = local.x >= nl.window.right - corner;
+    const bool nearT = local.y < corner, nearB = local.y >= nl.window.bottom - corner;
+    if ((tp && nearL) || (lf && nearT)) return HTTOPLEFT;
+    if ((tp && nearR) || (rt && nearT)) return HTTOPRIGHT;
+    if ((bt && nearL) || (lf && nearB)) return HTBOTTOMLEFT;
+    if ((bt && nearR) || (rt && nearB)) return HTBOTTOMRIGHT;
+    if (lf) return HTLEFT;
+    if (rt) return HTRIGHT;
+    if (tp) return HTTOP;
+    if (bt) return HTBOTTOM;
   }
   return HTBORDER;
 }
@@ -176,7 +189,77 @@ void FollowCaptionDrag(HWND h, const CaptionDrag& d, POINT screen) {
   SetWindowPos(h, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// A caption button held down: the window holds the capture; the button's
+// command goes when the button comes up over it.
+struct ButtonPress {
+  HWND hwnd;
+  int hit;
+};
+std::mutex g_pressMutex;
+std::vector<ButtonPress> g_presses;
+
+int FindPress(HWND h) {
+  std::lock_guard<std::mutex> lock(g_pressMutex);
+  for (const ButtonPress& p : g_presses)
+    if (p.hwnd == h) return p.hit;
+  return HTNOWHERE;
+}
+
+int TakePress(HWND h) {
+  std::lock_guard<std::mutex> lock(g_pressMutex);
+  for (auto it = g_presses.begin(); it != g_presses.end(); ++it)
+    if (it->hwnd == h) {
+      const int hit = it->hit;
+      g_presses.erase(it);
+      return hit;
+    }
+  return HTNOWHERE;
+}
+
+// Paints the frame and caption now, as WM_NCACTIVATE and the caption
+// buttons do (not through WM_NCPAINT).
+void PaintFrameNow(HWND h) {
+  NonClientPainter painter = GetNonClientPainter();
+  if (!painter || !IsWindowVisible(h)) return;
+  if (HDC dc = GetWindowDC(h)) {
+    painter(h, dc);
+    ReleaseDC(h, dc);
+  }
+}
+
+void StartButtonPress(HWND h, int hit) {
+  if (FindPress(h) != HTNOWHERE) return;
+  {
+    std::lock_guard<std::mutex> lock(g_pressMutex);
+    g_presses.push_back(ButtonPress{h, hit});
+  }
+  SetCapture(h);
+  if (GetCapture() != h) {
+    TakePress(h);
+    return;
+  }
+  PaintFrameNow(h);
+}
+
+// The command a caption button gives.
+WPARAM ButtonCommand(HWND h, int hit) {
+  switch (hit) {
+    case HTCLOSE:
+      return SC_CLOSE;
+    case HTHELP:
+      return SC_CONTEXTHELP;
+    case HTMINBUTTON:
+      return SC_MINIMIZE;
+    case HTMAXBUTTON:
+      return (GetWindowLongPtrW(h, GWL_STYLE) & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
+
+int PressedCaptionButton(HWND h) { return FindPress(h); }
 
 void SetNonClientPainter(NonClientPainter painter) {
   std::lock_guard<std::mutex> lock(g_painterMutex);
@@ -309,6 +392,9 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCPAINT: {
       NonClientPainter painter = GetNonClientPainter();
       const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hWnd, GWL_STYLE));
+      const DWORD ex = static_cast<DWORD>(GetWindowLongPtrW(hWnd, GWL_EXSTYLE));
+      // Windows without frame, caption or edge have nothing of the painter's.
+      if (FrameWidth(style, ex) == 0 && EdgeWidth(ex) == 0) painter = nullptr;
       if (painter || (style & (WS_HSCROLL | WS_VSCROLL))) {
         HDC dc = GetWindowDC(hWnd);
         if (dc) {
@@ -357,14 +443,33 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) SetFocus(hWnd);
       return 0;
-    case WM_NCACTIVATE:
+    case WM_NCACTIVATE: {
+      {
+        State& s = S();
+        std::lock_guard<std::mutex> lock(s.mu);
+        Window* w = LiveLocked(hWnd);
+        if (!w) return TRUE;
+        w->ncActive = wParam != 0;
+      }
+      // lParam -1: the state changes without painting.
+      if (lParam != -1) PaintFrameNow(hWnd);
       return TRUE;
+    }
     case WM_CLOSE:
       DestroyWindow(hWnd);
       return 0;
     case WM_NCLBUTTONDOWN:
       if (wParam == HTCAPTION) SendMessageW(hWnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+      if (wParam == HTCLOSE || wParam == HTHELP || wParam == HTMINBUTTON || wParam == HTMAXBUTTON)
+        StartButtonPress(hWnd, static_cast<int>(wParam));
       if (wParam == HTMENU) SendMessageW(TopOf(hWnd), WM_SYSCOMMAND, kScMouseMenu + HTMENU, lParam);
+      return 0;
+    case WM_NCLBUTTONUP:
+      // A press whose release came before the capture took (queued input).
+      if (const int hit = FindPress(hWnd); hit != HTNOWHERE) {
+        ReleaseCapture();
+        if (static_cast<int>(wParam) == hit) SendMessageW(hWnd, WM_SYSCOMMAND, ButtonCommand(hWnd, hit), lParam);
+      }
       return 0;
     case WM_MOUSEMOVE: {
       CaptionDrag d;
@@ -374,12 +479,20 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     }
-    case WM_LBUTTONUP:
+    case WM_LBUTTONUP: {
       // The capture's end finishes the drag (WM_CAPTURECHANGED).
       if (FindDrag(hWnd, nullptr)) ReleaseCapture();
+      if (const int hit = FindPress(hWnd); hit != HTNOWHERE) {
+        const DWORD pos = GetMessagePos();
+        const bool over = DefWindowProcW(hWnd, WM_NCHITTEST, 0, static_cast<LPARAM>(pos)) == hit;
+        ReleaseCapture();  // ends the press (WM_CAPTURECHANGED)
+        if (over) SendMessageW(hWnd, WM_SYSCOMMAND, ButtonCommand(hWnd, hit), static_cast<LPARAM>(pos));
+      }
       return 0;
+    }
     case WM_CAPTURECHANGED:
       if (TakeDrag(hWnd)) SendMessageW(hWnd, WM_EXITSIZEMOVE, 0, 0);
+      if (TakePress(hWnd) != HTNOWHERE && IsWindow(hWnd)) PaintFrameNow(hWnd);
       return 0;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0u) {

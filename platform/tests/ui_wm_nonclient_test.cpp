@@ -1,0 +1,275 @@
+// The non-client area: client rectangles per style from the system metrics,
+// hit tests along the caption, the caption's buttons, activation repaints
+// and frame changes; the look of a caption in a golden.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/settings.h"
+#include "platform/ui_snapshot.h"
+#include "platform/ui_test.h"
+#include "platform/winuser_metrics.h"
+#include "ui/wm/present_port.h"
+#include "ui_wm_test_util.h"
+
+namespace {
+
+using uiwm_test::Log;
+using uiwm_test::Make;
+
+class WmNonClient : public ::testing::Test {
+ protected:
+  void SetUp() override { uiwm_test::RegisterLogClass(); }
+  void TearDown() override {
+    uiwm_test::CurrentAnswer() = nullptr;
+    for (HWND h : made_)
+      if (IsWindow(h)) DestroyWindow(h);
+  }
+  HWND Keep(HWND h) {
+    made_.push_back(h);
+    return h;
+  }
+  std::vector<HWND> made_;
+};
+
+// The client rectangle's insets in the window rectangle.
+RECT Insets(HWND h) {
+  RECT wr{}, cr{};
+  GetWindowRect(h, &wr);
+  GetClientRect(h, &cr);
+  POINT o{0, 0};
+  ClientToScreen(h, &o);
+  return RECT{o.x - wr.left, o.y - wr.top, wr.right - (o.x + cr.right), wr.bottom - (o.y + cr.bottom)};
+}
+
+TEST_F(WmNonClient, WindowsMetricsAtNinetySixDpi) {
+  // Windows 10's classic non-client metrics.
+  EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 23);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSMCAPTION), 23);
+  EXPECT_EQ(GetSystemMetrics(SM_CXBORDER), 1);
+  EXPECT_EQ(GetSystemMetrics(SM_CXDLGFRAME), 3);
+  EXPECT_EQ(GetSystemMetrics(SM_CXFRAME), 4);
+  EXPECT_EQ(GetSystemMetrics(SM_CXEDGE), 2);
+  EXPECT_EQ(GetSystemMetrics(SM_CXMINTRACK), 136);
+  EXPECT_EQ(GetSystemMetrics(SM_CYMINTRACK), 39);
+}
+
+TEST_F(WmNonClient, ClientRectanglePerStyleSet) {
+  struct Case {
+    const char* name;
+    DWORD style, ex;
+    // In metrics: frame, edge and caption widths as the insets' sum.
+    int frameMetric;  // 0 none, else an SM_ index
+    int edgeMetric;
+    int captionMetric;
+  };
+  const Case cases[] = {
+      {"plain popup", WS_POPUP, 0, 0, 0, 0},
+      {"border", WS_POPUP | WS_BORDER, 0, SM_CXBORDER, 0, 0},
+      {"dialog frame", WS_POPUP | WS_DLGFRAME, 0, SM_CXDLGFRAME, 0, 0},
+      {"modal frame", WS_POPUP, WS_EX_DLGMODALFRAME, SM_CXDLGFRAME, 0, 0},
+      {"caption", WS_POPUP | WS_CAPTION, 0, SM_CXDLGFRAME, 0, SM_CYCAPTION},
+      {"sizing caption", WS_POPUP | WS_CAPTION | WS_THICKFRAME, 0, SM_CXFRAME, 0, SM_CYCAPTION},
+      {"sizing frame", WS_POPUP | WS_THICKFRAME, 0, SM_CXFRAME, 0, 0},
+      {"tool caption", WS_POPUP | WS_CAPTION, WS_EX_TOOLWINDOW, SM_CXDLGFRAME, 0, SM_CYSMCAPTION},
+      {"client edge", WS_POPUP, WS_EX_CLIENTEDGE, 0, SM_CXEDGE, 0},
+      {"static edge", WS_POPUP, WS_EX_STATICEDGE, 0, SM_CXBORDER, 0},
+      {"border and client edge", WS_POPUP | WS_BORDER, WS_EX_CLIENTEDGE, SM_CXBORDER, SM_CXEDGE, 0},
+      {"caption and client edge", WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_CLIENTEDGE, SM_CXDLGFRAME, SM_CXEDGE,
+       SM_CYCAPTION},
+  };
+  for (const char* dpi : {"96", "144"}) {
+    zv::settings::ScopedSetting setting("ScreenDpi", dpi);
+    for (const Case& c : cases) {
+      HWND h = Make(u"N", c.style, nullptr, 50, 50, 300, 200, c.ex);
+      ASSERT_NE(h, nullptr) << c.name;
+      const int around = (c.frameMetric ? GetSystemMetrics(c.frameMetric) : 0) +
+                         (c.edgeMetric ? GetSystemMetrics(c.edgeMetric) : 0);
+      const int top = around + (c.captionMetric ? GetSystemMetrics(c.captionMetric) : 0);
+      RECT in = Insets(h);
+      EXPECT_EQ(in.left, around) << c.name << " at " << dpi;
+      EXPECT_EQ(in.right, around) << c.name << " at " << dpi;
+      EXPECT_EQ(in.bottom, around) << c.name << " at " << dpi;
+      EXPECT_EQ(in.top, top) << c.name << " at " << dpi;
+      // AdjustWindowRectEx agrees.
+      RECT a{0, 0, 100, 100};
+      ASSERT_TRUE(AdjustWindowRectEx(&a, c.style, FALSE, c.ex));
+      EXPECT_EQ(-a.left, around) << c.name;
+      EXPECT_EQ(-a.top, top) << c.name;
+      DestroyWindow(h);
+    }
+  }
+  // At 144 dpi the scaled metrics grow and the unscaled lines stay.
+  zv::settings::ScopedSetting setting("ScreenDpi", "144");
+  EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 35);
+  EXPECT_EQ(GetSystemMetrics(SM_CXFRAME), 6);
+  EXPECT_EQ(GetSystemMetrics(SM_CXEDGE), 2);
+  EXPECT_EQ(GetSystemMetrics(SM_CXBORDER), 1);
+}
+
+// The distinct hit-test answers along a row of the window, right to left.
+std::vector<LRESULT> RowHits(HWND h, int y) {
+  RECT wr{};
+  GetWindowRect(h, &wr);
+  std::vector<LRESULT> out;
+  for (LONG x = wr.right - 1; x >= wr.left; --x) {
+    const LRESULT hit = SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(x, wr.top + y));
+    if (out.empty() || out.back() != hit) out.push_back(hit);
+  }
+  return out;
+}
+
+TEST_F(WmNonClient, HitTestsAlongTheCaptionPerStyleSet) {
+  struct Case {
+    const char* name;
+    DWORD style, ex;
+    std::vector<LRESULT> row;  // along the caption's middle, right to left
+  };
+  const Case cases[] = {
+      {"all boxes", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 0,
+       {HTBORDER, HTCAPTION, HTCLOSE, HTCAPTION, HTMAXBUTTON, HTMINBUTTON, HTCAPTION, HTSYSMENU, HTCAPTION, HTBORDER}},
+      {"sizing", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0,
+       // the sizing corners reach down the sides beside the caption
+       {HTTOPRIGHT, HTCAPTION, HTCLOSE, HTCAPTION, HTSYSMENU, HTCAPTION, HTTOPLEFT}},
+      {"context help", WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_CONTEXTHELP | WS_EX_DLGMODALFRAME,
+       {HTBORDER, HTCAPTION, HTCLOSE, HTCAPTION, HTHELP, HTCAPTION, HTBORDER}},
+      {"help ignored beside a minimize box", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+       WS_EX_CONTEXTHELP | WS_EX_DLGMODALFRAME,
+       {HTBORDER, HTCAPTION, HTCLOSE, HTCAPTION, HTMAXBUTTON, HTMINBUTTON, HTCAPTION, HTBORDER}},
+      {"no system menu, no buttons", WS_POPUP | WS_CAPTION | WS_MINIMIZEBOX, WS_EX_CONTEXTHELP,
+       {HTBORDER, HTCAPTION, HTBORDER}},
+      {"tool window", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MAXIMIZEBOX, WS_EX_TOOLWINDOW,
+       {HTBORDER, HTCAPTION, HTCLOSE, HTCAPTION, HTBORDER}},
+  };
+  for (const Case& c : cases) {
+    HWND h = Make(u"H", c.style | WS_VISIBLE, nullptr, 100, 100, 240, 120, c.ex);
+    ASSERT_NE(h, nullptr);
+    RECT in = Insets(h);
+    const int frame = in.left;
+    const int middle = frame + (in.top - frame) / 2;
+    EXPECT_EQ(RowHits(h, middle), c.row) << c.name;
+    DestroyWindow(h);
+  }
+  // Down the middle column of a sizing window: frame, caption, client, frame.
+  HWND h = Make(u"H", WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_VISIBLE, nullptr, 100, 100, 240, 120);
+  std::vector<LRESULT> column;
+  for (int y = 99; y <= 220; ++y) {
+    const LRESULT hit = SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(220, y));
+    if (column.empty() || column.back() != hit) column.push_back(hit);
+  }
+  EXPECT_EQ(column, (std::vector<LRESULT>{HTNOWHERE, HTTOP, HTCAPTION, HTCLIENT, HTBOTTOM, HTNOWHERE}));
+  // The corners.
+  EXPECT_EQ(SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(100, 100)), HTTOPLEFT);
+  EXPECT_EQ(SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(339, 219)), HTBOTTOMRIGHT);
+  EXPECT_EQ(SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(100, 219)), HTBOTTOMLEFT);
+  EXPECT_EQ(SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(339, 100)), HTTOPRIGHT);
+  DestroyWindow(h);
+}
+
+// The point of the first pixel of a hit-test answer along the caption's
+// middle row, in client coordinates (negative y: the caption).
+POINT FindOnCaption(HWND h, LRESULT want) {
+  RECT wr{};
+  GetWindowRect(h, &wr);
+  RECT in = Insets(h);
+  const int y = wr.top + in.left + (in.top - in.left) / 2;
+  POINT origin{0, 0};
+  ClientToScreen(h, &origin);
+  for (LONG x = wr.right - 1; x >= wr.left; --x)
+    if (SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == want) return POINT{x - 2 - origin.x, y - origin.y};
+  return POINT{-1000, -1000};
+}
+
+TEST_F(WmNonClient, TheCloseBoxClosesAndTheCaptionStillDrags) {
+  std::vector<WPARAM> commands;
+  uiwm_test::CurrentAnswer() = [&](HWND, UINT m, WPARAM w, LPARAM, LRESULT*) {
+    if (m == WM_SYSCOMMAND) commands.push_back(w & 0xFFF0u);
+    return false;
+  };
+  HWND h = Keep(Make(u"W", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_VISIBLE,
+                     nullptr, 100, 100, 240, 120));
+  // A press on the close box taken off it does nothing.
+  POINT close = FindOnCaption(h, HTCLOSE);
+  zv::ui::Drag(h, close, POINT{close.x - 80, close.y}, 2);
+  EXPECT_TRUE(IsWindow(h));
+  EXPECT_TRUE(commands.empty());
+  zv::ui::Click(h, FindOnCaption(h, HTMAXBUTTON));
+  EXPECT_EQ(commands, (std::vector<WPARAM>{SC_MAXIMIZE}));
+  EXPECT_TRUE(IsZoomed(h));
+  zv::ui::Click(h, FindOnCaption(h, HTMAXBUTTON));
+  EXPECT_EQ(commands.back(), static_cast<WPARAM>(SC_RESTORE));
+  EXPECT_FALSE(IsZoomed(h));
+  commands.clear();
+  zv::ui::Click(h, FindOnCaption(h, HTCLOSE));
+  EXPECT_EQ(commands, (std::vector<WPARAM>{SC_CLOSE}));
+  EXPECT_FALSE(IsWindow(h));
+}
+
+TEST_F(WmNonClient, ActivationRepaintsTheCaptionAndFrameChangesRecompute) {
+  HWND a = Keep(Make(u"A", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, nullptr, 100, 100, 200, 100));
+  HWND b = Keep(Make(u"B", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, nullptr, 400, 100, 200, 100));
+  auto captionPixel = [](HWND h) {
+    std::vector<uint32_t> px;
+    int w = 0, hgt = 0;
+    EXPECT_TRUE(zv::ui::SnapshotPixels(h, false, &px, &w, &hgt));
+    // Beside the icon, well left of the buttons, above any text.
+    const size_t at = static_cast<size_t>(GetSystemMetrics(SM_CXDLGFRAME) + 1) * w + 60;
+    return at < px.size() ? px[at] & 0xFFFFFFu : 0u;
+  };
+  auto rgb = [](int index) {
+    const COLORREF c = GetSysColor(index);
+    return static_cast<uint32_t>(GetRValue(c)) << 16 | static_cast<uint32_t>(GetGValue(c)) << 8 | GetBValue(c);
+  };
+  SetActiveWindow(a);
+  zv::ui::PumpUntilIdle();
+  EXPECT_EQ(captionPixel(a), rgb(COLOR_ACTIVECAPTION));
+  EXPECT_EQ(captionPixel(b), rgb(COLOR_INACTIVECAPTION));
+  SetActiveWindow(b);  // no WM_PAINT needed: WM_NCACTIVATE paints both
+  EXPECT_EQ(captionPixel(a), rgb(COLOR_INACTIVECAPTION));
+  EXPECT_EQ(captionPixel(b), rgb(COLOR_ACTIVECAPTION));
+
+  // A style change shows after SWP_FRAMECHANGED only.
+  RECT before = Insets(a);
+  SetWindowLongPtrW(a, GWL_EXSTYLE, GetWindowLongPtrW(a, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
+  EXPECT_EQ(Insets(a).left, before.left);
+  Log::Get().Start();
+  SetWindowPos(a, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  zv::ui::PumpUntilIdle();
+  auto names = Log::Names(Log::Get().Stop(), {WM_NCCALCSIZE, WM_NCPAINT});
+  EXPECT_EQ(names, (std::vector<std::string>{"A:NCCALCSIZE", "A:NCPAINT"}));
+  EXPECT_EQ(Insets(a).left, before.left + GetSystemMetrics(SM_CXEDGE));
+  EXPECT_EQ(Insets(a).top, before.top + GetSystemMetrics(SM_CXEDGE));
+}
+
+TEST_F(WmNonClient, GoldenCaptionsActiveAndInactive) {
+  // A parent popup holding nothing; two captioned windows painted on their own.
+  struct Shot {
+    const char* name;
+    DWORD style, ex;
+    bool active;
+    const char16_t* text;
+  };
+  const Shot shots[] = {
+      {"help_active", WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_CONTEXTHELP | WS_EX_DLGMODALFRAME, true, u"Options"},
+      {"sizing_inactive", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
+       WS_EX_CLIENTEDGE, false, u"Printer"},
+  };
+  for (const Shot& s : shots) {
+    HWND h = Make(s.text, s.style | WS_VISIBLE, nullptr, 100, 100, 180, 70, s.ex);
+    ASSERT_NE(h, nullptr);
+    SendMessageW(h, WM_NCACTIVATE, s.active ? TRUE : FALSE, 0);
+    RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
+    zv::ui::PumpUntilIdle();
+    SendMessageW(h, WM_NCACTIVATE, s.active ? TRUE : FALSE, 0);
+    std::vector<uint32_t> px;
+    int w = 0, hgt = 0;
+    ASSERT_TRUE(zv::ui::SnapshotPixels(h, false, &px, &w, &hgt));
+    zv::ui::SurfaceView view{w, hgt, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(px.data())};
+    zv::ui::SnapshotResult r = zv::ui::CompareSnapshot("nonclient", s.name, view);
+    EXPECT_TRUE(r.ok()) << r.message;
+    DestroyWindow(h);
+  }
+}
+
+}  // namespace
