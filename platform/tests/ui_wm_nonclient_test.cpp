@@ -273,3 +273,167 @@ TEST_F(WmNonClient, GoldenCaptionsActiveAndInactive) {
 }
 
 }  // namespace
+
+// --- Context help: the caption's "?" and the next click -------------------
+
+#include "ui_dialog_test_util.h"
+
+namespace {
+
+const char kHelpDialog[] =
+    "DIALOGEX 310 0, 0, 160, 60\n"
+    "STYLE DS_SETFONT | DS_MODALFRAME | DS_CONTEXTHELP | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE\n"
+    "CAPTION \"Help\"\n"
+    "FONT 8, \"MS Shell Dlg\", 400, 0, 1\n"
+    "BEGIN\n"
+    "  CONTROL \"a\", 41, \"ZvDlgProbe\", WS_TABSTOP, 10, 10, 40, 14\n"
+    "  CONTROL \"b\", 42, \"ZvDlgProbe\", WS_TABSTOP, 60, 10, 40, 14\n"
+    "END\n";
+
+struct HelpSeen {
+  UINT cbSize;
+  int type, id;
+  HWND item;
+  DWORD_PTR context;
+  POINT mouse;
+};
+std::vector<HelpSeen> g_help;
+std::vector<UINT> g_commands;
+HCURSOR g_cursorInMode = nullptr;
+
+INT_PTR HelpDialogProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  switch (m) {
+    case WM_INITDIALOG:
+      return TRUE;
+    case WM_HELP: {
+      const auto* hi = reinterpret_cast<const HELPINFO*>(l);
+      g_help.push_back(HelpSeen{hi->cbSize, hi->iContextType, hi->iCtrlId, reinterpret_cast<HWND>(hi->hItemHandle),
+                                hi->dwContextId, hi->MousePos});
+      return TRUE;
+    }
+    case WM_COMMAND:
+      g_commands.push_back(LOWORD(w));
+      return TRUE;
+    case WM_SYSCOMMAND:
+      // A message posted as the mode starts is handled inside it.
+      if ((w & 0xFFF0u) == SC_CONTEXTHELP) PostMessageW(h, WM_APP, 0, 0);
+      return FALSE;
+    case WM_APP:
+      g_cursorInMode = GetCursor();
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+class UiContextHelp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    uidlg_test::RegisterProbe();
+    uiwm_test::RegisterLogClass();
+    g_help.clear();
+    g_commands.clear();
+    g_cursorInMode = nullptr;
+    tpl_ = uidlg_test::CompileDialog(kHelpDialog, 310);
+    dlg_ = CreateDialogIndirectParamSizedW(nullptr, tpl_.data(), tpl_.size(), nullptr, HelpDialogProc, 0);
+    ASSERT_NE(dlg_, nullptr);
+    SetWindowPos(dlg_, nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    b_ = GetDlgItem(dlg_, 42);
+    ASSERT_NE(b_, nullptr);
+    ASSERT_TRUE(SetWindowContextHelpId(b_, 777));
+    SetActiveWindow(dlg_);
+    uidlg_test::PumpDialog(dlg_);
+  }
+  void TearDown() override {
+    if (IsWindow(dlg_)) DestroyWindow(dlg_);
+  }
+  // Queues a click at a screen point, as a person's pointer gives it.
+  static void QueueClick(POINT screen) {
+    zv::wm::InputPointerMove(screen);
+    zv::wm::InputButton(zv::wm::Button::kLeft, true, screen);
+    zv::wm::InputButton(zv::wm::Button::kLeft, false, screen);
+  }
+  POINT HelpBox() {
+    POINT p = FindOnCaption(dlg_, HTHELP);
+    ClientToScreen(dlg_, &p);
+    return p;
+  }
+  POINT Centre(HWND h) {
+    RECT r{};
+    GetWindowRect(h, &r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  std::vector<uint8_t> tpl_;
+  HWND dlg_ = nullptr;
+  HWND b_ = nullptr;
+};
+
+TEST_F(UiContextHelp, TheHelpBoxThenAClickSendsHelpAboutTheControl) {
+  EXPECT_TRUE(GetWindowLongPtrW(dlg_, GWL_EXSTYLE) & WS_EX_CONTEXTHELP);
+  const POINT at = Centre(b_);
+  QueueClick(HelpBox());
+  QueueClick(at);
+  uidlg_test::PumpDialog(dlg_);
+  EXPECT_EQ(g_cursorInMode, LoadCursorW(nullptr, IDC_HELP));
+  ASSERT_EQ(g_help.size(), 1u);  // the control's DefWindowProc handed it to the dialog
+  EXPECT_EQ(g_help[0].cbSize, sizeof(HELPINFO));
+  EXPECT_EQ(g_help[0].type, HELPINFO_WINDOW);
+  EXPECT_EQ(g_help[0].id, 42);
+  EXPECT_EQ(g_help[0].item, b_);
+  EXPECT_EQ(g_help[0].context, 777u);
+  EXPECT_EQ(g_help[0].mouse.x, at.x);
+  EXPECT_EQ(g_help[0].mouse.y, at.y);
+  EXPECT_NE(GetCursor(), LoadCursorW(nullptr, IDC_HELP));
+  EXPECT_EQ(GetCapture(), nullptr);
+  // The mode is over: a plain click asks for nothing.
+  QueueClick(at);
+  uidlg_test::PumpDialog(dlg_);
+  EXPECT_EQ(g_help.size(), 1u);
+
+  // F1 on the focused control tells the same.
+  SetFocus(b_);
+  keybd_event(VK_F1, 0, 0, 0);
+  keybd_event(VK_F1, 0, KEYEVENTF_KEYUP, 0);
+  uidlg_test::PumpDialog(dlg_);
+  ASSERT_EQ(g_help.size(), 2u);
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  EXPECT_EQ(g_help[1].cbSize, sizeof(HELPINFO));
+  EXPECT_EQ(g_help[1].type, HELPINFO_WINDOW);
+  EXPECT_EQ(g_help[1].id, 42);
+  EXPECT_EQ(g_help[1].item, b_);
+  EXPECT_EQ(g_help[1].context, 777u);
+  EXPECT_EQ(g_help[1].mouse.x, cursor.x);
+  EXPECT_EQ(g_help[1].mouse.y, cursor.y);
+}
+
+TEST_F(UiContextHelp, EscOrAClickElsewhereEndsTheModeWithoutHelp) {
+  HWND other = uiwm_test::Make(u"O", WS_POPUP | WS_VISIBLE, nullptr, 500, 400, 80, 60);
+  ASSERT_NE(other, nullptr);
+  struct Case {
+    const char* name;
+    bool esc;
+  };
+  for (const Case& c : {Case{"Esc", true}, Case{"click elsewhere", false}}) {
+    g_help.clear();
+    g_commands.clear();
+    SetActiveWindow(dlg_);
+    uidlg_test::PumpDialog(dlg_);
+    QueueClick(HelpBox());
+    if (c.esc) {
+      keybd_event(VK_ESCAPE, 0, 0, 0);
+      keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+    } else {
+      QueueClick(Centre(other));
+    }
+    QueueClick(Centre(b_));  // after the mode: a plain click
+    uidlg_test::PumpDialog(dlg_);
+    EXPECT_TRUE(g_help.empty()) << c.name;
+    EXPECT_TRUE(g_commands.empty()) << c.name << ": the dialog's Esc does not fire";
+    EXPECT_TRUE(IsWindow(dlg_)) << c.name;
+    EXPECT_EQ(GetCapture(), nullptr) << c.name;
+  }
+  DestroyWindow(other);
+}
+
+}  // namespace

@@ -257,7 +257,105 @@ WPARAM ButtonCommand(HWND h, int hit) {
   }
 }
 
+// The deepest visible window under a screen point, from `top` down.
+HWND DeepestAt(HWND top, POINT p) {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mu);
+  Window* w = LiveLocked(top);
+  while (w) {
+    Window* next = nullptr;
+    RECT c = ClientScreenRectLocked(*w);
+    if (!InRect(c, p)) break;
+    for (HWND ch : w->children) {
+      Window* cw = LiveLocked(ch);
+      if (cw && (cw->style & WS_VISIBLE) && InRect(WindowScreenRectLocked(*cw), p)) {
+        next = cw;
+        break;
+      }
+    }
+    if (!next) break;
+    w = next;
+  }
+  return w ? w->handle : top;
+}
+
+bool IsButtonDown(UINT m) {
+  return m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN || m == WM_LBUTTONDBLCLK ||
+         m == WM_NCLBUTTONDOWN || m == WM_NCRBUTTONDOWN || m == 0x00A7u || m == WM_NCLBUTTONDBLCLK;  // 0xA7 the middle button
+}
+
+bool IsPointerMessage(UINT m) {
+  return (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || (m >= WM_NCMOUSEMOVE && m <= 0x00A9u);
+}
+
+// SC_CONTEXTHELP: the help cursor until the next click. A left click on
+// the window sends WM_HELP to the window under it (a control, else the
+// window); Esc, another button or a click elsewhere ends it with nothing.
+// Its own loop takes the input, so a dialog's Esc does not cancel the
+// dialog meanwhile.
+void ContextHelpMode(HWND h) {
+  SetCapture(h);
+  if (GetCapture() != h) return;
+  const HCURSOR help = LoadCursorW(nullptr, IDC_HELP);
+  const HCURSOR before = SetCursor(help);
+  HWND about = nullptr;
+  POINT at{};
+  while (IsWindow(h) && GetCapture() == h) {
+    MSG m;
+    if (!PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      WaitMessage();
+      continue;
+    }
+    if (m.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(m.wParam));
+      break;
+    }
+    if (IsButtonDown(m.message)) {
+      POINT p{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
+      if (m.message < WM_NCMOUSEMOVE || m.message > 0x00A9u) ClientToScreen(m.hwnd, &p);
+      RECT wr{};
+      GetWindowRect(h, &wr);
+      if ((m.message == WM_LBUTTONDOWN || m.message == WM_NCLBUTTONDOWN || m.message == WM_LBUTTONDBLCLK) &&
+          InRect(wr, p)) {
+        about = DeepestAt(h, p);
+        at = p;
+      }
+      break;
+    }
+    if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
+      if (m.wParam == VK_ESCAPE) break;
+      continue;
+    }
+    if (IsPointerMessage(m.message) || (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST)) {
+      SetCursor(help);
+      continue;
+    }
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+  if (GetCapture() == h) ReleaseCapture();
+  // The click's release belongs to the mode too.
+  MSG up;
+  while (PeekMessageW(&up, nullptr, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE) ||
+         PeekMessageW(&up, nullptr, WM_NCLBUTTONUP, WM_NCLBUTTONUP, PM_REMOVE)) {
+  }
+  SetCursor(before == help ? LoadCursorW(nullptr, IDC_ARROW) : before);
+  if (about && IsWindow(about)) SendHelpAbout(about, at);
+}
+
 }  // namespace
+
+void SendHelpAbout(HWND about, POINT mouse) {
+  HELPINFO hi{};
+  hi.cbSize = sizeof(hi);
+  hi.iContextType = HELPINFO_WINDOW;
+  const bool child = (GetWindowLongPtrW(about, GWL_STYLE) & WS_CHILD) != 0;
+  hi.iCtrlId = child ? GetDlgCtrlID(about) : 0;
+  hi.hItemHandle = reinterpret_cast<HANDLE>(about);
+  hi.dwContextId = GetWindowContextHelpId(about);
+  hi.MousePos = mouse;
+  SendMessageW(about, WM_HELP, 0, reinterpret_cast<LPARAM>(&hi));
+}
 
 int PressedCaptionButton(HWND h) { return FindPress(h); }
 
@@ -502,6 +600,9 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         case SC_CLOSE:
           SendMessageW(hWnd, WM_CLOSE, 0, 0);
           return 0;
+        case SC_CONTEXTHELP:
+          ContextHelpMode(hWnd);
+          return 0;
         case SC_MINIMIZE:
           ShowWindow(hWnd, SW_MINIMIZE);
           return 0;
@@ -586,4 +687,23 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     default:
       return 0;
   }
+}
+
+BOOL SetWindowContextHelpId(HWND hWnd, DWORD dwContextHelpId) {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mu);
+  Window* w = LiveLocked(hWnd);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  w->helpId = dwContextHelpId;
+  return TRUE;
+}
+
+DWORD GetWindowContextHelpId(HWND hWnd) {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mu);
+  Window* w = LiveLocked(hWnd);
+  return w ? w->helpId : 0;
 }

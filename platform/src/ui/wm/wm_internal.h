@@ -270,6 +270,10 @@ struct NonClientLayout {
   bool active = false;
   bool hasText = false;
 };
+// Sends WM_HELP about a window (HELPINFO_WINDOW: its id, handle, help
+// context and the pointer's screen position).
+void SendHelpAbout(HWND about, POINT mouse);
+
 // The caption button (HTCLOSE, HTHELP ...) held down by the pointer now
 // on a window, else HTNOWHERE.
 int PressedCaptionButton(HWND h);
