@@ -437,3 +437,159 @@ TEST_F(UiContextHelp, EscOrAClickElsewhereEndsTheModeWithoutHelp) {
 }
 
 }  // namespace
+
+// --- WM_GETMINMAXINFO: the tracking sizes at creation, in SetWindowPos and
+// in frame drags ---------------------------------------------------------------
+
+namespace {
+
+class WmMinMax : public WmNonClient {
+ protected:
+  void SetUp() override {
+    WmNonClient::SetUp();
+    asked_ = 0;
+    uiwm_test::CurrentAnswer() = [this](HWND, UINT m, WPARAM w, LPARAM l, LRESULT* r) {
+      if (m == WM_GETMINMAXINFO) {
+        auto* mmi = reinterpret_cast<MINMAXINFO*>(l);
+        if (asked_++ == 0) first_ = *mmi;
+        if (limit_) {
+          mmi->ptMinTrackSize = {150, 120};
+          mmi->ptMaxTrackSize = {300, 250};
+        }
+        *r = 0;
+        return true;
+      }
+      if (m == WM_SIZING) sizing_.push_back(static_cast<int>(w));
+      return false;
+    };
+  }
+  static SIZE SizeOf(HWND h) {
+    RECT r{};
+    GetWindowRect(h, &r);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+  }
+  int asked_ = 0;
+  bool limit_ = true;
+  MINMAXINFO first_{};
+  std::vector<int> sizing_;
+};
+
+TEST_F(WmMinMax, TheDefaultsComeFromTheSystemMetrics) {
+  limit_ = false;
+  HWND h = Keep(Make(u"M", WS_OVERLAPPEDWINDOW, nullptr, 10, 10, 300, 200));
+  ASSERT_GE(asked_, 1);
+  const int frame = GetSystemMetrics(SM_CXFRAME);
+  EXPECT_EQ(first_.ptMinTrackSize.x, GetSystemMetrics(SM_CXMINTRACK));
+  EXPECT_EQ(first_.ptMinTrackSize.y, GetSystemMetrics(SM_CYMINTRACK));
+  EXPECT_EQ(first_.ptMaxTrackSize.x, GetSystemMetrics(SM_CXMAXTRACK));
+  EXPECT_EQ(first_.ptMaxTrackSize.y, GetSystemMetrics(SM_CYMAXTRACK));
+  EXPECT_EQ(first_.ptMaxSize.x, GetSystemMetrics(SM_CXSCREEN) + 2 * frame);
+  EXPECT_EQ(first_.ptMaxSize.y, GetSystemMetrics(SM_CYSCREEN) + 2 * frame);
+  EXPECT_EQ(first_.ptMaxPosition.x, -frame);
+  EXPECT_EQ(first_.ptMaxPosition.y, -frame);
+  // Without an answer of its own an overlapped window keeps to the minimum.
+  SetWindowPos(h, nullptr, 0, 0, 20, 10, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(SizeOf(h).cx, GetSystemMetrics(SM_CXMINTRACK));
+  EXPECT_EQ(SizeOf(h).cy, GetSystemMetrics(SM_CYMINTRACK));
+}
+
+TEST_F(WmMinMax, SizesAreClampedForResizableAndOverlappedWindows) {
+  HWND parent = Keep(Make(u"P", WS_POPUP | WS_VISIBLE, nullptr, 0, 0, 800, 600));
+  struct Case {
+    const char* name;
+    DWORD style;
+    bool child;
+    bool clamped;
+  };
+  const Case cases[] = {
+      {"overlapped", WS_OVERLAPPEDWINDOW, false, true},
+      {"sizing popup", WS_POPUP | WS_THICKFRAME, false, true},
+      {"sizing child", WS_CHILD | WS_THICKFRAME, true, true},
+      {"plain popup", WS_POPUP | WS_CAPTION, false, false},
+      {"plain child", WS_CHILD | WS_BORDER, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    asked_ = 0;
+    HWND small = Make(u"S", c.style, c.child ? parent : nullptr, 10, 10, 60, 50);
+    ASSERT_NE(small, nullptr);
+    HWND large = Make(u"L", c.style, c.child ? parent : nullptr, 10, 10, 500, 400);
+    ASSERT_NE(large, nullptr);
+    if (c.clamped) {
+      EXPECT_EQ(SizeOf(small).cx, 150);
+      EXPECT_EQ(SizeOf(small).cy, 120);
+      EXPECT_EQ(SizeOf(large).cx, 300);
+      EXPECT_EQ(SizeOf(large).cy, 250);
+    } else {
+      EXPECT_EQ(SizeOf(small).cx, 60);
+      EXPECT_EQ(SizeOf(large).cx, 500);
+    }
+    // Each sizing SetWindowPos and MoveWindow asks again.
+    asked_ = 0;
+    SetWindowPos(small, nullptr, 0, 0, 20, 20, SWP_NOMOVE | SWP_NOZORDER);
+    MoveWindow(large, 5, 5, 1000, 900, TRUE);
+    SetWindowPos(large, nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);  // a move alone does not
+    EXPECT_EQ(asked_, c.clamped ? 2 : 0);
+    EXPECT_EQ(SizeOf(small).cx, c.clamped ? 150 : 20);
+    EXPECT_EQ(SizeOf(small).cy, c.clamped ? 120 : 20);
+    EXPECT_EQ(SizeOf(large).cx, c.clamped ? 300 : 1000);
+    EXPECT_EQ(SizeOf(large).cy, c.clamped ? 250 : 900);
+    DestroyWindow(small);
+    DestroyWindow(large);
+  }
+  // A minimized window takes its minimized size whatever the limits.
+  HWND m = Keep(Make(u"M", WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, 10, 10, 200, 200));
+  ShowWindow(m, SW_MINIMIZE);
+  EXPECT_TRUE(IsIconic(m));
+  EXPECT_LT(SizeOf(m).cy, 120);
+}
+
+TEST_F(WmMinMax, FrameDragsSizeWithinTheLimitsAndTheCaptionDragMoves) {
+  HWND h = Keep(Make(u"D", WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_VISIBLE, nullptr, 100, 100, 200, 150));
+  ASSERT_EQ(SizeOf(h).cx, 200);
+  RECT in = Insets(h);
+  RECT cr{};
+  GetClientRect(h, &cr);
+  // The right frame, outward far past the maximum.
+  const POINT right{cr.right + in.right / 2, cr.bottom / 2};
+  ASSERT_EQ(SendMessageW(h, WM_NCHITTEST, 0, [&] {
+              POINT s = right;
+              ClientToScreen(h, &s);
+              return MAKELPARAM(s.x, s.y);
+            }()),
+            HTRIGHT);
+  asked_ = 0;
+  zv::ui::Drag(h, right, POINT{right.x + 400, right.y}, 4);
+  EXPECT_GE(asked_, 1);
+  EXPECT_EQ(SizeOf(h).cx, 300);
+  EXPECT_EQ(SizeOf(h).cy, 150);
+  ASSERT_FALSE(sizing_.empty());
+  EXPECT_EQ(sizing_.back(), WMSZ_RIGHT);
+  // The bottom-right corner, inward past the minimum: the left and top stay.
+  GetClientRect(h, &cr);
+  const POINT corner{cr.right + in.right / 2, cr.bottom + in.bottom / 2};
+  zv::ui::Drag(h, corner, POINT{corner.x - 400, corner.y - 400}, 4);
+  RECT wr{};
+  GetWindowRect(h, &wr);
+  EXPECT_EQ(wr.left, 100);
+  EXPECT_EQ(wr.top, 100);
+  EXPECT_EQ(SizeOf(h).cx, 150);
+  EXPECT_EQ(SizeOf(h).cy, 120);
+  EXPECT_EQ(sizing_.back(), WMSZ_BOTTOMRIGHT);
+  // The left frame moves the left edge; the right one stays put.
+  GetClientRect(h, &cr);
+  const POINT left{-in.left / 2 - 1, cr.bottom / 2};
+  zv::ui::Drag(h, left, POINT{left.x - 60, left.y}, 3);
+  GetWindowRect(h, &wr);
+  EXPECT_EQ(wr.left, 40);
+  EXPECT_EQ(wr.right, 250);
+  // The caption drag moves without sizing.
+  const POINT caption{cr.right / 2, -in.top / 2};
+  zv::ui::Drag(h, caption, POINT{caption.x + 30, caption.y + 20}, 2);
+  GetWindowRect(h, &wr);
+  EXPECT_EQ(wr.left, 70);
+  EXPECT_EQ(wr.top, 120);
+  EXPECT_EQ(SizeOf(h).cx, 210);
+}
+
+}  // namespace

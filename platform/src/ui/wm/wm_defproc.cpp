@@ -136,6 +136,8 @@ struct CaptionDrag {
   HWND hwnd;
   POINT start;
   RECT startRect;
+  int edge;  // 0 a move, else the WMSZ_ edge a frame drag sizes
+  MINMAXINFO limits;
 };
 std::mutex g_dragMutex;
 std::vector<CaptionDrag> g_drags;
@@ -160,33 +162,62 @@ bool TakeDrag(HWND h) {
   return false;
 }
 
-// SC_MOVE from the caption: the window follows the pointer while the
-// button is down. The drag runs on the window's own messages, so a caller
-// that pumps between pointer moves (the test driver) drives it as a
-// person's pointer does.
-void StartCaptionDrag(HWND h, POINT screen) {
+// SC_MOVE from the caption and SC_SIZE from the sizing frame: the window
+// follows the pointer while the button is down, sized within its
+// WM_GETMINMAXINFO tracking sizes. The drag runs on the window's own
+// messages, so a caller that pumps between pointer moves (the test driver)
+// drives it as a person's pointer does.
+void StartDrag(HWND h, POINT screen, int edge) {
   RECT r{};
   if (!GetWindowRect(h, &r) || FindDrag(h, nullptr)) return;
+  const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(h, GWL_STYLE));
+  const DWORD ex = static_cast<DWORD>(GetWindowLongPtrW(h, GWL_EXSTYLE));
+  if (HWND parent = GetParent(h); parent && (style & WS_CHILD)) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
   SendMessageW(h, WM_ENTERSIZEMOVE, 0, 0);
+  const MINMAXINFO limits = AskMinMaxInfo(h, style, ex);
   {
     std::lock_guard<std::mutex> lock(g_dragMutex);
-    g_drags.push_back(CaptionDrag{h, screen, r});
+    g_drags.push_back(CaptionDrag{h, screen, r, edge, limits});
   }
   SetCapture(h);
   if (GetCapture() != h && TakeDrag(h)) SendMessageW(h, WM_EXITSIZEMOVE, 0, 0);
 }
 
-void FollowCaptionDrag(HWND h, const CaptionDrag& d, POINT screen) {
+void FollowDrag(HWND h, const CaptionDrag& d, POINT screen) {
   RECT r = d.startRect;
   const LONG dx = screen.x - d.start.x, dy = screen.y - d.start.y;
-  r.left += dx;
-  r.right += dx;
-  r.top += dy;
-  r.bottom += dy;
-  SendMessageW(h, WM_MOVING, 0, reinterpret_cast<LPARAM>(&r));
+  if (d.edge == 0) {
+    r.left += dx;
+    r.right += dx;
+    r.top += dy;
+    r.bottom += dy;
+    SendMessageW(h, WM_MOVING, 0, reinterpret_cast<LPARAM>(&r));
+    if (!IsWindow(h)) return;
+    SetWindowPos(h, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return;
+  }
+  const bool left = d.edge == WMSZ_LEFT || d.edge == WMSZ_TOPLEFT || d.edge == WMSZ_BOTTOMLEFT;
+  const bool right = d.edge == WMSZ_RIGHT || d.edge == WMSZ_TOPRIGHT || d.edge == WMSZ_BOTTOMRIGHT;
+  const bool top = d.edge == WMSZ_TOP || d.edge == WMSZ_TOPLEFT || d.edge == WMSZ_TOPRIGHT;
+  const bool bottom = d.edge == WMSZ_BOTTOM || d.edge == WMSZ_BOTTOMLEFT || d.edge == WMSZ_BOTTOMRIGHT;
+  if (left) r.left += dx;
+  if (right) r.right += dx;
+  if (top) r.top += dy;
+  if (bottom) r.bottom += dy;
+  // Held to the tracking sizes, the edge that moves giving way.
+  int cx = r.right - r.left, cy = r.bottom - r.top;
+  ClampToMinMax(d.limits, &cx, &cy);
+  if (left)
+    r.left = r.right - cx;
+  else
+    r.right = r.left + cx;
+  if (top)
+    r.top = r.bottom - cy;
+  else
+    r.bottom = r.top + cy;
+  SendMessageW(h, WM_SIZING, static_cast<WPARAM>(d.edge), reinterpret_cast<LPARAM>(&r));
   if (!IsWindow(h)) return;
-  const LONG left = r.left, top = r.top;
-  SetWindowPos(h, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // A caption button held down: the window holds the capture; the button's
@@ -421,6 +452,16 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       Window* w = LiveLocked(hWnd);
       return w ? static_cast<LRESULT>(w->text.size()) : 0;
     }
+    case WM_WINDOWPOSCHANGING: {
+      // Overlapped and sizing windows are held to their tracking sizes.
+      auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+      if (!wp || (wp->flags & SWP_NOSIZE)) return 0;
+      const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hWnd, GWL_STYLE));
+      if (!SizedByMinMaxInfo(style) || (style & (WS_MINIMIZE | WS_MAXIMIZE))) return 0;
+      const MINMAXINFO m = AskMinMaxInfo(hWnd, style, static_cast<DWORD>(GetWindowLongPtrW(hWnd, GWL_EXSTYLE)));
+      ClampToMinMax(m, &wp->cx, &wp->cy);
+      return 0;
+    }
     case WM_WINDOWPOSCHANGED: {
       const auto* wp = reinterpret_cast<const WINDOWPOS*>(lParam);
       if (!wp) return 0;
@@ -560,6 +601,10 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       if (wParam == HTCAPTION) SendMessageW(hWnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
       if (wParam == HTCLOSE || wParam == HTHELP || wParam == HTMINBUTTON || wParam == HTMAXBUTTON)
         StartButtonPress(hWnd, static_cast<int>(wParam));
+      // The sizing frame: HTLEFT ... HTBOTTOMRIGHT are WMSZ_LEFT ... WMSZ_BOTTOMRIGHT + 9.
+      if (wParam >= HTLEFT && wParam <= HTBOTTOMRIGHT &&
+          !(GetWindowLongPtrW(hWnd, GWL_STYLE) & (WS_MAXIMIZE | WS_MINIMIZE)))
+        SendMessageW(hWnd, WM_SYSCOMMAND, SC_SIZE | (wParam - HTLEFT + WMSZ_LEFT), lParam);
       if (wParam == HTMENU) SendMessageW(TopOf(hWnd), WM_SYSCOMMAND, kScMouseMenu + HTMENU, lParam);
       return 0;
     case WM_NCLBUTTONUP:
@@ -573,7 +618,7 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       CaptionDrag d;
       if (FindDrag(hWnd, &d)) {
         const DWORD pos = GetMessagePos();
-        FollowCaptionDrag(hWnd, d, POINT{GET_X_LPARAM(pos), GET_Y_LPARAM(pos)});
+        FollowDrag(hWnd, d, POINT{GET_X_LPARAM(pos), GET_Y_LPARAM(pos)});
       }
       return 0;
     }
@@ -595,7 +640,11 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0u) {
         case SC_MOVE:
-          if ((wParam & 0x000Fu) == HTCAPTION) StartCaptionDrag(hWnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+          if ((wParam & 0x000Fu) == HTCAPTION) StartDrag(hWnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, 0);
+          return 0;
+        case SC_SIZE:
+          if ((wParam & 0x000Fu) >= WMSZ_LEFT && (wParam & 0x000Fu) <= WMSZ_BOTTOMRIGHT)
+            StartDrag(hWnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, static_cast<int>(wParam & 0x000Fu));
           return 0;
         case SC_CLOSE:
           SendMessageW(hWnd, WM_CLOSE, 0, 0);

@@ -246,6 +246,14 @@ int FrameWidth(DWORD style, DWORD exStyle);
 // The client and static edges' width (SM_CXEDGE, SM_CXBORDER).
 int EdgeWidth(DWORD exStyle);
 
+// WM_GETMINMAXINFO: whether a style's window is held to the tracking sizes
+// (WS_THICKFRAME, or overlapped), the answer before the window's own, the
+// window's answer (sent on the calling thread) and the clamp of a size.
+bool SizedByMinMaxInfo(DWORD style);
+MINMAXINFO DefaultMinMaxInfo(DWORD style, DWORD exStyle);
+MINMAXINFO AskMinMaxInfo(HWND h, DWORD style, DWORD exStyle);
+void ClampToMinMax(const MINMAXINFO& m, int* cx, int* cy);
+
 // Where the parts of a window's non-client area lie, in window coordinates
 // (0, 0 the window's top left). Empty rectangles for the parts a style has
 // not: the caption bar (WS_CAPTION), the system menu's icon (WS_SYSMENU,

@@ -3,6 +3,7 @@
 // measure from here, so what is painted is what a click finds.
 #include <algorithm>
 
+#include "platform/screen.h"
 #include "platform/winuser_metrics.h"
 #include "ui/wm/wm_internal.h"
 
@@ -75,6 +76,37 @@ NonClientLayout LayoutNonClient(DWORD style, DWORD exStyle, int width, int heigh
   }
   l.textRight = right;
   return l;
+}
+
+bool SizedByMinMaxInfo(DWORD style) {
+  return (style & WS_THICKFRAME) || !(style & (WS_POPUP | WS_CHILD));
+}
+
+MINMAXINFO DefaultMinMaxInfo(DWORD style, DWORD exStyle) {
+  // Maximized, the frame lies just beyond the screen's edges.
+  const int frame = FrameWidth(style, exStyle);
+  MINMAXINFO m{};
+  m.ptMaxSize = {zv::screen::Width() + 2 * frame, zv::screen::Height() + 2 * frame};
+  m.ptMaxPosition = {-frame, -frame};
+  m.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+  m.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+  return m;
+}
+
+MINMAXINFO AskMinMaxInfo(HWND h, DWORD style, DWORD exStyle) {
+  MINMAXINFO m = DefaultMinMaxInfo(style, exStyle);
+  SendMessageW(h, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&m));
+  return m;
+}
+
+void ClampToMinMax(const MINMAXINFO& m, int* cx, int* cy) {
+  // The largest wins over the smallest when a window asks both wrongly.
+  if (*cx < m.ptMinTrackSize.x) *cx = m.ptMinTrackSize.x;
+  if (*cy < m.ptMinTrackSize.y) *cy = m.ptMinTrackSize.y;
+  if (*cx > m.ptMaxTrackSize.x) *cx = m.ptMaxTrackSize.x;
+  if (*cy > m.ptMaxTrackSize.y) *cy = m.ptMaxTrackSize.y;
+  if (*cx < 0) *cx = 0;
+  if (*cy < 0) *cy = 0;
 }
 
 bool NonClientLayoutOf(HWND h, NonClientLayout* out) {

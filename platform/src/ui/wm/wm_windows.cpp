@@ -402,10 +402,9 @@ HWND CreateImpl(DWORD ex, LPCWSTR className, LPCWSTR name, DWORD style, int x, i
   }
   const bool child = (style & WS_CHILD) != 0 && win->parent;
   if (!child || (style & WS_THICKFRAME)) {
-    MINMAXINFO mmi{};
-    mmi.ptMaxSize = {zv::screen::Width(), zv::screen::Height()};
-    mmi.ptMaxTrackSize = mmi.ptMaxSize;
+    MINMAXINFO mmi = DefaultMinMaxInfo(style, ex);
     Deliver(h, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi), true);
+    if (SizedByMinMaxInfo(style) && !(style & WS_MINIMIZE)) ClampToMinMax(mmi, &cs.cx, &cs.cy);
   }
   {
     State& s = S();
