@@ -13,6 +13,7 @@
 
 #include "platform/screen.h"
 #include "platform/wingdi.h"
+#include "gdi/gdi_internal.h"
 #include "ui/wm/present_port.h"
 #include "ui/wm/wm_internal.h"
 
@@ -38,6 +39,7 @@ struct WindowDc {
   uint32_t* bits = nullptr;
   RECT area{};                 // in surface coordinates
   std::vector<RECT> visible;   // in surface coordinates
+  bool turned = false;         // a right-to-left client area: pixels held left for right
 };
 
 std::unordered_map<HDC, WindowDc>& Dcs() {
@@ -125,11 +127,16 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit) {
   const int width = std::max<LONG>(d.area.right - d.area.left, 1), height = std::max<LONG>(d.area.bottom - d.area.top, 1);
   d.bitmap = NewDib(width, height, &d.bits);
   if (!d.bitmap || !d.bits) return nullptr;
+  // A right-to-left window's client coordinates count from its right edge.
+  d.turned = client && MirroredLocked(*w);
   UpdateRegion vis = VisibleLocked(*w, client);
   if (limit) {
     UpdateRegion clipped;
     for (const RECT& u : limit->Rects()) {
-      RECT s{u.left + screenArea.left, u.top + screenArea.top, u.right + screenArea.left, u.bottom + screenArea.top};
+      RECT s = d.turned ? RECT{screenArea.right - u.right, u.top + screenArea.top, screenArea.right - u.left,
+                               u.bottom + screenArea.top}
+                        : RECT{u.left + screenArea.left, u.top + screenArea.top, u.right + screenArea.left,
+                               u.bottom + screenArea.top};
       for (const RECT& r : vis.Rects()) clipped.Add(Intersect(s, r));
     }
     vis = clipped;
@@ -143,7 +150,7 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit) {
   for (int y = 0; y < height; ++y) {
     const int sy = d.area.top + y;
     for (int x = 0; x < width; ++x) {
-      const int sx = d.area.left + x;
+      const int sx = d.area.left + (d.turned ? width - 1 - x : x);
       d.bits[static_cast<size_t>(y) * width + x] =
           sy >= 0 && sy < surface->height && sx >= 0 && sx < surface->width
               ? surface->bits[static_cast<size_t>(sy) * surface->width + sx]
@@ -156,6 +163,7 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit) {
     return nullptr;
   }
   d.oldBitmap = SelectObject(dc, d.bitmap);
+  if (d.turned) zv::gdi::TurnOnRelease(dc);
   Dcs()[dc] = d;
   return dc;
 }
@@ -174,8 +182,9 @@ bool ReleaseDcLocked(HDC dc) {
     for (const RECT& r : d.visible) {
       for (LONG y = r.top; y < r.bottom && y < surface->height; ++y) {
         for (LONG x = r.left; x < r.right && x < surface->width; ++x) {
+          const LONG dx = d.turned ? width - 1 - (x - d.area.left) : x - d.area.left;
           surface->bits[static_cast<size_t>(y) * surface->width + x] =
-              d.bits[static_cast<size_t>(y - d.area.top) * width + (x - d.area.left)];
+              d.bits[static_cast<size_t>(y - d.area.top) * width + dx];
         }
       }
       damage = any ? RECT{MinOf(damage.left, r.left), MinOf(damage.top, r.top), MaxOf(damage.right, r.right),
