@@ -470,7 +470,7 @@ class WmMinMax : public WmNonClient {
   }
   int asked_ = 0;
   bool limit_ = true;
-  MINMAXINFO first_{};
+  MINMAXINFO first_{};  // POINTs are packed: read its fields by value
   std::vector<int> sizing_;
 };
 
@@ -479,14 +479,14 @@ TEST_F(WmMinMax, TheDefaultsComeFromTheSystemMetrics) {
   HWND h = Keep(Make(u"M", WS_OVERLAPPEDWINDOW, nullptr, 10, 10, 300, 200));
   ASSERT_GE(asked_, 1);
   const int frame = GetSystemMetrics(SM_CXFRAME);
-  EXPECT_EQ(first_.ptMinTrackSize.x, GetSystemMetrics(SM_CXMINTRACK));
-  EXPECT_EQ(first_.ptMinTrackSize.y, GetSystemMetrics(SM_CYMINTRACK));
-  EXPECT_EQ(first_.ptMaxTrackSize.x, GetSystemMetrics(SM_CXMAXTRACK));
-  EXPECT_EQ(first_.ptMaxTrackSize.y, GetSystemMetrics(SM_CYMAXTRACK));
-  EXPECT_EQ(first_.ptMaxSize.x, GetSystemMetrics(SM_CXSCREEN) + 2 * frame);
-  EXPECT_EQ(first_.ptMaxSize.y, GetSystemMetrics(SM_CYSCREEN) + 2 * frame);
-  EXPECT_EQ(first_.ptMaxPosition.x, -frame);
-  EXPECT_EQ(first_.ptMaxPosition.y, -frame);
+  EXPECT_EQ(static_cast<LONG>(first_.ptMinTrackSize.x), GetSystemMetrics(SM_CXMINTRACK));
+  EXPECT_EQ(static_cast<LONG>(first_.ptMinTrackSize.y), GetSystemMetrics(SM_CYMINTRACK));
+  EXPECT_EQ(static_cast<LONG>(first_.ptMaxTrackSize.x), GetSystemMetrics(SM_CXMAXTRACK));
+  EXPECT_EQ(static_cast<LONG>(first_.ptMaxTrackSize.y), GetSystemMetrics(SM_CYMAXTRACK));
+  EXPECT_EQ(static_cast<LONG>(first_.ptMaxSize.x), GetSystemMetrics(SM_CXSCREEN) + 2 * frame);
+  EXPECT_EQ(static_cast<LONG>(first_.ptMaxSize.y), GetSystemMetrics(SM_CYSCREEN) + 2 * frame);
+  EXPECT_EQ(static_cast<LONG>(first_.ptMaxPosition.x), -frame);
+  EXPECT_EQ(static_cast<LONG>(first_.ptMaxPosition.y), -frame);
   // Without an answer of its own an overlapped window keeps to the minimum.
   SetWindowPos(h, nullptr, 0, 0, 20, 10, SWP_NOMOVE | SWP_NOZORDER);
   EXPECT_EQ(SizeOf(h).cx, GetSystemMetrics(SM_CXMINTRACK));

@@ -4,6 +4,7 @@
 // left-to-right twin turned round.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,19 @@ TEST_F(WmRtl, ShapesAndBitmapsComeOutMirroredAndPointsCountFromTheRight) {
   bi.bmiHeader.biBitCount = 32;
   bi.bmiHeader.biCompression = BI_RGB;
   EXPECT_EQ(SetDIBitsToDevice(dc, 20, 5, 3, 1, 0, 0, 0, 1, row, &bi, DIB_RGB_COLORS), 1);
+  // With LAYOUT_BITMAPORIENTATIONPRESERVED a blit keeps the bitmap's
+  // orientation, at the mirrored place.
+  void* bits = nullptr;
+  HBITMAP bm = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(bm, nullptr);
+  std::memcpy(bits, row, sizeof row);
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(mem, bm);
+  EXPECT_EQ(SetLayout(dc, LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED), LAYOUT_RTL);
+  EXPECT_TRUE(BitBlt(dc, 20, 10, 3, 1, mem, 0, 0, SRCCOPY));
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(bm);
   ReleaseDC(h, dc);
   int w = 0, hgt = 0;
   std::vector<uint32_t> px = Pixels(h, &w, &hgt);
@@ -120,6 +134,10 @@ TEST_F(WmRtl, ShapesAndBitmapsComeOutMirroredAndPointsCountFromTheRight) {
   EXPECT_EQ(at(78, 5), 0x00FF00u);
   EXPECT_EQ(at(77, 5), 0x000000u);
   EXPECT_EQ(at(20, 5), 0xFFFFFFu);
+  // Preserved: blue, green, black from left to right over device x 77 to 79.
+  EXPECT_EQ(at(77, 10), 0x0000FFu);
+  EXPECT_EQ(at(78, 10), 0x00FF00u);
+  EXPECT_EQ(at(79, 10), 0x000000u);
 }
 
 TEST_F(WmRtl, TextAtTheRightEdgeReadsLeftToRight) {
