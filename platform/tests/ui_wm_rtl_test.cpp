@@ -179,6 +179,29 @@ TEST_F(WmRtl, TextAtTheRightEdgeReadsLeftToRight) {
     ReleaseDC(rtl, dc);
   }
   const std::vector<uint32_t> c = Pixels(rtl, &w, &h);
+  // An opaque rectangle is filled mirrored, its text reading left to right.
+  {
+    HDC dc = GetDC(ltr);
+    RECT all{0, 0, 120, 30};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SelectObject(dc, font);
+    SetBkColor(dc, RGB(255, 255, 0));
+    RECT box{120 - 40, 2, 120 - 2, 20};
+    ExtTextOutW(dc, 120 - 40, 2, ETO_OPAQUE | ETO_CLIPPED, &box, u"Ab", 2, nullptr);
+    ReleaseDC(ltr, dc);
+    dc = GetDC(rtl);
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SelectObject(dc, font);
+    SetBkColor(dc, RGB(255, 255, 0));
+    RECT mirrored{2, 2, 40, 20};
+    // The right-to-left twin's text starts at the box's right edge (its
+    // logical left, mirrored): drawn right-aligned from logical x 40 - 2.
+    SetTextAlign(dc, TA_RIGHT | TA_TOP);
+    ExtTextOutW(dc, 40, 2, ETO_OPAQUE | ETO_CLIPPED, &mirrored, u"Ab", 2, nullptr);
+    SetTextAlign(dc, TA_LEFT | TA_TOP);
+    ReleaseDC(rtl, dc);
+  }
+  EXPECT_EQ(Pixels(rtl, &w, &h), Pixels(ltr, &w, &h));
   int leftInk = 0, rightInk = 0;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)

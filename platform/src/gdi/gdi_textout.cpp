@@ -247,7 +247,14 @@ void TurnRows(uint32_t* bits, int width, int height) {
 // scratch bitmap of the text's box as the window will show it, then put
 // into the DC turned, so that it reads left to right when shown.
 BOOL TurnedTextOut(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR s, UINT c, const INT* lpDx) {
-  if (lprect && (options & ETO_OPAQUE)) ExtTextOutW(hdc, 0, 0, ETO_OPAQUE, lprect, nullptr, 0, nullptr);
+  if (lprect && (options & ETO_OPAQUE)) {
+    // The opaque rectangle is a plain fill: it comes out mirrored as shapes do.
+    HBRUSH bk = CreateSolidBrush(GetBkColor(hdc));
+    HGDIOBJ was = SelectObject(hdc, bk);
+    PatBlt(hdc, lprect->left, lprect->top, lprect->right - lprect->left, lprect->bottom - lprect->top, PATCOPY);
+    SelectObject(hdc, was);
+    DeleteObject(bk);
+  }
   options &= ~static_cast<UINT>(ETO_OPAQUE);
   if (c == 0) return TRUE;
   SIZE size{};
