@@ -70,7 +70,8 @@ constexpr Metric kMetrics[] = {
     {SM_CXDOUBLECLK, 4, false},  {SM_CYDOUBLECLK, 4, false},   {SM_CXEDGE, 2, false},
     {SM_CYEDGE, 2, false},       {SM_CXSMICON, 16, true},      {SM_CYSMICON, 16, true},
     {SM_CXFOCUSBORDER, 1, false}, {SM_CYFOCUSBORDER, 1, false}, {SM_SERVERR2, 0, false},
-    {SM_CXPADDEDBORDER, 4, true},
+    {SM_CXPADDEDBORDER, 4, true}, {SM_CYSMCAPTION, 23, true},  {SM_CXSMSIZE, 22, true},
+    {SM_CYSMSIZE, 22, true},     {SM_CXMINTRACK, 136, true},   {SM_CYMINTRACK, 39, true},
 };
 
 // "Segoe UI" of 9 points at the screen's dpi.
@@ -153,6 +154,12 @@ int GetSystemMetrics(int nIndex) {
       return zv::screen::Height();
     case SM_CMONITORS:
       return 1;
+    // The largest size a window can be dragged to: the screen with the
+    // sizing frame, padded border and edge beyond it on both sides.
+    case SM_CXMAXTRACK:
+      return zv::screen::Width() + 2 * (Scale(4) + Scale(4) + 2);
+    case SM_CYMAXTRACK:
+      return zv::screen::Height() + 2 * (Scale(4) + Scale(4) + 2);
     default:
       break;
   }

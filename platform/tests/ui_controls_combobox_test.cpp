@@ -27,6 +27,8 @@ namespace {
 std::vector<std::string> g_notes;
 std::vector<DRAWITEMSTRUCT> g_draws;
 std::vector<MEASUREITEMSTRUCT> g_measures;
+// The parent destroys the combo box on this notification (0: never).
+int g_destroyOn = 0;
 
 const char* Name(int code) {
   switch (code) {
@@ -48,6 +50,10 @@ LRESULT ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   switch (m) {
     case WM_COMMAND: {
       const int code = static_cast<short>(HIWORD(w));
+      if (g_destroyOn != 0 && code == g_destroyOn && IsWindow(reinterpret_cast<HWND>(l))) {
+        g_destroyOn = 0;
+        DestroyWindow(reinterpret_cast<HWND>(l));
+      }
       // The focus notes are checked apart.
       if (code != CBN_SETFOCUS && code != CBN_KILLFOCUS) g_notes.push_back(Name(code));
       return 0;
@@ -85,6 +91,7 @@ class UiControlsComboBox : public ::testing::Test {
     g_notes.clear();
     g_draws.clear();
     g_measures.clear();
+    g_destroyOn = 0;
     parent = uiwm_test::MakePopup(u"ZvComboParent", 20, 20, 320, 200);
     ASSERT_NE(parent, nullptr);
     SetActiveWindow(parent);
@@ -795,6 +802,51 @@ TEST_F(UiControlsComboBox, InADialogEnterAndEscCloseTheOpenListNotTheDialog) {
   DialogKey(dlg, VK_ESCAPE);
   EXPECT_EQ(g_dialogLog, (Notes{"IDOK", "IDCANCEL"}));
   DestroyWindow(dlg);
+}
+
+TEST_F(UiControlsComboBox, AParentMayEndTheComboBoxInsideAnyOfItsNotifications) {
+  struct Case {
+    const char* name;
+    int code;
+    DWORD style;
+    bool openFirst;  // the list is dropped before the act
+    bool clickItem;  // the act clicks item 1 of the list, else the field
+    bool focusAway = false;  // the act moves the focus away instead
+  };
+  const Case cases[] = {
+      {"CBN_SETFOCUS of a click", CBN_SETFOCUS, CBS_DROPDOWNLIST, false, false},
+      {"CBN_DROPDOWN", CBN_DROPDOWN, CBS_DROPDOWNLIST, false, false},
+      {"CBN_SELENDCANCEL of a click closing the list", CBN_SELENDCANCEL, CBS_DROPDOWNLIST, true, false},
+      {"CBN_CLOSEUP", CBN_CLOSEUP, CBS_DROPDOWNLIST, true, false},
+      {"CBN_SELENDOK of an item's click", CBN_SELENDOK, CBS_DROPDOWNLIST, true, true},
+      {"CBN_SELCHANGE of an item's click", CBN_SELCHANGE, CBS_DROPDOWNLIST, true, true},
+      {"CBN_SETFOCUS of a drop-down's edit", CBN_SETFOCUS, CBS_DROPDOWN, false, false},
+      {"CBN_SELENDCANCEL as the focus leaves", CBN_SELENDCANCEL, CBS_DROPDOWNLIST, true, false, true},
+      {"CBN_SELENDCANCEL as a drop-down's edit loses the focus", CBN_SELENDCANCEL, CBS_DROPDOWN, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetFocus(parent);
+    HWND cb = Combo(c.style);
+    Add(cb, {u"One", u"Two", u"Three"});
+    zv::ui::PumpUntilIdle();
+    if (c.openFirst) {
+      ASSERT_NE(zv::ui::OpenDropDown(cb), nullptr);
+    }
+    HWND list = ListOf(cb);
+    g_destroyOn = c.code;
+    if (c.focusAway)
+      SetFocus(parent);
+    else if (c.clickItem)
+      zv::ui::Click(list, ItemCentre(list, 1));
+    else
+      zv::ui::Click(cb, POINT{20, 8});
+    zv::ui::PumpUntilIdle();
+    EXPECT_EQ(g_destroyOn, 0) << "not sent";
+    EXPECT_FALSE(IsWindow(cb));
+    EXPECT_FALSE(IsWindow(list));
+    g_destroyOn = 0;
+  }
 }
 
 }  // namespace

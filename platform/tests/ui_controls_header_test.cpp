@@ -20,6 +20,8 @@ namespace {
 
 std::vector<std::string> g_notes;
 std::map<UINT, LRESULT> g_answers;
+// The parent destroys the header on this notification (0: never).
+UINT g_destroyOn = 0;
 
 std::string Name(UINT code) {
   static const std::map<UINT, std::string> names = {
@@ -38,6 +40,10 @@ LRESULT Notify(LPARAM l) {
   std::string note = Name(nm->hdr.code) + " " + std::to_string(nm->iItem);
   if (nm->pitem && (nm->pitem->mask & HDI_WIDTH)) note += " w" + std::to_string(nm->pitem->cxy);
   g_notes.push_back(note);
+  if (g_destroyOn != 0 && nm->hdr.code == g_destroyOn && IsWindow(nm->hdr.hwndFrom)) {
+    g_destroyOn = 0;
+    DestroyWindow(nm->hdr.hwndFrom);
+  }
   auto it = g_answers.find(nm->hdr.code);
   return it == g_answers.end() ? 0 : it->second;
 }
@@ -65,6 +71,7 @@ class UiControlsHeader : public ::testing::Test {
     ASSERT_TRUE(registered);
     g_notes.clear();
     g_answers.clear();
+    g_destroyOn = 0;
   }
   void TearDown() override {
     if (parent) DestroyWindow(parent);
@@ -249,6 +256,45 @@ TEST_F(UiControlsHeader, GoldenSortMarks) {
   DestroyWindow(parent);
   parent = nullptr;
   DeleteObject(mark);
+}
+
+TEST_F(UiControlsHeader, AParentMayEndTheHeaderInsideAnyOfItsNotifications) {
+  struct Case {
+    const char* name;
+    UINT code;
+    DWORD style;
+    std::function<void(HWND)> act;
+  };
+  const Case cases[] = {
+      {"HDN_BEGINTRACK", HDN_BEGINTRACKW, HDS_BUTTONS,
+       [](HWND h) { zv::ui::Drag(h, POINT{80, 8}, POINT{100, 8}, 2); }},
+      {"HDN_TRACK", HDN_TRACKW, HDS_BUTTONS, [](HWND h) { zv::ui::Drag(h, POINT{80, 8}, POINT{100, 8}, 2); }},
+      {"HDN_ITEMCHANGING of a full drag", HDN_ITEMCHANGINGW, HDS_BUTTONS | HDS_FULLDRAG,
+       [](HWND h) { zv::ui::Drag(h, POINT{80, 8}, POINT{100, 8}, 2); }},
+      {"HDN_ENDTRACK", HDN_ENDTRACKW, HDS_BUTTONS, [](HWND h) { zv::ui::Drag(h, POINT{80, 8}, POINT{100, 8}, 2); }},
+      {"HDN_ITEMDBLCLICK", HDN_ITEMDBLCLICKW, HDS_BUTTONS,
+       [](HWND h) { zv::ui::DoubleClick(h, POINT{120, 8}); }},
+      {"HDN_ITEMCLICK", HDN_ITEMCLICKW, HDS_BUTTONS, [](HWND h) { zv::ui::Click(h, POINT{120, 8}); }},
+      {"HDN_ITEMCHANGING of HDM_SETITEM", HDN_ITEMCHANGINGW, 0,
+       [](HWND h) {
+         HDITEMW it{};
+         it.mask = HDI_WIDTH;
+         it.cxy = 50;
+         SendMessageW(h, HDM_SETITEMW, 1, reinterpret_cast<LPARAM>(&it));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND h = Make(c.style);
+    g_destroyOn = c.code;
+    c.act(h);
+    zv::ui::PumpUntilIdle();
+    EXPECT_EQ(g_destroyOn, 0u);
+    EXPECT_FALSE(IsWindow(h));
+    g_destroyOn = 0;
+    DestroyWindow(parent);
+    parent = nullptr;
+  }
 }
 
 }  // namespace

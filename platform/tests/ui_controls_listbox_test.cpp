@@ -24,12 +24,26 @@ std::vector<std::string> g_notes;
 std::vector<DRAWITEMSTRUCT> g_draws;
 std::vector<MEASUREITEMSTRUCT> g_measures;
 UINT g_measureHeight = 20;
+// The parent destroys the list box on this notification or on
+// WM_VKEYTOITEM (0: never).
+int g_destroyOn = 0;
 
 LRESULT ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   switch (m) {
     case WM_COMMAND:
       g_notes.push_back(std::to_string(LOWORD(w)) + ":" + std::to_string(static_cast<short>(HIWORD(w))));
+      if (g_destroyOn != 0 && static_cast<short>(HIWORD(w)) == g_destroyOn && IsWindow(reinterpret_cast<HWND>(l))) {
+        g_destroyOn = 0;
+        DestroyWindow(reinterpret_cast<HWND>(l));
+      }
       return 0;
+    case WM_VKEYTOITEM:
+      if (g_destroyOn == static_cast<int>(WM_VKEYTOITEM)) {
+        g_destroyOn = 0;
+        DestroyWindow(reinterpret_cast<HWND>(l));
+        return -2;
+      }
+      return -1;
     case WM_MEASUREITEM: {
       auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
       g_measures.push_back(*mis);
@@ -64,6 +78,7 @@ class UiControlsListBox : public ::testing::Test {
     g_draws.clear();
     g_measures.clear();
     g_measureHeight = 20;
+    g_destroyOn = 0;
     parent = uiwm_test::MakePopup(u"ZvListParent", 0, 0, 320, 200);
     ASSERT_NE(parent, nullptr);
     SetActiveWindow(parent);
@@ -446,6 +461,39 @@ TEST_F(UiControlsListBox, Golden) {
   DestroyWindow(parent);
   parent = nullptr;
   DeleteObject(font);
+}
+
+TEST_F(UiControlsListBox, AParentMayEndTheListBoxInsideAnyOfItsNotifications) {
+  struct Case {
+    const char* name;
+    int code;
+    DWORD style;
+    bool key;  // a Down key on the focused list, else a click on item 1
+  };
+  const Case cases[] = {
+      {"LBN_SETFOCUS of a click", LBN_SETFOCUS, LBS_NOTIFY, false},
+      {"LBN_SELCHANGE of a click", LBN_SELCHANGE, LBS_NOTIFY, false},
+      {"LBN_SELCHANGE of an extended click", LBN_SELCHANGE, LBS_NOTIFY | LBS_EXTENDEDSEL, false},
+      {"LBN_SELCHANGE of a key", LBN_SELCHANGE, LBS_NOTIFY, true},
+      {"WM_VKEYTOITEM", static_cast<int>(WM_VKEYTOITEM), LBS_NOTIFY | LBS_WANTKEYBOARDINPUT, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetFocus(parent);
+    HWND l = List(c.style);
+    Add(l, {u"One", u"Two", u"Three"});
+    if (c.key) SetFocus(l);
+    zv::ui::PumpUntilIdle();
+    g_destroyOn = c.code;
+    if (c.key)
+      zv::ui::Press(VK_DOWN);
+    else
+      zv::ui::Click(l, ItemCentre(l, 1));
+    zv::ui::PumpUntilIdle();
+    EXPECT_EQ(g_destroyOn, 0) << "not sent";
+    EXPECT_FALSE(IsWindow(l));
+    g_destroyOn = 0;
+  }
 }
 
 }  // namespace

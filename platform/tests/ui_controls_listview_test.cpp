@@ -36,6 +36,10 @@ std::function<void(NMHDR*)> g_dispInfo;
 bool g_logCustomDraw = false;
 // The answer to NM_CUSTOMDRAW by stage.
 std::function<LRESULT(DWORD)> g_customDrawAnswer;
+// The parent destroys the list view on this notification (0: never), as a
+// dialog closing on a click does; notes after it are marked.
+UINT g_destroyOn = 0;
+bool g_destroyed = false;
 
 std::string CodeName(UINT code) {
   static const std::map<UINT, std::string> names = {
@@ -131,7 +135,12 @@ LRESULT OnNotify(LPARAM l) {
     case LVN_BEGINLABELEDITA: note += " " + std::to_string(reinterpret_cast<const NMLVDISPINFOW*>(l)->item.iItem); break;
     default: break;
   }
-  g_notes.push_back(note);
+  g_notes.push_back(g_destroyed ? "after " + note : note);
+  if (g_destroyOn != 0 && code == g_destroyOn && IsWindow(hdr->hwndFrom)) {
+    g_destroyOn = 0;
+    DestroyWindow(hdr->hwndFrom);
+    g_destroyed = true;
+  }
   auto it = g_answers.find(code);
   return it == g_answers.end() ? 0 : it->second;
 }
@@ -175,6 +184,8 @@ class UiControlsListView : public ::testing::Test {
     g_dispInfo = nullptr;
     g_logCustomDraw = false;
     g_customDrawAnswer = nullptr;
+    g_destroyOn = 0;
+    g_destroyed = false;
   }
   void TearDown() override {
     if (parent) DestroyWindow(parent);
@@ -992,6 +1003,77 @@ TEST_F(UiControlsListView, GoldenIconViewAndDragImage) {
   parent = nullptr;
   EXPECT_EQ(ImageList_GetImageCount(large), 3);  // shared: still ours
   ImageList_Destroy(large);
+}
+
+TEST_F(UiControlsListView, AParentMayEndTheListViewInsideAnyOfItsNotifications) {
+  struct Case {
+    const char* name;
+    UINT code;
+    std::function<void(HWND)> act;
+  };
+  const Case cases[] = {
+      {"a click's LVN_ITEMCHANGED", LVN_ITEMCHANGED, [](HWND lv) { zv::ui::ClickListViewItem(lv, 2); }},
+      {"a click's LVN_ITEMCHANGING", LVN_ITEMCHANGING, [](HWND lv) { zv::ui::ClickListViewItem(lv, 2); }},
+      {"a shift click's LVN_ITEMCHANGED", LVN_ITEMCHANGED,
+       [](HWND lv) {
+         zv::ui::KeyDown(VK_SHIFT);
+         zv::ui::ClickListViewItem(lv, 3);
+         zv::ui::KeyUp(VK_SHIFT);
+       }},
+      {"NM_CLICK", NM_CLICK, [](HWND lv) { zv::ui::ClickListViewItem(lv, 2); }},
+      {"NM_DBLCLK", NM_DBLCLK, [](HWND lv) { zv::ui::DoubleClickListViewItem(lv, 2); }},
+      {"LVN_KEYDOWN", LVN_KEYDOWN,
+       [](HWND lv) {
+         SetFocus(lv);
+         zv::ui::Press(VK_DOWN);
+       }},
+      {"an arrow key's LVN_ITEMCHANGED", LVN_ITEMCHANGED,
+       [](HWND lv) {
+         SetFocus(lv);
+         zv::ui::Press(VK_DOWN);
+       }},
+      {"the space bar's check LVN_ITEMCHANGED", LVN_ITEMCHANGED,
+       [](HWND lv) {
+         SetFocus(lv);
+         zv::ui::Press(VK_SPACE);
+       }},
+      {"NM_RETURN", NM_RETURN,
+       [](HWND lv) {
+         SetFocus(lv);
+         zv::ui::Press(VK_RETURN);
+       }},
+      {"LVN_BEGINLABELEDIT", LVN_BEGINLABELEDITW,
+       [](HWND lv) { SendMessageW(lv, LVM_EDITLABELW, 1, 0); }},
+      {"LVN_ENDLABELEDIT", LVN_ENDLABELEDITW, [](HWND lv) { zv::ui::EditListViewLabel(lv, 1, u"Renamed"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND lv = Make(LVS_REPORT | LVS_EDITLABELS | LVS_SHOWSELALWAYS);
+    SendMessageW(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+    AddColumn(lv, 0, u"Name", 120);
+    for (int i = 0; i < 5; ++i) AddItem(lv, i, i % 2 ? u"Odd" : u"Even");
+    // Two selected and one focused: a new selection has several changes to tell.
+    LVITEMW st{};
+    st.stateMask = LVIS_SELECTED;
+    st.state = LVIS_SELECTED;
+    SendMessageW(lv, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&st));
+    SendMessageW(lv, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&st));
+    st.stateMask = LVIS_FOCUSED;
+    st.state = LVIS_FOCUSED;
+    SendMessageW(lv, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&st));
+    SendMessageW(lv, LVM_SETSELECTIONMARK, 0, 1);
+    Settle();
+    g_notes.clear();
+    g_destroyed = false;
+    g_destroyOn = c.code;
+    c.act(lv);
+    Settle();
+    EXPECT_TRUE(g_destroyed);
+    EXPECT_FALSE(IsWindow(lv));
+    for (const std::string& n : g_notes) EXPECT_NE(n.rfind("after ", 0), 0u) << n;
+    EXPECT_TRUE(IsWindow(parent));
+    g_destroyOn = 0;
+  }
 }
 
 }  // namespace

@@ -882,4 +882,60 @@ TEST_F(UiControlsTreeView, GoldenEditedLabel) {
   ExpectGolden(parent, "edited_label");
 }
 
+TEST_F(UiControlsTreeView, AParentMayEndTheTreeViewInsideAnyOfItsNotifications) {
+  struct Case {
+    const char* name;
+    UINT code;
+    std::function<void(HWND, HTREEITEM printers, HTREEITEM favourites)> act;
+  };
+  const Case cases[] = {
+      {"NM_SETFOCUS of a click", NM_SETFOCUS,
+       [](HWND tv, HTREEITEM, HTREEITEM f){ zv::ui::ClickTreeViewItem(tv, f); }},
+      {"TVN_SELCHANGING of a click", TVN_SELCHANGINGW,
+       [](HWND tv, HTREEITEM, HTREEITEM f){ zv::ui::ClickTreeViewItem(tv, f); }},
+      {"TVN_SELCHANGED of a click", TVN_SELCHANGEDW,
+       [](HWND tv, HTREEITEM, HTREEITEM f){ zv::ui::ClickTreeViewItem(tv, f); }},
+      {"NM_CLICK", NM_CLICK, [](HWND tv, HTREEITEM, HTREEITEM f){ zv::ui::ClickTreeViewItem(tv, f); }},
+      {"TVN_ITEMEXPANDING of a button", TVN_ITEMEXPANDINGW,
+       [](HWND tv, HTREEITEM p, HTREEITEM){ zv::ui::ClickTreeViewButton(tv, p); }},
+      {"TVN_ITEMEXPANDED of a button", TVN_ITEMEXPANDEDW,
+       [](HWND tv, HTREEITEM p, HTREEITEM){ zv::ui::ClickTreeViewButton(tv, p); }},
+      {"TVN_KEYDOWN", TVN_KEYDOWN,
+       [](HWND tv, HTREEITEM, HTREEITEM) {
+         SetFocus(tv);
+         zv::ui::Press(VK_DOWN);
+       }},
+      {"a key's TVN_SELCHANGED", TVN_SELCHANGEDW,
+       [](HWND tv, HTREEITEM, HTREEITEM) {
+         SetFocus(tv);
+         zv::ui::Press(VK_DOWN);
+       }},
+      {"TVN_BEGINLABELEDIT", TVN_BEGINLABELEDITW,
+       [](HWND tv, HTREEITEM, HTREEITEM f){
+         SendMessageW(tv, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(f));
+       }},
+      {"TVN_ENDLABELEDIT", TVN_ENDLABELEDITW,
+       [](HWND tv, HTREEITEM, HTREEITEM f){ zv::ui::EditTreeViewLabel(tv, f, u"Renamed"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND tv = Sample(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_EDITLABELS);
+    SendMessageW(tv, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(printers));
+    Settle();
+    bool ended = false;
+    g_onNotify = [&](NMHDR* hdr) {
+      if (!ended && hdr->code == c.code && IsWindow(hdr->hwndFrom)) {
+        ended = true;
+        DestroyWindow(hdr->hwndFrom);
+      }
+    };
+    if (c.code == NM_SETFOCUS) SetFocus(parent);
+    c.act(tv, printers, favourites);
+    Settle();
+    g_onNotify = nullptr;
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(IsWindow(tv));
+  }
+}
+
 }  // namespace

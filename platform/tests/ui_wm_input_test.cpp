@@ -246,11 +246,12 @@ TEST_F(WmInput, NonClientHitTestsAndAltKeys) {
   }
   DestroyWindow(framed);
   {
-    // At 144 dpi the frame is 6 and the caption 35 pixels high.
+    // At 144 dpi the frame is 6 and the caption 35 pixels high (probed
+    // between the system menu's icon and the caption buttons).
     zv::settings::ScopedSetting dpi("ScreenDpi", "144");
     HWND big = Make(u"F", WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, 500, 100, 200, 200);
-    for (const Probe& p : std::vector<Probe>{{600, 110, HTCAPTION}, {600, 105, HTTOP}, {600, 141, HTCLIENT},
-                                             {600, 140, HTCAPTION}}) {
+    for (const Probe& p : std::vector<Probe>{{560, 110, HTCAPTION}, {560, 105, HTTOP}, {560, 141, HTCLIENT},
+                                             {560, 140, HTCAPTION}}) {
       EXPECT_EQ(SendMessageW(big, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)), p.hit) << p.x << "," << p.y;
     }
     DestroyWindow(big);

@@ -297,6 +297,12 @@ inline constexpr int DEFAULT_GUI_FONT = 17;
 
 #define HGDI_ERROR (reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(-1)))
 #define GDI_ERROR 0xFFFFFFFFu
+
+// SetLayout: right to left (x mirrored), and bitmaps kept as they are.
+#define LAYOUT_RTL 0x00000001u
+#define LAYOUT_BITMAPORIENTATIONPRESERVED 0x00000008u
+DWORD SetLayout(HDC hdc, DWORD l);
+DWORD GetLayout(HDC hdc);
 #define CLR_INVALID 0xFFFFFFFFu
 
 // ---------------------------------------------------------------------------

@@ -107,6 +107,8 @@ using SENDASYNCPROC = void (*)(HWND hWnd, UINT uMsg, ULONG_PTR dwData, LRESULT l
 #define WM_DISPLAYCHANGE 0x007Eu
 #define WM_GETICON 0x007Fu
 #define WM_SETICON 0x0080u
+#define ICON_SMALL 0
+#define ICON_BIG 1
 #define WM_NCCREATE 0x0081u
 #define WM_NCDESTROY 0x0082u
 #define WM_NCCALCSIZE 0x0083u
@@ -165,6 +167,7 @@ using SENDASYNCPROC = void (*)(HWND hWnd, UINT uMsg, ULONG_PTR dwData, LRESULT l
 #define WM_ENTERMENULOOP 0x0211u
 #define WM_EXITMENULOOP 0x0212u
 #define WM_CAPTURECHANGED 0x0215u
+#define WM_SIZING 0x0214u
 #define WM_MOVING 0x0216u
 #define WM_POWERBROADCAST 0x0218u
 #define WM_ENTERSIZEMOVE 0x0231u
@@ -376,6 +379,15 @@ using SENDASYNCPROC = void (*)(HWND hWnd, UINT uMsg, ULONG_PTR dwData, LRESULT l
 
 // WM_SYSCOMMAND
 #define SC_SIZE 0xF000u
+// WM_SIZING's edges (also SC_SIZE's low bits).
+#define WMSZ_LEFT 1
+#define WMSZ_RIGHT 2
+#define WMSZ_TOP 3
+#define WMSZ_TOPLEFT 4
+#define WMSZ_TOPRIGHT 5
+#define WMSZ_BOTTOM 6
+#define WMSZ_BOTTOMLEFT 7
+#define WMSZ_BOTTOMRIGHT 8
 #define SC_MOVE 0xF010u
 #define SC_MINIMIZE 0xF020u
 #define SC_MAXIMIZE 0xF030u
@@ -662,6 +674,9 @@ struct MINMAXINFO {
   POINT ptMinTrackSize;
   POINT ptMaxTrackSize;
 };
+static_assert(sizeof(MINMAXINFO) == 40 && offsetof(MINMAXINFO, ptMaxSize) == 8 &&
+              offsetof(MINMAXINFO, ptMaxPosition) == 16 && offsetof(MINMAXINFO, ptMinTrackSize) == 24 &&
+              offsetof(MINMAXINFO, ptMaxTrackSize) == 32);
 
 struct STYLESTRUCT {
   DWORD styleOld;

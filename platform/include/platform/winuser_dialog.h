@@ -18,6 +18,8 @@
 // (ERROR_CANNOT_FIND_WND_CLASS); modal calls then answer -1, modeless null.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/dlgtemplate.h"
 #include "platform/types.h"
 #include "platform/winuser.h"
@@ -86,6 +88,12 @@ struct HELPINFO {
 };
 using LPHELPINFO = HELPINFO*;
 static_assert(sizeof(HELPINFO) == 40);
+static_assert(offsetof(HELPINFO, iCtrlId) == 8 && offsetof(HELPINFO, hItemHandle) == 16 &&
+              offsetof(HELPINFO, dwContextId) == 24 && offsetof(HELPINFO, MousePos) == 32);
+
+// The help context of a window: HELPINFO's dwContextId in its WM_HELP.
+BOOL SetWindowContextHelpId(HWND hWnd, DWORD dwContextHelpId);
+DWORD GetWindowContextHelpId(HWND hWnd);
 
 // The class of dialogs without a class of their own ("#32770").
 #define WC_DIALOGW u"#32770"

@@ -284,8 +284,61 @@ void Normalize(int64_t* pos, int64_t* size, bool* flip) {
   }
 }
 
+
+BOOL StretchPlain(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
+                  int hSrc, DWORD rop, bool stretch);
+
+// A bitmap put into a right-to-left window DC with
+// LAYOUT_BITMAPORIENTATIONPRESERVED keeps its orientation: the source is
+// turned round first, so that it shows as it is once the DC is.
+BOOL PreservedStretch(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc,
+                      int wSrc, int hSrc, DWORD rop, bool stretch) {
+  const int w = wSrc < 0 ? -wSrc : wSrc, h = hSrc < 0 ? -hSrc : hSrc;
+  if (w == 0 || h == 0) return TRUE;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bm = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC scratch = bm ? CreateCompatibleDC(nullptr) : nullptr;
+  if (!scratch) {
+    if (bm) DeleteObject(bm);
+    return FALSE;
+  }
+  HGDIOBJ old = SelectObject(scratch, bm);
+  // Monochrome sources take the destination's colours.
+  SetTextColor(scratch, GetTextColor(hdcDest));
+  SetBkColor(scratch, GetBkColor(hdcDest));
+  BOOL ok = StretchPlain(scratch, 0, 0, w, h, hdcSrc, wSrc < 0 ? xSrc + wSrc : xSrc, hSrc < 0 ? ySrc + hSrc : ySrc, w, h,
+                    SRCCOPY, false);
+  auto* px = static_cast<uint32_t*>(bits);
+  for (int y = 0; y < h; ++y) std::reverse(px + static_cast<size_t>(y) * w, px + static_cast<size_t>(y + 1) * w);
+  if (ok) ok = StretchPlain(hdcDest, xDest, yDest, wDest, hDest, scratch, 0, 0, w, h, rop, stretch);
+  SelectObject(scratch, old);
+  DeleteDC(scratch);
+  DeleteObject(bm);
+  return ok;
+}
+
+
 BOOL Stretch(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
              int hSrc, DWORD rop, bool stretch) {
+  if (hdcSrc) {
+    auto d = Get<DcObject>(hdcDest);
+    if (d && d->turnedOnRelease && (d->layout & LAYOUT_RTL) && (d->layout & LAYOUT_BITMAPORIENTATIONPRESERVED) &&
+        RopUsesSource(static_cast<BYTE>((rop >> 16) & 0xFF)))
+      return PreservedStretch(hdcDest, xDest, yDest, wDest, hDest, hdcSrc, xSrc, ySrc, wSrc, hSrc, rop, stretch);
+  }
+  return StretchPlain(hdcDest, xDest, yDest, wDest, hDest, hdcSrc, xSrc, ySrc, wSrc, hSrc, rop, stretch);
+}
+
+
+BOOL StretchPlain(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
+                  int hSrc, DWORD rop, bool stretch) {
   auto dst = PixelDc(hdcDest);
   if (!dst) return FALSE;
   Transfer t{};

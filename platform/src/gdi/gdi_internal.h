@@ -134,6 +134,12 @@ class DcObject : public GdiObject {
   COLORREF bkColor = 0xFFFFFF;
   int stretchMode = 1;  // BLACKONWHITE
   int graphicsMode = GM_COMPATIBLE;
+  // SetLayout's flags. A window DC of a right-to-left window holds its
+  // pixels left to right in logical order and is turned round as it goes
+  // back to the window (`turnedOnRelease`): shapes and bitmaps come out
+  // mirrored; text is drawn turned so that it reads left to right.
+  DWORD layout = 0;
+  bool turnedOnRelease = false;
 
   // The states SaveDC kept, oldest first.
   struct SavedState {
@@ -183,6 +189,10 @@ std::shared_ptr<GdiObject> Stock(int index);
 
 // The stock GUI font for the screen's dpi now (system_look.cpp).
 HGDIOBJ GuiFont();
+
+// Marks a window DC of a right-to-left window: LAYOUT_RTL, its pixels
+// turned round by the window manager as they go back to the window.
+bool TurnOnRelease(HDC hdc);
 
 // Makes a DC with the stock objects selected (screen DCs for GetDC).
 HDC NewDc(bool memory);

@@ -672,3 +672,35 @@ HFONT CreateFontA(int cHeight, int cWidth, int cEscapement, int cOrientation, in
   }
   return CreateFontIndirectW(&lf);
 }
+
+DWORD SetLayout(HDC hdc, DWORD l) {
+  auto dc = zv::gdi::Get<zv::gdi::DcObject>(hdc);
+  if (!dc) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return GDI_ERROR;
+  }
+  const DWORD old = dc->layout;
+  dc->layout = l & (LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED);
+  return old;
+}
+
+DWORD GetLayout(HDC hdc) {
+  auto dc = zv::gdi::Get<zv::gdi::DcObject>(hdc);
+  if (!dc) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return GDI_ERROR;
+  }
+  return dc->layout;
+}
+
+namespace zv::gdi {
+
+bool TurnOnRelease(HDC hdc) {
+  auto dc = Get<DcObject>(hdc);
+  if (!dc) return false;
+  dc->turnedOnRelease = true;
+  dc->layout = LAYOUT_RTL;
+  return true;
+}
+
+}  // namespace zv::gdi

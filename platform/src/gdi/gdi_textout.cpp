@@ -235,9 +235,104 @@ std::vector<uint32_t> GlyphsOf(const zv::fonts::RealFont& font, const char16_t* 
 
 }  // namespace zv::gdi
 
+namespace zv::gdi {
+namespace {
+
+// Turns the pixels of a 32-bpp top-down DIB round, left for right.
+void TurnRows(uint32_t* bits, int width, int height) {
+  for (int y = 0; y < height; ++y) std::reverse(bits + static_cast<size_t>(y) * width, bits + static_cast<size_t>(y + 1) * width);
+}
+
+// Text on a DC that is turned round as it goes to its window: drawn in a
+// scratch bitmap of the text's box as the window will show it, then put
+// into the DC turned, so that it reads left to right when shown.
+BOOL TurnedTextOut(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR s, UINT c, const INT* lpDx) {
+  if (lprect && (options & ETO_OPAQUE)) {
+    // The opaque rectangle is a plain fill: it comes out mirrored as shapes do.
+    HBRUSH bk = CreateSolidBrush(GetBkColor(hdc));
+    HGDIOBJ was = SelectObject(hdc, bk);
+    PatBlt(hdc, lprect->left, lprect->top, lprect->right - lprect->left, lprect->bottom - lprect->top, PATCOPY);
+    SelectObject(hdc, was);
+    DeleteObject(bk);
+  }
+  options &= ~static_cast<UINT>(ETO_OPAQUE);
+  if (c == 0) return TRUE;
+  SIZE size{};
+  if (!GetTextExtentPoint32W(hdc, s, static_cast<int>(c), &size)) return FALSE;
+  if (lpDx && !(options & ETO_GLYPH_INDEX)) {
+    long sum = 0;
+    for (UINT i = 0; i < c; ++i) sum += lpDx[i];
+    size.cx = sum;
+  }
+  TEXTMETRICW tm{};
+  GetTextMetricsW(hdc, &tm);
+  const UINT align = GetTextAlign(hdc);
+  const int pad = tm.tmAveCharWidth + 2;  // overhangs of italics and kerning
+  LONG left = x;
+  if ((align & TA_CENTER) == TA_CENTER)
+    left -= size.cx / 2;
+  else if (align & TA_RIGHT)
+    left -= size.cx;
+  LONG top = y;
+  if ((align & TA_BASELINE) == TA_BASELINE)
+    top -= tm.tmAscent;
+  else if (align & TA_BOTTOM)
+    top -= size.cy;
+  RECT box{left - pad, top, left + size.cx + pad, top + std::max<LONG>(size.cy, tm.tmHeight)};
+  if (lprect && (options & ETO_CLIPPED)) {
+    box.left = std::max(box.left, lprect->left);
+    box.top = std::max(box.top, lprect->top);
+    box.right = std::min(box.right, lprect->right);
+    box.bottom = std::min(box.bottom, lprect->bottom);
+  }
+  const int w = box.right - box.left, h = box.bottom - box.top;
+  if (w <= 0 || h <= 0) return TRUE;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bm = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC scratch = bm ? CreateCompatibleDC(nullptr) : nullptr;
+  if (!scratch) {
+    if (bm) DeleteObject(bm);
+    return FALSE;
+  }
+  HGDIOBJ oldBm = SelectObject(scratch, bm);
+  BitBlt(scratch, 0, 0, w, h, hdc, box.left, box.top, SRCCOPY);
+  auto* px = static_cast<uint32_t*>(bits);
+  TurnRows(px, w, h);
+  HGDIOBJ oldFont = SelectObject(scratch, GetCurrentObject(hdc, OBJ_FONT));
+  SetTextColor(scratch, GetTextColor(hdc));
+  SetBkColor(scratch, GetBkColor(hdc));
+  SetBkMode(scratch, GetBkMode(hdc));
+  SetTextAlign(scratch, align & ~static_cast<UINT>(TA_UPDATECP));
+  // Scratch column j shows logical x = box.left + w - 1 - j: the text's box
+  // [left, left + cx) lies at [box.right - left - cx, box.right - left).
+  const int sx = (box.right - (left + size.cx)) + (x - left);
+  RECT clip{0, 0, w, h};
+  ExtTextOutW(scratch, sx, y - box.top, options | ETO_CLIPPED, &clip, s, c, lpDx);
+  TurnRows(px, w, h);
+  BitBlt(hdc, box.left, box.top, w, h, scratch, 0, 0, SRCCOPY);
+  SelectObject(scratch, oldFont);
+  SelectObject(scratch, oldBm);
+  DeleteDC(scratch);
+  DeleteObject(bm);
+  return TRUE;
+}
+
+}  // namespace
+}  // namespace zv::gdi
+
 BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString, UINT c, const INT* lpDx) {
   zv::gdi::TextCtx ctx;
   if (c > 0 && !lpString) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+  if (auto dc = zv::gdi::Get<zv::gdi::DcObject>(hdc); dc && dc->turnedOnRelease && (dc->layout & LAYOUT_RTL) &&
+                                                       !(dc->textAlign & TA_UPDATECP) && dc->pathState == zv::gdi::DcObject::PathState::kNone)
+    return zv::gdi::TurnedTextOut(hdc, x, y, options, lprect, lpString, c, lpDx);
   if (auto dc = zv::gdi::Get<zv::gdi::DcObject>(hdc); dc && dc->printer && zv::engine::PrinterDeviceFace(*dc, nullptr))
     return zv::engine::PrinterDeviceTextOut(*dc, x, y, options, lprect, lpString, c, lpDx);
   if (auto dc = zv::gdi::Get<zv::gdi::DcObject>(hdc); dc && dc->pathState == zv::gdi::DcObject::PathState::kOpen) {

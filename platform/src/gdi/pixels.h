@@ -114,9 +114,12 @@ inline void FillRegion(PixelTarget& target, const Clip& clip, const zv::raster::
   for (const RECTL& r : region.Rects())
     for (const RECTL& b : bounds) {
       RECTL c{std::max(r.left, b.left), std::max(r.top, b.top), std::min(r.right, b.right), std::min(r.bottom, b.bottom)};
-      if (clip.useRect)
-        c = {std::max(c.left, clip.rect.left), std::max(c.top, clip.rect.top), std::min(c.right, clip.rect.right),
-             std::min(c.bottom, clip.rect.bottom)};
+      if (clip.useRect) {
+        // RECTL is packed: its fields are read by value, never bound.
+        const LONG cl = clip.rect.left, ct = clip.rect.top, cr = clip.rect.right, cb = clip.rect.bottom;
+        c = {std::max<LONG>(c.left, cl), std::max<LONG>(c.top, ct), std::min<LONG>(c.right, cr),
+             std::min<LONG>(c.bottom, cb)};
+      }
       c = {std::max<LONG>(c.left, 0), std::max<LONG>(c.top, 0), std::min<LONG>(c.right, target.Width()),
            std::min<LONG>(c.bottom, target.Height())};
       for (LONG y = c.top; y < c.bottom; ++y) target.SetSpan(c.left, c.right, y, value);

@@ -521,6 +521,7 @@ LRESULT ComboProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case WM_KILLFOCUS:
       if (c.edit) return 0;
       CloseUp(h, c, false);
+      if (Get(h) != &c) return 0;  // its notices may have ended the control
       c.focus = false;
       InvalidateRect(h, nullptr, FALSE);
       Notify(h, CBN_KILLFOCUS);
@@ -536,6 +537,7 @@ LRESULT ComboProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case WM_LBUTTONDBLCLK: {
       const POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
       SetFocus(h);
+      if (Get(h) != &c) return 0;  // CBN_SETFOCUS may have ended the control
       if (type == CBS_DROPDOWNLIST || (type == CBS_DROPDOWN && Inside(ButtonRect(h, c), p))) {
         if (c.dropped)
           CloseUp(h, c, false);
@@ -578,6 +580,7 @@ LRESULT ComboProc(HWND h, UINT m, WPARAM w, LPARAM l) {
             break;
           case EN_KILLFOCUS:
             CloseUp(h, c, false);
+            if (Get(h) != &c) return 0;
             c.focus = false;
             Notify(h, CBN_KILLFOCUS);
             break;

@@ -2,6 +2,8 @@
 // Windows' are.
 #include "ui/controls/controls.h"
 
+#include "ui/controls/look.h"
+
 #include <mutex>
 
 #include "platform/commctrl_common.h"
@@ -23,6 +25,7 @@ void RegisterControlClass(LPCWSTR pszName, WNDPROC pfnProc, UINT style, LPCWSTR 
 void RegisterControls() {
   static std::once_flag once;
   std::call_once(once, [] {
+    zv::wm::SetNonClientPainter(zv::look::NonClient);
     RegisterButton();
     RegisterStatic();
     RegisterEdit();

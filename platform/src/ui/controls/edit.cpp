@@ -487,6 +487,7 @@ LRESULT EditProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       return 0;
     case WM_LBUTTONDOWN: {
       SetFocus(h);
+      if (Get(h) != e) return 0;  // EN_SETFOCUS may have ended the control
       SetCapture(h);
       e->dragging = true;
       POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};

@@ -88,6 +88,10 @@ void Fill(HDI& hdi, const Item& it, int order) {
   if (hdi.mask & HDI_ORDER) hdi.iOrder = order;
 }
 
+// Whether the control still has this state: a parent may end the control
+// inside any notification, its state going with it.
+bool Alive(HWND h, const Header& s) { return Get(h) == &s; }
+
 // A header notification (code given in its W form) with an item record.
 LRESULT Notify(HWND h, Header& s, UINT wcode, int item, int button, const HDITEMW* pitem) {
   NMHEADERW nm{};
@@ -125,7 +129,7 @@ bool ChangeItem(HWND h, Header& s, int i, const Item& next, UINT mask) {
   w.iImage = next.iImage;
   w.hbm = next.hbm;
   if (Notify(h, s, HDN_ITEMCHANGINGW, i, 0, &w)) return false;
-  if (i < 0 || i >= static_cast<int>(s.items.size())) return false;
+  if (!Alive(h, s) || i < 0 || i >= static_cast<int>(s.items.size())) return false;
   s.items[i] = next;
   InvalidateRect(h, nullptr, TRUE);
   Notify(h, s, HDN_ITEMCHANGEDW, i, 0, &w);
@@ -270,23 +274,13 @@ LRESULT GetItem(Header& s, WPARAM w, HDI* hdi) {
 }
 
 LRESULT HeaderProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (LRESULT life = 0; ControlDataLife<Header>(h, msg, w, l, &life)) return life;
   Header* s = Get(h);
-  if (!s) {
-    if (msg == WM_NCCREATE) {
-      s = new Header;
-      SetWindowLongPtrW(h, 0, reinterpret_cast<LONG_PTR>(s));
-      return DefWindowProcW(h, msg, w, l);
-    }
-    return DefWindowProcW(h, msg, w, l);
-  }
+  if (!s) return DefWindowProcW(h, msg, w, l);
   switch (msg) {
     case WM_CREATE:
       s->unicode = AskNotifyFormat(h, GetParent(h));
       return 0;
-    case WM_NCDESTROY:
-      SetWindowLongPtrW(h, 0, 0);
-      delete s;
-      return DefWindowProcW(h, msg, w, l);
     case WM_NOTIFYFORMAT:
       if (l == NF_REQUERY) s->unicode = AskNotifyFormat(h, GetParent(h));
       return s->unicode ? NFR_UNICODE : NFR_ANSI;
@@ -361,7 +355,7 @@ LRESULT HeaderProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         HDITEMW hdi{};
         hdi.mask = HDI_WIDTH;
         hdi.cxy = s->items[item].cxy;
-        if (Notify(h, *s, HDN_BEGINTRACKW, item, 0, &hdi)) return 0;
+        if (Notify(h, *s, HDN_BEGINTRACKW, item, 0, &hdi) || !Alive(h, *s)) return 0;
         s->tracking = item;
         s->trackStartX = pt.x;
         s->trackStartWidth = s->trackWidth = s->items[item].cxy;
@@ -370,6 +364,7 @@ LRESULT HeaderProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       }
       if ((where & HHT_ONHEADER) && (Style(h) & HDS_BUTTONS)) {
         if (msg == WM_LBUTTONDBLCLK) Notify(h, *s, HDN_ITEMDBLCLICKW, item, 0, nullptr);
+        if (!Alive(h, *s)) return 0;
         s->pressed = item;
         SetCapture(h);
         InvalidateRect(h, nullptr, TRUE);
@@ -384,7 +379,7 @@ LRESULT HeaderProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       hdi.mask = HDI_WIDTH;
       hdi.cxy = width;
       const int item = s->tracking;
-      if (Notify(h, *s, HDN_TRACKW, item, 0, &hdi)) return 0;
+      if (Notify(h, *s, HDN_TRACKW, item, 0, &hdi) || !Alive(h, *s)) return 0;
       s->trackWidth = width;
       if (Style(h) & HDS_FULLDRAG) {
         Item next = s->items[item];
@@ -402,6 +397,7 @@ LRESULT HeaderProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         hdi.mask = HDI_WIDTH;
         hdi.cxy = s->trackWidth;
         Notify(h, *s, HDN_ENDTRACKW, item, 0, &hdi);
+        if (!Alive(h, *s)) return 0;
         if (item < static_cast<int>(s->items.size()) && s->items[item].cxy != s->trackWidth) {
           Item next = s->items[item];
           next.cxy = s->trackWidth;

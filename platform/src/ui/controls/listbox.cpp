@@ -592,6 +592,7 @@ void ButtonDown(HWND h, ListBox& lb, WPARAM keys, POINT p, bool dbl) {
     }
   } else {
     SetFocus(lb.combo ? lb.combo : h);
+    if (Get(h) != &lb) return;  // LBN_SETFOCUS may have ended the control
   }
   bool outside = false;
   const int i = ItemAt(h, lb, p, &outside);
@@ -969,7 +970,7 @@ LRESULT ListBoxProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         const LRESULT r = parent ? SendMessageW(parent, WM_VKEYTOITEM, MAKEWPARAM(static_cast<WORD>(w), Current(h, b)),
                                                 reinterpret_cast<LPARAM>(h))
                                  : -1;
-        if (r == -2) return 0;
+        if (r == -2 || Get(h) != lb) return 0;  // the parent may have ended the control
         if (r >= 0) {
           ChangeBy(h, b, static_cast<int>(r), 0);
           return 0;

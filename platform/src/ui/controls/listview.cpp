@@ -103,6 +103,9 @@ ListView* Get(HWND h) { return reinterpret_cast<ListView*>(GetWindowLongPtrW(h, 
 DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLongPtrW(h, GWL_STYLE)); }
 UINT View(HWND h) { return Style(h) & LVS_TYPEMASK; }
 int Count(const ListView& s) { return static_cast<int>(s.items.size()); }
+// Whether the control still has this state: a parent may end the control
+// inside any notification, its state going with it.
+bool Alive(HWND h, const ListView& s) { return Get(h) == &s; }
 bool Valid(const ListView& s, int i) { return i >= 0 && i < Count(s); }
 
 COLORREF Colour(COLORREF c, int sys) { return c == CLR_DEFAULT ? GetSysColor(sys) : c; }
@@ -380,7 +383,7 @@ bool SetState(HWND h, ListView& s, int i, UINT state, UINT mask) {
   if (next == old) return false;
   const LPARAM lp = s.items[i].lParam;
   if (NotifyListView(h, LVN_ITEMCHANGING, i, 0, next, old, LVIF_STATE, lp)) return false;
-  if (!Valid(s, i)) return false;
+  if (!Alive(h, s) || !Valid(s, i)) return false;
   s.items[i].state = next;
   InvalidateRect(h, nullptr, TRUE);
   NotifyListView(h, LVN_ITEMCHANGED, i, 0, next, old, LVIF_STATE, lp);
@@ -393,24 +396,32 @@ int FocusedItem(const ListView& s) {
   return -1;
 }
 
+// These change states one by one, each with its notifications; after each
+// the control may be gone, and they stop.
 void SetFocusItem(HWND h, ListView& s, int i) {
   const int old = FocusedItem(s);
   if (old == i) return;
   if (old >= 0) SetState(h, s, old, 0, LVIS_FOCUSED);
+  if (!Alive(h, s)) return;
   if (i >= 0) SetState(h, s, i, LVIS_FOCUSED, LVIS_FOCUSED);
 }
 
 void DeselectAllBut(HWND h, ListView& s, int keep) {
-  for (int i = 0; i < Count(s); ++i)
+  for (int i = 0; i < Count(s); ++i) {
     if (i != keep && (s.items[i].state & LVIS_SELECTED)) SetState(h, s, i, 0, LVIS_SELECTED);
+    if (!Alive(h, s)) return;
+  }
 }
 
 // Selects i alone and focuses it.
 void SelectOnly(HWND h, ListView& s, int i) {
   DeselectAllBut(h, s, i);
+  if (!Alive(h, s)) return;
   const int old = FocusedItem(s);
   if (old >= 0 && old != i) SetState(h, s, old, 0, LVIS_FOCUSED);
+  if (!Alive(h, s)) return;
   SetState(h, s, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  if (!Alive(h, s)) return;
   s.mark = i;
 }
 
@@ -422,6 +433,7 @@ void SelectRange(HWND h, ListView& s, int from, int to, bool keepOthers) {
       SetState(h, s, i, LVIS_SELECTED, LVIS_SELECTED);
     else if (!keepOthers && (s.items[i].state & LVIS_SELECTED))
       SetState(h, s, i, 0, LVIS_SELECTED);
+    if (!Alive(h, s)) return;
   }
 }
 
@@ -894,7 +906,7 @@ BOOL SetItem(HWND h, ListView& s, const LVITEMW* in, bool wide) {
   const UINT other = in->mask & (LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_INDENT);
   if (other) {
     if (NotifyListView(h, LVN_ITEMCHANGING, i, 0, 0, 0, other, s.items[i].lParam)) return FALSE;
-    if (!Valid(s, i)) return FALSE;
+    if (!Alive(h, s) || !Valid(s, i)) return FALSE;
     Item& it = s.items[i];
     if (in->mask & LVIF_TEXT) {
       bool cb = false;
@@ -906,11 +918,13 @@ BOOL SetItem(HWND h, ListView& s, const LVITEMW* in, bool wide) {
     if (in->mask & LVIF_INDENT) it.indent = std::clamp(in->iIndent, 0, 64);
     InvalidateRect(h, nullptr, TRUE);
     NotifyListView(h, LVN_ITEMCHANGED, i, 0, 0, 0, other, it.lParam);
+    if (!Alive(h, s)) return TRUE;
   }
   if ((in->mask & LVIF_STATE) && Valid(s, i)) {
     if ((in->stateMask & in->state & LVIS_FOCUSED)) {
       const int old = FocusedItem(s);
       if (old >= 0 && old != i) SetState(h, s, old, 0, LVIS_FOCUSED);
+      if (!Alive(h, s)) return TRUE;
     }
     SetState(h, s, i, in->state, in->stateMask);
   }
@@ -1080,13 +1094,14 @@ LRESULT EditSubclass(HWND e, UINT msg, WPARAM w, LPARAM l);
 HWND EditLabel(HWND h, ListView& s, int i) {
   // -1 cancels the editing under way.
   if (s.editItem >= 0) EndEdit(h, s, i != -1);
-  if (!Valid(s, i) || !(Style(h) & LVS_EDITLABELS)) return nullptr;
+  if (!Alive(h, s) || !Valid(s, i) || !(Style(h) & LVS_EDITLABELS)) return nullptr;
   EnsureVisible(h, s, i, false);
   SetFocus(h);
+  if (!Alive(h, s)) return nullptr;
   const Metrics m = Measure(h, s);
   const Parts p = PartsOf(h, s, m, i);
   const std::u16string text = TextOf(h, s, i, 0);
-  if (!Valid(s, i)) return nullptr;
+  if (!Alive(h, s) || !Valid(s, i)) return nullptr;
   RECT r = p.label;
   if (View(h) == LVS_ICON) r = RECT{p.bounds.left, p.label.top, p.bounds.right, p.label.bottom + 2};
   else r.right = std::max(static_cast<int>(r.right), static_cast<int>(r.left) + TextWidth(h, s, text) + 16);
@@ -1105,7 +1120,9 @@ HWND EditLabel(HWND h, ListView& s, int i) {
   di.cchTextMax = static_cast<int>(text.size()) + 1;
   di.lParam = s.items[i].lParam;
   di.state = s.items[i].state;
-  if (NotifyDispInfo(h, s, LVN_BEGINLABELEDITW, LVN_BEGINLABELEDITA, di, nullptr) || s.edit != e) {
+  const LRESULT refused = NotifyDispInfo(h, s, LVN_BEGINLABELEDITW, LVN_BEGINLABELEDITA, di, nullptr);
+  if (!Alive(h, s)) return nullptr;  // the edit went with its parent
+  if (refused || s.edit != e) {
     // Refused: the edit goes without an end notification.
     if (s.edit == e) {
       s.edit = nullptr;
@@ -1117,7 +1134,7 @@ HWND EditLabel(HWND h, ListView& s, int i) {
   ShowWindow(e, SW_SHOW);
   SetFocus(e);
   SendMessageW(e, EM_SETSEL, 0, -1);
-  return e;
+  return IsWindow(e) ? e : nullptr;
 }
 
 void EndEdit(HWND h, ListView& s, bool accept, bool losingFocus) {
@@ -1137,12 +1154,14 @@ void EndEdit(HWND h, ListView& s, bool accept, bool losingFocus) {
     di.cchTextMax = static_cast<int>(text.size()) + 1;
     di.lParam = s.items[i].lParam;
     const LRESULT keep = NotifyDispInfo(h, s, LVN_ENDLABELEDITW, LVN_ENDLABELEDITA, di, nullptr);
+    if (!Alive(h, s)) return;  // the edit went with its parent
     if (accept && keep && Valid(s, i) && !s.items[i].label.callback) {
       LVITEMW set{};
       set.mask = LVIF_TEXT;
       set.iItem = i;
       set.pszText = reinterpret_cast<LPWSTR>(text.data());
       SetItem(h, s, &set, true);
+      if (!Alive(h, s)) return;
     }
   }
   if (s.edit == e) {
@@ -1320,11 +1339,11 @@ void MoveFocusTo(HWND h, ListView& s, int i) {
     SetFocusItem(h, s, i);
   } else if (shift && !single && Valid(s, s.mark)) {
     SelectRange(h, s, s.mark, i, false);
-    SetFocusItem(h, s, i);
+    if (Alive(h, s)) SetFocusItem(h, s, i);
   } else {
     SelectOnly(h, s, i);
   }
-  EnsureVisible(h, s, i, false);
+  if (Alive(h, s)) EnsureVisible(h, s, i, false);
 }
 
 void KeyDown(HWND h, ListView& s, UINT vk, LPARAM l) {
@@ -1355,13 +1374,15 @@ void KeyDown(HWND h, ListView& s, UINT vk, LPARAM l) {
       if (focus < 0) break;
       if (GetKeyState(VK_CONTROL) < 0 && !(Style(h) & LVS_SINGLESEL)) {
         SetState(h, s, focus, (s.items[focus].state & LVIS_SELECTED) ? 0 : LVIS_SELECTED, LVIS_SELECTED);
-        s.mark = focus;
+        if (Alive(h, s)) s.mark = focus;
       } else if (Checkable(s)) {
         // Every selected item follows the focused one's new check.
         const UINT index = (s.items[focus].state & LVIS_STATEIMAGEMASK) >> 12;
         const UINT next = INDEXTOSTATEIMAGEMASK(index == 2 ? 1 : 2);
-        for (int i = 0; i < Count(s); ++i)
+        for (int i = 0; i < Count(s); ++i) {
           if (i == focus || (s.items[i].state & LVIS_SELECTED)) SetState(h, s, i, next, LVIS_STATEIMAGEMASK);
+          if (!Alive(h, s)) return;
+        }
       } else if (!(s.items[focus].state & LVIS_SELECTED)) {
         SelectOnly(h, s, focus);
       }
@@ -1384,9 +1405,10 @@ void ButtonDown(HWND h, ListView& s, POINT pt, bool right, bool dbl) {
   KillTimer(h, kEditTimer);
   s.editOnRelease = false;
   if (s.edit) EndEdit(h, s, true);
+  if (!Alive(h, s)) return;
   const bool wasFocused = GetFocus() == h;
   if (!wasFocused) SetFocus(h);
-  if (!IsWindow(h) || !Get(h)) return;
+  if (!Alive(h, s)) return;
   LVHITTESTINFO ht{};
   ht.pt = pt;
   const int i = HitTest(h, s, ht, true);
@@ -1403,11 +1425,11 @@ void ButtonDown(HWND h, ListView& s, POINT pt, bool right, bool dbl) {
     if (!dbl) ToggleCheck(h, s, i);
   } else if (!single && ctrl && !right) {
     SetState(h, s, i, (s.items[i].state & LVIS_SELECTED) ? 0 : LVIS_SELECTED, LVIS_SELECTED);
-    SetFocusItem(h, s, i);
-    s.mark = i;
+    if (Alive(h, s)) SetFocusItem(h, s, i);
+    if (Alive(h, s)) s.mark = i;
   } else if (!single && shift && Valid(s, s.mark)) {
     SelectRange(h, s, s.mark, i, ctrl);
-    SetFocusItem(h, s, i);
+    if (Alive(h, s)) SetFocusItem(h, s, i);
   } else if (s.items[i].state & LVIS_SELECTED) {
     // A press on a selected item keeps the others for a drag; the release
     // selects it alone.
@@ -1415,11 +1437,11 @@ void ButtonDown(HWND h, ListView& s, POINT pt, bool right, bool dbl) {
                       (ht.flags & LVHT_ONITEMLABEL) && (Style(h) & LVS_EDITLABELS);
     s.pressDeferredSelect = true;
     SetFocusItem(h, s, i);
-    s.mark = i;
+    if (Alive(h, s)) s.mark = i;
   } else {
     SelectOnly(h, s, i);
   }
-  if (!IsWindow(h) || !Get(h)) return;
+  if (!Alive(h, s)) return;
   if (dbl) {
     s.pressItem = -1;
     s.pressActive = false;
@@ -1478,14 +1500,17 @@ LVITEMW AsWide(const ITEM* in) {
 }
 
 LRESULT ListViewProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
-  ListView* s = Get(h);
-  if (!s) {
-    if (msg == WM_NCCREATE) {
-      s = new ListView;
-      SetWindowLongPtrW(h, 0, reinterpret_cast<LONG_PTR>(s));
+  if (msg == WM_NCDESTROY) {
+    if (ListView* s = Get(h)) {
+      if (!(Style(h) & LVS_SHAREIMAGELISTS))
+        for (HIMAGELIST il : s->images)
+          if (il) ImageList_Destroy(il);
+      if (s->checkImages) ImageList_Destroy(s->checkImages);
     }
-    return DefWindowProcW(h, msg, w, l);
   }
+  if (LRESULT life = 0; ControlDataLife<ListView>(h, msg, w, l, &life)) return life;
+  ListView* s = Get(h);
+  if (!s) return DefWindowProcW(h, msg, w, l);
   switch (msg) {
     case WM_CREATE:
       s->unicode = AskNotifyFormat(h, GetParent(h));
@@ -1495,15 +1520,6 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       if (s->edit) EndEdit(h, *s, false);
       DeleteAll(h, *s);
       return 0;
-    case WM_NCDESTROY: {
-      SetWindowLongPtrW(h, 0, 0);
-      if (!(Style(h) & LVS_SHAREIMAGELISTS))
-        for (HIMAGELIST il : s->images)
-          if (il) ImageList_Destroy(il);
-      if (s->checkImages) ImageList_Destroy(s->checkImages);
-      delete s;
-      return DefWindowProcW(h, msg, w, l);
-    }
     case WM_NOTIFYFORMAT:
       if (l == NF_REQUERY) s->unicode = AskNotifyFormat(h, GetParent(h));
       return s->unicode ? NFR_UNICODE : NFR_ANSI;

@@ -1,10 +1,14 @@
 // The classic look: edges by DrawEdge, faces and texts in the system colours.
 #include "ui/controls/look.h"
 
+#include <algorithm>
+
 #include "platform/wingdi_raster.h"
 #include "platform/wingdi_print.h"
 #include "platform/wingdi_text.h"
+#include "platform/winuser_images.h"
 #include "platform/winuser_metrics.h"
+#include "ui/wm/wm_internal.h"
 
 namespace zv::look {
 
@@ -169,6 +173,152 @@ void CenteredBitmap(HDC dc, RECT rc, HBITMAP bitmap, bool disabled) {
   SelectObject(mem, old);
   DeleteDC(mem);
   (void)disabled;
+}
+
+namespace {
+
+// The glyphs of the caption buttons, a row of pixels to a string.
+constexpr const char* kCloseGlyph[] = {"XX    XX", " XX  XX ", "  XXXX  ", "   XX   ",
+                                       "  XXXX  ", " XX  XX ", "XX    XX"};
+constexpr const char* kHelpGlyph[] = {" XXXX ", "XX  XX", "    XX", "   XX ", "  XX  ",
+                                      "  XX  ", "      ", "  XX  ", "  XX  "};
+constexpr const char* kMinGlyph[] = {"      ", "      ", "      ", "      ", "      ", "      ", "XXXXXX", "XXXXXX"};
+constexpr const char* kMaxGlyph[] = {"XXXXXXXXX", "XXXXXXXXX", "X       X", "X       X", "X       X",
+                                     "X       X", "X       X", "X       X", "XXXXXXXXX"};
+constexpr const char* kRestoreGlyph[] = {"  XXXXXX", "  XXXXXX", "  X    X", "XXXXXX X", "XXXXXX X",
+                                         "X    XXX", "X    X  ", "X    X  ", "XXXXXX  "};
+
+template <size_t N>
+void Glyph(HDC dc, const RECT& box, const char* const (&rows)[N], bool pushed, int color) {
+  const int w = static_cast<int>(std::char_traits<char>::length(rows[0])), h = static_cast<int>(N);
+  const int x0 = box.left + (box.right - box.left - w) / 2 + (pushed ? 1 : 0);
+  const int y0 = box.top + (box.bottom - box.top - h) / 2 + (pushed ? 1 : 0);
+  HBRUSH brush = GetSysColorBrush(color);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (rows[y][x] == 'X') {
+        RECT px{x0 + x, y0 + y, x0 + x + 1, y0 + y + 1};
+        FillRect(dc, &px, brush);
+      }
+}
+
+template <size_t N>
+void CaptionButton(HDC dc, RECT box, const char* const (&rows)[N], bool pushed) {
+  if (box.right <= box.left || box.bottom <= box.top) return;
+  FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
+  RECT e = box;
+  DrawEdge(dc, &e, pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+  Glyph(dc, box, rows, pushed, COLOR_BTNTEXT);
+}
+
+// Fills the ring between `outer` and `inner` with a brush.
+void Ring(HDC dc, const RECT& outer, const RECT& inner, HBRUSH brush) {
+  const RECT parts[4] = {{outer.left, outer.top, outer.right, inner.top},
+                         {outer.left, inner.bottom, outer.right, outer.bottom},
+                         {outer.left, inner.top, inner.left, inner.bottom},
+                         {inner.right, inner.top, outer.right, inner.bottom}};
+  for (const RECT& r : parts)
+    if (r.right > r.left && r.bottom > r.top) FillRect(dc, &r, brush);
+}
+
+HICON SmallIconOf(HWND h) {
+  if (auto icon = reinterpret_cast<HICON>(SendMessageW(h, WM_GETICON, ICON_SMALL, 0))) return icon;
+  if (auto icon = reinterpret_cast<HICON>(GetClassLongPtrW(h, GCLP_HICONSM))) return icon;
+  if (auto icon = reinterpret_cast<HICON>(GetClassLongPtrW(h, GCLP_HICON))) return icon;
+  return LoadIconW(nullptr, IDI_APPLICATION);
+}
+
+}  // namespace
+
+void NonClient(HWND h, HDC dc) {
+  zv::wm::NonClientLayout l;
+  if (!zv::wm::NonClientLayoutOf(h, &l)) return;
+  const DWORD style = l.style, ex = l.exStyle;
+  // The frame: a raised edge, then the border colour (sizing frames) or the
+  // face colour (dialog frames); a plain line for WS_BORDER alone.
+  if (l.frameWidth > 0) {
+    if ((style & (WS_THICKFRAME | WS_DLGFRAME)) || (ex & WS_EX_DLGMODALFRAME)) {
+      RECT e = l.window;
+      DrawEdge(dc, &e, EDGE_RAISED, BF_RECT | BF_ADJUST);
+      const int fill = (style & WS_THICKFRAME) ? (l.active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER) : COLOR_BTNFACE;
+      Ring(dc, e, l.inside, GetSysColorBrush(fill));
+    } else {
+      RECT e = l.window;
+      FrameRect(dc, &e, GetSysColorBrush(COLOR_WINDOWFRAME));
+    }
+  }
+  if (l.caption.bottom > l.caption.top) {
+    FillRect(dc, &l.caption, GetSysColorBrush(l.active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+    RECT line{l.caption.left, l.caption.bottom, l.caption.right, l.caption.bottom + 1};
+    FillRect(dc, &line, GetSysColorBrush(COLOR_BTNFACE));
+    LONG textLeft = l.caption.left + 2;
+    if (l.icon.right > l.icon.left) {
+      if (HICON icon = SmallIconOf(h))
+        DrawIconEx(dc, l.icon.left, l.icon.top, icon, l.icon.right - l.icon.left, l.icon.bottom - l.icon.top, 0,
+                   nullptr, DI_NORMAL);
+      textLeft = l.icon.right + 2;
+    }
+    const int pressed = zv::wm::PressedCaptionButton(h);
+    CaptionButton(dc, l.close, kCloseGlyph, pressed == HTCLOSE);
+    CaptionButton(dc, l.help, kHelpGlyph, pressed == HTHELP);
+    CaptionButton(dc, l.minBox, kMinGlyph, pressed == HTMINBUTTON);
+    if (style & WS_MAXIMIZE)
+      CaptionButton(dc, l.maxBox, kRestoreGlyph, pressed == HTMAXBUTTON);
+    else
+      CaptionButton(dc, l.maxBox, kMaxGlyph, pressed == HTMAXBUTTON);
+    if (l.hasText && l.textRight > textLeft) {
+      const int length = GetWindowTextLengthW(h);
+      std::u16string text(static_cast<size_t>(std::max(length, 0)) + 1, u'\0');
+      text.resize(static_cast<size_t>(std::max(GetWindowTextW(h, text.data(), length + 1), 0)));
+      NONCLIENTMETRICSW m{};
+      m.cbSize = sizeof(m);
+      HFONT font = nullptr;
+      if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(m), &m, 0)) {
+        if (ex & WS_EX_TOOLWINDOW) m.lfCaptionFont = m.lfSmCaptionFont;
+        font = CreateFontIndirectW(&m.lfCaptionFont);
+      }
+      HGDIOBJ old = SelectObject(dc, font ? font : FontOr(nullptr));
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, GetSysColor(l.active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+      RECT t{textLeft, l.caption.top, l.textRight, l.caption.bottom};
+      DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &t,
+                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+      SelectObject(dc, old);
+      if (font) DeleteObject(font);
+    }
+  }
+  // The edges round the client area (and its scroll bars).
+  const int edge = zv::wm::EdgeWidth(ex);
+  if (edge > 0) {
+    const int sb = GetSystemMetrics(SM_CXVSCROLL), hb = GetSystemMetrics(SM_CYHSCROLL);
+    RECT e = l.client;
+    if (style & WS_VSCROLL) {
+      if (ex & WS_EX_LEFTSCROLLBAR)
+        e.left -= sb;
+      else
+        e.right += sb;
+    }
+    if (style & WS_HSCROLL) e.bottom += hb;
+    e.left -= edge;
+    e.top -= edge;
+    e.right += edge;
+    e.bottom += edge;
+    if (ex & WS_EX_CLIENTEDGE) {
+      RECT c = e;
+      DrawEdge(dc, &c, EDGE_SUNKEN, BF_RECT);
+      if (ex & WS_EX_STATICEDGE) {
+        c = e;
+        c.left += 2;
+        c.top += 2;
+        c.right -= 2;
+        c.bottom -= 2;
+        DrawEdge(dc, &c, BDR_SUNKENOUTER, BF_RECT);
+      }
+    } else {
+      RECT c = e;
+      DrawEdge(dc, &c, BDR_SUNKENOUTER, BF_RECT);
+    }
+  }
 }
 
 }  // namespace zv::look

@@ -32,4 +32,8 @@ void GroupBox(HDC dc, RECT rc, const std::u16string& text, HFONT font, unsigned 
 // A bitmap centred in rc (a push button's face when `face` is given).
 void CenteredBitmap(HDC dc, RECT rc, HBITMAP bitmap, bool disabled);
 
+// The non-client area of a window as DefWindowProc's WM_NCPAINT paints it:
+// frame, caption with its icon, text and buttons, client and static edges.
+void NonClient(HWND h, HDC windowDc);
+
 }  // namespace zv::look

@@ -11,6 +11,7 @@
 #include "platform/wingdi.h"
 #include "platform/wingdi_print.h"
 #include "platform/winuser.h"
+#include "ui/wm/wm_internal.h"
 #include "platform/winuser_metrics.h"
 #include "ui/dialog/dialog_internal.h"
 #include "ui/dialog/propsheet_internal.h"
@@ -464,14 +465,9 @@ bool DialogKeys(HWND hDlg, MSG* m) {
         case VK_F1: {
           HWND f = GetFocus();
           HWND about = f && (f == hDlg || IsChild(hDlg, f)) ? f : hDlg;
-          HELPINFO hi{};
-          hi.cbSize = sizeof(hi);
-          hi.iContextType = HELPINFO_WINDOW;
-          hi.iCtrlId = about == hDlg ? 0 : GetDlgCtrlID(about);
-          hi.hItemHandle = reinterpret_cast<HANDLE>(about);
-          hi.dwContextId = 0;
-          GetCursorPos(&hi.MousePos);
-          SendMessageW(about, WM_HELP, 0, reinterpret_cast<LPARAM>(&hi));
+          POINT mouse{};
+          GetCursorPos(&mouse);
+          zv::wm::SendHelpAbout(about, mouse);
           return true;
         }
         default:

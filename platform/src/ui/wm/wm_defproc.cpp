@@ -62,30 +62,39 @@ LRESULT GetText(HWND h, WPARAM size, LPARAM buffer) {
   return static_cast<LRESULT>(n);
 }
 
+bool InRect(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
 LRESULT HitTest(HWND h, LPARAM l) {
   POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
   RECT bar{};
   std::vector<RECT> barItems;
   const bool haveBar = zv::menu::BarLayout(h, &bar, &barItems);
+  NonClientLayout nl;
+  if (!NonClientLayoutOf(h, &nl)) return HTNOWHERE;
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mu);
   Window* w = LiveLocked(h);
   if (!w) return HTNOWHERE;
   RECT wr = WindowScreenRectLocked(*w);
-  if (p.x < wr.left || p.x >= wr.right || p.y < wr.top || p.y >= wr.bottom) return HTNOWHERE;
+  if (!InRect(wr, p)) return HTNOWHERE;
   RECT c = ClientScreenRectLocked(*w);
-  if (p.x >= c.left && p.x < c.right && p.y >= c.top && p.y < c.bottom) return HTCLIENT;
-  const int caption = (w->style & WS_CAPTION) == WS_CAPTION ? CaptionHeight(w->exStyle) : 0;
-  int edge = 0;
-  if (w->exStyle & WS_EX_CLIENTEDGE) edge += MulDiv(2, zv::screen::Dpi(), 96);
-  if (w->exStyle & WS_EX_STATICEDGE) edge += MulDiv(1, zv::screen::Dpi(), 96);
+  if (InRect(c, p)) return HTCLIENT;
   if (haveBar) {
     zv::menu::Shift(&bar, wr.left, wr.top);
     if (zv::menu::Inside(bar, p)) return HTMENU;
   }
-  const LONG captionBottom = c.top - edge - (haveBar ? bar.bottom - bar.top : 0), captionTop = captionBottom - caption;
-  if (caption && p.y >= captionTop && p.y < captionBottom && p.x >= c.left - edge && p.x < c.right + edge)
+  const POINT local{p.x - wr.left, p.y - wr.top};
+  // The caption's whole height (its bar and the line under it) answers.
+  RECT caption = nl.caption;
+  if (caption.bottom > caption.top) ++caption.bottom;
+  if (InRect(caption, local)) {
+    if (InRect(nl.close, local)) return HTCLOSE;
+    if (InRect(nl.help, local)) return HTHELP;
+    if (InRect(nl.maxBox, local)) return HTMAXBUTTON;
+    if (InRect(nl.minBox, local)) return HTMINBUTTON;
+    if (InRect(nl.icon, local)) return HTSYSMENU;
     return HTCAPTION;
+  }
   if (w->style & WS_VSCROLL) {
     const bool left = ((w->exStyle & WS_EX_LEFTSCROLLBAR) != 0) != MirroredLocked(*w);
     if (left ? p.x < c.left : p.x >= c.right) {
@@ -94,16 +103,20 @@ LRESULT HitTest(HWND h, LPARAM l) {
   }
   if ((w->style & WS_HSCROLL) && p.y >= c.bottom && p.x >= c.left && p.x < c.right) return HTHSCROLL;
   if (w->style & WS_THICKFRAME) {
-    const bool l = p.x < c.left - edge, r = p.x >= c.right + edge, t = p.y < (caption ? captionTop : c.top - edge),
-               b = p.y >= c.bottom + edge;
-    if (t && l) return HTTOPLEFT;
-    if (t && r) return HTTOPRIGHT;
-    if (b && l) return HTBOTTOMLEFT;
-    if (b && r) return HTBOTTOMRIGHT;
-    if (l) return HTLEFT;
-    if (r) return HTRIGHT;
-    if (t) return HTTOP;
-    if (b) return HTBOTTOM;
+    // The sizing frame, its corners as wide as a caption button's run.
+    const RECT in = nl.inside;
+    const LONG corner = GetSystemMetrics(SM_CYCAPTION);
+    const bool lf = local.x < in.left, rt = local.x >= in.right, tp = local.y < in.top, bt = local.y >= in.bottom;
+    const bool nearL = local.x < corner, nearR = local.x >= nl.window.right - corner;
+    const bool nearT = local.y < corner, nearB = local.y >= nl.window.bottom - corner;
+    if ((tp && nearL) || (lf && nearT)) return HTTOPLEFT;
+    if ((tp && nearR) || (rt && nearT)) return HTTOPRIGHT;
+    if ((bt && nearL) || (lf && nearB)) return HTBOTTOMLEFT;
+    if ((bt && nearR) || (rt && nearB)) return HTBOTTOMRIGHT;
+    if (lf) return HTLEFT;
+    if (rt) return HTRIGHT;
+    if (tp) return HTTOP;
+    if (bt) return HTBOTTOM;
   }
   return HTBORDER;
 }
@@ -123,6 +136,8 @@ struct CaptionDrag {
   HWND hwnd;
   POINT start;
   RECT startRect;
+  int edge;  // 0 a move, else the WMSZ_ edge a frame drag sizes
+  MINMAXINFO limits;
 };
 std::mutex g_dragMutex;
 std::vector<CaptionDrag> g_drags;
@@ -147,36 +162,233 @@ bool TakeDrag(HWND h) {
   return false;
 }
 
-// SC_MOVE from the caption: the window follows the pointer while the
-// button is down. The drag runs on the window's own messages, so a caller
-// that pumps between pointer moves (the test driver) drives it as a
-// person's pointer does.
-void StartCaptionDrag(HWND h, POINT screen) {
+// SC_MOVE from the caption and SC_SIZE from the sizing frame: the window
+// follows the pointer while the button is down, sized within its
+// WM_GETMINMAXINFO tracking sizes. The drag runs on the window's own
+// messages, so a caller that pumps between pointer moves (the test driver)
+// drives it as a person's pointer does.
+void StartDrag(HWND h, POINT screen, int edge) {
   RECT r{};
   if (!GetWindowRect(h, &r) || FindDrag(h, nullptr)) return;
+  const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(h, GWL_STYLE));
+  const DWORD ex = static_cast<DWORD>(GetWindowLongPtrW(h, GWL_EXSTYLE));
+  if (HWND parent = GetParent(h); parent && (style & WS_CHILD)) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
   SendMessageW(h, WM_ENTERSIZEMOVE, 0, 0);
+  const MINMAXINFO limits = AskMinMaxInfo(h, style, ex);
   {
     std::lock_guard<std::mutex> lock(g_dragMutex);
-    g_drags.push_back(CaptionDrag{h, screen, r});
+    g_drags.push_back(CaptionDrag{h, screen, r, edge, limits});
   }
   SetCapture(h);
   if (GetCapture() != h && TakeDrag(h)) SendMessageW(h, WM_EXITSIZEMOVE, 0, 0);
 }
 
-void FollowCaptionDrag(HWND h, const CaptionDrag& d, POINT screen) {
+void FollowDrag(HWND h, const CaptionDrag& d, POINT screen) {
   RECT r = d.startRect;
   const LONG dx = screen.x - d.start.x, dy = screen.y - d.start.y;
-  r.left += dx;
-  r.right += dx;
-  r.top += dy;
-  r.bottom += dy;
-  SendMessageW(h, WM_MOVING, 0, reinterpret_cast<LPARAM>(&r));
+  if (d.edge == 0) {
+    r.left += dx;
+    r.right += dx;
+    r.top += dy;
+    r.bottom += dy;
+    SendMessageW(h, WM_MOVING, 0, reinterpret_cast<LPARAM>(&r));
+    if (!IsWindow(h)) return;
+    SetWindowPos(h, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return;
+  }
+  const bool left = d.edge == WMSZ_LEFT || d.edge == WMSZ_TOPLEFT || d.edge == WMSZ_BOTTOMLEFT;
+  const bool right = d.edge == WMSZ_RIGHT || d.edge == WMSZ_TOPRIGHT || d.edge == WMSZ_BOTTOMRIGHT;
+  const bool top = d.edge == WMSZ_TOP || d.edge == WMSZ_TOPLEFT || d.edge == WMSZ_TOPRIGHT;
+  const bool bottom = d.edge == WMSZ_BOTTOM || d.edge == WMSZ_BOTTOMLEFT || d.edge == WMSZ_BOTTOMRIGHT;
+  if (left) r.left += dx;
+  if (right) r.right += dx;
+  if (top) r.top += dy;
+  if (bottom) r.bottom += dy;
+  // Held to the tracking sizes, the edge that moves giving way.
+  int cx = r.right - r.left, cy = r.bottom - r.top;
+  ClampToMinMax(d.limits, &cx, &cy);
+  if (left)
+    r.left = r.right - cx;
+  else
+    r.right = r.left + cx;
+  if (top)
+    r.top = r.bottom - cy;
+  else
+    r.bottom = r.top + cy;
+  SendMessageW(h, WM_SIZING, static_cast<WPARAM>(d.edge), reinterpret_cast<LPARAM>(&r));
   if (!IsWindow(h)) return;
-  const LONG left = r.left, top = r.top;
-  SetWindowPos(h, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// A caption button held down: the window holds the capture; the button's
+// command goes when the button comes up over it.
+struct ButtonPress {
+  HWND hwnd;
+  int hit;
+};
+std::mutex g_pressMutex;
+std::vector<ButtonPress> g_presses;
+
+int FindPress(HWND h) {
+  std::lock_guard<std::mutex> lock(g_pressMutex);
+  for (const ButtonPress& p : g_presses)
+    if (p.hwnd == h) return p.hit;
+  return HTNOWHERE;
+}
+
+int TakePress(HWND h) {
+  std::lock_guard<std::mutex> lock(g_pressMutex);
+  for (auto it = g_presses.begin(); it != g_presses.end(); ++it)
+    if (it->hwnd == h) {
+      const int hit = it->hit;
+      g_presses.erase(it);
+      return hit;
+    }
+  return HTNOWHERE;
+}
+
+// Paints the frame and caption now, as WM_NCACTIVATE and the caption
+// buttons do (not through WM_NCPAINT).
+void PaintFrameNow(HWND h) {
+  NonClientPainter painter = GetNonClientPainter();
+  if (!painter || !IsWindowVisible(h)) return;
+  if (HDC dc = GetWindowDC(h)) {
+    painter(h, dc);
+    ReleaseDC(h, dc);
+  }
+}
+
+void StartButtonPress(HWND h, int hit) {
+  if (FindPress(h) != HTNOWHERE) return;
+  {
+    std::lock_guard<std::mutex> lock(g_pressMutex);
+    g_presses.push_back(ButtonPress{h, hit});
+  }
+  SetCapture(h);
+  if (GetCapture() != h) {
+    TakePress(h);
+    return;
+  }
+  PaintFrameNow(h);
+}
+
+// The command a caption button gives.
+WPARAM ButtonCommand(HWND h, int hit) {
+  switch (hit) {
+    case HTCLOSE:
+      return SC_CLOSE;
+    case HTHELP:
+      return SC_CONTEXTHELP;
+    case HTMINBUTTON:
+      return SC_MINIMIZE;
+    case HTMAXBUTTON:
+      return (GetWindowLongPtrW(h, GWL_STYLE) & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE;
+    default:
+      return 0;
+  }
+}
+
+// The deepest visible window under a screen point, from `top` down.
+HWND DeepestAt(HWND top, POINT p) {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mu);
+  Window* w = LiveLocked(top);
+  while (w) {
+    Window* next = nullptr;
+    RECT c = ClientScreenRectLocked(*w);
+    if (!InRect(c, p)) break;
+    for (HWND ch : w->children) {
+      Window* cw = LiveLocked(ch);
+      if (cw && (cw->style & WS_VISIBLE) && InRect(WindowScreenRectLocked(*cw), p)) {
+        next = cw;
+        break;
+      }
+    }
+    if (!next) break;
+    w = next;
+  }
+  return w ? w->handle : top;
+}
+
+bool IsButtonDown(UINT m) {
+  return m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN || m == WM_LBUTTONDBLCLK ||
+         m == WM_NCLBUTTONDOWN || m == WM_NCRBUTTONDOWN || m == 0x00A7u || m == WM_NCLBUTTONDBLCLK;  // 0xA7 the middle button
+}
+
+bool IsPointerMessage(UINT m) {
+  return (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || (m >= WM_NCMOUSEMOVE && m <= 0x00A9u);
+}
+
+// SC_CONTEXTHELP: the help cursor until the next click. A left click on
+// the window sends WM_HELP to the window under it (a control, else the
+// window); Esc, another button or a click elsewhere ends it with nothing.
+// Its own loop takes the input, so a dialog's Esc does not cancel the
+// dialog meanwhile.
+void ContextHelpMode(HWND h) {
+  SetCapture(h);
+  if (GetCapture() != h) return;
+  const HCURSOR help = LoadCursorW(nullptr, IDC_HELP);
+  const HCURSOR before = SetCursor(help);
+  HWND about = nullptr;
+  POINT at{};
+  while (IsWindow(h) && GetCapture() == h) {
+    MSG m;
+    if (!PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      WaitMessage();
+      continue;
+    }
+    if (m.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(m.wParam));
+      break;
+    }
+    if (IsButtonDown(m.message)) {
+      POINT p{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
+      if (m.message < WM_NCMOUSEMOVE || m.message > 0x00A9u) ClientToScreen(m.hwnd, &p);
+      RECT wr{};
+      GetWindowRect(h, &wr);
+      if ((m.message == WM_LBUTTONDOWN || m.message == WM_NCLBUTTONDOWN || m.message == WM_LBUTTONDBLCLK) &&
+          InRect(wr, p)) {
+        about = DeepestAt(h, p);
+        at = p;
+      }
+      break;
+    }
+    if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
+      if (m.wParam == VK_ESCAPE) break;
+      continue;
+    }
+    if (IsPointerMessage(m.message) || (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST)) {
+      SetCursor(help);
+      continue;
+    }
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+  if (GetCapture() == h) ReleaseCapture();
+  // The click's release belongs to the mode too.
+  MSG up;
+  while (PeekMessageW(&up, nullptr, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE) ||
+         PeekMessageW(&up, nullptr, WM_NCLBUTTONUP, WM_NCLBUTTONUP, PM_REMOVE)) {
+  }
+  SetCursor(before == help ? LoadCursorW(nullptr, IDC_ARROW) : before);
+  if (about && IsWindow(about)) SendHelpAbout(about, at);
 }
 
 }  // namespace
+
+void SendHelpAbout(HWND about, POINT mouse) {
+  HELPINFO hi{};
+  hi.cbSize = sizeof(hi);
+  hi.iContextType = HELPINFO_WINDOW;
+  const bool child = (GetWindowLongPtrW(about, GWL_STYLE) & WS_CHILD) != 0;
+  hi.iCtrlId = child ? GetDlgCtrlID(about) : 0;
+  hi.hItemHandle = reinterpret_cast<HANDLE>(about);
+  hi.dwContextId = GetWindowContextHelpId(about);
+  hi.MousePos = mouse;
+  SendMessageW(about, WM_HELP, 0, reinterpret_cast<LPARAM>(&hi));
+}
+
+int PressedCaptionButton(HWND h) { return FindPress(h); }
 
 void SetNonClientPainter(NonClientPainter painter) {
   std::lock_guard<std::mutex> lock(g_painterMutex);
@@ -239,6 +451,16 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       std::lock_guard<std::mutex> lock(s.mu);
       Window* w = LiveLocked(hWnd);
       return w ? static_cast<LRESULT>(w->text.size()) : 0;
+    }
+    case WM_WINDOWPOSCHANGING: {
+      // Overlapped and sizing windows are held to their tracking sizes.
+      auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+      if (!wp || (wp->flags & SWP_NOSIZE)) return 0;
+      const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hWnd, GWL_STYLE));
+      if (!SizedByMinMaxInfo(style) || (style & (WS_MINIMIZE | WS_MAXIMIZE))) return 0;
+      const MINMAXINFO m = AskMinMaxInfo(hWnd, style, static_cast<DWORD>(GetWindowLongPtrW(hWnd, GWL_EXSTYLE)));
+      ClampToMinMax(m, &wp->cx, &wp->cy);
+      return 0;
     }
     case WM_WINDOWPOSCHANGED: {
       const auto* wp = reinterpret_cast<const WINDOWPOS*>(lParam);
@@ -309,6 +531,9 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCPAINT: {
       NonClientPainter painter = GetNonClientPainter();
       const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hWnd, GWL_STYLE));
+      const DWORD ex = static_cast<DWORD>(GetWindowLongPtrW(hWnd, GWL_EXSTYLE));
+      // Windows without frame, caption or edge have nothing of the painter's.
+      if (FrameWidth(style, ex) == 0 && EdgeWidth(ex) == 0) painter = nullptr;
       if (painter || (style & (WS_HSCROLL | WS_VSCROLL))) {
         HDC dc = GetWindowDC(hWnd);
         if (dc) {
@@ -357,37 +582,75 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) SetFocus(hWnd);
       return 0;
-    case WM_NCACTIVATE:
+    case WM_NCACTIVATE: {
+      {
+        State& s = S();
+        std::lock_guard<std::mutex> lock(s.mu);
+        Window* w = LiveLocked(hWnd);
+        if (!w) return TRUE;
+        w->ncActive = wParam != 0;
+      }
+      // lParam -1: the state changes without painting.
+      if (lParam != -1) PaintFrameNow(hWnd);
       return TRUE;
+    }
     case WM_CLOSE:
       DestroyWindow(hWnd);
       return 0;
     case WM_NCLBUTTONDOWN:
       if (wParam == HTCAPTION) SendMessageW(hWnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+      if (wParam == HTCLOSE || wParam == HTHELP || wParam == HTMINBUTTON || wParam == HTMAXBUTTON)
+        StartButtonPress(hWnd, static_cast<int>(wParam));
+      // The sizing frame: HTLEFT ... HTBOTTOMRIGHT are WMSZ_LEFT ... WMSZ_BOTTOMRIGHT + 9.
+      if (wParam >= HTLEFT && wParam <= HTBOTTOMRIGHT &&
+          !(GetWindowLongPtrW(hWnd, GWL_STYLE) & (WS_MAXIMIZE | WS_MINIMIZE)))
+        SendMessageW(hWnd, WM_SYSCOMMAND, SC_SIZE | (wParam - HTLEFT + WMSZ_LEFT), lParam);
       if (wParam == HTMENU) SendMessageW(TopOf(hWnd), WM_SYSCOMMAND, kScMouseMenu + HTMENU, lParam);
+      return 0;
+    case WM_NCLBUTTONUP:
+      // A press whose release came before the capture took (queued input).
+      if (const int hit = FindPress(hWnd); hit != HTNOWHERE) {
+        ReleaseCapture();
+        if (static_cast<int>(wParam) == hit) SendMessageW(hWnd, WM_SYSCOMMAND, ButtonCommand(hWnd, hit), lParam);
+      }
       return 0;
     case WM_MOUSEMOVE: {
       CaptionDrag d;
       if (FindDrag(hWnd, &d)) {
         const DWORD pos = GetMessagePos();
-        FollowCaptionDrag(hWnd, d, POINT{GET_X_LPARAM(pos), GET_Y_LPARAM(pos)});
+        FollowDrag(hWnd, d, POINT{GET_X_LPARAM(pos), GET_Y_LPARAM(pos)});
       }
       return 0;
     }
-    case WM_LBUTTONUP:
+    case WM_LBUTTONUP: {
       // The capture's end finishes the drag (WM_CAPTURECHANGED).
       if (FindDrag(hWnd, nullptr)) ReleaseCapture();
+      if (const int hit = FindPress(hWnd); hit != HTNOWHERE) {
+        const DWORD pos = GetMessagePos();
+        const bool over = DefWindowProcW(hWnd, WM_NCHITTEST, 0, static_cast<LPARAM>(pos)) == hit;
+        ReleaseCapture();  // ends the press (WM_CAPTURECHANGED)
+        if (over) SendMessageW(hWnd, WM_SYSCOMMAND, ButtonCommand(hWnd, hit), static_cast<LPARAM>(pos));
+      }
       return 0;
+    }
     case WM_CAPTURECHANGED:
       if (TakeDrag(hWnd)) SendMessageW(hWnd, WM_EXITSIZEMOVE, 0, 0);
+      if (TakePress(hWnd) != HTNOWHERE && IsWindow(hWnd)) PaintFrameNow(hWnd);
       return 0;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0u) {
         case SC_MOVE:
-          if ((wParam & 0x000Fu) == HTCAPTION) StartCaptionDrag(hWnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+          if ((wParam & 0x000Fu) == HTCAPTION) StartDrag(hWnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, 0);
+          return 0;
+        case SC_SIZE:
+          if ((wParam & 0x000Fu) >= WMSZ_LEFT && (wParam & 0x000Fu) <= WMSZ_BOTTOMRIGHT)
+            StartDrag(hWnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, static_cast<int>(wParam & 0x000Fu));
           return 0;
         case SC_CLOSE:
           SendMessageW(hWnd, WM_CLOSE, 0, 0);
+          return 0;
+        case SC_CONTEXTHELP:
+          ContextHelpMode(hWnd);
           return 0;
         case SC_MINIMIZE:
           ShowWindow(hWnd, SW_MINIMIZE);
@@ -473,4 +736,23 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     default:
       return 0;
   }
+}
+
+BOOL SetWindowContextHelpId(HWND hWnd, DWORD dwContextHelpId) {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mu);
+  Window* w = LiveLocked(hWnd);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  w->helpId = dwContextHelpId;
+  return TRUE;
+}
+
+DWORD GetWindowContextHelpId(HWND hWnd) {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mu);
+  Window* w = LiveLocked(hWnd);
+  return w ? w->helpId : 0;
 }

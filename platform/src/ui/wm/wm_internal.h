@@ -83,6 +83,10 @@ struct Window {
   std::shared_ptr<Surface> surface;  // top-level windows
   // Input.
   HCURSOR cursor = nullptr;
+  // The caption is drawn active (DefWindowProc's WM_NCACTIVATE).
+  bool ncActive = false;
+  // SetWindowContextHelpId.
+  DWORD helpId = 0;
 };
 
 struct SentMessage {
@@ -232,10 +236,57 @@ void PaintWindowScrollBars(HWND h, HDC windowDc);
 bool WindowScrollBarMessage(HWND h, UINT msg, WPARAM w, LPARAM l, LRESULT* result);
 
 // Non-client insets of a style at the screen's dpi (DefWindowProc's
-// WM_NCCALCSIZE and AdjustWindowRectEx).
+// WM_NCCALCSIZE and AdjustWindowRectEx), from the system metrics.
 RECT NonClientInsets(DWORD style, DWORD exStyle);
-// The caption's height of a window with WS_CAPTION at the screen's dpi.
+// The caption's height of a window with WS_CAPTION at the screen's dpi
+// (SM_CYCAPTION, SM_CYSMCAPTION for tool windows).
 int CaptionHeight(DWORD exStyle);
+// The frame's width of a style (SM_CXFRAME, SM_CXDLGFRAME, SM_CXBORDER).
+int FrameWidth(DWORD style, DWORD exStyle);
+// The client and static edges' width (SM_CXEDGE, SM_CXBORDER).
+int EdgeWidth(DWORD exStyle);
+
+// WM_GETMINMAXINFO: whether a style's window is held to the tracking sizes
+// (WS_THICKFRAME, or overlapped), the answer before the window's own, the
+// window's answer (sent on the calling thread) and the clamp of a size.
+bool SizedByMinMaxInfo(DWORD style);
+MINMAXINFO DefaultMinMaxInfo(DWORD style, DWORD exStyle);
+MINMAXINFO AskMinMaxInfo(HWND h, DWORD style, DWORD exStyle);
+void ClampToMinMax(const MINMAXINFO& m, int* cx, int* cy);
+
+// Where the parts of a window's non-client area lie, in window coordinates
+// (0, 0 the window's top left). Empty rectangles for the parts a style has
+// not: the caption bar (WS_CAPTION), the system menu's icon (WS_SYSMENU,
+// not for tool windows or WS_EX_DLGMODALFRAME), the close box (WS_SYSMENU),
+// the minimize and maximize boxes, and the "?" box (WS_EX_CONTEXTHELP,
+// only without a minimize or maximize box).
+struct NonClientLayout {
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  RECT window{};
+  int frameWidth = 0;
+  RECT inside{};  // inside the frame
+  RECT caption{};
+  RECT icon{};
+  RECT close{};
+  RECT maxBox{};
+  RECT minBox{};
+  RECT help{};
+  LONG textRight = 0;  // the caption's text ends here
+  // Filled by NonClientLayoutOf.
+  RECT client{};
+  bool active = false;
+  bool hasText = false;
+};
+// Sends WM_HELP about a window (HELPINFO_WINDOW: its id, handle, help
+// context and the pointer's screen position).
+void SendHelpAbout(HWND about, POINT mouse);
+
+// The caption button (HTCLOSE, HTHELP ...) held down by the pointer now
+// on a window, else HTNOWHERE.
+int PressedCaptionButton(HWND h);
+NonClientLayout LayoutNonClient(DWORD style, DWORD exStyle, int width, int height);
+bool NonClientLayoutOf(HWND h, NonClientLayout* out);
 
 // Paint bookkeeping (wm_paint.cpp).
 void InvalidateLocked(Window& w, const RECT* rc, bool erase, bool children);

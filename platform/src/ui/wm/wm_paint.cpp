@@ -13,6 +13,7 @@
 
 #include "platform/screen.h"
 #include "platform/wingdi.h"
+#include "gdi/gdi_internal.h"
 #include "ui/wm/present_port.h"
 #include "ui/wm/wm_internal.h"
 
@@ -38,6 +39,7 @@ struct WindowDc {
   uint32_t* bits = nullptr;
   RECT area{};                 // in surface coordinates
   std::vector<RECT> visible;   // in surface coordinates
+  bool turned = false;         // a right-to-left client area: pixels held left for right
 };
 
 std::unordered_map<HDC, WindowDc>& Dcs() {
@@ -125,11 +127,16 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit) {
   const int width = std::max<LONG>(d.area.right - d.area.left, 1), height = std::max<LONG>(d.area.bottom - d.area.top, 1);
   d.bitmap = NewDib(width, height, &d.bits);
   if (!d.bitmap || !d.bits) return nullptr;
+  // A right-to-left window's client coordinates count from its right edge.
+  d.turned = client && MirroredLocked(*w);
   UpdateRegion vis = VisibleLocked(*w, client);
   if (limit) {
     UpdateRegion clipped;
     for (const RECT& u : limit->Rects()) {
-      RECT s{u.left + screenArea.left, u.top + screenArea.top, u.right + screenArea.left, u.bottom + screenArea.top};
+      RECT s = d.turned ? RECT{screenArea.right - u.right, u.top + screenArea.top, screenArea.right - u.left,
+                               u.bottom + screenArea.top}
+                        : RECT{u.left + screenArea.left, u.top + screenArea.top, u.right + screenArea.left,
+                               u.bottom + screenArea.top};
       for (const RECT& r : vis.Rects()) clipped.Add(Intersect(s, r));
     }
     vis = clipped;
@@ -149,6 +156,14 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit) {
       std::fill(row, row + width, 0u);
       continue;
     }
+    if (d.turned) {
+      // A mirrored DC shows the surface's row right to left.
+      for (int x = 0; x < width; ++x) {
+        const int sx = d.area.left + width - 1 - x;
+        row[x] = sx >= 0 && sx < surface->width ? surface->bits[static_cast<size_t>(sy) * surface->width + sx] : 0;
+      }
+      continue;
+    }
     std::fill(row, row + x0, 0u);
     std::copy_n(surface->bits + static_cast<size_t>(sy) * surface->width + (d.area.left + x0), x1 - x0, row + x0);
     std::fill(row + x1, row + width, 0u);
@@ -159,6 +174,7 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit) {
     return nullptr;
   }
   d.oldBitmap = SelectObject(dc, d.bitmap);
+  if (d.turned) zv::gdi::TurnOnRelease(dc);
   Dcs()[dc] = d;
   return dc;
 }
@@ -177,6 +193,12 @@ bool ReleaseDcLocked(HDC dc) {
     for (const RECT& r : d.visible) {
       const LONG right = std::min<LONG>(r.right, surface->width);
       for (LONG y = r.top; y < r.bottom && y < surface->height && r.left < right; ++y) {
+        if (d.turned) {
+          for (LONG x = r.left; x < right; ++x)
+            surface->bits[static_cast<size_t>(y) * surface->width + x] =
+                d.bits[static_cast<size_t>(y - d.area.top) * width + (width - 1 - (x - d.area.left))];
+          continue;
+        }
         std::copy_n(d.bits + static_cast<size_t>(y - d.area.top) * width + (r.left - d.area.left), right - r.left,
                     surface->bits + static_cast<size_t>(y) * surface->width + r.left);
       }

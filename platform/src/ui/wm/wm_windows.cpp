@@ -203,33 +203,6 @@ HWND RootLocked(HWND h) {
   return w->handle;
 }
 
-int CaptionHeight(DWORD exStyle) { return MulDiv((exStyle & WS_EX_TOOLWINDOW) ? 17 : 23, zv::screen::Dpi(), 96); }
-
-RECT NonClientInsets(DWORD style, DWORD exStyle) {
-  const int dpi = zv::screen::Dpi();
-  auto px = [dpi](int v) { return MulDiv(v, dpi, 96); };
-  int frame = 0;
-  if (style & WS_THICKFRAME)
-    frame = px(4);
-  else if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME))
-    frame = px(3);
-  else if (style & WS_BORDER)
-    frame = px(1);
-  int edge = 0;
-  if (exStyle & WS_EX_CLIENTEDGE) edge += px(2);
-  if (exStyle & WS_EX_STATICEDGE) edge += px(1);
-  RECT nc{frame + edge, frame + edge, frame + edge, frame + edge};
-  if ((style & WS_CAPTION) == WS_CAPTION) nc.top += CaptionHeight(exStyle);
-  if (style & WS_VSCROLL) {
-    if (exStyle & WS_EX_LEFTSCROLLBAR)
-      nc.left += px(17);
-    else
-      nc.right += px(17);
-  }
-  if (style & WS_HSCROLL) nc.bottom += px(17);
-  return nc;
-}
-
 // ---------------------------------------------------------------------------
 // Delivery on the window's own thread
 
@@ -429,10 +402,9 @@ HWND CreateImpl(DWORD ex, LPCWSTR className, LPCWSTR name, DWORD style, int x, i
   }
   const bool child = (style & WS_CHILD) != 0 && win->parent;
   if (!child || (style & WS_THICKFRAME)) {
-    MINMAXINFO mmi{};
-    mmi.ptMaxSize = {zv::screen::Width(), zv::screen::Height()};
-    mmi.ptMaxTrackSize = mmi.ptMaxSize;
+    MINMAXINFO mmi = DefaultMinMaxInfo(style, ex);
     Deliver(h, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi), true);
+    if (SizedByMinMaxInfo(style) && !(style & WS_MINIMIZE)) ClampToMinMax(mmi, &cs.cx, &cs.cy);
   }
   {
     State& s = S();

@@ -1,0 +1,268 @@
+// Right-to-left windows: their DCs carry LAYOUT_RTL and show what is drawn
+// mirrored (shapes, bitmaps, clip of the update) with texts reading left to
+// right; children inherit the layout; a mirrored dialog is its
+// left-to-right twin turned round.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/ui_test.h"
+#include "platform/wingdi.h"
+#include "platform/wingdi_print.h"
+#include "platform/wingdi_text.h"
+#include "platform/winuser_metrics.h"
+#include "ui/wm/present_port.h"
+#include "ui_dialog_test_util.h"
+#include "ui_wm_test_util.h"
+
+namespace {
+
+using uiwm_test::Make;
+
+class WmRtl : public ::testing::Test {
+ protected:
+  void SetUp() override { uiwm_test::RegisterLogClass(); }
+  void TearDown() override {
+    for (HWND h : made_)
+      if (IsWindow(h)) DestroyWindow(h);
+  }
+  HWND Keep(HWND h) {
+    made_.push_back(h);
+    return h;
+  }
+  // A plain popup, white, without frames.
+  HWND Popup(DWORD ex, int cx = 100, int cy = 40) {
+    HWND h = Keep(Make(u"R", WS_POPUP | WS_VISIBLE, nullptr, 50, 50, cx, cy, ex));
+    HDC dc = GetDC(h);
+    RECT r{0, 0, cx, cy};
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ReleaseDC(h, dc);
+    return h;
+  }
+  static std::vector<uint32_t> Pixels(HWND h, int* w, int* hgt) {
+    std::vector<uint32_t> px;
+    EXPECT_TRUE(zv::ui::SnapshotPixels(h, false, &px, w, hgt));
+    for (uint32_t& p : px) p &= 0xFFFFFFu;
+    return px;
+  }
+  std::vector<HWND> made_;
+};
+
+TEST_F(WmRtl, SetLayoutAndTheLayoutOfWindowDcs) {
+  HDC mem = CreateCompatibleDC(nullptr);
+  ASSERT_NE(mem, nullptr);
+  EXPECT_EQ(GetLayout(mem), 0u);
+  EXPECT_EQ(SetLayout(mem, LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED), 0u);
+  EXPECT_EQ(GetLayout(mem), LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED);
+  EXPECT_EQ(SetLayout(mem, 0), LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED);
+  DeleteDC(mem);
+  EXPECT_EQ(SetLayout(nullptr, LAYOUT_RTL), GDI_ERROR);
+  EXPECT_EQ(GetLayout(nullptr), GDI_ERROR);
+
+  HWND rtl = Popup(WS_EX_LAYOUTRTL);
+  HWND ltr = Popup(0);
+  HWND kid = Keep(Make(u"K", WS_CHILD | WS_VISIBLE, rtl, 0, 0, 20, 20));
+  HWND noInherit = Keep(Make(u"N", WS_POPUP, nullptr, 0, 0, 50, 50, WS_EX_LAYOUTRTL | WS_EX_NOINHERITLAYOUT));
+  HWND plainKid = Keep(Make(u"P", WS_CHILD, noInherit, 0, 0, 20, 20));
+  EXPECT_TRUE(GetWindowLongPtrW(kid, GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
+  EXPECT_FALSE(GetWindowLongPtrW(plainKid, GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
+  struct Case {
+    const char* name;
+    HWND h;
+    DWORD layout;
+  };
+  for (const Case& c : {Case{"rtl", rtl, LAYOUT_RTL}, Case{"ltr", ltr, 0u}, Case{"inheriting child", kid, LAYOUT_RTL},
+                        Case{"child of no-inherit", plainKid, 0u}}) {
+    HDC dc = GetDC(c.h);
+    EXPECT_EQ(GetLayout(dc), c.layout) << c.name;
+    ReleaseDC(c.h, dc);
+    InvalidateRect(c.h, nullptr, FALSE);
+    PAINTSTRUCT ps;
+    HDC pdc = BeginPaint(c.h, &ps);
+    EXPECT_EQ(GetLayout(pdc), c.layout) << c.name << " BeginPaint";
+    EndPaint(c.h, &ps);
+  }
+}
+
+TEST_F(WmRtl, ShapesAndBitmapsComeOutMirroredAndPointsCountFromTheRight) {
+  HWND h = Popup(WS_EX_LAYOUTRTL);
+  POINT origin{0, 0};
+  ClientToScreen(h, &origin);
+  EXPECT_EQ(origin.x, 50 + 100);  // client x counts leftwards from the right edge
+  HDC dc = GetDC(h);
+  RECT r{0, 0, 10, 40};
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(dc, &r, red);
+  DeleteObject(red);
+  // A 3 x 1 bitmap blue, green, black comes out turned round (no
+  // LAYOUT_BITMAPORIENTATIONPRESERVED).
+  const uint32_t row[3] = {0x0000FFu, 0x00FF00u, 0x000000u};
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = 3;
+  bi.bmiHeader.biHeight = -1;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  EXPECT_EQ(SetDIBitsToDevice(dc, 20, 5, 3, 1, 0, 0, 0, 1, row, &bi, DIB_RGB_COLORS), 1);
+  // With LAYOUT_BITMAPORIENTATIONPRESERVED a blit keeps the bitmap's
+  // orientation, at the mirrored place.
+  void* bits = nullptr;
+  HBITMAP bm = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(bm, nullptr);
+  std::memcpy(bits, row, sizeof row);
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(mem, bm);
+  EXPECT_EQ(SetLayout(dc, LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED), LAYOUT_RTL);
+  EXPECT_TRUE(BitBlt(dc, 20, 10, 3, 1, mem, 0, 0, SRCCOPY));
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(bm);
+  ReleaseDC(h, dc);
+  int w = 0, hgt = 0;
+  std::vector<uint32_t> px = Pixels(h, &w, &hgt);
+  ASSERT_EQ(w, 100);
+  auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * w + x]; };
+  EXPECT_EQ(at(99, 0), 0xFF0000u);
+  EXPECT_EQ(at(90, 39), 0xFF0000u);
+  EXPECT_EQ(at(89, 20), 0xFFFFFFu);
+  EXPECT_EQ(at(0, 20), 0xFFFFFFu);
+  // Logical x 20, 21, 22 are device x 79, 78, 77.
+  EXPECT_EQ(at(79, 5), 0x0000FFu);
+  EXPECT_EQ(at(78, 5), 0x00FF00u);
+  EXPECT_EQ(at(77, 5), 0x000000u);
+  EXPECT_EQ(at(20, 5), 0xFFFFFFu);
+  // Preserved: blue, green, black from left to right over device x 77 to 79.
+  EXPECT_EQ(at(77, 10), 0x0000FFu);
+  EXPECT_EQ(at(78, 10), 0x00FF00u);
+  EXPECT_EQ(at(79, 10), 0x000000u);
+}
+
+TEST_F(WmRtl, TextAtTheRightEdgeReadsLeftToRight) {
+  HWND rtl = Popup(WS_EX_LAYOUTRTL, 120, 30);
+  HWND ltr = Popup(0, 120, 30);
+  HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  SIZE size{};
+  {
+    HDC dc = GetDC(ltr);
+    SelectObject(dc, font);
+    ASSERT_TRUE(GetTextExtentPoint32W(dc, u"Ab1", 3, &size));
+    SetBkMode(dc, TRANSPARENT);
+    // The left-to-right twin: the same text ending at the right edge.
+    TextOutW(dc, 120 - size.cx, 5, u"Ab1", 3);
+    ReleaseDC(ltr, dc);
+  }
+  {
+    HDC dc = GetDC(rtl);
+    SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    TextOutW(dc, 0, 5, u"Ab1", 3);
+    ReleaseDC(rtl, dc);
+  }
+  int w = 0, h = 0;
+  const std::vector<uint32_t> a = Pixels(rtl, &w, &h);
+  const std::vector<uint32_t> b = Pixels(ltr, &w, &h);
+  EXPECT_EQ(a, b);
+  int ink = 0;
+  for (uint32_t p : a) ink += p != 0xFFFFFFu;
+  EXPECT_GT(ink, 10);
+  // DrawText's right alignment in a right-to-left DC puts the text at the left.
+  {
+    HDC dc = GetDC(rtl);
+    RECT all{0, 0, 120, 30};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    DrawTextW(dc, u"Ab1", 3, &all, DT_RIGHT | DT_TOP | DT_SINGLELINE);
+    ReleaseDC(rtl, dc);
+  }
+  const std::vector<uint32_t> c = Pixels(rtl, &w, &h);
+  // An opaque rectangle is filled mirrored, its text reading left to right.
+  {
+    HDC dc = GetDC(ltr);
+    RECT all{0, 0, 120, 30};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SelectObject(dc, font);
+    SetBkColor(dc, RGB(255, 255, 0));
+    RECT box{120 - 40, 2, 120 - 2, 20};
+    ExtTextOutW(dc, 120 - 40, 2, ETO_OPAQUE | ETO_CLIPPED, &box, u"Ab", 2, nullptr);
+    ReleaseDC(ltr, dc);
+    dc = GetDC(rtl);
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SelectObject(dc, font);
+    SetBkColor(dc, RGB(255, 255, 0));
+    RECT mirrored{2, 2, 40, 20};
+    // The right-to-left twin's text starts at the box's right edge (its
+    // logical left, mirrored): drawn right-aligned from logical x 40 - 2.
+    SetTextAlign(dc, TA_RIGHT | TA_TOP);
+    ExtTextOutW(dc, 40, 2, ETO_OPAQUE | ETO_CLIPPED, &mirrored, u"Ab", 2, nullptr);
+    SetTextAlign(dc, TA_LEFT | TA_TOP);
+    ReleaseDC(rtl, dc);
+  }
+  EXPECT_EQ(Pixels(rtl, &w, &h), Pixels(ltr, &w, &h));
+  int leftInk = 0, rightInk = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (c[static_cast<size_t>(y) * w + x] != 0xFFFFFFu) (x < w / 2 ? leftInk : rightInk)++;
+  EXPECT_GT(leftInk, 10);
+  EXPECT_EQ(rightInk, 0);
+}
+
+const char kTwins[] =
+    "DIALOGEX 320 0, 0, 120, 60\n"
+    "STYLE DS_SETFONT | WS_POPUP | WS_BORDER\n"
+    "FONT 8, \"MS Shell Dlg\", 400, 0, 1\n"
+    "BEGIN\n"
+    "  CONTROL \"\", 1, \"Static\", SS_BLACKRECT, 4, 4, 30, 10\n"
+    "  CONTROL \"\", 2, \"Static\", SS_GRAYRECT, 40, 20, 20, 30\n"
+    "  CONTROL \"\", 3, \"Static\", SS_ETCHEDFRAME, 70, 8, 44, 20\n"
+    "  CONTROL \"\", 4, \"Static\", SS_WHITERECT, 6, 40, 50, 12\n"
+    "END\n"
+    "DIALOGEX 321 0, 0, 120, 60\n"
+    "STYLE DS_SETFONT | WS_POPUP | WS_BORDER\n"
+    "EXSTYLE WS_EX_LAYOUTRTL\n"
+    "FONT 8, \"MS Shell Dlg\", 400, 0, 1\n"
+    "BEGIN\n"
+    "  CONTROL \"\", 1, \"Static\", SS_BLACKRECT, 4, 4, 30, 10\n"
+    "  CONTROL \"\", 2, \"Static\", SS_GRAYRECT, 40, 20, 20, 30\n"
+    "  CONTROL \"\", 3, \"Static\", SS_ETCHEDFRAME, 70, 8, 44, 20\n"
+    "  CONTROL \"\", 4, \"Static\", SS_WHITERECT, 6, 40, 50, 12\n"
+    "END\n";
+
+INT_PTR TwinProc(HWND, UINT m, WPARAM, LPARAM) { return m == WM_INITDIALOG ? TRUE : FALSE; }
+
+TEST_F(WmRtl, AMirroredDialogIsItsLeftToRightTwinTurnedRound) {
+  const std::vector<uint8_t> ltrTpl = uidlg_test::CompileDialog(kTwins, 320);
+  const std::vector<uint8_t> rtlTpl = uidlg_test::CompileDialog(kTwins, 321);
+  HWND ltr = CreateDialogIndirectParamSizedW(nullptr, ltrTpl.data(), ltrTpl.size(), nullptr, TwinProc, 0);
+  HWND rtl = CreateDialogIndirectParamSizedW(nullptr, rtlTpl.data(), rtlTpl.size(), nullptr, TwinProc, 0);
+  ASSERT_NE(ltr, nullptr);
+  ASSERT_NE(rtl, nullptr);
+  Keep(ltr);
+  Keep(rtl);
+  EXPECT_TRUE(GetWindowLongPtrW(GetDlgItem(rtl, 1), GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
+  ShowWindow(ltr, SW_SHOWNA);
+  ShowWindow(rtl, SW_SHOWNA);
+  UpdateWindow(ltr);
+  UpdateWindow(rtl);
+  zv::ui::PumpUntilIdle();
+  int w = 0, h = 0, w2 = 0, h2 = 0;
+  const std::vector<uint32_t> a = Pixels(ltr, &w, &h);
+  const std::vector<uint32_t> b = Pixels(rtl, &w2, &h2);
+  ASSERT_EQ(w, w2);
+  ASSERT_EQ(h, h2);
+  size_t differ = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      differ += a[static_cast<size_t>(y) * w + x] != b[static_cast<size_t>(y) * w + (w - 1 - x)];
+  EXPECT_EQ(differ, 0u);
+  // Not symmetric itself: the comparison means something.
+  size_t asymmetric = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) asymmetric += a[static_cast<size_t>(y) * w + x] != a[static_cast<size_t>(y) * w + (w - 1 - x)];
+  EXPECT_GT(asymmetric, 100u);
+}
+
+}  // namespace
