@@ -286,14 +286,15 @@ TEST_F(AnalyticsTest, AHeldHitTimesOutAndAForeignCertificateFails) {
     const char* mode;
     size_t logged;  // the single hit and the first hit of each batch
     const char* debug;
+    const char* timeoutMs;  // short only where the wait is what is tested
   } cases[] = {
-      {"hold", 3, "Analytics - Timeout occured. Exit all process."},
-      {"foreign-cert", 0, "Analytics !!!!!Error occured!!!!!"},
+      {"hold", 3, "Analytics - Timeout occured. Exit all process.", "50"},
+      {"foreign-cert", 0, "Analytics !!!!!Error occured!!!!!", "60000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     Start(c.mode);
-    zv::settings::ScopedSetting timeout("TelemetryTimeoutMs", "50");
+    zv::settings::ScopedSetting timeout("TelemetryTimeoutMs", c.timeoutMs);
     zv::debug::ScopedCapture capture;
     std::vector<BYTE> main = MainBlock(0, 1, false, false, 1, 1, 0);
     std::u16string printer = u"P", document = u"a.txt";
