@@ -1,0 +1,387 @@
+#include "pt_xml_handler.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/com.h"
+#include "platform/oleauto.h"
+#include "platform/strings.h"
+#include "platform/xml.h"
+#include "pt_judge.h"
+
+using zv::com::Bstr;
+using zv::com::ComPtr;
+
+namespace {
+
+// The namespaces as the Print Schema publishes them (test data, not the code's table).
+constexpr char16_t kPsf[] = u"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework";
+constexpr char16_t kPsk[] = u"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords";
+constexpr char16_t kXsi[] = u"http://www.w3.org/2001/XMLSchema-instance";
+constexpr char16_t kXsd[] = u"http://www.w3.org/2001/XMLSchema";
+constexpr char16_t kPriv[] = u"http://schemas.morvadequel.example/printers/ZvDriver/v_1_0_";
+
+std::string U8(std::u16string_view s) { return zv::Utf16ToUtf8(s); }
+
+std::u16string Ticket(std::u16string_view body, std::u16string_view decls = u"") {
+  return u"<psf:PrintTicket xmlns:psf='" + std::u16string(kPsf) + u"' xmlns:xsi='" + kXsi + u"' xmlns:xsd='" + kXsd +
+         u"' " + std::u16string(decls) + u">" + std::u16string(body) + u"</psf:PrintTicket>";
+}
+
+class PTXmlHandler : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr))); }
+  void TearDown() override {
+    for (auto& h : helpers_) h->ReleaseRootElement();
+    for (auto& d : attached_) d->Release();
+    helpers_.clear();
+    attached_.clear();
+    CoUninitialize();
+  }
+
+  ComPtr<IXMLDOMDocument2> Load(std::u16string_view text) {
+    ComPtr<IXMLDOMDocument2> d;
+    EXPECT_EQ(CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument2,
+                               reinterpret_cast<void**>(&d)),
+              S_OK);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    EXPECT_EQ(d->loadXML(Bstr(text), &ok), S_OK) << U8(text);
+    return d;
+  }
+  // A helper attached to a document; the attach reference is given back at
+  // the end of the test, as every caller does.
+  ZvPTXMLHandler& Attach(IXMLDOMDocument2* d) {
+    helpers_.push_back(std::make_unique<ZvPTXMLHandler>());
+    EXPECT_EQ(helpers_.back()->SetDocument(d), S_OK);
+    attached_.push_back(d);
+    return *helpers_.back();
+  }
+  static std::string Xml(IXMLDOMNode* n) {
+    Bstr b;
+    EXPECT_EQ(n->get_xml(b.Out()), S_OK);
+    return U8(b.View());
+  }
+  static std::u16string Attr(IXMLDOMElement* e, std::u16string_view name) {
+    zv::com::Variant v;
+    if (!e || e->getAttribute(Bstr(name), &v) != S_OK || v.vt != VT_BSTR) return u"<absent>";
+    return std::u16string(v.bstrVal, SysStringLen(v.bstrVal));
+  }
+
+  std::vector<std::unique_ptr<ZvPTXMLHandler>> helpers_;
+  std::vector<IXMLDOMDocument2*> attached_;
+};
+
+TEST(PTSchema, ElementKindsByExactLocalName) {
+  const std::pair<std::u16string, int> rows[] = {
+      {u"Feature", 1},       {u"Option", 2},      {u"ParameterDef", 3},   {u"ParameterInit", 4},
+      {u"ParameterRef", 5},  {u"PrintCapabilities", 6}, {u"PrintTicket", 7}, {u"Property", 8},
+      {u"ScoredProperty", 9}, {u"Value", 10},     {u"feature", 0},        {u"Values", 0},
+      {u"", 0},              {u"psf:Feature", 0}, {u"Feature" + std::u16string(300, u' '), 0},
+  };
+  for (const auto& [name, kind] : rows) EXPECT_EQ(ZvPTXMLHandler::GetElementKind(Bstr(name)), kind) << U8(name);
+  EXPECT_EQ(ZvPTXMLHandler::GetElementKind(nullptr), 0);
+}
+
+TEST(PTSchema, CheckChildKindOverTheWholeTable) {
+  // Rows: parent kind 0..10; columns: child kind 0..10 ('.' allowed, 'x' refused).
+  //                                  child: 0 1 2 3 4 5 6 7 8 9 10
+  const char* const rule[11] = {
+      /* 0 other             */ "xxxxxxxxxxx",
+      /* 1 Feature           */ "x..xxxxx.xx",
+      /* 2 Option            */ "xxxxxxxx..x",
+      /* 3 ParameterDef      */ "xxxxxxxx.xx",
+      /* 4 ParameterInit     */ "xxxxxxxxxx.",
+      /* 5 ParameterRef      */ ".xxxxxxxxxx",
+      /* 6 PrintCapabilities */ "x.x.xxxx.xx",
+      /* 7 PrintTicket       */ "x.xx.xxx.xx",
+      /* 8 Property          */ "xxxxxxxx.x.",
+      /* 9 ScoredProperty    */ "xxxxx.xx...",
+      /* 10 Value            */ ".xxxxxxxxxx",
+  };
+  for (int p = 0; p < 11; ++p)
+    for (int c = 0; c < 11; ++c)
+      EXPECT_EQ(ZvPTXMLHandler::CheckChildKind(p, c), rule[p][c] == '.' ? 0 : 1) << p << " " << c;
+  EXPECT_EQ(ZvPTXMLHandler::CheckChildKind(-1, 1), 1);
+  EXPECT_EQ(ZvPTXMLHandler::CheckChildKind(1, 11), 1);
+}
+
+TEST_F(PTXmlHandler, FindFeatureWhateverPrefixTheKeywordsHave) {
+  struct Row {
+    std::u16string doc;
+    HRESULT hr;
+  };
+  const Row rows[] = {
+      {Ticket(u"<psf:Feature name='psk:Staple' n='1'/>", u"xmlns:psk='" + std::u16string(kPsk) + u"'"), S_OK},
+      {Ticket(u"<psf:Feature name='ns0003:Staple' n='1'/>", u"xmlns:ns0003='" + std::u16string(kPsk) + u"'"), S_OK},
+      {Ticket(u"<psf:Feature name='psk:Staple' n='1'/>"), S_FALSE},  // prefix never declared
+      {Ticket(u"<psf:Feature name='psk:Staple' n='0'/><psf:Feature xmlns:k='" + std::u16string(kPsk) +
+              u"' name='k:Staple' n='1'/>"),
+       S_OK},
+  };
+  for (const Row& r : rows) {
+    ComPtr<IXMLDOMDocument2> d = Load(r.doc);
+    ZvPTXMLHandler& h = Attach(d.Get());
+    ComPtr<IXMLDOMElement> f;
+    EXPECT_EQ(h.FindFeature(nullptr, kPsk, u"Staple", &f), r.hr) << U8(r.doc);
+    if (r.hr == S_OK) {
+      EXPECT_EQ(Attr(f.Get(), u"n"), u"1");
+    }
+  }
+}
+
+TEST_F(PTXmlHandler, BuiltTicketPassesTheJudge) {
+  ComPtr<IXMLDOMDocument2> d = Load(Ticket(u""));
+  ZvPTXMLHandler& h = Attach(d.Get());
+  ComPtr<IXMLDOMElement> option;
+  ASSERT_EQ(h.ReplaceFeature(nullptr, kPsk, u"PageMediaSize", kPsk, u"ISOA4", &option), S_OK);
+  ASSERT_EQ(h.AddScoredProperty(option.Get(), kPsk, u"MediaSizeWidth", kXsd, u"integer", u"210000"), S_OK);
+  ASSERT_EQ(h.AddScoredParameterRef(option.Get(), kPsk, u"MediaSizeHeight", u"PageMediaSizeHeight"), S_OK);
+  ASSERT_EQ(h.SetParameterInit(kPsk, u"JobCopiesAllDocuments", kXsd, u"integer", u"2"), S_OK);
+  ASSERT_EQ(h.SetProperty(nullptr, kPsk, u"Comment", kXsd, u"string", u"a & b", nullptr), S_OK);
+  const std::string xml = Xml(d.Get());
+  EXPECT_EQ(ptjudge::Judge(xml), "") << xml;
+  // The keywords got an allocated prefix, declared on the root.
+  EXPECT_NE(xml.find("xmlns:ns0000=\"" + U8(kPsk) + "\""), std::string::npos) << xml;
+  EXPECT_NE(xml.find("name=\"ns0000:PageMediaSize\""), std::string::npos) << xml;
+  EXPECT_NE(xml.find("xsi:type=\"xsd:integer\""), std::string::npos) << xml;
+  // The ParameterInit's name is an attribute without prefix.
+  EXPECT_NE(xml.find("<psf:ParameterInit name=\"ns0000:JobCopiesAllDocuments\""), std::string::npos) << xml;
+}
+
+TEST(PTJudge, RefusesBrokenDocuments) {
+  const std::string head = "<psf:PrintTicket xmlns:psf='" + std::string(ptjudge::kPsf) + "' xmlns:psk='" +
+                           ptjudge::kPsk + "' xmlns:xsi='" + ptjudge::kXsi + "' xmlns:xsd='" + ptjudge::kXsd + "'>";
+  const std::string tail = "</psf:PrintTicket>";
+  EXPECT_EQ(ptjudge::Judge(head + "<psf:Feature name='psk:A'><psf:Option name='psk:B'/></psf:Feature>" + tail), "");
+  const std::string broken[] = {
+      head + "<psf:Value xsi:type='xsd:integer'>1</psf:Value>" + tail,            // Value under PrintTicket
+      head + "<psf:Feature name='q:A'/>" + tail,                                  // undeclared prefix
+      head + "<psf:Feature name='xsd:A'/>" + tail,                                // name in a wrong namespace
+      head + "<psf:ParameterInit name='psk:A'><psf:Value xsi:type='psk:integer'>1</psf:Value></psf:ParameterInit>" +
+          tail,                                                                   // type not an XML Schema type
+      head + "<Feature name='psk:A'/>" + tail,                                    // element outside the framework
+      head + "<psf:Feature name='psk:A'>" + tail,                                 // not well-formed
+      "<psf:Feature xmlns:psf='" + std::string(ptjudge::kPsf) + "'/>",            // wrong root
+  };
+  for (const std::string& b : broken) EXPECT_NE(ptjudge::Judge(b), "") << b;
+}
+
+TEST_F(PTXmlHandler, SetParameterInitLeavesOneNewAtTheEnd) {
+  ComPtr<IXMLDOMDocument2> d = Load(Ticket(
+      u"<psf:ParameterInit name='psk:Copies'><psf:Value xsi:type='xsd:integer'>1</psf:Value></psf:ParameterInit>"
+      u"<psf:Feature name='psk:Staple'/>",
+      u"xmlns:psk='" + std::u16string(kPsk) + u"'"));
+  ZvPTXMLHandler& h = Attach(d.Get());
+  ASSERT_EQ(h.SetParameterInit(kPsk, u"Copies", kXsd, u"integer", u"5"), S_OK);
+  ComPtr<IXMLDOMNodeList> inits;
+  ASSERT_EQ(d->getElementsByTagName(Bstr(u"psf:ParameterInit"), &inits), S_OK);
+  LONG n = 0;
+  ASSERT_EQ(inits->get_length(&n), S_OK);
+  EXPECT_EQ(n, 1);
+  ComPtr<IXMLDOMNode> last;
+  ASSERT_EQ(h.RootElement()->get_lastChild(&last), S_OK);
+  Bstr text;
+  ASSERT_EQ(last->get_text(text.Out()), S_OK);
+  EXPECT_EQ(text.Str(), u"5");
+  EXPECT_EQ(h.SetParameterInit(kPsk, nullptr, kXsd, u"integer", u"5"), S_OK);
+  EXPECT_EQ(ptjudge::Judge(Xml(d.Get())), "");
+}
+
+TEST_F(PTXmlHandler, ParameterDefPropertiesFollowTheDataType) {
+  struct Row {
+    const char16_t* type;
+    const char16_t *max, *min, *multiple;
+    std::vector<std::string> want;  // Property names in order, with their Value text
+  };
+  const Row rows[] = {
+      {u"string", u"9", u"1", nullptr,
+       {"DataType=xsd:string", "DefaultValue=d", "MaxLength=64", "MinLength=0", "Mandatory=psk:Conditional",
+        "UnitType=characters"}},
+      {u"integer", nullptr, nullptr, nullptr,
+       {"DataType=xsd:integer", "DefaultValue=d", "Multiple=1", "Mandatory=psk:Conditional", "UnitType=characters"}},
+      {u"integer", u"999", u"1", u"2",
+       {"DataType=xsd:integer", "DefaultValue=d", "MaxValue=999", "MinValue=1", "Multiple=2",
+        "Mandatory=psk:Conditional", "UnitType=characters"}},
+  };
+  for (const Row& r : rows) {
+    ComPtr<IXMLDOMDocument2> d = Load(u"<psf:PrintCapabilities xmlns:psf='" + std::u16string(kPsf) + u"'/>");
+    ZvPTXMLHandler& h = Attach(d.Get());
+    ASSERT_EQ(h.AddParameterDef(nullptr, kPriv, u"JobName", r.type, u"d", r.max, r.min, r.multiple, u"64", u"0",
+                                nullptr, u"characters"),
+              S_OK);
+    ComPtr<IXMLDOMElement> def;
+    ASSERT_EQ(h.FindParameterDef(nullptr, kPriv, u"JobName", &def), S_OK);
+    std::vector<std::string> got;
+    ComPtr<IXMLDOMNode> c;
+    ASSERT_EQ(def->get_firstChild(&c), S_OK);
+    while (c) {
+      ComPtr<IXMLDOMElement> e;
+      ASSERT_EQ(c->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&e)), S_OK);
+      Bstr ns, local, text;
+      ASSERT_EQ(h.GetNameAttribute(e.Get(), ns.Out(), local.Out()), S_OK);
+      EXPECT_EQ(ns.Str(), kPsf);
+      ASSERT_EQ(c->get_text(text.Out()), S_OK);
+      got.push_back(U8(local.View()) + "=" + U8(text.View()));
+      ComPtr<IXMLDOMNode> next;
+      ASSERT_TRUE(SUCCEEDED(c->get_nextSibling(&next)));
+      c = next;
+    }
+    EXPECT_EQ(got, r.want) << U8(r.type);
+    // The prefixes written into texts are declared.
+    const std::string xml = Xml(d.Get());
+    EXPECT_NE(xml.find("xmlns:xsd=\"" + U8(kXsd) + "\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("xmlns:psk=\"" + U8(kPsk) + "\""), std::string::npos) << xml;
+    EXPECT_EQ(ptjudge::Judge(xml), "") << xml;
+  }
+}
+
+TEST_F(PTXmlHandler, ClampToParameterDefBounds) {
+  ComPtr<IXMLDOMDocument2> d = Load(u"<psf:PrintCapabilities xmlns:psf='" + std::u16string(kPsf) + u"'/>");
+  ZvPTXMLHandler& h = Attach(d.Get());
+  ASSERT_EQ(h.AddParameterDef(nullptr, kPsk, u"A", u"integer", u"1", u"100", u"0", u"1", nullptr, nullptr, nullptr,
+                              u"copies"),
+            S_OK);
+  ASSERT_EQ(h.AddParameterDef(nullptr, kPsk, u"B", u"integer", u"50", u"100", u"10", u"1", nullptr, nullptr, nullptr,
+                              u"copies"),
+            S_OK);
+  ASSERT_EQ(h.AddParameterDef(nullptr, kPsk, u"Neg", u"integer", u"0", u"-5", u"-9", u"1", nullptr, nullptr,
+                              nullptr, u"copies"),
+            S_OK);
+  struct Row {
+    const char16_t* name;
+    uint32_t in, out;
+    HRESULT hr;
+  };
+  const Row rows[] = {
+      {u"A", 150, 100, S_OK}, {u"A", 50, 50, S_OK},  {u"B", 5, 10, S_OK},         {u"B", 101, 100, S_OK},
+      {u"C", 150, 150, S_FALSE},  // no such ParameterDef
+      {u"Neg", 7, 0, S_OK},       // a negative bound reads as 0, never wraps
+  };
+  for (const Row& r : rows) {
+    uint32_t v = r.in;
+    EXPECT_EQ(h.ClampToParameterDef(kPsk, r.name, &v), r.hr) << U8(r.name) << r.in;
+    EXPECT_EQ(v, r.out) << U8(r.name) << r.in;
+  }
+  EXPECT_EQ(h.ClampToParameterDef(kPsk, u"A", nullptr), S_FALSE);
+}
+
+TEST_F(PTXmlHandler, FindsOptionsByScoredValueAndText) {
+  const std::u16string psk = u"xmlns:psk='" + std::u16string(kPsk) + u"'";
+  ComPtr<IXMLDOMDocument2> d = Load(Ticket(
+      u"<psf:Feature name='psk:PageResolution'>"
+      u"<psf:Option name='psk:Draft' n='0'><psf:ScoredProperty name='psk:ResolutionX'><psf:Value "
+      u"xsi:type='xsd:integer'>300</psf:Value></psf:ScoredProperty></psf:Option>"
+      u"<psf:Option name='psk:Normal' n='1'><psf:ScoredProperty name='psk:ResolutionX'><psf:Value "
+      u"xsi:type='xsd:integer'>1.0</psf:Value></psf:ScoredProperty></psf:Option>"
+      u"<psf:Option name='psk:Other' n='2'><psf:ScoredProperty name='psk:ResolutionX'><psf:Value "
+      u"xsi:type='xsd:string'>600</psf:Value></psf:ScoredProperty></psf:Option>"
+      u"<psf:Option name='psk:Normal' n='3'><psf:ScoredProperty name='psk:ResolutionX'><psf:Value "
+      u"xsi:type='xsd:string'>600</psf:Value></psf:ScoredProperty></psf:Option>"
+      u"</psf:Feature>",
+      psk));
+  ZvPTXMLHandler& h = Attach(d.Get());
+  ComPtr<IXMLDOMElement> f, o;
+  ASSERT_EQ(h.FindFeature(nullptr, kPsk, u"PageResolution", &f), S_OK);
+  EXPECT_EQ(h.FindOptionByScoredValue(f.Get(), kPsk, u"ResolutionX", 1, &o), S_OK);
+  EXPECT_EQ(Attr(o.Get(), u"n"), u"1");
+  EXPECT_EQ(h.FindOptionByScoredValue(f.Get(), kPsk, u"ResolutionX", 0x10000 + 300, &o), S_OK);  // as 16 bits
+  EXPECT_EQ(Attr(o.Get(), u"n"), u"0");
+  EXPECT_EQ(h.FindOptionByScoredValue(f.Get(), kPsk, u"ResolutionX", 2, &o), S_FALSE);
+  EXPECT_FALSE(o);
+
+  // Same local part as the given option and the same text: the fourth one.
+  ComPtr<IXMLDOMElement> given;
+  ASSERT_EQ(h.GetOption(f.Get(), &given, 1), S_OK);
+  IXMLDOMElement* inout = given.Detach();
+  EXPECT_EQ(h.FindOptionByNameAndScoredText(f.Get(), kPsk, u"ResolutionX", u"600", &inout), S_OK);
+  EXPECT_EQ(Attr(inout, u"n"), u"3");
+  inout->Release();
+
+  WCHAR buf[4];
+  ComPtr<IXMLDOMElement> sp;
+  ASSERT_EQ(h.GetOption(f.Get(), &o, 0), S_OK);
+  ASSERT_EQ(h.FindScoredProperty(o.Get(), kPsk, u"ResolutionX", &sp), S_OK);
+  EXPECT_EQ(h.GetValueText(sp.Get(), buf, 3), S_OK);
+  EXPECT_EQ(std::u16string(buf), u"30");  // cut to the length less one
+  EXPECT_EQ(h.GetValueText(o.Get(), buf, 4), S_FALSE);
+  EXPECT_EQ(buf[0], 0);
+}
+
+TEST_F(PTXmlHandler, CopyTreeReproducesStructureUnderTheTargetsPrefixes) {
+  const std::u16string src = u"<f:PrintCapabilities xmlns:f='" + std::u16string(kPsf) + u"' xmlns:k='" + kPsk +
+                             u"' xmlns:i='" + kXsi + u"' xmlns:s='" + kXsd + u"'>"
+                             u"<f:Feature name='k:PageMediaSize' extra='dropped'>"
+                             u"<f:Option name='k:ISOA4'><f:ScoredProperty name='k:MediaSizeWidth'>"
+                             u"<f:Value i:type='s:integer'>210000</f:Value></f:ScoredProperty></f:Option>"
+                             u"<f:Option name='k:ISOA3'><f:ScoredProperty name='k:MediaSizeWidth'>"
+                             u"<f:Value i:type='s:integer'>297000</f:Value></f:ScoredProperty></f:Option>"
+                             u"</f:Feature></f:PrintCapabilities>";
+  ComPtr<IXMLDOMDocument2> s = Load(src);
+  ComPtr<IXMLDOMDocument2> t = Load(Ticket(u""));
+  ZvPTXMLHandler& hs = Attach(s.Get());
+  ZvPTXMLHandler& ht = Attach(t.Get());
+  ComPtr<IXMLDOMElement> feature, copy;
+  ASSERT_EQ(hs.FindFeature(nullptr, kPsk, u"PageMediaSize", &feature), S_OK);
+  ASSERT_EQ(ZvPTXMLHandler::CopyTree(&hs, &ht, feature.Get(), ht.RootElement(), &copy), S_OK);
+  ASSERT_TRUE(copy);
+  const std::string xml = Xml(t.Get());
+  EXPECT_EQ(ptjudge::Judge(xml), "") << xml;
+  EXPECT_EQ(xml.find("extra"), std::string::npos) << xml;
+  ComPtr<IXMLDOMElement> found, option, sp;
+  ASSERT_EQ(ht.FindFeature(nullptr, kPsk, u"PageMediaSize", &found), S_OK);
+  const char16_t* want[] = {u"210000", u"297000"};
+  for (LONG i = 0; i < 2; ++i) {
+    ASSERT_EQ(ht.GetOption(found.Get(), &option, i), S_OK);
+    ASSERT_EQ(ht.FindScoredProperty(option.Get(), kPsk, u"MediaSizeWidth", &sp), S_OK);
+    WCHAR text[32];
+    ASSERT_EQ(ht.GetValueText(sp.Get(), text, 32), S_OK);
+    EXPECT_EQ(std::u16string(text), want[i]);
+  }
+  EXPECT_NE(xml.find("<psf:Value xsi:type=\"xsd:integer\">297000</psf:Value>"), std::string::npos) << xml;
+  // Nothing happens for null nodes.
+  EXPECT_EQ(ZvPTXMLHandler::CopyTree(&hs, &ht, nullptr, ht.RootElement(), nullptr), S_OK);
+}
+
+TEST_F(PTXmlHandler, CopyTreeStopsAtTheDepthBound) {
+  std::u16string nested;
+  for (int i = 0; i < 40; ++i) nested += u"<psf:Property name='psk:P'>";
+  for (int i = 0; i < 40; ++i) nested += u"</psf:Property>";
+  ComPtr<IXMLDOMDocument2> s = Load(Ticket(nested, u"xmlns:psk='" + std::u16string(kPsk) + u"'"));
+  ComPtr<IXMLDOMDocument2> t = Load(Ticket(u""));
+  ZvPTXMLHandler& hs = Attach(s.Get());
+  ZvPTXMLHandler& ht = Attach(t.Get());
+  ComPtr<IXMLDOMNode> first;
+  ASSERT_EQ(hs.RootElement()->get_firstChild(&first), S_OK);
+  EXPECT_EQ(ZvPTXMLHandler::CopyTree(&hs, &ht, first.Get(), ht.RootElement(), nullptr), E_INVALIDARG);
+}
+
+TEST_F(PTXmlHandler, ValuesPropertiesAndSelection) {
+  ComPtr<IXMLDOMDocument2> d = Load(Ticket(u"", u"xmlns:psk='" + std::u16string(kPsk) + u"'"));
+  ZvPTXMLHandler& h = Attach(d.Get());
+  EXPECT_EQ(h.AddValue(nullptr, kXsd, u"integer", nullptr), E_INVALIDARG);  // left without content
+  ComPtr<IXMLDOMElement> v;
+  EXPECT_EQ(h.GetValueElement(h.RootElement(), &v), S_OK);
+  EXPECT_EQ(ptjudge::Judge(Xml(d.Get())), "Value under PrintTicket");
+  ASSERT_EQ(h.RemoveChild(nullptr, v.Get()), S_OK);
+  ComPtr<IXMLDOMElement> p;
+  ASSERT_EQ(h.SetProperty(nullptr, kPsk, u"A", kXsd, u"string", nullptr, &p), S_OK);
+  EXPECT_EQ(h.GetValueElement(p.Get(), &v), S_FALSE);
+  ASSERT_EQ(h.SetProperty(nullptr, kPsk, u"B", kXsd, u"string", u"x", nullptr), S_OK);
+  ASSERT_EQ(h.SetProperty(nullptr, kPsk, u"A", kXsd, u"string", u"y", nullptr), S_OK);
+  EXPECT_EQ(h.SetProperty(nullptr, kPsk, nullptr, kXsd, u"string", u"y", nullptr), E_INVALIDARG);
+  ASSERT_EQ(h.SetSelectionNamespaces(Bstr(u"f"), Bstr(u"k"), nullptr), S_OK);
+  ComPtr<IXMLDOMNodeList> props;
+  ASSERT_EQ(d->selectNodes(Bstr(u"/f:PrintTicket/f:Property[@name='psk:A']"), &props), S_OK);
+  LONG n = 0;
+  ASSERT_EQ(props->get_length(&n), S_OK);
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(h.RemoveProperties(nullptr), S_OK);
+  ComPtr<IXMLDOMElement> none;
+  EXPECT_EQ(h.GetChildElement(h.RootElement(), kPsf, u"Property", &none, 0), S_OK);  // no child nodes left
+  EXPECT_FALSE(none);
+  EXPECT_EQ(h.SetSelectionNamespaces(Bstr(std::u16string(300, u'p')), nullptr, nullptr), E_INVALIDARG);
+}
+
+}  // namespace

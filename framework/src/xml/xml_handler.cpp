@@ -1,0 +1,460 @@
+// XML document helper: prefixes, qualified names, nodes and child search over
+// one attached document.
+#include "framework/xml_handler.h"
+
+#include <string>
+#include <string_view>
+
+using zv::com::Bstr;
+using zv::com::ComPtr;
+
+namespace {
+
+std::u16string_view View(const WCHAR* psz) { return psz ? std::u16string_view(psz) : std::u16string_view(); }
+
+std::u16string_view View(BSTR b) {
+  return b ? std::u16string_view(b, SysStringLen(b)) : std::u16string_view();
+}
+
+// A new BSTR holding the text; E_OUTOFMEMORY when it cannot be made.
+HRESULT NewBstr(std::u16string_view text, BSTR* pOut) {
+  *pOut = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+  return *pOut ? S_OK : E_OUTOFMEMORY;
+}
+
+VARIANT IntVariant(LONG v) {
+  VARIANT var;
+  VariantInit(&var);
+  var.vt = VT_I4;
+  var.lVal = v;
+  return var;
+}
+
+// Creates a node of the given type through the document's createNode.
+HRESULT CreateNode(IXMLDOMDocument2* pDoc, DOMNodeType type, std::u16string_view name, std::u16string_view uri,
+                   IXMLDOMNode** ppNode) {
+  Bstr bName(name);
+  Bstr bUri(uri);
+  if (!bName.Get() || !bUri.Get()) return E_OUTOFMEMORY;
+  return pDoc->createNode(IntVariant(type), bName, bUri, ppNode);
+}
+
+}  // namespace
+
+ZvXMLHandler::~ZvXMLHandler() {
+  ReleaseRootElement();
+  if (m_pNsMgr) {
+    m_pNsMgr->Release();
+    m_pNsMgr = nullptr;
+  }
+}
+
+HRESULT ZvXMLHandler::SetDocument(IXMLDOMDocument2* pDoc) {
+  if (!pDoc) return E_INVALIDARG;
+  m_pDoc = pDoc;
+  m_pDoc->AddRef();
+  HRESULT hr = S_OK;
+  if (!m_pNsMgr) {
+    hr = CoCreateInstance(CLSID_MXNamespaceManager60, nullptr, CLSCTX_INPROC_SERVER, IID_IMXNamespaceManager,
+                          reinterpret_cast<void**>(&m_pNsMgr));
+  } else {
+    // Declarations made for an earlier document do not hold in this one.
+    hr = m_pNsMgr->reset();
+  }
+  ReleaseRootElement();
+  if (SUCCEEDED(hr)) {
+    hr = m_pDoc->get_documentElement(&m_pRoot);
+    if (SUCCEEDED(hr) && !m_pRoot) hr = S_FALSE;
+  }
+  if (hr != S_OK) {
+    m_pDoc->Release();
+    m_pDoc = nullptr;
+    ReleaseRootElement();
+    if (m_pNsMgr) {
+      m_pNsMgr->Release();
+      m_pNsMgr = nullptr;
+    }
+  }
+  return hr;
+}
+
+HRESULT ZvXMLHandler::CloneDocument(IXMLDOMDocument2** ppCopy) {
+  if (!ppCopy) return E_INVALIDARG;
+  *ppCopy = nullptr;
+  if (!m_pDoc) return E_FAIL;
+  ComPtr<IXMLDOMDocument2> copy;
+  HRESULT hr = CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument2,
+                                reinterpret_cast<void**>(&copy));
+  if (FAILED(hr)) return hr;
+  if (FAILED(hr = copy->put_async(VARIANT_FALSE))) return hr;
+  if (FAILED(hr = copy->put_validateOnParse(VARIANT_FALSE))) return hr;
+  if (FAILED(hr = copy->put_resolveExternals(VARIANT_FALSE))) return hr;
+  ComPtr<IStream> stream;
+  hr = m_pDoc->QueryInterface(IID_IStream, reinterpret_cast<void**>(&stream));
+  if (FAILED(hr)) return hr;
+  VARIANT src;
+  VariantInit(&src);
+  src.vt = VT_UNKNOWN;
+  src.punkVal = stream.Get();
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  hr = copy->load(src, &ok);
+  if (hr != S_OK) return hr;
+  *ppCopy = copy.Detach();
+  return S_OK;
+}
+
+void ZvXMLHandler::ReleaseRootElement() {
+  if (m_pRoot) {
+    m_pRoot->Release();
+    m_pRoot = nullptr;
+  }
+}
+
+IXMLDOMNode* ZvXMLHandler::ParentOrRoot(IXMLDOMNode* pParent) const {
+  return pParent ? pParent : static_cast<IXMLDOMNode*>(m_pRoot);
+}
+
+HRESULT ZvXMLHandler::GetNamespacePrefix(const WCHAR* pszUri, BSTR* pPrefix) {
+  return GetPrefixInScope(m_pRoot, pszUri, pPrefix);
+}
+
+HRESULT ZvXMLHandler::GetNamespacePrefixBstr(BSTR bstrUri, BSTR* pPrefix) {
+  WCHAR uri[260] = {};
+  CopyBstr(bstrUri, uri, 260);
+  return GetPrefixInScope(m_pRoot, uri, pPrefix);
+}
+
+HRESULT ZvXMLHandler::DeclareNamespace(const WCHAR* pszUri, BSTR bstrPreferred) {
+  WCHAR preferred[260] = {};
+  CopyBstr(bstrPreferred, preferred, 260);
+  BSTR chosen = nullptr;
+  HRESULT hr = DeclarePrefix(m_pRoot, pszUri, bstrPreferred ? preferred : nullptr, &chosen);
+  SysFreeString(chosen);
+  return hr;
+}
+
+HRESULT ZvXMLHandler::GetPrefixInScope(IXMLDOMNode* pNode, const WCHAR* pszUri, BSTR* pPrefix) {
+  if (!pPrefix) return E_INVALIDARG;
+  *pPrefix = nullptr;
+  if (!pNode || !pszUri) return E_INVALIDARG;
+  if (!m_pNsMgr) return S_FALSE;
+  HRESULT hr = m_pNsMgr->pushNodeContext(pNode, VARIANT_TRUE);
+  if (FAILED(hr)) return hr;
+  int cch = 0;
+  hr = m_pNsMgr->getPrefix(pszUri, 0, nullptr, &cch);
+  if (hr == S_OK) {
+    BSTR b = SysAllocStringLen(nullptr, static_cast<UINT>(cch));
+    if (!b) {
+      hr = E_OUTOFMEMORY;
+    } else {
+      int cchBuf = cch + 1;
+      hr = m_pNsMgr->getPrefix(pszUri, 0, b, &cchBuf);
+      if (hr == S_OK)
+        *pPrefix = b;
+      else
+        SysFreeString(b);
+    }
+  }
+  m_pNsMgr->popContext();
+  if (hr == E_FAIL || hr == S_FALSE) return S_FALSE;
+  return hr;
+}
+
+bool ZvXMLHandler::IsPrefixBound(IXMLDOMNode* pNode, const WCHAR* pszPrefix) {
+  if (FAILED(m_pNsMgr->pushNodeContext(pNode, VARIANT_TRUE))) return false;
+  int cch = 0;
+  HRESULT hr = m_pNsMgr->getURI(pszPrefix, nullptr, nullptr, &cch);
+  m_pNsMgr->popContext();
+  return hr == S_OK;
+}
+
+HRESULT ZvXMLHandler::DeclarePrefix(IXMLDOMNode* pNode, const WCHAR* pszUri, const WCHAR* pszPreferred,
+                                    BSTR* pPrefix) {
+  if (!pPrefix) return E_INVALIDARG;
+  *pPrefix = nullptr;
+  if (!pNode || !pszUri) return E_INVALIDARG;
+  if (!m_pNsMgr) return S_FALSE;
+  if (!m_pRoot || !m_pDoc) return E_FAIL;
+
+  std::u16string chosen;
+  if (pszPreferred && *pszPreferred && !IsPrefixBound(pNode, pszPreferred)) chosen = pszPreferred;
+  while (chosen.empty()) {
+    if (m_nPrefixCounter >= 0xFFFF) return E_FAIL;
+    static const char16_t kHex[] = u"0123456789ABCDEF";
+    std::u16string candidate = u"ns";
+    for (int shift = 12; shift >= 0; shift -= 4) candidate += kHex[(m_nPrefixCounter >> shift) & 0xF];
+    ++m_nPrefixCounter;
+    if (!IsPrefixBound(pNode, candidate.c_str())) chosen = candidate;
+  }
+
+  std::u16string attr = u"xmlns:" + chosen;
+  HRESULT hr = SetAttribute(m_pRoot, attr.c_str(), u"", pszUri);
+  if (SUCCEEDED(hr)) hr = m_pNsMgr->declarePrefix(chosen.c_str(), pszUri);
+  if (FAILED(hr)) return hr;
+  return NewBstr(chosen, pPrefix);
+}
+
+HRESULT ZvXMLHandler::MakeQName(IXMLDOMNode* pNode, const WCHAR* pszUri, const WCHAR* pszLocal, BSTR* pQName) {
+  if (!pQName) return E_INVALIDARG;
+  *pQName = nullptr;
+  if (!pszUri || !pszLocal) return E_INVALIDARG;
+  std::u16string_view local = View(pszLocal);
+  if (local.size() >= kMaxNamePart) return E_INVALIDARG;
+  IXMLDOMNode* pScope = ParentOrRoot(pNode);
+  Bstr prefix;
+  HRESULT hr = GetPrefixInScope(pScope, pszUri, prefix.Out());
+  if (hr == S_FALSE) hr = DeclarePrefix(pScope, pszUri, nullptr, prefix.Out());
+  if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;
+  if (prefix.Length() >= kMaxNamePart) return E_INVALIDARG;
+  if (prefix.Length() == 0) return NewBstr(local, pQName);
+  std::u16string q = prefix.Str();
+  q += u':';
+  q += local;
+  return NewBstr(q, pQName);
+}
+
+HRESULT ZvXMLHandler::ResolveQNamePrefix(IXMLDOMElement* pElement, const WCHAR* pszQName, BSTR* pUri) {
+  if (!pUri) return E_INVALIDARG;
+  *pUri = nullptr;
+  if (!pElement || !pszQName) return E_INVALIDARG;
+  if (!m_pNsMgr) return S_FALSE;
+  std::u16string_view q = View(pszQName);
+  size_t colon = q.find(u':');
+  std::u16string prefix(colon == std::u16string_view::npos ? std::u16string_view() : q.substr(0, colon));
+  HRESULT hr = m_pNsMgr->pushNodeContext(pElement, VARIANT_TRUE);
+  if (FAILED(hr)) return hr;
+  int cch = 0;
+  hr = m_pNsMgr->getURI(prefix.c_str(), nullptr, nullptr, &cch);
+  if (hr == S_OK) {
+    BSTR b = SysAllocStringLen(nullptr, static_cast<UINT>(cch));
+    if (!b) {
+      hr = E_OUTOFMEMORY;
+    } else {
+      int cchBuf = cch + 1;
+      hr = m_pNsMgr->getURI(prefix.c_str(), nullptr, b, &cchBuf);
+      if (hr == S_OK)
+        *pUri = b;
+      else
+        SysFreeString(b);
+    }
+  }
+  m_pNsMgr->popContext();
+  if (hr == S_FALSE || hr == E_FAIL) return S_FALSE;
+  return hr;
+}
+
+HRESULT ZvXMLHandler::GetLocalPart(const WCHAR* pszQName, BSTR* pLocal) {
+  if (!pLocal) return E_INVALIDARG;
+  *pLocal = nullptr;
+  if (!pszQName) return E_INVALIDARG;
+  std::u16string_view q = View(pszQName);
+  size_t colon = q.find(u':');
+  return NewBstr(colon == std::u16string_view::npos ? q : q.substr(colon + 1), pLocal);
+}
+
+HRESULT ZvXMLHandler::AppendElement(IXMLDOMNode* pParent, const WCHAR* pszLocal, const WCHAR* pszUri,
+                                    IXMLDOMElement** ppElement) {
+  if (!ppElement) return E_INVALIDARG;
+  *ppElement = nullptr;
+  if (!pParent || !pszLocal || !pszUri || !m_pDoc) return E_INVALIDARG;
+  Bstr qname;
+  HRESULT hr = MakeQName(pParent, pszUri, pszLocal, qname.Out());
+  if (FAILED(hr)) return hr;
+  ComPtr<IXMLDOMNode> node;
+  hr = CreateNode(m_pDoc, NODE_ELEMENT, qname.View(), View(pszUri), &node);
+  if (FAILED(hr)) return hr;
+  ComPtr<IXMLDOMNode> added;
+  hr = pParent->appendChild(node.Get(), &added);
+  if (FAILED(hr)) return hr;
+  return node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(ppElement));
+}
+
+HRESULT ZvXMLHandler::SetAttribute(IXMLDOMElement* pElement, const WCHAR* pszName, const WCHAR* pszUri,
+                                   const WCHAR* pszValue) {
+  if (!pElement || !pszName || !pszValue || !m_pDoc) return E_INVALIDARG;
+  ComPtr<IXMLDOMNode> node;
+  HRESULT hr = CreateNode(m_pDoc, NODE_ATTRIBUTE, View(pszName), View(pszUri), &node);
+  if (FAILED(hr)) return hr;
+  zv::com::Variant value;
+  value.vt = VT_BSTR;
+  value.bstrVal = SysAllocString(pszValue);
+  if (!value.bstrVal) return E_OUTOFMEMORY;
+  if (FAILED(hr = node->put_nodeValue(value))) return hr;
+  ComPtr<IXMLDOMAttribute> attr;
+  hr = node->QueryInterface(IID_IXMLDOMAttribute, reinterpret_cast<void**>(&attr));
+  if (FAILED(hr)) return hr;
+  ComPtr<IXMLDOMAttribute> replaced;
+  return pElement->setAttributeNode(attr.Get(), &replaced);
+}
+
+HRESULT ZvXMLHandler::SetAttributeValue(IXMLDOMElement* pElement, const WCHAR* pszAttrUri, const WCHAR* pszAttrName,
+                                        const WCHAR* pszValueUri, const WCHAR* pszValue) {
+  if (!pElement) pElement = m_pRoot;
+  if (!pElement || !pszAttrName || !pszValue) return E_INVALIDARG;
+  if (pszValueUri && *pszValueUri) {
+    Bstr qname;
+    HRESULT hr = MakeQName(pElement, pszValueUri, pszValue, qname.Out());
+    if (FAILED(hr)) return hr;
+    return SetAttribute(pElement, pszAttrName, pszAttrUri, qname);
+  }
+  return SetAttribute(pElement, pszAttrName, pszAttrUri, pszValue);
+}
+
+HRESULT ZvXMLHandler::AppendText(IXMLDOMElement* pElement, const WCHAR* pszText) {
+  if (!pElement || !pszText || !m_pDoc) return E_INVALIDARG;
+  ComPtr<IXMLDOMNode> node;
+  HRESULT hr = CreateNode(m_pDoc, NODE_TEXT, u"", u"", &node);
+  if (FAILED(hr)) return hr;
+  ComPtr<IXMLDOMNode> added;
+  if (FAILED(hr = pElement->appendChild(node.Get(), &added))) return hr;
+  zv::com::Variant value;
+  value.vt = VT_BSTR;
+  value.bstrVal = SysAllocString(pszText);
+  if (!value.bstrVal) return E_OUTOFMEMORY;
+  return node->put_nodeValue(value);
+}
+
+HRESULT ZvXMLHandler::RemoveAttribute(IXMLDOMElement* pElement, const WCHAR* pszName) {
+  if (!pElement) return S_FALSE;
+  if (!pszName) return E_INVALIDARG;
+  Bstr name(pszName);
+  if (!name.Get()) return E_OUTOFMEMORY;
+  return pElement->removeAttribute(name);
+}
+
+HRESULT ZvXMLHandler::RemoveChild(IXMLDOMNode* pParent, IXMLDOMNode* pChild) {
+  if (!pChild) return E_INVALIDARG;
+  IXMLDOMNode* parent = ParentOrRoot(pParent);
+  if (!parent) return E_INVALIDARG;
+  ComPtr<IXMLDOMNode> removed;
+  return parent->removeChild(pChild, &removed);
+}
+
+HRESULT ZvXMLHandler::GetChildNodes(IXMLDOMNode* pParent, IXMLDOMNodeList** ppList, LONG* pCount) {
+  if (!ppList || !pCount) return E_INVALIDARG;
+  *ppList = nullptr;
+  *pCount = 0;
+  IXMLDOMNode* parent = ParentOrRoot(pParent);
+  if (!parent) return E_INVALIDARG;
+  ComPtr<IXMLDOMNodeList> list;
+  HRESULT hr = parent->get_childNodes(&list);
+  if (FAILED(hr)) return hr;
+  if (!list) return S_FALSE;
+  if (FAILED(hr = list->get_length(pCount))) return hr;
+  *ppList = list.Detach();
+  return S_OK;
+}
+
+HRESULT ZvXMLHandler::GetListElement(IXMLDOMNodeList* pList, IXMLDOMElement** ppElement, IXMLDOMNode** ppNode,
+                                     LONG count, LONG index) {
+  if (ppElement) *ppElement = nullptr;
+  if (ppNode) *ppNode = nullptr;
+  if (!pList || count <= 0 || !ppElement || !ppNode) return E_INVALIDARG;
+  if (index < 0 || index >= count) return S_FALSE;
+  ComPtr<IXMLDOMNode> node;
+  HRESULT hr = pList->get_item(index, &node);
+  if (FAILED(hr)) return hr;
+  if (!node) return S_FALSE;
+  DOMNodeType type = NODE_INVALID;
+  if (FAILED(hr = node->get_nodeType(&type))) return hr;
+  if (type == NODE_ELEMENT) {
+    hr = node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(ppElement));
+    if (FAILED(hr)) return hr;
+  }
+  *ppNode = node.Detach();
+  return *ppElement ? S_OK : S_FALSE;
+}
+
+HRESULT ZvXMLHandler::GetChildElement(IXMLDOMNode* pParent, const WCHAR* pszUri, const WCHAR* pszLocal,
+                                      IXMLDOMElement** ppElement, LONG index) {
+  if (!ppElement) return E_INVALIDARG;
+  *ppElement = nullptr;
+  if (!pParent || !pszUri || !pszLocal) return E_INVALIDARG;
+  ComPtr<IXMLDOMNodeList> list;
+  LONG count = 0;
+  HRESULT hr = GetChildNodes(pParent, &list, &count);
+  if (FAILED(hr)) return hr;
+  if (index < 0 || index >= count) return S_OK;
+  LONG seen = 0;
+  for (LONG i = 0; i < count; ++i) {
+    ComPtr<IXMLDOMNode> node;
+    if (FAILED(hr = list->get_item(i, &node))) return hr;
+    if (!node) break;
+    DOMNodeType type = NODE_INVALID;
+    if (FAILED(hr = node->get_nodeType(&type))) return hr;
+    if (type != NODE_ELEMENT) continue;
+    Bstr uri, local;
+    if (FAILED(hr = node->get_namespaceURI(uri.Out()))) return hr;
+    if (FAILED(hr = node->get_baseName(local.Out()))) return hr;
+    if (uri.View() != View(pszUri) || local.View() != View(pszLocal)) continue;
+    if (seen++ == index) return node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(ppElement));
+  }
+  return S_FALSE;
+}
+
+void ZvXMLHandler::CopyBstr(BSTR bstr, WCHAR* pBuffer, size_t cchBuffer) {
+  if (!bstr || !pBuffer || cchBuffer == 0) return;
+  std::u16string_view text = View(bstr);
+  size_t n = 0;
+  while (n < text.size() && n + 1 < cchBuffer && text[n] != 0) {
+    pBuffer[n] = text[n];
+    ++n;
+  }
+  pBuffer[n] = 0;
+}
+
+HRESULT ZvXMLHandler::GetNameAttribute(IXMLDOMElement* pElement, BSTR* pUri, BSTR* pLocal, const WCHAR* pszAttr) {
+  if (pUri) *pUri = nullptr;
+  if (pLocal) *pLocal = nullptr;
+  if (!pElement || !pUri || !pLocal) return E_INVALIDARG;
+  Bstr attrName(pszAttr ? pszAttr : u"name");
+  if (!attrName.Get()) return E_OUTOFMEMORY;
+  zv::com::Variant value;
+  HRESULT hr = pElement->getAttribute(attrName, &value);
+  if (FAILED(hr)) return hr;
+  if (hr != S_OK || value.vt != VT_BSTR || !value.bstrVal) return S_FALSE;
+  std::u16string text(View(value.bstrVal));
+  Bstr uri, local;
+  hr = ResolveQNamePrefix(pElement, text.c_str(), uri.Out());
+  if (hr != S_OK) return hr;
+  if (FAILED(hr = GetLocalPart(text.c_str(), local.Out()))) return hr;
+  *pUri = uri.Detach();
+  *pLocal = local.Detach();
+  return S_OK;
+}
+
+HRESULT ZvXMLHandler::FindNamedElement(IXMLDOMNode* pParent, const WCHAR* pszUri, const WCHAR* pszLocal,
+                                       const WCHAR* pszNameUri, const WCHAR* pszNameLocal,
+                                       IXMLDOMElement** ppElement) {
+  if (!ppElement) return E_INVALIDARG;
+  *ppElement = nullptr;
+  if (!pszUri || !pszLocal || !pszNameUri || !pszNameLocal) return E_INVALIDARG;
+  IXMLDOMNode* parent = ParentOrRoot(pParent);
+  if (!parent) return E_INVALIDARG;
+  ComPtr<IXMLDOMNode> node;
+  HRESULT hr = parent->get_firstChild(&node);
+  if (FAILED(hr)) return hr;
+  while (node) {
+    DOMNodeType type = NODE_INVALID;
+    if (FAILED(hr = node->get_nodeType(&type))) return hr;
+    if (type == NODE_ELEMENT) {
+      Bstr uri, local;
+      if (FAILED(hr = node->get_namespaceURI(uri.Out()))) return hr;
+      if (FAILED(hr = node->get_baseName(local.Out()))) return hr;
+      if (uri.View() == View(pszUri) && local.View() == View(pszLocal)) {
+        ComPtr<IXMLDOMElement> element;
+        if (FAILED(hr = node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&element)))) return hr;
+        Bstr nameUri, nameLocal;
+        if (GetNameAttribute(element.Get(), nameUri.Out(), nameLocal.Out()) == S_OK &&
+            nameUri.View() == View(pszNameUri) && nameLocal.View() == View(pszNameLocal)) {
+          *ppElement = element.Detach();
+          return S_OK;
+        }
+      }
+    }
+    ComPtr<IXMLDOMNode> next;
+    if (FAILED(hr = node->get_nextSibling(&next))) return hr;
+    node = std::move(next);
+  }
+  return S_FALSE;
+}
