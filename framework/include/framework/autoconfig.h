@@ -244,6 +244,7 @@ class CJSACT {
  private:
   bool IsUniversal();
   bool ModelHasToolSupport();
+  const ModelDataRecord* Header() const;
   DWORD HeaderDword(DWORD offset) const;
   WORD HeaderWord(DWORD offset) const;
   WORD Kind(INT i) const { return m_pOptions[i].pRecord->wDescriptionId; }

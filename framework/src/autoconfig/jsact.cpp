@@ -165,8 +165,13 @@ CJSACT::~CJSACT() = default;
 
 bool CJSACT::IsUniversal() { return m_pPrinterData && m_pPrinterData->GetUniversalDriverFlag() != 0; }
 
-DWORD CJSACT::HeaderDword(DWORD offset) const { return ReadMDField<DWORD>(m_pModelHeader, offset); }
-WORD CJSACT::HeaderWord(DWORD offset) const { return ReadMDField<WORD>(m_pModelHeader, offset); }
+// The header Init took, or the printer data's before Init.
+const ModelDataRecord* CJSACT::Header() const {
+  if (m_pModelHeader) return m_pModelHeader;
+  return m_pPrinterData ? m_pPrinterData->GetModelHeader() : nullptr;
+}
+DWORD CJSACT::HeaderDword(DWORD offset) const { return ReadMDField<DWORD>(Header(), offset); }
+WORD CJSACT::HeaderWord(DWORD offset) const { return ReadMDField<WORD>(Header(), offset); }
 
 bool CJSACT::ModelHasToolSupport() {
   const bool bTool = (HeaderDword(198) >> 16) & 1u;
