@@ -67,6 +67,21 @@ inline mdtest::ModelImage BuildImage(const Model& m) {
   return image;
 }
 
+// The older tool's folder value in HKLM, recorded or removed.
+inline void SetToolFolder(bool on) {
+  if (!on) {
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, kToolKey);
+    return;
+  }
+  HKEY hKey = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kToolKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey, nullptr),
+            ERROR_SUCCESS);
+  const char16_t path[] = u"C:\\Tools\\jact";
+  ASSERT_EQ(RegSetValueExW(hKey, u"InstallPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(path), sizeof(path)),
+            ERROR_SUCCESS);
+  RegCloseKey(hKey);
+}
+
 // A printer on a Standard TCP/IP port (or the port given), with the tool's
 // folder recorded, a setup record, a DEVMODE and a model of the test's.
 class AutoConfigFixture : public pdtest::PrinterFixture {
@@ -85,19 +100,7 @@ class AutoConfigFixture : public pdtest::PrinterFixture {
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Net Laser\\DsDriver");
     pdtest::PrinterFixture::TearDown();
   }
-  static void SetToolFolder(bool on) {
-    if (!on) {
-      RegDeleteTreeW(HKEY_LOCAL_MACHINE, kToolKey);
-      return;
-    }
-    HKEY hKey = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kToolKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey, nullptr),
-              ERROR_SUCCESS);
-    const char16_t path[] = u"C:\\Tools\\jact";
-    ASSERT_EQ(RegSetValueExW(hKey, u"InstallPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(path), sizeof(path)),
-              ERROR_SUCCESS);
-    RegCloseKey(hKey);
-  }
+  static void SetToolFolder(bool on) { actest::SetToolFolder(on); }
   // The printer-data object of the printer with the model; its setup record
   // holds the installed mask and memory size given.
   void Open(const Model& m, DWORD installed = 0, DWORD memory = 0, const char16_t* printer = kNetPrinter) {
