@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "autoconfig_test_support.h"
 #include "framework/autoconfig.h"
@@ -139,7 +140,8 @@ TEST_F(ToolEligibility, RegistryTextOfAnyValueType) {
 
 TEST_F(ToolEligibility, StringCopies) {
   CJSACT act(nullptr);
-  char narrow[64];
+  std::vector<char> buffer(16384);  // the size the conversion may fill
+  char* narrow = buffer.data();
   EXPECT_STREQ(act.CopyString(narrow, u"Net Laser"), "Net Laser");
   WCHAR wide[64];
   EXPECT_EQ(std::u16string(act.CopyStringA2W(wide, "caf\xe9")), u"caf\u00e9");
