@@ -5,12 +5,15 @@
 // keeps.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "autoconfig_test_support.h"
+#include "debug_switch_support.h"
 #include "framework/autoconfig.h"
+#include "platform/debug.h"
 #include "platform/registry.h"
 
 namespace {
@@ -260,6 +263,34 @@ TEST_F(AutoConfigObject, InitNeedsToolSupportAToolAndANetworkPort) {
   SetToolFolder(true);  // a local printer
   Open(m, 0, 0, pdtest::kLocalPrinter);
   EXPECT_FALSE(CJSACT(pd_.get()).Init());
+}
+
+constexpr char kDebugChildEnv[] = "ZV_AUTOCONFIG_DEBUG_CHILD";
+
+TEST(AutoConfigDebug, TheRefusalOfTooManyOptionsIsWrittenAsADebugLine) {
+  if (std::getenv(kDebugChildEnv)) GTEST_SKIP() << "parent process only";
+  EXPECT_EQ(zvtest::RunDebugChild(kDebugChildEnv, "AutoConfigDebugChild.*"), 0);
+}
+
+class AutoConfigDebugChild : public actest::AutoConfigFixture {
+ protected:
+  void SetUp() override {
+    if (!std::getenv(kDebugChildEnv)) GTEST_SKIP() << "runs in a child process";
+    actest::AutoConfigFixture::SetUp();
+  }
+};
+
+TEST_F(AutoConfigDebugChild, InitNamesTheOptionCount) {
+  actest::Model m;
+  for (int i = 0; i < 21; ++i) m.options.push_back({1, 1032, 1});
+  Open(m);
+  zv::debug::ScopedCapture capture;
+  EXPECT_FALSE(CJSACT(pd_.get()).Init());
+  bool bFound = false;
+  for (const std::string& line : capture.Take())
+    if (line.find("CJSACT::Init() - FAILED - 21 device options, at most 20 handled - Net Laser") != std::string::npos)
+      bFound = true;
+  EXPECT_TRUE(bFound);
 }
 
 }  // namespace
