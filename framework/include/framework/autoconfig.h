@@ -57,3 +57,220 @@ void ReadSnmpV3Settings(CApiPrinterData* pData, SnmpSettings* pSettings, size_t 
 void WipeSnmpSettings(SnmpSettings* pSettings);
 
 }  // namespace zv::autoconfig
+
+// ---- The auto-configuration object and the tool's findings -----------------
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "framework/modeldata/record.h"
+#include "platform/registry.h"
+
+struct PRINTER_SETUP;
+struct PrivateBlockHeader;
+
+// One device option of the model and its state.
+struct OptionEntry {
+  MDDeviceOptionRecord* pRecord;  // in the model data, not owned
+  WORD wState;
+};
+
+// Option states and actions of the option table.
+inline constexpr WORD OptionNotInstalled = 1;  // selectable, not installed
+inline constexpr WORD OptionInstalled = 2;
+inline constexpr WORD OptionExcluded = 3;      // an installed option excludes it
+inline constexpr WORD OptionUnavailable = 4;   // a requirement is not met
+inline constexpr WORD OptionStandard = 5;      // installed, cannot be removed
+inline constexpr INT OptionActionInstall = 0;
+inline constexpr INT OptionActionRemove = 1;
+inline constexpr INT OptionActionToggle = 2;
+inline constexpr INT OptionActionExclude = 4;
+inline constexpr INT OptionActionMakeUnavailable = 5;
+inline constexpr INT OptionActionMakeStandard = 6;
+
+// The tool's device summary ("ReturnVal"), 332 bytes as the tool writes it.
+struct ReturnValRecord {
+  BYTE abReserved0[16];
+  BYTE bDuplex;          // +16 duplex unit present
+  BYTE bHardDisk;        // +17 hard disk present
+  BYTE bRamDiskMode;     // +18 3: the RAM disk is on
+  BYTE bReserved19;
+  WORD wRamDiskSize;     // +20
+  WORD wReserved22;
+  DWORD dwMemorySize;    // +24 MB
+  BYTE abReserved28[76];
+  WORD wIntrayCount;     // +104
+  BYTE abReserved106[6];
+  WORD wOuttrayCount;    // +112
+  BYTE abReserved114[138];
+  INT nColor;            // +252 1: monochrome
+  BYTE abReserved256[52];
+  DWORD dwPunchUnits;    // +308
+  DWORD dwPunchHoles1;   // +312
+  DWORD dwPunchHoles2;   // +316
+  BYTE bBookletFolder;   // +320
+  BYTE bKind43;          // +321
+  WORD wReserved322;
+  DWORD dwHardDiskSize;  // +324
+  BYTE bKind46;          // +328
+  BYTE abReserved329[3];
+};
+static_assert(sizeof(ReturnValRecord) == 332);
+static_assert(offsetof(ReturnValRecord, bDuplex) == 16 && offsetof(ReturnValRecord, bHardDisk) == 17 &&
+              offsetof(ReturnValRecord, bRamDiskMode) == 18 && offsetof(ReturnValRecord, wRamDiskSize) == 20 &&
+              offsetof(ReturnValRecord, dwMemorySize) == 24);
+static_assert(offsetof(ReturnValRecord, wIntrayCount) == 104 && offsetof(ReturnValRecord, wOuttrayCount) == 112 &&
+              offsetof(ReturnValRecord, nColor) == 252);
+static_assert(offsetof(ReturnValRecord, dwPunchUnits) == 308 && offsetof(ReturnValRecord, dwPunchHoles1) == 312 &&
+              offsetof(ReturnValRecord, dwPunchHoles2) == 316 && offsetof(ReturnValRecord, bBookletFolder) == 320 &&
+              offsetof(ReturnValRecord, bKind43) == 321 && offsetof(ReturnValRecord, dwHardDiskSize) == 324 &&
+              offsetof(ReturnValRecord, bKind46) == 328);
+
+// One input source ("IntrayVal") and one output tray or finisher
+// ("OuttrayVal"): the unit's name first; the rest is not read.
+struct IntrayEntry {
+  CHAR szName[176];
+};
+struct OuttrayEntry {
+  CHAR szName[112];
+};
+static_assert(sizeof(IntrayEntry) == 176 && sizeof(OuttrayEntry) == 112);
+
+namespace zv::autoconfig {
+
+// The tool's result values.
+inline constexpr char kResultKey[] = "Software\\Morvade Quel\\BIDI Support\\";
+inline constexpr char16_t kResultKeyW[] = u"Software\\Morvade Quel\\BIDI Support\\";
+inline constexpr char kStatusValue[] = "Status";
+inline constexpr char kModelNameValue[] = "ModelName";
+inline constexpr char kReturnValValue[] = "ReturnVal";
+inline constexpr char kIntrayValue[] = "IntrayVal";
+inline constexpr char kOuttrayValue[] = "OuttrayVal";
+// Bytes of "ModelName" read at most; characters of a unit name used.
+inline constexpr DWORD kModelNameBytes = 255;
+inline constexpr size_t kUnitNameChars = 259;
+
+// The tool's findings as read from its key. The tray lists hold only whole
+// entries the values carry, at most as many as the summary counts.
+struct ToolResults {
+  ReturnValRecord ret{};
+  std::vector<IntrayEntry> intrays;
+  std::vector<OuttrayEntry> outtrays;
+};
+
+// "ModelName": at most 255 bytes, false when missing or longer.
+bool ReadToolModelName(HKEY hKey, std::string* pName);
+// "ReturnVal": any stored size; its first 332 bytes, the rest zero.
+bool ReadToolReturnVal(HKEY hKey, ReturnValRecord* pRecord);
+// "IntrayVal" / "OuttrayVal": the entries of nCount the value holds whole.
+bool ReadToolIntrays(HKEY hKey, WORD nCount, std::vector<IntrayEntry>* pEntries);
+bool ReadToolOuttrays(HKEY hKey, WORD nCount, std::vector<OuttrayEntry>* pEntries);
+// The same from the bytes of the stored values.
+void ReturnValFromBytes(const BYTE* pBytes, size_t cb, ReturnValRecord* pRecord);
+void IntraysFromBytes(const BYTE* pBytes, size_t cb, WORD nCount, std::vector<IntrayEntry>* pEntries);
+void OuttraysFromBytes(const BYTE* pBytes, size_t cb, WORD nCount, std::vector<OuttrayEntry>* pEntries);
+// A unit name, ending within its entry and 259 characters.
+std::string UnitName(const IntrayEntry& e);
+std::string UnitName(const OuttrayEntry& e);
+// The device-option flag (setup +8) of an option kind; 0 for others.
+DWORD OptionKindFlag(WORD wKind);
+
+}  // namespace zv::autoconfig
+
+// The result key in the local-system account's hive (HKEY_USERS
+// ".DEFAULT"), else in the current user's; null when neither opens.
+HKEY OpenLocalSystemUserRegW(LPCWSTR pszPath);
+
+// Any value type; the text ends within 260 bytes. The value's size, or 0
+// (the output then empty when the key opened, untouched when it did not).
+DWORD GetRegValueString(HKEY hHive, LPCSTR pszSubKey, LPCSTR pszValue, LPSTR pszOut);
+LPWSTR StrCopyW(LPWSTR pszOut, LPCWSTR pszIn);
+LPSTR StrCopyA(LPSTR pszOut, LPCSTR pszIn);
+
+// The auto-configuration object of one printer: one run per object.
+class CJSACT {
+ public:
+  explicit CJSACT(CApiPrinterData* pPrinterData);
+  virtual ~CJSACT();
+  CJSACT(const CJSACT&) = delete;
+  CJSACT& operator=(const CJSACT&) = delete;
+
+  // Setup record, model data and option table; false when something is
+  // missing, the tool is not allowed, or the model has more device options
+  // than the table handles.
+  bool Init();
+
+  // ---- Tool eligibility and port inspection
+  bool ShouldJactBeEnabled();
+  bool IsLocalPort();
+  bool IsJactInstalled();
+  int GetWindowsFamily();
+  LPSTR CopyString(LPSTR pszOut, LPCWSTR pszIn);
+  LPWSTR CopyStringA2W(LPWSTR pszOut, LPCSTR pszIn);
+
+  // ---- Option table
+  bool BuildOptionTable();
+  bool LoadMemoryTable();
+  void MirrorOptionStates();
+  bool SetOptionState(INT nIndex, INT nAction);
+  void ExcludeOptions(DWORD dwMask);
+  void ReleaseExclusions(DWORD dwMask, INT nIndex);
+  void CheckOptionRequirements(DWORD dwMask, INT nIndex, WORD wPath);
+  DWORD GetInstalledOptionMask();
+  void DisableRamDiskForHardDisk();
+  void MakeRamDiskUnavailable();
+  void SnapMemorySize();
+  void MakeSureInstalled(INT nIndex);
+  void MakeSureRemoved(INT nIndex);
+
+  // ---- Option-unit recognition
+  bool MatchOptionUnit(INT nIndex, int nList, const zv::autoconfig::ToolResults& r, const char* pszName, int nStart);
+  bool FindOptionUnit(int nList, const zv::autoconfig::ToolResults& r, const char* pszName);
+  void RecogniseOptions(const zv::autoconfig::ToolResults& r);
+
+  // ---- State, for the callers and the tests
+  INT OptionCount() const { return m_nOptions; }
+  WORD OptionState(INT i) const { return m_pOptions && i >= 0 && i < m_nOptions ? m_pOptions[i].wState : 0; }
+  INT MirroredState(INT i) const { return i >= 0 && i < kMirrorSize ? m_aOptionState[i] : 0; }
+  bool IsToolAllowed() const { return m_bToolAllowed; }
+  bool DeviceAnswers() const { return m_bDeviceAnswers; }
+  bool HasOptionTable() const { return m_pOptions != nullptr; }
+  INT RamDiskSize() const { return m_nRamDiskSize; }
+  const SnmpSettings& Snmp() const { return m_snmp; }
+
+  static constexpr INT kMirrorSize = 20;
+
+ private:
+  bool IsUniversal();
+  bool ModelHasToolSupport();
+  const ModelDataRecord* Header() const;
+  DWORD HeaderDword(DWORD offset) const;
+  WORD HeaderWord(DWORD offset) const;
+  WORD Kind(INT i) const { return m_pOptions[i].pRecord->wDescriptionId; }
+  void SetKindFlag(WORD wKind, bool bOn);
+  void WriteDuplexSupported(BYTE bValue);
+  bool IsInstalledAt(INT i) const;
+  void RunInputRule(INT nIndex, const zv::autoconfig::ToolResults& r, int nShift, int* pnExtraTrays);
+  void RunOutputRule(INT nIndex, const zv::autoconfig::ToolResults& r);
+  void RunEquipmentRule(INT nIndex, const zv::autoconfig::ToolResults& r);
+
+  PRINTER_SETUP* m_pSetup = nullptr;
+  std::unique_ptr<OptionEntry[]> m_pOptions;
+  INT m_nMemorySizes = 0;
+  const WORD* m_pMemorySizes = nullptr;
+  INT m_nOptions = 0;
+  ModelDataRecord* m_pModelHeader = nullptr;
+  PrivateBlockHeader* m_pMainPrivate = nullptr;
+  CApiPrinterData* m_pPrinterData;
+  INT m_nDeviceClass = 0;
+  INT m_nModelFamily = 0;
+  INT m_aOptionState[kMirrorSize] = {};
+  INT m_nRamDiskSize = 0;
+  INT m_nWindowsFamily = 0;
+  bool m_bToolAllowed = false;
+  CHAR m_szModelName[260] = {};
+  void* m_pfnIpv6StringToAddress = nullptr;
+  SnmpSettings m_snmp{};
+  bool m_bDeviceAnswers = true;
+};

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "framework/byte_fields.h"
+#include "framework/device_option_kinds.h"
 #include "framework/modeldata/record.h"
 #include "framework/settings/driver_control.h"
 
@@ -54,21 +55,7 @@ ModelRules ReadRules(const ModelDataRecord* pHeader) {
 }
 
 // The setup's device flag of an option type; 0 for types without one.
-DWORD TypeFlag(DWORD dwType) {
-  switch (dwType) {
-    case 5:
-      return 1u << 0;
-    case 3:
-    case 6:
-      return 1u << 1;
-    case 4:
-      return 1u << 2;
-    case 20:
-      return 1u << 7;
-    default:
-      return 0;
-  }
-}
+DWORD TypeFlag(DWORD dwType) { return zv::DeviceOptionKindFlag(dwType); }
 
 bool IsInstalledState(INT s) { return s == kStateInstalled || s == kStateFixed; }
 
