@@ -14,6 +14,10 @@
 #include "framework/printer_setup.h"
 #include "framework/private_block.h"
 #include "platform/clock.h"
+#include "platform/dlgtemplate.h"
+#include "platform/msgbox.h"
+#include "platform/resources.h"
+#include "platform/wingdi.h"
 #include "platform/errors.h"
 #include "platform/version.h"
 #include "platform/winuser_dialog.h"
@@ -74,7 +78,113 @@ LRESULT OverlayWndProcA(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(hWnd, uMsg, wParam, lParam);
 }
 
+// Skips a menu, class or title field (none, an ordinal, or a text) at
+// *pOff; false when it runs past cb.
+bool SkipTemplateField(const BYTE* p, size_t cb, size_t* pOff) {
+  auto word = [&](size_t at, WORD* w) {
+    if (at + 2 > cb) return false;
+    std::memcpy(w, p + at, 2);
+    return true;
+  };
+  WORD w = 0;
+  if (!word(*pOff, &w)) return false;
+  if (w == 0) {
+    *pOff += 2;
+    return true;
+  }
+  if (w == 0xFFFF) {
+    *pOff += 4;
+    return *pOff <= cb;
+  }
+  for (size_t at = *pOff;; at += 2) {
+    if (!word(at, &w)) return false;
+    if (w == 0) {
+      *pOff = at + 2;
+      return true;
+    }
+  }
+}
+
+size_t AlignUp(size_t off, size_t to) { return (off + to - 1) / to * to; }
+
+INT_PTR DynamicPageDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  auto* pUI = reinterpret_cast<CUIManager*>(GetWindowLongPtrW(hDlg, DWLP_USER));
+  switch (uMsg) {
+    case WM_INITDIALOG:
+      // The dialog's own UI manager comes with it: two sheets on two threads
+      // cannot mix their dialogs up.
+      SetWindowLongPtrW(hDlg, DWLP_USER, lParam);
+      reinterpret_cast<CUIManager*>(lParam)->OnDynamicPageInit(hDlg);
+      return TRUE;
+    case WM_COMMAND:
+      if (!pUI) return FALSE;
+      if (LOWORD(wParam) == IDOK) {
+        pUI->SetDynamicResult(true);
+        EndDialog(hDlg, 1);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        pUI->SetDynamicResult(false);
+        EndDialog(hDlg, 0);
+        return TRUE;
+      }
+      return FALSE;
+    case WM_DESTROY:
+      if (pUI) pUI->OnDynamicPageClose();
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
 }  // namespace
+
+bool FitDynamicPageTemplate(BYTE* pTemplate, size_t cb, INT cx, INT cy) {
+  if (!pTemplate || cb < sizeof(DLGTEMPLATE)) return false;
+  DLGTEMPLATE header;
+  std::memcpy(&header, pTemplate, sizeof header);
+  // The extended form starts with the words 1, 0xFFFF.
+  if ((header.style & 0xFFFF0000u) == 0xFFFF0000u && (header.style & 0xFFFF) == 1) return false;
+  if (header.cdit != 2) return false;
+  size_t off = sizeof(DLGTEMPLATE);
+  for (int field = 0; field < 3; ++field)
+    if (!SkipTemplateField(pTemplate, cb, &off)) return false;
+  if (header.style & DS_SETFONT) {
+    off += 2;
+    if (off > cb) return false;
+    for (;; off += 2) {
+      if (off + 2 > cb) return false;
+      if (pTemplate[off] == 0 && pTemplate[off + 1] == 0) break;
+    }
+    off += 2;
+  }
+  const INT dx = cx - header.cx;
+  const INT dy = cy - header.cy;
+  size_t items[2];
+  for (size_t& item : items) {
+    off = AlignUp(off, 4);
+    if (off + sizeof(DLGITEMTEMPLATE) > cb) return false;
+    item = off;
+    off += sizeof(DLGITEMTEMPLATE);
+    if (!SkipTemplateField(pTemplate, cb, &off) || !SkipTemplateField(pTemplate, cb, &off)) return false;
+    if (off + 2 > cb) return false;
+    WORD extra = 0;
+    std::memcpy(&extra, pTemplate + off, 2);
+    off += 2 + extra;
+    if (off > cb) return false;
+  }
+  for (size_t item : items) {
+    DLGITEMTEMPLATE t;
+    std::memcpy(&t, pTemplate + item, sizeof t);
+    t.x = static_cast<short>(t.x + dx);
+    t.y = static_cast<short>(t.y + dy);
+    std::memcpy(pTemplate + item, &t, sizeof t);
+  }
+  if (header.cx < cx) header.cx = static_cast<short>(cx);
+  if (header.cy < cy) header.cy = static_cast<short>(cy);
+  std::memcpy(pTemplate, &header, sizeof header);
+  return true;
+}
 
 INT CUIManager::WndClassUseCount() { return g_nWndClassUseCnt; }
 
@@ -159,14 +269,31 @@ bool CUIManager::BuildPropertyPage(HWND /*hPage*/, INT nPageIndex) {
   return false;
 }
 
-bool CUIManager::RunDynamicPageDialog(HWND /*hParent*/, INT /*cx*/, INT /*cy*/) {
-  if (!FindResourceW(m_hInstance, MAKEINTRESOURCEW(kDynamicPageDialogId), RT_DIALOG)) {
+bool CUIManager::RunDynamicPageDialog(HWND hParent, INT cx, INT cy) {
+  HRSRC hInfo = FindResourceW(m_hInstance, MAKEINTRESOURCEW(kDynamicPageDialogId), RT_DIALOG);
+  HGLOBAL hRes = hInfo ? LoadResource(m_hInstance, hInfo) : nullptr;
+  const void* pRes = hRes ? LockResource(hRes) : nullptr;
+  const DWORD cb = hInfo ? SizeofResource(m_hInstance, hInfo) : 0;
+  if (!pRes || cb == 0) {
     DebugPrint("CUIManager::LayoutDynamicPage(): no dialog template %d\n", kDynamicPageDialogId);
     return false;
   }
-  // The dialog itself comes with the page builder.
-  DebugPrint("CUIManager::LayoutDynamicPage(): the dialog cannot be shown yet\n");
-  return false;
+  HGLOBAL hCopy = GlobalAlloc(GMEM_MOVEABLE, cb);
+  auto* pCopy = hCopy ? static_cast<BYTE*>(GlobalLock(hCopy)) : nullptr;
+  if (!pCopy) {
+    if (hCopy) GlobalFree(hCopy);
+    return false;
+  }
+  std::memcpy(pCopy, pRes, cb);
+  bool bShown = false;
+  if (FitDynamicPageTemplate(pCopy, cb, cx, cy)) {
+    DialogBoxIndirectParamW(m_hInstance, reinterpret_cast<LPCDLGTEMPLATEW>(pCopy), hParent, DynamicPageDlgProc,
+                            reinterpret_cast<LPARAM>(this));
+    bShown = true;
+  }
+  GlobalUnlock(hCopy);
+  GlobalFree(hCopy);
+  return bShown;
 }
 
 // ---------------------------------------------------------------------------

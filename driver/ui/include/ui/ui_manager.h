@@ -88,6 +88,14 @@ class ModuleLoader {
   virtual void Free(HMODULE hModule);
 };
 
+// Fits the "Advanced Settings" template (cb bytes at pTemplate, two
+// controls) to a group of cx by cy dialog units: the dialog grows to that
+// size when it is smaller, and both controls move by the difference between
+// that size and the template's own, so they keep their place at the bottom
+// right. False, nothing changed, when the template is not a two-control
+// standard template within cb bytes.
+bool FitDynamicPageTemplate(BYTE* pTemplate, size_t cb, INT cx, INT cy);
+
 class CUIManager : public CApiUIManager {
  public:
   // Platform codes: 1 x86, 2 x64 (wide texts), 3 other (ANSI).
