@@ -81,6 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& [value, record] : pd->records) {
       const std::string cls(record.szControlSetClass, strnlen(record.szControlSetClass, 31));
       const std::string tabs(record.szFeatureSetClass, strnlen(record.szFeatureSetClass, 31));
+      // The plug-in question is answered only by plug-ins.
+      if (cls == "CApiPlugInModule") continue;
       m.classes[cls] = [tabs] {
         auto* c = new FakeCollection("c");
         for (unsigned char t : tabs) {

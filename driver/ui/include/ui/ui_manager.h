@@ -219,7 +219,6 @@ class CUIManager : public CApiUIManager {
   CPrinterData* m_pPrinterData = nullptr;
   bool m_bOwnsPrinterData = true;
   HANDLE m_hPrinter = nullptr;
-  HWND m_hPage = nullptr;
   HWND m_hSheet = nullptr;
   INT m_nCurrentPage = 0;
   INT m_nSheetFlags = 0;
