@@ -58,13 +58,19 @@ DWORD Wait(const std::vector<std::shared_ptr<Waitable>>& objects, bool waitAll, 
   for (;;) {
     if (!waitAll) {
       for (size_t i = 0; i < objects.size(); ++i)
-        if (objects[i]->TryTake()) return WAIT_OBJECT_0 + static_cast<DWORD>(i);
+        if (objects[i]->TryTake())
+          return (objects[i]->TakeAbandoned() ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + static_cast<DWORD>(i);
     } else {
       bool all = true;
       for (const auto& o : objects) all = all && o->Ready();
       if (all) {
-        for (const auto& o : objects) o->TryTake();
-        return WAIT_OBJECT_0;
+        DWORD result = WAIT_OBJECT_0;
+        for (size_t i = 0; i < objects.size(); ++i) {
+          objects[i]->TryTake();
+          if (objects[i]->TakeAbandoned() && result == WAIT_OBJECT_0)
+            result = WAIT_ABANDONED_0 + static_cast<DWORD>(i);
+        }
+        return result;
       }
     }
     if (timeout == 0) return WAIT_TIMEOUT;

@@ -18,6 +18,8 @@
 #define EVENT_ALL_ACCESS 0x001F0003u
 #define SEMAPHORE_MODIFY_STATE 0x0002u
 #define SEMAPHORE_ALL_ACCESS 0x001F0003u
+#define MUTEX_MODIFY_STATE 0x0001u
+#define MUTEX_ALL_ACCESS 0x001F0001u
 #define THREAD_ALL_ACCESS 0x001FFFFFu
 
 // Wait results.
@@ -43,6 +45,7 @@
 #define THREAD_PRIORITY_ERROR_RETURN 0x7FFFFFFF
 
 #define ERROR_TOO_MANY_POSTS 298L
+#define ERROR_NOT_OWNER 288L
 #define ERROR_INVALID_SECURITY_DESCR 1338L
 
 using PTHREAD_START_ROUTINE = DWORD (*)(LPVOID lpThreadParameter);
@@ -99,7 +102,31 @@ HANDLE CreateSemaphoreW(LPSECURITY_ATTRIBUTES lpSemaphoreAttributes, LONG lIniti
 // ERROR_TOO_MANY_POSTS when the count would pass the maximum.
 BOOL ReleaseSemaphore(HANDLE hSemaphore, LONG lReleaseCount, LPLONG lpPreviousCount);
 
-// Waits on events, semaphores and threads. An auto-reset event is reset and a
+// Mutexes. The owning thread may wait on its mutex again; each wait it
+// satisfies needs one ReleaseMutex (ERROR_NOT_OWNER from another thread). A
+// name makes the mutex shared by every process of the state folder, as for
+// events; a second create of a live name returns a new handle with
+// ERROR_ALREADY_EXISTS and never makes the caller the owner. When the owning
+// thread (or its process) ends without releasing the mutex, the next wait
+// takes it with WAIT_ABANDONED_0 + index: the waiter owns it then.
+HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES lpMutexAttributes, BOOL bInitialOwner, LPCWSTR lpName);
+HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES lpMutexAttributes, BOOL bInitialOwner, LPCSTR lpName);
+// ERROR_FILE_NOT_FOUND when no mutex of that name is alive.
+HANDLE OpenMutexW(DWORD dwDesiredAccess, BOOL bInheritHandle, LPCWSTR lpName);
+BOOL ReleaseMutex(HANDLE hMutex);
+
+// Thread-local storage slots. TlsAlloc gives a slot index (TLS_OUT_OF_INDEXES
+// with ERROR_NO_MORE_ITEMS when all kTlsSlotCount are taken) whose value is
+// null on every thread; TlsGetValue sets the last error to ERROR_SUCCESS
+// when it answers, so a stored null can be told from a bad index
+// (ERROR_INVALID_PARAMETER). A freed index may be handed out again, null.
+#define TLS_OUT_OF_INDEXES 0xFFFFFFFFu
+DWORD TlsAlloc();
+LPVOID TlsGetValue(DWORD dwTlsIndex);
+BOOL TlsSetValue(DWORD dwTlsIndex, LPVOID lpTlsValue);
+BOOL TlsFree(DWORD dwTlsIndex);
+
+// Waits on events, semaphores, mutexes and threads. An auto-reset event is reset and a
 // semaphore decremented by the wait it satisfies. dwMilliseconds is on the
 // platform clock (INFINITE: no limit). WAIT_FAILED with ERROR_INVALID_HANDLE
 // for a handle that cannot be waited on.
@@ -122,6 +149,9 @@ size_t RunningCount();
 // Waits (real time, at most `realMilliseconds`) until RunningCount() is at
 // most `count`; true when it is.
 bool WaitForRunningCount(size_t count, uint64_t realMilliseconds);
+
+// The number of thread-local storage slots of a process.
+inline constexpr DWORD kTlsSlotCount = 1088;
 
 // Removes the state-folder files of named objects that no process has open
 // (tests call it after each case).

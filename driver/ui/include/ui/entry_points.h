@@ -1,0 +1,31 @@
+// The printer-interface entry points of VQUU84RE, as the module exports
+// them (module/exports.cpp) under the names the spooler and the graphics
+// engine look up. Each runs inside a trace scope.
+//
+// Not built yet, each logging its call and answering the caller's "not
+// supported" (last error ERROR_NOT_SUPPORTED): the two property sheets (-1),
+// DEVMODE conversion and job query (FALSE), device capabilities (GDI_ERROR)
+// and the document events (DOCUMENTEVENT_UNSUPPORTED). Printer and driver
+// events answer TRUE and change nothing; a printer upgrade answers FALSE.
+#pragma once
+
+#include "platform/compstui.h"
+#include "platform/devmode.h"
+#include "platform/types.h"
+#include "platform/winddiui.h"
+
+namespace zv::ui {
+
+// The document-sheet flag of the process state becomes 1 (document) or 0
+// (device) on entry.
+LONG DocumentPropertySheets(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
+LONG DevicePropertySheets(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
+BOOL ConvertDevMode(LPWSTR pPrinterName, DEVMODEW* pdmIn, DEVMODEW* pdmOut, LONG* pcbNeeded, DWORD fMode);
+DWORD DeviceCapabilities(HANDLE hPrinter, LPWSTR pDeviceName, WORD iDevCap, void* pvOutput, DEVMODEW* pDevMode);
+BOOL QueryPrintEx(PDEVQUERYPRINT_INFO pDQPInfo);
+INT DocumentEvent(HANDLE hPrinter, HDC hdc, INT iEsc, ULONG cbIn, void* pvIn, ULONG cbOut, void* pvOut);
+BOOL PrinterEvent(LPWSTR pPrinterName, INT DriverEvent, DWORD Flags, LPARAM lParam);
+BOOL DriverEvent(DWORD dwDriverEvent, DWORD dwLevel, LPBYTE pDriverInfo, LPARAM lParam);
+BOOL UpgradePrinter(DWORD dwLevel, LPBYTE pDriverUpgradeInfo);
+
+}  // namespace zv::ui

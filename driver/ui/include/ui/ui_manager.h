@@ -1,0 +1,256 @@
+// CUIManager: the property-sheet manager of the printer-interface library.
+//
+// One per document or device sheet. It walks the printer's module records,
+// loads each module's control-set collection through the module's
+// "GetClass", takes the control sets that belong on the sheet, sorts them
+// into pages and lays them out in rows (spilling onto sub-pages), and is
+// called back by the control sets and collections through CApiUIManager.
+//
+// The pages themselves are built by the page builder (BuildPropertyPage);
+// until the sheet is built, a page that asks for it is refused.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/control_set_api.h"
+#include "framework/ctrlset_collection_api.h"
+#include "framework/module_exports.h"
+#include "framework/ui_manager_api.h"
+#include "platform/compstui.h"
+#include "platform/loader.h"
+#include "platform/types.h"
+#include "platform/winuser.h"
+
+class CPrinterData;
+
+namespace zv::ui {
+
+inline constexpr int kSheetMaxPages = 16;
+inline constexpr int kSheetTitleChars = 64;  // the terminator included
+
+// The per-sheet record the sheet keeps as compstui's UserData. CreateUI
+// fills the page count, layout kind, titles and tab ids.
+struct SheetRecord {
+  class CUIManager* pUIManager;
+  COMPROPSHEETUI* pComPropSheetUI;
+  DLGPAGE* pDlgPages;
+  OPTITEM* pOptItems;
+  DWORD dwPageCount;
+  WORD wLayoutKind;
+  WCHAR szPrinterName[kSheetTitleChars];
+  WCHAR szTitles[kSheetMaxPages][kSheetTitleChars];
+  BYTE bApplicationSheet;
+  DWORD dwTabIds[kSheetMaxPages];
+};
+
+// The UI manager's record of one property page.
+struct PageRecord {
+  HWND hOverlay;
+  HWND hSubPageNav;  // only for a page with more than one sub-page
+  INT nSubPageCount;
+  INT nCurrentSubPage;
+  DWORD dwTabId;
+  bool bStackable;
+  HWND hAboutWindow;
+  HWND hSecondButton;  // always none
+  WORD wReserved;
+  DWORD dwPrivateDataId;  // of the page's first control set
+};
+
+// The overlay window class every page uses.
+inline constexpr char16_t kOverlayClassW[] = u"JtPropOverlay32";
+inline constexpr char kOverlayClassA[] = "JtPropOverlay32";
+
+// Sub-page navigator controls (dialog 102) and the "Advanced Settings"
+// dialog (113).
+inline constexpr int kSubPageNavDialogId = 102;
+inline constexpr int kSubPagePrevId = 1001;
+inline constexpr int kSubPageNextId = 1002;
+inline constexpr int kSubPageNumberId = 1004;
+inline constexpr int kDynamicPageDialogId = 113;
+
+// Module-record walk limits: repairs and remote waits per run.
+inline constexpr int kMaxRepairRounds = 5;
+inline constexpr int kForceContinueRound = 4;
+inline constexpr DWORD kRemoteRepairWaitMs = 200;
+
+// How the UI manager loads, binds and frees module libraries (tests stand
+// in for the libraries).
+class ModuleLoader {
+ public:
+  virtual ~ModuleLoader() = default;
+  // The library at an ANSI path (the path widened when the ANSI load
+  // fails); null when it cannot be loaded.
+  virtual HMODULE Load(const std::string& path);
+  virtual PFN_GETCLASS FindGetClass(HMODULE hModule);
+  virtual void Free(HMODULE hModule);
+};
+
+// Fits the "Advanced Settings" template (cb bytes at pTemplate, two
+// controls) to a group of cx by cy dialog units: the dialog grows to that
+// size when it is smaller, and both controls move by the difference between
+// that size and the template's own, so they keep their place at the bottom
+// right. False, nothing changed, when the template is not a two-control
+// standard template within cb bytes.
+bool FitDynamicPageTemplate(BYTE* pTemplate, size_t cb, INT cx, INT cy);
+
+class CUIManager : public CApiUIManager {
+ public:
+  // Platform codes: 1 x86, 2 x64 (wide texts), 3 other (ANSI).
+  CUIManager(HINSTANCE hInstance, INT nPlatform);
+  ~CUIManager() override;
+
+  // ---- CApiUIManager, in slot order ----------------------------------------
+  bool InitPropertyPage(HWND hPage, INT nPageIndex, BYTE bPageMode) override;
+  void PostRefresh() override;
+  INT DevModeChanged() override;
+  INT PrivateDataChanged(DWORD dwBlockId, CApiCtrlSetCollection* pSender) override;
+  INT InvalidateDevMode() override;
+  bool WaitBusy() override;
+  bool LayoutDynamicPage(HWND hParent, INT nGroupId) override;
+  CApiPrinterData* GetPrinterData() override;
+  ULONG_PTR GetPageIcon(INT nPageIndex, INT nUnused, BYTE* pbIsHandle) override;
+  HWND GetSheetWindow() override;
+  HWND GetReservedWindow() override;
+  HWND GetActivePageWindow() override;
+  HWND GetReservedWindow2() override;
+  bool GetTabFlag() override;
+  void SetTabFlag(bool bFlag) override;
+  INT GetHelpPageId() override;
+  INT GetHelpTopicId() override;
+  HWND GetExtraButtonWindow() override;
+  HWND GetAboutWindow() override;
+  HWND GetPageExtraWindow() override;
+  HWND GetPageAboutWindow() override;
+  bool IsAboutRunning() override;
+  HANDLE GetPrinterHandle() override;
+  INT GetPlatform() override;
+  void SetSheetOption(bool bOption) override;
+  BYTE GetPageMode() override;
+  INT GetSheetFlags() override;
+  INT GetGroupValue(DWORD dwTabId) override;
+  INT GetPluginData(DWORD dwId, void* pBuffer, INT cbBuffer) override;
+  INT SetPluginData(DWORD dwId, const void* pData, INT cbData) override;
+  INT EnableGroup(INT nPageOrTabId, bool bEnable) override;
+  INT GetCollectionCount() override;
+  const CtrlSetCollectionArray* GetCollections() override;
+  bool OwnsPrinterData() override;
+  bool GetDialogState() override;
+  void SetDialogState(bool bState) override;
+
+  // ---- Sheet set-up ---------------------------------------------------------
+  // Deletes an owned printer-data object, keeps pPrinterData (not owned).
+  void AttachPrinterData(CPrinterData* pPrinterData);
+  // Loads the modules for the sheets in nFlags (1 device, 2 document), sorts
+  // and lays out their control sets and fills the record's page count,
+  // layout kind, tab ids and titles (at most kSheetMaxPages pages, titles
+  // cut to 63 characters). False when the modules cannot be loaded.
+  bool CreateUI(SheetRecord* pRecord, INT nFlags);
+  // Walks the module records and loads the collections and their control
+  // sets. A second run first drops what the first one loaded.
+  bool LoadControlSets(INT nFlags);
+  bool VerifyPrivateData();
+  // Sorts the control sets; the number of pages.
+  INT SortControlSets();
+  // Makes nPageCount page records and places every control set.
+  void LayoutPages(INT nPageCount);
+  SIZE GetPageExtent() const;
+
+  // ---- Page machinery -------------------------------------------------------
+  bool CanApplyPage(INT nPageIndex);
+  void ShowAboutWindow(INT nPageIndex);
+  void HideAboutWindow(INT nPageIndex);
+  void DestroyAboutWindow();
+  void OnNextSubPage();
+  void OnPrevSubPage();
+  // Every control set of dynamic group nGroupId is shown in hDialog, which
+  // becomes the active page window.
+  void OnDynamicPageInit(HWND hDialog);
+  // Every control set of the dynamic group learns how the dialog closed.
+  void OnDynamicPageClose();
+  bool IsWesternUILanguage();
+
+  // ---- What the page code and tests read -----------------------------------
+  const std::vector<CApiControlSet*>& ControlSets() const { return m_controlSets; }
+  const std::vector<PageRecord>& Pages() const { return m_pages; }
+  std::vector<PageRecord>& Pages() { return m_pages; }
+  CApiCtrlSetCollection* MainCollection() const { return m_pMainCollection; }
+  bool IsLite() const { return m_bLite; }
+  bool IsDefaultSavePending() const { return m_bPdMainMissing; }
+  void SetCurrentPage(INT nPage) { m_nCurrentPage = nPage; }
+  INT CurrentPage() const { return m_nCurrentPage; }
+  void SetSheetWindow(HWND hSheet) { m_hSheet = hSheet; m_hSheetCopy = hSheet; }
+  void SetActivePageWindow(HWND hPage) { m_hActivePage = hPage; }
+  void SetAboutRunning(bool bRunning) { m_bAboutRunning = bRunning; }
+  void SetDynamicResult(bool bOk) { m_bDynamicResult = bOk; }
+  INT DynamicGroupId() const { return m_nDynamicGroupId; }
+  static INT WndClassUseCount();
+  // Replaces the loader; only before LoadControlSets.
+  void SetModuleLoader(std::unique_ptr<ModuleLoader> pLoader) { m_pLoader = std::move(pLoader); }
+
+ protected:
+  // ---- Seams ----------------------------------------------------------------
+  // The pause before record 1 is read again on a remote connection.
+  virtual void WaitBeforeRetry();
+  // Builds page nPageIndex in hPage (the page builder). Until the sheet is
+  // built: false, nothing is shown.
+  virtual bool BuildPropertyPage(HWND hPage, INT nPageIndex);
+  // Runs the "Advanced Settings" dialog of size (cx, cy) dialog units over
+  // hParent; false when its template is missing or not the expected one.
+  virtual bool RunDynamicPageDialog(HWND hParent, INT cx, INT cy);
+
+ private:
+  // Adopts a collection loaded from record number n (step 9 of the walk);
+  // bContributes decides whether its control sets are taken.
+  void AdoptCollection(CApiCtrlSetCollection* pCollection, INT n, INT nFlags, bool bContributes);
+  // Loads a library and appends it to the module libraries; its GetClass,
+  // or null (the library then stays loaded but unrecorded, or unloaded).
+  PFN_GETCLASS LoadRecordedModule(const std::string& path);
+  void ReleaseCollections();
+  // The first record of page index nPage, or null.
+  PageRecord* PageAt(INT nPage);
+  void ShowSubPage(PageRecord& page, INT nPage);
+
+  HINSTANCE m_hInstance;
+  INT m_nPlatform;
+  std::unique_ptr<ModuleLoader> m_pLoader = std::make_unique<ModuleLoader>();
+  CPrinterData* m_pPrinterData = nullptr;
+  bool m_bOwnsPrinterData = true;
+  HANDLE m_hPrinter = nullptr;
+  HWND m_hSheet = nullptr;
+  INT m_nCurrentPage = 0;
+  INT m_nSheetFlags = 0;
+  // The collections own their control sets; the UI manager owns the
+  // collections and the libraries they came from.
+  std::vector<CApiCtrlSetCollection*> m_collections;
+  CtrlSetCollectionArray m_collectionView{nullptr, 0};
+  std::vector<CApiControlSet*> m_controlSets;
+  std::vector<PageRecord> m_pages;
+  std::vector<HMODULE> m_libraries;
+  HWND m_hAbout = nullptr;
+  bool m_bDialogState = false;
+  BYTE m_bPageMode = 0;
+  bool m_bDynamicResult = false;
+  INT m_nDynamicGroupId = 0;
+  INT m_nColumnGap = 0;
+  INT m_nRowGap = 0;
+  INT m_nBottomReserve = 0;
+  INT m_nRightMargin = 0;
+  INT m_nTop = 0;
+  INT m_nLeft = 0;
+  bool m_bSheetOption = false;
+  bool m_bLite = false;
+  HWND m_hSheetCopy = nullptr;
+  HWND m_hActivePage = nullptr;
+  HWND m_hReserved2 = nullptr;
+  HWND m_hDynamicDialog = nullptr;
+  CApiCtrlSetCollection* m_pMainCollection = nullptr;
+  bool m_bTabFlag = false;
+  bool m_bVista = true;
+  bool m_bAboutRunning = false;
+  bool m_bPdMainMissing = false;
+};
+
+}  // namespace zv::ui

@@ -1,0 +1,119 @@
+// VQUU84RE.DLL as the spooler and the graphics engine load it: from the
+// driver folder through LoadLibraryW, every entry point found by name.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "module_library_test_support.h"
+#include "platform/compstui.h"
+#include "platform/errors.h"
+#include "platform/loader.h"
+#include "platform/spooler.h"
+#include "platform/threads.h"
+#include "platform/wingdi.h"
+#include "platform/winddiui.h"
+#include "test_state_dir.h"
+
+namespace {
+
+constexpr char16_t kModule[] = u"VQUU84RE.DLL";
+
+using PFN_SHEETS = LONG (*)(PPROPSHEETUI_INFO, LPARAM);
+using PFN_CONVERT = BOOL (*)(LPWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD);
+using PFN_CAPS = DWORD (*)(HANDLE, LPWSTR, WORD, void*, DEVMODEW*);
+using PFN_QUERY = BOOL (*)(PDEVQUERYPRINT_INFO);
+using PFN_DOCEVENT = INT (*)(HANDLE, HDC, INT, ULONG, void*, ULONG, void*);
+using PFN_PRINTEREVENT = BOOL (*)(LPWSTR, INT, DWORD, LPARAM);
+using PFN_DRIVEREVENT = BOOL (*)(DWORD, DWORD, LPBYTE, LPARAM);
+using PFN_UPGRADE = BOOL (*)(DWORD, LPBYTE);
+
+class ExportsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(zv::spooler::AddPrinterDriver(u"Morvade UI Test", u"VQUC84RE.DLL", u"LIB.XML", kModule, {}));
+    ASSERT_TRUE(zvtest::CopyBuiltModule(ZV_MODULE_DIR, kModule));
+  }
+  static std::u16string Path() { return zvtest::DriverFolderFile(kModule); }
+  template <typename F>
+  static F Find(HMODULE m, const char* name) {
+    return reinterpret_cast<F>(GetProcAddress(m, name));
+  }
+};
+
+TEST_F(ExportsTest, EveryEntryPointIsFoundByName) {
+  HMODULE m = LoadLibraryW(Path().c_str());
+  ASSERT_NE(m, nullptr) << zv::loader::LastLoadError();
+  for (const char* name : {"DllMain", "DrvDocumentPropertySheets", "DrvDevicePropertySheets", "DrvConvertDevMode",
+                           "DrvDeviceCapabilities", "DevQueryPrintEx", "DrvDocumentEvent", "DrvPrinterEvent",
+                           "DrvDriverEvent", "DrvUpgradePrinter"}) {
+    EXPECT_NE(GetProcAddress(m, name), nullptr) << name;
+  }
+  // The library's own code stays private to it.
+  EXPECT_EQ(GetProcAddress(m, "LibraryMain"), nullptr);
+  EXPECT_TRUE(FreeLibrary(m));
+}
+
+TEST_F(ExportsTest, EntryPointsNotBuiltYetAnswerNotSupported) {
+  HMODULE m = LoadLibraryW(Path().c_str());
+  ASSERT_NE(m, nullptr) << zv::loader::LastLoadError();
+  PROPSHEETUI_INFO info{};
+  info.cbSize = sizeof info;
+  auto run = [&](const char* name, auto call, LONG expected) {
+    SetLastError(ERROR_SUCCESS);
+    LONG answer = static_cast<LONG>(call());
+    EXPECT_EQ(answer, expected) << name;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED)) << name;
+  };
+  auto doc = Find<PFN_SHEETS>(m, "DrvDocumentPropertySheets");
+  auto dev = Find<PFN_SHEETS>(m, "DrvDevicePropertySheets");
+  auto convert = Find<PFN_CONVERT>(m, "DrvConvertDevMode");
+  auto caps = Find<PFN_CAPS>(m, "DrvDeviceCapabilities");
+  auto query = Find<PFN_QUERY>(m, "DevQueryPrintEx");
+  auto docEvent = Find<PFN_DOCEVENT>(m, "DrvDocumentEvent");
+  auto upgrade = Find<PFN_UPGRADE>(m, "DrvUpgradePrinter");
+  ASSERT_TRUE(doc && dev && convert && caps && query && docEvent && upgrade);
+  run("DrvDocumentPropertySheets", [&] { return doc(&info, 0); }, ERR_CPSUI_GETLASTERROR);
+  run("DrvDevicePropertySheets", [&] { return dev(&info, 0); }, ERR_CPSUI_GETLASTERROR);
+  LONG cb = 0;
+  run("DrvConvertDevMode", [&] { return convert(nullptr, nullptr, nullptr, &cb, CDM_DRIVER_DEFAULT); }, FALSE);
+  run("DrvDeviceCapabilities", [&] { return caps(nullptr, nullptr, 1, nullptr, nullptr); },
+      static_cast<LONG>(GDI_ERROR));
+  DEVQUERYPRINT_INFO dq{};
+  dq.cbSize = sizeof dq;
+  run("DevQueryPrintEx", [&] { return query(&dq); }, FALSE);
+  run("DrvDocumentEvent", [&] { return docEvent(nullptr, nullptr, 1, 0, nullptr, 0, nullptr); },
+      DOCUMENTEVENT_UNSUPPORTED);
+  run("DrvUpgradePrinter", [&] { return upgrade(1, nullptr); }, FALSE);
+  EXPECT_TRUE(FreeLibrary(m));
+}
+
+TEST_F(ExportsTest, PrinterAndDriverEventsAreTakenAndChangeNothing) {
+  HMODULE m = LoadLibraryW(Path().c_str());
+  ASSERT_NE(m, nullptr) << zv::loader::LastLoadError();
+  auto printerEvent = Find<PFN_PRINTEREVENT>(m, "DrvPrinterEvent");
+  auto driverEvent = Find<PFN_DRIVEREVENT>(m, "DrvDriverEvent");
+  ASSERT_TRUE(printerEvent && driverEvent);
+  WCHAR name[] = u"Nobody's Printer";
+  for (INT event : {PRINTER_EVENT_INITIALIZE, PRINTER_EVENT_DELETE, PRINTER_EVENT_CACHE_REFRESH}) {
+    EXPECT_TRUE(printerEvent(name, event, 0, 0)) << event;
+  }
+  EXPECT_TRUE(driverEvent(DRIVER_EVENT_INITIALIZE, 3, nullptr, 0));
+  EXPECT_TRUE(driverEvent(DRIVER_EVENT_DELETE, 3, nullptr, 0));
+  EXPECT_TRUE(FreeLibrary(m));
+}
+
+TEST_F(ExportsTest, TheLoadFailsWhenNoThreadSlotIsFree) {
+  std::vector<DWORD> taken;
+  for (DWORD s = TlsAlloc(); s != TLS_OUT_OF_INDEXES; s = TlsAlloc()) taken.push_back(s);
+  HMODULE m = LoadLibraryW(Path().c_str());
+  const DWORD error = GetLastError();
+  for (DWORD s : taken) TlsFree(s);
+  EXPECT_EQ(m, nullptr);
+  EXPECT_EQ(error, static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
+  if (m) FreeLibrary(m);
+  m = LoadLibraryW(Path().c_str());
+  EXPECT_NE(m, nullptr) << "loads once a slot is free";
+  if (m) FreeLibrary(m);
+}
+
+}  // namespace

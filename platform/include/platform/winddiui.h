@@ -1,0 +1,48 @@
+// The printer-interface library's side of the spooler and the graphics
+// engine: the entry points' answer codes and the structures they are handed.
+// The sheet structures are in platform/compstui.h.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/devmode.h"
+#include "platform/types.h"
+
+// DrvDocumentEvent answers.
+#define DOCUMENTEVENT_SUCCESS 1
+#define DOCUMENTEVENT_UNSUPPORTED 0
+#define DOCUMENTEVENT_FAILURE (-1)
+
+// DrvConvertDevMode modes.
+#define CDM_CONVERT 0x01u
+#define CDM_CONVERT351 0x02u
+#define CDM_DRIVER_DEFAULT 0x04u
+
+// DrvPrinterEvent events.
+#define PRINTER_EVENT_CONFIGURATION_CHANGE 0
+#define PRINTER_EVENT_ADD_CONNECTION 1
+#define PRINTER_EVENT_DELETE_CONNECTION 2
+#define PRINTER_EVENT_INITIALIZE 3
+#define PRINTER_EVENT_DELETE 4
+#define PRINTER_EVENT_CACHE_REFRESH 5
+#define PRINTER_EVENT_CACHE_DELETE 6
+#define PRINTER_EVENT_ATTRIBUTES_CHANGED 7
+
+// DrvDriverEvent events.
+#define DRIVER_EVENT_INITIALIZE 0x00000001u
+#define DRIVER_EVENT_DELETE 0x00000002u
+
+// What DevQueryPrintEx is asked about: may the job with this DEVMODE print
+// on the printer now? An answer text goes to pszErrorStr.
+struct DEVQUERYPRINT_INFO {
+  WORD cbSize;
+  WORD Level;
+  HANDLE hPrinter;
+  DEVMODEW* pDevMode;
+  LPWSTR pszErrorStr;
+  DWORD cchErrorStr;
+  DWORD cchNeeded;
+};
+using PDEVQUERYPRINT_INFO = DEVQUERYPRINT_INFO*;
+static_assert(sizeof(DEVQUERYPRINT_INFO) == 40 && offsetof(DEVQUERYPRINT_INFO, hPrinter) == 8 &&
+              offsetof(DEVQUERYPRINT_INFO, pszErrorStr) == 24 && offsetof(DEVQUERYPRINT_INFO, cchNeeded) == 36);
