@@ -271,6 +271,11 @@ TEST_F(PortServiceTest, JobsOfAPrinterThatNeverReportsWaitForTheMonitorWithoutHo
     auto s = StatesOf(job);
     return std::find(s.begin(), s.end(), JobState::SentToPrinter) != s.end();
   };
+  // The listener is told after the spooler's record changes.
+  auto told = [&](DWORD job) {
+    const std::vector<JobState> states = StatesOf(job);
+    return !states.empty() && states.back() == JobState::Printed;
+  };
   ASSERT_TRUE(WaitFor([&] { return sent(a) && sent(b) && peer.Total() >= 6u; }));
   std::vector<std::string> got = peer.Connections();
   ASSERT_EQ(got.size(), 1u);
@@ -283,11 +288,11 @@ TEST_F(PortServiceTest, JobsOfAPrinterThatNeverReportsWaitForTheMonitorWithoutHo
   HANDLE h = nullptr;
   ASSERT_TRUE(OpenPrinterW(u"Zv Service Silent", &h, nullptr));
   EXPECT_TRUE(SetJobW(h, a, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED));
-  ASSERT_TRUE(WaitFor([&] { return Printed(a); }));
+  ASSERT_TRUE(WaitFor([&] { return Printed(a) && told(a); }));
   EXPECT_FALSE(Printed(b));
   EXPECT_TRUE(SetJobW(h, b, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED));
   ClosePrinter(h);
-  ASSERT_TRUE(WaitFor([&] { return Printed(b); }));
+  ASSERT_TRUE(WaitFor([&] { return Printed(b) && told(b); }));
   EXPECT_EQ(Queued(u"Zv Service Silent"), 0u);
   EXPECT_EQ(StatesOf(a), (std::vector<JobState>{JobState::Printing, JobState::SentToPrinter, JobState::Printed}));
   EXPECT_EQ(StatesOf(b), (std::vector<JobState>{JobState::Printing, JobState::SentToPrinter, JobState::Printed}));
