@@ -57,3 +57,6 @@ void ReadSnmpV3Settings(CApiPrinterData* pData, SnmpSettings* pSettings, size_t 
 void WipeSnmpSettings(SnmpSettings* pSettings);
 
 }  // namespace zv::autoconfig
+
+// The network and port helpers of the same objects.
+#include "framework/autoconfig_network.h"
