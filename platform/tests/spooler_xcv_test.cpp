@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "loopback_listener.h"
 #include "platform/loader.h"
+#include "platform/printmonitor.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
 
@@ -142,6 +144,31 @@ TEST_F(Xcv, OpeningTheMonitorNeedsAnAdministrator) {
   EXPECT_FALSE(XcvDataW(h, u"AddPort", nullptr, 0, nullptr, 0, &needed, &status));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
   EXPECT_TRUE(ClosePrinter(h));
+}
+
+TEST_F(Xcv, PrintingGoesToTheAddressAndPortNumberOfThePort) {
+  zvtest::LoopbackListener printer;
+  // The ":161" of the address is the device's SNMP port; data go to PortNumber.
+  PORT_DATA_1 d = Record(u"Std_127.0.0.1", u"127.0.0.1:161");
+  d.dwPortNumber = printer.port;
+  ASSERT_EQ(Add(d), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(ReadText(u"Std_127.0.0.1", u"IPAddress"), u"127.0.0.1:161");
+  LPMONITOR2 m = zv::printmonitor::TcpPortMonitor();
+  HANDLE h = nullptr;
+  ASSERT_TRUE(m->pfnOpenPort(m, const_cast<LPWSTR>(u"Std_127.0.0.1"), &h));
+  int peer = printer.Accept();
+  ASSERT_GE(peer, 0);
+  char job[] = "RAW JOB";
+  DWORD written = 0;
+  ASSERT_TRUE(m->pfnWritePort(h, reinterpret_cast<LPBYTE>(job), 7, &written));
+  EXPECT_EQ(written, 7u);
+  char got[16] = {};
+  pollfd p{peer, POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 5000), 1);
+  EXPECT_EQ(::recv(peer, got, sizeof got, 0), 7);
+  EXPECT_STREQ(got, "RAW JOB");
+  EXPECT_TRUE(m->pfnClosePort(h));
+  ::close(peer);
 }
 
 TEST(SpoolerModule, GetModuleHandleFindsTheSpoolersExports) {
