@@ -75,19 +75,19 @@ class Xcv : public testing::Test {
 };
 
 TEST_F(Xcv, AddPortKeepsThePortAsTheMonitorDoes) {
-  ASSERT_EQ(Add(Record(u"IP_127.0.0.1", u"127.0.0.1")), static_cast<DWORD>(ERROR_SUCCESS));
-  ASSERT_EQ(Add(Record(u"printer.example", u"printer.example")), static_cast<DWORD>(ERROR_SUCCESS));
-  EXPECT_EQ(ReadText(u"IP_127.0.0.1", u"IPAddress"), u"127.0.0.1");
-  EXPECT_EQ(ReadText(u"IP_127.0.0.1", u"HostName"), u"");
-  EXPECT_EQ(ReadText(u"printer.example", u"HostName"), u"printer.example");
-  EXPECT_EQ(ReadText(u"printer.example", u"IPAddress"), u"");
-  EXPECT_EQ(ReadDword(u"IP_127.0.0.1", u"PortNumber"), 9100u);
-  EXPECT_EQ(ReadDword(u"IP_127.0.0.1", u"Protocol"), 1u);
-  EXPECT_EQ(ReadDword(u"IP_127.0.0.1", u"SNMP Enabled"), 1u);
-  EXPECT_EQ(ReadDword(u"IP_127.0.0.1", u"SNMP Index"), 1u);
-  EXPECT_EQ(ReadText(u"IP_127.0.0.1", u"SNMP Community"), u"public");
+  ASSERT_EQ(Add(Record(u"IP_127.0.0.77", u"127.0.0.1")), static_cast<DWORD>(ERROR_SUCCESS));
+  ASSERT_EQ(Add(Record(u"xcv-printer.example", u"xcv-printer.example")), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(ReadText(u"IP_127.0.0.77", u"IPAddress"), u"127.0.0.1");
+  EXPECT_EQ(ReadText(u"IP_127.0.0.77", u"HostName"), u"");
+  EXPECT_EQ(ReadText(u"xcv-printer.example", u"HostName"), u"xcv-printer.example");
+  EXPECT_EQ(ReadText(u"xcv-printer.example", u"IPAddress"), u"");
+  EXPECT_EQ(ReadDword(u"IP_127.0.0.77", u"PortNumber"), 9100u);
+  EXPECT_EQ(ReadDword(u"IP_127.0.0.77", u"Protocol"), 1u);
+  EXPECT_EQ(ReadDword(u"IP_127.0.0.77", u"SNMP Enabled"), 1u);
+  EXPECT_EQ(ReadDword(u"IP_127.0.0.77", u"SNMP Index"), 1u);
+  EXPECT_EQ(ReadText(u"IP_127.0.0.77", u"SNMP Community"), u"public");
   // A second port of the same name is refused by the monitor.
-  EXPECT_EQ(Add(Record(u"IP_127.0.0.1", u"127.0.0.2")), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_EQ(Add(Record(u"IP_127.0.0.77", u"127.0.0.2")), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
 
   // EnumPortsW level 2 shows the monitor's description.
   DWORD needed = 0, count = 0;
@@ -97,7 +97,7 @@ TEST_F(Xcv, AddPortKeepsThePortAsTheMonitorDoes) {
   bool seen = false;
   for (DWORD i = 0; i < count; ++i) {
     const auto* p = reinterpret_cast<const PORT_INFO_2W*>(buf.data()) + i;
-    if (std::u16string(p->pPortName) == u"printer.example") {
+    if (std::u16string(p->pPortName) == u"xcv-printer.example") {
       seen = true;
       EXPECT_EQ(std::u16string(p->pDescription), u"Standard TCP/IP Port");
       EXPECT_EQ(std::u16string(p->pMonitorName), u"Standard TCP/IP Port");
@@ -107,15 +107,15 @@ TEST_F(Xcv, AddPortKeepsThePortAsTheMonitorDoes) {
 
   // The port's transceive name answers its address.
   HANDLE h = nullptr;
-  ASSERT_TRUE(OpenPrinterW(u",XcvPort printer.example", &h, nullptr));
+  ASSERT_TRUE(OpenPrinterW(u",XcvPort xcv-printer.example", &h, nullptr));
   WCHAR out[64] = {};
   DWORD status = 0;
   ASSERT_TRUE(XcvDataW(h, u"HostAddress", nullptr, 0, reinterpret_cast<PBYTE>(out), 4, &needed, &status));
   EXPECT_EQ(status, static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
-  EXPECT_EQ(needed, (15u + 1) * 2);
+  EXPECT_EQ(needed, (19u + 1) * 2);
   ASSERT_TRUE(XcvDataW(h, u"IPAddress", nullptr, 0, reinterpret_cast<PBYTE>(out), sizeof out, &needed, &status));
   EXPECT_EQ(status, static_cast<DWORD>(ERROR_SUCCESS));
-  EXPECT_EQ(std::u16string(out), u"printer.example");
+  EXPECT_EQ(std::u16string(out), u"xcv-printer.example");
   EXPECT_TRUE(ClosePrinter(h));
 }
 
