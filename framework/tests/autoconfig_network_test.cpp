@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/autoconfig.h"
+#include "platform/fs.h"
 #include "platform/icmp.h"
 #include "platform/registry.h"
 #include "platform/settings.h"
@@ -120,6 +122,31 @@ TEST_F(NetworkHelpers, AddressTextsOfEachForm) {
     EXPECT_EQ(jsact.IsIPv6AddressText(c.text), c.ipv6Only) << shown;
     EXPECT_FALSE(none.IsIPAddressText(c.text)) << shown;
   }
+}
+
+TEST_F(NetworkHelpers, WithoutTheSystemParsersOnlyDottedFourPartTextsAreAddresses) {
+  namespace stdfs = std::filesystem;
+  const stdfs::path file = zv::fs::ToHostPath(zv::fs::SystemDirectory() + u"\\NtDll.Dll");
+  ASSERT_TRUE(stdfs::exists(file));
+  const stdfs::path kept = file.parent_path() / "NtDll.kept";
+  stdfs::rename(file, kept);
+  {
+    ac::CNetworkHelpers net(ac::kSinglePageSelectionNetwork, pd_.get());
+    ac::CNetworkHelpers jsact(ac::kAutoConfigNetwork, pd_.get());
+    struct Case {
+      const char16_t* text;
+      bool address;
+    } cases[] = {
+        {u"192.0.2.1", true}, {u"0x7f.0.0.1", true}, {u"0.0.0.0", false},  {u"10.1.258", false},
+        {u"::1", false},      {u"printer.example", false}, {u"192.0.2.1:9100", false},
+    };
+    for (const Case& c : cases) {
+      EXPECT_EQ(net.IsIPAddressText(c.text), c.address) << std::string(c.text, c.text + 4);
+      EXPECT_FALSE(net.IsIPv6());
+    }
+    EXPECT_FALSE(jsact.IsIPv6AddressText(u"::1"));
+  }
+  stdfs::rename(kept, file);
 }
 
 TEST_F(NetworkHelpers, AddedPortsAreFoundAndAnswerTheirAddress) {

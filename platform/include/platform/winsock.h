@@ -8,7 +8,8 @@
 // (inet_addr, gethostbyname, getaddrinfo, ...), as Windows code calls them.
 // A source that includes the host's headers first (the platform's own
 // socket code) sees only zv::winsock::..., so the two sets of declarations
-// never meet. The names are C++ functions of the namespace: they never
+// never meet; such a source must not include the host's headers after this
+// one (the compiler refuses the second declaration of the name). The names are C++ functions of the namespace: they never
 // replace the host's C functions at link time (libcurl and the rest keep
 // the host resolver).
 #pragma once
