@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/iphlpapi.h"
 #include "platform/loader.h"
+#include "../icmp/icmp_calls.h"
 
 namespace {
 
@@ -221,4 +222,16 @@ ZV_EXPORT ULONG GetAdaptersAddresses(ULONG Family, ULONG, void* pReserved, IP_AD
   Layout fill(reinterpret_cast<BYTE*>(pAddresses), *pOutBufLen);
   LayOutAddresses(fill, adapters, Family);
   return ERROR_SUCCESS;
+}
+
+// IPv6 echo requests (and the handle close both echo libraries export).
+ZV_EXPORT HANDLE Icmp6CreateFile() { return zv::icmp::NewHandle(kWsaFamilyInet6); }
+
+ZV_EXPORT BOOL IcmpCloseHandle(HANDLE IcmpHandle) { return zv::icmpcalls::CloseEcho(IcmpHandle); }
+
+ZV_EXPORT DWORD Icmp6SendEcho2(HANDLE IcmpHandle, HANDLE Event, void* ApcRoutine, void*, const void* SourceAddress,
+                               const void* DestinationAddress, LPVOID RequestData, WORD RequestSize,
+                               IP_OPTION_INFORMATION*, LPVOID ReplyBuffer, DWORD ReplySize, DWORD Timeout) {
+  return zv::icmpcalls::SendEcho6(IcmpHandle, Event, ApcRoutine, SourceAddress, DestinationAddress, RequestData,
+                                  RequestSize, ReplyBuffer, ReplySize, Timeout);
 }

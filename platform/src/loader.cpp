@@ -17,6 +17,7 @@
 #include "fs_internal.h"
 #include "platform/fs.h"
 #include "platform/iphlpapi.h"
+#include "platform/spooler.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
 
@@ -84,6 +85,31 @@ void* HostHandle() {
     l.hostLinkMap = l.host ? LinkMapOf(l.host) : nullptr;
   }
   return l.host;
+}
+
+// The print spooler's client library "winspool.drv" is part of the platform
+// and always loaded: its handle finds the spooler's entry points.
+char g_spoolerModule;
+HMODULE SpoolerModule() { return reinterpret_cast<HMODULE>(&g_spoolerModule); }
+
+FARPROC SpoolerExport(const char* name) {
+  struct Entry {
+    const char* name;
+    FARPROC proc;
+  };
+  static const Entry kExports[] = {
+      {"XcvDataW", reinterpret_cast<FARPROC>(&XcvDataW)},
+      {"OpenPrinterW", reinterpret_cast<FARPROC>(&OpenPrinterW)},
+      {"OpenPrinterA", reinterpret_cast<FARPROC>(&OpenPrinterA)},
+      {"ClosePrinter", reinterpret_cast<FARPROC>(&ClosePrinter)},
+      {"EnumPortsW", reinterpret_cast<FARPROC>(&EnumPortsW)},
+      {"EnumPortsA", reinterpret_cast<FARPROC>(&EnumPortsA)},
+      {"GetPrinterDataW", reinterpret_cast<FARPROC>(&GetPrinterDataW)},
+      {"SetPrinterDataW", reinterpret_cast<FARPROC>(&SetPrinterDataW)},
+  };
+  for (const Entry& e : kExports)
+    if (std::strcmp(e.name, name) == 0) return e.proc;
+  return nullptr;
 }
 
 // Call with the lock held. Only modules that are loaded (not being unloaded).
@@ -291,6 +317,7 @@ HMODULE HandleByName(std::u16string_view given) {
     if (m->refs > 0 && FoldedFileName(m->windowsPath) == folded && (!found || m->order < found->order)) found = m;
   if (found) return static_cast<HMODULE>(found->dl);
   if (FoldedFileName(HostImagePath()) == folded) return static_cast<HMODULE>(HostHandle());
+  if (folded == u"WINSPOOL.DRV") return SpoolerModule();
   return nullptr;
 }
 
@@ -421,7 +448,7 @@ HMODULE LoadLibraryA(LPCSTR lpLibFileName) { return LoadLibraryExA(lpLibFileName
 BOOL FreeLibrary(HMODULE hLibModule) {
   Loader& l = L();
   std::lock_guard<std::recursive_mutex> lock(l.mutex);
-  if (hLibModule && static_cast<void*>(hLibModule) == HostHandle()) return TRUE;
+  if (hLibModule && (static_cast<void*>(hLibModule) == HostHandle() || hLibModule == SpoolerModule())) return TRUE;
   ModulePtr m = Find(hLibModule);
   if (!m) return Fail(ERROR_MOD_NOT_FOUND);
   if (m->pinned || --m->refs > 0) return TRUE;
@@ -437,6 +464,11 @@ FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
   if ((reinterpret_cast<uintptr_t>(lpProcName) >> 16) == 0) {
     SetLastError(ERROR_PROC_NOT_FOUND);  // ordinals are not supported
     return nullptr;
+  }
+  if (hModule && hModule == SpoolerModule()) {
+    FARPROC proc = SpoolerExport(lpProcName);
+    if (!proc) SetLastError(ERROR_PROC_NOT_FOUND);
+    return proc;
   }
   Loader& l = L();
   std::lock_guard<std::recursive_mutex> lock(l.mutex);

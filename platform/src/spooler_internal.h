@@ -33,7 +33,16 @@ struct PrinterHandle {
   std::u16string path;      // of the printer key, under HKEY_LOCAL_MACHINE
   std::atomic<KeyId> dataKey{0};  // of PrinterDriverData; 0 until known
   ACCESS_MASK access = 0;         // granted rights
+  // A transceive handle (",XcvMonitor NAME" or ",XcvPort NAME"): a server
+  // handle that also names a monitor or a port.
+  std::u16string xcvMonitor, xcvPort;
 };
+
+// Whether a name is a transceive name; then *pMonitor or *pPort is filled.
+// False with nothing filled for any other name.
+bool ParseXcvName(std::u16string_view name, std::u16string* pMonitor, std::u16string* pPort);
+// Whether a monitor of that name is known (built in or registered).
+bool XcvMonitorKnown(std::u16string_view monitor);
 using PrinterPtr = std::shared_ptr<PrinterHandle>;
 
 // Any open spooler handle, or null.

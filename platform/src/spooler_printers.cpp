@@ -57,6 +57,12 @@ BOOL OpenImpl(LPCWSTR pPrinterName, HANDLE* phPrinter, const ACCESS_MASK* desire
   *phPrinter = nullptr;
   auto p = std::make_shared<PrinterHandle>();
   p->server = pPrinterName == nullptr;
+  if (pPrinterName && ParseXcvName(pPrinterName, &p->xcvMonitor, &p->xcvPort)) {
+    if (!p->xcvMonitor.empty() ? !XcvMonitorKnown(p->xcvMonitor) : !PortExists(p->xcvPort))
+      return Fail(ERROR_INVALID_PRINTER_NAME);
+    p->server = true;
+    p->name = pPrinterName;
+  }
   ACCESS_MASK access = desired ? MapGeneric(*desired, p->server) : 0;
   if (access == 0) access = p->server ? SERVER_ACCESS_ENUMERATE : PRINTER_ACCESS_USE;
 

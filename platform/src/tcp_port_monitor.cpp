@@ -99,6 +99,36 @@ std::string ReadPortValue(std::u16string_view port, const char16_t* name) {
   return zv::Utf16ToUtf8(zv::U16(buffer));
 }
 
+// The data line of a "Standard TCP/IP Port" port: its host name or IP
+// address (a ":port" there is the device's SNMP port, not the data line's)
+// and its PortNumber. Empty when the port is not one of them.
+std::string ReadStandardPortAddress(std::u16string_view port) {
+  std::u16string path = std::u16string(kMonitorsKey) + u"\\Standard TCP/IP Port\\Ports\\" + std::u16string(port);
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+  auto text = [&](const char16_t* name) {
+    WCHAR buffer[300] = {};
+    DWORD size = sizeof buffer - sizeof(WCHAR), type = 0;
+    LONG rc = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size);
+    return rc == ERROR_SUCCESS && type == REG_SZ ? zv::Utf16ToUtf8(zv::U16(buffer)) : std::string();
+  };
+  std::string host = text(u"HostName");
+  if (host.empty()) host = text(u"IPAddress");
+  DWORD number = 0, size = sizeof number, type = 0;
+  LONG rc = RegQueryValueExW(key, u"PortNumber", nullptr, &type, reinterpret_cast<LPBYTE>(&number), &size);
+  RegCloseKey(key);
+  if (host.empty() || rc != ERROR_SUCCESS || type != REG_DWORD || number == 0 || number > 65535) return {};
+  // "host:161" and "[v6]:161" drop their port; a bare IPv6 literal keeps its colons.
+  if (!host.empty() && host[0] == '[') {
+    size_t close = host.find(']');
+    host = close == std::string::npos ? std::string() : host.substr(1, close - 1);
+  } else if (host.find(':') == host.rfind(':') && host.find(':') != std::string::npos) {
+    host.resize(host.find(':'));
+  }
+  if (host.empty()) return {};
+  return host + ":" + std::to_string(number);
+}
+
 // Connects to "host:port" within the time-out; -1 when it cannot.
 int Connect(const std::string& address, DWORD timeout) {
   size_t colon = address.rfind(':');
@@ -183,6 +213,7 @@ BOOL TcpOpenPort(HANDLE, LPWSTR pName, PHANDLE pHandle) {
   port->name = pName;
   port->address = ReadPortValue(port->name, u"Address");
   port->control = ReadPortValue(port->name, u"ControlAddress");
+  if (port->address.empty()) port->address = ReadStandardPortAddress(port->name);
   if (port->address.empty()) return Fail(ERROR_UNKNOWN_PORT);
   if (::pipe2(port->wake, O_CLOEXEC | O_NONBLOCK) != 0) return Fail(ERROR_NOT_ENOUGH_MEMORY);
   LineOf(*port);  // a printer that is off now is reached at the first use

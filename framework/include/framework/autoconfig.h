@@ -274,3 +274,6 @@ class CJSACT {
   SnmpSettings m_snmp{};
   bool m_bDeviceAnswers = true;
 };
+
+// The network and port helpers of the same objects.
+#include "framework/autoconfig_network.h"

@@ -525,6 +525,60 @@ using PPORT_INFO_3W = PORT_INFO_3W*;
 // or empty (the local server).
 BOOL SetPortW(LPCWSTR pName, LPCWSTR pPortName, DWORD dwLevel, LPBYTE pPortInfo);
 
+// The transceive interface of port monitors. OpenPrinterW opens
+// ",XcvMonitor NAME" (a monitor) or ",XcvPort NAME" (a port); "SERVER,XcvMonitor
+// NAME" is the same on a named server, of which only this machine is known.
+// The "Standard TCP/IP Port" monitor serves on its monitor handle (opened
+// with SERVER_ACCESS_ADMINISTER):
+//   "AddPort": pInputData a PORT_DATA_1 (cbInputData at least its size, its
+//   dwVersion 1, dwProtocol 1 raw or 2 LPR); adds the port key
+//   HKLM "SYSTEM\CurrentControlSet\Control\Print\Monitors\Standard TCP/IP
+//   Port\Ports\NAME" with "HostName" (a host name) or "IPAddress" (an IPv4
+//   literal), "PortNumber", "Protocol", "Version", "SNMP Enabled",
+//   "SNMP Community", "SNMP Index", "Queue", "Double Spool" and "HWAddress".
+//   *pdwStatus ERROR_ALREADY_EXISTS for a port name in use,
+//   ERROR_INVALID_PARAMETER for a record it cannot take.
+// and on a port handle:
+//   "IPAddress" and "HostAddress": the port's address text (UTF-16 with its
+//   terminator) in pOutputData; *pcbOutputNeeded its size; a buffer that is
+//   too small gives ERROR_INSUFFICIENT_BUFFER in *pdwStatus.
+// XcvDataW answers FALSE (with the last error) only when the call itself
+// cannot be made: a handle that is not a transceive handle
+// (ERROR_INVALID_HANDLE) or missing outputs (ERROR_INVALID_PARAMETER); the
+// monitor's own answer is *pdwStatus.
+BOOL XcvDataW(HANDLE hXcv, LPCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData, PBYTE pOutputData,
+              DWORD cbOutputData, PDWORD pcbOutputNeeded, PDWORD pdwStatus);
+
+inline constexpr char16_t kStandardTcpMonitorName[] = u"Standard TCP/IP Port";
+
+// The "AddPort" record of the Standard TCP/IP port monitor.
+struct PORT_DATA_1 {
+  WCHAR sztPortName[64];
+  DWORD dwVersion;
+  DWORD dwProtocol;
+  DWORD cbSize;
+  DWORD dwReserved;
+  WCHAR sztHostAddress[49];
+  WCHAR sztSNMPCommunity[33];
+  DWORD dwDoubleSpool;
+  WCHAR sztQueue[33];
+  WCHAR sztIPAddress[16];
+  BYTE Reserved[540];
+  DWORD dwPortNumber;
+  DWORD dwSNMPEnabled;
+  DWORD dwSNMPDevIndex;
+};
+static_assert(offsetof(PORT_DATA_1, dwVersion) == 128 && offsetof(PORT_DATA_1, dwProtocol) == 132 &&
+              offsetof(PORT_DATA_1, cbSize) == 136 && offsetof(PORT_DATA_1, dwReserved) == 140 &&
+              offsetof(PORT_DATA_1, sztHostAddress) == 144 && offsetof(PORT_DATA_1, sztSNMPCommunity) == 242 &&
+              offsetof(PORT_DATA_1, dwDoubleSpool) == 308 && offsetof(PORT_DATA_1, sztQueue) == 312 &&
+              offsetof(PORT_DATA_1, sztIPAddress) == 378 && offsetof(PORT_DATA_1, Reserved) == 410 &&
+              offsetof(PORT_DATA_1, dwPortNumber) == 952 && offsetof(PORT_DATA_1, dwSNMPEnabled) == 956 &&
+              offsetof(PORT_DATA_1, dwSNMPDevIndex) == 960 && sizeof(PORT_DATA_1) == 964);
+using PPORT_DATA_1 = PORT_DATA_1*;
+inline constexpr DWORD kProtocolRawTcp = 1;
+inline constexpr DWORD kProtocolLpr = 2;
+
 namespace zv::spooler {
 // The status SetPortW last set on a port (zero status when none).
 struct PortStatus {

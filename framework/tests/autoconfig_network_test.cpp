@@ -1,0 +1,286 @@
+// The network and port helpers: echoes over ICMP and ICMPv6 (loopback from
+// the kernel, other addresses only from the platform's answer table),
+// address-literal tests, Standard TCP/IP ports through the spooler's
+// transceive interface, the add-printer check and the port naming rule.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/autoconfig.h"
+#include "platform/fs.h"
+#include "platform/icmp.h"
+#include "platform/registry.h"
+#include "platform/settings.h"
+#include "platform/spooler.h"
+#include "platform/version.h"
+#include "platform/winsock.h"
+#include "printer_data_model_test_support.h"
+#include "printer_data_test_printers.h"
+
+namespace {
+
+namespace ac = zv::autoconfig;
+using zv::settings::ScopedSetting;
+
+class NetworkHelpers : public pdtest::PrinterFixture {
+ protected:
+  void SetUp() override {
+    pdtest::PrinterFixture::SetUp();
+    pd_ = std::make_unique<mdtest::CTestPrinterData>();
+    ASSERT_TRUE(pd_->Setup(nullptr, pdtest::kLocalPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
+  }
+  void TearDown() override {
+    for (const auto& p : ports_) zv::spooler::DeletePort(p);
+    pd_.reset();
+    pdtest::PrinterFixture::TearDown();
+  }
+  static std::u16string PortValue(const std::u16string& port, const char16_t* value) {
+    std::u16string path =
+        u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Standard TCP/IP Port\\Ports\\" + port;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return u"<no key>";
+    BYTE data[256] = {};
+    DWORD cb = sizeof data - 2, type = 0;
+    LONG rc = RegQueryValueExW(key, value, nullptr, &type, data, &cb);
+    RegCloseKey(key);
+    if (rc != ERROR_SUCCESS) return u"<none>";
+    if (type == REG_DWORD) {
+      DWORD v;
+      std::memcpy(&v, data, 4);
+      std::string s = std::to_string(v);
+      return std::u16string(s.begin(), s.end());
+    }
+    return reinterpret_cast<const char16_t*>(data);
+  }
+  std::unique_ptr<mdtest::CTestPrinterData> pd_;
+  std::vector<std::u16string> ports_;
+};
+
+TEST_F(NetworkHelpers, PingsGoOverTheFamilyOfTheAddress) {
+  // Non-loopback addresses answer only from the platform's table.
+  ScopedSetting table(zv::icmp::kAnswersSetting, "192.0.2.7;2001:db8::5");
+  struct Case {
+    const char* host;
+    bool answered;
+    bool ipv6;
+    size_t echoes;  // sent for this ping
+  } cases[] = {
+      {"127.0.0.1", true, false, 1},    {"::1", true, true, 1},         {"localhost", true, false, 1},
+      {"192.0.2.7", true, false, 1},    {"2001:db8::5", true, true, 1}, {"192.0.2.8", false, false, 1},
+      {"2001:db8::6", false, true, 1},  {"no-such-host.invalid", false, false, 0},
+  };
+  for (const Case& c : cases) {
+    ac::CNetworkHelpers net(ac::kUniversalRunNetwork, pd_.get());
+    const int starts = zv::winsock::StartCount();
+    ASSERT_TRUE(net.InitPing()) << c.host;
+    const size_t before = zv::icmp::EchoCount();
+    EXPECT_EQ(net.Ping(c.host, ac::kDefaultPingTimeoutMs), c.answered) << c.host;
+    EXPECT_EQ(net.IsIPv6(), c.ipv6) << c.host;
+    // One echo at most: a silent device is not asked twice.
+    EXPECT_EQ(zv::icmp::EchoCount() - before, c.echoes) << c.host;
+    // Every start of Windows Sockets was ended again.
+    EXPECT_EQ(zv::winsock::StartCount(), starts) << c.host;
+    // The preparation is used up with the library: no echo without a new one.
+    EXPECT_FALSE(net.Ping(c.host, ac::kDefaultPingTimeoutMs)) << c.host;
+    EXPECT_EQ(zv::icmp::EchoCount() - before, c.echoes) << c.host;
+  }
+  // Owners without the pair never echo.
+  ac::CNetworkHelpers favorites(ac::kFavoritesPageNetwork, pd_.get());
+  EXPECT_FALSE(favorites.InitPing());
+  EXPECT_FALSE(favorites.Ping("127.0.0.1", 2000));
+}
+
+TEST_F(NetworkHelpers, AddressTextsOfEachForm) {
+  struct Case {
+    const char16_t* text;
+    bool full, fullIpv6, ipv6Only;
+  } cases[] = {
+      {u"127.0.0.1", true, false, false},
+      {u"192.168.10.20:9100", true, false, false},  // a valid prefix is enough
+      {u"10.1.2", false, false, false},             // the strict test wants four parts
+      {u"::1", true, true, true},
+      {u"fe80::1%4", true, true, true},
+      {u"2001:db8::5", true, true, true},
+      {u"printer.example", false, false, false},
+      {u"cafe", false, false, false},
+      {u"", false, false, false},
+  };
+  ac::CNetworkHelpers full(ac::kSinglePageSelectionNetwork, pd_.get());
+  ac::CNetworkHelpers lazy(ac::kSearchPageNetwork, pd_.get());
+  ac::CNetworkHelpers jsact(ac::kAutoConfigNetwork, pd_.get());
+  ac::CNetworkHelpers none(ac::kSaveDialogNetwork, pd_.get());
+  for (const Case& c : cases) {
+    const std::string shown(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+    EXPECT_EQ(full.IsIPAddressText(c.text), c.full) << shown;
+    EXPECT_EQ(full.IsIPv6(), c.fullIpv6) << shown;
+    EXPECT_EQ(lazy.IsIPAddressText(c.text), c.full) << shown;
+    EXPECT_EQ(lazy.IsIPv6(), c.fullIpv6) << shown;
+    EXPECT_EQ(jsact.IsIPv6AddressText(c.text), c.ipv6Only) << shown;
+    EXPECT_FALSE(none.IsIPAddressText(c.text)) << shown;
+  }
+}
+
+TEST_F(NetworkHelpers, WithoutTheSystemParsersOnlyDottedFourPartTextsAreAddresses) {
+  namespace stdfs = std::filesystem;
+  const stdfs::path file = zv::fs::ToHostPath(zv::fs::SystemDirectory() + u"\\NtDll.Dll");
+  ASSERT_TRUE(stdfs::exists(file));
+  const stdfs::path kept = file.parent_path() / "NtDll.kept";
+  stdfs::rename(file, kept);
+  {
+    ac::CNetworkHelpers net(ac::kSinglePageSelectionNetwork, pd_.get());
+    ac::CNetworkHelpers jsact(ac::kAutoConfigNetwork, pd_.get());
+    struct Case {
+      const char16_t* text;
+      bool address;
+    } cases[] = {
+        {u"192.0.2.1", true}, {u"0x7f.0.0.1", true}, {u"0.0.0.0", false},  {u"10.1.258", false},
+        {u"::1", false},      {u"printer.example", false}, {u"192.0.2.1:9100", false},
+    };
+    for (const Case& c : cases) {
+      EXPECT_EQ(net.IsIPAddressText(c.text), c.address) << std::string(c.text, c.text + 4);
+      EXPECT_FALSE(net.IsIPv6());
+    }
+    EXPECT_FALSE(jsact.IsIPv6AddressText(u"::1"));
+  }
+  stdfs::rename(kept, file);
+}
+
+TEST_F(NetworkHelpers, AddedPortsAreFoundAndAnswerTheirAddress) {
+  ac::CNetworkHelpers net(ac::kSinglePageSelectionNetwork, pd_.get());
+  ASSERT_FALSE(net.PortExists(u"IP_192.0.2.10"));
+  ASSERT_TRUE(net.AddTcpIpPort(u"IP_192.0.2.10", u"192.0.2.10"));
+  ports_.push_back(u"IP_192.0.2.10");
+  EXPECT_EQ(net.LastPortError(), 0u);
+  ASSERT_TRUE(net.AddTcpIpPort(u"printer.example", u"printer.example"));
+  ports_.push_back(u"printer.example");
+  EXPECT_TRUE(net.PortExists(u"IP_192.0.2.10"));
+  EXPECT_TRUE(net.PortExists(u"printer.example"));
+  EXPECT_FALSE(net.PortExists(u"ip_192.0.2.10"));  // names compare exactly
+
+  // The record as the monitor keeps it.
+  EXPECT_EQ(PortValue(u"IP_192.0.2.10", u"IPAddress"), u"192.0.2.10");
+  EXPECT_EQ(PortValue(u"IP_192.0.2.10", u"HostName"), u"");
+  EXPECT_EQ(PortValue(u"printer.example", u"HostName"), u"printer.example");
+  EXPECT_EQ(PortValue(u"IP_192.0.2.10", u"PortNumber"), u"9100");
+  EXPECT_EQ(PortValue(u"IP_192.0.2.10", u"Protocol"), u"1");
+  EXPECT_EQ(PortValue(u"IP_192.0.2.10", u"SNMP Enabled"), u"1");
+  EXPECT_EQ(PortValue(u"IP_192.0.2.10", u"SNMP Index"), u"1");
+  EXPECT_EQ(PortValue(u"IP_192.0.2.10", u"SNMP Community"), u"public");
+  EXPECT_EQ(PortValue(u"IP_192.0.2.10", u"Double Spool"), u"0");
+
+  char address[260];
+  std::memset(address, 'x', sizeof address);
+  net.GetPortAddress("IP_192.0.2.10", address);
+  EXPECT_STREQ(address, "192.0.2.10");
+  net.GetPortAddress("printer.example", address);
+  EXPECT_STREQ(address, "printer.example");
+  net.GetPortAddress("No Such Port", address);
+  EXPECT_STREQ(address, "");
+
+  // A port of that name already there: the monitor's answer is kept.
+  EXPECT_FALSE(net.AddTcpIpPort(u"printer.example", u"printer.example"));
+  EXPECT_EQ(net.LastPortError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+}
+
+TEST_F(NetworkHelpers, PortRecordsTakeTheOwnersCommunityAndRefuseLongTexts) {
+  SnmpSettings settings;
+  std::memset(&settings, 0, sizeof settings);
+  zv::StrCopy(settings.szReadCommunityW, 260, u"site-ro");
+  ac::CNetworkHelpers search(ac::kSearchPageNetwork, pd_.get());
+  search.SetSnmpSettings(&settings);
+  ASSERT_TRUE(search.AddTcpIpPort(u"192.0.2.11", u"192.0.2.11"));
+  ports_.push_back(u"192.0.2.11");
+  EXPECT_EQ(PortValue(u"192.0.2.11", u"SNMP Community"), u"site-ro");
+
+  // Texts the record cannot hold are refused, not cut.
+  const std::u16string name63(63, u'p'), name64(64, u'p'), address48(48, u'a'), address49(49, u'a');
+  struct Case {
+    std::u16string port, address;
+    bool ok;
+  } cases[] = {
+      {name64, u"192.0.2.12", false},
+      {u"Long Address", address49, false},
+      {name63, address48, true},
+  };
+  ac::CNetworkHelpers net(ac::kRecentlyUsedPageNetwork, pd_.get());
+  for (const Case& c : cases) {
+    EXPECT_EQ(net.AddTcpIpPort(c.port.c_str(), c.address.c_str()), c.ok) << c.port.size() << " " << c.address.size();
+    if (c.ok) {
+      ports_.push_back(c.port);
+      EXPECT_EQ(PortValue(c.port, u"HostName"), c.address);
+    } else {
+      EXPECT_EQ(net.LastPortError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+      EXPECT_FALSE(net.PortExists(c.port.c_str()));
+      EXPECT_FALSE(net.PortExists(c.port.substr(0, 63).c_str()));
+    }
+  }
+
+  // Owners without AddTcpIpPort create nothing.
+  ac::CNetworkHelpers run(ac::kUniversalRunNetwork, pd_.get());
+  EXPECT_FALSE(run.AddTcpIpPort(u"192.0.2.13", u"192.0.2.13"));
+  EXPECT_FALSE(run.PortExists(u"192.0.2.13"));
+}
+
+TEST_F(NetworkHelpers, AFailingOpenKeepsTheSystemError) {
+  ac::CNetworkHelpers net(ac::kFavoritesPageNetwork, pd_.get());
+  zv::spooler::SetAdministrator(false);
+  EXPECT_FALSE(net.AddTcpIpPort(u"192.0.2.14", u"192.0.2.14"));
+  EXPECT_EQ(net.LastPortError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  zv::spooler::SetAdministrator(true);
+  EXPECT_FALSE(net.PortExists(u"192.0.2.14"));
+}
+
+TEST_F(NetworkHelpers, AddPrinterPossibleOnEachVersionAndForm) {
+  const DWORD two = 2;
+  auto cached = [&]() -> DWORD {
+    DWORD v = 0, cb = sizeof v;
+    return pd_->GetUserReg(ac::kAddPrinterPossibleValue, &v, &cb) ? v : 0;
+  };
+  {
+    // Vista or later: no test, whatever the rights and the cache say.
+    ScopedSetting vista(zv::version::kSetting, "6.0.6002");
+    zv::spooler::SetAdministrator(false);
+    ASSERT_TRUE(pd_->SetUserReg(ac::kAddPrinterPossibleValue, &two, REG_DWORD, sizeof two));
+    EXPECT_TRUE(ac::CNetworkHelpers(ac::kUniversalRunNetwork, pd_.get()).IsAddPrinterPossible());
+    EXPECT_TRUE(ac::CNetworkHelpers(ac::kSinglePageSelectionNetwork, pd_.get()).IsAddPrinterPossible());
+    EXPECT_FALSE(ac::CNetworkHelpers(ac::kFavoritesPageNetwork, pd_.get()).IsAddPrinterPossible());
+  }
+  ScopedSetting xp(zv::version::kSetting, "5.1.2600");
+  zv::spooler::SetAdministrator(true);
+  // Before Vista the cached 2 holds although the right has been granted.
+  EXPECT_FALSE(ac::CNetworkHelpers(ac::kUniversalRunNetwork, pd_.get()).IsAddPrinterPossible());
+  EXPECT_TRUE(ac::CNetworkHelpers(ac::kSinglePageSelectionNetwork, pd_.get()).IsAddPrinterPossible());
+  // Without a cached answer the test runs and its answer is kept.
+  RegDeleteTreeW(HKEY_CURRENT_USER, pdtest::kPerUserRoot);
+  EXPECT_TRUE(ac::CNetworkHelpers(ac::kSearchPageNetwork, pd_.get()).IsAddPrinterPossible());
+  EXPECT_EQ(cached(), 1u);
+  zv::spooler::SetAdministrator(false);
+  EXPECT_TRUE(ac::CNetworkHelpers(ac::kSearchPageNetwork, pd_.get()).IsAddPrinterPossible());  // cached 1
+  EXPECT_FALSE(ac::CNetworkHelpers(ac::kRecentlyUsedPageNetwork, pd_.get()).IsAddPrinterPossible());
+  RegDeleteTreeW(HKEY_CURRENT_USER, pdtest::kPerUserRoot);
+  EXPECT_FALSE(ac::CNetworkHelpers(ac::kUniversalRunNetwork, pd_.get()).IsAddPrinterPossible());
+  EXPECT_EQ(cached(), 2u);
+}
+
+TEST(NetworkPortNames, NamingBeforeAndAfterVista) {
+  struct Case {
+    const char* version;
+    std::u16string address, name;
+  } cases[] = {
+      {"6.1.7601", u"192.0.2.1", u"192.0.2.1"},
+      {"10.0.19045", u"printer.example", u"printer.example"},
+      {"5.1.2600", u"192.0.2.1", u"IP_192.0.2.1"},
+      {"5.1.2600", u"printer.example", u"printer.example"},
+      {"5.1.2600", u"::1", u"::1"},
+  };
+  for (const Case& c : cases) {
+    ScopedSetting version(zv::version::kSetting, c.version);
+    EXPECT_EQ(ac::CNetworkHelpers::PortNameFor(c.address), c.name) << c.version;
+  }
+}
+
+}  // namespace
