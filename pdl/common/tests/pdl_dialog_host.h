@@ -61,7 +61,7 @@ class PdlDialogHostTest : public ::testing::Test {
     ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", u"ZV-C4535.xml", u"VQUU84RE.DLL",
                                               {u"VQRc60_ENU.dll", moduleFile_}));
     ASSERT_TRUE(zv::spooler::InstallDriverFiles(
-        kDriver, {ZV_FW_UIRESMODULE_PATH, mdtest::FixtureModel(), std::filesystem::path(moduleHostPath_)}));
+        kDriver, {ZV_FW_UIRESMODULE_PATH, ZV_TEST_MODEL_DIR "/ZV-C4535.xml", std::filesystem::path(moduleHostPath_)}));
     ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:"));
     Bind(9);
     const std::u16string module = std::u16string(pd_->GetDriverDirectory()) + moduleFile_;
