@@ -19,6 +19,12 @@ $T/zvhost/zvhost demo
 # a picture (headless: `zvhost ui-sample` without --headless shows it in an X
 # window when DISPLAY is set).
 $T/zvhost/zvhost ui-sample --headless
+# The settings dialogs of the PostScript-compatible and PCL XL modules as the
+# PDL chooser's settings button opens them, as pictures (headless: each is
+# cancelled once drawn; without --headless they show in an X window).
+for p in "Morvade Demo Printer" "Morvade PCL XL Printer"; do
+  $T/zvhost/zvhost pdl-settings "$p" --headless
+done
 demo="Morvade Demo Printer"
 settings_printer="Morvade Settings Printer"
 # The demo printers' layout at its defaults (an earlier demo changed them).
@@ -180,6 +186,7 @@ summary() {
   echo "                                test-document.pcl5c.prn, test-document.pcl5e.prn)"
   echo "  Its pages as images:          $out/postscript/, $out/raster/, $out/pcl5c/ and $out/pcl5e/ (page001.png, page002.png)"
   echo "  The sample dialog's picture:  $out/ui/sample-dialog.png"
+  echo "  The PDL settings dialogs:     $out/ui/pdl-settings-Morvade-Demo-Printer.png, $out/ui/pdl-settings-Morvade-PCL-XL-Printer.png"
   echo "  The raster printer's pages:   $ZV_STATE_DIR/pages/ (colour/, grey/, reverse/)"
   echo "  The index-tab document:       $out/tabs/ (page001.png to page004.png; sheets 1 and 3 are tab sheets)"
   echo "  The printers' registry:       $ZV_STATE_DIR/"

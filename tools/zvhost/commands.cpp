@@ -21,6 +21,7 @@
 #include "ticket_command.h"
 #include "telemetry_command.h"
 #include "ui_sample_command.h"
+#include "pdl_settings_command.h"
 #include "platform/error_text.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
@@ -106,6 +107,12 @@ const char* const kUsageTail =
     "        is not given (--png also writes its picture); else writes the picture\n"
     "        (default: output/ui/sample-dialog.png in the state folder) and says where.\n"
     "        --dpi lays it out for that screen resolution, --rtl right to left.\n"
+    "  pdl-settings <printer> [--png <file>] [--headless]\n"
+    "        Opens the settings dialog of the printer's PDL module over its main\n"
+    "        control sets: in an X window when DISPLAY is set and --headless is not\n"
+    "        given (--png also writes its picture); else writes the picture (default:\n"
+    "        output/ui/pdl-settings-<printer>.png in the state folder), says where and\n"
+    "        cancels. OK saves the printer setup.\n"
     "  --help\n"
     "        Shows this text.\n"
     "\n"
@@ -656,6 +663,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (command == "ticket") return CmdTicket(args, out, err);
   if (command == "telemetry") return CmdTelemetry(args, out, err);
   if (command == "ui-sample") return CmdUiSample(args, out, err);
+  if (command == "pdl-settings") return CmdPdlSettings(args, out, err);
   if (command == "passthrough") {
     if (args.size() != 3 || (args[2] != "on" && args[2] != "off" && args[2] != "show"))
       return UsageError(err, "passthrough needs a printer name and one of on, off, show.");

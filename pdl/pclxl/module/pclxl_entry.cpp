@@ -8,6 +8,7 @@
 #include "framework/module_mgr.h"
 #include "framework/module_record.h"
 #include "pdl/pclxl/pclxl_control_set.h"
+#include "pdl/pclxl/pclxl_dlg.h"
 #include "pdl/pclxl/pdl_pclxl.h"
 #include "platform/debug.h"
 #include "platform/loader.h"
@@ -42,8 +43,10 @@ ZV_EXPORT void* GetClass(LPCSTR pszClassName, DWORD dwInterfaceVersion) {
       CMainControlSet* pSet = new (std::nothrow) CMainControlSet();
       return pSet ? static_cast<CApiCtrlSetCollection*>(pSet) : nullptr;
     }
-    // The settings dialog ("PDLDLG") is not made by this module yet: its
-    // caller takes null as "none".
+    if (EqualsAsciiNoCase(pszClassName, "PDLDLG")) {
+      PCLXLDLG* pDlg = new (std::nothrow) PCLXLDLG();
+      return pDlg ? static_cast<CApiPDLDlg*>(pDlg) : nullptr;
+    }
     return nullptr;
   } catch (...) {
     OutputDebugStringA("PdlXL.dll Caught any exception!");

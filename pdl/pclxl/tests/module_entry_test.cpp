@@ -11,6 +11,7 @@
 #include "framework/ctrlset_collection_api.h"
 #include "framework/pdl_module_api.h"
 #include "framework/printer_setup.h"
+#include "framework/ui/pdl_dlg.h"
 #include "module_library_test_support.h"
 #include "platform/debug.h"
 #include "printer_data_model_test_support.h"
@@ -37,7 +38,6 @@ TEST_F(PclXlModuleEntryTest, GetClassByNameAndInterfaceVersion) {
       {
           {"CPdlPclXL", 14, true, nullptr},
           {"cpdlpclxl", 14, true, nullptr},
-          {"PDLDLG", 14, false, nullptr},
           {"CPdlPclX", 14, false, nullptr},
           {nullptr, 14, false, nullptr},
           {"CPdlPclXL", 13, false, u"Driver Version:\t0.13\nModule Version:\t0.14"},
@@ -51,6 +51,19 @@ TEST_F(PclXlModuleEntryTest, GetClassByNameAndInterfaceVersion) {
         pPdl->SetPrintJob(nullptr);
         EXPECT_EQ(pPdl->EmitDownloadTpdlFont(1, nullptr), 0);
       });
+}
+
+// The settings dialog: "PDLDLG" at interface version 14 makes one (deleted
+// through its base), another version makes none.
+TEST_F(PclXlModuleEntryTest, GetClassMakesTheSettingsDialog) {
+  void* p = getClass_("PDLDLG", 14);
+  ASSERT_NE(p, nullptr);
+  delete static_cast<CApiPDLDlg*>(p);
+  p = getClass_("pdldlg", 14);
+  ASSERT_NE(p, nullptr);
+  delete static_cast<CApiPDLDlg*>(p);
+  EXPECT_EQ(getClass_("PDLDLG", 13), nullptr);
+  zv::msgbox::Clear();
 }
 
 // The module's control-set collection: no pages, no block; when the module

@@ -11,6 +11,7 @@
 #include "framework/user_plugin_installer.h"
 #include "pdl/ps/pdl_tpdl.h"
 #include "pdl/ps/tpdl_control_set.h"
+#include "pdl/ps/tpdl_dlg.h"
 #include "platform/debug.h"
 #include "platform/loader.h"
 
@@ -56,8 +57,10 @@ ZV_EXPORT void* GetClass(LPCSTR pszClassName, DWORD dwInterfaceVersion) {
       CPdlTpdlControlSet* pSet = new (std::nothrow) CPdlTpdlControlSet();
       return pSet ? static_cast<CApiCtrlSetCollection*>(pSet) : nullptr;
     }
-    // The settings dialog ("PDLDLG") is not made by this module yet: its
-    // caller takes null as "none".
+    if (EqualsAsciiNoCase(pszClassName, "PDLDLG")) {
+      TPDLDLG* pDlg = new (std::nothrow) TPDLDLG();
+      return pDlg ? static_cast<CApiPDLDlg*>(pDlg) : nullptr;
+    }
     return nullptr;
   } catch (...) {
     OutputDebugStringA("PdlTpdl.dll Caught any exception!");

@@ -10,6 +10,7 @@
 #include "framework/ctrlset_collection_api.h"
 #include "framework/pdl_module_api.h"
 #include "framework/printer_setup.h"
+#include "framework/ui/pdl_dlg.h"
 #include "debug_switch_support.h"
 #include "module_library_test_support.h"
 #include "platform/debug.h"
@@ -39,8 +40,6 @@ TEST_F(TpdlModuleEntryTest, GetClassByNameAndInterfaceVersion) {
           {"CPdlTpdl", 14, true, nullptr},
           {"cpdltpdl", 14, true, nullptr},
           {"CPDLTPDL", 14, true, nullptr},
-          {"PDLDLG", 14, false, nullptr},
-          {"pdldlg", 14, false, nullptr},
           {"CPdlTpd", 14, false, nullptr},
           {"", 14, false, nullptr},
           {nullptr, 14, false, nullptr},
@@ -65,6 +64,18 @@ TEST_F(TpdlModuleEntryTest, GetClassByNameAndInterfaceVersion) {
 // is the printer's selected PDL (the first active "PDL%d" record of the
 // setup's PDL class is the collection's record), the option word at +92
 // becomes 0x3F with the TPDL option (+232 bit 2) on, else 1.
+// The settings dialog: "PDLDLG" (any case) at interface version 14 makes
+// one, deleted through its base; another version makes none.
+TEST_F(TpdlModuleEntryTest, GetClassMakesTheSettingsDialog) {
+  for (const char* name : {"PDLDLG", "pdldlg"}) {
+    void* p = getClass_(name, 14);
+    ASSERT_NE(p, nullptr) << name;
+    delete static_cast<CApiPDLDlg*>(p);
+  }
+  EXPECT_EQ(getClass_("PDLDLG", 13), nullptr);
+  zv::msgbox::Clear();
+}
+
 TEST_F(TpdlModuleEntryTest, ControlSetCollectionSetsTheOptionWordOfItsRecord) {
   ClearRecords();
   Write(1, zvtest::OtherRecord(kModuleKindPclXl, 1));  // PDL id 0
