@@ -11,52 +11,19 @@
 #include "framework/draw_events.h"
 #include "framework/drawing_objects_api.h"
 #include "framework/pdl_module_api.h"
+#include "pdl/pcl5/pcl5_draw_common.h"
 #include "framework/pdmain.h"
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
 #include "pdl/pcl5e/pdl_pcl5e.h"
 
+using namespace pcl5draw;
+
 namespace {
 
-constexpr BYTE Rop3(DWORD dwRop) { return static_cast<BYTE>(dwRop >> 16); }
-// A ROP3 reads the pattern when its two nibbles differ.
-constexpr bool UsesPattern(DWORD dwRop) { return ((Rop3(dwRop) >> 4) & 0xF) != (Rop3(dwRop) & 0xF); }
-
-constexpr BYTE kRopDestination = 0xAA;
-constexpr DWORD kTransparentSource = 1;
-constexpr DWORD kWindingFill = 1;
-constexpr DWORD kLineToCap = 0x200;
-constexpr DWORD kLineToJoin = 0x2000;
-constexpr FLOAT kLineToMiter = 5.0f;
-constexpr BYTE kSolidLineType = 9;
-constexpr DWORD kNullPenStyle = 5;
-constexpr COLORREF kWhite = 0xFFFFFF;
-constexpr UINT kStyleSolid = 0;
-constexpr BYTE kRopFillRect = 252;
 constexpr DWORD kGdiModeBit = 1;
 constexpr WORD kFullBleedBit = 1;
-constexpr const char kDibFailed[] = " *** CreateDIBSection() failed!\n";
-
-// A path the printer cannot draw under its clip, drawn by the renderer: the
-// clip's rectangles built around draw(), pixel placement 0 (the renderer's).
-template <class Draw>
-INT DrawByRender(CApiRender* render, CPcl5ePrinter& w, CApiObjRegion* clip, CApiObjBitmap* target, Draw draw) {
-  render->BuildClipRects(clip, target);
-  w.SetPixelPlacement(0);
-  const INT r = draw();
-  render->FreeClipRects();
-  return r;
-}
-
-// The inclusive far edge a + n - 1, held within the 32-bit range.
-LONG EdgeOf(LONG a, LONG n) {
-  const long long v = static_cast<long long>(a) + n - 1;
-  return static_cast<LONG>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
-}
-
-// A 32-bit value taken as its low 16 bits, sign-extended.
-INT Low16(LONG v) { return static_cast<SHORT>(static_cast<WORD>(v & 0xFFFF)); }
 
 // The input window of a path call: the clip's bounds, or none.
 void SendPathWindow(CPcl5ePrinter& w, CApiObjRegion* pClip, const RECT& rcBounds) {
