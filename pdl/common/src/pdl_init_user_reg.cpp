@@ -49,23 +49,25 @@ HKEY OpenUserKey(const std::u16string& path, REGSAM sam, bool bHiveFallback, con
   return rc == ERROR_SUCCESS ? hKey : nullptr;
 }
 
-// The wide "PrinterName" hand-off value (at most 520 bytes), or empty.
-std::u16string ReadHandOffName(HKEY hKey) {
+// The "PrinterName" hand-off value (at most 520 bytes) as the narrow name the
+// per-user key is built from: the low byte of each character. Empty when
+// the value is missing.
+std::string ReadHandOffName(HKEY hKey) {
   WCHAR sz[261] = {};
   DWORD cb = 520;
   DWORD type = 0;
   if (RegQueryValueExW(hKey, kHandOffValue, nullptr, &type, reinterpret_cast<LPBYTE>(sz), &cb) != ERROR_SUCCESS)
     return {};
   sz[260] = u'\0';
-  return sz;
+  std::string narrow;
+  for (const WCHAR* p = sz; *p; ++p) narrow.push_back(static_cast<char>(*p & 0xFF));
+  return narrow;
 }
 
-// "SOFTWARE\Morvade Quel\<name>" with the name in its registry form and every
-// backslash made a comma; empty for an empty name.
-std::u16string PrinterKeyPath(CApiPrinterData* pData, const std::u16string& printerName) {
-  if (printerName.empty()) return {};
-  std::string narrow = zv::U16ToMultiByte(CP_ACP, printerName);
-  if (narrow.size() >= MAX_PATH) return {};
+// "SOFTWARE\Morvade Quel\<name>" with the narrow name in its registry form
+// and every backslash made a comma; empty for an empty name.
+std::u16string PrinterKeyPathOfNarrow(CApiPrinterData* pData, const std::string& narrow) {
+  if (narrow.empty() || narrow.size() >= MAX_PATH) return {};
   char sz[MAX_PATH] = {};
   narrow.copy(sz, MAX_PATH - 1);
   if (pData) pData->ConvertPrinterNameToRegPrinterNameA(sz);
@@ -73,6 +75,12 @@ std::u16string PrinterKeyPath(CApiPrinterData* pData, const std::u16string& prin
   for (char* p = sz; *p; ++p)
     if (*p == '\\') *p = ',';
   return std::u16string(kRootKey) + u"\\" + zv::MultiByteToU16(CP_ACP, sz);
+}
+
+// The same for a wide printer name, narrowed through the ANSI code page.
+std::u16string PrinterKeyPath(CApiPrinterData* pData, const std::u16string& printerName) {
+  if (printerName.empty()) return {};
+  return PrinterKeyPathOfNarrow(pData, zv::U16ToMultiByte(CP_ACP, printerName));
 }
 
 std::u16string WidenName(LPCSTR psz) { return psz ? zv::MultiByteToU16(CP_ACP, psz) : std::u16string(); }
@@ -100,9 +108,8 @@ bool ReadPerUserValue(LPCSTR pszValueName, LPVOID pData, LPDWORD pcbData, CApiPr
   const std::u16string connectionName = NameOrEmpty(pPrinter->GetConnectionName());
   // In the print bridge the application's printer is handed over by name;
   // without that value the printer's own name serves.
-  std::u16string name;
-  if (IsProcess(ProcessPath(), u"splwow64.exe")) name = ReadHandOffName(hRoot);
-  if (name.empty()) name = fullName;
+  std::string handOff;
+  if (IsProcess(ProcessPath(), u"splwow64.exe")) handOff = ReadHandOffName(hRoot);
   RegCloseKey(hRoot);
 
   constexpr char16_t kLog[] = u"CPDLInit::GetJobAccountID - wszModuleName: %s\n";
@@ -110,7 +117,8 @@ bool ReadPerUserValue(LPCSTR pszValueName, LPVOID pData, LPDWORD pcbData, CApiPr
   auto openConnectionKey = [&]() {
     return OpenUserKey(PrinterKeyPath(pPrinter, connectionName), KEY_READ, bHiveFallback, kLog);
   };
-  HKEY hKey = OpenUserKey(PrinterKeyPath(pPrinter, name), KEY_READ, bHiveFallback, kLog);
+  HKEY hKey = OpenUserKey(handOff.empty() ? PrinterKeyPath(pPrinter, fullName) : PrinterKeyPathOfNarrow(pPrinter, handOff),
+                          KEY_READ, bHiveFallback, kLog);
   if (!hKey && bOtherName) hKey = openConnectionKey();
   if (!hKey) return false;
 
@@ -145,12 +153,12 @@ bool CPDLInit::DeleteUserReg(LPCSTR pszValueName, CApiPrintJob* pJob) {
   HKEY hRoot = OpenUserKey(kRootKey, KEY_READ, true, kLog);
   if (!hRoot) return false;
   // The printer comes from the hand-off value only, in every process.
-  const std::u16string name = ReadHandOffName(hRoot);
+  const std::string name = ReadHandOffName(hRoot);
   RegCloseKey(hRoot);
   if (name.empty()) return false;
 
   LONG rc = ERROR_FILE_NOT_FOUND;
-  const std::u16string path = PrinterKeyPath(pdl_detail::PrinterDataOf(pJob), name);
+  const std::u16string path = PrinterKeyPathOfNarrow(pdl_detail::PrinterDataOf(pJob), name);
   if (HKEY hKey = path.empty() ? nullptr : OpenUserKey(path, KEY_ALL_ACCESS, true, kLog)) {
     rc = RegDeleteValueW(hKey, WidenWithCodePage(m_dwCodePage, pszValueName).c_str());
     RegCloseKey(hKey);

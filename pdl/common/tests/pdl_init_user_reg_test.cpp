@@ -165,6 +165,19 @@ TEST_F(PdlInitUserRegTest, DeleteUserRegTurnsTheHandedOverNetworkNameIntoItsKey)
   EXPECT_FALSE(HasValue(HKEY_CURRENT_USER, Key(u",,srv,Shared Laser"), u"ZvJobStorageAccessCode"));
 }
 
+// The handed-over name keeps the low byte of each of its characters: U+0152
+// becomes 'R' (0x52), not its ANSI form.
+TEST_F(PdlInitUserRegTest, TheHandedOverNameKeepsTheLowByteOfEachCharacter) {
+  zv::settings::ScopedSetting host(zv::loader::kHostImageSetting, "C:\\Windows\\splwow64.exe");
+  PutValue(HKEY_CURRENT_USER, kRoot, u"PrinterName", u"Drucker \u0152");
+  PutValue(HKEY_CURRENT_USER, Key(u"Drucker R"), u"ZvJobEmailClient", u"low");
+  PutValue(HKEY_CURRENT_USER, Key(u"Drucker \u0152"), u"ZvJobEmailClient", u"ansi");
+  EXPECT_EQ(Read(true, "ZvJobEmailClient"), u"low");
+  EXPECT_TRUE(base.DeleteUserReg("ZvJobEmailClient", &job));
+  EXPECT_FALSE(HasValue(HKEY_CURRENT_USER, Key(u"Drucker R"), u"ZvJobEmailClient"));
+  EXPECT_TRUE(HasValue(HKEY_CURRENT_USER, Key(u"Drucker \u0152"), u"ZvJobEmailClient"));
+}
+
 TEST_F(PdlInitUserRegTest, DeleteRegValueRemovesTheHandOffValue) {
   PutValue(HKEY_CURRENT_USER, kRoot, u"PrinterName", u"Application Printer");
   EXPECT_TRUE(base.DeleteRegValue("SOFTWARE\\Morvade Quel", "PrinterName"));
