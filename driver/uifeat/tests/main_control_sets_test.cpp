@@ -15,36 +15,11 @@
 #include "../../../framework/tests/printer_data_model_test_support.h"
 #include "framework/private_block.h"
 #include "platform/settings.h"
+#include "values_printer_data.h"
 
 namespace {
 
 constexpr WORD kNoBlock = 0;
-
-// A printer-data object with its printer-data values in memory.
-class ValuesPrinterData : public mdtest::CTestPrinterData {
- public:
-  std::map<std::string, std::vector<BYTE>> values;
-
-  void SetDword(const std::string& name, DWORD value) {
-    values[name].assign(reinterpret_cast<const BYTE*>(&value), reinterpret_cast<const BYTE*>(&value) + 4);
-  }
-  bool GetPrinterRegData(LPCSTR name, LPVOID pData, LPDWORD pcb) override {
-    auto it = values.find(name);
-    if (it == values.end()) {
-      if (pcb) *pcb = 0;
-      return false;
-    }
-    const DWORD cbHave = pcb ? *pcb : 0;
-    if (pcb) *pcb = static_cast<DWORD>(it->second.size());
-    if (!pData || cbHave < it->second.size()) return false;
-    std::memcpy(pData, it->second.data(), it->second.size());
-    return true;
-  }
-  bool DeletePrinterRegData(LPCSTR name) override {
-    values.erase(name);
-    return true;
-  }
-};
 
 // A wide DEVMODE with a private area of cbArea bytes.
 std::vector<BYTE> DevMode(WORD cbArea) {

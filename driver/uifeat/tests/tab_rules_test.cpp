@@ -15,6 +15,7 @@
 #include "framework/password_cipher.h"
 #include "platform/strings.h"
 #include "framework/printer_common_data.h"
+#include "values_printer_data.h"
 
 namespace {
 
@@ -22,23 +23,10 @@ using tabrules::TabRuleData;
 
 // A printer-data object with printer-data values in memory and a driver name
 // the test chooses.
-class RulesPrinterData : public mdtest::CTestPrinterData {
+class RulesPrinterData : public ValuesPrinterData {
  public:
-  std::map<std::string, std::vector<BYTE>> values;
   std::u16string driverName = u"Morvade TB-1 DN";
 
-  bool GetPrinterRegData(LPCSTR name, LPVOID pData, LPDWORD pcb) override {
-    auto it = values.find(name);
-    if (it == values.end()) {
-      if (pcb) *pcb = 0;
-      return false;
-    }
-    const DWORD cbHave = pcb ? *pcb : 0;
-    if (pcb) *pcb = static_cast<DWORD>(it->second.size());
-    if (!pData || cbHave < it->second.size()) return false;
-    std::memcpy(pData, it->second.data(), it->second.size());
-    return true;
-  }
   LPCWSTR GetDriverName() override { return driverName.c_str(); }
   // The printer's default settings (empty: none).
   std::vector<BYTE> defaultDevMode;
