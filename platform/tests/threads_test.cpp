@@ -196,6 +196,18 @@ TEST(FastClock, WaitsSleepsAndTicksRunFaster) {
   CloseHandle(e);
 }
 
+// The 32-bit count is the low half of the 64-bit one read at the same moment:
+// it lies between the low halves of two 64-bit readings taken around it,
+// however far the fast clock runs between the calls.
+static void ExpectLowHalfBetweenReadings() {
+  uint64_t before = GetTickCount64();
+  DWORD low = GetTickCount();
+  uint64_t after = GetTickCount64();
+  ASSERT_GE(after, before);
+  EXPECT_LE(static_cast<uint64_t>(static_cast<DWORD>(low - static_cast<DWORD>(before))), after - before)
+      << std::hex << before << " " << low << " " << after;
+}
+
 TEST(FastClock, TicksStartWhereTheTestSetsThemAndWrapAt32Bits) {
   zv::clock::ScopedSpeed speed(1000);
   struct Case {
@@ -204,13 +216,13 @@ TEST(FastClock, TicksStartWhereTheTestSetsThemAndWrapAt32Bits) {
   for (const Case& c : cases) {
     zv::clock::SetTicks(c.start);
     EXPECT_GE(GetTickCount64(), c.start);
-    EXPECT_GE(GetTickCount(), static_cast<DWORD>(c.start)) << std::hex << c.start;
+    ExpectLowHalfBetweenReadings();
     Sleep(1000);
     uint64_t now = GetTickCount64();
     EXPECT_GE(now, c.start + 1000);
-    EXPECT_EQ(GetTickCount(), static_cast<DWORD>(now));
+    ExpectLowHalfBetweenReadings();
     if (c.start == 0xFFFFFF00ull) {
-      EXPECT_LT(GetTickCount(), 0x10000u);  // wrapped
+      EXPECT_GT(now, 0xFFFFFFFFull);  // past the 32-bit wrap
     }
   }
 }
