@@ -123,9 +123,13 @@ bool EqualNoCase(const std::u16string& a, const std::u16string& b) {
 LRESULT SheetSubclassProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   CUIManager* pUI = Bound(hWnd);
   switch (uMsg) {
-    case WM_PAINT:
+    case WM_PAINT: {
+      // The sheet's own painting (its erase included) goes first, so the
+      // pictures lie over it.
+      const LRESULT lr = PassOn(SavedSheetProc(), hWnd, uMsg, wParam, lParam);
       if (pUI) pUI->PaintSheetBackground(hWnd);
-      break;
+      return lr;
+    }
     case WM_SHOWWINDOW:
       if (HWND hTab = PropSheet_GetTabControl(hWnd)) SetFocus(hTab);
       break;
