@@ -44,9 +44,11 @@ class PageControlSet : public FakeControlSet {
   void SetState(INT state) override { Log(name_ + ".SetState(" + std::to_string(state) + ")"); }
   bool Show(HWND h) override {
     shownIn_ = h;
+    if (onShow_ && h) onShow_(h);
     return FakeControlSet::Show(h);
   }
   bool refuseLeave_ = false;
+  std::function<void(HWND)> onShow_;
   HWND shownIn_ = nullptr;
 };
 
@@ -74,7 +76,11 @@ class PagePrinterData : public TestPrinterData {
   bool GetUniversalModelFile() override { return modelFile; }
   LPCWSTR GetFullPrinterName() override { return printerName.c_str(); }
   bool IsThisClient() override { return client; }
-  HMODULE GetResourceModule() override { return nullptr; }
+  HMODULE GetResourceModule() override { return resModule; }
+  PrivateBlockHeader* FindPrivateBlock(WORD id, WORD sub) override {
+    if (id == kBlockIdMain && sub == 0 && !pdmain.empty()) return reinterpret_cast<PrivateBlockHeader*>(pdmain.data());
+    return TestPrinterData::FindPrivateBlock(id, sub);
+  }
 
   static bool Read(std::map<std::string, std::vector<BYTE>>& store, LPCSTR name, LPVOID data, LPDWORD pcb) {
     auto it = store.find(name);
@@ -114,6 +120,8 @@ class PagePrinterData : public TestPrinterData {
   }
 
   std::vector<BYTE> header_;
+  HMODULE resModule = nullptr;
+  std::vector<BYTE> pdmain;  // a whole pdMain block when not empty
   bool hasHeader = true;
   int dpi = 0;  // 0 normal, 1 medium, 2 high
   bool universal = false;
@@ -183,7 +191,7 @@ class PageSheetTest : public ::testing::Test {
       int i = 0;
       for (DWORD t : tabs) {
         auto set = std::make_unique<PageControlSet>("set" + std::to_string(i++), t);
-        set->privateId_ = 0;
+        set->privateId_ = privateIds.count(sets.size()) ? privateIds[sets.size()] : 0;
         sets.push_back(set.get());
         c->Add(std::move(set));
       }
@@ -234,6 +242,7 @@ class PageSheetTest : public ::testing::Test {
   std::unique_ptr<PageUIManager> ui;
   PagePrinterData* pd = nullptr;
   std::vector<PageControlSet*> sets;
+  std::map<size_t, DWORD> privateIds;  // by set number (the dynamic groups)
   zv::ui::SheetRecord record{};
   std::vector<PROPSHEETPAGEW> pages;
   std::u16string caption = u"Page Test Printer Printing Preferences";
