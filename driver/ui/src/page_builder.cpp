@@ -101,6 +101,10 @@ CUIManager* BoundManager(HWND hWnd) {
 
 }  // namespace
 
+bool IsOnPage(CApiControlSet* pSet, INT nPageIndex) {
+  return pSet->GetTabId() != kTabIdDynamic && pSet->GetPageIndex() == nPageIndex;
+}
+
 WNDPROC SavedSheetProc() { return g_pfnSheetProc; }
 WNDPROC SavedTabStripProc() { return g_pfnTabStripProc; }
 
@@ -402,10 +406,12 @@ bool CUIManager::BuildPropertyPage(HWND hPage, INT nPageIndex) {
     }
   }
 
+  // The dynamic groups belong to the "Advanced Settings" dialog, never to a
+  // page, whatever page index they were made with.
   for (CApiControlSet* pSet : m_controlSets)
-    if (pSet->GetPageIndex() == nPageIndex && pSet->GetSubIndex() != page.nCurrentSubPage) pSet->Show(nullptr);
+    if (IsOnPage(pSet, nPageIndex) && pSet->GetSubIndex() != page.nCurrentSubPage) pSet->Show(nullptr);
   for (CApiControlSet* pSet : m_controlSets) {
-    if (pSet->GetPageIndex() != nPageIndex || pSet->GetSubIndex() != page.nCurrentSubPage) continue;
+    if (!IsOnPage(pSet, nPageIndex) || pSet->GetSubIndex() != page.nCurrentSubPage) continue;
     pSet->SetState(m_bPageMode);
     pSet->Show(page.hOverlay);
   }

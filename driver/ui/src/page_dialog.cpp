@@ -145,7 +145,7 @@ INT CUIManager::OnSetActive(HWND hSheet, HWND hPage, INT nPageIndex, UINT uCtrlI
   const bool bPassId = uCtrlId == 1009 || uCtrlId == 1016 || uCtrlId == 1017 || uCtrlId == 5126 ||
                        uCtrlId == static_cast<UINT>(kAboutControlId);
   for (CApiControlSet* pSet : m_controlSets)
-    if (pSet->GetPageIndex() == nPageIndex) pSet->Activate(bPassId ? uCtrlId : 0);
+    if (IsOnPage(pSet, nPageIndex)) pSet->Activate(bPassId ? uCtrlId : 0);
   BackupColorData();
   ShowAboutWindow(nPageIndex);
   return 0;
@@ -155,7 +155,7 @@ bool CUIManager::OnKillActive(INT nPageIndex, UINT uCtrlId) {
   m_hPageWindow = nullptr;
   const UINT uPass = (uCtrlId == 5126 || uCtrlId == 1009) ? uCtrlId : 0;
   for (CApiControlSet* pSet : m_controlSets) {
-    if (pSet->GetPageIndex() != nPageIndex) continue;
+    if (!IsOnPage(pSet, nPageIndex)) continue;
     if (!pSet->DeActivate(uPass)) return false;
   }
   const PageRecord* pPage = PageAt(nPageIndex);

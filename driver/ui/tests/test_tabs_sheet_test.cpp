@@ -5,6 +5,9 @@
 // dynamic group's "Advanced Settings" dialog.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "framework/pdmain.h"
 #include "page_sheet_fixture.h"
 #include "platform/loader.h"
+#include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
 #include "platform/winuser_controls.h"
 #include "ui/ui_manager.h"
@@ -108,6 +112,12 @@ TEST_F(TestTabsSheet, TheTestCheckBoxAsksForApplyAndTheWideTabGetsASubPage) {
     HWND box = zv::ui::FindById(overlay, 32110);
     ASSERT_NE(box, nullptr) << zv::ui::Dump(sheet);
     ASSERT_TRUE(IsWindowEnabled(box)) << "the first Basic tab's check box";
+    // Only the first Basic tab is shown: its stackable twin waits on the
+    // second sub-page, the dynamic group for its own dialog.
+    int shown = 0;
+    for (HWND child = GetWindow(overlay, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+      if (child != ui->Pages()[0].hSubPageNav && IsWindowVisible(child)) ++shown;
+    EXPECT_EQ(shown, 1) << zv::ui::Dump(overlay);
     zv::ui::Click(box);
     EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_TRUE(IsWindowEnabled(apply)) << "the tab told the sheet it changed";
@@ -127,6 +137,23 @@ TEST_F(TestTabsSheet, TheTestCheckBoxAsksForApplyAndTheWideTabGetsASubPage) {
     EXPECT_FALSE(IsWindowVisible(next));
     EXPECT_EQ(zv::ui::Text(GetDlgItem(layout.hSubPageNav, zv::ui::kSubPageNumberId)), u"2");
     ASSERT_TRUE(zv::ui::PressSheetButton(sheet, IDOK));
+  });
+}
+
+TEST_F(TestTabsSheet, TheBasicPageLooksAsRecorded) {
+  pd->language = 0x0409;
+  caption = u"Page Test Printer Printing Preferences";
+  RunSheet(true, 1, [&](HWND sheet) {
+    zv::ui::PumpUntilIdle();
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(zv::ui::SnapshotPixels(sheet, false, &pixels, &w, &h));
+    zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(pixels.data())};
+    zv::ui::SnapshotPaths paths = zv::ui::DefaultSnapshotPaths();
+    if (!std::getenv("ZV_GOLDEN_DIR")) paths.goldenDir = ZV_UI_GOLDEN_DIR;
+    if (std::getenv("ZV_SHEET_DUMP")) std::fprintf(stderr, "%s\n", zv::ui::Dump(sheet).c_str());
+    const zv::ui::SnapshotResult result = zv::ui::CompareSnapshot("sheet", "test_tabs_basic", view, paths);
+    EXPECT_TRUE(result.ok()) << result.message;
   });
 }
 

@@ -124,6 +124,10 @@ INT_PTR SubPageNavProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 WNDPROC SavedSheetProc();
 WNDPROC SavedTabStripProc();
 
+// Whether a control set lies on page nPageIndex: its page index, and not
+// one of a dynamic group (those are shown only in their own dialog).
+bool IsOnPage(CApiControlSet* pSet, INT nPageIndex);
+
 // The TCM_SETITEMSIZE value of the vertical strip (low word the length of
 // a tab, high word the strip's width) and the strip panel's width, for a
 // language code (low byte compared) and DPI class.
