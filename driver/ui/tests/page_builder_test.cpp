@@ -125,6 +125,17 @@ TEST_F(PageBuilderTest, ADeviceSheetOfOtherTabsKeepsItsHorizontalTabs) {
   });
 }
 
+TEST_F(PageBuilderTest, TheStripTurnsVerticalOnlyWhenAMainTabIsFirstBuilt) {
+  AddTabs({20, 6000});
+  RunSheet(true, 1, [&](HWND sheet) {
+    HWND tab = PropSheet_GetTabControl(sheet);
+    EXPECT_EQ(GetWindowLongPtrW(tab, GWL_STYLE) & TCS_VERTICAL, 0) << "the Render page came first";
+    ASSERT_TRUE(zv::ui::SelectSheetPage(sheet, 1));
+    EXPECT_EQ(GetWindowLongPtrW(tab, GWL_STYLE) & 0x3480, 0x3480);
+    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(sheet, GWLP_WNDPROC)), zv::ui::SheetSubclassProc);
+  });
+}
+
 TEST_F(PageBuilderTest, EachPageGetsItsOverlayAndItsControlSets) {
   AddTabs({6000, 6000, 6001});
   RunSheet(true, 1, [&](HWND sheet) {
@@ -217,7 +228,7 @@ TEST_F(PageBuilderTest, ACancelledUniversalModelChoiceClosesTheSheet) {
     pd->userValues["UniversalDriverCancel"].assign(p, p + 4);
     AddTabs({6000});
     bool ran = false;
-    RunSheet(true, 1, [&](HWND) { ran = true; });
+    RunSheet(true, 1, [&](HWND) { ran = true; }, 110, !c.closes);
     EXPECT_EQ(pd->userValues.count("UniversalDriverCancel"), 0u) << "deleted whatever its value";
     // A closed sheet ends before the user could do anything in it.
     EXPECT_EQ(ran, !c.closes);

@@ -200,7 +200,8 @@ class PageSheetTest : public ::testing::Test {
   }
 
   // Runs the sheet (document sheet when bDocument) with the script inside.
-  INT_PTR RunSheet(bool bDocument, BYTE bApplicationSheet, std::function<void(HWND)> script, WORD wTemplate = 110) {
+  INT_PTR RunSheet(bool bDocument, BYTE bApplicationSheet, std::function<void(HWND)> script, WORD wTemplate = 110,
+                   bool expectShown = true) {
     zv::ui::State().nDocumentSheet = bDocument ? 1 : 0;
     record = zv::ui::SheetRecord{};
     record.pUIManager = ui.get();
@@ -227,8 +228,15 @@ class PageSheetTest : public ::testing::Test {
     h.pszCaption = caption.c_str();
     h.nPages = record.dwPageCount;
     h.ppsp = pages.data();
-    zv::ui::WhenSheetShown(std::move(script));
-    return PropertySheetW(&h);
+    bool ran = false;
+    zv::ui::WhenSheetShown([&ran, script = std::move(script)](HWND sheet) {
+      ran = true;
+      script(sheet);
+    });
+    const INT_PTR r = PropertySheetW(&h);
+    // A sheet that never came up would pass every check of its script.
+    if (expectShown && !ran) ADD_FAILURE() << "the sheet was not shown";
+    return r;
   }
 
   std::vector<std::string> Take() {
