@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "page_sheet_fixture.h"
+#include "framework/module_mgr_impl.h"
+#include "platform/loader.h"
 #include "platform/prsht.h"
 #include "platform/ui_test.h"
 #include "ui/page_dialog.h"
@@ -199,6 +201,50 @@ TEST_F(PageDialogTest, AnAboutClickWithoutTheFeatureLibraryIsIgnored) {
     EXPECT_EQ(std::find(l.begin(), l.end(), "set0.Lock"), l.end()) << "nothing locked without the About box";
     EXPECT_TRUE(IsWindow(sheet));
   });
+}
+
+}  // namespace
+
+namespace {
+
+// The module manager of a printer whose UI feature library is VQFS84RE.DLL.
+class FeatureModuleMgr final : public CModuleMgr {
+ public:
+  FeatureModuleMgr() : CModuleMgr(u"Page Test Printer") {}
+  LPCSTR GetModNameA(LPCSTR) override { return "VQFS84RE.DLL"; }
+};
+
+class AboutPrinterData final : public PagePrinterData {
+ public:
+  CModuleMgr* GetModuleMgr() override { return &features; }
+  FeatureModuleMgr features;
+};
+
+TEST_F(PageDialogTest, AnAboutClickRunsTheFeatureLibrarysAboutBoxWithThePageLocked) {
+  const std::string path = std::string(ZV_MODULE_DIR) + "/VQFS84RE.DLL";
+  HMODULE features = LoadLibraryW(std::u16string(path.begin(), path.end()).c_str());
+  ASSERT_NE(features, nullptr) << zv::loader::LastLoadError();
+  ui.reset();
+  delete pd;
+  ui = std::make_unique<PageUIManager>();
+  pd = new AboutPrinterData;
+  pd->strings = {{6000, u"Basic"}, {19, u"About"}};
+  pd->SetHeaderDword(190, 0x08000000u);  // an About button
+  ui->AttachPrinterData(pd);
+  AddTabs({6000});
+  RunSheet(true, 1, [&](HWND sheet) {
+    HWND about = GetDlgItem(sheet, zv::ui::kAboutControlId);
+    ASSERT_NE(about, nullptr);
+    Take();
+    zv::ui::Click(about);
+    EXPECT_FALSE(ui->IsAboutRunning()) << "only while the box runs";
+    const auto l = Take();
+    auto at = [&l](const std::string& s) { return std::find(l.begin(), l.end(), s) - l.begin(); };
+    ASSERT_LT(at("set0.Lock"), static_cast<long>(l.size()));
+    EXPECT_LT(at("set0.Lock"), at("set0.Unlock"));
+  });
+  ui.reset();
+  FreeLibrary(features);
 }
 
 }  // namespace
