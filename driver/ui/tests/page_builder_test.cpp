@@ -10,6 +10,7 @@
 #include "page_sheet_fixture.h"
 #include "platform/commctrl_tab.h"
 #include "platform/prsht.h"
+#include "platform/settings.h"
 #include "platform/ui_test.h"
 #include "ui/ui_manager.h"
 
@@ -278,6 +279,41 @@ TEST_F(PageBuilderTest, TheUniversalCaptionNamesTheSelectedModel) {
     AddTabs({6000});
     RunSheet(true, 1, [&](HWND sheet) { EXPECT_EQ(zv::ui::Text(sheet), c.expected); });
   }
+}
+
+}  // namespace
+
+namespace {
+
+struct SystemLanguage {
+  explicit SystemLanguage(const char* id) { zv::settings::Set("SystemLanguage", id); }
+  ~SystemLanguage() { zv::settings::Clear("SystemLanguage"); }
+};
+
+TEST_F(PageBuilderTest, ARomanianSystemPutsItsCaptionBeforeTheModel) {
+  SystemLanguage romanian("0x0418");
+  pd->strings[8440] = u"Preferin\u021Be";
+  pd->universal = true;
+  pd->selectedModel = u"Quel 5200";
+  caption = u"Settings of Page Test Printer";
+  AddTabs({6000});
+  RunSheet(true, 1, [&](HWND sheet) { EXPECT_EQ(zv::ui::Text(sheet), u"Preferin\u021Be Quel 5200"); });
+}
+
+TEST_F(PageBuilderTest, ARightToLeftSystemMovesTheAboutButton) {
+  SystemLanguage arabic("0x0401");
+  pd->SetHeaderDword(190, 0x08000000u);  // an About button
+  AddTabs({6000});
+  RunSheet(true, 1, [&](HWND sheet) {
+    HWND about = GetDlgItem(sheet, zv::ui::kAboutControlId);
+    ASSERT_NE(about, nullptr);
+    const RECT ok = RectIn(sheet, GetDlgItem(sheet, IDOK));
+    const RECT cancel = RectIn(sheet, GetDlgItem(sheet, IDCANCEL));
+    const RECT a = RectIn(sheet, about);
+    EXPECT_EQ(a.left, cancel.left - ok.right);
+    EXPECT_EQ(a.right - a.left, cancel.right - cancel.left + 10);
+    EXPECT_EQ(a.bottom - a.top, cancel.bottom - cancel.top);
+  });
 }
 
 }  // namespace
