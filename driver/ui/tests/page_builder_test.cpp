@@ -9,6 +9,7 @@
 
 #include "page_sheet_fixture.h"
 #include "platform/commctrl_tab.h"
+#include "platform/loader.h"
 #include "platform/prsht.h"
 #include "platform/settings.h"
 #include "platform/ui_test.h"
@@ -214,6 +215,26 @@ TEST_F(PageBuilderTest, AboutPictureOrButtonByModelFlag) {
       }
     });
   }
+}
+
+TEST_F(PageBuilderTest, WithoutTheAboutBitmapThePictureControlIsOneByNothing) {
+  // A library instance without the pictures: the stand-in resource module.
+  const std::string path = ZV_UI_RESMODULE_PATH;
+  HMODULE other = LoadLibraryW(std::u16string(path.begin(), path.end()).c_str());
+  ASSERT_NE(other, nullptr);
+  ui.reset();
+  ui = std::make_unique<PageUIManager>(reinterpret_cast<HINSTANCE>(other));
+  ui->AttachPrinterData(pd);
+  AddTabs({6000});
+  RunSheet(true, 1, [&](HWND sheet) {
+    HWND about = GetDlgItem(sheet, zv::ui::kAboutControlId);
+    ASSERT_NE(about, nullptr);
+    const RECT a = RectIn(sheet, about);
+    EXPECT_EQ(a.right - a.left, 1);
+    EXPECT_EQ(a.bottom - a.top, 0);
+  });
+  ui.reset();
+  FreeLibrary(other);
 }
 
 TEST_F(PageBuilderTest, ACancelledUniversalModelChoiceClosesTheSheet) {

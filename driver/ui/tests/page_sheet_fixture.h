@@ -136,7 +136,8 @@ class PagePrinterData : public TestPrinterData {
 
 class PageUIManager final : public zv::ui::CUIManager {
  public:
-  PageUIManager() : CUIManager(reinterpret_cast<HINSTANCE>(GetModuleHandleW(nullptr)), 2) {
+  explicit PageUIManager(HINSTANCE hInstance = reinterpret_cast<HINSTANCE>(GetModuleHandleW(nullptr)))
+      : CUIManager(hInstance, 2) {
     auto loader = std::make_unique<TestLoader>();
     loader_ = loader.get();
     SetModuleLoader(std::move(loader));
