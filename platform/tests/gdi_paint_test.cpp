@@ -47,6 +47,34 @@ TEST(GdiPaintTest, FillRectPaintsTheRectangleWithoutItsRightAndBottomEdges) {
   DeleteObject(black);
 }
 
+TEST(GdiPaintTest, ExcludeClipRectTakesTheRectangleOutOfTheClip) {
+  Canvas c(40, 40);
+  HBRUSH black = CreateSolidBrush(kBlack);
+  RECT all{0, 0, 40, 40};
+  // Without a clip region the whole surface is the start: a hole in the middle.
+  EXPECT_EQ(ExcludeClipRect(c.dc(), 10, 10, 20, 20), COMPLEXREGION);
+  ASSERT_NE(FillRect(c.dc(), &all, black), 0);
+  EXPECT_EQ(c.Count(kBlack), 40 * 40 - 10 * 10);
+  EXPECT_NE(c.At(15, 15), kBlack);
+  EXPECT_EQ(c.At(9, 15), kBlack);
+  EXPECT_EQ(c.At(20, 15), kBlack);
+  SelectClipRgn(c.dc(), nullptr);
+  // A clip region loses the part the rectangle covers; a rectangle covering
+  // it all leaves nothing; an empty one changes nothing.
+  FillRect(c.dc(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  HRGN clip = CreateRectRgn(0, 0, 30, 10);
+  SelectClipRgn(c.dc(), clip);
+  EXPECT_EQ(ExcludeClipRect(c.dc(), 20, 5, 50, 50), COMPLEXREGION);
+  EXPECT_EQ(ExcludeClipRect(c.dc(), 5, 5, 5, 50), COMPLEXREGION);
+  ASSERT_NE(FillRect(c.dc(), &all, black), 0);
+  EXPECT_EQ(c.Count(kBlack), 30 * 10 - 10 * 5);
+  EXPECT_EQ(ExcludeClipRect(c.dc(), -5, -5, 45, 45), NULLREGION);
+  EXPECT_EQ(ExcludeClipRect(nullptr, 0, 0, 1, 1), ERROR);
+  SelectClipRgn(c.dc(), nullptr);
+  DeleteObject(clip);
+  DeleteObject(black);
+}
+
 TEST(GdiPaintTest, RectangleDrawsAWidePenOutlineAroundTheBrushFill) {
   Canvas c(60, 60);
   HPEN pen = CreatePen(PS_SOLID, 3, kBlack);

@@ -457,6 +457,10 @@ int GetRgnBox(HRGN hrgn, LPRECT lprc);
 int OffsetRgn(HRGN hrgn, int x, int y);
 BOOL EqualRgn(HRGN hrgn1, HRGN hrgn2);
 BOOL PtInRegion(HRGN hrgn, int x, int y);
+// Takes the rectangle out of the DC's clip region; a DC without one starts
+// from its whole surface (the selected bitmap). The new clip's kind, ERROR
+// (0) for an unknown DC.
+int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom);
 
 // ---------------------------------------------------------------------------
 // Fonts. A font is matched to the fixed installed set when it is first used

@@ -361,6 +361,24 @@ BOOL DeleteDC(HDC hdc) {
   return zv::handles::Close(hdc) ? TRUE : FALSE;
 }
 
+int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) {
+  auto dc = zv::gdi::GetDc(hdc);
+  if (!dc) return SetLastError(ERROR_INVALID_HANDLE), ERROR;
+  if (!dc->hasClip) {
+    // The whole surface: the selected bitmap, else as far as coordinates go.
+    RECTL whole{std::numeric_limits<int32_t>::min() / 2, std::numeric_limits<int32_t>::min() / 2,
+                std::numeric_limits<int32_t>::max() / 2, std::numeric_limits<int32_t>::max() / 2};
+    if (dc->bitmap) {
+      const LONG h = dc->bitmap->header.biHeight;
+      whole = RECTL{0, 0, dc->bitmap->header.biWidth, h < 0 ? -h : h};
+    }
+    dc->clip = zv::raster::Region::FromRect(whole);
+    dc->hasClip = true;
+  }
+  dc->clip = dc->clip.Without(RECTL{left, top, right, bottom});
+  return dc->clip.Kind();
+}
+
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
   auto dc = zv::gdi::GetDc(hdc);
   auto object = Get<GdiObject>(h);

@@ -105,6 +105,27 @@ Region Region::FromRects(const RECTL* rects, size_t count) {
   return builder.Finish();
 }
 
+Region Region::Without(const RECTL& cut) const {
+  if (cut.left >= cut.right || cut.top >= cut.bottom) return *this;
+  // Each rectangle leaves at most four pieces: above and below the cut, and
+  // to its left and right within the cut's rows.
+  std::vector<RECTL> pieces;
+  pieces.reserve(rects_.size() * 4);
+  for (const RECTL& rc : rects_) {
+    if (rc.right <= cut.left || rc.left >= cut.right || rc.bottom <= cut.top || rc.top >= cut.bottom) {
+      pieces.push_back(rc);
+      continue;
+    }
+    const LONG top = std::max(rc.top, cut.top);
+    const LONG bottom = std::min(rc.bottom, cut.bottom);
+    if (rc.top < top) pieces.push_back(RECTL{rc.left, rc.top, rc.right, top});
+    if (bottom < rc.bottom) pieces.push_back(RECTL{rc.left, bottom, rc.right, rc.bottom});
+    if (rc.left < cut.left) pieces.push_back(RECTL{rc.left, top, cut.left, bottom});
+    if (cut.right < rc.right) pieces.push_back(RECTL{cut.right, top, rc.right, bottom});
+  }
+  return FromRects(pieces.data(), pieces.size());
+}
+
 RECTL Region::Bounds() const {
   if (rects_.empty()) return RECTL{0, 0, 0, 0};
   RECTL b = rects_.front();

@@ -29,6 +29,8 @@ class Region {
   // False (and no change) when a coordinate would leave 32 bits.
   bool Offset(int64_t dx, int64_t dy);
   bool Contains(int32_t x, int32_t y) const;
+  // The region without the rectangle (an empty or reversed one takes nothing).
+  Region Without(const RECTL& cut) const;
   bool operator==(const Region& other) const;
 
  private:
