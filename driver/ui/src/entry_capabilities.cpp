@@ -105,7 +105,7 @@ struct CallInputs {
   ModelDataRecord* pHeader = nullptr;
 };
 
-DWORD Answer(WORD wIndex, const CallInputs& in, LPWSTR pDeviceName, void* pOutput) {
+DWORD AnswerFrom(WORD wIndex, const CallInputs& in, LPWSTR pDeviceName, void* pOutput) {
   CPrinterData* pData = in.pData;
   const DEVMODEW* pDm = in.pDevMode;
   switch (wIndex) {
@@ -153,24 +153,20 @@ DWORD Answer(WORD wIndex, const CallInputs& in, LPWSTR pDeviceName, void* pOutpu
   }
 }
 
-DWORD Capabilities(HANDLE hPrinter, LPWSTR pDeviceName, WORD wIndex, void* pOutput, DEVMODEW* pDevMode) {
-  std::unique_ptr<CPrinterData> data(new (std::nothrow) CPrinterData());
+}  // namespace
+
+DWORD caps::Answer(CPrinterData* pData, WORD wIndex, LPWSTR pDeviceName, void* pOutput) {
   CallInputs in;
   if (!NeedsNoPrinterData(wIndex)) {
-    if (!data) return kNotAvailable;
-    in.pData = data.get();
-    data->Setup(hPrinter, pDeviceName, CPrinterData::kPlatformX64, true, false, nullptr, false);
-    in.pSetup = data->GetPrinterSetup();
+    if (!pData) return kNotAvailable;
+    in.pData = pData;
+    in.pSetup = pData->GetPrinterSetup();
     if (!in.pSetup) return kNotAvailable;
-    // The caller's DEVMODE becomes the current one.
-    if (pDevMode)
-      data->ProcessDevMode(pDevMode, DWORD{pDevMode->dmSize} + pDevMode->dmDriverExtra, nullptr, 0, kDevModeInBuffer,
-                           false);
-    in.pDevMode = data->GetDevModeW();
-    in.pHeader = data->GetModelHeader();
+    in.pDevMode = pData->GetDevModeW();
+    in.pHeader = pData->GetModelHeader();
   }
 
-  const DWORD dwAnswer = Answer(wIndex, in, pDeviceName, pOutput);
+  const DWORD dwAnswer = AnswerFrom(wIndex, in, pDeviceName, pOutput);
   if (wIndex == DC_MINEXTENT || wIndex == DC_MAXEXTENT) {
     DebugPrint("VQUU84RE.dll: DrvDeviceCapabilities(): DC_MIN/MAXEXTENT(idevcap=%d): %x\n", static_cast<int>(wIndex),
                dwAnswer);
@@ -180,6 +176,21 @@ DWORD Capabilities(HANDLE hPrinter, LPWSTR pDeviceName, WORD wIndex, void* pOutp
     DebugPrint("VQUU84RE.dll: DrvDeviceCapabilities(): Not handled, iDevCap = %d\n", static_cast<int>(wIndex));
   }
   return dwAnswer;
+}
+
+namespace {
+
+DWORD Capabilities(HANDLE hPrinter, LPWSTR pDeviceName, WORD wIndex, void* pOutput, DEVMODEW* pDevMode) {
+  if (NeedsNoPrinterData(wIndex)) return caps::Answer(nullptr, wIndex, pDeviceName, pOutput);
+  std::unique_ptr<CPrinterData> data(new (std::nothrow) CPrinterData());
+  if (!data) return kNotAvailable;
+  data->Setup(hPrinter, pDeviceName, CPrinterData::kPlatformX64, true, false, nullptr, false);
+  if (!data->GetPrinterSetup()) return kNotAvailable;
+  // The caller's DEVMODE becomes the current one.
+  if (pDevMode)
+    data->ProcessDevMode(pDevMode, DWORD{pDevMode->dmSize} + pDevMode->dmDriverExtra, nullptr, 0, kDevModeInBuffer,
+                         false);
+  return caps::Answer(data.get(), wIndex, pDeviceName, pOutput);
 }
 
 }  // namespace

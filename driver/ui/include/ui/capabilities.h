@@ -67,6 +67,13 @@ CustomSizes ReadCustomSizes(CPrinterData* pData);
 // order. Every paper-size record appears once.
 std::vector<WORD> PaperOrder(CPrinterData* pData, WORD wPapers);
 
+// The answer of one index from a printer-data object bound to the printer
+// (none for the indexes that need no printer data), with its debug line:
+// what DrvDeviceCapabilities answers once it has made and bound the object
+// and made the caller's DEVMODE the current one. -1 for an index it does
+// not handle and without a setup record.
+DWORD Answer(CPrinterData* pData, WORD wIndex, LPWSTR pDeviceName, void* pOutput);
+
 DWORD DCPapers(CPrinterData* pData, void* pOutput);          // 2, word
 DWORD DCPaperSize(CPrinterData* pData, void* pOutput);       // 3, point
 DWORD DCPaperNames(CPrinterData* pData, void* pOutput);      // 16, name64
