@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -123,7 +124,11 @@ bool ReadValue(CPrinterData* pData, bool bPerUser, const char* pszName, DWORD cb
   read(nullptr, &cb);
   if (cb == 0) return true;
   if (cb > cbLimit) return false;
-  pBytes->resize(cb);
+  try {
+    pBytes->resize(cb);
+  } catch (const std::bad_alloc&) {
+    return false;  // no copy: as if the value were missing
+  }
   DWORD cbRead = cb;
   if (!read(pBytes->data(), &cbRead)) {
     pBytes->clear();
