@@ -435,6 +435,45 @@ TEST_F(CapabilitiesTest, CustomSizesFollowTheCustomEntryInBothUnits) {
   EXPECT_EQ(Count(DC_PAPERSIZE), 5);
 }
 
+TEST_F(CapabilitiesTest, AClientReadsTheUsersOwnCustomSizesWhenPdMainSaysSo) {
+  AddSmallPrinter();
+  std::vector<BYTE> printerSizes, userSizes;
+  AddCustomSize(&printerSizes, "Printer's", 1000, 1500, 1);
+  AddCustomSize(&userSizes, "Mine", 1100, 1600, 1);
+  AddCustomSize(&userSizes, "Also mine", 1200, 1700, 1);
+  SetCustomSizes(1, printerSizes);
+  const DWORD two = 2;
+  HKEY hKey = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (std::u16string(u"SOFTWARE\\Morvade Quel\\") + kPrinter).c_str(), 0,
+                            nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExW(hKey, u"JtCPSCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&two), 4), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExW(hKey, u"JtCPSData", 0, REG_BINARY, userSizes.data(), static_cast<DWORD>(userSizes.size())),
+            ERROR_SUCCESS);
+  RegCloseKey(hKey);
+  struct Case {
+    const char* name;
+    bool administrator;  // else a client: the printer cannot be opened for administration
+    BYTE perUser;        // pdMain +4634
+    Names custom;
+  };
+  const Case cases[] = {
+      {"a client, sizes per user", false, 1, {u"Mine", u"Also mine"}},
+      {"a client, the printer's sizes", false, 0, {u"Printer's"}},
+      {"the printer's own computer", true, 1, {u"Printer's"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<BYTE> dm = DefaultDevMode();
+    dm[kDevModeWPublicSize + 4634] = c.perUser;
+    SaveDefaultDevMode(dm);
+    zv::spooler::SetAdministrator(c.administrator);
+    const Names names = NameList<64>(DC_PAPERNAMES);
+    zv::spooler::SetAdministrator(true);
+    ASSERT_GE(names.size(), 5u) << c.name;
+    EXPECT_EQ(Names(names.begin() + 5, names.end()), c.custom) << c.name;
+  }
+}
+
 TEST_F(CapabilitiesTest, TheCustomCountStandsOnlyForWholeStoredEntries) {
   AddSmallPrinter();
   struct Case {
