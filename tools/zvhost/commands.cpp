@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "capabilities_command.h"
 #include "demo_driver.h"
 #include "detect_command.h"
 #include "framework/dll_cache.h"
@@ -113,6 +114,12 @@ const char* const kUsageTail =
     "        given (--png also writes its picture); else writes the picture (default:\n"
     "        output/ui/pdl-settings-<printer>.png in the state folder), says where and\n"
     "        cancels. OK saves the printer setup.\n"
+    "  capabilities <printer> [<index>...]\n"
+    "        Asks the printer's driver for its device capabilities as an application\n"
+    "        does (DeviceCapabilities without a DEVMODE), every index or those given\n"
+    "        (a number or a name such as DC_PAPERS): one line per index with its\n"
+    "        number, its name and the answer (-1: not available), as \"33 DC_NUP 8\",\n"
+    "        the entries of a list indented below it.\n"
     "  --help\n"
     "        Shows this text.\n"
     "\n"
@@ -664,6 +671,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (command == "telemetry") return CmdTelemetry(args, out, err);
   if (command == "ui-sample") return CmdUiSample(args, out, err);
   if (command == "pdl-settings") return CmdPdlSettings(args, out, err);
+  if (command == "capabilities") return CmdCapabilities(args, out, err);
   if (command == "passthrough") {
     if (args.size() != 3 || (args[2] != "on" && args[2] != "off" && args[2] != "show"))
       return UsageError(err, "passthrough needs a printer name and one of on, off, show.");

@@ -76,8 +76,8 @@ TEST_F(ExportsTest, EntryPointsNotBuiltYetAnswerNotSupported) {
   run("DrvDevicePropertySheets", [&] { return dev(&info, 0); }, ERR_CPSUI_GETLASTERROR);
   LONG cb = 0;
   run("DrvConvertDevMode", [&] { return convert(nullptr, nullptr, nullptr, &cb, CDM_DRIVER_DEFAULT); }, FALSE);
-  run("DrvDeviceCapabilities", [&] { return caps(nullptr, nullptr, 1, nullptr, nullptr); },
-      static_cast<LONG>(GDI_ERROR));
+  // Device capabilities are answered from printer data: none without a printer.
+  EXPECT_EQ(caps(nullptr, nullptr, 1, nullptr, nullptr), GDI_ERROR);
   DEVQUERYPRINT_INFO dq{};
   dq.cbSize = sizeof dq;
   run("DevQueryPrintEx", [&] { return query(&dq); }, FALSE);

@@ -1,6 +1,7 @@
 // A graphics driver that draws nothing: each hook writes one line of what the
 // engine handed it (read back with ZvTestDrvTakeLog), and the drawing hooks
 // named in ZvTestDrvRefuse answer FALSE.
+#include <algorithm>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
@@ -395,4 +396,24 @@ ZV_EXPORT void ZvTestDrvRefuse(const char* pszHooks) {
     if (end == std::string::npos) break;
     at = end + 1;
   }
+}
+
+// As a driver's configuration file: DrvDeviceCapabilities answers the index
+// plus 100 (plus 1000 when handed a printer handle), writes
+// "<device name>;<dmOrientation or ->" into the buffer and then changes the
+// DEVMODE it was handed.
+ZV_EXPORT DWORD DrvDeviceCapabilities(HANDLE hPrinter, LPWSTR pDeviceName, WORD iDevCap, void* pvOutput,
+                                      DEVMODEW* pDevMode) {
+  if (pvOutput) {
+    std::u16string text = pDeviceName ? pDeviceName : u"";
+    text += u';';
+    if (pDevMode) {
+      for (char c : std::to_string(pDevMode->dmOrientation)) text += static_cast<char16_t>(c);
+    } else {
+      text += u'-';
+    }
+    std::copy(text.c_str(), text.c_str() + text.size() + 1, static_cast<char16_t*>(pvOutput));
+  }
+  if (pDevMode) pDevMode->dmOrientation = 99;
+  return iDevCap + 100u + (hPrinter ? 1000u : 0u);
 }

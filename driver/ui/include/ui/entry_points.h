@@ -4,9 +4,10 @@
 //
 // Not built yet, each logging its call and answering the caller's "not
 // supported" (last error ERROR_NOT_SUPPORTED): the two property sheets (-1),
-// DEVMODE conversion and job query (FALSE), device capabilities (GDI_ERROR)
-// and the document events (DOCUMENTEVENT_UNSUPPORTED). Printer and driver
-// events answer TRUE and change nothing; a printer upgrade answers FALSE.
+// DEVMODE conversion and job query (FALSE) and the document events
+// (DOCUMENTEVENT_UNSUPPORTED). Printer and driver events answer TRUE and
+// change nothing; a printer upgrade answers FALSE. Device capabilities answer
+// from the printer's data (capabilities.h).
 #pragma once
 
 #include "platform/compstui.h"

@@ -1,0 +1,87 @@
+// CPrintOption: the short-lived object behind the prompts and checks that
+// run in the printing process while a document starts. The caller makes one
+// object for one operation, runs it and destroys the object.
+//
+// The object owns working copies of the per-user recent-entry lists its
+// prompts extend, and the code page of its text conversions. The
+// print-policy module and its policy object are held only during the
+// print-policy step; the destructor leaves them alone.
+//
+// Built so far: the object, its text and system functions and the
+// directory print policies. The prompts come later.
+#pragma once
+
+#include "framework/job_entry_lists.h"
+#include "framework/printer_setup.h"
+#include "platform/devmode.h"
+#include "platform/types.h"
+
+class CPrinterData;
+
+namespace zv::ui {
+
+class CPrintOption {
+ public:
+  // The code page is the system ANSI code page when it is one of the
+  // multi-byte or non-Western pages below, else 0 (one byte per character).
+  CPrintOption();
+  ~CPrintOption();
+  CPrintOption(const CPrintOption&) = delete;
+  CPrintOption& operator=(const CPrintOption&) = delete;
+
+  static constexpr UINT kCodePages[] = {874, 932, 936, 949, 950, 1250, 1251, 1253, 1254, 1255, 1256};
+  UINT GetCodePage() const { return m_uCodePage; }
+
+  // ---- Text and system functions ---------------------------------------
+  // Narrow to wide into pszDest (cchDest characters): with a code page the
+  // whole source converted with it, else each byte widened. The destination
+  // is emptied first and stays empty when the text does not fit or cannot
+  // be converted (logged). Returns pszDest.
+  LPWSTR CopyString(LPWSTR pszDest, size_t cchDest, LPCSTR pszSource);
+  // Wide to narrow into pszDest (cbDest bytes, at most 16384 are used):
+  // with the force flag or a code page converted (the system ANSI page when
+  // the object's is 0), else each character's low byte. Emptied first;
+  // empty when it does not fit or cannot be converted (logged).
+  LPSTR CopyString(LPSTR pszDest, size_t cbDest, LPCWSTR pszSource, bool bForce);
+  // Drops the keyboard-mnemonic marker of a caption (at most 260
+  // characters are looked at) by the UI language of the printer data.
+  void RemoveMnemonic(CPrinterData* pData, LPWSTR pszCaption);
+  // The language-free rule: unchanged with a doubled ampersand, else the
+  // first ampersand dropped.
+  static void RemoveAmpersand(LPWSTR pszCaption);
+  // A per-user value of the printer (HKEY_CURRENT_USER "SOFTWARE\Morvade
+  // Quel\<registry name>"): with a null buffer only its size. In the print
+  // bridge (splwow64.exe) the printer's name is the one stored in
+  // "SOFTWARE\Morvade Quel" "PrinterName" when there is one.
+  bool QueryUserRegValue(LPCSTR pszValueName, LPVOID pData, LPDWORD pcbData, CPrinterData* pPrinterData);
+  static bool IsWin7();
+  static bool IsWin8OrLater();
+
+  // ---- Directory print policies ----------------------------------------
+  // Reads the group-policy values of the key (HKEY_CURRENT_USER) into the
+  // Vqpm block of the DEVMODE's pdMain and enforces them on the DEVMODE,
+  // as at the start of a document (the Outlook page limit in mail
+  // programs, no Quick Print policy). Nothing without printer data, setup
+  // record, DEVMODE, key or pdMain.
+  void ApplyDirectoryPolicies(CPrinterData* pData, LPCWSTR pszPolicyKey, PRINTER_SETUP* pSetup, DEVMODEW* pDevMode);
+
+  // The recent-entry lists (working copies).
+  CJobAccountingIDList& JobAccountingIds() { return m_jobAccountingIds; }
+  CUserLoginList& UserLogins() { return m_userLogins; }
+  CUserBoxList& UserBoxes() { return m_userBoxes; }
+
+ private:
+  UINT m_uCodePage = 0;
+  HMODULE m_hPolicyModule = nullptr;  // the print-policy module, during the policy step only
+  void* m_pPolicyObject = nullptr;    // its "GetClass" object, during the policy step only
+  CJobAccountingIDList m_jobAccountingIds;
+  CUserLoginList m_userLogins;
+  CUserBoxList m_userBoxes;
+};
+
+// The twin of the printing preferences: the same policies on the DEVMODE
+// being edited, with the Quick Print policy and without the Outlook limit.
+void ApplyDirectoryPoliciesAtSheet(CPrinterData* pData, LPCWSTR pszPolicyKey, PRINTER_SETUP* pSetup,
+                                   DEVMODEW* pDevMode);
+
+}  // namespace zv::ui
