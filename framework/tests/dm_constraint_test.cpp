@@ -16,6 +16,7 @@
 #include "framework/pdmain.h"
 #include "platform/loader.h"
 #include "platform/settings.h"
+#include "platform/spooler.h"
 #include "platform/strings.h"
 #include "printer_data_model_test_support.h"
 
@@ -43,6 +44,14 @@ class ConstraintPrinterData : public mdtest::CTestPrinterData {
     return true;
   }
   bool IsThisClient() override { return false; }
+  // The printer's port (printer information level 5); empty: none.
+  std::u16string port;
+  PRINTER_INFO_5W info5{};
+  LPBYTE GetPrinterInfoW(DWORD dwLevel) override {
+    if (dwLevel != 5 || port.empty()) return nullptr;
+    info5.pPortName = port.data();
+    return reinterpret_cast<LPBYTE>(&info5);
+  }
   DEVMODEW* GetDefaultSettingFromRegW() override {
     return defaultDevMode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(defaultDevMode.data());
   }
@@ -570,6 +579,30 @@ TEST(DMConstraintModel, FinishersSeparationAndPunchRestriction) {
   EXPECT_TRUE(checker2.IsOffsetAvailable());
   EXPECT_TRUE(checker2.IsSeparationSupported());  // by the offsetting unit
   EXPECT_FALSE(checker2.IsPunchRestrictedModel());
+}
+
+TEST(DMConstraintModel, LocalPortByNameOrDescription) {
+  struct Port {
+    const char16_t* name;
+    const char16_t* description;
+  } ports[] = {{u"USB007", u"Virtual printer port for USB"},
+               {u"IP_10.1.2.3", u"Standard TCP/IP Port"},
+               {u"COM9:", u"Local Port"},
+               {u"NUL7", u"Fax redirector"}};
+  for (const Port& port : ports) ASSERT_TRUE(zv::spooler::AddPort(port.name, u"ZV Monitor", port.description));
+  struct Case {
+    const char16_t* port;
+    bool expected;
+  } cases[] = {{u"LPT1:", true},  {u"FILE:", true},         {u"USB007", true}, {u"IP_10.1.2.3", false},
+               {u"COM9:", true},  {u"NUL7", false},         {u"USB999", false}, {u"lpt1:", false}};
+  for (const Case& c : cases) {
+    Rig r;
+    r.pd.port = c.port;
+    r.Load();
+    CDMConstraint checker(&r.pd);
+    EXPECT_EQ(checker.IsLocalPort(), c.expected) << zv::Utf16ToUtf8(c.port);
+  }
+  for (const Port& port : ports) EXPECT_TRUE(zv::spooler::DeletePort(port.name));
 }
 
 TEST(DMConstraintModel, NoSetupOrHeaderAnswersNo) {
