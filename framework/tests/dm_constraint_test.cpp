@@ -1088,6 +1088,81 @@ TEST(DMConstraintFinishing, LongPaperLimits) {
   EXPECT_TRUE(checker.IsLongPaper());
 }
 
+TEST(DMConstraintFinishing, PublishingConflicts) {
+  struct Case {
+    const char* name;
+    std::initializer_list<int> h190, h198;
+    BYTE bPdl;
+    WORD wDuplex, wBooklet;
+    std::initializer_list<int> flags;  // pdMain +16
+    bool bPublishingKept;
+  } cases[] = {
+      {"PDL class 1 without 190 bit 19", {}, {}, 1, 0, 0, {}, false},
+      {"PDL class 1 with 190 bit 19", {19}, {}, 1, 0, 0, {}, true},
+      {"second rules, reverse-order conflict", {}, {7}, 5, 0, 0, {3}, false},
+      {"second rules, no conflict", {}, {7}, 5, 0, 0, {}, true},
+      {"duplex by hand on", {}, {9}, 5, 2, 0, {}, false},
+      {"duplex by hand off", {}, {9}, 5, 0, 0, {}, true},
+  };
+  for (const Case& c : cases) {
+    Rig r;
+    r.HBits(190, c.h190);
+    r.HBits(198, c.h198);
+    r.pd.setup.bPdlId = c.bPdl;
+    PDMAIN& p = r.P();
+    p.Cover.dwFlags = 1;
+    p.Insert.dwFlags = 1;
+    p.Duplex.wFlags = c.wDuplex;
+    p.Booklet.wFlags = c.wBooklet;
+    SetBits(p.dwFlags, c.flags);
+    r.Load();
+    CDMConstraint checker(&r.pd);
+    checker.ResolvePublishingConflicts(r.D());
+    EXPECT_EQ((p.Cover.dwFlags & 1u) != 0, c.bPublishingKept) << c.name;
+    EXPECT_EQ((p.Insert.dwFlags & 1u) != 0, c.bPublishingKept) << c.name;
+  }
+  // Pages per sheet give way to covers when no policy forces them.
+  for (bool bPolicy : {false, true}) {
+    Rig r;
+    PDMAIN& p = r.P();
+    p.Cover.dwFlags = 1;
+    p.Nup.wPagesPerSheet = 4;
+    if (bPolicy) p.Vqpm.dwPolicyFlags = 1u << 3;
+    r.Load();
+    CDMConstraint checker(&r.pd);
+    checker.ResolveNupPublishingConflict(r.D(), false);
+    EXPECT_EQ(p.Nup.wPagesPerSheet, bPolicy ? 4 : 1) << bPolicy;
+    EXPECT_EQ((r.pd.setup.wTpdlOptions >> 15) & 1u, bPolicy ? 0u : 1u) << bPolicy;
+    // Chosen pages per sheet switch the covers off instead.
+    p.Nup.wPagesPerSheet = 4;
+    checker.ResolveNupPublishingConflict(r.D(), true);
+    EXPECT_EQ(p.Cover.dwFlags & 1u, 0u) << bPolicy;
+  }
+}
+
+TEST(DMConstraintResolve, CoverSidesAndCustomJobName) {
+  struct Case {
+    DWORD dwSides;
+    WORD wBooklet;
+    bool bPrinted, bDerived;
+  } cases[] = {{0, 0, false, false},        {1u << 3, 0, true, true},  {1u << 4, 0, true, true},
+               {1u << 4, 1, true, false},   {1u << 5, 1, true, true},  {1u << 2, 0, true, false}};
+  for (const Case& c : cases) {
+    Rig r;
+    PDMAIN& p = r.P();
+    p.Cover.dwPrintSides = c.dwSides;
+    p.Booklet.wFlags = c.wBooklet;
+    p.JobName.bCustomJobName = 1;
+    p.bNoApplicationName = 1;
+    r.Load();
+    CDMConstraint checker(&r.pd);
+    ASSERT_EQ(checker.ResolveConstraints(r.D()), S_OK);
+    EXPECT_EQ((p.Cover.dwFlags >> 3) & 1u, c.bPrinted ? 1u : 0u) << c.dwSides << " " << c.wBooklet;
+    EXPECT_EQ((p.Cover.dwPrintSides >> 6) & 1u, c.bDerived ? 1u : 0u) << c.dwSides << " " << c.wBooklet;
+    EXPECT_EQ(p.bNoApplicationName & 1u, 0u);
+  }
+}
+
 // ---- The demo model ----------------------------------------------------------------------
 
 TEST(DMConstraintDemoModel, ResolvesTheDefaultSettings) {
