@@ -28,11 +28,6 @@ inline WORD SetupWord(const PRINTER_SETUP& setup, size_t offset) { return zv::Re
 // replaced by a comma (user_driver_color.cpp).
 std::u16string UserPrinterKey(const char16_t* pszPrinterName);
 
-// Whether the model keeps jobs on the device (model header flag word at
-// 190, bit 17 or 18): the device then makes collated copies itself and
-// counts as storage for the buffering decision (print_job_registry.cpp).
-bool ModelNeedsBuffering(const ModelDataRecord* pHeader);
-
 // A little-endian value inside a block of cbBlock bytes; 0 when the value
 // does not lie wholly inside it (older, shorter blocks).
 template <class T>

@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 
+#include "framework/buffering_decision.h"
 #include "framework/page_size_preferences.h"
 #include "framework/debug.h"
 #include "framework/print_bridge.h"
@@ -32,7 +33,6 @@ using render_detail::BlockValue;
 // Model header.
 constexpr DWORD kModelCapsA = 190;  // 0x20000 / 0x40000 job storage, 0x200 which storage switch applies
 constexpr DWORD kModelCapsB = 198;  // 0x40000 storage
-constexpr DWORD kModelJobStorageBits = 0x20000 | 0x40000;
 constexpr DWORD kModelStorageSwitchSelect = 0x200;
 constexpr DWORD kModelCapsBStorage = 0x40000;
 
@@ -55,14 +55,6 @@ constexpr WORD kPaperNotCounted = 541;
 
 }  // namespace
 
-namespace render_detail {
-
-bool ModelNeedsBuffering(const ModelDataRecord* pHeader) {
-  return (ReadMDField<DWORD>(pHeader, kModelCapsA) & kModelJobStorageBits) != 0;
-}
-
-}  // namespace render_detail
-
 // ---- buffering decision -----------------------------------------------------
 
 bool CPrintJob::IsBufferingReq() {
@@ -77,7 +69,7 @@ bool CPrintJob::IsBufferingReq() {
   const ModelDataRecord* pModel = m_pPrinterData->GetMDRecord(1, 0);
   const DWORD dwCapsA = ReadMDField<DWORD>(pModel, kModelCapsA);
   const bool bStorage = (BlockValue<DWORD>(pSetup, sizeof(PRINTER_SETUP), kSetupDeviceOptions) & kSetupStorageBits) ||
-                        (pModel && (render_detail::ModelNeedsBuffering(pModel) ||
+                        (pModel && (buffering::ModelNeedsBuffering(pModel) ||
                                     (ReadMDField<DWORD>(pModel, kModelCapsB) & kModelCapsBStorage)));
   if (!bStorage) return false;
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "buffer_file.h"
+#include "framework/buffering_decision.h"
 #include "framework/debug.h"
 #include "framework/modeldata/record.h"
 #include "framework/poster_api.h"
@@ -83,7 +84,7 @@ void SetNext(BufferPageHeader* p, LONGLONG ll) {
 // ---- the buffering decision ----------------------------------------------------
 
 bool CUserDriver::ModelHasJobStorage(const ModelDataRecord* pModel) {
-  return pModel && render_detail::ModelNeedsBuffering(pModel);
+  return pModel && buffering::ModelNeedsBuffering(pModel);
 }
 
 bool CUserDriver::DeviceCollates(CPrintJob* pJob) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../src/pdev_internal.h"
+#include "framework/buffering_decision.h"
 #include "platform/identity.h"
 #include "platform/loader.h"
 #include "platform/registry.h"
@@ -112,9 +113,9 @@ TEST_F(JobDataTest, BufferingDecision) {
     image.Put<DWORD>(at + 190, dw);
     const std::vector<BYTE> bytes = image.Bytes();
     const auto* pHeader = reinterpret_cast<const ModelDataRecord*>(bytes.data() + at);
-    EXPECT_EQ(render_detail::ModelNeedsBuffering(pHeader), (dw & 0x60000u) != 0) << std::hex << dw;
+    EXPECT_EQ(buffering::ModelNeedsBuffering(pHeader), (dw & 0x60000u) != 0) << std::hex << dw;
   }
-  EXPECT_FALSE(render_detail::ModelNeedsBuffering(nullptr));
+  EXPECT_FALSE(buffering::ModelNeedsBuffering(nullptr));
 }
 
 // Values under any root with narrow names, sizes in and out; a key is made

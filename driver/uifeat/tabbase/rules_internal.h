@@ -3,6 +3,7 @@
 // against its table.
 #pragma once
 
+#include "framework/dm_constraint.h"
 #include "framework/model_header_words.h"
 #include "framework/modeldata/record.h"
 #include "framework/pdmain.h"
@@ -82,5 +83,13 @@ const ModelDataRecord* PdlQuality(const TabRuleData& data, WORD wPdl);
 
 // The reverse-order conflict of the face-up delivery.
 bool ReverseOrderConflict(const Model& m, const PDMAIN& p);
+
+// The DEVMODE whose pdMain is data.pMain, for the rules the tabs share with
+// the DEVMODE constraint checker; null when pMain is not that block.
+inline DEVMODEW* CheckerDevMode(const TabRuleData& data, CDMConstraint& checker) {
+  if (!data.pPrinterData || !data.pMain) return nullptr;
+  DEVMODEW* pDevMode = data.pDevMode ? data.pDevMode : data.pPrinterData->GetDevModeW();
+  return pDevMode && reinterpret_cast<PDMAIN*>(checker.FindMain(pDevMode)) == data.pMain ? pDevMode : nullptr;
+}
 
 }  // namespace tabrules::detail

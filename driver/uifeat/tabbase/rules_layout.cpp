@@ -4,7 +4,9 @@
 #define ZV_DEBUG_PREFIX "Jt UI    : "
 #include <cstring>
 
+#include "framework/buffering_decision.h"
 #include "framework/debug.h"
+#include "framework/dm_constraint.h"
 #include "rules_internal.h"
 
 namespace tabrules {
@@ -36,37 +38,8 @@ bool PublishingOrTabsOn(const PDMAIN& p) { return detail::PublishingOn(p) || det
 }  // namespace
 
 void UpdateFeedEdgeOrientation(const TabRuleData& data) {
-  const Model m(data.pPrinterData);
-  if (!m.pHeader || !data.pMain) return;
-  PDMAIN& p = *data.pMain;
-  const DEVMODEW* pDevMode = data.pDevMode ? data.pDevMode : data.pPrinterData->GetDevModeW();
-  const bool bPortrait = !pDevMode || pDevMode->dmOrientation == DMORIENT_PORTRAIT;
-  const WORD wPps = PagesPerSheet(p);
-  const bool bTurned = wPps == 2 || wPps == 6 || wPps == 12;
-  const WORD wOrientation = (bPortrait != bTurned) ? 1 : 2;
-  p.wFeedingEdge = static_cast<WORD>((p.wFeedingEdge & ~(3u << 10)) | (wOrientation << 10));
-
-  // The margin shift of the edge that is not bound goes.
-  bool bClearY = false, bClearX = false;
-  if (Bit(m.words.h210, 17) && FeedEdgeOn(p)) {
-    const BYTE bEdge = FeedEdgePosition(p);
-    const WORD wSubA = (p.wFeedingEdge >> 12) & 3u, wSubB = (p.wFeedingEdge >> 14) & 3u;
-    if (wOrientation == 1) {
-      if (bEdge == 2 || bEdge == 3) bClearX = true;
-      else if (bEdge == 4) (wSubA == 2 || wSubA == 3 ? bClearX : bClearY) = true;
-      else bClearY = true;
-    } else {
-      if (bEdge == 2 || bEdge == 3) bClearY = true;
-      else if (bEdge == 4) (wSubB == 2 || wSubB == 3 ? bClearY : bClearX) = true;
-      else bClearX = true;
-    }
-  } else if (DuplexOn(p) || ManualDuplexOn(p)) {
-    const bool bLongEdge = GetDuplexMode(p) == 2;
-    if ((wOrientation == 1) == bLongEdge) bClearY = true;
-    else bClearX = true;
-  }
-  if (bClearX) p.Binding.dGutter = 0.0;
-  if (bClearY) p.Binding.dGutterY = 0.0;
+  CDMConstraint checker(data.pPrinterData);
+  if (DEVMODEW* pDevMode = detail::CheckerDevMode(data, checker)) checker.UpdateFeedEdgeOrientation(pDevMode);
 }
 
 void ResolveNupPublishingConflict(PRINTER_SETUP* pSetup, PDMAIN* pMain, INT nFlag) {
@@ -105,42 +78,13 @@ void CheckPosterConflicts(PRINTER_SETUP* pSetup, PDMAIN* pMain, PrivateBlockHead
 }
 
 bool CheckBufferingReq(const ModelDataRecord* pHeader, const PDMAIN* pMain, const PRINTER_SETUP* pSetup) {
-  DebugPrint("CAPIMainControlSet::CheckBufferingReq(): \n");
-  if (!pHeader || !pMain || !pSetup) return false;
-  const ModelHeaderWords h(pHeader);
-  const PDMAIN& p = *pMain;
-  if (Bit(h.h190, 19)) return false;
-  if (detail::CoversOn(p) || detail::InsertsOn(p) || detail::TabInsertOn(p) || (p.ChapterInsert.dwFlags & 1u) ||
-      (p.Interleave.dwFlags & 3u) == 3u || ManualDuplexOn(p))
-    return true;
-  if (BookletOn(p) && Bit(h.h198, 7)) return true;
-  if (p.Nup.wPagesPerSheet >= 2) return true;
-  if (Bit(p.dwFlags, 19)) return false;
-  const bool bReverse = Bit(p.dwFlags, 3);
-  if (Bit(p.dwFlags, 12)) {
-    if (Bit(h.h198, 10)) return !bReverse;
-    return Bit(pSetup->dwOptionFlags, 9) == bReverse;
-  }
-  return bReverse;
+  return buffering::CheckBufferingReq(pHeader, pMain, pSetup);
 }
 
 bool IsBufferingReq(const ModelDataRecord* pHeader, const PDMAIN* pMain, const PRINTER_SETUP* pSetup,
                     CApiPrinterData* pPrinterData) {
-  if (pHeader && pMain && pSetup && Bit(pMain->dwFlags, 7)) {
-    const ModelHeaderWords h(pHeader);
-    const DWORD s = pSetup->dwOptionFlags;
-    // A model that keeps jobs itself (word 190 bits 17, 18) collates them.
-    const bool bModelKeepsJobs = (h.h190 & ((1u << 17) | (1u << 18))) != 0;
-    if (!(s & ((1u << 1) | (1u << 2) | (1u << 21))) && !bModelKeepsJobs) {
-      const Model m(pPrinterData);
-      const ModelDataRecord* pBin = m.OutputBin(*pMain);
-      if ((pMain->wMailbox & (1u << 12)) || !pBin || ReadMDField<WORD>(pBin, 14) != 18) {
-        DebugPrint("IsBufferingReq(): true \n");
-        return true;
-      }
-    }
-  }
-  return CheckBufferingReq(pHeader, pMain, pSetup);
+  CDMConstraint checker(pPrinterData);
+  return checker.IsBufferingReq(pHeader, pMain, pSetup);
 }
 
 }  // namespace tabrules

@@ -275,26 +275,38 @@ TEST(TabRules, OptionRecordsAreTheSection21Records) {
 // ---- Constraints -------------------------------------------------------------------
 
 TEST(TabRules, LongPaperLimitsPerFamilyAndUnit) {
+  // The long families of device class 3 compare the output size's length
+  // (+324, unit +332) with 19220 thousandths of an inch or 4881 tenths of a
+  // millimetre; other models the custom length (+276, unit +284) with 14020
+  // or 3561, or 18510 or 4701 with model word 194 bit 19. At the limit the
+  // paper is long.
   struct Case {
     WORD wFamily;
+    bool b19;
     DWORD dwUnit;
     DWORD dwLength;
     bool expected;
   };
   const Case cases[] = {
-      {51, 2, 4881, false}, {51, 2, 4882, true},  {51, 0, 19220, false}, {51, 0, 19221, true},
-      {65, 2, 4882, true},  {59, 2, 4882, true},  {62, 0, 19221, true},  {60, 2, 4701, false},
-      {60, 2, 4702, true},  {60, 0, 18510, false}, {60, 0, 18511, true}, {66, 2, 4800, true},
+      {51, false, 2, 4880, false},  {51, false, 2, 4881, true},   {51, false, 0, 19219, false},
+      {51, false, 0, 19220, true},  {65, false, 2, 4881, true},   {59, false, 2, 4881, true},
+      {62, false, 0, 19220, true},  {60, false, 2, 3560, false},  {60, false, 2, 3561, true},
+      {60, false, 0, 14019, false}, {60, false, 0, 14020, true},  {60, true, 2, 4700, false},
+      {60, true, 2, 4701, true},    {60, true, 0, 18509, false},  {60, true, 0, 18510, true},
+      {66, false, 2, 4800, true},
   };
   for (const Case& c : cases) {
     Rig r;
     r.ClassAndFamily(3, c.wFamily);
+    if (c.b19) r.HBits(194, {19});
     r.Add(MD_SECTION_MEDIA_SIZE, 0, MD_MEDIA_SIZE_SIZE);
     r.Load();
     PDMAIN* p = r.Main();
     p->Paper.wPaperSizeIdx = 1;  // beyond the size table: the custom size
     p->CustomPaper.dwUnit = c.dwUnit;
     p->CustomPaper.dwLength = c.dwLength;
+    p->DestCustomPaper.dwUnit = c.dwUnit;
+    p->DestCustomPaper.dwLength = static_cast<LONG>(c.dwLength);
     p->bNo1200Dpi = c.expected ? 0 : 1;
     EXPECT_EQ(tabrules::IsLongPaper(r.Data()), c.expected) << c.wFamily << " unit " << c.dwUnit << " " << c.dwLength;
     EXPECT_EQ(p->bNo1200Dpi, c.expected ? 1 : 0);
@@ -331,6 +343,33 @@ TEST(TabRules, FeedEdgeAvailability) {
     r.Main()->Staple.wStaple = static_cast<WORD>((c.bStaple ? 1u << 9 : 0) | c.bPosition);
     EXPECT_EQ(tabrules::IsFeedEdgeAvailable(r.Data()), c.expected)
         << c.b210_17 << " pdl " << int(c.bPdl) << " staple " << c.bStaple << "@" << int(c.bPosition);
+  }
+}
+
+TEST(TabRules, FeedEdgeNotWithRotatedCollationOrAnOffsetTheModelCannotPlace) {
+  struct Case {
+    const char* what;
+    int flagBit;       // pdMain +16 bit set (-1 none)
+    bool bCapability;  // model word 190 bit 11: the printer-data model capability
+    bool bSecondMode;  // pdMain +4648 bit 2
+    bool expected;
+  };
+  const Case cases[] = {
+      {"plain", -1, false, false, true},
+      {"rotated collation", 6, true, false, false},
+      {"offset, model without the capability", 10, false, false, false},
+      {"offset, model with the capability", 10, true, false, true},
+      {"offset, second staple mode", 10, false, true, true},
+  };
+  for (const Case& c : cases) {
+    Rig r;
+    r.HBits(210, {17});
+    if (c.bCapability) r.HBits(190, {11});
+    r.Setup().bPdlId = 3;
+    r.Load();
+    if (c.flagBit >= 0) r.Main()->dwFlags |= 1u << c.flagBit;
+    if (c.bSecondMode) r.Main()->dwFold2 = 1u << 2;
+    EXPECT_EQ(tabrules::IsFeedEdgeAvailable(r.Data()), c.expected) << c.what;
   }
 }
 
@@ -582,6 +621,21 @@ TEST(TabRulesFinishing, BookletAvailabilityWritesItsBit) {
     p->Booklet.wFlags = c.expected ? 0 : 2;
     EXPECT_EQ(tabrules::IsBookletAvailable(r.Data()), c.expected) << c.what;
     EXPECT_EQ((p->Booklet.wFlags >> 1) & 1u, c.expected ? 1u : 0u) << c.what;
+  }
+}
+
+TEST(TabRulesFinishing, BookletOnTheSecondRulesNeedsTheOptionalDuplexUnitInstalled) {
+  // A model with both a built-in (190 bit 16) and an optional (bit 8) duplex
+  // unit: the booklet waits for the optional one (setup +8 bit 0).
+  for (bool bInstalled : {false, true}) {
+    Rig r;
+    r.HBits(198, {7});
+    r.HBits(190, {8});
+    if (bInstalled) r.Setup().dwOptionFlags |= 1u;
+    r.Setup().bPdlId = 3;
+    BuildFinishing(r, true, false);
+    r.Main()->Duplex.wFlags = 8;  // duplex available
+    EXPECT_EQ(tabrules::IsBookletAvailable(r.Data()), bInstalled) << bInstalled;
   }
 }
 
@@ -1033,6 +1087,7 @@ TEST(TabRulesQuality, ImagingDefaultsValues) {
   Rig r;
   r.Setup().bPdlId = 3;
   r.ClassAndFamily(4, 60);
+  r.HBits(194, {28});  // model kind 4 (bits 26-29): its colour tables 21 and 100 are not defaults
   const DWORD security = r.AddBlock(60003, kSecurityPackageBlockSize);
   r.BlockPut<DWORD>(security, 20, 1);
   const DWORD watermark = r.AddBlock(20000, kWatermarkBlockSize);
@@ -1094,14 +1149,44 @@ TEST(TabRulesQuality, ImagingDefaultsValues) {
   EXPECT_EQ(r.pd_.GetDevModeW()->dmYResolution, 600);
 }
 
-TEST(TabRulesQuality, WatermarkStaysWithoutTheSecurityPackage) {
-  Rig r;
-  r.Setup().bPdlId = 3;
-  const DWORD watermark = r.AddBlock(20000, kWatermarkBlockSize);
-  r.BlockPut<DWORD>(watermark, 20, 1);
-  BuildQuality(r);
-  tabrules::ApplyImagingDefaults(r.Data());
-  EXPECT_EQ(r.BlockGet<DWORD>(watermark, 20), 1u);
+TEST(TabRulesQuality, ColourTablesOfTheModelKind) {
+  // Colour tables 21 and 100 are not defaults on model kinds 4 to 6 (model
+  // word 194 bits 26-29), whatever the device class.
+  struct Case {
+    DWORD dwClass, dwKind;
+    WORD wExpected;
+  } cases[] = {{2, 5, 0}, {4, 0, 21}, {4, 6, 0}, {3, 3, 21}};
+  for (const Case& c : cases) {
+    Rig r;
+    r.Setup().bPdlId = 3;
+    r.ClassAndFamily(c.dwClass, 60);
+    DWORD h194 = 0;
+    std::memcpy(&h194, r.image_.Bytes().data() + r.header_ + 194, 4);
+    r.H<DWORD>(194, (h194 & ~(0xFu << 26)) | (c.dwKind << 26));
+    BuildQuality(r);
+    r.Main()->wColorTableId = 21;
+    tabrules::ApplyImagingDefaults(r.Data());
+    EXPECT_EQ(r.Main()->wColorTableId, c.wExpected) << "class " << c.dwClass << " kind " << c.dwKind;
+  }
+}
+
+TEST(TabRulesQuality, ImagingDefaultsSwitchTheWatermarkOff) {
+  // An on-word of 1 goes, with or without the security package; other
+  // values are not the watermark's "on".
+  struct Case {
+    bool bPackage;
+    DWORD dwOn, dwExpected;
+  } cases[] = {{false, 1, 0}, {true, 1, 0}, {false, 2, 2}, {false, 0, 0}};
+  for (const Case& c : cases) {
+    Rig r;
+    r.Setup().bPdlId = 3;
+    if (c.bPackage) r.AddBlock(60003, kSecurityPackageBlockSize);
+    const DWORD watermark = r.AddBlock(20000, kWatermarkBlockSize);
+    r.BlockPut<DWORD>(watermark, 20, c.dwOn);
+    BuildQuality(r);
+    tabrules::ApplyImagingDefaults(r.Data());
+    EXPECT_EQ(r.BlockGet<DWORD>(watermark, 20), c.dwExpected) << c.bPackage << " " << c.dwOn;
+  }
 }
 
 TEST(TabRulesQuality, DefaultFlagRules) {

@@ -455,7 +455,8 @@ struct PDMAIN {
     WORD wSource;     // +4644
   } BackCover;
   BYTE bReserved4646[2];
-  DWORD dwFold2;                 // +4648 bit 0 bi-fold side, 1 Z-fold, 2 second fold kind
+  DWORD dwFold2;                 // +4648 bit 0 bi-fold side, 1 Z-fold, 2 second fold kind (for stapling
+                                 // and punching: the second staple mode, with its own size and media columns)
   BYTE bBlackColorEntry;         // +4652 1: palette entry 1 is made black at each page start
   BYTE bViewerViewMode;          // +4653
   BYTE bViewerDuplexRow;         // +4654

@@ -122,11 +122,21 @@ struct PosterBlock {
 };
 inline constexpr DWORD kPosterNoTiling = 0x00010001u;
 
+// Block 60000: the older security-watermark module's selection. The module
+// sets the block's size; only the header and the words below are fixed.
+struct SecurityWatermarkBlock {
+  PrivateBlockHeader header;  // +0 id 60000
+  DWORD dwFirst;              // +16 first setting word
+  DWORD dwOn;                 // +20 non-zero: the security watermark is on; it also marks the
+                              // Basic settings as at their defaults (the constraint checker clears it)
+};
+
 // Block 60003: the security package's selection.
 struct SecurityPackageBlock {
   PrivateBlockHeader header;  // +0 id 60003, size kSecurityPackageBlockSize
   DWORD dwFirst;              // +16 first setting word (cleared when pages per sheet is above 1)
-  DWORD dwOn;                 // +20 non-zero: the package is on
+  DWORD dwOn;                 // +20 non-zero: the package is on; it also marks the Imaging
+                              // settings as at their defaults (the constraint checker clears it)
   WCHAR wszName[40];          // +24 name
   CHAR szSecondText[84];      // +104 second text, terminated
   DWORD dwSecondSwitch;       // +188 second switch
@@ -152,6 +162,7 @@ static_assert(offsetof(PosterBlock, dwTiles) == 28);
 static_assert(offsetof(PosterBlock, wMode) == 32);
 static_assert(offsetof(PosterBlock, dwOverlapWidth) == 296);
 static_assert(offsetof(PosterBlock, dwSheets) == 300);
+static_assert(offsetof(SecurityWatermarkBlock, dwOn) == 20);
 static_assert(sizeof(SecurityPackageBlock) == kSecurityPackageBlockSize);
 static_assert(offsetof(SecurityPackageBlock, dwOn) == 20);
 static_assert(offsetof(SecurityPackageBlock, szSecondText) == 104);

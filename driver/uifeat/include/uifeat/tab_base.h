@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/buffering_decision.h"
 #include "framework/control_set_api.h"
 #include "framework/printer_common_data.h"
 #include "framework/printer_data_api.h"
@@ -286,8 +287,9 @@ class CAPIMainControlSet : public CApiControlSet {
   void UpdateBasicDefaultFlag() { tabrules::UpdateBasicDefaultFlag(RuleData()); }
   void UpdateImagingDefaultFlag() { tabrules::UpdateImagingDefaultFlag(RuleData()); }
   void ApplyImagingDefaults() { tabrules::ApplyImagingDefaults(RuleData()); }
-  bool CheckBufferingReq(const ModelDataRecord* pHeader, const PDMAIN* pMain, const PRINTER_SETUP* pSetup) {
-    return tabrules::CheckBufferingReq(pHeader, pMain, pSetup);
+  // The one buffering decision of the driver (framework/buffering_decision.h).
+  static bool CheckBufferingReq(const ModelDataRecord* pHeader, const PDMAIN* pMain, const PRINTER_SETUP* pSetup) {
+    return buffering::CheckBufferingReq(pHeader, pMain, pSetup);
   }
   bool IsBufferingReq(const ModelDataRecord* pHeader, const PDMAIN* pMain, const PRINTER_SETUP* pSetup) {
     return tabrules::IsBufferingReq(pHeader, pMain, pSetup, GetPrinterData());
