@@ -144,6 +144,18 @@ void IZvPrintCapabilities::DropHeldDocument() {
   m_bBuilt = false;
 }
 
+void IZvPrintCapabilities::ForgetTables() {
+  m_pPaperSources = m_pMediaSizes = m_pOutputBins = nullptr;
+  m_nPaperSources = m_nMediaSizes = m_nOutputBins = m_nMediaTypes = 0;
+  m_pMediaTypes = nullptr;
+  m_bMediaTypesLoaded = false;
+  m_qualityRecords.clear();
+  m_nQualityIndex = 0;
+  m_wQualityValue = 0;
+  delete m_pCommonData;
+  m_pCommonData = nullptr;
+}
+
 int IZvPrintCapabilities::GetPrintCapabilitiesFileName(HANDLE hPrinter, WCHAR* pszPath, size_t cchPath) {
   if (!pszPath || cchPath == 0) return 1;
   pszPath[0] = 0;
@@ -418,13 +430,14 @@ HRESULT IZvPrintCapabilities::BuildPrintCapabilities(HANDLE hPrinter, CApiPrinte
     }
     hr = FirstBuild(hPrinter, pPrinterData, pXml, pDevMode);
     if (hr != S_OK) {
-      // An unfinished document is never handed out: it goes, and the next
-      // request builds again from the base file.
+      // An unfinished document is never handed out: it goes with the
+      // tables, and the next request builds again from the base file.
       DebugPrint("IZvPrintCapabilities::BuildPrintCapabilities(): the build failed, hr = 0x%08X\n",
                  static_cast<unsigned>(hr));
       pXml->ReleaseRootElement();
       delete pXml;
       DropHeldDocument();
+      ForgetTables();
       return hr;
     }
     m_bBuilt = true;

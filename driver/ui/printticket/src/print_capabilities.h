@@ -99,6 +99,7 @@ class IZvPrintCapabilities {
  private:
   HRESULT FirstBuild(HANDLE hPrinter, CApiPrinterData* pPrinterData, ZvPTXMLHandler* pXml, DEVMODEW* pDevMode);
   void DropHeldDocument();
+  void ForgetTables();
 
   CPrinterCommonData* m_pCommonData = nullptr;
   IXMLDOMDocument2* m_pDoc = nullptr;
