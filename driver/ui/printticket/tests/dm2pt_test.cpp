@@ -66,6 +66,11 @@ class NamedPrinterData : public ValuesPrinterData {
  public:
   std::u16string driverName = u"ZV Test Driver";
   LPCWSTR GetDriverName() override { return driverName.c_str(); }
+  // The default DEVMODE: the current layout with pdMain.
+  DEVMODEW* CreateDefaultDevMode() override {
+    const std::vector<BYTE> bytes = mdtest::MakeDevMode(9);
+    return SetCurrentDevModeWForTest(bytes.data(), bytes.size()) ? GetDevModeW() : nullptr;
+  }
 };
 
 class DM2PTTest : public ::testing::Test {
@@ -198,6 +203,26 @@ TEST_F(DM2PTTest, SnapshotPadsSizesThatAreNotMultiplesOfThree) {
     EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos);
     EXPECT_EQ(ptjudge::Judge(Xml(ticket.Get())), "");
   }
+}
+
+// An older DEVMODE is converted to the current layout first; the snapshot
+// holds the converted bytes.
+TEST_F(DM2PTTest, OlderDevModeIsConvertedFirstAndItsSnapshotHoldsTheConvertedBytes) {
+  std::vector<BYTE> old(model.devmode.begin(), model.devmode.begin() + kDevModeWPublicSize + 9216);
+  reinterpret_cast<DEVMODEW*>(old.data())->dmDriverExtra = 9216;
+  const PrivateBlockHeader main{kPrivateBlockSignature, kBlockIdMain, 0, 300, 0, 4000};
+  std::memcpy(old.data() + kDevModeWPublicSize, &main, sizeof(main));
+  ComPtr<IXMLDOMDocument2> ticket;
+  ASSERT_EQ(Convert(ReadFile(DataFolder() / "VQBASE2.xml"), ticket, reinterpret_cast<DEVMODEW*>(old.data()),
+                    static_cast<DWORD>(old.size())),
+            S_OK);
+  const std::string snapshot = ValueOf(ticket.Get(), "ns0000:PageDevmodeSnapshot");
+  std::vector<BYTE> decoded(kDevModeWSize + 16);
+  DWORD cb = static_cast<DWORD>(decoded.size());
+  ASSERT_EQ(CPTPCSupport::DecodeBase64(snapshot.c_str(), static_cast<DWORD>(snapshot.size()), decoded.data(), &cb), 1);
+  EXPECT_EQ(cb, kDevModeWSize);
+  EXPECT_EQ(reinterpret_cast<DEVMODEW*>(decoded.data())->dmDriverExtra, kPrivateAreaSize);
+  EXPECT_EQ(ptjudge::Judge(Xml(ticket.Get())), "");
 }
 
 TEST_F(DM2PTTest, SaveAndPrintOptionFollowsTheSetupRecord) {
