@@ -128,6 +128,51 @@ TEST_F(DM2PTTest, TablesHoldTheEightyEightParameterNamesEachWithItsOwnMark) {
   EXPECT_LT(*marks.rbegin(), IZvDM2PT::kMarkWords * 32);
 }
 
+// The base file speaks the vocabulary: its ParameterDefs are exactly the 88
+// parameters, its Features are names the conversion knows, its root
+// Properties the five job properties.
+TEST_F(DM2PTTest, BaseFileHoldsTheVocabulary) {
+  ComPtr<IXMLDOMDocument2> base = Load(ReadFile(DataFolder() / "VQBASE2.xml"));
+  auto names = [&](const char* xpath) {
+    Count(base.Get(), "/");
+    std::multiset<std::string> found;
+    ComPtr<IXMLDOMNodeList> list;
+    EXPECT_EQ(base->selectNodes(Bstr(zv::Utf8ToUtf16(xpath)), &list), S_OK);
+    LONG n = 0;
+    list->get_length(&n);
+    for (LONG i = 0; i < n; ++i) {
+      ComPtr<IXMLDOMNode> node;
+      list->get_item(i, &node);
+      Bstr text;
+      node->get_text(text.Out());
+      found.insert(zv::Utf16ToUtf8(text.View()));
+    }
+    return found;
+  };
+  std::multiset<std::string> expected;
+  for (const char* n : kKeywordParameters) expected.insert(std::string("psk:") + n);
+  for (const char* n : kPrivateParameters) expected.insert(std::string("ns0000:") + n);
+  EXPECT_EQ(names("/psf:PrintCapabilities/psf:ParameterDef/@name"), expected);
+  const std::set<std::string> features = {
+      "psk:JobBindAllDocuments", "ns0000:JobBindAllDocumentsFeedingEdge", "psk:JobStapleAllDocuments",
+      "psk:JobHolePunch",        "ns0000:HoleCount",                      "psk:PagePoster",
+      "ns0000:JobChapterPageInsert", "ns0000:JobSaveAndPrint"};
+  const auto found = names("//psf:Feature/@name");
+  EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), features);
+  EXPECT_EQ(found.size(), features.size());
+  EXPECT_EQ(names("/psf:PrintCapabilities/psf:Property/@name"),
+            (std::multiset<std::string>{"ns0000:JobPagesPerSheet", "ns0000:JobHardDiskSupport", "ns0000:JobRamSupport",
+                                        "ns0000:JobUserName", "ns0000:JobNameSize"}));
+  // Every ParameterDef has its type, default, bounds, mandatory and unit.
+  EXPECT_EQ(Count(base.Get(), "/psf:PrintCapabilities/psf:ParameterDef[psf:Property[@name='psf:DataType'] and "
+                              "psf:Property[@name='psf:DefaultValue'] and psf:Property[@name='psf:Mandatory'] and "
+                              "psf:Property[@name='psf:UnitType'] and (psf:Property[@name='psf:MaxValue'] or "
+                              "psf:Property[@name='psf:MaxLength'])]"),
+            88);
+  EXPECT_EQ(ptjudge::Judge(ReadFile(DataFolder() / "VQBASE2.xml")), "");
+  EXPECT_EQ(ReadFile(DataFolder() / "VQBASE2.xml"), ReadFile(DataFolder() / "ZVBASE2.xml"));
+}
+
 TEST_F(DM2PTTest, FeatureMarksAreOwnExceptTheCoverPairs) {
   std::map<std::string, uint16_t> mark;
   for (size_t i = 0; i < IZvDM2PT::kFeatureCount; ++i)
