@@ -27,6 +27,17 @@ for p in "Morvade Demo Printer" "Morvade PCL XL Printer"; do
 done
 demo="Morvade Demo Printer"
 settings_printer="Morvade Settings Printer"
+# The demo printer's PrintCapabilities document and the PrintTicket of its
+# default settings, as the print system gets them from the driver.
+mkdir -p "$ZV_STATE_DIR/output"
+$T/zvhost/zvhost printticket "$demo" --capabilities --output "$ZV_STATE_DIR/output/capabilities.xml" >/dev/null
+$T/zvhost/zvhost printticket "$demo" --from-devmode --output "$ZV_STATE_DIR/output/ticket.xml" >/dev/null
+count() { grep -o "$1" "$2" | wc -l | tr -d ' '; }
+echo "== PrintCapabilities of \"$demo\": $(count '<psf:Feature ' "$ZV_STATE_DIR/output/capabilities.xml") features," \
+  "$(count '<psf:ParameterDef ' "$ZV_STATE_DIR/output/capabilities.xml") parameters," \
+  "$(count '<psf:Property name="ns0000:' "$ZV_STATE_DIR/output/capabilities.xml") job properties"
+echo "== PrintTicket of its default settings: $(count '<psf:ParameterInit ' "$ZV_STATE_DIR/output/ticket.xml")" \
+  "parameter values ($(sed -n 's/.*<psf:ParameterInit name="\([^"]*\)".*/\1/p' "$ZV_STATE_DIR/output/ticket.xml" | head -1))"
 # The demo printers' layout at its defaults (an earlier demo changed them).
 for p in "$demo" "Morvade PCL XL Printer" "Morvade PCL5c Printer" "Morvade PCL5e Printer"; do
   $T/zvhost/zvhost settings "$p" set copies 1 set orientation 1 set nup 1 save >/dev/null

@@ -19,6 +19,7 @@
 #include "setting_table.h"
 #include "secret_mask.h"
 #include "settings_command.h"
+#include "printticket_command.h"
 #include "ticket_command.h"
 #include "telemetry_command.h"
 #include "ui_sample_command.h"
@@ -72,6 +73,11 @@ const char* const kUsageHead =
     "        its settings give as the printer's language writes it, and the\n"
     "        command-language job block where the driver allows one, control bytes\n"
     "        escaped (\\r, \\n, \\e for ESC, \\xHH).\n"
+    "  printticket <name> (--capabilities | --from-devmode [<DEVMODE file>]) [--output <file>]\n"
+    "        Asks the driver's PrintTicket provider, as the print system does, for the\n"
+    "        printer's PrintCapabilities document (--capabilities) or for the\n"
+    "        PrintTicket of its default DEVMODE or of a DEVMODE file (--from-devmode),\n"
+    "        and prints it or writes it to the file.\n"
     "  settings <name> [get <setting> | set <setting> <value> | save]...\n"
     "        Reads and changes a printer's settings through the driver's settings\n"
     "        interface; \"save\" keeps the changes as the printer's defaults. Without\n"
@@ -668,6 +674,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (command == "settings") return CmdSettings(args, out, err);
   if (command == "detect") return CmdDetect(args, out, err);
   if (command == "ticket") return CmdTicket(args, out, err);
+  if (command == "printticket") return CmdPrintTicket(args, out, err);
   if (command == "telemetry") return CmdTelemetry(args, out, err);
   if (command == "ui-sample") return CmdUiSample(args, out, err);
   if (command == "pdl-settings") return CmdPdlSettings(args, out, err);

@@ -89,6 +89,9 @@ bool InstallDemoDriver(const std::string& driverName, const std::string& modelFi
     files.push_back(module);
     dependents.push_back(module.filename().u16string());
   }
+  // The base PrintCapabilities file lies beside the model file.
+  files.emplace_back(ZV_PT_BASE_FILE);
+  dependents.push_back(files.back().filename().u16string());
   // The device-font files installed with the driver, when they were built.
   for (const std::filesystem::path& fonts : DeviceFontFiles()) {
     files.push_back(fonts);
@@ -104,7 +107,7 @@ bool InstallDemoDriver(const std::string& driverName, const std::string& modelFi
   }
   out << "Driver \"" << driverName << "\" installed with the model file " << model.filename().string();
   const size_t cFontFiles = DeviceFontFiles().size();
-  const size_t cModules = files.size() - 1 - cFontFiles;
+  const size_t cModules = files.size() - 2 - cFontFiles;
   if (cModules) out << " and " << cModules << (cModules == 1 ? " module" : " modules");
   if (cFontFiles) out << ", " << cFontFiles << " device-font " << (cFontFiles == 1 ? "file" : "files");
   out << " in " << zv::Utf16ToUtf8(zv::spooler::DriverDirectory()) << ".\n";

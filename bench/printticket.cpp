@@ -1,0 +1,301 @@
+// PrintTicket provider speed and allocation, on a printer of the demo model:
+// ConvertDevModeToPrintTicket of the printer's default DEVMODE (target: at
+// most 2 ms and 2 MB allocated per call); GetPrintCapabilities, the copy and
+// the per-request pass (at most 10 ms and 8 MB); the first build (at most
+// 50 ms); the copy-out against a plain libxml2 parse and serialisation of the
+// same document in the same run (at most 3 times as long). The counter
+// "bytes" is what one call allocates (operator new and libxml2 together).
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlmemory.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "framework/private_block.h"
+#include "framework/printer_data.h"
+#include "platform/com.h"
+#include "platform/fs.h"
+#include "platform/oleauto.h"
+#include "platform/printticket.h"
+#include "platform/spooler.h"
+#include "platform/strings.h"
+#include "platform/xml.h"
+#include "print_capabilities.h"
+#include "pt_provider.h"
+#include "pt_xml_handler.h"
+
+using zv::com::Bstr;
+using zv::com::ComPtr;
+
+// ---- Allocation count ------------------------------------------------------------
+
+namespace {
+std::atomic<size_t> g_bytes{0};
+
+void* CountedMalloc(size_t n) {
+  g_bytes += n;
+  return std::malloc(n);
+}
+void* CountedRealloc(void* p, size_t n) {
+  g_bytes += n;
+  return std::realloc(p, n);
+}
+char* CountedStrdup(const char* s) {
+  const size_t n = std::strlen(s) + 1;
+  g_bytes += n;
+  char* p = static_cast<char*>(std::malloc(n));
+  if (p) std::memcpy(p, s, n);
+  return p;
+}
+// libxml2's allocations are counted from the first document on.
+const bool g_xmlCounted = [] {
+  return xmlMemSetup(std::free, CountedMalloc, CountedRealloc, CountedStrdup) == 0;
+}();
+}  // namespace
+
+// The C allocator behind operator new and delete, called through pointers so
+// that the pairs stay opaque to the compiler.
+namespace {
+void* (*volatile g_malloc)(size_t) = std::malloc;
+void (*volatile g_free)(void*) = std::free;
+}  // namespace
+
+void* operator new(size_t n) {
+  g_bytes += n;
+  if (void* p = g_malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { g_free(p); }
+void operator delete(void* p, size_t) noexcept { g_free(p); }
+
+namespace {
+
+constexpr char16_t kDriver[] = u"ZV Bench Driver";
+constexpr char16_t kPrinter[] = u"ZV Bench Printer";
+
+std::vector<BYTE> DefaultDevMode() {
+  std::vector<BYTE> bytes(kDevModeWSize, 0);
+  auto* pDevMode = reinterpret_cast<DEVMODEW*>(bytes.data());
+  pDevMode->dmSize = kDevModeWPublicSize;
+  pDevMode->dmDriverExtra = kPrivateAreaSize;
+  pDevMode->dmPaperSize = 9;
+  pDevMode->dmOrientation = 1;
+  const PrivateBlockHeader main{kPrivateBlockSignature, kBlockIdMain, 0, kPrivateBlockVersion, 0, kMainBlockSize};
+  std::memcpy(bytes.data() + kDevModeWPublicSize, &main, sizeof(main));
+  return bytes;
+}
+
+// A printer of the demo model with the base file; its default DEVMODE holds
+// the main private block.
+struct Printer {
+  HANDLE hPrinter = nullptr;
+  std::vector<BYTE> devmode = DefaultDevMode();
+  bool ok = false;
+
+  Printer() {
+    if (FAILED(CoInitialize(nullptr))) return;
+    if (!zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", u"ZV-C4535.xml", u"VQUU84RE.DLL", {})) return;
+    const std::filesystem::path folder = zv::fs::ToHostPath(zv::spooler::DriverDirectory());
+    std::error_code ec;
+    std::filesystem::copy_file(ZV_BENCH_MODEL, folder / "ZV-C4535.xml", std::filesystem::copy_options::overwrite_existing,
+                               ec);
+    std::filesystem::copy_file(ZV_BENCH_BASE, folder / "VQBASE2.xml", std::filesystem::copy_options::overwrite_existing,
+                               ec);
+    if (ec) return;
+    zv::spooler::DeletePrinter(std::u16string_view(kPrinter));
+    if (!zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:")) return;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(kPrinter, &hPrinter, &defaults)) return;
+    PRINTER_INFO_8W info8{reinterpret_cast<DEVMODEW*>(devmode.data())};
+    ok = SetPrinterW(hPrinter, 8, reinterpret_cast<LPBYTE>(&info8), 0);
+  }
+};
+
+Printer& ThePrinter() {
+  static Printer printer;
+  return printer;
+}
+
+IPrintTicketProvider* NewProvider() {
+  Printer& p = ThePrinter();
+  if (!p.ok) return nullptr;
+  IClassFactory* factory = nullptr;
+  IPrintTicketProvider* provider = nullptr;
+  if (pt::GetClassObject(pt::kProviderClsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)) != S_OK)
+    return nullptr;
+  const HRESULT hr =
+      factory->CreateInstance(nullptr, IID_IPrintTicketProvider, reinterpret_cast<void**>(&provider));
+  factory->Release();
+  if (hr != S_OK) return nullptr;
+  SHIMOPTS options;
+  DWORD mask = 0;
+  INT cNs = 0;
+  BSTR* pNs = nullptr;
+  if (provider->BindPrinter(p.hPrinter, 1, &options, &mask, &cNs, &pNs) != S_OK) {
+    provider->Release();
+    return nullptr;
+  }
+  return provider;
+}
+
+ComPtr<IXMLDOMDocument2> EmptyTicket() {
+  ComPtr<IXMLDOMDocument2> d;
+  CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument2,
+                   reinterpret_cast<void**>(&d));
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  d->loadXML(Bstr(u"<psf:PrintTicket xmlns:psf='http://schemas.microsoft.com/windows/2003/08/printing/"
+                  u"printschemaframework' version='1'/>"),
+             &ok);
+  return d;
+}
+
+void ReportBytes(benchmark::State& state, size_t before) {
+  state.counters["bytes"] =
+      benchmark::Counter(static_cast<double>(g_bytes.load() - before), benchmark::Counter::kAvgIterations);
+}
+
+void BM_ConvertDevModeToPrintTicket(benchmark::State& state) {
+  IPrintTicketProvider* provider = NewProvider();
+  if (!provider) {
+    state.SkipWithError("no provider");
+    return;
+  }
+  std::vector<BYTE> devmode = ThePrinter().devmode;
+  // The first call builds the capabilities; the calls measured copy them.
+  ComPtr<IXMLDOMDocument2> warm = EmptyTicket();
+  provider->ConvertDevModeToPrintTicket(kDevModeWSize, reinterpret_cast<DEVMODEW*>(devmode.data()), warm.Get());
+  const size_t before = g_bytes.load();
+  for (auto _ : state) {
+    ComPtr<IXMLDOMDocument2> ticket = EmptyTicket();
+    if (provider->ConvertDevModeToPrintTicket(kDevModeWSize, reinterpret_cast<DEVMODEW*>(devmode.data()),
+                                              ticket.Get()) != S_OK) {
+      state.SkipWithError("conversion failed");
+      break;
+    }
+  }
+  ReportBytes(state, before);
+  provider->Release();
+}
+BENCHMARK(BM_ConvertDevModeToPrintTicket)->Unit(benchmark::kMicrosecond);
+
+void BM_GetPrintCapabilities(benchmark::State& state) {
+  IPrintTicketProvider* provider = NewProvider();
+  if (!provider) {
+    state.SkipWithError("no provider");
+    return;
+  }
+  ComPtr<IXMLDOMDocument2> warm;
+  provider->GetPrintCapabilities(nullptr, &warm);
+  const size_t before = g_bytes.load();
+  for (auto _ : state) {
+    ComPtr<IXMLDOMDocument2> caps;
+    if (provider->GetPrintCapabilities(nullptr, &caps) != S_OK) {
+      state.SkipWithError("capabilities failed");
+      break;
+    }
+  }
+  ReportBytes(state, before);
+  provider->Release();
+}
+BENCHMARK(BM_GetPrintCapabilities)->Unit(benchmark::kMicrosecond);
+
+void BM_FirstBuild(benchmark::State& state) {
+  Printer& p = ThePrinter();
+  CPrinterData pd;
+  if (!p.ok || !pd.Setup(p.hPrinter, kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false)) {
+    state.SkipWithError("no printer");
+    return;
+  }
+  const size_t before = g_bytes.load();
+  for (auto _ : state) {
+    IZvPrintCapabilities builder;
+    ComPtr<IXMLDOMDocument2> caps;
+    if (builder.BuildPrintCapabilities(p.hPrinter, &pd, &caps, nullptr) != S_OK) {
+      state.SkipWithError("build failed");
+      break;
+    }
+  }
+  ReportBytes(state, before);
+}
+BENCHMARK(BM_FirstBuild)->Unit(benchmark::kMillisecond);
+
+// The copy-out of the built document, and for comparison a plain libxml2
+// parse and serialisation of the same text.
+std::string BuiltText() {
+  IPrintTicketProvider* provider = NewProvider();
+  if (!provider) return {};
+  ComPtr<IXMLDOMDocument2> caps;
+  std::string text;
+  if (provider->GetPrintCapabilities(nullptr, &caps) == S_OK) {
+    Bstr xml;
+    caps->get_xml(xml.Out());
+    text = zv::Utf16ToUtf8(xml.View());
+  }
+  provider->Release();
+  return text;
+}
+
+void BM_CopyOut(benchmark::State& state) {
+  const std::string text = BuiltText();
+  ComPtr<IXMLDOMDocument2> doc = EmptyTicket();
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  if (text.empty() || doc->loadXML(Bstr(zv::Utf8ToUtf16(text)), &ok) != S_OK) {
+    state.SkipWithError("no document");
+    return;
+  }
+  ZvPTXMLHandler xml;
+  if (xml.SetDocument(doc.Get()) != S_OK) {
+    state.SkipWithError("no root");
+    return;
+  }
+  doc->Release();
+  const size_t before = g_bytes.load();
+  for (auto _ : state) {
+    ComPtr<IXMLDOMDocument2> copy;
+    if (xml.CloneDocument(&copy) != S_OK) {
+      state.SkipWithError("copy failed");
+      break;
+    }
+  }
+  ReportBytes(state, before);
+  xml.ReleaseRootElement();
+}
+BENCHMARK(BM_CopyOut)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainLibxml2ParseAndSerialise(benchmark::State& state) {
+  const std::string text = BuiltText();
+  if (text.empty()) {
+    state.SkipWithError("no document");
+    return;
+  }
+  xmlDocPtr source = xmlReadMemory(text.data(), static_cast<int>(text.size()), "caps.xml", nullptr, XML_PARSE_NONET);
+  xmlChar* serialised = nullptr;
+  int cb = 0;
+  xmlDocDumpMemory(source, &serialised, &cb);
+  xmlFreeDoc(source);
+  const size_t before = g_bytes.load();
+  for (auto _ : state) {
+    xmlChar* out = nullptr;
+    int n = 0;
+    xmlDocDumpMemory(source = xmlReadMemory(reinterpret_cast<const char*>(serialised), cb, "caps.xml", nullptr,
+                                            XML_PARSE_NONET),
+                     &out, &n);
+    benchmark::DoNotOptimize(out);
+    xmlFree(out);
+    xmlFreeDoc(source);
+  }
+  ReportBytes(state, before);
+  xmlFree(serialised);
+}
+BENCHMARK(BM_PlainLibxml2ParseAndSerialise)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,100 @@
+// Arbitrary bytes as the DEVMODE that an application hands to the
+// provider's ConvertDevModeToPrintTicket, with the first four bytes as the
+// size it claims to hand over (cut to the bytes there are): nothing is read
+// outside the bytes, and every ticket the provider fills passes the judge.
+//
+// Input: 4 bytes of given size (little-endian), then the DEVMODE bytes.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../tests/pt_judge.h"
+#include "platform/com.h"
+#include "platform/oleauto.h"
+#include "platform/printticket.h"
+#include "platform/spooler.h"
+#include "platform/fs.h"
+#include "platform/strings.h"
+#include "platform/xml.h"
+#include "pt_provider.h"
+
+using zv::com::Bstr;
+using zv::com::ComPtr;
+
+namespace {
+
+constexpr char16_t kDriver[] = u"ZV Fuzz Driver";
+constexpr char16_t kPrinter[] = u"ZV Fuzz Printer";
+
+void CopyToDriverFolder(const char* source, const char* name) {
+  const std::u16string folder = zv::spooler::DriverDirectory();
+  const std::filesystem::path target = zv::fs::ToHostPath(folder) / name;
+  std::error_code ec;
+  std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) std::abort();
+}
+
+// A provider bound to a printer of the demo model, with a default DEVMODE
+// that holds the main private block.
+IPrintTicketProvider* Provider() {
+  static IPrintTicketProvider* provider = [] {
+    if (FAILED(CoInitialize(nullptr))) std::abort();
+    if (!zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", u"ZV-C4535.xml", u"VQUU84RE.DLL", {})) std::abort();
+    CopyToDriverFolder(ZV_FUZZ_MODEL, "ZV-C4535.xml");
+    CopyToDriverFolder(ZV_FUZZ_BASE, "VQBASE2.xml");
+    zv::spooler::DeletePrinter(std::u16string_view(kPrinter));
+    if (!zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:")) std::abort();
+    static HANDLE hPrinter = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(kPrinter, &hPrinter, &defaults)) std::abort();
+    IClassFactory* factory = nullptr;
+    IPrintTicketProvider* p = nullptr;
+    if (pt::GetClassObject(pt::kProviderClsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)) != S_OK ||
+        factory->CreateInstance(nullptr, IID_IPrintTicketProvider, reinterpret_cast<void**>(&p)) != S_OK)
+      std::abort();
+    factory->Release();
+    SHIMOPTS options;
+    DWORD mask = 0;
+    INT cNs = 0;
+    BSTR* pNs = nullptr;
+    if (p->BindPrinter(hPrinter, 1, &options, &mask, &cNs, &pNs) != S_OK) std::abort();
+    return p;
+  }();
+  return provider;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 4 || size > (1u << 16)) return 0;
+  IPrintTicketProvider* provider = Provider();
+  uint32_t given = 0;
+  std::memcpy(&given, data, 4);
+  // The bytes in a buffer of their own size, so that any read past them is
+  // caught.
+  std::vector<BYTE> devmode(data + 4, data + size);
+  if (given > devmode.size()) given = static_cast<uint32_t>(devmode.size());
+  ComPtr<IXMLDOMDocument2> ticket;
+  if (CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument2,
+                       reinterpret_cast<void**>(&ticket)) != S_OK)
+    std::abort();
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  if (ticket->loadXML(Bstr(u"<psf:PrintTicket xmlns:psf='http://schemas.microsoft.com/windows/2003/08/printing/"
+                           u"printschemaframework' version='1'/>"),
+                      &ok) != S_OK)
+    std::abort();
+  const HRESULT hr = provider->ConvertDevModeToPrintTicket(
+      given, devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()), ticket.Get());
+  Bstr xml;
+  if (ticket->get_xml(xml.Out()) != S_OK) std::abort();
+  const std::string fault = ptjudge::Judge(zv::Utf16ToUtf8(xml.View()));
+  if (!fault.empty()) {
+    std::fprintf(stderr, "ticket fails the judge (hr 0x%08X): %s\n", static_cast<unsigned>(hr), fault.c_str());
+    std::abort();
+  }
+  return 0;
+}

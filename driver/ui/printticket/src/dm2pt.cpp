@@ -1,0 +1,488 @@
+// DEVMODE to PrintTicket converter: the walk of the base document, the
+// Feature dispatch and the job properties.
+#define ZV_DEBUG_PREFIX "Jt User  : "
+#include "dm2pt.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "framework/debug.h"
+#include "framework/modeldata/reg_read.h"
+#include "framework/printer_data.h"
+#include "framework/printer_data_api.h"
+#include "platform/identity.h"
+#include "platform/registry.h"
+#include "platform/strings.h"
+#include "pt_xml_handler.h"
+
+using zv::com::Bstr;
+using zv::com::ComPtr;
+using namespace pt;
+
+namespace {
+
+constexpr DWORD kMainSignature = kPrivateBlockSignature;
+constexpr WORD kOldestConvertedVersion = 284;
+constexpr WORD kPdlChoiceBlock = 1001;
+
+template <typename T>
+T Get(const void* p, size_t offset) {
+  T v{};
+  std::memcpy(&v, static_cast<const BYTE*>(p) + offset, sizeof(T));
+  return v;
+}
+template <typename T>
+void Put(void* p, size_t offset, T v) {
+  std::memcpy(static_cast<BYTE*>(p) + offset, &v, sizeof(T));
+}
+
+std::u16string Str(const Bstr& b) { return b.Get() ? b.Str() : std::u16string(); }
+
+}  // namespace
+
+// The Feature dispatch: name, namespace, option writer, nested, mark. The
+// paired cover names share their mark.
+const IZvDM2PT::FeatureRow IZvDM2PT::kFeatures[] = {
+    {Ns::Keywords, u"JobCollateAllDocuments", nullptr, false, 0},
+    {Ns::Keywords, u"PageOutputColor", nullptr, false, 1},
+    {Ns::Keywords, u"JobDuplexAllDocumentsContiguously", nullptr, false, 2},
+    {Ns::Keywords, u"PageICMRenderingIntent", nullptr, false, 3},
+    {Ns::Keywords, u"PageColorManagement", nullptr, false, 4},
+    {Ns::Keywords, u"JobInputBin", nullptr, false, 5},
+    {Ns::Keywords, u"PageInputBin", nullptr, false, 6},
+    {Ns::Keywords, u"PageMediaType", nullptr, false, 7},
+    {Ns::Keywords, u"PageOrientation", nullptr, false, 8},
+    {Ns::Keywords, u"PageMediaSize", nullptr, false, 9},
+    {Ns::Keywords, u"PageResolution", nullptr, false, 10},
+    {Ns::Keywords, u"PageScaling", nullptr, false, 11},
+    {Ns::Keywords, u"PageTrueTypeFontMode", nullptr, false, 12},
+    {Ns::Keywords, u"PageDeviceFontSubstitution", nullptr, false, 13},
+    {Ns::Keywords, u"JobOutputBin", nullptr, false, 14},
+    {Ns::Keywords, u"PageOutputBin", nullptr, false, 15},
+    {Ns::Keywords, u"JobNUpAllDocumentsContiguously", nullptr, true, 16},
+    {Ns::Keywords, u"PresentationDirection", nullptr, false, 17},
+    {Ns::Keywords, u"JobPageOrder", nullptr, false, 18},
+    {Ns::Keywords, u"PageMirrorImage", nullptr, false, 19},
+    {Ns::Keywords, u"PageNegativeImage", nullptr, false, 20},
+    {Ns::Keywords, u"JobOutputOptimization", nullptr, false, 21},
+    {Ns::Private, u"BorderStyle", nullptr, false, 22},
+    {Ns::Keywords, u"JobStapleAllDocuments", nullptr, false, 23},
+    {Ns::Keywords, u"JobHolePunch", nullptr, true, 24},
+    {Ns::Private, u"HoleCount", nullptr, false, 25},
+    {Ns::Keywords, u"JobBindAllDocuments", nullptr, true, 26},
+    {Ns::Private, u"JobBindAllDocumentsFeedingEdge", nullptr, false, 27},
+    {Ns::Private, u"JobFold", nullptr, true, 28},
+    {Ns::Private, u"JobFoldFace", nullptr, false, 29},
+    {Ns::Private, u"JobFoldOrder", nullptr, false, 30},
+    {Ns::Keywords, u"DocumentCoverFront", nullptr, false, 31},
+    {Ns::Keywords, u"JobPrimaryCoverFront", nullptr, false, 31},
+    {Ns::Keywords, u"DocumentCoverBack", nullptr, false, 32},
+    {Ns::Keywords, u"JobPrimaryCoverBack", nullptr, false, 32},
+    {Ns::Private, u"JobPageInsert", nullptr, false, 33},
+    {Ns::Private, u"JobChapterPageInsert", &IZvDM2PT::SelectJobChapterPageInsertOption, false, 34},
+    {Ns::Private, u"JobTransparencyInterleaving", nullptr, false, 35},
+    {Ns::Private, u"JobSeparation", nullptr, false, 36},
+    {Ns::Keywords, u"PagePoster", nullptr, true, 37},
+    {Ns::Private, u"PrintFormat", nullptr, false, 38},
+    {Ns::Private, u"OverlapEdges", nullptr, false, 39},
+    {Ns::Private, u"CropMarks", nullptr, false, 40},
+    {Ns::Private, u"AssemblyMarks", nullptr, false, 41},
+    {Ns::Keywords, u"PageWatermark", nullptr, true, 42},
+    {Ns::Keywords, u"Layering", nullptr, false, 43},
+    {Ns::Private, u"PrintOnCover", nullptr, false, 44},
+    {Ns::Private, u"PageWatermarkPageSelection", nullptr, false, 45},
+    {Ns::Private, u"JobStorage", nullptr, true, 46},
+    {Ns::Private, u"JobStorageVMBList", nullptr, false, 47},
+    {Ns::Private, u"JobStorageVMBPrompt", nullptr, false, 48},
+    {Ns::Private, u"JobUserBox", nullptr, false, 49},
+    {Ns::Private, u"JobJobName", nullptr, false, 50},
+    {Ns::Private, u"JobBarcode", nullptr, true, 51},
+    {Ns::Private, u"PrintBarcodeID", nullptr, false, 52},
+    {Ns::Private, u"BarcodePosition", nullptr, false, 53},
+    {Ns::Private, u"BarcodeOrientation", nullptr, false, 54},
+    {Ns::Private, u"JobAccounting", nullptr, false, 55},
+    {Ns::Private, u"JobUserLogin", nullptr, false, 56},
+    {Ns::Private, u"JobColorPageCount", nullptr, false, 57},
+    {Ns::Private, u"JobEmailNotification", nullptr, false, 58},
+    {Ns::Private, u"JobSuspendMode", nullptr, false, 59},
+    {Ns::Private, u"JobSaveAndPrint", &IZvDM2PT::SelectJobSaveAndPrintOption, false, 60},
+    {Ns::Private, u"JobLeanPrint", nullptr, false, 61},
+    {Ns::Private, u"JobGlossMode", nullptr, false, 62},
+    {Ns::Private, u"JobBlackText", nullptr, false, 63},
+    {Ns::Private, u"JobBlackGraphics", nullptr, false, 64},
+    {Ns::Private, u"JobPrintGraysWithBlackToner", nullptr, false, 65},
+    {Ns::Private, u"JobEdgeSmoothing", nullptr, false, 66},
+    {Ns::Private, u"JobPatternScaling", nullptr, false, 67},
+    {Ns::Private, u"PagePatternScaling", nullptr, false, 68},
+    {Ns::Private, u"JobColorCorrection", nullptr, false, 69},
+    {Ns::Private, u"JobColorAdjustment", nullptr, false, 70},
+    {Ns::Private, u"PageColorTrapping", nullptr, false, 71},
+    {Ns::Private, u"JobScreenMode", nullptr, false, 72},
+    {Ns::Private, u"JobOverPrintMode", nullptr, false, 73},
+};
+const size_t IZvDM2PT::kFeatureCount = sizeof(kFeatures) / sizeof(kFeatures[0]);
+
+IZvDM2PT::IZvDM2PT(CApiPrinterData* pPrinterData)
+    : m_pSupport(new (std::nothrow) CPTPCSupport()), m_pPrinterData(pPrinterData) {
+  ResetWrittenFeatures();
+}
+
+IZvDM2PT::~IZvDM2PT() { delete m_pSupport; }
+
+void IZvDM2PT::ResetWrittenFeatures() {
+  for (uint32_t& w : m_adwMarks) w = 0;
+}
+
+bool IZvDM2PT::EnsureSupport() {
+  if (!m_pSupport) m_pSupport = new (std::nothrow) CPTPCSupport();
+  return m_pSupport != nullptr;
+}
+
+PrivateBlockHeader* IZvDM2PT::FindMain(DEVMODEW* pDevMode) {
+  return pDevMode ? CPTPCSupport::FindPrivateData(pDevMode, kBlockIdMain, 0) : nullptr;
+}
+
+ModelDataRecord* IZvDM2PT::Header() { return m_pPrinterData ? m_pPrinterData->GetModelHeader() : nullptr; }
+
+HRESULT IZvDM2PT::DevModeToPrintTicket(DWORD cbDevMode, DEVMODEW* pDevMode, IXMLDOMDocument2* pTicket,
+                                       IXMLDOMDocument2* pBase) {
+  if (cbDevMode == 0 || !pDevMode || !pTicket || !pBase) return E_INVALIDARG;
+  // Nothing is read beyond the bytes given.
+  if (cbDevMode < kDevModeWPublicSize ||
+      static_cast<DWORD>(pDevMode->dmSize) + pDevMode->dmDriverExtra > cbDevMode)
+    return E_INVALIDARG;
+
+  ZvPTXMLHandler ticket, base;
+  HRESULT hr = ticket.SetDocument(pTicket);
+  if (hr != S_OK) return FAILED(hr) ? hr : E_INVALIDARG;
+  hr = base.SetDocument(pBase);
+  if (hr != S_OK) {
+    ticket.ReleaseRootElement();
+    pTicket->Release();
+    return FAILED(hr) ? hr : E_INVALIDARG;
+  }
+
+  // An older DEVMODE is converted to the current layout first.
+  std::vector<BYTE> converted;
+  DEVMODEW* pWork = pDevMode;
+  const DWORD cbGiven = static_cast<DWORD>(pDevMode->dmSize) + pDevMode->dmDriverExtra;
+  bool bOld = cbGiven != kDevModeWSize;
+  if (!bOld && m_pPrinterData) {
+    const PrivateBlockHeader* pMain = m_pPrinterData->FindMainPrivateData(pDevMode);
+    bOld = pMain && pMain->dwSignature == kMainSignature && pMain->wVersion >= kOldestConvertedVersion &&
+           pMain->wVersion < kPrivateBlockVersion;
+  }
+  if (bOld && m_pPrinterData) {
+    m_pPrinterData->FreeDevModeW();
+    m_pPrinterData->CreateDefaultDevMode();
+    DEVMODEW* pDefault = m_pPrinterData->GetDevModeW();
+    auto* pData = dynamic_cast<CPrinterData*>(m_pPrinterData);
+    if (pDefault && pData) {
+      converted.assign(kDevModeWSize, 0);
+      if (static_cast<DWORD>(pDefault->dmSize) + pDefault->dmDriverExtra == kDevModeWSize)
+        std::memcpy(converted.data(), pDefault, kDevModeWSize);
+      DWORD cbOut = kDevModeWSize;
+      if (pData->JtCDMConvertDevMode(pDevMode, cbGiven, reinterpret_cast<DEVMODEW*>(converted.data()), &cbOut) ==
+          0)
+        pWork = reinterpret_cast<DEVMODEW*>(converted.data());
+      else
+        converted.clear();
+    }
+  }
+
+  // The ticket takes the base document's prefixes for the keywords and the
+  // private namespace when it has none of its own.
+  for (const WCHAR* uri : {kPsk, kPriv}) {
+    Bstr mine, theirs;
+    const HRESULT hrMine = ticket.GetNamespacePrefix(uri, mine.Out());
+    if (hrMine == S_OK && mine.Length() > 0) continue;
+    if (base.GetNamespacePrefix(uri, theirs.Out()) == S_OK && theirs.Length() > 0)
+      ticket.DeclareNamespace(uri, theirs.Get());
+  }
+
+  ResetWrittenFeatures();
+
+  if (m_pPrinterData) {
+    // The PDL chosen for the document.
+    const PrivateBlockHeader* pPdl = m_pPrinterData->FindPrivateBlock(kPdlChoiceBlock, 0);
+    if (pPdl && pPdl->dwSize > 64 && Get<BYTE>(pPdl, 64)) m_pPrinterData->OverwritePrinterSetupPDL(pPdl);
+    // A print policy that forces N-up.
+    PRINTER_SETUP* pSetup = m_pPrinterData->GetPrinterSetup();
+    PrivateBlockHeader* pMain = FindMain(pWork);
+    if (pSetup && Get<BYTE>(pSetup, 2833) && pMain && (Get<DWORD>(pMain, 1816) & 0x8) &&
+        Get<WORD>(pMain, 500) == 1) {
+      const WORD pages = Get<BYTE>(pMain, 1822);
+      Put<WORD>(pMain, 500, pages);
+      WORD w232 = Get<WORD>(pSetup, 232);
+      w232 = pages != 1 ? static_cast<WORD>(w232 | 0x8000) : static_cast<WORD>(w232 & ~0x8000);
+      Put<WORD>(pSetup, 232, w232);
+      DWORD w504 = Get<DWORD>(pMain, 504);
+      w504 = (pages == 2 || pages == 6 || pages == 8 || pages == 12) ? (w504 | 0x8) : (w504 & ~0x8u);
+      Put<DWORD>(pMain, 504, w504);
+    }
+  }
+
+  // Every root child of the base document; one child's error does not end
+  // the walk, and the first failure is the result.
+  HRESULT hrLast = S_OK, hrFirstFailure = S_OK;
+  ComPtr<IXMLDOMNode> child;
+  IXMLDOMElement* pRoot = base.RootElement();
+  hr = pRoot ? pRoot->get_firstChild(&child) : E_FAIL;
+  if (FAILED(hr)) hrFirstFailure = hr;
+  while (child) {
+    DOMNodeType type = NODE_INVALID;
+    ComPtr<IXMLDOMElement> element;
+    if (SUCCEEDED(child->get_nodeType(&type)) && type == NODE_ELEMENT &&
+        SUCCEEDED(child->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&element)))) {
+      Bstr local;
+      HRESULT hrChild = S_OK;
+      bool handled = true;
+      if (FAILED(hrChild = element->get_baseName(local.Out()))) {
+      } else {
+        switch (ZvPTXMLHandler::GetElementKind(local.Get())) {
+          case kKindFeature: {
+            int nested = 0;
+            hrChild = ConvertFeature(nullptr, &ticket, &base, element.Get(), pWork, &nested);
+            break;
+          }
+          case kKindParameterDef: hrChild = ConvertParameter(&ticket, &base, element.Get(), pWork); break;
+          case kKindProperty: hrChild = ConvertProperty(&ticket, &base, element.Get()); break;
+          default: handled = false; break;
+        }
+      }
+      if (handled || FAILED(hrChild)) {
+        hrLast = hrChild;
+        if (FAILED(hrChild) && SUCCEEDED(hrFirstFailure)) hrFirstFailure = hrChild;
+      }
+    }
+    ComPtr<IXMLDOMNode> next;
+    if (FAILED(hr = child->get_nextSibling(&next))) {
+      if (SUCCEEDED(hrFirstFailure)) hrFirstFailure = hr;
+      break;
+    }
+    child = std::move(next);
+  }
+
+  ticket.ReleaseRootElement();
+  base.ReleaseRootElement();
+  pTicket->Release();
+  pBase->Release();
+  if (FAILED(hrFirstFailure)) return hrFirstFailure;
+  return hrLast == S_FALSE ? S_OK : hrLast;
+}
+
+HRESULT IZvDM2PT::ConvertFeature(IXMLDOMElement* pParent, ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pBase,
+                                 IXMLDOMElement* pFeature, DEVMODEW* pDevMode, int* pNested) {
+  if (!pFeature || !pTicket || !pBase) return S_FALSE;
+  if (pNested) *pNested = 0;
+  Bstr ns, local;
+  HRESULT hr = pBase->GetNameAttribute(pFeature, ns.Out(), local.Out());
+  if (hr != S_OK) return hr;
+  const std::u16string nsText = Str(ns), localText = Str(local);
+  int walk = 0, nested = 0;
+  ComPtr<IXMLDOMElement> ticketFeature;
+  do {
+    ComPtr<IXMLDOMElement> option;
+    hr = SelectFeatureOption(pBase, pDevMode, pFeature, nsText.c_str(), localText.c_str(), &option, &nested, &walk);
+    if (hr == S_OK && option) {
+      if (!ticketFeature) {
+        hr = pTicket->ReplaceFeature(pParent, nsText.c_str(), localText.c_str(), nullptr, nullptr, &ticketFeature);
+        if (FAILED(hr)) return hr;
+        if (!ticketFeature) return E_FAIL;
+      }
+      ComPtr<IXMLDOMElement> copy;
+      hr = ZvPTXMLHandler::CopyTree(pBase, pTicket, option.Get(), ticketFeature.Get(), &copy);
+      if (FAILED(hr)) return hr;
+      if (copy) {
+        pTicket->RemoveProperties(copy.Get());
+        pTicket->RemoveAttribute(copy.Get(), u"constrained");
+        ComPtr<IXMLDOMNode> moved;
+        if (FAILED(hr = ticketFeature->appendChild(copy.Get(), &moved))) return hr;
+      }
+      if (nested && walk == 0)
+        hr = ConvertSubFeatures(ticketFeature.Get(), pTicket, pBase, pFeature, pDevMode, &nested);
+    }
+  } while (walk != 0 && ticketFeature);
+  if (pNested) *pNested = nested;
+  return hr;
+}
+
+HRESULT IZvDM2PT::ConvertSubFeatures(IXMLDOMElement* pTicketFeature, ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pBase,
+                                     IXMLDOMElement* pFeature, DEVMODEW* pDevMode, int* pNested) {
+  if (!pFeature) return S_FALSE;
+  HRESULT hr = S_OK;
+  ComPtr<IXMLDOMNode> child;
+  HRESULT hrWalk = pFeature->get_firstChild(&child);
+  if (FAILED(hrWalk)) return hrWalk;
+  while (child) {
+    ComPtr<IXMLDOMElement> element;
+    Bstr local;
+    DOMNodeType type = NODE_INVALID;
+    if (SUCCEEDED(child->get_nodeType(&type)) && type == NODE_ELEMENT &&
+        SUCCEEDED(child->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&element))) &&
+        SUCCEEDED(element->get_baseName(local.Out())) && local.View() == u"Feature")
+      hr = ConvertFeature(pTicketFeature, pTicket, pBase, element.Get(), pDevMode, pNested);
+    ComPtr<IXMLDOMNode> next;
+    if (FAILED(hrWalk = child->get_nextSibling(&next))) return hrWalk;
+    child = std::move(next);
+  }
+  return hr;
+}
+
+HRESULT IZvDM2PT::SelectFeatureOption(ZvPTXMLHandler* pBase, DEVMODEW* pDevMode, IXMLDOMElement* pFeature,
+                                      const WCHAR* pszNs, const WCHAR* pszLocal, IXMLDOMElement** ppOption,
+                                      int* pNested, int* pWalk) {
+  if (ppOption) *ppOption = nullptr;
+  if (!pDevMode || !pFeature || !pszLocal) return S_FALSE;
+  const std::u16string_view ns(pszNs ? pszNs : u"");
+  Ns role;
+  if (ns == kPsk)
+    role = Ns::Keywords;
+  else if (ns == kPriv)
+    role = Ns::Private;
+  else
+    return S_OK;
+  for (size_t i = 0; i < kFeatureCount; ++i) {
+    const FeatureRow& row = kFeatures[i];
+    if (row.ns != role || std::u16string_view(row.pszName) != pszLocal) continue;
+    if (IsMarked(row.wMark)) return S_OK;
+    HRESULT hr = S_OK;
+    if (row.pfnWriter) {
+      hr = (this->*row.pfnWriter)(pBase, pFeature, pDevMode, ppOption);
+      if (row.bNested && pNested) *pNested = 1;
+    }
+    if (!pWalk || *pWalk == 0) Mark(row.wMark);
+    return hr;
+  }
+  return S_OK;
+}
+
+HRESULT IZvDM2PT::ConvertProperty(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pBase, IXMLDOMElement* pProperty) {
+  if (!pProperty || !pTicket || !pBase) return S_FALSE;
+  Bstr ns, local;
+  HRESULT hr = pBase->GetNameAttribute(pProperty, ns.Out(), local.Out());
+  if (hr != S_OK) return hr;
+  if (ns.View() != kPriv) return S_OK;
+  using Writer = HRESULT (IZvDM2PT::*)(ZvPTXMLHandler*);
+  static const struct {
+    const char16_t* name;
+    Writer writer;
+  } kProperties[] = {
+      {u"JobPagesPerSheet", &IZvDM2PT::WriteJobPagesPerSheet},
+      {u"JobHardDiskSupport", &IZvDM2PT::WriteJobHardDiskSupport},
+      {u"JobRamSupport", &IZvDM2PT::WriteJobRamSupport},
+      {u"JobUserName", &IZvDM2PT::WriteJobUserName},
+      {u"JobNameSize", &IZvDM2PT::WriteJobNameSize},
+  };
+  for (const auto& p : kProperties)
+    if (local.View() == p.name) return (this->*p.writer)(pTicket);
+  return S_OK;
+}
+
+HRESULT IZvDM2PT::WriteStringProperty(ZvPTXMLHandler* pTicket, const WCHAR* pszName, const WCHAR* pszType,
+                                      const WCHAR* pszText) {
+  return pTicket->SetProperty(nullptr, kPriv, pszName, kXsd, pszType, pszText, nullptr);
+}
+
+HRESULT IZvDM2PT::WriteJobPagesPerSheet(ZvPTXMLHandler* pTicket) {
+  return WriteStringProperty(pTicket, u"JobPagesPerSheet", u"integer", u"1");
+}
+
+HRESULT IZvDM2PT::WriteJobHardDiskSupport(ZvPTXMLHandler* pTicket) {
+  const PRINTER_SETUP* pSetup = m_pPrinterData ? m_pPrinterData->GetPrinterSetup() : nullptr;
+  const bool on = (ReadMDField<DWORD>(Header(), 190) & (1u << 17)) || (pSetup && (pSetup->dwOptionFlags & 0x2));
+  return WriteStringProperty(pTicket, u"JobHardDiskSupport", u"string", on ? u"On" : u"Off");
+}
+
+HRESULT IZvDM2PT::WriteJobRamSupport(ZvPTXMLHandler* pTicket) {
+  const PRINTER_SETUP* pSetup = m_pPrinterData ? m_pPrinterData->GetPrinterSetup() : nullptr;
+  const bool on = (ReadMDField<DWORD>(Header(), 190) & (1u << 18)) || (pSetup && (pSetup->dwOptionFlags & 0x4));
+  return WriteStringProperty(pTicket, u"JobRamSupport", u"string", on ? u"On" : u"Off");
+}
+
+HRESULT IZvDM2PT::WriteJobNameSize(ZvPTXMLHandler* pTicket) {
+  const ModelDataRecord* pHeader = Header();
+  if (!pHeader) return S_OK;
+  const std::u16string s = zv::Utf8ToUtf16(std::to_string(ReadMDField<WORD>(pHeader, 288)));
+  return WriteStringProperty(pTicket, u"JobNameSize", u"integer", s.c_str());
+}
+
+void IZvDM2PT::GetUserName(char* pszName, size_t cbName) {
+  if (!pszName || cbName == 0) return;
+  pszName[0] = 0;
+  std::string name;
+  const PRINTER_SETUP* pSetup = m_pPrinterData ? m_pPrinterData->GetPrinterSetup() : nullptr;
+  const DWORD h206 = ReadMDField<DWORD>(Header(), 206);
+  if (pSetup && pSetup->szUserName[0]) {
+    name.assign(pSetup->szUserName, strnlen(pSetup->szUserName, sizeof(pSetup->szUserName)));
+    if (name.size() > 259) name.resize(259);
+  } else if (h206 & (1u << 19)) {
+    // The machine's default logon name, when it fits its 31-byte buffer.
+    BYTE buffer[31] = {};
+    DWORD cb = sizeof(buffer);
+    if (RegReadValueA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon",
+                      "DefaultUserName", buffer, &cb) &&
+        cb <= sizeof(buffer))
+      name.assign(reinterpret_cast<const char*>(buffer), strnlen(reinterpret_cast<const char*>(buffer), cb));
+    if (name.size() > 30) name.clear();
+  } else if (h206 & (1u << 29)) {
+    char buffer[260] = {};
+    DWORD cb = sizeof(buffer);
+    if (GetUserNameA(buffer, &cb))
+      name.assign(buffer, strnlen(buffer, sizeof(buffer)));
+    else
+      name = ((ReadMDField<DWORD>(Header(), 202) >> 7) & 0xFF) == 7 ? "Unknown" : "No UserName";
+  } else {
+    name = "No UserName";
+  }
+  if (!CPTPCSupport::IsValidPJLString(name.c_str())) name.clear();
+  const size_t n = name.size() < cbName - 1 ? name.size() : cbName - 1;
+  std::memcpy(pszName, name.data(), n);
+  pszName[n] = 0;
+}
+
+HRESULT IZvDM2PT::WriteJobUserName(ZvPTXMLHandler* pTicket) {
+  char name[260];
+  GetUserName(name, sizeof(name));
+  WCHAR wide[520];
+  if ((ReadMDField<DWORD>(Header(), 206) & 0x800) && CPTPCSupport::IsUnicodeModel() && EnsureSupport()) {
+    char utf8[1040];
+    m_pSupport->MakeJobName(name, utf8, sizeof(utf8), dynamic_cast<CPrinterData*>(m_pPrinterData), 1);
+    CPTPCSupport::CopyString(wide, 520, utf8, 1, 65001);
+  } else {
+    CPTPCSupport::CopyString(wide, 520, name, 0, 0);
+  }
+  return WriteStringProperty(pTicket, u"JobUserName", u"string", wide);
+}
+
+HRESULT IZvDM2PT::InitMandatoryParameter(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pBase, IXMLDOMElement* pDef,
+                                         const WCHAR* pszNs, const WCHAR* pszLocal) {
+  if (!pTicket || !pBase || !pDef) return S_FALSE;
+  ComPtr<IXMLDOMElement> mandatory;
+  HRESULT hr = pBase->FindNamedElement(pDef, kPsf, u"Property", kPsf, u"Mandatory", &mandatory);
+  if (hr != S_OK) return hr;
+  WCHAR text[33] = {};
+  if ((hr = pBase->GetValueText(mandatory.Get(), text, 33)) != S_OK) return hr;
+  Bstr prefix;
+  std::u16string expected;
+  if (pBase->GetNamespacePrefix(kPsk, prefix.Out()) == S_OK && prefix.Length() > 0)
+    expected = prefix.Str() + u":Unconditional";
+  else
+    expected = u"Unconditional";
+  if (expected.size() > 32) expected.resize(32);
+  if (std::u16string_view(text) != expected) return S_OK;
+  ComPtr<IXMLDOMElement> typeProp, defaultProp;
+  WCHAR type[33] = {}, value[33] = {};
+  if ((hr = pBase->FindNamedElement(pDef, kPsf, u"Property", kPsf, u"DataType", &typeProp)) != S_OK) return hr;
+  if ((hr = pBase->GetValueText(typeProp.Get(), type, 33)) != S_OK) return hr;
+  if ((hr = pBase->FindNamedElement(pDef, kPsf, u"Property", kPsf, u"DefaultValue", &defaultProp)) != S_OK) return hr;
+  if ((hr = pBase->GetValueText(defaultProp.Get(), value, 33)) != S_OK) return hr;
+  // The data type is a QName ("xsd:integer"): its local part names the type.
+  Bstr typeLocal;
+  if (FAILED(hr = ZvXMLHandler::GetLocalPart(type, typeLocal.Out()))) return hr;
+  const std::u16string typeText = Str(typeLocal);
+  return pTicket->SetParameterInit(pszNs, pszLocal, kXsd, typeText.c_str(), value);
+}

@@ -1,0 +1,120 @@
+// DEVMODE to PrintTicket: walks the root children of a base PrintCapabilities
+// document of the printer and writes into the caller's ticket the option of
+// each Feature that the DEVMODE selects, a ParameterInit for each
+// ParameterDef whose setting applies (with the whole DEVMODE as the private
+// parameter PageDevmodeSnapshot) and the driver's job properties.
+//
+// Results are HRESULTs; 1 (S_FALSE) means that nothing was found or written
+// and becomes 0 at the outermost call. A Feature whose option is not found
+// stays out of the ticket.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "framework/modeldata/record.h"
+#include "framework/pjl_text.h"
+#include "framework/printer_setup.h"
+#include "framework/private_block.h"
+#include "platform/com.h"
+#include "platform/devmode.h"
+#include "platform/oleauto.h"
+#include "platform/types.h"
+#include "platform/xml.h"
+#include "pt_schema.h"
+
+class CApiPrinterData;
+class ZvPTXMLHandler;
+
+class IZvDM2PT {
+ public:
+  // An option writer: the option of the base Feature that the DEVMODE
+  // selects (0 with the option, 1 none, E_INVALIDARG no name to look for).
+  using OptionWriter = HRESULT (IZvDM2PT::*)(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
+                                             IXMLDOMElement** ppOption);
+  // A parameter writer: writes the ParameterInit of its setting into the
+  // ticket (0 also when the setting does not apply; 1 a record is missing).
+  using ParameterWriter = HRESULT (IZvDM2PT::*)(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+
+  struct FeatureRow {
+    pt::Ns ns;
+    const char16_t* pszName;
+    OptionWriter pfnWriter;  // null: no option, the Feature stays out
+    bool bNested;            // the base Feature's child Features follow
+    uint16_t wMark;          // the name's written mark
+  };
+  struct ParameterRow {
+    pt::Ns ns;
+    const char16_t* pszName;
+    ParameterWriter pfnWriter;  // null: nothing written yet
+    uint16_t wMark;
+  };
+  static const FeatureRow kFeatures[];
+  static const size_t kFeatureCount;
+  static const ParameterRow kParameters[];
+  static const size_t kParameterCount;  // 88
+
+  static constexpr size_t kMarkWords = 16;
+
+  explicit IZvDM2PT(CApiPrinterData* pPrinterData);
+  IZvDM2PT(const IZvDM2PT&) = delete;
+  IZvDM2PT& operator=(const IZvDM2PT&) = delete;
+  virtual ~IZvDM2PT();
+
+  // The whole conversion. cbDevMode is the number of bytes the DEVMODE
+  // holds; a DEVMODE that claims more is refused (E_INVALIDARG).
+  HRESULT DevModeToPrintTicket(DWORD cbDevMode, DEVMODEW* pDevMode, IXMLDOMDocument2* pTicket,
+                               IXMLDOMDocument2* pBase);
+
+  HRESULT ConvertFeature(IXMLDOMElement* pParent, ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pBase,
+                         IXMLDOMElement* pFeature, DEVMODEW* pDevMode, int* pNested);
+  HRESULT ConvertSubFeatures(IXMLDOMElement* pTicketFeature, ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pBase,
+                             IXMLDOMElement* pFeature, DEVMODEW* pDevMode, int* pNested);
+  HRESULT SelectFeatureOption(ZvPTXMLHandler* pBase, DEVMODEW* pDevMode, IXMLDOMElement* pFeature,
+                              const WCHAR* pszNs, const WCHAR* pszLocal, IXMLDOMElement** ppOption, int* pNested,
+                              int* pWalk);
+  HRESULT ConvertProperty(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pBase, IXMLDOMElement* pProperty);
+  HRESULT ConvertParameter(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pBase, IXMLDOMElement* pDef, DEVMODEW* pDevMode);
+  HRESULT InitMandatoryParameter(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pBase, IXMLDOMElement* pDef,
+                                 const WCHAR* pszNs, const WCHAR* pszLocal);
+  void ResetWrittenFeatures();
+
+  // The job properties.
+  HRESULT WriteJobPagesPerSheet(ZvPTXMLHandler* pTicket);
+  HRESULT WriteJobHardDiskSupport(ZvPTXMLHandler* pTicket);
+  HRESULT WriteJobRamSupport(ZvPTXMLHandler* pTicket);
+  HRESULT WriteJobUserName(ZvPTXMLHandler* pTicket);
+  HRESULT WriteJobNameSize(ZvPTXMLHandler* pTicket);
+
+  // The whole DEVMODE as base64 text (padded, no line breaks).
+  HRESULT WritePageDevmodeSnapshot(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT SelectJobSaveAndPrintOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
+                                      IXMLDOMElement** ppOption);
+  HRESULT SelectJobChapterPageInsertOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
+                                           IXMLDOMElement** ppOption);
+  bool IsUniversalDriver();
+  // Whether a simplex dmDuplex leaves the duplex bit of pdMain as it is.
+  static bool KeepsDuplexSetting(const ModelDataRecord* pHeader, const PrivateBlockHeader* pMain,
+                                 const PRINTER_SETUP* pSetup);
+
+  // The psk:PageImageableSize property of a PrintCapabilities document.
+  HRESULT WritePageImageableSize(ZvPTXMLHandler* pCaps, DEVMODEW* pDevMode);
+
+  // The user name of the job properties (a narrow text of at most 259
+  // characters; empty when it may not stand in a PJL string).
+  void GetUserName(char* pszName, size_t cbName);
+
+  bool IsMarked(uint16_t wMark) const { return (m_adwMarks[wMark / 32] >> (wMark % 32)) & 1u; }
+
+ private:
+  void Mark(uint16_t wMark) { m_adwMarks[wMark / 32] |= 1u << (wMark % 32); }
+  bool EnsureSupport();
+  PrivateBlockHeader* FindMain(DEVMODEW* pDevMode);
+  ModelDataRecord* Header();
+  HRESULT WriteStringProperty(ZvPTXMLHandler* pTicket, const WCHAR* pszName, const WCHAR* pszType,
+                              const WCHAR* pszText);
+
+  CPTPCSupport* m_pSupport = nullptr;
+  CApiPrinterData* m_pPrinterData = nullptr;
+  uint32_t m_adwMarks[kMarkWords] = {};
+};

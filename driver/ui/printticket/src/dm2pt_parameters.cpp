@@ -1,0 +1,225 @@
+// DEVMODE to PrintTicket: the ParameterInit conversion, the DEVMODE
+// snapshot, the save and chapter-insert options and two model tests.
+#define ZV_DEBUG_PREFIX "Jt User  : "
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "dm2pt.h"
+#include "framework/printer_data_api.h"
+#include "pt_xml_handler.h"
+
+using zv::com::Bstr;
+using zv::com::ComPtr;
+using namespace pt;
+
+namespace {
+
+template <typename T>
+T Get(const void* p, size_t offset) {
+  T v{};
+  std::memcpy(&v, static_cast<const BYTE*>(p) + offset, sizeof(T));
+  return v;
+}
+
+}  // namespace
+
+// The 88 parameter names, each with its own mark (after the Feature marks).
+// A name without a writer writes nothing yet, as a writer whose setting
+// does not apply.
+const IZvDM2PT::ParameterRow IZvDM2PT::kParameters[] = {
+    {Ns::Keywords, u"JobCopiesAllDocuments", nullptr, 128},
+    {Ns::Keywords, u"PageMediaSizeMediaSizeWidth", nullptr, 129},
+    {Ns::Keywords, u"PageMediaSizeMediaSizeHeight", nullptr, 130},
+    {Ns::Keywords, u"PageScalingOffsetWidth", nullptr, 131},
+    {Ns::Keywords, u"PageScalingOffsetHeight", nullptr, 132},
+    {Ns::Keywords, u"PageScalingScaleWidth", nullptr, 133},
+    {Ns::Keywords, u"PageScalingScaleHeight", nullptr, 134},
+    {Ns::Keywords, u"PageScalingScale", nullptr, 135},
+    {Ns::Keywords, u"JobBindAllDocumentsGutter", nullptr, 136},
+    {Ns::Keywords, u"PageWatermarkOriginWidth", nullptr, 137},
+    {Ns::Keywords, u"PageWatermarkOriginHeight", nullptr, 138},
+    {Ns::Keywords, u"PageWatermarkTextColor", nullptr, 139},
+    {Ns::Keywords, u"PageWatermarkTextFontSize", nullptr, 140},
+    {Ns::Keywords, u"PageWatermarkTextText", nullptr, 141},
+    {Ns::Keywords, u"PageWatermarkTransparency", nullptr, 142},
+    {Ns::Keywords, u"PageWatermarkTextAngle", nullptr, 143},
+    {Ns::Keywords, u"DocumentCoverBackSource", nullptr, 144},
+    {Ns::Keywords, u"DocumentCoverFrontSource", nullptr, 145},
+    {Ns::Keywords, u"JobPrimaryCoverBackSource", nullptr, 146},
+    {Ns::Keywords, u"JobPrimaryCoverFrontSource", nullptr, 147},
+    {Ns::Private, u"PageDevmodeSnapshot", &IZvDM2PT::WritePageDevmodeSnapshot, 148},
+    {Ns::Private, u"JobBindAllDocumentsGutterY", nullptr, 149},
+    {Ns::Private, u"JobStapleCount", nullptr, 150},
+    {Ns::Private, u"PagePosterOverlapEdgesSize", nullptr, 151},
+    {Ns::Private, u"PageWatermarkTextFontName", nullptr, 152},
+    {Ns::Private, u"PageWatermarkTextFontStyle", nullptr, 153},
+    {Ns::Private, u"PageWatermarkTextCount", nullptr, 154},
+    {Ns::Private, u"PageWatermarkTextCountSize", nullptr, 155},
+    {Ns::Private, u"PageWatermarkBitmapFilePath", nullptr, 156},
+    {Ns::Private, u"PageWatermarkBitmapColor", nullptr, 157},
+    {Ns::Private, u"PageWatermarkScaleOption", nullptr, 158},
+    {Ns::Private, u"PageWatermarkBitmapScaleValue", nullptr, 159},
+    {Ns::Private, u"PageWatermarkPageRange", nullptr, 160},
+    {Ns::Private, u"JobBindAllDocumentsSP", nullptr, 161},
+    {Ns::Private, u"JobBindAllDocumentsSL", nullptr, 162},
+    {Ns::Private, u"JobBindAllDocumentsLP", nullptr, 163},
+    {Ns::Private, u"JobBindAllDocumentsLL", nullptr, 164},
+    {Ns::Private, u"JobBindAllDocumentsBookletBinding", nullptr, 165},
+    {Ns::Private, u"JobBindAllDocumentsBaseOrientation", nullptr, 166},
+    {Ns::Private, u"PageScalingValue", nullptr, 167},
+    {Ns::Private, u"JobScaleToFit", nullptr, 168},
+    {Ns::Private, u"PageOutputColorMode", nullptr, 169},
+    {Ns::Private, u"JobNameNoApplicationName", nullptr, 170},
+    {Ns::Private, u"JobNameCustomName", nullptr, 171},
+    {Ns::Private, u"JobNameOverwriteMode", nullptr, 172},
+    {Ns::Private, u"JobPageInsertMedia", nullptr, 173},
+    {Ns::Private, u"JobPageInsertPageDescription", nullptr, 174},
+    {Ns::Private, u"JobChapterPageInsertPageDescription", nullptr, 175},
+    {Ns::Private, u"JobTransparencyInterleavingMedia", nullptr, 176},
+    {Ns::Private, u"JobStorageAccessCode", nullptr, 177},
+    {Ns::Private, u"JobStorageUseAccessCode", nullptr, 178},
+    {Ns::Private, u"JobStorageHPBSelection", nullptr, 179},
+    {Ns::Private, u"JobColorTemperature", nullptr, 180},
+    {Ns::Private, u"JobCIEChromaticityRedX", nullptr, 181},
+    {Ns::Private, u"JobCIEChromatocityRedY", nullptr, 182},
+    {Ns::Private, u"JobCIEChromaticityGreenX", nullptr, 183},
+    {Ns::Private, u"JobCIEChromaticityGreenY", nullptr, 184},
+    {Ns::Private, u"JobCIEChromaticityBlueX", nullptr, 185},
+    {Ns::Private, u"JobCIEChromaticityBlueY", nullptr, 186},
+    {Ns::Private, u"JobGammaAdjustment", nullptr, 187},
+    {Ns::Private, u"JobColorAdjustmentID", nullptr, 188},
+    {Ns::Private, u"JobRedLevel", nullptr, 189},
+    {Ns::Private, u"JobGreenLevel", nullptr, 190},
+    {Ns::Private, u"JobBlueLevel", nullptr, 191},
+    {Ns::Private, u"JobHueMaster", nullptr, 192},
+    {Ns::Private, u"JobHueRed", nullptr, 193},
+    {Ns::Private, u"JobHueGreen", nullptr, 194},
+    {Ns::Private, u"JobHueBlue", nullptr, 195},
+    {Ns::Private, u"JobHueCyan", nullptr, 196},
+    {Ns::Private, u"JobHueMagenta", nullptr, 197},
+    {Ns::Private, u"JobHueYellow", nullptr, 198},
+    {Ns::Private, u"JobSaturation", nullptr, 199},
+    {Ns::Private, u"JobLightness", nullptr, 200},
+    {Ns::Private, u"JobContrast", nullptr, 201},
+    {Ns::Private, u"JobMonochromeBrightness", nullptr, 202},
+    {Ns::Private, u"JobMonochromeContrast", nullptr, 203},
+    {Ns::Private, u"JobAccountID", nullptr, 204},
+    {Ns::Private, u"JobUserLoginID", nullptr, 205},
+    {Ns::Private, u"JobUserLoginPassword", nullptr, 206},
+    {Ns::Private, u"JobUserBoxNumber", nullptr, 207},
+    {Ns::Private, u"JobUserBoxPassword", nullptr, 208},
+    {Ns::Private, u"JobFoldSheetCount", nullptr, 209},
+    {Ns::Private, u"PageColorTrappingLevel", nullptr, 210},
+    {Ns::Private, u"JobEmailNotificationAddress", nullptr, 211},
+    {Ns::Private, u"JobLeanPrintLevel", nullptr, 212},
+    {Ns::Private, u"JobSavePath", nullptr, 213},
+    {Ns::Private, u"JobSavePathType", nullptr, 214},
+    {Ns::Private, u"JobSaveNamingMode", nullptr, 215},
+};
+const size_t IZvDM2PT::kParameterCount = sizeof(kParameters) / sizeof(kParameters[0]);
+static_assert(sizeof(IZvDM2PT::kParameters) / sizeof(IZvDM2PT::kParameters[0]) == 88);
+
+HRESULT IZvDM2PT::ConvertParameter(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pBase, IXMLDOMElement* pDef,
+                                   DEVMODEW* pDevMode) {
+  if (!pDef) return S_FALSE;
+  if (!pTicket || !pBase) return E_INVALIDARG;
+  EnsureSupport();
+  Bstr ns, local;
+  HRESULT hr = pTicket->GetNameAttribute(pDef, ns.Out(), local.Out());
+  if (hr != S_OK) return hr;
+  Ns role;
+  if (ns.View() == kPsk)
+    role = Ns::Keywords;
+  else if (ns.View() == kPriv)
+    role = Ns::Private;
+  else
+    return hr;
+  for (size_t i = 0; i < kParameterCount; ++i) {
+    const ParameterRow& row = kParameters[i];
+    if (row.ns != role || local.View() != row.pszName) continue;
+    if (IsMarked(row.wMark)) break;
+    hr = row.pfnWriter ? (this->*row.pfnWriter)(pTicket, pDevMode) : S_OK;
+    Mark(row.wMark);
+    return hr;
+  }
+  const std::u16string nsText = ns.Str(), localText = local.Str();
+  return InitMandatoryParameter(pTicket, pBase, pDef, nsText.c_str(), localText.c_str());
+}
+
+HRESULT IZvDM2PT::WritePageDevmodeSnapshot(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode) {
+  if (!pTicket || !pDevMode) return S_FALSE;
+  if (!EnsureSupport()) return E_OUTOFMEMORY;
+  const DWORD n = static_cast<DWORD>(pDevMode->dmSize) + pDevMode->dmDriverExtra;
+  std::vector<char> text;
+  try {
+    text.resize(2 * static_cast<size_t>(n) + 1);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  DWORD cch = 2 * n;
+  if (!CPTPCSupport::EncodeBase64(reinterpret_cast<const BYTE*>(pDevMode), n, text.data(), &cch,
+                                  CPTPCSupport::kBase64NoCrLf) ||
+      cch == 0 || cch < n || cch > 2 * n)
+    return S_OK;
+  std::u16string wide;
+  try {
+    wide.resize(cch);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  for (DWORD i = 0; i < cch; ++i) wide[i] = static_cast<unsigned char>(text[i]);
+  return pTicket->SetParameterInit(kPriv, u"PageDevmodeSnapshot", kXsd, u"string", wide.c_str());
+}
+
+HRESULT IZvDM2PT::SelectJobSaveAndPrintOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW*,
+                                              IXMLDOMElement** ppOption) {
+  if (!ppOption) return S_FALSE;
+  *ppOption = nullptr;
+  const PRINTER_SETUP* pSetup = m_pPrinterData ? m_pPrinterData->GetPrinterSetup() : nullptr;
+  if (!pSetup || !pBase) return S_FALSE;
+  const WCHAR* name = u"Print";
+  if (pSetup->wXpsSaveFlags & 0x1) {
+    const BYTE mode = static_cast<BYTE>(pSetup->dwXpsOptions & 0xFF);
+    if (mode == 0)
+      name = u"Save";
+    else if (mode == 1)
+      name = u"SaveAndPrint";
+  }
+  return pBase->FindNamedElement(pFeature, kPsf, u"Option", kPriv, name, ppOption);
+}
+
+HRESULT IZvDM2PT::SelectJobChapterPageInsertOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature,
+                                                   DEVMODEW* pDevMode, IXMLDOMElement** ppOption) {
+  if (!ppOption) return S_FALSE;
+  *ppOption = nullptr;
+  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  if (!pMain || !pBase) return S_FALSE;
+  const WCHAR* name = (Get<DWORD>(pMain, 2704) & 0x1) ? u"PrintFront" : u"NoChapterPageInsert";
+  return pBase->FindNamedElement(pFeature, kPsf, u"Option", kPriv, name, ppOption);
+}
+
+bool IZvDM2PT::IsUniversalDriver() {
+  const WCHAR* name = m_pPrinterData ? m_pPrinterData->GetDriverName() : nullptr;
+  return name && std::u16string_view(name).find(u"Universal") != std::u16string_view::npos;
+}
+
+bool IZvDM2PT::KeepsDuplexSetting(const ModelDataRecord* pHeader, const PrivateBlockHeader* pMain,
+                                  const PRINTER_SETUP* pSetup) {
+  if (!pHeader || !pMain || !pSetup) return false;
+  const DWORD h190 = ReadMDField<DWORD>(pHeader, 190), h198 = ReadMDField<DWORD>(pHeader, 198);
+  if (h190 & (1u << 19)) return false;
+  if ((Get<DWORD>(pMain, 116) & 1) || (Get<DWORD>(pMain, 128) & 1) || Get<BYTE>(pMain, 2459) ||
+      (Get<DWORD>(pMain, 2704) & 1) || (Get<DWORD>(pMain, 148) & 0x3) == 0x3 || (Get<DWORD>(pMain, 64) & 0x2) ||
+      ((Get<WORD>(pMain, 68) & 1) && (h198 & (1u << 7))) || Get<WORD>(pMain, 500) > 1)
+    return true;
+  const DWORD f = Get<DWORD>(pMain, 16);
+  if (f & (1u << 19)) return false;
+  const bool bit3 = (f & (1u << 3)) != 0;
+  if (f & (1u << 12)) {
+    if (h198 & (1u << 10)) return !bit3;
+    if (!(pSetup->dwOptionFlags & (1u << 9))) return !bit3;
+  }
+  return bit3;
+}

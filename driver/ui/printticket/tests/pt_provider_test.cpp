@@ -1,0 +1,396 @@
+#include "pt_provider.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "framework/printer_data.h"
+#include "module_library_test_support.h"
+#include "platform/printticket.h"
+#include "platform/settings.h"
+#include "pt_test_support.h"
+#include "vtable_slots.h"
+
+using namespace pttest;
+
+namespace {
+
+// The provider's class as the print system knows it (test data).
+constexpr CLSID kProviderClass = {0x46AC151B, 0x8490, 0x4531, {0x96, 0xCC, 0x55, 0xBF, 0x2B, 0xF1, 0x9E, 0x11}};
+constexpr IID kProviderInterface = {0xBB5116DB, 0x0A23, 0x4C3A, {0xA6, 0xB6, 0x89, 0xE5, 0x55, 0x8D, 0xFB, 0x5D}};
+constexpr char16_t kModelFile[] = u"ZV-C4535.xml";
+
+TEST(PrintTicketInterface, SlotsInTheProviderOrder) {
+  const zv::test::Slot slots[] = {
+      ZV_SLOT_OF(IPrintTicketProvider, QueryInterface),
+      ZV_SLOT_OF(IPrintTicketProvider, AddRef),
+      ZV_SLOT_OF(IPrintTicketProvider, Release),
+      ZV_SLOT_OF(IPrintTicketProvider, GetSupportedVersions),
+      ZV_SLOT_OF(IPrintTicketProvider, BindPrinter),
+      ZV_SLOT_OF(IPrintTicketProvider, QueryDeviceNamespace),
+      ZV_SLOT_OF(IPrintTicketProvider, ConvertPrintTicketToDevMode),
+      ZV_SLOT_OF(IPrintTicketProvider, ConvertDevModeToPrintTicket),
+      ZV_SLOT_OF(IPrintTicketProvider, GetPrintCapabilities),
+      ZV_SLOT_OF(IPrintTicketProvider, ValidatePrintTicket),
+  };
+  for (size_t i = 0; i < std::size(slots); ++i) EXPECT_EQ(slots[i].entry, i) << slots[i].name;
+  EXPECT_TRUE(IsEqualGUID(IID_IPrintTicketProvider, kProviderInterface));
+  EXPECT_EQ(E_VERSION_NOT_SUPPORTED, static_cast<HRESULT>(0x80040001));
+  EXPECT_EQ(S_PT_CONFLICT_RESOLVED, static_cast<HRESULT>(0x00040002));
+}
+
+TEST(PTClassFactory, ClassAndInterfaceIds) {
+  struct Case {
+    const char* name;
+    CLSID clsid;
+    IID iid;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"IUnknown", kProviderClass, IID_IUnknown, S_OK},
+      {"IClassFactory", kProviderClass, IID_IClassFactory, S_OK},
+      {"provider interface from the factory", kProviderClass, kProviderInterface, E_NOINTERFACE},
+      {"interface id as class id", kProviderInterface, IID_IClassFactory, CLASS_E_CLASSNOTAVAILABLE},
+      {"other class", CLSID_DOMDocument60, IID_IClassFactory, CLASS_E_CLASSNOTAVAILABLE},
+  };
+  for (const Case& c : cases) {
+    void* untouched = reinterpret_cast<void*>(0x1234);
+    void* p = c.expected == CLASS_E_CLASSNOTAVAILABLE ? untouched : nullptr;
+    EXPECT_EQ(pt::GetClassObject(c.clsid, c.iid, &p), c.expected) << c.name;
+    if (c.expected == S_OK) {
+      ASSERT_NE(p, nullptr) << c.name;
+      EXPECT_EQ(pt::FactoryCount(), 1) << c.name;
+      static_cast<IUnknown*>(p)->Release();
+    } else if (c.expected == E_NOINTERFACE) {
+      EXPECT_EQ(p, nullptr) << c.name;
+    } else {
+      EXPECT_EQ(p, untouched) << c.name;
+    }
+    EXPECT_EQ(pt::FactoryCount(), 0) << c.name;
+  }
+}
+
+TEST(PTClassFactory, CreateInstanceAndCounts) {
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  IClassFactory* pFactory = nullptr;
+  ASSERT_EQ(pt::GetClassObject(kProviderClass, IID_IClassFactory, reinterpret_cast<void**>(&pFactory)), S_OK);
+  // A factory someone holds keeps the library loaded.
+  EXPECT_EQ(pt::CanUnloadNow(), S_FALSE);
+  // Any outer object is refused before it is used.
+  ComPtr<IXMLDOMDocument2> outer = NewDocument();
+  void* p = nullptr;
+  EXPECT_EQ(pFactory->CreateInstance(outer.Get(), kProviderInterface, &p), CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(pt::ProviderCount(), 0);
+  EXPECT_EQ(pFactory->CreateInstance(nullptr, IID_IClassFactory, &p), E_NOINTERFACE);
+  EXPECT_EQ(p, nullptr);
+  EXPECT_EQ(pt::ProviderCount(), 0);
+  for (const IID& iid : {IID_IUnknown, kProviderInterface}) {
+    IUnknown* pProvider = nullptr;
+    ASSERT_EQ(pFactory->CreateInstance(nullptr, iid, reinterpret_cast<void**>(&pProvider)), S_OK);
+    EXPECT_EQ(pt::ProviderCount(), 1);
+    EXPECT_EQ(pProvider->AddRef(), 2u);
+    EXPECT_EQ(pProvider->Release(), 1u);
+    EXPECT_EQ(pProvider->Release(), 0u);
+    EXPECT_EQ(pt::ProviderCount(), 0);
+  }
+  EXPECT_EQ(pFactory->LockServer(TRUE), S_OK);
+  pFactory->Release();
+  EXPECT_EQ(pt::CanUnloadNow(), S_FALSE);  // locked
+  ASSERT_EQ(pt::GetClassObject(kProviderClass, IID_IClassFactory, reinterpret_cast<void**>(&pFactory)), S_OK);
+  EXPECT_EQ(pFactory->LockServer(FALSE), S_OK);
+  IPrintTicketProvider* pProvider = nullptr;
+  ASSERT_EQ(pFactory->CreateInstance(nullptr, kProviderInterface, reinterpret_cast<void**>(&pProvider)), S_OK);
+  pFactory->Release();
+  EXPECT_EQ(pt::CanUnloadNow(), S_FALSE);  // a provider lives
+  pProvider->Release();
+  EXPECT_EQ(pt::CanUnloadNow(), S_OK);
+  CoUninitialize();
+}
+
+class ProviderTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // The driver of the demo model with the built library as its
+    // configuration module and the base file beside the model.
+    ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", kModelFile, u"VQUU84RE.DLL", {}));
+    std::filesystem::copy_file(mdtest::FixtureModel(), mdtest::HostOf(DriverFolder()) / "ZV-C4535.xml",
+                               std::filesystem::copy_options::overwrite_existing);
+    WriteDriverFile(u"VQBASE2.xml", ReadFile(DataFolder() / "VQBASE2.xml"));
+#ifdef ZV_MODULE_DIR
+    ASSERT_TRUE(zvtest::CopyBuiltModule(ZV_MODULE_DIR, u"VQUU84RE.DLL"));
+#endif
+  }
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    zv::spooler::DeletePrinter(std::u16string_view(kPrinter));
+    ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:"));
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &hPrinter, &defaults));
+    // The printer's default DEVMODE carries the main private block.
+    std::vector<BYTE> dm = mdtest::MakeDevMode();
+    PRINTER_INFO_8W info8{reinterpret_cast<DEVMODEW*>(dm.data())};
+    ASSERT_TRUE(SetPrinterW(hPrinter, 8, reinterpret_cast<LPBYTE>(&info8), 0));
+    ASSERT_EQ(pt::GetClassObject(kProviderClass, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+    ASSERT_EQ(factory->CreateInstance(nullptr, kProviderInterface, reinterpret_cast<void**>(&provider)), S_OK);
+  }
+  void TearDown() override {
+    if (provider) provider->Release();
+    if (factory) factory->Release();
+    RemovePrinter(hPrinter);
+    CoUninitialize();
+  }
+  HRESULT Bind(HANDLE h, DWORD* pMask, INT version = 1) {
+    SHIMOPTS options = PTSHIM_NOSNAPSHOT;
+    INT cNs = 7;
+    BSTR* pNs = reinterpret_cast<BSTR*>(0x10);
+    const HRESULT hr = provider->BindPrinter(h, version, &options, pMask, &cNs, &pNs);
+    EXPECT_EQ(cNs, 0);
+    EXPECT_EQ(pNs, nullptr);
+    if (hr == S_OK) {
+      EXPECT_EQ(options, PTSHIM_DEFAULT);
+    }
+    return hr;
+  }
+  CPrinterData* Data() { return static_cast<IZvPTProvider*>(provider)->PrinterData(); }
+
+  HANDLE hPrinter = nullptr;
+  IClassFactory* factory = nullptr;
+  IPrintTicketProvider* provider = nullptr;
+};
+
+TEST_F(ProviderTest, VersionsAndNamespace) {
+  INT* pVersions = nullptr;
+  INT count = 0;
+  EXPECT_EQ(provider->GetSupportedVersions(nullptr, &pVersions, &count), E_INVALIDARG);
+  EXPECT_EQ(provider->GetSupportedVersions(hPrinter, nullptr, &count), E_INVALIDARG);
+  EXPECT_EQ(provider->GetSupportedVersions(hPrinter, &pVersions, nullptr), E_INVALIDARG);
+  ASSERT_EQ(provider->GetSupportedVersions(hPrinter, &pVersions, &count), S_OK);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(pVersions[0], 1);
+  CoTaskMemFree(pVersions);
+  BSTR ns = nullptr;
+  EXPECT_EQ(provider->QueryDeviceNamespace(nullptr), E_INVALIDARG);
+  ASSERT_EQ(provider->QueryDeviceNamespace(&ns), S_OK);
+  EXPECT_EQ(std::u16string(ns), kPriv);
+  SysFreeString(ns);
+}
+
+TEST_F(ProviderTest, BindPrinterVersionsAndRebinding) {
+  DWORD mask = 0;
+  EXPECT_EQ(Bind(hPrinter, &mask, 2), E_VERSION_NOT_SUPPORTED);
+  SHIMOPTS options;
+  INT cNs;
+  BSTR* pNs;
+  EXPECT_EQ(provider->BindPrinter(nullptr, 1, &options, &mask, &cNs, &pNs), E_INVALIDARG);
+  EXPECT_EQ(provider->BindPrinter(hPrinter, 1, &options, nullptr, &cNs, &pNs), E_INVALIDARG);
+  ASSERT_EQ(Bind(hPrinter, &mask), S_OK);
+  CPrinterData* first = Data();
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(Bind(hPrinter, &mask), S_OK);
+  EXPECT_EQ(Data(), first);
+  HANDLE other = nullptr;
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &other, &defaults));
+  ASSERT_EQ(Bind(other, &mask), S_OK);
+  EXPECT_NE(Data(), nullptr);
+  ASSERT_EQ(Bind(hPrinter, &mask), S_OK);
+  ClosePrinter(other);
+}
+
+TEST_F(ProviderTest, BindPrinterWithoutPrinterDataFailsAndConversionsRefuseUnbound) {
+  // Before any binding nothing is converted.
+  ComPtr<IXMLDOMDocument2> ticket = Load("<psf:PrintTicket xmlns:psf='" + zv::Utf16ToUtf8(kPsf) + "'/>");
+  std::vector<BYTE> dm = mdtest::MakeDevMode();
+  EXPECT_EQ(provider->ConvertDevModeToPrintTicket(kDevModeWSize, reinterpret_cast<DEVMODEW*>(dm.data()),
+                                                  ticket.Get()),
+            E_INVALIDARG);
+  ComPtr<IXMLDOMDocument2> caps;
+  EXPECT_EQ(provider->GetPrintCapabilities(nullptr, &caps), E_INVALIDARG);
+  EXPECT_FALSE(caps);
+  // A printer whose driver is not installed has no printer data.
+  ASSERT_TRUE(zv::spooler::AddPrinter(u"ZV Orphan", u"ZV No Such Driver", u"LPT1:"));
+  HANDLE orphan = nullptr;
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"ZV Orphan"), &orphan, &defaults));
+  DWORD mask = 0;
+  EXPECT_EQ(Bind(orphan, &mask), E_FAIL);
+  EXPECT_EQ(Data(), nullptr);
+  ClosePrinter(orphan);
+  zv::spooler::DeletePrinter(std::u16string_view(u"ZV Orphan"));
+}
+
+TEST_F(ProviderTest, FieldMaskFollowsModelAndApplication) {
+  struct Case {
+    const char* name;
+    DWORD h190, h198;
+    BYTE pdl;
+    const char16_t* image;
+    const char16_t* foreground;
+    DWORD expected;
+  };
+  const Case cases[] = {
+      {"media types, numeric resolutions", 0x8, 0, 0, u"c:\\apps\\word.exe", nullptr, 0x0384FF0F},
+      {"excel with PDL class 3", 0x8, 0, 3, u"C:\\Office\\EXCEL.EXE", nullptr, 0x0384FF1F},
+      {"excel with PDL class 0", 0x8, 0, 0, u"c:\\office\\excel.exe", nullptr, 0x0384FF0F},
+      {"no media types, named resolutions", 0, 1u << 21, 0, u"c:\\a.exe", nullptr, 0x0184DF0F},
+      {"spooler for excel", 0x8, 0, 3, u"c:\\windows\\system32\\spoolsv.exe", u"c:\\office\\excel.exe", 0x0384FF1F},
+      {"bridge for excel", 0x8, 0, 3, u"c:\\windows\\splwow64.exe", u"c:\\office\\excel.exe", 0x0384FF1F},
+      {"dllhost for word", 0x8, 0, 3, u"c:\\windows\\dllhost.exe", u"c:\\office\\winword.exe", 0x0384FF0F},
+  };
+  for (const Case& c : cases) {
+    mdtest::CTestPrinterData pd;
+    Model m;
+    m.h190 = c.h190;
+    m.Build(pd);
+    std::memcpy(reinterpret_cast<BYTE*>(pd.GetModelHeader()) + 198, &c.h198, 4);
+    pd.setup.bPdlId = c.pdl;
+    EXPECT_EQ(pt::DevModeFieldMask(&pd, c.image, c.foreground), c.expected) << c.name;
+  }
+  EXPECT_EQ(pt::DevModeFieldMask(nullptr, u"x.exe", nullptr), 0x0184DF0Fu);
+}
+
+TEST_F(ProviderTest, BindPrinterReadsTheHostAndForegroundImages) {
+  DWORD plain = 0, hosted = 0;
+  {
+    zv::settings::ScopedSetting host("HostImage", "C:\\Apps\\Notepad.exe");
+    ASSERT_EQ(Bind(hPrinter, &plain), S_OK);
+  }
+  {
+    zv::settings::ScopedSetting host("HostImage", "C:\\Windows\\System32\\spoolsv.exe");
+    zv::settings::ScopedSetting fg("ForegroundImage", "C:\\Office\\EXCEL.EXE");
+    ASSERT_EQ(Bind(hPrinter, &hosted), S_OK);
+  }
+  // The same model and setup either way, so only DM_SCALE may differ.
+  EXPECT_EQ(plain & ~0x10u, hosted & ~0x10u);
+  EXPECT_EQ(plain & 0xC, 0xCu);
+  const bool ps = Data()->GetPrinterSetup() && Data()->GetPrinterSetup()->bPdlId == 3;
+  EXPECT_EQ((hosted & 0x10) != 0, ps);
+  EXPECT_EQ(plain & 0x10, 0u);
+}
+
+TEST_F(ProviderTest, CapabilitiesAndTicketOfTheBoundPrinter) {
+  DWORD mask = 0;
+  ASSERT_EQ(Bind(hPrinter, &mask), S_OK);
+  ComPtr<IXMLDOMDocument2> caps;
+  ASSERT_EQ(provider->GetPrintCapabilities(nullptr, &caps), S_OK);
+  ASSERT_TRUE(caps);
+  EXPECT_EQ(ptjudge::Judge(Xml(caps.Get())), "");
+  // A ticket handed in is checked and applied (which marks nothing yet).
+  ComPtr<IXMLDOMDocument2> given = Load("<psf:PrintTicket xmlns:psf='" + zv::Utf16ToUtf8(kPsf) + "'/>");
+  ComPtr<IXMLDOMDocument2> caps2;
+  ASSERT_EQ(provider->GetPrintCapabilities(given.Get(), &caps2), S_OK);
+  EXPECT_EQ(Xml(caps.Get()), Xml(caps2.Get()));
+
+  DEVMODEW* pDefault = Data()->GetDevModeW();
+  ASSERT_NE(pDefault, nullptr);
+  const DWORD cb = pDefault->dmSize + pDefault->dmDriverExtra;
+  std::vector<BYTE> dm(reinterpret_cast<BYTE*>(pDefault), reinterpret_cast<BYTE*>(pDefault) + cb);
+  ComPtr<IXMLDOMDocument2> ticket = Load("<psf:PrintTicket xmlns:psf='" + zv::Utf16ToUtf8(kPsf) + "'/>");
+  ASSERT_EQ(provider->ConvertDevModeToPrintTicket(cb, reinterpret_cast<DEVMODEW*>(dm.data()), ticket.Get()), S_OK);
+  EXPECT_EQ(ptjudge::Judge(Xml(ticket.Get())), "");
+  EXPECT_EQ(Count(ticket.Get(), "/psf:PrintTicket/psf:ParameterInit[@name='ns0000:PageDevmodeSnapshot']"), 1);
+  // A DEVMODE that claims more bytes than given is refused.
+  EXPECT_EQ(provider->ConvertDevModeToPrintTicket(cb - 1, reinterpret_cast<DEVMODEW*>(dm.data()), ticket.Get()),
+            E_INVALIDARG);
+  EXPECT_EQ(provider->ConvertDevModeToPrintTicket(60, reinterpret_cast<DEVMODEW*>(dm.data()), ticket.Get()),
+            E_INVALIDARG);
+  DEVMODEW* pOut = nullptr;
+  ULONG cbOut = 0;
+  EXPECT_EQ(provider->ConvertPrintTicketToDevMode(ticket.Get(), cb, reinterpret_cast<DEVMODEW*>(dm.data()), &cbOut,
+                                                  &pOut),
+            E_NOTIMPL);
+  EXPECT_EQ(provider->ValidatePrintTicket(ticket.Get()), E_NOTIMPL);
+}
+
+// ---- The print system's side --------------------------------------------------------
+
+std::string StreamText(IStream* s) {
+  LARGE_INTEGER zero{};
+  s->Seek(zero, STREAM_SEEK_SET, nullptr);
+  std::string text;
+  char buf[4096];
+  ULONG n = 0;
+  while (SUCCEEDED(s->Read(buf, sizeof buf, &n)) && n > 0) text.append(buf, n);
+  return text;
+}
+
+ComPtr<IStream> TextStream(const std::string& text) {
+  ComPtr<IStream> s;
+  EXPECT_EQ(zv::com::CreateMemoryStream(text.data(), text.size(), &s), S_OK);
+  return s;
+}
+
+TEST_F(ProviderTest, PrintSystemOpensTheProviderOfTheDriversModule) {
+#ifndef ZV_MODULE_DIR
+  GTEST_SKIP() << "the module is not built";
+#endif
+  HPTPROVIDER h = nullptr;
+  EXPECT_EQ(PTOpenProvider(nullptr, 1, &h), E_INVALIDARG);
+  EXPECT_EQ(PTOpenProvider(kPrinter, 2, &h), E_VERSION_NOT_SUPPORTED);
+  EXPECT_FALSE(PTOpenProvider(u"ZV No Such Printer", 1, &h) == S_OK);
+  ASSERT_EQ(PTOpenProvider(kPrinter, 1, &h), S_OK);
+  ComPtr<IStream> caps;
+  ASSERT_EQ(zv::com::CreateMemoryStream(nullptr, 0, &caps), S_OK);
+  ASSERT_EQ(PTGetPrintCapabilities(h, nullptr, caps.Get(), nullptr), S_OK);
+  const std::string capsText = StreamText(caps.Get());
+  EXPECT_EQ(ptjudge::Judge(capsText), "") << capsText.substr(0, 500);
+
+  mdtest::CTestPrinterData pd;
+  ASSERT_TRUE(pd.Setup(nullptr, kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
+  DEVMODEW* pDefault = pd.GetDevModeW();
+  ASSERT_NE(pDefault, nullptr);
+  const ULONG cb = pDefault->dmSize + pDefault->dmDriverExtra;
+  std::vector<BYTE> dm(reinterpret_cast<BYTE*>(pDefault), reinterpret_cast<BYTE*>(pDefault) + cb);
+  ComPtr<IStream> ticket;
+  ASSERT_EQ(zv::com::CreateMemoryStream(nullptr, 0, &ticket), S_OK);
+  ASSERT_EQ(PTConvertDevModeToPrintTicket(h, cb, reinterpret_cast<DEVMODEW*>(dm.data()), kPTJobScope, ticket.Get()),
+            S_OK);
+  const std::string ticketText = StreamText(ticket.Get());
+  EXPECT_EQ(ptjudge::Judge(ticketText), "") << ticketText.substr(0, 500);
+  EXPECT_NE(ticketText.find("PageDevmodeSnapshot"), std::string::npos);
+
+  // Tickets from applications, refused before anything is read.
+  struct Refused {
+    const char* name;
+    std::string text;
+  };
+  const std::string psf = zv::Utf16ToUtf8(kPsf);
+  std::string deep = "<psf:PrintTicket xmlns:psf='" + psf + "'>";
+  for (int i = 0; i < 32; ++i) deep += "<a>";
+  for (int i = 0; i < 32; ++i) deep += "</a>";
+  deep += "</psf:PrintTicket>";
+  std::string big = "<psf:PrintTicket xmlns:psf='" + psf + "'><!--" + std::string(kPTMaxTicketBytes, 'x') +
+                    "--></psf:PrintTicket>";
+  const Refused refused[] = {
+      {"not well-formed", "<psf:PrintTicket"},
+      {"a DTD", "<!DOCTYPE t [<!ENTITY e 'x'>]><psf:PrintTicket xmlns:psf='" + psf + "'>&e;</psf:PrintTicket>"},
+      {"nested 33 deep", deep},
+      {"larger than 1 MiB", big},
+  };
+  for (const Refused& r : refused) {
+    ComPtr<IStream> out;
+    ASSERT_EQ(zv::com::CreateMemoryStream(nullptr, 0, &out), S_OK);
+    BSTR message = nullptr;
+    EXPECT_EQ(PTGetPrintCapabilities(h, TextStream(r.text).Get(), out.Get(), &message), E_INVALIDARG) << r.name;
+    EXPECT_NE(message, nullptr) << r.name;
+    SysFreeString(message);
+    EXPECT_EQ(StreamText(out.Get()), "") << r.name;
+  }
+  // 32 levels are accepted.
+  std::string deepest = "<psf:PrintTicket xmlns:psf='" + psf + "'>";
+  for (int i = 0; i < 31; ++i) deepest += "<a>";
+  for (int i = 0; i < 31; ++i) deepest += "</a>";
+  deepest += "</psf:PrintTicket>";
+  ComPtr<IStream> out;
+  ASSERT_EQ(zv::com::CreateMemoryStream(nullptr, 0, &out), S_OK);
+  EXPECT_EQ(PTGetPrintCapabilities(h, TextStream(deepest).Get(), out.Get(), nullptr), S_OK);
+  // A DEVMODE that claims more than given.
+  EXPECT_EQ(PTConvertDevModeToPrintTicket(h, cb - 1, reinterpret_cast<DEVMODEW*>(dm.data()), kPTJobScope,
+                                          ticket.Get()),
+            E_INVALIDARG);
+  EXPECT_EQ(PTCloseProvider(h), S_OK);
+}
+
+}  // namespace

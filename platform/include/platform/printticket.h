@@ -1,0 +1,98 @@
+// PrintTicket support of the print system: the provider interface that a
+// driver's configuration module serves as a COM class, and the print
+// system's side that applications call (open a printer's provider, turn a
+// DEVMODE into a PrintTicket, get the PrintCapabilities document), with the
+// documents carried in streams.
+#pragma once
+
+#include "platform/com.h"
+#include "platform/devmode.h"
+#include "platform/oleauto.h"
+#include "platform/types.h"
+#include "platform/xml.h"
+
+#ifndef E_VERSION_NOT_SUPPORTED
+#define E_VERSION_NOT_SUPPORTED static_cast<HRESULT>(0x80040001)
+#endif
+#ifndef S_PT_CONFLICT_RESOLVED
+#define S_PT_CONFLICT_RESOLVED static_cast<HRESULT>(0x00040002)
+#endif
+
+inline constexpr IID IID_IPrintTicketProvider = {
+    0xBB5116DB, 0x0A23, 0x4C3A, {0xA6, 0xB6, 0x89, 0xE5, 0x55, 0x8D, 0xFB, 0x5D}};
+
+// What the print system does for a provider besides calling it.
+enum SHIMOPTS : INT {
+  PTSHIM_DEFAULT = 0,
+  PTSHIM_NOSNAPSHOT = 1,
+};
+
+// The scope of a PrintTicket made from a DEVMODE.
+enum EPrintTicketScope : INT {
+  kPTPageScope = 0,
+  kPTDocumentScope = 1,
+  kPTJobScope = 2,
+};
+
+// The provider interface, version 1 (the Windows table layout: IUnknown's
+// three operations, then these in this order; no virtual destructor).
+struct IPrintTicketProvider : IUnknown {
+  // The versions the provider supports, in an array the caller frees with
+  // CoTaskMemFree.
+  virtual HRESULT GetSupportedVersions(HANDLE hPrinter, INT** ppVersions, INT* pcVersions) = 0;
+  // Binds the provider to a printer for one version; tells the print system
+  // its shim options, the DEVMODE fields it turns into tickets and the
+  // private namespaces it declares (an array of BSTRs the caller frees).
+  virtual HRESULT BindPrinter(HANDLE hPrinter, INT version, SHIMOPTS* pOptions, DWORD* pDevModeFlags,
+                              INT* pcNamespaces, BSTR** ppNamespaces) = 0;
+  virtual HRESULT QueryDeviceNamespace(BSTR* pDefaultNamespace) = 0;
+  // The DEVMODE handed out is allocated with GlobalAlloc.
+  virtual HRESULT ConvertPrintTicketToDevMode(IXMLDOMDocument2* pPrintTicket, ULONG cbDevModeIn,
+                                              DEVMODEW* pDevModeIn, ULONG* pcbDevModeOut,
+                                              DEVMODEW** ppDevModeOut) = 0;
+  // Fills the ticket (an empty psf:PrintTicket) from the DEVMODE.
+  virtual HRESULT ConvertDevModeToPrintTicket(ULONG cbDevMode, DEVMODEW* pDevMode,
+                                              IXMLDOMDocument2* pPrintTicket) = 0;
+  virtual HRESULT GetPrintCapabilities(IXMLDOMDocument2* pPrintTicket, IXMLDOMDocument2** ppCapabilities) = 0;
+  virtual HRESULT ValidatePrintTicket(IXMLDOMDocument2* pBaseTicket) = 0;
+
+ protected:
+  ~IPrintTicketProvider() = default;
+};
+
+// ---------------------------------------------------------------------------
+// The print system's side.
+
+ZV_DECLARE_HANDLE(HPTPROVIDER);
+
+// The PrintTicket provider's class of a driver's configuration module.
+using PFN_DLLGETCLASSOBJECT = HRESULT (*)(REFCLSID rclsid, REFIID riid, LPVOID* ppv);
+
+// The largest ticket text the print system parses, and its deepest nesting.
+inline constexpr size_t kPTMaxTicketBytes = 1u << 20;
+inline constexpr int kPTMaxTicketDepth = 32;
+
+// Opens the printer, loads its driver's configuration module ("Windows x64"),
+// creates the provider of class {46AC151B-8490-4531-96CC-55BF2BF19E11} and
+// binds it for the version. E_INVALIDARG for missing arguments; the
+// printer's or the module's failure as an HRESULT.
+HRESULT PTOpenProvider(LPCWSTR pszPrinterName, DWORD dwVersion, HPTPROVIDER* phProvider);
+// Releases the provider, unloads the module and closes the printer.
+HRESULT PTCloseProvider(HPTPROVIDER hProvider);
+// The PrintTicket of a DEVMODE, written to the stream (UTF-8).
+HRESULT PTConvertDevModeToPrintTicket(HPTPROVIDER hProvider, ULONG cbDevMode, DEVMODEW* pDevMode,
+                                      EPrintTicketScope scope, IStream* pPrintTicket);
+// The PrintCapabilities document, written to the stream; a ticket stream
+// (or null) adjusts it. A ticket that does not parse, is larger than
+// kPTMaxTicketBytes, holds a DTD or nests deeper than kPTMaxTicketDepth gives
+// E_INVALIDARG and the reason in *pbstrErrorMessage (when given).
+HRESULT PTGetPrintCapabilities(HPTPROVIDER hProvider, IStream* pPrintTicket, IStream* pCapabilities,
+                               BSTR* pbstrErrorMessage);
+
+namespace zv::printticket {
+
+// The ticket parsed as the print system parses tickets from applications
+// (the limits above); E_INVALIDARG and the reason when refused.
+HRESULT ParseTicket(IStream* pStream, IXMLDOMDocument2** ppDoc, BSTR* pbstrErrorMessage);
+
+}  // namespace zv::printticket

@@ -1,0 +1,142 @@
+// The DEVMODE snapshot of the PrintTicket carries every setting: random
+// settings made through the settings object go through the print system's
+// DEVMODE conversion, and the DEVMODE decoded from the ticket reads back the
+// same in a second settings object.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/driver_control_api.h"
+#include "framework/pjl_text.h"
+#include "framework/printer_data.h"
+#include "host_run.h"
+#include "own_state_folder.h"
+#include "platform/com.h"
+#include "platform/printticket.h"
+#include "platform/spooler.h"
+#include "platform/strings.h"
+#include "setting_table.h"
+
+using hosttest::Host;
+using zv::com::ComPtr;
+
+namespace {
+
+constexpr char16_t kPrinter[] = u"Morvade Demo Printer";
+constexpr size_t kSlots = 256;
+constexpr int kCases = 200;
+
+class ZvHostPrintTicketSettings : public zvtest::OwnStateFolder {};
+
+std::string StreamText(IStream* s) {
+  LARGE_INTEGER zero{};
+  s->Seek(zero, STREAM_SEEK_SET, nullptr);
+  std::string text;
+  char buf[4096];
+  ULONG n = 0;
+  while (SUCCEEDED(s->Read(buf, sizeof buf, &n)) && n > 0) text.append(buf, n);
+  return text;
+}
+
+// The snapshot's base64 text in a ticket.
+std::string Snapshot(const std::string& ticket) {
+  const size_t at = ticket.find("name=\"ns0000:PageDevmodeSnapshot\"");
+  if (at == std::string::npos) return {};
+  const size_t open = ticket.find('>', ticket.find("Value", at));
+  const size_t close = ticket.find('<', open);
+  return open == std::string::npos || close == std::string::npos ? std::string()
+                                                                  : ticket.substr(open + 1, close - open - 1);
+}
+
+bool Readable(const zvhost::Setting& s) {
+  return (s.kind == zvhost::Kind::Number || s.kind == zvhost::Kind::Flag) && !zvhost::IsSetOnlyKind(s.kind);
+}
+
+TEST_F(ZvHostPrintTicketSettings, SnapshotReadsBackEverySetting) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  HANDLE hPrinter = nullptr;
+  ASSERT_TRUE(OpenPrinterW(kPrinter, &hPrinter, nullptr));
+  HPTPROVIDER hProvider = nullptr;
+  ASSERT_EQ(PTOpenProvider(kPrinter, 1, &hProvider), S_OK);
+  std::vector<BYTE> defaults;
+  {
+    CPrinterData pd;
+    ASSERT_TRUE(pd.Setup(nullptr, kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
+    ASSERT_NE(pd.GetDevModeW(), nullptr);
+    defaults.assign(reinterpret_cast<BYTE*>(pd.GetDevModeW()),
+                    reinterpret_cast<BYTE*>(pd.GetDevModeW()) + pd.GetDevModeSizeW());
+  }
+  const INT candidates[] = {0, 1, 2, 3, 4, 5, 6, 9, 12, 16, 25, 50, 100, 150, 300, 999};
+  // Settings kept outside the DEVMODE (the printer's setup record and
+  // data): a change of theirs reads back in the same object but leaves the
+  // DEVMODE as it was, so the snapshot cannot carry it.
+  std::set<std::string> printerWide;
+  int converted = 0;
+  for (int seed = 1; seed <= kCases; ++seed) {
+    std::mt19937 rng(static_cast<unsigned>(seed));
+    std::vector<BYTE> devmode = defaults;
+    CDriverControl* first = CreateDriverControl(hPrinter, reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr);
+    ASSERT_NE(first, nullptr);
+    std::ostringstream made;
+    for (const zvhost::Setting& s : zvhost::Settings()) {
+      if (!Readable(s) || rng() % 3 != 0) continue;
+      INT record[kSlots] = {}, before[kSlots] = {}, after[kSlots] = {};
+      DriverControl_GetData(first, static_cast<DWORD>(s.featureId), before);
+      std::memcpy(record, before, sizeof record);
+      record[0] = candidates[rng() % std::size(candidates)];
+      const std::vector<BYTE> unchanged = devmode;
+      // A value the setting refuses is skipped.
+      if (!DriverControl_SetData(first, static_cast<DWORD>(s.featureId), record)) continue;
+      made << s.name << "=" << record[0] << " ";
+      DriverControl_GetData(first, static_cast<DWORD>(s.featureId), after);
+      if (std::memcmp(before, after, sizeof after) != 0 && devmode == unchanged) printerWide.insert(s.name);
+    }
+    const auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
+    const ULONG cb = static_cast<ULONG>(pDevMode->dmSize) + pDevMode->dmDriverExtra;
+    ComPtr<IStream> ticket;
+    ASSERT_EQ(zv::com::CreateMemoryStream(nullptr, 0, &ticket), S_OK);
+    std::vector<BYTE> given(devmode.begin(), devmode.begin() + cb);
+    ASSERT_EQ(PTConvertDevModeToPrintTicket(hProvider, cb, reinterpret_cast<DEVMODEW*>(given.data()), kPTJobScope,
+                                            ticket.Get()),
+              S_OK)
+        << "seed " << seed << ": " << made.str();
+    const std::string text = Snapshot(StreamText(ticket.Get()));
+    ASSERT_FALSE(text.empty()) << "seed " << seed;
+    std::vector<BYTE> decoded(cb + 3);
+    DWORD cbDecoded = static_cast<DWORD>(decoded.size());
+    ASSERT_EQ(CPTPCSupport::DecodeBase64(text.c_str(), static_cast<DWORD>(text.size()), decoded.data(), &cbDecoded), 1);
+    decoded.resize(cbDecoded);
+    // The snapshot is the DEVMODE the converter worked on, byte for byte.
+    ASSERT_EQ(decoded, std::vector<BYTE>(devmode.begin(), devmode.begin() + cb)) << "seed " << seed << ": " << made.str();
+    CDriverControl* second = CreateDriverControl(hPrinter, reinterpret_cast<DEVMODEW*>(decoded.data()), nullptr);
+    ASSERT_NE(second, nullptr);
+    for (const zvhost::Setting& s : zvhost::Settings()) {
+      if (!Readable(s) || printerWide.count(s.name)) continue;
+      INT a[kSlots] = {}, b[kSlots] = {};
+      const BOOL okA = DriverControl_GetData(first, static_cast<DWORD>(s.featureId), a);
+      const BOOL okB = DriverControl_GetData(second, static_cast<DWORD>(s.featureId), b);
+      EXPECT_EQ(okA, okB) << s.name << ", seed " << seed << ": " << made.str();
+      if (okA && okB) {
+        EXPECT_EQ(std::memcmp(a, b, sizeof a), 0) << s.name << ", seed " << seed << ": " << made.str();
+      }
+    }
+    DestroyDriverControl(second);
+    DestroyDriverControl(first);
+    ++converted;
+  }
+  EXPECT_EQ(converted, kCases);
+  std::string wide;
+  for (const std::string& n : printerWide) wide += n + " ";
+  RecordProperty("printer_wide_settings", wide);
+  EXPECT_EQ(PTCloseProvider(hProvider), S_OK);
+  ClosePrinter(hPrinter);
+  CoUninitialize();
+}
+
+}  // namespace

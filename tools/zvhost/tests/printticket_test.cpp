@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "host_run.h"
+#include "own_state_folder.h"
+
+using hosttest::Host;
+using hosttest::Result;
+
+namespace {
+
+// The demo printers in a state folder of their own.
+class ZvHostPrintTicket : public zvtest::OwnStateFolder {};
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(ZvHostPrintTicket, CapabilitiesAndTicketOfTheDemoPrinter) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const Result caps = Host({"printticket", "Morvade Demo Printer", "--capabilities"});
+  ASSERT_EQ(caps.code, 0) << caps.err;
+  EXPECT_NE(caps.out.find("<psf:PrintCapabilities"), std::string::npos);
+  // The 88 parameters, less the staple count on a printer without a stapler.
+  const bool stapler = caps.out.find("psk:JobStapleAllDocuments") != std::string::npos;
+  EXPECT_EQ(Occurrences(caps.out, "<psf:ParameterDef "), stapler ? 88u : 87u);
+
+  const Result ticket = Host({"printticket", "Morvade Demo Printer", "--from-devmode"});
+  ASSERT_EQ(ticket.code, 0) << ticket.err;
+  EXPECT_NE(ticket.out.find("<psf:PrintTicket"), std::string::npos);
+  EXPECT_EQ(Occurrences(ticket.out, "name=\"ns0000:PageDevmodeSnapshot\""), 1u);
+
+  // Written to a file instead.
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "zvhost_printticket_test.xml";
+  const Result written =
+      Host({"printticket", "Morvade Demo Printer", "--capabilities", "--output", file.string()});
+  ASSERT_EQ(written.code, 0) << written.err;
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text + (text.back() == '\n' ? "" : "\n"), caps.out);
+  std::filesystem::remove(file);
+}
+
+TEST_F(ZvHostPrintTicket, ClearMessagesForWhatCannotBeDone) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::filesystem::path dir = std::filesystem::temp_directory_path();
+  const std::filesystem::path shortFile = dir / "zvhost_printticket_short.bin";
+  {
+    // A DEVMODE whose size fields claim more than the file holds.
+    std::string bytes(220, '\0');
+    bytes[68] = static_cast<char>(220);
+    bytes[70] = 0x10;
+    std::ofstream(shortFile, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    const char* message;
+  } cases[] = {
+      {{"printticket", "No Such Printer", "--capabilities"}, 1, "there is no printer"},
+      {{"printticket", "Morvade Demo Printer", "--from-devmode", (dir / "missing.bin").string()}, 1,
+       "cannot read the DEVMODE file"},
+      {{"printticket", "Morvade Demo Printer", "--from-devmode", shortFile.string()}, 1, "is not a DEVMODE"},
+      {{"printticket", "Morvade Demo Printer"}, 2, "needs one of --capabilities and --from-devmode"},
+      {{"printticket", "Morvade Demo Printer", "--capabilities", "--from-devmode"}, 2, "needs one of"},
+      {{"printticket"}, 2, "needs a printer name"},
+      {{"printticket", "Morvade Demo Printer", "--capabilities", "--output"}, 2, "--output needs a file name"},
+      {{"printticket", "Morvade Demo Printer", "--bogus"}, 2, "unknown option"},
+  };
+  for (const auto& c : cases) {
+    const Result r = Host(c.args);
+    EXPECT_EQ(r.code, c.code) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  std::filesystem::remove(shortFile);
+}
+
+TEST(ZvHostPrintTicketHelp, HelpListsTheCommand) {
+  const Result r = Host({"--help"});
+  EXPECT_NE(r.out.find("printticket <name> (--capabilities | --from-devmode"), std::string::npos);
+}
+
+}  // namespace
