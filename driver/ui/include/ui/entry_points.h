@@ -4,8 +4,8 @@
 //
 // Not built yet, each logging its call and answering the caller's "not
 // supported" (last error ERROR_NOT_SUPPORTED): the two property sheets (-1),
-// DEVMODE conversion and job query (FALSE), device capabilities (GDI_ERROR)
-// and the document events (DOCUMENTEVENT_UNSUPPORTED). Printer and driver
+// DEVMODE conversion and job query (FALSE) and device capabilities
+// (GDI_ERROR). The document events are ui/document_events.h. Printer and driver
 // events answer TRUE and change nothing; a printer upgrade answers FALSE.
 #pragma once
 
