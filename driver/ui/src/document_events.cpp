@@ -92,7 +92,8 @@ T MainField(const PrivateBlockHeader* pMain, size_t offset) {
 // DEVMODE merged into it. Null (with the block freed) on failure; *pResult
 // then holds the event's answer.
 DEVMODEW* ProcessedDevMode(CPrinterData& pd, const DEVMODEW* pdm, const char* pszFailure, INT* pResult) {
-  const DWORD cbOut = pd.GetDevModeSizeW();
+  // The current DEVMODE is loaded on first use; its size is known after.
+  const DWORD cbOut = pd.GetDevModeW() ? pd.GetDevModeSizeW() : 0;
   HGLOBAL hMem = cbOut ? GlobalAlloc(GMEM_MOVEABLE, cbOut) : nullptr;
   auto* pOut = hMem ? static_cast<DEVMODEW*>(GlobalLock(hMem)) : nullptr;
   if (!pOut) {

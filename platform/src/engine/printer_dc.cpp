@@ -204,12 +204,19 @@ struct PrinterDevice {
     if (hPrinter) ClosePrinter(hPrinter);
   }
 
-  // One document event, when the library asked for it; 0 otherwise.
+  // One document event, when the library asked for it; 0 otherwise. The
+  // calls are listed in the order they were made (an escape the library
+  // sends during an event comes after it), each with its answer.
   int Event(HDC hdc, int iEvent, ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut) {
     if (!docEvent || iEvent < 1 || iEvent > DOCUMENTEVENT_LAST || !wanted[iEvent]) return DOCUMENTEVENT_UNSUPPORTED;
+    const size_t at = events.size();
+    events.push_back({iEvent, 0});
+    std::vector<DocumentEventCall>* pLog = t_eventLog;
+    const size_t logAt = pLog ? pLog->size() : 0;
+    if (pLog) pLog->push_back({iEvent, 0});
     const int result = docEvent(hPrinter, hdc, iEvent, cbIn, pvIn, cbOut, pvOut);
-    events.push_back({iEvent, result});
-    if (t_eventLog) t_eventLog->push_back({iEvent, result});
+    events[at].iResult = result;
+    if (pLog && logAt < pLog->size()) (*pLog)[logAt].iResult = result;
     return result;
   }
 
