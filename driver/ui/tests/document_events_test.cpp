@@ -4,12 +4,15 @@
 // outputs the engine hands over, and the per-thread printer-data cache.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "framework/printer_data.h"
 #include "platform/errors.h"
+#include "platform/loader.h"
+#include "platform/settings.h"
 #include "platform/spooler.h"
 #include "platform/winddiui.h"
 #include "ui/document_events.h"
@@ -118,6 +121,7 @@ TEST(OrdinaryDc, CheckJpegFormatWritesOnlyIntoAnOutputOfFourBytes) {
   // nothing written.
   EXPECT_EQ(DocumentEvent(nullptr, hdc, DOCUMENTEVENT_ESCAPE, sizeof escape, &escape, sizeof out, out), 0);
   for (BYTE b : out) EXPECT_EQ(b, 0xEE);
+  zv::ui::DestroyThreadPrinterCache();
 }
 
 class PrinterCacheTest : public ::testing::Test {
@@ -135,7 +139,8 @@ class PrinterCacheTest : public ::testing::Test {
     zv::ui::EmptyThreadPrinterCache();
   }
   void TearDown() override {
-    zv::ui::EmptyThreadPrinterCache();
+    // No DllMain runs here: the thread's cache goes as at thread detach.
+    zv::ui::DestroyThreadPrinterCache();
     for (HANDLE h : handles) ClosePrinter(h);
     for (const std::u16string& name : names) zv::spooler::DeletePrinter(std::u16string_view(name));
   }
@@ -181,6 +186,34 @@ TEST_F(PrinterCacheTest, InTurnTheFirstPrinterIsDeletedWhenTheThirteenthIsBound)
   EXPECT_EQ(DocumentEvent(handles[5], hdc, DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr), 1);
   EXPECT_FALSE(Cached(handles[5]));
   EXPECT_EQ(zv::ui::GetThreadPrinterCache()->size(), 11u);
+}
+
+// The reader's creation-time DEVMODE copy is sized by the first DEVMODE it
+// gets; a larger one later is copied only as far as the copy holds.
+TEST_F(PrinterCacheTest, TheReadersCreationCopyIsBoundedByItsBuffer) {
+  zv::settings::ScopedSetting host(zv::loader::kHostImageSetting, "C:\\Program Files\\Reader\\AcroRd32.exe");
+  zv::ui::EventValues().creationDevMode.clear();
+  auto devmode = [](WORD extra, BYTE fill) {
+    std::vector<BYTE> d(sizeof(DEVMODEW) + extra, fill);
+    auto* pdm = reinterpret_cast<DEVMODEW*>(d.data());
+    pdm->dmSize = sizeof(DEVMODEW);
+    pdm->dmDriverExtra = extra;
+    return d;
+  };
+  std::vector<BYTE> small = devmode(16, 0x11), large = devmode(400, 0x22);
+  for (std::vector<BYTE>* d : {&small, &large}) {
+    DOCEVENT_CREATEDCPRE pre{const_cast<LPWSTR>(u"WINSPOOL"), const_cast<LPWSTR>(names[0].c_str()),
+                             reinterpret_cast<DEVMODEW*>(d->data()), FALSE};
+    DEVMODEW* pOut = nullptr;
+    // The printer has no driver data to merge with: the event fails after
+    // taking its copy.
+    DocumentEvent(handles[0], nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof pre, &pre, sizeof pOut, &pOut);
+    if (pOut) DocumentEvent(handles[0], reinterpret_cast<HDC>(uintptr_t{1}), DOCUMENTEVENT_CREATEDCPOST,
+                            sizeof pOut, &pOut, 0, nullptr);
+  }
+  const std::vector<BYTE>& copy = zv::ui::EventValues().creationDevMode;
+  ASSERT_EQ(copy.size(), small.size());
+  EXPECT_TRUE(std::equal(copy.begin(), copy.end(), large.begin()));
 }
 
 }  // namespace

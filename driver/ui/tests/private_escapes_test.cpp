@@ -202,6 +202,7 @@ TEST(DevModeAnswer, TheCopyIsBoundedByBothSizesAndTheAnswersOwn) {
   auto devmode = [](WORD extra, size_t cb) {
     std::vector<BYTE> d(cb);
     for (size_t i = 0; i < cb; ++i) d[i] = static_cast<BYTE>(i % 251 + 1);
+    if (cb < offsetof(DEVMODEW, dmDriverExtra) + 2) return d;  // too short for the sizes
     const WORD size = 220;
     std::memcpy(d.data() + offsetof(DEVMODEW, dmSize), &size, 2);
     std::memcpy(d.data() + offsetof(DEVMODEW, dmDriverExtra), &extra, 2);

@@ -25,6 +25,7 @@
 #include "install_step.h"
 #include "platform/debug.h"
 #include "platform/loader.h"
+#include "platform/settings.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
 #include "platform/winddiui.h"
@@ -347,6 +348,49 @@ TEST_F(DocumentEvents, PolicyEventsInTheChild) {
     if (line.find("ZV_VQPM_GET_ESC - dwRet 1") != std::string::npos) ++progress;
   }
   EXPECT_GE(progress, 2) << "the events' own lines were written";
+}
+
+// The document reader resetting its device context with another print
+// quality: the DEVMODE handed out keeps the quality the context was created
+// with; the reader's own DEVMODE is not written. Other programs get the
+// quality they ask for.
+TEST_F(DocumentEvents, TheReaderKeepsTheQualityOfTheCreationAtAReset) {
+  PFN_DOCEVENT docEvent = Library();
+  ASSERT_NE(docEvent, nullptr);
+  auto quality = [](Bytes d, SHORT q) {
+    auto* pdm = reinterpret_cast<DEVMODEW*>(d.data());
+    pdm->dmPrintQuality = q;
+    pdm->dmYResolution = q;
+    pdm->dmFields |= DM_PRINTQUALITY | DM_YRESOLUTION;
+    return d;
+  };
+  for (const bool reader : {true, false}) {
+    SCOPED_TRACE(reader ? "reader" : "another program");
+    zv::settings::ScopedSetting host(zv::loader::kHostImageSetting,
+                                     reader ? "C:\\Program Files\\Reader\\AcroRd32.exe" : "C:\\Windows\\notepad.exe");
+    Bytes created = quality(devmode_, 600);
+    DOCEVENT_CREATEDCPRE pre{const_cast<LPWSTR>(u"WINSPOOL"), name_.data(), reinterpret_cast<DEVMODEW*>(created.data()),
+                             FALSE};
+    DEVMODEW* pOut = nullptr;
+    ASSERT_EQ(docEvent(hPrinter_, nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof pre, &pre, sizeof pOut, &pOut), 1);
+    ASSERT_NE(pOut, nullptr);
+    EXPECT_EQ(pOut->dmPrintQuality, 600);
+    hdc_ = Create(created);
+    ASSERT_NE(hdc_, nullptr);
+    EXPECT_EQ(docEvent(hPrinter_, hdc_, DOCUMENTEVENT_CREATEDCPOST, sizeof pOut, &pOut, 0, nullptr), 1);
+    const Bytes reset = quality(devmode_, 300);
+    const DEVMODEW* pApplication = reinterpret_cast<const DEVMODEW*>(reset.data());
+    DEVMODEW* pReset = nullptr;
+    ASSERT_EQ(docEvent(hPrinter_, hdc_, DOCUMENTEVENT_RESETDCPRE, sizeof pApplication, &pApplication, sizeof pReset,
+                       &pReset),
+              1);
+    ASSERT_NE(pReset, nullptr);
+    EXPECT_EQ(pReset->dmPrintQuality, reader ? 600 : 300);
+    EXPECT_EQ(pApplication->dmPrintQuality, 300) << "the application's DEVMODE stays its own";
+    EXPECT_EQ(docEvent(hPrinter_, hdc_, DOCUMENTEVENT_RESETDCPOST, sizeof pReset, &pReset, 0, nullptr), 1);
+    DeleteDC(hdc_);
+    hdc_ = nullptr;
+  }
 }
 
 }  // namespace
