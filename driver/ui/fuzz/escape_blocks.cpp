@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (again.wszUserName[321] != 0) __builtin_trap();  // always terminated
 
   std::vector<BYTE> answer(cbAnswer, 0);
-  std::memcpy(answer.data(), data, size < cbAnswer ? size : cbAnswer);
+  if (cbAnswer && size) std::memcpy(answer.data(), data, size < cbAnswer ? size : cbAnswer);
   std::vector<BYTE> target(cbTarget, 0);
   const DWORD copied = zv::ui::CopyDevModeAnswer(answer.data(), static_cast<DWORD>(cbAnswer), target.data(),
                                                  static_cast<DWORD>(cbTarget));
