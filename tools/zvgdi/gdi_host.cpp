@@ -485,30 +485,26 @@ bool ReportPostScriptPageOrder(const std::vector<BYTE>& jobBytes, LONG cx, LONG 
   return true;
 }
 
-// The DEVMODE of a new device context: the given one (the printer's default
-// when none is given) as the driver's DEVMODE processing completes it (what
-// the user-interface library hands the engine before the PDEV is enabled;
-// it refills pdMain's source paper geometry from the chosen paper).
-std::vector<BYTE> DeviceContextDevMode(HANDLE hPrinter, const std::u16string& printerName,
-                                       const std::vector<BYTE>& given = {}) {
-  std::vector<BYTE> input = given.empty() ? zv::engine::PrinterDefaultDevMode(hPrinter) : given;
-  if (input.empty()) return input;
-  CPrinterData pd;
-  if (!pd.Setup(nullptr, printerName.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false)) return input;
-  std::vector<BYTE> output(std::max<size_t>(pd.GetDevModeSizeW(), input.size()), 0);
-  if (!pd.ProcessDevMode(reinterpret_cast<const DEVMODEW*>(input.data()), static_cast<DWORD>(input.size()),
-                         reinterpret_cast<DEVMODEW*>(output.data()), static_cast<DWORD>(output.size()),
-                         DM_IN_BUFFER | DM_OUT_BUFFER, true))
-    return input;
-  const auto* pdm = reinterpret_cast<const DEVMODEW*>(output.data());
-  output.resize(std::min<size_t>(output.size(), size_t{pdm->dmSize} + pdm->dmDriverExtra));
-  return output;
+// The DEVMODE the session hands CreateDC and ResetDC: the given one, else
+// the printer's default, as an application holds it. The driver's
+// printer-interface library processes it in its document events before the
+// PDEV gets it.
+std::vector<BYTE> ApplicationDevMode(HANDLE hPrinter, const std::vector<BYTE>& given = {}) {
+  return given.empty() ? zv::engine::PrinterDefaultDevMode(hPrinter) : given;
 }
 
 }  // namespace
 
-std::vector<unsigned char> DefaultDeviceDevMode(HANDLE hPrinter, const std::string& printer) {
-  return DeviceContextDevMode(hPrinter, zv::Utf8ToUtf16(printer));
+std::vector<unsigned char> DefaultDeviceDevMode(HANDLE hPrinter, const std::string& /*printer*/) {
+  return ApplicationDevMode(hPrinter);
+}
+
+std::string DocumentEventsLine(const std::u16string& library, const std::vector<zv::engine::DocumentEventCall>& calls) {
+  if (library.empty()) return {};
+  std::string line = "INFO: document events (" + zv::Utf16ToUtf8(library) + "):";
+  for (size_t i = 0; i < calls.size(); ++i)
+    line += std::string(i ? ", " : " ") + zv::engine::DocumentEventName(calls[i].iEvent);
+  return line + "\n";
 }
 
 namespace {
@@ -935,8 +931,7 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
     ~PrinterCloser() { ClosePrinter(h); }
   } closer{hPrinter};
 
-  std::vector<BYTE> devmode =
-      DeviceContextDevMode(hPrinter, printerName, options.devmode);
+  std::vector<BYTE> devmode = ApplicationDevMode(hPrinter, options.devmode);
   if (devmode.empty()) {
     err << "zvgdi: the printer \"" << printer << "\" has no default DEVMODE.\n";
     return false;
@@ -946,19 +941,15 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
     err << "zvgdi: the printer \"" << printer << "\" has no room for a batch in its DEVMODE.\n";
     return false;
   }
-  // The DEVMODE of the A4 pages of a mixed-size document, completed by the
-  // driver as the first one (its paper geometry follows the new size).
+  // The DEVMODE of the A4 pages of a mixed-size document; the driver
+  // completes it at the reset as the first one (its paper geometry follows
+  // the new size).
   std::vector<BYTE> a4Devmode;
   if (options.mixedSizes) {
-    std::vector<BYTE> a4 = devmode;
-    auto* pdm = reinterpret_cast<DEVMODEW*>(a4.data());
+    a4Devmode = devmode;
+    auto* pdm = reinterpret_cast<DEVMODEW*>(a4Devmode.data());
     pdm->dmPaperSize = DMPAPER_A4;
     pdm->dmFields = (pdm->dmFields | DM_PAPERSIZE) & ~static_cast<DWORD>(DM_PAPERLENGTH | DM_PAPERWIDTH | DM_FORMNAME);
-    a4Devmode = DeviceContextDevMode(hPrinter, printerName, a4);
-    if (a4Devmode.empty()) {
-      err << "zvgdi: the printer \"" << printer << "\" takes no A4 DEVMODE.\n";
-      return false;
-    }
   }
 
   bool coreInstalled = false;
@@ -966,7 +957,13 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
   if (corePath.empty()) return false;
   if (report) report->coreInstalled = coreInstalled;
   // The DC loads the rendering core from the driver folder, where the
-  // spooler's driver entry names it.
+  // spooler's driver entry names it, and its configuration library, whose
+  // document events are recorded for the report.
+  std::vector<zv::engine::DocumentEventCall> events;
+  zv::engine::RecordDocumentEvents(&events);
+  struct EventLogStop {
+    ~EventLogStop() { zv::engine::RecordDocumentEvents(nullptr); }
+  } eventLogStop;
 
   HDC hdc = CreateDCW(u"WINSPOOL", printerName.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data()));
   if (!hdc) {
@@ -976,8 +973,11 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
   }
   struct DcCloser {
     HDC h;
-    ~DcCloser() { DeleteDC(h); }
+    ~DcCloser() {
+      if (h) DeleteDC(h);
+    }
   } dcCloser{hdc};
+  const std::u16string eventLibrary = zv::engine::DocumentEventLibrary(hdc);
   zv::engine::PrinterDcInfo info;
   zv::engine::GetPrinterDcInfo(hdc, &info);
   rep.hookCount = static_cast<unsigned>(info.hookIndexes.size());
@@ -1140,6 +1140,11 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
     }
   }
   out << drawing.str();
+  DeleteDC(hdc);
+  dcCloser.h = nullptr;
+  for (const zv::engine::DocumentEventCall& c : events) rep.documentEvents.push_back(zv::engine::DocumentEventName(c.iEvent));
+  rep.documentEventsLine = DocumentEventsLine(eventLibrary, events);
+  out << rep.documentEventsLine;
   return ok;
 }
 
@@ -1260,7 +1265,7 @@ HDC CommandPrinterDc(const char* command, const std::vector<std::string>& args, 
     err << "zvgdi: " << zvhost::NotInstalled(printer) << ".\n";
     return nullptr;
   }
-  std::vector<BYTE> devmode = DeviceContextDevMode(hPrinter, printerName);
+  std::vector<BYTE> devmode = ApplicationDevMode(hPrinter);
   ClosePrinter(hPrinter);
   bool coreInstalled = false;
   if (CoreModulePath(&coreInstalled, err).empty()) return nullptr;

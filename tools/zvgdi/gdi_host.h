@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "platform/wingdi_print.h"
 
 namespace zvgdi {
 
@@ -134,6 +135,11 @@ struct SessionReport {
   // order the stream holds them (documents whose images carry no readable page
   // mark have no entry).
   std::vector<std::vector<int>> pageOrder;
+  // The document events the printer's configuration library answered, in
+  // order ("CREATEDCPRE", ...; none when the driver has no such library).
+  std::vector<std::string> documentEvents;
+  // The report's line of them (DocumentEventsLine), empty without a library.
+  std::string documentEventsLine;
 };
 
 // The print command's test document without a file: two pages of text,
@@ -147,10 +153,15 @@ const char* DemoPrinter();
 // with a message on err, when that fails.
 bool EnsureDemoPrinter(std::ostream& out, std::ostream& err);
 
-// The DEVMODE a device context of the printer takes by default: the
-// printer's default as the driver's DEVMODE processing completes it; empty
-// when the printer has none.
+// The DEVMODE an application hands a device context of the printer by
+// default: the printer's default DEVMODE (the driver's printer-interface
+// library processes it at CREATEDCPRE); empty when the printer has none.
 std::vector<unsigned char> DefaultDeviceDevMode(HANDLE hPrinter, const std::string& printer);
+
+// The report's line of the document events a DC's configuration library
+// answered: "INFO: document events (VQUU84RE.DLL): CREATEDCPRE, ...";
+// empty without a library.
+std::string DocumentEventsLine(const std::u16string& library, const std::vector<zv::engine::DocumentEventCall>& calls);
 
 // Runs the session; false (with a message on err) when a step fails.
 bool RunSession(const SessionOptions& options, SessionReport* report, std::ostream& out, std::ostream& err);

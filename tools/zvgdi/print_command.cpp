@@ -1111,6 +1111,7 @@ int RunPrint(const std::vector<std::string>& args, std::ostream& out, std::ostre
   std::ostringstream sessionErr;
   err << "INFO: printing " << Quoted(options.documentName) << "\n";
   const bool printed = RunSession(options, &report, quiet, sessionErr);
+  err << report.documentEventsLine;
   // The spooler's job is gone when this command ends: taken (the printer
   // may keep it) when it printed, removed when it did not.
   bool taken = false;

@@ -81,8 +81,10 @@ TEST_F(ExportsTest, EntryPointsNotBuiltYetAnswerNotSupported) {
   DEVQUERYPRINT_INFO dq{};
   dq.cbSize = sizeof dq;
   run("DevQueryPrintEx", [&] { return query(&dq); }, FALSE);
-  run("DrvDocumentEvent", [&] { return docEvent(nullptr, nullptr, 1, 0, nullptr, 0, nullptr); },
-      DOCUMENTEVENT_UNSUPPORTED);
+  // The document events are built: an event without a device context fails.
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_EQ(docEvent(nullptr, nullptr, DOCUMENTEVENT_STARTPAGE, 0, nullptr, 0, nullptr), DOCUMENTEVENT_FAILURE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
   run("DrvUpgradePrinter", [&] { return upgrade(1, nullptr); }, FALSE);
   EXPECT_TRUE(FreeLibrary(m));
 }

@@ -371,7 +371,23 @@ struct PDMAIN {
   WORD wPrintNotify;             // +2020 bits 0-1 mode (2 undecided), bit 2 job-storage code asked at print time
   BYTE bBarcodeWidthAdjust;      // +2022
   BYTE bReserved2023;
-  BYTE VQPM_Job_Accounting[72];  // +2024
+  // The print-policy job accounting of the device context (72 bytes), as
+  // the policy escapes carry it.
+  struct {
+    BYTE bAccounting;              // +2024
+    BYTE bReserved2025[7];
+    double dValue2032;             // +2032
+    double dValue2040;             // +2040
+    DWORD dwValue2048;             // +2048
+    DWORD dwValue2052;             // +2052
+    double dValue2056;             // +2056
+    DWORD dwValue2064;             // +2064
+    DWORD dwValue2068;             // +2068
+    double dValue2072;             // +2072
+    CHAR szText[8];                // +2080 text, ended by its NUL or by the field's end
+    DWORD dwFlags;                 // +2088 bits 0-1
+    BYTE bReserved2092[4];
+  } VQPM_Job_Accounting;
   BYTE bProfileItem204[100];     // +2096
   WORD wInsertPages[50];         // +2196 0 ends
 
@@ -652,6 +668,17 @@ ZV_PDMAIN_AT(wAskJobId, 2012);
 ZV_PDMAIN_AT(wPrintNotify, 2020);
 ZV_PDMAIN_AT(bBarcodeWidthAdjust, 2022);
 ZV_PDMAIN_AT(VQPM_Job_Accounting, 2024);
+ZV_PDMAIN_AT(VQPM_Job_Accounting.dValue2032, 2032);
+ZV_PDMAIN_AT(VQPM_Job_Accounting.dValue2040, 2040);
+ZV_PDMAIN_AT(VQPM_Job_Accounting.dwValue2048, 2048);
+ZV_PDMAIN_AT(VQPM_Job_Accounting.dwValue2052, 2052);
+ZV_PDMAIN_AT(VQPM_Job_Accounting.dValue2056, 2056);
+ZV_PDMAIN_AT(VQPM_Job_Accounting.dwValue2064, 2064);
+ZV_PDMAIN_AT(VQPM_Job_Accounting.dwValue2068, 2068);
+ZV_PDMAIN_AT(VQPM_Job_Accounting.dValue2072, 2072);
+ZV_PDMAIN_AT(VQPM_Job_Accounting.szText, 2080);
+ZV_PDMAIN_AT(VQPM_Job_Accounting.dwFlags, 2088);
+static_assert(sizeof(PDMAIN::VQPM_Job_Accounting) == 72);
 ZV_PDMAIN_AT(bProfileItem204, 2096);
 ZV_PDMAIN_AT(wInsertPages, 2196);
 ZV_PDMAIN_AT(TabPrintSettings, 2296);

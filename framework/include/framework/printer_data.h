@@ -421,6 +421,13 @@ class CPrinterData : public CApiPrinterData {
   void SyncQualityMode();
 
   DWORD GetState() const { return m_dwState; }
+  // Sets or clears the write-permission state bit (kStateWritePermission).
+  void SetWritePermissionState(bool bPermission) {
+    m_dwState = bPermission ? (m_dwState | kStateWritePermission) : (m_dwState & ~kStateWritePermission);
+  }
+  // The current DEVMODE's bytes were replaced in place: pdMain is looked
+  // up again on next use.
+  void CurrentDevModeReplaced() { ForgetMainPrivateData(); }
 
   // ---- Set-up and identity -------------------------------------------------
   // Platform codes of Setup and JtSetup: the driver folder is the system

@@ -109,6 +109,8 @@ static_assert(offsetof(DRVENABLEDATA, pdrvfn) == 8);
 #define INDEX_DrvSendPage 32
 #define INDEX_DrvStartPage 33
 #define INDEX_DrvEndDoc 34
+// DrvEndDoc flag: the document was abandoned.
+#define ED_ABORTDOC 0x00000001u
 #define INDEX_DrvStartDoc 35
 #define INDEX_DrvGetGlyphMode 37
 #define INDEX_DrvSynchronize 38

@@ -13,6 +13,30 @@
 #define DOCUMENTEVENT_UNSUPPORTED 0
 #define DOCUMENTEVENT_FAILURE (-1)
 
+// DrvDocumentEvent events (the low 16 bits of iEsc).
+#define DOCUMENTEVENT_FIRST 1
+#define DOCUMENTEVENT_CREATEDCPRE 1
+#define DOCUMENTEVENT_CREATEDCPOST 2
+#define DOCUMENTEVENT_RESETDCPRE 3
+#define DOCUMENTEVENT_RESETDCPOST 4
+#define DOCUMENTEVENT_STARTDOC 5
+#define DOCUMENTEVENT_STARTPAGE 6
+#define DOCUMENTEVENT_ENDPAGE 7
+#define DOCUMENTEVENT_ENDDOC 8
+#define DOCUMENTEVENT_ABORTDOC 9
+#define DOCUMENTEVENT_DELETEDC 10
+#define DOCUMENTEVENT_ESCAPE 11
+#define DOCUMENTEVENT_ENDDOCPOST 12
+#define DOCUMENTEVENT_STARTDOCPOST 13
+#define DOCUMENTEVENT_QUERYFILTER 14
+#define DOCUMENTEVENT_LAST 15
+// The events a driver may list in its filter (CREATEDCPRE to STARTDOCPOST).
+#define DOCUMENTEVENT_FILTER_COUNT 13
+
+// An application escape the engine asks the driver about before it passes
+// JPEG data through.
+#define CHECKJPEGFORMAT 4119
+
 // DrvConvertDevMode modes.
 #define CDM_CONVERT 0x01u
 #define CDM_CONVERT351 0x02u
@@ -46,3 +70,39 @@ struct DEVQUERYPRINT_INFO {
 using PDEVQUERYPRINT_INFO = DEVQUERYPRINT_INFO*;
 static_assert(sizeof(DEVQUERYPRINT_INFO) == 40 && offsetof(DEVQUERYPRINT_INFO, hPrinter) == 8 &&
               offsetof(DEVQUERYPRINT_INFO, pszErrorStr) == 24 && offsetof(DEVQUERYPRINT_INFO, cchNeeded) == 36);
+
+// pvIn of DOCUMENTEVENT_CREATEDCPRE: the arguments of CreateDC.
+struct DOCEVENT_CREATEDCPRE {
+  LPWSTR pszDriver;
+  LPWSTR pszDevice;
+  DEVMODEW* pdm;
+  BOOL bIC;
+};
+static_assert(sizeof(DOCEVENT_CREATEDCPRE) == 32 && offsetof(DOCEVENT_CREATEDCPRE, pszDevice) == 8 &&
+              offsetof(DOCEVENT_CREATEDCPRE, pdm) == 16 && offsetof(DOCEVENT_CREATEDCPRE, bIC) == 24);
+
+// pvIn of DOCUMENTEVENT_ESCAPE: the arguments of ExtEscape.
+struct DOCEVENT_ESCAPE {
+  int iEscape;
+  int cjInput;
+  PVOID pvInData;
+};
+static_assert(sizeof(DOCEVENT_ESCAPE) == 16 && offsetof(DOCEVENT_ESCAPE, cjInput) == 4 &&
+              offsetof(DOCEVENT_ESCAPE, pvInData) == 8);
+
+// pvOut of DOCUMENTEVENT_QUERYFILTER: the events the driver wants to be
+// called for. cElementsAllocated elements follow the header (cbSize counts
+// them); the driver sets cElementsReturned, or cElementsNeeded when they do
+// not fit.
+struct DOCEVENT_FILTER {
+  UINT cbSize;
+  UINT cElementsAllocated;
+  UINT cElementsNeeded;
+  UINT cElementsReturned;
+  DWORD aDocEventCall[1];
+};
+static_assert(sizeof(DOCEVENT_FILTER) == 20 && offsetof(DOCEVENT_FILTER, cElementsAllocated) == 4 &&
+              offsetof(DOCEVENT_FILTER, cElementsNeeded) == 8 && offsetof(DOCEVENT_FILTER, cElementsReturned) == 12 &&
+              offsetof(DOCEVENT_FILTER, aDocEventCall) == 16);
+// The size of a filter with room for n elements.
+constexpr size_t DocEventFilterSize(size_t n) { return offsetof(DOCEVENT_FILTER, aDocEventCall) + n * sizeof(DWORD); }

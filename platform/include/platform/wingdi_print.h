@@ -103,6 +103,9 @@ int StartDocW(HDC hdc, const DOCINFOW* lpdi);
 int StartPage(HDC hdc);
 int EndPage(HDC hdc);
 int EndDoc(HDC hdc);
+// Ends the document without finishing it: the driver's end of document with
+// ED_ABORTDOC, and the spooler job ended.
+int AbortDoc(HDC hdc);
 // GetDeviceCaps (platform/screen.h) answers for a printer DC from its PDEV's
 // device description.
 
@@ -167,5 +170,23 @@ struct PrinterDcInfo {
   DEVINFO dev{};
 };
 bool GetPrinterDcInfo(HDC hdc, PrinterDcInfo* pInfo);
+
+// The document events a printer DC's configuration library (the driver's
+// pConfigFile) was called for, in order, with their answers. The library is
+// loaded from CREATEDCPRE to DELETEDC of each DC; a driver without one (or
+// one that does not export DrvDocumentEvent) gets no events.
+struct DocumentEventCall {
+  int iEvent = 0;
+  int iResult = 0;
+};
+std::vector<DocumentEventCall> DocumentEventCalls(HDC hdc);
+// The configuration library's file name (empty when none was loaded).
+std::u16string DocumentEventLibrary(HDC hdc);
+// From now on every document event of the calling thread's printer DCs is
+// appended to *pLog as well (null stops it), so that the events of a DC can
+// be read after DeleteDC.
+void RecordDocumentEvents(std::vector<DocumentEventCall>* pLog);
+// The Windows name of a document event ("CREATEDCPRE", ...).
+const char* DocumentEventName(int iEvent);
 
 }  // namespace zv::engine

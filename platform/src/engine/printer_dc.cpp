@@ -28,6 +28,7 @@
 #include "platform/spooler.h"
 #include "platform/strings.h"
 #include "platform/wingdi_print.h"
+#include "platform/winddiui.h"
 
 using zv::gdi::DcObject;
 namespace raster = zv::raster;
@@ -56,6 +57,14 @@ using PFN_FILLPATH = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, 
 using PFN_STROKEPATH = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX);
 using PFN_STROKEANDFILL = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*,
                                    POINTL*, MIX, FLONG);
+using PFN_DOCEVENT = INT (*)(HANDLE, HDC, INT, ULONG, PVOID, ULONG, PVOID);
+// The device context of the questions to the configuration library that
+// concern no real one (the filter).
+const HDC kAllOnesDc = reinterpret_cast<HDC>(~uintptr_t{0});
+// Room the engine gives the configuration library's filter.
+constexpr size_t kFilterRoom = 16;
+// RecordDocumentEvents' log of the thread.
+thread_local std::vector<zv::engine::DocumentEventCall>* t_eventLog = nullptr;
 
 constexpr MIX kMixCopyPen = (R2_COPYPEN << 8) | R2_COPYPEN;
 
@@ -108,6 +117,13 @@ struct DeviceFontReal {
 
 struct PrinterDevice {
   HMODULE hModule = nullptr;
+  // The driver's configuration library and its document events, from
+  // CREATEDCPRE to DELETEDC; the events its filter asked for.
+  HMODULE hConfig = nullptr;
+  PFN_DOCEVENT docEvent = nullptr;
+  std::u16string configName;
+  bool wanted[DOCUMENTEVENT_LAST + 1] = {};
+  std::vector<DocumentEventCall> events;
   std::map<ULONG, PFN> hooks;
   std::vector<ULONG> hookOrder;
   ULONG iDriverVersion = 0;
@@ -184,7 +200,24 @@ struct PrinterDevice {
     ClosePdev(&pdev);
     if (disableDriver) disableDriver();
     if (hModule) FreeLibrary(hModule);
+    if (hConfig) FreeLibrary(hConfig);
     if (hPrinter) ClosePrinter(hPrinter);
+  }
+
+  // One document event, when the library asked for it; 0 otherwise. The
+  // calls are listed in the order they were made (an escape the library
+  // sends during an event comes after it), each with its answer.
+  int Event(HDC hdc, int iEvent, ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut) {
+    if (!docEvent || iEvent < 1 || iEvent > DOCUMENTEVENT_LAST || !wanted[iEvent]) return DOCUMENTEVENT_UNSUPPORTED;
+    const size_t at = events.size();
+    events.push_back({iEvent, 0});
+    std::vector<DocumentEventCall>* pLog = t_eventLog;
+    const size_t logAt = pLog ? pLog->size() : 0;
+    if (pLog) pLog->push_back({iEvent, 0});
+    const int result = docEvent(hPrinter, hdc, iEvent, cbIn, pvIn, cbOut, pvOut);
+    events[at].iResult = result;
+    if (pLog && logAt < pLog->size()) (*pLog)[logAt].iResult = result;
+    return result;
   }
 
   void Log(const char* call, bool taken, std::string note = {}) { calls.push_back({call, taken, std::move(note)}); }
@@ -233,6 +266,66 @@ namespace {
 std::vector<BYTE> CopyDevMode(const DEVMODEW* pdm) {
   const auto* p = reinterpret_cast<const BYTE*>(pdm);
   return std::vector<BYTE>(p, p + pdm->dmSize + pdm->dmDriverExtra);
+}
+
+// Loads the driver's configuration library, when it names one that exports
+// DrvDocumentEvent, and asks it which events it wants (all of them when it
+// does not answer the filter).
+void LoadConfigLibrary(PrinterDevice& dev) {
+  DWORD cbNeeded = 0;
+  GetPrinterDriverW(dev.hPrinter, nullptr, 2, nullptr, 0, &cbNeeded);
+  if (!cbNeeded) return;
+  std::vector<BYTE> info(cbNeeded);
+  if (!GetPrinterDriverW(dev.hPrinter, nullptr, 2, info.data(), cbNeeded, &cbNeeded)) return;
+  const auto* di = reinterpret_cast<const DRIVER_INFO_2W*>(info.data());
+  if (!di->pConfigFile || !di->pConfigFile[0]) return;
+  const DWORD dwError = GetLastError();
+  HMODULE h = LoadLibraryW(di->pConfigFile);
+  auto f = h ? reinterpret_cast<PFN_DOCEVENT>(GetProcAddress(h, "DrvDocumentEvent")) : nullptr;
+  if (!f) {
+    if (h) FreeLibrary(h);
+    SetLastError(dwError);  // a driver without the library prints as before
+    return;
+  }
+  dev.hConfig = h;
+  dev.docEvent = f;
+  const std::u16string path(di->pConfigFile);
+  const size_t slash = path.find_last_of(u"\\/");
+  dev.configName = slash == std::u16string::npos ? path : path.substr(slash + 1);
+  std::vector<BYTE> buffer(DocEventFilterSize(kFilterRoom), 0);
+  auto* pFilter = reinterpret_cast<DOCEVENT_FILTER*>(buffer.data());
+  pFilter->cbSize = static_cast<UINT>(buffer.size());
+  pFilter->cElementsAllocated = kFilterRoom;
+  const int answer = f(dev.hPrinter, kAllOnesDc, DOCUMENTEVENT_QUERYFILTER, 0, nullptr,
+                       static_cast<ULONG>(buffer.size()), pFilter);
+  if (answer == DOCUMENTEVENT_SUCCESS) {
+    const UINT n = std::min<UINT>(pFilter->cElementsReturned, kFilterRoom);
+    for (UINT i = 0; i < n; ++i) {
+      const DWORD e = pFilter->aDocEventCall[i];
+      if (e >= 1 && e <= DOCUMENTEVENT_LAST) dev.wanted[e] = true;
+    }
+  } else {
+    for (bool& b : dev.wanted) b = true;
+  }
+}
+
+// A DEVMODE the configuration library handed out, copied: as far as its own
+// sizes say and, for a global block, no further than the block.
+std::vector<BYTE> HandedDevMode(const DEVMODEW* pdm) {
+  size_t cb = size_t{pdm->dmSize} + pdm->dmDriverExtra;
+  if (HGLOBAL h = GlobalHandle(pdm)) cb = std::min<size_t>(cb, GlobalSize(h));
+  if (cb < offsetof(DEVMODEW, dmFields)) return {};
+  const auto* p = reinterpret_cast<const BYTE*>(pdm);
+  return std::vector<BYTE>(p, p + cb);
+}
+
+// Frees a block the library handed out when it will not see its POST event.
+void FreeHanded(DEVMODEW* pdm) {
+  if (!pdm) return;
+  if (HGLOBAL h = GlobalHandle(pdm)) {
+    GlobalUnlock(h);
+    GlobalFree(h);
+  }
 }
 
 // Loads the driver file the spooler names for the printer and enables it.
@@ -642,16 +735,46 @@ HDC CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR /*pszPort*/, const
   auto dev = std::make_shared<PrinterDevice>();
   dev->name = pwszDevice;
   if (!OpenPrinterW(pwszDevice, &dev->hPrinter, nullptr)) return nullptr;
-  dev->devmode = pdm ? CopyDevMode(pdm) : zv::engine::PrinterDefaultDevMode(dev->hPrinter);
+  std::vector<BYTE> given = pdm ? CopyDevMode(pdm) : zv::engine::PrinterDefaultDevMode(dev->hPrinter);
+  // Fails the creation with the last error as it is now.
+  auto fail = [&dev]() -> HDC {
+    const DWORD dwError = GetLastError();
+    dev.reset();
+    SetLastError(dwError);
+    return nullptr;
+  };
+  LoadConfigLibrary(*dev);
+  // The library's DEVMODE for the device context, which the PDEV gets.
+  DEVMODEW* pHanded = nullptr;
+  DOCEVENT_CREATEDCPRE pre{const_cast<LPWSTR>(u"WINSPOOL"), dev->name.data(),
+                           given.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(given.data()), FALSE};
+  if (dev->Event(nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof(pre), &pre, sizeof(pHanded), &pHanded) ==
+      DOCUMENTEVENT_FAILURE)
+    return fail();
+  dev->devmode = pHanded ? HandedDevMode(pHanded) : given;
+  const bool bPost = dev->wanted[DOCUMENTEVENT_CREATEDCPOST] && dev->docEvent;
+  if (!bPost) FreeHanded(pHanded);
   if (dev->devmode.empty() || !LoadDriver(*dev) || !dev->OpenPdev(&dev->pdev)) {
     if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_PRINTER_NAME);
-    return nullptr;
+    if (bPost) FreeHanded(pHanded);
+    return fail();
   }
   zv::engine::LoadDeviceFaces(*dev);
   HDC hdc = zv::gdi::NewDc(false);
   auto dc = zv::gdi::Get<DcObject>(hdc);
-  if (!dc) return nullptr;
-  dc->printer = std::move(dev);
+  if (!dc) {
+    if (bPost) FreeHanded(pHanded);
+    return fail();
+  }
+  dc->printer = dev;
+  if (dev->Event(hdc, DOCUMENTEVENT_CREATEDCPOST, sizeof(pHanded), &pHanded, 0, nullptr) == DOCUMENTEVENT_FAILURE) {
+    const DWORD dwError = GetLastError();
+    dc.reset();
+    dev.reset();
+    DeleteDC(hdc);
+    SetLastError(dwError);
+    return nullptr;
+  }
   return hdc;
 }
 
@@ -659,13 +782,29 @@ HDC ResetDCW(HDC hdc, const DEVMODEW* pdm) {
   auto dc = PrinterDc(hdc);
   if (!dc || !pdm) return nullptr;
   PrinterDevice& dev = *dc->printer;
+  const DEVMODEW* pApplication = pdm;
+  DEVMODEW* pHanded = nullptr;
+  if (dev.Event(hdc, DOCUMENTEVENT_RESETDCPRE, sizeof(pApplication), &pApplication, sizeof(pHanded), &pHanded) ==
+      DOCUMENTEVENT_FAILURE)
+    return nullptr;
   std::vector<BYTE> old = dev.devmode;
-  dev.devmode = CopyDevMode(pdm);
+  dev.devmode = pHanded ? HandedDevMode(pHanded) : CopyDevMode(pdm);
+  // The library frees its block in RESETDCPOST; when it does not want that
+  // event the engine does.
+  auto post = [&]() {
+    if (!dev.wanted[DOCUMENTEVENT_RESETDCPOST] || !dev.docEvent) {
+      FreeHanded(pHanded);
+      return true;
+    }
+    return dev.Event(hdc, DOCUMENTEVENT_RESETDCPOST, sizeof(pHanded), &pHanded, 0, nullptr) !=
+           DOCUMENTEVENT_FAILURE;
+  };
   zv::engine::PdevInstance next;
   auto reset = dev.Hook<PFN_RESETPDEV>(INDEX_DrvResetPDEV);
-  if (!dev.OpenPdev(&next) || !reset || !reset(dev.pdev.dhpdev, next.dhpdev)) {
+  if (dev.devmode.empty() || !dev.OpenPdev(&next) || !reset || !reset(dev.pdev.dhpdev, next.dhpdev)) {
     dev.ClosePdev(&next);
     dev.devmode = old;
+    post();
     return nullptr;
   }
   dev.ClosePdev(&dev.pdev);
@@ -677,15 +816,21 @@ HDC ResetDCW(HDC hdc, const DEVMODEW* pdm) {
   zv::engine::LoadDeviceFaces(dev);
   if (dev.inDoc) {
     auto startDoc = dev.Hook<PFN_STARTDOC>(INDEX_DrvStartDoc);
-    if (!startDoc || !startDoc(dev.pdev.pso, dev.docName.data(), dev.jobId)) return nullptr;
+    if (!startDoc || !startDoc(dev.pdev.pso, dev.docName.data(), dev.jobId)) {
+      post();
+      return nullptr;
+    }
   }
-  return hdc;
+  return post() ? hdc : nullptr;
 }
 
 int StartDocW(HDC hdc, const DOCINFOW* lpdi) {
   auto dc = PrinterDc(hdc);
   if (!dc || dc->printer->inDoc) return SP_ERROR;
   PrinterDevice& dev = *dc->printer;
+  const DOCINFOW* pDocInfo = lpdi;
+  if (dev.Event(hdc, DOCUMENTEVENT_STARTDOC, sizeof(pDocInfo), &pDocInfo, 0, nullptr) == DOCUMENTEVENT_FAILURE)
+    return SP_ERROR;
   dev.docName = lpdi && lpdi->lpszDocName ? lpdi->lpszDocName : u"";
   DOC_INFO_1W info{dev.docName.data(), nullptr, nullptr};
   dev.jobId = StartDocPrinterW(dev.hPrinter, 1, reinterpret_cast<LPBYTE>(&info));
@@ -696,12 +841,24 @@ int StartDocW(HDC hdc, const DOCINFOW* lpdi) {
     return SP_ERROR;
   }
   dev.inDoc = true;
+  LONG lJobId = static_cast<LONG>(dev.jobId);
+  if (dev.Event(hdc, DOCUMENTEVENT_STARTDOCPOST, sizeof(lJobId), &lJobId, 0, nullptr) == DOCUMENTEVENT_FAILURE) {
+    const DWORD dwError = GetLastError();
+    if (auto f = dev.Hook<PFN_ENDDOC>(INDEX_DrvEndDoc)) f(dev.pdev.pso, ED_ABORTDOC);
+    EndDocPrinter(dev.hPrinter);
+    SetJobW(dev.hPrinter, dev.jobId, 0, nullptr, JOB_CONTROL_CANCEL);
+    dev.inDoc = false;
+    SetLastError(dwError);
+    return SP_ERROR;
+  }
   return static_cast<int>(dev.jobId);
 }
 
 int StartPage(HDC hdc) {
   auto dc = PrinterDc(hdc);
   if (!dc || !dc->printer->inDoc) return SP_ERROR;
+  if (dc->printer->Event(hdc, DOCUMENTEVENT_STARTPAGE, 0, nullptr, 0, nullptr) == DOCUMENTEVENT_FAILURE)
+    return SP_ERROR;
   auto f = dc->printer->Hook<PFN_PAGE>(INDEX_DrvStartPage);
   return f && f(dc->printer->pdev.pso) ? 1 : SP_ERROR;
 }
@@ -709,6 +866,8 @@ int StartPage(HDC hdc) {
 int EndPage(HDC hdc) {
   auto dc = PrinterDc(hdc);
   if (!dc || !dc->printer->inDoc) return SP_ERROR;
+  if (dc->printer->Event(hdc, DOCUMENTEVENT_ENDPAGE, 0, nullptr, 0, nullptr) == DOCUMENTEVENT_FAILURE)
+    return SP_ERROR;
   auto f = dc->printer->Hook<PFN_PAGE>(INDEX_DrvSendPage);
   return f && f(dc->printer->pdev.pso) ? 1 : SP_ERROR;
 }
@@ -717,6 +876,7 @@ int EndDoc(HDC hdc) {
   auto dc = PrinterDc(hdc);
   if (!dc || !dc->printer->inDoc) return SP_ERROR;
   PrinterDevice& dev = *dc->printer;
+  if (dev.Event(hdc, DOCUMENTEVENT_ENDDOC, 0, nullptr, 0, nullptr) == DOCUMENTEVENT_FAILURE) return SP_ERROR;
   auto f = dev.Hook<PFN_ENDDOC>(INDEX_DrvEndDoc);
   const bool ok = f && f(dev.pdev.pso, 0);
   // A job the spooler could not keep whole (a write that failed) fails the
@@ -724,7 +884,24 @@ int EndDoc(HDC hdc) {
   // spooler's.
   const bool spooled = EndDocPrinter(dev.hPrinter) != FALSE;
   dev.inDoc = false;
-  return ok && spooled ? 1 : SP_ERROR;
+  if (!ok || !spooled) return SP_ERROR;
+  return dev.Event(hdc, DOCUMENTEVENT_ENDDOCPOST, 0, nullptr, 0, nullptr) == DOCUMENTEVENT_FAILURE ? SP_ERROR : 1;
+}
+
+int AbortDoc(HDC hdc) {
+  auto dc = PrinterDc(hdc);
+  if (!dc || !dc->printer->inDoc) return SP_ERROR;
+  PrinterDevice& dev = *dc->printer;
+  if (dev.Event(hdc, DOCUMENTEVENT_ABORTDOC, 0, nullptr, 0, nullptr) == DOCUMENTEVENT_FAILURE) return SP_ERROR;
+  if (auto f = dev.Hook<PFN_ENDDOC>(INDEX_DrvEndDoc)) f(dev.pdev.pso, ED_ABORTDOC);
+  EndDocPrinter(dev.hPrinter);
+  SetJobW(dev.hPrinter, dev.jobId, 0, nullptr, JOB_CONTROL_CANCEL);
+  dev.inDoc = false;
+  return 1;
+}
+
+void zv::engine::PrinterBeforeDelete(DcObject& dc, HDC hdc) {
+  dc.printer->Event(hdc, DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr);
 }
 
 int zv::engine::PrinterDeviceCaps(DcObject& dc, int index) {
@@ -949,6 +1126,25 @@ std::vector<DrawCall> TakeDrawCalls(HDC hdc) {
   std::vector<DrawCall> out;
   out.swap(dc->printer->calls);
   return out;
+}
+
+std::vector<DocumentEventCall> DocumentEventCalls(HDC hdc) {
+  auto dc = PrinterDc(hdc);
+  return dc ? dc->printer->events : std::vector<DocumentEventCall>{};
+}
+
+std::u16string DocumentEventLibrary(HDC hdc) {
+  auto dc = PrinterDc(hdc);
+  return dc && dc->printer->docEvent ? dc->printer->configName : std::u16string();
+}
+
+void RecordDocumentEvents(std::vector<DocumentEventCall>* pLog) { t_eventLog = pLog; }
+
+const char* DocumentEventName(int iEvent) {
+  static const char* const kNames[] = {"",         "CREATEDCPRE", "CREATEDCPOST", "RESETDCPRE", "RESETDCPOST",
+                                       "STARTDOC", "STARTPAGE",   "ENDPAGE",      "ENDDOC",     "ABORTDOC",
+                                       "DELETEDC", "ESCAPE",      "ENDDOCPOST",   "STARTDOCPOST", "QUERYFILTER"};
+  return iEvent > 0 && iEvent < static_cast<int>(std::size(kNames)) ? kNames[iEvent] : "unknown";
 }
 
 bool GetPrinterDcInfo(HDC hdc, PrinterDcInfo* pInfo) {
@@ -1457,6 +1653,9 @@ int ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput, 
   const ULONG cjIn = cjInput > 0 ? static_cast<ULONG>(cjInput) : 0;
   const ULONG cjOut = cjOutput > 0 ? static_cast<ULONG>(cjOutput) : 0;
   PVOID pvIn = const_cast<char*>(lpInData);
+  DOCEVENT_ESCAPE escape{iEscape, static_cast<int>(cjIn), pvIn};
+  if (dev.Event(hdc, DOCUMENTEVENT_ESCAPE, sizeof(escape), &escape, cjOut, lpOutData) == DOCUMENTEVENT_FAILURE)
+    return SP_ERROR;
   // A query for a font escape, and the font escapes themselves, go to the
   // font driver with the DC's font.
   bool bFont = IsFontEscape(iEscape);

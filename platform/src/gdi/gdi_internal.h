@@ -178,6 +178,9 @@ namespace zv::engine {
 BOOL PrinterLineTo(zv::gdi::DcObject& dc, int x, int y);
 // GetDeviceCaps of a printer DC: its PDEV's device description.
 int PrinterDeviceCaps(zv::gdi::DcObject& dc, int index);
+// The last call on a printer DC before DeleteDC closes it: the
+// configuration library's DELETEDC event.
+void PrinterBeforeDelete(zv::gdi::DcObject& dc, HDC hdc);
 }  // namespace zv::engine
 
 namespace zv::gdi {

@@ -358,6 +358,7 @@ BOOL DeleteDC(HDC hdc) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
+  if (dc->printer) zv::engine::PrinterBeforeDelete(*dc, hdc);
   return zv::handles::Close(hdc) ? TRUE : FALSE;
 }
 

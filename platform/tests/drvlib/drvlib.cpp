@@ -1,6 +1,7 @@
 // A graphics driver that draws nothing: each hook writes one line of what the
 // engine handed it (read back with ZvTestDrvTakeLog), and the drawing hooks
-// named in ZvTestDrvRefuse answer FALSE.
+// named in ZvTestDrvRefuse answer FALSE. It can be its own configuration
+// library too (DrvDeviceCapabilities, DrvDocumentEvent, at the end).
 #include <algorithm>
 #include <cstdarg>
 #include <cstddef>
@@ -9,9 +10,16 @@
 #include <string>
 #include <vector>
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/devmode.h"
+#include "platform/errors.h"
 #include "platform/loader.h"
 #include "platform/winddi.h"
+#include "platform/winddiui.h"
+#include "platform/wingdi.h"
+#include "platform/wingdi_print.h"
 
 namespace {
 
@@ -416,4 +424,111 @@ ZV_EXPORT DWORD DrvDeviceCapabilities(HANDLE hPrinter, LPWSTR pDeviceName, WORD 
   }
   if (pDevMode) pDevMode->dmOrientation = 99;
   return iDevCap + 100u + (hPrinter ? 1000u : 0u);
+}
+
+// ---- The driver as its own configuration library ---------------------------------
+// When the driver entry names this file as its configuration file too, the
+// engine calls its DrvDocumentEvent: each event writes a line. CREATEDCPRE
+// and RESETDCPRE hand back a movable global block with the DEVMODE given,
+// its orientation set to 7 (8 at a reset), which their POST events free.
+
+namespace {
+
+// The filter's answer: the events listed (answer 1), or none (answer 0).
+std::vector<DWORD> g_filter;
+bool g_filterAnswers = false;
+int g_failEvent = 0;
+DWORD g_failError = 0;
+
+const char* Who(HDC hdc) {
+  if (!hdc) return "null";
+  return hdc == reinterpret_cast<HDC>(~uintptr_t{0}) ? "all-ones" : "dc";
+}
+
+DEVMODEW* HandOut(const DEVMODEW* pdm, short orientation) {
+  if (!pdm) return nullptr;
+  const size_t cb = size_t{pdm->dmSize} + pdm->dmDriverExtra;
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, cb);
+  auto* p = h ? static_cast<DEVMODEW*>(GlobalLock(h)) : nullptr;
+  if (!p) return nullptr;
+  std::memcpy(p, pdm, cb);
+  p->dmOrientation = orientation;
+  return p;
+}
+
+bool Release(const DEVMODEW* pdm) {
+  HGLOBAL h = pdm ? GlobalHandle(pdm) : nullptr;
+  if (!h) return false;
+  GlobalUnlock(h);
+  return GlobalFree(h) == nullptr;
+}
+
+}  // namespace
+
+ZV_EXPORT INT DrvDocumentEvent(HANDLE, HDC hdc, INT iEsc, ULONG, PVOID pvIn, ULONG cbOut, PVOID pvOut) {
+  switch (iEsc) {
+    case DOCUMENTEVENT_QUERYFILTER: {
+      Line("Event QUERYFILTER hdc=%s", Who(hdc));
+      if (!g_filterAnswers) return 0;
+      auto* f = static_cast<DOCEVENT_FILTER*>(pvOut);
+      if (!f || cbOut < DocEventFilterSize(g_filter.size()) || f->cElementsAllocated < g_filter.size()) return 0;
+      for (size_t i = 0; i < g_filter.size(); ++i) f->aDocEventCall[i] = g_filter[i];
+      f->cElementsReturned = static_cast<UINT>(g_filter.size());
+      return 1;
+    }
+    case DOCUMENTEVENT_CREATEDCPRE: {
+      const auto* pre = static_cast<const DOCEVENT_CREATEDCPRE*>(pvIn);
+      Line("Event CREATEDCPRE hdc=%s orientation=%d", Who(hdc), pre->pdm ? static_cast<int>(pre->pdm->dmOrientation) : -1);
+      if (g_failEvent == iEsc) break;
+      *static_cast<DEVMODEW**>(pvOut) = HandOut(pre->pdm, 7);
+      return 1;
+    }
+    case DOCUMENTEVENT_RESETDCPRE: {
+      const DEVMODEW* pdm = *static_cast<DEVMODEW* const*>(pvIn);
+      Line("Event RESETDCPRE hdc=%s orientation=%d", Who(hdc), pdm ? static_cast<int>(pdm->dmOrientation) : -1);
+      if (g_failEvent == iEsc) break;
+      *static_cast<DEVMODEW**>(pvOut) = HandOut(pdm, 8);
+      return 1;
+    }
+    case DOCUMENTEVENT_CREATEDCPOST:
+    case DOCUMENTEVENT_RESETDCPOST:
+      Line("Event %s hdc=%s freed=%d", iEsc == DOCUMENTEVENT_CREATEDCPOST ? "CREATEDCPOST" : "RESETDCPOST", Who(hdc),
+           Release(*static_cast<DEVMODEW* const*>(pvIn)) ? 1 : 0);
+      break;
+    case DOCUMENTEVENT_STARTDOC: {
+      const DOCINFOW* pdi = *static_cast<const DOCINFOW* const*>(pvIn);
+      char name[64] = {};
+      for (size_t i = 0; pdi && pdi->lpszDocName && pdi->lpszDocName[i] && i + 1 < sizeof(name); ++i)
+        name[i] = static_cast<char>(pdi->lpszDocName[i]);
+      Line("Event STARTDOC hdc=%s doc=%s", Who(hdc), name);
+      break;
+    }
+    case DOCUMENTEVENT_STARTDOCPOST:
+      Line("Event STARTDOCPOST hdc=%s job=%d", Who(hdc), static_cast<int>(*static_cast<const LONG*>(pvIn)));
+      break;
+    case DOCUMENTEVENT_ESCAPE:
+      Line("Event ESCAPE hdc=%s esc=%d", Who(hdc), static_cast<const DOCEVENT_ESCAPE*>(pvIn)->iEscape);
+      break;
+    case DOCUMENTEVENT_STARTPAGE: Line("Event STARTPAGE hdc=%s", Who(hdc)); break;
+    case DOCUMENTEVENT_ENDPAGE: Line("Event ENDPAGE hdc=%s", Who(hdc)); break;
+    case DOCUMENTEVENT_ENDDOC: Line("Event ENDDOC hdc=%s", Who(hdc)); break;
+    case DOCUMENTEVENT_ENDDOCPOST: Line("Event ENDDOCPOST hdc=%s", Who(hdc)); break;
+    case DOCUMENTEVENT_ABORTDOC: Line("Event ABORTDOC hdc=%s", Who(hdc)); break;
+    case DOCUMENTEVENT_DELETEDC: Line("Event DELETEDC hdc=%s", Who(hdc)); break;
+    default: Line("Event %d hdc=%s", iEsc, Who(hdc)); break;
+  }
+  if (g_failEvent == iEsc) {
+    SetLastError(g_failError);
+    return -1;
+  }
+  return 1;
+}
+
+// The filter from now on: the events listed (null: the filter answers 0);
+// the event that fails (-1 with the error), or 0.
+ZV_EXPORT void ZvTestDrvEvents(const DWORD* pEvents, size_t cEvents, BOOL bAnswer, int iFailEvent, DWORD dwError) {
+  g_filter.assign(pEvents, pEvents + cEvents);
+  g_filterAnswers = bAnswer != FALSE;
+  g_failEvent = iFailEvent;
+  g_failError = dwError;
 }

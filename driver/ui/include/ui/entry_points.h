@@ -4,10 +4,10 @@
 //
 // Not built yet, each logging its call and answering the caller's "not
 // supported" (last error ERROR_NOT_SUPPORTED): the two property sheets (-1),
-// DEVMODE conversion and job query (FALSE) and the document events
-// (DOCUMENTEVENT_UNSUPPORTED). Printer and driver events answer TRUE and
-// change nothing; a printer upgrade answers FALSE. Device capabilities answer
-// from the printer's data (capabilities.h).
+// DEVMODE conversion and job query (FALSE). Device capabilities answer from
+// the printer's data (capabilities.h); the document events are
+// ui/document_events.h. Printer and driver events answer TRUE and change
+// nothing; a printer upgrade answers FALSE.
 #pragma once
 
 #include "platform/compstui.h"

@@ -1,0 +1,61 @@
+// The document events: what the graphics engine's DrvDocumentEvent calls
+// run around every printer device context of the printing process, the
+// values they keep for the process, and the per-thread printer-data objects
+// they all use.
+#pragma once
+
+#include <vector>
+
+#include "framework/printer_setup.h"
+#include "platform/devmode.h"
+#include "platform/types.h"
+
+class CPrinterData;
+
+namespace zv::ui {
+
+// The device context the engine names when it asks what the library wants
+// to be called for (the filter) and for the events of no real context.
+inline const HDC kAllOnesDc = reinterpret_cast<HDC>(~uintptr_t{0});
+
+// At most this many printer-data objects stay in a thread's cache.
+inline constexpr size_t kMostCachedPrinters = 12;
+
+// The values the document events keep for the whole process (no lock: the
+// last CREATEDCPRE of the process wins, whatever printer it was for).
+struct DocumentEventValues {
+  // The first input DEVMODE of the document reader, sized by it once;
+  // later ones are copied into it as far as it holds them.
+  std::vector<BYTE> creationDevMode;
+  // From the pdMain of the last DEVMODE CREATEDCPRE handed out.
+  DWORD dwPopupTrigger1 = 0;  // bit 1 of the word at 64
+  DWORD dwPopupTrigger2 = 0;  // bit 0 of the word at 68
+  DWORD dwPreview = 0;        // the byte at 997
+  // The printer-data object's setup record at the last CREATEDCPRE.
+  bool bSetupCopied = false;
+  PRINTER_SETUP setup{};
+  // Set by a cancelled print-time prompt: the next start of a document
+  // of the process is refused.
+  bool bRefuseNextStart = false;
+};
+DocumentEventValues& EventValues();
+
+// DrvDocumentEvent for every device context but the all-ones one.
+INT HandleDocumentEvent(HANDLE hPrinter, HDC hdc, INT iEsc, ULONG cbIn, void* pvIn, ULONG cbOut, void* pvOut);
+
+// The calling thread's printer-data object of the printer (by handle and
+// name; the name from the handle when none is given), most recently used
+// first; a new bound object when none matches. Null without a thread cache.
+// The caller never frees it.
+CPrinterData* GetPrinterClass(HANDLE hPrinter, LPCWSTR pszPrinterName, bool bAccess, bool bPermission);
+
+// The start of a document (its prompts and companion programs): answers 1
+// without any prompt for now.
+INT StartDocumentEvent(HANDLE hPrinter, HDC hdc, ULONG cbIn, void* pvIn);
+
+// The outline paths of the watermark text and of the index-tab texts for
+// the rendering core: nothing is sent for now.
+void SendWatermarkOutline(HANDLE hPrinter, HDC hdc, const DEVMODEW* pDevMode);
+void SendTabTextOutlines(HANDLE hPrinter, HDC hdc, const DEVMODEW* pDevMode);
+
+}  // namespace zv::ui
