@@ -4,8 +4,8 @@
 //
 // Not built yet, each logging its call and answering the caller's "not
 // supported" (last error ERROR_NOT_SUPPORTED): the two property sheets (-1),
-// DEVMODE conversion and job query (FALSE), device capabilities (GDI_ERROR)
-// and the document events (DOCUMENTEVENT_UNSUPPORTED). Printer and driver
+// device capabilities (GDI_ERROR) and the document events
+// (DOCUMENTEVENT_UNSUPPORTED). Printer and driver
 // events answer TRUE and change nothing; a printer upgrade answers FALSE.
 #pragma once
 
@@ -20,8 +20,13 @@ namespace zv::ui {
 // (device) on entry.
 LONG DocumentPropertySheets(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
 LONG DevicePropertySheets(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
+// Converts a DEVMODE into the driver's form (CDM_CONVERT, CDM_CONVERT351) or
+// writes the driver's default (CDM_DRIVER_DEFAULT), after the first-install
+// check; *pcbNeeded is the output's size and receives the size needed. A
+// caller's DEVMODE is read only within its own dmSize + dmDriverExtra.
 BOOL ConvertDevMode(LPWSTR pPrinterName, DEVMODEW* pdmIn, DEVMODEW* pdmOut, LONG* pcbNeeded, DWORD fMode);
 DWORD DeviceCapabilities(HANDLE hPrinter, LPWSTR pDeviceName, WORD iDevCap, void* pvOutput, DEVMODEW* pDevMode);
+// Every job may print: TRUE, the error text left alone.
 BOOL QueryPrintEx(PDEVQUERYPRINT_INFO pDQPInfo);
 INT DocumentEvent(HANDLE hPrinter, HDC hdc, INT iEsc, ULONG cbIn, void* pvIn, ULONG cbOut, void* pvOut);
 BOOL PrinterEvent(LPWSTR pPrinterName, INT DriverEvent, DWORD Flags, LPARAM lParam);
