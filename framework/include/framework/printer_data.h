@@ -450,7 +450,8 @@ class CPrinterData : public CApiPrinterData {
   // handle (full access first when the set-up asked for access, use access
   // second; the no-argument form opens the object's own printer name).
   // OpenPrinterWithName does so unless the object holds a handle already,
-  // and the object then owns the handle it opened (CloseLocalPrinter).
+  // asking for full access first, and the object then owns the handle it
+  // opened (CloseLocalPrinter).
   bool OpenLocalPrinter(LPCWSTR pszPrinterName);
   bool OpenPrinterWithName(LPCWSTR pszPrinterName);
   // The printer name given to JtSetup (empty otherwise).

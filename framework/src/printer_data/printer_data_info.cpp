@@ -141,6 +141,11 @@ bool CPrinterData::OpenLocalPrinter(LPCWSTR pszName) {
 bool CPrinterData::OpenPrinterWithName(LPCWSTR pszName) {
   ZV_TRACE_SCOPE("OpenPrinterWithName", "m_hPrinter = %d", HandleNumber(m_hPrinter));
   if (m_hPrinter) return true;
+  // The entry points that open by name bind the object with access right
+  // after (JtSetup): full access is asked for from the start, so that the
+  // module records their first-install setup writes through this handle
+  // can be written.
+  m_dwState |= kStateAccess;
   const bool bOpened = OpenLocalPrinter(pszName);
   m_dwState = bOpened ? (m_dwState | kStateOwnPrinterHandle) : (m_dwState & ~kStateOwnPrinterHandle);
   return bOpened;
