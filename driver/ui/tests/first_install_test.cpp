@@ -326,11 +326,15 @@ TEST_F(FirstInstallTest, PreferenceListsStartAnewWithEveryPaperAtZero) {
     DWORD cb = sizeof data;
     ASSERT_TRUE(pd.GetUserReg(value, data, &cb)) << value;
     ASSERT_EQ(cb, 3 * sizeof(PaperSizeUseEntry)) << value;
-    const auto* e = reinterpret_cast<const PaperSizeUseEntry*>(data);
-    EXPECT_EQ(e[0].wPaperSize, 9);
-    EXPECT_EQ(e[1].wPaperSize, 1);
-    EXPECT_EQ(e[2].wPaperSize, 11);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(e[i].dwCount, 0u) << value << " " << i;
+    const WORD papers[] = {9, 1, 11};
+    for (size_t i = 0; i < 3; ++i) {
+      PaperSizeUseEntry e;
+      std::memcpy(&e, data + i * sizeof e, sizeof e);
+      const WORD paper = e.wPaperSize;
+      const DWORD count = e.dwCount;
+      EXPECT_EQ(paper, papers[i]) << value << " " << i;
+      EXPECT_EQ(count, 0u) << value << " " << i;
+    }
   }
 }
 
