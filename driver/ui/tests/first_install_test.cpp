@@ -26,22 +26,22 @@ namespace {
 using mdtest::ModelImage;
 
 // The model header fields the setup reads.
-struct ModelSpec {
+struct ModelFields {
   WORD w282 = 0;   // status-monitor level
   DWORD h190 = 0;  // bit 27: the variant code counts
   DWORD h194 = 0;  // low 5 bits: the variant code
   std::vector<WORD> papers = {9, 1, 11};
 };
 
-ModelImage MakeModel(const ModelSpec& spec) {
+ModelImage MakeModel(const ModelFields& fields) {
   ModelImage m;
   const size_t h = m.AddHeader();
-  m.Put<WORD>(h + 282, spec.w282);
-  m.Put<DWORD>(h + 190, spec.h190);
-  m.Put<DWORD>(h + 194, spec.h194);
-  for (size_t i = 0; i < spec.papers.size(); ++i) {
+  m.Put<WORD>(h + 282, fields.w282);
+  m.Put<DWORD>(h + 190, fields.h190);
+  m.Put<DWORD>(h + 194, fields.h194);
+  for (size_t i = 0; i < fields.papers.size(); ++i) {
     const size_t at = m.Add(MD_SECTION_MEDIA_SIZE, static_cast<WORD>(i), MD_MEDIA_SIZE_SIZE);
-    m.Put<WORD>(at + 16, spec.papers[i]);
+    m.Put<WORD>(at + 16, fields.papers[i]);
   }
   return m;
 }
@@ -88,9 +88,9 @@ class FirstInstallTest : public pdtest::PrinterFixture {
     zv::ui::LibraryMain(nullptr, DLL_PROCESS_DETACH, nullptr);
     PrinterFixture::TearDown();
   }
-  void Bind(InstallPd& pd, const ModelSpec& spec = {}) {
+  void Bind(InstallPd& pd, const ModelFields& fields = {}) {
     ASSERT_TRUE(pd.JtSetup(nullptr, pdtest::kLocalPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
-    ModelImage image = MakeModel(spec);
+    ModelImage image = MakeModel(fields);
     pd.UseImage(image);
   }
   struct Value {
@@ -178,9 +178,9 @@ TEST_F(FirstInstallTest, TheMarkerCountsWhateverItsTypeAndContentButNotEmpty) {
 
 TEST_F(FirstInstallTest, InstallWritesTheValuesAndTheMarkerLast) {
   InstallPd pd;
-  ModelSpec spec;
-  spec.w282 = 4;
-  Bind(pd, spec);
+  ModelFields fields;
+  fields.w282 = 4;
+  Bind(pd, fields);
   ASSERT_TRUE(zv::ui::InstallDriver(&pd));
 
   EXPECT_TRUE(IsDword(Read(u"UMDriverInstalled"), 1));
@@ -235,7 +235,7 @@ TEST_F(FirstInstallTest, VariantCodesMonitorLevelAndConsent) {
   constexpr DWORD kBit27 = 1u << 27;
   struct Case {
     const char* what;
-    ModelSpec spec;
+    ModelFields fields;
     const DWORD* consentBefore;  // stored "ZvTelemetry" or none
     int telemetry;               // -1: no value afterwards
     bool redStamp;
@@ -262,7 +262,7 @@ TEST_F(FirstInstallTest, VariantCodesMonitorLevelAndConsent) {
     ClosePrinter(h);
     if (c.consentBefore) Store(u"ZvTelemetry", REG_DWORD, c.consentBefore, sizeof(DWORD));
     InstallPd pd;
-    Bind(pd, c.spec);
+    Bind(pd, c.fields);
     ASSERT_TRUE(zv::ui::InstallDriver(&pd));
     if (c.telemetry < 0)
       EXPECT_EQ(Read(u"ZvTelemetry").type, 0u);
