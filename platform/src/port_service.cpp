@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/debug.h"
 #include "platform/loader.h"
 #include "platform/printmonitor.h"
 #include "platform/strings.h"
@@ -327,6 +328,7 @@ DWORD PortThread(LPVOID param) {
       if (Pause(s, kIdlePoll)) return 0;
       continue;
     }
+    if (!DriverLetsJobPrint(next, printer)) continue;
     SendJob(s, *p, next, printer);
   }
 }

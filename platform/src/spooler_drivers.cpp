@@ -10,6 +10,7 @@
 
 #include "platform/fs.h"
 #include "platform/strings.h"
+#include "platform/winddiui.h"
 #include "fs_internal.h"
 #include "spooler_internal.h"
 
@@ -115,6 +116,14 @@ bool DriverExists(std::u16string_view name) {
   return UsableDriverName(name) && zv::store::FindKey(Root::Machine, DriverPath(name), &key) == ERROR_SUCCESS;
 }
 
+std::u16string DriverConfigFile(std::u16string_view driverName) {
+  DriverRecord d;
+  const DWORD saved = GetLastError();
+  const LONG rc = ReadDriver(driverName, &d);
+  SetLastError(saved);
+  return rc == ERROR_SUCCESS ? d.configFile : std::u16string();
+}
+
 }  // namespace zv::spooler::detail
 
 // ---------------------------------------------------------------------------
@@ -184,6 +193,7 @@ bool AddPrinterDriver(std::u16string_view name, std::u16string_view driverPath, 
   };
   std::vector<BYTE> dependentBytes = MultiSzBytes(dependents);
   std::u16string path = DriverPath(name);
+  const bool replaced = DriverExists(name);
   LONG rc = zv::store::Write([&](zv::store::Writer& w) {
     KeyId key;
     LONG r = w.CreateKey(Root::Machine, path, &key, nullptr);
@@ -198,6 +208,22 @@ bool AddPrinterDriver(std::u16string_view name, std::u16string_view driverPath, 
     SetLastError(static_cast<DWORD>(rc));
     return false;
   }
+  // The driver's library learns that it was installed, and, when it replaced
+  // a driver of that name, the printers that use it are upgraded.
+  DriverRecord d;
+  if (ReadDriver(name, &d) == ERROR_SUCCESS) {
+    InfoBuilder b(sizeof(DRIVER_INFO_3W));
+    Fill(b, 3, d);
+    std::vector<BYTE> info(b.Size());
+    DWORD cbNeeded = 0;
+    if (b.CopyOut(info.data(), static_cast<DWORD>(info.size()), &cbNeeded))
+      CallDriverEvent(d.name, DRIVER_EVENT_INITIALIZE, info.data());
+    if (replaced) {
+      const std::u16string folder = DriverDirectory();
+      for (const std::u16string& printer : PrintersOfDriver(d.name)) CallUpgradePrinter(printer, d.name, folder);
+    }
+  }
+  SetLastError(ERROR_SUCCESS);
   return true;
 }
 

@@ -225,8 +225,9 @@ DWORD SetLevel2(const PrinterHandle& p, const PRINTER_INFO_2W& info) {
       Sz(u"Parameters", Text(info.pParameters)),
   };
   if (dmBytes) {
-    const auto* dm = reinterpret_cast<const BYTE*>(info.pDevMode);
-    values.push_back({kDefaultDevModeValue, REG_BINARY, std::vector<BYTE>(dm, dm + dmBytes)});
+    std::vector<BYTE> stored;
+    if (DWORD rc = ConvertForPrinter(current.name, current.driver, info.pDevMode, dmBytes, &stored)) return rc;
+    values.push_back({kDefaultDevModeValue, REG_BINARY, std::move(stored)});
   }
   return static_cast<DWORD>(WritePrinterValues(p, values,
                                                {{u"Attributes", KindAttributes(info.Attributes, p.connection)},
@@ -274,13 +275,15 @@ DWORD SetImpl(HANDLE hPrinter, DWORD level, LPBYTE pPrinter, DWORD command) {
   if (dm && !dmBytes) return ERROR_INVALID_PARAMETER;
   PrinterRecord current;
   if (LONG rc = ReadPrinter(*p, &current)) return static_cast<DWORD>(rc);
+  std::vector<BYTE> stored;
+  if (dm)
+    if (DWORD rc = ConvertForPrinter(current.name, current.driver, dm, dmBytes, &stored)) return rc;
   if (level == 9) {
-    return static_cast<DWORD>(dm ? WriteUserDevMode(current.name, dm, dmBytes) : DeleteUserDevMode(current.name));
+    return static_cast<DWORD>(dm ? WriteUserDevMode(current.name, stored.data(), stored.size())
+                                 : DeleteUserDevMode(current.name));
   }
   if (!dm) return ERROR_INVALID_PARAMETER;
-  const auto* bytes = reinterpret_cast<const BYTE*>(dm);
-  return static_cast<DWORD>(
-      WritePrinterValues(*p, {{kDefaultDevModeValue, REG_BINARY, std::vector<BYTE>(bytes, bytes + dmBytes)}}, {}));
+  return static_cast<DWORD>(WritePrinterValues(*p, {{kDefaultDevModeValue, REG_BINARY, std::move(stored)}}, {}));
 }
 
 }  // namespace
@@ -295,6 +298,8 @@ BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPD
   if (!size) return Fail(ERROR_INVALID_LEVEL);
   PrinterRecord r;
   if (LONG rc = ReadPrinter(*p, &r)) return Fail(static_cast<DWORD>(rc));
+  // A printer that stores no default has its driver's.
+  if ((Level == 2 || Level == 8) && r.devMode.empty()) r.devMode = DriverDefaultDevMode(r.name, r.driver);
   InfoBuilder b(size);
   Fill(b, 0, Level, r);
   return b.CopyOut(pPrinter, cbBuf, pcbNeeded);

@@ -159,4 +159,35 @@ void SetPortObserver(std::function<void(const std::u16string& port, DWORD status
 DWORD AskLanguageMonitor(const PrinterHandle& p, LPCWSTR name, LPDWORD pType, LPBYTE pData, DWORD nSize,
                          LPDWORD pcbNeeded);
 
+// ---- Calls into the driver's configuration file (spooler_driver_calls.cpp) ----
+// The driver's configuration file (its folder path), empty when the driver
+// or its record names none.
+std::u16string DriverConfigFile(std::u16string_view driverName);
+// Whether a driver library call runs on this thread: the spooler then does
+// not call into a driver again.
+bool InDriverCall();
+inline constexpr LONG kMaxDriverDevModeBytes = 2 * 0xFFFF;
+// The driver's default DEVMODE for the printer (DrvConvertDevMode,
+// CDM_DRIVER_DEFAULT); empty without a configuration file, inside a driver
+// call, or when the driver gives none.
+std::vector<BYTE> DriverDefaultDevMode(std::u16string_view printerName, std::u16string_view driverName);
+// A caller's DEVMODE (dmBytes checked bytes) as the printer stores it: of
+// another size or driver version than the driver's default it goes through
+// CDM_CONVERT into a copy of that default; else, or without a driver
+// library, unchanged. The driver's error when the conversion fails.
+DWORD ConvertForPrinter(std::u16string_view printerName, std::u16string_view driverName, const DEVMODEW* dm,
+                        size_t dmBytes, std::vector<BYTE>* out);
+// DevQueryPrintEx for a job's DEVMODE; true without a driver library.
+// *answer gets the driver's text.
+bool QueryPrint(HANDLE hPrinter, std::u16string_view driverName, DEVMODEW* dm, std::u16string* answer);
+// The printers and connections (shown names) whose driver is driverName.
+std::vector<std::u16string> PrintersOfDriver(std::u16string_view driverName);
+// Whether the printer's driver lets the queued job print (DevQueryPrintEx
+// with the printer's DEVMODE); a job it refuses is held (JOB_STATUS_PAUSED).
+bool DriverLetsJobPrint(DWORD id, const std::u16string& printer);
+void CallPrinterEvent(std::u16string_view printerName, std::u16string_view driverName, INT event);
+void CallDriverEvent(std::u16string_view driverName, DWORD event, LPBYTE driverInfo3);
+void CallUpgradePrinter(std::u16string_view printerName, std::u16string_view driverName,
+                        std::u16string_view oldDriverDirectory);
+
 }  // namespace zv::spooler::detail

@@ -7,6 +7,7 @@
 #include "platform/fs.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
+#include "platform/winddiui.h"
 #include "spooler_internal.h"
 #include "fork_guard.h"
 
@@ -153,6 +154,19 @@ bool IsConnectionKey(std::u16string_view keyName) { return keyName.starts_with(u
 
 }  // namespace
 
+std::vector<std::u16string> PrintersOfDriver(std::u16string_view driverName) {
+  std::vector<std::u16string> printers;
+  const DWORD saved = GetLastError();
+  for (const std::u16string& keyName : PrinterKeyNames()) {
+    KeyId key;
+    if (zv::store::FindKey(Root::Machine, PrinterPath(keyName), &key) != ERROR_SUCCESS) continue;
+    if (!zv::EqualsI(ReadString(key, u"Printer Driver").value_or(std::u16string()), driverName)) continue;
+    printers.push_back(ReadString(key, u"Name").value_or(keyName));
+  }
+  SetLastError(saved);
+  return printers;
+}
+
 PrinterPtr LookupHandle(HANDLE h) {
   std::lock_guard lock(g_mu);
   auto it = g_handles.find(reinterpret_cast<uintptr_t>(h));
@@ -248,13 +262,17 @@ bool AddPrinter(std::u16string_view name, std::u16string_view driverName, std::u
     SetLastError(ERROR_INVALID_PRINTER_NAME);
     return false;
   }
-  return AddPrinterKey(name,
-                       {{u"Name", std::u16string(name)},
-                        {u"Printer Driver", std::u16string(driverName)},
-                        {u"Port", std::u16string(portName)},
-                        {u"Print Processor", u"winprint"},
-                        {u"Datatype", u"RAW"}},
-                       PRINTER_ATTRIBUTE_LOCAL);
+  if (!AddPrinterKey(name,
+                     {{u"Name", std::u16string(name)},
+                      {u"Printer Driver", std::u16string(driverName)},
+                      {u"Port", std::u16string(portName)},
+                      {u"Print Processor", u"winprint"},
+                      {u"Datatype", u"RAW"}},
+                     PRINTER_ATTRIBUTE_LOCAL))
+    return false;
+  CallPrinterEvent(name, driverName, PRINTER_EVENT_INITIALIZE);
+  SetLastError(ERROR_SUCCESS);
+  return true;
 }
 
 bool AddPrinter(std::string_view nameUtf8, std::string_view driverNameUtf8, std::string_view portNameUtf8) {
@@ -295,6 +313,12 @@ bool DeletePrinter(std::u16string_view name) {
   if (!ParsePrinterName(name, &parsed)) {
     SetLastError(ERROR_INVALID_PRINTER_NAME);
     return false;
+  }
+  // The driver's library is told while the printer's data is still there.
+  if (KeyId key; zv::store::FindKey(Root::Machine, PrinterPath(parsed.keyName), &key) == ERROR_SUCCESS) {
+    const std::u16string shown = ReadString(key, u"Name").value_or(std::u16string(name));
+    const std::u16string driver = ReadString(key, u"Printer Driver").value_or(std::u16string());
+    if (!driver.empty()) CallPrinterEvent(shown, driver, PRINTER_EVENT_DELETE);
   }
   LONG rc = zv::store::DeleteKey(Root::Machine, PrinterPath(parsed.keyName), true);
   if (rc != ERROR_SUCCESS) {

@@ -21,6 +21,7 @@
 #include "settings_command.h"
 #include "printticket_command.h"
 #include "ticket_command.h"
+#include "devmode_command.h"
 #include "telemetry_command.h"
 #include "ui_sample_command.h"
 #include "pdl_settings_command.h"
@@ -126,6 +127,15 @@ const char* const kUsageTail =
     "        (a number or a name such as DC_PAPERS): one line per index with its\n"
     "        number, its name and the answer (-1: not available), as \"33 DC_NUP 8\",\n"
     "        the entries of a list indented below it.\n"
+    "  devmode <name> (default | convert <file> | convert351 <file>) [--size N] [--output <file>]\n"
+    "        Calls the DEVMODE conversion of the printer's driver (its configuration file)\n"
+    "        as the spooler does: the driver default (CDM_DRIVER_DEFAULT), or the DEVMODE\n"
+    "        in the file converted into the driver's form (CDM_CONVERT, into an output\n"
+    "        that first holds the driver default; CDM_CONVERT351). The output has N bytes\n"
+    "        (default 10392). Shows the answer, the last error and the size, and on\n"
+    "        success the output's dmSize, dmDriverExtra and pdMain version; --output\n"
+    "        writes its bytes. A file shorter than its dmSize + dmDriverExtra is refused.\n"
+    "        Exit code 1 when the driver answers FALSE.\n"
     "  --help\n"
     "        Shows this text.\n"
     "\n"
@@ -679,6 +689,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (command == "ui-sample") return CmdUiSample(args, out, err);
   if (command == "pdl-settings") return CmdPdlSettings(args, out, err);
   if (command == "capabilities") return CmdCapabilities(args, out, err);
+  if (command == "devmode") return CmdDevMode(args, out, err);
   if (command == "passthrough") {
     if (args.size() != 3 || (args[2] != "on" && args[2] != "off" && args[2] != "show"))
       return UsageError(err, "passthrough needs a printer name and one of on, off, show.");

@@ -1,5 +1,6 @@
-// The install step of a new printer, as the spooler's printer-interface
-// entry would run it: setup record, standard modules, default DEVMODE.
+// The install step of a new printer: the driver's printer-interface library
+// sets up its printer data as the spooler reaches it; then the printer's
+// language and its default DEVMODE.
 #include "install_step.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "framework/devmode_check.h"
 #include "framework/dll_cache.h"
 #include "framework/module_mgr_impl.h"
 #include "framework/printer_data.h"
@@ -19,6 +21,7 @@
 #include "framework/settings/driver_control.h"
 #include "host_text.h"
 #include "platform/errors.h"
+#include "platform/registry.h"
 #include "platform/settings.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
@@ -168,17 +171,33 @@ DWORD SetDataValue(const std::u16string& printer, const char16_t* pszValue, DWOR
   return rc;
 }
 
-// Whether the printer's default DEVMODE is there and carries the driver's
-// main private block.
-bool HasDriverDevMode(CPrinterData& pd) {
-  std::vector<BYTE> info;
-  if (!ReadPrinterInfo2(pd, &info)) return false;
-  DEVMODEW* pDevMode = reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode;
-  return pDevMode && FindMainBlock(pDevMode) != nullptr;
+// Whether the printer stores a default DEVMODE of its own (the spooler
+// answers a printer without one with its driver's default) that carries the
+// driver's main private block.
+bool HasStoredDriverDevMode(const std::u16string& printer) {
+  const std::u16string path = std::u16string(zv::spooler::kPrintersKey) + u"\\" + printer;
+  HKEY hKey = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS) return false;
+  DWORD cb = 0, type = 0;
+  std::vector<BYTE> data;
+  if (RegQueryValueExW(hKey, u"Default DevMode", nullptr, &type, nullptr, &cb) == ERROR_SUCCESS && cb) {
+    data.assign(cb, 0);
+    if (RegQueryValueExW(hKey, u"Default DevMode", nullptr, &type, data.data(), &cb) != ERROR_SUCCESS) data.clear();
+  }
+  RegCloseKey(hKey);
+  DWORD cbDevMode = 0;
+  if (data.empty() || !IsDevModeWithinBuffer(data.data(), data.size(), DevModeCharSet::kWide, &cbDevMode))
+    return false;
+  return FindMainBlock(reinterpret_cast<DEVMODEW*>(data.data())) != nullptr;
 }
 
-// The step itself, on an object that lives for the step. Each part finds
-// what an earlier, interrupted run left and adds only what is missing.
+// The step itself. The driver's printer-interface library does the
+// first-install setup (standard modules, setup record, the driver's factory
+// default) as the spooler reaches it: through the install check of its
+// DEVMODE conversion when the printer's driver default is asked for. Then
+// the printer's language is chosen, the factory default made again with it
+// and the default DEVMODE stored. Each part finds what an earlier,
+// interrupted run left and adds only what is missing.
 bool RunInstallStep(const std::string& printerName, const std::u16string& name, bool completing, int nPdlId,
                     std::ostream& out, std::ostream& err) {
   // The driver code run here keeps the module libraries of its control sets
@@ -186,20 +205,22 @@ bool RunInstallStep(const std::string& printerName, const std::u16string& name, 
   // default DEVMODE would be built without them (no paper geometry).
   DLM_Initialize();
   const std::set<std::u16string> before = DataValueNames(name);
+  std::vector<BYTE> driverDefault;
+  if (!zv::spooler::GetDriverDefaultDevMode(name, &driverDefault)) {
+    err << "zvhost: the driver of " << ShownName(printerName)
+        << " has no printer-interface library that loads (its configuration file in the driver folder);"
+        << " its printer data cannot be set up.\n";
+    return false;
+  }
+  zv::testpoint::Reach("install-setup-saved");
   CPrinterData pd;
   if (!pd.Setup(nullptr, name.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false)) {
     err << "zvhost: cannot bind the printer data of " << ShownName(printerName) << ".\n";
     return false;
   }
-  // The default record is made and saved when the printer has none yet.
-  if (!pd.GetPrinterSetup() || !pd.SavePrinterSetup()) {
-    err << "zvhost: the printer setup record of " << ShownName(printerName)
-        << " cannot be saved: " << Explain(GetLastError()) << "\n";
-    return false;
-  }
-  zv::testpoint::Reach("install-setup-saved");
   pd.MigrateEncodeKey();  // an older record's clear key moves into its own value
-  pd.InstallStdModules();
+  // The modules the library registered.
+  pd.LoadInstalledModuleList();
   // The record was saved before any PDL module was registered: it names the
   // model's default language now, or the one asked for.
   pd.ChooseDefaultPdlIfNone();
@@ -211,27 +232,33 @@ bool RunInstallStep(const std::string& printerName, const std::u16string& name, 
   out << "Set up the printer data of " << ShownName(printerName) << ": setup record saved, " << dwModules
       << (dwModules == 1 ? " module registered" : " modules registered") << ".\n";
 
-  if (HasDriverDevMode(pd)) {
+  // The factory default again, now in the printer's language.
+  {
+    CPrinterData profile;
+    if (profile.Setup(nullptr, name.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false))
+      profile.ProfileSaveDefaultDevMode(0);
+  }
+  zv::testpoint::Reach("install-profile-saved");
+
+  if (HasStoredDriverDevMode(name)) {
     out << "Kept the default DEVMODE " << ShownName(printerName) << " has.\n";
   } else {
-    DEVMODEW* pDevMode = pd.CreateDefaultDevMode();
-    if (!pDevMode) {
+    if (!zv::spooler::GetDriverDefaultDevMode(name, &driverDefault) ||
+        !FindMainBlock(reinterpret_cast<DEVMODEW*>(driverDefault.data()))) {
       out << "No default DEVMODE could be built for " << ShownName(printerName)
           << " (the driver's modules are not all installed); the spooler keeps none and the install stays"
           << " incomplete.\n";
       return true;
     }
-    const DWORD cbDevMode = pd.GetDevModeSizeW();
-    if (!StoreDefaultDevMode(pd, pDevMode)) {
+    if (!StoreDefaultDevMode(pd, reinterpret_cast<DEVMODEW*>(driverDefault.data()))) {
       err << "zvhost: the default DEVMODE of " << ShownName(printerName)
           << " cannot be stored: " << Explain(GetLastError()) << "\n";
       return false;
     }
-    out << "Stored the default DEVMODE of " << ShownName(printerName) << " (" << cbDevMode << " bytes).\n";
+    out << "Stored the default DEVMODE of " << ShownName(printerName) << " (" << driverDefault.size()
+        << " bytes).\n";
   }
   zv::testpoint::Reach("install-devmode-stored");
-  pd.ProfileSaveDefaultDevMode(0);
-  zv::testpoint::Reach("install-profile-saved");
 
   const DWORD dwDone = 1;
   if (DWORD rc = SetDataValue(name, kInstallCompleteValue, dwDone); rc != ERROR_SUCCESS) {

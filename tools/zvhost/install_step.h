@@ -40,11 +40,14 @@ inline constexpr char kDemoPrinterRaster[] = "Morvade Raster Printer";
 // case), -1 (the model's default) for any other printer.
 int DemoPrinterPdlId(const std::string& printerName);
 
-// Sets up the printer data of a printer whose driver is installed: binds
-// the printer-data object, saves the default setup record, installs the
-// standard modules, builds the default DEVMODE and stores it as the
-// printer's default (SetPrinter level 2), then keeps it as the driver's
-// factory default. A printer whose driver is not installed is left alone
+// Sets up the printer data of a printer whose driver is installed: the
+// driver's printer-interface library (its configuration file) runs its
+// first-install setup as the spooler reaches it, through the install check
+// of its DEVMODE conversion (standard modules, setup record, first-install
+// values); then the printer's language is chosen, the driver's factory
+// default made again with it, and the library's driver default stored as
+// the printer's default (SetPrinter level 2). False, with a message, when
+// the library does not load. A printer whose driver is not installed is left alone
 // with a note; true then. False when a step that must work fails.
 //
 // Idempotent: on a printer that an interrupted install left incomplete it

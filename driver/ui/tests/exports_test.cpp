@@ -66,26 +66,39 @@ TEST_F(ExportsTest, EntryPointsNotBuiltYetAnswerNotSupported) {
   };
   auto doc = Find<PFN_SHEETS>(m, "DrvDocumentPropertySheets");
   auto dev = Find<PFN_SHEETS>(m, "DrvDevicePropertySheets");
-  auto convert = Find<PFN_CONVERT>(m, "DrvConvertDevMode");
   auto caps = Find<PFN_CAPS>(m, "DrvDeviceCapabilities");
-  auto query = Find<PFN_QUERY>(m, "DevQueryPrintEx");
   auto docEvent = Find<PFN_DOCEVENT>(m, "DrvDocumentEvent");
   auto upgrade = Find<PFN_UPGRADE>(m, "DrvUpgradePrinter");
-  ASSERT_TRUE(doc && dev && convert && caps && query && docEvent && upgrade);
+  ASSERT_TRUE(doc && dev && caps && docEvent && upgrade);
   run("DrvDocumentPropertySheets", [&] { return doc(&info, 0); }, ERR_CPSUI_GETLASTERROR);
   run("DrvDevicePropertySheets", [&] { return dev(&info, 0); }, ERR_CPSUI_GETLASTERROR);
-  LONG cb = 0;
-  run("DrvConvertDevMode", [&] { return convert(nullptr, nullptr, nullptr, &cb, CDM_DRIVER_DEFAULT); }, FALSE);
   // Device capabilities are answered from printer data: none without a printer.
   EXPECT_EQ(caps(nullptr, nullptr, 1, nullptr, nullptr), GDI_ERROR);
-  DEVQUERYPRINT_INFO dq{};
-  dq.cbSize = sizeof dq;
-  run("DevQueryPrintEx", [&] { return query(&dq); }, FALSE);
   // The document events are built: an event without a device context fails.
   SetLastError(ERROR_SUCCESS);
   EXPECT_EQ(docEvent(nullptr, nullptr, DOCUMENTEVENT_STARTPAGE, 0, nullptr, 0, nullptr), DOCUMENTEVENT_FAILURE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
   run("DrvUpgradePrinter", [&] { return upgrade(1, nullptr); }, FALSE);
+  EXPECT_TRUE(FreeLibrary(m));
+}
+
+TEST_F(ExportsTest, ConversionAndJobQueryAnswerAsTheSpoolerExpects) {
+  HMODULE m = LoadLibraryW(Path().c_str());
+  ASSERT_NE(m, nullptr) << zv::loader::LastLoadError();
+  auto convert = Find<PFN_CONVERT>(m, "DrvConvertDevMode");
+  auto query = Find<PFN_QUERY>(m, "DevQueryPrintEx");
+  ASSERT_TRUE(convert && query);
+  WCHAR name[] = u"Nobody's Printer";
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_FALSE(convert(name, nullptr, nullptr, nullptr, CDM_DRIVER_DEFAULT));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  LONG cb = 0;
+  EXPECT_FALSE(convert(name, nullptr, nullptr, &cb, CDM_DRIVER_DEFAULT));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(cb, 10392);
+  DEVQUERYPRINT_INFO dq{};
+  dq.cbSize = sizeof dq;
+  EXPECT_TRUE(query(&dq));
   EXPECT_TRUE(FreeLibrary(m));
 }
 

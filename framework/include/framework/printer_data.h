@@ -453,6 +453,14 @@ class CPrinterData : public CApiPrinterData {
   // formatted message (at most 511 characters) + "\n" when debug output is
   // on. Returns the nesting depth before the call; 0 when output is off.
   INT DebugPrintUserMsg(const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
+  // Opening the printer by name: OpenLocalPrinter opens it into the object's
+  // handle (full access first when the set-up asked for access, use access
+  // second; the no-argument form opens the object's own printer name).
+  // OpenPrinterWithName does so unless the object holds a handle already,
+  // asking for full access first, and the object then owns the handle it
+  // opened (CloseLocalPrinter).
+  bool OpenLocalPrinter(LPCWSTR pszPrinterName);
+  bool OpenPrinterWithName(LPCWSTR pszPrinterName);
   // The printer name given to JtSetup (empty otherwise).
   LPCWSTR GetApiPrinterName() const { return m_szApiPrinterName; }
   LPCWSTR GetW2k3ClusterDriverPathFromPrinterData() const { return m_szClusterDriverPath; }

@@ -101,19 +101,29 @@ bool IsPlainNameChar(WCHAR c) {
 // the set-up, full access is asked first and use access second; a printer
 // opened for use only leaves the object without permission to change it.
 bool CPrinterData::OpenLocalPrinter() {
-  LPCWSTR pszName = m_szPrinterName[0] ? m_szPrinterName : m_szFullPrinterName;
-  if (!pszName[0]) return false;
+  return OpenLocalPrinter(m_szPrinterName[0] ? m_szPrinterName : m_szFullPrinterName);
+}
+
+// Opens the printer of the given name into the object's handle.
+bool CPrinterData::OpenLocalPrinter(LPCWSTR pszName) {
+  ZV_TRACE_SCOPE("CPrinterData::OpenLocalPrinter(WCHAR *pPrinterName)");
+  if (!pszName || !pszName[0]) return false;
   const bool bAllAccess = (m_dwState & kStateAccess) != 0;
+  DebugPrintW(u"pPrinterName = %s\n", pszName);
+  DebugPrint(" CPrinterData::OpenLocalPrinter() - PRINTER_ALL_ACCESS\n");
+  DebugPrintW(u"FullPrinterName = %s, m_bAllAccess = %d, m_hPrinter = %d\n", m_szPrinterName, bAllAccess ? 1 : 0,
+              HandleNumber(m_hPrinter));
   HANDLE hPrinter = nullptr;
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
   // A printer that refused full access once is not asked for it again.
-  if (bAllAccess && m_fullAccess != FullAccess::kRefused) {
-    if (OpenPrinterW(pszName, &hPrinter, &defaults)) {
-      if (m_fullAccess == FullAccess::kNotTried) m_fullAccess = FullAccess::kGranted;
+  if (m_fullAccess != FullAccess::kRefused) {
+    if (OpenPrinterW(pszName, &hPrinter, bAllAccess ? &defaults : nullptr)) {
+      if (bAllAccess && m_fullAccess == FullAccess::kNotTried) m_fullAccess = FullAccess::kGranted;
       m_hPrinter = hPrinter;
+      DebugPrint("  m_hPrinter = %d\n", HandleNumber(m_hPrinter));
       return true;
     }
-    if (m_fullAccess == FullAccess::kNotTried) m_fullAccess = FullAccess::kRefused;
+    if (bAllAccess && m_fullAccess == FullAccess::kNotTried) m_fullAccess = FullAccess::kRefused;
   }
   DebugPrint(" CPrinterData::OpenLocalPrinter() - PRINTER_ACCESS_USE\n");
   defaults.DesiredAccess = PRINTER_ACCESS_USE;
@@ -124,7 +134,21 @@ bool CPrinterData::OpenLocalPrinter() {
   }
   if (bAllAccess) m_dwState |= kStateNoPermission;
   m_hPrinter = hPrinter;
+  DebugPrint("  m_hPrinter = %d\n", HandleNumber(m_hPrinter));
   return true;
+}
+
+bool CPrinterData::OpenPrinterWithName(LPCWSTR pszName) {
+  ZV_TRACE_SCOPE("OpenPrinterWithName", "m_hPrinter = %d", HandleNumber(m_hPrinter));
+  if (m_hPrinter) return true;
+  // The entry points that open by name bind the object with access right
+  // after (JtSetup): full access is asked for from the start, so that the
+  // module records their first-install setup writes through this handle
+  // can be written.
+  m_dwState |= kStateAccess;
+  const bool bOpened = OpenLocalPrinter(pszName);
+  m_dwState = bOpened ? (m_dwState | kStateOwnPrinterHandle) : (m_dwState & ~kStateOwnPrinterHandle);
+  return bOpened;
 }
 
 void CPrinterData::CloseLocalPrinter() {

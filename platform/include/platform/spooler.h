@@ -704,6 +704,30 @@ bool AddConnection(std::string_view serverUtf8, std::string_view printerUtf8, st
 // GetLastError() afterwards as for ListPrinters.
 std::vector<std::u16string> ListConnections();
 
+// The driver's configuration file (DRIVER_INFO pConfigFile, the driver's
+// printer-interface library) is called as the Windows spooler calls it,
+// loaded from the driver folder for each call; a driver whose configuration
+// file does not load keeps the spooler's own behaviour, and a call the
+// library makes back into the spooler calls no driver again:
+// - GetPrinterW levels 2 and 8 of a printer that stores no default DEVMODE
+//   answer the driver's default (DrvConvertDevMode, CDM_DRIVER_DEFAULT),
+//   without storing it;
+// - a DEVMODE handed to SetPrinterW (levels 2, 8, 9) of another dmSize,
+//   dmDriverExtra or dmDriverVersion than the driver's default is stored as
+//   DrvConvertDevMode (CDM_CONVERT, into a copy of that default) makes it;
+//   SetPrinterW fails with the driver's error when the conversion fails;
+// - the port service asks DevQueryPrintEx before it takes a job; a job the
+//   driver refuses is held (JOB_STATUS_PAUSED) until it is resumed;
+// - AddPrinter and DeletePrinter call DrvPrinterEvent (PRINTER_EVENT_INITIALIZE
+//   after adding, PRINTER_EVENT_DELETE before removing); AddPrinterDriver
+//   calls DrvDriverEvent (DRIVER_EVENT_INITIALIZE, level 3) and, when it
+//   replaced a driver of that name, DrvUpgradePrinter (level 1) for each
+//   printer of that driver.
+// The driver default of a printer as the spooler gets it; false
+// (ERROR_NOT_SUPPORTED) when its driver has no configuration file that loads
+// or gives none.
+bool GetDriverDefaultDevMode(std::u16string_view printerName, std::vector<BYTE>* out);
+
 // The folder of the installed driver files, "C:\Windows\System32\spool\drivers\x64\3"
 // (made when missing).
 std::u16string DriverDirectory();

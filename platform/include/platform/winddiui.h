@@ -56,6 +56,31 @@
 #define DRIVER_EVENT_INITIALIZE 0x00000001u
 #define DRIVER_EVENT_DELETE 0x00000002u
 
+// What DrvUpgradePrinter is handed when a printer's driver was replaced.
+struct DRIVER_UPGRADE_INFO_1 {
+  LPWSTR pPrinterName;
+  LPWSTR pOldDriverDirectory;
+};
+struct DRIVER_UPGRADE_INFO_2 {
+  LPWSTR pPrinterName;
+  LPWSTR pOldDriverDirectory;
+  DWORD cVersion;
+  LPWSTR pName;
+  LPWSTR pEnvironment;
+  LPWSTR pDriverPath;
+  LPWSTR pDataFile;
+  LPWSTR pConfigFile;
+  LPWSTR pHelpFile;
+  LPWSTR pDependentFiles;
+  LPWSTR pMonitorName;
+  LPWSTR pDefaultDataType;
+  LPWSTR pszzPreviousNames;
+};
+static_assert(sizeof(DRIVER_UPGRADE_INFO_1) == 16 && offsetof(DRIVER_UPGRADE_INFO_1, pOldDriverDirectory) == 8);
+static_assert(sizeof(DRIVER_UPGRADE_INFO_2) == 104 && offsetof(DRIVER_UPGRADE_INFO_2, cVersion) == 16 &&
+              offsetof(DRIVER_UPGRADE_INFO_2, pName) == 24 && offsetof(DRIVER_UPGRADE_INFO_2, pConfigFile) == 56 &&
+              offsetof(DRIVER_UPGRADE_INFO_2, pszzPreviousNames) == 96);
+
 // What DevQueryPrintEx is asked about: may the job with this DEVMODE print
 // on the printer now? An answer text goes to pszErrorStr.
 struct DEVQUERYPRINT_INFO {

@@ -49,7 +49,7 @@ TEST_F(ZvHostTelemetry, OnAndOffWriteTheValueAndBothBytes) {
   long value = 0;
   int first = 0, second = 0;
   Read(printer, &value, &first, &second);
-  EXPECT_EQ(value, -1);  // a new printer has no answer: declined
+  EXPECT_EQ(value, 0);  // the driver's first-install setup writes "not asked yet": declined
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second, 0);
   Result r = Host({"telemetry", printer, "show"});
@@ -79,7 +79,7 @@ TEST_F(ZvHostTelemetry, OnAndOffWriteTheValueAndBothBytes) {
   }
   // The other demo printer keeps its own answer.
   Read("Morvade PCL XL Printer", &value, &first, &second);
-  EXPECT_EQ(value, -1);
+  EXPECT_EQ(value, 0);
   EXPECT_EQ(first, 0);
 }
 

@@ -3,10 +3,10 @@
 // engine look up. Each runs inside a trace scope.
 //
 // Not built yet, each logging its call and answering the caller's "not
-// supported" (last error ERROR_NOT_SUPPORTED): the two property sheets (-1),
-// DEVMODE conversion and job query (FALSE). Device capabilities answer from
-// the printer's data (capabilities.h); the document events are
-// ui/document_events.h. Printer and driver events answer TRUE and change
+// supported" (last error ERROR_NOT_SUPPORTED): the two property sheets (-1).
+// Device capabilities answer from the printer's data (capabilities.h); the
+// document events are ui/document_events.h; DEVMODE conversion and job query
+// are ui/convert_devmode.h. Printer and driver events answer TRUE and change
 // nothing; a printer upgrade answers FALSE.
 #pragma once
 
@@ -21,8 +21,13 @@ namespace zv::ui {
 // (device) on entry.
 LONG DocumentPropertySheets(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
 LONG DevicePropertySheets(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
+// Converts a DEVMODE into the driver's form (CDM_CONVERT, CDM_CONVERT351) or
+// writes the driver's default (CDM_DRIVER_DEFAULT), after the first-install
+// check; *pcbNeeded is the output's size and receives the size needed. A
+// caller's DEVMODE is read only within its own dmSize + dmDriverExtra.
 BOOL ConvertDevMode(LPWSTR pPrinterName, DEVMODEW* pdmIn, DEVMODEW* pdmOut, LONG* pcbNeeded, DWORD fMode);
 DWORD DeviceCapabilities(HANDLE hPrinter, LPWSTR pDeviceName, WORD iDevCap, void* pvOutput, DEVMODEW* pDevMode);
+// Every job may print: TRUE, the error text left alone.
 BOOL QueryPrintEx(PDEVQUERYPRINT_INFO pDQPInfo);
 INT DocumentEvent(HANDLE hPrinter, HDC hdc, INT iEsc, ULONG cbIn, void* pvIn, ULONG cbOut, void* pvOut);
 BOOL PrinterEvent(LPWSTR pPrinterName, INT DriverEvent, DWORD Flags, LPARAM lParam);
