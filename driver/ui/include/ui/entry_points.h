@@ -2,9 +2,9 @@
 // them (module/exports.cpp) under the names the spooler and the graphics
 // engine look up. Each runs inside a trace scope.
 //
-// Not built yet, each logging its call and answering the caller's "not
-// supported" (last error ERROR_NOT_SUPPORTED): the two property sheets (-1),
-// DEVMODE conversion and job query (FALSE), device capabilities (GDI_ERROR)
+// The property sheets are in ui/sheet.h. Not built yet, each logging its
+// call and answering the caller's "not supported" (last error
+// ERROR_NOT_SUPPORTED): DEVMODE conversion and job query (FALSE), device capabilities (GDI_ERROR)
 // and the document events (DOCUMENTEVENT_UNSUPPORTED). Printer and driver
 // events answer TRUE and change nothing; a printer upgrade answers FALSE.
 #pragma once
