@@ -227,6 +227,7 @@ LONG OnInit(PPROPSHEETUI_INFO pInfo, DOCUMENTPROPERTYHEADER* pDocHdr, DEVICEPROP
   pRecord->bApplicationSheet = (pDocHdr && bApplicationSheet) ? 1 : 0;
 
   const WORD wTemplate = ChoosePageTemplate(GatherTemplateFacts(pd, nKind));
+  pRecord->wPageTemplate = wTemplate;
   AddSheet(pInfo, pRecord, pUI, nKind, wTemplate);
 
   SendUsageEvent(pd->GetMainPrivateData(), pd->GetDevModeW(), pd->GetModelHeader(), "Load Settings");

@@ -88,9 +88,14 @@ class SheetTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     zv::spooler::SetAdministrator(true);
-    ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", kModelFile, kModule, {}));
-    ASSERT_TRUE(
-        zv::spooler::InstallDriverFiles(kDriver, {std::filesystem::path(ZV_TEST_MODEL_DIR) / "ZV-C4535.xml"}));
+    // The main feature module hands out the tabs; the resource module
+    // has their titles.
+    ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", kModelFile, kModule,
+                                              {u"VQFS84RE.DLL", u"VQRc60_ENU.dll"}));
+    ASSERT_TRUE(zv::spooler::InstallDriverFiles(
+        kDriver, {std::filesystem::path(ZV_TEST_MODEL_DIR) / "ZV-C4535.xml",
+                  std::filesystem::path(ZV_MODULE_DIR) / "VQFS84RE.DLL",
+                  std::filesystem::path(ZV_MODULE_DIR) / "VQRc60_ENU.dll"}));
     ASSERT_TRUE(zvtest::CopyBuiltModule(ZV_MODULE_DIR, kModule));
     if (!s_module) s_module = LoadLibraryW(zvtest::DriverFolderFile(kModule).c_str());
     ASSERT_NE(s_module, nullptr) << zv::loader::LastLoadError();
