@@ -72,8 +72,10 @@ TEST_F(ExportsTest, EntryPointsNotBuiltYetAnswerNotSupported) {
   auto docEvent = Find<PFN_DOCEVENT>(m, "DrvDocumentEvent");
   auto upgrade = Find<PFN_UPGRADE>(m, "DrvUpgradePrinter");
   ASSERT_TRUE(doc && dev && convert && caps && query && docEvent && upgrade);
-  run("DrvDocumentPropertySheets", [&] { return doc(&info, 0); }, ERR_CPSUI_GETLASTERROR);
-  run("DrvDevicePropertySheets", [&] { return dev(&info, 0); }, ERR_CPSUI_GETLASTERROR);
+  // The sheets are built: without a header there is no sheet.
+  EXPECT_EQ(doc(&info, 0), 0);
+  EXPECT_EQ(dev(&info, 0), 0);
+  EXPECT_EQ(dev(nullptr, 0), -1);
   LONG cb = 0;
   run("DrvConvertDevMode", [&] { return convert(nullptr, nullptr, nullptr, &cb, CDM_DRIVER_DEFAULT); }, FALSE);
   run("DrvDeviceCapabilities", [&] { return caps(nullptr, nullptr, 1, nullptr, nullptr); },

@@ -104,6 +104,12 @@ class SheetTest : public ::testing::Test {
     ASSERT_TRUE(s_doc && s_dev);
   }
 
+  static void TearDownTestSuite() {
+    if (s_module) FreeLibrary(s_module);
+    s_module = nullptr;
+    s_doc = s_dev = nullptr;
+  }
+
   // A printer with the given default DEVMODE and, when asked, a zeroed
   // setup record of the current size and version; open with full access.
   HANDLE AddPrinter(const char16_t* name, DevModeBuffer* pDefault = nullptr, bool bSetup = true,
