@@ -282,7 +282,7 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
     if (printManagement)
       out << "The sheet of \"" << printer << "\" was stopped: the print-management login is not available.\n";
     else
-      out << "The printer's modules offer no page for this sheet.\n";
+      out << "The sheet of \"" << printer << "\": the printer's modules offer no page for this sheet.\n";
     return kExitOk;
   }
   if (run.unknownTab) {
