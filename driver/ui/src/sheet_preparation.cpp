@@ -31,7 +31,6 @@ PFN_APPLY_DIRECTORY_POLICIES g_pfnApplyDirectoryPoliciesAtSheet = nullptr;
 
 namespace {
 
-constexpr char kColorDataValue[] = "ZVColorData2";
 constexpr DWORD kColorCodesOffset = 1464;
 // pdMain's print-management settings, cleared for a sheet's input.
 constexpr DWORD kVqpmOffset = 1040;

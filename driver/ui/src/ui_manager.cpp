@@ -40,6 +40,9 @@ constexpr DWORD kPsmChanged = WM_USER + 104;
 
 // Process-wide, without a lock (one sheet per thread at most touches them).
 INT g_nWndClassUseCnt = 0;
+// The most recently constructed UI manager: the sheet skin's windows fall
+// back on it when they carry none.
+CUIManager* g_pLastConstructed = nullptr;
 
 bool SameFirstFourI(const char* a, const char* b) {
   for (int i = 0; i < 4; ++i) {
@@ -187,6 +190,7 @@ bool FitDynamicPageTemplate(BYTE* pTemplate, size_t cb, INT cx, INT cy) {
 }
 
 INT CUIManager::WndClassUseCount() { return g_nWndClassUseCnt; }
+CUIManager* CUIManager::LastConstructed() { return g_pLastConstructed; }
 
 CUIManager::CUIManager(HINSTANCE hInstance, INT nPlatform) : m_hInstance(hInstance), m_nPlatform(nPlatform) {
   if (nPlatform == 1 || nPlatform == 2) {
@@ -214,6 +218,7 @@ CUIManager::CUIManager(HINSTANCE hInstance, INT nPlatform) : m_hInstance(hInstan
   OSVERSIONINFOW version{};
   version.dwOSVersionInfoSize = sizeof version;
   if (GetVersionExW(&version)) m_bVista = version.dwMajorVersion > 5;
+  g_pLastConstructed = this;
 }
 
 CUIManager::~CUIManager() {
@@ -221,6 +226,17 @@ CUIManager::~CUIManager() {
     if (page.hOverlay && IsWindow(page.hOverlay)) DestroyWindow(page.hOverlay);
   }
   DestroyAboutWindow();
+  if (m_hTooltip && IsWindow(m_hTooltip)) DestroyWindow(m_hTooltip);
+  m_hTooltip = nullptr;
+  if (m_hPageFont) DeleteObject(m_hPageFont);
+  m_hPageFont = nullptr;
+  m_pBrandPicture.reset();
+  if (m_hBackgroundDC) {
+    SelectObject(m_hBackgroundDC, m_hBackgroundOld);
+    DeleteDC(m_hBackgroundDC);
+  }
+  if (m_hBackgroundBitmap) DeleteObject(m_hBackgroundBitmap);
+  if (g_pLastConstructed == this) g_pLastConstructed = nullptr;
   // The collections (and the control sets they own) go before any library
   // is freed: their code lives in those libraries. They may still use the
   // printer data while they go.
@@ -263,11 +279,6 @@ PFN_GETCLASS ModuleLoader::FindGetClass(HMODULE hModule) {
 void ModuleLoader::Free(HMODULE hModule) { FreeLibrary(hModule); }
 
 void CUIManager::WaitBeforeRetry() { Sleep(kRemoteRepairWaitMs); }
-
-bool CUIManager::BuildPropertyPage(HWND /*hPage*/, INT nPageIndex) {
-  DebugPrint("CUIManager::InitPropertyPage(): no page builder for page %d\n", nPageIndex);
-  return false;
-}
 
 bool CUIManager::RunDynamicPageDialog(HWND hParent, INT cx, INT cy) {
   HRSRC hInfo = FindResourceW(m_hInstance, MAKEINTRESOURCEW(kDynamicPageDialogId), RT_DIALOG);
@@ -674,10 +685,7 @@ void CUIManager::LayoutPages(INT nPageCount) {
 
 bool CUIManager::InitPropertyPage(HWND hPage, INT nPageIndex, BYTE bPageMode) {
   m_bPageMode = bPageMode;
-  m_hReserved2 = nullptr;
-  if (hPage) {
-    if (HWND hSheet = GetParent(hPage)) SetSheetWindow(hSheet);
-  }
+  // The page builder (page_builder.cpp).
   return BuildPropertyPage(hPage, nPageIndex);
 }
 

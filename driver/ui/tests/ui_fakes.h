@@ -28,7 +28,7 @@ inline void Log(const std::string& s) {
   if (g_log) g_log->push_back(s);
 }
 
-class FakeControlSet final : public CApiControlSet {
+class FakeControlSet : public CApiControlSet {
  public:
   FakeControlSet(std::string name, DWORD tab, INT order = 1000, SIZE size = {100, 50})
       : name_(std::move(name)), tab_(tab), order_(order), size_(size) {}
@@ -159,7 +159,7 @@ inline void* FakeGetClass(LPCSTR name, DWORD version) {
   return it == m.classes.end() ? nullptr : it->second();
 }
 
-class TestPrinterData final : public CPrinterData {
+class TestPrinterData : public CPrinterData {
  public:
   TestPrinterData() : mgr_(u"No Such Printer") {
     std::memset(&setup_, 0, sizeof setup_);

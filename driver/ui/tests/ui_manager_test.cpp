@@ -457,7 +457,7 @@ TEST_F(UIManagerTest, KeptValuesAndTheWesternLanguageTest) {
   EXPECT_FALSE(api->OwnsPrinterData());
   EXPECT_EQ(api->GetReservedWindow(), nullptr);
   EXPECT_EQ(api->GetPrinterHandle(), nullptr);
-  EXPECT_FALSE(api->InitPropertyPage(nullptr, 0, 5)) << "no page builder yet";
+  EXPECT_FALSE(api->InitPropertyPage(nullptr, 0, 5)) << "no page window, no page";
   EXPECT_EQ(api->GetPageMode(), 5);
   struct Case {
     WORD lang;

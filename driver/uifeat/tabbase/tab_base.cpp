@@ -85,7 +85,10 @@ HWND MakeHolderWindow() {
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = DefWindowProcW;
     wc.lpszClassName = kHolderClass;
-    return RegisterClassExW(&wc) != 0;
+    // Another module built on the tab base (or an earlier load of this one)
+    // may have registered the class: its procedure is the platform's, so
+    // that class serves as well.
+    return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
   }();
   if (!registered) return nullptr;
   return CreateWindowExW(WS_EX_TOOLWINDOW, kHolderClass, u"", WS_POPUP, 0, 0, 0, 0, GetDesktopWindow(), nullptr,

@@ -18,10 +18,12 @@
 #include "framework/ctrlset_collection_api.h"
 #include "framework/module_exports.h"
 #include "framework/ui_manager_api.h"
+#include "platform/commctrl_tooltip.h"
 #include "platform/compstui.h"
 #include "platform/loader.h"
 #include "platform/types.h"
 #include "platform/winuser.h"
+#include "platform/winuser_controls.h"
 
 class CPrinterData;
 
@@ -72,6 +74,67 @@ inline constexpr int kSubPagePrevId = 1001;
 inline constexpr int kSubPageNextId = 1002;
 inline constexpr int kSubPageNumberId = 1004;
 inline constexpr int kDynamicPageDialogId = 113;
+
+// The About control beside OK and Cancel, and the sheet's Apply button.
+inline constexpr int kAboutControlId = 30000;
+inline constexpr int kApplyButtonId = 0x3021;
+// The About picture and the sheet's two background pictures ("PNGS").
+inline constexpr int kAboutBitmapId = 133;
+inline constexpr int kSheetBackgroundPictureId = 1110;
+inline constexpr int kStripPanelPictureId = 1111;
+// The main tabs: the ones that get the vertical strip.
+inline constexpr DWORD kFirstMainTabId = 5999;
+inline constexpr DWORD kLastMainTabId = 6006;
+inline constexpr int kMainTabCount = 8;
+
+// The colour-adjustment values of the tabs and the copy a sheet keeps.
+inline constexpr char kColorDataValue[] = "ZVColorData2";
+inline constexpr char kColorDataBackupValue[] = "ZVColorData2_Backup";
+inline constexpr DWORD kColorDataSize = 1728;
+
+// DPI classes of the desktop (layout tables are keyed by them).
+enum class DpiClass { kNormal, kMedium, kHigh };
+
+// The brand picture of the About control: a bitmap drawn with one colour
+// (its bottom-right pixel's) left out. This build draws it opaque.
+class CTransparentBitmap {
+ public:
+  // Copies the bitmap (the caller keeps and deletes its own).
+  explicit CTransparentBitmap(HBITMAP hBitmap);
+  ~CTransparentBitmap();
+  CTransparentBitmap(const CTransparentBitmap&) = delete;
+  CTransparentBitmap& operator=(const CTransparentBitmap&) = delete;
+  void Draw(HDC hdc, INT x, INT y) const;
+  bool IsValid() const { return m_hBitmap != nullptr; }
+  COLORREF TransparentColor() const { return m_crTransparent; }
+
+ private:
+  HBITMAP m_hBitmap = nullptr;
+  INT m_cx = 0;
+  INT m_cy = 0;
+  COLORREF m_crTransparent = 0;
+};
+
+// The two window procedures the sheet skin puts on the property sheet and
+// its tab control (each passes on what it does not answer).
+LRESULT SheetSubclassProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+LRESULT TabStripSubclassProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+// The procedure of the About picture and of the sub-page navigator.
+LRESULT BrandPictureProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+INT_PTR SubPageNavProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
+// The procedures the two subclasses replaced (process-wide, one each).
+WNDPROC SavedSheetProc();
+WNDPROC SavedTabStripProc();
+
+// Whether a control set lies on page nPageIndex: its page index, and not
+// one of a dynamic group (those are shown only in their own dialog).
+bool IsOnPage(CApiControlSet* pSet, INT nPageIndex);
+
+// The TCM_SETITEMSIZE value of the vertical strip (low word the length of
+// a tab, high word the strip's width) and the strip panel's width, for a
+// language code (low byte compared) and DPI class.
+LPARAM TabStripItemSize(WORD wLanguage, DpiClass dpi);
+INT StripPanelWidth(WORD wLanguage, DpiClass dpi);
 
 // Module-record walk limits: repairs and remote waits per run.
 inline constexpr int kMaxRepairRounds = 5;
@@ -174,6 +237,46 @@ class CUIManager : public CApiUIManager {
   void OnDynamicPageClose();
   bool IsWesternUILanguage();
 
+  // ---- Page builder, page notifications and the sheet skin -----------------
+  // The language code of every layout decision: the setup record's
+  // override when it is set, else the UI language.
+  WORD EffectiveUILanguage();
+  DpiClass GetDpiClass();
+  // Fills the font charset, point size and face from the language.
+  void ChooseUIFont();
+  INT OnSetActive(HWND hSheet, HWND hPage, INT nPageIndex, UINT uCtrlId);
+  bool OnKillActive(INT nPageIndex, UINT uCtrlId);
+  INT OnSheetOK(INT nPageIndex);
+  INT OnReset(INT nPageIndex);
+  INT OnHelp(INT nPageIndex);
+  LRESULT ProcessCommand(HWND hPage, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  void BackupColorData();
+  void RestoreColorData();
+  void PaintSheetBackground(HWND hSheet);
+  bool DrawTabItem(HWND hSheet, const DRAWITEMSTRUCT* pItem);
+  void UpdateTabToolTip(LPARAM lParam);
+  // Copies the remembered strip background onto the strip.
+  void EraseStrip(HWND hTab, HDC hdc);
+  bool IsRightToLeftLanguage();
+  void DrawBrandPicture(HDC hdc);
+  // The previous procedure of the About picture.
+  WNDPROC BrandPicturePrevProc() const { return m_pfnBrandPrevProc; }
+  bool IsSheetFrameRefreshPending() const { return m_bFrameRefreshPending; }
+  void ClearSheetFrameRefresh() { m_bFrameRefreshPending = false; }
+  bool IsBackgroundPending() const { return m_bBackgroundPending; }
+  HWND TooltipWindow() const { return m_hTooltip; }
+  HFONT PageFont() const { return m_hPageFont; }
+  INT FontCharset() const { return m_nFontCharset; }
+  INT FontPoints() const { return m_nFontPoints; }
+  const char* AnsiFace() const { return m_szAnsiFace; }
+  const char16_t* WideFace() const { return m_szWideFace; }
+  HWND SheetWindow() const { return m_hSheet; }
+  HWND PageWindow() const { return m_hPageWindow; }
+  RECT MainTabRect(DWORD dwTabId) const;
+  const CTransparentBitmap* BrandPicture() const { return m_pBrandPicture.get(); }
+  // The most recently constructed UI manager (for windows bound to none).
+  static CUIManager* LastConstructed();
+
   // ---- What the page code and tests read -----------------------------------
   const std::vector<CApiControlSet*>& ControlSets() const { return m_controlSets; }
   const std::vector<PageRecord>& Pages() const { return m_pages; }
@@ -253,6 +356,25 @@ class CUIManager : public CApiUIManager {
   bool m_bVista = true;
   bool m_bAboutRunning = false;
   bool m_bPdMainMissing = false;
+
+  // Page builder and sheet skin.
+  HWND m_hPageWindow = nullptr;
+  HFONT m_hPageFont = nullptr;
+  INT m_nFontCharset = 1;
+  INT m_nFontPoints = 8;
+  char m_szAnsiFace[32] = {};
+  char16_t m_szWideFace[32] = {};
+  std::unique_ptr<CTransparentBitmap> m_pBrandPicture;
+  WNDPROC m_pfnBrandPrevProc = nullptr;
+  bool m_bFrameRefreshPending = true;
+  bool m_bBackgroundPending = false;
+  HWND m_hTooltip = nullptr;
+  TOOLINFOW m_toolInfo{};
+  RECT m_tabRects[kMainTabCount] = {};
+  HDC m_hBackgroundDC = nullptr;
+  HBITMAP m_hBackgroundBitmap = nullptr;
+  char16_t m_szTipText[260] = {};
+  HGDIOBJ m_hBackgroundOld = nullptr;
 };
 
 }  // namespace zv::ui

@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""Draws the library's own pictures: the sheet background (PNG 1110), the
+panel behind the tab strip (PNG 1111) and the About picture (bitmap 133).
+
+Run it from this folder; the files it writes are kept in the tree, so the
+build needs no Python. Only the standard library is used."""
+import struct
+import zlib
+
+
+def png(path, width, height, pixel):
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)  # no filter
+        for x in range(width):
+            rows.extend(pixel(x, y))
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)  # 8-bit RGBA
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", header))
+        f.write(chunk(b"IDAT", zlib.compress(bytes(rows), 9)))
+        f.write(chunk(b"IEND", b""))
+
+
+def mix(a, b, t):
+    return tuple(int(round(a[i] + (b[i] - a[i]) * t)) for i in range(3))
+
+
+def background(x, y):
+    # Pale blue at the top fading to white, with a thin band under the
+    # caption area.
+    t = min(1.0, y / 300.0)
+    r, g, b = mix((214, 234, 248), (252, 253, 255), t)
+    if 4 <= y < 6:
+        r, g, b = (10, 155, 205)
+    return (r, g, b, 255)
+
+
+def panel(x, y):
+    # The strip's panel: a deep blue column lightening downwards, its right
+    # edge a white line.
+    if x >= 124:
+        return (255, 255, 255, 255)
+    r, g, b = mix((22, 74, 120), (70, 140, 190), y / 501.0)
+    return (r, g, b, 235)
+
+
+def bmp(path, width, height, pixel):
+    stride = (width * 3 + 3) // 4 * 4
+    data = bytearray()
+    for y in range(height - 1, -1, -1):  # bottom-up
+        row = bytearray()
+        for x in range(width):
+            r, g, b = pixel(x, y)
+            row.extend((b, g, r))
+        row.extend(b"\0" * (stride - len(row)))
+        data.extend(row)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    head = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(data), 0, 0, 14 + len(info))
+    with open(path, "wb") as f:
+        f.write(head + info + data)
+
+
+# The About picture: the letters "ZV" in a blue rounded badge on a magenta
+# ground; the ground (the bottom-right pixel's colour) is drawn see-through.
+GLYPHS = {
+    "Z": ["#######", "     ##", "    ## ", "   ##  ", "  ##   ", " ##    ", "#######"],
+    "V": ["##   ##", "##   ##", "##   ##", " ## ## ", " ## ## ", "  ###  ", "   #   "],
+}
+
+
+def about(x, y):
+    ground = (255, 0, 255)
+    w, h = 48, 20
+    if x < 1 or y < 1 or x > w - 2 or y > h - 2:
+        return ground
+    if (x in (1, w - 2)) and (y in (1, h - 2)):
+        return ground
+    for i, ch in enumerate("ZV"):
+        gx, gy = x - (8 + i * 18), y - 3
+        if 0 <= gy < 14 and 0 <= gx < 14 and GLYPHS[ch][gy // 2][gx // 2] == "#":
+            return (255, 255, 255)
+    return (10, 155, 205)
+
+
+if __name__ == "__main__":
+    png("sheet_background.png", 698, 543, background)
+    png("strip_panel.png", 126, 502, panel)
+    bmp("about.bmp", 48, 20, about)
