@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "flat_test_printer.h"
+#include "framework/module_record.h"
 #include "framework/pdmain.h"
 #include "framework/private_block.h"
 #include "module_library_test_support.h"
@@ -102,6 +103,34 @@ class SheetTest : public ::testing::Test {
     s_doc = reinterpret_cast<PFN_SHEETS>(GetProcAddress(s_module, "DrvDocumentPropertySheets"));
     s_dev = reinterpret_cast<PFN_SHEETS>(GetProcAddress(s_module, "DrvDevicePropertySheets"));
     ASSERT_TRUE(s_doc && s_dev);
+  }
+
+  // Gives the printer the test tabs (ZvTestTabs.DLL) as its second
+  // feature-set module, after a first sheet registered the driver's own.
+  void AddTestTabs(HANDLE h, const char16_t* name) {
+    ASSERT_TRUE(zv::spooler::InstallDriverFiles(
+        kDriver, {std::filesystem::path(ZV_MODULE_DIR) / "ZvTestTabs.DLL"}));
+    Compstui c;
+    DOCUMENTPROPERTYHEADER hdr = DocHeader(h, name, DM_IN_PROMPT);
+    PROPSHEETUI_INFO info = Info(&c, PROPSHEETUI_REASON_INIT, reinterpret_cast<LPARAM>(&hdr));
+    s_doc(&info, reinterpret_cast<LPARAM>(&hdr));
+    info.Reason = PROPSHEETUI_REASON_DESTROY;
+    s_doc(&info, TRUE);
+    ModuleRecord r{};
+    r.dwSize = kModuleRecordSize;
+    std::strncpy(r.szModuleFile, "ZvTestTabs.DLL", sizeof r.szModuleFile - 1);
+    std::strncpy(r.szControlSetClass, "CZvTestTabs", sizeof r.szControlSetClass - 1);
+    r.dwFlags = kModuleFlagActive;
+    r.ullFileVersion = 0x0003000000000000ull;
+    for (int n = 1; n < 10; ++n) {
+      const std::u16string value = u"FeatureSet" + std::u16string(1, static_cast<char16_t>(u'0' + n));
+      DWORD type = 0, needed = 0;
+      if (GetPrinterDataW(h, value.c_str(), &type, nullptr, 0, &needed) == static_cast<DWORD>(ERROR_MORE_DATA))
+        continue;
+      ASSERT_EQ(SetPrinterDataW(h, value.c_str(), REG_BINARY, reinterpret_cast<const BYTE*>(&r), sizeof r),
+                static_cast<DWORD>(ERROR_SUCCESS));
+      return;
+    }
   }
 
   static void TearDownTestSuite() {
