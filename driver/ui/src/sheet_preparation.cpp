@@ -336,7 +336,7 @@ void ResetColorDataSelection(CPrinterData* pd, DEVMODEW* pDevMode) {
   DWORD cb = 0;
   bool bFromUser = bPerUser;
   if (bPerUser) pd->GetUserReg(kColorDataValue, nullptr, &cb);
-  if (bConnection && cb == 0) {
+  if (!bPerUser || (bConnection && cb == 0)) {
     pd->GetPrinterRegData(kColorDataValue, nullptr, &cb);
     bFromUser = false;
   }

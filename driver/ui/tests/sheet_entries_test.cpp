@@ -392,3 +392,57 @@ TEST_F(SheetEntries, TheDocumentCallbackAppliesEveryReason) {
 }
 
 }  // namespace
+
+namespace {
+
+// A printers-folder sheet with an input DEVMODE resets the stored colour
+// selection of "ZVColorData2" when the DEVMODE's colour settings no longer
+// match the selected entry; an application's sheet leaves it.
+TEST_F(SheetEntries, AUserDefaultSheetResetsAColourSelectionThatNoLongerMatches) {
+  struct Case {
+    const char* name;
+    DWORD entryCode;  // the code of entry 3
+    DWORD word412;    // pdMain +412
+    DWORD word612;    // pdMain +612
+    DWORD fMode;
+    DWORD expected;   // both selections afterwards
+  } cases[] = {
+      {"matching entry", 4, 1, 0, DM_IN_PROMPT | DM_IN_BUFFER | DM_USER_DEFAULT, 3},
+      {"another code", 5, 1, 0, DM_IN_PROMPT | DM_IN_BUFFER | DM_USER_DEFAULT, 0},
+      {"colour correction off", 4, 0, 0, DM_IN_PROMPT | DM_IN_BUFFER | DM_USER_DEFAULT, 0},
+      {"a custom adjustment", 4, 1, 7, DM_IN_PROMPT | DM_IN_BUFFER | DM_USER_DEFAULT, 0},
+      {"an application's sheet", 5, 1, 0, DM_IN_PROMPT | DM_IN_BUFFER, 3},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    HANDLE h = AddPrinter(kPrinter);
+    std::vector<BYTE> colour(1728, 0);
+    const DWORD sel = 3;
+    std::memcpy(colour.data(), &sel, 4);
+    std::memcpy(colour.data() + 4, &sel, 4);
+    std::memcpy(colour.data() + 1464 + 4 * 3, &k.entryCode, 4);
+    ASSERT_EQ(SetPrinterDataW(h, u"ZVColorData2", REG_BINARY, colour.data(), 1728), static_cast<DWORD>(ERROR_SUCCESS));
+    DevModeBuffer in;
+    in.PutMain<WORD>(678, 10);  // colour-data mode 10: code 4
+    in.PutMain<DWORD>(412, k.word412);
+    in.PutMain<DWORD>(612, k.word612);
+    Compstui c;
+    DOCUMENTPROPERTYHEADER hdr = DocHeader(h, kPrinter, k.fMode, in.get(), nullptr);
+    PROPSHEETUI_INFO info = Info(&c, PROPSHEETUI_REASON_INIT, reinterpret_cast<LPARAM>(&hdr));
+    ASSERT_EQ(s_doc(&info, reinterpret_cast<LPARAM>(&hdr)), 1);
+    info.Reason = PROPSHEETUI_REASON_DESTROY;
+    EXPECT_EQ(s_doc(&info, TRUE), 1);
+    std::vector<BYTE> stored(1728, 0);
+    DWORD type = 0, needed = 0;
+    ASSERT_EQ(GetPrinterDataW(h, u"ZVColorData2", &type, stored.data(), 1728, &needed), static_cast<DWORD>(ERROR_SUCCESS));
+    DWORD current = 99, kept = 99;
+    std::memcpy(&current, stored.data(), 4);
+    std::memcpy(&kept, stored.data() + 4, 4);
+    EXPECT_EQ(current, k.expected);
+    EXPECT_EQ(kept, k.expected);
+    ClosePrinter(m_handles.back());
+    m_handles.pop_back();
+  }
+}
+
+}  // namespace
