@@ -25,6 +25,7 @@
 #include "telemetry_command.h"
 #include "ui_sample_command.h"
 #include "pdl_settings_command.h"
+#include "properties_command.h"
 #include "platform/error_text.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
@@ -136,6 +137,15 @@ const char* const kUsageTail =
     "        success the output's dmSize, dmDriverExtra and pdMain version; --output\n"
     "        writes its bytes. A file shorter than its dmSize + dmDriverExtra is refused.\n"
     "        Exit code 1 when the driver answers FALSE.\n"
+    "  properties <printer> [--document] [--png <dir>] [--tab <name>]\n"
+    "        The printer's device settings, or with --document its printing\n"
+    "        preferences as the printers folder opens them (a user-default sheet),\n"
+    "        through the driver's sheet. With DISPLAY an X window: OK writes back\n"
+    "        (the printing preferences become the printer's default), Cancel writes\n"
+    "        nothing; --png also writes each page's picture first. Without DISPLAY\n"
+    "        each page is shown and saved as <dir>/page-NN-TITLE.png (default:\n"
+    "        output/ui/<printer>/ in the state folder), then the sheet is cancelled.\n"
+    "        --tab starts on (and pictures only) the page of that title or tab id.\n"
     "  --help\n"
     "        Shows this text.\n"
     "\n"
@@ -690,6 +700,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (command == "pdl-settings") return CmdPdlSettings(args, out, err);
   if (command == "capabilities") return CmdCapabilities(args, out, err);
   if (command == "devmode") return CmdDevMode(args, out, err);
+  if (command == "properties") return CmdProperties(args, out, err);
   if (command == "passthrough") {
     if (args.size() != 3 || (args[2] != "on" && args[2] != "off" && args[2] != "show"))
       return UsageError(err, "passthrough needs a printer name and one of on, off, show.");

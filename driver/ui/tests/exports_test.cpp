@@ -53,7 +53,7 @@ TEST_F(ExportsTest, EveryEntryPointIsFoundByName) {
   EXPECT_TRUE(FreeLibrary(m));
 }
 
-TEST_F(ExportsTest, EntryPointsNotBuiltYetAnswerNotSupported) {
+TEST_F(ExportsTest, TheSheetsCapabilitiesAndEventsAnswerWithoutAPrinterAndTheUpgradeIsNotSupported) {
   HMODULE m = LoadLibraryW(Path().c_str());
   ASSERT_NE(m, nullptr) << zv::loader::LastLoadError();
   PROPSHEETUI_INFO info{};
@@ -70,8 +70,10 @@ TEST_F(ExportsTest, EntryPointsNotBuiltYetAnswerNotSupported) {
   auto docEvent = Find<PFN_DOCEVENT>(m, "DrvDocumentEvent");
   auto upgrade = Find<PFN_UPGRADE>(m, "DrvUpgradePrinter");
   ASSERT_TRUE(doc && dev && caps && docEvent && upgrade);
-  run("DrvDocumentPropertySheets", [&] { return doc(&info, 0); }, ERR_CPSUI_GETLASTERROR);
-  run("DrvDevicePropertySheets", [&] { return dev(&info, 0); }, ERR_CPSUI_GETLASTERROR);
+  // The sheets are built: without a header there is no sheet.
+  EXPECT_EQ(doc(&info, 0), 0);
+  EXPECT_EQ(dev(&info, 0), 0);
+  EXPECT_EQ(dev(nullptr, 0), -1);
   // Device capabilities are answered from printer data: none without a printer.
   EXPECT_EQ(caps(nullptr, nullptr, 1, nullptr, nullptr), GDI_ERROR);
   // The document events are built: an event without a device context fails.

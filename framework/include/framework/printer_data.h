@@ -909,6 +909,15 @@ class CPrinterData : public CApiPrinterData {
   // The print-management port flag (0 after construction).
   BYTE GetQPVPortFlag() const { return m_bQPVPortFlag; }
   void SetQPVPortFlag(BYTE bFlag) { m_bQPVPortFlag = bFlag; }
+  // Set once a printer-data value could not be written (SetPrinterRegData);
+  // never cleared. The sheets and the DEVMODE merge refuse to work on it.
+  bool HasNoRegistryAccess() const { return m_bNoRegistryAccess; }
+  // The write permission Setup gives with bPermission, given later (a
+  // printers-folder sheet closed with OK).
+  void GrantWritePermission() {
+    m_dwState |= kStateWritePermission;
+    m_dwState &= ~kStateNoPermission;
+  }
 
  private:
   // A zero-filled DEVMODE buffer of cb bytes (at least one), or null.
@@ -1251,6 +1260,7 @@ class CPrinterData : public CApiPrinterData {
   std::u16string m_snmpWriteCommunityW = u"public";
   zv::snmp::V3Settings m_snmpV3;
   BYTE m_bQPVPortFlag = 0;
+  bool m_bNoRegistryAccess = false;
 
   // Declared last: runs the constructor steps once every member above is
   // set up, and the destructor steps before any of them goes away.

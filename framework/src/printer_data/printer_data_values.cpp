@@ -202,6 +202,7 @@ bool CPrinterData::SetPrinterRegData(LPCSTR pszValueName, DWORD dwType, LPCVOID 
   if (dwResult != ERROR_SUCCESS) {
     DebugPrint("CPrinterData::SetPrinterRegData(): Error# %d - Could not set the registery data!\n",
                static_cast<int>(dwResult));
+    m_bNoRegistryAccess = true;
     return false;
   }
   return true;

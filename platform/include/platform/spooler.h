@@ -345,6 +345,29 @@ BOOL GetPrinterDriverDirectoryW(LPCWSTR pName, LPCWSTR pEnvironment, DWORD Level
 BOOL EnumPortsW(LPCWSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);
 BOOL EnumPortsA(LPCSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);
 
+// ---- The printer driver's own dialogs ----------------------------------------
+//
+// The driver's configuration file (DRIVER_INFO_2W pConfigFile, loaded from the
+// driver folder for the call) shows and merges DEVMODEs and shows the device
+// settings. A driver without a configuration file has neither: the calls fail
+// with ERROR_NOT_SUPPORTED.
+
+// The printer's DEVMODE work as applications ask for it. hPrinter may be null
+// when pDeviceName names the printer. fMode 0 (or no output DEVMODE) asks for
+// the size the driver's DEVMODE needs, and that is the answer. Otherwise the
+// driver's DrvDocumentPropertySheets merges pDevModeInput (DM_IN_BUFFER) and
+// writes pDevModeOutput (DM_OUT_BUFFER, room for that size): without
+// DM_IN_PROMPT directly (no callback information), answering IDOK; with it
+// through the property sheet (CommonPropertySheetUIW, owner hWnd), answering
+// IDOK or IDCANCEL as the sheet was closed. A negative answer on failure.
+LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, DEVMODEW* pDevModeOutput,
+                         DEVMODEW* pDevModeInput, DWORD fMode);
+// The printer's device settings: the driver's DrvDevicePropertySheets through
+// the property sheet (owner hWnd). A handle without PRINTER_ACCESS_ADMINISTER
+// shows them without the right to change them (DPS_NOPERMISSION). TRUE once
+// the sheet was shown and closed, FALSE when it could not be shown.
+BOOL PrinterProperties(HWND hWnd, HANDLE hPrinter);
+
 // ---- Print jobs -------------------------------------------------------------
 //
 // A printer handle holds at most one open document. StartDocPrinterW makes a

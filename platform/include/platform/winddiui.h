@@ -131,3 +131,46 @@ static_assert(sizeof(DOCEVENT_FILTER) == 20 && offsetof(DOCEVENT_FILTER, cElemen
               offsetof(DOCEVENT_FILTER, aDocEventCall) == 16);
 // The size of a filter with room for n elements.
 constexpr size_t DocEventFilterSize(size_t n) { return offsetof(DOCEVENT_FILTER, aDocEventCall) + n * sizeof(DWORD); }
+
+// The document-properties modes only the driver side sees.
+#ifndef DM_ADVANCED
+#define DM_ADVANCED 0x10
+#endif
+#ifndef DM_NOPERMISSION
+#define DM_NOPERMISSION 0x20
+#endif
+#ifndef DM_USER_DEFAULT
+#define DM_USER_DEFAULT 0x40
+#endif
+
+// What DrvDocumentPropertySheets is handed: the printer, the caller's
+// DEVMODEs and what to do with them (DM_ modes). cbOut is written back with
+// the size of the driver's DEVMODE.
+struct DOCUMENTPROPERTYHEADER {
+  WORD cbSize;
+  WORD Reserved;
+  HANDLE hPrinter;
+  LPWSTR pszPrinterName;
+  DEVMODEW* pdmIn;
+  DEVMODEW* pdmOut;
+  DWORD cbOut;
+  DWORD fMode;
+};
+using PDOCUMENTPROPERTYHEADER = DOCUMENTPROPERTYHEADER*;
+static_assert(sizeof(DOCUMENTPROPERTYHEADER) == 48 && offsetof(DOCUMENTPROPERTYHEADER, hPrinter) == 8 &&
+              offsetof(DOCUMENTPROPERTYHEADER, pszPrinterName) == 16 &&
+              offsetof(DOCUMENTPROPERTYHEADER, pdmIn) == 24 && offsetof(DOCUMENTPROPERTYHEADER, pdmOut) == 32 &&
+              offsetof(DOCUMENTPROPERTYHEADER, cbOut) == 40 && offsetof(DOCUMENTPROPERTYHEADER, fMode) == 44);
+
+// What DrvDevicePropertySheets is handed. DPS_NOPERMISSION: the caller may
+// look at the device settings but not change them.
+#define DPS_NOPERMISSION 0x0001
+struct DEVICEPROPERTYHEADER {
+  WORD cbSize;
+  WORD Flags;
+  HANDLE hPrinter;
+  LPWSTR pszPrinterName;
+};
+using PDEVICEPROPERTYHEADER = DEVICEPROPERTYHEADER*;
+static_assert(sizeof(DEVICEPROPERTYHEADER) == 24 && offsetof(DEVICEPROPERTYHEADER, Flags) == 2 &&
+              offsetof(DEVICEPROPERTYHEADER, hPrinter) == 8 && offsetof(DEVICEPROPERTYHEADER, pszPrinterName) == 16);

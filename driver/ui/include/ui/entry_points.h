@@ -2,12 +2,11 @@
 // them (module/exports.cpp) under the names the spooler and the graphics
 // engine look up. Each runs inside a trace scope.
 //
-// Not built yet, each logging its call and answering the caller's "not
-// supported" (last error ERROR_NOT_SUPPORTED): the two property sheets (-1).
-// Device capabilities answer from the printer's data (capabilities.h); the
-// document events are ui/document_events.h; DEVMODE conversion and job query
-// are ui/convert_devmode.h. Printer and driver events answer TRUE and change
-// nothing; a printer upgrade answers FALSE.
+// The property sheets are in ui/sheet.h, device capabilities answer from the
+// printer's data (capabilities.h), the document events are
+// ui/document_events.h, DEVMODE conversion and job query
+// ui/convert_devmode.h. Printer and driver events answer TRUE and change
+// nothing; a printer upgrade answers FALSE (ERROR_NOT_SUPPORTED).
 #pragma once
 
 #include "platform/compstui.h"

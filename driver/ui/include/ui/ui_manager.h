@@ -45,6 +45,8 @@ struct SheetRecord {
   WCHAR szTitles[kSheetMaxPages][kSheetTitleChars];
   BYTE bApplicationSheet;
   DWORD dwTabIds[kSheetMaxPages];
+  // The dialog template every page of the sheet is made from.
+  WORD wPageTemplate;
 };
 
 // The UI manager's record of one property page.

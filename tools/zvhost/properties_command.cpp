@@ -1,0 +1,312 @@
+#include "properties_command.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "framework/printer_data.h"
+#include "framework/printer_setup.h"
+#include "platform/clock.h"
+#include "platform/commctrl_tab.h"
+#include "platform/devmode.h"
+#include "platform/hooks.h"
+#include "platform/msgbox.h"
+#include "platform/prsht.h"
+#include "platform/spooler.h"
+#include "platform/state.h"
+#include "platform/strings.h"
+#include "platform/threads.h"
+#include "platform/ui_present.h"
+#include "platform/ui_test.h"
+#include "platform/winddiui.h"
+#include "platform/winuser.h"
+#include "ui_sample.h"
+
+namespace zvhost {
+namespace {
+
+int Usage(std::ostream& err, const std::string& message) {
+  err << "zvhost: " << message << "\nTry 'zvhost --help'.\n";
+  return kExitUsage;
+}
+
+// What happens once the sheet has come up: the start page, the pictures and,
+// headless, Cancel.
+struct SheetRun {
+  std::optional<std::filesystem::path> dir;  // the pictures' folder
+  std::u16string tab;                        // --tab, resolved to a caption when it was a tab id
+  std::u16string tabAsGiven;
+  bool headless = true;
+  bool shown = false;
+  bool unknownTab = false;
+  std::vector<std::u16string> titles;
+  std::vector<std::filesystem::path> written;
+  std::string error;
+  HWND helper = nullptr;
+  HHOOK hook = nullptr;
+};
+SheetRun* g_run = nullptr;
+constexpr UINT kSheetShown = WM_APP + 51;
+
+LRESULT SheetHook(int code, WPARAM w, LPARAM l) {
+  if (g_run && code == HCBT_ACTIVATE && !g_run->shown && reinterpret_cast<HWND>(w) != g_run->helper) {
+    g_run->shown = true;
+    PostMessageW(g_run->helper, kSheetShown, w, 0);
+  }
+  return CallNextHookEx(g_run ? g_run->hook : nullptr, code, w, l);
+}
+
+std::vector<std::u16string> TabTitles(HWND sheet) {
+  std::vector<std::u16string> titles;
+  HWND tab = PropSheet_GetTabControl(sheet);
+  if (!tab) return titles;
+  const int n = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    WCHAR text[260] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 259;
+    SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    titles.emplace_back(text);
+  }
+  return titles;
+}
+
+void OnSheetShown(HWND sheet) {
+  SheetRun& run = *g_run;
+  zv::ui::PumpUntilIdle();
+  run.titles = TabTitles(sheet);
+  int start = -1;
+  if (!run.tab.empty()) {
+    for (size_t i = 0; i < run.titles.size(); ++i)
+      if (run.titles[i] == run.tab) start = static_cast<int>(i);
+    if (start < 0) {
+      run.unknownTab = true;
+      PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
+      return;
+    }
+  }
+  if (run.dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(*run.dir, ec);
+    for (size_t i = 0; i < run.titles.size(); ++i) {
+      if (start >= 0 && static_cast<int>(i) != start) continue;
+      zv::ui::SelectSheetPage(sheet, static_cast<int>(i));
+      zv::ui::PumpUntilIdle();
+      const std::filesystem::path file = *run.dir / PagePictureName(static_cast<int>(i) + 1, run.titles[i]);
+      std::string error;
+      if (WriteSamplePng(sheet, file, &error))
+        run.written.push_back(file);
+      else if (run.error.empty())
+        run.error = file.string() + ": " + error;
+    }
+  }
+  if (start >= 0) zv::ui::SelectSheetPage(sheet, start);
+  else if (run.dir && !run.titles.empty()) zv::ui::SelectSheetPage(sheet, 0);
+  zv::ui::PumpUntilIdle();
+  if (run.headless) PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
+}
+
+LRESULT HelperProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == kSheetShown && g_run) {
+    OnSheetShown(reinterpret_cast<HWND>(w));
+    return 0;
+  }
+  return DefWindowProcW(h, msg, w, l);
+}
+
+std::string FolderNameOf(const std::string& printer) {
+  std::string s;
+  for (char c : printer) s.push_back((std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_') ? c : '_');
+  return s;
+}
+
+std::string Join(const std::vector<std::u16string>& titles) {
+  std::string s;
+  for (const std::u16string& t : titles) s += (s.empty() ? "\"" : ", \"") + zv::Utf16ToUtf8(t) + "\"";
+  return s.empty() ? "none" : s;
+}
+
+// The printer's default DEVMODE (a copy), empty when it has none.
+std::vector<BYTE> DefaultDevMode(HANDLE h) {
+  DWORD cb = 0;
+  GetPrinterW(h, 2, nullptr, 0, &cb);
+  std::vector<BYTE> info(cb ? cb : 1);
+  if (!cb || !GetPrinterW(h, 2, info.data(), cb, &cb)) return {};
+  const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+  if (!p2->pDevMode) return {};
+  const BYTE* p = reinterpret_cast<const BYTE*>(p2->pDevMode);
+  const size_t n = static_cast<size_t>(p2->pDevMode->dmSize) + p2->pDevMode->dmDriverExtra;
+  if (p < info.data() || p + n > info.data() + info.size()) return {};
+  return std::vector<BYTE>(p, p + n);
+}
+
+bool StoreDefaultDevMode(HANDLE h, DEVMODEW* pDevMode) {
+  DWORD cb = 0;
+  GetPrinterW(h, 2, nullptr, 0, &cb);
+  std::vector<BYTE> info(cb ? cb : 1);
+  if (!cb || !GetPrinterW(h, 2, info.data(), cb, &cb)) return false;
+  auto* p2 = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
+  p2->pDevMode = pDevMode;
+  return SetPrinterW(h, 2, info.data(), 0) != FALSE;
+}
+
+}  // namespace
+
+std::string PagePictureName(int nPosition, const std::u16string& title) {
+  std::string name = "page-";
+  if (nPosition < 10) name += "0";
+  name += std::to_string(nPosition) + "-";
+  for (char16_t c : title) {
+    const bool keep = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' ||
+                      c == u'_';
+    name.push_back(keep ? static_cast<char>(c) : '_');
+  }
+  return name + ".png";
+}
+
+int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::string printer, tab;
+  std::optional<std::filesystem::path> png;
+  bool document = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--document") {
+      document = true;
+    } else if (a == "--png") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return Usage(err, "--png needs a folder.");
+      png = std::filesystem::path(args[++i]);
+    } else if (a == "--tab") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return Usage(err, "--tab needs a page title or tab id.");
+      tab = args[++i];
+    } else if (printer.empty() && !a.empty() && a[0] != '-') {
+      printer = a;
+    } else {
+      return Usage(err, "properties does not know '" + a + "'.");
+    }
+  }
+  if (printer.empty()) return Usage(err, "properties needs a printer name.");
+  const char* display = std::getenv("DISPLAY");
+  const bool window = display && *display;
+  const bool defaultFolder = !window && !png;
+  if (defaultFolder) png = zv::state::Folder() / "output" / "ui" / FolderNameOf(printer);
+
+  std::u16string name = zv::Utf8ToUtf16(printer);
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterW(name.c_str(), &h, &all) && !OpenPrinterW(name.c_str(), &h, nullptr)) {
+    err << "zvhost: there is no printer \"" << printer << "\".\n";
+    return kExitFailed;
+  }
+  struct Closer {
+    HANDLE h;
+    ~Closer() { ClosePrinter(h); }
+  } closer{h};
+
+  SheetRun run;
+  run.dir = png;
+  run.headless = !window;
+  run.tabAsGiven = zv::Utf8ToUtf16(tab);
+  run.tab = run.tabAsGiven;
+  bool printManagement = false;
+  {
+    // A tab id names the page by its title, as the sheet's titles are made.
+    CPrinterData pd;
+    if (pd.Setup(h, name.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false)) {
+      if (!tab.empty() && tab.find_first_not_of("0123456789") == std::string::npos && tab.size() < 10) {
+        WCHAR title[400] = {};
+        if (pd.GetString(static_cast<UINT>(std::stoul(tab)), title, 400, nullptr, false) > 0) run.tab = title;
+      }
+      const PRINTER_SETUP* pSetup = pd.GetPrinterSetup();
+      printManagement = pSetup && pSetup->bInstallVqpm && pSetup->bVqpm;
+    }
+  }
+
+  std::optional<zv::clock::ScopedManualClock> still;
+  if (!window) still.emplace();
+  std::string error;
+  if (window && !zv::ui::StartX11Presenter(nullptr, &error)) {
+    err << "zvhost: cannot show the sheet on the display " << display << ": " << error << "\n";
+    return kExitFailed;
+  }
+  g_run = &run;
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &HelperProc;
+  wc.lpszClassName = u"ZvPropertiesSheetHelper";
+  RegisterClassW(&wc);
+  run.helper =
+      CreateWindowExW(0, u"ZvPropertiesSheetHelper", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  run.hook = SetWindowsHookExW(WH_CBT, &SheetHook, nullptr, GetCurrentThreadId());
+  if (window)
+    out << "The " << (document ? "printing preferences" : "device settings") << " of \"" << printer
+        << "\" are shown on " << display << ".\n"
+        << std::flush;
+
+  int code = kExitOk;
+  bool ok = false;
+  std::vector<BYTE> result;
+  if (document) {
+    std::vector<BYTE> in = DefaultDevMode(h);
+    const LONG cb = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
+    if (cb <= 0) {
+      err << "zvhost: the driver of \"" << printer << "\" has no printing preferences.\n";
+      code = kExitFailed;
+    } else {
+      result.assign(static_cast<size_t>(cb), 0);
+      const DWORD fMode = DM_IN_PROMPT | DM_OUT_BUFFER | DM_USER_DEFAULT | (in.empty() ? 0u : DM_IN_BUFFER);
+      const LONG answer = DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(result.data()),
+                                              in.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(in.data()), fMode);
+      if (answer < 0) {
+        err << "zvhost: the printing preferences of \"" << printer << "\" cannot be shown.\n";
+        code = kExitFailed;
+      }
+      ok = answer == IDOK;
+    }
+  } else if (!PrinterProperties(nullptr, h)) {
+    err << "zvhost: the device settings of \"" << printer << "\" cannot be shown.\n";
+    code = kExitFailed;
+  }
+  if (run.hook) UnhookWindowsHookEx(run.hook);
+  if (run.helper) DestroyWindow(run.helper);
+  g_run = nullptr;
+  zv::ui::PumpUntilIdle();
+  if (window) zv::ui::StopX11Presenter();
+  if (code != kExitOk) return code;
+
+  if (!run.shown) {
+    if (printManagement)
+      out << "The sheet of \"" << printer << "\" was stopped: the print-management login is not available.\n";
+    else
+      out << "The sheet of \"" << printer << "\": the printer's modules offer no page for this sheet.\n";
+    return kExitOk;
+  }
+  if (run.unknownTab) {
+    err << "zvhost: the sheet has no page \"" << tab << "\"; its pages: " << Join(run.titles) << ".\n";
+    return kExitUsage;
+  }
+  if (run.dir) {
+    for (const std::filesystem::path& file : run.written) out << "Page picture: " << file.string() << "\n";
+    if (!run.error.empty()) {
+      err << "zvhost: cannot write the picture " << run.error << "\n";
+      code = kExitFailed;
+    } else if (defaultFolder) {
+      out << "The pictures are in " << run.dir->string() << "\n";
+    }
+  }
+  if (document && ok) {
+    if (StoreDefaultDevMode(h, reinterpret_cast<DEVMODEW*>(result.data()))) {
+      out << "The printing preferences of \"" << printer << "\" are saved as its default.\n";
+    } else {
+      err << "zvhost: the printing preferences of \"" << printer << "\" cannot be saved.\n";
+      code = kExitFailed;
+    }
+  }
+  return code;
+}
+
+}  // namespace zvhost

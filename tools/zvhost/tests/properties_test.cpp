@@ -1,0 +1,113 @@
+// `zvhost properties`: the demo printer's sheets without a display (no module
+// offers pages yet), the names of the page pictures, and the command's errors.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include <filesystem>
+
+#include "host_run.h"
+#include "platform/fs.h"
+#include "platform/spooler.h"
+#include "own_state_folder.h"
+#include "properties_command.h"
+
+using hosttest::Host;
+using hosttest::Result;
+
+namespace {
+
+class ZvHostProperties : public zvtest::OwnStateFolder {
+ protected:
+  void SetUp() override {
+    OwnStateFolder::SetUp();
+    if (const char* d = std::getenv("DISPLAY")) display_ = d;
+    unsetenv("DISPLAY");
+  }
+  void TearDown() override {
+    if (display_) setenv("DISPLAY", display_->c_str(), 1);
+    OwnStateFolder::TearDown();
+  }
+  std::optional<std::string> display_;
+};
+
+TEST_F(ZvHostProperties, BothSheetsOfTheDemoPrinterAndTheErrors) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"properties", "Morvade Demo Printer"},
+        std::vector<std::string>{"properties", "Morvade Demo Printer", "--document"}}) {
+    const Result r = Host(args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("the printer's modules offer no page for this sheet"), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(Host({"properties"}).code, 2);
+  EXPECT_EQ(Host({"properties", "Morvade Demo Printer", "--bogus"}).code, 2);
+  EXPECT_EQ(Host({"properties", "Morvade Demo Printer", "--tab"}).code, 2);
+  const Result unknown = Host({"properties", "No Such Printer", "--document"});
+  EXPECT_EQ(unknown.code, 1);
+  EXPECT_NE(unknown.err.find("No Such Printer"), std::string::npos) << unknown.err;
+  EXPECT_NE(Host({"--help"}).out.find("properties <printer> [--document] [--png <dir>] [--tab <name>]"),
+            std::string::npos);
+}
+
+// The demo printer with the test tabs as a second feature-set module.
+void AddTestTabs() {
+  const std::filesystem::path folder = zv::fs::ToHostPath(zv::spooler::DriverDirectory());
+  std::filesystem::copy_file(std::filesystem::path(ZV_TEST_MODULE_DIR) / "ZvTestTabs.DLL", folder / "ZvTestTabs.DLL",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::string hex = "a0000000";
+  auto text = [&](const std::string& s, size_t width) {
+    static const char* digits = "0123456789abcdef";
+    for (size_t i = 0; i < width; ++i) {
+      const unsigned char c = i < s.size() ? static_cast<unsigned char>(s[i]) : 0;
+      hex += digits[c >> 4];
+      hex += digits[c & 15];
+    }
+  };
+  text("ZvTestTabs.DLL", 32);
+  text("", 64);
+  text("CZvTestTabs", 32);
+  hex += "00000000" "00010000" "00000000" "0000000000000300" "00000000" "00000000";
+  ASSERT_EQ(hex.size(), 320u);
+  const Result r = Host({"set-data", "Morvade Demo Printer", "FeatureSet2", "--hex", hex});
+  ASSERT_EQ(r.code, 0) << r.err;
+}
+
+TEST_F(ZvHostProperties, EachPageOfTheTestTabsBecomesAPicture) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  AddTestTabs();
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zv-properties-test";
+  std::filesystem::remove_all(dir);
+  const Result doc = Host({"properties", "Morvade Demo Printer", "--document", "--png", dir.string()});
+  EXPECT_EQ(doc.code, 0) << doc.err;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "page-01-Basic.png")) << doc.out;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "page-02-Layout.png")) << doc.out;
+  const Result dev = Host({"properties", "Morvade Demo Printer", "--png", (dir / "device").string()});
+  EXPECT_EQ(dev.code, 0) << dev.err;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "device" / "page-01-Device.png")) << dev.out;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "device" / "page-02-Render.png")) << dev.out;
+  // --tab by tab id: that page only, under its position.
+  const Result one = Host({"properties", "Morvade Demo Printer", "--document", "--tab", "6001", "--png",
+                           (dir / "one").string()});
+  EXPECT_EQ(one.code, 0) << one.err;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "one" / "page-02-Layout.png"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "one" / "page-01-Basic.png"));
+  const Result unknown = Host({"properties", "Morvade Demo Printer", "--document", "--tab", "Nope"});
+  EXPECT_EQ(unknown.code, 2);
+  EXPECT_NE(unknown.err.find("\"Basic\", \"Layout\""), std::string::npos) << unknown.err;
+  // Without --png the pictures go to the state folder, and the command says where.
+  const Result state = Host({"properties", "Morvade Demo Printer", "--document"});
+  EXPECT_EQ(state.code, 0) << state.err;
+  EXPECT_NE(state.out.find("The pictures are in "), std::string::npos) << state.out;
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ZvHostPropertiesNames, PagePicturesKeepLettersDigitsDashAndUnderscore) {
+  EXPECT_EQ(zvhost::PagePictureName(2, u"Quick Print"), "page-02-Quick_Print.png");
+  EXPECT_EQ(zvhost::PagePictureName(1, u"Basic"), "page-01-Basic.png");
+  EXPECT_EQ(zvhost::PagePictureName(12, u"a-b_c/d.e\u00e9"), "page-12-a-b_c_d_e_.png");
+}
+
+}  // namespace
