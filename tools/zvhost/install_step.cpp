@@ -42,7 +42,6 @@ constexpr const char* kDriverModules[] = {
     "vqDiscover.dll",                                                // the SNMP library
     "VQRc60_ENU.dll",  // the user-interface resource module: templates, texts, pictures
     "VQPLSWIP.DLL",  // the IPv6 address library, loaded by full path from the driver folder
-    "VQUU84RE.DLL",  // the printer-interface library: the driver's configuration file
 };
 
 // Whether the printer's driver is installed.
