@@ -158,6 +158,11 @@ class SheetTest : public ::testing::Test {
       std::memcpy(setup.data() + 4, &version, 4);
       if (setSetup) setSetup(setup.data());
       EXPECT_EQ(SetPrinterDataW(h, u"Setup", REG_BINARY, setup.data(), size), static_cast<DWORD>(ERROR_SUCCESS));
+    } else {
+      // Adding the printer ran the library's first install: take its setup
+      // record and marker away again, as for a printer set up before it.
+      DeletePrinterDataW(h, u"Setup");
+      DeletePrinterDataW(h, u"UMDriverInstalled");
     }
     m_handles.push_back(h);
     return h;
