@@ -281,6 +281,8 @@ class CJSACT {
   bool SaveData(bool bForce);
 
   // ---- Device model detection and the supported-model list
+  // The printer's SNMP communities and v3 settings into the object.
+  void ReadSnmpSettings();
   bool DetectOwnModel();
   bool DetectColorModel();
   bool IsModelInSupportList(LPCWSTR pszModelName);

@@ -85,6 +85,12 @@ std::string Ask(const Library& lib, bool bV3, const SnmpSettings& s, const std::
 
 }  // namespace
 
+void CJSACT::ReadSnmpSettings() {
+  if (!m_pPrinterData) return;
+  zv::autoconfig::ReadSnmpCommunities(m_pPrinterData, &m_snmp);
+  zv::autoconfig::ReadSnmpV3Settings(m_pPrinterData, &m_snmp);
+}
+
 bool CJSACT::DetectOwnModel() {
   if (!m_pPrinterData) return false;
   const std::string host = DeviceHost(true);
@@ -142,8 +148,15 @@ bool CJSACT::IsModelInSupportList(LPCWSTR pszModelName) {
     m_pPrinterData->SetUniversalOwnDevice(false);
     return false;
   }
-  // The list's one walk; it records "UniversalSupportedDevice".
-  return pData->CheckUniversalSupportedModel(pszModelName);
+  CHAR szModel[16384];
+  CopyString(szModel, pszModelName ? pszModelName : u"");
+  bool bFound = false;
+  if (!pData->FindModelLineExact(szModel, &bFound)) {
+    m_pPrinterData->SetUniversalSupportedDevice(false);
+    return false;
+  }
+  m_pPrinterData->SetUniversalSupportedDevice(bFound);
+  return bFound;
 }
 
 INT CJSACT::ReadListLine(HANDLE hFile, LPSTR pszBuffer, INT nSize) {

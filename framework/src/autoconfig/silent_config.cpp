@@ -83,8 +83,7 @@ bool CJSACT::SilentAutoConfig(bool bForce, bool bLocalSystem) {
 
   // Step 2: the universal driver asks the device itself first.
   if (bUniversal) {
-    ac::ReadSnmpCommunities(m_pPrinterData, &m_snmp);
-    ac::ReadSnmpV3Settings(m_pPrinterData, &m_snmp);
+    ReadSnmpSettings();
     m_szModelName[0] = '\0';
     if (DetectOwnModel() && !(m_pPrinterData->IsUniversalDriverOff() && m_pPrinterData->GetDeviceConfigOnce())) {
       if (!IsModelInSupportList(zv::Utf8ToUtf16(m_szModelName).c_str()))
