@@ -196,3 +196,29 @@ TEST_F(ModelDetect, ALineReachingTheBufferEndsTheReading) {
 }
 
 }  // namespace
+
+namespace {
+
+// The universal driver's silent run for a model without tool support: the
+// detections are stored, the run fails and SaveData saves nothing.
+TEST_F(ModelDetect, AUniversalModelWithoutToolSupportStoresTheDetectionsOnly) {
+  SnmpdServer agent;
+  ZV_START_SNMPD(agent, kCommunity, Device("21"));
+  OnPort(zv::Utf8ToUtf16(agent.Address()));
+  Store(u"<SNMPVersion>v1v2c</SNMPVersion><ReadCommunity>" + Enciphered(u"site-ro") + u"</ReadCommunity>");
+  pd_->setup.dwInstalledOptions = 0x6;
+  CJSACT act(pd_.get());
+  EXPECT_FALSE(act.Init()) << "no tool support";
+  EXPECT_FALSE(act.SilentAutoConfig(true, false));
+  DWORD v = 0, cb = sizeof(v);
+  ASSERT_TRUE(pd_->GetPrinterRegData("UniversalDriverColorMode", &v, &cb));
+  EXPECT_EQ(v, 1u) << "colour device";
+  cb = sizeof(v);
+  ASSERT_TRUE(pd_->GetPrinterRegData("UniversalMorvadeDevice", &v, &cb));
+  EXPECT_EQ(v, 1u) << "own device";
+  const DWORD before = pd_->setup.dwInstalledOptions;
+  EXPECT_TRUE(act.SaveData(true));
+  EXPECT_EQ(pd_->setup.dwInstalledOptions, before);
+}
+
+}  // namespace

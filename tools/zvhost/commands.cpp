@@ -107,6 +107,16 @@ const char* const kUsageTail =
     "        TCP/IP port of that address. Shows the tool's command line (without\n"
     "        community, user or password), its findings, each device option's state\n"
     "        and what was saved; exit 1 when nothing could be saved.\n"
+    "  modules <name>\n"
+    "        Lists the printer's module records (FeatureSet, PDL, Render).\n"
+    "  add-module <name> <module file>\n"
+    "        Copies the module file into the driver folder, lists it among the\n"
+    "        driver's files and runs the module's install command (601); plug-ins\n"
+    "        install themselves through the driver's plug-in installer. Shows the\n"
+    "        status and the module's state.\n"
+    "  remove-module <name> <module file name>\n"
+    "        Runs the module's remove command (602) and shows the status and the\n"
+    "        module's state (903: not installed).\n"
     "  demo [--model <model file>]\n"
     "        Installs the driver with its model file and the demo printers (once):\n"
     "        \"Morvade Demo Printer\" prints the PostScript-compatible language,\n"
@@ -685,6 +695,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (command == "settings") return CmdSettings(args, out, err);
   if (command == "detect") return CmdDetect(args, out, err);
   if (command == "autoconfig") return CmdAutoconfig(args, out, err);
+  if (command == "modules") return CmdModules(args, out, err);
+  if (command == "add-module") return CmdAddModule(args, out, err);
+  if (command == "remove-module") return CmdRemoveModule(args, out, err);
   if (command == "ticket") return CmdTicket(args, out, err);
   if (command == "telemetry") return CmdTelemetry(args, out, err);
   if (command == "ui-sample") return CmdUiSample(args, out, err);

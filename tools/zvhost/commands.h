@@ -31,4 +31,11 @@ int CmdModel(const std::vector<std::string>& args, std::ostream& out, std::ostre
 // first, when one is given).
 int CmdAutoconfig(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// `zvhost modules <printer>`, `add-module <printer> <file>`, `remove-module
+// <printer> <file>`: the printer's module records, and a module installed or
+// removed through its install (601) and remove (602) commands.
+int CmdModules(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int CmdAddModule(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int CmdRemoveModule(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 }  // namespace zvhost
