@@ -6,14 +6,19 @@
 #include <memory>
 #include <vector>
 
-#include "framework/context_help.h"
+#include "framework/ui/dialog_helpers.h"
 #include "printer_data_model_test_support.h"
 #include "printer_data_test_printers.h"
 #include "platform/settings.h"
 #include "platform/spooler.h"
+#include "platform/loader.h"
+#include "platform/wingdi.h"
 #include "platform/winuser.h"
 
 namespace {
+
+using zv::ui::AdjustDialogLayout;
+using zv::ui::AdjustDialogLayoutFor;
 
 // A dialog window with child controls of the given ids, each 100 x 20 at
 // (10, 30 * n).
@@ -107,6 +112,39 @@ TEST(DialogLayout, TheLanguageIsTheSetupOverrideOrThePrinterDatas) {
   }
   pd.reset();
   zv::spooler::DeletePrinter(std::u16string_view(pdtest::kLocalPrinter));
+}
+
+}  // namespace
+
+namespace {
+
+// The resource module's "PNGS" picture 32100 (48 x 48) into a bitmap and its
+// corner-colour mask.
+TEST(DialogPictures, APngPictureAndItsCornerMask) {
+  ASSERT_TRUE(zv::spooler::AddPrinterDriver(u"Picture Driver", u"D.DLL", u"D.XML", u"U.DLL", {}));
+  ASSERT_TRUE(zv::spooler::InstallDriverFiles(u"Picture Driver", {ZV_FW_UIRESMODULE_PATH}));
+  HMODULE h = LoadLibraryW((zv::spooler::DriverDirectory() + u"\\VQRc60_ENU.dll").c_str());
+  ASSERT_NE(h, nullptr);
+  HBITMAP bmp = zv::ui::LoadPngAsBitmap(h, 32100);
+  ASSERT_NE(bmp, nullptr);
+  BITMAP bm{};
+  ASSERT_TRUE(GetObjectW(bmp, sizeof(bm), &bm));
+  EXPECT_EQ(bm.bmWidth, 48);
+  EXPECT_EQ(bm.bmHeight, 48);
+  HBITMAP mask = zv::ui::CreateMaskFromCorner(bmp);
+  ASSERT_NE(mask, nullptr);
+  BITMAP mm{};
+  ASSERT_TRUE(GetObjectW(mask, sizeof(mm), &mm));
+  EXPECT_EQ(mm.bmWidth, 48);
+  EXPECT_EQ(mm.bmHeight, 48);
+  EXPECT_EQ(mm.bmBitsPixel, 1);
+  DeleteObject(mask);
+  DeleteObject(bmp);
+  EXPECT_EQ(zv::ui::LoadPngAsBitmap(h, 32199), nullptr) << "no such picture";
+  EXPECT_EQ(zv::ui::LoadPngAsBitmap(h, 101), nullptr);
+  EXPECT_EQ(zv::ui::CreateMaskFromCorner(nullptr), nullptr);
+  FreeLibrary(h);
+  zv::spooler::DeletePrinterDriver(u"Picture Driver");
 }
 
 }  // namespace

@@ -42,15 +42,3 @@ class CContextHelp {
   bool m_bEnabled = true;
   CHAR m_szChmName[13] = {};
 };
-
-// ---- Layout corrections of the selection dialogs ------------------------------
-
-// Moves and resizes the fixed controls of a selection dialog or page
-// (templates 829 host dialog, 830 Search Printer, 831 Recently Used, 832
-// Options, 833 Favorites, 834 Save dialog) for the UI languages whose texts
-// do not fit the English layout: the setup record's language override when
-// it is on, else the printer data's language (its low byte). Controls the
-// window lacks are skipped.
-void AdjustDialogLayout(HWND hWnd, INT nTemplate, CApiPrinterData* pPrinterData);
-// The same for a language given.
-void AdjustDialogLayoutFor(HWND hWnd, INT nTemplate, BYTE bLanguage, bool bVista);

@@ -1,12 +1,15 @@
-// Per-language layout corrections of the printer selection dialogs: one
-// table of operations by template and language.
+// Per-language layout corrections of the printer selection dialogs (one
+// table of operations by template and language) and their pictures.
 #include <cstddef>
+#include <vector>
 
-#include "framework/context_help.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
 #include "framework/ui/dialog_helpers.h"
+#include "platform/resources.h"
 #include "platform/version.h"
+#include "platform/wingdi.h"
+#include "platform/ximage.h"
 
 namespace {
 
@@ -78,6 +81,8 @@ constexpr Layout kLayouts[] = {
 
 }  // namespace
 
+namespace zv::ui {
+
 void AdjustDialogLayoutFor(HWND hWnd, INT nTemplate, BYTE bLanguage, bool bVista) {
   for (const Layout& l : kLayouts) {
     if (l.nTemplate != nTemplate || l.bLanguage != bLanguage) continue;
@@ -99,3 +104,49 @@ void AdjustDialogLayout(HWND hWnd, INT nTemplate, CApiPrinterData* pPrinterData)
   if (const PRINTER_SETUP* s = pPrinterData->GetPrinterSetup(); s && s->bUserSetChange) dwLanguage = s->dwUserLangID;
   AdjustDialogLayoutFor(hWnd, nTemplate, static_cast<BYTE>(dwLanguage & 0xFF), zv::version::Current().major >= 6);
 }
+
+}  // namespace zv::ui
+
+// ---- Pictures -------------------------------------------------------------------
+
+namespace zv::ui {
+
+HBITMAP LoadPngAsBitmap(HMODULE hModule, UINT uPictureId) {
+  HRSRC hRes = FindResourceW(hModule, MAKEINTRESOURCEW(uPictureId), u"PNGS");
+  if (!hRes) return nullptr;
+  CxImage image;
+  if (!image.LoadResource(hRes, CXIMAGE_FORMAT_PNG, hModule) || !image.IsValid()) return nullptr;
+  return image.MakeBitmap(nullptr);
+}
+
+HBITMAP CreateMaskFromCorner(HBITMAP hBitmap) {
+  if (!hBitmap) return nullptr;
+  BITMAP bm{};
+  if (!GetObjectW(hBitmap, sizeof(bm), &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0) return nullptr;
+  HDC hdc = CreateCompatibleDC(nullptr);
+  if (!hdc) {
+    DeleteObject(hBitmap);
+    return nullptr;
+  }
+  // The pixels bottom-up in 32 bits: the first one read is the bottom-left.
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = bm.bmWidth;
+  bi.bmiHeader.biHeight = bm.bmHeight;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  std::vector<DWORD> pixels(static_cast<size_t>(bm.bmWidth) * static_cast<size_t>(bm.bmHeight));
+  if (!GetDIBits(hdc, hBitmap, 0, static_cast<UINT>(bm.bmHeight), pixels.data(), &bi, DIB_RGB_COLORS)) {
+    DeleteDC(hdc);
+    DeleteObject(hBitmap);
+    return nullptr;
+  }
+  const DWORD first = pixels[0];
+  const COLORREF key = RGB((first >> 16) & 0xFF, (first >> 8) & 0xFF, first & 0xFF);
+  HBITMAP hMask = CreateBitmapMask(hdc, hBitmap, key, false);
+  DeleteDC(hdc);
+  return hMask;
+}
+
+}  // namespace zv::ui

@@ -175,4 +175,24 @@ bool IsExtendedScriptText(LPCSTR pszUtf8, WORD wExtScriptLogin, size_t nMaxChars
 INT ValidateEmailAddress(LPCWSTR pszAddress, UINT uCodePage);
 INT ValidateEmailAddress2(LPCWSTR pszAddress, UINT uCodePage);
 
+// ---- Layout and pictures of the printer selection dialogs ---------------------
+
+// Moves and resizes the fixed controls of a selection dialog or page
+// (templates 829 host dialog, 830 Search Printer, 831 Recently Used, 832
+// Options, 833 Favorites, 834 Save dialog) for the UI languages whose texts
+// do not fit the English layout: the setup record's language override when
+// it is on, else the printer data's language (its low byte). Controls the
+// window lacks are skipped.
+void AdjustDialogLayout(HWND hWnd, INT nTemplate, CApiPrinterData* pPrinterData);
+// The same for a language given; bVista: the changes of Windows Vista on.
+void AdjustDialogLayoutFor(HWND hWnd, INT nTemplate, BYTE bLanguage, bool bVista);
+// The "PNGS" picture of the module decoded into a bitmap the caller owns;
+// null when it is missing or cannot be decoded.
+HBITMAP LoadPngAsBitmap(HMODULE hModule, UINT uPictureId);
+// The 1-bit mask of the bitmap's bottom-left pixel colour (CreateBitmapMask
+// with the copy flag clear: those pixels turn black in the bitmap). When no
+// memory DC or pixel buffer can be had the bitmap is deleted and the result
+// is null.
+HBITMAP CreateMaskFromCorner(HBITMAP hBitmap);
+
 }  // namespace zv::ui
