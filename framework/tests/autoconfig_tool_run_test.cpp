@@ -54,6 +54,12 @@ class ToolRun : public actest::ToolRunFixture {
     ASSERT_TRUE(zv::spooler::AddPrinter(printer, pdtest::kDriverName, port));
     Open(m, 0, 0, printer.c_str());
   }
+  // The tool's waiting box, when the tool takes longer than the run's first
+  // look, stays open until the run takes it down.
+  static void StayOpen() {
+    zv::msgbox::Clear();
+    zv::msgbox::ScriptAnswers({zv::msgbox::kStayOpen});
+  }
   std::unique_ptr<ScopedEnv> noSnmp_;
   std::vector<std::u16string> added_;
 };
@@ -94,6 +100,7 @@ TEST_F(ToolRun, TheToolReadsEachPortKindsDeviceSegment) {
     if (c.keyValue) SetMonitorText(c.keyMonitor, c.port, c.keyValue, c.keyText);
     std::filesystem::remove(record_);
     CJSACT act(pd_.get());
+    StayOpen();
     EXPECT_TRUE(act.RunJACT(false, false, false, u"", u"", 0));
     const auto runs = Records();
     ASSERT_EQ(runs.size(), 1u);
@@ -121,6 +128,7 @@ TEST_F(ToolRun, TheCommunityOfTheSettingsReachesEveryPrintersLine) {
   SetTcpAddress(u"127.0.0.1:1161");
   SetCommunity(u"site-ro");
   CJSACT act(pd_.get());
+  StayOpen();
   EXPECT_TRUE(act.RunJACT(false, false, false, u"", u"", 0));
   const auto runs = Records();
   ASSERT_EQ(runs.size(), 1u);
@@ -131,6 +139,7 @@ TEST_F(ToolRun, AQuoteInThePrintersNameIsEscapedForTheTool) {
   const std::u16string printer = u"Quote \"Q\" Laser";
   OnPort(u"USB002", u"USB Monitor", u"Virtual printer port for USB", actest::NewerToolModel(), printer);
   CJSACT act(pd_.get());
+  StayOpen();
   EXPECT_TRUE(act.RunJACT(false, false, false, u"", u"", 0));
   const auto runs = Records();
   ASSERT_EQ(runs.size(), 1u);
@@ -164,6 +173,7 @@ TEST_F(ToolRun, InteractiveRunsGiveUserPasswordAndAccessForm) {
     CJSACT act(pd_.get());
     // 300 bytes of UTF-8 in the user name: it is cut to 254.
     const std::u16string user(150, u'\u00e9');
+    StayOpen();
     EXPECT_TRUE(act.RunJACT(false, false, true, user.c_str(), u"pass word", c.nFlagL));
     const auto runs = Records();
     ASSERT_EQ(runs.size(), 1u);
@@ -316,6 +326,7 @@ TEST_F(ToolRunDebugChild, RunJactLine) {
   SetCommunity(u"site-ro");
   zv::debug::ScopedCapture capture;
   CJSACT act(pd_.get());
+  StayOpen();
   EXPECT_TRUE(act.RunJACT(false, false, true, u"someone", u"secret-pw", 0));
   bool bFound = false;
   for (const std::string& line : capture.Take()) {
