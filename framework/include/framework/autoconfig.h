@@ -272,9 +272,10 @@ class CJSACT {
   // when the user closes the waiting box.
   bool RunJACT(bool bShowMessages, bool bLocalSystem, bool bInteractive, LPCWSTR pszUserName, LPCWSTR pszPassword,
                INT nFlagL);
-  // The address behind a WSD port into a 260-character buffer (empty when
-  // none is known); false when the lookup cannot be made at all.
-  bool GetIPAddressFromWSDPort(LPWSTR pszAddress, LPCWSTR pszPortName);
+  // The address behind a WSD port (Function Discovery's PnP instances) into
+  // a 260-character buffer holding an empty text, left as it is when no
+  // instance names the port; false only when COM cannot be set up.
+  bool GetIPAddressFromWSDPort(LPWSTR pszAddress, LPCSTR pszPortName);
 
   // ---- The silent run
   bool SilentAutoConfig(bool bForce, bool bLocalSystem);
@@ -346,6 +347,44 @@ class CJSACT {
   SnmpSettings m_snmp{};
   bool m_bDeviceAnswers = true;
   std::string m_shownToolLine;
+};
+
+// ---- WSD ports ---------------------------------------------------------------
+
+#include <atomic>
+
+#include "platform/function_discovery.h"
+
+// The notification sink every query needs; its notifications change nothing.
+class CFunctionDiscoveryNotificationWrapper : public IFunctionDiscoveryNotification {
+ public:
+  HRESULT OnUpdate(INT, ULONGLONG, IFunctionInstance*) override { return S_OK; }
+  HRESULT OnError(HRESULT, ULONGLONG, LPCWSTR) override { return S_OK; }
+  HRESULT OnEvent(DWORD, ULONGLONG, LPCWSTR) override { return S_OK; }
+
+ protected:
+  ~CFunctionDiscoveryNotificationWrapper() = default;
+};
+
+// Finds the device address of a WSD port among the PnP provider's
+// instances. Reference counted: made with a count of 1, deleted by the
+// Release that brings it to 0.
+class CWSDDiscovery final : public CFunctionDiscoveryNotificationWrapper {
+ public:
+  CWSDDiscovery();
+  HRESULT QueryInterface(REFIID riid, void** ppv) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+
+  HRESULT CreateFunctionDiscovery();
+  // The first address text of the instance whose naming property (id 2)
+  // equals the port name, cut to 259 characters, into pszAddress.
+  HRESULT FindDeviceAddress(LPCWSTR pszCategory, LPWSTR pszAddress, LPCWSTR pszPortName);
+
+ private:
+  ~CWSDDiscovery();
+  std::atomic<ULONG> m_cRef{1};
+  IFunctionDiscovery* m_pFunctionDiscovery = nullptr;
 };
 
 // The network and port helpers of the same objects.

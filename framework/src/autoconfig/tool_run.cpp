@@ -235,14 +235,6 @@ void ClearEarlierFindings(const std::u16string& keyPath) {
 
 }  // namespace
 
-bool CJSACT::GetIPAddressFromWSDPort(LPWSTR pszAddress, LPCWSTR /*pszPortName*/) {
-  // No device lookup behind WSD ports yet: the address stays empty and the
-  // run goes on without a device segment.
-  if (pszAddress) pszAddress[0] = 0;
-  DebugPrint("CJSACT::GetIPAddressFromWSDPort() - no address known\n");
-  return true;
-}
-
 bool CJSACT::RunJACT(bool bShowMessages, bool bLocalSystem, bool bInteractive, LPCWSTR pszUserName,
                      LPCWSTR pszPassword, INT nFlagL) {
   DebugPrint("CJSACT::RunJACT() - START\n");
@@ -386,7 +378,7 @@ bool CJSACT::RunJACT(bool bShowMessages, bool bLocalSystem, bool bInteractive, L
   }
   if (nKind == ac::PortKindWsd) {
     WCHAR szWsd[260] = {};
-    if (!GetIPAddressFromWSDPort(szWsd, zv::Utf8ToUtf16(port).c_str())) return false;
+    if (!GetIPAddressFromWSDPort(szWsd, port.c_str())) return false;
     if (szWsd[0]) address = CopyString(szTmp, szWsd);
   }
 
