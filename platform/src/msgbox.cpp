@@ -36,7 +36,7 @@ int Show(HWND owner, std::u16string text, std::u16string caption, UINT type) {
   // The box is a dialog window that hooks see and may change; its texts are
   // recorded as it finally showed them.
   std::u16string shownText = text, shownCaption = caption;
-  if (!zv::dlg::RunMessageBox(owner, text, caption, type, answer, &shownText, &shownCaption)) {
+  if (!zv::dlg::RunMessageBox(owner, text, caption, type, &answer, &shownText, &shownCaption)) {
     shownText = std::move(text);
     shownCaption = std::move(caption);
   }

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/hooks.h"
 #include "platform/settings.h"
+#include "platform/threads.h"
+#include "platform/winuser.h"
 
 namespace {
 
@@ -81,6 +87,43 @@ TEST_F(MsgBoxTest, NarrowTextUsesTheAnsiCodePage) {
   ASSERT_EQ(zv::msgbox::Shown().size(), 1u);
   EXPECT_EQ(zv::msgbox::Shown()[0].text, u"Caf\u00e9");
   EXPECT_EQ(zv::msgbox::Shown()[0].caption, u"Info");
+}
+
+}  // namespace
+
+namespace {
+
+// A box scripted to stay open waits until a button is pressed from another
+// thread; it answers with that button, and a hook that renamed the button
+// shows in the record.
+TEST_F(MsgBoxTest, ABoxScriptedToStayOpenWaitsForItsButton) {
+  zv::msgbox::ScriptAnswers({zv::msgbox::kStayOpen});
+  std::atomic<HWND> box{nullptr};
+  static std::atomic<HWND>* s_box;
+  s_box = &box;
+  static HHOOK s_hook;
+  s_hook = SetWindowsHookExW(
+      WH_CBT,
+      [](int code, WPARAM w, LPARAM l) -> LRESULT {
+        if (code == HCBT_ACTIVATE) s_box->store(reinterpret_cast<HWND>(w));
+        return CallNextHookEx(s_hook, code, w, l);
+      },
+      nullptr, GetCurrentThreadId());
+  ASSERT_NE(s_hook, nullptr);
+  std::thread presser([&] {
+    while (!box.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Still open after its loop has run for a while.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(zv::msgbox::Shown().empty());
+    PostMessageW(box.load(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  });
+  EXPECT_EQ(MessageBoxW(nullptr, u"Working", u"Wait", MB_OKCANCEL), IDCANCEL);
+  presser.join();
+  UnhookWindowsHookEx(s_hook);
+  const auto shown = zv::msgbox::Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].answer, IDCANCEL);
+  EXPECT_EQ(shown[0].text, u"Working");
 }
 
 }  // namespace

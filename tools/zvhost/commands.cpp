@@ -48,8 +48,11 @@ const char* const kUsageHead =
     "Usage: zvhost <command> [arguments]\n"
     "\n"
     "Commands:\n"
-    "  add-printer <name> [--driver <driver name>] [--port <port>] [--raster]\n"
+    "  add-printer <name> [--driver <driver name>] [--model <model file>] [--port <port>] [--raster]\n"
     "        Adds a printer. Defaults: driver \"Morvade Universal Driver\", port \"LPT1:\".\n"
+    "        With --model the driver is installed with that model file (and the\n"
+    "        driver modules) when it is not installed yet; a driver name without\n"
+    "        \"Universal\" is a model's own driver.\n"
     "        When the driver is installed, the printer's data is set up as the driver's\n"
     "        install does it: setup record, standard modules, default DEVMODE.\n"
     "        With --raster its setup record asks for raster mode: the pages are drawn\n"
@@ -103,6 +106,26 @@ const char* const kUsageTail =
     "        duplex unit, a hard disk and a RAM disk, and shows what each detection stored\n"
     "        in the printer's data. Needs the driver's SNMP library vqDiscover.dll in the\n"
     "        driver folder.\n"
+    "  autoconfig <name> [<address>]\n"
+    "        Reads the device's installed options as the Device tab's automatic\n"
+    "        configuration does: runs the auto-configuration tool (jact2.exe of the\n"
+    "        driver folder), which asks the device over SNMP with the printer's SNMP\n"
+    "        settings, and saves what it found into the printer's setup record. With\n"
+    "        an address (host name, IPv4 address or [IPv6 address], optionally with\n"
+    "        :port for the device's SNMP agent) the printer first gets a Standard\n"
+    "        TCP/IP port of that address. Shows the tool's command line (without\n"
+    "        community, user or password), its findings, each device option's state\n"
+    "        and what was saved; exit 1 when nothing could be saved.\n"
+    "  modules <name>\n"
+    "        Lists the printer's module records (FeatureSet, PDL, Render).\n"
+    "  add-module <name> <module file>\n"
+    "        Copies the module file into the driver folder, lists it among the\n"
+    "        driver's files and runs the module's install command (601); plug-ins\n"
+    "        install themselves through the driver's plug-in installer. Shows the\n"
+    "        status and the module's state.\n"
+    "  remove-module <name> <module file name>\n"
+    "        Runs the module's remove command (602) and shows the status and the\n"
+    "        module's state (903: not installed).\n"
     "  demo [--model <model file>]\n"
     "        Installs the driver with its model file and the demo printers (once):\n"
     "        \"Morvade Demo Printer\" prints the PostScript-compatible language,\n"
@@ -414,20 +437,30 @@ int ListData(const std::string& printer, std::ostream& out, std::ostream& err) {
   return kExitOk;
 }
 
+// Whether the spooler knows the driver (its key under the drivers' key).
+bool IsDriverInstalled(const std::string& driver) {
+  const std::u16string path = std::u16string(zv::spooler::kDriversKey) + u"\\" + zv::Utf8ToUtf16(driver);
+  HKEY hKey = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS) return false;
+  RegCloseKey(hKey);
+  return true;
+}
+
 // ---- Commands ----------------------------------------------------------------
 
 int CmdAddPrinter(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   std::optional<std::string> name;
   std::string driver = kDefaultDriver;
   std::string port = kDefaultPort;
+  std::string model;
   bool raster = false;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--raster") {
       raster = true;
-    } else if (a == "--driver" || a == "--port") {
+    } else if (a == "--driver" || a == "--port" || a == "--model") {
       if (i + 1 >= args.size()) return UsageError(err, a + " needs a value.");
-      (a == "--driver" ? driver : port) = args[++i];
+      (a == "--driver" ? driver : a == "--port" ? port : model) = args[++i];
     } else if (a.size() > 1 && a[0] == '-') {
       return UsageError(err, "unknown option " + ShownName(a) + " for add-printer.");
     } else if (!name) {
@@ -453,6 +486,7 @@ int CmdAddPrinter(const std::vector<std::string>& args, std::ostream& out, std::
     err << "zvhost: a printer named " << ShownName(*name) << " already exists.\n";
     return kExitFailed;
   }
+  if (!model.empty() && !IsDriverInstalled(driver) && !InstallDemoDriver(driver, model, out, err)) return kExitFailed;
   if (DWORD rc = AddPrinter(*name, driver, port)) {
     if (rc == ERROR_PRINTER_ALREADY_EXISTS) {
       err << "zvhost: a printer named " << ShownName(*name) << " already exists.\n";
@@ -693,6 +727,10 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (command == "model") return CmdModel(args, out, err);
   if (command == "settings") return CmdSettings(args, out, err);
   if (command == "detect") return CmdDetect(args, out, err);
+  if (command == "autoconfig") return CmdAutoconfig(args, out, err);
+  if (command == "modules") return CmdModules(args, out, err);
+  if (command == "add-module") return CmdAddModule(args, out, err);
+  if (command == "remove-module") return CmdRemoveModule(args, out, err);
   if (command == "ticket") return CmdTicket(args, out, err);
   if (command == "printticket") return CmdPrintTicket(args, out, err);
   if (command == "telemetry") return CmdTelemetry(args, out, err);

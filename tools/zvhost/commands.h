@@ -26,4 +26,16 @@ std::string Explain(unsigned long code);
 // sections, or shows why it does not compile (reason and line).
 int CmdModel(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// `zvhost autoconfig <printer> [<address>]`: the Device tab's automatic
+// configuration of the printer (on a new Standard TCP/IP port of the address
+// first, when one is given).
+int CmdAutoconfig(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// `zvhost modules <printer>`, `add-module <printer> <file>`, `remove-module
+// <printer> <file>`: the printer's module records, and a module installed or
+// removed through its install (601) and remove (602) commands.
+int CmdModules(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int CmdAddModule(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int CmdRemoveModule(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 }  // namespace zvhost

@@ -42,6 +42,7 @@ constexpr const char* kDriverModules[] = {
     "vqDiscover.dll",                                                // the SNMP library
     "VQRc60_ENU.dll",  // the user-interface resource module: templates, texts, pictures
     "VQPLSWIP.DLL",  // the IPv6 address library, loaded by full path from the driver folder
+    "jact2.exe",     // the auto-configuration tool
 };
 
 // Whether the printer's driver is installed.

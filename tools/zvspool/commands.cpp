@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
+#include "platform/function_discovery.h"
 #include "platform/handles.h"
 #include "platform/hooks.h"
 #include "platform/mailslot.h"
@@ -41,6 +42,8 @@ constexpr DWORD kReplySlotMax = 4200;
 const char* const kUsage =
     "usage: zvspool COMMAND ...\n"
     "  add-port NAME HOST:PORT [--control HOST:PORT] [-d PRINTER] [--data NAME=N]... [--no-monitor]\n"
+    "  add-port WSD-NAME --wsd-address ADDRESS\n"
+    "      adds a \"WSD Port\" port whose device Function Discovery lists with that address\n"
     "      adds a port of the raw TCP port monitor; with -d the printer prints on it, its driver\n"
     "      names the language monitor \"VQ Language Monitor\" and --data sets DWORD printer data\n"
     "  send [-d PRINTER] [--timeout SEC] FILE...\n"
@@ -157,7 +160,24 @@ class Printer {
 
 // ------------------------------------------------------------- add-port
 
+// A WSD port and its device in Function Discovery's table.
+int AddWsdPort(const std::vector<std::string>& a, std::ostream& out, std::ostream& err) {
+  if (a.size() != 4 || a[3].empty()) {
+    err << kUsage;
+    return 2;
+  }
+  const std::u16string name = U(a[1]);
+  if (!zv::spooler::AddPort(name, u"WSD Port", u"WSD Port") ||
+      !zv::fd::AddPnpInstance(u"wsd-" + name, name, {U(a[3])})) {
+    err << "zvspool: the WSD port " << a[1] << " could not be added (" << GetLastError() << ")\n";
+    return 1;
+  }
+  out << "WSD port " << a[1] << " -> device at " << a[3] << "\n";
+  return 0;
+}
+
 int AddPort(const std::vector<std::string>& a, std::ostream& out, std::ostream& err) {
+  if (a.size() >= 3 && a[2] == "--wsd-address") return AddWsdPort(a, out, err);
   if (a.size() < 3) {
     err << kUsage;
     return 2;

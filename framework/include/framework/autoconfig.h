@@ -178,6 +178,43 @@ DWORD OptionKindFlag(WORD wKind);
 
 }  // namespace zv::autoconfig
 
+namespace zv::autoconfig {
+
+// The kinds of port the tool's device segment is chosen by.
+enum PortKind : int {
+  PortKindLocal = 1,
+  PortKindVqUsb = 2,
+  PortKindUsb = 3,
+  PortKindShared = 4,
+  PortKindTcpIp = 5,
+  PortKindHost = 6,
+  PortKindOther = 7,
+  PortKindUrl = 8,
+  PortKindWsd = 9,
+};
+// The kind a port's name alone gives (LPT, COM, VQUSB, USB, two
+// backslashes, WSD; PortKindOther for the rest).
+int PortKindOfName(std::string_view port);
+// The host part of a port monitor's URL (at most 259 characters).
+std::string UrlHostPart(std::string_view url);
+// Whether a device address may enter the tool's command line: an IPv4
+// literal, a bracketed IPv6 literal or host-name characters (letters,
+// digits, '-', '_', '.'), each with an optional ":port" of digits; nothing
+// else (no blanks, quotes or '/').
+bool IsSafeDeviceAddress(std::string_view address);
+// The run's text cut to what fits in 254 UTF-8 bytes.
+std::u16string CutToUtf8Bytes(std::u16string_view text, size_t nBytes = 254);
+// The tool's waiting box: the caption, button and message string ids.
+inline constexpr UINT kWaitCaptionInteractive = 9060;
+inline constexpr UINT kWaitCaption = 1950;
+inline constexpr UINT kWaitButton = 169;
+inline constexpr UINT kWaitMessage = 1951;
+// Seconds the run waits for each tool generation.
+inline constexpr DWORD kNewerToolWaitSeconds = 240;
+inline constexpr DWORD kOlderToolWaitSeconds = 480;
+
+}  // namespace zv::autoconfig
+
 // The result key in the local-system account's hive (HKEY_USERS
 // ".DEFAULT"), else in the current user's; null when neither opens.
 HKEY OpenLocalSystemUserRegW(LPCWSTR pszPath);
@@ -229,6 +266,37 @@ class CJSACT {
   bool FindOptionUnit(int nList, const zv::autoconfig::ToolResults& r, const char* pszName);
   void RecogniseOptions(const zv::autoconfig::ToolResults& r);
 
+  // ---- The outside tool's run
+  // Starts the tool for the printer's device and waits until its "Status"
+  // says it has finished (or the wait ends); false on every failure and
+  // when the user closes the waiting box.
+  bool RunJACT(bool bShowMessages, bool bLocalSystem, bool bInteractive, LPCWSTR pszUserName, LPCWSTR pszPassword,
+               INT nFlagL);
+  // The address behind a WSD port (Function Discovery's PnP instances) into
+  // a 260-character buffer holding an empty text, left as it is when no
+  // instance names the port; false only when COM cannot be set up.
+  bool GetIPAddressFromWSDPort(LPWSTR pszAddress, LPCSTR pszPortName);
+
+  // ---- The silent run
+  bool SilentAutoConfig(bool bForce, bool bLocalSystem);
+  bool SaveData(bool bForce);
+
+  // ---- Device model detection and the supported-model list
+  // The printer's SNMP communities and v3 settings into the object.
+  void ReadSnmpSettings();
+  bool DetectOwnModel();
+  bool DetectColorModel();
+  bool IsModelInSupportList(LPCWSTR pszModelName);
+  // One line of the list file (CR LF kept); 0 at the end, on a read error
+  // or when the line reaches nSize bytes.
+  INT ReadListLine(HANDLE hFile, LPSTR pszBuffer, INT nSize);
+  bool IsWinVistaOrLater();
+  bool IsWindows2000();
+  const CHAR* DetectedModelName() const { return m_szModelName; }
+  // The last run's command line as its debug line shows it: without the
+  // community, the user name and the password.
+  const std::string& ShownToolLine() const { return m_shownToolLine; }
+
   // ---- State, for the callers and the tests
   INT OptionCount() const { return m_nOptions; }
   WORD OptionState(INT i) const { return m_pOptions && i >= 0 && i < m_nOptions ? m_pOptions[i].wState : 0; }
@@ -254,6 +322,11 @@ class CJSACT {
   void RunInputRule(INT nIndex, const zv::autoconfig::ToolResults& r, int nShift, int* pnExtraTrays);
   void RunOutputRule(INT nIndex, const zv::autoconfig::ToolResults& r);
   void RunEquipmentRule(INT nIndex, const zv::autoconfig::ToolResults& r);
+  bool UsesNewerTool() const;
+  void SetOemId();
+  void ApplyGenericRule();
+  std::string DeviceHost(bool bOwnModelTest);
+  bool ReadFindings(HKEY hKey, const std::string& regName, zv::autoconfig::ToolResults* pResults);
 
   PRINTER_SETUP* m_pSetup = nullptr;
   std::unique_ptr<OptionEntry[]> m_pOptions;
@@ -273,6 +346,45 @@ class CJSACT {
   void* m_pfnIpv6StringToAddress = nullptr;
   SnmpSettings m_snmp{};
   bool m_bDeviceAnswers = true;
+  std::string m_shownToolLine;
+};
+
+// ---- WSD ports ---------------------------------------------------------------
+
+#include <atomic>
+
+#include "platform/function_discovery.h"
+
+// The notification sink every query needs; its notifications change nothing.
+class CFunctionDiscoveryNotificationWrapper : public IFunctionDiscoveryNotification {
+ public:
+  HRESULT OnUpdate(INT, ULONGLONG, IFunctionInstance*) override { return S_OK; }
+  HRESULT OnError(HRESULT, ULONGLONG, LPCWSTR) override { return S_OK; }
+  HRESULT OnEvent(DWORD, ULONGLONG, LPCWSTR) override { return S_OK; }
+
+ protected:
+  ~CFunctionDiscoveryNotificationWrapper() = default;
+};
+
+// Finds the device address of a WSD port among the PnP provider's
+// instances. Reference counted: made with a count of 1, deleted by the
+// Release that brings it to 0.
+class CWSDDiscovery final : public CFunctionDiscoveryNotificationWrapper {
+ public:
+  CWSDDiscovery();
+  HRESULT QueryInterface(REFIID riid, void** ppv) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+
+  HRESULT CreateFunctionDiscovery();
+  // The first address text of the instance whose naming property (id 2)
+  // equals the port name, cut to 259 characters, into pszAddress.
+  HRESULT FindDeviceAddress(LPCWSTR pszCategory, LPWSTR pszAddress, LPCWSTR pszPortName);
+
+ private:
+  ~CWSDDiscovery();
+  std::atomic<ULONG> m_cRef{1};
+  IFunctionDiscovery* m_pFunctionDiscovery = nullptr;
 };
 
 // The network and port helpers of the same objects.

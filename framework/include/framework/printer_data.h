@@ -714,6 +714,11 @@ class CPrinterData : public CApiPrinterData {
   // Whether the universal model list names the model; stored in
   // "UniversalSupportedDevice".
   bool CheckUniversalSupportedModel(LPCWSTR pszModelName);
+  // The same walk with the auto-configuration's matching: the first field
+  // exactly "S", the second field equal to the name as it stands, the
+  // line's CR kept in its last field (so a name is found only when another
+  // field follows it). False when the list cannot be opened.
+  bool FindModelLineExact(std::string_view model, bool* pbFound);
   // One line of the universal model list with its CR LF; 0 at the end, on a
   // read error, or for a line that does not fit the buffer.
   static DWORD ReadListLine(HANDLE hFile, LPSTR pszBuffer, DWORD cbBuffer);

@@ -30,4 +30,26 @@ inline constexpr char kStorageState[] = ZV_SNMP_ENTERPRISE_ARC ".43.20.1.1.4.1.2
 // maker's devices answer and a print-management server does not.
 inline constexpr char kModelName[] = ZV_SNMP_ENTERPRISE_ARC ".1.1.1.0";
 
+// The Host Resources MIB's memory size (KB) and the Printer MIB's input and
+// output names of device 1 (the index follows) and the type of the third
+// marker supply (3 toner, 21 toner cartridge: a colour device).
+inline constexpr char kMemorySize[] = ".1.3.6.1.2.1.25.2.2.0";
+inline constexpr char kInputNamePrefix[] = ".1.3.6.1.2.1.43.8.2.1.13.1.";
+inline constexpr char kOutputNamePrefix[] = ".1.3.6.1.2.1.43.9.2.1.7.1.";
+inline constexpr char kThirdSupplyType[] = ".1.3.6.1.2.1.43.11.1.1.5.1.3";
+// The printer status of device 1 (hrPrinterStatus): any answer means the
+// device answers.
+inline constexpr char kPrinterStatus[] = ".1.3.6.1.2.1.25.3.5.1.1.1";
+
+// The maker's finishing objects: punch units and the hole counts of the
+// first two, the booklet folder and the options of kinds 43 and 46 (1 when
+// fitted), and the hard disk's size in MB (storage row 1.2, column 5).
+inline constexpr char kPunchUnits[] = ZV_SNMP_ENTERPRISE_ARC ".43.30.1.0";
+inline constexpr char kPunchHoles1[] = ZV_SNMP_ENTERPRISE_ARC ".43.30.2.0";
+inline constexpr char kPunchHoles2[] = ZV_SNMP_ENTERPRISE_ARC ".43.30.3.0";
+inline constexpr char kBookletFolder[] = ZV_SNMP_ENTERPRISE_ARC ".43.30.4.0";
+inline constexpr char kOptionKind43[] = ZV_SNMP_ENTERPRISE_ARC ".43.30.5.0";
+inline constexpr char kOptionKind46[] = ZV_SNMP_ENTERPRISE_ARC ".43.30.6.0";
+inline constexpr char kStorageSize[] = ZV_SNMP_ENTERPRISE_ARC ".43.20.1.1.5.1.2";
+
 }  // namespace zv::snmp

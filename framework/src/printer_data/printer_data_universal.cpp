@@ -63,14 +63,14 @@ const char16_t* DefaultModelFile(DWORD dwOemId, bool bColor) {
 
 // The fields of a list line: split at commas and line feeds, empty fields
 // left out, the line's carriage return not part of its last field.
-std::vector<std::string> SplitListLine(std::string_view line) {
+std::vector<std::string> SplitListLine(std::string_view line, bool bKeepReturn = false) {
   std::vector<std::string> fields;
   size_t start = 0;
   while (start <= line.size()) {
     size_t end = line.find_first_of(",\n", start);
     if (end == std::string_view::npos) end = line.size();
     std::string field(line.substr(start, end - start));
-    while (!field.empty() && field.back() == '\r') field.pop_back();
+    while (!bKeepReturn && !field.empty() && field.back() == '\r') field.pop_back();
     if (!field.empty()) fields.push_back(std::move(field));
     start = end + 1;
   }
@@ -80,7 +80,7 @@ std::vector<std::string> SplitListLine(std::string_view line) {
 // Calls onLine with the fields of every line of the list until it answers
 // true. False when the list cannot be opened.
 template <typename OnLine>
-bool WalkList(const std::u16string& path, OnLine onLine) {
+bool WalkList(const std::u16string& path, OnLine onLine, bool bKeepReturn = false) {
   if (path.empty()) return false;
   HANDLE h =
       CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -88,7 +88,7 @@ bool WalkList(const std::u16string& path, OnLine onLine) {
   char line[kListLineSize] = {};
   DWORD cch = 0;
   while ((cch = CPrinterData::ReadListLine(h, line, kListLineSize)) != 0) {
-    if (onLine(SplitListLine(std::string_view(line, cch)))) break;
+    if (onLine(SplitListLine(std::string_view(line, cch), bKeepReturn))) break;
   }
   CloseHandle(h);
   return true;
@@ -382,6 +382,17 @@ bool CPrinterData::CheckUniversalSupportedModel(LPCWSTR pszModelName) {
   }
   WriteDwordValue(kSupportedDeviceValue, bFound ? 1 : 0);
   return bFound;
+}
+
+bool CPrinterData::FindModelLineExact(std::string_view model, bool* pbFound) {
+  *pbFound = false;
+  return WalkList(
+      UniversalListPath(),
+      [&](const std::vector<std::string>& fields) {
+        *pbFound = fields.size() >= 2 && fields[0] == "S" && fields[1] == model;
+        return *pbFound;
+      },
+      true);
 }
 
 bool CPrinterData::IsUniversalSupportedDevice() {

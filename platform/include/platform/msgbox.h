@@ -80,6 +80,11 @@ struct Record {
   int answer = 0;  // what the call returned
 };
 
+// A scripted answer that leaves the box open until one of its buttons is
+// pressed (a WM_COMMAND of the button, sent by the program or a test): the
+// box then answers with that button.
+inline constexpr int kStayOpen = -0x5A5A;
+
 // Appends answers to the queue; each message box takes the first one.
 void ScriptAnswers(std::initializer_list<int> answers);
 void ScriptAnswers(const std::vector<int>& answers);

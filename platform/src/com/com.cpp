@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "com_internal.h"
+#include "platform/settings.h"
 
 namespace {
 
@@ -163,6 +165,8 @@ bool ParseGuid(LPCOLESTR s, GUID* g) {
 HRESULT CoInitialize(LPVOID pvReserved) { return CoInitializeEx(pvReserved, COINIT_APARTMENTTHREADED); }
 
 HRESULT CoInitializeEx(LPVOID, DWORD dwCoInit) {
+  // Test switch: COM cannot be set up in this process.
+  if (std::optional<std::string> fault = zv::settings::Get("ComInitFault"); fault && *fault == "1") return E_FAIL;
   bool sta = (dwCoInit & COINIT_APARTMENTTHREADED) != 0;
   if (t_com.count == 0) {
     t_com.count = 1;

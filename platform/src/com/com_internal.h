@@ -6,5 +6,7 @@ namespace zv::com::detail {
 // Registers the platform's own classes and ProgIDs; called once, before the
 // class registry is first used (implemented by the XML document classes).
 void RegisterPlatformClasses();
+// The Function Discovery class (function_discovery.cpp).
+void RegisterFunctionDiscovery();
 
 }  // namespace zv::com::detail

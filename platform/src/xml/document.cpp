@@ -884,6 +884,7 @@ void FailClass(REFCLSID clsid, bool fail) {
 namespace zv::com::detail {
 
 void RegisterPlatformClasses() {
+  RegisterFunctionDiscovery();
   using zv::xml::detail::CreateDocument;
   using zv::xml::detail::DocVersion;
   zv::com::RegisterClass(CLSID_DOMDocument60, [](IUnknown* outer, REFIID riid, void** ppv) {

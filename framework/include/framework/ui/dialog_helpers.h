@@ -141,4 +141,58 @@ bool DrawTransparentBitmap(HWND hDlg, HDC hdc, const TransparentPlacement& place
 // vertical one at most 7), drawn with DrawTransparentBitmap.
 bool DrawDlgItemBitmap(HWND hDlg, HDC hdc, UINT uBitmapId, INT nCtrlId, bool bRoundBackground, bool bCap);
 
+
+// ---- The job-time dialogs' utilities ------------------------------------------
+
+// The window's width and height grow by dx and dy; its top-left corner stays.
+void ResizeWindowBy(HWND hWnd, INT dx, INT dy);
+// Copies the source with its terminator; nothing when either is missing.
+void StrCopyChecked(LPSTR pszDst, LPCSTR pszSrc);
+// Removes leading and trailing blanks (U+0020; with bFlag 1 also U+3000);
+// true when anything was removed.
+bool TrimSpacesW(LPWSTR pszText, BYTE bFlag);
+// Removes a ':' that is the last character (not the fullwidth colon).
+void StripTrailingColon(LPWSTR pszText);
+// Digit values 0 to 9 (or digit characters) of the field into a text of
+// nLength + 1 bytes; any other byte ends the text there.
+LPSTR DigitsToText(LPSTR pszDst, const BYTE* pField, size_t nLength);
+// Every byte '0' to '9' / every unit U+0030 to U+0039 / every byte an ASCII
+// letter or digit; the empty text too (a null text is refused).
+bool IsAllDigits(LPCSTR pszText);
+bool IsAllDigitsW(LPCWSTR pszText);
+bool IsAlnumAscii(LPCSTR pszText);
+// No lead byte of a UTF-8 sequence of three or more bytes before the scan
+// stops (at the terminator, a continuation byte, 0xFE or 0xFF).
+bool IsUtf8Upto2Bytes(LPCSTR pszUtf8);
+// A non-empty text of ASCII characters below 0x7F and the Japanese and
+// Chinese script blocks, for a model whose extended-script login word is
+// set; nMaxChars the dialog's maximum login length (a longer text is
+// refused).
+bool IsExtendedScriptText(LPCSTR pszUtf8, WORD wExtScriptLogin, size_t nMaxChars);
+// 1 valid; -1 empty; -3 malformed; -4 holds a blank; -5 holds a character
+// above U+007F, or its 8-bit form (with the dialog's code page, see
+// CopyString) does not fit 128 (ValidateEmailAddress2: 256) bytes.
+INT ValidateEmailAddress(LPCWSTR pszAddress, UINT uCodePage);
+INT ValidateEmailAddress2(LPCWSTR pszAddress, UINT uCodePage);
+
+// ---- Layout and pictures of the printer selection dialogs ---------------------
+
+// Moves and resizes the fixed controls of a selection dialog or page
+// (templates 829 host dialog, 830 Search Printer, 831 Recently Used, 832
+// Options, 833 Favorites, 834 Save dialog) for the UI languages whose texts
+// do not fit the English layout: the setup record's language override when
+// it is on, else the printer data's language (its low byte). Controls the
+// window lacks are skipped.
+void AdjustDialogLayout(HWND hWnd, INT nTemplate, CApiPrinterData* pPrinterData);
+// The same for a language given; bVista: the changes of Windows Vista on.
+void AdjustDialogLayoutFor(HWND hWnd, INT nTemplate, BYTE bLanguage, bool bVista);
+// The "PNGS" picture of the module decoded into a bitmap the caller owns;
+// null when it is missing or cannot be decoded.
+HBITMAP LoadPngAsBitmap(HMODULE hModule, UINT uPictureId);
+// The 1-bit mask of the bitmap's bottom-left pixel colour (CreateBitmapMask
+// with the copy flag clear: those pixels turn black in the bitmap). When no
+// memory DC or pixel buffer can be had the bitmap is deleted and the result
+// is null.
+HBITMAP CreateMaskFromCorner(HBITMAP hBitmap);
+
 }  // namespace zv::ui

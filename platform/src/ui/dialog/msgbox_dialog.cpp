@@ -81,14 +81,21 @@ INT_PTR BoxProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       PostMessageW(h, kEndBox, 0, 0);
       return TRUE;
     case kEndBox:
-      if (box) {
+      if (box && box->answer != zv::msgbox::kStayOpen) {
         box->caption = Read(h);
         box->text = Read(GetDlgItem(h, kTextId));
         EndDialog(h, box->answer);
       }
       return TRUE;
     case WM_COMMAND:
-      if (HIWORD(w) == BN_CLICKED && LOWORD(w) != kTextId) EndDialog(h, LOWORD(w));
+      if (HIWORD(w) == BN_CLICKED && LOWORD(w) != kTextId) {
+        if (box) {
+          box->caption = Read(h);
+          box->text = Read(GetDlgItem(h, kTextId));
+          box->answer = LOWORD(w);
+        }
+        EndDialog(h, LOWORD(w));
+      }
       (void)l;
       return TRUE;
     default:
@@ -129,7 +136,7 @@ SIZE TextExtent(const std::u16string& text) {
 
 }  // namespace
 
-bool RunMessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type, int answer,
+bool RunMessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type, int* answer,
                    std::u16string* shownText, std::u16string* shownCaption) {
   SIZE bu{};
   if (!zv::gdi::DialogBaseUnits(kFace, kPoints, &bu) || bu.cx <= 0 || bu.cy <= 0) return false;
@@ -190,7 +197,7 @@ bool RunMessageBox(HWND owner, const std::u16string& text, const std::u16string&
   }
 
   Box box;
-  box.answer = answer;
+  box.answer = *answer;
   box.text = text;
   box.caption = caption;
   HWND root = owner && IsWindow(owner) ? GetAncestor(owner, GA_ROOT) : nullptr;
@@ -203,6 +210,7 @@ bool RunMessageBox(HWND owner, const std::u16string& text, const std::u16string&
   RunModalDialog(h, root, disabled);
   *shownText = box.text;
   *shownCaption = box.caption;
+  *answer = box.answer;
   return true;
 }
 

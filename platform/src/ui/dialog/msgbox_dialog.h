@@ -12,7 +12,7 @@ namespace zv::dlg {
 // and activated and may change it), ends it with `answer` once it is shown
 // and idle, and reports its caption and text as finally shown. False when
 // the box could not be made (the texts are left as given).
-bool RunMessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type, int answer,
+bool RunMessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type, int* answer,
                    std::u16string* shownText, std::u16string* shownCaption);
 
 }  // namespace zv::dlg

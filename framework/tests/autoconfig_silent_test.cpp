@@ -1,0 +1,180 @@
+// The silent auto-configuration end to end: the tool asks a real SNMP agent
+// (snmpd on loopback), its findings become option states and the setup
+// record keeps them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "autoconfig_tool_test_support.h"
+#include "framework/autoconfig.h"
+#include "framework/printer_setup.h"
+#include "framework/snmp_objects.h"
+#include "platform/msgbox.h"
+#include "snmpd_server.h"
+
+namespace {
+
+using actest::ScopedEnv;
+using zvtest::SnmpdServer;
+
+constexpr char kCommunity[] = "site-ro";
+constexpr DWORD kAutoConfigOn = 1u << 17;
+
+// The model of the device: a paper feeder, a duplex unit, a document
+// finisher, a hard disk and a RAM disk; memory sizes in MB.
+actest::Model DeviceModel() {
+  actest::Model m = actest::NewerToolModel();
+  m.minRamDiskMemory = 128;
+  m.options = {{1, 1032, 1}, {5, 1030, 2}, {10, 1040, 2}, {3, 1050, 3}, {4, 1060, 3}};
+  m.memory = {64, 128, 256, 512};
+  return m;
+}
+
+std::vector<SnmpdServer::Answer> DeviceAnswers(const std::string& model, const char* path3, const char* storageMedium,
+                                               const char* memoryKb = "262144") {
+  return {{zv::snmp::kModelName, "octet_str", model},
+          {zv::snmp::kMediaPath2Type, "integer", "3"},
+          {zv::snmp::kMediaPath3Type, "integer", path3},
+          {zv::snmp::kStorageKind, "integer", "7"},
+          {zv::snmp::kStorageMedium, "integer", storageMedium},
+          {zv::snmp::kStorageState, "integer", "0"},
+          {zv::snmp::kMemorySize, "integer", memoryKb},
+          {zv::snmp::kPunchUnits, "integer", "1"},
+          {zv::snmp::kPunchHoles1, "integer", "2"},
+          {".1.3.6.1.2.1.43.8.2.1.13.1.1", "octet_str", "Multi Purpose Tray"},
+          {".1.3.6.1.2.1.43.8.2.1.13.1.2", "octet_str", "Cassette 1"}};
+}
+
+class SilentAutoConfig : public actest::ToolRunFixture {
+ protected:
+  // The printer on the agent's address; its setup record with automatic
+  // configuration as given.
+  void OpenOnAgent(const SnmpdServer& agent, const actest::Model& m = DeviceModel(), bool bAutoOn = false) {
+    SetTcpAddress(zv::Utf8ToUtf16(agent.Address()));
+    Open(m, 0, 64);
+    SetCommunity(zv::Utf8ToUtf16(kCommunity));
+    if (bAutoOn) SetupRecord().dwOptionFlags |= kAutoConfigOn;
+  }
+  // The Device tab's order: construct, Init, SilentAutoConfig, SaveData.
+  bool Run(bool bForce = true) {
+    // The tool's waiting box stays open until the run takes it down.
+    zv::msgbox::Clear();
+    zv::msgbox::ScriptAnswers({zv::msgbox::kStayOpen});
+    CJSACT act(pd_.get());
+    if (!act.Init()) return false;
+    if (!act.SilentAutoConfig(bForce, false)) return false;
+    return act.SaveData(false);
+  }
+};
+
+TEST_F(SilentAutoConfig, TheDevicesOptionsAreSavedIntoTheSetupRecord) {
+  struct Case {
+    const char* name;
+    const char* path3;
+    const char* medium;  // storage medium: 4 hard disk, 3 RAM disk
+    bool bDuplex, bHardDisk;
+  };
+  const Case cases[] = {
+      {"duplex unit and hard disk", "4", "4", true, true},
+      {"no duplex (path types 3 and 5), no hard disk", "5", "3", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SnmpdServer agent;
+    ZV_START_SNMPD(agent, kCommunity, DeviceAnswers("AB-1234", c.path3, c.medium));
+    OpenOnAgent(agent);
+    ASSERT_TRUE(Run());
+    const PRINTER_SETUP& s = SetupRecord();
+    EXPECT_EQ((s.dwInstalledOptions >> 1) & 1u, c.bDuplex ? 1u : 0u);
+    EXPECT_EQ((s.dwInstalledOptions >> 3) & 1u, c.bHardDisk ? 1u : 0u);
+    EXPECT_EQ(s.dwOptionFlags & 1u, c.bDuplex ? 1u : 0u);
+    EXPECT_EQ((s.dwOptionFlags >> 1) & 1u, c.bHardDisk ? 1u : 0u);
+    EXPECT_EQ(s.dwInstalledMemory, 256u);
+    EXPECT_EQ(s.wFinisherType, 1u) << "one punch unit with 2 holes";
+    pd_.reset();
+  }
+}
+
+TEST_F(SilentAutoConfig, MemorySnapsToTheModelsList) {
+  SnmpdServer agent;
+  ZV_START_SNMPD(agent, kCommunity, DeviceAnswers("AB-1234", "4", "4", "300000"));
+  OpenOnAgent(agent);
+  ASSERT_TRUE(Run());
+  // 292 MB lies between 256 and 512.
+  const DWORD mb = SetupRecord().dwInstalledMemory;
+  EXPECT_TRUE(mb == 256u || mb == 512u) << mb;
+}
+
+TEST_F(SilentAutoConfig, AWrongCommunityOrASilentDeviceSavesNothing) {
+  SnmpdServer agent;
+  ZV_START_SNMPD(agent, "other-ro", DeviceAnswers("AB-1234", "4", "4"));
+  OpenOnAgent(agent);
+  const PRINTER_SETUP before = SetupRecord();
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(SetupRecord().dwInstalledOptions, before.dwInstalledOptions);
+  EXPECT_EQ(SetupRecord().dwInstalledMemory, before.dwInstalledMemory);
+  EXPECT_EQ(actest::ToolModelName(u"Net Laser\\"), "");
+}
+
+TEST_F(SilentAutoConfig, AnotherModelThanTheDriversIsRefused) {
+  SnmpdServer agent;
+  ZV_START_SNMPD(agent, kCommunity, DeviceAnswers("ZZ-9", "4", "4"));
+  OpenOnAgent(agent);
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(actest::ToolModelName(u"Net Laser\\"), "ZZ-9");
+  EXPECT_EQ(SetupRecord().dwInstalledOptions, 0u);
+}
+
+TEST_F(SilentAutoConfig, AnA4PrefixIsDroppedForModelGroup3) {
+  SnmpdServer agent;
+  ZV_START_SNMPD(agent, kCommunity, DeviceAnswers("A4-AB-1234", "4", "4"));
+  actest::Model m = DeviceModel();
+  m.h194 = 3;
+  OpenOnAgent(agent, m);
+  EXPECT_TRUE(Run());
+  pd_.reset();
+  // Without group 3 the prefix stays, and the model is not the driver's.
+  OpenOnAgent(agent, DeviceModel());
+  EXPECT_FALSE(Run());
+}
+
+TEST_F(SilentAutoConfig, WithoutForceOnlyWhenAutomaticConfigurationIsOn) {
+  SnmpdServer agent;
+  ZV_START_SNMPD(agent, kCommunity, DeviceAnswers("AB-1234", "4", "4"));
+  OpenOnAgent(agent, DeviceModel(), false);
+  EXPECT_FALSE(Run(false));
+  EXPECT_TRUE(Records().empty()) << "the tool was not started";
+  pd_.reset();
+  OpenOnAgent(agent, DeviceModel(), true);
+  EXPECT_TRUE(Run(false));
+  EXPECT_EQ(Records().size(), 1u);
+}
+
+TEST_F(SilentAutoConfig, PunchConfigurations) {
+  struct Case {
+    const char *units, *holes1, *holes2;
+    WORD expected;
+  };
+  const Case cases[] = {
+      {"1", "2", "0", 1}, {"2", "1", "1", 1}, {"2", "2", "3", 2}, {"2", "3", "2", 2},
+      {"2", "4", "2", 3}, {"0", "0", "0", 0}, {"1", "3", "0", 7},  // the stored value stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.units) + "/" + c.holes1 + "/" + c.holes2);
+    std::vector<SnmpdServer::Answer> a = DeviceAnswers("AB-1234", "4", "4");
+    a.erase(a.begin() + 7, a.begin() + 9);
+    a.push_back({zv::snmp::kPunchUnits, "integer", c.units});
+    a.push_back({zv::snmp::kPunchHoles1, "integer", c.holes1});
+    a.push_back({zv::snmp::kPunchHoles2, "integer", c.holes2});
+    SnmpdServer agent;
+    ZV_START_SNMPD(agent, kCommunity, a);
+    OpenOnAgent(agent);
+    SetupRecord().wFinisherType = 7;
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(SetupRecord().wFinisherType, c.expected);
+    pd_.reset();
+  }
+}
+
+}  // namespace

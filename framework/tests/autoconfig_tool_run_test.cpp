@@ -1,0 +1,344 @@
+// The run of the outside auto-configuration tool: the command line by port
+// kind as the tool reads it, the start, the wait for "Status" and the
+// waiting box, against the tool itself (standin/config_tool).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "autoconfig_tool_test_support.h"
+#include "debug_switch_support.h"
+#include "framework/autoconfig.h"
+#include "platform/clock.h"
+#include "platform/debug.h"
+#include "platform/fs.h"
+#include "platform/msgbox.h"
+#include "platform/settings.h"
+#include "platform/spooler.h"
+#include "platform/testpoint.h"
+
+namespace {
+
+namespace ac = zv::autoconfig;
+using actest::ScopedEnv;
+
+constexpr char16_t kProbe[] = u"Port Probe";
+
+class ToolRun : public actest::ToolRunFixture {
+ protected:
+  void SetUp() override {
+    actest::ToolRunFixture::SetUp();
+    // The runs of the command-line cases ask no device.
+    noSnmp_ = std::make_unique<ScopedEnv>("ZV_JACT_SNMP_LIBRARY", "/nonexistent/vqDiscover.dll");
+  }
+  void TearDown() override {
+    noSnmp_.reset();
+    zv::msgbox::Clear();
+    zv::testpoint::SetForTests("jact-started", {});
+    zv::clock::UseRealClock();
+    for (const auto& port : added_) zv::spooler::DeletePort(port);
+    zv::spooler::DeletePrinter(std::u16string_view(kProbe));
+    actest::ToolRunFixture::TearDown();
+  }
+  // A printer named `printer` on the port (added with the monitor unless
+  // built in), opened with the model.
+  void OnPort(const std::u16string& port, const std::u16string& monitor, const std::u16string& description,
+              const actest::Model& m = actest::NewerToolModel(), const std::u16string& printer = kProbe) {
+    zv::spooler::DeletePrinter(std::u16string_view(printer));
+    if (!monitor.empty()) {
+      ASSERT_TRUE(zv::spooler::AddPort(port, monitor, description));
+      added_.push_back(port);
+    }
+    ASSERT_TRUE(zv::spooler::AddPrinter(printer, pdtest::kDriverName, port));
+    Open(m, 0, 0, printer.c_str());
+  }
+  // The tool's waiting box, when the tool takes longer than the run's first
+  // look, stays open until the run takes it down.
+  static void StayOpen() {
+    zv::msgbox::Clear();
+    zv::msgbox::ScriptAnswers({zv::msgbox::kStayOpen});
+  }
+  std::unique_ptr<ScopedEnv> noSnmp_;
+  std::vector<std::u16string> added_;
+};
+
+TEST_F(ToolRun, TheToolReadsEachPortKindsDeviceSegment) {
+  struct Case {
+    const char* name;
+    std::u16string port, monitor, description;
+    std::u16string keyMonitor;  // the monitor whose port key gets a value
+    const char16_t* keyValue;
+    std::u16string keyText;
+    std::string device, address, community, localPort, printer;
+  };
+  const Case cases[] = {
+      {"tcp/ip address with a port", u"IP_A", u"Standard TCP/IP Port", u"Standard TCP/IP Port",
+       u"Standard TCP/IP Port", u"IPAddress", u"127.0.0.1:1161", "ip", "127.0.0.1:1161", "public", "", ""},
+      {"bracketed IPv6", u"IP_B", u"Standard TCP/IP Port", u"Standard TCP/IP Port", u"Standard TCP/IP Port",
+       u"IPAddress", u"[::1]:1161", "ip", "[::1]:1161", "public", "", ""},
+      {"an address with a blank and a switch is left out", u"IP_C", u"Standard TCP/IP Port",
+       u"Standard TCP/IP Port", u"Standard TCP/IP Port", u"IPAddress", u"10.0.0.1 /O:HKEY_LOCAL_MACHINE\\X", "none",
+       "", "", "", ""},
+      {"an address with a quote is left out", u"IP_D", u"Standard TCP/IP Port", u"Standard TCP/IP Port",
+       u"Standard TCP/IP Port", u"IPAddress", u"10.0.0.1\"x", "none", "", "", "", ""},
+      {"local port", u"LPT1:", u"", u"", u"", nullptr, u"", "local", "", "", "LPT1:", "Port Probe"},
+      {"USB port", u"USB001", u"USB Monitor", u"Virtual printer port for USB", u"", nullptr, u"", "none", "", "", "",
+       ""},
+      {"own monitor's URL in capitals", u"LV_1", u"Lorvet Port", u"Lorvet Port", u"Lorvet Port", u"URL",
+       u"IPP://10.0.0.7:631/ipp/print", "host", "10.0.0.7:631", "", "", ""},
+      {"own monitor's host", u"LV_2", u"Lorvet Port", u"Lorvet Port", u"Lorvet Port", u"HostName", u"printhost",
+       "host", "printhost", "", "", ""},
+      {"port set up URL", u"PSU_1", u"Port Set Up", u"Port Set Up Port", u"Port Set Up Port", u"URL",
+       u"http://host-7/printers/a", "host", "host-7", "", "", ""},
+      {"WSD port without an address", u"WSD-1", u"WSD Port", u"WSD Port", u"", nullptr, u"", "none", "", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OnPort(c.port, c.monitor, c.description);
+    if (c.keyValue) SetMonitorText(c.keyMonitor, c.port, c.keyValue, c.keyText);
+    std::filesystem::remove(record_);
+    CJSACT act(pd_.get());
+    StayOpen();
+    EXPECT_TRUE(act.RunJACT(false, false, false, u"", u"", 0));
+    const auto runs = Records();
+    ASSERT_EQ(runs.size(), 1u);
+    const auto& r = runs[0];
+    EXPECT_EQ(r.at("device-switch"), "1");
+    EXPECT_EQ(r.at("device"), c.device);
+    EXPECT_EQ(r.at("address"), c.address);
+    EXPECT_EQ(r.at("community"), c.community);
+    EXPECT_EQ(r.at("local-port"), c.localPort);
+    EXPECT_EQ(r.at("printer"), c.printer);
+    EXPECT_EQ(r.at("result-key"), "HKEY_CURRENT_USER\\Software\\Morvade Quel\\BIDI Support\\Port Probe");
+    EXPECT_EQ(r.at("form"), "JACT2");
+    EXPECT_EQ(r.at("printer-p"), "Port Probe");
+    EXPECT_EQ(r.at("user"), "");
+    EXPECT_EQ(r.at("password-given"), "0");
+    // The findings lie where the run looks for them.
+    EXPECT_EQ(actest::ToolStatus(u"Software\\Morvade Quel\\BIDI Support\\Port Probe\\"), 0);
+    pd_.reset();
+  }
+}
+
+TEST_F(ToolRun, TheCommunityOfTheSettingsReachesEveryPrintersLine) {
+  // A model-specific printer (not the universal driver): its own community.
+  OnPort(actest::kTcpPort, u"", u"");
+  SetTcpAddress(u"127.0.0.1:1161");
+  SetCommunity(u"site-ro");
+  CJSACT act(pd_.get());
+  StayOpen();
+  EXPECT_TRUE(act.RunJACT(false, false, false, u"", u"", 0));
+  const auto runs = Records();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].at("community"), "site-ro");
+}
+
+TEST_F(ToolRun, AQuoteInThePrintersNameIsEscapedForTheTool) {
+  const std::u16string printer = u"Quote \"Q\" Laser";
+  OnPort(u"USB002", u"USB Monitor", u"Virtual printer port for USB", actest::NewerToolModel(), printer);
+  CJSACT act(pd_.get());
+  StayOpen();
+  EXPECT_TRUE(act.RunJACT(false, false, false, u"", u"", 0));
+  const auto runs = Records();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].at("printer-p"), "Quote \"Q\" Laser");
+  EXPECT_EQ(runs[0].at("result-key"), "HKEY_CURRENT_USER\\Software\\Morvade Quel\\BIDI Support\\Quote \"Q\" Laser");
+  EXPECT_EQ(actest::ToolStatus(u"Software\\Morvade Quel\\BIDI Support\\" + printer + u"\\"), 0);
+  pd_.reset();
+  zv::spooler::DeletePrinter(std::u16string_view(printer));
+}
+
+TEST_F(ToolRun, InteractiveRunsGiveUserPasswordAndAccessForm) {
+  struct Case {
+    const char* name;
+    DWORD h194;
+    WORD w250;
+    INT nFlagL;
+    std::string access, L, passwordGiven;
+  };
+  const Case cases[] = {
+      {"other form with /L", 0, 0, 1, "WC", "1", "1"},
+      {"other form", 0, 0, 0, "WC", "0", "1"},
+      {"service form: no password, whatever /L says", 1u << 5, 28, 1, "SF", "0", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    actest::Model m = actest::NewerToolModel();
+    m.h194 = c.h194;
+    m.w250 = c.w250;
+    OnPort(u"USB003", u"USB Monitor", u"Virtual printer port for USB", m);
+    std::filesystem::remove(record_);
+    CJSACT act(pd_.get());
+    // 300 bytes of UTF-8 in the user name: it is cut to 254.
+    const std::u16string user(150, u'\u00e9');
+    StayOpen();
+    EXPECT_TRUE(act.RunJACT(false, false, true, user.c_str(), u"pass word", c.nFlagL));
+    const auto runs = Records();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].at("access"), c.access);
+    EXPECT_EQ(runs[0].at("L"), c.L);
+    EXPECT_EQ(runs[0].at("user"), zv::Utf16ToUtf8(user.substr(0, 127)));
+    EXPECT_EQ(runs[0].at("password-given"), c.passwordGiven);
+    if (c.passwordGiven == "1") {
+      EXPECT_EQ(runs[0].at("password-bytes"), "9");
+    }
+    pd_.reset();
+    for (const auto& port : added_) zv::spooler::DeletePort(port);
+    added_.clear();
+  }
+}
+
+TEST_F(ToolRun, AnEarlierRunsStatusIsNotTakenForTheNewFindings) {
+  OnPort(u"USB004", u"USB Monitor", u"Virtual printer port for USB");
+  // An earlier run's findings: finished, model "OLD".
+  const std::u16string key = u"Software\\Morvade Quel\\BIDI Support\\Port Probe\\";
+  actest::SetBytes(HKEY_CURRENT_USER, key, "Status", {0});
+  actest::SetText(HKEY_CURRENT_USER, key, u"ModelName", u"OLD");
+  // The tool takes 2 s before it writes anything.
+  ScopedEnv delay("ZV_JACT_DELAY_MS", "2000");
+  zv::msgbox::ScriptAnswers({zv::msgbox::kStayOpen});
+  CJSACT act(pd_.get());
+  EXPECT_TRUE(act.RunJACT(false, false, false, u"", u"", 0));
+  EXPECT_EQ(actest::ToolStatus(key), 0);
+  EXPECT_EQ(actest::ToolModelName(u"Port Probe\\"), "") << "the run returned before the tool wrote its findings";
+}
+
+TEST_F(ToolRun, ToolsThatNeverFinishAreWaitedForTheirGenerationsTime) {
+  struct Case {
+    const char* name;
+    bool bNewer;
+    uint64_t seconds;
+  };
+  const Case cases[] = {{"newer tool", true, 240}, {"older tool", false, 480}};
+  ScopedEnv keep("ZV_JACT_KEEP_RUNNING", "1");
+  // The older tool lies in the folder of its installation value.
+  const std::filesystem::path older = zv::fs::ToHostPath(u"C:\\Tools\\jact");
+  std::filesystem::create_directories(older);
+  std::filesystem::copy_file(ZV_CONFIG_TOOL_PATH, older / "jact", std::filesystem::copy_options::overwrite_existing);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    actest::Model m = actest::NewerToolModel();
+    if (!c.bNewer) m.h210 = 0;
+    OnPort(u"USB005", u"USB Monitor", u"Virtual printer port for USB", m);
+    const std::u16string key =
+        c.bNewer ? u"Software\\Morvade Quel\\BIDI Support\\Port Probe\\" : u"Software\\Morvade Quel\\BIDI Support";
+    // The run goes on once the tool has said it is working.
+    zv::testpoint::SetForTests("jact-started", [&] { EXPECT_TRUE(actest::WaitUntil([&] { return actest::ToolStatus(key) == 0xFF; })); });
+    zv::clock::UseManualClock();
+    zv::msgbox::Clear();
+    zv::msgbox::ScriptAnswers({zv::msgbox::kStayOpen});
+    CJSACT act(pd_.get());
+    EXPECT_TRUE(act.RunJACT(false, false, false, u"", u"", 0));
+    EXPECT_GE(zv::clock::SleptMilliseconds(), c.seconds * 1000);
+    EXPECT_LT(zv::clock::SleptMilliseconds(), (c.seconds + 5) * 1000);
+    // The waiting box was shown and taken down by the run.
+    const auto boxes = zv::msgbox::Shown();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].type & MB_ICONMASK, MB_ICONEXCLAMATION);
+    EXPECT_EQ(boxes[0].answer, IDOK);
+    zv::clock::UseRealClock();
+    pd_.reset();
+    for (const auto& port : added_) zv::spooler::DeletePort(port);
+    added_.clear();
+  }
+  std::filesystem::remove_all(older);
+}
+
+TEST_F(ToolRun, ClosingTheWaitingBoxCancelsTheRun) {
+  ScopedEnv keep("ZV_JACT_KEEP_RUNNING", "1");
+  OnPort(u"USB006", u"USB Monitor", u"Virtual printer port for USB");
+  const std::u16string key = u"Software\\Morvade Quel\\BIDI Support\\Port Probe\\";
+  zv::testpoint::SetForTests("jact-started", [&] { EXPECT_TRUE(actest::WaitUntil([&] { return actest::ToolStatus(key) == 0xFF; })); });
+  zv::msgbox::Clear();  // no script: the box is answered at once, as by the user
+  CJSACT act(pd_.get());
+  // On the real clock: the run notices the closed box at its next look,
+  // long before the tool's time is up (the tool never finishes).
+  EXPECT_FALSE(act.RunJACT(false, false, false, u"", u"", 0));
+  EXPECT_EQ(zv::msgbox::Shown().size(), 1u);
+  EXPECT_EQ(actest::ToolStatus(key), 0xFF) << "the tool's state is left as it is";
+}
+
+TEST_F(ToolRun, AMissingToolFailsToStart) {
+  OnPort(u"USB007", u"USB Monitor", u"Virtual printer port for USB");
+  std::filesystem::remove(zv::fs::ToHostPath(std::u16string(pd_->GetDriverDirectory()) + u"jact2.exe"));
+  CJSACT act(pd_.get());
+  EXPECT_FALSE(act.RunJACT(false, false, false, u"", u"", 0));
+  EXPECT_TRUE(Records().empty());
+}
+
+TEST(ToolRunText, AddressesThatMayEnterTheLine) {
+  const std::pair<const char*, bool> cases[] = {
+      {"127.0.0.1", true},       {"127.0.0.1:1161", true}, {"[::1]", true},         {"[::1]:161", true},
+      {"[fe80::1%2]", false},    {"printer-7.example", true}, {"host_1:80", true},   {"", false},
+      {"a b", false},            {"a\"b", false},           {"a/b", false},          {"host:", false},
+      {"host:123456", false},    {"[::1", false},           {"[::1]x", false},       {":80", false},
+  };
+  for (const auto& [text, ok] : cases) EXPECT_EQ(ac::IsSafeDeviceAddress(text), ok) << text;
+}
+
+TEST(ToolRunText, UrlHostParts) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"IPP://10.0.0.7:631/ipp/print", "10.0.0.7:631"},
+      {"http://host-7/printers/a", "host-7"},
+      {"https://h/x", "h/x"},  // no "http:" in it: only what follows "//"
+      {"lpr://q", "q"},
+      {"ipp:host-9/ipp", "host-9"},
+  };
+  for (const auto& [url, host] : cases) EXPECT_EQ(ac::UrlHostPart(url), host) << url;
+}
+
+TEST(ToolRunText, PortKindsByName) {
+  const std::pair<const char*, int> cases[] = {
+      {"LPT1:", ac::PortKindLocal}, {"com2:", ac::PortKindLocal}, {"VQUSB001", ac::PortKindVqUsb},
+      {"usb001", ac::PortKindUsb},  {"\\\\srv\\p", ac::PortKindShared}, {"wsd-1234", ac::PortKindWsd},
+      {"IP_1.2.3.4", ac::PortKindOther},
+  };
+  for (const auto& [name, kind] : cases) EXPECT_EQ(ac::PortKindOfName(name), kind) << name;
+}
+
+TEST(ToolRunText, NamesAreCutToWhatFitsIn254Utf8Bytes) {
+  EXPECT_EQ(ac::CutToUtf8Bytes(std::u16string(300, u'a')).size(), 254u);
+  EXPECT_EQ(ac::CutToUtf8Bytes(std::u16string(200, u'\u00e9')).size(), 127u);
+  EXPECT_EQ(ac::CutToUtf8Bytes(std::u16string(100, u'\u20ac')).size(), 84u);
+}
+
+// The debug line shows neither the community nor the password.
+constexpr char kDebugChildEnv[] = "ZV_TOOLRUN_DEBUG_CHILD";
+
+TEST(ToolRunDebug, TheCommandLineIsLoggedWithoutSecrets) {
+  if (std::getenv(kDebugChildEnv)) GTEST_SKIP() << "parent process only";
+  EXPECT_EQ(zvtest::RunDebugChild(kDebugChildEnv, "ToolRunDebugChild.*"), 0);
+}
+
+class ToolRunDebugChild : public ToolRun {
+ protected:
+  void SetUp() override {
+    if (!std::getenv(kDebugChildEnv)) GTEST_SKIP() << "runs in a child process";
+    ToolRun::SetUp();
+  }
+};
+
+TEST_F(ToolRunDebugChild, RunJactLine) {
+  OnPort(actest::kTcpPort, u"", u"");
+  SetTcpAddress(u"127.0.0.1:1161");
+  SetCommunity(u"site-ro");
+  zv::debug::ScopedCapture capture;
+  CJSACT act(pd_.get());
+  StayOpen();
+  EXPECT_TRUE(act.RunJACT(false, false, true, u"someone", u"secret-pw", 0));
+  bool bFound = false;
+  for (const std::string& line : capture.Take()) {
+    EXPECT_EQ(line.find("site-ro"), std::string::npos) << line;
+    EXPECT_EQ(line.find("secret-pw"), std::string::npos) << line;
+    EXPECT_EQ(line.find("/w:"), std::string::npos) << line;
+    if (line.find("RUN JACT [") != std::string::npos) {
+      bFound = true;
+      EXPECT_NE(line.find("IP=127.0.0.1:1161:****"), std::string::npos) << line;
+    }
+  }
+  EXPECT_TRUE(bFound);
+}
+
+}  // namespace
