@@ -86,6 +86,11 @@ bool CPrinterData::ChoosePdl(WORD wPdlId) {
   if (pSetup->bPdlModuleNo == n && pSetup->bPdlId == wPdlId) return true;
   pSetup->bPdlModuleNo = static_cast<BYTE>(n);
   pSetup->bPdlId = static_cast<BYTE>(wPdlId);
+  // The option word (+92) is the word of the language whose module set it:
+  // another language's escape permissions do not pass to this one. It goes
+  // back to a new record's value (bit 0 only) until this language's module
+  // sets its own.
+  pSetup->dwPdlOptionFlags = 0x1u;
   return SavePrinterSetup();
 }
 

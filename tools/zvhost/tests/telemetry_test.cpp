@@ -126,4 +126,22 @@ TEST_F(ZvHostPassThrough, OnAndOffSwitchThePermissionBitsOfTheSetupRecord) {
   EXPECT_EQ(Host({"passthrough", "No Such Printer", "show"}).code, 1);
 }
 
+// The demo PostScript printer is set up in the model's default language
+// first and then switched to PostScript: the option word that the first
+// language's module left (PCL XL's 3, whose bit 1 lets PostScript
+// injections through) does not stay, so every pass-through permission is
+// refused until switched on.
+TEST_F(ZvHostPassThrough, ALanguageChosenAtInstallKeepsNoPermissionOfTheOneBefore) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  CPrinterData pd;
+  const std::u16string name = u"Morvade Demo Printer";
+  ASSERT_TRUE(pd.Setup(nullptr, name.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false));
+  const PRINTER_SETUP* pSetup = pd.GetPrinterSetup();
+  ASSERT_NE(pSetup, nullptr);
+  EXPECT_EQ(pSetup->bPdlId, 3);
+  EXPECT_EQ(pSetup->dwPdlOptionFlags & 0x3Eu, 0u);
+  EXPECT_EQ(Host({"passthrough", "Morvade Demo Printer", "show"}).out,
+            "PostScript pass-through on \"Morvade Demo Printer\": refused.\n");
+}
+
 }  // namespace

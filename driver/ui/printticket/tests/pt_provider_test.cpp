@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "framework/pjl_text.h"
 #include "framework/printer_data.h"
 #include "module_library_test_support.h"
 #include "platform/printticket.h"
@@ -128,10 +131,21 @@ class ProviderTest : public ::testing::Test {
     ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:"));
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &hPrinter, &defaults));
-    // The printer's default DEVMODE carries the main private block.
+    // The printer's default DEVMODE carries the main private block. It is
+    // given in the driver's own form (its driver version): the spooler
+    // hands a DEVMODE of another form to the driver's conversion, which
+    // builds the result from the driver default, and the module that owns
+    // the main block is not installed here.
     std::vector<BYTE> dm = mdtest::MakeDevMode();
+    std::vector<BYTE> driverDefault;
+    if (zv::spooler::GetDriverDefaultDevMode(kPrinter, &driverDefault)) {
+      ASSERT_GE(driverDefault.size(), sizeof(DEVMODEW::dmDriverVersion) + offsetof(DEVMODEW, dmDriverVersion));
+      std::memcpy(dm.data() + offsetof(DEVMODEW, dmDriverVersion),
+                  driverDefault.data() + offsetof(DEVMODEW, dmDriverVersion), sizeof(DEVMODEW::dmDriverVersion));
+    }
     PRINTER_INFO_8W info8{reinterpret_cast<DEVMODEW*>(dm.data())};
     ASSERT_TRUE(SetPrinterW(hPrinter, 8, reinterpret_cast<LPBYTE>(&info8), 0));
+    ASSERT_TRUE(StoredDevModeHasMain());
     ASSERT_EQ(pt::GetClassObject(kProviderClass, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
     ASSERT_EQ(factory->CreateInstance(nullptr, kProviderInterface, reinterpret_cast<void**>(&provider)), S_OK);
   }
@@ -154,6 +168,16 @@ class ProviderTest : public ::testing::Test {
     return hr;
   }
   CPrinterData* Data() { return static_cast<IZvPTProvider*>(provider)->PrinterData(); }
+  // Whether the printer's stored DEVMODE holds the main private block.
+  bool StoredDevModeHasMain() {
+    DWORD cb = 0;
+    GetPrinterW(hPrinter, 8, nullptr, 0, &cb);
+    if (cb < sizeof(PRINTER_INFO_8W)) return false;
+    std::vector<BYTE> buf(cb);
+    if (!GetPrinterW(hPrinter, 8, buf.data(), cb, &cb)) return false;
+    DEVMODEW* pDevMode = reinterpret_cast<PRINTER_INFO_8W*>(buf.data())->pDevMode;
+    return pDevMode && CPTPCSupport::FindPrivateData(pDevMode, kBlockIdMain, 0) != nullptr;
+  }
 
   HANDLE hPrinter = nullptr;
   IClassFactory* factory = nullptr;
