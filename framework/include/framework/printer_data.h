@@ -545,8 +545,10 @@ class CPrinterData : public CApiPrinterData {
   // left alone. True when the record names a PDL record afterwards.
   bool ChooseDefaultPdlIfNone();
   // Names the active "PDL%d" record of language wPdlId in +192 and wPdlId in
-  // +193 and saves the record. False (nothing changed) when no active record
-  // has that language.
+  // +193 and saves the record. A change of language sets the PDL option word
+  // back to a new record's value, so that no permission of the language
+  // before carries over. False (nothing changed) when no active record has
+  // that language.
   bool ChoosePdl(WORD wPdlId);
   // Deletes the loaded collections and clears kStateControlSetsLoaded.
   void ReleaseControlSets();
