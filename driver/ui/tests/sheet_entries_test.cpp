@@ -86,6 +86,36 @@ TEST_F(SheetEntries, PrinterDataThatCannotBeWrittenFailsTheMergeWithInvalidData)
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
 }
 
+// A merge that refuses the input DEVMODE is a failure the caller sees: 0 with
+// the last error set, which the spooler's DocumentProperties turns into -1.
+TEST_F(SheetEntries, AMergeThatRefusesTheInputFailsWithInvalidParameter) {
+  HANDLE h = AddPrinter(kPrinter);
+  struct Case {
+    const char* name;
+    WORD dmSize;
+    WORD dmDriverExtra;
+  } cases[] = {
+      {"public part of 100 bytes", 100, 10172},
+      {"public part of 300 bytes", 300, 10172},
+  };
+  for (const Case& c : cases) {
+    DevModeBuffer in;
+    in.bytes.resize(in.bytes.size() + 100, 0);
+    in.get()->dmSize = c.dmSize;
+    in.get()->dmDriverExtra = c.dmDriverExtra;
+    DevModeBuffer out;
+    DOCUMENTPROPERTYHEADER hdr = DocHeader(h, kPrinter, DM_IN_BUFFER | DM_OUT_BUFFER, in.get(), out.get());
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(s_doc(nullptr, reinterpret_cast<LPARAM>(&hdr)), 0) << c.name;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << c.name;
+  }
+  // The same DEVMODE of the current size merges.
+  DevModeBuffer in;
+  DevModeBuffer out;
+  DOCUMENTPROPERTYHEADER hdr = DocHeader(h, kPrinter, DM_IN_BUFFER | DM_OUT_BUFFER, in.get(), out.get());
+  EXPECT_EQ(s_doc(nullptr, reinterpret_cast<LPARAM>(&hdr)), 1);
+}
+
 TEST_F(SheetEntries, InitHandsCompstuiTheSheetStructuresAsItReadsThem) {
   HANDLE h = AddPrinter(kPrinter);
   Compstui c;
