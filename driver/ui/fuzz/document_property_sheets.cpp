@@ -53,10 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   hdr.fMode = ((mode & 1) ? DM_OUT_BUFFER : 0u) | ((mode & 2) ? DM_IN_BUFFER : 0u) | ((mode & 4) ? DM_UPDATE : 0u);
   const LONG r = zv::ui::DocumentPropertySheets(nullptr, reinterpret_cast<LPARAM>(&hdr));
   if (r == 1 && hdr.pdmOut && (hdr.fMode & DM_OUT_BUFFER)) {
-    // A written output is a DEVMODE within the size answered (a merge that
-    // failed leaves it as it was and is not reported).
+    // A merge that answers success has written the output: a DEVMODE within
+    // the size answered (a failed merge answers 0).
     const auto* pOut = reinterpret_cast<const DEVMODEW*>(out.data());
-    if (pOut->dmSize != 0xEEEE && static_cast<size_t>(pOut->dmSize) + pOut->dmDriverExtra > out.size())
+    if (pOut->dmSize == 0xEEEE || static_cast<size_t>(pOut->dmSize) + pOut->dmDriverExtra > out.size())
       __builtin_trap();
   }
   return 0;

@@ -61,7 +61,7 @@ int ProcessDocumentProperties(DOCUMENTPROPERTYHEADER* pDocHdr) {
   zv::testpoint::Reach(kDocumentPropertiesMergePoint);
   DEVMODEW* pIn = pDocHdr->pdmIn;
   const DWORD cbIn = pIn ? static_cast<DWORD>(pIn->dmSize) + pIn->dmDriverExtra : 0;
-  pd->ProcessDevMode(pIn, cbIn, pDocHdr->pdmOut, pDocHdr->cbOut, pDocHdr->fMode, false);
+  const bool bMerged = pd->ProcessDevMode(pIn, cbIn, pDocHdr->pdmOut, pDocHdr->cbOut, pDocHdr->fMode, false);
   if (!ReleaseMutex(hMutex)) {
     DebugPrint("ProcessDocumentProperties Mutex release failed!  printer = %s, error = %d\n", printer.c_str(),
                static_cast<int>(GetLastError()));
@@ -69,6 +69,12 @@ int ProcessDocumentProperties(DOCUMENTPROPERTYHEADER* pDocHdr) {
     return 0;
   }
   CloseHandle(hMutex);
+  if (!bMerged) {
+    // The output was not (fully) written: the caller must not take it.
+    DebugPrint("ProcessDocumentProperties(): the DEVMODE merge failed, printer = %s\n", printer.c_str());
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
   if (pIn && pIn->dmFields == kNoDuplexFields) pDocHdr->pdmOut->dmDuplex = pIn->dmDuplex;
   return 1;
 }

@@ -21,13 +21,12 @@
 #include "platform/verinfo.h"
 #include "platform/version.h"
 #include "platform/winuser.h"
+#include "ui/print_option.h"
 #include "ui/process_state.h"
 #include "ui/sheet.h"
 #include "ui/ui_manager.h"
 
 namespace zv::ui {
-
-PFN_APPLY_DIRECTORY_POLICIES g_pfnApplyDirectoryPoliciesAtSheet = nullptr;
 
 namespace {
 
@@ -221,7 +220,7 @@ Preparation PrepareDocumentSheet(DOCUMENTPROPERTYHEADER* pDocHdr, bool bApplicat
   } else {
     WCHAR szKey[MAX_PATH] = {};
     pd->GetPolicyKeyPath(szKey, MAX_PATH);
-    if (szKey[0] && g_pfnApplyDirectoryPoliciesAtSheet) g_pfnApplyDirectoryPoliciesAtSheet(pd, szKey, pSetup, pIn);
+    if (szKey[0]) ApplyDirectoryPoliciesAtSheet(pd, szKey, pSetup, pIn);
   }
 
   if (!bApplicationSheet && pIn) ResetColorDataSelection(pd, pIn);

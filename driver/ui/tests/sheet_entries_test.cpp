@@ -10,6 +10,7 @@
 
 #include "platform/errors.h"
 #include "platform/loader.h"
+#include "platform/registry.h"
 #include "platform/settings.h"
 #include "platform/winuser.h"
 #include "sheet_test_support.h"
@@ -83,6 +84,36 @@ TEST_F(SheetEntries, PrinterDataThatCannotBeWrittenFailsTheMergeWithInvalidData)
   SetLastError(ERROR_SUCCESS);
   EXPECT_EQ(s_doc(nullptr, reinterpret_cast<LPARAM>(&hdr)), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+}
+
+// A merge that refuses the input DEVMODE is a failure the caller sees: 0 with
+// the last error set, which the spooler's DocumentProperties turns into -1.
+TEST_F(SheetEntries, AMergeThatRefusesTheInputFailsWithInvalidParameter) {
+  HANDLE h = AddPrinter(kPrinter);
+  struct Case {
+    const char* name;
+    WORD dmSize;
+    WORD dmDriverExtra;
+  } cases[] = {
+      {"public part of 100 bytes", 100, 10172},
+      {"public part of 300 bytes", 300, 10172},
+  };
+  for (const Case& c : cases) {
+    DevModeBuffer in;
+    in.bytes.resize(in.bytes.size() + 100, 0);
+    in.get()->dmSize = c.dmSize;
+    in.get()->dmDriverExtra = c.dmDriverExtra;
+    DevModeBuffer out;
+    DOCUMENTPROPERTYHEADER hdr = DocHeader(h, kPrinter, DM_IN_BUFFER | DM_OUT_BUFFER, in.get(), out.get());
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(s_doc(nullptr, reinterpret_cast<LPARAM>(&hdr)), 0) << c.name;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << c.name;
+  }
+  // The same DEVMODE of the current size merges.
+  DevModeBuffer in;
+  DevModeBuffer out;
+  DOCUMENTPROPERTYHEADER hdr = DocHeader(h, kPrinter, DM_IN_BUFFER | DM_OUT_BUFFER, in.get(), out.get());
+  EXPECT_EQ(s_doc(nullptr, reinterpret_cast<LPARAM>(&hdr)), 1);
 }
 
 TEST_F(SheetEntries, InitHandsCompstuiTheSheetStructuresAsItReadsThem) {
@@ -287,6 +318,12 @@ TEST_F(SheetEntries, APrintManagementPrinterStopsTheSheetWithOneWhileTheLoginIsN
 
 TEST_F(SheetEntries, ASheetsFullInputDevModeLosesItsPrintManagementSettings) {
   HANDLE h = AddPrinter(kPrinter);
+  // No directory-policy key: the policy step, which rewrites the markers,
+  // does not run.
+  zv::registry::DenyAccess(HKEY_CURRENT_USER, std::u16string_view(u"SOFTWARE\\Policies"), false);
+  struct Allow {
+    ~Allow() { zv::registry::ClearDenials(); }
+  } allow;
   DevModeBuffer in;
   for (size_t off = 1040; off < 1836; ++off) in.Main()[off] = 0x5A;
   in.Main()[1836] = 0x5A;
@@ -303,6 +340,41 @@ TEST_F(SheetEntries, ASheetsFullInputDevModeLosesItsPrintManagementSettings) {
       ADD_FAILURE() << "byte " << off << " kept";
   }
   EXPECT_EQ(in.Main()[1836], 0x5A) << "the directory-policy markers stay";
+  info.Reason = PROPSHEETUI_REASON_DESTROY;
+  EXPECT_EQ(s_doc(&info, TRUE), 1);
+}
+
+// Without print management the sheet applies the user's directory policies
+// to the caller's input DEVMODE.
+TEST_F(SheetEntries, WithoutPrintManagementTheDirectoryPoliciesReachTheInputDevMode) {
+  constexpr char16_t kPolicyKey[] = u"SOFTWARE\\Policies\\Morvade Quel\\Print Settings";
+  HKEY hKey = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kPolicyKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey, nullptr),
+            ERROR_SUCCESS);
+  for (const char16_t* name : {u"Policy Color", u"Policy QuickPrint"}) {
+    const DWORD one = 1;
+    EXPECT_EQ(RegSetValueExW(hKey, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_SUCCESS);
+  }
+  const DWORD nup = 2;
+  EXPECT_EQ(RegSetValueExW(hKey, u"Policy Nup", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&nup), 4),
+            ERROR_SUCCESS);
+  RegCloseKey(hKey);
+
+  HANDLE h = AddPrinter(kPrinter);
+  DevModeBuffer in;
+  Compstui c;
+  DevModeBuffer out;
+  DOCUMENTPROPERTYHEADER hdr =
+      DocHeader(h, kPrinter, DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER, in.get(), out.get());
+  PROPSHEETUI_INFO info = Info(&c, PROPSHEETUI_REASON_INIT, reinterpret_cast<LPARAM>(&hdr));
+  EXPECT_EQ(s_doc(&info, reinterpret_cast<LPARAM>(&hdr)), 1);
+  RegDeleteTreeW(HKEY_CURRENT_USER, u"SOFTWARE\\Policies");
+  // Forced mono 0x2, forced N-up 0x8, forced Quick Print 0x10.
+  EXPECT_EQ(in.MainAt<DWORD>(1816), 0x2u | 0x8u | 0x10u);
+  EXPECT_EQ(in.MainAt<BYTE>(1822), 2) << "pages per sheet";
+  EXPECT_EQ(in.MainAt<BYTE>(1838), 1) << "mono marker";
+  EXPECT_EQ(in.MainAt<BYTE>(1839), 1) << "N-up marker";
+  EXPECT_EQ(in.MainAt<BYTE>(1846), 2) << "N-up marker value";
   info.Reason = PROPSHEETUI_REASON_DESTROY;
   EXPECT_EQ(s_doc(&info, TRUE), 1);
 }

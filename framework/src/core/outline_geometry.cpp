@@ -36,7 +36,10 @@ void CMatrix3::Multiply(const CMatrix3& other) {
       for (int k = 0; k < 3; ++k) s += other.m_m[i][k] * m_m[k][j];
       r[i][j] = s;
     }
-  std::memcpy(m_m, r, sizeof(m_m));
+  // Row by row: a memcpy of the whole array through its decayed row
+  // pointer is seen by the optimiser as an overflow of the first row.
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) m_m[i][j] = r[i][j];
 }
 
 CVector3 CMatrix3::Transform(const CVector3& v) const {

@@ -41,7 +41,9 @@ void SyncColorFieldFromMainBlock(DEVMODEW* pDevMode);
 
 // Merges the caller's DEVMODE without a sheet, serialised across processes
 // by the mutex "ProcessDocumentProperties Mutex": the DEVMODE size when only
-// the size is asked, 1 on success, 0 on failure. Writes cbOut.
+// the size is asked, 1 on success, 0 on failure (also when the merge
+// refuses the input DEVMODE: then the last error is ERROR_INVALID_PARAMETER
+// and the output is not to be used). Writes cbOut.
 int ProcessDocumentProperties(DOCUMENTPROPERTYHEADER* pDocHdr);
 inline constexpr char16_t kDocumentPropertiesMutex[] = u"ProcessDocumentProperties Mutex";
 // Test points (platform/testpoint.h): just before the wait for the mutex,

@@ -56,13 +56,6 @@ LONG GetDesktopBottom();
 // policy module is not called yet: it fails, and the sheet stops with 1.
 bool RunPrintPolicyAtSheet(CPrinterData* pPrinterData, DEVMODEW* pDevMode);
 
-// The directory print policies applied to a sheet's input DEVMODE (key path
-// of the policy key). Until the policies are built there is none: a null
-// hook applies nothing.
-using PFN_APPLY_DIRECTORY_POLICIES = void (*)(CPrinterData* pPrinterData, LPCWSTR pszKeyPath, void* pSetup,
-                                              DEVMODEW* pDevMode);
-extern PFN_APPLY_DIRECTORY_POLICIES g_pfnApplyDirectoryPoliciesAtSheet;
-
 // The universal driver's printer selection (a stand-in until the selection
 // dialog exists: it selects nothing and answers 0).
 class CUPD {

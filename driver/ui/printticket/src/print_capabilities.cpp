@@ -3,10 +3,12 @@
 #include "print_capabilities.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
 #include "framework/debug.h"
+#include "framework/dm_constraint.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
@@ -29,16 +31,12 @@ constexpr WCHAR kBaseFileVQ[] = u"VQBASE2.xml";
 
 // Model header +190 mask: the model has media types.
 constexpr DWORD kHeaderMediaTypes = 0x8;
-// Model header +190 mask: a punch unit is known.
-constexpr DWORD kHeaderPunch = 0x800;
 // Model header +210 masks: no poster; the binding feeding edge is offered.
 constexpr DWORD kHeaderNoPoster = 0x1;
 constexpr DWORD kHeaderFeedingEdge = 0x20000;
-// Offsets in the copied quality and output-bin records, header included.
+// Offsets in the copied quality records, header included.
 constexpr DWORD kQualityPdl = 12;
 constexpr DWORD kQualityValue = 14;
-constexpr DWORD kBinUnitIndex = 16;
-constexpr DWORD kUnitStaple = 13;
 constexpr WORD kPdlClassAlias = 13;  // looked up as class 0
 
 // COM for the calling thread for the length of one call.
@@ -409,9 +407,11 @@ HRESULT IZvPrintCapabilities::FirstBuild(HANDLE hPrinter, CApiPrinterData* pPrin
   }
   if (!pMain) return S_FALSE;
 
-  if (!HasStapleFinisher(pPrinterData, m_pOutputBins, m_nOutputBins)) RemoveStaple(pXml);
+  std::unique_ptr<CDMConstraint> pChecker(new (std::nothrow) CDMConstraint(pPrinterData));
+  if (!pChecker) return E_OUTOFMEMORY;
+  if (!pChecker->HasStapleFinisher()) RemoveStaple(pXml);
   ConstrainStaplePositions(pXml, pPrinterData, pDevMode ? pDevMode : pCurrent, 1);
-  if (!IsPunchSupported(pPrinterData)) RemoveHolePunch(pXml);
+  if (!pChecker->IsPunchSupported()) RemoveHolePunch(pXml);
   return S_OK;
 }
 
@@ -455,21 +455,3 @@ HRESULT IZvPrintCapabilities::BuildPrintCapabilities(HANDLE hPrinter, CApiPrinte
   if (hr == S_OK && !*ppDoc) hr = E_FAIL;
   return hr;
 }
-
-namespace pt {
-
-bool HasStapleFinisher(CApiPrinterData* pPrinterData, const CommonRecordEntry* pBins, INT nBins) {
-  if (!pPrinterData || !pBins) return false;
-  for (INT i = 0; i < nBins; ++i) {
-    if (!pBins[i].bFlag || !pBins[i].pRecord) continue;
-    const WORD unit = ReadMDField<WORD>(pBins[i].pRecord, kBinUnitIndex);
-    if (unit == 0) continue;
-    const ModelDataRecord* pUnit = pPrinterData->GetMDRecord(MD_SECTION_FINISHER, unit);
-    if (ReadMDField<BYTE>(pUnit, kUnitStaple)) return true;
-  }
-  return false;
-}
-
-bool IsPunchSupported(CApiPrinterData* pPrinterData) { return (HeaderWord(pPrinterData, 190) & kHeaderPunch) != 0; }
-
-}  // namespace pt

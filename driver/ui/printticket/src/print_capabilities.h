@@ -119,13 +119,3 @@ class IZvPrintCapabilities {
   INT m_nQualityIndex = 0;
   WORD m_wQualityValue = 0;
 };
-
-namespace pt {
-
-// The model-level finishing tests of the first build: a staple unit behind
-// an enabled output bin, and a punch unit known to the model. They stand in
-// until the DEVMODE constraint checker offers the same tests.
-bool HasStapleFinisher(CApiPrinterData* pPrinterData, const CommonRecordEntry* pBins, INT nBins);
-bool IsPunchSupported(CApiPrinterData* pPrinterData);
-
-}  // namespace pt
