@@ -27,7 +27,9 @@
 #include "own_state_folder.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
+#include "platform/commctrl_tab.h"
 #include "platform/msgbox.h"
+#include "platform/prsht.h"
 #include "platform/spooler.h"
 #include "platform/ui_present.h"
 #include "platform/ui_snapshot.h"
@@ -249,7 +251,9 @@ TEST_F(ZvHostPropertiesOnX, TheCheckBoxAndOkStoreTheDevModeCancelStoresNothing) 
       if (ended) return true;
       if (!std::filesystem::exists(pictures / "page-02-Layout.png")) return false;
       sheet = FindSheet();
-      box = sheet ? zv::ui::FindById(sheet, kTestCheckBox) : nullptr;
+      if (!sheet || SendMessageW(PropSheet_GetTabControl(sheet), TCM_GETCURSEL, 0, 0) != 0) return false;
+      HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+      box = page ? zv::ui::FindById(page, kTestCheckBox) : nullptr;
       return box && IsWindowVisible(box);
     })) << "the sheet never showed the test tab";
     ASSERT_FALSE(ended) << result.out << result.err;
