@@ -53,7 +53,11 @@ SheetRun* g_run = nullptr;
 constexpr UINT kSheetShown = WM_APP + 51;
 
 LRESULT SheetHook(int code, WPARAM w, LPARAM l) {
-  if (g_run && code == HCBT_ACTIVATE && !g_run->shown && reinterpret_cast<HWND>(w) != g_run->helper) {
+  // The sheet is the first window activated that has the sheet's tab
+  // control: the tabs' own windows (a page measured in a hidden holder)
+  // may come before it.
+  if (g_run && code == HCBT_ACTIVATE && !g_run->shown && reinterpret_cast<HWND>(w) != g_run->helper &&
+      PropSheet_GetTabControl(reinterpret_cast<HWND>(w)) != nullptr) {
     g_run->shown = true;
     PostMessageW(g_run->helper, kSheetShown, w, 0);
   }

@@ -48,6 +48,9 @@ class CZvTestTab : public CAPIMainControlSet {
     if (pSize && m_cxWide) pSize->cx = m_cxWide;
   }
   bool IsChanged() override { return m_bChanged; }
+  // The sheet asks each tab whether it can apply when it closes with OK or
+  // Apply: the check box goes into pdMain then.
+  bool CanApply() override { return OnApply(); }
   bool OnApply() override {
     PDMAIN* pMain = GetMainBlock();
     HWND hWnd = GetPageWindow();

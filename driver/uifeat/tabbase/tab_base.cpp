@@ -226,6 +226,13 @@ CApiUIManager* CAPIMainControlSet::GetSheetManager() {
 bool CAPIMainControlSet::InitResourceInstance() {
   CApiPrinterData* pd = GetPrinterData();
   m_hResModule = pd ? pd->GetResourceModule() : nullptr;
+  if (pd && !m_hResModule) {
+    // The printer data loads its resource module with the first string: a
+    // tab measured before any title was read would find none.
+    WCHAR probe[2];
+    pd->GetString(1, probe, 2, nullptr, 0);
+    m_hResModule = pd->GetResourceModule();
+  }
   return m_hResModule != nullptr;
 }
 

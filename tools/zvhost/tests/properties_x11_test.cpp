@@ -1,0 +1,314 @@
+// `zvhost properties "Morvade Demo Printer" --document` on a virtual X
+// server (run under xvfb-run by CTest), as a person uses it: the command
+// runs on a thread of its own, as zvhost's main runs it; xdotool clicks the
+// test tab's check box and then OK or Cancel. OK makes the changed DEVMODE
+// the printer's default, Cancel leaves the default as it was, and the X
+// window shows the picture the command wrote of the page.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/pdmain.h"
+#include "framework/settings/driver_control.h"
+#include "host_run.h"
+#include "own_state_folder.h"
+#include "platform/clock.h"
+#include "platform/fs.h"
+#include "platform/commctrl_tab.h"
+#include "platform/msgbox.h"
+#include "platform/prsht.h"
+#include "platform/spooler.h"
+#include "platform/ui_present.h"
+#include "platform/ui_snapshot.h"
+#include "platform/ui_test.h"
+#include "platform/winuser.h"
+
+extern char** environ;
+
+namespace {
+
+using hosttest::Host;
+using hosttest::Result;
+
+const char kPrinter[] = "Morvade Demo Printer";
+constexpr int kTestCheckBox = 32110;   // the first Basic tab's check box: the collate flag
+constexpr int kTestNumberBox = 32113;  // the tab's number box, where the keyboard focus starts
+
+// Runs xdotool with the arguments; true when it ran and succeeded.
+bool Xdo(const std::vector<std::string>& args) {
+  std::vector<std::string> all = {"xdotool"};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid;
+  const int spawned = posix_spawnp(&pid, "xdotool", &quiet, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&quiet);
+  if (spawned != 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool ClickAt(POINT p) { return Xdo({"mousemove", std::to_string(p.x), std::to_string(p.y), "click", "1"}); }
+
+POINT CentreOf(HWND h) {
+  const RECT r = zv::ui::ClientRect(h);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// Checks the condition until it holds, letting the presenter catch up in
+// between; a bounded number of rounds, never a judgement of time.
+bool WaitFor(const std::function<bool()>& cond, int rounds = 20000) {
+  for (int round = 0; round < rounds; ++round) {
+    if (cond()) return true;
+    if (zv::ui::X11PresenterRunning()) zv::ui::X11PresenterSync(2000);
+    if (cond()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+// The pixels of an X window as 0x00RRGGBB, read over a connection of the test.
+bool XPixels(uint32_t xid, int w, int h, std::vector<uint32_t>* out) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  bool ok = c && !xcb_connection_has_error(c);
+  if (ok) {
+    xcb_get_image_reply_t* r = xcb_get_image_reply(
+        c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, xid, 0, 0, static_cast<uint16_t>(w), static_cast<uint16_t>(h),
+                      0xFFFFFFFFu),
+        nullptr);
+    const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+    ok = r && r->depth == 24 && static_cast<size_t>(xcb_get_image_data_length(r)) >= n * 4;
+    if (ok) {
+      out->resize(n);
+      std::memcpy(out->data(), xcb_get_image_data(r), n * 4);
+      for (uint32_t& p : *out) p &= 0x00FFFFFFu;
+    }
+    std::free(r);
+  }
+  if (c) xcb_disconnect(c);
+  return ok;
+}
+
+// A PNG the command wrote, as 0x00RRGGBB.
+bool PngPixels(const std::filesystem::path& file, std::vector<uint32_t>* out, int* w, int* h) {
+  std::vector<uint8_t> bgra;
+  if (!zv::ui::ReadSnapshotPng(file, &bgra, w, h)) return false;
+  out->resize(bgra.size() / 4);
+  for (size_t i = 0; i < out->size(); ++i)
+    (*out)[i] = static_cast<uint32_t>(bgra[i * 4]) | static_cast<uint32_t>(bgra[i * 4 + 1]) << 8 |
+                static_cast<uint32_t>(bgra[i * 4 + 2]) << 16;
+  return true;
+}
+
+// The printer's default DEVMODE as the spooler keeps it.
+std::vector<BYTE> DefaultDevMode() {
+  std::u16string name(kPrinter, kPrinter + sizeof kPrinter - 1);
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(name.data(), &h, nullptr)) return {};
+  std::vector<BYTE> devmode;
+  DWORD cb = 0;
+  GetPrinterW(h, 2, nullptr, 0, &cb);
+  std::vector<BYTE> info(cb ? cb : 1);
+  if (cb && GetPrinterW(h, 2, info.data(), cb, &cb)) {
+    const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+    if (const DEVMODEW* dm = p2->pDevMode) {
+      const BYTE* p = reinterpret_cast<const BYTE*>(dm);
+      const size_t n = static_cast<size_t>(dm->dmSize) + dm->dmDriverExtra;
+      if (p >= info.data() && p + n <= info.data() + info.size()) devmode.assign(p, p + n);
+    }
+  }
+  ClosePrinter(h);
+  return devmode;
+}
+
+// Whether the default DEVMODE's pdMain has the collate flag; false without one.
+bool DefaultCollates(const std::vector<BYTE>& devmode) {
+  if (devmode.empty()) return false;
+  std::vector<BYTE> copy = devmode;
+  const PDMAIN* pMain = FindMainBlock(reinterpret_cast<DEVMODEW*>(copy.data()));
+  return pMain && (pMain->dwFlags & kPdMainFlagCollate) != 0;
+}
+
+// The demo printer with the test tabs as a second feature-set module: the
+// module file in the driver folder and its record (the module has no install
+// command of its own for `zvhost add-module` to run).
+void AddTestTabs() {
+  const std::filesystem::path folder = zv::fs::ToHostPath(zv::spooler::DriverDirectory());
+  std::filesystem::copy_file(std::filesystem::path(ZV_TEST_MODULE_DIR) / "ZvTestTabs.DLL", folder / "ZvTestTabs.DLL",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::string hex = "a0000000";
+  auto text = [&](const std::string& s, size_t width) {
+    static const char* digits = "0123456789abcdef";
+    for (size_t i = 0; i < width; ++i) {
+      const unsigned char c = i < s.size() ? static_cast<unsigned char>(s[i]) : 0;
+      hex += digits[c >> 4];
+      hex += digits[c & 15];
+    }
+  };
+  text("ZvTestTabs.DLL", 32);
+  text("", 64);
+  text("CZvTestTabs", 32);
+  hex += "00000000" "00010000" "00000000" "0000000000000300" "00000000" "00000000";
+  ASSERT_EQ(hex.size(), 320u);
+  const Result r = Host({"set-data", kPrinter, "FeatureSet2", "--hex", hex});
+  ASSERT_EQ(r.code, 0) << r.err;
+}
+
+// The sheet's top-level window once it shows the test tab: the one with an X
+// window and the check box.
+HWND FindSheet() {
+  struct Search {
+    HWND found = nullptr;
+  } search;
+  EnumWindows(
+      [](HWND h, LPARAM l) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(l);
+        if (zv::ui::X11WindowOf(h) != 0 && zv::ui::FindById(h, kTestCheckBox)) {
+          s->found = h;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+class ZvHostPropertiesOnX : public zvtest::OwnStateFolder {
+ protected:
+  void SetUp() override {
+    OwnStateFolder::SetUp();
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no DISPLAY: run under xvfb-run (CTest's zvhost_x11_tests does)";
+    ASSERT_TRUE(Xdo({"version"})) << "xdotool is missing (scripts/setup.sh installs it)";
+  }
+  zv::clock::ScopedManualClock clock_;  // no caret blinks between the picture and the screen
+};
+
+TEST_F(ZvHostPropertiesOnX, TheCheckBoxAndOkStoreTheDevModeCancelStoresNothing) {
+  struct Case {
+    const char* name;
+    int button;
+    bool stored;
+  } cases[] = {{"OK", IDOK, true}, {"Cancel", IDCANCEL, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path state = folder_ / c.name;
+    std::filesystem::create_directories(state);
+    Use(state);
+    ASSERT_EQ(Host({"demo"}).code, 0);
+    AddTestTabs();
+    const std::vector<BYTE> before = DefaultDevMode();
+    ASSERT_FALSE(before.empty()) << "the demo printer has a default DEVMODE";
+    ASSERT_FALSE(DefaultCollates(before));
+    const std::filesystem::path pictures = state / "pictures";
+
+    std::atomic<bool> ended{false};
+    Result result{};
+    std::thread command([&] {
+      result = Host({"properties", kPrinter, "--document", "--png", pictures.string()});
+      ended = true;
+    });
+    // A failed step still ends the sheet (Cancel on every shown window) before the join.
+    struct Joiner {
+      std::thread& t;
+      std::atomic<bool>& ended;
+      ~Joiner() {
+        while (!ended) {
+          EnumWindows(
+              [](HWND h, LPARAM) -> BOOL {
+                if (zv::ui::X11WindowOf(h) != 0) PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
+                return TRUE;
+              },
+              0);
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        t.join();
+      }
+    } joiner{command, ended};
+
+    // The pictures come first; then the sheet is back on its first page,
+    // the test tab's.
+    HWND sheet = nullptr, box = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+      if (ended) return true;
+      if (!std::filesystem::exists(pictures / "page-02-Layout.png")) return false;
+      sheet = FindSheet();
+      if (!sheet || SendMessageW(PropSheet_GetTabControl(sheet), TCM_GETCURSEL, 0, 0) != 0) return false;
+      HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+      box = page ? zv::ui::FindById(page, kTestCheckBox) : nullptr;
+      return box && IsWindowVisible(box);
+    })) << "the sheet never showed the test tab";
+    ASSERT_FALSE(ended) << result.out << result.err;
+
+    // The X window shows what the command wrote of the page.
+    std::vector<uint32_t> picture;
+    int w = 0, h = 0;
+    ASSERT_TRUE(PngPixels(pictures / "page-01-Basic.png", &picture, &w, &h));
+    const uint32_t xid = zv::ui::X11WindowOf(sheet);
+    ASSERT_NE(xid, 0u);
+    std::vector<uint32_t> shown;
+    // The picture was taken while the sheet held the keyboard focus, in the
+    // tab's number box; on a server without a window manager the sheet holds
+    // none, so that box alone may be drawn otherwise.
+    const RECT sheetRect = zv::ui::WindowRect(sheet);
+    HWND number = zv::ui::FindById(box ? GetParent(box) : nullptr, kTestNumberBox);
+    ASSERT_NE(number, nullptr);
+    RECT focus = zv::ui::WindowRect(number);
+    focus = RECT{focus.left - sheetRect.left, focus.top - sheetRect.top, focus.right - sheetRect.left,
+                 focus.bottom - sheetRect.top};
+    auto outsideFocusSame = [&] {
+      if (!XPixels(xid, w, h, &shown) || shown.size() != picture.size()) return false;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const size_t i = static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
+          const bool inFocus = x >= focus.left && x < focus.right && y >= focus.top && y < focus.bottom;
+          if (!inFocus && shown[i] != picture[i]) return false;
+        }
+      return true;
+    };
+    const bool same = WaitFor(outsideFocusSame, 300);
+    if (!same && shown.size() == picture.size()) {
+      const zv::ui::SurfaceView a{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(shown.data())};
+      zv::ui::WriteSnapshotForReview("x11", std::string("properties-") + c.name + "-x", a);
+    }
+    EXPECT_TRUE(same) << "the X window differs from " << (pictures / "page-01-Basic.png").string();
+
+    ASSERT_TRUE(IsWindowEnabled(box)) << zv::ui::Dump(sheet);
+    ASSERT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    ASSERT_TRUE(ClickAt(CentreOf(box)));
+    EXPECT_TRUE(WaitFor([&] { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; })) << "the check box";
+    HWND button = GetDlgItem(sheet, c.button);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(ClickAt(CentreOf(button)));
+    ASSERT_TRUE(WaitFor([&] { return ended.load(); })) << c.name << " did not end the sheet";
+
+    EXPECT_EQ(result.code, 0) << result.out << result.err;
+    const bool saved = result.out.find("are saved as its default") != std::string::npos;
+    EXPECT_EQ(saved, c.stored) << result.out;
+    const std::vector<BYTE> after = DefaultDevMode();
+    EXPECT_EQ(DefaultCollates(after), c.stored) << "changed: " << (after != before);
+    if (!c.stored) {
+      EXPECT_TRUE(after == before) << "Cancel changed the default DEVMODE";
+    }
+  }
+}
+
+}  // namespace
