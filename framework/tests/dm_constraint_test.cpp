@@ -1166,14 +1166,8 @@ TEST(DMConstraintResolve, CoverSidesAndCustomJobName) {
 // ---- The demo model ----------------------------------------------------------------------
 
 TEST(DMConstraintDemoModel, ResolvesTheDefaultSettings) {
-  CXMLParser parser;
-  ASSERT_EQ(parser.LoadXML(zv::Utf8ToUtf16(mdtest::FixtureModel().string()).c_str()), S_OK);
-  ASSERT_TRUE(parser.BuildSections());
-  BYTE* pImage = nullptr;
-  DWORD cbImage = 0;
-  ASSERT_TRUE(parser.GetModelData(&pImage, &cbImage, nullptr));
-  std::vector<BYTE> image(pImage, pImage + cbImage);
-  std::free(pImage);
+  std::vector<BYTE> image;
+  ASSERT_NO_FATAL_FAILURE(mdtest::CompileFixtureModel(image));
   ConstraintPrinterData pd;
   pd.UseSetup();
   pd.setup.bPdlId = 3;
