@@ -19,30 +19,15 @@
 #include "platform/spooler.h"
 #include "platform/strings.h"
 #include "printer_data_model_test_support.h"
+#include "printer_data_values_test_support.h"
 
 namespace {
 
 // Printer-data values in memory and the printer's default settings.
-class ConstraintPrinterData : public mdtest::CTestPrinterData {
+class ConstraintPrinterData : public mdtest::CValuesPrinterData {
  public:
-  std::map<std::string, std::vector<BYTE>> values;
   std::vector<BYTE> defaultDevMode;
 
-  void SetDword(const std::string& name, DWORD value) {
-    values[name].assign(reinterpret_cast<const BYTE*>(&value), reinterpret_cast<const BYTE*>(&value) + 4);
-  }
-  bool GetPrinterRegData(LPCSTR name, LPVOID pData, LPDWORD pcb) override {
-    auto it = values.find(name);
-    if (it == values.end()) {
-      if (pcb) *pcb = 0;
-      return false;
-    }
-    const DWORD cbHave = pcb ? *pcb : 0;
-    if (pcb) *pcb = static_cast<DWORD>(it->second.size());
-    if (!pData || cbHave < it->second.size()) return false;
-    std::memcpy(pData, it->second.data(), it->second.size());
-    return true;
-  }
   bool IsThisClient() override { return false; }
   // The printer's port (printer information level 5); empty: none.
   std::u16string port;
