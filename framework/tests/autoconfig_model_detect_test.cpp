@@ -14,6 +14,7 @@
 #include "platform/settings.h"
 #include "platform/spooler.h"
 #include "printer_data_model_test_support.h"
+#include "snmp_setting_test_support.h"
 #include "snmpd_server.h"
 
 namespace {
@@ -49,15 +50,8 @@ class ModelDetect : public ::testing::Test {
     pd_->UseSetup();
     pd_->SetUniversalDriverFlag(1);
   }
-  void Store(const std::u16string& text) {
-    ASSERT_TRUE(pd_->SetPrinterRegData(zv::snmp::kSettingValue, REG_SZ, text.c_str(),
-                                       static_cast<DWORD>((text.size() + 1) * sizeof(char16_t))));
-  }
-  static std::u16string Enciphered(std::u16string_view text) {
-    std::u16string out;
-    EXPECT_TRUE(zv::snmp::EncipherText(text, &out));
-    return out;
-  }
+  void Store(const std::u16string& text) { snmptest::StoreSetting(*pd_, text); }
+  static std::u16string Enciphered(std::u16string_view text) { return snmptest::Enciphered(text); }
   // The object's SNMP settings as the silent run reads them.
   static void ReadSettings(CJSACT& act) { act.ReadSnmpSettings(); }
   DWORD SupportedValue() {

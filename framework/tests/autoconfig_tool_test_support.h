@@ -21,6 +21,7 @@
 #include "platform/spooler.h"
 #include "platform/state.h"
 #include "platform/strings.h"
+#include "snmp_setting_test_support.h"
 
 namespace actest {
 
@@ -162,8 +163,7 @@ class ToolRunFixture : public AutoConfigFixture {
     ASSERT_TRUE(zv::snmp::EncipherText(community, &enciphered));
     const std::u16string text = u"<SNMPVersion>v1v2c</SNMPVersion><ReadCommunity>" + enciphered +
                                 u"</ReadCommunity><WriteCommunity>" + enciphered + u"</WriteCommunity>";
-    ASSERT_TRUE(pd_->SetPrinterRegData(zv::snmp::kSettingValue, REG_SZ, text.c_str(),
-                                       static_cast<DWORD>((text.size() + 1) * sizeof(char16_t))));
+    snmptest::StoreSetting(*pd_, text);
   }
   std::vector<std::map<std::string, std::string>> Records() const { return ReadRecords(record_); }
 

@@ -19,30 +19,15 @@
 #include "platform/spooler.h"
 #include "platform/strings.h"
 #include "printer_data_model_test_support.h"
+#include "printer_data_values_test_support.h"
 
 namespace {
 
 // Printer-data values in memory and the printer's default settings.
-class ConstraintPrinterData : public mdtest::CTestPrinterData {
+class ConstraintPrinterData : public mdtest::CValuesPrinterData {
  public:
-  std::map<std::string, std::vector<BYTE>> values;
   std::vector<BYTE> defaultDevMode;
 
-  void SetDword(const std::string& name, DWORD value) {
-    values[name].assign(reinterpret_cast<const BYTE*>(&value), reinterpret_cast<const BYTE*>(&value) + 4);
-  }
-  bool GetPrinterRegData(LPCSTR name, LPVOID pData, LPDWORD pcb) override {
-    auto it = values.find(name);
-    if (it == values.end()) {
-      if (pcb) *pcb = 0;
-      return false;
-    }
-    const DWORD cbHave = pcb ? *pcb : 0;
-    if (pcb) *pcb = static_cast<DWORD>(it->second.size());
-    if (!pData || cbHave < it->second.size()) return false;
-    std::memcpy(pData, it->second.data(), it->second.size());
-    return true;
-  }
   bool IsThisClient() override { return false; }
   // The printer's port (printer information level 5); empty: none.
   std::u16string port;
@@ -1166,14 +1151,8 @@ TEST(DMConstraintResolve, CoverSidesAndCustomJobName) {
 // ---- The demo model ----------------------------------------------------------------------
 
 TEST(DMConstraintDemoModel, ResolvesTheDefaultSettings) {
-  CXMLParser parser;
-  ASSERT_EQ(parser.LoadXML(zv::Utf8ToUtf16(mdtest::FixtureModel().string()).c_str()), S_OK);
-  ASSERT_TRUE(parser.BuildSections());
-  BYTE* pImage = nullptr;
-  DWORD cbImage = 0;
-  ASSERT_TRUE(parser.GetModelData(&pImage, &cbImage, nullptr));
-  std::vector<BYTE> image(pImage, pImage + cbImage);
-  std::free(pImage);
+  std::vector<BYTE> image;
+  ASSERT_NO_FATAL_FAILURE(mdtest::CompileFixtureModel(image));
   ConstraintPrinterData pd;
   pd.UseSetup();
   pd.setup.bPdlId = 3;

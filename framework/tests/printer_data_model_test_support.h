@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "framework/modeldata/record.h"
+#include "framework/modeldata/xml_parser.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
 #include "framework/private_block.h"
@@ -113,6 +115,18 @@ inline std::filesystem::path TestDataFolder() {
 }
 
 inline std::filesystem::path FixtureModel() { return TestDataFolder() / "models" / "ZV-C4535.xml"; }
+
+// The fixture model compiled to its image (run under ASSERT_NO_FATAL_FAILURE).
+inline void CompileFixtureModel(std::vector<BYTE>& image) {
+  CXMLParser parser;
+  ASSERT_EQ(parser.LoadXML(zv::Utf8ToUtf16(FixtureModel().string()).c_str()), S_OK);
+  ASSERT_TRUE(parser.BuildSections());
+  BYTE* pImage = nullptr;
+  DWORD cbImage = 0;
+  ASSERT_TRUE(parser.GetModelData(&pImage, &cbImage, nullptr));
+  image.assign(pImage, pImage + cbImage);
+  std::free(pImage);
+}
 
 // A compiled model file: optional language line, 16 bytes, the records.
 inline std::string CompiledModelFile(const std::vector<BYTE>& records, bool bLangLine = false) {

@@ -18,6 +18,7 @@
 #include "platform/strings.h"
 #include "printer_data_model_test_support.h"
 #include "printer_data_test_printers.h"
+#include "snmp_setting_test_support.h"
 #include "snmpd_server.h"
 
 namespace {
@@ -78,8 +79,7 @@ class SnmpDetectionTest : public pdtest::PrinterFixture {
     zv::StrCopy(record.szWriteCommunity, 33, u"zv-site-rw");
     std::u16string text;
     ASSERT_EQ(zv::snmp::BuildSettingText(record, &text), 0u);
-    ASSERT_TRUE(pd_->SetPrinterRegData(zv::snmp::kSettingValue, REG_SZ, text.c_str(),
-                                      static_cast<DWORD>((text.size() + 1) * sizeof(char16_t))));
+    snmptest::StoreSetting(*pd_, text);
   }
   DWORD Stored(const char* name) {
     DWORD value = 0xDEAD, cb = sizeof(value);
@@ -188,10 +188,7 @@ TEST_F(SnmpDetectionTest, PortNamePrefixIsCutOnlyBeforeVista) {
 }
 
 TEST_F(SnmpDetectionTest, SettingReadersTakeCommunitiesAndVersion3Elements) {
-  auto store = [&](const std::u16string& text) {
-    ASSERT_TRUE(pd_->SetPrinterRegData(zv::snmp::kSettingValue, REG_SZ, text.c_str(),
-                                       static_cast<DWORD>((text.size() + 1) * sizeof(char16_t))));
-  };
+  auto store = [&](const std::u16string& text) { snmptest::StoreSetting(*pd_, text); };
   // An empty read community leaves "public"; the write community is taken.
   store(u"<SNMPVersion>v1v2c</SNMPVersion><ReadCommunity></ReadCommunity><WriteCommunity>rw-1</WriteCommunity>");
   pd_->ReadSnmpCommunities();

@@ -12,6 +12,7 @@
 #include "framework/snmp_setting.h"
 #include "printer_data_model_test_support.h"
 #include "printer_data_test_printers.h"
+#include "snmp_setting_test_support.h"
 
 namespace {
 
@@ -30,15 +31,8 @@ class SnmpSettingsReader : public pdtest::PrinterFixture {
     pd_.reset();
     pdtest::PrinterFixture::TearDown();
   }
-  void Store(const std::u16string& text) {
-    ASSERT_TRUE(pd_->SetPrinterRegData(zv::snmp::kSettingValue, REG_SZ, text.c_str(),
-                                       static_cast<DWORD>((text.size() + 1) * sizeof(char16_t))));
-  }
-  static std::u16string Enciphered(std::u16string_view text) {
-    std::u16string out;
-    EXPECT_TRUE(zv::snmp::EncipherText(text, &out));
-    return out;
-  }
+  void Store(const std::u16string& text) { snmptest::StoreSetting(*pd_, text); }
+  static std::u16string Enciphered(std::u16string_view text) { return snmptest::Enciphered(text); }
   std::unique_ptr<mdtest::CTestPrinterData> pd_;
   SnmpSettings s_;
 };

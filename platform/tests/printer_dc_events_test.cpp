@@ -17,24 +17,21 @@
 #include "platform/spooler.h"
 #include "platform/winddiui.h"
 #include "platform/wingdi_print.h"
+#include "recording_driver.h"
 
 namespace {
 
 constexpr char16_t kDriver[] = u"Event Driver";
 constexpr char16_t kPrinter[] = u"Event Printer";
 
-using PFN_TAKE = size_t (*)(char*, size_t);
+using recording_driver::PFN_TAKE;
 using PFN_EVENTS = void (*)(const DWORD*, size_t, BOOL, int, DWORD);
 
 class PrinterDcEventsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // The driver file is its own configuration library.
-    ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"ZvTestDrv.DLL", u"DATA.XML", u"ZvTestDrv.DLL", {}));
-    const std::filesystem::path target = zv::fs::ToHostPath(zv::spooler::DriverDirectory() + u"\\ZvTestDrv.DLL");
-    if (!std::filesystem::exists(target)) std::filesystem::copy_file(ZV_DRVLIB_PATH, target);
-    ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:"));
-    module_ = LoadLibraryW((zv::spooler::DriverDirectory() + u"\\ZvTestDrv.DLL").c_str());
+    module_ = recording_driver::Install(kDriver, kPrinter, u"ZvTestDrv.DLL");
     ASSERT_NE(module_, nullptr);
     take_ = reinterpret_cast<PFN_TAKE>(GetProcAddress(module_, "ZvTestDrvTakeLog"));
     events_ = reinterpret_cast<PFN_EVENTS>(GetProcAddress(module_, "ZvTestDrvEvents"));
@@ -49,14 +46,7 @@ class PrinterDcEventsTest : public ::testing::Test {
     if (module_) FreeLibrary(module_);
     zv::spooler::DeletePrinter(std::u16string_view(kPrinter));
   }
-  std::vector<std::string> Log() {
-    std::vector<char> buf(1 << 16);
-    const size_t n = take_(buf.data(), buf.size());
-    std::vector<std::string> lines;
-    std::istringstream in(std::string(buf.data(), n));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
+  std::vector<std::string> Log() { return recording_driver::TakeLines(take_); }
   HDC Create() { return CreateDCW(u"WINSPOOL", kPrinter, nullptr, &devmode_); }
 
   HMODULE module_ = nullptr;

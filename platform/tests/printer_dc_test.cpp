@@ -17,23 +17,20 @@
 #include "platform/loader.h"
 #include "platform/spooler.h"
 #include "platform/wingdi_print.h"
+#include "recording_driver.h"
 
 namespace {
 
 constexpr char16_t kDriver[] = u"Recording Driver";
 constexpr char16_t kPrinter[] = u"Recording Printer";
 
-using PFN_TAKE = size_t (*)(char*, size_t);
+using recording_driver::PFN_TAKE;
 using PFN_REFUSE = void (*)(const char*);
 
 class PrinterDcTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"ZvTestDrv.DLL", u"DATA.XML", u"UI.DLL", {}));
-    const std::filesystem::path target = zv::fs::ToHostPath(zv::spooler::DriverDirectory() + u"\\ZvTestDrv.DLL");
-    if (!std::filesystem::exists(target)) std::filesystem::copy_file(ZV_DRVLIB_PATH, target);
-    ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:"));
-    module_ = LoadLibraryW((zv::spooler::DriverDirectory() + u"\\ZvTestDrv.DLL").c_str());
+    module_ = recording_driver::Install(kDriver, kPrinter, u"UI.DLL");
     ASSERT_NE(module_, nullptr);
     take_ = reinterpret_cast<PFN_TAKE>(GetProcAddress(module_, "ZvTestDrvTakeLog"));
     refuse_ = reinterpret_cast<PFN_REFUSE>(GetProcAddress(module_, "ZvTestDrvRefuse"));
@@ -51,14 +48,7 @@ class PrinterDcTest : public ::testing::Test {
     zv::spooler::DeletePrinter(std::u16string_view(kPrinter));
   }
   // The driver's lines since the last call.
-  std::vector<std::string> Log() {
-    std::vector<char> buf(1 << 16);
-    const size_t n = take_(buf.data(), buf.size());
-    std::vector<std::string> lines;
-    std::istringstream in(std::string(buf.data(), n));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
+  std::vector<std::string> Log() { return recording_driver::TakeLines(take_); }
   std::string OnlyLine() {
     const std::vector<std::string> lines = Log();
     EXPECT_EQ(lines.size(), 1u);

@@ -19,6 +19,7 @@
 #include "platform/strings.h"
 
 using zv::com::ComPtr;
+using zv::com::ComScope;
 
 namespace zvhost {
 namespace {
@@ -61,19 +62,6 @@ std::string Reason(HRESULT hr) {
   if ((static_cast<unsigned>(hr) & 0xFFFF0000u) == 0x80070000u) return Explain(static_cast<unsigned>(hr) & 0xFFFF);
   return "result " + Hex(hr);
 }
-
-class ComScope {
- public:
-  ComScope() : m_hr(CoInitialize(nullptr)) {}
-  ~ComScope() {
-    if (SUCCEEDED(m_hr)) CoUninitialize();
-  }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-
- private:
-  HRESULT m_hr;
-};
 
 }  // namespace
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -21,6 +23,7 @@
 #include "platform/msgbox.h"
 #include "platform/prsht.h"
 #include "platform/registry.h"
+#include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
 #include "ui/page_dialog.h"
 #include "ui/process_state.h"
@@ -269,6 +272,19 @@ inline std::u16string ClassOf(HWND h) {
   char16_t buf[64] = {};
   GetClassNameW(h, buf, 64);
   return buf;
+}
+
+// The sheet as it looks now against its recorded picture ("sheet" group),
+// under the folder the environment names or else the tests' own.
+inline void ExpectSheetLooksAsRecorded(HWND sheet, const char* name) {
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  ASSERT_TRUE(zv::ui::SnapshotPixels(sheet, false, &pixels, &w, &h));
+  zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(pixels.data())};
+  zv::ui::SnapshotPaths paths = zv::ui::DefaultSnapshotPaths();
+  if (!std::getenv("ZV_GOLDEN_DIR")) paths.goldenDir = ZV_UI_GOLDEN_DIR;
+  const zv::ui::SnapshotResult result = zv::ui::CompareSnapshot("sheet", name, view, paths);
+  EXPECT_TRUE(result.ok()) << result.message;
 }
 
 }  // namespace zvtest::ui

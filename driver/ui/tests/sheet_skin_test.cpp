@@ -211,14 +211,7 @@ TEST_F(SheetSkinTest, ADocumentSheetLooksAsRecorded) {
   caption = u"Page Test Printer Printing Preferences";
   RunSheet(true, 1, [&](HWND sheet) {
     zv::ui::PumpUntilIdle();
-    std::vector<uint32_t> pixels;
-    int w = 0, h = 0;
-    ASSERT_TRUE(zv::ui::SnapshotPixels(sheet, false, &pixels, &w, &h));
-    zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(pixels.data())};
-    zv::ui::SnapshotPaths paths = zv::ui::DefaultSnapshotPaths();
-    if (!std::getenv("ZV_GOLDEN_DIR")) paths.goldenDir = ZV_UI_GOLDEN_DIR;
-    const zv::ui::SnapshotResult result = zv::ui::CompareSnapshot("sheet", "document_basic", view, paths);
-    EXPECT_TRUE(result.ok()) << result.message;
+    ExpectSheetLooksAsRecorded(sheet, "document_basic");
   });
 }
 

@@ -145,15 +145,8 @@ TEST_F(TestTabsSheet, TheBasicPageLooksAsRecorded) {
   caption = u"Page Test Printer Printing Preferences";
   RunSheet(true, 1, [&](HWND sheet) {
     zv::ui::PumpUntilIdle();
-    std::vector<uint32_t> pixels;
-    int w = 0, h = 0;
-    ASSERT_TRUE(zv::ui::SnapshotPixels(sheet, false, &pixels, &w, &h));
-    zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(pixels.data())};
-    zv::ui::SnapshotPaths paths = zv::ui::DefaultSnapshotPaths();
-    if (!std::getenv("ZV_GOLDEN_DIR")) paths.goldenDir = ZV_UI_GOLDEN_DIR;
     if (std::getenv("ZV_SHEET_DUMP")) std::fprintf(stderr, "%s\n", zv::ui::Dump(sheet).c_str());
-    const zv::ui::SnapshotResult result = zv::ui::CompareSnapshot("sheet", "test_tabs_basic", view, paths);
-    EXPECT_TRUE(result.ok()) << result.message;
+    ExpectSheetLooksAsRecorded(sheet, "test_tabs_basic");
   });
 }
 

@@ -1296,14 +1296,8 @@ TEST(TabRulesQuality, QualityModeForLeanPrintAndPdlSeven) {
 // fixture model (ZV-C4535): its finisher tray (bin 2) staples and punches but
 // no bin has a booklet-stitch unit, so nothing folds.
 TEST(TabRulesFixtureModel, NamedRulesAnswer) {
-  CXMLParser parser;
-  ASSERT_EQ(parser.LoadXML(zv::Utf8ToUtf16(mdtest::FixtureModel().string()).c_str()), S_OK);
-  ASSERT_TRUE(parser.BuildSections());
-  BYTE* pImage = nullptr;
-  DWORD cbImage = 0;
-  ASSERT_TRUE(parser.GetModelData(&pImage, &cbImage, nullptr));
-  std::vector<BYTE> image(pImage, pImage + cbImage);
-  std::free(pImage);
+  std::vector<BYTE> image;
+  ASSERT_NO_FATAL_FAILURE(mdtest::CompileFixtureModel(image));
   RulesPrinterData pd;
   pd.UseSetup();
   pd.setup.bPdlId = 3;

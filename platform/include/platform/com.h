@@ -287,6 +287,21 @@ class ComPtr {
   T* p_ = nullptr;
 };
 
+// COM for the calling thread for the length of a scope: initialised on
+// entry, uninitialised on leaving when that initialisation succeeded.
+class ComScope {
+ public:
+  ComScope() : m_hr(CoInitialize(nullptr)) {}
+  ~ComScope() {
+    if (SUCCEEDED(m_hr)) CoUninitialize();
+  }
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+
+ private:
+  HRESULT m_hr;
+};
+
 }  // namespace zv::com
 
 // AddRef and Release of a COM object that deletes itself when its last

@@ -12,22 +12,14 @@
 #include "platform/oleauto.h"
 #include "platform/strings.h"
 #include "platform/xml.h"
+#include "pt_fuzz_support.h"
 #include "pt_xml_handler.h"
 
 using zv::com::Bstr;
 using zv::com::ComPtr;
+using pt_fuzz::Parse;
 
 namespace {
-
-ComPtr<IXMLDOMDocument2> Parse(const std::u16string& text) {
-  ComPtr<IXMLDOMDocument2> d;
-  if (CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument2,
-                       reinterpret_cast<void**>(&d)) != S_OK)
-    std::abort();
-  VARIANT_BOOL ok = VARIANT_FALSE;
-  if (FAILED(d->loadXML(Bstr(text), &ok))) std::abort();
-  return d;
-}
 
 void Exercise(ZvPTXMLHandler& h, IXMLDOMElement* e, int depth) {
   if (depth > ZvXMLHandler::kMaxDepth) return;

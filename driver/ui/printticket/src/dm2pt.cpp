@@ -12,6 +12,7 @@
 #include "framework/debug.h"
 #include "framework/modeldata/reg_read.h"
 #include "framework/printer_data.h"
+#include "framework/byte_fields.h"
 #include "framework/printer_data_api.h"
 #include "platform/identity.h"
 #include "platform/registry.h"
@@ -19,6 +20,8 @@
 #include "pt_xml_handler.h"
 
 using zv::com::Bstr;
+using zv::ReadAt;
+using zv::WriteAt;
 using zv::com::ComPtr;
 using namespace pt;
 
@@ -27,17 +30,6 @@ namespace {
 constexpr DWORD kMainSignature = kPrivateBlockSignature;
 constexpr WORD kOldestConvertedVersion = 284;
 constexpr WORD kPdlChoiceBlock = 1001;
-
-template <typename T>
-T Get(const void* p, size_t offset) {
-  T v{};
-  std::memcpy(&v, static_cast<const BYTE*>(p) + offset, sizeof(T));
-  return v;
-}
-template <typename T>
-void Put(void* p, size_t offset, T v) {
-  std::memcpy(static_cast<BYTE*>(p) + offset, &v, sizeof(T));
-}
 
 std::u16string Str(const Bstr& b) { return b.Get() ? b.Str() : std::u16string(); }
 
@@ -208,20 +200,20 @@ HRESULT IZvDM2PT::DevModeToPrintTicket(DWORD cbDevMode, DEVMODEW* pDevMode, IXML
   if (m_pPrinterData) {
     // The PDL chosen for the document.
     const PrivateBlockHeader* pPdl = m_pPrinterData->FindPrivateBlock(kPdlChoiceBlock, 0);
-    if (pPdl && pPdl->dwSize > 64 && Get<BYTE>(pPdl, 64)) m_pPrinterData->OverwritePrinterSetupPDL(pPdl);
+    if (pPdl && pPdl->dwSize > 64 && ReadAt<BYTE>(pPdl, 64)) m_pPrinterData->OverwritePrinterSetupPDL(pPdl);
     // A print policy that forces N-up.
     PRINTER_SETUP* pSetup = m_pPrinterData->GetPrinterSetup();
     PrivateBlockHeader* pMain = FindMain(pWork);
-    if (pSetup && Get<BYTE>(pSetup, 2833) && pMain && (Get<DWORD>(pMain, 1816) & 0x8) &&
-        Get<WORD>(pMain, 500) == 1) {
-      const WORD pages = Get<BYTE>(pMain, 1822);
-      Put<WORD>(pMain, 500, pages);
-      WORD w232 = Get<WORD>(pSetup, 232);
+    if (pSetup && ReadAt<BYTE>(pSetup, 2833) && pMain && (ReadAt<DWORD>(pMain, 1816) & 0x8) &&
+        ReadAt<WORD>(pMain, 500) == 1) {
+      const WORD pages = ReadAt<BYTE>(pMain, 1822);
+      WriteAt<WORD>(pMain, 500, pages);
+      WORD w232 = ReadAt<WORD>(pSetup, 232);
       w232 = pages != 1 ? static_cast<WORD>(w232 | 0x8000) : static_cast<WORD>(w232 & ~0x8000);
-      Put<WORD>(pSetup, 232, w232);
-      DWORD w504 = Get<DWORD>(pMain, 504);
+      WriteAt<WORD>(pSetup, 232, w232);
+      DWORD w504 = ReadAt<DWORD>(pMain, 504);
       w504 = (pages == 2 || pages == 6 || pages == 8 || pages == 12) ? (w504 | 0x8) : (w504 & ~0x8u);
-      Put<DWORD>(pMain, 504, w504);
+      WriteAt<DWORD>(pMain, 504, w504);
     }
   }
 

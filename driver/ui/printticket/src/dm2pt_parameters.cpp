@@ -7,23 +7,14 @@
 #include <vector>
 
 #include "dm2pt.h"
+#include "framework/byte_fields.h"
 #include "framework/printer_data_api.h"
 #include "pt_xml_handler.h"
 
 using zv::com::Bstr;
+using zv::ReadAt;
 using zv::com::ComPtr;
 using namespace pt;
-
-namespace {
-
-template <typename T>
-T Get(const void* p, size_t offset) {
-  T v{};
-  std::memcpy(&v, static_cast<const BYTE*>(p) + offset, sizeof(T));
-  return v;
-}
-
-}  // namespace
 
 // The 88 parameter names, each with its own mark (after the Feature marks).
 // A name without a writer writes nothing yet, as a writer whose setting
@@ -196,7 +187,7 @@ HRESULT IZvDM2PT::SelectJobChapterPageInsertOption(ZvPTXMLHandler* pBase, IXMLDO
   *ppOption = nullptr;
   const PrivateBlockHeader* pMain = FindMain(pDevMode);
   if (!pMain || !pBase) return S_FALSE;
-  const WCHAR* name = (Get<DWORD>(pMain, 2704) & 0x1) ? u"PrintFront" : u"NoChapterPageInsert";
+  const WCHAR* name = (ReadAt<DWORD>(pMain, 2704) & 0x1) ? u"PrintFront" : u"NoChapterPageInsert";
   return pBase->FindNamedElement(pFeature, kPsf, u"Option", kPriv, name, ppOption);
 }
 
@@ -210,11 +201,12 @@ bool IZvDM2PT::KeepsDuplexSetting(const ModelDataRecord* pHeader, const PrivateB
   if (!pHeader || !pMain || !pSetup) return false;
   const DWORD h190 = ReadMDField<DWORD>(pHeader, 190), h198 = ReadMDField<DWORD>(pHeader, 198);
   if (h190 & (1u << 19)) return false;
-  if ((Get<DWORD>(pMain, 116) & 1) || (Get<DWORD>(pMain, 128) & 1) || Get<BYTE>(pMain, 2459) ||
-      (Get<DWORD>(pMain, 2704) & 1) || (Get<DWORD>(pMain, 148) & 0x3) == 0x3 || (Get<DWORD>(pMain, 64) & 0x2) ||
-      ((Get<WORD>(pMain, 68) & 1) && (h198 & (1u << 7))) || Get<WORD>(pMain, 500) > 1)
+  if ((ReadAt<DWORD>(pMain, 116) & 1) || (ReadAt<DWORD>(pMain, 128) & 1) || ReadAt<BYTE>(pMain, 2459) ||
+      (ReadAt<DWORD>(pMain, 2704) & 1) || (ReadAt<DWORD>(pMain, 148) & 0x3) == 0x3 ||
+      (ReadAt<DWORD>(pMain, 64) & 0x2) || ((ReadAt<WORD>(pMain, 68) & 1) && (h198 & (1u << 7))) ||
+      ReadAt<WORD>(pMain, 500) > 1)
     return true;
-  const DWORD f = Get<DWORD>(pMain, 16);
+  const DWORD f = ReadAt<DWORD>(pMain, 16);
   if (f & (1u << 19)) return false;
   const bool bit3 = (f & (1u << 3)) != 0;
   if (f & (1u << 12)) {

@@ -9,24 +9,16 @@
 
 #include "dm2pt.h"
 #include "platform/strings.h"
+#include "framework/byte_fields.h"
 #include "framework/printer_data_api.h"
 #include "pt_xml_handler.h"
 
+using zv::ReadAt;
+using zv::WriteAt;
 using zv::com::ComPtr;
 using namespace pt;
 
 namespace {
-
-template <typename T>
-T Get(const void* p, size_t offset) {
-  T v{};
-  std::memcpy(&v, static_cast<const BYTE*>(p) + offset, sizeof(T));
-  return v;
-}
-template <typename T>
-void Put(void* p, size_t offset, T v) {
-  std::memcpy(static_cast<BYTE*>(p) + offset, &v, sizeof(T));
-}
 
 // One stored custom paper ("JtCPSData"): 48 bytes.
 constexpr DWORD kCustomPaperSize = 48;
@@ -50,18 +42,18 @@ HRESULT IZvDM2PT::WritePageImageableSize(ZvPTXMLHandler* pCaps, DEVMODEW* pDevMo
   if (!pMain || !m_pPrinterData) return S_FALSE;
 
   const INT nRecords = m_pPrinterData->GetMDRecordCount(MD_SECTION_MEDIA_SIZE);
-  WORD index = Get<WORD>(pMain, 372);
+  WORD index = ReadAt<WORD>(pMain, 372);
 
   // The universal driver's default size follows the user's language.
-  if (IsUniversalDriver() && Get<WORD>(pMain, 954) == kUniversalDefaultSize) {
+  if (IsUniversalDriver() && ReadAt<WORD>(pMain, 954) == kUniversalDefaultSize) {
     const WORD id = IsLetterLanguage(CPTPCSupport::GetUILangID(0)) ? 380 : 385;
-    Put<WORD>(pMain, 954, id);
+    WriteAt<WORD>(pMain, 954, id);
     WORD found = 0;
     for (INT i = 0; i < nRecords; ++i)
       if (ReadMDField<WORD>(m_pPrinterData->GetMDRecord(MD_SECTION_MEDIA_SIZE, static_cast<WORD>(i)), 12) == id)
         found = static_cast<WORD>(i);
-    Put<WORD>(pMain, 376, found);
-    Put<WORD>(pMain, 372, found);
+    WriteAt<WORD>(pMain, 376, found);
+    WriteAt<WORD>(pMain, 372, found);
     index = found;
   }
 
@@ -86,7 +78,7 @@ HRESULT IZvDM2PT::WritePageImageableSize(ZvPTXMLHandler* pCaps, DEVMODEW* pDevMo
   } else {
     // A stored custom paper: only whole 48-byte entries that the value
     // holds are read, whatever the count says.
-    const bool perUser = m_pPrinterData->IsThisClient() && Get<BYTE>(pMain, 4634) != 0;
+    const bool perUser = m_pPrinterData->IsThisClient() && ReadAt<BYTE>(pMain, 4634) != 0;
     auto read = [&](LPCSTR name, void* p, DWORD* pcb) {
       return perUser ? m_pPrinterData->GetUserReg(name, p, pcb) : m_pPrinterData->GetPrinterRegData(name, p, pcb);
     };
@@ -108,8 +100,8 @@ HRESULT IZvDM2PT::WritePageImageableSize(ZvPTXMLHandler* pCaps, DEVMODEW* pDevMo
       const DWORD held = static_cast<DWORD>(data.size() / kCustomPaperSize);
       if (entry < held) {
         const BYTE* pEntry = data.data() + entry * kCustomPaperSize;
-        const DWORD w = Get<DWORD>(pEntry, 32), l = Get<DWORD>(pEntry, 36);
-        if (Get<DWORD>(pEntry, 40)) {
+        const DWORD w = ReadAt<DWORD>(pEntry, 32), l = ReadAt<DWORD>(pEntry, 36);
+        if (ReadAt<DWORD>(pEntry, 40)) {
           width = static_cast<LONG>(w * 100);
           length = static_cast<LONG>(l * 100);
         } else {

@@ -22,6 +22,7 @@
 
 using zv::com::Bstr;
 using zv::com::ComPtr;
+using zv::com::ComScope;
 
 namespace {
 
@@ -43,20 +44,6 @@ std::u16string Lower(std::u16string s) {
   return s;
 }
 bool Contains(const std::u16string& s, std::u16string_view what) { return s.find(what) != std::u16string::npos; }
-
-// COM for the calling thread for the length of one call.
-class ComScope {
- public:
-  ComScope() : m_hr(CoInitialize(nullptr)) {}
-  ~ComScope() {
-    if (SUCCEEDED(m_hr)) CoUninitialize();
-  }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-
- private:
-  HRESULT m_hr;
-};
 
 }  // namespace
 
