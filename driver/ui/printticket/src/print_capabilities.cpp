@@ -39,20 +39,6 @@ constexpr DWORD kQualityPdl = 12;
 constexpr DWORD kQualityValue = 14;
 constexpr WORD kPdlClassAlias = 13;  // looked up as class 0
 
-// COM for the calling thread for the length of one call.
-class ComScope {
- public:
-  ComScope() : m_hr(CoInitialize(nullptr)) {}
-  ~ComScope() {
-    if (SUCCEEDED(m_hr)) CoUninitialize();
-  }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-
- private:
-  HRESULT m_hr;
-};
-
 DWORD HeaderWord(CApiPrinterData* pPrinterData, DWORD offset) {
   return pPrinterData ? ReadMDField<DWORD>(pPrinterData->GetModelHeader(), offset) : 0;
 }
@@ -129,7 +115,7 @@ IZvPrintCapabilities::IZvPrintCapabilities() : m_pSupport(new (std::nothrow) CPT
 
 IZvPrintCapabilities::~IZvPrintCapabilities() {
   {
-    ComScope com;
+    zv::com::ComScope com;
     DropHeldDocument();
   }
   delete m_pSupport;
