@@ -405,7 +405,7 @@ HRESULT IZvPrintCapabilities::BuildPrintCapabilities(HANDLE hPrinter, CApiPrinte
                                                      IXMLDOMDocument2** ppDoc, DEVMODEW* pDevMode) {
   if (ppDoc) *ppDoc = nullptr;
   if (!ppDoc) return E_INVALIDARG;
-  ComScope com;
+  zv::com::ComScope com;
   ZvPTXMLHandler* pXml = new (std::nothrow) ZvPTXMLHandler();
   if (!pXml) return E_OUTOFMEMORY;
   HRESULT hr = S_OK;
