@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The same bytes as UTF-16 units in a buffer of exactly their size.
   const size_t n = size / 2;
   auto wide = std::make_unique<WCHAR[]>(n + 1);
-  std::memcpy(wide.get(), data, n * 2);
+  if (n) std::memcpy(wide.get(), data, n * 2);
   wide[n] = 0;
   size_t before = 0;
   while (wide[before]) ++before;

@@ -118,7 +118,7 @@ struct Reader {
   T Take() {
     T v{};
     const size_t cb = std::min(sizeof(T), n);
-    std::memcpy(&v, p, cb);
+    if (cb) std::memcpy(&v, p, cb);
     p += cb;
     n -= cb;
     return v;
