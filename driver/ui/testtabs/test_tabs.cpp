@@ -85,7 +85,7 @@ class CZvTestTab : public CAPIMainControlSet {
   bool m_bChanged = false;
 };
 
-struct TabSpec {
+struct TabEntry {
   DWORD dwSheets;
   DWORD dwTabId;
   DWORD dwPrivateDataId;
@@ -98,8 +98,8 @@ struct TabSpec {
 // A collection of test tabs: hands out those of the asked sheet.
 class CZvTestCollection : public CApiCtrlSetCollection {
  public:
-  explicit CZvTestCollection(std::vector<TabSpec> specs) : m_specs(std::move(specs)) {
-    for (const TabSpec& s : m_specs)
+  explicit CZvTestCollection(std::vector<TabEntry> entries) : m_entries(std::move(entries)) {
+    for (const TabEntry& s : m_entries)
       m_tabs.push_back(std::make_unique<CZvTestTab>(s.dwTabId, s.dwPrivateDataId, s.nOrder, s.bStackable, s.bCheckBox,
                                                     s.cxWide));
   }
@@ -107,8 +107,8 @@ class CZvTestCollection : public CApiCtrlSetCollection {
   INT GetModuleIndex() override { return m_nIndex; }
   INT GetCount(DWORD dwSheets) override {
     m_offered.clear();
-    for (size_t i = 0; i < m_specs.size(); ++i)
-      if (m_specs[i].dwSheets & dwSheets) m_offered.push_back(m_tabs[i].get());
+    for (size_t i = 0; i < m_entries.size(); ++i)
+      if (m_entries[i].dwSheets & dwSheets) m_offered.push_back(m_tabs[i].get());
     return static_cast<INT>(m_offered.size());
   }
   void SetUIManager(CApiUIManager* p) override { m_pUIManager = p; }
@@ -141,7 +141,7 @@ class CZvTestCollection : public CApiCtrlSetCollection {
   CTreeList* GetSettingNodes() override { return nullptr; }
 
  private:
-  std::vector<TabSpec> m_specs;
+  std::vector<TabEntry> m_entries;
   std::vector<std::unique_ptr<CZvTestTab>> m_tabs;
   std::vector<CApiControlSet*> m_offered;
   INT m_nIndex = 0;
