@@ -121,9 +121,7 @@ class ProviderTest : public ::testing::Test {
     std::filesystem::copy_file(mdtest::FixtureModel(), mdtest::HostOf(DriverFolder()) / "ZV-C4535.xml",
                                std::filesystem::copy_options::overwrite_existing);
     WriteDriverFile(u"VQBASE2.xml", ReadFile(DataFolder() / "VQBASE2.xml"));
-#ifdef ZV_MODULE_DIR
     ASSERT_TRUE(zvtest::CopyBuiltModule(ZV_MODULE_DIR, u"VQUU84RE.DLL"));
-#endif
   }
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
@@ -347,9 +345,6 @@ ComPtr<IStream> TextStream(const std::string& text) {
 }
 
 TEST_F(ProviderTest, PrintSystemOpensTheProviderOfTheDriversModule) {
-#ifndef ZV_MODULE_DIR
-  GTEST_SKIP() << "the module is not built";
-#endif
   HPTPROVIDER h = nullptr;
   EXPECT_EQ(PTOpenProvider(nullptr, 1, &h), E_INVALIDARG);
   EXPECT_EQ(PTOpenProvider(kPrinter, 2, &h), E_VERSION_NOT_SUPPORTED);
