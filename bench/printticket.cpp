@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "flat_test_printer.h"
 #include "framework/private_block.h"
 #include "framework/printer_data.h"
 #include "platform/com.h"
@@ -80,17 +81,7 @@ namespace {
 constexpr char16_t kDriver[] = u"ZV Bench Driver";
 constexpr char16_t kPrinter[] = u"ZV Bench Printer";
 
-std::vector<BYTE> DefaultDevMode() {
-  std::vector<BYTE> bytes(kDevModeWSize, 0);
-  auto* pDevMode = reinterpret_cast<DEVMODEW*>(bytes.data());
-  pDevMode->dmSize = kDevModeWPublicSize;
-  pDevMode->dmDriverExtra = kPrivateAreaSize;
-  pDevMode->dmPaperSize = 9;
-  pDevMode->dmOrientation = 1;
-  const PrivateBlockHeader main{kPrivateBlockSignature, kBlockIdMain, 0, kPrivateBlockVersion, 0, kMainBlockSize};
-  std::memcpy(bytes.data() + kDevModeWPublicSize, &main, sizeof(main));
-  return bytes;
-}
+std::vector<BYTE> DefaultDevMode() { return zvtest::MainDevMode(); }
 
 // A printer of the demo model with the base file; its default DEVMODE holds
 // the main private block.

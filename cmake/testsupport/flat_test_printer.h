@@ -33,18 +33,26 @@ inline std::vector<BYTE> CodeListRecord(std::initializer_list<std::pair<std::u16
   return record;
 }
 
-// A wide DEVMODE of the current layout with an empty main private block.
-inline std::vector<BYTE> BareDevMode() {
+// A wide DEVMODE of the current layout, portrait on the given paper, whose
+// private area holds an empty main private block; no field is marked.
+inline std::vector<BYTE> MainDevMode(SHORT paperSize = DMPAPER_A4) {
   std::vector<BYTE> bytes(kDevModeWSize, 0);
   auto* pDevMode = reinterpret_cast<DEVMODEW*>(bytes.data());
   pDevMode->dmSize = kDevModeWPublicSize;
   pDevMode->dmDriverExtra = kPrivateAreaSize;
-  pDevMode->dmFields = DM_PAPERSIZE | DM_ORIENTATION | DM_COPIES;
-  pDevMode->dmPaperSize = DMPAPER_A4;
+  pDevMode->dmPaperSize = paperSize;
   pDevMode->dmOrientation = DMORIENT_PORTRAIT;
-  pDevMode->dmCopies = 1;
   PrivateBlockHeader main{kPrivateBlockSignature, kBlockIdMain, 0, kPrivateBlockVersion, 0, kMainBlockSize};
   std::memcpy(bytes.data() + kDevModeWPublicSize, &main, sizeof(main));
+  return bytes;
+}
+
+// The same on A4 with paper size, orientation and one copy marked.
+inline std::vector<BYTE> BareDevMode() {
+  std::vector<BYTE> bytes = MainDevMode(DMPAPER_A4);
+  auto* pDevMode = reinterpret_cast<DEVMODEW*>(bytes.data());
+  pDevMode->dmFields = DM_PAPERSIZE | DM_ORIENTATION | DM_COPIES;
+  pDevMode->dmCopies = 1;
   return bytes;
 }
 

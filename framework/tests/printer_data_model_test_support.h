@@ -18,6 +18,7 @@
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
 #include "framework/private_block.h"
+#include "flat_test_printer.h"
 #include "platform/fs.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
@@ -49,17 +50,7 @@ class ModelImage {
 };
 
 // A wide DEVMODE of the current size whose private area holds pdMain.
-inline std::vector<BYTE> MakeDevMode(SHORT paperSize = 9) {
-  std::vector<BYTE> bytes(kDevModeWSize, 0);
-  auto* pDevMode = reinterpret_cast<DEVMODEW*>(bytes.data());
-  pDevMode->dmSize = kDevModeWPublicSize;
-  pDevMode->dmDriverExtra = kPrivateAreaSize;
-  pDevMode->dmPaperSize = paperSize;
-  pDevMode->dmOrientation = 1;
-  PrivateBlockHeader main{kPrivateBlockSignature, kBlockIdMain, 0, kPrivateBlockVersion, 0, kMainBlockSize};
-  std::memcpy(bytes.data() + kDevModeWPublicSize, &main, sizeof(main));
-  return bytes;
-}
+inline std::vector<BYTE> MakeDevMode(SHORT paperSize = 9) { return zvtest::MainDevMode(paperSize); }
 
 template <typename T>
 void PutMain(CPrinterData& pd, DWORD offset, T value) {

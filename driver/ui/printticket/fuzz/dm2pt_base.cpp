@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "flat_test_printer.h"
 #include "dm2pt.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data.h"
@@ -46,17 +47,7 @@ CPrinterData& PrinterData() {
   return *pd;
 }
 
-std::vector<BYTE> DevMode() {
-  std::vector<BYTE> bytes(kDevModeWSize, 0);
-  auto* pDevMode = reinterpret_cast<DEVMODEW*>(bytes.data());
-  pDevMode->dmSize = kDevModeWPublicSize;
-  pDevMode->dmDriverExtra = kPrivateAreaSize;
-  pDevMode->dmPaperSize = 9;
-  pDevMode->dmOrientation = 1;
-  const PrivateBlockHeader main{kPrivateBlockSignature, kBlockIdMain, 0, kPrivateBlockVersion, 0, kMainBlockSize};
-  std::memcpy(bytes.data() + kDevModeWPublicSize, &main, sizeof(main));
-  return bytes;
-}
+std::vector<BYTE> DevMode() { return zvtest::MainDevMode(); }
 
 }  // namespace
 
