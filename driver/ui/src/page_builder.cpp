@@ -27,6 +27,7 @@
 #include "platform/winuser_controls.h"
 #include "platform/winuser_dialog.h"
 #include "platform/winuser_images.h"
+#include "ui/page_template.h"
 #include "ui/ui_manager.h"
 
 namespace zv::ui {
@@ -163,12 +164,7 @@ INT StripPanelWidth(WORD wLanguage, DpiClass dpi) {
   return w[dpi == DpiClass::kHigh ? 0 : dpi == DpiClass::kMedium ? 1 : 2];
 }
 
-WORD CUIManager::EffectiveUILanguage() {
-  if (!m_pPrinterData) return 0;
-  PRINTER_SETUP* pSetup = m_pPrinterData->GetPrinterSetup();
-  if (pSetup && pSetup->bUserSetChange) return LOWORD(pSetup->dwUserLangID);
-  return m_pPrinterData->GetLanguageId();
-}
+WORD CUIManager::EffectiveUILanguage() { return SheetUILanguage(m_pPrinterData); }
 
 DpiClass CUIManager::GetDpiClass() {
   CApiPrinterData* pPd = m_pMainCollection ? m_pMainCollection->GetPrinterData() : nullptr;

@@ -4,6 +4,7 @@
 
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
+#include "framework/ui/ui_language.h"
 #include "platform/locale.h"
 #include "platform/memory.h"
 #include "platform/screen.h"
@@ -92,7 +93,7 @@ TemplateFacts GatherTemplateFacts(CPrinterData* pPrinterData, INT nSheetKind) {
   f.nSheetKind = nSheetKind;
   f.wSystemLanguage = GetSystemDefaultLangID();
   f.bServer2003OrLater = IsServer2003OrLater();
-  f.bVistaOrLater = IsVistaOrLater();
+  f.bVistaOrLater = IsWinVistaOrLater();
   f.bNt5Family = IsNt5Family();
   f.bSmallDesktop = GetDesktopRight() <= 1280 && GetDesktopBottom() <= 1024;
   RECT rc{};
@@ -106,13 +107,15 @@ TemplateFacts GatherTemplateFacts(CPrinterData* pPrinterData, INT nSheetKind) {
   f.screen = pPrinterData->IsHighDpiScreen()     ? ScreenClass::kHigh
              : pPrinterData->IsMediumDpiScreen() ? ScreenClass::kMedium
                                                  : ScreenClass::kNormal;
-  // The effective UI language: the setup record's override when it is on.
-  WORD wLanguage = pPrinterData->GetLanguageId();
-  if (const PRINTER_SETUP* pSetup = pPrinterData->GetPrinterSetup()) {
-    if (pSetup->bUserSetChange) wLanguage = static_cast<WORD>(pSetup->dwUserLangID);
-  }
-  f.bLanguage = static_cast<BYTE>(wLanguage & 0xFF);
+  f.bLanguage = static_cast<BYTE>(SheetUILanguage(pPrinterData) & 0xFF);
   return f;
+}
+
+WORD SheetUILanguage(CPrinterData* pPrinterData) {
+  if (!pPrinterData) return 0;
+  const PRINTER_SETUP* pSetup = pPrinterData->GetPrinterSetup();
+  if (pSetup && pSetup->bUserSetChange) return LOWORD(pSetup->dwUserLangID);
+  return pPrinterData->GetLanguageId();
 }
 
 }  // namespace zv::ui

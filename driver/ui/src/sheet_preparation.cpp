@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/ui/ui_language.h"
 #include "framework/debug.h"
 #include "framework/modeldata/record.h"
 #include "framework/page_size_preferences.h"
@@ -140,8 +141,6 @@ bool RunPrintPolicyAtSheet(CPrinterData* /*pPrinterData*/, DEVMODEW* /*pDevMode*
 // ---------------------------------------------------------------------------
 // OS tests
 
-bool IsVistaOrLater() { return Version().dwMajorVersion > 5; }
-
 bool IsServer2003OrLater() {
   const OSVERSIONINFOW v = Version();
   return v.dwPlatformId == VER_PLATFORM_WIN32_NT &&
@@ -197,7 +196,7 @@ Preparation PrepareDocumentSheet(DOCUMENTPROPERTYHEADER* pDocHdr, bool bApplicat
 
   PrivateBlockHeader* p = pIn ? pd->FindMainPrivateData(pIn) : nullptr;
   const ProcessFacts facts = GetProcessFacts(pd);
-  const bool bVista = IsVistaOrLater();
+  const bool bVista = IsWinVistaOrLater();
 
   if (pIn && pIn->dmDriverExtra == kPrivateAreaSize && p && p->dwSize >= kVqpmOffset + kVqpmSize) {
     std::memset(reinterpret_cast<BYTE*>(p) + kVqpmOffset, 0, kVqpmSize);
@@ -288,7 +287,7 @@ Preparation PrepareDeviceSheet(PPROPSHEETUI_INFO pPSUIInfo, DEVICEPROPERTYHEADER
     pPSUIInfo->UserData = 0;
     return Preparation::kStop1;
   };
-  const bool bVista = IsVistaOrLater();
+  const bool bVista = IsWinVistaOrLater();
   const bool bUniversal = TakeUniversalFlag(pd, 0);
   if (bUniversal && !pd->IsThisClient() && pd->IsClusterPrinter()) {
     if (State().nPrinterSelection == 1) {

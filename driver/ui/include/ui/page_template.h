@@ -32,4 +32,8 @@ WORD ChoosePageTemplate(const TemplateFacts& facts);
 // The facts of the printer data's screen, language and system.
 TemplateFacts GatherTemplateFacts(CPrinterData* pPrinterData, INT nSheetKind);
 
+// The sheet's UI language: the setup record's user choice when it is on,
+// else the printer data's language; 0 without printer data.
+WORD SheetUILanguage(CPrinterData* pPrinterData);
+
 }  // namespace zv::ui

@@ -44,8 +44,8 @@ bool EnsurePaperPreferences(CPrinterData* pPrinterData);
 // The major file version (high word of dwFileVersionMS), 0 on failure.
 WORD GetFileMajorVersion(LPCWSTR pszPath);
 
-// Operating-system tests (GetVersionExW).
-bool IsVistaOrLater();
+// Operating-system tests (GetVersionExW); Vista or later is the UI layer's
+// IsWinVistaOrLater.
 bool IsServer2003OrLater();
 bool IsNt5Family();
 // The desktop window's rectangle.
