@@ -160,6 +160,10 @@ class CUtilitySession {
   std::atomic<int> m_refs{0};
   std::atomic<int> m_accessPoints{0};
   std::recursive_mutex m_chainLock;
+  // Serialises closing the printer: the closer thread and the port's own
+  // close may both close it, and the port may be deleted right after the
+  // second close returns, so neither may still be using it then.
+  std::recursive_mutex m_closeLock;
   std::atomic<DWORD> m_bDestroying{0};
 
  private:

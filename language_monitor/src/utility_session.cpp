@@ -682,6 +682,7 @@ int CUtilitySession::HandleRequest(CMailMessage* request) {
 }
 
 void CUtilitySession::ClosePrinter() {
+  std::lock_guard<std::recursive_mutex> closing(m_closeLock);
   if (!m_hPollingThread) {
     ErrorLogPrintf("VS detects almost dead object.[%016I64x]\r\n", Addr(this));
     if (m_bDocument.load()) EndDocument();
