@@ -382,7 +382,8 @@ HRESULT IZvPT2DM::PrintTicketToDevMode(IXMLDOMDocument2* pTicket, ULONG cbDevMod
   ApplyConstraints(pOut);
   CompletePaperDimensions(pOut);
   release();
-  return hr;
+  // The end of a sibling list is no failure.
+  return FAILED(hr) ? hr : S_OK;
 }
 
 void IZvPT2DM::CompletePaperDimensions(DEVMODEW* pDevMode) {
