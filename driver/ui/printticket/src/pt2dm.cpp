@@ -431,14 +431,12 @@ HRESULT IZvPT2DM::Dispatch(const DispatchTable& table, ZvPTXMLHandler* pXml, IXM
     case Rule::CoverBackSource: {
       if (level <= ScopeByte(pRow->family)) return S_OK;
       SetScopeByte(pRow->family, level);
-      WORD wClass = 0, wFamily = 0;
-      if (CPrinterData* pData = dynamic_cast<CPrinterData*>(m_pPrinterData)) {
-        const DWORD h194 = ReadMDField<DWORD>(m_pModelHeader, 194);
-        wClass = static_cast<WORD>((h194 >> 5) & 0xF);
-        wFamily = (ReadMDField<DWORD>(m_pModelHeader, 198) & (1u << 30)) ? ReadMDField<WORD>(m_pModelHeader, 250)
-                                                                            : static_cast<WORD>((h194 >> 9) & 0xF);
-        (void)pData;
-      }
+      // The device class and model family of the model header.
+      const DWORD h194 = ReadMDField<DWORD>(m_pModelHeader, 194);
+      const WORD wClass = static_cast<WORD>((h194 >> 5) & 0xF);
+      const WORD wFamily = (ReadMDField<DWORD>(m_pModelHeader, 198) & (1u << 30))
+                               ? ReadMDField<WORD>(m_pModelHeader, 250)
+                               : static_cast<WORD>((h194 >> 9) & 0xF);
       if (wClass >= 3 && wFamily >= 62) return ReadBackCoverSource(pXml, pElement, pDevMode);
       return ReadCoverSource(pXml, pElement, pDevMode);
     }

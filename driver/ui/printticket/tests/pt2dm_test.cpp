@@ -751,3 +751,49 @@ TEST_F(PT2DMTest, EnsurePageMediaSizeReadsTheFeatureOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string FixtureTicket(const char* name) {
+  return ReadFile(DataFolder().parent_path() / "tests" / "data" / name);
+}
+
+// The fixture tickets, walked as the conversion walks them.
+TEST_F(PT2DMTest, FixtureTicketsGiveTheFieldsOfTheirTables) {
+  std::vector<BYTE> dm = devmode;
+  {
+    IZvPT2DM conv(&pd);
+    Doc d(FixtureTicket("pt2dm_basic.xml"));
+    for (int i = 0;; ++i) {
+      ComPtr<IXMLDOMElement> e = d.At(i);
+      if (!e) break;
+      Bstr base;
+      e->get_baseName(base.Out());
+      const int kind = ZvPTXMLHandler::GetElementKind(base);
+      if (kind == pt::kKindFeature) conv.ApplyFeature(&d.xml, e.Get(), Dm(dm));
+      if (kind == pt::kKindParameterInit) conv.ApplyParameterInit(&d.xml, e.Get(), Dm(dm));
+    }
+  }
+  EXPECT_EQ(Dm(dm)->dmCollate, 0);
+  EXPECT_EQ(MainAt<DWORD>(dm, kFlags) & 0x80, 0u);
+  EXPECT_EQ(Dm(dm)->dmOrientation, DMORIENT_LANDSCAPE);
+  EXPECT_EQ(MainAt<DWORD>(dm, kFlags) & 0x4, 0x4u);
+  EXPECT_EQ(Dm(dm)->dmICMIntent, 4u);
+  EXPECT_EQ(Dm(dm)->dmICMMethod, 3u);
+  EXPECT_EQ(Dm(dm)->dmTTOption, 2);
+  EXPECT_EQ(MainAt<DWORD>(dm, kFlags) & 0x8, 0x8u);
+  EXPECT_EQ(MainAt<WORD>(dm, kPagesPerSheet), 2);
+  EXPECT_EQ(MainAt<DWORD>(dm, kNupFlags) & 0x8, 0x8u);
+  EXPECT_EQ(Dm(dm)->dmCopies, 2);
+
+  std::vector<BYTE> out;
+  EXPECT_EQ(Convert(FixtureTicket("pt2dm_media_size.xml"), out), S_OK);
+  EXPECT_EQ(Dm(out)->dmPaperSize, 256);
+  EXPECT_EQ(Dm(out)->dmPaperWidth, 2159);
+  EXPECT_EQ(Dm(out)->dmPaperLength, 2794);
+  EXPECT_EQ(MainAt<DWORD>(out, kCustomUnit) & 0xF, 2u);
+  EXPECT_EQ(MainAt<DWORD>(out, kCustomWidth), 2159u);
+  EXPECT_EQ(MainAt<DWORD>(out, kCustomLength), 2794u);
+}
+
+}  // namespace
