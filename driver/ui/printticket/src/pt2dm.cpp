@@ -590,9 +590,11 @@ bool IZvPT2DM::ParseInteger(const WCHAR* pszText, int64_t* pValue) {
   bool negative = false;
   if (*p == u'+' || *p == u'-') negative = *p++ == u'-';
   uint64_t value = 0;
+  constexpr uint64_t kLimit = uint64_t{1} << 63;
   while (IsDigit(*p)) {
-    value = value * 10 + static_cast<uint64_t>(*p++ - u'0');
-    if (value > (uint64_t{1} << 63)) return false;
+    const uint64_t digit = static_cast<uint64_t>(*p++ - u'0');
+    if (value > (kLimit - digit) / 10) return false;
+    value = value * 10 + digit;
   }
   if (!negative && value > static_cast<uint64_t>(INT64_MAX)) return false;
   *pValue = negative ? static_cast<int64_t>(0 - value) : static_cast<int64_t>(value);

@@ -276,6 +276,17 @@ TEST_F(PT2DMTest, NumbersAreReadAsDecimalsAndOutOfRangeValuesAreUnreadable) {
       EXPECT_EQ(n, c.value) << zv::Utf16ToUtf8(c.text);
     }
   }
+  const std::pair<const char16_t*, int64_t> integers[] = {
+      {u"  -42x", -42}, {u"abc", 0}, {u"+7", 7}, {u"9223372036854775807", INT64_MAX},
+      {u"-9223372036854775808", INT64_MIN}};
+  for (const auto& [text, value] : integers) {
+    int64_t n = 1;
+    EXPECT_TRUE(IZvPT2DM::ParseInteger(text, &n)) << zv::Utf16ToUtf8(text);
+    EXPECT_EQ(n, value) << zv::Utf16ToUtf8(text);
+  }
+  int64_t big = 0;
+  EXPECT_FALSE(IZvPT2DM::ParseInteger(u"9223372036854775808", &big));
+  EXPECT_FALSE(IZvPT2DM::ParseInteger(u"99999999999999999999999", &big));
   uint16_t w = 5;
   EXPECT_FALSE(IZvPT2DM::TruncateTo(-1.0, &w));
   EXPECT_FALSE(IZvPT2DM::TruncateTo(65536.0, &w));
