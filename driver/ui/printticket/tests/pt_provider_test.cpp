@@ -1,4 +1,6 @@
 #include "pt_provider.h"
+#include "pt2dm.h"
+#include "pt_xml_handler.h"
 
 #include <gtest/gtest.h>
 
@@ -410,6 +412,33 @@ TEST_F(ProviderTest, PrintSystemOpensTheProviderOfTheDriversModule) {
                                           ticket.Get()),
             E_INVALIDARG);
   EXPECT_EQ(PTCloseProvider(h), S_OK);
+}
+
+// The snapshot of a ticket this driver wrote for the printer passes the
+// checks a DEVMODE gets on entry and restores byte for byte.
+TEST_F(ProviderTest, SnapshotOfTheDriversOwnTicketRestoresByteForByte) {
+  DWORD mask = 0;
+  ASSERT_EQ(Bind(hPrinter, &mask), S_OK);
+  DEVMODEW* pDefault = Data()->GetDevModeW();
+  ASSERT_NE(pDefault, nullptr);
+  const DWORD cb = pDefault->dmSize + pDefault->dmDriverExtra;
+  std::vector<BYTE> dm(reinterpret_cast<BYTE*>(pDefault), reinterpret_cast<BYTE*>(pDefault) + cb);
+  reinterpret_cast<DEVMODEW*>(dm.data())->dmCopies = 4;
+  ComPtr<IXMLDOMDocument2> ticket = Load("<psf:PrintTicket xmlns:psf='" + zv::Utf16ToUtf8(kPsf) + "'/>");
+  ASSERT_EQ(provider->ConvertDevModeToPrintTicket(cb, reinterpret_cast<DEVMODEW*>(dm.data()), ticket.Get()), S_OK);
+
+  ZvPTXMLHandler xml;
+  ASSERT_EQ(xml.SetDocument(ticket.Get()), S_OK);
+  ComPtr<IXMLDOMElement> snapshot;
+  ASSERT_EQ(xml.FindParameterInit(nullptr, kPriv, u"PageDevmodeSnapshot", &snapshot), S_OK);
+  std::vector<BYTE> out(cb, 0);
+  std::memcpy(out.data(), dm.data(), 72);
+  IZvPT2DM conv(Data());
+  EXPECT_EQ(conv.ReadDevmodeSnapshot(&xml, snapshot.Get(), reinterpret_cast<DEVMODEW*>(out.data())), S_OK);
+  EXPECT_TRUE(conv.SnapshotRestored());
+  EXPECT_TRUE(out == dm);
+  xml.ReleaseRootElement();
+  ticket->Release();
 }
 
 }  // namespace
