@@ -16,6 +16,9 @@ class FinishingTest : public ReaderRig {
     return LoadRun(&IZvPT2DM::ReadHolePunch, "psk:JobHolePunch", Feature("psk:JobHolePunch", option, "", nested));
   }
   WORD PunchWord() { return Main()->Punch.wPunch; }
+  // The gutters by value (pdMain's doubles are not aligned).
+  double Gutter() { return Main()->Binding.dGutter; }
+  double GutterY() { return Main()->Binding.dGutterY; }
 };
 
 TEST_F(FinishingTest, PunchOptionsByModel) {
@@ -213,16 +216,16 @@ TEST_F(FinishingTest, Gutters) {
     Main()->Binding.dGutterY = 9;
     LoadRun(&IZvPT2DM::ReadGutter, "psk:JobBindAllDocumentsGutter",
             Param("psk:JobBindAllDocumentsGutter", c.value, "xsd:integer"));
-    EXPECT_DOUBLE_EQ(Main()->Binding.dGutter, c.inches);
-    EXPECT_EQ(Main()->Binding.dGutterY, 9);
+    EXPECT_DOUBLE_EQ(Gutter(), c.inches);
+    EXPECT_EQ(GutterY(), 9);
     LoadRun(&IZvPT2DM::ReadGutterY, "ns0000:JobBindAllDocumentsGutterY",
             Param("ns0000:JobBindAllDocumentsGutterY", c.value, "xsd:integer"));
-    EXPECT_DOUBLE_EQ(Main()->Binding.dGutterY, c.inches);
+    EXPECT_DOUBLE_EQ(GutterY(), c.inches);
   }
   // A value that is no finite number changes nothing.
   Main()->Binding.dGutter = 9;
   LoadRun(&IZvPT2DM::ReadGutter, "psk:JobBindAllDocumentsGutter", Param("psk:JobBindAllDocumentsGutter", "1e999"));
-  EXPECT_EQ(Main()->Binding.dGutter, 9);
+  EXPECT_EQ(Gutter(), 9);
 }
 
 }  // namespace
