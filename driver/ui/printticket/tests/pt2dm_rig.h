@@ -78,17 +78,24 @@ class ReaderRig : public ::testing::Test {
   }
   void TearDown() override {
     conv.reset();
-    xml.ReleaseRootElement();
-    doc.Reset();
+    Detach();
     CoUninitialize();
   }
+  // The helper keeps a reference on the document it was given: the one who
+  // attached gives it back.
+  void Detach() {
+    xml.ReleaseRootElement();
+    if (doc && attached) doc->Release();
+    attached = false;
+    doc.Reset();
+  }
+  bool attached = false;
 
   // Starts over with an empty model, a fresh setup record and DEVMODE (for
   // tables of cases that each need their own model).
   void Reset() {
     conv.reset();
-    xml.ReleaseRootElement();
-    doc.Reset();
+    Detach();
     image = mdtest::ModelImage();
     nSources = nMedia = nBins = nEntries = nOptions = nUnits = nQuality = 0;
     header = image.AddHeader();
@@ -173,9 +180,10 @@ class ReaderRig : public ::testing::Test {
     if (!built) {
       ASSERT_NO_FATAL_FAILURE(Build());
     }
-    xml.ReleaseRootElement();
+    Detach();
     doc = pttest::Load(text);
     ASSERT_EQ(xml.SetDocument(doc.Get()), S_OK) << text;
+    attached = true;
   }
   // A top-level Feature or ParameterInit by its qualified name.
   ComPtr<IXMLDOMElement> Top(const std::string& qname) {

@@ -221,6 +221,17 @@ TEST_F(SourcesTest, NoSourceRecordsMeansNothingIsAvailable) {
   EXPECT_EQ(conv->FindMediaTypeIndex(1), 0);
 }
 
+TEST_F(SourcesTest, MediaTypeIndexComparesTheRecordsId) {
+  AddMedia(1);
+  AddMedia(262);
+  // The bytes behind the 16-bit id (staple and duplex marks) are no part of it.
+  image.Put<BYTE>(image.Bytes().size() - MD_MEDIA_TYPE_SIZE + 16, 1);
+  image.Put<BYTE>(image.Bytes().size() - MD_MEDIA_TYPE_SIZE + 17, 1);
+  ASSERT_NO_FATAL_FAILURE(Build());
+  EXPECT_EQ(conv->FindMediaTypeIndex(262), 1);
+  EXPECT_EQ(conv->FindMediaTypeIndex(263), 0);
+}
+
 TEST_F(SourcesTest, SourceIndexFollowsTheBinReassignment) {
   Sources(kAllSources);
   pd.reassign[4] = 14;
