@@ -418,3 +418,75 @@ TEST_F(SourcesTest, SheetCassettesByModel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cover-source names through the dispatcher: the document name over the
+// job name, and the back cover's own words only on the models that have them.
+class CoverSourceDispatchTest : public SourcesTest {
+ protected:
+  void Apply(const std::string& body) {
+    Load(Ticket(body));
+    ComPtr<IXMLDOMNode> node;
+    ASSERT_EQ(xml.RootElement()->get_firstChild(&node), S_OK);
+    while (node) {
+      ComPtr<IXMLDOMElement> element;
+      if (node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&element)) == S_OK && element)
+        conv->ApplyParameterInit(&xml, element.Get(), Dm());
+      ComPtr<IXMLDOMNode> next;
+      ASSERT_TRUE(SUCCEEDED(node->get_nextSibling(&next)));
+      node = next;
+    }
+  }
+};
+
+TEST_F(CoverSourceDispatchTest, DocumentNameWinsInEitherOrder) {
+  HeadBit(190, 3);
+  Sources(kAllSources);
+  for (bool documentFirst : {true, false}) {
+    SCOPED_TRACE(documentFirst);
+    Reset();
+    HeadBit(190, 3);
+    Sources(kAllSources);
+    ASSERT_NO_FATAL_FAILURE(Build());
+    const std::string doc = Param("psk:DocumentCoverFrontSource", "Cassette");
+    const std::string job = Param("psk:JobPrimaryCoverFrontSource", "Envelope");
+    ASSERT_NO_FATAL_FAILURE(Apply(documentFirst ? doc + job : job + doc));
+    EXPECT_EQ(Main()->Cover.wSource, (14 << 1) | 1);
+  }
+}
+
+TEST_F(CoverSourceDispatchTest, BackCoverWordsByModel) {
+  struct Case {
+    DWORD cls;
+    WORD family;
+    bool own;  // the back cover has its own words
+  } const cases[] = {{3, 62, true}, {4, 70, true}, {2, 62, false}, {3, 61, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cls << "/" << c.family);
+    Reset();
+    HeadBit(190, 3);
+    ClassWideFamily(c.cls, c.family);
+    Sources(kAllSources);
+    ASSERT_NO_FATAL_FAILURE(Build());
+    Main()->Cover.wMediaType = 0;
+    Main()->Cover.wSource = 0;
+    Main()->BackCover.wMediaType = 0;
+    Main()->BackCover.wSource = (5 << 1) | 1;
+    // Front, then back: on shared words the back cover comes last and wins.
+    ASSERT_NO_FATAL_FAILURE(Apply(Param("psk:JobPrimaryCoverFrontSource", "Cassette") +
+                                  Param("psk:DocumentCoverBackSource", "Recycled")));
+    if (c.own) {
+      EXPECT_EQ(Main()->BackCover.wMediaType, (258 << 1) | 1);
+      EXPECT_EQ(Main()->BackCover.wSource, 5 << 1);
+      EXPECT_EQ(Main()->Cover.wSource, (14 << 1) | 1);
+      EXPECT_EQ(Main()->Cover.wMediaType, 0);
+    } else {
+      EXPECT_EQ(Main()->Cover.wMediaType, (258 << 1) | 1);
+      EXPECT_EQ(Main()->Cover.wSource, 14 << 1);
+      EXPECT_EQ(Main()->BackCover.wSource, (5 << 1) | 1);
+    }
+  }
+}
+
+}  // namespace
