@@ -201,6 +201,8 @@ TEST(PageListTest, RangesMustFitTheRoomLeft) {
   // A full list takes no further page; a page already in it is no new one.
   EXPECT_EQ(pt2dm::ParsePageList(pt2dm::PageList::Insert, u"2-51,51", false, pages), 0);
   EXPECT_EQ(pt2dm::ParsePageList(pt2dm::PageList::Insert, u"2-51,52", false, pages), 1);
+  EXPECT_EQ(pages[0], 0);  // a failed list keeps no page
+  EXPECT_EQ(pages[49], 0);
   // 51 items fail, 50 fit.
   std::u16string fifty, fiftyOne;
   for (int i = 2; i < 52; ++i) fifty += (i > 2 ? u"," : u"") + std::u16string(u"2");
