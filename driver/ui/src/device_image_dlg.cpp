@@ -536,8 +536,12 @@ void CDeviceImageDlg::OnPaint(HDC hdc, const RECT& rcPaint) {
   const uint64_t rows = static_cast<uint64_t>(nHeight < 0 ? -static_cast<int64_t>(nHeight) : nHeight);
   if (dwOffBits + stride * rows > m_cbPicture) return;
   const UINT uLines = static_cast<UINT>(cy > 0 ? (static_cast<uint64_t>(cy) < rows ? cy : rows) : 0);
+  // The info header follows the 14-byte file header, so it is not aligned
+  // in the image: it is copied out (24 bits per pixel have no colour table).
+  BITMAPINFO info{};
+  std::memcpy(&info.bmiHeader, p + 14, sizeof(info.bmiHeader));
   SetDIBitsToDevice(hdc, r.left, r.top, static_cast<DWORD>(cx), static_cast<DWORD>(cy), 0, 0, 0, uLines,
-                    p + dwOffBits, reinterpret_cast<const BITMAPINFO*>(p + 14), DIB_RGB_COLORS);
+                    p + dwOffBits, &info, DIB_RGB_COLORS);
 }
 
 void CDeviceImageDlg::DrawNoPicture(HDC hdc, const RECT& rcPaint) {
