@@ -10,6 +10,7 @@
 #include "job_dialog_fixture.h"
 #include "job_dialog_script.h"
 #include "platform/strings.h"
+#include "platform/testpoint.h"
 #include "platform/window.h"
 #include "platform/winuser_controls.h"
 #include "ui/job_list_dialogs.h"
@@ -447,6 +448,37 @@ TEST_F(JobDialogTest, AcceptedLoginIsAppendedWithAnEmptyPasswordAndCancelKeepsTh
   EXPECT_EQ(LoginList(pd), (std::vector<std::u16string>{u"alice", u"bob"})) << "Cancel stores nothing";
   EXPECT_EQ(run(0, u"dave", 1), 1);
   EXPECT_EQ(LoginList(pd), std::vector<std::u16string>{u"dave"}) << "an empty queue resets the list";
+}
+
+}  // namespace
+
+namespace {
+
+// The queue-empty reset, the load and the save of the list run in one store
+// transaction: when it begins, the reset has not run yet.
+TEST_F(JobDialogTest, TheListUpdateRunsInOneStoreTransaction) {
+  {
+    CJobEmailList old;
+    old.AddTail(u"old@example.com");
+    ASSERT_TRUE(pd.SaveJobEmailList(&old));
+  }
+  pd.jobs = 0;
+  int begun = 0;
+  std::vector<std::u16string> atFirstBegin;
+  zv::testpoint::SetForTests(zv::testpoint::kStoreTransactionBegun, [&] {
+    if (begun++ == 0) atFirstBegin = EmailList(pd, false);
+  });
+  DialogScript script([&](HWND dlg) {
+    TypeInto(dlg, 1033, u"new@example.com");
+    ClickButton(dlg, 1);
+  });
+  JobEmailListDlg dlg;
+  const INT_PTR r = dlg.Run(nullptr, s_core, &pd);
+  zv::testpoint::SetForTests(zv::testpoint::kStoreTransactionBegun, nullptr);
+  ASSERT_EQ(r, 1);
+  ASSERT_GE(begun, 1);
+  EXPECT_EQ(atFirstBegin, std::vector<std::u16string>{u"old@example.com"});
+  EXPECT_EQ(EmailList(pd, false), std::vector<std::u16string>{u"new@example.com"});
 }
 
 }  // namespace
