@@ -420,3 +420,52 @@ TEST_F(DeviceImageTest, TemplatesByLanguageAndHelpShowsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+using PfnCreateBmp = uint32_t (*)(uint32_t);
+using PfnGetBitmapStream = uint32_t (*)(uint32_t, uint32_t, uint8_t*, uint32_t*);
+
+// The drawer stand-in's picture sizes and codes, as the drawer's own.
+TEST_F(DeviceImageTest, TheStandInDrawerSizesItsPictureAsTheDrawerDoes) {
+  auto createBmp = reinterpret_cast<PfnCreateBmp>(GetProcAddress(s_m.module, "RX3Da_CreateBmp"));
+  auto stream = reinterpret_cast<PfnGetBitmapStream>(GetProcAddress(s_m.module, "RX3Da_GetBitmapStream"));
+  ASSERT_TRUE(createBmp && stream);
+  uint32_t size = 0;
+  EXPECT_EQ(stream(10, 10, nullptr, &size), 0u) << "no off-screen view yet";
+  createBmp(2);
+  struct Case {
+    uint32_t width, height;
+    uint32_t code, need;
+  };
+  // 54 + height x (3 x width rounded up to a multiple of 4).
+  for (const Case& c : {Case{1, 1, 8, 58}, Case{3, 2, 8, 78}, Case{4, 3, 8, 90}, Case{131, 123, 8, 54 + 123 * 396},
+                        Case{0, 5, 87, 0}, Case{5, 0, 87, 0}}) {
+    size = 0;
+    EXPECT_EQ(stream(c.width, c.height, nullptr, &size), c.code) << c.width << "x" << c.height;
+    EXPECT_EQ(size, c.need) << c.width << "x" << c.height;
+  }
+  std::vector<uint8_t> image(78);
+  size = 77;
+  EXPECT_EQ(stream(3, 2, image.data(), &size), 8u) << "one byte short";
+  EXPECT_EQ(size, 78u);
+  EXPECT_EQ(stream(3, 2, image.data(), &size), 0u);
+  EXPECT_EQ(image[0], 'B');
+  EXPECT_EQ(image[1], 'M');
+  uint32_t total = 0, offset = 0, header = 0;
+  int32_t height = 0;
+  uint16_t bits = 0;
+  std::memcpy(&total, &image[2], 4);
+  std::memcpy(&offset, &image[10], 4);
+  std::memcpy(&header, &image[14], 4);
+  std::memcpy(&height, &image[22], 4);
+  std::memcpy(&bits, &image[28], 2);
+  EXPECT_EQ(total, 78u);
+  EXPECT_EQ(offset, 54u);
+  EXPECT_EQ(header, 40u);
+  EXPECT_EQ(height, 2) << "bottom-up rows";
+  EXPECT_EQ(bits, 24);
+  s_m.Clear();
+}
+
+}  // namespace
