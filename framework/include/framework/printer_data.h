@@ -884,6 +884,13 @@ class CPrinterData : public CApiPrinterData {
   void SetOwningJob(CApiPrintJob* pJob) { m_pOwningJob = pJob; }
   CApiPrintJob* GetOwningJob() const { return m_pOwningJob; }
 
+  // Makes a copy of the DEVMODE the current one exactly as it is (none of
+  // SetCurrentDevMode's rules), after the entry check of devmode_check.h;
+  // false when the check fails or no copy can be made. For checks that run
+  // the control-set collections on a candidate and then put the printer's
+  // own DEVMODE back.
+  bool ReplaceCurrentDevModeW(const void* pDevMode, size_t cbReceived);
+
   // ---- Test support -----------------------------------------------------------
   // Stand-ins for DEVMODE loading, model loading and verification, which set
   // these in normal use. The DEVMODE setters take a copy after the entry

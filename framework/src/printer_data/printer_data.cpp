@@ -48,6 +48,10 @@ void CPrinterData::FreeDevModeA() {
 }
 
 bool CPrinterData::SetCurrentDevModeWForTest(const void* pDevMode, size_t cbReceived) {
+  return ReplaceCurrentDevModeW(pDevMode, cbReceived);
+}
+
+bool CPrinterData::ReplaceCurrentDevModeW(const void* pDevMode, size_t cbReceived) {
   DWORD cb = 0;
   if (!IsDevModeWithinBuffer(pDevMode, cbReceived, DevModeCharSet::kWide, &cb)) return false;
   BYTE* pCopy = AllocDevModeBytes(cb);

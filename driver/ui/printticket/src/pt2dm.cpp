@@ -684,7 +684,7 @@ bool IZvPT2DM::IsSnapshotUsable(const BYTE* pDecoded, size_t cbDecoded, const DE
     kept.assign(reinterpret_cast<const BYTE*>(pCurrent), reinterpret_cast<const BYTE*>(pCurrent) + cbCurrent);
   }
   std::vector<BYTE> candidate(pDecoded, pDecoded + cbTarget);
-  bool bPassed = pData->SetCurrentDevModeWForTest(candidate.data(), candidate.size()) &&
+  bool bPassed = pData->ReplaceCurrentDevModeW(candidate.data(), candidate.size()) &&
                  pData->VerifyPrivateDevModeData();
   if (bPassed) {
     // What the collections made of it is what the conversion goes on with.
@@ -694,7 +694,7 @@ bool IZvPT2DM::IsSnapshotUsable(const BYTE* pDecoded, size_t cbDecoded, const DE
     if (bPassed) std::memcpy(pOut, pChecked, cbTarget);
   }
   if (!kept.empty())
-    pData->SetCurrentDevModeWForTest(kept.data(), kept.size());
+    pData->ReplaceCurrentDevModeW(kept.data(), kept.size());
   else
     pData->FreeDevModeW();
   return bPassed;
