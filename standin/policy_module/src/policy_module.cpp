@@ -73,7 +73,10 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
 
 class CZvPolicyClient final : public CApiPolicyMgr {
  public:
-  ~CZvPolicyClient() override { Close(); }
+  ~CZvPolicyClient() override {
+    Close();
+    Wipe(m_kept);
+  }
 
   BYTE GetString(DWORD dwId, LPWSTR pBuffer, LPDWORD pcbSize) override {
     if (dwId == kPolicyTextLoginMode && !pBuffer) {
@@ -132,8 +135,10 @@ class CZvPolicyClient final : public CApiPolicyMgr {
     if (pszRegistryPath && m_key.empty()) SetValue(kPolicySetRegistryPath, pszRegistryPath);
     std::string user = zv::Utf16ToUtf8(Text(pszUserId));
     std::string password = zv::Utf16ToUtf8(Text(pszPassword));
-    KeepTypedLogin(Text(pszUserId), Text(pszPassword));
     const BYTE bResult = Exchange(Text(pszServer), Text(pszPort), user, password, false, bAutoDetect != 0);
+    // The driver checks the typed login against its offline cache only
+    // after a failed login.
+    if (!bResult) KeepTypedLogin(Text(pszUserId), Text(pszPassword));
     Wipe(user);
     Wipe(password);
     return bResult;
@@ -158,10 +163,11 @@ class CZvPolicyClient final : public CApiPolicyMgr {
                    BYTE) override {
     if (pszRegistryPath && m_key.empty()) SetValue(kPolicySetRegistryPath, pszRegistryPath);
     const std::u16string windowsUser = zv::identity::UserName();
-    KeepTypedLogin(windowsUser, u"");
     std::string user = zv::Utf16ToUtf8(windowsUser);
     std::string none;
-    return Exchange(Text(pszServer), Text(pszPort), user, none, true, bAutoDetect != 0);
+    const BYTE bResult = Exchange(Text(pszServer), Text(pszPort), user, none, true, bAutoDetect != 0);
+    if (!bResult) KeepTypedLogin(windowsUser, u"");
+    return bResult;
   }
 
  private:
@@ -299,10 +305,15 @@ class CZvPolicyClient final : public CApiPolicyMgr {
     RegCloseKey(h);
   }
 
-  void SaveAnswers() const {
+  void SaveAnswers() {
     std::string clear = policy_module::SerializeAnswers(m_answers);
+    if (clear == m_kept) {  // the store holds these answers already
+      Wipe(clear);
+      return;
+    }
     const std::vector<BYTE> sealed = Seal(clear);
-    Wipe(clear);
+    Wipe(m_kept);
+    m_kept = std::move(clear);
     HKEY h = OpenKey(KEY_ALL_ACCESS);
     const bool ok = h && !sealed.empty() &&
                     RegSetValueExW(h, kAnswersValue, 0, REG_BINARY, sealed.data(),
@@ -337,12 +348,15 @@ class CZvPolicyClient final : public CApiPolicyMgr {
     if (policy_module::ParseAnswers(clear, &answers)) {
       Wipe(m_answers.password);
       m_answers = std::move(answers);
+      Wipe(m_kept);
+      m_kept = std::move(clear);
     }
     Wipe(clear);
   }
 
   std::u16string m_key;  // the policy-manager key below HKEY_CURRENT_USER
   policy_module::Answers m_answers;
+  std::string m_kept;    // the record the store holds (wiped with the object)
 };
 
 }  // namespace
