@@ -151,12 +151,10 @@ TEST_F(PrintPolicyTest, OnlineLoginWritesThePoliciesAndKeepsThePasswordSealed) {
   EXPECT_EQ(v, std::vector<BYTE>{1});
   ASSERT_TRUE(UserValue(kUserKey, u"IsOfflineAuthentication", &v));
   EXPECT_EQ(v[0], 1);
-  // The module keeps its answers and the typed password sealed.
-  for (const char16_t* name : {u"ZvPolicyAnswers", u"ZvVqpmPassInput_Temp"}) {
-    ASSERT_TRUE(UserValue(kPolicyKey, name, &v)) << std::string(name, name + 6);
-    EXPECT_FALSE(Contains(v, u"s3cret"));
-    EXPECT_EQ(std::search(v.begin(), v.end(), "s3cret", "s3cret" + 6), v.end());
-  }
+  // The module keeps its answers, the password among them, sealed.
+  ASSERT_TRUE(UserValue(kPolicyKey, u"ZvPolicyAnswers", &v));
+  EXPECT_FALSE(Contains(v, u"s3cret"));
+  EXPECT_EQ(std::search(v.begin(), v.end(), "s3cret", "s3cret" + 6), v.end());
   EXPECT_EQ(debug.find("s3cret"), std::string::npos);
   EXPECT_EQ(server_->Log().find("s3cret"), std::string::npos) << "the server logs no password";
   EXPECT_NE(server_->Log().find("user=alice result=Success"), std::string::npos);
@@ -218,6 +216,12 @@ TEST_F(PrintPolicyTest, AWrongPasswordIsRefusedWithFive) {
   std::vector<BYTE> v;
   EXPECT_FALSE(UserValue(kUserKey, u"DoNotUseCachedInfo", &v)) << "no login, no cache flag";
   EXPECT_EQ(Main().Vqpm.dwPolicyFlags & 0x1FF, 0u);
+  // The typed login is left for the offline check, its password sealed.
+  ASSERT_TRUE(UserValue(kPolicyKey, u"ZvVqpmIDInput_Temp", &v));
+  EXPECT_TRUE(Contains(v, u"alice"));
+  ASSERT_TRUE(UserValue(kPolicyKey, u"ZvVqpmPassInput_Temp", &v));
+  EXPECT_FALSE(Contains(v, u"wrong"));
+  EXPECT_EQ(std::search(v.begin(), v.end(), "wrong", "wrong" + 5), v.end());
 }
 
 TEST_F(PrintPolicyTest, TheServerStoppedUsesTheOfflineCache) {
