@@ -151,6 +151,16 @@ TEST_F(PrintPolicyTest, OnlineLoginWritesThePoliciesAndKeepsThePasswordSealed) {
   EXPECT_EQ(v, std::vector<BYTE>{1});
   ASSERT_TRUE(UserValue(kUserKey, u"IsOfflineAuthentication", &v));
   EXPECT_EQ(v[0], 1);
+  // The accepted login joins the user-login list: the user name and the
+  // credential text the server gave (strings 11 and 12), kept in stored form.
+  CUserLoginList list;
+  ASSERT_TRUE(pd_->LoadUserLoginList(&list));
+  WCHAR szUser[64] = {}, szSecret[64] = {};
+  ASSERT_TRUE(list.GetFirstEntry(szUser, 64, szSecret, 64));
+  EXPECT_EQ(std::u16string(szUser), u"alice");
+  EXPECT_EQ(std::u16string(szSecret), u"alice");
+  ASSERT_TRUE(UserValue(kUserKey, u"UserLoginList", &v));
+  EXPECT_FALSE(Contains(v, u"s3cret"));
   // The module keeps its answers, the password among them, sealed.
   ASSERT_TRUE(UserValue(kPolicyKey, u"ZvPolicyAnswers", &v));
   EXPECT_FALSE(Contains(v, u"s3cret"));
