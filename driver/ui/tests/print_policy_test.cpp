@@ -14,6 +14,7 @@
 
 #include "../../../framework/tests/debug_switch_support.h"
 #include "../../../framework/tests/printer_data_model_test_support.h"
+#include "framework/dll_cache.h"
 #include "framework/password_cipher.h"
 #include "framework/pdmain.h"
 #include "framework/printer_setup.h"
@@ -51,6 +52,9 @@ class PrintPolicyTest : public ::testing::Test {
   void SetUp() override {
     // Debug output on, so the tests see that no secret reaches it.
     zvtest::SetDebugSwitch(true);
+    // The printer data loads the resource module through the module cache,
+    // as inside the library.
+    DLM_Initialize();
     ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", u"POL.XML", u"VQUU84RE.DLL",
                                               {u"VQPC84RE.DLL", u"VQRc60_ENU.dll"}));
     ASSERT_TRUE(zv::spooler::InstallDriverFiles(kDriver, {std::filesystem::path(ZV_POLICY_MODULE_PATH),
@@ -138,6 +142,9 @@ TEST_F(PrintPolicyTest, OnlineLoginWritesThePoliciesAndKeepsThePasswordSealed) {
   const auto shown = zv::msgbox::Shown();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].type, 0x12024u) << "the question box of the restriction prompt";
+  EXPECT_EQ(shown[0].caption, u"Print Policy");
+  EXPECT_EQ(shown[0].text.rfind(u"The print policy changes these settings:\n", 0), 0u) << zv::Utf16ToUtf8(shown[0].text);
+  EXPECT_NE(shown[0].text.find(u"\n\nPrint with these settings?"), std::u16string::npos);
   const PDMAIN& m = Main();
   EXPECT_EQ(m.Vqpm.dwPolicyFlags & 0x1FF, 0x2u | 0x4u | 0x8u | 0x40u | 0x100u);
   EXPECT_EQ(m.Vqpm.wPrintSize, 9);
@@ -213,6 +220,11 @@ TEST_F(PrintPolicyTest, VerdictsOfTheLimitsAndTheRestrictionPrompt) {
     ASSERT_EQ(shown.size(), c.boxes);
     if (c.boxes) {
       EXPECT_EQ(shown[0].type, c.notifyFixed ? 0x12030u : 0x12024u);
+      EXPECT_NE(shown[0].text.find(u"\n- Duplex Printing: Forced by the print policy\n\n"), std::u16string::npos)
+          << zv::Utf16ToUtf8(shown[0].text);
+      EXPECT_NE(shown[0].text.find(c.notifyFixed ? u"The print policy does not allow this job."
+                                                 : u"Print with these settings?"),
+                std::u16string::npos);
     }
     server_.reset();
   }
