@@ -267,6 +267,18 @@ TEST_F(PrintPolicyTest, TheServerStoppedUsesTheOfflineCache) {
   EXPECT_EQ(Run(), 5);
 }
 
+TEST_F(PrintPolicyTest, AServerThatNeverAnswersCountsAsDown) {
+  StartServer("alice s3cret 20=1 31=1 32=24\n");
+  Prepare();
+  ASSERT_EQ(Run(), 4);
+  StartServer("alice s3cret 20=1 31=1 32=24\n", "hang");
+  ScopedSetting timeout("PolicyServerTimeout", "1");
+  Prepare();
+  EXPECT_EQ(Run(), 4) << "the cached login";
+  EXPECT_NE(server_->Log().find("result=held"), std::string::npos);
+  EXPECT_NE(Main().Vqpm.dwPolicyFlags & 0x100, 0u) << "the cached carbon-copy restriction";
+}
+
 TEST_F(PrintPolicyTest, AMasterServerFailureForbidsTheCacheOnce) {
   StartServer("alice s3cret 31=1 32=24\n");
   Prepare();
