@@ -230,6 +230,54 @@ TEST_F(PrintPolicyTest, VerdictsOfTheLimitsAndTheRestrictionPrompt) {
   }
 }
 
+TEST_F(PrintPolicyTest, ValuesOnTheModelAndTheJob) {
+  struct Case {
+    const char* name;
+    Model model;
+    std::string values;
+    BYTE nupBefore;
+    DWORD bits;  // policy bits 0 to 8 afterwards
+    BYTE nup;
+  } cases[] = {
+      {"mono model: mono forced whatever value 2 says", {.h190 = 0x10000}, "2=0", 3, 0x2, 1},
+      {"value 8 = 1: pages per sheet not forced, kept", {}, "8=1", 3, 0x0, 3},
+      {"value 8 = 0: one page per sheet", {}, "8=0", 3, 0x0, 1},
+      {"value 8 = 4: four forced", {}, "8=4", 3, 0x8, 4},
+      {"LeanPrint refused by a model that limits it to other classes", {.h202 = 0x400000}, "3=1", 1, 0x0, 1},
+      {"duplex refused without a duplex unit", {.h190 = 0x1}, "4=1", 1, 0x0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartServer("alice s3cret " + c.values + "\n");
+    Prepare(c.model);
+    pd_->setup.bPdlId = 2;
+    Main().Vqpm.bNup = c.nupBefore;
+    Run();
+    EXPECT_EQ(Main().Vqpm.dwPolicyFlags & 0x1FF, c.bits);
+    EXPECT_EQ(Main().Vqpm.bNup, c.nup);
+  }
+}
+
+TEST_F(PrintPolicyTest, TheOutlookLimitOfATwoSidedInterleavedJob) {
+  StartServer("alice s3cret 6=5\n");
+  Prepare();
+  ScopedSetting image("HostImage", "C:\\Program Files\\Office\\OUTLOOK.EXE");
+  const WORD wDuplex = 0x6;
+  const DWORD dwInterleave = 0x1;
+  std::memcpy(reinterpret_cast<BYTE*>(&Main()) + 64, &wDuplex, 2);
+  std::memcpy(reinterpret_cast<BYTE*>(&Main()) + 148, &dwInterleave, 4);
+  zv::msgbox::ScriptAnswers({IDYES});
+  EXPECT_EQ(Run(), 1);
+  EXPECT_NE(Main().Vqpm.dwPolicyFlags & 0x80, 0u);
+  EXPECT_NE(Main().Vqpm.dwPolicyFlags & 0x2, 0u) << "mail jobs print in black and white";
+  EXPECT_EQ(Main().Vqpm.wOutlookPageLimit, 11) << "5 doubled for interleaved sheets, one more for two sides";
+  EXPECT_NE(Main().Vqpm.dwPolicyRestrictions & 0x10, 0u);
+  const auto shown = zv::msgbox::Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].text.find(u"- Pages an e-mail program may print: 5\n"), std::u16string::npos)
+      << zv::Utf16ToUtf8(shown[0].text);
+}
+
 TEST_F(PrintPolicyTest, AWrongPasswordIsRefusedWithFive) {
   StartServer("alice s3cret 31=1\n");
   Prepare({}, u"alice", u"wrong");
