@@ -7,8 +7,8 @@
 // print-policy module and its policy object are held only during the
 // print-policy step; the destructor leaves them alone.
 //
-// Built so far: the object, its text and system functions and the
-// directory print policies. The prompts come later.
+// Built so far: the object, its text and system functions, the directory
+// print policies and the print-policy login. The other prompts come later.
 #pragma once
 
 #include "framework/job_entry_lists.h"
@@ -17,6 +17,8 @@
 #include "platform/types.h"
 
 class CPrinterData;
+class CApiPolicyMgr;
+struct PrivateBlockHeader;
 
 namespace zv::ui {
 
@@ -65,6 +67,32 @@ class CPrintOption {
   // record, DEVMODE, key or pdMain.
   void ApplyDirectoryPolicies(CPrinterData* pData, LPCWSTR pszPolicyKey, PRINTER_SETUP* pSetup, DEVMODEW* pDevMode);
 
+  // ---- Print-policy login and verdict -----------------------------------
+  // The print-policy login of a document start: loads the policy module,
+  // hands it the settings, logs the user in (the given login when the
+  // printer asks for a user login from its list, else the setup's) or falls
+  // back to the offline cache, reads the policies into pdMain of the
+  // current DEVMODE and decides. Returns 5 when the user is not
+  // authenticated (or the module or its object is missing), 0 without a
+  // module manager, else the verdict: 8, 7, 6, 4 or the restriction
+  // prompt's answer (3, 2, 1, 0).
+  INT RunPrintPolicy(CPrinterData* pData, LPCWSTR pszLoginUserId, LPCWSTR pszLoginPassword);
+  // The registry path the policy module keeps its values under
+  // ("HKEY_CURRENT_USER\SOFTWARE\Morvade Quel\<printer>\PolicyManager"),
+  // at most cchPath - 1 characters, always terminated.
+  void GetPolicyRegPath(CPrinterData* pData, LPWSTR pszPath, size_t cchPath);
+  // The policies of the logged-in user into pdMain of the current DEVMODE,
+  // enforced on it (the Outlook limit in mail programs).
+  void ReadPolicyValues(CPrinterData* pData);
+  // The accounting limits of the policies into pdMain.
+  void ReadPolicyLimits(CPrinterData* pData);
+  // 8 (limit reached, warn), 7 (refused by the limits) or the restriction
+  // prompt's answer.
+  INT GetPolicyVerdict(CPrinterData* pData);
+  // Tells the user what the policies change: 4 nothing to tell, 3 told
+  // nothing (fixed notification), 2 refused, 1 yes, 0 no.
+  INT ShowPolicyRestrictions(CPrinterData* pData);
+
   // The recent-entry lists (working copies).
   CJobAccountingIDList& JobAccountingIds() { return m_jobAccountingIds; }
   CUserLoginList& UserLogins() { return m_userLogins; }
@@ -73,7 +101,7 @@ class CPrintOption {
  private:
   UINT m_uCodePage = 0;
   HMODULE m_hPolicyModule = nullptr;  // the print-policy module, during the policy step only
-  void* m_pPolicyObject = nullptr;    // its "GetClass" object, during the policy step only
+  CApiPolicyMgr* m_pPolicyObject = nullptr;  // its "GetClass" object, during the policy step only
   CJobAccountingIDList m_jobAccountingIds;
   CUserLoginList m_userLogins;
   CUserBoxList m_userBoxes;
@@ -83,5 +111,18 @@ class CPrintOption {
 // being edited, with the Quick Print policy and without the Outlook limit.
 void ApplyDirectoryPoliciesAtSheet(CPrinterData* pData, LPCWSTR pszPolicyKey, PRINTER_SETUP* pSetup,
                                    DEVMODEW* pDevMode);
+
+// ---- Print-policy login of the printing preferences --------------------
+// The sheet-time twins of the print-policy step, on the DEVMODE being
+// edited. The login runs with the setup's login; true when the user was
+// authenticated online or from the offline cache, false at once for a
+// DEVMODE without the driver's private area or without a module manager.
+bool RunPrintPolicyAtSheet(CPrinterData* pData, DEVMODEW* pDevMode);
+void GetPolicyRegPathAtSheet(CPrinterData* pData, LPWSTR pszPath, size_t cchPath);
+// The policies of the logged-in user into the DEVMODE's pdMain and the
+// setup record (Quick Print, restrict print, LeanPrint locks).
+void ReadPolicyValuesAtSheet(CPrinterData* pData, PRINTER_SETUP* pSetup, DEVMODEW* pDevMode);
+// The cached policies of an offline login enforced again on the DEVMODE.
+void ApplyCachedPolicies(CPrinterData* pData, DEVMODEW* pDevMode, PrivateBlockHeader* pMain);
 
 }  // namespace zv::ui
