@@ -318,12 +318,102 @@ TEST_F(ProviderTest, CapabilitiesAndTicketOfTheBoundPrinter) {
             E_INVALIDARG);
   EXPECT_EQ(provider->ConvertDevModeToPrintTicket(60, reinterpret_cast<DEVMODEW*>(dm.data()), ticket.Get()),
             E_INVALIDARG);
+}
+
+TEST_F(ProviderTest, TicketToDevModeChecksTheInputDevMode) {
+  DWORD mask = 0;
+  ASSERT_EQ(Bind(hPrinter, &mask), S_OK);
+  DEVMODEW* pDefault = Data()->GetDevModeW();
+  ASSERT_NE(pDefault, nullptr);
+  const ULONG cb = pDefault->dmSize + pDefault->dmDriverExtra;
+  std::vector<BYTE> dm(reinterpret_cast<BYTE*>(pDefault), reinterpret_cast<BYTE*>(pDefault) + cb);
+  auto* pIn = reinterpret_cast<DEVMODEW*>(dm.data());
+  ComPtr<IXMLDOMDocument2> ticket =
+      Load("<psf:PrintTicket xmlns:psf='" + zv::Utf16ToUtf8(kPsf) + "' xmlns:psk='" + zv::Utf16ToUtf8(kPsk) +
+           "' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xmlns:xsd='http://www.w3.org/2001/XMLSchema'>"
+           "<psf:ParameterInit name='psk:JobCopiesAllDocuments'><psf:Value xsi:type='xsd:integer'>3</psf:Value>"
+           "</psf:ParameterInit></psf:PrintTicket>");
   DEVMODEW* pOut = nullptr;
   ULONG cbOut = 0;
-  EXPECT_EQ(provider->ConvertPrintTicketToDevMode(ticket.Get(), cb, reinterpret_cast<DEVMODEW*>(dm.data()), &cbOut,
-                                                  &pOut),
-            E_NOTIMPL);
-  EXPECT_EQ(provider->ValidatePrintTicket(ticket.Get()), E_NOTIMPL);
+  struct Refused {
+    const char* name;
+    IXMLDOMDocument2* doc;
+    ULONG cbIn;
+    DEVMODEW* pIn;
+    ULONG* pcbOut;
+    DEVMODEW** ppOut;
+  };
+  const Refused refused[] = {
+      {"no ticket", nullptr, cb, pIn, &cbOut, &pOut},
+      {"no input size", ticket.Get(), 0, pIn, &cbOut, &pOut},
+      {"no input", ticket.Get(), cb, nullptr, &cbOut, &pOut},
+      {"no out size", ticket.Get(), cb, pIn, nullptr, &pOut},
+      {"no out pointer", ticket.Get(), cb, pIn, &cbOut, nullptr},
+      // The input claims more bytes than it was given.
+      {"claims one byte more", ticket.Get(), cb - 1, pIn, &cbOut, &pOut},
+      {"shorter than its size fields", ticket.Get(), 60, pIn, &cbOut, &pOut},
+  };
+  for (const Refused& r : refused) {
+    EXPECT_EQ(provider->ConvertPrintTicketToDevMode(r.doc, r.cbIn, r.pIn, r.pcbOut, r.ppOut), E_INVALIDARG) << r.name;
+    EXPECT_EQ(pOut, nullptr) << r.name;
+  }
+  // A fresh output block of the input's size.
+  ASSERT_EQ(provider->ConvertPrintTicketToDevMode(ticket.Get(), cb, pIn, &cbOut, &pOut), S_OK);
+  ASSERT_NE(pOut, nullptr);
+  EXPECT_EQ(cbOut, cb);
+  EXPECT_EQ(pOut->dmSize + pOut->dmDriverExtra, cb);
+  EXPECT_NE(CPTPCSupport::FindPrivateData(pOut, kBlockIdMain, 0), nullptr);
+  EXPECT_EQ(pOut->dmCopies, 3);
+  GlobalFree(pOut);
+}
+
+TEST_F(ProviderTest, ValidationAnswersWhatItDid) {
+  ComPtr<IXMLDOMDocument2> ticket = Load("<psf:PrintTicket xmlns:psf='" + zv::Utf16ToUtf8(kPsf) + "' version='1'/>");
+  EXPECT_EQ(provider->ValidatePrintTicket(nullptr), E_INVALIDARG);
+  // Unbound: nothing is validated, and the answer says so.
+  EXPECT_EQ(provider->ValidatePrintTicket(ticket.Get()), E_INVALIDARG);
+  DWORD mask = 0;
+  ASSERT_EQ(Bind(hPrinter, &mask), S_OK);
+  // Without the base capabilities file there is nothing to validate against.
+  const std::string base = ReadFile(DataFolder() / "VQBASE2.xml");
+  RemoveDriverFile(u"VQBASE2.xml");
+  const HRESULT hrNoBase = provider->ValidatePrintTicket(ticket.Get());
+  WriteDriverFile(u"VQBASE2.xml", base);
+  EXPECT_TRUE(FAILED(hrNoBase)) << std::hex << hrNoBase;
+  EXPECT_EQ(Xml(ticket.Get()).find("ParameterInit"), std::string::npos);
+}
+
+TEST_F(ProviderTest, ValidationPrunesAppliesAndMerges) {
+  DWORD mask = 0;
+  ASSERT_EQ(Bind(hPrinter, &mask), S_OK);
+  const std::string ns = "xmlns:psf='" + zv::Utf16ToUtf8(kPsf) + "' xmlns:psk='" + zv::Utf16ToUtf8(kPsk) +
+                         "' xmlns:ns0000='" + zv::Utf16ToUtf8(kPriv) +
+                         "' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
+                         "xmlns:xsd='http://www.w3.org/2001/XMLSchema'";
+  ComPtr<IXMLDOMDocument2> ticket = Load(
+      "<psf:PrintTicket " + ns + " version='1'>"
+      "<psf:ParameterInit name='psk:JobCopiesAllDocuments'><psf:Value xsi:type='xsd:integer'>4</psf:Value>"
+      "</psf:ParameterInit>"
+      "<psf:Value>stray</psf:Value><o:Thing xmlns:o='urn:other'/>"
+      "<psf:Feature name='ns0000:NotInTheCapabilities'><psf:Option name='ns0000:Any'/></psf:Feature>"
+      "</psf:PrintTicket>");
+  EXPECT_EQ(provider->ValidatePrintTicket(ticket.Get()), S_PT_CONFLICT_RESOLVED);
+  const std::string text = Xml(ticket.Get());
+  EXPECT_EQ(ptjudge::Judge(text), "");
+  EXPECT_EQ(text.find("stray"), std::string::npos);
+  EXPECT_EQ(text.find("urn:other"), std::string::npos);
+  // The foreign Feature of a declared namespace stays, first; the copies
+  // come back once, from the DEVMODE the ticket made.
+  EXPECT_EQ(Count(ticket.Get(), "/psf:PrintTicket/*[1][@name='ns0000:NotInTheCapabilities']"), 1);
+  EXPECT_EQ(Count(ticket.Get(), "/psf:PrintTicket/psf:ParameterInit[@name='psk:JobCopiesAllDocuments']"), 1);
+  EXPECT_EQ(Count(ticket.Get(), "/psf:PrintTicket/psf:ParameterInit[@name='psk:JobCopiesAllDocuments']/psf:Value[.='4']"),
+            1);
+  EXPECT_EQ(Count(ticket.Get(), "/psf:PrintTicket/psf:ParameterInit[@name='ns0000:PageDevmodeSnapshot']"), 1);
+  // The printer data's current DEVMODE is the validated one.
+  EXPECT_EQ(Data()->GetDevModeW()->dmCopies, 4);
+  // Validated again: the same ticket.
+  EXPECT_EQ(provider->ValidatePrintTicket(ticket.Get()), S_PT_CONFLICT_RESOLVED);
+  EXPECT_EQ(Xml(ticket.Get()), text);
 }
 
 // ---- The print system's side --------------------------------------------------------
@@ -410,6 +500,100 @@ TEST_F(ProviderTest, PrintSystemOpensTheProviderOfTheDriversModule) {
                                           ticket.Get()),
             E_INVALIDARG);
   EXPECT_EQ(PTCloseProvider(h), S_OK);
+}
+
+const std::string kTicketNs = "xmlns:psf='" + zv::Utf16ToUtf8(kPsf) + "' xmlns:psk='" + zv::Utf16ToUtf8(kPsk) +
+                              "' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
+                              "xmlns:xsd='http://www.w3.org/2001/XMLSchema'";
+std::string CopiesTicket(int copies, const std::string& prefix = "psk") {
+  return "<psf:PrintTicket " + kTicketNs + " xmlns:" + prefix + "='" + zv::Utf16ToUtf8(kPsk) +
+         "' version='1'><psf:ParameterInit name='" + prefix +
+         ":JobCopiesAllDocuments'><psf:Value xsi:type='xsd:integer'>" + std::to_string(copies) +
+         "</psf:Value></psf:ParameterInit></psf:PrintTicket>";
+}
+
+TEST_F(ProviderTest, PrintSystemConvertsTicketsOntoTheDefaultDevMode) {
+  HPTPROVIDER h = nullptr;
+  ASSERT_EQ(PTOpenProvider(kPrinter, 1, &h), S_OK);
+  ULONG cb = 0;
+  DEVMODEW* pDevMode = nullptr;
+  BSTR message = nullptr;
+  EXPECT_EQ(PTConvertPrintTicketToDevMode(nullptr, TextStream(CopiesTicket(3)).Get(), kPrinterDefaultDevmode,
+                                          kPTJobScope, &cb, &pDevMode, nullptr),
+            E_HANDLE);
+  EXPECT_EQ(PTConvertPrintTicketToDevMode(h, TextStream(CopiesTicket(3)).Get(), static_cast<EDefaultDevmodeType>(2),
+                                          kPTJobScope, &cb, &pDevMode, nullptr),
+            E_INVALIDARG);
+  EXPECT_EQ(PTConvertPrintTicketToDevMode(h, TextStream("<psf:PrintTicket").Get(), kPrinterDefaultDevmode,
+                                          kPTJobScope, &cb, &pDevMode, &message),
+            E_INVALIDARG);
+  EXPECT_NE(message, nullptr);
+  SysFreeString(message);
+  EXPECT_EQ(pDevMode, nullptr);
+  for (const EDefaultDevmodeType type : {kUserDefaultDevmode, kPrinterDefaultDevmode}) {
+    ASSERT_EQ(PTConvertPrintTicketToDevMode(h, TextStream(CopiesTicket(3)).Get(), type, kPTJobScope, &cb, &pDevMode,
+                                            nullptr),
+              S_OK);
+    ASSERT_NE(pDevMode, nullptr);
+    EXPECT_EQ(cb, static_cast<ULONG>(pDevMode->dmSize) + pDevMode->dmDriverExtra);
+    EXPECT_NE(CPTPCSupport::FindPrivateData(pDevMode, kBlockIdMain, 0), nullptr);
+    EXPECT_EQ(pDevMode->dmCopies, 3);
+    EXPECT_EQ(PTReleaseMemory(pDevMode), S_OK);
+    pDevMode = nullptr;
+  }
+  EXPECT_EQ(PTCloseProvider(h), S_OK);
+}
+
+TEST_F(ProviderTest, PrintSystemMergesTheDeltaAndValidates) {
+  HPTPROVIDER h = nullptr;
+  ASSERT_EQ(PTOpenProvider(kPrinter, 1, &h), S_OK);
+  ComPtr<IStream> out;
+  ASSERT_EQ(zv::com::CreateMemoryStream(nullptr, 0, &out), S_OK);
+  BSTR message = nullptr;
+  EXPECT_EQ(PTMergeAndValidatePrintTicket(h, TextStream(CopiesTicket(2)).Get(), TextStream("<x").Get(), kPTJobScope,
+                                          out.Get(), &message),
+            E_INVALIDARG);
+  EXPECT_NE(message, nullptr);
+  SysFreeString(message);
+  EXPECT_EQ(StreamText(out.Get()), "");
+  // The delta's copies (under another prefix) replace the base's.
+  ASSERT_EQ(PTMergeAndValidatePrintTicket(h, TextStream(CopiesTicket(2)).Get(), TextStream(CopiesTicket(5, "kw")).Get(),
+                                          kPTJobScope, out.Get(), nullptr),
+            S_PT_CONFLICT_RESOLVED);
+  const std::string text = StreamText(out.Get());
+  EXPECT_EQ(ptjudge::Judge(text), "") << text.substr(0, 400);
+  ComPtr<IXMLDOMDocument2> merged = Load(text);
+  EXPECT_EQ(Count(merged.Get(), "/psf:PrintTicket/psf:ParameterInit[@name='psk:JobCopiesAllDocuments']"), 1);
+  EXPECT_EQ(
+      Count(merged.Get(), "/psf:PrintTicket/psf:ParameterInit[@name='psk:JobCopiesAllDocuments']/psf:Value[.='5']"), 1);
+  EXPECT_EQ(PTCloseProvider(h), S_OK);
+}
+
+TEST(PrintSystemMerge, DeltaElementsReplaceTheirNamesakes) {
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  {
+    const std::string psf = zv::Utf16ToUtf8(kPsf), psk = zv::Utf16ToUtf8(kPsk);
+    ComPtr<IXMLDOMDocument2> base = Load(
+        "<psf:PrintTicket xmlns:psf='" + psf + "' xmlns:psk='" + psk +
+        "'><psf:Feature name='psk:A'><psf:Option name='psk:One'/></psf:Feature>"
+        "<psf:Feature name='psk:B'><psf:Option name='psk:One'/></psf:Feature></psf:PrintTicket>");
+    ComPtr<IXMLDOMDocument2> delta = Load(
+        "<f:PrintTicket xmlns:f='" + psf + "' xmlns:k='" + psk +
+        "'><f:Feature name='k:B'><f:Option name='k:Two'/></f:Feature>"
+        "<f:Feature name='k:C'><f:Option name='k:Three'/></f:Feature></f:PrintTicket>");
+    ASSERT_EQ(zv::printticket::MergeTickets(base.Get(), delta.Get()), S_OK);
+    EXPECT_EQ(Count(base.Get(), "/psf:PrintTicket/psf:Feature"), 3);
+    EXPECT_EQ(Count(base.Get(), "/psf:PrintTicket/psf:Feature[1][@name='psk:A']"), 1);
+    // B keeps its place with the delta's option; C is appended. The copies
+    // keep the delta's prefixes in scope.
+    const std::string text = Xml(base.Get());
+    EXPECT_NE(text.find("k:Two"), std::string::npos) << text;
+    EXPECT_EQ(text.find("psk:One\"/></psf:Feature><psf:Feature name=\"psk:B"), std::string::npos) << text;
+    EXPECT_EQ(ptjudge::Judge(text), "") << text;
+    ASSERT_EQ(Count(base.Get(), "/psf:PrintTicket/*[2]/psf:Option"), 1);
+    EXPECT_EQ(Count(base.Get(), "/psf:PrintTicket/*[3]/psf:Option"), 1);
+  }
+  CoUninitialize();
 }
 
 }  // namespace
