@@ -320,8 +320,10 @@ class IZvPT2DM {
   HRESULT ReadFirstOptionName(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, IXMLDOMElement** ppOption,
                               int* pRole, BSTR* pLocal);
   HRESULT ReadMediaSizeDimension(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode, bool bWidth);
-  // Whether the decoded snapshot may stand as the DEVMODE being built.
-  bool IsSnapshotUsable(const BYTE* pDecoded, size_t cbDecoded, const DEVMODEW* pDevMode);
+  // Whether the decoded snapshot may stand as the DEVMODE being built; when
+  // it may, pOut (dmSize + dmDriverExtra bytes of it) receives the checked
+  // DEVMODE.
+  bool IsSnapshotUsable(const BYTE* pDecoded, size_t cbDecoded, const DEVMODEW* pDevMode, BYTE* pOut);
 
   CPTPCSupport* m_pSupport = nullptr;
   CApiPrinterData* m_pPrinterData = nullptr;
