@@ -1,335 +1,220 @@
-// PrintTicket readers of the colour and print-quality settings: colour
-// correction, the colour-adjustment model, output optimisation, colour
-// trapping and its level, the on/off settings, pattern scaling, the screen
-// and overprint modes, LeanPrint and the monochrome brightness and contrast.
-#define ZV_DEBUG_PREFIX "Jt User  : "
-#include <cstdint>
-#include <string>
+// PrintTicket readers of the output colour and the resolution. Both ask the
+// model and the setup first: a monochrome model, or an administrator who
+// forces monochrome or fixes the imaging settings, overrides the ticket.
+#include <cstddef>
+#include <cstring>
+#include <string_view>
 
+#include "framework/dm_constraint.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
-#include "framework/printer_setup.h"
 #include "pt2dm.h"
-#include "pt2dm_option.h"
+#include "pt2dm_reader_support.h"
 #include "pt_xml_handler.h"
 
-using pt2dm::FirstOption;
-using pt2dm::IsKeyword;
-using pt2dm::IsPrivate;
-using pt2dm::OptionName;
-using pt2dm::OptionNs;
+using namespace pt2dm;
+using zv::com::ComPtr;
 
 namespace {
 
-constexpr WORD kColorModeMono = 2;
-constexpr BYTE kPdlPostScript = 3;
+constexpr WORD kModeMask = 0x7;
+constexpr WORD kModeQuickCmy = 1, kModeMonochrome = 2, kModeCustom = 3, kModeGreyToner = 4, kModeKept = 5;
+constexpr WORD kFlagMonochrome = 0x40, kFlagCustomKept = 0x4000, kFlagsFourBit = 0x1010;
 
-PDMAIN* MainOf(IZvPT2DM* p) { return reinterpret_cast<PDMAIN*>(p->Main()); }
-bool IsMonochrome(const PDMAIN* m) { return (m->Color.wColorMode & 7u) == kColorModeMono; }
-bool ColourClass456(const IZvPT2DM* p) {
-  const DWORD cls = (pt2dm::HeaderDword(p, 194) >> 26) & 0xFu;
-  return cls >= 4 && cls <= 6;
+void SetColourMode(PDMAIN* m, WORD mode) {
+  m->Color.wColorMode = static_cast<WORD>((m->Color.wColorMode & ~kModeMask) | (mode & kModeMask));
 }
 
-template <typename T>
-void SetBits(T* pField, unsigned shift, unsigned width, unsigned value) {
-  const unsigned mask = ((1u << width) - 1u) << shift;
-  *pField = static_cast<T>((*pField & ~mask) | ((value << shift) & mask));
-}
-
-// The colour-correction operations.
-enum class Correction { Table, TableKeepId, Icm, None, Monitor, Ink, Fallback, Nothing };
-
-void Apply(IZvPT2DM* p, DEVMODEW* pDevMode, Correction op, unsigned value) {
-  PDMAIN* m = MainOf(p);
-  DWORD& cc = m->Color.dwColorCorrection;
-  DWORD& monitor = m->Color.dwMonitorSimulation;
-  switch (op) {
-    case Correction::Table:
-    case Correction::TableKeepId:
-      cc = (cc | 1u) & ~(8u | 2u | 4u);
-      monitor &= ~1u;
-      pDevMode->dmICMMethod = DMICMMETHOD_NONE;
-      if (op == Correction::Table) m->wColorTableId = static_cast<WORD>(value);
-      break;
-    case Correction::Icm:
-      cc = (cc & ~(1u | 2u | 4u)) | 8u;
-      monitor &= ~1u;
-      pDevMode->dmICMMethod = DMICMMETHOD_SYSTEM;
-      if (ColourClass456(p) && (m->wColorTableId == 0 || m->wColorTableId == 100)) m->wColorTableId = 21;
-      break;
-    case Correction::None:
-      cc = (cc & ~(1u | 8u | 4u)) | 2u;
-      monitor &= ~1u;
-      pDevMode->dmICMMethod = DMICMMETHOD_NONE;
-      if (ColourClass456(p) && (m->wColorTableId == 0 || m->wColorTableId == 21)) m->wColorTableId = 100;
-      break;
-    case Correction::Monitor:
-      cc &= ~(1u | 8u | 2u | 4u);
-      monitor |= 1u;
-      pDevMode->dmICMMethod = DMICMMETHOD_NONE;
-      SetBits(&m->Color.wMonitorProfile, 0, 4, value);
-      break;
-    case Correction::Ink:
-      cc = (cc & ~(1u | 8u | 2u)) | 4u;
-      monitor &= ~1u;
-      pDevMode->dmICMMethod = DMICMMETHOD_NONE;
-      SetBits(&m->Color.wInkSimulation, 0, 3, value);
-      break;
-    case Correction::Fallback:
-      cc = (cc | 1u) & ~(4u | 2u);
-      monitor &= ~1u;
-      SetBits(&m->Color.wInkSimulation, 0, 3, 1);
-      SetBits(&m->Color.wMonitorProfile, 0, 4, 1);
-      break;
-    case Correction::Nothing:
-      break;
-  }
-}
-
-// The on/off readers: the value of ReadOnOffOption, or the table's value
-// when the option cannot be read.
-HRESULT ReadOnOff(IZvPT2DM* p, ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode, DWORD onFailure,
-                  void (*store)(PDMAIN*, DWORD)) {
-  PDMAIN* m = MainOf(p);
-  if (!pXml || !pElement || !pDevMode || !m) return 1;
-  DWORD value = 0;
-  const HRESULT hr = p->ReadOnOffOption(pXml, pElement, &value);
-  store(m, hr == S_OK ? (value ? 1u : 0u) : onFailure);
-  return hr;
+// The PDL class as the per-PDL model-data sections know it.
+WORD PdlOfSections(const PRINTER_SETUP* pSetup) {
+  const WORD pdl = pSetup ? pSetup->bPdlId : 0;
+  return pdl == 13 ? 0 : pdl;
 }
 
 }  // namespace
 
-HRESULT IZvPT2DM::ReadColorCorrection(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  PDMAIN* m = MainOf(this);
-  if (!pXml || !pElement || !pDevMode || !m) return 1;
-  if (IsMonochrome(m)) return S_OK;
-  OptionName o;
-  const HRESULT hr = FirstOption(pXml, pElement, &o);
-  if (hr != S_OK) return hr;
-  Correction op = Correction::Fallback;
-  unsigned value = 0;
-  if (o.ns == OptionNs::Keywords) {
-    op = o.local == u"None" ? Correction::None : Correction::Nothing;
-  } else if (o.ns == OptionNs::Private) {
-    struct Row {
-      const char16_t* name;
-      Correction op;
-      unsigned value;
-    };
-    static constexpr Row kRows[] = {
-        {u"PrinterSettings", Correction::Table, 0},
-        {u"TextGraphics", Correction::Table, 1},
-        {u"TextPhotos", Correction::Table, 2},
-        {u"VividColors", Correction::Table, 3},
-        {u"Publications", Correction::Table, 10},
-        {u"LineArt", Correction::Table, 11},
-        {u"Graph", Correction::Table, 12},
-        {u"RedStamp", Correction::TableKeepId, 0},
-        {u"ICM", Correction::Icm, 0},
-        {u"MonitorSimulationRGBHDTV", Correction::Monitor, 1},
-        {u"MonitorSimulationSMPTE240M", Correction::Monitor, 2},
-        {u"MonitorSimulationSonyTrinitron", Correction::Monitor, 3},
-        {u"MonitorSimulationAppleRGB", Correction::Monitor, 4},
-        {u"MonitorSimulationNTSC", Correction::Monitor, 5},
-        {u"MonitorSimulationCustom", Correction::Monitor, 6},
-        {u"InkSimulationEuroscalePress", Correction::Ink, 1},
-        {u"InkSimulationSWOPPress", Correction::Ink, 2},
-        {u"InkSimulationTOYO", Correction::Ink, 3},
-        {u"InkSimulationDIC", Correction::Ink, 4},
-    };
-    for (const Row& r : kRows)
-      if (o.local == r.name) {
-        op = r.op;
-        value = r.value;
-        break;
-      }
-    if (o.local == u"CustomTable") {
-      op = Correction::Table;
-      value = pt2dm::HeaderWord(this, 292) != 0 ? 13 : 0;
-    } else if (o.local == u"Pantone") {
-      // Without a setup record the language is unknown: the printer's table.
-      const PRINTER_SETUP* pSetup = PrinterData() ? PrinterData()->GetPrinterSetup() : nullptr;
-      op = Correction::Table;
-      value = pSetup && pSetup->bPdlId == kPdlPostScript ? 14 : 0;
-    }
-  }
-  Apply(this, pDevMode, op, value);
-  return S_OK;
-}
+HRESULT IZvPT2DM::ReadOutputColor(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
+  PDMAIN* m = MainOf(*this);
+  CApiPrinterData* pd = PrinterData();
+  const ModelDataRecord* pHeader = pd ? pd->GetModelHeader() : nullptr;
+  const PRINTER_SETUP* pSetup = pd ? pd->GetPrinterSetup() : nullptr;
+  if (!m || !pHeader || !pSetup || !pDevMode) return S_OK;
 
-HRESULT IZvPT2DM::ReadColorAdjustment(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  PDMAIN* m = MainOf(this);
-  if (!pXml || !pElement || !pDevMode || !m) return 1;
-  OptionName o;
-  const HRESULT hr = FirstOption(pXml, pElement, &o);
-  if (hr != S_OK) return hr;
-  LONG& id = m->ColorAdj.nCustomId;
-  if (o.ns == OptionNs::Keywords) {
-    if (o.local == u"None") id = 0;
-  } else if (o.ns == OptionNs::Private) {
-    const unsigned model = o.local == u"RGB" ? 1 : o.local == u"HSL" ? 3 : 0;
-    if (model) {
-      if (id == 0) id = 1;
-      SetBits(&m->ColorAdj.dwMode, 0, 2, model);
-    }
+  const bool forced = !Has(HeaderDword(pHeader, 190), 0) ||
+                      (Has(HeaderDword(pHeader, 198), 22) && Has(pSetup->dwOptionFlags, 10)) ||
+                      (Has(pSetup->sAdminFlags.dwFlags, 7) && m->bColorLockReleased == 0);
+  if (forced) {
+    SetColourMode(m, kModeMonochrome);
+    m->Color.wFlags = static_cast<WORD>(m->Color.wFlags | kFlagMonochrome);
+    ResetColorForMonochrome();
+    return S_OK;
+  }
+  if (!pXml || !pElement) return S_FALSE;
+
+  FirstOption opt;
+  HRESULT hr = ReadFirstOption(pXml, pElement, &opt);
+  if (hr != S_OK || !opt.option) return hr;
+
+  if (opt.where == Where::Keywords && opt.name == u"Monochrome") {
+    SetColourMode(m, kModeMonochrome);
+    m->Color.wFlags = static_cast<WORD>(m->Color.wFlags | kFlagMonochrome);
+    ResetColorForMonochrome();
   } else {
-    id = 0;
-  }
-  return S_OK;
-}
-
-HRESULT IZvPT2DM::ReadOutputOptimization(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  PDMAIN* m = MainOf(this);
-  if (!pXml || !pElement || !pDevMode || !m) return 1;
-  OptionName o;
-  const HRESULT hr = FirstOption(pXml, pElement, &o);
-  if (hr != S_OK) return hr;
-  if (IsKeyword(o, u"OptimizeForSpeed"))
-    SetBits(&m->Graphics.wFlags, 6, 4, 0);
-  else if (IsKeyword(o, u"OptimizeForPortability"))
-    SetBits(&m->Graphics.wFlags, 6, 4, 1);
-  return S_OK;
-}
-
-HRESULT IZvPT2DM::ReadColorTrapping(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  PDMAIN* m = MainOf(this);
-  if (!pXml || !pElement || !pDevMode || !m) return 1;
-  OptionName o;
-  const HRESULT hr = FirstOption(pXml, pElement, &o);
-  if (hr != S_OK) return hr;
-  // Any other keyword leaves the level that the level parameter sets.
-  if (o.ns != OptionNs::Keywords || o.local == u"Off") m->Trapping.wLevel = 0;
-  return S_OK;
-}
-
-HRESULT IZvPT2DM::ReadColorTrappingLevel(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  PDMAIN* m = MainOf(this);
-  if (!pXml || !pElement || !pDevMode || !m) return 1;
-  if (!pt2dm::HeaderBit(this, 210, 22)) return S_OK;
-  int64_t level = 0;
-  bool readable = false;
-  const HRESULT hr = ReadTruncatedValue(pXml, pElement, 8, &level, &readable);
-  if (hr != S_OK) return hr;
-  if (readable && level >= 0 && level <= 4) m->Trapping.wLevel = static_cast<WORD>(level);
-  return S_OK;
-}
-
-HRESULT IZvPT2DM::ReadPrintGraysWithBlackToner(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  return ReadOnOff(this, pXml, pElement, pDevMode, 0, [](PDMAIN* m, DWORD v) { SetBits(&m->dwFlags, 30, 1, v); });
-}
-HRESULT IZvPT2DM::ReadGlossMode(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  return ReadOnOff(this, pXml, pElement, pDevMode, 0, [](PDMAIN* m, DWORD v) { SetBits(&m->Color.wFlags, 5, 1, v); });
-}
-HRESULT IZvPT2DM::ReadBlackText(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  return ReadOnOff(this, pXml, pElement, pDevMode, 0,
-                   [](PDMAIN* m, DWORD v) { SetBits(&m->Graphics.wFlags, 0, 1, v); });
-}
-HRESULT IZvPT2DM::ReadBlackGraphics(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  return ReadOnOff(this, pXml, pElement, pDevMode, 0,
-                   [](PDMAIN* m, DWORD v) { SetBits(&m->Graphics.wFlags, 10, 1, v); });
-}
-HRESULT IZvPT2DM::ReadEdgeSmoothing(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  return ReadOnOff(this, pXml, pElement, pDevMode, 1, [](PDMAIN* m, DWORD v) { SetBits(&m->dwFlags, 4, 1, v); });
-}
-HRESULT IZvPT2DM::ReadOverPrintMode(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  return ReadOnOff(this, pXml, pElement, pDevMode, 0, [](PDMAIN* m, DWORD v) { m->wOverPrint = static_cast<WORD>(v); });
-}
-
-HRESULT IZvPT2DM::ReadPatternScaling(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  PDMAIN* m = MainOf(this);
-  if (!pXml || !pElement || !pDevMode || !m) return 1;
-  OptionName o;
-  const HRESULT hr = FirstOption(pXml, pElement, &o);
-  if (hr != S_OK) return hr;
-  unsigned value = 0;
-  if (IsPrivate(o, u"Coarse"))
-    value = 1;
-  else if (IsPrivate(o, u"Medium"))
-    value = 2;
-  else if (IsPrivate(o, u"Fine"))
-    value = 3;
-  SetBits(&m->Graphics.wFlags, 11, 3, value);
-  return S_OK;
-}
-
-HRESULT IZvPT2DM::ReadScreenMode(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  PDMAIN* m = MainOf(this);
-  if (!pXml || !pElement || !pDevMode || !m) return 1;
-  if (!pt2dm::HeaderBit(this, 190, 0) || !pt2dm::HeaderBit(this, 214, 20)) return 1;
-  OptionName o;
-  const HRESULT hr = FirstOption(pXml, pElement, &o);
-  if (hr != S_OK) return hr;
-  unsigned value = 0;
-  if (IsPrivate(o, u"Gradation"))
-    value = 1;
-  else if (IsPrivate(o, u"Resolution"))
-    value = 2;
-  else if (IsPrivate(o, u"HighDefinition"))
-    value = 3;
-  SetBits(&m->wScreenMode, 0, 4, value);
-  return S_OK;
-}
-
-HRESULT IZvPT2DM::ReadLeanPrint(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  PDMAIN* m = MainOf(this);
-  if (!pXml || !pElement || !pDevMode || !m) return 1;
-  OptionName o;
-  HRESULT hr = FirstOption(pXml, pElement, &o);
-  if (hr != S_OK) return hr;
-  unsigned level = 0;
-  if (o.ns == OptionNs::Keywords)
-    level = o.local == u"On" ? 1 : 0;
-  else
-    level = o.local == u"LeanPrint75" ? 2 : o.local == u"LeanPrint50" ? 3 : 0;
-  SetBits(&m->dwFlags, 20, 4, level);
-  const ModelDataRecord* pHeader = PrinterData() ? PrinterData()->GetMDRecord(1, 0) : nullptr;
-  if (!pHeader) return 1;
-  if ((ReadMDField<DWORD>(pHeader, 202) >> 22) & 1u) {
-    if (level == 1) {
-      level = 2;
-      m->LeanPrint.bLevel = 2;
+    ComPtr<IXMLDOMElement> param;
+    if (FindTopParameter(pXml, pt::Ns::Private, u"PageOutputColorMode", &param) == S_OK && param) {
+      WCHAR text[32];
+      hr = ReadValueText(pXml, param.Get(), text, 32);
+      if (hr == S_OK) {
+        const std::u16string_view mode(text);
+        if (mode == u"QuickCMY") {
+          SetColourMode(m, kModeQuickCmy);
+        } else if (mode == u"Custom") {
+          SetColourMode(m, kModeCustom);
+          m->Color.wFlags = static_cast<WORD>(m->Color.wFlags & ~kFlagCustomKept);
+        } else if ((m->Color.wColorMode & kModeMask) != kModeKept) {
+          const bool greyToner = Has(m->dwFlags, 30) && !Has(m->Graphics.wFlags, 0);
+          SetColourMode(m, greyToner ? kModeGreyToner : 0);
+        }
+        m->Color.wFlags = static_cast<WORD>(m->Color.wFlags & ~kFlagMonochrome);
+      }
     }
-  } else if (level != 0) {
-    level = 1;
-    m->LeanPrint.bLevel = 1;
   }
-  SetBits(&m->dwFlags, 20, 4, level);
-  if (ReadMDField<WORD>(pHeader, 296) == 0 || level == 0) return S_OK;
-  zv::com::ComPtr<IXMLDOMElement> parameter;
-  hr = pXml->FindParameterInit(nullptr, pt::kPriv, u"JobLeanPrintLevel", &parameter);
-  if (hr != S_OK || !parameter) return FAILED(hr) ? hr : 1;
-  int32_t given = 0;
-  bool readable = false;
-  hr = ReadTruncatedValue(pXml, parameter.Get(), 32, &given, &readable);
-  if (hr == S_OK && readable) {
-    const unsigned low = static_cast<uint32_t>(given) & 0xFu;
-    SetBits(&m->dwFlags, 20, 4, low);
-    m->LeanPrint.bLevel = static_cast<BYTE>(low);
+
+  // The bit depths the option scores.
+  WCHAR text[32];
+  if (ReadScoredText(*this, pXml, opt.option.Get(), u"DriverBitsPerPixel", text, 32) == S_OK) {
+    double v = 0;
+    DWORD bits = 0;
+    if (ParseReal(text, &v) && TruncateTo(v, &bits)) pDevMode->dmBitsPerPel = bits;
+  }
+  if (ReadScoredText(*this, pXml, opt.option.Get(), u"DeviceBitsPerPixel", text, 32) == S_OK) {
+    double v = 0;
+    int32_t bits = 0;
+    if (ParseReal(text, &v) && TruncateTo(v, &bits) && bits == 4)
+      m->Color.wFlags = static_cast<WORD>(m->Color.wFlags | kFlagsFourBit);
   }
   return hr;
 }
 
-namespace {
-HRESULT ReadMonochromeValue(IZvPT2DM* p, ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode,
-                            bool bContrast) {
-  PDMAIN* m = MainOf(p);
-  if (!pXml || !pElement || !pDevMode || !m) return 1;
-  if (!IsMonochrome(m)) return S_OK;
-  WCHAR szText[8] = {};
-  const HRESULT hr = p->ReadValueText(pXml, pElement, szText, 8);
-  if (hr != S_OK) return hr;
-  int64_t value = 0;
-  if (!IZvPT2DM::ParseInteger(szText, &value) || value < -100 || value > 100) return S_OK;
-  (bContrast ? m->sMonoContrast : m->sMonoBrightness) = static_cast<SHORT>(value);
-  return S_OK;
-}
-}  // namespace
+HRESULT IZvPT2DM::ReadResolution(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
+  PDMAIN* m = MainOf(*this);
+  if (!pXml || !pElement || !pDevMode || !m) return S_FALSE;
+  FirstOption opt;
+  HRESULT hr = ReadFirstOption(pXml, pElement, &opt);
+  if (!EnsureConstraint()) return E_OUTOFMEMORY;
+  CApiPrinterData* pd = PrinterData();
+  const PRINTER_SETUP* pSetup = pd ? pd->GetPrinterSetup() : nullptr;
+  // Imaging settings fixed by the administrator stay as the checker set them.
+  if (pSetup && Has(pSetup->sAdminFlags.dwFlags, 18)) return S_OK;
+  if (hr != S_OK || !opt.option) return hr;
 
-HRESULT IZvPT2DM::ReadMonochromeBrightness(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  return ReadMonochromeValue(this, pXml, pElement, pDevMode, false);
-}
-HRESULT IZvPT2DM::ReadMonochromeContrast(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  return ReadMonochromeValue(this, pXml, pElement, pDevMode, true);
+  // The horizontal resolution: 300 dpi unless the option scores another.
+  SHORT x = 300;
+  WCHAR text[32];
+  if (ReadScoredText(*this, pXml, opt.option.Get(), u"ResolutionX", text, 32) == S_OK) {
+    double v = 0;
+    SHORT read = 0;
+    // A resolution outside the field, or not positive, is not read.
+    if (!ParseReal(text, &v) || !TruncateTo(v, &read) || read <= 0) return S_OK;
+    x = read;
+  }
+  pDevMode->dmPrintQuality = x;
+  m->dwResolution = static_cast<DWORD>(x);
+
+  const ModelDataRecord* pHeader = ModelHeader();
+  if (x == 600) {
+    const WORD qualityClass = HeaderWord(pHeader, 308);
+    const DWORD cls = DeviceClass(pHeader), family = ModelFamily(pHeader);
+    const std::u16string_view name = opt.where == Where::Private ? std::u16string_view(opt.name) : u"";
+    bool keep = true, fast = false;
+    if (name == u"Resolution1200Fast") {
+      if (qualityClass != 2 && qualityClass != 5) keep = false, fast = true;
+    } else if (name == u"Resolution1200") {
+      if (qualityClass == 3 && ((cls == 2 && family == 91) || (cls == 3 && family == 79))) keep = false, fast = true;
+    } else if (name == u"Resolution1200Fine" || name == u"Resolution600_4db" || name == u"Resolution600" ||
+               name == u"Resolution300") {
+      keep = false;
+    }
+    if (!keep) m->dwResolutionFlags = WithBit(m->dwResolutionFlags, 0, fast);
+  } else {
+    m->dwResolutionFlags = WithBit(m->dwResolutionFlags, 0, false);
+  }
+
+  if (ReadScoredText(*this, pXml, opt.option.Get(), u"ResolutionY", text, 32) == S_OK) {
+    double v = 0;
+    SHORT y = 0;
+    if (ParseReal(text, &v) && TruncateTo(v, &y)) pDevMode->dmYResolution = y;
+  }
+
+  const bool fastBit = Has(m->dwResolutionFlags, 0);
+  // The model's quality ids of 1200, 600 fast, 600 and 300 dpi.
+  const WORD id[4] = {HeaderWord(pHeader, 40), HeaderWord(pHeader, 42), HeaderWord(pHeader, 44),
+                      HeaderWord(pHeader, 46)};
+  if (x == 1200 && !fastBit) {
+    m->wQualityIdx = id[0];
+    m->dwResolutionIdx = 0;
+  } else if (x == 600 && fastBit) {
+    m->wQualityIdx = id[1];
+    m->dwResolutionIdx = 1;
+  } else if (x == 600) {
+    m->wQualityIdx = id[2];
+    m->dwResolutionIdx = 2;
+  } else if (x == 300 && !fastBit) {
+    m->wQualityIdx = id[3];
+    m->dwResolutionIdx = 3;
+    m->dwCustomResolution = static_cast<DWORD>(x);
+  }
+
+  // The quality record of the setup's PDL, else the first one.
+  const WORD pdl = PdlOfSections(pSetup);
+  const ModelDataRecord* pRecord = nullptr;
+  for (WORD i = 0; pd; ++i) {
+    const ModelDataRecord* p = pd->GetMDRecord(MD_SECTION_PDL_QUALITY, i);
+    if (!p) break;
+    if (ReadMDField<WORD>(p, 12) == pdl) {
+      pRecord = p;
+      break;
+    }
+    if (i == 0xFFFF) break;
+  }
+  if (!pRecord && pd) pRecord = pd->GetMDRecord(MD_SECTION_PDL_QUALITY, 0);
+  const BYTE pdlByte = pSetup ? pSetup->bPdlId : 0;
+  const bool customAllowed = !((Has(HeaderDword(pHeader, 194), 31) || pdlByte == 11) &&
+                               Has(HeaderDword(pHeader, 202), 15) && ReadMDField<WORD>(pRecord, 14) == 1);
+
+  if (m->dwQualityMode != 3) {
+    if (!pRecord) {
+      m->dwQualityMode = -1;
+    } else {
+      const LONG current = m->dwQualityMode;
+      // The record's id of the current mode; a mode outside 0 to 3 has none.
+      const bool currentMatches =
+          current >= 0 && current <= 3 &&
+          ReadMDField<WORD>(pRecord, 38 + 2 * static_cast<DWORD>(current)) == m->dwResolutionIdx;
+      if (!currentMatches) {
+        LONG chosen = -2;
+        for (LONG mode = 0; mode <= 2 && chosen == -2; ++mode)
+          if (ReadMDField<WORD>(pRecord, 38 + 2 * static_cast<DWORD>(mode)) == m->dwResolutionIdx) chosen = mode;
+        if (chosen == -2 && customAllowed) chosen = 3;
+        if (chosen != -2) m->dwQualityMode = chosen;
+      }
+    }
+  }
+
+  if (Has(HeaderDword(pHeader, 198), 21)) {
+    if (m->wQualityIdx == HeaderWord(pHeader, 32))
+      pDevMode->dmPrintQuality = -4;
+    else if (m->wQualityIdx == HeaderWord(pHeader, 34))
+      pDevMode->dmPrintQuality = -3;
+    else if (m->wQualityIdx == HeaderWord(pHeader, 36))
+      pDevMode->dmPrintQuality = -2;
+    else if (m->wQualityIdx == HeaderWord(pHeader, 38))
+      pDevMode->dmPrintQuality = -1;
+  }
+
+  if (m->dwQualityMode == 3) {
+    m->bCustomFast1200 = static_cast<BYTE>(m->dwResolutionFlags & 1u);
+    m->dwCustomResolution = m->dwResolution;
+  }
+  return S_OK;
 }
