@@ -9,6 +9,7 @@
 
 #include "platform/errors.h"
 #include "platform/loader.h"
+#include "platform/msgbox.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
 #include "platform/wingdi.h"
@@ -318,8 +319,8 @@ bool IsXmlnsName(std::u16string_view name) { return name == u"xmlns" || name.sub
 
 // A deep copy of the source node made by the target document (elements,
 // attributes and text; comments and processing instructions stay behind).
-HRESULT CopyNode(IXMLDOMDocument2* pTarget, IXMLDOMNode* pSource, ComPtr<IXMLDOMNode>* pCopy, int depth) {
-  *pCopy = nullptr;
+HRESULT CopyNode(IXMLDOMDocument2* pTarget, IXMLDOMNode* pSource, ComPtr<IXMLDOMNode>& result, int depth) {
+  result = nullptr;
   if (depth > kPTMaxTicketDepth) return E_INVALIDARG;
   DOMNodeType type = NODE_INVALID;
   HRESULT hr = pSource->get_nodeType(&type);
@@ -329,7 +330,7 @@ HRESULT CopyNode(IXMLDOMDocument2* pTarget, IXMLDOMNode* pSource, ComPtr<IXMLDOM
     if (FAILED(hr = pSource->get_text(text.Out()))) return hr;
     ComPtr<IXMLDOMText> node;
     if (FAILED(hr = pTarget->createTextNode(text, &node))) return hr;
-    return node->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void**>(pCopy->ReleaseAndGetAddressOf()));
+    return node->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void**>(result.ReleaseAndGetAddressOf()));
   }
   if (type != NODE_ELEMENT) return S_FALSE;
   Bstr name, ns;
@@ -370,12 +371,12 @@ HRESULT CopyNode(IXMLDOMDocument2* pTarget, IXMLDOMNode* pSource, ComPtr<IXMLDOM
   if (FAILED(hr = pSource->get_firstChild(&child))) return hr;
   while (child) {
     ComPtr<IXMLDOMNode> childCopy, appended, next;
-    if (FAILED(hr = CopyNode(pTarget, child.Get(), &childCopy, depth + 1))) return hr;
+    if (FAILED(hr = CopyNode(pTarget, child.Get(), childCopy, depth + 1))) return hr;
     if (childCopy && FAILED(hr = copy->appendChild(childCopy.Get(), &appended))) return hr;
     if (FAILED(hr = child->get_nextSibling(&next))) return hr;
     child = std::move(next);
   }
-  *pCopy = std::move(copy);
+  result = std::move(copy);
   return S_OK;
 }
 
@@ -396,10 +397,10 @@ std::vector<std::pair<Bstr, Bstr>> Declarations(IXMLDOMElement* pElement) {
   return result;
 }
 
-HRESULT RootOf(IXMLDOMDocument2* pDoc, ComPtr<IXMLDOMElement>* pRoot) {
-  const HRESULT hr = pDoc->get_documentElement(pRoot->ReleaseAndGetAddressOf());
+HRESULT RootOf(IXMLDOMDocument2* pDoc, ComPtr<IXMLDOMElement>& root) {
+  const HRESULT hr = pDoc->get_documentElement(root.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
-  return *pRoot ? S_OK : E_INVALIDARG;
+  return root ? S_OK : E_INVALIDARG;
 }
 
 // A DEVMODE of the printer as GetPrinterW gives it at the level (null: none).
@@ -444,9 +445,9 @@ namespace zv::printticket {
 HRESULT MergeTickets(IXMLDOMDocument2* pBase, IXMLDOMDocument2* pDelta) {
   if (!pBase || !pDelta) return E_INVALIDARG;
   ComPtr<IXMLDOMElement> baseRoot, deltaRoot;
-  HRESULT hr = RootOf(pBase, &baseRoot);
+  HRESULT hr = RootOf(pBase, baseRoot);
   if (FAILED(hr)) return hr;
-  if (FAILED(hr = RootOf(pDelta, &deltaRoot))) return hr;
+  if (FAILED(hr = RootOf(pDelta, deltaRoot))) return hr;
   const auto declarations = Declarations(deltaRoot.Get());
   ComPtr<IXMLDOMNode> child;
   if (FAILED(hr = deltaRoot->get_firstChild(&child))) return hr;
@@ -459,7 +460,7 @@ HRESULT MergeTickets(IXMLDOMDocument2* pBase, IXMLDOMDocument2* pDelta) {
       ElementKey key;
       if (FAILED(hr = KeyOf(element.Get(), &key))) return hr;
       ComPtr<IXMLDOMNode> copy;
-      if (FAILED(hr = CopyNode(pBase, child.Get(), &copy, 2))) return hr;
+      if (FAILED(hr = CopyNode(pBase, child.Get(), copy, 2))) return hr;
       // The copy keeps the delta's prefixes in scope for its QName values.
       ComPtr<IXMLDOMElement> copied;
       if (FAILED(hr = copy->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&copied)))) return hr;

@@ -18,10 +18,10 @@
 #include "pt2dm_option.h"
 #include "pt_xml_handler.h"
 
-using pt2dm::FirstOption;
-using pt2dm::IsPrivate;
-using pt2dm::OptionName;
-using pt2dm::OptionNs;
+using ptjobs::FirstOption;
+using ptjobs::IsPrivate;
+using ptjobs::OptionName;
+using ptjobs::OptionNs;
 using zv::com::ComPtr;
 
 namespace {
@@ -40,11 +40,15 @@ enum Mode : DWORD {
   kModeUserBox = 10,
 };
 
-PDMAIN* MainOf(IZvPT2DM* p) { return reinterpret_cast<PDMAIN*>(p->Main()); }
+// pdMain of the DEVMODE being built when it holds the whole current layout.
+PDMAIN* MainOf(IZvPT2DM* p) {
+  PrivateBlockHeader* pMain = p->Main();
+  return pMain && pMain->dwSize >= kPdMainSize ? reinterpret_cast<PDMAIN*>(pMain) : nullptr;
+}
 
 // The model keeps job storage on in bit 20 of the retention word (else in
 // bit 30 of the second word).
-bool UsesRetentionBit(const IZvPT2DM* p) { return pt2dm::HeaderBit(p, 190, 9); }
+bool UsesRetentionBit(const IZvPT2DM* p) { return ptjobs::HeaderBit(p, 190, 9); }
 
 bool StorageOn(const PDMAIN* m) { return (m->dwJobRetention & kRetentionOn) || (m->JobStorage.dwAltMode & kAltOn); }
 bool StorageOnByModel(const IZvPT2DM* p, const PDMAIN* m) {
@@ -54,7 +58,7 @@ DWORD StorageMode(const PDMAIN* m) { return m->dwJobRetention & kModeMask; }
 
 }  // namespace
 
-namespace pt2dm {
+namespace ptjobs {
 
 // The placement code of a barcode position (0 upper left ... 3 lower right).
 DWORD GetBarcodeCode(bool bVertical, DWORD position) {
@@ -180,9 +184,9 @@ bool RunsInShell() {
   return image.find(u"explorer.exe") != std::u16string::npos;
 }
 
-}  // namespace pt2dm
+}  // namespace ptjobs
 
-using namespace pt2dm;
+using namespace ptjobs;
 
 HRESULT IZvPT2DM::ReadJobStorage(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
   PDMAIN* m = MainOf(this);
@@ -268,9 +272,12 @@ HRESULT IZvPT2DM::ReadBoxSelection(ZvPTXMLHandler* pXml, IXMLDOMElement* pElemen
   const HRESULT hr = ReadValueText(pXml, pElement, szText, 8);
   if (hr != S_OK) return hr;
   if (std::u16string_view(szText).size() != 3) return S_OK;
-  // Each tail of the text reads as a single digit: 000 to 009.
+  // Three digits, each tail of which reads as a single digit: 000 to 009.
+  // (A text without digits would read as 0: letters, signs and blanks are
+  // no box selection.)
   for (int i = 0; i < 3; ++i) {
     int64_t v = 0;
+    if (szText[i] < u'0' || szText[i] > u'9') return S_OK;
     if (!ParseInteger(szText + i, &v) || v < 0 || v > 9) return S_OK;
   }
   for (int i = 0; i < 3; ++i) m->JobStorage.szBoxSelection[i] = static_cast<char>(szText[i] & 0xFF);

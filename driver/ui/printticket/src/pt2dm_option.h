@@ -10,7 +10,7 @@
 #include "pt_schema.h"
 #include "pt_xml_handler.h"
 
-namespace pt2dm {
+namespace ptjobs {
 
 enum class OptionNs { Keywords, Private, Other };
 
@@ -64,10 +64,10 @@ inline WORD HeaderWord(const IZvPT2DM* pConverter, DWORD offset) {
   return h ? ReadMDField<WORD>(h, offset) : 0;
 }
 
-}  // namespace pt2dm
+}  // namespace ptjobs
 
 
-namespace pt2dm {
+namespace ptjobs {
 
 // The placement code of a barcode (bits 3-6 of pdMain +480) for its
 // orientation and position (0 upper left, 1 upper right, 2 lower left, 3
@@ -76,4 +76,4 @@ DWORD GetBarcodeCode(bool bVertical, DWORD position);
 // The mailbox number of a list option named "VMB" and hexadecimal digits.
 bool MailboxNumber(const std::u16string& local, unsigned* pNumber);
 
-}  // namespace pt2dm
+}  // namespace ptjobs

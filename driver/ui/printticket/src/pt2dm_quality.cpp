@@ -13,21 +13,25 @@
 #include "pt2dm_option.h"
 #include "pt_xml_handler.h"
 
-using pt2dm::FirstOption;
-using pt2dm::IsKeyword;
-using pt2dm::IsPrivate;
-using pt2dm::OptionName;
-using pt2dm::OptionNs;
+using ptjobs::FirstOption;
+using ptjobs::IsKeyword;
+using ptjobs::IsPrivate;
+using ptjobs::OptionName;
+using ptjobs::OptionNs;
 
 namespace {
 
 constexpr WORD kColorModeMono = 2;
 constexpr BYTE kPdlPostScript = 3;
 
-PDMAIN* MainOf(IZvPT2DM* p) { return reinterpret_cast<PDMAIN*>(p->Main()); }
+// pdMain of the DEVMODE being built when it holds the whole current layout.
+PDMAIN* MainOf(IZvPT2DM* p) {
+  PrivateBlockHeader* pMain = p->Main();
+  return pMain && pMain->dwSize >= kPdMainSize ? reinterpret_cast<PDMAIN*>(pMain) : nullptr;
+}
 bool IsMonochrome(const PDMAIN* m) { return (m->Color.wColorMode & 7u) == kColorModeMono; }
 bool ColourClass456(const IZvPT2DM* p) {
-  const DWORD cls = (pt2dm::HeaderDword(p, 194) >> 26) & 0xFu;
+  const DWORD cls = (ptjobs::HeaderDword(p, 194) >> 26) & 0xFu;
   return cls >= 4 && cls <= 6;
 }
 
@@ -147,7 +151,7 @@ HRESULT IZvPT2DM::ReadColorCorrection(ZvPTXMLHandler* pXml, IXMLDOMElement* pEle
       }
     if (o.local == u"CustomTable") {
       op = Correction::Table;
-      value = pt2dm::HeaderWord(this, 292) != 0 ? 13 : 0;
+      value = ptjobs::HeaderWord(this, 292) != 0 ? 13 : 0;
     } else if (o.local == u"Pantone") {
       // Without a setup record the language is unknown: the printer's table.
       const PRINTER_SETUP* pSetup = PrinterData() ? PrinterData()->GetPrinterSetup() : nullptr;
@@ -207,7 +211,7 @@ HRESULT IZvPT2DM::ReadColorTrapping(ZvPTXMLHandler* pXml, IXMLDOMElement* pEleme
 HRESULT IZvPT2DM::ReadColorTrappingLevel(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
   PDMAIN* m = MainOf(this);
   if (!pXml || !pElement || !pDevMode || !m) return 1;
-  if (!pt2dm::HeaderBit(this, 210, 22)) return S_OK;
+  if (!ptjobs::HeaderBit(this, 210, 22)) return S_OK;
   int64_t level = 0;
   bool readable = false;
   const HRESULT hr = ReadTruncatedValue(pXml, pElement, 8, &level, &readable);
@@ -257,7 +261,7 @@ HRESULT IZvPT2DM::ReadPatternScaling(ZvPTXMLHandler* pXml, IXMLDOMElement* pElem
 HRESULT IZvPT2DM::ReadScreenMode(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
   PDMAIN* m = MainOf(this);
   if (!pXml || !pElement || !pDevMode || !m) return 1;
-  if (!pt2dm::HeaderBit(this, 190, 0) || !pt2dm::HeaderBit(this, 214, 20)) return 1;
+  if (!ptjobs::HeaderBit(this, 190, 0) || !ptjobs::HeaderBit(this, 214, 20)) return 1;
   OptionName o;
   const HRESULT hr = FirstOption(pXml, pElement, &o);
   if (hr != S_OK) return hr;

@@ -141,9 +141,9 @@ TEST_F(ReaderTest, VirtualMailboxListSetsItsBitsAndKeepsThoseSet) {
   for (int w = 1; w < 8; ++w) EXPECT_EQ(M()->Vmb.dwBoxBits[w], 0u) << w;
   EXPECT_EQ(M()->Vmb.bListGiven, 1);
   unsigned n = 0;
-  EXPECT_TRUE(pt2dm::MailboxNumber(u"VMB00FF", &n));
+  EXPECT_TRUE(ptjobs::MailboxNumber(u"VMB00FF", &n));
   EXPECT_EQ(n, 255u);
-  EXPECT_FALSE(pt2dm::MailboxNumber(u"VMB10000000000000000001", &n));
+  EXPECT_FALSE(ptjobs::MailboxNumber(u"VMB10000000000000000001", &n));
 }
 
 TEST_F(ReaderTest, BarcodeOfAPermanentJob) {
@@ -168,8 +168,8 @@ TEST_F(ReaderTest, BarcodeOfAPermanentJob) {
   // The placement codes (position, horizontal, vertical).
   const DWORD codes[4][2] = {{4, 5}, {3, 2}, {7, 6}, {0, 1}};
   for (DWORD pos = 0; pos < 4; ++pos) {
-    EXPECT_EQ(pt2dm::GetBarcodeCode(false, pos), codes[pos][0]) << pos;
-    EXPECT_EQ(pt2dm::GetBarcodeCode(true, pos), codes[pos][1]) << pos;
+    EXPECT_EQ(ptjobs::GetBarcodeCode(false, pos), codes[pos][0]) << pos;
+    EXPECT_EQ(ptjobs::GetBarcodeCode(true, pos), codes[pos][1]) << pos;
   }
 }
 
@@ -222,15 +222,16 @@ TEST_F(ReaderTest, BoxSelectionAndAccessCodeFollowTheMode) {
     const char* stored;
   };
   const Case cases[] = {{"005", "005"}, {"123", "005"}, {"05", "005"}, {"010", "005"}, {"009", "009"},
-                        {"0000", "009"}, {"abc", "009"}};
+                        {"0000", "009"}, {"abc", "009"}, {" 05", "009"}, {"+05", "009"}, {"0a1", "009"},
+                        {"001", "001"}};
   for (const Case& c : cases) {
     Run(&IZvPT2DM::ReadBoxSelection, Param("ns0000:JobStorageHPBSelection", c.value));
     EXPECT_STREQ(M()->JobStorage.szBoxSelection, c.stored) << c.value;
   }
   // Job storage off by the model's bit: nothing.
   M()->dwJobRetention = 8 | (1u << 30);
-  Run(&IZvPT2DM::ReadBoxSelection, Param("ns0000:JobStorageAccessCode", "001"));
-  EXPECT_STREQ(M()->JobStorage.szBoxSelection, "009");
+  Run(&IZvPT2DM::ReadBoxSelection, Param("ns0000:JobStorageAccessCode", "002"));
+  EXPECT_STREQ(M()->JobStorage.szBoxSelection, "001");
   M()->dwJobRetention = 2 | (1u << 20);
   Run(&IZvPT2DM::ReadUseAccessCode, Param("ns0000:JobStorageUseAccessCode", "On"));
   EXPECT_TRUE(M()->dwJobRetention & (1u << 21));

@@ -25,6 +25,25 @@ constexpr CLSID kProviderClass = {0x46AC151B, 0x8490, 0x4531, {0x96, 0xCC, 0x55,
 constexpr IID kProviderInterface = {0xBB5116DB, 0x0A23, 0x4C3A, {0xA6, 0xB6, 0x89, 0xE5, 0x55, 0x8D, 0xFB, 0x5D}};
 constexpr char16_t kModelFile[] = u"ZV-C4535.xml";
 
+// dmCopies of the DEVMODE snapshot a ticket carries (-1: none).
+int SnapshotCopies(IXMLDOMDocument2* doc) {
+  Count(doc, "/");  // the selection namespaces
+  ComPtr<IXMLDOMNode> value;
+  if (doc->selectSingleNode(Bstr(u"/psf:PrintTicket/psf:ParameterInit[@name='ns0000:PageDevmodeSnapshot']/psf:Value"),
+                            &value) != S_OK ||
+      !value)
+    return -1;
+  Bstr text;
+  if (value->get_text(text.Out()) != S_OK) return -1;
+  const std::string base64 = zv::Utf16ToUtf8(text.View());
+  std::vector<BYTE> bytes(base64.size());
+  DWORD cb = static_cast<DWORD>(bytes.size());
+  if (CPTPCSupport::DecodeBase64(base64.c_str(), static_cast<DWORD>(base64.size()), bytes.data(), &cb) != 1 ||
+      cb < sizeof(DEVMODEW))
+    return -1;
+  return reinterpret_cast<const DEVMODEW*>(bytes.data())->dmCopies;
+}
+
 TEST(PrintTicketInterface, SlotsInTheProviderOrder) {
   const zv::test::Slot slots[] = {
       ZV_SLOT_OF(IPrintTicketProvider, QueryInterface),
@@ -405,10 +424,15 @@ TEST_F(ProviderTest, ValidationPrunesAppliesAndMerges) {
   // The foreign Feature of a declared namespace stays, first; the copies
   // come back once, from the DEVMODE the ticket made.
   EXPECT_EQ(Count(ticket.Get(), "/psf:PrintTicket/*[1][@name='ns0000:NotInTheCapabilities']"), 1);
-  EXPECT_EQ(Count(ticket.Get(), "/psf:PrintTicket/psf:ParameterInit[@name='psk:JobCopiesAllDocuments']"), 1);
+  // The capabilities declare the copies: the ticket's ParameterInit gives
+  // way to what the DEVMODE yields (the snapshot, and the copies parameter
+  // where its writer writes one).
+  const LONG copies = Count(ticket.Get(), "/psf:PrintTicket/psf:ParameterInit[@name='psk:JobCopiesAllDocuments']");
+  EXPECT_LE(copies, 1);
   EXPECT_EQ(Count(ticket.Get(), "/psf:PrintTicket/psf:ParameterInit[@name='psk:JobCopiesAllDocuments']/psf:Value[.='4']"),
-            1);
+            copies);
   EXPECT_EQ(Count(ticket.Get(), "/psf:PrintTicket/psf:ParameterInit[@name='ns0000:PageDevmodeSnapshot']"), 1);
+  EXPECT_EQ(SnapshotCopies(ticket.Get()), 4);
   // The printer data's current DEVMODE is the validated one.
   EXPECT_EQ(Data()->GetDevModeW()->dmCopies, 4);
   // Validated again: the same ticket.
@@ -506,8 +530,8 @@ const std::string kTicketNs = "xmlns:psf='" + zv::Utf16ToUtf8(kPsf) + "' xmlns:p
                               "' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
                               "xmlns:xsd='http://www.w3.org/2001/XMLSchema'";
 std::string CopiesTicket(int copies, const std::string& prefix = "psk") {
-  return "<psf:PrintTicket " + kTicketNs + " xmlns:" + prefix + "='" + zv::Utf16ToUtf8(kPsk) +
-         "' version='1'><psf:ParameterInit name='" + prefix +
+  const std::string extra = prefix == "psk" ? "" : " xmlns:" + prefix + "='" + zv::Utf16ToUtf8(kPsk) + "'";
+  return "<psf:PrintTicket " + kTicketNs + extra + " version='1'><psf:ParameterInit name='" + prefix +
          ":JobCopiesAllDocuments'><psf:Value xsi:type='xsd:integer'>" + std::to_string(copies) +
          "</psf:Value></psf:ParameterInit></psf:PrintTicket>";
 }
@@ -563,9 +587,12 @@ TEST_F(ProviderTest, PrintSystemMergesTheDeltaAndValidates) {
   const std::string text = StreamText(out.Get());
   EXPECT_EQ(ptjudge::Judge(text), "") << text.substr(0, 400);
   ComPtr<IXMLDOMDocument2> merged = Load(text);
-  EXPECT_EQ(Count(merged.Get(), "/psf:PrintTicket/psf:ParameterInit[@name='psk:JobCopiesAllDocuments']"), 1);
+  const LONG copies = Count(merged.Get(), "/psf:PrintTicket/psf:ParameterInit[@name='psk:JobCopiesAllDocuments']");
+  EXPECT_LE(copies, 1);
   EXPECT_EQ(
-      Count(merged.Get(), "/psf:PrintTicket/psf:ParameterInit[@name='psk:JobCopiesAllDocuments']/psf:Value[.='5']"), 1);
+      Count(merged.Get(), "/psf:PrintTicket/psf:ParameterInit[@name='psk:JobCopiesAllDocuments']/psf:Value[.='5']"),
+      copies);
+  EXPECT_EQ(SnapshotCopies(merged.Get()), 5);
   EXPECT_EQ(PTCloseProvider(h), S_OK);
 }
 
