@@ -204,7 +204,7 @@ int CmdPrintTicket(const std::vector<std::string>& args, std::ostream& out, std:
   }
   if (!printer || printer->empty()) return Usage(err, "printticket needs a printer name.");
   if (int(capabilities) + int(fromDevMode) + int(toDevMode) + int(validate) != 1)
-    return Usage(err, "printticket needs one of --capabilities, --from-devmode, --to-devmode and --validate.");
+    return Usage(err, "printticket needs one of --capabilities and --from-devmode, or --to-devmode or --validate.");
 
   const std::u16string name = zv::Utf8ToUtf16(*printer);
   HANDLE hProbe = nullptr;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/pdmain.h"
 #include "framework/pjl_text.h"
 #include "framework/printer_data.h"
 #include "module_library_test_support.h"
@@ -593,6 +594,77 @@ TEST_F(ProviderTest, PrintSystemMergesTheDeltaAndValidates) {
       Count(merged.Get(), "/psf:PrintTicket/psf:ParameterInit[@name='psk:JobCopiesAllDocuments']/psf:Value[.='5']"),
       copies);
   EXPECT_EQ(SnapshotCopies(merged.Get()), 5);
+  EXPECT_EQ(PTCloseProvider(h), S_OK);
+}
+
+std::string TicketFixture(const char* name) {
+#ifdef ZV_PT_TICKETS
+  return ReadFile(std::filesystem::path(ZV_PT_TICKETS) / name);
+#else
+  return ReadFile(std::filesystem::path(__FILE__).parent_path() / "data" / name);
+#endif
+}
+
+// A ticket onto the printer's default DEVMODE through the print system.
+std::vector<BYTE> TicketToDevMode(HPTPROVIDER h, const std::string& text) {
+  ULONG cb = 0;
+  DEVMODEW* p = nullptr;
+  EXPECT_EQ(PTConvertPrintTicketToDevMode(h, TextStream(text).Get(), kPrinterDefaultDevmode, kPTJobScope, &cb, &p,
+                                          nullptr),
+            S_OK);
+  if (!p) return {};
+  std::vector<BYTE> bytes(reinterpret_cast<BYTE*>(p), reinterpret_cast<BYTE*>(p) + cb);
+  PTReleaseMemory(p);
+  return bytes;
+}
+
+TEST_F(ProviderTest, FixtureTicketsGiveTheirFieldsAndRoundTrip) {
+  HPTPROVIDER h = nullptr;
+  ASSERT_EQ(PTOpenProvider(kPrinter, 1, &h), S_OK);
+  struct Case {
+    const char* file;
+    void (*check)(const DEVMODEW*, const PDMAIN*);
+  };
+  const Case cases[] = {
+      {"ticket_job_storage.xml",
+       [](const DEVMODEW* dm, const PDMAIN* m) {
+         EXPECT_EQ(m->dwJobRetention & 0xFFFFF, 1u);
+         EXPECT_TRUE((m->dwJobRetention & (1u << 20)) || (m->JobStorage.dwAltMode & (1u << 30)));
+         EXPECT_EQ(m->JobName.bCustomJobName & 1u, 1u);
+         EXPECT_STREQ(m->JobName.szCustomJobName, "Quarterly report");
+         EXPECT_EQ(m->bJobNameOverwrite, 1);
+         EXPECT_EQ(dm->dmCopies, 2);
+       }},
+      {"ticket_colour_quality.xml",
+       [](const DEVMODEW*, const PDMAIN* m) {
+         EXPECT_EQ(m->Color.dwColorCorrection & 0xF, 1u);
+         EXPECT_EQ(m->wColorTableId, 2);
+         EXPECT_EQ(m->Graphics.wFlags & 1u, 1u);
+         EXPECT_EQ((m->Graphics.wFlags >> 11) & 7u, 3u);
+         EXPECT_EQ((m->dwFlags >> 4) & 1u, 0u);
+         EXPECT_EQ((m->dwFlags >> 30) & 1u, 1u);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string text = TicketFixture(c.file);
+    ASSERT_FALSE(text.empty());
+    std::vector<BYTE> first = TicketToDevMode(h, text);
+    ASSERT_FALSE(first.empty());
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(first.data());
+    const auto* m = reinterpret_cast<const PDMAIN*>(CPTPCSupport::FindPrivateData(dm, kBlockIdMain, 0));
+    ASSERT_NE(m, nullptr);
+    c.check(dm, m);
+    // Back into a ticket and again into a DEVMODE: the same DEVMODE.
+    ComPtr<IStream> ticket;
+    ASSERT_EQ(zv::com::CreateMemoryStream(nullptr, 0, &ticket), S_OK);
+    ASSERT_EQ(PTConvertDevModeToPrintTicket(h, static_cast<ULONG>(first.size()), reinterpret_cast<DEVMODEW*>(first.data()),
+                                            kPTJobScope, ticket.Get()),
+              S_OK);
+    const std::string back = StreamText(ticket.Get());
+    EXPECT_EQ(ptjudge::Judge(back), "");
+    EXPECT_EQ(TicketToDevMode(h, back), first);
+  }
   EXPECT_EQ(PTCloseProvider(h), S_OK);
 }
 
