@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "flat_test_printer.h"
+#include "framework/printer_data.h"
 #include "platform/com.h"
 #include "platform/fs.h"
 #include "platform/printticket.h"
@@ -51,15 +53,9 @@ inline IZvPTProvider* Provider() {
   return provider;
 }
 
-// The bound printer's default DEVMODE, as the printer data gives it.
+// A DEVMODE of the driver's current layout with the main private block.
 inline const std::vector<BYTE>& DefaultDevMode() {
-  static const std::vector<BYTE> bytes = [] {
-    CPrinterData* pd = Provider()->PrinterData();
-    DEVMODEW* p = pd ? pd->GetDevModeW() : nullptr;
-    if (!p) std::abort();
-    const size_t cb = static_cast<size_t>(p->dmSize) + p->dmDriverExtra;
-    return std::vector<BYTE>(reinterpret_cast<BYTE*>(p), reinterpret_cast<BYTE*>(p) + cb);
-  }();
+  static const std::vector<BYTE> bytes = zvtest::MainDevMode();
   return bytes;
 }
 

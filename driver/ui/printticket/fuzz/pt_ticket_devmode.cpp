@@ -2,7 +2,7 @@
 // system's ticket-to-DEVMODE conversion, onto the printer's default DEVMODE:
 // nothing is read outside any buffer, and the DEVMODE handed out is one the
 // driver takes back (its size fields within its bytes, the main block in
-// place).
+// place, and the printer data's check of any DEVMODE it is given).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +10,7 @@
 
 #include "framework/devmode_check.h"
 #include "framework/pjl_text.h"
+#include "framework/printer_data.h"
 #include "framework/private_block.h"
 #include "pt_fuzz_provider.h"
 
@@ -25,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                            reinterpret_cast<DEVMODEW*>(input.data()), &cbOut, &pOut);
   if (SUCCEEDED(hr)) {
     if (!pOut || cbOut != input.size() || !IsDevModeWithinBuffer(pOut, cbOut, DevModeCharSet::kWide) ||
-        !CPTPCSupport::FindPrivateData(pOut, kBlockIdMain, 0)) {
-      std::fprintf(stderr, "the DEVMODE handed out is not one the driver takes (hr 0x%08X)\n",
-                   static_cast<unsigned>(hr));
+        !CPTPCSupport::FindPrivateData(pOut, kBlockIdMain, 0) || !provider->PrinterData()->SetCurrentDevMode(pOut)) {
+      std::fprintf(stderr, "the DEVMODE handed out is not one the driver takes (hr 0x%08X, %lu of %zu bytes)\n",
+                   static_cast<unsigned>(hr), static_cast<unsigned long>(cbOut), input.size());
       std::abort();
     }
   }

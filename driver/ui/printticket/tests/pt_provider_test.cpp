@@ -652,7 +652,8 @@ TEST_F(ProviderTest, FixtureTicketsGiveTheirFieldsAndRoundTrip) {
     std::vector<BYTE> first = TicketToDevMode(h, text);
     ASSERT_FALSE(first.empty());
     const auto* dm = reinterpret_cast<const DEVMODEW*>(first.data());
-    const auto* m = reinterpret_cast<const PDMAIN*>(CPTPCSupport::FindPrivateData(dm, kBlockIdMain, 0));
+    const auto* m = reinterpret_cast<const PDMAIN*>(
+        CPTPCSupport::FindPrivateData(reinterpret_cast<DEVMODEW*>(first.data()), kBlockIdMain, 0));
     ASSERT_NE(m, nullptr);
     c.check(dm, m);
     // Back into a ticket and again into a DEVMODE: the same DEVMODE.
