@@ -119,7 +119,9 @@ TEST_F(ZvHostPrintTicketRoundTrip, SettingsComeBackAndASecondTripChangesNothing)
       const BOOL okA = DriverControl_GetData(want, static_cast<DWORD>(s.featureId), a);
       const BOOL okB = DriverControl_GetData(got, static_cast<DWORD>(s.featureId), b);
       EXPECT_EQ(okA, okB) << s.name << ", seed " << seed << ": " << made.str();
-      if (okA && okB) EXPECT_EQ(std::memcmp(a, b, sizeof a), 0) << s.name << ", seed " << seed << ": " << made.str();
+      if (okA && okB) {
+        EXPECT_EQ(std::memcmp(a, b, sizeof a), 0) << s.name << ", seed " << seed << ": " << made.str();
+      }
     }
     DestroyDriverControl(got);
     DestroyDriverControl(want);

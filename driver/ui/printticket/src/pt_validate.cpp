@@ -3,6 +3,7 @@
 // constraints are resolved), convert that DEVMODE back into a fresh ticket
 // and merge the fresh ticket into the caller's.
 #define ZV_DEBUG_PREFIX "Unknown: "
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -126,17 +127,29 @@ HRESULT IZvPTProvider::RebuildTicket(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pC
   const ULONG cb = static_cast<ULONG>(pCurrent->dmSize) + pCurrent->dmDriverExtra;
   if (cb == 0 || cb > m_pPrinterData->GetDevModeSizeW()) return E_FAIL;
 
-  // The ticket is applied onto the current DEVMODE in place; the converter
-  // reads from a copy of it.
+  // The ticket is applied onto the current DEVMODE: the converter reads a
+  // copy of it and writes a DEVMODE of its own, which then replaces the
+  // printer data's current DEVMODE byte for byte (the converter's checks may
+  // themselves hand DEVMODEs to the printer data, so it never writes into
+  // the printer data's block).
   std::vector<BYTE> input(reinterpret_cast<const BYTE*>(pCurrent), reinterpret_cast<const BYTE*>(pCurrent) + cb);
+  std::vector<BYTE> output(cb, 0);
   HRESULT hr;
   {
     std::unique_ptr<IZvPT2DM> pToDevMode(new (std::nothrow) IZvPT2DM(m_pPrinterData));
     if (!pToDevMode) return E_OUTOFMEMORY;
     ULONG cbOut = cb;
-    DEVMODEW* pOut = pCurrent;
+    DEVMODEW* pOut = reinterpret_cast<DEVMODEW*>(output.data());
     hr = pToDevMode->PrintTicketToDevMode(pTicket->Document(), cb, reinterpret_cast<DEVMODEW*>(input.data()), &cbOut,
                                           &pOut);
+  }
+  // The printer data's block, looked up again, takes the result in place.
+  pCurrent = m_pPrinterData->GetDevModeW();
+  if (hr == S_OK) {
+    if (pCurrent && cb <= m_pPrinterData->GetDevModeSizeW())
+      std::memcpy(pCurrent, output.data(), cb);
+    else
+      hr = E_FAIL;
   }
 
   ComPtr<IXMLDOMDocument2> fresh;
