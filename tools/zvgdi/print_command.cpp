@@ -385,13 +385,15 @@ bool ApplySettings(HANDLE hPrinter, std::vector<BYTE>* pDevMode, Request& reques
   return true;
 }
 
-// The readable settings of a DEVMODE by name (number and flag settings).
+// The readable settings of a DEVMODE by name (number, flag and paper settings).
 std::map<std::string, std::vector<INT>> SettingValues(HANDLE hPrinter, std::vector<BYTE>& devmode) {
   std::map<std::string, std::vector<INT>> values;
   CDriverControl* pControl = CreateDriverControl(hPrinter, reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr);
   if (!pControl) return values;
   for (const zvhost::Setting& s : zvhost::Settings()) {
-    if ((s.kind != zvhost::Kind::Number && s.kind != zvhost::Kind::Flag) || zvhost::IsSetOnlyKind(s.kind)) continue;
+    if ((s.kind != zvhost::Kind::Number && s.kind != zvhost::Kind::Flag && s.kind != zvhost::Kind::Paper) ||
+        zvhost::IsSetOnlyKind(s.kind))
+      continue;
     std::vector<INT> record(256, 0);
     if (DriverControl_GetData(pControl, static_cast<DWORD>(s.featureId), record.data())) values[s.name] = record;
   }

@@ -196,6 +196,8 @@ TEST_F(PrintCommand, ATicketMakesItsSettingsBeforeTheOptions) {
   EXPECT_NE(p.err.find("INFO: PrintTicket \"" + ticket.string() + "\"\n"), std::string::npos) << p.err;
   EXPECT_NE(p.err.find("INFO: the ticket set copies to 2 (was 1)\n"), std::string::npos) << p.err;
   EXPECT_NE(p.job.find("@PJL SET COPIES=2\r\n"), std::string::npos);
+  // Only what the ticket changed is named.
+  EXPECT_EQ(Count(p.err, "INFO: the ticket set "), 1) << p.err;
   // The -o options and -n come after the ticket and win.
   const Printed q = Print({"-d", zvhost::kDemoPrinterPclXl, "--ticket", ticket.string(), "-n", "3"});
   ASSERT_EQ(q.code, 0) << q.err;
