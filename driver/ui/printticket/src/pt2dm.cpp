@@ -382,7 +382,8 @@ HRESULT IZvPT2DM::PrintTicketToDevMode(IXMLDOMDocument2* pTicket, ULONG cbDevMod
   ApplyConstraints(pOut);
   CompletePaperDimensions(pOut);
   release();
-  return hr;
+  // The end of a sibling list is no failure.
+  return FAILED(hr) ? hr : S_OK;
 }
 
 void IZvPT2DM::CompletePaperDimensions(DEVMODEW* pDevMode) {
@@ -430,14 +431,12 @@ HRESULT IZvPT2DM::Dispatch(const DispatchTable& table, ZvPTXMLHandler* pXml, IXM
     case Rule::CoverBackSource: {
       if (level <= ScopeByte(pRow->family)) return S_OK;
       SetScopeByte(pRow->family, level);
-      WORD wClass = 0, wFamily = 0;
-      if (CPrinterData* pData = dynamic_cast<CPrinterData*>(m_pPrinterData)) {
-        const DWORD h194 = ReadMDField<DWORD>(m_pModelHeader, 194);
-        wClass = static_cast<WORD>((h194 >> 5) & 0xF);
-        wFamily = (ReadMDField<DWORD>(m_pModelHeader, 198) & (1u << 30)) ? ReadMDField<WORD>(m_pModelHeader, 250)
-                                                                            : static_cast<WORD>((h194 >> 9) & 0xF);
-        (void)pData;
-      }
+      // The device class and model family of the model header.
+      const DWORD h194 = ReadMDField<DWORD>(m_pModelHeader, 194);
+      const WORD wClass = static_cast<WORD>((h194 >> 5) & 0xF);
+      const WORD wFamily = (ReadMDField<DWORD>(m_pModelHeader, 198) & (1u << 30))
+                               ? ReadMDField<WORD>(m_pModelHeader, 250)
+                               : static_cast<WORD>((h194 >> 9) & 0xF);
       if (wClass >= 3 && wFamily >= 62) return ReadBackCoverSource(pXml, pElement, pDevMode);
       return ReadCoverSource(pXml, pElement, pDevMode);
     }
@@ -591,9 +590,11 @@ bool IZvPT2DM::ParseInteger(const WCHAR* pszText, int64_t* pValue) {
   bool negative = false;
   if (*p == u'+' || *p == u'-') negative = *p++ == u'-';
   uint64_t value = 0;
+  constexpr uint64_t kLimit = uint64_t{1} << 63;
   while (IsDigit(*p)) {
-    value = value * 10 + static_cast<uint64_t>(*p++ - u'0');
-    if (value > (uint64_t{1} << 63)) return false;
+    const uint64_t digit = static_cast<uint64_t>(*p++ - u'0');
+    if (value > (kLimit - digit) / 10) return false;
+    value = value * 10 + digit;
   }
   if (!negative && value > static_cast<uint64_t>(INT64_MAX)) return false;
   *pValue = negative ? static_cast<int64_t>(0 - value) : static_cast<int64_t>(value);
