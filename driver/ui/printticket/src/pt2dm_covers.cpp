@@ -54,9 +54,10 @@ bool Contains(const int32_t* pages, size_t count, int64_t page) {
 
 }  // namespace
 
-int ParsePageList(PageList kind, std::u16string_view text, bool bRaisedBound, int32_t* pPages) {
+namespace {
+
+int ParseInto(PageList kind, std::u16string_view text, bool bRaisedBound, int32_t* pPages) {
   const size_t capacity = kind == PageList::Insert ? kInsertPages : kChapterPages;
-  for (size_t i = 0; i < capacity; ++i) pPages[i] = 0;
   if (text.empty()) return 1;
   std::string narrow(text.size(), '\0');
   for (size_t i = 0; i < text.size(); ++i) narrow[i] = static_cast<char>(text[i] & 0xFF);
@@ -107,6 +108,18 @@ int ParsePageList(PageList kind, std::u16string_view text, bool bRaisedBound, in
   return count > 0 ? 0 : 1;
 }
 
+}  // namespace
+
+int ParsePageList(PageList kind, std::u16string_view text, bool bRaisedBound, int32_t* pPages) {
+  const size_t capacity = kind == PageList::Insert ? kInsertPages : kChapterPages;
+  for (size_t i = 0; i < capacity; ++i) pPages[i] = 0;
+  const int result = ParseInto(kind, text, bRaisedBound, pPages);
+  // A failed list keeps no page.
+  if (result != 0)
+    for (size_t i = 0; i < capacity; ++i) pPages[i] = 0;
+  return result;
+}
+
 }  // namespace pt2dm
 
 namespace {
@@ -125,7 +138,7 @@ HRESULT ReadPageListInto(IZvPT2DM& conv, ZvPTXMLHandler* pXml, IXMLDOMElement* p
   BYTE* pField = reinterpret_cast<BYTE*>(m) +
                  (kind == PageList::Insert ? offsetof(PDMAIN, wInsertPages) : offsetof(PDMAIN, ChapterInsert.wPages));
   for (size_t i = 0; i < capacity; ++i) {
-    const WORD w = result == 0 ? static_cast<WORD>(pages[i]) : 0;
+    const WORD w = static_cast<WORD>(pages[i]);
     std::memcpy(pField + 2 * i, &w, sizeof w);
   }
   return result == 0 ? S_OK : S_FALSE;

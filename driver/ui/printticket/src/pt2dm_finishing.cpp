@@ -73,7 +73,12 @@ HRESULT ReadFoldOrder(IZvPT2DM& conv, ZvPTXMLHandler* pXml, IXMLDOMElement* pFea
   FirstOption opt;
   const HRESULT hr = ReadFirstOption(pXml, pFeature, &opt);
   if (hr != S_OK || !opt.option) return hr;
-  if (opt.where == Where::Private) m->Fold.dwFold = WithBit(m->Fold.dwFold, 14, opt.name == u"LeftUp");
+  if (opt.where == Where::Private) {
+    if (opt.name == u"LeftUp")
+      m->Fold.dwFold |= kTriLeftUp;
+    else
+      m->Fold.dwFold &= ~kTriLeftUp;
+  }
   return S_OK;
 }
 

@@ -22,8 +22,8 @@ inline constexpr size_t kChapterPages = 100;
 // sides).
 int CheckPage(PageList kind, int64_t page, bool bRaisedBound);
 
-// Parses the text into pages (kInsertPages or kChapterPages entries, zeroed
-// first): 0 when the list holds at least one page, 1 when it fails.
+// Parses the text into pages (kInsertPages or kChapterPages entries): 0 when
+// the list holds at least one page, 1 when it fails (every entry 0 then).
 int ParsePageList(PageList kind, std::u16string_view text, bool bRaisedBound, int32_t* pPages);
 
 }  // namespace pt2dm

@@ -598,8 +598,8 @@ TEST_F(ProviderTest, PrintSystemMergesTheDeltaAndValidates) {
 }
 
 std::string TicketFixture(const char* name) {
-#ifdef ZV_PT_TICKETS
-  return ReadFile(std::filesystem::path(ZV_PT_TICKETS) / name);
+#ifdef ZV_PT_TEST_DATA
+  return ReadFile(std::filesystem::path(ZV_PT_TEST_DATA) / name);
 #else
   return ReadFile(std::filesystem::path(__FILE__).parent_path() / "data" / name);
 #endif
