@@ -3,7 +3,8 @@
 // most 2 ms and 2 MB allocated per call); GetPrintCapabilities, the copy and
 // the per-request pass (at most 10 ms and 8 MB); the first build (at most
 // 50 ms); the copy-out against a plain libxml2 parse and serialisation of the
-// same document in the same run (at most 3 times as long). The counter
+// same document in the same run (at most 3 times as long); the ticket to
+// DEVMODE direction and validation (below). The counter
 // "bytes" is what one call allocates (operator new and libxml2 together).
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
@@ -27,6 +28,7 @@
 #include "platform/printticket.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
+#include "platform/wingdi.h"
 #include "platform/xml.h"
 #include "print_capabilities.h"
 #include "pt_provider.h"
@@ -286,6 +288,95 @@ void BM_PlainLibxml2ParseAndSerialise(benchmark::State& state) {
   xmlFree(serialised);
 }
 BENCHMARK(BM_PlainLibxml2ParseAndSerialise)->Unit(benchmark::kMicrosecond);
+
+// ---- The other direction -------------------------------------------------------
+// ConvertPrintTicketToDevMode of the demo printer's full ticket, as
+// ConvertDevModeToPrintTicket writes it (target: at most 2 ms and 2 MB per
+// call); ValidatePrintTicket of that ticket (at most 15 ms); and the whole
+// round trip DEVMODE -> ticket -> DEVMODE beside them.
+
+ComPtr<IXMLDOMDocument2> FullTicket(IPrintTicketProvider* provider) {
+  std::vector<BYTE> devmode = ThePrinter().devmode;
+  ComPtr<IXMLDOMDocument2> ticket = EmptyTicket();
+  if (provider->ConvertDevModeToPrintTicket(kDevModeWSize, reinterpret_cast<DEVMODEW*>(devmode.data()),
+                                            ticket.Get()) != S_OK)
+    return nullptr;
+  return ticket;
+}
+
+void BM_ConvertPrintTicketToDevMode(benchmark::State& state) {
+  IPrintTicketProvider* provider = NewProvider();
+  ComPtr<IXMLDOMDocument2> ticket = provider ? FullTicket(provider) : nullptr;
+  if (!ticket) {
+    state.SkipWithError("no provider or ticket");
+    if (provider) provider->Release();
+    return;
+  }
+  std::vector<BYTE> devmode = ThePrinter().devmode;
+  const size_t before = g_bytes.load();
+  for (auto _ : state) {
+    DEVMODEW* pOut = nullptr;
+    ULONG cbOut = 0;
+    if (provider->ConvertPrintTicketToDevMode(ticket.Get(), kDevModeWSize, reinterpret_cast<DEVMODEW*>(devmode.data()),
+                                              &cbOut, &pOut) != S_OK) {
+      state.SkipWithError("conversion failed");
+      break;
+    }
+    GlobalFree(pOut);
+  }
+  ReportBytes(state, before);
+  provider->Release();
+}
+BENCHMARK(BM_ConvertPrintTicketToDevMode)->Unit(benchmark::kMicrosecond);
+
+void BM_ValidatePrintTicket(benchmark::State& state) {
+  IPrintTicketProvider* provider = NewProvider();
+  ComPtr<IXMLDOMDocument2> ticket = provider ? FullTicket(provider) : nullptr;
+  if (!ticket) {
+    state.SkipWithError("no provider or ticket");
+    if (provider) provider->Release();
+    return;
+  }
+  const size_t before = g_bytes.load();
+  for (auto _ : state) {
+    // Validation of a validated ticket gives it back unchanged: the same
+    // document serves every iteration.
+    if (provider->ValidatePrintTicket(ticket.Get()) != S_PT_CONFLICT_RESOLVED) {
+      state.SkipWithError("validation failed");
+      break;
+    }
+  }
+  ReportBytes(state, before);
+  provider->Release();
+}
+BENCHMARK(BM_ValidatePrintTicket)->Unit(benchmark::kMicrosecond);
+
+void BM_DevModeTicketDevModeRoundTrip(benchmark::State& state) {
+  IPrintTicketProvider* provider = NewProvider();
+  if (!provider) {
+    state.SkipWithError("no provider");
+    return;
+  }
+  std::vector<BYTE> devmode = ThePrinter().devmode;
+  ComPtr<IXMLDOMDocument2> warm = FullTicket(provider);
+  const size_t before = g_bytes.load();
+  for (auto _ : state) {
+    ComPtr<IXMLDOMDocument2> ticket = EmptyTicket();
+    DEVMODEW* pOut = nullptr;
+    ULONG cbOut = 0;
+    if (provider->ConvertDevModeToPrintTicket(kDevModeWSize, reinterpret_cast<DEVMODEW*>(devmode.data()),
+                                              ticket.Get()) != S_OK ||
+        provider->ConvertPrintTicketToDevMode(ticket.Get(), kDevModeWSize, reinterpret_cast<DEVMODEW*>(devmode.data()),
+                                              &cbOut, &pOut) != S_OK) {
+      state.SkipWithError("round trip failed");
+      break;
+    }
+    GlobalFree(pOut);
+  }
+  ReportBytes(state, before);
+  provider->Release();
+}
+BENCHMARK(BM_DevModeTicketDevModeRoundTrip)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

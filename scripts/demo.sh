@@ -72,6 +72,29 @@ print_test_document "$raster" "$out/test-document.raster.pxl" --png "$out/raster
 # The PostScript part of that job file (from "%!PS-Adobe-3.0" to "%%EOF", the
 # binary-mode quoting undone), for other PostScript tools.
 $T/zvgdi/zvgdi --postscript-part "$out/test-document.ps.prn" "$out/test-document.ps" >/dev/null
+# The README's sample PrintTicket (A5, landscape, two copies) applied to the
+# demo printer's default settings through the driver's PrintTicket provider
+# for one job of the test document; the settings it gave.
+cat > "$out/sample-ticket.xml" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<psf:PrintTicket xmlns:psf="http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework"
+    xmlns:psk="http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords"
+    xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"
+    xmlns:xsd="http://www.w3.org/2001/XMLSchema" version="1">
+  <psf:Feature name="psk:PageMediaSize">
+    <psf:Option name="psk:ISOA5"/>
+  </psf:Feature>
+  <psf:Feature name="psk:PageOrientation">
+    <psf:Option name="psk:Landscape"/>
+  </psf:Feature>
+  <psf:ParameterInit name="psk:JobCopiesAllDocuments">
+    <psf:Value xsi:type="xsd:integer">2</psf:Value>
+  </psf:ParameterInit>
+</psf:PrintTicket>
+EOF
+echo "== zvgdi print with the sample PrintTicket on \"$demo\""
+$T/zvgdi/zvgdi print -d "$demo" --ticket "$out/sample-ticket.xml" --output "$out/ticket-job.prn" 2>"$out/ticket-job.log"
+grep -E '^INFO: (PrintTicket|the ticket set|printed)' "$out/ticket-job.log" || true
 # The PostScript job with finishing and job storage: the demo printer with
 # its finisher, stapled upper left, punched (where its bins punch) and kept
 # as a stored job (mode 3), then back at its own settings. The setup shows

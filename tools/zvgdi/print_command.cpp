@@ -41,6 +41,7 @@
 #include "pdl/pclxl_decode/pclxl_decoder.h"
 #include "pdl/ps_decode/ps_job_reader.h"
 #include "platform/devmode.h"
+#include "platform/printticket.h"
 #include "platform/settings.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
@@ -91,6 +92,8 @@ const char kPrintUsage[] =
     "  -o orientation-requested=3|4  3 portrait, 4 landscape\n"
     "  -o printer-resolution=300dpi|600dpi|1200dpi\n"
     "              several NAME=VALUE may share one -o, separated by spaces; a later one wins\n"
+    "  --ticket FILE  applies the PrintTicket in FILE to the printer's default settings (through the\n"
+    "                 driver's PrintTicket provider) before the -o options\n"
     "  --output FILE  copies the spooler job's bytes to FILE\n"
     "  --png DIR      writes DIR/page001.png, ...: PostScript output rendered by Ghostscript, raster\n"
     "                 PCL XL output as the stream's images; vector PCL XL output has none\n"
@@ -171,6 +174,7 @@ struct Request {
   std::string title;
   std::vector<Change> changes;
   std::string output, pngDir;
+  std::string ticket;  // a PrintTicket file applied before the -o options
   std::vector<std::string> files;
 };
 
@@ -249,7 +253,7 @@ int ParseArgs(const std::vector<std::string>& args, Request* pRequest, std::ostr
     // next argument.
     std::string value;
     const bool bShort = a.size() >= 2 && a[1] != '-' && std::string_view("dnto").find(a[1]) != std::string_view::npos;
-    const bool bLong = a == "--output" || a == "--png";
+    const bool bLong = a == "--output" || a == "--png" || a == "--ticket";
     if (!bShort && !bLong) return UsageError(err, "unknown option " + Quoted(a));
     if (bShort && a.size() > 2) {
       value = a.substr(2);
@@ -294,6 +298,9 @@ int ParseArgs(const std::vector<std::string>& args, Request* pRequest, std::ostr
     } else if (flag == "--output") {
       if (value.empty()) return UsageError(err, "option \"--output\" needs a file");
       pRequest->output = value;
+    } else if (flag == "--ticket") {
+      if (value.empty()) return UsageError(err, "option \"--ticket\" needs a PrintTicket file");
+      pRequest->ticket = value;
     } else {
       if (value.empty()) return UsageError(err, "option \"--png\" needs a folder");
       pRequest->pngDir = value;
@@ -378,6 +385,71 @@ bool ApplySettings(HANDLE hPrinter, std::vector<BYTE>* pDevMode, Request& reques
   return true;
 }
 
+// The readable settings of a DEVMODE by name (number, flag and paper settings).
+std::map<std::string, std::vector<INT>> SettingValues(HANDLE hPrinter, std::vector<BYTE>& devmode) {
+  std::map<std::string, std::vector<INT>> values;
+  CDriverControl* pControl = CreateDriverControl(hPrinter, reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr);
+  if (!pControl) return values;
+  for (const zvhost::Setting& s : zvhost::Settings()) {
+    if ((s.kind != zvhost::Kind::Number && s.kind != zvhost::Kind::Flag && s.kind != zvhost::Kind::Paper) ||
+        zvhost::IsSetOnlyKind(s.kind))
+      continue;
+    std::vector<INT> record(256, 0);
+    if (DriverControl_GetData(pControl, static_cast<DWORD>(s.featureId), record.data())) values[s.name] = record;
+  }
+  DestroyDriverControl(pControl);
+  return values;
+}
+
+// Applies the request's PrintTicket file to the DEVMODE through the driver's
+// PrintTicket provider, as the print system converts tickets; false with the
+// ERROR: line written.
+bool ApplyTicket(HANDLE hPrinter, const Request& request, std::vector<BYTE>* pDevMode, std::ostream& err) {
+  std::ifstream in(request.ticket, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in && !in.eof()) {
+    err << "ERROR: cannot read the PrintTicket " << Quoted(request.ticket) << "\n";
+    return false;
+  }
+  zv::com::ComScope com;
+  zv::com::ComPtr<IStream> stream;
+  HPTPROVIDER hProvider = nullptr;
+  HRESULT hr = zv::com::CreateMemoryStream(text.data(), text.size(), &stream);
+  if (SUCCEEDED(hr)) hr = PTOpenProvider(zv::Utf8ToUtf16(request.printer).c_str(), 1, &hProvider);
+  if (FAILED(hr)) {
+    err << "ERROR: the PrintTicket provider of " << Quoted(request.printer) << " cannot be opened (0x" << std::hex
+        << static_cast<unsigned>(hr) << std::dec << ")\n";
+    return false;
+  }
+  ULONG cb = 0;
+  DEVMODEW* pOut = nullptr;
+  BSTR bstrError = nullptr;
+  hr = PTConvertPrintTicketToDevMode(hProvider, stream.Get(), kUserDefaultDevmode, kPTJobScope, &cb, &pOut, &bstrError);
+  PTCloseProvider(hProvider);
+  if (FAILED(hr) || !pOut) {
+    err << "ERROR: the PrintTicket " << Quoted(request.ticket) << " was refused";
+    if (bstrError) err << ": " << zv::Utf16ToUtf8(std::u16string_view(bstrError, SysStringLen(bstrError)));
+    err << " (0x" << std::hex << static_cast<unsigned>(hr) << std::dec << ")\n";
+    SysFreeString(bstrError);
+    PTReleaseMemory(pOut);
+    return false;
+  }
+  std::vector<BYTE> converted(reinterpret_cast<const BYTE*>(pOut), reinterpret_cast<const BYTE*>(pOut) + cb);
+  PTReleaseMemory(pOut);
+  err << "INFO: PrintTicket " << Quoted(request.ticket) << "\n";
+  const auto before = SettingValues(hPrinter, *pDevMode);
+  const auto after = SettingValues(hPrinter, converted);
+  for (const auto& [name, record] : after) {
+    const auto was = before.find(name);
+    if (was != before.end() && was->second == record) continue;
+    err << "INFO: the ticket set " << name << " to " << record[0];
+    if (was != before.end()) err << " (was " << was->second[0] << ")";
+    err << "\n";
+  }
+  *pDevMode = std::move(converted);
+  return true;
+}
+
 // Opens the request's printer and makes its default DEVMODE with the
 // request's settings; false with the ERROR: line written (*pUsage for a
 // usage error).
@@ -402,6 +474,7 @@ bool JobDevMode(Request& request, std::vector<BYTE>* pDevMode, bool* pUsage, std
     err << "ERROR: the printer " << Quoted(request.printer) << " has no default settings\n";
     return false;
   }
+  if (!request.ticket.empty() && !ApplyTicket(hPrinter, request, pDevMode, err)) return false;
   return ApplySettings(hPrinter, pDevMode, request, pUsage, err);
 }
 

@@ -13,6 +13,7 @@
 #include "framework/devmode_check.h"
 #include "framework/printer_data.h"
 #include "host_text.h"
+#include "settings_command.h"
 #include "platform/com.h"
 #include "platform/printticket.h"
 #include "platform/spooler.h"
@@ -63,11 +64,120 @@ std::string Reason(HRESULT hr) {
   return "result " + Hex(hr);
 }
 
+bool ReadWholeFile(const std::string& path, std::string* pText) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  pText->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool WriteWholeFile(const std::string& path, const void* pData, size_t cb) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(static_cast<const char*>(pData), static_cast<std::streamsize>(cb));
+  file.close();
+  return static_cast<bool>(file);
+}
+
+std::string Message(BSTR bstr) {
+  return bstr ? zv::Utf16ToUtf8(std::u16string_view(bstr, SysStringLen(bstr))) : std::string();
+}
+
+// --to-devmode and --validate: the ticket files, the print system's call,
+// and what it gave.
+int TicketCommand(const std::string& printer, const std::u16string& name, const std::vector<std::string>& tickets,
+                  bool toDevMode, const std::optional<std::string>& output, std::ostream& out, std::ostream& err) {
+  std::vector<ComPtr<IStream>> streams;
+  for (const std::string& file : tickets) {
+    std::string text;
+    if (!ReadWholeFile(file, &text)) {
+      err << "zvhost: cannot read the PrintTicket file " << ShownName(file) << ".\n";
+      return kExitFailed;
+    }
+    ComPtr<IStream> s;
+    if (FAILED(zv::com::CreateMemoryStream(text.data(), text.size(), &s))) {
+      err << "zvhost: out of memory.\n";
+      return kExitFailed;
+    }
+    streams.push_back(std::move(s));
+  }
+  ComScope com;
+  HPTPROVIDER hProvider = nullptr;
+  HRESULT hr = PTOpenProvider(name.c_str(), 1, &hProvider);
+  if (FAILED(hr)) {
+    err << "zvhost: cannot open the PrintTicket provider of " << ShownName(printer) << ": " << Reason(hr) << ".\n";
+    return kExitFailed;
+  }
+  BSTR bstrError = nullptr;
+  int code = kExitOk;
+  if (toDevMode) {
+    ULONG cb = 0;
+    DEVMODEW* pDevMode = nullptr;
+    hr = PTConvertPrintTicketToDevMode(hProvider, streams[0].Get(), kPrinterDefaultDevmode, kPTJobScope, &cb,
+                                       &pDevMode, &bstrError);
+    if (FAILED(hr)) {
+      err << "zvhost: " << ShownName(tickets[0]) << " was refused";
+      if (bstrError) err << ": " << Message(bstrError);
+      err << " (" << Hex(hr) << ").\n";
+      code = kExitFailed;
+    } else if (output) {
+      if (!WriteWholeFile(*output, pDevMode, cb)) {
+        err << "zvhost: cannot write " << ShownName(*output) << ".\n";
+        code = kExitFailed;
+      } else {
+        out << "DEVMODE of " << ShownName(printer) << " written to " << *output << " (" << cb << " bytes).\n";
+      }
+    } else {
+      HANDLE hPrinter = nullptr;
+      if (!OpenPrinterW(name.c_str(), &hPrinter, nullptr) || !ListDevModeSettings(hPrinter, pDevMode, out)) {
+        err << "zvhost: the settings of the DEVMODE cannot be read.\n";
+        code = kExitFailed;
+      }
+      if (hPrinter) ClosePrinter(hPrinter);
+    }
+    PTReleaseMemory(pDevMode);
+  } else {
+    ComPtr<IStream> result;
+    hr = zv::com::CreateMemoryStream(nullptr, 0, &result);
+    if (SUCCEEDED(hr))
+      hr = PTMergeAndValidatePrintTicket(hProvider, streams[0].Get(), streams.size() > 1 ? streams[1].Get() : nullptr,
+                                         kPTJobScope, result.Get(), &bstrError);
+    if (FAILED(hr)) {
+      err << "zvhost: the PrintTicket was refused";
+      if (bstrError) err << ": " << Message(bstrError);
+      err << " (" << Hex(hr) << ").\n";
+      code = kExitFailed;
+    } else {
+      const std::string text = StreamText(result.Get());
+      const char* verdict =
+          hr == S_PT_CONFLICT_RESOLVED ? "Validated: conflicts were resolved.\n" : "Validated: no conflicts.\n";
+      if (output) {
+        if (!WriteWholeFile(*output, text.data(), text.size())) {
+          err << "zvhost: cannot write " << ShownName(*output) << ".\n";
+          code = kExitFailed;
+        } else {
+          out << "PrintTicket of " << ShownName(printer) << " written to " << *output << " (" << text.size()
+              << " bytes).\n"
+              << verdict;
+        }
+      } else {
+        out << text;
+        if (!text.empty() && text.back() != '\n') out << "\n";
+        // The verdict stays out of the ticket text.
+        err << verdict;
+      }
+    }
+  }
+  SysFreeString(bstrError);
+  PTCloseProvider(hProvider);
+  return code;
+}
+
 }  // namespace
 
 int CmdPrintTicket(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   std::optional<std::string> printer, output, devmodeFile;
-  bool capabilities = false, fromDevMode = false;
+  std::vector<std::string> tickets;
+  bool capabilities = false, fromDevMode = false, toDevMode = false, validate = false;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--capabilities") {
@@ -75,6 +185,12 @@ int CmdPrintTicket(const std::vector<std::string>& args, std::ostream& out, std:
     } else if (a == "--from-devmode") {
       fromDevMode = true;
       if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) devmodeFile = args[++i];
+    } else if (a == "--to-devmode" || a == "--validate") {
+      (a == "--to-devmode" ? toDevMode : validate) = true;
+      const size_t most = a == "--to-devmode" ? 1 : 2;
+      while (tickets.size() < most && i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0)
+        tickets.push_back(args[++i]);
+      if (tickets.empty()) return Usage(err, a + " needs a PrintTicket file.");
     } else if (a == "--output") {
       if (i + 1 >= args.size()) return Usage(err, "--output needs a file name.");
       output = args[++i];
@@ -87,8 +203,8 @@ int CmdPrintTicket(const std::vector<std::string>& args, std::ostream& out, std:
     }
   }
   if (!printer || printer->empty()) return Usage(err, "printticket needs a printer name.");
-  if (capabilities == fromDevMode)
-    return Usage(err, "printticket needs one of --capabilities and --from-devmode.");
+  if (int(capabilities) + int(fromDevMode) + int(toDevMode) + int(validate) != 1)
+    return Usage(err, "printticket needs one of --capabilities and --from-devmode, or --to-devmode or --validate.");
 
   const std::u16string name = zv::Utf8ToUtf16(*printer);
   HANDLE hProbe = nullptr;
@@ -97,6 +213,8 @@ int CmdPrintTicket(const std::vector<std::string>& args, std::ostream& out, std:
     return kExitFailed;
   }
   ClosePrinter(hProbe);
+
+  if (toDevMode || validate) return TicketCommand(*printer, name, tickets, toDevMode, output, out, err);
 
   // The DEVMODE, checked as any DEVMODE from outside.
   std::vector<BYTE> devmode;

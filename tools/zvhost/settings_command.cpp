@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/driver_control_api.h"
 #include "framework/password_cipher.h"
 #include "framework/settings/flat_api.h"
 #include "framework/snmp_setting.h"
@@ -186,6 +187,12 @@ class FlatInterface {
   // open objects) stays reachable.
   ~FlatInterface() {
     if (device_) close_(device_);
+    if (control_) DestroyDriverControl(control_);
+  }
+  // The settings of a given DEVMODE of the printer instead of its defaults.
+  bool OpenDevMode(HANDLE hPrinter, DEVMODEW* pDevMode) {
+    control_ = CreateDriverControl(hPrinter, pDevMode, nullptr);
+    return control_ != nullptr;
   }
   bool Load(std::ostream& err) {
     const std::u16string path = zv::spooler::DriverDirectory() + u"\\VQFS84RE.DLL";
@@ -218,9 +225,12 @@ class FlatInterface {
     return device_ != nullptr;
   }
   INT Set(INT id, INT* record) { return set_(device_, id, record); }
-  INT Get(INT id, INT* record) { return get_(device_, id, record); }
+  INT Get(INT id, INT* record) {
+    if (control_) return DriverControl_GetData(control_, static_cast<DWORD>(id), record);
+    return get_(device_, id, record);
+  }
   INT Save() { return save_(device_); }
-  INT LastError() { return lastError_(device_); }
+  INT LastError() { return control_ ? 0 : lastError_(device_); }
 
  private:
   HMODULE module_ = nullptr;
@@ -231,6 +241,7 @@ class FlatInterface {
   PFN_DATA get_ = nullptr;
   PFN_ONEHANDLE save_ = nullptr;
   PFN_ONEHANDLE lastError_ = nullptr;
+  CDriverControl* control_ = nullptr;
 };
 
 int Usage(std::ostream& err, const std::string& message) {
@@ -674,6 +685,17 @@ bool SetOne(FlatInterface& api, const std::string& printer, const Setting& s, co
 }
 
 }  // namespace
+
+bool ListDevModeSettings(HANDLE hPrinter, DEVMODEW* pDevMode, std::ostream& out) {
+  FlatInterface api;
+  if (!api.OpenDevMode(hPrinter, pDevMode)) return false;
+  for (const Setting& s : Settings()) {
+    if (IsSetOnly(s.kind)) continue;
+    std::string error;
+    if (!ReadOne(api, s, out, &error)) out << s.name << " = (not available: " << error << ")\n";
+  }
+  return true;
+}
 
 int CmdSettings(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.size() < 2) return Usage(err, "settings needs a printer name.");

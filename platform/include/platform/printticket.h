@@ -27,6 +27,12 @@ enum SHIMOPTS : INT {
   PTSHIM_NOSNAPSHOT = 1,
 };
 
+// Which DEVMODE a PrintTicket is applied onto.
+enum EDefaultDevmodeType : INT {
+  kUserDefaultDevmode = 0,
+  kPrinterDefaultDevmode = 1,
+};
+
 // The scope of a PrintTicket made from a DEVMODE.
 enum EPrintTicketScope : INT {
   kPTPageScope = 0,
@@ -89,10 +95,33 @@ HRESULT PTConvertDevModeToPrintTicket(HPTPROVIDER hProvider, ULONG cbDevMode, DE
 HRESULT PTGetPrintCapabilities(HPTPROVIDER hProvider, IStream* pPrintTicket, IStream* pCapabilities,
                                BSTR* pbstrErrorMessage);
 
+// The DEVMODE a ticket makes: the ticket (parsed as PTGetPrintCapabilities
+// parses tickets) applied onto the user's default DEVMODE (the printer's
+// when the user has none) or the printer's default. The DEVMODE handed out
+// in *ppDevmode (*pcbDevmode bytes) is the caller's; free it with
+// PTReleaseMemory. The scope is checked for its range only: the whole
+// ticket is applied.
+HRESULT PTConvertPrintTicketToDevMode(HPTPROVIDER hProvider, IStream* pPrintTicket, EDefaultDevmodeType baseType,
+                                      EPrintTicketScope scope, ULONG* pcbDevmode, DEVMODEW** ppDevmode,
+                                      BSTR* pbstrErrorMessage);
+// Merges the delta ticket (or null) into the base ticket and validates the
+// result with the provider, which writes it to pResultTicket: every
+// top-level element of the delta replaces the base's element of the same
+// kind and name (appended when the base has none). The provider's result
+// (S_PT_CONFLICT_RESOLVED after a validation) is passed on.
+HRESULT PTMergeAndValidatePrintTicket(HPTPROVIDER hProvider, IStream* pBaseTicket, IStream* pDeltaTicket,
+                                      EPrintTicketScope scope, IStream* pResultTicket, BSTR* pbstrErrorMessage);
+// Frees a block the PrintTicket calls handed out (null: nothing).
+HRESULT PTReleaseMemory(PVOID pBuffer);
+
 namespace zv::printticket {
 
 // The ticket parsed as the print system parses tickets from applications
 // (the limits above); E_INVALIDARG and the reason when refused.
 HRESULT ParseTicket(IStream* pStream, IXMLDOMDocument2** ppDoc, BSTR* pbstrErrorMessage);
+// The delta's top-level elements in place of the base's of the same kind
+// (namespace and local name) and name (the "name" attribute as a QName),
+// the others appended; the copies keep the delta's namespace declarations.
+HRESULT MergeTickets(IXMLDOMDocument2* pBase, IXMLDOMDocument2* pDelta);
 
 }  // namespace zv::printticket

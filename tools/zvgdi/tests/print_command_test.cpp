@@ -180,6 +180,39 @@ TEST_F(PrintCommand, EachOptionShowsInThePrintedStream) {
 // Ghostscript renders the PostScript part, one PNG a page and copy, on the
 // paper the options chose; a vector PCL XL job gets no page images and the
 // host says so.
+// A PrintTicket goes onto the printer's default settings before the -o
+// options; the INFO lines name it and the settings it changed.
+TEST_F(PrintCommand, ATicketMakesItsSettingsBeforeTheOptions) {
+  const fs::path ticket = TempPath("ticket.xml"), bad = TempPath("bad.xml");
+  std::ofstream(ticket) << "<psf:PrintTicket xmlns:psf='http://schemas.microsoft.com/windows/2003/08/printing/"
+                           "printschemaframework' xmlns:psk='http://schemas.microsoft.com/windows/2003/08/printing/"
+                           "printschemakeywords' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
+                           "xmlns:xsd='http://www.w3.org/2001/XMLSchema' version='1'>"
+                           "<psf:ParameterInit name='psk:JobCopiesAllDocuments'><psf:Value xsi:type='xsd:integer'>2"
+                           "</psf:Value></psf:ParameterInit></psf:PrintTicket>";
+  std::ofstream(bad) << "<psf:PrintTicket";
+  const Printed p = Print({"-d", zvhost::kDemoPrinterPclXl, "--ticket", ticket.string()});
+  ASSERT_EQ(p.code, 0) << p.err;
+  EXPECT_NE(p.err.find("INFO: PrintTicket \"" + ticket.string() + "\"\n"), std::string::npos) << p.err;
+  EXPECT_NE(p.err.find("INFO: the ticket set copies to 2 (was 1)\n"), std::string::npos) << p.err;
+  EXPECT_NE(p.job.find("@PJL SET COPIES=2\r\n"), std::string::npos);
+  // Only what the ticket changed is named.
+  EXPECT_EQ(Count(p.err, "INFO: the ticket set "), 1) << p.err;
+  // The -o options and -n come after the ticket and win.
+  const Printed q = Print({"-d", zvhost::kDemoPrinterPclXl, "--ticket", ticket.string(), "-n", "3"});
+  ASSERT_EQ(q.code, 0) << q.err;
+  EXPECT_NE(q.job.find("@PJL SET COPIES=3\r\n"), std::string::npos);
+  const Printed r = Print({"-d", zvhost::kDemoPrinterPclXl, "--ticket", bad.string()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("ERROR: the PrintTicket"), std::string::npos) << r.err;
+  const Printed missing = Print({"-d", zvhost::kDemoPrinterPclXl, "--ticket", TempPath("missing.xml").string()});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_NE(missing.err.find("ERROR: cannot read the PrintTicket"), std::string::npos) << missing.err;
+  std::error_code ec;
+  fs::remove(ticket, ec);
+  fs::remove(bad, ec);
+}
+
 TEST_F(PrintCommand, PageImagesOfPostScriptAndVectorPclXl) {
   ZV_REQUIRE_GHOSTSCRIPT();
   const fs::path dir = TempPath("png %d");

@@ -1,7 +1,8 @@
 // The DEVMODE snapshot of the PrintTicket carries every setting: random
 // settings made through the settings object go through the print system's
-// DEVMODE conversion, and the DEVMODE decoded from the ticket reads back the
-// same in a second settings object.
+// DEVMODE conversion (which validates the ticket: constraints are resolved),
+// and the DEVMODE decoded from the ticket reads back in a second settings
+// object what the constraint checker makes of the first.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/dm_constraint.h"
 #include "framework/driver_control_api.h"
 #include "framework/pjl_text.h"
 #include "framework/printer_data.h"
@@ -72,6 +74,8 @@ TEST_F(ZvHostPrintTicketSettings, SnapshotReadsBackEverySetting) {
     defaults.assign(reinterpret_cast<BYTE*>(pd.GetDevModeW()),
                     reinterpret_cast<BYTE*>(pd.GetDevModeW()) + pd.GetDevModeSizeW());
   }
+  CPrinterData pdResolve;
+  ASSERT_TRUE(pdResolve.Setup(nullptr, kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
   const INT candidates[] = {0, 1, 2, 3, 4, 5, 6, 9, 12, 16, 25, 50, 100, 150, 300, 999};
   // Settings kept outside the DEVMODE (the printer's setup record and
   // data): a change of theirs reads back in the same object but leaves the
@@ -112,14 +116,35 @@ TEST_F(ZvHostPrintTicketSettings, SnapshotReadsBackEverySetting) {
     DWORD cbDecoded = static_cast<DWORD>(decoded.size());
     ASSERT_EQ(CPTPCSupport::DecodeBase64(text.c_str(), static_cast<DWORD>(text.size()), decoded.data(), &cbDecoded), 1);
     decoded.resize(cbDecoded);
-    // The snapshot is the DEVMODE the converter worked on, byte for byte.
-    ASSERT_EQ(decoded, std::vector<BYTE>(devmode.begin(), devmode.begin() + cb)) << "seed " << seed << ": " << made.str();
+    // The ticket is validated before it is handed out: its snapshot is the
+    // DEVMODE that the ticket makes of the given one (constraints resolved),
+    // and the ticket converted back gives that DEVMODE, byte for byte.
+    LARGE_INTEGER zero{};
+    ticket->Seek(zero, STREAM_SEEK_SET, nullptr);
+    ULONG cbBack = 0;
+    DEVMODEW* pBack = nullptr;
+    ASSERT_EQ(PTConvertPrintTicketToDevMode(hProvider, ticket.Get(), kPrinterDefaultDevmode, kPTJobScope, &cbBack,
+                                            &pBack, nullptr),
+              S_OK)
+        << "seed " << seed;
+    const std::vector<BYTE> back(reinterpret_cast<BYTE*>(pBack), reinterpret_cast<BYTE*>(pBack) + cbBack);
+    PTReleaseMemory(pBack);
+    ASSERT_EQ(decoded, back) << "seed " << seed << ": " << made.str();
+    // Every setting reads back as the constraint checker leaves the first
+    // DEVMODE.
+    std::vector<BYTE> resolved(devmode.begin(), devmode.begin() + cb);
+    {
+      CDMConstraint constraint(&pdResolve);
+      constraint.ResolveConstraints(reinterpret_cast<DEVMODEW*>(resolved.data()));
+    }
+    CDriverControl* want = CreateDriverControl(hPrinter, reinterpret_cast<DEVMODEW*>(resolved.data()), nullptr);
+    ASSERT_NE(want, nullptr);
     CDriverControl* second = CreateDriverControl(hPrinter, reinterpret_cast<DEVMODEW*>(decoded.data()), nullptr);
     ASSERT_NE(second, nullptr);
     for (const zvhost::Setting& s : zvhost::Settings()) {
       if (!Readable(s) || printerWide.count(s.name)) continue;
       INT a[kSlots] = {}, b[kSlots] = {};
-      const BOOL okA = DriverControl_GetData(first, static_cast<DWORD>(s.featureId), a);
+      const BOOL okA = DriverControl_GetData(want, static_cast<DWORD>(s.featureId), a);
       const BOOL okB = DriverControl_GetData(second, static_cast<DWORD>(s.featureId), b);
       EXPECT_EQ(okA, okB) << s.name << ", seed " << seed << ": " << made.str();
       if (okA && okB) {
@@ -127,6 +152,7 @@ TEST_F(ZvHostPrintTicketSettings, SnapshotReadsBackEverySetting) {
       }
     }
     DestroyDriverControl(second);
+    DestroyDriverControl(want);
     DestroyDriverControl(first);
     ++converted;
   }

@@ -80,6 +80,44 @@ TEST_F(ZvHostPrintTicket, ClearMessagesForWhatCannotBeDone) {
   std::filesystem::remove(shortFile);
 }
 
+TEST_F(ZvHostPrintTicket, TicketsOntoTheDefaultDevModeAndValidated) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::filesystem::path dir = std::filesystem::temp_directory_path();
+  const std::filesystem::path ticket = dir / "zvhost_printticket_copies.xml", bad = dir / "zvhost_printticket_bad.xml",
+                              devmode = dir / "zvhost_printticket_devmode.bin";
+  std::ofstream(ticket) << "<psf:PrintTicket xmlns:psf='http://schemas.microsoft.com/windows/2003/08/printing/"
+                           "printschemaframework' xmlns:psk='http://schemas.microsoft.com/windows/2003/08/printing/"
+                           "printschemakeywords' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
+                           "xmlns:xsd='http://www.w3.org/2001/XMLSchema' version='1'>"
+                           "<psf:ParameterInit name='psk:JobCopiesAllDocuments'><psf:Value xsi:type='xsd:integer'>3"
+                           "</psf:Value></psf:ParameterInit></psf:PrintTicket>";
+  std::ofstream(bad) << "<psf:PrintTicket";
+  const Result listed = Host({"printticket", "Morvade Demo Printer", "--to-devmode", ticket.string()});
+  ASSERT_EQ(listed.code, 0) << listed.err;
+  EXPECT_NE(listed.out.find("\ncopies = 3\n"), std::string::npos) << listed.out;
+  const Result written =
+      Host({"printticket", "Morvade Demo Printer", "--to-devmode", ticket.string(), "--output", devmode.string()});
+  ASSERT_EQ(written.code, 0) << written.err;
+  // The file is a DEVMODE that --from-devmode takes.
+  const Result back = Host({"printticket", "Morvade Demo Printer", "--from-devmode", devmode.string()});
+  ASSERT_EQ(back.code, 0) << back.err;
+  EXPECT_EQ(Occurrences(back.out, "name=\"ns0000:PageDevmodeSnapshot\""), 1u);
+  const Result validated = Host({"printticket", "Morvade Demo Printer", "--validate", ticket.string(), ticket.string()});
+  ASSERT_EQ(validated.code, 0) << validated.err;
+  EXPECT_NE(validated.out.find("<psf:PrintTicket"), std::string::npos);
+  EXPECT_NE(validated.err.find("Validated: conflicts were resolved."), std::string::npos) << validated.err;
+  for (const char* option : {"--to-devmode", "--validate"}) {
+    const Result refused = Host({"printticket", "Morvade Demo Printer", option, bad.string()});
+    EXPECT_EQ(refused.code, 1) << option;
+    EXPECT_NE(refused.err.find("refused"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.out, "") << option;
+  }
+  const Result missing = Host({"printticket", "Morvade Demo Printer", "--validate"});
+  EXPECT_EQ(missing.code, 2);
+  EXPECT_NE(missing.err.find("--validate needs a PrintTicket file"), std::string::npos) << missing.err;
+  for (const auto& f : {ticket, bad, devmode}) std::filesystem::remove(f);
+}
+
 TEST(ZvHostPrintTicketHelp, HelpListsTheCommand) {
   const Result r = Host({"--help"});
   EXPECT_NE(r.out.find("printticket <name> (--capabilities | --from-devmode"), std::string::npos);

@@ -17,6 +17,7 @@
 #include "platform/spooler.h"
 #include "platform/strings.h"
 #include "print_capabilities.h"
+#include "pt2dm.h"
 #include "pt_schema.h"
 #include "pt_xml_handler.h"
 
@@ -228,14 +229,35 @@ HRESULT IZvPTProvider::QueryDeviceNamespace(BSTR* pDefaultNamespace) {
   return *pDefaultNamespace ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT IZvPTProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2*, ULONG, DEVMODEW*, ULONG*, DEVMODEW**) {
+HRESULT IZvPTProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* pPrintTicket, ULONG cbDevModeIn,
+                                                   DEVMODEW* pDevModeIn, ULONG* pcbDevModeOut,
+                                                   DEVMODEW** ppDevModeOut) {
   ZV_TRACE_SCOPE("IZvPTProvider::ConvertPrintTicketToDevMode");
-  return E_NOTIMPL;
-}
-
-HRESULT IZvPTProvider::ValidatePrintTicket(IXMLDOMDocument2*) {
-  ZV_TRACE_SCOPE("IZvPTProvider::ValidatePrintTicket");
-  return E_NOTIMPL;
+  if (!pPrintTicket || cbDevModeIn == 0 || !pDevModeIn || !pcbDevModeOut || !ppDevModeOut) return E_INVALIDARG;
+  // The converter takes dmSize + dmDriverExtra bytes from the input: a
+  // DEVMODE that claims more than it was given is refused.
+  DWORD cbClaimed = 0;
+  if (!IsDevModeWithinBuffer(pDevModeIn, cbDevModeIn, DevModeCharSet::kWide, &cbClaimed)) return E_INVALIDARG;
+  if (!EnsurePrinterData()) return E_INVALIDARG;
+  ComScope com;
+  IZvPT2DM* pConverter = new (std::nothrow) IZvPT2DM(m_pPrinterData);
+  if (!pConverter) return E_OUTOFMEMORY;
+  // The converter may reset imaging fields of its input: it gets a copy.
+  std::vector<BYTE> input;
+  try {
+    input.assign(reinterpret_cast<const BYTE*>(pDevModeIn), reinterpret_cast<const BYTE*>(pDevModeIn) + cbClaimed);
+  } catch (const std::bad_alloc&) {
+    delete pConverter;
+    return E_OUTOFMEMORY;
+  }
+  DEVMODEW* pOut = *ppDevModeOut;
+  HRESULT hr = pConverter->PrintTicketToDevMode(pPrintTicket, cbClaimed, reinterpret_cast<DEVMODEW*>(input.data()),
+                                                pcbDevModeOut, &pOut);
+  delete pConverter;
+  // An output that could not be made is no DEVMODE the caller may use.
+  if (SUCCEEDED(hr) && !pOut) hr = E_OUTOFMEMORY;
+  *ppDevModeOut = pOut;
+  return hr;
 }
 
 HRESULT IZvPTProvider::ConvertDevModeToPrintTicket(ULONG cbDevMode, DEVMODEW* pDevMode,

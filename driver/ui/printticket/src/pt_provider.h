@@ -11,6 +11,7 @@
 class CPrinterData;
 class CApiPrinterData;
 class IZvPrintCapabilities;
+class ZvPTXMLHandler;
 
 namespace pt {
 
@@ -67,6 +68,19 @@ class IZvPTProvider : public IPrintTicketProvider {
 
   // The bound printer's data (null before a successful bind).
   CPrinterData* PrinterData() const { return m_pPrinterData; }
+
+  // Validation. Pruning walks the ticket depth first and takes out every
+  // element the capabilities cannot describe (a foreign namespace, a kind
+  // that may not stand under its parent, a name in a foreign namespace) with
+  // its subtree; elements deeper than kPruneDepth go with their subtree
+  // unexamined. CheckTicketElement answers 1 when it removed the node.
+  static constexpr int kPruneDepth = 32;
+  static void PruneTicketNode(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pCaps, IXMLDOMNode* pNode, int depth = 1);
+  static int CheckTicketElement(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pCaps, IXMLDOMNode* pNode);
+  // Applies the pruned ticket to the current DEVMODE, converts that DEVMODE
+  // into a fresh ticket and merges the fresh ticket into the caller's; 1
+  // when the printer data has no DEVMODE.
+  HRESULT RebuildTicket(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pCaps);
 
  private:
   bool EnsurePrinterData();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/pdmain.h"
 #include "framework/pjl_text.h"
 #include "framework/printer_data.h"
 #include "module_library_test_support.h"
@@ -26,6 +27,25 @@ namespace {
 constexpr CLSID kProviderClass = {0x46AC151B, 0x8490, 0x4531, {0x96, 0xCC, 0x55, 0xBF, 0x2B, 0xF1, 0x9E, 0x11}};
 constexpr IID kProviderInterface = {0xBB5116DB, 0x0A23, 0x4C3A, {0xA6, 0xB6, 0x89, 0xE5, 0x55, 0x8D, 0xFB, 0x5D}};
 constexpr char16_t kModelFile[] = u"ZV-C4535.xml";
+
+// dmCopies of the DEVMODE snapshot a ticket carries (-1: none).
+int SnapshotCopies(IXMLDOMDocument2* doc) {
+  Count(doc, "/");  // the selection namespaces
+  ComPtr<IXMLDOMNode> value;
+  if (doc->selectSingleNode(Bstr(u"/psf:PrintTicket/psf:ParameterInit[@name='ns0000:PageDevmodeSnapshot']/psf:Value"),
+                            &value) != S_OK ||
+      !value)
+    return -1;
+  Bstr text;
+  if (value->get_text(text.Out()) != S_OK) return -1;
+  const std::string base64 = zv::Utf16ToUtf8(text.View());
+  std::vector<BYTE> bytes(base64.size());
+  DWORD cb = static_cast<DWORD>(bytes.size());
+  if (CPTPCSupport::DecodeBase64(base64.c_str(), static_cast<DWORD>(base64.size()), bytes.data(), &cb) != 1 ||
+      cb < sizeof(DEVMODEW))
+    return -1;
+  return reinterpret_cast<const DEVMODEW*>(bytes.data())->dmCopies;
+}
 
 TEST(PrintTicketInterface, SlotsInTheProviderOrder) {
   const zv::test::Slot slots[] = {
@@ -320,12 +340,107 @@ TEST_F(ProviderTest, CapabilitiesAndTicketOfTheBoundPrinter) {
             E_INVALIDARG);
   EXPECT_EQ(provider->ConvertDevModeToPrintTicket(60, reinterpret_cast<DEVMODEW*>(dm.data()), ticket.Get()),
             E_INVALIDARG);
+}
+
+TEST_F(ProviderTest, TicketToDevModeChecksTheInputDevMode) {
+  DWORD mask = 0;
+  ASSERT_EQ(Bind(hPrinter, &mask), S_OK);
+  DEVMODEW* pDefault = Data()->GetDevModeW();
+  ASSERT_NE(pDefault, nullptr);
+  const ULONG cb = pDefault->dmSize + pDefault->dmDriverExtra;
+  std::vector<BYTE> dm(reinterpret_cast<BYTE*>(pDefault), reinterpret_cast<BYTE*>(pDefault) + cb);
+  auto* pIn = reinterpret_cast<DEVMODEW*>(dm.data());
+  ComPtr<IXMLDOMDocument2> ticket =
+      Load("<psf:PrintTicket xmlns:psf='" + zv::Utf16ToUtf8(kPsf) + "' xmlns:psk='" + zv::Utf16ToUtf8(kPsk) +
+           "' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xmlns:xsd='http://www.w3.org/2001/XMLSchema'>"
+           "<psf:ParameterInit name='psk:JobCopiesAllDocuments'><psf:Value xsi:type='xsd:integer'>3</psf:Value>"
+           "</psf:ParameterInit></psf:PrintTicket>");
   DEVMODEW* pOut = nullptr;
   ULONG cbOut = 0;
-  EXPECT_EQ(provider->ConvertPrintTicketToDevMode(ticket.Get(), cb, reinterpret_cast<DEVMODEW*>(dm.data()), &cbOut,
-                                                  &pOut),
-            E_NOTIMPL);
-  EXPECT_EQ(provider->ValidatePrintTicket(ticket.Get()), E_NOTIMPL);
+  struct Refused {
+    const char* name;
+    IXMLDOMDocument2* doc;
+    ULONG cbIn;
+    DEVMODEW* pIn;
+    ULONG* pcbOut;
+    DEVMODEW** ppOut;
+  };
+  const Refused refused[] = {
+      {"no ticket", nullptr, cb, pIn, &cbOut, &pOut},
+      {"no input size", ticket.Get(), 0, pIn, &cbOut, &pOut},
+      {"no input", ticket.Get(), cb, nullptr, &cbOut, &pOut},
+      {"no out size", ticket.Get(), cb, pIn, nullptr, &pOut},
+      {"no out pointer", ticket.Get(), cb, pIn, &cbOut, nullptr},
+      // The input claims more bytes than it was given.
+      {"claims one byte more", ticket.Get(), cb - 1, pIn, &cbOut, &pOut},
+      {"shorter than its size fields", ticket.Get(), 60, pIn, &cbOut, &pOut},
+  };
+  for (const Refused& r : refused) {
+    EXPECT_EQ(provider->ConvertPrintTicketToDevMode(r.doc, r.cbIn, r.pIn, r.pcbOut, r.ppOut), E_INVALIDARG) << r.name;
+    EXPECT_EQ(pOut, nullptr) << r.name;
+  }
+  // A fresh output block of the input's size.
+  ASSERT_EQ(provider->ConvertPrintTicketToDevMode(ticket.Get(), cb, pIn, &cbOut, &pOut), S_OK);
+  ASSERT_NE(pOut, nullptr);
+  EXPECT_EQ(cbOut, cb);
+  EXPECT_EQ(pOut->dmSize + pOut->dmDriverExtra, cb);
+  EXPECT_NE(CPTPCSupport::FindPrivateData(pOut, kBlockIdMain, 0), nullptr);
+  EXPECT_EQ(pOut->dmCopies, 3);
+  GlobalFree(pOut);
+}
+
+TEST_F(ProviderTest, ValidationAnswersWhatItDid) {
+  ComPtr<IXMLDOMDocument2> ticket = Load("<psf:PrintTicket xmlns:psf='" + zv::Utf16ToUtf8(kPsf) + "' version='1'/>");
+  EXPECT_EQ(provider->ValidatePrintTicket(nullptr), E_INVALIDARG);
+  // Unbound: nothing is validated, and the answer says so.
+  EXPECT_EQ(provider->ValidatePrintTicket(ticket.Get()), E_INVALIDARG);
+  DWORD mask = 0;
+  ASSERT_EQ(Bind(hPrinter, &mask), S_OK);
+  // Without the base capabilities file there is nothing to validate against.
+  const std::string base = ReadFile(DataFolder() / "VQBASE2.xml");
+  RemoveDriverFile(u"VQBASE2.xml");
+  const HRESULT hrNoBase = provider->ValidatePrintTicket(ticket.Get());
+  WriteDriverFile(u"VQBASE2.xml", base);
+  EXPECT_TRUE(FAILED(hrNoBase)) << std::hex << hrNoBase;
+  EXPECT_EQ(Xml(ticket.Get()).find("ParameterInit"), std::string::npos);
+}
+
+TEST_F(ProviderTest, ValidationPrunesAppliesAndMerges) {
+  DWORD mask = 0;
+  ASSERT_EQ(Bind(hPrinter, &mask), S_OK);
+  const std::string ns = "xmlns:psf='" + zv::Utf16ToUtf8(kPsf) + "' xmlns:psk='" + zv::Utf16ToUtf8(kPsk) +
+                         "' xmlns:ns0000='" + zv::Utf16ToUtf8(kPriv) +
+                         "' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
+                         "xmlns:xsd='http://www.w3.org/2001/XMLSchema'";
+  ComPtr<IXMLDOMDocument2> ticket = Load(
+      "<psf:PrintTicket " + ns + " version='1'>"
+      "<psf:ParameterInit name='psk:JobCopiesAllDocuments'><psf:Value xsi:type='xsd:integer'>4</psf:Value>"
+      "</psf:ParameterInit>"
+      "<psf:Value>stray</psf:Value><o:Thing xmlns:o='urn:other'/>"
+      "<psf:Feature name='ns0000:NotInTheCapabilities'><psf:Option name='ns0000:Any'/></psf:Feature>"
+      "</psf:PrintTicket>");
+  EXPECT_EQ(provider->ValidatePrintTicket(ticket.Get()), S_PT_CONFLICT_RESOLVED);
+  const std::string text = Xml(ticket.Get());
+  EXPECT_EQ(ptjudge::Judge(text), "");
+  EXPECT_EQ(text.find("stray"), std::string::npos);
+  EXPECT_EQ(text.find("urn:other"), std::string::npos);
+  // The foreign Feature of a declared namespace stays, first; the copies
+  // come back once, from the DEVMODE the ticket made.
+  EXPECT_EQ(Count(ticket.Get(), "/psf:PrintTicket/*[1][@name='ns0000:NotInTheCapabilities']"), 1);
+  // The capabilities declare the copies: the ticket's ParameterInit gives
+  // way to what the DEVMODE yields (the snapshot, and the copies parameter
+  // where its writer writes one).
+  const LONG copies = Count(ticket.Get(), "/psf:PrintTicket/psf:ParameterInit[@name='psk:JobCopiesAllDocuments']");
+  EXPECT_LE(copies, 1);
+  EXPECT_EQ(Count(ticket.Get(), "/psf:PrintTicket/psf:ParameterInit[@name='psk:JobCopiesAllDocuments']/psf:Value[.='4']"),
+            copies);
+  EXPECT_EQ(Count(ticket.Get(), "/psf:PrintTicket/psf:ParameterInit[@name='ns0000:PageDevmodeSnapshot']"), 1);
+  EXPECT_EQ(SnapshotCopies(ticket.Get()), 4);
+  // The printer data's current DEVMODE is the validated one.
+  EXPECT_EQ(Data()->GetDevModeW()->dmCopies, 4);
+  // Validated again: the same ticket.
+  EXPECT_EQ(provider->ValidatePrintTicket(ticket.Get()), S_PT_CONFLICT_RESOLVED);
+  EXPECT_EQ(Xml(ticket.Get()), text);
 }
 
 // ---- The print system's side --------------------------------------------------------
@@ -439,6 +554,175 @@ TEST_F(ProviderTest, SnapshotOfTheDriversOwnTicketRestoresByteForByte) {
   EXPECT_TRUE(out == dm);
   xml.ReleaseRootElement();
   ticket->Release();
+}
+
+const std::string kTicketNs = "xmlns:psf='" + zv::Utf16ToUtf8(kPsf) + "' xmlns:psk='" + zv::Utf16ToUtf8(kPsk) +
+                              "' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
+                              "xmlns:xsd='http://www.w3.org/2001/XMLSchema'";
+std::string CopiesTicket(int copies, const std::string& prefix = "psk") {
+  const std::string extra = prefix == "psk" ? "" : " xmlns:" + prefix + "='" + zv::Utf16ToUtf8(kPsk) + "'";
+  return "<psf:PrintTicket " + kTicketNs + extra + " version='1'><psf:ParameterInit name='" + prefix +
+         ":JobCopiesAllDocuments'><psf:Value xsi:type='xsd:integer'>" + std::to_string(copies) +
+         "</psf:Value></psf:ParameterInit></psf:PrintTicket>";
+}
+
+TEST_F(ProviderTest, PrintSystemConvertsTicketsOntoTheDefaultDevMode) {
+  HPTPROVIDER h = nullptr;
+  ASSERT_EQ(PTOpenProvider(kPrinter, 1, &h), S_OK);
+  ULONG cb = 0;
+  DEVMODEW* pDevMode = nullptr;
+  BSTR message = nullptr;
+  EXPECT_EQ(PTConvertPrintTicketToDevMode(nullptr, TextStream(CopiesTicket(3)).Get(), kPrinterDefaultDevmode,
+                                          kPTJobScope, &cb, &pDevMode, nullptr),
+            E_HANDLE);
+  EXPECT_EQ(PTConvertPrintTicketToDevMode(h, TextStream(CopiesTicket(3)).Get(), static_cast<EDefaultDevmodeType>(2),
+                                          kPTJobScope, &cb, &pDevMode, nullptr),
+            E_INVALIDARG);
+  EXPECT_EQ(PTConvertPrintTicketToDevMode(h, TextStream("<psf:PrintTicket").Get(), kPrinterDefaultDevmode,
+                                          kPTJobScope, &cb, &pDevMode, &message),
+            E_INVALIDARG);
+  EXPECT_NE(message, nullptr);
+  SysFreeString(message);
+  EXPECT_EQ(pDevMode, nullptr);
+  for (const EDefaultDevmodeType type : {kUserDefaultDevmode, kPrinterDefaultDevmode}) {
+    ASSERT_EQ(PTConvertPrintTicketToDevMode(h, TextStream(CopiesTicket(3)).Get(), type, kPTJobScope, &cb, &pDevMode,
+                                            nullptr),
+              S_OK);
+    ASSERT_NE(pDevMode, nullptr);
+    EXPECT_EQ(cb, static_cast<ULONG>(pDevMode->dmSize) + pDevMode->dmDriverExtra);
+    EXPECT_NE(CPTPCSupport::FindPrivateData(pDevMode, kBlockIdMain, 0), nullptr);
+    EXPECT_EQ(pDevMode->dmCopies, 3);
+    EXPECT_EQ(PTReleaseMemory(pDevMode), S_OK);
+    pDevMode = nullptr;
+  }
+  EXPECT_EQ(PTCloseProvider(h), S_OK);
+}
+
+TEST_F(ProviderTest, PrintSystemMergesTheDeltaAndValidates) {
+  HPTPROVIDER h = nullptr;
+  ASSERT_EQ(PTOpenProvider(kPrinter, 1, &h), S_OK);
+  ComPtr<IStream> out;
+  ASSERT_EQ(zv::com::CreateMemoryStream(nullptr, 0, &out), S_OK);
+  BSTR message = nullptr;
+  EXPECT_EQ(PTMergeAndValidatePrintTicket(h, TextStream(CopiesTicket(2)).Get(), TextStream("<x").Get(), kPTJobScope,
+                                          out.Get(), &message),
+            E_INVALIDARG);
+  EXPECT_NE(message, nullptr);
+  SysFreeString(message);
+  EXPECT_EQ(StreamText(out.Get()), "");
+  // The delta's copies (under another prefix) replace the base's.
+  ASSERT_EQ(PTMergeAndValidatePrintTicket(h, TextStream(CopiesTicket(2)).Get(), TextStream(CopiesTicket(5, "kw")).Get(),
+                                          kPTJobScope, out.Get(), nullptr),
+            S_PT_CONFLICT_RESOLVED);
+  const std::string text = StreamText(out.Get());
+  EXPECT_EQ(ptjudge::Judge(text), "") << text.substr(0, 400);
+  ComPtr<IXMLDOMDocument2> merged = Load(text);
+  const LONG copies = Count(merged.Get(), "/psf:PrintTicket/psf:ParameterInit[@name='psk:JobCopiesAllDocuments']");
+  EXPECT_LE(copies, 1);
+  EXPECT_EQ(
+      Count(merged.Get(), "/psf:PrintTicket/psf:ParameterInit[@name='psk:JobCopiesAllDocuments']/psf:Value[.='5']"),
+      copies);
+  EXPECT_EQ(SnapshotCopies(merged.Get()), 5);
+  EXPECT_EQ(PTCloseProvider(h), S_OK);
+}
+
+std::string TicketFixture(const char* name) {
+#ifdef ZV_PT_TEST_DATA
+  return ReadFile(std::filesystem::path(ZV_PT_TEST_DATA) / name);
+#else
+  return ReadFile(std::filesystem::path(__FILE__).parent_path() / "data" / name);
+#endif
+}
+
+// A ticket onto the printer's default DEVMODE through the print system.
+std::vector<BYTE> TicketToDevMode(HPTPROVIDER h, const std::string& text) {
+  ULONG cb = 0;
+  DEVMODEW* p = nullptr;
+  EXPECT_EQ(PTConvertPrintTicketToDevMode(h, TextStream(text).Get(), kPrinterDefaultDevmode, kPTJobScope, &cb, &p,
+                                          nullptr),
+            S_OK);
+  if (!p) return {};
+  std::vector<BYTE> bytes(reinterpret_cast<BYTE*>(p), reinterpret_cast<BYTE*>(p) + cb);
+  PTReleaseMemory(p);
+  return bytes;
+}
+
+TEST_F(ProviderTest, FixtureTicketsGiveTheirFieldsAndRoundTrip) {
+  HPTPROVIDER h = nullptr;
+  ASSERT_EQ(PTOpenProvider(kPrinter, 1, &h), S_OK);
+  struct Case {
+    const char* file;
+    void (*check)(const DEVMODEW*, const PDMAIN*);
+  };
+  const Case cases[] = {
+      {"ticket_job_storage.xml",
+       [](const DEVMODEW* dm, const PDMAIN* m) {
+         EXPECT_EQ(m->dwJobRetention & 0xFFFFF, 1u);
+         EXPECT_TRUE((m->dwJobRetention & (1u << 20)) || (m->JobStorage.dwAltMode & (1u << 30)));
+         EXPECT_EQ(m->JobName.bCustomJobName & 1u, 1u);
+         EXPECT_STREQ(m->JobName.szCustomJobName, "Quarterly report");
+         EXPECT_EQ(m->bJobNameOverwrite, 1);
+         EXPECT_EQ(dm->dmCopies, 2);
+       }},
+      {"ticket_colour_quality.xml",
+       [](const DEVMODEW*, const PDMAIN* m) {
+         EXPECT_EQ(m->Color.dwColorCorrection & 0xF, 1u);
+         EXPECT_EQ(m->wColorTableId, 2);
+         EXPECT_EQ(m->Graphics.wFlags & 1u, 1u);
+         EXPECT_EQ((m->Graphics.wFlags >> 11) & 7u, 3u);
+         EXPECT_EQ((m->dwFlags >> 4) & 1u, 0u);
+         EXPECT_EQ((m->dwFlags >> 30) & 1u, 1u);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string text = TicketFixture(c.file);
+    ASSERT_FALSE(text.empty());
+    std::vector<BYTE> first = TicketToDevMode(h, text);
+    ASSERT_FALSE(first.empty());
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(first.data());
+    const auto* m = reinterpret_cast<const PDMAIN*>(
+        CPTPCSupport::FindPrivateData(reinterpret_cast<DEVMODEW*>(first.data()), kBlockIdMain, 0));
+    ASSERT_NE(m, nullptr);
+    c.check(dm, m);
+    // Back into a ticket and again into a DEVMODE: the same DEVMODE.
+    ComPtr<IStream> ticket;
+    ASSERT_EQ(zv::com::CreateMemoryStream(nullptr, 0, &ticket), S_OK);
+    ASSERT_EQ(PTConvertDevModeToPrintTicket(h, static_cast<ULONG>(first.size()), reinterpret_cast<DEVMODEW*>(first.data()),
+                                            kPTJobScope, ticket.Get()),
+              S_OK);
+    const std::string back = StreamText(ticket.Get());
+    EXPECT_EQ(ptjudge::Judge(back), "");
+    EXPECT_EQ(TicketToDevMode(h, back), first);
+  }
+  EXPECT_EQ(PTCloseProvider(h), S_OK);
+}
+
+TEST(PrintSystemMerge, DeltaElementsReplaceTheirNamesakes) {
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  {
+    const std::string psf = zv::Utf16ToUtf8(kPsf), psk = zv::Utf16ToUtf8(kPsk);
+    ComPtr<IXMLDOMDocument2> base = Load(
+        "<psf:PrintTicket xmlns:psf='" + psf + "' xmlns:psk='" + psk +
+        "'><psf:Feature name='psk:A'><psf:Option name='psk:One'/></psf:Feature>"
+        "<psf:Feature name='psk:B'><psf:Option name='psk:One'/></psf:Feature></psf:PrintTicket>");
+    ComPtr<IXMLDOMDocument2> delta = Load(
+        "<f:PrintTicket xmlns:f='" + psf + "' xmlns:k='" + psk +
+        "'><f:Feature name='k:B'><f:Option name='k:Two'/></f:Feature>"
+        "<f:Feature name='k:C'><f:Option name='k:Three'/></f:Feature></f:PrintTicket>");
+    ASSERT_EQ(zv::printticket::MergeTickets(base.Get(), delta.Get()), S_OK);
+    EXPECT_EQ(Count(base.Get(), "/psf:PrintTicket/psf:Feature"), 3);
+    EXPECT_EQ(Count(base.Get(), "/psf:PrintTicket/psf:Feature[1][@name='psk:A']"), 1);
+    // B keeps its place with the delta's option; C is appended. The copies
+    // keep the delta's prefixes in scope.
+    const std::string text = Xml(base.Get());
+    EXPECT_NE(text.find("k:Two"), std::string::npos) << text;
+    EXPECT_EQ(text.find("psk:One\"/></psf:Feature><psf:Feature name=\"psk:B"), std::string::npos) << text;
+    EXPECT_EQ(ptjudge::Judge(text), "") << text;
+    ASSERT_EQ(Count(base.Get(), "/psf:PrintTicket/*[2]/psf:Option"), 1);
+    EXPECT_EQ(Count(base.Get(), "/psf:PrintTicket/*[3]/psf:Option"), 1);
+  }
+  CoUninitialize();
 }
 
 }  // namespace

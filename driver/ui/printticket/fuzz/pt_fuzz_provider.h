@@ -1,0 +1,74 @@
+// The provider the PrintTicket fuzz targets talk to: bound to a printer of
+// the demo model, with the base capabilities file in the driver folder.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "flat_test_printer.h"
+#include "framework/printer_data.h"
+#include "platform/com.h"
+#include "platform/fs.h"
+#include "platform/printticket.h"
+#include "platform/spooler.h"
+#include "pt_provider.h"
+
+namespace ptfuzz {
+
+inline void CopyToDriverFolder(const char* source, const char* name) {
+  const std::filesystem::path target = zv::fs::ToHostPath(zv::spooler::DriverDirectory()) / name;
+  std::error_code ec;
+  std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) std::abort();
+}
+
+inline IZvPTProvider* Provider() {
+  static IZvPTProvider* provider = [] {
+    constexpr char16_t kDriver[] = u"ZV Fuzz Driver";
+    constexpr char16_t kPrinter[] = u"ZV Fuzz Printer";
+    if (FAILED(CoInitialize(nullptr))) std::abort();
+    if (!zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", u"ZV-C4535.xml", u"VQUU84RE.DLL", {})) std::abort();
+    CopyToDriverFolder(ZV_FUZZ_MODEL, "ZV-C4535.xml");
+    CopyToDriverFolder(ZV_FUZZ_BASE, "VQBASE2.xml");
+    zv::spooler::DeletePrinter(std::u16string_view(kPrinter));
+    if (!zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:")) std::abort();
+    static HANDLE hPrinter = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(kPrinter, &hPrinter, &defaults)) std::abort();
+    IClassFactory* factory = nullptr;
+    IPrintTicketProvider* p = nullptr;
+    if (pt::GetClassObject(pt::kProviderClsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)) != S_OK ||
+        factory->CreateInstance(nullptr, IID_IPrintTicketProvider, reinterpret_cast<void**>(&p)) != S_OK)
+      std::abort();
+    factory->Release();
+    SHIMOPTS options;
+    DWORD mask = 0;
+    INT cNs = 0;
+    BSTR* pNs = nullptr;
+    if (p->BindPrinter(hPrinter, 1, &options, &mask, &cNs, &pNs) != S_OK) std::abort();
+    return static_cast<IZvPTProvider*>(p);
+  }();
+  return provider;
+}
+
+// A DEVMODE of the driver's current layout with the main private block.
+inline const std::vector<BYTE>& DefaultDevMode() {
+  static const std::vector<BYTE> bytes = zvtest::MainDevMode();
+  return bytes;
+}
+
+// The text as a ticket, parsed as the print system parses tickets; null when
+// refused.
+inline zv::com::ComPtr<IXMLDOMDocument2> ParseText(const uint8_t* data, size_t size) {
+  zv::com::ComPtr<IStream> stream;
+  if (FAILED(zv::com::CreateMemoryStream(data, size, &stream))) std::abort();
+  zv::com::ComPtr<IXMLDOMDocument2> doc;
+  BSTR message = nullptr;
+  const HRESULT hr = zv::printticket::ParseTicket(stream.Get(), &doc, &message);
+  SysFreeString(message);
+  return SUCCEEDED(hr) ? doc : nullptr;
+}
+
+}  // namespace ptfuzz

@@ -1,0 +1,79 @@
+// What the option readers share: the first psf:Option of a Feature with its
+// name sorted by namespace, and the model-header bits they test.
+#pragma once
+
+#include <string>
+
+#include "framework/modeldata/record.h"
+#include "framework/printer_data_api.h"
+#include "pt2dm.h"
+#include "pt_schema.h"
+#include "pt_xml_handler.h"
+
+namespace ptjobs {
+
+enum class OptionNs { Keywords, Private, Other };
+
+struct OptionName {
+  OptionNs ns = OptionNs::Other;
+  std::u16string local;
+  std::u16string uri;
+};
+
+// The first option of the Feature and its name: 0 with the name, 1 when the
+// Feature has no option (or no element was given), else the failing status;
+// an option whose name cannot be resolved answers 1 as well.
+inline HRESULT FirstOption(ZvPTXMLHandler* pXml, IXMLDOMNode* pFeature, OptionName* pName, LONG index = 0) {
+  if (!pXml || !pFeature || !pName) return 1;
+  zv::com::ComPtr<IXMLDOMElement> option;
+  HRESULT hr = pXml->GetOption(pFeature, &option, index);
+  if (hr != S_OK) return hr;
+  if (!option) return 1;
+  zv::com::Bstr uri, local;
+  hr = pXml->GetNameAttribute(option.Get(), uri.Out(), local.Out());
+  if (hr != S_OK) return hr;
+  pName->uri = uri.Str();
+  pName->local = local.Str();
+  pName->ns = pName->uri == pt::kPsk ? OptionNs::Keywords : pName->uri == pt::kPriv ? OptionNs::Private : OptionNs::Other;
+  return S_OK;
+}
+
+inline bool IsPrivate(const OptionName& n, const char16_t* pszLocal) {
+  return n.ns == OptionNs::Private && n.local == pszLocal;
+}
+inline bool IsKeyword(const OptionName& n, const char16_t* pszLocal) {
+  return n.ns == OptionNs::Keywords && n.local == pszLocal;
+}
+
+// The model header of the converter (the printer data's when the converter
+// holds none).
+inline ModelDataRecord* Header(const IZvPT2DM* pConverter) {
+  if (pConverter->ModelHeader()) return pConverter->ModelHeader();
+  return pConverter->PrinterData() ? pConverter->PrinterData()->GetMDRecord(1, 0) : nullptr;
+}
+inline bool HeaderBit(const IZvPT2DM* pConverter, DWORD offset, int bit) {
+  const ModelDataRecord* h = Header(pConverter);
+  return h && ((ReadMDField<DWORD>(h, offset) >> bit) & 1u);
+}
+inline DWORD HeaderDword(const IZvPT2DM* pConverter, DWORD offset) {
+  const ModelDataRecord* h = Header(pConverter);
+  return h ? ReadMDField<DWORD>(h, offset) : 0;
+}
+inline WORD HeaderWord(const IZvPT2DM* pConverter, DWORD offset) {
+  const ModelDataRecord* h = Header(pConverter);
+  return h ? ReadMDField<WORD>(h, offset) : 0;
+}
+
+}  // namespace ptjobs
+
+
+namespace ptjobs {
+
+// The placement code of a barcode (bits 3-6 of pdMain +480) for its
+// orientation and position (0 upper left, 1 upper right, 2 lower left, 3
+// lower right).
+DWORD GetBarcodeCode(bool bVertical, DWORD position);
+// The mailbox number of a list option named "VMB" and hexadecimal digits.
+bool MailboxNumber(const std::u16string& local, unsigned* pNumber);
+
+}  // namespace ptjobs

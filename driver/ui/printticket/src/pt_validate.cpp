@@ -1,0 +1,292 @@
+// The provider's ticket validation: prune what the printer's capabilities
+// cannot describe, apply the rest to the current DEVMODE (where the
+// constraints are resolved), convert that DEVMODE back into a fresh ticket
+// and merge the fresh ticket into the caller's.
+#define ZV_DEBUG_PREFIX "Unknown: "
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "dm2pt.h"
+#include "framework/debug.h"
+#include "framework/printer_data.h"
+#include "print_capabilities.h"
+#include "pt2dm.h"
+#include "pt_provider.h"
+#include "pt_schema.h"
+#include "pt_xml_handler.h"
+
+using zv::com::Bstr;
+using zv::com::ComPtr;
+using zv::com::ComScope;
+
+namespace {
+
+constexpr char16_t kEmptyTicket[] =
+    u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+    u"<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\"/>";
+
+// Is the namespace one the capabilities' root binds a prefix to?
+bool Declared(ZvPTXMLHandler* pCaps, BSTR bstrUri) {
+  Bstr prefix;
+  return pCaps->GetNamespacePrefixBstr(bstrUri, prefix.Out()) == S_OK;
+}
+
+HRESULT RemoveNode(ZvPTXMLHandler* pTicket, IXMLDOMNode* pNode) {
+  ComPtr<IXMLDOMNode> parent;
+  if (SUCCEEDED(pNode->get_parentNode(&parent)) && parent) {
+    ComPtr<IXMLDOMNode> removed;
+    return parent->removeChild(pNode, &removed);
+  }
+  return pTicket->RemoveChild(nullptr, pNode);
+}
+
+bool IsElement(IXMLDOMNode* pNode) {
+  DOMNodeType type = NODE_INVALID;
+  return SUCCEEDED(pNode->get_nodeType(&type)) && type == NODE_ELEMENT;
+}
+
+// The kind of the node's parent element; a PrintTicket when there is none
+// or its name cannot be read.
+int ParentKind(IXMLDOMNode* pNode) {
+  ComPtr<IXMLDOMNode> parent;
+  if (FAILED(pNode->get_parentNode(&parent)) || !parent || !IsElement(parent.Get())) return pt::kKindPrintTicket;
+  Bstr local;
+  if (parent->get_baseName(local.Out()) != S_OK) return pt::kKindPrintTicket;
+  return ZvPTXMLHandler::GetElementKind(local.Get());
+}
+
+// The element's namespace, local name and its name attribute's namespace
+// and local part (both empty when it has none).
+struct Names {
+  Bstr ns, local, nameNs, nameLocal;
+};
+HRESULT ReadNames(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, Names* pNames) {
+  HRESULT hr = pElement->get_baseName(pNames->local.Out());
+  if (FAILED(hr)) return hr;
+  if (FAILED(hr = pElement->get_namespaceURI(pNames->ns.Out()))) return hr;
+  if (pXml->GetNameAttribute(pElement, pNames->nameNs.Out(), pNames->nameLocal.Out()) != S_OK) {
+    pNames->nameNs.Reset();
+    pNames->nameLocal.Reset();
+  }
+  return S_OK;
+}
+
+std::u16string Text(const Bstr& b) { return b.Str(); }
+
+}  // namespace
+
+int IZvPTProvider::CheckTicketElement(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pCaps, IXMLDOMNode* pNode) {
+  if (!pTicket || !pCaps || !pNode || !IsElement(pNode)) return 0;
+  ComPtr<IXMLDOMElement> element;
+  if (FAILED(pNode->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&element)))) return 0;
+  Bstr local, ns;
+  if (element->get_baseName(local.Out()) != S_OK || FAILED(element->get_namespaceURI(ns.Out()))) return 0;
+  bool remove = !Declared(pCaps, ns.Get());
+  if (!remove) {
+    const int kind = ZvPTXMLHandler::GetElementKind(local.Get());
+    if (kind == pt::kKindPrintTicket) return 0;
+    remove = ZvPTXMLHandler::CheckChildKind(ParentKind(pNode), kind) != 0;
+  }
+  if (!remove) {
+    Bstr nameNs, nameLocal;
+    if (pTicket->GetNameAttribute(element.Get(), nameNs.Out(), nameLocal.Out()) == S_OK)
+      remove = !Declared(pCaps, nameNs.Get());
+  }
+  if (!remove) return 0;
+  RemoveNode(pTicket, pNode);
+  return 1;
+}
+
+void IZvPTProvider::PruneTicketNode(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pCaps, IXMLDOMNode* pNode, int depth) {
+  if (!pTicket || !pCaps || !pNode) return;
+  if (depth > kPruneDepth) {
+    // Deeper than any ticket the print system hands over: the subtree goes
+    // unexamined.
+    if (IsElement(pNode)) RemoveNode(pTicket, pNode);
+    return;
+  }
+  if (CheckTicketElement(pTicket, pCaps, pNode) == 1) return;
+  ComPtr<IXMLDOMNode> child;
+  if (FAILED(pNode->get_firstChild(&child))) return;
+  while (child) {
+    // The next sibling is taken first: the child may be removed.
+    ComPtr<IXMLDOMNode> next;
+    if (FAILED(child->get_nextSibling(&next))) next = nullptr;
+    PruneTicketNode(pTicket, pCaps, child.Get(), depth + 1);
+    child = std::move(next);
+  }
+}
+
+HRESULT IZvPTProvider::RebuildTicket(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pCaps) {
+  if (!pTicket || !pCaps || !m_pPrinterData || !pTicket->Document() || !pCaps->Document()) return E_INVALIDARG;
+  DEVMODEW* pCurrent = m_pPrinterData->GetDevModeW();
+  if (!pCurrent) return S_FALSE;
+  const ULONG cb = static_cast<ULONG>(pCurrent->dmSize) + pCurrent->dmDriverExtra;
+  if (cb == 0 || cb > m_pPrinterData->GetDevModeSizeW()) return E_FAIL;
+
+  // The ticket is applied onto the current DEVMODE: the converter reads a
+  // copy of it and writes a DEVMODE of its own, which then replaces the
+  // printer data's current DEVMODE byte for byte (the converter's checks may
+  // themselves hand DEVMODEs to the printer data, so it never writes into
+  // the printer data's block).
+  std::vector<BYTE> input(reinterpret_cast<const BYTE*>(pCurrent), reinterpret_cast<const BYTE*>(pCurrent) + cb);
+  std::vector<BYTE> output(cb, 0);
+  HRESULT hr;
+  {
+    std::unique_ptr<IZvPT2DM> pToDevMode(new (std::nothrow) IZvPT2DM(m_pPrinterData));
+    if (!pToDevMode) return E_OUTOFMEMORY;
+    ULONG cbOut = cb;
+    DEVMODEW* pOut = reinterpret_cast<DEVMODEW*>(output.data());
+    hr = pToDevMode->PrintTicketToDevMode(pTicket->Document(), cb, reinterpret_cast<DEVMODEW*>(input.data()), &cbOut,
+                                          &pOut);
+  }
+  // The printer data's block, looked up again, takes the result in place.
+  pCurrent = m_pPrinterData->GetDevModeW();
+  if (hr == S_OK) {
+    if (pCurrent && cb <= m_pPrinterData->GetDevModeSizeW())
+      std::memcpy(pCurrent, output.data(), cb);
+    else
+      hr = E_FAIL;
+  }
+
+  ComPtr<IXMLDOMDocument2> fresh;
+  if (hr == S_OK) {
+    hr = CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument2,
+                          reinterpret_cast<void**>(&fresh));
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    if (SUCCEEDED(hr)) fresh->put_async(VARIANT_FALSE);
+    if (SUCCEEDED(hr)) hr = fresh->loadXML(Bstr(kEmptyTicket), &ok);
+    if (SUCCEEDED(hr) && ok != VARIANT_TRUE) hr = E_FAIL;
+    if (SUCCEEDED(hr)) {
+      ZvPTXMLHandler freshXml;
+      hr = freshXml.SetDocument(fresh.Get());
+      if (hr == S_OK) {
+        auto declare = [&](const char16_t* uri) {
+          Bstr have, prefix;
+          if (freshXml.GetNamespacePrefix(uri, have.Out()) == S_OK) return;
+          if (pCaps->GetNamespacePrefix(uri, prefix.Out()) == S_OK && prefix.Get())
+            freshXml.DeclareNamespace(uri, prefix.Get());
+        };
+        declare(pt::kXsi);
+        declare(pt::kXsd);
+        hr = freshXml.SetAttribute(freshXml.RootElement(), u"version", u"", u"1");
+        declare(pt::kPsk);
+        declare(pt::kPriv);
+        freshXml.ReleaseRootElement();
+        fresh->Release();  // the attach reference
+      } else if (hr == S_FALSE) {
+        hr = E_FAIL;
+      }
+    }
+  }
+
+  std::unique_ptr<IZvDM2PT> pToTicket(new (std::nothrow) IZvDM2PT(m_pPrinterData));
+  if (!pToTicket) return E_OUTOFMEMORY;
+  if (hr == S_OK) {
+    std::vector<BYTE> updated(reinterpret_cast<const BYTE*>(pCurrent), reinterpret_cast<const BYTE*>(pCurrent) + cb);
+    hr = pToTicket->DevModeToPrintTicket(cb, reinterpret_cast<DEVMODEW*>(updated.data()), fresh.Get(),
+                                         pCaps->Document());
+    // Nothing-to-write answers of single writers are no failure here.
+    if (hr == S_FALSE) hr = S_OK;
+  }
+  pToTicket.reset();
+  if (hr != S_OK) return hr;
+
+  ZvPTXMLHandler freshXml;
+  if ((hr = freshXml.SetDocument(fresh.Get())) != S_OK) return FAILED(hr) ? hr : E_FAIL;
+  IXMLDOMElement* pRoot = pTicket->RootElement();
+  auto each = [&](IXMLDOMElement* pParent, ZvPTXMLHandler* pXml, auto&& visit) -> HRESULT {
+    ComPtr<IXMLDOMNode> child;
+    HRESULT h = pParent->get_firstChild(&child);
+    if (FAILED(h)) return h;
+    while (child) {
+      ComPtr<IXMLDOMNode> next;
+      if (FAILED(h = child->get_nextSibling(&next))) return h;
+      if (IsElement(child.Get())) {
+        ComPtr<IXMLDOMElement> element;
+        if (FAILED(h = child->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&element)))) return h;
+        Names names;
+        if (FAILED(h = ReadNames(pXml, element.Get(), &names))) return h;
+        if (FAILED(h = visit(element.Get(), names))) return h;
+      }
+      child = std::move(next);
+    }
+    return S_OK;
+  };
+  // Every Feature and ParameterInit the capabilities declare leaves the
+  // caller's ticket ...
+  hr = each(pCaps->RootElement(), pCaps, [&](IXMLDOMElement*, const Names& n) -> HRESULT {
+    if (!n.nameLocal.Get()) return S_OK;
+    const int kind = ZvPTXMLHandler::GetElementKind(n.local.Get());
+    const std::u16string nameNs = Text(n.nameNs), nameLocal = Text(n.nameLocal);
+    ComPtr<IXMLDOMElement> found;
+    HRESULT h = S_FALSE;
+    if (kind == pt::kKindParameterDef)
+      h = pTicket->FindParameterInit(nullptr, nameNs.c_str(), nameLocal.c_str(), &found);
+    else if (kind == pt::kKindFeature)
+      h = pTicket->FindFeature(nullptr, nameNs.c_str(), nameLocal.c_str(), &found);
+    if (h == S_OK && found) return pTicket->RemoveChild(pRoot, found.Get());
+    return FAILED(h) ? h : S_OK;
+  });
+  // ... and every top-level element of the fresh ticket takes the place of
+  // its namesake, appended behind what is left.
+  if (hr == S_OK)
+    hr = each(freshXml.RootElement(), &freshXml, [&](IXMLDOMElement* pElement, const Names& n) -> HRESULT {
+      const std::u16string ns = Text(n.ns), local = Text(n.local), nameNs = Text(n.nameNs),
+                           nameLocal = Text(n.nameLocal);
+      ComPtr<IXMLDOMElement> found;
+      HRESULT h = pTicket->FindNamedElement(nullptr, ns.c_str(), local.c_str(), nameNs.c_str(), nameLocal.c_str(),
+                                            &found);
+      if (FAILED(h)) return h;
+      if (h == S_OK && found && FAILED(h = pTicket->RemoveChild(pRoot, found.Get()))) return h;
+      return ZvPTXMLHandler::CopyTree(&freshXml, pTicket, pElement, pRoot, nullptr);
+    });
+  freshXml.ReleaseRootElement();
+  fresh->Release();  // the attach reference
+  return hr;
+}
+
+HRESULT IZvPTProvider::ValidatePrintTicket(IXMLDOMDocument2* pTicket) {
+  ZV_TRACE_SCOPE("IZvPTProvider::ValidatePrintTicket");
+  if (!pTicket) return E_INVALIDARG;
+  ComScope com;
+  std::unique_ptr<ZvPTXMLHandler> ticketXml(new (std::nothrow) ZvPTXMLHandler());
+  if (!ticketXml) return E_OUTOFMEMORY;
+  if (ticketXml->SetDocument(pTicket) != S_OK) return E_INVALIDARG;
+  const bool bData = EnsurePrinterData();
+  if (!m_pCapabilities) m_pCapabilities = new (std::nothrow) IZvPrintCapabilities();
+  if (!m_pCapabilities) {
+    ticketXml->ReleaseRootElement();
+    pTicket->Release();  // the attach reference
+    return E_OUTOFMEMORY;
+  }
+  // Nothing validated yet: an unbound provider, a missing capabilities
+  // document or a failed conversion is answered as such.
+  HRESULT hr = E_INVALIDARG;
+  if (bData) {
+    ComPtr<IXMLDOMDocument2> caps;
+    hr = m_pCapabilities->BuildPrintCapabilities(m_hPrinter, m_pPrinterData, &caps, nullptr);
+    if (SUCCEEDED(hr) && !caps) hr = E_FAIL;
+    if (caps) {
+      ZvPTXMLHandler capsXml;
+      hr = capsXml.SetDocument(caps.Get());
+      if (hr == S_OK) {
+        m_pCapabilities->UpdateOptionStates(&capsXml, m_pPrinterData, nullptr);
+        PruneTicketNode(ticketXml.get(), &capsXml, ticketXml->RootElement());
+        hr = RebuildTicket(ticketXml.get(), &capsXml);
+        if (hr == S_FALSE) hr = E_FAIL;  // no DEVMODE to apply the ticket to
+        capsXml.ReleaseRootElement();
+        caps->Release();  // the attach reference
+      } else if (hr == S_FALSE) {
+        hr = E_FAIL;
+      }
+    }
+  }
+  ticketXml->ReleaseRootElement();
+  pTicket->Release();  // the attach reference
+  if (FAILED(hr)) DebugPrint("IZvPTProvider::ValidatePrintTicket: nothing validated (0x%08X)\n", static_cast<unsigned>(hr));
+  return SUCCEEDED(hr) ? S_PT_CONFLICT_RESOLVED : hr;
+}
