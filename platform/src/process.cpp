@@ -2,13 +2,17 @@
 // argument vector of the Windows command line.
 #include "platform/process.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,45 +29,72 @@ extern char** environ;
 
 namespace {
 
-// One started process, shared by its process and thread handles. The last
-// handle closed collects the process's exit status, in the background when
-// it still runs, so that no finished child stays behind.
+// One process, shared by its process and thread handles. The last handle
+// closed collects a child's exit status, in the background when it still
+// runs, so that no finished child stays behind. A process this one did not
+// start (OpenProcess) is watched through a pidfd.
 struct ProcessState {
   pid_t pid = 0;
-  bool exited = false;  // under the hub mutex
+  bool child = true;
+  int pidfd = -1;        // not a child: readable once the process has ended
+  bool exited = false;   // under the hub mutex
+  bool terminated = false;
+  DWORD terminateCode = 0;
   DWORD exitCode = STILL_ACTIVE;
 
   // Collects the status when the process has ended; hub mutex held.
   bool Poll() {
     if (exited) return true;
+    if (!child) {
+      pollfd p{pidfd, POLLIN, 0};
+      if (pidfd < 0 || ::poll(&p, 1, 0) > 0) {
+        exited = true;
+        exitCode = terminated ? terminateCode : 0;
+      }
+      return exited;
+    }
     int status = 0;
     const pid_t r = ::waitpid(pid, &status, WNOHANG);
     if (r == pid) {
       exited = true;
-      exitCode = WIFEXITED(status) ? static_cast<DWORD>(WEXITSTATUS(status))
-                                   : static_cast<DWORD>(128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0));
+      if (WIFSIGNALED(status) && terminated)
+        exitCode = terminateCode;
+      else
+        exitCode = WIFEXITED(status) ? static_cast<DWORD>(WEXITSTATUS(status))
+                                     : static_cast<DWORD>(128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0));
     } else if (r < 0) {
       exited = true;  // collected elsewhere; the status is lost
-      exitCode = 0;
+      exitCode = terminated ? terminateCode : 0;
     }
     return exited;
   }
 
   ~ProcessState() {
+    if (!child) {
+      if (pidfd >= 0) ::close(pidfd);
+      return;
+    }
     bool done;
     {
       std::lock_guard<std::mutex> lock(zv::waits::HubMutex());
       done = Poll();
     }
     if (!done) {
-      const pid_t child = pid;
-      std::thread([child] {
+      const pid_t c = pid;
+      std::thread([c] {
         int status = 0;
-        ::waitpid(child, &status, 0);
+        ::waitpid(c, &status, 0);
       }).detach();
     }
   }
 };
+
+// The children this process started, by id, so that OpenProcess of one of
+// them shares its state. Hub mutex held.
+std::map<pid_t, std::weak_ptr<ProcessState>>& Children() {
+  static auto* children = new std::map<pid_t, std::weak_ptr<ProcessState>>;
+  return *children;
+}
 
 class ProcessObject final : public zv::waits::Waitable {
  public:
@@ -229,6 +260,12 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_
 
   auto state = std::make_shared<ProcessState>();
   state->pid = pid;
+  {
+    std::lock_guard<std::mutex> lock(zv::waits::HubMutex());
+    auto& children = Children();
+    for (auto it = children.begin(); it != children.end();) it = it->second.expired() ? children.erase(it) : ++it;
+    children[pid] = state;
+  }
   lpProcessInformation->hProcess = zv::handles::Register(std::make_unique<ProcessObject>(state));
   lpProcessInformation->hThread = zv::handles::Register(std::make_unique<ProcessObject>(state));
   lpProcessInformation->dwProcessId = static_cast<DWORD>(pid);
@@ -257,3 +294,60 @@ DWORD GetProcessId(HANDLE hProcess) {
   }
   return static_cast<DWORD>(p->State()->pid);
 }
+
+HANDLE OpenProcess(DWORD /*dwDesiredAccess*/, BOOL /*bInheritHandle*/, DWORD dwProcessId) {
+  const pid_t pid = static_cast<pid_t>(dwProcessId);
+  if (pid <= 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::shared_ptr<ProcessState> state;
+  {
+    std::lock_guard<std::mutex> lock(zv::waits::HubMutex());
+    auto it = Children().find(pid);
+    if (it != Children().end()) state = it->second.lock();
+    if (state && state->Poll()) state.reset();  // ended: the id may be another process's now
+  }
+  if (!state) {
+    if (::kill(pid, 0) != 0) {
+      SetLastError(errno == EPERM ? ERROR_ACCESS_DENIED : ERROR_INVALID_PARAMETER);
+      return nullptr;
+    }
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) {
+      SetLastError(errno == EPERM ? ERROR_ACCESS_DENIED : ERROR_INVALID_PARAMETER);
+      return nullptr;
+    }
+    state = std::make_shared<ProcessState>();
+    state->pid = pid;
+    state->child = false;
+    state->pidfd = fd;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return zv::handles::Register(std::make_unique<ProcessObject>(state));
+}
+
+BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode) {
+  auto p = zv::handles::LookupAs<ProcessObject>(hProcess);
+  if (!p) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  const std::shared_ptr<ProcessState>& state = p->State();
+  {
+    std::lock_guard<std::mutex> lock(zv::waits::HubMutex());
+    if (state->Poll()) {
+      SetLastError(ERROR_ACCESS_DENIED);  // as Windows answers for an ended process
+      return FALSE;
+    }
+    state->terminated = true;
+    state->terminateCode = uExitCode;
+  }
+  if (::kill(state->pid, SIGKILL) != 0) {
+    SetLastError(errno == EPERM ? ERROR_ACCESS_DENIED : ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  zv::waits::NotifyAll();
+  return TRUE;
+}
+

@@ -55,16 +55,10 @@ bool WriteNumber(CPrinterData* pd, const char* pszValue, DWORD dwValue) {
   return pd->SetPrinterRegData(pszValue, REG_DWORD, &dwValue, sizeof dwValue);
 }
 
-// Holds the install lock for its lifetime.
-class InstallLockHold {
- public:
-  InstallLockHold() { EnterCriticalSection(&State().installLock); }
-  ~InstallLockHold() { LeaveCriticalSection(&State().installLock); }
-  InstallLockHold(const InstallLockHold&) = delete;
-  InstallLockHold& operator=(const InstallLockHold&) = delete;
-};
-
 }  // namespace
+
+InstallLockHold::InstallLockHold() { EnterCriticalSection(&State().installLock); }
+InstallLockHold::~InstallLockHold() { LeaveCriticalSection(&State().installLock); }
 
 bool VerifyDriverInstalled(CPrinterData* pPrinterData) {
   ZV_TRACE_SCOPE("VerifyDriverInstalled()");
@@ -94,6 +88,16 @@ void ResetPrintAndPageSizeRegistryData(CPrinterData* pPrinterData) {
   manager.InitializePreferences();
 }
 
+bool WriteUserModeDriverValue(CPrinterData* pd) {
+  CModuleMgr* pMgr = pd ? pd->GetModuleMgr() : nullptr;
+  if (!pMgr) return false;
+  WCHAR szUserModeDriver[kModuleNameChars] = {};
+  if (!pMgr->GetDLLNameFromEnvRegistry(kUserModeDriverPattern, szUserModeDriver, kModuleNameChars))
+    szUserModeDriver[0] = 0;
+  szUserModeDriver[kModuleNameChars - 1] = 0;
+  return WriteText(pd, "SPLUserModePrinterDriver", szUserModeDriver);
+}
+
 bool InstallDriver(CPrinterData* pd) {
   ZV_TRACE_SCOPE("InstallDriver()");
   if (!pd) return false;
@@ -102,11 +106,7 @@ bool InstallDriver(CPrinterData* pd) {
     DebugPrint("VQUU84RE.dll: InstallDriver(): no module manager, nothing installed\n");
     return false;
   }
-  WCHAR szUserModeDriver[kModuleNameChars] = {};
-  if (!pMgr->GetDLLNameFromEnvRegistry(kUserModeDriverPattern, szUserModeDriver, kModuleNameChars))
-    szUserModeDriver[0] = 0;
-  szUserModeDriver[kModuleNameChars - 1] = 0;
-  WriteText(pd, "SPLUserModePrinterDriver", szUserModeDriver);
+  WriteUserModeDriverValue(pd);
 
   InstallLockHold hold;
   const ModelDataRecord* pHeader = pd->GetModelHeader();

@@ -178,9 +178,6 @@ INT CUIManager::OnReset(INT /*nPageIndex*/) {
   return 0;
 }
 
-// Page help is built later: no topic is opened.
-INT CUIManager::OnHelp(INT /*nPageIndex*/) { return 0; }
-
 namespace {
 
 bool ReadColorValue(CPrinterData* pPd, LPCSTR pszName, BYTE* pBuffer, DWORD* pcb) {

@@ -53,17 +53,11 @@ TEST_F(ExportsTest, EveryEntryPointIsFoundByName) {
   EXPECT_TRUE(FreeLibrary(m));
 }
 
-TEST_F(ExportsTest, TheSheetsCapabilitiesAndEventsAnswerWithoutAPrinterAndTheUpgradeIsNotSupported) {
+TEST_F(ExportsTest, TheSheetsCapabilitiesEventsAndUpgradeAnswerWithoutAPrinter) {
   HMODULE m = LoadLibraryW(Path().c_str());
   ASSERT_NE(m, nullptr) << zv::loader::LastLoadError();
   PROPSHEETUI_INFO info{};
   info.cbSize = sizeof info;
-  auto run = [&](const char* name, auto call, LONG expected) {
-    SetLastError(ERROR_SUCCESS);
-    LONG answer = static_cast<LONG>(call());
-    EXPECT_EQ(answer, expected) << name;
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED)) << name;
-  };
   auto doc = Find<PFN_SHEETS>(m, "DrvDocumentPropertySheets");
   auto dev = Find<PFN_SHEETS>(m, "DrvDevicePropertySheets");
   auto caps = Find<PFN_CAPS>(m, "DrvDeviceCapabilities");
@@ -80,7 +74,10 @@ TEST_F(ExportsTest, TheSheetsCapabilitiesAndEventsAnswerWithoutAPrinterAndTheUpg
   SetLastError(ERROR_SUCCESS);
   EXPECT_EQ(docEvent(nullptr, nullptr, DOCUMENTEVENT_STARTPAGE, 0, nullptr, 0, nullptr), DOCUMENTEVENT_FAILURE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
-  run("DrvUpgradePrinter", [&] { return upgrade(1, nullptr); }, FALSE);
+  // An upgrade without its information fails with ERROR_INVALID_HANDLE.
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_FALSE(upgrade(1, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
   EXPECT_TRUE(FreeLibrary(m));
 }
 
@@ -104,16 +101,17 @@ TEST_F(ExportsTest, ConversionAndJobQueryAnswerAsTheSpoolerExpects) {
   EXPECT_TRUE(FreeLibrary(m));
 }
 
-TEST_F(ExportsTest, PrinterAndDriverEventsAreTakenAndChangeNothing) {
+TEST_F(ExportsTest, PrinterEventsOnAnUnknownPrinterFailWhereTheyBindItAndDriverEventsAnswerTrue) {
   HMODULE m = LoadLibraryW(Path().c_str());
   ASSERT_NE(m, nullptr) << zv::loader::LastLoadError();
   auto printerEvent = Find<PFN_PRINTEREVENT>(m, "DrvPrinterEvent");
   auto driverEvent = Find<PFN_DRIVEREVENT>(m, "DrvDriverEvent");
   ASSERT_TRUE(printerEvent && driverEvent);
   WCHAR name[] = u"Nobody's Printer";
-  for (INT event : {PRINTER_EVENT_INITIALIZE, PRINTER_EVENT_DELETE, PRINTER_EVENT_CACHE_REFRESH}) {
+  for (INT event : {PRINTER_EVENT_INITIALIZE, PRINTER_EVENT_DELETE, PRINTER_EVENT_CACHE_REFRESH, 8})
+    EXPECT_FALSE(printerEvent(name, event, 0, 0)) << event;
+  for (INT event : {PRINTER_EVENT_CONFIGURATION_CHANGE, PRINTER_EVENT_ATTRIBUTES_CHANGED, 9})
     EXPECT_TRUE(printerEvent(name, event, 0, 0)) << event;
-  }
   EXPECT_TRUE(driverEvent(DRIVER_EVENT_INITIALIZE, 3, nullptr, 0));
   EXPECT_TRUE(driverEvent(DRIVER_EVENT_DELETE, 3, nullptr, 0));
   EXPECT_TRUE(FreeLibrary(m));

@@ -83,6 +83,13 @@ class FirstInstallTest : public pdtest::PrinterFixture {
   void SetUp() override {
     PrinterFixture::SetUp();
     ASSERT_TRUE(zv::ui::LibraryMain(nullptr, DLL_PROCESS_ATTACH, nullptr));
+    // Adding the printer ran its first install (the printer event); the
+    // tests start from a printer that has not had it.
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW full{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(pdtest::kLocalPrinter, &h, &full));
+    DeletePrinterDataW(h, u"UMDriverInstalled");
+    ClosePrinter(h);
   }
   void TearDown() override {
     zv::ui::LibraryMain(nullptr, DLL_PROCESS_DETACH, nullptr);

@@ -213,6 +213,7 @@ class TestPrinterData : public CPrinterData {
     return static_cast<INT>(n);
   }
   WORD GetLanguageId() override { return language; }
+  LPCWSTR GetHelpFileName() override { return helpFile.c_str(); }
   CApiCtrlSetCollection* LoadControlSet(PFN_GETCLASS pfn, LPCSTR name) override {
     return static_cast<CApiCtrlSetCollection*>(pfn(name, 14));
   }
@@ -228,6 +229,7 @@ class TestPrinterData : public CPrinterData {
   DWORD pdlNumber = 1;
   ULONGLONG fileVersion = 0x0003000000000000ull;
   WORD language = 0x0409;
+  std::u16string helpFile = u"VQWTEN84.CHM";
   int upgrades = 0, installs = 0, defaultSaves = 0;
   CModuleMgr mgr_;
 };

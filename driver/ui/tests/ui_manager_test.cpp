@@ -16,6 +16,7 @@
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
 #include "framework/private_block.h"
+#include "platform/ui_calllog.h"
 #include "platform/winuser_metrics.h"
 #include "ui/ui_manager.h"
 #include "ui_fakes.h"
@@ -496,3 +497,53 @@ TEST(UIManagerClass, TheOverlayClassIsRegisteredWhileAManagerLives) {
 }
 
 }  // namespace
+
+// The help call a page's help request makes, as the help stand-in logs it.
+std::string HelpCallOf(CUIManager& ui, DWORD dwTabId) {
+  zv::ui::PageRecord page{};
+  page.dwTabId = dwTabId;
+  ui.Pages().assign(1, page);
+  zv::ui::ClearCallLog();
+  EXPECT_EQ(ui.OnHelp(0), 0);
+  std::string calls;
+  for (const auto& c : zv::ui::ReadCallLog())
+    if (c.name == "HtmlHelpW" || c.name == "WinHelpW") calls += c.name + "(" + c.args + ")";
+  return calls;
+}
+
+TEST_F(UIManagerTest, PageHelpOpensTheTabsTopicInTheModelsOrTheLiteHelpFile) {
+  pd->records["FeatureSet1"] = Record("VQFS84RE.DLL", "CMainControlSets");
+  pd->records["FeatureSet2"] = Record("VQLT84RE.DLL", "CLiteControlSets");
+  AddModule("VQFS84RE.DLL", "CMainControlSets", Tabs("main", {6000}));
+  AddModule("VQLT84RE.DLL", "CLiteControlSets", Tabs("lite", {5999}));
+  ASSERT_TRUE(ui->LoadControlSets(2));
+  const struct {
+    bool lite;
+    const char16_t* helpFile;
+    WORD language;
+    DWORD tab;
+    std::string expected;
+  } cases[] = {
+      {false, u"VQWTEN84.CHM", 0x0409, 6000, "HtmlHelpW(caller 0x0, file \"C:\\Drivers\\VQWTEN84.CHM\", command 0xf, id 1)"},
+      {false, u"VQWTEN84.CHM", 0x0409, 4, "HtmlHelpW(caller 0x0, file \"C:\\Drivers\\VQWTEN84.CHM\", command 0xf, id 300)"},
+      {false, u"VQWTEN84.CHM", 0x0409, 11, "HtmlHelpW(caller 0x0, file \"C:\\Drivers\\VQWTEN84.CHM\", command 0xf, id 513)"},
+      // Tab 14 takes 576 only when the name holds both spellings.
+      {false, u"VQWTEN84.CHM", 0x0409, 14, "HtmlHelpW(caller 0x0, file \"C:\\Drivers\\VQWTEN84.CHM\", command 0xf, id 39)"},
+      {false, u"VQEnEN84.chm", 0x0409, 14, "HtmlHelpW(caller 0x0, file \"C:\\Drivers\\VQEnEN84.chm\", command 0xf, id 576)"},
+      // An older help file goes to WinHelp by its bare name, lite or not.
+      {false, u"VQWTEN84.HLP", 0x0409, 2, "WinHelpW(window 0x0, file \"VQWTEN84.HLP\", command 0x1, id 10)"},
+      {true, u"VQWTEN84.HLP", 0x0409, 2, "WinHelpW(window 0x0, file \"VQWTEN84.HLP\", command 0x1, id 10)"},
+      {true, u"VQWTEN84.CHM", 0x0409, 3, "HtmlHelpW(caller 0x0, file \"C:\\Drivers\\VQLHEN84.CHM\", command 0xf, id 14)"},
+      // Japanese without an English name: the third character becomes "i".
+      {true, u"VQWTJA84.CHM", 0x0411, 3, "HtmlHelpW(caller 0x0, file \"C:\\Drivers\\VQiTJA84.CHM\", command 0xf, id 576)"},
+      {true, u"VQWTEN84.CHM", 0x0411, 3, "HtmlHelpW(caller 0x0, file \"C:\\Drivers\\VQLHEN84.CHM\", command 0xf, id 14)"},
+  };
+  for (const auto& c : cases) {
+    pd->setup_.dwOptionFlags = c.lite ? (1u << 14) : 0;
+    ASSERT_TRUE(ui->LoadControlSets(2));
+    ASSERT_EQ(ui->IsLite(), c.lite);
+    pd->helpFile = c.helpFile;
+    pd->language = c.language;
+    EXPECT_EQ(HelpCallOf(*ui, c.tab), c.expected) << c.tab;
+  }
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/errors.h"
 #include "platform/types.h"
@@ -22,9 +23,14 @@ std::u16string UserName();
 // HKEY_CURRENT_USER stays their own.
 inline constexpr const char* kImpersonatedUserSetting = "ImpersonatedUser";
 
-// The user the current thread impersonates: the setting "ImpersonatedUser"
-// when it is set and not empty, else UserName().
+// The user the current thread impersonates: the user of the token set on
+// the thread (SetThreadToken), else the setting "ImpersonatedUser" when it
+// is set and not empty, else UserName().
 std::u16string ImpersonatedUserName();
+
+// A token that stands for the user, as a service gets one for the user it
+// acts for (a printer event's caller, for example); CloseHandle frees it.
+HANDLE MakeUserToken(std::u16string_view user);
 
 }  // namespace zv::identity
 
@@ -39,6 +45,21 @@ std::u16string ImpersonatedUserName();
 BOOL GetUserNameW(LPWSTR lpBuffer, LPDWORD pcbBuffer);
 // The same name in the ANSI code page; sizes count bytes.
 BOOL GetUserNameA(LPSTR lpBuffer, LPDWORD pcbBuffer);
+
+// ---- Impersonation ----------------------------------------------------------
+
+#define TOKEN_IMPERSONATE 0x0004u
+#define TOKEN_QUERY 0x0008u
+#define TOKEN_DUPLICATE 0x0002u
+
+// The token of the process's own user.
+BOOL OpenProcessToken(HANDLE ProcessHandle, DWORD DesiredAccess, PHANDLE TokenHandle);
+// The current thread (Thread null) acts for the token's user until
+// RevertToSelf or SetThreadToken with a null token; other threads are
+// refused with ERROR_INVALID_PARAMETER, handles that are no tokens with
+// ERROR_INVALID_HANDLE.
+BOOL SetThreadToken(PHANDLE Thread, HANDLE Token);
+BOOL RevertToSelf();
 
 enum EXTENDED_NAME_FORMAT {
   NameUnknown = 0,

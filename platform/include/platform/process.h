@@ -88,3 +88,20 @@ namespace zv::process {
 std::vector<std::u16string> SplitCommandLine(std::u16string_view line);
 
 }  // namespace zv::process
+
+// ---- Other processes ------------------------------------------------------
+
+#define PROCESS_TERMINATE 0x0001u
+#define PROCESS_QUERY_INFORMATION 0x0400u
+#define PROCESS_QUERY_LIMITED_INFORMATION 0x1000u
+#define PROCESS_ALL_ACCESS 0x001FFFFFu
+
+// A handle of a running process by its id: signalled when it ends. A
+// process this process started shares the state of its CreateProcessW
+// handles (its exit code is known); of any other the exit code is the one
+// TerminateProcess gave, else 0. ERROR_INVALID_PARAMETER when no such
+// process runs, ERROR_ACCESS_DENIED when this process may not signal it.
+HANDLE OpenProcess(DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwProcessId);
+// Ends the process at once (SIGKILL); its exit code becomes uExitCode.
+BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode);
+

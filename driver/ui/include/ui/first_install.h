@@ -36,6 +36,20 @@ bool IsUniversalDriverName(CPrinterData* pPrinterData);
 // record of the model, in record order, use count 0.
 void ResetPrintAndPageSizeRegistryData(CPrinterData* pPrinterData);
 
+// Resolves the user-mode driver's module name ("VQNC60_%s.dll") and stores
+// it as "SPLUserModePrinterDriver"; false without a module manager.
+bool WriteUserModeDriverValue(CPrinterData* pPrinterData);
+
+// Holds the install lock (shared by the setup and the removal of a
+// printer's data) for its lifetime.
+class InstallLockHold {
+ public:
+  InstallLockHold();
+  ~InstallLockHold();
+  InstallLockHold(const InstallLockHold&) = delete;
+  InstallLockHold& operator=(const InstallLockHold&) = delete;
+};
+
 // The install check of the entry points: InstallDriver when
 // VerifyDriverInstalled answers false.
 void EnsureDriverInstalled(CPrinterData* pPrinterData);

@@ -248,7 +248,13 @@ class CUIManager : public CApiUIManager {
   bool OnKillActive(INT nPageIndex, UINT uCtrlId);
   INT OnSheetOK(INT nPageIndex);
   INT OnReset(INT nPageIndex);
+  // Opens the help topic of the page's tab in the model's help file (the
+  // lite interface's fallback files with the lite flag); always 0.
   INT OnHelp(INT nPageIndex);
+  // The model family the help choice goes by, and whether that family takes
+  // the large models' help file.
+  UINT GetModelFamilyNumber();
+  bool IsLargeHelpModel();
   LRESULT ProcessCommand(HWND hPage, UINT uMsg, WPARAM wParam, LPARAM lParam);
   void BackupColorData();
   void RestoreColorData();
