@@ -1005,9 +1005,8 @@ void PrintOptionDlgBase::UpdateUserLoginList() {
   if (found == -1) {
     bChanged = m_pUserIds->AddEntry(rec.get());
   } else {
-    std::string name(rec->szUserName);
-    bChanged = m_pUserIds->FindEntryW(m_loginId.data()) != nullptr &&
-               m_pUserIds->SetCurrentEntry(rec->szUserID, reinterpret_cast<const char*>(rec->szPassword), name.c_str());
+    const std::string name(rec->szUserName);
+    bChanged = m_pUserIds->SetCurrentEntry(rec->szUserID, reinterpret_cast<const char*>(rec->szPassword), name.c_str());
   }
   if (bChanged && m_pUserIds->SaveList(m_pPrinterData, m_pPrinterData->GetPrinterHandle()) &&
       transaction.Status() == ERROR_SUCCESS)

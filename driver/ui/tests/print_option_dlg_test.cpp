@@ -180,6 +180,9 @@ TEST_F(TypedCode, ARegisteredCodeJoinsTheListForTheWindowsUser) {
   PrintOptionDlg2 dlg;
   ASSERT_EQ(RunWith(dlg,
                     [&](HWND h) {
+                      // No list stored yet counts as an empty list: the typed-code form.
+                      EXPECT_EQ(dlg.GetForm(), PrintOptionDlgBase::Form::kTypedCode);
+                      EXPECT_EQ(SendDlgItemMessageW(h, ids::kEditCode, EM_GETPASSWORDCHAR, 0, 0), u'*');
                       TypeInto(h, ids::kEditCode, u"2468");
                       ClickOk(h);
                     }),
