@@ -265,7 +265,8 @@ TEST_F(LoginList, SpecificLogin) {
   BYTE block[1024] = {};
   DWORD cb = sizeof(block);
   ASSERT_EQ(user.GetUserRegValue("ZvUserLoginPassClient", block, &cb, nullptr), ERROR_SUCCESS);
-  EXPECT_EQ(std::memchr(block, 'm', cb), nullptr);
+  const char kText[] = "mine";
+  EXPECT_EQ(std::search(block, block + cb, kText, kText + 4), block + cb);
   // Sealed for the user: neither the text nor the plain stored block.
   BYTE plainBlock[65] = {};
   ASSERT_TRUE(WriteStoredPassword(plainBlock, 65, "mine"));

@@ -223,6 +223,14 @@ TEST_F(TypedCode, WithoutTheTemplateModuleThePromptCancels) {
   EXPECT_EQ(dlg2.Run(nullptr, nullptr, pd.get()), 2);
   PrintOptionDlg dlg1;
   EXPECT_EQ(dlg1.Run(nullptr, nullptr, pd.get()), 2) << "not -1: the job must not go on without its code";
+  // A module without the templates: the dialog cannot be created.
+  HMODULE other = LoadLibraryW(zvtest::DriverFolderFile(podtest::kResources).c_str());
+  ASSERT_NE(other, nullptr);
+  PrintOptionDlg2 noTemplate2;
+  EXPECT_EQ(noTemplate2.Run(nullptr, other, pd.get()), 2);
+  PrintOptionDlg noTemplate1;
+  EXPECT_EQ(noTemplate1.Run(nullptr, other, pd.get()), 2);
+  FreeLibrary(other);
 }
 
 TEST_F(TypedCode, WithoutASetupRecordThePromptCancels) {
