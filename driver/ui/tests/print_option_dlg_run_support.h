@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "framework/dll_cache.h"
 #include "module_library_test_support.h"
 #include "platform/debug.h"
 #include "platform/loader.h"
@@ -65,9 +66,12 @@ class InLoop {
 class PrintOptionDialog : public PrintOptionPrinter {
  protected:
   static void SetUpTestSuite() {
+    // The printer data loads the resource module through the driver's module cache.
+    DLM_Initialize();
     ASSERT_TRUE(zvtest::CopyBuiltModule(ZV_MODULE_DIR, kCore)) << "the rendering core is built";
     ASSERT_TRUE(zvtest::CopyBuiltModule(ZV_MODULE_DIR, kResources)) << "the resource module is built";
   }
+  static void TearDownTestSuite() { DLM_Dispose(); }
   void SetUp() override {
     zv::spooler::SetAdministrator(true);
     ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, kCore, u"OPTDLG.XML", u"VQUU84RE.DLL", {kResources, kCore}));
@@ -114,6 +118,7 @@ class PrintOptionDialog : public PrintOptionPrinter {
   std::u16string String(UINT id) {
     WCHAR text[512] = {};
     pd->GetString(id, text, 511, nullptr, 0);
+    EXPECT_NE(text[0], 0) << "string " << id << " of the resource module";
     return text;
   }
 
