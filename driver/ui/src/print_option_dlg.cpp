@@ -205,8 +205,8 @@ void PrintOptionDlgBase::OpenHelp(INT nCtrlId) {
   const char* pszTopic = (nCtrlId == ids::kLabelEmail || nCtrlId == ids::kEditEmail) ? "98536.html"
                          : m_form == Form::kLogin                                    ? "74378.html"
                                                                                      : "74427.html";
-  // The job-time help viewer is started by the help of the job-time dialogs.
-  DebugPrint("PrintOptionDlg2::OpenHelp() - topic %s\n", pszTopic);
+  const BYTE bLanguage = static_cast<BYTE>(m_wLanguage & 0xFF);
+  zv::ui::ShowJobDialogHelp(m_pPrinterData, bLanguage, bLanguage, pszTopic, m_uCodePage, m_szHelpFile);
 }
 
 // ---- Texts and fonts -----------------------------------------------------------

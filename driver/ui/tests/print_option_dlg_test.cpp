@@ -7,6 +7,8 @@
 #include "framework/password_cipher.h"
 #include "framework/protected_password.h"
 #include "framework/user_id_list.h"
+#include "platform/htmlhelp.h"
+#include "platform/ui_calllog.h"
 #include "print_option_dlg_run_support.h"
 
 namespace {
@@ -445,3 +447,30 @@ TEST_F(LoginForm, AnAcceptedLoginJoinsTheUserLoginList) {
 }
 
 }  // namespace
+
+TEST_F(TypedCode, HelpOpensTheTopicOfTheControlInTheDialogLanguagesFile) {
+  for (bool bDlg2 : {true, false}) {
+    SCOPED_TRACE(bDlg2 ? "PrintOptionDlg2" : "PrintOptionDlg");
+    PrintOptionDlg2 dlg2;
+    PrintOptionDlg dlg1;
+    PrintOptionDlgBase& dlg = bDlg2 ? static_cast<PrintOptionDlgBase&>(dlg2) : dlg1;
+    for (const auto& [ctrl, topic] : {std::pair{ids::kEditEmail, "98536.html"}, std::pair{ids::kEditCode, "74427.html"}}) {
+      zv::ui::ClearCallLog();
+      RunWith(dlg, [&](HWND h) {
+        HELPINFO hi{};
+        hi.cbSize = sizeof hi;
+        hi.iContextType = HELPINFO_WINDOW;
+        hi.iCtrlId = ctrl;
+        hi.hItemHandle = reinterpret_cast<HANDLE>(GetDlgItem(h, ctrl));
+        EXPECT_EQ(SendMessageW(h, WM_HELP, 0, reinterpret_cast<LPARAM>(&hi)), TRUE);
+        zv::ui::Click(GetDlgItem(h, 2));
+      });
+      std::vector<std::string> viewer;
+      for (const auto& c : zv::ui::ReadCallLog())
+        if (c.name.rfind("HtmlHelp", 0) == 0) viewer.push_back(c.args);
+      ASSERT_EQ(viewer.size(), 1u) << topic;
+      EXPECT_NE(viewer[0].find("VQGKEN84.CHM"), std::string::npos) << viewer[0];
+      EXPECT_NE(viewer[0].find(topic), std::string::npos) << viewer[0];
+    }
+  }
+}

@@ -28,6 +28,7 @@
 #include "framework/job_entry_lists.h"
 #include "platform/types.h"
 #include "platform/winuser.h"
+#include "ui/job_dialog_help.h"
 
 class CPrinterData;
 class CUserIDList;
@@ -258,6 +259,7 @@ class PrintOptionDlgBase {
   INT m_nMaxEntries = 0;
   HANDLE m_hOwnPrinter = nullptr;
   UINT m_uCodePage = 0;
+  char m_szHelpFile[zv::ui::kJobHelpFileChars] = {};  // the help file the last request chose
   std::vector<WCHAR> m_loginId;
   INT m_nMaxIdLength = 16;
   WCHAR m_szPassword[65] = {};
