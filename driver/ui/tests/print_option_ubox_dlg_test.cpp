@@ -48,6 +48,15 @@ struct ModelBits {
 class UBoxPrinterData : public mdtest::CTestPrinterData {
  public:
   ModelDataRecord* GetModelHeader() override { return GetMDRecord(MD_SECTION_HEADER, 0); }
+  // The spooler stand-in prints at once and never reports queued jobs: a
+  // test gives the number of jobs the queue holds.
+  DWORD dwQueuedJobs = 0;
+  bool GetPrinterInfo(DWORD dwLevel, LPBYTE pBuffer, DWORD cbBuffer, LPDWORD pcbNeeded) override {
+    const bool bRead = CPrinterData::GetPrinterInfo(dwLevel, pBuffer, cbBuffer, pcbNeeded);
+    if (bRead && dwLevel == 2 && pBuffer && cbBuffer >= sizeof(PRINTER_INFO_2W))
+      reinterpret_cast<PRINTER_INFO_2W*>(pBuffer)->cJobs = dwQueuedJobs;
+    return bRead;
+  }
 };
 
 // The dialog is driven from a helper window's message, posted before Run:
@@ -57,17 +66,11 @@ bool g_leftOpen = false;
 
 LRESULT HelperProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   if (msg == kRunScript) {
-    const std::vector<HWND> shown = zv::ui::ShownTopLevelWindows();
-    HWND dlg = nullptr;
-    for (auto it = shown.rbegin(); it != shown.rend(); ++it)
-      if (IsWindow(*it) && IsWindowVisible(*it)) {
-        dlg = *it;
-        break;
-      }
+    HWND dlg = zv::ui::FindByClass(u"#32770");
     zv::ui::PumpUntilIdle();
     if (g_script && dlg) g_script(dlg);
     zv::ui::PumpUntilIdle();
-    if (dlg && IsWindow(dlg)) {
+    if (dlg && IsWindowVisible(dlg)) {
       g_leftOpen = true;
       EndDialog(dlg, 99);
     }
@@ -147,6 +150,8 @@ class UBoxDlgTest : public ::testing::Test {
   INT_PTR RunWith(const std::function<void(HWND)>& script, PrintOptionUBoxDlg* pDlg = nullptr) {
     g_script = script;
     g_leftOpen = false;
+    // Every message box the rules show is answered with OK.
+    zv::msgbox::ScriptAnswers({IDOK, IDOK, IDOK, IDOK});
     PostMessageW(helper_, kRunScript, 0, 0);
     PrintOptionUBoxDlg own;
     PrintOptionUBoxDlg& dlg = pDlg ? *pDlg : own;
@@ -403,7 +408,7 @@ TEST_F(UBoxDlgTest, BoxNumberRulesAtOk) {
       TypeInto(dlg, PrintOptionUBoxDlg::kPasswordEdit, u"pw1");
       shown = zv::ui::Text(GetDlgItem(dlg, PrintOptionUBoxDlg::kNumberEdit));
       ClickOk(dlg);
-      if (IsWindow(dlg)) ClickCancel(dlg);
+      if (IsWindowVisible(dlg)) ClickCancel(dlg);
     });
     EXPECT_EQ(shown, c.field);
     const auto boxes = zv::msgbox::Shown();
@@ -475,13 +480,16 @@ TEST_F(UBoxDlgTest, RightToLeftReadingOnlyForTheMessagesThatAskForIt) {
 TEST_F(UBoxDlgTest, ANewBoxIsRecordedWithFourDigitsAndItsPasswordStored) {
   Prepare({}, 10, 3, 9, false);  // no user login: the new box is shared
   StoreBoxes({Box(100, u"other", true), Box(101, u"other", false)});
+  const std::u16string user = User();  // (a second object while the dialog runs would take its place)
   const INT_PTR r = RunWith([&](HWND dlg) {
-    EXPECT_EQ(zv::ui::Text(GetDlgItem(dlg, PrintOptionUBoxDlg::kUserEdit)), User());
+    EXPECT_EQ(zv::ui::Text(GetDlgItem(dlg, PrintOptionUBoxDlg::kUserEdit)), user);
     EXPECT_EQ(IsDlgButtonChecked(dlg, PrintOptionUBoxDlg::kSharedBox), static_cast<UINT>(BST_CHECKED));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, PrintOptionUBoxDlg::kSharedBox)));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, PrintOptionUBoxDlg::kPasswordEdit)));
     zv::ui::Click(GetDlgItem(dlg, PrintOptionUBoxDlg::kRequirePassword));
     zv::ui::PumpUntilIdle();
+    EXPECT_EQ(IsDlgButtonChecked(dlg, PrintOptionUBoxDlg::kRequirePassword), static_cast<UINT>(BST_CHECKED))
+        << zv::ui::Dump(dlg);
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, PrintOptionUBoxDlg::kPasswordEdit)));
     TypeInto(dlg, PrintOptionUBoxDlg::kNumberEdit, u"7");
     TypeInto(dlg, PrintOptionUBoxDlg::kPasswordEdit, u"s3cret");
@@ -609,7 +617,7 @@ TEST_F(UBoxDlgTest, ABoxFromTheListWithAndWithoutItsPassword) {
       else
         SetWindowTextW(GetDlgItem(dlg, PrintOptionUBoxDlg::kPasswordEdit), c.typed.c_str());
       ClickOk(dlg);
-      if (IsWindow(dlg)) ClickCancel(dlg);
+      if (IsWindowVisible(dlg)) ClickCancel(dlg);
     });
     EXPECT_EQ(r, c.result);
     const auto boxes = zv::msgbox::Shown();
@@ -636,7 +644,7 @@ TEST_F(UBoxDlgTest, AnEmptyListLetsOnlyCancelEndTheDialog) {
   const INT_PTR r = RunWith([&](HWND dlg) {
     EXPECT_EQ(zv::ui::ListViewItemCount(GetDlgItem(dlg, PrintOptionUBoxDlg::kBoxList)), 0);
     ClickOk(dlg);
-    EXPECT_TRUE(IsWindow(dlg)) << "OK does nothing";
+    EXPECT_TRUE(IsWindowVisible(dlg)) << "OK does nothing";
     ClickCancel(dlg);
   });
   EXPECT_EQ(r, 2);
@@ -685,7 +693,7 @@ TEST_F(UBoxDlgTest, CodeRulesOfBothForms) {
       EXPECT_EQ(zv::ui::Text(dlg), Str(c.mode == 3 ? 7032 : 4691));
       if (!c.typed.empty()) TypeInto(dlg, field, c.typed);
       ClickOk(dlg);
-      if (IsWindow(dlg)) {
+      if (IsWindowVisible(dlg)) {
         EXPECT_EQ(GetFocus(), GetDlgItem(dlg, field));
         ClickCancel(dlg);
       }
@@ -730,12 +738,26 @@ TEST_F(UBoxDlgTest, TheQueueStateDecidesWhetherTheHandOverListStartsAfresh) {
   EXPECT_EQ(HandedCodes(true, false), (std::vector<std::string>{"2222"})) << "queue empty: a fresh list";
 
   // A job in the queue.
-  DOC_INFO_1W doc{const_cast<LPWSTR>(u"queued"), nullptr, nullptr};
-  ASSERT_NE(StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
   Prepare({false}, 3);
+  pd_->dwQueuedJobs = 1;
   EXPECT_EQ(typeCode(u"3333"), 1);
   EXPECT_EQ(HandedCodes(true, false), (std::vector<std::string>{"2222", "3333"}));
-  EndDocPrinter(printer_);
+
+  // The same for the boxes.
+  Prepare({}, 10, 0);
+  pd_->dwQueuedJobs = 1;
+  auto typeBox = [&](const std::u16string& number) {
+    return RunWith([&](HWND dlg) {
+      TypeInto(dlg, PrintOptionUBoxDlg::kNumberEdit, number);
+      ClickOk(dlg);
+    });
+  };
+  EXPECT_EQ(typeBox(u"5"), 1);
+  EXPECT_EQ(typeBox(u"6"), 1);
+  EXPECT_EQ(HandedBoxes(), (std::vector<std::pair<WORD, std::string>>{{5, ""}, {6, ""}}));
+  pd_->dwQueuedJobs = 0;
+  EXPECT_EQ(typeBox(u"8"), 1);
+  EXPECT_EQ(HandedBoxes(), (std::vector<std::pair<WORD, std::string>>{{8, ""}}));
 }
 
 // ---- Cannot be shown ------------------------------------------------------------------------------
