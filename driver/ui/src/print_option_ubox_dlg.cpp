@@ -355,22 +355,22 @@ void PrintOptionUBoxDlg::AdjustLayoutForLanguage(int nCodeField) {
   const BYTE b = DialogLanguageByte();
   HWND h = m_hWnd;
   if (nCodeField == 0) {
-    auto shared = [&](int d) {
-      ResizeDlgItemBy(h, kSharedBox, d, 0);
-      ResizeDlgItemBy(h, kSharedLine, -d, 0);
-      MoveDlgItemBy(h, kSharedLine, d, 0);
+    auto shared = [&](int dBox, int dLine) {
+      ResizeDlgItemBy(h, kSharedBox, dBox, 0);
+      ResizeDlgItemBy(h, kSharedLine, -dLine, 0);
+      MoveDlgItemBy(h, kSharedLine, dLine, 0);
     };
     switch (b) {
-      case 8: shared(20); break;
+      case 8: shared(20, 10); break;
       case 18:
         ResizeDlgItemBy(h, kSharedBox, 25, 5);
         ResizeDlgItemBy(h, kRequirePassword, 25, 5);
         break;
       case 22:
-        if (IsWinVistaOrLater()) shared(10);
+        if (IsWinVistaOrLater()) shared(10, 10);
         break;
-      case 25: shared(100); break;
-      case 39: shared(30); break;
+      case 25: shared(100, 100); break;
+      case 39: shared(30, 30); break;
       default: break;
     }
     return;

@@ -5,6 +5,7 @@
 // OK rules, and what reaches the per-user hand-over lists and the box list.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "framework/job_entry_lists.h"
 #include "framework/password_cipher.h"
 #include "framework/pdmain.h"
+#include "framework/ui/dialog_helpers.h"
 #include "framework/user_box_list.h"
 #include "module_library_test_support.h"
 #include "platform/debug.h"
@@ -779,6 +781,102 @@ TEST_F(UBoxDlgTest, APromptThatCannotBeShownCancelsTheJob) {
     if (line.find("PrintOptionUBoxDlg::Run()") != std::string::npos && line.find("cancelled") != std::string::npos)
       ++named;
   EXPECT_EQ(named, 2u);
+}
+
+
+// ---- Language layouts, fonts and sorting -------------------------------------------------------
+
+// The controls' client rectangles in a form run with the language.
+std::vector<RECT> UBoxDlgTestRects(HWND dlg, const std::vector<int>& ids) {
+  std::vector<RECT> out;
+  for (int id : ids) {
+    RECT rc{};
+    zv::ui::GetDlgItemClientRect(dlg, id, &rc);
+    out.push_back(rc);
+  }
+  return out;
+}
+
+TEST_F(UBoxDlgTest, LayoutMovesByLanguage) {
+  struct Case {
+    const char* name;
+    DWORD mode;
+    WORD box;
+    bool longCodes;
+    WORD language;
+    std::vector<int> ids;
+    // left, top, width, height changes against English, per control
+    std::vector<std::array<int, 4>> change;
+  };
+  const int F = PrintOptionUBoxDlg::kPasswordEdit, L = PrintOptionUBoxDlg::kLongCodeEdit;
+  const Case cases[] = {
+      {"new box, Russian", 10, 3, false, 25, {1012, 1005}, {{{0, 0, 100, 0}}, {{100, 0, -100, 0}}}},
+      {"new box, Greek", 10, 3, false, 8, {1012, 1005}, {{{0, 0, 20, 0}}, {{10, 0, -10, 0}}}},
+      {"new box, Lithuanian", 10, 3, false, 39, {1012, 1005}, {{{0, 0, 30, 0}}, {{30, 0, -30, 0}}}},
+      {"code, Italian", 3, 0, false, 16, {1014, F}, {{{0, 0, 30, 0}}, {{30, 0, -30, 0}}}},
+      {"code, Brazilian Portuguese", 3, 0, true, 1046, {1014, L}, {{{0, 0, 25, 0}}, {{25, 0, -25, 0}}}},
+      {"code, Spanish", 2, 0, false, 10, {1014, F}, {{{-15, 0, 25, 10}}, {{20, 0, -18, 0}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zv::settings::ScopedSetting os("OsVersion", "5.1");  // one template for every Western language
+    std::vector<RECT> base, moved;
+    for (WORD language : {WORD{9}, c.language}) {
+      Prepare({c.longCodes}, c.mode, c.box, language, false);
+      RegDeleteTreeW(HKEY_CURRENT_USER, u"SOFTWARE\\Morvade Quel");
+      RunWith([&](HWND dlg) {
+        (language == 9 ? base : moved) = UBoxDlgTestRects(dlg, c.ids);
+        ClickCancel(dlg);
+      });
+    }
+    ASSERT_EQ(base.size(), c.ids.size());
+    ASSERT_EQ(moved.size(), c.ids.size());
+    for (size_t i = 0; i < c.ids.size(); ++i) {
+      SCOPED_TRACE(c.ids[i]);
+      EXPECT_EQ(moved[i].left - base[i].left, c.change[i][0]);
+      EXPECT_EQ(moved[i].top - base[i].top, c.change[i][1]);
+      EXPECT_EQ((moved[i].right - moved[i].left) - (base[i].right - base[i].left), c.change[i][2]);
+      EXPECT_EQ((moved[i].bottom - moved[i].top) - (base[i].bottom - base[i].top), c.change[i][3]);
+    }
+  }
+}
+
+TEST_F(UBoxDlgTest, AJapaneseInterfaceGivesThePasswordTheWesternFont) {
+  zv::settings::ScopedSetting os("OsVersion", "10.0");
+  Prepare({}, 10, 0, 17);
+  std::u16string face;
+  RunWith([&](HWND dlg) {
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(GetDlgItem(dlg, PrintOptionUBoxDlg::kPasswordEdit), WM_GETFONT, 0, 0));
+    LOGFONTW lf{};
+    if (font && GetObjectW(font, sizeof lf, &lf)) face = lf.lfFaceName;
+    ClickCancel(dlg);
+  });
+  EXPECT_EQ(face, u"Segoe UI");
+}
+
+TEST_F(UBoxDlgTest, AColumnClickSortsTheBoxListBothWays) {
+  Prepare({}, 10, 2);
+  StoreBoxes({Box(30, u"carol", true), Box(10, u"alice", true), Box(20, u"bob", true)});
+  RunWith([&](HWND dlg) {
+    HWND list = GetDlgItem(dlg, PrintOptionUBoxDlg::kBoxList);
+    auto clickColumn = [&](int column) {
+      NMLISTVIEW nm{};
+      nm.hdr.hwndFrom = list;
+      nm.hdr.idFrom = PrintOptionUBoxDlg::kBoxList;
+      nm.hdr.code = LVN_COLUMNCLICK;
+      nm.iItem = -1;
+      nm.iSubItem = column;
+      SendMessageW(dlg, WM_NOTIFY, PrintOptionUBoxDlg::kBoxList, reinterpret_cast<LPARAM>(&nm));
+    };
+    EXPECT_EQ(zv::ui::ListViewItems(list), (std::vector<std::u16string>{u"0030", u"0010", u"0020"}));
+    clickColumn(0);  // ascending to descending
+    EXPECT_EQ(zv::ui::ListViewItems(list), (std::vector<std::u16string>{u"0030", u"0020", u"0010"}));
+    clickColumn(0);
+    EXPECT_EQ(zv::ui::ListViewItems(list), (std::vector<std::u16string>{u"0010", u"0020", u"0030"}));
+    clickColumn(2);  // by user name, descending
+    EXPECT_EQ(zv::ui::ListViewItems(list), (std::vector<std::u16string>{u"0030", u"0020", u"0010"}));
+    ClickCancel(dlg);
+  });
 }
 
 }  // namespace
