@@ -11,6 +11,7 @@
 
 #include "framework/job_entry_lists.h"
 #include "framework/modeldata/record.h"
+#include "framework/hand_over_seal.h"
 #include "framework/password_cipher.h"
 #include "framework/printer_data.h"
 #include "platform/registry.h"
@@ -71,6 +72,15 @@ bool ReadUserValue(const char16_t* printer, const char16_t* value, std::vector<B
   }
   RegCloseKey(h);
   return rc == ERROR_SUCCESS;
+}
+
+// A hand-over list value as stored: sealed for the user (the raw bytes are
+// not the list's), opened to the list's stored records.
+void ReadSealedUserValue(const char16_t* printer, const char16_t* value, std::vector<BYTE>* pData) {
+  std::vector<BYTE> raw;
+  ASSERT_TRUE(ReadUserValue(printer, value, &raw));
+  OpenHandOverValue(raw.data(), static_cast<DWORD>(raw.size()), pData);
+  EXPECT_NE(*pData, raw) << "kept unsealed";
 }
 
 void WriteUserValue(const char16_t* printer, const char16_t* value, DWORD type, const void* p, DWORD cb) {
@@ -236,7 +246,7 @@ TEST_F(RecentListsTest, LongestOldClearSecretsSurviveALoadAndASave) {
     EXPECT_EQ(bFlag, record[38]);
     ASSERT_TRUE(pd.SavePrivatePrintList(&list));
     std::vector<BYTE> data;
-    ASSERT_TRUE(ReadUserValue(kLocalPrinter, u"PrivatePrintList", &data));
+    ReadSealedUserValue(kLocalPrinter, u"PrivatePrintList", &data);
     EXPECT_EQ(data, record);
   }
 
@@ -259,7 +269,7 @@ TEST_F(RecentListsTest, LongestOldClearSecretsSurviveALoadAndASave) {
   EXPECT_EQ(bFlag, 1);
   ASSERT_TRUE(pd.SaveUserBoxList(&boxes));
   std::vector<BYTE> data;
-  ASSERT_TRUE(ReadUserValue(kLocalPrinter, u"UserBoxList", &data));
+  ReadSealedUserValue(kLocalPrinter, u"UserBoxList", &data);
   EXPECT_EQ(data, box);
 
   // A UTF-16 password of 259 characters whose UTF-8 form exceeds the field.
@@ -351,7 +361,7 @@ TEST_F(RecentListsTest, UserBoxesKeepNumberPasswordAndFlag) {
   ASSERT_TRUE(pd.SaveUserBoxList(&list));
 
   std::vector<BYTE> data;
-  ASSERT_TRUE(ReadUserValue(kLocalPrinter, u"UserBoxList", &data));
+  ReadSealedUserValue(kLocalPrinter, u"UserBoxList", &data);
   ASSERT_EQ(data.size(), 64u);
   EXPECT_TRUE(IsStoredForm(&data[2], 17));
   EXPECT_EQ(data[19], 1);
@@ -411,4 +421,67 @@ TEST_F(RecentListsTest, DamagedStoredValuesLoadNothing) {
   CJobAccountingIDList list;
   ASSERT_TRUE(pd.LoadJobAccountingIDList(&list));
   EXPECT_EQ(Ids(list), (std::vector<std::u16string>{u"first", u"second"}));
+}
+
+// The hand-over lists are stored sealed: neither the clear codes nor their
+// stored form are found in the store; they load back, and a list sealed by
+// another user is not taken as this user's.
+TEST_F(RecentListsTest, HandOverListsAreSealedInTheStore) {
+  CListPrinterData pd(ModelChoice{true});
+  Bind(pd, kLocalPrinter);
+  CPrivatePrintList privatePrint;
+  CJobStorageList storage;
+  CUserBoxList boxes;
+  ASSERT_TRUE(privatePrint.AddTailName("PrivateCode4711", 1));
+  ASSERT_TRUE(storage.AddTailName("StorageCode0815", 1));
+  ASSERT_TRUE(boxes.AddTail(42, "BoxSecret99", 0));
+  ASSERT_TRUE(pd.SavePrivatePrintList(&privatePrint));
+  ASSERT_TRUE(pd.SaveJobStorageList(&storage));
+  ASSERT_TRUE(pd.SaveUserBoxList(&boxes));
+
+  struct Case {
+    const char16_t* value;
+    std::string secret;
+    DWORD cbField;
+    DWORD offset;
+  };
+  for (const Case& c : {Case{u"PrivatePrintList", "PrivateCode4711", 33, 5}, Case{u"JobStorageList", "StorageCode0815", 33, 5},
+                        Case{u"UserBoxList", "BoxSecret99", 17, 2}}) {
+    SCOPED_TRACE(std::string(c.value, c.value + std::char_traits<char16_t>::length(c.value)));
+    std::vector<BYTE> raw, opened;
+    ASSERT_TRUE(ReadUserValue(kLocalPrinter, c.value, &raw));
+    const std::string rawText(raw.begin(), raw.end());
+    EXPECT_EQ(rawText.find(c.secret), std::string::npos);
+    ReadSealedUserValue(kLocalPrinter, c.value, &opened);
+    ASSERT_GE(opened.size(), c.offset + c.cbField);
+    EXPECT_TRUE(IsStoredForm(&opened[c.offset], c.cbField));
+    const std::string storedField(opened.begin() + c.offset, opened.begin() + c.offset + c.cbField);
+    EXPECT_EQ(rawText.find(storedField), std::string::npos);
+  }
+
+  CPrivatePrintList loaded;
+  ASSERT_TRUE(pd.LoadPrivatePrintList(&loaded));
+  char code[34] = {};
+  ASSERT_TRUE(loaded.GetFirstLongEntry(code, sizeof(code), nullptr));
+  EXPECT_STREQ(code, "PrivateCode4711");
+  CUserBoxList loadedBoxes;
+  ASSERT_TRUE(pd.LoadUserBoxList(&loadedBoxes));
+  char password[18] = {};
+  WORD wNumber = 0;
+  ASSERT_TRUE(loadedBoxes.GetFirstEntry(&wNumber, password, sizeof(password), nullptr));
+  EXPECT_EQ(wNumber, 42);
+  EXPECT_STREQ(password, "BoxSecret99");
+
+  // Bytes that are a seal's but changed are not opened; taken as an old
+  // clear value they do not hold the records the count says.
+  std::vector<BYTE> raw;
+  ASSERT_TRUE(ReadUserValue(kLocalPrinter, u"JobStorageList", &raw));
+  raw[raw.size() / 2] ^= 0x5A;
+  WriteUserValue(kLocalPrinter, u"JobStorageList", REG_BINARY, raw.data(), static_cast<DWORD>(raw.size()));
+  CJobStorageList damaged;
+  if (pd.LoadJobStorageList(&damaged)) {
+    char got[34] = {};
+    ASSERT_TRUE(damaged.GetFirstLongEntry(got, sizeof(got), nullptr));
+    EXPECT_STRNE(got, "StorageCode0815");
+  }
 }

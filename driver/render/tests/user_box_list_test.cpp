@@ -9,15 +9,15 @@
 #include "framework/printer_data.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
-#include "render/user_box_list.h"
+#include "framework/user_box_list.h"
 #include "render/user_driver.h"
 
 namespace {
 
 constexpr char16_t kPrinter[] = u"ZV Box Printer";
 
-UserBoxEntry Box(int n, const char16_t* user, bool shared) {
-  UserBoxEntry e{};
+UserBoxRecord Box(int n, const char16_t* user, bool shared) {
+  UserBoxRecord e{};
   std::u16string name = u"Box " + zv::Utf8ToUtf16(std::to_string(n));
   std::memcpy(e.szBoxName, name.data(), name.size() * 2);
   std::memcpy(e.szBoxUserName, user, std::char_traits<char16_t>::length(user) * 2);
@@ -47,9 +47,9 @@ class UserBoxes : public ::testing::Test {
               static_cast<DWORD>(ERROR_SUCCESS));
   }
   void SetBoxes(const char* name, int first, int count) {
-    std::vector<UserBoxEntry> boxes;
+    std::vector<UserBoxRecord> boxes;
     for (int i = 0; i < count; ++i) boxes.push_back(Box(first + i, u"alice", i % 2 == 0));
-    SetValue(name, boxes.data(), boxes.size() * sizeof(UserBoxEntry));
+    SetValue(name, boxes.data(), boxes.size() * sizeof(UserBoxRecord));
   }
   std::vector<std::string> Numbers() {
     std::vector<std::string> out;
@@ -91,14 +91,14 @@ TEST_F(UserBoxes, OlderFormAndMissingValues) {
 }
 
 TEST_F(UserBoxes, BoxesOfAUserAndUnterminatedTexts) {
-  UserBoxEntry shared = Box(1, u"Alice", true);
-  UserBoxEntry own = Box(2, u"ALICE", false);
-  UserBoxEntry other = Box(3, u"bob", true);
+  UserBoxRecord shared = Box(1, u"Alice", true);
+  UserBoxRecord own = Box(2, u"ALICE", false);
+  UserBoxRecord other = Box(3, u"bob", true);
   // Fields filled to the last character: copies stay within them.
-  UserBoxEntry full = Box(4, u"x", false);
+  UserBoxRecord full = Box(4, u"x", false);
   for (auto& c : full.szBoxUserName) c = u'Z';
   std::memset(full.szBoxPassword, 'p', sizeof full.szBoxPassword);
-  for (const UserBoxEntry* e : {&own, &shared, &other, &full}) ASSERT_TRUE(AppendUserBox(e, &head_));
+  for (const UserBoxRecord* e : {&own, &shared, &other, &full}) ASSERT_TRUE(AppendUserBox(e, &head_));
   EXPECT_EQ(head_->pNext->pNext->pNext->entry.szBoxUserName[128], 0);
   EXPECT_EQ(head_->pNext->pNext->pNext->entry.szBoxPassword[16], 0);
 

@@ -234,50 +234,13 @@ void CUIManager::ChooseUIFont() {
 // ---------------------------------------------------------------------------
 // The About picture
 
-CTransparentBitmap::CTransparentBitmap(HBITMAP hBitmap) {
-  BITMAP bm{};
-  if (!hBitmap || !GetObjectW(hBitmap, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight == 0) return;
-  m_cx = bm.bmWidth;
-  m_cy = bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight;
-  HDC hScreen = GetDC(nullptr);
-  HDC hSrc = CreateCompatibleDC(hScreen);
-  HDC hDst = CreateCompatibleDC(hScreen);
-  m_hBitmap = CreateCompatibleBitmap(hScreen, m_cx, m_cy);
-  if (hSrc && hDst && m_hBitmap) {
-    HGDIOBJ hOldSrc = SelectObject(hSrc, hBitmap);
-    HGDIOBJ hOldDst = SelectObject(hDst, m_hBitmap);
-    BitBlt(hDst, 0, 0, m_cx, m_cy, hSrc, 0, 0, SRCCOPY);
-    m_crTransparent = GetPixel(hSrc, m_cx - 1, m_cy - 1);
-    SelectObject(hSrc, hOldSrc);
-    SelectObject(hDst, hOldDst);
-  }
-  if (hSrc) DeleteDC(hSrc);
-  if (hDst) DeleteDC(hDst);
-  ReleaseDC(nullptr, hScreen);
-}
-
-CTransparentBitmap::~CTransparentBitmap() {
-  if (m_hBitmap) DeleteObject(m_hBitmap);
-}
-
-void CTransparentBitmap::Draw(HDC hdc, INT x, INT y) const {
-  if (!m_hBitmap || !hdc) return;
-  // Opaque until the masked drawing is built: the see-through colour is
-  // drawn as it is.
-  HDC hSrc = CreateCompatibleDC(hdc);
-  if (!hSrc) return;
-  HGDIOBJ hOld = SelectObject(hSrc, m_hBitmap);
-  BitBlt(hdc, x, y, m_cx, m_cy, hSrc, 0, 0, SRCCOPY);
-  SelectObject(hSrc, hOld);
-  DeleteDC(hSrc);
-}
-
 void CUIManager::DrawBrandPicture(HDC hdc) {
   const ModelDataRecord* pHeader = m_pPrinterData ? m_pPrinterData->GetModelHeader() : nullptr;
   if (!pHeader || (ReadMDField<DWORD>(pHeader, 190) & kAboutAsButtonBit) || !m_pBrandPicture) return;
   RECT rc{};
   GetClientRect(m_hAbout, &rc);
-  m_pBrandPicture->Draw(hdc, rc.left + 2, rc.top + 1);
+  // The brand picture sits at client point (2, 1) of its control.
+  m_pBrandPicture->Draw(hdc, POINT{rc.left + 2, rc.top + 1});
 }
 
 LRESULT BrandPictureProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
@@ -484,7 +447,8 @@ bool CUIManager::BuildPropertyPage(HWND hPage, INT nPageIndex) {
     } else {
       SetWindowLongPtrW(hAbout, GWL_ID, kAboutControlId);
       if (bPicture) {
-        m_pBrandPicture = std::make_unique<CTransparentBitmap>(hBitmap);
+        m_pBrandPicture = std::make_unique<::CTransparentBitmap>();
+        m_pBrandPicture->CreateFromBitmap(hBitmap);
         m_pfnBrandPrevProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hAbout, GWLP_WNDPROC));
         SetWindowLongPtrW(hAbout, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         SetWindowLongPtrW(hAbout, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(BrandPictureProc));

@@ -230,6 +230,7 @@ CUIManager::~CUIManager() {
   m_hTooltip = nullptr;
   if (m_hPageFont) DeleteObject(m_hPageFont);
   m_hPageFont = nullptr;
+  if (m_pBrandPicture) m_pBrandPicture->Release();
   m_pBrandPicture.reset();
   if (m_hBackgroundDC) {
     SelectObject(m_hBackgroundDC, m_hBackgroundOld);

@@ -208,7 +208,20 @@ TEST_F(PageBuilderTest, AboutPictureOrButtonByModelFlag) {
         EXPECT_EQ(a.bottom - a.top, 20);
         EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(about, GWLP_WNDPROC)), zv::ui::BrandPictureProc);
         ASSERT_NE(ui->BrandPicture(), nullptr);
-        EXPECT_EQ(ui->BrandPicture()->TransparentColor(), RGB(255, 0, 255));
+        // Its bottom-right colour is the see-through one: black in the
+        // image, set in the mask.
+        const ::CTransparentBitmap* picture = ui->BrandPicture();
+        ASSERT_NE(picture->Image(), nullptr);
+        ASSERT_NE(picture->Mask(), nullptr);
+        EXPECT_EQ(picture->Size().bmWidth, 48);
+        EXPECT_EQ(picture->Size().bmHeight, 20);
+        HDC mem = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(mem, picture->Mask());
+        EXPECT_EQ(GetPixel(mem, 47, 19), RGB(255, 255, 255));
+        SelectObject(mem, picture->Image());
+        EXPECT_EQ(GetPixel(mem, 47, 19), RGB(0, 0, 0));
+        SelectObject(mem, old);
+        DeleteDC(mem);
       } else {
         EXPECT_EQ(a.right - a.left, cancel.right - cancel.left + c.extraWidth);
         EXPECT_EQ(a.bottom - a.top, cancel.bottom - cancel.top);

@@ -15,6 +15,10 @@
 // bytes as they were stored, and a save writes them back unchanged. A stored
 // value is used only when it holds at least as many whole records as its
 // count says.
+//
+// The hand-over lists of user boxes, private-print and job-storage codes
+// are kept whole sealed for the current user (dpapi.h); a value that is not
+// such a seal (kept by an older driver) is read as it stands.
 #include <cstring>
 #include <memory>
 #include <new>
@@ -22,8 +26,11 @@
 #include "framework/debug.h"
 #include "framework/job_entry_lists.h"
 #include "framework/modeldata/record.h"
+#include "framework/hand_over_seal.h"
 #include "framework/password_cipher.h"
 #include "framework/printer_data.h"
+#include "platform/dpapi.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -66,6 +73,16 @@ bool FillFromStored(List* pList, DWORD cbEntry, DWORD nCount, const BYTE* pData,
   return true;
 }
 
+// The lists whose value is stored sealed.
+template <class List>
+constexpr bool kSealedList = false;
+template <>
+constexpr bool kSealedList<CUserBoxList> = true;
+template <>
+constexpr bool kSealedList<CPrivatePrintList> = true;
+template <>
+constexpr bool kSealedList<CJobStorageList> = true;
+
 // Reads the two values of a list from the per-user store and fills the list
 // with fill(count, data, size).
 template <class List, class Fill>
@@ -82,7 +99,15 @@ bool LoadList(CPrinterData& pd, List* pList, Fill fill) {
   if (!pData) return false;
   DWORD cbRead = cbData;
   const bool bRead = pd.GetUserReg(List::kValueName, pData.get(), &cbRead) && cbRead == cbData;
-  const bool bFilled = bRead && fill(nCount, pData.get(), cbData);
+  bool bFilled = false;
+  if (bRead && kSealedList<List>) {
+    std::vector<BYTE> clear;
+    OpenHandOverValue(pData.get(), cbData, &clear);
+    bFilled = !clear.empty() && fill(nCount, clear.data(), static_cast<DWORD>(clear.size()));
+    WipeSecret(clear.data(), clear.size());
+  } else if (bRead) {
+    bFilled = fill(nCount, pData.get(), cbData);
+  }
   WipeSecret(pData.get(), cbData);
   return bFilled;
 }
@@ -102,7 +127,18 @@ bool SaveList(CPrinterData& pd, List* pList) {
   std::unique_ptr<BYTE[]> pData(new (std::nothrow) BYTE[cbData]());
   // Without the data value the next load finds the list missing.
   if (!pData) return false;
-  if (pList->WriteStored(pData.get(), cbData)) pd.SetUserReg(List::kValueName, pData.get(), REG_BINARY, cbData);
+  if (pList->WriteStored(pData.get(), cbData)) {
+    if (kSealedList<List>) {
+      // Never kept unsealed: without the seal the list is not stored.
+      std::vector<BYTE> sealed;
+      if (SealHandOverValue(pData.get(), cbData, &sealed))
+        pd.SetUserReg(List::kValueName, sealed.data(), REG_BINARY, static_cast<DWORD>(sealed.size()));
+      else
+        DebugPrint("CPrinterData::Save%s(): the list could not be sealed and is not stored\n", List::kValueName);
+    } else {
+      pd.SetUserReg(List::kValueName, pData.get(), REG_BINARY, cbData);
+    }
+  }
   WipeSecret(pData.get(), cbData);
   return true;
 }
@@ -180,6 +216,36 @@ bool CPrinterData::FillRecentList(CUserBoxList* pList, DWORD nCount, const BYTE*
     WipeSecret(szPassword, sizeof(szPassword));
     return bAdded || KeepStoredRecord(pList, pRecord, "UserBoxList");
   });
+}
+
+// ---- Sealed hand-over values ------------------------------------------------------
+
+bool SealHandOverValue(const BYTE* pData, DWORD cbData, std::vector<BYTE>* pSealed) {
+  if (!pSealed) return false;
+  pSealed->clear();
+  if (!pData || cbData == 0) return false;
+  DATA_BLOB in{cbData, const_cast<BYTE*>(pData)};
+  DATA_BLOB out{0, nullptr};
+  if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return false;
+  pSealed->assign(out.pbData, out.pbData + out.cbData);
+  LocalFree(out.pbData);
+  return true;
+}
+
+void OpenHandOverValue(const BYTE* pData, DWORD cbData, std::vector<BYTE>* pClear) {
+  if (!pClear) return;
+  WipeSecret(pClear->data(), pClear->size());
+  pClear->clear();
+  if (!pData || cbData == 0) return;
+  DATA_BLOB in{cbData, const_cast<BYTE*>(pData)};
+  DATA_BLOB out{0, nullptr};
+  if (CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) {
+    pClear->assign(out.pbData, out.pbData + out.cbData);
+    WipeSecret(out.pbData, out.cbData);
+    LocalFree(out.pbData);
+    return;
+  }
+  pClear->assign(pData, pData + cbData);
 }
 
 // ---- Model choices ---------------------------------------------------------------

@@ -17,7 +17,7 @@
 // handlers), user_driver_objects.cpp (object-setup records),
 // user_driver_drawing.cpp (drawing records), user_driver_buffering.cpp
 // (the buffering decision and file), user_driver_replay.cpp (page table,
-// replay, distribution, the replay interface), user_box_list.cpp (text
+// replay, distribution, the replay interface), user_driver_text.cpp (text
 // conversions).
 #pragma once
 

@@ -17,6 +17,7 @@
 #include "framework/control_set_api.h"
 #include "framework/ctrlset_collection_api.h"
 #include "framework/module_exports.h"
+#include "framework/transparent_bitmap.h"
 #include "framework/ui_manager_api.h"
 #include "platform/commctrl_tooltip.h"
 #include "platform/compstui.h"
@@ -94,26 +95,6 @@ inline constexpr DWORD kColorDataSize = 1728;
 
 // DPI classes of the desktop (layout tables are keyed by them).
 enum class DpiClass { kNormal, kMedium, kHigh };
-
-// The brand picture of the About control: a bitmap drawn with one colour
-// (its bottom-right pixel's) left out. This build draws it opaque.
-class CTransparentBitmap {
- public:
-  // Copies the bitmap (the caller keeps and deletes its own).
-  explicit CTransparentBitmap(HBITMAP hBitmap);
-  ~CTransparentBitmap();
-  CTransparentBitmap(const CTransparentBitmap&) = delete;
-  CTransparentBitmap& operator=(const CTransparentBitmap&) = delete;
-  void Draw(HDC hdc, INT x, INT y) const;
-  bool IsValid() const { return m_hBitmap != nullptr; }
-  COLORREF TransparentColor() const { return m_crTransparent; }
-
- private:
-  HBITMAP m_hBitmap = nullptr;
-  INT m_cx = 0;
-  INT m_cy = 0;
-  COLORREF m_crTransparent = 0;
-};
 
 // The two window procedures the sheet skin puts on the property sheet and
 // its tab control (each passes on what it does not answer).
@@ -279,7 +260,7 @@ class CUIManager : public CApiUIManager {
   HWND SheetWindow() const { return m_hSheet; }
   HWND PageWindow() const { return m_hPageWindow; }
   RECT MainTabRect(DWORD dwTabId) const;
-  const CTransparentBitmap* BrandPicture() const { return m_pBrandPicture.get(); }
+  const ::CTransparentBitmap* BrandPicture() const { return m_pBrandPicture.get(); }
   // The most recently constructed UI manager (for windows bound to none).
   static CUIManager* LastConstructed();
 
@@ -370,7 +351,7 @@ class CUIManager : public CApiUIManager {
   INT m_nFontPoints = 8;
   char m_szAnsiFace[32] = {};
   char16_t m_szWideFace[32] = {};
-  std::unique_ptr<CTransparentBitmap> m_pBrandPicture;
+  std::unique_ptr<::CTransparentBitmap> m_pBrandPicture;
   WNDPROC m_pfnBrandPrevProc = nullptr;
   bool m_bFrameRefreshPending = true;
   bool m_bBackgroundPending = false;

@@ -1,20 +1,20 @@
-// The user-box list reader and the text conversions of the user driver.
-#include <cstdlib>
+// The printer's user-box list read from the printer data.
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 
-#include "framework/debug.h"
+#include "framework/user_box_list.h"
+
+#include "framework/password_cipher.h"
+#include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
 #include "platform/strings.h"
-#include "framework/print_job_api.h"
-#include "render/user_box_list.h"
-#include "render/user_driver.h"
 
 namespace {
 
 constexpr DWORD kChunkEntries = 1000;
+constexpr DWORD kMaxChunks = 26;
 constexpr size_t kSetupAllBoxesOffset = 1020;
 
 // The text of a fixed field up to its first NUL or the field's end.
@@ -46,16 +46,22 @@ bool ReadCount(CApiPrinterData* pData, DWORD* pdwCount) {
 }
 
 // Reads a value of at most cb bytes into the zero-filled buffer; a value that
-// does not fit is not read.
-bool ReadInto(CApiPrinterData* pData, LPCSTR pszName, BYTE* pBuffer, DWORD cb) {
+// does not fit is not read. *pcbRead: the bytes the value held.
+bool ReadInto(CApiPrinterData* pData, LPCSTR pszName, BYTE* pBuffer, DWORD cb, DWORD* pcbRead) {
   DWORD cbRead = cb;
-  return pData->GetPrinterRegData(pszName, pBuffer, &cbRead);
+  if (!pData->GetPrinterRegData(pszName, pBuffer, &cbRead)) return false;
+  *pcbRead = cbRead < cb ? cbRead : cb;
+  return true;
 }
 
-bool AppendEntries(const BYTE* pEntries, DWORD n, UserBoxNode** ppHead) {
+// Appends the records of a value read: at most n, and no more than its bytes
+// reach (a record cut short keeps its missing fields empty).
+bool AppendEntries(const BYTE* pEntries, DWORD n, DWORD cbRead, UserBoxNode** ppHead) {
+  const DWORD nHeld = static_cast<DWORD>((ULONGLONG{cbRead} + sizeof(UserBoxRecord) - 1) / sizeof(UserBoxRecord));
+  if (nHeld < n) n = nHeld;
   for (DWORD k = 0; k < n; ++k) {
-    UserBoxEntry entry;
-    std::memcpy(&entry, pEntries + size_t{k} * sizeof(UserBoxEntry), sizeof entry);
+    UserBoxRecord entry;
+    std::memcpy(&entry, pEntries + size_t{k} * sizeof(UserBoxRecord), sizeof entry);
     if (!AppendUserBox(&entry, ppHead)) return false;
   }
   return true;
@@ -71,6 +77,28 @@ bool IsBoxOfUser(CApiPrinterData* pData, const UserBoxNode* pNode, const std::u1
   return zv::ToUpper(FieldText(pNode->entry.szBoxUserName)) == upperName;
 }
 
+
+// The list kept without lettered chunks: "JtUBOXData" (its records, then
+// those of "JtUBOXData2" when a save had to split the list in two), else the
+// older "UBOXData", else a lone "JtUBOXData2".
+bool LoadSingleForm(CApiPrinterData* pData, DWORD dwCount, UserBoxNode** ppHead) {
+  const DWORD cb = dwCount * static_cast<DWORD>(sizeof(UserBoxRecord));
+  std::unique_ptr<BYTE[]> pAll(new (std::nothrow) BYTE[cb]());
+  if (!pAll) return false;
+  DWORD cbRead = 0;
+  if (ReadInto(pData, "JtUBOXData", pAll.get(), cb, &cbRead)) {
+    const DWORD nFirst = static_cast<DWORD>(cbRead / sizeof(UserBoxRecord));
+    DWORD cbSecond = 0;
+    if (nFirst < dwCount && cbRead % sizeof(UserBoxRecord) == 0 &&
+        ReadInto(pData, "JtUBOXData2", pAll.get() + cbRead, cb - cbRead, &cbSecond))
+      cbRead += cbSecond;
+    return AppendEntries(pAll.get(), dwCount, cbRead, ppHead);
+  }
+  for (LPCSTR pszName : {"UBOXData", "JtUBOXData2"})
+    if (ReadInto(pData, pszName, pAll.get(), cb, &cbRead)) return AppendEntries(pAll.get(), dwCount, cbRead, ppHead);
+  return false;
+}
+
 }  // namespace
 
 bool LoadUserBoxList(CApiPrinterData* pData, UserBoxNode** ppHead) {
@@ -79,26 +107,24 @@ bool LoadUserBoxList(CApiPrinterData* pData, UserBoxNode** ppHead) {
   if (!ReadCount(pData, &dwCount)) return false;
   FreeUserBoxList(ppHead);
   if (dwCount == 0) return false;
+  // Chunk letters run A to Z: no stored form names more records.
+  if (dwCount > kMaxChunks * kChunkEntries) dwCount = kMaxChunks * kChunkEntries;
   const DWORD dwChunks = (dwCount - 1) / kChunkEntries + 1;
   for (DWORD i = 0; i < dwChunks; ++i) {
     const DWORD n = i + 1 < dwChunks ? kChunkEntries : dwCount - (dwChunks - 1) * kChunkEntries;
-    const DWORD cb = n * static_cast<DWORD>(sizeof(UserBoxEntry));
+    const DWORD cb = n * static_cast<DWORD>(sizeof(UserBoxRecord));
     std::unique_ptr<BYTE[]> pChunk(new (std::nothrow) BYTE[cb]());
     if (!pChunk) return false;
-    // Chunk letters run A to Z; there is no name for a 27th chunk.
-    std::string name = "JtUBOXData2";
-    bool bRead = false;
-    if (i < 26) bRead = ReadInto(pData, (name + static_cast<char>('A' + i)).c_str(), pChunk.get(), cb);
-    if (!bRead) bRead = ReadInto(pData, name.c_str(), pChunk.get(), cb);
-    if (!bRead) {
-      // The older form: every entry in one value.
-      std::unique_ptr<BYTE[]> pOld(new (std::nothrow) BYTE[cb]());
-      if (!pOld) return false;
-      if (!ReadInto(pData, "JtUBOXData", pOld.get(), cb) && !ReadInto(pData, "UBOXData", pOld.get(), cb))
-        return false;
-      return AppendEntries(pOld.get(), n, ppHead);
+    DWORD cbRead = 0;
+    const std::string name = std::string("JtUBOXData2") + static_cast<char>('A' + i);
+    if (!ReadInto(pData, name.c_str(), pChunk.get(), cb, &cbRead)) {
+      // Without chunks the list is kept whole; a chunk missing after others
+      // ends the list there.
+      return i == 0 && LoadSingleForm(pData, dwCount, ppHead);
     }
-    if (!AppendEntries(pChunk.get(), n, ppHead)) return false;
+    if (!AppendEntries(pChunk.get(), n, cbRead, ppHead)) return false;
+    // The list ends where the stored bytes end.
+    if (cbRead < cb) break;
   }
   return true;
 }
@@ -107,23 +133,28 @@ bool LoadUserBoxList(CApiPrintJob* pJob, UserBoxNode** ppHead) {
   return pJob && LoadUserBoxList(pJob->GetPrinterData(), ppHead);
 }
 
-void CopyUserBoxEntry(UserBoxEntry* pDest, const UserBoxEntry* pSrc) {
+void CopyUserBoxRecord(UserBoxRecord* pDest, const UserBoxRecord* pSrc) {
   if (!pDest || !pSrc || pDest == pSrc) return;
   CopyFieldText(pDest->szBoxName, pSrc->szBoxName);
   CopyFieldText(pDest->szBoxUserName, pSrc->szBoxUserName);
   CopyFieldText(pDest->szBoxNumber, pSrc->szBoxNumber);
-  CopyFieldText(pDest->szBoxPassword, pSrc->szBoxPassword);
+  // A password in stored form is kept whole (its bytes are not text); an
+  // older clear one is cut and terminated like the other texts.
+  if (IsStoredForm(pSrc->szBoxPassword, sizeof pSrc->szBoxPassword))
+    std::memcpy(pDest->szBoxPassword, pSrc->szBoxPassword, sizeof pDest->szBoxPassword);
+  else
+    CopyFieldText(pDest->szBoxPassword, pSrc->szBoxPassword);
   pDest->bPasswordCheck = pSrc->bPasswordCheck;
   pDest->bShared = pSrc->bShared;
-  pDest->bThirdFlag = pSrc->bThirdFlag;
-  pDest->bPadding = 0;
+  pDest->bCreatedAtPrint = pSrc->bCreatedAtPrint;
+  pDest->bUnused = 0;
 }
 
-bool AppendUserBox(const UserBoxEntry* pEntry, UserBoxNode** ppHead) {
+bool AppendUserBox(const UserBoxRecord* pEntry, UserBoxNode** ppHead) {
   if (!pEntry || !ppHead) return false;
   auto* pNode = new (std::nothrow) UserBoxNode{};
   if (!pNode) return false;
-  CopyUserBoxEntry(&pNode->entry, pEntry);
+  CopyUserBoxRecord(&pNode->entry, pEntry);
   UserBoxNode** ppLink = ppHead;
   while (*ppLink) ppLink = &(*ppLink)->pNext;
   *ppLink = pNode;
@@ -161,66 +192,16 @@ void FreeUserBoxList(UserBoxNode** ppHead) {
   }
 }
 
-// ---- text conversions ----------------------------------------------------------
-
-LPWSTR CUserDriver::CopyString(LPWSTR pszOut, size_t cchOut, LPCSTR pszIn, bool bForce) {
-  if (!pszOut || cchOut == 0) return pszOut;
+bool ReadUserBoxPassword(const UserBoxRecord* pRecord, LPSTR pszOut, size_t cbOut) {
+  if (!pszOut || cbOut == 0) return false;
   pszOut[0] = 0;
-  if (!pszIn) return pszOut;
-  const size_t cchIn = std::strlen(pszIn);
-  if (bForce || m_uCodePage != 0) {
-    const int cchMax = static_cast<int>(std::min<size_t>(cchOut, 0x7FFFFFFF));
-    if (MultiByteToWideChar(m_uCodePage, 0, pszIn, -1, pszOut, cchMax) == 0) {
-      DebugPrint("BaseDlg::CopyString(): Error - Could not convert the string!\n");
-      pszOut[cchOut - 1] = 0;
-    }
-    return pszOut;
-  }
-  const size_t n = std::min(cchIn, cchOut - 1);
-  for (size_t i = 0; i < n; ++i) pszOut[i] = static_cast<BYTE>(pszIn[i]);
-  pszOut[n] = 0;
-  return pszOut;
+  if (!pRecord) return false;
+  return ReadStoredPassword(pRecord->szBoxPassword, sizeof pRecord->szBoxPassword, pszOut, cbOut) >= 0;
 }
 
-LPSTR CUserDriver::CopyString(LPSTR pszOut, LPCWSTR pszIn, bool bForce) {
-  if (!pszOut) return pszOut;
-  pszOut[0] = 0;
-  if (!pszIn) return pszOut;
-  if (bForce || m_uCodePage != 0) {
-    if (WideCharToMultiByte(m_uCodePage, 0, pszIn, -1, pszOut, static_cast<int>(kCopyStringBytes), nullptr,
-                            nullptr) == 0) {
-      DebugPrint("BaseDlg::CopyString(): Error - Could not convert the string!\n");
-      pszOut[kCopyStringBytes - 1] = 0;
-    }
-    return pszOut;
-  }
-  size_t n = 0;
-  while (n + 1 < kCopyStringBytes && pszIn[n]) {
-    pszOut[n] = static_cast<char>(pszIn[n] & 0xFF);
-    ++n;
-  }
-  pszOut[n] = 0;
-  return pszOut;
-}
-
-LPSTR ConvertToMultiByte(LPSTR pszOut, LPCWSTR pszIn, UINT uCodePage) {
-  if (!pszOut) return pszOut;
-  pszOut[0] = 0;
-  if (!pszIn) return pszOut;
-  const size_t cchIn = std::u16string_view(pszIn).size();
-  const int cchText = static_cast<int>(std::min<size_t>(cchIn, 0x7FFFFFFF));
-  int cb = cchText ? WideCharToMultiByte(uCodePage, 0, pszIn, cchText, pszOut,
-                                         static_cast<int>(kConvertToMultiByteBytes - 1), nullptr, nullptr)
-                   : 0;
-  if (cb > 0) {
-    pszOut[cb] = 0;
-    return pszOut;
-  }
-  size_t n = 0;
-  while (n + 1 < kConvertToMultiByteBytes && pszIn[n]) {
-    pszOut[n] = static_cast<char>(pszIn[n] & 0xFF);
-    ++n;
-  }
-  pszOut[n] = 0;
-  return pszOut;
+bool WriteUserBoxPassword(UserBoxRecord* pRecord, LPCSTR pszPassword) {
+  if (!pRecord) return false;
+  std::memset(pRecord->szBoxPassword, 0, sizeof pRecord->szBoxPassword);
+  if (!pszPassword || !*pszPassword) return true;
+  return WriteStoredPassword(pRecord->szBoxPassword, sizeof pRecord->szBoxPassword, pszPassword);
 }
