@@ -286,7 +286,7 @@ TEST_F(DocumentEvents, TheGettersTakeTheRenderingCoresAnswersIntoPdMain) {
   EXPECT_EQ(zv::ui::ReadNotifyModes(hdc_, pd), 1);
   EXPECT_EQ(At<WORD>(pMain, 998), 0x00F2);
   EXPECT_EQ(At<WORD>(pMain, 2020), 0x00F1);
-  EXPECT_EQ(zv::ui::ReadProfileFlag(hdc_, pd), 1);
+  EXPECT_EQ(zv::ui::ReadJobStoragePromptFlag(hdc_, pd), 1);
   EXPECT_EQ(At<WORD>(pMain, 2020), 0x00F5);
   EXPECT_EQ(zv::ui::ReadJobPromptFlag(hdc_, pd), 1);
   EXPECT_EQ(At<WORD>(pMain, 2012), 0x0001);
