@@ -81,6 +81,10 @@ class CPrintOption {
   // manager.
   int OnManageCodeDlgForCal(HANDLE hPrinter, CPrinterData* pData, LPSTR pszManageCode);
 
+  // The print-policy step with the working login: the policy result code
+  // (8 go on with a notice, 7, 6, 5, 2 and 0 refuse; other values go on).
+  int RunPrintPolicy(CPrinterData* pData, LPCWSTR pszLoginUser, LPCWSTR pszLoginPassword);
+
   // ---- PDF and XPS save to file ------------------------------------------
   // When the printer's PDL is PDF (XPS) and the settings ask for a file:
   // the Save dialog or the output folder, the name and the state left in
