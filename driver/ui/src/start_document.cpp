@@ -252,7 +252,10 @@ bool RunPluginStartHooks(HDC hdc, CPrinterData& pd) {
     startDocPre(pPlugIn);
     ExchangeDevMode(hdc, pd, true);
     bRan = true;
-    wrap.reset();  // releases the plug-in's feature set
+    if (wrap)
+      wrap.reset();  // releases the plug-in's feature set
+    else if (pPlugIn)
+      ReleasePlugInFeatureSet(static_cast<CApiPlugInFeatureSet_110*>(pPlugIn));
     FreeLibrary(hLib);
   }
   return bRan;
