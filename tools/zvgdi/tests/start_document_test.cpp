@@ -24,6 +24,7 @@
 #include "platform/errors.h"
 #include "platform/fs.h"
 #include "platform/loader.h"
+#include "platform/msgbox.h"
 #include "platform/registry.h"
 #include "platform/settings.h"
 #include "platform/spooler.h"
@@ -32,6 +33,7 @@
 #include "platform/wingdi_print.h"
 #include "ui/document_events.h"
 #include "ui/private_escapes.h"
+#include "ui/process_state.h"
 #include "ui/start_document.h"
 
 namespace {
