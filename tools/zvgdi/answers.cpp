@@ -158,6 +158,7 @@ struct AnswerSession::State {
   std::set<HWND> answered;
   std::vector<int> messageLines;  // the lines of the queued message answers, in order
   size_t messagesSeen = 0;
+  bool bQueuedMessages = false, bQueuedSaves = false;
 
   void Wipe(AnswerStep& step) {
     std::fill(step.text.begin(), step.text.end(), '\0');
@@ -202,7 +203,7 @@ LRESULT CbtHook(int nCode, WPARAM wParam, LPARAM lParam) {
 LRESULT RunnerProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   if (uMsg == kAnswerMessage && g_state) {
     HWND hDlg = reinterpret_cast<HWND>(wParam);
-    if (IsWindow(hDlg) && IsWindowVisible(hDlg)) g_state->Answer(hDlg);
+    if (IsWindow(hDlg)) g_state->Answer(hDlg);
     return 0;
   }
   return DefWindowProcW(hWnd, uMsg, wParam, lParam);
@@ -319,8 +320,8 @@ void AnswerSession::State::Answer(HWND hDlg) {
   *err << "INFO: " << prompt << ": " << line << "\n";
   // A dialog whose steps ended without a click is left for a person, or
   // cancelled without a display.
-  if (IsWindow(hDlg) && IsWindowVisible(hDlg) && !bDisplay && !cancelled && (done.empty() || done.back().rfind("clicked", 0) != 0))
-    cancel("cancelled");
+  if (IsWindow(hDlg) && !bDisplay && !cancelled && (done.empty() || done.back().rfind("clicked", 0) != 0))
+    SendMessageW(hDlg, WM_COMMAND, IDCANCEL, 0), cancelled = templateId ? templateId : -1;
 }
 
 AnswerSession::AnswerSession(std::vector<AnswerStep> steps, std::istream& in, std::ostream& err, bool bDisplay)
@@ -343,8 +344,11 @@ AnswerSession::AnswerSession(std::vector<AnswerStep> steps, std::istream& in, st
       saves.push_back(a);
     }
   }
-  zv::msgbox::ScriptAnswers(answers);
-  zv::ui::ScriptFileDialogs(saves);
+  // Only what the answers queue is forgotten again at the end.
+  s.bQueuedMessages = !answers.empty();
+  s.bQueuedSaves = !saves.empty();
+  if (s.bQueuedMessages) zv::msgbox::ScriptAnswers(answers);
+  if (s.bQueuedSaves) zv::ui::ScriptFileDialogs(saves);
   zv::msgbox::SetObserver(&OnMessageBox);
   g_state = &s;
   WNDCLASSW wc{};
@@ -360,7 +364,8 @@ AnswerSession::~AnswerSession() {
   if (s.hook) UnhookWindowsHookEx(s.hook);
   if (s.hRunner) DestroyWindow(s.hRunner);
   zv::msgbox::SetObserver({});
-  zv::ui::ClearCommonDialogScripts();
+  if (s.bQueuedMessages && zv::msgbox::PendingAnswers()) zv::msgbox::Clear();
+  if (s.bQueuedSaves) zv::ui::ClearCommonDialogScripts();
   for (AnswerStep& step : s.steps) s.Wipe(step);
   g_state = nullptr;
 }

@@ -93,13 +93,17 @@ class StartDocument : public testing::Test {
     std::ostringstream out, err;
     ASSERT_EQ(zvhost::Run({"demo"}, out, err), 0) << err.str();
     ASSERT_EQ(zvgdi::Run({"fonts", "--printer", zvhost::kDemoPrinterPclXl}, out, err), 0) << err.str();
+    // The library's process state (its locks) as at its load.
+    ASSERT_TRUE(zv::ui::LibraryMain(nullptr, DLL_PROCESS_ATTACH, nullptr));
   }
+  static void TearDownTestSuite() { zv::ui::LibraryMain(nullptr, DLL_PROCESS_DETACH, nullptr); }
   void SetUp() override {
     name_ = zv::Utf8ToUtf16(zvhost::kDemoPrinterPclXl);
     ASSERT_TRUE(OpenPrinterW(name_.c_str(), &hPrinter_, nullptr));
     devmode_ = zv::engine::PrinterDefaultDevMode(hPrinter_);
     ASSERT_GT(devmode_.size(), sizeof(DEVMODEW) + sizeof(PDMAIN));
     zv::ui::EventValues().bRefuseNextStart = false;
+    zv::ui::EventValues().bSetupCopied = false;
     zv::ui::LockObserver() = [this](bool bEnter) { locks_.push_back(bEnter); };
   }
   void TearDown() override {
