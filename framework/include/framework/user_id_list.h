@@ -173,6 +173,10 @@ class CUserIDList {
   // Copy a text with its terminator (the caller gives room); the destination.
   static LPWSTR StrCopyW(LPWSTR pszDest, LPCWSTR pszSource);
   static LPSTR StrCopyA(LPSTR pszDest, LPCSTR pszSource);
+  // The name to open the printer by: the connection name (PRINTER_INFO_2's
+  // printer name) of a printer on another server, else the printer data's
+  // full printer name.
+  static std::u16string GetPrinterNameOf(CApiPrinterData* pPrinterData, HANDLE hPrinter);
   // Whether the printer's PRINTER_INFO_2 names a server.
   static bool IsRemotePrinter(HANDLE hPrinter);
 

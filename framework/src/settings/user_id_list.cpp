@@ -452,8 +452,7 @@ void CUserIDList::ClosePrinter() {
   m_hPrinter = nullptr;
 }
 
-bool CUserIDList::SaveList(CApiPrinterData* pPrinterData, HANDLE hPrinter) {
-  if (!pPrinterData) return false;
+std::u16string CUserIDList::GetPrinterNameOf(CApiPrinterData* pPrinterData, HANDLE hPrinter) {
   std::u16string name;
   if (hPrinter) {
     DWORD cb = 0;
@@ -464,7 +463,13 @@ bool CUserIDList::SaveList(CApiPrinterData* pPrinterData, HANDLE hPrinter) {
       if (p2->pServerName && p2->pServerName[0] && p2->pPrinterName) name = p2->pPrinterName;
     }
   }
-  if (name.empty() && pPrinterData->GetFullPrinterName()) name = pPrinterData->GetFullPrinterName();
+  if (name.empty() && pPrinterData && pPrinterData->GetFullPrinterName()) name = pPrinterData->GetFullPrinterName();
+  return name;
+}
+
+bool CUserIDList::SaveList(CApiPrinterData* pPrinterData, HANDLE hPrinter) {
+  if (!pPrinterData) return false;
+  const std::u16string name = GetPrinterNameOf(pPrinterData, hPrinter);
   UL_OpenPrinter(name.c_str());
   if (!m_hPrinter) return false;
 

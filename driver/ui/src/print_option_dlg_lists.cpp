@@ -1,0 +1,430 @@
+// The management-code list of the print-option dialog: loading it from the
+// printer's driver data (the wide records, the older narrow chunks and
+// single values), saving it, the search by Windows user name; the template
+// and code-page choice, the login-text filter and the dialog texts.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "framework/debug.h"
+#include "framework/model_header_words.h"
+#include "framework/modeldata/record.h"
+#include "framework/printer_data.h"
+#include "framework/printer_setup.h"
+#include "framework/ui/dialog_helpers.h"
+#include "framework/ui/ui_language.h"
+#include "framework/user_id_list.h"
+#include "platform/spooler.h"
+#include "platform/strings.h"
+#include "platform/transaction.h"
+#include "ui/print_option_dlg.h"
+
+namespace {
+
+constexpr DWORD kPrinterAllAccess = 0xF000C;
+constexpr size_t kSetupFlagsOffset = 16;
+
+const char* WideValueName(bool bDlg2) { return bDlg2 ? "JtManageList2W" : "JtManageListW"; }
+const char* ChunkBaseName(bool bDlg2) { return bDlg2 ? "JtManageList2" : "JtManageList"; }
+
+// One value whole, read as the list loader reads it: first into a buffer of
+// the expected size, then, when that fails and the value reports another
+// size no larger than cbLimit, once more with the reported size.
+bool ReadValue(CPrinterData* pPrinterData, const char* pszName, size_t cbExpected, size_t cbLimit,
+               std::vector<BYTE>* pData) {
+  pData->assign(cbExpected, 0);
+  DWORD cb = static_cast<DWORD>(cbExpected);
+  if (pPrinterData->GetPrinterRegData(pszName, pData->empty() ? nullptr : pData->data(), &cb)) {
+    pData->resize(std::min<size_t>(cb, cbExpected));
+    return true;
+  }
+  if (cb == 0 || cb == cbExpected || cb > cbLimit) return false;
+  pData->assign(cb, 0);
+  DWORD cbAgain = cb;
+  if (!pPrinterData->GetPrinterRegData(pszName, pData->data(), &cbAgain)) return false;
+  pData->resize(std::min<DWORD>(cbAgain, cb));
+  return true;
+}
+
+// A narrow field of a stored record: at most cbField bytes, up to its first
+// zero byte.
+std::string FieldText(const BYTE* p, size_t cbField) {
+  size_t n = 0;
+  while (n < cbField && p[n] != 0) ++n;
+  return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+// A wide field of a stored record, copied into a terminated field.
+void CopyWideField(WCHAR* pDst, size_t cchDst, const BYTE* pSrc, size_t cbSrc) {
+  const size_t cchSrc = cbSrc / sizeof(WCHAR);
+  size_t n = 0;
+  while (n + 1 < cchDst && n < cchSrc) {
+    WCHAR c;
+    std::memcpy(&c, pSrc + n * sizeof(WCHAR), sizeof(WCHAR));
+    if (c == 0) break;
+    pDst[n++] = c;
+  }
+  pDst[n] = 0;
+}
+
+void CopyWide(WCHAR* pDst, size_t cchDst, LPCWSTR pszSrc) {
+  size_t n = 0;
+  if (pszSrc)
+    while (n + 1 < cchDst && pszSrc[n]) {
+      pDst[n] = pszSrc[n];
+      ++n;
+    }
+  pDst[n] = 0;
+}
+
+}  // namespace
+
+// ---- The list in memory ----------------------------------------------------------
+
+bool PrintOptionDlgBase::AddManageEntry(const ManageCodeEntry& entry) {
+  std::unique_ptr<ManageCodeEntry> node(new (std::nothrow) ManageCodeEntry());
+  if (!node) return false;
+  CopyWide(node->szCode, std::size(node->szCode), entry.szCode);
+  CopyWide(node->szDescription, std::size(node->szDescription), entry.szDescription);
+  for (int i = 0; i < kManageCodeUserSlots && entry.szUserNames[i][0]; ++i)
+    CopyWide(node->szUserNames[i], std::size(node->szUserNames[i]), entry.szUserNames[i]);
+  m_entries.push_back(std::move(node));
+  return true;
+}
+
+void PrintOptionDlgBase::RemoveAllManageEntries() { m_entries.clear(); }
+
+const ManageCodeEntry* PrintOptionDlgBase::GetManageEntry(INT nIndex) const {
+  if (nIndex < 0 || nIndex >= GetManageEntryCount()) return nullptr;
+  return m_entries[static_cast<size_t>(nIndex)].get();
+}
+
+bool PrintOptionDlgBase::IsManageCodeListed(LPCWSTR pszCode) const {
+  if (!pszCode) return false;
+  const std::u16string code(pszCode);
+  for (const auto& e : m_entries)
+    if (code == e->szCode) return true;
+  return false;
+}
+
+bool PrintOptionDlgBase::GetLegacyManageCode(LPSTR, INT) const { return false; }
+bool PrintOptionDlgBase::GetLegacyManageDescription(LPSTR, INT) const { return false; }
+
+const ManageCodeEntry* PrintOptionDlgBase::FindManageEntryByUser(LPCWSTR pszUserName) const {
+  if (!pszUserName) return nullptr;
+  WCHAR wanted[129];
+  CopyWide(wanted, std::size(wanted), pszUserName);
+  CUserIDList::ToUpper(wanted);
+  for (const auto& e : m_entries) {
+    for (int i = 0; i < kManageCodeUserSlots && e->szUserNames[i][0]; ++i) {
+      WCHAR name[129];
+      CopyWide(name, std::size(name), e->szUserNames[i]);
+      CUserIDList::ToUpper(name);
+      if (std::u16string_view(name) == std::u16string_view(wanted)) return e.get();
+    }
+  }
+  return nullptr;
+}
+
+// ---- Loading ---------------------------------------------------------------------
+
+void PrintOptionDlgBase::Widen(LPWSTR pszDst, size_t cchDst, LPCSTR pszSrc, size_t cbSrc) const {
+  std::string text(pszSrc, strnlen(pszSrc, cbSrc));
+  zv::ui::CopyString(pszDst, cchDst, text.c_str(), m_uCodePage, false);
+}
+
+void PrintOptionDlgBase::Narrow(LPSTR pszDst, size_t cbDst, LPCWSTR pszSrc) const {
+  zv::ui::CopyString(pszDst, cbDst, pszSrc ? pszSrc : u"", m_uCodePage, false);
+}
+
+bool PrintOptionDlgBase::LoadManageList(CPrinterData* pPrinterData) {
+  if (!pPrinterData) return false;
+  const bool bDlg2 = IsDlg2();
+  INT nCount = 0;
+  DWORD cb = sizeof(nCount);
+  bool bCount = pPrinterData->GetPrinterRegData("JtManageListCount", &nCount, &cb) && cb == sizeof(nCount);
+  if (!bCount) {
+    nCount = 0;
+    cb = sizeof(nCount);
+    bCount = pPrinterData->GetPrinterRegData("ManageListCount", &nCount, &cb) && cb == sizeof(nCount);
+  }
+  if (!bCount) return false;
+  if (nCount <= 0) {
+    RemoveAllManageEntries();
+    return false;
+  }
+  if (m_nMaxEntries == 0) {
+    const WORD wMax = ReadMDField<WORD>(pPrinterData->GetModelHeader(), 248);
+    m_nMaxEntries = wMax ? wMax : kDefaultManageCodeMax;
+  }
+  // The stored count is outside input: never more codes than the model takes.
+  const size_t count = static_cast<size_t>(std::min<INT>(nCount, m_nMaxEntries));
+  const size_t cbWideMax = static_cast<size_t>(m_nMaxEntries) * kManageCodeEntrySize;
+
+  // A wide value larger than the model's maximum counts as absent.
+  DWORD cbProbe = 0;
+  const bool bProbeOk = pPrinterData->GetPrinterRegData(WideValueName(bDlg2), nullptr, &cbProbe);
+  const bool bWide = (bProbeOk || cbProbe > 0) && cbProbe <= cbWideMax;
+  RemoveAllManageEntries();
+
+  auto addNarrow = [&](const BYTE* pRecord, size_t cbRecord, bool bChunkLayout) {
+    BYTE rec[kLegacyManageCodeSize] = {};
+    std::memcpy(rec, pRecord, std::min<size_t>(cbRecord, sizeof(rec)));
+    const size_t cbCode = bChunkLayout ? 9 : 8;
+    const std::string code = FieldText(rec, cbCode);
+    const std::string desc = FieldText(rec + cbCode, sizeof(rec) - cbCode);
+    std::unique_ptr<ManageCodeEntry> e(new (std::nothrow) ManageCodeEntry());
+    if (!e) return;
+    Widen(e->szCode, std::size(e->szCode), code.c_str(), code.size() + 1);
+    Widen(e->szDescription, std::size(e->szDescription), desc.c_str(), desc.size() + 1);
+    AddManageEntry(*e);
+  };
+  // Records of a value split by the size read divided by their number; a
+  // short stride leaves the missing fields empty.
+  auto addRecords = [&](const std::vector<BYTE>& data, size_t records, bool bChunkLayout) {
+    const size_t stride = records ? data.size() / records : 0;
+    for (size_t i = 0; i < records; ++i)
+      addNarrow(data.data() + i * stride, std::min<size_t>(stride, data.size() - i * stride), bChunkLayout);
+  };
+  auto readSingle = [&](size_t cbExpected, std::vector<BYTE>* pData) {
+    return ReadValue(pPrinterData, "JtManageList", cbExpected, cbWideMax, pData) ||
+           ReadValue(pPrinterData, "ManageList", cbExpected, cbWideMax, pData);
+  };
+
+  if (bWide) {
+    std::vector<BYTE> data;
+    if (ReadValue(pPrinterData, WideValueName(bDlg2), count * kManageCodeEntrySize, cbWideMax, &data)) {
+      const size_t stride = data.size() / count;
+      for (size_t i = 0; i < count; ++i) {
+        std::unique_ptr<ManageCodeEntry> e(new (std::nothrow) ManageCodeEntry());
+        if (!e) continue;
+        const BYTE* p = data.data() + i * stride;
+        const size_t cbRec = std::min<size_t>(stride, kManageCodeEntrySize);
+        auto field = [&](size_t off, size_t width, WCHAR* pDst, size_t cchDst) {
+          if (off >= cbRec) return;
+          CopyWideField(pDst, cchDst, p + off, std::min(width, cbRec - off));
+        };
+        field(offsetof(ManageCodeEntry, szCode), sizeof(e->szCode), e->szCode, std::size(e->szCode));
+        field(offsetof(ManageCodeEntry, szDescription), sizeof(e->szDescription), e->szDescription,
+              std::size(e->szDescription));
+        for (int s = 0; s < kManageCodeUserSlots; ++s) {
+          field(offsetof(ManageCodeEntry, szUserNames) + static_cast<size_t>(s) * 256, 256, e->szUserNames[s],
+                std::size(e->szUserNames[s]));
+          if (!e->szUserNames[s][0]) break;
+        }
+        AddManageEntry(*e);
+      }
+      return true;
+    }
+    if (!readSingle(count * kLegacyManageCodeSize, &data)) return false;
+    const size_t records = std::min(count, (data.size() + kLegacyManageCodeSize - 1) / kLegacyManageCodeSize);
+    for (size_t i = 0; i < records; ++i)
+      addNarrow(data.data() + i * kLegacyManageCodeSize,
+                std::min<size_t>(kLegacyManageCodeSize, data.size() - i * kLegacyManageCodeSize), false);
+    return records > 0;
+  }
+
+  const size_t chunks = (count - 1) / kManageCodesPerChunk + 1;
+  for (size_t i = 0; i < chunks; ++i) {
+    const size_t records = (i + 1 < chunks) ? kManageCodesPerChunk : count - kManageCodesPerChunk * (chunks - 1);
+    std::string name = ChunkBaseName(bDlg2);
+    name += static_cast<char>('A' + i);
+    std::vector<BYTE> data;
+    if (ReadValue(pPrinterData, name.c_str(), records * kLegacyManageCodeSize, cbWideMax, &data)) {
+      addRecords(data, records, true);
+      continue;
+    }
+    if (!bDlg2) {
+      if (!readSingle(records * kLegacyManageCodeSize, &data)) return false;
+      addRecords(data, records, true);
+      continue;
+    }
+    if (ReadValue(pPrinterData, "JtManageList2", records * kLegacyManageCodeSize, cbWideMax, &data)) {
+      addRecords(data, records, true);
+      continue;
+    }
+    if (!readSingle(records * kLegacyManageCodeSize, &data)) return false;
+    addRecords(data, records, false);
+    return true;
+  }
+  return true;
+}
+
+// ---- Saving ----------------------------------------------------------------------
+
+bool PrintOptionDlgBase::OpenOwnPrinter(LPCWSTR pszName) {
+  if (m_hOwnPrinter) return true;
+  PRINTER_DEFAULTSW defaults{};
+  defaults.DesiredAccess = kPrinterAllAccess;
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(pszName, &h, &defaults)) {
+    defaults.DesiredAccess = PRINTER_ACCESS_USE;
+    h = nullptr;
+    if (!OpenPrinterW(pszName, &h, &defaults)) {
+      DebugPrint("PrintOptionDlg2::UL_OpenPrinter(): Error# %d - Could not open the printer\n",
+                 static_cast<int>(GetLastError()));
+      return false;
+    }
+  }
+  m_hOwnPrinter = h;
+  return true;
+}
+
+void PrintOptionDlgBase::CloseOwnPrinter() {
+  if (m_hOwnPrinter) ClosePrinter(m_hOwnPrinter);
+  m_hOwnPrinter = nullptr;
+}
+
+bool PrintOptionDlgBase::SaveManageList(CPrinterData* pPrinterData, HANDLE hPrinter) {
+  if (!pPrinterData) return false;
+  const bool bDlg2 = IsDlg2();
+  const std::u16string name = CUserIDList::GetPrinterNameOf(pPrinterData, hPrinter);
+  if (!OpenOwnPrinter(name.c_str())) return false;
+
+  const DWORD count = static_cast<DWORD>(m_entries.size());
+  std::vector<BYTE> records(static_cast<size_t>(count) * kManageCodeEntrySize, 0);
+  for (size_t i = 0; i < m_entries.size(); ++i) {
+    ManageCodeEntry rec{};
+    const ManageCodeEntry& e = *m_entries[i];
+    CopyWide(rec.szCode, std::size(rec.szCode), e.szCode);
+    CopyWide(rec.szDescription, std::size(rec.szDescription), e.szDescription);
+    for (int s = 0; s < kManageCodeUserSlots && e.szUserNames[s][0]; ++s)
+      CopyWide(rec.szUserNames[s], std::size(rec.szUserNames[s]), e.szUserNames[s]);
+    std::memcpy(records.data() + i * kManageCodeEntrySize, &rec, sizeof(rec));
+  }
+  const std::u16string wideName = zv::Utf8ToUtf16(WideValueName(bDlg2));
+
+  // The new list is written first, the record value and then its count; the
+  // older names go only once both are stored, so a failed write keeps the
+  // list that was there.
+  zv::state::StoreTransaction transaction;
+  DWORD rc = SetPrinterDataW(m_hOwnPrinter, wideName.c_str(), REG_BINARY, records.empty() ? nullptr : records.data(),
+                             static_cast<DWORD>(records.size()));
+  if (rc == ERROR_SUCCESS)
+    rc = SetPrinterDataW(m_hOwnPrinter, u"JtManageListCount", REG_DWORD, reinterpret_cast<const BYTE*>(&count),
+                         sizeof(count));
+  if (rc != ERROR_SUCCESS) {
+    DebugPrint("PrintOptionDlg2::SaveManageList(): Error# %u - Could not write the code list\n",
+               static_cast<unsigned>(rc));
+    return false;
+  }
+  if (!CUserIDList::IsRemotePrinter(m_hOwnPrinter)) {
+    std::vector<std::string> older = {"ManageListCount", "ManageList", "JtManageList", "JtManageList2"};
+    if (bDlg2) older.push_back("JtManageListW");
+    for (char c = 'A'; c <= 'J'; ++c) older.push_back(std::string("JtManageList2") + c);
+    for (const std::string& o : older) DeletePrinterDataW(m_hOwnPrinter, zv::Utf8ToUtf16(o).c_str());
+  }
+  const LONG rcCommit = transaction.Status() == ERROR_SUCCESS ? transaction.Commit() : ERROR_SUCCESS;
+  if (rcCommit != ERROR_SUCCESS) {
+    DebugPrint("PrintOptionDlg2::SaveManageList(): Error# %d - Could not store the code list\n",
+               static_cast<int>(rcCommit));
+    return false;
+  }
+  return true;
+}
+
+// ---- Language, template and code page ---------------------------------------------
+
+DWORD PrintOptionDlgBase::SetupFlags() const {
+  DWORD dw = 0;
+  if (m_pSetup) std::memcpy(&dw, reinterpret_cast<const BYTE*>(m_pSetup) + kSetupFlagsOffset, sizeof(dw));
+  return dw;
+}
+
+BYTE PrintOptionDlgBase::SetupByte(size_t nOffset) const {
+  return m_pSetup ? reinterpret_cast<const BYTE*>(m_pSetup)[nOffset] : 0;
+}
+
+WORD PrintOptionDlgBase::ModelWord(size_t nOffset) const {
+  return m_pPrinterData ? ReadMDField<WORD>(m_pPrinterData->GetModelHeader(), static_cast<DWORD>(nOffset)) : 0;
+}
+
+WORD PrintOptionDlgBase::LanguageForTemplate() const {
+  if (m_pSetup && m_pSetup->bUserSetChange) return static_cast<WORD>(m_pSetup->dwUserLangID & 0xFFFF);
+  return m_pPrinterData ? m_pPrinterData->GetLanguageId() : 9;
+}
+
+UINT PrintOptionDlgBase::CodePageFor(BYTE bPrimary, bool bX86) const {
+  switch (bPrimary) {
+    case 1: case 41: return 1256;
+    case 25: return 1251;
+    case 2: return bX86 ? GetACP() : 1251;
+    case 3: case 27: case 42:
+      if (bX86) return GetACP();
+      return bPrimary == 3 ? 1252 : (bPrimary == 27 ? 852 : 1258);
+    case 6: case 7: case 9: case 10: case 11: case 12: case 16: case 19: case 20: case 22: case 29: return 1252;
+    case 5: case 14: case 21: return 1250;
+    case 8: return 1253;
+    case 13: return 1255;
+    case 17: return 932;
+    case 18: return 949;
+    case 30: return 874;
+    case 31: return 1254;
+    case 39: return 1257;
+    case 192: return 936;
+    case 193: return 950;
+    default: return GetACP();
+  }
+}
+
+bool PrintOptionDlgBase::IsSegoeUILanguage() {
+  if (!IsDlg2() && m_pPrinterData) m_wLanguage = m_pPrinterData->GetLanguageId();
+  return zv::ui::IsVistaLayoutLanguage(m_wLanguage);
+}
+
+bool PrintOptionDlgBase::IsRtlLanguage() const {
+  const BYTE b = static_cast<BYTE>(m_wLanguage & 0xFF);
+  return b == 1 || b == 13 || b == 41;
+}
+
+WORD PrintOptionDlgBase::ChooseTemplateId() { return TemplateFor(false); }
+
+WORD PrintOptionDlgBase::TemplateFor(bool bX86) {
+  const WORD wFull = LanguageForTemplate();
+  const BYTE bPrimary = static_cast<BYTE>(wFull & 0xFF);
+  m_wLanguage = IsDlg2() ? bPrimary : wFull;
+  m_uCodePage = CodePageFor(bPrimary, bX86);
+  const DWORD dwFlags = SetupFlags();
+  bool bTyped = SetupByte(21) == 0 || (dwFlags & 0x10) != 0;
+  if (IsDlg2() && (dwFlags & 0x4) == 0) bTyped = true;
+  // The Segoe rule: Windows Vista or later and a language of the newer
+  // layouts (Dlg1 takes the printer data's UI language, Dlg2 the one chosen
+  // above, all 16 bits).
+  bool bSegoe = false;
+  if (!bX86) {
+    const WORD wRule = IsDlg2() ? wFull : (m_pPrinterData ? m_pPrinterData->GetLanguageId() : wFull);
+    bSegoe = zv::ui::IsWinVistaOrLater() && zv::ui::IsVistaLayoutLanguage(wRule);
+  }
+  switch (bPrimary) {
+    case 1: case 13: case 41: return bTyped ? 105 : (IsDlg2() && !bX86 ? 168 : 115);
+    case 17: return bTyped ? 106 : 121;
+    case 18: return bTyped ? 107 : 122;
+    case 192: return bTyped ? 108 : 124;
+    case 193: return bTyped ? 109 : 123;
+    default:
+      if (bTyped) return bX86 ? 149 : (bSegoe ? 153 : 110);
+      return bX86 ? 145 : (bSegoe ? 157 : 120);
+  }
+}
+
+bool PrintOptionDlgBase::IsLoginTextAllowed(LPCSTR pszUtf8) const {
+  if (!pszUtf8) return false;
+  const WORD wKind = ModelWord(258);
+  if (wKind == 0) return zv::ui::IsAllDigits(pszUtf8);
+  if (wKind != 1) return false;
+  if (!*pszUtf8) return true;
+  return zv::ui::IsUtf8Upto2Bytes(pszUtf8) ||
+         zv::ui::IsExtendedScriptText(pszUtf8, ModelWord(312), static_cast<size_t>(m_nMaxIdLength));
+}
+
+void PrintOptionDlgBase::SetDialogTexts(HWND hDlg, const ControlString* pControls, INT nControls,
+                                        const StringBuffer* pBuffers, INT nBuffers) {
+  if (!m_pPrinterData) return;
+  for (INT i = 0; pControls && i < nControls; ++i) {
+    WCHAR text[401] = {};
+    m_pPrinterData->GetString(pControls[i].uStringId, text, 400, nullptr, 0);
+    if (HWND h = GetDlgItem(hDlg, pControls[i].nCtrlId)) SetWindowTextW(h, text);
+  }
+  for (INT i = 0; pBuffers && i < nBuffers; ++i)
+    if (pBuffers[i].pszBuffer) m_pPrinterData->GetString(pBuffers[i].uStringId, pBuffers[i].pszBuffer, 400, nullptr, 0);
+}

@@ -1,0 +1,67 @@
+// Sealed login passwords of the per-user values (see protected_password.h).
+#include "framework/protected_password.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "framework/password_cipher.h"
+#include "framework/printer_data_api.h"
+#include "platform/dpapi.h"
+#include "platform/memory.h"
+#include "platform/registry.h"
+
+namespace {
+constexpr char16_t kDescription[] = u"ZvLoginPassword";
+}  // namespace
+
+std::vector<BYTE> SealPasswordBlock(const void* pBlock, DWORD cbBlock) {
+  std::vector<BYTE> sealed;
+  if (!pBlock || cbBlock == 0) return sealed;
+  std::vector<BYTE> in(static_cast<const BYTE*>(pBlock), static_cast<const BYTE*>(pBlock) + cbBlock);
+  DATA_BLOB blobIn{cbBlock, in.data()};
+  DATA_BLOB blobOut{0, nullptr};
+  if (CryptProtectData(&blobIn, kDescription, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &blobOut) &&
+      blobOut.pbData)
+    sealed.assign(blobOut.pbData, blobOut.pbData + blobOut.cbData);
+  if (blobOut.pbData) LocalFree(blobOut.pbData);
+  WipeSecret(in.data(), in.size());
+  return sealed;
+}
+
+std::string ReadProtectedPassword(const void* pValue, DWORD cbValue, int nWidth) {
+  if (!pValue || cbValue == 0) return std::string();
+  std::vector<BYTE> in(static_cast<const BYTE*>(pValue), static_cast<const BYTE*>(pValue) + cbValue);
+  DATA_BLOB blobIn{cbValue, in.data()};
+  DATA_BLOB blobOut{0, nullptr};
+  std::string text;
+  if (CryptUnprotectData(&blobIn, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &blobOut) &&
+      blobOut.pbData) {
+    text = ReadStoredPassword(blobOut.pbData, static_cast<int>(std::min<DWORD>(blobOut.cbData, 0x10000)));
+    WipeSecret(blobOut.pbData, blobOut.cbData);
+    LocalFree(blobOut.pbData);
+  } else {
+    // An older value: the plain stored block, or clear text.
+    const int width = static_cast<int>(std::min<DWORD>(cbValue, nWidth > 0 ? static_cast<DWORD>(nWidth) : cbValue));
+    text = ReadStoredPassword(in.data(), width);
+  }
+  WipeSecret(in.data(), in.size());
+  return text;
+}
+
+bool WriteProtectedPasswordBlock(CApiPrinterData* pPrinterData, const char* pszValueName, const void* pField,
+                                 int nWidth) {
+  if (!pPrinterData || !pszValueName || !pField || nWidth <= 0) return false;
+  const std::vector<BYTE> sealed = SealPasswordBlock(pField, static_cast<DWORD>(nWidth));
+  if (sealed.empty()) return false;
+  return pPrinterData->SetUserReg(pszValueName, sealed.data(), REG_BINARY, static_cast<DWORD>(sealed.size()));
+}
+
+bool WriteProtectedPasswordValue(CApiPrinterData* pPrinterData, const char* pszValueName, const char* pszText,
+                                 int nWidth) {
+  if (!pPrinterData || !pszValueName || !pszText || nWidth <= 0) return false;
+  std::vector<BYTE> block(static_cast<size_t>(nWidth), 0);
+  bool bOk = WriteStoredPassword(block.data(), nWidth, pszText) &&
+             WriteProtectedPasswordBlock(pPrinterData, pszValueName, block.data(), nWidth);
+  WipeSecret(block.data(), block.size());
+  return bOk;
+}
