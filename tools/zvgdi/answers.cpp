@@ -15,6 +15,7 @@
 #include "platform/msgbox.h"
 #include "platform/strings.h"
 #include "platform/threads.h"
+#include "platform/ui_present.h"
 #include "platform/ui_test.h"
 #include "platform/winuser.h"
 #include "platform/winuser_controls.h"
@@ -159,6 +160,7 @@ struct AnswerSession::State {
   std::vector<int> messageLines;  // the lines of the queued message answers, in order
   size_t messagesSeen = 0;
   bool bQueuedMessages = false, bQueuedSaves = false;
+  bool bPresenter = false;  // the X presenter was started for a prompt
 
   void Wipe(AnswerStep& step) {
     std::fill(step.text.begin(), step.text.end(), '\0');
@@ -309,7 +311,12 @@ void AnswerSession::State::Answer(HWND hDlg) {
     }
   }
   if (!bAny && done.empty()) {
-    if (bDisplay) {
+    if (bDisplay && !bPresenter) {
+      std::string why;
+      bPresenter = zv::ui::StartX11Presenter(nullptr, &why);
+      if (!bPresenter) *err << "INFO: no X window can be shown (" << why << ")\n";
+    }
+    if (bPresenter) {
       *err << "INFO: " << prompt << ": no step answers it; it is shown in an X window\n";
       return;
     }
@@ -320,7 +327,7 @@ void AnswerSession::State::Answer(HWND hDlg) {
   *err << "INFO: " << prompt << ": " << line << "\n";
   // A dialog whose steps ended without a click is left for a person, or
   // cancelled without a display.
-  if (IsWindow(hDlg) && !bDisplay && !cancelled && (done.empty() || done.back().rfind("clicked", 0) != 0))
+  if (IsWindow(hDlg) && !bPresenter && !cancelled && (done.empty() || done.back().rfind("clicked", 0) != 0))
     SendMessageW(hDlg, WM_COMMAND, IDCANCEL, 0), cancelled = templateId ? templateId : -1;
 }
 
@@ -362,6 +369,7 @@ AnswerSession::AnswerSession(std::vector<AnswerStep> steps, std::istream& in, st
 AnswerSession::~AnswerSession() {
   State& s = *m_state;
   if (s.hook) UnhookWindowsHookEx(s.hook);
+  if (s.bPresenter) zv::ui::StopX11Presenter();
   if (s.hRunner) DestroyWindow(s.hRunner);
   zv::msgbox::SetObserver({});
   if (s.bQueuedMessages && zv::msgbox::PendingAnswers()) zv::msgbox::Clear();

@@ -47,7 +47,8 @@ bool ParseAnswers(std::string_view text, std::vector<AnswerStep>* pSteps, std::s
 // Answers the prompts of the calling thread while it lives: dialogs through
 // a window hook (each dialog's steps run once it is shown), message boxes
 // and Save dialogs through the platform's answer queues. A dialog no step
-// answers is left to the X window when bDisplay is set, else cancelled.
+// answers is shown in an X window when bDisplay is set (DISPLAY names a
+// display; the presenter starts then), else cancelled.
 class AnswerSession {
  public:
   AnswerSession(std::vector<AnswerStep> steps, std::istream& in, std::ostream& err, bool bDisplay);

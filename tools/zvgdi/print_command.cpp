@@ -34,7 +34,6 @@
 #include "framework/settings/flat_api.h"
 #include "answers.h"
 #include "gdi_host.h"
-#include "platform/ui_present.h"
 #include "host_guard.h"
 #include "host_text.h"
 #include "image_file.h"
@@ -1151,13 +1150,7 @@ int RunPrint(const std::vector<std::string>& args, std::istream& in, std::ostrea
   // Prompts at the start of the document are answered from the answers,
   // shown in an X window with DISPLAY, else cancelled.
   const char* display = std::getenv("DISPLAY");
-  const bool bDisplay = display && *display && zv::ui::StartX11Presenter(display);
-  struct PresenterStop {
-    bool on;
-    ~PresenterStop() {
-      if (on) zv::ui::StopX11Presenter();
-    }
-  } presenterStop{bDisplay};
+  const bool bDisplay = display && *display;
   AnswerSession answers(std::move(answerSteps), in, err, bDisplay);
   const bool printed = RunSession(options, &report, quiet, sessionErr);
   if (const int prompt = answers.CancelledPrompt(); prompt && !printed) {

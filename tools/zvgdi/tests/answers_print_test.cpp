@@ -39,6 +39,8 @@ class AnswersPrint : public testing::Test {
     ASSERT_EQ(zvhost::Run({"demo"}, out, err), 0) << err.str();
   }
   void SetUp() override {
+    // Prompts nothing answers are cancelled, never shown to a person.
+    if (const char* d = std::getenv("DISPLAY")) display_ = d, unsetenv("DISPLAY");
     const std::string stem = "zvgdi_answers_" + std::to_string(::getpid()) + "_" +
                              testing::UnitTest::GetInstance()->current_test_info()->name();
     answers_ = fs::temp_directory_path() / (stem + ".txt");
@@ -49,6 +51,7 @@ class AnswersPrint : public testing::Test {
     fs::remove(answers_, ec);
     fs::remove(output_, ec);
     Settings({"set", "accounting", "0", "set", "user-login", "0", "save"});
+    if (!display_.empty()) setenv("DISPLAY", display_.c_str(), 1);
   }
   static void Settings(std::vector<std::string> words) {
     std::vector<std::string> args{"settings", zvhost::kDemoPrinterPclXl};
@@ -95,7 +98,7 @@ class AnswersPrint : public testing::Test {
   }
 
   fs::path answers_, output_;
-  std::string text_;
+  std::string text_, display_;
 };
 
 TEST_F(AnswersPrint, TheAccountingCodeFromStandardInputReachesTheTicketButNoOutput) {

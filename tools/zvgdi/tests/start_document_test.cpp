@@ -237,6 +237,7 @@ TEST_F(StartDocument, APrivatePrintCodeWithoutPromptIsRememberedAndTheListRestar
   std::memcpy(devmode.data() + pdm->dmSize + offsetof(PDMAIN, dwJobRetention), &dwRetention, 4);
   ASSERT_NE(Create(devmode), nullptr) << GetLastError();
   CPrinterData* pd = Printer();
+  ASSERT_EQ(zv::ui::ExchangeDevMode(hdc_, *pd, false), 1);
   pd->GetPrinterSetup()->dwOptionFlags |= 0x4;
   ASSERT_TRUE(pd->SetPrinterRegData("JobId", REG_BINARY, "1234", 5));
   {
@@ -256,6 +257,38 @@ TEST_F(StartDocument, APrivatePrintCodeWithoutPromptIsRememberedAndTheListRestar
   pd->DeletePrinterRegData("JobId");
   pd->DeleteUserReg("PrivatePrintList");
   pd->DeleteUserReg("PrivatePrintListLength");
+}
+
+TEST_F(StartDocument, ABoxJobWithoutPromptStoresItsBoxInTheUserBoxList) {
+  // Retention mode 10 (user box) with box mode 1 and box 12 in the job.
+  Bytes devmode = devmode_;
+  auto* pdm = reinterpret_cast<DEVMODEW*>(devmode.data());
+  BYTE* pMain = devmode.data() + pdm->dmSize;
+  const DWORD dwRetention = (1u << 20) | 10u;
+  const WORD wMode = 1, wBox = 12;
+  std::memcpy(pMain + offsetof(PDMAIN, dwJobRetention), &dwRetention, 4);
+  std::memcpy(pMain + offsetof(PDMAIN, UserBox.wUserBoxMode), &wMode, 2);
+  std::memcpy(pMain + offsetof(PDMAIN, UserBox.wBoxNumber), &wBox, 2);
+  ASSERT_NE(Create(devmode), nullptr) << GetLastError();
+  CPrinterData* pd = Printer();
+  // The object's own DEVMODE is the job's (as CREATEDCPRE leaves it).
+  ASSERT_EQ(zv::ui::ExchangeDevMode(hdc_, *pd, false), 1);
+  {
+    CUserBoxList old;
+    ASSERT_TRUE(old.AddTail(3, "", 1));
+    ASSERT_TRUE(pd->SaveUserBoxList(&old));
+  }
+  EXPECT_EQ(StartDoc(u"report"), 1);
+  CUserBoxList list;
+  ASSERT_TRUE(pd->LoadUserBoxList(&list));
+  ASSERT_EQ(list.GetCount(), 1) << "no job queued: the list restarts";
+  WORD wGot = 0;
+  BYTE bFlag = 0;
+  ASSERT_TRUE(list.GetFirstEntry(&wGot, nullptr, 0, &bFlag));
+  EXPECT_EQ(wGot, 12);
+  EXPECT_EQ(bFlag, 1);
+  pd->DeleteUserReg("UserBoxList");
+  pd->DeleteUserReg("UserBoxListLength");
 }
 
 class PluginHook : public StartDocument {
