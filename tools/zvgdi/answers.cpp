@@ -105,7 +105,9 @@ bool ParseAnswers(std::string_view text, std::vector<AnswerStep>* pSteps, std::s
         step.fromStdin = true;
         step.text.clear();
       }
-      if (zv::Utf8ToUtf16(step.text).empty() && !step.text.empty()) return fail("type needs UTF-8 text");
+      if (!step.text.empty() && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, step.text.data(),
+                                                    static_cast<int>(step.text.size()), nullptr, 0) == 0)
+        return fail("type needs UTF-8 text");
       rest = {};
     } else if (word == "check") {
       step.kind = Kind::kCheck;

@@ -68,7 +68,11 @@ TEST(SaveToFile, TheProposedNameComesFromTheDocumentName) {
 class PrintTimeTest : public ::testing::Test {
  protected:
   static constexpr char16_t kName[] = u"Prompt Printer";
-  void SetUp() override { Bind(u"LPT1:"); }
+  void SetUp() override {
+    Bind(u"LPT1:");
+    // The Save dialog's answers name files in an existing folder.
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\zvsave", nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+  }
   void TearDown() override {
     zv::msgbox::Clear();
     zv::ui::ClearCommonDialogScripts();
@@ -147,7 +151,7 @@ TEST_F(PrintTimeTest, SaveToFileRunsOnlyForItsPdlAndWhenTheJobIsNotAFileOfItsOwn
     zv::ui::ClearCommonDialogScripts();
     // A dialog that is shown takes the second answer; the first one tells.
     zv::ui::ScriptFileDialogs({{true, u"C:\\zvsave\\chosen.pdf"}, {false, u""}});
-    EXPECT_EQ(SavePdf(u"Report"), 1);
+    EXPECT_EQ(SavePdf(u"Report", c.output), 1);
     const std::vector<BYTE> file = UserValue(u"ZvPDFFile");
     EXPECT_EQ(!file.empty(), c.dialog);
     if (c.dialog) {

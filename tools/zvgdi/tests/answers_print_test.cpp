@@ -32,6 +32,15 @@ constexpr char kChildEnv[] = "ZV_ANSWERS_DEBUG_CHILD";
 constexpr char kCode[] = "5094817";
 constexpr char kPassword[] = "Qx7pw0rd";
 
+TEST(AnswersHelp, PrintHelpDescribesTheAnswersFile) {
+  std::ostringstream out, err;
+  ASSERT_EQ(zvgdi::Run({"print", "--help"}, out, err), 0);
+  for (const char* text : {"--answers FILE", "dialog ID", "type ID TEXT", "check ID 0|1", "select ID N", "click ID",
+                           "message ok|cancel|yes|no", "save FILE|cancel", "standard input",
+                           "ERROR: the\n                 job was cancelled"})
+    EXPECT_NE(out.str().find(text), std::string::npos) << text;
+}
+
 class AnswersPrint : public testing::Test {
  protected:
   static void SetUpTestSuite() {

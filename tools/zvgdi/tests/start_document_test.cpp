@@ -251,7 +251,11 @@ TEST_F(StartDocument, APrivatePrintCodeWithoutPromptIsRememberedAndTheListRestar
   ASSERT_EQ(list.GetCount(), 1);
   char szCode[40] = {};
   BYTE bFlag = 0xFF;
+  // The short or the long form, as the model's code kind says.
   ASSERT_TRUE(list.GetFirstEntry(szCode, sizeof szCode, &bFlag));
+  if (!szCode[0]) {
+    ASSERT_TRUE(list.GetFirstLongEntry(szCode, sizeof szCode, &bFlag));
+  }
   EXPECT_STREQ(szCode, "1234");
   EXPECT_EQ(bFlag, 0);
   pd->DeletePrinterRegData("JobId");
@@ -309,11 +313,8 @@ class PluginHook : public StartDocument {
     RegCloseKey(hKey);
   }
   void TearDown() override {
-    if (CPrinterData* pd = Printer(); pd && slot_) {
-      char szName[32];
-      std::snprintf(szName, sizeof szName, "FeatureSet%d", slot_);
-      pd->DeletePrinterRegData(szName);
-    }
+    RemoveRecord();
+    if (hAdmin_) ClosePrinter(hAdmin_);
     HKEY hKey = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Morvade Quel\\Shared Files", 0, KEY_ALL_ACCESS, &hKey) ==
         ERROR_SUCCESS) {
@@ -338,12 +339,25 @@ class PluginHook : public StartDocument {
       std::snprintf(record.szFilePattern, sizeof record.szFilePattern, "%s", pszFile);
       std::snprintf(record.szFeatureSetClass, sizeof record.szFeatureSetClass, "CApiPlugInFeatureSet");
       record.dwFlags = dwFlags;
-      ASSERT_TRUE(pd->SetModuleRegistryEntry(szName, &record));
+      // Printer data takes a handle that may administer the printer.
+      if (!hAdmin_) {
+        PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(name_.c_str(), &hAdmin_, &all));
+      }
+      ASSERT_EQ(SetPrinterDataW(hAdmin_, zv::Utf8ToUtf16(szName).c_str(), REG_BINARY,
+                                reinterpret_cast<const BYTE*>(&record), sizeof(record)),
+                static_cast<DWORD>(ERROR_SUCCESS));
       return;
     }
   }
+  void RemoveRecord() {
+    if (!slot_ || !hAdmin_) return;
+    DeletePrinterDataW(hAdmin_, (u"FeatureSet" + zv::Utf8ToUtf16(std::to_string(slot_))).c_str());
+    slot_ = 0;
+  }
   fs::path target_;
   int slot_ = 0;
+  HANDLE hAdmin_ = nullptr;
 };
 
 TEST_F(PluginHook, TheStartHookChangesTheDcsDevModeOnlyForAPlainActiveRecordOfTheDriverFolder) {
@@ -368,10 +382,7 @@ TEST_F(PluginHook, TheStartHookChangesTheDcsDevModeOnlyForAPlainActiveRecordOfTh
     EXPECT_EQ(StartDoc(u"report"), 1);
     const Bytes got = DcDevMode(hdc_);
     EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(got.data())->dmCopies, c.copies);
-    char szName[32];
-    std::snprintf(szName, sizeof szName, "FeatureSet%d", slot_);
-    Printer()->DeletePrinterRegData(szName);
-    slot_ = 0;
+    RemoveRecord();
     DeleteDC(hdc_);
     hdc_ = nullptr;
     zv::ui::DestroyThreadPrinterCache();
