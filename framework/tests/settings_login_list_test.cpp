@@ -3,11 +3,13 @@
 // what one writes the other reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "framework/password_cipher.h"
 #include "framework/printer_data.h"
+#include "framework/protected_password.h"
 #include "framework/setup_password_field.h"
 #include "framework/user_id_list.h"
 #include "printer_data_model_test_support.h"
@@ -260,11 +262,19 @@ TEST_F(LoginList, SpecificLogin) {
   EXPECT_STREQ(out, "mine");
   ASSERT_EQ(user.GetData(3129, out), 1);
   EXPECT_STREQ(out, "mine");
-  BYTE block[100] = {};
+  BYTE block[1024] = {};
   DWORD cb = sizeof(block);
   ASSERT_EQ(user.GetUserRegValue("ZvUserLoginPassClient", block, &cb, nullptr), ERROR_SUCCESS);
-  EXPECT_EQ(cb, 65u);
   EXPECT_EQ(std::memchr(block, 'm', cb), nullptr);
+  // Sealed for the user: neither the text nor the plain stored block.
+  BYTE plainBlock[65] = {};
+  ASSERT_TRUE(WriteStoredPassword(plainBlock, 65, "mine"));
+  EXPECT_EQ(std::search(block, block + cb, plainBlock, plainBlock + 65), block + cb);
+  EXPECT_EQ(ReadProtectedPassword(block, cb, 65), "mine");
+  // The plain stored block older versions wrote is still read.
+  ASSERT_EQ(user.SetUserRegValue("ZvUserLoginPassClient", REG_BINARY, plainBlock, 65, nullptr), ERROR_SUCCESS);
+  ASSERT_EQ(user.GetData(3129, out), 1);
+  EXPECT_STREQ(out, "mine");
   // A value an earlier version stored in clear is read as such.
   ASSERT_EQ(user.SetUserRegValue("ZvUserLoginPassClient", REG_BINARY, "plain", 6, nullptr), ERROR_SUCCESS);
   ASSERT_EQ(user.GetData(3129, out), 1);

@@ -35,6 +35,7 @@ namespace {
 // The driver's module files, by the names the driver package gives them.
 constexpr const char* kDriverModules[] = {
     "VQUU84RE.DLL",  // the printer-interface library: the driver's configuration file
+    "VQUC84RE.DLL",  // the rendering core: the driver file, and the job-time dialog templates ("VQUC60_%s.dll")
     "VQFS84RE.DLL",  // the user-interface feature library: the main control sets
     "VQPS84RE.DLL", "VQXL84RE.DLL", "VQ5C84RE.DLL", "VQ5E84RE.DLL",  // the PDL modules
     "VQRF84RE.DLL",                                                  // the render module

@@ -464,7 +464,13 @@ void PrintOptionDlgBase::InsertCodeRows() {
     item.iItem = i++;
     item.pszText = LPSTR_TEXTCALLBACKW;
     item.lParam = reinterpret_cast<LPARAM>(row.get());
-    SendMessageW(m_hList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    const LRESULT at = SendMessageW(m_hList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    for (int sub = 1; at >= 0 && sub < 3; ++sub) {
+      LVITEMW subItem{};
+      subItem.iSubItem = sub;
+      subItem.pszText = LPSTR_TEXTCALLBACKW;
+      SendMessageW(m_hList, LVM_SETITEMTEXTW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&subItem));
+    }
     m_rows.push_back(std::move(row));
   }
 }
@@ -572,6 +578,7 @@ bool PrintOptionDlgBase::OnInitDialog() {
 // ---- Commands ------------------------------------------------------------------
 
 void PrintOptionDlgBase::OnLoginIdChanged() {
+  m_bFiltering = true;
   std::u16string text = ItemText(m_hDlg, ids::kEditLoginId, m_nMaxIdLength);
   std::string utf8 = ToUtf8(text);
   if (IsLoginTextAllowed(utf8.c_str())) {
@@ -583,9 +590,11 @@ void PrintOptionDlgBase::OnLoginIdChanged() {
   }
   WipeWide(text);
   WipeNarrow(utf8);
+  m_bFiltering = false;
 }
 
 void PrintOptionDlgBase::OnPasswordChanged() {
+  m_bFiltering = true;
   std::u16string text = ItemText(m_hDlg, ids::kEditPassword, 64);
   std::string utf8 = ToUtf8(text);
   if (IsDlg2()) {
@@ -641,6 +650,7 @@ void PrintOptionDlgBase::OnPasswordChanged() {
   }
   WipeWide(text);
   WipeNarrow(utf8);
+  m_bFiltering = false;
 }
 
 void PrintOptionDlgBase::OnEmailChanged() {
@@ -653,6 +663,8 @@ void PrintOptionDlgBase::OnCommand(WPARAM wParam, LPARAM) {
   const INT id = LOWORD(wParam);
   const UINT code = HIWORD(wParam);
   if (!m_bInitialised && id != 2) return;
+  // A filter that puts a field's text back sees its own change: ignored.
+  if (m_bFiltering && (id == ids::kEditLoginId || id == ids::kEditPassword)) return;
   switch (id) {
     case ids::kEditLoginId:
       if (code == EN_CHANGE) OnLoginIdChanged();
@@ -993,9 +1005,8 @@ void PrintOptionDlgBase::UpdateUserLoginList() {
   if (found == -1) {
     bChanged = m_pUserIds->AddEntry(rec.get());
   } else {
-    std::string name(rec->szUserName);
-    bChanged = m_pUserIds->FindEntryW(m_loginId.data()) != nullptr &&
-               m_pUserIds->SetCurrentEntry(rec->szUserID, reinterpret_cast<const char*>(rec->szPassword), name.c_str());
+    const std::string name(rec->szUserName);
+    bChanged = m_pUserIds->SetCurrentEntry(rec->szUserID, reinterpret_cast<const char*>(rec->szPassword), name.c_str());
   }
   if (bChanged && m_pUserIds->SaveList(m_pPrinterData, m_pPrinterData->GetPrinterHandle()) &&
       transaction.Status() == ERROR_SUCCESS)

@@ -18,6 +18,8 @@ class CApiPrinterData;
 
 inline constexpr char kLoginPassClientValue[] = "ZvUserLoginPassClient";
 inline constexpr char kLoginPassValue[] = "ZvULPassword";
+// Room enough for a sealed block of any login password field.
+inline constexpr DWORD kSealedPasswordValueMax = 1024;
 
 // The sealed form of a stored-password block of cbBlock bytes; empty when it
 // cannot be sealed (the block is never returned in its place).

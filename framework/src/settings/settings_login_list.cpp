@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "framework/password_cipher.h"
+#include "framework/protected_password.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
 #include "framework/settings/driver_control.h"
@@ -531,8 +532,12 @@ BOOL CDriverControl::SetUserLoginSpecificPassword(void* pRecord) {
                              EncryptStoredPassword(&state, vqpm, pText, n + 1) > 0;
     WipeSecret(&state, sizeof(state));
     LONG rc = ERROR_INVALID_PARAMETER;
-    if (bEnciphered) {
-      rc = WriteUserValue(*this, kPassClientValue, REG_BINARY, client, kClientPasswordWidth);
+    // The per-user value holds the stored block sealed for the user
+    // (protected_password.h), the same form the job-time dialog writes.
+    const std::vector<BYTE> sealed = bEnciphered ? SealPasswordBlock(client, kClientPasswordWidth) : std::vector<BYTE>();
+    if (bEnciphered && sealed.empty()) rc = ERROR_INVALID_DATA;
+    if (bEnciphered && !sealed.empty()) {
+      rc = WriteUserValue(*this, kPassClientValue, REG_BINARY, sealed.data(), static_cast<DWORD>(sealed.size()));
       if (rc == ERROR_SUCCESS)
         rc = SetUserRegValueW(kVqpmPassValue, REG_BINARY, vqpm, static_cast<DWORD>(n + 1), kPolicySubKey);
     }
@@ -567,10 +572,10 @@ BOOL CDriverControl::GetUserLoginSpecificPassword(void* pRecord) {
   std::string password;
   bool bRead = false;
   if (bUser) {
-    BYTE stored[kClientPasswordWidth] = {};
+    BYTE stored[kSealedPasswordValueMax] = {};
     DWORD cb = sizeof(stored);
     if (GetUserRegValue(kPassClientValue, stored, &cb, nullptr) == ERROR_SUCCESS && cb > 0) {
-      password = ReadStoredPassword(stored, static_cast<int>(cb));
+      password = ReadProtectedPassword(stored, cb, kClientPasswordWidth);
       bRead = true;
     }
     WipeSecret(stored, sizeof(stored));

@@ -17,6 +17,7 @@
 #include "framework/modeldata/record.h"
 #include "framework/module_mgr_impl.h"
 #include "framework/password_cipher.h"
+#include "framework/protected_password.h"
 #include "framework/policy_mgr_api.h"
 #include "framework/vqpm_policy.h"
 #include "job_info_support.h"
@@ -81,8 +82,10 @@ void WriteLoginLines(CApiPrintJob* pJob, const std::string& id, std::string& pas
 }
 
 // A password kept in a value: stored form, else the older clear text.
+// A kept password: sealed for the user, or the stored block (or clear
+// text) of earlier versions.
 std::string ValuePassword(const std::string& bytes) {
-  return ReadStoredPassword(bytes.data(), static_cast<int>(bytes.size()));
+  return ReadProtectedPassword(bytes.data(), static_cast<DWORD>(bytes.size()), 0);
 }
 
 WORD BoxNumberOf(const std::string& bytes) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "debug_switch_support.h"
+#include "framework/protected_password.h"
 #include "job_header_fixture.h"
 #include "platform/debug.h"
 #include "platform/loader.h"
@@ -142,6 +143,17 @@ TEST_F(LoginLinesTest, LinesByCase) {
          UserValue(u"ZvUserLoginPassClient", Stored("user-pw", 260));
        },
        Login("user-id", "user-pw")},
+      {"client: a password sealed for the user", &CPDLInit::SendPJL_SETUSERLOGIN,
+       [&] {
+         LoginOn(0);
+         job->pd.bClient = true;
+         PutText(SetupRecord().sAdminFlags2.szUserID, "alice");
+         UserValue(u"ZvUserLoginIDClient", Text("user-id"));
+         const std::string block = Stored("sealed-pw", 17);
+         const std::vector<BYTE> sealed = SealPasswordBlock(block.data(), static_cast<DWORD>(block.size()));
+         UserValue(u"ZvUserLoginPassClient", std::string(sealed.begin(), sealed.end()));
+       },
+       Login("user-id", "sealed-pw")},
       {"client without values: the setup's, never the printer's", &CPDLInit::SendPJL_SETUSERLOGIN,
        [&] {
          LoginOn(0);

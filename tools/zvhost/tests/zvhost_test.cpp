@@ -83,6 +83,24 @@ TEST(ZvHost, DemoIsIdempotent) {
   // The user-interface resource module goes with the driver modules.
   EXPECT_TRUE(std::filesystem::is_regular_file(
       zv::fs::ToHostPath(zv::spooler::DriverDirectory() + u"\\VQRc60_ENU.dll")));
+  // The rendering core is among the driver's dependent files: the job-time
+  // dialogs take their templates from it by its file pattern.
+  {
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterW(u"Morvade Demo Printer", &h, nullptr));
+    DWORD cb = 0;
+    GetPrinterDriverW(h, nullptr, 3, nullptr, 0, &cb);
+    std::vector<BYTE> info(cb);
+    ASSERT_TRUE(cb && GetPrinterDriverW(h, nullptr, 3, info.data(), cb, &cb));
+    ClosePrinter(h);
+    bool bCore = false;
+    for (LPCWSTR p = reinterpret_cast<const DRIVER_INFO_3W*>(info.data())->pDependentFiles; p && *p;
+         p += std::char_traits<char16_t>::length(p) + 1) {
+      const std::u16string file(p);
+      bCore = bCore || (file.size() >= 13 && file.substr(file.size() - 13) == u"\\VQUC84RE.DLL");
+    }
+    EXPECT_TRUE(bCore) << "VQUC84RE.DLL among the dependent files";
+  }
   // The driver names its language monitor, installed and registered as the
   // spooler loads it.
   EXPECT_NE(first.out.find("Language monitor \"VQ Language Monitor\" (vqpjl64.dll) registered"), std::string::npos)

@@ -277,6 +277,7 @@ class PrintOptionDlgBase {
   struct Row;
   std::vector<std::unique_ptr<Row>> m_rows;
   bool m_bRunning = false;
+  bool m_bFiltering = false;
 };
 
 class PrintOptionDlg2 : public PrintOptionDlgBase {
