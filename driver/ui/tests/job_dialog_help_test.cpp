@@ -1,0 +1,165 @@
+// Help of the job-time dialogs: the compiled help file by language and
+// series with the English fallback, the web-help program first (the
+// recorder installed as ZvWebHelp.exe), then the HTML help viewer; and the
+// help requests of the list dialogs.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "job_dialog_fixture.h"
+#include "job_dialog_script.h"
+#include "platform/htmlhelp.h"
+#include "platform/strings.h"
+#include "platform/ui_calllog.h"
+#include "ui/job_dialog_help.h"
+#include "ui/job_list_dialogs.h"
+
+namespace {
+
+using jobdlg_test::DialogScript;
+using jobdlg_test::JobDialogTest;
+
+const char* const kCodes[] = {"AR", "CZ", "DA", "DE", "GR", "EN", "ES", "FI", "FR", "HE", "HU", "IT",
+                              "JP", "KO", "NL", "NO", "PO", "PT", "RO", "RU", "SW", "TU", "CS", "CT"};
+
+class JobHelpTest : public JobDialogTest {
+ protected:
+  void SetUp() override {
+    JobDialogTest::SetUp();
+    for (const char* code : kCodes)
+      for (const char* series : {"K", "O"}) {
+        const std::string name = std::string("VQG") + series + code + "84.CHM";
+        ASSERT_TRUE(jobdlg_test::InstallAs(("help/" + name).c_str(), zv::Utf8ToUtf16(name).c_str())) << name;
+      }
+    jobdlg_test::RemoveFromDriverFolder(u"ZvWebHelp.exe");
+    std::filesystem::remove(Log());
+    zv::ui::ClearCallLog();
+    zv::ui::SetHtmlHelpOpensWindows(true);
+  }
+  void TearDown() override {
+    zv::ui::SetHtmlHelpOpensWindows(false);
+    jobdlg_test::RemoveFromDriverFolder(u"ZvWebHelp.exe");
+    JobDialogTest::TearDown();
+  }
+  static std::filesystem::path Log() { return zv::state::Folder() / "started-programs.log"; }
+  void InstallWebHelp() {
+    ASSERT_TRUE(jobdlg_test::InstallAs("recorder.exe", u"ZvWebHelp.exe"));
+    const std::u16string server = u"https://help.example/";
+    ASSERT_TRUE(pd.SetPrinterRegData("ZvWebHelpStagingServer", REG_SZ, server.c_str(),
+                                     static_cast<DWORD>((server.size() + 1) * 2)));
+  }
+  // The recorder's lines, once it has written one (it runs on its own).
+  std::vector<std::string> Started() {
+    for (int i = 0; i < 1200 && !std::filesystem::exists(Log()); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    std::ifstream in(Log());
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+  }
+  // The HTML help calls: their arguments.
+  static std::vector<std::string> Viewer() {
+    std::vector<std::string> out;
+    for (const auto& c : zv::ui::ReadCallLog())
+      if (c.name.rfind("HtmlHelp", 0) == 0) out.push_back(c.args);
+    return out;
+  }
+  std::string Folder() { return zv::Utf16ToUtf8(pd.GetDriverDirectory()); }
+};
+
+TEST_F(JobHelpTest, TheFileFollowsTheLanguageAndTheSeriesWithTheEnglishFallback) {
+  struct Case {
+    DWORD h190;
+    BYTE language;
+    const char16_t* missing;  // removed from the driver folder first
+    const char* file;
+  };
+  const Case cases[] = {
+      {0, 0x0C, nullptr, "VQGKFR84.CHM"},          // 0x0C0C, French (Canada)
+      {0, 0x39, nullptr, "VQGKEN84.CHM"},          // 0x0439: not in the table
+      {0, 192, nullptr, "VQGKCS84.CHM"},
+      {0, 193, nullptr, "VQGKCT84.CHM"},
+      {0, 31, nullptr, "VQGKTU84.CHM"},
+      {0x08000000, 17, nullptr, "VQGOJP84.CHM"},
+      {0x08000000, 17, u"VQGOJP84.CHM", "VQGOEN84.CHM"},
+      {0, 7, u"VQGKDE84.CHM", "VQGKEN84.CHM"},
+  };
+  for (const Case& c : cases) {
+    UseHeader({.h190 = c.h190});
+    if (c.missing) jobdlg_test::RemoveFromDriverFolder(c.missing);
+    zv::ui::ClearCallLog();
+    char name[zv::ui::kJobHelpFileChars] = {};
+    EXPECT_TRUE(zv::ui::ShowJobDialogHelp(&pd, c.language, c.language, "74378.html", 0, name)) << c.file;
+    const auto calls = Viewer();
+    ASSERT_EQ(calls.size(), 1u) << c.file;
+    EXPECT_NE(calls[0].find("file \"" + Folder() + c.file + "\""), std::string::npos) << calls[0];
+    EXPECT_NE(calls[0].find("command 0x0"), std::string::npos) << calls[0];
+    EXPECT_NE(calls[0].find("74378.html"), std::string::npos) << calls[0];
+    EXPECT_NE(calls[0].find("caller 0x0"), std::string::npos) << "no owner window: " << calls[0];
+  }
+}
+
+TEST_F(JobHelpTest, NoTopicOrNoViewerOpensNothing) {
+  char name[zv::ui::kJobHelpFileChars] = {};
+  EXPECT_FALSE(zv::ui::ShowJobDialogHelp(&pd, 9, 9, "", 0, name));
+  EXPECT_FALSE(zv::ui::ShowJobDialogHelp(&pd, 9, 9, nullptr, 0, name));
+  EXPECT_TRUE(Viewer().empty());
+  EXPECT_STREQ(name, "VQGKEN84.CHM") << "the file is chosen all the same";
+  zv::ui::SetHtmlHelpOpensWindows(false);
+  EXPECT_FALSE(zv::ui::ShowJobDialogHelp(&pd, 9, 9, "74378.html", 0, name)) << "the viewer did not open";
+  EXPECT_EQ(Viewer().size(), 1u);
+}
+
+TEST_F(JobHelpTest, TheWebHelpProgramTakesTheTopicBeforeTheViewer) {
+  InstallWebHelp();
+  char name[zv::ui::kJobHelpFileChars] = {};
+  ASSERT_TRUE(zv::ui::ShowJobDialogHelp(&pd, 7, 7, "98536.html", 0, name));
+  EXPECT_TRUE(Viewer().empty()) << "the viewer is not started";
+  const auto started = Started();
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0], "ZvWebHelp.exe https://help.example/de/98536.html " + Folder() + "VQGKDE84.CHM")
+      << started[0];
+}
+
+TEST_F(JobHelpTest, TheListDialogsAskForTheirTopicsAndIgnoreTheContextMenu) {
+  struct Case {
+    bool login;
+    const char* topic;
+  };
+  for (const Case& c : {Case{false, "98536.html"}, Case{true, "88847.html"}}) {
+    zv::ui::ClearCallLog();
+    std::vector<std::string> afterMenu;
+    LRESULT menuAnswer = 0;
+    DialogScript script([&](HWND dlg) {
+      menuAnswer = SendMessageW(dlg, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(dlg), 0);
+      afterMenu = Viewer();
+      // F1 on the field: the help request names it.
+      HELPINFO hi{};
+      hi.cbSize = sizeof hi;
+      hi.iContextType = HELPINFO_WINDOW;
+      hi.iCtrlId = c.login ? 1008 : 1033;
+      hi.hItemHandle = reinterpret_cast<HANDLE>(GetDlgItem(dlg, hi.iCtrlId));
+      SendMessageW(dlg, WM_HELP, 0, reinterpret_cast<LPARAM>(&hi));
+    });
+    if (c.login) {
+      zv::ui::UserLoginListDlg dlg;
+      dlg.Run(nullptr, s_templates, &pd);
+      EXPECT_STREQ(dlg.HelpFileName(), "VQGKEN84.CHM");
+    } else {
+      zv::ui::JobEmailListDlg dlg;
+      dlg.Run(nullptr, s_core, &pd);
+      EXPECT_STREQ(dlg.HelpFileName(), "VQGKEN84.CHM");
+    }
+    EXPECT_TRUE(afterMenu.empty()) << "a right click opens nothing";
+    const auto calls = Viewer();
+    ASSERT_EQ(calls.size(), 1u) << c.topic;
+    EXPECT_NE(calls[0].find(c.topic), std::string::npos) << calls[0];
+  }
+}
+
+}  // namespace

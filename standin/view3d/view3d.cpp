@@ -1,0 +1,223 @@
+// The 3-D drawer stand-in. It keeps one off-screen view (made by
+// RX3Da_CreateBmp) with the picture's model, colours, camera distance and
+// highlighted part bits, and renders it as a flat 24-bit bitmap-file image:
+// the background colour everywhere, and the middle third of the picture in
+// the highlight colour while any part bits are highlighted.
+//
+// Every call is appended to a log, one line a call:
+//   <entry point>(<view>,<arguments>)
+// the view written "null" for a null handle and "window" for any other;
+// ZvView3DLog gives the log and ZvView3DClear empties it and drops the view.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "platform/loader.h"
+
+namespace {
+
+struct View {
+  bool bCreated = false;
+  uint32_t mode = 0;
+  std::string dataPath;
+  bool bPicture = false;
+  uint16_t deviceClass = 0, family = 0, colourVariant = 0;
+  uint32_t options = 0;
+  uint32_t background = 0x000000, highlight = 0xFFFFFF;
+  float distance = 0.0f;
+  uint32_t highlightBits = 0;
+};
+
+std::mutex g_lock;
+std::string g_log;
+View g_view;
+
+void Log(const char* name, const void* view, const std::string& args) {
+  g_log += name;
+  g_log += "(";
+  g_log += view ? "window" : "null";
+  if (!args.empty()) g_log += "," + args;
+  g_log += ")\n";
+}
+
+std::string Num(unsigned long long v) { return std::to_string(v); }
+std::string Hex(uint32_t v) {
+  char s[16];
+  std::snprintf(s, sizeof s, "0x%X", v);
+  return s;
+}
+
+void PutLE(uint8_t* p, uint32_t v, int n) {
+  for (int i = 0; i < n; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+}  // namespace
+
+ZV_EXPORT uint32_t RX3Da_CheckDisplayDriver() {
+  std::lock_guard<std::mutex> l(g_lock);
+  Log("RX3Da_CheckDisplayDriver", nullptr, "");
+  return 0;
+}
+
+ZV_EXPORT void* RX3Da_Create(void* hParent) {
+  std::lock_guard<std::mutex> l(g_lock);
+  Log("RX3Da_Create", hParent, "");
+  return nullptr;
+}
+
+ZV_EXPORT uint32_t RX3Da_CreateBmp(uint32_t mode) {
+  std::lock_guard<std::mutex> l(g_lock);
+  g_log += "RX3Da_CreateBmp(" + Num(mode) + ")\n";
+  g_view.bCreated = true;
+  g_view.mode = mode;
+  return 1;
+}
+
+ZV_EXPORT uint32_t RX3Da_SetDataPath(void* view, const char* path) {
+  std::lock_guard<std::mutex> l(g_lock);
+  Log("RX3Da_SetDataPath", view, path ? path : "");
+  if (!path || !*path) return 0;
+  g_view.dataPath = path;
+  if (g_view.dataPath.back() != '\\') g_view.dataPath += '\\';
+  return 1;
+}
+
+ZV_EXPORT uint32_t RX3Da_SetPicture(void* view, uint16_t deviceClass, uint16_t family, uint32_t options,
+                                    uint16_t colourVariant) {
+  std::lock_guard<std::mutex> l(g_lock);
+  Log("RX3Da_SetPicture", view,
+      Num(deviceClass) + "," + Num(family) + "," + Hex(options) + "," + Num(colourVariant));
+  if (deviceClass == 0 || family == 0) return 0;
+  g_view.bPicture = true;
+  g_view.deviceClass = deviceClass;
+  g_view.family = family;
+  g_view.options = options;
+  g_view.colourVariant = colourVariant;
+  return 1;
+}
+
+ZV_EXPORT void RX3Da_SetColor(void* view, uint32_t index, uint32_t colour) {
+  std::lock_guard<std::mutex> l(g_lock);
+  Log("RX3Da_SetColor", view, Num(index) + "," + Hex(colour));
+  if (index == 1) g_view.background = colour;
+  if (index == 2) g_view.highlight = colour;
+}
+
+ZV_EXPORT void RX3Da_ShowLeftSide(void* view) {
+  std::lock_guard<std::mutex> l(g_lock);
+  Log("RX3Da_ShowLeftSide", view, "");
+}
+
+ZV_EXPORT void RX3Da_SetDistance(void* view, float distance) {
+  std::lock_guard<std::mutex> l(g_lock);
+  char s[32];
+  std::snprintf(s, sizeof s, "%.2f", static_cast<double>(distance));
+  Log("RX3Da_SetDistance", view, s);
+  g_view.distance = distance;
+}
+
+ZV_EXPORT void RX3Da_SetOption(void* view, uint32_t option) {
+  std::lock_guard<std::mutex> l(g_lock);
+  Log("RX3Da_SetOption", view, Num(option));
+}
+
+ZV_EXPORT uint32_t RX3Da_SetMotionID(void* view, uint16_t id) {
+  std::lock_guard<std::mutex> l(g_lock);
+  Log("RX3Da_SetMotionID", view, Num(id));
+  if (view || !g_view.bPicture) return 0x8000;
+  return id;
+}
+
+ZV_EXPORT uint32_t RX3Da_SetMotionIDS(void* view, uint16_t id) {
+  std::lock_guard<std::mutex> l(g_lock);
+  Log("RX3Da_SetMotionIDS", view, Num(id));
+  return 0x8000;
+}
+
+ZV_EXPORT uint32_t RX3Da_SetCameraID(void* view, uint16_t id) {
+  std::lock_guard<std::mutex> l(g_lock);
+  Log("RX3Da_SetCameraID", view, Num(id));
+  if (view || !g_view.bPicture) return 0x8000;
+  return id;
+}
+
+ZV_EXPORT uint32_t RX3Da_GetMotionID(void* view) {
+  std::lock_guard<std::mutex> l(g_lock);
+  Log("RX3Da_GetMotionID", view, "");
+  return 0;
+}
+
+ZV_EXPORT uint32_t RX3Da_GetCameraID(void* view) {
+  std::lock_guard<std::mutex> l(g_lock);
+  Log("RX3Da_GetCameraID", view, "");
+  return 0;
+}
+
+ZV_EXPORT uint32_t RX3Da_SetAlert(void* view, uint16_t code) {
+  std::lock_guard<std::mutex> l(g_lock);
+  Log("RX3Da_SetAlert", view, Num(code));
+  if (g_view.deviceClass != 1 && g_view.deviceClass != 2) return 0;
+  return code;
+}
+
+ZV_EXPORT void RX3Da_SetHighlight(void* view, uint32_t previous, uint32_t bits) {
+  std::lock_guard<std::mutex> l(g_lock);
+  Log("RX3Da_SetHighlight", view, Num(previous) + "," + Num(bits));
+  // Parts with bit 28 never match; the flat picture has one part per bit.
+  g_view.highlightBits = bits & ~(1u << 28);
+}
+
+ZV_EXPORT uint32_t RX3Da_GetBitmapStream(uint32_t width, uint32_t height, uint8_t* buffer, uint32_t* size) {
+  std::lock_guard<std::mutex> l(g_lock);
+  g_log += "RX3Da_GetBitmapStream(" + Num(width) + "," + Num(height) + "," + (buffer ? "buffer" : "null") + "," +
+           (size ? Num(*size) : std::string("null")) + ")\n";
+  if (!g_view.bCreated) return 0;
+  if (width == 0 || height == 0) return 87;
+  const uint64_t stride = (3ull * width + 3) & ~3ull;
+  const uint64_t need = 54 + stride * height;
+  if (need > 0xFFFFFFFFull) return 8;
+  if (!size) return 87;
+  if (!buffer || *size < need) {
+    *size = static_cast<uint32_t>(need);
+    return 8;
+  }
+  std::memset(buffer, 0, static_cast<size_t>(need));
+  buffer[0] = 'B';
+  buffer[1] = 'M';
+  PutLE(buffer + 2, static_cast<uint32_t>(need), 4);
+  PutLE(buffer + 10, 54, 4);
+  PutLE(buffer + 14, 40, 4);
+  PutLE(buffer + 18, width, 4);
+  PutLE(buffer + 22, height, 4);
+  PutLE(buffer + 26, 1, 2);
+  PutLE(buffer + 28, 24, 2);
+  PutLE(buffer + 34, static_cast<uint32_t>(stride * height), 4);
+  for (uint32_t y = 0; y < height; ++y) {
+    uint8_t* row = buffer + 54 + stride * y;
+    for (uint32_t x = 0; x < width; ++x) {
+      const bool bMiddle = x >= width / 3 && x < width - width / 3 && y >= height / 3 && y < height - height / 3;
+      const uint32_t c = (bMiddle && g_view.highlightBits) ? g_view.highlight : g_view.background;
+      row[3 * x + 0] = static_cast<uint8_t>(c >> 16);  // blue
+      row[3 * x + 1] = static_cast<uint8_t>(c >> 8);   // green
+      row[3 * x + 2] = static_cast<uint8_t>(c);        // red
+    }
+  }
+  return 0;
+}
+
+// ---- For tests -------------------------------------------------------------
+
+ZV_EXPORT const char* ZvView3DLog() {
+  std::lock_guard<std::mutex> l(g_lock);
+  static std::string copy;
+  copy = g_log;
+  return copy.c_str();
+}
+
+ZV_EXPORT void ZvView3DClear() {
+  std::lock_guard<std::mutex> l(g_lock);
+  g_log.clear();
+  g_view = View();
+}
