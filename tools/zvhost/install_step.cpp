@@ -44,6 +44,7 @@ constexpr const char* kDriverModules[] = {
     "VQRc60_ENU.dll",  // the user-interface resource module: templates, texts, pictures
     "VQPLSWIP.DLL",  // the IPv6 address library, loaded by full path from the driver folder
     "jact2.exe",     // the auto-configuration tool
+    "VQPC84RE.DLL",  // the print-policy module of the print-management product
 };
 
 // Whether the printer's driver is installed.

@@ -108,6 +108,11 @@ constexpr Setting kSettings[] = {
     {"policy-manager-installed", 10002, Kind::Number, "print-policy manager installed: 0 or 1",
      "0 or 1 (1 needs the policy module beside the driver)"},
     {"policy-manager", 10003, Kind::Number, "print-policy manager on: 0 or 1", "0 or 1, with the manager installed"},
+    {"policy-user", 10004, Kind::WideText, "print-policy manager user name", "a text of at most 321 characters"},
+    {"policy-password", 10005, Kind::WideSecret, "print-policy manager password (set only, from standard input)",
+     "at most 64 characters (16 on models without long passwords)"},
+    {"policy-server", 10006, Kind::WideText, "print-policy manager server", "a name or address of at most 260 characters"},
+    {"policy-port", 10007, Kind::WideText, "print-policy manager port", "decimal digits, at most 16"},
     {"silent-autoconfig", 10020, Kind::Number, "silent auto-configuration: 0 or 1", "0 or 1"},
 };
 
@@ -116,7 +121,7 @@ constexpr Setting kSettings[] = {
 std::span<const Setting> Settings() { return kSettings; }
 
 bool IsReadOnlyKind(Kind kind) { return kind == Kind::Media || kind == Kind::Sources || kind == Kind::Languages; }
-bool IsSetOnlyKind(Kind kind) { return kind == Kind::Secret || kind == Kind::SecretCode; }
+bool IsSetOnlyKind(Kind kind) { return kind == Kind::Secret || kind == Kind::SecretCode || kind == Kind::WideSecret; }
 
 std::string SettingsHelp(const std::string& indent) {
   std::string text;

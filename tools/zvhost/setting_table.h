@@ -30,9 +30,10 @@ namespace zvhost {
 //               chapters off)
 //   IndexTabs, IndexTabText, IndexTabStock  the index-tab records in the
 //               forms of index_tab_records.h
+//   WideSecret  a password from standard input, handed over as UTF-16 text
 enum class Kind { Number, Flag, Paper, CustomPaper, Slots, Secret, SecretCode, Login, NarrowText, WideText,
                   JobStorage, Media, Sources, Languages, Snmp,
-                  Inserts, Chapters, IndexTabs, IndexTabText, IndexTabStock };
+                  Inserts, Chapters, IndexTabs, IndexTabText, IndexTabStock, WideSecret };
 struct Setting {
   const char* name;
   INT featureId;

@@ -38,7 +38,7 @@ constexpr INT kRecordSlots = 256;  // room for the longest text (an address of 2
 
 bool IsReadOnly(Kind kind) { return IsReadOnlyKind(kind); }
 bool IsSetOnly(Kind kind) { return IsSetOnlyKind(kind); }
-bool IsSecret(Kind kind) { return kind == Kind::Secret || kind == Kind::SecretCode; }
+bool IsSecret(Kind kind) { return kind == Kind::Secret || kind == Kind::SecretCode || kind == Kind::WideSecret; }
 
 // One line of standard input without its line end; false at its end. The
 // text is a secret: the caller wipes it.
@@ -504,6 +504,23 @@ bool SetOne(FlatInterface& api, const std::string& printer, const Setting& s, co
       }
       break;
     }
+    case Kind::WideSecret: {
+      std::string secret;
+      if (!ReadSecretLine(&secret) || secret.empty()) {
+        err << "zvhost: " << s.name << " needs the password on standard input.\n";
+        return false;
+      }
+      std::u16string wide = zv::Utf8ToUtf16(secret);
+      Wipe(secret);
+      const bool fits = (wide.size() + 1) * 2 <= sizeof(record);
+      if (fits) std::memcpy(record, wide.data(), wide.size() * 2);
+      WipeSecret(wide.data(), wide.size() * 2);
+      if (!fits) {
+        err << "zvhost: the text for " << s.name << " is too long.\n";
+        return false;
+      }
+      break;
+    }
     case Kind::Login: {
       if (value.rfind("1:", 0) == 0) {
         const std::string name = value.substr(2);
@@ -673,7 +690,7 @@ int CmdSettings(const std::vector<std::string>& args, std::ostream& out, std::os
     // in the process list.
     if (verb == "set" && IsSecret(FindSetting(args[i + 1])->kind) && args[i + 2] != "-")
       return Usage(err, args[i + 1] + " takes its " +
-                            (FindSetting(args[i + 1])->kind == Kind::Secret ? "password" : "code") +
+                            (FindSetting(args[i + 1])->kind == Kind::SecretCode ? "code" : "password") +
                             " from standard input, never from the command line: give \"-\".");
     if (verb == "set" && FindSetting(args[i + 1])->kind == Kind::Snmp && args[i + 2] != "v1" &&
         args[i + 2].rfind("v3:", 0) != 0)

@@ -133,11 +133,6 @@ INT CUPD::Run(INT nKind) {
   return 0;
 }
 
-bool RunPrintPolicyAtSheet(CPrinterData* /*pPrinterData*/, DEVMODEW* /*pDevMode*/) {
-  DebugPrint("VQUU84RE.dll: RunPrintPolicyAtSheet(): the print-policy module is not called, login refused\n");
-  return false;
-}
-
 // ---------------------------------------------------------------------------
 // OS tests
 

@@ -20,15 +20,19 @@
 // ReadStoredPassword. Passwords and credentials never reach debug output.
 //
 // The policy module hands the ID and password that the user typed over
-// through the per-user key "...\PolicyManager"; reading them deletes them.
+// through the per-user key "...\PolicyManager" (the password sealed for
+// the user); reading them deletes them.
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/byte_fields.h"
 #include "framework/debug.h"
 #include "framework/modeldata/record.h"
 #include "framework/password_cipher.h"
+#include "platform/dpapi.h"
+#include "platform/memory.h"
 #include "framework/pdmain.h"
 #include "framework/policy_mgr_api.h"
 #include "framework/print_bridge.h"
@@ -287,6 +291,32 @@ void CPrinterData::SaveQPVCachedInfoToRegistry(CApiPolicyMgr* pPolicy, BYTE bLog
 
 // ---- Offline login against the snapshot ------------------------------------------
 
+namespace {
+// The password the user typed: sealed for the user by the policy module
+// (CryptProtectData of its UTF-16 text), or the clear UTF-16 text of older
+// modules (at most 130 bytes). Read and deleted; empty when missing.
+std::u16string ReadTypedPassword(CPrinterData& pd) {
+  constexpr DWORD kSealedMax = 4096;
+  std::vector<BYTE> bytes(kSealedMax, 0);
+  DWORD cb = kSealedMax;
+  std::u16string text;
+  if (!pd.GetDeleteRegistryData(kTypedPasswordValue, bytes.data(), &cb, true)) return text;
+  cb = cb < kSealedMax ? cb : kSealedMax;
+  DATA_BLOB in{cb, bytes.data()};
+  DATA_BLOB out{0, nullptr};
+  if (CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) {
+    text = WideAt(out.pbData, out.cbData / static_cast<DWORD>(sizeof(char16_t)));
+    WipeSecret(out.pbData, out.cbData);
+    LocalFree(out.pbData);
+  } else {
+    const DWORD cbClear = cb < static_cast<DWORD>(kSecretWidth) ? cb : static_cast<DWORD>(kSecretWidth);
+    text = WideAt(bytes.data(), cbClear / static_cast<DWORD>(sizeof(char16_t)));
+  }
+  WipeSecret(bytes.data(), bytes.size());
+  return text;
+}
+}  // namespace
+
 bool CPrinterData::LoadQPVCachedInfoFromRegistry(PrivateBlockHeader* pBlock, BYTE bLoginMode) {
   ZV_TRACE_SCOPE("CPrinterData::LoadQPVCachedInfoFromRegistry()");
   PDMAIN* pMain = AsPdMain(pBlock);
@@ -339,7 +369,7 @@ bool CPrinterData::LoadQPVCachedInfoFromRegistry(PrivateBlockHeader* pBlock, BYT
     return text;
   };
   typedId = readTyped(kTypedIdValue, kUserChars);
-  typedPassword = readTyped(kTypedPasswordValue, kSecretWidth);
+  typedPassword = ReadTypedPassword(*this);
   typedPasswordText = ToObjectCodePage(typedPassword);
   cachedPassword = ReadStoredPassword(record + kPasswordOffset, kSecretWidth);
   if (typedId != WideAt(record + kUserOffset, kUserChars - 1) || typedPasswordText != cachedPassword)
@@ -350,6 +380,7 @@ bool CPrinterData::LoadQPVCachedInfoFromRegistry(PrivateBlockHeader* pBlock, BYT
 }
 
 // ---- Values the policy module hands over -----------------------------------------
+
 
 bool CPrinterData::GetDeleteRegistryData(LPCWSTR pszValueName, LPVOID pData, LPDWORD pcbData, bool bDelete) {
   ZV_TRACE_SCOPE("CPrinterData::GetDeleteRegistryData()");

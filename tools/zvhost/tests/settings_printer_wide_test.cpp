@@ -54,9 +54,31 @@ TEST_F(HostPrinterWideSettings, PdlAndOutputOptions) {
   r = Host({"settings", kPrinter, "set", "policy-manager", "1"});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("error 14"), std::string::npos) << r.err;
-  r = Host({"settings", kPrinter, "set", "policy-manager-installed", "1"});
-  EXPECT_EQ(r.code, 1) << "no policy module beside the driver";
-  EXPECT_EQ(Value("policy-manager-installed"), "0");
+}
+
+TEST_F(HostPrinterWideSettings, PolicyManagerWithItsServerAndLogin) {
+  // The policy module is installed with the driver's files.
+  Result r = Host({"settings", kPrinter, "set", "policy-manager-installed", "1", "set", "policy-manager", "1", "set",
+                   "policy-server", "127.0.0.1", "set", "policy-port", "9094", "set", "policy-user", "alice", "set",
+                   "policy-password", "-", "save"},
+                  "s3cret\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Value("policy-manager-installed"), "1");
+  EXPECT_EQ(Value("policy-server"), "\"127.0.0.1\"");
+  EXPECT_EQ(Value("policy-port"), "\"9094\"");
+  EXPECT_EQ(Value("policy-user"), "\"alice\"");
+  r = Host({"settings", kPrinter});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out.find("s3cret"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("policy-password"), std::string::npos) << "set only";
+  r = Host({"settings", kPrinter, "set", "policy-password", "s3cret"});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("never from the command line"), std::string::npos) << r.err;
+  r = Host({"settings", kPrinter, "set", "policy-port", "80a"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("error 4"), std::string::npos) << r.err;
+  r = Host({"settings", kPrinter, "set", "policy-manager-installed", "0", "set", "policy-manager", "0", "save"});
+  ASSERT_EQ(r.code, 0) << r.err;
 }
 
 TEST_F(HostPrinterWideSettings, SecretsComeFromStandardInputAndAreNeverShown) {

@@ -20,6 +20,8 @@
 #include "platform/types.h"
 
 class CPrinterData;
+class CApiPolicyMgr;
+struct PrivateBlockHeader;
 
 namespace zv::ui {
 
@@ -81,10 +83,6 @@ class CPrintOption {
   // manager.
   int OnManageCodeDlgForCal(HANDLE hPrinter, CPrinterData* pData, LPSTR pszManageCode);
 
-  // The print-policy step with the working login: the policy result code
-  // (8 go on with a notice, 7, 6, 5, 2 and 0 refuse; other values go on).
-  int RunPrintPolicy(CPrinterData* pData, LPCWSTR pszLoginUser, LPCWSTR pszLoginPassword);
-
   // ---- PDF and XPS save to file ------------------------------------------
   // When the printer's PDL is PDF (XPS) and the settings ask for a file:
   // the Save dialog or the output folder, the name and the state left in
@@ -112,6 +110,32 @@ class CPrintOption {
   int OnEnvelopeModeDlg(CPrinterData* pData, const DOCINFOW* pDocInfo);
   int OnVirtualMailboxDlg(CPrinterData* pData);
 
+  // ---- Print-policy login and verdict -----------------------------------
+  // The print-policy login of a document start: loads the policy module,
+  // hands it the settings, logs the user in (the given login when the
+  // printer asks for a user login from its list, else the setup's) or falls
+  // back to the offline cache, reads the policies into pdMain of the
+  // current DEVMODE and decides. Returns 5 when the user is not
+  // authenticated (or the module or its object is missing), 0 without a
+  // module manager, else the verdict: 8, 7, 6, 4 or the restriction
+  // prompt's answer (3, 2, 1, 0).
+  INT RunPrintPolicy(CPrinterData* pData, LPCWSTR pszLoginUserId, LPCWSTR pszLoginPassword);
+  // The registry path the policy module keeps its values under
+  // ("HKEY_CURRENT_USER\SOFTWARE\Morvade Quel\<printer>\PolicyManager"),
+  // at most cchPath - 1 characters, always terminated.
+  void GetPolicyRegPath(CPrinterData* pData, LPWSTR pszPath, size_t cchPath);
+  // The policies of the logged-in user into pdMain of the current DEVMODE,
+  // enforced on it (the Outlook limit in mail programs).
+  void ReadPolicyValues(CPrinterData* pData);
+  // The accounting limits of the policies into pdMain.
+  void ReadPolicyLimits(CPrinterData* pData);
+  // 8 (limit reached, warn), 7 (refused by the limits) or the restriction
+  // prompt's answer.
+  INT GetPolicyVerdict(CPrinterData* pData);
+  // Tells the user what the policies change: 4 nothing to tell, 3 told
+  // nothing (fixed notification), 2 refused, 1 yes, 0 no.
+  INT ShowPolicyRestrictions(CPrinterData* pData);
+
   // The recent-entry lists (working copies).
   CJobAccountingIDList& JobAccountingIds() { return m_jobAccountingIds; }
   CUserLoginList& UserLogins() { return m_userLogins; }
@@ -133,7 +157,7 @@ class CPrintOption {
 
   UINT m_uCodePage = 0;
   HMODULE m_hPolicyModule = nullptr;  // the print-policy module, during the policy step only
-  void* m_pPolicyObject = nullptr;    // its "GetClass" object, during the policy step only
+  CApiPolicyMgr* m_pPolicyObject = nullptr;  // its "GetClass" object, during the policy step only
   CJobAccountingIDList m_jobAccountingIds;
   CUserLoginList m_userLogins;
   CUserBoxList m_userBoxes;
@@ -143,5 +167,18 @@ class CPrintOption {
 // being edited, with the Quick Print policy and without the Outlook limit.
 void ApplyDirectoryPoliciesAtSheet(CPrinterData* pData, LPCWSTR pszPolicyKey, PRINTER_SETUP* pSetup,
                                    DEVMODEW* pDevMode);
+
+// ---- Print-policy login of the printing preferences --------------------
+// The sheet-time twins of the print-policy step, on the DEVMODE being
+// edited. The login runs with the setup's login; true when the user was
+// authenticated online or from the offline cache, false at once for a
+// DEVMODE without the driver's private area or without a module manager.
+bool RunPrintPolicyAtSheet(CPrinterData* pData, DEVMODEW* pDevMode);
+void GetPolicyRegPathAtSheet(CPrinterData* pData, LPWSTR pszPath, size_t cchPath);
+// The policies of the logged-in user into the DEVMODE's pdMain and the
+// setup record (Quick Print, restrict print, LeanPrint locks).
+void ReadPolicyValuesAtSheet(CPrinterData* pData, PRINTER_SETUP* pSetup, DEVMODEW* pDevMode);
+// The cached policies of an offline login enforced again on the DEVMODE.
+void ApplyCachedPolicies(CPrinterData* pData, DEVMODEW* pDevMode, PrivateBlockHeader* pMain);
 
 }  // namespace zv::ui

@@ -52,10 +52,6 @@ bool IsNt5Family();
 LONG GetDesktopRight();
 LONG GetDesktopBottom();
 
-// The sheet-time print-policy login of a print-management printer. The
-// policy module is not called yet: it fails, and the sheet stops with 1.
-bool RunPrintPolicyAtSheet(CPrinterData* pPrinterData, DEVMODEW* pDevMode);
-
 // The universal driver's printer selection (a stand-in until the selection
 // dialog exists: it selects nothing and answers 0).
 class CUPD {

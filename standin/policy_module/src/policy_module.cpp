@@ -1,0 +1,364 @@
+// The print-policy module of the print-management product (VQPC84RE.DLL):
+// its GetClass export makes the policy object the driver logs in with. The
+// object is a client of the print-management server's driver-access
+// exchange (SOAP over HTTPS, libcurl): Login posts the user's name and
+// password with Basic authorization, LoginServer takes the
+// Windows-authentication path. GetValue and GetString answer from the
+// server's reply. The last answers and the password are kept, sealed for
+// the user (CryptProtectData), under the policy-manager key the driver
+// names (value 8), so that a later object of the same user (the rendering
+// core's at the first page) answers the same before it logs in.
+#include <curl/curl.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "framework/policy_mgr_api.h"
+#include "platform/debug.h"
+#include "platform/dpapi.h"
+#include "platform/identity.h"
+#include "platform/loader.h"
+#include "platform/memory.h"
+#include "platform/registry.h"
+#include "platform/settings.h"
+#include "platform/strings.h"
+#include "policy_module/answers.h"
+#include "policy_soap/driver_access.h"
+
+namespace {
+
+// One line of the module's debug output; never a password.
+__attribute__((format(printf, 1, 2))) void DebugPrint(const char* fmt, ...) {
+  char line[512] = "VQPC84RE.dll: ";
+  const size_t n = std::strlen(line);
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(line + n, sizeof line - n, fmt, args);
+  va_end(args);
+  OutputDebugStringA(line);
+}
+
+constexpr char16_t kRootPrefix[] = u"HKEY_CURRENT_USER\\";
+constexpr char16_t kAnswersValue[] = u"ZvPolicyAnswers";
+constexpr char16_t kTypedIdValue[] = u"ZvVqpmIDInput_Temp";
+constexpr char16_t kTypedPasswordValue[] = u"ZvVqpmPassInput_Temp";
+constexpr char16_t kMasterServerFailValue[] = u"IsMasterServerFail";
+constexpr long kDefaultTimeoutSeconds = 60;
+
+void Wipe(std::string& s) {
+  volatile char* p = s.data();
+  for (size_t i = 0; i < s.size(); ++i) p[i] = 0;
+  s.clear();
+}
+void Wipe(std::u16string& s) {
+  volatile char16_t* p = s.data();
+  for (size_t i = 0; i < s.size(); ++i) p[i] = 0;
+  s.clear();
+}
+
+std::u16string Text(LPCWSTR p) { return p ? std::u16string(p) : std::u16string(); }
+
+size_t Collect(char* data, size_t size, size_t count, void* user) {
+  auto* out = static_cast<std::string*>(user);
+  const size_t n = size * count;
+  if (out->size() + n > policy_soap::kMaxBodyBytes) return 0;  // refuses an oversized reply
+  out->append(data, n);
+  return n;
+}
+
+class CZvPolicyClient final : public CApiPolicyMgr {
+ public:
+  ~CZvPolicyClient() override {
+    Close();
+    Wipe(m_kept);
+  }
+
+  BYTE GetString(DWORD dwId, LPWSTR pBuffer, LPDWORD pcbSize) override {
+    if (dwId == kPolicyTextLoginMode && !pBuffer) {
+      if (pcbSize) *pcbSize = 0;
+      return 0;  // the driver hands the login mode over
+    }
+    std::u16string text;
+    switch (dwId) {
+      case kPolicyTextUserName: text = zv::Utf8ToUtf16(m_answers.user); break;
+      case kPolicyTextPassword: text = zv::Utf8ToUtf16(m_answers.password); break;
+      case kPolicyTextCredential:
+      case kPolicyTextCredentialExt:
+        if (const std::string* p = policy_soap::Find(m_answers.items, policy_soap::kCredential))
+          text = zv::Utf8ToUtf16(*p);
+        break;
+      default:
+        if (pcbSize) *pcbSize = 0;
+        return 0;
+    }
+    const DWORD cbNeeded = static_cast<DWORD>((text.size() + 1) * sizeof(char16_t));
+    if (!pcbSize) {
+      Wipe(text);
+      return 0;
+    }
+    if (!pBuffer) {
+      *pcbSize = cbNeeded;
+      Wipe(text);
+      return 1;
+    }
+    const size_t cchCapacity = *pcbSize / sizeof(char16_t);
+    if (cchCapacity == 0) {
+      *pcbSize = 0;
+      Wipe(text);
+      return 0;
+    }
+    const size_t n = text.size() < cchCapacity ? text.size() : cchCapacity - 1;
+    std::memcpy(pBuffer, text.data(), n * sizeof(char16_t));
+    pBuffer[n] = 0;
+    *pcbSize = static_cast<DWORD>((n + 1) * sizeof(char16_t));
+    Wipe(text);
+    return 1;
+  }
+
+  void SetValue(DWORD dwId, LPCVOID pValue) override {
+    if (!pValue) return;
+    if (dwId == kPolicySetRegistryPath) {
+      m_key = Text(static_cast<LPCWSTR>(pValue));
+      const std::u16string prefix = kRootPrefix;
+      if (m_key.compare(0, prefix.size(), prefix) == 0) m_key.erase(0, prefix.size());
+      LoadAnswers();
+    }
+  }
+
+  BYTE Login(HWND, LPCWSTR pszServer, LPCWSTR pszPort, LPCWSTR pszUserId, LPCWSTR pszPassword, LPCWSTR pszRegistryPath,
+             BYTE bAutoDetect, LPCWSTR, BYTE) override {
+    if (pszRegistryPath && m_key.empty()) SetValue(kPolicySetRegistryPath, pszRegistryPath);
+    std::string user = zv::Utf16ToUtf8(Text(pszUserId));
+    std::string password = zv::Utf16ToUtf8(Text(pszPassword));
+    const BYTE bResult = Exchange(Text(pszServer), Text(pszPort), user, password, false, bAutoDetect != 0);
+    // The driver checks the typed login against its offline cache only
+    // after a failed login.
+    if (!bResult) KeepTypedLogin(Text(pszUserId), Text(pszPassword));
+    Wipe(user);
+    Wipe(password);
+    return bResult;
+  }
+
+  void GetValue(DWORD dwId, void* pValue, DWORD) override {
+    if (!pValue) return;
+    const std::string key = policy_soap::kPolicyPrefix + std::to_string(dwId);
+    const std::string* p = policy_soap::Find(m_answers.items, key);
+    if (dwId == 23 || dwId == 24) {
+      const double d = p ? std::strtod(p->c_str(), nullptr) : 0.0;
+      std::memcpy(pValue, &d, sizeof d);
+      return;
+    }
+    const LONG l = p ? static_cast<LONG>(std::strtol(p->c_str(), nullptr, 10)) : 0;
+    std::memcpy(pValue, &l, sizeof l);
+  }
+
+  void Close() override { Wipe(m_answers.password); }
+
+  BYTE LoginServer(HWND, LPCWSTR pszServer, LPCWSTR pszPort, LPCWSTR pszRegistryPath, BYTE bAutoDetect, LPCWSTR,
+                   BYTE) override {
+    if (pszRegistryPath && m_key.empty()) SetValue(kPolicySetRegistryPath, pszRegistryPath);
+    const std::u16string windowsUser = zv::identity::UserName();
+    std::string user = zv::Utf16ToUtf8(windowsUser);
+    std::string none;
+    const BYTE bResult = Exchange(Text(pszServer), Text(pszPort), user, none, true, bAutoDetect != 0);
+    if (!bResult) KeepTypedLogin(windowsUser, u"");
+    return bResult;
+  }
+
+ private:
+  // One exchange with the server; 1 when the user is authenticated.
+  BYTE Exchange(const std::u16string& server, const std::u16string& port, const std::string& user,
+                const std::string& password, bool bWindows, bool bSiteServer) {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    const std::string host = zv::Utf16ToUtf8(server);
+    const std::string portText = zv::Utf16ToUtf8(port);
+    DebugPrint("Login(%s:%s, username(%s), isWindowsAuth(%d))\n", host.c_str(), portText.c_str(), user.c_str(),
+               bWindows ? 1 : 0);
+    if (host.empty()) return 0;
+    std::string escaped = policy_soap::EscapePassword(password);
+    const policy_soap::Items request = {
+        {policy_soap::kUserName, policy_soap::EscapeText(user)},
+        {policy_soap::kPassword, bWindows ? std::string() : escaped},
+        {policy_soap::kIsWindowsAuth, bWindows ? "true" : "false"},
+        {policy_soap::kRequestSiteServer, bSiteServer ? "true" : "false"},
+        {policy_soap::kClientIp, ""},
+    };
+    std::string body = policy_soap::BuildRequest(request);
+    const std::string url = "https://" + host + (portText.empty() ? "" : ":" + portText) +
+                            (bWindows ? policy_soap::kWindowsPath : policy_soap::kUserNamePath);
+    std::string reply;
+    long status = 0;
+    CURLcode rc = CURLE_FAILED_INIT;
+    if (CURL* curl = curl_easy_init()) {
+      curl_slist* headers = nullptr;
+      headers = curl_slist_append(headers, (std::string("SOAPAction: ") + policy_soap::kSoapAction).c_str());
+      headers = curl_slist_append(headers, "Content-Type: text/xml; charset=utf-8");
+      headers = curl_slist_append(headers, "Expect:");
+      std::string auth;
+      if (!bWindows) {
+        std::string credentials = user + ":" + escaped;
+        auth = "Authorization: Basic " + policy_soap::Base64(credentials);
+        Wipe(credentials);
+        headers = curl_slist_append(headers, auth.c_str());
+      }
+      curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+      curl_easy_setopt(curl, CURLOPT_USERAGENT, "VCSoapClient");
+      curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+      curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+      curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+      curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+      curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+      curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+      curl_easy_setopt(curl, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+      curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+      const std::optional<std::string> ca = zv::settings::Get("PolicyServerCertificate");
+      if (ca && !ca->empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, ca->c_str());
+      const long timeout = static_cast<long>(zv::settings::GetInt("PolicyServerTimeout", kDefaultTimeoutSeconds));
+      curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeout > 0 ? timeout : kDefaultTimeoutSeconds);
+      rc = curl_easy_perform(curl);
+      curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+      curl_slist_free_all(headers);
+      curl_easy_cleanup(curl);
+      Wipe(auth);
+    }
+    Wipe(escaped);
+    Wipe(body);
+    if (rc != CURLE_OK) {
+      DebugPrint("Login(): no exchange with the server: %s\n", curl_easy_strerror(rc));
+      return 0;
+    }
+    if (status != 200) {
+      DebugPrint("Login(): the server answered HTTP %ld\n", status);
+      return 0;
+    }
+    policy_soap::Items items;
+    if (!policy_soap::ReadReply(reply, &items)) {
+      DebugPrint("Login(): the reply cannot be read\n");
+      return 0;
+    }
+    const std::string* pCode = policy_soap::Find(items, policy_soap::kErrorCode);
+    const bool bSuccess = pCode && strcasecmp(pCode->c_str(), "Success") == 0;
+    DebugPrint("Login(): %s\n", pCode ? pCode->c_str() : "no error code");
+    if (!bSuccess) {
+      const std::string* pMaster = policy_soap::Find(items, policy_soap::kMasterServerFail);
+      if (pMaster && *pMaster == "1") SetDword(kMasterServerFailValue, 1);
+      return 0;
+    }
+    m_answers.user = user;
+    Wipe(m_answers.password);
+    m_answers.password = password;
+    m_answers.items = std::move(items);
+    SaveAnswers();
+    return 1;
+  }
+
+  HKEY OpenKey(REGSAM sam) const {
+    HKEY h = nullptr;
+    if (m_key.empty()) return nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, m_key.c_str(), 0, nullptr, 0, sam, nullptr, &h, nullptr) != ERROR_SUCCESS)
+      return nullptr;
+    return h;
+  }
+
+  void SetDword(const char16_t* pszName, DWORD dw) const {
+    if (HKEY h = OpenKey(KEY_ALL_ACCESS)) {
+      if (RegSetValueExW(h, pszName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dw), sizeof dw) != ERROR_SUCCESS)
+        DebugPrint("a policy-manager value could not be written\n");
+      RegCloseKey(h);
+    }
+  }
+
+  // Seals bytes for the user; empty when that fails.
+  static std::vector<BYTE> Seal(const std::string& clear) {
+    DATA_BLOB in{static_cast<DWORD>(clear.size()), reinterpret_cast<BYTE*>(const_cast<char*>(clear.data()))};
+    DATA_BLOB out{0, nullptr};
+    std::vector<BYTE> sealed;
+    if (CryptProtectData(&in, u"ZvPolicy", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) {
+      sealed.assign(out.pbData, out.pbData + out.cbData);
+      LocalFree(out.pbData);
+    }
+    return sealed;
+  }
+
+  // The typed login for the driver's offline check: the ID as text, the
+  // password sealed for the user.
+  void KeepTypedLogin(const std::u16string& id, const std::u16string& password) const {
+    HKEY h = OpenKey(KEY_ALL_ACCESS);
+    if (!h) return;
+    bool ok = RegSetValueExW(h, kTypedIdValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(id.c_str()),
+                             static_cast<DWORD>((id.size() + 1) * sizeof(char16_t))) == ERROR_SUCCESS;
+    std::string clear(reinterpret_cast<const char*>(password.c_str()), (password.size() + 1) * sizeof(char16_t));
+    const std::vector<BYTE> sealed = Seal(clear);
+    Wipe(clear);
+    ok = ok && !sealed.empty() &&
+         RegSetValueExW(h, kTypedPasswordValue, 0, REG_BINARY, sealed.data(), static_cast<DWORD>(sealed.size())) ==
+             ERROR_SUCCESS;
+    if (!ok) DebugPrint("the typed login could not be kept\n");
+    RegCloseKey(h);
+  }
+
+  void SaveAnswers() {
+    std::string clear = policy_module::SerializeAnswers(m_answers);
+    if (clear == m_kept) {  // the store holds these answers already
+      Wipe(clear);
+      return;
+    }
+    const std::vector<BYTE> sealed = Seal(clear);
+    Wipe(m_kept);
+    m_kept = std::move(clear);
+    HKEY h = OpenKey(KEY_ALL_ACCESS);
+    const bool ok = h && !sealed.empty() &&
+                    RegSetValueExW(h, kAnswersValue, 0, REG_BINARY, sealed.data(),
+                                   static_cast<DWORD>(sealed.size())) == ERROR_SUCCESS;
+    if (h) RegCloseKey(h);
+    if (!ok) DebugPrint("the answers could not be kept\n");
+  }
+
+  void LoadAnswers() {
+    HKEY h = OpenKey(KEY_READ);
+    if (!h) return;
+    DWORD cb = 0;
+    std::vector<BYTE> sealed;
+    if (RegQueryValueExW(h, kAnswersValue, nullptr, nullptr, nullptr, &cb) == ERROR_SUCCESS && cb > 0 &&
+        cb <= 1024 * 1024) {
+      sealed.resize(cb);
+      if (RegQueryValueExW(h, kAnswersValue, nullptr, nullptr, sealed.data(), &cb) != ERROR_SUCCESS) sealed.clear();
+      sealed.resize(sealed.empty() ? 0 : cb);
+    }
+    RegCloseKey(h);
+    if (sealed.empty()) return;
+    DATA_BLOB in{static_cast<DWORD>(sealed.size()), sealed.data()};
+    DATA_BLOB out{0, nullptr};
+    if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) {
+      DebugPrint("the kept answers cannot be opened\n");
+      return;
+    }
+    std::string clear(reinterpret_cast<const char*>(out.pbData), out.cbData);
+    std::memset(out.pbData, 0, out.cbData);
+    LocalFree(out.pbData);
+    policy_module::Answers answers;
+    if (policy_module::ParseAnswers(clear, &answers)) {
+      Wipe(m_answers.password);
+      m_answers = std::move(answers);
+      Wipe(m_kept);
+      m_kept = std::move(clear);
+    }
+    Wipe(clear);
+  }
+
+  std::u16string m_key;  // the policy-manager key below HKEY_CURRENT_USER
+  policy_module::Answers m_answers;
+  std::string m_kept;    // the record the store holds (wiped with the object)
+};
+
+}  // namespace
+
+ZV_EXPORT CApiPolicyMgr* GetClass(LPCWSTR /*pszModuleName*/) { return new CZvPolicyClient(); }
