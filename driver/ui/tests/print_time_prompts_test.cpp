@@ -19,6 +19,9 @@
 #include "framework/user_id_list.h"
 #include "platform/commdlg.h"
 #include "platform/fs.h"
+#include "platform/hooks.h"
+#include "platform/threads.h"
+#include "platform/winuser.h"
 #include "platform/identity.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
@@ -240,10 +243,34 @@ TEST_F(PrintTimeTest, SetRegistryDataWritesUnderTheCurrentUserAndMakesTheKey) {
 
 // ---- Management code and user login --------------------------------------------
 
+// Presses Cancel on every dialog that comes up on this thread and counts
+// them.
+int g_dialogsCancelled = 0;
+LRESULT CancelDialogs(int nCode, WPARAM wParam, LPARAM lParam) {
+  if (nCode == HCBT_ACTIVATE) {
+    HWND h = reinterpret_cast<HWND>(wParam);
+    WCHAR sz[16] = {};
+    GetClassNameW(h, sz, 16);
+    if (std::u16string(sz) == u"#32770") {
+      ++g_dialogsCancelled;
+      PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
+    }
+  }
+  return CallNextHookEx(nullptr, nCode, wParam, lParam);
+}
+
 class ManageCodeTest : public PrintTimeTest {
  protected:
+  void TearDown() override {
+    if (hook_) UnhookWindowsHookEx(hook_);
+    PrintTimeTest::TearDown();
+  }
+  HHOOK hook_ = nullptr;
   void SetUp() override {
     PrintTimeTest::SetUp();
+    g_dialogsCancelled = 0;
+    hook_ = SetWindowsHookExW(WH_CBT, &CancelDialogs, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook_, nullptr);
     mdtest::ModelImage image;
     const size_t h = image.AddHeader();
     image.Put<DWORD>(h + 206, 0x800000);  // the model supports user login
@@ -273,8 +300,8 @@ TEST_F(ManageCodeTest, TheModeTablesDecideWhetherAnythingIsAsked) {
     BYTE fixed, list, login, userIds, prompt;
     int result;
   };
-  // Without a template module the job-time dialog cannot be shown: a mode
-  // that asks ends as Cancel, one that asks nothing answers 0.
+  // A mode that asks shows the job-time dialog (cancelled here, or ended as
+  // Cancel when it cannot be shown); one that asks nothing answers 0.
   const Case cases[] = {
       {"everything off", 0, 0, 0, 0, 0, 0, 0},
       {"fixed code", 0x4, 1, 0, 0, 0, 0, 0},
