@@ -196,6 +196,18 @@ $T/zvgdi/zvgdi --printer "$xl_order_printer" --pages 5 | grep -E '^  page order:
 # position 1, then 2, down the right edge of the Letter tab stock, on a
 # PostScript printer of its own; Ghostscript renders the four sheets.
 tab_printer="Morvade Index Tab Printer"
+# A job that asks for its accounting code when it starts, answered from an
+# answers file with the code on standard input: the job ticket carries the
+# code, no output shows it.
+acct_printer="Morvade PCL XL Printer"
+echo "== an accounting job on \"$acct_printer\", answered from an answers file"
+$T/zvhost/zvhost settings "$acct_printer" set accounting 2 save >/dev/null
+printf '# the accounting code, typed from standard input\ntype 1003 -\nclick 1\n' > "$out/accounting.answers"
+echo 5094817 | $T/zvgdi/zvgdi print -d "$acct_printer" --answers "$out/accounting.answers" \
+  --output "$out/accounting.pxl" 2>&1 | grep -E '^(INFO: prompt|ERROR)' || true
+echo "  in the job: $(grep -ao '@PJL SET KJOBMANAGERCODE="[^"]*"' "$out/accounting.pxl" || echo 'no code')"
+$T/zvhost/zvhost settings "$acct_printer" set accounting 0 save >/dev/null
+
 echo "== index tabs on \"$tab_printer\""
 if ! $T/zvhost/zvhost printers | grep -F "$tab_printer" >/dev/null; then
   $T/zvhost/zvhost add-printer "$tab_printer" --port FILE: >/dev/null

@@ -1027,6 +1027,9 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
       break;
     }
     rep.jobIds.push_back(static_cast<unsigned long>(jobId));
+    // The escapes the printer-interface library sends while the document
+    // starts are not the first page's drawing.
+    zv::engine::TakeDrawCalls(hdc);
     for (int p = 0; ok && p < pages; ++p) {
       if (p > 0 && (options.resetBetweenPages || options.mixedSizes)) {
         const std::vector<BYTE>& next = options.mixedSizes && p % 2 == 1 ? a4Devmode : devmode;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +32,7 @@
 
 #include "framework/driver_control_api.h"
 #include "framework/settings/flat_api.h"
+#include "answers.h"
 #include "gdi_host.h"
 #include "host_guard.h"
 #include "host_text.h"
@@ -80,7 +82,7 @@ int RunProgram(const std::vector<std::string>& argv, const std::string& log) {
 
 const char kPrintUsage[] =
     "usage: zvgdi print [-d PRINTER] [-n COPIES] [-t TITLE] [-o NAME=VALUE]... [--output FILE] [--png DIR]\n"
-    "                   [FILE...]\n"
+    "                   [--answers FILE] [FILE...]\n"
     "  Prints the files (UTF-8 text, PNG or JPEG images, one page each, fitted to the printable area;\n"
     "  \"-\" standard input), or without FILE the test document (two pages), as one job on the printer.\n"
     "  -d PRINTER  an installed printer (default: the demo printer, installed when missing)\n"
@@ -97,6 +99,20 @@ const char kPrintUsage[] =
     "  --output FILE  copies the spooler job's bytes to FILE\n"
     "  --png DIR      writes DIR/page001.png, ...: PostScript output rendered by Ghostscript, raster\n"
     "                 PCL XL output as the stream's images; vector PCL XL output has none\n"
+    "  --answers FILE answers the prompts the driver shows when the document starts (management code,\n"
+    "                 login, e-mail address, messages, the Save dialog), one step a line, \"#\" comments:\n"
+    "                   dialog ID        the next prompt must be the dialog of template ID\n"
+    "                   type ID TEXT     types TEXT into control ID key by key; TEXT \"-\" reads one line\n"
+    "                                    from standard input (for secrets)\n"
+    "                   check ID 0|1     check ID N: sets check box ID;  select ID N: item N (from 0)\n"
+    "                   click ID         presses button ID (1 OK, 2 Cancel)\n"
+    "                   message ok|cancel|yes|no    answers the next message box\n"
+    "                   save FILE|cancel            answers the next Save dialog\n"
+    "                 Each answered prompt gives \"INFO: prompt <template id> \"<caption>\": ...\"; a typed\n"
+    "                 secret shows by its length only. A prompt no step answers is shown in an X window\n"
+    "                 when DISPLAY is set, else cancelled. A cancelled prompt cancels the job: \"ERROR: the\n"
+    "                 job was cancelled at its start (prompt <id>)\", exit status 1; so does a step that\n"
+    "                 does not match its prompt (the ERROR line names the line).\n"
     "  Options are set through the driver's settings on the printer's default settings.\n"
     "  Progress goes to standard error as a CUPS filter reports it: \"INFO: \" lines per stage,\n"
     "  \"PAGE: <n> <copies>\" per page sent to the driver, \"ERROR: <reason>\" on failure.\n"
@@ -174,7 +190,8 @@ struct Request {
   std::string title;
   std::vector<Change> changes;
   std::string output, pngDir;
-  std::string ticket;  // a PrintTicket file applied before the -o options
+  std::string ticket;   // a PrintTicket file applied before the -o options
+  std::string answers;  // the answers file, empty: none
   std::vector<std::string> files;
 };
 
@@ -253,7 +270,7 @@ int ParseArgs(const std::vector<std::string>& args, Request* pRequest, std::ostr
     // next argument.
     std::string value;
     const bool bShort = a.size() >= 2 && a[1] != '-' && std::string_view("dnto").find(a[1]) != std::string_view::npos;
-    const bool bLong = a == "--output" || a == "--png" || a == "--ticket";
+    const bool bLong = a == "--output" || a == "--png" || a == "--ticket" || a == "--answers";
     if (!bShort && !bLong) return UsageError(err, "unknown option " + Quoted(a));
     if (bShort && a.size() > 2) {
       value = a.substr(2);
@@ -295,6 +312,9 @@ int ParseArgs(const std::vector<std::string>& args, Request* pRequest, std::ostr
         if (!reason.empty()) return UsageError(err, reason);
       }
       if (!any) return UsageError(err, "option \"-o\" needs NAME=VALUE");
+    } else if (flag == "--answers") {
+      if (value.empty()) return UsageError(err, "option \"--answers\" needs a file");
+      pRequest->answers = value;
     } else if (flag == "--output") {
       if (value.empty()) return UsageError(err, "option \"--output\" needs a file");
       pRequest->output = value;
@@ -1131,6 +1151,10 @@ std::string JobLanguage(const std::string& job) {
 }
 
 int RunPrint(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return RunPrint(args, std::cin, out, err);
+}
+
+int RunPrint(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
   Request request;
   if (const int rc = ParseArgs(args, &request, out, err); rc >= 0) return rc;
 
@@ -1155,6 +1179,19 @@ int RunPrint(const std::vector<std::string>& args, std::ostream& out, std::ostre
   if (std::string reason; !request.pngDir.empty() && !MakeWritableFolder(request.pngDir, &reason)) {
     err << "ERROR: cannot write page images into the folder " << Quoted(request.pngDir) << " (" << reason << ")\n";
     return kExitFailed;
+  }
+  // The answers to the prompts of the start of the document.
+  std::vector<AnswerStep> answerSteps;
+  if (!request.answers.empty()) {
+    std::string text, reason;
+    if (!zvtools::ReadHostFile(request.answers, &text, &reason)) {
+      err << "ERROR: the answers file " << Quoted(request.answers) << ": " << reason << "\n";
+      return kExitUsage;
+    }
+    if (!ParseAnswers(text, &answerSteps, &reason)) {
+      err << "ERROR: the answers file " << Quoted(request.answers) << ", " << reason << "\n";
+      return kExitUsage;
+    }
   }
 
   std::ostringstream quiet;
@@ -1183,7 +1220,21 @@ int RunPrint(const std::vector<std::string>& args, std::ostream& out, std::ostre
   SessionReport report;
   std::ostringstream sessionErr;
   err << "INFO: printing " << Quoted(options.documentName) << "\n";
+  // Prompts at the start of the document are answered from the answers,
+  // shown in an X window with DISPLAY, else cancelled.
+  const char* display = std::getenv("DISPLAY");
+  const bool bDisplay = display && *display;
+  AnswerSession answers(std::move(answerSteps), in, err, bDisplay);
   const bool printed = RunSession(options, &report, quiet, sessionErr);
+  if (const int prompt = answers.CancelledPrompt(); prompt && !printed) {
+    for (unsigned long id : report.jobIds) zv::spooler::DiscardJob(static_cast<DWORD>(id));
+    err << "ERROR: the job was cancelled at its start (prompt " << prompt << ")\n";
+    return kExitFailed;
+  }
+  if (answers.Mismatched()) {
+    for (unsigned long id : report.jobIds) zv::spooler::DiscardJob(static_cast<DWORD>(id));
+    return kExitFailed;
+  }
   err << report.documentEventsLine;
   // The spooler's job is gone when this command ends: taken (the printer
   // may keep it) when it printed, removed when it did not.

@@ -20,6 +20,9 @@ extern const char kPrintUsage[];
 // to out. 0 when the job was printed, 1 when it failed, 2 for a usage
 // error (an unknown option or value, named in the ERROR: line).
 int RunPrint(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// The same with the standard input given (the answers' "type ID -" lines
+// read from it).
+int RunPrint(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
 
 // The printer's default DEVMODE with -o options (NAME=VALUE words) set
 // through the driver's settings as `print` sets them, the printer opened by

@@ -44,3 +44,8 @@ ZV_EXPORT BOOL DrvDriverEvent(DWORD dwDriverEvent, DWORD dwLevel, LPBYTE pDriver
 ZV_EXPORT BOOL DrvUpgradePrinter(DWORD dwLevel, LPBYTE pDriverUpgradeInfo) {
   return zv::ui::UpgradePrinter(dwLevel, pDriverUpgradeInfo);
 }
+
+// The management-code prompt of a calibration print (framework/code_dialog_api.h).
+ZV_EXPORT INT OnManageCodeDlgForCal(HANDLE hPrinter, CApiPrinterData* pPrinterData, LPSTR pszManageCode) {
+  return zv::ui::ManageCodeDlgForCal(hPrinter, pPrinterData, pszManageCode);
+}

@@ -346,15 +346,6 @@ INT HandleDocumentEvent(HANDLE hPrinter, HDC hdc, INT iEsc, ULONG cbIn, void* pv
   }
 }
 
-INT StartDocumentEvent(HANDLE hPrinter, HDC /*hdc*/, ULONG /*cbIn*/, void* /*pvIn*/) {
-  // The print-time prompts and companion programs are not built yet: the
-  // document starts without them.
-  DebugPrint("VQUU84RE.dll: DrvDocumentEvent(): STARTDOC runs no print-time prompt yet\n");
-  if (!GetPrinterClass(hPrinter, nullptr, true, true)) return NoPrinter();
-  DebugPrint("VQUU84RE.dll: DrvDocumentEvent(): case DOCUMENTEVENT_STARTDOC\n");
-  return DOCUMENTEVENT_SUCCESS;
-}
-
 void SendWatermarkOutline(HANDLE, HDC, const DEVMODEW*) {
   DebugPrint("VQUU84RE.dll: SendWatermarkOutline(): no outline is sent yet\n");
 }

@@ -231,7 +231,7 @@ int ReadJobPromptFlag(HDC hdc, CPrinterData& pd) {
   return 1;
 }
 
-int ReadProfileFlag(HDC hdc, CPrinterData& pd) {
+int ReadJobStoragePromptFlag(HDC hdc, CPrinterData& pd) {
   PrivateBlockHeader* pMain = pd.GetMainPrivateData();
   if (!pMain) return 0;
   BYTE a[2];

@@ -71,6 +71,9 @@ class CPlugInWrapFS final : public CApiPlugInWrapFS {
   // Done once, right after construction.
   void AttachPlugIn(CApiPlugInFeatureSet_110* pPlugIn);
 
+  // Without a job (the start of a document in the printer-interface
+  // library): a new utility object bound to this printer data.
+  void SetPrinterData(CApiPrinterData* pPrinterData);
   // Stores the job and makes a new utility object for its printer data.
   void SetPrintJob(CApiPrintJob* pJob) override;
   // Makes a new utility object, so that names, paper and settings are read

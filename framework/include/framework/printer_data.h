@@ -181,6 +181,11 @@ class CPrinterData : public CApiPrinterData {
   INT GetDialogMode() override;
   bool UserKeyExists(bool bCheck) override;
   bool DeleteUserReg(LPCSTR pszValueName) override;
+  // Creates pszKeyPath under HKEY_CURRENT_USER and writes the printer's
+  // registry name (backslashes made commas) into its REG_SZ value
+  // pszValueName, so that a process that knows only that key finds the
+  // printer's per-user key. True when written.
+  bool SetUserRegW(LPCWSTR pszKeyPath, LPCSTR pszValueName);
   WORD GetDefaultLangId() override;
   DWORD GetPrivateDataUsedSize(DEVMODEW* pDevMode) override;
   bool CreateMemoryDC() override;

@@ -70,6 +70,11 @@ void CPlugInWrapFS::SetPrintJob(CApiPrintJob* pJob) {
   RenewUtil();
 }
 
+void CPlugInWrapFS::SetPrinterData(CApiPrinterData* pPrinterData) {
+  m_pUtil.reset();
+  if (pPrinterData) m_pUtil = std::make_unique<CPlugInUtil>(pPrinterData);
+}
+
 void CPlugInWrapFS::DevModeChanged() { RenewUtil(); }
 
 DWORD CPlugInWrapFS::StartDoc(DWORD dwPhase) {

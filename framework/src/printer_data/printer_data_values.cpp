@@ -14,6 +14,7 @@
 // Value names are single-byte texts, widened through the ANSI code page; a
 // null name is the key's default value. Only names and result codes are
 // logged, never value data.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -314,6 +315,22 @@ bool CPrinterData::SetUserReg(LPCSTR pszValueName, LPCVOID pData, DWORD dwType, 
   if (!hKey) hKey = CreateUserKey(fullPath.empty() ? connectionPath : fullPath, "SetUserReg");
   if (!hKey) return false;
   LONG rc = RegSetValueExW(hKey, name.c_str(), 0, dwType, static_cast<const BYTE*>(pData), cbData);
+  RegCloseKey(hKey);
+  return rc == ERROR_SUCCESS;
+}
+
+bool CPrinterData::SetUserRegW(LPCWSTR pszKeyPath, LPCSTR pszValueName) {
+  std::u16string name;
+  if (!pszKeyPath || !WidenValueName(pszValueName, &name)) return false;
+  std::u16string printer = RegPrinterName(m_szFullPrinterName);
+  if (printer.empty()) return false;
+  std::replace(printer.begin(), printer.end(), u'\\', u',');
+  HKEY hKey = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, pszKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                      &hKey, nullptr) != ERROR_SUCCESS)
+    return false;
+  const LONG rc = RegSetValueExW(hKey, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(printer.c_str()),
+                                 static_cast<DWORD>((printer.size() + 1) * sizeof(WCHAR)));
   RegCloseKey(hKey);
   return rc == ERROR_SUCCESS;
 }

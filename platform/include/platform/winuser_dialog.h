@@ -130,6 +130,14 @@ LRESULT DefDlgProcA(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam);
 BOOL IsDialogMessageW(HWND hDlg, LPMSG lpMsg);
 BOOL IsDialogMessageA(HWND hDlg, LPMSG lpMsg);
 
+namespace zv::ui {
+// While CreateDialogParam or DialogBoxParam makes a dialog from a template
+// named by its resource id (window creation, WM_INITDIALOG, the first
+// activation), that id on the calling thread; 0 otherwise. Lets a script
+// that answers dialogs (a CBT hook) tell which template it sees.
+WORD DialogTemplateBeingMade();
+}  // namespace zv::ui
+
 BOOL SetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPCWSTR lpString);
 BOOL SetDlgItemTextA(HWND hDlg, int nIDDlgItem, LPCSTR lpString);
 UINT GetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPWSTR lpString, int cchMax);

@@ -120,9 +120,13 @@ TEST_F(DocumentEvents, PrintReportsTheEventsAnsweredFromCreateDcPreToDeleteDc) {
   ASSERT_NE(at, std::string::npos) << text;
   const std::string line = text.substr(at, text.find('\n', at) - at);
   // Every event, in the order the engine calls them: the print command's
-  // escape before each page start and end, and the private escape the
-  // library sends at the end of the document, come to it as ESCAPE.
-  EXPECT_EQ(line, "INFO: document events (VQUU84RE.DLL): CREATEDCPRE, CREATEDCPOST, STARTDOC, STARTDOCPOST, "
+  // escape before each page start and end, and the private escapes the
+  // library sends at the start and the end of the document, come to it as
+  // ESCAPE.
+  // The start of the document asks the rendering core for the job's state
+  // and hands the policy block back: seven escapes inside STARTDOC.
+  EXPECT_EQ(line, "INFO: document events (VQUU84RE.DLL): CREATEDCPRE, CREATEDCPOST, STARTDOC, ESCAPE, ESCAPE, ESCAPE, "
+                  "ESCAPE, ESCAPE, ESCAPE, ESCAPE, STARTDOCPOST, "
                   "ESCAPE, STARTPAGE, ESCAPE, ENDPAGE, ESCAPE, STARTPAGE, ESCAPE, ENDPAGE, ENDDOC, ENDDOCPOST, "
                   "ESCAPE, DELETEDC");
 }
@@ -286,7 +290,7 @@ TEST_F(DocumentEvents, TheGettersTakeTheRenderingCoresAnswersIntoPdMain) {
   EXPECT_EQ(zv::ui::ReadNotifyModes(hdc_, pd), 1);
   EXPECT_EQ(At<WORD>(pMain, 998), 0x00F2);
   EXPECT_EQ(At<WORD>(pMain, 2020), 0x00F1);
-  EXPECT_EQ(zv::ui::ReadProfileFlag(hdc_, pd), 1);
+  EXPECT_EQ(zv::ui::ReadJobStoragePromptFlag(hdc_, pd), 1);
   EXPECT_EQ(At<WORD>(pMain, 2020), 0x00F5);
   EXPECT_EQ(zv::ui::ReadJobPromptFlag(hdc_, pd), 1);
   EXPECT_EQ(At<WORD>(pMain, 2012), 0x0001);

@@ -13,7 +13,10 @@
 #include "demo_driver.h"
 #include "gdi_host.h"
 #include "install_step.h"
+#include "framework/setup_password_field.h"
 #include "pdl/pclxl_decode/pclxl_decoder.h"
+#include "platform/settings.h"
+#include "policy_server/policy_server_process.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
 #include "zvgdi_test_support.h"
@@ -70,7 +73,8 @@ std::vector<BYTE> PrintJob(const char* pszPrinter, int nPages) {
 // Sets the print-management switches (installed, on) and the server and
 // port texts in a printer's setup record and its backup, as the settings
 // of a site with the print-policy manager leave them.
-void SetPrintManagement(const char* pszPrinter, const std::u16string& server, const std::u16string& port) {
+void SetPrintManagement(const char* pszPrinter, const std::u16string& server, const std::u16string& port,
+                        const std::u16string& user = u"", const char16_t* pszPassword = nullptr) {
   HANDLE h = nullptr;
   PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
   const std::u16string name = zv::Utf8ToUtf16(pszPrinter);
@@ -85,6 +89,10 @@ void SetPrintManagement(const char* pszPrinter, const std::u16string& server, co
     setup[2833] = 1;  // print management is on
     std::memcpy(&setup[3608], server.c_str(), 2 * (server.size() + 1));
     std::memcpy(&setup[4130], port.c_str(), 2 * (port.size() + 1));
+    if (!user.empty()) std::memcpy(&setup[2834], user.c_str(), 2 * (user.size() + 1));
+    if (pszPassword) {
+      ASSERT_TRUE(WriteVqpmPasswordField(&setup[3478], pszPassword));
+    }
     ASSERT_EQ(SetPrinterDataW(h, value, type, setup.data(), cb), static_cast<DWORD>(ERROR_SUCCESS));
   }
   ClosePrinter(h);
@@ -152,6 +160,17 @@ TEST(ZvGdiPclXlJob, DocumentsWithoutPages) {
 
   constexpr char kManaged[] = "ZV-C4535 PCL XL Managed";
   ASSERT_NO_FATAL_FAILURE(zvgditest::InstallDemoPrinter(kDriver, ZV_DEMO_MODEL, kManaged));
+  // A document starts only after the print-policy login: one login
+  // against a loopback policy server leaves the offline cache, which lets
+  // the next start log in while the site's own server cannot be reached.
+  {
+    policy_server::PolicyServerProcess server(ZV_ZVPOLICYD_PATH, testing::TempDir(), "pmuser s3cret 31=1 32=24\n");
+    ASSERT_TRUE(server.Running());
+    zv::settings::ScopedSetting cert("PolicyServerCertificate", server.CertFile().c_str());
+    ASSERT_NO_FATAL_FAILURE(SetPrintManagement(kManaged, u"127.0.0.1", zv::Utf8ToUtf16(std::to_string(server.Port())),
+                                               u"pmuser", u"s3cret"));
+    ASSERT_EQ(PrintJob(kManaged, 0).empty(), false);
+  }
   ASSERT_NO_FATAL_FAILURE(SetPrintManagement(kManaged, u"print;srv\tmain", u"91;00"));
   const std::vector<BYTE> bytes = PrintJob(kManaged, 0);
   const pxldec::Result r = pxldec::Decode(bytes.data(), bytes.size());

@@ -49,8 +49,9 @@ INT HandleDocumentEvent(HANDLE hPrinter, HDC hdc, INT iEsc, ULONG cbIn, void* pv
 // The caller never frees it.
 CPrinterData* GetPrinterClass(HANDLE hPrinter, LPCWSTR pszPrinterName, bool bAccess, bool bPermission);
 
-// The start of a document (its prompts and companion programs): answers 1
-// without any prompt for now.
+// The start of a document (start_document.cpp): 1 goes on, 0 without
+// printer-data object, model header or pdMain, -1 with
+// ERROR_PRINT_CANCELLED when a prompt was cancelled.
 INT StartDocumentEvent(HANDLE hPrinter, HDC hdc, ULONG cbIn, void* pvIn);
 
 // The outline paths of the watermark text and of the index-tab texts for

@@ -14,6 +14,8 @@
 #include "platform/types.h"
 #include "platform/winddiui.h"
 
+class CApiPrinterData;
+
 namespace zv::ui {
 
 // The document-sheet flag of the process state becomes 1 (document) or 0
@@ -28,6 +30,10 @@ BOOL ConvertDevMode(LPWSTR pPrinterName, DEVMODEW* pdmIn, DEVMODEW* pdmOut, LONG
 DWORD DeviceCapabilities(HANDLE hPrinter, LPWSTR pDeviceName, WORD iDevCap, void* pvOutput, DEVMODEW* pDevMode);
 // Every job may print: TRUE, the error text left alone.
 BOOL QueryPrintEx(PDEVQUERYPRINT_INFO pDQPInfo);
+// The export OnManageCodeDlgForCal: 0 when an argument is null, else the
+// calibration twin's result on a CPrintOption of its own (2 cancels the
+// calibration print). The printer data is the caller's CPrinterData.
+INT ManageCodeDlgForCal(HANDLE hPrinter, CApiPrinterData* pPrinterData, LPSTR pszManageCode);
 INT DocumentEvent(HANDLE hPrinter, HDC hdc, INT iEsc, ULONG cbIn, void* pvIn, ULONG cbOut, void* pvOut);
 BOOL PrinterEvent(LPWSTR pPrinterName, INT DriverEvent, DWORD Flags, LPARAM lParam);
 BOOL DriverEvent(DWORD dwDriverEvent, DWORD dwLevel, LPBYTE pDriverInfo, LPARAM lParam);

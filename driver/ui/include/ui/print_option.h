@@ -7,13 +7,16 @@
 // print-policy module and its policy object are held only during the
 // print-policy step; the destructor leaves them alone.
 //
-// Built so far: the object, its text and system functions, the directory
-// print policies and the print-policy login. The other prompts come later.
+// Every prompt answers 2 when the user cancels the job; the caller then
+// cancels the document.
 #pragma once
+
+#include <string>
 
 #include "framework/job_entry_lists.h"
 #include "framework/printer_setup.h"
 #include "platform/devmode.h"
+#include "platform/wingdi_print.h"
 #include "platform/types.h"
 
 class CPrinterData;
@@ -67,6 +70,46 @@ class CPrintOption {
   // record, DEVMODE, key or pdMain.
   void ApplyDirectoryPolicies(CPrinterData* pData, LPCWSTR pszPolicyKey, PRINTER_SETUP* pSetup, DEVMODEW* pDevMode);
 
+  // ---- Management code and user login at print time --------------------
+  // Settles the job-accounting code and the user login the setup asks for:
+  // by the Windows user's entry in the managed lists, else with the
+  // job-time print-option dialog; records them in the per-user recent
+  // lists, runs the print-policy step or the directory policies, then the
+  // job e-mail or the user-login list prompt. 2 cancels the job; otherwise
+  // the last prompt's result (1 accepted) or 0.
+  int OnManageCodeDlg(CPrinterData* pData, const DOCINFOW* pDocInfo);
+  // The calibration print's twin (no policy steps): the management code
+  // goes into pszManageCode (10 bytes). 0 without setup record or module
+  // manager.
+  int OnManageCodeDlgForCal(HANDLE hPrinter, CPrinterData* pData, LPSTR pszManageCode);
+
+  // ---- PDF and XPS save to file ------------------------------------------
+  // When the printer's PDL is PDF (XPS) and the settings ask for a file:
+  // the Save dialog or the output folder, the name and the state left in
+  // the per-user values "ZvPDFFile"/"ZvPDFFileState" ("ZvXPSFile",
+  // "ZvXPSFileState"). 1 goes on (also when nothing applies), 2 cancels.
+  int OnPDFSaveToFile(CPrinterData* pData, const DOCINFOW* pDocInfo);
+  int OnXPSSaveToFile(CPrinterData* pData, const DOCINFOW* pDocInfo);
+  // Writes a value under HKEY_CURRENT_USER pszKey (created when missing;
+  // in the print bridge and the print isolation host through the user's
+  // own hive when the plain key cannot be opened). True when written.
+  bool SetRegistryData(LPCWSTR pszKey, LPCWSTR pszValueName, DWORD dwType, const void* pData, DWORD cbData);
+  // The name proposed for the saved file, from the document name: the
+  // application prefix of Word and PowerPoint dropped (bWholeName keeps
+  // the whole name), characters a file name cannot hold made "_", the last
+  // extension replaced by pszExtension (".pdf"), at most cchMax - 1
+  // characters.
+  static std::u16string ProposedFileName(LPCWSTR pszDocName, LPCWSTR pszExtension, bool bWholeName,
+                                         size_t cchMax);
+
+  // ---- Prompts that come with a later part -------------------------------
+  // Each answers 0 (nothing asked) and says so in the debug output.
+  int OnUserBoxCodeDlg(CPrinterData* pData, const DOCINFOW* pDocInfo);
+  int OnPrivatePrintDlg(CPrinterData* pData, const DOCINFOW* pDocInfo);
+  int OnJobStorageDlg(CPrinterData* pData, const DOCINFOW* pDocInfo);
+  int OnEnvelopeModeDlg(CPrinterData* pData, const DOCINFOW* pDocInfo);
+  int OnVirtualMailboxDlg(CPrinterData* pData);
+
   // ---- Print-policy login and verdict -----------------------------------
   // The print-policy login of a document start: loads the policy module,
   // hands it the settings, logs the user in (the given login when the
@@ -99,6 +142,19 @@ class CPrintOption {
   CUserBoxList& UserBoxes() { return m_userBoxes; }
 
  private:
+  int SaveToFile(CPrinterData* pData, const DOCINFOW* pDocInfo, bool bXps);
+  // The Windows user name (GetUserNameW, else the Winlogon default user).
+  std::u16string WindowsUserName();
+  // The refusal after a failed lookup: 2 when the user may not administer
+  // the printer (the box shown), else 0.
+  int RefuseLookup(CPrinterData* pData, LPCWSTR pszCaption, LPCWSTR pszText);
+  // The queue-empty reset and the append of one recent-list entry, in one
+  // store transaction.
+  void AppendLogin(CPrinterData* pData, LPCWSTR pszUser, LPCWSTR pszPassword);
+  void AppendAccount(CPrinterData* pData, LPCWSTR pszCode);
+  void ResetAccountsWhenQueueEmpty(CPrinterData* pData);
+  void ClearOneTimeValues(CPrinterData* pData, bool bLogin);
+
   UINT m_uCodePage = 0;
   HMODULE m_hPolicyModule = nullptr;  // the print-policy module, during the policy step only
   CApiPolicyMgr* m_pPolicyObject = nullptr;  // its "GetClass" object, during the policy step only

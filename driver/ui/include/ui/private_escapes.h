@@ -57,7 +57,8 @@ int ReadDuplexState(HDC hdc, CPrinterData& pd);                                 
 int ReadMediaType(HDC hdc, CPrinterData& pd);                                    // 0x80004
 int ReadNotifyModes(HDC hdc, CPrinterData& pd);                                  // 0x80005
 int ReadJobPromptFlag(HDC hdc, CPrinterData& pd);                                // 0x80009
-int ReadProfileFlag(HDC hdc, CPrinterData& pd);                                  // 0x8000B
+// 0x8000B: the job-storage prompt bit (bit 2 of pdMain's word at 2020).
+int ReadJobStoragePromptFlag(HDC hdc, CPrinterData& pd);                         // 0x8000B
 
 // 0x8000A: the object's DEVMODE replaced by the device context's (with
 // bSendOwn the device context's DEVMODE is first replaced by the object's).

@@ -427,8 +427,25 @@ HWND CreateDialogIndirectParamA(HINSTANCE hInstance, LPCDLGTEMPLATE lpTemplate, 
                                   dwInitParam, false, false);
 }
 
+namespace {
+// The resource id of the template a dialog is being made from on this
+// thread (0 outside, or for a template named by text or given in memory).
+thread_local WORD t_templateId = 0;
+struct TemplateIdScope {
+  explicit TemplateIdScope(const void* name) : previous(t_templateId) {
+    const uintptr_t v = reinterpret_cast<uintptr_t>(name);
+    t_templateId = (v >> 16) == 0 ? static_cast<WORD>(v) : 0;
+  }
+  ~TemplateIdScope() { t_templateId = previous; }
+  WORD previous;
+};
+}  // namespace
+
+WORD zv::ui::DialogTemplateBeingMade() { return t_templateId; }
+
 HWND CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
                         LPARAM dwInitParam) {
+  const TemplateIdScope templateId(lpTemplateName);
   const void* bytes = nullptr;
   size_t size = 0;
   HRSRC r = FindResourceW(reinterpret_cast<HMODULE>(hInstance), lpTemplateName, RT_DIALOG);
@@ -438,6 +455,7 @@ HWND CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndPa
 
 HWND CreateDialogParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
                         LPARAM dwInitParam) {
+  const TemplateIdScope templateId(lpTemplateName);
   const void* bytes = nullptr;
   size_t size = 0;
   HRSRC r = FindResourceA(reinterpret_cast<HMODULE>(hInstance), lpTemplateName,
@@ -465,6 +483,7 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE hInstance, LPCDLGTEMPLATE hDialogTempl
 
 INT_PTR DialogBoxParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
                         LPARAM dwInitParam) {
+  const TemplateIdScope templateId(lpTemplateName);
   const void* bytes = nullptr;
   size_t size = 0;
   HRSRC r = FindResourceW(reinterpret_cast<HMODULE>(hInstance), lpTemplateName, RT_DIALOG);
@@ -474,6 +493,7 @@ INT_PTR DialogBoxParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndPa
 
 INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
                         LPARAM dwInitParam) {
+  const TemplateIdScope templateId(lpTemplateName);
   const void* bytes = nullptr;
   size_t size = 0;
   HRSRC r = FindResourceA(reinterpret_cast<HMODULE>(hInstance), lpTemplateName,

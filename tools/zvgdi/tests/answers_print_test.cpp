@@ -1,0 +1,173 @@
+// `zvgdi print --answers` from end to end on the PCL XL demo printer: the
+// accounting code typed from standard input reaches the job ticket while no
+// output shows it, Cancel ends the job at its start without a spooler job,
+// the user login reaches the ticket and no store holds its password in
+// clear.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../../framework/tests/debug_switch_support.h"
+#include "commands.h"
+#include "gdi_host.h"
+#include "install_step.h"
+#include "platform/debug.h"
+#include "platform/spooler.h"
+#include "platform/state.h"
+#include "platform/strings.h"
+#include "print_command.h"
+#include "zvgdi_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr char kChildEnv[] = "ZV_ANSWERS_DEBUG_CHILD";
+constexpr char kCode[] = "5094817";
+constexpr char kPassword[] = "Qx7pw0rd";
+
+TEST(AnswersHelp, PrintHelpDescribesTheAnswersFile) {
+  std::ostringstream out, err;
+  ASSERT_EQ(zvgdi::Run({"print", "--help"}, out, err), 0);
+  for (const char* text : {"--answers FILE", "dialog ID", "type ID TEXT", "check ID 0|1", "select ID N", "click ID",
+                           "message ok|cancel|yes|no", "save FILE|cancel", "standard input",
+                           "ERROR: the\n                 job was cancelled"})
+    EXPECT_NE(out.str().find(text), std::string::npos) << text;
+}
+
+class AnswersPrint : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::ostringstream out, err;
+    ASSERT_EQ(zvhost::Run({"demo"}, out, err), 0) << err.str();
+  }
+  void SetUp() override {
+    // Prompts nothing answers are cancelled, never shown to a person.
+    if (const char* d = std::getenv("DISPLAY")) display_ = d, unsetenv("DISPLAY");
+    const std::string stem = "zvgdi_answers_" + std::to_string(::getpid()) + "_" +
+                             testing::UnitTest::GetInstance()->current_test_info()->name();
+    answers_ = fs::temp_directory_path() / (stem + ".txt");
+    output_ = fs::temp_directory_path() / (stem + ".prn");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove(answers_, ec);
+    fs::remove(output_, ec);
+    Settings({"set", "accounting", "0", "set", "user-login", "0", "save"});
+    if (!display_.empty()) setenv("DISPLAY", display_.c_str(), 1);
+  }
+  static void Settings(std::vector<std::string> words) {
+    std::vector<std::string> args{"settings", zvhost::kDemoPrinterPclXl};
+    args.insert(args.end(), words.begin(), words.end());
+    std::ostringstream out, err;
+    ASSERT_EQ(zvhost::Run(args, out, err), 0) << err.str();
+  }
+  int Print(const std::string& answers, const std::string& input) {
+    std::ofstream(answers_) << answers;
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    const int rc = zvgdi::RunPrint(
+        {"-d", zvhost::kDemoPrinterPclXl, "--answers", answers_.string(), "--output", output_.string()}, in, out, err);
+    text_ = out.str() + err.str();
+    return rc;
+  }
+  static size_t QueuedJobs() {
+    HANDLE h = nullptr;
+    const std::u16string name = zv::Utf8ToUtf16(zvhost::kDemoPrinterPclXl);
+    if (!OpenPrinterW(name.c_str(), &h, nullptr)) return 0;
+    DWORD cb = 0;
+    GetPrinterW(h, 2, nullptr, 0, &cb);
+    std::vector<BYTE> info(cb);
+    size_t n = 0;
+    if (cb && GetPrinterW(h, 2, info.data(), cb, &cb)) n = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->cJobs;
+    ClosePrinter(h);
+    return n;
+  }
+  // Whether a byte sequence lies in any file of the state folder (the
+  // registry store among them).
+  static bool StateHolds(const std::string& bytes) {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(zv::state::Folder(), ec); !ec && it != fs::end(it);
+         it.increment(ec)) {
+      if (!it->is_regular_file(ec) || it->file_size(ec) > (size_t{64} << 20)) continue;
+      if (zvgditest::ReadFile(it->path()).find(bytes) != std::string::npos) return true;
+    }
+    return false;
+  }
+  static std::string Wide(const std::string& s) {
+    std::string w;
+    for (char c : s) w += c, w += '\0';
+    return w;
+  }
+
+  fs::path answers_, output_;
+  std::string text_, display_;
+};
+
+TEST_F(AnswersPrint, TheAccountingCodeFromStandardInputReachesTheTicketButNoOutput) {
+  Settings({"set", "accounting", "2", "save"});
+  ASSERT_EQ(Print("# the accounting code\ntype 1003 -\nclick 1\n", std::string(kCode) + "\n"), 0) << text_;
+  EXPECT_NE(zvgditest::ReadFile(output_).find("@PJL SET KJOBMANAGERCODE=\"5094817\""), std::string::npos);
+  EXPECT_EQ(text_.find(kCode), std::string::npos) << text_;
+  EXPECT_NE(text_.find("INFO: prompt "), std::string::npos) << text_;
+  EXPECT_NE(text_.find("typed 7 characters into 1003"), std::string::npos) << text_;
+}
+
+TEST_F(AnswersPrint, CancelEndsTheJobAtItsStartAndSpoolsNothing) {
+  Settings({"set", "accounting", "2", "save"});
+  const size_t before = QueuedJobs();
+  EXPECT_EQ(Print("click 2\n", ""), 1) << text_;
+  EXPECT_NE(text_.find("ERROR: the job was cancelled at its start (prompt "), std::string::npos) << text_;
+  EXPECT_EQ(QueuedJobs(), before);
+  EXPECT_FALSE(fs::exists(output_) && fs::file_size(output_) > 0);
+  // Without any step the prompt is cancelled the same way (no display).
+  EXPECT_EQ(Print("# nothing\n", ""), 1) << text_;
+  EXPECT_NE(text_.find("ERROR: the job was cancelled at its start (prompt "), std::string::npos) << text_;
+}
+
+TEST_F(AnswersPrint, AStepThatDoesNotMatchItsPromptIsAnErrorNamingTheLine) {
+  Settings({"set", "accounting", "2", "save"});
+  EXPECT_EQ(Print("# wrong control\ntype 4242 x\nclick 1\n", ""), 1) << text_;
+  EXPECT_NE(text_.find("ERROR: line 2 of the answers does not match"), std::string::npos) << text_;
+  EXPECT_EQ(Print("dialog 1\nclick 1\n", ""), 1) << text_;
+  EXPECT_NE(text_.find("ERROR: line 1 of the answers does not match"), std::string::npos) << text_;
+  // A file the reader refuses is a usage error naming its line.
+  EXPECT_EQ(Print("click 1\npress 2\n", ""), 2) << text_;
+  EXPECT_NE(text_.find(", line 2: unknown step"), std::string::npos) << text_;
+}
+
+TEST_F(AnswersPrint, TheUserLoginReachesTheTicketAndNoStoreHoldsThePasswordInClear) {
+  Settings({"set", "user-login", "2", "save"});
+  ASSERT_EQ(Print("type 1008 bob\ntype 1009 -\nclick 1\n", std::string(kPassword) + "\n"), 0) << text_;
+  const std::string job = zvgditest::ReadFile(output_);
+  EXPECT_NE(job.find("@PJL SET KLOGINID=\"bob\""), std::string::npos);
+  EXPECT_NE(job.find("KLOGINPWD"), std::string::npos);
+  EXPECT_EQ(text_.find(kPassword), std::string::npos) << text_;
+  EXPECT_FALSE(StateHolds(kPassword));
+  EXPECT_FALSE(StateHolds(Wide(kPassword)));
+}
+
+// With debug output on the code never reaches a debug line either. A
+// source file reads the debug switch once, so this runs in a child.
+TEST_F(AnswersPrint, DebugOutputCarriesNoAccountingCode) {
+  if (std::getenv(kChildEnv)) GTEST_SKIP() << "parent process only";
+  EXPECT_EQ(zvtest::RunDebugChild(kChildEnv, "AnswersPrint.AccountingJobInTheChild"), 0);
+}
+
+TEST_F(AnswersPrint, AccountingJobInTheChild) {
+  if (!std::getenv(kChildEnv)) GTEST_SKIP() << "runs in a child process";
+  Settings({"set", "accounting", "2", "save"});
+  zv::debug::ScopedCapture capture;
+  ASSERT_EQ(Print("type 1003 -\nclick 1\n", std::string(kCode) + "\n"), 0) << text_;
+  const std::vector<std::string> lines = capture.Take();
+  EXPECT_GT(lines.size(), 10u);
+  for (const std::string& line : lines) EXPECT_EQ(line.find(kCode), std::string::npos) << line;
+}
+
+}  // namespace
