@@ -82,7 +82,7 @@ int RunProgram(const std::vector<std::string>& argv, const std::string& log) {
 
 const char kPrintUsage[] =
     "usage: zvgdi print [-d PRINTER] [-n COPIES] [-t TITLE] [-o NAME=VALUE]... [--output FILE] [--png DIR]\n"
-    "                   [--answers FILE] [FILE...]\n"
+    "                   [--ticket FILE] [--answers FILE] [FILE...]\n"
     "  Prints the files (UTF-8 text, PNG or JPEG images, one page each, fitted to the printable area;\n"
     "  \"-\" standard input), or without FILE the test document (two pages), as one job on the printer.\n"
     "  -d PRINTER  an installed printer (default: the demo printer, installed when missing)\n"
