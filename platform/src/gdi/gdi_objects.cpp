@@ -93,11 +93,14 @@ bool ValidBitCount(WORD bpp) { return bpp == 1 || bpp == 4 || bpp == 8 || bpp ==
 }  // namespace
 
 bool ReadDib(const BITMAPINFO* pbmi, UINT usage, const PaletteObject* palette, DibLayout* out) {
-  if (!pbmi || pbmi->bmiHeader.biSize < sizeof(BITMAPINFOHEADER) || (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS)) {
+  // The description may lie at any address (a bitmap file's header follows
+  // its 14-byte file header): it is read by copy.
+  BITMAPINFOHEADER h{};
+  if (pbmi) std::memcpy(&h, pbmi, sizeof h);
+  if (!pbmi || h.biSize < sizeof(BITMAPINFOHEADER) || (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
-  const BITMAPINFOHEADER& h = pbmi->bmiHeader;
   const bool bitfields = h.biCompression == BI_BITFIELDS && (h.biBitCount == 16 || h.biBitCount == 32);
   if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == std::numeric_limits<LONG>::min() || h.biPlanes != 1 ||
       !ValidBitCount(h.biBitCount) || (h.biCompression != BI_RGB && !bitfields)) {
