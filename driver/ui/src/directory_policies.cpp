@@ -17,19 +17,12 @@
 #include "platform/registry.h"
 #include "platform/strings.h"
 #include "ui/print_option.h"
+#include "policy_bits.h"
 
 namespace zv::ui {
 namespace {
 
-// Vqpm policy bits (pdMain +1816).
-constexpr DWORD kRestrictPrint = 0x1;
-constexpr DWORD kForceMono = 0x2;
-constexpr DWORD kForcePrintSize = 0x4;
-constexpr DWORD kForceNup = 0x8;
-constexpr DWORD kForceQuickPrint = 0x10;
-constexpr DWORD kForceLeanPrint = 0x20;
-constexpr DWORD kForceDuplex = 0x40;
-constexpr DWORD kOutlook = 0x80;
+using namespace policy;  // the policy bits, setup changes and mail-program test
 
 // pdMain: the Vqpm block from the user name to the directory markers, and
 // the markers.
@@ -58,10 +51,6 @@ static_assert(offsetof(PDMAIN, Vqpm.wPolicyOutlookCount) == kMarkOutlookCount);
 
 // Setup record.
 constexpr DWORD kSetupDuplexUnit = 0x1;           // +8
-constexpr DWORD kAdminLeanPrintLock = 0x40000;    // sAdminFlags.dwFlags
-constexpr DWORD kLockWordLeanPrint = 0x40;        // sAdminFlags3.dwFlags
-constexpr DWORD kAdminDefaultTabMask = 0x300;     // sAdminFlags.dwFlags: the default tab option
-constexpr DWORD kAdminDefaultTabQuickPrint = 0x200;
 
 // Model header.
 constexpr DWORD kHeaderFlags190 = 190;
@@ -100,13 +89,6 @@ class MainFields {
   CPrinterData* m_pData;
   DEVMODEW* m_pDevMode;
 };
-
-bool InMailProgram() {
-  WCHAR szPath[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, szPath, MAX_PATH);
-  const std::u16string path = zv::ToLower(std::u16string_view(szPath, std::char_traits<char16_t>::length(szPath)));
-  return path.find(u"outlook.exe") != std::u16string::npos || path.find(u"msimn.exe") != std::u16string::npos;
-}
 
 void Apply(CPrinterData* pData, LPCWSTR pszKey, PRINTER_SETUP* pSetup, DEVMODEW* pDevMode, Twin twin) {
   DebugPrint("Active Directory:  szRegPathAD = %s\n", pszKey ? zv::Utf16ToUtf8(pszKey).c_str() : "");
@@ -157,8 +139,7 @@ void Apply(CPrinterData* pData, LPCWSTR pszKey, PRINTER_SETUP* pSetup, DEVMODEW*
   if (pData->IsGenericDriver() && bColourModel && !pData->ValidateAgainstSetup(pDevMode))
     main.Set(kForceLeanPrint, false);
   if (main.Has(kForceLeanPrint)) {
-    pSetup->sAdminFlags.dwFlags &= ~kAdminLeanPrintLock;
-    pSetup->sAdminFlags3.dwFlags &= ~kLockWordLeanPrint;
+    UnlockLeanPrint(pSetup);
   }
   DebugPrint("Active Directory:  Policy LeanPrint, dwVal = %d, pdMain->Vqpm.bForceLeanPrint = %d \n",
              static_cast<int>(dwLean), main.Has(kForceLeanPrint) ? 1 : 0);
@@ -192,7 +173,7 @@ void Apply(CPrinterData* pData, LPCWSTR pszKey, PRINTER_SETUP* pSetup, DEVMODEW*
     const DWORD dwQuick = value(u"Policy QuickPrint", 2);
     main.Set(kForceQuickPrint, dwQuick == 1);
     if (main.Has(kForceQuickPrint))
-      pSetup->sAdminFlags.dwFlags = (pSetup->sAdminFlags.dwFlags & ~kAdminDefaultTabMask) | kAdminDefaultTabQuickPrint;
+      DefaultTabQuickPrint(pSetup);
     DebugPrint("Active Directory:  Policy QuickPrint, dwVal = %d, pdMain->Vqpm.bForceQuickPrint = %d \n",
                static_cast<int>(dwQuick), main.Has(kForceQuickPrint) ? 1 : 0);
   }

@@ -142,6 +142,69 @@ void InListTransaction(const char* pszWhat, Fn fn) {
 
 }  // namespace
 
+// ---- JobListDialogBase --------------------------------------------------------
+
+void JobListDialogBase::InitData(HWND hOwner, HINSTANCE hTemplates, CPrinterData* pData) {
+  m_pData = pData;
+  m_pSetup = pData ? pData->GetPrinterSetup() : nullptr;
+  m_pModel = pData ? pData->GetModelHeader() : nullptr;
+  m_hOwner = hOwner;
+  m_hTemplates = hTemplates;
+}
+
+bool JobListDialogBase::IsWesternUILanguage() {
+  m_wLanguage = m_pData ? m_pData->GetLanguageId() : 9;
+  return IsVistaLayoutLanguage(m_wLanguage);
+}
+
+INT JobListDialogBase::ChooseListTemplate(const INT (&ids)[5], INT vistaWestern, INT older) {
+  m_wLanguage = EffectiveLanguage(m_pData, m_pSetup);
+  const BYTE b = static_cast<BYTE>(m_wLanguage & 0xFF);
+  m_uCodePage = DialogCodePageFor(b);
+  switch (b) {
+    case 1: case 13: case 41: case 17: case 18: case 192: case 193:
+      return TemplateFor(b, ids, vistaWestern, older, false);
+    default: {
+      const bool bWestern = IsWinVistaOrLater() && IsWesternUILanguage();
+      return TemplateFor(b, ids, vistaWestern, older, bWestern);
+    }
+  }
+}
+
+void JobListDialogBase::ShowCommonTexts(HWND hDlg) {
+  SetItemText(hDlg, IDOK, m_pData, kTextOk);
+  SetItemText(hDlg, IDCANCEL, m_pData, kTextCancel);
+  StrCopyW(m_szTitle, 260, LoadText(m_pData, kTextTitle).c_str());
+  ShowOnTop(hDlg, m_szTitle);
+}
+
+bool JobListDialogBase::OnHelp(LPCSTR pszTopic) {
+  const bool bGo = IsGoHelpSeries(m_pData);
+  const WORD wFile = bGo ? m_wLanguage : EffectiveLanguage(m_pData, m_pSetup);
+  return ShowJobDialogHelp(m_pData, static_cast<BYTE>(wFile & 0xFF), static_cast<BYTE>(m_wLanguage & 0xFF), pszTopic,
+                           m_uCodePage, m_szHelpFile);
+}
+
+template <typename Dlg>
+INT_PTR JobListDialogBase::Dispatch(Dlg* pDlg, HWND hDlg, UINT uMsg, WPARAM wParam, LPCSTR pszHelpTopic) {
+  switch (uMsg) {
+    case WM_INITDIALOG:
+      return pDlg->OnInitDialog(hDlg);
+    case WM_COMMAND:
+      return pDlg->OnCommand(hDlg, wParam);
+    case WM_DESTROY:
+      pDlg->OnDestroy();
+      return FALSE;
+    case WM_HELP:
+      pDlg->OnHelp(pszHelpTopic);
+      return TRUE;
+    case WM_CONTEXTMENU:
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
 // ---- JobEmailListDlg ----------------------------------------------------------
 
 JobEmailListDlg::JobEmailListDlg() { g_pCurrentEmailDlg = this; }
@@ -151,11 +214,7 @@ JobEmailListDlg::~JobEmailListDlg() {
 JobEmailListDlg* JobEmailListDlg::Current() { return g_pCurrentEmailDlg; }
 
 void JobEmailListDlg::Init(HWND hOwner, HINSTANCE hTemplates, CPrinterData* pData) {
-  m_pData = pData;
-  m_pSetup = pData ? pData->GetPrinterSetup() : nullptr;
-  m_pModel = pData ? pData->GetModelHeader() : nullptr;
-  m_hOwner = hOwner;
-  m_hTemplates = hTemplates;
+  InitData(hOwner, hTemplates, pData);
   const ModelHeaderWords words(m_pModel);
   const DWORD dwClass = (words.h194 >> 5) & 0xFu;
   const DWORD dwSeries = (words.h198 & (1u << 30)) ? words.w250 : ((words.h194 >> 9) & 0xFu);
@@ -170,24 +229,9 @@ INT_PTR JobEmailListDlg::Run(HWND hOwner, HINSTANCE hTemplates, CPrinterData* pD
   return DialogBoxParamW(m_hTemplates, MAKEINTRESOURCEW(nTemplate), m_hOwner, &JobEmailListDlg::DialogProc, 0);
 }
 
-bool JobEmailListDlg::IsWesternUILanguage() {
-  m_wLanguage = m_pData ? m_pData->GetLanguageId() : 9;
-  return IsVistaLayoutLanguage(m_wLanguage);
-}
-
 INT JobEmailListDlg::ChooseTemplate() {
-  m_wLanguage = EffectiveLanguage(m_pData, m_pSetup);
-  const BYTE b = static_cast<BYTE>(m_wLanguage & 0xFF);
-  m_uCodePage = DialogCodePageFor(b);
   static constexpr INT kIds[5] = {174, 175, 176, 177, 178};
-  switch (b) {
-    case 1: case 13: case 41: case 17: case 18: case 192: case 193:
-      return TemplateFor(b, kIds, 173, 172, false);
-    default: {
-      const bool bWestern = IsWinVistaOrLater() && IsWesternUILanguage();
-      return TemplateFor(b, kIds, 173, 172, bWestern);
-    }
-  }
+  return ChooseListTemplate(kIds, 173, 172);
 }
 
 INT_PTR JobEmailListDlg::DialogProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM) {
@@ -198,31 +242,13 @@ INT_PTR JobEmailListDlg::DialogProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM)
     if (IsRtlMessageLanguage(p->m_wLanguage))
       SetWindowLongPtrW(hDlg, GWL_EXSTYLE, GetWindowLongPtrW(hDlg, GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
   }
-  switch (uMsg) {
-    case WM_INITDIALOG:
-      return p->OnInitDialog(hDlg);
-    case WM_COMMAND:
-      return p->OnCommand(hDlg, wParam);
-    case WM_DESTROY:
-      p->OnDestroy();
-      return FALSE;
-    case WM_HELP:
-      p->OnHelp("98536.html");
-      return TRUE;
-    case WM_CONTEXTMENU:
-      return TRUE;
-    default:
-      return FALSE;
-  }
+  return Dispatch(p, hDlg, uMsg, wParam, "98536.html");
 }
 
 INT_PTR JobEmailListDlg::OnInitDialog(HWND hDlg) {
   m_hDlg = hDlg;
   SetItemText(hDlg, kLabelId, m_pData, 8594);
-  SetItemText(hDlg, IDOK, m_pData, kTextOk);
-  SetItemText(hDlg, IDCANCEL, m_pData, kTextCancel);
-  StrCopyW(m_szTitle, 260, LoadText(m_pData, kTextTitle).c_str());
-  ShowOnTop(hDlg, m_szTitle);
+  ShowCommonTexts(hDlg);
   SendDlgItemMessageW(hDlg, kAddressId, EM_LIMITTEXT, m_uLimit, 0);
   const BYTE b = static_cast<BYTE>(m_wLanguage & 0xFF);
   if (b == 3 || b == 5 || b == 10 || b == 11 || b == 25) {
@@ -308,13 +334,6 @@ void JobEmailListDlg::OnDestroy() {
   }
 }
 
-bool JobEmailListDlg::OnHelp(LPCSTR pszTopic) {
-  const bool bGo = IsGoHelpSeries(m_pData);
-  const WORD wFile = bGo ? m_wLanguage : EffectiveLanguage(m_pData, m_pSetup);
-  return ShowJobDialogHelp(m_pData, static_cast<BYTE>(wFile & 0xFF), static_cast<BYTE>(m_wLanguage & 0xFF), pszTopic,
-                           m_uCodePage, m_szHelpFile);
-}
-
 // ---- UserLoginListDlg ---------------------------------------------------------
 
 namespace {
@@ -337,11 +356,7 @@ UserLoginListDlg::~UserLoginListDlg() {
 UserLoginListDlg* UserLoginListDlg::Current() { return g_pCurrentLoginDlg; }
 
 void UserLoginListDlg::Init(HWND hOwner, HINSTANCE hTemplates, CPrinterData* pData) {
-  m_pData = pData;
-  m_pSetup = pData ? pData->GetPrinterSetup() : nullptr;
-  m_pModel = pData ? pData->GetModelHeader() : nullptr;
-  m_hOwner = hOwner;
-  m_hTemplates = hTemplates;
+  InitData(hOwner, hTemplates, pData);
   const WORD wMax = m_pModel ? ReadMDField<WORD>(m_pModel, 298) : 0;
   const WORD wExt = m_pModel ? ReadMDField<WORD>(m_pModel, 258) : 0;
   m_uNameLimit = wMax ? wMax : (wExt ? 64 : 16);
@@ -356,55 +371,22 @@ INT_PTR UserLoginListDlg::Run(HWND hOwner, HINSTANCE hTemplates, CPrinterData* p
   return DialogBoxParamW(m_hTemplates, MAKEINTRESOURCEW(nTemplate), m_hOwner, &UserLoginListDlg::DialogProc, 0);
 }
 
-bool UserLoginListDlg::IsWesternUILanguage() {
-  m_wLanguage = m_pData ? m_pData->GetLanguageId() : 9;
-  return IsVistaLayoutLanguage(m_wLanguage);
-}
-
 INT UserLoginListDlg::ChooseTemplate() {
-  m_wLanguage = EffectiveLanguage(m_pData, m_pSetup);
-  const BYTE b = static_cast<BYTE>(m_wLanguage & 0xFF);
-  m_uCodePage = DialogCodePageFor(b);
   static constexpr INT kIds[5] = {105, 106, 107, 108, 109};
-  switch (b) {
-    case 1: case 13: case 41: case 17: case 18: case 192: case 193:
-      return TemplateFor(b, kIds, 153, 110, false);
-    default: {
-      const bool bWestern = IsWinVistaOrLater() && IsWesternUILanguage();
-      return TemplateFor(b, kIds, 153, 110, bWestern);
-    }
-  }
+  return ChooseListTemplate(kIds, 153, 110);
 }
 
 INT_PTR UserLoginListDlg::DialogProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM) {
   UserLoginListDlg* p = g_pCurrentLoginDlg;
   if (!p) return FALSE;
-  switch (uMsg) {
-    case WM_INITDIALOG:
-      return p->OnInitDialog(hDlg);
-    case WM_COMMAND:
-      return p->OnCommand(hDlg, wParam);
-    case WM_DESTROY:
-      p->OnDestroy();
-      return FALSE;
-    case WM_HELP:
-      p->OnHelp("88847.html");
-      return TRUE;
-    case WM_CONTEXTMENU:
-      return TRUE;
-    default:
-      return FALSE;
-  }
+  return Dispatch(p, hDlg, uMsg, wParam, "88847.html");
 }
 
 INT_PTR UserLoginListDlg::OnInitDialog(HWND hDlg) {
   m_hDlg = hDlg;
   const BYTE b = static_cast<BYTE>(m_wLanguage & 0xFF);
   SetItemText(hDlg, kLoginLabel, m_pData, b == 17 ? 3400 : 3442);
-  SetItemText(hDlg, IDOK, m_pData, kTextOk);
-  SetItemText(hDlg, IDCANCEL, m_pData, kTextCancel);
-  StrCopyW(m_szTitle, 260, LoadText(m_pData, kTextTitle).c_str());
-  ShowOnTop(hDlg, m_szTitle);
+  ShowCommonTexts(hDlg);
   // Only the login row: the code row goes, the login rows move up into
   // its place, then the password row goes and the buttons follow.
   for (INT id : {kCodeList, kCodeLabel, kCodeField}) HideDlgItem(hDlg, id);
@@ -505,13 +487,6 @@ void UserLoginListDlg::OnDestroy() {
     m_list.AddTail(m_pszName, u"");
     return m_pData->SaveUserLoginList(&m_list);
   });
-}
-
-bool UserLoginListDlg::OnHelp(LPCSTR pszTopic) {
-  const bool bGo = IsGoHelpSeries(m_pData);
-  const WORD wFile = bGo ? m_wLanguage : EffectiveLanguage(m_pData, m_pSetup);
-  return ShowJobDialogHelp(m_pData, static_cast<BYTE>(wFile & 0xFF), static_cast<BYTE>(m_wLanguage & 0xFF), pszTopic,
-                           m_uCodePage, m_szHelpFile);
 }
 
 }  // namespace zv::ui

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/debug.h"
@@ -222,9 +223,9 @@ int RunPrintOptionDialog(CPrinterData* pData, CPrintOption& option, const ModelF
 
 // The account code of the Windows user's management-list entry (the
 // model's twin searches), empty when none.
-std::u16string AccountOfUser(CPrinterData* pData, const ModelFlags& m, const std::u16string& user) {
+std::u16string AccountOfUser(CPrinterData* pData, bool bDlg2, const std::u16string& user) {
   std::unique_ptr<PrintOptionDlgBase> dlg;
-  if (m.bDlg2)
+  if (bDlg2)
     dlg = std::make_unique<PrintOptionDlg2>();
   else
     dlg = std::make_unique<PrintOptionDlg>();
@@ -304,6 +305,26 @@ int CPrintOption::RefuseLookup(CPrinterData* pData, LPCWSTR pszCaption, LPCWSTR 
   }
   ClosePrinter(hAdmin);
   return 0;
+}
+
+int CPrintOption::RefuseLookupWith(CPrinterData* pData, std::u16string caption, const std::u16string& text) {
+  caption.resize(kStringChars, u'\0');
+  RemoveMnemonic(pData, caption.data());
+  return RefuseLookup(pData, caption.c_str(), text.c_str());
+}
+
+int CPrintOption::TakeAccountOfWindowsUser(CPrinterData* pData, PRINTER_SETUP& setup, bool bDlg2, WORD wExtUserLogin,
+                                           std::u16string* pCode) {
+  const std::u16string user = WindowsUserName();
+  if (user.empty()) return 0;
+  *pCode = AccountOfUser(pData, bDlg2, user);
+  if (pCode->empty()) {
+    std::u16string caption = LoadText(pData, wExtUserLogin == 1 ? 1785 : 3417);
+    return RefuseLookupWith(pData, std::move(caption), LoadText(pData, 9038)) == 2 ? 2 : 0;
+  }
+  CopyString(setup.sAdminFlags.szManageCode, sizeof setup.sAdminFlags.szManageCode, pCode->c_str(), false);
+  setup.sAdminFlags.szManageCode[sizeof setup.sAdminFlags.szManageCode - 1] = '\0';
+  return 1;
 }
 
 void CPrintOption::AppendLogin(CPrinterData* pData, LPCWSTR pszUser, LPCWSTR pszPassword) {
@@ -394,10 +415,8 @@ int CPrintOption::OnManageCodeDlg(CPrinterData* pData, const DOCINFOW* /*pDocInf
         wipe(wPassword);
       } else {
         std::u16string caption = LoadText(pData, m.wExtUserLogin == 1 ? 3445 : 3417);
-        const std::u16string text = LoadText(pData, m.wExtUserLogin == 1 ? 3472 : 3425);
-        caption.resize(kStringChars, u'\0');
-        RemoveMnemonic(pData, caption.data());
-        if (RefuseLookup(pData, caption.c_str(), text.c_str()) == 2) return 2;
+        if (RefuseLookupWith(pData, std::move(caption), LoadText(pData, m.wExtUserLogin == 1 ? 3472 : 3425)) == 2)
+          return 2;
         bLoginFallback = true;
       }
     }
@@ -406,22 +425,13 @@ int CPrintOption::OnManageCodeDlg(CPrinterData* pData, const DOCINFOW* /*pDocInf
   // Step 3: account by Windows user name.
   if ((dwAdmin & kAccountingOn) && (dwAdmin & kAccountingByUser) && (dwAdmin & kAccountingPrompt) &&
       !setup.sAdminFlags.bCodeList) {
-    const std::u16string user = WindowsUserName();
-    if (!user.empty()) {
-      const std::u16string code = AccountOfUser(pData, m, user);
-      if (!code.empty()) {
-        CopyString(setup.sAdminFlags.szManageCode, sizeof setup.sAdminFlags.szManageCode, code.c_str(), false);
-        setup.sAdminFlags.szManageCode[sizeof setup.sAdminFlags.szManageCode - 1] = '\0';
-        AppendAccount(pData, code.c_str());
-        bAccountPending = false;
-        ClearOneTimeValues(pData, false);
-      } else {
-        std::u16string caption = LoadText(pData, m.wExtUserLogin == 1 ? 1785 : 3417);
-        const std::u16string text = LoadText(pData, 9038);
-        caption.resize(kStringChars, u'\0');
-        RemoveMnemonic(pData, caption.data());
-        if (RefuseLookup(pData, caption.c_str(), text.c_str()) == 2) return 2;
-      }
+    std::u16string code;
+    const int nAccount = TakeAccountOfWindowsUser(pData, setup, m.bDlg2, m.wExtUserLogin, &code);
+    if (nAccount == 2) return 2;
+    if (nAccount == 1) {
+      AppendAccount(pData, code.c_str());
+      bAccountPending = false;
+      ClearOneTimeValues(pData, false);
     }
   }
 
@@ -578,21 +588,12 @@ int CPrintOption::OnManageCodeDlgForCal(HANDLE /*hPrinter*/, CPrinterData* pData
   // Step 3.
   if ((dwAdmin & kAccountingOn) && (dwAdmin & kAccountingByUser) && (dwAdmin & kAccountingPrompt) &&
       !setup.sAdminFlags.bCodeList) {
-    const std::u16string user = WindowsUserName();
-    if (!user.empty()) {
-      const std::u16string code = AccountOfUser(pData, m, user);
-      if (!code.empty()) {
-        CopyString(setup.sAdminFlags.szManageCode, sizeof setup.sAdminFlags.szManageCode, code.c_str(), false);
-        setup.sAdminFlags.szManageCode[sizeof setup.sAdminFlags.szManageCode - 1] = '\0';
-        ResetAccountsWhenQueueEmpty(pData);
-        bAccountPending = false;
-      } else {
-        std::u16string caption = LoadText(pData, m.wExtUserLogin == 1 ? 1785 : 3417);
-        const std::u16string text = LoadText(pData, 9038);
-        caption.resize(kStringChars, u'\0');
-        RemoveMnemonic(pData, caption.data());
-        if (RefuseLookup(pData, caption.c_str(), text.c_str()) == 2) return 2;
-      }
+    std::u16string code;
+    const int nAccount = TakeAccountOfWindowsUser(pData, setup, m.bDlg2, m.wExtUserLogin, &code);
+    if (nAccount == 2) return 2;
+    if (nAccount == 1) {
+      ResetAccountsWhenQueueEmpty(pData);
+      bAccountPending = false;
     }
   }
 

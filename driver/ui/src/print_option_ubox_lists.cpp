@@ -29,18 +29,6 @@ namespace {
 
 constexpr DWORD kMaxRecordedBoxes = 1000;
 
-bool ReadBoxCount(CPrinterData* pData, DWORD* pdwCount) {
-  for (LPCSTR pszName : {"JtUBOXCount", "UBOXCount"}) {
-    DWORD dwCount = 0;
-    DWORD cb = sizeof dwCount;
-    if (pData->GetPrinterRegData(pszName, &dwCount, &cb) && cb > 0) {
-      *pdwCount = dwCount;
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 // ---- The printer's box list ------------------------------------------------------
@@ -64,7 +52,7 @@ bool PrintOptionUBoxDlg::LoadBoxList() {
   if (!m_pPrinterData) return false;
   UserBoxNode* pHead = nullptr;
   DWORD dwCount = 0;
-  if (!ReadBoxCount(m_pPrinterData, &dwCount)) return false;
+  if (!ReadUserBoxCount(m_pPrinterData, &dwCount)) return false;
   const bool bRead = LoadUserBoxList(m_pPrinterData, &pHead);
   // A count read empties the list, also when no record could be read.
   ClearBoxList();
@@ -147,7 +135,7 @@ void PrintOptionUBoxDlg::RecordNewBox() {
   // recorded since the dialog opened is kept.
   zv::state::StoreTransaction transaction;
   DWORD dwStored = 0;
-  if (!ReadBoxCount(m_pPrinterData, &dwStored) || dwStored == 0) return;
+  if (!ReadUserBoxCount(m_pPrinterData, &dwStored) || dwStored == 0) return;
   LoadBoxList();
   if (m_dwBoxCount >= kMaxRecordedBoxes) return;
 

@@ -34,6 +34,7 @@
 #include "platform/strings.h"
 #include "platform/winuser.h"
 #include "ui/print_option.h"
+#include "policy_bits.h"
 
 namespace zv::ui {
 namespace {
@@ -44,23 +45,11 @@ constexpr DWORD kPolicyPasswordBytes = 130;  // string 16, pdMain +1684
 constexpr DWORD kListUserBytes = 1040;     // string 11 for the user-login list
 constexpr DWORD kListPasswordBytes = 260;  // strings 12 and 19 for the user-login list
 
-// Vqpm policy bits (pdMain +1816).
-constexpr DWORD kRestrictPrint = 0x1;
-constexpr DWORD kForceMono = 0x2;
-constexpr DWORD kForcePrintSize = 0x4;
-constexpr DWORD kForceNup = 0x8;
-constexpr DWORD kForceQuickPrint = 0x10;
-constexpr DWORD kForceLeanPrint = 0x20;
-constexpr DWORD kForceDuplex = 0x40;
-constexpr DWORD kOutlook = 0x80;
+using namespace policy;  // the policy bits, setup changes and mail-program test
+
+// Vqpm policy bits (pdMain +1816) of this step alone.
 constexpr DWORD kRestrictCarbonCopy = 0x100;
 constexpr DWORD kRestrictionOutlook = 0x10;  // dwPolicyRestrictions
-
-// Setup record.
-constexpr DWORD kAdminLeanPrintLock = 0x40000;  // sAdminFlags.dwFlags
-constexpr DWORD kLockWordLeanPrint = 0x40;      // sAdminFlags3.dwFlags
-constexpr DWORD kAdminDefaultTabMask = 0x300;   // sAdminFlags.dwFlags: the default tab option
-constexpr DWORD kAdminDefaultTabQuickPrint = 0x200;
 
 // Values handed to the policy object (SetValue).
 constexpr DWORD kSetLanguage = 21;
@@ -117,14 +106,6 @@ double Amount(CApiPolicyMgr* pPolicy, DWORD dwId) {
   double d = 0;
   pPolicy->GetValue(dwId, &d, 0);
   return d;
-}
-
-bool InMailProgram() {
-  WCHAR szPath[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, szPath, MAX_PATH);
-  szPath[MAX_PATH - 1] = 0;
-  const std::u16string path = zv::ToLower(std::u16string_view(szPath));
-  return path.find(u"outlook.exe") != std::u16string::npos || path.find(u"msimn.exe") != std::u16string::npos;
 }
 
 std::u16string FieldText(const WCHAR* p, size_t cch) {
@@ -189,7 +170,7 @@ void ReadValues(CPrinterData* pData, DEVMODEW* pDevMode, PRINTER_SETUP* pSetup, 
     const bool bQuick = Value(pPolicy, kPolicyForceQuickPrint) == 1;
     SetBit(MainOf(pData, pDevMode), kForceQuickPrint, bQuick);
     if (bQuick && pSetup)
-      pSetup->sAdminFlags.dwFlags = (pSetup->sAdminFlags.dwFlags & ~kAdminDefaultTabMask) | kAdminDefaultTabQuickPrint;
+      DefaultTabQuickPrint(pSetup);
   }
 
   const LONG lNup = Value(pPolicy, kPolicyPagesPerSheet);
@@ -203,8 +184,7 @@ void ReadValues(CPrinterData* pData, DEVMODEW* pDevMode, PRINTER_SETUP* pSetup, 
   SetBit(MainOf(pData, pDevMode), kForceLeanPrint, Value(pPolicy, kPolicyForceLeanPrint) == 1);
   if (pSetup) CheckLeanPrint(pData, pDevMode, pSetup);
   if (twin == Twin::kSheet && pSetup && HasBit(MainOf(pData, pDevMode), kForceLeanPrint)) {
-    pSetup->sAdminFlags.dwFlags &= ~kAdminLeanPrintLock;
-    pSetup->sAdminFlags3.dwFlags &= ~kLockWordLeanPrint;
+    UnlockLeanPrint(pSetup);
   }
   pData->ApplyForceLeanPrintPolicy(pDevMode);
 

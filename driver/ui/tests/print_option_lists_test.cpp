@@ -17,6 +17,16 @@ class ManageList : public PrintOptionPrinter {
     dlg.Attach(nullptr, nullptr, pd.get());
     dlg.ChooseTemplateId();  // the code page the narrow texts are read with
   }
+  // The first or (bDlg2) the second dialog, ready.
+  std::unique_ptr<PrintOptionDlgBase> ReadyDialog(bool bDlg2) {
+    std::unique_ptr<PrintOptionDlgBase> dlg;
+    if (bDlg2)
+      dlg = std::make_unique<PrintOptionDlg2>();
+    else
+      dlg = std::make_unique<PrintOptionDlg>();
+    Ready(*dlg);
+    return dlg;
+  }
   static std::vector<std::pair<std::string, std::string>> Numbered(int from, int n) {
     std::vector<std::pair<std::string, std::string>> v;
     for (int i = from; i < from + n; ++i) v.push_back({std::to_string(10000 + i), "Dept " + std::to_string(i)});
@@ -39,12 +49,7 @@ TEST_F(ManageList, OneHundredFiftyCodesFromChunksAAndB) {
     const auto b = NarrowRecords(Numbered(100, 50), 9);
     PutValue(std::string(c.chunk) + "A", REG_BINARY, a.data(), static_cast<DWORD>(a.size()));
     PutValue(std::string(c.chunk) + "B", REG_BINARY, b.data(), static_cast<DWORD>(b.size()));
-    std::unique_ptr<PrintOptionDlgBase> dlg;
-    if (c.bDlg2)
-      dlg = std::make_unique<PrintOptionDlg2>();
-    else
-      dlg = std::make_unique<PrintOptionDlg>();
-    Ready(*dlg);
+    const std::unique_ptr<PrintOptionDlgBase> dlg = ReadyDialog(c.bDlg2);
     ASSERT_TRUE(dlg->LoadManageList(pd.get()));
     ASSERT_EQ(dlg->GetManageEntryCount(), 150);
     EXPECT_EQ(std::u16string(dlg->GetManageEntry(0)->szCode), u"10000");
@@ -177,12 +182,7 @@ TEST_F(ManageList, SaveAndReadBackInBothTwins) {
     SCOPED_TRACE(c.wide);
     PutCount("ManageListCount", 9);
     PutValue(c.other, REG_BINARY, "x", 1);
-    std::unique_ptr<PrintOptionDlgBase> dlg;
-    if (c.bDlg2)
-      dlg = std::make_unique<PrintOptionDlg2>();
-    else
-      dlg = std::make_unique<PrintOptionDlg>();
-    Ready(*dlg);
+    const std::unique_ptr<PrintOptionDlgBase> dlg = ReadyDialog(c.bDlg2);
     ASSERT_TRUE(dlg->AddManageEntry(Entry(u"12345678", u"Thirty-two characters of text!!!", {u"Ann", u"Ben"})));
     ASSERT_TRUE(dlg->AddManageEntry(Entry(u"42", u"")));
     ASSERT_TRUE(dlg->SaveManageList(pd.get(), pd->GetPrinterHandle()));
@@ -197,12 +197,7 @@ TEST_F(ManageList, SaveAndReadBackInBothTwins) {
     EXPECT_EQ(mdtest::Field<char16_t>(wide.data(), 25696), u'4');
     EXPECT_FALSE(HasValue("ManageListCount"));
     EXPECT_FALSE(HasValue(c.other));
-    std::unique_ptr<PrintOptionDlgBase> again;
-    if (c.bDlg2)
-      again = std::make_unique<PrintOptionDlg2>();
-    else
-      again = std::make_unique<PrintOptionDlg>();
-    Ready(*again);
+    const std::unique_ptr<PrintOptionDlgBase> again = ReadyDialog(c.bDlg2);
     ASSERT_TRUE(again->LoadManageList(pd.get()));
     EXPECT_EQ(Codes(*again), (std::vector<std::u16string>{u"12345678", u"42"}));
     EXPECT_EQ(std::u16string(again->GetManageEntry(0)->szDescription), u"Thirty-two characters of text!!!");

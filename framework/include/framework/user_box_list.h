@@ -44,6 +44,9 @@ struct UserBoxNode {
 // (a record cut short keeps its missing fields empty). False when no count can be
 // read, the count is 0 (the list is then empty), or a read or allocation
 // fails (entries read before stay in the list).
+// The stored number of entries ("JtUBOXCount", else "UBOXCount"); false
+// when neither can be read.
+bool ReadUserBoxCount(CApiPrinterData* pPrinterData, DWORD* pdwCount);
 bool LoadUserBoxList(CApiPrinterData* pPrinterData, UserBoxNode** ppHead);
 bool LoadUserBoxList(CApiPrintJob* pJob, UserBoxNode** ppHead);
 // Copies the entry into a new node at the end; false when memory runs out.

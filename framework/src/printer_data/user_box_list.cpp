@@ -33,18 +33,6 @@ void CopyFieldText(C (&dest)[N], const C (&src)[N]) {
   std::memcpy(dest, text.data(), text.size() * sizeof(C));
 }
 
-bool ReadCount(CApiPrinterData* pData, DWORD* pdwCount) {
-  for (LPCSTR pszName : {"JtUBOXCount", "UBOXCount"}) {
-    DWORD dwCount = 0;
-    DWORD cb = sizeof dwCount;
-    if (pData->GetPrinterRegData(pszName, &dwCount, &cb) && cb > 0) {
-      *pdwCount = dwCount;
-      return true;
-    }
-  }
-  return false;
-}
-
 // Reads a value of at most cb bytes into the zero-filled buffer; a value that
 // does not fit is not read. *pcbRead: the bytes the value held.
 bool ReadInto(CApiPrinterData* pData, LPCSTR pszName, BYTE* pBuffer, DWORD cb, DWORD* pcbRead) {
@@ -101,10 +89,22 @@ bool LoadSingleForm(CApiPrinterData* pData, DWORD dwCount, UserBoxNode** ppHead)
 
 }  // namespace
 
+bool ReadUserBoxCount(CApiPrinterData* pData, DWORD* pdwCount) {
+  for (LPCSTR pszName : {"JtUBOXCount", "UBOXCount"}) {
+    DWORD dwCount = 0;
+    DWORD cb = sizeof dwCount;
+    if (pData->GetPrinterRegData(pszName, &dwCount, &cb) && cb > 0) {
+      *pdwCount = dwCount;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool LoadUserBoxList(CApiPrinterData* pData, UserBoxNode** ppHead) {
   if (!pData || !ppHead) return false;
   DWORD dwCount = 0;
-  if (!ReadCount(pData, &dwCount)) return false;
+  if (!ReadUserBoxCount(pData, &dwCount)) return false;
   FreeUserBoxList(ppHead);
   if (dwCount == 0) return false;
   // Chunk letters run A to Z: no stored form names more records.

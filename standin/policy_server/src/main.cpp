@@ -9,17 +9,10 @@
 // The first line on standard output is "listening 127.0.0.1:PORT"; every
 // exchange is logged on standard error, without its password. It stops on
 // SIGTERM.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 #include <openssl/ssl.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,6 +26,7 @@
 #include <vector>
 
 #include "http_collector/request_reader.h"
+#include "http_collector/tls_server.h"
 #include "policy_server/users.h"
 #include "policy_soap/driver_access.h"
 
@@ -41,77 +35,10 @@ namespace {
 volatile sig_atomic_t g_stop = 0;
 void OnTerm(int) { g_stop = 1; }
 
-bool AddExtension(X509* cert, int nid, const char* value) {
-  X509V3_CTX ctx;
-  X509V3_set_ctx_nodb(&ctx);
-  X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
-  X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
-  if (!ext) return false;
-  const bool ok = X509_add_ext(cert, ext, -1) == 1;
-  X509_EXTENSION_free(ext);
-  return ok;
-}
-
-// A self-signed certificate for 127.0.0.1 with a fresh P-256 key.
-bool MakeCertificate(EVP_PKEY** pKey, X509** pCert) {
-  EVP_PKEY* key = EVP_EC_gen("P-256");
-  X509* cert = key ? X509_new() : nullptr;
-  if (!cert) {
-    EVP_PKEY_free(key);
-    return false;
-  }
-  bool ok = X509_set_version(cert, 2) == 1;
-  unsigned char serial[8] = {};
-  FILE* ur = std::fopen("/dev/urandom", "rb");
-  ok = ok && ur && std::fread(serial, 1, sizeof serial, ur) == sizeof serial;
-  if (ur) std::fclose(ur);
-  serial[0] &= 0x7F;
-  BIGNUM* bn = BN_bin2bn(serial, sizeof serial, nullptr);
-  ok = ok && bn && BN_to_ASN1_INTEGER(bn, X509_get_serialNumber(cert));
-  BN_free(bn);
-  ok = ok && X509_gmtime_adj(X509_getm_notBefore(cert), -3600) && X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
-  X509_NAME* name = X509_get_subject_name(cert);
-  ok = ok && X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
-                                        reinterpret_cast<const unsigned char*>("ZV Policy Server"), -1, -1, 0);
-  ok = ok && X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                        reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
-  ok = ok && X509_set_issuer_name(cert, name) == 1 && X509_set_pubkey(cert, key) == 1;
-  ok = ok && AddExtension(cert, NID_basic_constraints, "critical,CA:TRUE");
-  ok = ok && AddExtension(cert, NID_key_usage, "critical,digitalSignature,keyCertSign");
-  ok = ok && AddExtension(cert, NID_subject_alt_name, "IP:127.0.0.1");
-  ok = ok && AddExtension(cert, NID_subject_key_identifier, "hash");
-  ok = ok && X509_sign(cert, key, EVP_sha256()) > 0;
-  if (!ok) {
-    X509_free(cert);
-    EVP_PKEY_free(key);
-    return false;
-  }
-  *pKey = key;
-  *pCert = cert;
-  return true;
-}
-
-bool WritePem(const std::string& path, X509* cert) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = PEM_write_X509(f, cert) == 1;
-  return std::fclose(f) == 0 && ok;
-}
-
 int Usage() {
   std::fprintf(stderr,
                "usage: zvpolicyd --users FILE [--port N] [--cert-out FILE] [--fail 401|500|locked|master|hang]\n");
   return 2;
-}
-
-bool SendAll(SSL* ssl, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const int n = SSL_write(ssl, text.data() + done, static_cast<int>(text.size() - done));
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 std::string Response(int status, const char* reason, const std::string& body, const char* extra = "") {
@@ -253,11 +180,11 @@ int main(int argc, char** argv) {
 
   EVP_PKEY* key = nullptr;
   X509* cert = nullptr;
-  if (!MakeCertificate(&key, &cert)) {
+  if (!http_collector::MakeCertificate("ZV Policy Server", &key, &cert)) {
     std::fprintf(stderr, "zvpolicyd: no certificate could be made\n");
     return 1;
   }
-  if (!certPath.empty() && !WritePem(certPath, cert)) {
+  if (!certPath.empty() && !http_collector::WritePem(certPath, cert)) {
     std::fprintf(stderr, "zvpolicyd: %s could not be written\n", certPath.c_str());
     return 1;
   }
@@ -268,50 +195,24 @@ int main(int argc, char** argv) {
   }
   SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
 
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  int on = 1;
-  if (fd >= 0) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  socklen_t len = sizeof addr;
-  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+  int bound = 0;
+  const int fd = http_collector::ListenLoopback(port, &bound);
+  if (fd < 0) {
     std::fprintf(stderr, "zvpolicyd: cannot listen on 127.0.0.1:%d: %s\n", port, std::strerror(errno));
     return 1;
   }
-  std::printf("listening 127.0.0.1:%u\n", ntohs(addr.sin_port));
+  std::printf("listening 127.0.0.1:%d\n", bound);
   std::fflush(stdout);
 
-  std::vector<std::pair<SSL*, int>> held;
+  std::vector<http_collector::TlsClient> held;
   while (!g_stop) {
-    const int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (c < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    // A client that goes quiet does not stall the server for long.
-    timeval tv{10, 0};
-    ::setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    ::setsockopt(c, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-    SSL* ssl = SSL_new(ctx);
-    if (!ssl || SSL_set_fd(ssl, c) != 1 || SSL_accept(ssl) != 1) {
-      SSL_free(ssl);
-      ::close(c);
-      continue;
-    }
+    http_collector::TlsClient client;
+    const http_collector::AcceptResult accepted = http_collector::AcceptTls(ctx, fd, &client);
+    if (accepted == http_collector::AcceptResult::kFailed) break;
+    if (accepted == http_collector::AcceptResult::kRetry) continue;
     std::string data;
     http_collector::HttpRequest req;
-    size_t consumed = 0;
-    http_collector::ReadResult rr = http_collector::ReadResult::kIncomplete;
-    char buf[16384];
-    while (rr == http_collector::ReadResult::kIncomplete && !g_stop) {
-      const int n = SSL_read(ssl, buf, sizeof buf);
-      if (n <= 0) break;
-      data.append(buf, static_cast<size_t>(n));
-      rr = http_collector::ReadRequest(data, &req, &consumed);
-    }
+    const http_collector::ReadResult rr = http_collector::ReadTlsRequest(client.ssl, &data, &req, &g_stop);
     Answer answer;
     if (rr == http_collector::ReadResult::kComplete) {
       answer = Exchange(req, users, fail);
@@ -328,18 +229,13 @@ int main(int argc, char** argv) {
       std::fflush(stderr);
     }
     if (answer.hold) {
-      held.emplace_back(ssl, c);
+      held.push_back(client);
       continue;
     }
-    if (!answer.response.empty()) SendAll(ssl, answer.response);
-    SSL_shutdown(ssl);
-    SSL_free(ssl);
-    ::close(c);
+    if (!answer.response.empty()) http_collector::SendAll(client.ssl, answer.response);
+    http_collector::CloseTls(client, true);
   }
-  for (auto& [ssl, c] : held) {
-    SSL_free(ssl);
-    ::close(c);
-  }
+  for (const http_collector::TlsClient& c : held) http_collector::CloseTls(c, false);
   ::close(fd);
   SSL_CTX_free(ctx);
   X509_free(cert);

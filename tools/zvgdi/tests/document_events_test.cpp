@@ -17,6 +17,7 @@
 
 #include "../../../framework/tests/debug_switch_support.h"
 #include "commands.h"
+#include "dc_devmode_support.h"
 #include "framework/escape_blocks.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data.h"
@@ -36,6 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<BYTE>;
+using zvgditest::DcDevMode;
 using PFN_DOCEVENT = INT (*)(HANDLE, HDC, INT, ULONG, void*, ULONG, void*);
 constexpr char kChildEnv[] = "ZV_DOCEVENTS_DEBUG_CHILD";
 
@@ -60,16 +62,6 @@ class DocumentEvents : public testing::Test {
   }
   HDC Create(const Bytes& devmode) {
     return CreateDCW(u"WINSPOOL", name_.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data()));
-  }
-  // The DC's DEVMODE as the rendering core holds it (escape 0x8000A).
-  static Bytes DcDevMode(HDC hdc) {
-    Bytes out(20000, 0);
-    EXPECT_EQ(ExtEscape(hdc, static_cast<int>(ZV_DEVMODE_ESC), 0, nullptr, static_cast<int>(out.size()),
-                        reinterpret_cast<LPSTR>(out.data())),
-              1);
-    const auto* pdm = reinterpret_cast<const DEVMODEW*>(out.data());
-    out.resize(size_t{pdm->dmSize} + pdm->dmDriverExtra);
-    return out;
   }
   // The library as the engine loads it from the driver folder.
   PFN_DOCEVENT Library() {

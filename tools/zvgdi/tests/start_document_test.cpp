@@ -14,6 +14,7 @@
 
 #include "answers.h"
 #include "commands.h"
+#include "dc_devmode_support.h"
 #include "framework/escape_blocks.h"
 #include "framework/job_entry_lists.h"
 #include "framework/module_record.h"
@@ -40,6 +41,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<BYTE>;
+using zvgditest::DcDevMode;
 using zvgdi::AnswerStep;
 using zv::settings::ScopedSetting;
 
@@ -147,15 +149,6 @@ class StartDocument : public testing::Test {
                         reinterpret_cast<LPCSTR>(&block), sizeof block, reinterpret_cast<LPSTR>(&block)),
               1);
     return std::u16string(block.wszUserName, std::char_traits<char16_t>::length(block.wszUserName));
-  }
-  static Bytes DcDevMode(HDC hdc) {
-    Bytes out(20000, 0);
-    EXPECT_EQ(ExtEscape(hdc, static_cast<int>(ZV_DEVMODE_ESC), 0, nullptr, static_cast<int>(out.size()),
-                        reinterpret_cast<LPSTR>(out.data())),
-              1);
-    const auto* pdm = reinterpret_cast<const DEVMODEW*>(out.data());
-    out.resize(size_t{pdm->dmSize} + pdm->dmDriverExtra);
-    return out;
   }
   // Job accounting asking for the code (job-time dialog), in memory only.
   void AskForTheCode() {

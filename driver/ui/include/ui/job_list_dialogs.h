@@ -22,8 +22,53 @@ struct PRINTER_SETUP;
 
 namespace zv::ui {
 
+// What the two list dialogs share: the printer data they run for, the
+// dialog language and code page, the title, and the steps of choosing the
+// template, starting the dialog and opening its help.
+class JobListDialogBase {
+ public:
+  // State after Run, for the caller.
+  INT Result() const { return m_nResult; }
+  WORD DialogLanguage() const { return m_wLanguage; }
+  LPCSTR HelpFileName() const { return m_szHelpFile; }
+
+ protected:
+  JobListDialogBase() = default;
+  ~JobListDialogBase() = default;
+  JobListDialogBase(const JobListDialogBase&) = delete;
+  JobListDialogBase& operator=(const JobListDialogBase&) = delete;
+
+  // Keeps the printer data, its setup and model record, the owner and the
+  // template module.
+  void InitData(HWND hOwner, HINSTANCE hTemplates, CPrinterData* pData);
+  // Sets the dialog language and code page; the template by the language:
+  // ids[] for the right-to-left and East Asian languages, else vistaWestern
+  // or older.
+  INT ChooseListTemplate(const INT (&ids)[5], INT vistaWestern, INT older);
+  bool IsWesternUILanguage();
+  // OK, Cancel and the title in the dialog language; the dialog shown on top.
+  void ShowCommonTexts(HWND hDlg);
+  bool OnHelp(LPCSTR pszTopic);
+  // The messages both dialogs take, handed to dlg's handlers.
+  template <typename Dlg>
+  static INT_PTR Dispatch(Dlg* pDlg, HWND hDlg, UINT uMsg, WPARAM wParam, LPCSTR pszHelpTopic);
+
+  HWND m_hDlg = nullptr;
+  INT m_nResult = 0;
+  CPrinterData* m_pData = nullptr;
+  HWND m_hOwner = nullptr;
+  HINSTANCE m_hTemplates = nullptr;
+  PRINTER_SETUP* m_pSetup = nullptr;
+  ModelDataRecord* m_pModel = nullptr;
+  WCHAR m_szTitle[260] = {};
+  bool m_bInitialised = false;
+  UINT m_uCodePage = 0;
+  WORD m_wLanguage = 9;
+  char m_szHelpFile[13] = {};
+};
+
 // The job e-mail address prompt (templates 172-178).
-class JobEmailListDlg {
+class JobEmailListDlg : public JobListDialogBase {
  public:
   static constexpr INT kLabelId = 1032;
   static constexpr INT kAddressId = 1033;
@@ -44,11 +89,8 @@ class JobEmailListDlg {
   static JobEmailListDlg* Current();
 
   // State after Run, for the caller.
-  INT Result() const { return m_nResult; }
   bool LongAddressMode() const { return m_bLongMode != 0; }
-  WORD DialogLanguage() const { return m_wLanguage; }
   UINT DialogCodePage() const { return m_uCodePage; }
-  LPCSTR HelpFileName() const { return m_szHelpFile; }
 
   // Template id by the dialog language; sets the dialog language and code
   // page.
@@ -56,36 +98,23 @@ class JobEmailListDlg {
 
  private:
   friend struct JobListDialogAccess;
+  friend class JobListDialogBase;
   void Init(HWND hOwner, HINSTANCE hTemplates, CPrinterData* pData);
-  bool IsWesternUILanguage();
   INT_PTR OnInitDialog(HWND hDlg);
   INT_PTR OnCommand(HWND hDlg, WPARAM wParam);
   void OnDestroy();
-  bool OnHelp(LPCSTR pszTopic);
 
-  HWND m_hDlg = nullptr;
-  INT m_nResult = 0;
-  CPrinterData* m_pData = nullptr;
-  HWND m_hOwner = nullptr;
-  HINSTANCE m_hTemplates = nullptr;
-  PRINTER_SETUP* m_pSetup = nullptr;
-  ModelDataRecord* m_pModel = nullptr;
-  WCHAR m_szTitle[260] = {};
-  bool m_bInitialised = false;
-  UINT m_uCodePage = 0;
   UINT m_uLimit = 128;
   WCHAR m_szShort[kShortChars] = {};
   char m_szShortA[kShortChars] = {};
   WCHAR m_szLong[kLongChars] = {};
   char m_szLongA[kLongChars] = {};
   CJobEmailList m_list;
-  WORD m_wLanguage = 9;
-  char m_szHelpFile[13] = {};
   BYTE m_bLongMode = 0;
 };
 
 // The user-login name prompt (templates 105-110, 153).
-class UserLoginListDlg {
+class UserLoginListDlg : public JobListDialogBase {
  public:
   UserLoginListDlg();
   ~UserLoginListDlg();
@@ -103,39 +132,23 @@ class UserLoginListDlg {
   // value, else 16); -3 a misplaced at sign. No full stop is required.
   static INT CheckUserName(LPCWSTR pszName, UINT nMaxLength, WORD wExtUserLogin);
 
-  INT Result() const { return m_nResult; }
   // The accepted name (empty before OK or after Cancel).
   LPCWSTR Name() const { return m_pszName ? m_pszName : u""; }
   UINT NameLimit() const { return m_uNameLimit; }
-  WORD DialogLanguage() const { return m_wLanguage; }
-  LPCSTR HelpFileName() const { return m_szHelpFile; }
 
   INT ChooseTemplate();
 
  private:
   friend struct JobListDialogAccess;
+  friend class JobListDialogBase;
   void Init(HWND hOwner, HINSTANCE hTemplates, CPrinterData* pData);
-  bool IsWesternUILanguage();
   INT_PTR OnInitDialog(HWND hDlg);
   INT_PTR OnCommand(HWND hDlg, WPARAM wParam);
   void OnDestroy();
-  bool OnHelp(LPCSTR pszTopic);
 
-  HWND m_hDlg = nullptr;
-  INT m_nResult = 0;
-  CPrinterData* m_pData = nullptr;
-  HWND m_hOwner = nullptr;
-  HINSTANCE m_hTemplates = nullptr;
-  PRINTER_SETUP* m_pSetup = nullptr;
-  ModelDataRecord* m_pModel = nullptr;
-  WCHAR m_szTitle[260] = {};
-  bool m_bInitialised = false;
-  UINT m_uCodePage = 0;
   CUserLoginList m_list;
   LPWSTR m_pszName = nullptr;  // m_uNameLimit + 1 characters, owned
   UINT m_uNameLimit = 16;
-  WORD m_wLanguage = 9;
-  char m_szHelpFile[13] = {};
 };
 
 }  // namespace zv::ui

@@ -148,6 +148,15 @@ class CPrintOption {
   // The refusal after a failed lookup: 2 when the user may not administer
   // the printer (the box shown), else 0.
   int RefuseLookup(CPrinterData* pData, LPCWSTR pszCaption, LPCWSTR pszText);
+  // RefuseLookup with the caption cut to a string's length and without its
+  // mnemonic.
+  int RefuseLookupWith(CPrinterData* pData, std::u16string caption, const std::u16string& text);
+  // The account of the Windows user's entry in the management list (of the
+  // second dialog's list with bDlg2) into the setup's code and *pCode: 1
+  // when found; 2 when none is found and the user may not administer the
+  // printer (told so); else 0.
+  int TakeAccountOfWindowsUser(CPrinterData* pData, PRINTER_SETUP& setup, bool bDlg2, WORD wExtUserLogin,
+                               std::u16string* pCode);
   // The queue-empty reset and the append of one recent-list entry, in one
   // store transaction.
   void AppendLogin(CPrinterData* pData, LPCWSTR pszUser, LPCWSTR pszPassword);

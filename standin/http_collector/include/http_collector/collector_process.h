@@ -3,7 +3,6 @@
 #pragma once
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-extern char** environ;
+#include "http_collector/child_server.h"
 
 namespace http_collector {
 
@@ -29,33 +28,14 @@ class CollectorProcess {
                    int closeRequest = 0)
       : stem_(Stem(folder, mode)), cert_(stem_ + ".pem"), log_(stem_ + ".log") {
     std::remove(log_.c_str());
-    int out[2];
-    if (pipe(out) != 0) return;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
     std::vector<std::string> args = {program, "--port", "0", "--cert", cert_, "--log", log_, "--mode", mode};
     if (closeRequest > 0) {
       args.push_back("--close-request");
       args.push_back(std::to_string(closeRequest));
     }
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const int rc = posix_spawn(&pid_, program.c_str(), &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    close(out[1]);
-    if (rc != 0) {
-      pid_ = -1;
-      close(out[0]);
-      return;
-    }
     // The first line: "port N".
     std::string line;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    out_ = out[0];
+    if (!SpawnServer(args, "", &pid_, &out_, &line)) return;
     if (line.rfind("port ", 0) == 0) port_ = std::atoi(line.c_str() + 5);
   }
   ~CollectorProcess() {
