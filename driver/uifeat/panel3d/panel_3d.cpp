@@ -420,10 +420,14 @@ void CPanel3D::SaveMedia3DCache() {
   if (!m_pMedia || m_cbMedia == 0) return;
   // Only a name of our own making in the driver folder is written to.
   const std::string folder = m_binding.DriverFolder();
-  const bool bOurs = m_szCacheFile[0] && m_szCacheFile[3] != 'M' && !folder.empty() &&
-                     std::strncmp(m_szCacheFile, folder.c_str(), folder.size()) == 0 &&
-                     IsPlainFileName(m_szCacheFile + folder.size() + (folder.back() == '\\' ? 0 : 1)) &&
-                     std::strlen(m_szCacheFile) > folder.size();
+  const size_t nName = std::strlen(m_szCacheFile), nFolder = folder.size();
+  bool bOurs = nFolder && nName > nFolder && m_szCacheFile[3] != 'M' &&
+               std::strncmp(m_szCacheFile, folder.c_str(), nFolder) == 0;
+  if (bOurs) {
+    const char* pszRest = m_szCacheFile + nFolder;
+    if (folder.back() != '\\' && folder.back() != '/') bOurs = *pszRest++ == '\\';
+    bOurs = bOurs && IsPlainFileName(pszRest);
+  }
   if (!bOurs) {
     NewMedia3DBmpName();
     if (m_bCacheDisabled) return;

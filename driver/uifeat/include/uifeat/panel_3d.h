@@ -50,6 +50,11 @@ HighlightResult HighlightMaskFor(WORD wCode, DWORD dwClass, DWORD dwFamily, bool
 // first when the second is "ZV"; after "Quel" the third, or "VQ-".
 std::string ModelWordOf(const char* pszDriverName);
 
+// The picture tab's items by their data: the picture page they select (2
+// and 0 as given, any other value 1) and the "PNGS" picture they show.
+inline INT PicturePageForTabData(LPARAM lData) { return lData == 2 ? 2 : lData == 0 ? 0 : 1; }
+inline UINT TabPictureForData(LPARAM lData) { return lData == 0 ? 50280 : lData == 2 ? 50282 : 50281; }
+
 class CPanel3D {
  public:
   static constexpr INT kPictureId = 2032;

@@ -120,6 +120,18 @@ TEST(Panel3DTables, HighlightMasks) {
   }
 }
 
+TEST(Panel3DTables, TabItemsByData) {
+  struct Case {
+    LPARAM data;
+    INT page;
+    UINT picture;
+  };
+  for (const Case& c : {Case{0, 0, 50280}, Case{1, 1, 50281}, Case{2, 2, 50282}, Case{7, 1, 50281}, Case{-1, 1, 50281}}) {
+    EXPECT_EQ(zv::uifeat::PicturePageForTabData(c.data), c.page) << c.data;
+    EXPECT_EQ(zv::uifeat::TabPictureForData(c.data), c.picture) << c.data;
+  }
+}
+
 TEST(Panel3DTables, ModelWord) {
   EXPECT_EQ(ModelWordOf("Morvade Printer 6200 ZV"), "Printer");
   EXPECT_EQ(ModelWordOf("Morvade ZV Universal"), "Morvade");
