@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zv::uifeat::BitmapStreamView v;
   if (!zv::uifeat::CheckBitmapStream(p, n, lMaxW, lMaxH, &v)) return 0;
   if (v.lWidth <= 0 || v.lHeight <= 0 || v.lWidth > lMaxW || v.lHeight > lMaxH) std::abort();
-  const BITMAPINFOHEADER& h = v.pInfo->bmiHeader;
+  const BITMAPINFOHEADER& h = v.header;
   if (h.biBitCount != 24 && h.biBitCount != 32) std::abort();
   const size_t stride = ((static_cast<size_t>(v.lWidth) * h.biBitCount + 31) / 32) * 4;
   const uint8_t* end = p + n;

@@ -92,7 +92,7 @@ bool CheckBitmapStream(const BYTE* p, size_t cb, LONG lMaxWidth, LONG lMaxHeight
   const uint64_t cbImage = stride * static_cast<uint64_t>(bih.biHeight);
   if (dwOffBits < kFileHeader + bih.biSize || dwOffBits > cb || cbImage > cb - dwOffBits) return false;
   if (pView) {
-    pView->pInfo = reinterpret_cast<const BITMAPINFO*>(p + kFileHeader);
+    pView->header = bih;
     pView->pBits = p + dwOffBits;
     pView->lWidth = bih.biWidth;
     pView->lHeight = bih.biHeight;
@@ -484,8 +484,16 @@ INT CPanel3D::PaintDevicePage(HDC hdc) {
     BitmapStreamView v;
     if (cb && CheckBitmapStream(m_pShown, cb, w > 0 ? w : 0, h > 0 ? h : 0, &v)) {
       const int x = m_rcArea.left + std::max(0, (w - static_cast<int>(v.lWidth)) / 2);
+      // The headers follow the 14-byte file header and the bits may start
+      // anywhere: both are drawn from aligned copies.
+      BITMAPINFO bi{};
+      bi.bmiHeader = v.header;
+      bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+      const size_t cbBits = static_cast<size_t>(m_pShown + cb - v.pBits);
+      std::vector<uint32_t> bits((cbBits + 3) / 4);
+      std::memcpy(bits.data(), v.pBits, cbBits);
       SetDIBitsToDevice(hdc, x, m_rcArea.top, static_cast<DWORD>(v.lWidth), static_cast<DWORD>(v.lHeight), 0, 0, 0,
-                        static_cast<UINT>(v.lHeight), v.pBits, v.pInfo, DIB_RGB_COLORS);
+                        static_cast<UINT>(v.lHeight), bits.data(), &bi, DIB_RGB_COLORS);
     } else if (cb) {
       DebugPrint("CPanelDlg: the 3-D picture stream is not drawable\n");
     }

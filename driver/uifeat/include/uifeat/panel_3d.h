@@ -27,7 +27,7 @@ namespace zv::uifeat {
 // the buffer, width and height are positive and within the limits, 24 or
 // 32 bits a pixel, uncompressed.
 struct BitmapStreamView {
-  const BITMAPINFO* pInfo = nullptr;  // inside the buffer, right after the file header
+  BITMAPINFOHEADER header{};  // a copy of the info header that follows the file header
   const BYTE* pBits = nullptr;
   LONG lWidth = 0, lHeight = 0;
 };
