@@ -8,6 +8,13 @@
 //   <entry point>(<view>,<arguments>)
 // the view written "null" for a null handle and "window" for any other;
 // ZvView3DLog gives the log and ZvView3DClear empties it and drops the view.
+//
+// Variants built from this source (compile definitions):
+//   ZV_VIEW3D_NO_ALERT   without RX3Da_SetAlert
+//   ZV_VIEW3D_NO_CAMERA  without RX3Da_SetCamera
+//   ZV_VIEW3D_NO_CHECK   without RX3Da_CheckDisplayDriver
+//   ZV_VIEW3D_CRITICAL   RX3Da_CheckDisplayDriver answers 1 (critical driver)
+//   ZV_VIEW3D_DAMAGED    the bitmap stream's bit offset points past its end
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -55,11 +62,17 @@ void PutLE(uint8_t* p, uint32_t v, int n) {
 
 }  // namespace
 
-ZV_EXPORT uint32_t RX3Da_CheckDisplayDriver() {
+#ifndef ZV_VIEW3D_NO_CHECK
+ZV_EXPORT uint32_t RX3Da_CheckDisplayDriver(const char16_t* /*folder*/) {
   std::lock_guard<std::mutex> l(g_lock);
   Log("RX3Da_CheckDisplayDriver", nullptr, "");
+#ifdef ZV_VIEW3D_CRITICAL
+  return 1;
+#else
   return 0;
+#endif
 }
+#endif
 
 ZV_EXPORT void* RX3Da_Create(void* hParent) {
   std::lock_guard<std::mutex> l(g_lock);
@@ -155,12 +168,23 @@ ZV_EXPORT uint32_t RX3Da_GetCameraID(void* view) {
   return 0;
 }
 
+#ifndef ZV_VIEW3D_NO_CAMERA
+ZV_EXPORT void RX3Da_SetCamera(void* view, float a, float b, float c) {
+  std::lock_guard<std::mutex> l(g_lock);
+  char s[96];
+  std::snprintf(s, sizeof s, "%.2f,%.2f,%.2f", static_cast<double>(a), static_cast<double>(b), static_cast<double>(c));
+  Log("RX3Da_SetCamera", view, s);
+}
+#endif
+
+#ifndef ZV_VIEW3D_NO_ALERT
 ZV_EXPORT uint32_t RX3Da_SetAlert(void* view, uint16_t code) {
   std::lock_guard<std::mutex> l(g_lock);
   Log("RX3Da_SetAlert", view, Num(code));
   if (g_view.deviceClass != 1 && g_view.deviceClass != 2) return 0;
   return code;
 }
+#endif
 
 ZV_EXPORT void RX3Da_SetHighlight(void* view, uint32_t previous, uint32_t bits) {
   std::lock_guard<std::mutex> l(g_lock);
@@ -187,7 +211,11 @@ ZV_EXPORT uint32_t RX3Da_GetBitmapStream(uint32_t width, uint32_t height, uint8_
   buffer[0] = 'B';
   buffer[1] = 'M';
   PutLE(buffer + 2, static_cast<uint32_t>(need), 4);
+#ifdef ZV_VIEW3D_DAMAGED
+  PutLE(buffer + 10, static_cast<uint32_t>(need) + 64, 4);
+#else
   PutLE(buffer + 10, 54, 4);
+#endif
   PutLE(buffer + 14, 40, 4);
   PutLE(buffer + 18, width, 4);
   PutLE(buffer + 22, height, 4);

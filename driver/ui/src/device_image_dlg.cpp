@@ -14,6 +14,7 @@
 #include "framework/printer_setup.h"
 #include "framework/ui/dialog_helpers.h"
 #include "framework/ui/ui_language.h"
+#include "framework/view3d_api.h"
 #include "platform/loader.h"
 #include "platform/memory.h"
 #include "platform/msgbox.h"
@@ -28,20 +29,20 @@
 namespace zv::ui {
 
 struct CDeviceImageDlg::Drawer {
-  using PfnCheckDisplayDriver = DWORD (*)();
-  using PfnCreate = void* (*)(void*);
-  using PfnSetPicture = DWORD (*)(void*, WORD, WORD, DWORD, WORD);
-  using PfnSetHighlight = void (*)(void*, DWORD, DWORD);
-  using PfnSetColor = void (*)(void*, DWORD, DWORD);
-  using PfnSetOption = void (*)(void*, DWORD);
-  using PfnShowLeftSide = void (*)(void*);
-  using PfnSetDistance = void (*)(void*, float);
-  using PfnGetBitmapStream = DWORD (*)(DWORD, DWORD, BYTE*, DWORD*);
-  using PfnCreateBmp = DWORD (*)(DWORD);
-  using PfnSetDataPath = DWORD (*)(void*, const char*);
-  using PfnSetAlert = DWORD (*)(void*, WORD);
-  using PfnSetId = DWORD (*)(void*, WORD);
-  using PfnGetId = DWORD (*)(void*);
+  using PfnCheckDisplayDriver = view3d::PfnCheckDisplayDriver;
+  using PfnCreate = view3d::PfnCreate;
+  using PfnSetPicture = view3d::PfnSetPicture;
+  using PfnSetHighlight = view3d::PfnSetHighlight;
+  using PfnSetColor = view3d::PfnSetColor;
+  using PfnSetOption = view3d::PfnSetOption;
+  using PfnShowLeftSide = view3d::PfnShowLeftSide;
+  using PfnSetDistance = view3d::PfnSetDistance;
+  using PfnGetBitmapStream = view3d::PfnGetBitmapStream;
+  using PfnCreateBmp = view3d::PfnCreateBmp;
+  using PfnSetDataPath = view3d::PfnSetDataPath;
+  using PfnSetAlert = view3d::PfnSetAlert;
+  using PfnSetId = view3d::PfnSetId;
+  using PfnGetId = view3d::PfnGetId;
 
   PfnCheckDisplayDriver CheckDisplayDriver = nullptr;
   PfnCreate Create = nullptr;
@@ -77,12 +78,6 @@ bool ReadSharedDword(const char* pszName, DWORD* pdwValue) {
   if (!ReadHKLMValueA(kSharedFilesKey, pszName, buffer, &cb) || cb != 4) return false;
   std::memcpy(pdwValue, buffer, 4);
   return true;
-}
-
-// The drawer's file pattern by "RX3D_DLL".
-const char* GetRX3DDllPattern() {
-  DWORD dw = 0;
-  return ReadSharedDword("RX3D_DLL", &dw) && dw == 1 ? "VQ3D60_%s.dll" : "VQ3M60_%s.dll";
 }
 
 bool IsSegoeLanguage(DWORD dwCode) {

@@ -16,6 +16,9 @@ struct ModelHeaderWords {
   WORD w184 = 0;  // staple (finisher) kind
   WORD w226 = 0;  // booklet sheet limit (0: none)
   WORD w228 = 0, w246 = 0, w250 = 0, w252 = 0, w254 = 0;
+  WORD w270 = 0, w272 = 0;  // rotatable-paper masks by paper-size index (0 to 15, 16 to 31)
+  WORD w278 = 0;            // picture variant of the 3-D device picture (0: by the flag words)
+  WORD w292 = 0;            // number of colour-adjustment 13 entries
   WORD w296 = 0;  // lean-print levels
   WORD w302 = 0;  // non-zero: the staple and fold count is a setting of its own (pdMain +1036, where the page order puts a booklet's sheet count)
   WORD w308 = 0;  // resolution-conversion type
@@ -47,6 +50,10 @@ struct ModelHeaderWords {
     w250 = ReadMDField<WORD>(p, 250);
     w252 = ReadMDField<WORD>(p, 252);
     w254 = ReadMDField<WORD>(p, 254);
+    w270 = ReadMDField<WORD>(p, 270);
+    w272 = ReadMDField<WORD>(p, 272);
+    w278 = ReadMDField<WORD>(p, 278);
+    w292 = ReadMDField<WORD>(p, 292);
     w296 = ReadMDField<WORD>(p, 296);
     w302 = ReadMDField<WORD>(p, 302);
     w308 = ReadMDField<WORD>(p, 308);

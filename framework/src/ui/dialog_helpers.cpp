@@ -251,6 +251,36 @@ bool ReadHKLMValueA(LPCSTR pszSubKey, LPCSTR pszValue, BYTE* pBuffer, DWORD* pcb
   return rc == ERROR_SUCCESS;
 }
 
+const char* GetRX3DDllPattern() {
+  BYTE buffer[8] = {};
+  DWORD cb = sizeof(buffer);
+  DWORD dw = 0;
+  if (ReadHKLMValueA("SOFTWARE\\Morvade Quel\\Shared Files", "RX3D_DLL", buffer, &cb) && cb == 4)
+    std::memcpy(&dw, buffer, 4);
+  return dw == 1 ? "VQ3D60_%s.dll" : "VQ3M60_%s.dll";
+}
+
+bool WriteHKLMValueA(LPCSTR pszSubKey, LPCSTR pszValue, DWORD dwType, const BYTE* pData, DWORD cbData) {
+  if (!pszSubKey) return false;
+  HKEY hKey = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, pszSubKey, 0, KEY_ALL_ACCESS, &hKey) != ERROR_SUCCESS &&
+      RegCreateKeyExA(HKEY_LOCAL_MACHINE, pszSubKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                      &hKey, nullptr) != ERROR_SUCCESS)
+    return false;
+  const LONG rc = RegSetValueExA(hKey, pszValue, 0, dwType, pData, cbData);
+  RegCloseKey(hKey);
+  return rc == ERROR_SUCCESS;
+}
+
+bool DeleteHKLMValueA(LPCSTR pszSubKey, LPCSTR pszValue) {
+  if (!pszSubKey) return false;
+  HKEY hKey = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, pszSubKey, 0, KEY_ALL_ACCESS, &hKey) != ERROR_SUCCESS) return false;
+  const LONG rc = RegDeleteValueA(hKey, pszValue);
+  RegCloseKey(hKey);
+  return rc == ERROR_SUCCESS;
+}
+
 bool IsNotExplorerProcess() {
   WCHAR szPath[MAX_PATH] = {};
   const DWORD n = GetModuleFileNameW(nullptr, szPath, MAX_PATH);

@@ -113,6 +113,18 @@ DWORD ReadFileLine(HANDLE hFile, LPSTR pszBuffer, DWORD cbBuffer);
 
 // A value of an HKEY_LOCAL_MACHINE sub-key opened for reading.
 bool ReadHKLMValueA(LPCSTR pszSubKey, LPCSTR pszValue, BYTE* pBuffer, DWORD* pcbBuffer);
+// Writes a value of an HKEY_LOCAL_MACHINE sub-key, opened with full access
+// or else created (non-volatile); false when neither works or the write fails.
+bool WriteHKLMValueA(LPCSTR pszSubKey, LPCSTR pszValue, DWORD dwType, const BYTE* pData, DWORD cbData);
+// Deletes a value of an HKEY_LOCAL_MACHINE sub-key; false when the key does
+// not open or the value is not there.
+bool DeleteHKLMValueA(LPCSTR pszSubKey, LPCSTR pszValue);
+
+// The file-name pattern of the 3-D device view library by the machine-wide
+// "RX3D_DLL" of "SOFTWARE\\Morvade Quel\\Shared Files": 1 the system's own
+// library "VQ3D60_%s.dll", anything else or missing the outside drawer
+// "VQ3M60_%s.dll".
+const char* GetRX3DDllPattern();
 
 // The lower-cased path of the process's main module lacks "explorer.exe".
 bool IsNotExplorerProcess();

@@ -1,0 +1,662 @@
+// The panel's 3-D pictures: the tables of camera distances and highlight
+// masks, the model word, the drawer's stream check, and, with the 3-D
+// drawer stand-in and its variants in the driver folder, the binding's
+// switches, the recorded call sequence, the cache values and file, and the
+// painted device page.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/dll_cache.h"
+#include "framework/printer_data.h"
+#include "framework/printer_setup.h"
+#include "module_library_test_support.h"
+#include "platform/fs.h"
+#include "platform/loader.h"
+#include "platform/registry.h"
+#include "platform/screen.h"
+#include "platform/spooler.h"
+#include "platform/ui_snapshot.h"
+#include "platform/wingdi_raster.h"
+#include "printer_data_model_test_support.h"
+#include "uifeat/panel_3d.h"
+#include "uifeat/view3d_binding.h"
+
+namespace {
+
+using zv::uifeat::CheckBitmapStream;
+using zv::uifeat::CPanel3D;
+using zv::uifeat::HighlightMaskFor;
+using zv::uifeat::HighlightResult;
+using zv::uifeat::ModelWordOf;
+using zv::uifeat::ViewDistanceFor;
+
+constexpr char16_t kSharedFiles[] = u"SOFTWARE\\Morvade Quel\\Shared Files";
+
+// ---- Tables -----------------------------------------------------------------
+
+TEST(Panel3DTables, CameraDistances) {
+  struct Case {
+    DWORD c, f;
+    bool found;
+    float distance;
+    bool left;
+  };
+  const Case cases[] = {
+      {1, 8, false, 0, false},   {2, 7, true, 2.0f, true},   {2, 6, true, 2.0f, true},  {2, 8, true, 1.75f, true},
+      {1, 16, true, 1.5f, true}, {1, 18, true, 2.8f, false}, {1, 47, true, 2.0f, false}, {1, 100, true, 2.0f, false},
+      {1, 101, false, 0, false}, {2, 75, true, 1.35f, false}, {2, 5, false, 0, false},  {3, 35, true, 3.0f, false},
+      {3, 37, false, 0, false},  {3, 83, true, 1.5f, false}, {4, 1, false, 0, false},   {1, 6, true, 1.25f, false},
+  };
+  for (const Case& k : cases) {
+    float f = -1;
+    bool left = false;
+    EXPECT_EQ(ViewDistanceFor(k.c, k.f, &f, &left), k.found) << k.c << "/" << k.f;
+    if (!k.found) continue;
+    EXPECT_FLOAT_EQ(f, k.distance) << k.c << "/" << k.f;
+    EXPECT_EQ(left, k.left) << k.c << "/" << k.f;
+  }
+}
+
+TEST(Panel3DTables, HighlightMasks) {
+  constexpr DWORD O1 = 2, O3 = 8, O4 = 16;
+  struct Case {
+    WORD code;
+    DWORD c, f;
+    bool variant;
+    DWORD installed;
+    HighlightResult r;
+    DWORD mask;
+  };
+  using R = HighlightResult;
+  const Case cases[] = {
+      {2, 2, 14, false, 0, R::kMask, 8},        {2, 2, 14, true, 0, R::kMask, 4},
+      {2, 1, 18, false, O3, R::kMask, 16},      {2, 1, 18, false, O3 | O1, R::kMask, 8},
+      {2, 1, 18, false, O4, R::kMask, 256},     {2, 1, 18, false, O4 | O1, R::kMask, 64},
+      {2, 2, 16, false, 0, R::kMask, 4},        {3, 2, 4, false, 0, R::kMask, 4},
+      {3, 1, 18, false, O3, R::kMask, 8},       {3, 1, 18, false, O3 | O1, R::kMask, 2},
+      {3, 1, 18, false, O4, R::kMask, 64},      {3, 1, 5, false, O3, R::kMask, 2},
+      {4, 1, 15, false, 0, R::kMask, 4096},     {4, 1, 39, false, 0, R::kMask, 2048},
+      {4, 1, 40, false, 0, R::kMask, 4096},     {4, 2, 29, false, 0, R::kMask, 2048},
+      {4, 2, 30, false, 0, R::kMask, 4096},     {4, 3, 1, false, 0, R::kMask, 4096},
+      {4, 4, 1, false, 0, R::kNone, 0},         {5, 1, 1, false, 0, R::kMask, 4096},
+      {260, 1, 1, false, 0, R::kMask, 4096},    {7, 1, 1, false, 0, R::kMask, 0},
+      {11, 2, 13, false, 0, R::kMask, 512},     {262, 2, 12, false, 0, R::kMask, 256},
+      {263, 1, 13, false, 0, R::kMask, 256},    {14, 1, 1, false, 0, R::kMask, 1},
+      {257, 1, 18, false, 0, R::kNone, 0},      {257, 1, 18, false, O3, R::kMask, 32},
+      {257, 2, 16, false, O3 | O1, R::kMask, 16}, {257, 1, 18, false, O4, R::kMask, 512},
+      {257, 1, 18, false, O4 | O1, R::kMask, 256}, {257, 1, 1, false, 0, R::kMask, 8},
+      {258, 1, 18, false, O3 | O1, R::kMask, 32}, {258, 1, 18, false, O4 | O1, R::kMask, 512},
+      {258, 1, 18, false, O3, R::kNone, 0},     {258, 2, 3, false, 0, R::kMask, 16},
+      {259, 1, 1, false, 0, R::kMask, 32},      {261, 3, 65, false, 0, R::kMask, 16},
+      {261, 1, 46, false, 0, R::kMask, 16},     {261, 3, 60, false, 0, R::kMask, 512},
+      {264, 1, 1, false, O3, R::kMask, 16},     {264, 1, 1, false, O3 | O1, R::kMask, 8},
+      {264, 1, 1, false, O4, R::kMask, 256},    {264, 1, 1, false, O4 | O1, R::kMask, 64},
+      {264, 1, 1, false, 0, R::kMask, 4},       {265, 1, 1, false, O3, R::kMask, 32},
+      {265, 1, 1, false, O4 | O1, R::kMask, 256}, {265, 1, 1, false, 0, R::kNone, 0},
+      {266, 1, 1, false, O3 | O1, R::kMask, 32}, {266, 1, 1, false, O4 | O1, R::kMask, 512},
+      {266, 1, 1, false, O3, R::kNone, 0},      {267, 1, 1, false, 0, R::kMask, 1024},
+      {268, 1, 1, false, 0, R::kMask, 2},       {269, 1, 1, false, 0, R::kMask, 4},
+      {273, 1, 1, false, 0, R::kMask, 4},       {270, 1, 1, false, 0, R::kMask, 8},
+      {274, 1, 1, false, 0, R::kMask, 8},       {271, 1, 1, false, 0, R::kMask, 16},
+      {272, 1, 1, false, 0, R::kMask, 64},      {276, 1, 1, false, 0, R::kMask, 64},
+      {275, 1, 1, false, 0, R::kMask, 32},      {1, 1, 1, false, 0, R::kUnknown, 0},
+      {256, 1, 1, false, 0, R::kUnknown, 0},    {277, 1, 1, false, 0, R::kUnknown, 0},
+  };
+  for (const Case& k : cases) {
+    DWORD m = 0xDEAD;
+    EXPECT_EQ(HighlightMaskFor(k.code, k.c, k.f, k.variant, k.installed, &m), k.r)
+        << k.code << " " << k.c << "/" << k.f << " " << k.installed;
+    if (k.r == R::kMask) {
+      EXPECT_EQ(m, k.mask) << k.code << " " << k.c << "/" << k.f << " " << k.installed;
+    }
+  }
+}
+
+TEST(Panel3DTables, TabItemsByData) {
+  struct Case {
+    LPARAM data;
+    INT page;
+    UINT picture;
+  };
+  for (const Case& c : {Case{0, 0, 50280}, Case{1, 1, 50281}, Case{2, 2, 50282}, Case{7, 1, 50281}, Case{-1, 1, 50281}}) {
+    EXPECT_EQ(zv::uifeat::PicturePageForTabData(c.data), c.page) << c.data;
+    EXPECT_EQ(zv::uifeat::TabPictureForData(c.data), c.picture) << c.data;
+  }
+}
+
+TEST(Panel3DTables, ModelWord) {
+  EXPECT_EQ(ModelWordOf("Morvade Printer 6200 ZV"), "Printer");
+  EXPECT_EQ(ModelWordOf("Morvade ZV Universal"), "Morvade");
+  EXPECT_EQ(ModelWordOf("Morvade Quel"), "VQ-");
+  EXPECT_EQ(ModelWordOf("Morvade Quel C300"), "C300");
+  EXPECT_EQ(ModelWordOf("Single"), "Single");
+  EXPECT_EQ(ModelWordOf(""), "");
+  EXPECT_EQ(ModelWordOf(nullptr), "");
+}
+
+std::vector<BYTE> Bmp(LONG w, LONG h, WORD bpp = 24, DWORD off = 54) {
+  const DWORD stride = ((static_cast<DWORD>(w > 0 ? w : 0) * bpp + 31) / 32) * 4;
+  const DWORD image = stride * static_cast<DWORD>(h > 0 ? h : -h);
+  std::vector<BYTE> b(54 + image, 0);
+  b[0] = 'B';
+  b[1] = 'M';
+  auto put = [&](size_t at, DWORD v, int n) {
+    for (int i = 0; i < n; ++i) b[at + i] = static_cast<BYTE>(v >> (8 * i));
+  };
+  put(2, static_cast<DWORD>(b.size()), 4);
+  put(10, off, 4);
+  put(14, 40, 4);
+  put(18, static_cast<DWORD>(w), 4);
+  put(22, static_cast<DWORD>(h), 4);
+  put(26, 1, 2);
+  put(28, bpp, 2);
+  return b;
+}
+
+TEST(Panel3DTables, BitmapStreamCheck) {
+  struct Case {
+    const char* what;
+    std::vector<BYTE> bytes;
+    size_t cut;  // bytes taken off the end
+    bool ok;
+  };
+  const Case cases[] = {
+      {"24-bit", Bmp(10, 8), 0, true},
+      {"32-bit", Bmp(10, 8, 32), 0, true},
+      {"8-bit", Bmp(10, 8, 8), 0, false},
+      {"one byte short", Bmp(10, 8), 1, false},
+      {"offset past the end", Bmp(10, 8, 24, 54 + 320 + 1), 0, false},
+      {"offset inside the header", Bmp(10, 8, 24, 20), 0, false},
+      {"zero width", Bmp(0, 8), 0, false},
+      {"negative height", Bmp(10, -8), 0, false},
+      {"wider than the area", Bmp(191, 8), 0, false},
+      {"taller than the area", Bmp(10, 201), 0, false},
+      {"headers only", Bmp(10, 8), 320, false},
+  };
+  for (const Case& c : cases) {
+    zv::uifeat::BitmapStreamView v;
+    EXPECT_EQ(CheckBitmapStream(c.bytes.data(), c.bytes.size() - c.cut, 190, 200, &v), c.ok) << c.what;
+  }
+  // A reported size above 64 MB is refused whatever the headers say.
+  std::vector<BYTE> b = Bmp(10, 8);
+  EXPECT_FALSE(CheckBitmapStream(b.data(), 64u * 1024 * 1024 + 1, 190, 200, nullptr));
+}
+
+// ---- With the stand-in --------------------------------------------------------
+
+using PfnLog = const char* (*)();
+using PfnClear = void (*)();
+
+class Panel3DTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    DLM_Initialize();
+    // The driver folder comes with the first driver.
+    ASSERT_TRUE(zv::spooler::AddPrinterDriver(u"Morvade Panel3D Test", u"VQUC84RE.DLL", u"PANEL3D.XML", u"VQUU84RE.DLL",
+                                              {u"VQUC84RE.DLL", u"VQ3M84RE.DLL"}));
+    for (const char16_t* m : {u"VQ3M84RE.DLL", u"VQ3MNA84.DLL", u"VQ3MNK84.DLL", u"VQ3MCR84.DLL", u"VQ3MDM84.DLL"})
+      ASSERT_TRUE(zvtest::CopyBuiltModule(ZV_MODULE_DIR, m));
+  }
+  void SetUp() override { RegDeleteTreeW(HKEY_LOCAL_MACHINE, kSharedFiles); }
+  void TearDown() override {
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, kSharedFiles);
+    RegDeleteTreeW(HKEY_CURRENT_USER, u"SOFTWARE\\Morvade Quel");
+    for (HMODULE h : m_loaded) FreeLibrary(h);
+    if (m_hPage) DestroyWindow(m_hPage);
+  }
+  // A printer of a driver whose 3-D drawer is `drawer` (none: no drawer).
+  void UsePrinter(const char16_t* drawer, const char16_t* driver = u"Morvade Panel3D Test") {
+    std::vector<std::u16string> files = {u"VQUC84RE.DLL"};
+    if (drawer) files.push_back(drawer);
+    ASSERT_TRUE(zv::spooler::AddPrinterDriver(driver, u"VQUC84RE.DLL", u"PANEL3D.XML", u"VQUU84RE.DLL", files));
+    // A new printer-data object: its module manager reads the driver's
+    // files afresh.
+    pd = std::make_unique<mdtest::CTestPrinterData>();
+    zv::spooler::DeletePrinter(std::u16string_view(u"Panel3D Printer"));
+    ASSERT_TRUE(zv::spooler::AddPrinter(u"Panel3D Printer", driver, u"LPT1:"));
+    ASSERT_TRUE(pd->Setup(nullptr, u"Panel3D Printer", CPrinterData::kPlatformX64, true, true, nullptr, false));
+    pd->UseSetup();
+    UseHeader((1u << 5) | (3u << 9));  // device class 1, model family 3
+    if (drawer) {
+      HMODULE h = LoadLibraryW(zvtest::DriverFolderFile(drawer).c_str());
+      ASSERT_NE(h, nullptr);
+      m_loaded.push_back(h);
+      m_log = reinterpret_cast<PfnLog>(GetProcAddress(h, "ZvView3DLog"));
+      reinterpret_cast<PfnClear>(GetProcAddress(h, "ZvView3DClear"))();
+    }
+  }
+  // Device class and model family go into bits 5-8 and 9-12 of the word at
+  // 194; a family above 15 into the word at 250 (bit 30 of the word at 198).
+  void UseModel(DWORD dwClass, DWORD dwFamily, DWORD h190 = 0) {
+    if (dwFamily < 16) return UseHeader((dwClass << 5) | (dwFamily << 9), h190);
+    UseHeader(dwClass << 5, h190, 0, 1u << 30, static_cast<WORD>(dwFamily));
+  }
+  void UseHeader(DWORD h194, DWORD h190 = 0, WORD w278 = 0, DWORD h198 = 0, WORD w250 = 0) {
+    image = mdtest::ModelImage();
+    const size_t h = image.AddHeader();
+    image.Put<DWORD>(h + 190, h190);
+    image.Put<DWORD>(h + 194, h194);
+    image.Put<DWORD>(h + 198, h198);
+    image.Put<WORD>(h + 250, w250);
+    image.Put<WORD>(h + 278, w278);
+    pd->UseImage(image);
+  }
+  void UseSource(short source) {
+    std::vector<BYTE> dm = mdtest::MakeDevMode(9);
+    DEVMODEW head;
+    std::memcpy(&head, dm.data(), sizeof head);
+    head.dmDefaultSource = source;
+    std::memcpy(dm.data(), &head, sizeof head);
+    pd->UseDevMode(dm);
+  }
+  void ClearLog() { reinterpret_cast<PfnClear>(GetProcAddress(m_loaded.back(), "ZvView3DClear"))(); }
+  std::vector<std::string> Calls() const {
+    std::vector<std::string> lines;
+    std::istringstream in(m_log ? m_log() : "");
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+  }
+  static std::vector<std::string> Only(const std::vector<std::string>& calls, std::initializer_list<const char*> names) {
+    std::vector<std::string> out;
+    for (const auto& c : calls)
+      for (const char* n : names)
+        if (c.rfind(std::string(n) + "(", 0) == 0) out.push_back(c);
+    return out;
+  }
+  void SetShared(const char16_t* name, DWORD value) {
+    HKEY h = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kSharedFiles, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(h, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4), ERROR_SUCCESS);
+    RegCloseKey(h);
+  }
+  // -1 when missing.
+  long long Shared(const char16_t* name) {
+    HKEY h = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSharedFiles, 0, KEY_READ, &h) != ERROR_SUCCESS) return -1;
+    DWORD v = 0, cb = 4, type = 0;
+    const LONG rc = RegQueryValueExW(h, name, nullptr, &type, reinterpret_cast<BYTE*>(&v), &cb);
+    RegCloseKey(h);
+    return rc == ERROR_SUCCESS ? static_cast<long long>(v) : -1;
+  }
+  long long UserDword(const char* name) {
+    DWORD v = 0, cb = 4;
+    return pd->GetUserReg(name, &v, &cb) ? static_cast<long long>(v) : -1;
+  }
+  HWND Page() {
+    if (!m_hPage)
+      m_hPage = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 600, 600, nullptr, nullptr, nullptr, nullptr);
+    return m_hPage;
+  }
+
+  std::unique_ptr<mdtest::CTestPrinterData> pd = std::make_unique<mdtest::CTestPrinterData>();
+  mdtest::ModelImage image;
+  PfnLog m_log = nullptr;
+  std::vector<HMODULE> m_loaded;
+  HWND m_hPage = nullptr;
+};
+
+TEST_F(Panel3DTest, TheSwitchesDecideTheModeAndTheRenderer) {
+  struct Case {
+    const char* what;
+    const char16_t* drawer;
+    long long show, disable, rx3d;  // -1 missing
+    DWORD mode;
+    long long showAfter, disableAfter;
+    const char* createBmp;  // null: not called
+  };
+  const Case cases[] = {
+      {"first run", u"VQ3M84RE.DLL", -1, -1, -1, 1, 1, -1, "RX3Da_CreateBmp(2)"},
+      {"first run, critical display driver", u"VQ3MCR84.DLL", -1, -1, -1, 2, 2, -1, "RX3Da_CreateBmp(1)"},
+      {"first run, no check export", u"VQ3MNK84.DLL", -1, -1, -1, 2, 2, -1, "RX3Da_CreateBmp(1)"},
+      {"Disable3D 1", u"VQ3M84RE.DLL", -1, 1, -1, 0, 0, -1, nullptr},
+      {"Disable3D 0", u"VQ3M84RE.DLL", -1, 0, -1, 1, 1, -1, "RX3Da_CreateBmp(2)"},
+      {"Show3D 0 and Disable3D 1", u"VQ3M84RE.DLL", 0, 1, -1, 0, 0, -1, nullptr},
+      {"Show3D 5", u"VQ3M84RE.DLL", 5, -1, -1, 5, 5, -1, "RX3Da_CreateBmp(2)"},
+      {"Show3D 2", u"VQ3M84RE.DLL", 2, -1, -1, 2, 2, -1, "RX3Da_CreateBmp(1)"},
+      {"without RX3Da_SetAlert", u"VQ3MNA84.DLL", -1, -1, -1, 0, 0, -1, nullptr},
+      {"RX3D_DLL 1 without the library", u"VQ3M84RE.DLL", -1, -1, 1, 0, 0, -1, nullptr},
+  };
+  for (const Case& c : cases) {
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, kSharedFiles);
+    if (c.show >= 0) SetShared(u"Show3D", static_cast<DWORD>(c.show));
+    if (c.disable >= 0) SetShared(u"Disable3D", static_cast<DWORD>(c.disable));
+    if (c.rx3d >= 0) SetShared(u"RX3D_DLL", static_cast<DWORD>(c.rx3d));
+    m_log = nullptr;
+    UsePrinter(c.drawer);
+    {
+      CPanel3D panel(pd.get());
+      EXPECT_EQ(panel.InitPicturePage(Page(), RECT{0, 0, 190, 400}), 1) << c.what;
+      EXPECT_EQ(panel.Mode(), c.mode) << c.what;
+      EXPECT_EQ(Shared(u"Show3D"), c.showAfter) << c.what;
+      EXPECT_EQ(Shared(u"Disable3D"), c.disableAfter) << c.what;
+      const auto bmp = Only(Calls(), {"RX3Da_CreateBmp"});
+      if (c.createBmp) {
+        ASSERT_EQ(bmp.size(), 1u) << c.what;
+        EXPECT_EQ(bmp[0], c.createBmp) << c.what;
+        EXPECT_NE(panel.MediaPicture(), nullptr) << c.what;
+      } else {
+        EXPECT_TRUE(bmp.empty()) << c.what;
+        EXPECT_EQ(panel.MediaPicture(), nullptr) << c.what;
+      }
+    }
+  }
+}
+
+// The panel's list with one export missing at each place in turn: the
+// binding stops there (those before stay bound, none after), turns 3-D off
+// and draws nothing.
+TEST_F(Panel3DTest, EachMissingExportTurnsThreeDOff) {
+  static const char* const kNames[] = {"RX3Da_Create",       "RX3Da_SetPicture",   "RX3Da_SetHighlight",
+                                       "RX3Da_SetColor",     "RX3Da_SetOption",    "RX3Da_ShowLeftSide",
+                                       "RX3Da_SetDistance",  "RX3Da_GetBitmapStream", "RX3Da_CreateBmp",
+                                       "RX3Da_SetDataPath",  "RX3Da_SetAlert"};
+  UsePrinter(u"VQ3M84RE.DLL");
+  for (size_t missing = 0; missing < 11; ++missing) {
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, kSharedFiles);
+    ClearLog();
+    FARPROC slots[11] = {};
+    zv::view3d::EntryPoint list[11];
+    for (size_t i = 0; i < 11; ++i) list[i] = {i == missing ? "RX3Da_NotThere" : kNames[i], &slots[i]};
+    bool cacheRead = false;
+    zv::uifeat::CView3DBinding binding(pd.get(), list, 11, [&] { cacheRead = true; });
+    binding.Load3DLibrary();
+    EXPECT_EQ(binding.Mode(), 0u) << kNames[missing];
+    EXPECT_EQ(Shared(u"Show3D"), 0) << kNames[missing];
+    EXPECT_FALSE(cacheRead) << kNames[missing];
+    for (size_t i = 0; i < 11; ++i) EXPECT_EQ(slots[i] != nullptr, i < missing) << kNames[missing] << " " << i;
+    EXPECT_TRUE(Only(Calls(), {"RX3Da_CreateBmp"}).empty()) << kNames[missing];
+  }
+  // The whole list binds.
+  RegDeleteTreeW(HKEY_LOCAL_MACHINE, kSharedFiles);
+  FARPROC slots[11] = {};
+  zv::view3d::EntryPoint list[11];
+  for (size_t i = 0; i < 11; ++i) list[i] = {kNames[i], &slots[i]};
+  zv::uifeat::CView3DBinding binding(pd.get(), list, 11);
+  binding.Load3DLibrary();
+  EXPECT_EQ(binding.Mode(), 1u);
+  for (FARPROC p : slots) EXPECT_NE(p, nullptr);
+}
+
+TEST(Panel3DNames, OnlyPlainFileNames) {
+  using zv::uifeat::IsPlainFileName;
+  EXPECT_TRUE(IsPlainFileName("VQ3M84RE.DLL"));
+  EXPECT_TRUE(IsPlainFileName("PrinterMedia1.bmp"));
+  for (const char* bad : {"", "..\\x.dll", "a/b.dll", "a\\b.dll", "C:x.dll", "x..dll"})
+    EXPECT_FALSE(IsPlainFileName(bad)) << bad;
+  EXPECT_FALSE(IsPlainFileName(nullptr));
+}
+
+TEST_F(Panel3DTest, TheRecordedCallSequenceAndPictureSizes) {
+  struct Case {
+    RECT area;
+    const char* stream;
+  };
+  for (const Case& c : {Case{{0, 0, 190, 400}, "RX3Da_GetBitmapStream(190,200,null,0)"},
+                        Case{{0, 0, 400, 200}, "RX3Da_GetBitmapStream(190,200,null,0)"},
+                        Case{{10, 10, 210, 210}, "RX3Da_GetBitmapStream(190,200,null,0)"}}) {
+    RegDeleteTreeW(HKEY_CURRENT_USER, u"SOFTWARE\\Morvade Quel");
+    UsePrinter(u"VQ3M84RE.DLL");
+    // Device class 2, model family 7 (left side, 2.0); colour picture variant.
+    UseHeader((2u << 5) | (7u << 9), 1u << 27);
+    pd->setup.dwInstalledOptions = 0;
+    UseSource(14);
+    CPanel3D panel(pd.get(), RGB(10, 20, 30));
+    ASSERT_EQ(panel.InitPicturePage(Page(), c.area), 1);
+    const std::string folder = panel.Binding().DriverFolder();
+    const std::vector<std::string> want = {
+        "RX3Da_CheckDisplayDriver(null)",
+        "RX3Da_CreateBmp(2)",
+        "RX3Da_SetDataPath(null," + folder + ")",
+        "RX3Da_SetPicture(null,2,7,0x0,1)",
+        "RX3Da_SetColor(null,1,0x1E140A)",
+        "RX3Da_SetColor(null,2,0xB4E119)",
+        "RX3Da_ShowLeftSide(null)",
+        "RX3Da_SetDistance(null,2.00)",
+        "RX3Da_SetOption(null,16)",
+        "RX3Da_SetHighlight(null,0,1)",
+        c.stream,
+    };
+    const std::vector<std::string> calls = Calls();
+    ASSERT_GE(calls.size(), want.size() + 1);
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(calls[i], want[i]) << i;
+    EXPECT_EQ(calls[want.size()].rfind("RX3Da_GetBitmapStream(190,200,buffer,", 0), 0u) << calls[want.size()];
+    // The picture is 190 x 200 pixels.
+    zv::uifeat::BitmapStreamView v;
+    ASSERT_TRUE(CheckBitmapStream(panel.MediaPicture(), panel.MediaPictureSize(), 190, 200, &v));
+    EXPECT_EQ(v.lWidth, 190);
+    EXPECT_EQ(v.lHeight, 200);
+    // The next highlight passes the mask sent before.
+    EXPECT_TRUE(panel.Highlight3DPaperSource(268));
+    EXPECT_EQ(Only(Calls(), {"RX3Da_SetHighlight"}).back(), "RX3Da_SetHighlight(null,1,2)");
+    EXPECT_FALSE(panel.Highlight3DPaperSource(256));
+  }
+}
+
+TEST_F(Panel3DTest, DistanceAndHighlightRowsThroughTheLog) {
+  UsePrinter(u"VQ3M84RE.DLL");
+  struct Case {
+    DWORD c, f;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {1, 8, {}},
+      {2, 7, {"RX3Da_ShowLeftSide(null)", "RX3Da_SetDistance(null,2.00)"}},
+      {1, 18, {"RX3Da_SetDistance(null,2.80)"}},
+      {3, 61, {"RX3Da_SetDistance(null,3.00)"}},
+  };
+  for (const Case& k : cases) {
+    UseModel(k.c, k.f);
+    CPanel3D panel(pd.get());
+    ASSERT_EQ(panel.InitPicturePage(Page(), RECT{0, 0, 100, 100}), 1);
+    ClearLog();
+    EXPECT_EQ(panel.Set3DViewDistance(), !k.calls.empty()) << k.c << "/" << k.f;
+    EXPECT_EQ(Only(Calls(), {"RX3Da_ShowLeftSide", "RX3Da_SetDistance"}), k.calls) << k.c << "/" << k.f;
+  }
+  // Code 257 on class 1 family 18 with neither option: no call, true.
+  UseSource(14);
+  UseHeader((1u << 5) | (2u << 9) | (1u << 17));
+  {
+    CPanel3D panel(pd.get());
+    ASSERT_EQ(panel.InitPicturePage(Page(), RECT{0, 0, 100, 100}), 1);
+    EXPECT_EQ(panel.LastHighlight(), 1u);
+    ClearLog();
+    EXPECT_TRUE(panel.Highlight3DPaperSource(7));
+    EXPECT_TRUE(panel.Highlight3DPaperSource(14));
+    EXPECT_TRUE(panel.Highlight3DPaperSource(268));
+    EXPECT_EQ(Only(Calls(), {"RX3Da_SetHighlight"}),
+              (std::vector<std::string>{"RX3Da_SetHighlight(null,1,0)", "RX3Da_SetHighlight(null,0,1)",
+                                        "RX3Da_SetHighlight(null,1,2)"}));
+  }
+}
+
+TEST_F(Panel3DTest, AnEmptyHighlightCellKeepsThePreviousMask) {
+  UsePrinter(u"VQ3M84RE.DLL");
+  UseSource(14);
+  // Device class 1, model family 18 by the word at 250 (bit 30 of 198).
+  image = mdtest::ModelImage();
+  const size_t h = image.AddHeader();
+  image.Put<DWORD>(h + 194, 1u << 5);
+  image.Put<DWORD>(h + 198, 1u << 30);
+  image.Put<WORD>(h + 250, 18);
+  pd->UseImage(image);
+  pd->setup.dwInstalledOptions = 0;
+  CPanel3D panel(pd.get());
+  ASSERT_EQ(panel.InitPicturePage(Page(), RECT{0, 0, 100, 100}), 1);
+  ASSERT_EQ(panel.Binding().ModelFamily(), 18u);
+  ClearLog();
+  EXPECT_TRUE(panel.Highlight3DPaperSource(257));
+  EXPECT_TRUE(Only(Calls(), {"RX3Da_SetHighlight"}).empty());
+  EXPECT_EQ(panel.LastHighlight(), 1u);
+}
+
+TEST_F(Panel3DTest, CacheValuesAreWrittenOnceAndTheFileHoldsThePicture) {
+  UsePrinter(u"VQ3M84RE.DLL");
+  UseSource(14);
+  const std::u16string cache = zvtest::DriverFolderFile(u"Panel3DMedia1.bmp");
+  std::error_code ec;
+  std::filesystem::remove_all(zv::fs::ToHostPath(cache), ec);
+  {
+    CPanel3D panel(pd.get());
+    ASSERT_EQ(panel.InitPicturePage(Page(), RECT{0, 0, 190, 400}), 1);
+    ASSERT_NE(panel.MediaPicture(), nullptr);
+    EXPECT_FALSE(panel.CacheDisabled());
+    EXPECT_EQ(UserDword("Media3DBmpSize"), static_cast<long long>(panel.MediaPictureSize()));
+    EXPECT_EQ(UserDword("Media3DHighLight"), static_cast<long long>(panel.CurrentPaperSource()));
+    WCHAR name[260] = {};
+    DWORD cb = 520;
+    ASSERT_TRUE(pd->GetUserReg("Media3DBmpName", name, &cb));
+    EXPECT_EQ(std::u16string(name), cache);
+    std::ifstream in(zv::fs::ToHostPath(cache), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), panel.MediaPictureSize());
+    EXPECT_EQ(std::memcmp(bytes.data(), panel.MediaPicture(), bytes.size()), 0);
+  }
+  // The updates render and show the picture again but save nothing.
+  CPanel3D panel(pd.get());
+  ASSERT_EQ(panel.InitPicturePage(Page(), RECT{0, 0, 190, 400}), 1);
+  ASSERT_TRUE(pd->DeleteUserReg("Media3DBmpSize"));
+  ASSERT_TRUE(pd->DeleteUserReg("Media3DHighLight"));
+  UseSource(268);
+  panel.UpdateMediaSource3D();
+  panel.UpdatePaperSource3D();
+  EXPECT_EQ(panel.LastHighlight(), 2u);
+  EXPECT_EQ(panel.ShownPicture(), panel.MediaPicture());
+  EXPECT_EQ(UserDword("Media3DBmpSize"), -1);
+  EXPECT_EQ(UserDword("Media3DHighLight"), -1);
+}
+
+TEST_F(Panel3DTest, CacheValuesAreDeletedWhenTheFileCannotBeMade) {
+  UsePrinter(u"VQ3M84RE.DLL");
+  UseSource(14);
+  const std::u16string cache = zvtest::DriverFolderFile(u"Panel3DMedia1.bmp");
+  std::error_code ec;
+  std::filesystem::remove_all(zv::fs::ToHostPath(cache), ec);
+  // A folder in the file's place: the name is new, the file cannot be written.
+  std::filesystem::create_directories(std::filesystem::path(zv::fs::ToHostPath(cache)) / "x", ec);
+  ASSERT_FALSE(ec);
+  {
+    CPanel3D panel(pd.get());
+    ASSERT_EQ(panel.InitPicturePage(Page(), RECT{0, 0, 190, 400}), 1);
+    ASSERT_NE(panel.MediaPicture(), nullptr);
+    EXPECT_EQ(UserDword("Media3DBmpSize"), -1);
+    EXPECT_EQ(UserDword("Media3DOptions"), -1);
+    EXPECT_NE(UserDword("Media3DHighLight"), -1);
+  }
+  std::filesystem::remove_all(zv::fs::ToHostPath(cache), ec);
+}
+
+TEST_F(Panel3DTest, AStoredNameOutsideTheDriverFolderIsNeverWritten) {
+  UsePrinter(u"VQ3M84RE.DLL");
+  const std::filesystem::path outside = std::filesystem::temp_directory_path() / "panel3d_outside.bmp";
+  std::error_code ec;
+  std::filesystem::remove(outside, ec);
+  const std::string text = outside.string();
+  std::u16string wide(text.begin(), text.end());
+  ASSERT_TRUE(pd->SetUserReg("Media3DBmpName", wide.c_str(), REG_SZ, static_cast<DWORD>((wide.size() + 1) * 2)));
+  const DWORD one = 1;
+  ASSERT_TRUE(pd->SetUserReg("Media3DOptions", &one, REG_DWORD, 4));
+  ASSERT_TRUE(pd->SetUserReg("Media3DBmpSize", &one, REG_DWORD, 4));
+  {
+    CPanel3D panel(pd.get());
+    ASSERT_EQ(panel.InitPicturePage(Page(), RECT{0, 0, 190, 400}), 1);
+    EXPECT_EQ(std::string(panel.CacheFileName()).rfind(panel.Binding().DriverFolder(), 0), 0u)
+        << panel.CacheFileName();
+  }
+  EXPECT_FALSE(std::filesystem::exists(outside));
+}
+
+// The device page painted into a 32-bit top-down bitmap: one pixel, and the
+// page written as build/<preset>/snapshots/panel/<name>.png for review.
+COLORREF PaintAndRead(CPanel3D& panel, int x, int y, const char* name = nullptr) {
+  constexpr int kW = 420, kH = 420;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = kW;
+  bi.bmiHeader.biHeight = -kH;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC mem = CreateCompatibleDC(nullptr);
+  HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  EXPECT_NE(bmp, nullptr);
+  if (!bmp || !bits) {
+    DeleteDC(mem);
+    return CLR_INVALID;
+  }
+  HGDIOBJ old = SelectObject(mem, bmp);
+  EXPECT_EQ(panel.PaintDevicePage(mem), 1);
+  const uint8_t* px = static_cast<const uint8_t*>(bits) + (static_cast<size_t>(y) * kW + x) * 4;
+  const COLORREF c = RGB(px[2], px[1], px[0]);
+  if (name) {
+    const zv::ui::SurfaceView view{kW, kH, kW * 4, static_cast<const uint8_t*>(bits)};
+    EXPECT_FALSE(zv::ui::WriteSnapshotForReview("panel", name, view).empty()) << name;
+  }
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  return c;
+}
+
+TEST_F(Panel3DTest, ADamagedStreamIsNotDrawn) {
+  struct Case {
+    const char16_t* drawer;
+    bool drawn;
+  };
+  for (const Case& c : {Case{u"VQ3M84RE.DLL", true}, Case{u"VQ3MDM84.DLL", false}}) {
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, kSharedFiles);
+    RegDeleteTreeW(HKEY_CURRENT_USER, u"SOFTWARE\\Morvade Quel");
+    UsePrinter(c.drawer);
+    // Source 14 highlights a part: the stand-in paints the middle of its
+    // picture in colour 2; the page's fill is the background colour.
+    UseSource(14);
+    CPanel3D panel(pd.get(), RGB(200, 10, 10));
+    ASSERT_EQ(panel.InitPicturePage(Page(), RECT{0, 0, 190, 400}), 1);
+    ASSERT_NE(panel.MediaPicture(), nullptr);
+    const COLORREF px = PaintAndRead(panel, 95, 100, c.drawn ? "device-media-picture" : "device-damaged-stream");
+    EXPECT_EQ(px, c.drawn ? CPanel3D::kSecondColour : RGB(200, 10, 10)) << c.drawn;
+  }
+}
+
+TEST_F(Panel3DTest, WithoutThreeDThePageShowsTheNo3DPicture) {
+  SetShared(u"Show3D", 0);
+  UsePrinter(u"VQ3M84RE.DLL");
+  CPanel3D panel(pd.get(), RGB(200, 10, 10));
+  ASSERT_EQ(panel.InitPicturePage(Page(), RECT{0, 0, 190, 400}), 1);
+  EXPECT_EQ(panel.Mode(), 0u);
+  EXPECT_TRUE(Only(Calls(), {"RX3Da_CreateBmp", "RX3Da_GetBitmapStream"}).empty());
+  // Without a picture control the no-3-D picture covers the picture area in black.
+  EXPECT_EQ(PaintAndRead(panel, 5, 5, "device-no-3d"), 0u);
+  panel.SetPicturePage(1);
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(panel.PaintDevicePage(screen), 0);
+  ReleaseDC(nullptr, screen);
+}
+
+TEST_F(Panel3DTest, WithoutAModuleManagerTheModeIsZero) {
+  mdtest::CTestPrinterData bare;
+  CPanel3D panel(&bare);
+  EXPECT_EQ(panel.InitPicturePage(Page(), RECT{0, 0, 190, 400}), 1);
+  EXPECT_EQ(panel.Mode(), 0u);
+  EXPECT_EQ(Shared(u"Show3D"), -1);
+  EXPECT_EQ(panel.MediaPicture(), nullptr);
+}
+
+TEST_F(Panel3DTest, WithoutAPageWindowNothingIsLoaded) {
+  UsePrinter(u"VQ3M84RE.DLL");
+  CPanel3D panel(pd.get());
+  EXPECT_EQ(panel.InitPicturePage(nullptr, RECT{0, 0, 190, 400}), 0);
+  EXPECT_TRUE(Calls().empty());
+  EXPECT_EQ(Shared(u"Show3D"), -1);
+}
+
+}  // namespace
