@@ -172,6 +172,11 @@ class IZvPT2DM {
   WORD FindSourceIndex(WORD wSource);
   void ResetColorForMonochrome();
   HRESULT EnsurePageMediaSize(ZvPTXMLHandler* pXml, DEVMODEW* pDevMode);
+  // Reads the watermark's text size, text, face name and style (in this
+  // order) from the ticket unless they were read in this conversion, and
+  // marks them read: 0 when all four are read, 1 when one is missing or its
+  // reader fails.
+  HRESULT EnsureWatermarkTextParameters(ZvPTXMLHandler* pXml, DEVMODEW* pDevMode);
   // The custom width and height of a PageMediaSize option in microns.
   HRESULT ReadCustomMediaSize(ZvPTXMLHandler* pXml, IXMLDOMElement* pOption, LONG* pWidth, LONG* pHeight);
 
@@ -204,6 +209,13 @@ class IZvPT2DM {
   // Nested Features of N-up (run by ReadNUp).
   HRESULT ReadPresentationDirection(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode);
   HRESULT ReadBorderStyle(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode);
+  // The nested Feature "PrintOnCover" of the watermark (run by ReadWatermark).
+  HRESULT ReadPrintOnCover(ZvPTXMLHandler* pXml, IXMLDOMElement* pFeature, WatermarkBlock* pWatermark);
+  // Nested Features of the poster (run by ReadPoster).
+  HRESULT ReadPosterPrintFormat(ZvPTXMLHandler* pXml, IXMLDOMElement* pFeature, PosterBlock* pPoster);
+  HRESULT ReadPosterOverlapEdges(ZvPTXMLHandler* pXml, IXMLDOMElement* pFeature, PosterBlock* pPoster);
+  HRESULT ReadPosterCropMarks(ZvPTXMLHandler* pXml, IXMLDOMElement* pFeature, PosterBlock* pPoster);
+  HRESULT ReadPosterAssemblyMarks(ZvPTXMLHandler* pXml, IXMLDOMElement* pFeature, PosterBlock* pPoster);
 
   // ---- Feature readers, private namespace ----------------------------------------
   HRESULT ReadWatermarkPageSelection(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode);
