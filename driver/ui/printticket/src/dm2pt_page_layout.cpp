@@ -3,6 +3,7 @@
 // micrometres.
 #define ZV_DEBUG_PREFIX "Jt User  : "
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -27,31 +28,31 @@ using namespace pt;
 
 namespace {
 
-// Fields of the watermark block (block id 20000), by offset.
-constexpr size_t kWmPageMode = 16;
-constexpr size_t kWmOn = 20;
-constexpr size_t kWmPageList = 104;
-constexpr size_t kWmPageListBytes = 40;
-constexpr size_t kWmText = 156;
-constexpr size_t kWmTextChars = 40;
-constexpr size_t kWmFontName = 236;
-constexpr size_t kWmFontNameBytes = 40;
-constexpr size_t kWmColor = 276;
-constexpr size_t kWmFontStyle = 280;
-constexpr size_t kWmFontSize = 284;
-constexpr size_t kWmOffsetX = 286;
-constexpr size_t kWmOffsetY = 288;
-constexpr size_t kWmAngle = 290;
-constexpr size_t kWmRepeatCount = 292;
-constexpr size_t kWmRepeatSpacing = 294;
-constexpr size_t kWmIsImage = 298;
-constexpr size_t kWmImagePath = 300;
-constexpr size_t kWmImagePathChars = 260;
-constexpr size_t kWmImageColor = 820;
-constexpr size_t kWmImageScale = 824;
-constexpr size_t kWmImageFit = 828;
-constexpr size_t kWmImageOpacity = 832;
-static_assert(kWmImageOpacity + 4 == kWatermarkBlockSize);
+// Fields of the watermark block (block id 20000). The block is read by
+// offset from the DEVMODE's bytes, which need not be aligned.
+constexpr size_t kWmPageMode = offsetof(WatermarkBlock, PageMode);
+constexpr size_t kWmOn = offsetof(WatermarkBlock, Enabled);
+constexpr size_t kWmPageList = offsetof(WatermarkBlock, PageList);
+constexpr size_t kWmPageListBytes = sizeof(WatermarkBlock::PageList);
+constexpr size_t kWmText = offsetof(WatermarkBlock, Text);
+constexpr size_t kWmTextChars = sizeof(WatermarkBlock::Text) / sizeof(WCHAR);
+constexpr size_t kWmFontName = offsetof(WatermarkBlock, FontName);
+constexpr size_t kWmFontNameBytes = sizeof(WatermarkBlock::FontName);
+constexpr size_t kWmColor = offsetof(WatermarkBlock, Color);
+constexpr size_t kWmFontStyle = offsetof(WatermarkBlock, FontStyle);
+constexpr size_t kWmFontSize = offsetof(WatermarkBlock, FontSize);
+constexpr size_t kWmOffsetX = offsetof(WatermarkBlock, OffsetX);
+constexpr size_t kWmOffsetY = offsetof(WatermarkBlock, OffsetY);
+constexpr size_t kWmAngle = offsetof(WatermarkBlock, Angle);
+constexpr size_t kWmRepeatCount = offsetof(WatermarkBlock, RepeatCount);
+constexpr size_t kWmRepeatSpacing = offsetof(WatermarkBlock, RepeatSpacing);
+constexpr size_t kWmIsImage = offsetof(WatermarkBlock, IsImage);
+constexpr size_t kWmImagePath = offsetof(WatermarkBlock, ImagePath);
+constexpr size_t kWmImagePathChars = sizeof(WatermarkBlock::ImagePath) / sizeof(WCHAR);
+constexpr size_t kWmImageColor = offsetof(WatermarkBlock, ImageColor);
+constexpr size_t kWmImageScale = offsetof(WatermarkBlock, ImageScale);
+constexpr size_t kWmImageFit = offsetof(WatermarkBlock, ImageFit);
+constexpr size_t kWmImageOpacity = offsetof(WatermarkBlock, ImageOpacity);
 
 // The micrometres of one unit of the text measurement (960 units an inch).
 constexpr float kMicronsPerTextUnit = 26.458334f;
@@ -560,7 +561,7 @@ HRESULT IZvDM2PT::WritePageWatermarkTextText(ZvPTXMLHandler* pTicket, DEVMODEW* 
 HRESULT IZvDM2PT::WritePageWatermarkTransparency(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode) {
   ZV_WATERMARK_PROLOGUE(WmKind::Any);
   const long long value =
-      ReadAt<BYTE>(pWm, kWmIsImage) ? 100 - static_cast<long long>(ReadAt<DWORD>(pWm, kWmImageOpacity)) : 50;
+      ReadAt<BYTE>(pWm, kWmIsImage) ? 100 - static_cast<long long>(ReadAt<int32_t>(pWm, kWmImageOpacity)) : 50;
   return WriteInteger(pTicket, Ns::Keywords, u"PageWatermarkTransparency", value);
 }
 

@@ -353,6 +353,16 @@ TEST_F(PageLayoutTest, BindingGuttersAndEdges) {
         {"ns0000:JobBindAllDocumentsLP", "BindBottom"},
         {"ns0000:JobBindAllDocumentsLL", "BindLeft"},
         {"ns0000:JobBindAllDocumentsBaseOrientation", "Portrait"}}},
+      // Gutters from a DEVMODE of any origin: too large saturates, not a
+      // number gives 0, instead of an undefined conversion.
+      {"gutter beyond the integer range and not a number",
+       [](PageLayoutTest& t) {
+         t.Main<double>(824, 1e12);
+         t.Main<double>(832, std::nan(""));
+       },
+       {{"psk:JobBindAllDocumentsGutter", "2147483647"},
+        {"ns0000:JobBindAllDocumentsGutterY", "0"},
+        {"ns0000:JobScaleToFit", "True"}}},
       {"bind all documents of another kind, large landscape edge 1",
        [](PageLayoutTest& t) {
          t.Main<WORD>(902, static_cast<WORD>(3 | (1 << 9)));
@@ -542,6 +552,24 @@ TEST_F(PageLayoutTest, WatermarkParameters) {
         {"ns0000:PageWatermarkBitmapScaleValue", "120"}}},
   };
   RunCases(*this, cases);
+}
+
+// An A3 record without a printable area leaves the fit at 100 percent
+// instead of dividing by zero.
+TEST_F(PageLayoutTest, ScalingOnA3WithoutPrintableAreaKeepsTheScale) {
+  model.Build(pd);
+  const size_t a3 = model.image.Add(MD_SECTION_MEDIA_SIZE, 1, MD_MEDIA_SIZE_SIZE);
+  model.image.Put<WORD>(a3 + 16, DMPAPER_A3);
+  pd.UseImage(model.image);
+  Dm()->dmFields |= DM_SCALE | DM_PAPERSIZE;
+  Dm()->dmPaperSize = DMPAPER_A3;
+  Dm()->dmScale = 100;
+  Main<WORD>(376, 1);
+  Main<WORD>(372, 1);
+  Main<WORD>(386, 80);
+  const M got = Convert();
+  EXPECT_EQ(got.at("psk:PageScalingScaleWidth"), "80");
+  EXPECT_EQ(got.at("psk:PageScalingScaleHeight"), "80");
 }
 
 // Under operating-system code 18 the stored text size stands in for the
