@@ -45,7 +45,7 @@ HDC GetDC(HWND hWnd) {
 int ReleaseDC(HWND, HDC hDC) {
   if (zv::wm::ReleaseWindowDc(hDC)) return 1;
   auto dc = zv::gdi::Get<zv::gdi::DcObject>(hDC);
-  if (!dc || dc->IsMemory()) return 0;
+  if (!dc || dc->IsMemory() || dc->createdScreen) return 0;
   return zv::handles::Close(hDC) ? 1 : 0;
 }
 

@@ -94,6 +94,10 @@ static_assert(sizeof(EXTTEXTMETRIC) == 52);
 // A printer DC: pwszDriver "WINSPOOL" (or null), the printer's name, no port,
 // and the DEVMODE (null: the printer's default). Null with the last error
 // when the printer, its driver or the driver's PDEV cannot be had.
+// A screen DC: pwszDriver "DISPLAY" with no device (or the device
+// "DISPLAY" with no driver), the DEVMODE ignored. It answers GetDeviceCaps as
+// GetDC(NULL) does and measures text with the platform's fonts; DeleteDC
+// ends it (ReleaseDC refuses it).
 HDC CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR pszPort, const DEVMODEW* pdm);
 // A new PDEV and surface with this DEVMODE take over from the old ones; an
 // open document continues on them. Null on failure (the old PDEV stays).

@@ -728,6 +728,17 @@ bool DecodeJpeg(const BYTE* pData, size_t cb, BITMAPINFO* pbmi, std::vector<BYTE
 // ---- Device contexts and documents -----------------------------------------------
 
 HDC CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR /*pszPort*/, const DEVMODEW* pdm) {
+  // The screen: "DISPLAY" as the driver without a device, or as the device
+  // without a driver. It answers as GetDC(NULL) does.
+  const bool bDisplayDriver = pwszDriver && zv::ToUpper(std::u16string(pwszDriver)) == u"DISPLAY";
+  const bool bDisplayDevice = pwszDevice && zv::ToUpper(std::u16string(pwszDevice)) == u"DISPLAY";
+  if ((bDisplayDriver && (!pwszDevice || bDisplayDevice)) || (!pwszDriver && bDisplayDevice)) {
+    HDC hdc = zv::gdi::NewDc(false);
+    auto dc = zv::gdi::Get<DcObject>(hdc);
+    if (!dc) return nullptr;
+    dc->createdScreen = true;
+    return hdc;
+  }
   if ((pwszDriver && zv::ToUpper(std::u16string(pwszDriver)) != u"WINSPOOL") || !pwszDevice) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;

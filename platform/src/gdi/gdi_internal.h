@@ -169,6 +169,8 @@ class DcObject : public GdiObject {
 
   // A printer DC's driver, PDEV and document (CreateDCW); null otherwise.
   std::shared_ptr<zv::engine::PrinterDevice> printer;
+  // A screen DC of CreateDCW("DISPLAY"): DeleteDC ends it, ReleaseDC does not.
+  bool createdScreen = false;
 };
 
 }  // namespace zv::gdi

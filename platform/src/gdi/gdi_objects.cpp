@@ -357,7 +357,7 @@ HDC CreateCompatibleDC(HDC hdc) {
 
 BOOL DeleteDC(HDC hdc) {
   auto dc = zv::gdi::GetDc(hdc);
-  if (!dc || (!dc->IsMemory() && !dc->printer)) {
+  if (!dc || (!dc->IsMemory() && !dc->printer && !dc->createdScreen)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }

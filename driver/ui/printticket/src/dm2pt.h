@@ -100,6 +100,57 @@ class IZvDM2PT {
   // The psk:PageImageableSize property of a PrintCapabilities document.
   HRESULT WritePageImageableSize(ZvPTXMLHandler* pCaps, DEVMODEW* pDevMode);
 
+  // The page-layout and watermark parameters (dm2pt_page_layout.cpp). Each
+  // writes its ParameterInit when its setting applies.
+  HRESULT WritePageMediaSizeMediaSizeWidth(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WritePageMediaSizeMediaSizeHeight(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WritePageScalingOffsetWidth(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WritePageScalingOffsetHeight(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WritePageScalingScaleWidth(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WritePageScalingScaleHeight(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WritePageScalingScale(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WritePageScalingValue(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobScaleToFit(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobBindAllDocumentsGutter(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  // The vertical gutter, clamped to the bounds of the base document's
+  // ParameterDef (the base of the conversion running, or pBase).
+  HRESULT WriteJobBindAllDocumentsGutterY(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobBindAllDocumentsGutterY(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pBase, DEVMODEW* pDevMode);
+  HRESULT WriteJobBindAllDocumentsSP(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobBindAllDocumentsSL(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobBindAllDocumentsLP(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobBindAllDocumentsLL(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobBindAllDocumentsBookletBinding(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobBindAllDocumentsBaseOrientation(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  // bDocument: the DocumentCover... name, else the JobPrimaryCover... name.
+  HRESULT WriteCoverFrontSource(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode, bool bDocument);
+  HRESULT WriteCoverBackSource(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode, bool bDocument);
+  HRESULT WriteDocumentCoverFrontSource(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobPrimaryCoverFrontSource(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteDocumentCoverBackSource(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobPrimaryCoverBackSource(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobPageInsertMedia(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobTransparencyInterleavingMedia(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobPageInsertPageDescription(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobChapterPageInsertPageDescription(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WritePagePosterOverlapEdgesSize(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WritePageWatermarkOriginWidth(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WritePageWatermarkOriginHeight(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WritePageWatermarkTextColor(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WritePageWatermarkTextFontSize(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WritePageWatermarkTextText(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WritePageWatermarkTransparency(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WritePageWatermarkTextAngle(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WritePageWatermarkTextFontName(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WritePageWatermarkTextFontStyle(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WritePageWatermarkTextCount(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WritePageWatermarkTextCountSize(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WritePageWatermarkBitmapFilePath(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WritePageWatermarkBitmapColor(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WritePageWatermarkScaleOption(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WritePageWatermarkBitmapScaleValue(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WritePageWatermarkPageRange(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+
   // The user name of the job properties (a narrow text of at most 259
   // characters; empty when it may not stand in a PJL string).
   void GetUserName(char* pszName, size_t cbName);
@@ -113,8 +164,23 @@ class IZvDM2PT {
   ModelDataRecord* Header();
   HRESULT WriteStringProperty(ZvPTXMLHandler* pTicket, const WCHAR* pszName, const WCHAR* pszType,
                               const WCHAR* pszText);
+  // The page-layout writers' shared steps.
+  HRESULT WriteInteger(ZvPTXMLHandler* pTicket, pt::Ns ns, const WCHAR* pszName, long long value);
+  HRESULT WriteString(ZvPTXMLHandler* pTicket, pt::Ns ns, const WCHAR* pszName, const WCHAR* pszText);
+  PrivateBlockHeader* FindWatermark(DEVMODEW* pDevMode);
+  HRESULT WriteMediaSize(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode, bool bHeight);
+  HRESULT WriteScalingOffset(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode, bool bHeight);
+  HRESULT WriteScalingScale(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode, bool bHeight);
+  HRESULT WriteBindEdge(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode, int nWhich);
+  HRESULT WriteCoverSource(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode, bool bBack, bool bDocument);
+  HRESULT WriteWatermarkOrigin(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode, bool bHeight);
+  // The option word of a special sheet's media: the input bin when the
+  // source word has its flag (bit 0), else the media type (flag bit given).
+  const WCHAR* SheetMediaName(WORD wMedia, WORD wSource, unsigned mediaFlagBit);
 
   CPTPCSupport* m_pSupport = nullptr;
   CApiPrinterData* m_pPrinterData = nullptr;
   uint32_t m_adwMarks[kMarkWords] = {};
+  // The base document of the ParameterDef being converted.
+  ZvPTXMLHandler* m_pParameterBase = nullptr;
 };
