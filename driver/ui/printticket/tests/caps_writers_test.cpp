@@ -610,6 +610,12 @@ TEST_F(CapsWritersTest, StoredMailboxesAndUserBoxes) {
     EXPECT_EQ(Value(doc.Get(), list + "/psf:Option[@name='ns0000:VMB0000']/psf:ScoredProperty"
                                       "[@name='ns0000:VirtualOutputTray']/psf:Value"),
               "tray0");
+    // A count the value does not hold: only the whole records.
+    pd.SetDword("JtVMBCount", 9);
+    pd.values["JtVMBData"] = Mailboxes(2).substr(0, 98 + 50);
+    auto doc2 = Request(caps, pd);
+    ASSERT_TRUE(doc2);
+    EXPECT_EQ(Count(doc2.Get(), (list + "/psf:Option").c_str()), 1);
   }
   struct Case {
     const char* name;
@@ -622,14 +628,17 @@ TEST_F(CapsWritersTest, StoredMailboxesAndUserBoxes) {
       {"entries 0 and 2 listed", 4, {0, 2}, 2, {"UserBox0001", "UserBox0003"}},
       {"1200 listed", 1200, {}, 1000, {"UserBox0001", "UserBox03E8"}},
       {"none listed", 3, {-1}, 0, {}},
+      {"count above the value", -1, {}, 3, {"UserBox0003"}},
   };
   for (const Case& c : cases) {
     CapsPrinterData pd;
     CapsModel m;
     m.h190 = 0x40 | 0x10;
     m.h206 = 1u << 30;
-    pd.SetDword("JtUBOXCount", static_cast<DWORD>(c.stored));
-    pd.values["JtUBOXData"] = UserBoxes(c.stored, c.listed, true);
+    // A stored count of -1: 1200 announced, three boxes and a part held.
+    pd.SetDword("JtUBOXCount", c.stored < 0 ? 1200u : static_cast<DWORD>(c.stored));
+    pd.values["JtUBOXData"] = c.stored < 0 ? UserBoxes(4, {}, true).substr(0, 3 * 414 + 100)
+                                           : UserBoxes(c.stored, c.listed, true);
     IZvPrintCapabilities caps;
     auto doc = Build(m, pd, caps);
     ASSERT_TRUE(doc) << c.name;
