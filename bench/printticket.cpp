@@ -1,8 +1,9 @@
 // PrintTicket provider speed and allocation, on a printer of the demo model:
 // ConvertDevModeToPrintTicket of the printer's default DEVMODE (target: at
 // most 2 ms and 2 MB allocated per call); GetPrintCapabilities, the copy and
-// the per-request pass (at most 10 ms and 8 MB); the first build (at most
-// 50 ms); the copy-out against a plain libxml2 parse and serialisation of the
+// the per-request pass (at most 10 ms and 8 MB, also with stored custom
+// papers, mailboxes and user boxes); the first build with the feature
+// writers (at most 50 ms); the copy-out against a plain libxml2 parse and serialisation of the
 // same document in the same run (at most 3 times as long); the ticket to
 // DEVMODE direction and validation (below). The counter
 // "bytes" is what one call allocates (operator new and libxml2 together).
@@ -12,6 +13,7 @@
 #include <libxml/xmlmemory.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -198,6 +200,63 @@ void BM_GetPrintCapabilities(benchmark::State& state) {
   provider->Release();
 }
 BENCHMARK(BM_GetPrintCapabilities)->Unit(benchmark::kMicrosecond);
+
+// The same with stored lists the per-request pass writes into every copy:
+// 50 custom papers, 20 virtual mailboxes and 20 user boxes.
+void BM_GetPrintCapabilitiesWithStoredLists(benchmark::State& state) {
+  Printer& p = ThePrinter();
+  IPrintTicketProvider* provider = NewProvider();
+  if (!provider) {
+    state.SkipWithError("no provider");
+    return;
+  }
+  auto setDword = [&](const char16_t* name, DWORD v) {
+    return SetPrinterDataW(p.hPrinter, const_cast<LPWSTR>(name), REG_DWORD, reinterpret_cast<LPBYTE>(&v), 4);
+  };
+  std::vector<BYTE> papers(50 * 48, 0), mailboxes(20 * 98, 0), boxes(20 * 414, 0);
+  for (int i = 0; i < 50; ++i) {
+    std::snprintf(reinterpret_cast<char*>(&papers[48 * i]), 32, "Paper %d", i);
+    const DWORD w = 2000 + i, l = 3000, unit = 1;
+    std::memcpy(&papers[48 * i + 32], &w, 4);
+    std::memcpy(&papers[48 * i + 36], &l, 4);
+    std::memcpy(&papers[48 * i + 40], &unit, 4);
+  }
+  for (int i = 0; i < 20; ++i) {
+    mailboxes[98 * i] = 'M';
+    mailboxes[98 * i + 64] = 't';
+    boxes[414 * i] = 'B';
+    std::memcpy(&boxes[414 * i + 388], "0001", 4);
+    boxes[414 * i + 411] = 1;
+  }
+  bool ok = setDword(u"JtCPSCount", 50) == ERROR_SUCCESS && setDword(u"JtVMBCount", 20) == ERROR_SUCCESS &&
+            setDword(u"JtUBOXCount", 20) == ERROR_SUCCESS;
+  ok = ok && SetPrinterDataW(p.hPrinter, const_cast<LPWSTR>(u"JtCPSData"), REG_BINARY, papers.data(),
+                             static_cast<DWORD>(papers.size())) == ERROR_SUCCESS;
+  ok = ok && SetPrinterDataW(p.hPrinter, const_cast<LPWSTR>(u"JtVMBData"), REG_BINARY, mailboxes.data(),
+                             static_cast<DWORD>(mailboxes.size())) == ERROR_SUCCESS;
+  ok = ok && SetPrinterDataW(p.hPrinter, const_cast<LPWSTR>(u"JtUBOXData"), REG_BINARY, boxes.data(),
+                             static_cast<DWORD>(boxes.size())) == ERROR_SUCCESS;
+  if (!ok) {
+    state.SkipWithError("stored lists not written");
+    provider->Release();
+    return;
+  }
+  ComPtr<IXMLDOMDocument2> warm;
+  provider->GetPrintCapabilities(nullptr, &warm);
+  const size_t before = g_bytes.load();
+  for (auto _ : state) {
+    ComPtr<IXMLDOMDocument2> caps;
+    if (provider->GetPrintCapabilities(nullptr, &caps) != S_OK) {
+      state.SkipWithError("capabilities failed");
+      break;
+    }
+  }
+  ReportBytes(state, before);
+  provider->Release();
+  for (const char16_t* name : {u"JtCPSCount", u"JtCPSData", u"JtVMBCount", u"JtVMBData", u"JtUBOXCount", u"JtUBOXData"})
+    DeletePrinterDataW(p.hPrinter, const_cast<LPWSTR>(name));
+}
+BENCHMARK(BM_GetPrintCapabilitiesWithStoredLists)->Unit(benchmark::kMicrosecond);
 
 void BM_FirstBuild(benchmark::State& state) {
   Printer& p = ThePrinter();

@@ -53,6 +53,95 @@ bool DefaultDevMode(const std::u16string& printer, std::vector<BYTE>* pBytes) {
   return true;
 }
 
+constexpr char16_t kSummarySelection[] =
+    u"xmlns:psf='http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework' "
+    u"xmlns:psk='http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords'";
+
+std::string Attribute(IXMLDOMNode* node, const char16_t* name) {
+  ComPtr<IXMLDOMElement> element;
+  if (FAILED(node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&element))) || !element) return "";
+  zv::com::Variant value;
+  zv::com::Bstr bname(name);
+  if (element->getAttribute(bname, &value) != S_OK || value.vt != VT_BSTR || !value.bstrVal) return "";
+  return zv::Utf16ToUtf8(std::u16string(value.bstrVal, SysStringLen(value.bstrVal)));
+}
+
+std::vector<ComPtr<IXMLDOMNode>> Select(IXMLDOMNode* at, const char16_t* xpath) {
+  std::vector<ComPtr<IXMLDOMNode>> nodes;
+  ComPtr<IXMLDOMNodeList> list;
+  if (at->selectNodes(zv::com::Bstr(xpath), &list) != S_OK || !list) return nodes;
+  LONG n = 0;
+  list->get_length(&n);
+  for (LONG i = 0; i < n; ++i) {
+    ComPtr<IXMLDOMNode> node;
+    if (list->get_item(i, &node) == S_OK && node) nodes.push_back(node);
+  }
+  return nodes;
+}
+
+std::string Text(IXMLDOMNode* at, const char16_t* xpath) {
+  ComPtr<IXMLDOMNode> node;
+  if (at->selectSingleNode(zv::com::Bstr(xpath), &node) != S_OK || !node) return "";
+  zv::com::Bstr text;
+  node->get_text(text.Out());
+  return zv::Utf16ToUtf8(text.View());
+}
+
+void SummariseFeature(IXMLDOMNode* feature, const std::string& outer, std::string* out) {
+  const std::string name = (outer.empty() ? "" : outer + "/") + Attribute(feature, u"name");
+  std::string line = "Feature " + name + ":";
+  bool first = true;
+  for (auto& option : Select(feature, u"psf:Option")) {
+    line += first ? " " : ", ";
+    first = false;
+    line += Attribute(option.Get(), u"name");
+    const std::string level = Attribute(option.Get(), u"constrained");
+    const size_t colon = level.find(':');
+    const std::string local = colon == std::string::npos ? level : level.substr(colon + 1);
+    if (!local.empty() && local != "None") line += " [" + local + "]";
+  }
+  *out += line + "\n";
+  for (auto& nested : Select(feature, u"psf:Feature")) SummariseFeature(nested.Get(), name, out);
+}
+
+}  // namespace
+
+std::string CapabilitiesSummary(const std::string& xml) {
+  ComScope com;
+  ComPtr<IXMLDOMDocument2> doc;
+  if (FAILED(CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument2,
+                              reinterpret_cast<void**>(&doc))) ||
+      !doc)
+    return "";
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  if (doc->loadXML(zv::com::Bstr(zv::Utf8ToUtf16(xml)), &ok) != S_OK || ok != VARIANT_TRUE) return "";
+  doc->setProperty(zv::com::Bstr(u"SelectionLanguage"), zv::com::Variant::String(u"XPath"));
+  doc->setProperty(zv::com::Bstr(u"SelectionNamespaces"), zv::com::Variant::String(kSummarySelection));
+  ComPtr<IXMLDOMNode> root;
+  if (doc->selectSingleNode(zv::com::Bstr(u"/psf:PrintCapabilities"), &root) != S_OK || !root) return "";
+  std::string out;
+  for (auto& feature : Select(root.Get(), u"psf:Feature")) SummariseFeature(feature.Get(), "", &out);
+  for (auto& def : Select(root.Get(), u"psf:ParameterDef")) {
+    std::string type = Text(def.Get(), u"psf:Property[@name='psf:DataType']/psf:Value");
+    const size_t colon = type.find(':');
+    if (colon != std::string::npos) type = type.substr(colon + 1);
+    std::string line = "ParameterDef " + Attribute(def.Get(), u"name") + ": " + type;
+    const std::string min = Text(def.Get(), u"psf:Property[@name='psf:MinValue']/psf:Value");
+    const std::string max = Text(def.Get(), u"psf:Property[@name='psf:MaxValue']/psf:Value");
+    const std::string minLen = Text(def.Get(), u"psf:Property[@name='psf:MinLength']/psf:Value");
+    const std::string maxLen = Text(def.Get(), u"psf:Property[@name='psf:MaxLength']/psf:Value");
+    if (!min.empty() || !max.empty()) line += " " + min + ".." + max;
+    if (!minLen.empty() || !maxLen.empty()) line += " length " + minLen + ".." + maxLen;
+    const std::string unit = Text(def.Get(), u"psf:Property[@name='psf:UnitType']/psf:Value");
+    if (!unit.empty()) line += " " + unit;
+    line += ", default \"" + Text(def.Get(), u"psf:Property[@name='psf:DefaultValue']/psf:Value") + "\"";
+    out += line + "\n";
+  }
+  return out;
+}
+
+namespace {
+
 int Usage(std::ostream& err, const std::string& message) {
   err << "zvhost: " << message << "\n" << "Try 'zvhost --help'.\n";
   return kExitUsage;
@@ -177,11 +266,13 @@ int TicketCommand(const std::string& printer, const std::u16string& name, const 
 int CmdPrintTicket(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   std::optional<std::string> printer, output, devmodeFile;
   std::vector<std::string> tickets;
-  bool capabilities = false, fromDevMode = false, toDevMode = false, validate = false;
+  bool capabilities = false, fromDevMode = false, toDevMode = false, validate = false, summary = false;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--capabilities") {
       capabilities = true;
+    } else if (a == "--summary") {
+      summary = true;
     } else if (a == "--from-devmode") {
       fromDevMode = true;
       if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) devmodeFile = args[++i];
@@ -205,6 +296,7 @@ int CmdPrintTicket(const std::vector<std::string>& args, std::ostream& out, std:
   if (!printer || printer->empty()) return Usage(err, "printticket needs a printer name.");
   if (int(capabilities) + int(fromDevMode) + int(toDevMode) + int(validate) != 1)
     return Usage(err, "printticket needs one of --capabilities and --from-devmode, or --to-devmode or --validate.");
+  if (summary && !capabilities) return Usage(err, "--summary goes with --capabilities.");
 
   const std::u16string name = zv::Utf8ToUtf16(*printer);
   HANDLE hProbe = nullptr;
@@ -260,7 +352,14 @@ int CmdPrintTicket(const std::vector<std::string>& args, std::ostream& out, std:
         << ShownName(*printer) << " (" << Hex(hr) << ").\n";
     return kExitFailed;
   }
-  const std::string text = StreamText(result.Get());
+  std::string text = StreamText(result.Get());
+  if (summary) {
+    text = CapabilitiesSummary(text);
+    if (text.empty()) {
+      err << "zvhost: the capabilities of " << ShownName(*printer) << " are not a PrintCapabilities document.\n";
+      return kExitFailed;
+    }
+  }
   if (output) {
     std::ofstream file(*output, std::ios::binary | std::ios::trunc);
     file.write(text.data(), static_cast<std::streamsize>(text.size()));

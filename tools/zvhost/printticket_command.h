@@ -10,6 +10,12 @@
 
 namespace zvhost {
 
+// One line per Feature (nested ones as "Outer/Inner") with its options, a
+// constrained option followed by its level in brackets, and one line per
+// ParameterDef with its type, range and default. Empty when the text is not
+// a PrintCapabilities document.
+std::string CapabilitiesSummary(const std::string& xml);
+
 int CmdPrintTicket(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace zvhost

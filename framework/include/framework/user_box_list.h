@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -68,3 +69,35 @@ bool ReadUserBoxPassword(const UserBoxRecord* pRecord, LPSTR pszOut, size_t cbOu
 // Writes the password in stored form (an empty or null one clears the
 // field); false, with the field cleared, for more than 16 characters.
 bool WriteUserBoxPassword(UserBoxRecord* pRecord, LPCSTR pszPassword);
+
+// ---- The stored form, entry by entry ---------------------------------------
+// "JtUBOXCount" and "JtUBOXData" as whole 414-byte entries (+0 box name,
+// +130 user name, +388 box number, +393 password in stored form, +410
+// verify flag, +411 listed flag): only whole entries, at most the stored
+// count of them, the texts terminated inside their fields (the capabilities
+// and the settings object read them so).
+namespace zv {
+
+inline constexpr size_t kUserBoxSize = 414;
+inline constexpr size_t kUserBoxNameAt = 0, kUserBoxNameChars = 65;
+inline constexpr size_t kUserBoxUserAt = 130, kUserBoxUserChars = 129;
+inline constexpr size_t kUserBoxNumberAt = 388, kUserBoxNumberSize = 5;
+inline constexpr size_t kUserBoxPasswordAt = 393, kUserBoxPasswordSize = 17;
+inline constexpr size_t kUserBoxVerifyAt = 410;
+inline constexpr size_t kUserBoxListedAt = 411;
+
+inline constexpr char kUserBoxCountValue[] = "JtUBOXCount";
+inline constexpr char kUserBoxDataValue[] = "JtUBOXData";
+
+// Ends the entry's texts inside their fields.
+void TerminateUserBoxTexts(BYTE* pBox);
+
+// The whole entries of a stored value (cbData bytes), at most dwCount of
+// them, terminated, appended to *pBoxes; the number taken.
+size_t TakeUserBoxes(const BYTE* pData, size_t cbData, DWORD dwCount, std::vector<BYTE>* pBoxes);
+
+// Reads the list through the printer data; the number of entries in
+// *pBoxes, 0 when there is none. A count above dwMaxCount is cut to it.
+DWORD LoadUserBoxes(CApiPrinterData* pPrinterData, DWORD dwMaxCount, std::vector<BYTE>* pBoxes);
+
+}  // namespace zv

@@ -9,6 +9,7 @@
 #include "framework/byte_fields.h"
 #include "framework/password_cipher.h"
 #include "framework/settings/driver_control.h"
+#include "framework/user_box_list.h"
 
 using zv::ReadAt;
 using zv::WriteAt;
@@ -16,8 +17,7 @@ using zv::WriteAt;
 namespace {
 
 constexpr size_t kBoxSize = 414;
-constexpr size_t kNameAt = 0, kNameChars = 65;
-constexpr size_t kUserAt = 130, kUserChars = 129;
+constexpr size_t kNameAt = 0;
 constexpr size_t kNumberAt = 388, kNumberSize = 5;
 constexpr size_t kPasswordAt = 393, kPasswordSize = 17;
 constexpr size_t kFlagsAt = 410, kFlagsSize = 3;
@@ -28,11 +28,7 @@ constexpr char kCountValue[] = "JtUBOXCount";
 constexpr char kDataValue[] = "JtUBOXData";
 
 // Stored texts end inside their fields, whatever the stored bytes say.
-void TerminateTexts(BYTE* pBox) {
-  WriteAt<char16_t>(pBox, kNameAt + 2 * (kNameChars - 1), 0);
-  WriteAt<char16_t>(pBox, kUserAt + 2 * (kUserChars - 1), 0);
-  pBox[kNumberAt + kNumberSize - 1] = 0;
-}
+void TerminateTexts(BYTE* pBox) { zv::TerminateUserBoxTexts(pBox); }
 
 // The caller's entry with its password in stored form; false when the
 // password leaves no byte of its field free.
@@ -118,12 +114,10 @@ bool CDriverControl::LoadBoxes(DWORD dwCount, std::vector<BYTE>* pBoxes) {
   DWORD dwType = 0, cb = 0;
   BYTE* p = LoadRegDataMemCached(m_hPrinter, kDataValue, &dwType, &cb);
   if (!p) return false;
-  size_t n = cb / kBoxSize;
-  if (n > dwCount) n = dwCount;
-  pBoxes->assign(p, p + n * kBoxSize);
+  pBoxes->clear();
+  zv::TakeUserBoxes(p, cb, dwCount, pBoxes);
   WipeSecret(p, cb);
   std::free(p);
-  for (size_t i = 0; i < n; ++i) TerminateTexts(&(*pBoxes)[i * kBoxSize]);
   return true;
 }
 

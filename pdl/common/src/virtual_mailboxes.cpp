@@ -7,13 +7,12 @@
 
 #include "framework/debug.h"
 #include "framework/pjl_text.h"
+#include "framework/virtual_mailbox_list.h"
 #include "job_info_support.h"
 #include "pdl/pdl_init.h"
 
 namespace {
 
-constexpr DWORD kListOffset = 64;
-constexpr DWORD kListEnd = 96;  // the loader terminates each list here
 constexpr DWORD kMailboxes = 256;
 
 // The text up to its first blank.
@@ -45,49 +44,12 @@ BOOL CPDLInit::LoadVirtualMailboxes(CApiPrintJob* pJob) {
   m_dwVmbCount = 0;
   CApiPrinterData* pd = pJob ? pJob->GetPrinterData() : nullptr;
   if (!pd) return FALSE;
-
-  DWORD count = 0;
-  DWORD cb = sizeof count;
-  if (!pd->GetPrinterRegData("JtVMBCount", &count, &cb) || cb != sizeof count || count == 0) return FALSE;
-  if (count > kVmbMaxCount) {
-    DebugPrint("LoadVirtualMailboxes - JtVMBCount %u capped at %u\n", count, kVmbMaxCount);
-    count = kVmbMaxCount;
-  }
-  const DWORD cbAll = count * kVmbRecordSize;
-
-  DWORD cb1 = 0;
-  pd->GetPrinterRegData("JtVMBData", nullptr, &cb1);
-  if (cb1 == 0) return FALSE;
-  DWORD cb2 = 0;
-  if (cb1 != cbAll) pd->GetPrinterRegData("JtVMBData2", nullptr, &cb2);
-  if (cb1 > cbAll || cb2 > cbAll - cb1) {
-    DebugPrint("LoadVirtualMailboxes - values of %u and %u bytes exceed %u\n", cb1, cb2, cbAll);
-    return FALSE;
-  }
-
-  std::vector<BYTE> buffer(cbAll, 0);
-  DWORD cbRead = cb1;
-  if (!pd->GetPrinterRegData("JtVMBData", buffer.data(), &cbRead) || cbRead != cb1) return FALSE;
-  if (cb2) {
-    cbRead = cb2;
-    if (!pd->GetPrinterRegData("JtVMBData2", buffer.data() + cb1, &cbRead) || cbRead != cb2) return FALSE;
-  }
-
+  std::vector<BYTE> list;
+  const DWORD count = zv::LoadVirtualMailboxRecords(pd, kVmbMaxCount, &list);
+  if (count == 0) return FALSE;
   BYTE* records = static_cast<BYTE*>(std::calloc(count, kVmbRecordSize));
   if (!records) return FALSE;
-  for (DWORD i = 0; i < count; ++i) {
-    const BYTE* src = buffer.data() + i * kVmbRecordSize;
-    BYTE* dst = records + i * kVmbRecordSize;
-    // The name up to its terminator (within its 64 bytes), the list up to
-    // its terminator (within the 32 characters the loader keeps).
-    size_t units = 0;
-    while (units < kListOffset / 2 && (src[2 * units] | src[2 * units + 1])) ++units;
-    std::memcpy(dst, src, std::min<size_t>(units + 1, kListOffset / 2) * 2);
-    dst[kListOffset - 2] = dst[kListOffset - 1] = 0;
-    const size_t list = strnlen(reinterpret_cast<const char*>(src + kListOffset), kListEnd - kListOffset);
-    std::memcpy(dst + kListOffset, src + kListOffset, list);
-    dst[kListEnd] = 0;
-  }
+  std::memcpy(records, list.data(), static_cast<size_t>(count) * kVmbRecordSize);
   m_pVmbRecords = records;
   m_dwVmbCount = count;
   return TRUE;

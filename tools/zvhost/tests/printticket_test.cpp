@@ -26,9 +26,19 @@ TEST_F(ZvHostPrintTicket, CapabilitiesAndTicketOfTheDemoPrinter) {
   const Result caps = Host({"printticket", "Morvade Demo Printer", "--capabilities"});
   ASSERT_EQ(caps.code, 0) << caps.err;
   EXPECT_NE(caps.out.find("<psf:PrintCapabilities"), std::string::npos);
-  // The 88 parameters, less the staple count on a printer without a stapler.
+  // The 88 parameters, less the staple count on a printer without a stapler
+  // and the harbor-box selection on one without harbor boxes.
   const bool stapler = caps.out.find("psk:JobStapleAllDocuments") != std::string::npos;
-  EXPECT_EQ(Occurrences(caps.out, "<psf:ParameterDef "), stapler ? 88u : 87u);
+  const bool harbor = caps.out.find("ns0000:HarborPrintBox") != std::string::npos;
+  EXPECT_EQ(Occurrences(caps.out, "<psf:ParameterDef "), 88u - (stapler ? 0u : 1u) - (harbor ? 0u : 1u));
+
+  // The summary: one line per feature, the demo's paper sizes among them.
+  const Result summary = Host({"printticket", "Morvade Demo Printer", "--capabilities", "--summary"});
+  ASSERT_EQ(summary.code, 0) << summary.err;
+  EXPECT_NE(summary.out.find("Feature psk:PageMediaSize: "), std::string::npos);
+  EXPECT_NE(summary.out.find("psk:ISOA4"), std::string::npos);
+  EXPECT_NE(summary.out.find("ParameterDef psk:PageMediaSizeMediaSizeWidth: integer "), std::string::npos);
+  EXPECT_EQ(Host({"printticket", "Morvade Demo Printer", "--from-devmode", "--summary"}).code, 2);  // usage
 
   const Result ticket = Host({"printticket", "Morvade Demo Printer", "--from-devmode"});
   ASSERT_EQ(ticket.code, 0) << ticket.err;
@@ -120,7 +130,7 @@ TEST_F(ZvHostPrintTicket, TicketsOntoTheDefaultDevModeAndValidated) {
 
 TEST(ZvHostPrintTicketHelp, HelpListsTheCommand) {
   const Result r = Host({"--help"});
-  EXPECT_NE(r.out.find("printticket <name> (--capabilities | --from-devmode"), std::string::npos);
+  EXPECT_NE(r.out.find("printticket <name> (--capabilities [--summary] | --from-devmode"), std::string::npos);
 }
 
 }  // namespace

@@ -78,6 +78,8 @@ class IZvDM2PT {
   HRESULT InitMandatoryParameter(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pBase, IXMLDOMElement* pDef,
                                  const WCHAR* pszNs, const WCHAR* pszLocal);
   void ResetWrittenFeatures();
+  // The media-type word of a model code: the capabilities' mapping, one table.
+  static int MediaTypeToMediaTypeIndex(int nMediaType, int* pbPrivate, CApiPrinterData* pPrinterData);
 
   // The job properties.
   HRESULT WriteJobPagesPerSheet(ZvPTXMLHandler* pTicket);

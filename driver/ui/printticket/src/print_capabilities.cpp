@@ -62,29 +62,29 @@ const WCHAR* FileNamePart(const WCHAR* psz) {
 // The feature writers in calling order. A row without a writer leaves the
 // base file's feature as it is.
 const IZvPrintCapabilities::WriterRow IZvPrintCapabilities::kWriters[kWriterCount] = {
-    {"PageInputBin", nullptr},
-    {"PageMediaSize", nullptr},
-    {"PageMediaType", nullptr},
-    {"PageOutputBin", nullptr},
+    {"PageInputBin", &IZvPrintCapabilities::BuildPageInputBin},
+    {"PageMediaSize", &IZvPrintCapabilities::BuildPageMediaSize},
+    {"PageMediaType", &IZvPrintCapabilities::BuildPageMediaType},
+    {"PageOutputBin", &IZvPrintCapabilities::BuildPageOutputBin},
     {"PageResolution", nullptr},
-    {"PageOrientation", nullptr},
+    {"PageOrientation", &IZvPrintCapabilities::BuildPageOrientation},
     {"PageOutputColor", nullptr},
-    {"JobBindAllDocuments", nullptr},
-    {"PageTrueTypeFontMode", nullptr},
-    {"JobLeanPrint", nullptr},
-    {"JobLeanPrintLevel", nullptr},
-    {"JobPageInsert", nullptr},
-    {"JobChapterPageInsert", nullptr},
-    {"JobTransparencyInterleaving", nullptr},
-    {"JobStorage", nullptr},
-    {"JobJobName", nullptr},
-    {"JobGlossMode", nullptr},
-    {"JobSeparation", nullptr},
-    {"JobBlackText", nullptr},
-    {"JobBlackGraphics", nullptr},
+    {"JobBindAllDocuments", &IZvPrintCapabilities::BuildJobBindAllDocuments},
+    {"PageTrueTypeFontMode", &IZvPrintCapabilities::BuildPageTrueTypeFontMode},
+    {"JobLeanPrint", &IZvPrintCapabilities::BuildJobLeanPrint},
+    {"JobLeanPrintLevel", &IZvPrintCapabilities::BuildJobLeanPrintLevel},
+    {"JobPageInsert", &IZvPrintCapabilities::BuildJobPageInsert},
+    {"JobChapterPageInsert", &IZvPrintCapabilities::BuildJobChapterPageInsert},
+    {"JobTransparencyInterleaving", &IZvPrintCapabilities::BuildJobTransparencyInterleaving},
+    {"JobStorage", &IZvPrintCapabilities::BuildJobStorage},
+    {"JobJobName", &IZvPrintCapabilities::BuildJobJobName},
+    {"JobGlossMode", &IZvPrintCapabilities::BuildJobGlossMode},
+    {"JobSeparation", &IZvPrintCapabilities::BuildJobSeparation},
+    {"JobBlackText", &IZvPrintCapabilities::BuildJobBlackText},
+    {"JobBlackGraphics", &IZvPrintCapabilities::BuildJobBlackGraphics},
     {"JobPrintGraysWithBlackToner", nullptr},
-    {"JobEdgeSmoothing", nullptr},
-    {"PagePatternScaling", nullptr},
+    {"JobEdgeSmoothing", &IZvPrintCapabilities::BuildJobEdgeSmoothing},
+    {"PagePatternScaling", &IZvPrintCapabilities::BuildPagePatternScaling},
     {"JobColorCorrection", nullptr},
     {"JobColorAdjustment", nullptr},
     {"PageColorTrapping", nullptr},
@@ -352,7 +352,16 @@ HRESULT IZvPrintCapabilities::ConstrainStaplePositions(ZvPTXMLHandler*, CApiPrin
   return S_OK;
 }
 
-int IZvPrintCapabilities::UpdateOptionStates(ZvPTXMLHandler*, CApiPrinterData*, DEVMODEW*) { return 0; }
+int IZvPrintCapabilities::UpdateOptionStates(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData, DEVMODEW*) {
+  if (!pXml || !pPrinterData) return 0;
+  // The stored lists can change while the builder lives: they are written
+  // into every copy. Their results are not the pass's.
+  AddCustomPaperOptions(pXml, pPrinterData);
+  AddVirtualMailBoxOptions(pXml, pPrinterData);
+  // (The account and user-login lists follow here.)
+  AddUserBoxOptions(pXml, pPrinterData);
+  return 0;
+}
 
 HRESULT IZvPrintCapabilities::ApplyPrintTicketConstraints(CApiPrinterData*, IXMLDOMDocument2*, IXMLDOMDocument2*) {
   return S_OK;

@@ -84,6 +84,65 @@ class IZvPrintCapabilities {
   HRESULT ConstrainStaplePositions(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData, DEVMODEW* pDevMode,
                                    int nLevel);
 
+  // ---- Shared steps of the feature writers.
+  HRESULT SetSelectionType(ZvPTXMLHandler* pXml, IXMLDOMElement* pFeature, const WCHAR* pszType);
+  HRESULT SetDisplayName(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData, IXMLDOMElement* pElement,
+                         UINT uStringId, bool bStrip);
+  HRESULT SetDisplayText(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, const WCHAR* pszText);
+  HRESULT AddOffOnOptions(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData, IXMLDOMElement* pFeature);
+  HRESULT RaiseConstraint(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, int nLevel);
+  // An option with constrained psk:None (or the level given) and its
+  // stripped display name.
+  HRESULT AddTextOption(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData, IXMLDOMElement* pFeature,
+                        const WCHAR* pszNs, const WCHAR* pszLocal, UINT uStringId, IXMLDOMElement** ppOut);
+  // A replaced feature under the parent (null: the root) with its selection
+  // type (null: none) and display name (0: none).
+  HRESULT NewFeature(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData, IXMLDOMNode* pParent,
+                     const WCHAR* pszNs, const WCHAR* pszLocal, const WCHAR* pszType, UINT uTextId,
+                     IXMLDOMElement** ppOut);
+  // Removes the named feature from the parent (null: the root).
+  void RemoveFeature(ZvPTXMLHandler* pXml, IXMLDOMNode* pParent, const WCHAR* pszNs, const WCHAR* pszLocal);
+
+  // ---- Name helpers and list readers.
+  // Removes the keyboard mnemonic of a label (at most 259 characters).
+  static void StripMnemonic(WCHAR* pszLabel);
+  // The index into the media-type name table (shared with the DEVMODE to
+  // PrintTicket converter) and whether the word is private.
+  static int MediaTypeToMediaTypeIndex(int nMediaType, int* pbPrivate, CApiPrinterData* pPrinterData);
+  // Stored lists: count only with a null buffer, else up to *pnCount entries
+  // into the buffer (98-byte mailbox entries, 414-byte user boxes). 0 on
+  // success, 1 when missing or unreadable.
+  int ReadVirtualMailBoxList(CApiPrinterData* pPrinterData, DWORD* pnCount, BYTE* pBuffer);
+  int ReadUserBoxList(CApiPrinterData* pPrinterData, DWORD* pnCount, BYTE* pBuffer);
+
+  // ---- Feature writers (group 1, media, job storage).
+  HRESULT BuildPageInputBin(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildPageMediaSize(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildPageMediaType(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildPageOutputBin(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildPageOrientation(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildJobBindAllDocuments(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildPageTrueTypeFontMode(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildJobLeanPrint(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildJobLeanPrintLevel(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildJobPageInsert(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildJobChapterPageInsert(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildJobTransparencyInterleaving(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildJobStorage(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildJobBarcode(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData, IXMLDOMElement* pStorage);
+  HRESULT BuildJobUserBox(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData, IXMLDOMElement* pStorage);
+  HRESULT BuildJobJobName(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildJobGlossMode(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildJobSeparation(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildJobBlackText(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildJobBlackGraphics(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildJobEdgeSmoothing(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildPagePatternScaling(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  // Dynamic writers of the per-request pass.
+  HRESULT AddCustomPaperOptions(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT AddVirtualMailBoxOptions(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT AddUserBoxOptions(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+
   // The loaded tables (for the writers and the tests).
   const CommonRecordEntry* PaperSources(INT* pnCount) const;
   const CommonRecordEntry* MediaSizes(INT* pnCount) const;

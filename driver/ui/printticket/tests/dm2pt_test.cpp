@@ -156,7 +156,10 @@ TEST_F(DM2PTTest, BaseFileHoldsTheVocabulary) {
   const std::set<std::string> features = {
       "psk:JobBindAllDocuments", "ns0000:JobBindAllDocumentsFeedingEdge", "psk:JobStapleAllDocuments",
       "psk:JobHolePunch",        "ns0000:HoleCount",                      "psk:PagePoster",
-      "ns0000:JobChapterPageInsert", "ns0000:JobSaveAndPrint"};
+      "ns0000:JobChapterPageInsert", "ns0000:JobSaveAndPrint",
+      // Written from the model for every printer; the base file's options stand in.
+      "psk:PageInputBin", "psk:PageMediaSize", "psk:PageMediaType", "psk:PageOutputBin", "psk:PageOrientation",
+      "psk:PageTrueTypeFontMode", "ns0000:JobLeanPrint", "ns0000:JobPageInsert"};
   const auto found = names("//psf:Feature/@name");
   EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), features);
   EXPECT_EQ(found.size(), features.size());

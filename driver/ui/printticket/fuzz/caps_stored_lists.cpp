@@ -1,0 +1,160 @@
+// Arbitrary bytes as the stored lists a capabilities request reads: the
+// custom papers ("JtCPSCount", "JtCPSData"), the virtual mailboxes
+// ("JtVMBCount", "JtVMBData", "JtVMBData2"), the user boxes ("JtUBOXCount",
+// "JtUBOXData") and the management-code and user-login lists with their
+// counts. No read goes outside a value, and every request's document passes
+// the judge.
+//
+// Input: one flag byte (bit 0 a user-box model, bit 1 PDL class 7), then per
+// value in the order above a 16-bit little-endian length and that many
+// bytes; a value the input does not reach is not stored.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../tests/pt_judge.h"
+#include "flat_test_printer.h"
+#include "framework/modeldata/record.h"
+#include "framework/printer_data.h"
+#include "framework/printer_setup.h"
+#include "platform/com.h"
+#include "platform/fs.h"
+#include "platform/spooler.h"
+#include "platform/strings.h"
+#include "print_capabilities.h"
+#include "pt_xml_handler.h"
+
+using zv::com::Bstr;
+using zv::com::ComPtr;
+
+namespace {
+
+constexpr const char* kValues[] = {"JtCPSCount",          "JtCPSData",         "JtVMBCount",
+                                   "JtVMBData",           "JtVMBData2",        "JtUBOXCount",
+                                   "JtUBOXData",          "JtManageListCount", "JtManageList2W",
+                                   "JtManageUserIDListCount", "JtManageUserIDListA", "JtManageUserIDSupport"};
+
+class FuzzPrinterData : public CPrinterData {
+ public:
+  std::map<std::string, std::vector<BYTE>> values;
+  bool GetPrinterRegData(LPCSTR pszName, LPVOID pData, LPDWORD pcb) override {
+    auto it = values.find(pszName ? pszName : "");
+    if (it == values.end() || !pcb) return false;
+    const DWORD size = static_cast<DWORD>(it->second.size());
+    if (!pData) {
+      *pcb = size;
+      return true;
+    }
+    if (*pcb < size) {
+      *pcb = size;
+      return false;
+    }
+    // Exactly the value's bytes: a reader that goes further is caught by
+    // the sanitizers on the copy below.
+    std::memcpy(pData, it->second.data(), size);
+    *pcb = size;
+    return true;
+  }
+  bool GetUserReg(LPCSTR pszName, LPVOID pData, LPDWORD pcb) override { return GetPrinterRegData(pszName, pData, pcb); }
+};
+
+void AddRecord(std::vector<BYTE>& image, WORD section, WORD index, DWORD length, size_t* at = nullptr) {
+  const size_t pos = image.size();
+  image.resize(pos + length, 0);
+  const ModelDataRecord header{section, index, length, MD_SIGNATURE};
+  std::memcpy(&image[pos], &header, sizeof(header));
+  if (at) *at = pos;
+}
+
+template <typename T>
+void Put(std::vector<BYTE>& image, size_t at, T v) {
+  std::memcpy(&image[at], &v, sizeof v);
+}
+
+HANDLE Printer() {
+  static HANDLE h = [] {
+    constexpr char16_t kDriver[] = u"ZV Caps Fuzz Driver";
+    constexpr char16_t kPrinter[] = u"ZV Caps Fuzz Printer";
+    if (FAILED(CoInitialize(nullptr))) std::abort();
+    if (!zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", u"MODEL.XML", u"VQUU84RE.DLL", {})) std::abort();
+    const std::filesystem::path target = zv::fs::ToHostPath(zv::spooler::DriverDirectory()) / "VQBASE2.xml";
+    std::error_code ec;
+    std::filesystem::copy_file(ZV_FUZZ_BASE, target, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) std::abort();
+    zv::spooler::DeletePrinter(std::u16string_view(kPrinter));
+    if (!zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:")) std::abort();
+    HANDLE handle = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &handle, &defaults)) std::abort();
+    return handle;
+  }();
+  return h;
+}
+
+// A model with job storage, mailboxes or user boxes, media types, one size,
+// one source, one bin and one quality record.
+std::vector<BYTE> Model(bool bUserBoxes) {
+  std::vector<BYTE> image;
+  size_t header = 0, at = 0;
+  AddRecord(image, MD_SECTION_HEADER, 0, MD_MODEL_HEADER_SIZE, &header);
+  Put<DWORD>(image, header + 190, 0x40 | 0x10 | 0x8 | 0x200);
+  Put<DWORD>(image, header + 206, bUserBoxes ? (1u << 30) : 0);
+  AddRecord(image, MD_SECTION_MEDIA_SIZE, 0, MD_MEDIA_SIZE_SIZE, &at);
+  Put<WORD>(image, at + 16, 9);
+  AddRecord(image, MD_SECTION_PAPER_SOURCE, 0, MD_PAPER_SOURCE_SIZE, &at);
+  Put<WORD>(image, at + 14, 1);
+  AddRecord(image, MD_SECTION_MEDIA_TYPE, 0, MD_MEDIA_TYPE_SIZE, &at);
+  Put<WORD>(image, at + 14, 1);
+  AddRecord(image, MD_SECTION_OUTPUT_BIN, 0, MD_OUTPUT_BIN_SIZE, &at);
+  AddRecord(image, MD_SECTION_ENTRY_CODE, 0, MD_ENTRY_CODE_SIZE, &at);
+  Put<DWORD>(image, at + 16, 1);
+  Put<DWORD>(image, at + 20, 1);
+  AddRecord(image, MD_SECTION_PDL_QUALITY, 0, MD_PDL_QUALITY_SIZE, &at);
+  return image;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1 || size > (1u << 20)) return 0;
+  HANDLE hPrinter = Printer();
+  const bool bUserBoxes = data[0] & 1;
+  FuzzPrinterData pd;
+  std::vector<BYTE> image = Model(bUserBoxes);
+  if (!pd.SetModelDataForTest(image.data(), static_cast<DWORD>(image.size()))) std::abort();
+  const std::vector<BYTE> devmode = zvtest::MainDevMode();
+  if (!pd.SetCurrentDevModeWForTest(devmode.data(), devmode.size())) std::abort();
+  if (PRINTER_SETUP* pSetup = pd.GetPrinterSetup()) pSetup->bPdlId = (data[0] & 2) ? 7 : 0;
+  size_t pos = 1;
+  for (const char* name : kValues) {
+    if (pos + 2 > size) break;
+    const size_t n = std::min<size_t>(data[pos] | (data[pos + 1] << 8), size - pos - 2);
+    pos += 2;
+    pd.values[name].assign(data + pos, data + pos + n);
+    pos += n;
+  }
+  IZvPrintCapabilities caps;
+  ComPtr<IXMLDOMDocument2> doc;
+  if (caps.BuildPrintCapabilities(hPrinter, &pd, &doc, nullptr) != S_OK || !doc) return 0;
+  {
+    ZvPTXMLHandler xml;
+    if (xml.SetDocument(doc.Get()) != S_OK) std::abort();
+    doc->Release();
+    caps.UpdateOptionStates(&xml, &pd, nullptr);
+    xml.ReleaseRootElement();
+  }
+  Bstr text;
+  if (doc->get_xml(text.Out()) != S_OK) std::abort();
+  const std::string fault = ptjudge::Judge(zv::Utf16ToUtf8(text.View()));
+  if (!fault.empty()) {
+    std::fprintf(stderr, "capabilities fail the judge: %s\n", fault.c_str());
+    std::abort();
+  }
+  return 0;
+}
