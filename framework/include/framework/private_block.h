@@ -97,15 +97,40 @@ struct PdlSettingBlock {
   BYTE abSetup4456[528];      // +724 setup bytes 4456 to 4983
 };
 
-// Block 20000: the watermark module's selection.
+// Block 20000: the watermark chosen for the document. The watermark tab
+// copies the selected watermark definition of the printer data into it; at
+// print time the render-time watermark reads only this block. Texts are
+// terminated within their fields.
 struct WatermarkBlock {
   PrivateBlockHeader header;  // +0 id 20000, size kWatermarkBlockSize
-  DWORD dwNumber;             // +16 watermark number
-  DWORD dwOn;                 // +20 non-zero: watermark on
-  WCHAR wszName[40];          // +24 watermark name
-  CHAR szSecondText[44];      // +104 second text, terminated
-  DWORD dwSecondSwitch;       // +148 second switch
-  BYTE abModule152[684];      // +152 the module's own settings
+  INT PageMode;               // +16 pages that get it: 0 every page, 1 page 1 only, 2 all but page 1,
+                              //     3 the pages of PageList
+  INT Enabled;                // +20 1: the document has a watermark
+  WCHAR Name[40];             // +24 name of the selected watermark
+  CHAR PageList[40];          // +104 ANSI page list for PageMode 3 ("1,3-5")
+  DWORD dwReserved144;        // +144 always 0
+  INT OnCover;                // +148 1: a cover sheet of the page ordering gets it too
+  DWORD ListIndex;            // +152 position in the tab's list; 0 to 3 the predefined watermarks
+  WCHAR Text[40];             // +156 watermark text
+  CHAR FontName[40];          // +236 face name, ANSI
+  DWORD Color;                // +276 text colour, COLORREF 0x00BBGGRR
+  DWORD FontStyle;            // +280 0 regular, 2 italic, 4 bold, 6 bold italic
+  SHORT FontSize;             // +284 text height in points
+  SHORT OffsetX;              // +286 percent of the page width from the page centre
+  SHORT OffsetY;              // +288 percent of the page height from the page centre
+  SHORT Angle;                // +290 degrees, counter-clockwise on the paper
+  SHORT RepeatCount;          // +292 number of text copies
+  SHORT RepeatSpacing;        // +294 distance between the copies, millimetres
+  BYTE Centered;              // +296 1: text at the page centre, offsets ignored
+  BYTE ExtraFlag;             // +297 copied from the definition, not read when printing
+  BYTE IsImage;               // +298 1: image watermark, 0: text watermark
+  BYTE bPadding299;           // +299
+  WCHAR ImagePath[260];       // +300 image file path
+  INT ImageColor;             // +820 0 the image in grey, 1 in colour
+  INT ImageScale;             // +824 image size, percent (0 to 1000)
+  BYTE ImageFit;              // +828 1: fit the image to the page instead of ImageScale
+  BYTE abPadding829[3];       // +829
+  INT ImageOpacity;           // +832 image strength, percent (100 unchanged; 0 to 100)
 };
 
 // Block 50000: the poster module's tiling.
@@ -115,10 +140,10 @@ struct PosterBlock {
   DWORD dwCropMarks;          // +20 crop marks
   DWORD dwAssemblyMarks;      // +24 assembly marks
   DWORD dwTiles;              // +28 low word columns, high word rows; kPosterNoTiling: no poster
-  WORD wMode;                 // +32 poster mode 0 to 2
+  WORD wMode;                 // +32 print format: 0 poster pages, 1 proof sheet, 2 both
   BYTE abReserved34[262];     // +34
   DWORD dwOverlapWidth;       // +296 overlap width, thousandths of an inch
-  DWORD dwSheets;             // +300 number of tiles (columns x rows)
+  DWORD dwSheets;             // +300 number of tiles (columns x rows), the sheets per page
 };
 inline constexpr DWORD kPosterNoTiling = 0x00010001u;
 
@@ -154,9 +179,31 @@ static_assert(offsetof(PdlSettingBlock, abSetup492) == 188);
 static_assert(offsetof(PdlSettingBlock, dwSaveDate) == 716);
 static_assert(offsetof(PdlSettingBlock, abSetup4456) == 724);
 static_assert(sizeof(WatermarkBlock) == kWatermarkBlockSize);
-static_assert(offsetof(WatermarkBlock, dwOn) == 20);
-static_assert(offsetof(WatermarkBlock, szSecondText) == 104);
-static_assert(offsetof(WatermarkBlock, dwSecondSwitch) == 148);
+static_assert(offsetof(WatermarkBlock, PageMode) == 16);
+static_assert(offsetof(WatermarkBlock, Enabled) == 20);
+static_assert(offsetof(WatermarkBlock, Name) == 24);
+static_assert(offsetof(WatermarkBlock, PageList) == 104);
+static_assert(offsetof(WatermarkBlock, dwReserved144) == 144);
+static_assert(offsetof(WatermarkBlock, OnCover) == 148);
+static_assert(offsetof(WatermarkBlock, ListIndex) == 152);
+static_assert(offsetof(WatermarkBlock, Text) == 156);
+static_assert(offsetof(WatermarkBlock, FontName) == 236);
+static_assert(offsetof(WatermarkBlock, Color) == 276);
+static_assert(offsetof(WatermarkBlock, FontStyle) == 280);
+static_assert(offsetof(WatermarkBlock, FontSize) == 284);
+static_assert(offsetof(WatermarkBlock, OffsetX) == 286);
+static_assert(offsetof(WatermarkBlock, OffsetY) == 288);
+static_assert(offsetof(WatermarkBlock, Angle) == 290);
+static_assert(offsetof(WatermarkBlock, RepeatCount) == 292);
+static_assert(offsetof(WatermarkBlock, RepeatSpacing) == 294);
+static_assert(offsetof(WatermarkBlock, Centered) == 296);
+static_assert(offsetof(WatermarkBlock, ExtraFlag) == 297);
+static_assert(offsetof(WatermarkBlock, IsImage) == 298);
+static_assert(offsetof(WatermarkBlock, ImagePath) == 300);
+static_assert(offsetof(WatermarkBlock, ImageColor) == 820);
+static_assert(offsetof(WatermarkBlock, ImageScale) == 824);
+static_assert(offsetof(WatermarkBlock, ImageFit) == 828);
+static_assert(offsetof(WatermarkBlock, ImageOpacity) == 832);
 static_assert(sizeof(PosterBlock) == kPosterBlockSize);
 static_assert(offsetof(PosterBlock, dwTiles) == 28);
 static_assert(offsetof(PosterBlock, wMode) == 32);

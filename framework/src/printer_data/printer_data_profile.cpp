@@ -60,7 +60,7 @@ constexpr DWORD kMediaSizePaperId = 16;
 // Fields of other modules' blocks that a restored profile adjusts.
 constexpr DWORD kPrologEpilogOnOffset = 16;   // block 10000
 constexpr DWORD kSecurityOnOffset = 20;       // blocks 60000 and 60003
-constexpr DWORD kWatermarkModeOffset = 152;   // block 20000
+constexpr DWORD kWatermarkModeOffset = offsetof(WatermarkBlock, ListIndex);  // block 20000
 constexpr WORD kWatermarkModeVersion = 307;   // blocks below it keep the mode reversed
 constexpr DWORD kWatermarkModeCount = 4;
 constexpr BYTE kPdlIdPdf = 7;
