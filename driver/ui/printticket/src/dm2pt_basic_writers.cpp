@@ -278,10 +278,10 @@ HRESULT IZvDM2PT::SelectPageResolutionOption(ZvPTXMLHandler* pBase, IXMLDOMEleme
       case 6: word = fine ? u"Resolution1200Fast" : u"Resolution600"; conversion = u"Off"; break;
       default: break;
     }
-    if (kind != 0)
-      hr = pBase->FindOptionByNameAndScoredText(pFeature, kPriv, word, conversion, ppOption);
-    else
-      hr = FindOption(pBase, pFeature, kPriv, word, ppOption);
+    hr = FindOption(pBase, pFeature, kPriv, word, ppOption);
+    // Among the options of that word, the one of the conversion value.
+    if (hr == S_OK && kind != 0)
+      hr = pBase->FindOptionByNameAndScoredText(pFeature, kPriv, u"ResolutionConversion", conversion, ppOption);
     if (FAILED(hr)) return hr;
   }
   if (hr == S_OK && *ppOption) return hr;

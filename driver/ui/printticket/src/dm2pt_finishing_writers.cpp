@@ -4,6 +4,7 @@
 // chose relative to the page become the finisher's edge or corner through the
 // paper feed direction recorded in pdMain.
 #define ZV_DEBUG_PREFIX "Jt User  : "
+#include <cstddef>
 #include <cstring>
 
 #include "dm2pt.h"
@@ -439,10 +440,11 @@ HRESULT IZvDM2PT::SelectAssemblyMarksOption(ZvPTXMLHandler* pBase, IXMLDOMElemen
 }
 
 namespace {
-// Watermark block fields by offset: +16 page selection, +20 mode, +148 on
-// covers, +156 text, +236 font name, +298 kind, +300 image path.
-constexpr size_t kWmPages = 16, kWmMode = 20, kWmOnCover = 148, kWmText = 156, kWmFont = 236, kWmKind = 298,
-                 kWmImage = 300;
+// The watermark block's fields that the writers test.
+constexpr size_t kWmPages = offsetof(WatermarkBlock, PageMode), kWmMode = offsetof(WatermarkBlock, Enabled),
+                 kWmOnCover = offsetof(WatermarkBlock, OnCover), kWmText = offsetof(WatermarkBlock, Text),
+                 kWmFont = offsetof(WatermarkBlock, FontName), kWmKind = offsetof(WatermarkBlock, IsImage),
+                 kWmImage = offsetof(WatermarkBlock, ImagePath);
 }  // namespace
 
 HRESULT IZvDM2PT::SelectPageWatermarkOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,

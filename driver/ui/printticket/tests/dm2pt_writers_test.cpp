@@ -496,6 +496,91 @@ TEST_F(DM2PTWritersTest, UniversalDriverTakesTheLanguagesSizeAndStoresIt) {
   }
 }
 
+// The private resolution words by the model's conversion kind (+308) and the
+// 1200-dpi bit of pdMain +528, each with its ResolutionConversion text; the
+// base offers every word once per conversion value.
+TEST_F(DM2PTWritersTest, ResolutionByConversionKind) {
+  std::string base = kRootOpen + "<psf:Feature name='psk:PageResolution'>";
+  for (const char* w : {"Resolution600", "Resolution1200", "Resolution1200Fast"})
+    for (const char* c : {"On", "Off"})
+      base += "<psf:Option name='ns0000:" + std::string(w) + "'>" +
+              Scored("ns0000:ResolutionConversion", "string", c) +
+              Scored("psk:ResolutionX", "integer", std::string(w) == "Resolution600" ? "600" : "1200") +
+              "</psf:Option>";
+  base += Opt("psk:R300", Scored("psk:ResolutionX", "integer", "300")) + "</psf:Feature></psf:PrintCapabilities>";
+  struct Case {
+    WORD kind;
+    bool fine;
+    const char* word;
+    const char* conversion;
+  };
+  const Case cases[] = {
+      {2, true, "Resolution1200", "Off"},     {2, false, "Resolution600", "On"},
+      {3, true, "Resolution1200", "On"},      {4, false, "Resolution600", "Off"},
+      {5, true, "Resolution1200", "Off"},     {5, false, "Resolution600", "Off"},
+      {6, true, "Resolution1200Fast", "Off"}, {6, false, "Resolution600", "Off"},
+      {7, true, "Resolution1200Fast", "On"},  {7, false, "Resolution600", "On"},
+      // Kind 0: the first option of the word.
+      {0, true, "Resolution1200Fast", "On"},
+  };
+  for (const Case& c : cases) {
+    ComPtr<IXMLDOMDocument2> ticket;
+    const bool fine = c.fine;
+    const WORD kind = c.kind;
+    Convert(
+        [fine](Env& e) {
+          e.Main<DWORD>(532, 600);
+          e.Main<DWORD>(528, fine ? 1 : 0);
+        },
+        [kind](Model& m, mdtest::ModelImage& im) { im.Put<WORD>(m.header + 308, kind); }, base, &ticket);
+    const std::string option = "//psf:Feature[@name='psk:PageResolution']/psf:Option[@name='ns0000:" +
+                               std::string(c.word) + "']/psf:ScoredProperty[@name='ns0000:ResolutionConversion']/"
+                               "psf:Value[.='" + c.conversion + "']";
+    EXPECT_EQ(Count(ticket.Get(), option.c_str()), 1) << c.kind << " " << c.fine << "\n" << Xml(ticket.Get());
+  }
+  // 300 dpi and any resolution without its private word: by ResolutionX.
+  ComPtr<IXMLDOMDocument2> ticket;
+  Convert([](Env& e) { e.Main<DWORD>(532, 300); }, nullptr, base, &ticket);
+  EXPECT_EQ(Chosen(ticket.Get(), "psk:PageResolution"), "psk:R300");
+}
+
+TEST_F(DM2PTWritersTest, MediaSizeA4RuleForSizesPrintedAtTheirPaper) {
+  const std::string base = VocabularyBase();
+  struct Case {
+    const char* what;
+    SHORT paper;
+    DWORD follows;
+    DWORD h194;
+    const char* option;
+  };
+  // The model size is A3 (code 8); under the rule a paper code 8, 12 or 266
+  // with the print size following the paper becomes ISOA4.
+  const Case cases[] = {
+      {"rule, size 8", 8, 0x80000000u, 0, "psk:ISOA4"},
+      {"rule, size 12", 12, 0x80000000u, 0, "psk:ISOA4"},
+      {"rule, size 9", 9, 0x80000000u, 0, "psk:ISOA3"},
+      {"rule, print size zoomed", 8, 0, 0, "psk:ISOA3"},
+      {"no rule (+194 bit 19)", 8, 0x80000000u, 1u << 19, "psk:ISOA3"},
+  };
+  for (const Case& c : cases) {
+    ComPtr<IXMLDOMDocument2> ticket;
+    const Case k = c;
+    Convert(
+        [k](Env& e) {
+          e.dm->dmFields &= ~DM_PAPERSIZE;
+          e.dm->dmPaperSize = k.paper;
+          e.Main<DWORD>(380, k.follows);
+        },
+        [k](Model& m, mdtest::ModelImage& im) {
+          H(im, m.header, 194, k.h194);
+          // The one model size becomes A3.
+          im.Put<WORD>(m.header + MD_MODEL_HEADER_SIZE + 16, 8);
+        },
+        base, &ticket);
+    EXPECT_EQ(Chosen(ticket.Get(), "psk:PageMediaSize"), c.option) << c.what;
+  }
+}
+
 TEST_F(DM2PTWritersTest, DuplexBindingBookletAndTheKeptDefault) {
   const ModelTweak defaultModel = [](Model& m, mdtest::ModelImage& im) { im.Put<WORD>(m.header + 318, 1); };
   const std::vector<Row> rows = {
