@@ -5,7 +5,8 @@
 // papers, mailboxes and user boxes); the first build with the feature
 // writers (at most 50 ms); the copy-out against a plain libxml2 parse and serialisation of the
 // same document in the same run (at most 3 times as long); the ticket to
-// DEVMODE direction and validation (below). The counter
+// DEVMODE direction and validation, and the DEVMODE-to-PrintTicket
+// converter with every option writer (below). The counter
 // "bytes" is what one call allocates (operator new and libxml2 together).
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "dm2pt.h"
 #include "flat_test_printer.h"
 #include "framework/private_block.h"
 #include "framework/printer_data.h"
@@ -436,6 +438,59 @@ void BM_DevModeTicketDevModeRoundTrip(benchmark::State& state) {
   provider->Release();
 }
 BENCHMARK(BM_DevModeTicketDevModeRoundTrip)->Unit(benchmark::kMicrosecond);
+
+// The converter alone over a base that offers every Feature of its dispatch
+// table (each with the words None, Off, On, a one-sheet poster and one page
+// per sheet), so that every option writer runs once per call (target: at
+// most 2 ms per call).
+std::string EveryFeatureBase() {
+  std::string b =
+      "<psf:PrintCapabilities xmlns:psf='http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework' "
+      "xmlns:psk='http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords' "
+      "xmlns:ns0000='http://schemas.morvadequel.example/printers/ZvDriver/v_1_0_' "
+      "xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xmlns:xsd='http://www.w3.org/2001/XMLSchema'>";
+  for (size_t i = 0; i < IZvDM2PT::kFeatureCount; ++i) {
+    const IZvDM2PT::FeatureRow& row = IZvDM2PT::kFeatures[i];
+    const std::string name = (row.ns == pt::Ns::Private ? "ns0000:" : "psk:") + zv::Utf16ToUtf8(row.pszName);
+    b += "<psf:Feature name='" + name + "'><psf:Option name='psk:None'/><psf:Option name='psk:Off'/>"
+         "<psf:Option name='psk:On'/><psf:Option name='psk:One'><psf:ScoredProperty name='psk:SheetsPerPage'>"
+         "<psf:Value xsi:type='xsd:integer'>1</psf:Value></psf:ScoredProperty><psf:ScoredProperty "
+         "name='psk:PagesPerSheet'><psf:Value xsi:type='xsd:integer'>1</psf:Value></psf:ScoredProperty>"
+         "</psf:Option></psf:Feature>";
+  }
+  return b + "</psf:PrintCapabilities>";
+}
+
+void BM_DevModeToPrintTicketEveryWriter(benchmark::State& state) {
+  if (!ThePrinter().ok) {
+    state.SkipWithError("no printer");
+    return;
+  }
+  CPrinterData pd;
+  if (!pd.Setup(nullptr, kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false)) {
+    state.SkipWithError("no printer data");
+    return;
+  }
+  std::vector<BYTE> devmode = ThePrinter().devmode;
+  const std::u16string text = zv::Utf8ToUtf16(EveryFeatureBase());
+  const size_t before = g_bytes.load();
+  for (auto _ : state) {
+    ComPtr<IXMLDOMDocument2> base;
+    CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument2,
+                     reinterpret_cast<void**>(&base));
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    base->loadXML(Bstr(text), &loaded);
+    ComPtr<IXMLDOMDocument2> ticket = EmptyTicket();
+    IZvDM2PT conv(&pd);
+    if (!loaded || conv.DevModeToPrintTicket(kDevModeWSize, reinterpret_cast<DEVMODEW*>(devmode.data()),
+                                             ticket.Get(), base.Get()) != S_OK) {
+      state.SkipWithError("conversion failed");
+      break;
+    }
+  }
+  ReportBytes(state, before);
+}
+BENCHMARK(BM_DevModeToPrintTicketEveryWriter)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -94,6 +94,54 @@ class IZvDM2PT {
                                       IXMLDOMElement** ppOption);
   HRESULT SelectJobChapterPageInsertOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                            IXMLDOMElement** ppOption);
+  // Option writers of the page and job basics.
+  HRESULT SelectJobCollateAllDocumentsOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectPageOutputColorOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectJobDuplexOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectPageICMRenderingIntentOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectPageColorManagementOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectInputBinOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectPageMediaTypeOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectPageOrientationOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectPageMediaSizeOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectPageResolutionOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectPageScalingOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectPageTrueTypeFontModeOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectPageDeviceFontSubstitutionOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectOutputBinOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectJobNUpOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectPresentationDirectionOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectJobPageOrderOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectPageMirrorImageOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectPageNegativeImageOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectJobOutputOptimizationOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectBorderStyleOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  // Option writers of finishing and page decoration.
+  HRESULT SelectJobStapleOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectJobHolePunchOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectHoleCountOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectJobBindOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectBindFeedingEdgeOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectJobFoldOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectJobFoldFaceOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectJobFoldOrderOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectFrontCoverOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectBackCoverOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectJobPageInsertOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectJobTransparencyInterleavingOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectJobSeparationOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectPagePosterOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectPrintFormatOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectOverlapEdgesOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectCropMarksOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectAssemblyMarksOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectPageWatermarkOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectLayeringOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectPrintOnCoverOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectWatermarkPageSelectionOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  // The stapler kind of the installed device options (0 none, 1 to 3) and
+  // whether it is the high-capacity stapler.
+  int StaplerKind(bool* pbHighCapacity);
   bool IsUniversalDriver();
   // Whether a simplex dmDuplex leaves the duplex bit of pdMain as it is.
   static bool KeepsDuplexSetting(const ModelDataRecord* pHeader, const PrivateBlockHeader* pMain,

@@ -207,8 +207,15 @@ TEST_F(DM2PTTest, BaseFileTicketHasTheSnapshotOptionsAndPropertiesAndPassesTheJu
   EXPECT_EQ(std::memcmp(decoded.data(), DevMode(), kDevModeWSize), 0);
   // The one ParameterInit (the other writers come later).
   EXPECT_EQ(Count(ticket.Get(), "/psf:PrintTicket/psf:ParameterInit"), 1);
-  // Features with writers: save and chapter insert; the others stay out.
-  EXPECT_EQ(Count(ticket.Get(), "/psf:PrintTicket/psf:Feature"), 2);
+  // Every Feature of the base file has its writer: binding, stapling and
+  // punching off, a poster of one sheet, no chapters, print.
+  EXPECT_EQ(Count(ticket.Get(), "/psf:PrintTicket/psf:Feature"), 6);
+  for (const char* off : {"psk:JobBindAllDocuments", "psk:JobStapleAllDocuments", "psk:JobHolePunch"})
+    EXPECT_EQ(Count(ticket.Get(), (std::string("/psf:PrintTicket/psf:Feature[@name='") + off +
+                                   "']/psf:Option[@name='psk:None']")
+                                      .c_str()),
+              1)
+        << off;
   EXPECT_EQ(Count(ticket.Get(),
                   "/psf:PrintTicket/psf:Feature[@name='ns0000:JobSaveAndPrint']/psf:Option[@name='ns0000:Print']"),
             1);
@@ -295,7 +302,8 @@ TEST_F(DM2PTTest, SaveAndPrintOptionFollowsTheSetupRecord) {
         << c.flags << " " << c.options;
     // Copied options keep their scored properties.
     if (std::string(c.option) != "Print") {
-      EXPECT_EQ(Count(ticket.Get(), "//psf:Option/psf:ScoredProperty"), 3) << c.option;
+      EXPECT_EQ(Count(ticket.Get(), "//psf:Feature[@name='ns0000:JobSaveAndPrint']/psf:Option/psf:ScoredProperty"), 3)
+          << c.option;
     }
   }
 }
@@ -327,9 +335,10 @@ TEST_F(DM2PTTest, CopiedOptionsLoseTheirPropertiesAndConstrainedAndAFeatureIsWri
 
 TEST_F(DM2PTTest, FeaturesWithoutWriterOrOptionStayOut) {
   const std::string base = kRootOpen +
-                           "<psf:Feature name='psk:JobCollateAllDocuments'><psf:Option name='psk:Collated'/></psf:Feature>"
-                           "<psf:Feature name='psk:JobHolePunch'><psf:Option name='psk:None'/>"
-                           "<psf:Feature name='ns0000:HoleCount'><psf:Option name='psk:None'/></psf:Feature></psf:Feature>"
+                           "<psf:Feature name='ns0000:JobStorage'><psf:Option name='psk:None'/>"
+                           "<psf:Feature name='ns0000:JobUserBox'><psf:Option name='psk:None'/></psf:Feature></psf:Feature>"
+                           // A Feature of another namespace.
+                           "<psf:Feature name='xsd:JobCollateAllDocuments'><psf:Option name='psk:Collated'/></psf:Feature>"
                            // The selected option is missing: no Feature, no error.
                            "<psf:Feature name='ns0000:JobSaveAndPrint'><psf:Option name='ns0000:Save'/></psf:Feature>"
                            "<psf:Feature name='ns0000:Unknown'><psf:Option name='ns0000:On'/></psf:Feature>" +

@@ -530,7 +530,10 @@ TEST_F(ProviderTest, PrintSystemOpensTheProviderOfTheDriversModule) {
 }
 
 // The snapshot of a ticket this driver wrote for the printer passes the
-// checks a DEVMODE gets on entry and restores byte for byte.
+// checks a DEVMODE gets on entry and restores byte for byte. The ticket is
+// validated before it is handed out, so its snapshot is the DEVMODE that its
+// Features make of the given one: converting that DEVMODE again gives the
+// same snapshot.
 TEST_F(ProviderTest, SnapshotOfTheDriversOwnTicketRestoresByteForByte) {
   DWORD mask = 0;
   ASSERT_EQ(Bind(hPrinter, &mask), S_OK);
@@ -539,21 +542,29 @@ TEST_F(ProviderTest, SnapshotOfTheDriversOwnTicketRestoresByteForByte) {
   const DWORD cb = pDefault->dmSize + pDefault->dmDriverExtra;
   std::vector<BYTE> dm(reinterpret_cast<BYTE*>(pDefault), reinterpret_cast<BYTE*>(pDefault) + cb);
   reinterpret_cast<DEVMODEW*>(dm.data())->dmCopies = 4;
-  ComPtr<IXMLDOMDocument2> ticket = Load("<psf:PrintTicket xmlns:psf='" + zv::Utf16ToUtf8(kPsf) + "'/>");
-  ASSERT_EQ(provider->ConvertDevModeToPrintTicket(cb, reinterpret_cast<DEVMODEW*>(dm.data()), ticket.Get()), S_OK);
-
-  ZvPTXMLHandler xml;
-  ASSERT_EQ(xml.SetDocument(ticket.Get()), S_OK);
-  ComPtr<IXMLDOMElement> snapshot;
-  ASSERT_EQ(xml.FindParameterInit(nullptr, kPriv, u"PageDevmodeSnapshot", &snapshot), S_OK);
-  std::vector<BYTE> out(cb, 0);
-  std::memcpy(out.data(), dm.data(), 72);
-  IZvPT2DM conv(Data());
-  EXPECT_EQ(conv.ReadDevmodeSnapshot(&xml, snapshot.Get(), reinterpret_cast<DEVMODEW*>(out.data())), S_OK);
-  EXPECT_TRUE(conv.SnapshotRestored());
-  EXPECT_TRUE(out == dm);
-  xml.ReleaseRootElement();
-  ticket->Release();
+  auto restored = [&](std::vector<BYTE>& given) {
+    ComPtr<IXMLDOMDocument2> ticket = Load("<psf:PrintTicket xmlns:psf='" + zv::Utf16ToUtf8(kPsf) + "'/>");
+    EXPECT_EQ(provider->ConvertDevModeToPrintTicket(cb, reinterpret_cast<DEVMODEW*>(given.data()), ticket.Get()),
+              S_OK);
+    ZvPTXMLHandler xml;
+    EXPECT_EQ(xml.SetDocument(ticket.Get()), S_OK);
+    ComPtr<IXMLDOMElement> snapshot;
+    EXPECT_EQ(xml.FindParameterInit(nullptr, kPriv, u"PageDevmodeSnapshot", &snapshot), S_OK);
+    std::vector<BYTE> out(cb, 0);
+    std::memcpy(out.data(), given.data(), 72);
+    IZvPT2DM conv(Data());
+    if (snapshot) {
+      EXPECT_EQ(conv.ReadDevmodeSnapshot(&xml, snapshot.Get(), reinterpret_cast<DEVMODEW*>(out.data())), S_OK);
+    }
+    EXPECT_TRUE(conv.SnapshotRestored());
+    xml.ReleaseRootElement();
+    ticket->Release();
+    return out;
+  };
+  std::vector<BYTE> first = restored(dm);
+  EXPECT_EQ(reinterpret_cast<DEVMODEW*>(first.data())->dmCopies, 4);
+  std::vector<BYTE> again = first;
+  EXPECT_TRUE(restored(again) == first);
 }
 
 const std::string kTicketNs = "xmlns:psf='" + zv::Utf16ToUtf8(kPsf) + "' xmlns:psk='" + zv::Utf16ToUtf8(kPsk) +

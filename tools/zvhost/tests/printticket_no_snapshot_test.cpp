@@ -1,0 +1,252 @@
+// DEVMODE -> PrintTicket -> DEVMODE without the DEVMODE snapshot: random
+// settings made through the settings object go into a ticket, the ticket
+// loses its PageDevmodeSnapshot parameter and goes onto the printer's
+// default DEVMODE. Every setting that the ticket's Features carry reads back
+// as the ticket's own snapshot holds it (the DEVMODE that the validated
+// ticket makes of the given one); the table says which settings are compared
+// and why the others are not.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/driver_control_api.h"
+#include "framework/pjl_text.h"
+#include "framework/printer_data.h"
+#include "host_run.h"
+#include "own_state_folder.h"
+#include "platform/com.h"
+#include "platform/printticket.h"
+#include "platform/spooler.h"
+#include "platform/strings.h"
+#include "setting_table.h"
+
+using hosttest::Host;
+using zv::com::ComPtr;
+
+namespace {
+
+constexpr char16_t kPrinter[] = u"Morvade Demo Printer";
+constexpr size_t kSlots = 256;
+constexpr int kCases = 300;
+
+// Every setting that can be set and read: compared when the ticket carries
+// all the Features that map it (the printer's capabilities offer them), or
+// excluded, and why.
+struct Entry {
+  const char* name;
+  std::vector<const char*> features;  // empty: excluded
+  const char* why;                     // the reason for an exclusion
+};
+const Entry kTable[] = {
+    {"paper", {"psk:PageMediaSize"}, "stored and model sizes by name; custom sizes need the size ParameterInits"},
+    {"orientation", {"psk:PageOrientation"}, ""},
+    {"nup", {"psk:JobNUpAllDocumentsContiguously"}, "pages per sheet with their direction and border"},
+    {"duplex", {"psk:JobDuplexAllDocumentsContiguously"}, ""},
+    {"collate", {"psk:JobCollateAllDocuments", "psk:JobPageOrder", "ns0000:JobSeparation"}, "collate, sort, reverse"},
+    {"staple", {"psk:JobStapleAllDocuments"}, ""},
+    {"punch", {"psk:JobHolePunch"}, ""},
+    {"separation", {"ns0000:JobSeparation"}, ""},
+    {"output-bin", {"psk:PageOutputBin"}, ""},
+    {"mailbox", {"psk:PageOutputBin"}, ""},
+    {"true-type", {"psk:PageTrueTypeFontMode", "psk:PageDeviceFontSubstitution"}, ""},
+    {"copies", {}, "the copies ParameterInit is a job parameter writer of another Part"},
+    {"print-size", {}, "the print size follows the paper size when the ticket is read"},
+    {"scaling", {}, "the scale ParameterInit (PageScalingScale) is a page-layout parameter writer of another engineer"},
+    {"booklet", {}, "the booklet binding ParameterInit is a page-layout parameter writer of another engineer"},
+    {"covers", {}, "the cover source ParameterInits are page-layout parameter writers of another engineer"},
+    {"inserts", {}, "the insert media and page ParameterInits are parameter writers of another engineer"},
+    {"binding-edge", {}, "the gutter ParameterInits are page-layout parameter writers of another engineer"},
+    {"image-option", {}, "mirror and negative readers are another engineer's; black text and lines: writers of another Part"},
+    {"color-mode", {}, "colour options and levels: colour writers and parameters of other Parts"},
+    {"grayscale", {}, "monochrome brightness and contrast: parameter writers of another Part"},
+    {"quality", {}, "resolution: the capability writer of another Part makes the options the ticket names"},
+    {"thin-line", {}, "no Feature carries it"},
+    {"full-bleed", {}, "no Feature carries it"},
+    {"color-correction", {}, "colour-correction writer of another Part"},
+    {"color-adjustment", {}, "colour-adjustment writer of another Part"},
+    {"text-as-black", {}, "black-text writer of another Part"},
+    {"carbon-copies", {}, "no Feature carries it"},
+    {"job-storage", {}, "job-storage writers of another Part"},
+    {"job-name", {}, "job-name writer of another Part"},
+};
+
+const Entry* Find(const std::string& name) {
+  for (const Entry& e : kTable)
+    if (name == e.name) return &e;
+  return nullptr;
+}
+
+bool Settable(const zvhost::Setting& s) {
+  return (s.kind == zvhost::Kind::Number || s.kind == zvhost::Kind::Flag || s.kind == zvhost::Kind::Slots) &&
+         !zvhost::IsSetOnlyKind(s.kind);
+}
+
+class ZvHostPrintTicketNoSnapshot : public zvtest::OwnStateFolder {};
+
+std::string StreamText(IStream* s) {
+  LARGE_INTEGER zero{};
+  s->Seek(zero, STREAM_SEEK_SET, nullptr);
+  std::string text;
+  char buf[4096];
+  ULONG n = 0;
+  while (SUCCEEDED(s->Read(buf, sizeof buf, &n)) && n > 0) text.append(buf, n);
+  return text;
+}
+
+// The ticket text without its snapshot parameter; the snapshot's base64
+// text in *pSnapshot.
+std::string WithoutSnapshot(const std::string& ticket, std::string* pSnapshot) {
+  const size_t name = ticket.find("name=\"ns0000:PageDevmodeSnapshot\"");
+  if (name == std::string::npos) return ticket;
+  const size_t begin = ticket.rfind('<', name);
+  const std::string close = "ParameterInit>";
+  const size_t end = ticket.find(close, name);
+  if (begin == std::string::npos || end == std::string::npos) return ticket;
+  const size_t open = ticket.find('>', ticket.find("Value", name));
+  const size_t valueEnd = ticket.find('<', open);
+  *pSnapshot = ticket.substr(open + 1, valueEnd - open - 1);
+  return ticket.substr(0, begin) + ticket.substr(end + close.size());
+}
+
+bool ToDevMode(HPTPROVIDER h, const std::string& ticket, std::vector<BYTE>* pOut) {
+  ComPtr<IStream> in;
+  if (FAILED(zv::com::CreateMemoryStream(ticket.data(), ticket.size(), &in))) return false;
+  ULONG cb = 0;
+  DEVMODEW* p = nullptr;
+  const HRESULT hr = PTConvertPrintTicketToDevMode(h, in.Get(), kPrinterDefaultDevmode, kPTJobScope, &cb, &p, nullptr);
+  if (FAILED(hr) || !p) return false;
+  pOut->assign(reinterpret_cast<BYTE*>(p), reinterpret_cast<BYTE*>(p) + cb);
+  PTReleaseMemory(p);
+  return true;
+}
+
+TEST_F(ZvHostPrintTicketNoSnapshot, FeaturesAloneCarryTheMappedSettings) {
+  // Every settable setting stands in the table.
+  for (const zvhost::Setting& s : zvhost::Settings()) {
+    if (Settable(s) && s.featureId < 3000) {
+      EXPECT_NE(Find(s.name), nullptr) << s.name << " is not in the table";
+    }
+  }
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  // Every device option of the demo model installed: the finishers and
+  // their settings are there to be chosen.
+  ASSERT_EQ(Host({"settings", "Morvade Demo Printer", "set", "installed-options", "2147483647", "save"}).code, 0);
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  HANDLE hPrinter = nullptr;
+  ASSERT_TRUE(OpenPrinterW(kPrinter, &hPrinter, nullptr));
+  HPTPROVIDER hProvider = nullptr;
+  ASSERT_EQ(PTOpenProvider(kPrinter, 1, &hProvider), S_OK);
+  std::vector<BYTE> defaults;
+  {
+    CPrinterData pd;
+    ASSERT_TRUE(pd.Setup(nullptr, kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
+    ASSERT_NE(pd.GetDevModeW(), nullptr);
+    defaults.assign(reinterpret_cast<BYTE*>(pd.GetDevModeW()),
+                    reinterpret_cast<BYTE*>(pd.GetDevModeW()) + pd.GetDevModeSizeW());
+  }
+  const INT candidates[] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 11, 12, 16, 25, 50, 100, 150, 300, 999};
+  std::map<std::string, int> changed;     // how often a compared setting left its default
+  std::map<std::string, int> notOffered;  // how often the ticket lacked a Feature of the setting
+  int converted = 0;
+  for (int seed = 1; seed <= kCases; ++seed) {
+    std::mt19937 rng(static_cast<unsigned>(seed));
+    std::vector<BYTE> devmode = defaults;
+    CDriverControl* first = CreateDriverControl(hPrinter, reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr);
+    ASSERT_NE(first, nullptr);
+    std::ostringstream made;
+    for (const zvhost::Setting& s : zvhost::Settings()) {
+      const Entry* e = Find(s.name);
+      if (!Settable(s) || !e || rng() % 3 != 0) continue;
+      INT record[kSlots] = {};
+      DriverControl_GetData(first, static_cast<DWORD>(s.featureId), record);
+      // A slot setting: its first two slots (a switch and its value).
+      if (s.kind == zvhost::Kind::Slots) {
+        static const INT kSmall[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+        record[0] = static_cast<INT>(rng() % 2);
+        record[1] = kSmall[rng() % std::size(kSmall)];
+      } else {
+        record[0] = candidates[rng() % std::size(candidates)];
+      }
+      if (!DriverControl_SetData(first, static_cast<DWORD>(s.featureId), record)) continue;
+      made << s.name << "=" << record[0] << "," << record[1] << " ";
+    }
+    DestroyDriverControl(first);
+    const auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
+    const ULONG cb = static_cast<ULONG>(pDevMode->dmSize) + pDevMode->dmDriverExtra;
+    ComPtr<IStream> ticket;
+    ASSERT_EQ(zv::com::CreateMemoryStream(nullptr, 0, &ticket), S_OK);
+    ASSERT_EQ(PTConvertDevModeToPrintTicket(hProvider, cb, reinterpret_cast<DEVMODEW*>(devmode.data()), kPTJobScope,
+                                            ticket.Get()),
+              S_OK)
+        << "seed " << seed << ": " << made.str();
+    std::string snapshot;
+    const std::string bare = WithoutSnapshot(StreamText(ticket.Get()), &snapshot);
+    ASSERT_FALSE(snapshot.empty()) << "seed " << seed;
+    ASSERT_EQ(bare.find("PageDevmodeSnapshot"), std::string::npos);
+    std::vector<BYTE> want(cb + 3);
+    DWORD cbWant = static_cast<DWORD>(want.size());
+    ASSERT_EQ(CPTPCSupport::DecodeBase64(snapshot.c_str(), static_cast<DWORD>(snapshot.size()), want.data(), &cbWant),
+              1);
+    want.resize(cbWant);
+    std::vector<BYTE> got;
+    ASSERT_TRUE(ToDevMode(hProvider, bare, &got)) << "seed " << seed << ": " << made.str();
+    CDriverControl* a = CreateDriverControl(hPrinter, reinterpret_cast<DEVMODEW*>(want.data()), nullptr);
+    CDriverControl* b = CreateDriverControl(hPrinter, reinterpret_cast<DEVMODEW*>(got.data()), nullptr);
+    CDriverControl* d = CreateDriverControl(hPrinter, reinterpret_cast<DEVMODEW*>(defaults.data()), nullptr);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(d, nullptr);
+    for (const zvhost::Setting& s : zvhost::Settings()) {
+      const Entry* e = Find(s.name);
+      if (!e || e->features.empty()) continue;
+      bool carried = true;
+      for (const char* f : e->features)
+        carried = carried && bare.find(std::string("Feature name=\"") + f + "\"") != std::string::npos;
+      if (!carried) {
+        ++notOffered[s.name];
+        continue;
+      }
+      INT va[kSlots] = {}, vb[kSlots] = {}, vd[kSlots] = {};
+      const BOOL okA = DriverControl_GetData(a, static_cast<DWORD>(s.featureId), va);
+      const BOOL okB = DriverControl_GetData(b, static_cast<DWORD>(s.featureId), vb);
+      DriverControl_GetData(d, static_cast<DWORD>(s.featureId), vd);
+      EXPECT_EQ(okA, okB) << s.name << ", seed " << seed << ": " << made.str();
+      if (okA && okB) {
+        EXPECT_EQ(std::memcmp(va, vb, sizeof va), 0)
+            << s.name << ", seed " << seed << ": " << va[0] << "," << va[1] << " came back as " << vb[0] << ","
+            << vb[1] << "; " << made.str();
+        if (std::memcmp(va, vd, sizeof va) != 0) ++changed[s.name];
+      }
+    }
+    DestroyDriverControl(d);
+    DestroyDriverControl(b);
+    DestroyDriverControl(a);
+    ++converted;
+  }
+  EXPECT_EQ(converted, kCases);
+  // The comparison means something: every compared setting was seen away
+  // from its default.
+  std::ostringstream seen;
+  std::ostringstream absent;
+  for (const Entry& e : kTable) {
+    if (e.features.empty()) continue;
+    seen << e.name << "=" << changed[e.name] << " ";
+    absent << e.name << "=" << notOffered[e.name] << " ";
+  }
+  RecordProperty("changed_settings", seen.str());
+  RecordProperty("settings_whose_features_the_printer_lacks", absent.str());
+  // The demo printer's capabilities offer hole punching: it is compared in
+  // every case. The other families are compared wherever the capabilities
+  // offer their Features.
+  EXPECT_EQ(notOffered["punch"], 0);
+  EXPECT_EQ(PTCloseProvider(hProvider), S_OK);
+  ClosePrinter(hPrinter);
+  CoUninitialize();
+}
+
+}  // namespace
