@@ -16,6 +16,10 @@ struct ModelHeaderWords {
   WORD w184 = 0;  // staple (finisher) kind
   WORD w226 = 0;  // booklet sheet limit (0: none)
   WORD w228 = 0, w246 = 0, w250 = 0, w252 = 0, w254 = 0;
+  WORD w270 = 0;  // paper sizes 0-15 that feed both ways (bit n for size n)
+  WORD w272 = 0;  // the same for sizes 16-31
+  WORD w278 = 0;  // 3-D picture variant (0: from the flag words)
+  WORD w292 = 0;  // colour adjustment 13 count
   WORD w296 = 0;  // lean-print levels
   WORD w302 = 0;  // non-zero: the staple and fold count is a setting of its own (pdMain +1036, where the page order puts a booklet's sheet count)
   WORD w308 = 0;  // resolution-conversion type
@@ -47,6 +51,10 @@ struct ModelHeaderWords {
     w250 = ReadMDField<WORD>(p, 250);
     w252 = ReadMDField<WORD>(p, 252);
     w254 = ReadMDField<WORD>(p, 254);
+    w270 = ReadMDField<WORD>(p, 270);
+    w272 = ReadMDField<WORD>(p, 272);
+    w278 = ReadMDField<WORD>(p, 278);
+    w292 = ReadMDField<WORD>(p, 292);
     w296 = ReadMDField<WORD>(p, 296);
     w302 = ReadMDField<WORD>(p, 302);
     w308 = ReadMDField<WORD>(p, 308);
