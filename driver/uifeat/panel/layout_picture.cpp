@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "framework/debug.h"
 #include "uifeat/sheet_placement.h"
 
 namespace panel {
@@ -11,10 +12,12 @@ namespace panel {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kIntLimit = 1.0e9;
+// No coordinate of the picture lies beyond ten million pixels, so that the
+// sums and differences of a few of them stay well inside 32 bits.
+constexpr double kIntLimit = 1.0e7;
 
 // Truncation towards zero of a computed coordinate; values that are not
-// finite or lie beyond a billion pixels are held at that bound (0 for NaN).
+// finite or lie beyond the limit are held at it (0 for NaN).
 INT Trunc(double v) {
   if (!(v == v)) return 0;
   if (v > kIntLimit) return static_cast<INT>(kIntLimit);
@@ -700,6 +703,7 @@ bool ComputeLayoutPicture(const LayoutInput& in, LayoutPicture* pOut) {
     out.mode = LayoutMode::kBooklet;
   else if (c.m.Duplex.wFlags & 3)
     out.mode = LayoutMode::kDuplex;
+  if (out.mode == LayoutMode::kDuplex) DebugPrint("CPanelDlg::ShowLayoutBmp: draw Duplex bmp\n");
 
   const WORD n = c.m.Nup.wPagesPerSheet;
   const WORD o = SheetOrientation(n, in.dmOrientation);

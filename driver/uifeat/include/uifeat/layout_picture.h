@@ -9,7 +9,8 @@
 // comparison and the fuzz target all go through the one computation.
 //
 // Coordinates are pixels of the picture, x to the right and y downwards;
-// rectangles are (left, top, right, bottom). Everything the computation
+// rectangles are (left, top, right, bottom). The platform's RECT and POINT
+// are packed, so the members below keep them on 4-byte boundaries. Everything the computation
 // reads is outside input: sizes of 0, zooms of any size, page counts without
 // a grid (drawn as one page) and orders above 12 (read as 0) give a smaller
 // picture, never a division by 0 or an out-of-range conversion.
@@ -79,20 +80,20 @@ struct NupCell {
 };
 
 struct Badge {
-  RECT rcEllipse{0, 0, 0, 0};
-  POINT ptText{0, 0};
+  alignas(4) RECT rcEllipse{0, 0, 0, 0};
+  alignas(4) POINT ptText{0, 0};
   INT nNumber = 0;  // shown number (page number + 1)
 };
 
 struct OrderArrow {
-  POINT from{0, 0}, to{0, 0};
+  alignas(4) POINT from{0, 0}, to{0, 0};
   INT nPenWidth = 1;
   bool bHead = false;
-  POINT head[3] = {};  // tip and the two other points
+  alignas(4) POINT head[3] = {};  // tip and the two other points
 };
 
 struct Stroke {
-  POINT a{0, 0}, b{0, 0};
+  alignas(4) POINT a{0, 0}, b{0, 0};
 };
 
 enum class ArrowDirection : BYTE { kRight, kDown, kLeft, kUp };
@@ -107,20 +108,20 @@ struct LayoutPicture {
   LayoutMode mode = LayoutMode::kPlain;  // booklet, duplex and poster draw the plain picture
   WORD wSheetOrientation = 1;            // 1 tall, 2 wide
   INT nAreaWidth = 0, nAreaHeight = 0;   // the available area
-  RECT rcSheet{0, 0, 0, 0};
+  alignas(4) RECT rcSheet{0, 0, 0, 0};
   double dShiftX = 0, dShiftY = 0;       // shift ratios
-  RECT rcPrintable{0, 0, 0, 0};
+  alignas(4) RECT rcPrintable{0, 0, 0, 0};
   std::vector<ShiftBand> shiftBands;     // none under the long-paper flag or without a shift
   bool bShiftOutline = false;            // N-up: the shrunken shifted area is outlined
-  RECT rcShiftOutline{0, 0, 0, 0};
+  alignas(4) RECT rcShiftOutline{0, 0, 0, 0};
 
   // One page per sheet.
   bool bSinglePage = true;
-  RECT rcPage{0, 0, 0, 0};               // the page at full size
-  RECT rcScaledPage{0, 0, 0, 0};         // the page at the scale percentage
+  alignas(4) RECT rcPage{0, 0, 0, 0};               // the page at full size
+  alignas(4) RECT rcScaledPage{0, 0, 0, 0};         // the page at the scale percentage
   bool bScaledOutline = false;
   bool bReductionArrow = false;
-  POINT reductionHead[3] = {};
+  alignas(4) POINT reductionHead[3] = {};
   INT nLineLimitX = 0, nLineLimitY = 0;
 
   // N-up pages.
@@ -135,7 +136,7 @@ struct LayoutPicture {
 
   // Finishing marks.
   bool bEdgeBand = false;
-  RECT rcEdgeBand{0, 0, 0, 0};           // as handed to the fill (may be unordered)
+  alignas(4) RECT rcEdgeBand{0, 0, 0, 0};           // as handed to the fill (may be unordered)
   std::vector<Stroke> staples;
   std::vector<RECT> holes;
 

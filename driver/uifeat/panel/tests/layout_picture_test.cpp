@@ -390,7 +390,7 @@ TEST(FinishingMarks, BandSidesAndTheOrientationBits) {
     const panel::LayoutPicture pic = w.Compute();
     const RECT& s = pic.rcSheet;
     ASSERT_TRUE(pic.bEdgeBand);
-    const RECT expected[4] = {{s.left + 1, s.top + 1, s.left + 10, s.bottom},
+    alignas(4) const RECT expected[4] = {{s.left + 1, s.top + 1, s.left + 10, s.bottom},
                               {s.right, s.top + 1, s.right - 9, s.bottom},
                               {s.left + 1, s.top + 1, s.right, s.top + 10},
                               {s.left + 1, s.bottom, s.right, s.bottom - 9}};
@@ -597,4 +597,26 @@ TEST(LayoutPicture, PaintedSheetShowsItsMarks) {
   const panel::NupCell& c0 = pic.cells[0];
   EXPECT_EQ(s.Pixel(c0.nPageLeft + c0.nPageWidth / 2, c0.nPageTop), RGB(175, 175, 175));
   s.Write("layout-marks-4up");
+}
+
+TEST(LayoutPicture, ModeChoiceBookletOverDuplexOverPlain) {
+  struct Case {
+    WORD booklet, duplex;
+    panel::LayoutMode mode;
+  } cases[] = {{1, 1, panel::LayoutMode::kBooklet},
+               {0, 2, panel::LayoutMode::kDuplex},
+               {0, 1, panel::LayoutMode::kDuplex},
+               {2, 0, panel::LayoutMode::kPlain},
+               {0, 4, panel::LayoutMode::kPlain}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.booklet << " " << c.duplex);
+    PanelWorld w;
+    w.main->Booklet.wFlags = c.booklet;
+    w.main->Duplex.wFlags = c.duplex;
+    const panel::LayoutPicture pic = w.Compute();
+    EXPECT_EQ(pic.mode, c.mode);
+    // Until the duplex and booklet pictures exist, they show the plain sheet.
+    EXPECT_TRUE(pic.bSinglePage);
+    EXPECT_GT(pic.rcSheet.right, pic.rcSheet.left);
+  }
 }
