@@ -262,20 +262,26 @@ void Arrow(HDC hdc, const OrderArrow& a) {
   Polygon(hdc, a.head, 3);
 }
 
-void BadgeOf(HDC hdc, const Badge& b, INT percent) {
+void BadgeOf(HDC hdc, const Badge& b) {
   {
     Brush brush(hdc, kPaper);
     Ellipse(hdc, b.rcEllipse.left, b.rcEllipse.top, b.rcEllipse.right, b.rcEllipse.bottom);
   }
+  char text[16];
+  const int n = std::snprintf(text, sizeof(text), "%d", b.nNumber);
+  if (n > 0) TextOutA(hdc, b.ptText.x, b.ptText.y, text, n);
+}
+
+// Every badge of the sheet with one font, blue on a transparent background.
+void Badges(HDC hdc, const std::vector<Badge>& badges, INT percent) {
   LOGFONTW lf{};
   lf.lfHeight = -11 * percent / 100;
   HFONT font = CreateFontIndirectW(&lf);
   HGDIOBJ old = font ? SelectObject(hdc, font) : nullptr;
   const int oldMode = SetBkMode(hdc, TRANSPARENT);
   const COLORREF oldColour = SetTextColor(hdc, RGB(0, 0, 255));
-  char text[16];
-  const int n = std::snprintf(text, sizeof(text), "%d", b.nNumber);
-  if (n > 0) TextOutA(hdc, b.ptText.x, b.ptText.y, text, n);
+  for (const Badge& b : badges)
+    if (b.nNumber > 0) BadgeOf(hdc, b);
   SetTextColor(hdc, oldColour);
   SetBkMode(hdc, oldMode);
   if (font) {
@@ -321,8 +327,7 @@ void PaintLayoutPicture(HDC hdc, const LayoutPicture& pic) {
   }
   if (pic.nPages == 1) return;
   for (const OrderArrow& a : pic.arrows) Arrow(hdc, a);
-  for (const Badge& b : pic.badges)
-    if (b.nNumber > 0) BadgeOf(hdc, b, pic.nBadgeFontPercent);
+  Badges(hdc, pic.badges, pic.nBadgeFontPercent);
 }
 
 }  // namespace panel
