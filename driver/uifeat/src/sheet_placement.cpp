@@ -224,8 +224,8 @@ struct CellOrder {
 constexpr CellOrder kCellOrders[13] = {
     {Axis::kIModC, Axis::kIDivCModR},                    // 0 left to right, top to bottom
     {Axis::kLastMinusIModC, Axis::kIDivCModR},           // 1 right to left, top to bottom
-    {Axis::kIModC, Axis::kIModR},                        // 2
-    {Axis::kIModC, Axis::kLastMinusIModR},               // 3
+    {Axis::kIModC, Axis::kIModR},                        // 2 (one row or column)
+    {Axis::kIModC, Axis::kLastMinusIModR},               // 3 (one row or column)
     {Axis::kIDivRModC, Axis::kIModR},                    // 4 top to bottom, left to right
     {Axis::kLastMinusIDivRModC, Axis::kIModR},           // 5 top to bottom, right to left
     {Axis::kIDivRModC, Axis::kLastMinusIModR},           // 6 bottom to top, left to right
@@ -253,6 +253,13 @@ INT AxisValue(Axis axis, INT i, INT c, INT r) {
 
 }  // namespace
 
+bool CSheetPlacement::NupGrid(WORD wPages, bool bUpright, INT* pColumns, INT* pRows) {
+  const Grid* g = GridOf(wPages);
+  if (pColumns) *pColumns = g ? (bUpright ? g->bColumnsUpright : g->bColumnsLying) : 1;
+  if (pRows) *pRows = g ? (bUpright ? g->bRowsUpright : g->bRowsLying) : 1;
+  return g != nullptr;
+}
+
 INT CSheetPlacement::GridColumns(const PageTransform* pTransform) {
   const PDMAIN* pMain = Main();
   if (!pMain || IsBookletModeOne(*pMain) || !DevMode()) return 1;
@@ -276,16 +283,33 @@ INT CSheetPlacement::GridRows(const PageTransform* pTransform) {
 INT CSheetPlacement::GetGridColumns() { return GridColumns(m_pJob ? m_pJob->GetPageTransform() : nullptr); }
 INT CSheetPlacement::GetGridRows() { return GridRows(m_pJob ? m_pJob->GetPageTransform() : nullptr); }
 
+void CSheetPlacement::CellOfPage(WORD wOrder, INT nIndex, INT nColumns, INT nRows, INT* pColumn, INT* pRow) {
+  INT nColumn = 0, nRow = 0;
+  if (wOrder <= 12 && nColumns >= 1 && nRows >= 1 && nIndex >= 0) {
+    // Orders 2 and 3 take the cell index on both axes, which on a grid of
+    // several columns and rows would put two pages into one cell.
+    if (nColumns > 1 && nRows > 1 && (wOrder == 2 || wOrder == 3)) wOrder = wOrder == 2 ? 4 : 7;
+    nColumn = AxisValue(kCellOrders[wOrder].column, nIndex, nColumns, nRows);
+    nRow = AxisValue(kCellOrders[wOrder].row, nIndex, nColumns, nRows);
+  }
+  if (pColumn) *pColumn = nColumn;
+  if (pRow) *pRow = nRow;
+}
+
 INT CSheetPlacement::CellColumn(INT nColumns, INT nRows) {
   const PDMAIN* pMain = Main();
-  if (!pMain || IsBookletModeOne(*pMain) || pMain->Nup.wOrder > 12 || nColumns < 1 || nRows < 1) return 0;
-  return AxisValue(kCellOrders[pMain->Nup.wOrder].column, m_nCellIndex, nColumns, nRows);
+  if (!pMain || IsBookletModeOne(*pMain)) return 0;
+  INT nColumn = 0;
+  CellOfPage(pMain->Nup.wOrder, m_nCellIndex, nColumns, nRows, &nColumn, nullptr);
+  return nColumn;
 }
 
 INT CSheetPlacement::CellRow(INT nColumns, INT nRows) {
   const PDMAIN* pMain = Main();
-  if (!pMain || IsBookletModeOne(*pMain) || pMain->Nup.wOrder > 12 || nColumns < 1 || nRows < 1) return 0;
-  return AxisValue(kCellOrders[pMain->Nup.wOrder].row, m_nCellIndex, nColumns, nRows);
+  if (!pMain || IsBookletModeOne(*pMain)) return 0;
+  INT nRow = 0;
+  CellOfPage(pMain->Nup.wOrder, m_nCellIndex, nColumns, nRows, nullptr, &nRow);
+  return nRow;
 }
 
 INT CSheetPlacement::GetCellColumn() { return CellColumn(GetGridColumns(), GetGridRows()); }

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "../../../framework/tests/tiling_poster.h"
 #include "placement_job.h"
@@ -624,12 +625,13 @@ TEST_F(SheetPlacementTest, GridsByPagesPerSheetOrientationAndPoster) {
 
 TEST_F(SheetPlacementTest, CellOrdersOfATwelveUpSheet) {
   // 12-up portrait: 4 columns, 3 rows. Column and row of cells 2 and 5 for
-  // every order; orders above 12 put every page in the first cell.
+  // every order; orders 2 and 3 read as 4 and 7 on this grid, and orders
+  // above 12 put every page in the first cell.
   struct Case {
     WORD wOrder;
     INT c2, r2, c5, r5;
   } cases[] = {
-      {0, 2, 0, 1, 1},  {1, 1, 0, 2, 1},  {2, 2, 2, 1, 2},  {3, 2, 0, 1, 0},  {4, 0, 2, 1, 2},
+      {0, 2, 0, 1, 1},  {1, 1, 0, 2, 1},  {2, 0, 2, 1, 2},  {3, 3, 0, 2, 0},  {4, 0, 2, 1, 2},
       {5, 3, 2, 2, 2},  {6, 0, 0, 1, 0},  {7, 3, 0, 2, 0},  {8, 2, 0, 1, 1},  {9, 2, 2, 1, 1},
       {10, 1, 0, 2, 1}, {11, 1, 2, 2, 1}, {12, 2, 0, 1, 1}, {13, 0, 0, 0, 0}, {0xFFFF, 0, 0, 0, 0},
   };
@@ -644,6 +646,40 @@ TEST_F(SheetPlacementTest, CellOrdersOfATwelveUpSheet) {
     EXPECT_EQ(placement->GetCellColumn(), c.c5);
     EXPECT_EQ(placement->GetCellRow(), c.r5);
   }
+}
+
+TEST(SheetPlacementCellOrder, EveryOrderFillsEveryCellOnceOnEveryGrid) {
+  // On each N-up grid, every order from 0 to 12 must give each page a cell of
+  // its own: a page printed over another leaves a cell empty.
+  const INT grids[][2] = {{2, 1}, {1, 2}, {2, 2}, {3, 2}, {2, 3}, {4, 2}, {2, 4}, {3, 3},
+                          {4, 3}, {3, 4}, {4, 4}, {5, 5}};
+  for (const auto& g : grids) {
+    for (WORD wOrder = 0; wOrder <= 12; ++wOrder) {
+      SCOPED_TRACE(testing::Message() << g[0] << " x " << g[1] << " order " << wOrder);
+      std::vector<int> used(static_cast<size_t>(g[0] * g[1]), 0);
+      for (INT k = 0; k < g[0] * g[1]; ++k) {
+        INT c = -1, r = -1;
+        CSheetPlacement::CellOfPage(wOrder, k, g[0], g[1], &c, &r);
+        ASSERT_GE(c, 0);
+        ASSERT_LT(c, g[0]);
+        ASSERT_GE(r, 0);
+        ASSERT_LT(r, g[1]);
+        ++used[static_cast<size_t>(c + g[0] * r)];
+      }
+      for (int n : used) EXPECT_EQ(n, 1);
+    }
+  }
+  // One row and one column keep their reading of orders 2 and 3: order 3
+  // runs left to right on one row and bottom to top on one column.
+  INT c = -1, r = -1;
+  CSheetPlacement::CellOfPage(3, 0, 2, 1, &c, &r);
+  EXPECT_EQ(c, 0);
+  EXPECT_EQ(r, 0);
+  CSheetPlacement::CellOfPage(3, 0, 1, 2, &c, &r);
+  EXPECT_EQ(c, 0);
+  EXPECT_EQ(r, 1);
+  CSheetPlacement::CellOfPage(2, 1, 1, 2, &c, &r);
+  EXPECT_EQ(r, 1);
 }
 
 TEST_F(SheetPlacementTest, LaterCellOnAnotherPaperPrintsOnTheFirstCellsPaper) {

@@ -13,6 +13,7 @@
 #include <new>
 #include <string_view>
 
+#include "framework/custom_paper_list.h"
 #include "framework/debug.h"
 #include "framework/paper_units.h"
 #include "framework/printer_common_data.h"
@@ -74,14 +75,12 @@ constexpr DWORD kSetupHideLastMediaTypes = 1u << 1;  // flag word at 16
 constexpr WORD kSetupPclXlPrintArea = 1u << 4;       // word at 208
 constexpr INT kHiddenMediaTypes = 8;
 
-// Custom paper sizes ("JtCPSData"): 48-byte records.
+// Custom paper sizes ("JtCPSData", read through framework/custom_paper_list.h):
+// the 48-byte record handed out.
 constexpr DWORD kCustomSizeRecord = 48;
 constexpr DWORD kCustomWidth = 32;
 constexpr DWORD kCustomLength = 36;
 constexpr DWORD kCustomUnit = 40;
-constexpr DWORD kMaxCustomSizeData = 16u * 1024 * 1024;
-constexpr char kCustomCountValue[] = "JtCPSCount";
-constexpr char kCustomDataValue[] = "JtCPSData";
 
 constexpr char kBinReassignValue[] = "BinReassign";
 constexpr DWORD kBinEntrySize = 4;
@@ -439,27 +438,20 @@ bool CPrinterData::ReadCustomPaperSize(DWORD dwIndex, BYTE* pRecord) {
   const PrivateBlockHeader* pMain = GetMainPrivateData();
   BYTE bPerUser = 0;
   ReadMain(pMain, kMainPerUserSizes, &bPerUser);
-  const bool bUser = bPerUser && IsThisClient();
-  auto read = [&](LPCSTR pszName, LPVOID pData, LPDWORD pcb) {
-    return bUser ? GetUserReg(pszName, pData, pcb) : GetPrinterRegData(pszName, pData, pcb);
-  };
-
-  DWORD dwCount = 0;
-  DWORD cb = sizeof(dwCount);
-  if (!read(kCustomCountValue, &dwCount, &cb) || cb != sizeof(dwCount) || dwCount == 0 || dwIndex >= dwCount)
+  // This reader hands out the narrow record; a list stored in the wide form
+  // (its size says so) gives the same width, length and unit.
+  auto list = std::make_unique<CustomPaperList>();
+  if (!ReadCustomPaperListOf(this, bPerUser != 0, 0, list.get()) || list->dwStoredCount == 0 ||
+      dwIndex >= list->dwStoredCount)
     return false;
-  DWORD cbData = 0;
-  read(kCustomDataValue, nullptr, &cbData);
-  if (cbData == 0) return false;
-
   std::memset(pRecord, 0, kCustomSizeRecord);
-  if (cbData <= kMaxCustomSizeData) {
-    std::unique_ptr<BYTE[]> data(new (std::nothrow) BYTE[cbData]());
-    DWORD cbRead = cbData;
-    const ULONGLONG cbUsable = std::min<ULONGLONG>(cbRead, ULONGLONG{dwCount} * kCustomSizeRecord);
-    if (data && read(kCustomDataValue, data.get(), &cbRead) &&
-        (ULONGLONG{dwIndex} + 1) * kCustomSizeRecord <= std::min<ULONGLONG>(cbUsable, cbRead))
-      std::memcpy(pRecord, data.get() + ULONGLONG{dwIndex} * kCustomSizeRecord, kCustomSizeRecord);
+  if (dwIndex < list->dwCount) {
+    const CustomPaperListEntry& e = list->entries[dwIndex];
+    std::memcpy(pRecord, e.szName, 32);
+    std::memcpy(pRecord + 32, &e.nWidth, 4);
+    std::memcpy(pRecord + 36, &e.nLength, 4);
+    std::memcpy(pRecord + 40, &e.nUnit, 4);
+    std::memcpy(pRecord + 44, &e.bSelected, 4);
   }
   return true;
 }

@@ -72,6 +72,18 @@ class CSheetPlacement {
   // Pages per sheet: 1 for a mode-1 booklet, 0 counts as 1.
   static INT PagesPerSheet(const PDMAIN& main);
 
+  // The cell (column, row) of the page at position nIndex of a sheet of
+  // nColumns x nRows cells for N-up order wOrder. Orders above 12 put every
+  // page into the first cell; a grid without cells gives (0, 0). On grids of
+  // more than one column and more than one row, orders 2 and 3 read as 4
+  // (down, then left to right) and 7 (up, then right to left); one-row and
+  // one-column grids keep their own reading of 2 and 3. The sheet placement
+  // and the preview panel's picture both take the cell from here.
+  static void CellOfPage(WORD wOrder, INT nIndex, INT nColumns, INT nRows, INT* pColumn, INT* pRow);
+  // The N-up grid of wPages pages on a sheet whose pages stand upright
+  // (bUpright) or lie: false, with a 1 x 1 grid, for a count without a grid.
+  static bool NupGrid(WORD wPages, bool bUpright, INT* pColumns, INT* pRows);
+
   // Index-tab paper (pdMain tab kind 1 to 11 and base). A Letter-based tab
   // sheet: kind 1 with base 1, kinds 2 and 3.
   static bool IsLetterBaseTab(LONG nPaperKind, SHORT sBase) {

@@ -1,0 +1,333 @@
+// Painting the layout picture (see uifeat/layout_picture.h). Every step
+// makes its own pen or brush, selects it, draws, selects the previous object
+// back and deletes its own.
+#include <cstdio>
+#include <vector>
+
+#include "platform/wingdi.h"
+#include "platform/wingdi_print.h"
+#include "platform/wingdi_raster.h"
+#include "platform/wingdi_text.h"
+#include "uifeat/layout_picture.h"
+
+namespace panel {
+
+namespace {
+
+constexpr COLORREF kPaper = RGB(250, 250, 250);
+constexpr COLORREF kShadow = RGB(230, 230, 230);
+constexpr COLORREF kLine = RGB(160, 160, 160);
+constexpr COLORREF kBackground = RGB(255, 255, 255);
+constexpr COLORREF kCellLine = RGB(175, 175, 175);
+constexpr COLORREF kArrow = RGB(199, 31, 48);
+constexpr COLORREF kShiftArrow = RGB(155, 87, 98);
+constexpr COLORREF kReduction = RGB(140, 169, 198);
+constexpr COLORREF kBand = RGB(16, 224, 225);
+constexpr COLORREF kStaple = RGB(70, 70, 70);
+constexpr COLORREF kHole = RGB(100, 100, 100);
+
+// Connected lines through Polyline with the selected pen: MoveTo starts a
+// new run, LineTo extends it; a run is drawn when the next one starts or the
+// pencil goes (declare it after the pen it draws with).
+class Pencil {
+ public:
+  explicit Pencil(HDC hdc) : hdc_(hdc) {}
+  ~Pencil() { Flush(); }
+  Pencil(const Pencil&) = delete;
+  Pencil& operator=(const Pencil&) = delete;
+  void MoveTo(INT x, INT y) {
+    Flush();
+    pts_.push_back({x, y});
+  }
+  void LineTo(INT x, INT y) { pts_.push_back({x, y}); }
+  void Flush() {
+    if (pts_.size() >= 2) Polyline(hdc_, pts_.data(), static_cast<int>(pts_.size()));
+    pts_.clear();
+  }
+
+ private:
+  HDC hdc_;
+  std::vector<POINT> pts_;
+};
+
+void Fill(HDC hdc, RECT r, COLORREF colour) {
+  HBRUSH b = CreateSolidBrush(colour);
+  if (!b) return;
+  FillRect(hdc, &r, b);
+  DeleteObject(b);
+}
+
+void Frame(HDC hdc, const RECT& r) {
+  Pencil pc(hdc);
+  pc.MoveTo(r.left, r.top);
+  pc.LineTo(r.right, r.top);
+  pc.LineTo(r.right, r.bottom);
+  pc.LineTo(r.left, r.bottom);
+  pc.LineTo(r.left, r.top);
+}
+
+class Pen {
+ public:
+  Pen(HDC hdc, int style, int width, COLORREF colour) : hdc_(hdc), pen_(CreatePen(style, width, colour)) {
+    if (pen_) old_ = SelectObject(hdc_, pen_);
+  }
+  ~Pen() {
+    if (pen_) {
+      SelectObject(hdc_, old_);
+      DeleteObject(pen_);
+    }
+  }
+  Pen(const Pen&) = delete;
+  Pen& operator=(const Pen&) = delete;
+
+ private:
+  HDC hdc_;
+  HPEN pen_;
+  HGDIOBJ old_ = nullptr;
+};
+
+class Brush {
+ public:
+  Brush(HDC hdc, COLORREF colour) : hdc_(hdc), brush_(CreateSolidBrush(colour)) {
+    if (brush_) old_ = SelectObject(hdc_, brush_);
+  }
+  ~Brush() {
+    if (brush_) {
+      SelectObject(hdc_, old_);
+      DeleteObject(brush_);
+    }
+  }
+  Brush(const Brush&) = delete;
+  Brush& operator=(const Brush&) = delete;
+
+ private:
+  HDC hdc_;
+  HBRUSH brush_;
+  HGDIOBJ old_ = nullptr;
+};
+
+void SheetStack(HDC hdc, const RECT& s) {
+  PatBlt(hdc, s.left, s.top, s.right - s.left, s.bottom - s.top, WHITENESS);
+  const RECT back2{s.left + 4, s.top - 4, s.right + 4, s.bottom - 4};
+  const RECT back1{s.left + 2, s.top - 2, s.right + 2, s.bottom - 2};
+  Fill(hdc, back2, kShadow);
+  Frame(hdc, back2);
+  Fill(hdc, back1, kShadow);
+  Frame(hdc, back1);
+  Fill(hdc, s, kPaper);
+  Frame(hdc, s);
+}
+
+void ShiftArrows(HDC hdc, const ShiftBand& b) {
+  Pen pen(hdc, PS_SOLID, 1, kShiftArrow);
+  Pencil pc(hdc);
+  const bool horizontal = b.dir == ArrowDirection::kRight || b.dir == ArrowDirection::kLeft;
+  INT d = (horizontal ? b.x1 - b.x0 : b.y1 - b.y0) / 4;
+  if (d < 2) d = 2;
+  auto stroke = [&](INT x1, INT y1, INT x2, INT y2, INT x3, INT y3) {
+    pc.MoveTo(x1, y1);
+    pc.LineTo(x2, y2);
+    pc.LineTo(x3, y3);
+  };
+  switch (b.dir) {
+    case ArrowDirection::kRight:
+      for (INT y = b.y0 + 4; y == b.y0 + 4 || y < b.y1; y += 18) {
+        pc.MoveTo(b.x0, y);
+        pc.LineTo(b.x1, y);
+        stroke(b.x1 - d + 1, y - d + 1, b.x1, y, b.x1 - d, y + d);
+      }
+      break;
+    case ArrowDirection::kDown:
+      for (INT x = b.x0 + 4; x == b.x0 + 4 || x < b.x1; x += 18) {
+        pc.MoveTo(x, b.y0);
+        pc.LineTo(x, b.y1);
+        stroke(x - d + 1, b.y1 - d + 1, x, b.y1, x + d, b.y1 - d);
+      }
+      break;
+    case ArrowDirection::kLeft:
+      for (INT y = b.y0 + 4; y == b.y0 + 4 || y < b.y1; y += 18) {
+        pc.MoveTo(b.x1, y);
+        pc.LineTo(b.x0, y);
+        stroke(b.x0 + d - 1, y - d + 1, b.x0, y, b.x0 + d, y + d);
+      }
+      break;
+    case ArrowDirection::kUp:
+      for (INT x = b.x1 - 4; x == b.x1 - 4 || x >= b.x0; x -= 18) {
+        pc.MoveTo(x, b.y1);
+        pc.LineTo(x, b.y0);
+        stroke(x + d, b.y0 + d, x, b.y0, x - d - 1, b.y0 + d + 1);
+      }
+      break;
+  }
+}
+
+void DottedOutline(HDC hdc, const RECT& r, COLORREF colour) {
+  Pen pen(hdc, PS_DOT, 1, colour);
+  Frame(hdc, r);
+}
+
+void PageLines(HDC hdc, const LayoutPicture& pic) {
+  const RECT& p = pic.rcScaledPage;
+  const INT X = pic.nLineLimitX, Y = pic.nLineLimitY;
+  if (pic.bReductionArrow) {
+    {
+      Pen pen(hdc, PS_DOT, 1, kReduction);
+      Pencil pc(hdc);
+      pc.MoveTo(pic.rcPage.right, pic.rcPage.bottom);
+      pc.LineTo(p.right, p.bottom);
+    }
+    Brush brush(hdc, kReduction);
+    Pen pen(hdc, PS_SOLID, 1, kReduction);
+    SetPolyFillMode(hdc, WINDING);
+    Polygon(hdc, pic.reductionHead, 3);
+  }
+  if (pic.bScaledOutline) {
+    Pen pen(hdc, PS_DOT, 1, kLine);
+    Pencil pc(hdc);
+    const INT r = p.right < X ? p.right : X, b = p.bottom < Y ? p.bottom : Y;
+    pc.MoveTo(p.left, p.top);
+    pc.LineTo(r, p.top);
+    if (p.right < X) pc.LineTo(r, b);
+    if (p.bottom < Y) {
+      pc.MoveTo(p.left, p.top);
+      pc.LineTo(p.left, b);
+      pc.LineTo(r, b);
+    } else {
+      pc.MoveTo(p.left, p.top);
+      pc.LineTo(p.left, Y);
+    }
+  }
+  const INT h = p.bottom - p.top;
+  if (h <= 0 || p.right <= p.left) return;
+  const INT n = 28;
+  const double pitch = (h - 20.0) / n;
+  if (!(pitch > 0)) return;
+  for (INT i = 0; i < n; ++i) {
+    const INT y = static_cast<INT>(p.top + 10 + i * pitch);
+    if (y >= Y || y >= p.bottom - 10) break;
+    const INT r = p.right - 8 < X ? p.right - 8 : X;
+    if (r <= p.left + 8) break;
+    Fill(hdc, RECT{p.left + 8, y, r, y + 1}, kLine);
+  }
+}
+
+void CellLines(HDC hdc, const NupCell& c) {
+  Pen pen(hdc, PS_SOLID, 1, kCellLine);
+  Pencil pc(hdc);
+  for (INT y = c.nPageTop; y <= c.nPageTop + c.nPageHeight; y += c.nLineStep) {
+    pc.MoveTo(c.nPageLeft, y);
+    pc.LineTo(c.nPageLeft + c.nPageWidth, y);
+    if (c.nLineStep <= 0) break;
+  }
+}
+
+void CellFrame(HDC hdc, const NupCell& c, INT X, INT Y) {
+  Pen pen(hdc, PS_SOLID, 1, kCellLine);
+  Pencil pc(hdc);
+  const INT l = c.nCellLeft, t = c.nCellTop, r = l + c.nCellWidth, b = t + c.nCellHeight;
+  pc.MoveTo(l, t);
+  if (r < X) {
+    pc.LineTo(r, t);
+    if (b < Y) {
+      pc.LineTo(r, b);
+      pc.LineTo(l, b);
+      pc.LineTo(l, t);
+    } else {
+      pc.LineTo(r, Y - 1);
+      pc.MoveTo(l, t);
+      pc.LineTo(l, Y - 1);
+    }
+  } else {
+    pc.LineTo(X - 1, t);
+    pc.MoveTo(l, t);
+    if (b < Y) {
+      pc.LineTo(l, b);
+      pc.LineTo(X - 1, b);
+    } else {
+      pc.LineTo(l, Y - 1);
+    }
+  }
+}
+
+void Arrow(HDC hdc, const OrderArrow& a) {
+  Pen pen(hdc, PS_SOLID, a.nPenWidth, kArrow);
+  {
+    Pencil pc(hdc);
+    pc.MoveTo(a.from.x, a.from.y);
+    pc.LineTo(a.to.x, a.to.y);
+  }
+  if (!a.bHead) return;
+  Brush brush(hdc, kArrow);
+  SetPolyFillMode(hdc, WINDING);
+  Polygon(hdc, a.head, 3);
+}
+
+void BadgeOf(HDC hdc, const Badge& b) {
+  {
+    Brush brush(hdc, kPaper);
+    Ellipse(hdc, b.rcEllipse.left, b.rcEllipse.top, b.rcEllipse.right, b.rcEllipse.bottom);
+  }
+  char text[16];
+  const int n = std::snprintf(text, sizeof(text), "%d", b.nNumber);
+  if (n > 0) TextOutA(hdc, b.ptText.x, b.ptText.y, text, n);
+}
+
+// Every badge of the sheet with one font, blue on a transparent background.
+void Badges(HDC hdc, const std::vector<Badge>& badges, INT percent) {
+  LOGFONTW lf{};
+  lf.lfHeight = -11 * percent / 100;
+  HFONT font = CreateFontIndirectW(&lf);
+  HGDIOBJ old = font ? SelectObject(hdc, font) : nullptr;
+  const int oldMode = SetBkMode(hdc, TRANSPARENT);
+  const COLORREF oldColour = SetTextColor(hdc, RGB(0, 0, 255));
+  for (const Badge& b : badges)
+    if (b.nNumber > 0) BadgeOf(hdc, b);
+  SetTextColor(hdc, oldColour);
+  SetBkMode(hdc, oldMode);
+  if (font) {
+    SelectObject(hdc, old);
+    DeleteObject(font);
+  }
+}
+
+}  // namespace
+
+void PaintLayoutPicture(HDC hdc, const LayoutPicture& pic) {
+  if (!hdc) return;
+  const INT w = pic.nAreaWidth + 40, h = pic.nAreaHeight + 20;
+  PatBlt(hdc, 0, 0, w, h, BLACKNESS);
+  Fill(hdc, RECT{0, 0, w, h}, kBackground);
+  const RECT& s = pic.rcSheet;
+  SheetStack(hdc, s);
+  if (pic.bEdgeBand) Fill(hdc, pic.rcEdgeBand, kBand);
+  if (!pic.staples.empty()) {
+    Pen pen(hdc, PS_SOLID, 2, kStaple);
+    Pencil pc(hdc);
+    for (const Stroke& st : pic.staples) {
+      pc.MoveTo(st.a.x, st.a.y);
+      pc.LineTo(st.b.x, st.b.y);
+    }
+  }
+  if (!pic.holes.empty()) {
+    Pen pen(hdc, PS_SOLID, 1, kHole);
+    Brush brush(hdc, kBackground);
+    for (const RECT& r : pic.holes) Ellipse(hdc, r.left, r.top, r.right, r.bottom);
+  }
+  for (const ShiftBand& b : pic.shiftBands) ShiftArrows(hdc, b);
+  if (pic.bSinglePage) {
+    DottedOutline(hdc, pic.rcPage, kLine);
+    PageLines(hdc, pic);
+    return;
+  }
+  if (pic.bShiftOutline) DottedOutline(hdc, pic.rcShiftOutline, kShiftArrow);
+  for (const NupCell& c : pic.cells) {
+    if (c.nPageNumber < 0) continue;
+    CellLines(hdc, c);
+    if (pic.bBorders && pic.nPages != 1) CellFrame(hdc, c, s.right, s.bottom);
+  }
+  if (pic.nPages == 1) return;
+  for (const OrderArrow& a : pic.arrows) Arrow(hdc, a);
+  Badges(hdc, pic.badges, pic.nBadgeFontPercent);
+}
+
+}  // namespace panel
