@@ -167,7 +167,7 @@ HRESULT IZvDM2PT::SelectPageMediaTypeOption(ZvPTXMLHandler* pBase, IXMLDOMElemen
   if (!Begin(ppOption) || !pBase || !pDevMode) return S_FALSE;
   const PRINTER_SETUP* pSetup = m_pPrinterData ? m_pPrinterData->GetPrinterSetup() : nullptr;
   int priv = 0;
-  const int index = MediaTypeToMediaTypeIndex(static_cast<int>(pDevMode->dmMediaType), &priv,
+  const int index = ::MediaTypeToMediaTypeIndex(static_cast<int>(pDevMode->dmMediaType), &priv,
                                               ModelHeaderWords(Header()), pSetup ? pSetup->bPdlId : 0);
   if (index < 0 || static_cast<size_t>(index) >= kMediaTypeNameCount || !kMediaTypeNames[index]) return S_FALSE;
   return FindOption(pBase, pFeature, priv ? kPriv : kPsk, kMediaTypeNames[index], ppOption);

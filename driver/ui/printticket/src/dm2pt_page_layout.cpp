@@ -366,7 +366,7 @@ const WCHAR* IZvDM2PT::SheetMediaName(WORD wMedia, WORD wSource, unsigned mediaF
   int media = 1;  // Plain
   const bool bByMedia = Has(wMedia, mediaFlagBit), bBySource = Has(wSource, 0);
   if (bByMedia)
-    media = MediaTypeToMediaTypeIndex(wMedia >> (mediaFlagBit + 1), nullptr, header, pSetup ? pSetup->bPdlId : 0);
+    media = ::MediaTypeToMediaTypeIndex(wMedia >> (mediaFlagBit + 1), nullptr, header, pSetup ? pSetup->bPdlId : 0);
   else if (bBySource)
     bin = PaperSourceToInputBinIndex(wSource >> 1, nullptr, 2, header);
   if (bBySource) return bin >= 0 && static_cast<size_t>(bin) < kInputBinNameCount ? kInputBinNames[bin] : nullptr;
