@@ -187,8 +187,10 @@ BOOL Initialize(CPrinterData* pd, LPWSTR pPrinterName, LPARAM lParam) {
   if (lParam != 0 && IsWin7OrLater())
     impersonating = SetThreadToken(nullptr, reinterpret_cast<HANDLE>(lParam)) != FALSE;
   const bool bound = Bind(pd, pPrinterName, true, true);
+  // The install check is left to the first DEVMODE conversion: a printer is
+  // initialised before its host has chosen its model, and a first install
+  // run now would keep the values of no model.
   if (bound) {
-    EnsureDriverInstalled(pd);
     if (ModelAutoConfigures(pd) && !pd->IsThisClient())
       RunSilentAutoConfig(pd, true, true, true,
                           "DrvPrinterEvent(): PRINTER_EVENT_INITIALIZE -  AutoConfig FAILED - %s\n");
