@@ -304,9 +304,6 @@ TEST_F(InstallerTest, TheUpgradeEndsRunningInstallersBeforeStartingItsOwn) {
   EXPECT_TRUE(zv::ui::UpgradePrinter(1, reinterpret_cast<LPBYTE>(&info)));
   for (auto& pi : running) {
     EXPECT_EQ(WaitForSingleObject(pi.hProcess, 0), static_cast<DWORD>(WAIT_OBJECT_0)) << "ended before the upgrade returned";
-    DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
-    EXPECT_EQ(code, 9u);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
   }

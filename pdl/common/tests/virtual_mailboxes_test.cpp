@@ -130,8 +130,9 @@ TEST_F(MailboxLoadTest, HostileValuesLeaveAnEmptyList) {
       {"no data", Dword(1), "", "", false, 0},
       {"data longer than the count says", Dword(1), one + one, "", false, 0},
       {"second part overflows", Dword(2), one, one + one, false, 0},
-      {"huge count, little data", Dword(0xFFFFFFFF), one, "", true, 256},
-      {"short data", Dword(2), one.substr(0, 50), "", true, 2},
+      // Only the records the stored bytes hold whole are taken.
+      {"huge count, little data", Dword(0xFFFFFFFF), one, "", true, 1},
+      {"short data", Dword(2), one.substr(0, 50), "", false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
