@@ -159,7 +159,7 @@ TEST_F(DM2PTTest, BaseFileHoldsTheVocabulary) {
       "ns0000:JobChapterPageInsert", "ns0000:JobSaveAndPrint",
       // Written from the model for every printer; the base file's options stand in.
       "psk:PageInputBin", "psk:PageMediaSize", "psk:PageMediaType", "psk:PageOutputBin", "psk:PageOrientation",
-      "psk:PageTrueTypeFontMode", "ns0000:JobLeanPrint", "ns0000:JobPageInsert"};
+      "psk:PageTrueTypeFontMode", "psk:PageDeviceFontSubstitution", "ns0000:JobLeanPrint", "ns0000:JobPageInsert"};
   const auto found = names("//psf:Feature/@name");
   EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), features);
   EXPECT_EQ(found.size(), features.size());
@@ -207,9 +207,12 @@ TEST_F(DM2PTTest, BaseFileTicketHasTheSnapshotOptionsAndPropertiesAndPassesTheJu
   EXPECT_EQ(std::memcmp(decoded.data(), DevMode(), kDevModeWSize), 0);
   // The one ParameterInit (the other writers come later).
   EXPECT_EQ(Count(ticket.Get(), "/psf:PrintTicket/psf:ParameterInit"), 1);
-  // Every Feature of the base file has its writer: binding, stapling and
-  // punching off, a poster of one sheet, no chapters, print.
-  EXPECT_EQ(Count(ticket.Get(), "/psf:PrintTicket/psf:Feature"), 6);
+  // Every top-level Feature of the base file has its writer (binding,
+  // stapling and punching off, a poster of one sheet, no chapters, print, the
+  // paper, source, bins, orientation, fonts and inserts), but LeanPrint,
+  // which the test DEVMODE's model does not offer.
+  EXPECT_EQ(Count(ticket.Get(), "/psf:PrintTicket/psf:Feature"), 14) << xml;
+  EXPECT_EQ(Count(ticket.Get(), "/psf:PrintTicket/psf:Feature[@name='ns0000:JobLeanPrint']"), 0);
   for (const char* off : {"psk:JobBindAllDocuments", "psk:JobStapleAllDocuments", "psk:JobHolePunch"})
     EXPECT_EQ(Count(ticket.Get(), (std::string("/psf:PrintTicket/psf:Feature[@name='") + off +
                                    "']/psf:Option[@name='psk:None']")
