@@ -696,15 +696,26 @@ TEST_F(ProviderTest, FixtureTicketsGiveTheirFieldsAndRoundTrip) {
         CPTPCSupport::FindPrivateData(reinterpret_cast<DEVMODEW*>(first.data()), kBlockIdMain, 0));
     ASSERT_NE(m, nullptr);
     c.check(dm, m);
-    // Back into a ticket and again into a DEVMODE: the same DEVMODE.
-    ComPtr<IStream> ticket;
-    ASSERT_EQ(zv::com::CreateMemoryStream(nullptr, 0, &ticket), S_OK);
-    ASSERT_EQ(PTConvertDevModeToPrintTicket(h, static_cast<ULONG>(first.size()), reinterpret_cast<DEVMODEW*>(first.data()),
-                                            kPTJobScope, ticket.Get()),
-              S_OK);
-    const std::string back = StreamText(ticket.Get());
-    EXPECT_EQ(ptjudge::Judge(back), "");
-    EXPECT_EQ(TicketToDevMode(h, back), first);
+    // Back into a ticket and again into a DEVMODE: the fields the ticket
+    // set stay, the ones it left at zero take the writers' defaults (the
+    // source, the TrueType mode, ...), and from there the trip changes nothing.
+    auto trip = [&](std::vector<BYTE>& in) {
+      ComPtr<IStream> ticket;
+      EXPECT_EQ(zv::com::CreateMemoryStream(nullptr, 0, &ticket), S_OK);
+      EXPECT_EQ(PTConvertDevModeToPrintTicket(h, static_cast<ULONG>(in.size()), reinterpret_cast<DEVMODEW*>(in.data()),
+                                              kPTJobScope, ticket.Get()),
+                S_OK);
+      const std::string back = StreamText(ticket.Get());
+      EXPECT_EQ(ptjudge::Judge(back), "");
+      return TicketToDevMode(h, back);
+    };
+    std::vector<BYTE> second = trip(first);
+    ASSERT_FALSE(second.empty());
+    const auto* m2 = reinterpret_cast<const PDMAIN*>(
+        CPTPCSupport::FindPrivateData(reinterpret_cast<DEVMODEW*>(second.data()), kBlockIdMain, 0));
+    ASSERT_NE(m2, nullptr);
+    c.check(reinterpret_cast<const DEVMODEW*>(second.data()), m2);
+    EXPECT_EQ(trip(second), second);
   }
   EXPECT_EQ(PTCloseProvider(h), S_OK);
 }
