@@ -438,9 +438,14 @@ TEST_F(ProviderTest, ValidationPrunesAppliesAndMerges) {
   EXPECT_EQ(SnapshotCopies(ticket.Get()), 4);
   // The printer data's current DEVMODE is the validated one.
   EXPECT_EQ(Data()->GetDevModeW()->dmCopies, 4);
-  // Validated again: the same ticket.
+  // Validated again, the source and TrueType fields the test DEVMODE left
+  // at 0 take the values of the Features the first pass wrote; from then on
+  // validation changes nothing.
   EXPECT_EQ(provider->ValidatePrintTicket(ticket.Get()), S_PT_CONFLICT_RESOLVED);
-  EXPECT_EQ(Xml(ticket.Get()), text);
+  const std::string second = Xml(ticket.Get());
+  EXPECT_EQ(ptjudge::Judge(second), "");
+  EXPECT_EQ(provider->ValidatePrintTicket(ticket.Get()), S_PT_CONFLICT_RESOLVED);
+  EXPECT_EQ(Xml(ticket.Get()), second);
 }
 
 // ---- The print system's side --------------------------------------------------------
