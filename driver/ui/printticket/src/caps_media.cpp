@@ -330,6 +330,11 @@ HRESULT IZvPrintCapabilities::BuildPageOutputBin(ZvPTXMLHandler* pXml, CApiPrint
                                    kKinds[kind >= 0 && kind <= 4 ? kind : 0]);
       if (SUCCEEDED(hr))
         hr = pXml->AddScoredProperty(option.Get(), kPsk, u"MediaSheetCapacity", kXsd, u"integer", u"1000");
+      // The bin's own code, by which a DEVMODE's bin finds its option and a
+      // ticket's option its bin, also for codes the names above do not tell
+      // apart (they all read as the printer's default bin).
+      if (SUCCEEDED(hr))
+        hr = pXml->AddScoredProperty(option.Get(), kPriv, u"BinValue", kXsd, u"integer", Number(code).c_str());
       const WORD face = Field16(e.pRecord, 18);
       const char16_t* feed = (face == 1 || face == 4 || face == 5) ? u"FaceDown"
                              : (face == 2 || face == 3)            ? u"FaceUp"

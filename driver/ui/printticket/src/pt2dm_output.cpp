@@ -134,6 +134,12 @@ HRESULT IZvPT2DM::ReadOutputBin(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, 
   WORD binId = 0;
   WCHAR text[32];
   HRESULT hrValue = ReadScoredText(*this, pXml, option.Get(), u"BinValue", text, 32);
+  if (hrValue != S_OK) {
+    // The capabilities carry each bin's code as a private BinValue.
+    ComPtr<IXMLDOMElement> prop;
+    if (pXml->FindScoredProperty(option.Get(), pt::kPriv, u"BinValue", &prop) == S_OK && prop)
+      hrValue = ReadValueText(pXml, prop.Get(), text, 32);
+  }
   if (hrValue == S_OK) {
     double v = 0;
     // A bin number outside the id's range is not read.
