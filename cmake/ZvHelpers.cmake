@@ -28,12 +28,15 @@ if(ZV_TESTS AND NOT ZV_FUZZ)
   find_package(GTest REQUIRED)
 endif()
 
-# Programs split into shards, by their share of the test run's time. The
-# language monitor's tests stay one process: their soak test runs a printer
-# with real timings and is kept away from its own program's other tests.
+# Programs split into shards, by their share of the test run's time (and,
+# under the sanitizers, of its memory: one process per program holds all its
+# tests' allocations). The language monitor's tests stay one process: their
+# soak test runs a printer with real timings and is kept away from its own
+# program's other tests.
 set(ZV_TEST_SHARDS
   zvgdi_tests=4 render_tests=3 zvgdi_process_tests=2
-  framework_tests=2 platform_tests=2 zvspool_tests=2 pdl_ps_tests=2 zvhost_fault_tests=2)
+  framework_tests=2 platform_tests=2 zvspool_tests=2 pdl_ps_tests=2 zvhost_fault_tests=2
+  ui_tests=3 zvhost_tests=3)
 
 # zv_test(<name> SOURCES ... [LIBS ...] [RUN_WITH <command> ...])
 # One GoogleTest executable, run by CTest. Each test program gets a fresh

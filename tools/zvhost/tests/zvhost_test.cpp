@@ -61,7 +61,8 @@ TEST(ZvHost, AddPrinterSetDataAndList) {
 
   r = Host({"data", "Office Laser"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("ZvCount  REG_DWORD "), std::string::npos) << r.out;
+  // The name column is as wide as the longest name the printer holds.
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("\n  ZvCount {2,}REG_DWORD "))) << r.out;
   EXPECT_NE(r.out.find("   4  42 (0x0000002a)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("  22  \"Front desk\""), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("  17  de ad be ef 00 01 02 03 04 05 06 07 08 09 0a 0b ...\n"), std::string::npos) << r.out;
@@ -69,6 +70,8 @@ TEST(ZvHost, AddPrinterSetDataAndList) {
 
 TEST(ZvHost, DemoIsIdempotent) {
   ASSERT_TRUE(OnTestStateFolder()) << zv::state::Folder();
+  // An earlier test of this program may have installed the demo printer.
+  zv::spooler::DeletePrinter(std::u16string_view(u"Morvade Demo Printer"));
   Result first = Host({"demo"});
   ASSERT_EQ(first.code, 0) << first.err;
   EXPECT_NE(first.out.find("Installed the demo printer \"Morvade Demo Printer\""), std::string::npos) << first.out;
