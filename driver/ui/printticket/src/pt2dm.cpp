@@ -475,7 +475,7 @@ HRESULT ReadElementName(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, Bstr& ns
 }
 }  // namespace
 
-HRESULT IZvPT2DM::ApplyFeature(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
+HRESULT IZvPT2DM::ApplyNamed(bool bParameter, ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
   if (!pXml || !pElement || !pDevMode || !m_pPrinterData || !m_pSupport) return S_FALSE;
   CacheMain(pDevMode);
   Bstr ns;
@@ -483,22 +483,19 @@ HRESULT IZvPT2DM::ApplyFeature(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, D
   const HRESULT hr = ReadElementName(pXml, pElement, ns, local);
   if (hr != S_OK) return hr;
   const int role = RoleOf(ns);
-  if (role == static_cast<int>(Ns::Keywords)) return Dispatch(kKeywordFeatures, pXml, pElement, pDevMode, local);
-  if (role == static_cast<int>(Ns::Private)) return Dispatch(kPrivateFeatures, pXml, pElement, pDevMode, local);
+  if (role == static_cast<int>(Ns::Keywords))
+    return Dispatch(bParameter ? kKeywordParameters : kKeywordFeatures, pXml, pElement, pDevMode, local);
+  if (role == static_cast<int>(Ns::Private))
+    return Dispatch(bParameter ? kPrivateParameters : kPrivateFeatures, pXml, pElement, pDevMode, local);
   return S_OK;
 }
 
+HRESULT IZvPT2DM::ApplyFeature(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
+  return ApplyNamed(false, pXml, pElement, pDevMode);
+}
+
 HRESULT IZvPT2DM::ApplyParameterInit(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  if (!pXml || !pElement || !pDevMode || !m_pPrinterData || !m_pSupport) return S_FALSE;
-  CacheMain(pDevMode);
-  Bstr ns;
-  WCHAR local[261] = {};
-  const HRESULT hr = ReadElementName(pXml, pElement, ns, local);
-  if (hr != S_OK) return hr;
-  const int role = RoleOf(ns);
-  if (role == static_cast<int>(Ns::Keywords)) return Dispatch(kKeywordParameters, pXml, pElement, pDevMode, local);
-  if (role == static_cast<int>(Ns::Private)) return Dispatch(kPrivateParameters, pXml, pElement, pDevMode, local);
-  return S_OK;
+  return ApplyNamed(true, pXml, pElement, pDevMode);
 }
 
 HRESULT IZvPT2DM::ApplyProperty(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
