@@ -20,6 +20,7 @@
 #include "framework/printer_data_api.h"
 #include "platform/wingdi.h"
 #include "pt2dm_fields.h"
+#include "pt2dm_reader_support.h"
 #include "pt_xml_handler.h"
 
 using zv::com::Bstr;
@@ -431,13 +432,8 @@ HRESULT IZvPT2DM::Dispatch(const DispatchTable& table, ZvPTXMLHandler* pXml, IXM
     case Rule::CoverBackSource: {
       if (level <= ScopeByte(pRow->family)) return S_OK;
       SetScopeByte(pRow->family, level);
-      // The device class and model family of the model header.
-      const DWORD h194 = ReadMDField<DWORD>(m_pModelHeader, 194);
-      const WORD wClass = static_cast<WORD>((h194 >> 5) & 0xF);
-      const WORD wFamily = (ReadMDField<DWORD>(m_pModelHeader, 198) & (1u << 30))
-                               ? ReadMDField<WORD>(m_pModelHeader, 250)
-                               : static_cast<WORD>((h194 >> 9) & 0xF);
-      if (wClass >= 3 && wFamily >= 62) return ReadBackCoverSource(pXml, pElement, pDevMode);
+      if (DeviceClass(m_pModelHeader) >= 3 && ModelFamily(m_pModelHeader) >= 62)
+        return ReadBackCoverSource(pXml, pElement, pDevMode);
       return ReadCoverSource(pXml, pElement, pDevMode);
     }
     case Rule::FirstSuccess: {
