@@ -16,12 +16,14 @@
 #include "platform/strings.h"
 #include "pt2dm.h"
 #include "pt2dm_option.h"
+#include "pt2dm_reader_support.h"
 #include "pt_xml_handler.h"
 
 using ptjobs::FirstOption;
 using ptjobs::IsPrivate;
 using ptjobs::OptionName;
 using ptjobs::OptionNs;
+using pt2dm::MainOf;
 using zv::com::ComPtr;
 
 namespace {
@@ -40,11 +42,6 @@ enum Mode : DWORD {
   kModeUserBox = 10,
 };
 
-// pdMain of the DEVMODE being built when it holds the whole current layout.
-PDMAIN* MainOf(IZvPT2DM* p) {
-  PrivateBlockHeader* pMain = p->Main();
-  return pMain && pMain->dwSize >= kPdMainSize ? reinterpret_cast<PDMAIN*>(pMain) : nullptr;
-}
 
 // The model keeps job storage on in bit 20 of the retention word (else in
 // bit 30 of the second word).
@@ -99,7 +96,7 @@ bool MailboxNumber(const std::u16string& local, unsigned* pNumber) {
 
 // The barcode of a stored job (bits of pdMain +480).
 HRESULT ReadBarcode(IZvPT2DM* p, ZvPTXMLHandler* pXml, IXMLDOMElement* pStorage) {
-  PDMAIN* m = MainOf(p);
+  PDMAIN* m = MainOf(*p);
   if (!m || !pXml || !pStorage) return 1;
   if (!HeaderBit(p, 190, 4) || HeaderBit(p, 194, 21)) return S_OK;
   const DWORD mode = StorageMode(m);
@@ -155,7 +152,7 @@ HRESULT ReadBarcode(IZvPT2DM* p, ZvPTXMLHandler* pXml, IXMLDOMElement* pStorage)
 
 // How the user box is chosen at print time.
 HRESULT ReadUserBoxMode(IZvPT2DM* p, ZvPTXMLHandler* pXml, IXMLDOMElement* pFeature) {
-  PDMAIN* m = MainOf(p);
+  PDMAIN* m = MainOf(*p);
   if (!m || !pXml || !pFeature) return 1;
   if (!HeaderBit(p, 206, 30) || !StorageOn(m) || StorageMode(m) != kModeUserBox) return S_OK;
   OptionName o;
@@ -189,7 +186,7 @@ bool RunsInShell() {
 using namespace ptjobs;
 
 HRESULT IZvPT2DM::ReadJobStorage(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  PDMAIN* m = MainOf(this);
+  PDMAIN* m = MainOf(*this);
   if (!pXml || !pElement || !pDevMode || !m) return 1;
   OptionName o;
   HRESULT result = FirstOption(pXml, pElement, &o);
@@ -265,7 +262,7 @@ HRESULT IZvPT2DM::ReadJobStorage(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement,
 }
 
 HRESULT IZvPT2DM::ReadBoxSelection(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  PDMAIN* m = MainOf(this);
+  PDMAIN* m = MainOf(*this);
   if (!pXml || !pElement || !pDevMode || !m) return 1;
   if (!StorageOnByModel(this, m) || StorageMode(m) != kModePrintBox) return S_OK;
   WCHAR szText[8] = {};
@@ -286,7 +283,7 @@ HRESULT IZvPT2DM::ReadBoxSelection(ZvPTXMLHandler* pXml, IXMLDOMElement* pElemen
 }
 
 HRESULT IZvPT2DM::ReadUseAccessCode(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  PDMAIN* m = MainOf(this);
+  PDMAIN* m = MainOf(*this);
   if (!pXml || !pElement || !pDevMode || !m) return 1;
   if (!StorageOnByModel(this, m) || StorageMode(m) != kModeJobStorage) return S_OK;
   WCHAR szText[8] = {};
@@ -306,7 +303,7 @@ bool TakesBoxDetails(const IZvPT2DM* p, const PDMAIN* m) {
 }  // namespace
 
 HRESULT IZvPT2DM::ReadUserBoxNumber(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  PDMAIN* m = MainOf(this);
+  PDMAIN* m = MainOf(*this);
   if (!pXml || !pElement || !pDevMode || !m) return 1;
   if (!TakesBoxDetails(this, m)) return S_OK;
   WCHAR szText[8] = {};
@@ -324,7 +321,7 @@ HRESULT IZvPT2DM::ReadUserBoxNumber(ZvPTXMLHandler* pXml, IXMLDOMElement* pEleme
 }
 
 HRESULT IZvPT2DM::ReadUserBoxPassword(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  PDMAIN* m = MainOf(this);
+  PDMAIN* m = MainOf(*this);
   if (!pXml || !pElement || !pDevMode || !m) return 1;
   if (!TakesBoxDetails(this, m)) return S_OK;
   WCHAR szText[32] = {};
@@ -358,7 +355,7 @@ HRESULT IZvPT2DM::ReadUserBoxPassword(ZvPTXMLHandler* pXml, IXMLDOMElement* pEle
 }
 
 HRESULT IZvPT2DM::ReadJobName(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  PDMAIN* m = MainOf(this);
+  PDMAIN* m = MainOf(*this);
   if (!pXml || !pElement || !pDevMode || !m) return 1;
   OptionName o;
   const HRESULT hr = FirstOption(pXml, pElement, &o);
@@ -372,7 +369,7 @@ HRESULT IZvPT2DM::ReadJobName(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DE
 }
 
 HRESULT IZvPT2DM::ReadNoApplicationName(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  PDMAIN* m = MainOf(this);
+  PDMAIN* m = MainOf(*this);
   if (!pXml || !pElement || !pDevMode || !m) return 1;
   if (m->JobName.bCustomJobName & 1u) return S_OK;
   WCHAR szText[8] = {};
@@ -386,7 +383,7 @@ HRESULT IZvPT2DM::ReadNoApplicationName(ZvPTXMLHandler* pXml, IXMLDOMElement* pE
 }
 
 HRESULT IZvPT2DM::ReadCustomJobName(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  PDMAIN* m = MainOf(this);
+  PDMAIN* m = MainOf(*this);
   if (!pXml || !pElement || !pDevMode || !m) return 1;
   if (!(m->JobName.bCustomJobName & 1u)) return S_OK;
   WCHAR szText[260] = {};
@@ -408,7 +405,7 @@ HRESULT IZvPT2DM::ReadCustomJobName(ZvPTXMLHandler* pXml, IXMLDOMElement* pEleme
 }
 
 HRESULT IZvPT2DM::ReadOverwriteMode(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  PDMAIN* m = MainOf(this);
+  PDMAIN* m = MainOf(*this);
   if (!pXml || !pElement || !pDevMode || !m) return 1;
   WCHAR szText[32] = {};
   const HRESULT hr = ReadValueText(pXml, pElement, szText, 32);
