@@ -76,17 +76,9 @@ bool MailboxNumber(const std::u16string& local, unsigned* pNumber) {
   unsigned n = 0;
   size_t digits = 0;
   for (size_t i = at + 3; i < local.size(); ++i, ++digits) {
-    const char16_t c = local[i];
-    unsigned d;
-    if (c >= u'0' && c <= u'9')
-      d = c - u'0';
-    else if (c >= u'A' && c <= u'F')
-      d = c - u'A' + 10;
-    else if (c >= u'a' && c <= u'f')
-      d = c - u'a' + 10;
-    else
-      break;
-    n = n * 16 + d;
+    const int d = pt2dm::HexDigit(local[i]);
+    if (d < 0) break;
+    n = n * 16 + static_cast<unsigned>(d);
     if (n > 255) return false;
   }
   if (digits == 0) return false;
