@@ -158,6 +158,21 @@ void ReportBytes(benchmark::State& state, size_t before) {
       benchmark::Counter(static_cast<double>(g_bytes.load() - before), benchmark::Counter::kAvgIterations);
 }
 
+// The copies of the capabilities after a first call that builds them.
+void MeasureCapabilities(benchmark::State& state, IPrintTicketProvider* provider) {
+  ComPtr<IXMLDOMDocument2> warm;
+  provider->GetPrintCapabilities(nullptr, &warm);
+  const size_t before = g_bytes.load();
+  for (auto _ : state) {
+    ComPtr<IXMLDOMDocument2> caps;
+    if (provider->GetPrintCapabilities(nullptr, &caps) != S_OK) {
+      state.SkipWithError("capabilities failed");
+      break;
+    }
+  }
+  ReportBytes(state, before);
+}
+
 void BM_ConvertDevModeToPrintTicket(benchmark::State& state) {
   IPrintTicketProvider* provider = NewProvider();
   if (!provider) {
@@ -188,17 +203,7 @@ void BM_GetPrintCapabilities(benchmark::State& state) {
     state.SkipWithError("no provider");
     return;
   }
-  ComPtr<IXMLDOMDocument2> warm;
-  provider->GetPrintCapabilities(nullptr, &warm);
-  const size_t before = g_bytes.load();
-  for (auto _ : state) {
-    ComPtr<IXMLDOMDocument2> caps;
-    if (provider->GetPrintCapabilities(nullptr, &caps) != S_OK) {
-      state.SkipWithError("capabilities failed");
-      break;
-    }
-  }
-  ReportBytes(state, before);
+  MeasureCapabilities(state, provider);
   provider->Release();
 }
 BENCHMARK(BM_GetPrintCapabilities)->Unit(benchmark::kMicrosecond);
@@ -243,17 +248,7 @@ void BM_GetPrintCapabilitiesWithStoredLists(benchmark::State& state) {
     provider->Release();
     return;
   }
-  ComPtr<IXMLDOMDocument2> warm;
-  provider->GetPrintCapabilities(nullptr, &warm);
-  const size_t before = g_bytes.load();
-  for (auto _ : state) {
-    ComPtr<IXMLDOMDocument2> caps;
-    if (provider->GetPrintCapabilities(nullptr, &caps) != S_OK) {
-      state.SkipWithError("capabilities failed");
-      break;
-    }
-  }
-  ReportBytes(state, before);
+  MeasureCapabilities(state, provider);
   provider->Release();
   for (const char16_t* name : {u"JtCPSCount", u"JtCPSData", u"JtVMBCount", u"JtVMBData", u"JtUBOXCount", u"JtUBOXData"})
     DeletePrinterDataW(p.hPrinter, const_cast<LPWSTR>(name));

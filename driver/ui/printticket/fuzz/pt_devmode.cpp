@@ -5,73 +5,25 @@
 //
 // Input: 4 bytes of given size (little-endian), then the DEVMODE bytes.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "../tests/pt_judge.h"
 #include "platform/com.h"
 #include "platform/oleauto.h"
-#include "platform/printticket.h"
-#include "platform/spooler.h"
-#include "platform/fs.h"
 #include "platform/strings.h"
 #include "platform/xml.h"
-#include "pt_provider.h"
+#include "pt_fuzz_provider.h"
 
 using zv::com::Bstr;
 using zv::com::ComPtr;
 
-namespace {
-
-constexpr char16_t kDriver[] = u"ZV Fuzz Driver";
-constexpr char16_t kPrinter[] = u"ZV Fuzz Printer";
-
-void CopyToDriverFolder(const char* source, const char* name) {
-  const std::u16string folder = zv::spooler::DriverDirectory();
-  const std::filesystem::path target = zv::fs::ToHostPath(folder) / name;
-  std::error_code ec;
-  std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec) std::abort();
-}
-
-// A provider bound to a printer of the demo model, with a default DEVMODE
-// that holds the main private block.
-IPrintTicketProvider* Provider() {
-  static IPrintTicketProvider* provider = [] {
-    if (FAILED(CoInitialize(nullptr))) std::abort();
-    if (!zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", u"ZV-C4535.xml", u"VQUU84RE.DLL", {})) std::abort();
-    CopyToDriverFolder(ZV_FUZZ_MODEL, "ZV-C4535.xml");
-    CopyToDriverFolder(ZV_FUZZ_BASE, "VQBASE2.xml");
-    zv::spooler::DeletePrinter(std::u16string_view(kPrinter));
-    if (!zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:")) std::abort();
-    static HANDLE hPrinter = nullptr;
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    if (!OpenPrinterW(kPrinter, &hPrinter, &defaults)) std::abort();
-    IClassFactory* factory = nullptr;
-    IPrintTicketProvider* p = nullptr;
-    if (pt::GetClassObject(pt::kProviderClsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)) != S_OK ||
-        factory->CreateInstance(nullptr, IID_IPrintTicketProvider, reinterpret_cast<void**>(&p)) != S_OK)
-      std::abort();
-    factory->Release();
-    SHIMOPTS options;
-    DWORD mask = 0;
-    INT cNs = 0;
-    BSTR* pNs = nullptr;
-    if (p->BindPrinter(hPrinter, 1, &options, &mask, &cNs, &pNs) != S_OK) std::abort();
-    return p;
-  }();
-  return provider;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4 || size > (1u << 16)) return 0;
-  IPrintTicketProvider* provider = Provider();
+  IPrintTicketProvider* provider = ptfuzz::Provider();
   uint32_t given = 0;
   std::memcpy(&given, data, 4);
   // The bytes in a buffer of their own size, so that any read past them is

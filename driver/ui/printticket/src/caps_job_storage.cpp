@@ -23,20 +23,6 @@ using namespace pt;
 
 namespace {
 
-// A ParameterDef under the root in place of one of that name.
-[[maybe_unused]] HRESULT ReplaceDef(ZvPTXMLHandler* pXml, const WCHAR* pszNs, const WCHAR* pszLocal,
-                                    const WCHAR* pszDataType, const WCHAR* pszDefault, const WCHAR* pszMax,
-                                    const WCHAR* pszMin, const WCHAR* pszMultiple, const WCHAR* pszMaxLength,
-                                    const WCHAR* pszMinLength, const WCHAR* pszMandatory, const WCHAR* pszUnitType) {
-  zv::com::ComPtr<IXMLDOMElement> old;
-  while (pXml->FindParameterDef(nullptr, pszNs, pszLocal, &old) == S_OK && old) {
-    if (FAILED(pXml->RemoveChild(pXml->RootElement(), old.Get()))) break;
-    old = nullptr;
-  }
-  return pXml->AddParameterDef(nullptr, pszNs, pszLocal, pszDataType, pszDefault, pszMax, pszMin, pszMultiple,
-                               pszMaxLength, pszMinLength, pszMandatory, pszUnitType);
-}
-
 DWORD Header32(CApiPrinterData* pd, DWORD offset) { return ReadMDField<DWORD>(pd->GetModelHeader(), offset); }
 WORD Header16(CApiPrinterData* pd, DWORD offset) { return ReadMDField<WORD>(pd->GetModelHeader(), offset); }
 

@@ -124,6 +124,20 @@ void IZvPrintCapabilities::RemoveFeature(ZvPTXMLHandler* pXml, IXMLDOMNode* pPar
   if (pXml->FindFeature(parent, pszNs, pszLocal, &feature) == S_OK) pXml->RemoveChild(parent, feature.Get());
 }
 
+HRESULT IZvPrintCapabilities::ReplaceDef(ZvPTXMLHandler* pXml, const WCHAR* pszNs, const WCHAR* pszLocal,
+                                         const WCHAR* pszDataType, const WCHAR* pszDefault, const WCHAR* pszMax,
+                                         const WCHAR* pszMin, const WCHAR* pszMultiple, const WCHAR* pszMaxLength,
+                                         const WCHAR* pszMinLength, const WCHAR* pszMandatory,
+                                         const WCHAR* pszUnitType) {
+  ComPtr<IXMLDOMElement> old;
+  while (pXml->FindParameterDef(nullptr, pszNs, pszLocal, &old) == S_OK && old) {
+    if (FAILED(pXml->RemoveChild(pXml->RootElement(), old.Get()))) break;
+    old = nullptr;
+  }
+  return pXml->AddParameterDef(nullptr, pszNs, pszLocal, pszDataType, pszDefault, pszMax, pszMin, pszMultiple,
+                               pszMaxLength, pszMinLength, pszMandatory, pszUnitType);
+}
+
 void IZvPrintCapabilities::StripMnemonic(WCHAR* pszLabel) {
   if (!pszLabel) return;
   std::u16string label(pszLabel, TextLength(pszLabel, kTextChars - 1));

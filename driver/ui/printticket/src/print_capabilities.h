@@ -102,6 +102,11 @@ class IZvPrintCapabilities {
                      IXMLDOMElement** ppOut);
   // Removes the named feature from the parent (null: the root).
   void RemoveFeature(ZvPTXMLHandler* pXml, IXMLDOMNode* pParent, const WCHAR* pszNs, const WCHAR* pszLocal);
+  // A ParameterDef under the root in place of one of that name.
+  static HRESULT ReplaceDef(ZvPTXMLHandler* pXml, const WCHAR* pszNs, const WCHAR* pszLocal, const WCHAR* pszDataType,
+                            const WCHAR* pszDefault, const WCHAR* pszMax, const WCHAR* pszMin,
+                            const WCHAR* pszMultiple, const WCHAR* pszMaxLength, const WCHAR* pszMinLength,
+                            const WCHAR* pszMandatory, const WCHAR* pszUnitType);
 
   // ---- Name helpers and list readers.
   // Removes the keyboard mnemonic of a label (at most 259 characters).

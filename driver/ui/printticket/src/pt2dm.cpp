@@ -20,6 +20,7 @@
 #include "framework/printer_data_api.h"
 #include "platform/wingdi.h"
 #include "pt2dm_fields.h"
+#include "pt2dm_reader_support.h"
 #include "pt_xml_handler.h"
 
 using zv::com::Bstr;
@@ -431,13 +432,8 @@ HRESULT IZvPT2DM::Dispatch(const DispatchTable& table, ZvPTXMLHandler* pXml, IXM
     case Rule::CoverBackSource: {
       if (level <= ScopeByte(pRow->family)) return S_OK;
       SetScopeByte(pRow->family, level);
-      // The device class and model family of the model header.
-      const DWORD h194 = ReadMDField<DWORD>(m_pModelHeader, 194);
-      const WORD wClass = static_cast<WORD>((h194 >> 5) & 0xF);
-      const WORD wFamily = (ReadMDField<DWORD>(m_pModelHeader, 198) & (1u << 30))
-                               ? ReadMDField<WORD>(m_pModelHeader, 250)
-                               : static_cast<WORD>((h194 >> 9) & 0xF);
-      if (wClass >= 3 && wFamily >= 62) return ReadBackCoverSource(pXml, pElement, pDevMode);
+      if (DeviceClass(m_pModelHeader) >= 3 && ModelFamily(m_pModelHeader) >= 62)
+        return ReadBackCoverSource(pXml, pElement, pDevMode);
       return ReadCoverSource(pXml, pElement, pDevMode);
     }
     case Rule::FirstSuccess: {
@@ -475,7 +471,7 @@ HRESULT ReadElementName(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, Bstr& ns
 }
 }  // namespace
 
-HRESULT IZvPT2DM::ApplyFeature(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
+HRESULT IZvPT2DM::ApplyNamed(bool bParameter, ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
   if (!pXml || !pElement || !pDevMode || !m_pPrinterData || !m_pSupport) return S_FALSE;
   CacheMain(pDevMode);
   Bstr ns;
@@ -483,22 +479,19 @@ HRESULT IZvPT2DM::ApplyFeature(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, D
   const HRESULT hr = ReadElementName(pXml, pElement, ns, local);
   if (hr != S_OK) return hr;
   const int role = RoleOf(ns);
-  if (role == static_cast<int>(Ns::Keywords)) return Dispatch(kKeywordFeatures, pXml, pElement, pDevMode, local);
-  if (role == static_cast<int>(Ns::Private)) return Dispatch(kPrivateFeatures, pXml, pElement, pDevMode, local);
+  if (role == static_cast<int>(Ns::Keywords))
+    return Dispatch(bParameter ? kKeywordParameters : kKeywordFeatures, pXml, pElement, pDevMode, local);
+  if (role == static_cast<int>(Ns::Private))
+    return Dispatch(bParameter ? kPrivateParameters : kPrivateFeatures, pXml, pElement, pDevMode, local);
   return S_OK;
 }
 
+HRESULT IZvPT2DM::ApplyFeature(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
+  return ApplyNamed(false, pXml, pElement, pDevMode);
+}
+
 HRESULT IZvPT2DM::ApplyParameterInit(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  if (!pXml || !pElement || !pDevMode || !m_pPrinterData || !m_pSupport) return S_FALSE;
-  CacheMain(pDevMode);
-  Bstr ns;
-  WCHAR local[261] = {};
-  const HRESULT hr = ReadElementName(pXml, pElement, ns, local);
-  if (hr != S_OK) return hr;
-  const int role = RoleOf(ns);
-  if (role == static_cast<int>(Ns::Keywords)) return Dispatch(kKeywordParameters, pXml, pElement, pDevMode, local);
-  if (role == static_cast<int>(Ns::Private)) return Dispatch(kPrivateParameters, pXml, pElement, pDevMode, local);
-  return S_OK;
+  return ApplyNamed(true, pXml, pElement, pDevMode);
 }
 
 HRESULT IZvPT2DM::ApplyProperty(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {

@@ -325,6 +325,9 @@ class IZvPT2DM {
   ModelDataRecord* ModelHeader() const { return m_pModelHeader; }
 
  private:
+  // A Feature (bParameter false) or ParameterInit handed to the reader its
+  // namespace and name select.
+  HRESULT ApplyNamed(bool bParameter, ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode);
   HRESULT Dispatch(const DispatchTable& table, ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode,
                    const WCHAR* pszLocal);
   HRESULT RunRow(const DispatchRow& row, ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode);

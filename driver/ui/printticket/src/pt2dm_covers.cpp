@@ -144,6 +144,28 @@ HRESULT ReadPageListInto(IZvPT2DM& conv, ZvPTXMLHandler* pXml, IXMLDOMElement* p
   return result == 0 ? S_OK : S_FALSE;
 }
 
+// The cover a Feature's first option names (a keyword): a blank cover, or
+// one printed on the front, the back or both sides.
+struct CoverChoice {
+  bool named = false;
+  bool blank = false;
+  bool front = false;  // PrintFront or PrintBoth
+  bool back = false;   // PrintBack or PrintBoth
+};
+
+HRESULT ReadCoverChoice(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, CoverChoice* pCover) {
+  FirstOption opt;
+  const HRESULT hr = ReadFirstOption(pXml, pElement, &opt);
+  if (hr != S_OK || !opt.option || opt.where != Where::Keywords) return hr;
+  const std::u16string_view name(opt.name);
+  const bool both = name == u"PrintBoth";
+  pCover->blank = name == u"BlankCover";
+  pCover->front = both || name == u"PrintFront";
+  pCover->back = both || name == u"PrintBack";
+  pCover->named = pCover->blank || pCover->front || pCover->back;
+  return hr;
+}
+
 }  // namespace
 
 // ---- Covers ----------------------------------------------------------------------------
@@ -155,18 +177,13 @@ HRESULT IZvPT2DM::ReadBackCover(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, 
   if (!Has(flags, 1)) flags &= ~0x1u;
   flags &= ~0x4u;
   sides &= ~0x30u;
-  FirstOption opt;
-  const HRESULT hr = ReadFirstOption(pXml, pElement, &opt);
-  if (hr == S_OK && opt.option && opt.where == Where::Keywords) {
-    const std::u16string_view name(opt.name);
-    const bool blank = name == u"BlankCover", front = name == u"PrintFront", back = name == u"PrintBack",
-               both = name == u"PrintBoth";
-    if (blank || front || back || both) {
-      flags = (flags | 0x5u) & ~0x2u;
-      if (!blank) flags |= 0x8u;
-      if (front || both) sides |= 0x20u;
-      if (back || both) sides |= 0x10u;
-    }
+  CoverChoice cover;
+  const HRESULT hr = ReadCoverChoice(pXml, pElement, &cover);
+  if (cover.named) {
+    flags = (flags | 0x5u) & ~0x2u;
+    if (!cover.blank) flags |= 0x8u;
+    if (cover.front) sides |= 0x20u;
+    if (cover.back) sides |= 0x10u;
   }
   m->Cover.dwFlags = flags;
   m->Cover.dwPrintSides = sides;
@@ -180,19 +197,14 @@ HRESULT IZvPT2DM::ReadFrontCover(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement,
   if (!Has(flags, 2)) flags &= ~0x1u;
   flags &= ~0x2u;
   sides &= ~0xCu;
-  FirstOption opt;
-  const HRESULT hr = ReadFirstOption(pXml, pElement, &opt);
-  if (hr == S_OK && opt.option && opt.where == Where::Keywords) {
-    const std::u16string_view name(opt.name);
-    const bool blank = name == u"BlankCover", front = name == u"PrintFront", back = name == u"PrintBack",
-               both = name == u"PrintBoth";
-    if (blank || front || back || both) {
-      flags |= 0x1u;
-      if (!Has(flags, 2)) flags |= 0x2u;
-      if (!blank) flags |= 0x8u;
-      if (front || both) sides |= 0x4u;
-      if (back || both) sides |= 0x48u;
-    }
+  CoverChoice cover;
+  const HRESULT hr = ReadCoverChoice(pXml, pElement, &cover);
+  if (cover.named) {
+    flags |= 0x1u;
+    if (!Has(flags, 2)) flags |= 0x2u;
+    if (!cover.blank) flags |= 0x8u;
+    if (cover.front) sides |= 0x4u;
+    if (cover.back) sides |= 0x48u;
   }
   m->Cover.dwFlags = flags;
   m->Cover.dwPrintSides = sides;

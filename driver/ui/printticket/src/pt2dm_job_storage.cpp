@@ -16,12 +16,14 @@
 #include "platform/strings.h"
 #include "pt2dm.h"
 #include "pt2dm_option.h"
+#include "pt2dm_reader_support.h"
 #include "pt_xml_handler.h"
 
 using ptjobs::FirstOption;
 using ptjobs::IsPrivate;
 using ptjobs::OptionName;
 using ptjobs::OptionNs;
+using pt2dm::MainOf;
 using zv::com::ComPtr;
 
 namespace {
@@ -40,11 +42,6 @@ enum Mode : DWORD {
   kModeUserBox = 10,
 };
 
-// pdMain of the DEVMODE being built when it holds the whole current layout.
-PDMAIN* MainOf(IZvPT2DM* p) {
-  PrivateBlockHeader* pMain = p->Main();
-  return pMain && pMain->dwSize >= kPdMainSize ? reinterpret_cast<PDMAIN*>(pMain) : nullptr;
-}
 
 // The model keeps job storage on in bit 20 of the retention word (else in
 // bit 30 of the second word).
@@ -79,17 +76,9 @@ bool MailboxNumber(const std::u16string& local, unsigned* pNumber) {
   unsigned n = 0;
   size_t digits = 0;
   for (size_t i = at + 3; i < local.size(); ++i, ++digits) {
-    const char16_t c = local[i];
-    unsigned d;
-    if (c >= u'0' && c <= u'9')
-      d = c - u'0';
-    else if (c >= u'A' && c <= u'F')
-      d = c - u'A' + 10;
-    else if (c >= u'a' && c <= u'f')
-      d = c - u'a' + 10;
-    else
-      break;
-    n = n * 16 + d;
+    const int d = pt2dm::HexDigit(local[i]);
+    if (d < 0) break;
+    n = n * 16 + static_cast<unsigned>(d);
     if (n > 255) return false;
   }
   if (digits == 0) return false;
@@ -99,7 +88,7 @@ bool MailboxNumber(const std::u16string& local, unsigned* pNumber) {
 
 // The barcode of a stored job (bits of pdMain +480).
 HRESULT ReadBarcode(IZvPT2DM* p, ZvPTXMLHandler* pXml, IXMLDOMElement* pStorage) {
-  PDMAIN* m = MainOf(p);
+  PDMAIN* m = MainOf(*p);
   if (!m || !pXml || !pStorage) return 1;
   if (!HeaderBit(p, 190, 4) || HeaderBit(p, 194, 21)) return S_OK;
   const DWORD mode = StorageMode(m);
@@ -155,7 +144,7 @@ HRESULT ReadBarcode(IZvPT2DM* p, ZvPTXMLHandler* pXml, IXMLDOMElement* pStorage)
 
 // How the user box is chosen at print time.
 HRESULT ReadUserBoxMode(IZvPT2DM* p, ZvPTXMLHandler* pXml, IXMLDOMElement* pFeature) {
-  PDMAIN* m = MainOf(p);
+  PDMAIN* m = MainOf(*p);
   if (!m || !pXml || !pFeature) return 1;
   if (!HeaderBit(p, 206, 30) || !StorageOn(m) || StorageMode(m) != kModeUserBox) return S_OK;
   OptionName o;
@@ -189,7 +178,7 @@ bool RunsInShell() {
 using namespace ptjobs;
 
 HRESULT IZvPT2DM::ReadJobStorage(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  PDMAIN* m = MainOf(this);
+  PDMAIN* m = MainOf(*this);
   if (!pXml || !pElement || !pDevMode || !m) return 1;
   OptionName o;
   HRESULT result = FirstOption(pXml, pElement, &o);
@@ -265,7 +254,7 @@ HRESULT IZvPT2DM::ReadJobStorage(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement,
 }
 
 HRESULT IZvPT2DM::ReadBoxSelection(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  PDMAIN* m = MainOf(this);
+  PDMAIN* m = MainOf(*this);
   if (!pXml || !pElement || !pDevMode || !m) return 1;
   if (!StorageOnByModel(this, m) || StorageMode(m) != kModePrintBox) return S_OK;
   WCHAR szText[8] = {};
@@ -286,7 +275,7 @@ HRESULT IZvPT2DM::ReadBoxSelection(ZvPTXMLHandler* pXml, IXMLDOMElement* pElemen
 }
 
 HRESULT IZvPT2DM::ReadUseAccessCode(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  PDMAIN* m = MainOf(this);
+  PDMAIN* m = MainOf(*this);
   if (!pXml || !pElement || !pDevMode || !m) return 1;
   if (!StorageOnByModel(this, m) || StorageMode(m) != kModeJobStorage) return S_OK;
   WCHAR szText[8] = {};
@@ -306,7 +295,7 @@ bool TakesBoxDetails(const IZvPT2DM* p, const PDMAIN* m) {
 }  // namespace
 
 HRESULT IZvPT2DM::ReadUserBoxNumber(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  PDMAIN* m = MainOf(this);
+  PDMAIN* m = MainOf(*this);
   if (!pXml || !pElement || !pDevMode || !m) return 1;
   if (!TakesBoxDetails(this, m)) return S_OK;
   WCHAR szText[8] = {};
@@ -324,7 +313,7 @@ HRESULT IZvPT2DM::ReadUserBoxNumber(ZvPTXMLHandler* pXml, IXMLDOMElement* pEleme
 }
 
 HRESULT IZvPT2DM::ReadUserBoxPassword(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  PDMAIN* m = MainOf(this);
+  PDMAIN* m = MainOf(*this);
   if (!pXml || !pElement || !pDevMode || !m) return 1;
   if (!TakesBoxDetails(this, m)) return S_OK;
   WCHAR szText[32] = {};
@@ -358,7 +347,7 @@ HRESULT IZvPT2DM::ReadUserBoxPassword(ZvPTXMLHandler* pXml, IXMLDOMElement* pEle
 }
 
 HRESULT IZvPT2DM::ReadJobName(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  PDMAIN* m = MainOf(this);
+  PDMAIN* m = MainOf(*this);
   if (!pXml || !pElement || !pDevMode || !m) return 1;
   OptionName o;
   const HRESULT hr = FirstOption(pXml, pElement, &o);
@@ -372,7 +361,7 @@ HRESULT IZvPT2DM::ReadJobName(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DE
 }
 
 HRESULT IZvPT2DM::ReadNoApplicationName(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  PDMAIN* m = MainOf(this);
+  PDMAIN* m = MainOf(*this);
   if (!pXml || !pElement || !pDevMode || !m) return 1;
   if (m->JobName.bCustomJobName & 1u) return S_OK;
   WCHAR szText[8] = {};
@@ -386,7 +375,7 @@ HRESULT IZvPT2DM::ReadNoApplicationName(ZvPTXMLHandler* pXml, IXMLDOMElement* pE
 }
 
 HRESULT IZvPT2DM::ReadCustomJobName(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  PDMAIN* m = MainOf(this);
+  PDMAIN* m = MainOf(*this);
   if (!pXml || !pElement || !pDevMode || !m) return 1;
   if (!(m->JobName.bCustomJobName & 1u)) return S_OK;
   WCHAR szText[260] = {};
@@ -408,7 +397,7 @@ HRESULT IZvPT2DM::ReadCustomJobName(ZvPTXMLHandler* pXml, IXMLDOMElement* pEleme
 }
 
 HRESULT IZvPT2DM::ReadOverwriteMode(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  PDMAIN* m = MainOf(this);
+  PDMAIN* m = MainOf(*this);
   if (!pXml || !pElement || !pDevMode || !m) return 1;
   WCHAR szText[32] = {};
   const HRESULT hr = ReadValueText(pXml, pElement, szText, 32);

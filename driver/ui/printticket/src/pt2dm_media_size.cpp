@@ -9,6 +9,7 @@
 #include "framework/printer_data_api.h"
 #include "pt2dm.h"
 #include "pt2dm_fields.h"
+#include "pt2dm_reader_support.h"
 #include "pt_xml_handler.h"
 
 using zv::com::Bstr;
@@ -126,16 +127,9 @@ bool ParseSavedNumber(std::u16string_view digits, DWORD* pNumber) {
   if (digits.empty() || digits.size() > 8) return false;
   DWORD n = 0;
   for (char16_t c : digits) {
-    DWORD d = 0;
-    if (c >= u'0' && c <= u'9')
-      d = c - u'0';
-    else if (c >= u'A' && c <= u'F')
-      d = c - u'A' + 10;
-    else if (c >= u'a' && c <= u'f')
-      d = c - u'a' + 10;
-    else
-      return false;
-    n = n * 16 + d;
+    const int d = HexDigit(c);
+    if (d < 0) return false;
+    n = n * 16 + static_cast<DWORD>(d);
   }
   *pNumber = n;
   return true;

@@ -3,38 +3,35 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "framework/modeldata/record.h"
 #include "framework/printer_data_api.h"
 #include "pt2dm.h"
+#include "pt2dm_reader_support.h"
 #include "pt_schema.h"
 #include "pt_xml_handler.h"
 
 namespace ptjobs {
 
-enum class OptionNs { Keywords, Private, Other };
+using OptionNs = pt2dm::Where;
 
 struct OptionName {
   OptionNs ns = OptionNs::Other;
   std::u16string local;
-  std::u16string uri;
 };
 
 // The first option of the Feature and its name: 0 with the name, 1 when the
 // Feature has no option (or no element was given), else the failing status;
 // an option whose name cannot be resolved answers 1 as well.
-inline HRESULT FirstOption(ZvPTXMLHandler* pXml, IXMLDOMNode* pFeature, OptionName* pName, LONG index = 0) {
-  if (!pXml || !pFeature || !pName) return 1;
-  zv::com::ComPtr<IXMLDOMElement> option;
-  HRESULT hr = pXml->GetOption(pFeature, &option, index);
+inline HRESULT FirstOption(ZvPTXMLHandler* pXml, IXMLDOMElement* pFeature, OptionName* pName) {
+  if (!pName) return 1;
+  pt2dm::FirstOption first;
+  const HRESULT hr = pt2dm::ReadFirstOption(pXml, pFeature, &first);
   if (hr != S_OK) return hr;
-  if (!option) return 1;
-  zv::com::Bstr uri, local;
-  hr = pXml->GetNameAttribute(option.Get(), uri.Out(), local.Out());
-  if (hr != S_OK) return hr;
-  pName->uri = uri.Str();
-  pName->local = local.Str();
-  pName->ns = pName->uri == pt::kPsk ? OptionNs::Keywords : pName->uri == pt::kPriv ? OptionNs::Private : OptionNs::Other;
+  if (!first.option) return 1;
+  pName->ns = first.where;
+  pName->local = std::move(first.name);
   return S_OK;
 }
 

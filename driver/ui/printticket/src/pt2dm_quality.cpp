@@ -11,6 +11,7 @@
 #include "framework/printer_setup.h"
 #include "pt2dm.h"
 #include "pt2dm_option.h"
+#include "pt2dm_reader_support.h"
 #include "pt_xml_handler.h"
 
 using ptjobs::FirstOption;
@@ -18,17 +19,13 @@ using ptjobs::IsKeyword;
 using ptjobs::IsPrivate;
 using ptjobs::OptionName;
 using ptjobs::OptionNs;
+using pt2dm::MainOf;
 
 namespace {
 
 constexpr WORD kColorModeMono = 2;
 constexpr BYTE kPdlPostScript = 3;
 
-// pdMain of the DEVMODE being built when it holds the whole current layout.
-PDMAIN* MainOf(IZvPT2DM* p) {
-  PrivateBlockHeader* pMain = p->Main();
-  return pMain && pMain->dwSize >= kPdMainSize ? reinterpret_cast<PDMAIN*>(pMain) : nullptr;
-}
 bool IsMonochrome(const PDMAIN* m) { return (m->Color.wColorMode & 7u) == kColorModeMono; }
 bool ColourClass456(const IZvPT2DM* p) {
   const DWORD cls = (ptjobs::HeaderDword(p, 194) >> 26) & 0xFu;
@@ -45,7 +42,7 @@ void SetBits(T* pField, unsigned shift, unsigned width, unsigned value) {
 enum class Correction { Table, TableKeepId, Icm, None, Monitor, Ink, Fallback, Nothing };
 
 void Apply(IZvPT2DM* p, DEVMODEW* pDevMode, Correction op, unsigned value) {
-  PDMAIN* m = MainOf(p);
+  PDMAIN* m = MainOf(*p);
   DWORD& cc = m->Color.dwColorCorrection;
   DWORD& monitor = m->Color.dwMonitorSimulation;
   switch (op) {
@@ -95,7 +92,7 @@ void Apply(IZvPT2DM* p, DEVMODEW* pDevMode, Correction op, unsigned value) {
 // when the option cannot be read.
 HRESULT ReadOnOff(IZvPT2DM* p, ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode, DWORD onFailure,
                   void (*store)(PDMAIN*, DWORD)) {
-  PDMAIN* m = MainOf(p);
+  PDMAIN* m = MainOf(*p);
   if (!pXml || !pElement || !pDevMode || !m) return 1;
   DWORD value = 0;
   const HRESULT hr = p->ReadOnOffOption(pXml, pElement, &value);
@@ -106,7 +103,7 @@ HRESULT ReadOnOff(IZvPT2DM* p, ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, D
 }  // namespace
 
 HRESULT IZvPT2DM::ReadColorCorrection(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  PDMAIN* m = MainOf(this);
+  PDMAIN* m = MainOf(*this);
   if (!pXml || !pElement || !pDevMode || !m) return 1;
   if (IsMonochrome(m)) return S_OK;
   OptionName o;
@@ -164,7 +161,7 @@ HRESULT IZvPT2DM::ReadColorCorrection(ZvPTXMLHandler* pXml, IXMLDOMElement* pEle
 }
 
 HRESULT IZvPT2DM::ReadColorAdjustment(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  PDMAIN* m = MainOf(this);
+  PDMAIN* m = MainOf(*this);
   if (!pXml || !pElement || !pDevMode || !m) return 1;
   OptionName o;
   const HRESULT hr = FirstOption(pXml, pElement, &o);
@@ -185,7 +182,7 @@ HRESULT IZvPT2DM::ReadColorAdjustment(ZvPTXMLHandler* pXml, IXMLDOMElement* pEle
 }
 
 HRESULT IZvPT2DM::ReadOutputOptimization(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  PDMAIN* m = MainOf(this);
+  PDMAIN* m = MainOf(*this);
   if (!pXml || !pElement || !pDevMode || !m) return 1;
   OptionName o;
   const HRESULT hr = FirstOption(pXml, pElement, &o);
@@ -198,7 +195,7 @@ HRESULT IZvPT2DM::ReadOutputOptimization(ZvPTXMLHandler* pXml, IXMLDOMElement* p
 }
 
 HRESULT IZvPT2DM::ReadColorTrapping(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  PDMAIN* m = MainOf(this);
+  PDMAIN* m = MainOf(*this);
   if (!pXml || !pElement || !pDevMode || !m) return 1;
   OptionName o;
   const HRESULT hr = FirstOption(pXml, pElement, &o);
@@ -209,7 +206,7 @@ HRESULT IZvPT2DM::ReadColorTrapping(ZvPTXMLHandler* pXml, IXMLDOMElement* pEleme
 }
 
 HRESULT IZvPT2DM::ReadColorTrappingLevel(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  PDMAIN* m = MainOf(this);
+  PDMAIN* m = MainOf(*this);
   if (!pXml || !pElement || !pDevMode || !m) return 1;
   if (!ptjobs::HeaderBit(this, 210, 22)) return S_OK;
   int64_t level = 0;
@@ -242,7 +239,7 @@ HRESULT IZvPT2DM::ReadOverPrintMode(ZvPTXMLHandler* pXml, IXMLDOMElement* pEleme
 }
 
 HRESULT IZvPT2DM::ReadPatternScaling(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  PDMAIN* m = MainOf(this);
+  PDMAIN* m = MainOf(*this);
   if (!pXml || !pElement || !pDevMode || !m) return 1;
   OptionName o;
   const HRESULT hr = FirstOption(pXml, pElement, &o);
@@ -259,7 +256,7 @@ HRESULT IZvPT2DM::ReadPatternScaling(ZvPTXMLHandler* pXml, IXMLDOMElement* pElem
 }
 
 HRESULT IZvPT2DM::ReadScreenMode(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  PDMAIN* m = MainOf(this);
+  PDMAIN* m = MainOf(*this);
   if (!pXml || !pElement || !pDevMode || !m) return 1;
   if (!ptjobs::HeaderBit(this, 190, 0) || !ptjobs::HeaderBit(this, 214, 20)) return 1;
   OptionName o;
@@ -277,7 +274,7 @@ HRESULT IZvPT2DM::ReadScreenMode(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement,
 }
 
 HRESULT IZvPT2DM::ReadLeanPrint(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode) {
-  PDMAIN* m = MainOf(this);
+  PDMAIN* m = MainOf(*this);
   if (!pXml || !pElement || !pDevMode || !m) return 1;
   OptionName o;
   HRESULT hr = FirstOption(pXml, pElement, &o);
@@ -318,7 +315,7 @@ HRESULT IZvPT2DM::ReadLeanPrint(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, 
 namespace {
 HRESULT ReadMonochromeValue(IZvPT2DM* p, ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode,
                             bool bContrast) {
-  PDMAIN* m = MainOf(p);
+  PDMAIN* m = MainOf(*p);
   if (!pXml || !pElement || !pDevMode || !m) return 1;
   if (!IsMonochrome(m)) return S_OK;
   WCHAR szText[8] = {};

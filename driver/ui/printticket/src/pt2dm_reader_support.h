@@ -71,6 +71,13 @@ inline void SetMainWord(PDMAIN* m, size_t offset, WORD v) {
 inline DWORD BitsOf(DWORD word, unsigned first, unsigned count) {
   return (word >> first) & ((count >= 32) ? 0xFFFFFFFFu : ((1u << count) - 1u));
 }
+// The value of a hexadecimal digit of either case; -1 for any other character.
+inline int HexDigit(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  return -1;
+}
 
 // Device class (bits 5 to 8 of model header +194) and model family (the
 // word at +250 when bit 30 of +198 is set, else bits 9 to 12 of +194).

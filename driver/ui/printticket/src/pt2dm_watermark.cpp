@@ -96,11 +96,7 @@ bool ParseColour(std::u16string_view text, DWORD* pArgb) {
   if (i + 1 < text.size() && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) i += 2;
   uint64_t v = 0;
   for (; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    int digit = -1;
-    if (c >= u'0' && c <= u'9') digit = c - u'0';
-    if (c >= u'a' && c <= u'f') digit = c - u'a' + 10;
-    if (c >= u'A' && c <= u'F') digit = c - u'A' + 10;
+    const int digit = HexDigit(text[i]);
     if (digit < 0) break;
     v = v * 16 + static_cast<uint64_t>(digit);
     if (v > 0xFFFFFFFFu) return false;

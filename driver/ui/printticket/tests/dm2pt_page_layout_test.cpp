@@ -153,6 +153,25 @@ class PageLayoutTest : public ::testing::Test {
     std::memcpy(At(kWatermarkAt + 156), text.data(), 2 * text.size());
   }
 
+  // Media-size record 1 an A3 of the size and vertical margin given (tenths
+  // of a millimetre; 0 leaves the field zero), and a DEVMODE on A3 at 100
+  // percent that scales to 80 percent.
+  void ScaleOnA3(WORD width, WORD length, WORD margin) {
+    model.Build(pd);
+    const size_t a3 = model.image.Add(MD_SECTION_MEDIA_SIZE, 1, MD_MEDIA_SIZE_SIZE);
+    model.image.Put<WORD>(a3 + 16, DMPAPER_A3);
+    model.image.Put<WORD>(a3 + 24, width);
+    model.image.Put<WORD>(a3 + 26, length);
+    model.image.Put<WORD>(a3 + 30, margin);
+    pd.UseImage(model.image);
+    Dm()->dmFields |= DM_SCALE | DM_PAPERSIZE;
+    Dm()->dmPaperSize = DMPAPER_A3;
+    Dm()->dmScale = 100;
+    Main<WORD>(376, 1);
+    Main<WORD>(372, 1);
+    Main<WORD>(386, 80);
+  }
+
   // Converts against a base of every parameter of these writers; the
   // values by parameter name (prefixed), and the ticket passes the judge.
   std::map<std::string, std::string> Convert(const std::string& gutterYExtra = "") {
@@ -284,19 +303,7 @@ TEST_F(PageLayoutTest, ScalingOnA3ReducesToTheA4Record) {
   // Record 0 is A4 (210 x 297 mm) without margins; record 1 an A3 of
   // 297 x 420 mm with 10 mm vertical margins: 210/297 and 297/400 give
   // min(70, 74) = 70 percent.
-  model.Build(pd);
-  const size_t a3 = model.image.Add(MD_SECTION_MEDIA_SIZE, 1, MD_MEDIA_SIZE_SIZE);
-  model.image.Put<WORD>(a3 + 16, DMPAPER_A3);
-  model.image.Put<WORD>(a3 + 24, 2970);
-  model.image.Put<WORD>(a3 + 26, 4200);
-  model.image.Put<WORD>(a3 + 30, 100);
-  pd.UseImage(model.image);
-  Dm()->dmFields |= DM_SCALE | DM_PAPERSIZE;
-  Dm()->dmPaperSize = DMPAPER_A3;
-  Dm()->dmScale = 100;
-  Main<WORD>(376, 1);
-  Main<WORD>(372, 1);
-  Main<WORD>(386, 80);
+  ScaleOnA3(2970, 4200, 100);
   const M got = Convert();
   EXPECT_EQ(got.at("psk:PageScalingScaleWidth"), std::to_string(80 * 70 / 100));
   EXPECT_EQ(got.at("psk:PageScalingScaleHeight"), std::to_string(80 * 70 / 100));
@@ -557,16 +564,7 @@ TEST_F(PageLayoutTest, WatermarkParameters) {
 // An A3 record without a printable area leaves the fit at 100 percent
 // instead of dividing by zero.
 TEST_F(PageLayoutTest, ScalingOnA3WithoutPrintableAreaKeepsTheScale) {
-  model.Build(pd);
-  const size_t a3 = model.image.Add(MD_SECTION_MEDIA_SIZE, 1, MD_MEDIA_SIZE_SIZE);
-  model.image.Put<WORD>(a3 + 16, DMPAPER_A3);
-  pd.UseImage(model.image);
-  Dm()->dmFields |= DM_SCALE | DM_PAPERSIZE;
-  Dm()->dmPaperSize = DMPAPER_A3;
-  Dm()->dmScale = 100;
-  Main<WORD>(376, 1);
-  Main<WORD>(372, 1);
-  Main<WORD>(386, 80);
+  ScaleOnA3(0, 0, 0);
   const M got = Convert();
   EXPECT_EQ(got.at("psk:PageScalingScaleWidth"), "80");
   EXPECT_EQ(got.at("psk:PageScalingScaleHeight"), "80");

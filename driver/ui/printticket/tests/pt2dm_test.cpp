@@ -165,10 +165,10 @@ class PT2DMTest : public ::testing::Test {
     }
   };
 
-  // Hands every top-level element of the body to its dispatcher, as the
+  // Hands every top-level element of the ticket to its dispatcher, as the
   // walk does, on the DEVMODE (no snapshot step, no constraint pass).
-  void Dispatch(IZvPT2DM& c, const std::string& body, std::vector<BYTE>& dm) {
-    Doc d(Ticket(body));
+  void DispatchDocument(IZvPT2DM& c, const std::string& ticket, std::vector<BYTE>& dm) {
+    Doc d(ticket);
     for (int i = 0;; ++i) {
       ComPtr<IXMLDOMElement> e = d.At(i);
       if (!e) break;
@@ -179,6 +179,8 @@ class PT2DMTest : public ::testing::Test {
       if (kind == pt::kKindParameterInit) c.ApplyParameterInit(&d.xml, e.Get(), Dm(dm));
     }
   }
+  // The same for a ticket of the body.
+  void Dispatch(IZvPT2DM& c, const std::string& body, std::vector<BYTE>& dm) { DispatchDocument(c, Ticket(body), dm); }
   std::vector<BYTE> DispatchOnce(const std::string& body) {
     std::vector<BYTE> dm = devmode;
     IZvPT2DM c(&pd);
@@ -774,16 +776,7 @@ TEST_F(PT2DMTest, FixtureTicketsGiveTheFieldsOfTheirTables) {
   std::vector<BYTE> dm = devmode;
   {
     IZvPT2DM conv(&pd);
-    Doc d(FixtureTicket("pt2dm_basic.xml"));
-    for (int i = 0;; ++i) {
-      ComPtr<IXMLDOMElement> e = d.At(i);
-      if (!e) break;
-      Bstr base;
-      e->get_baseName(base.Out());
-      const int kind = ZvPTXMLHandler::GetElementKind(base);
-      if (kind == pt::kKindFeature) conv.ApplyFeature(&d.xml, e.Get(), Dm(dm));
-      if (kind == pt::kKindParameterInit) conv.ApplyParameterInit(&d.xml, e.Get(), Dm(dm));
-    }
+    DispatchDocument(conv, FixtureTicket("pt2dm_basic.xml"), dm);
   }
   EXPECT_EQ(Dm(dm)->dmCollate, 0);
   EXPECT_EQ(MainAt<DWORD>(dm, kFlags) & 0x80, 0u);
