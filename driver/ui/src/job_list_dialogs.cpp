@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/debug.h"
+#include "framework/language_code_page.h"
 #include "framework/model_header_words.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
@@ -39,26 +40,9 @@ WORD EffectiveLanguage(CPrinterData* pData, const PRINTER_SETUP* pSetup) {
   return pData ? pData->GetLanguageId() : 9;
 }
 
-UINT DialogCodePageFor(BYTE b) {
-  switch (b) {
-    case 1: case 41: return 1256;
-    case 2: case 25: return 1251;
-    case 3: case 6: case 7: case 9: case 10: case 11: case 12: case 16: case 19: case 20: case 22: case 29:
-      return 1252;
-    case 5: case 14: case 21: return 1250;
-    case 8: return 1253;
-    case 13: return 1255;
-    case 17: return 932;
-    case 18: return 949;
-    case 27: return 852;
-    case 30: return 874;
-    case 31: return 1254;
-    case 42: return 1258;
-    case 192: return 936;
-    case 193: return 950;
-    default: return GetACP();
-  }
-}
+// The dialogs' code page: the shared language table, except that 24 and 39
+// take the process ANSI code page.
+UINT DialogCodePageFor(BYTE b) { return (b == 24 || b == 39) ? GetACP() : zv::fw::CodePageOfLanguage(b); }
 
 // Template by the low byte; `others` is the any-other pair (Vista western,
 // older).

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/debug.h"
+#include "framework/language_code_page.h"
 #include "framework/modeldata/record.h"
 #include "framework/password_cipher.h"
 #include "framework/pdmain.h"
@@ -49,27 +50,9 @@ constexpr UINT kStrOk = 915, kStrCancel = 916, kStrBoxNumber = 7004, kStrPasswor
 
 constexpr UINT kBitmapSharedBox = 5100, kBitmapPersonalBox = 5101;
 
-UINT CodePageOfLanguage(BYTE bLanguage) {
-  switch (bLanguage) {
-    case 1: case 41: return 1256;
-    case 2: case 25: return 1251;
-    case 3: case 6: case 7: case 9: case 10: case 11: case 12: case 16: case 19: case 20: case 22: case 29:
-      return 1252;
-    case 5: case 14: case 21: return 1250;
-    case 8: return 1253;
-    case 13: return 1255;
-    case 17: return 932;
-    case 18: return 949;
-    case 27: return 852;
-    case 30: return 874;
-    case 31: return 1254;
-    case 39: return 1257;
-    case 42: return 1258;
-    case 192: return 936;
-    case 193: return 950;
-    default: return GetACP();
-  }
-}
+// The dialog's code page: the shared language table, except that 24 takes
+// the process ANSI code page.
+UINT DialogCodePageFor(BYTE bLanguage) { return bLanguage == 24 ? GetACP() : zv::fw::CodePageOfLanguage(bLanguage); }
 
 bool IsAsciiDigits(const std::u16string& text) {
   for (char16_t c : text)
@@ -211,7 +194,7 @@ bool PrintOptionUBoxDlg::IsSegoeUILanguage(WORD wLanguageId) { return IsVistaLay
 WORD PrintOptionUBoxDlg::GetLocalizedDlgID() {
   ZV_TRACE_SCOPE("CUserDriver::GetLocalizedDlgID()");
   CountOwnBoxes();
-  m_uCodePage = CodePageOfLanguage(DialogLanguageByte());
+  m_uCodePage = DialogCodePageFor(DialogLanguageByte());
   const bool bSegoe = IsWinVistaOrLater() && m_pPrinterData && IsSegoeUILanguage(m_pPrinterData->GetLanguageId());
   const WORD wMode = UserBoxMode();
   // Columns: mode 0, mode 2, mode 3 without own box, mode 3 with own boxes,
