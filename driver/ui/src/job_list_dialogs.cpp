@@ -22,6 +22,8 @@
 #include "platform/winuser_dialog.h"
 #include "ui/job_dialog_help.h"
 
+#include "job_queue_lists.h"
+
 namespace zv::ui {
 
 namespace {
@@ -88,21 +90,6 @@ void SelectAllAndFocus(HWND hDlg, INT nId) {
   HWND hField = GetDlgItem(hDlg, nId);
   SetFocus(hField);
   SendMessageW(hField, EM_SETSEL, 0, -1);
-}
-
-// The queue-empty reset: with no job in the queue the list value and its
-// length are deleted, so that the list holds only what was given since.
-void ResetListWhenQueueEmpty(CPrinterData* pData, LPCSTR pszList, LPCSTR pszLength) {
-  DWORD cbNeeded = 0;
-  pData->GetPrinterInfo(2, nullptr, 0, &cbNeeded);
-  if (cbNeeded < sizeof(PRINTER_INFO_2W)) return;
-  std::vector<BYTE> info(cbNeeded);
-  if (!pData->GetPrinterInfo(2, info.data(), cbNeeded, &cbNeeded)) return;
-  PRINTER_INFO_2W pi2;
-  std::memcpy(&pi2, info.data(), sizeof(pi2));
-  if (pi2.cJobs != 0) return;
-  pData->DeleteUserReg(pszList);
-  pData->DeleteUserReg(pszLength);
 }
 
 // Runs fn inside one store transaction, so that two processes appending to
@@ -301,7 +288,7 @@ INT_PTR JobEmailListDlg::OnCommand(HWND hDlg, WPARAM wParam) {
 void JobEmailListDlg::OnDestroy() {
   if (m_nResult != 1 || !m_pData) return;
   InListTransaction("JobEmailListDlg", [&] {
-    ResetListWhenQueueEmpty(m_pData, "JobEmailList", "JobEmailListLength");
+    DeleteListWhenQueueEmpty(m_pData, "JobEmailList", "JobEmailListLength");
     m_pData->LoadJobEmailList(&m_list);
     if (m_bLongMode) {
       m_list.AddTailSecond(m_szLong);
@@ -466,7 +453,7 @@ INT_PTR UserLoginListDlg::OnCommand(HWND hDlg, WPARAM wParam) {
 void UserLoginListDlg::OnDestroy() {
   if (m_nResult != 1 || !m_pData || !m_pszName) return;
   InListTransaction("UserLoginListDlg", [&] {
-    ResetListWhenQueueEmpty(m_pData, "UserLoginList", "UserLoginListLength");
+    DeleteListWhenQueueEmpty(m_pData, "UserLoginList", "UserLoginListLength");
     m_pData->LoadUserLoginList(&m_list);
     m_list.AddTail(m_pszName, u"");
     return m_pData->SaveUserLoginList(&m_list);
