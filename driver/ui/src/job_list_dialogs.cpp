@@ -70,7 +70,7 @@ UINT MessageStyle(WORD wLanguage) {
 
 std::u16string LoadText(CPrinterData* pData, UINT uId) {
   WCHAR sz[512] = {};
-  if (pData) pData->GetString(uId, sz, 512, nullptr, 0);
+  LoadUiString(pData, uId, sz, 512);
   return std::u16string(sz);
 }
 

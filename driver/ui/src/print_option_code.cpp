@@ -19,6 +19,7 @@
 #include "framework/pdmain.h"
 #include "framework/printer_data.h"
 #include "framework/private_block.h"
+#include "framework/ui/dialog_text.h"
 #include "framework/user_id_list.h"
 #include "platform/dpapi.h"
 #include "platform/errors.h"
@@ -135,7 +136,7 @@ std::u16string Widen(const std::string& text, bool bUtf8, CPrintOption& option) 
 
 std::u16string LoadText(CPrinterData* pData, UINT uId) {
   WCHAR sz[kStringChars + 1] = {};
-  if (pData->GetString(uId, sz, kStringChars, nullptr, 0) < 0) sz[0] = u'\0';
+  LoadUiString(pData, uId, sz, kStringChars);
   return sz;
 }
 

@@ -242,7 +242,7 @@ bool PrintOptionUBoxDlg::AllowsEmptyCode() const {
 
 std::u16string PrintOptionUBoxDlg::LoadText(UINT uId) const {
   WCHAR sz[401] = {};
-  if (m_pPrinterData) m_pPrinterData->GetString(uId, sz, 401, nullptr, 0);
+  LoadUiString(m_pPrinterData, uId, sz, 401);
   return std::u16string(sz);
 }
 
