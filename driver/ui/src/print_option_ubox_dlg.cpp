@@ -54,12 +54,6 @@ constexpr UINT kBitmapSharedBox = 5100, kBitmapPersonalBox = 5101;
 // the process ANSI code page.
 UINT DialogCodePageFor(BYTE bLanguage) { return bLanguage == 24 ? GetACP() : zv::fw::CodePageOfLanguage(bLanguage); }
 
-bool IsAsciiDigits(const std::u16string& text) {
-  for (char16_t c : text)
-    if (c < u'0' || c > u'9') return false;
-  return true;
-}
-
 bool IsAsciiAlnum(const std::u16string& text) {
   for (char16_t c : text)
     if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))) return false;
@@ -657,7 +651,7 @@ void PrintOptionUBoxDlg::FilterBoxNumber() {
   HWND hEdit = GetDlgItem(m_hWnd, kNumberEdit);
   const std::u16string text = ItemText(kNumberEdit, 16);
   const DWORD dwStart = SelectionStart(hEdit);
-  if (text.size() <= 4 && IsAsciiDigits(text)) {
+  if (text.size() <= 4 && IsAllDigitsW(text.c_str())) {
     m_boxNumber = text;
     if (NumberOf(text) > kMaxBoxNumber) {
       m_boxNumber = u"1000";
@@ -748,7 +742,7 @@ void PrintOptionUBoxDlg::OnOk() {
   if (wMode == 0 || (wMode == 3 && m_dwOwnBoxes == 0)) {
     const std::u16string number = ItemText(kNumberEdit, 4);
     std::u16string password = ItemText(kPasswordEdit, 17);
-    if (number.empty() || number.size() > 4 || !IsAsciiDigits(number) || NumberOf(number) == 0) {
+    if (number.empty() || number.size() > 4 || !IsAllDigitsW(number.c_str()) || NumberOf(number) == 0) {
       Message(kStrBadNumber, kStrTitle, true, kNumberEdit);
       return;
     }
@@ -870,7 +864,7 @@ void PrintOptionUBoxDlg::OnCommandCode(WPARAM wParam, bool bPrivatePrint) {
   std::string& longCode = bPrivatePrint ? m_longCode : m_storageLong;
   if (nId == kPasswordEdit && (nCode == EN_CHANGE || nCode == EN_KILLFOCUS)) {
     const std::u16string text = ItemText(kPasswordEdit, 4);
-    shortCode = IsAsciiDigits(text) ? Narrow(text) : std::string();
+    shortCode = IsAllDigitsW(text.c_str()) ? Narrow(text) : std::string();
   } else if (nId == kLongCodeEdit && nCode == EN_CHANGE) {
     HWND hEdit = GetDlgItem(m_hWnd, kLongCodeEdit);
     const std::u16string text = ItemText(kLongCodeEdit, 40);
@@ -900,7 +894,7 @@ void PrintOptionUBoxDlg::OnOkCode(bool bPrivatePrint) {
     (bPrivatePrint ? m_longCode : m_storageLong) = Narrow(text);
   } else {
     const std::u16string text = ItemText(kPasswordEdit, 4);
-    if (!((text.empty() && bEmptyAllowed) || (text.size() == 4 && IsAsciiDigits(text)))) {
+    if (!((text.empty() && bEmptyAllowed) || (text.size() == 4 && IsAllDigitsW(text.c_str())))) {
       Message(kStrBadShortCode, kStrCodeCaption, true, kPasswordEdit);
       return;
     }
