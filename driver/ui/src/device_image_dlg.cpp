@@ -13,6 +13,7 @@
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
 #include "framework/ui/dialog_helpers.h"
+#include "framework/ui/dialog_text.h"
 #include "framework/ui/ui_language.h"
 #include "framework/view3d_api.h"
 #include "platform/loader.h"
@@ -68,7 +69,6 @@ namespace {
 CDeviceImageDlg* g_pCurrentImageDlg = nullptr;
 
 constexpr char kSharedFilesKey[] = "SOFTWARE\\Morvade Quel\\Shared Files";
-constexpr UINT kCodePages[] = {874, 932, 936, 949, 950, 1250, 1251, 1253, 1254, 1255, 1256};
 
 // A 32-bit value of the shared-files key; a value of another size counts
 // as absent.
@@ -136,9 +136,7 @@ float FindDistance(const DistanceRow (&rows)[N], DWORD dwFamily, bool* pbLeft) {
 }  // namespace
 
 CDeviceImageDlg::CDeviceImageDlg() {
-  const UINT acp = GetACP();
-  for (UINT cp : kCodePages)
-    if (cp == acp) m_uCodePage = acp;
+  m_uCodePage = NarrowingCodePage(GetACP());
   g_pCurrentImageDlg = this;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/debug.h"
+#include "framework/language_code_page.h"
 #include "framework/model_header_words.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
@@ -20,6 +21,8 @@
 #include "platform/winuser_controls.h"
 #include "platform/winuser_dialog.h"
 #include "ui/job_dialog_help.h"
+
+#include "job_queue_lists.h"
 
 namespace zv::ui {
 
@@ -39,26 +42,9 @@ WORD EffectiveLanguage(CPrinterData* pData, const PRINTER_SETUP* pSetup) {
   return pData ? pData->GetLanguageId() : 9;
 }
 
-UINT DialogCodePageFor(BYTE b) {
-  switch (b) {
-    case 1: case 41: return 1256;
-    case 2: case 25: return 1251;
-    case 3: case 6: case 7: case 9: case 10: case 11: case 12: case 16: case 19: case 20: case 22: case 29:
-      return 1252;
-    case 5: case 14: case 21: return 1250;
-    case 8: return 1253;
-    case 13: return 1255;
-    case 17: return 932;
-    case 18: return 949;
-    case 27: return 852;
-    case 30: return 874;
-    case 31: return 1254;
-    case 42: return 1258;
-    case 192: return 936;
-    case 193: return 950;
-    default: return GetACP();
-  }
-}
+// The dialogs' code page: the shared language table, except that 24 and 39
+// take the process ANSI code page.
+UINT DialogCodePageFor(BYTE b) { return (b == 24 || b == 39) ? GetACP() : zv::fw::CodePageOfLanguage(b); }
 
 // Template by the low byte; `others` is the any-other pair (Vista western,
 // older).
@@ -84,7 +70,7 @@ UINT MessageStyle(WORD wLanguage) {
 
 std::u16string LoadText(CPrinterData* pData, UINT uId) {
   WCHAR sz[512] = {};
-  if (pData) pData->GetString(uId, sz, 512, nullptr, 0);
+  LoadUiString(pData, uId, sz, 512);
   return std::u16string(sz);
 }
 
@@ -104,21 +90,6 @@ void SelectAllAndFocus(HWND hDlg, INT nId) {
   HWND hField = GetDlgItem(hDlg, nId);
   SetFocus(hField);
   SendMessageW(hField, EM_SETSEL, 0, -1);
-}
-
-// The queue-empty reset: with no job in the queue the list value and its
-// length are deleted, so that the list holds only what was given since.
-void ResetListWhenQueueEmpty(CPrinterData* pData, LPCSTR pszList, LPCSTR pszLength) {
-  DWORD cbNeeded = 0;
-  pData->GetPrinterInfo(2, nullptr, 0, &cbNeeded);
-  if (cbNeeded < sizeof(PRINTER_INFO_2W)) return;
-  std::vector<BYTE> info(cbNeeded);
-  if (!pData->GetPrinterInfo(2, info.data(), cbNeeded, &cbNeeded)) return;
-  PRINTER_INFO_2W pi2;
-  std::memcpy(&pi2, info.data(), sizeof(pi2));
-  if (pi2.cJobs != 0) return;
-  pData->DeleteUserReg(pszList);
-  pData->DeleteUserReg(pszLength);
 }
 
 // Runs fn inside one store transaction, so that two processes appending to
@@ -317,7 +288,7 @@ INT_PTR JobEmailListDlg::OnCommand(HWND hDlg, WPARAM wParam) {
 void JobEmailListDlg::OnDestroy() {
   if (m_nResult != 1 || !m_pData) return;
   InListTransaction("JobEmailListDlg", [&] {
-    ResetListWhenQueueEmpty(m_pData, "JobEmailList", "JobEmailListLength");
+    DeleteListWhenQueueEmpty(m_pData, "JobEmailList", "JobEmailListLength");
     m_pData->LoadJobEmailList(&m_list);
     if (m_bLongMode) {
       m_list.AddTailSecond(m_szLong);
@@ -482,7 +453,7 @@ INT_PTR UserLoginListDlg::OnCommand(HWND hDlg, WPARAM wParam) {
 void UserLoginListDlg::OnDestroy() {
   if (m_nResult != 1 || !m_pData || !m_pszName) return;
   InListTransaction("UserLoginListDlg", [&] {
-    ResetListWhenQueueEmpty(m_pData, "UserLoginList", "UserLoginListLength");
+    DeleteListWhenQueueEmpty(m_pData, "UserLoginList", "UserLoginListLength");
     m_pData->LoadUserLoginList(&m_list);
     m_list.AddTail(m_pszName, u"");
     return m_pData->SaveUserLoginList(&m_list);

@@ -19,6 +19,7 @@
 #include "framework/pdmain.h"
 #include "framework/printer_data.h"
 #include "framework/private_block.h"
+#include "framework/ui/dialog_text.h"
 #include "framework/user_id_list.h"
 #include "platform/dpapi.h"
 #include "platform/errors.h"
@@ -36,6 +37,8 @@
 #include "ui/job_list_dialogs.h"
 #include "ui/print_option.h"
 #include "ui/print_option_dlg.h"
+
+#include "job_queue_lists.h"
 
 namespace zv::ui {
 namespace {
@@ -133,27 +136,13 @@ std::u16string Widen(const std::string& text, bool bUtf8, CPrintOption& option) 
 
 std::u16string LoadText(CPrinterData* pData, UINT uId) {
   WCHAR sz[kStringChars + 1] = {};
-  if (pData->GetString(uId, sz, kStringChars, nullptr, 0) < 0) sz[0] = u'\0';
+  LoadUiString(pData, uId, sz, kStringChars);
   return sz;
 }
 
 bool RightToLeft(CPrinterData* pData) {
   const BYTE b = static_cast<BYTE>(pData->GetLanguageId() & 0xFF);
   return b == 1 || b == 13;
-}
-
-void DeleteList(CPrinterData* pData, const char* pszList, const char* pszLength) {
-  pData->DeleteUserReg(pszList);
-  pData->DeleteUserReg(pszLength);
-}
-
-bool QueueIsEmpty(CPrinterData* pData) {
-  DWORD cbNeeded = 0;
-  pData->GetPrinterInfo(2, nullptr, 0, &cbNeeded);
-  if (cbNeeded < sizeof(PRINTER_INFO_2W)) return false;
-  std::vector<BYTE> info(cbNeeded, 0);
-  if (!pData->GetPrinterInfo(2, info.data(), cbNeeded, &cbNeeded)) return false;
-  return reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->cJobs == 0;
 }
 
 // The template module of a job-time dialog (procedure 6). *phLoaded is the
@@ -329,15 +318,14 @@ int CPrintOption::TakeAccountOfWindowsUser(CPrinterData* pData, PRINTER_SETUP& s
 
 void CPrintOption::AppendLogin(CPrinterData* pData, LPCWSTR pszUser, LPCWSTR pszPassword) {
   zv::state::StoreTransaction transaction;
-  if (QueueIsEmpty(pData)) DeleteList(pData, CUserLoginList::kValueName, CUserLoginList::kLengthValueName);
+  DeleteListWhenQueueEmpty(pData, CUserLoginList::kValueName, CUserLoginList::kLengthValueName);
   m_userLogins.RemoveAll();
   pData->LoadUserLoginList(&m_userLogins);
   if (m_userLogins.AddTail(pszUser, pszPassword) && pData->SaveUserLoginList(&m_userLogins)) transaction.Commit();
 }
 
 void CPrintOption::ResetAccountsWhenQueueEmpty(CPrinterData* pData) {
-  if (QueueIsEmpty(pData))
-    DeleteList(pData, CJobAccountingIDList::kValueName, CJobAccountingIDList::kLengthValueName);
+  DeleteListWhenQueueEmpty(pData, CJobAccountingIDList::kValueName, CJobAccountingIDList::kLengthValueName);
 }
 
 void CPrintOption::AppendAccount(CPrinterData* pData, LPCWSTR pszCode) {

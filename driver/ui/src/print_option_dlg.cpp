@@ -31,6 +31,8 @@
 #include "platform/winuser_controls.h"
 #include "platform/winuser_dialog.h"
 
+#include "job_queue_lists.h"
+
 namespace ids = print_option_ids;
 
 namespace {
@@ -879,16 +881,7 @@ void PrintOptionDlgBase::UpdateJobEmailList() {
                      (SetupByte(1020) && !SetupByte(1021));
   if (!bWhen) return;
   zv::state::StoreTransaction transaction;
-  DWORD cb = 0;
-  m_pPrinterData->GetPrinterInfo(2, nullptr, 0, &cb);
-  if (cb >= sizeof(PRINTER_INFO_2W)) {
-    std::vector<BYTE> info(cb);
-    if (m_pPrinterData->GetPrinterInfo(2, info.data(), cb, &cb) &&
-        reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->cJobs == 0) {
-      m_pPrinterData->DeleteUserReg(CJobEmailList::kValueName);
-      m_pPrinterData->DeleteUserReg(CJobEmailList::kLengthValueName);
-    }
-  }
+  zv::ui::DeleteListWhenQueueEmpty(m_pPrinterData, CJobEmailList::kValueName, CJobEmailList::kLengthValueName);
   m_emailList.RemoveAll();
   m_pPrinterData->LoadJobEmailList(&m_emailList);
   if (m_bLongAddress)

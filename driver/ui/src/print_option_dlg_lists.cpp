@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/debug.h"
+#include "framework/language_code_page.h"
 #include "framework/model_header_words.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data.h"
@@ -345,26 +346,11 @@ WORD PrintOptionDlgBase::LanguageForTemplate() const {
 }
 
 UINT PrintOptionDlgBase::CodePageFor(BYTE bPrimary, bool bX86) const {
-  switch (bPrimary) {
-    case 1: case 41: return 1256;
-    case 25: return 1251;
-    case 2: return bX86 ? GetACP() : 1251;
-    case 3: case 27: case 42:
-      if (bX86) return GetACP();
-      return bPrimary == 3 ? 1252 : (bPrimary == 27 ? 852 : 1258);
-    case 6: case 7: case 9: case 10: case 11: case 12: case 16: case 19: case 20: case 22: case 29: return 1252;
-    case 5: case 14: case 21: return 1250;
-    case 8: return 1253;
-    case 13: return 1255;
-    case 17: return 932;
-    case 18: return 949;
-    case 30: return 874;
-    case 31: return 1254;
-    case 39: return 1257;
-    case 192: return 936;
-    case 193: return 950;
-    default: return GetACP();
-  }
+  // The shared language table, except that 24 (and, on x86, 2, 3, 27 and
+  // 42) take the process ANSI code page.
+  if (bPrimary == 24) return GetACP();
+  if (bX86 && (bPrimary == 2 || bPrimary == 3 || bPrimary == 27 || bPrimary == 42)) return GetACP();
+  return zv::fw::CodePageOfLanguage(bPrimary);
 }
 
 bool PrintOptionDlgBase::IsSegoeUILanguage() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/debug.h"
+#include "framework/language_code_page.h"
 #include "framework/modeldata/record.h"
 #include "framework/password_cipher.h"
 #include "framework/pdmain.h"
@@ -49,33 +50,9 @@ constexpr UINT kStrOk = 915, kStrCancel = 916, kStrBoxNumber = 7004, kStrPasswor
 
 constexpr UINT kBitmapSharedBox = 5100, kBitmapPersonalBox = 5101;
 
-UINT CodePageOfLanguage(BYTE bLanguage) {
-  switch (bLanguage) {
-    case 1: case 41: return 1256;
-    case 2: case 25: return 1251;
-    case 3: case 6: case 7: case 9: case 10: case 11: case 12: case 16: case 19: case 20: case 22: case 29:
-      return 1252;
-    case 5: case 14: case 21: return 1250;
-    case 8: return 1253;
-    case 13: return 1255;
-    case 17: return 932;
-    case 18: return 949;
-    case 27: return 852;
-    case 30: return 874;
-    case 31: return 1254;
-    case 39: return 1257;
-    case 42: return 1258;
-    case 192: return 936;
-    case 193: return 950;
-    default: return GetACP();
-  }
-}
-
-bool IsAsciiDigits(const std::u16string& text) {
-  for (char16_t c : text)
-    if (c < u'0' || c > u'9') return false;
-  return true;
-}
+// The dialog's code page: the shared language table, except that 24 takes
+// the process ANSI code page.
+UINT DialogCodePageFor(BYTE bLanguage) { return bLanguage == 24 ? GetACP() : zv::fw::CodePageOfLanguage(bLanguage); }
 
 bool IsAsciiAlnum(const std::u16string& text) {
   for (char16_t c : text)
@@ -211,7 +188,7 @@ bool PrintOptionUBoxDlg::IsSegoeUILanguage(WORD wLanguageId) { return IsVistaLay
 WORD PrintOptionUBoxDlg::GetLocalizedDlgID() {
   ZV_TRACE_SCOPE("CUserDriver::GetLocalizedDlgID()");
   CountOwnBoxes();
-  m_uCodePage = CodePageOfLanguage(DialogLanguageByte());
+  m_uCodePage = DialogCodePageFor(DialogLanguageByte());
   const bool bSegoe = IsWinVistaOrLater() && m_pPrinterData && IsSegoeUILanguage(m_pPrinterData->GetLanguageId());
   const WORD wMode = UserBoxMode();
   // Columns: mode 0, mode 2, mode 3 without own box, mode 3 with own boxes,
@@ -259,7 +236,7 @@ bool PrintOptionUBoxDlg::AllowsEmptyCode() const {
 
 std::u16string PrintOptionUBoxDlg::LoadText(UINT uId) const {
   WCHAR sz[401] = {};
-  if (m_pPrinterData) m_pPrinterData->GetString(uId, sz, 401, nullptr, 0);
+  LoadUiString(m_pPrinterData, uId, sz, 401);
   return std::u16string(sz);
 }
 
@@ -674,7 +651,7 @@ void PrintOptionUBoxDlg::FilterBoxNumber() {
   HWND hEdit = GetDlgItem(m_hWnd, kNumberEdit);
   const std::u16string text = ItemText(kNumberEdit, 16);
   const DWORD dwStart = SelectionStart(hEdit);
-  if (text.size() <= 4 && IsAsciiDigits(text)) {
+  if (text.size() <= 4 && IsAllDigitsW(text.c_str())) {
     m_boxNumber = text;
     if (NumberOf(text) > kMaxBoxNumber) {
       m_boxNumber = u"1000";
@@ -765,7 +742,7 @@ void PrintOptionUBoxDlg::OnOk() {
   if (wMode == 0 || (wMode == 3 && m_dwOwnBoxes == 0)) {
     const std::u16string number = ItemText(kNumberEdit, 4);
     std::u16string password = ItemText(kPasswordEdit, 17);
-    if (number.empty() || number.size() > 4 || !IsAsciiDigits(number) || NumberOf(number) == 0) {
+    if (number.empty() || number.size() > 4 || !IsAllDigitsW(number.c_str()) || NumberOf(number) == 0) {
       Message(kStrBadNumber, kStrTitle, true, kNumberEdit);
       return;
     }
@@ -887,7 +864,7 @@ void PrintOptionUBoxDlg::OnCommandCode(WPARAM wParam, bool bPrivatePrint) {
   std::string& longCode = bPrivatePrint ? m_longCode : m_storageLong;
   if (nId == kPasswordEdit && (nCode == EN_CHANGE || nCode == EN_KILLFOCUS)) {
     const std::u16string text = ItemText(kPasswordEdit, 4);
-    shortCode = IsAsciiDigits(text) ? Narrow(text) : std::string();
+    shortCode = IsAllDigitsW(text.c_str()) ? Narrow(text) : std::string();
   } else if (nId == kLongCodeEdit && nCode == EN_CHANGE) {
     HWND hEdit = GetDlgItem(m_hWnd, kLongCodeEdit);
     const std::u16string text = ItemText(kLongCodeEdit, 40);
@@ -917,7 +894,7 @@ void PrintOptionUBoxDlg::OnOkCode(bool bPrivatePrint) {
     (bPrivatePrint ? m_longCode : m_storageLong) = Narrow(text);
   } else {
     const std::u16string text = ItemText(kPasswordEdit, 4);
-    if (!((text.empty() && bEmptyAllowed) || (text.size() == 4 && IsAsciiDigits(text)))) {
+    if (!((text.empty() && bEmptyAllowed) || (text.size() == 4 && IsAllDigitsW(text.c_str())))) {
       Message(kStrBadShortCode, kStrCodeCaption, true, kPasswordEdit);
       return;
     }

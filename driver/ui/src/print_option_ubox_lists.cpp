@@ -23,6 +23,8 @@
 #include "platform/winuser_dialog.h"
 #include "ui/print_option_ubox_dlg.h"
 
+#include "job_queue_lists.h"
+
 namespace zv::ui {
 
 namespace {
@@ -72,16 +74,6 @@ void PrintOptionUBoxDlg::CountOwnBoxes() {
   m_dwOwnBoxes = CountUserBoxesOfUser(m_pPrinterData, user.c_str(), m_pBoxHead);
 }
 
-bool PrintOptionUBoxDlg::QueueIsEmpty() {
-  if (!m_pPrinterData) return false;
-  DWORD cbNeeded = 0;
-  m_pPrinterData->GetPrinterInfo(2, nullptr, 0, &cbNeeded);
-  if (cbNeeded < sizeof(PRINTER_INFO_2W)) return false;
-  std::unique_ptr<BYTE[]> pInfo(new (std::nothrow) BYTE[cbNeeded]());
-  if (!pInfo || !m_pPrinterData->GetPrinterInfo(2, pInfo.get(), cbNeeded, &cbNeeded)) return false;
-  return reinterpret_cast<const PRINTER_INFO_2W*>(pInfo.get())->cJobs == 0;
-}
-
 // ---- Hand-over of the chosen box ---------------------------------------------------
 
 void PrintOptionUBoxDlg::OnDestroy() {
@@ -101,10 +93,7 @@ void PrintOptionUBoxDlg::OnDestroy() {
 
   {
     zv::state::StoreTransaction transaction;
-    if (QueueIsEmpty()) {
-      m_pPrinterData->DeleteUserReg(CUserBoxList::kValueName);
-      m_pPrinterData->DeleteUserReg(CUserBoxList::kLengthValueName);
-    }
+    DeleteListWhenQueueEmpty(m_pPrinterData, CUserBoxList::kValueName, CUserBoxList::kLengthValueName);
     m_pPrinterData->LoadUserBoxList(&m_UserBoxList);
     if (bFromFields)
       DebugPrint("PrintOptionUBoxDlg::OnDestroy 1 - m_UserBoxList.GetLength before = %d\n", m_UserBoxList.GetCount());
@@ -200,10 +189,7 @@ void PrintOptionUBoxDlg::OnDestroyCode(bool bPrivatePrint) {
   const char* pszLength = bPrivatePrint ? CPrivatePrintList::kLengthValueName : CJobStorageList::kLengthValueName;
 
   zv::state::StoreTransaction transaction;
-  if (QueueIsEmpty()) {
-    m_pPrinterData->DeleteUserReg(pszValue);
-    m_pPrinterData->DeleteUserReg(pszLength);
-  }
+  DeleteListWhenQueueEmpty(m_pPrinterData, pszValue, pszLength);
   if (bPrivatePrint)
     m_pPrinterData->LoadPrivatePrintList(&m_PrivatePrintList);
   else

@@ -41,6 +41,8 @@
 #include "ui/sheet_preparation.h"
 #include "ui/start_document.h"
 
+#include "job_queue_lists.h"
+
 namespace zv::ui {
 namespace {
 
@@ -143,15 +145,6 @@ DWORD PrinterDword(CPrinterData& pd, LPCSTR pszName) {
   DWORD cb = sizeof(v);
   if (!pd.GetPrinterRegData(pszName, &v, &cb) || cb != sizeof(v)) return 0;
   return v;
-}
-
-bool QueueEmpty(CPrinterData& pd) {
-  DWORD cbNeeded = 0;
-  pd.GetPrinterInfo(2, nullptr, 0, &cbNeeded);
-  if (cbNeeded < sizeof(PRINTER_INFO_2W)) return false;
-  std::vector<BYTE> info(cbNeeded, 0);
-  if (!pd.GetPrinterInfo(2, info.data(), cbNeeded, &cbNeeded)) return false;
-  return reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->cJobs == 0;
 }
 
 // STARTDOC step 6: status monitor and popups.
@@ -282,10 +275,7 @@ void SaveRetentionCode(CPrinterData& pd, LPCSTR pszCodeValue, LPCSTR pszListValu
   if (!read(code.data(), &cbRead)) return;
   code[std::min<DWORD>(cbRead, cb)] = '\0';
   zv::state::StoreTransaction transaction;
-  if (QueueEmpty(pd)) {
-    pd.DeleteUserReg(pszListValue);
-    pd.DeleteUserReg(pszLengthValue);
-  }
+  DeleteListWhenQueueEmpty(&pd, pszListValue, pszLengthValue);
   List list;
   (pd.*load)(&list);
   const ModelDataRecord* pHeader = pd.GetModelHeader();
@@ -319,10 +309,7 @@ void SaveUserBoxLinkedListToReg(CPrinterData& pd) {
   pd.GetCustomBoxInfo("CustomBoxPassword", nullptr, szPassword, 0);
   szPassword[sizeof szPassword - 1] = '\0';
   zv::state::StoreTransaction transaction;
-  if (QueueEmpty(pd)) {
-    pd.DeleteUserReg("UserBoxList");
-    pd.DeleteUserReg("UserBoxListLength");
-  }
+  DeleteListWhenQueueEmpty(&pd, "UserBoxList", "UserBoxListLength");
   CUserBoxList list;
   pd.LoadUserBoxList(&list);
   const bool bAdded = list.AddTail(wBox, szPassword, 1);

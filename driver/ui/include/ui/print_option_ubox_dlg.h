@@ -124,7 +124,6 @@ class PrintOptionUBoxDlg {
   std::u16string Widen(const std::string& text) const;
   std::string Narrow(const std::u16string& text) const;
   void EndWith(int nResult);
-  bool QueueIsEmpty();
   WORD UserBoxMode() const;
   DWORD RetentionMode() const;
   void ChooseLanguage();
