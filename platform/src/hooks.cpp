@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "named_objects.h"
+#include "proc_stat.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
 #include "platform/loader.h"
@@ -68,17 +69,7 @@ std::string IdName(uint64_t id) {
 
 // Start time of a process (clock ticks after boot), 0 when it is not running.
 uint64_t StartTime(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(in, line)) return 0;
-  size_t close = line.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream rest(line.substr(close + 2));
-  std::string field;
-  for (int i = 3; i <= 22 && rest >> field; ++i) {
-    if (i == 22) return std::strtoull(field.c_str(), nullptr, 10);
-  }
-  return 0;
+  return zv::procstat::Field(zv::procstat::Fields("/proc/" + std::to_string(pid) + "/stat"), 22);
 }
 
 uint64_t LoadBase(void* dl) {

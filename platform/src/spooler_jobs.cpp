@@ -24,6 +24,7 @@
 #include <system_error>
 
 #include "fs_internal.h"
+#include "proc_stat.h"
 #include "platform/clock.h"
 #include "platform/debug.h"
 #include "platform/fs.h"
@@ -154,16 +155,7 @@ int MakeSpoolFolder(const std::filesystem::path& folder) {
 // When a process began (clock ticks since boot, from /proc); 0 when there is
 // no such process. With the process id it names a process for good.
 unsigned long long StartTimeOf(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  size_t at = text.rfind(')');
-  if (at == std::string::npos) return 0;
-  // After the command's name: state, then fields 4 to 21; the start time is field 22.
-  std::istringstream fields(text.substr(at + 1));
-  std::string field;
-  for (int i = 3; i <= 22; ++i)
-    if (!(fields >> field)) return 0;
-  return std::strtoull(field.c_str(), nullptr, 10);
+  return zv::procstat::Field(zv::procstat::Fields("/proc/" + std::to_string(pid) + "/stat"), 22);
 }
 
 // (g_jobsMu held.) Read again in a child made by fork.

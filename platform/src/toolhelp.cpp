@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "proc_stat.h"
 #include "platform/errors.h"
 #include "platform/handles.h"
 #include "platform/strings.h"
@@ -43,26 +44,12 @@ std::string ProgramName(const std::string& dir) {
   return name;
 }
 
-// Parent id and thread count from /proc/<pid>/stat (fields 4 and 20; the
-// name in field 2 may hold blanks and parentheses).
+// Parent id and thread count from /proc/<pid>/stat (fields 4 and 20).
 void ReadStat(const std::string& dir, PROCESSENTRY32W* e) {
-  std::ifstream in(dir + "/stat");
-  std::string line;
-  std::getline(in, line);
-  const size_t close = line.rfind(')');
-  if (close == std::string::npos) return;
-  std::vector<std::string> fields;
-  size_t i = close + 2;
-  while (i < line.size()) {
-    size_t j = line.find(' ', i);
-    if (j == std::string::npos) j = line.size();
-    fields.push_back(line.substr(i, j - i));
-    i = j + 1;
-  }
-  // fields[0] is field 3 (state).
+  const std::vector<std::string> fields = zv::procstat::Fields(dir + "/stat");
   if (fields.size() > 17) {
-    e->th32ParentProcessID = static_cast<DWORD>(std::strtoul(fields[1].c_str(), nullptr, 10));
-    e->cntThreads = static_cast<DWORD>(std::strtoul(fields[17].c_str(), nullptr, 10));
+    e->th32ParentProcessID = static_cast<DWORD>(zv::procstat::Field(fields, 4));
+    e->cntThreads = static_cast<DWORD>(zv::procstat::Field(fields, 20));
   }
 }
 

@@ -40,14 +40,14 @@ struct UserBoxNode {
   UserBoxNode* pNext;
 };
 
+// The stored number of entries ("JtUBOXCount", else "UBOXCount"); false
+// when neither can be read.
+bool ReadUserBoxCount(CApiPrinterData* pPrinterData, DWORD* pdwCount);
 // Reads the list (freeing what *ppHead held). At most 26 chunks (26000
 // records) are read, and a value gives no more records than its bytes reach
 // (a record cut short keeps its missing fields empty). False when no count can be
 // read, the count is 0 (the list is then empty), or a read or allocation
 // fails (entries read before stay in the list).
-// The stored number of entries ("JtUBOXCount", else "UBOXCount"); false
-// when neither can be read.
-bool ReadUserBoxCount(CApiPrinterData* pPrinterData, DWORD* pdwCount);
 bool LoadUserBoxList(CApiPrinterData* pPrinterData, UserBoxNode** ppHead);
 bool LoadUserBoxList(CApiPrintJob* pJob, UserBoxNode** ppHead);
 // Copies the entry into a new node at the end; false when memory runs out.
@@ -71,20 +71,25 @@ bool ReadUserBoxPassword(const UserBoxRecord* pRecord, LPSTR pszOut, size_t cbOu
 bool WriteUserBoxPassword(UserBoxRecord* pRecord, LPCSTR pszPassword);
 
 // ---- The stored form, entry by entry ---------------------------------------
-// "JtUBOXCount" and "JtUBOXData" as whole 414-byte entries (+0 box name,
+// The same records (UserBoxRecord's layout) as raw bytes: "JtUBOXCount" and
+// "JtUBOXData" as whole 414-byte entries (+0 box name,
 // +130 user name, +388 box number, +393 password in stored form, +410
 // verify flag, +411 listed flag): only whole entries, at most the stored
 // count of them, the texts terminated inside their fields (the capabilities
 // and the settings object read them so).
 namespace zv {
 
-inline constexpr size_t kUserBoxSize = 414;
-inline constexpr size_t kUserBoxNameAt = 0, kUserBoxNameChars = 65;
-inline constexpr size_t kUserBoxUserAt = 130, kUserBoxUserChars = 129;
-inline constexpr size_t kUserBoxNumberAt = 388, kUserBoxNumberSize = 5;
-inline constexpr size_t kUserBoxPasswordAt = 393, kUserBoxPasswordSize = 17;
-inline constexpr size_t kUserBoxVerifyAt = 410;
-inline constexpr size_t kUserBoxListedAt = 411;
+inline constexpr size_t kUserBoxSize = sizeof(UserBoxRecord);
+inline constexpr size_t kUserBoxNameAt = offsetof(UserBoxRecord, szBoxName),
+                        kUserBoxNameChars = sizeof(UserBoxRecord::szBoxName) / sizeof(WCHAR);
+inline constexpr size_t kUserBoxUserAt = offsetof(UserBoxRecord, szBoxUserName),
+                        kUserBoxUserChars = sizeof(UserBoxRecord::szBoxUserName) / sizeof(WCHAR);
+inline constexpr size_t kUserBoxNumberAt = offsetof(UserBoxRecord, szBoxNumber),
+                        kUserBoxNumberSize = sizeof(UserBoxRecord::szBoxNumber);
+inline constexpr size_t kUserBoxPasswordAt = offsetof(UserBoxRecord, szBoxPassword),
+                        kUserBoxPasswordSize = sizeof(UserBoxRecord::szBoxPassword);
+inline constexpr size_t kUserBoxVerifyAt = offsetof(UserBoxRecord, bPasswordCheck);
+inline constexpr size_t kUserBoxListedAt = offsetof(UserBoxRecord, bShared);
 
 inline constexpr char kUserBoxCountValue[] = "JtUBOXCount";
 inline constexpr char kUserBoxDataValue[] = "JtUBOXData";

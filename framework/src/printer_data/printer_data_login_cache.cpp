@@ -31,8 +31,7 @@
 #include "framework/debug.h"
 #include "framework/modeldata/record.h"
 #include "framework/password_cipher.h"
-#include "platform/dpapi.h"
-#include "platform/memory.h"
+#include "framework/user_seal.h"
 #include "framework/pdmain.h"
 #include "framework/policy_mgr_api.h"
 #include "framework/print_bridge.h"
@@ -302,12 +301,10 @@ std::u16string ReadTypedPassword(CPrinterData& pd) {
   std::u16string text;
   if (!pd.GetDeleteRegistryData(kTypedPasswordValue, bytes.data(), &cb, true)) return text;
   cb = cb < kSealedMax ? cb : kSealedMax;
-  DATA_BLOB in{cb, bytes.data()};
-  DATA_BLOB out{0, nullptr};
-  if (CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) {
-    text = WideAt(out.pbData, out.cbData / static_cast<DWORD>(sizeof(char16_t)));
-    WipeSecret(out.pbData, out.cbData);
-    LocalFree(out.pbData);
+  std::vector<BYTE> clear;
+  if (OpenUserSeal(bytes.data(), cb, &clear)) {
+    text = WideAt(clear.data(), static_cast<DWORD>(clear.size() / sizeof(char16_t)));
+    WipeSecret(clear.data(), clear.size());
   } else {
     const DWORD cbClear = cb < static_cast<DWORD>(kSecretWidth) ? cb : static_cast<DWORD>(kSecretWidth);
     text = WideAt(bytes.data(), cbClear / static_cast<DWORD>(sizeof(char16_t)));

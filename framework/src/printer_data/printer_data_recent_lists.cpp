@@ -29,8 +29,7 @@
 #include "framework/hand_over_seal.h"
 #include "framework/password_cipher.h"
 #include "framework/printer_data.h"
-#include "platform/dpapi.h"
-#include "platform/memory.h"
+#include "framework/user_seal.h"
 
 namespace {
 
@@ -221,31 +220,12 @@ bool CPrinterData::FillRecentList(CUserBoxList* pList, DWORD nCount, const BYTE*
 // ---- Sealed hand-over values ------------------------------------------------------
 
 bool SealHandOverValue(const BYTE* pData, DWORD cbData, std::vector<BYTE>* pSealed) {
-  if (!pSealed) return false;
-  pSealed->clear();
-  if (!pData || cbData == 0) return false;
-  DATA_BLOB in{cbData, const_cast<BYTE*>(pData)};
-  DATA_BLOB out{0, nullptr};
-  if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return false;
-  pSealed->assign(out.pbData, out.pbData + out.cbData);
-  LocalFree(out.pbData);
-  return true;
+  return SealForUser(pData, cbData, nullptr, pSealed);
 }
 
 void OpenHandOverValue(const BYTE* pData, DWORD cbData, std::vector<BYTE>* pClear) {
   if (!pClear) return;
-  WipeSecret(pClear->data(), pClear->size());
-  pClear->clear();
-  if (!pData || cbData == 0) return;
-  DATA_BLOB in{cbData, const_cast<BYTE*>(pData)};
-  DATA_BLOB out{0, nullptr};
-  if (CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) {
-    pClear->assign(out.pbData, out.pbData + out.cbData);
-    WipeSecret(out.pbData, out.cbData);
-    LocalFree(out.pbData);
-    return;
-  }
-  pClear->assign(pData, pData + cbData);
+  if (!OpenUserSeal(pData, cbData, pClear) && pData && cbData > 0) pClear->assign(pData, pData + cbData);
 }
 
 // ---- Model choices ---------------------------------------------------------------

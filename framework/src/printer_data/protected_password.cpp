@@ -6,8 +6,7 @@
 
 #include "framework/password_cipher.h"
 #include "framework/printer_data_api.h"
-#include "platform/dpapi.h"
-#include "platform/memory.h"
+#include "framework/user_seal.h"
 #include "platform/registry.h"
 
 namespace {
@@ -16,35 +15,22 @@ constexpr char16_t kDescription[] = u"ZvLoginPassword";
 
 std::vector<BYTE> SealPasswordBlock(const void* pBlock, DWORD cbBlock) {
   std::vector<BYTE> sealed;
-  if (!pBlock || cbBlock == 0) return sealed;
-  std::vector<BYTE> in(static_cast<const BYTE*>(pBlock), static_cast<const BYTE*>(pBlock) + cbBlock);
-  DATA_BLOB blobIn{cbBlock, in.data()};
-  DATA_BLOB blobOut{0, nullptr};
-  if (CryptProtectData(&blobIn, kDescription, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &blobOut) &&
-      blobOut.pbData)
-    sealed.assign(blobOut.pbData, blobOut.pbData + blobOut.cbData);
-  if (blobOut.pbData) LocalFree(blobOut.pbData);
-  WipeSecret(in.data(), in.size());
+  SealForUser(pBlock, cbBlock, kDescription, &sealed);
   return sealed;
 }
 
 std::string ReadProtectedPassword(const void* pValue, DWORD cbValue, int nWidth) {
   if (!pValue || cbValue == 0) return std::string();
-  std::vector<BYTE> in(static_cast<const BYTE*>(pValue), static_cast<const BYTE*>(pValue) + cbValue);
-  DATA_BLOB blobIn{cbValue, in.data()};
-  DATA_BLOB blobOut{0, nullptr};
+  std::vector<BYTE> clear;
   std::string text;
-  if (CryptUnprotectData(&blobIn, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &blobOut) &&
-      blobOut.pbData) {
-    text = ReadStoredPassword(blobOut.pbData, static_cast<int>(std::min<DWORD>(blobOut.cbData, 0x10000)));
-    WipeSecret(blobOut.pbData, blobOut.cbData);
-    LocalFree(blobOut.pbData);
+  if (OpenUserSeal(pValue, cbValue, &clear)) {
+    text = ReadStoredPassword(clear.data(), static_cast<int>(std::min<size_t>(clear.size(), 0x10000)));
+    WipeSecret(clear.data(), clear.size());
   } else {
     // An older value: the plain stored block, or clear text.
     const int width = static_cast<int>(std::min<DWORD>(cbValue, nWidth > 0 ? static_cast<DWORD>(nWidth) : cbValue));
-    text = ReadStoredPassword(in.data(), width);
+    text = ReadStoredPassword(pValue, width);
   }
-  WipeSecret(in.data(), in.size());
   return text;
 }
 

@@ -74,7 +74,7 @@ bool LoadSingleForm(CApiPrinterData* pData, DWORD dwCount, UserBoxNode** ppHead)
   std::unique_ptr<BYTE[]> pAll(new (std::nothrow) BYTE[cb]());
   if (!pAll) return false;
   DWORD cbRead = 0;
-  if (ReadInto(pData, "JtUBOXData", pAll.get(), cb, &cbRead)) {
+  if (ReadInto(pData, zv::kUserBoxDataValue, pAll.get(), cb, &cbRead)) {
     const DWORD nFirst = static_cast<DWORD>(cbRead / sizeof(UserBoxRecord));
     DWORD cbSecond = 0;
     if (nFirst < dwCount && cbRead % sizeof(UserBoxRecord) == 0 &&
@@ -90,7 +90,7 @@ bool LoadSingleForm(CApiPrinterData* pData, DWORD dwCount, UserBoxNode** ppHead)
 }  // namespace
 
 bool ReadUserBoxCount(CApiPrinterData* pData, DWORD* pdwCount) {
-  for (LPCSTR pszName : {"JtUBOXCount", "UBOXCount"}) {
+  for (LPCSTR pszName : {zv::kUserBoxCountValue, "UBOXCount"}) {
     DWORD dwCount = 0;
     DWORD cb = sizeof dwCount;
     if (pData->GetPrinterRegData(pszName, &dwCount, &cb) && cb > 0) {

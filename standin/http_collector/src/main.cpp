@@ -94,12 +94,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zvcollect: %s could not be written\n", certPath.c_str());
     return 1;
   }
-  SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
-  if (!ctx || SSL_CTX_use_certificate(ctx, shown.cert) != 1 || SSL_CTX_use_PrivateKey(ctx, shown.key) != 1) {
+  SSL_CTX* ctx = http_collector::MakeServerContext(shown.cert, shown.key);
+  if (!ctx) {
     std::fprintf(stderr, "zvcollect: TLS could not be set up\n");
     return 1;
   }
-  SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
 
   int bound = 0;
   const int fd = http_collector::ListenLoopback(port, &bound);

@@ -22,9 +22,11 @@
 #include "platform/printticket.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
+#include "random_settings.h"
 #include "setting_table.h"
 
 using hosttest::Host;
+using hosttest::Readable;
 using zv::com::ComPtr;
 
 namespace {
@@ -34,10 +36,6 @@ constexpr size_t kSlots = 256;
 constexpr int kCases = 200;
 
 class ZvHostPrintTicketRoundTrip : public zvtest::OwnStateFolder {};
-
-bool Readable(const zvhost::Setting& s) {
-  return (s.kind == zvhost::Kind::Number || s.kind == zvhost::Kind::Flag) && !zvhost::IsSetOnlyKind(s.kind);
-}
 
 // The DEVMODE's ticket and that ticket onto the printer's default DEVMODE.
 bool RoundTrip(HPTPROVIDER h, std::vector<BYTE> devmode, std::vector<BYTE>* pOut, std::string* pWhy) {
@@ -84,18 +82,7 @@ TEST_F(ZvHostPrintTicketRoundTrip, SettingsComeBackAndASecondTripChangesNothing)
     CDriverControl* first = CreateDriverControl(hPrinter, reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr);
     ASSERT_NE(first, nullptr);
     std::ostringstream made;
-    for (const zvhost::Setting& s : zvhost::Settings()) {
-      if (!Readable(s) || rng() % 3 != 0) continue;
-      INT record[kSlots] = {}, before[kSlots] = {}, after[kSlots] = {};
-      DriverControl_GetData(first, static_cast<DWORD>(s.featureId), before);
-      std::memcpy(record, before, sizeof record);
-      record[0] = candidates[rng() % std::size(candidates)];
-      const std::vector<BYTE> unchanged = devmode;
-      if (!DriverControl_SetData(first, static_cast<DWORD>(s.featureId), record)) continue;
-      made << s.name << "=" << record[0] << " ";
-      DriverControl_GetData(first, static_cast<DWORD>(s.featureId), after);
-      if (std::memcmp(before, after, sizeof after) != 0 && devmode == unchanged) printerWide.insert(s.name);
-    }
+    hosttest::MakeRandomSettings(first, rng, candidates, &devmode, &made, &printerWide);
     DestroyDriverControl(first);
     const auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
     devmode.resize(static_cast<size_t>(pDevMode->dmSize) + pDevMode->dmDriverExtra);

@@ -22,9 +22,11 @@
 #include "platform/printticket.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
+#include "random_settings.h"
 #include "setting_table.h"
 
 using hosttest::Host;
+using hosttest::Readable;
 using zv::com::ComPtr;
 
 namespace {
@@ -53,10 +55,6 @@ std::string Snapshot(const std::string& ticket) {
   const size_t close = ticket.find('<', open);
   return open == std::string::npos || close == std::string::npos ? std::string()
                                                                   : ticket.substr(open + 1, close - open - 1);
-}
-
-bool Readable(const zvhost::Setting& s) {
-  return (s.kind == zvhost::Kind::Number || s.kind == zvhost::Kind::Flag) && !zvhost::IsSetOnlyKind(s.kind);
 }
 
 TEST_F(ZvHostPrintTicketSettings, SnapshotReadsBackEverySetting) {
@@ -88,19 +86,7 @@ TEST_F(ZvHostPrintTicketSettings, SnapshotReadsBackEverySetting) {
     CDriverControl* first = CreateDriverControl(hPrinter, reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr);
     ASSERT_NE(first, nullptr);
     std::ostringstream made;
-    for (const zvhost::Setting& s : zvhost::Settings()) {
-      if (!Readable(s) || rng() % 3 != 0) continue;
-      INT record[kSlots] = {}, before[kSlots] = {}, after[kSlots] = {};
-      DriverControl_GetData(first, static_cast<DWORD>(s.featureId), before);
-      std::memcpy(record, before, sizeof record);
-      record[0] = candidates[rng() % std::size(candidates)];
-      const std::vector<BYTE> unchanged = devmode;
-      // A value the setting refuses is skipped.
-      if (!DriverControl_SetData(first, static_cast<DWORD>(s.featureId), record)) continue;
-      made << s.name << "=" << record[0] << " ";
-      DriverControl_GetData(first, static_cast<DWORD>(s.featureId), after);
-      if (std::memcmp(before, after, sizeof after) != 0 && devmode == unchanged) printerWide.insert(s.name);
-    }
+    hosttest::MakeRandomSettings(first, rng, candidates, &devmode, &made, &printerWide);
     const auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
     const ULONG cb = static_cast<ULONG>(pDevMode->dmSize) + pDevMode->dmDriverExtra;
     ComPtr<IStream> ticket;

@@ -21,6 +21,10 @@ bool MakeCertificate(const char* authority, EVP_PKEY** pKey, X509** pCert);
 // Writes the certificate (PEM) to `path`.
 bool WritePem(const std::string& path, X509* cert);
 
+// A server context that shows the certificate and key and speaks TLS 1.2
+// or later; null when it cannot be set up. The caller frees it.
+SSL_CTX* MakeServerContext(X509* cert, EVP_PKEY* key);
+
 // Sends all of `text`; false when the connection fails first.
 bool SendAll(SSL* ssl, const std::string& text);
 
