@@ -11,9 +11,30 @@ FUZZ_SECONDS=${ZV_FUZZ_SECONDS:-20}
 summary=()
 failed=0
 
+# ZV_LEAN_BUILDS=1 (set by .ci/run) keeps the disk a run needs small on a
+# fresh machine: no compiler cache (it would only hold a second copy of every
+# object), line tables instead of full debug information (stack traces still
+# name files and lines), and each build folder removed once its stage is done.
+LEAN=${ZV_LEAN_BUILDS:-0}
+lean_flags=()
+if [ "$LEAN" = 1 ]; then
+  export CCACHE_DISABLE=1
+  lean_flags=(
+    "-DCMAKE_C_FLAGS_DEBUG=-g1" "-DCMAKE_CXX_FLAGS_DEBUG=-g1"
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+  )
+fi
+configure() {
+  cmake --preset "$1" "${lean_flags[@]}" >/dev/null
+}
+done_with() {
+  echo "== disk after $1: $(df -h --output=avail . | tail -n1 | tr -d ' ') free"
+  if [ "$LEAN" = 1 ]; then rm -rf "build/$1"; fi
+}
+
 run_suite() {
   local preset=$1
-  cmake --preset "$preset" >/dev/null
+  configure "$preset"
   cmake --build --preset "$preset" -j "$JOBS"
   local log
   log=$(mktemp)
@@ -39,12 +60,25 @@ for check in doc-commands-test newcomer-test; do
   fi
 done
 
+# Benchmarks: one short run each, never judged on time.
+bench_failures=$(mktemp)
+nbench=0
+for b in build/default/benches/*; do
+  [ -x "$b" ] || continue
+  echo "== bench $(basename "$b")"
+  if ! "$b" --benchmark_min_time=0.01 >/dev/null; then failed=1; echo "bench $(basename "$b") failed" | tee -a "$bench_failures"; fi
+  nbench=$((nbench + 1))
+done
+summary+=("bench: $nbench programs")
+done_with default
+
 run_suite asan
+done_with asan
 
 # ThreadSanitizer over the threaded parts: the platform, the device
 # simulator, the language monitor and the usage-statistics sender.
 tsan_start=$SECONDS
-cmake --preset tsan >/dev/null
+configure tsan
 cmake --build --preset tsan -j "$JOBS" --target platform_tests pjl_device_tests language_monitor_tests analytics_tests
 tsan_log=$(mktemp)
 if ctest --preset tsan -R '^(platform_tests|pjl_device_tests|language_monitor_tests|analytics_tests)(_[0-9]+of[0-9]+)?$' 2>&1 | tee "$tsan_log"; then :; else failed=1; fi
@@ -52,9 +86,10 @@ tsan_line=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$tsan_log" | tai
 summary+=("tsan: ${tsan_line:-no result} ($((SECONDS - tsan_start)) s)")
 grep -q ' 0 tests failed out of' "$tsan_log" || failed=1
 rm -f "$tsan_log"
+done_with tsan
 
 # Fuzz targets: replay the corpus kept beside each target, then fuzz briefly.
-cmake --preset fuzz >/dev/null
+configure fuzz
 cmake --build --preset fuzz -j "$JOBS"
 fuzz_one() {
   local name=$1 corpus=$2 seconds=$3
@@ -92,19 +127,10 @@ if ! xargs -P "$JOBS" -L 1 bash -c 'fuzz_one "$0" "$1" '"$FUZZ_SECONDS" < build/
   failed=1
 fi
 summary+=("fuzz: $nfuzz targets")
-
-# Benchmarks: one short run each, never judged on time.
-nbench=0
-for b in build/default/benches/*; do
-  [ -x "$b" ] || continue
-  echo "== bench $(basename "$b")"
-  if ! "$b" --benchmark_min_time=0.01 >/dev/null; then failed=1; echo "bench $(basename "$b") failed" | tee -a "$ZV_FAILURES"; fi
-  nbench=$((nbench + 1))
-done
-summary+=("bench: $nbench programs")
+done_with fuzz
 
 printf '%s\n' "${summary[@]}"
-cat "$ZV_FAILURES"; rm -f "$ZV_FAILURES"
+cat "$bench_failures" "$ZV_FAILURES"; rm -f "$bench_failures" "$ZV_FAILURES"
 passed_total=0; failed_total=0
 for line in "${summary[@]}"; do
   if [[ $line =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
