@@ -3,58 +3,14 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include "platform/strings.h"
+
 #include <map>
 #include <mutex>
 #include <string>
 
 namespace zvgdi {
 namespace {
-
-std::string Utf8(const std::u16string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    char32_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF)
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-std::u16string Utf16(const std::string& s) {
-  std::u16string out;
-  for (size_t i = 0; i < s.size();) {
-    const unsigned char b = static_cast<unsigned char>(s[i]);
-    char32_t c = b;
-    size_t n = 0;
-    if (b >= 0xF0) c = b & 0x07, n = 3;
-    else if (b >= 0xE0) c = b & 0x0F, n = 2;
-    else if (b >= 0xC0) c = b & 0x1F, n = 1;
-    for (size_t k = 1; k <= n && i + k < s.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    i += n + 1;
-    if (c >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(c);
-    }
-  }
-  return out;
-}
 
 // The faces found so far, for the process: the text face's characters and
 // the fallback face of each character asked for.
@@ -75,7 +31,7 @@ FaceCache& Cache() {
 std::u16string FamilyOf(FcPattern* font) {
   FcChar8* family = nullptr;
   if (FcPatternGetString(font, FC_FAMILY, 0, &family) != FcResultMatch || !family) return {};
-  return Utf16(reinterpret_cast<const char*>(family));
+  return zv::Utf8ToUtf16(reinterpret_cast<const char*>(family));
 }
 
 // The characters of the face when it is installed under that name.
@@ -85,7 +41,7 @@ FcCharSet* Coverage(const std::u16string& face) {
   FcCharSet* set = nullptr;
   FcPattern* pattern = FcPatternCreate();
   if (pattern) {
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(Utf8(face).c_str()));
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(zv::Utf16ToUtf8(face).c_str()));
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
@@ -117,7 +73,7 @@ std::u16string Fallback(const std::u16string& face, char32_t c) {
   FcPattern* pattern = FcPatternCreate();
   FcCharSet* wanted = FcCharSetCreate();
   if (pattern && wanted && FcCharSetAddChar(wanted, c)) {
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(Utf8(face).c_str()));
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(zv::Utf16ToUtf8(face).c_str()));
     FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
