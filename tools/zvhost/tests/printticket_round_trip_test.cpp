@@ -26,13 +26,11 @@
 #include "setting_table.h"
 
 using hosttest::Host;
-using hosttest::Readable;
 using zv::com::ComPtr;
 
 namespace {
 
 constexpr char16_t kPrinter[] = u"Morvade Demo Printer";
-constexpr size_t kSlots = 256;
 constexpr int kCases = 200;
 
 class ZvHostPrintTicketRoundTrip : public zvtest::OwnStateFolder {};
@@ -97,22 +95,8 @@ TEST_F(ZvHostPrintTicketRoundTrip, SettingsComeBackAndASecondTripChangesNothing)
     ASSERT_TRUE(RoundTrip(hProvider, devmode, &once, &why)) << "seed " << seed << ": " << why << "; " << made.str();
     ASSERT_TRUE(RoundTrip(hProvider, once, &twice, &why)) << "seed " << seed << ": " << why << "; " << made.str();
     EXPECT_EQ(twice, once) << "seed " << seed << ": a second round trip changed the DEVMODE; " << made.str();
-    CDriverControl* want = CreateDriverControl(hPrinter, reinterpret_cast<DEVMODEW*>(expected.data()), nullptr);
-    CDriverControl* got = CreateDriverControl(hPrinter, reinterpret_cast<DEVMODEW*>(once.data()), nullptr);
-    ASSERT_NE(want, nullptr);
-    ASSERT_NE(got, nullptr);
-    for (const zvhost::Setting& s : zvhost::Settings()) {
-      if (!Readable(s) || printerWide.count(s.name)) continue;
-      INT a[kSlots] = {}, b[kSlots] = {};
-      const BOOL okA = DriverControl_GetData(want, static_cast<DWORD>(s.featureId), a);
-      const BOOL okB = DriverControl_GetData(got, static_cast<DWORD>(s.featureId), b);
-      EXPECT_EQ(okA, okB) << s.name << ", seed " << seed << ": " << made.str();
-      if (okA && okB) {
-        EXPECT_EQ(std::memcmp(a, b, sizeof a), 0) << s.name << ", seed " << seed << ": " << made.str();
-      }
-    }
-    DestroyDriverControl(got);
-    DestroyDriverControl(want);
+    hosttest::ExpectSameSettings(hPrinter, expected, once, printerWide,
+                                 "seed " + std::to_string(seed) + ": " + made.str());
     ++converted;
   }
   EXPECT_EQ(converted, kCases);

@@ -26,13 +26,11 @@
 #include "setting_table.h"
 
 using hosttest::Host;
-using hosttest::Readable;
 using zv::com::ComPtr;
 
 namespace {
 
 constexpr char16_t kPrinter[] = u"Morvade Demo Printer";
-constexpr size_t kSlots = 256;
 constexpr int kCases = 200;
 
 class ZvHostPrintTicketSettings : public zvtest::OwnStateFolder {};
@@ -123,22 +121,8 @@ TEST_F(ZvHostPrintTicketSettings, SnapshotReadsBackEverySetting) {
       CDMConstraint constraint(&pdResolve);
       constraint.ResolveConstraints(reinterpret_cast<DEVMODEW*>(resolved.data()));
     }
-    CDriverControl* want = CreateDriverControl(hPrinter, reinterpret_cast<DEVMODEW*>(resolved.data()), nullptr);
-    ASSERT_NE(want, nullptr);
-    CDriverControl* second = CreateDriverControl(hPrinter, reinterpret_cast<DEVMODEW*>(decoded.data()), nullptr);
-    ASSERT_NE(second, nullptr);
-    for (const zvhost::Setting& s : zvhost::Settings()) {
-      if (!Readable(s) || printerWide.count(s.name)) continue;
-      INT a[kSlots] = {}, b[kSlots] = {};
-      const BOOL okA = DriverControl_GetData(want, static_cast<DWORD>(s.featureId), a);
-      const BOOL okB = DriverControl_GetData(second, static_cast<DWORD>(s.featureId), b);
-      EXPECT_EQ(okA, okB) << s.name << ", seed " << seed << ": " << made.str();
-      if (okA && okB) {
-        EXPECT_EQ(std::memcmp(a, b, sizeof a), 0) << s.name << ", seed " << seed << ": " << made.str();
-      }
-    }
-    DestroyDriverControl(second);
-    DestroyDriverControl(want);
+    hosttest::ExpectSameSettings(hPrinter, resolved, decoded, printerWide,
+                                 "seed " + std::to_string(seed) + ": " + made.str());
     DestroyDriverControl(first);
     ++converted;
   }

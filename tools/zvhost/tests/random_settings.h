@@ -2,6 +2,8 @@
 // them through a PrintTicket and back.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <random>
 #include <set>
@@ -41,6 +43,32 @@ void MakeRandomSettings(CDriverControl* pControl, std::mt19937& rng, const INT (
     DriverControl_GetData(pControl, static_cast<DWORD>(s.featureId), after);
     if (std::memcmp(before, after, sizeof after) != 0 && *pDevMode == unchanged) pPrinterWide->insert(s.name);
   }
+}
+
+// Every readable setting, but those in `skip`, reads the same through a
+// settings object over `want` as through one over `got`; a failure names
+// the setting, then `context`.
+inline void ExpectSameSettings(HANDLE hPrinter, std::vector<BYTE>& want, std::vector<BYTE>& got,
+                               const std::set<std::string>& skip, const std::string& context) {
+  constexpr size_t kSlots = 256;
+  CDriverControl* pWant = CreateDriverControl(hPrinter, reinterpret_cast<DEVMODEW*>(want.data()), nullptr);
+  CDriverControl* pGot = CreateDriverControl(hPrinter, reinterpret_cast<DEVMODEW*>(got.data()), nullptr);
+  EXPECT_NE(pWant, nullptr) << context;
+  EXPECT_NE(pGot, nullptr) << context;
+  if (pWant && pGot) {
+    for (const zvhost::Setting& s : zvhost::Settings()) {
+      if (!Readable(s) || skip.count(s.name)) continue;
+      INT a[kSlots] = {}, b[kSlots] = {};
+      const BOOL okA = DriverControl_GetData(pWant, static_cast<DWORD>(s.featureId), a);
+      const BOOL okB = DriverControl_GetData(pGot, static_cast<DWORD>(s.featureId), b);
+      EXPECT_EQ(okA, okB) << s.name << ", " << context;
+      if (okA && okB) {
+        EXPECT_EQ(std::memcmp(a, b, sizeof a), 0) << s.name << ", " << context;
+      }
+    }
+  }
+  if (pGot) DestroyDriverControl(pGot);
+  if (pWant) DestroyDriverControl(pWant);
 }
 
 }  // namespace hosttest
