@@ -1,5 +1,5 @@
 // The print-time prompts of the user box, private print, job storage,
-// envelope and virtual mailboxes come with a later part: each asks nothing
+// envelope and virtual mailboxes are not built yet: each asks nothing
 // and answers 0, so the document goes on.
 #include "framework/debug.h"
 #include "ui/print_option.h"

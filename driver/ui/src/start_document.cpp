@@ -124,7 +124,7 @@ void ApplyWordRule(CPrinterData& pd, const StartDocContext& ctx) {
   EventValues().bRefuseNextStart = true;
 }
 
-// ---- Companion programs (they come with a later part) ----------------------
+// ---- Companion programs (not built yet: none is there) --------------------
 
 bool IsStatusMonitorPort(CPrinterData&) {
   DebugPrint("VQUU84RE.dll: the status monitor is not available yet\n");

@@ -102,7 +102,7 @@ class CPrintOption {
   static std::u16string ProposedFileName(LPCWSTR pszDocName, LPCWSTR pszExtension, bool bWholeName,
                                          size_t cchMax);
 
-  // ---- Prompts that come with a later part -------------------------------
+  // ---- Prompts not built yet (each answers 0) -------------------------------
   // Each answers 0 (nothing asked) and says so in the debug output.
   int OnUserBoxCodeDlg(CPrinterData* pData, const DOCINFOW* pDocInfo);
   int OnPrivatePrintDlg(CPrinterData* pData, const DOCINFOW* pDocInfo);
