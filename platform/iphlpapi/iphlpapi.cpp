@@ -155,6 +155,42 @@ ZV_EXPORT DWORD GetIpAddrTable(MIB_IPADDRTABLE* pTable, ULONG* pdwSize, BOOL bOr
 }
 #endif
 
+// Every adapter, the loopback one included, in list order (by index when
+// asked); the description is the adapter's shown name, not terminated when
+// it fills its field.
+ZV_EXPORT DWORD GetIfTable(MIB_IFTABLE* pIfTable, ULONG* pdwSize, BOOL bOrder) {
+  if (!pdwSize) return ERROR_INVALID_PARAMETER;
+  std::vector<MIB_IFROW> rows;
+  DWORD position = 0;
+  for (const Adapter& a : zv::netif::Adapters()) {
+    ++position;
+    MIB_IFROW r{};
+    for (size_t i = 0; i < a.name.size() && i + 1 < kMaxInterfaceNameLength; ++i)
+      r.wszName[i] = static_cast<unsigned char>(a.name[i]);
+    r.dwIndex = a.index ? a.index : position;
+    r.dwType = a.type;
+    r.dwMtu = 1500;
+    r.dwPhysAddrLen = static_cast<DWORD>(std::min(a.mac.size(), kMaxInterfacePhysAddrLength));
+    if (r.dwPhysAddrLen) std::memcpy(r.bPhysAddr, a.mac.data(), r.dwPhysAddrLen);
+    r.dwAdminStatus = 1;
+    r.dwOperStatus = a.up ? 5 : 2;
+    r.dwDescrLen = static_cast<DWORD>(std::min(a.description.size(), kMaxInterfaceDescrLength));
+    std::memcpy(r.bDescr, a.description.data(), r.dwDescrLen);
+    rows.push_back(r);
+  }
+  if (bOrder)
+    std::stable_sort(rows.begin(), rows.end(), [](const MIB_IFROW& x, const MIB_IFROW& y) { return x.dwIndex < y.dwIndex; });
+  const ULONG cbNeeded =
+      static_cast<ULONG>(offsetof(MIB_IFTABLE, table) + std::max<size_t>(rows.size(), 1) * sizeof(MIB_IFROW));
+  if (!pIfTable || *pdwSize < cbNeeded) {
+    *pdwSize = cbNeeded;
+    return ERROR_INSUFFICIENT_BUFFER;
+  }
+  pIfTable->dwNumEntries = static_cast<DWORD>(rows.size());
+  if (!rows.empty()) std::memcpy(pIfTable->table, rows.data(), rows.size() * sizeof(MIB_IFROW));
+  return ERROR_SUCCESS;
+}
+
 ZV_EXPORT DWORD GetAdaptersInfo(IP_ADAPTER_INFO* pInfo, ULONG* pOutBufLen) {
   if (!pOutBufLen) return ERROR_INVALID_PARAMETER;
   std::vector<Adapter> adapters = zv::netif::Adapters();

@@ -65,6 +65,35 @@ BOOL GetUserNameA(LPSTR lpBuffer, LPDWORD pcbBuffer) {
   return CopyOut<char>(ToAnsi(zv::identity::UserName()), lpBuffer, pcbBuffer);
 }
 
+namespace {
+
+template <typename Char>
+BOOL CopyComputerName(const std::basic_string<Char>& text, Char* buffer, LPDWORD pcch) {
+  if (!pcch) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const DWORD needed = static_cast<DWORD>(text.size()) + 1;
+  if (!buffer || *pcch < needed) {
+    *pcch = needed;
+    SetLastError(ERROR_BUFFER_OVERFLOW);
+    return FALSE;
+  }
+  std::memcpy(buffer, text.data(), text.size() * sizeof(Char));
+  buffer[text.size()] = Char(0);
+  *pcch = needed - 1;
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL GetComputerNameW(LPWSTR lpBuffer, LPDWORD nSize) {
+  const std::string name = ComputerName();
+  return CopyComputerName<char16_t>(std::u16string(name.begin(), name.end()), lpBuffer, nSize);
+}
+
+BOOL GetComputerNameA(LPSTR lpBuffer, LPDWORD nSize) { return CopyComputerName<char>(ComputerName(), lpBuffer, nSize); }
+
 BOOLEAN GetUserNameExA(EXTENDED_NAME_FORMAT NameFormat, LPSTR lpNameBuffer, ULONG* nSize) {
   if (!nSize) {
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -18,6 +18,60 @@ LANGID LanguageSetting(const char* name) {
   return static_cast<LANGID>(value);
 }
 
+const char* ShortDatePicture(LANGID language) {
+  switch (language & 0xFF) {
+    case 0x07: return "dd.MM.yyyy";
+    case 0x09: return "M/d/yyyy";
+    case 0x11: return "yyyy/MM/dd";
+    default: return "dd/MM/yyyy";
+  }
+}
+
+const char* TimePicture(LANGID language) {
+  switch (language & 0xFF) {
+    case 0x09: return "h:mm:ss tt";
+    case 0x11: return "H:mm:ss";
+    default: return "HH:mm:ss";
+  }
+}
+
+// The text of a locale value, or null (last error set).
+const char* LocaleText(LCID Locale, DWORD LCType, char (&text)[16]) {
+  LANGID language;
+  if (Locale == LOCALE_USER_DEFAULT)
+    language = GetUserDefaultUILanguage();
+  else if (Locale == LOCALE_SYSTEM_DEFAULT)
+    language = GetSystemDefaultLangID();
+  else
+    language = static_cast<LANGID>(Locale & 0xFFFF);
+  switch (LCType) {
+    case LOCALE_ILANGUAGE:
+    case LOCALE_IDEFAULTLANGUAGE:
+      std::snprintf(text, sizeof text, "%04x", static_cast<unsigned>(language));
+      return text;
+    case LOCALE_SSHORTDATE:
+      return ShortDatePicture(language);
+    case LOCALE_STIMEFORMAT:
+      return TimePicture(language);
+    default:
+      SetLastError(ERROR_INVALID_FLAGS);
+      return nullptr;
+  }
+}
+
+// Copies the text with its terminator by the size rules of GetLocaleInfo.
+template <typename Ch>
+int CopyLocaleText(const char* text, Ch* lpLCData, int cchData) {
+  const int needed = static_cast<int>(std::strlen(text)) + 1;
+  if (cchData == 0) return needed;
+  if (cchData < needed) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  for (int i = 0; i < needed; ++i) lpLCData[i] = static_cast<Ch>(static_cast<unsigned char>(text[i]));
+  return needed;
+}
+
 }  // namespace
 
 LANGID GetUserDefaultUILanguage() { return LanguageSetting("UserLanguage"); }
@@ -29,30 +83,17 @@ int GetLocaleInfoA(LCID Locale, DWORD LCType, LPSTR lpLCData, int cchData) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  LANGID language;
-  if (Locale == LOCALE_USER_DEFAULT)
-    language = GetUserDefaultUILanguage();
-  else if (Locale == LOCALE_SYSTEM_DEFAULT)
-    language = GetSystemDefaultLangID();
-  else
-    language = static_cast<LANGID>(Locale & 0xFFFF);
+  char buffer[16];
+  const char* text = LocaleText(Locale, LCType, buffer);
+  return text ? CopyLocaleText(text, lpLCData, cchData) : 0;
+}
 
-  char text[8];
-  switch (LCType) {
-    case LOCALE_ILANGUAGE:
-    case LOCALE_IDEFAULTLANGUAGE:
-      std::snprintf(text, sizeof text, "%04x", static_cast<unsigned>(language));
-      break;
-    default:
-      SetLastError(ERROR_INVALID_FLAGS);
-      return 0;
-  }
-  int needed = static_cast<int>(std::strlen(text)) + 1;
-  if (cchData == 0) return needed;
-  if (cchData < needed) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+int GetLocaleInfoW(LCID Locale, DWORD LCType, LPWSTR lpLCData, int cchData) {
+  if (cchData < 0 || (cchData > 0 && lpLCData == nullptr)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  std::memcpy(lpLCData, text, static_cast<size_t>(needed));
-  return needed;
+  char buffer[16];
+  const char* text = LocaleText(Locale, LCType, buffer);
+  return text ? CopyLocaleText(text, lpLCData, cchData) : 0;
 }

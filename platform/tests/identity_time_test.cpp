@@ -124,3 +124,51 @@ TEST(GetUserNameEx, DomainAccountAndLocalAccount) {
   EXPECT_NE(sam.find('\\'), std::string::npos);
   EXPECT_EQ(sam.substr(sam.find('\\')), "\\anna");
 }
+
+TEST(GetLocaleInfo, DateAndTimePicturesByLanguage) {
+  const struct {
+    const char* language;
+    const char* date;
+    const char* time;
+  } cases[] = {
+      {"0x0409", "M/d/yyyy", "h:mm:ss tt"},
+      {"0x0407", "dd.MM.yyyy", "HH:mm:ss"},
+      {"0x0411", "yyyy/MM/dd", "H:mm:ss"},
+      {"0x040c", "dd/MM/yyyy", "HH:mm:ss"},
+  };
+  for (const auto& c : cases) {
+    zv::settings::ScopedSetting user("UserLanguage", c.language);
+    char narrow[32] = {};
+    EXPECT_EQ(GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, narrow, sizeof narrow),
+              static_cast<int>(std::string(c.date).size() + 1));
+    EXPECT_EQ(std::string(narrow), c.date) << c.language;
+    WCHAR wide[32] = {};
+    EXPECT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STIMEFORMAT, wide, 32),
+              static_cast<int>(std::string(c.time).size() + 1));
+    EXPECT_EQ(std::u16string(wide), std::u16string(c.time, c.time + std::string(c.time).size())) << c.language;
+  }
+  WCHAR small[4] = {};
+  EXPECT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, small, 4), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, nullptr, 0), 9);
+}
+
+TEST(GetComputerName, UpperCaseHostNameWithTheBufferRules) {
+  WCHAR wide[32] = {};
+  DWORD cch = 32;
+  ASSERT_TRUE(GetComputerNameW(wide, &cch));
+  const std::u16string name(wide);
+  EXPECT_EQ(cch, name.size());
+  EXPECT_FALSE(name.empty());
+  EXPECT_LE(name.size(), 15u);
+  for (char16_t c : name) EXPECT_FALSE(c >= u'a' && c <= u'z');
+  char narrow[32] = {};
+  DWORD cb = 32;
+  ASSERT_TRUE(GetComputerNameA(narrow, &cb));
+  EXPECT_EQ(std::u16string(narrow, narrow + cb), name);
+
+  DWORD tooSmall = static_cast<DWORD>(name.size());
+  EXPECT_FALSE(GetComputerNameW(wide, &tooSmall));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BUFFER_OVERFLOW));
+  EXPECT_EQ(tooSmall, name.size() + 1);
+}

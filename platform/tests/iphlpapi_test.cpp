@@ -117,6 +117,34 @@ TEST_F(IpHelperTest, AdapterInfoList) {
   EXPECT_EQ(info_(reinterpret_cast<IP_ADAPTER_INFO*>(buf.get()), &cb), static_cast<DWORD>(ERROR_NO_DATA));
 }
 
+TEST_F(IpHelperTest, InterfaceTableListsEveryAdapterWithItsDescription) {
+  auto pfn = reinterpret_cast<PFN_GetIfTable>(GetProcAddress(lib_, "GetIfTable"));
+  ASSERT_NE(pfn, nullptr);
+  Adapter lo = Make("lo", kIfTypeLoopback, {{127, 0, 0, 1}});
+  lo.mac.clear();
+  Adapter wide = Make("eth1", kIfTypeEthernet, {});
+  wide.description = std::string(300, 'd');
+  zv::netif::ScopedAdapters scripted({lo, Make("eth0", kIfTypeEthernet, {{10, 0, 0, 5}}), wide});
+
+  ULONG cb = sizeof(MIB_IFTABLE);
+  std::vector<BYTE> buf(cb);
+  EXPECT_EQ(pfn(reinterpret_cast<MIB_IFTABLE*>(buf.data()), &cb, FALSE), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(cb, 4u + 3 * sizeof(MIB_IFROW));
+  buf.resize(cb);
+  ASSERT_EQ(pfn(reinterpret_cast<MIB_IFTABLE*>(buf.data()), &cb, FALSE), static_cast<DWORD>(ERROR_SUCCESS));
+  const auto* t = reinterpret_cast<const MIB_IFTABLE*>(buf.data());
+  ASSERT_EQ(t->dwNumEntries, 3u);
+  EXPECT_EQ(t->table[0].dwType, kIfTypeLoopback);
+  EXPECT_EQ(t->table[0].dwPhysAddrLen, 0u);
+  const MIB_IFROW& eth0 = t->table[1];
+  EXPECT_EQ(eth0.dwType, kIfTypeEthernet);
+  ASSERT_EQ(eth0.dwPhysAddrLen, 6u);
+  EXPECT_EQ(eth0.bPhysAddr[5], 0x55);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(eth0.bDescr), eth0.dwDescrLen), "eth0 adapter");
+  EXPECT_EQ(t->table[2].dwDescrLen, 256u) << "cut to its field";
+  EXPECT_EQ(pfn(nullptr, nullptr, FALSE), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
 TEST_F(IpHelperTest, AddressListByFamily) {
   const std::array<BYTE, 16> v6 = {0xfe, 0x80, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8};
   zv::netif::ScopedAdapters script(

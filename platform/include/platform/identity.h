@@ -46,6 +46,22 @@ BOOL GetUserNameW(LPWSTR lpBuffer, LPDWORD pcbBuffer);
 // The same name in the ANSI code page; sizes count bytes.
 BOOL GetUserNameA(LPSTR lpBuffer, LPDWORD pcbBuffer);
 
+// ---- The computer's name -------------------------------------------------
+
+#ifndef ERROR_BUFFER_OVERFLOW
+#define ERROR_BUFFER_OVERFLOW 111L
+#endif
+
+// The computer's name: the host name up to its first dot, in capitals, at
+// most 15 characters ("LOCALHOST" when it cannot be read). *nSize is the
+// buffer's size in characters; on success the name and its terminator are
+// copied and *nSize is the length without the terminator. A buffer that is
+// too small gives FALSE with ERROR_BUFFER_OVERFLOW and the size needed, the
+// terminator included.
+BOOL GetComputerNameW(LPWSTR lpBuffer, LPDWORD nSize);
+// The same name in the ANSI code page; sizes count bytes.
+BOOL GetComputerNameA(LPSTR lpBuffer, LPDWORD nSize);
+
 // ---- Impersonation ----------------------------------------------------------
 
 #define TOKEN_IMPERSONATE 0x0004u

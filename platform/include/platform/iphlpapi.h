@@ -1,5 +1,5 @@
 // The IP helper library "iphlpapi.dll" of the system folder: the records its
-// three functions fill, the types of those functions (callers load the
+// four functions fill, the types of those functions (callers load the
 // library by its bare name and look the functions up), and the adapter list
 // the library reports.
 //
@@ -63,6 +63,49 @@ struct MIB_IPADDRTABLE {
 };
 static_assert(sizeof(MIB_IPADDRTABLE) == 28);
 static_assert(offsetof(MIB_IPADDRTABLE, table) == 4);
+
+// One interface of the interface table (GetIfTable): the adapters, the
+// loopback interface among them. bDescr holds dwDescrLen bytes of the
+// description (not terminated when it fills the field).
+inline constexpr size_t kMaxInterfaceNameLength = 256;
+inline constexpr size_t kMaxInterfacePhysAddrLength = 8;
+inline constexpr size_t kMaxInterfaceDescrLength = 256;
+struct MIB_IFROW {
+  WCHAR wszName[kMaxInterfaceNameLength];
+  DWORD dwIndex;
+  DWORD dwType;
+  DWORD dwMtu;
+  DWORD dwSpeed;
+  DWORD dwPhysAddrLen;
+  BYTE bPhysAddr[kMaxInterfacePhysAddrLength];
+  DWORD dwAdminStatus;
+  DWORD dwOperStatus;
+  DWORD dwLastChange;
+  DWORD dwInOctets;
+  DWORD dwInUcastPkts;
+  DWORD dwInNUcastPkts;
+  DWORD dwInDiscards;
+  DWORD dwInErrors;
+  DWORD dwInUnknownProtos;
+  DWORD dwOutOctets;
+  DWORD dwOutUcastPkts;
+  DWORD dwOutNUcastPkts;
+  DWORD dwOutDiscards;
+  DWORD dwOutErrors;
+  DWORD dwOutQLen;
+  DWORD dwDescrLen;
+  BYTE bDescr[kMaxInterfaceDescrLength];
+};
+static_assert(sizeof(MIB_IFROW) == 860);
+static_assert(offsetof(MIB_IFROW, dwType) == 516);
+static_assert(offsetof(MIB_IFROW, dwPhysAddrLen) == 528);
+static_assert(offsetof(MIB_IFROW, dwDescrLen) == 600);
+
+struct MIB_IFTABLE {
+  DWORD dwNumEntries;
+  MIB_IFROW table[1];
+};
+static_assert(sizeof(MIB_IFTABLE) == 864);
 
 #pragma pack(pop)
 
@@ -170,6 +213,7 @@ struct IP_ADAPTER_ADDRESSES {
 // ERROR_INSUFFICIENT_BUFFER (the address table) or ERROR_BUFFER_OVERFLOW
 // (the adapter lists); a list without adapters answers ERROR_NO_DATA.
 using PFN_GetIpAddrTable = DWORD (*)(MIB_IPADDRTABLE* pTable, ULONG* pdwSize, BOOL bOrder);
+using PFN_GetIfTable = DWORD (*)(MIB_IFTABLE* pIfTable, ULONG* pdwSize, BOOL bOrder);
 using PFN_GetAdaptersInfo = DWORD (*)(IP_ADAPTER_INFO* pInfo, ULONG* pOutBufLen);
 using PFN_GetAdaptersAddresses = ULONG (*)(ULONG Family, ULONG Flags, void* pReserved, IP_ADAPTER_ADDRESSES* pAddresses,
                                            ULONG* pOutBufLen);

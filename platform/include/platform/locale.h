@@ -10,6 +10,8 @@
 #define LOCALE_SYSTEM_DEFAULT 0x0800
 #define LOCALE_ILANGUAGE 0x00000001
 #define LOCALE_IDEFAULTLANGUAGE 0x00000009
+#define LOCALE_SSHORTDATE 0x0000001F
+#define LOCALE_STIMEFORMAT 0x00001003
 
 // The user's user-interface language.
 LANGID GetUserDefaultUILanguage();
@@ -17,13 +19,19 @@ LANGID GetUserDefaultUILanguage();
 LANGID GetSystemDefaultLangID();
 
 // Locale information as text. LOCALE_ILANGUAGE and LOCALE_IDEFAULTLANGUAGE
-// give the language id of the locale as four lowercase hexadecimal digits.
+// give the language id of the locale as four lowercase hexadecimal digits;
+// LOCALE_SSHORTDATE and LOCALE_STIMEFORMAT the date and time pictures of
+// the language ("M/d/yyyy" and "h:mm:ss tt" for English, "dd.MM.yyyy" for
+// German, "yyyy/MM/dd" and "H:mm:ss" for Japanese, else "dd/MM/yyyy" and
+// "HH:mm:ss", the time pictures GetTimeFormatA uses).
 // LOCALE_USER_DEFAULT and LOCALE_SYSTEM_DEFAULT stand for the user's and the
 // system's language; any other locale id names its language in its low 16
 // bits. Returns the characters needed including the terminator (cchData 0:
 // only the size), or 0 with ERROR_INSUFFICIENT_BUFFER / ERROR_INVALID_FLAGS /
 // ERROR_INVALID_PARAMETER.
 int GetLocaleInfoA(LCID Locale, DWORD LCType, LPSTR lpLCData, int cchData);
+// The same text in UTF-16; sizes count characters.
+int GetLocaleInfoW(LCID Locale, DWORD LCType, LPWSTR lpLCData, int cchData);
 
 #define LCID_INSTALLED 0x00000001
 #define LCID_SUPPORTED 0x00000002
