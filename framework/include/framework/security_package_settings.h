@@ -1,0 +1,249 @@
+// One definition of the security package: a security watermark (kind 1, a
+// SecurityWmarkDefinition) or an ID-tracking definition (kind 2, an
+// IDTrackingDefinition). The definitions are the elements of the printer-data
+// lists "JtSecurityPkgSWMData" and "JtSecurityPkgIDTData" (counts in
+// "JtSecurityPkgSWMCount" and "JtSecurityPkgIDTCount"). CSPKGSettings gives
+// access to the fields by property number and to the ID-tracking items by
+// index, fills new definitions with their defaults, reads the security
+// module's localised strings and supplies the values a definition can print:
+// computer name, user name, MAC address, IP address, date and time formats.
+//
+// Texts given to the object are cut to their fields, always terminated.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/types.h"
+
+class CApiPrinterData;
+class CResourceHandler;
+
+inline constexpr char kSecurityPkgWatermarkValue[] = "JtSecurityPkgSWMData";
+inline constexpr char kSecurityPkgWatermarkCount[] = "JtSecurityPkgSWMCount";
+inline constexpr char kSecurityPkgIDTrackingValue[] = "JtSecurityPkgIDTData";
+inline constexpr char kSecurityPkgIDTrackingCount[] = "JtSecurityPkgIDTCount";
+// The security module's file pattern, resolved by the module manager.
+inline constexpr char16_t kSecurityPkgModulePattern[] = u"VQSP60_%s.dll";
+// The address library of the driver folder and its export.
+inline constexpr char kSecurityPkgAddressLibrary[] = "VQPLSWIP.DLL";
+
+// Kinds.
+inline constexpr DWORD kSPKGKindNone = 0;
+inline constexpr DWORD kSPKGKindWatermark = 1;
+inline constexpr DWORD kSPKGKindIDTracking = 2;
+
+// Field sizes in characters, the terminator included.
+inline constexpr size_t kSPKGTextChars = 40;
+inline constexpr size_t kSPKGColourNameChars = 38;
+inline constexpr size_t kSPKGImagePathChars = 260;
+inline constexpr size_t kSPKGFaceNameBytes = 40;
+inline constexpr size_t kSPKGItemCount = 10;  // item 0 the name, 1 to 9 the texts
+// Buffers of GetResString, GetIPAddress and the MAC text.
+inline constexpr size_t kSPKGResStringChars = 401;
+inline constexpr size_t kSPKGResStringAnsiBytes = 260;
+inline constexpr size_t kSPKGIPAddressChars = 46;
+inline constexpr size_t kSPKGMACAddressChars = 18;
+
+// Sources of watermark lines and ID-tracking items.
+enum SPKGSource : DWORD {
+  kSPKGSourceNone = 0,  // a watermark line: the stored text; an item: no item
+  kSPKGSourceText = 1,
+  kSPKGSourceComputerName = 2,
+  kSPKGSourceMACAddress = 3,
+  kSPKGSourceDateTime = 4,
+  kSPKGSourceUserName = 5,
+  kSPKGSourceJobName = 6,
+  kSPKGSourceDate = 7,
+  kSPKGSourceIPAddress = 8,
+  kSPKGSourceJobNumber = 9,
+  kSPKGSourceTime = 10,
+};
+
+// Property numbers of SetProperty and GetProperty.
+enum SPKGProperty : INT {
+  kSPKGName = 0,
+  kSPKGLine1 = 1,
+  kSPKGLine2 = 2,
+  kSPKGLine3 = 3,
+  kSPKGLine1Source = 4,
+  kSPKGLine2Source = 5,
+  kSPKGLine3Source = 6,
+  kSPKGFaceName = 7,
+  kSPKGColour = 8,
+  kSPKGColourNameId = 9,
+  kSPKGColourName = 10,
+  kSPKGFontSize = 11,
+  kSPKGFontStyle = 12,
+  kSPKGAlwaysOne = 13,
+  kSPKGAngle = 14,
+  kSPKGFooter = 15,
+  kSPKGFooterPosition = 16,
+  kSPKGPattern = 17,
+  kSPKGShading = 18,
+  kSPKGContrast = 19,
+  kSPKGOverprint = 20,
+  kSPKGOverprintDefault = 21,
+  kSPKGNoField = 22,
+  kSPKGContent = 23,
+  kSPKGImagePath = 24,
+  kSPKGSpare = 25,
+  kSPKGKind = 26,
+};
+
+#pragma pack(push, 1)
+struct SecurityWmarkDefinition {
+  WCHAR szName[kSPKGTextChars];               // +0
+  DWORD dwZero80;                             // +80
+  DWORD crColour;                             // +84 COLORREF
+  WCHAR szColourName[kSPKGColourNameChars];   // +88
+  DWORD dwColourNameId;                       // +164
+  BYTE bAlwaysOne;                            // +168
+  BYTE abZero169[3];                          // +169
+  DWORD dwPattern;                            // +172 0-19 background, 20 solid, 21 copy guard, 22 further design
+  DWORD dwShading;                            // +176
+  DWORD dwContrast;                           // +180 0-based
+  BYTE bOverprint;                            // +184
+  BYTE bOverprintDefault;                     // +185
+  BYTE bImageInDriverFolder;                  // +186
+  BYTE bZero187;                              // +187
+  DWORD dwContent;                            // +188 1 text lines, else the image
+  DWORD dwSpare;                              // +192
+  WCHAR szImagePath[kSPKGImagePathChars];     // +196
+  WCHAR szLine[3][kSPKGTextChars];            // +716, +796, +876
+  BYTE abZero956[480];                        // +956
+  DWORD dwLineSource[3];                      // +1436
+  BYTE abZero1448[24];                        // +1448
+  char szFaceName[kSPKGFaceNameBytes];        // +1472 ANSI
+  DWORD dwFontSize;                           // +1512
+  DWORD dwFontStyle;                          // +1516 4 bold, 2 italic
+  INT nAngle;                                 // +1520 degrees
+  BYTE bFooter;                               // +1524
+  BYTE abZero1525[3];                         // +1525
+  DWORD dwFooterPosition;                     // +1528 0, 1 or 2
+};
+
+struct IDTrackingDefinition {
+  DWORD dwZero0;                              // +0
+  WCHAR szName[kSPKGTextChars];               // +4 item 0
+  DWORD dwZero84;                             // +84
+  WCHAR szItem[9][kSPKGTextChars];            // +88 items 1 to 9
+  DWORD dwItemSource[9];                      // +808
+  DWORD crColour;                             // +844
+  WCHAR szColourName[kSPKGColourNameChars];   // +848
+  DWORD dwColourNameId;                       // +924
+  WORD wDotSize;                              // +928 1 the large dot, else the small one
+  WORD wVerification;                         // +930 3 on, else off
+  DWORD dwZero932;                            // +932
+};
+#pragma pack(pop)
+
+static_assert(sizeof(SecurityWmarkDefinition) == 1532);
+static_assert(offsetof(SecurityWmarkDefinition, crColour) == 84);
+static_assert(offsetof(SecurityWmarkDefinition, szColourName) == 88);
+static_assert(offsetof(SecurityWmarkDefinition, dwColourNameId) == 164);
+static_assert(offsetof(SecurityWmarkDefinition, bAlwaysOne) == 168);
+static_assert(offsetof(SecurityWmarkDefinition, dwPattern) == 172);
+static_assert(offsetof(SecurityWmarkDefinition, dwShading) == 176);
+static_assert(offsetof(SecurityWmarkDefinition, dwContrast) == 180);
+static_assert(offsetof(SecurityWmarkDefinition, bOverprint) == 184);
+static_assert(offsetof(SecurityWmarkDefinition, bOverprintDefault) == 185);
+static_assert(offsetof(SecurityWmarkDefinition, bImageInDriverFolder) == 186);
+static_assert(offsetof(SecurityWmarkDefinition, dwContent) == 188);
+static_assert(offsetof(SecurityWmarkDefinition, dwSpare) == 192);
+static_assert(offsetof(SecurityWmarkDefinition, szImagePath) == 196);
+static_assert(offsetof(SecurityWmarkDefinition, szLine) == 716);
+static_assert(offsetof(SecurityWmarkDefinition, abZero956) == 956);
+static_assert(offsetof(SecurityWmarkDefinition, dwLineSource) == 1436);
+static_assert(offsetof(SecurityWmarkDefinition, szFaceName) == 1472);
+static_assert(offsetof(SecurityWmarkDefinition, dwFontSize) == 1512);
+static_assert(offsetof(SecurityWmarkDefinition, dwFontStyle) == 1516);
+static_assert(offsetof(SecurityWmarkDefinition, nAngle) == 1520);
+static_assert(offsetof(SecurityWmarkDefinition, bFooter) == 1524);
+static_assert(offsetof(SecurityWmarkDefinition, dwFooterPosition) == 1528);
+
+static_assert(sizeof(IDTrackingDefinition) == 936);
+static_assert(offsetof(IDTrackingDefinition, szName) == 4);
+static_assert(offsetof(IDTrackingDefinition, szItem) == 88);
+static_assert(offsetof(IDTrackingDefinition, dwItemSource) == 808);
+static_assert(offsetof(IDTrackingDefinition, crColour) == 844);
+static_assert(offsetof(IDTrackingDefinition, szColourName) == 848);
+static_assert(offsetof(IDTrackingDefinition, dwColourNameId) == 924);
+static_assert(offsetof(IDTrackingDefinition, wDotSize) == 928);
+static_assert(offsetof(IDTrackingDefinition, wVerification) == 930);
+static_assert(offsetof(IDTrackingDefinition, dwZero932) == 932);
+
+class CSPKGSettings {
+ public:
+  CSPKGSettings();
+  // Kind 1 clears the 1532 bytes, 2 the 936 bytes; other kinds become 0.
+  explicit CSPKGSettings(DWORD dwKind);
+  // The same, then keeps the printer data and opens the resource handler.
+  CSPKGSettings(CApiPrinterData* pPrinterData, DWORD dwKind);
+  // A copy takes no resource handler: it opens its own on need.
+  CSPKGSettings(const CSPKGSettings& other);
+  virtual ~CSPKGSettings();
+  CSPKGSettings& operator=(const CSPKGSettings& other);
+
+  DWORD GetKind() const { return m_dwKind; }
+  SecurityWmarkDefinition* GetWatermark() { return reinterpret_cast<SecurityWmarkDefinition*>(m_abDefinition); }
+  IDTrackingDefinition* GetIDTracking() { return reinterpret_cast<IDTrackingDefinition*>(m_abDefinition); }
+  CApiPrinterData* GetPrinterData() const { return m_pPrinterData; }
+  bool HasResourceHandler() const { return m_pHandler != nullptr; }
+
+  // Copies the field from pSource: a text up to its terminator and at most
+  // its field less the terminator; a byte for 15, 20 and 21; four bytes
+  // otherwise. 13 becomes 1 whatever the source; 20 becomes 1 when the model
+  // fixes overprint; 22 and numbers outside 0 to 26 are ignored.
+  void SetProperty(INT nProperty, const void* pSource);
+  // The field's address; none for 22 and other numbers.
+  void* GetProperty(INT nProperty);
+
+  // Item 0 is the ID-tracking definition's name, 1 to 9 its texts; a text
+  // is cut to 39 characters. GetItemText gives none outside 0 to 9.
+  void SetItemText(INT nIndex, LPCWSTR pszText);
+  LPWSTR GetItemText(INT nIndex);
+
+  void SetPrinterData(CApiPrinterData* pPrinterData);
+  bool SetWatermarkDefaults(CApiPrinterData* pPrinterData);
+  void SetIDTrackingDefaults();
+
+  // String nId of the security module's tables into pszBuffer (401
+  // characters) and, when given, into pszAnsi (260 bytes).
+  bool GetResString(UINT nId, LPWSTR pszBuffer, LPSTR pszAnsi);
+
+  // The text always ends in the wide buffer of cchBuffer characters.
+  INT GetComputerName(LPWSTR pszBuffer, DWORD cchBuffer, BYTE bAnsi);
+  INT GetUserName(LPWSTR pszBuffer, DWORD cchBuffer, BYTE bAnsi);
+
+  // The six address bytes as "00-11-22-33-44-55" (18 characters).
+  bool GetMACAddress(LPWSTR pszBuffer);
+  bool GetMACAddressMethod1(LPWSTR pszBuffer);
+  bool GetMACAddressMethod2(LPWSTR pszBuffer);
+  // 46 characters.
+  bool GetIPAddress(LPWSTR pszBuffer);
+
+  // The user's short-date and time pictures, into the wide or (bAnsi) the
+  // ANSI buffer of nSize characters; the length from the system.
+  INT GetDateFormat(LPWSTR pszBuffer, LPSTR pszAnsi, BYTE bAnsi, INT nSize);
+  INT GetTimeFormat(LPWSTR pszBuffer, LPSTR pszAnsi, BYTE bAnsi, INT nSize);
+  // The date picture, a blank and the time picture, cut to nSize.
+  void GetDateTimeString(LPWSTR pszBuffer, LPSTR pszAnsi, BYTE bAnsi, INT nSize);
+
+  // ANSI to wide into 401 characters; wide to ANSI into 260 bytes.
+  static void CopyString(LPWSTR pszBuffer, LPCSTR pszText);
+  static void CopyString(LPSTR pszBuffer, LPCWSTR pszText);
+
+  // Whether the model fixes overprint on (section-1 record, bit 2 of the
+  // word at 214).
+  bool IsOverprintFixed();
+
+ private:
+  bool OpenResourceHandler();
+  void CloseResourceHandler();
+  void Clear(DWORD dwKind);
+
+  DWORD m_dwKind = kSPKGKindNone;
+  alignas(4) BYTE m_abDefinition[sizeof(SecurityWmarkDefinition)] = {};
+  CApiPrinterData* m_pPrinterData = nullptr;
+  CResourceHandler* m_pHandler = nullptr;
+};
