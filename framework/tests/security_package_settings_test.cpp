@@ -371,6 +371,10 @@ TEST_F(SecurityPackageTest, CopiesOpenTheirOwnHandler) {
     EXPECT_TRUE(copy.HasResourceHandler());
     CSPKGSettings constructed(source);
     EXPECT_FALSE(constructed.HasResourceHandler());
+    CSPKGSettings withOwn(&pd_, 2);
+    ASSERT_TRUE(withOwn.HasResourceHandler());
+    withOwn = source;
+    EXPECT_FALSE(withOwn.HasResourceHandler()) << "an assigned object keeps no handler";
   }
   WCHAR wide[kSPKGResStringChars] = {};
   ASSERT_TRUE(source.GetResString(8018, wide, nullptr));

@@ -188,8 +188,9 @@ CSPKGSettings& CSPKGSettings::operator=(const CSPKGSettings& other) {
     std::memcpy(m_abDefinition, other.m_abDefinition, sizeof(SecurityWmarkDefinition));
   else if (m_dwKind == kSPKGKindIDTracking)
     std::memcpy(m_abDefinition, other.m_abDefinition, sizeof(IDTrackingDefinition));
-  // The other's handler stays the other's: this one opens its own on need.
-  if (m_pPrinterData != other.m_pPrinterData) CloseResourceHandler();
+  // The other's handler stays the other's: this one keeps none and opens
+  // its own on need.
+  CloseResourceHandler();
   m_pPrinterData = other.m_pPrinterData;
   return *this;
 }
