@@ -24,7 +24,7 @@ constexpr size_t kTableBytes = 1 << 16;
 // The program's resource table, rebuilt for each input. The language table
 // is laid out at its end, so a read past it leaves the table.
 extern "C" {
-__attribute__((visibility("default"))) alignas(8) unsigned char PlatformResources[kTableBytes];
+alignas(8) __attribute__((visibility("default"))) unsigned char PlatformResources[kTableBytes];
 }
 
 namespace {
