@@ -35,6 +35,10 @@ class CSecPrinterData : public mdtest::CTestPrinterData {
  public:
   alignas(8) BYTE paper[58] = {};
   bool bPaper = false;
+  std::u16string folder;  // empty: the printer's driver folder
+  LPCWSTR GetDriverDirectory() override {
+    return folder.empty() ? mdtest::CTestPrinterData::GetDriverDirectory() : folder.c_str();
+  }
   ModelDataRecord* GetSourceMediaSize() override {
     return bPaper ? reinterpret_cast<ModelDataRecord*>(paper) : nullptr;
   }
@@ -495,6 +499,32 @@ TEST_F(SecurityPackageTest, IpAddressFromTheAddressLibraryWhenTheAdapterListFail
   EXPECT_TRUE(s.GetIPAddress(buf));
   EXPECT_EQ(std::u16string(buf), u"fe80::1");
   DeleteFileW((mdtest::DriverFolder() + u"VQPLSWIP.DLL").c_str());
+}
+
+TEST_F(SecurityPackageTest, PathsThatDoNotFitAreRefused) {
+  // A driver folder of 250 characters: with the module's name the path
+  // passes the handler's 255 characters, with "VQPLSWIP.DLL" the 259 of
+  // the library path.
+  pd_.folder = u"C:\\" + std::u16string(246, u'f') + u"\\";
+  ASSERT_EQ(pd_.folder.size(), 250u);
+  CSPKGSettings s(&pd_, 1);
+  EXPECT_FALSE(s.HasResourceHandler());
+  WCHAR wide[kSPKGResStringChars] = {u'?'};
+  EXPECT_FALSE(s.GetResString(8018, wide, nullptr));
+  EXPECT_EQ(std::u16string(wide), u"");
+
+  std::vector<Adapter> many;
+  for (size_t i = 0; i <= 11264 / sizeof(IP_ADAPTER_INFO); ++i)
+    many.push_back(MakeAdapter("Ethernet " + std::to_string(i), kIfTypeEthernet, {1, 2, 3, 4, 5, BYTE(i)}));
+  ScopedAdapters scripted(many);
+  WCHAR buf[kSPKGIPAddressChars] = {};
+  EXPECT_FALSE(s.GetIPAddress(buf));
+  EXPECT_EQ(std::u16string(buf), u"0.0.0.0");
+
+  // 241 characters and the module's 14 still fit.
+  pd_.folder = u"C:\\" + std::u16string(237, u'f') + u"\\";
+  CSPKGSettings fits(&pd_, 1);
+  EXPECT_TRUE(fits.HasResourceHandler());
 }
 
 TEST(SecurityPackageValues, ComputerAndUserNames) {
