@@ -587,6 +587,13 @@ TEST(SecurityPackageValues, CopyStringConversions) {
   const std::u16string wideTooLong(300, u'b');
   CSPKGSettings::CopyString(ansi, wideTooLong.c_str());
   EXPECT_LT(std::strlen(ansi), sizeof ansi);
+
+  // The code pages of the list convert; Japanese two-byte text.
+  ScopedSetting japanese("AnsiCodePage", "932");
+  CSPKGSettings::CopyString(wide, "\x82\xa0" "A");
+  EXPECT_EQ(std::u16string(wide), u"\u3042A");
+  CSPKGSettings::CopyString(ansi, u"\u3042A");
+  EXPECT_EQ(std::string(ansi), "\x82\xa0" "A");
 }
 
 }  // namespace
