@@ -20,6 +20,7 @@
 #include "framework/devmode_check.h"
 #include "framework/printer_data.h"
 #include "framework/private_block.h"
+#include "framework/watermark_store.h"
 #include "platform/spooler.h"
 
 namespace {
@@ -45,11 +46,11 @@ constexpr StoredList kSecurityPackageList{"CPrinterData::UpgradeSecurityPkg()",
                                           8016,
                                           5};
 constexpr StoredList kWatermarkList{"CPrinterData::UpgradeWatermark()",
-                                    "JtPredefWMarkReverse",
-                                    "JtWMarkCount",
-                                    "JtWMarkData",
-                                    948,
-                                    160,
+                                    kWMarkPredefValue,
+                                    kWMarkCountValue,
+                                    kWMarkDataValue,
+                                    sizeof(WatermarkRecord),
+                                    offsetof(WatermarkRecord, dwTextId),
                                     1910,
                                     3};
 
