@@ -61,6 +61,14 @@ HRESULT IZvPrintCapabilities::SetDisplayText(ZvPTXMLHandler* pXml, IXMLDOMElemen
   return pXml->SetProperty(pElement, kPsk, u"DisplayName", kXsd, u"string", pszText ? pszText : u"", nullptr);
 }
 
+void IZvPrintCapabilities::GetStringText(CApiPrinterData* pPrinterData, UINT uStringId, WCHAR* pszText, bool bStrip) {
+  if (!pszText) return;
+  pszText[0] = 0;
+  if (pPrinterData) pPrinterData->GetString(uStringId, pszText, kTextChars, nullptr, 0);
+  pszText[kTextChars - 1] = 0;
+  if (bStrip) StripMnemonic(pszText);
+}
+
 HRESULT IZvPrintCapabilities::SetDisplayName(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData,
                                              IXMLDOMElement* pElement, UINT uStringId, bool bStrip) {
   WCHAR text[kTextChars] = {};

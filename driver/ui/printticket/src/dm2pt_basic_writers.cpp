@@ -279,8 +279,10 @@ HRESULT IZvDM2PT::SelectPageResolutionOption(ZvPTXMLHandler* pBase, IXMLDOMEleme
       default: break;
     }
     hr = FindOption(pBase, pFeature, kPriv, word, ppOption);
-    // Among the options of that word, the one of the conversion value.
-    if (hr == S_OK && kind != 0)
+    // Among the options of that word, the one of the conversion value. The
+    // capabilities give no conversion value on kinds 0 and 1: there the
+    // option of the word is the one.
+    if (hr == S_OK && kind != 0 && kind != 1)
       hr = pBase->FindOptionByNameAndScoredText(pFeature, kPriv, u"ResolutionConversion", conversion, ppOption);
     if (FAILED(hr)) return hr;
   }

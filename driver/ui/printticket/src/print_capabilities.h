@@ -89,6 +89,9 @@ class IZvPrintCapabilities {
   HRESULT SetDisplayName(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData, IXMLDOMElement* pElement,
                          UINT uStringId, bool bStrip);
   HRESULT SetDisplayText(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, const WCHAR* pszText);
+  // The resource text of a string id (CPrinterData::GetString), kMaxPath
+  // characters with its terminator, its mnemonic removed when asked.
+  static void GetStringText(CApiPrinterData* pPrinterData, UINT uStringId, WCHAR* pszText, bool bStrip);
   HRESULT AddOffOnOptions(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData, IXMLDOMElement* pFeature);
   HRESULT RaiseConstraint(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, int nLevel);
   // An option with constrained psk:None (or the level given) and its
@@ -143,6 +146,10 @@ class IZvPrintCapabilities {
   HRESULT BuildJobBlackGraphics(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
   HRESULT BuildJobEdgeSmoothing(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
   HRESULT BuildPagePatternScaling(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  // ---- Feature writers: resolution, colour correction and adjustment.
+  HRESULT BuildPageResolution(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildJobColorCorrection(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildJobColorAdjustment(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
   // Dynamic writers of the per-request pass.
   HRESULT AddCustomPaperOptions(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
   HRESULT AddVirtualMailBoxOptions(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);

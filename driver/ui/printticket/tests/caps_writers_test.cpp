@@ -13,6 +13,7 @@
 #include "option_names.h"
 #include "platform/settings.h"
 #include "print_capabilities.h"
+#include "pt2dm.h"
 #include "pt_test_support.h"
 #include "pt_xml_handler.h"
 
@@ -47,12 +48,16 @@ class CapsPrinterData : public mdtest::CTestPrinterData {
     *pcb = size;
     return true;
   }
+  // Texts of their own for some ids (the others are "T<id>").
+  std::map<UINT, std::u16string> texts;
+
   INT GetOptionText(UINT id, LPWSTR buf, DWORD cch) override { return Text(id, buf, cch); }
   INT GetString(UINT id, LPWSTR buf, UINT cch, INT*, BYTE) override { return Text(id, buf, cch); }
 
  private:
-  static INT Text(UINT id, LPWSTR buf, DWORD cch) {
-    const std::u16string t = zv::Utf8ToUtf16("T" + std::to_string(id));
+  INT Text(UINT id, LPWSTR buf, DWORD cch) const {
+    auto own = texts.find(id);
+    const std::u16string t = own != texts.end() ? own->second : zv::Utf8ToUtf16("T" + std::to_string(id));
     if (!buf || cch == 0) return 0;
     const size_t n = t.size() < cch - 1 ? t.size() : cch - 1;
     std::memcpy(buf, t.data(), n * 2);
@@ -65,7 +70,10 @@ class CapsPrinterData : public mdtest::CTestPrinterData {
 struct CapsModel : Model {
   DWORD h194 = 0, h198 = 0, h202 = 0, h206 = 0;
   WORD w184 = 0, w296 = 0;
+  WORD w250 = 0, w292 = 0, w308 = 0;
   BYTE pdl = 0;
+  std::vector<WORD> qualities;  // the quality ids of the PDL's record
+  int qualityCount = -1;        // the record's count (-1: that of the ids)
   std::vector<std::pair<WORD, bool>> sources;  // kind, enabled
   std::vector<std::pair<WORD, WORD>> sizes;    // paper code, text
   std::vector<WORD> mediaTypes;
@@ -83,6 +91,9 @@ struct CapsModel : Model {
     image.Put<DWORD>(header + 210, h210);
     image.Put<WORD>(header + 184, w184);
     image.Put<WORD>(header + 296, w296);
+    image.Put<WORD>(header + 250, w250);
+    image.Put<WORD>(header + 292, w292);
+    image.Put<WORD>(header + 308, w308);
     if (sizes.empty()) sizes = {{9, 380}};
     WORD idx = 0;
     for (auto [code, text] : sizes) {
@@ -126,6 +137,8 @@ struct CapsModel : Model {
     image.Add(MD_SECTION_FINISHER, 0, MD_FINISHER_SIZE);
     const size_t q = image.Add(MD_SECTION_PDL_QUALITY, 0, MD_PDL_QUALITY_SIZE);
     image.Put<WORD>(q + 12, pdl == 13 ? 0 : pdl);
+    image.Put<WORD>(q + 14, qualityCount >= 0 ? static_cast<WORD>(qualityCount) : static_cast<WORD>(qualities.size()));
+    for (size_t i = 0; i < qualities.size() && i < 8; ++i) image.Put<WORD>(q + 16 + 2 * i, qualities[i]);
     pd.UseImage(image);
     pd.setup.bPdlId = pdl;
   }
@@ -707,6 +720,416 @@ TEST_F(CapsWritersTest, EveryRequestReadsTheStoredListsAgain) {
   ASSERT_TRUE(after);
   EXPECT_EQ(Count(before.Get(), "//psf:Option[@name='ns0000:UserBox0001']"), 0);
   EXPECT_EQ(Count(after.Get(), "//psf:Option[@name='ns0000:UserBox0001']"), 1);
+}
+
+
+// ---- Resolutions by the model's resolution class.
+
+struct ResolutionOption {
+  std::string name, dpi, level;
+  std::string conversion;  // "" none
+  std::string bits;        // "" none
+  std::string text;
+};
+
+// Texts with mnemonics: the qualities' own texts keep theirs.
+void UseResolutionTexts(CapsPrinterData& pd) {
+  pd.texts = {{39, u"Print &Quality"}, {31, u"&Fine"},    {34, u"Fa&st"},      {36, u"&Quality"},
+              {43, u"&600 dpi"},       {44, u"&300 dpi"}, {1912, u"&Custom"}};
+}
+
+TEST_F(CapsWritersTest, ResolutionsFollowTheQualitiesAndTheResolutionClass) {
+  zv::settings::ScopedSetting language("UserLanguage", "0x0409");
+  struct Case {
+    const char* name;
+    WORD cls;
+    std::vector<WORD> qualities;
+    BYTE pdl;
+    LONG mode;          // pdMain +540
+    DWORD customDpi;    // pdMain +536
+    DWORD deviceClass;  // model header +194 bits 5 to 8
+    WORD family;        // 0: none
+    std::vector<ResolutionOption> options;
+  };
+  const Case cases[] = {
+      {"class 6, mode 2", 6, {0, 1, 3}, 0, 2, 0, 0, 0,
+       {{"Resolution1200Fine", "1200", "High", "On", "1", "Fine"},
+        {"Resolution600", "600", "Normal", "Off", "1", "Fast"},
+        {"Resolution300", "300", "Draft", "Off", "1", "&300 dpi"}}},
+      {"class 6, mode 2, PDL 1", 6, {0, 1, 3}, 1, 2, 0, 0, 0,
+       {{"Resolution1200Fine", "1200", "High", "On", "1", "Fine"},
+        {"Resolution600", "600", "High", "Off", "1", "Fast"},
+        {"Resolution300", "300", "Draft", "Off", "1", "&300 dpi"}}},
+      {"class 6, mode 0", 6, {1}, 0, 0, 0, 0, 0, {{"Resolution1200Fast", "600", "Normal", "Off", "2", "Fast"}}},
+      {"class 6, custom 600", 6, {1}, 0, 3, 600, 0, 0, {{"Resolution600", "600", "Normal", "Off", "1", "Fast"}}},
+      {"class 1", 1, {0, 1, 2, 3}, 0, 0, 0, 0, 0,
+       {{"Resolution1200Fine", "1200", "High", "", "2", "Quality"},
+        {"Resolution1200Fast", "600", "Normal", "", "2", "Fast"},
+        {"Resolution600", "600", "Normal", "", "4", "&600 dpi"},
+        {"Resolution300", "300", "Draft", "", "4", "&300 dpi"}}},
+      {"class 0, PDL 3", 0, {1, 2}, 3, 0, 0, 0, 5,
+       {{"Resolution1200Fast", "600", "High", "", "8", "Fast"},
+        {"Resolution600", "600", "Normal", "", "8", "&600 dpi"}}},
+      {"class 0, family 79", 0, {2}, 0, 0, 0, 2, 79, {{"Resolution600", "600", "High", "", "4", "&600 dpi"}}},
+      {"class 3, mode 1", 3, {1}, 0, 1, 0, 2, 82, {{"Resolution1200", "600", "Other", "On", "8", "Quality"}}},
+      {"class 3, mode 0, family 82", 3, {1}, 0, 0, 0, 2, 82,
+       {{"Resolution600", "600", "Normal", "Off", "8", "Quality"}}},
+      {"class 3, mode 0, family 84", 3, {1}, 0, 0, 0, 2, 84,
+       {{"Resolution1200", "600", "Other", "On", "8", "Quality"}}},
+      {"class 4", 4, {0, 1}, 0, 0, 0, 0, 0,
+       {{"Resolution1200Fine", "1200", "High", "On", "8", "Fine"},
+        {"Resolution1200", "1200", "High", "On", "8", "Quality"}}},
+      {"class 5", 5, {0, 2}, 0, 0, 0, 0, 0,
+       {{"Resolution1200", "1200", "High", "Off", "8", "Quality"},
+        {"Resolution600", "600", "Normal", "Off", "8", "&600 dpi"}}},
+      {"quality 7", 0, {7}, 0, 0, 0, 0, 0, {{"Resolution600", "600", "Other", "", "8", "&Custom"}}},
+      {"two qualities, one name", 0, {2, 7}, 0, 0, 0, 0, 0,
+       {{"Resolution600", "600", "High", "", "8", "&600 dpi"},
+        {"Resolution600", "600", "Other", "", "8", "&Custom"}}},
+  };
+  for (const Case& c : cases) {
+    CapsPrinterData pd;
+    UseResolutionTexts(pd);
+    CapsModel m;
+    m.w308 = c.cls;
+    m.qualities = c.qualities;
+    m.pdl = c.pdl;
+    m.h194 = c.deviceClass << 5;
+    if (c.family) {
+      m.h198 = 1u << 30;  // the family number is the word at +250
+      m.w250 = c.family;
+    }
+    m.BuildAll(pd);
+    mdtest::PutMain<LONG>(pd, 540, c.mode);
+    mdtest::PutMain<DWORD>(pd, 536, c.customDpi);
+    mdtest::PutMain<BYTE>(pd, 548, 0);
+    IZvPrintCapabilities caps;
+    auto doc = Request(caps, pd);
+    ASSERT_TRUE(doc) << c.name;
+    const std::string f = "/psf:PrintCapabilities/psf:Feature[@name='psk:PageResolution']";
+    EXPECT_EQ(Value(doc.Get(), f + "/psf:Property[@name='psf:SelectionType']/psf:Value"), "psk:PickOne");
+    EXPECT_EQ(Value(doc.Get(), f + "/psf:Property[@name='psk:DisplayName']/psf:Value"), "Print Quality");
+    ASSERT_EQ(Count(doc.Get(), (f + "/psf:Option").c_str()), static_cast<LONG>(c.options.size())) << c.name;
+    for (size_t i = 0; i < c.options.size(); ++i) {
+      const ResolutionOption& o = c.options[i];
+      const std::string at = f + "/psf:Option[" + std::to_string(i + 1) + "]";
+      const std::string what = std::string(c.name) + " #" + std::to_string(i);
+      EXPECT_EQ(Value(doc.Get(), at + "/@name"), "ns0000:" + o.name) << what;
+      EXPECT_EQ(Value(doc.Get(), at + "/@constrained"), "psk:None") << what;
+      EXPECT_EQ(Value(doc.Get(), Name(at)), o.text) << what;
+      EXPECT_EQ(Value(doc.Get(), Scored(at, "psk:ResolutionX")), o.dpi) << what;
+      EXPECT_EQ(Value(doc.Get(), Scored(at, "psk:ResolutionY")), o.dpi) << what;
+      EXPECT_EQ(Value(doc.Get(), Scored(at, "psk:QualitativeResolution")), o.level) << what;
+      EXPECT_EQ(Value(doc.Get(), Scored(at, "ns0000:ResolutionConversion")), o.conversion.empty() ? "<none>" : o.conversion)
+          << what;
+      EXPECT_EQ(Value(doc.Get(), Scored(at, "ns0000:BitsPerPixel")), o.bits) << what;
+      EXPECT_EQ(Value(doc.Get(), at + "/psf:ScoredProperty[@name='psk:ResolutionX']/psf:Value/@*[local-name()='type']"), "xsd:integer")
+          << what;
+    }
+  }
+}
+
+TEST_F(CapsWritersTest, ResolutionsReadNoFurtherThanTheRecordsSlots) {
+  // No qualities: no feature (the base file has none).
+  {
+    CapsPrinterData pd;
+    CapsModel m;
+    IZvPrintCapabilities caps;
+    auto doc = Build(m, pd, caps);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(Count(doc.Get(), "/psf:PrintCapabilities/psf:Feature[@name='psk:PageResolution']"), 0);
+  }
+  // A count of 40 in a record of eight slots: eight options.
+  CapsPrinterData pd;
+  CapsModel m;
+  m.qualities = {3, 3, 3, 3, 3, 3, 3, 3};
+  m.qualityCount = 40;
+  IZvPrintCapabilities caps;
+  auto doc = Build(m, pd, caps);
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(Count(doc.Get(), "/psf:PrintCapabilities/psf:Feature[@name='psk:PageResolution']/psf:Option"), 8);
+  EXPECT_EQ(Count(doc.Get(), Opt("psk:PageResolution", "ns0000:Resolution300").c_str()), 8);
+}
+
+// The DEVMODE's resolution picks its option from the written feature, and
+// the option read back gives the DEVMODE's resolution again.
+TEST_F(CapsWritersTest, AResolutionGoesToTheTicketAndBack) {
+  struct Case {
+    const char* name;
+    WORD cls;
+    std::vector<WORD> qualities;
+    LONG mode;
+    DWORD dpi;
+    bool fast;  // pdMain +528 bit 0
+    const char* option;
+  };
+  const Case cases[] = {
+      {"class 6, 1200", 6, {0, 1, 3}, 0, 1200, false, "ns0000:Resolution1200Fine"},
+      {"class 6, 600 fast", 6, {0, 1, 3}, 0, 600, true, "ns0000:Resolution1200Fast"},
+      {"class 6, 300", 6, {0, 1, 3}, 0, 300, false, "ns0000:Resolution300"},
+      {"class 6, 600, mode 2", 6, {0, 1, 3}, 2, 600, false, "ns0000:Resolution600"},
+      {"class 1, 600", 1, {0, 1, 2, 3}, 0, 600, false, "ns0000:Resolution600"},
+      {"class 1, 600 fast", 1, {0, 1, 2, 3}, 0, 600, true, "ns0000:Resolution1200Fast"},
+      {"class 0, 600", 0, {1, 2}, 0, 600, false, "ns0000:Resolution600"},
+      {"class 0, 600 fast", 0, {1, 2}, 0, 600, true, "ns0000:Resolution1200Fast"},
+  };
+  for (const Case& c : cases) {
+    CapsPrinterData pd;
+    CapsModel m;
+    m.w308 = c.cls;
+    m.qualities = c.qualities;
+    m.BuildAll(pd);
+    mdtest::PutMain<LONG>(pd, 540, c.mode);
+    mdtest::PutMain<DWORD>(pd, 532, c.dpi);
+    mdtest::PutMain<DWORD>(pd, 528, c.fast ? 1u : 0u);
+    IZvPrintCapabilities caps;
+    auto capsDoc = Request(caps, pd);
+    ASSERT_TRUE(capsDoc) << c.name;
+
+    ComPtr<IXMLDOMDocument2> ticket = Load("<psf:PrintTicket xmlns:psf='" + zv::Utf16ToUtf8(kPsf) + "' version='1'/>");
+    ASSERT_TRUE(ticket);
+    {
+      IZvDM2PT dm(&pd);
+      ASSERT_EQ(dm.DevModeToPrintTicket(pd.GetDevModeSizeW(), pd.GetDevModeW(), ticket.Get(), capsDoc.Get()), S_OK)
+          << c.name;
+    }
+    EXPECT_EQ(Value(ticket.Get(), "//psf:Feature[@name='psk:PageResolution']/psf:Option/@name"), c.option) << c.name;
+
+    // Back, without the snapshot, onto a DEVMODE of another resolution.
+    ComPtr<IXMLDOMNode> snapshot, parent, removed;
+    ASSERT_EQ(ticket->selectSingleNode(Bstr(u"//psf:ParameterInit[@name='ns0000:PageDevmodeSnapshot']"), &snapshot),
+              S_OK);
+    ASSERT_EQ(snapshot->get_parentNode(&parent), S_OK);
+    ASSERT_EQ(parent->removeChild(snapshot.Get(), &removed), S_OK);
+    std::vector<BYTE> in(reinterpret_cast<const BYTE*>(pd.GetDevModeW()),
+                         reinterpret_cast<const BYTE*>(pd.GetDevModeW()) + pd.GetDevModeSizeW());
+    auto* pIn = reinterpret_cast<DEVMODEW*>(in.data());
+    PrivateBlockHeader* pInMain = const_cast<PrivateBlockHeader*>(CPTPCSupport::FindPrivateData(pIn, kBlockIdMain, 0));
+    ASSERT_NE(pInMain, nullptr);
+    const DWORD other = c.dpi == 300 ? 1200 : 300;
+    std::memcpy(reinterpret_cast<BYTE*>(pInMain) + 532, &other, 4);
+    const DWORD flags = c.fast ? 0u : 1u;
+    std::memcpy(reinterpret_cast<BYTE*>(pInMain) + 528, &flags, 4);
+    std::vector<BYTE> out = in;
+    auto* pOut = reinterpret_cast<DEVMODEW*>(out.data());
+    ULONG cb = 0;
+    {
+      IZvPT2DM pt(&pd);
+      ASSERT_TRUE(SUCCEEDED(pt.PrintTicketToDevMode(ticket.Get(), static_cast<ULONG>(in.size()), pIn, &cb, &pOut)))
+          << c.name;
+    }
+    const PrivateBlockHeader* pOutMain = CPTPCSupport::FindPrivateData(pOut, kBlockIdMain, 0);
+    ASSERT_NE(pOutMain, nullptr);
+    EXPECT_EQ(mdtest::Field<DWORD>(pOutMain, 532), c.dpi) << c.name;
+    EXPECT_EQ(mdtest::Field<DWORD>(pOutMain, 528) & 1u, c.fast ? 1u : 0u) << c.name;
+  }
+}
+
+
+// ---- Colour correction and colour adjustment.
+
+const std::vector<std::string> kPresets = {"PrinterSettings", "TextGraphics", "TextPhotos", "VividColors",
+                                           "Publications",    "LineArt",      "Graph"};
+const std::vector<std::string> kSimulations = {
+    "MonitorSimulationRGBHDTV",    "MonitorSimulationSMPTE240M", "MonitorSimulationSonyTrinitron",
+    "MonitorSimulationAppleRGB",   "MonitorSimulationNTSC",      "MonitorSimulationCustom",
+    "InkSimulationEuroscalePress", "InkSimulationSWOPPress",     "InkSimulationTOYO",
+    "InkSimulationDIC"};
+
+const char* const kCorrectionDefs[] = {"JobColorTemperature",     "JobCIEChromaticityRedX",  "JobCIEChromatocityRedY",
+                                       "JobCIEChromaticityGreenX", "JobCIEChromaticityGreenY", "JobCIEChromaticityBlueX",
+                                       "JobCIEChromaticityBlueY",  "JobGammaAdjustment"};
+const char* const kColourAdjustmentDefs[] = {"JobColorAdjustmentID", "JobRedLevel",  "JobGreenLevel", "JobBlueLevel",
+                                             "JobHueMaster",         "JobHueRed",    "JobHueGreen",   "JobHueBlue",
+                                             "JobHueCyan",           "JobHueMagenta", "JobHueYellow", "JobSaturation",
+                                             "JobLightness",         "JobContrast"};
+
+LONG DefCount(IXMLDOMDocument2* doc, const std::string& name) {
+  return Count(doc, ("/psf:PrintCapabilities/psf:ParameterDef[@name='ns0000:" + name + "']").c_str());
+}
+
+TEST_F(CapsWritersTest, ColourCorrectionOptionsFollowTheColourClassAndMasks) {
+  auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  const std::vector<std::string> presetsNoGraph(kPresets.begin(), kPresets.end() - 1);
+  struct Case {
+    const char* name;
+    DWORD cls, h210;
+    BYTE pdl;
+    WORD w292;
+    std::vector<std::string> options;  // behind psk:None, all private
+  };
+  const Case cases[] = {
+      {"class 5", 5, 0, 0, 0, join({kPresets, {"ICM", "RedStamp"}})},
+      {"class 5, PDL 3, custom table", 5, 0, 3, 1, join({kPresets, {"ICM", "Pantone", "CustomTable", "RedStamp"}})},
+      {"class 2", 2, 0, 0, 0, join({{"ICM"}, kSimulations, {"RedStamp"}})},
+      {"class 7", 7, 0, 0, 0, join({kPresets, {"ICM"}, kSimulations, {"RedStamp"}})},
+      {"class 4 without Graph", 4, 0x200000, 0, 0, join({presetsNoGraph, {"ICM", "RedStamp"}})},
+      {"class 7 without presets", 7, 0x4, 0, 0, join({{"ICM"}, kSimulations, {"RedStamp"}})},
+      {"class 3 without presets", 3, 0x4, 0, 0, {"ICM", "RedStamp"}},
+  };
+  for (const Case& c : cases) {
+    CapsPrinterData pd;
+    CapsModel m;
+    m.h190 = 0x1;
+    m.h194 = c.cls << 26;
+    m.h210 |= c.h210;
+    m.pdl = c.pdl;
+    m.w292 = c.w292;
+    IZvPrintCapabilities caps;
+    auto doc = Build(m, pd, caps);
+    ASSERT_TRUE(doc) << c.name;
+    const std::string f = "/psf:PrintCapabilities/psf:Feature[@name='ns0000:JobColorCorrection']";
+    EXPECT_EQ(Value(doc.Get(), f + "/psf:Property[@name='psk:DisplayName']/psf:Value"), "T6441") << c.name;
+    EXPECT_EQ(Value(doc.Get(), f + "/psf:Property[@name='psf:SelectionType']/psf:Value"), "psk:PickOne");
+    ASSERT_EQ(Count(doc.Get(), (f + "/psf:Option").c_str()), static_cast<LONG>(c.options.size() + 1)) << c.name;
+    EXPECT_EQ(Value(doc.Get(), f + "/psf:Option[1]/@name"), "psk:None") << c.name;
+    for (size_t i = 0; i < c.options.size(); ++i) {
+      const std::string at = f + "/psf:Option[" + std::to_string(i + 2) + "]";
+      EXPECT_EQ(Value(doc.Get(), at + "/@name"), "ns0000:" + c.options[i]) << c.name;
+      EXPECT_EQ(Value(doc.Get(), at + "/@constrained"), "psk:None") << c.name << " " << c.options[i];
+    }
+    EXPECT_EQ(Value(doc.Get(), Name(Opt("ns0000:JobColorCorrection", "ns0000:RedStamp"))), "T6473") << c.name;
+    for (const char* d : kCorrectionDefs) EXPECT_EQ(DefCount(doc.Get(), d), 1) << c.name << " " << d;
+  }
+}
+
+TEST_F(CapsWritersTest, ColourCorrectionTextsAndParameters) {
+  zv::settings::ScopedSetting language("UserLanguage", "0x0409");
+  CapsPrinterData pd;
+  pd.texts = {{6447, u"&Monitor Simulation: "}, {297, u"&Trinitron"}, {1180, u"&Printer Settings"}};
+  CapsModel m;
+  m.h190 = 0x1;
+  m.h194 = 7u << 26;
+  IZvPrintCapabilities caps;
+  auto doc = Build(m, pd, caps);
+  ASSERT_TRUE(doc);
+  // The first text stripped, the second appended as it is.
+  EXPECT_EQ(Value(doc.Get(), Name(Opt("ns0000:JobColorCorrection", "ns0000:MonitorSimulationSonyTrinitron"))),
+            "Monitor Simulation: &Trinitron");
+  EXPECT_EQ(Value(doc.Get(), Name(Opt("ns0000:JobColorCorrection", "ns0000:InkSimulationTOYO"))), "T6448T313");
+  EXPECT_EQ(Value(doc.Get(), Name(Opt("ns0000:JobColorCorrection", "ns0000:PrinterSettings"))), "Printer Settings");
+  EXPECT_EQ(Value(doc.Get(), Name(Opt("ns0000:JobColorCorrection", "psk:None"))), "T6446");
+
+  struct DefCase {
+    const char* def;
+    const char* prop;
+    const char* value;
+  };
+  const DefCase defs[] = {
+      {"JobColorTemperature", "DataType", "xsd:string"},   {"JobColorTemperature", "DefaultValue", "6500"},
+      {"JobColorTemperature", "MaxLength", "4"},           {"JobColorTemperature", "MinLength", "4"},
+      {"JobColorTemperature", "UnitType", "characters"},   {"JobCIEChromaticityRedX", "DefaultValue", "640"},
+      {"JobCIEChromatocityRedY", "DefaultValue", "330"},   {"JobCIEChromaticityGreenX", "DefaultValue", "300"},
+      {"JobCIEChromaticityGreenY", "DefaultValue", "600"}, {"JobCIEChromaticityBlueX", "DefaultValue", "150"},
+      {"JobCIEChromaticityBlueY", "DefaultValue", "60"},   {"JobCIEChromaticityBlueY", "MaxValue", "1000"},
+      {"JobCIEChromaticityBlueY", "MinValue", "0"},        {"JobCIEChromaticityBlueY", "UnitType", "1 over 1000"},
+      {"JobCIEChromaticityRedX", "Mandatory", "psk:Conditional"},
+      {"JobGammaAdjustment", "DefaultValue", "2200"},      {"JobGammaAdjustment", "MaxValue", "3000"},
+      {"JobGammaAdjustment", "MinValue", "1000"},          {"JobGammaAdjustment", "Multiple", "100"},
+  };
+  for (const DefCase& d : defs)
+    EXPECT_EQ(Value(doc.Get(), Def(std::string("ns0000:") + d.def, d.prop)), d.value) << d.def << " " << d.prop;
+  // No option refers to them.
+  EXPECT_EQ(Count(doc.Get(), "//psf:Feature[@name='ns0000:JobColorCorrection']//psf:ParameterRef"), 0);
+}
+
+TEST_F(CapsWritersTest, ColourAdjustmentOnColourAndMonochromeModels) {
+  // A colour model: four modes and sixteen parameters.
+  {
+    CapsPrinterData pd;
+    CapsModel m;
+    m.h190 = 0x1;
+    m.h194 = 5u << 26;
+    IZvPrintCapabilities caps;
+    auto doc = Build(m, pd, caps);
+    ASSERT_TRUE(doc);
+    const std::string f = "/psf:PrintCapabilities/psf:Feature[@name='ns0000:JobColorAdjustment']";
+    EXPECT_EQ(Value(doc.Get(), f + "/psf:Property[@name='psk:DisplayName']/psf:Value"), "T6434");
+    EXPECT_EQ(Count(doc.Get(), (f + "/psf:Option").c_str()), 4);
+    const char* names[] = {"psk:None", "ns0000:Monochrome", "ns0000:RGB", "ns0000:HSL"};
+    const char* texts[] = {"T294", "T6427", "T545", "T544"};
+    for (int i = 0; i < 4; ++i) {
+      const std::string at = f + "/psf:Option[" + std::to_string(i + 1) + "]";
+      EXPECT_EQ(Value(doc.Get(), at + "/@name"), names[i]);
+      EXPECT_EQ(Value(doc.Get(), Name(at)), texts[i]);
+    }
+    auto refs = [&](const char* option) {
+      std::vector<std::string> out;
+      ComPtr<IXMLDOMNodeList> list;
+      Count(doc.Get(), "/");
+      const std::string q = Opt("ns0000:JobColorAdjustment", option) + "/psf:ScoredProperty";
+      EXPECT_EQ(doc->selectNodes(Bstr(zv::Utf8ToUtf16(q)), &list), S_OK);
+      LONG n = 0;
+      list->get_length(&n);
+      for (LONG i = 0; i < n; ++i) {
+        ComPtr<IXMLDOMNode> sp, ref;
+        list->get_item(i, &sp);
+        Bstr name;
+        ComPtr<IXMLDOMNamedNodeMap> attrs;
+        sp->get_attributes(&attrs);
+        ComPtr<IXMLDOMNode> a;
+        attrs->getNamedItem(Bstr(u"name"), &a);
+        a->get_text(name.Out());
+        sp->selectSingleNode(Bstr(u"psf:ParameterRef/@name"), &ref);
+        Bstr target;
+        if (ref) ref->get_text(target.Out());
+        out.push_back(zv::Utf16ToUtf8(name.View()) + ">" + zv::Utf16ToUtf8(target.View()));
+      }
+      return out;
+    };
+    EXPECT_EQ(refs("psk:None"), std::vector<std::string>{});
+    EXPECT_EQ(refs("ns0000:Monochrome"),
+              (std::vector<std::string>{"ns0000:Brightness>ns0000:JobMonochromeBrightness",
+                                        "ns0000:Contrast>ns0000:JobMonochromeContrast"}));
+    EXPECT_EQ(refs("ns0000:RGB"),
+              (std::vector<std::string>{"ns0000:ColorAdjustmentID>ns0000:JobColorAdjustmentID",
+                                        "ns0000:RedLevel>ns0000:JobRedLevel", "ns0000:GreenLevel>ns0000:JobGreenLevel",
+                                        "ns0000:BlueLevel>ns0000:JobBlueLevel"}));
+    const std::vector<std::string> hsl = refs("ns0000:HSL");
+    ASSERT_EQ(hsl.size(), 11u);
+    EXPECT_EQ(hsl.front(), "ns0000:ColorAdjustmentID>ns0000:JobColorAdjustmentID");
+    EXPECT_EQ(hsl[1], "ns0000:HueMaster>ns0000:JobHueMaster");
+    EXPECT_EQ(hsl.back(), "ns0000:Contrast>ns0000:JobContrast");
+    for (const char* d : kColourAdjustmentDefs) EXPECT_EQ(DefCount(doc.Get(), d), 1) << d;
+    struct DefCase {
+      const char* def;
+      const char* prop;
+      const char* value;
+    };
+    const DefCase defs[] = {
+        {"JobMonochromeBrightness", "MaxValue", "100"}, {"JobMonochromeBrightness", "MinValue", "-100"},
+        {"JobMonochromeContrast", "UnitType", "value"},  {"JobColorAdjustmentID", "MaxValue", "3"},
+        {"JobColorAdjustmentID", "UnitType", "ID"},      {"JobRedLevel", "DataType", "xsd:decimal"},
+        {"JobRedLevel", "DefaultValue", "0.00"},         {"JobRedLevel", "MaxValue", "10.00"},
+        {"JobBlueLevel", "MinValue", "-10.00"},          {"JobGreenLevel", "Multiple", "0.01"},
+        {"JobHueYellow", "MaxValue", "180"},             {"JobHueCyan", "MinValue", "-180"},
+        {"JobHueMaster", "DataType", "xsd:integer"},     {"JobContrast", "MaxValue", "10.00"},
+        {"JobLightness", "MinValue", "-10.00"},          {"JobSaturation", "UnitType", "value"},
+    };
+    for (const DefCase& d : defs)
+      EXPECT_EQ(Value(doc.Get(), Def(std::string("ns0000:") + d.def, d.prop)), d.value) << d.def << " " << d.prop;
+    EXPECT_EQ(Value(doc.Get(), Def("ns0000:JobRedLevel", "MaxValue") + "/@*[local-name()='type']"), "xsd:decimal");
+  }
+  // A monochrome model: no correction, two modes, two parameters.
+  CapsPrinterData pd;
+  CapsModel m;
+  m.h194 = 7u << 26;
+  IZvPrintCapabilities caps;
+  auto doc = Build(m, pd, caps);
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(Count(doc.Get(), "/psf:PrintCapabilities/psf:Feature[@name='ns0000:JobColorCorrection']"), 0);
+  const std::string f = "/psf:PrintCapabilities/psf:Feature[@name='ns0000:JobColorAdjustment']";
+  EXPECT_EQ(Count(doc.Get(), (f + "/psf:Option").c_str()), 2);
+  EXPECT_EQ(Value(doc.Get(), f + "/psf:Option[1]/@name"), "psk:None");
+  EXPECT_EQ(Value(doc.Get(), f + "/psf:Option[2]/@name"), "ns0000:Monochrome");
+  EXPECT_EQ(DefCount(doc.Get(), "JobMonochromeBrightness"), 1);
+  EXPECT_EQ(DefCount(doc.Get(), "JobMonochromeContrast"), 1);
+  for (const char* d : kColourAdjustmentDefs) EXPECT_EQ(DefCount(doc.Get(), d), 0) << d;
+  for (const char* d : kCorrectionDefs) EXPECT_EQ(DefCount(doc.Get(), d), 0) << d;
 }
 
 }  // namespace
