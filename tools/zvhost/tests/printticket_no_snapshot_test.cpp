@@ -54,7 +54,7 @@ const Entry kTable[] = {
     {"output-bin", {"psk:PageOutputBin"}, ""},
     {"mailbox", {}, "the demo model's mail box bin has a code of its own (260): a ticket carries a mailbox number only with the mailbox bin codes 61 and 62"},
     {"true-type", {"psk:PageTrueTypeFontMode", "psk:PageDeviceFontSubstitution"}, ""},
-    {"copies", {}, "the copies ParameterInit is a job parameter writer of another Part"},
+    {"copies", {}, "carried by a ParameterInit (JobCopiesAllDocuments): the table compares what Features carry"},
     {"print-size", {}, "the print size follows the paper size when the ticket is read"},
     {"scaling", {}, "carried by a ParameterInit (PageScalingScale): the table compares what Features carry"},
     {"booklet", {}, "carried by a ParameterInit (booklet binding): the table compares what Features carry"},
@@ -67,12 +67,12 @@ const Entry kTable[] = {
     {"quality", {}, "resolution: the capability writer of another Part makes the options the ticket names"},
     {"thin-line", {}, "no Feature carries it"},
     {"full-bleed", {}, "no Feature carries it"},
-    {"color-correction", {}, "colour-correction writer of another Part"},
-    {"color-adjustment", {}, "colour-adjustment writer of another Part"},
-    {"text-as-black", {}, "black-text writer of another Part"},
+    {"color-correction", {"ns0000:JobColorCorrection"}, ""},
+    {"color-adjustment", {"ns0000:JobColorAdjustment"}, ""},
+    {"text-as-black", {"ns0000:JobBlackText"}, ""},
     {"carbon-copies", {}, "no Feature carries it"},
-    {"job-storage", {}, "job-storage writers of another Part"},
-    {"job-name", {}, "job-name writer of another Part"},
+    {"job-storage", {"ns0000:JobStorage"}, ""},
+    {"job-name", {"ns0000:JobJobName"}, ""},
 };
 
 const Entry* Find(const std::string& name) {
