@@ -61,7 +61,7 @@ const Entry kTable[] = {
     {"covers", {}, "carried by ParameterInits (cover sources): the table compares what Features carry"},
     {"inserts", {}, "carried by ParameterInits (insert media and pages): the table compares what Features carry"},
     {"binding-edge", {}, "carried by ParameterInits (gutters): the table compares what Features carry"},
-    {"image-option", {}, "mirror and negative share the setting with black text and lines, whose writers are still to come"},
+    {"image-option", {"psk:PageMirrorImage", "psk:PageNegativeImage", "ns0000:JobBlackText", "ns0000:JobBlackGraphics"}, ""},
     {"color-mode", {}, "colour options and levels: colour writers and parameters of other Parts"},
     {"grayscale", {}, "monochrome brightness and contrast: parameter writers of another Part"},
     {"quality", {}, "resolution: the capability writer of another Part makes the options the ticket names"},
