@@ -13,6 +13,7 @@
 
 #include "../../../uifeat/tests/values_printer_data.h"
 #include "dm2pt.h"
+#include "pt2dm.h"
 #include "platform/settings.h"
 #include "pt_test_support.h"
 #include "pt_xml_handler.h"
@@ -836,6 +837,133 @@ TEST_F(DM2PTJobTest, JobParametersCarryTheirValuesAndNoSecrets) {
     const std::string xml = Xml(ticket.Get());
     for (const char* secret : {"boxpw", "listpw", "annpw", "bobpw", "boxsecret", "1234", "5678"})
       EXPECT_EQ(xml.find(secret), std::string::npos) << r.what << ": " << secret;
+  }
+}
+
+
+// DEVMODE -> ticket -> DEVMODE without the snapshot: what the job writers put
+// out, the readers take back into the same fields of a default DEVMODE.
+TEST_F(DM2PTJobTest, JobSettingsComeBackThroughTheirReaders) {
+  struct Field {
+    size_t at;
+    DWORD mask;
+    int width;  // 1, 2 or 4 bytes
+  };
+  struct Row {
+    const char* what;
+    std::vector<Field> fields;
+    Tweak tweak;
+    ModelTweak modelTweak = nullptr;
+  };
+  const std::vector<Row> rows = {
+      {"gloss", {{428, 0x20, 2}}, [](Env& e) { e.Main<WORD>(428, 0x20); }},
+      {"black text and graphics", {{648, 0x401, 2}}, [](Env& e) { e.Main<WORD>(648, 0x401); }},
+      {"pattern scaling fine", {{648, 0x3800, 2}}, [](Env& e) { e.Main<WORD>(648, 3u << 11); }},
+      {"greys with black and smoothing", {{16, (1u << 30) | 0x10, 4}},
+       [](Env& e) { e.Main<DWORD>(16, (1u << 30) | 0x10); }},
+      {"overprint", {{2662, 0xFFFF, 2}}, [](Env& e) { e.Main<SHORT>(2662, 1); }},
+      {"screen mode", {{2660, 0xF, 2}}, [](Env& e) { e.Main<WORD>(2660, 2); },
+       [](Model& m, mdtest::ModelImage& im) {
+         H(im, m, 214, 1u << 20);
+         H(im, m, 190, 1);
+       }},
+      {"custom job name", {{156, 0x1, 4}}, [](Env& e) { e.Main<DWORD>(156, 1); }},
+      // The reader keeps toner levels on the models of +202 bit 22.
+      {"toner level 2 of four", {{16, 0xF00000, 4}}, [](Env& e) { e.Main<DWORD>(16, 2u << 20); },
+       [](Model& m, mdtest::ModelImage& im) { H(im, m, 202, 1u << 22); }},
+      {"toner level 2 of a levels model", {{16, 0xF00000, 4}}, [](Env& e) { e.Main<DWORD>(16, 2u << 20); },
+       [](Model& m, mdtest::ModelImage& im) { W(im, m, 296, 3); }},
+      {"trapping level", {{940, 0xFFFF, 2}}, [](Env& e) { e.Main<WORD>(940, 3); },
+       [](Model& m, mdtest::ModelImage& im) { H(im, m, 210, 1u << 22); }},
+      {"hue adjustment", {{552, 0x3, 4}, {560, 0xFFFFFFFF, 4}, {564, 0xFFFFFFFF, 4}, {596, 0xFFFFFFFF, 4}},
+       [](Env& e) {
+         e.Main<int32_t>(612, 1);
+         e.Main<DWORD>(552, 3);
+         e.Main<DWORD>(560, 30);
+         e.Main<float>(564, 7.5f);
+         e.Main<float>(596, -5.25f);
+       },
+       kColourModel},
+      {"colour levels", {{552, 0x3, 4}, {600, 0xFFFFFFFF, 4}, {608, 0xFFFFFFFF, 4}},
+       [](Env& e) {
+         e.Main<int32_t>(612, 1);
+         e.Main<DWORD>(552, 1);
+         e.Main<float>(600, 1.5f);
+         e.Main<float>(608, -2.25f);
+       },
+       kColourModel},
+      // Storage comes back on by the switch of the model.
+      {"mailboxes 31 and 32", {{240, 0xFFFFF, 4}, {444, 0xFFFFFFFF, 4}, {448, 0xFFFFFFFF, 4}},
+       [](Env& e) {
+         StorageOn(e, 7);
+         e.Main<DWORD>(444, 0x80000000u);
+         e.Main<DWORD>(448, 0x1);
+       },
+       [](Model& m, mdtest::ModelImage& im) { H(im, m, 190, 1u << 17); }},
+      {"overwrite and no application name", {{938, 0xFF, 1}, {898, 0x1, 1}},
+       [](Env& e) {
+         e.Main<BYTE>(938, 1);
+         e.Main<BYTE>(898, 1);
+       }},
+      {"monochrome values of a colour job on a monochrome model", {{486, 0xFFFF, 2}, {488, 0xFFFF, 2}},
+       [](Env& e) {
+         e.Main<int16_t>(486, 12);
+         e.Main<int16_t>(488, -3);
+       }},
+      {"monochrome values of a monochrome job on a colour model", {{486, 0xFFFF, 2}, {488, 0xFFFF, 2}, {408, 0x7, 2}},
+       [](Env& e) {
+         e.Main<WORD>(408, 2);
+         e.Main<int16_t>(486, -40);
+         e.Main<int16_t>(488, 25);
+       },
+       kColourModel},
+  };
+  const std::string base = [] {
+    std::string jobs = JobBase(false), params = ParameterBase();
+    const std::string close = "</psf:PrintCapabilities>";
+    // The colour choice of the job goes with its values.
+    return jobs.substr(0, jobs.size() - close.size()) + Feat("psk:PageOutputColor", {"psk:Monochrome", "psk:Color"}) +
+           params.substr(kRootOpen.size());
+  }();
+  for (const Row& r : rows) {
+    Model model;
+    JobPrinterData pd;
+    model.Build(pd);
+    if (r.modelTweak) {
+      r.modelTweak(model, model.image);
+      pd.UseImage(model.image);
+    }
+    const std::vector<BYTE> defaults(reinterpret_cast<BYTE*>(pd.GetDevModeW()),
+                                     reinterpret_cast<BYTE*>(pd.GetDevModeW()) + kDevModeWSize);
+    DEVMODEW* dm = pd.GetDevModeW();
+    Env env{model, pd, dm, reinterpret_cast<BYTE*>(pd.GetMainPrivateData())};
+    r.tweak(env);
+    const std::vector<BYTE> given(reinterpret_cast<BYTE*>(dm), reinterpret_cast<BYTE*>(dm) + kDevModeWSize);
+    ComPtr<IXMLDOMDocument2> baseDoc = Load(base);
+    ComPtr<IXMLDOMDocument2> ticket =
+        Load("<psf:PrintTicket xmlns:psf='" + zv::Utf16ToUtf8(kPsf) + "' version='1'/>");
+    {
+      IZvDM2PT conv(&pd);
+      ASSERT_EQ(conv.DevModeToPrintTicket(kDevModeWSize, dm, ticket.Get(), baseDoc.Get()), S_OK) << r.what;
+    }
+    ASSERT_EQ(Count(ticket.Get(), "//psf:ParameterInit[@name='ns0000:PageDevmodeSnapshot']"), 0);
+    std::vector<BYTE> in = defaults, out(kDevModeWSize, 0);
+    DEVMODEW* pOut = reinterpret_cast<DEVMODEW*>(out.data());
+    ULONG cb = 0;
+    {
+      IZvPT2DM back(&pd);
+      ASSERT_EQ(back.PrintTicketToDevMode(ticket.Get(), kDevModeWSize, reinterpret_cast<DEVMODEW*>(in.data()), &cb,
+                                          &pOut),
+                S_OK)
+          << r.what;
+    }
+    for (const Field& f : r.fields) {
+      const size_t at = kDevModeWPublicSize + f.at;
+      DWORD want = 0, got = 0;
+      std::memcpy(&want, given.data() + at, f.width);
+      std::memcpy(&got, out.data() + at, f.width);
+      EXPECT_EQ(got & f.mask, want & f.mask) << r.what << " at +" << f.at << "\n" << Xml(ticket.Get());
+    }
   }
 }
 
