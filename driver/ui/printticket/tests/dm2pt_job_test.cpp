@@ -967,4 +967,30 @@ TEST_F(DM2PTJobTest, JobSettingsComeBackThroughTheirReaders) {
   }
 }
 
+
+// Every Feature name of the dispatch and every one of the 88 parameter names
+// has its writer, and every name its own mark but the paired covers.
+TEST(DM2PTTables, EveryNameHasItsWriter) {
+  std::map<uint16_t, std::u16string> marks;
+  for (size_t i = 0; i < IZvDM2PT::kFeatureCount; ++i) {
+    const auto& row = IZvDM2PT::kFeatures[i];
+    EXPECT_NE(row.pfnWriter, nullptr) << zv::Utf16ToUtf8(row.pszName);
+    const auto [it, fresh] = marks.emplace(row.wMark, row.pszName);
+    if (!fresh) {
+      const std::u16string a = it->second, b = row.pszName;
+      const bool covers = (a.find(u"CoverFront") != std::u16string::npos && b.find(u"CoverFront") != std::u16string::npos) ||
+                          (a.find(u"CoverBack") != std::u16string::npos && b.find(u"CoverBack") != std::u16string::npos);
+      EXPECT_TRUE(covers) << zv::Utf16ToUtf8(a) << " and " << zv::Utf16ToUtf8(b) << " share a mark";
+    }
+  }
+  EXPECT_EQ(IZvDM2PT::kFeatureCount, 76u);
+  ASSERT_EQ(IZvDM2PT::kParameterCount, 88u);
+  for (size_t i = 0; i < IZvDM2PT::kParameterCount; ++i) {
+    const auto& row = IZvDM2PT::kParameters[i];
+    EXPECT_NE(row.pfnWriter, nullptr) << zv::Utf16ToUtf8(row.pszName);
+    EXPECT_TRUE(marks.emplace(row.wMark, row.pszName).second) << zv::Utf16ToUtf8(row.pszName) << " shares a mark";
+    EXPECT_LT(row.wMark, IZvDM2PT::kMarkWords * 32);
+  }
+}
+
 }  // namespace
