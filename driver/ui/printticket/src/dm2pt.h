@@ -40,7 +40,7 @@ class IZvDM2PT {
   struct FeatureRow {
     pt::Ns ns;
     const char16_t* pszName;
-    OptionWriter pfnWriter;  // null: no option, the Feature stays out
+    OptionWriter pfnWriter;
     bool bNested;            // the base Feature's child Features follow
     uint16_t wMark;          // the name's written mark
   };
