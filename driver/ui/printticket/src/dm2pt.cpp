@@ -86,34 +86,34 @@ const IZvDM2PT::FeatureRow IZvDM2PT::kFeatures[] = {
     {Ns::Keywords, u"Layering", &IZvDM2PT::SelectLayeringOption, false, 43},
     {Ns::Private, u"PrintOnCover", &IZvDM2PT::SelectPrintOnCoverOption, false, 44},
     {Ns::Private, u"PageWatermarkPageSelection", &IZvDM2PT::SelectWatermarkPageSelectionOption, false, 45},
-    {Ns::Private, u"JobStorage", nullptr, true, 46},
-    {Ns::Private, u"JobStorageVMBList", nullptr, false, 47},
-    {Ns::Private, u"JobStorageVMBPrompt", nullptr, false, 48},
-    {Ns::Private, u"JobUserBox", nullptr, false, 49},
-    {Ns::Private, u"JobJobName", nullptr, false, 50},
-    {Ns::Private, u"JobBarcode", nullptr, true, 51},
-    {Ns::Private, u"PrintBarcodeID", nullptr, false, 52},
-    {Ns::Private, u"BarcodePosition", nullptr, false, 53},
-    {Ns::Private, u"BarcodeOrientation", nullptr, false, 54},
-    {Ns::Private, u"JobAccounting", nullptr, false, 55},
-    {Ns::Private, u"JobUserLogin", nullptr, false, 56},
-    {Ns::Private, u"JobColorPageCount", nullptr, false, 57},
-    {Ns::Private, u"JobEmailNotification", nullptr, false, 58},
-    {Ns::Private, u"JobSuspendMode", nullptr, false, 59},
+    {Ns::Private, u"JobStorage", &IZvDM2PT::SelectJobStorageOption, true, 46},
+    {Ns::Private, u"JobStorageVMBList", &IZvDM2PT::SelectVirtualMailBoxOption, false, 47},
+    {Ns::Private, u"JobStorageVMBPrompt", &IZvDM2PT::SelectVMBPromptOption, false, 48},
+    {Ns::Private, u"JobUserBox", &IZvDM2PT::SelectJobUserBoxOption, false, 49},
+    {Ns::Private, u"JobJobName", &IZvDM2PT::SelectJobJobNameOption, false, 50},
+    {Ns::Private, u"JobBarcode", &IZvDM2PT::SelectJobBarcodeOption, true, 51},
+    {Ns::Private, u"PrintBarcodeID", &IZvDM2PT::SelectPrintBarcodeIDOption, false, 52},
+    {Ns::Private, u"BarcodePosition", &IZvDM2PT::SelectBarcodePositionOption, false, 53},
+    {Ns::Private, u"BarcodeOrientation", &IZvDM2PT::SelectBarcodeOrientationOption, false, 54},
+    {Ns::Private, u"JobAccounting", &IZvDM2PT::SelectJobAccountingOption, false, 55},
+    {Ns::Private, u"JobUserLogin", &IZvDM2PT::SelectJobUserLoginOption, false, 56},
+    {Ns::Private, u"JobColorPageCount", &IZvDM2PT::SelectJobColorPageCountOption, false, 57},
+    {Ns::Private, u"JobEmailNotification", &IZvDM2PT::SelectJobEmailNotificationOption, false, 58},
+    {Ns::Private, u"JobSuspendMode", &IZvDM2PT::SelectJobSuspendModeOption, false, 59},
     {Ns::Private, u"JobSaveAndPrint", &IZvDM2PT::SelectJobSaveAndPrintOption, false, 60},
-    {Ns::Private, u"JobLeanPrint", nullptr, false, 61},
-    {Ns::Private, u"JobGlossMode", nullptr, false, 62},
-    {Ns::Private, u"JobBlackText", nullptr, false, 63},
-    {Ns::Private, u"JobBlackGraphics", nullptr, false, 64},
-    {Ns::Private, u"JobPrintGraysWithBlackToner", nullptr, false, 65},
-    {Ns::Private, u"JobEdgeSmoothing", nullptr, false, 66},
-    {Ns::Private, u"JobPatternScaling", nullptr, false, 67},
-    {Ns::Private, u"PagePatternScaling", nullptr, false, 68},
-    {Ns::Private, u"JobColorCorrection", nullptr, false, 69},
-    {Ns::Private, u"JobColorAdjustment", nullptr, false, 70},
-    {Ns::Private, u"PageColorTrapping", nullptr, false, 71},
-    {Ns::Private, u"JobScreenMode", nullptr, false, 72},
-    {Ns::Private, u"JobOverPrintMode", nullptr, false, 73},
+    {Ns::Private, u"JobLeanPrint", &IZvDM2PT::SelectJobLeanPrintOption, false, 61},
+    {Ns::Private, u"JobGlossMode", &IZvDM2PT::SelectJobGlossModeOption, false, 62},
+    {Ns::Private, u"JobBlackText", &IZvDM2PT::SelectJobBlackTextOption, false, 63},
+    {Ns::Private, u"JobBlackGraphics", &IZvDM2PT::SelectJobBlackGraphicsOption, false, 64},
+    {Ns::Private, u"JobPrintGraysWithBlackToner", &IZvDM2PT::SelectPrintGraysWithBlackTonerOption, false, 65},
+    {Ns::Private, u"JobEdgeSmoothing", &IZvDM2PT::SelectJobEdgeSmoothingOption, false, 66},
+    {Ns::Private, u"JobPatternScaling", &IZvDM2PT::SelectPatternScalingOption, false, 67},
+    {Ns::Private, u"PagePatternScaling", &IZvDM2PT::SelectPatternScalingOption, false, 68},
+    {Ns::Private, u"JobColorCorrection", &IZvDM2PT::SelectJobColorCorrectionOption, false, 69},
+    {Ns::Private, u"JobColorAdjustment", &IZvDM2PT::SelectJobColorAdjustmentOption, false, 70},
+    {Ns::Private, u"PageColorTrapping", &IZvDM2PT::SelectPageColorTrappingOption, false, 71},
+    {Ns::Private, u"JobScreenMode", &IZvDM2PT::SelectJobScreenModeOption, false, 72},
+    {Ns::Private, u"JobOverPrintMode", &IZvDM2PT::SelectJobOverPrintModeOption, false, 73},
 };
 const size_t IZvDM2PT::kFeatureCount = sizeof(kFeatures) / sizeof(kFeatures[0]);
 
@@ -297,7 +297,9 @@ HRESULT IZvDM2PT::ConvertFeature(IXMLDOMElement* pParent, ZvPTXMLHandler* pTicke
       if (nested && walk == 0)
         hr = ConvertSubFeatures(ticketFeature.Get(), pTicket, pBase, pFeature, pDevMode, &nested);
     }
-  } while (walk != 0 && ticketFeature);
+    // The mailbox walk goes on past a mailbox the base document lacks, the
+    // first one included.
+  } while (walk != 0);
   if (pNested) *pNested = nested;
   return hr;
 }
@@ -343,7 +345,9 @@ HRESULT IZvDM2PT::SelectFeatureOption(ZvPTXMLHandler* pBase, DEVMODEW* pDevMode,
     if (IsMarked(row.wMark)) return S_OK;
     HRESULT hr = S_OK;
     if (row.pfnWriter) {
+      m_pWalk = pWalk;
       hr = (this->*row.pfnWriter)(pBase, pFeature, pDevMode, ppOption);
+      m_pWalk = nullptr;
       if (row.bNested && pNested) *pNested = 1;
     }
     if (!pWalk || *pWalk == 0) Mark(row.wMark);

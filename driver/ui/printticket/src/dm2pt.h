@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "framework/job_entry_lists.h"
 #include "framework/modeldata/record.h"
 #include "framework/pjl_text.h"
 #include "framework/printer_setup.h"
@@ -39,14 +40,14 @@ class IZvDM2PT {
   struct FeatureRow {
     pt::Ns ns;
     const char16_t* pszName;
-    OptionWriter pfnWriter;  // null: no option, the Feature stays out
+    OptionWriter pfnWriter;
     bool bNested;            // the base Feature's child Features follow
     uint16_t wMark;          // the name's written mark
   };
   struct ParameterRow {
     pt::Ns ns;
     const char16_t* pszName;
-    ParameterWriter pfnWriter;  // null: nothing written yet
+    ParameterWriter pfnWriter;
     uint16_t wMark;
   };
   static const FeatureRow kFeatures[];
@@ -139,6 +140,91 @@ class IZvDM2PT {
   HRESULT SelectLayeringOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
   HRESULT SelectPrintOnCoverOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
   HRESULT SelectWatermarkPageSelectionOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  // Option writers of job storage, identification, accounting and imaging.
+  HRESULT SelectJobStorageOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  // The selected virtual mailboxes one per call: *pWalk counts the calls of
+  // one Feature from 0 and is left non-zero while further mailboxes follow.
+  HRESULT SelectVirtualMailBoxOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
+                                     IXMLDOMElement** ppOption, int* pWalk);
+  // The dispatch's form: the walk counter of the Feature being converted.
+  HRESULT SelectVirtualMailBoxOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectVMBPromptOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectJobUserBoxOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectJobJobNameOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectJobBarcodeOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectPrintBarcodeIDOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectBarcodePositionOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectBarcodeOrientationOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectJobAccountingOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectJobUserLoginOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectJobColorPageCountOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectJobEmailNotificationOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectJobSuspendModeOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectJobLeanPrintOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectJobGlossModeOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectJobBlackTextOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectJobBlackGraphicsOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectPrintGraysWithBlackTonerOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectJobEdgeSmoothingOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectPatternScalingOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectJobColorCorrectionOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectJobColorAdjustmentOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectPageColorTrappingOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectJobScreenModeOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+  HRESULT SelectJobOverPrintModeOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
+
+  // The job, colour and account parameters (dm2pt_job_parameters.cpp).
+  HRESULT WriteJobCopiesAllDocuments(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WritePageOutputColorMode(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobStapleCount(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobNameNoApplicationName(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobNameCustomName(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobNameOverwriteMode(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobStorageAccessCode(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobStorageUseAccessCode(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobStorageHPBSelection(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobColorTemperature(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobCIEChromaticityRedX(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobCIEChromatocityRedY(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobCIEChromaticityGreenX(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobCIEChromaticityGreenY(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobCIEChromaticityBlueX(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobCIEChromaticityBlueY(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobGammaAdjustment(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobColorAdjustmentID(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  // nIndex 0 red, 1 green, 2 blue.
+  HRESULT WriteColorLevel(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode, int nIndex);
+  HRESULT WriteJobRedLevel(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobGreenLevel(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobBlueLevel(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  // nIndex 0 to 9: master, red, green, blue, cyan, magenta, yellow,
+  // saturation, lightness, contrast.
+  HRESULT WriteHueAdjustment(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode, int nIndex);
+  HRESULT WriteJobHueMaster(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobHueRed(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobHueGreen(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobHueBlue(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobHueCyan(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobHueMagenta(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobHueYellow(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobSaturation(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobLightness(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobContrast(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobMonochromeBrightness(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobMonochromeContrast(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WritePageColorTrappingLevel(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobLeanPrintLevel(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobFoldSheetCount(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobAccountID(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobUserLoginID(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobUserLoginPassword(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobUserBoxNumber(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobUserBoxPassword(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobEmailNotificationAddress(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobSavePath(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobSavePathType(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+  HRESULT WriteJobSaveNamingMode(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode);
+
   // The stapler kind of the installed device options (0 none, 1 to 3) and
   // whether it is the high-capacity stapler.
   int StaplerKind(bool* pbHighCapacity);
@@ -228,9 +314,26 @@ class IZvDM2PT {
   // source word has its flag (bit 0), else the media type (flag bit given).
   const WCHAR* SheetMediaName(WORD wMedia, WORD wSource, unsigned mediaFlagBit);
 
+  // The job parameters' shared steps (dm2pt_job_parameters.cpp).
+  HRESULT WriteDecimal(ZvPTXMLHandler* pTicket, const WCHAR* pszName, float value);
+  // Whether the user-box number and password apply (box model, storage on,
+  // storage mode 10).
+  bool TakesUserBox(const PrivateBlockHeader* pMain);
+  // Whether the login parameters apply (login model with login on).
+  bool TakesUserLogin();
+
   CPTPCSupport* m_pSupport = nullptr;
   CApiPrinterData* m_pPrinterData = nullptr;
   uint32_t m_adwMarks[kMarkWords] = {};
   // The base document of the ParameterDef being converted.
   ZvPTXMLHandler* m_pParameterBase = nullptr;
+  // The walk counter of the Feature being dispatched.
+  int* m_pWalk = nullptr;
+  // The user's stored recent entries, loaded by the writers that use them.
+  CJobAccountingIDList m_accountingIds;
+  CUserLoginList m_userLogins;
+  CPrivatePrintList m_privatePrints;
+  CJobEmailList m_emails;
+  CJobStorageList m_storageCodes;
+  CUserBoxList m_userBoxes;
 };

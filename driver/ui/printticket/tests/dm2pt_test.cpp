@@ -205,14 +205,23 @@ TEST_F(DM2PTTest, BaseFileTicketHasTheSnapshotOptionsAndPropertiesAndPassesTheJu
             1);
   ASSERT_EQ(cb, kDevModeWSize);
   EXPECT_EQ(std::memcmp(decoded.data(), DevMode(), kDevModeWSize), 0);
-  // The one ParameterInit (the other writers come later).
-  EXPECT_EQ(Count(ticket.Get(), "/psf:PrintTicket/psf:ParameterInit"), 1);
+  // The ParameterInits whose settings apply to the test DEVMODE on its
+  // monochrome model: copies, the snapshot, the colour mode, the job-name
+  // switches and the monochrome values.
+  EXPECT_EQ(Count(ticket.Get(), "/psf:PrintTicket/psf:ParameterInit"), 7);
+  for (const char* name : {"psk:JobCopiesAllDocuments", "ns0000:PageDevmodeSnapshot", "ns0000:PageOutputColorMode",
+                           "ns0000:JobNameNoApplicationName", "ns0000:JobNameOverwriteMode",
+                           "ns0000:JobMonochromeBrightness", "ns0000:JobMonochromeContrast"})
+    EXPECT_EQ(Count(ticket.Get(), (std::string("/psf:PrintTicket/psf:ParameterInit[@name='") + name + "']").c_str()),
+              1)
+        << name;
   // Every top-level Feature of the base file has its writer (binding,
   // stapling and punching off, a poster of one sheet, no chapters, print, the
-  // paper, source, bins, orientation, fonts and inserts), but LeanPrint,
-  // which the test DEVMODE's model does not offer.
-  EXPECT_EQ(Count(ticket.Get(), "/psf:PrintTicket/psf:Feature"), 14) << xml;
-  EXPECT_EQ(Count(ticket.Get(), "/psf:PrintTicket/psf:Feature[@name='ns0000:JobLeanPrint']"), 0);
+  // paper, source, bins, orientation, fonts, inserts and toner saving off).
+  EXPECT_EQ(Count(ticket.Get(), "/psf:PrintTicket/psf:Feature"), 15) << xml;
+  EXPECT_EQ(Count(ticket.Get(),
+                  "/psf:PrintTicket/psf:Feature[@name='ns0000:JobLeanPrint']/psf:Option[@name='psk:Off']"),
+            1);
   for (const char* off : {"psk:JobBindAllDocuments", "psk:JobStapleAllDocuments", "psk:JobHolePunch"})
     EXPECT_EQ(Count(ticket.Get(), (std::string("/psf:PrintTicket/psf:Feature[@name='") + off +
                                    "']/psf:Option[@name='psk:None']")
@@ -348,7 +357,11 @@ TEST_F(DM2PTTest, FeaturesWithoutWriterOrOptionStayOut) {
                            kRootClose;
   ComPtr<IXMLDOMDocument2> ticket;
   ASSERT_EQ(Convert(base, ticket), S_OK);
-  EXPECT_EQ(Count(ticket.Get(), "//psf:Feature"), 0) << Xml(ticket.Get());
+  // Job storage is off; the user box has no option on a model without user
+  // boxes and stays out with the other three.
+  EXPECT_EQ(Count(ticket.Get(), "//psf:Feature"), 1) << Xml(ticket.Get());
+  EXPECT_EQ(Count(ticket.Get(), "/psf:PrintTicket/psf:Feature[@name='ns0000:JobStorage']/psf:Option[@name='psk:None']"),
+            1);
 }
 
 TEST_F(DM2PTTest, ParameterNamesInTheWrongNamespaceAndDuplicatesGoToTheMandatoryDefault) {

@@ -1,0 +1,417 @@
+// DEVMODE to PrintTicket: the option writers of job storage and its virtual
+// mailboxes, user boxes, job names, barcodes, accounting and user login,
+// e-mail notice and suspension, and of the imaging settings (toner saving,
+// gloss, black text and graphics, edge smoothing, pattern scaling, colour
+// correction and adjustment, trapping, screening, overprint).
+#define ZV_DEBUG_PREFIX "Jt User  : "
+#include <cstdio>
+#include <string>
+
+#include "dm2pt.h"
+#include "dm2pt_writer_support.h"
+#include "framework/byte_fields.h"
+#include "framework/model_header_words.h"
+#include "framework/printer_data_api.h"
+#include "pt_xml_handler.h"
+
+using zv::ReadAt;
+using namespace pt;
+using namespace pt::dm2pt;
+
+namespace {
+
+constexpr unsigned kMailboxWords = 8;
+constexpr size_t kMailboxOffset = 444;
+
+bool Bit(DWORD v, unsigned bit) { return (v >> bit) & 1u; }
+
+// Job storage is on by either of its two switches.
+bool StorageOn(const PrivateBlockHeader* pMain) {
+  return Bit(ReadAt<DWORD>(pMain, 240), 20) || Bit(ReadAt<DWORD>(pMain, 252), 30);
+}
+DWORD StorageMode(const PrivateBlockHeader* pMain) { return ReadAt<DWORD>(pMain, 240) & 0xFFFFF; }
+
+// An On/Off option in the keywords namespace.
+HRESULT OnOff(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, bool on, IXMLDOMElement** ppOption) {
+  return FindOption(pBase, pFeature, kPsk, on ? u"On" : u"Off", ppOption);
+}
+
+// Colour locked to monochrome by the administrator, or not allowed for this
+// user.
+bool ColourRestricted(const ModelHeaderWords& h, const PRINTER_SETUP* pSetup, const PrivateBlockHeader* pMain) {
+  const DWORD s8 = pSetup ? ReadAt<DWORD>(pSetup, 8) : 0, s16 = pSetup ? ReadAt<DWORD>(pSetup, 16) : 0;
+  const bool locked = Bit(h.h198, 22) && Bit(s8, 10);
+  const bool userRestricted = Bit(s16, 7) && ReadAt<BYTE>(pMain, 1000) == 0;
+  return locked || userRestricted;
+}
+
+BYTE PdlClass(const PRINTER_SETUP* pSetup) { return pSetup ? ReadAt<BYTE>(pSetup, 193) : 0; }
+WORD ColourMode(const PrivateBlockHeader* pMain) { return ReadAt<WORD>(pMain, 408) & 0x7; }
+
+}  // namespace
+
+HRESULT IZvDM2PT::SelectJobStorageOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
+                                         IXMLDOMElement** ppOption) {
+  if (!Begin(ppOption) || !pBase) return S_FALSE;
+  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  if (!pMain) return S_FALSE;
+  static const char16_t* const kModes[] = {u"QuickCopy", u"ProofHold", u"JobStorage", u"PrivatePrint", nullptr,
+                                           u"Temporary", u"Permanent", u"VirtualMailBox", u"HarborPrintBox",
+                                           u"FormGallery", u"UserBox"};
+  const DWORD mode = StorageMode(pMain);
+  if (StorageOn(pMain) && mode < sizeof(kModes) / sizeof(kModes[0]) && kModes[mode])
+    return FindOption(pBase, pFeature, kPriv, kModes[mode], ppOption);
+  return FindOption(pBase, pFeature, kPsk, u"None", ppOption);
+}
+
+HRESULT IZvDM2PT::SelectVirtualMailBoxOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
+                                             IXMLDOMElement** ppOption) {
+  return SelectVirtualMailBoxOption(pBase, pFeature, pDevMode, ppOption, m_pWalk);
+}
+
+HRESULT IZvDM2PT::SelectVirtualMailBoxOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
+                                             IXMLDOMElement** ppOption, int* pWalk) {
+  if (!Begin(ppOption) || !pBase) return S_FALSE;
+  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  if (!pMain) return S_FALSE;
+  const int walk = pWalk && *pWalk > 0 ? *pWalk : 0;
+  // The selected mailboxes in ascending number: the one counted walk is this
+  // call's, and the walk goes on while another one follows it.
+  int count = 0;
+  int mailbox = -1;
+  bool more = false;
+  for (unsigned j = 0; j < kMailboxWords && !more; ++j) {
+    const DWORD word = ReadAt<DWORD>(pMain, kMailboxOffset + 4 * j);
+    if (!word) continue;
+    for (unsigned k = 0; k < 32; ++k) {
+      if (!Bit(word, k)) continue;
+      if (mailbox >= 0) {
+        more = true;
+        break;
+      }
+      if (count++ == walk) mailbox = static_cast<int>(32 * j + k);
+    }
+  }
+  if (pWalk) *pWalk = more ? walk + 1 : 0;
+  if (mailbox < 0) {
+    // No mailbox selected: mailbox 0. (A counter past the selection ends
+    // the walk without an option.)
+    if (walk > 0) return S_FALSE;
+    mailbox = 0;
+  }
+  char text[16];
+  std::snprintf(text, sizeof text, "VMB%.4X", static_cast<unsigned>(mailbox));
+  const std::u16string word(text, text + std::char_traits<char>::length(text));
+  return FindOption(pBase, pFeature, kPriv, word.c_str(), ppOption);
+}
+
+HRESULT IZvDM2PT::SelectVMBPromptOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
+                                        IXMLDOMElement** ppOption) {
+  if (!Begin(ppOption) || !pBase) return S_FALSE;
+  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  if (!pMain) return S_FALSE;
+  return OnOff(pBase, pFeature, Bit(ReadAt<DWORD>(pMain, 16), 26), ppOption);
+}
+
+HRESULT IZvDM2PT::SelectJobUserBoxOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
+                                         IXMLDOMElement** ppOption) {
+  if (!Begin(ppOption) || !pBase) return S_FALSE;
+  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const ModelDataRecord* pHeader = Header();
+  if (!pMain || !pHeader) return S_FALSE;
+  if (!Bit(ReadMDField<DWORD>(pHeader, 206), 30) || !StorageOn(pMain) || StorageMode(pMain) != 10) return S_OK;
+  const WCHAR* word = u"PromptOnly";
+  switch (ReadAt<SHORT>(pMain, 850)) {
+    case 1: word = u"UseSpecificBox"; break;
+    case 2: word = u"DisplayList"; break;
+    case 3: word = u"VerifyUsername"; break;
+    default: break;
+  }
+  return FindOption(pBase, pFeature, kPriv, word, ppOption);
+}
+
+HRESULT IZvDM2PT::SelectJobJobNameOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
+                                         IXMLDOMElement** ppOption) {
+  if (!Begin(ppOption) || !pBase) return S_FALSE;
+  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  if (!pMain) return S_FALSE;
+  const bool custom = Bit(ReadAt<DWORD>(pMain, 156), 0);
+  return FindOption(pBase, pFeature, kPriv, custom ? u"CustomJobName" : u"ApplicationDefined", ppOption);
+}
+
+HRESULT IZvDM2PT::SelectJobBarcodeOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
+                                         IXMLDOMElement** ppOption) {
+  if (!Begin(ppOption) || !pBase) return S_FALSE;
+  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  if (!pMain) return S_FALSE;
+  const DWORD b = ReadAt<DWORD>(pMain, 480);
+  if (!Bit(b, 0)) return FindOption(pBase, pFeature, kPsk, u"None", ppOption);
+  return FindOption(pBase, pFeature, kPriv, Bit(b, 1) ? u"AllPages" : u"FirstPageOnly", ppOption);
+}
+
+HRESULT IZvDM2PT::SelectPrintBarcodeIDOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
+                                             IXMLDOMElement** ppOption) {
+  if (!Begin(ppOption) || !pBase) return S_FALSE;
+  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  if (!pMain) return S_FALSE;
+  return OnOff(pBase, pFeature, Bit(ReadAt<DWORD>(pMain, 480), 2), ppOption);
+}
+
+HRESULT IZvDM2PT::SelectBarcodePositionOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
+                                              IXMLDOMElement** ppOption) {
+  if (!Begin(ppOption) || !pBase) return S_FALSE;
+  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  if (!pMain) return S_FALSE;
+  static const char16_t* const kCorners[] = {u"UpperLeft", u"UpperRight", u"LowerLeft", u"LowerRight"};
+  return FindOption(pBase, pFeature, kPriv, kCorners[(ReadAt<DWORD>(pMain, 480) >> 7) & 0x3], ppOption);
+}
+
+HRESULT IZvDM2PT::SelectBarcodeOrientationOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature,
+                                                 DEVMODEW* pDevMode, IXMLDOMElement** ppOption) {
+  if (!Begin(ppOption) || !pBase) return S_FALSE;
+  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  if (!pMain) return S_FALSE;
+  return FindOption(pBase, pFeature, kPriv, Bit(ReadAt<DWORD>(pMain, 480), 9) ? u"Vertical" : u"Horizontal",
+                    ppOption);
+}
+
+HRESULT IZvDM2PT::SelectJobAccountingOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
+                                            IXMLDOMElement** ppOption) {
+  if (!Begin(ppOption) || !pBase) return S_FALSE;
+  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const ModelDataRecord* pHeader = Header();
+  const PRINTER_SETUP* pSetup = m_pPrinterData ? m_pPrinterData->GetPrinterSetup() : nullptr;
+  if (!pMain || !pHeader || !pSetup) return S_FALSE;
+  const DWORD f = ReadAt<DWORD>(pSetup, 16);
+  const WCHAR* word = nullptr;  // Off
+  if (Bit(ReadMDField<DWORD>(pHeader, 190), 12) && Bit(f, 2)) {
+    const BYTE v = ReadAt<BYTE>(pSetup, 21);
+    if (ReadAt<BYTE>(pSetup, 20))
+      word = u"UseSpecificID";
+    else if (v == 0 && !Bit(f, 24) && Bit(f, 4))
+      word = u"PromptOnly";
+    else if (Bit(f, 24) && Bit(f, 4))
+      word = u"UseSpecificID";
+    else if (v != 0 && Bit(f, 4))
+      word = u"PromptAndValidate";
+    else if (v != 0)
+      word = u"DisplayList";
+  }
+  return word ? FindOption(pBase, pFeature, kPriv, word, ppOption) : FindOption(pBase, pFeature, kPsk, u"Off", ppOption);
+}
+
+HRESULT IZvDM2PT::SelectJobUserLoginOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
+                                           IXMLDOMElement** ppOption) {
+  if (!Begin(ppOption) || !pBase) return S_FALSE;
+  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const ModelDataRecord* pHeader = Header();
+  const PRINTER_SETUP* pSetup = m_pPrinterData ? m_pPrinterData->GetPrinterSetup() : nullptr;
+  if (!pMain || !pHeader || !pSetup) return S_FALSE;
+  if (!Bit(ReadMDField<DWORD>(pHeader, 206), 23) || !ReadAt<BYTE>(pSetup, 1020))
+    return FindOption(pBase, pFeature, kPsk, u"Off", ppOption);
+  const bool list = ReadAt<BYTE>(pSetup, 1021) != 0, prompt = ReadAt<BYTE>(pSetup, 1022) != 0;
+  const WCHAR* word = list ? (prompt ? u"PromptAndValidate" : u"VerifyUsername")
+                           : (prompt ? u"PromptOnly" : u"UseSpecificUserID");
+  return FindOption(pBase, pFeature, kPriv, word, ppOption);
+}
+
+HRESULT IZvDM2PT::SelectJobColorPageCountOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW*,
+                                                IXMLDOMElement** ppOption) {
+  if (!Begin(ppOption) || !pBase) return S_FALSE;
+  const PRINTER_SETUP* pSetup = m_pPrinterData ? m_pPrinterData->GetPrinterSetup() : nullptr;
+  if (!pSetup) return S_FALSE;
+  return OnOff(pBase, pFeature, Bit(ReadAt<DWORD>(pSetup, 16), 6), ppOption);
+}
+
+HRESULT IZvDM2PT::SelectJobEmailNotificationOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW*,
+                                                   IXMLDOMElement** ppOption) {
+  if (!Begin(ppOption) || !pBase) return S_FALSE;
+  const ModelDataRecord* pHeader = Header();
+  const PRINTER_SETUP* pSetup = m_pPrinterData ? m_pPrinterData->GetPrinterSetup() : nullptr;
+  if (!pHeader || !pSetup) return S_FALSE;
+  if (!Bit(ReadMDField<DWORD>(pHeader, 214), 18)) return S_OK;
+  const WCHAR* word = nullptr;  // Off
+  if (ReadAt<BYTE>(pSetup, 4184)) {
+    if (ReadAt<BYTE>(pSetup, 4185))
+      word = u"UseSpecificEmailAddress";
+    else if (ReadAt<BYTE>(pSetup, 4186))
+      word = u"PromptOnly";
+  }
+  return word ? FindOption(pBase, pFeature, kPriv, word, ppOption) : FindOption(pBase, pFeature, kPsk, u"Off", ppOption);
+}
+
+HRESULT IZvDM2PT::SelectJobSuspendModeOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW*,
+                                             IXMLDOMElement** ppOption) {
+  if (!Begin(ppOption) || !pBase) return S_FALSE;
+  const ModelDataRecord* pHeader = Header();
+  const PRINTER_SETUP* pSetup = m_pPrinterData ? m_pPrinterData->GetPrinterSetup() : nullptr;
+  if (!pHeader || !pSetup) return S_FALSE;
+  if (!Bit(ReadMDField<DWORD>(pHeader, 214), 24)) return S_OK;
+  return OnOff(pBase, pFeature, ReadAt<BYTE>(pSetup, 4184) && ReadAt<BYTE>(pSetup, 4985), ppOption);
+}
+
+HRESULT IZvDM2PT::SelectJobLeanPrintOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
+                                           IXMLDOMElement** ppOption) {
+  if (!Begin(ppOption) || !pBase) return S_FALSE;
+  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  if (!pMain) return S_FALSE;
+  const DWORD level = (ReadAt<DWORD>(pMain, 16) >> 20) & 0xF;
+  if (ReadMDField<WORD>(Header(), 296) != 0) return OnOff(pBase, pFeature, level != 0, ppOption);
+  switch (level) {
+    case 1: return FindOption(pBase, pFeature, kPsk, u"On", ppOption);
+    case 2: return FindOption(pBase, pFeature, kPriv, u"LeanPrint75", ppOption);
+    case 3: return FindOption(pBase, pFeature, kPriv, u"LeanPrint50", ppOption);
+    default: return FindOption(pBase, pFeature, kPsk, u"Off", ppOption);
+  }
+}
+
+HRESULT IZvDM2PT::SelectJobGlossModeOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
+                                           IXMLDOMElement** ppOption) {
+  if (!Begin(ppOption) || !pBase) return S_FALSE;
+  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  if (!pMain) return S_FALSE;
+  return OnOff(pBase, pFeature, Bit(ReadAt<WORD>(pMain, 428), 5), ppOption);
+}
+
+HRESULT IZvDM2PT::SelectJobBlackTextOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
+                                           IXMLDOMElement** ppOption) {
+  if (!Begin(ppOption) || !pBase) return S_FALSE;
+  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  if (!pMain) return S_FALSE;
+  return OnOff(pBase, pFeature, Bit(ReadAt<WORD>(pMain, 648), 0), ppOption);
+}
+
+HRESULT IZvDM2PT::SelectJobBlackGraphicsOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
+                                               IXMLDOMElement** ppOption) {
+  if (!Begin(ppOption) || !pBase) return S_FALSE;
+  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  if (!pMain) return S_FALSE;
+  return OnOff(pBase, pFeature, Bit(ReadAt<WORD>(pMain, 648), 10), ppOption);
+}
+
+HRESULT IZvDM2PT::SelectPrintGraysWithBlackTonerOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature,
+                                                       DEVMODEW* pDevMode, IXMLDOMElement** ppOption) {
+  if (!Begin(ppOption) || !pBase) return S_FALSE;
+  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  if (!pMain) return S_FALSE;
+  return OnOff(pBase, pFeature, Bit(ReadAt<DWORD>(pMain, 16), 30), ppOption);
+}
+
+HRESULT IZvDM2PT::SelectJobEdgeSmoothingOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
+                                               IXMLDOMElement** ppOption) {
+  if (!Begin(ppOption) || !pBase) return S_FALSE;
+  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  if (!pMain) return S_FALSE;
+  return OnOff(pBase, pFeature, Bit(ReadAt<DWORD>(pMain, 16), 4), ppOption);
+}
+
+HRESULT IZvDM2PT::SelectPatternScalingOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
+                                             IXMLDOMElement** ppOption) {
+  if (!Begin(ppOption) || !pBase) return S_FALSE;
+  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  if (!pMain) return S_FALSE;
+  static const char16_t* const kScales[] = {u"Auto", u"Coarse", u"Medium", u"Fine"};
+  const unsigned s = (ReadAt<WORD>(pMain, 648) >> 11) & 0x7;
+  return FindOption(pBase, pFeature, kPriv, kScales[s < 4 ? s : 0], ppOption);
+}
+
+HRESULT IZvDM2PT::SelectJobColorCorrectionOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature,
+                                                 DEVMODEW* pDevMode, IXMLDOMElement** ppOption) {
+  if (!Begin(ppOption) || !pBase) return S_FALSE;
+  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const ModelDataRecord* pHeader = Header();
+  if (!pMain || !pHeader) return S_FALSE;
+  const ModelHeaderWords h(pHeader);
+  const PRINTER_SETUP* pSetup = m_pPrinterData->GetPrinterSetup();
+  const BYTE pdl = PdlClass(pSetup);
+  const WORD mode = ColourMode(pMain);
+  const DWORD colourClass = (h.h194 >> 26) & 0xF;  // the model's colour class
+  const bool noCorrection = !h.IsColorDevice() || ColourRestricted(h, pSetup, pMain) || pdl == 4 || pdl == 7 ||
+                            mode == 2 ||
+                            (mode == 1 && (colourClass == 2 || colourClass == 4 || colourClass == 5 || colourClass == 6));
+  const DWORD flags = ReadAt<DWORD>(pMain, 412);
+  if (noCorrection || Bit(flags, 1)) return FindOption(pBase, pFeature, kPsk, u"None", ppOption);
+  const WCHAR* word = u"PrinterSettings";
+  if (Bit(flags, 3)) {
+    word = u"ICM";
+  } else if (Bit(flags, 0)) {
+    switch (ReadAt<SHORT>(pMain, 678)) {
+      case 1: word = u"TextGraphics"; break;
+      case 2: word = u"TextPhotos"; break;
+      case 3: word = u"VividColors"; break;
+      case 10: word = u"Publications"; break;
+      case 11: word = u"LineArt"; break;
+      case 12: word = u"Graph"; break;
+      case 13: word = u"CustomTable"; break;
+      case 14: word = u"Pantone"; break;
+      case 15: word = u"RedStamp"; break;
+      default: break;
+    }
+  } else if (Bit(ReadAt<DWORD>(pMain, 420), 0)) {
+    static const char16_t* const kMonitor[] = {u"MonitorSimulationRGBHDTV", u"MonitorSimulationSMPTE240M",
+                                               u"MonitorSimulationSonyTrinitron", u"MonitorSimulationAppleRGB",
+                                               u"MonitorSimulationNTSC", u"MonitorSimulationCustom"};
+    const unsigned m = ReadAt<WORD>(pMain, 424) & 0xF;
+    if (m >= 1 && m <= 6) word = kMonitor[m - 1];
+  } else if (Bit(flags, 2)) {
+    static const char16_t* const kInk[] = {u"InkSimulationEuroscalePress", u"InkSimulationSWOPPress",
+                                           u"InkSimulationTOYO", u"InkSimulationDIC"};
+    const unsigned k = ReadAt<WORD>(pMain, 416) & 0x7;
+    if (k >= 1 && k <= 4) word = kInk[k - 1];
+  }
+  return FindOption(pBase, pFeature, kPriv, word, ppOption);
+}
+
+HRESULT IZvDM2PT::SelectJobColorAdjustmentOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature,
+                                                 DEVMODEW* pDevMode, IXMLDOMElement** ppOption) {
+  if (!Begin(ppOption) || !pBase) return S_FALSE;
+  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const ModelDataRecord* pHeader = Header();
+  if (!pMain || !pHeader) return S_FALSE;
+  const ModelHeaderWords h(pHeader);
+  const PRINTER_SETUP* pSetup = m_pPrinterData->GetPrinterSetup();
+  const BYTE pdl = PdlClass(pSetup);
+  const WORD mode = ColourMode(pMain);
+  const bool restricted = ColourRestricted(h, pSetup, pMain);
+  const bool adjusting = ReadAt<int32_t>(pMain, 612) != 0;
+  if (h.IsColorDevice() && !restricted && (pdl == 4 || pdl == 7 || (mode != 2 && !adjusting)))
+    return FindOption(pBase, pFeature, kPsk, u"None", ppOption);
+  if (mode == 2 || !h.IsColorDevice() || restricted) return FindOption(pBase, pFeature, kPriv, u"Monochrome", ppOption);
+  if (!adjusting) return S_OK;
+  switch (ReadAt<DWORD>(pMain, 552) & 0x3) {
+    case 1: return FindOption(pBase, pFeature, kPriv, u"RGB", ppOption);
+    case 3: return FindOption(pBase, pFeature, kPriv, u"HSL", ppOption);
+    default: return S_OK;
+  }
+}
+
+HRESULT IZvDM2PT::SelectPageColorTrappingOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
+                                                IXMLDOMElement** ppOption) {
+  if (!Begin(ppOption) || !pBase) return S_FALSE;
+  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const ModelDataRecord* pHeader = Header();
+  if (!pMain || !pHeader) return S_FALSE;
+  if (!Bit(ReadMDField<DWORD>(pHeader, 210), 22)) return S_OK;
+  return OnOff(pBase, pFeature, ReadAt<SHORT>(pMain, 940) != 0, ppOption);
+}
+
+HRESULT IZvDM2PT::SelectJobScreenModeOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
+                                            IXMLDOMElement** ppOption) {
+  if (!Begin(ppOption) || !pBase) return S_FALSE;
+  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const ModelDataRecord* pHeader = Header();
+  if (!pMain || !pHeader) return S_FALSE;
+  if (!Bit(ReadMDField<DWORD>(pHeader, 214), 20) || !Bit(ReadMDField<DWORD>(pHeader, 190), 0)) return S_FALSE;
+  static const char16_t* const kScreens[] = {u"Normal", u"Gradation", u"Resolution", u"HighDefinition"};
+  const unsigned s = ReadAt<WORD>(pMain, 2660) & 0xF;
+  if (s >= 4) return S_FALSE;
+  return FindOption(pBase, pFeature, kPriv, kScreens[s], ppOption);
+}
+
+HRESULT IZvDM2PT::SelectJobOverPrintModeOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
+                                               IXMLDOMElement** ppOption) {
+  if (!Begin(ppOption) || !pBase) return S_FALSE;
+  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  if (!pMain) return S_FALSE;
+  return OnOff(pBase, pFeature, ReadAt<SHORT>(pMain, 2662) != 0, ppOption);
+}
