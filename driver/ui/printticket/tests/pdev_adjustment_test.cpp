@@ -28,13 +28,20 @@ constexpr HRESULT kFail = static_cast<HRESULT>(0x80004005);
 // pdMain offsets as the stored layout has them.
 constexpr DWORD kCustomWidth = 272, kCustomLength = 276, kCustomUnit = 284, kSizeIndex = 372, kResolution = 532;
 
+// A printer-data object without a setup record.
+class NoSetupPrinterData : public mdtest::CTestPrinterData {
+ public:
+  PRINTER_SETUP* GetPrinterSetup() override { return nullptr; }
+};
+
 // A model of two sizes (A4 with margins 5.0 and 4.0 mm, Letter with 4.2 mm)
-// and printable areas of A4 for PDL classes 0 and 3 in dots of the base
+// and printable areas of A4 for PDL classes 0, 3 and 11 in dots of the base
 // resolution.
 struct AreaModel {
   bool bHeader = true;
   WORD wDpiX = 600, wDpiY = 600;
   BYTE bPdl = 0;
+  bool bSetup = true;
 
   void Build(mdtest::CTestPrinterData& pd, mdtest::ModelImage& image) {
     if (bHeader) {
@@ -56,7 +63,7 @@ struct AreaModel {
     }
     const struct {
       WORD pdl, code, left, top, width, length;
-    } areas[] = {{0, 9, 42, 42, 4762, 6817}, {3, 9, 50, 60, 4725, 6780}};
+    } areas[] = {{0, 9, 42, 42, 4762, 6817}, {3, 9, 50, 60, 4725, 6780}, {11, 9, 30, 30, 4800, 6900}};
     i = 0;
     for (const auto& a : areas) {
       const size_t r = image.Add(MD_SECTION_MEDIA_SIZE_PDL, i++, MD_MEDIA_SIZE_PDL_SIZE);
@@ -155,10 +162,14 @@ TEST(PdevAdjustment, ImageableAreaOfCustomAndModelSizes) {
       // No printable-area record of the class: the size record's margins.
       {"model size, no area of the PDL class", {.bPdl = 5}, {.paper = 9, .index = 0}, {5000, 4000, 205000, 293000}},
       {"model size without area record", {}, {.paper = 1, .index = 1}, {4200, 4200, 211700, 275200}},
+      // Without a setup record class 11 is looked up.
+      {"no setup record", {.bSetup = false}, {.paper = 9, .index = 0}, {3000, 3000, 206200, 295100}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    mdtest::CTestPrinterData pd;
+    mdtest::CTestPrinterData withSetup;
+    NoSetupPrinterData withoutSetup;
+    mdtest::CTestPrinterData& pd = c.model.bSetup ? withSetup : withoutSetup;
     mdtest::ModelImage image;
     AreaModel model = c.model;
     ASSERT_NO_FATAL_FAILURE(model.Build(pd, image));
