@@ -168,8 +168,8 @@ static_assert(sizeof(PrintPropertiesCollection) == 16);
 static_assert(offsetof(PrintPropertiesCollection, pProperties) == 8);
 
 // MxdcGetPDEVAdjustment(printer, DEVMODE size, DEVMODE, two values the
-// converter does not fill, a non-zero value, the collection): S_OK when the
-// properties were filled, E_FAIL otherwise.
+// driver does not use, a value that must not be 0, the collection): S_OK
+// when the properties were filled, E_FAIL otherwise.
 using PFN_MXDCGETPDEVADJUSTMENT = HRESULT (*)(HANDLE hPrinter, DWORD cbDevMode, DEVMODEW* pDevMode, DWORD dwUnused,
                                               PVOID pUnused, DWORD dwNonZero, PrintPropertiesCollection* pProperties);
 
