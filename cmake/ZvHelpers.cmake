@@ -38,6 +38,15 @@ set(ZV_TEST_SHARDS
   framework_tests=2 platform_tests=2 zvspool_tests=2 pdl_ps_tests=2 zvhost_fault_tests=2
   ui_tests=3 zvhost_tests=3)
 
+# Each test program's time limit is a guard against a hang, not a speed
+# target: the sanitizer builds run several times slower, and slower still on
+# a loaded machine.
+if(ZV_SANITIZE OR ZV_TSAN)
+  set(ZV_TEST_TIMEOUT 900)
+else()
+  set(ZV_TEST_TIMEOUT 300)
+endif()
+
 # zv_test(<name> SOURCES ... [LIBS ...] [RUN_WITH <command> ...])
 # One GoogleTest executable, run by CTest. Each test program gets a fresh
 # temporary state folder through zv_testmain. RUN_WITH names a command that
@@ -61,19 +70,19 @@ function(zv_test name)
   endforeach()
   if(T_RUN_WITH)
     add_test(NAME ${name} COMMAND ${T_RUN_WITH} $<TARGET_FILE:${name}>)
-    set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ZV_TEST_TIMEOUT})
     return()
   endif()
   if(shards EQUAL 1)
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ZV_TEST_TIMEOUT})
     return()
   endif()
   math(EXPR last "${shards} - 1")
   foreach(i RANGE ${last})
     math(EXPR n "${i} + 1")
     add_test(NAME ${name}_${n}of${shards} COMMAND ${name})
-    set_tests_properties(${name}_${n}of${shards} PROPERTIES TIMEOUT 300
+    set_tests_properties(${name}_${n}of${shards} PROPERTIES TIMEOUT ${ZV_TEST_TIMEOUT}
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
   endforeach()
 endfunction()
@@ -94,7 +103,7 @@ function(zv_fuzzer name)
     add_executable(${name}_replay ${F_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)
     target_link_libraries(${name}_replay PRIVATE ${F_LIBS} zv_testenv)
     add_test(NAME ${name}_replay COMMAND ${name}_replay ${F_CORPUS})
-    set_tests_properties(${name}_replay PROPERTIES TIMEOUT 300)
+    set_tests_properties(${name}_replay PROPERTIES TIMEOUT ${ZV_TEST_TIMEOUT})
   endif()
 endfunction()
 

@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 JOBS=$(nproc)
+# Test programs side by side: one a core, at most eight (under the sanitizers
+# each can hold a few GB).
+CTEST_JOBS=$((JOBS < 8 ? JOBS : 8))
 FUZZ_SECONDS=${ZV_FUZZ_SECONDS:-20}
 summary=()
 failed=0
@@ -38,7 +41,7 @@ run_suite() {
   cmake --build --preset "$preset" -j "$JOBS"
   local log
   log=$(mktemp)
-  if ctest --preset "$preset" 2>&1 | tee "$log"; then :; else failed=1; fi
+  if ctest --preset "$preset" -j "$CTEST_JOBS" 2>&1 | tee "$log"; then :; else failed=1; fi
   local line
   line=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$log" | tail -n1 || true)
   summary+=("$preset: ${line:-no result}")
@@ -81,7 +84,7 @@ tsan_start=$SECONDS
 configure tsan
 cmake --build --preset tsan -j "$JOBS" --target platform_tests pjl_device_tests language_monitor_tests analytics_tests
 tsan_log=$(mktemp)
-if ctest --preset tsan -R '^(platform_tests|pjl_device_tests|language_monitor_tests|analytics_tests)(_[0-9]+of[0-9]+)?$' 2>&1 | tee "$tsan_log"; then :; else failed=1; fi
+if ctest --preset tsan -j "$CTEST_JOBS" -R '^(platform_tests|pjl_device_tests|language_monitor_tests|analytics_tests)(_[0-9]+of[0-9]+)?$' 2>&1 | tee "$tsan_log"; then :; else failed=1; fi
 tsan_line=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$tsan_log" | tail -n1 || true)
 summary+=("tsan: ${tsan_line:-no result} ($((SECONDS - tsan_start)) s)")
 grep -q ' 0 tests failed out of' "$tsan_log" || failed=1

@@ -15,6 +15,7 @@
 #include "host_text.h"
 #include "settings_command.h"
 #include "platform/com.h"
+#include "platform/loader.h"
 #include "platform/printticket.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
@@ -261,20 +262,75 @@ int TicketCommand(const std::string& printer, const std::u16string& name, const 
   return code;
 }
 
+// --pdev-adjustment: the printable area and resolution the XPS document
+// converter gets for the DEVMODE, from the export of the printer's
+// printer-interface library.
+int PageAdjustment(const std::string& printer, const std::u16string& name, std::vector<BYTE>& devmode,
+                   std::ostream& out, std::ostream& err) {
+  HANDLE hPrinter = nullptr;
+  if (!OpenPrinterW(name.c_str(), &hPrinter, nullptr)) {
+    err << "zvhost: there is no printer " << ShownName(printer) << ".\n";
+    return kExitFailed;
+  }
+  DWORD cb = 0;
+  GetPrinterDriverW(hPrinter, nullptr, 2, nullptr, 0, &cb);
+  std::vector<BYTE> info(cb);
+  std::u16string config;
+  if (cb >= sizeof(DRIVER_INFO_2W) && GetPrinterDriverW(hPrinter, nullptr, 2, info.data(), cb, &cb))
+    config = zv::U16(reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pConfigFile);
+  HMODULE module = config.empty() ? nullptr : LoadLibraryW(config.c_str());
+  auto adjust =
+      module ? reinterpret_cast<PFN_MXDCGETPDEVADJUSTMENT>(GetProcAddress(module, "MxdcGetPDEVAdjustment")) : nullptr;
+  if (!adjust) {
+    err << "zvhost: the printer-interface library of " << ShownName(printer);
+    if (!module)
+      err << " cannot be loaded: " << (config.empty() ? "the driver is not installed." : zv::loader::LastLoadError())
+          << "\n";
+    else
+      err << " has no MxdcGetPDEVAdjustment.\n";
+    if (module) FreeLibrary(module);
+    ClosePrinter(hPrinter);
+    return kExitFailed;
+  }
+  RECT area{};
+  PrintNamedProperty properties[2] = {};
+  properties[0].pszName = const_cast<WCHAR*>(kMxdcImageableArea);
+  properties[0].value.dwType = kPropertyTypeBuffer;
+  properties[0].value.value.buffer.cbBuffer = sizeof area;
+  properties[0].value.value.buffer.pBuffer = &area;
+  properties[1].pszName = const_cast<WCHAR*>(kMxdcDotsPerInch);
+  properties[1].value.dwType = kPropertyTypeInt32;
+  PrintPropertiesCollection collection{2, properties};
+  const HRESULT hr = adjust(hPrinter, static_cast<DWORD>(devmode.size()), reinterpret_cast<DEVMODEW*>(devmode.data()),
+                            0, nullptr, 1, &collection);
+  FreeLibrary(module);
+  ClosePrinter(hPrinter);
+  if (FAILED(hr)) {
+    err << "zvhost: the driver refused the DEVMODE of " << ShownName(printer) << " (" << Hex(hr) << ").\n";
+    return kExitFailed;
+  }
+  out << "MxdcImageableArea: left " << area.left << ", top " << area.top << ", right " << area.right << ", bottom "
+      << area.bottom << " (micrometres; " << (area.right - area.left) << " x " << (area.bottom - area.top)
+      << ")\n";
+  out << "MxdcDotsPerInch: " << properties[1].value.value.nInt32 << "\n";
+  return kExitOk;
+}
+
 }  // namespace
 
 int CmdPrintTicket(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   std::optional<std::string> printer, output, devmodeFile;
   std::vector<std::string> tickets;
-  bool capabilities = false, fromDevMode = false, toDevMode = false, validate = false, summary = false;
+  bool capabilities = false, fromDevMode = false, toDevMode = false, validate = false, summary = false,
+       adjustment = false;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--capabilities") {
       capabilities = true;
     } else if (a == "--summary") {
       summary = true;
-    } else if (a == "--from-devmode") {
-      fromDevMode = true;
+    } else if (a == "--from-devmode" || a == "--pdev-adjustment") {
+      (a == "--from-devmode" ? fromDevMode : adjustment) = true;
       if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) devmodeFile = args[++i];
     } else if (a == "--to-devmode" || a == "--validate") {
       (a == "--to-devmode" ? toDevMode : validate) = true;
@@ -294,9 +350,12 @@ int CmdPrintTicket(const std::vector<std::string>& args, std::ostream& out, std:
     }
   }
   if (!printer || printer->empty()) return Usage(err, "printticket needs a printer name.");
-  if (int(capabilities) + int(fromDevMode) + int(toDevMode) + int(validate) != 1)
-    return Usage(err, "printticket needs one of --capabilities and --from-devmode, or --to-devmode or --validate.");
+  if (int(capabilities) + int(fromDevMode) + int(toDevMode) + int(validate) + int(adjustment) != 1)
+    return Usage(err,
+                 "printticket needs one of --capabilities and --from-devmode, or --to-devmode, --validate or "
+                 "--pdev-adjustment.");
   if (summary && !capabilities) return Usage(err, "--summary goes with --capabilities.");
+  if (adjustment && output) return Usage(err, "--pdev-adjustment writes no file; --output does not go with it.");
 
   const std::u16string name = zv::Utf8ToUtf16(*printer);
   HANDLE hProbe = nullptr;
@@ -310,7 +369,7 @@ int CmdPrintTicket(const std::vector<std::string>& args, std::ostream& out, std:
 
   // The DEVMODE, checked as any DEVMODE from outside.
   std::vector<BYTE> devmode;
-  if (fromDevMode) {
+  if (fromDevMode || adjustment) {
     if (devmodeFile) {
       std::ifstream in(*devmodeFile, std::ios::binary);
       if (!in) {
@@ -328,6 +387,7 @@ int CmdPrintTicket(const std::vector<std::string>& args, std::ostream& out, std:
       return kExitFailed;
     }
   }
+  if (adjustment) return PageAdjustment(*printer, name, devmode, out, err);
 
   ComScope com;
   HPTPROVIDER hProvider = nullptr;

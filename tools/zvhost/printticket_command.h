@@ -2,6 +2,8 @@
 // [--output FILE]`: the printer's PrintCapabilities document, or the
 // PrintTicket of its default DEVMODE or of a DEVMODE file, as the print
 // system gets them from the driver's PrintTicket provider.
+// `zvhost printticket <printer> --pdev-adjustment [FILE]`: the printable
+// area and resolution the XPS document converter gets for that DEVMODE.
 #pragma once
 
 #include <iosfwd>

@@ -45,7 +45,8 @@ TEST_F(ExportsTest, EveryEntryPointIsFoundByName) {
   ASSERT_NE(m, nullptr) << zv::loader::LastLoadError();
   for (const char* name : {"DllMain", "DrvDocumentPropertySheets", "DrvDevicePropertySheets", "DrvConvertDevMode",
                            "DrvDeviceCapabilities", "DevQueryPrintEx", "DrvDocumentEvent", "DrvPrinterEvent",
-                           "DrvDriverEvent", "DrvUpgradePrinter", "DllGetClassObject", "DllCanUnloadNow"}) {
+                           "DrvDriverEvent", "DrvUpgradePrinter", "DllGetClassObject", "DllCanUnloadNow",
+                           "MxdcGetPDEVAdjustment"}) {
     EXPECT_NE(GetProcAddress(m, name), nullptr) << name;
   }
   // The library's own code stays private to it.

@@ -5,6 +5,8 @@
 // documents carried in streams.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/com.h"
 #include "platform/devmode.h"
 #include "platform/oleauto.h"
@@ -113,6 +115,63 @@ HRESULT PTMergeAndValidatePrintTicket(HPTPROVIDER hProvider, IStream* pBaseTicke
                                       EPrintTicketScope scope, IStream* pResultTicket, BSTR* pbstrErrorMessage);
 // Frees a block the PrintTicket calls handed out (null: nothing).
 HRESULT PTReleaseMemory(PVOID pBuffer);
+
+// ---------------------------------------------------------------------------
+// The page adjustments the XPS document converter asks a driver for before
+// it renders a document for a printer: the driver's configuration module
+// exports MxdcGetPDEVAdjustment, and the converter hands it a collection of
+// named properties to fill.
+
+// The kinds of value a named property carries.
+inline constexpr DWORD kPropertyTypeInt32 = 2;
+inline constexpr DWORD kPropertyTypeBuffer = 10;
+
+// The properties the converter asks for: the printable area of the page (a
+// RECT in micrometres, in a buffer of the converter's) and the resolution in
+// dots per inch.
+inline constexpr char16_t kMxdcImageableArea[] = u"MxdcImageableArea";
+inline constexpr char16_t kMxdcDotsPerInch[] = u"MxdcDotsPerInch";
+
+// A property's value: its type, then (8-byte aligned) a 32-bit integer or a
+// buffer given by its byte size and its address.
+struct PrintPropertyValue {
+  DWORD dwType;
+  union {
+    LONG nInt32;
+    struct {
+      DWORD cbBuffer;
+      void* pBuffer;
+    } buffer;
+  } value;
+};
+
+// One property: its name (zero-terminated) and its value.
+struct PrintNamedProperty {
+  WCHAR* pszName;
+  PrintPropertyValue value;
+};
+
+// The converter's collection: the number of properties and their array.
+struct PrintPropertiesCollection {
+  DWORD cProperties;
+  PrintNamedProperty* pProperties;
+};
+
+static_assert(sizeof(PrintPropertyValue) == 24);
+static_assert(offsetof(PrintPropertyValue, value) == 8);
+static_assert(offsetof(PrintPropertyValue, value.nInt32) == 8);
+static_assert(offsetof(PrintPropertyValue, value.buffer.cbBuffer) == 8);
+static_assert(offsetof(PrintPropertyValue, value.buffer.pBuffer) == 16);
+static_assert(sizeof(PrintNamedProperty) == 32);
+static_assert(offsetof(PrintNamedProperty, value) == 8);
+static_assert(sizeof(PrintPropertiesCollection) == 16);
+static_assert(offsetof(PrintPropertiesCollection, pProperties) == 8);
+
+// MxdcGetPDEVAdjustment(printer, DEVMODE size, DEVMODE, two values the
+// driver does not use, a value that must not be 0, the collection): S_OK
+// when the properties were filled, E_FAIL otherwise.
+using PFN_MXDCGETPDEVADJUSTMENT = HRESULT (*)(HANDLE hPrinter, DWORD cbDevMode, DEVMODEW* pDevMode, DWORD dwUnused,
+                                              PVOID pUnused, DWORD dwNonZero, PrintPropertiesCollection* pProperties);
 
 namespace zv::printticket {
 

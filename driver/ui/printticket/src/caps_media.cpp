@@ -23,7 +23,6 @@ using namespace pt;
 
 namespace {
 
-constexpr size_t kTextChars = 260;
 constexpr BYTE kPdlNoCustomSize = 7;
 // A stored custom paper: 48 bytes, the name ahead of +32.
 constexpr size_t kCustomPaperSize = 48;
