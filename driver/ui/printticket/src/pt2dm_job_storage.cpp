@@ -197,6 +197,9 @@ HRESULT IZvPT2DM::ReadJobStorage(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement,
           {u"PrivatePrint", 3, false},   {u"Temporary", 5, true},       {u"Permanent", 6, true},
           {u"VirtualMailBox", 7, true},  {u"VelmoraPrintBox", 8, false}, {u"FormGallery", 9, false},
           {u"SharedDataBox", 1, false},  {u"UserBox", 10, false},
+          // Mode 8 as the capabilities and the DEVMODE writer name it; the
+          // older word above is still read.
+          {u"HarborPrintBox", 8, false},
       };
       bool on = false;
       for (const Row& r : kRows) {

@@ -106,7 +106,8 @@ TEST_F(ReaderTest, JobStorageOptionsSetModeAndOnBitByTheModelsBit) {
       {"ns0000:Temporary", 5, 5, true},          {"ns0000:Permanent", 6, 6, true},
       {"ns0000:VirtualMailBox", 7, 7, true},     {"ns0000:VelmoraPrintBox", 8, 0x123, true},
       {"ns0000:FormGallery", 9, 0x123, true},    {"ns0000:SharedDataBox", 1, 0x123, true},
-      {"ns0000:UserBox", 10, 0x123, true},       {"ns0000:Unknown", 4, 0x123, false},
+      {"ns0000:UserBox", 10, 0x123, true},       {"ns0000:HarborPrintBox", 8, 0x123, true},
+      {"ns0000:Unknown", 4, 0x123, false},
       {"psk:None", 4, 0x123, false},             {"o:Temporary", 4, 0x123, false},
   };
   for (const bool modelBit : {true, false}) {
