@@ -297,6 +297,10 @@ class IZvDM2PT {
   void Mark(uint16_t wMark) { m_adwMarks[wMark / 32] |= 1u << (wMark % 32); }
   bool EnsureSupport();
   PrivateBlockHeader* FindMain(DEVMODEW* pDevMode);
+  // An On/Off option chosen by one bit of a pdMain field of type T.
+  template <typename T>
+  HRESULT MainBitOnOff(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
+                       IXMLDOMElement** ppOption, size_t offset, unsigned bit);
   ModelDataRecord* Header();
   HRESULT WriteStringProperty(ZvPTXMLHandler* pTicket, const WCHAR* pszName, const WCHAR* pszType,
                               const WCHAR* pszText);

@@ -50,6 +50,15 @@ WORD ColourMode(const PrivateBlockHeader* pMain) { return ReadAt<WORD>(pMain, 40
 
 }  // namespace
 
+template <typename T>
+HRESULT IZvDM2PT::MainBitOnOff(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
+                               IXMLDOMElement** ppOption, size_t offset, unsigned bit) {
+  if (!Begin(ppOption) || !pBase) return S_FALSE;
+  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  if (!pMain) return S_FALSE;
+  return OnOff(pBase, pFeature, Bit(ReadAt<T>(pMain, offset), bit), ppOption);
+}
+
 HRESULT IZvDM2PT::SelectJobStorageOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                          IXMLDOMElement** ppOption) {
   if (!Begin(ppOption) || !pBase) return S_FALSE;
@@ -107,10 +116,7 @@ HRESULT IZvDM2PT::SelectVirtualMailBoxOption(ZvPTXMLHandler* pBase, IXMLDOMEleme
 
 HRESULT IZvDM2PT::SelectVMBPromptOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                         IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
-  if (!pMain) return S_FALSE;
-  return OnOff(pBase, pFeature, Bit(ReadAt<DWORD>(pMain, 16), 26), ppOption);
+  return MainBitOnOff<DWORD>(pBase, pFeature, pDevMode, ppOption, 16, 26);
 }
 
 HRESULT IZvDM2PT::SelectJobUserBoxOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
@@ -151,10 +157,7 @@ HRESULT IZvDM2PT::SelectJobBarcodeOption(ZvPTXMLHandler* pBase, IXMLDOMElement* 
 
 HRESULT IZvDM2PT::SelectPrintBarcodeIDOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                              IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
-  if (!pMain) return S_FALSE;
-  return OnOff(pBase, pFeature, Bit(ReadAt<DWORD>(pMain, 480), 2), ppOption);
+  return MainBitOnOff<DWORD>(pBase, pFeature, pDevMode, ppOption, 480, 2);
 }
 
 HRESULT IZvDM2PT::SelectBarcodePositionOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
@@ -267,42 +270,27 @@ HRESULT IZvDM2PT::SelectJobLeanPrintOption(ZvPTXMLHandler* pBase, IXMLDOMElement
 
 HRESULT IZvDM2PT::SelectJobGlossModeOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                            IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
-  if (!pMain) return S_FALSE;
-  return OnOff(pBase, pFeature, Bit(ReadAt<WORD>(pMain, 428), 5), ppOption);
+  return MainBitOnOff<WORD>(pBase, pFeature, pDevMode, ppOption, 428, 5);
 }
 
 HRESULT IZvDM2PT::SelectJobBlackTextOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                            IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
-  if (!pMain) return S_FALSE;
-  return OnOff(pBase, pFeature, Bit(ReadAt<WORD>(pMain, 648), 0), ppOption);
+  return MainBitOnOff<WORD>(pBase, pFeature, pDevMode, ppOption, 648, 0);
 }
 
 HRESULT IZvDM2PT::SelectJobBlackGraphicsOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                                IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
-  if (!pMain) return S_FALSE;
-  return OnOff(pBase, pFeature, Bit(ReadAt<WORD>(pMain, 648), 10), ppOption);
+  return MainBitOnOff<WORD>(pBase, pFeature, pDevMode, ppOption, 648, 10);
 }
 
 HRESULT IZvDM2PT::SelectPrintGraysWithBlackTonerOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature,
                                                        DEVMODEW* pDevMode, IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
-  if (!pMain) return S_FALSE;
-  return OnOff(pBase, pFeature, Bit(ReadAt<DWORD>(pMain, 16), 30), ppOption);
+  return MainBitOnOff<DWORD>(pBase, pFeature, pDevMode, ppOption, 16, 30);
 }
 
 HRESULT IZvDM2PT::SelectJobEdgeSmoothingOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                                IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
-  if (!pMain) return S_FALSE;
-  return OnOff(pBase, pFeature, Bit(ReadAt<DWORD>(pMain, 16), 4), ppOption);
+  return MainBitOnOff<DWORD>(pBase, pFeature, pDevMode, ppOption, 16, 4);
 }
 
 HRESULT IZvDM2PT::SelectPatternScalingOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
