@@ -17,6 +17,7 @@
 #include "platform/identity.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
+#include "dm2pt_writer_support.h"
 #include "pt_xml_handler.h"
 
 using zv::com::Bstr;
@@ -135,6 +136,11 @@ bool IZvDM2PT::EnsureSupport() {
 
 PrivateBlockHeader* IZvDM2PT::FindMain(DEVMODEW* pDevMode) {
   return pDevMode ? CPTPCSupport::FindPrivateData(pDevMode, kBlockIdMain, 0) : nullptr;
+}
+
+PrivateBlockHeader* IZvDM2PT::BeginOption(ZvPTXMLHandler* pBase, DEVMODEW* pDevMode, IXMLDOMElement** ppOption) {
+  if (!pt::dm2pt::Begin(ppOption) || !pBase) return nullptr;
+  return FindMain(pDevMode);
 }
 
 ModelDataRecord* IZvDM2PT::Header() { return m_pPrinterData ? m_pPrinterData->GetModelHeader() : nullptr; }

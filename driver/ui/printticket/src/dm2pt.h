@@ -297,6 +297,9 @@ class IZvDM2PT {
   void Mark(uint16_t wMark) { m_adwMarks[wMark / 32] |= 1u << (wMark % 32); }
   bool EnsureSupport();
   PrivateBlockHeader* FindMain(DEVMODEW* pDevMode);
+  // The start of an option writer: clears the out option and finds pdMain;
+  // null when there is no out option, no base document or no pdMain.
+  PrivateBlockHeader* BeginOption(ZvPTXMLHandler* pBase, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
   // An On/Off option chosen by one bit of a pdMain field of type T.
   template <typename T>
   HRESULT MainBitOnOff(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,

@@ -66,8 +66,7 @@ HRESULT IZvDM2PT::SelectJobCollateAllDocumentsOption(ZvPTXMLHandler* pBase, IXML
 
 HRESULT IZvDM2PT::SelectPageOutputColorOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                               IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   const ModelDataRecord* pHeader = Header();
   if (!pMain || !pHeader) return S_FALSE;
   const PRINTER_SETUP* pSetup = m_pPrinterData->GetPrinterSetup();
@@ -364,16 +363,14 @@ HRESULT IZvDM2PT::SelectOutputBinOption(ZvPTXMLHandler* pBase, IXMLDOMElement* p
 
 HRESULT IZvDM2PT::SelectJobNUpOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                      IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
   return pBase->FindOptionByScoredValue(pFeature, kPsk, u"PagesPerSheet", ReadAt<WORD>(pMain, 500), ppOption);
 }
 
 HRESULT IZvDM2PT::SelectPresentationDirectionOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature,
                                                     DEVMODEW* pDevMode, IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
   const WCHAR* word = nullptr;
   switch (ReadAt<WORD>(pMain, 508)) {
@@ -404,16 +401,14 @@ HRESULT IZvDM2PT::SelectBorderStyleOption(ZvPTXMLHandler* pBase, IXMLDOMElement*
 
 HRESULT IZvDM2PT::SelectJobPageOrderOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                            IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
   return FindOption(pBase, pFeature, kPsk, (ReadAt<DWORD>(pMain, 16) & 0x8) ? u"Reverse" : u"Standard", ppOption);
 }
 
 HRESULT IZvDM2PT::SelectPageMirrorImageOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                               IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
   return FindOption(pBase, pFeature, kPsk, (ReadAt<WORD>(pMain, 648) & 0x4) ? u"MirrorImageHeight" : u"None",
                     ppOption);
@@ -421,16 +416,14 @@ HRESULT IZvDM2PT::SelectPageMirrorImageOption(ZvPTXMLHandler* pBase, IXMLDOMElem
 
 HRESULT IZvDM2PT::SelectPageNegativeImageOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                                 IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
   return FindOption(pBase, pFeature, kPsk, (ReadAt<WORD>(pMain, 648) & 0x2) ? u"Negative" : u"None", ppOption);
 }
 
 HRESULT IZvDM2PT::SelectJobOutputOptimizationOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature,
                                                     DEVMODEW* pDevMode, IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
   switch ((ReadAt<WORD>(pMain, 648) >> 6) & 0xF) {
     case 0: return FindOption(pBase, pFeature, kPsk, u"OptimizeForSpeed", ppOption);

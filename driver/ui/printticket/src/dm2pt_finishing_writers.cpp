@@ -186,8 +186,7 @@ HRESULT IZvDM2PT::SelectJobStapleOption(ZvPTXMLHandler* pBase, IXMLDOMElement* p
 
 HRESULT IZvDM2PT::SelectJobHolePunchOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                            IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   const ModelDataRecord* pHeader = Header();
   if (!pMain || !pHeader) return S_FALSE;
   const WORD punch = ReadAt<WORD>(pMain, 432);
@@ -220,8 +219,7 @@ HRESULT IZvDM2PT::SelectJobHolePunchOption(ZvPTXMLHandler* pBase, IXMLDOMElement
 
 HRESULT IZvDM2PT::SelectHoleCountOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                         IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain || !Header()) return S_FALSE;
   const WORD punch = ReadAt<WORD>(pMain, 432);
   if ((punch & 0xC000) == 0xC000) {
@@ -246,8 +244,7 @@ HRESULT IZvDM2PT::SelectHoleCountOption(ZvPTXMLHandler* pBase, IXMLDOMElement* p
 
 HRESULT IZvDM2PT::SelectJobBindOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                       IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   const ModelDataRecord* pHeader = Header();
   if (!pMain || !pHeader) return S_FALSE;
   if ((ReadAt<WORD>(pMain, 68) & 0x3) == 0x3) return FindOption(pBase, pFeature, kPsk, u"Booklet", ppOption);
@@ -259,8 +256,7 @@ HRESULT IZvDM2PT::SelectJobBindOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFe
 
 HRESULT IZvDM2PT::SelectBindFeedingEdgeOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                               IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain || !Header()) return S_FALSE;
   const WORD w = ReadAt<WORD>(pMain, 902);
   if (!(w & 0x200)) return FindOption(pBase, pFeature, kPsk, u"None", ppOption);
@@ -283,8 +279,7 @@ bool HasFoldUnit(const ModelDataRecord* pHeader) {
 
 HRESULT IZvDM2PT::SelectJobFoldOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                       IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   const ModelDataRecord* pHeader = Header();
   if (!pMain || !pHeader) return S_FALSE;
   if (!HasFoldUnit(pHeader)) return S_OK;
@@ -301,8 +296,7 @@ HRESULT IZvDM2PT::SelectJobFoldOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFe
 
 HRESULT IZvDM2PT::SelectJobFoldFaceOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                           IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   const ModelDataRecord* pHeader = Header();
   if (!pMain || !pHeader) return S_FALSE;
   if (!HasFoldUnit(pHeader)) return S_OK;
@@ -317,8 +311,7 @@ HRESULT IZvDM2PT::SelectJobFoldFaceOption(ZvPTXMLHandler* pBase, IXMLDOMElement*
 
 HRESULT IZvDM2PT::SelectJobFoldOrderOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                            IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   const ModelDataRecord* pHeader = Header();
   if (!pMain || !pHeader) return S_FALSE;
   if (!HasFoldUnit(pHeader)) return S_OK;
@@ -340,8 +333,7 @@ const WCHAR* CoverWord(bool a, bool b, const WCHAR* aOnly, const WCHAR* bOnly) {
 
 HRESULT IZvDM2PT::SelectFrontCoverOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                          IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
   const DWORD covers = ReadAt<DWORD>(pMain, 116), printing = ReadAt<DWORD>(pMain, 124);
   const WCHAR* word = u"NoCover";
@@ -352,8 +344,7 @@ HRESULT IZvDM2PT::SelectFrontCoverOption(ZvPTXMLHandler* pBase, IXMLDOMElement* 
 
 HRESULT IZvDM2PT::SelectBackCoverOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                         IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
   const DWORD covers = ReadAt<DWORD>(pMain, 116), printing = ReadAt<DWORD>(pMain, 124);
   const WCHAR* word = u"NoCover";
@@ -364,8 +355,7 @@ HRESULT IZvDM2PT::SelectBackCoverOption(ZvPTXMLHandler* pBase, IXMLDOMElement* p
 
 HRESULT IZvDM2PT::SelectJobPageInsertOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                             IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
   const DWORD insert = ReadAt<DWORD>(pMain, 128);
   static const WCHAR* const kKinds[] = {u"BlankPageInsert", u"PrintFront", u"PrintBack", u"PrintBoth"};
@@ -375,8 +365,7 @@ HRESULT IZvDM2PT::SelectJobPageInsertOption(ZvPTXMLHandler* pBase, IXMLDOMElemen
 
 HRESULT IZvDM2PT::SelectJobTransparencyInterleavingOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature,
                                                           DEVMODEW* pDevMode, IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
   const DWORD t = ReadAt<DWORD>(pMain, 148);
   const WCHAR* word = !(t & 0x1) ? u"NoInterleaving" : (t & 0x2) ? u"PrintBacking" : u"BlankInterleaving";
@@ -385,8 +374,7 @@ HRESULT IZvDM2PT::SelectJobTransparencyInterleavingOption(ZvPTXMLHandler* pBase,
 
 HRESULT IZvDM2PT::SelectJobSeparationOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                             IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
   const DWORD f = ReadAt<DWORD>(pMain, 16);
   if (f & (1u << 10)) return FindOption(pBase, pFeature, kPriv, u"Offset", ppOption);
@@ -396,8 +384,7 @@ HRESULT IZvDM2PT::SelectJobSeparationOption(ZvPTXMLHandler* pBase, IXMLDOMElemen
 
 HRESULT IZvDM2PT::SelectPagePosterOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                          IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
   const PrivateBlockHeader* pPoster = FindBlock(pDevMode, kBlockIdPoster, kPosterBlockSize);
   LONG sheets = 1;

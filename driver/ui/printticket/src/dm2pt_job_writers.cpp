@@ -53,16 +53,14 @@ WORD ColourMode(const PrivateBlockHeader* pMain) { return ReadAt<WORD>(pMain, 40
 template <typename T>
 HRESULT IZvDM2PT::MainBitOnOff(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                IXMLDOMElement** ppOption, size_t offset, unsigned bit) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
   return OnOff(pBase, pFeature, Bit(ReadAt<T>(pMain, offset), bit), ppOption);
 }
 
 HRESULT IZvDM2PT::SelectJobStorageOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                          IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
   static const char16_t* const kModes[] = {u"QuickCopy", u"ProofHold", u"JobStorage", u"PrivatePrint", nullptr,
                                            u"Temporary", u"Permanent", u"VirtualMailBox", u"HarborPrintBox",
@@ -80,8 +78,7 @@ HRESULT IZvDM2PT::SelectVirtualMailBoxOption(ZvPTXMLHandler* pBase, IXMLDOMEleme
 
 HRESULT IZvDM2PT::SelectVirtualMailBoxOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                              IXMLDOMElement** ppOption, int* pWalk) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
   const int walk = pWalk && *pWalk > 0 ? *pWalk : 0;
   // The selected mailboxes in ascending number: the one counted walk is this
@@ -121,8 +118,7 @@ HRESULT IZvDM2PT::SelectVMBPromptOption(ZvPTXMLHandler* pBase, IXMLDOMElement* p
 
 HRESULT IZvDM2PT::SelectJobUserBoxOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                          IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   const ModelDataRecord* pHeader = Header();
   if (!pMain || !pHeader) return S_FALSE;
   if (!Bit(ReadMDField<DWORD>(pHeader, 206), 30) || !StorageOn(pMain) || StorageMode(pMain) != 10) return S_OK;
@@ -138,8 +134,7 @@ HRESULT IZvDM2PT::SelectJobUserBoxOption(ZvPTXMLHandler* pBase, IXMLDOMElement* 
 
 HRESULT IZvDM2PT::SelectJobJobNameOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                          IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
   const bool custom = Bit(ReadAt<DWORD>(pMain, 156), 0);
   return FindOption(pBase, pFeature, kPriv, custom ? u"CustomJobName" : u"ApplicationDefined", ppOption);
@@ -147,8 +142,7 @@ HRESULT IZvDM2PT::SelectJobJobNameOption(ZvPTXMLHandler* pBase, IXMLDOMElement* 
 
 HRESULT IZvDM2PT::SelectJobBarcodeOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                          IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
   const DWORD b = ReadAt<DWORD>(pMain, 480);
   if (!Bit(b, 0)) return FindOption(pBase, pFeature, kPsk, u"None", ppOption);
@@ -162,8 +156,7 @@ HRESULT IZvDM2PT::SelectPrintBarcodeIDOption(ZvPTXMLHandler* pBase, IXMLDOMEleme
 
 HRESULT IZvDM2PT::SelectBarcodePositionOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                               IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
   static const char16_t* const kCorners[] = {u"UpperLeft", u"UpperRight", u"LowerLeft", u"LowerRight"};
   return FindOption(pBase, pFeature, kPriv, kCorners[(ReadAt<DWORD>(pMain, 480) >> 7) & 0x3], ppOption);
@@ -171,8 +164,7 @@ HRESULT IZvDM2PT::SelectBarcodePositionOption(ZvPTXMLHandler* pBase, IXMLDOMElem
 
 HRESULT IZvDM2PT::SelectBarcodeOrientationOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature,
                                                  DEVMODEW* pDevMode, IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
   return FindOption(pBase, pFeature, kPriv, Bit(ReadAt<DWORD>(pMain, 480), 9) ? u"Vertical" : u"Horizontal",
                     ppOption);
@@ -255,8 +247,7 @@ HRESULT IZvDM2PT::SelectJobSuspendModeOption(ZvPTXMLHandler* pBase, IXMLDOMEleme
 
 HRESULT IZvDM2PT::SelectJobLeanPrintOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                            IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
   const DWORD level = (ReadAt<DWORD>(pMain, 16) >> 20) & 0xF;
   if (ReadMDField<WORD>(Header(), 296) != 0) return OnOff(pBase, pFeature, level != 0, ppOption);
@@ -295,8 +286,7 @@ HRESULT IZvDM2PT::SelectJobEdgeSmoothingOption(ZvPTXMLHandler* pBase, IXMLDOMEle
 
 HRESULT IZvDM2PT::SelectPatternScalingOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                              IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
   static const char16_t* const kScales[] = {u"Auto", u"Coarse", u"Medium", u"Fine"};
   const unsigned s = (ReadAt<WORD>(pMain, 648) >> 11) & 0x7;
@@ -305,8 +295,7 @@ HRESULT IZvDM2PT::SelectPatternScalingOption(ZvPTXMLHandler* pBase, IXMLDOMEleme
 
 HRESULT IZvDM2PT::SelectJobColorCorrectionOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature,
                                                  DEVMODEW* pDevMode, IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   const ModelDataRecord* pHeader = Header();
   if (!pMain || !pHeader) return S_FALSE;
   const ModelHeaderWords h(pHeader);
@@ -352,8 +341,7 @@ HRESULT IZvDM2PT::SelectJobColorCorrectionOption(ZvPTXMLHandler* pBase, IXMLDOME
 
 HRESULT IZvDM2PT::SelectJobColorAdjustmentOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature,
                                                  DEVMODEW* pDevMode, IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   const ModelDataRecord* pHeader = Header();
   if (!pMain || !pHeader) return S_FALSE;
   const ModelHeaderWords h(pHeader);
@@ -375,8 +363,7 @@ HRESULT IZvDM2PT::SelectJobColorAdjustmentOption(ZvPTXMLHandler* pBase, IXMLDOME
 
 HRESULT IZvDM2PT::SelectPageColorTrappingOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                                 IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   const ModelDataRecord* pHeader = Header();
   if (!pMain || !pHeader) return S_FALSE;
   if (!Bit(ReadMDField<DWORD>(pHeader, 210), 22)) return S_OK;
@@ -385,8 +372,7 @@ HRESULT IZvDM2PT::SelectPageColorTrappingOption(ZvPTXMLHandler* pBase, IXMLDOMEl
 
 HRESULT IZvDM2PT::SelectJobScreenModeOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                             IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   const ModelDataRecord* pHeader = Header();
   if (!pMain || !pHeader) return S_FALSE;
   if (!Bit(ReadMDField<DWORD>(pHeader, 214), 20) || !Bit(ReadMDField<DWORD>(pHeader, 190), 0)) return S_FALSE;
@@ -398,8 +384,7 @@ HRESULT IZvDM2PT::SelectJobScreenModeOption(ZvPTXMLHandler* pBase, IXMLDOMElemen
 
 HRESULT IZvDM2PT::SelectJobOverPrintModeOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                                IXMLDOMElement** ppOption) {
-  if (!Begin(ppOption) || !pBase) return S_FALSE;
-  const PrivateBlockHeader* pMain = FindMain(pDevMode);
+  const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
   return OnOff(pBase, pFeature, ReadAt<SHORT>(pMain, 2662) != 0, ppOption);
 }
