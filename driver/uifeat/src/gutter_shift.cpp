@@ -4,6 +4,7 @@
 #include "uifeat/gutter_shift.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace gutter {
@@ -295,8 +296,9 @@ Offset NupOffset(const Inputs& in, bool bBackSheet, bool bCrossed, const Widths&
     off.dx = widths.lLong;
     off.dy = widths.lShort;
   } else if (!in.bReduceToFit) {
-    off.dx = -widths.lLong;
-    off.dy = -widths.lShort;
+    // The most negative width has no opposite: it shifts as far as a LONG goes.
+    off.dx = widths.lLong == INT32_MIN ? INT32_MAX : -widths.lLong;
+    off.dy = widths.lShort == INT32_MIN ? INT32_MAX : -widths.lShort;
   }
   return off;
 }
