@@ -38,9 +38,45 @@
 #include "ui/print_option.h"
 #include "ui/print_option_dlg.h"
 
+#include "job_dialog_module.h"
 #include "job_queue_lists.h"
 
 namespace zv::ui {
+
+bool JobDialogTemplateModule(CPrinterData* pData, CPrintOption& option, bool bSystemFolder, HINSTANCE* phModule,
+                             HMODULE* phLoaded) {
+  *phModule = nullptr;
+  *phLoaded = nullptr;
+  CModuleMgr* pMgr = pData->GetModuleMgr();
+  if (!pMgr) return false;
+  LPCSTR pszResolved = pMgr->GetModNameA("VQUC60_%s.dll");
+  const std::string resolved = pszResolved ? pszResolved : "";
+  if (resolved.empty()) return false;
+  std::string name = resolved;
+  if (bSystemFolder) {
+    CHAR szSystem[MAX_PATH] = {};
+    GetSystemDirectoryA(szSystem, MAX_PATH);
+    name = std::string(szSystem) + "\\spool\\drivers\\x64\\3\\" + resolved;
+  }
+  const std::u16string wide = zv::Utf8ToUtf16(name.substr(0, 80));
+  SetLastError(ERROR_SUCCESS);
+  if (HMODULE h = GetModuleHandleW(wide.c_str())) {
+    *phModule = h;
+    return true;
+  }
+  if (GetLastError() != ERROR_MOD_NOT_FOUND) return true;  // a null module
+  std::u16string path = pData->GetDriverDirectory() ? pData->GetDriverDirectory() : u"";
+  WCHAR szName[MAX_PATH] = {};
+  option.CopyString(szName, MAX_PATH, resolved.c_str());
+  path += szName;
+  HMODULE hLib = LoadLibraryW(path.c_str());
+  if (!hLib) return false;
+  *phLoaded = hLib;
+  HMODULE h = GetModuleHandleW(wide.c_str());
+  *phModule = h ? h : hLib;
+  return true;
+}
+
 namespace {
 
 constexpr DWORD kAccountingOn = 0x4;
@@ -145,42 +181,6 @@ bool RightToLeft(CPrinterData* pData) {
   return b == 1 || b == 13;
 }
 
-// The template module of a job-time dialog (procedure 6). *phLoaded is the
-// library loaded here, freed by the caller after the dialog. False when the
-// module cannot be found or loaded: the dialog is then not shown.
-bool TemplateModule(CPrinterData* pData, CPrintOption& option, bool bSystemFolder, HINSTANCE* phModule,
-                    HMODULE* phLoaded) {
-  *phModule = nullptr;
-  *phLoaded = nullptr;
-  CModuleMgr* pMgr = pData->GetModuleMgr();
-  if (!pMgr) return false;
-  LPCSTR pszResolved = pMgr->GetModNameA("VQUC60_%s.dll");
-  const std::string resolved = pszResolved ? pszResolved : "";
-  if (resolved.empty()) return false;
-  std::string name = resolved;
-  if (bSystemFolder) {
-    CHAR szSystem[MAX_PATH] = {};
-    GetSystemDirectoryA(szSystem, MAX_PATH);
-    name = std::string(szSystem) + "\\spool\\drivers\\x64\\3\\" + resolved;
-  }
-  const std::u16string wide = zv::Utf8ToUtf16(name.substr(0, 80));
-  SetLastError(ERROR_SUCCESS);
-  if (HMODULE h = GetModuleHandleW(wide.c_str())) {
-    *phModule = h;
-    return true;
-  }
-  if (GetLastError() != ERROR_MOD_NOT_FOUND) return true;  // a null module
-  std::u16string path = pData->GetDriverDirectory() ? pData->GetDriverDirectory() : u"";
-  WCHAR szName[MAX_PATH] = {};
-  option.CopyString(szName, MAX_PATH, resolved.c_str());
-  path += szName;
-  HMODULE hLib = LoadLibraryW(path.c_str());
-  if (!hLib) return false;
-  *phLoaded = hLib;
-  HMODULE h = GetModuleHandleW(wide.c_str());
-  *phModule = h ? h : hLib;
-  return true;
-}
 
 // Runs the model's job-time dialog twin (step 4.2). A template module that
 // cannot be found or loaded, or a dialog that cannot be made, ends the
@@ -190,7 +190,7 @@ int RunPrintOptionDialog(CPrinterData* pData, CPrintOption& option, const ModelF
                          HWND hParent) {
   HINSTANCE hModule = nullptr;
   HMODULE hLoaded = nullptr;
-  if (!TemplateModule(pData, option, !bCalibration, &hModule, &hLoaded)) {
+  if (!JobDialogTemplateModule(pData, option, !bCalibration, &hModule, &hLoaded)) {
     DebugPrint("CPrintOption::OnManageCodeDlg() - the job-time dialog's template module is missing\n");
     return 2;
   }
@@ -230,7 +230,7 @@ template <typename Dlg>
 int RunListDialog(CPrinterData* pData, CPrintOption& option, bool bCalibration) {
   HINSTANCE hModule = nullptr;
   HMODULE hLoaded = nullptr;
-  if (!TemplateModule(pData, option, !bCalibration, &hModule, &hLoaded)) {
+  if (!JobDialogTemplateModule(pData, option, !bCalibration, &hModule, &hLoaded)) {
     DebugPrint("CPrintOption::OnManageCodeDlg() - the list dialog's template module is missing\n");
     return 2;
   }
@@ -276,14 +276,14 @@ std::u16string CPrintOption::WindowsUserName() {
   return szWide;
 }
 
-int CPrintOption::RefuseLookup(CPrinterData* pData, LPCWSTR pszCaption, LPCWSTR pszText) {
+int CPrintOption::RefuseLookup(CPrinterData* pData, LPCWSTR pszCaption, LPCWSTR pszText, DWORD dwAccess) {
   const UINT uStyle = MB_OK | (RightToLeft(pData) ? (MB_RTLREADING | MB_RIGHT) : 0u);
   if (!pData->HasWritePermission()) {
     MessageBoxW(nullptr, pszText, pszCaption, uStyle);
     return 2;
   }
   HANDLE hAdmin = nullptr;
-  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, dwAccess};
   LPCWSTR pszFull = pData->GetFullPrinterName();
   if (!OpenPrinterW(pszFull ? pszFull : u"", &hAdmin, &defaults)) {
     if (GetLastError() == ERROR_ACCESS_DENIED) {

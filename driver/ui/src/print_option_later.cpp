@@ -1,6 +1,5 @@
-// The print-time prompts of the user box, private print, job storage,
-// envelope and virtual mailboxes are not built yet: each asks nothing
-// and answers 0, so the document goes on.
+// The print-time prompt of the virtual mailboxes is not built yet: it asks
+// nothing and answers 0, so the document goes on.
 #include "framework/debug.h"
 #include "ui/print_option.h"
 
@@ -12,10 +11,6 @@ int NotYet(const char* pszPrompt) {
 }
 }  // namespace
 
-int CPrintOption::OnUserBoxCodeDlg(CPrinterData*, const DOCINFOW*) { return NotYet("OnUserBoxCodeDlg"); }
-int CPrintOption::OnPrivatePrintDlg(CPrinterData*, const DOCINFOW*) { return NotYet("OnPrivatePrintDlg"); }
-int CPrintOption::OnJobStorageDlg(CPrinterData*, const DOCINFOW*) { return NotYet("OnJobStorageDlg"); }
-int CPrintOption::OnEnvelopeModeDlg(CPrinterData*, const DOCINFOW*) { return NotYet("OnEnvelopeModeDlg"); }
 int CPrintOption::OnVirtualMailboxDlg(CPrinterData*) { return NotYet("OnVirtualMailboxDlg"); }
 
 }  // namespace zv::ui

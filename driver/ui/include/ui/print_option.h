@@ -15,7 +15,9 @@
 
 #include "framework/job_entry_lists.h"
 #include "framework/printer_setup.h"
+#include "framework/user_box_list.h"
 #include "platform/devmode.h"
+#include "platform/spooler.h"
 #include "platform/wingdi_print.h"
 #include "platform/types.h"
 
@@ -102,13 +104,38 @@ class CPrintOption {
   static std::u16string ProposedFileName(LPCWSTR pszDocName, LPCWSTR pszExtension, bool bWholeName,
                                          size_t cchMax);
 
-  // ---- Prompts not built yet (each answers 0) -------------------------------
-  // Each answers 0 (nothing asked) and says so in the debug output.
+  // ---- User box, private print, job storage, envelope mode --------------
+  // The user box of a job kept in a box (retention mode 10): chosen without
+  // asking when the Windows user owns exactly one suitable box without a
+  // password (recorded in the per-user "UserBoxList"), else asked with the
+  // box dialog, else refused. 0 goes on without a dialog, 2 cancels, else
+  // the dialog's answer. A template module that cannot be loaded or a dialog
+  // that cannot be shown answers 2.
   int OnUserBoxCodeDlg(CPrinterData* pData, const DOCINFOW* pDocInfo);
+  // The access code of a private-print job (retention mode 3) and the code
+  // of a stored job (mode 2), asked with the code dialog after the
+  // remembered codes "JobId" and "JobJSId" are deleted. 0 when the mode is
+  // another one or retention is off.
   int OnPrivatePrintDlg(CPrinterData* pData, const DOCINFOW* pDocInfo);
   int OnJobStorageDlg(CPrinterData* pData, const DOCINFOW* pDocInfo);
+  // Asks the user to switch the device's envelope mode on: a message box
+  // under the universal driver, else the device-picture dialog. 1 goes on,
+  // 2 cancels; 0 without a module manager.
   int OnEnvelopeModeDlg(CPrinterData* pData, const DOCINFOW* pDocInfo);
+  // Not built yet: answers 0 (nothing asked) and says so in the debug output.
   int OnVirtualMailboxDlg(CPrinterData* pData);
+
+  // The device's user-box list (emptied first); true when records were read.
+  static bool LoadDeviceUserBoxes(CPrinterData* pData, UserBoxNode** ppHead);
+  // The boxes of the user (owner equal without letter case; only shared
+  // boxes unless the setup's user login makes every box count).
+  static DWORD CountUserBoxes(CPrinterData* pData, LPCWSTR pszUserName, const UserBoxNode* pHead);
+  static UserBoxNode* FindUserBox(CPrinterData* pData, UserBoxNode* pHead, LPCWSTR pszUserName);
+  // The driver's name holds "Universal" (letter case as written).
+  static bool IsUniversalDriver(CPrinterData* pData);
+  // Deletes the remembered private-print and job-storage codes: per user on
+  // a connection or a client of a shared printer, else in printer data.
+  void ForgetStoredCodes(CPrinterData* pData);
 
   // ---- Print-policy login and verdict -----------------------------------
   // The print-policy login of a document start: loads the policy module,
@@ -147,7 +174,12 @@ class CPrintOption {
   std::u16string WindowsUserName();
   // The refusal after a failed lookup: 2 when the user may not administer
   // the printer (the box shown), else 0.
-  int RefuseLookup(CPrinterData* pData, LPCWSTR pszCaption, LPCWSTR pszText);
+  int RefuseLookup(CPrinterData* pData, LPCWSTR pszCaption, LPCWSTR pszText, DWORD dwAccess = PRINTER_ALL_ACCESS);
+  // The retention prompts' shared steps for one retention mode.
+  int RetentionPrompt(CPrinterData* pData, DWORD dwWantedMode, const char* pszPrompt);
+  // Appends a box chosen without asking to the per-user box list (the
+  // queue-empty reset, load, append and save in one store transaction).
+  void RecordChosenBox(CPrinterData* pData, const UserBoxRecord& box);
   // RefuseLookup with the caption cut to a string's length and without its
   // mnemonic.
   int RefuseLookupWith(CPrinterData* pData, std::u16string caption, const std::u16string& text);
