@@ -346,12 +346,4 @@ INT HandleDocumentEvent(HANDLE hPrinter, HDC hdc, INT iEsc, ULONG cbIn, void* pv
   }
 }
 
-void SendWatermarkOutline(HANDLE, HDC, const DEVMODEW*) {
-  DebugPrint("VQUU84RE.dll: SendWatermarkOutline(): no outline is sent yet\n");
-}
-
-void SendTabTextOutlines(HANDLE, HDC, const DEVMODEW*) {
-  DebugPrint("VQUU84RE.dll: SendTabTextOutlines(): no outline is sent yet\n");
-}
-
 }  // namespace zv::ui

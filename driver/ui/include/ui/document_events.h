@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/printer_setup.h"
+#include "framework/tab_print.h"
 #include "platform/devmode.h"
 #include "platform/types.h"
 
@@ -55,8 +56,29 @@ CPrinterData* GetPrinterClass(HANDLE hPrinter, LPCWSTR pszPrinterName, bool bAcc
 INT StartDocumentEvent(HANDLE hPrinter, HDC hdc, ULONG cbIn, void* pvIn);
 
 // The outline paths of the watermark text and of the index-tab texts for
-// the rendering core: nothing is sent for now.
+// the rendering core (outline_paths.cpp), sent with escape 12001 as tagged
+// data: the watermark's flattened path (id 2: count, points, types; a block
+// of 20 bytes for an empty text), and the index-tab texts of the entries
+// marked for printing as TabOutlineRecords compressed into one block (id 4).
+// pDevMode gives the vertical resolution of the tab texts. Nothing is sent
+// without printer data, block, font or memory.
 void SendWatermarkOutline(HANDLE hPrinter, HDC hdc, const DEVMODEW* pDevMode);
 void SendTabTextOutlines(HANDLE hPrinter, HDC hdc, const DEVMODEW* pDevMode);
+// The blocks the two send (input of escape 12001); empty when nothing is to
+// be sent.
+std::vector<BYTE> WatermarkOutlineBlock(CPrinterData* pData);
+std::vector<BYTE> TabOutlinesBlock(CPrinterData* pData, const DEVMODEW* pDevMode);
+
+// One index-tab entry of the document settings' list.
+struct TabEntryNode {
+  TabEntry entry;
+  TabEntryNode* pNext;
+};
+inline constexpr size_t kMaxTabEntries = 50;
+// The index-tab entries of the printer data's DEVMODE, whole entries only
+// and at most kMaxTabEntries, in stored order; null when there are none.
+// The caller frees the list with FreeTabEntries.
+TabEntryNode* ReadTabEntries(CPrinterData* pData);
+void FreeTabEntries(TabEntryNode* pHead);
 
 }  // namespace zv::ui
