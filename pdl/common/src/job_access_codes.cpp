@@ -31,15 +31,24 @@ std::string DefaultCode() {
   return kDefaultAccessCode;
 }
 
-// The one-shot code: read, deleted, then checked. Nothing when the value is
-// missing, too long for its code or holds a control byte.
+// The one-shot code: read, deleted, then checked. The code field of the
+// print-time prompt's hand-over list arrives in its stored form; other
+// values are the clear code. Nothing when the value is missing, too long
+// for its code or holds a control byte.
 std::optional<std::string> OneShotCode(CPDLInit& self, const char* pszName, bool bLong, CApiPrintJob* pJob,
                                        CApiPrinterData* pData) {
   std::optional<std::vector<BYTE>> value = ticket::ReadUserValue(self, pszName, pJob);
   if (!value) return std::nullopt;
   if (!self.DeleteUserReg(pszName, pJob) && pData) pData->DeleteUserReg(pszName);
   std::optional<std::string> code;
-  if (bLong) {
+  const size_t cbCode = bLong ? kLongCodeBytes : kShortCodeBytes;
+  if (value->size() <= cbCode && IsStoredForm(value->data(), static_cast<int>(value->size()))) {
+    char text[kLongCodeBytes] = {};
+    if (ReadStoredPassword(value->data(), static_cast<int>(value->size()), text, cbCode) >= 0 &&
+        !ticket::HasControlByte(text))
+      code = text;
+    WipeSecret(text, sizeof text);
+  } else if (bLong) {
     const std::string text = ticket::FieldText(value->data(), value->size());
     if (value->size() <= kLongCodeBytes && text.size() < kLongCodeBytes && !ticket::HasControlByte(text)) code = text;
   } else if (value->size() <= kShortCodeBytes) {

@@ -158,6 +158,24 @@ const std::vector<Row> kRows = {
      JobStorage,
      "@PJL SET HOLD=STORE \r\n@PJL SET HOLDTYPE=PRIVATE \r\n@PJL SET HOLDKEY=\"5678\"\r\n" + kNames +
          "@PJL SET QTY=2\r\n"},
+    {"LongOneShotInStoredFormAsThePromptHandsItOver", LongCodes(),
+     [](TicketTest& t) {
+       Retain(t, 3);
+       t.Main().wAskJobId = 1;
+       jitest::PutUserValue(u"ZvPrivatePrintAccessCode", Stored("4711", 33));
+     },
+     JobStorage,
+     "@PJL SET HOLD=ON \r\n@PJL SET HOLDTYPE=PRIVATE \r\n@PJL SET HOLDKEY=\"4711\"\r\n" + kNames +
+         "@PJL SET QTY=2\r\n"},
+    {"ShortOneShotInStoredForm", {},
+     [](TicketTest& t) {
+       Retain(t, 2, kPrivateKey);
+       t.Main().wPrintNotify = 4;
+       jitest::PutUserValue(u"ZvJobStorageAccessCode", Stored("8264", 5));
+     },
+     JobStorage,
+     "@PJL SET HOLD=STORE \r\n@PJL SET HOLDTYPE=PRIVATE \r\n@PJL SET HOLDKEY=\"8264\"\r\n" + kNames +
+         "@PJL SET QTY=2\r\n"},
     {"LongRememberedCodeInStoredForm", LongCodes(),
      [](TicketTest& t) {
        Retain(t, 3);
