@@ -59,7 +59,7 @@ class AnswersPrint : public testing::Test {
     std::error_code ec;
     fs::remove(answers_, ec);
     fs::remove(output_, ec);
-    Settings({"set", "accounting", "0", "set", "user-login", "0", "save"});
+    Settings({"set", "accounting", "0", "set", "user-login", "0", "set", "job-storage", "0", "save"});
     if (!display_.empty()) setenv("DISPLAY", display_.c_str(), 1);
   }
   static void Settings(std::vector<std::string> words) {
@@ -151,6 +151,30 @@ TEST_F(AnswersPrint, TheUserLoginReachesTheTicketAndNoStoreHoldsThePasswordInCle
   EXPECT_EQ(text_.find(kPassword), std::string::npos) << text_;
   EXPECT_FALSE(StateHolds(kPassword));
   EXPECT_FALSE(StateHolds(Wide(kPassword)));
+}
+
+// With the hard disk installed a private-print job asks for its access code
+// at its start; the code typed reaches the ticket and no output shows it.
+TEST_F(AnswersPrint, APrivatePrintCodeFromStandardInputReachesTheTicketButNoOutput) {
+  Settings({"set", "installed-options", "9", "set", "job-storage", "3,1", "save"});
+  ASSERT_EQ(Print("# the access code\ntype 1030 -\nclick 1\n", "4711\n"), 0) << text_;
+  const std::string job = zvgditest::ReadFile(output_);
+  EXPECT_NE(job.find("@PJL SET HOLDTYPE=PRIVATE"), std::string::npos);
+  EXPECT_NE(job.find("@PJL SET HOLDKEY=\"4711\""), std::string::npos);
+  EXPECT_EQ(text_.find("4711"), std::string::npos) << text_;
+  // Cancel ends the job at its start.
+  const size_t before = QueuedJobs();
+  EXPECT_EQ(Print("click 2\n", ""), 1) << text_;
+  EXPECT_NE(text_.find("ERROR: the job was cancelled at its start (prompt "), std::string::npos) << text_;
+  EXPECT_EQ(QueuedJobs(), before);
+}
+
+TEST_F(AnswersPrint, AStoredJobAsksForItsCodeAndIsStored) {
+  Settings({"set", "installed-options", "9", "set", "job-storage", "2,1", "save"});
+  ASSERT_EQ(Print("type 1030 -\nclick 1\n", "Qz58\n"), 0) << text_;
+  const std::string job = zvgditest::ReadFile(output_);
+  EXPECT_NE(job.find("@PJL SET HOLD=STORE"), std::string::npos);
+  EXPECT_EQ(text_.find("Qz58"), std::string::npos) << text_;
 }
 
 // With debug output on the code never reaches a debug line either. A
