@@ -39,11 +39,13 @@ struct Path {
   std::vector<POINT> points;
   std::vector<BYTE> types;
 };
-Path PlatformPath(const char16_t* face, int height, int weight, const std::u16string& text) {
+Path PlatformPath(const char16_t* face, int height, int weight, const std::u16string& text, int orientation = 0) {
   Path path;
   HDC dc = CreateCompatibleDC(nullptr);
+  if (orientation) SetGraphicsMode(dc, GM_ADVANCED);
   LOGFONTW lf{};
   lf.lfHeight = height;
+  lf.lfOrientation = orientation;
   lf.lfWeight = weight;
   lf.lfCharSet = DEFAULT_CHARSET;
   lf.lfOutPrecision = OUT_TT_ONLY_PRECIS;
@@ -266,6 +268,41 @@ TEST_F(OutlinePathTest, TheTabOutlineRecordsHoldThePathsOfTheMarkedEntriesInOrde
 
   Main().TabPrintSettings.bTabInsert = 0;
   EXPECT_TRUE(zv::ui::TabOutlinesBlock(&pd, reinterpret_cast<const DEVMODEW*>(dm.data())).empty());
+}
+
+TEST_F(OutlinePathTest, VerticalTabTextTakesTheVerticalFaceOrTurnsTheCharacters) {
+  Main().TabPrintSettings.bTabInsert = 1;
+  Main().TabPrintSettings.sFontSize = 12;
+  Main().TabPrintSettings.sDirection = 2;
+  StoreTabs({Entry(1, 1, u"Ab")});
+  std::vector<BYTE> dm = mdtest::MakeDevMode(9);
+  reinterpret_cast<DEVMODEW*>(dm.data())->dmYResolution = 600;
+  const int height = -MulDiv(12, 600, 72);
+  struct Case {
+    const char* face;
+    const char16_t* drawnFace;
+    int orientation;
+  };
+  // IPAGothic has a vertical form ("@IPAGothic"); DejaVu Sans has none.
+  for (const Case& c : {Case{"IPAGothic", u"@IPAGothic", 0}, Case{"DejaVu Sans", u"DejaVu Sans", 900}}) {
+    SCOPED_TRACE(c.face);
+    std::snprintf(Main().TabPrintSettings.szFaceName, 32, "%s", c.face);
+    const Bytes block = zv::ui::TabOutlinesBlock(&pd, reinterpret_cast<const DEVMODEW*>(dm.data()));
+    ASSERT_GT(block.size(), 16u);
+    BYTE* raw = nullptr;
+    DWORD cb = 0;
+    ASSERT_EQ(CTabPrint::DecompressData(block.data() + 16, static_cast<DWORD>(block.size() - 16), &raw, &cb), 0);
+    const Bytes records(raw, raw + cb);
+    delete[] raw;
+    ASSERT_GE(records.size(), 20u);
+    const Path expected = PlatformPath(c.drawnFace, height, 400, u"Ab", c.orientation);
+    ASSERT_FALSE(expected.points.empty());
+    EXPECT_EQ(At<DWORD>(records, 8), 9 * expected.points.size());
+    EXPECT_TRUE(SamePath(ReadPath(records.data() + 20, expected.points.size()), expected));
+    if (c.orientation) {
+      EXPECT_FALSE(SamePath(expected, PlatformPath(c.drawnFace, height, 400, u"Ab"))) << "the characters are turned";
+    }
+  }
 }
 
 }  // namespace
