@@ -59,7 +59,9 @@ class AnswersPrint : public testing::Test {
     std::error_code ec;
     fs::remove(answers_, ec);
     fs::remove(output_, ec);
-    Settings({"set", "accounting", "0", "set", "user-login", "0", "set", "job-storage", "0", "save"});
+    // The demo printer's own job storage and options again.
+    Settings({"set", "accounting", "0", "set", "user-login", "0", "set", "job-storage", "4,0", "set",
+              "installed-options", "1", "save"});
     if (!display_.empty()) setenv("DISPLAY", display_.c_str(), 1);
   }
   static void Settings(std::vector<std::string> words) {
