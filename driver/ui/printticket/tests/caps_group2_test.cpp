@@ -11,6 +11,7 @@
 
 #include "caps_test_rig.h"
 #include "dm2pt.h"
+#include "pt2dm.h"
 #include "framework/modeldata/record.h"
 #include "platform/settings.h"
 #include "print_capabilities.h"
@@ -747,6 +748,75 @@ TEST_F(CapsGroup2Test, BitmapWatermarkAndItsParameters) {
   // The base file's text watermark stays first.
   EXPECT_EQ(OptionNames(doc.Get(), Feat("psk:PageWatermark")),
             (Names{"psk:None", "psk:Text", "ns0000:BitmapGraphic"}));
+}
+
+// ---- Through a ticket and back, without the snapshot.
+
+TEST_F(CapsGroup2Test, FoldAndSquareScaleSurviveTheTicket) {
+  struct Case {
+    const char* name;
+    DWORD h214;
+    DWORD fold;   // pdMain +1032
+    SHORT scale;  // dmScale (with DM_SCALE)
+    const char* foldOption;
+    const char* scalingOption;
+  };
+  const Case cases[] = {
+      {"tri-fold, face inside, left up", 0x4000, 0x2 | 0x8000 | 0x4000, 100, "ns0000:TriFold", "<none>"},
+      {"tri-fold, face outside, right up", 0x4000, 0x2, 100, "ns0000:TriFold", "<none>"},
+      {"bi-fold", 0x2000, 0x1, 100, "ns0000:BiFold", "<none>"},
+      {"square scale 150", 0, 0, 150, "<none>", "psk:CustomSquare"},
+  };
+  for (const Case& c : cases) {
+    CapsPrinterData pd;
+    Group2Model m;
+    m.h214 = c.h214;
+    m.Build(pd);
+    mdtest::PutMain<DWORD>(pd, 1032, c.fold);
+    if (c.scale != 100) {
+      pd.GetDevModeW()->dmFields |= DM_SCALE;
+      pd.GetDevModeW()->dmScale = c.scale;
+      mdtest::PutMain<WORD>(pd, 386, 100);  // no zoom of its own: the square scale
+    }
+    IZvPrintCapabilities caps;
+    ComPtr<IXMLDOMDocument2> capsDoc;
+    ASSERT_EQ(caps.BuildPrintCapabilities(hPrinter, &pd, &capsDoc, nullptr), S_OK) << c.name;
+    ComPtr<IXMLDOMDocument2> ticket = Load("<psf:PrintTicket xmlns:psf='" + zv::Utf16ToUtf8(kPsf) + "' version='1'/>");
+    {
+      IZvDM2PT dm(&pd);
+      ASSERT_EQ(dm.DevModeToPrintTicket(pd.GetDevModeSizeW(), pd.GetDevModeW(), ticket.Get(), capsDoc.Get()), S_OK)
+          << c.name;
+    }
+    EXPECT_EQ(ptjudge::Judge(Xml(ticket.Get())), "") << c.name;
+    EXPECT_EQ(ValueAt(ticket.Get(), "//psf:Feature[@name='ns0000:JobFold']/psf:Option/@name"), c.foldOption) << c.name;
+    EXPECT_EQ(ValueAt(ticket.Get(), "//psf:Feature[@name='psk:PageScaling']/psf:Option/@name"), c.scalingOption)
+        << c.name;
+    ComPtr<IXMLDOMNode> snapshot, parent, removed;
+    ASSERT_EQ(ticket->selectSingleNode(Bstr(u"//psf:ParameterInit[@name='ns0000:PageDevmodeSnapshot']"), &snapshot),
+              S_OK);
+    ASSERT_EQ(snapshot->get_parentNode(&parent), S_OK);
+    ASSERT_EQ(parent->removeChild(snapshot.Get(), &removed), S_OK);
+    // Onto a DEVMODE without the fold and the scale.
+    std::vector<BYTE> in(reinterpret_cast<const BYTE*>(pd.GetDevModeW()),
+                         reinterpret_cast<const BYTE*>(pd.GetDevModeW()) + pd.GetDevModeSizeW());
+    auto* pIn = reinterpret_cast<DEVMODEW*>(in.data());
+    pIn->dmScale = 100;
+    auto* pInMain = const_cast<PrivateBlockHeader*>(CPTPCSupport::FindPrivateData(pIn, kBlockIdMain, 0));
+    ASSERT_NE(pInMain, nullptr);
+    std::memset(reinterpret_cast<BYTE*>(pInMain) + 1032, 0, 4);
+    std::vector<BYTE> out = in;
+    auto* pOut = reinterpret_cast<DEVMODEW*>(out.data());
+    ULONG cb = 0;
+    {
+      IZvPT2DM pt(&pd);
+      ASSERT_TRUE(SUCCEEDED(pt.PrintTicketToDevMode(ticket.Get(), static_cast<ULONG>(in.size()), pIn, &cb, &pOut)))
+          << c.name;
+    }
+    const PrivateBlockHeader* pOutMain = CPTPCSupport::FindPrivateData(pOut, kBlockIdMain, 0);
+    ASSERT_NE(pOutMain, nullptr);
+    EXPECT_EQ(mdtest::Field<DWORD>(pOutMain, 1032) & (0x3u | 0x8000u | 0x4000u), c.fold) << c.name;
+    EXPECT_EQ(pOut->dmScale, c.scale) << c.name;
+  }
 }
 
 }  // namespace
