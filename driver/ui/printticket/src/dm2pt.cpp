@@ -10,14 +10,13 @@
 #include <vector>
 
 #include "framework/debug.h"
-#include "framework/modeldata/reg_read.h"
 #include "framework/printer_data.h"
 #include "framework/byte_fields.h"
 #include "framework/printer_data_api.h"
-#include "platform/identity.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
 #include "dm2pt_writer_support.h"
+#include "job_properties.h"
 #include "pt_xml_handler.h"
 
 using zv::com::Bstr;
@@ -394,70 +393,28 @@ HRESULT IZvDM2PT::WriteJobPagesPerSheet(ZvPTXMLHandler* pTicket) {
 }
 
 HRESULT IZvDM2PT::WriteJobHardDiskSupport(ZvPTXMLHandler* pTicket) {
-  const PRINTER_SETUP* pSetup = m_pPrinterData ? m_pPrinterData->GetPrinterSetup() : nullptr;
-  const bool on = (ReadMDField<DWORD>(Header(), 190) & (1u << 17)) || (pSetup && (pSetup->dwOptionFlags & 0x2));
-  return WriteStringProperty(pTicket, u"JobHardDiskSupport", u"string", on ? u"On" : u"Off");
+  return WriteStringProperty(pTicket, u"JobHardDiskSupport", u"string",
+                             jobprops::HardDiskSupport(m_pPrinterData) ? u"On" : u"Off");
 }
 
 HRESULT IZvDM2PT::WriteJobRamSupport(ZvPTXMLHandler* pTicket) {
-  const PRINTER_SETUP* pSetup = m_pPrinterData ? m_pPrinterData->GetPrinterSetup() : nullptr;
-  const bool on = (ReadMDField<DWORD>(Header(), 190) & (1u << 18)) || (pSetup && (pSetup->dwOptionFlags & 0x4));
-  return WriteStringProperty(pTicket, u"JobRamSupport", u"string", on ? u"On" : u"Off");
+  return WriteStringProperty(pTicket, u"JobRamSupport", u"string",
+                             jobprops::RamSupport(m_pPrinterData) ? u"On" : u"Off");
 }
 
 HRESULT IZvDM2PT::WriteJobNameSize(ZvPTXMLHandler* pTicket) {
-  const ModelDataRecord* pHeader = Header();
-  if (!pHeader) return S_OK;
-  const std::u16string s = zv::Utf8ToUtf16(std::to_string(ReadMDField<WORD>(pHeader, 288)));
+  WORD size = 0;
+  if (!jobprops::NameSize(m_pPrinterData, &size)) return S_OK;
+  const std::u16string s = zv::Utf8ToUtf16(std::to_string(size));
   return WriteStringProperty(pTicket, u"JobNameSize", u"integer", s.c_str());
 }
 
-void IZvDM2PT::GetUserName(char* pszName, size_t cbName) {
-  if (!pszName || cbName == 0) return;
-  pszName[0] = 0;
-  std::string name;
-  const PRINTER_SETUP* pSetup = m_pPrinterData ? m_pPrinterData->GetPrinterSetup() : nullptr;
-  const DWORD h206 = ReadMDField<DWORD>(Header(), 206);
-  if (pSetup && pSetup->szUserName[0]) {
-    name.assign(pSetup->szUserName, strnlen(pSetup->szUserName, sizeof(pSetup->szUserName)));
-    if (name.size() > 259) name.resize(259);
-  } else if (h206 & (1u << 19)) {
-    // The machine's default logon name, when it fits its 31-byte buffer.
-    BYTE buffer[31] = {};
-    DWORD cb = sizeof(buffer);
-    if (RegReadValueA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon",
-                      "DefaultUserName", buffer, &cb) &&
-        cb <= sizeof(buffer))
-      name.assign(reinterpret_cast<const char*>(buffer), strnlen(reinterpret_cast<const char*>(buffer), cb));
-    if (name.size() > 30) name.clear();
-  } else if (h206 & (1u << 29)) {
-    char buffer[260] = {};
-    DWORD cb = sizeof(buffer);
-    if (GetUserNameA(buffer, &cb))
-      name.assign(buffer, strnlen(buffer, sizeof(buffer)));
-    else
-      name = ((ReadMDField<DWORD>(Header(), 202) >> 7) & 0xFF) == 7 ? "Unknown" : "No UserName";
-  } else {
-    name = "No UserName";
-  }
-  if (!CPTPCSupport::IsValidPJLString(name.c_str())) name.clear();
-  const size_t n = name.size() < cbName - 1 ? name.size() : cbName - 1;
-  std::memcpy(pszName, name.data(), n);
-  pszName[n] = 0;
-}
+void IZvDM2PT::GetUserName(char* pszName, size_t cbName) { jobprops::UserNameBytes(m_pPrinterData, pszName, cbName); }
 
 HRESULT IZvDM2PT::WriteJobUserName(ZvPTXMLHandler* pTicket) {
-  char name[260];
-  GetUserName(name, sizeof(name));
-  WCHAR wide[520];
-  if ((ReadMDField<DWORD>(Header(), 206) & 0x800) && CPTPCSupport::IsUnicodeModel() && EnsureSupport()) {
-    char utf8[1040];
-    m_pSupport->MakeJobName(name, utf8, sizeof(utf8), dynamic_cast<CPrinterData*>(m_pPrinterData), 1);
-    CPTPCSupport::CopyString(wide, 520, utf8, 1, 65001);
-  } else {
-    CPTPCSupport::CopyString(wide, 520, name, 0, 0);
-  }
-  return WriteStringProperty(pTicket, u"JobUserName", u"string", wide);
+  const bool bUnicode = (ReadMDField<DWORD>(Header(), 206) & 0x800) && CPTPCSupport::IsUnicodeModel();
+  const std::u16string name = jobprops::UserNameText(m_pPrinterData, bUnicode && EnsureSupport() ? m_pSupport : nullptr);
+  return WriteStringProperty(pTicket, u"JobUserName", u"string", name.c_str());
 }
 
 HRESULT IZvDM2PT::InitMandatoryParameter(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pBase, IXMLDOMElement* pDef,

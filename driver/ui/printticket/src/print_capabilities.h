@@ -19,6 +19,7 @@
 
 class CApiPrinterData;
 class ZvPTXMLHandler;
+class IZvDM2PT;
 
 class IZvPrintCapabilities {
  public:
@@ -154,6 +155,46 @@ class IZvPrintCapabilities {
   HRESULT AddCustomPaperOptions(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
   HRESULT AddVirtualMailBoxOptions(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
   HRESULT AddUserBoxOptions(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+
+  // ---- Feature writers: output colour, the job features and properties of
+  // the second group, finishing and page layout.
+  HRESULT BuildPageOutputColor(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildJobPrintGraysWithBlackToner(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildPageColorTrapping(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildJobColorPageCount(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildJobPagesPerSheet(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildJobOutputOptimization(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildJobHardDiskSupport(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildJobRamSupport(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildJobUserName(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildJobNameSize(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildStapleOptions(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildHolePunchOptions(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildJobDisableFaceupReverse(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildManualDuplexInstruction(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildJobFold(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildJobFoldFace(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData, IXMLDOMElement* pFold);
+  HRESULT BuildJobFoldOrder(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData, IXMLDOMElement* pFold);
+  HRESULT BuildPageScaling(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildJobEmailNotification(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildJobSuspendMode(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildJobScreenMode(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildJobOverPrintMode(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildPageWatermark(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildJobSaveAndPrint(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  // ---- Option-state steps of the per-request and constraint passes.
+  // Raises every psf:Option child of the feature except the one named
+  // (namespace and local part) to at least the level (0 to 3); options
+  // without a readable name stay. E_INVALIDARG without a feature.
+  HRESULT ConstrainOtherOptions(ZvPTXMLHandler* pXml, IXMLDOMElement* pFeature, int nLevel, const WCHAR* pszNs,
+                                const WCHAR* pszLocal);
+  // The Property DeviceSupport "True" in JobCollateAllDocuments and
+  // DocumentCollate where they are; the result of the last step.
+  HRESULT MarkCollateDeviceSupport(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  // A ticket with PageOrientation: the capabilities' PageImageableSize
+  // written anew from the DEVMODE made from that ticket.
+  HRESULT RefreshPageImageableSize(ZvPTXMLHandler* pCaps, ZvPTXMLHandler* pTicket, IZvDM2PT* pConverter,
+                                   DEVMODEW* pDevMode);
 
   // The loaded tables (for the writers and the tests).
   const CommonRecordEntry* PaperSources(INT* pnCount) const;

@@ -159,7 +159,10 @@ TEST_F(DM2PTTest, BaseFileHoldsTheVocabulary) {
       "ns0000:JobChapterPageInsert", "ns0000:JobSaveAndPrint",
       // Written from the model for every printer; the base file's options stand in.
       "psk:PageInputBin", "psk:PageMediaSize", "psk:PageMediaType", "psk:PageOutputBin", "psk:PageOrientation",
-      "psk:PageTrueTypeFontMode", "psk:PageDeviceFontSubstitution", "ns0000:JobLeanPrint", "ns0000:JobPageInsert"};
+      "psk:PageTrueTypeFontMode", "psk:PageDeviceFontSubstitution", "ns0000:JobLeanPrint", "ns0000:JobPageInsert",
+      // Completed by the writers: collation, duplex, scaling and watermark.
+      "psk:JobCollateAllDocuments", "psk:JobDuplexAllDocumentsContiguously", "psk:PageScaling", "psk:PageWatermark",
+      "psk:Layering"};
   const auto found = names("//psf:Feature/@name");
   EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), features);
   EXPECT_EQ(found.size(), features.size());
@@ -217,8 +220,10 @@ TEST_F(DM2PTTest, BaseFileTicketHasTheSnapshotOptionsAndPropertiesAndPassesTheJu
         << name;
   // Every top-level Feature of the base file has its writer (binding,
   // stapling and punching off, a poster of one sheet, no chapters, print, the
-  // paper, source, bins, orientation, fonts, inserts and toner saving off).
-  EXPECT_EQ(Count(ticket.Get(), "/psf:PrintTicket/psf:Feature"), 15) << xml;
+  // paper, source, bins, orientation, fonts, inserts and toner saving off,
+  // uncollated, one-sided; no scaling without DM_SCALE, no watermark without
+  // its block).
+  EXPECT_EQ(Count(ticket.Get(), "/psf:PrintTicket/psf:Feature"), 17) << xml;
   EXPECT_EQ(Count(ticket.Get(),
                   "/psf:PrintTicket/psf:Feature[@name='ns0000:JobLeanPrint']/psf:Option[@name='psk:Off']"),
             1);
