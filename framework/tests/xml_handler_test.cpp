@@ -305,6 +305,16 @@ TEST_F(XmlHandler, BuildsAttributesTextAndRemovesNodes) {
   Bstr text;
   ASSERT_EQ(e->get_text(text.Out()), S_OK);
   EXPECT_EQ(text.Str(), u"42 & <more>");
+  // Code units no XML document can hold are left out of the text; tabs,
+  // line ends and surrogate pairs stay.
+  ComPtr<IXMLDOMElement> odd;
+  ASSERT_EQ(h.AppendElement(h.RootElement(), u"Odd", kUriA, &odd), S_OK);
+  const WCHAR oddText[] = {u'a', 0x0C, u'b', 0x01, 0x09, 0x0A, 0xD83D, 0xDE00, 0xDC00, 0xD800, u'c', 0xFFFE, 0xFFFF, 0};
+  const WCHAR kept[] = {u'a', u'b', 0x09, 0x0A, 0xD83D, 0xDE00, u'c', 0};
+  EXPECT_EQ(h.AppendText(odd.Get(), oddText), S_OK);
+  ASSERT_EQ(odd->get_text(text.Out()), S_OK);
+  EXPECT_EQ(text.Str(), std::u16string(kept));
+  h.RemoveChild(nullptr, odd.Get());
   EXPECT_EQ(h.RemoveAttribute(e.Get(), u"kind"), S_OK);
   EXPECT_EQ(Attr(e.Get(), u"kind"), u"<absent>");
   EXPECT_EQ(h.RemoveAttribute(nullptr, u"kind"), S_FALSE);

@@ -300,6 +300,31 @@ HRESULT ZvXMLHandler::SetAttributeValue(IXMLDOMElement* pElement, const WCHAR* p
   return SetAttribute(pElement, pszAttrName, pszAttrUri, pszValue);
 }
 
+namespace {
+// The text without the code units an XML document cannot hold (control
+// characters other than tab, line feed and carriage return, U+FFFE, U+FFFF
+// and unpaired surrogates): a stored name or job name holding one would
+// otherwise make the whole document unreadable.
+std::u16string XmlCharactersOnly(const WCHAR* psz) {
+  std::u16string out;
+  for (const WCHAR* p = psz; *p; ++p) {
+    const char16_t c = *p;
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+        out += c;
+        out += *++p;
+      }
+      continue;
+    }
+    if ((c < 0x20 && c != 0x9 && c != 0xA && c != 0xD) || (c >= 0xDC00 && c <= 0xDFFF) || c == 0xFFFE ||
+        c == 0xFFFF)
+      continue;
+    out += c;
+  }
+  return out;
+}
+}  // namespace
+
 HRESULT ZvXMLHandler::AppendText(IXMLDOMElement* pElement, const WCHAR* pszText) {
   if (!pElement || !pszText || !m_pDoc) return E_INVALIDARG;
   ComPtr<IXMLDOMNode> node;
@@ -309,7 +334,7 @@ HRESULT ZvXMLHandler::AppendText(IXMLDOMElement* pElement, const WCHAR* pszText)
   if (FAILED(hr = pElement->appendChild(node.Get(), &added))) return hr;
   zv::com::Variant value;
   value.vt = VT_BSTR;
-  value.bstrVal = SysAllocString(pszText);
+  value.bstrVal = SysAllocString(XmlCharactersOnly(pszText).c_str());
   if (!value.bstrVal) return E_OUTOFMEMORY;
   return node->put_nodeValue(value);
 }
