@@ -5,10 +5,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
+#include <vector>
 
+#include "framework/printer_data.h"
 #include "host_run.h"
 #include "own_state_folder.h"
+#include "platform/com.h"
+#include "platform/printticket.h"
+#include "platform/strings.h"
 
 using hosttest::Host;
 using hosttest::Result;
@@ -89,6 +95,89 @@ TEST_F(ZvHostPrintTicketConstraints, TheTicketsConflictsAreMarked) {
     EXPECT_NE(e.err.find(c.message), std::string::npos) << e.err;
   }
   for (const auto& p : {envelope, bond, bare}) std::filesystem::remove(p);
+}
+
+std::string Text(IStream* s) {
+  LARGE_INTEGER zero{};
+  s->Seek(zero, STREAM_SEEK_SET, nullptr);
+  std::string text;
+  char buf[4096];
+  ULONG n = 0;
+  while (SUCCEEDED(s->Read(buf, sizeof buf, &n)) && n > 0) text.append(buf, n);
+  return text;
+}
+zv::com::ComPtr<IStream> Stream(const std::string& text) {
+  zv::com::ComPtr<IStream> s;
+  EXPECT_EQ(zv::com::CreateMemoryStream(text.data(), text.size(), &s), S_OK);
+  return s;
+}
+std::string Capabilities(HPTPROVIDER h, const std::string& ticket) {
+  zv::com::ComPtr<IStream> out;
+  EXPECT_EQ(zv::com::CreateMemoryStream(nullptr, 0, &out), S_OK);
+  EXPECT_TRUE(SUCCEEDED(PTGetPrintCapabilities(h, Stream(ticket).Get(), out.Get(), nullptr)));
+  return Text(out.Get());
+}
+// The constrained value of an option of a capabilities text ("" when absent).
+std::string Level(const std::string& caps, const std::string& feature, const std::string& option) {
+  const size_t f = caps.find("<psf:Feature name=\"" + feature + "\"");
+  if (f == std::string::npos) return "";
+  const size_t o = caps.find("<psf:Option name=\"" + option + "\"", f);
+  if (o == std::string::npos) return "";
+  const std::string tag = caps.substr(o, caps.find('>', o) - o);
+  std::smatch m;
+  return std::regex_search(tag, m, std::regex("constrained=\"([^\"]*)\"")) ? m[1].str() : "psk:None";
+}
+
+// A delta asking for a booklet on a #10 envelope: the capabilities asked
+// with it mark the booklet; merged into the default settings' ticket and
+// validated, the ticket chooses a binding that the capabilities asked with
+// the validated ticket leave unmarked.
+TEST_F(ZvHostPrintTicketConstraints, AValidatedTicketChoosesWhatItsCapabilitiesLeaveOpen) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  {
+    const std::u16string printer = u"Morvade Demo Printer";
+    HPTPROVIDER h = nullptr;
+    ASSERT_EQ(PTOpenProvider(printer.c_str(), 1, &h), S_OK);
+    const std::string delta =
+        "<psf:PrintTicket xmlns:psf='http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework' "
+        "xmlns:psk='http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords' version='1'>"
+        "<psf:Feature name='psk:PageMediaSize'><psf:Option name='psk:NorthAmericaNumber10Envelope'/></psf:Feature>"
+        "<psf:Feature name='psk:JobBindAllDocuments'><psf:Option name='psk:Booklet'/></psf:Feature>"
+        "</psf:PrintTicket>";
+    const std::string asked = Capabilities(h, delta);
+    EXPECT_EQ(Level(asked, "psk:JobBindAllDocuments", "psk:Booklet"), "psk:PrintTicketSettings");
+    EXPECT_EQ(Level(asked, "psk:JobBindAllDocuments", "psk:None"), "psk:None");
+
+    CPrinterData pd;
+    ASSERT_TRUE(pd.Setup(nullptr, printer.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false));
+    std::vector<BYTE> devmode(reinterpret_cast<BYTE*>(pd.GetDevModeW()),
+                              reinterpret_cast<BYTE*>(pd.GetDevModeW()) + pd.GetDevModeSizeW());
+    zv::com::ComPtr<IStream> base, result;
+    ASSERT_EQ(zv::com::CreateMemoryStream(nullptr, 0, &base), S_OK);
+    ASSERT_EQ(PTConvertDevModeToPrintTicket(h, static_cast<ULONG>(devmode.size()),
+                                            reinterpret_cast<DEVMODEW*>(devmode.data()), kPTJobScope, base.Get()),
+              S_OK);
+    LARGE_INTEGER zero{};
+    base->Seek(zero, STREAM_SEEK_SET, nullptr);
+    ASSERT_EQ(zv::com::CreateMemoryStream(nullptr, 0, &result), S_OK);
+    const HRESULT hr = PTMergeAndValidatePrintTicket(h, base.Get(), Stream(delta).Get(), kPTJobScope, result.Get(),
+                                                     nullptr);
+    ASSERT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
+    const std::string validated = Text(result.Get());
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(validated, m,
+                                  std::regex("<psf:Feature name=\"psk:JobBindAllDocuments\">\\s*<psf:Option "
+                                             "name=\"([^\"]*)\"")))
+        << validated;
+    const std::string chosen = m[1].str();
+    const std::string open = Capabilities(h, validated);
+    EXPECT_NE(Level(open, "psk:JobBindAllDocuments", chosen), "") << chosen;
+    EXPECT_NE(Level(open, "psk:JobBindAllDocuments", chosen), "psk:PrintTicketSettings") << chosen;
+    EXPECT_NE(chosen, "psk:Booklet");
+    EXPECT_EQ(PTCloseProvider(h), S_OK);
+  }
+  CoUninitialize();
 }
 
 }  // namespace
