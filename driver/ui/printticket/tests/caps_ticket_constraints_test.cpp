@@ -13,6 +13,7 @@
 
 #include "framework/pdmain.h"
 #include "framework/printer_setup.h"
+#include "framework/private_block.h"
 #include "platform/loader.h"
 #include "platform/settings.h"
 #include "dm2pt.h"
@@ -117,6 +118,8 @@ struct TicketModel {
   // +190: custom sizes per source, media types; +194 bit 19: A3 and B4.
   DWORD h190 = 0x4 | 0x8, h194 = 1u << 19, h198 = 0, h206 = 0;
   WORD w184 = 0, w250 = 0;
+  WORD sizePunch = 1;      // media-size +46: hole punch possible
+  BYTE typeAbilities = 1;  // media-type +16, +17, +18: staple, duplex, punch possible
 
   mdtest::ModelImage image;
   void Build(TicketPrinterData& pd) {
@@ -135,16 +138,18 @@ struct TicketModel {
       image.Put<WORD>(r + 16, codes[i]);
       image.Put<WORD>(r + 24, 2100);
       image.Put<WORD>(r + 26, 2970);
-      image.Put<WORD>(r + 46, 1);  // hole punch possible
+      image.Put<WORD>(r + 46, sizePunch);
     }
     const WORD types[] = {1, 2};
     for (WORD i = 0; i < 2; ++i) {
       const size_t r = image.Add(MD_SECTION_MEDIA_TYPE, i, MD_MEDIA_TYPE_SIZE);
       image.Put<WORD>(r + 12, static_cast<WORD>(700 + i));
       image.Put<WORD>(r + 14, types[i]);
-      image.Put<BYTE>(r + 16, 1);
-      image.Put<BYTE>(r + 17, 1);
-      image.Put<BYTE>(r + 18, 1);
+      // The transparency can do everything; the first type as chosen.
+      const BYTE able = i == 1 ? 1 : typeAbilities;
+      image.Put<BYTE>(r + 16, able);
+      image.Put<BYTE>(r + 17, able);
+      image.Put<BYTE>(r + 18, able);
     }
     const size_t manual = image.Add(MD_SECTION_PAPER_SOURCE, 0, MD_PAPER_SOURCE_SIZE);
     image.Put<WORD>(manual + 12, 600);
@@ -546,6 +551,98 @@ TEST_F(TicketConstraintsTest, ADocumentWithoutElementKeepsItsReferences) {
   auto real = Load(Ticket(TFeature("psk:PageInputBin", "psk:Manual")));
   EXPECT_EQ(pass.ApplyPrintTicketConstraints(&pd, real.Get(), ticket.Get()), S_FALSE);
   EXPECT_EQ(References(ticket.Get()), before);
+}
+
+// The current DEVMODE with a watermark block behind pdMain, on or off.
+void AddWatermark(TicketPrinterData& pd, INT enabled) {
+  std::vector<BYTE> bytes(reinterpret_cast<BYTE*>(pd.GetDevModeW()),
+                          reinterpret_cast<BYTE*>(pd.GetDevModeW()) + pd.GetDevModeSizeW());
+  const size_t at = kDevModeWPublicSize + kMainBlockSize;
+  ASSERT_LE(at + kWatermarkBlockSize, bytes.size());
+  PrivateBlockHeader header{kPrivateBlockSignature, kBlockIdWatermark, 0, kPrivateBlockVersion, 0,
+                            kWatermarkBlockSize};
+  std::memcpy(bytes.data() + at, &header, sizeof header);
+  std::memcpy(bytes.data() + at + 20, &enabled, sizeof enabled);
+  pd.UseDevMode(bytes);
+}
+
+// Rules whose records or checker decide among several marks: what each
+// must and must not mark.
+TEST_F(TicketConstraintsTest, RulesOfThePaperAndMediaRecords) {
+  struct Case {
+    const char* what;
+    std::function<void(TicketModel&)> model;
+    std::function<void(TicketPrinterData&)> device;
+    std::string ticket;
+    Marks present, absent;
+  };
+  const Case cases[] = {
+      {"a paper size that can't be punched", [](TicketModel& m) { m.sizePunch = 0; }, nullptr,
+       TFeature("psk:PageMediaSize", "psk:ISOA4"), {"psk:JobHolePunch/psk:LeftEdge"}, {"psk:JobHolePunch/psk:None"}},
+      {"a paper size that can be punched", nullptr, nullptr, TFeature("psk:PageMediaSize", "psk:ISOA4"), {},
+       {"psk:JobHolePunch/psk:LeftEdge"}},
+      {"a media type that can't duplex, staple or punch, not a transparency",
+       [](TicketModel& m) { m.typeAbilities = 0; }, nullptr, TFeature("psk:PageMediaType", "psk:Plain"),
+       {"psk:DocumentDuplex/psk:TwoSidedLongEdge", "psk:JobStapleAllDocuments/psk:StapleTopLeft",
+        "psk:JobHolePunch/psk:LeftEdge", "ns0000:JobTransparencyInterleaving/ns0000:Blank"},
+       {"psk:DocumentDuplex/psk:OneSided", "psk:JobStapleAllDocuments/psk:None", "psk:JobHolePunch/psk:None",
+        "ns0000:JobTransparencyInterleaving/ns0000:NoInterleaving"}},
+      {"a transparency that can do everything", nullptr,
+       [](TicketPrinterData& pd) {
+         pd.GetDevModeW()->dmMediaType = 2;
+         mdtest::PutMain<WORD>(pd, 370, 1);
+       },
+       TFeature("psk:PageMediaType", "psk:Transparency"), {},
+       {"psk:DocumentDuplex/psk:TwoSidedLongEdge", "psk:JobStapleAllDocuments/psk:StapleTopLeft",
+        "psk:JobHolePunch/psk:LeftEdge", "ns0000:JobTransparencyInterleaving/ns0000:Blank"}},
+      {"media-type rules need media types in the model (+190 0x8)",
+       [](TicketModel& m) {
+         m.typeAbilities = 0;
+         m.h190 &= ~0x8u;
+       },
+       nullptr, TFeature("psk:PageMediaType", "psk:Plain"), {},
+       {"psk:DocumentDuplex/psk:TwoSidedLongEdge", "ns0000:JobTransparencyInterleaving/ns0000:Blank"}},
+      {"a watermark rules out the poster", nullptr, [](TicketPrinterData& pd) { AddWatermark(pd, 1); },
+       TFeature("psk:PageWatermark", "ns0000:Unread"), {"psk:PagePoster/ns0000:Poster4"}, {"psk:PagePoster/psk:None"}},
+      {"a watermark block that is off", nullptr, [](TicketPrinterData& pd) { AddWatermark(pd, 0); },
+       TFeature("psk:PageWatermark", "ns0000:Unread"), {}, {"psk:PagePoster/ns0000:Poster4"}},
+      {"duplex on rules out the poster", nullptr, [](TicketPrinterData& pd) { mdtest::PutMain<WORD>(pd, 64, 0x9); },
+       TFeature("psk:DocumentDuplex", "ns0000:Unread"), {"psk:PagePoster/ns0000:Poster4"},
+       {"ns0000:JobPageInsert/ns0000:PrintBack"}},
+      {"one page per sheet keeps poster and scaling", nullptr,
+       [](TicketPrinterData& pd) { mdtest::PutMain<WORD>(pd, 500, 1); },
+       TFeature("psk:JobNUpAllDocumentsContiguously", "ns0000:Unread"), {},
+       {"psk:PagePoster/ns0000:Poster4", "psk:PageScaling/psk:CustomSquare"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TicketPrinterData pd;
+    TicketModel m;
+    if (c.model) c.model(m);
+    m.Build(pd);
+    if (c.device) c.device(pd);
+    HRESULT hr = E_FAIL;
+    auto doc = Rules(pd, c.ticket, &hr);
+    EXPECT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
+    const Marks got = Marked(doc.Get());
+    std::string all;
+    for (const std::string& g : got) all += g + " ";
+    for (const std::string& p : c.present)
+      EXPECT_TRUE(std::find(got.begin(), got.end(), p) != got.end()) << p << " not in " << all;
+    for (const std::string& a : c.absent)
+      EXPECT_TRUE(std::find(got.begin(), got.end(), a) == got.end()) << a << " in " << all;
+  }
+}
+
+TEST_F(TicketConstraintsTest, AnOrientationRewritesTheImageableSize) {
+  TicketPrinterData pd;
+  TicketModel m;
+  m.Build(pd);
+  HRESULT hr = E_FAIL;
+  auto without = Rules(pd, TFeature("psk:PageScaling", "psk:None"), &hr);
+  EXPECT_EQ(Count(without.Get(), "/psf:PrintCapabilities/psf:Property[@name='psk:PageImageableSize']"), 0);
+  auto with = Rules(pd, TFeature("psk:PageOrientation", "psk:Portrait"), &hr);
+  EXPECT_EQ(Count(with.Get(), "/psf:PrintCapabilities/psf:Property[@name='psk:PageImageableSize']"), 1);
 }
 
 }  // namespace
