@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <iterator>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -46,7 +47,9 @@ constexpr int kTicketLevel = 1;  // psk:PrintTicketSettings
 // Each mark finds its feature among the document element's children (or the
 // fallback feature when the first is absent; a sub-feature inside it when
 // one is named) and raises some of its options; an absent feature marks
-// nothing.
+// nothing. The rows are those of the option-state operations of the
+// per-request pass (ConstrainDuplex ... ConstrainColorCorrection), feature
+// for feature; MarkOptions is the one place that makes them.
 
 enum class Pick {
   AllBut,            // every option but the named ones
@@ -101,7 +104,7 @@ enum Mark : int {
 constexpr OptionName kNoName{nullptr, nullptr};
 
 // Indexed by Mark.
-const MarkRow kMarks[kMarkCount] = {
+const MarkRow kMarks[] = {
     {kPsk, u"DocumentDuplex", kPsk, u"JobDuplexAllDocumentsContiguously", nullptr, nullptr, Pick::AllBut,
      {{kPsk, u"OneSided"}, kNoName}},
     {kPsk, u"DocumentStaple", kPsk, u"JobStapleAllDocuments", nullptr, nullptr, Pick::AllBut,
@@ -137,6 +140,7 @@ const MarkRow kMarks[kMarkCount] = {
     {kPriv, u"JobColorCorrection", nullptr, nullptr, nullptr, nullptr, Pick::AllBut, {{kPsk, u"None"}, kNoName}},
     {kPsk, u"PageResolution", nullptr, nullptr, nullptr, nullptr, Pick::ResolutionXIs, {kNoName, kNoName}},
 };
+static_assert(std::size(kMarks) == kMarkCount, "one row per mark");
 
 bool SameText(const Bstr& b, const char16_t* psz) { return psz && b.View() == std::u16string_view(psz); }
 
