@@ -28,6 +28,11 @@ namespace {
 
 class TicketPrinterData : public mdtest::CTestPrinterData {
  public:
+  std::map<WORD, INT> reassign;  // the printer's source reassignment
+  INT GetReassignedSource(WORD w) override {
+    const auto it = reassign.find(w);
+    return it == reassign.end() ? CPrinterData::GetReassignedSource(w) : it->second;
+  }
   DWORD customPapers = 0;
   bool bCustomCount = false;
   bool GetPrinterRegData(LPCSTR pszName, LPVOID pData, LPDWORD pcb) override {
@@ -643,6 +648,36 @@ TEST_F(TicketConstraintsTest, AnOrientationRewritesTheImageableSize) {
   EXPECT_EQ(Count(without.Get(), "/psf:PrintCapabilities/psf:Property[@name='psk:PageImageableSize']"), 0);
   auto with = Rules(pd, TFeature("psk:PageOrientation", "psk:Portrait"), &hr);
   EXPECT_EQ(Count(with.Get(), "/psf:PrintCapabilities/psf:Property[@name='psk:PageImageableSize']"), 1);
+}
+
+// The source of the converted DEVMODE chooses the source record: by its
+// code, after the printer's reassignment when the setup says so, else the
+// first record.
+TEST_F(TicketConstraintsTest, TheConvertedSourceChoosesTheSourceRecord) {
+  struct Case {
+    SHORT source;
+    bool reassigned;  // PRINTER_SETUP +8 mask 0x100, with 4 -> 14 and 14 -> 4
+    bool marked;      // the manual feeder's marks
+  };
+  const Case cases[] = {{4, false, true}, {14, false, false}, {4, true, false}, {14, true, true},
+                        {7, false, true}};  // no record of code 7: the first (manual)
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.source) + (c.reassigned ? " reassigned" : ""));
+    TicketPrinterData pd;
+    TicketModel m;
+    m.Build(pd);
+    pd.GetDevModeW()->dmDefaultSource = c.source;
+    if (c.reassigned) {
+      pd.setup.dwOptionFlags |= 0x100;
+      pd.reassign = {{4, 14}, {14, 4}};
+    }
+    HRESULT hr = E_FAIL;
+    auto doc = Rules(pd, TFeature("psk:DocumentInputBin", "ns0000:Unread"), &hr);
+    const Marks got = Marked(doc.Get());
+    EXPECT_EQ(std::find(got.begin(), got.end(), "psk:DocumentDuplex/psk:TwoSidedLongEdge") != got.end(), c.marked);
+    EXPECT_EQ(std::find(got.begin(), got.end(), "psk:PageMediaSize/psk:ISOA3") != got.end(), c.marked);
+    EXPECT_EQ(std::find(got.begin(), got.end(), "psk:PageMediaSize/psk:ISOA4") != got.end(), false);
+  }
 }
 
 }  // namespace
