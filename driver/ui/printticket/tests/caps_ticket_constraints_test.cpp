@@ -680,4 +680,23 @@ TEST_F(TicketConstraintsTest, TheConvertedSourceChoosesTheSourceRecord) {
   }
 }
 
+// A custom paper of long-paper length bars 1200 dpi; a short one doesn't.
+TEST_F(TicketConstraintsTest, LongPaperBarsTheHighResolution) {
+  for (DWORD length : {5000u, 2970u}) {  // tenths of a millimetre
+    SCOPED_TRACE(length);
+    TicketPrinterData pd;
+    TicketModel m;
+    m.Build(pd);
+    mdtest::PutMain<WORD>(pd, 372, 4);  // past the model's four sizes: the custom size
+    mdtest::PutMain<DWORD>(pd, 276, length);
+    mdtest::PutMain<DWORD>(pd, 284, 2);
+    HRESULT hr = E_FAIL;
+    auto doc = Rules(pd, TFeature("psk:PageMediaSize", "psk:CustomMediaSize"), &hr);
+    const Marks got = Marked(doc.Get());
+    EXPECT_EQ(std::find(got.begin(), got.end(), "psk:PageResolution/ns0000:Resolution1200") != got.end(),
+              length == 5000u);
+    EXPECT_TRUE(std::find(got.begin(), got.end(), "psk:PageResolution/ns0000:Resolution600") == got.end());
+  }
+}
+
 }  // namespace
