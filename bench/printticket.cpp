@@ -2,7 +2,7 @@
 // ConvertDevModeToPrintTicket of the printer's default DEVMODE (target: at
 // most 2 ms and 2 MB allocated per call); GetPrintCapabilities, the copy and
 // the per-request pass (at most 10 ms and 8 MB, also with stored custom
-// papers, mailboxes and user boxes); the first build with the feature
+// papers, mailboxes and user boxes; with a ticket at most 15 ms); the first build with the feature
 // writers (at most 50 ms); the copy-out against a plain libxml2 parse and serialisation of the
 // same document in the same run (at most 3 times as long); the ticket to
 // DEVMODE direction and validation, and the DEVMODE-to-PrintTicket
@@ -158,14 +158,16 @@ void ReportBytes(benchmark::State& state, size_t before) {
       benchmark::Counter(static_cast<double>(g_bytes.load() - before), benchmark::Counter::kAvgIterations);
 }
 
-// The copies of the capabilities after a first call that builds them.
-void MeasureCapabilities(benchmark::State& state, IPrintTicketProvider* provider) {
+// The copies of the capabilities after a first call that builds them (with
+// a ticket: its conflicts marked too).
+void MeasureCapabilities(benchmark::State& state, IPrintTicketProvider* provider,
+                         IXMLDOMDocument2* pTicket = nullptr) {
   ComPtr<IXMLDOMDocument2> warm;
   provider->GetPrintCapabilities(nullptr, &warm);
   const size_t before = g_bytes.load();
   for (auto _ : state) {
     ComPtr<IXMLDOMDocument2> caps;
-    if (provider->GetPrintCapabilities(nullptr, &caps) != S_OK) {
+    if (FAILED(provider->GetPrintCapabilities(pTicket, &caps)) || !caps) {
       state.SkipWithError("capabilities failed");
       break;
     }
@@ -207,6 +209,36 @@ void BM_GetPrintCapabilities(benchmark::State& state) {
   provider->Release();
 }
 BENCHMARK(BM_GetPrintCapabilities)->Unit(benchmark::kMicrosecond);
+
+// The same with a ticket whose paper, source, binding, layout and
+// orientation each run their rules (target: at most 15 ms).
+void BM_GetPrintCapabilitiesWithTicket(benchmark::State& state) {
+  IPrintTicketProvider* provider = NewProvider();
+  if (!provider) {
+    state.SkipWithError("no provider");
+    return;
+  }
+  ComPtr<IXMLDOMDocument2> ticket = EmptyTicket();
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  ticket->loadXML(
+      Bstr(u"<psf:PrintTicket xmlns:psf='http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework' "
+           u"xmlns:psk='http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords' version='1'>"
+           u"<psf:Feature name='psk:PageMediaSize'><psf:Option name='psk:NorthAmericaNumber10Envelope'/></psf:Feature>"
+           u"<psf:Feature name='psk:PageInputBin'><psf:Option name='psk:Manual'/></psf:Feature>"
+           u"<psf:Feature name='psk:JobBindAllDocuments'><psf:Option name='psk:Booklet'/></psf:Feature>"
+           u"<psf:Feature name='psk:PageMediaType'><psf:Option name='psk:Bond'/></psf:Feature>"
+           u"<psf:Feature name='psk:PageOrientation'><psf:Option name='psk:Landscape'/></psf:Feature>"
+           u"</psf:PrintTicket>"),
+      &ok);
+  if (ok != VARIANT_TRUE) {
+    state.SkipWithError("ticket did not load");
+    provider->Release();
+    return;
+  }
+  MeasureCapabilities(state, provider, ticket.Get());
+  provider->Release();
+}
+BENCHMARK(BM_GetPrintCapabilitiesWithTicket)->Unit(benchmark::kMicrosecond);
 
 // The same with stored lists the per-request pass writes into every copy:
 // 50 custom papers, 20 virtual mailboxes and 20 user boxes.

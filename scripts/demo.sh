@@ -38,6 +38,16 @@ echo "== PrintCapabilities of \"$demo\": $(count '<psf:Feature ' "$ZV_STATE_DIR/
   "$(count '<psf:Property name="ns0000:' "$ZV_STATE_DIR/output/capabilities.xml") job properties"
 echo "== PrintTicket of its default settings: $(count '<psf:ParameterInit ' "$ZV_STATE_DIR/output/ticket.xml")" \
   "parameter values ($(sed -n 's/.*<psf:ParameterInit name="\([^"]*\)".*/\1/p' "$ZV_STATE_DIR/output/ticket.xml" | head -1))"
+# The capabilities asked with a ticket of a #10 envelope: the options it
+# rules out are marked PrintTicketSettings.
+cat > "$ZV_STATE_DIR/output/envelope-ticket.xml" <<'EOF'
+<psf:PrintTicket xmlns:psf="http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework"
+    xmlns:psk="http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords" version="1">
+  <psf:Feature name="psk:PageMediaSize"><psf:Option name="psk:NorthAmericaNumber10Envelope"/></psf:Feature>
+</psf:PrintTicket>
+EOF
+echo "== With an envelope ticket: $($T/zvhost/zvhost printticket "$demo" --capabilities \
+  --ticket "$ZV_STATE_DIR/output/envelope-ticket.xml" --summary | grep -F '[PrintTicketSettings]' | head -1)"
 # The demo printers' layout at its defaults (an earlier demo changed them).
 for p in "$demo" "Morvade PCL XL Printer" "Morvade PCL5c Printer" "Morvade PCL5e Printer"; do
   $T/zvhost/zvhost settings "$p" set copies 1 set orientation 1 set nup 1 save >/dev/null

@@ -319,7 +319,7 @@ int PageAdjustment(const std::string& printer, const std::u16string& name, std::
 }  // namespace
 
 int CmdPrintTicket(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  std::optional<std::string> printer, output, devmodeFile;
+  std::optional<std::string> printer, output, devmodeFile, capsTicket;
   std::vector<std::string> tickets;
   bool capabilities = false, fromDevMode = false, toDevMode = false, validate = false, summary = false,
        adjustment = false;
@@ -338,6 +338,9 @@ int CmdPrintTicket(const std::vector<std::string>& args, std::ostream& out, std:
       while (tickets.size() < most && i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0)
         tickets.push_back(args[++i]);
       if (tickets.empty()) return Usage(err, a + " needs a PrintTicket file.");
+    } else if (a == "--ticket") {
+      if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) return Usage(err, "--ticket needs a PrintTicket file.");
+      capsTicket = args[++i];
     } else if (a == "--output") {
       if (i + 1 >= args.size()) return Usage(err, "--output needs a file name.");
       output = args[++i];
@@ -355,6 +358,7 @@ int CmdPrintTicket(const std::vector<std::string>& args, std::ostream& out, std:
                  "printticket needs one of --capabilities and --from-devmode, or --to-devmode, --validate or "
                  "--pdev-adjustment.");
   if (summary && !capabilities) return Usage(err, "--summary goes with --capabilities.");
+  if (capsTicket && !capabilities) return Usage(err, "--ticket goes with --capabilities.");
   if (adjustment && output) return Usage(err, "--pdev-adjustment writes no file; --output does not go with it.");
 
   const std::u16string name = zv::Utf8ToUtf16(*printer);
@@ -389,6 +393,20 @@ int CmdPrintTicket(const std::vector<std::string>& args, std::ostream& out, std:
   }
   if (adjustment) return PageAdjustment(*printer, name, devmode, out, err);
 
+  // --capabilities --ticket: the ticket whose conflicts the capabilities mark.
+  ComPtr<IStream> ticketStream;
+  if (capsTicket) {
+    std::string text;
+    if (!ReadWholeFile(*capsTicket, &text)) {
+      err << "zvhost: cannot read the PrintTicket file " << ShownName(*capsTicket) << ".\n";
+      return kExitFailed;
+    }
+    if (FAILED(zv::com::CreateMemoryStream(text.data(), text.size(), &ticketStream))) {
+      err << "zvhost: out of memory.\n";
+      return kExitFailed;
+    }
+  }
+
   ComScope com;
   HPTPROVIDER hProvider = nullptr;
   HRESULT hr = PTOpenProvider(name.c_str(), 1, &hProvider);
@@ -401,7 +419,7 @@ int CmdPrintTicket(const std::vector<std::string>& args, std::ostream& out, std:
   hr = zv::com::CreateMemoryStream(nullptr, 0, &result);
   if (SUCCEEDED(hr)) {
     if (capabilities)
-      hr = PTGetPrintCapabilities(hProvider, nullptr, result.Get(), nullptr);
+      hr = PTGetPrintCapabilities(hProvider, ticketStream.Get(), result.Get(), nullptr);
     else
       hr = PTConvertDevModeToPrintTicket(hProvider, static_cast<ULONG>(devmode.size()),
                                          reinterpret_cast<DEVMODEW*>(devmode.data()), kPTJobScope, result.Get());

@@ -2,16 +2,21 @@
 // system's ticket-to-DEVMODE conversion, onto the printer's default DEVMODE:
 // nothing is read outside any buffer, and the DEVMODE handed out is one the
 // driver takes back (its size fields within its bytes, the main block in
-// place, and the printer data's check of any DEVMODE it is given).
+// place, and the printer data's check of any DEVMODE it is given). The same
+// ticket handed to GetPrintCapabilities gives capabilities, with the
+// ticket's conflicts marked, that pass the judge.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "../tests/pt_judge.h"
 #include "framework/devmode_check.h"
 #include "framework/pjl_text.h"
 #include "framework/printer_data.h"
 #include "framework/private_block.h"
+#include "platform/oleauto.h"
+#include "platform/strings.h"
 #include "pt_fuzz_provider.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -33,5 +38,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   if (pOut) GlobalFree(pOut);
+
+  zv::com::ComPtr<IXMLDOMDocument2> caps;
+  const HRESULT hrCaps = provider->GetPrintCapabilities(ticket.Get(), &caps);
+  if (caps) {
+    zv::com::Bstr xml;
+    if (caps->get_xml(xml.Out()) != S_OK) std::abort();
+    const std::string fault = ptjudge::Judge(zv::Utf16ToUtf8(xml.View()));
+    if (!fault.empty()) {
+      std::fprintf(stderr, "capabilities with the ticket fail the judge (hr 0x%08X): %s\n",
+                   static_cast<unsigned>(hrCaps), fault.c_str());
+      std::abort();
+    }
+  }
   return 0;
 }

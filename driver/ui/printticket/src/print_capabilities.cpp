@@ -363,10 +363,6 @@ int IZvPrintCapabilities::UpdateOptionStates(ZvPTXMLHandler* pXml, CApiPrinterDa
   return 0;
 }
 
-HRESULT IZvPrintCapabilities::ApplyPrintTicketConstraints(CApiPrinterData*, IXMLDOMDocument2*, IXMLDOMDocument2*) {
-  return S_OK;
-}
-
 HRESULT IZvPrintCapabilities::FirstBuild(HANDLE hPrinter, CApiPrinterData* pPrinterData, ZvPTXMLHandler* pXml,
                                          DEVMODEW* pDevMode) {
   HRESULT hr = LoadBaseDocument(hPrinter);

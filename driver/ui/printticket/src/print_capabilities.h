@@ -51,9 +51,19 @@ class IZvPrintCapabilities {
   // The per-request option states on a copy (0; 1 when the DEVMODE has no
   // main private block). Marks nothing yet.
   int UpdateOptionStates(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData, DEVMODEW* pDevMode);
-  // The options a handed-in ticket conflicts with. Marks nothing yet.
+  // Marks, at psk:PrintTicketSettings, the options of the capabilities copy
+  // that a handed-in ticket conflicts with (caps_ticket_constraints.cpp).
+  // 0 without a ticket; E_INVALIDARG without printer data or document;
+  // E_OUTOFMEMORY without converters or DEVMODE copy; 1 when the document
+  // can't be attached or the model tables can't be loaded; the converter's
+  // failure for a ticket that doesn't convert (nothing marked); else the
+  // last rule's result.
   HRESULT ApplyPrintTicketConstraints(CApiPrinterData* pPrinterData, IXMLDOMDocument2* pTicket,
                                       IXMLDOMDocument2* pCapabilities);
+  // The rules of that pass on a DEVMODE the ticket was converted into (the
+  // model tables loaded); the last rule's result.
+  HRESULT ApplyTicketRules(CApiPrinterData* pPrinterData, ZvPTXMLHandler* pCaps, ZvPTXMLHandler* pTicket,
+                           DEVMODEW* pConverted, IZvDM2PT* pDM2PT);
 
   // The base file beside the driver's data file: "ZVBASE2.xml" for a
   // configuration file whose name begins with "ZV", else "VQBASE2.xml".

@@ -295,9 +295,12 @@ HRESULT IZvPT2DM::PrintTicketToDevMode(IXMLDOMDocument2* pTicket, ULONG cbDevMod
   if (!pTicket || cbDevModeIn == 0 || !pDevModeIn || !pcbDevModeOut || !ppDevModeOut) return E_INVALIDARG;
   ZvPTXMLHandler xml;
   HRESULT hr = xml.SetDocument(pTicket);
+  // A document without an element is not attached (S_FALSE): it holds no
+  // reference of the helper's to give back, and it sets nothing.
+  const bool bAttached = hr == S_OK;
   auto release = [&] {
     xml.ReleaseRootElement();
-    pTicket->Release();
+    if (bAttached) pTicket->Release();
   };
   if (FAILED(hr)) return hr;  // nothing attached
 
