@@ -385,8 +385,7 @@ HRESULT CheckMediaTypeConstraints(TicketPass& p) {
 
 // 4: the imageable size of the ticket's orientation.
 HRESULT RefreshImageableSize(TicketPass& p) {
-  if (!p.Has(kPsk, u"PageOrientation")) return S_FALSE;
-  return p.pDM2PT->WritePageImageableSize(p.pCaps, p.pDevMode);
+  return p.caps.RefreshPageImageableSize(p.pCaps, p.pTicket, p.pDM2PT, p.pDevMode);
 }
 
 // 5: pages per sheet rule out poster, scaling and uncollated copies.
