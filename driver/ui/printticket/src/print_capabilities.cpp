@@ -88,8 +88,8 @@ const IZvPrintCapabilities::WriterRow IZvPrintCapabilities::kWriters[kWriterCoun
     {"JobColorCorrection", &IZvPrintCapabilities::BuildJobColorCorrection},
     {"JobColorAdjustment", &IZvPrintCapabilities::BuildJobColorAdjustment},
     {"PageColorTrapping", nullptr},
-    {"JobAccounting", nullptr},
-    {"JobUserLogin", nullptr},
+    {"JobAccounting", &IZvPrintCapabilities::BuildJobAccounting},
+    {"JobUserLogin", &IZvPrintCapabilities::BuildJobUserLogin},
     {"JobColorPageCount", nullptr},
     {"JobPagesPerSheet", nullptr},
     {"JobOutputOptimization", nullptr},
@@ -358,7 +358,8 @@ int IZvPrintCapabilities::UpdateOptionStates(ZvPTXMLHandler* pXml, CApiPrinterDa
   // into every copy. Their results are not the pass's.
   AddCustomPaperOptions(pXml, pPrinterData);
   AddVirtualMailBoxOptions(pXml, pPrinterData);
-  // (The account and user-login lists follow here.)
+  AddAccountIDOptions(pXml, pPrinterData);
+  AddUserIDOptions(pXml, pPrinterData);
   AddUserBoxOptions(pXml, pPrinterData);
   return 0;
 }

@@ -122,6 +122,17 @@ class IZvPrintCapabilities {
   // success, 1 when missing or unreadable.
   int ReadVirtualMailBoxList(CApiPrinterData* pPrinterData, DWORD* pnCount, BYTE* pBuffer);
   int ReadUserBoxList(CApiPrinterData* pPrinterData, DWORD* pnCount, BYTE* pBuffer);
+  // Stored accounts (at most 1000) as kAccountEntrySize-byte wide entries
+  // whatever form they are stored in, and the login list as
+  // kLoginEntrySize-byte entries without their passwords. With a buffer,
+  // *pnCount is the room on entry and the entries read on return.
+  // ReadManageList2 reads the second form (model header +198 mask 0x8000),
+  // ReadManageList the first; *pcbNeeded (may be null) the bytes delivered.
+  static constexpr size_t kAccountEntrySize = 25696;
+  static constexpr size_t kLoginEntrySize = 528;
+  int ReadManageList(CApiPrinterData* pPrinterData, DWORD* pnCount, BYTE* pBuffer, DWORD* pcbNeeded);
+  int ReadManageList2(CApiPrinterData* pPrinterData, DWORD* pnCount, BYTE* pBuffer, DWORD* pcbNeeded);
+  int ReadManageUserIDList(CApiPrinterData* pPrinterData, DWORD* pnCount, BYTE* pBuffer);
 
   // ---- Feature writers (group 1, media, job storage).
   HRESULT BuildPageInputBin(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
@@ -150,9 +161,14 @@ class IZvPrintCapabilities {
   HRESULT BuildPageResolution(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
   HRESULT BuildJobColorCorrection(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
   HRESULT BuildJobColorAdjustment(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  // ---- Feature writers: job accounting and user login.
+  HRESULT BuildJobAccounting(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildJobUserLogin(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
   // Dynamic writers of the per-request pass.
   HRESULT AddCustomPaperOptions(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
   HRESULT AddVirtualMailBoxOptions(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT AddAccountIDOptions(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT AddUserIDOptions(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
   HRESULT AddUserBoxOptions(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
 
   // The loaded tables (for the writers and the tests).
