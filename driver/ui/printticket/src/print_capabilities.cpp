@@ -348,22 +348,6 @@ HRESULT IZvPrintCapabilities::RemoveBindingFeedingEdge(ZvPTXMLHandler* pXml) {
   return pXml->RemoveChild(binding.Get(), edge.Get());
 }
 
-HRESULT IZvPrintCapabilities::ConstrainStaplePositions(ZvPTXMLHandler*, CApiPrinterData*, DEVMODEW*, int) {
-  return S_OK;
-}
-
-int IZvPrintCapabilities::UpdateOptionStates(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData, DEVMODEW*) {
-  if (!pXml || !pPrinterData) return 0;
-  // The stored lists can change while the builder lives: they are written
-  // into every copy. Their results are not the pass's.
-  AddCustomPaperOptions(pXml, pPrinterData);
-  AddVirtualMailBoxOptions(pXml, pPrinterData);
-  AddAccountIDOptions(pXml, pPrinterData);
-  AddUserIDOptions(pXml, pPrinterData);
-  AddUserBoxOptions(pXml, pPrinterData);
-  return 0;
-}
-
 HRESULT IZvPrintCapabilities::ApplyPrintTicketConstraints(CApiPrinterData*, IXMLDOMDocument2*, IXMLDOMDocument2*) {
   return S_OK;
 }
