@@ -62,7 +62,7 @@ class FuzzPrinterData : public CPrinterData {
     }
     // Exactly the value's bytes: a reader that goes further is caught by
     // the sanitizers on the copy below.
-    std::memcpy(pData, it->second.data(), size);
+    if (size) std::memcpy(pData, it->second.data(), size);
     *pcb = size;
     return true;
   }

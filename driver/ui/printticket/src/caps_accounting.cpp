@@ -8,6 +8,7 @@
 #define ZV_DEBUG_PREFIX "Unknown: "
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
@@ -146,48 +147,45 @@ bool WidenNarrow(const std::vector<BYTE>& narrow, size_t count, BYTE* pOut) {
   return true;
 }
 
-// The reader of both list forms.
-int ReadAccounts(CApiPrinterData* pd, bool bSecondForm, DWORD* pnCount, BYTE* pBuffer, DWORD* pcbNeeded) {
-  if (pcbNeeded) *pcbNeeded = 0;
-  if (!pnCount) return 1;
-  const DWORD room = *pnCount;
+// The stored accounts of one list form as wide entries: only whole entries
+// that the value holds, at most the stored count (capped at 1000). False
+// when no count or no value can be read; the count out is 0 then.
+bool LoadAccounts(CApiPrinterData* pd, bool bSecondForm, DWORD* pnCount, std::vector<BYTE>* pEntries) {
   *pnCount = 0;
-  if (!pd || !pd->GetModelHeader()) return 1;
+  pEntries->clear();
   DWORD count = 0, cb = sizeof(count);
   if (!pd->GetPrinterRegData("JtManageListCount", &count, &cb) || cb != sizeof(count)) {
     count = 0;
     cb = sizeof(count);
-    if (!pd->GetPrinterRegData("ManageListCount", &count, &cb) || cb != sizeof(count)) return 1;
+    if (!pd->GetPrinterRegData("ManageListCount", &count, &cb) || cb != sizeof(count)) return false;
   }
   if (count > kMaxAccounts) count = kMaxAccounts;
-  if (count == 0) return 1;
-  if (!pBuffer) {
-    *pnCount = count;
-    return 0;
-  }
-  if (((Header32(pd, 198) & kSecondListFormH198) != 0) != bSecondForm) return 0;
-  // Never more entries than the caller made room for.
-  if (count > room) count = room;
-  if (pcbNeeded) *pcbNeeded = static_cast<DWORD>(count * kAccountEntry);
+  if (count == 0) return false;
 
   std::vector<BYTE> data;
   const size_t cbWideLimit = kMaxAccounts * kAccountEntry;
-  // Only whole entries of a value are used.
+  auto take = [&](size_t n) {
+    try {
+      pEntries->assign(n * kAccountEntry, 0);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    *pnCount = static_cast<DWORD>(n);
+    return true;
+  };
   if (ReadWhole(pd, bSecondForm ? "JtManageList2W" : "JtManageListW", cbWideLimit, &data) &&
       data.size() >= kAccountEntry) {
-    const size_t n = std::min<size_t>(count, data.size() / kAccountEntry);
-    std::memcpy(pBuffer, data.data(), n * kAccountEntry);
-    TerminateAccountTexts(pBuffer, n);
-    *pnCount = static_cast<DWORD>(n);
-    return 0;
+    if (!take(std::min<size_t>(count, data.size() / kAccountEntry))) return false;
+    std::memcpy(pEntries->data(), data.data(), pEntries->size());
+    TerminateAccountTexts(pEntries->data(), *pnCount);
+    return true;
   }
   if (ReadWhole(pd, bSecondForm ? "JtManageList2A" : "JtManageListA", cbWideLimit, &data) &&
       data.size() >= kNarrowEntry) {
-    const size_t n = std::min<size_t>(count, data.size() / kNarrowEntry);
-    if (!WidenNarrow(data, n, pBuffer)) return 1;
-    TerminateAccountTexts(pBuffer, n);
-    *pnCount = static_cast<DWORD>(n);
-    return 0;
+    if (!take(std::min<size_t>(count, data.size() / kNarrowEntry)) || !WidenNarrow(data, *pnCount, pEntries->data()))
+      return *pnCount = 0, false;
+    TerminateAccountTexts(pEntries->data(), *pnCount);
+    return true;
   }
   // The older single values: the code in 8 bytes, the description behind it.
   for (const char* name : {"JtManageList", "ManageList"}) {
@@ -200,12 +198,34 @@ int ReadAccounts(CApiPrinterData* pd, bool bSecondForm, DWORD* pnCount, BYTE* pB
       std::memcpy(dst, src, strnlen(reinterpret_cast<const char*>(src), 8));
       std::memcpy(dst + kIdChars, src + 8, strnlen(reinterpret_cast<const char*>(src + 8), kDescriptionChars - 1));
     }
-    if (!WidenNarrow(chunk, n, pBuffer)) return 1;
-    TerminateAccountTexts(pBuffer, n);
-    *pnCount = static_cast<DWORD>(n);
-    return 0;
+    if (!take(n) || !WidenNarrow(chunk, n, pEntries->data())) return *pnCount = 0, false;
+    TerminateAccountTexts(pEntries->data(), n);
+    return true;
   }
-  return 1;
+  return false;
+}
+
+// The reader of both list forms: with a null buffer the number of entries
+// that can be read, else at most *pnCount of them.
+int ReadAccounts(CApiPrinterData* pd, bool bSecondForm, DWORD* pnCount, BYTE* pBuffer, DWORD* pcbNeeded) {
+  if (pcbNeeded) *pcbNeeded = 0;
+  if (!pnCount) return 1;
+  const DWORD room = *pnCount;
+  *pnCount = 0;
+  if (!pd || !pd->GetModelHeader()) return 1;
+  // The model reads one form only.
+  if (((Header32(pd, 198) & kSecondListFormH198) != 0) != bSecondForm) return 1;
+  DWORD count = 0;
+  std::vector<BYTE> entries;
+  if (!LoadAccounts(pd, bSecondForm, &count, &entries) || count == 0) return 1;
+  if (pBuffer) {
+    // Never more entries than the caller made room for.
+    if (count > room) count = room;
+    std::memcpy(pBuffer, entries.data(), static_cast<size_t>(count) * kAccountEntry);
+  }
+  if (pcbNeeded) *pcbNeeded = static_cast<DWORD>(count * kAccountEntry);
+  *pnCount = count;
+  return 0;
 }
 
 // Appends the mode options, stopping at the first that fails; every option

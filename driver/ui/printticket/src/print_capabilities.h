@@ -223,10 +223,12 @@ class IZvPrintCapabilities {
   int ReadUserBoxList(CApiPrinterData* pPrinterData, DWORD* pnCount, BYTE* pBuffer);
   // Stored accounts (at most 1000) as kAccountEntrySize-byte wide entries
   // whatever form they are stored in, and the login list as
-  // kLoginEntrySize-byte entries without their passwords. With a buffer,
-  // *pnCount is the room on entry and the entries read on return.
+  // kLoginEntrySize-byte entries without their passwords. Without a buffer
+  // *pnCount gets the number of whole entries the stored values hold; with
+  // one, *pnCount is the room on entry and the entries read on return.
   // ReadManageList2 reads the second form (model header +198 mask 0x8000),
-  // ReadManageList the first; *pcbNeeded (may be null) the bytes delivered.
+  // ReadManageList the first (1 on a model of the other form); *pcbNeeded
+  // (may be null) the bytes delivered.
   static constexpr size_t kAccountEntrySize = 25696;
   static constexpr size_t kLoginEntrySize = 528;
   int ReadManageList(CApiPrinterData* pPrinterData, DWORD* pnCount, BYTE* pBuffer, DWORD* pcbNeeded);

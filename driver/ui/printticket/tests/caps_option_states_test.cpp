@@ -416,6 +416,36 @@ TEST_F(OptionStatesTest, MirrorAndNegativeImagesByPdlClass) {
   }
 }
 
+TEST_F(OptionStatesTest, ColourUnavailableOrAPdlWithoutColourCorrection) {
+  struct Case {
+    const char* name;
+    BYTE pdl;
+    DWORD s16;
+    BYTE b1000;
+    bool correction, output;
+  };
+  const Case cases[] = {{"colour on", 0, 0x80, 1, false, false},
+                        {"colour switched off by the setup", 0, 0x80, 0, true, true},
+                        {"PDL 4", 4, 0, 0, true, false},
+                        {"PDL 7", 7, 0, 0, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseModel();
+    pd.setup.bPdlId = c.pdl;
+    PutSetup<DWORD>(16, c.s16);
+    mdtest::PutMain<BYTE>(pd, 1000, c.b1000);
+    ComPtr<IXMLDOMDocument2> doc = Run([&](auto& cp, auto* x) { EXPECT_EQ(cp.UpdateOptionStates(x, &pd, nullptr), 0); });
+    const std::set<std::string> device = AtLevel(doc.Get(), "psk:DeviceSettings");
+    EXPECT_EQ(device.count("ns0000:JobColorCorrection ns0000:VividColors"), c.correction ? 1u : 0u);
+    EXPECT_EQ(device.count("ns0000:JobColorCorrection psk:None"), 0u);
+    EXPECT_EQ(device.count("psk:PageOutputColor psk:Color"), c.output ? 1u : 0u);
+    EXPECT_EQ(device.count("psk:PageOutputColor psk:Grayscale"), c.output ? 1u : 0u);
+    EXPECT_EQ(device.count("psk:PageOutputColor psk:Monochrome"), 0u);
+    // PDL 7 also bars the reverse orientations.
+    EXPECT_EQ(device.count("psk:PageOrientation psk:ReverseLandscape"), c.pdl == 7 ? 1u : 0u);
+  }
+}
+
 TEST_F(OptionStatesTest, WithoutTheMainBlockThePassStopsAfterTheModelSteps) {
   UseModel();
   PutSetup<DWORD>(16, 0x60);
