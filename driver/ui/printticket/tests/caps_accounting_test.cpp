@@ -270,6 +270,30 @@ TEST_F(CapsAccountingTest, OnlyWholeStoredEntriesWithinTheCountAreListed) {
   }
 }
 
+TEST_F(CapsAccountingTest, TheAccountReaderCountsTheWholeEntriesStored) {
+  UseModel(AccountModel{0, 0x8000, 0x1, 0});
+  StoreAccounts({Account(u"1", u"a", {}), Account(u"2", u"b", {})}, 5);
+  pd.values["JtManageList2W"].resize(2 * kAccount + 7);
+  DWORD count = 0;
+  ASSERT_EQ(caps.ReadManageList2(&pd, &count, nullptr, nullptr), 0);
+  EXPECT_EQ(count, 2u);
+  // The first form's reader refuses a model of the second form.
+  EXPECT_EQ(caps.ReadManageList(&pd, &count, nullptr, nullptr), 1);
+  // A room of one gets one entry, and nothing past it.
+  std::vector<BYTE> out(kAccount + 16, 0xEE);
+  count = 1;
+  DWORD needed = 0;
+  ASSERT_EQ(caps.ReadManageList2(&pd, &count, out.data(), &needed), 0);
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(needed, kAccount);
+  EXPECT_EQ(out[18], 'a');
+  EXPECT_EQ(out[kAccount], 0xEE);
+  // 1200 stored codes count as 1000 (here: as many as the value holds).
+  pd.SetDword("JtManageListCount", 1200);
+  ASSERT_EQ(caps.ReadManageList2(&pd, &count, nullptr, nullptr), 0);
+  EXPECT_EQ(count, 2u);
+}
+
 TEST_F(CapsAccountingTest, TheNarrowFirstFormIsReadAsWideEntries) {
   UseModel(AccountModel{0, 0, 0x1, 0});
   pd.SetDword("JtManageListCount", 1);
