@@ -338,24 +338,14 @@ HRESULT IZvPrintCapabilities::AddAccountIDOptions(ZvPTXMLHandler* pXml, CApiPrin
   ComPtr<IXMLDOMElement> accounting;
   HRESULT hr = pXml->FindFeature(nullptr, kPriv, u"JobAccounting", &accounting);
   if (hr != S_OK) return hr;
+  // The stored list is read once: the entries the reader would hand out.
   const bool bSecond = Header32(pd, 198) & kSecondListFormH198;
-  auto read = [&](DWORD* pn, BYTE* p) {
-    return bSecond ? ReadManageList2(pd, pn, p, nullptr) : ReadManageList(pd, pn, p, nullptr);
-  };
   DWORD count = 0;
   std::vector<BYTE> entries;
-  if (read(&count, nullptr) == 0 && count > 0) {
-    try {
-      entries.assign(static_cast<size_t>(count) * kAccountEntry, 0);
-    } catch (const std::bad_alloc&) {
-      entries.clear();
-    }
-  }
-  if (entries.empty()) {
+  if (!LoadAccounts(pd, bSecond, &count, &entries) || count == 0) {
     RaiseModes(*this, pXml, accounting.Get(), {u"PromptAndValidate", u"DisplayList", u"VerifyUsername"});
     return S_OK;
   }
-  if (read(&count, entries.data()) != 0 || count == 0) return S_OK;
   ComPtr<IXMLDOMElement> list;
   hr = NewFeature(pXml, pd, accounting.Get(), kPriv, u"JobAccountIDList", u"PickMany", kTextAccountList, &list);
   for (DWORD i = 0; i < count && SUCCEEDED(hr); ++i) {
