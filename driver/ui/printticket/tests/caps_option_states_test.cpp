@@ -121,12 +121,14 @@ class OptionStatesTest : public ::testing::Test {
     return doc;
   }
   // The small model with the header words and quality flags given.
-  void UseModel(DWORD h198 = 0, DWORD h206 = 0, DWORD h210 = 0x20000, WORD qualityFlags = 0xF) {
-    UseModelOn(pd, h198, h206, h210, qualityFlags);
+  void UseModel(DWORD h198 = 0, DWORD h206 = 0, DWORD h210 = 0x20000, WORD qualityFlags = 0xF, DWORD h190 = 0) {
+    UseModelOn(pd, h198, h206, h210, qualityFlags, h190);
   }
-  static void UseModelOn(mdtest::CTestPrinterData& pd, DWORD h198, DWORD h206, DWORD h210, WORD qualityFlags) {
+  static void UseModelOn(mdtest::CTestPrinterData& pd, DWORD h198, DWORD h206, DWORD h210, WORD qualityFlags,
+                         DWORD h190 = 0) {
     Model m;
     m.bQuality = false;
+    m.h190 = h190;
     m.h210 = h210;
     m.Build(pd);
     m.image.Put<DWORD>(m.header + 198, h198);
@@ -444,6 +446,28 @@ TEST_F(OptionStatesTest, ColourUnavailableOrAPdlWithoutColourCorrection) {
     // PDL 7 also bars the reverse orientations.
     EXPECT_EQ(device.count("psk:PageOrientation psk:ReverseLandscape"), c.pdl == 7 ? 1u : 0u);
   }
+}
+
+TEST_F(OptionStatesTest, StorageOptionsTheSetupCannotKeep) {
+  const std::string text =
+      std::string(kHead) +
+      Feature("ns0000:JobStorage", Options({"psk:None", "ns0000:VirtualMailBox", "ns0000:UserBox", "ns0000:QuickCopy",
+                                            "ns0000:JobStorage"})) +
+      "</psf:PrintCapabilities>";
+  // No storage on the model: every option but None.
+  UseModel();
+  ComPtr<IXMLDOMDocument2> doc = Run([&](auto& c, auto* x) { c.UpdateOptionStates(x, &pd, nullptr); }, text);
+  EXPECT_EQ(AtLevel(doc.Get(), "psk:DeviceSettings"),
+            (std::set<std::string>{"ns0000:JobStorage ns0000:VirtualMailBox", "ns0000:JobStorage ns0000:UserBox",
+                                   "ns0000:JobStorage ns0000:QuickCopy", "ns0000:JobStorage ns0000:JobStorage"}));
+  // Storage on a hard disk: the options the checker refuses one by one (no
+  // stored mailbox, no user-box model).
+  mdtest::CTestPrinterData disk;
+  UseModelOn(disk, 0, 0, 0x20000, 0xF, 0x40);
+  disk.setup.dwOptionFlags = 0x2;
+  doc = Run([&](auto& c, auto* x) { c.UpdateOptionStates(x, &disk, nullptr); }, text);
+  EXPECT_EQ(AtLevel(doc.Get(), "psk:DeviceSettings"),
+            (std::set<std::string>{"ns0000:JobStorage ns0000:VirtualMailBox", "ns0000:JobStorage ns0000:UserBox"}));
 }
 
 TEST_F(OptionStatesTest, WithoutTheMainBlockThePassStopsAfterTheModelSteps) {
