@@ -228,6 +228,29 @@ int ReadAccounts(CApiPrinterData* pd, bool bSecondForm, DWORD* pnCount, BYTE* pB
   return 0;
 }
 
+// The stored logins as 528-byte entries: user id and user name, the login
+// code left empty (nothing here hands it out). The number of entries.
+DWORD LoadLogins(CApiPrinterData* pd, std::vector<BYTE>* pEntries) {
+  pEntries->clear();
+  CUserIDList list;
+  list.LoadList(pd);
+  const int count = list.GetCount();
+  if (count <= 0) return 0;
+  try {
+    pEntries->assign(static_cast<size_t>(count) * kLoginEntry, 0);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  for (int i = 0; i < count; ++i) {
+    const UserIDEntry* e = list.GetAt(i);
+    if (!e) continue;
+    BYTE* out = pEntries->data() + static_cast<size_t>(i) * kLoginEntry;
+    std::memcpy(out, e->szUserID, strnlen(e->szUserID, kLoginUserIdBytes - 1));
+    std::memcpy(out + kLoginUserNameAt, e->szUserName, strnlen(e->szUserName, kLoginUserNameBytes - 1));
+  }
+  return static_cast<DWORD>(count);
+}
+
 // Appends the mode options, stopping at the first that fails; every option
 // but Off refers to the ParameterDefs given.
 HRESULT AddModes(IZvPrintCapabilities& caps, ZvPTXMLHandler* pXml, CApiPrinterData* pd, IXMLDOMElement* pFeature,
@@ -270,24 +293,11 @@ int IZvPrintCapabilities::ReadManageUserIDList(CApiPrinterData* pPrinterData, DW
   const DWORD room = *pnCount;
   *pnCount = 0;
   if (!pPrinterData) return 1;
-  CUserIDList list;
-  list.LoadList(pPrinterData);
-  const int count = list.GetCount();
-  if (count <= 0) return 1;
-  if (!pBuffer) {
-    *pnCount = static_cast<DWORD>(count);
-    return 0;
-  }
-  const DWORD n = static_cast<DWORD>(count) < room ? static_cast<DWORD>(count) : room;
-  for (DWORD i = 0; i < n; ++i) {
-    const UserIDEntry* e = list.GetAt(static_cast<int>(i));
-    BYTE* out = pBuffer + static_cast<size_t>(i) * kLoginEntry;
-    std::memset(out, 0, kLoginEntry);
-    if (!e) continue;
-    // The login code stays behind: nothing here hands it out.
-    std::memcpy(out, e->szUserID, strnlen(e->szUserID, kLoginUserIdBytes - 1));
-    std::memcpy(out + kLoginUserNameAt, e->szUserName, strnlen(e->szUserName, kLoginUserNameBytes - 1));
-  }
+  std::vector<BYTE> entries;
+  const DWORD count = LoadLogins(pPrinterData, &entries);
+  if (count == 0) return 1;
+  const DWORD n = pBuffer ? (count < room ? count : room) : count;
+  if (pBuffer) std::memcpy(pBuffer, entries.data(), static_cast<size_t>(n) * kLoginEntry);
   *pnCount = n;
   return 0;
 }
@@ -378,20 +388,13 @@ HRESULT IZvPrintCapabilities::AddUserIDOptions(ZvPTXMLHandler* pXml, CApiPrinter
   ComPtr<IXMLDOMElement> login;
   HRESULT hr = pXml->FindFeature(nullptr, kPriv, u"JobUserLogin", &login);
   if (hr != S_OK) return hr;
-  DWORD count = 0;
+  // The stored list is read once: the entries the reader would hand out.
   std::vector<BYTE> entries;
-  if (ReadManageUserIDList(pd, &count, nullptr) == 0 && count > 0) {
-    try {
-      entries.assign(static_cast<size_t>(count) * kLoginEntry, 0);
-    } catch (const std::bad_alloc&) {
-      entries.clear();
-    }
-  }
-  if (entries.empty()) {
+  const DWORD count = LoadLogins(pd, &entries);
+  if (count == 0) {
     RaiseModes(*this, pXml, login.Get(), {u"PromptAndValidate", u"VerifyUsername"});
     return S_OK;
   }
-  if (ReadManageUserIDList(pd, &count, entries.data()) != 0 || count == 0) return S_OK;
   ComPtr<IXMLDOMElement> list;
   hr = NewFeature(pXml, pd, login.Get(), kPriv, u"JobUserIDList", u"PickMany", kTextLoginList, &list);
   for (DWORD i = 0; i < count && SUCCEEDED(hr); ++i) {

@@ -184,6 +184,43 @@ TEST_F(CapsAccountingTest, AnEmptyAccountListLeavesTheListModesAtDeviceSettings)
   }
 }
 
+TEST_F(CapsAccountingTest, TheSetupsModeIsKeptAfterTheListWasWritten) {
+  // Accounting on, checked against the list (+21) without prompting: the
+  // setup's mode is DisplayList, every other mode goes to DeviceSettings.
+  // The list writer runs first: with no stored account it has already
+  // raised DisplayList, and the later step does not lower it.
+  struct Case {
+    bool bList;
+    const char* displayList;
+  };
+  for (const Case c : {Case{true, "psk:None"}, Case{false, "psk:DeviceSettings"}}) {
+    SCOPED_TRACE(c.bList);
+    IZvPrintCapabilities fresh;
+    UseModel(AccountModel{0x1000, 0x8000, 0, 0});
+    pd.values.clear();
+    if (c.bList) StoreAccounts({Account(u"1", u"a", {}), Account(u"2", u"b", {})}, 2);
+    pd.setup.sAdminFlags.dwFlags = 0x4;
+    pd.setup.sAdminFlags.bCodeList = 1;
+    ComPtr<IXMLDOMDocument2> doc;
+    ASSERT_EQ(fresh.BuildPrintCapabilities(hPrinter, &pd, &doc, nullptr), S_OK);
+    ZvPTXMLHandler xml;
+    ASSERT_EQ(xml.SetDocument(doc.Get()), S_OK);
+    doc->Release();
+    EXPECT_EQ(fresh.UpdateOptionStates(&xml, &pd, nullptr), 0);
+    xml.ReleaseRootElement();
+    EXPECT_EQ(ptjudge::Judge(Xml(doc.Get())), "");
+    const std::string f = Feature("JobAccounting");
+    EXPECT_EQ(Text(doc.Get(), Opt(f, "ns0000:DisplayList") + "/@constrained"), c.displayList);
+    for (const char* o : {"psk:Off", "ns0000:UseSpecificID", "ns0000:PromptOnly", "ns0000:PromptAndValidate",
+                          "ns0000:VerifyUsername"})
+      EXPECT_EQ(Text(doc.Get(), Opt(f, o) + "/@constrained"), "psk:DeviceSettings") << o;
+    // The stored accounts themselves stay open.
+    if (c.bList) {
+      EXPECT_EQ(Text(doc.Get(), f + "/psf:Feature/psf:Option[@name='ns0000:AccountID0001']/@constrained"), "psk:None");
+    }
+  }
+}
+
 TEST_F(CapsAccountingTest, NoAccountingOrLoginWithoutTheModelBits) {
   UseModel(AccountModel{});
   ComPtr<IXMLDOMDocument2> doc = Request();
