@@ -241,7 +241,8 @@ void BM_GetPrintCapabilitiesWithTicket(benchmark::State& state) {
 BENCHMARK(BM_GetPrintCapabilitiesWithTicket)->Unit(benchmark::kMicrosecond);
 
 // The same with stored lists the per-request pass writes into every copy:
-// 50 custom papers, 20 virtual mailboxes and 20 user boxes.
+// 50 custom papers, 20 virtual mailboxes, 20 user boxes and, where the
+// model has job accounting, 20 accounts of 10 user names each.
 void BM_GetPrintCapabilitiesWithStoredLists(benchmark::State& state) {
   Printer& p = ThePrinter();
   IPrintTicketProvider* provider = NewProvider();
@@ -267,8 +268,18 @@ void BM_GetPrintCapabilitiesWithStoredLists(benchmark::State& state) {
     std::memcpy(&boxes[414 * i + 388], "0001", 4);
     boxes[414 * i + 411] = 1;
   }
+  std::vector<BYTE> accounts(20 * 25696, 0);
+  for (int i = 0; i < 20; ++i) {
+    BYTE* e = &accounts[25696 * static_cast<size_t>(i)];
+    e[0] = static_cast<BYTE>('1' + i % 9);
+    e[18] = 'D';
+    for (int u = 0; u < 10; ++u) e[84 + 256 * u] = static_cast<BYTE>('a' + u);
+  }
   bool ok = setDword(u"JtCPSCount", 50) == ERROR_SUCCESS && setDword(u"JtVMBCount", 20) == ERROR_SUCCESS &&
-            setDword(u"JtUBOXCount", 20) == ERROR_SUCCESS;
+            setDword(u"JtUBOXCount", 20) == ERROR_SUCCESS && setDword(u"JtManageListCount", 20) == ERROR_SUCCESS;
+  for (const char16_t* name : {u"JtManageList2W", u"JtManageListW"})
+    ok = ok && SetPrinterDataW(p.hPrinter, const_cast<LPWSTR>(name), REG_BINARY, accounts.data(),
+                               static_cast<DWORD>(accounts.size())) == ERROR_SUCCESS;
   ok = ok && SetPrinterDataW(p.hPrinter, const_cast<LPWSTR>(u"JtCPSData"), REG_BINARY, papers.data(),
                              static_cast<DWORD>(papers.size())) == ERROR_SUCCESS;
   ok = ok && SetPrinterDataW(p.hPrinter, const_cast<LPWSTR>(u"JtVMBData"), REG_BINARY, mailboxes.data(),
@@ -282,7 +293,8 @@ void BM_GetPrintCapabilitiesWithStoredLists(benchmark::State& state) {
   }
   MeasureCapabilities(state, provider);
   provider->Release();
-  for (const char16_t* name : {u"JtCPSCount", u"JtCPSData", u"JtVMBCount", u"JtVMBData", u"JtUBOXCount", u"JtUBOXData"})
+  for (const char16_t* name : {u"JtCPSCount", u"JtCPSData", u"JtVMBCount", u"JtVMBData", u"JtUBOXCount", u"JtUBOXData",
+                               u"JtManageListCount", u"JtManageList2W", u"JtManageListW"})
     DeletePrinterDataW(p.hPrinter, const_cast<LPWSTR>(name));
 }
 BENCHMARK(BM_GetPrintCapabilitiesWithStoredLists)->Unit(benchmark::kMicrosecond);

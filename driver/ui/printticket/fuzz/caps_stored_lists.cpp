@@ -5,7 +5,9 @@
 // counts. No read goes outside a value, and every request's document passes
 // the judge.
 //
-// Input: one flag byte (bit 0 a user-box model, bit 1 PDL class 7), then per
+// Input: one flag byte (bit 0 a user-box model, bit 1 PDL class 7, bit 2 the
+// second account-list form, bit 3 job accounting and user login on in the
+// setup), then per
 // value in the order above a 16-bit little-endian length and that many
 // bytes; a value the input does not reach is not stored.
 #include <algorithm>
@@ -38,7 +40,10 @@ namespace {
 constexpr const char* kValues[] = {"JtCPSCount",          "JtCPSData",         "JtVMBCount",
                                    "JtVMBData",           "JtVMBData2",        "JtUBOXCount",
                                    "JtUBOXData",          "JtManageListCount", "JtManageList2W",
-                                   "JtManageUserIDListCount", "JtManageUserIDListA", "JtManageUserIDSupport"};
+                                   "JtManageUserIDListCount", "JtManageUserIDListA", "JtManageUserIDSupport",
+                                   "JtManageListW",       "JtManageList2A",    "JtManageListA",
+                                   "JtManageList",        "ManageListCount",   "JtManageUserIDListB",
+                                   "JtManageUserIDList"};
 
 class FuzzPrinterData : public CPrinterData {
  public:
@@ -57,7 +62,7 @@ class FuzzPrinterData : public CPrinterData {
     }
     // Exactly the value's bytes: a reader that goes further is caught by
     // the sanitizers on the copy below.
-    std::memcpy(pData, it->second.data(), size);
+    if (size) std::memcpy(pData, it->second.data(), size);
     *pcb = size;
     return true;
   }
@@ -97,14 +102,16 @@ HANDLE Printer() {
   return h;
 }
 
-// A model with job storage, mailboxes or user boxes, media types, one size,
-// one source, one bin and one quality record.
-std::vector<BYTE> Model(bool bUserBoxes) {
+// A model with job storage, mailboxes or user boxes, job accounting and
+// user login, media types, one size, one source, one bin and one quality
+// record.
+std::vector<BYTE> Model(bool bUserBoxes, bool bSecondAccountForm) {
   std::vector<BYTE> image;
   size_t header = 0, at = 0;
   AddRecord(image, MD_SECTION_HEADER, 0, MD_MODEL_HEADER_SIZE, &header);
-  Put<DWORD>(image, header + 190, 0x40 | 0x10 | 0x8 | 0x200);
-  Put<DWORD>(image, header + 206, bUserBoxes ? (1u << 30) : 0);
+  Put<DWORD>(image, header + 190, 0x40 | 0x10 | 0x8 | 0x200 | 0x1000);
+  Put<DWORD>(image, header + 198, bSecondAccountForm ? 0x8000 : 0);
+  Put<DWORD>(image, header + 206, (bUserBoxes ? (1u << 30) : 0) | 0x800000);
   AddRecord(image, MD_SECTION_MEDIA_SIZE, 0, MD_MEDIA_SIZE_SIZE, &at);
   Put<WORD>(image, at + 16, 9);
   AddRecord(image, MD_SECTION_PAPER_SOURCE, 0, MD_PAPER_SOURCE_SIZE, &at);
@@ -126,11 +133,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   HANDLE hPrinter = Printer();
   const bool bUserBoxes = data[0] & 1;
   FuzzPrinterData pd;
-  std::vector<BYTE> image = Model(bUserBoxes);
+  std::vector<BYTE> image = Model(bUserBoxes, (data[0] & 4) != 0);
   if (!pd.SetModelDataForTest(image.data(), static_cast<DWORD>(image.size()))) std::abort();
   const std::vector<BYTE> devmode = zvtest::MainDevMode();
   if (!pd.SetCurrentDevModeWForTest(devmode.data(), devmode.size())) std::abort();
-  if (PRINTER_SETUP* pSetup = pd.GetPrinterSetup()) pSetup->bPdlId = (data[0] & 2) ? 7 : 0;
+  if (PRINTER_SETUP* pSetup = pd.GetPrinterSetup()) {
+    pSetup->bPdlId = (data[0] & 2) ? 7 : 0;
+    if (data[0] & 8) {
+      pSetup->sAdminFlags.dwFlags |= 0x4;
+      pSetup->sAdminFlags2.bUserLogin = 1;
+    }
+  }
   size_t pos = 1;
   for (const char* name : kValues) {
     if (pos + 2 > size) break;

@@ -88,8 +88,8 @@ const IZvPrintCapabilities::WriterRow IZvPrintCapabilities::kWriters[kWriterCoun
     {"JobColorCorrection", &IZvPrintCapabilities::BuildJobColorCorrection},
     {"JobColorAdjustment", &IZvPrintCapabilities::BuildJobColorAdjustment},
     {"PageColorTrapping", &IZvPrintCapabilities::BuildPageColorTrapping},
-    {"JobAccounting", nullptr},
-    {"JobUserLogin", nullptr},
+    {"JobAccounting", &IZvPrintCapabilities::BuildJobAccounting},
+    {"JobUserLogin", &IZvPrintCapabilities::BuildJobUserLogin},
     {"JobColorPageCount", &IZvPrintCapabilities::BuildJobColorPageCount},
     {"JobPagesPerSheet", &IZvPrintCapabilities::BuildJobPagesPerSheet},
     {"JobOutputOptimization", &IZvPrintCapabilities::BuildJobOutputOptimization},
@@ -346,21 +346,6 @@ HRESULT IZvPrintCapabilities::RemoveBindingFeedingEdge(ZvPTXMLHandler* pXml) {
   hr = pXml->FindFeature(binding.Get(), kPriv, u"JobBindAllDocumentsFeedingEdge", &edge);
   if (hr != S_OK) return hr;
   return pXml->RemoveChild(binding.Get(), edge.Get());
-}
-
-HRESULT IZvPrintCapabilities::ConstrainStaplePositions(ZvPTXMLHandler*, CApiPrinterData*, DEVMODEW*, int) {
-  return S_OK;
-}
-
-int IZvPrintCapabilities::UpdateOptionStates(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData, DEVMODEW*) {
-  if (!pXml || !pPrinterData) return 0;
-  // The stored lists can change while the builder lives: they are written
-  // into every copy. Their results are not the pass's.
-  AddCustomPaperOptions(pXml, pPrinterData);
-  AddVirtualMailBoxOptions(pXml, pPrinterData);
-  // (The account and user-login lists follow here.)
-  AddUserBoxOptions(pXml, pPrinterData);
-  return 0;
 }
 
 HRESULT IZvPrintCapabilities::FirstBuild(HANDLE hPrinter, CApiPrinterData* pPrinterData, ZvPTXMLHandler* pXml,

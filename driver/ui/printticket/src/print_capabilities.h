@@ -18,6 +18,7 @@
 #include "platform/xml.h"
 
 class CApiPrinterData;
+struct PrivateBlockHeader;
 class ZvPTXMLHandler;
 class IZvDM2PT;
 
@@ -48,8 +49,10 @@ class IZvPrintCapabilities {
   // is used only by the first build.
   HRESULT BuildPrintCapabilities(HANDLE hPrinter, CApiPrinterData* pPrinterData, IXMLDOMDocument2** ppDoc,
                                  DEVMODEW* pDevMode);
-  // The per-request option states on a copy (0; 1 when the DEVMODE has no
-  // main private block). Marks nothing yet.
+  // The per-request option states on a copy, all at DeviceSettings: the
+  // stored lists, then what the setup, the model and the administrator
+  // exclude. 0; 1 when the DEVMODE (null: the printer's current one) has no
+  // main private block.
   int UpdateOptionStates(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData, DEVMODEW* pDevMode);
   // Marks, at psk:PrintTicketSettings, the options of the capabilities copy
   // that a handed-in ticket conflicts with (caps_ticket_constraints.cpp).
@@ -90,10 +93,103 @@ class IZvPrintCapabilities {
   HRESULT RemoveStaple(ZvPTXMLHandler* pXml);
   HRESULT RemoveHolePunch(ZvPTXMLHandler* pXml);
   HRESULT RemoveBindingFeedingEdge(ZvPTXMLHandler* pXml);
-  // Marks the staple positions that the binding and feeding edge rule out.
-  // Marks nothing yet.
+  // Marks the staple positions that the binding and feeding edge (or the
+  // lack of that rule) leave out, from the DEVMODE's main block (null: the
+  // printer's current DEVMODE).
   HRESULT ConstrainStaplePositions(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData, DEVMODEW* pDevMode,
                                    int nLevel);
+  // The staple row the binding word (main block +902) chooses under the
+  // feeding-edge rule: 0 left, 1 right, 2 top, 3 bottom, -1 none.
+  static int StapleEdgeRow(WORD w902);
+  // Marks the resolutions the PDL's quality record, the setup or long paper
+  // rule out.
+  HRESULT ConstrainResolutions(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData, int nLevel);
+
+  // ---- Option states. Levels: 0 psk:None, 1 psk:PrintTicketSettings,
+  // 2 psk:AdminSettings, 3 psk:DeviceSettings; a mark only ever rises.
+  // Each operation finds its feature among the root's children and marks
+  // nothing (S_FALSE) without it.
+  enum MarkKind : int {
+    MarkDuplex,
+    MarkStaple,
+    MarkHolePunch,
+    MarkBooklet,
+    MarkScaling,
+    MarkUncollated,
+    MarkMirrorImage,
+    MarkNegativeImage,
+    MarkCoverFront,
+    MarkCoverBack,
+    MarkPageInsert,
+    MarkPageInsertPrint,
+    MarkTransparencyInterleaving,
+    MarkJobStorage,
+    MarkJobName,
+    MarkReverseOrientation,
+    MarkOffsetSeparation,
+    MarkRotateSeparation,
+    MarkEdgeSmoothingOff,
+    MarkColorCorrection,
+    MarkColorOutput,
+  };
+  static constexpr size_t kMarkRuleOptions = 4;
+  struct MarkRule {
+    MarkKind kind;
+    const WCHAR* featureNs;
+    const WCHAR* feature;
+    const WCHAR* fallback;  // tried when the feature is absent (null: none)
+    bool bAllBut;           // raise every option but those named, else only those
+    const WCHAR* optionNs;
+    const WCHAR* options[kMarkRuleOptions];
+  };
+  static constexpr size_t kMarkRuleCount = 21;
+  static const MarkRule kMarkRules[kMarkRuleCount];
+  HRESULT ApplyMarkRule(ZvPTXMLHandler* pXml, MarkKind kind, int nLevel);
+  // Raises the feature's options named (bAllBut: all the others).
+  HRESULT RaiseNamedOptions(ZvPTXMLHandler* pXml, IXMLDOMElement* pFeature, int nLevel, bool bAllBut,
+                            const WCHAR* pszNs, const WCHAR* const* ppszLocals, size_t nLocals);
+  HRESULT ConstrainDuplex(ZvPTXMLHandler* pXml, int nLevel);
+  HRESULT ConstrainStaple(ZvPTXMLHandler* pXml, int nLevel);
+  HRESULT ConstrainHolePunch(ZvPTXMLHandler* pXml, int nLevel);
+  HRESULT ConstrainBooklet(ZvPTXMLHandler* pXml, int nLevel);
+  HRESULT ConstrainScaling(ZvPTXMLHandler* pXml, int nLevel);
+  HRESULT ConstrainUncollated(ZvPTXMLHandler* pXml, int nLevel);
+  HRESULT ConstrainMirrorImage(ZvPTXMLHandler* pXml, int nLevel);
+  HRESULT ConstrainNegativeImage(ZvPTXMLHandler* pXml, int nLevel);
+  HRESULT ConstrainCovers(ZvPTXMLHandler* pXml, int nLevel);
+  HRESULT ConstrainPageInsert(ZvPTXMLHandler* pXml, int nLevel);
+  HRESULT ConstrainPageInsertPrint(ZvPTXMLHandler* pXml, int nLevel);
+  HRESULT ConstrainTransparencyInterleaving(ZvPTXMLHandler* pXml, int nLevel);
+  HRESULT ConstrainJobStorage(ZvPTXMLHandler* pXml, int nLevel);
+  HRESULT ConstrainJobName(ZvPTXMLHandler* pXml, int nLevel);
+  HRESULT ConstrainReverseOrientation(ZvPTXMLHandler* pXml, int nLevel);
+  HRESULT ConstrainOffsetSeparation(ZvPTXMLHandler* pXml, int nLevel);
+  HRESULT ConstrainRotateSeparation(ZvPTXMLHandler* pXml, int nLevel);
+  HRESULT ConstrainEdgeSmoothingOff(ZvPTXMLHandler* pXml, int nLevel);
+  HRESULT ConstrainColorCorrection(ZvPTXMLHandler* pXml, int nLevel);
+  HRESULT ConstrainColorOutput(ZvPTXMLHandler* pXml, int nLevel);
+  // Poster options of more than one sheet per page; N-up options of another
+  // page count; the feeding edge's options but None inside the binding.
+  HRESULT ConstrainPoster(ZvPTXMLHandler* pXml, int nLevel);
+  HRESULT ConstrainNUp(ZvPTXMLHandler* pXml, int nLevel, int nPages);
+  HRESULT ConstrainFeedingEdge(ZvPTXMLHandler* pXml, int nLevel);
+  // The named JobStorage option.
+  HRESULT ConstrainJobStorageOption(ZvPTXMLHandler* pXml, int nLevel, const WCHAR* pszNs, const WCHAR* pszLocal);
+  // Every option but the one named (null: psk:Off).
+  HRESULT ConstrainJobAccounting(ZvPTXMLHandler* pXml, int nLevel, const WCHAR* pszNs, const WCHAR* pszLocal);
+  HRESULT ConstrainUserLogin(ZvPTXMLHandler* pXml, int nLevel, const WCHAR* pszNs, const WCHAR* pszLocal);
+  // Off (bOff) or On of JobColorPageCount, at DeviceSettings whatever the
+  // level asked.
+  HRESULT ConstrainColorPageCount(ZvPTXMLHandler* pXml, int nLevel, bool bOff);
+  // The modes the setup fixes: job accounting (0 Off, 1 UseSpecificID,
+  // 2 PromptOnly, 3 PromptAndValidate, 4 DisplayList) from model header
+  // +190 and setup +16, +20, +21; user login (0 Off, 1 UseSpecificUserID,
+  // 2 PromptOnly, 3 PromptAndValidate, 4 VerifyUsername) from model header
+  // +206 and setup +1021, +1022.
+  static int AccountingMode(DWORD h190, DWORD s16, BYTE b20, BYTE b21);
+  static int UserLoginMode(DWORD h206, BYTE b1021, BYTE b1022);
+  // The main private block of the DEVMODE, or of the printer's current one.
+  static const PrivateBlockHeader* MainBlockOf(CApiPrinterData* pPrinterData, DEVMODEW* pDevMode);
 
   // ---- Shared steps of the feature writers.
   HRESULT SetSelectionType(ZvPTXMLHandler* pXml, IXMLDOMElement* pFeature, const WCHAR* pszType);
@@ -133,6 +229,19 @@ class IZvPrintCapabilities {
   // success, 1 when missing or unreadable.
   int ReadVirtualMailBoxList(CApiPrinterData* pPrinterData, DWORD* pnCount, BYTE* pBuffer);
   int ReadUserBoxList(CApiPrinterData* pPrinterData, DWORD* pnCount, BYTE* pBuffer);
+  // Stored accounts (at most 1000) as kAccountEntrySize-byte wide entries
+  // whatever form they are stored in, and the login list as
+  // kLoginEntrySize-byte entries without their passwords. Without a buffer
+  // *pnCount gets the number of whole entries the stored values hold; with
+  // one, *pnCount is the room on entry and the entries read on return.
+  // ReadManageList2 reads the second form (model header +198 mask 0x8000),
+  // ReadManageList the first (1 on a model of the other form); *pcbNeeded
+  // (may be null) the bytes delivered.
+  static constexpr size_t kAccountEntrySize = 25696;
+  static constexpr size_t kLoginEntrySize = 528;
+  int ReadManageList(CApiPrinterData* pPrinterData, DWORD* pnCount, BYTE* pBuffer, DWORD* pcbNeeded);
+  int ReadManageList2(CApiPrinterData* pPrinterData, DWORD* pnCount, BYTE* pBuffer, DWORD* pcbNeeded);
+  int ReadManageUserIDList(CApiPrinterData* pPrinterData, DWORD* pnCount, BYTE* pBuffer);
 
   // ---- Feature writers (group 1, media, job storage).
   HRESULT BuildPageInputBin(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
@@ -161,9 +270,14 @@ class IZvPrintCapabilities {
   HRESULT BuildPageResolution(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
   HRESULT BuildJobColorCorrection(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
   HRESULT BuildJobColorAdjustment(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  // ---- Feature writers: job accounting and user login.
+  HRESULT BuildJobAccounting(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT BuildJobUserLogin(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
   // Dynamic writers of the per-request pass.
   HRESULT AddCustomPaperOptions(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
   HRESULT AddVirtualMailBoxOptions(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT AddAccountIDOptions(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
+  HRESULT AddUserIDOptions(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
   HRESULT AddUserBoxOptions(ZvPTXMLHandler* pXml, CApiPrinterData* pPrinterData);
 
   // ---- Feature writers: output colour, the job features and properties of

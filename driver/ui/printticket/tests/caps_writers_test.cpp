@@ -30,6 +30,7 @@ struct CapsModel : Model {
   BYTE pdl = 0;
   std::vector<WORD> qualities;  // the quality ids of the PDL's record
   int qualityCount = -1;        // the record's count (-1: that of the ids)
+  WORD qualityFlags = 0;        // the record's resolution flags (+34)
   std::vector<std::pair<WORD, bool>> sources;  // kind, enabled
   std::vector<std::pair<WORD, WORD>> sizes;    // paper code, text
   std::vector<WORD> mediaTypes;
@@ -95,6 +96,7 @@ struct CapsModel : Model {
     image.Put<WORD>(q + 12, pdl == 13 ? 0 : pdl);
     image.Put<WORD>(q + 14, qualityCount >= 0 ? static_cast<WORD>(qualityCount) : static_cast<WORD>(qualities.size()));
     for (size_t i = 0; i < qualities.size() && i < 8; ++i) image.Put<WORD>(q + 16 + 2 * i, qualities[i]);
+    image.Put<WORD>(q + 34, qualityFlags);
     pd.UseImage(image);
     pd.setup.bPdlId = pdl;
   }
@@ -749,6 +751,9 @@ TEST_F(CapsWritersTest, ResolutionsFollowTheQualitiesAndTheResolutionClass) {
     CapsModel m;
     m.w308 = c.cls;
     m.qualities = c.qualities;
+    // 1200, fast 1200, 600 and 300 dpi all allowed: the per-request pass
+    // leaves every option the writer made open.
+    m.qualityFlags = 0xF;
     m.pdl = c.pdl;
     m.h194 = c.deviceClass << 5;
     if (c.family) {

@@ -12,10 +12,9 @@
 
 namespace {
 
-// The writers of the second group, the finishing, accounting and login
-// writers are built beside this table on their own branches; the rows that
-// wait for them are listed by name. Enable once they are merged.
-TEST(PrintTicketTables, DISABLED_EveryCapabilityWriterRowHasItsWriter) {
+// Every row of the capabilities' feature table has its writer; a row
+// without one is listed by name.
+TEST(PrintTicketTables, EveryCapabilityWriterRowHasItsWriter) {
   std::string waiting;
   for (size_t i = 0; i < IZvPrintCapabilities::kWriterCount; ++i)
     if (!IZvPrintCapabilities::kWriters[i].pfnWriter)
