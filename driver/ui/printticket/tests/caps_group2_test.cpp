@@ -523,8 +523,13 @@ TEST_F(CapsGroup2Test, StaplePositionsJoinTheJobOrTheDocumentFeature) {
     EXPECT_EQ(ValueAt(doc.Get(), ScoredOf(o, "psk:Angle")), "0");
     EXPECT_EQ(ValueAt(doc.Get(), ScoredOf(o, "psk:SheetCapacity")), "20");
     EXPECT_EQ(ValueAt(doc.Get(), RefOf(o, "ns0000:Count")), "ns0000:JobStapleCount");
-    EXPECT_EQ(ValueAt(doc.Get(), o + "/@constrained"), "psk:None");
   }
+  // The writer offers each position unconstrained (the first build's staple
+  // rule marks some of them afterwards).
+  auto written = RunOn("<psf:Feature name='psk:JobStapleAllDocuments'><psf:Option name='psk:None'/></psf:Feature>",
+                       [&](ZvPTXMLHandler& xml) { EXPECT_EQ(caps.BuildStapleOptions(&xml, &pd), S_OK); });
+  for (const std::string& name : appended)
+    EXPECT_EQ(ValueAt(written.Get(), Opt("psk:JobStapleAllDocuments", name) + "/@constrained"), "psk:None") << name;
   // Only DocumentStaple: the positions go there; neither: nothing, no error.
   auto document = RunOn("<psf:Feature name='psk:DocumentStaple'><psf:Option name='psk:None'/></psf:Feature>",
                         [&](ZvPTXMLHandler& xml) { EXPECT_EQ(caps.BuildStapleOptions(&xml, &pd), S_OK); });
