@@ -16,6 +16,5 @@ int CPrintOption::OnUserBoxCodeDlg(CPrinterData*, const DOCINFOW*) { return NotY
 int CPrintOption::OnPrivatePrintDlg(CPrinterData*, const DOCINFOW*) { return NotYet("OnPrivatePrintDlg"); }
 int CPrintOption::OnJobStorageDlg(CPrinterData*, const DOCINFOW*) { return NotYet("OnJobStorageDlg"); }
 int CPrintOption::OnEnvelopeModeDlg(CPrinterData*, const DOCINFOW*) { return NotYet("OnEnvelopeModeDlg"); }
-int CPrintOption::OnVirtualMailboxDlg(CPrinterData*) { return NotYet("OnVirtualMailboxDlg"); }
 
 }  // namespace zv::ui
