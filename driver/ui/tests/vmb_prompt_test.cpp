@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,10 @@
 #include "framework/virtual_mailbox_list.h"
 #include "job_dialog_fixture.h"
 #include "job_dialog_script.h"
+#include "platform/htmlhelp.h"
 #include "platform/loader.h"
+#include "platform/state.h"
+#include "platform/ui_calllog.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
 #include "platform/ui_test.h"
@@ -357,6 +361,80 @@ TEST_F(VmbPromptTest, WithoutItsTemplateModuleThePromptCancelsTheJob) {
   zv::ui::CPrintOption option;
   EXPECT_EQ(option.OnVirtualMailboxDlg(&pd), 2);
   EXPECT_EQ(Main()->Vmb.bListGiven, 0);
+}
+
+class VmbHelpTest : public VmbPromptTest {
+ protected:
+  void SetUp() override {
+    VmbPromptTest::SetUp();
+    for (const char* name : {"VQGKEN84.CHM", "VQGKFR84.CHM", "VQGOEN84.CHM"})
+      ASSERT_TRUE(jobdlg_test::InstallAs((std::string("help/") + name).c_str(), zv::Utf8ToUtf16(name).c_str()));
+    jobdlg_test::RemoveFromDriverFolder(u"RADUZE84.RIR");
+    zv::ui::SetHtmlHelpOpensWindows(true);
+    LoadTemplates();
+    Store({u"Alpha"}, 1);
+  }
+  void TearDown() override {
+    zv::ui::SetHtmlHelpOpensWindows(false);
+    jobdlg_test::RemoveFromDriverFolder(u"RADUZE84.RIR");
+    VmbPromptTest::TearDown();
+  }
+  // The help calls of one showing, the script's messages sent first.
+  std::vector<std::string> Calls(const char* prefix, std::function<void(HWND)> act) {
+    zv::ui::ClearCallLog();
+    DialogScript script([&](HWND dlg) {
+      act(dlg);
+      jobdlg_test::ClickButton(dlg, IDOK);
+    });
+    PrintOptionVMBDlg dlg;
+    EXPECT_EQ(dlg.Run(nullptr, module_, &pd), 1);
+    std::vector<std::string> out;
+    for (const auto& c : zv::ui::ReadCallLog())
+      if (c.name.rfind(prefix, 0) == 0) out.push_back(c.args);
+    return out;
+  }
+  std::string Folder() { return zv::Utf16ToUtf8(pd.GetDriverDirectory()); }
+};
+
+TEST_F(VmbHelpTest, F1OpensTheMailboxTopicOfTheLanguagesHelpFile) {
+  struct Case {
+    WORD language;
+    DWORD h190;
+    const char* file;
+  };
+  const Case cases[] = {{0x040C, 0, "VQGKFR84.CHM"},
+                        {0x0407, 0, "VQGKEN84.CHM"},  // no German file installed: English
+                        {0x0409, 0x08000000, "VQGOEN84.CHM"}};
+  for (const Case& c : cases) {
+    pd.wLanguage = c.language;
+    UseHeader({.h190 = c.h190});
+    const auto calls = Calls("HtmlHelp", [](HWND dlg) {
+      HELPINFO info{};
+      info.cbSize = sizeof info;
+      info.iCtrlId = PrintOptionVMBDlg::kList;
+      SendMessageW(dlg, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    });
+    ASSERT_EQ(calls.size(), 1u) << c.file;
+    EXPECT_NE(calls[0].find("file \"" + Folder() + c.file + "\""), std::string::npos) << calls[0];
+    EXPECT_NE(calls[0].find("topic \"21845.html\""), std::string::npos) << calls[0];
+    EXPECT_NE(calls[0].find("caller 0x0"), std::string::npos) << calls[0];
+  }
+}
+
+TEST_F(VmbHelpTest, TheContextMenuShowsTheControlTopicsOnlyWhenTheFileIsThere) {
+  auto act = [](HWND dlg) {
+    SendMessageW(dlg, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(GetDlgItem(dlg, PrintOptionVMBDlg::kList)), 0);
+  };
+  EXPECT_TRUE(Calls("WinHelp", act).empty()) << "no context-help file";
+  ASSERT_TRUE(jobdlg_test::InstallAs("help/VQGKEN84.CHM", u"RADUZE84.RIR"));
+  const auto calls = Calls("WinHelp", act);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_NE(calls[0].find("file \"" + Folder() + "RADUZE84.RIR\""), std::string::npos) << calls[0];
+  EXPECT_NE(calls[0].find("command 0xa"), std::string::npos) << calls[0];
+  EXPECT_NE(calls[0].find("ids 1009:628 1008:628 1:124 2:125"), std::string::npos) << calls[0];
+  EXPECT_EQ(calls[0].find("window 0x0,"), std::string::npos) << "the window under the mouse";
+  EXPECT_TRUE(Calls("WinHelp", [](HWND dlg) { SendMessageW(dlg, WM_CONTEXTMENU, 0, 0); }).empty())
+      << "no window under the mouse";
 }
 
 }  // namespace
