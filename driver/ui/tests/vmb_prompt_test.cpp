@@ -370,6 +370,7 @@ class VmbHelpTest : public VmbPromptTest {
     for (const char* name : {"VQGKEN84.CHM", "VQGKFR84.CHM", "VQGOEN84.CHM"})
       ASSERT_TRUE(jobdlg_test::InstallAs((std::string("help/") + name).c_str(), zv::Utf8ToUtf16(name).c_str()));
     jobdlg_test::RemoveFromDriverFolder(u"RADUZE84.RIR");
+    jobdlg_test::RemoveFromDriverFolder(u"VQGKDE84.CHM");  // German falls back to English
     zv::ui::SetHtmlHelpOpensWindows(true);
     LoadTemplates();
     Store({u"Alpha"}, 1);
