@@ -418,6 +418,58 @@ TEST_F(StartDocument, TheEngineMakesNoSpoolerJobWhenTheStartIsCancelled) {
       << err.str();
 }
 
+// A mailbox job asks for its mailboxes at its start: the answer's OK takes
+// the first name of the sorted list (stored record 1) into the selection
+// the rendering core picks up per user.
+TEST_F(StartDocument, AMailboxJobAsksForItsMailboxesAndHandsTheChoiceOver) {
+  HMODULE hLib = LoadLibraryW((std::u16string(Printer()->GetDriverDirectory()) + u"VQUU84RE.DLL").c_str());
+  ASSERT_NE(hLib, nullptr) << zv::loader::LastLoadError();
+  std::vector<BYTE> records(2 * 98, 0);
+  std::memcpy(records.data(), u"Zeta", 8);
+  std::memcpy(records.data() + 98, u"Alpha", 10);
+  records[64] = '3';
+  records[98 + 64] = '5';
+  const DWORD count = 2;
+  CPrinterData* pd = Printer();
+  ASSERT_TRUE(pd->SetPrinterRegData("JtVMBCount", REG_DWORD, &count, 4));
+  ASSERT_TRUE(pd->SetPrinterRegData("JtVMBData", REG_BINARY, records.data(), static_cast<DWORD>(records.size())));
+  pd->DeleteUserReg("ZvVMBEntry");
+  Bytes devmode = devmode_;
+  BYTE* pMain = devmode.data() + reinterpret_cast<const DEVMODEW*>(devmode.data())->dmSize;
+  DWORD flags = 0, retention = 0;
+  std::memcpy(&flags, pMain + 16, 4);
+  flags |= 1u << 26;
+  std::memcpy(pMain + 16, &flags, 4);
+  std::memcpy(&retention, pMain + 240, 4);
+  retention = (retention & ~0xFFFFFu) | 7u;
+  std::memcpy(pMain + 240, &retention, 4);
+  ASSERT_NE(Create(devmode), nullptr);
+
+  std::vector<AnswerStep> steps;
+  std::string error;
+  ASSERT_TRUE(zvgdi::ParseAnswers("click 1\n", &steps, &error)) << error;
+  std::istringstream in;
+  std::ostringstream err;
+  INT rc = 0;
+  {
+    zvgdi::AnswerSession answers(std::move(steps), in, err, false);
+    DOCINFOW doc{sizeof(DOCINFOW), u"mailbox job", nullptr, nullptr, 0};
+    const DOCINFOW* pDoc = &doc;
+    rc = zv::ui::HandleDocumentEvent(hPrinter_, hdc_, DOCUMENTEVENT_STARTDOC, sizeof(pDoc), &pDoc, 0, nullptr);
+  }
+  EXPECT_EQ(rc, 1) << err.str();
+  BYTE entry[32] = {};
+  DWORD cb = sizeof entry;
+  EXPECT_TRUE(Printer()->GetUserReg("ZvVMBEntry", entry, &cb)) << err.str();
+  EXPECT_EQ(cb, 32u);
+  EXPECT_EQ(entry[0], 0x02) << "Alpha is stored record 1";
+  pd->DeletePrinterRegData("JtVMBCount");
+  pd->DeletePrinterRegData("JtVMBData");
+  pd->DeleteUserReg("ZvVMBEntry");
+  pd->DeleteUserReg("ZvVMBisSelected");
+  FreeLibrary(hLib);
+}
+
 #ifdef ZV_RECORDER_PATH
 // The companions of a job: the print-preview byte starts the preview, the
 // popup switch the popup manager and the setup's modeless-popup byte its
