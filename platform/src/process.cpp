@@ -214,9 +214,40 @@ std::vector<std::u16string> SplitCommandLine(std::u16string_view line) {
 
 }  // namespace zv::process
 
+namespace zv::process {
+namespace {
+std::mutex& RecordMutex() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+std::vector<StartRecord>& Records() {
+  static auto* records = new std::vector<StartRecord>;
+  return *records;
+}
+}  // namespace
+
+std::vector<StartRecord> StartRecords() {
+  std::lock_guard<std::mutex> lock(RecordMutex());
+  return Records();
+}
+
+void ClearStartRecords() {
+  std::lock_guard<std::mutex> lock(RecordMutex());
+  Records().clear();
+}
+
+}  // namespace zv::process
+
 BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
                     BOOL, DWORD dwCreationFlags, LPVOID lpEnvironment, LPCWSTR lpCurrentDirectory,
                     LPSTARTUPINFOW, LPPROCESS_INFORMATION lpProcessInformation) {
+  return zv::process::CreateProcessAtLevel(0x2000, lpApplicationName, lpCommandLine, dwCreationFlags, lpEnvironment,
+                                           lpCurrentDirectory, lpProcessInformation);
+}
+
+BOOL zv::process::CreateProcessAtLevel(DWORD dwIntegrityRid, LPCWSTR lpApplicationName, LPWSTR lpCommandLine,
+                                       DWORD dwCreationFlags, LPVOID lpEnvironment, LPCWSTR lpCurrentDirectory,
+                                       LPPROCESS_INFORMATION lpProcessInformation) {
   if (!lpProcessInformation || ((!lpApplicationName || !*lpApplicationName) && (!lpCommandLine || !*lpCommandLine))) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -270,6 +301,14 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_
   lpProcessInformation->hThread = zv::handles::Register(std::make_unique<ProcessObject>(state));
   lpProcessInformation->dwProcessId = static_cast<DWORD>(pid);
   lpProcessInformation->dwThreadId = static_cast<DWORD>(pid);
+  {
+    std::lock_guard<std::mutex> lock(zv::process::RecordMutex());
+    auto& records = zv::process::Records();
+    if (records.size() >= 256) records.erase(records.begin());  // a long-running process keeps the recent ones
+    records.push_back({lpApplicationName ? std::u16string(lpApplicationName) : std::u16string(),
+                                      lpCommandLine ? std::u16string(lpCommandLine) : std::u16string(),
+                                      dwCreationFlags, dwIntegrityRid, static_cast<DWORD>(pid)});
+  }
   SetLastError(ERROR_SUCCESS);
   return TRUE;
 }

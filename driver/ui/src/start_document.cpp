@@ -34,6 +34,7 @@
 #include "platform/wingdi.h"
 #include "platform/wingdi_print.h"
 #include "platform/winuser_metrics.h"
+#include "ui/companion_programs.h"
 #include "ui/document_events.h"
 #include "ui/print_option.h"
 #include "ui/private_escapes.h"
@@ -122,22 +123,6 @@ void ApplyWordRule(CPrinterData& pd, const StartDocContext& ctx) {
   const bool bWin8 = (v.major == 6 && v.minor > 1) || v.major > 6;
   if ((pd.IsWin7OrLater() && ctx.bServicePack) || bWin8) return;
   EventValues().bRefuseNextStart = true;
-}
-
-// ---- Companion programs (not built yet: none is there) --------------------
-
-bool IsStatusMonitorPort(CPrinterData&) {
-  DebugPrint("VQUU84RE.dll: the status monitor is not available yet\n");
-  return false;
-}
-bool IsStatusMonitorInstalled(CPrinterData&) { return false; }
-void StartStatusMonitor(CPrinterData&, DWORD) {}
-int StartPrintPreview(CPrinterData&) {
-  DebugPrint("VQUU84RE.dll: the print preview is not available yet\n");
-  return 0;
-}
-void StartPopupManager(CPrinterData&, bool /*bModeless*/) {
-  DebugPrint("VQUU84RE.dll: the popup manager is not available yet\n");
 }
 
 DWORD PrinterDword(CPrinterData& pd, LPCSTR pszName) {

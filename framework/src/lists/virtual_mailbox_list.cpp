@@ -2,6 +2,7 @@
 #include "framework/virtual_mailbox_list.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "framework/debug.h"
@@ -16,12 +17,9 @@ DWORD LoadVirtualMailboxRecords(CApiPrinterData* pd, DWORD dwMaxCount, std::vect
   DWORD count = 0;
   DWORD cb = sizeof count;
   if (!pd->GetPrinterRegData("JtVMBCount", &count, &cb) || cb != sizeof count || count == 0) return 0;
-  if (count > dwMaxCount) {
-    DebugPrint("LoadVirtualMailboxes - JtVMBCount %u capped at %u\n", count, dwMaxCount);
-    count = dwMaxCount;
-  }
-  if (count == 0) return 0;
-  const DWORD cbAll = count * kVmbRecordSize;
+  // The values must fit the stored count's records; of those only the
+  // first dwMaxCount are taken.
+  const uint64_t cbAll = static_cast<uint64_t>(count) * kVmbRecordSize;
 
   DWORD cb1 = 0;
   pd->GetPrinterRegData("JtVMBData", nullptr, &cb1);
@@ -29,24 +27,28 @@ DWORD LoadVirtualMailboxRecords(CApiPrinterData* pd, DWORD dwMaxCount, std::vect
   DWORD cb2 = 0;
   if (cb1 != cbAll) pd->GetPrinterRegData("JtVMBData2", nullptr, &cb2);
   if (cb1 > cbAll || cb2 > cbAll - cb1) {
-    DebugPrint("LoadVirtualMailboxes - values of %u and %u bytes exceed %u\n", cb1, cb2, cbAll);
+    DebugPrint("LoadVirtualMailboxes - values of %u and %u bytes exceed %u records\n", cb1, cb2, count);
     return 0;
   }
 
-  // The scratch array starts zeroed and is read only as far as the values
-  // filled it.
-  std::vector<BYTE> buffer(cbAll, 0);
+  // The scratch array holds what the two values hold (no more than the
+  // count's records) and is read only as far as the values filled it.
+  std::vector<BYTE> buffer(static_cast<size_t>(cb1) + cb2, 0);
   DWORD cbRead = cb1;
   if (!pd->GetPrinterRegData("JtVMBData", buffer.data(), &cbRead) || cbRead != cb1) return 0;
   if (cb2) {
     cbRead = cb2;
     if (!pd->GetPrinterRegData("JtVMBData2", buffer.data() + cb1, &cbRead) || cbRead != cb2) return 0;
   }
-  const DWORD filled = (cb1 + cb2) / kVmbRecordSize;
+  const DWORD filled = static_cast<DWORD>((static_cast<uint64_t>(cb1) + cb2) / kVmbRecordSize);
   // Only whole records are used: the count is cut to what the values hold.
   if (filled < count) {
     DebugPrint("LoadVirtualMailboxes - %u bytes hold %u of %u records\n", cb1 + cb2, filled, count);
     count = filled;
+  }
+  if (count > dwMaxCount) {
+    DebugPrint("LoadVirtualMailboxes - JtVMBCount %u capped at %u\n", count, dwMaxCount);
+    count = dwMaxCount;
   }
   if (count == 0) return 0;
 

@@ -147,6 +147,15 @@ TEST_F(MailboxLoadTest, HostileValuesLeaveAnEmptyList) {
     EXPECT_EQ(base.m_dwVmbCount, c.count_after);
     EXPECT_EQ(base.m_pVmbRecords != nullptr, c.bLoads);
   }
+  // A list longer than the 256 mailboxes the selection set names: its first
+  // 256 records are taken, the rest is not.
+  std::string first, second;
+  for (int i = 0; i < 150; ++i) first += Record(u"F", "1");
+  for (int i = 0; i < 150; ++i) second += Record(u"S", "2");
+  job->pd.printer = {{"JtVMBCount", Dword(300)}, {"JtVMBData", first}, {"JtVMBData2", second}};
+  ASSERT_TRUE(base.LoadVirtualMailboxes(job.get()));
+  EXPECT_EQ(base.m_dwVmbCount, 256u);
+  EXPECT_EQ(base.m_pVmbRecords[255 * 98], 'S');
   // Unterminated fields: the list keeps at most 32 characters.
   std::string full(98, 'z');
   job->pd.printer = {{"JtVMBCount", Dword(1)}, {"JtVMBData", full}};

@@ -87,6 +87,27 @@ namespace zv::process {
 // and "" inside quotes is a literal quote.
 std::vector<std::u16string> SplitCommandLine(std::u16string_view line);
 
+// One program this process started (CreateProcessW, CreateProcessAsUserW):
+// the application name and command line as given (empty when null), the
+// creation flags, the integrity level of the token it was started with
+// (the rid of S-1-16-rid; medium for CreateProcessW) and its process id.
+struct StartRecord {
+  std::u16string application;
+  std::u16string commandLine;
+  DWORD flags = 0;
+  DWORD integrityRid = 0;
+  DWORD processId = 0;
+};
+// The programs started since the last ClearStartRecords, in order.
+std::vector<StartRecord> StartRecords();
+void ClearStartRecords();
+
+// CreateProcessW recording the given integrity level (the token functions
+// start their programs through it).
+BOOL CreateProcessAtLevel(DWORD dwIntegrityRid, LPCWSTR lpApplicationName, LPWSTR lpCommandLine,
+                          DWORD dwCreationFlags, LPVOID lpEnvironment, LPCWSTR lpCurrentDirectory,
+                          LPPROCESS_INFORMATION lpProcessInformation);
+
 }  // namespace zv::process
 
 // ---- Other processes ------------------------------------------------------

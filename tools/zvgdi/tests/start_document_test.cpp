@@ -29,6 +29,11 @@
 #include "platform/registry.h"
 #include "platform/settings.h"
 #include "platform/spooler.h"
+#include "platform/process.h"
+#include "platform/state.h"
+#include "platform/threads.h"
+#include <algorithm>
+#include <fstream>
 #include "platform/strings.h"
 #include "platform/winddiui.h"
 #include "platform/wingdi_print.h"
@@ -412,5 +417,114 @@ TEST_F(StartDocument, TheEngineMakesNoSpoolerJobWhenTheStartIsCancelled) {
   ASSERT_EQ(zvhost::Run({"settings", zvhost::kDemoPrinterPclXl, "set", "accounting", "0", "save"}, out, err), 0)
       << err.str();
 }
+
+// A mailbox job asks for its mailboxes at its start: the answer's OK takes
+// the first name of the sorted list (stored record 1) into the selection
+// the rendering core picks up per user.
+TEST_F(StartDocument, AMailboxJobAsksForItsMailboxesAndHandsTheChoiceOver) {
+  HMODULE hLib = LoadLibraryW((std::u16string(Printer()->GetDriverDirectory()) + u"VQUU84RE.DLL").c_str());
+  ASSERT_NE(hLib, nullptr) << zv::loader::LastLoadError();
+  std::vector<BYTE> records(2 * 98, 0);
+  std::memcpy(records.data(), u"Zeta", 8);
+  std::memcpy(records.data() + 98, u"Alpha", 10);
+  records[64] = '3';
+  records[98 + 64] = '5';
+  const DWORD count = 2;
+  CPrinterData* pd = Printer();
+  ASSERT_TRUE(pd->SetPrinterRegData("JtVMBCount", REG_DWORD, &count, 4));
+  ASSERT_TRUE(pd->SetPrinterRegData("JtVMBData", REG_BINARY, records.data(), static_cast<DWORD>(records.size())));
+  pd->DeleteUserReg("ZvVMBEntry");
+  Bytes devmode = devmode_;
+  BYTE* pMain = devmode.data() + reinterpret_cast<const DEVMODEW*>(devmode.data())->dmSize;
+  DWORD flags = 0, retention = 0;
+  std::memcpy(&flags, pMain + 16, 4);
+  flags |= 1u << 26;
+  std::memcpy(pMain + 16, &flags, 4);
+  std::memcpy(&retention, pMain + 240, 4);
+  retention = (retention & ~0xFFFFFu) | 7u;
+  std::memcpy(pMain + 240, &retention, 4);
+  ASSERT_NE(Create(devmode), nullptr);
+
+  std::vector<AnswerStep> steps;
+  std::string error;
+  ASSERT_TRUE(zvgdi::ParseAnswers("click 1\n", &steps, &error)) << error;
+  std::istringstream in;
+  std::ostringstream err;
+  INT rc = 0;
+  {
+    zvgdi::AnswerSession answers(std::move(steps), in, err, false);
+    DOCINFOW doc{sizeof(DOCINFOW), u"mailbox job", nullptr, nullptr, 0};
+    const DOCINFOW* pDoc = &doc;
+    rc = zv::ui::HandleDocumentEvent(hPrinter_, hdc_, DOCUMENTEVENT_STARTDOC, sizeof(pDoc), &pDoc, 0, nullptr);
+  }
+  EXPECT_EQ(rc, 1) << err.str();
+  BYTE entry[32] = {};
+  DWORD cb = sizeof entry;
+  EXPECT_TRUE(Printer()->GetUserReg("ZvVMBEntry", entry, &cb)) << err.str();
+  EXPECT_EQ(cb, 32u);
+  EXPECT_EQ(entry[0], 0x02) << "Alpha is stored record 1";
+  pd->DeletePrinterRegData("JtVMBCount");
+  pd->DeletePrinterRegData("JtVMBData");
+  pd->DeleteUserReg("ZvVMBEntry");
+  pd->DeleteUserReg("ZvVMBisSelected");
+  FreeLibrary(hLib);
+}
+
+#ifdef ZV_RECORDER_PATH
+// The companions of a job: the print-preview byte starts the preview, the
+// popup switch the popup manager and the setup's modeless-popup byte its
+// second instance; the demo model's port class starts no status monitor.
+TEST_F(StartDocument, ThePreviewByteAndThePopupSwitchStartTheirProgramsWithTheirCommandLines) {
+  const std::u16string folder = Printer()->GetDriverDirectory();
+  const fs::path log = zv::state::Folder() / "started-programs.log";
+  const std::vector<std::u16string> programs = {u"VQSTMVM.exe", u"VQPOPUPMGR.exe", u"VQPRPVW.exe"};
+  for (const std::u16string& p : programs) {
+    std::error_code ec;
+    fs::copy_file(ZV_RECORDER_PATH, zv::fs::ToHostPath(folder + p), fs::copy_options::overwrite_existing, ec);
+    ASSERT_FALSE(ec) << ec.message();
+  }
+  fs::remove(log);
+  zv::process::ClearStartRecords();
+  Bytes devmode = devmode_;
+  auto* pMain = reinterpret_cast<PDMAIN*>(devmode.data() + reinterpret_cast<const DEVMODEW*>(devmode.data())->dmSize);
+  reinterpret_cast<BYTE*>(pMain)[997] = 1;  // print preview
+  WORD w64 = 0;
+  std::memcpy(&w64, reinterpret_cast<BYTE*>(pMain) + 64, 2);
+  w64 |= 0x2;  // popup trigger
+  std::memcpy(reinterpret_cast<BYTE*>(pMain) + 64, &w64, 2);
+  ASSERT_NE(Create(devmode), nullptr);
+  Printer()->GetPrinterSetup()->bDisplayAccountInfoAfterPrint = 1;
+  // The preview is decided on the printer-data object's DEVMODE.
+  ASSERT_NE(Printer()->GetMainPrivateData(), nullptr);
+  reinterpret_cast<BYTE*>(Printer()->GetMainPrivateData())[997] = 1;
+  EXPECT_EQ(StartDoc(u"companions"), 1);
+  Printer()->GetPrinterSetup()->bDisplayAccountInfoAfterPrint = 0;
+  if (Printer()->GetMainPrivateData()) reinterpret_cast<BYTE*>(Printer()->GetMainPrivateData())[997] = 0;
+  const auto records = zv::process::StartRecords();
+  for (const auto& r : records) {
+    HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, r.processId);
+    if (!h) continue;
+    EXPECT_EQ(WaitForSingleObject(h, INFINITE), WAIT_OBJECT_0);
+    CloseHandle(h);
+  }
+  for (const std::u16string& p : programs) fs::remove(zv::fs::ToHostPath(folder + p));
+  std::string started;
+  for (const auto& r : records) started += zv::Utf16ToUtf8(r.commandLine) + "\n";
+  ASSERT_EQ(records.size(), 3u) << started;
+  EXPECT_EQ(records[0].integrityRid, 0x1000u) << "the preview runs at low integrity";
+  EXPECT_NE(records[0].commandLine.find(u"VQPRPVW.exe\""), std::u16string::npos);
+  const std::string printer = zvhost::kDemoPrinterPclXl;
+  std::vector<std::string> expected = {"VQPRPVW.exe", "VQPOPUPMGR.exe /T:600 /P:" + printer,
+                                       "VQPOPUPMGR.exe /P:" + printer + "Modeless"};
+  // The recorder logs each argument; the popup manager's printer name is
+  // split at its blanks, which joins again with them.
+  std::vector<std::string> lines;
+  std::ifstream in(log);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  std::sort(lines.begin(), lines.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(lines, expected);
+}
+#endif
 
 }  // namespace

@@ -122,7 +122,8 @@ class CPrintOption {
   // under the universal driver, else the device-picture dialog. 1 goes on,
   // 2 cancels; 0 without a module manager.
   int OnEnvelopeModeDlg(CPrinterData* pData, const DOCINFOW* pDocInfo);
-  // Not built yet: answers 0 (nothing asked) and says so in the debug output.
+  // The virtual mailbox of a mailbox job, chosen from the stored list with
+  // the mailbox dialog (vmb_prompt.cpp); 2 cancels the job.
   int OnVirtualMailboxDlg(CPrinterData* pData);
 
   // The device's user-box list (emptied first); true when records were read.
