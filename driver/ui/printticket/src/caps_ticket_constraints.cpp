@@ -44,36 +44,10 @@ constexpr int kTicketLevel = 1;  // psk:PrintTicketSettings
 
 // ---- The option marks the rules make ---------------------------------------
 //
-// Each mark finds its feature among the document element's children (or the
-// fallback feature when the first is absent; a sub-feature inside it when
-// one is named) and raises some of its options; an absent feature marks
-// nothing. The rows are those of the option-state operations of the
-// per-request pass (ConstrainDuplex ... ConstrainColorCorrection), feature
-// for feature; MarkOptions is the one place that makes them.
-
-enum class Pick {
-  AllBut,            // every option but the named ones
-  Only,              // the named options
-  SheetsAbove1,      // options whose ScoredProperty SheetsPerPage is above 1
-  PagesPerSheetNot,  // options whose ScoredProperty PagesPerSheet is not the count
-  ResolutionXIs,     // options whose ScoredProperty ResolutionX is the count
-};
-
-struct OptionName {
-  const char16_t* ns;
-  const char16_t* local;
-};
-
-struct MarkRow {
-  const char16_t* ns;
-  const char16_t* feature;
-  const char16_t* fallbackNs;  // null: no fallback
-  const char16_t* fallback;
-  const char16_t* subNs;  // null: the options stand in the feature itself
-  const char16_t* sub;
-  Pick pick;
-  OptionName names[2];  // unused entries are null
-};
+// Each mark is one of the option-state operations of the per-request pass
+// (ConstrainDuplex ... ConstrainColorCorrection), made at the ticket's level;
+// an absent feature marks nothing. MarkOptions is the one place that makes
+// them.
 
 enum Mark : int {
   kDuplex,
@@ -101,48 +75,32 @@ enum Mark : int {
   kMarkCount
 };
 
-constexpr OptionName kNoName{nullptr, nullptr};
+using Kind = IZvPrintCapabilities::MarkKind;
 
-// Indexed by Mark.
-const MarkRow kMarks[] = {
-    {kPsk, u"DocumentDuplex", kPsk, u"JobDuplexAllDocumentsContiguously", nullptr, nullptr, Pick::AllBut,
-     {{kPsk, u"OneSided"}, kNoName}},
-    {kPsk, u"DocumentStaple", kPsk, u"JobStapleAllDocuments", nullptr, nullptr, Pick::AllBut,
-     {{kPsk, u"None"}, kNoName}},
-    {kPsk, u"DocumentHolePunch", kPsk, u"JobHolePunch", nullptr, nullptr, Pick::AllBut, {{kPsk, u"None"}, kNoName}},
-    {kPsk, u"DocumentBinding", kPsk, u"JobBindAllDocuments", nullptr, nullptr, Pick::Only,
-     {{kPsk, u"Booklet"}, kNoName}},
-    {kPsk, u"PagePoster", nullptr, nullptr, nullptr, nullptr, Pick::SheetsAbove1, {kNoName, kNoName}},
-    {kPsk, u"PageScaling", nullptr, nullptr, nullptr, nullptr, Pick::AllBut, {{kPsk, u"None"}, kNoName}},
-    {kPsk, u"DocumentCollate", kPsk, u"JobCollateAllDocuments", nullptr, nullptr, Pick::AllBut,
-     {{kPsk, u"Collated"}, kNoName}},
-    {kPsk, u"DocumentNUp", kPsk, u"JobNUpAllDocumentsContiguously", nullptr, nullptr, Pick::PagesPerSheetNot,
-     {kNoName, kNoName}},
-    {kPsk, u"DocumentCoverFront", kPsk, u"JobPrimaryCoverFront", nullptr, nullptr, Pick::AllBut,
-     {{kPsk, u"NoCover"}, kNoName}},
-    {kPsk, u"DocumentCoverBack", kPsk, u"JobPrimaryCoverBack", nullptr, nullptr, Pick::AllBut,
-     {{kPsk, u"NoCover"}, kNoName}},
-    {kPriv, u"JobPageInsert", nullptr, nullptr, nullptr, nullptr, Pick::AllBut, {{kPriv, u"NoPageInsert"}, kNoName}},
-    {kPriv, u"JobPageInsert", nullptr, nullptr, nullptr, nullptr, Pick::Only,
-     {{kPriv, u"PrintBack"}, {kPriv, u"PrintBoth"}}},
-    {kPriv, u"JobTransparencyInterleaving", nullptr, nullptr, nullptr, nullptr, Pick::AllBut,
-     {{kPriv, u"NoInterleaving"}, kNoName}},
-    {kPriv, u"JobStorage", nullptr, nullptr, nullptr, nullptr, Pick::AllBut, {{kPsk, u"None"}, kNoName}},
-    {kPriv, u"JobJobName", nullptr, nullptr, nullptr, nullptr, Pick::Only,
-     {{kPriv, u"ApplicationDefined"}, {kPriv, u"CustomJobName"}}},
-    {kPsk, u"PageOrientation", nullptr, nullptr, nullptr, nullptr, Pick::Only,
-     {{kPsk, u"ReverseLandscape"}, {kPsk, u"ReversePortrait"}}},
-    {kPsk, u"DocumentBinding", kPsk, u"JobBindAllDocuments", kPriv, u"JobBindAllDocumentsFeedingEdge", Pick::AllBut,
-     {{kPsk, u"None"}, kNoName}},
-    {kPriv, u"JobSeparation", nullptr, nullptr, nullptr, nullptr, Pick::Only, {{kPriv, u"Offset"}, kNoName}},
-    {kPriv, u"JobSeparation", nullptr, nullptr, nullptr, nullptr, Pick::Only, {{kPriv, u"Rotate"}, kNoName}},
-    {kPriv, u"JobEdgeSmoothing", nullptr, nullptr, nullptr, nullptr, Pick::Only, {{kPsk, u"Off"}, kNoName}},
-    {kPriv, u"JobColorCorrection", nullptr, nullptr, nullptr, nullptr, Pick::AllBut, {{kPsk, u"None"}, kNoName}},
-    {kPsk, u"PageResolution", nullptr, nullptr, nullptr, nullptr, Pick::ResolutionXIs, {kNoName, kNoName}},
+// The plain marks, by Mark: the per-request pass's rule of the same name.
+constexpr struct {
+  Mark mark;
+  Kind kind;
+} kPlainMarks[] = {
+    {kDuplex, Kind::MarkDuplex},
+    {kStaple, Kind::MarkStaple},
+    {kHolePunch, Kind::MarkHolePunch},
+    {kBooklet, Kind::MarkBooklet},
+    {kScaling, Kind::MarkScaling},
+    {kUncollated, Kind::MarkUncollated},
+    {kCoverFront, Kind::MarkCoverFront},
+    {kCoverBack, Kind::MarkCoverBack},
+    {kPageInsert, Kind::MarkPageInsert},
+    {kPageInsertPrint, Kind::MarkPageInsertPrint},
+    {kTransparencyInterleaving, Kind::MarkTransparencyInterleaving},
+    {kJobStorage, Kind::MarkJobStorage},
+    {kJobName, Kind::MarkJobName},
+    {kReverseOrientation, Kind::MarkReverseOrientation},
+    {kOffsetSeparation, Kind::MarkOffsetSeparation},
+    {kRotateSeparation, Kind::MarkRotateSeparation},
+    {kEdgeSmoothingOff, Kind::MarkEdgeSmoothingOff},
+    {kColorCorrection, Kind::MarkColorCorrection},
 };
-static_assert(std::size(kMarks) == kMarkCount, "one row per mark");
-
-bool SameText(const Bstr& b, const char16_t* psz) { return psz && b.View() == std::u16string_view(psz); }
 
 // The integer part of a scored property's value (at most 32 characters);
 // false when the option has no readable value.
@@ -161,60 +119,38 @@ bool ScoredInteger(ZvPTXMLHandler* pXml, IXMLDOMElement* pOption, const char16_t
   return true;
 }
 
-// The feature a mark works on, or null.
-ComPtr<IXMLDOMElement> MarkFeature(ZvPTXMLHandler* pXml, const MarkRow& row) {
+// The PageResolution options of the horizontal resolution given.
+HRESULT MarkResolution(IZvPrintCapabilities& caps, ZvPTXMLHandler* pXml, long nDpi) {
   ComPtr<IXMLDOMElement> feature;
-  if (pXml->FindFeature(nullptr, row.ns, row.feature, &feature) != S_OK) feature.Reset();
-  if (!feature && row.fallback && pXml->FindFeature(nullptr, row.fallbackNs, row.fallback, &feature) != S_OK)
-    feature.Reset();
-  if (feature && row.sub) {
-    ComPtr<IXMLDOMElement> sub;
-    if (pXml->FindFeature(feature.Get(), row.subNs, row.sub, &sub) != S_OK) sub.Reset();
-    return sub;
+  if (pXml->FindFeature(nullptr, kPsk, u"PageResolution", &feature) != S_OK || !feature) return S_FALSE;
+  HRESULT hr = S_OK;
+  for (LONG i = 0;; ++i) {
+    ComPtr<IXMLDOMElement> option;
+    if (pXml->GetOption(feature.Get(), &option, i) != S_OK || !option) break;
+    long value = 0;
+    if (ScoredInteger(pXml, option.Get(), u"ResolutionX", &value) && value == nDpi)
+      hr = caps.RaiseConstraint(pXml, option.Get(), kTicketLevel);
   }
-  return feature;
+  return hr;
 }
 
 // Raises the options of one mark's feature; the status of the last step.
 HRESULT MarkOptions(IZvPrintCapabilities& caps, ZvPTXMLHandler* pXml, Mark mark, long count = 0) {
-  const MarkRow& row = kMarks[mark];
-  ComPtr<IXMLDOMElement> feature = MarkFeature(pXml, row);
-  if (!feature) return S_FALSE;
-  HRESULT hr = S_OK;
-  ComPtr<IXMLDOMNode> child;
-  HRESULT hrWalk = feature->get_firstChild(&child);
-  while (SUCCEEDED(hrWalk) && child) {
-    Bstr base, uri;
-    ComPtr<IXMLDOMElement> option;
-    if (child->get_baseName(base.Out()) == S_OK && SameText(base, u"Option") &&
-        child->get_namespaceURI(uri.Out()) == S_OK && SameText(uri, kPsf) &&
-        child->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&option)) == S_OK) {
-      bool raise = false;
-      if (row.pick == Pick::SheetsAbove1) {
-        long value = 0;
-        raise = ScoredInteger(pXml, option.Get(), u"SheetsPerPage", &value) && value > 1;
-      } else if (row.pick == Pick::PagesPerSheetNot) {
-        long value = 0;
-        raise = ScoredInteger(pXml, option.Get(), u"PagesPerSheet", &value) && value != count;
-      } else if (row.pick == Pick::ResolutionXIs) {
-        long value = 0;
-        raise = ScoredInteger(pXml, option.Get(), u"ResolutionX", &value) && value == count;
-      } else {
-        Bstr ns, local;
-        if (pXml->GetNameAttribute(option.Get(), ns.Out(), local.Out()) == S_OK && local.View().size()) {
-          bool named = false;
-          for (const OptionName& n : row.names)
-            if (n.local && SameText(ns, n.ns) && SameText(local, n.local)) named = true;
-          raise = row.pick == Pick::Only ? named : !named;
-        }
-      }
-      if (raise) hr = caps.RaiseConstraint(pXml, option.Get(), kTicketLevel);
-    }
-    ComPtr<IXMLDOMNode> next;
-    hrWalk = child->get_nextSibling(&next);
-    child = std::move(next);
+  switch (mark) {
+    case kPoster:
+      return caps.ConstrainPoster(pXml, kTicketLevel);
+    case kNUp:
+      return caps.ConstrainNUp(pXml, kTicketLevel, static_cast<int>(count));
+    case kFeedingEdge:
+      return caps.ConstrainFeedingEdge(pXml, kTicketLevel);
+    case kResolution:
+      return MarkResolution(caps, pXml, count);
+    default:
+      break;
   }
-  return hr;
+  for (const auto& plain : kPlainMarks)
+    if (plain.mark == mark) return caps.ApplyMarkRule(pXml, plain.kind, kTicketLevel);
+  return S_FALSE;
 }
 
 // ---- The pass's state ---------------------------------------------------------
