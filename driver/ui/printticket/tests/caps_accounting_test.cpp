@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/user_id_list.h"
+#include "caps_test_rig.h"
 #include "print_capabilities.h"
 #include "pt_test_support.h"
 #include "pt_xml_handler.h"
@@ -19,45 +20,7 @@ namespace {
 
 constexpr size_t kAccount = 25696;
 
-class ListPrinterData : public mdtest::CTestPrinterData {
- public:
-  std::map<std::string, std::vector<BYTE>> values;
-
-  void SetDword(const std::string& name, DWORD v) {
-    values[name].assign(reinterpret_cast<BYTE*>(&v), reinterpret_cast<BYTE*>(&v) + 4);
-  }
-  bool GetPrinterRegData(LPCSTR pszName, LPVOID pData, LPDWORD pcb) override {
-    auto it = values.find(pszName ? pszName : "");
-    if (it == values.end()) {
-      if (pcb && !pData) *pcb = 0;
-      return false;
-    }
-    const DWORD size = static_cast<DWORD>(it->second.size());
-    if (!pData) {
-      *pcb = size;
-      return true;
-    }
-    if (*pcb < size) {
-      *pcb = size;
-      return false;
-    }
-    if (size) std::memcpy(pData, it->second.data(), size);
-    *pcb = size;
-    return true;
-  }
-  INT GetOptionText(UINT id, LPWSTR buf, DWORD cch) override { return Text(id, buf, cch); }
-  INT GetString(UINT id, LPWSTR buf, UINT cch, INT*, BYTE) override { return Text(id, buf, cch); }
-
- private:
-  static INT Text(UINT id, LPWSTR buf, DWORD cch) {
-    const std::u16string t = zv::Utf8ToUtf16("T" + std::to_string(id));
-    if (!buf || cch == 0) return 0;
-    const size_t n = t.size() < cch - 1 ? t.size() : cch - 1;
-    std::memcpy(buf, t.data(), n * 2);
-    buf[n] = 0;
-    return static_cast<INT>(n);
-  }
-};
+using ListPrinterData = BasicCapsPrinterData<std::vector<BYTE>>;
 
 void PutWide(std::vector<BYTE>& v, size_t at, const std::u16string& s) { std::memcpy(&v[at], s.data(), s.size() * 2); }
 
@@ -104,28 +67,8 @@ class CapsAccountingTest : public ::testing::Test {
     for (const auto& a : accounts) v.insert(v.end(), a.begin(), a.end());
   }
   // A request's copy, judged.
-  ComPtr<IXMLDOMDocument2> Request() {
-    ComPtr<IXMLDOMDocument2> doc;
-    EXPECT_EQ(caps.BuildPrintCapabilities(hPrinter, &pd, &doc, nullptr), S_OK);
-    if (!doc) return doc;
-    ZvPTXMLHandler xml;
-    EXPECT_EQ(xml.SetDocument(doc.Get()), S_OK);
-    doc->Release();
-    EXPECT_EQ(caps.UpdateOptionStates(&xml, &pd, nullptr), 0);
-    xml.ReleaseRootElement();
-    EXPECT_EQ(ptjudge::Judge(Xml(doc.Get())), "");
-    return doc;
-  }
-  std::string Text(IXMLDOMDocument2* doc, const std::string& xpath) {
-    EXPECT_EQ(doc->setProperty(Bstr(u"SelectionLanguage"), zv::com::Variant::String(u"XPath")), S_OK);
-    EXPECT_EQ(doc->setProperty(Bstr(u"SelectionNamespaces"), zv::com::Variant::String(zv::Utf8ToUtf16(kSelection))),
-              S_OK);
-    ComPtr<IXMLDOMNode> node;
-    if (doc->selectSingleNode(Bstr(zv::Utf8ToUtf16(xpath)), &node) != S_OK || !node) return "<none>";
-    Bstr text;
-    node->get_text(text.Out());
-    return zv::Utf16ToUtf8(text.View());
-  }
+  ComPtr<IXMLDOMDocument2> Request() { return RequestCapabilities(caps, hPrinter, pd); }
+  std::string Text(IXMLDOMDocument2* doc, const std::string& xpath) { return TextAt(doc, xpath); }
 
   HANDLE hPrinter = nullptr;
   ListPrinterData pd;

@@ -90,14 +90,7 @@ std::string DefOf(const std::string& name, const std::string& prop) {
 }
 std::string PropOf(const std::string& name) { return kRoot + "/psf:Property[@name='" + name + "']/psf:Value"; }
 
-std::string ValueAt(IXMLDOMDocument2* doc, const std::string& xpath) {
-  Count(doc, "/");  // sets the selection namespaces
-  ComPtr<IXMLDOMNode> node;
-  if (doc->selectSingleNode(Bstr(zv::Utf8ToUtf16(xpath)), &node) != S_OK || !node) return "<none>";
-  Bstr text;
-  node->get_text(text.Out());
-  return zv::Utf16ToUtf8(text.View());
-}
+std::string ValueAt(IXMLDOMDocument2* doc, const std::string& xpath) { return TextAt(doc, xpath); }
 
 // The option names of a feature in document order ("" for a nameless one).
 std::vector<std::string> OptionNames(IXMLDOMDocument2* doc, const std::string& feature) {
@@ -136,16 +129,7 @@ class CapsGroup2Test : public ::testing::Test {
   // A request's copy of the completed document, judged.
   ComPtr<IXMLDOMDocument2> Build(Group2Model& m, CapsPrinterData& pd, IZvPrintCapabilities& caps) {
     m.Build(pd);
-    ComPtr<IXMLDOMDocument2> doc;
-    EXPECT_EQ(caps.BuildPrintCapabilities(hPrinter, &pd, &doc, nullptr), S_OK);
-    if (!doc) return doc;
-    ZvPTXMLHandler xml;
-    EXPECT_EQ(xml.SetDocument(doc.Get()), S_OK);
-    doc->Release();
-    EXPECT_EQ(caps.UpdateOptionStates(&xml, &pd, nullptr), 0);
-    xml.ReleaseRootElement();
-    EXPECT_EQ(ptjudge::Judge(Xml(doc.Get())), "");
-    return doc;
+    return RequestCapabilities(caps, hPrinter, pd);
   }
   // One writer run on a document of the test's own making.
   template <typename Fn>

@@ -5,19 +5,28 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/strings.h"
+#include "print_capabilities.h"
+#include "pt_judge.h"
 #include "pt_test_support.h"
+#include "pt_xml_handler.h"
 
 namespace pttest {
 
 // A printer-data object whose stored values the test sets and whose texts
-// name their string id ("T<id>").
-class CapsPrinterData : public mdtest::CTestPrinterData {
+// name their string id ("T<id>"). Bytes holds a value: std::string or
+// std::vector<BYTE>.
+template <typename Bytes>
+class BasicCapsPrinterData : public mdtest::CTestPrinterData {
  public:
-  std::map<std::string, std::string> values;
+  std::map<std::string, Bytes> values;
 
-  void SetDword(const std::string& name, DWORD v) { values[name] = std::string(reinterpret_cast<char*>(&v), 4); }
+  void SetDword(const std::string& name, DWORD v) {
+    const char* p = reinterpret_cast<const char*>(&v);
+    values[name] = Bytes(p, p + 4);
+  }
 
   bool GetPrinterRegData(LPCSTR pszName, LPVOID pData, LPDWORD pcb) override {
     auto it = values.find(pszName ? pszName : "");
@@ -34,7 +43,7 @@ class CapsPrinterData : public mdtest::CTestPrinterData {
       *pcb = size;
       return false;
     }
-    std::memcpy(pData, it->second.data(), size);
+    if (size) std::memcpy(pData, it->second.data(), size);
     *pcb = size;
     return true;
   }
@@ -55,5 +64,23 @@ class CapsPrinterData : public mdtest::CTestPrinterData {
     return static_cast<INT>(n);
   }
 };
+
+using CapsPrinterData = BasicCapsPrinterData<std::string>;
+
+// A request's copy of the capabilities: the first build (or the held
+// document) plus the per-request pass, judged.
+inline ComPtr<IXMLDOMDocument2> RequestCapabilities(IZvPrintCapabilities& caps, HANDLE hPrinter,
+                                                    mdtest::CTestPrinterData& pd) {
+  ComPtr<IXMLDOMDocument2> doc;
+  EXPECT_EQ(caps.BuildPrintCapabilities(hPrinter, &pd, &doc, nullptr), S_OK);
+  if (!doc) return doc;
+  ZvPTXMLHandler xml;
+  EXPECT_EQ(xml.SetDocument(doc.Get()), S_OK);
+  doc->Release();  // the attach reference
+  EXPECT_EQ(caps.UpdateOptionStates(&xml, &pd, nullptr), 0);
+  xml.ReleaseRootElement();
+  EXPECT_EQ(ptjudge::Judge(Xml(doc.Get())), "");
+  return doc;
+}
 
 }  // namespace pttest

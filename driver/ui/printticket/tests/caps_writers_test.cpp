@@ -114,31 +114,13 @@ class CapsWritersTest : public ::testing::Test {
   }
   // A request's copy: the held document plus the per-request pass.
   ComPtr<IXMLDOMDocument2> Request(IZvPrintCapabilities& caps, CapsPrinterData& pd) {
-    ComPtr<IXMLDOMDocument2> doc;
-    EXPECT_EQ(caps.BuildPrintCapabilities(hPrinter, &pd, &doc, nullptr), S_OK);
-    if (!doc) return doc;
-    ZvPTXMLHandler xml;
-    EXPECT_EQ(xml.SetDocument(doc.Get()), S_OK);
-    doc->Release();  // the attach reference
-    EXPECT_EQ(caps.UpdateOptionStates(&xml, &pd, nullptr), 0);
-    xml.ReleaseRootElement();
-    EXPECT_EQ(ptjudge::Judge(Xml(doc.Get())), "");
-    return doc;
+    return RequestCapabilities(caps, hPrinter, pd);
   }
   ComPtr<IXMLDOMDocument2> Build(CapsModel& m, CapsPrinterData& pd, IZvPrintCapabilities& caps) {
     m.BuildAll(pd);
     return Request(caps, pd);
   }
-  std::string Value(IXMLDOMDocument2* doc, const std::string& xpath) {
-    EXPECT_EQ(doc->setProperty(Bstr(u"SelectionLanguage"), zv::com::Variant::String(u"XPath")), S_OK);
-    EXPECT_EQ(doc->setProperty(Bstr(u"SelectionNamespaces"), zv::com::Variant::String(zv::Utf8ToUtf16(kSelection))),
-              S_OK);
-    ComPtr<IXMLDOMNode> node;
-    if (doc->selectSingleNode(Bstr(zv::Utf8ToUtf16(xpath)), &node) != S_OK || !node) return "<none>";
-    Bstr text;
-    node->get_text(text.Out());
-    return zv::Utf16ToUtf8(text.View());
-  }
+  std::string Value(IXMLDOMDocument2* doc, const std::string& xpath) { return TextAt(doc, xpath); }
 
   HANDLE hPrinter = nullptr;
 };

@@ -143,6 +143,17 @@ inline LONG Count(IXMLDOMDocument2* doc, const char* xpath) {
   return n;
 }
 
+// The text of the first node an XPath (prefixes psf, psk, ns0000) selects;
+// "<none>" when it selects none.
+inline std::string TextAt(IXMLDOMDocument2* doc, const std::string& xpath) {
+  Count(doc, "/");  // sets the selection language and namespaces
+  ComPtr<IXMLDOMNode> node;
+  if (doc->selectSingleNode(Bstr(zv::Utf8ToUtf16(xpath)), &node) != S_OK || !node) return "<none>";
+  Bstr text;
+  node->get_text(text.Out());
+  return zv::Utf16ToUtf8(text.View());
+}
+
 inline ComPtr<IXMLDOMDocument2> NewDocument() {
   ComPtr<IXMLDOMDocument2> d;
   EXPECT_EQ(CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument2,
