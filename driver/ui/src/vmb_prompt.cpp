@@ -38,25 +38,6 @@ constexpr DWORD kHelpPairs[] = {1009, 628, 1008, 628, 1, 124, 2, 125, 0, 0};
 
 bool IsPdlWithMailboxes(BYTE bPdl) { return bPdl <= 3 || bPdl == 13; }
 
-// The code of the context-help file by primary language byte.
-const char* ContextHelpCode(BYTE b) {
-  switch (b) {
-    case 5: return "CZ";
-    case 7: return "DE";
-    case 9: return "EN";
-    case 10: return "SP";
-    case 12: return "FR";
-    case 16: return "IT";
-    case 17: return "JP";
-    case 21: return "PL";
-    case 22: return "PT";
-    case 25: return "RU";
-    case 192: return "CS";
-    case 193: return "CT";
-    default: return nullptr;
-  }
-}
-
 bool CanRead(const std::string& path) {
   HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                          nullptr);
@@ -320,7 +301,7 @@ void PrintOptionVMBDlg::OnContextMenu(WPARAM wParam) {
     CopyString(szFolder, sizeof szFolder, pszFolder, m_uCodePage, false);
   const std::string base = "RADUZE84.RIR";
   std::string path;
-  if (const char* code = ContextHelpCode(static_cast<BYTE>(m_wLanguage & 0xFF))) {
+  if (const char* code = zv::ui::ContextHelpCode(static_cast<BYTE>(m_wLanguage & 0xFF))) {
     std::string name = base;
     const size_t en = base.find("EN");
     if (en != std::string::npos) name = base.substr(0, en) + code + base.substr(en + 2);

@@ -74,4 +74,22 @@ void TrimEllipsis(LPWSTR pszText, WORD wLanguage) {
   }
 }
 
+const char* ContextHelpCode(BYTE bLanguage) {
+  switch (bLanguage) {
+    case 5: return "CZ";
+    case 7: return "DE";
+    case 9: return "EN";
+    case 10: return "SP";
+    case 12: return "FR";
+    case 16: return "IT";
+    case 17: return "JP";
+    case 21: return "PL";
+    case 22: return "PT";
+    case 25: return "RU";
+    case 192: return "CS";
+    case 193: return "CT";
+    default: return nullptr;
+  }
+}
+
 }  // namespace zv::ui

@@ -46,25 +46,6 @@ bool CanOpenForReading(const std::u16string& path) {
   return true;
 }
 
-// The two-letter code of the context-menu help file, or null.
-const char* ContextHelpCode(BYTE bLanguage) {
-  switch (bLanguage) {
-    case 5: return "CZ";
-    case 7: return "DE";
-    case 9: return "EN";
-    case 10: return "SP";
-    case 12: return "FR";
-    case 16: return "IT";
-    case 17: return "JP";
-    case 21: return "PL";
-    case 22: return "PT";
-    case 25: return "RU";
-    case 192: return "CS";
-    case 193: return "CT";
-    default: return nullptr;
-  }
-}
-
 // The two-letter code of the CHM help file.
 const char* ChmCode(BYTE bLanguage) {
   switch (bLanguage) {
@@ -351,7 +332,7 @@ INT PCLXLDLG::SaveSettings(WPARAM /*wParam*/, LPARAM /*lParam*/) {
 
 void PCLXLDLG::ShowContextHelp(HWND hWnd) {
   const std::u16string dir = DriverDirectory(GetPrinterData());
-  const char* code = ContextHelpCode(LOBYTE(m_wLanguage));
+  const char* code = zv::ui::ContextHelpCode(LOBYTE(m_wLanguage));
   std::u16string path;
   if (code) {
     // The language files are "VQWT<code>84.HLP"; "RADUZE84.RIR" serves the rest.

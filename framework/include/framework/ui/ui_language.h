@@ -32,4 +32,10 @@ bool IsRTLLanguage(WORD wLanguage);
 // ever shortens the text; it reads no further than its terminator.
 void TrimEllipsis(LPWSTR pszText, WORD wLanguage);
 
+// The two-letter code in the name of a dialog's context-menu help file for
+// the primary language byte (5 "CZ", 7 "DE", 9 "EN", 10 "SP", 12 "FR",
+// 16 "IT", 17 "JP", 21 "PL", 22 "PT", 25 "RU", 192 "CS", 193 "CT"); null for
+// any other language.
+const char* ContextHelpCode(BYTE bLanguage);
+
 }  // namespace zv::ui
