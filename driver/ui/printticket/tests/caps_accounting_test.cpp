@@ -39,16 +39,8 @@ struct AccountModel {
   WORD w258 = 0, w298 = 0;
 };
 
-class CapsAccountingTest : public ::testing::Test {
+class CapsAccountingTest : public InstalledPrinterTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-    hPrinter = InstallPrinter();
-  }
-  void TearDown() override {
-    RemovePrinter(hPrinter);
-    CoUninitialize();
-  }
   void UseModel(const AccountModel& a) {
     Model m;
     m.h190 = a.h190;
@@ -70,7 +62,6 @@ class CapsAccountingTest : public ::testing::Test {
   ComPtr<IXMLDOMDocument2> Request() { return RequestCapabilities(caps, hPrinter, pd); }
   std::string Text(IXMLDOMDocument2* doc, const std::string& xpath) { return TextAt(doc, xpath); }
 
-  HANDLE hPrinter = nullptr;
   ListPrinterData pd;
   IZvPrintCapabilities caps;
 };

@@ -116,16 +116,8 @@ std::vector<std::string> OptionNames(IXMLDOMDocument2* doc, const std::string& f
 
 using Names = std::vector<std::string>;
 
-class CapsGroup2Test : public ::testing::Test {
+class CapsGroup2Test : public InstalledPrinterTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-    hPrinter = InstallPrinter();
-  }
-  void TearDown() override {
-    RemovePrinter(hPrinter);
-    CoUninitialize();
-  }
   // A request's copy of the completed document, judged.
   ComPtr<IXMLDOMDocument2> Build(Group2Model& m, CapsPrinterData& pd, IZvPrintCapabilities& caps) {
     m.Build(pd);
@@ -151,7 +143,6 @@ class CapsGroup2Test : public ::testing::Test {
       "xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xmlns:xsd='http://www.w3.org/2001/XMLSchema' "
       "xmlns:ns0000='http://schemas.morvadequel.example/printers/ZvDriver/v_1_0_'>";
 
-  HANDLE hPrinter = nullptr;
 };
 
 // ---- Output colour and the gated job features.

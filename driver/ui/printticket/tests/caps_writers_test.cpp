@@ -102,16 +102,8 @@ struct CapsModel : Model {
   }
 };
 
-class CapsWritersTest : public ::testing::Test {
+class CapsWritersTest : public InstalledPrinterTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-    hPrinter = InstallPrinter();
-  }
-  void TearDown() override {
-    RemovePrinter(hPrinter);
-    CoUninitialize();
-  }
   // A request's copy: the held document plus the per-request pass.
   ComPtr<IXMLDOMDocument2> Request(IZvPrintCapabilities& caps, CapsPrinterData& pd) {
     return RequestCapabilities(caps, hPrinter, pd);
@@ -122,7 +114,6 @@ class CapsWritersTest : public ::testing::Test {
   }
   std::string Value(IXMLDOMDocument2* doc, const std::string& xpath) { return TextAt(doc, xpath); }
 
-  HANDLE hPrinter = nullptr;
 };
 
 std::string Opt(const std::string& feature, const std::string& option) {

@@ -9,23 +9,14 @@ using namespace pttest;
 
 namespace {
 
-class PrintCapabilitiesTest : public ::testing::Test {
+class PrintCapabilitiesTest : public InstalledPrinterTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-    hPrinter = InstallPrinter();
-  }
-  void TearDown() override {
-    RemovePrinter(hPrinter);
-    CoUninitialize();
-  }
   // A first build on a fresh builder over the model.
   HRESULT Build(Model& m, ComPtr<IXMLDOMDocument2>& doc) {
     m.Build(pd);
     return caps.BuildPrintCapabilities(hPrinter, &pd, &doc, nullptr);
   }
 
-  HANDLE hPrinter = nullptr;
   mdtest::CTestPrinterData pd;
   IZvPrintCapabilities caps;
 };

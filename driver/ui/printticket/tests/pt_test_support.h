@@ -125,6 +125,21 @@ inline void RemovePrinter(HANDLE h) {
   zv::spooler::DeletePrinter(std::u16string_view(kPrinter));
 }
 
+// A test with COM started and the test printer installed for its length.
+class InstalledPrinterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    hPrinter = InstallPrinter();
+  }
+  void TearDown() override {
+    RemovePrinter(hPrinter);
+    CoUninitialize();
+  }
+
+  HANDLE hPrinter = nullptr;
+};
+
 inline std::string Xml(IXMLDOMNode* n) {
   Bstr b;
   EXPECT_EQ(n->get_xml(b.Out()), S_OK);
