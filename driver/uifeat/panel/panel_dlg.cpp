@@ -35,6 +35,7 @@
 #include "platform/ximage.h"
 #include "uifeat/layout_picture.h"
 #include "uifeat/panel_3d.h"
+#include "uifeat/panel_host.h"
 #include "uifeat/panel_settings_list.h"
 
 namespace {
@@ -54,7 +55,6 @@ constexpr PdlPicture kPdlPictures[] = {
     {4, 5247, 5246}, {7, 5248, 5249}, {11, 5244, 5245}, {13, 5272, 5273},
 };
 
-constexpr DWORD kHideLowerPanelBit = 1u << 25;  // setup flags (+16)
 constexpr DWORD kPdlClassZeroBit = 1u << 18;    // setup flags (+16)
 constexpr DWORD kHidePdlPictureBit = 1u << 11;  // model header +214
 constexpr WORD kDuplexLockBit = 1u << 1;        // pdMain +64
@@ -107,15 +107,7 @@ bool CPanelDlg::IsGenericDriver() {
   return lower.find("generic") != std::string::npos;
 }
 
-bool CPanelDlg::IsLowerPanelHidden() {
-  CApiPrinterData* pd = GetPrinterData();
-  if (!pd) return false;
-  DWORD dwValue = 0;
-  DWORD cb = sizeof(dwValue);
-  if (!pd->GetPrinterRegData("ZvHideLowerPanel", &dwValue, &cb) || cb != sizeof(dwValue))
-    dwValue = SetupFlags(pd->GetPrinterSetup()) & kHideLowerPanelBit;
-  return dwValue != 0;
-}
+bool CPanelDlg::IsLowerPanelHidden() { return zv::uifeat::IsLowerPanelHidden(GetPrinterData()); }
 
 bool CPanelDlg::IsWindowsXPFamily() {
   OSVERSIONINFOW vi{};
@@ -169,13 +161,7 @@ UINT CPanelDlg::SelectTemplate() {
     m_wUILanguage = LOWORD(m_pSetup->dwUserLangID);
   else if (pd)
     m_wUILanguage = pd->GetLanguageId();
-  RECT rcDesktop{};
-  GetWindowRect(GetDesktopWindow(), &rcDesktop);
-  HDC hdc = GetDC(nullptr);
-  const int dpi = hdc ? GetDeviceCaps(hdc, LOGPIXELSY) : 96;
-  if (hdc) ReleaseDC(nullptr, hdc);
-  const INT nHeight96 = MulDiv(rcDesktop.bottom - rcDesktop.top, 96, dpi);
-  const bool bSmall = IsGenericDriver() || nHeight96 < 864 || IsLowerPanelHidden();
+  const bool bSmall = IsGenericDriver() || zv::uifeat::IsLowScreen() || IsLowerPanelHidden();
   static constexpr BYTE kFirstForm[] = {3, 6, 7, 8, 11, 19, 20, 21, 25, 29};
   const BYTE bPrimary = LOBYTE(m_wUILanguage);
   const bool bFirst = std::find(std::begin(kFirstForm), std::end(kFirstForm), bPrimary) != std::end(kFirstForm);
