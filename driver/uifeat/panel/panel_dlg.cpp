@@ -87,6 +87,13 @@ CPanelDlg::CPanelDlg(HWND hHost, PDMAIN* pMain, CApiCtrlSetCollection* pCollecti
 }
 
 CPanelDlg::~CPanelDlg() {
+  // A window still there no longer reaches the object.
+  if (m_hPanel && IsWindow(m_hPanel)) {
+    if (m_hPicturePage && IsWindow(m_hPicturePage)) SetWindowLongPtrW(m_hPicturePage, DWLP_USER, 0);
+    SetWindowLongPtrW(m_hPanel, DWLP_USER, 0);
+    DestroyWindow(m_hPanel);
+  }
+  m_hPanel = nullptr;
   m_pPanel3D.reset();
   if (m_hLayoutBitmap) DeleteObject(m_hLayoutBitmap);
   m_pSettingsList.reset();
@@ -616,6 +623,11 @@ void CPanelDlg::ShowLayoutBmp(HDC hdc) {
   HDC hMem = m_hLayoutBitmap ? CreateCompatibleDC(hdc) : nullptr;
   if (!hMem) return;
   HGDIOBJ hOld = SelectObject(hMem, m_hLayoutBitmap);
+  const RECT rcAll{0, 0, w, h};
+  if (HBRUSH hBrush = CreateSolidBrush(kBackgroundColour)) {
+    FillRect(hMem, &rcAll, hBrush);
+    DeleteObject(hBrush);
+  }
   panel::PaintLayoutPicture(hMem, pic);
   BitBlt(hdc, m_rcPictureArea.left, m_rcPictureArea.top, w, h, hMem, 0, 0, SRCCOPY);
   SelectObject(hMem, hOld);

@@ -285,6 +285,18 @@ TEST(PanelWindow, ShowHideAndDestroy) {
   EXPECT_TRUE(panel->IsCreated());
 }
 
+TEST(PanelWindow, DeletingThePanelTakesItsWindowAlong) {
+  World w;
+  auto panel = w.Make();
+  ASSERT_EQ(w.Create(*panel), 0);
+  HWND hPanel = panel->GetPanelWindow();
+  HWND hArea = GetDlgItem(panel->GetPicturePageWindow(), CPanelDlg::kPictureArea);
+  ASSERT_NE(hArea, nullptr);
+  panel.reset();
+  EXPECT_FALSE(IsWindow(hPanel));
+  EXPECT_FALSE(IsWindow(hArea));
+}
+
 TEST(PanelWindow, CloseCommandDestroysTheWindowButKeepsTheObject) {
   for (WORD id : {WORD{1}, WORD{2}}) {
     World w;
