@@ -19,6 +19,7 @@
 #include "platform/prsht.h"
 #include "platform/screen.h"
 #include "platform/settings.h"
+#include "platform/ui_calllog.h"
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
 #include "tab_test_support.h"
@@ -441,6 +442,44 @@ TEST(PanelWindow, PdlPictureByClassAndItsHighlightedForm) {
     EXPECT_FALSE(panel->IsHovering()) << int(c.bClass);
     EXPECT_EQ(PdlPicturesDrawn(), expected) << int(c.bClass);
   }
+}
+
+// The help context of each help call since the log was cleared: the second
+// argument of CallBigHelp and CallSmallHelp.
+std::vector<std::string> HelpContexts() {
+  std::vector<std::string> contexts;
+  for (const zv::ui::LoggedCall& call : zv::ui::ReadCallLog()) {
+    if (call.name != "CallBigHelp" && call.name != "CallSmallHelp") continue;
+    const size_t a = call.args.find(", ");
+    const size_t b = a == std::string::npos ? a : call.args.find(", ", a + 2);
+    contexts.push_back(call.name + " " + (b == std::string::npos ? call.args : call.args.substr(a + 2, b - a - 2)));
+  }
+  return contexts;
+}
+
+TEST(PanelWindow, HelpOfThePictureAreaAndThePanel) {
+  World w;
+  w.pd.setup.bPdlId = 3;
+  auto panel = w.Make();
+  ASSERT_EQ(w.Create(*panel), 0);
+  HWND hPage = panel->GetPicturePageWindow();
+  UpdateWindow(hPage);
+  ASSERT_TRUE(panel->IsPdlClickable());
+  HWND hArea = GetDlgItem(hPage, CPanelDlg::kPictureArea);
+  RECT rcPdl{};
+  ASSERT_TRUE(BaseDlg::GetDlgItemClientRect(hPage, CPanelDlg::kPdlPicture, &rcPdl));
+  HELPINFO info{};
+  info.cbSize = sizeof(info);
+  zv::ui::ClearCallLog();
+  zv::ui::Hover(hArea, CentreOf(rcPdl));
+  SendMessageW(hArea, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+  zv::ui::Hover(hArea, POINT{rcPdl.right + 40, 8});
+  SendMessageW(hArea, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+  SendMessageW(panel->GetPanelWindow(), WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+  SendMessageW(panel->GetPanelWindow(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(panel->GetPanelWindow()), 0);
+  const std::vector<std::string> want = {"CallBigHelp 1009", "CallBigHelp 11222", "CallBigHelp 11080",
+                                         "CallSmallHelp 11080"};
+  EXPECT_EQ(HelpContexts(), want);
 }
 
 TEST(PanelWindow, HidingBitAndClassZeroBitOfThePdlPicture) {
