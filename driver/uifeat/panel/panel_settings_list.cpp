@@ -605,6 +605,12 @@ INT CPanelSettingsList::UpdateTreeListItem(LPCWSTR pszTitle, LPCWSTR pszValue, b
   BaseDlg::CopyWideString(szValue, kTitleChars, pszValue);
   CleanTitle(szTitle);
   if (!bFinalValue) CleanTitle(szValue);
+  // An empty value is no value: a node whose value is empty is never found
+  // again, so storing one would end every later update of the row.
+  if (!szValue[0]) {
+    DebugPrintW(u"CPanelDlg::UpdateTreeListItem - empty value for: %s\n", szTitle);
+    return 0;
+  }
   bool bFound = false;
   INT nStored = 0;
   auto inGroup = [&](INT nRow) {

@@ -55,27 +55,27 @@ class ListPrinterData : public mdtest::CTestPrinterData {
     // Section 3: A4 (code 9) and Letter (code 1) in tenths of a millimetre.
     AddPaper(0, 9, 2100, 2970);
     AddPaper(1, 1, 2159, 2794);
-    // Section 6: two output bins titled by strings 6343 and 6344.
-    for (WORD i = 0; i < 2; ++i) {
-      const size_t at = image.Add(MD_SECTION_OUTPUT_BIN, i, 32);
-      image.Put<WORD>(at + 12, static_cast<WORD>(6343 + i));
-    }
     // Section 5: sources 7 (automatic, text 6347) and 2 (text 6348).
     AddSource(0, 7, 6347);
     AddSource(1, 2, 6348);
+    // Section 6: two output bins titled by strings 6343 and 6344.
+    for (WORD i = 0; i < 2; ++i) {
+      const size_t at = image.Add(MD_SECTION_OUTPUT_BIN, i, MD_OUTPUT_BIN_SIZE);
+      image.Put<WORD>(at + 12, static_cast<WORD>(6343 + i));
+    }
     Reload();
     UseDevMode(mdtest::MakeDevMode());
     m_table.LoadStringTable(ResourceModule(), MAKEINTRESOURCEA(170), "Strings");
     m_table.SelectLanguage(0x0409);
   }
   void AddPaper(WORD index, SHORT code, WORD w, WORD h) {
-    const size_t at = image.Add(MD_SECTION_MEDIA_SIZE, index, 64);
+    const size_t at = image.Add(MD_SECTION_MEDIA_SIZE, index, MD_MEDIA_SIZE_SIZE);
     image.Put<SHORT>(at + 16, code);
     image.Put<WORD>(at + 24, w);
     image.Put<WORD>(at + 26, h);
   }
   void AddSource(WORD index, WORD value, WORD text) {
-    const size_t at = image.Add(MD_SECTION_PAPER_SOURCE, index, 32);
+    const size_t at = image.Add(MD_SECTION_PAPER_SOURCE, index, MD_PAPER_SOURCE_SIZE);
     image.Put<WORD>(at + 12, text);
     image.Put<WORD>(at + 14, value);
   }
@@ -544,6 +544,12 @@ TEST_F(PanelListTest, TitleInTwoGroupsAndHiddenRows) {
   list->ShowRow6141();
   EXPECT_EQ(Row(u"Reverse Order"), Row(u"Collate") + 1);
   EXPECT_EQ(collate->pNext, reverse);
+  // Moving the node behind Collate loses no node and links none twice.
+  std::vector<const TreeListNode*> chain;
+  for (const TreeListNode* p = basic->pChild; p && chain.size() < 20; p = p->pNext) chain.push_back(p);
+  EXPECT_EQ(chain.size(), 7u);
+  EXPECT_EQ(chain[3], reverse);
+  EXPECT_EQ(chain[4], orientation);
   list->UpdateRow6141(true, basic);
   EXPECT_EQ(ValueOf(u"Reverse Order"), Str(561));
 }
@@ -561,6 +567,19 @@ TEST_F(PanelListTest, UpdateThatFindsNoRowIsReported) {
   CPanelSettingsList detached(&dlg, &manager, &data);
   EXPECT_EQ(detached.UpdateTreeListItem(u"Copies", u"9", false, nullptr, false), 0);
   EXPECT_EQ(detached.TakeMissedUpdates(), 0);
+}
+
+TEST_F(PanelListTest, AnEmptyValueLeavesTheRowUpdatable) {
+  // Duplex mode 1 asks for string 0, which the resource module does not
+  // hold: the row keeps its text and takes the next update.
+  ASSERT_EQ(Str(0), u"");
+  Open();
+  list->UpdateDuplex(1, false, basic);
+  EXPECT_EQ(ValueOf(u"Duplex"), u"Off");
+  list->UpdateDuplex(2, false, basic);
+  EXPECT_EQ(ValueOf(u"Duplex"), Str(201));
+  EXPECT_EQ(list->UpdateTreeListItem(u"Copies", u"", false, nullptr, false), 0);
+  EXPECT_EQ(ValueOf(u"Copies"), u"1");
 }
 
 TEST_F(PanelListTest, SelectionWithAndWithoutGroup) {
@@ -652,6 +671,114 @@ TEST_F(PanelListTest, ModelDependentRows) {
   list->UpdatePunchInfoFromDevmode();
   EXPECT_EQ(ValueOf(u"Punch"), Str(460));
   Snapshot("list-finishing-rows");
+}
+
+TEST_F(PanelListTest, DerivedAndConditionalRows) {
+  // Capabilities: bi-fold, trapping, LeanPrint level count.
+  data.SetHeaderBit(214, 13);
+  data.SetHeaderBit(210, 22);
+  data.image.Put<WORD>(data.header + 296, 3);
+  data.Reload();
+  TreeCollection extra;
+  TreeListNode* more = extra.tree.Insert(nullptr, u"More", u" ", kTreeNodeExpanded, 0);
+  for (UINT id : {8980u, 6359u, 21u, 6422u, 114u, 6103u, 6424u}) Add(extra.tree, more, id, u"-", 0);
+  manager.items.push_back(&extra);
+  Open();
+  PDMAIN* pm = data.Main();
+  PRINTER_SETUP& setup = data.setup;
+  struct Case {
+    const char* what;
+    std::function<void()> update;
+    const char16_t* row;
+    UINT valueId;
+    const char16_t* text;  // when valueId is 0
+  };
+  const Case cases[] = {
+      {"carbon copy", [&] { list->UpdateCarbonCopy(true, more); }, u"Duplex Printing", 561, nullptr},
+      {"carbon copy under PDL 11 stays",
+       [&] {
+         setup.bPdlId = 11;
+         list->UpdateCarbonCopy(false, more);
+         setup.bPdlId = 0;
+       },
+       u"Duplex Printing", 561, nullptr},
+      {"bi-fold off", [&] { list->UpdateBiFold(false, more); }, u"Bi-Fold", 562, nullptr},
+      {"bi-fold on in booklet mode 2",
+       [&] {
+         pm->Booklet.wFlags = 1 | (2u << 12);
+         list->UpdateBiFold(false, more);
+         pm->Booklet.wFlags = 0;
+       },
+       u"Bi-Fold", 561, nullptr},
+      {"bi-fold, face", [&] { list->UpdateBiFoldEx(true, true, more); }, u"Bi-Fold", 6364, nullptr},
+      {"LeanPrint 7 with a level count", [&] { list->UpdateLeanPrint(7, more); }, u"Toner Save", 0, u"7"},
+      {"LeanPrint 0", [&] { list->UpdateLeanPrint(0, more); }, u"Toner Save", 562, nullptr},
+      {"LeanPrint 1", [&] { list->UpdateLeanPrint(1, more); }, u"Toner Save", 6488, nullptr},
+      {"colour adjustment off", [&] { list->UpdateColorAdjustment(0, 3, more); }, u"Color Adjustment", 6470, nullptr},
+      // Values get the mnemonic clean-up: string 1180 is "&Printer Settings".
+      {"adjustment 15 without the capability", [&] { list->UpdateColorAdjustment(1, 15, more); },
+       u"Color Adjustment", 0, u"Printer Settings"},
+      {"adjustment 13 without the capability", [&] { list->UpdateColorAdjustment(1, 13, more); },
+       u"Color Adjustment", 1160, nullptr},
+      {"adjustment under PDL 7 is cleared",
+       [&] {
+         setup.bPdlId = 7;
+         list->UpdateColorAdjustment(1, 1, more);
+         setup.bPdlId = 0;
+       },
+       u"Color Adjustment", 562, nullptr},
+      {"paper source 2", [&] { list->UpdatePaperSource(2, 0, more); }, u"Paper Source", 6348, nullptr},
+      {"paper source not in the model", [&] { list->UpdatePaperSource(99, 0, more); }, u"Paper Source", 2124,
+       nullptr},
+      {"paper source by name", [&] { list->UpdatePaperSource(u"Tray &9", more); }, u"Paper Source", 0,
+       u"Tray &9"},
+      {"output bin 1", [&] { list->UpdateDestination(1, more); }, u"Output Bin", 6344, nullptr},
+      {"output bin 5 is not in the model", [&] { list->UpdateDestination(5, more); }, u"Output Bin", 6344, nullptr},
+      {"trapping level 1 under PDL 3",
+       [&] {
+         setup.bPdlId = 3;
+         list->UpdateTrapping(1, more);
+         setup.bPdlId = 0;
+       },
+       u"Trapping", 6456, nullptr},
+      {"trapping under PDL 5 is off", [&] {
+         setup.bPdlId = 5;
+         list->UpdateTrapping(1, more);
+         setup.bPdlId = 0;
+       },
+       u"Trapping", 6455, nullptr},
+  };
+  for (const Case& c : cases) {
+    c.update();
+    EXPECT_EQ(ValueOf(c.row), c.valueId ? Str(c.valueId) : std::u16string(c.text)) << c.what;
+  }
+  // Under the ANSI platform the list asks for no texts.
+  manager.nPlatform = kUIPlatformAnsi;
+  EXPECT_EQ(Value(Row(u"Basic") + 1), u"");
+  manager.nPlatform = 2;
+  Close();
+}
+
+TEST_F(PanelListTest, VietnameseTitlesEndAtTheirFirstColon) {
+  // The tab's node is titled "Output Bin"; the resource title carries a
+  // colon and more after it.
+  data.overrides[6103] = u"Output Bin: Tray";
+  TreeCollection extra;
+  TreeListNode* more = extra.tree.Insert(nullptr, u"More", u" ", kTreeNodeExpanded, 0);
+  extra.tree.Insert(more, u"Output Bin", u"-", 0, 1);
+  manager.items = {&extra};
+  for (WORD lang : {WORD{0x0409}, WORD{0x042A}}) {
+    language = lang;
+    Open();
+    list->UpdateDestination(0, more);
+    if (lang == 0x0409) {
+      EXPECT_EQ(ValueOf(u"Output Bin"), u"-");  // only a trailing colon goes
+      EXPECT_EQ(list->TakeMissedUpdates(), 1);
+    } else {
+      EXPECT_EQ(ValueOf(u"Output Bin"), Str(6343));
+    }
+    Close();
+  }
 }
 
 TEST_F(PanelListTest, JobStorageWithHebrewTags) {
