@@ -873,6 +873,49 @@ TEST_F(PanelListTest, PosterSizesInTheUsersUnit) {
   EXPECT_EQ(list->GetPosterTiling(), 0x00010002u);
 }
 
+TEST_F(PanelListTest, PosterTilings) {
+  data.SetHeaderBit(194, 19);  // uneven posters
+  PDMAIN* pm = data.Main();
+  data.GetDevModeW()->dmOrientation = 1;
+  pm->Paper.wPaperSizeIdx = 0;  // A4, 210 x 297 mm
+  Open();
+  auto tiling = [](DWORD columns, DWORD rows) { return (rows << 16) | columns; };
+  struct Case {
+    const char* what;
+    DWORD tiling;
+    WORD size;  // 0 A4, 1 Letter
+    SHORT units;
+    WORD language;
+    const char16_t* text;
+    DWORD stored;
+  };
+  const Case cases[] = {
+      {"2 x 2", tiling(2, 2), 0, 2, 0x0409, u"4 - 420 x 594 mm.", tiling(2, 2)},
+      {"3 x 3", tiling(3, 3), 0, 2, 0x0409, u"9 - 630 x 891 mm.", tiling(3, 3)},
+      {"5 x 5", tiling(5, 5), 0, 2, 0x0409, u"25 - 1050 x 1485 mm.", tiling(5, 5)},
+      {"2 x 1 on A4", tiling(2, 1), 0, 2, 0x0409, u"2 - 420 x 594 mm.", tiling(2, 1)},
+      {"2 x 4 on A4", tiling(2, 4), 0, 2, 0x0409, u"8 - 840 x 1188 mm.", tiling(2, 4)},
+      {"1 x 2 on Letter becomes 2 x 2", tiling(1, 2), 1, 2, 0x0409, u"4 - 431 x 558 mm.", tiling(2, 2)},
+      {"inches, cut not rounded", tiling(2, 2), 0, 0, 0x0409, u"4 - 16 x 23 in.", tiling(2, 2)},
+      {"Thai millimetres", tiling(2, 2), 0, 2, 0x041E, u"4 - 420 x 594 millimetres", tiling(2, 2)},
+      {"a tiling the panel does not draw", tiling(7, 3), 0, 2, 0x0409, u"0 - 0 x 0 mm.", tiling(7, 3)},
+  };
+  for (const Case& c : cases) {
+    pm->Paper.wPaperSizeIdx = c.size;
+    data.setup.sUnits = c.units;
+    list->SetLanguage(c.language);
+    list->SetPosterMode(1);
+    list->UpdatePoster(c.tiling, finishing);
+    EXPECT_EQ(ValueOf(u"Poster"), std::u16string(c.text)) << c.what;
+    EXPECT_EQ(list->GetPosterTiling(), c.stored) << c.what;
+    EXPECT_EQ(list->GetPosterMode(), 1) << c.what;
+  }
+  list->SetLanguage(0x0409);
+  list->UpdatePoster(tiling(1, 1), finishing);
+  EXPECT_EQ(ValueOf(u"Poster"), Str(562));
+  EXPECT_EQ(list->GetPosterMode(), 0);
+}
+
 TEST_F(PanelListTest, ColourGroupSwitchesViewsInPlace) {
   Open();
   PDMAIN* pm = data.Main();
