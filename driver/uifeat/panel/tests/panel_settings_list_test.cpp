@@ -670,6 +670,35 @@ TEST_F(PanelListTest, ModelDependentRows) {
   pm->Punch.wPunch = 0x8000;
   list->UpdatePunchInfoFromDevmode();
   EXPECT_EQ(ValueOf(u"Punch"), Str(460));
+
+  // Device class 3, family 56: staple code 2 is 4125 through the tab's
+  // update and 6306 when read from a block.
+  list->SetDeviceFamily(3, 56);
+  list->SetFinisherClass(0);
+  pm->wFeedingEdge = 0;
+  pm->Staple.wStaple = 2 | 0x200;
+  list->UpdateStaple(2, finishing);
+  EXPECT_EQ(ValueOf(u"Staple"), Str(4125));
+  list->UpdateStapleInfoFromDevmode(pm);
+  EXPECT_EQ(ValueOf(u"Staple"), Str(6306));
+
+  // Finishing edge: the orientation from bits 10-11, 562 unless bit 9.
+  struct Edge {
+    WORD word;
+    LONG edge;
+    UINT text;
+  };
+  const Edge edges[] = {{0x200 | (1 << 10), 1, 6344}, {0x200 | (1 << 10), 4, 398}, {0x200 | (2 << 10), 0, 6347},
+                        {0x200 | (2 << 10), 9, 562},  {1 << 10, 1, 562}};
+  for (const Edge& e : edges) {
+    pm->wFeedingEdge = e.word;
+    list->UpdateFeedEdge(e.edge, finishing);
+    EXPECT_EQ(ValueOf(u"Finishing Edge"), Str(e.text)) << e.word << " " << e.edge;
+  }
+  list->UpdateFeedEdgeByOrientation(0, 1);
+  EXPECT_EQ(ValueOf(u"Finishing Edge"), Str(6343));
+  list->UpdateFeedEdgeByOrientation(1, 2);
+  EXPECT_EQ(ValueOf(u"Finishing Edge"), Str(6348));
   Snapshot("list-finishing-rows");
 }
 
