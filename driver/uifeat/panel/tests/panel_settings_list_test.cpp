@@ -355,6 +355,34 @@ TEST_F(PanelListTest, ExpandStateSurvivesANewPanel) {
   Snapshot("list-expanded-after-reload");
 }
 
+TEST_F(PanelListTest, WithoutTheListViewNothingHappens) {
+  CPanelSettingsList detached(&dlg, &manager, &data);
+  EXPECT_EQ(detached.InsertRow(copies, -1), 0);
+  EXPECT_EQ(detached.FindRow(copies), -1);
+  EXPECT_EQ(detached.FindGroupNodeAbove(0), nullptr);
+  detached.RebuildSettingsList();
+  detached.UpdateCopies(4, true);
+  detached.UpdateStaple(1, nullptr);
+  detached.UpdatePoster(0x00020002u, nullptr);
+  detached.UpdateProfile(1, nullptr);
+  detached.ShowRow6141();
+  detached.UpdateColorAdjustmentGroup(data.Main());
+  EXPECT_EQ(std::u16string(copies->szValue), u"1");
+  EXPECT_EQ(detached.GetHead(), nullptr);
+  EXPECT_EQ(detached.GetPosterTiling(), 0x00010001u);
+
+  Open();
+  EXPECT_EQ(list->InsertRow(nullptr, 0), -1);
+  const int rows = static_cast<int>(Names().size());
+  EXPECT_EQ(list->FindGroupNodeAbove(rows), nullptr);
+  EXPECT_EQ(list->FindGroupNodeAbove(-1), nullptr);
+  EXPECT_EQ(list->FindGroupNodeAbove(Row(u"Punch")), finishing);
+  EXPECT_EQ(list->FindGroupNodeAbove(rows - 1), colour);
+  // Deleting at a position outside the rows deletes nothing.
+  list->DeleteRows(main.tree.GetHead(), rows);
+  EXPECT_EQ(static_cast<int>(Names().size()), rows);
+}
+
 TEST_F(PanelListTest, MouseAndKeyboardToggles) {
   Open();
   const size_t all = Names().size();
