@@ -1010,6 +1010,33 @@ TEST_F(PanelListTest, ColourGroupSwitchesViewsInPlace) {
   Snapshot("list-colour-adjustment");
 }
 
+TEST_F(PanelListTest, ColourSettingsRowAndItsSubRows) {
+  Open();
+  PDMAIN* pm = data.Main();
+  pm->ColorAdj.dwMode = 3;
+  // Without the colour-device flag the row is left alone.
+  pm->ColorAdj.nCustomId = 2;  // +612: colour-list setting 2
+  list->UpdateColorSettings(pm, colour);
+  EXPECT_EQ(ValueOf(u"Color Settings"), u"Automatic");
+  Close();
+  data.SetHeaderBit(190, 0);
+  pm = data.Main();
+  pm->ColorAdj.dwMode = 3;
+  Open();
+  struct Case {
+    DWORD setting;
+    UINT text;
+    UINT hsl;
+  };
+  const Case cases[] = {{0, 300, 562}, {1, 6460, 561}, {2, 6461, 561}, {3, 6462, 561}, {9, 300, 561}};
+  for (const Case& c : cases) {
+    pm->ColorAdj.nCustomId = c.setting;
+    list->UpdateColorSettings(pm, colour);
+    EXPECT_EQ(ValueOf(u"Color Settings"), Str(c.text)) << c.setting;
+    EXPECT_EQ(ValueOf(u"HSL"), Str(c.hsl)) << c.setting;
+  }
+}
+
 TEST_F(PanelListTest, ProfileRowStoresFactoryDefaultAsString1940) {
   Open();
   std::strcpy(data.Main()->szProfileName, "Factory Default");
