@@ -229,12 +229,13 @@ bool CPanelDlg::OnInitDialog(HWND hDlg) {
   if (HWND hList = GetDlgItem(hDlg, kSettingsList)) {
     m_hList = hList;
     GetItemClientRect(hDlg, kSettingsList, &m_rcList);
-    m_pSettingsList = std::make_unique<CPanelSettingsList>();
-    if (!m_pSettingsList->Create(hList, m_pCtrlCollection, m_wUILanguage) || !m_pSettingsList->Rebuild())
-      return false;
-    SendMessageW(hList, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
-    SendMessageW(hList, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(GetSysColor(COLOR_MENU)));
-    SendMessageW(hList, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(GetSysColor(COLOR_MENU)));
+    m_pSettingsList = std::make_unique<zv::uifeat::CPanelSettingsList>(
+        this, m_pCtrlCollection ? m_pCtrlCollection->GetUIManager() : nullptr, m_pPrinterData);
+    m_pSettingsList->SetLanguage(m_wUILanguage);
+    m_pSettingsList->SetMainBlock(Main());
+    if (m_pCurrentDevMode) m_pSettingsList->SetDevModeOrientation(m_pCurrentDevMode->dmOrientation);
+    // Glyphs, columns, rows, full-row selection and the menu colour.
+    if (!m_pSettingsList->Init(hList)) return false;
   }
 
   InitDialogFont();
@@ -414,7 +415,7 @@ INT CPanelDlg::OnDestroy(HWND, WPARAM, LPARAM) {
 }
 
 void CPanelDlg::RebuildSettingsList() {
-  if (m_pSettingsList) m_pSettingsList->Rebuild();
+  if (m_pSettingsList) m_pSettingsList->RebuildSettingsList();
 }
 
 void CPanelDlg::SaveTreeState() {

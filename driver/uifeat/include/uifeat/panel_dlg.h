@@ -22,9 +22,9 @@
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
 
-class CPanelSettingsList;
 namespace zv::uifeat {
 class CPanel3D;
+class CPanelSettingsList;
 }
 
 class CPanelDlg : public BaseDlg, public CPrinterCommonData {
@@ -136,7 +136,7 @@ class CPanelDlg : public BaseDlg, public CPrinterCommonData {
   DWORD GetPosterTiling() const { return m_dwPosterTiling; }
   DWORD GetShownPosterTiling() const { return m_dwShownPosterTiling; }
   void SetPosterTiling(DWORD dw) { m_dwPosterTiling = dw; }
-  CPanelSettingsList* GetSettingsList() const { return m_pSettingsList.get(); }
+  zv::uifeat::CPanelSettingsList* GetSettingsList() const { return m_pSettingsList.get(); }
   zv::uifeat::CPanel3D* GetPanel3D() const { return m_pPanel3D.get(); }
 
   // While set, UpdateDocumentView draws nothing (the Layout tab sets it
@@ -199,7 +199,7 @@ class CPanelDlg : public BaseDlg, public CPrinterCommonData {
   BYTE m_bPdlClickable = 0;
   BYTE m_bPreviewToggle = 0;
   HFONT m_hPanelFont = nullptr;
-  std::unique_ptr<CPanelSettingsList> m_pSettingsList;
+  std::unique_ptr<zv::uifeat::CPanelSettingsList> m_pSettingsList;
   std::unique_ptr<zv::uifeat::CPanel3D> m_pPanel3D;
   HBITMAP m_hLayoutBitmap = nullptr;
 };
