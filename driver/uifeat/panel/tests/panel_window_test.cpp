@@ -22,8 +22,12 @@
 #include "platform/ui_calllog.h"
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
+#include "devmode_merge_support.h"
+#include "platform/commctrl_listview.h"
+#include "platform/registry.h"
 #include "tab_test_support.h"
 #include "uifeat/panel_dlg.h"
+#include "uifeat/panel_settings_list.h"
 #include "../../../../cmake/testsupport/vtable_slots.h"
 
 namespace {
@@ -54,6 +58,8 @@ class PanelPrinterData : public TabPrinterData {
     }
   }
   LPCWSTR GetDriverName() override { return driverName.c_str(); }
+  // The settings list keeps its expand state under the printer's name.
+  LPCWSTR GetPrinterName() override { return u"Panel Window Printer"; }
   bool IsLocalConnection() override { return bLocal; }
   bool HasWritePermission() override { return bWrite; }
   BYTE GetUniversalDriverFlag() override { return bUniversal ? 1 : 0; }
@@ -765,6 +771,104 @@ TEST(PanelWindow, HoldFlagStopsTheDocumentViewAndStartsClear) {
 TEST(PanelWindow, VirtualOperationsKeepTheirEntries) {
   EXPECT_EQ((ZV_SLOT_OF(CPanelDlg, LoadResString)).entry, 2u);
   EXPECT_EQ((ZV_SLOT_OF(CPanelDlg, UpdatePreviewToggle)).entry, 3u);
+}
+
+
+// ---- The settings list on the panel ------------------------------------------------
+
+// A collection of the sheet that hands out one settings tree.
+class TreeCollection : public mergetest::FakeCollection {
+ public:
+  TreeCollection() : FakeCollection("tree", &log_) {}
+  CTreeList tree;
+  CTreeList* GetSettingNodes() override { return tree.GetHead() ? &tree : nullptr; }
+
+ private:
+  std::vector<std::string> log_;
+};
+
+// The sheet's UI manager with its collections.
+class CollectionsUIManager : public RecordingUIManager {
+ public:
+  std::vector<CApiCtrlSetCollection*> items;
+  CtrlSetCollectionArray array{};
+  INT GetCollectionCount() override { return static_cast<INT>(items.size()); }
+  const CtrlSetCollectionArray* GetCollections() override {
+    array.ppItems = items.data();
+    array.nCount = static_cast<INT>(items.size());
+    return &array;
+  }
+};
+
+int RowOf(HWND hList, const std::u16string& name) {
+  const auto names = zv::ui::ListViewItems(hList);
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+TEST(PanelWindow, ListShowsTheSheetsSettingsAndKeepsTheExpandStateForTheNextPanel) {
+  World w;
+  const std::u16string printerKey = std::u16string(u"SOFTWARE\\Morvade Quel\\") + w.pd.GetPrinterName();
+  RegDeleteTreeW(HKEY_CURRENT_USER, printerKey.c_str());
+  w.pd.strings[6120] = u"&Copies:";
+  CollectionsUIManager manager;
+  manager.hActivePage = w.hActive;
+  w.sets.SetUIManager(&manager);
+  TreeCollection tabs, feature;
+  TreeListNode *basic = nullptr, *finishing = nullptr;
+  auto build = [&] {
+    tabs.tree.RemoveAll();
+    feature.tree.RemoveAll();
+    basic = tabs.tree.Insert(nullptr, u"Basic", u" ", kTreeNodeExpanded, 0);
+    tabs.tree.Insert(basic, u"Copies", u"1", 0, 1);
+    tabs.tree.Insert(basic, u"Orientation", u"Portrait", 0, 1);
+    finishing = feature.tree.Insert(nullptr, u"Finishing", u" ", kTreeNodeExpanded, 0);
+    feature.tree.Insert(finishing, u"Staple", u"Off", 0, 1);
+  };
+  build();
+  manager.items = {&tabs, &feature};
+
+  auto panel = w.Make();
+  ASSERT_EQ(w.Create(*panel), 0);
+  HWND hList = GetDlgItem(panel->GetPanelWindow(), CPanelDlg::kSettingsList);
+  ASSERT_NE(hList, nullptr);
+  ASSERT_NE(panel->GetSettingsList(), nullptr);
+  zv::ui::PumpUntilIdle();
+  const std::vector<std::u16string> all = {u"Basic", u"Copies", u"Orientation", u"Finishing", u"Staple"};
+  EXPECT_EQ(zv::ui::ListViewItems(hList), all);
+  EXPECT_EQ(zv::ui::ListViewItemText(hList, RowOf(hList, u"Copies"), 1), u"1");
+
+  // An update through the panel reaches the row of the list on the panel.
+  panel->GetSettingsList()->UpdateCopies(3, false);
+  EXPECT_EQ(zv::ui::ListViewItemText(hList, RowOf(hList, u"Copies"), 1), u"3");
+
+  // A click on the group's glyph, through the panel's own notifications,
+  // collapses the group.
+  RECT icon{};
+  icon.left = LVIR_ICON;
+  ASSERT_TRUE(SendMessageW(hList, LVM_GETITEMRECT, RowOf(hList, u"Basic"), reinterpret_cast<LPARAM>(&icon)));
+  zv::ui::Click(hList, POINT{(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2});
+  EXPECT_EQ(basic->nState, kTreeNodeCollapsed);
+  const std::vector<std::u16string> collapsed = {u"Basic", u"Finishing", u"Staple"};
+  EXPECT_EQ(zv::ui::ListViewItems(hList), collapsed);
+  Snapshot(w.hSheet, "with-list");
+
+  // Destroying the panel stores the state; a new panel over trees built
+  // anew (expanded) shows the group collapsed again.
+  EXPECT_EQ(panel->OnDestroy(nullptr, 0, 0), 1);
+  panel.reset();
+  build();
+  auto again = w.Make();
+  ASSERT_EQ(w.Create(*again), 0);
+  HWND hList2 = GetDlgItem(again->GetPanelWindow(), CPanelDlg::kSettingsList);
+  ASSERT_NE(hList2, nullptr);
+  zv::ui::PumpUntilIdle();
+  EXPECT_EQ(basic->nState, kTreeNodeCollapsed);
+  EXPECT_EQ(zv::ui::ListViewItems(hList2), collapsed);
+  again.reset();
+  w.sets.SetUIManager(&w.manager);
+  RegDeleteTreeW(HKEY_CURRENT_USER, printerKey.c_str());
 }
 
 }  // namespace
