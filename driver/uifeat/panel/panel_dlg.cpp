@@ -637,7 +637,35 @@ void CPanelDlg::ShowLayoutBmp(HDC hdc) {
 
 void CPanelDlg::PaintDevicePage(HDC hdc) {
   if (m_nPicturePage != kDevicePage || !m_pPanel3D) return;
-  m_pPanel3D->PaintDevicePage(hdc);
+  if (!m_pPanel3D->PaintDevicePage(hdc)) return;
+  // The job-storage mark over the picture.
+  if (!m_pSetup && m_pPrinterData) m_pSetup = m_pPrinterData->GetPrinterSetup();
+  m_bJobStorageMark = 0;
+  const bool bStorageFlag = m_pModelHeader && (ReadMDField<DWORD>(m_pModelHeader, 190) & (1u << 6));
+  if (HasJobStorageDevice() && bStorageFlag && m_pSetup && (m_pSetup->dwOptionFlags & (1u << 1)) && IsJobStorageOn(Main()) &&
+      DrawBitmapInDlgItem(m_hPicturePage, hdc, kJobStorageBitmap, kJobStorageMark))
+    m_bJobStorageMark = 1;
+  m_bDevicePagePainted = 1;
+}
+
+bool CPanelDlg::IsJobStorageOn(const PDMAIN* pMain) {
+  if (!pMain) return false;
+  DWORD dwMode = 0, dwSwitch = 0, dwSwitch2 = 0;
+  const BYTE* p = reinterpret_cast<const BYTE*>(pMain);
+  std::memcpy(&dwMode, p + 240, 4);
+  std::memcpy(&dwSwitch, p + 252, 4);
+  std::memcpy(&dwSwitch2, p + 256, 4);
+  return (dwMode & (1u << 20)) || (dwSwitch & (1u << 30)) || (dwSwitch2 & (1u << 30));
+}
+
+// The mark is drawn by the device page's own paint, into the paint's own
+// device context: a context kept from an earlier paint is no longer valid
+// once that paint ended, and the repaint below covers the picture area
+// (and the mark's control) anyway.
+void CPanelDlg::UpdateJobStorageIcon() {
+  if (!m_hPicturePage || !IsWindow(m_hPicturePage) || !m_bDevicePagePainted) return;
+  InvalidatePictureArea(FALSE);
+  UpdateWindow(m_hPicturePage);
 }
 
 void CPanelDlg::PaintImagePage(const PAINTSTRUCT*) {

@@ -494,6 +494,27 @@ void CPanelSettingsList::UpdateColorAdjustment(BYTE bOn, WORD wAdjustment, const
                 pGroup);
 }
 
+void CPanelSettingsList::ResetRow6483() {
+  if (Ready()) UpdateRowById(6483, 4126, false, nullptr);
+}
+
+void CPanelSettingsList::UpdateRow6483(WORD wLevel, const TreeListNode* pGroup) {
+  if (!Ready()) return;
+  const PRINTER_SETUP* pSetup = Setup();
+  const PDMAIN* pMain = Main();
+  const bool bShown =
+      pSetup && pMain && pSetup->bPdlId == 3 && (Rd<WORD>(pMain, 408) & 7u) != 2 && !Pdl3ColourOption(pMain, pSetup);
+  if (!bShown) {
+    ResetRow6483();
+    return;
+  }
+  if (!Header() || !m_pData) return;
+  const UINT u = wLevel == 1 ? 6484 : wLevel == 2 ? 6485 : 1180;
+  WCHAR szValue[400] = {};
+  LoadTitle(u, szValue, 400);
+  UpdateRowText(6483, szValue, pGroup != nullptr, pGroup, false);
+}
+
 void CPanelSettingsList::UpdateColorSettings(const PDMAIN* pBlock, const TreeListNode* pGroup) {
   if (!Ready() || !pBlock) return;
   const ModelDataRecord* pHeader = Header();

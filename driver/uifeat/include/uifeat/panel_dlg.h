@@ -40,6 +40,8 @@ class CPanelDlg : public BaseDlg, public CPrinterCommonData {
   static constexpr INT kPictureArea = 2032;
   static constexpr INT kPreviewToggle = 5126;
   static constexpr INT kPictureTab = 5162;
+  static constexpr INT kJobStorageMark = 1833;
+  static constexpr UINT kJobStorageBitmap = 171;
   static constexpr UINT kSmallTemplate = 11709, kSmallTemplateOther = 11795;
   static constexpr UINT kFullTemplate = 11220, kFullTemplateOther = 11792;
   static constexpr UINT kPicturePageTemplate = 11222;
@@ -103,6 +105,18 @@ class CPanelDlg : public BaseDlg, public CPrinterCommonData {
   void PaintPdlPicture(const PAINTSTRUCT* pPaint);
   void OpenPdlSettings();
   void OnPdlPictureClick(POINT ptScreen);
+
+  // ---- The job-storage mark of the device page.
+  // Nothing without the picture page or before the device page was first
+  // painted; else repaints the picture area (without erasing), whose paint
+  // draws the mark when the printer stores jobs and storage is on.
+  void UpdateJobStorageIcon();
+  // Whether storage is on in pdMain: storage mode bit 20 or bit 30 of one
+  // of the two storage switch words.
+  static bool IsJobStorageOn(const PDMAIN* pMain);
+  bool HasPaintedDevicePage() const { return m_bDevicePagePainted != 0; }
+  // Set when the last device-page paint drew the mark.
+  bool HasJobStorageMark() const { return m_bJobStorageMark != 0; }
 
   // ---- The settings list.
   void RebuildSettingsList();
@@ -202,4 +216,6 @@ class CPanelDlg : public BaseDlg, public CPrinterCommonData {
   std::unique_ptr<zv::uifeat::CPanelSettingsList> m_pSettingsList;
   std::unique_ptr<zv::uifeat::CPanel3D> m_pPanel3D;
   HBITMAP m_hLayoutBitmap = nullptr;
+  BYTE m_bDevicePagePainted = 0;
+  BYTE m_bJobStorageMark = 0;
 };

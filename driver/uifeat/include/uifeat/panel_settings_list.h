@@ -190,6 +190,10 @@ class CPanelSettingsList {
   void ClearColorRows();
   void UpdateColorSettings(const PDMAIN* pBlock, const TreeListNode* pGroup);
   void UpdateBrightnessContrast(LONG lBrightness, LONG lContrast, const TreeListNode* pGroup);
+  // Row 6483: its level under PDL class 3 in colour (not while the class-3
+  // colour option is in force), else reset to "not available".
+  void UpdateRow6483(WORD wLevel, const TreeListNode* pGroup);
+  void ResetRow6483();
   void UpdateLeanPrint(LONG lLevel, const TreeListNode* pGroup);
   void UpdateProfile(DWORD dwKind, LPCSTR pszName);
   BYTE GetFactoryDefault() const { return m_bFactoryDefault; }

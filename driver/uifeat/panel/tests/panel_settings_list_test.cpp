@@ -1050,4 +1050,52 @@ TEST_F(PanelListTest, ProfileRowStoresFactoryDefaultAsString1940) {
   EXPECT_EQ(ValueOf(u"Profile"), Str(562));
 }
 
+TEST_F(PanelListTest, Row6483ByPdlClassColourModeAndClassThreeColourOption) {
+  TreeCollection extra;
+  TreeListNode* more = extra.tree.Insert(nullptr, u"More", u" ", kTreeNodeExpanded, 0);
+  Add(extra.tree, more, 6483, u"-", 0);
+  manager.items.push_back(&extra);
+  Open();
+  BYTE* pm = reinterpret_cast<BYTE*>(data.Main());
+  BYTE* ps = reinterpret_cast<BYTE*>(&data.setup);
+  struct Case {
+    const char* what;
+    BYTE pdl;
+    WORD colourMode;     // pdMain word 408 bits 0-2
+    WORD optionWord;     // pdMain word 2662
+    WORD setup232;       // bit 2: the class-3 colour option
+    DWORD flags;         // pdMain dword 16
+    WORD level;
+    const char16_t* text;  // the English texts of the resource module
+  };
+  const Case cases[] = {
+      {"level 0", 3, 0, 0, 0, 0, 0, u"Printer Settings"},
+      {"level 1", 3, 0, 0, 0, 0, 1, u"Fine Line Boost Light"},
+      {"level 2 in colour mode 1", 3, 1, 0, 0, 0, 2, u"Fine Line Boost Strong"},
+      {"level 3", 3, 5, 0, 0, 0, 3, u"Printer Settings"},
+      {"monochrome", 3, 2, 0, 0, 0, 1, u"Not Available"},
+      {"PDL class 5", 5, 0, 0, 0, 0, 1, u"Not Available"},
+      {"class-3 colour option in force", 3, 0, 1, 4, 0, 1, u"Not Available"},
+      {"option word without setup bit 2", 3, 0, 1, 0, 0, 1, u"Fine Line Boost Light"},
+      {"option with poster on", 3, 0, 1, 4, 1u << 28, 2, u"Fine Line Boost Strong"},
+  };
+  for (const Case& c : cases) {
+    data.setup.bPdlId = c.pdl;
+    std::memcpy(pm + 408, &c.colourMode, 2);
+    std::memcpy(pm + 2662, &c.optionWord, 2);
+    std::memcpy(pm + 16, &c.flags, 4);
+    std::memcpy(ps + 232, &c.setup232, 2);
+    list->UpdateRow6483(c.level, more);
+    EXPECT_EQ(ValueOf(u"Fine Line Boost"), c.text) << c.what;
+  }
+  data.setup.bPdlId = 3;
+  list->ResetRow6483();
+  EXPECT_EQ(ValueOf(u"Fine Line Boost"), u"Not Available");
+  const WORD zero = 0;
+  std::memcpy(pm + 2662, &zero, 2);
+  std::memcpy(ps + 232, &zero, 2);
+  data.setup.bPdlId = 0;
+  Close();
+}
+
 }  // namespace

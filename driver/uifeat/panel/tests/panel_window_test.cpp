@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/printer_setup.h"
+#include "framework/ui/draw_log.h"
 #include "framework/ui/picture_draw_log.h"
 #include "platform/commctrl_tab.h"
 #include "platform/loader.h"
@@ -869,6 +870,89 @@ TEST(PanelWindow, ListShowsTheSheetsSettingsAndKeepsTheExpandStateForTheNextPane
   again.reset();
   w.sets.SetUIManager(&w.manager);
   RegDeleteTreeW(HKEY_CURRENT_USER, printerKey.c_str());
+}
+
+
+// ---- The job-storage mark ----------------------------------------------------------
+
+int JobStorageMarksDrawn() {
+  int n = 0;
+  for (const zv::ui::DrawNote& d : zv::ui::ReadDrawLog())
+    if (d.nCtrlId == CPanelDlg::kJobStorageMark && d.uPictureId == CPanelDlg::kJobStorageBitmap) ++n;
+  return n;
+}
+
+void PutDword(PDMAIN* pMain, size_t offset, DWORD v) { std::memcpy(reinterpret_cast<BYTE*>(pMain) + offset, &v, 4); }
+
+TEST(PanelWindow, JobStorageMarkFollowsTheStorageWordsAfterTheFirstDevicePaint) {
+  struct Case {
+    const char* what;
+    DWORD m190, s8;
+    DWORD mode240, switch252, switch256;
+    bool mark;
+  };
+  const Case cases[] = {
+      {"storage mode bit 20", 1u << 6, 1u << 1, 1u << 20, 0, 0, true},
+      {"storage switch bit 30", 1u << 6, 1u << 1, 0, 1u << 30, 0, true},
+      {"second storage switch bit 30", 1u << 6, 1u << 1, 0, 0, 1u << 30, true},
+      {"storage mode bits 0-19 alone", 1u << 6, 1u << 1, 5, 1u << 29, 1u << 29, false},
+      {"storage device by setup bit 21 without bit 1", 1u << 6, 1u << 21, 1u << 20, 0, 0, false},
+      {"no job-storage flag in the model", 0, 1u << 1 | 1u << 21, 1u << 20, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    World w;
+    w.pd.SetHeaderDword(190, c.m190);
+    w.pd.setup.dwOptionFlags = c.s8;
+    auto panel = w.Make();
+    ASSERT_EQ(w.Create(*panel), 0) << c.what;
+    ASSERT_EQ(panel->GetPicturePage(), CPanelDlg::kDevicePage) << c.what;
+    zv::ui::PumpUntilIdle();
+    ASSERT_TRUE(panel->HasPaintedDevicePage()) << c.what;
+    EXPECT_FALSE(panel->HasJobStorageMark()) << c.what;
+    PDMAIN* pm = w.pd.Main();
+    PutDword(pm, 240, c.mode240);
+    PutDword(pm, 252, c.switch252);
+    PutDword(pm, 256, c.switch256);
+    zv::ui::ClearDrawLog();
+    panel->UpdateJobStorageIcon();
+    EXPECT_EQ(panel->HasJobStorageMark(), c.mark) << c.what;
+    EXPECT_EQ(JobStorageMarksDrawn(), c.mark ? 1 : 0) << c.what;
+    if (c.mark && c.mode240) Snapshot(w.hSheet, "device-job-storage");
+    // Storage off again: the next update takes the mark away.
+    PutDword(pm, 240, 0);
+    PutDword(pm, 252, 0);
+    PutDword(pm, 256, 0);
+    zv::ui::ClearDrawLog();
+    panel->UpdateJobStorageIcon();
+    EXPECT_FALSE(panel->HasJobStorageMark()) << c.what;
+    EXPECT_EQ(JobStorageMarksDrawn(), 0) << c.what;
+  }
+}
+
+TEST(PanelWindow, JobStorageMarkWaitsForThePictureWindowAndTheFirstDevicePaint) {
+  World w;
+  w.pd.SetHeaderDword(190, 1u << 6);
+  w.pd.setup.dwOptionFlags = 1u << 1;
+  PutDword(w.pd.Main(), 240, 1u << 20);
+  auto panel = w.Make();
+  zv::ui::ClearDrawLog();
+  panel->UpdateJobStorageIcon();  // no window yet
+  EXPECT_EQ(JobStorageMarksDrawn(), 0);
+  // A universal driver opens on the layout page: the device page is never
+  // painted, so the update paints nothing.
+  World u;
+  u.pd.bUniversal = true;
+  u.pd.SetHeaderDword(190, 1u << 6);
+  u.pd.setup.dwOptionFlags = 1u << 1;
+  PutDword(u.pd.Main(), 240, 1u << 20);
+  auto layoutFirst = u.Make();
+  ASSERT_EQ(u.Create(*layoutFirst), 0);
+  zv::ui::PumpUntilIdle();
+  EXPECT_FALSE(layoutFirst->HasPaintedDevicePage());
+  zv::ui::ClearDrawLog();
+  layoutFirst->UpdateJobStorageIcon();
+  EXPECT_EQ(JobStorageMarksDrawn(), 0);
+  EXPECT_FALSE(layoutFirst->HasJobStorageMark());
 }
 
 }  // namespace
