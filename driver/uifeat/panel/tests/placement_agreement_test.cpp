@@ -311,6 +311,25 @@ TEST(PlacementAgreement, MarginShiftMovesThePagesAsThePrinterDoes) {
         const int px = sign(pic.dShiftX) * pic.nShiftDirection, py = sign(pic.dShiftY) * pic.nShiftDirection;
         EXPECT_EQ(px, sign(shifted[0].left - plain[0].left)) << "x";
         EXPECT_EQ(py, sign(shifted[0].top - plain[0].top)) << "y";
+        // The picture with the printed pages drawn over it, mapped from dots
+        // of the sheet into the sheet's rectangle.
+        paneltest::Surface surface(pic.nAreaWidth + 40, pic.nAreaHeight + 20);
+        ASSERT_TRUE(surface.ok());
+        panel::PaintLayoutPicture(surface.dc(), pic);
+        const DotSheet d = SheetOf(set.bTall);
+        const RECT& sh = pic.rcSheet;
+        const double fx = (sh.right - sh.left) / d.w, fy = (sh.bottom - sh.top) / d.h;
+        HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 160, 0));
+        HGDIOBJ old = SelectObject(surface.dc(), pen);
+        for (const RECT& r : shifted) {
+          const int l = sh.left + static_cast<int>((d.ox + r.left) * fx), t = sh.top + static_cast<int>((d.oy + r.top) * fy);
+          const int rr = sh.left + static_cast<int>((d.ox + r.right) * fx), b = sh.top + static_cast<int>((d.oy + r.bottom) * fy);
+          const POINT outline[5] = {{l, t}, {rr, t}, {rr, b}, {l, b}, {l, t}};
+          Polyline(surface.dc(), outline, 5);
+        }
+        SelectObject(surface.dc(), old);
+        DeleteObject(pen);
+        surface.Write("placement-gutter-" + name);
       }
     }
   }
