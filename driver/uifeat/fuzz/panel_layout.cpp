@@ -81,7 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   in.device.nFinisherClass = input.U8();
   in.device.nDeviceClass = input.U8();
   in.device.nModelFamily = input.U8();
-  in.device.bSaddleStitchTray = input.U8() & 1;
+  const BYTE bTray = input.U8();
+  in.device.bSaddleStitchTray = bTray & 1;
+  in.device.bLongEdgeFeed = (bTray & 2) != 0;
   const WORD wLanguage = input.U16();
 
   const INT nRecords = input.U8() % 24;

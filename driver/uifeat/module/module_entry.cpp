@@ -22,6 +22,7 @@
 #include "uifeat/about_dlg.h"
 #include "uifeat/main_control_sets.h"
 #include "uifeat/main_feature_set.h"
+#include "uifeat/panel_dlg.h"
 #include "uifeat/print_window.h"
 
 namespace {
@@ -95,11 +96,11 @@ ZV_EXPORT INT RunAbout(HWND hParent, LPVOID pMainPrivateData, CApiCtrlSetCollect
   return 0;
 }
 
-// Shows or hides the preview panel of a property sheet. The sheets of this
-// build carry no preview panel: nothing to switch. Always 0.
-ZV_EXPORT INT SwitchPanel(HWND /*hSheet*/, LPVOID /*pMainPrivateData*/, CApiCtrlSetCollection* /*pOwner*/,
+// Shows or hides the preview panel of a property sheet (CPanelDlg::Switch).
+// Always 0.
+ZV_EXPORT INT SwitchPanel(HWND hSheet, LPVOID pMainPrivateData, CApiCtrlSetCollection* pOwner,
                           LPVOID /*pReserved*/) {
-  return 0;
+  return CPanelDlg::Switch(hSheet, static_cast<PDMAIN*>(pMainPrivateData), pOwner);
 }
 
 // Exported under its own symbol (kExportPrintWindowProcedure).

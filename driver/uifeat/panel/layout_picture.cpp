@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "framework/debug.h"
+#include "uifeat/gutter_shift.h"
 #include "uifeat/sheet_placement.h"
 
 namespace panel {
@@ -403,19 +404,42 @@ void PunchHoles(Ctx& c, const RECT& s, WORD o) {
 
 // --- printable area and the page ---
 
+// The margin shift of the front of a sheet as the printer makes it: the
+// placement's gutter rules decide which gutter goes to which axis and the
+// direction (towards the bottom right or the top left); an edge code the
+// rules do not shift by leaves the area where it is. Reads pdMain as the
+// paint leaves it (the turned-sheet bit and the edge band's orientation).
+void GutterShift(Ctx& c, WORD o, bool bOnePerSheet) {
+  const gutter::Inputs gin =
+      gutter::ReadInputs(c.m, HeaderDword(c.in.device.pModelHeader, 210), c.in.device.bLongEdgeFeed, c.in.dmOrientation);
+  bool bCrossed = false;
+  INT nDirection = +1;
+  if (bOnePerSheet) {
+    switch (gutter::OnePerSheetShift(gin, false)) {
+      case gutter::Shift::kStraightPlus: break;
+      case gutter::Shift::kStraightMinus: nDirection = -1; break;
+      case gutter::Shift::kCrossedPlus: bCrossed = true; break;
+      case gutter::Shift::kCrossedMinus: bCrossed = true; nDirection = -1; break;
+      case gutter::Shift::kNone: nDirection = 0; break;
+    }
+  } else {
+    bCrossed = gutter::NupCrossed(gin, false);
+    nDirection = gutter::NupDirection(gin, false, bCrossed);
+  }
+  c.out.bShiftCrossed = bCrossed;
+  c.out.nShiftDirection = nDirection;
+  if (nDirection == 0) return;
+  const double dAlongX = bCrossed ? c.m.Binding.dGutterY : c.m.Binding.dGutter;
+  const double dAlongY = bCrossed ? c.m.Binding.dGutter : c.m.Binding.dGutterY;
+  c.out.dShiftX = ShiftRatio(c, dAlongX, true, o);
+  c.out.dShiftY = ShiftRatio(c, dAlongY, false, o);
+}
+
 RECT PrintableArea(Ctx& c, const RECT& s) {
   c.out.rcPrintable = s;
   if (c.out.dShiftX == 0 && c.out.dShiftY == 0) return s;
   const INT L = s.left, T = s.top, R = s.right, B = s.bottom;
-  bool topLeft = false;
-  if (HasEdgeOption(c) && (c.m.wFeedingEdge & (1u << 9))) {
-    const int e = c.m.wFeedingEdge & 0xFF;
-    if (e == 1 || e == 3) topLeft = true;
-    if (e == 4) {
-      const int sub = ((c.m.wFeedingEdge >> 10) & 3) == 1 ? (c.m.wFeedingEdge >> 12) & 3 : (c.m.wFeedingEdge >> 14) & 3;
-      topLeft = (sub & 1) != 0;
-    }
-  }
+  const bool topLeft = c.out.nShiftDirection < 0;
   const double dx = c.out.dShiftX * (R - L), dy = c.out.dShiftY * (B - T);
   const bool unclipped = (c.m.dwFlags & (1u << 17)) != 0;
   const bool one = PagesPerSheetCount(c.m.Nup.wPagesPerSheet) == 1;
@@ -712,8 +736,6 @@ bool ComputeLayoutPicture(const LayoutInput& in, LayoutPicture* pOut) {
     c.m.Nup.dwFlags |= 1u << 3;
   else
     c.m.Nup.dwFlags &= ~(1u << 3);
-  out.dShiftX = ShiftRatio(c, c.m.Binding.dGutter, true, o);
-  out.dShiftY = ShiftRatio(c, c.m.Binding.dGutterY, false, o);
 
   // Frame and sheet rectangle.
   const INT W = in.nWidth - 40, H = in.nHeight - in.nPdlPictureHeight - 20;
@@ -734,6 +756,7 @@ bool ComputeLayoutPicture(const LayoutInput& in, LayoutPicture* pOut) {
 
   if (c.m.Nup.wPagesPerSheet == 0) c.m.Nup.wPagesPerSheet = 1;
   const WORD count = c.m.Nup.wPagesPerSheet;
+  GutterShift(c, o, count == 1 || !HasGrid(count));
   if (count == 1 || !HasGrid(count)) {
     out.bSinglePage = true;
     out.nPages = 1;

@@ -12,6 +12,7 @@
 #include "framework/printer_setup.h"
 #include "framework/private_block.h"
 #include "framework/resource_module_api.h"
+#include "framework/ui_manager_api.h"
 #include "framework/ui/dialog_fonts.h"
 #include "framework/ui/picture_draw_log.h"
 #include "framework/ui/ui_language.h"
@@ -26,6 +27,8 @@
 #include "platform/strings.h"
 #include "platform/wingdi_text.h"
 #include "platform/winuser_dialog.h"
+#include "uifeat/panel_dlg.h"
+#include "uifeat/panel_host.h"
 
 namespace {
 
@@ -278,6 +281,7 @@ INT_PTR CAPIMainControlSet::PageProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM
   const INT_PTR result = self->OnPageMessage(hWnd, uMsg, wParam, lParam);
   if (uMsg == WM_DESTROY) {
     self->OnDestroyPage(hWnd);
+    self->DestroyPanel();
     self->ForgetWindow();
     SetWindowLongPtrW(hWnd, DWLP_USER, 0);
   }
@@ -298,6 +302,50 @@ INT_PTR CAPIMainControlSet::OnPageMessage(HWND hWnd, UINT uMsg, WPARAM wParam, L
       (void)hWnd;
       return FALSE;
   }
+}
+
+// ---- Preview panel --------------------------------------------------------------
+
+CPanelDlg* CAPIMainControlSet::GetPanel(bool bCreate) {
+  CApiUIManager* pManager = GetSheetManager();
+  HWND hSheet = pManager ? pManager->GetSheetWindow() : nullptr;
+  if (!hSheet) return nullptr;
+  if (auto* pPanel = static_cast<CPanelDlg*>(GetPropA(hSheet, CPanelDlg::kPanelProperty))) return pPanel;
+  if (!bCreate || !m_pControlSets) return nullptr;
+  if (!m_hResModule) InitResourceInstance();
+  CApiPrinterData* pd = GetPrinterData();
+  const bool bLow = zv::uifeat::IsLowScreen();
+  const bool bSmall = IsGenericModel() || bLow || zv::uifeat::IsLowerPanelHidden(pd);
+  HWND hHost = zv::uifeat::CreatePanelHost(hSheet, m_hResModule, zv::uifeat::PanelHostTemplate(GetUILanguage(), bSmall),
+                                           zv::uifeat::PanelHostGap(bLow, pd && pd->IsHighDpiScreen()));
+  if (!hHost) return nullptr;
+  auto* pPanel = new CPanelDlg(hHost, m_pdMain, m_pControlSets);
+  pPanel->Create(hHost, m_pdMain, m_pControlSets);
+  if (!SetPropA(hSheet, CPanelDlg::kPanelProperty, pPanel)) {
+    pPanel->OnDestroy(nullptr, 0, 0);
+    delete pPanel;
+    return nullptr;
+  }
+  return pPanel;
+}
+
+void CAPIMainControlSet::DestroyPanel() {
+  CApiUIManager* pManager = m_pControlSets ? GetSheetManager() : nullptr;
+  HWND hSheet = pManager ? pManager->GetSheetWindow() : nullptr;
+  auto* pPanel = hSheet ? static_cast<CPanelDlg*>(GetPropA(hSheet, CPanelDlg::kPanelProperty)) : nullptr;
+  if (!pPanel) return;
+  pPanel->OnDestroy(nullptr, 0, 0);
+  RemovePropA(hSheet, CPanelDlg::kPanelProperty);
+  delete pPanel;
+}
+
+bool CAPIMainControlSet::UpdatePanel(DEVMODEW*, PDMAIN* pMain) {
+  CPanelDlg* pPanel = GetPanel(false);
+  if (!pPanel || !pPanel->IsCreated()) return true;
+  pPanel->RebuildSettingsList();
+  pPanel->UpdatePreviewToggle(pMain);
+  pPanel->UpdateDocumentView();
+  return true;
 }
 
 void CAPIMainControlSet::ForgetWindow() {

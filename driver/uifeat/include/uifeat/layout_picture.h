@@ -55,6 +55,7 @@ struct DeviceFacts {
   INT nDeviceClass = 0;
   INT nModelFamily = 0;
   bool bSaddleStitchTray = false;                  // the output tray can saddle-stitch
+  bool bLongEdgeFeed = false;                      // the sheet is fed long edge first
 };
 
 struct LayoutInput {
@@ -110,6 +111,8 @@ struct LayoutPicture {
   INT nAreaWidth = 0, nAreaHeight = 0;   // the available area
   alignas(4) RECT rcSheet{0, 0, 0, 0};
   double dShiftX = 0, dShiftY = 0;       // shift ratios
+  bool bShiftCrossed = false;            // the short gutter on x, the long one on y
+  INT nShiftDirection = +1;              // +1 bottom right, -1 top left, 0 none
   alignas(4) RECT rcPrintable{0, 0, 0, 0};
   std::vector<ShiftBand> shiftBands;     // none under the long-paper flag or without a shift
   bool bShiftOutline = false;            // N-up: the shrunken shifted area is outlined

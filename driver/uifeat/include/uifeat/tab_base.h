@@ -50,6 +50,8 @@ enum class AttachSide : INT { kAbove = 0, kBelow = 1, kRight = 2, kLeft = 3 };
 // The control-id help overrides of OnHelp (help id 0 means "no help").
 inline constexpr DWORD kTabHelpQuickPrint = 11138;
 
+class CPanelDlg;
+
 class CAPIMainControlSet : public CApiControlSet {
  public:
   // The tab's ids, its help context and the id of its page template.
@@ -303,8 +305,20 @@ class CAPIMainControlSet : public CApiControlSet {
   // cannot be opened). Reports nothing.
   void DeleteRegValue(LPCSTR pszKeyPath, LPCSTR pszValueName);
   void ReleaseCipherContext() {}
-  // The preview panel: none yet, so every update succeeds.
-  bool UpdatePanel(DEVMODEW*, PDMAIN*) { return true; }
+
+  // ---- Preview panel -------------------------------------------------------
+  // The sheet's one panel, kept in the window property "pPanel" of the UI
+  // manager's sheet window; with bCreate, when there is none yet, a new one
+  // in a new host window below the sheet (uifeat/panel_host.h), created and
+  // kept in that property. Null without a sheet window.
+  CPanelDlg* GetPanel(bool bCreate = false);
+  // On the destruction of the page: the sheet's panel saves its state and
+  // destroys its window, leaves the property and is deleted.
+  void DestroyPanel();
+  // Pushes the current settings to the sheet's panel, when there is one:
+  // its settings list is filled again, the preview toggle follows pdMain
+  // and the picture is drawn again. True.
+  bool UpdatePanel(DEVMODEW* pDevMode, PDMAIN* pMain);
 
  protected:
   // The page procedure of the tab: called for every message of the page

@@ -191,24 +191,33 @@ TEST(LayoutPicture, ZoomRuleUsesTheCappedZoomAndLeavesTheFitScale) {
 }
 
 TEST(LayoutPicture, ShiftArrowsBothWays) {
+  // The printer's gutter rules decide the axis and the direction of the
+  // shift; the picture shows what they decide for the front of a sheet.
   struct Case {
     const char* name;
     bool option;
     WORD edge;
     DWORD flags;
     WORD pages;
+    bool crossed;  // the long gutter moves the page vertically
     bool topLeft;
   } cases[] = {
-      {"bottom-right", false, 0, 0, 1, false},
-      {"edge 3 top-left", true, 3, 0, 4, true},
-      {"edge 1 top-left", true, 1, 0, 1, true},
-      {"edge 3 without the model option", false, 3, 0, 4, false},
+      {"bottom-right", false, 0, 0, 1, false, false},
+      // N-up without duplex: edge codes 1 and 3 move the cells up and left.
+      {"edge 3 top-left", true, 3, 0, 4, false, true},
+      // One page per sheet, edge 1, no duplex, portrait, edge orientation 1,
+      // fed short edge first: the crossed positive shift (the long gutter
+      // moves the page down), not a shift to the left.
+      {"edge 1 crossed downwards", true, 1, 0, 1, true, false},
+      {"edge 3 without the model option", false, 3, 0, 4, false, false},
       // Edge code 4 takes its sub-edge by bits 10-11, which the paint sets to
       // the sheet orientation first: a tall 4-up sheet (1) reads bits 12-13,
       // a wide 2-up sheet (2) bits 14-15.
-      {"edge 4 sub-edge 3 (bits 10-11 = 1)", true, static_cast<WORD>(4 | (3u << 12)), 0, 4, true},
-      {"edge 4 bits 10-11 = 2 look at bits 14-15", true, static_cast<WORD>(4 | (3u << 12)), 0, 2, false},
-      {"unclipped", false, 0, 1u << 17, 4, false},
+      {"edge 4 sub-edge 3 (bits 10-11 = 1)", true, static_cast<WORD>(4 | (3u << 12)), 0, 4, false, true},
+      // The wide 2-up sheet is turned: the long gutter goes to the y axis,
+      // and with F0 = 0 the cells move up.
+      {"edge 4 on a turned 2-up sheet", true, static_cast<WORD>(4 | (3u << 12)), 0, 2, true, true},
+      {"unclipped", false, 0, 1u << 17, 4, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -221,31 +230,58 @@ TEST(LayoutPicture, ShiftArrowsBothWays) {
     w.in.dmOrientation = 1;
     const panel::LayoutPicture pic = w.Compute();
     const RECT& s = pic.rcSheet;
-    // The horizontal shift is a fraction of the sheet's width as drawn: the
-    // A4 width on a tall sheet, its height on a wide one.
-    EXPECT_NEAR(pic.dShiftX, 2.0 * 254 / (pic.wSheetOrientation == 1 ? 2100 : 2970), 1e-9);
-    EXPECT_EQ(pic.dShiftY, 0.0);
+    EXPECT_EQ(pic.bShiftCrossed, c.crossed);
+    EXPECT_EQ(pic.nShiftDirection, c.topLeft ? -1 : +1);
+    // The shift is a fraction of the sheet's side as drawn: across a tall
+    // sheet the A4 width, down it the A4 height (and the other way round on
+    // a wide one).
+    const bool tall = pic.wSheetOrientation == 1;
+    if (!c.crossed) {
+      EXPECT_NEAR(pic.dShiftX, 2.0 * 254 / (tall ? 2100 : 2970), 1e-9);
+      EXPECT_EQ(pic.dShiftY, 0.0);
+    } else {
+      EXPECT_EQ(pic.dShiftX, 0.0);
+      EXPECT_NEAR(pic.dShiftY, 2.0 * 254 / (tall ? 2970 : 2100), 1e-9);
+    }
     const INT dx = static_cast<INT>(pic.dShiftX * (s.right - s.left) + 0.5);
+    const INT dy = static_cast<INT>(pic.dShiftY * (s.bottom - s.top) + 0.5);
     ASSERT_EQ(pic.shiftBands.size(), 2u);
     if (!c.topLeft) {
-      EXPECT_EQ(pic.rcPrintable.left, s.left + dx);
       EXPECT_EQ(pic.shiftBands[0].dir, panel::ArrowDirection::kRight);
-      EXPECT_EQ(pic.shiftBands[0].x1, s.left + dx);
       EXPECT_EQ(pic.shiftBands[1].dir, panel::ArrowDirection::kDown);
       EXPECT_EQ(pic.shiftBands[1].y0, s.top + 1);
-      EXPECT_EQ(pic.shiftBands[1].y1, s.top + 3);  // no vertical shift: the 2-pixel band
-      EXPECT_EQ(pic.rcPrintable.right, (c.flags & (1u << 17)) ? s.right + dx : s.right);
+      if (!c.crossed) {
+        EXPECT_EQ(pic.rcPrintable.left, s.left + dx);
+        EXPECT_EQ(pic.shiftBands[0].x1, s.left + dx);
+        EXPECT_EQ(pic.shiftBands[1].y1, s.top + 3);  // no vertical shift: the 2-pixel band
+        EXPECT_EQ(pic.rcPrintable.right, (c.flags & (1u << 17)) ? s.right + dx : s.right);
+      } else {
+        EXPECT_EQ(pic.rcPrintable.top, s.top + dy);
+        EXPECT_EQ(pic.shiftBands[1].y1, s.top + dy);
+        EXPECT_EQ(pic.shiftBands[0].x1, s.left + 3);  // no horizontal shift
+        EXPECT_EQ(pic.rcPrintable.bottom, s.bottom);
+      }
     } else {
       EXPECT_EQ(pic.shiftBands[0].dir, panel::ArrowDirection::kLeft);
-      EXPECT_EQ(pic.shiftBands[0].x0, s.right - dx);
       EXPECT_EQ(pic.shiftBands[1].dir, panel::ArrowDirection::kUp);
-      EXPECT_EQ(pic.rcPrintable.right, s.right - dx);
-      if (c.pages > 1) {
-        EXPECT_EQ(pic.rcPrintable.left, s.left);
+      if (!c.crossed) {
+        EXPECT_EQ(pic.shiftBands[0].x0, s.right - dx);
+        EXPECT_EQ(pic.rcPrintable.right, s.right - dx);
+        if (c.pages > 1) {
+          EXPECT_EQ(pic.rcPrintable.left, s.left);
+        }
+      } else {
+        EXPECT_EQ(pic.shiftBands[1].y0, s.bottom - dy);
+        EXPECT_EQ(pic.rcPrintable.bottom, s.bottom - dy);
+        EXPECT_EQ(pic.shiftBands[0].x0, s.right - 3);
+        if (c.pages > 1) {
+          EXPECT_EQ(pic.rcPrintable.top, s.top);
+        }
       }
     }
     Snapshot(pic, "shift-" + std::to_string(&c - cases) + (c.topLeft ? "-topleft-" : "-bottomright-") +
-                      std::to_string(c.pages) + "up" + ((c.flags & (1u << 17)) ? "-unclipped" : ""));
+                      std::to_string(c.pages) + "up" + (c.crossed ? "-crossed" : "") +
+                      ((c.flags & (1u << 17)) ? "-unclipped" : ""));
   }
   // Under the long-paper flag the gutters are cleared and nothing shifts.
   PanelWorld w;

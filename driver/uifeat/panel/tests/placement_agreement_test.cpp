@@ -28,11 +28,25 @@ constexpr Paper kA4{9, 2100, 2970, 100, 100, 4800, 6800, 6800, 4800};
 
 // Places nPages pages of one sheet on a fresh job and returns their
 // rectangles in placing order.
-std::vector<RECT> PlaceSheet(WORD wPages, WORD wOrder, SHORT dm, DWORD dwNupFlags) {
+// What one sheet is placed with besides the N-up settings.
+struct SheetSettings {
+  WORD wScale = 100;
+  double dGutter = 0, dGutterY = 0;  // inches
+  WORD wFeedingEdge = 0;            // pdMain +902 as the picture leaves it
+  DWORD dwModelCaps210 = 0;
+  bool bTall = true;                // the printer's areas of a tall sheet, else of a wide one
+  DWORD dwFlags = 0;                // pdMain +16
+};
+
+// bPrintedPages: the pages as printed (the page's printable part at the
+// transform's offset and zoom) instead of the placed cells.
+std::vector<RECT> PlaceSheet(WORD wPages, WORD wOrder, SHORT dm, DWORD dwNupFlags, const SheetSettings& set = {},
+                             bool bPrintedPages = false) {
   Model m;
   const size_t h = m.Add(MD_SECTION_HEADER, 0, MD_MODEL_HEADER_SIZE);
   m.Put<WORD>(h + 48, 600);
   m.Put<WORD>(h + 50, 600);
+  m.Put<DWORD>(h + 210, set.dwModelCaps210);
   placetest::AddPaper(m, 0, kA4);
   for (WORD i = 0; i < 1; ++i) {
     const size_t at = m.Add(MD_SECTION_RESOLUTION, i, MD_RESOLUTION_SIZE);
@@ -49,22 +63,36 @@ std::vector<RECT> PlaceSheet(WORD wPages, WORD wOrder, SHORT dm, DWORD dwNupFlag
   main.Nup.wPagesPerSheet = wPages;
   main.Nup.wOrder = wOrder;
   main.Nup.dwFlags = dwNupFlags;  // as the panel's paint leaves it
-  main.Scale.wScalePercent = 100;
-  main.fEffectiveScale = 1.0f;
+  main.Scale.wScalePercent = set.wScale;
+  main.fEffectiveScale = set.wScale / 100.0f;
+  main.Binding.dGutter = set.dGutter;
+  main.Binding.dGutterY = set.dGutterY;
+  main.wFeedingEdge = set.wFeedingEdge;
+  main.dwFlags = set.dwFlags;
   main.Paper.wPaperSizeIdx = 0;
   main.Paper.wDestPaperSizeIdx = 0;
   job->DevMode()->dmOrientation = dm;
   job->printerData.bFixedSizes = true;
-  job->printerData.paper = {4961, 7016};
-  job->printerData.printable = {4800, 6800};
-  job->printerData.offset = {80, 108};
+  job->printerData.paper = set.bTall ? SIZEL{4961, 7016} : SIZEL{7016, 4961};
+  job->printerData.printable = set.bTall ? SIZEL{4800, 6800} : SIZEL{6800, 4800};
+  job->printerData.offset = set.bTall ? POINTL{80, 108} : POINTL{108, 80};
   CSheetPlacement placement;
   placement.SetPrintJob(job.get());
-  placement.DevModeChanged(4800, 6800);
+  placement.DevModeChanged(job->printerData.printable.cx, job->printerData.printable.cy);
   for (WORD k = 0; k < wPages; ++k) {
     job->state = (job->state & ~0xFu) | 0x3;
+    job->transform = PageTransform{0, 1.0f, 0, 0, 0, 0, 0, 0};
     placement.PlacePage(0, nullptr);
-    out.push_back(placement.GetPlacedPage());
+    if (bPrintedPages) {
+      // The page's printable part at the transform's offset and zoom.
+      const PageTransform& t = job->transform;
+      const SIZEL& a = job->printerData.printable;
+      out.push_back(RECT{t.lOffsetX, t.lOffsetY, t.lOffsetX + static_cast<LONG>(a.cx * t.fScale + 0.5f),
+                         t.lOffsetY + static_cast<LONG>(a.cy * t.fScale + 0.5f)});
+    } else {
+      out.push_back(placement.GetPlacedPage());
+    }
+
     placement.PageEnded();
   }
   return out;
@@ -140,6 +168,168 @@ TEST(PlacementAgreement, EveryPageInTheSameCellAsItPrints) {
           DeleteObject(pen);
           s.Write("placement-" + name);
         }
+      }
+    }
+  }
+}
+
+namespace {
+
+// The printer's sheet in dots: paper and printable offset of a tall or wide
+// A4 sheet as PlaceSheet sets them.
+struct DotSheet {
+  double w, h, ox, oy;
+};
+DotSheet SheetOf(bool bTall) { return bTall ? DotSheet{4961, 7016, 80, 108} : DotSheet{7016, 4961, 108, 80}; }
+
+RECT PicturePage(const panel::LayoutPicture& pic, INT k) {
+  if (pic.bSinglePage) return pic.rcScaledPage;
+  for (const panel::NupCell& c : pic.cells)
+    if (c.nPageNumber == k) return RECT{c.nPageLeft, c.nPageTop, c.nPageLeft + c.nPageWidth, c.nPageTop + c.nPageHeight};
+  return RECT{0, 0, 0, 0};
+}
+
+}  // namespace
+
+// Sheets that are not turned against their pages (1, 4, 9, 16 and 25 pages)
+// lie in the printer's frame as the picture shows them: every page has the
+// aspect it prints with, and its centre and size as fractions of the sheet.
+TEST(PlacementAgreement, EveryPageKeepsItsAspectCentreAndSize) {
+  for (SHORT dm : {SHORT(1), SHORT(2)}) {
+    for (WORD n : {WORD(1), WORD(4), WORD(9), WORD(16), WORD(25)}) {
+      for (WORD scale : {WORD(50), WORD(100), WORD(150)}) {
+        // The picture draws N-up pages in their cells whatever the scale.
+        if (n > 1 && scale != 100) continue;
+        const std::string name = std::to_string(n) + "up-scale" + std::to_string(scale) + (dm == 1 ? "-portrait" : "-landscape");
+        SCOPED_TRACE(name);
+        paneltest::PanelWorld w;
+        w.in.dmOrientation = dm;
+        w.main->Nup.wPagesPerSheet = n;
+        w.main->Nup.dwFlags = 1;
+        w.main->Scale.wScalePercent = scale;
+        const panel::LayoutPicture pic = w.Compute();
+        // The sheet keeps the document's orientation.
+        EXPECT_EQ(pic.wSheetOrientation, dm == 1 ? 1 : 2);
+        EXPECT_EQ(pic.dwNupFlags & (1u << 3), 0u);
+        SheetSettings set;
+        set.bTall = dm == 1;
+        set.wScale = scale;
+        const std::vector<RECT> printed = PlaceSheet(n, 0, dm, pic.dwNupFlags, set, true);
+        ASSERT_EQ(printed.size(), n);
+        const DotSheet d = SheetOf(set.bTall);
+        const RECT& sh = pic.rcSheet;
+        const double sw = sh.right - sh.left, shh = sh.bottom - sh.top;
+        // Sizes: the picture sets each page 12 x 16 pixels inside its cell
+        // and the cells 4 pixels apart, where the printer keeps 25-dot gaps;
+        // a fit bound by the 16 rows also narrows the page by its aspect.
+        // Sizes agree within that many pixels (plus 2 for rounding) of the
+        // sheet as drawn. Centres: the picture's cells span the sheet, the
+        // printer's its printable area, 108 of 7016 dots (1.6 %) in from the
+        // edge; with the 4-pixel gaps and rounding that is the centres' margin.
+        const double aspect = 2970.0 / 2100;
+        const double tolX = (16 * aspect + 4 + 2) / sw, tolY = (16 * aspect + 4 + 2) / shh;
+        const double tolCX = 0.016 + 6 / sw, tolCY = 0.016 + 6 / shh;
+        for (WORD k = 0; k < n; ++k) {
+          const RECT p = PicturePage(pic, k);
+          const RECT& r = printed[k];
+          ASSERT_GT(p.right - p.left, 0) << "page " << k;
+          ASSERT_GT(p.bottom - p.top, 0) << "page " << k;
+          ASSERT_GT(r.right - r.left, 0) << "page " << k;
+          ASSERT_GT(r.bottom - r.top, 0) << "page " << k;
+          const double pa = double(p.right - p.left) / (p.bottom - p.top);
+          const double ra = double(r.right - r.left) / (r.bottom - r.top);
+          // Within 2 %, and the pixel the picture's whole-pixel page sizes may
+          // lose on its shorter side (a 25-up page is 19 pixels high).
+          const double shortSide = std::min(p.right - p.left, p.bottom - p.top);
+          EXPECT_NEAR(pa / ra, 1.0, 0.02 + 1.0 / shortSide) << "page " << k << " aspect " << pa << " prints " << ra;
+          EXPECT_NEAR(((p.left + p.right) / 2.0 - sh.left) / sw, (d.ox + (r.left + r.right) / 2.0) / d.w, tolCX)
+              << "page " << k;
+          EXPECT_NEAR(((p.top + p.bottom) / 2.0 - sh.top) / shh, (d.oy + (r.top + r.bottom) / 2.0) / d.h, tolCY)
+              << "page " << k;
+          EXPECT_NEAR((p.right - p.left) / sw, (r.right - r.left) / d.w, tolX) << "page " << k;
+          EXPECT_NEAR((p.bottom - p.top) / shh, (r.bottom - r.top) / d.h, tolY) << "page " << k;
+        }
+      }
+    }
+  }
+}
+
+// Turned sheets (2, 6, 8 and 12 pages) are wide for tall pages and tall for
+// wide ones: the picture's sheet lies as the printer's grid of cells does.
+TEST(PlacementAgreement, TurnedSheetsLieAsThePrintersGrid) {
+  for (SHORT dm : {SHORT(1), SHORT(2)}) {
+    for (WORD n : {WORD(2), WORD(6), WORD(8), WORD(12)}) {
+      SCOPED_TRACE(std::to_string(n) + (dm == 1 ? " portrait" : " landscape"));
+      paneltest::PanelWorld w;
+      w.in.dmOrientation = dm;
+      w.main->Nup.wPagesPerSheet = n;
+      const panel::LayoutPicture pic = w.Compute();
+      EXPECT_EQ(pic.wSheetOrientation, dm == 1 ? 2 : 1);
+      EXPECT_NE(pic.dwNupFlags & (1u << 3), 0u) << "the printer reads the turn from +504 bit 3";
+      INT cols = 0, rows = 0;
+      ASSERT_TRUE(CSheetPlacement::NupGrid(n, dm == 1, &cols, &rows));
+      EXPECT_EQ(pic.nColumns, cols);
+      EXPECT_EQ(pic.nRows, rows);
+      EXPECT_EQ(cols > rows, pic.wSheetOrientation == 2);
+    }
+  }
+}
+
+// The margin shift moves the pages the way the printer moves them, on each
+// axis, for the front of a sheet: one page and four pages per sheet, edge
+// codes 0 to 4 with the binding edge, and without it. Reduce-to-fit is off,
+// so that the printer applies both directions and keeps the page's zoom.
+TEST(PlacementAgreement, MarginShiftMovesThePagesAsThePrinterDoes) {
+  for (SHORT dm : {SHORT(1), SHORT(2)}) {
+    for (WORD n : {WORD(1), WORD(4)}) {
+      for (int edge = -1; edge <= 4; ++edge) {
+        const std::string name = std::to_string(n) + "up-" + (edge < 0 ? std::string("no-edge") : "edge" + std::to_string(edge)) +
+                                 (dm == 1 ? "-portrait" : "-landscape");
+        SCOPED_TRACE(name);
+        paneltest::PanelWorld w;
+        w.in.dmOrientation = dm;
+        w.main->Nup.wPagesPerSheet = n;
+        w.main->dwFlags = 1u << 17;
+        w.main->Binding.dGutter = 0.5;
+        w.main->Binding.dGutterY = 0.25;
+        w.EdgeOption(edge >= 0);
+        if (edge >= 0) w.main->wFeedingEdge = static_cast<WORD>(edge | (1u << 9) | (1u << 12));
+        const panel::LayoutPicture pic = w.Compute();
+        SheetSettings set;
+        set.bTall = dm == 1;
+        set.dwFlags = 1u << 17;
+        set.wFeedingEdge = pic.wFeedingEdge;  // as the paint leaves it
+        set.dwModelCaps210 = edge >= 0 ? 1u << 17 : 0;
+        SheetSettings none = set;
+        set.dGutter = 0.5;
+        set.dGutterY = 0.25;
+        const std::vector<RECT> shifted = PlaceSheet(n, 0, dm, pic.dwNupFlags, set, true);
+        const std::vector<RECT> plain = PlaceSheet(n, 0, dm, pic.dwNupFlags, none, true);
+        ASSERT_EQ(shifted.size(), plain.size());
+        ASSERT_FALSE(shifted.empty());
+        auto sign = [](double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
+        const int px = sign(pic.dShiftX) * pic.nShiftDirection, py = sign(pic.dShiftY) * pic.nShiftDirection;
+        EXPECT_EQ(px, sign(shifted[0].left - plain[0].left)) << "x";
+        EXPECT_EQ(py, sign(shifted[0].top - plain[0].top)) << "y";
+        // The picture with the printed pages drawn over it, mapped from dots
+        // of the sheet into the sheet's rectangle.
+        paneltest::Surface surface(pic.nAreaWidth + 40, pic.nAreaHeight + 20);
+        ASSERT_TRUE(surface.ok());
+        panel::PaintLayoutPicture(surface.dc(), pic);
+        const DotSheet d = SheetOf(set.bTall);
+        const RECT& sh = pic.rcSheet;
+        const double fx = (sh.right - sh.left) / d.w, fy = (sh.bottom - sh.top) / d.h;
+        HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 160, 0));
+        HGDIOBJ old = SelectObject(surface.dc(), pen);
+        for (const RECT& r : shifted) {
+          const int l = sh.left + static_cast<int>((d.ox + r.left) * fx), t = sh.top + static_cast<int>((d.oy + r.top) * fy);
+          const int rr = sh.left + static_cast<int>((d.ox + r.right) * fx), b = sh.top + static_cast<int>((d.oy + r.bottom) * fy);
+          const POINT outline[5] = {{l, t}, {rr, t}, {rr, b}, {l, b}, {l, t}};
+          Polyline(surface.dc(), outline, 5);
+        }
+        SelectObject(surface.dc(), old);
+        DeleteObject(pen);
+        surface.Write("placement-gutter-" + name);
       }
     }
   }

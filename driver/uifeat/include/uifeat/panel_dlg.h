@@ -1,0 +1,221 @@
+// CPanelDlg: the preview panel under the printing-preferences sheet. A
+// modeless dialog in a host window that the tab base makes: a picture tab
+// with up to three pages (the device in 3-D, the layout of the printed
+// sheet, a colour sample), the picture of the page-description language
+// (clickable: it opens the PDL settings), the settings list, two profile
+// buttons and the preview toggle (check box 5126).
+//
+// One panel per sheet: the tab base keeps it in the window property
+// "pPanel" of the UI manager's sheet window (kPanelProperty); the first tab
+// whose page is destroyed destroys and deletes it.
+//
+// Virtual operations in entry order (code built separately calls them by
+// entry): the destructor, BaseDlg::LoadResString, UpdatePreviewToggle.
+#pragma once
+
+#include <memory>
+
+#include "framework/pdmain.h"
+#include "framework/printer_common_data.h"
+#include "framework/ui/base_dlg.h"
+#include "platform/types.h"
+#include "platform/wingdi.h"
+#include "platform/winuser.h"
+
+namespace zv::uifeat {
+class CPanel3D;
+class CPanelSettingsList;
+}
+
+class CPanelDlg : public BaseDlg, public CPrinterCommonData {
+ public:
+  static constexpr const char* kPanelProperty = "pPanel";
+
+  // Control, template and picture ids.
+  static constexpr INT kPdlPicture = 1009;
+  static constexpr INT kProfileButton = 1016;
+  static constexpr INT kSaveAsProfileButton = 1017;
+  static constexpr INT kFrame = 1056;
+  static constexpr INT kSettingsList = 1192;
+  static constexpr INT kPictureArea = 2032;
+  static constexpr INT kPreviewToggle = 5126;
+  static constexpr INT kPictureTab = 5162;
+  static constexpr INT kJobStorageMark = 1833;
+  static constexpr UINT kJobStorageBitmap = 171;
+  static constexpr UINT kSmallTemplate = 11709, kSmallTemplateOther = 11795;
+  static constexpr UINT kFullTemplate = 11220, kFullTemplateOther = 11792;
+  static constexpr UINT kPicturePageTemplate = 11222;
+  static constexpr DWORD kPanelHelp = 11080;
+  static constexpr UINT kTabItemPicture = 50280;
+
+  // Pages of the picture tab.
+  static constexpr INT kDevicePage = 0, kLayoutPage = 1, kImagePage = 2;
+
+  // Colours of the pictures.
+  static constexpr COLORREF kPaperColour = 0xFAFAFA;
+  static constexpr COLORREF kShadowColour = 0xE6E6E6;
+  static constexpr COLORREF kLineColour = 0xA0A0A0;
+  static constexpr COLORREF kBackgroundColour = 0xFFFFFF;
+
+  // Binds the dialog base to the host window, pdMain and the collection,
+  // and the model tables to the collection's printer data.
+  CPanelDlg(HWND hHost, PDMAIN* pMain, CApiCtrlSetCollection* pCollection);
+  /* 0, 1 */ ~CPanelDlg() override;
+  // Brings check box 5126 in line with pMain: duplex on clears the toggle
+  // and disables the box; else, unless the PDL class is 11, the box takes
+  // the toggle byte (enabled with write permission). Nothing for null.
+  /* 3 */ virtual void UpdatePreviewToggle(PDMAIN* pMain);
+
+  // The sheet's panel switch: the panel in hSheet's "pPanel" property is
+  // made and shown when it was not made yet, else hidden when shown and
+  // shown when hidden. Nothing without the property. Always 0.
+  static INT Switch(HWND hSheet, PDMAIN* pMain, CApiCtrlSetCollection* pCollection);
+  // The panel kept in the window's "pPanel" property, or null.
+  static CPanelDlg* FromWindow(HWND hWnd);
+
+  // Makes and initialises the panel window. 1 when it was made before or
+  // its initialisation failed (the window is then destroyed), 0 when it was
+  // made and shown now.
+  INT Create(HWND hHost, PDMAIN* pMain, CApiCtrlSetCollection* pCollection);
+  void Show();
+  void Hide();
+  bool IsCreated() const { return m_bCreated != 0; }
+  bool IsShown() const { return m_bShown != 0; }
+  // The panel keeps its place while the sheet moves.
+  void FollowSheet(HWND, LPARAM) {}
+  void OnSheetMoveFinished() {}
+  // Saves the settings list's expand state and destroys the window. 1; 0
+  // without a collection (the window is left).
+  INT OnDestroy(HWND, WPARAM, LPARAM);
+
+  // ---- Picture tab.
+  void ShowDevicePage();
+  void ShowLayoutPage();
+  void ShowImagePage();
+  void ShowLayoutImage(bool bPosterMode);
+  // Repaints the picture page (on the layout page also the picture area and
+  // the tab); 1 on the layout page or when nothing could be done.
+  INT UpdateDocumentView();
+  void UpdateImagePreview();
+  void RepaintPictureTab();
+  // Index of the first tab item of the page; -1 when none or without a tab.
+  INT FindTabIndex(INT nPage);
+
+  // ---- The PDL picture and its dialog.
+  void PaintPdlPicture(const PAINTSTRUCT* pPaint);
+  void OpenPdlSettings();
+  void OnPdlPictureClick(POINT ptScreen);
+
+  // ---- The job-storage mark of the device page.
+  // Nothing without the picture page or before the device page was first
+  // painted; else repaints the picture area (without erasing), whose paint
+  // draws the mark when the printer stores jobs and storage is on.
+  void UpdateJobStorageIcon();
+  // Whether storage is on in pdMain: storage mode bit 20 or bit 30 of one
+  // of the two storage switch words.
+  static bool IsJobStorageOn(const PDMAIN* pMain);
+  bool HasPaintedDevicePage() const { return m_bDevicePagePainted != 0; }
+  // Set when the last device-page paint drew the mark.
+  bool HasJobStorageMark() const { return m_bJobStorageMark != 0; }
+
+  // ---- The settings list.
+  void RebuildSettingsList();
+  void SaveTreeState();
+
+  // ---- Tests of the printer and the system.
+  bool IsLocalPrinter();
+  bool HasJobStorageDevice();
+  bool IsGenericDriver();
+  bool IsLowerPanelHidden();
+  static bool IsWindowsXPFamily();
+  static bool IsPointInItem(HWND hWnd, POINT ptClient, INT nCtrlId);
+  static bool GetItemClientRect(HWND hWnd, INT nCtrlId, RECT* pRect);
+  // Chooses the template (and the UI language); run by Create.
+  UINT SelectTemplate();
+  static bool IsSmallTemplate(UINT uTemplate) { return uTemplate == kSmallTemplate || uTemplate == kSmallTemplateOther; }
+
+  // ---- State.
+  HWND GetPanelWindow() const { return m_hPanel; }
+  HWND GetPicturePageWindow() const { return m_hPicturePage; }
+  HWND GetTabWindow() const { return m_hTab; }
+  UINT GetTemplateId() const { return m_uTemplateId; }
+  WORD GetUILanguage() const { return m_wUILanguage; }
+  INT GetPicturePage() const { return m_nPicturePage; }
+  bool IsPosterMode() const { return m_bPosterMode != 0; }
+  bool IsHovering() const { return m_bHover != 0; }
+  bool IsPdlClickable() const { return m_bPdlClickable != 0; }
+  bool GetPreviewToggle() const { return m_bPreviewToggle != 0; }
+  bool IsApplicationHost() const { return m_bApplicationHost != 0; }
+  bool IsLowerPanelHiddenFlag() const { return m_bLowerPanelHidden != 0; }
+  DWORD GetPosterTiling() const { return m_dwPosterTiling; }
+  DWORD GetShownPosterTiling() const { return m_dwShownPosterTiling; }
+  void SetPosterTiling(DWORD dw) { m_dwPosterTiling = dw; }
+  zv::uifeat::CPanelSettingsList* GetSettingsList() const { return m_pSettingsList.get(); }
+  zv::uifeat::CPanel3D* GetPanel3D() const { return m_pPanel3D.get(); }
+
+  // While set, UpdateDocumentView draws nothing (the Layout tab sets it
+  // while it changes several settings at once).
+  BYTE m_bHoldView = 0;
+
+ private:
+  bool OnInitDialog(HWND hDlg);
+  void InitPictureTab();
+  INT OnCommand(HWND hDlg, WPARAM wCommand);
+  bool OnNotify(HWND hDlg, const NMHDR* pHeader);
+  void OnPictureTabNotify(const NMHDR* pHeader);
+  void DrawPictureTabItem(const DRAWITEMSTRUCT* pItem);
+  void SelectPage(INT nPage, bool bRepaint);
+  void InvalidatePictureArea(BOOL bErase);
+  void InvalidatePdlPicture(HWND hWnd);
+  void PaintPicturePage();
+  void ShowLayoutBmp(HDC hdc);
+  void PaintDevicePage(HDC hdc);
+  void PaintImagePage(const PAINTSTRUCT* pPaint);
+  void NotifyActivePage(INT nCtrlId, INT nCode, LPARAM lParam);
+  bool LoadPaperSourceTable();
+  bool HasImagePreview() const;
+  bool IsUniversal();
+  HWND PdlWindow() const { return m_hPicturePage ? m_hPicturePage : m_hPanel; }
+  bool OnPictureAreaMessage(HWND hCtrl, UINT uMsg, LRESULT* pResult);
+
+  static INT_PTR PanelDlgProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  static INT_PTR PanelPageDlgProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  static LRESULT PictureAreaWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  static LRESULT PdlPictureWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+
+  PDMAIN* Main() const { return static_cast<PDMAIN*>(m_pData); }
+
+  HWND m_hPanel = nullptr;
+  BYTE m_bCreated = 0;
+  BYTE m_bShown = 0;
+  UINT m_uTemplateId = 0;
+  WORD m_wUILanguage = 1033;
+  CApiPrinterData* m_pPrinterData = nullptr;
+  DEVMODEW* m_pCurrentDevMode = nullptr;
+  BYTE m_bWritePermission = 0;
+  BYTE m_bIsClient = 0;
+  BYTE m_bLowerPanelHidden = 0;
+  BYTE m_bApplicationHost = 0;
+  CommonRecordEntry* m_pPaperSources = nullptr;
+  INT m_nPaperSources = 0;
+  HWND m_hTab = nullptr;
+  HWND m_hPicturePage = nullptr;
+  HWND m_hPictureControl = nullptr;
+  RECT m_rcPictureArea{0, 0, 0, 0};
+  RECT m_rcPdlPicture{0, 0, 0, 0};
+  HWND m_hList = nullptr;
+  RECT m_rcList{0, 0, 0, 0};
+  INT m_nPicturePage = kDevicePage;
+  BYTE m_bPosterMode = 0;
+  DWORD m_dwPosterTiling = 0x00010001;
+  DWORD m_dwShownPosterTiling = 0;
+  BYTE m_bHover = 0;
+  BYTE m_bPdlClickable = 0;
+  BYTE m_bPreviewToggle = 0;
+  HFONT m_hPanelFont = nullptr;
+  std::unique_ptr<zv::uifeat::CPanelSettingsList> m_pSettingsList;
+  std::unique_ptr<zv::uifeat::CPanel3D> m_pPanel3D;
+  HBITMAP m_hLayoutBitmap = nullptr;
+  BYTE m_bDevicePagePainted = 0;
+  BYTE m_bJobStorageMark = 0;
+};

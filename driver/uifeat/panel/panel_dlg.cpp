@@ -1,0 +1,941 @@
+// The preview panel window: creation, the picture tab and its page, the PDL
+// picture with its hover and click, the preview toggle, commands, showing,
+// hiding and destruction.
+#include "uifeat/panel_dlg.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/ctrlset_collection_api.h"
+#include "framework/custom_paper_list.h"
+#include "framework/debug.h"
+#include "framework/printer_data.h"
+#include "framework/printer_data_api.h"
+#include "framework/printer_setup.h"
+#include "framework/ui/picture_draw_log.h"
+#include "framework/ui_manager_api.h"
+#include "platform/commctrl_common.h"
+#include "platform/commctrl_listview.h"
+#include "platform/commctrl_tab.h"
+#include "platform/loader.h"
+#include "platform/memory.h"
+#include "platform/msgbox.h"
+#include "platform/prsht.h"
+#include "platform/resources.h"
+#include "platform/screen.h"
+#include "platform/strings.h"
+#include "platform/version.h"
+#include "platform/winuser_controls.h"
+#include "platform/winuser_dialog.h"
+#include "platform/winuser_metrics.h"
+#include "platform/wingdi_print.h"
+#include "platform/ximage.h"
+#include "uifeat/layout_picture.h"
+#include "uifeat/panel_3d.h"
+#include "uifeat/panel_host.h"
+#include "uifeat/panel_settings_list.h"
+
+namespace {
+
+// The previous procedures of the subclassed picture controls, shared by
+// every panel of the process (the PDL picture of the small templates and
+// the picture area of the full ones share one).
+WNDPROC s_pfnPictureProc = nullptr;
+
+// PDL picture ("PNGS" ids) by PDL class: highlighted, normal.
+struct PdlPicture {
+  BYTE bClass;
+  UINT uHighlighted, uNormal;
+};
+constexpr PdlPicture kPdlPictures[] = {
+    {0, 5256, 5243}, {1, 5252, 5253}, {2, 5251, 5250}, {3, 5255, 5254},
+    {4, 5247, 5246}, {7, 5248, 5249}, {11, 5244, 5245}, {13, 5272, 5273},
+};
+
+constexpr DWORD kPdlClassZeroBit = 1u << 18;    // setup flags (+16)
+constexpr DWORD kHidePdlPictureBit = 1u << 11;  // model header +214
+constexpr WORD kDuplexLockBit = 1u << 1;        // pdMain +64
+constexpr BYTE kNoTogglePdl = 11;
+// The page notifications as the signed numbers they are (-201, -200).
+constexpr INT kKillActive = static_cast<INT>(PSN_KILLACTIVE);
+constexpr INT kSetActive = static_cast<INT>(PSN_SETACTIVE);
+
+DWORD SetupFlags(const PRINTER_SETUP* pSetup) {
+  DWORD dw = 0;
+  if (pSetup) std::memcpy(&dw, reinterpret_cast<const BYTE*>(pSetup) + 16, sizeof(dw));
+  return dw;
+}
+
+bool HasAny(const std::string& text, std::initializer_list<const char*> parts) {
+  for (const char* p : parts)
+    if (text.find(p) != std::string::npos) return true;
+  return false;
+}
+
+CPanelDlg* PanelOf(HWND hWnd) {
+  return hWnd ? reinterpret_cast<CPanelDlg*>(GetWindowLongPtrW(hWnd, DWLP_USER)) : nullptr;
+}
+
+}  // namespace
+
+CPanelDlg::CPanelDlg(HWND hHost, PDMAIN* pMain, CApiCtrlSetCollection* pCollection) {
+  BaseDlg::Init(hHost, pMain, pCollection);
+  Attach(GetPrinterData());
+}
+
+CPanelDlg::~CPanelDlg() {
+  // A window still there no longer reaches the object.
+  if (m_hPanel && IsWindow(m_hPanel)) {
+    if (m_hPicturePage && IsWindow(m_hPicturePage)) SetWindowLongPtrW(m_hPicturePage, DWLP_USER, 0);
+    SetWindowLongPtrW(m_hPanel, DWLP_USER, 0);
+    DestroyWindow(m_hPanel);
+  }
+  m_hPanel = nullptr;
+  m_pPanel3D.reset();
+  if (m_hLayoutBitmap) DeleteObject(m_hLayoutBitmap);
+  m_pSettingsList.reset();
+  if (m_hPanelFont) DeleteObject(m_hPanelFont);
+  CPrinterCommonData::Init();
+}
+
+// ---- Tests ---------------------------------------------------------------------
+
+bool CPanelDlg::IsGenericDriver() {
+  CApiPrinterData* pd = GetPrinterData();
+  LPCWSTR pszName = pd ? pd->GetDriverName() : nullptr;
+  char szName[260] = {};
+  if (pszName) CopyString(szName, sizeof(szName), pszName);
+  DebugPrint("szPrinterName %s\n", szName);
+  std::string lower(szName);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.find("generic") != std::string::npos;
+}
+
+bool CPanelDlg::IsLowerPanelHidden() { return zv::uifeat::IsLowerPanelHidden(GetPrinterData()); }
+
+bool CPanelDlg::IsWindowsXPFamily() {
+  OSVERSIONINFOW vi{};
+  vi.dwOSVersionInfoSize = sizeof(vi);
+  if (!GetVersionExW(&vi)) return false;
+  return vi.dwPlatformId == VER_PLATFORM_WIN32_NT && vi.dwMajorVersion == 5 && vi.dwMinorVersion <= 2;
+}
+
+bool CPanelDlg::IsLocalPrinter() {
+  CApiPrinterData* pd = GetPrinterData();
+  return pd && pd->IsLocalConnection();
+}
+
+bool CPanelDlg::HasJobStorageDevice() {
+  if (!m_pModelHeader || !m_pSetup) return false;
+  const DWORD m190 = ReadMDField<DWORD>(m_pModelHeader, 190);
+  const DWORD m198 = ReadMDField<DWORD>(m_pModelHeader, 198);
+  const WORD m184 = ReadMDField<WORD>(m_pModelHeader, 184);
+  const DWORD s8 = m_pSetup->dwOptionFlags;
+  if ((m190 & (1u << 6)) && (m184 == 3 || (m190 & (1u << 17)) || (s8 & (1u << 1)))) return true;
+  if ((m198 & (1u << 25)) && (s8 & (1u << 2))) return true;
+  return (s8 & (1u << 21)) != 0;
+}
+
+bool CPanelDlg::IsPointInItem(HWND hWnd, POINT ptClient, INT nCtrlId) {
+  RECT rc{};
+  return GetItemClientRect(hWnd, nCtrlId, &rc) && ptClient.x >= rc.left && ptClient.x < rc.right &&
+         ptClient.y >= rc.top && ptClient.y < rc.bottom;
+}
+
+bool CPanelDlg::GetItemClientRect(HWND hWnd, INT nCtrlId, RECT* pRect) {
+  return BaseDlg::GetDlgItemClientRect(hWnd, nCtrlId, pRect);
+}
+
+bool CPanelDlg::HasImagePreview() const {
+  if (!m_pModelHeader) return true;
+  return ((ReadMDField<DWORD>(m_pModelHeader, 194) >> 26) & 0xF) != 1;
+}
+
+bool CPanelDlg::IsUniversal() {
+  CApiPrinterData* pd = GetPrinterData();
+  return pd && pd->GetUniversalDriverFlag() != 0;
+}
+
+// ---- Creation ------------------------------------------------------------------
+
+UINT CPanelDlg::SelectTemplate() {
+  CApiPrinterData* pd = GetPrinterData();
+  if (pd) m_pSetup = pd->GetPrinterSetup();
+  if (m_pSetup && m_pSetup->bUserSetChange)
+    m_wUILanguage = LOWORD(m_pSetup->dwUserLangID);
+  else if (pd)
+    m_wUILanguage = pd->GetLanguageId();
+  const bool bSmall = IsGenericDriver() || zv::uifeat::IsLowScreen() || IsLowerPanelHidden();
+  static constexpr BYTE kFirstForm[] = {3, 6, 7, 8, 11, 19, 20, 21, 25, 29};
+  const BYTE bPrimary = LOBYTE(m_wUILanguage);
+  const bool bFirst = std::find(std::begin(kFirstForm), std::end(kFirstForm), bPrimary) != std::end(kFirstForm);
+  if (bFirst)
+    m_uTemplateId = bSmall ? kSmallTemplate : kFullTemplate;
+  else
+    m_uTemplateId = bSmall ? kSmallTemplateOther : kFullTemplateOther;
+  return m_uTemplateId;
+}
+
+INT CPanelDlg::Create(HWND hHost, PDMAIN* pMain, CApiCtrlSetCollection* pCollection) {
+  if (m_bCreated) return 1;
+  if (hHost != m_hParent || pMain != m_pData || pCollection != m_pCtrlCollection) {
+    BaseDlg::Init(hHost, pMain, pCollection);
+    Attach(GetPrinterData());
+  }
+  const UINT uTemplate = SelectTemplate();
+  m_hPanel = CreateDialogParamW(m_hInstance, MAKEINTRESOURCEW(uTemplate), hHost, PanelDlgProc, 0);
+  if (!m_hPanel) return 0;
+  SetWindowLongPtrW(m_hPanel, DWLP_USER, reinterpret_cast<LONG_PTR>(this));
+  if (!OnInitDialog(m_hPanel)) {
+    // A panel that could not be initialised is not left on the sheet.
+    HWND hPanel = m_hPanel;
+    m_hPanel = nullptr;
+    m_hPicturePage = nullptr;
+    m_hTab = nullptr;
+    m_hList = nullptr;
+    DestroyWindow(hPanel);
+    return 1;
+  }
+  ShowWindow(m_hPanel, SW_SHOW);
+  m_bShown = 1;
+  m_bCreated = 1;
+  return 0;
+}
+
+bool CPanelDlg::LoadPaperSourceTable() { return GetPaperSourceTable(&m_pPaperSources, &m_nPaperSources); }
+
+bool CPanelDlg::OnInitDialog(HWND hDlg) {
+  DebugPrint("CPanelDlg::OnInitDialog\n");
+  m_hDlg = hDlg;
+  m_pPrinterData = GetPrinterData();
+  if (!m_pPrinterData) return false;
+  m_pPrinterData->SavePrinterSetupPDLToPrivateData();
+  m_bWritePermission = m_pPrinterData->HasWritePermission() ? 1 : 0;
+  m_pCurrentDevMode = m_pPrinterData->GetDevModeW();
+  if (!m_pCurrentDevMode) return false;
+  m_bIsClient = m_pPrinterData->IsThisClient() ? 1 : 0;
+  m_bLowerPanelHidden = IsLowerPanelHidden() ? 1 : 0;
+  InitCommonControls();
+  if (!LoadPaperSourceTable()) return false;
+  if (!m_pSetup) m_pSetup = m_pPrinterData->GetPrinterSetup();
+  if (!m_pModelHeader) m_pModelHeader = m_pPrinterData->GetModelHeader();
+  m_nPicturePage = IsUniversal() ? kLayoutPage : kDevicePage;
+
+  InitPictureTab();
+
+  if (HWND hList = GetDlgItem(hDlg, kSettingsList)) {
+    m_hList = hList;
+    GetItemClientRect(hDlg, kSettingsList, &m_rcList);
+    m_pSettingsList = std::make_unique<zv::uifeat::CPanelSettingsList>(
+        this, m_pCtrlCollection ? m_pCtrlCollection->GetUIManager() : nullptr, m_pPrinterData);
+    m_pSettingsList->SetLanguage(m_wUILanguage);
+    m_pSettingsList->SetMainBlock(Main());
+    if (m_pCurrentDevMode) m_pSettingsList->SetDevModeOrientation(m_pCurrentDevMode->dmOrientation);
+    // Glyphs, columns, rows, full-row selection and the menu colour.
+    if (!m_pSettingsList->Init(hList)) return false;
+  }
+
+  InitDialogFont();
+  if (!m_hSmallFont && !m_hPanelFont) {
+    HDC hdc = GetDC(hDlg);
+    const int dpi = hdc ? GetDeviceCaps(hdc, LOGPIXELSY) : 96;
+    if (hdc) ReleaseDC(hDlg, hdc);
+    m_hPanelFont = CreateFontW(-MulDiv(m_font.nPoints, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                               m_font.bCharset, OUT_TT_PRECIS, CLIP_EMBEDDED, PROOF_QUALITY, 0, m_font.pszFace);
+    if (m_hPanelFont) {
+      SendMessageW(hDlg, WM_SETFONT, reinterpret_cast<WPARAM>(m_hPanelFont), TRUE);
+      if (m_hList) SendMessageW(m_hList, WM_SETFONT, reinterpret_cast<WPARAM>(m_hPanelFont), TRUE);
+    }
+  }
+
+  ShowWindow(hDlg, SW_HIDE);
+  UpdateWindow(hDlg);
+
+  char szModule[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, szModule, sizeof(szModule));
+  std::string module(szModule);
+  for (char& c : module) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  m_bApplicationHost = HasAny(module, {"explorer.exe", "printui.exe", "rundll32.exe", "mmc.exe"}) ? 0 : 1;
+
+  if (IsUniversal()) ShowLayoutImage(false);
+
+  PDMAIN* pMain = Main();
+  if (!pMain || !m_pSetup) return true;
+
+  static const zv::ui::DlgControlString kCaptions[] = {
+      {kPreviewToggle, 8351}, {kProfileButton, 8523}, {kSaveAsProfileButton, 8522}};
+  LoadDlgStrings(hDlg, kCaptions, 3, nullptr, 0);
+
+  WORD wLanguage = m_pPrinterData->GetLanguageId();
+  if (m_pSetup->bUserSetChange) wLanguage = LOWORD(m_pSetup->dwUserLangID);
+  if (LOBYTE(wLanguage) == 1 || LOBYTE(wLanguage) == 13) {
+    for (INT id : {kProfileButton, kSaveAsProfileButton}) {
+      if (HWND h = GetDlgItem(hDlg, id))
+        SetWindowLongPtrW(h, GWL_EXSTYLE, GetWindowLongPtrW(h, GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
+    }
+  }
+
+  const bool bNoTogglePdl = m_pSetup->bPdlId == kNoTogglePdl;
+  if (bNoTogglePdl) {
+    HideDlgItem(hDlg, kPreviewToggle);
+    DisableDlgItem(hDlg, kPreviewToggle);
+  } else {
+    m_bPreviewToggle = pMain->bPreview ? 1 : 0;
+    CheckDlgButton(hDlg, kPreviewToggle, m_bPreviewToggle ? BST_CHECKED : BST_UNCHECKED);
+  }
+  if ((pMain->Duplex.wFlags & kDuplexLockBit) || bNoTogglePdl)
+    DisableDlgItem(hDlg, kPreviewToggle);
+  else
+    EnableDlgItem(hDlg, kPreviewToggle);
+  if (!m_bWritePermission) {
+    DisableDlgItem(hDlg, kPreviewToggle);
+    DisableDlgItem(hDlg, kSaveAsProfileButton);
+    DisableDlgItem(hDlg, kProfileButton);
+  }
+  // The profile buttons need the profile module, which this build does not
+  // install with the panel.
+  for (INT id : {kProfileButton, kSaveAsProfileButton}) {
+    DisableDlgItem(hDlg, id);
+    HideDlgItem(hDlg, id);
+  }
+  return true;
+}
+
+void CPanelDlg::InitPictureTab() {
+  m_hTab = GetDlgItem(m_hPanel, kPictureTab);
+  if (!m_hTab) {
+    HWND hPdl = GetDlgItem(m_hPanel, kPdlPicture);
+    GetItemClientRect(m_hPanel, kPdlPicture, &m_rcPdlPicture);
+    if (hPdl && IsLocalPrinter()) {
+      WNDPROC pfnOld = reinterpret_cast<WNDPROC>(
+          SetWindowLongPtrW(hPdl, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PdlPictureWndProc)));
+      if (pfnOld != PdlPictureWndProc) s_pfnPictureProc = pfnOld;
+    }
+    InvalidateRect(m_hPanel, &m_rcPdlPicture, TRUE);
+    UpdateWindow(m_hPanel);
+    return;
+  }
+  INT nItem = 0;
+  auto insert = [&](INT nPage) {
+    TCITEMW item{};
+    item.mask = TCIF_PARAM;
+    item.lParam = nPage;
+    SendMessageW(m_hTab, TCM_INSERTITEMW, static_cast<WPARAM>(nItem++), reinterpret_cast<LPARAM>(&item));
+  };
+  if (!IsUniversal()) insert(kDevicePage);
+  insert(kLayoutPage);
+  if (HasImagePreview()) insert(kImagePage);
+
+  if (HRSRC hRes = FindResourceW(m_hInstance, MAKEINTRESOURCEW(kTabItemPicture), u"PNGS")) {
+    CxImage image;
+    if (image.LoadResource(hRes, CXIMAGE_FORMAT_PNG, m_hInstance) && image.IsValid()) {
+      const INT w = static_cast<INT>(image.GetWidth());
+      const INT h = static_cast<INT>(image.GetHeight());
+      SendMessageW(m_hTab, TCM_SETITEMSIZE, 0, MAKELPARAM(h + 22, w + 12));
+    }
+  }
+
+  m_hPicturePage =
+      CreateDialogParamW(m_hInstance, MAKEINTRESOURCEW(kPicturePageTemplate), m_hPanel, PanelPageDlgProc, 0);
+  if (!m_hPicturePage) return;
+  SetWindowLongPtrW(m_hPicturePage, DWLP_USER, reinterpret_cast<LONG_PTR>(this));
+  RECT rcItem{};
+  SendMessageW(m_hTab, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&rcItem));
+  // Above the tab control, whose area it covers, so that the pointer
+  // reaches the picture.
+  SetWindowPos(m_hPicturePage, HWND_TOP, rcItem.right + 1, rcItem.top, 0, 0,
+               SWP_NOSIZE | SWP_NOREDRAW | SWP_NOACTIVATE);
+  ShowWindow(m_hPicturePage, SW_SHOW);
+
+  // The page's initialisation: its picture area and the device pictures.
+  GetItemClientRect(m_hPicturePage, kPictureArea, &m_rcPictureArea);
+  GetItemClientRect(m_hPicturePage, kPdlPicture, &m_rcPdlPicture);
+  m_pPanel3D = std::make_unique<zv::uifeat::CPanel3D>(dynamic_cast<CPrinterData*>(m_pPrinterData),
+                                                      kBackgroundColour);
+  m_pPanel3D->SetPicturePage(m_nPicturePage);
+  if (!m_pPanel3D->InitPicturePage(m_hPicturePage, m_rcPictureArea)) return;
+  const INT nIndex = FindTabIndex(m_nPicturePage);
+  SendMessageW(m_hTab, TCM_SETCURSEL, static_cast<WPARAM>(nIndex < 0 ? 0 : nIndex), 0);
+
+  m_hPictureControl = GetDlgItem(m_hPicturePage, kPictureArea);
+  if (m_hPictureControl && IsLocalPrinter()) {
+    WNDPROC pfnOld = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(m_hPictureControl, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PictureAreaWndProc)));
+    if (pfnOld != PictureAreaWndProc) s_pfnPictureProc = pfnOld;
+  }
+}
+
+// ---- Showing, hiding, destruction -------------------------------------------------
+
+CPanelDlg* CPanelDlg::FromWindow(HWND hWnd) {
+  return hWnd ? static_cast<CPanelDlg*>(GetPropA(hWnd, kPanelProperty)) : nullptr;
+}
+
+INT CPanelDlg::Switch(HWND hSheet, PDMAIN* pMain, CApiCtrlSetCollection* pCollection) {
+  CPanelDlg* pPanel = FromWindow(hSheet);
+  if (!pPanel) return 0;
+  if (!pPanel->IsCreated()) {
+    pPanel->Create(hSheet, pMain, pCollection);
+    pPanel->Show();
+  } else if (pPanel->IsShown()) {
+    pPanel->Hide();
+  } else {
+    pPanel->Show();
+  }
+  return 0;
+}
+
+void CPanelDlg::Show() {
+  if (!m_hPanel || !IsWindow(m_hPanel)) return;
+  FollowSheet(m_hParent, 0);
+  ShowWindow(m_hPanel, SW_SHOW);
+  m_bShown = 1;
+}
+
+void CPanelDlg::Hide() {
+  if (!m_hPanel || !IsWindow(m_hPanel)) return;
+  ShowWindow(m_hPanel, SW_HIDE);
+  m_bShown = 0;
+}
+
+INT CPanelDlg::OnDestroy(HWND, WPARAM, LPARAM) {
+  DebugPrint("BOOL CPanelDlg::OnDestroy(HWND hwndDlg, WPARAM wParam, LPARAM lParam)\n");
+  if (!m_pCtrlCollection) {
+    DebugPrint("CPanelDlg::OnDestroy - m_pCtrlCollection is NULL\n");
+    return 0;
+  }
+  SaveTreeState();
+  if (m_hPanel && IsWindow(m_hPanel)) DestroyWindow(m_hPanel);
+  DebugPrint("DestroyWindow (m_hPanel)\n");
+  m_hPanel = nullptr;
+  return 1;
+}
+
+void CPanelDlg::RebuildSettingsList() {
+  if (m_pSettingsList) m_pSettingsList->RebuildSettingsList();
+}
+
+void CPanelDlg::SaveTreeState() {
+  if (m_pSettingsList) m_pSettingsList->SaveTreeState();
+}
+
+// ---- Picture tab ----------------------------------------------------------------
+
+INT CPanelDlg::FindTabIndex(INT nPage) {
+  if (!m_hTab) return -1;
+  const INT nCount = static_cast<INT>(SendMessageW(m_hTab, TCM_GETITEMCOUNT, 0, 0));
+  for (INT i = 0; i < nCount && i < 3; ++i) {
+    TCITEMW item{};
+    item.mask = TCIF_PARAM;
+    if (SendMessageW(m_hTab, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)) &&
+        item.lParam == nPage)
+      return i;
+  }
+  return -1;
+}
+
+void CPanelDlg::InvalidatePictureArea(BOOL bErase) {
+  if (m_hPicturePage) InvalidateRect(m_hPicturePage, &m_rcPictureArea, bErase);
+}
+
+void CPanelDlg::SelectPage(INT nPage, bool bRepaint) {
+  m_nPicturePage = nPage;
+  if (m_pPanel3D) m_pPanel3D->SetPicturePage(nPage);
+  if (m_hTab) {
+    const INT nIndex = FindTabIndex(nPage);
+    SendMessageW(m_hTab, TCM_SETCURSEL, static_cast<WPARAM>(nIndex < 0 ? 0 : nIndex), 0);
+  }
+  if (bRepaint && m_hPicturePage) {
+    InvalidatePictureArea(TRUE);
+    UpdateWindow(m_hPicturePage);
+  }
+}
+
+void CPanelDlg::ShowDevicePage() {
+  if (!m_hPanel || !m_hPicturePage) return;
+  if (IsUniversal() || m_nPicturePage == kDevicePage) return;
+  m_bPosterMode = 0;
+  SelectPage(kDevicePage, true);
+}
+
+void CPanelDlg::ShowLayoutPage() {
+  if (!m_hPanel || !m_hPicturePage) return;
+  m_bPosterMode = 1;
+  SelectPage(kLayoutPage, true);
+  m_dwShownPosterTiling = m_dwPosterTiling;
+}
+
+void CPanelDlg::ShowImagePage() {
+  if (!HasImagePreview()) return;
+  m_nPicturePage = kImagePage;
+  if (m_pPanel3D) m_pPanel3D->SetPicturePage(kImagePage);
+  if (m_hTab) {
+    const INT nIndex = FindTabIndex(kImagePage);
+    SendMessageW(m_hTab, TCM_SETCURSEL, static_cast<WPARAM>(nIndex < 0 ? 0 : nIndex), 0);
+  }
+}
+
+void CPanelDlg::ShowLayoutImage(bool bPosterMode) {
+  if (!m_hPanel || !m_hPicturePage) return;
+  DebugPrint("CPanelDlg::ShowLayoutImage\n");
+  DebugPrint("bshowpostermode =%d, oldpostersize=%d, newposterisce=%d\n", bPosterMode ? 1 : 0,
+             static_cast<int>(m_dwShownPosterTiling), static_cast<int>(m_dwPosterTiling));
+  if (bPosterMode) {
+    if (m_dwPosterTiling != m_dwShownPosterTiling) {
+      m_bPosterMode = 1;
+      SelectPage(kLayoutPage, true);
+      m_dwShownPosterTiling = m_dwPosterTiling;
+      DebugPrint("paneldlg:showlayoutimage: updatewindow\n");
+    }
+    // The output-device picture keeps showing the media picture.
+  } else {
+    SelectPage(kLayoutPage, true);
+  }
+  m_bPosterMode = bPosterMode ? 1 : 0;
+}
+
+INT CPanelDlg::UpdateDocumentView() {
+  if (!m_hPicturePage || m_bHoldView) return 1;
+  DebugPrint("CPanelDlg::UpdateDocumentView\n");
+  SendMessageW(m_hPicturePage, WM_PAINT, 0, 0);
+  if (m_nPicturePage != kLayoutPage) return 0;
+  InvalidatePictureArea(FALSE);
+  UpdateWindow(m_hPicturePage);
+  RepaintPictureTab();
+  return 1;
+}
+
+void CPanelDlg::UpdateImagePreview() {
+  if (m_nPicturePage != kImagePage || !m_hPicturePage) return;
+  InvalidatePictureArea(FALSE);
+  UpdateWindow(m_hPicturePage);
+  RepaintPictureTab();
+}
+
+void CPanelDlg::RepaintPictureTab() {
+  if (!m_hPanel || !m_hTab) return;
+  RECT rc{};
+  if (!GetItemClientRect(m_hPanel, kPictureTab, &rc)) return;
+  InvalidateRect(m_hPanel, &rc, FALSE);
+  UpdateWindow(m_hPanel);
+}
+
+void CPanelDlg::OnPictureTabNotify(const NMHDR* pHeader) {
+  if (!pHeader || pHeader->code != static_cast<UINT>(TCN_SELCHANGE) || !m_hTab) return;
+  const INT nIndex = static_cast<INT>(SendMessageW(m_hTab, TCM_GETCURSEL, 0, 0));
+  TCITEMW item{};
+  item.mask = TCIF_PARAM;
+  if (nIndex < 0 || !SendMessageW(m_hTab, TCM_GETITEMW, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(&item)))
+    return;
+  m_nPicturePage = zv::uifeat::PicturePageForTabData(item.lParam);
+  if (m_pPanel3D) m_pPanel3D->SetPicturePage(m_nPicturePage);
+  if (m_hPicturePage) {
+    InvalidatePictureArea(TRUE);
+    UpdateWindow(m_hPicturePage);
+  }
+}
+
+void CPanelDlg::DrawPictureTabItem(const DRAWITEMSTRUCT* pItem) {
+  if (!pItem || !pItem->hDC) return;
+  RECT rc = pItem->rcItem;
+  if (pItem->itemState & ODS_SELECTED) {
+    HBRUSH hBrush = CreateSolidBrush(kBackgroundColour);
+    if (hBrush) {
+      FillRect(pItem->hDC, &rc, hBrush);
+      DeleteObject(hBrush);
+    }
+  }
+  TCITEMW item{};
+  item.mask = TCIF_PARAM;
+  if (!m_hTab || !SendMessageW(m_hTab, TCM_GETITEMW, pItem->itemID, reinterpret_cast<LPARAM>(&item))) return;
+  HRSRC hRes = FindResourceW(m_hInstance, MAKEINTRESOURCEW(zv::uifeat::TabPictureForData(item.lParam)), u"PNGS");
+  if (!hRes) return;
+  CxImage image;
+  if (!image.LoadResource(hRes, CXIMAGE_FORMAT_PNG, m_hInstance) || !image.IsValid()) return;
+  const LONG w = static_cast<LONG>(image.GetWidth()), h = static_cast<LONG>(image.GetHeight());
+  const LONG x = rc.left + std::max<LONG>(0, (rc.right - rc.left - w) / 2);
+  const LONG y = rc.top + std::max<LONG>(0, (rc.bottom - rc.top - h) / 2);
+  image.Draw(pItem->hDC, x, y, w, h, &rc, true);
+}
+
+// ---- Painting -------------------------------------------------------------------
+
+void CPanelDlg::PaintPdlPicture(const PAINTSTRUCT* pPaint) {
+  if (!m_pSetup || !pPaint) return;
+  HWND hWnd = PdlWindow();
+  if (!hWnd) return;
+  if (m_pModelHeader && (ReadMDField<DWORD>(m_pModelHeader, 214) & kHidePdlPictureBit)) {
+    HideDlgItem(hWnd, kPdlPicture);
+    m_bPdlClickable = 0;
+    return;
+  }
+  if (SetupFlags(m_pSetup) & kPdlClassZeroBit) m_pSetup->bPdlId = 0;
+  for (const PdlPicture& p : kPdlPictures) {
+    if (p.bClass != m_pSetup->bPdlId) continue;
+    const UINT uPicture = m_bHover ? p.uHighlighted : p.uNormal;
+    const bool bDrawn = DrawPngInDlgItem(hWnd, pPaint, uPicture, kPdlPicture);
+    zv::ui::NotePictureDraw(hWnd, kPdlPicture, uPicture, bDrawn);
+    m_bPdlClickable = 1;
+    return;
+  }
+}
+
+void CPanelDlg::ShowLayoutBmp(HDC hdc) {
+  if (m_nPicturePage != kLayoutPage || !hdc) return;
+  PDMAIN* pMain = Main();
+  const INT w = m_rcPictureArea.right - m_rcPictureArea.left;
+  const INT h = m_rcPictureArea.bottom - m_rcPictureArea.top;
+  if (!pMain || w <= 0 || h <= 0) return;
+  CommonRecordEntry* pSizes = nullptr;
+  INT nSizes = 0;
+  std::vector<BYTE> records;
+  if (GetMediaSizeTable(&pSizes, &nSizes) && pSizes) {
+    for (INT i = 0; i < nSizes; ++i) {
+      BYTE r[panel::kPaperRecordSize] = {};
+      if (pSizes[i].pRecord)
+        std::memcpy(r, pSizes[i].pRecord, std::min<size_t>(sizeof(r), pSizes[i].pRecord->dwLength));
+      records.insert(records.end(), r, r + sizeof(r));
+    }
+  }
+  const INT nRecords = static_cast<INT>(records.size() / panel::kPaperRecordSize);
+  panel::PaperRecords paper;
+  const SHORT dmPaper = m_pCurrentDevMode ? m_pCurrentDevMode->dmPaperSize : 9;
+  panel::LoadPaperRecords(records.empty() ? nullptr : records.data(), nRecords, dmPaper, *pMain, nullptr, &paper);
+  panel::LayoutInput in;
+  in.pMain = pMain;
+  in.dmOrientation = m_pCurrentDevMode ? m_pCurrentDevMode->dmOrientation : 1;
+  in.pPaper = &paper;
+  in.pRecords = records.empty() ? nullptr : records.data();
+  in.nRecordCount = nRecords;
+  in.device.pModelHeader = m_pModelHeader;
+  in.device.bHaveSetup = m_pSetup != nullptr;
+  in.device.wPunchUnitKind = m_pSetup ? m_pSetup->wFinisherType : 0;
+  in.nWidth = w;
+  in.nHeight = h;
+  in.nPdlPictureHeight = m_rcPdlPicture.bottom - m_rcPdlPicture.top;
+  panel::LayoutPicture pic;
+  if (!panel::ComputeLayoutPicture(in, &pic)) return;
+  panel::ApplyLayoutWrites(pic, pMain);
+  if (m_hLayoutBitmap) DeleteObject(m_hLayoutBitmap);
+  m_hLayoutBitmap = CreateCompatibleBitmap(hdc, w, h);
+  HDC hMem = m_hLayoutBitmap ? CreateCompatibleDC(hdc) : nullptr;
+  if (!hMem) return;
+  HGDIOBJ hOld = SelectObject(hMem, m_hLayoutBitmap);
+  const RECT rcAll{0, 0, w, h};
+  if (HBRUSH hBrush = CreateSolidBrush(kBackgroundColour)) {
+    FillRect(hMem, &rcAll, hBrush);
+    DeleteObject(hBrush);
+  }
+  panel::PaintLayoutPicture(hMem, pic);
+  BitBlt(hdc, m_rcPictureArea.left, m_rcPictureArea.top, w, h, hMem, 0, 0, SRCCOPY);
+  SelectObject(hMem, hOld);
+  DeleteDC(hMem);
+}
+
+void CPanelDlg::PaintDevicePage(HDC hdc) {
+  if (m_nPicturePage != kDevicePage || !m_pPanel3D) return;
+  if (!m_pPanel3D->PaintDevicePage(hdc)) return;
+  // The job-storage mark over the picture.
+  if (!m_pSetup && m_pPrinterData) m_pSetup = m_pPrinterData->GetPrinterSetup();
+  m_bJobStorageMark = 0;
+  const bool bStorageFlag = m_pModelHeader && (ReadMDField<DWORD>(m_pModelHeader, 190) & (1u << 6));
+  if (HasJobStorageDevice() && bStorageFlag && m_pSetup && (m_pSetup->dwOptionFlags & (1u << 1)) && IsJobStorageOn(Main()) &&
+      DrawBitmapInDlgItem(m_hPicturePage, hdc, kJobStorageBitmap, kJobStorageMark))
+    m_bJobStorageMark = 1;
+  m_bDevicePagePainted = 1;
+}
+
+bool CPanelDlg::IsJobStorageOn(const PDMAIN* pMain) {
+  if (!pMain) return false;
+  DWORD dwMode = 0, dwSwitch = 0, dwSwitch2 = 0;
+  const BYTE* p = reinterpret_cast<const BYTE*>(pMain);
+  std::memcpy(&dwMode, p + 240, 4);
+  std::memcpy(&dwSwitch, p + 252, 4);
+  std::memcpy(&dwSwitch2, p + 256, 4);
+  return (dwMode & (1u << 20)) || (dwSwitch & (1u << 30)) || (dwSwitch2 & (1u << 30));
+}
+
+// The mark is drawn by the device page's own paint, into the paint's own
+// device context: a context kept from an earlier paint is no longer valid
+// once that paint ended, and the repaint below covers the picture area
+// (and the mark's control) anyway.
+void CPanelDlg::UpdateJobStorageIcon() {
+  if (!m_hPicturePage || !IsWindow(m_hPicturePage) || !m_bDevicePagePainted) return;
+  InvalidatePictureArea(FALSE);
+  UpdateWindow(m_hPicturePage);
+}
+
+void CPanelDlg::PaintImagePage(const PAINTSTRUCT*) {
+  // The colour sample needs the colour dialogs' renderer, which cannot be
+  // made in this build: the image page gives up.
+}
+
+void CPanelDlg::PaintPicturePage() {
+  PAINTSTRUCT ps{};
+  HDC hdc = BeginPaint(m_hPicturePage, &ps);
+  if (hdc) {
+    // Every picture page lies on the background colour.
+    if (HBRUSH hBrush = CreateSolidBrush(kBackgroundColour)) {
+      FillRect(hdc, &m_rcPictureArea, hBrush);
+      DeleteObject(hBrush);
+    }
+    if (m_nPicturePage == kLayoutPage) {
+      ShowLayoutBmp(hdc);
+      PaintPdlPicture(&ps);
+    } else if (m_nPicturePage == kDevicePage) {
+      PaintDevicePage(hdc);
+      PaintPdlPicture(&ps);
+    } else if (m_nPicturePage == kImagePage) {
+      PaintImagePage(&ps);
+    }
+  }
+  EndPaint(m_hPicturePage, &ps);
+}
+
+void CPanelDlg::InvalidatePdlPicture(HWND hWnd) {
+  if (!hWnd) return;
+  InvalidateRect(hWnd, &m_rcPdlPicture, TRUE);
+  UpdateWindow(hWnd);
+}
+
+// ---- Commands and notifications ---------------------------------------------------
+
+void CPanelDlg::NotifyActivePage(INT nCtrlId, INT nCode, LPARAM lParam) {
+  CApiUIManager* pManager = GetUIManager();
+  HWND hActive = pManager ? pManager->GetActivePageWindow() : nullptr;
+  if (!hActive) return;
+  PSHNOTIFY notify{};
+  notify.hdr.hwndFrom = m_hPanel;
+  notify.hdr.idFrom = static_cast<UINT_PTR>(nCtrlId);
+  notify.hdr.code = static_cast<UINT>(nCode);
+  notify.lParam = lParam;
+  SendMessageW(hActive, WM_NOTIFY, static_cast<WPARAM>(nCtrlId), reinterpret_cast<LPARAM>(&notify));
+}
+
+INT CPanelDlg::OnCommand(HWND, WPARAM wCommand) {
+  switch (LOWORD(wCommand)) {
+    case IDOK:
+    case IDCANCEL:
+      if (m_hPanel) DestroyWindow(m_hPanel);
+      return 1;
+    case kPdlPicture:
+      if (m_bPdlClickable && m_bWritePermission && IsLocalPrinter()) {
+        m_bHover = 0;
+        OpenPdlSettings();
+      }
+      return 0;
+    case kProfileButton:
+    case kSaveAsProfileButton:
+      return 0;
+    case kPreviewToggle: {
+      m_bPreviewToggle = m_bPreviewToggle ? 0 : 1;
+      if (PDMAIN* pMain = Main()) pMain->bPreview = m_bPreviewToggle;
+      NotifyActivePage(kPreviewToggle, kKillActive, 0);
+      NotifyActivePage(kPreviewToggle, kSetActive, kSetActive);
+      if (HWND h = GetDlgItem(m_hPanel, kPreviewToggle)) SetFocus(h);
+      return 1;
+    }
+    default:
+      return 0;
+  }
+}
+
+bool CPanelDlg::OnNotify(HWND, const NMHDR* pHeader) {
+  if (!m_pCtrlCollection) DebugPrint("OnNotify:: m_pCtrlCollection =NULL \n");
+  if (!pHeader) return true;
+  if (pHeader->idFrom == static_cast<UINT_PTR>(kSettingsList)) {
+    const UINT code = pHeader->code;
+    if (m_pSettingsList && (code == static_cast<UINT>(LVN_GETDISPINFOW) || code == static_cast<UINT>(NM_CLICK) ||
+                            code == static_cast<UINT>(NM_DBLCLK) || code == static_cast<UINT>(NM_RETURN)))
+      m_pSettingsList->OnNotify(pHeader);
+  } else if (pHeader->idFrom == static_cast<UINT_PTR>(kPictureTab)) {
+    OnPictureTabNotify(pHeader);
+  }
+  return true;
+}
+
+void CPanelDlg::UpdatePreviewToggle(PDMAIN* pMain) {
+  if (!pMain) return;
+  HWND hDlg = m_hPanel;
+  if (pMain->Duplex.wFlags & kDuplexLockBit) {
+    pMain->bPreview = 0;
+    m_bPreviewToggle = 0;
+    if (hDlg) {
+      CheckDlgButton(hDlg, kPreviewToggle, BST_UNCHECKED);
+      DisableDlgItem(hDlg, kPreviewToggle);
+    }
+    return;
+  }
+  if (m_pSetup && m_pSetup->bPdlId == kNoTogglePdl) return;
+  if (hDlg && m_bWritePermission) EnableDlgItem(hDlg, kPreviewToggle);
+  m_bPreviewToggle = pMain->bPreview ? 1 : 0;
+  if (hDlg) CheckDlgButton(hDlg, kPreviewToggle, m_bPreviewToggle ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void CPanelDlg::OpenPdlSettings() {
+  HWND hOwner = PdlWindow();
+  if (!hOwner) return;
+  NotifyActivePage(kPdlPicture, kKillActive, kKillActive);
+  CApiPrinterData* pd = GetPrinterData();
+  if (m_bApplicationHost && pd && m_pSetup) {
+    const PRINTER_SETUP* pLoaded = pd->GetLoadedPrinterSetup();
+    if (pLoaded && pLoaded->bPdlId != 3) m_pSetup->wTpdlOptions &= static_cast<WORD>(~(1u << 2));
+  }
+  // The PDL settings dialog is not part of this build: it answers 0 at once.
+  if (!m_pModelHeader || !(ReadMDField<DWORD>(m_pModelHeader, 214) & kHidePdlPictureBit)) {
+    InvalidateRect(hOwner, &m_rcPictureArea, TRUE);
+    UpdateWindow(hOwner);
+  }
+  NotifyActivePage(kPdlPicture, kSetActive, kSetActive);
+  if (pd) pd->SavePrinterSetupPDLToPrivateData();
+  if (hOwner == m_hPanel) InvalidatePdlPicture(m_hPanel);
+}
+
+void CPanelDlg::OnPdlPictureClick(POINT ptScreen) {
+  HWND hWnd = PdlWindow();
+  if (!hWnd) return;
+  POINT pt = ptScreen;
+  ScreenToClient(hWnd, &pt);
+  if (IsPointInItem(hWnd, pt, kPdlPicture) && m_bWritePermission && m_bPdlClickable) {
+    m_bHover = 0;
+    OpenPdlSettings();
+  }
+}
+
+// ---- Window procedures ------------------------------------------------------------
+
+INT_PTR CPanelDlg::PanelDlgProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  CPanelDlg* self = PanelOf(hWnd);
+  if (!self || uMsg == WM_INITDIALOG) return FALSE;
+  switch (uMsg) {
+    case WM_COMMAND:
+      self->OnCommand(hWnd, wParam);
+      return TRUE;
+    case WM_NOTIFY:
+      DebugPrint("WM_NOTIFY 1 \n");
+      self->OnNotify(hWnd, reinterpret_cast<const NMHDR*>(lParam));
+      DebugPrint("WM_NOTIFY 2 \n");
+      return TRUE;
+    case WM_DRAWITEM:
+      if (wParam == static_cast<WPARAM>(kPictureTab)) self->DrawPictureTabItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      return TRUE;
+    case WM_PAINT: {
+      if (!IsSmallTemplate(self->m_uTemplateId)) return FALSE;
+      PAINTSTRUCT ps{};
+      if (BeginPaint(hWnd, &ps)) self->PaintPdlPicture(&ps);
+      EndPaint(hWnd, &ps);
+      return TRUE;
+    }
+    case WM_MOUSEMOVE:
+      if (IsSmallTemplate(self->m_uTemplateId) && self->m_bHover) {
+        POINT pt{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+        if (!IsPointInItem(hWnd, pt, kPdlPicture)) {
+          self->m_bHover = 0;
+          self->InvalidatePdlPicture(hWnd);
+        }
+      }
+      return FALSE;
+    case WM_HELP:
+      self->OnHelp(reinterpret_cast<const HELPINFO*>(lParam), kPanelHelp);
+      return TRUE;
+    case WM_CONTEXTMENU:
+      self->OnContextHelp(wParam, kPanelHelp);
+      return TRUE;
+    case WM_DESTROY:
+      DebugPrint("WM_DESTROY 1 \n");
+      DebugPrint("WM_DESTROY 2 \n");
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+INT_PTR CPanelDlg::PanelPageDlgProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  (void)lParam;
+  CPanelDlg* self = PanelOf(hWnd);
+  if (!self) return FALSE;
+  switch (uMsg) {
+    case WM_PAINT:
+      self->PaintPicturePage();
+      return TRUE;
+    case WM_SHOWWINDOW:
+      if (wParam && self->m_hPanel)
+        if (HWND hOk = GetDlgItem(self->m_hPanel, IDOK))
+          SendMessageW(self->m_hPanel, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(hOk), TRUE);
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+bool CPanelDlg::OnPictureAreaMessage(HWND hCtrl, UINT uMsg, LRESULT* pResult) {
+  HWND hPage = GetParent(hCtrl);
+  POINT pt{};
+  GetCursorPos(&pt);
+  const POINT ptScreen = pt;
+  ScreenToClient(hPage, &pt);
+  const bool bOver = IsPointInItem(hPage, pt, kPdlPicture);
+  switch (uMsg) {
+    case WM_SETCURSOR:
+      if (bOver && m_bWritePermission && m_bPdlClickable) {
+        if (!m_bHover) {
+          m_bHover = 1;
+          InvalidatePdlPicture(hPage);
+        }
+        SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        *pResult = TRUE;
+        return true;
+      }
+      if (m_bHover) {
+        m_bHover = 0;
+        InvalidatePdlPicture(hPage);
+      }
+      return false;
+    case WM_HELP: {
+      HELPINFO info{};
+      info.cbSize = sizeof(info);
+      info.iContextType = HELPINFO_WINDOW;
+      info.iCtrlId = kPdlPicture;
+      info.hItemHandle = hCtrl;
+      info.MousePos = ptScreen;
+      OnHelp(&info, (bOver && m_bPdlClickable) ? static_cast<DWORD>(kPdlPicture) : kPicturePageTemplate);
+      *pResult = TRUE;
+      return true;
+    }
+    case WM_LBUTTONDOWN:
+      if (bOver && m_bWritePermission && m_bPdlClickable) {
+        OnPdlPictureClick(ptScreen);
+        *pResult = TRUE;
+        return true;
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+LRESULT CPanelDlg::PictureAreaWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (CPanelDlg* self = PanelOf(GetParent(hWnd))) {
+    LRESULT result = 0;
+    if (self->OnPictureAreaMessage(hWnd, uMsg, &result)) return result;
+  }
+  return s_pfnPictureProc ? CallWindowProcW(s_pfnPictureProc, hWnd, uMsg, wParam, lParam)
+                          : DefWindowProcW(hWnd, uMsg, wParam, lParam);
+}
+
+LRESULT CPanelDlg::PdlPictureWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  CPanelDlg* self = PanelOf(GetParent(hWnd));
+  if (self && uMsg == WM_SETCURSOR && self->m_bWritePermission) {
+    SetCursor(LoadCursorW(nullptr, IDC_HAND));
+    if (!self->m_bHover) {
+      self->m_bHover = 1;
+      self->InvalidatePdlPicture(self->m_hPanel);
+    }
+    return TRUE;
+  }
+  return s_pfnPictureProc ? CallWindowProcW(s_pfnPictureProc, hWnd, uMsg, wParam, lParam)
+                          : DefWindowProcW(hWnd, uMsg, wParam, lParam);
+}

@@ -1,0 +1,958 @@
+// The preview panel window, hosted over the stand-in resource module and
+// driven through the platform's test driver: template choice, creation and
+// its failure, the picture tab and its pages, the PDL picture with hover and
+// click, the preview toggle, the commands, the panel switch and the entry
+// order of the virtual operations. PNG snapshots go to
+// <build>/snapshots/panel/window-*.png.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/printer_setup.h"
+#include "framework/ui/draw_log.h"
+#include "framework/ui/picture_draw_log.h"
+#include "platform/commctrl_tab.h"
+#include "platform/loader.h"
+#include "platform/prsht.h"
+#include "platform/screen.h"
+#include "platform/settings.h"
+#include "platform/ui_calllog.h"
+#include "platform/ui_snapshot.h"
+#include "platform/ui_test.h"
+#include "devmode_merge_support.h"
+#include "platform/commctrl_listview.h"
+#include "platform/registry.h"
+#include "tab_test_support.h"
+#include "uifeat/panel_dlg.h"
+#include "uifeat/panel_settings_list.h"
+#include "../../../../cmake/testsupport/vtable_slots.h"
+
+namespace {
+
+using tabtest::RecordingUIManager;
+using tabtest::TabPrinterData;
+
+// A printer whose driver name, connection, permissions, printer values and
+// loaded setup the test chooses; the model is the framework's fixture model.
+class PanelPrinterData : public TabPrinterData {
+ public:
+  std::u16string driverName = u"Morvade C4535 PCL";
+  bool bLocal = true;
+  bool bWrite = true;
+  bool bUniversal = false;
+  bool bNoDevMode = false;
+  bool bHasHideValue = false;
+  DWORD dwHideValue = 0;
+  bool bHasLoadedSetup = true;
+  alignas(8) PRINTER_SETUP loaded{};
+
+  PanelPrinterData() {
+    std::vector<BYTE> image;
+    mdtest::CompileFixtureModel(image);
+    model = image;
+    if (!model.empty()) {
+      EXPECT_TRUE(SetModelDataForTest(model.data(), static_cast<DWORD>(model.size())));
+    }
+  }
+  LPCWSTR GetDriverName() override { return driverName.c_str(); }
+  // The settings list keeps its expand state under the printer's name.
+  LPCWSTR GetPrinterName() override { return u"Panel Window Printer"; }
+  bool IsLocalConnection() override { return bLocal; }
+  bool HasWritePermission() override { return bWrite; }
+  BYTE GetUniversalDriverFlag() override { return bUniversal ? 1 : 0; }
+  DEVMODEW* GetDevModeW() override { return bNoDevMode ? nullptr : TabPrinterData::GetDevModeW(); }
+  PRINTER_SETUP* GetLoadedPrinterSetup() override { return bHasLoadedSetup ? &loaded : nullptr; }
+  bool GetPrinterRegData(LPCSTR pszName, LPVOID pData, LPDWORD pcb) override {
+    if (std::strcmp(pszName, "ZvHideLowerPanel") == 0) {
+      if (!bHasHideValue || !pData || !pcb || *pcb < sizeof(DWORD)) return false;
+      std::memcpy(pData, &dwHideValue, sizeof(DWORD));
+      *pcb = sizeof(DWORD);
+      return true;
+    }
+    return TabPrinterData::GetPrinterRegData(pszName, pData, pcb);
+  }
+  DWORD HeaderDword(DWORD offset) {
+    DWORD v = 0;
+    if (ModelDataRecord* h = GetModelHeader()) std::memcpy(&v, reinterpret_cast<BYTE*>(h) + offset, 4);
+    return v;
+  }
+  void SetHeaderDword(DWORD offset, DWORD v) {
+    ModelDataRecord* h = GetModelHeader();
+    ASSERT_NE(h, nullptr);
+    std::memcpy(reinterpret_cast<BYTE*>(h) + offset, &v, 4);
+  }
+  DWORD& SetupFlags() { return *reinterpret_cast<DWORD*>(reinterpret_cast<BYTE*>(&setup) + 16); }
+
+ private:
+  std::vector<BYTE> model;
+};
+
+// The sheet's active page: it notes every page notification it receives
+// with the toggle byte of pdMain at that moment.
+struct PageNote {
+  UINT_PTR idFrom;
+  INT code;
+  LPARAM lParam;
+  BYTE bPreview;
+};
+std::vector<PageNote> g_notes;
+PDMAIN* g_pNotedMain = nullptr;
+
+LRESULT ActivePageProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg == WM_NOTIFY && lParam) {
+    const auto* p = reinterpret_cast<const PSHNOTIFY*>(lParam);
+    g_notes.push_back({p->hdr.idFrom, static_cast<INT>(p->hdr.code), p->lParam,
+                       g_pNotedMain ? g_pNotedMain->bPreview : BYTE{0xFF}});
+    return 0;
+  }
+  return DefWindowProcW(hWnd, uMsg, wParam, lParam);
+}
+
+HWND MakeWindow(const char16_t* cls, WNDPROC proc, HWND hParent, DWORD style, int x, int y, int cx, int cy) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = cls;
+  RegisterClassExW(&wc);
+  return CreateWindowExW(0, cls, u"", style, x, y, cx, cy, hParent, nullptr, nullptr, nullptr);
+}
+
+// A sheet window with an active page and a host for the panel.
+struct World {
+  PanelPrinterData pd;
+  RecordingUIManager manager;
+  CMainControlSets sets{nullptr};
+  HWND hSheet = nullptr, hActive = nullptr, hHost = nullptr;
+
+  World() {
+    pd.strings[8351] = u"Show &preview";
+    pd.strings[8522] = u"Save &As...";
+    pd.strings[8523] = u"&Profiles...";
+    sets.SetPrinterData(&pd);
+    sets.SetModuleIndex(1);
+    sets.SetUIManager(&manager);
+    hSheet = MakeWindow(u"ZvPanelTestSheet", DefWindowProcW, nullptr, WS_POPUP | WS_VISIBLE, 10, 10, 640, 800);
+    hActive = MakeWindow(u"ZvPanelTestPage", ActivePageProc, hSheet, WS_CHILD | WS_VISIBLE, 0, 0, 600, 300);
+    hHost = MakeWindow(u"ZvPanelTestHost", DefWindowProcW, hSheet, WS_CHILD | WS_VISIBLE, 6, 310, 620, 480);
+    manager.hActivePage = hActive;
+    g_notes.clear();
+    g_pNotedMain = pd.Main();
+  }
+  ~World() {
+    g_pNotedMain = nullptr;
+    manager.hActivePage = nullptr;
+    if (IsWindow(hSheet)) DestroyWindow(hSheet);
+  }
+  std::unique_ptr<CPanelDlg> Make() { return std::make_unique<CPanelDlg>(hHost, pd.Main(), &sets); }
+  INT Create(CPanelDlg& panel) { return panel.Create(hHost, pd.Main(), &sets); }
+};
+
+struct Setting {
+  Setting(const char* name, const std::string& value) : name_(name) { zv::settings::Set(name, value); }
+  ~Setting() { zv::settings::Clear(name_); }
+  const char* name_;
+};
+
+std::vector<LPARAM> TabItems(HWND hTab) {
+  std::vector<LPARAM> items;
+  const INT n = static_cast<INT>(SendMessageW(hTab, TCM_GETITEMCOUNT, 0, 0));
+  for (INT i = 0; i < n; ++i) {
+    TCITEMW item{};
+    item.mask = TCIF_PARAM;
+    SendMessageW(hTab, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    items.push_back(item.lParam);
+  }
+  return items;
+}
+
+void Snapshot(HWND hWnd, const std::string& name) {
+  zv::ui::PumpUntilIdle();
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  ASSERT_TRUE(zv::ui::SnapshotPixels(hWnd, false, &pixels, &w, &h)) << name;
+  const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(pixels.data())};
+  EXPECT_FALSE(zv::ui::WriteSnapshotForReview("panel", "window-" + name, view).empty()) << name;
+}
+
+// The PDL pictures drawn into control 1009 since the log was cleared.
+std::vector<UINT> PdlPicturesDrawn() {
+  std::vector<UINT> ids;
+  for (const zv::ui::PictureDrawNote& n : zv::ui::ReadPictureDrawLog())
+    if (n.nCtrlId == CPanelDlg::kPdlPicture) ids.push_back(n.nPictureId);
+  return ids;
+}
+
+POINT CentreOf(const RECT& rc) { return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}; }
+
+// ---- Template choice -------------------------------------------------------------
+
+TEST(PanelWindow, TemplateFollowsLanguageDriverScreenAndLowerPanelValue) {
+  struct Case {
+    const char* what;
+    WORD wLanguage;
+    WORD wOverride;  // 0: no setup override
+    const char16_t* driver;
+    int height, dpi;
+    int hideValue;  // -1: absent
+    bool bSetupBit25;
+    UINT expected;
+  };
+  const Case cases[] = {
+      {"German", 7, 0, u"Morvade C4535 PCL", 1080, 96, -1, false, 11220},
+      {"English", 9, 0, u"Morvade C4535 PCL", 1080, 96, -1, false, 11792},
+      {"Dutch by the setup override", 9, 0x0413, u"Morvade C4535 PCL", 1080, 96, -1, false, 11220},
+      {"Japanese", 17, 0, u"Morvade C4535 PCL", 1080, 96, -1, false, 11792},
+      {"German generic", 7, 0, u"Morvade Generic PCL6", 1080, 96, -1, false, 11709},
+      {"English generic in capitals", 9, 0, u"Morvade GENERIC", 1080, 96, -1, false, 11795},
+      {"screen 768 high", 9, 0, u"Morvade C4535 PCL", 768, 96, -1, false, 11795},
+      {"1296 pixels at 144 dpi are 864", 9, 0, u"Morvade C4535 PCL", 1296, 144, -1, false, 11792},
+      {"1294 pixels at 144 dpi are 863", 9, 0, u"Morvade C4535 PCL", 1294, 144, -1, false, 11795},
+      {"value absent, setup bit 25", 9, 0, u"Morvade C4535 PCL", 1080, 96, -1, true, 11795},
+      {"value 0 over setup bit 25", 9, 0, u"Morvade C4535 PCL", 1080, 96, 0, true, 11792},
+      {"value 1", 7, 0, u"Morvade C4535 PCL", 1080, 96, 1, false, 11709},
+  };
+  for (const Case& c : cases) {
+    Setting height(zv::screen::kHeightSetting, std::to_string(c.height));
+    Setting dpi(zv::screen::kDpiSetting, std::to_string(c.dpi));
+    World w;
+    w.pd.wLanguage = c.wLanguage;
+    if (c.wOverride) {
+      w.pd.setup.bUserSetChange = 1;
+      w.pd.setup.dwUserLangID = c.wOverride;
+    }
+    w.pd.driverName = c.driver;
+    w.pd.bHasHideValue = c.hideValue >= 0;
+    w.pd.dwHideValue = static_cast<DWORD>(c.hideValue < 0 ? 0 : c.hideValue);
+    if (c.bSetupBit25) w.pd.SetupFlags() |= 1u << 25;
+    auto panel = w.Make();
+    ASSERT_EQ(w.Create(*panel), 0) << c.what;
+    EXPECT_EQ(panel->GetTemplateId(), c.expected) << c.what;
+    const bool bSmall = CPanelDlg::IsSmallTemplate(c.expected);
+    HWND hPanel = panel->GetPanelWindow();
+    // The small form has no tab, no list and no picture page; its PDL
+    // picture lies on the panel.
+    EXPECT_EQ(GetDlgItem(hPanel, CPanelDlg::kPictureTab) == nullptr, bSmall) << c.what;
+    EXPECT_EQ(GetDlgItem(hPanel, CPanelDlg::kSettingsList) == nullptr, bSmall) << c.what;
+    EXPECT_EQ(panel->GetPicturePageWindow() == nullptr, bSmall) << c.what;
+    EXPECT_EQ(GetDlgItem(hPanel, CPanelDlg::kPdlPicture) != nullptr, bSmall) << c.what;
+    EXPECT_EQ(panel->IsLowerPanelHiddenFlag(), c.hideValue > 0 || (c.hideValue < 0 && c.bSetupBit25)) << c.what;
+  }
+}
+
+// ---- Creation ----------------------------------------------------------------------
+
+TEST(PanelWindow, CreateShowsThePanelOnceAndASecondCreateMakesNothing) {
+  World w;
+  auto panel = w.Make();
+  EXPECT_FALSE(panel->IsCreated());
+  EXPECT_EQ(w.Create(*panel), 0);
+  EXPECT_TRUE(panel->IsCreated());
+  EXPECT_TRUE(panel->IsShown());
+  HWND hPanel = panel->GetPanelWindow();
+  ASSERT_NE(hPanel, nullptr);
+  EXPECT_EQ(GetParent(hPanel), w.hHost);
+  EXPECT_TRUE(IsWindowVisible(hPanel));
+  EXPECT_EQ(w.Create(*panel), 1);
+  EXPECT_EQ(panel->GetPanelWindow(), hPanel);
+  EXPECT_EQ(GetWindow(hPanel, GW_HWNDNEXT), nullptr) << "a second panel window was made";
+  // The captions come from the resource module's strings.
+  EXPECT_EQ(zv::ui::Text(GetDlgItem(hPanel, CPanelDlg::kPreviewToggle)), u"Show &preview");
+  Snapshot(w.hSheet, "full");
+}
+
+TEST(PanelWindow, FailedInitialisationLeavesNoWindowAndNoCreatedPanel) {
+  World w;
+  w.pd.bNoDevMode = true;
+  auto panel = w.Make();
+  EXPECT_EQ(w.Create(*panel), 1);
+  EXPECT_FALSE(panel->IsCreated());
+  EXPECT_EQ(panel->GetPanelWindow(), nullptr);
+  EXPECT_EQ(GetWindow(w.hHost, GW_CHILD), nullptr);
+  panel->Show();
+  EXPECT_FALSE(panel->IsShown());
+}
+
+TEST(PanelWindow, ShowHideAndDestroy) {
+  World w;
+  auto panel = w.Make();
+  ASSERT_EQ(w.Create(*panel), 0);
+  HWND hPanel = panel->GetPanelWindow();
+  panel->Hide();
+  EXPECT_FALSE(panel->IsShown());
+  EXPECT_FALSE(IsWindowVisible(hPanel));
+  panel->Show();
+  EXPECT_TRUE(panel->IsShown());
+  EXPECT_TRUE(IsWindowVisible(hPanel));
+  EXPECT_EQ(panel->OnDestroy(nullptr, 0, 0), 1);
+  EXPECT_EQ(panel->GetPanelWindow(), nullptr);
+  EXPECT_FALSE(IsWindow(hPanel));
+  EXPECT_TRUE(panel->IsCreated());
+}
+
+TEST(PanelWindow, DeletingThePanelTakesItsWindowAlong) {
+  World w;
+  auto panel = w.Make();
+  ASSERT_EQ(w.Create(*panel), 0);
+  HWND hPanel = panel->GetPanelWindow();
+  HWND hArea = GetDlgItem(panel->GetPicturePageWindow(), CPanelDlg::kPictureArea);
+  ASSERT_NE(hArea, nullptr);
+  panel.reset();
+  EXPECT_FALSE(IsWindow(hPanel));
+  EXPECT_FALSE(IsWindow(hArea));
+}
+
+TEST(PanelWindow, CloseCommandDestroysTheWindowButKeepsTheObject) {
+  for (WORD id : {WORD{1}, WORD{2}}) {
+    World w;
+    auto panel = w.Make();
+    ASSERT_EQ(w.Create(*panel), 0);
+    HWND hPanel = panel->GetPanelWindow();
+    SendMessageW(hPanel, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    EXPECT_FALSE(IsWindow(hPanel)) << id;
+    EXPECT_TRUE(panel->IsCreated()) << id;
+  }
+}
+
+// ---- Picture tab -------------------------------------------------------------------
+
+TEST(PanelWindow, TabItemsAndFirstPageFollowTheDriverAndTheModel) {
+  struct Case {
+    const char* what;
+    bool bUniversal;
+    bool bNoImagePreview;
+    std::vector<LPARAM> items;
+    INT firstPage;
+  };
+  const Case cases[] = {
+      {"named driver", false, false, {0, 1, 2}, 0},
+      {"universal driver", true, false, {1, 2}, 1},
+      {"no image preview", false, true, {0, 1}, 0},
+      {"universal without image preview", true, true, {1}, 1},
+  };
+  for (const Case& c : cases) {
+    World w;
+    w.pd.bUniversal = c.bUniversal;
+    if (c.bNoImagePreview) w.pd.SetHeaderDword(194, (w.pd.HeaderDword(194) & ~(0xFu << 26)) | (1u << 26));
+    auto panel = w.Make();
+    ASSERT_EQ(w.Create(*panel), 0) << c.what;
+    HWND hTab = panel->GetTabWindow();
+    ASSERT_NE(hTab, nullptr) << c.what;
+    EXPECT_EQ(TabItems(hTab), c.items) << c.what;
+    EXPECT_EQ(panel->GetPicturePage(), c.firstPage) << c.what;
+    EXPECT_EQ(SendMessageW(hTab, TCM_GETCURSEL, 0, 0), 0) << c.what;
+    // The page opens one pixel right of the first item.
+    RECT rcItem{};
+    SendMessageW(hTab, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&rcItem));
+    RECT rcPage = zv::ui::WindowRect(panel->GetPicturePageWindow());
+    POINT ptPage{rcPage.left, rcPage.top};
+    ScreenToClient(panel->GetPanelWindow(), &ptPage);
+    rcPage.left = ptPage.x;
+    rcPage.top = ptPage.y;
+    EXPECT_EQ(rcPage.left, rcItem.right + 1) << c.what;
+    EXPECT_EQ(rcPage.top, rcItem.top) << c.what;
+
+    // Switching by operation: the device page only for a named driver, the
+    // image page only with an image preview.
+    panel->ShowDevicePage();
+    EXPECT_EQ(panel->GetPicturePage(), c.bUniversal ? 1 : 0) << c.what;
+    panel->ShowImagePage();
+    EXPECT_EQ(panel->GetPicturePage(), c.bNoImagePreview ? (c.bUniversal ? 1 : 0) : 2) << c.what;
+    panel->ShowLayoutPage();
+    EXPECT_EQ(panel->GetPicturePage(), 1) << c.what;
+    EXPECT_TRUE(panel->IsPosterMode()) << c.what;
+    EXPECT_EQ(TabItems(hTab)[static_cast<size_t>(SendMessageW(hTab, TCM_GETCURSEL, 0, 0))], 1) << c.what;
+    EXPECT_EQ(panel->FindTabIndex(7), -1) << c.what;
+  }
+}
+
+TEST(PanelWindow, ClickingATabItemSwitchesThePicture) {
+  World w;
+  auto panel = w.Make();
+  ASSERT_EQ(w.Create(*panel), 0);
+  HWND hTab = panel->GetTabWindow();
+  ASSERT_NE(hTab, nullptr);
+  Snapshot(w.hSheet, "device");
+  ASSERT_TRUE(zv::ui::ClickTab(hTab, 1));
+  zv::ui::PumpUntilIdle();
+  EXPECT_EQ(panel->GetPicturePage(), 1);
+  Snapshot(w.hSheet, "layout");
+  ASSERT_TRUE(zv::ui::ClickTab(hTab, 2));
+  zv::ui::PumpUntilIdle();
+  EXPECT_EQ(panel->GetPicturePage(), 2);
+  ASSERT_TRUE(zv::ui::ClickTab(hTab, 0));
+  zv::ui::PumpUntilIdle();
+  EXPECT_EQ(panel->GetPicturePage(), 0);
+}
+
+TEST(PanelWindow, LayoutImageInPosterModeSwitchesOnlyWhenTheTilingChanged) {
+  World w;
+  auto panel = w.Make();
+  ASSERT_EQ(w.Create(*panel), 0);
+  EXPECT_EQ(panel->GetShownPosterTiling(), 0u);
+  panel->ShowLayoutImage(true);  // 0x00010001 against 0: switches
+  EXPECT_EQ(panel->GetPicturePage(), 1);
+  EXPECT_EQ(panel->GetShownPosterTiling(), 0x00010001u);
+  panel->ShowDevicePage();
+  panel->ShowLayoutImage(true);  // the same tiling: stays
+  EXPECT_EQ(panel->GetPicturePage(), 0);
+  panel->SetPosterTiling(0x00020002);
+  panel->ShowLayoutImage(true);
+  EXPECT_EQ(panel->GetPicturePage(), 1);
+  EXPECT_EQ(panel->GetShownPosterTiling(), 0x00020002u);
+  panel->ShowDevicePage();
+  EXPECT_FALSE(panel->IsPosterMode());
+  panel->ShowLayoutImage(false);
+  EXPECT_EQ(panel->GetPicturePage(), 1);
+  EXPECT_FALSE(panel->IsPosterMode());
+}
+
+// ---- The PDL picture ---------------------------------------------------------------
+
+TEST(PanelWindow, PdlPictureByClassAndItsHighlightedForm) {
+  struct Case {
+    BYTE bClass;
+    UINT normal, highlighted;  // 0: no picture
+  };
+  const Case cases[] = {{0, 5243, 5256},  {1, 5253, 5252},  {2, 5250, 5251}, {3, 5254, 5255}, {4, 5246, 5247},
+                        {7, 5249, 5248},  {11, 5245, 5244}, {13, 5273, 5272}, {5, 0, 0},       {12, 0, 0}};
+  for (const Case& c : cases) {
+    World w;
+    w.pd.setup.bPdlId = c.bClass;
+    auto panel = w.Make();
+    ASSERT_EQ(w.Create(*panel), 0);
+    zv::ui::ClearPictureDrawLog();
+    InvalidateRect(panel->GetPicturePageWindow(), nullptr, TRUE);
+    UpdateWindow(panel->GetPicturePageWindow());
+    const std::vector<UINT> expected = c.normal ? std::vector<UINT>{c.normal} : std::vector<UINT>{};
+    EXPECT_EQ(PdlPicturesDrawn(), expected) << int(c.bClass);
+    EXPECT_EQ(panel->IsPdlClickable(), c.normal != 0) << int(c.bClass);
+    if (!c.normal) continue;
+    // Hovering over the picture draws the highlighted form.
+    HWND hArea = GetDlgItem(panel->GetPicturePageWindow(), CPanelDlg::kPictureArea);
+    RECT rcPdl{};
+    ASSERT_TRUE(BaseDlg::GetDlgItemClientRect(panel->GetPicturePageWindow(), CPanelDlg::kPdlPicture, &rcPdl));
+    zv::ui::ClearPictureDrawLog();
+    zv::ui::Hover(hArea, CentreOf(rcPdl));
+    zv::ui::PumpUntilIdle();
+    EXPECT_TRUE(panel->IsHovering()) << int(c.bClass);
+    const std::vector<UINT> drawn = PdlPicturesDrawn();
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), c.highlighted), drawn.end()) << int(c.bClass);
+    if (c.bClass == 0) Snapshot(w.hSheet, "pdl-hover");
+    // Leaving it draws the normal form again.
+    zv::ui::ClearPictureDrawLog();
+    zv::ui::Hover(hArea, POINT{2, 2});
+    zv::ui::PumpUntilIdle();
+    EXPECT_FALSE(panel->IsHovering()) << int(c.bClass);
+    EXPECT_EQ(PdlPicturesDrawn(), expected) << int(c.bClass);
+  }
+}
+
+// The help context of each help call since the log was cleared: the second
+// argument of CallBigHelp and CallSmallHelp.
+std::vector<std::string> HelpContexts() {
+  std::vector<std::string> contexts;
+  for (const zv::ui::LoggedCall& call : zv::ui::ReadCallLog()) {
+    if (call.name != "CallBigHelp" && call.name != "CallSmallHelp") continue;
+    const size_t a = call.args.find(", ");
+    const size_t b = a == std::string::npos ? a : call.args.find(", ", a + 2);
+    contexts.push_back(call.name + " " + (b == std::string::npos ? call.args : call.args.substr(a + 2, b - a - 2)));
+  }
+  return contexts;
+}
+
+TEST(PanelWindow, HelpOfThePictureAreaAndThePanel) {
+  World w;
+  w.pd.setup.bPdlId = 3;
+  auto panel = w.Make();
+  ASSERT_EQ(w.Create(*panel), 0);
+  HWND hPage = panel->GetPicturePageWindow();
+  UpdateWindow(hPage);
+  ASSERT_TRUE(panel->IsPdlClickable());
+  HWND hArea = GetDlgItem(hPage, CPanelDlg::kPictureArea);
+  RECT rcPdl{};
+  ASSERT_TRUE(BaseDlg::GetDlgItemClientRect(hPage, CPanelDlg::kPdlPicture, &rcPdl));
+  HELPINFO info{};
+  info.cbSize = sizeof(info);
+  zv::ui::ClearCallLog();
+  zv::ui::Hover(hArea, CentreOf(rcPdl));
+  SendMessageW(hArea, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+  zv::ui::Hover(hArea, POINT{rcPdl.right + 40, 8});
+  SendMessageW(hArea, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+  SendMessageW(panel->GetPanelWindow(), WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+  SendMessageW(panel->GetPanelWindow(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(panel->GetPanelWindow()), 0);
+  const std::vector<std::string> want = {"CallBigHelp 1009", "CallBigHelp 11222", "CallBigHelp 11080",
+                                         "CallSmallHelp 11080"};
+  EXPECT_EQ(HelpContexts(), want);
+}
+
+TEST(PanelWindow, HidingBitAndClassZeroBitOfThePdlPicture) {
+  {
+    World w;
+    w.pd.setup.bPdlId = 4;
+    w.pd.SetHeaderDword(214, w.pd.HeaderDword(214) | (1u << 11));
+    auto panel = w.Make();
+    ASSERT_EQ(w.Create(*panel), 0);
+    UpdateWindow(panel->GetPicturePageWindow());
+    HWND hPdl = GetDlgItem(panel->GetPicturePageWindow(), CPanelDlg::kPdlPicture);
+    ASSERT_NE(hPdl, nullptr);
+    EXPECT_FALSE(IsWindowVisible(hPdl));
+    EXPECT_FALSE(panel->IsPdlClickable());
+  }
+  {
+    World w;
+    w.pd.setup.bPdlId = 4;
+    w.pd.SetupFlags() |= 1u << 18;
+    auto panel = w.Make();
+    ASSERT_EQ(w.Create(*panel), 0);
+    zv::ui::ClearPictureDrawLog();
+    InvalidateRect(panel->GetPicturePageWindow(), nullptr, TRUE);
+    UpdateWindow(panel->GetPicturePageWindow());
+    EXPECT_EQ(PdlPicturesDrawn(), std::vector<UINT>{5243});
+    EXPECT_EQ(w.pd.setup.bPdlId, 0);
+  }
+}
+
+TEST(PanelWindow, ClickOnThePdlPictureRunsThePdlSettingsBetweenPageNotifications) {
+  struct Case {
+    const char* what;
+    bool bLocal, bWrite;
+    bool bOpens;
+  };
+  for (const Case& c : {Case{"local", true, true, true}, Case{"over a server", false, true, false},
+                        Case{"without write permission", true, false, false}}) {
+    World w;
+    w.pd.setup.bPdlId = 2;
+    w.pd.bLocal = c.bLocal;
+    w.pd.bWrite = c.bWrite;
+    auto panel = w.Make();
+    ASSERT_EQ(w.Create(*panel), 0) << c.what;
+    HWND hPage = panel->GetPicturePageWindow();
+    UpdateWindow(hPage);
+    RECT rcPdl{};
+    ASSERT_TRUE(BaseDlg::GetDlgItemClientRect(hPage, CPanelDlg::kPdlPicture, &rcPdl));
+    HWND hArea = GetDlgItem(hPage, CPanelDlg::kPictureArea);
+    zv::ui::Hover(hArea, CentreOf(rcPdl));
+    EXPECT_EQ(panel->IsHovering(), c.bOpens) << c.what;
+    g_notes.clear();
+    zv::ui::Click(hArea, CentreOf(rcPdl));
+    zv::ui::PumpUntilIdle();
+    if (c.bOpens) {
+      ASSERT_EQ(g_notes.size(), 2u) << c.what;
+      EXPECT_EQ(g_notes[0].idFrom, 1009u);
+      EXPECT_EQ(g_notes[0].code, -201);
+      EXPECT_EQ(g_notes[0].lParam, -201);
+      EXPECT_EQ(g_notes[1].idFrom, 1009u);
+      EXPECT_EQ(g_notes[1].code, -200);
+      EXPECT_EQ(g_notes[1].lParam, -200);
+      EXPECT_FALSE(panel->IsHovering());
+    } else {
+      EXPECT_TRUE(g_notes.empty()) << c.what;
+    }
+  }
+}
+
+TEST(PanelWindow, SmallTemplatePdlPictureHoversAndClicksAsACommand) {
+  Setting height(zv::screen::kHeightSetting, "768");
+  World w;
+  w.pd.setup.bPdlId = 1;
+  auto panel = w.Make();
+  ASSERT_EQ(w.Create(*panel), 0);
+  HWND hPanel = panel->GetPanelWindow();
+  zv::ui::ClearPictureDrawLog();
+  InvalidateRect(hPanel, nullptr, TRUE);
+  UpdateWindow(hPanel);
+  EXPECT_EQ(PdlPicturesDrawn(), std::vector<UINT>{5253});
+  HWND hPdl = GetDlgItem(hPanel, CPanelDlg::kPdlPicture);
+  ASSERT_NE(hPdl, nullptr);
+  zv::ui::ClearPictureDrawLog();
+  zv::ui::Hover(hPdl, POINT{4, 4});
+  zv::ui::PumpUntilIdle();
+  EXPECT_TRUE(panel->IsHovering());
+  EXPECT_EQ(PdlPicturesDrawn(), std::vector<UINT>{5252});
+  Snapshot(w.hSheet, "small");
+  g_notes.clear();
+  SendMessageW(hPanel, WM_COMMAND, MAKEWPARAM(CPanelDlg::kPdlPicture, STN_CLICKED), 0);
+  ASSERT_EQ(g_notes.size(), 2u);
+  EXPECT_EQ(g_notes[0].code, -201);
+  EXPECT_EQ(g_notes[1].code, -200);
+  EXPECT_FALSE(panel->IsHovering());
+}
+
+TEST(PanelWindow, PdlSettingsClearTheTpdlBitOnlyInAnApplicationProcess) {
+  struct Case {
+    const char* host;  // null: this test program
+    bool bLoaded;
+    BYTE bLoadedClass;
+    bool bCleared;
+  };
+  const Case cases[] = {
+      {nullptr, true, 5, true},
+      {nullptr, true, 3, false},
+      {nullptr, false, 5, false},
+      {"C:\\Windows\\explorer.exe", true, 5, false},
+      {"C:\\Windows\\System32\\rundll32.exe", true, 5, false},
+      {"C:\\Program Files\\Writer\\WRITER.EXE", true, 5, true},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<Setting> host;
+    if (c.host) host = std::make_unique<Setting>(zv::loader::kHostImageSetting, c.host);
+    World w;
+    w.pd.setup.bPdlId = 2;
+    w.pd.setup.wTpdlOptions = 0x0007;
+    w.pd.bHasLoadedSetup = c.bLoaded;
+    w.pd.loaded.bPdlId = c.bLoadedClass;
+    auto panel = w.Make();
+    ASSERT_EQ(w.Create(*panel), 0);
+    panel->OpenPdlSettings();
+    EXPECT_EQ(w.pd.setup.wTpdlOptions, c.bCleared ? 0x0003 : 0x0007) << (c.host ? c.host : "test") << " "
+                                                                      << int(c.bLoadedClass);
+  }
+}
+
+// ---- Preview toggle ----------------------------------------------------------------
+
+TEST(PanelWindow, PreviewToggleIsStoredBeforeTheActivePageHearsOfIt) {
+  World w;
+  w.pd.Main()->bPreview = 0;
+  auto panel = w.Make();
+  ASSERT_EQ(w.Create(*panel), 0);
+  HWND hBox = GetDlgItem(panel->GetPanelWindow(), CPanelDlg::kPreviewToggle);
+  ASSERT_NE(hBox, nullptr);
+  EXPECT_TRUE(IsWindowEnabled(hBox));
+  EXPECT_EQ(SendMessageW(hBox, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  g_notes.clear();
+  zv::ui::Click(hBox);
+  zv::ui::PumpUntilIdle();
+  EXPECT_EQ(w.pd.Main()->bPreview, 1);
+  EXPECT_TRUE(panel->GetPreviewToggle());
+  ASSERT_EQ(g_notes.size(), 2u);
+  EXPECT_EQ(g_notes[0].idFrom, 5126u);
+  EXPECT_EQ(g_notes[0].code, -201);
+  EXPECT_EQ(g_notes[0].bPreview, 1) << "pdMain +997 is written before PSN_KILLACTIVE";
+  EXPECT_EQ(g_notes[1].code, -200);
+  EXPECT_EQ(g_notes[1].lParam, -200);
+  EXPECT_EQ(g_notes[1].bPreview, 1);
+  EXPECT_EQ(zv::ui::Focus(), hBox);
+  zv::ui::Click(hBox);
+  zv::ui::PumpUntilIdle();
+  EXPECT_EQ(w.pd.Main()->bPreview, 0);
+}
+
+TEST(PanelWindow, PreviewToggleUnderPdlClassElevenDuplexAndWithoutWritePermission) {
+  struct Case {
+    const char* what;
+    BYTE bClass;
+    bool bDuplexLock, bWrite;
+    BYTE bToggleByte;
+    bool bVisible, bEnabled, bChecked;
+  };
+  const Case cases[] = {
+      {"plain", 2, false, true, 1, true, true, true},
+      {"class 11", 11, false, true, 1, false, false, false},
+      {"duplex", 2, true, true, 1, true, false, true},
+      {"no write permission", 2, false, false, 1, true, false, true},
+  };
+  for (const Case& c : cases) {
+    World w;
+    w.pd.setup.bPdlId = c.bClass;
+    w.pd.bWrite = c.bWrite;
+    w.pd.Main()->bPreview = c.bToggleByte;
+    if (c.bDuplexLock) w.pd.Main()->Duplex.wFlags |= 2;
+    auto panel = w.Make();
+    ASSERT_EQ(w.Create(*panel), 0) << c.what;
+    HWND hBox = GetDlgItem(panel->GetPanelWindow(), CPanelDlg::kPreviewToggle);
+    EXPECT_EQ(IsWindowVisible(hBox) != FALSE, c.bVisible) << c.what;
+    EXPECT_EQ(IsWindowEnabled(hBox) != FALSE, c.bEnabled) << c.what;
+    EXPECT_EQ(SendMessageW(hBox, BM_GETCHECK, 0, 0) == BST_CHECKED, c.bChecked) << c.what;
+  }
+}
+
+TEST(PanelWindow, UpdatePreviewToggleFollowsPdMain) {
+  World w;
+  w.pd.setup.bPdlId = 2;
+  auto panel = w.Make();
+  ASSERT_EQ(w.Create(*panel), 0);
+  HWND hBox = GetDlgItem(panel->GetPanelWindow(), CPanelDlg::kPreviewToggle);
+  PDMAIN* pMain = w.pd.Main();
+  pMain->bPreview = 1;
+  panel->UpdatePreviewToggle(pMain);
+  EXPECT_EQ(SendMessageW(hBox, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_TRUE(IsWindowEnabled(hBox));
+  // Duplex on clears the byte and disables the box.
+  pMain->Duplex.wFlags |= 2;
+  panel->UpdatePreviewToggle(pMain);
+  EXPECT_EQ(pMain->bPreview, 0);
+  EXPECT_EQ(SendMessageW(hBox, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_FALSE(IsWindowEnabled(hBox));
+  pMain->Duplex.wFlags &= static_cast<WORD>(~2u);
+  pMain->bPreview = 1;
+  panel->UpdatePreviewToggle(pMain);
+  EXPECT_TRUE(IsWindowEnabled(hBox));
+  EXPECT_EQ(SendMessageW(hBox, BM_GETCHECK, 0, 0), BST_CHECKED);
+  panel->UpdatePreviewToggle(nullptr);
+  EXPECT_EQ(SendMessageW(hBox, BM_GETCHECK, 0, 0), BST_CHECKED);
+  // Under PDL class 11 only duplex reaches the box.
+  w.pd.setup.bPdlId = 11;
+  pMain->bPreview = 0;
+  panel->UpdatePreviewToggle(pMain);
+  EXPECT_EQ(SendMessageW(hBox, BM_GETCHECK, 0, 0), BST_CHECKED);
+  pMain->Duplex.wFlags |= 2;
+  pMain->bPreview = 1;
+  panel->UpdatePreviewToggle(pMain);
+  EXPECT_EQ(pMain->bPreview, 0);
+  EXPECT_FALSE(IsWindowEnabled(hBox));
+}
+
+// ---- Job storage and the panel switch ----------------------------------------------
+
+TEST(PanelWindow, JobStorageDeviceByModelAndSetupWords) {
+  struct Case {
+    DWORD m190, m198;
+    WORD m184;
+    DWORD s8;
+    bool expected;
+  };
+  const Case cases[] = {
+      {1u << 6, 0, 3, 0, true},          {1u << 6 | 1u << 17, 0, 0, 0, true}, {1u << 6, 0, 0, 1u << 1, true},
+      {1u << 6, 0, 0, 0, false},         {0, 1u << 25, 0, 1u << 2, true},      {0, 1u << 25, 0, 0, false},
+      {0, 0, 0, 1u << 21, true},         {0, 0, 3, 1u << 1, false},            {1u << 6, 0, 0, 1u << 21, true},
+  };
+  for (const Case& c : cases) {
+    World w;
+    w.pd.SetHeaderDword(190, c.m190);
+    w.pd.SetHeaderDword(198, c.m198);
+    ModelDataRecord* h = w.pd.GetModelHeader();
+    ASSERT_NE(h, nullptr);
+    std::memcpy(reinterpret_cast<BYTE*>(h) + 184, &c.m184, 2);
+    w.pd.setup.dwOptionFlags = c.s8;
+    auto panel = w.Make();
+    EXPECT_EQ(panel->HasJobStorageDevice(), c.expected) << c.m190 << " " << c.m198 << " " << c.m184 << " " << c.s8;
+  }
+}
+
+TEST(PanelWindow, SwitchPanelCreatesThenHidesAndShows) {
+  World w;
+  EXPECT_EQ(CPanelDlg::Switch(w.hSheet, w.pd.Main(), &w.sets), 0);  // no property: nothing
+  EXPECT_EQ(GetWindow(w.hHost, GW_CHILD), nullptr);
+  auto panel = w.Make();
+  ASSERT_TRUE(SetPropA(w.hSheet, CPanelDlg::kPanelProperty, panel.get()));
+  EXPECT_EQ(CPanelDlg::FromWindow(w.hSheet), panel.get());
+  EXPECT_EQ(CPanelDlg::Switch(w.hSheet, w.pd.Main(), &w.sets), 0);
+  EXPECT_TRUE(panel->IsCreated());
+  EXPECT_TRUE(panel->IsShown());
+  ASSERT_NE(panel->GetPanelWindow(), nullptr);
+  EXPECT_EQ(GetParent(panel->GetPanelWindow()), w.hSheet);
+  EXPECT_EQ(CPanelDlg::Switch(w.hSheet, w.pd.Main(), &w.sets), 0);
+  EXPECT_FALSE(panel->IsShown());
+  EXPECT_FALSE(IsWindowVisible(panel->GetPanelWindow()));
+  EXPECT_EQ(CPanelDlg::Switch(w.hSheet, w.pd.Main(), &w.sets), 0);
+  EXPECT_TRUE(panel->IsShown());
+  EXPECT_TRUE(IsWindowVisible(panel->GetPanelWindow()));
+  RemovePropA(w.hSheet, CPanelDlg::kPanelProperty);
+}
+
+TEST(PanelWindow, HoldFlagStopsTheDocumentViewAndStartsClear) {
+  World w;
+  auto panel = w.Make();
+  EXPECT_EQ(panel->m_bHoldView, 0);
+  ASSERT_EQ(w.Create(*panel), 0);
+  panel->ShowDevicePage();
+  EXPECT_EQ(panel->UpdateDocumentView(), 0);
+  panel->m_bHoldView = 1;
+  EXPECT_EQ(panel->UpdateDocumentView(), 1);
+  panel->m_bHoldView = 0;
+  panel->ShowLayoutPage();
+  EXPECT_EQ(panel->UpdateDocumentView(), 1);
+}
+
+TEST(PanelWindow, VirtualOperationsKeepTheirEntries) {
+  EXPECT_EQ((ZV_SLOT_OF(CPanelDlg, LoadResString)).entry, 2u);
+  EXPECT_EQ((ZV_SLOT_OF(CPanelDlg, UpdatePreviewToggle)).entry, 3u);
+}
+
+
+// ---- The settings list on the panel ------------------------------------------------
+
+// A collection of the sheet that hands out one settings tree.
+class TreeCollection : public mergetest::FakeCollection {
+ public:
+  TreeCollection() : FakeCollection("tree", &log_) {}
+  CTreeList tree;
+  CTreeList* GetSettingNodes() override { return tree.GetHead() ? &tree : nullptr; }
+
+ private:
+  std::vector<std::string> log_;
+};
+
+// The sheet's UI manager with its collections.
+class CollectionsUIManager : public RecordingUIManager {
+ public:
+  std::vector<CApiCtrlSetCollection*> items;
+  CtrlSetCollectionArray array{};
+  INT GetCollectionCount() override { return static_cast<INT>(items.size()); }
+  const CtrlSetCollectionArray* GetCollections() override {
+    array.ppItems = items.data();
+    array.nCount = static_cast<INT>(items.size());
+    return &array;
+  }
+};
+
+int RowOf(HWND hList, const std::u16string& name) {
+  const auto names = zv::ui::ListViewItems(hList);
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+TEST(PanelWindow, ListShowsTheSheetsSettingsAndKeepsTheExpandStateForTheNextPanel) {
+  World w;
+  const std::u16string printerKey = std::u16string(u"SOFTWARE\\Morvade Quel\\") + w.pd.GetPrinterName();
+  RegDeleteTreeW(HKEY_CURRENT_USER, printerKey.c_str());
+  w.pd.strings[6120] = u"&Copies:";
+  CollectionsUIManager manager;
+  manager.hActivePage = w.hActive;
+  w.sets.SetUIManager(&manager);
+  TreeCollection tabs, feature;
+  TreeListNode *basic = nullptr, *finishing = nullptr;
+  auto build = [&] {
+    tabs.tree.RemoveAll();
+    feature.tree.RemoveAll();
+    basic = tabs.tree.Insert(nullptr, u"Basic", u" ", kTreeNodeExpanded, 0);
+    tabs.tree.Insert(basic, u"Copies", u"1", 0, 1);
+    tabs.tree.Insert(basic, u"Orientation", u"Portrait", 0, 1);
+    finishing = feature.tree.Insert(nullptr, u"Finishing", u" ", kTreeNodeExpanded, 0);
+    feature.tree.Insert(finishing, u"Staple", u"Off", 0, 1);
+  };
+  build();
+  manager.items = {&tabs, &feature};
+
+  auto panel = w.Make();
+  ASSERT_EQ(w.Create(*panel), 0);
+  HWND hList = GetDlgItem(panel->GetPanelWindow(), CPanelDlg::kSettingsList);
+  ASSERT_NE(hList, nullptr);
+  ASSERT_NE(panel->GetSettingsList(), nullptr);
+  zv::ui::PumpUntilIdle();
+  const std::vector<std::u16string> all = {u"Basic", u"Copies", u"Orientation", u"Finishing", u"Staple"};
+  EXPECT_EQ(zv::ui::ListViewItems(hList), all);
+  EXPECT_EQ(zv::ui::ListViewItemText(hList, RowOf(hList, u"Copies"), 1), u"1");
+
+  // An update through the panel reaches the row of the list on the panel.
+  panel->GetSettingsList()->UpdateCopies(3, false);
+  EXPECT_EQ(zv::ui::ListViewItemText(hList, RowOf(hList, u"Copies"), 1), u"3");
+
+  // A click on the group's glyph, through the panel's own notifications,
+  // collapses the group.
+  RECT icon{};
+  icon.left = LVIR_ICON;
+  ASSERT_TRUE(SendMessageW(hList, LVM_GETITEMRECT, RowOf(hList, u"Basic"), reinterpret_cast<LPARAM>(&icon)));
+  zv::ui::Click(hList, POINT{(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2});
+  EXPECT_EQ(basic->nState, kTreeNodeCollapsed);
+  const std::vector<std::u16string> collapsed = {u"Basic", u"Finishing", u"Staple"};
+  EXPECT_EQ(zv::ui::ListViewItems(hList), collapsed);
+  Snapshot(w.hSheet, "with-list");
+
+  // Destroying the panel stores the state; a new panel over trees built
+  // anew (expanded) shows the group collapsed again.
+  EXPECT_EQ(panel->OnDestroy(nullptr, 0, 0), 1);
+  panel.reset();
+  build();
+  auto again = w.Make();
+  ASSERT_EQ(w.Create(*again), 0);
+  HWND hList2 = GetDlgItem(again->GetPanelWindow(), CPanelDlg::kSettingsList);
+  ASSERT_NE(hList2, nullptr);
+  zv::ui::PumpUntilIdle();
+  EXPECT_EQ(basic->nState, kTreeNodeCollapsed);
+  EXPECT_EQ(zv::ui::ListViewItems(hList2), collapsed);
+  again.reset();
+  w.sets.SetUIManager(&w.manager);
+  RegDeleteTreeW(HKEY_CURRENT_USER, printerKey.c_str());
+}
+
+
+// ---- The job-storage mark ----------------------------------------------------------
+
+int JobStorageMarksDrawn() {
+  int n = 0;
+  for (const zv::ui::DrawNote& d : zv::ui::ReadDrawLog())
+    if (d.nCtrlId == CPanelDlg::kJobStorageMark && d.uPictureId == CPanelDlg::kJobStorageBitmap) ++n;
+  return n;
+}
+
+void PutDword(PDMAIN* pMain, size_t offset, DWORD v) { std::memcpy(reinterpret_cast<BYTE*>(pMain) + offset, &v, 4); }
+
+TEST(PanelWindow, JobStorageMarkFollowsTheStorageWordsAfterTheFirstDevicePaint) {
+  struct Case {
+    const char* what;
+    DWORD m190, s8;
+    DWORD mode240, switch252, switch256;
+    bool mark;
+  };
+  const Case cases[] = {
+      {"storage mode bit 20", 1u << 6, 1u << 1, 1u << 20, 0, 0, true},
+      {"storage switch bit 30", 1u << 6, 1u << 1, 0, 1u << 30, 0, true},
+      {"second storage switch bit 30", 1u << 6, 1u << 1, 0, 0, 1u << 30, true},
+      {"storage mode bits 0-19 alone", 1u << 6, 1u << 1, 5, 1u << 29, 1u << 29, false},
+      {"storage device by setup bit 21 without bit 1", 1u << 6, 1u << 21, 1u << 20, 0, 0, false},
+      {"no job-storage flag in the model", 0, 1u << 1 | 1u << 21, 1u << 20, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    World w;
+    w.pd.SetHeaderDword(190, c.m190);
+    w.pd.setup.dwOptionFlags = c.s8;
+    auto panel = w.Make();
+    ASSERT_EQ(w.Create(*panel), 0) << c.what;
+    ASSERT_EQ(panel->GetPicturePage(), CPanelDlg::kDevicePage) << c.what;
+    zv::ui::PumpUntilIdle();
+    ASSERT_TRUE(panel->HasPaintedDevicePage()) << c.what;
+    EXPECT_FALSE(panel->HasJobStorageMark()) << c.what;
+    PDMAIN* pm = w.pd.Main();
+    PutDword(pm, 240, c.mode240);
+    PutDword(pm, 252, c.switch252);
+    PutDword(pm, 256, c.switch256);
+    zv::ui::ClearDrawLog();
+    panel->UpdateJobStorageIcon();
+    EXPECT_EQ(panel->HasJobStorageMark(), c.mark) << c.what;
+    EXPECT_EQ(JobStorageMarksDrawn(), c.mark ? 1 : 0) << c.what;
+    if (c.mark && c.mode240) Snapshot(w.hSheet, "device-job-storage");
+    // Storage off again: the next update takes the mark away.
+    PutDword(pm, 240, 0);
+    PutDword(pm, 252, 0);
+    PutDword(pm, 256, 0);
+    zv::ui::ClearDrawLog();
+    panel->UpdateJobStorageIcon();
+    EXPECT_FALSE(panel->HasJobStorageMark()) << c.what;
+    EXPECT_EQ(JobStorageMarksDrawn(), 0) << c.what;
+  }
+}
+
+TEST(PanelWindow, JobStorageMarkWaitsForThePictureWindowAndTheFirstDevicePaint) {
+  World w;
+  w.pd.SetHeaderDword(190, 1u << 6);
+  w.pd.setup.dwOptionFlags = 1u << 1;
+  PutDword(w.pd.Main(), 240, 1u << 20);
+  auto panel = w.Make();
+  zv::ui::ClearDrawLog();
+  panel->UpdateJobStorageIcon();  // no window yet
+  EXPECT_EQ(JobStorageMarksDrawn(), 0);
+  // A universal driver opens on the layout page: the device page is never
+  // painted, so the update paints nothing.
+  World u;
+  u.pd.bUniversal = true;
+  u.pd.SetHeaderDword(190, 1u << 6);
+  u.pd.setup.dwOptionFlags = 1u << 1;
+  PutDword(u.pd.Main(), 240, 1u << 20);
+  auto layoutFirst = u.Make();
+  ASSERT_EQ(u.Create(*layoutFirst), 0);
+  zv::ui::PumpUntilIdle();
+  EXPECT_FALSE(layoutFirst->HasPaintedDevicePage());
+  zv::ui::ClearDrawLog();
+  layoutFirst->UpdateJobStorageIcon();
+  EXPECT_EQ(JobStorageMarksDrawn(), 0);
+  EXPECT_FALSE(layoutFirst->HasJobStorageMark());
+}
+
+}  // namespace
