@@ -6,6 +6,7 @@ namespace policy_soap {
 namespace {
 
 constexpr size_t kMaxDepth = 64;
+constexpr size_t kMaxEscapedTextBytes = 6 * kMaxTextBytes;
 
 // Code points of the Latin letters and signs the password escaping turns
 // into character references.
@@ -84,7 +85,8 @@ bool ReadEntries(std::string_view body, std::string_view operation, Items* out) 
       const size_t next = body.find('<', i);
       const size_t end = next == std::string_view::npos ? body.size() : next;
       if (inChild && stack.size() == entryDepth + 1) {
-        if (raw.size() + (end - i) > kMaxTextBytes) return false;
+        // Escaped, a text of the limit takes up to six bytes a character.
+        if (raw.size() + (end - i) > kMaxEscapedTextBytes) return false;
         raw.append(body.substr(i, end - i));
       }
       i = end;
@@ -137,7 +139,7 @@ bool ReadEntries(std::string_view body, std::string_view operation, Items* out) 
       if (stack.empty() || stack.back() != name) return false;
       if (inChild && stack.size() == entryDepth + 1) {
         std::string decoded;
-        if (!DecodeReferences(raw, &decoded)) return false;
+        if (!DecodeReferences(raw, &decoded) || decoded.size() > kMaxTextBytes) return false;
         if (child <= 2) texts[child - 1] = std::move(decoded);
         raw.clear();
         inChild = false;

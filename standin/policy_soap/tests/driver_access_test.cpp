@@ -87,6 +87,21 @@ TEST(PolicySoapTest, BadBodiesAreRefused) {
   EXPECT_FALSE(policy_soap::ReadReply(deep, &items));
 }
 
+TEST(PolicySoapTest, TextsOfTheLimitRoundTripHoweverLongTheirEscapedForm) {
+  // Every character escaped ("&apos;" is six bytes): the reply of a text of
+  // the limit is six times longer than the text and still reads back.
+  const Items full = {{"DriverAccess.Code", std::string(policy_soap::kMaxTextBytes, '\'')},
+                      {"Policy.1", std::string(policy_soap::kMaxTextBytes, '&')}};
+  Items again;
+  ASSERT_TRUE(policy_soap::ReadReply(policy_soap::BuildReply(full), &again));
+  EXPECT_EQ(again, full);
+  // One character more is refused, escaped or not.
+  for (char c : {'\'', 'x'}) {
+    const Items over = {{"DriverAccess.Code", std::string(policy_soap::kMaxTextBytes + 1, c)}};
+    EXPECT_FALSE(policy_soap::ReadReply(policy_soap::BuildReply(over), &again)) << c;
+  }
+}
+
 TEST(PolicySoapTest, Base64RoundTripsAndRefusesBadText) {
   const char* in[] = {"", "a", "ab", "abc", "alice:a&amp;b"};
   const char* out[] = {"", "YQ==", "YWI=", "YWJj", "YWxpY2U6YSZhbXA7Yg=="};
