@@ -56,7 +56,7 @@ bool CUserDriver::IsColorAdjustActive() {
   const DWORD cbMain = pMainHeader->dwSize;
   auto mainWord = [&](size_t off) { return render_detail::BlockValue<WORD>(pMain, cbMain, off); };
   const PRINTER_SETUP* pSetup = pPd->GetPrinterSetup();
-  const bool bDeviceCopies = pSetup && (pSetup->wTpdlOptions & (1u << 2)) != 0;
+  const bool bDeviceCopies = pSetup && (pSetup->wTpdlOptions & kTpdlOptionBit) != 0;
   const ModelDataRecord* pModel = pPd->GetModelHeader();
   const DWORD dwModel214 = render_detail::BlockValue<DWORD>(pModel, pModel ? pModel->dwLength : 0, 214);
 

@@ -50,7 +50,7 @@ void ResolveNupPublishingConflict(PRINTER_SETUP* pSetup, PDMAIN* pMain, INT nFla
     if (!bBooklet && PublishingOrTabsOn(p)) {
       p.Nup.wPagesPerSheet = 1;
       p.Nup.dwFlags &= ~0x8u;
-      pSetup->wTpdlOptions = static_cast<WORD>(pSetup->wTpdlOptions | 0x8000u);
+      pSetup->wTpdlOptions = static_cast<WORD>(pSetup->wTpdlOptions | kTpdlMultiplePagesPerSheet);
     }
     return;
   }

@@ -36,6 +36,20 @@ inline constexpr DWORD kAdminFlagIdtChecked = 1u << 22;
 // GUI-lock password ("IDTPassword") exists.
 inline constexpr DWORD kAdminFlagSecurityLock = 1u << 18;
 inline constexpr DWORD kLockWordSecurityLock = 1u << 6;
+// Further bits of sAdminFlags.dwFlags (+16): the first bit of the duplex and
+// pages-per-sheet lock pairs (their second bits are bits 2 and 3 of the lock
+// word +1920), the GUI locks protected by the "IDTPassword" value, and a
+// watermark kept on while a poster is chosen.
+inline constexpr DWORD kAdminFlagDuplexLock = 1u << 14;
+inline constexpr DWORD kAdminFlagNupLock = 1u << 15;
+inline constexpr DWORD kAdminFlagIdtPassword = 1u << 20;
+inline constexpr DWORD kAdminFlagWatermarkWithoutPoster = 1u << 23;
+inline constexpr DWORD kLockWordDuplexLock = 1u << 2;
+inline constexpr DWORD kLockWordNupLock = 1u << 3;
+// Bits of wTpdlOptions (+232): the TPDL option (bit 2) and more than one page
+// per sheet chosen (bit 15).
+inline constexpr WORD kTpdlOptionBit = 1u << 2;
+inline constexpr WORD kTpdlMultiplePagesPerSheet = 1u << 15;
 
 // Widths with which the password fields below are kept in stored form.
 inline constexpr int kSetupPdfPasswordWidth = 32;      // +422, +454

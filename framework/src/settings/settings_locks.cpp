@@ -19,8 +19,8 @@ struct GuiLockGroup {
 constexpr GuiLockGroup kGuiLockGroups[] = {
     {0x02, 1u << 7, 1u << 0},   // black and white (colour mode)
     {0x04, 1u << 19, 1u << 1},  // toner saving (print quality)
-    {0x08, 1u << 14, 1u << 2},  // duplex
-    {0x10, 1u << 15, 1u << 3},  // N-up
+    {0x08, kAdminFlagDuplexLock, kLockWordDuplexLock},  // duplex
+    {0x10, kAdminFlagNupLock, kLockWordNupLock},  // N-up
     {0x20, 1u << 17, 1u << 4},  // profile association
     {0x40, 1u << 16, 1u << 5},  // Job tab
     {0x80, kAdminFlagSecurityLock, kLockWordSecurityLock},  // security

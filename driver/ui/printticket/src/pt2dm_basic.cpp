@@ -215,9 +215,9 @@ HRESULT IZvPT2DM::ReadNUp(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMOD
       const WORD wForced = MainGet<BYTE>(m_pMain, kMainPolicyNup);
       MainSet<WORD>(m_pMain, kMainPagesPerSheet, wForced);
       if (wForced != 1)
-        pSetup->wTpdlOptions = static_cast<WORD>(pSetup->wTpdlOptions | 0x8000);
+        pSetup->wTpdlOptions = static_cast<WORD>(pSetup->wTpdlOptions | kTpdlMultiplePagesPerSheet);
       else
-        pSetup->wTpdlOptions = static_cast<WORD>(pSetup->wTpdlOptions & ~0x8000);
+        pSetup->wTpdlOptions = static_cast<WORD>(pSetup->wTpdlOptions & ~kTpdlMultiplePagesPerSheet);
       setTurned(wForced);
     }
     return hr;
