@@ -507,3 +507,53 @@ TEST_F(QuickPrintItems, StandInDescriptionBuildsFiveTiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QuickPrintDeviceTest, ReadsTheModelHeaderAndTheSetup) {
+  struct Row {
+    const char* what;
+    DWORD flags190;
+    DWORD flags198;
+    DWORD flags202;
+    DWORD setup;
+  };
+  const Row rows[] = {
+      {"colour, duplex option, installed", 0x1u | (1u << 8), 0, 0, 1},
+      {"mono, alternative duplex, no toner save", 0, 1u << 9, 1u << 15, 0},
+  };
+  for (const Row& r : rows) {
+    mdtest::ModelImage image;
+    const size_t at = image.AddHeader();
+    image.Put<DWORD>(at + 190, r.flags190);
+    image.Put<DWORD>(at + 198, r.flags198);
+    image.Put<DWORD>(at + 202, r.flags202);
+    ItemPrinterData pd;
+    ASSERT_NO_FATAL_FAILURE(pd.UseImage(image));
+    pd.setup.dwOptionFlags = r.setup;
+    const QuickPrintDevice d = QuickPrintDevice::FromPrinterData(&pd);
+    EXPECT_EQ(d.dwModelFlags190, r.flags190) << r.what;
+    EXPECT_EQ(d.dwModelFlags198, r.flags198) << r.what;
+    EXPECT_EQ(d.dwModelFlags202, r.flags202) << r.what;
+    EXPECT_EQ(d.dwSetupOptions, r.setup) << r.what;
+    EXPECT_EQ(d.bColourUsable, (r.flags190 & 1) != 0) << r.what;
+  }
+  // The colour fixture model with its standard duplex unit.
+  std::vector<BYTE> compiled;
+  ASSERT_NO_FATAL_FAILURE(mdtest::CompileFixtureModel(compiled));
+  ItemPrinterData pd;
+  ASSERT_TRUE(pd.SetModelDataForTest(compiled.data(), static_cast<DWORD>(compiled.size())));
+  const QuickPrintDevice d = QuickPrintDevice::FromPrinterData(&pd);
+  EXPECT_TRUE(d.bColourUsable);
+  CQuickPrintItemControls c;
+  c.Bind(nullptr, nullptr, &pd, nullptr, 0x0409, d);
+  DynamicGUIItem duplex;
+  std::u16string_view name = u"Duplex";
+  std::copy(name.begin(), name.end(), duplex.szName);
+  c.UpdateItemAvailability(&duplex);
+  EXPECT_EQ(duplex.bAvailable, 1u);
+  EXPECT_EQ(duplex.bEnabled, 1u);
+  EXPECT_EQ(QuickPrintDevice::FromPrinterData(nullptr).dwModelFlags190, 0u);
+}
+
+}  // namespace
