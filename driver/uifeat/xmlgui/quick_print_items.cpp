@@ -391,7 +391,7 @@ void CQuickPrintItemControls::SubclassItem(DynamicGUIItem* pItem) {
   if (m_pfnSaved[slot]) return;
   m_pfnSaved[slot] = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(hWnd, GWLP_WNDPROC));
   if (m_pfnSaved[slot] == pItem->pfnProc) return;
-  CDynamicGUIBase::Subclass(hWnd, pItem->pfnProc, reinterpret_cast<LONG_PTR>(this));
+  CDynamicGUIBase::Subclass(hWnd, pItem->pfnProc, m_userData ? m_userData : reinterpret_cast<LONG_PTR>(this));
 }
 
 void CQuickPrintItemControls::HideItem(DynamicGUIItem* pItem) {
@@ -518,7 +518,7 @@ void CQuickPrintItemControls::FitLabels(DynamicGUIItemList* pList) {
 
 void CQuickPrintItemControls::FitLabelsOf(DynamicGUIItem* pItem, DynamicGUIItemList* pList, size_t next) {
   if (!pItem || !(pItem->bShown || pItem->uKind == kGuiStatic)) return;
-  CDynamicGUIStatic* s = pItem->uKind == kGuiStatic ? AsStatic(pItem) : nullptr;
+  CDynamicGUIStatic* s = AsStatic(pItem);
   if (s && s->m_bPicture && pList) {
     for (size_t j = next; j < pList->size(); ++j) {
       DynamicGUIItem* other = (*pList)[j].get();

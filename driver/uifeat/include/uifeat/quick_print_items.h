@@ -72,6 +72,9 @@ class CQuickPrintItemControls {
   void Bind(HWND hTab, HINSTANCE hInstance, CApiPrinterData* pPrinterData, PDMAIN* pMain, WORD wLangId,
             const QuickPrintDevice& device);
   void SetDevice(const QuickPrintDevice& device) { m_device = device; }
+  // What subclassed pictures carry as their user data (the tab, for its
+  // item procedures); this object when not set.
+  void SetWindowUserData(LONG_PTR value) { m_userData = value; }
   // The tab's table of 24 named item procedures.
   void SetProcedures(const DynamicGUIProcedure* pProcs, size_t nProcs);
 
@@ -146,6 +149,7 @@ class CQuickPrintItemControls {
   const DynamicGUIProcedure* m_pProcs = nullptr;
   size_t m_nProcs = 0;
   HFONT m_hFont = nullptr;
+  LONG_PTR m_userData = 0;
   WNDPROC m_pfnSaved[kSlots] = {};
   RECT m_rcPicture[kSlots] = {};
   BYTE m_bHot[kSlots] = {};

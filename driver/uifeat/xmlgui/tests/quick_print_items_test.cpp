@@ -412,6 +412,21 @@ TEST_F(QuickPrintItems, SubclassSlotsAreUsedOnce) {
   EXPECT_EQ(controls_.SavedProc(0), saved);
 }
 
+TEST_F(QuickPrintItems, SubclassedPicturesCarryTheTabsValue) {
+  page_ = MakePage(600, 300);
+  controls_.SetWindowUserData(0x5999);
+  Arrange(EightItems(), FullDevice());
+  controls_.CreateItemWindows(&controls_.Items());
+  HWND picture = nullptr;
+  for (const auto& child : controls_.Items()[0]->children)
+    if (child->pControl && std::u16string_view(child->szName) == u"IDC_BITMAP_ORIENTATION") picture = child->pControl->m_hWnd;
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(GetWindowLongPtrW(picture, GWLP_USERDATA), 0x5999);
+  // The label has no procedure and no slot: not subclassed.
+  HWND label = controls_.Items()[0]->children[1]->pControl->m_hWnd;
+  EXPECT_EQ(GetWindowLongPtrW(label, GWLP_USERDATA), 0);
+}
+
 TEST_F(QuickPrintItems, PicturesGrowOverTheirLabels) {
   struct Row {
     WORD lang;
