@@ -298,6 +298,19 @@ LONG CXMLGUIHandler::GetChildCount(IXMLDOMNode* pElement) {
   return count;
 }
 
+XmlGuiSource XmlGuiSource::FromPrinterData(CApiPrinterData* pPrinterData, WORD wLangId) {
+  XmlGuiSource source;
+  source.wLangId = wLangId;
+  if (!pPrinterData) return source;
+  DWORD value = 0;
+  DWORD cb = sizeof(value);
+  source.bHasExternalFlag = pPrinterData->GetPrinterRegData("IsExternalData", &value, &cb) && cb == sizeof(value);
+  source.dwExternalFlag = source.bHasExternalFlag ? value : 0;
+  source.hPrinter = pPrinterData->GetPrinterHandle();
+  source.hResourceModule = pPrinterData->GetResourceModule();
+  return source;
+}
+
 HRESULT LoadGuiDescription(CXMLGUIHandler& loader, const XmlGuiSource& source) {
   if (loader.GetDocument()) return S_OK;
   if (source.bHasExternalFlag && source.dwExternalFlag == 1) {

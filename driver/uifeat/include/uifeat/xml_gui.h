@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/printer_data_api.h"
 #include "framework/xml_handler.h"
 #include "platform/wingdi.h"
 #include "platform/types.h"
@@ -97,6 +98,10 @@ struct XmlGuiSource {
   HANDLE hPrinter = nullptr;
   HMODULE hResourceModule = nullptr;
   WORD wLangId = 0;
+
+  // "IsExternalData" (a DWORD of the printer data), the printer handle and
+  // the UI resource module of the printer data, with the tab's language.
+  static XmlGuiSource FromPrinterData(CApiPrinterData* pPrinterData, WORD wLangId);
 };
 
 // The tab's load sequence: with "IsExternalData" 1 the file beside the

@@ -572,3 +572,41 @@ TEST(QuickPrintDeviceTest, ReadsTheModelHeaderAndTheSetup) {
 }
 
 }  // namespace
+
+namespace {
+
+class RegPrinterData : public ItemPrinterData {
+ public:
+  std::vector<BYTE> external;  // empty: no value
+  bool GetPrinterRegData(LPCSTR pszValueName, LPVOID pData, LPDWORD pcbData) override {
+    if (std::string(pszValueName) != "IsExternalData" || external.empty()) return false;
+    if (*pcbData < external.size()) return false;
+    std::memcpy(pData, external.data(), external.size());
+    *pcbData = static_cast<DWORD>(external.size());
+    return true;
+  }
+  HMODULE GetResourceModule() override { return ResourceModule(); }
+};
+
+TEST(XmlGuiSourceTest, ReadsTheExternalFlagFromThePrinterData) {
+  struct Row {
+    std::vector<BYTE> bytes;
+    bool has;
+    DWORD flag;
+  };
+  const Row rows[] = {{{}, false, 0}, {{1, 0, 0, 0}, true, 1}, {{0, 0, 0, 0}, true, 0}, {{1, 0}, false, 0}};
+  for (const Row& r : rows) {
+    RegPrinterData pd;
+    pd.external = r.bytes;
+    const XmlGuiSource s = XmlGuiSource::FromPrinterData(&pd, 0x0412);
+    EXPECT_EQ(s.bHasExternalFlag, r.has) << r.bytes.size();
+    EXPECT_EQ(s.dwExternalFlag, r.flag) << r.bytes.size();
+    EXPECT_EQ(s.hResourceModule, ResourceModule());
+    EXPECT_EQ(s.wLangId, 0x0412);
+  }
+  const XmlGuiSource none = XmlGuiSource::FromPrinterData(nullptr, 9);
+  EXPECT_FALSE(none.bHasExternalFlag);
+  EXPECT_EQ(none.hResourceModule, nullptr);
+}
+
+}  // namespace
