@@ -358,8 +358,8 @@ void CPanelDlg::AdjustLayout(WORD wLanguage) {
 }
 
 void CPanelDlg::LoadPaperSizeRecords() {
-  CApiUIManager* pManager = GetUIManager();
-  CApiPrinterData* pd = pManager ? pManager->GetPrinterData() : nullptr;
+  // The printer data of the sheet (the UI manager's), as the panel took it.
+  CApiPrinterData* pd = GetUIManager() ? GetPrinterData() : nullptr;
   PDMAIN* pMain = Main();
   if (!pd || !m_pCurrentDevMode || !pMain) return;
   m_paperRecordBytes.clear();
