@@ -83,14 +83,8 @@ bool HasAny(const std::string& text, std::initializer_list<const char*> parts) {
 // dialog: DoModal shows no window and answers 0 (nothing changed).
 class PDLSettingDlg {
  public:
-  PDLSettingDlg(HWND hOwner, PDMAIN* pMain, CApiCtrlSetCollection* pCollection)
-      : m_hOwner(hOwner), m_pMain(pMain), m_pCollection(pCollection) {}
-  INT_PTR DoModal() { return (m_hOwner && m_pMain && m_pCollection) ? 0 : 0; }
-
- private:
-  HWND m_hOwner;
-  PDMAIN* m_pMain;
-  CApiCtrlSetCollection* m_pCollection;
+  PDLSettingDlg(HWND, PDMAIN*, CApiCtrlSetCollection*) {}
+  INT_PTR DoModal() { return 0; }
 };
 
 // The colour sample renderer of the image page cannot be made in this
