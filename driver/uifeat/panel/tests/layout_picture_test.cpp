@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "panel_fixture.h"
+#include "platform/screen.h"
+#include "platform/wingdi_text.h"
+#include "platform/winuser_metrics.h"
 
 using paneltest::PanelWorld;
 using paneltest::Surface;
@@ -786,5 +789,46 @@ TEST(LayoutPicture, TurnedCornerKeepsItsLinesOnTheirSideOfTheFold) {
     EXPECT_EQ(s.Pixel(shade.x, shade.y), RGB(230, 230, 230)) << c.what;
     std::string name = std::string("layout-turned-corner-") + (tr ? "top-right-" : "bottom-left-") + std::to_string(c.scale);
     s.Write(name);
+  }
+}
+
+// ---- Badge font ---------------------------------------------------------------------
+
+// The badges are lettered in the menu font, at two thirds of its height with
+// 12 or more pages per sheet: the blue pixels of a badge are those of its
+// number written in that font at the badge's text point.
+TEST(LayoutPicture, BadgesUseTheMenuFontAndItsTwoThirdsFromTwelvePages) {
+  for (WORD n : {WORD(4), WORD(16)}) {
+    PanelWorld w;
+    w.main->Nup.wPagesPerSheet = n;
+    const panel::LayoutPicture pic = w.Compute();
+    ASSERT_FALSE(pic.badges.empty());
+    const panel::Badge& b = pic.badges.front();
+    ASSERT_GT(b.nNumber, 0);
+    Surface painted(w.in.nWidth, w.in.nHeight), expected(w.in.nWidth, w.in.nHeight);
+    ASSERT_TRUE(painted.ok() && expected.ok());
+    panel::PaintLayoutPicture(painted.dc(), pic);
+    NONCLIENTMETRICSW ncm{};
+    ncm.cbSize = sizeof(ncm);
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0));
+    LOGFONTW lf = ncm.lfMenuFont;
+    if (n >= 12) lf.lfHeight = 2 * lf.lfHeight / 3;
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ old = SelectObject(expected.dc(), font);
+    SetBkMode(expected.dc(), TRANSPARENT);
+    SetTextColor(expected.dc(), RGB(0, 0, 255));
+    const std::string text = std::to_string(b.nNumber);
+    TextOutA(expected.dc(), b.ptText.x, b.ptText.y, text.c_str(), static_cast<int>(text.size()));
+    SelectObject(expected.dc(), old);
+    DeleteObject(font);
+    int blue = 0, differ = 0;
+    for (int y = b.rcEllipse.top - 4; y < b.rcEllipse.bottom + 8; ++y)
+      for (int x = b.rcEllipse.left - 4; x < b.rcEllipse.right + 8; ++x) {
+        const bool e = expected.Pixel(x, y) == RGB(0, 0, 255), p = painted.Pixel(x, y) == RGB(0, 0, 255);
+        blue += e;
+        differ += e != p;
+      }
+    EXPECT_GT(blue, 3) << n;
+    EXPECT_EQ(differ, 0) << n << " pages";
   }
 }
