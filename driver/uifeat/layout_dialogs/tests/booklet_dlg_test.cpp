@@ -264,3 +264,33 @@ TEST_F(BookletDialogTest, WithoutATabNothingShowsAndHelpIsTheBigHelpOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A model whose largest set is beyond what the booklet word's 8 bits hold
+// offers counts up to 255 only, and the count chosen is stored whole.
+TEST(BookletDialogLimits, CountsStopAtWhatTheBookletWordHolds) {
+  dlgtest::Printer p;
+  Model m = FoldingModel();
+  m.largestSet = 300;
+  Build(p, m);
+  p.Main()->Booklet.wFlags = 1u << 12;
+  p.Main()->wOutputBin = 1;
+  CAPIMainControlSet layout(6001, 60001, 1072, 32100);
+  layout.SetUIManager(&p.sets);
+  std::vector<std::u16string> items;
+  dlgtest::ModalScript script([&](HWND dlg) {
+    HWND combo = GetDlgItem(dlg, kCountList);
+    items = zv::ui::ListItems(combo);
+    EXPECT_TRUE(zv::ui::SelectListItem(combo, u"255"));
+    zv::ui::Click(GetDlgItem(dlg, IDOK));
+  });
+  CBookletSettingsDlg dialog;
+  EXPECT_EQ(dialog.DoModal(script.Owner(), p.Main(), &p.sets, &layout), 1);
+  ASSERT_EQ(items.size(), 256u);
+  EXPECT_EQ(items.back(), u"255");
+  EXPECT_EQ(CountOf(p.Main()->Booklet.wFlags), 255);
+  EXPECT_EQ(FinishingOf(p.Main()->Booklet.wFlags), 1);
+}
+
+}  // namespace
