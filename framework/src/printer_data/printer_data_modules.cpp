@@ -36,7 +36,6 @@ constexpr DWORD kDefaultPdlFlag = 1u << 21;
 
 // Block 1001 as the setup record takes it back.
 constexpr BYTE kPdlTpdl = 3;
-constexpr WORD kTpdlOptionBit = 1u << 2;
 // Bits of the record's word at +8 that the block's word at +72 carries.
 constexpr DWORD kOptionWordMask = (1u << 18) | (1u << 19) | (1u << 20) | (1u << 22) | (1u << 23) | (1u << 24) |
                                   (1u << 25) | (1u << 26);
