@@ -13,7 +13,8 @@
 
 namespace cpstest {
 
-class CStorePrinterData : public mdtest::CTestPrinterData {
+template <typename Base>
+class CStoreValues : public Base {
  public:
   std::map<std::string, std::vector<BYTE>> printer, user;
   std::vector<std::string> log;  // "printer:NAME" or "user:NAME", in write order
@@ -69,5 +70,7 @@ class CStorePrinterData : public mdtest::CTestPrinterData {
     return true;
   }
 };
+
+using CStorePrinterData = CStoreValues<mdtest::CTestPrinterData>;
 
 }  // namespace cpstest
