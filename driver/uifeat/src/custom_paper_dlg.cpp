@@ -26,6 +26,7 @@
 #include "platform/winuser_controls.h"
 #include "platform/winuser_dialog.h"
 #include "platform/winuser_listbox.h"
+#include "uifeat/custom_paper_opener.h"
 
 namespace {
 
@@ -187,12 +188,7 @@ void CAdvancedPaperDlg::SetDefaultSize(INT nWidth, INT nLength, INT nUnit) {
 }
 
 UINT CAdvancedPaperDlg::GetTemplateId() {
-  CApiPrinterData* pPd = GetPrinterData();
-  PRINTER_SETUP* pSetup = pPd ? pPd->GetPrinterSetup() : nullptr;
-  if (pSetup && pSetup->bUserSetChange)
-    m_wLangId = static_cast<WORD>(pSetup->dwUserLangID & 0xFFFF);
-  else if (pPd)
-    m_wLangId = pPd->GetLanguageId();
+  m_wLangId = CustomPaperUiLanguage(GetPrinterData());
   return IsRightToLeft() ? kTemplateRtl : kTemplate;
 }
 

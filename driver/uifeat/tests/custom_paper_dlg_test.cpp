@@ -15,8 +15,10 @@
 #include "../../../framework/tests/custom_paper_store_fake.h"
 #include "framework/custom_paper_list.h"
 #include "framework/custom_paper_store.h"
+#include "platform/commctrl_tooltip.h"
 #include "platform/commctrl_updown.h"
 #include "platform/msgbox.h"
+#include "platform/ui_calllog.h"
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
 #include "platform/winuser_controls.h"
@@ -589,5 +591,125 @@ TEST(CustomPaperDialog, RightToLeftTemplate) {
   w.Open([&](HWND h) {
     EXPECT_NE(GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
     Snapshot(h, "right-to-left");
+  });
+}
+
+// The commands' edge rules: the duplicate name, the twentieth entry, the
+// unsaved-change question, deleting the last entry, PDL class 7, help.
+TEST(CustomPaperDialog, CommandRules) {
+  {
+    SCOPED_TRACE("saving under another entry's name");
+    World w;
+    w.Store({Rec("Card", 1000, 1480, 2), Rec("Post", 1000, 1500, 2)});
+    w.Main()->Paper.wPaperSizeIdx = 4;
+    zv::msgbox::ScriptAnswers({IDOK});
+    w.Open([&](HWND h) {
+      TypeInto(h, Dlg::kNameEdit, u"Card");
+      TypeInto(h, Dlg::kWidthEdit, u"120");
+      Click(h, Dlg::kSaveButton);
+      ASSERT_EQ(zv::msgbox::Shown().size(), 1u);
+      EXPECT_EQ(zv::msgbox::Shown()[0].text, u"Name taken");
+      EXPECT_EQ(zv::ui::ListItems(Item(h, Dlg::kPaperList)),
+                (std::vector<std::u16string>{u"A4", u"Letter", u"Card", u"Post"}));
+      Click(h, IDOK);
+    });
+    const std::vector<CPSRecord> stored = Stored(w.pd, w.pd.printer);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_STREQ(stored[1].szName, "Post");
+    EXPECT_EQ(stored[1].nWidth, 1000) << "the entry keeps its size";
+  }
+  {
+    SCOPED_TRACE("twenty entries");
+    World w;
+    std::vector<CPSRecord> recs;
+    for (int i = 0; i < 20; ++i) CpsAppend(&w.head, Rec(("S" + std::to_string(i)).c_str(), 1000 + i, 1500, 2));
+    ASSERT_TRUE(SaveCPSList(&w.pd, false, &w.head, 20));
+    w.Main()->Paper.wPaperSizeIdx = 3;
+    w.Open([&](HWND h) {
+      EXPECT_FALSE(Enabled(h, Dlg::kNewButton)) << "no 21st entry";
+      EXPECT_EQ(zv::ui::ListItems(Item(h, Dlg::kPaperList)).size(), 22u);
+      Click(h, IDOK);
+    });
+    EXPECT_EQ(w.pd.DataSize(w.pd.printer), 960u);
+    EXPECT_EQ(w.pd.Count(w.pd.printer), 20u);
+  }
+  {
+    SCOPED_TRACE("leaving a new entry: Cancel keeps it, No drops it");
+    World w;
+    w.Main()->Paper.wPaperSizeIdx = 0;
+    zv::msgbox::ScriptAnswers({IDCANCEL, IDNO});
+    w.Open([&](HWND h) {
+      HWND list = Item(h, Dlg::kPaperList);
+      Click(h, Dlg::kNewButton);
+      ASSERT_EQ(zv::ui::ListItems(list).size(), 3u);
+      ASSERT_TRUE(zv::ui::SelectListItem(list, 1));
+      zv::ui::PumpUntilIdle();
+      EXPECT_EQ(zv::ui::ListSelection(list), std::vector<int>{2}) << "Cancel keeps the new entry selected";
+      ASSERT_TRUE(zv::ui::SelectListItem(list, 1));
+      zv::ui::PumpUntilIdle();
+      EXPECT_EQ(zv::ui::ListItems(list).size(), 2u) << "No deletes the new entry";
+      EXPECT_EQ(zv::msgbox::Shown().size(), 2u);
+    });
+  }
+  {
+    SCOPED_TRACE("deleting the last entry");
+    World w;
+    w.Store({Rec("Card", 1000, 1480, 2)});
+    w.Main()->Paper.wPaperSizeIdx = 3;
+    w.Main()->CustomPaper.dwUnit = 0x12;
+    const INT r = w.Open([&](HWND h) {
+      Click(h, Dlg::kDeleteButton);
+      EXPECT_FALSE(Enabled(h, Dlg::kDeleteButton));
+      EXPECT_EQ(w.DevMode()->dmPaperSize, 9) << "the default paper of a non-US language";
+      EXPECT_EQ(w.Main()->Paper.wPaperSizeIdx, 0);
+      Click(h, IDOK);
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(w.pd.log, std::vector<std::string>{"printer:JtCPSCount"});
+    EXPECT_EQ(w.pd.Count(w.pd.printer), 0u);
+    EXPECT_EQ(w.Main()->CustomPaper.dwUnit & 0x10u, 0u);
+    EXPECT_EQ(CpsCount(&w.head), 0u);
+  }
+  {
+    SCOPED_TRACE("PDL class 7 stores nothing");
+    World w;
+    w.pd.setup.bPdlId = 7;
+    w.Main()->dwPrintSize = 0x80000000u;
+    const INT r = w.Open([&](HWND h) {
+      EXPECT_FALSE(Enabled(h, Dlg::kNewButton));
+      Click(h, IDOK);
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_TRUE(w.pd.log.empty());
+    EXPECT_EQ(w.Main()->dwPrintSize & 0x80000000u, 0u);
+  }
+  {
+    SCOPED_TRACE("help");
+    World w;
+    zv::ui::ClearCallLog();
+    w.Open([&](HWND h) {
+      HELPINFO hi{};
+      hi.cbSize = sizeof(hi);
+      hi.iCtrlId = Dlg::kPaperList;
+      hi.hItemHandle = Item(h, Dlg::kPaperList);
+      SendMessageW(h, WM_HELP, 0, reinterpret_cast<LPARAM>(&hi));
+    });
+    const std::vector<zv::ui::LoggedCall> log = zv::ui::ReadCallLog();
+    bool bFound = false;
+    for (const auto& c : log) bFound = bFound || (c.name == "CallBigHelp" && c.args.find(", 1078, 4107, ") != std::string::npos);
+    EXPECT_TRUE(bFound);
+  }
+}
+
+// The length picture's tip: shown on a mouse move, not added twice.
+TEST(CustomPaperDialog, PictureTips) {
+  World w;
+  w.Open([&](HWND h) {
+    HWND pic = Item(h, Dlg::kLengthPicture);
+    zv::ui::Hover(pic, POINT{5, 5});
+    zv::ui::Hover(pic, POINT{6, 6});
+    HWND tip = zv::ui::FindByClass(u"tooltips_class32");
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
   });
 }
