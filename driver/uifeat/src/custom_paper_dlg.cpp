@@ -875,9 +875,19 @@ void CAdvancedPaperDlg::OnSelChange() {
   ApplySizeRules(sel);
 }
 
+void CAdvancedPaperDlg::StoreRestrictedChoice() {
+  if (m_bRestrictedSizeList)
+    m_pMain->dwFlags |= kRestrictedBit;
+  else
+    m_pMain->dwFlags &= ~kRestrictedBit;
+}
+
+// The radio choice goes into pdMain only once OK has stored the list, so a
+// failed write followed by Cancel leaves pdMain as it was.
 void CAdvancedPaperDlg::OnOK() {
   const INT k = CustomCount();
   if (m_pSetup && m_pSetup->bPdlId == kPdlNoCustom) {
+    StoreRestrictedChoice();
     m_pMain->dwPrintSize &= ~kPrintSizeSame;
     EndDialog(m_hDlg, IDOK);
     return;
@@ -947,6 +957,7 @@ void CAdvancedPaperDlg::OnOK() {
       }
     }
   }
+  StoreRestrictedChoice();
   if (m_pMain->Paper.wPaperSizeIdx == m_pMain->Paper.wDestPaperSizeIdx)
     m_pMain->dwPrintSize |= kPrintSizeSame;
   else
@@ -962,10 +973,6 @@ void CAdvancedPaperDlg::OnCommand(WPARAM wParam, LPARAM) {
   switch (id) {
     case IDOK:
       if (code != BN_CLICKED) return;
-      if (m_bRestrictedSizeList)
-        m_pMain->dwFlags |= kRestrictedBit;
-      else
-        m_pMain->dwFlags &= ~kRestrictedBit;
       if (sel >= m_nListedSizes) {
         ValidateField(true);
         ValidateField(false);

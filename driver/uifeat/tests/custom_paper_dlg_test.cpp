@@ -502,6 +502,7 @@ TEST(CustomPaperDialog, FailedWriteKeepsTheDialogOpen) {
   w.Main()->Paper.wPaperSizeIdx = 3;
   w.DevMode()->dmPaperSize = 541;
   const DWORD dwFlagsBefore = w.Main()->CustomPaper.dwUnit;
+  w.Main()->dwFlags &= ~(1u << 29);
   w.pd.refusePrinter = "*";
   zv::msgbox::ScriptAnswers({IDOK});
   const INT r = w.Open([&](HWND h) {
@@ -515,6 +516,7 @@ TEST(CustomPaperDialog, FailedWriteKeepsTheDialogOpen) {
   EXPECT_EQ(CpsCount(&w.head), 1u);
   EXPECT_STREQ(CpsNth(&w.head, 0)->rec.szName, "Card");
   EXPECT_EQ(w.Main()->CustomPaper.dwUnit, dwFlagsBefore);
+  EXPECT_EQ(w.Main()->dwFlags & (1u << 29), 0u) << "the radio choice is not stored";
   EXPECT_EQ(w.pd.Count(w.pd.printer), 1u);
 }
 

@@ -108,6 +108,7 @@ class CAdvancedPaperDlg : public BaseDlg, public CPrinterCommonData {
   void OnDestroy();
   void OnCancel();
   void OnOK();
+  void StoreRestrictedChoice();
   void ShowToolTip(UINT uStringId, INT nCtrlId);
   static LRESULT PictureProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
