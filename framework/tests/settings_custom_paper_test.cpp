@@ -307,6 +307,35 @@ TEST_F(CustomPaperSettings, AddedSizeGoesThroughTheStoreAndReportsFailedWrites) 
   }
 }
 
+// A list stored in the wide form (a Vietnamese UI) stays wide: the added
+// size becomes an 80-byte record with its name widened.
+TEST_F(CustomPaperSettings, AddedSizeKeepsAWideList) {
+  cpstest::CStorePrinterData pd;
+  std::vector<BYTE> wide(80, 0);
+  std::memcpy(wide.data(), u"Khổ", 6);
+  const int32_t values[4] = {1000, 2000, 2, 1};
+  std::memcpy(wide.data() + 64, values, sizeof(values));
+  const DWORD one = 1;
+  pd.printer["JtCPSCount"].assign(reinterpret_cast<const BYTE*>(&one), reinterpret_cast<const BYTE*>(&one) + 4);
+  pd.printer["JtCPSData"] = wide;
+  DriverControlTestAccess::SetPrinterData(*dc_, &pd);
+  CustomPaperSizeRecord r = Request("Card", "100", "200");
+  EXPECT_TRUE(dc_->AddCustomPaperSize(&r));
+  DriverControlTestAccess::SetPrinterData(*dc_, nullptr);
+  ASSERT_EQ(pd.DataSize(pd.printer), 160u);
+  EXPECT_EQ(pd.Count(pd.printer), 2u);
+  CustomPaperList list;
+  ASSERT_TRUE(ReadCustomPaperListOf(&pd, false, 0x0409, &list));
+  ASSERT_TRUE(list.bWide);
+  ASSERT_EQ(list.dwCount, 2u);
+  EXPECT_EQ(std::u16string(list.entries[0].wszName), u"Khổ");
+  EXPECT_EQ(list.entries[0].bSelected, 1);
+  EXPECT_EQ(std::u16string(list.entries[1].wszName), u"Card");
+  EXPECT_EQ(list.entries[1].nWidth, 1000);
+  EXPECT_EQ(list.entries[1].nLength, 2000);
+  EXPECT_EQ(list.entries[1].nUnit, 2);
+}
+
 TEST_F(CustomPaperSettings, CallerWithoutWriteRightAddsToItsOwnList) {
   Store(1, {Entry("Shared", 1000, 1500)});
   zv::spooler::SetAdministrator(false);
