@@ -116,6 +116,8 @@ class JobHost {
 
 // Writes <build>/snapshots/quickprint/<name>.png from a top-level window.
 inline void Snapshot(HWND hTop, const std::string& name) {
+  RedrawWindow(hTop, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  zv::ui::PumpUntilIdle();
   std::vector<uint32_t> pixels;
   int w = 0, h = 0;
   ASSERT_TRUE(zv::ui::SnapshotPixels(hTop, false, &pixels, &w, &h)) << name;
