@@ -189,6 +189,7 @@ void CControlSetJob2::LoadControls() {
   std::vector<CHAR> user(kLoginNameChars + 2, 0);
   char szCode[16] = {};
   m_bLocked = false;
+  m_bPrinterWideLocked = !dc;
   if (dc) {
     if (!dc->GetJobStorage(&storage)) storage.nMode = kStorageOff;
     if (!dc->GetJobnameSetting(&nNameSetting)) nNameSetting = 1;
@@ -200,6 +201,7 @@ void CControlSetJob2::LoadControls() {
     // modes show.
     if (nAccount == 1 && !dc->GetJobAccountingCode(szCode)) szCode[0] = 0;
     m_bLocked = dc->IsSettingGUILocked(kJobTabLockGroup);
+    m_bPrinterWideLocked = dc->UseUserRegistry() || dc->IsAdminSettingsLocked();
   }
   SelectData(hWnd, kJobStorageMode, storage.nMode);
   storage.szId[32] = 0;
@@ -248,6 +250,10 @@ void CControlSetJob2::UpdateEnabling() {
   EnableWindow(GetDlgItem(hWnd, kJobLoginUser), bSpecific);
   EnableWindow(GetDlgItem(hWnd, kJobLoginPassword), bSpecific);
   EnableWindow(GetDlgItem(hWnd, kJobAccountCode), SelectedData(hWnd, kJobAccountMode, 0) == 1);
+  if (m_bPrinterWideLocked) {
+    for (INT id : {kJobLoginMode, kJobLoginUser, kJobLoginPassword, kJobAccountMode, kJobAccountCode})
+      EnableWindow(GetDlgItem(hWnd, id), FALSE);
+  }
 }
 
 bool CControlSetJob2::Activate(UINT nCtrlId) {

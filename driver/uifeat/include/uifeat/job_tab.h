@@ -15,7 +15,10 @@
 // wiped.
 //
 // While the Job-tab lock group is locked (IsSettingGUILocked with the group
-// mask 0x40) every control of the page is disabled.
+// mask 0x40) every control of the page is disabled. User login and job
+// accounting are printer-wide settings: their controls are disabled too for
+// a user who may not change the printer's shared settings, or while the
+// administrator settings are locked, as their accessors would refuse them.
 #pragma once
 
 #include <memory>
@@ -64,6 +67,8 @@ class CControlSetJob2 : public CAPIMainControlSet {
 
   // Whether the page's controls are disabled by the Job-tab lock.
   bool IsPageLocked() const { return m_bLocked; }
+  // Whether the printer-wide controls (login, accounting) are disabled.
+  bool ArePrinterWideSettingsLocked() const { return m_bPrinterWideLocked; }
 
   // The settings object bound to the sheet's working DEVMODE and setup
   // record (the printer data's); null when it cannot be made.
@@ -88,5 +93,6 @@ class CControlSetJob2 : public CAPIMainControlSet {
   DWORD m_dwChanged = 0;
   bool m_bLoading = false;
   bool m_bLocked = false;
+  bool m_bPrinterWideLocked = false;
   bool m_bListsFilled = false;
 };

@@ -253,6 +253,30 @@ TEST_F(JobTabTest, TheJobTabLockDisablesEveryControl) {
   }
 }
 
+TEST_F(JobTabTest, PrinterWideSettingsAreDisabledForAUserWhoMayNotChangeThem) {
+  const INT printerWide[] = {kJobLoginMode, kJobLoginUser, kJobLoginPassword, kJobAccountMode, kJobAccountCode};
+  for (bool bDenied : {false, true}) {
+    SCOPED_TRACE(bDenied);
+    if (bDenied) zv::spooler::DenyPrinterData(jobtest::kPrinter, true);
+    CControlSetJob2* tab = ShowTab();
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->ArePrinterWideSettingsLocked(), bDenied);
+    EXPECT_FALSE(tab->IsPageLocked());
+    EXPECT_EQ(IsWindowEnabled(Item(tab, kJobLoginMode)) != FALSE, !bDenied);
+    EXPECT_EQ(IsWindowEnabled(Item(tab, kJobAccountMode)) != FALSE, !bDenied);
+    if (bDenied) {
+      for (INT id : printerWide) EXPECT_FALSE(IsWindowEnabled(Item(tab, id))) << id;
+    }
+    // The document settings stay the user's.
+    EXPECT_TRUE(IsWindowEnabled(Item(tab, kJobStorageMode)));
+    ASSERT_TRUE(Choose(tab, kJobStorageMode, u"Storage mode 6"));
+    EXPECT_TRUE(sheet_->Apply(tab));
+    EXPECT_EQ(host_->pd.Main()->dwJobRetention & 0xFFFFF, 6u);
+    sheet_->KillActive(tab);
+  }
+  zv::spooler::ClearDenials();
+}
+
 TEST_F(JobTabTest, SecretsStayOutOfDebugOutputAndTheJobIdIsStoredEnciphered) {
   const std::u16string id = u"Zq7SecretId";
   zv::debug::ScopedCapture capture;
