@@ -5,11 +5,14 @@
 // enciphered.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "debug_switch_support.h"
 #include "framework/password_cipher.h"
 #include "job_test_support.h"
 #include "platform/debug.h"
@@ -277,34 +280,51 @@ TEST_F(JobTabTest, PrinterWideSettingsAreDisabledForAUserWhoMayNotChangeThem) {
   zv::spooler::ClearDenials();
 }
 
+constexpr char kDebugChildEnv[] = "ZV_JOB_TAB_DEBUG_CHILD";
+
+// Debug output is on only in a child process started with the debug switch.
+TEST(JobTabDebug, SecretsStayOutOfTheDebugOutputOfAChildWithDebugOn) {
+  if (std::getenv(kDebugChildEnv)) GTEST_SKIP() << "parent process only";
+  EXPECT_EQ(zvtest::RunDebugChild(kDebugChildEnv, "JobTabTest.SecretsStayOut*"), 0);
+}
+
 TEST_F(JobTabTest, SecretsStayOutOfDebugOutputAndTheJobIdIsStoredEnciphered) {
-  const std::u16string id = u"Zq7SecretId";
+  const bool bDebugOn = std::getenv(kDebugChildEnv) != nullptr;
   zv::debug::ScopedCapture capture;
   CControlSetJob2* tab = ShowTab();
   ASSERT_NE(tab, nullptr);
   ASSERT_TRUE(Choose(tab, kJobStorageMode, u"Storage mode 2"));
-  TypeInto(Item(tab, kJobStorageId), id);
-  ASSERT_TRUE(Choose(tab, kJobLoginMode, u"Specific user"));
-  TypeInto(Item(tab, kJobLoginUser), u"cal");
-  TypeInto(Item(tab, kJobLoginPassword), u"Pw9Hidden");
+  TypeInto(Item(tab, kJobStorageId), u"Zq7SecretId");
   ASSERT_TRUE(Choose(tab, kJobAccountMode, u"Fixed code"));
   TypeInto(Item(tab, kJobAccountCode), u"97531864");
   ASSERT_TRUE(sheet_->Apply(tab));
   // Reading them back for the page goes the same way.
   sheet_->KillActive(tab);
   ASSERT_TRUE(sheet_->SetActive(tab));
+  // A login the accessor refuses (a name too long for the model) is noted
+  // by the call's name and code only.
+  ASSERT_TRUE(Choose(tab, kJobLoginMode, u"Specific user"));
+  TypeInto(Item(tab, kJobLoginUser), u"carolyn");
+  TypeInto(Item(tab, kJobLoginPassword), u"Pw9Hidden");
+  EXPECT_FALSE(sheet_->Apply(tab));
+  bool bRefusalNoted = false;
   for (const std::string& line : zv::debug::TakeCaptured()) {
+    bRefusalNoted = bRefusalNoted || line.find("SetUserLogin refused") != std::string::npos;
     EXPECT_EQ(line.find("Zq7SecretId"), std::string::npos) << line;
     EXPECT_EQ(line.find("Pw9Hidden"), std::string::npos) << line;
     EXPECT_EQ(line.find("97531864"), std::string::npos) << line;
+    EXPECT_EQ(line.find("carolyn"), std::string::npos) << line;
   }
+  EXPECT_EQ(bRefusalNoted, bDebugOn);
+
   const std::vector<BYTE> stored = host_->PrinterValue(u"JobId");
   ASSERT_FALSE(stored.empty());
   const std::string clear = "Zq7SecretId";
   EXPECT_EQ(std::search(stored.begin(), stored.end(), clear.begin(), clear.end()), stored.end());
   EXPECT_EQ(ReadStoredPassword(stored.data(), static_cast<int>(stored.size())), clear);
   EXPECT_EQ(host_->PrinterValue(u"JobJSId"), stored);
-  // The password is kept in stored form only.
+  // The code is in the setup record as the accessor keeps it; no password
+  // reached the record.
   const BYTE* setup = reinterpret_cast<const BYTE*>(&host_->pd.setup);
   const std::string pw = "Pw9Hidden";
   EXPECT_EQ(std::search(setup, setup + sizeof(host_->pd.setup), pw.begin(), pw.end()),
