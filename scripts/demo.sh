@@ -25,6 +25,9 @@ $T/zvhost/zvhost ui-sample --headless
 for p in "Morvade Demo Printer" "Morvade PCL XL Printer"; do
   $T/zvhost/zvhost pdl-settings "$p" --headless
 done
+# The document sheet's Job page as a picture (headless; with DISPLAY set and
+# without --png the sheet shows in an X window).
+$T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Job --png "$ZV_STATE_DIR/output/pages"
 demo="Morvade Demo Printer"
 settings_printer="Morvade Settings Printer"
 # The demo printer's PrintCapabilities document and the PrintTicket of its
@@ -243,6 +246,7 @@ summary() {
   echo "  Its pages as images:          $out/postscript/, $out/raster/, $out/pcl5c/ and $out/pcl5e/ (page001.png, page002.png)"
   echo "  The sample dialog's picture:  $out/ui/sample-dialog.png"
   echo "  The PDL settings dialogs:     $out/ui/pdl-settings-Morvade-Demo-Printer.png, $out/ui/pdl-settings-Morvade-PCL-XL-Printer.png"
+  echo "  The Job page:                 $out/pages/page-01-Job.png"
   echo "  The raster printer's pages:   $ZV_STATE_DIR/pages/ (colour/, grey/, reverse/)"
   echo "  The index-tab document:       $out/tabs/ (page001.png to page004.png; sheets 1 and 3 are tab sheets)"
   echo "  The printers' registry:       $ZV_STATE_DIR/"

@@ -8,6 +8,7 @@
 #include "framework/debug.h"
 #include "framework/printer_data_api.h"
 #include "framework/ui/tree_list.h"
+#include "uifeat/job_tab.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ DWORD MainBlockBytesInChain(DEVMODEW* pDevMode) {
   return cbMain;
 }
 
+CApiControlSet* CreateJobTab(CMainControlSets*) { return new CControlSetJob2(); }
+
 PDMAIN* CurrentMainBlock(CApiPrinterData* pPrinterData) {
   PrivateBlockHeader* pBlock = pPrinterData->FindPrivateBlock(kPdMainId, kPdMainSubId);
   if (!pBlock || ClassifyPdMain(pBlock) != PdMainState::kCurrent) return nullptr;
@@ -47,7 +50,7 @@ MainTabEntry g_mainTabs[kMainTabCount] = {
     {6002, 60002, 1073, 1000, kSheetDocument, nullptr},
     {6003, 60003, 1074, 1000, kSheetDocument, nullptr},
     {6004, 60004, 1075, 1000, kSheetDocument, nullptr},
-    {6005, 60005, 1076, 1000, kSheetDocument, nullptr},
+    {kTabIdJob, kJobPrivateDataId, kJobHelpContext, 1000, kSheetDocument, CreateJobTab},
     {kTabIdPlugIns, 60006, 1077, 1000, kSheetDocument, nullptr},
 };
 

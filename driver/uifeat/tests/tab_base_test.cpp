@@ -48,22 +48,7 @@ struct Host {
   }
 };
 
-// Gives table tabs a factory for the life of a test.
-class TabFactories {
- public:
-  TabFactories(std::initializer_list<std::pair<DWORD, MainTabFactory>> rows) {
-    for (auto& [id, f] : rows) {
-      SetMainTabFactoryForTest(id, f);
-      m_ids.push_back(id);
-    }
-  }
-  ~TabFactories() {
-    for (DWORD id : m_ids) SetMainTabFactoryForTest(id, nullptr);
-  }
-
- private:
-  std::vector<DWORD> m_ids;
-};
+using tabtest::TabFactories;
 
 CApiControlSet* MakeTestTab(CMainControlSets*) { return new CTestTab; }
 

@@ -77,7 +77,7 @@ INT_PTR SheetPageProc(HWND hWnd, UINT uMsg, WPARAM, LPARAM lParam) {
 CApiControlSet* MakeTestTab(CMainControlSets*) { return new CTestTab; }
 
 TEST(TestTabInPropertySheet, EditedRefusedHelpedAppliedAndDestroyedWithTheSheet) {
-  SetMainTabFactoryForTest(6000, MakeTestTab);
+  tabtest::TabFactories factories{{6000, MakeTestTab}};
   TabPrinterData pd;
   pd.Main()->dwFlags &= ~tabtest::kCollateBit;
   pd.Main()->Scale.wScalePercent = 100;
@@ -153,7 +153,6 @@ TEST(TestTabInPropertySheet, EditedRefusedHelpedAppliedAndDestroyedWithTheSheet)
   EXPECT_FALSE(IsWindow(tabWindow));
   EXPECT_EQ(tab->GetPageWindow(), nullptr);
   sets.reset();
-  SetMainTabFactoryForTest(6000, nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// `zvhost properties`: the demo printer's sheets without a display (no module
-// offers pages yet), the names of the page pictures, and the command's errors.
+// `zvhost properties`: the demo printer's sheets without a display (the
+// device sheet has no page yet, the document sheet the Job page), the names
+// of the page pictures, and the command's errors.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -35,13 +36,9 @@ class ZvHostProperties : public zvtest::OwnStateFolder {
 
 TEST_F(ZvHostProperties, BothSheetsOfTheDemoPrinterAndTheErrors) {
   ASSERT_EQ(Host({"demo"}).code, 0);
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"properties", "Morvade Demo Printer"},
-        std::vector<std::string>{"properties", "Morvade Demo Printer", "--document"}}) {
-    const Result r = Host(args);
-    EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("the printer's modules offer no page for this sheet"), std::string::npos) << r.out;
-  }
+  const Result device = Host({"properties", "Morvade Demo Printer"});
+  EXPECT_EQ(device.code, 0) << device.err;
+  EXPECT_NE(device.out.find("the printer's modules offer no page for this sheet"), std::string::npos) << device.out;
   EXPECT_EQ(Host({"properties"}).code, 2);
   EXPECT_EQ(Host({"properties", "Morvade Demo Printer", "--bogus"}).code, 2);
   EXPECT_EQ(Host({"properties", "Morvade Demo Printer", "--tab"}).code, 2);
@@ -50,6 +47,22 @@ TEST_F(ZvHostProperties, BothSheetsOfTheDemoPrinterAndTheErrors) {
   EXPECT_NE(unknown.err.find("No Such Printer"), std::string::npos) << unknown.err;
   EXPECT_NE(Host({"--help"}).out.find("properties <printer> [--document] [--png <dir>] [--tab <name>]"),
             std::string::npos);
+}
+
+// The Job page, by its title and by its tab id, as a picture named by its
+// title.
+TEST_F(ZvHostProperties, TheJobPageOfTheDocumentSheetBecomesAPicture) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zv-properties-job-test";
+  std::filesystem::remove_all(dir);
+  for (const char* tab : {"Job", "6005"}) {
+    const std::filesystem::path out = dir / tab;
+    const Result r = Host({"properties", "Morvade Demo Printer", "--document", "--tab", tab, "--png", out.string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(out / "page-01-Job.png")) << r.out;
+    EXPECT_GT(std::filesystem::file_size(out / "page-01-Job.png"), 1000u) << tab;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 // The demo printer with the test tabs as a second feature-set module.

@@ -274,13 +274,23 @@ TEST_F(ZvHostPropertiesOnX, TheCheckBoxAndOkStoreTheDevModeCancelStoresNothing) 
     RECT focus = zv::ui::WindowRect(number);
     focus = RECT{focus.left - sheetRect.left, focus.top - sheetRect.top, focus.right - sheetRect.left,
                  focus.bottom - sheetRect.top};
+    // The tab strip's items grow each time a page of the main feature set is
+    // built, and the document sheet's Job page is built after the first
+    // page's picture was taken: the strip's column of items is left out too.
+    HWND tabs = PropSheet_GetTabControl(sheet);
+    RECT item{};
+    ASSERT_TRUE(SendMessageW(tabs, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item)));
+    const RECT tabsRect = zv::ui::WindowRect(tabs);
+    const RECT strip{tabsRect.left - sheetRect.left, tabsRect.top - sheetRect.top,
+                     tabsRect.left - sheetRect.left + item.right + 2, tabsRect.bottom - sheetRect.top};
     auto outsideFocusSame = [&] {
       if (!XPixels(xid, w, h, &shown) || shown.size() != picture.size()) return false;
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
           const size_t i = static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
           const bool inFocus = x >= focus.left && x < focus.right && y >= focus.top && y < focus.bottom;
-          if (!inFocus && shown[i] != picture[i]) return false;
+          const bool inStrip = x >= strip.left && x < strip.right && y >= strip.top && y < strip.bottom;
+          if (!inFocus && !inStrip && shown[i] != picture[i]) return false;
         }
       return true;
     };
