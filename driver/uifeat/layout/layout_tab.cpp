@@ -320,28 +320,37 @@ void CControlSetLayout2::OnHotKey(LPARAM lParam) {
 
 // ---- Sheet subclass -------------------------------------------------------------
 
+void CControlSetLayout2::TogglePanel() {
+  if (!m_pPanel) return;
+  CApiUIManager* pManager = GetSheetManager();
+  if (m_bPanelToggle) {
+    m_pPanel->Hide();
+  } else {
+    if (!m_pPanel->IsCreated()) m_pPanel->Create(GetPageWindow(), m_pdMain, GetUIManager());
+    m_pPanel->Show();
+    if (pManager && pManager->GetHelpPageId() == static_cast<INT>(kTabId)) {
+      if (m_dwPosterTiles != kPosterNoTiling) {
+        m_pPanel->SetPosterTiling(m_dwPosterTiles);
+        m_pPanel->ShowLayoutImage(true);
+      } else {
+        m_pPanel->ShowLayoutImage(false);
+      }
+    }
+  }
+  m_bPanelToggle = m_bPanelToggle ? 0 : 1;
+}
+
 bool CControlSetLayout2::OnSheetCommand(HWND, WPARAM, LPARAM lParam) {
   if (!m_pPanel) return false;
   CApiUIManager* pManager = GetSheetManager();
   if (!pManager) return false;
   HWND hCtrl = reinterpret_cast<HWND>(lParam);
-  if (hCtrl == pManager->GetExtraButtonWindow()) {
-    if (m_bPanelToggle) {
-      m_pPanel->Hide();
-    } else {
-      if (!m_pPanel->IsCreated()) m_pPanel->Create(GetPageWindow(), m_pdMain, GetUIManager());
-      m_pPanel->Show();
-      if (pManager->GetHelpPageId() == static_cast<INT>(kTabId)) {
-        if (m_dwPosterTiles != kPosterNoTiling) {
-          m_pPanel->SetPosterTiling(m_dwPosterTiles);
-          m_pPanel->ShowLayoutImage(true);
-        } else {
-          m_pPanel->ShowLayoutImage(false);
-        }
-      }
-    }
-    m_bPanelToggle = m_bPanelToggle ? 0 : 1;
-    if (hCtrl) SetFocus(hCtrl);
+  // Only a command of the panel button itself toggles the panel: commands
+  // without a window (OK and Cancel from the keyboard, accelerators) are
+  // the sheet's.
+  if (hCtrl && hCtrl == pManager->GetExtraButtonWindow()) {
+    TogglePanel();
+    SetFocus(hCtrl);
     return true;
   }
   if (hCtrl && hCtrl == pManager->GetAboutWindow()) return !DeActivate(0);
@@ -864,8 +873,9 @@ bool CControlSetLayout2::InitPage() {
   m_bInitialized = 1;
   ReLayOutControls(h, kReLayoutId);
 
-  // 28. The panel is shown the first time (the sheet has no panel button).
-  OnSheetCommand(hSheet, reinterpret_cast<WPARAM>(pManager ? pManager->GetExtraButtonWindow() : nullptr), 0);
+  // 28. The panel is shown the first time: the sheet has no panel button
+  // of its own.
+  if (!pManager || !pManager->GetExtraButtonWindow()) TogglePanel();
 
   // 29, 30.
   UpdateNupRotation();

@@ -48,21 +48,24 @@ struct Host {
   }
 };
 
-// Gives table tabs a factory for the life of a test.
+// Gives table tabs a factory for the life of a test; every other tab of the
+// table is not built meanwhile. The factories in use come back afterwards.
 class TabFactories {
  public:
   TabFactories(std::initializer_list<std::pair<DWORD, MainTabFactory>> rows) {
-    for (auto& [id, f] : rows) {
-      SetMainTabFactoryForTest(id, f);
-      m_ids.push_back(id);
+    const MainTabEntry* table = MainTabTable();
+    for (INT i = 0; i < kMainTabCount; ++i) {
+      m_saved.emplace_back(table[i].dwTabId, table[i].pfnCreate);
+      SetMainTabFactoryForTest(table[i].dwTabId, nullptr);
     }
+    for (auto& [id, f] : rows) SetMainTabFactoryForTest(id, f);
   }
   ~TabFactories() {
-    for (DWORD id : m_ids) SetMainTabFactoryForTest(id, nullptr);
+    for (auto& [id, f] : m_saved) SetMainTabFactoryForTest(id, f);
   }
 
  private:
-  std::vector<DWORD> m_ids;
+  std::vector<std::pair<DWORD, MainTabFactory>> m_saved;
 };
 
 CApiControlSet* MakeTestTab(CMainControlSets*) { return new CTestTab; }

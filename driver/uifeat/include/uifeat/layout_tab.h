@@ -141,6 +141,9 @@ class CControlSetLayout2 : public CAPIMainControlSet {
 
   // ---- Sheet subclass and panel -------------------------------------------
   bool OnSheetCommand(HWND hSheet, WPARAM wParam, LPARAM lParam);
+  // Hides the shown panel, or shows it (made when needed) with the layout
+  // picture while the Layout page is current.
+  void TogglePanel();
   void OnSheetMove(HWND hSheet, WPARAM wParam, LPARAM lParam);
   void DestroyPanel();
   static LRESULT MyPropSheetProc_Layout(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);

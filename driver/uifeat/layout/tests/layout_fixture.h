@@ -127,7 +127,9 @@ class LayoutUIManager : public tabtest::RecordingUIManager {
   BYTE bPageMode = 1;
   INT nHelpPage = 6001;
   HWND hAbout = nullptr;
+  HWND hPanelButton = nullptr;
   bool bAboutRunning = false;
+  HWND GetExtraButtonWindow() override { return hPanelButton; }
   BYTE GetPageMode() override { return bPageMode; }
   INT GetHelpPageId() override { return nHelpPage; }
   HWND GetAboutWindow() override { return hAbout; }

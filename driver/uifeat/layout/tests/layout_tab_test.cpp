@@ -153,13 +153,22 @@ TEST(LayoutTabObject, PanelButtonAndAboutButtonOnTheSheet) {
   CPanelDlg* panel = w.tab->Panel();
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(w.tab->PanelToggle()) << "the page shows the panel the first time";
-  // The sheet has no panel button: a command from no window toggles.
-  EXPECT_TRUE(w.tab->OnSheetCommand(w.hSheet, 0, 0));
+  EXPECT_TRUE(panel->IsShown());
+  // Commands without a window are the sheet's (OK and Cancel from the
+  // keyboard): they reach the sheet's own procedure.
+  EXPECT_FALSE(w.tab->OnSheetCommand(w.hSheet, IDCANCEL, 0));
+  EXPECT_TRUE(w.tab->PanelToggle()) << "the panel stays";
+  // The panel button hides and shows the panel.
+  HWND hButton = layouttest::MakeWindow(u"ZvLayoutPanelButton", w.hSheet, WS_CHILD | WS_VISIBLE, 0, 900, 40, 20);
+  w.manager.hPanelButton = hButton;
+  EXPECT_TRUE(w.tab->OnSheetCommand(w.hSheet, 0, reinterpret_cast<LPARAM>(hButton)));
   EXPECT_FALSE(w.tab->PanelToggle());
-  EXPECT_TRUE(w.tab->OnSheetCommand(w.hSheet, 0, 0));
+  EXPECT_FALSE(panel->IsShown());
+  EXPECT_TRUE(w.tab->OnSheetCommand(w.hSheet, 0, reinterpret_cast<LPARAM>(hButton)));
   EXPECT_TRUE(w.tab->PanelToggle());
+  EXPECT_TRUE(panel->IsShown());
   // The About button: consumed only when the page cannot be left.
-  HWND hAbout = layouttest::MakeWindow(u"ZvLayoutAbout", w.hSheet, WS_CHILD | WS_VISIBLE, 0, 900, 40, 20);
+  HWND hAbout = layouttest::MakeWindow(u"ZvLayoutAbout", w.hSheet, WS_CHILD | WS_VISIBLE, 50, 900, 40, 20);
   w.manager.hAbout = hAbout;
   EXPECT_FALSE(w.tab->OnSheetCommand(w.hSheet, 0, reinterpret_cast<LPARAM>(hAbout)));
   // Any other window is the sheet's.
