@@ -77,6 +77,9 @@ INT_PTR SheetPageProc(HWND hWnd, UINT uMsg, WPARAM, LPARAM lParam) {
 CApiControlSet* MakeTestTab(CMainControlSets*) { return new CTestTab; }
 
 TEST(TestTabInPropertySheet, EditedRefusedHelpedAppliedAndDestroyedWithTheSheet) {
+  // Only the test tab: the Layout tab is not built meanwhile.
+  const MainTabFactory layoutFactory = FindMainTab(6001)->pfnCreate;
+  SetMainTabFactoryForTest(6001, nullptr);
   SetMainTabFactoryForTest(6000, MakeTestTab);
   TabPrinterData pd;
   pd.Main()->dwFlags &= ~tabtest::kCollateBit;
@@ -154,6 +157,7 @@ TEST(TestTabInPropertySheet, EditedRefusedHelpedAppliedAndDestroyedWithTheSheet)
   EXPECT_EQ(tab->GetPageWindow(), nullptr);
   sets.reset();
   SetMainTabFactoryForTest(6000, nullptr);
+  SetMainTabFactoryForTest(6001, layoutFactory);
 }
 
 }  // namespace
