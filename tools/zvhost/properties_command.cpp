@@ -134,6 +134,10 @@ void OnSheetShown(HWND sheet) {
       if (start >= 0 && static_cast<int>(i) != start) continue;
       zv::ui::SelectSheetPage(sheet, static_cast<int>(i));
       zv::ui::PumpUntilIdle();
+      // Windows a page moved while it was made (the preview panel below the
+      // page) are drawn again where they now are.
+      RedrawWindow(sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      zv::ui::PumpUntilIdle();
       const std::filesystem::path file = *run.dir / PagePictureName(static_cast<int>(i) + 1, run.titles[i]);
       std::string error;
       if (WriteSamplePng(sheet, file, &error))

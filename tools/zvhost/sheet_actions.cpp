@@ -208,6 +208,8 @@ bool RunSheetAction(const SheetAction& a, ActionContext* ctx, std::string* error
         return false;
       }
       const std::filesystem::path file = *ctx->pngDir / (a.text + ".png");
+      RedrawWindow(root, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      zv::ui::PumpUntilIdle();
       std::string why;
       if (!WriteSamplePng(root, file, &why)) {
         *error = Where(a.line) + file.string() + ": " + why;

@@ -203,6 +203,7 @@ struct World {
     return r;
   }
   void Snapshot(const std::string& name) {
+    RedrawWindow(hSheet, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     zv::ui::PumpUntilIdle();
     std::vector<uint32_t> pixels;
     int w = 0, h = 0;

@@ -152,6 +152,7 @@ TEST(LayoutTabObject, PanelButtonAndAboutButtonOnTheSheet) {
   ASSERT_TRUE(w.Open());
   CPanelDlg* panel = w.tab->Panel();
   ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->IsCreated());
   EXPECT_TRUE(w.tab->PanelToggle()) << "the page shows the panel the first time";
   EXPECT_TRUE(panel->IsShown());
   // Commands without a window are the sheet's (OK and Cancel from the
