@@ -37,11 +37,12 @@ void CControlSetLayout2::MarkChanged() {
   EnableDlgItem(GetPageWindow(), kDefaultButton);
 }
 
+// The picture is painted again with the page's next paint: the groups
+// switch several pictures at once, and one paint draws them all.
 void CControlSetLayout2::InvalidatePic(const RECT& rc) {
   HWND h = GetPageWindow();
   if (!h) return;
   InvalidateRect(h, &rc, TRUE);
-  UpdateWindow(h);
 }
 
 // ---- Pages per sheet -------------------------------------------------------------

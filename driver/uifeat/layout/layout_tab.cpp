@@ -557,7 +557,9 @@ void CControlSetLayout2::UpdateGutterButton() {
 }
 
 void CControlSetLayout2::UpdatePanelItem(INT, INT) {
-  if (!m_pPanel || !m_pPanel->IsCreated()) return;
+  // While the panel is held (the page loads, enters or leaves) the picture
+  // is drawn once when the hold ends.
+  if (!m_pPanel || !m_pPanel->IsCreated() || m_pPanel->m_bHoldView) return;
   m_pPanel->ShowLayoutImage(m_dwPosterTiles != kPosterNoTiling);
   m_pPanel->UpdateDocumentView();
 }

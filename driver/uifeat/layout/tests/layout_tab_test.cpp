@@ -527,6 +527,43 @@ TEST(LayoutNup, AdministratorsLockKeepsTheCountWhenDefaultsMayBeRestored) {
   }
 }
 
+// ---- Command dispatch -------------------------------------------------------------------
+
+TEST(LayoutCommands, DispatchByControl) {
+  struct Case {
+    const char* what;
+    bool nupLocked;  // the administrator's pages-per-sheet lock
+    INT id;
+    WORD code;
+    WORD expectedNup;
+    DWORD expectedBorders;
+    bool defaultsEnabled;
+  };
+  const Case cases[] = {
+      {"the picture toggles pages per sheet", false, kPicNup, BN_CLICKED, 2, 0, true},
+      {"its partner button as well", false, kNupPartner, BN_CLICKED, 2, 0, true},
+      {"a locked picture is dropped", true, kPicNup, BN_CLICKED, 1, 0, false},
+      {"the borders box toggles the border bit", false, kNupBorders, BN_CLICKED, 1, 1, true},
+      {"a count change other than the selection is ignored", false, kNupCount, CBN_SELENDOK, 1, 0, false},
+      {"booklet, poster and full bleed are shown, not edited", false, kBookletCheck, BN_CLICKED, 1, 0, false},
+      {"an unknown id is ignored", false, 4242, BN_CLICKED, 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    World w;
+    if (c.nupLocked) w.pd.Locks() |= kAdminFlagNupLock;
+    ASSERT_TRUE(w.Open()) << c.what;
+    const DWORD before = w.Main()->Nup.dwFlags & 1;
+    SendMessageW(w.Page(), WM_COMMAND, MAKEWPARAM(c.id, c.code), reinterpret_cast<LPARAM>(w.Item(c.id)));
+    zv::ui::PumpUntilIdle();
+    EXPECT_EQ(w.Main()->Nup.wPagesPerSheet, c.expectedNup) << c.what;
+    EXPECT_EQ((w.Main()->Nup.dwFlags & 1) ^ before, c.expectedBorders) << c.what;
+    EXPECT_EQ(w.tab->DefaultsEnabled(), c.defaultsEnabled) << c.what;
+    if (c.expectedNup == 2) {
+      EXPECT_TRUE(w.Checked(kNupCheck)) << c.what;
+    }
+  }
+}
+
 // ---- Scaling ------------------------------------------------------------------------------
 
 TEST(LayoutScaling, TypedTextIsFilteredAndCommitted) {
