@@ -441,7 +441,19 @@ bool CControlSetLayout2::Activate(UINT) {
     m_pPanel->m_bHoldView = 0;
     m_pPanel->UpdateDocumentView();
   }
+  RegisterHotKeys(true);
   return true;
+}
+
+// Alt with the three letters reaches the page while it is active.
+void CControlSetLayout2::RegisterHotKeys(bool bOn) {
+  HWND h = GetPageWindow();
+  if (!h) return;
+  const UINT keys[3] = {m_chKeyGutter, m_chKeyPoster, m_chKeyDefaults};
+  for (INT i = 0; i < 3; ++i) {
+    UnregisterHotKey(h, i + 1);
+    if (bOn && keys[i]) RegisterHotKey(h, i + 1, MOD_ALT, keys[i]);
+  }
 }
 
 bool CControlSetLayout2::DeActivate(UINT) {
@@ -515,6 +527,7 @@ bool CControlSetLayout2::DeActivate(UINT) {
   }
   // 14.
   if (m_pPanel) m_pPanel->m_bHoldView = 1;
+  RegisterHotKeys(false);
   return true;
 }
 

@@ -366,7 +366,10 @@ void CControlSetLayout2::DestroyPanel() {
   m_pPanel = nullptr;
 }
 
-void CControlSetLayout2::OnDestroyPage(HWND) { DestroyPanel(); }
+void CControlSetLayout2::OnDestroyPage(HWND) {
+  RegisterHotKeys(false);
+  DestroyPanel();
+}
 
 LRESULT CControlSetLayout2::MyPropSheetProc_Layout(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   auto* base = static_cast<CAPIMainControlSet*>(GetPropA(hWnd, kTabProperty));

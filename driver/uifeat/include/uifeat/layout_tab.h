@@ -138,6 +138,8 @@ class CControlSetLayout2 : public CAPIMainControlSet {
   bool LockAllControls();
   void InitHotKeys();
   void OnHotKey(LPARAM lParam);
+  // Registers (or takes back) Alt with the three letters for the page.
+  void RegisterHotKeys(bool bOn);
 
   // ---- Sheet subclass and panel -------------------------------------------
   bool OnSheetCommand(HWND hSheet, WPARAM wParam, LPARAM lParam);

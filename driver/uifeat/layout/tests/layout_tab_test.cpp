@@ -147,6 +147,29 @@ TEST(LayoutTabObject, HotKeyReachesOnlyAnEnabledVisibleButton) {
   EXPECT_EQ(commands, 0);
 }
 
+TEST(LayoutTabObject, AltWithTheDefaultLetterPressesTheEnabledDefaultButton) {
+  World w;  // English: Alt+R for the Default button
+  ASSERT_TRUE(w.Open());
+  zv::ui::Click(w.Item(kNupCheck));  // a change enables the Default button
+  zv::ui::PumpUntilIdle();
+  ASSERT_TRUE(w.Enabled(kDefaultButton));
+  zv::ui::MessageSpy spy(w.Page());
+  zv::ui::Press('R', zv::ui::kAlt);
+  zv::ui::PumpUntilIdle();
+  int defaults = 0;
+  for (const zv::ui::SpiedMessage& m : spy.Take())
+    if (m.msg == WM_COMMAND && LOWORD(m.wParam) == kDefaultButton) ++defaults;
+  EXPECT_EQ(defaults, 1);
+  // Left, the page takes no keys.
+  ASSERT_TRUE(w.tab->DeActivate(0));
+  zv::ui::Press('R', zv::ui::kAlt);
+  zv::ui::PumpUntilIdle();
+  defaults = 0;
+  for (const zv::ui::SpiedMessage& m : spy.Take())
+    if (m.msg == WM_COMMAND && LOWORD(m.wParam) == kDefaultButton) ++defaults;
+  EXPECT_EQ(defaults, 0);
+}
+
 TEST(LayoutTabObject, PanelButtonAndAboutButtonOnTheSheet) {
   World w;
   ASSERT_TRUE(w.Open());
@@ -699,6 +722,30 @@ TEST(LayoutActivation, DevModeChangedAddsAndTurnsThePosterBlock) {
     if (LOWORD(c.tiles) != HIWORD(c.tiles) && LOWORD(c.tiles) && HIWORD(c.tiles)) {
       EXPECT_EQ(w.Main()->Paper.wDestPaperSizeIdx, w.tab->SelectA3PaperSize(&w.pd)) << c.what << ": A3 output";
     }
+  }
+}
+
+TEST(LayoutActivation, ShortPosterBlockIsNoPosterAndFitScaleKeepsItsRange) {
+  {
+    // A poster block shorter than its 304 bytes is not read.
+    World w;
+    ASSERT_TRUE(w.pd.PutPoster(MAKELONG(1, 2), 200));
+    w.pd.Main()->Paper.wDestPaperSizeIdx = 0;
+    ASSERT_TRUE(w.Make());
+    EXPECT_EQ(w.tab->PosterTiles(), kPosterNoTiling);
+    EXPECT_EQ(w.Main()->Paper.wDestPaperSizeIdx, 0) << "no two-sheet poster: the output size stays";
+  }
+  struct Case {
+    DWORD ratio;
+    WORD before, expected;
+  };
+  const Case cases[] = {{0, 87, 87}, {10, 87, 20}, {600, 87, 500}, {70, 100, 70}};
+  for (const Case& c : cases) {
+    World w;
+    ASSERT_TRUE(w.Make());
+    w.Main()->wFitScale = c.before;
+    w.tab->SetFitScale(c.ratio);
+    EXPECT_EQ(w.Main()->wFitScale, c.expected) << c.ratio << ": an unusable size (0) keeps the stored scale";
   }
 }
 
