@@ -311,6 +311,7 @@ bool CControlSetLayout2::Activate(UINT) {
   CApiUIManager* pManager = GetSheetManager();
   HWND hSheet = pManager ? pManager->GetSheetWindow() : nullptr;
   if (hSheet) {
+    m_hSheet = hSheet;
     SetPropA(hSheet, "Tab_Hwnd", static_cast<CAPIMainControlSet*>(this));
     const auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hSheet, GWLP_WNDPROC));
     if (!m_pfnSheetProc || current != &CControlSetLayout2::MyPropSheetProc_Layout) {

@@ -222,9 +222,25 @@ CControlSetLayout2::CControlSetLayout2() : CAPIMainControlSet(kTabId, kPrivateDa
 }
 
 CControlSetLayout2::~CControlSetLayout2() {
+  ReleaseSheet();
   HWND hWnd = GetPageWindow();
   if (hWnd && IsWindow(hWnd)) DestroyWindow(hWnd);
   FreeCustomSizeLists();
+}
+
+// A tab that goes while its page is active leaves the sheet its own
+// procedure and no pointer to the tab.
+void CControlSetLayout2::ReleaseSheet() {
+  if (!m_hSheet || !IsWindow(m_hSheet)) {
+    m_hSheet = nullptr;
+    return;
+  }
+  if (GetPropA(m_hSheet, kTabProperty) == static_cast<CAPIMainControlSet*>(this)) RemovePropA(m_hSheet, kTabProperty);
+  if (m_pfnSheetProc && reinterpret_cast<WNDPROC>(GetWindowLongPtrW(m_hSheet, GWLP_WNDPROC)) ==
+                            &CControlSetLayout2::MyPropSheetProc_Layout)
+    SetWindowLongPtrW(m_hSheet, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSheetProc));
+  m_pfnSheetProc = nullptr;
+  m_hSheet = nullptr;
 }
 
 CApiControlSet* CreateLayoutTab(CMainControlSets*) { return new CControlSetLayout2(); }
@@ -692,6 +708,7 @@ bool CControlSetLayout2::InitPage() {
   m_pPanel = GetPanel(true);
   if (hSheet) {
     SetPropA(hSheet, kTabProperty, static_cast<CAPIMainControlSet*>(this));
+    m_hSheet = hSheet;
   }
 
   // 5. Labels, hot keys, the hold flag.

@@ -148,6 +148,8 @@ class CControlSetLayout2 : public CAPIMainControlSet {
   void TogglePanel();
   void OnSheetMove(HWND hSheet, WPARAM wParam, LPARAM lParam);
   void DestroyPanel();
+  // Gives the sheet its own procedure back and takes the tab's property off.
+  void ReleaseSheet();
   static LRESULT MyPropSheetProc_Layout(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   CPanelDlg* Panel() const { return m_pPanel; }
 
@@ -313,6 +315,7 @@ class CControlSetLayout2 : public CAPIMainControlSet {
   RECT m_rcLockButton{};
   BYTE m_bTrackingMouse = 0;
   CPanelDlg* m_pPanel = nullptr;
+  HWND m_hSheet = nullptr;  // the sheet the page's procedure and property were put on
   BYTE m_bPanelToggle = 0;  // the panel button's shown state
   POINT m_ptPaint{-1, -1};
   // The pictures the painters chose, by picture control (the ten in order).

@@ -216,6 +216,18 @@ TEST(LayoutTabObject, SheetProcedureIsInstalledWhileActive) {
   EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(w.hSheet, GWLP_WNDPROC)), DefWindowProcW);
 }
 
+TEST(LayoutTabObject, ATabDeletedWhileActiveLeavesTheSheetItsOwnProcedure) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  ASSERT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(w.hSheet, GWLP_WNDPROC)),
+            &CControlSetLayout2::MyPropSheetProc_Layout);
+  w.sets.reset();  // the collection deletes its tabs; the sheet stays
+  w.tab = nullptr;
+  EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(w.hSheet, GWLP_WNDPROC)), DefWindowProcW);
+  EXPECT_EQ(GetPropA(w.hSheet, "Tab_Hwnd"), nullptr);
+  SendMessageW(w.hSheet, WM_MOVE, 0, 0);  // reaches the sheet's own procedure
+}
+
 TEST(LayoutTabObject, PaperSizeLookups) {
   World w;
   ASSERT_TRUE(w.Open());
