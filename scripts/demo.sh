@@ -123,6 +123,12 @@ echo "Its finishing and job-storage blocks:"
 sed -n '/^%%BeginFeature: \*\(Staple\|Punch\|Booklet\|JobRetention\|JobStorage\|Collate\)/,/^%%EndFeature/p' "$out/finishing.ps"
 $T/zvhost/zvhost settings "$demo" set job-storage 0 set staple 0,0 set punch 0,0 save >/dev/null
 $T/zvhost/zvhost settings "$demo" set installed-options "$saved_options" set output-bin "$saved_bin" save >/dev/null
+# The Layout page of the printing preferences with 4 pages per sheet, and
+# the preview panel below it, as pictures; then back at one page a sheet.
+saved_nup=$(get_setting nup)
+$T/zvhost/zvhost settings "$demo" set nup 4 save >/dev/null
+DISPLAY= $T/zvhost/zvhost properties "$demo" --document --tab Layout --png "$out/ui/layout" >/dev/null
+$T/zvhost/zvhost settings "$demo" set nup "$saved_nup" save >/dev/null
 echo "The vector PCL XL job, page by page, as our PCL XL decoder reads it back:"
 $T/zvgdi/zvgdi --pclxl-pages "$out/test-document.pxl"
 echo "The raster PCL XL job (its pages are images):"
@@ -247,6 +253,7 @@ summary() {
   echo "  The sample dialog's picture:  $out/ui/sample-dialog.png"
   echo "  The PDL settings dialogs:     $out/ui/pdl-settings-Morvade-Demo-Printer.png, $out/ui/pdl-settings-Morvade-PCL-XL-Printer.png"
   echo "  The Job page:                 $out/pages/page-01-Job.png"
+  echo "  The Layout page and panel:    $(ls "$out"/ui/layout/page-*-Layout.png) (4 pages per sheet)"
   echo "  The raster printer's pages:   $ZV_STATE_DIR/pages/ (colour/, grey/, reverse/)"
   echo "  The index-tab document:       $out/tabs/ (page001.png to page004.png; sheets 1 and 3 are tab sheets)"
   echo "  The printers' registry:       $ZV_STATE_DIR/"

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -24,6 +26,7 @@
 #include "platform/ui_test.h"
 #include "platform/winddiui.h"
 #include "platform/winuser.h"
+#include "sheet_actions.h"
 #include "ui_sample.h"
 
 namespace zvhost {
@@ -48,9 +51,38 @@ struct SheetRun {
   std::string error;
   HWND helper = nullptr;
   HHOOK hook = nullptr;
+  // --actions: run one after another on the sheet's thread, each posted so
+  // that a modal dialog's own loop runs them while the dialog is open.
+  std::vector<SheetAction> actions;
+  bool hasActions = false;
+  ActionContext context;
+  std::string actionError;
 };
 SheetRun* g_run = nullptr;
 constexpr UINT kSheetShown = WM_APP + 51;
+constexpr UINT kRunAction = WM_APP + 52;
+
+void RunAction(size_t index) {
+  SheetRun& run = *g_run;
+  if (run.context.ended) return;
+  if (index >= run.actions.size()) {
+    // A file that ends without the sheet's OK or Cancel cancels.
+    PostMessageW(run.context.sheet, WM_COMMAND, IDCANCEL, 0);
+    run.context.ended = true;
+    return;
+  }
+  std::string error;
+  if (!RunSheetAction(run.actions[index], &run.context, &error)) {
+    run.actionError = error;
+    // Close what is open, then the sheet.
+    HWND active = zv::ui::Active();
+    if (active && active != run.context.sheet) PostMessageW(active, WM_COMMAND, IDCANCEL, 0);
+    PostMessageW(run.context.sheet, WM_COMMAND, IDCANCEL, 0);
+    run.context.ended = true;
+    return;
+  }
+  if (!run.context.ended) PostMessageW(run.helper, kRunAction, index + 1, 0);
+}
 
 LRESULT SheetHook(int code, WPARAM w, LPARAM l) {
   // The sheet is the first window activated that has the sheet's tab
@@ -102,6 +134,10 @@ void OnSheetShown(HWND sheet) {
       if (start >= 0 && static_cast<int>(i) != start) continue;
       zv::ui::SelectSheetPage(sheet, static_cast<int>(i));
       zv::ui::PumpUntilIdle();
+      // Windows a page moved while it was made (the preview panel below the
+      // page) are drawn again where they now are.
+      RedrawWindow(sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      zv::ui::PumpUntilIdle();
       const std::filesystem::path file = *run.dir / PagePictureName(static_cast<int>(i) + 1, run.titles[i]);
       std::string error;
       if (WriteSamplePng(sheet, file, &error))
@@ -113,12 +149,22 @@ void OnSheetShown(HWND sheet) {
   if (start >= 0) zv::ui::SelectSheetPage(sheet, start);
   else if (run.dir && !run.titles.empty()) zv::ui::SelectSheetPage(sheet, 0);
   zv::ui::PumpUntilIdle();
+  if (run.hasActions) {
+    run.context.sheet = sheet;
+    run.context.pngDir = run.dir;
+    PostMessageW(run.helper, kRunAction, 0, 0);
+    return;
+  }
   if (run.headless) PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
 }
 
 LRESULT HelperProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   if (msg == kSheetShown && g_run) {
     OnSheetShown(reinterpret_cast<HWND>(w));
+    return 0;
+  }
+  if (msg == kRunAction && g_run) {
+    RunAction(static_cast<size_t>(w));
     return 0;
   }
   return DefWindowProcW(h, msg, w, l);
@@ -177,6 +223,7 @@ std::string PagePictureName(int nPosition, const std::u16string& title) {
 int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   std::string printer, tab;
   std::optional<std::filesystem::path> png;
+  std::optional<std::filesystem::path> actionsFile;
   bool document = false;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -185,6 +232,9 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
     } else if (a == "--png") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return Usage(err, "--png needs a folder.");
       png = std::filesystem::path(args[++i]);
+    } else if (a == "--actions") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return Usage(err, "--actions needs a file.");
+      actionsFile = std::filesystem::path(args[++i]);
     } else if (a == "--tab") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return Usage(err, "--tab needs a page title or tab id.");
       tab = args[++i];
@@ -195,6 +245,16 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
     }
   }
   if (printer.empty()) return Usage(err, "properties needs a printer name.");
+  std::vector<SheetAction> actions;
+  if (actionsFile) {
+    std::ifstream in(*actionsFile, std::ios::binary);
+    if (!in) return Usage(err, "cannot read the actions file " + actionsFile->string() + ".");
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (!ParseSheetActions(text.str(), &actions, &error))
+      return Usage(err, actionsFile->string() + ", " + error);
+  }
   const char* display = std::getenv("DISPLAY");
   const bool window = display && *display;
   const bool defaultFolder = !window && !png;
@@ -214,6 +274,9 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
 
   SheetRun run;
   run.dir = png;
+  run.actions = actions;
+  run.hasActions = actionsFile.has_value();
+  run.context.out = &out;
   run.headless = !window;
   run.tabAsGiven = zv::Utf8ToUtf16(tab);
   run.tab = run.tabAsGiven;
@@ -289,12 +352,17 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
       out << "The sheet of \"" << printer << "\": the printer's modules offer no page for this sheet.\n";
     return kExitOk;
   }
+  if (!run.actionError.empty()) {
+    err << "zvhost: " << (actionsFile ? actionsFile->string() + ", " : std::string()) << run.actionError << "\n";
+    return kExitUsage;
+  }
   if (run.unknownTab) {
     err << "zvhost: the sheet has no page \"" << tab << "\"; its pages: " << Join(run.titles) << ".\n";
     return kExitUsage;
   }
   if (run.dir) {
     for (const std::filesystem::path& file : run.written) out << "Page picture: " << file.string() << "\n";
+    for (const std::filesystem::path& file : run.context.written) out << "Picture: " << file.string() << "\n";
     if (!run.error.empty()) {
       err << "zvhost: cannot write the picture " << run.error << "\n";
       code = kExitFailed;

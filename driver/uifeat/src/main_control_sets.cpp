@@ -9,6 +9,7 @@
 #include "framework/printer_data_api.h"
 #include "framework/ui/tree_list.h"
 #include "uifeat/job_tab.h"
+#include "uifeat/layout_tab.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ MainTabEntry g_mainTabs[kMainTabCount] = {
     {kTabIdRender, 0, 0, 2000, kSheetDevice, nullptr},
     {kTabIdQuickPrint, 59999, 11138, 1000, kSheetDocument, nullptr},
     {6000, 60000, 1071, 1000, kSheetDocument, nullptr},
-    {6001, 60001, 1072, 1000, kSheetDocument, nullptr},
+    {6001, 60001, 1072, 1000, kSheetDocument, &CreateLayoutTab},
     {6002, 60002, 1073, 1000, kSheetDocument, nullptr},
     {6003, 60003, 1074, 1000, kSheetDocument, nullptr},
     {6004, 60004, 1075, 1000, kSheetDocument, nullptr},

@@ -8,6 +8,7 @@
 #include <string>
 
 #include <filesystem>
+#include <fstream>
 
 #include "host_run.h"
 #include "platform/fs.h"
@@ -39,13 +40,20 @@ TEST_F(ZvHostProperties, BothSheetsOfTheDemoPrinterAndTheErrors) {
   const Result device = Host({"properties", "Morvade Demo Printer"});
   EXPECT_EQ(device.code, 0) << device.err;
   EXPECT_NE(device.out.find("the printer's modules offer no page for this sheet"), std::string::npos) << device.out;
+  // The document sheet has the Layout page.
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zv-properties-layout";
+  std::filesystem::remove_all(dir);
+  const Result doc = Host({"properties", "Morvade Demo Printer", "--document", "--png", dir.string()});
+  EXPECT_EQ(doc.code, 0) << doc.err;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "page-01-Layout.png")) << doc.out;
+  std::filesystem::remove_all(dir);
   EXPECT_EQ(Host({"properties"}).code, 2);
   EXPECT_EQ(Host({"properties", "Morvade Demo Printer", "--bogus"}).code, 2);
   EXPECT_EQ(Host({"properties", "Morvade Demo Printer", "--tab"}).code, 2);
   const Result unknown = Host({"properties", "No Such Printer", "--document"});
   EXPECT_EQ(unknown.code, 1);
   EXPECT_NE(unknown.err.find("No Such Printer"), std::string::npos) << unknown.err;
-  EXPECT_NE(Host({"--help"}).out.find("properties <printer> [--document] [--png <dir>] [--tab <name>]"),
+  EXPECT_NE(Host({"--help"}).out.find("properties <printer> [--document] [--png <dir>] [--tab <name>] [--actions <file>]"),
             std::string::npos);
 }
 
@@ -61,6 +69,59 @@ TEST_F(ZvHostProperties, TheJobPageOfTheDocumentSheetBecomesAPicture) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(std::filesystem::is_regular_file(out / "page-01-Job.png")) << r.out;
     EXPECT_GT(std::filesystem::file_size(out / "page-01-Job.png"), 1000u) << tab;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// Writes an actions file of the test's own.
+std::string ActionsFile(const std::string& name, const std::string& text) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / ("zv-actions-" + name + ".txt");
+  std::ofstream(file) << text;
+  return file.string();
+}
+
+TEST_F(ZvHostProperties, ActionsOnTheLayoutPageReachTheSettingsAndBack) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::string printer = "Morvade Demo Printer";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zv-properties-actions";
+  std::filesystem::remove_all(dir);
+  // Pages per sheet on with 4 pages, the sheet's OK: the interface reads 4.
+  const Result set = Host({"properties", printer, "--document", "--tab", "Layout", "--png", dir.string(), "--actions",
+                           ActionsFile("nup4", "# four pages a sheet\ncheck 1338 1\nselect 1128 1\npng chosen\nok\n")});
+  ASSERT_EQ(set.code, 0) << set.err;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "page-01-Layout.png")) << set.out;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "chosen.png")) << set.out;
+  EXPECT_NE(Host({"settings", printer, "get", "nup"}).out.find("nup = 4"), std::string::npos);
+  // Cancel leaves the defaults.
+  ASSERT_EQ(Host({"properties", printer, "--document", "--tab", "Layout", "--png", dir.string(), "--actions",
+                  ActionsFile("cancel", "check 1338 0\ncancel\n")})
+                .code,
+            0);
+  EXPECT_NE(Host({"settings", printer, "get", "nup"}).out.find("nup = 4"), std::string::npos);
+  // The interface's setting shows on the page.
+  ASSERT_EQ(Host({"settings", printer, "set", "nup", "9", "save"}).code, 0);
+  const Result shown = Host({"properties", printer, "--document", "--tab", "Layout", "--png", dir.string(),
+                             "--actions", ActionsFile("print", "print 1128\nprint 1338\n")});
+  ASSERT_EQ(shown.code, 0) << shown.err;
+  EXPECT_NE(shown.out.find("1128 text=9 check=0 enabled=1"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("1338 text=Pages per Sheet (N-up) check=1 enabled=1"), std::string::npos) << shown.out;
+  // Usage errors name their line.
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"unknown verb", "print 1128\n# fine\nbogus 1\n", "line 3: unknown action 'bogus'"},
+      {"unknown control", "print 4242\n", "line 1: the active window has no control 4242"},
+      {"check needs 0 or 1", "check 1338 2\n", "line 1: check needs 0 or 1"},
+      {"png names a plain file", "png ../x\n", "line 1: png needs a picture name"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Host({"properties", printer, "--document", "--tab", "Layout", "--png", dir.string(), "--actions",
+                           ActionsFile("bad", c.text)});
+    EXPECT_EQ(r.code, 2) << c.what;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
   }
   std::filesystem::remove_all(dir);
 }

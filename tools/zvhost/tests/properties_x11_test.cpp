@@ -31,6 +31,7 @@
 #include "platform/msgbox.h"
 #include "platform/prsht.h"
 #include "platform/spooler.h"
+#include "platform/strings.h"
 #include "platform/ui_present.h"
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
@@ -46,6 +47,9 @@ using hosttest::Result;
 const char kPrinter[] = "Morvade Demo Printer";
 constexpr int kTestCheckBox = 32110;   // the first Basic tab's check box: the collate flag
 constexpr int kTestNumberBox = 32113;  // the tab's number box, where the keyboard focus starts
+constexpr int kLayoutNupBox = 1338;    // the Layout page's pages-per-sheet box
+constexpr int kLayoutNupCount = 1128;  // its count list
+constexpr int kLayoutScaleEdit = 1508; // its scaling box
 
 // Runs xdotool with the arguments; true when it ran and succeeded.
 bool Xdo(const std::vector<std::string>& args) {
@@ -319,6 +323,118 @@ TEST_F(ZvHostPropertiesOnX, TheCheckBoxAndOkStoreTheDevModeCancelStoresNothing) 
       EXPECT_TRUE(after == before) << "Cancel changed the default DEVMODE";
     }
   }
+}
+
+// The sheet's top-level window once it shows the Layout page.
+HWND FindLayoutSheet() {
+  struct Search {
+    HWND found = nullptr;
+  } search;
+  EnumWindows(
+      [](HWND h, LPARAM l) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(l);
+        if (zv::ui::X11WindowOf(h) != 0 && zv::ui::FindById(h, kLayoutNupBox)) {
+          s->found = h;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The Layout page in the X window: xdotool clicks the pages-per-sheet box;
+// the page comes to the state the test driver's click gives (count list and
+// borders enabled, scaling fixed), the X window showed the command's picture
+// of the page, and OK makes the interface read 2 pages per sheet.
+TEST_F(ZvHostPropertiesOnX, ClickingPagesPerSheetOnTheLayoutPage) {
+  const std::filesystem::path state = folder_ / "layout";
+  std::filesystem::create_directories(state);
+  Use(state);
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::filesystem::path pictures = state / "pictures";
+  std::atomic<bool> ended{false};
+  Result result{};
+  std::thread command([&] {
+    result = Host({"properties", kPrinter, "--document", "--tab", "Layout", "--png", pictures.string()});
+    ended = true;
+  });
+  struct Joiner {
+    std::thread& t;
+    std::atomic<bool>& ended;
+    ~Joiner() {
+      while (!ended) {
+        EnumWindows(
+            [](HWND h, LPARAM) -> BOOL {
+              if (zv::ui::X11WindowOf(h) != 0) PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
+              return TRUE;
+            },
+            0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      t.join();
+    }
+  } joiner{command, ended};
+
+  HWND sheet = nullptr, box = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    if (ended) return true;
+    if (!std::filesystem::exists(pictures / "page-01-Layout.png")) return false;
+    sheet = FindLayoutSheet();
+    HWND page = sheet ? PropSheet_GetCurrentPageHwnd(sheet) : nullptr;
+    box = page ? zv::ui::FindById(page, kLayoutNupBox) : nullptr;
+    return box && IsWindowVisible(box);
+  })) << "the sheet never showed the Layout page";
+  ASSERT_FALSE(ended) << result.out << result.err;
+
+  // The X window shows the picture the command wrote of the page (the
+  // focused control aside, as above).
+  std::vector<uint32_t> picture;
+  int w = 0, h = 0;
+  ASSERT_TRUE(PngPixels(pictures / "page-01-Layout.png", &picture, &w, &h));
+  const uint32_t xid = zv::ui::X11WindowOf(sheet);
+  ASSERT_NE(xid, 0u);
+  std::vector<uint32_t> shown;
+  const RECT sheetRect = zv::ui::WindowRect(sheet);
+  HWND focusWindow = zv::ui::Focus();
+  RECT focus = focusWindow ? zv::ui::WindowRect(focusWindow) : RECT{0, 0, 0, 0};
+  focus = RECT{focus.left - sheetRect.left, focus.top - sheetRect.top, focus.right - sheetRect.left,
+               focus.bottom - sheetRect.top};
+  auto outsideFocusSame = [&] {
+    if (!XPixels(xid, w, h, &shown) || shown.size() != picture.size()) return false;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const size_t i = static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
+        const bool inFocus = x >= focus.left && x < focus.right && y >= focus.top && y < focus.bottom;
+        if (!inFocus && shown[i] != picture[i]) return false;
+      }
+    return true;
+  };
+  const bool same = WaitFor(outsideFocusSame, 300);
+  if (!same && shown.size() == picture.size()) {
+    const zv::ui::SurfaceView a{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(shown.data())};
+    zv::ui::WriteSnapshotForReview("x11", "properties-layout-x", a);
+  }
+  EXPECT_TRUE(same) << "the X window differs from " << (pictures / "page-01-Layout.png").string();
+
+  HWND page = GetParent(box);
+  HWND count = zv::ui::FindById(page, kLayoutNupCount);
+  HWND scale = zv::ui::FindById(page, kLayoutScaleEdit);
+  ASSERT_NE(count, nullptr);
+  ASSERT_NE(scale, nullptr);
+  ASSERT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_FALSE(IsWindowEnabled(count));
+  EXPECT_TRUE(IsWindowEnabled(scale));
+  ASSERT_TRUE(ClickAt(CentreOf(box)));
+  EXPECT_TRUE(WaitFor([&] { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; })) << "the check box";
+  EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(count) && !IsWindowEnabled(scale); })) << zv::ui::Dump(page);
+  EXPECT_EQ(zv::Utf16ToUtf8(zv::ui::Text(scale)), "100%");
+  HWND ok = GetDlgItem(sheet, IDOK);
+  ASSERT_NE(ok, nullptr);
+  ASSERT_TRUE(ClickAt(CentreOf(ok)));
+  ASSERT_TRUE(WaitFor([&] { return ended.load(); })) << "OK did not end the sheet";
+  EXPECT_EQ(result.code, 0) << result.out << result.err;
+  EXPECT_NE(Host({"settings", kPrinter, "get", "nup"}).out.find("nup = 2"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,118 @@
+// Entering and leaving the Layout page (Activate, then DeActivate) with the
+// preview panel shown, on a small model over the stand-in resource module.
+// Target: at most 5 ms for the pair.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "../driver/uifeat/tests/recording_ui_manager.h"
+#include "framework/pdmain.h"
+#include "framework/printer_data.h"
+#include "framework/printer_setup.h"
+#include "framework/private_block.h"
+#include "platform/loader.h"
+#include "platform/strings.h"
+#include "uifeat/layout_tab.h"
+#include "uifeat/main_control_sets.h"
+#include "uifeat/panel_dlg.h"
+
+namespace {
+
+class BenchPrinterData : public CPrinterData {
+ public:
+  alignas(8) PRINTER_SETUP setup{};
+  PRINTER_SETUP* GetPrinterSetup() override { return &setup; }
+  HMODULE GetResourceModule() override {
+    static HMODULE h = LoadLibraryW(zv::Utf8ToUtf16(ZV_UIFEAT_RESMODULE_PATH).c_str());
+    return h;
+  }
+  bool HasWritePermission() override { return true; }
+  WORD GetLanguageId() override { return 0x0409; }
+};
+
+void AddRecord(std::vector<BYTE>& image, WORD section, WORD index, DWORD length, SHORT code) {
+  const size_t at = image.size();
+  image.resize(at + length, 0);
+  const ModelDataRecord header{section, index, length, MD_SIGNATURE};
+  std::memcpy(&image[at], &header, sizeof(header));
+  if (section == MD_SECTION_MEDIA_SIZE) {
+    std::memcpy(&image[at + 16], &code, 2);
+    const WORD w = 2100, l = 2970;
+    std::memcpy(&image[at + 24], &w, 2);
+    std::memcpy(&image[at + 26], &l, 2);
+  }
+}
+
+HWND MakeWindow(HWND hParent, DWORD style, int cx, int cy) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"ZvLayoutBenchWindow";
+  RegisterClassExW(&wc);
+  return CreateWindowExW(0, u"ZvLayoutBenchWindow", u"", style, 0, 0, cx, cy, hParent, nullptr, nullptr, nullptr);
+}
+
+void BM_LayoutActivateDeActivate(benchmark::State& state) {
+  BenchPrinterData pd;
+  std::vector<BYTE> image;
+  AddRecord(image, MD_SECTION_HEADER, 0, MD_MODEL_HEADER_SIZE, 0);
+  AddRecord(image, MD_SECTION_MEDIA_SIZE, 0, MD_MEDIA_SIZE_SIZE, 9);
+  AddRecord(image, MD_SECTION_MEDIA_SIZE, 1, MD_MEDIA_SIZE_SIZE, 8);
+  AddRecord(image, MD_SECTION_MEDIA_TYPE, 0, MD_MEDIA_TYPE_SIZE, 0);
+  AddRecord(image, MD_SECTION_PAPER_SOURCE, 0, MD_PAPER_SOURCE_SIZE, 0);
+  AddRecord(image, MD_SECTION_OUTPUT_BIN, 0, MD_OUTPUT_BIN_SIZE, 0);
+  AddRecord(image, MD_SECTION_MEDIA_SIZE_PDL, 0, MD_MEDIA_SIZE_PDL_SIZE, 0);
+  AddRecord(image, MD_SECTION_MEDIA_SIZE_PDL, 1, MD_MEDIA_SIZE_PDL_SIZE, 0);
+  if (!pd.SetModelDataForTest(image.data(), static_cast<DWORD>(image.size()))) {
+    state.SkipWithError("no model");
+    return;
+  }
+  pd.setup.dwSize = kPrinterSetupSize;
+  pd.setup.dwVersion = kPrinterSetupVersion;
+  std::vector<BYTE> devmode(kDevModeWSize, 0);
+  auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
+  pDevMode->dmSize = kDevModeWPublicSize;
+  pDevMode->dmDriverExtra = kPrivateAreaSize;
+  pDevMode->dmOrientation = 1;
+  const PrivateBlockHeader main{kPrivateBlockSignature, kBlockIdMain, 0, kPrivateBlockVersion, 0, kMainBlockSize};
+  std::memcpy(devmode.data() + kDevModeWPublicSize, &main, sizeof(main));
+  auto* pMain = reinterpret_cast<PDMAIN*>(devmode.data() + kDevModeWPublicSize);
+  pMain->Nup.wPagesPerSheet = 4;
+  pMain->Scale.wScalePercent = 100;
+  pMain->wFitScale = 100;
+  if (!pd.SetCurrentDevModeWForTest(devmode.data(), devmode.size())) {
+    state.SkipWithError("no DEVMODE");
+    return;
+  }
+  tabtest::RecordingUIManager manager;
+  HWND hSheet = MakeWindow(nullptr, WS_POPUP | WS_VISIBLE, 500, 430);
+  HWND hPage = MakeWindow(hSheet, WS_CHILD | WS_VISIBLE, 500, 390);
+  manager.hActivePage = hPage;
+  {
+    CMainControlSets sets(nullptr);
+    sets.SetPrinterData(&pd);
+    sets.SetModuleIndex(1);
+    sets.SetUIManager(&manager);
+    CControlSetLayout2* tab = nullptr;
+    for (INT i = 0; i < sets.GetCount(kSheetDocument); ++i) {
+      CApiControlSet* s = sets.GetControlSet(i, kSheetDocument);
+      if (s && s->GetTabId() == layout::kTabId) tab = static_cast<CControlSetLayout2*>(s);
+    }
+    if (!tab || !tab->Show(hPage)) {
+      state.SkipWithError("the page was not made");
+    } else {
+      if (!tab->Panel() || !tab->Panel()->IsShown()) state.SkipWithError("no panel shown");
+      for (auto _ : state) {
+        benchmark::DoNotOptimize(tab->Activate(0));
+        benchmark::DoNotOptimize(tab->DeActivate(0));
+      }
+    }
+  }
+  DestroyWindow(hSheet);
+}
+BENCHMARK(BM_LayoutActivateDeActivate)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,186 @@
+// The Layout page over arbitrary settings: a small model whose header words
+// and paper-size records come from the input, a setup record's option,
+// lock and PDL words, and a DEVMODE whose pdMain block, poster block (of any
+// size), watermark and security blocks are arbitrary bytes. The page is
+// built, entered and left, and the DEVMODE re-read; nothing may misbehave,
+// and every field the page writes stays in its range: pages per sheet 1 or
+// a listed count, the order a code of the table, scaling 20 to 500, the fit
+// scale 20 to 500 (or as it was), the block headers unchanged.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "../tests/recording_ui_manager.h"
+#include "framework/pdmain.h"
+#include "framework/printer_data.h"
+#include "framework/printer_setup.h"
+#include "framework/private_block.h"
+#include "fuzz_input.h"
+#include "platform/loader.h"
+#include "platform/strings.h"
+#include "uifeat/layout_tab.h"
+#include "uifeat/main_control_sets.h"
+
+namespace {
+
+using uifeatfuzz::Take;
+
+class FuzzPrinterData : public CPrinterData {
+ public:
+  alignas(8) PRINTER_SETUP setup{};
+  bool bWrite = true, bPoster = false, bClient = false;
+  PRINTER_SETUP* GetPrinterSetup() override { return &setup; }
+  HMODULE GetResourceModule() override {
+    static HMODULE h = LoadLibraryW(zv::Utf8ToUtf16(ZV_UIFEAT_RESMODULE_PATH).c_str());
+    return h;
+  }
+  bool HasWritePermission() override { return bWrite; }
+  bool IsModuleInstalled(LPCSTR) override { return bPoster; }
+  bool IsThisClient() override { return bClient; }
+  WORD GetLanguageId() override { return 0x0409; }
+};
+
+void AddRecord(std::vector<BYTE>& image, WORD section, WORD index, DWORD length, const uint8_t*& p, size_t& n,
+               size_t take) {
+  const size_t at = image.size();
+  image.resize(at + length, 0);
+  size_t k = n < length - 12 ? n : length - 12;
+  if (k > take) k = take;
+  if (k) std::memcpy(&image[at + 12], p, k);
+  p += k;
+  n -= k;
+  const ModelDataRecord header{section, index, length, MD_SIGNATURE};
+  std::memcpy(&image[at], &header, sizeof(header));
+}
+
+void PutBlock(std::vector<BYTE>& area, size_t& used, WORD id, DWORD cb, const uint8_t*& p, size_t& n) {
+  if (cb < sizeof(PrivateBlockHeader) || used + cb + 1 > area.size()) return;
+  const size_t k = n < cb ? n : cb;
+  if (k) std::memcpy(&area[used], p, k);
+  p += k;
+  n -= k;
+  const PrivateBlockHeader h{kPrivateBlockSignature, id, 0, kPrivateBlockVersion, 0, cb};
+  std::memcpy(&area[used], &h, sizeof(h));
+  used += cb;
+}
+
+HWND MakeWindow(HWND hParent, DWORD style, int cx, int cy) {
+  static const bool registered = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"ZvLayoutFuzzWindow";
+    return RegisterClassExW(&wc) != 0;
+  }();
+  (void)registered;
+  return CreateWindowExW(0, u"ZvLayoutFuzzWindow", u"", style, 0, 0, cx, cy, hParent, nullptr, nullptr, nullptr);
+}
+
+bool InRange(const PDMAIN& m) {
+  static const WORD kCounts[] = {1, 2, 4, 6, 8, 9, 12, 16, 25};
+  bool bCount = false;
+  for (WORD c : kCounts) bCount = bCount || m.Nup.wPagesPerSheet == c;
+  return bCount && m.Nup.wOrder <= 12 && m.Scale.wScalePercent >= 20 && m.Scale.wScalePercent <= 500;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static FuzzPrinterData* pd = new FuzzPrinterData;
+  const uint8_t* p = data;
+  size_t n = size;
+
+  const BYTE bChoices = Take<BYTE>(p, n);
+  pd->bWrite = (bChoices & 1u) != 0;
+  pd->bPoster = (bChoices & 2u) != 0;
+  pd->bClient = (bChoices & 4u) != 0;
+  std::vector<BYTE> image;
+  // The header's flag words 190 to 218 from the input, the rest zero.
+  {
+    std::vector<BYTE> header(MD_MODEL_HEADER_SIZE, 0);
+    const ModelDataRecord h{MD_SECTION_HEADER, 0, MD_MODEL_HEADER_SIZE, MD_SIGNATURE};
+    std::memcpy(header.data(), &h, sizeof(h));
+    for (DWORD off = 190; off <= 214; off += 4) {
+      const DWORD v = Take<DWORD>(p, n);
+      std::memcpy(&header[off], &v, 4);
+    }
+    image.insert(image.end(), header.begin(), header.end());
+  }
+  const WORD wSizes = static_cast<WORD>(1 + ((bChoices >> 3) & 3u));
+  for (WORD i = 0; i < wSizes; ++i) AddRecord(image, MD_SECTION_MEDIA_SIZE, i, MD_MEDIA_SIZE_SIZE, p, n, 24);
+  AddRecord(image, MD_SECTION_MEDIA_TYPE, 0, MD_MEDIA_TYPE_SIZE, p, n, 0);
+  AddRecord(image, MD_SECTION_PAPER_SOURCE, 0, MD_PAPER_SOURCE_SIZE, p, n, 0);
+  AddRecord(image, MD_SECTION_OUTPUT_BIN, 0, MD_OUTPUT_BIN_SIZE, p, n, 0);
+  for (WORD i = 0; i < wSizes; ++i) AddRecord(image, MD_SECTION_MEDIA_SIZE_PDL, i, MD_MEDIA_SIZE_PDL_SIZE, p, n, 0);
+  if (!pd->SetModelDataForTest(image.data(), static_cast<DWORD>(image.size()))) return 0;
+
+  std::memset(&pd->setup, 0, sizeof(pd->setup));
+  pd->setup.dwSize = kPrinterSetupSize;
+  pd->setup.dwVersion = kPrinterSetupVersion;
+  pd->setup.dwOptionFlags = Take<DWORD>(p, n);
+  pd->setup.sAdminFlags.dwFlags = Take<DWORD>(p, n);
+  pd->setup.bPdlId = Take<BYTE>(p, n);
+  pd->setup.wTpdlOptions = Take<WORD>(p, n);
+  pd->setup.bVqpm = Take<BYTE>(p, n);
+  const SHORT sOrientation = Take<SHORT>(p, n);
+  const WORD cbPoster = Take<WORD>(p, n) % 400;
+  const WORD cbWatermark = Take<WORD>(p, n) % 64;
+  const WORD cbSecurity = Take<WORD>(p, n) % 64;
+
+  std::vector<BYTE> devmode(kDevModeWSize, 0);
+  auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
+  pDevMode->dmSize = kDevModeWPublicSize;
+  pDevMode->dmDriverExtra = kPrivateAreaSize;
+  pDevMode->dmOrientation = sOrientation;
+  std::vector<BYTE> area(kPrivateAreaSize, 0);
+  size_t used = 0;
+  PutBlock(area, used, kBlockIdMain, kMainBlockSize, p, n);
+  PutBlock(area, used, layout::kPosterBlockId, cbPoster, p, n);
+  PutBlock(area, used, layout::kWatermarkBlockId, cbWatermark, p, n);
+  PutBlock(area, used, layout::kSecurityPackageBlockId, cbSecurity, p, n);
+  std::memcpy(devmode.data() + kDevModeWPublicSize, area.data(), area.size());
+  if (!pd->SetCurrentDevModeWForTest(devmode.data(), devmode.size())) return 0;
+  auto* pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
+  if (!pMain) return 0;
+  const WORD wFitBefore = pMain->wFitScale;
+
+  tabtest::RecordingUIManager manager;
+  HWND hSheet = MakeWindow(nullptr, WS_POPUP, 500, 430);
+  HWND hPage = MakeWindow(hSheet, WS_CHILD, 500, 390);
+  manager.hActivePage = hPage;
+  {
+    CMainControlSets sets(nullptr);
+    sets.SetPrinterData(pd);
+    sets.SetModuleIndex(1);
+    pd->SetVerifyingForTest(true);
+    sets.SetUIManager(&manager);
+    pd->SetVerifyingForTest(false);
+    CControlSetLayout2* tab = nullptr;
+    const INT count = sets.GetCount(kSheetDocument);
+    for (INT i = 0; i < count; ++i) {
+      CApiControlSet* s = sets.GetControlSet(i, kSheetDocument);
+      if (s && s->GetTabId() == layout::kTabId) tab = static_cast<CControlSetLayout2*>(s);
+    }
+    if (tab && tab->Show(hPage)) {
+      tab->Activate(0);
+      tab->DeActivate(0);
+      tab->DevModeChanged(pd);
+      tab->Activate(0);
+      tab->DeActivate(0);
+      pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
+      if (!pMain || pMain->header.dwSignature != kPrivateBlockSignature || pMain->header.wMainID != kBlockIdMain)
+        std::abort();
+      if (!InRange(*pMain)) std::abort();
+      if (pMain->wFitScale != wFitBefore && (pMain->wFitScale < 20 || pMain->wFitScale > 500)) std::abort();
+      if (PrivateBlockHeader* poster = pd->FindPrivateBlock(layout::kPosterBlockId, 0)) {
+        if (poster->dwSize >= kPosterBlockSize) {
+          const DWORD tiles = reinterpret_cast<PosterBlock*>(poster)->dwTiles;
+          if (LOWORD(tiles) == 0 || HIWORD(tiles) == 0) std::abort();
+        }
+      }
+    }
+  }
+  DestroyWindow(hSheet);
+  return 0;
+}

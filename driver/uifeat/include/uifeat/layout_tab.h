@@ -1,0 +1,327 @@
+// CControlSetLayout2: the Layout tab of the printing-preferences sheet.
+//
+// The page edits pdMain in place: pages per sheet with page order and
+// borders, scaling, booklet, poster, full bleed and the gutter button. Its
+// pictures are clickable partners of buttons; every change is pushed to the
+// sheet's preview panel. While the page is active its own procedure sits on
+// the sheet window (MyPropSheetProc_Layout) for the panel and About buttons.
+#pragma once
+
+#include "framework/pdmain.h"
+#include "framework/printer_common_data.h"
+#include "framework/printer_setup.h"
+#include "framework/private_block.h"
+#include "platform/types.h"
+#include "platform/winuser.h"
+#include "uifeat/tab_base.h"
+
+class CMainControlSets;
+class CPanelDlg;
+
+namespace layout {
+
+// Control ids of the page.
+enum : INT {
+  kBookletCheck = 1010,
+  kBookletSettings = 1016,
+  kNupCount = 1128,
+  kNupBorders = 1255,
+  kNupCheck = 1338,
+  kPosterSettings = 1339,
+  kNupGroupLabel = 1342,
+  kPosterGroup = 1343,
+  kBindLeftRadio = 1386,
+  kBindRightRadio = 1387,
+  kScaleEdit = 1508,
+  kScaleLabel = 1526,
+  kScaleSpin = 1527,
+  kBookletGroup = 1528,
+  kBookletText = 1529,
+  kFullBleedGroup = 1530,
+  kFullBleedText = 1531,
+  kGutterButton = 1693,
+  kPageOrderLabel = 1951,
+  kPosterSizeLabel = 1953,
+  kPosterSizeList = 1954,
+  kPosterModeList = 1955,
+  kPosterModeLabel = 1956,
+  kFullBleedModeLabel = 1957,
+  kFullBleedModeList = 1958,
+  kScaleRange = 1959,
+  kNupCountLabel = 1969,
+  kScaleGroup = 4101,
+  kDefaultButton = 5123,
+  kPicNup = 5180,
+  kPicPoster = 5182,
+  kPicScale = 5183,
+  kPicBookletOff = 5185,
+  kPicBindRight = 5186,
+  kPicBindLeft = 5187,
+  kPicFullBleedOff = 5189,
+  kPicFullBleed1 = 5191,
+  kPicFullBleed2 = 5197,
+  kPicFullBleed3 = 5201,
+  kLockButton = 5204,
+  kNupPartner = 5270,
+  kPosterPartner = 5279,
+  kFullBleedOffPartner = 5280,
+  kFullBleed1Partner = 5281,
+  kFullBleed2Partner = 5282,
+  kFullBleed3Partner = 5283,
+  kBookletOffPartner = 5284,
+  kBindLeftPartner = 5285,
+  kBindRightPartner = 5286,
+  kPageOrderList = 11337,
+  kPosterCheck = 21507,
+  kFullBleedCheck = 21508,
+};
+
+inline constexpr DWORD kTabId = 6001;
+inline constexpr DWORD kPrivateDataId = 60001;
+inline constexpr DWORD kHelpContext = 1072;
+inline constexpr UINT kReLayoutId = 11223;
+inline constexpr WORD kPosterBlockId = 50000;
+inline constexpr WORD kWatermarkBlockId = 20000;
+inline constexpr WORD kSecurityPackageBlockId = 60003;
+inline constexpr INT kNupValueCount = 8;
+inline constexpr INT kPageOrderEntries = 13;
+
+// The three accelerator letters (upper case, 0 none) of the gutter, poster
+// and Default buttons for a UI language id.
+struct HotKeyLetters {
+  UINT chGutter, chPoster, chDefaults;
+};
+HotKeyLetters HotKeysForLanguage(WORD wLangId);
+
+// The page template for the low byte of the UI language.
+UINT LayoutTemplateFor(BYTE bLanguage, bool bVistaOrLater, bool bWin10OrLater);
+
+// The up-down step of the scaling: value + delta, rounded to tens unless
+// the delta is 1 or the result is a multiple of 5, then clamped.
+INT StepScale(INT nValue, INT nDelta, INT nMin, INT nMax);
+
+// The DEVMODE's poster block, or null: a block shorter than 304 bytes
+// counts as absent.
+PosterBlock* FindPosterBlock(CApiPrinterData* pPrinterData);
+
+}  // namespace layout
+
+// One page-order entry: its text, its code and whether the count offers it.
+struct PageOrderEntry {
+  WORD wStringId;
+  WORD wOrder;
+  BYTE bOffered;
+};
+
+class CControlSetLayout2 : public CAPIMainControlSet {
+ public:
+  CControlSetLayout2();
+  ~CControlSetLayout2() override;
+
+  // ---- The control-set operations the Layout tab answers itself --------
+  void GetSize(SIZE* pSize) override;
+  bool Show(HWND hParent) override;
+  bool Activate(UINT nCtrlId) override;
+  bool DeActivate(UINT nFlag) override;
+  // True once the page was built.
+  bool IsChanged() override { return m_bInitialized != 0; }
+  bool CanApply() override { return true; }
+  void DevModeChanged(CApiPrinterData* pPrinterData) override;
+  void OnCollectionNotify(DWORD) override {}
+  bool CheckControlAccess(HWND) override { return false; }
+  CTreeList* GetSettingNodes() override { return nullptr; }
+
+  // ---- Page ---------------------------------------------------------------
+  bool InitPage();
+  bool IsInitialized() const { return m_bInitialized != 0; }
+  void LoadLabels();
+  bool LockAllControls();
+  void InitHotKeys();
+  void OnHotKey(LPARAM lParam);
+  // Registers (or takes back) Alt with the three letters for the page.
+  void RegisterHotKeys(bool bOn);
+
+  // ---- Sheet subclass and panel -------------------------------------------
+  bool OnSheetCommand(HWND hSheet, WPARAM wParam, LPARAM lParam);
+  // Hides the shown panel, or shows it (made when needed) with the layout
+  // picture while the Layout page is current.
+  void TogglePanel();
+  void OnSheetMove(HWND hSheet, WPARAM wParam, LPARAM lParam);
+  void DestroyPanel();
+  // Gives the sheet its own procedure back and takes the tab's property off.
+  void ReleaseSheet();
+  static LRESULT MyPropSheetProc_Layout(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  CPanelDlg* Panel() const { return m_pPanel; }
+
+  // ---- Paper sizes -------------------------------------------------------
+  INT SelectA3PaperSize(CApiPrinterData* pPrinterData);
+  bool IsA4WithA3Poster();
+  INT FindA3PaperIndex();
+  void LoadPaperSizeRecords();
+  bool LoadCustomPaperSizes() { return true; }
+  void FreeCustomSizeLists() {}
+  // The fit ratio from the print size to paper index wDest (0: unusable).
+  DWORD GetFitRatio(WORD wDest, DWORD* pdwX, DWORD* pdwY);
+  // +384 takes the fit scale clamped to 20..500; 0 leaves it as it is.
+  void SetFitScale(DWORD dwScale);
+  void StoreFitRatios();
+
+  // ---- Pages per sheet ------------------------------------------------------
+  void FillNupCountList();
+  void InitPageOrderTable();
+  bool SelectNupCount();
+  bool FillPageOrderList();
+  bool SelectPageOrder();
+  void EnableNupGroup();
+  void DisableNupGroup();
+  void EnableNupControls();
+  void DisableNupControls();
+  void ToggleNup();
+  void OnNupCountChange(WORD wCode);
+  void OnPageOrderChange(WORD wCode);
+  void UpdateNupRotation();
+  bool IsNupLocked() const;
+
+  // ---- Scaling ------------------------------------------------------------
+  void ShowScale(INT nValue);
+  void DisableScaling();
+  void EnableScaling();
+  void OnScaleEdit(WORD wCode);
+  void FilterScaleText(WORD wCode);
+  void CommitScaleText();
+  LRESULT OnScaleSpin(const NMHDR* pHeader);
+
+  // ---- Commands -------------------------------------------------------------
+  bool OnCommand(WPARAM wParam, LPARAM lParam);
+
+  // ---- Groups whose editing is not offered yet --------------------------------
+  // The booklet group is shown by the model rule and left disabled.
+  void HideBookletGroup();
+  void UpdateBookletGroup();
+  void UpdateBookletState() { UpdateBookletGroup(); }
+  void DisableBooklet();
+  bool IsBookletModel();
+  bool HasStandardDuplex();
+  // Full bleed and poster: shown by the model, disabled, pdMain untouched.
+  void EnableFullBleed() {}
+  void DisableFullBleed();
+  void UpdateFullBleedAvailability() {}
+  void FillFullBleedModeList() {}
+  void EnableFullBleedMode() {}
+  void DisableFullBleedMode();
+  void ApplyFullBleedToLayout() {}
+  void UpdatePosterState();
+  void DisablePosterAll();
+  void EnablePoster() {}
+  void ApplyPosterRulesOnLeave() {}
+  void UpdateGutterButton();
+  void ClearGutterForDuplex() {}
+  bool IsAtDefaults() { return true; }
+  void RestoreDefaults() {}
+  void UpdatePanelItem(INT nCtrlId, INT nFlag);
+
+  // ---- Pictures -------------------------------------------------------------
+  void UpdateFullBleedButtons();
+  void UpdateBookletButtons();
+  void AdjustForMediumDpi();
+  void AdjustForHighDpi();
+  bool IsBookletOffered() const;
+  bool IsFullBleedOffered() const;
+
+  // Read-only state for the hosts and tests.
+  bool IsNupLockedFlag() const { return m_bNupLocked != 0; }
+  bool IsScaleLocked() const { return m_bScaleLocked != 0; }
+  bool HasPosterModule() const { return m_bPosterModule != 0; }
+  bool DefaultsEnabled() const { return m_bDefaultsEnabled != 0; }
+  bool CanRestore() const { return m_bCanRestore != 0; }
+  bool PanelToggle() const { return m_bPanelToggle != 0; }
+  UINT HotKeyGutter() const { return m_chKeyGutter; }
+  UINT HotKeyPoster() const { return m_chKeyPoster; }
+  UINT HotKeyDefaults() const { return m_chKeyDefaults; }
+  DWORD PosterTiles() const { return m_dwPosterTiles; }
+  INT PageOrderCount() const { return m_nPageOrderCount; }
+  const PageOrderEntry* PageOrderTable() const { return m_aPageOrder; }
+  WNDPROC SheetProc() const { return m_pfnSheetProc; }
+  // The picture a painter last chose for a picture control (0: none).
+  UINT ShownPicture(INT nCtrlId) const;
+
+ protected:
+  UINT GetTemplateId() override;
+  INT_PTR OnPageMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+  void OnDestroyPage(HWND hWnd) override;
+
+ private:
+  friend LRESULT LayoutPictureProc(HWND, UINT, WPARAM, LPARAM);
+  void Paint(HWND hWnd);
+  void DrawBookletPicture(HDC hdc, INT nCtrl, INT nPartner, bool bSelected, const UINT ids[6], BYTE* pbHot,
+                          const RECT& rc);
+  void DrawNupPicture(HDC hdc);
+  void DrawPosterPicture(HDC hdc);
+  void DrawScalePicture(HDC hdc);
+  void DrawLockPicture(HDC hdc);
+  bool IsHot(const RECT& rc) const;
+  void MarkChanged();
+  void ProfileRow();
+  void Focus(INT nCtrlId);
+  void InvalidatePic(const RECT& rc);
+  void SetNupSetupBit();
+  WORD PdlClass() const;
+  DWORD HeaderDword(DWORD offset) const;
+  WORD SetupLanguage();
+
+  HWND m_hwndLockButton = nullptr;
+  BYTE m_bUnlocked = 0;
+  ModelDataRecord* m_pModelHeader = nullptr;
+  PDMAIN* m_pdMain = nullptr;
+  DEVMODEW* m_pDevMode = nullptr;
+  PRINTER_SETUP* m_pPrinterSetup = nullptr;
+  CApiPrinterData* m_pPrinterData = nullptr;
+  CommonRecordEntry* m_ppPaperSizes = nullptr;
+  WORD m_wLangID = 0x0409;
+  BYTE m_bCanRestore = 0;
+  BYTE m_bShowDefaults = 0;
+  BYTE m_bInitialized = 0;
+  SIZE m_sizePage{0, 0};
+  RECT m_rcPicBookletOff{}, m_rcPicNup{}, m_rcPicPoster{}, m_rcPicScale{};
+  BYTE m_bBookletLocked = 0, m_bNupLocked = 0, m_bPosterLocked = 0, m_bScaleLocked = 0;
+  RECT m_rcPicFullBleedOff{};
+  BYTE m_bFullBleedLocked = 0;
+  BYTE m_bFullBleed = 0;
+  SHORT m_nFullBleedMode = 0;
+  INT m_nPaperSizeCount = 0;
+  INT m_nScaleMax = 500, m_nScaleMin = 20;
+  INT m_nScale = 100;
+  BYTE m_bAdvancedButton = 0;
+  WORD m_awNupValues[layout::kNupValueCount] = {};
+  PageOrderEntry m_aPageOrder[layout::kPageOrderEntries] = {};
+  INT m_nPageOrderCount = 0;
+  BYTE m_bDuplexStandard = 0, m_bDuplexOptional = 0, m_bDuplexInstalled = 0, m_bBookletModel = 0,
+       m_bBookletOnApply = 0;
+  PosterBlock* m_pPoster = nullptr;
+  DWORD m_dwPosterTiles = kPosterNoTiling;
+  WORD m_wPosterMode = 0;
+  BYTE m_bHotBookletOff = 0, m_bHotBindLeft = 0, m_bHotBindRight = 0, m_bHotNup = 0, m_bHotPoster = 0;
+  PrivateBlockHeader* m_pWatermark = nullptr;
+  BYTE m_bDefaultsEnabled = 0;
+  BYTE m_bActivated = 0;
+  UINT m_chKeyGutter = 0, m_chKeyPoster = 0, m_chKeyDefaults = 0;
+  BYTE m_bPanelDirty = 0;
+  BYTE m_bNupOnLoad = 0;
+  SHORT m_nScaleBefore = 100;
+  WNDPROC m_pfnSheetProc = nullptr;
+  BYTE m_bPosterModule = 0;
+  RECT m_rcPicBindLeft{}, m_rcPicBindRight{};
+  RECT m_rcPicFullBleed1{}, m_rcPicFullBleed2{}, m_rcPicFullBleed3{};
+  RECT m_rcLockButton{};
+  BYTE m_bTrackingMouse = 0;
+  CPanelDlg* m_pPanel = nullptr;
+  HWND m_hSheet = nullptr;  // the sheet the page's procedure and property were put on
+  BYTE m_bPanelToggle = 0;  // the panel button's shown state
+  POINT m_ptPaint{-1, -1};
+  // The pictures the painters chose, by picture control (the ten in order).
+  UINT m_auShown[10] = {};
+  void DrawPicture(HDC hdc, UINT nPictureId, INT nCtrlId);  // the mouse in page coordinates while painting
+};
+
+// The factory of the collection's tab table.
+CApiControlSet* CreateLayoutTab(CMainControlSets* pOwner);

@@ -1,0 +1,179 @@
+// The Layout page and the settings interface agree: each setting is applied
+// once through the page (test driver) and once through CDriverControl to
+// copies of one DEVMODE, and read back through the other side. Where the
+// page writes more than the interface's setter, the difference is a row.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/settings/driver_control.h"
+#include "layout_fixture.h"
+#include "platform/winuser_combobox.h"
+#include "platform/winuser_controls.h"
+#include "settings_test_support.h"
+
+namespace {
+
+using layouttest::World;
+using namespace layout;
+
+// The interface on the world's current DEVMODE.
+struct Interface {
+  CDriverControl dc;
+  explicit Interface(World& w) {
+    DriverControlTestAccess::SetDevMode(dc, w.pd.GetDevModeW());
+    DriverControlTestAccess::SetPrinterData(dc, &w.pd);
+    DriverControlTestAccess::SetSetup(dc, &w.pd.setup);
+  }
+};
+
+INT IndexOfCount(WORD count) {
+  static const WORD kCounts[] = {2, 4, 6, 8, 9, 12, 16, 25};
+  for (INT i = 0; i < 8; ++i)
+    if (kCounts[i] == count) return i;
+  return -1;
+}
+
+INT IndexOfOrder(World& w, WORD code) {
+  HWND h = w.Item(kPageOrderList);
+  const LRESULT n = SendMessageW(h, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i)
+    if (HIWORD(static_cast<DWORD>(SendMessageW(h, CB_GETITEMDATA, static_cast<WPARAM>(i), 0))) == code)
+      return static_cast<INT>(i);
+  return -1;
+}
+
+void Choose(World& w, INT id, INT index) {
+  ASSERT_TRUE(zv::ui::SelectListItem(w.Item(id), index)) << id << " " << index;
+  zv::ui::PumpUntilIdle();
+}
+
+TEST(LayoutAgreement, PagesPerSheetThroughThePageAndThroughTheInterface) {
+  struct Case {
+    WORD count;
+    bool border;
+    WORD order;
+  };
+  const Case cases[] = {{2, false, 0}, {2, true, 1},  {4, false, 12}, {4, true, 7},  {6, false, 4},
+                        {9, true, 11}, {12, false, 5}, {16, true, 8}, {25, false, 10}};
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.count) + (c.border ? " with borders, order " : ", order ") +
+                             std::to_string(c.order);
+    // Through the page, read by the interface.
+    {
+      World w;
+      ASSERT_TRUE(w.Open()) << what;
+      zv::ui::Click(w.Item(kNupCheck));
+      zv::ui::PumpUntilIdle();
+      Choose(w, kNupCount, IndexOfCount(c.count));
+      if (c.border) {
+        zv::ui::Click(w.Item(kNupBorders));
+        zv::ui::PumpUntilIdle();
+      }
+      const INT order = IndexOfOrder(w, c.order);
+      ASSERT_GE(order, 0) << what << ": the order is offered";
+      Choose(w, kPageOrderList, order);
+      ASSERT_TRUE(w.tab->DeActivate(0));
+      Interface api(w);
+      INT pages = 0;
+      BOOL border = FALSE;
+      WORD wOrder = 0;
+      ASSERT_TRUE(api.dc.GetNUP(&pages, &border, &wOrder)) << what;
+      EXPECT_EQ(pages, c.count) << what;
+      EXPECT_EQ(border != FALSE, c.border) << what;
+      EXPECT_EQ(wOrder, c.order) << what;
+      // The page also marks more than one page a sheet in the setup record.
+      EXPECT_NE(w.pd.setup.wTpdlOptions & kTpdlMultiplePagesPerSheet, 0) << what;
+    }
+    // Through the interface, shown by the page.
+    {
+      World w;
+      {
+        Interface api(w);
+        ASSERT_TRUE(api.dc.SetNUP(c.count, c.border ? TRUE : FALSE, c.order)) << what;
+      }
+      const DWORD flags = w.Main()->Nup.dwFlags;
+      ASSERT_TRUE(w.Open()) << what;
+      EXPECT_TRUE(w.Checked(kNupCheck)) << what;
+      EXPECT_EQ(w.Text(kNupCount), std::to_string(c.count)) << what;
+      EXPECT_EQ(w.Checked(kNupBorders), c.border) << what;
+      const LRESULT sel = SendMessageW(w.Item(kPageOrderList), CB_GETCURSEL, 0, 0);
+      EXPECT_EQ(HIWORD(static_cast<DWORD>(SendMessageW(w.Item(kPageOrderList), CB_GETITEMDATA, sel, 0))), c.order)
+          << what;
+      // The page's turned-pages bit is the interface's.
+      EXPECT_EQ(w.Main()->Nup.dwFlags & (1u << 3), flags & (1u << 3)) << what;
+    }
+  }
+  // Eight pages a sheet come from the page only: the interface refuses 8.
+  World w;
+  ASSERT_TRUE(w.Open());
+  zv::ui::Click(w.Item(kNupCheck));
+  zv::ui::PumpUntilIdle();
+  Choose(w, kNupCount, IndexOfCount(8));
+  ASSERT_TRUE(w.tab->DeActivate(0));
+  Interface api(w);
+  INT pages = 0;
+  ASSERT_TRUE(api.dc.GetNUP(&pages, nullptr, nullptr));
+  EXPECT_EQ(pages, 8);
+  EXPECT_FALSE(api.dc.SetNUP(8, FALSE, 12));
+}
+
+TEST(LayoutAgreement, ScalingTypedSteppedAndSet) {
+  struct Case {
+    const char* what;
+    std::u16string typed;  // empty: stepped
+    INT step;
+    INT expected;
+  };
+  const Case cases[] = {{"typed 150%", u"150%", 0, 150},
+                        {"typed 45", u"45", 0, 45},
+                        {"stepped by 5 from 100", u"", 5, 105},
+                        {"stepped by 20 from 100", u"", 20, 120}};
+  for (const Case& c : cases) {
+    // Through the page, output size equal to the print size (fit 100).
+    {
+      World w;
+      w.pd.Main()->wFitScale = 100;
+      w.pd.Main()->Scale.wScalePercent = 100;
+      ASSERT_TRUE(w.Open()) << c.what;
+      if (!c.typed.empty()) {
+        SetFocus(w.Item(kScaleEdit));
+        SendMessageW(w.Item(kScaleEdit), EM_SETSEL, 0, -1);
+        zv::ui::Type(c.typed);
+        SetFocus(w.Item(kNupCheck));
+      } else {
+        NMUPDOWN nm{};
+        nm.hdr.hwndFrom = w.Item(kScaleSpin);
+        nm.hdr.idFrom = kScaleSpin;
+        nm.hdr.code = static_cast<UINT>(UDN_DELTAPOS);
+        nm.iDelta = c.step;
+        SendMessageW(w.Page(), WM_NOTIFY, kScaleSpin, reinterpret_cast<LPARAM>(&nm));
+      }
+      zv::ui::PumpUntilIdle();
+      w.Main()->wFitScale = 100;  // the print size is the output size
+      ASSERT_TRUE(w.tab->DeActivate(0));
+      ASSERT_EQ(w.Main()->wFitScale, 100) << c.what;
+      {
+        Interface api(w);
+        INT percent = 0;
+        ASSERT_TRUE(api.dc.GetScaling(&percent)) << c.what;
+        EXPECT_EQ(percent, c.expected) << c.what << ": the effective scale left by the page";
+      }
+      EXPECT_EQ(w.Main()->Scale.wScalePercent, c.expected) << c.what;
+    }
+    // Through the interface, shown by the page.
+    {
+      World w;
+      {
+        Interface api(w);
+        ASSERT_TRUE(api.dc.SetScaling(c.expected)) << c.what;
+      }
+      ASSERT_TRUE(w.Open()) << c.what;
+      EXPECT_EQ(w.Text(kScaleEdit), std::to_string(c.expected) + "%") << c.what;
+      EXPECT_TRUE(w.Enabled(kScaleEdit)) << c.what;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+// The Layout page hosted as the sheet hosts it: a printer on the framework's
+// fixture model over the stand-in resource module, the main collection that
+// makes the tab, a sheet window with its active page, and the PNG snapshots
+// of the page in <build>/snapshots/layout/.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../tests/tab_test_support.h"
+#include "framework/printer_setup.h"
+#include "framework/ui/dialog_helpers.h"
+#include "framework/private_block.h"
+#include "framework/ui/picture_draw_log.h"
+#include "platform/msgbox.h"
+#include "platform/ui_snapshot.h"
+#include "platform/ui_test.h"
+#include "uifeat/layout_tab.h"
+#include "uifeat/main_control_sets.h"
+
+namespace layouttest {
+
+// The demo model with the choices a test makes: languages, permissions,
+// the poster module, per-user and printer values, screen.
+class LayoutPrinterData : public tabtest::TabPrinterData {
+ public:
+  bool bWrite = true;
+  bool bPosterModule = false;
+  bool bClient = false;
+  bool bMediumDpi = false;
+  bool bHasUserSet = false;
+  DWORD dwUserSet = 0;
+  DWORD cbUserSet = sizeof(DWORD);
+  WORD wClientLanguage = 0x0409;
+
+  LayoutPrinterData() {
+    std::vector<BYTE> image;
+    mdtest::CompileFixtureModel(image);
+    model = image;
+    if (!model.empty()) {
+      EXPECT_TRUE(SetModelDataForTest(model.data(), static_cast<DWORD>(model.size())));
+    }
+    wLanguage = 0x0409;
+    LoadEnglishTexts();
+  }
+  // The English texts of the stand-in resource module's table.
+  void LoadEnglishTexts() {
+    std::ifstream in(ZV_STANDIN_STRINGS);
+    std::string line;
+    bool bEnglish = false;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line[0] == '[') {
+        bEnglish = line.rfind("[0409]", 0) == 0;
+        continue;
+      }
+      const size_t sp = line.find(' ');
+      if (!bEnglish || sp == std::string::npos || sp == 0 || line.size() < sp + 3) continue;
+      if (line.find_first_not_of("0123456789") != sp) continue;
+      const size_t q0 = line.find('"', sp), q1 = line.rfind('"');
+      if (q0 == std::string::npos || q1 <= q0) continue;
+      strings[static_cast<UINT>(std::stoul(line.substr(0, sp)))] = zv::Utf8ToUtf16(line.substr(q0 + 1, q1 - q0 - 1));
+    }
+  }
+  LPCWSTR GetPrinterName() override { return u"Layout Test Printer"; }
+  bool HasWritePermission() override { return bWrite; }
+  bool IsModuleInstalled(LPCSTR pszName) override {
+    return bPosterModule && pszName && std::strncmp(pszName, "VQPO60_", 7) == 0;
+  }
+  bool IsThisClient() override { return bClient; }
+  bool IsMediumDpiScreen() override { return bMediumDpi; }
+  bool IsHighDpiScreen() override { return false; }
+  bool ReadUserSet(LPVOID pData, LPDWORD pcb) {
+    if (!bHasUserSet || !pData || !pcb || *pcb < cbUserSet) return false;
+    std::memcpy(pData, &dwUserSet, std::min<DWORD>(cbUserSet, sizeof(DWORD)));
+    *pcb = cbUserSet;
+    return true;
+  }
+  bool GetUserReg(LPCSTR pszName, LPVOID pData, LPDWORD pcb) override {
+    if (std::strcmp(pszName, "IsUserSetChange") == 0) return bClient && ReadUserSet(pData, pcb);
+    return TabPrinterData::GetUserReg(pszName, pData, pcb);
+  }
+  bool GetPrinterRegData(LPCSTR pszName, LPVOID pData, LPDWORD pcb) override {
+    if (std::strcmp(pszName, "IsUserSetChange") == 0) return !bClient && ReadUserSet(pData, pcb);
+    return TabPrinterData::GetPrinterRegData(pszName, pData, pcb);
+  }
+  DWORD HeaderDword(DWORD offset) {
+    DWORD v = 0;
+    if (ModelDataRecord* h = GetModelHeader()) std::memcpy(&v, reinterpret_cast<BYTE*>(h) + offset, 4);
+    return v;
+  }
+  void SetHeaderBit(DWORD offset, int bit, bool on) {
+    ModelDataRecord* h = GetModelHeader();
+    ASSERT_NE(h, nullptr);
+    DWORD v = HeaderDword(offset);
+    v = on ? (v | (1u << bit)) : (v & ~(1u << bit));
+    std::memcpy(reinterpret_cast<BYTE*>(h) + offset, &v, 4);
+  }
+  DWORD& Locks() { return setup.sAdminFlags.dwFlags; }
+  // Puts a poster block with these tiles into the current DEVMODE.
+  bool PutPoster(DWORD dwTiles, DWORD cbBlock = kPosterBlockSize) {
+    std::vector<BYTE> bytes(cbBlock, 0);
+    auto* h = reinterpret_cast<PrivateBlockHeader*>(bytes.data());
+    h->dwSignature = kPrivateBlockSignature;
+    h->wMainID = layout::kPosterBlockId;
+    h->wVersion = 346;
+    h->dwSize = cbBlock;
+    if (cbBlock >= 32) std::memcpy(bytes.data() + 28, &dwTiles, 4);
+    return PutPrivateBlock(h, GetDevModeW());
+  }
+  PosterBlock* Poster() {
+    PrivateBlockHeader* p = FindPrivateBlock(layout::kPosterBlockId, 0);
+    return (p && p->dwSize >= kPosterBlockSize) ? reinterpret_cast<PosterBlock*>(p) : nullptr;
+  }
+
+ private:
+  std::vector<BYTE> model;
+};
+
+// A UI manager whose page state and current tab the test sets.
+class LayoutUIManager : public tabtest::RecordingUIManager {
+ public:
+  BYTE bPageMode = 1;
+  INT nHelpPage = 6001;
+  HWND hAbout = nullptr;
+  HWND hPanelButton = nullptr;
+  bool bAboutRunning = false;
+  HWND GetExtraButtonWindow() override { return hPanelButton; }
+  BYTE GetPageMode() override { return bPageMode; }
+  INT GetHelpPageId() override { return nHelpPage; }
+  HWND GetAboutWindow() override { return hAbout; }
+  bool IsAboutRunning() override { return bAboutRunning; }
+};
+
+inline HWND MakeWindow(const char16_t* cls, HWND hParent, DWORD style, int x, int y, int cx, int cy) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = cls;
+  RegisterClassExW(&wc);
+  return CreateWindowExW(WS_EX_CONTROLPARENT, cls, u"", style, x, y, cx, cy, hParent, nullptr, nullptr, nullptr);
+}
+
+// The sheet: a top-level window with the page area; the collection makes
+// the Layout tab, which the test shows and activates.
+struct World {
+  LayoutPrinterData pd;
+  LayoutUIManager manager;
+  std::unique_ptr<CMainControlSets> sets;
+  HWND hSheet = nullptr, hPage = nullptr;
+  CControlSetLayout2* tab = nullptr;
+
+  World() { zv::ui::ClearPictureDrawLog(); }
+  ~World() {
+    sets.reset();
+    manager.hActivePage = nullptr;
+    if (IsWindow(hSheet)) DestroyWindow(hSheet);
+  }
+  PDMAIN* Main() { return pd.Main(); }
+  // Makes the sheet and the tab; false when the tab was not made.
+  bool Make() {
+    hSheet = MakeWindow(u"ZvLayoutTestSheet", nullptr, WS_POPUP | WS_VISIBLE, 10, 10, 500, 430);
+    hPage = MakeWindow(u"ZvLayoutTestPage", hSheet, WS_CHILD | WS_VISIBLE, 0, 0, 500, 390);
+    // The sheet's OK and Cancel buttons: the panel goes where OK was.
+    CreateWindowExW(0, u"Button", u"OK", WS_CHILD | WS_VISIBLE, 330, 396, 75, 23, hSheet,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)), nullptr, nullptr);
+    CreateWindowExW(0, u"Button", u"Cancel", WS_CHILD | WS_VISIBLE, 410, 396, 75, 23, hSheet,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDCANCEL)), nullptr, nullptr);
+    manager.hActivePage = hPage;
+    sets = std::make_unique<CMainControlSets>(nullptr);
+    sets->SetPrinterData(&pd);
+    sets->SetModuleIndex(1);
+    sets->SetUIManager(&manager);
+    const INT n = sets->GetCount(kSheetDocument);
+    for (INT i = 0; i < n; ++i) {
+      CApiControlSet* s = sets->GetControlSet(i, kSheetDocument);
+      if (s && s->GetTabId() == layout::kTabId) tab = static_cast<CControlSetLayout2*>(s);
+    }
+    return tab != nullptr;
+  }
+  // Make, Show and Activate as the sheet does on entering the page.
+  bool Open() {
+    if (!Make()) return false;
+    tab->SetState(manager.bPageMode);
+    if (!tab->Show(hPage)) return false;
+    const bool ok = tab->Activate(0);
+    zv::ui::PumpUntilIdle();
+    return ok;
+  }
+  HWND Page() const { return tab ? tab->GetPageWindow() : nullptr; }
+  HWND Item(INT id) const { return GetDlgItem(Page(), id); }
+  bool Enabled(INT id) const { return Item(id) && IsWindowEnabled(Item(id)); }
+  bool Visible(INT id) const { return Item(id) && IsWindowVisible(Item(id)); }
+  bool Checked(INT id) const { return IsDlgButtonChecked(Page(), id) == BST_CHECKED; }
+  std::string Text(INT id) const { return zv::Utf16ToUtf8(zv::ui::Text(Item(id))); }
+  RECT ItemRect(INT id) const {
+    RECT r{};
+    zv::ui::GetDlgItemClientRect(Page(), id, &r);
+    return r;
+  }
+  void Snapshot(const std::string& name) {
+    RedrawWindow(hSheet, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    zv::ui::PumpUntilIdle();
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(zv::ui::SnapshotPixels(hSheet, false, &pixels, &w, &h)) << name;
+    const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4,
+                                   reinterpret_cast<const uint8_t*>(pixels.data())};
+    EXPECT_FALSE(zv::ui::WriteSnapshotForReview("layout", name, view).empty()) << name;
+  }
+  // The pictures drawn into a control since the log was cleared.
+  std::vector<UINT> Drawn(INT nCtrlId) {
+    std::vector<UINT> ids;
+    for (const zv::ui::PictureDrawNote& n : zv::ui::ReadPictureDrawLog())
+      if (n.nCtrlId == nCtrlId && n.bDrawn) ids.push_back(n.nPictureId);
+    return ids;
+  }
+};
+
+}  // namespace layouttest
