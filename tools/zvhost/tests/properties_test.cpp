@@ -57,8 +57,8 @@ TEST_F(ZvHostProperties, BothSheetsOfTheDemoPrinterAndTheErrors) {
             std::string::npos);
 }
 
-// The Job page, by its title and by its tab id, as a picture named by its
-// title.
+// The Job page (the second of the document sheet), by its title and by its
+// tab id, as a picture named by its title.
 TEST_F(ZvHostProperties, TheJobPageOfTheDocumentSheetBecomesAPicture) {
   ASSERT_EQ(Host({"demo"}).code, 0);
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zv-properties-job-test";
@@ -67,8 +67,8 @@ TEST_F(ZvHostProperties, TheJobPageOfTheDocumentSheetBecomesAPicture) {
     const std::filesystem::path out = dir / tab;
     const Result r = Host({"properties", "Morvade Demo Printer", "--document", "--tab", tab, "--png", out.string()});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_TRUE(std::filesystem::is_regular_file(out / "page-01-Job.png")) << r.out;
-    EXPECT_GT(std::filesystem::file_size(out / "page-01-Job.png"), 1000u) << tab;
+    EXPECT_TRUE(std::filesystem::is_regular_file(out / "page-02-Job.png")) << r.out;
+    EXPECT_GT(std::filesystem::file_size(out / "page-02-Job.png"), 1000u) << tab;
   }
   std::filesystem::remove_all(dir);
 }
