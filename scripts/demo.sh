@@ -25,6 +25,10 @@ $T/zvhost/zvhost ui-sample --headless
 for p in "Morvade Demo Printer" "Morvade PCL XL Printer"; do
   $T/zvhost/zvhost pdl-settings "$p" --headless
 done
+# The Device page of the demo printer's device settings, as a picture
+# (without DISPLAY the sheet is drawn, saved and cancelled).
+DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --tab Device --png "$ZV_STATE_DIR/output" >/dev/null &&
+  echo "The Device page: $(ls "$ZV_STATE_DIR"/output/page-*-Device.png | tr '\n' ' ')"
 demo="Morvade Demo Printer"
 settings_printer="Morvade Settings Printer"
 # The demo printer's PrintCapabilities document and the PrintTicket of its
@@ -243,6 +247,7 @@ summary() {
   echo "  Its pages as images:          $out/postscript/, $out/raster/, $out/pcl5c/ and $out/pcl5e/ (page001.png, page002.png)"
   echo "  The sample dialog's picture:  $out/ui/sample-dialog.png"
   echo "  The PDL settings dialogs:     $out/ui/pdl-settings-Morvade-Demo-Printer.png, $out/ui/pdl-settings-Morvade-PCL-XL-Printer.png"
+  echo "  The Device page:              $(ls "$ZV_STATE_DIR"/output/page-*-Device.png 2>/dev/null | tr '\n' ' ')"
   echo "  The raster printer's pages:   $ZV_STATE_DIR/pages/ (colour/, grey/, reverse/)"
   echo "  The index-tab document:       $out/tabs/ (page001.png to page004.png; sheets 1 and 3 are tab sheets)"
   echo "  The printers' registry:       $ZV_STATE_DIR/"

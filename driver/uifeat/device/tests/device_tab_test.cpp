@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -28,6 +29,7 @@
 #include "module_library_test_support.h"
 #include "platform/fs.h"
 #include "platform/loader.h"
+#include "platform/msgbox.h"
 #include "platform/registry.h"
 #include "platform/screen.h"
 #include "platform/spooler.h"
@@ -38,6 +40,7 @@
 #include "printer_data_model_test_support.h"
 #include "recording_ui_manager.h"
 #include "settings_test_support.h"
+#include "uifeat/bin_reassign_dlg.h"
 #include "uifeat/control_set_device.h"
 #include "uifeat/main_control_sets.h"
 #include "uifeat/panel_3d.h"
@@ -92,6 +95,14 @@ class DevicePrinterData : public mdtest::CTestPrinterData {
     for (const auto& [id, text] : kTexts) {
       if (id != uStringId) continue;
       const std::u16string s(text);
+      const size_t n = std::min<size_t>(s.size(), cchBuffer - 1);
+      std::memcpy(pszBuffer, s.data(), n * sizeof(char16_t));
+      pszBuffer[n] = u'\0';
+      return static_cast<INT>(n);
+    }
+    if (uStringId >= 1400 && uStringId < 1500) {
+      // The model's paper sources.
+      const std::u16string s = u"Tray " + zv::Utf8ToUtf16(std::to_string(uStringId - 1400));
       const size_t n = std::min<size_t>(s.size(), cchBuffer - 1);
       std::memcpy(pszBuffer, s.data(), n * sizeof(char16_t));
       pszBuffer[n] = u'\0';
@@ -714,6 +725,130 @@ TEST_F(DeviceTabTest, TheCollectionMakesTheTabForTheDeviceSheet) {
   EXPECT_EQ(t->GetTabId(), 15u);
   EXPECT_EQ(t->GetPrivateDataId(), 0u);
   EXPECT_EQ(t->GetSettingNodes(), nullptr);
+}
+
+// ---- Bin reassignment ------------------------------------------------------------
+
+TEST_F(DeviceTabTest, BinReassignmentStoresTheSettingsObjectsValue) {
+  UsePrinter(nullptr);
+  PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
+  pSetup->dwInstalledOptions = 1u << kFeeder;  // the feeder's trays are installed
+  pSetup->dwOptionFlags &= ~(1u << 8);
+  pd->DeletePrinterRegData("BinReassign");
+  CBinReassignDlg dlg(pd.get());
+  ASSERT_TRUE(dlg.LoadRows());
+  ASSERT_GE(dlg.Rows().size(), 2u);
+  std::vector<CBinReassignDlg::Row>& rows = dlg.MutableRows();
+  for (const auto& r : rows) EXPECT_EQ(r.wAssigned, r.wOwnId);
+  // Two sources swap their ids: stored, flag on.
+  std::swap(rows[0].wAssigned, rows[1].wAssigned);
+  ASSERT_TRUE(dlg.StoreRows());
+  EXPECT_EQ(pSetup->dwOptionFlags & (1u << 8), 1u << 8);
+  std::vector<BYTE> stored(64);
+  DWORD cb = static_cast<DWORD>(stored.size());
+  ASSERT_TRUE(pd->GetPrinterRegData("BinReassign", stored.data(), &cb));
+  ASSERT_EQ(cb, 4 * rows.size());
+  WORD w[2];
+  std::memcpy(w, stored.data(), 4);
+  EXPECT_EQ(w[0], rows[0].wPosition);
+  EXPECT_EQ(w[1], rows[1].wOwnId);
+  // The same list through the settings object's rule: accepted.
+  {
+    std::vector<BYTE> record(4 + cb);
+    const DWORD n = cb / 4;
+    std::memcpy(record.data(), &n, 4);
+    std::memcpy(record.data() + 4, stored.data(), cb);
+    CDriverControl dc;
+    EXPECT_TRUE(dc.CheckBinReassignList(record.data()));
+  }
+  // The reassignment reads back, and the printer data answers with it.
+  CBinReassignDlg again(pd.get());
+  ASSERT_TRUE(again.LoadRows());
+  EXPECT_EQ(again.Rows()[0].wAssigned, rows[1].wOwnId);
+  EXPECT_EQ(pd->GetReassignedSource(rows[1].wOwnId), static_cast<INT>(rows[0].wOwnId));
+  // One id for two sources is refused and changes nothing.
+  rows[1].wAssigned = rows[0].wAssigned;
+  EXPECT_FALSE(dlg.StoreRows());
+  cb = static_cast<DWORD>(stored.size());
+  ASSERT_TRUE(pd->GetPrinterRegData("BinReassign", stored.data(), &cb));
+  std::memcpy(w, stored.data() + 4, 4);
+  EXPECT_EQ(w[1], rows[0].wOwnId) << "the stored choice stays";
+  // Every source on its own id again: value and flag go.
+  for (auto& r : rows) r.wAssigned = r.wOwnId;
+  ASSERT_TRUE(dlg.StoreRows());
+  EXPECT_EQ(pSetup->dwOptionFlags & (1u << 8), 0u);
+  cb = static_cast<DWORD>(stored.size());
+  EXPECT_FALSE(pd->GetPrinterRegData("BinReassign", stored.data(), &cb)) << "the value is gone";
+}
+
+// The dialog itself: shown over the page from button 1340, the first two
+// sources' lists swapped by the test and OK pressed. The test acts from a
+// message posted before the dialog's loop starts.
+struct DialogDriver {
+  static inline std::function<void()> action;
+  static LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_APP && action) {
+      auto a = std::move(action);
+      action = nullptr;
+      a();
+      return 0;
+    }
+    return DefWindowProcW(h, m, w, l);
+  }
+  HWND hWnd = nullptr;
+  DialogDriver() {
+    static const bool registered = [] {
+      WNDCLASSEXW wc{};
+      wc.cbSize = sizeof(wc);
+      wc.lpfnWndProc = &Proc;
+      wc.lpszClassName = u"ZvDeviceDialogDriver";
+      return RegisterClassExW(&wc) != 0;
+    }();
+    EXPECT_TRUE(registered);
+    hWnd = CreateWindowExW(0, u"ZvDeviceDialogDriver", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  }
+  ~DialogDriver() { DestroyWindow(hWnd); }
+};
+
+TEST_F(DeviceTabTest, TheBinReassignmentDialogFromItsButton) {
+  UsePrinter(nullptr);
+  PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
+  pSetup->dwInstalledOptions = 1u << kFeeder;
+  pSetup->dwOptionFlags &= ~(1u << 8);
+  pd->DeletePrinterRegData("BinReassign");
+  Open();
+  DialogDriver driver;
+  bool acted = false;
+  DialogDriver::action = [&] {
+    zv::ui::PumpUntilIdle();
+    HWND hDlg = zv::ui::FindByCaption(u"Output Bin Reassignment");
+    ASSERT_NE(hDlg, nullptr);
+    acted = true;
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    if (zv::ui::SnapshotPixels(hDlg, false, &pixels, &w, &h)) {
+      const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4,
+                                     reinterpret_cast<const uint8_t*>(pixels.data())};
+      const std::filesystem::path file = std::filesystem::path(ZV_DEVICE_SNAPSHOT_DIR) / "device-bin-reassign.png";
+      std::filesystem::create_directories(file.parent_path());
+      EXPECT_TRUE(zv::ui::WriteSnapshotPng(file, view));
+    }
+    const LRESULT a = SendDlgItemMessageW(hDlg, CBinReassignDlg::kFirstList, CB_GETCURSEL, 0, 0);
+    const LRESULT b = SendDlgItemMessageW(hDlg, CBinReassignDlg::kFirstList + 1, CB_GETCURSEL, 0, 0);
+    SendDlgItemMessageW(hDlg, CBinReassignDlg::kFirstList, CB_SETCURSEL, static_cast<WPARAM>(b), 0);
+    SendDlgItemMessageW(hDlg, CBinReassignDlg::kFirstList + 1, CB_SETCURSEL, static_cast<WPARAM>(a), 0);
+    // The unused rows are hidden.
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(hDlg, CBinReassignDlg::kFirstList + CBinReassignDlg::kRows - 1)));
+    SendMessageW(hDlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  };
+  PostMessageW(driver.hWnd, WM_APP, 0, 0);
+  EXPECT_TRUE(tab->RunBinReassignDialog());
+  EXPECT_TRUE(acted);
+  EXPECT_EQ(pSetup->dwOptionFlags & (1u << 8), 1u << 8);
+  BYTE stored[64] = {};
+  DWORD cb = sizeof(stored);
+  EXPECT_TRUE(pd->GetPrinterRegData("BinReassign", stored, &cb));
+  EXPECT_GE(cb, 8u);
 }
 
 // ---- Snapshots -----------------------------------------------------------------
