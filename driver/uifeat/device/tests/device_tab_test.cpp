@@ -727,6 +727,74 @@ TEST_F(DeviceTabTest, TheCollectionMakesTheTabForTheDeviceSheet) {
   EXPECT_EQ(t->GetSettingNodes(), nullptr);
 }
 
+TEST_F(DeviceTabTest, TheUniversalDriverPutsTheMemoryRowInTheAutoConfigurationButtonsPlace) {
+  for (const bool bUniversal : {false, true}) {
+    UsePrinter(nullptr, bUniversal ? u"Morvade ZV Universal" : kDriver);
+    TakeUniversalDriverFlagFromName(pd.get());
+    sets = std::make_unique<CMainControlSets>(nullptr);
+    sets->SetPrinterData(pd.get());
+    tab = std::make_unique<CControlSetDevice>();
+    tab->SetUIManager(sets.get());
+    if (!hSheet)
+      hSheet = CreateWindowExW(WS_EX_CONTROLPARENT, u"Static", u"Sheet", WS_POPUP | WS_VISIBLE, 10, 10, 520, 520,
+                               nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(tab->Show(hSheet));
+    RECT button{}, edit{}, ram{};
+    ASSERT_TRUE(tab->GetControlRect(Page(), zv::uifeat::kDevAutoConfig, &button));
+    ASSERT_TRUE(tab->GetControlRect(Page(), zv::uifeat::kDevMemoryEdit, &edit));
+    ASSERT_TRUE(tab->GetControlRect(Page(), zv::uifeat::kDevRamEdit, &ram));
+    ASSERT_TRUE(tab->Activate(0));
+    RECT editAfter{}, ramAfter{};
+    ASSERT_TRUE(tab->GetControlRect(Page(), zv::uifeat::kDevMemoryEdit, &editAfter));
+    ASSERT_TRUE(tab->GetControlRect(Page(), zv::uifeat::kDevRamEdit, &ramAfter));
+    HWND hButton = GetDlgItem(Page(), zv::uifeat::kDevAutoConfig);
+    EXPECT_EQ(IsWindowVisible(hButton) != FALSE, !bUniversal);
+    EXPECT_EQ(IsWindowEnabled(hButton) != FALSE, !bUniversal);
+    const LONG dy = bUniversal ? button.top - edit.top : 0;
+    EXPECT_EQ(editAfter.top, edit.top + dy) << bUniversal;
+    EXPECT_EQ(ramAfter.top, ram.top + dy) << bUniversal;
+    EXPECT_EQ(editAfter.right - editAfter.left, edit.right - edit.left);
+    const POINT inside{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+    EXPECT_TRUE(tab->IsPointInControl(Page(), inside, zv::uifeat::kDevAutoConfig));
+    EXPECT_FALSE(tab->IsPointInControl(Page(), POINT{button.right, button.top}, zv::uifeat::kDevAutoConfig));
+    tab.reset();
+  }
+}
+
+TEST_F(DeviceTabTest, ClientSettingsTestsOnTheLocalPrinter) {
+  // The printer is not a client's: only the tests that allow a local
+  // printer can pass.
+  struct Case {
+    const char* what;
+    DWORD adminFlags;
+    BYTE b20, b21, b1020, b1021, pdl;
+    bool jobAccounting, userLogin;
+  };
+  const Case cases[] = {
+      {"nothing on", 0, 0, 0, 0, 0, 0, false, false},
+      {"job accounting on, model without code 17", 1u << 2, 1, 0, 0, 0, 0, false, false},
+      {"user login on", 0, 0, 0, 1, 0, 0, false, false},
+      {"user login with a switch that excludes it", 0, 0, 0, 1, 1, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    UsePrinter(nullptr);
+    Open();
+    PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
+    BYTE* p = reinterpret_cast<BYTE*>(pSetup);
+    pSetup->sAdminFlags.dwFlags = c.adminFlags;
+    p[20] = c.b20;
+    p[21] = c.b21;
+    p[1020] = c.b1020;
+    p[1021] = c.b1021;
+    p[1022] = 0;
+    pSetup->bPdlId = c.pdl;
+    EXPECT_EQ(tab->IsClientJobAccounting(), c.jobAccounting) << c.what;
+    EXPECT_EQ(tab->IsClientUserLogin(), c.userLogin) << c.what;
+    EXPECT_FALSE(tab->IsClientPrintManagement()) << c.what;
+    EXPECT_FALSE(tab->IsClientJobEmail()) << c.what;
+  }
+}
+
 // ---- Bin reassignment ------------------------------------------------------------
 
 TEST_F(DeviceTabTest, BinReassignmentStoresTheSettingsObjectsValue) {
