@@ -44,6 +44,7 @@
 #include "uifeat/control_set_device.h"
 #include "uifeat/main_control_sets.h"
 #include "uifeat/panel_3d.h"
+#include "vtable_slots.h"
 
 namespace {
 
@@ -712,6 +713,21 @@ TEST_F(DeviceTabTest, PageTemplatesByLanguage) {
     EXPECT_EQ(t.SelectPageTemplate(), c.templateId) << c.ui;
     EXPECT_EQ(reinterpret_cast<BYTE*>(pSetup)[252], c.overrideAfter) << c.ui;
   }
+}
+
+// The host calls the tab through the interface's table: the tab's answers
+// sit in the interface's entries (the destructor takes entries 0 and 1).
+TEST(DeviceTabSlots, TheOverridesSitInTheInterfacesEntries) {
+  EXPECT_EQ((ZV_SLOT_OF(CControlSetDevice, GetTabId)).entry, 4u);
+  EXPECT_EQ((ZV_SLOT_OF(CControlSetDevice, GetPrivateDataId)).entry, 5u);
+  EXPECT_EQ((ZV_SLOT_OF(CControlSetDevice, Activate)).entry, 17u);
+  EXPECT_EQ((ZV_SLOT_OF(CControlSetDevice, DeActivate)).entry, 18u);
+  EXPECT_EQ((ZV_SLOT_OF(CControlSetDevice, IsChanged)).entry, 19u);
+  EXPECT_EQ((ZV_SLOT_OF(CControlSetDevice, OnApply)).entry, 30u);
+  EXPECT_EQ((ZV_SLOT_OF(CControlSetDevice, GetSettingNodes)).entry, 34u);
+  // Deleting through the interface runs the tab's destructor.
+  CApiControlSet* p = new CControlSetDevice();
+  delete p;
 }
 
 TEST_F(DeviceTabTest, TheCollectionMakesTheTabForTheDeviceSheet) {
