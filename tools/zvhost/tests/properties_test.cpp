@@ -35,13 +35,14 @@ class ZvHostProperties : public zvtest::OwnStateFolder {
 
 TEST_F(ZvHostProperties, BothSheetsOfTheDemoPrinterAndTheErrors) {
   ASSERT_EQ(Host({"demo"}).code, 0);
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"properties", "Morvade Demo Printer"},
-        std::vector<std::string>{"properties", "Morvade Demo Printer", "--document"}}) {
-    const Result r = Host(args);
-    EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("the printer's modules offer no page for this sheet"), std::string::npos) << r.out;
-  }
+  // The device settings show the Device page: its picture is written.
+  const Result device = Host({"properties", "Morvade Demo Printer"});
+  EXPECT_EQ(device.code, 0) << device.err;
+  EXPECT_NE(device.out.find("page-01-Device.png"), std::string::npos) << device.out;
+  const Result document = Host({"properties", "Morvade Demo Printer", "--document"});
+  EXPECT_EQ(document.code, 0) << document.err;
+  EXPECT_NE(document.out.find("the printer's modules offer no page for this sheet"), std::string::npos)
+      << document.out;
   EXPECT_EQ(Host({"properties"}).code, 2);
   EXPECT_EQ(Host({"properties", "Morvade Demo Printer", "--bogus"}).code, 2);
   EXPECT_EQ(Host({"properties", "Morvade Demo Printer", "--tab"}).code, 2);
