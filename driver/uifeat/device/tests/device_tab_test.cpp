@@ -34,6 +34,7 @@
 #include "platform/screen.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
+#include "platform/ui_calllog.h"
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
 #include "platform/winuser.h"
@@ -809,6 +810,39 @@ TEST_F(DeviceTabTest, ClientSettingsTestsOnTheLocalPrinter) {
     EXPECT_FALSE(tab->IsClientPrintManagement()) << c.what;
     EXPECT_FALSE(tab->IsClientJobEmail()) << c.what;
   }
+}
+
+TEST_F(DeviceTabTest, WhileActiveTheSheetWindowAsksTheDeviceTabsHelp) {
+  UsePrinter(nullptr);
+  sets = std::make_unique<CMainControlSets>(nullptr);
+  sets->SetPrinterData(pd.get());
+  sets->SetUIManager(&manager);
+  HWND hFrame = CreateWindowExW(WS_EX_CONTROLPARENT, u"Static", u"Frame", WS_POPUP | WS_VISIBLE, 10, 10, 520, 520,
+                                nullptr, nullptr, nullptr, nullptr);
+  HWND hHost = CreateWindowExW(WS_EX_CONTROLPARENT, u"Static", u"", WS_CHILD | WS_VISIBLE, 0, 0, 500, 500, hFrame,
+                               nullptr, nullptr, nullptr);
+  tab = std::make_unique<CControlSetDevice>();
+  tab->SetUIManager(sets.get());
+  ASSERT_TRUE(tab->Show(hHost));
+  // The manager's sheet window is the parent of its active page.
+  manager.hActivePage = hHost;
+  ASSERT_TRUE(tab->Activate(0));
+  ASSERT_TRUE(tab->InitResourceInstance());
+  zv::ui::ClearCallLog();
+  HWND hClick = GetDlgItem(Page(), zv::uifeat::kDevUser);
+  SendMessageW(hFrame, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hClick), 0);
+  std::vector<zv::ui::LoggedCall> log = zv::ui::ReadCallLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].name, "CallSmallHelp");
+  EXPECT_NE(log[0].args.find(", 199, "), std::string::npos) << log[0].args;
+  // Left, the sheet window answers on its own again.
+  ASSERT_TRUE(tab->DeActivate(0));
+  zv::ui::ClearCallLog();
+  SendMessageW(hFrame, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hClick), 0);
+  EXPECT_TRUE(zv::ui::ReadCallLog().empty());
+  tab.reset();
+  manager.hActivePage = nullptr;
+  DestroyWindow(hFrame);
 }
 
 // ---- Bin reassignment ------------------------------------------------------------
