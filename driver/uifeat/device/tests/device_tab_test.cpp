@@ -638,6 +638,51 @@ TEST_F(DeviceTabTest, ANewNameTakesTheNextFreeNumberAndAForeignStoredNameIsRepla
   EXPECT_EQ(zv::Utf16ToUtf8(stored), tab->PictureFile());
 }
 
+TEST_F(DeviceTabTest, ACachedPictureSmallerThanTheAreaIsDrawnAtItsOwnSize) {
+  UsePrinter(u"VQ3M84RE.DLL");
+  Open();
+  const std::string file = tab->PictureFile();
+  ASSERT_FALSE(file.empty());
+  ASSERT_TRUE(tab->DeActivate(0));
+  // A 12 x 10 picture in one colour (blue 0x20, green 0x40, red 0x80).
+  const LONG w = 12, h = 10;
+  const DWORD stride = (3 * w + 3) & ~3u;
+  std::vector<BYTE> bmp(54 + stride * h, 0);
+  auto put = [&](size_t at, DWORD v, int n) {
+    for (int i = 0; i < n; ++i) bmp[at + i] = static_cast<BYTE>(v >> (8 * i));
+  };
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  put(2, static_cast<DWORD>(bmp.size()), 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, w, 4);
+  put(22, h, 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  for (LONG y = 0; y < h; ++y)
+    for (LONG x = 0; x < w; ++x) {
+      bmp[54 + stride * y + 3 * x] = 0x20;
+      bmp[54 + stride * y + 3 * x + 1] = 0x40;
+      bmp[54 + stride * y + 3 * x + 2] = 0x80;
+    }
+  {
+    std::ofstream out(zv::fs::ToHostPath(zv::Utf8ToUtf16(file)), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+  }
+  const DWORD size = static_cast<DWORD>(bmp.size());
+  ASSERT_TRUE(pd->SetUserReg("Device3DBmpSize", &size, REG_DWORD, 4));
+  tab.reset();
+  const size_t nStreams = Calls("RX3Da_GetBitmapStream").size();
+  Open();
+  EXPECT_EQ(Calls("RX3Da_GetBitmapStream").size(), nStreams) << "read from the cache";
+  ASSERT_EQ(tab->PictureSize(), size);
+  InvalidateRect(Page(), nullptr, TRUE);
+  const RECT rc = tab->PictureArea();
+  EXPECT_EQ(PixelAt(rc.left + 2, rc.top + 2), 0x804020u) << "the picture at the area's top left";
+  EXPECT_EQ(PixelAt(rc.left + 40, rc.top + 40), 0u) << "black beyond the picture";
+}
+
 // ---- Badge, buttons, page --------------------------------------------------------
 
 TEST_F(DeviceTabTest, ThePdlBadgeByClass) {
