@@ -18,6 +18,8 @@
 #include "framework/settings/driver_control.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
+#include "custom_paper_store_fake.h"
+#include "framework/custom_paper_list.h"
 #include "printer_data_model_test_support.h"
 #include "settings_test_support.h"
 #include "test_state_dir.h"
@@ -247,6 +249,93 @@ TEST_F(CustomPaperSettings, FullOrDamagedStoredListsAreHandled) {
 
 // A caller who may not change the printer's shared data keeps a list of its
 // own, and every size it adds stays in it.
+// With a printer-data object the size goes where the list lives (the
+// user's branch on a client whose pdMain asks for per-user sizes, else the
+// printer data); the entries are written before the count, and a failed
+// write answers DCERR_WRITE with the stored list as it was.
+TEST_F(CustomPaperSettings, AddedSizeGoesThroughTheStoreAndReportsFailedWrites) {
+  struct Case {
+    const char* name;
+    bool client, perUser;
+    const char* refusePrinter;
+    const char* refuseUser;
+    BOOL ok;
+    DWORD code;
+    std::vector<std::string> log;
+  } cases[] = {
+      {"printer data", false, false, "", "", TRUE, 0, {"printer:JtCPSData", "printer:JtCPSCount"}},
+      {"client with per-user sizes", true, true, "", "", TRUE, 0, {"user:JtCPSData", "user:JtCPSCount"}},
+      {"data write refused", false, false, "JtCPSData", "", FALSE, 7, {}},
+      {"count write refused", false, false, "JtCPSCount", "", FALSE, 7, {"printer:JtCPSData"}},
+      {"user branch refused", true, true, "", "*", FALSE, 7, {}},
+  };
+  std::vector<BYTE> devmode = mdtest::MakeDevMode();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cpstest::CStorePrinterData pd;
+    pd.bClient = c.client;
+    auto& store = c.perUser ? pd.user : pd.printer;
+    const std::vector<CustomPaperSizeEntry> old = {Entry("Old", 1000, 2000)};
+    const DWORD one = 1;
+    store["JtCPSCount"].assign(reinterpret_cast<const BYTE*>(&one), reinterpret_cast<const BYTE*>(&one) + 4);
+    store["JtCPSData"].assign(reinterpret_cast<const BYTE*>(old.data()),
+                              reinterpret_cast<const BYTE*>(old.data()) + sizeof(CustomPaperSizeEntry));
+    pd.refusePrinter = c.refusePrinter;
+    pd.refuseUser = c.refuseUser;
+    DriverControlTestAccess::SetDevMode(*dc_, reinterpret_cast<DEVMODEW*>(devmode.data()));
+    ASSERT_NE(dc_->GetMainBlock(), nullptr);
+    dc_->GetMainBlock()->bCustomSizesPerUser = c.perUser ? 1 : 0;
+    DriverControlTestAccess::SetPrinterData(*dc_, &pd);
+    CustomPaperSizeRecord r = Request("Card", "100", "200");
+    EXPECT_EQ(dc_->AddCustomPaperSize(&r), c.ok);
+    DriverControlTestAccess::SetPrinterData(*dc_, nullptr);
+    DriverControlTestAccess::SetDevMode(*dc_, nullptr);
+    EXPECT_EQ(pd.log, c.log);
+    if (!c.ok) {
+      EXPECT_EQ(dc_->GetLastErrorCode(), c.code);
+      EXPECT_EQ(pd.Count(store), 1u) << "the count still names the old list";
+      continue;
+    }
+    EXPECT_EQ(pd.Count(store), 2u);
+    const std::vector<CustomPaperSizeEntry> stored = Entries(store["JtCPSData"]);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_STREQ(stored[0].szName, "Old");
+    EXPECT_STREQ(stored[1].szName, "Card");
+    EXPECT_EQ(stored[1].dwWidth, 1000u);
+    EXPECT_EQ(stored[1].dwLength, 2000u);
+    EXPECT_EQ(stored[1].dwUnit, 2u);
+  }
+}
+
+// A list stored in the wide form (a Vietnamese UI) stays wide: the added
+// size becomes an 80-byte record with its name widened.
+TEST_F(CustomPaperSettings, AddedSizeKeepsAWideList) {
+  cpstest::CStorePrinterData pd;
+  std::vector<BYTE> wide(80, 0);
+  std::memcpy(wide.data(), u"Khổ", 6);
+  const int32_t values[4] = {1000, 2000, 2, 1};
+  std::memcpy(wide.data() + 64, values, sizeof(values));
+  const DWORD one = 1;
+  pd.printer["JtCPSCount"].assign(reinterpret_cast<const BYTE*>(&one), reinterpret_cast<const BYTE*>(&one) + 4);
+  pd.printer["JtCPSData"] = wide;
+  DriverControlTestAccess::SetPrinterData(*dc_, &pd);
+  CustomPaperSizeRecord r = Request("Card", "100", "200");
+  EXPECT_TRUE(dc_->AddCustomPaperSize(&r));
+  DriverControlTestAccess::SetPrinterData(*dc_, nullptr);
+  ASSERT_EQ(pd.DataSize(pd.printer), 160u);
+  EXPECT_EQ(pd.Count(pd.printer), 2u);
+  CustomPaperList list;
+  ASSERT_TRUE(ReadCustomPaperListOf(&pd, false, 0x0409, &list));
+  ASSERT_TRUE(list.bWide);
+  ASSERT_EQ(list.dwCount, 2u);
+  EXPECT_EQ(std::u16string(list.entries[0].wszName), u"Khổ");
+  EXPECT_EQ(list.entries[0].bSelected, 1);
+  EXPECT_EQ(std::u16string(list.entries[1].wszName), u"Card");
+  EXPECT_EQ(list.entries[1].nWidth, 1000);
+  EXPECT_EQ(list.entries[1].nLength, 2000);
+  EXPECT_EQ(list.entries[1].nUnit, 2);
+}
+
 TEST_F(CustomPaperSettings, CallerWithoutWriteRightAddsToItsOwnList) {
   Store(1, {Entry("Shared", 1000, 1500)});
   zv::spooler::SetAdministrator(false);

@@ -378,9 +378,89 @@ TEST_F(XmlHandler, NamedElementsAreFoundByResolvedNameInAnyPrefix) {
   EXPECT_EQ(h.GetNameAttribute(fe.Get(), uri.Out(), local.Out()), S_FALSE);
   EXPECT_EQ(uri.Get(), nullptr);
   EXPECT_EQ(local.Get(), nullptr);
-  // "1" has no prefix and the document no default namespace.
-  EXPECT_EQ(h.GetNameAttribute(fe.Get(), uri.Out(), local.Out(), u"id"), S_FALSE);
+  // "1" has no prefix and the document no default namespace: no namespace.
+  EXPECT_EQ(h.GetNameAttribute(fe.Get(), uri.Out(), local.Out(), u"id"), S_OK);
+  ASSERT_NE(uri.Get(), nullptr);
+  EXPECT_EQ(uri.Str(), u"");
+  EXPECT_EQ(local.Str(), u"1");
   EXPECT_EQ(h.GetNameAttribute(fe.Get(), uri.Out(), local.Out(), u"missing"), S_FALSE);
+  EXPECT_EQ(uri.Get(), nullptr);
+}
+
+TEST_F(XmlHandler, NamesWithoutPrefixResolveToTheDefaultOrNoNamespace) {
+  ComPtr<IXMLDOMDocument2> d = Load(
+      u"<r xmlns:g='urn:g'><Item name='Plain' id='1'/><Item name='g:Plain' id='2'/>"
+      u"<Item xmlns='urn:d' name='Plain' id='3'/><Item name='x:Plain' id='4'/></r>");
+  ZvXMLHandler h;
+  Attached a(d.Get(), h);
+  ASSERT_EQ(a.hr, S_OK);
+  struct Row {
+    const char16_t* uri;
+    const char16_t* nameUri;
+    HRESULT hr;
+    const char16_t* id;
+  };
+  const Row rows[] = {
+      {u"", u"", S_OK, u"1"},       // no prefix, no default namespace
+      {u"", u"urn:g", S_OK, u"2"},  // a declared prefix
+      {u"urn:d", u"urn:d", S_OK, u"3"},  // the element's own default namespace
+      {u"", u"urn:x", S_FALSE, nullptr},  // an undeclared prefix never matches
+  };
+  for (const Row& r : rows) {
+    ComPtr<IXMLDOMElement> e;
+    EXPECT_EQ(h.FindNamedElement(nullptr, r.uri, u"Item", r.nameUri, u"Plain", &e), r.hr) << U8(r.nameUri);
+    if (r.id)
+      EXPECT_TRUE(e && Attr(e.Get(), u"id") == r.id) << U8(r.nameUri);
+    else
+      EXPECT_FALSE(e);
+  }
+}
+
+// The reference rules: attaching takes one reference that the helper keeps
+// (the caller gives it back once more after ReleaseRootElement); the root
+// element and the namespace manager are the helper's and go with it.
+TEST_F(XmlHandler, AttachKeepsOneReferenceTheCallerGivesBack) {
+  ComPtr<IXMLDOMDocument2> d = Load(u"<r/>");
+  ComPtr<IXMLDOMDocument2> other = Load(u"<s/>");
+  auto refs = [](IUnknown* p) {
+    p->AddRef();
+    return p->Release();
+  };
+  const ULONG before = refs(d.Get());
+  const ULONG otherBefore = refs(other.Get());
+  {
+    ZvXMLHandler h;
+    ASSERT_EQ(h.AttachDocument(d.Get()), S_OK);
+    EXPECT_EQ(h.GetDocument(), d.Get());
+    // (A cached root element keeps its document alive as well.)
+    h.ReleaseRootElement();
+    EXPECT_EQ(h.RootElement(), nullptr);
+    EXPECT_EQ(refs(d.Get()), before + 1);
+    h.ReleaseRootElement();  // twice is harmless
+    EXPECT_EQ(refs(d.Get()), before + 1);
+    // Attaching another document does not give the first reference back.
+    ASSERT_EQ(h.AttachDocument(other.Get()), S_OK);
+    EXPECT_EQ(h.GetDocument(), other.Get());
+    EXPECT_NE(h.RootElement(), nullptr);
+    EXPECT_EQ(refs(d.Get()), before + 1);
+    // The helper goes with the second root element still cached.
+  }
+  // Destroying the helper keeps the documents' references: the caller's.
+  EXPECT_EQ(refs(d.Get()), before + 1);
+  EXPECT_EQ(refs(other.Get()), otherBefore + 1);
+  d->Release();
+  other->Release();
+  EXPECT_EQ(refs(d.Get()), before);
+  EXPECT_EQ(refs(other.Get()), otherBefore);
+}
+
+TEST_F(XmlHandler, LoadResourceDataFindsSizesAndRefuses) {
+  const void* data = reinterpret_cast<const void*>(1);
+  DWORD cb = 7;
+  // No module, no type: nothing handed out.
+  EXPECT_FALSE(ZvXMLHandler::LoadResourceData(nullptr, 2528, u"XML", &data, &cb));
+  EXPECT_EQ(data, nullptr);
+  EXPECT_EQ(cb, 0u);
 }
 
 TEST_F(XmlHandler, CloneIsIndependent) {

@@ -208,6 +208,13 @@ std::optional<std::string> FindNameInFolder(const stdfs::path& dir, std::u16stri
 }
 
 stdfs::path ResolveParts(const stdfs::path& anchor, const std::vector<std::u16string>& parts) {
+  // A path that exists as written resolves to itself: every folder on the
+  // way exists under its own name, which the walk below would take.
+  if (!parts.empty()) {
+    stdfs::path exact = anchor;
+    for (const std::u16string& part : parts) exact /= Utf8(part);
+    if (ExistsNoFollow(exact)) return exact;
+  }
   stdfs::path cur = anchor;
   bool missing = false;
   for (const std::u16string& part : parts) {

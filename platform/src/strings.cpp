@@ -196,8 +196,13 @@ bool DecodeUtf8(std::string_view in, std::u16string& out, bool strict) {
   while (i < n) {
     unsigned b0 = p[i];
     if (b0 < 0x80) {
-      out.push_back(static_cast<char16_t>(b0));
-      ++i;
+      // A run of ASCII bytes is widened in one step.
+      size_t end = i + 1;
+      while (end < n && p[end] < 0x80) ++end;
+      const size_t at = out.size();
+      out.resize(at + (end - i));
+      for (size_t k = i; k < end; ++k) out[at + (k - i)] = static_cast<char16_t>(p[k]);
+      i = end;
       continue;
     }
     size_t need;       // continuation bytes

@@ -788,6 +788,21 @@ TEST_F(UiControlsTreeView, DeletionNotifiesChildrenFirstAndMovesTheSelection) {
   g_onNotify = nullptr;
   EXPECT_EQ(SendMessageW(tv, TVM_GETCOUNT, 0, 0), 0);
   EXPECT_EQ(g_notes, (Notes{"DELETEW Home", "DELETEW Favourites"}));
+  // The parent adding a child to the item it is told of: refused, so no item
+  // is left under a parent that has gone.
+  HTREEITEM top = Add(tv, TVI_ROOT, u"top");
+  Add(tv, top, u"kid");
+  HTREEITEM added = reinterpret_cast<HTREEITEM>(1);
+  g_onNotify = [&](NMHDR* hdr) {
+    if (hdr->code != TVN_DELETEITEMW) return;
+    const auto* nm = reinterpret_cast<const NMTREEVIEWW*>(hdr);
+    if (nm->itemOld.hItem == top) added = Add(tv, top, u"late");
+  };
+  EXPECT_TRUE(SendMessageW(tv, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(top)));
+  g_onNotify = nullptr;
+  EXPECT_EQ(added, nullptr);
+  EXPECT_EQ(SendMessageW(tv, TVM_GETCOUNT, 0, 0), 0);
+  EXPECT_EQ(Next(tv, TVGN_ROOT), nullptr);
 }
 
 TEST_F(UiControlsTreeView, CustomDrawStages) {

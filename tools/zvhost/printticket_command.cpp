@@ -26,17 +26,6 @@ using zv::com::ComScope;
 namespace zvhost {
 namespace {
 
-// The stream's whole text.
-std::string StreamText(IStream* s) {
-  LARGE_INTEGER zero{};
-  s->Seek(zero, STREAM_SEEK_SET, nullptr);
-  std::string text;
-  char buffer[4096];
-  ULONG n = 0;
-  while (SUCCEEDED(s->Read(buffer, sizeof buffer, &n)) && n > 0) text.append(buffer, n);
-  return text;
-}
-
 std::string Hex(HRESULT hr) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
@@ -237,7 +226,7 @@ int TicketCommand(const std::string& printer, const std::u16string& name, const 
       err << " (" << Hex(hr) << ").\n";
       code = kExitFailed;
     } else {
-      const std::string text = StreamText(result.Get());
+      const std::string text = zv::com::StreamText(result.Get());
       const char* verdict =
           hr == S_PT_CONFLICT_RESOLVED ? "Validated: conflicts were resolved.\n" : "Validated: no conflicts.\n";
       if (output) {
@@ -430,7 +419,7 @@ int CmdPrintTicket(const std::vector<std::string>& args, std::ostream& out, std:
         << ShownName(*printer) << " (" << Hex(hr) << ").\n";
     return kExitFailed;
   }
-  std::string text = StreamText(result.Get());
+  std::string text = zv::com::StreamText(result.Get());
   if (summary) {
     text = CapabilitiesSummary(text);
     if (text.empty()) {

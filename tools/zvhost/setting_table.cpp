@@ -99,6 +99,10 @@ constexpr Setting kSettings[] = {
     {"media", 1001, Kind::Media, "the model's media sizes (read only)", ""},
     {"paper-sources", 1012, Kind::Sources, "the model's paper sources (read only)", ""},
     {"languages", 1014, Kind::Languages, "the languages the user interface offers (read only)", ""},
+    {"custom-sizes", 0, Kind::CustomSizes,
+     "the stored custom paper sizes, one a line: NAME WIDTH x LENGTH UNIT (0.1mm or 0.001in), * the selected one "
+     "(read only)",
+     ""},
     {"pdl", 3300, Kind::Number, "page-description language: 0 PCL XL, 1 PCL5c, 2 PCL5e, 3 PostScript, 7 PDF, 11 XPS",
      "a language the printer's model offers"},
     {"raster", 3301, Kind::Number, "raster (GDI) mode: 0 or 1", "0 or 1, with PCL XL, PCL5c, PCL5e or PostScript"},
@@ -120,7 +124,9 @@ constexpr Setting kSettings[] = {
 
 std::span<const Setting> Settings() { return kSettings; }
 
-bool IsReadOnlyKind(Kind kind) { return kind == Kind::Media || kind == Kind::Sources || kind == Kind::Languages; }
+bool IsReadOnlyKind(Kind kind) {
+  return kind == Kind::Media || kind == Kind::Sources || kind == Kind::Languages || kind == Kind::CustomSizes;
+}
 bool IsSetOnlyKind(Kind kind) { return kind == Kind::Secret || kind == Kind::SecretCode || kind == Kind::WideSecret; }
 
 std::string SettingsHelp(const std::string& indent) {

@@ -22,6 +22,8 @@ namespace zvhost {
 //   JobStorage  "MODE[,ASK[,-]]": "-" takes the job ID from standard input; a
 //               read shows the mode and the ask flag, never the ID
 //   Media, Sources, Languages  read-only model tables (their count id first)
+//   CustomSizes the stored custom paper sizes (read only, from the printer
+//               data or the user's branch, not through the settings interface)
 //   Snmp        the SNMP settings: "v1" (the two communities on standard input)
 //               or "v3:AUTH:ENC:USER" (the password on standard input)
 //   Inserts     the page-insert record in its order: "FLAGS,PAGE...,FORM,VALUE"
@@ -32,7 +34,7 @@ namespace zvhost {
 //               forms of index_tab_records.h
 //   WideSecret  a password from standard input, handed over as UTF-16 text
 enum class Kind { Number, Flag, Paper, CustomPaper, Slots, Secret, SecretCode, Login, NarrowText, WideText,
-                  JobStorage, Media, Sources, Languages, Snmp,
+                  JobStorage, Media, Sources, Languages, CustomSizes, Snmp,
                   Inserts, Chapters, IndexTabs, IndexTabText, IndexTabStock, WideSecret };
 struct Setting {
   const char* name;

@@ -8,13 +8,16 @@
 #include <algorithm>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "framework/custom_paper_list.h"
 #include "framework/driver_control_api.h"
+#include "framework/printer_data.h"
 #include "framework/password_cipher.h"
 #include "framework/settings/flat_api.h"
 #include "framework/snmp_setting.h"
@@ -215,6 +218,7 @@ class FlatInterface {
     return true;
   }
   bool Open(const std::string& printer, std::ostream& err) {
+    printer_ = printer;
     device_ = open_(zv::Utf8ToUtf16(printer).c_str(), kCallerVersion);
     if (device_) return true;
     if (!IsInstalledPrinter(printer)) {
@@ -231,6 +235,8 @@ class FlatInterface {
   }
   INT Save() { return save_(device_); }
   INT LastError() { return control_ ? 0 : lastError_(device_); }
+  // The printer opened by name (empty for a DEVMODE).
+  const std::string& Printer() const { return printer_; }
 
  private:
   HMODULE module_ = nullptr;
@@ -242,6 +248,7 @@ class FlatInterface {
   PFN_ONEHANDLE save_ = nullptr;
   PFN_ONEHANDLE lastError_ = nullptr;
   CDriverControl* control_ = nullptr;
+  std::string printer_;
 };
 
 int Usage(std::ostream& err, const std::string& message) {
@@ -280,6 +287,34 @@ bool GetTable(FlatInterface& api, const Setting& s, std::ostream& out, std::stri
     }
   }
   out << "\n";
+  return true;
+}
+
+// The stored custom paper sizes through the store's reader, from where the
+// printer's list lives for this user.
+bool GetCustomSizes(const FlatInterface& api, const Setting& s, std::ostream& out, std::string* pError) {
+  if (api.Printer().empty()) return *pError = "no printer", false;
+  HANDLE h = nullptr;
+  const std::u16string name = zv::Utf8ToUtf16(api.Printer());
+  if (!OpenPrinterW(name.c_str(), &h, nullptr)) return *pError = "cannot open the printer", false;
+  struct Closer {
+    HANDLE h;
+    ~Closer() { ClosePrinter(h); }
+  } closer{h};
+  CPrinterData pd;
+  if (!pd.Setup(h, name.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false))
+    return *pError = "cannot read the printer's data", false;
+  auto list = std::make_unique<CustomPaperList>();
+  const PDMAIN* pMain = reinterpret_cast<const PDMAIN*>(pd.GetMainPrivateData());
+  ReadCustomPaperList(&pd, pMain, pd.GetLanguageId(), list.get());
+  out << s.name << " = " << list->dwCount << "\n";
+  for (DWORD i = 0; i < list->dwCount; ++i) {
+    const CustomPaperListEntry& e = list->entries[i];
+    const std::string entryName =
+        list->bWide ? zv::Utf16ToUtf8(std::u16string_view(e.wszName)) : std::string(e.szName);
+    out << ShownName(entryName) << " " << e.nWidth << " x " << e.nLength << " "
+        << (e.nUnit == 0 ? "0.001in" : "0.1mm") << (e.bSelected ? " *" : "") << "\n";
+  }
   return true;
 }
 
@@ -393,6 +428,7 @@ bool SetIndexTabs(FlatInterface& api, const Setting& s, const std::string& value
 bool ReadOne(FlatInterface& api, const Setting& s, std::ostream& out, std::string* pError) {
   if (IsIndexTabKind(s.kind)) return ReadIndexTabs(api, s, out, pError);
   if (s.kind == Kind::Media || s.kind == Kind::Sources || s.kind == Kind::Languages) return GetTable(api, s, out, pError);
+  if (s.kind == Kind::CustomSizes) return GetCustomSizes(api, s, out, pError);
   INT record[kRecordSlots] = {};
   if (s.featureId == kCarbonCopiesId) record[1] = kCarbonSets;  // every set asked for
   if (!api.Get(s.featureId, record)) {

@@ -120,6 +120,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const panel::NupCell& c : pic.cells)
     if (c.nPageNumber >= static_cast<INT>(pic.nPages)) std::abort();
   if (pic.holes.size() > 4 || pic.staples.size() > 4) std::abort();
+  if (pic.pageLines.size() > 400) std::abort();
+  // The turned corner of a duplex sheet over the same sheet and page, at
+  // the block's scale, on the side a flag bit picks.
+  const panel::TurnedCorner corner = panel::MakeScaledTurnedCorner(
+      pic.rcSheet, pic.rcPage, (main->Duplex.wFlags & 4) ? panel::TurnedCornerAt::kBottomLeft : panel::TurnedCornerAt::kTopRight,
+      main->Scale.wScalePercent, in.dmOrientation);
+  if (corner.backLines.size() > 400 || corner.underLines.size() > 400) std::abort();
   panel::ApplyLayoutWrites(pic, main.get());
   return 0;
 }

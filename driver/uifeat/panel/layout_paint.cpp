@@ -8,6 +8,9 @@
 #include "platform/wingdi_print.h"
 #include "platform/wingdi_raster.h"
 #include "platform/wingdi_text.h"
+#include "platform/memory.h"
+#include "platform/screen.h"
+#include "platform/winuser_metrics.h"
 #include "uifeat/layout_picture.h"
 
 namespace panel {
@@ -22,6 +25,7 @@ constexpr COLORREF kCellLine = RGB(175, 175, 175);
 constexpr COLORREF kArrow = RGB(199, 31, 48);
 constexpr COLORREF kShiftArrow = RGB(155, 87, 98);
 constexpr COLORREF kReduction = RGB(140, 169, 198);
+constexpr COLORREF kBackLine = RGB(185, 203, 221);
 constexpr COLORREF kBand = RGB(16, 224, 225);
 constexpr COLORREF kStaple = RGB(70, 70, 70);
 constexpr COLORREF kHole = RGB(100, 100, 100);
@@ -197,18 +201,7 @@ void PageLines(HDC hdc, const LayoutPicture& pic) {
       pc.LineTo(p.left, Y);
     }
   }
-  const INT h = p.bottom - p.top;
-  if (h <= 0 || p.right <= p.left) return;
-  const INT n = 28;
-  const double pitch = (h - 20.0) / n;
-  if (!(pitch > 0)) return;
-  for (INT i = 0; i < n; ++i) {
-    const INT y = static_cast<INT>(p.top + 10 + i * pitch);
-    if (y >= Y || y >= p.bottom - 10) break;
-    const INT r = p.right - 8 < X ? p.right - 8 : X;
-    if (r <= p.left + 8) break;
-    Fill(hdc, RECT{p.left + 8, y, r, y + 1}, kLine);
-  }
+  for (const RECT& r : pic.pageLines) Fill(hdc, r, kLine);
 }
 
 void CellLines(HDC hdc, const NupCell& c) {
@@ -272,10 +265,20 @@ void BadgeOf(HDC hdc, const Badge& b) {
   if (n > 0) TextOutA(hdc, b.ptText.x, b.ptText.y, text, n);
 }
 
-// Every badge of the sheet with one font, blue on a transparent background.
-void Badges(HDC hdc, const std::vector<Badge>& badges, INT percent) {
+// Every badge of the sheet with one font, blue on a transparent background:
+// the menu font, or an 8-point font when the metrics cannot be had; two
+// thirds of its height with 12 or more pages per sheet.
+void Badges(HDC hdc, const std::vector<Badge>& badges, INT nPages) {
+  NONCLIENTMETRICSW ncm{};
+  ncm.cbSize = sizeof(ncm);
   LOGFONTW lf{};
-  lf.lfHeight = -11 * percent / 100;
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0)) {
+    lf = ncm.lfMenuFont;
+  } else {
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfHeight = -MulDiv(8, GetDeviceCaps(hdc, LOGPIXELSY), 72);
+  }
+  if (nPages >= 12) lf.lfHeight = 2 * lf.lfHeight / 3;
   HFONT font = CreateFontIndirectW(&lf);
   HGDIOBJ old = font ? SelectObject(hdc, font) : nullptr;
   const int oldMode = SetBkMode(hdc, TRANSPARENT);
@@ -288,6 +291,21 @@ void Badges(HDC hdc, const std::vector<Badge>& badges, INT percent) {
     SelectObject(hdc, old);
     DeleteObject(font);
   }
+}
+
+void FillQuads(HDC hdc, const std::vector<Quad>& quads, COLORREF colour) {
+  if (quads.empty()) return;
+  Pen pen(hdc, PS_SOLID, 1, colour);
+  Brush brush(hdc, colour);
+  const int oldMode = SetPolyFillMode(hdc, ALTERNATE);
+  for (const Quad& q : quads) Polygon(hdc, q.pt, 4);
+  SetPolyFillMode(hdc, oldMode);
+}
+
+void FillTriangle(HDC hdc, const POINT (&pts)[3], COLORREF colour) {
+  Pen pen(hdc, PS_SOLID, 1, colour);
+  Brush brush(hdc, colour);
+  Polygon(hdc, pts, 3);
 }
 
 }  // namespace
@@ -327,7 +345,38 @@ void PaintLayoutPicture(HDC hdc, const LayoutPicture& pic) {
   }
   if (pic.nPages == 1) return;
   for (const OrderArrow& a : pic.arrows) Arrow(hdc, a);
-  Badges(hdc, pic.badges, pic.nBadgeFontPercent);
+  Badges(hdc, pic.badges, pic.nPages);
+}
+
+void PaintScaledTurnedCorner(HDC hdc, const TurnedCorner& tc) {
+  if (!hdc) return;
+  FillTriangle(hdc, tc.flap, kPaper);
+  FillTriangle(hdc, tc.revealed, kShadow);
+  FillQuads(hdc, tc.backLines, kBackLine);
+  FillQuads(hdc, tc.underLines, kLine);
+  {
+    // The flap's outline with the current pen.
+    Pencil pc(hdc);
+    pc.MoveTo(tc.flap[0].x, tc.flap[0].y);
+    pc.LineTo(tc.flap[1].x, tc.flap[1].y);
+    pc.LineTo(tc.flap[2].x, tc.flap[2].y);
+    pc.LineTo(tc.flap[0].x, tc.flap[0].y);
+  }
+  if (tc.bBottomLeftEdges) {
+    const POINT* r = tc.revealed;
+    {
+      Pencil pc(hdc);
+      pc.MoveTo(r[0].x, r[0].y);
+      pc.LineTo(r[2].x, r[2].y);
+      pc.LineTo(r[1].x, r[1].y);
+    }
+    Pen white(hdc, PS_SOLID, 1, kBackground);
+    Pencil pc(hdc);
+    pc.MoveTo(r[0].x - 1, r[0].y);
+    pc.LineTo(r[2].x - 1, r[2].y + 1);
+    pc.LineTo(r[1].x + 1, r[1].y + 1);
+  }
+  for (const RECT& w : tc.whiteFills) Fill(hdc, w, kBackground);
 }
 
 }  // namespace panel

@@ -1,6 +1,7 @@
 // The layout picture's geometry (see uifeat/layout_picture.h).
 #include "uifeat/layout_picture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -523,6 +524,9 @@ void SinglePage(Ctx& c, const RECT& s) {
     }
   }
   c.out.bScaledOutline = scale != 100 || c.m.Paper.wPaperSizeIdx != c.m.Paper.wDestPaperSizeIdx;
+  c.out.nLineThickness = LineThickness(scale);
+  RuledLines(p, scale, c.out.nLineLimitX, c.out.nLineLimitY, c.in.dmOrientation, ZoomRuleApplies(c), PictureZoom(c),
+             &c.out.pageLines);
 }
 
 void NupPages(Ctx& c, const RECT& s, WORD count) {
@@ -708,6 +712,173 @@ Badge MakeBadge(const NupCell& cell, INT n) {
     }
   }
   return b;
+}
+
+INT LineThickness(WORD wScale) {
+  if (wScale <= 150) return 1;
+  if (wScale <= 250) return 2;
+  if (wScale <= 350) return 3;
+  if (wScale <= 450) return 4;
+  return 5;
+}
+
+void RuledLines(const RECT& page, WORD wScale, INT X, INT Y, SHORT dmOrientation, bool bZoomRule, double dZoom,
+                std::vector<RECT>* pLines, INT nMaxLines) {
+  pLines->clear();
+  const double s = wScale / 100.0;
+  const INT l = page.left, t = page.top;
+  const INT r2 = Trunc(l + (static_cast<double>(page.right) - l) * s + 0.5);
+  const INT b2 = Trunc(t + (static_cast<double>(page.bottom) - t) * s + 0.5);
+  const INT thick = LineThickness(wScale);
+  double dm = 8 * s, em = 10 * s;
+  if (dm < 1) dm = 1;
+  if (em < 2) em = 2;
+  const double n = dmOrientation == 1 ? 28 : 20;
+  double pitch;
+  if (bZoomRule) {
+    if (dZoom > 100) {
+      const double z = dZoom > 185 ? 185 : dZoom;
+      dm -= dm * (z - 100) / 100;
+      em -= em * (z - 100) / 100;
+    }
+    pitch = 4.785;
+  } else {
+    pitch = (b2 - t - 2 * em) / n;
+  }
+  const INT xl = Trunc(l + dm + 0.5);
+  const INT xr = Trunc(std::min(r2 - dm, static_cast<double>(X)));
+  auto add = [&](double y) {
+    const INT top = Trunc(y);
+    INT bottom = Trunc(std::min(static_cast<double>(Y), y + thick));
+    if (bottom <= top) bottom = top + 1;
+    if (xr > xl) pLines->push_back(RECT{xl, top, xr, bottom});
+  };
+  const double first = t + em;
+  if (first >= b2 - em) {
+    // A page too short for its insets still shows one line.
+    if (b2 - em < Y) add(b2 - em);
+    return;
+  }
+  for (INT i = 0; i < nMaxLines; ++i) {
+    const double y = first + i * pitch;
+    if (!(y < Y) || !(y < b2 - em)) break;
+    add(y);
+    if (!(pitch > 0)) break;
+  }
+}
+
+namespace {
+
+POINT Pt(double x, double y) { return POINT{Trunc(x), Trunc(y)}; }
+
+// The page's lines seen from the back on the flap.
+void CornerBackLines(TurnedCorner& tc, const RECT& S, const RECT& P, double s, double n, INT thick, INT nMax) {
+  const INT L = S.left, T = S.top, R = S.right, B = S.bottom;
+  const double W = (static_cast<double>(P.right) - P.left) * s, H = (static_cast<double>(P.bottom) - P.top) * s;
+  const INT D = Trunc(H - 16), len = Trunc(W - 16);
+  const double p = D / n;
+  const INT off = P.top + 8 - T;
+  if (tc.at == TurnedCornerAt::kTopRight) {
+    const INT u = R - 40 - T;
+    const INT y1 = T + 40 - (P.left + 8 - L), y0 = y1 - len;
+    for (INT k = 0; k < nMax; ++k) {
+      const double x = R - 40 + off + k * p;
+      if (x >= R) break;
+      if (x >= R - 40 + off + D && k > 0) break;
+      if (y1 <= x - u) break;
+      Quad q;
+      const double xa = x, xb = x + thick;
+      q.pt[0] = Pt(xa, std::max<double>(y0, xa - u));
+      q.pt[1] = Pt(xb, std::max<double>(y0, xb - u));
+      q.pt[2] = Pt(xb, y1);
+      q.pt[3] = Pt(xa, y1);
+      tc.backLines.push_back(q);
+      if (!(p > 0)) break;
+    }
+  } else {
+    const INT u = L - B + 40;
+    const INT y0 = B - 40 + (P.left + 8 - L), y1 = y0 + len;
+    for (INT k = 0; k < nMax; ++k) {
+      const double x = L + 40 - off - k * p;
+      if (x <= L) break;
+      if (x <= L + 40 - off - D && k > 0) break;
+      if (y0 >= x - u) break;
+      Quad q;
+      const double xa = x - thick, xb = x;
+      q.pt[0] = Pt(xa, y0);
+      q.pt[1] = Pt(xb, y0);
+      q.pt[2] = Pt(xb, std::min<double>(y1, xb - u));
+      q.pt[3] = Pt(xa, std::min<double>(y1, xa - u));
+      tc.backLines.push_back(q);
+      if (!(p > 0)) break;
+    }
+  }
+}
+
+// The lines of the sheet below, where the turned corner uncovers it.
+void CornerUnderLines(TurnedCorner& tc, const RECT& S, const RECT& P, double s, double n, INT thick, INT nMax) {
+  const INT r2 = Trunc(P.left + (static_cast<double>(P.right) - P.left) * s + 0.5);
+  const INT b2 = Trunc(P.top + (static_cast<double>(P.bottom) - P.top) * s + 0.5);
+  const INT xl = Trunc(P.left + 8 + 0.5);
+  const INT xr = std::min(r2 - 8, static_cast<INT>(S.right));
+  const double w = (b2 - P.top - 16) / n;
+  if (!(w > 0)) return;
+  for (INT k = 0; k < nMax; ++k) {
+    const double yd = P.top + 8 + k * w;
+    if (yd >= S.bottom) break;
+    if (yd >= b2 - 8 && k > 0) break;
+    const INT y = Trunc(yd);
+    INT y2 = std::min<INT>(Trunc(yd + thick), S.bottom);
+    if (y2 <= y) y2 = y + 1;
+    Quad q;
+    if (tc.at == TurnedCornerAt::kTopRight) {
+      if (y >= S.top + 40) break;
+      const INT M = S.right - S.top - 44;
+      if (xr <= y + M) break;
+      q.pt[0] = POINT{y + M, y};
+      q.pt[1] = POINT{xr, y};
+      q.pt[2] = POINT{xr, y2};
+      q.pt[3] = POINT{y2 + M, y2};
+    } else {
+      if (y <= S.bottom - 40) continue;
+      const INT M = S.left - S.bottom + 36;
+      if (xl >= y + M) continue;
+      q.pt[0] = POINT{xl, y};
+      q.pt[1] = POINT{y + M, y};
+      q.pt[2] = POINT{y2 + M, y2};
+      q.pt[3] = POINT{xl, y2};
+    }
+    tc.underLines.push_back(q);
+  }
+}
+
+}  // namespace
+
+TurnedCorner MakeScaledTurnedCorner(const RECT& S, const RECT& P, TurnedCornerAt at, WORD wScale, SHORT dmOrientation,
+                                    INT nMaxLines) {
+  TurnedCorner tc;
+  tc.at = at;
+  const INT L = S.left, T = S.top, R = S.right, B = S.bottom;
+  if (at == TurnedCornerAt::kTopRight) {
+    tc.flap[0] = {R - 40, T}, tc.flap[1] = {R - 40, T + 40}, tc.flap[2] = {R, T + 40};
+    tc.revealed[0] = {R - 40, T}, tc.revealed[1] = {R, T}, tc.revealed[2] = {R, T + 40};
+  } else {
+    tc.flap[0] = {L, B - 40}, tc.flap[1] = {L + 40, B - 40}, tc.flap[2] = {L + 40, B};
+    tc.revealed[0] = {L + 2, B - 38}, tc.revealed[1] = {L + 38, B - 2}, tc.revealed[2] = {L + 2, B - 2};
+  }
+  const double s = wScale / 100.0, n = dmOrientation == 1 ? 28 : 20;
+  const INT thick = LineThickness(wScale);
+  CornerBackLines(tc, S, P, s, n, thick, nMaxLines);
+  tc.rcMovedSheet = RECT{L + 2, T - 2, R + 2, B - 2};
+  tc.rcMovedPage = RECT{P.left + 2, P.top - 2, P.right + 2, P.bottom - 2};
+  CornerUnderLines(tc, tc.rcMovedSheet, tc.rcMovedPage, s, n, thick, nMaxLines);
+  if (at == TurnedCornerAt::kTopRight) {
+    tc.whiteFills.push_back(RECT{R - 39, T + 41, R, T + 42});
+  } else {
+    tc.bBottomLeftEdges = true;
+    tc.whiteFills.push_back(RECT{L + 41, B - 39, L + 44, B});
+  }
+  return tc;
 }
 
 bool ComputeLayoutPicture(const LayoutInput& in, LayoutPicture* pOut) {

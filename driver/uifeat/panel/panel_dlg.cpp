@@ -5,16 +5,20 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <new>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "framework/ctrlset_collection_api.h"
 #include "framework/custom_paper_list.h"
+#include "framework/module_mgr.h"
 #include "framework/debug.h"
 #include "framework/printer_data.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
+#include "framework/transparent_bitmap.h"
 #include "framework/ui/picture_draw_log.h"
 #include "framework/ui_manager_api.h"
 #include "platform/commctrl_common.h"
@@ -74,6 +78,18 @@ bool HasAny(const std::string& text, std::initializer_list<const char*> parts) {
     if (text.find(p) != std::string::npos) return true;
   return false;
 }
+
+// The PDL settings dialog of the setup record. This build has no such
+// dialog: DoModal shows no window and answers 0 (nothing changed).
+class PDLSettingDlg {
+ public:
+  PDLSettingDlg(HWND, PDMAIN*, CApiCtrlSetCollection*) {}
+  INT_PTR DoModal() { return 0; }
+};
+
+// The colour sample renderer of the image page cannot be made in this
+// build.
+bool CreateColourPreview() { return false; }
 
 CPanelDlg* PanelOf(HWND hWnd) {
   return hWnd ? reinterpret_cast<CPanelDlg*>(GetWindowLongPtrW(hWnd, DWLP_USER)) : nullptr;
@@ -251,6 +267,8 @@ bool CPanelDlg::OnInitDialog(HWND hDlg) {
     }
   }
 
+  LoadPaperSizeRecords();
+
   ShowWindow(hDlg, SW_HIDE);
   UpdateWindow(hDlg);
 
@@ -277,6 +295,7 @@ bool CPanelDlg::OnInitDialog(HWND hDlg) {
         SetWindowLongPtrW(h, GWL_EXSTYLE, GetWindowLongPtrW(h, GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
     }
   }
+  AdjustLayout(wLanguage);
 
   const bool bNoTogglePdl = m_pSetup->bPdlId == kNoTogglePdl;
   if (bNoTogglePdl) {
@@ -295,13 +314,64 @@ bool CPanelDlg::OnInitDialog(HWND hDlg) {
     DisableDlgItem(hDlg, kSaveAsProfileButton);
     DisableDlgItem(hDlg, kProfileButton);
   }
-  // The profile buttons need the profile module, which this build does not
-  // install with the panel.
-  for (INT id : {kProfileButton, kSaveAsProfileButton}) {
-    DisableDlgItem(hDlg, id);
-    HideDlgItem(hDlg, id);
+  if (IsProfileModuleInstalled()) {
+    InitProfileButtons();
+  } else {
+    for (INT id : {kProfileButton, kSaveAsProfileButton}) {
+      DisableDlgItem(hDlg, id);
+      HideDlgItem(hDlg, id);
+    }
   }
   return true;
+}
+
+bool CPanelDlg::IsProfileModuleInstalled() {
+  CApiPrinterData* pd = GetPrinterData();
+  if (!pd) return false;
+  static constexpr const char* kPattern = "VQPF60_%s.dll";
+  char szName[MAX_PATH] = {};
+  CModuleMgr* pMgr = pd->GetModuleMgr();
+  if (!pMgr || !pMgr->GetDLLNameFromEnvRegistry(kPattern, szName, sizeof(szName)) || !szName[0])
+    std::strncpy(szName, kPattern, sizeof(szName) - 1);
+  szName[sizeof(szName) - 1] = '\0';
+  return pd->IsModuleInstalled(szName);
+}
+
+void CPanelDlg::InitProfileButtons() {
+  // The profile dialogs are not part of this build: the buttons stay out of
+  // the way, as without the module.
+  if (!m_hPanel) return;
+  for (INT id : {kProfileButton, kSaveAsProfileButton}) {
+    DisableDlgItem(m_hPanel, id);
+    HideDlgItem(m_hPanel, id);
+  }
+}
+
+void CPanelDlg::AdjustLayout(WORD wLanguage) {
+  DebugPrint("CPanelDlg::AdjustLayout language %04X\n", static_cast<unsigned>(wLanguage));
+}
+
+void CPanelDlg::LoadPaperSizeRecords() {
+  // The printer data of the sheet (the UI manager's), as the panel took it.
+  CApiPrinterData* pd = GetUIManager() ? GetPrinterData() : nullptr;
+  PDMAIN* pMain = Main();
+  if (!pd || !m_pCurrentDevMode || !pMain) return;
+  m_paperRecordBytes.clear();
+  CommonRecordEntry* pSizes = nullptr;
+  INT nSizes = 0;
+  if (GetMediaSizeTable(&pSizes, &nSizes) && pSizes && nSizes > 0) {
+    m_paperRecordBytes.assign(static_cast<size_t>(nSizes) * panel::kPaperRecordSize, 0);
+    for (INT i = 0; i < nSizes; ++i)
+      if (pSizes[i].pRecord)
+        std::memcpy(m_paperRecordBytes.data() + static_cast<size_t>(i) * panel::kPaperRecordSize, pSizes[i].pRecord,
+                    std::min<size_t>(panel::kPaperRecordSize, pSizes[i].pRecord->dwLength));
+  }
+  if (!m_pCustomList) m_pCustomList = std::make_unique<CustomPaperList>();
+  *m_pCustomList = CustomPaperList{};
+  if (!ReadCustomPaperList(pd, pMain, m_wUILanguage, m_pCustomList.get())) *m_pCustomList = CustomPaperList{};
+  const INT nRecords = static_cast<INT>(m_paperRecordBytes.size() / panel::kPaperRecordSize);
+  panel::LoadPaperRecords(m_paperRecordBytes.empty() ? nullptr : m_paperRecordBytes.data(), nRecords,
+                          m_pCurrentDevMode->dmPaperSize, *pMain, m_pCustomList.get(), &m_paper);
 }
 
 void CPanelDlg::InitPictureTab() {
@@ -490,7 +560,7 @@ void CPanelDlg::ShowLayoutImage(bool bPosterMode) {
       m_dwShownPosterTiling = m_dwPosterTiling;
       DebugPrint("paneldlg:showlayoutimage: updatewindow\n");
     }
-    // The output-device picture keeps showing the media picture.
+    UpdateDestination3D(0);
   } else {
     SelectPage(kLayoutPage, true);
   }
@@ -523,42 +593,110 @@ void CPanelDlg::RepaintPictureTab() {
   UpdateWindow(m_hPanel);
 }
 
-void CPanelDlg::OnPictureTabNotify(const NMHDR* pHeader) {
-  if (!pHeader || pHeader->code != static_cast<UINT>(TCN_SELCHANGE) || !m_hTab) return;
+INT CPanelDlg::OnPictureTabNotify(HWND, const NMHDR* pHeader) {
+  if (!pHeader) return 1;
+  const bool bChanging = pHeader->code == static_cast<UINT>(TCN_SELCHANGING);
+  const bool bChanged = pHeader->code == static_cast<UINT>(TCN_SELCHANGE) && pHeader->hwndFrom == m_hTab;
+  if (!bChanging && !bChanged) return 1;
+  if (!m_hPicturePage || !m_hTab) return 0;
   const INT nIndex = static_cast<INT>(SendMessageW(m_hTab, TCM_GETCURSEL, 0, 0));
   TCITEMW item{};
   item.mask = TCIF_PARAM;
   if (nIndex < 0 || !SendMessageW(m_hTab, TCM_GETITEMW, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(&item)))
-    return;
+    item.lParam = kLayoutPage;
   m_nPicturePage = zv::uifeat::PicturePageForTabData(item.lParam);
   if (m_pPanel3D) m_pPanel3D->SetPicturePage(m_nPicturePage);
-  if (m_hPicturePage) {
-    InvalidatePictureArea(TRUE);
-    UpdateWindow(m_hPicturePage);
-  }
+  InvalidatePictureArea(TRUE);
+  UpdateWindow(m_hPicturePage);
+  return 1;
 }
 
-void CPanelDlg::DrawPictureTabItem(const DRAWITEMSTRUCT* pItem) {
-  if (!pItem || !pItem->hDC) return;
-  RECT rc = pItem->rcItem;
-  if (pItem->itemState & ODS_SELECTED) {
-    HBRUSH hBrush = CreateSolidBrush(kBackgroundColour);
-    if (hBrush) {
-      FillRect(pItem->hDC, &rc, hBrush);
-      DeleteObject(hBrush);
+bool CPanelDlg::DrawPictureTabItem(HWND hWnd, const DRAWITEMSTRUCT* pItem) {
+  if (!pItem || pItem->itemID == static_cast<UINT>(-1)) return false;
+  if (pItem->CtlType != ODT_TAB || pItem->CtlID != static_cast<UINT>(kPictureTab)) return true;
+  HDC hdc = pItem->hDC;
+  const RECT& rc = pItem->rcItem;
+  if (hdc && (pItem->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
+    const bool bSelected = (pItem->itemState & ODS_SELECTED) != 0;
+    const COLORREF crBack = bSelected ? kBackgroundColour : static_cast<COLORREF>(GetSysColor(COLOR_BTNFACE));
+    const COLORREF crOld = SetBkColor(hdc, crBack);
+    if (bSelected) {
+      if (HBRUSH hBrush = CreateSolidBrush(crBack)) {
+        FillRect(hdc, &rc, hBrush);
+        DeleteObject(hBrush);
+      }
+    } else {
+      FillRect(hdc, &rc, GetSysColorBrush(COLOR_BTNFACE));
+    }
+    TCITEMW item{};
+    item.mask = TCIF_PARAM;
+    HWND hTab = pItem->hwndItem ? pItem->hwndItem : m_hTab;
+    if (hTab) SendMessageW(hTab, TCM_GETITEMW, pItem->itemID, reinterpret_cast<LPARAM>(&item));
+    const UINT uPicture = zv::uifeat::TabPictureForData(item.lParam);
+    if (m_hInstance) {
+      std::unique_ptr<CxImage> pImage(new (std::nothrow) CxImage);
+      if (!pImage) {
+        SetBkColor(hdc, crOld);
+        return false;
+      }
+      bool bDrawn = false;
+      HRSRC hRes = FindResourceW(m_hInstance, MAKEINTRESOURCEW(uPicture), u"PNGS");
+      if (hRes && pImage->LoadResource(hRes, CXIMAGE_FORMAT_PNG, m_hInstance) && pImage->IsValid()) {
+        const LONG w = std::abs(static_cast<LONG>(pImage->GetWidth()));
+        const LONG h = std::abs(static_cast<LONG>(pImage->GetHeight()));
+        if (HBITMAP hBitmap = pImage->MakeBitmap(hdc)) {
+          CTransparentBitmap picture;
+          picture.CreateFromBitmap(hBitmap);
+          LONG dx = (rc.right - rc.left - w) / 2;
+          if (bSelected && dx > 4) dx -= 4;
+          const POINT pt{rc.left + dx, rc.top + (rc.bottom - rc.top - h) / 2};
+          picture.Draw(hdc, pt);
+          picture.Release();
+          DeleteObject(hBitmap);
+          bDrawn = true;
+        }
+      }
+      zv::ui::NotePictureDraw(hWnd, kPictureTab, uPicture, bDrawn);
+    }
+    SetBkColor(hdc, crOld);
+    if (pItem->itemState & ODS_FOCUS) DrawFocusRect(hdc, &rc);
+  } else if (pItem->itemAction & ODA_FOCUS) {
+    if (!(pItem->itemState & ODS_FOCUS) && hWnd) {
+      InvalidateRect(hWnd, nullptr, TRUE);
+      UpdateWindow(hWnd);
     }
   }
-  TCITEMW item{};
-  item.mask = TCIF_PARAM;
-  if (!m_hTab || !SendMessageW(m_hTab, TCM_GETITEMW, pItem->itemID, reinterpret_cast<LPARAM>(&item))) return;
-  HRSRC hRes = FindResourceW(m_hInstance, MAKEINTRESOURCEW(zv::uifeat::TabPictureForData(item.lParam)), u"PNGS");
-  if (!hRes) return;
-  CxImage image;
-  if (!image.LoadResource(hRes, CXIMAGE_FORMAT_PNG, m_hInstance) || !image.IsValid()) return;
-  const LONG w = static_cast<LONG>(image.GetWidth()), h = static_cast<LONG>(image.GetHeight());
-  const LONG x = rc.left + std::max<LONG>(0, (rc.right - rc.left - w) / 2);
-  const LONG y = rc.top + std::max<LONG>(0, (rc.bottom - rc.top - h) / 2);
-  image.Draw(pItem->hDC, x, y, w, h, &rc, true);
+  return true;
+}
+
+// ---- The device page's 3-D pictures ------------------------------------------------
+
+void CPanelDlg::UpdateMediaSource3D() {
+  if (!m_hPanel || !m_hPicturePage || !m_pPanel3D) return;
+  m_pPanel3D->UpdateMediaSource3D();
+  if (m_nPicturePage == kDevicePage) RepaintPictureTab();
+}
+
+void CPanelDlg::UpdatePaperSource3D(INT) {
+  if (!m_hPanel || IsUniversal()) return;
+  ZV_TRACE_SCOPE("CPanelDlg::UpdatePaperSource3D");
+  if (!m_hPicturePage || !m_pPanel3D) return;
+  m_pPanel3D->UpdatePaperSource3D();
+  if (m_nPicturePage == kDevicePage) RepaintPictureTab();
+}
+
+void CPanelDlg::UpdateDestination3D(INT) {
+  if (!m_hPanel || IsUniversal()) return;
+  ZV_TRACE_SCOPE("CPanelDlg::UpdateDestination3D");
+  if (!m_hPicturePage || !m_pPanel3D) return;
+  // The output-device picture is not made by this build: the device page
+  // goes on showing the media-source picture.
+  m_pPanel3D->ShowMediaPicture(zv::uifeat::FitOutputPicture(m_rcPictureArea));
+  if (m_nPicturePage == kDevicePage) RepaintPictureTab();
+}
+
+bool CPanelDlg::PrepareEnvironmentPicture() {
+  return m_hPanel && m_pPanel3D && m_pPanel3D->PrepareEnvironmentPicture();
 }
 
 // ---- Painting -------------------------------------------------------------------
@@ -589,21 +727,14 @@ void CPanelDlg::ShowLayoutBmp(HDC hdc) {
   const INT w = m_rcPictureArea.right - m_rcPictureArea.left;
   const INT h = m_rcPictureArea.bottom - m_rcPictureArea.top;
   if (!pMain || w <= 0 || h <= 0) return;
-  CommonRecordEntry* pSizes = nullptr;
-  INT nSizes = 0;
-  std::vector<BYTE> records;
-  if (GetMediaSizeTable(&pSizes, &nSizes) && pSizes) {
-    for (INT i = 0; i < nSizes; ++i) {
-      BYTE r[panel::kPaperRecordSize] = {};
-      if (pSizes[i].pRecord)
-        std::memcpy(r, pSizes[i].pRecord, std::min<size_t>(sizeof(r), pSizes[i].pRecord->dwLength));
-      records.insert(records.end(), r, r + sizeof(r));
-    }
-  }
+  // The records taken by LoadPaperSizeRecords; the choice of the two sizes
+  // follows pdMain as it is now.
+  const std::vector<BYTE>& records = m_paperRecordBytes;
   const INT nRecords = static_cast<INT>(records.size() / panel::kPaperRecordSize);
-  panel::PaperRecords paper;
+  panel::PaperRecords& paper = m_paper;
   const SHORT dmPaper = m_pCurrentDevMode ? m_pCurrentDevMode->dmPaperSize : 9;
-  panel::LoadPaperRecords(records.empty() ? nullptr : records.data(), nRecords, dmPaper, *pMain, nullptr, &paper);
+  panel::LoadPaperRecords(records.empty() ? nullptr : records.data(), nRecords, dmPaper, *pMain, m_pCustomList.get(),
+                          &paper);
   panel::LayoutInput in;
   in.pMain = pMain;
   in.dmOrientation = m_pCurrentDevMode ? m_pCurrentDevMode->dmOrientation : 1;
@@ -668,9 +799,16 @@ void CPanelDlg::UpdateJobStorageIcon() {
   UpdateWindow(m_hPicturePage);
 }
 
-void CPanelDlg::PaintImagePage(const PAINTSTRUCT*) {
-  // The colour sample needs the colour dialogs' renderer, which cannot be
-  // made in this build: the image page gives up.
+void CPanelDlg::PaintImagePage(const PAINTSTRUCT* pPaint) {
+  if (m_nPicturePage != kImagePage || !m_hPicturePage) return;
+  // The colour sample is drawn by the colour dialogs' renderer, which this
+  // build cannot make: without it the image page gives up, PDL picture and
+  // all.
+  if (!CreateColourPreview()) {
+    DebugPrint("CPanelDlg::PaintImagePage: no colour preview\n");
+    return;
+  }
+  PaintPdlPicture(pPaint);
 }
 
 void CPanelDlg::PaintPicturePage() {
@@ -752,7 +890,7 @@ bool CPanelDlg::OnNotify(HWND, const NMHDR* pHeader) {
                             code == static_cast<UINT>(NM_DBLCLK) || code == static_cast<UINT>(NM_RETURN)))
       m_pSettingsList->OnNotify(pHeader);
   } else if (pHeader->idFrom == static_cast<UINT_PTR>(kPictureTab)) {
-    OnPictureTabNotify(pHeader);
+    OnPictureTabNotify(m_hPanel, pHeader);
   }
   return true;
 }
@@ -784,7 +922,11 @@ void CPanelDlg::OpenPdlSettings() {
     const PRINTER_SETUP* pLoaded = pd->GetLoadedPrinterSetup();
     if (pLoaded && pLoaded->bPdlId != 3) m_pSetup->wTpdlOptions &= static_cast<WORD>(~(1u << 2));
   }
-  // The PDL settings dialog is not part of this build: it answers 0 at once.
+  {
+    PDLSettingDlg dialog(hOwner, Main(), m_pCtrlCollection);
+    const INT_PTR nResult = dialog.DoModal();
+    DebugPrint("CPanelDlg::OpenPdlSettings: PDL settings %d\n", static_cast<int>(nResult));
+  }
   if (!m_pModelHeader || !(ReadMDField<DWORD>(m_pModelHeader, 214) & kHidePdlPictureBit)) {
     InvalidateRect(hOwner, &m_rcPictureArea, TRUE);
     UpdateWindow(hOwner);
@@ -792,6 +934,7 @@ void CPanelDlg::OpenPdlSettings() {
   NotifyActivePage(kPdlPicture, kSetActive, kSetActive);
   if (pd) pd->SavePrinterSetupPDLToPrivateData();
   if (hOwner == m_hPanel) InvalidatePdlPicture(m_hPanel);
+  UpdateJobStorageIcon();
 }
 
 void CPanelDlg::OnPdlPictureClick(POINT ptScreen) {
@@ -820,7 +963,7 @@ INT_PTR CPanelDlg::PanelDlgProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPar
       DebugPrint("WM_NOTIFY 2 \n");
       return TRUE;
     case WM_DRAWITEM:
-      if (wParam == static_cast<WPARAM>(kPictureTab)) self->DrawPictureTabItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      self->DrawPictureTabItem(hWnd, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
       return TRUE;
     case WM_PAINT: {
       if (!IsSmallTemplate(self->m_uTemplateId)) return FALSE;

@@ -322,6 +322,10 @@ void CPanel3D::RenderMediaPicture() {
   const DWORD t = h * 19 / 20;
   if (w < t) h = std::min(h, w * 20 / 19);
   else if (w > t) w = t;
+  RenderSized(w, h);
+}
+
+void CPanel3D::RenderSized(DWORD w, DWORD h) {
   const auto pfn = Fn<view3d::PfnGetBitmapStream>(m_e.GetBitmapStream);
   DWORD cb = 0;
   pfn(w, h, nullptr, &cb);
@@ -574,6 +578,75 @@ void CPanel3D::UpdatePaperSource3D() {
     InvalidateRect(m_hPage, &m_rcArea, TRUE);
     UpdateWindow(m_hPage);
   }
+}
+
+void CPanel3D::ShowMediaPicture(const RECT& rcOutput) {
+  if (!m_hPage) return;
+  DebugPrint("CPanelDlg::UpdateDestination3D: output picture (%d, %d, %d, %d) keeps the media picture\n",
+             static_cast<int>(rcOutput.left), static_cast<int>(rcOutput.top), static_cast<int>(rcOutput.right),
+             static_cast<int>(rcOutput.bottom));
+  m_pShown = m_pMedia.get();
+  if (m_nPicturePage == 0) {
+    InvalidateRect(m_hPage, &m_rcArea, TRUE);
+    UpdateWindow(m_hPage);
+  }
+}
+
+std::string CPanel3D::EnvironmentFileName() {
+  const std::string folder = m_binding.DriverFolder();
+  char szDriver[260] = {};
+  if (const LPCWSTR psz = m_pData ? m_pData->GetDriverName() : nullptr)
+    ui::CopyString(szDriver, sizeof(szDriver), psz, 0, false);
+  szDriver[sizeof(szDriver) - 1] = '\0';
+  const std::string name = ModelWordOf(szDriver) + "EnvMode.bmp";
+  // Only a plain file name of our own making in the driver folder.
+  if (folder.empty() || name == "EnvMode.bmp" || !IsPlainFileName(name.c_str())) return std::string();
+  std::string path = folder;
+  if (path.back() != '\\' && path.back() != '/') path += '\\';
+  return path + name;
+}
+
+bool CPanel3D::PrepareEnvironmentPicture() {
+  if (!m_pData || Mode() == 0) return false;
+  const std::string path = EnvironmentFileName();
+  if (path.empty() || GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+  if (!SetupMediaPicture() || !m_e.GetBitmapStream) return false;
+  if (m_e.SetAlert) {
+    const WORD w250 = ModelHeaderWords(m_pData->GetModelHeader()).w250;
+    const WORD wAlert = (w250 == 33 || w250 == 34) ? 60001 : (w250 == 37 || w250 == 38) ? 40034 : 0;
+    Fn<view3d::PfnSetAlert>(m_e.SetAlert)(m_pView, wAlert);
+  }
+  Highlight3DPaperSource(CurrentPaperSource());
+  if (m_pShown == m_pMedia.get()) m_pShown = nullptr;
+  m_pMedia.reset();
+  m_cbMedia = 0;
+  RenderSized(200, 200);
+  if (!m_pMedia || m_cbMedia == 0) return false;
+  WCHAR szWide[260] = {};
+  ui::CopyString(szWide, 260, path.c_str(), 0, false);
+  size_t n = 0;
+  while (szWide[n]) ++n;
+  const DWORD cbName = static_cast<DWORD>((n + 1) * 2);
+  const bool bClient = m_pData->IsThisClient();
+  const bool bStored = bClient ? m_pData->SetUserReg("EnvMode3DBmpName", szWide, REG_SZ, cbName)
+                               : m_pData->SetPrinterRegData("EnvMode3DBmpName", REG_SZ, szWide, cbName);
+  if (WriteFileReplacing(szWide, {{m_pMedia.get(), m_cbMedia}})) return true;
+  if (bStored) {
+    if (bClient)
+      m_pData->DeleteUserReg("EnvMode3DBmpName");
+    else
+      m_pData->DeletePrinterRegData("EnvMode3DBmpName");
+  }
+  return false;
+}
+
+RECT FitOutputPicture(const RECT& rcArea) {
+  RECT rc = rcArea;
+  const LONG w = rcArea.right - rcArea.left, h = rcArea.bottom - rcArea.top;
+  const LONG t = h * 19 / 20;
+  if (w < t) rc.bottom = rc.top + t;
+  else if (w > t) rc.right = rc.left + t;
+  return rc;
 }
 
 }  // namespace zv::uifeat

@@ -17,6 +17,7 @@
 
 #include "platform/com.h"
 #include "platform/oleauto.h"
+#include "platform/types.h"
 #include "platform/xml.h"
 
 class ZvXMLHandler {
@@ -33,11 +34,15 @@ class ZvXMLHandler {
 
   // Binds the helper to the document (takes one reference, caches the root
   // element); 1 when the document has no root element.
-  HRESULT SetDocument(IXMLDOMDocument2* pDoc);
+  HRESULT AttachDocument(IXMLDOMDocument2* pDoc);
+  // The same operation under the name the GUI description loader uses.
+  HRESULT SetDocument(IXMLDOMDocument2* pDoc) { return AttachDocument(pDoc); }
   // An independent DOMDocument60 copy of the attached document.
   HRESULT CloneDocument(IXMLDOMDocument2** ppCopy);
   void ReleaseRootElement();
 
+  // The attached document, borrowed (no reference added), or null.
+  IXMLDOMDocument2* GetDocument() const { return m_pDoc; }
   IXMLDOMDocument2* Document() const { return m_pDoc; }
   IXMLDOMElement* RootElement() const { return m_pRoot; }
 
@@ -70,9 +75,16 @@ class ZvXMLHandler {
   // Copies the text, cut to cchBuffer - 1 characters and terminated.
   static void CopyBstr(BSTR bstr, WCHAR* pBuffer, size_t cchBuffer);
 
+  // Finds, loads and locks the resource of that type and id in the module;
+  // its data and size in bytes. False (outs null and 0) when any step fails
+  // or the resource is empty.
+  static bool LoadResourceData(HMODULE hModule, WORD wId, LPCWSTR pszType, const void** ppData, DWORD* pcbData);
+
   // The element's attribute (default "name") read as a QName: the namespace
-  // bound to its prefix in the element's scope and its local part; 1 (both
-  // outs null) when the attribute is absent or its prefix is not declared.
+  // bound to its prefix in the element's scope and its local part. A name
+  // without a prefix and no default namespace in scope is in no namespace
+  // (an empty URI); 1 (both outs null) when the attribute is absent or its
+  // non-empty prefix is not declared.
   HRESULT GetNameAttribute(IXMLDOMElement* pElement, BSTR* pUri, BSTR* pLocal, const WCHAR* pszAttr = nullptr);
   // The first child element of the parent (null: the root) with that
   // namespace and local name whose name attribute resolves to the given

@@ -7,12 +7,16 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <string>
 #include <new>
 #include <vector>
 
+#include "framework/custom_paper_store.h"
 #include "framework/modeldata/record.h"
 #include "framework/settings/driver_control.h"
 #include "platform/errors.h"
+#include "platform/strings.h"
 
 namespace {
 
@@ -129,21 +133,27 @@ BOOL CDriverControl::ValidateCPSInputs(void* pRecord, void* pEntry) {
   return TRUE;
 }
 
-// The list is read from where it is written: the per-user key when the caller
-// may not write the printer's shared data and that key holds a list, else the
-// printer data. A count above what "JtCPSData" holds keeps its place for the
-// missing entries (zeros), so the paper codes of the stored sizes stay as
-// they are.
+// The list is read from where it is written. With a printer-data object
+// that is the store's rule (the user's branch on a client of a shared printer
+// whose pdMain asks for per-user sizes, else the printer data) and the
+// store's writer; without one, the per-user key when the caller may not write
+// the printer's shared data and that key holds a list, else the printer data.
+// A count above what "JtCPSData" holds keeps its place for the missing
+// entries (zeros), so the paper codes of the stored sizes stay as they are.
+// The entries are written before the count and both writes are checked: a
+// failed write answers DCERR_WRITE.
 BOOL CDriverControl::AddCustomPaperSize(void* pRecord) {
   CustomPaperSizeEntry added{};
   if (!ValidateCPSInputs(pRecord, &added)) {
     SetLastError("AddCustomPaperSize", DCERR_ARGUMENT);
     return FALSE;
   }
-  auto refuse = [this]() {
-    SetLastError("AddCustomPaperSize", DCERR_RANGE);
+  auto refuse = [this](DWORD dwCode) {
+    SetLastError("AddCustomPaperSize", dwCode);
     return FALSE;
   };
+
+  if (m_pPrinterData) return AddCustomPaperSizeToStore(added);
 
   DWORD dwCount = 0, dwType = 0, cbNeeded = 0;
   const DWORD rc = ReadPrinterValue(m_hPrinter, kCountValue, &dwType, reinterpret_cast<BYTE*>(&dwCount),
@@ -151,8 +161,8 @@ BOOL CDriverControl::AddCustomPaperSize(void* pRecord) {
   if (rc == ERROR_FILE_NOT_FOUND)
     dwCount = 0;
   else if (rc != ERROR_SUCCESS)
-    return refuse();
-  if (dwCount >= kMaxCustomPaperSizes) return refuse();
+    return refuse(DCERR_RANGE);
+  if (dwCount >= kMaxCustomPaperSizes) return refuse(DCERR_RANGE);
 
   std::vector<CustomPaperSizeEntry> list;
   try {
@@ -160,25 +170,108 @@ BOOL CDriverControl::AddCustomPaperSize(void* pRecord) {
     if (dwCount > 0) {
       DWORD cbData = 0;
       const DWORD rcSize = ReadPrinterValue(m_hPrinter, kDataValue, &dwType, nullptr, 0, &cbData);
-      if ((rcSize != ERROR_SUCCESS && rcSize != ERROR_MORE_DATA) || cbData == 0) return refuse();
+      if ((rcSize != ERROR_SUCCESS && rcSize != ERROR_MORE_DATA) || cbData == 0) return refuse(DCERR_RANGE);
       std::vector<BYTE> data(cbData);
       DWORD cbRead = 0;
       if (ReadPrinterValue(m_hPrinter, kDataValue, &dwType, data.data(), cbData, &cbRead) != ERROR_SUCCESS)
-        return refuse();
+        return refuse(DCERR_RANGE);
       const size_t cbUse = std::min<size_t>({cbRead, cbData, list.size() * sizeof(CustomPaperSizeEntry)});
       std::memcpy(list.data(), data.data(), cbUse);
     }
     for (const CustomPaperSizeEntry& stored : list)
-      if (std::strncmp(stored.szName, added.szName, sizeof(added.szName)) == 0) return refuse();
+      if (std::strncmp(stored.szName, added.szName, sizeof(added.szName)) == 0) return refuse(DCERR_RANGE);
     list.push_back(added);
   } catch (const std::bad_alloc&) {
-    return refuse();
+    return refuse(DCERR_RANGE);
   }
 
-  const DWORD dwNewCount = static_cast<DWORD>(list.size());
-  WritePrinterValueW(m_hPrinter, kCountValueW, REG_DWORD, &dwNewCount, sizeof(dwNewCount));
-  WritePrinterValueW(m_hPrinter, kDataValueW, REG_BINARY, list.data(),
-                     static_cast<DWORD>(list.size() * sizeof(CustomPaperSizeEntry)));
+  struct HandleWriter {
+    CDriverControl* pThis;
+    static bool Write(void* pContext, LPCSTR pszName, DWORD dwType, const void* pData, DWORD cbData) {
+      auto* w = static_cast<HandleWriter*>(pContext);
+      const std::u16string name(pszName, pszName + std::strlen(pszName));
+      return w->pThis->WritePrinterValueW(w->pThis->m_hPrinter, name.c_str(), dwType, pData, cbData) == ERROR_SUCCESS;
+    }
+  } writer{this};
+  if (!WriteCustomPaperValues(&HandleWriter::Write, &writer, list.data(),
+                              static_cast<DWORD>(list.size() * sizeof(CustomPaperSizeEntry)),
+                              static_cast<DWORD>(list.size())))
+    return refuse(DCERR_WRITE);
+  return TRUE;
+}
+
+BOOL CDriverControl::AddCustomPaperSizeToStore(const CustomPaperSizeEntry& added) {
+  auto refuse = [this](DWORD dwCode) {
+    SetLastError("AddCustomPaperSize", dwCode);
+    return FALSE;
+  };
+  const bool bPerUserOption = m_pMainBlock && m_pMainBlock->bCustomSizesPerUser;
+  auto list = std::make_unique<CustomPaperList>();
+  ReadCustomPaperListOf(m_pPrinterData, bPerUserOption, 0, list.get());
+  const DWORD dwCount = std::min<DWORD>(list->dwStoredCount, kCustomPaperListMax);
+  if (static_cast<LONG>(list->dwStoredCount) < 0 || dwCount >= kMaxCustomPaperSizes) return refuse(DCERR_RANGE);
+
+  bool bWritten = false;
+  if (list->bWide) {
+    CPSNodeW head;
+    CPSRecordW rec{};
+    rec.nWidth = static_cast<int32_t>(added.dwWidth);
+    rec.nLength = static_cast<int32_t>(added.dwLength);
+    rec.nUnit = static_cast<int32_t>(added.dwUnit);
+    MultiByteToWideChar(CP_ACP, 0, added.szName, static_cast<int>(strnlen(added.szName, 31)),
+                        reinterpret_cast<LPWSTR>(rec.wszName), 31);
+    bool bTaken = false;
+    for (DWORD i = 0; i < dwCount; ++i) {
+      CPSRecordW stored{};
+      if (i < list->dwCount) {
+        const CustomPaperListEntry& e = list->entries[i];
+        std::memcpy(stored.wszName, e.wszName, sizeof(stored.wszName) - sizeof(char16_t));
+        stored.nWidth = e.nWidth;
+        stored.nLength = e.nLength;
+        stored.nUnit = e.nUnit;
+        stored.bSelected = e.bSelected;
+        bTaken = bTaken || std::memcmp(stored.wszName, rec.wszName, sizeof(rec.wszName)) == 0;
+      }
+      if (!CpsAppend(&head, stored)) {
+        CpsFree(&head);
+        return refuse(DCERR_RANGE);
+      }
+    }
+    if (bTaken || !CpsAppend(&head, rec)) {
+      CpsFree(&head);
+      return refuse(DCERR_RANGE);
+    }
+    bWritten = SaveCPSListW(m_pPrinterData, bPerUserOption, &head, static_cast<INT>(dwCount + 1));
+    CpsFree(&head);
+  } else {
+    CPSNode head;
+    bool bTaken = false;
+    for (DWORD i = 0; i < dwCount; ++i) {
+      CPSRecord stored{};
+      if (i < list->dwCount) {
+        const CustomPaperListEntry& e = list->entries[i];
+        std::memcpy(stored.szName, e.szName, sizeof(stored.szName) - 1);
+        stored.nWidth = e.nWidth;
+        stored.nLength = e.nLength;
+        stored.nUnit = e.nUnit;
+        stored.bSelected = e.bSelected;
+        bTaken = bTaken || std::strncmp(stored.szName, added.szName, sizeof(added.szName)) == 0;
+      }
+      if (!CpsAppend(&head, stored)) {
+        CpsFree(&head);
+        return refuse(DCERR_RANGE);
+      }
+    }
+    CPSRecord rec{};
+    std::memcpy(&rec, &added, sizeof(rec));
+    if (bTaken || !CpsAppend(&head, rec)) {
+      CpsFree(&head);
+      return refuse(DCERR_RANGE);
+    }
+    bWritten = SaveCPSList(m_pPrinterData, bPerUserOption, &head, static_cast<INT>(dwCount + 1));
+    CpsFree(&head);
+  }
+  if (!bWritten) return refuse(DCERR_WRITE);
   return TRUE;
 }
 

@@ -2,6 +2,8 @@
 // one attached document.
 #include "framework/xml_handler.h"
 
+#include "platform/resources.h"
+
 #include <string>
 #include <string_view>
 
@@ -49,7 +51,7 @@ ZvXMLHandler::~ZvXMLHandler() {
   }
 }
 
-HRESULT ZvXMLHandler::SetDocument(IXMLDOMDocument2* pDoc) {
+HRESULT ZvXMLHandler::AttachDocument(IXMLDOMDocument2* pDoc) {
   if (!pDoc) return E_INVALIDARG;
   m_pDoc = pDoc;
   m_pDoc->AddRef();
@@ -441,6 +443,12 @@ HRESULT ZvXMLHandler::GetNameAttribute(IXMLDOMElement* pElement, BSTR* pUri, BST
   std::u16string text(View(value.bstrVal));
   Bstr uri, local;
   hr = ResolveQNamePrefix(pElement, text.c_str(), uri.Out());
+  if (hr == S_FALSE && text.find(u':') == std::u16string::npos) {
+    // No prefix and no default namespace: the name is in no namespace.
+    uri = Bstr(u"");
+    if (!uri.Get()) return E_OUTOFMEMORY;
+    hr = S_OK;
+  }
   if (hr != S_OK) return hr;
   if (FAILED(hr = GetLocalPart(text.c_str(), local.Out()))) return hr;
   *pUri = uri.Detach();
@@ -482,4 +490,20 @@ HRESULT ZvXMLHandler::FindNamedElement(IXMLDOMNode* pParent, const WCHAR* pszUri
     node = std::move(next);
   }
   return S_FALSE;
+}
+
+bool ZvXMLHandler::LoadResourceData(HMODULE hModule, WORD wId, LPCWSTR pszType, const void** ppData, DWORD* pcbData) {
+  if (ppData) *ppData = nullptr;
+  if (pcbData) *pcbData = 0;
+  if (!hModule || !pszType || !ppData || !pcbData) return false;
+  HRSRC hRes = FindResourceW(hModule, MAKEINTRESOURCEW(wId), pszType);
+  if (!hRes) return false;
+  HGLOBAL hData = LoadResource(hModule, hRes);
+  if (!hData) return false;
+  const void* pData = LockResource(hData);
+  DWORD cb = SizeofResource(hModule, hRes);
+  if (!pData || cb == 0) return false;
+  *ppData = pData;
+  *pcbData = cb;
+  return true;
 }

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -230,6 +231,9 @@ void RegisterProgID(std::u16string_view progId, REFCLSID clsid);
 
 // A readable, writable, seekable stream over a private copy of the bytes.
 HRESULT CreateMemoryStream(const void* data, size_t size, IStream** stream);
+// The stream's whole content as bytes, read from its start (the stream is
+// left at its end).
+std::string StreamText(IStream* stream);
 
 // Owning interface pointer for the platform's and the driver's own code.
 template <class T>

@@ -147,4 +147,15 @@ HRESULT CreateMemoryStream(const void* data, size_t size, IStream** stream) {
   return S_OK;
 }
 
+std::string StreamText(IStream* stream) {
+  std::string text;
+  if (!stream) return text;
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  char buffer[4096];
+  ULONG n = 0;
+  while (SUCCEEDED(stream->Read(buffer, sizeof buffer, &n)) && n > 0) text.append(buffer, n);
+  return text;
+}
+
 }  // namespace zv::com

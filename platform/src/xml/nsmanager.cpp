@@ -14,12 +14,7 @@ struct Binding {
 };
 using Context = std::vector<Binding>;
 
-std::u16string Str(const WCHAR* s) {
-  std::u16string out;
-  if (s)
-    while (*s) out += *s++;
-  return out;
-}
+std::u16string Str(const WCHAR* s) { return s ? std::u16string(s) : std::u16string(); }
 
 // Copies text into a caller's buffer (see IMXNamespaceManager).
 HRESULT CopyOut(const std::u16string& text, WCHAR* buf, int* cch) {
@@ -43,11 +38,16 @@ HRESULT CopyOut(const std::u16string& text, WCHAR* buf, int* cch) {
 // namespace counts as declared there.
 Context NodeScope(xmlNodePtr n, bool deep) {
   Context ctx;
-  auto add = [&ctx](const xmlChar* prefix, const xmlChar* href) {
-    std::u16string p = ToU16(prefix);
-    for (const auto& b : ctx)
-      if (b.prefix == p) return;
-    ctx.push_back({p, ToU16(href)});
+  // The prefixes taken so far, as the document holds them: an element's own
+  // namespace mostly repeats one declared further out, and is compared
+  // before anything is converted.
+  std::vector<const xmlChar*> seen;
+  auto add = [&ctx, &seen](const xmlChar* prefix, const xmlChar* href) {
+    const xmlChar* key = prefix ? prefix : reinterpret_cast<const xmlChar*>("");
+    for (const xmlChar* k : seen)
+      if (xmlStrEqual(k, key)) return;
+    seen.push_back(key);
+    ctx.push_back({ToU16(prefix), ToU16(href)});
   };
   if (n && n->type == XML_ATTRIBUTE_NODE) n = n->parent;
   for (; n && n->type == XML_ELEMENT_NODE; n = deep ? n->parent : nullptr) {
@@ -120,11 +120,14 @@ class NamespaceManager final : public IMXNamespaceManager {
   }
   HRESULT getPrefix(const WCHAR* uri, LONG index, WCHAR* buf, int* cch) override {
     if (!uri || index < 0) return E_INVALIDARG;
-    std::u16string u = Str(uri);
+    const std::u16string u = Str(uri);
     LONG seen = 0;
-    for (const auto& b : InScope()) {
-      if (b.uri != u) continue;
-      if (seen++ == index) return CopyOut(b.prefix, buf, cch);
+    // Every binding in scope, innermost first, shadowed prefixes left out.
+    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+      for (const auto& b : *it) {
+        if (b.uri != u || Shadowed(it, b.prefix)) continue;
+        if (seen++ == index) return CopyOut(b.prefix, buf, cch);
+      }
     }
     return E_FAIL;
   }
@@ -164,6 +167,14 @@ class NamespaceManager final : public IMXNamespaceManager {
       }
     }
     return out;
+  }
+
+  // Whether a scope inside the one at `at` binds the prefix again.
+  bool Shadowed(std::vector<Context>::const_reverse_iterator at, const std::u16string& prefix) const {
+    for (auto it = stack_.crbegin(); it != at; ++it)
+      for (const auto& b : *it)
+        if (b.prefix == prefix) return true;
+    return false;
   }
 
   std::vector<Context> stack_;

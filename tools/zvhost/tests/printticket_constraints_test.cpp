@@ -97,15 +97,6 @@ TEST_F(ZvHostPrintTicketConstraints, TheTicketsConflictsAreMarked) {
   for (const auto& p : {envelope, bond, bare}) std::filesystem::remove(p);
 }
 
-std::string Text(IStream* s) {
-  LARGE_INTEGER zero{};
-  s->Seek(zero, STREAM_SEEK_SET, nullptr);
-  std::string text;
-  char buf[4096];
-  ULONG n = 0;
-  while (SUCCEEDED(s->Read(buf, sizeof buf, &n)) && n > 0) text.append(buf, n);
-  return text;
-}
 zv::com::ComPtr<IStream> Stream(const std::string& text) {
   zv::com::ComPtr<IStream> s;
   EXPECT_EQ(zv::com::CreateMemoryStream(text.data(), text.size(), &s), S_OK);
@@ -115,7 +106,7 @@ std::string Capabilities(HPTPROVIDER h, const std::string& ticket) {
   zv::com::ComPtr<IStream> out;
   EXPECT_EQ(zv::com::CreateMemoryStream(nullptr, 0, &out), S_OK);
   EXPECT_TRUE(SUCCEEDED(PTGetPrintCapabilities(h, Stream(ticket).Get(), out.Get(), nullptr)));
-  return Text(out.Get());
+  return zv::com::StreamText(out.Get());
 }
 // The constrained value of an option of a capabilities text ("" when absent).
 std::string Level(const std::string& caps, const std::string& feature, const std::string& option) {
@@ -164,7 +155,7 @@ TEST_F(ZvHostPrintTicketConstraints, AValidatedTicketChoosesWhatItsCapabilitiesL
     const HRESULT hr = PTMergeAndValidatePrintTicket(h, base.Get(), Stream(delta).Get(), kPTJobScope, result.Get(),
                                                      nullptr);
     ASSERT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
-    const std::string validated = Text(result.Get());
+    const std::string validated = zv::com::StreamText(result.Get());
     std::smatch m;
     ASSERT_TRUE(std::regex_search(validated, m,
                                   std::regex("<psf:Feature name=\"psk:JobBindAllDocuments\">\\s*<psf:Option "

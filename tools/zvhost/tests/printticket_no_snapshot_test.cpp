@@ -101,16 +101,6 @@ bool Settable(const zvhost::Setting& s) {
 
 class ZvHostPrintTicketNoSnapshot : public zvtest::OwnStateFolder {};
 
-std::string StreamText(IStream* s) {
-  LARGE_INTEGER zero{};
-  s->Seek(zero, STREAM_SEEK_SET, nullptr);
-  std::string text;
-  char buf[4096];
-  ULONG n = 0;
-  while (SUCCEEDED(s->Read(buf, sizeof buf, &n)) && n > 0) text.append(buf, n);
-  return text;
-}
-
 // The ticket text without its snapshot parameter; the snapshot's base64
 // text in *pSnapshot.
 std::string WithoutSnapshot(const std::string& ticket, std::string* pSnapshot) {
@@ -199,7 +189,7 @@ TEST_F(ZvHostPrintTicketNoSnapshot, FeaturesAloneCarryTheMappedSettings) {
               S_OK)
         << "seed " << seed << ": " << made.str();
     std::string snapshot;
-    const std::string bare = WithoutSnapshot(StreamText(ticket.Get()), &snapshot);
+    const std::string bare = WithoutSnapshot(zv::com::StreamText(ticket.Get()), &snapshot);
     ASSERT_FALSE(snapshot.empty()) << "seed " << seed;
     ASSERT_EQ(bare.find("PageDevmodeSnapshot"), std::string::npos);
     std::vector<BYTE> want(cb + 3);

@@ -35,16 +35,6 @@ constexpr int kCases = 200;
 
 class ZvHostPrintTicketSettings : public zvtest::OwnStateFolder {};
 
-std::string StreamText(IStream* s) {
-  LARGE_INTEGER zero{};
-  s->Seek(zero, STREAM_SEEK_SET, nullptr);
-  std::string text;
-  char buf[4096];
-  ULONG n = 0;
-  while (SUCCEEDED(s->Read(buf, sizeof buf, &n)) && n > 0) text.append(buf, n);
-  return text;
-}
-
 // The snapshot's base64 text in a ticket.
 std::string Snapshot(const std::string& ticket) {
   const size_t at = ticket.find("name=\"ns0000:PageDevmodeSnapshot\"");
@@ -94,7 +84,7 @@ TEST_F(ZvHostPrintTicketSettings, SnapshotReadsBackEverySetting) {
                                             ticket.Get()),
               S_OK)
         << "seed " << seed << ": " << made.str();
-    const std::string text = Snapshot(StreamText(ticket.Get()));
+    const std::string text = Snapshot(zv::com::StreamText(ticket.Get()));
     ASSERT_FALSE(text.empty()) << "seed " << seed;
     std::vector<BYTE> decoded(cb + 3);
     DWORD cbDecoded = static_cast<DWORD>(decoded.size());

@@ -450,16 +450,6 @@ TEST_F(ProviderTest, ValidationPrunesAppliesAndMerges) {
 
 // ---- The print system's side --------------------------------------------------------
 
-std::string StreamText(IStream* s) {
-  LARGE_INTEGER zero{};
-  s->Seek(zero, STREAM_SEEK_SET, nullptr);
-  std::string text;
-  char buf[4096];
-  ULONG n = 0;
-  while (SUCCEEDED(s->Read(buf, sizeof buf, &n)) && n > 0) text.append(buf, n);
-  return text;
-}
-
 ComPtr<IStream> TextStream(const std::string& text) {
   ComPtr<IStream> s;
   EXPECT_EQ(zv::com::CreateMemoryStream(text.data(), text.size(), &s), S_OK);
@@ -475,7 +465,7 @@ TEST_F(ProviderTest, PrintSystemOpensTheProviderOfTheDriversModule) {
   ComPtr<IStream> caps;
   ASSERT_EQ(zv::com::CreateMemoryStream(nullptr, 0, &caps), S_OK);
   ASSERT_EQ(PTGetPrintCapabilities(h, nullptr, caps.Get(), nullptr), S_OK);
-  const std::string capsText = StreamText(caps.Get());
+  const std::string capsText = zv::com::StreamText(caps.Get());
   EXPECT_EQ(ptjudge::Judge(capsText), "") << capsText.substr(0, 500);
 
   mdtest::CTestPrinterData pd;
@@ -488,7 +478,7 @@ TEST_F(ProviderTest, PrintSystemOpensTheProviderOfTheDriversModule) {
   ASSERT_EQ(zv::com::CreateMemoryStream(nullptr, 0, &ticket), S_OK);
   ASSERT_EQ(PTConvertDevModeToPrintTicket(h, cb, reinterpret_cast<DEVMODEW*>(dm.data()), kPTJobScope, ticket.Get()),
             S_OK);
-  const std::string ticketText = StreamText(ticket.Get());
+  const std::string ticketText = zv::com::StreamText(ticket.Get());
   EXPECT_EQ(ptjudge::Judge(ticketText), "") << ticketText.substr(0, 500);
   EXPECT_NE(ticketText.find("PageDevmodeSnapshot"), std::string::npos);
 
@@ -517,7 +507,7 @@ TEST_F(ProviderTest, PrintSystemOpensTheProviderOfTheDriversModule) {
     EXPECT_EQ(PTGetPrintCapabilities(h, TextStream(r.text).Get(), out.Get(), &message), E_INVALIDARG) << r.name;
     EXPECT_NE(message, nullptr) << r.name;
     SysFreeString(message);
-    EXPECT_EQ(StreamText(out.Get()), "") << r.name;
+    EXPECT_EQ(zv::com::StreamText(out.Get()), "") << r.name;
   }
   // 32 levels are accepted.
   std::string deepest = "<psf:PrintTicket xmlns:psf='" + psf + "'>";
@@ -625,12 +615,12 @@ TEST_F(ProviderTest, PrintSystemMergesTheDeltaAndValidates) {
             E_INVALIDARG);
   EXPECT_NE(message, nullptr);
   SysFreeString(message);
-  EXPECT_EQ(StreamText(out.Get()), "");
+  EXPECT_EQ(zv::com::StreamText(out.Get()), "");
   // The delta's copies (under another prefix) replace the base's.
   ASSERT_EQ(PTMergeAndValidatePrintTicket(h, TextStream(CopiesTicket(2)).Get(), TextStream(CopiesTicket(5, "kw")).Get(),
                                           kPTJobScope, out.Get(), nullptr),
             S_PT_CONFLICT_RESOLVED);
-  const std::string text = StreamText(out.Get());
+  const std::string text = zv::com::StreamText(out.Get());
   EXPECT_EQ(ptjudge::Judge(text), "") << text.substr(0, 400);
   ComPtr<IXMLDOMDocument2> merged = Load(text);
   const LONG copies = Count(merged.Get(), "/psf:PrintTicket/psf:ParameterInit[@name='psk:JobCopiesAllDocuments']");
@@ -710,7 +700,7 @@ TEST_F(ProviderTest, FixtureTicketsGiveTheirFieldsAndRoundTrip) {
       EXPECT_EQ(PTConvertDevModeToPrintTicket(h, static_cast<ULONG>(in.size()), reinterpret_cast<DEVMODEW*>(in.data()),
                                               kPTJobScope, ticket.Get()),
                 S_OK);
-      const std::string back = StreamText(ticket.Get());
+      const std::string back = zv::com::StreamText(ticket.Get());
       EXPECT_EQ(ptjudge::Judge(back), "");
       return TicketToDevMode(h, back);
     };

@@ -126,6 +126,8 @@ struct LayoutPicture {
   bool bReductionArrow = false;
   alignas(4) POINT reductionHead[3] = {};
   INT nLineLimitX = 0, nLineLimitY = 0;
+  INT nLineThickness = 1;                           // by the scale percentage
+  std::vector<RECT> pageLines;                      // the ruled lines of the scaled page
 
   // N-up pages.
   INT nColumns = 1, nRows = 1;
@@ -135,7 +137,7 @@ struct LayoutPicture {
   std::vector<POINT> arrowPoints;        // by page number
   std::vector<OrderArrow> arrows;
   std::vector<Badge> badges;             // by position
-  INT nBadgeFontPercent = 100;           // 66 with 12 or more pages
+  INT nBadgeFontPercent = 100;           // 66 with 12 or more pages (two thirds of the height)
 
   // Finishing marks.
   bool bEdgeBand = false;
@@ -171,6 +173,43 @@ void LayoutNupCells(const RECT& area, INT nColumns, INT nRows, INT nPages, WORD 
                     double dFitWidth, double dFitHeight, std::vector<NupCell>* pCells);
 OrderArrow MakeOrderArrow(POINT p1, POINT p2, INT nPages);
 Badge MakeBadge(const NupCell& cell, INT nPages);
+
+// The thickness of a ruled line at a scale percentage: 1 pixel up to 150,
+// one more for each further 100 up to 5 above 450.
+INT LineThickness(WORD wScalePercent);
+// The ruled lines of a page (l, t, r, b) scaled by wScale percent, within
+// the limits X, Y: insets of 8 and 10 scaled, 28 lines a page height for a
+// portrait document (else 20), or the zoom pitch of 4.785 pixels with the
+// insets reduced by the zoom (dZoom > 100) when bZoomRule holds. At most
+// nMaxLines lines.
+void RuledLines(const RECT& page, WORD wScale, INT X, INT Y, SHORT dmOrientation, bool bZoomRule, double dZoom,
+                std::vector<RECT>* pLines, INT nMaxLines = 400);
+
+// The turned-over corner of a duplex sheet shown at a scale other than 100:
+// the flap at the binding side's corner with the page's lines seen through
+// it from the back, the revealed corner and the lines of the sheet below.
+enum class TurnedCornerAt : BYTE { kTopRight, kBottomLeft };
+struct Quad {
+  alignas(4) POINT pt[4] = {};
+};
+struct TurnedCorner {
+  TurnedCornerAt at = TurnedCornerAt::kTopRight;
+  alignas(4) POINT flap[3] = {};
+  alignas(4) POINT revealed[3] = {};
+  std::vector<Quad> backLines;        // on the flap, in the back-line colour
+  std::vector<Quad> underLines;       // of the sheet below, in the line colour
+  alignas(4) RECT rcMovedSheet{0, 0, 0, 0};  // the sheet moved 2 right and 2 up
+  alignas(4) RECT rcMovedPage{0, 0, 0, 0};
+  std::vector<RECT> whiteFills;
+  bool bBottomLeftEdges = false;      // the revealed corner's two edges are drawn
+};
+// rcSheet S, rcPage P (the page rectangle of the whole sheet), the scale
+// percentage and the DEVMODE orientation (28 or 20 lines). At most
+// nMaxLines lines of each kind.
+TurnedCorner MakeScaledTurnedCorner(const RECT& rcSheet, const RECT& rcPage, TurnedCornerAt at, WORD wScale,
+                                    SHORT dmOrientation, INT nMaxLines = 400);
+// Paints the corner; the flap's outline uses the device context's current pen.
+void PaintScaledTurnedCorner(HDC hdc, const TurnedCorner& corner);
 
 // Paints the picture into the device context, whose bitmap is at least the
 // picture area (background, sheet stack, marks, pages, arrows, badges).

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "framework/view3d_api.h"
 #include "platform/types.h"
@@ -55,6 +56,11 @@ std::string ModelWordOf(const char* pszDriverName);
 inline INT PicturePageForTabData(LPARAM lData) { return lData == 2 ? 2 : lData == 0 ? 0 : 1; }
 inline UINT TabPictureForData(LPARAM lData) { return lData == 0 ? 50280 : lData == 2 ? 50282 : 50281; }
 
+// The rectangle an output-device picture is fitted to in the picture area:
+// with t = 19/20 of the area's height, a narrower area is cut to height t
+// and a wider one to width t.
+RECT FitOutputPicture(const RECT& rcArea);
+
 class CPanel3D {
  public:
   static constexpr INT kPictureId = 2032;
@@ -72,6 +78,16 @@ class CPanel3D {
   void DrawNo3DPicture(HDC hdc);
   void UpdateMediaSource3D();
   void UpdatePaperSource3D();
+  // Shows the media-source picture again in place of an output-device
+  // picture fitted to rcOutput (which this build does not make); repaints
+  // the device page with erasing.
+  void ShowMediaPicture(const RECT& rcOutput);
+  // The environment picture: when "<folder><model>EnvMode.bmp" does not
+  // exist and the picture can be set up, renders a 200 x 200 picture with
+  // the model's alert, stores its name as "EnvMode3DBmpName" and writes the
+  // file (the value is removed again when the file cannot be written).
+  bool PrepareEnvironmentPicture();
+  std::string EnvironmentFileName();
   void SetPicturePage(INT nPage) { m_nPicturePage = nPage; }
 
   DWORD GetMedia3DOptions();
@@ -108,6 +124,7 @@ class CPanel3D {
   template <typename Pfn>
   Pfn Fn(FARPROC p) const { return view3d::As<Pfn>(p); }
   bool WriteUserDword(const char* pszName, DWORD dw);
+  void RenderSized(DWORD w, DWORD h);
 
   CPrinterData* m_pData;
   PRINTER_SETUP* m_pSetup = nullptr;

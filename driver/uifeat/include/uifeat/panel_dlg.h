@@ -14,6 +14,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "framework/pdmain.h"
 #include "framework/printer_common_data.h"
@@ -21,6 +22,7 @@
 #include "platform/types.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
+#include "uifeat/layout_picture.h"
 
 namespace zv::uifeat {
 class CPanel3D;
@@ -100,6 +102,24 @@ class CPanelDlg : public BaseDlg, public CPrinterCommonData {
   void RepaintPictureTab();
   // Index of the first tab item of the page; -1 when none or without a tab.
   INT FindTabIndex(INT nPage);
+  // The picture tab's notifications: the page follows the data of the
+  // tab's current item (on TCN_SELCHANGING the item being left, on
+  // TCN_SELCHANGE the one entered). 0 without a picture page, else 1.
+  INT OnPictureTabNotify(HWND hWnd, const NMHDR* pHeader);
+  // WM_DRAWITEM of the owner-drawn picture tab: the item's background and
+  // its picture by the item's data (0: 50280, 2: 50282, else 50281), the
+  // focus rectangle. False for item -1 or when no image object can be made.
+  bool DrawPictureTabItem(HWND hWnd, const DRAWITEMSTRUCT* pItem);
+
+  // ---- The device page's 3-D pictures (the tabs call these when paper
+  // source or output settings change; the integers are not read).
+  void UpdateMediaSource3D();
+  void OnMediaSourceChanged(INT) { UpdateMediaSource3D(); }
+  void UpdatePaperSource3D(INT);
+  void UpdateDestination3D(INT);
+  // The environment picture of the model ("<model>EnvMode.bmp" in the
+  // driver folder), made once when missing. True when it was written.
+  bool PrepareEnvironmentPicture();
 
   // ---- The PDL picture and its dialog.
   void PaintPdlPicture(const PAINTSTRUCT* pPaint);
@@ -117,6 +137,25 @@ class CPanelDlg : public BaseDlg, public CPrinterCommonData {
   bool HasPaintedDevicePage() const { return m_bDevicePagePainted != 0; }
   // Set when the last device-page paint drew the mark.
   bool HasJobStorageMark() const { return m_bJobStorageMark != 0; }
+
+  // ---- Paper sizes of the layout picture.
+  // Takes copies of the model's paper-size records and the custom paper
+  // list, so that the paint never asks the printer data; the tabs call it
+  // when the paper settings may have changed, the panel at initialisation.
+  // Nothing without a UI manager, printer data, DEVMODE or pdMain.
+  void LoadPaperSizeRecords();
+  const panel::PaperRecords& GetPaperRecords() const { return m_paper; }
+  const CustomPaperList* GetCustomPaperList() const { return m_pCustomList.get(); }
+
+  // ---- Layout by language and screen: moves nothing in this build.
+  void AdjustLayout(WORD wLanguage);
+
+  // ---- Profile buttons.
+  // The profile module ("VQPF60_%s.dll", resolved by the module manager) is
+  // installed for this printer.
+  bool IsProfileModuleInstalled();
+  // The profile buttons without their dialogs: hidden and disabled.
+  void InitProfileButtons();
 
   // ---- The settings list.
   void RebuildSettingsList();
@@ -162,8 +201,6 @@ class CPanelDlg : public BaseDlg, public CPrinterCommonData {
   void InitPictureTab();
   INT OnCommand(HWND hDlg, WPARAM wCommand);
   bool OnNotify(HWND hDlg, const NMHDR* pHeader);
-  void OnPictureTabNotify(const NMHDR* pHeader);
-  void DrawPictureTabItem(const DRAWITEMSTRUCT* pItem);
   void SelectPage(INT nPage, bool bRepaint);
   void InvalidatePictureArea(BOOL bErase);
   void InvalidatePdlPicture(HWND hWnd);
@@ -218,4 +255,7 @@ class CPanelDlg : public BaseDlg, public CPrinterCommonData {
   HBITMAP m_hLayoutBitmap = nullptr;
   BYTE m_bDevicePagePainted = 0;
   BYTE m_bJobStorageMark = 0;
+  std::vector<BYTE> m_paperRecordBytes;
+  std::unique_ptr<CustomPaperList> m_pCustomList;
+  panel::PaperRecords m_paper;
 };

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "panel_fixture.h"
+#include "platform/screen.h"
+#include "platform/wingdi_text.h"
+#include "platform/winuser_metrics.h"
 
 using paneltest::PanelWorld;
 using paneltest::Surface;
@@ -654,5 +657,178 @@ TEST(LayoutPicture, ModeChoiceBookletOverDuplexOverPlain) {
     // Until the duplex and booklet pictures exist, they show the plain sheet.
     EXPECT_TRUE(pic.bSinglePage);
     EXPECT_GT(pic.rcSheet.right, pic.rcSheet.left);
+  }
+}
+
+// ---- Ruled lines of the scaled page -------------------------------------------------
+
+TEST(LayoutPicture, LineThicknessGrowsWithTheScale) {
+  const std::pair<WORD, INT> cases[] = {{25, 1}, {150, 1}, {151, 2}, {250, 2}, {251, 3},
+                                        {350, 3}, {351, 4}, {450, 4}, {451, 5}, {1000, 5}};
+  for (const auto& [scale, thick] : cases) EXPECT_EQ(panel::LineThickness(scale), thick) << scale;
+}
+
+TEST(LayoutPicture, RuledLinesFollowScaleOrientationAndZoom) {
+  struct Case {
+    const char* what;
+    RECT page;
+    WORD scale;
+    INT X, Y;
+    SHORT orientation;
+    bool zoomRule;
+    double zoom;
+    size_t count;
+    RECT first, last;
+  };
+  const Case cases[] = {
+      // 200 x 300 at 100 %: insets 8 and 10, pitch (300 - 20) / 28 = 10.
+      {"portrait", {0, 0, 200, 300}, 100, 1000, 1000, 1, false, 100, 28, {8, 10, 192, 11}, {8, 280, 192, 281}},
+      // Landscape document: 20 lines, pitch 14.
+      {"landscape", {0, 0, 200, 300}, 100, 1000, 1000, 2, false, 100, 20, {8, 10, 192, 11}, {8, 276, 192, 277}},
+      // 200 %: a 400 x 600 page, insets 16 and 20, lines 2 high, pitch 20,
+      // cut at the limits 300 and 400.
+      {"enlarged", {0, 0, 200, 300}, 200, 300, 400, 1, false, 100, 19, {16, 20, 300, 22}, {16, 380, 300, 382}},
+      // 50 %: a 100 x 150 page, insets 4 and 5, pitch (150 - 10) / 28 = 5.
+      {"reduced", {10, 20, 210, 320}, 50, 1000, 1000, 1, false, 100, 28, {14, 25, 106, 26}, {14, 160, 106, 161}},
+      // Zoom 150 under the zoom rule: insets halved (4 and 5), pitch 4.785.
+      {"zoom 150", {0, 0, 200, 300}, 100, 1000, 1000, 1, true, 150, 61, {4, 5, 196, 6}, {4, 292, 196, 293}},
+      // Zoom 300 is drawn as 185: insets 1.2 and 1.5.
+      {"zoom capped", {0, 0, 200, 300}, 100, 1000, 1000, 1, true, 300, 63, {1, 1, 198, 2}, {1, 298, 198, 299}},
+      // A page shorter than its insets shows one line at its bottom inset.
+      {"short page", {0, 0, 200, 15}, 100, 1000, 1000, 1, false, 100, 1, {8, 5, 192, 6}, {8, 5, 192, 6}},
+  };
+  for (const Case& c : cases) {
+    std::vector<RECT> lines;
+    panel::RuledLines(c.page, c.scale, c.X, c.Y, c.orientation, c.zoomRule, c.zoom, &lines);
+    ASSERT_EQ(lines.size(), c.count) << c.what;
+    auto same = [](const RECT& a, const RECT& b) {
+      return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    const RECT& f = lines.front();
+    const RECT& l = lines.back();
+    EXPECT_TRUE(same(f, c.first)) << c.what << ": " << f.left << "," << f.top << "," << f.right << "," << f.bottom;
+    EXPECT_TRUE(same(l, c.last)) << c.what << ": " << l.left << "," << l.top << "," << l.right << "," << l.bottom;
+  }
+}
+
+TEST(LayoutPicture, SinglePageCarriesTheScaledLines) {
+  PanelWorld w;
+  w.main->Scale.wScalePercent = 300;
+  const panel::LayoutPicture pic = w.Compute();
+  EXPECT_EQ(pic.nLineThickness, 3);
+  ASSERT_FALSE(pic.pageLines.empty());
+  for (const RECT& r : pic.pageLines) {
+    EXPECT_LE(r.right, pic.nLineLimitX);
+    EXPECT_LT(r.top, pic.nLineLimitY);
+    EXPECT_LE(r.bottom - r.top, 3);
+  }
+  Surface s(w.in.nWidth, w.in.nHeight);
+  ASSERT_TRUE(s.ok());
+  panel::PaintLayoutPicture(s.dc(), pic);
+  s.Write("layout-scale-300-lines");
+}
+
+// ---- The turned corner at scales other than 100 -------------------------------------
+
+TEST(LayoutPicture, TurnedCornerKeepsItsLinesOnTheirSideOfTheFold) {
+  struct Case {
+    const char* what;
+    panel::TurnedCornerAt at;
+    WORD scale;
+    bool underLines;
+  };
+  const Case cases[] = {
+      {"top right 80", panel::TurnedCornerAt::kTopRight, 80, false},
+      {"top right 120", panel::TurnedCornerAt::kTopRight, 120, true},
+      {"bottom left 80", panel::TurnedCornerAt::kBottomLeft, 80, false},
+      {"bottom left 120", panel::TurnedCornerAt::kBottomLeft, 120, true},
+  };
+  const RECT S{20, 30, 220, 330};
+  const RECT P{22, 32, 218, 328};
+  for (const Case& c : cases) {
+    const panel::TurnedCorner tc = panel::MakeScaledTurnedCorner(S, P, c.at, c.scale, 1);
+    // The caller's sheet ends up 2 pixels right and 2 up.
+    EXPECT_EQ(tc.rcMovedSheet.left, 22) << c.what;
+    EXPECT_EQ(tc.rcMovedSheet.top, 28) << c.what;
+    EXPECT_EQ(tc.rcMovedSheet.right, 222) << c.what;
+    EXPECT_EQ(tc.rcMovedSheet.bottom, 328) << c.what;
+    EXPECT_FALSE(tc.backLines.empty()) << c.what;
+    const bool tr = c.at == panel::TurnedCornerAt::kTopRight;
+    // Fold: y = x - u; the flap lies below it at the top right, above it at
+    // the bottom left.
+    const INT u = tr ? S.right - 40 - S.top : S.left - S.bottom + 40;
+    for (const panel::Quad& q : tc.backLines)
+      for (const POINT& p : q.pt) {
+        if (tr)
+          EXPECT_GE(p.y, p.x - u) << c.what << " bar at " << p.x << "," << p.y;
+        else
+          EXPECT_LE(p.y, p.x - u) << c.what << " bar at " << p.x << "," << p.y;
+        EXPECT_GE(p.x, tr ? S.right - 40 : S.left) << c.what;
+        EXPECT_LE(p.x, tr ? S.right + 1 : S.left + 40) << c.what;
+      }
+    EXPECT_EQ(!tc.underLines.empty(), c.underLines) << c.what;
+    const RECT& m = tc.rcMovedSheet;
+    for (const panel::Quad& q : tc.underLines) {
+      // The uncovered part of a line starts (top right) or ends (bottom
+      // left) on the moved fold and stays on the moved sheet.
+      const INT M = tr ? m.right - m.top - 44 : m.left - m.bottom + 36;
+      EXPECT_EQ(tr ? q.pt[0].x : q.pt[1].x, q.pt[0].y + M) << c.what;
+      for (const POINT& p : q.pt) EXPECT_LE(p.x, m.right) << c.what;
+    }
+    Surface s(240, 360);
+    ASSERT_TRUE(s.ok());
+    const RECT all{0, 0, 240, 360};
+    HBRUSH hb = CreateSolidBrush(RGB(250, 250, 250));
+    FillRect(s.dc(), &all, hb);
+    DeleteObject(hb);
+    panel::PaintScaledTurnedCorner(s.dc(), tc);
+    // The flap is paper-coloured inside, the revealed corner shadowed.
+    const POINT in = tr ? POINT{S.right - 35, S.top + 35} : POINT{S.left + 35, S.bottom - 35};
+    const POINT shade = tr ? POINT{S.right - 3, S.top + 10} : POINT{S.left + 4, S.bottom - 20};
+    EXPECT_EQ(s.Pixel(in.x, in.y), RGB(250, 250, 250)) << c.what;
+    EXPECT_EQ(s.Pixel(shade.x, shade.y), RGB(230, 230, 230)) << c.what;
+    std::string name = std::string("layout-turned-corner-") + (tr ? "top-right-" : "bottom-left-") + std::to_string(c.scale);
+    s.Write(name);
+  }
+}
+
+// ---- Badge font ---------------------------------------------------------------------
+
+// The badges are lettered in the menu font, at two thirds of its height with
+// 12 or more pages per sheet: the blue pixels of a badge are those of its
+// number written in that font at the badge's text point.
+TEST(LayoutPicture, BadgesUseTheMenuFontAndItsTwoThirdsFromTwelvePages) {
+  for (WORD n : {WORD(4), WORD(16)}) {
+    PanelWorld w;
+    w.main->Nup.wPagesPerSheet = n;
+    const panel::LayoutPicture pic = w.Compute();
+    ASSERT_FALSE(pic.badges.empty());
+    const panel::Badge& b = pic.badges.front();
+    ASSERT_GT(b.nNumber, 0);
+    Surface painted(w.in.nWidth, w.in.nHeight), expected(w.in.nWidth, w.in.nHeight);
+    ASSERT_TRUE(painted.ok() && expected.ok());
+    panel::PaintLayoutPicture(painted.dc(), pic);
+    NONCLIENTMETRICSW ncm{};
+    ncm.cbSize = sizeof(ncm);
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0));
+    LOGFONTW lf = ncm.lfMenuFont;
+    if (n >= 12) lf.lfHeight = 2 * lf.lfHeight / 3;
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ old = SelectObject(expected.dc(), font);
+    SetBkMode(expected.dc(), TRANSPARENT);
+    SetTextColor(expected.dc(), RGB(0, 0, 255));
+    const std::string text = std::to_string(b.nNumber);
+    TextOutA(expected.dc(), b.ptText.x, b.ptText.y, text.c_str(), static_cast<int>(text.size()));
+    SelectObject(expected.dc(), old);
+    DeleteObject(font);
+    int blue = 0, differ = 0;
+    for (int y = b.rcEllipse.top - 4; y < b.rcEllipse.bottom + 8; ++y)
+      for (int x = b.rcEllipse.left - 4; x < b.rcEllipse.right + 8; ++x) {
+        const bool e = expected.Pixel(x, y) == RGB(0, 0, 255), p = painted.Pixel(x, y) == RGB(0, 0, 255);
+        blue += e;
+        differ += e != p;
+      }
+    EXPECT_GT(blue, 3) << n;
+    EXPECT_EQ(differ, 0) << n << " pages";
   }
 }

@@ -12,6 +12,7 @@
 
 #include "platform/ui_snapshot.h"
 #include "platform/wingdi.h"
+#include "platform/wingdi_print.h"
 #include "platform/wingdi_raster.h"
 #include "uifeat/layout_picture.h"
 

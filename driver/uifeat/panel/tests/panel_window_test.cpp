@@ -6,8 +6,10 @@
 // <build>/snapshots/panel/window-*.png.
 #include <gtest/gtest.h>
 
+
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +28,11 @@
 #include "devmode_merge_support.h"
 #include "platform/commctrl_listview.h"
 #include "platform/registry.h"
+#include "panel_fixture.h"
 #include "tab_test_support.h"
+#include "platform/wingdi_print.h"
+#include "platform/winuser_metrics.h"
+#include "uifeat/panel_3d.h"
 #include "uifeat/panel_dlg.h"
 #include "uifeat/panel_settings_list.h"
 #include "../../../../cmake/testsupport/vtable_slots.h"
@@ -66,7 +72,23 @@ class PanelPrinterData : public TabPrinterData {
   BYTE GetUniversalDriverFlag() override { return bUniversal ? 1 : 0; }
   DEVMODEW* GetDevModeW() override { return bNoDevMode ? nullptr : TabPrinterData::GetDevModeW(); }
   PRINTER_SETUP* GetLoadedPrinterSetup() override { return bHasLoadedSetup ? &loaded : nullptr; }
+  // Printer values the test gives (the custom paper list).
+  std::map<std::string, std::vector<BYTE>> values;
+  // The module names asked for by IsModuleInstalled.
+  std::vector<std::string> modulesAsked;
+  bool IsModuleInstalled(LPCSTR pszName) override {
+    modulesAsked.push_back(pszName ? pszName : "");
+    return false;
+  }
   bool GetPrinterRegData(LPCSTR pszName, LPVOID pData, LPDWORD pcb) override {
+    if (auto it = values.find(pszName); it != values.end()) {
+      if (!pcb) return false;
+      const DWORD n = static_cast<DWORD>(it->second.size());
+      if (pData) std::memcpy(pData, it->second.data(), std::min(n, *pcb));
+      const bool ok = !pData || *pcb >= n;
+      *pcb = n;
+      return ok;
+    }
     if (std::strcmp(pszName, "ZvHideLowerPanel") == 0) {
       if (!bHasHideValue || !pData || !pcb || *pcb < sizeof(DWORD)) return false;
       std::memcpy(pData, &dwHideValue, sizeof(DWORD));
@@ -956,3 +978,237 @@ TEST(PanelWindow, JobStorageMarkWaitsForThePictureWindowAndTheFirstDevicePaint) 
 }
 
 }  // namespace
+
+// ---- Picture tab notifications and items --------------------------------------------
+
+TEST(PanelWindow, TabNotificationsTakeThePageFromTheCurrentItemsData) {
+  struct Case {
+    const char* what;
+    UINT code;
+    bool bFromTab;
+    LPARAM data;  // data of the current item
+    INT result, page;
+  };
+  const Case cases[] = {
+      {"changing, device item", static_cast<UINT>(TCN_SELCHANGING), true, 0, 1, 0},
+      {"changed, layout item", static_cast<UINT>(TCN_SELCHANGE), true, 1, 1, 1},
+      {"changed, image item", static_cast<UINT>(TCN_SELCHANGE), true, 2, 1, 2},
+      {"changed, unknown data", static_cast<UINT>(TCN_SELCHANGE), true, 7, 1, 1},
+      {"changing from elsewhere still counts", static_cast<UINT>(TCN_SELCHANGING), false, 2, 1, 2},
+      {"changed from another window", static_cast<UINT>(TCN_SELCHANGE), false, 2, 1, 0},
+      {"other notification", static_cast<UINT>(NM_CLICK), true, 2, 1, 0},
+  };
+  for (const Case& c : cases) {
+    World w;
+    auto panel = w.Make();
+    ASSERT_EQ(w.Create(*panel), 0) << c.what;
+    HWND hTab = panel->GetTabWindow();
+    ASSERT_NE(hTab, nullptr);
+    ASSERT_EQ(panel->GetPicturePage(), 0) << c.what;
+    TCITEMW item{};
+    item.mask = TCIF_PARAM;
+    item.lParam = c.data;
+    ASSERT_TRUE(SendMessageW(hTab, TCM_SETITEMW, 1, reinterpret_cast<LPARAM>(&item))) << c.what;
+    SendMessageW(hTab, TCM_SETCURSEL, 1, 0);
+    NMHDR hdr{};
+    hdr.hwndFrom = c.bFromTab ? hTab : w.hActive;
+    hdr.idFrom = CPanelDlg::kPictureTab;
+    hdr.code = c.code;
+    EXPECT_EQ(panel->OnPictureTabNotify(panel->GetPanelWindow(), &hdr), c.result) << c.what;
+    EXPECT_EQ(panel->GetPicturePage(), c.page) << c.what;
+  }
+  // Without the picture page (small template) the tab answers 0.
+  Setting height(zv::screen::kHeightSetting, "768");
+  World w;
+  auto panel = w.Make();
+  ASSERT_EQ(w.Create(*panel), 0);
+  NMHDR hdr{};
+  hdr.code = static_cast<UINT>(TCN_SELCHANGING);
+  EXPECT_EQ(panel->OnPictureTabNotify(panel->GetPanelWindow(), &hdr), 0);
+}
+
+TEST(PanelWindow, TabItemsAreDrawnByTheirDataOnTheirBackground) {
+  struct Case {
+    const char* what;
+    UINT itemId, ctlType, ctlId, action, state;
+    bool result;
+    INT picture;        // 0: no picture drawn
+    COLORREF corner;    // the item's top-left pixel; CLR_INVALID: untouched
+  };
+  const COLORREF face = static_cast<COLORREF>(GetSysColor(COLOR_BTNFACE));
+  const Case cases[] = {
+      {"no item", static_cast<UINT>(-1), ODT_TAB, CPanelDlg::kPictureTab, ODA_DRAWENTIRE, 0, false, 0, RGB(1, 2, 3)},
+      {"not a tab", 0, ODT_BUTTON, CPanelDlg::kPictureTab, ODA_DRAWENTIRE, 0, true, 0, RGB(1, 2, 3)},
+      {"another control", 0, ODT_TAB, 4711, ODA_DRAWENTIRE, 0, true, 0, RGB(1, 2, 3)},
+      {"device item selected", 0, ODT_TAB, CPanelDlg::kPictureTab, ODA_DRAWENTIRE, ODS_SELECTED, true, 50280,
+       RGB(255, 255, 255)},
+      {"layout item", 1, ODT_TAB, CPanelDlg::kPictureTab, ODA_SELECT, 0, true, 50281, face},
+      {"image item", 2, ODT_TAB, CPanelDlg::kPictureTab, ODA_DRAWENTIRE, 0, true, 50282, face},
+      {"focus only", 1, ODT_TAB, CPanelDlg::kPictureTab, ODA_FOCUS, ODS_FOCUS, true, 0, RGB(1, 2, 3)},
+  };
+  World w;
+  auto panel = w.Make();
+  ASSERT_EQ(w.Create(*panel), 0);
+  HWND hTab = panel->GetTabWindow();
+  ASSERT_EQ(TabItems(hTab), (std::vector<LPARAM>{0, 1, 2}));
+  for (const Case& c : cases) {
+    paneltest::Surface surface(120, 120);
+    ASSERT_TRUE(surface.ok());
+    const RECT all{0, 0, 120, 120};
+    HBRUSH hb = CreateSolidBrush(RGB(1, 2, 3));
+    FillRect(surface.dc(), &all, hb);
+    DeleteObject(hb);
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = c.ctlType;
+    dis.CtlID = c.ctlId;
+    dis.itemID = c.itemId;
+    dis.itemAction = c.action;
+    dis.itemState = c.state;
+    dis.hwndItem = hTab;
+    dis.hDC = surface.dc();
+    dis.rcItem = RECT{10, 10, 110, 110};
+    zv::ui::ClearPictureDrawLog();
+    EXPECT_EQ(panel->DrawPictureTabItem(panel->GetPanelWindow(), &dis), c.result) << c.what;
+    std::vector<UINT> drawn;
+    for (const zv::ui::PictureDrawNote& n : zv::ui::ReadPictureDrawLog())
+      if (n.nCtrlId == CPanelDlg::kPictureTab && n.bDrawn) drawn.push_back(n.nPictureId);
+    if (c.picture)
+      EXPECT_EQ(drawn, std::vector<UINT>{static_cast<UINT>(c.picture)}) << c.what;
+    else
+      EXPECT_TRUE(drawn.empty()) << c.what;
+    EXPECT_EQ(surface.Pixel(11, 11), c.corner) << c.what;
+    // Outside the item nothing changes.
+    EXPECT_EQ(surface.Pixel(5, 5), RGB(1, 2, 3)) << c.what;
+    if (c.picture) {
+      // The picture lies centred (4 pixels to the left when selected) on
+      // the item's background, its white drawn transparent.
+      const int x0 = 10 + (100 - 48) / 2 - ((c.state & ODS_SELECTED) ? 4 : 0), y0 = 10 + (100 - 48) / 2;
+      int others = 0;
+      for (int y = y0; y < y0 + 48; ++y)
+        for (int x = x0; x < x0 + 48; ++x)
+          if (surface.Pixel(x, y) != c.corner && surface.Pixel(x, y) != RGB(255, 255, 255)) ++others;
+      EXPECT_GT(others, 100) << c.what;
+      EXPECT_EQ(surface.Pixel(x0 + 47, y0 + 47), c.corner) << c.what;
+      surface.Write(std::string("window-tab-item-") + std::to_string(c.picture));
+    }
+  }
+}
+
+// ---- The 3-D update operations on the panel -------------------------------------------
+
+TEST(PanelWindow, ThreeDUpdatesKeepThePageAndDoNothingForAUniversalDriverOrWithoutAWindow) {
+  for (bool bUniversal : {false, true}) {
+    World w;
+    w.pd.bUniversal = bUniversal;
+    auto panel = w.Make();
+    // Before the window exists every update does nothing.
+    panel->UpdateMediaSource3D();
+    panel->OnMediaSourceChanged(3);
+    panel->UpdatePaperSource3D(3);
+    panel->UpdateDestination3D(3);
+    EXPECT_EQ(panel->GetPicturePageWindow(), nullptr);
+    ASSERT_EQ(w.Create(*panel), 0);
+    const INT page = panel->GetPicturePage();
+    EXPECT_EQ(page, bUniversal ? 1 : 0);
+    panel->UpdateMediaSource3D();
+    panel->UpdatePaperSource3D(0);
+    panel->UpdateDestination3D(0);
+    zv::ui::PumpUntilIdle();
+    EXPECT_EQ(panel->GetPicturePage(), page);
+    ASSERT_NE(panel->GetPanel3D(), nullptr);
+    // Without a drawer the device page shows the no-3-D picture.
+    EXPECT_EQ(panel->GetPanel3D()->Mode(), 0u);
+    EXPECT_EQ(panel->GetPanel3D()->ShownPicture(), nullptr);
+    // The environment picture needs a drawer.
+    EXPECT_FALSE(panel->PrepareEnvironmentPicture());
+  }
+}
+
+// ---- PDL settings, image page, profile buttons, paper sizes ------------------------------
+
+TEST(PanelWindow, PdlSettingsRefreshTheJobStorageMark) {
+  World w;
+  w.pd.SetHeaderDword(190, 1u << 6);
+  w.pd.setup.dwOptionFlags = 1u << 1;
+  w.pd.setup.bPdlId = 2;
+  auto panel = w.Make();
+  ASSERT_EQ(w.Create(*panel), 0);
+  zv::ui::PumpUntilIdle();
+  ASSERT_TRUE(panel->HasPaintedDevicePage());
+  EXPECT_FALSE(panel->HasJobStorageMark());
+  // The PDL settings turn storage on: the mark follows without another call.
+  PutDword(w.pd.Main(), 240, 1u << 20);
+  panel->OpenPdlSettings();
+  EXPECT_TRUE(panel->HasJobStorageMark());
+}
+
+TEST(PanelWindow, ImagePageGivesUpWithoutItsRendererAndDrawsNoPdlPicture) {
+  World w;
+  w.pd.setup.bPdlId = 2;
+  auto panel = w.Make();
+  ASSERT_EQ(w.Create(*panel), 0);
+  HWND hTab = panel->GetTabWindow();
+  ASSERT_TRUE(zv::ui::ClickTab(hTab, 1));
+  zv::ui::PumpUntilIdle();
+  zv::ui::ClearPictureDrawLog();
+  InvalidateRect(panel->GetPicturePageWindow(), nullptr, TRUE);
+  UpdateWindow(panel->GetPicturePageWindow());
+  EXPECT_FALSE(PdlPicturesDrawn().empty());  // the layout page draws it
+  ASSERT_TRUE(zv::ui::ClickTab(hTab, 2));
+  zv::ui::PumpUntilIdle();
+  ASSERT_EQ(panel->GetPicturePage(), 2);
+  zv::ui::ClearPictureDrawLog();
+  InvalidateRect(panel->GetPicturePageWindow(), nullptr, TRUE);
+  UpdateWindow(panel->GetPicturePageWindow());
+  EXPECT_TRUE(PdlPicturesDrawn().empty());
+  Snapshot(w.hSheet, "image-no-renderer");
+}
+
+TEST(PanelWindow, ProfileButtonsAskForTheProfileModuleAndStayHiddenWithoutIt) {
+  World w;
+  auto panel = w.Make();
+  ASSERT_EQ(w.Create(*panel), 0);
+  ASSERT_FALSE(w.pd.modulesAsked.empty());
+  // Without a module manager that resolves it, the pattern itself is asked.
+  EXPECT_NE(w.pd.modulesAsked.back().find("VQPF60_"), std::string::npos);
+  for (INT id : {CPanelDlg::kProfileButton, CPanelDlg::kSaveAsProfileButton}) {
+    HWND h = GetDlgItem(panel->GetPanelWindow(), id);
+    ASSERT_NE(h, nullptr) << id;
+    EXPECT_FALSE(IsWindowVisible(h)) << id;
+    EXPECT_FALSE(IsWindowEnabled(h)) << id;
+  }
+}
+
+TEST(PanelWindow, PaperSizeRecordsTakeTheCustomListAndFollowPdMainAtThePaint) {
+  // Three custom sizes of 48 bytes: width at byte 32, height at byte 36.
+  std::vector<BYTE> data(3 * 48, 0);
+  auto put = [&](size_t at, DWORD v) { std::memcpy(data.data() + at, &v, 4); };
+  put(0 * 48 + 32, 1000), put(0 * 48 + 36, 2000);
+  put(1 * 48 + 32, 1500), put(1 * 48 + 36, 1500);
+  put(2 * 48 + 32, 1200), put(2 * 48 + 36, 3600);
+  const DWORD count = 3;
+  World w;
+  w.pd.values["JtCPSCount"] = std::vector<BYTE>(reinterpret_cast<const BYTE*>(&count),
+                                                reinterpret_cast<const BYTE*>(&count) + 4);
+  w.pd.values["JtCPSData"] = data;
+  auto panel = w.Make();
+  ASSERT_EQ(w.Create(*panel), 0);
+  const INT nRecords = panel->GetPaperRecords().nRecordCount;
+  ASSERT_GT(nRecords, 0);
+  ASSERT_NE(panel->GetCustomPaperList(), nullptr);
+  EXPECT_EQ(panel->GetCustomPaperList()->dwCount, 3u);
+  // The output sheet becomes the third custom size; the next layout paint
+  // takes it from the copies (nothing is asked at the paint).
+  PDMAIN* pm = w.pd.Main();
+  pm->Paper.wDestPaperSizeIdx = static_cast<WORD>(nRecords + 2);
+  w.pd.values.clear();
+  panel->ShowLayoutPage();
+  zv::ui::PumpUntilIdle();
+  EXPECT_EQ(panel->GetPaperRecords().dCustomSheetWidth, 1200.0);
+  EXPECT_EQ(panel->GetPaperRecords().dCustomSheetHeight, 3600.0);
+  Snapshot(w.hSheet, "layout-custom-sheet");
+  // A new load without the list keeps the custom dimensions.
+  panel->LoadPaperSizeRecords();
+  EXPECT_EQ(panel->GetCustomPaperList()->dwCount, 0u);
+  EXPECT_EQ(panel->GetPaperRecords().dCustomSheetWidth, 1200.0);
+}

@@ -84,11 +84,15 @@ std::vector<RECT> PlaceSheet(WORD wPages, WORD wOrder, SHORT dm, DWORD dwNupFlag
     job->transform = PageTransform{0, 1.0f, 0, 0, 0, 0, 0, 0};
     placement.PlacePage(0, nullptr);
     if (bPrintedPages) {
-      // The page's printable part at the transform's offset and zoom.
+      // The page's printable part at the transform's offset and zoom; on a
+      // sheet turned against its pages (+504 bit 3) the page is the
+      // document's, of the other orientation than the sheet.
       const PageTransform& t = job->transform;
       const SIZEL& a = job->printerData.printable;
-      out.push_back(RECT{t.lOffsetX, t.lOffsetY, t.lOffsetX + static_cast<LONG>(a.cx * t.fScale + 0.5f),
-                         t.lOffsetY + static_cast<LONG>(a.cy * t.fScale + 0.5f)});
+      const bool bAcross = (dwNupFlags & (1u << 3)) != 0;
+      const LONG cx = bAcross ? a.cy : a.cx, cy = bAcross ? a.cx : a.cy;
+      out.push_back(RECT{t.lOffsetX, t.lOffsetY, t.lOffsetX + static_cast<LONG>(cx * t.fScale + 0.5f),
+                         t.lOffsetY + static_cast<LONG>(cy * t.fScale + 0.5f)});
     } else {
       out.push_back(placement.GetPlacedPage());
     }
@@ -196,7 +200,7 @@ RECT PicturePage(const panel::LayoutPicture& pic, INT k) {
 // aspect it prints with, and its centre and size as fractions of the sheet.
 TEST(PlacementAgreement, EveryPageKeepsItsAspectCentreAndSize) {
   for (SHORT dm : {SHORT(1), SHORT(2)}) {
-    for (WORD n : {WORD(1), WORD(4), WORD(9), WORD(16), WORD(25)}) {
+    for (WORD n : {WORD(1), WORD(2), WORD(4), WORD(6), WORD(8), WORD(9), WORD(12), WORD(16), WORD(25)}) {
       for (WORD scale : {WORD(50), WORD(100), WORD(150)}) {
         // The picture draws N-up pages in their cells whatever the scale.
         if (n > 1 && scale != 100) continue;
@@ -208,11 +212,13 @@ TEST(PlacementAgreement, EveryPageKeepsItsAspectCentreAndSize) {
         w.main->Nup.dwFlags = 1;
         w.main->Scale.wScalePercent = scale;
         const panel::LayoutPicture pic = w.Compute();
-        // The sheet keeps the document's orientation.
-        EXPECT_EQ(pic.wSheetOrientation, dm == 1 ? 1 : 2);
-        EXPECT_EQ(pic.dwNupFlags & (1u << 3), 0u);
+        // The sheet keeps the document's orientation, or is turned (2, 6,
+        // 8 and 12 pages) and the printer's frame is the other one.
+        const bool bTurned = n == 2 || n == 6 || n == 8 || n == 12;
+        EXPECT_EQ(pic.wSheetOrientation, (dm == 1) != bTurned ? 1 : 2);
+        EXPECT_EQ((pic.dwNupFlags & (1u << 3)) != 0, bTurned);
         SheetSettings set;
-        set.bTall = dm == 1;
+        set.bTall = pic.wSheetOrientation == 1;
         set.wScale = scale;
         const std::vector<RECT> printed = PlaceSheet(n, 0, dm, pic.dwNupFlags, set, true);
         ASSERT_EQ(printed.size(), n);

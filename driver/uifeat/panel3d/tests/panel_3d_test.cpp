@@ -660,3 +660,71 @@ TEST_F(Panel3DTest, WithoutAPageWindowNothingIsLoaded) {
 }
 
 }  // namespace
+
+// ---- Output-picture rectangle and the environment picture ---------------------------
+
+TEST(Panel3DTables, OutputPictureIsCutToNineteenTwentiethsOfTheAreaHeight) {
+  struct Case {
+    RECT area, fitted;
+  };
+  const Case cases[] = {
+      {{0, 0, 190, 400}, {0, 0, 190, 380}},     // narrower: the height is cut to t = 380
+      {{0, 0, 400, 200}, {0, 0, 190, 200}},     // wider: the width is cut to t = 190
+      {{10, 20, 200, 220}, {10, 20, 200, 220}},  // width equal to t: unchanged
+      {{5, 5, 5, 5}, {5, 5, 5, 5}},              // empty area
+  };
+  for (const Case& c : cases) {
+    const RECT r = zv::uifeat::FitOutputPicture(c.area);
+    EXPECT_EQ(r.left, c.fitted.left);
+    EXPECT_EQ(r.top, c.fitted.top);
+    EXPECT_EQ(r.right, c.fitted.right) << c.area.right << "x" << c.area.bottom;
+    EXPECT_EQ(r.bottom, c.fitted.bottom) << c.area.right << "x" << c.area.bottom;
+  }
+}
+
+TEST_F(Panel3DTest, EnvironmentPictureIsMadeOnceWithTheModelsAlert) {
+  struct Case {
+    WORD w250;
+    const char* alert;
+  };
+  const std::u16string file = zvtest::DriverFolderFile(u"Panel3DEnvMode.bmp");
+  std::error_code ec;
+  for (const Case& c : {Case{33, "RX3Da_SetAlert(null,60001)"}, Case{38, "RX3Da_SetAlert(null,40034)"},
+                        Case{12, "RX3Da_SetAlert(null,0)"}}) {
+    std::filesystem::remove_all(zv::fs::ToHostPath(file), ec);
+    UsePrinter(u"VQ3M84RE.DLL");
+    UseHeader((1u << 5) | (3u << 9), 0, 0, 0, c.w250);
+    UseSource(14);
+    CPanel3D panel(pd.get());
+    ASSERT_EQ(panel.InitPicturePage(Page(), RECT{0, 0, 190, 400}), 1);
+    // (Clearing the log would drop the drawer's view: the calls are taken
+    // from the end of the log instead.)
+    const size_t nBefore = Calls().size();
+    ASSERT_TRUE(panel.PrepareEnvironmentPicture()) << c.w250;
+    const std::vector<std::string> all = Calls();
+    const std::vector<std::string> calls(all.begin() + static_cast<std::ptrdiff_t>(nBefore), all.end());
+    const auto alerts = Only(calls, {"RX3Da_SetAlert"});
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0], c.alert);
+    const auto streams = Only(calls, {"RX3Da_GetBitmapStream"});
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_EQ(streams[0], "RX3Da_GetBitmapStream(200,200,null,0)");
+    // The file holds the 200 x 200 picture, which is now the media picture.
+    std::ifstream in(zv::fs::ToHostPath(file), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), panel.MediaPictureSize());
+    zv::uifeat::BitmapStreamView v;
+    ASSERT_TRUE(CheckBitmapStream(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), 200, 200, &v));
+    EXPECT_EQ(v.lWidth, 200);
+    // The name is kept in the printer data (not a client of a shared printer).
+    WCHAR name[260] = {};
+    DWORD cb = sizeof(name);
+    ASSERT_TRUE(pd->GetPrinterRegData("EnvMode3DBmpName", name, &cb));
+    EXPECT_EQ(std::u16string(name), file);
+    // Once the file is there nothing is made again.
+    const size_t nStreams = Only(Calls(), {"RX3Da_GetBitmapStream"}).size();
+    EXPECT_FALSE(panel.PrepareEnvironmentPicture());
+    EXPECT_EQ(Only(Calls(), {"RX3Da_GetBitmapStream"}).size(), nStreams);
+  }
+  std::filesystem::remove_all(zv::fs::ToHostPath(file), ec);
+}

@@ -423,6 +423,8 @@ class CDriverControl {
   BOOL SetChapterPageInsert(void* pRecord);
   BOOL GetChapterPageInsert(void* pRecord);
   BOOL AddCustomPaperSize(void* pRecord);
+  // The store path of AddCustomPaperSize, through the printer-data object.
+  BOOL AddCustomPaperSizeToStore(const CustomPaperSizeEntry& added);
 
   // Layout (20-26)
   BOOL SetNUP(INT nPages, BOOL bFlag, WORD wValue);

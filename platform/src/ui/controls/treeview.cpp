@@ -601,8 +601,11 @@ void ApplyItem(Tree& s, Node& n, const TVITEMW& in, bool wide) {
 LRESULT InsertItem(HWND h, Tree& s, const TVINSERTSTRUCTW* in, bool wide) {
   if (!in || s.nodes.size() >= kMaxItems) return 0;
   Id parent = 0;
+  // An item being deleted takes no new children: they would outlive it,
+  // linked to a parent the tree no longer holds.
   if (in->hParent && in->hParent != TVI_ROOT) {
-    if (!Find(s, in->hParent)) return 0;
+    const Node* p = Find(s, in->hParent);
+    if (!p || p->deleting) return 0;
     parent = IdOf(in->hParent);
   }
   Node n;
@@ -636,8 +639,13 @@ LRESULT InsertItem(HWND h, Tree& s, const TVINSERTSTRUCTW* in, bool wide) {
       if (it != sib->end()) at = static_cast<size_t>(it - sib->begin()) + 1;
     }
   }
+  // The parent may have gone, or begun to go, while its children were asked.
+  if (parent) {
+    const Node* p = Find(s, parent);
+    if (!p || p->deleting) return 0;
+  }
   std::vector<Id>* sib = Siblings(s, parent);
-  if (!sib) return 0;  // the parent went while its children were asked
+  if (!sib) return 0;
   at = std::min(at, sib->size());
   sib->insert(sib->begin() + static_cast<std::ptrdiff_t>(at), id);
   s.nodes.emplace(id, std::move(n));
