@@ -28,6 +28,10 @@ done
 # The document sheet's Job page as a picture (headless; with DISPLAY set and
 # without --png the sheet shows in an X window).
 $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Job --png "$ZV_STATE_DIR/output/pages"
+# The Device page of the demo printer's device settings, as a picture
+# (without DISPLAY the sheet is drawn, saved and cancelled).
+DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --tab Device --png "$ZV_STATE_DIR/output" >/dev/null &&
+  echo "The Device page: $(ls "$ZV_STATE_DIR"/output/page-*-Device.png | tr '\n' ' ')"
 demo="Morvade Demo Printer"
 settings_printer="Morvade Settings Printer"
 # The demo printer's PrintCapabilities document and the PrintTicket of its
@@ -254,6 +258,7 @@ summary() {
   echo "  The PDL settings dialogs:     $out/ui/pdl-settings-Morvade-Demo-Printer.png, $out/ui/pdl-settings-Morvade-PCL-XL-Printer.png"
   echo "  The Job page:                 $out/pages/page-02-Job.png"
   echo "  The Layout page and panel:    $(ls "$out"/ui/layout/page-*-Layout.png) (4 pages per sheet)"
+  echo "  The Device page:              $(ls "$ZV_STATE_DIR"/output/page-*-Device.png 2>/dev/null | tr '\n' ' ')"
   echo "  The raster printer's pages:   $ZV_STATE_DIR/pages/ (colour/, grey/, reverse/)"
   echo "  The index-tab document:       $out/tabs/ (page001.png to page004.png; sheets 1 and 3 are tab sheets)"
   echo "  The printers' registry:       $ZV_STATE_DIR/"

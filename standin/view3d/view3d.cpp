@@ -2,7 +2,8 @@
 // RX3Da_CreateBmp) with the picture's model, colours, camera distance and
 // highlighted part bits, and renders it as a flat 24-bit bitmap-file image:
 // the background colour everywhere, and the middle third of the picture in
-// the highlight colour while any part bits are highlighted.
+// the highlight colour while any part bits are highlighted; without
+// highlighted parts a flat drawing of the chosen device (see DrawDevice).
 //
 // Every call is appended to a log, one line a call:
 //   <entry point>(<view>,<arguments>)
@@ -15,6 +16,7 @@
 //   ZV_VIEW3D_NO_CHECK   without RX3Da_CheckDisplayDriver
 //   ZV_VIEW3D_CRITICAL   RX3Da_CheckDisplayDriver answers 1 (critical driver)
 //   ZV_VIEW3D_DAMAGED    the bitmap stream's bit offset points past its end
+//   ZV_VIEW3D_NO_LEFT_SIDE  without RX3Da_ShowLeftSide
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -58,6 +60,55 @@ std::string Hex(uint32_t v) {
 
 void PutLE(uint8_t* p, uint32_t v, int n) {
   for (int i = 0; i < n; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// Without highlighted parts the picture shows the chosen device: a body
+// whose size follows the camera distance (2.0 when none was set) and whose
+// height follows the model family, a top band for device class 2, and one
+// mark per installed-option bit (0 to 11) along its foot. The body is
+// filled with the background colour lightened by half and framed in the
+// second colour; the marks are in the second colour. Nothing is drawn
+// within 3 pixels of the picture's edges.
+void DrawDevice(uint8_t* bits, uint64_t stride, uint32_t width, uint32_t height) {
+  auto put = [&](uint32_t x, uint32_t y, uint32_t c) {
+    if (x < 3 || y < 3 || x + 3 >= width || y + 3 >= height) return;
+    uint8_t* p = bits + stride * (height - 1 - y) + 3 * x;  // bottom-up rows
+    p[0] = static_cast<uint8_t>(c >> 16);
+    p[1] = static_cast<uint8_t>(c >> 8);
+    p[2] = static_cast<uint8_t>(c);
+  };
+  auto fill = [&](uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, uint32_t c) {
+    for (uint32_t y = y0; y < y1; ++y)
+      for (uint32_t x = x0; x < x1; ++x) put(x, y, c);
+  };
+  const float distance = g_view.distance > 0.5f ? g_view.distance : 2.0f;
+  const uint32_t bodyW = static_cast<uint32_t>(width * 0.9f / distance);
+  const uint32_t bodyH = static_cast<uint32_t>(height * (0.45f + 0.05f * static_cast<float>(g_view.family % 4)) /
+                                               (distance * 0.75f));
+  const uint32_t w = bodyW < width - 8 ? bodyW : width - 8, h = bodyH < height - 8 ? bodyH : height - 8;
+  const uint32_t x0 = (width - w) / 2, y0 = (height - h) / 2;
+  uint32_t light = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const uint32_t v = (g_view.background >> shift) & 0xFF;
+    light |= ((v + 255) / 2) << shift;
+  }
+  fill(x0, y0, x0 + w, y0 + h, light);
+  for (uint32_t x = x0; x < x0 + w; ++x) {
+    put(x, y0, g_view.highlight);
+    put(x, y0 + h - 1, g_view.highlight);
+  }
+  for (uint32_t y = y0; y < y0 + h; ++y) {
+    put(x0, y, g_view.highlight);
+    put(x0 + w - 1, y, g_view.highlight);
+  }
+  if (g_view.deviceClass == 2) fill(x0, y0, x0 + w, y0 + h / 8, g_view.highlight);
+  const uint32_t mark = w / 14 > 2 ? w / 14 : 2;
+  for (uint32_t bit = 0; bit < 12; ++bit) {
+    if (!(g_view.options & (1u << bit))) continue;
+    const uint32_t mx = x0 + mark / 2 + bit * (mark + mark / 6);
+    if (mx + mark > x0 + w) break;
+    fill(mx, y0 + h - 1 - mark - mark / 2, mx + mark, y0 + h - 1 - mark / 2, g_view.highlight);
+  }
 }
 
 }  // namespace
@@ -118,10 +169,12 @@ ZV_EXPORT void RX3Da_SetColor(void* view, uint32_t index, uint32_t colour) {
   if (index == 2) g_view.highlight = colour;
 }
 
+#ifndef ZV_VIEW3D_NO_LEFT_SIDE
 ZV_EXPORT void RX3Da_ShowLeftSide(void* view) {
   std::lock_guard<std::mutex> l(g_lock);
   Log("RX3Da_ShowLeftSide", view, "");
 }
+#endif
 
 ZV_EXPORT void RX3Da_SetDistance(void* view, float distance) {
   std::lock_guard<std::mutex> l(g_lock);
@@ -232,6 +285,7 @@ ZV_EXPORT uint32_t RX3Da_GetBitmapStream(uint32_t width, uint32_t height, uint8_
       row[3 * x + 2] = static_cast<uint8_t>(c);        // red
     }
   }
+  if (g_view.bPicture && !g_view.highlightBits) DrawDevice(buffer + 54, stride, width, height);
   return 0;
 }
 

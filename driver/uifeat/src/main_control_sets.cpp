@@ -10,6 +10,7 @@
 #include "framework/ui/tree_list.h"
 #include "uifeat/job_tab.h"
 #include "uifeat/layout_tab.h"
+#include "uifeat/control_set_device.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ PDMAIN* CurrentMainBlock(CApiPrinterData* pPrinterData) {
 // the run of its neighbours. Each tab's factory is filled in as the tab is
 // built.
 MainTabEntry g_mainTabs[kMainTabCount] = {
-    {kTabIdDevice, 0, 0, 0, kSheetDevice, nullptr},
+    {kTabIdDevice, 0, CControlSetDevice::kHelpId, 0, kSheetDevice, &CControlSetDevice::Create},
     {kTabIdRender, 0, 0, 2000, kSheetDevice, nullptr},
     {kTabIdQuickPrint, 59999, 11138, 1000, kSheetDocument, nullptr},
     {6000, 60000, 1071, 1000, kSheetDocument, nullptr},

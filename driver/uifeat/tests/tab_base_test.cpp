@@ -877,7 +877,7 @@ TEST(MainControlSetsTabs, TableHoldsTheTenTabsInSheetOrder) {
     INT order;
     DWORD sheets;
   } want[] = {
-      {15, 0, 0, 0, kSheetDevice},          {20, 0, 0, 2000, kSheetDevice},
+      {15, 0, 199, 0, kSheetDevice},        {20, 0, 0, 2000, kSheetDevice},
       {5999, 59999, 11138, 1000, kSheetDocument}, {6000, 60000, 1071, 1000, kSheetDocument},
       {6001, 60001, 1072, 1000, kSheetDocument},  {6002, 60002, 1073, 1000, kSheetDocument},
       {6003, 60003, 1074, 1000, kSheetDocument},  {6004, 60004, 1075, 1000, kSheetDocument},

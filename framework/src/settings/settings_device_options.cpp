@@ -8,6 +8,7 @@
 #include "framework/byte_fields.h"
 #include "framework/modeldata/record.h"
 #include "framework/settings/driver_control.h"
+#include "framework/settings/install_option_rules.h"
 
 using zv::ReadAt;
 using zv::WriteAt;
@@ -48,12 +49,7 @@ BOOL CDriverControl::SetMemory(INT nMB) {
     SetLastError("SetMemory", DCERR_NO_VALUES);
     return FALSE;
   }
-  WORD wChosen = ListValue(pList, 0);
-  if (nMB >= static_cast<INT>(wChosen)) {
-    for (INT i = 0; i < n; ++i)
-      if (static_cast<INT>(ListValue(pList, i)) <= nMB) wChosen = ListValue(pList, i);
-  }
-  m_pSetup->dwInstalledMemory = wChosen;
+  m_pSetup->dwInstalledMemory = zv::devopts::ChooseMemoryStep(pList, n, nMB);
   SetRam(static_cast<INT>(m_pSetup->dwRamDiskSize));
   SetLastError("SetMemory", DCERR_OK);
   return TRUE;
@@ -83,35 +79,12 @@ BOOL CDriverControl::SetRam(INT nMB) {
     SetLastError("SetRam", 126);
     return FALSE;
   }
-  const LONGLONG memory = m_pSetup->dwInstalledMemory;
-  if (memory < ReadMDField<WORD>(pHeader, kW52MinMemory)) {
-    SetLastError("SetRam", DCERR_NO_VALUES);
-    return FALSE;
-  }
-  const WORD wDeduction = ReadMDField<WORD>(pHeader, kW188RamDeduction);
   LONGLONG maximum = 0;
-  if (wDeduction == kDeductionFromList) {
-    const BYTE* pMemory = m_pModelData->GetMemoryList();
-    const INT nMemory = m_pModelData->GetMemoryCount();
-    if (!pMemory || nMemory < 2) {
-      SetLastError("SetRam", DCERR_NO_HEADER);
-      return FALSE;
-    }
-    INT at = -1;
-    for (INT i = 0; i < nMemory && at < 0; ++i)
-      if (ListValue(pMemory, i) == memory) at = i;
-    const BYTE* pRam = m_pModelData->GetRamDiskList();
-    // Memory the list does not name has no RAM-disk maximum.
-    if (at < 0 || !pRam || at >= m_pModelData->GetRamDiskCount()) {
-      SetLastError("SetRam", DCERR_NO_VALUES);
-      return FALSE;
-    }
-    maximum = ListValue(pRam, at);
-  } else {
-    maximum = memory - (wDeduction == 0 ? kDeductionDefault : wDeduction);
-  }
-  if (maximum < 1) {
-    SetLastError("SetRam", DCERR_NO_VALUES);
+  const zv::devopts::RamLimit limit = zv::devopts::RamDiskMaximum(
+      pHeader, m_pSetup->dwInstalledMemory, m_pModelData->GetMemoryList(), m_pModelData->GetMemoryCount(),
+      m_pModelData->GetRamDiskList(), m_pModelData->GetRamDiskCount(), &maximum);
+  if (limit != zv::devopts::RamLimit::kOk) {
+    SetLastError("SetRam", limit == zv::devopts::RamLimit::kNoList ? DCERR_NO_HEADER : DCERR_NO_VALUES);
     return FALSE;
   }
   if (nMB > maximum) {

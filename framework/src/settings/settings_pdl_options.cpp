@@ -21,6 +21,7 @@
 
 #include "framework/password_cipher.h"
 #include "framework/printer_setup.h"
+#include "framework/bin_reassign.h"
 #include "framework/settings/driver_control.h"
 #include "settings_model_header.h"
 #include "settings_record.h"
@@ -355,17 +356,7 @@ BOOL CDriverControl::GetPdlOption_SkipBlankPage(void* pRecord) {
 BOOL CDriverControl::CheckBinReassignList(const void* pRecord) {
   if (!pRecord) return SetLastError("CheckBinReassignList", DCERR_ARGUMENT), FALSE;
   const BYTE* r = static_cast<const BYTE*>(pRecord);
-  const INT nCount = static_cast<INT>(RecordDword(r, 0));
-  for (INT i = 0; i < nCount; ++i) {
-    WORD a;
-    std::memcpy(&a, r + 4 + 4 * i + 2, sizeof(a));
-    for (INT k = i + 1; k < nCount; ++k) {
-      WORD b;
-      std::memcpy(&b, r + 4 + 4 * k + 2, sizeof(b));
-      if (a == b) return FALSE;
-    }
-  }
-  return TRUE;
+  return BinReassignIdsUnique(r + 4, static_cast<INT>(RecordDword(r, 0))) ? TRUE : FALSE;
 }
 
 BOOL CDriverControl::SetBinReassignList(void* pRecord) {

@@ -37,9 +37,10 @@ class ZvHostProperties : public zvtest::OwnStateFolder {
 
 TEST_F(ZvHostProperties, BothSheetsOfTheDemoPrinterAndTheErrors) {
   ASSERT_EQ(Host({"demo"}).code, 0);
+  // The device settings show the Device page: its picture is written.
   const Result device = Host({"properties", "Morvade Demo Printer"});
   EXPECT_EQ(device.code, 0) << device.err;
-  EXPECT_NE(device.out.find("the printer's modules offer no page for this sheet"), std::string::npos) << device.out;
+  EXPECT_NE(device.out.find("page-01-Device.png"), std::string::npos) << device.out;
   // The document sheet has the Layout page.
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zv-properties-layout";
   std::filesystem::remove_all(dir);

@@ -1,0 +1,694 @@
+// The Device tab's life cycle, its installed-options tree, memory and
+// RAM-disk controls, its commands and its own flat picture of the printer.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "framework/byte_fields.h"
+#include "framework/debug.h"
+#include "framework/model_header_words.h"
+#include "framework/printer_common_data.h"
+#include "framework/printer_data.h"
+#include "framework/ui/dialog_helpers.h"
+#include "platform/commctrl_imagelist.h"
+#include "platform/commctrl_updown.h"
+#include "platform/screen.h"
+#include "platform/wingdi.h"
+#include "platform/wingdi_print.h"
+#include "platform/wingdi_raster.h"
+#include "platform/winuser.h"
+#include "uifeat/control_set_device.h"
+#include "uifeat/main_control_sets.h"
+
+using zv::ReadAt;
+using zv::devopts::InstallOptionRules;
+using namespace zv::uifeat;
+
+namespace {
+
+constexpr DWORD kFlagRamDisk = 1u << 2;
+constexpr DWORD kFlagHardDisk = 1u << 1;
+constexpr DWORD kKindDuplexUnit = 5;
+constexpr DWORD kKindRamDisk = 4;
+constexpr int kStateImageSize = 13;
+
+WORD ListValue(const BYTE* pList, INT i) {
+  WORD w;
+  std::memcpy(&w, pList + 2 * i, sizeof(w));
+  return w;
+}
+
+// A model's value list (memory, RAM disk): the values after the record's
+// count, the count limited to what the record holds.
+const BYTE* ValueList(const ModelDataRecord* pRecord, INT* pnCount) {
+  *pnCount = 0;
+  if (!pRecord || pRecord->dwLength < MD_VALUE_LIST_SIZE) return nullptr;
+  const WORD wCount = ReadMDField<WORD>(pRecord, 12);
+  const INT nFit = static_cast<INT>((pRecord->dwLength - MD_VALUE_LIST_SIZE) / 2);
+  *pnCount = std::min<INT>(wCount, nFit);
+  return reinterpret_cast<const BYTE*>(pRecord) + MD_VALUE_LIST_SIZE;
+}
+
+// State images 1 to 5: not installed, installed, excluded, need unmet,
+// installed and fixed (image 0 is left empty).
+HIMAGELIST MakeStateImages() {
+  HIMAGELIST hList = ImageList_Create(kStateImageSize, kStateImageSize, ILC_COLOR24, 6, 0);
+  if (!hList) return nullptr;
+  HDC hScreen = GetDC(nullptr);
+  HDC hdc = CreateCompatibleDC(hScreen);
+  for (int state = 0; state <= 5; ++state) {
+    HBITMAP hBitmap = CreateCompatibleBitmap(hScreen, kStateImageSize, kStateImageSize);
+    HGDIOBJ hOld = SelectObject(hdc, hBitmap);
+    RECT rc{0, 0, kStateImageSize, kStateImageSize};
+    HBRUSH hWhite = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(hdc, &rc, hWhite);
+    DeleteObject(hWhite);
+    if (state > 0) {
+      const bool bGrey = state == 3 || state == 4 || state == 5;
+      const COLORREF crFrame = bGrey ? RGB(160, 160, 160) : RGB(40, 40, 40);
+      HBRUSH hFrame = CreateSolidBrush(crFrame);
+      RECT box{1, 1, kStateImageSize - 1, kStateImageSize - 1};
+      FrameRect(hdc, &box, hFrame);
+      if (bGrey) {
+        RECT inner{2, 2, kStateImageSize - 2, kStateImageSize - 2};
+        HBRUSH hFill = CreateSolidBrush(RGB(224, 224, 224));
+        FillRect(hdc, &inner, hFill);
+        DeleteObject(hFill);
+      }
+      if (state == 2 || state == 5) {
+        // The check mark, two pixels thick.
+        static const POINT kMark[] = {{3, 6}, {4, 7}, {5, 8}, {6, 7}, {7, 6}, {8, 5}, {9, 4}};
+        HBRUSH hMark = CreateSolidBrush(crFrame);
+        for (const POINT& p : kMark) {
+          RECT dot{p.x, p.y, p.x + 2, p.y + 2};
+          FillRect(hdc, &dot, hMark);
+        }
+        DeleteObject(hMark);
+      }
+      DeleteObject(hFrame);
+    }
+    SelectObject(hdc, hOld);
+    ImageList_Add(hList, hBitmap, nullptr);
+    DeleteObject(hBitmap);
+  }
+  DeleteDC(hdc);
+  ReleaseDC(nullptr, hScreen);
+  return hList;
+}
+
+void FillBox(HDC hdc, const RECT& rc, COLORREF crFill, COLORREF crFrame) {
+  HBRUSH hFill = CreateSolidBrush(crFill);
+  FillRect(hdc, &rc, hFill);
+  DeleteObject(hFill);
+  HBRUSH hFrame = CreateSolidBrush(crFrame);
+  FrameRect(hdc, &rc, hFrame);
+  DeleteObject(hFrame);
+}
+
+}  // namespace
+
+CControlSetDevice::CControlSetDevice() : CAPIMainControlSet(kTabId, 0, kHelpId, 11100) {
+  // The tab's entry points; the display check is asked for by the binding
+  // on its own and is not required.
+  const zv::view3d::EntryPoint list[10] = {
+      {"RX3Da_Create", &m_pfnCreate},           {"RX3Da_SetDataPath", &m_pfnSetDataPath},
+      {"RX3Da_SetPicture", &m_pfnSetPicture},   {"RX3Da_SetHighlight", &m_pfnSetHighlight},
+      {"RX3Da_SetColor", &m_pfnSetColor},       {"RX3Da_SetOption", &m_pfnSetOption},
+      {"RX3Da_ShowLeftSide", &m_pfnShowLeftSide}, {"RX3Da_SetDistance", &m_pfnSetDistance},
+      {"RX3Da_GetBitmapStream", &m_pfnGetBitmapStream}, {"RX3Da_CreateBmp", &m_pfnCreateBmp},
+  };
+  std::copy(std::begin(list), std::end(list), m_entryPoints);
+}
+
+CControlSetDevice::~CControlSetDevice() {
+  RemoveSheetProc();
+  if (m_hStateImages) ImageList_Destroy(m_hStateImages);
+  m_hStateImages = nullptr;
+  m_pPicture.reset();
+  // Unloads the 3-D library and forgets its entry points.
+  m_pBinding.reset();
+}
+
+CApiControlSet* CControlSetDevice::Create(CMainControlSets*) { return new CControlSetDevice(); }
+
+// ---- Page set-up ----------------------------------------------------------------
+
+void CControlSetDevice::OnInitPage(HWND hWnd) {
+  CApiPrinterData* pd = GetPrinterData();
+  if (!pd) return;
+  m_pModelHeader = pd->GetModelHeader();
+  m_pPrinterSetup = pd->GetPrinterSetup();
+  if (m_pPrinterSetup) {
+    const BYTE* p = reinterpret_cast<const BYTE*>(m_pPrinterSetup);
+    m_setupCopy.assign(p, p + sizeof(PRINTER_SETUP));
+  }
+  m_bClientStrings = pd->IsThisClient();
+  m_bPrintMgmtClient = m_bClientStrings && m_pPrinterSetup && ReadAt<BYTE>(m_pPrinterSetup, 2833) != 0;
+  const ModelHeaderWords words(m_pModelHeader);
+  if (!(words.h202 & 1u) && !(words.h190 & ((1u << 12) | (1u << 25))) && !(words.h206 & (1u << 23)))
+    m_bSecurityFeatures = IsIDTrackingPasswordSet() || IsSecurityModuleInstalled();
+  if (m_bClientStrings)
+    LoadClientPageStrings();
+  else
+    LoadPageStrings();
+  RECT rcFrame{};
+  if (GetControlRect(hWnd, kDevPictureFrame, &rcFrame))
+    m_rcPicture = RECT{rcFrame.left + 3, rcFrame.top + 2, rcFrame.right - 2, rcFrame.bottom - 2};
+  SubclassButtons(hWnd);
+  BuildOptionList();
+  FillOptionTree();
+  LoadMemoryControls();
+  if (CPrinterCommonData* pCommon = GetPrinterCommonData()) pCommon->GetModelClass(&m_nDeviceClass, &m_nModelFamily);
+
+  // The picture: none for the universal driver, else the 3-D library when
+  // it binds.
+  m_nShow3D = 0;
+  CPrinterData* pData = Data();
+  if (pData && !pd->GetUniversalDriverFlag()) {
+    m_pBinding = std::make_unique<CView3DBinding>(pData, m_entryPoints, 10, [this] { LoadPictureCache(); });
+    m_pBinding->Load3DLibrary();
+    m_nShow3D = static_cast<INT>(m_pBinding->Mode());
+    m_b3DActive = m_nShow3D != 0;
+    if (!m_b3DActive) m_pBinding.reset();
+  }
+  if (m_b3DActive) {
+    m_pfnCheckDisplayDriver = GetProcAddress(m_pBinding->Library(), "RX3Da_CheckDisplayDriver");
+    const DWORD dwOptions = ComputeDeviceViewOptions();
+    m_bPictureReady = SetupDevicePicture(dwOptions);
+    // Rendering is slow: a cached picture of the same options is read back
+    // at activation instead.
+    if (m_bPictureStale || dwOptions != m_dwPictureOptions) {
+      m_dwPictureOptions = dwOptions;
+      RenderDevicePicture();
+      SavePictureCache();
+    }
+  }
+}
+
+void CControlSetDevice::OnDestroyPage(HWND) {
+  RemoveSheetProc();
+  m_items.clear();
+  m_hCurrentItem = nullptr;
+}
+
+// ---- Options -----------------------------------------------------------------------
+
+void CControlSetDevice::BuildOptionList() {
+  m_options.clear();
+  std::fill(std::begin(m_anStates), std::end(m_anStates), 0);
+  CPrinterCommonData* pCommon = GetPrinterCommonData();
+  CommonOptionEntry* pEntries = nullptr;
+  INT n = 0;
+  if (!pCommon || !pCommon->GetDeviceOptionTable(&pEntries, &n) || !pEntries) return;
+  n = std::min(n, zv::devopts::kMaxOptions);
+  for (INT i = 0; i < n; ++i) {
+    DeviceOptionEntry e{};
+    zv::devopts::FillDeviceOptionEntry(pEntries[i].pRecord, &e);
+    m_options.push_back(e);
+  }
+  InstallOptionRules(m_pModelHeader, m_options.data(), OptionCount(), m_anStates, m_pPrinterSetup).Define();
+}
+
+void CControlSetDevice::FillOptionTree() {
+  HWND hPage = GetPageWindow();
+  HWND hTree = hPage ? GetDlgItem(hPage, kDevOptionTree) : nullptr;
+  m_items.assign(m_options.size(), nullptr);
+  if (!hTree) return;
+  if (!m_hStateImages) m_hStateImages = MakeStateImages();
+  if (m_hStateImages) SendMessageW(hTree, TVM_SETIMAGELIST, TVSIL_STATE, reinterpret_cast<LPARAM>(m_hStateImages));
+  SendMessageW(hTree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+  for (INT i = 0; i < OptionCount(); ++i) {
+    WCHAR szText[260] = {};
+    LoadTabString(m_options[i].dwStringId, szText, 260);
+    TVINSERTSTRUCTW ins{};
+    ins.hParent = TVI_ROOT;
+    ins.hInsertAfter = TVI_LAST;
+    ins.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_STATE;
+    ins.item.pszText = szText;
+    ins.item.lParam = i;
+    ins.item.stateMask = TVIS_STATEIMAGEMASK;
+    ins.item.state = INDEXTOSTATEIMAGEMASK(m_anStates[i]);
+    m_items[i] = reinterpret_cast<HTREEITEM>(SendMessageW(hTree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+  }
+}
+
+void CControlSetDevice::RefreshTreeStates(bool bRedraw) {
+  HWND hPage = GetPageWindow();
+  HWND hTree = hPage ? GetDlgItem(hPage, kDevOptionTree) : nullptr;
+  if (!hTree) return;
+  for (INT i = 0; i < OptionCount(); ++i) {
+    if (!m_items[i]) continue;
+    TVITEMW item{};
+    item.mask = TVIF_HANDLE | TVIF_STATE;
+    item.hItem = m_items[i];
+    item.stateMask = TVIS_STATEIMAGEMASK;
+    item.state = INDEXTOSTATEIMAGEMASK(m_anStates[i]);
+    SendMessageW(hTree, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  }
+  if (bRedraw) InvalidateRect(hTree, nullptr, TRUE);
+}
+
+INT CControlSetDevice::TreeStateOf(HTREEITEM hItem) {
+  HWND hPage = GetPageWindow();
+  HWND hTree = hPage ? GetDlgItem(hPage, kDevOptionTree) : nullptr;
+  if (!hTree || !hItem) return 0;
+  const LRESULT state =
+      SendMessageW(hTree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(hItem), static_cast<LPARAM>(TVIS_STATEIMAGEMASK));
+  return static_cast<INT>((state & TVIS_STATEIMAGEMASK) >> 12);
+}
+
+bool CControlSetDevice::SetOptionState(HTREEITEM hItem, INT nAction, INT nRedraw) {
+  if (!hItem || !m_pPrinterSetup) return false;
+  INT i = -1;
+  for (INT k = 0; k < OptionCount(); ++k)
+    if (m_items[k] == hItem) i = k;
+  if (i < 0) return false;
+  m_hCurrentItem = hItem;
+  const bool bWasInstalled = zv::devopts::IsInstalledState(m_anStates[i]);
+  InstallOptionRules rules(m_pModelHeader, m_options.data(), OptionCount(), m_anStates, m_pPrinterSetup);
+  if (!rules.SetCheck(i, nAction)) return false;
+  m_pPrinterSetup->dwInstalledOptions = rules.InstalledMask();
+  RefreshTreeStates(nRedraw == 1);
+  const bool bInstalled = zv::devopts::IsInstalledState(m_anStates[i]);
+  if (m_options[i].dwDescriptionId == kKindDuplexUnit && bInstalled != bWasInstalled) {
+    // The printer's published duplex capability follows the unit.
+    CApiPrinterData* pd = GetPrinterData();
+    char szName[MAX_PATH] = {};
+    if (pd && pd->GetPrinterName()) zv::ui::CopyString(szName, sizeof(szName), pd->GetPrinterName(), GetCodePage(), false);
+    szName[sizeof(szName) - 1] = '\0';
+    if (pd) pd->ConvertPrinterNameToRegPrinterNameA(szName);
+    const std::string key =
+        std::string("SYSTEM\\currentcontrolset\\control\\print\\printers\\") + szName + "\\DsDriver\\";
+    const BYTE bValue = bInstalled ? 1 : 0;
+    if (!SetMachineRegValue(key.c_str(), "printDuplexSupported", REG_BINARY, &bValue, 1))
+      DebugPrint("CControlSetDevice::SetOptionState() - printDuplexSupported not written\n");
+  }
+  if (m_options[i].dwDescriptionId == kKindRamDisk) {
+    if (m_pPrinterSetup->dwOptionFlags & kFlagRamDisk)
+      EnableRamDisk();
+    else
+      DisableRamDisk();
+    UpdateRamDiskRange();
+  }
+  if (m_b3DActive && m_nShow3D != 0) {
+    m_dwPictureOptions = ComputeDeviceViewOptions();
+    m_bPictureReady = SetupDevicePicture(m_dwPictureOptions);
+    RenderDevicePicture();
+    m_bPictureStale = false;
+  }
+  if (HWND hPage = GetPageWindow()) InvalidateRect(hPage, &m_rcPicture, FALSE);
+  return true;
+}
+
+DWORD CControlSetDevice::ComputeDeviceViewOptions() {
+  CPrinterCommonData* pCommon = GetPrinterCommonData();
+  if (!pCommon) return 0;
+  CommonOptionEntry* pOptions = nullptr;
+  INT nOptions = 0;
+  DWORD dwBits = 0;
+  if (pCommon->GetDeviceOptionTable(&pOptions, &nOptions) && pOptions) {
+    for (INT i = 0; i < nOptions && i < OptionCount(); ++i) pOptions[i].wState = static_cast<WORD>(m_anStates[i]);
+    dwBits = pCommon->GetOptionFlags(pOptions, nOptions, true);
+  }
+  CommonRecordEntry* pSources = nullptr;
+  INT nSources = 0;
+  if (!pCommon->GetPaperSourceTable(&pSources, &nSources) || !pSources) return dwBits;
+  pCommon->SetMediaSourceInstallFlag(pSources, nSources, m_pPrinterSetup ? m_pPrinterSetup->dwInstalledOptions : 0);
+  return pCommon->GetOptionFlagsById(pSources, nSources, dwBits);
+}
+
+// ---- Memory and RAM disk -------------------------------------------------------
+
+void CControlSetDevice::EnableRamDisk() {
+  HWND hPage = GetPageWindow();
+  for (INT id : {kDevRamLabel, kDevRamEdit, kDevRamSpin, kDevRamUnit}) EnableDlgItem(hPage, id);
+  if (m_pPrinterSetup) m_pPrinterSetup->dwOptionFlags |= kFlagRamDisk;
+}
+
+void CControlSetDevice::DisableRamDisk() {
+  HWND hPage = GetPageWindow();
+  for (INT id : {kDevRamLabel, kDevRamEdit, kDevRamSpin, kDevRamUnit}) DisableDlgItem(hPage, id);
+  if (m_pPrinterSetup) m_pPrinterSetup->dwOptionFlags &= ~kFlagRamDisk;
+}
+
+void CControlSetDevice::DisableRamDiskOption() {
+  for (INT i = 0; i < OptionCount(); ++i) {
+    if (m_options[i].dwDescriptionId != kKindRamDisk) continue;
+    const bool bInstalled = zv::devopts::IsInstalledState(m_anStates[i]);
+    m_anStates[i] = zv::devopts::kStateNeeds;
+    if (bInstalled) DisableRamDisk();
+  }
+  if (m_pPrinterSetup)
+    m_pPrinterSetup->dwInstalledOptions =
+        InstallOptionRules(m_pModelHeader, m_options.data(), OptionCount(), m_anStates, m_pPrinterSetup)
+            .InstalledMask();
+  RefreshTreeStates(true);
+}
+
+void CControlSetDevice::UpdateRamDiskOption() {
+  const bool bHardDisk = m_pPrinterSetup && (m_pPrinterSetup->dwOptionFlags & kFlagHardDisk);
+  for (INT i = 0; i < OptionCount(); ++i) {
+    if (m_options[i].dwDescriptionId != kKindRamDisk) continue;
+    // An installed RAM disk stays as it is: only the choice is offered or not.
+    if (zv::devopts::IsInstalledState(m_anStates[i])) continue;
+    if (bHardDisk)
+      m_anStates[i] = zv::devopts::kStateExcluded;
+    else if (m_anStates[i] == zv::devopts::kStateNeeds)
+      m_anStates[i] = zv::devopts::kStateAvailable;
+  }
+  RefreshTreeStates(true);
+}
+
+void CControlSetDevice::UpdateRamDiskRange() {
+  CApiPrinterData* pd = GetPrinterData();
+  HWND hPage = GetPageWindow();
+  if (!pd || !m_pPrinterSetup) return;
+  INT nMemory = 0, nRam = 0;
+  const BYTE* pMemory = ValueList(pd->GetMemoryRecord(), &nMemory);
+  const BYTE* pRam = ValueList(pd->GetRamDiskRecord(), &nRam);
+  LONGLONG maximum = 0;
+  if (zv::devopts::RamDiskMaximum(m_pModelHeader, m_pPrinterSetup->dwInstalledMemory, pMemory, nMemory, pRam, nRam,
+                                  &maximum) != zv::devopts::RamLimit::kOk)
+    return;
+  // The record's size is held to the maximum where the settings object's
+  // SetRam holds it: when memory or the RAM-disk size is typed.
+  if (!hPage) return;
+  SendDlgItemMessageW(hPage, kDevRamSpin, UDM_SETRANGE32, 1, static_cast<LPARAM>(maximum));
+  SendDlgItemMessageW(hPage, kDevRamSpin, UDM_SETPOS32, 0, static_cast<LPARAM>(m_pPrinterSetup->dwRamDiskSize));
+  SetDlgItemInt(hPage, kDevRamEdit, m_pPrinterSetup->dwRamDiskSize, FALSE);
+}
+
+void CControlSetDevice::SetRamSize(INT nMB) {
+  CApiPrinterData* pd = GetPrinterData();
+  if (!pd || !m_pPrinterSetup || !(m_pPrinterSetup->dwOptionFlags & kFlagRamDisk)) return;
+  INT nMemory = 0, nRam = 0;
+  const BYTE* pMemory = ValueList(pd->GetMemoryRecord(), &nMemory);
+  const BYTE* pRam = ValueList(pd->GetRamDiskRecord(), &nRam);
+  LONGLONG maximum = 0;
+  if (zv::devopts::RamDiskMaximum(m_pModelHeader, m_pPrinterSetup->dwInstalledMemory, pMemory, nMemory, pRam, nRam,
+                                  &maximum) != zv::devopts::RamLimit::kOk)
+    return;
+  m_pPrinterSetup->dwRamDiskSize = nMB > maximum ? static_cast<DWORD>(maximum) : nMB < 1 ? 1u : static_cast<DWORD>(nMB);
+}
+
+void CControlSetDevice::LoadMemoryControls() {
+  CApiPrinterData* pd = GetPrinterData();
+  HWND hPage = GetPageWindow();
+  if (!pd || !hPage || !m_pPrinterSetup) return;
+  m_bLoading = true;
+  INT nMemory = 0;
+  const BYTE* pMemory = ValueList(pd->GetMemoryRecord(), &nMemory);
+  if (pMemory && nMemory > 0) {
+    SendDlgItemMessageW(hPage, kDevMemorySpin, UDM_SETRANGE32, ListValue(pMemory, 0),
+                        ListValue(pMemory, nMemory - 1));
+    SendDlgItemMessageW(hPage, kDevMemorySpin, UDM_SETPOS32, 0, m_pPrinterSetup->dwInstalledMemory);
+  }
+  SetDlgItemInt(hPage, kDevMemoryEdit, m_pPrinterSetup->dwInstalledMemory, FALSE);
+  if (m_pPrinterSetup->dwOptionFlags & kFlagRamDisk) {
+    for (INT id : {kDevRamLabel, kDevRamEdit, kDevRamSpin, kDevRamUnit}) EnableDlgItem(hPage, id);
+  } else {
+    for (INT id : {kDevRamLabel, kDevRamEdit, kDevRamSpin, kDevRamUnit}) DisableDlgItem(hPage, id);
+  }
+  SetDlgItemInt(hPage, kDevRamEdit, m_pPrinterSetup->dwRamDiskSize, FALSE);
+  UpdateRamDiskRange();
+  m_bLoading = false;
+}
+
+void CControlSetDevice::OnMemoryEdit(UINT nCode) {
+  CApiPrinterData* pd = GetPrinterData();
+  HWND hPage = GetPageWindow();
+  if (nCode != EN_KILLFOCUS || !pd || !hPage || !m_pPrinterSetup || m_bLoading) return;
+  BOOL bOk = FALSE;
+  const UINT nTyped = GetDlgItemInt(hPage, kDevMemoryEdit, &bOk, FALSE);
+  INT nMemory = 0;
+  const BYTE* pMemory = ValueList(pd->GetMemoryRecord(), &nMemory);
+  // The settings object's memory rule: a model with fewer than two steps
+  // keeps its memory.
+  if (bOk && pMemory && nMemory >= 2) {
+    m_pPrinterSetup->dwInstalledMemory =
+        zv::devopts::ChooseMemoryStep(pMemory, nMemory, static_cast<INT>(std::min<UINT>(nTyped, 0x7FFFFFFF)));
+    SetRamSize(static_cast<INT>(m_pPrinterSetup->dwRamDiskSize));
+  }
+  m_bLoading = true;
+  SetDlgItemInt(hPage, kDevMemoryEdit, m_pPrinterSetup->dwInstalledMemory, FALSE);
+  SendDlgItemMessageW(hPage, kDevMemorySpin, UDM_SETPOS32, 0, m_pPrinterSetup->dwInstalledMemory);
+  m_bLoading = false;
+  UpdateRamDiskRange();
+}
+
+void CControlSetDevice::OnRamDiskEdit(UINT nCode) {
+  HWND hPage = GetPageWindow();
+  if (nCode != EN_KILLFOCUS || !hPage || !m_pPrinterSetup || m_bLoading) return;
+  BOOL bOk = FALSE;
+  const UINT nTyped = GetDlgItemInt(hPage, kDevRamEdit, &bOk, FALSE);
+  if (bOk) SetRamSize(static_cast<INT>(std::min<UINT>(nTyped, 0x7FFFFFFF)));
+  m_bLoading = true;
+  SetDlgItemInt(hPage, kDevRamEdit, m_pPrinterSetup->dwRamDiskSize, FALSE);
+  SendDlgItemMessageW(hPage, kDevRamSpin, UDM_SETPOS32, 0, m_pPrinterSetup->dwRamDiskSize);
+  m_bLoading = false;
+}
+
+// ---- Dialogs -----------------------------------------------------------------
+
+// The user, administrator, client, PDL, form-assignment and
+// auto-configuration dialogs are not part of this library yet: each answers
+// as cancelled.
+bool CControlSetDevice::RunUserDialog() {
+  if (HWND hPage = GetPageWindow()) InvalidateRect(hPage, &m_rcPicture, FALSE);
+  return false;
+}
+
+bool CControlSetDevice::RunAdminDialog() {
+  if (HWND hPage = GetPageWindow()) SetFocus(GetDlgItem(hPage, kDevAdmin));
+  return false;
+}
+
+bool CControlSetDevice::RunPdlDialog() {
+  const bool bConfirmed = false;
+  HWND hPage = GetPageWindow();
+  if (hPage && m_bSecurityFeatures && (IsIDTrackingPasswordSet() || (m_pPrinterSetup && m_pPrinterSetup->bPdlId == 0)))
+    EnableDlgItem(hPage, kDevAdmin);
+  const ModelHeaderWords words(m_pModelHeader);
+  if (hPage && !(words.h214 & (1u << 11))) InvalidateRect(hPage, &m_rcPicture, FALSE);
+  return bConfirmed;
+}
+
+bool CControlSetDevice::RunFormAssignDialog() { return false; }
+
+bool CControlSetDevice::RunAutoConfigDialog() { return false; }
+
+void CControlSetDevice::OnAutoConfigCommand(bool bFromCommand) {
+  const ModelHeaderWords words(m_pModelHeader);
+  bool bDone = false;
+  if ((words.h210 & (1u << 20)) && IsWinVistaOrLater()) {
+    bDone = RunAutoConfigDialog();
+  } else {
+    // The device's own auto setup (non-interactive) is not part of this
+    // library yet: nothing changes.
+    bDone = false;
+  }
+  if (bDone && bFromCommand) {
+    if (CApiPrinterData* pd = GetPrinterData()) {
+      pd->LoadCustomMediaNames(true, false);
+      pd->ResetPrintTicketCache();
+    }
+  }
+  if (HWND hPage = GetPageWindow()) SetFocus(GetDlgItem(hPage, kDevAutoConfig));
+}
+
+// ---- Activation -----------------------------------------------------------------
+
+bool CControlSetDevice::Activate(UINT nCtrlId) {
+  CApiPrinterData* pd = GetPrinterData();
+  HWND hPage = GetPageWindow();
+  if (m_bClientStrings)
+    LoadClientPageStrings();
+  else
+    LoadPageStrings();
+  InstallSheetProc();
+  if (pd && pd->GetUniversalDriverFlag()) RemoveAutoConfigButton();
+  Bring3DPictureUpToDate();
+  if (hPage) InvalidateRect(hPage, &m_rcPicture, FALSE);
+  return CAPIMainControlSet::Activate(nCtrlId);
+}
+
+bool CControlSetDevice::DeActivate(UINT) {
+  if (m_b3DActive) SavePictureCache();
+  RemoveSheetProc();
+  m_bPictureDone = false;
+  return true;
+}
+
+bool CControlSetDevice::IsChanged() {
+  if (m_b3DActive && m_bPictureStale) {
+    m_bPictureReady = SetupDevicePicture(m_dwPictureOptions);
+    RenderDevicePicture();
+    SavePictureCache();
+  }
+  return m_pPrinterSetup && m_setupCopy.size() == sizeof(PRINTER_SETUP) &&
+         std::memcmp(m_setupCopy.data(), m_pPrinterSetup, sizeof(PRINTER_SETUP)) != 0;
+}
+
+bool CControlSetDevice::OnApply() {
+  CApiPrinterData* pd = GetPrinterData();
+  if (!pd || !m_pPrinterSetup) return false;
+  if (!pd->SavePrinterSetup()) {
+    DebugPrint("CControlSetDevice::OnApply() - Error: the setup record was not saved\n");
+    return false;
+  }
+  const BYTE* p = reinterpret_cast<const BYTE*>(m_pPrinterSetup);
+  m_setupCopy.assign(p, p + sizeof(PRINTER_SETUP));
+  return true;
+}
+
+// ---- Messages ------------------------------------------------------------------
+
+INT_PTR CControlSetDevice::OnPageMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  switch (uMsg) {
+    case WM_COMMAND: {
+      const INT id = LOWORD(wParam);
+      const UINT code = HIWORD(wParam);
+      if (id == kDevAutoConfig) {
+        OnAutoConfigCommand(true);
+        return TRUE;
+      }
+      if (code == BN_CLICKED) {
+        switch (id) {
+          case kDevUser:
+            RunUserDialog();
+            return TRUE;
+          case kDevAdmin:
+            RunAdminDialog();
+            return TRUE;
+          case kDevPdl:
+            RunPdlDialog();
+            return TRUE;
+          case kDevBinReassign:
+            RunBinReassignDialog();
+            return TRUE;
+          case kDevFormAssign:
+            RunFormAssignDialog();
+            return TRUE;
+          default:
+            break;
+        }
+      }
+      if (id == kDevMemoryEdit) OnMemoryEdit(code);
+      if (id == kDevRamEdit) OnRamDiskEdit(code);
+      return TRUE;
+    }
+    case WM_HOTKEY:
+      OnAutoConfigCommand(false);
+      return TRUE;
+    case WM_NOTIFY: {
+      const auto* pHdr = reinterpret_cast<const NMHDR*>(lParam);
+      if (!pHdr || pHdr->idFrom != static_cast<UINT_PTR>(kDevOptionTree)) break;
+      if (pHdr->code == NM_CLICK) {
+        TVHITTESTINFO hit{};
+        GetCursorPos(&hit.pt);
+        ScreenToClient(pHdr->hwndFrom, &hit.pt);
+        SendMessageW(pHdr->hwndFrom, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+        if (hit.hItem && (hit.flags & TVHT_ONITEMSTATEICON)) SetOptionState(hit.hItem, zv::devopts::kActionToggle, 1);
+        return TRUE;
+      }
+      if (pHdr->code == TVN_KEYDOWN && reinterpret_cast<const NMTVKEYDOWN*>(lParam)->wVKey == VK_SPACE) {
+        auto hItem = reinterpret_cast<HTREEITEM>(
+            SendMessageW(pHdr->hwndFrom, TVM_GETNEXTITEM, TVGN_CARET, 0));
+        if (hItem) SetOptionState(hItem, zv::devopts::kActionToggle, 1);
+        return TRUE;
+      }
+      break;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT ps{};
+      HDC hdc = BeginPaint(hWnd, &ps);
+      if (hdc) PaintDevicePicture(hdc);
+      EndPaint(hWnd, &ps);
+      return TRUE;
+    }
+    case WM_MOUSEMOVE: {
+      const POINT pt{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+      const bool bOver = m_bBadgeActive && IsPointInControl(hWnd, pt, kDevPdlBadge);
+      if (bOver != m_bBadgeHover) {
+        m_bBadgeHover = bOver;
+        RECT rc{};
+        if (GetControlRect(hWnd, kDevPdlBadge, &rc)) InvalidateRect(hWnd, &rc, FALSE);
+      }
+      if (bOver) SetCursor(LoadCursorW(nullptr, IDC_HAND));
+      break;
+    }
+    case WM_LBUTTONDOWN: {
+      const POINT pt{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+      HWND hPdl = GetDlgItem(hWnd, kDevPdl);
+      if (m_bBadgeActive && IsPointInControl(hWnd, pt, kDevPdlBadge) && hPdl && IsWindowEnabled(hPdl) &&
+          IsWindowVisible(hPdl)) {
+        RunPdlDialog();
+        return TRUE;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return CAPIMainControlSet::OnPageMessage(hWnd, uMsg, wParam, lParam);
+}
+
+// ---- The tab's own picture -----------------------------------------------------
+
+void CControlSetDevice::DrawOwnPicture(HDC hdc) {
+  const LONG w = m_rcPicture.right - m_rcPicture.left, h = m_rcPicture.bottom - m_rcPicture.top;
+  if (!hdc || w < 20 || h < 20) return;
+  bool bFeeder = false, bDuplex = false, bDisk = false, bRamDisk = false, bOutput = false;
+  for (INT i = 0; i < OptionCount(); ++i) {
+    if (!zv::devopts::IsInstalledState(m_anStates[i])) continue;
+    const DWORD kind = m_options[i].dwDescriptionId;
+    if (kind == kKindDuplexUnit) bDuplex = true;
+    else if (kind == 3 || kind == 6) bDisk = true;
+    else if (kind == kKindRamDisk) bRamDisk = true;
+    else if (m_options[i].dwPath == 1) bFeeder = true;
+    else if (m_options[i].dwPath == 2) bOutput = true;
+  }
+  const ModelHeaderWords words(m_pModelHeader);
+  const bool bColour = (words.h190 & 1u) != 0;
+  const COLORREF crBody = RGB(214, 214, 206), crFrame = RGB(96, 96, 96), crOption = RGB(186, 198, 214);
+  // The body in the middle third, the output tray on its top, the paper
+  // cassette in its lower part; installed units around it.
+  const LONG bodyW = w * 2 / 5, bodyH = h * 2 / 5;
+  const LONG x0 = m_rcPicture.left + (w - bodyW) / 2, y0 = m_rcPicture.top + h / 6;
+  const RECT body{x0, y0, x0 + bodyW, y0 + bodyH};
+  FillBox(hdc, body, crBody, crFrame);
+  const RECT tray{x0 + bodyW / 8, y0 + bodyH / 10, x0 + bodyW * 7 / 8, y0 + bodyH / 4};
+  FillBox(hdc, tray, RGB(245, 245, 245), crFrame);
+  const RECT cassette{x0 + bodyW / 10, y0 + bodyH * 3 / 5, x0 + bodyW * 9 / 10, y0 + bodyH * 17 / 20};
+  FillBox(hdc, cassette, RGB(200, 200, 192), crFrame);
+  // The panel: coloured dots on a colour model.
+  const RECT panel{x0 + bodyW * 3 / 4, y0 + bodyH * 3 / 10, x0 + bodyW * 19 / 20, y0 + bodyH * 9 / 20};
+  FillBox(hdc, panel, bColour ? RGB(64, 140, 200) : RGB(90, 90, 90), crFrame);
+  LONG yBottom = body.bottom;
+  if (bFeeder) {
+    const RECT feeder{x0, yBottom, x0 + bodyW, yBottom + bodyH / 3};
+    FillBox(hdc, feeder, crOption, crFrame);
+    yBottom = feeder.bottom;
+  }
+  if (bDuplex) {
+    const RECT duplex{x0 - bodyW / 8, y0 + bodyH / 5, x0, y0 + bodyH * 4 / 5};
+    FillBox(hdc, duplex, crOption, crFrame);
+  }
+  if (bOutput) {
+    const RECT finisher{body.right, y0, body.right + bodyW / 3, y0 + bodyH};
+    FillBox(hdc, finisher, crOption, crFrame);
+  }
+  // Units inside the device: small marks below it.
+  LONG xMark = x0;
+  const LONG markW = std::max<LONG>(6, bodyW / 6), markH = std::max<LONG>(4, bodyH / 8);
+  const LONG yMark = std::min<LONG>(yBottom + markH / 2, m_rcPicture.bottom - markH - 1);
+  if (bDisk) {
+    const RECT disk{xMark, yMark, xMark + markW, yMark + markH};
+    FillBox(hdc, disk, RGB(120, 180, 120), crFrame);
+    xMark += markW + markW / 2;
+  }
+  if (bRamDisk) {
+    const RECT ram{xMark, yMark, xMark + markW, yMark + markH};
+    FillBox(hdc, ram, RGB(200, 170, 90), crFrame);
+  }
+}

@@ -1,0 +1,1048 @@
+// The Device tab on the monochrome model (ZV-M2130: paper feeder, optional
+// duplex unit, hard disk, RAM disk) of an installed printer, with the 3-D
+// drawer stand-in in the driver folder: the options tree, memory and RAM
+// disk against the settings object's rules, the published duplex
+// capability, "Setup" on OK, the picture mode, the cache file and values,
+// the badge and the page snapshots.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/model_header_words.h"
+#include "framework/modeldata/mdx_data.h"
+#include "framework/modeldata/xml_parser.h"
+#include "framework/printer_data.h"
+#include "framework/printer_setup.h"
+#include "framework/dll_cache.h"
+#include "framework/ui/dialog_helpers.h"
+#include "framework/settings/driver_control.h"
+#include "framework/universal_driver.h"
+#include "module_library_test_support.h"
+#include "platform/fs.h"
+#include "platform/loader.h"
+#include "platform/msgbox.h"
+#include "platform/registry.h"
+#include "platform/screen.h"
+#include "platform/spooler.h"
+#include "platform/strings.h"
+#include "platform/ui_calllog.h"
+#include "platform/ui_snapshot.h"
+#include "platform/ui_test.h"
+#include "platform/winuser.h"
+#include "printer_data_model_test_support.h"
+#include "recording_ui_manager.h"
+#include "settings_test_support.h"
+#include "uifeat/bin_reassign_dlg.h"
+#include "uifeat/control_set_device.h"
+#include "uifeat/main_control_sets.h"
+#include "uifeat/panel_3d.h"
+#include "vtable_slots.h"
+
+namespace {
+
+using zv::uifeat::DevicePictureFileName;
+
+constexpr char16_t kSharedFiles[] = u"SOFTWARE\\Morvade Quel\\Shared Files";
+constexpr char16_t kDriver[] = u"Morvade ZV-M2130";
+constexpr char16_t kPrinter[] = u"Device Tab Printer";
+constexpr char kModelFile[] = "ZV-M2130.xml";
+
+// The option positions of the model file.
+enum { kFeeder = 0, kDuplexUnit = 1, kHardDisk = 2, kRamDisk = 3 };
+
+std::vector<BYTE> CompiledModel() {
+  static std::vector<BYTE> image = [] {
+    CXMLParser parser;
+    const std::string path = (mdtest::TestDataFolder() / "models" / kModelFile).string();
+    EXPECT_EQ(parser.LoadXML(zv::Utf8ToUtf16(path).c_str()), S_OK);
+    EXPECT_TRUE(parser.BuildSections());
+    BYTE* p = nullptr;
+    DWORD cb = 0;
+    EXPECT_TRUE(parser.GetModelData(&p, &cb, nullptr));
+    std::vector<BYTE> bytes(p, p + cb);
+    std::free(p);
+    return bytes;
+  }();
+  return image;
+}
+
+HMODULE ResourceModule() {
+  static HMODULE h = LoadLibraryW(zv::Utf8ToUtf16(ZV_UIFEAT_RESMODULE_PATH).c_str());
+  return h;
+}
+
+// The printer data of the installed printer, over the stand-in resource
+// module; strings from the test's table.
+class DevicePrinterData : public mdtest::CTestPrinterData {
+ public:
+  HMODULE GetResourceModule() override { return ResourceModule(); }
+  INT GetString(UINT uStringId, LPWSTR pszBuffer, UINT cchBuffer, INT*, BYTE) override {
+    static const std::pair<UINT, const char16_t*> kTexts[] = {
+        {90, u"Installed Options"}, {91, u"Device Settings"}, {92, u"&User Settings..."},
+        {93, u"&Administrator..."}, {94, u"&Memory:"}, {96, u"&RAM Disk:"}, {97, u"Auto &Configuration"},
+        {98, u"&Form Assignment..."}, {258, u"&PDL Settings..."}, {259, u"Output &Bin Reassignment..."},
+        {6435, u"MB"}, {8520, u"&Client Settings..."}, {1032, u"Paper Feeder PF-4120"},
+        {2004, u"Hard Disk HD-6"}, {2005, u"Duplex Unit DU-480"}, {2006, u"RAM Disk"},
+    };
+    if (!pszBuffer || cchBuffer == 0) return 0;
+    for (const auto& [id, text] : kTexts) {
+      if (id != uStringId) continue;
+      const std::u16string s(text);
+      const size_t n = std::min<size_t>(s.size(), cchBuffer - 1);
+      std::memcpy(pszBuffer, s.data(), n * sizeof(char16_t));
+      pszBuffer[n] = u'\0';
+      return static_cast<INT>(n);
+    }
+    if (uStringId >= 1400 && uStringId < 1500) {
+      // The model's paper sources.
+      const std::u16string s = u"Tray " + zv::Utf8ToUtf16(std::to_string(uStringId - 1400));
+      const size_t n = std::min<size_t>(s.size(), cchBuffer - 1);
+      std::memcpy(pszBuffer, s.data(), n * sizeof(char16_t));
+      pszBuffer[n] = u'\0';
+      return static_cast<INT>(n);
+    }
+    pszBuffer[0] = u'\0';
+    return -1;
+  }
+};
+
+using PfnLog = const char* (*)();
+using PfnClear = void (*)();
+
+class DeviceTabTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    DLM_Initialize();
+    ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", u"DEVICE.XML", u"VQUU84RE.DLL",
+                                              {u"VQUC84RE.DLL", u"VQ3M84RE.DLL"}));
+    for (const char16_t* m : {u"VQ3M84RE.DLL", u"VQ3MNL84.DLL"}) ASSERT_TRUE(zvtest::CopyBuiltModule(ZV_MODULE_DIR, m));
+  }
+  void SetUp() override {
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, kSharedFiles);
+    RegDeleteTreeW(HKEY_CURRENT_USER, u"SOFTWARE\\Morvade Quel");
+  }
+  void TearDown() override {
+    tab.reset();
+    sets.reset();
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, kSharedFiles);
+    RegDeleteTreeW(HKEY_CURRENT_USER, u"SOFTWARE\\Morvade Quel");
+    if (hSheet) DestroyWindow(hSheet);
+    for (HMODULE h : loaded) FreeLibrary(h);
+    for (const std::string& f : cacheFiles) std::remove(zv::fs::ToHostPath(zv::Utf8ToUtf16(f)).string().c_str());
+  }
+
+  // A printer of a driver with the drawer (none: no drawer) and the model.
+  void UsePrinter(const char16_t* drawer, const char16_t* driver = kDriver) {
+    std::vector<std::u16string> files = {u"VQUC84RE.DLL"};
+    if (drawer) files.push_back(drawer);
+    ASSERT_TRUE(zv::spooler::AddPrinterDriver(driver, u"VQUC84RE.DLL", u"DEVICE.XML", u"VQUU84RE.DLL", files));
+    pd = std::make_unique<DevicePrinterData>();
+    zv::spooler::DeletePrinter(std::u16string_view(kPrinter));
+    ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, driver, u"LPT1:"));
+    ASSERT_TRUE(pd->Setup(nullptr, kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
+    const std::vector<BYTE> image = CompiledModel();
+    ASSERT_TRUE(pd->SetModelDataForTest(image.data(), static_cast<DWORD>(image.size())));
+    pd->UseDevMode(mdtest::MakeDevMode());
+    ASSERT_NE(pd->GetPrinterSetup(), nullptr);
+    log = nullptr;
+    if (drawer) {
+      HMODULE h = LoadLibraryW(zvtest::DriverFolderFile(drawer).c_str());
+      ASSERT_NE(h, nullptr);
+      loaded.push_back(h);
+      log = reinterpret_cast<PfnLog>(GetProcAddress(h, "ZvView3DLog"));
+      clear = reinterpret_cast<PfnClear>(GetProcAddress(h, "ZvView3DClear"));
+      clear();
+    }
+  }
+  // The tab in a sheet window, shown and activated.
+  void Open() {
+    tab.reset();
+    sets = std::make_unique<CMainControlSets>(nullptr);
+    sets->SetPrinterData(pd.get());
+    sets->SetModuleIndex(1);
+    if (!hSheet)
+      hSheet = CreateWindowExW(WS_EX_CONTROLPARENT, u"Static", u"Sheet", WS_POPUP | WS_VISIBLE, 10, 10, 520, 520,
+                               nullptr, nullptr, nullptr, nullptr);
+    manager.hActivePage = hSheet;
+    tab = std::make_unique<CControlSetDevice>();
+    tab->SetUIManager(sets.get());
+    ASSERT_TRUE(tab->Show(hSheet));
+    ASSERT_TRUE(tab->Activate(0));
+    if (tab->PictureFile()[0]) cacheFiles.push_back(tab->PictureFile());
+  }
+  std::vector<std::string> Calls(const char* name = nullptr) const {
+    std::vector<std::string> lines;
+    std::istringstream in(log ? log() : "");
+    for (std::string l; std::getline(in, l);)
+      if (!name || l.rfind(std::string(name) + "(", 0) == 0) lines.push_back(l);
+    return lines;
+  }
+  void SetShared(const char16_t* name, DWORD value) {
+    HKEY h = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kSharedFiles, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(h, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4), ERROR_SUCCESS);
+    RegCloseKey(h);
+  }
+  long long Shared(const char16_t* name) {
+    HKEY h = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSharedFiles, 0, KEY_READ, &h) != ERROR_SUCCESS) return -1;
+    DWORD v = 0, cb = 4, type = 0;
+    const LONG rc = RegQueryValueExW(h, name, nullptr, &type, reinterpret_cast<BYTE*>(&v), &cb);
+    RegCloseKey(h);
+    return rc == ERROR_SUCCESS ? static_cast<long long>(v) : -1;
+  }
+  HWND Page() { return tab->GetPageWindow(); }
+  // The settings object on the same model and a copy of a setup record.
+  struct Reference {
+    CDriverControl dc;
+    PRINTER_SETUP setup;
+    explicit Reference(const PRINTER_SETUP& start) : setup(start) {
+      auto* pModel = new CMDXData();
+      const std::vector<BYTE> image = CompiledModel();
+      const std::string file = mdtest::CompiledModelFile(image);
+      EXPECT_TRUE(pModel->ReadMDXBytes(file.data(), file.size()));
+      DriverControlTestAccess::SetModelData(dc, pModel);
+      DriverControlTestAccess::SetSetup(dc, &setup);
+    }
+  };
+  static void ExpectSameRecord(const PRINTER_SETUP& a, const PRINTER_SETUP& b, const std::string& what) {
+    EXPECT_EQ(a.dwOptionFlags, b.dwOptionFlags) << what;
+    EXPECT_EQ(a.dwInstalledOptions, b.dwInstalledOptions) << what;
+    EXPECT_EQ(a.dwInstalledMemory, b.dwInstalledMemory) << what;
+    EXPECT_EQ(a.dwRamDiskSize, b.dwRamDiskSize) << what;
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof(PRINTER_SETUP)), 0) << what;
+  }
+  void TypeAndLeave(INT nEdit, UINT value) {
+    SetDlgItemInt(Page(), nEdit, value, FALSE);
+    SendMessageW(Page(), WM_COMMAND, MAKEWPARAM(nEdit, EN_KILLFOCUS),
+                 reinterpret_cast<LPARAM>(GetDlgItem(Page(), nEdit)));
+  }
+  void Snapshot(const std::string& name) {
+    zv::ui::PumpUntilIdle();
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(zv::ui::SnapshotPixels(hSheet, false, &pixels, &w, &h)) << name;
+    const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4,
+                                   reinterpret_cast<const uint8_t*>(pixels.data())};
+    const std::filesystem::path file = std::filesystem::path(ZV_DEVICE_SNAPSHOT_DIR) / (name + ".png");
+    std::filesystem::create_directories(file.parent_path());
+    EXPECT_TRUE(zv::ui::WriteSnapshotPng(file, view)) << file;
+  }
+  // The colour of a page pixel in client coordinates (0x00RRGGBB).
+  uint32_t PixelAt(int x, int y) {
+    zv::ui::PumpUntilIdle();
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    if (!zv::ui::SnapshotPixels(hSheet, false, &pixels, &w, &h)) return 0xFFFFFFFF;
+    POINT pt{x, y};
+    ClientToScreen(Page(), &pt);
+    POINT origin{0, 0};
+    ClientToScreen(hSheet, &origin);
+    RECT rcWindow{};
+    GetWindowRect(hSheet, &rcWindow);
+    const int px = pt.x - rcWindow.left, py = pt.y - rcWindow.top;
+    if (px < 0 || py < 0 || px >= w || py >= h) return 0xFFFFFFFF;
+    return pixels[static_cast<size_t>(py) * w + px] & 0xFFFFFF;
+  }
+
+  std::unique_ptr<DevicePrinterData> pd;
+  std::unique_ptr<CMainControlSets> sets;
+  tabtest::RecordingUIManager manager;
+  std::unique_ptr<CControlSetDevice> tab;
+  HWND hSheet = nullptr;
+  PfnLog log = nullptr;
+  PfnClear clear = nullptr;
+  std::vector<HMODULE> loaded;
+  std::vector<std::string> cacheFiles;
+};
+
+// ---- Options, memory and RAM disk ------------------------------------------------
+
+TEST_F(DeviceTabTest, OptionTogglesGiveTheSettingsObjectsRecord) {
+  struct Case {
+    const char* what;
+    std::vector<INT> toggles;  // option positions, in order
+    bool changed;
+  };
+  const Case cases[] = {
+      {"paper feeder", {kFeeder}, true},
+      {"duplex unit", {kDuplexUnit}, true},
+      {"hard disk", {kHardDisk}, true},
+      {"RAM disk", {kRamDisk}, true},
+      {"duplex unit on and off again", {kDuplexUnit, kDuplexUnit}, false},
+      {"feeder, hard disk, RAM disk", {kFeeder, kHardDisk, kRamDisk}, true},
+  };
+  for (const Case& c : cases) {
+    UsePrinter(u"VQ3M84RE.DLL");
+    PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
+    pSetup->dwInstalledOptions = 0;
+    pSetup->dwOptionFlags &= ~0x7u;
+    pSetup->dwInstalledMemory = 1024;
+    Reference ref(*pSetup);
+    Open();
+    ASSERT_EQ(tab->OptionCount(), 4) << c.what;
+    for (INT i : c.toggles) {
+      ASSERT_TRUE(tab->SetOptionState(tab->OptionItem(i), 2, 1)) << c.what;
+      const DeviceOptionEntry* e = tab->Option(i);
+      ASSERT_TRUE(ref.dc.SetDeviceCheckboxToggle(static_cast<INT>(e->dwDescriptionId), static_cast<INT>(e->dwStringId)))
+          << c.what;
+    }
+    ExpectSameRecord(*tab->SetupRecord(), ref.setup, c.what);
+    // The tree shows the engine's states.
+    for (INT i = 0; i < tab->OptionCount(); ++i)
+      EXPECT_EQ(tab->TreeStateOf(tab->OptionItem(i)), tab->OptionState(i)) << c.what << " option " << i;
+    EXPECT_EQ(tab->IsChanged(), c.changed) << c.what;
+  }
+}
+
+TEST_F(DeviceTabTest, SetOptionStateActions) {
+  // Action, state before, state after (the engine's table).
+  struct Case {
+    INT action, before, after;
+  };
+  const Case cases[] = {{0, 1, 2}, {1, 2, 1}, {2, 1, 2}, {2, 2, 1}, {4, 1, 3}, {5, 1, 4}, {6, 1, 5}, {2, 5, 5}};
+  for (const Case& c : cases) {
+    UsePrinter(nullptr);
+    PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
+    pSetup->dwInstalledOptions = 0;
+    Open();
+    HTREEITEM hFeeder = tab->OptionItem(kFeeder);
+    if (c.before == 2) {
+      ASSERT_TRUE(tab->SetOptionState(hFeeder, 0, 0));
+    }
+    if (c.before == 5) {
+      ASSERT_TRUE(tab->SetOptionState(hFeeder, 6, 0));
+    }
+    ASSERT_EQ(tab->OptionState(kFeeder), c.before);
+    EXPECT_TRUE(tab->SetOptionState(hFeeder, c.action, 1));
+    EXPECT_EQ(tab->OptionState(kFeeder), c.after) << c.action << " from " << c.before;
+    EXPECT_EQ(tab->TreeStateOf(hFeeder), c.after);
+    EXPECT_EQ((pd->GetPrinterSetup()->dwInstalledOptions & 1u) != 0, c.after == 2 || c.after == 5);
+  }
+  EXPECT_FALSE(tab->SetOptionState(nullptr, 2, 1));
+}
+
+TEST_F(DeviceTabTest, MemoryAndRamDiskFollowSetMemoryAndSetRam) {
+  struct Case {
+    const char* what;
+    bool ramDisk;      // the RAM disk installed first
+    UINT memory;       // typed into the memory edit (0: not typed)
+    UINT ram;          // typed into the RAM-disk edit (0: not typed)
+  };
+  const Case cases[] = {
+      {"memory between two steps", false, 700, 0},
+      {"memory below the first step", false, 100, 0},
+      {"memory above the last step", false, 9000, 0},
+      {"RAM disk within the maximum", true, 0, 100},
+      {"RAM disk above the maximum", true, 0, 5000},
+      {"RAM disk 0 becomes 1", true, 0, 0},
+      {"less memory holds the RAM disk", true, 600, 400},
+  };
+  for (const Case& c : cases) {
+    UsePrinter(nullptr);
+    PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
+    pSetup->dwInstalledOptions = 0;
+    pSetup->dwOptionFlags &= ~0x7u;
+    pSetup->dwInstalledMemory = 2048;
+    pSetup->dwRamDiskSize = 64;
+    Reference ref(*pSetup);
+    Open();
+    if (c.ramDisk) {
+      ASSERT_TRUE(tab->SetOptionState(tab->OptionItem(kRamDisk), 2, 1));
+      const DeviceOptionEntry* e = tab->Option(kRamDisk);
+      ASSERT_TRUE(ref.dc.SetDeviceCheckboxToggle(static_cast<INT>(e->dwDescriptionId), static_cast<INT>(e->dwStringId)));
+      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(Page(), zv::uifeat::kDevRamEdit))) << c.what;
+    } else {
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(Page(), zv::uifeat::kDevRamEdit))) << c.what;
+    }
+    if (c.ram || c.ramDisk) {
+      TypeAndLeave(zv::uifeat::kDevRamEdit, c.ram);
+      ref.dc.SetRam(static_cast<INT>(c.ram));
+    }
+    if (c.memory) {
+      TypeAndLeave(zv::uifeat::kDevMemoryEdit, c.memory);
+      ref.dc.SetMemory(static_cast<INT>(c.memory));
+    }
+    ExpectSameRecord(*tab->SetupRecord(), ref.setup, c.what);
+    BOOL ok = FALSE;
+    EXPECT_EQ(GetDlgItemInt(Page(), zv::uifeat::kDevMemoryEdit, &ok, FALSE), ref.setup.dwInstalledMemory) << c.what;
+  }
+}
+
+TEST_F(DeviceTabTest, TheDuplexUnitPublishesTheDuplexCapabilityAndOkWritesSetup) {
+  UsePrinter(nullptr);
+  PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
+  pSetup->dwInstalledOptions = 0;
+  pSetup->dwOptionFlags &= ~1u;
+  Open();
+  const std::u16string key =
+      std::u16string(u"SYSTEM\\currentcontrolset\\control\\print\\printers\\") + kPrinter + u"\\DsDriver\\";
+  auto published = [&]() -> int {
+    HKEY h = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return -1;
+    BYTE b = 0xEE;
+    DWORD cb = 1, type = 0;
+    const LONG rc = RegQueryValueExW(h, u"printDuplexSupported", nullptr, &type, &b, &cb);
+    RegCloseKey(h);
+    return rc == ERROR_SUCCESS && type == REG_BINARY && cb == 1 ? b : -2;
+  };
+  RegDeleteTreeW(HKEY_LOCAL_MACHINE, key.c_str());
+  ASSERT_TRUE(tab->SetOptionState(tab->OptionItem(kDuplexUnit), 2, 1));
+  EXPECT_EQ(published(), 1);
+  EXPECT_EQ(pd->GetPrinterSetup()->dwOptionFlags & 1u, 1u) << "the duplex unit's device flag";
+  // OK stores the record as "Setup".
+  ASSERT_TRUE(tab->OnApply());
+  std::vector<BYTE> stored(sizeof(PRINTER_SETUP) + 64);
+  DWORD cb = static_cast<DWORD>(stored.size());
+  ASSERT_TRUE(pd->GetPrinterRegData("Setup", stored.data(), &cb));
+  ASSERT_GE(cb, sizeof(PRINTER_SETUP));
+  EXPECT_EQ(std::memcmp(stored.data(), pd->GetPrinterSetup(), sizeof(PRINTER_SETUP)), 0);
+  PRINTER_SETUP read{};
+  std::memcpy(&read, stored.data(), sizeof(read));
+  EXPECT_EQ(read.dwInstalledOptions & (1u << kDuplexUnit), 1u << kDuplexUnit);
+  EXPECT_FALSE(tab->IsChanged()) << "saved";
+  // Removing the unit publishes 0.
+  ASSERT_TRUE(tab->SetOptionState(tab->OptionItem(kDuplexUnit), 2, 1));
+  EXPECT_EQ(published(), 0);
+  RegDeleteTreeW(HKEY_LOCAL_MACHINE, key.c_str());
+}
+
+// ---- The picture ------------------------------------------------------------------
+
+TEST_F(DeviceTabTest, PictureModeFromTheSwitchesTheLibraryAndTheDriver) {
+  struct Case {
+    const char* what;
+    const char16_t* drawer;
+    const char16_t* driver;
+    long long show, disable;  // -1 missing
+    INT mode;
+    long long showAfter;
+  };
+  const Case cases[] = {
+      {"first run", u"VQ3M84RE.DLL", kDriver, -1, -1, 1, 1},
+      {"Show3D 0", u"VQ3M84RE.DLL", kDriver, 0, -1, 0, 0},
+      {"Show3D 2", u"VQ3M84RE.DLL", kDriver, 2, -1, 2, 2},
+      {"Disable3D 1", u"VQ3M84RE.DLL", kDriver, -1, 1, 0, 0},
+      {"a library without RX3Da_ShowLeftSide", u"VQ3MNL84.DLL", kDriver, -1, -1, 0, 0},
+      {"the universal driver", u"VQ3M84RE.DLL", u"Morvade ZV Universal", 1, -1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, kSharedFiles);
+    if (c.show >= 0) SetShared(u"Show3D", static_cast<DWORD>(c.show));
+    if (c.disable >= 0) SetShared(u"Disable3D", static_cast<DWORD>(c.disable));
+    UsePrinter(c.drawer, c.driver);
+    // As the sheet's printer data learns it: from the driver's name.
+    TakeUniversalDriverFlagFromName(pd.get());
+    Open();
+    EXPECT_EQ(tab->Show3D(), c.mode) << c.what;
+    EXPECT_EQ(tab->Is3DActive(), c.mode != 0) << c.what;
+    EXPECT_EQ(Shared(u"Show3D"), c.showAfter) << c.what;
+    EXPECT_EQ(Shared(u"Disable3D"), -1) << c.what;
+    if (c.mode == 0) {
+      EXPECT_TRUE(Calls("RX3Da_SetPicture").empty()) << c.what;
+      EXPECT_TRUE(Calls("RX3Da_GetBitmapStream").empty()) << c.what;
+    } else {
+      EXPECT_EQ(Calls("RX3Da_CreateBmp"), std::vector<std::string>{c.mode == 2 ? "RX3Da_CreateBmp(1)" : "RX3Da_CreateBmp(2)"})
+          << c.what;
+      EXPECT_TRUE(tab->PictureReady()) << c.what;
+      ASSERT_NE(tab->Picture(), nullptr) << c.what;
+    }
+  }
+}
+
+TEST_F(DeviceTabTest, TheModuleGetsTheModelOptionsColoursAndDistance) {
+  UsePrinter(u"VQ3M84RE.DLL");
+  pd->GetPrinterSetup()->dwInstalledOptions = 0;
+  Open();
+  const ModelHeaderWords words(pd->GetModelHeader());
+  ASSERT_EQ(words.DeviceClass(), 1u);
+  ASSERT_EQ(words.Family(), 30u);
+  const std::vector<std::string> pictures = Calls("RX3Da_SetPicture");
+  ASSERT_EQ(pictures.size(), 1u);
+  char expected[96];
+  // The colour word is the model file's Select_ThreeD_Color (1).
+  std::snprintf(expected, sizeof expected, "RX3Da_SetPicture(null,1,%u,0x%X,1)", words.Family(), tab->PictureOptions());
+  EXPECT_EQ(pictures[0], expected);
+  EXPECT_EQ(Calls("RX3Da_SetColor"),
+            (std::vector<std::string>{"RX3Da_SetColor(null,1,0xC19762)", "RX3Da_SetColor(null,2,0xB4E119)"}));
+  EXPECT_EQ(Calls("RX3Da_SetOption"), std::vector<std::string>{"RX3Da_SetOption(null,16)"});
+  const RECT rc = tab->PictureArea();
+  const std::string stream = "RX3Da_GetBitmapStream(" + std::to_string(rc.right - rc.left) + "," +
+                             std::to_string(rc.bottom - rc.top) + ",null,0)";
+  ASSERT_FALSE(Calls("RX3Da_GetBitmapStream").empty());
+  EXPECT_EQ(Calls("RX3Da_GetBitmapStream")[0], stream);
+  // Installing the feeder draws a new picture of the new options.
+  const DWORD before = tab->PictureOptions();
+  const size_t nStreams = Calls("RX3Da_GetBitmapStream").size();
+  ASSERT_TRUE(tab->SetOptionState(tab->OptionItem(kFeeder), 2, 1));
+  EXPECT_NE(tab->PictureOptions(), before);
+  ASSERT_EQ(Calls("RX3Da_SetPicture").size(), 2u);
+  EXPECT_NE(Calls("RX3Da_SetPicture")[1], Calls("RX3Da_SetPicture")[0]);
+  EXPECT_EQ(Calls("RX3Da_GetBitmapStream").size(), nStreams + 2);
+  // Class 1 family 30: distance 1.5, no turn to the left side.
+  EXPECT_EQ(Calls("RX3Da_SetDistance").back(), "RX3Da_SetDistance(null,1.50)");
+  EXPECT_TRUE(Calls("RX3Da_ShowLeftSide").empty());
+}
+
+TEST(DevicePicture, Distances) {
+  struct Case {
+    DWORD c, f;
+    bool found;
+    float distance;
+    bool left;
+  };
+  const Case cases[] = {
+      {1, 8, false, 0, false},  {2, 5, false, 0, false},  {2, 6, true, 2.0f, false}, {2, 7, true, 2.0f, true},
+      {2, 8, true, 1.75f, true}, {1, 16, true, 1.5f, true}, {1, 30, true, 1.5f, false}, {3, 37, false, 0, false},
+      {4, 1, false, 0, false},  {1, 101, false, 0, false},
+  };
+  for (const Case& k : cases) {
+    float f = -1;
+    bool left = true;
+    EXPECT_EQ(zv::uifeat::DevicePictureDistance(k.c, k.f, &f, &left), k.found) << k.c << "/" << k.f;
+    if (!k.found) continue;
+    EXPECT_FLOAT_EQ(f, k.distance) << k.c << "/" << k.f;
+    EXPECT_EQ(left, k.left) << k.c << "/" << k.f;
+  }
+}
+
+TEST(DevicePicture, CacheFileNames) {
+  struct Case {
+    const char* folder;
+    const char* driver;
+    INT n;
+    const char* name;
+  };
+  const std::string longFolder(120, 'f');
+  const Case cases[] = {
+      {"C:\\drv", "Morvade C4535 Series", 1, "C:\\drv\\C4535Device1.bmp"},
+      {"C:\\drv\\", "Morvade ZV Universal", 2, "C:\\drv\\MorvadeDevice2.bmp"},
+      {"C:\\drv", "Morvade Quel M2130 PCL", 1, "C:\\drv\\M2130Device1.bmp"},
+      {"C:\\drv", "Morvade Quel", 1, "C:\\drv\\VQ-Device1.bmp"},
+      {"C:\\drv", "Single", 3, "C:\\drv\\SingleDevice3.bmp"},
+      {"C:\\drv", "Morvade ..\\x", 1, ""},
+      {"C:\\drv", "", 1, ""},
+      {longFolder.c_str(), "Morvade C4535", 1, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DevicePictureFileName(c.folder, c.driver, c.n), c.name) << c.driver;
+}
+
+TEST(DevicePicture, StreamCheck) {
+  auto bmp = [](LONG w, LONG h, WORD bpp, DWORD off = 54) {
+    const DWORD stride = ((static_cast<DWORD>(w) * bpp + 31) / 32) * 4;
+    std::vector<BYTE> b(54 + stride * static_cast<DWORD>(h), 0);
+    auto put = [&](size_t at, DWORD v, int n) {
+      for (int i = 0; i < n; ++i) b[at + i] = static_cast<BYTE>(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put(10, off, 4);
+    put(14, 40, 4);
+    put(18, static_cast<DWORD>(w), 4);
+    put(22, static_cast<DWORD>(h), 4);
+    put(26, 1, 2);
+    put(28, bpp, 2);
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::vector<BYTE> bytes;
+    long long expected;  // -1: the stream's own size
+    bool ok;
+  };
+  const Case cases[] = {
+      {"24-bit of the stored size", bmp(20, 10, 24), -1, true},
+      {"a size other than the stored one", bmp(20, 10, 24), 10, false},
+      {"32-bit", bmp(20, 10, 32), -1, false},
+      {"wider than the area", bmp(101, 10, 24), -1, false},
+      {"taller than the area", bmp(20, 81, 24), -1, false},
+      {"bits past the end", bmp(20, 10, 24, 60), -1, false},
+  };
+  for (const Case& c : cases) {
+    const DWORD expected = c.expected < 0 ? static_cast<DWORD>(c.bytes.size()) : static_cast<DWORD>(c.expected);
+    EXPECT_EQ(zv::uifeat::IsDevicePictureStreamUsable(c.bytes.data(), c.bytes.size(), expected, 100, 80, nullptr), c.ok)
+        << c.what;
+  }
+}
+
+TEST_F(DeviceTabTest, TheCacheIsWrittenAndReadBackWhileTheOptionsStayTheSame) {
+  UsePrinter(u"VQ3M84RE.DLL");
+  Open();
+  const std::string file = tab->PictureFile();
+  ASSERT_FALSE(file.empty());
+  EXPECT_NE(file.find("\\ZV-M2130Device1.bmp"), std::string::npos) << file;
+  const DWORD size = tab->PictureSize();
+  const DWORD options = tab->PictureOptions();
+  ASSERT_GT(size, 54u);
+  DWORD v = 0, cb = 4;
+  ASSERT_TRUE(pd->GetUserReg("Device3DBmpSize", &v, &cb));
+  EXPECT_EQ(v, size);
+  cb = 4;
+  ASSERT_TRUE(pd->GetUserReg("Device3DOptions", &v, &cb));
+  EXPECT_EQ(v, options);
+  const std::vector<BYTE> first(tab->Picture(), tab->Picture() + size);
+  ASSERT_TRUE(tab->DeActivate(0));
+
+  // A new sheet with the same options reads the cache: no rendering.
+  clear();
+  tab.reset();
+  Open();
+  EXPECT_TRUE(Calls("RX3Da_GetBitmapStream").empty());
+  ASSERT_NE(tab->Picture(), nullptr);
+  EXPECT_EQ(std::vector<BYTE>(tab->Picture(), tab->Picture() + tab->PictureSize()), first);
+  EXPECT_EQ(tab->PictureFile(), file);
+  ASSERT_TRUE(tab->DeActivate(0));
+
+  // A cache file of another size is not taken: the picture is drawn again.
+  {
+    std::ofstream out(zv::fs::ToHostPath(zv::Utf8ToUtf16(file)), std::ios::binary | std::ios::app);
+    out << "extra";
+  }
+  clear();
+  tab.reset();
+  Open();
+  EXPECT_EQ(Calls("RX3Da_GetBitmapStream").size(), 2u);
+  ASSERT_NE(tab->Picture(), nullptr);
+}
+
+TEST_F(DeviceTabTest, ANewNameTakesTheNextFreeNumberAndAForeignStoredNameIsReplaced) {
+  UsePrinter(u"VQ3M84RE.DLL");
+  const std::string folder = [&] {
+    char s[260] = {};
+    zv::ui::CopyString(s, sizeof s, pd->GetDriverDirectory(), 0, false);
+    return std::string(s);
+  }();
+  const std::string one = DevicePictureFileName(folder.c_str(), "Morvade ZV-M2130", 1);
+  ASSERT_FALSE(one.empty());
+  { std::ofstream(zv::fs::ToHostPath(zv::Utf8ToUtf16(one)), std::ios::binary) << "x"; }
+  cacheFiles.push_back(one);
+  // A stored name outside the driver folder is not written to.
+  const std::u16string foreign = u"C:\\Windows\\evil.bmp";
+  ASSERT_TRUE(pd->SetUserReg("Device3DBmpName", foreign.c_str(), REG_SZ,
+                             static_cast<DWORD>((foreign.size() + 1) * 2)));
+  Open();
+  EXPECT_EQ(std::string(tab->PictureFile()), DevicePictureFileName(folder.c_str(), "Morvade ZV-M2130", 2));
+  WCHAR stored[260] = {};
+  DWORD cb = sizeof(stored);
+  ASSERT_TRUE(pd->GetUserReg("Device3DBmpName", stored, &cb));
+  EXPECT_EQ(zv::Utf16ToUtf8(stored), tab->PictureFile());
+}
+
+TEST_F(DeviceTabTest, ACachedPictureSmallerThanTheAreaIsDrawnAtItsOwnSize) {
+  UsePrinter(u"VQ3M84RE.DLL");
+  Open();
+  const std::string file = tab->PictureFile();
+  ASSERT_FALSE(file.empty());
+  ASSERT_TRUE(tab->DeActivate(0));
+  // A 12 x 10 picture in one colour (blue 0x20, green 0x40, red 0x80).
+  const LONG w = 12, h = 10;
+  const DWORD stride = (3 * w + 3) & ~3u;
+  std::vector<BYTE> bmp(54 + stride * h, 0);
+  auto put = [&](size_t at, DWORD v, int n) {
+    for (int i = 0; i < n; ++i) bmp[at + i] = static_cast<BYTE>(v >> (8 * i));
+  };
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  put(2, static_cast<DWORD>(bmp.size()), 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, w, 4);
+  put(22, h, 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  for (LONG y = 0; y < h; ++y)
+    for (LONG x = 0; x < w; ++x) {
+      bmp[54 + stride * y + 3 * x] = 0x20;
+      bmp[54 + stride * y + 3 * x + 1] = 0x40;
+      bmp[54 + stride * y + 3 * x + 2] = 0x80;
+    }
+  {
+    std::ofstream out(zv::fs::ToHostPath(zv::Utf8ToUtf16(file)), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+  }
+  const DWORD size = static_cast<DWORD>(bmp.size());
+  ASSERT_TRUE(pd->SetUserReg("Device3DBmpSize", &size, REG_DWORD, 4));
+  tab.reset();
+  const size_t nStreams = Calls("RX3Da_GetBitmapStream").size();
+  Open();
+  EXPECT_EQ(Calls("RX3Da_GetBitmapStream").size(), nStreams) << "read from the cache";
+  ASSERT_EQ(tab->PictureSize(), size);
+  InvalidateRect(Page(), nullptr, TRUE);
+  const RECT rc = tab->PictureArea();
+  EXPECT_EQ(PixelAt(rc.left + 2, rc.top + 2), 0x804020u) << "the picture at the area's top left";
+  EXPECT_EQ(PixelAt(rc.left + 40, rc.top + 40), 0u) << "black beyond the picture";
+}
+
+// ---- Badge, buttons, page --------------------------------------------------------
+
+TEST_F(DeviceTabTest, ThePdlBadgeByClass) {
+  struct Case {
+    BYTE pdl;
+    bool bit18;
+    bool before;  // a class-0 badge painted before, else a hidden class-9 one
+    bool active, visible;
+  };
+  const Case cases[] = {
+      {0, false, false, true, true}, {9, false, true, false, false}, {5, false, true, true, true},
+      {5, false, false, false, false}, {5, true, false, true, true}, {13, false, false, true, true},
+  };
+  for (const Case& c : cases) {
+    UsePrinter(nullptr);
+    Open();
+    PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
+    // The state before: a class-0 badge painted, or none.
+    pSetup->bPdlId = c.before ? 0 : 9;
+    pSetup->sAdminFlags.dwFlags &= ~(1u << 18);
+    HDC hdc = GetDC(Page());
+    tab->PaintDevicePicture(hdc);
+    pSetup->bPdlId = c.pdl;
+    if (c.bit18) pSetup->sAdminFlags.dwFlags |= 1u << 18;
+    tab->PaintDevicePicture(hdc);
+    ReleaseDC(Page(), hdc);
+    EXPECT_EQ(tab->BadgeActive(), c.active) << int(c.pdl) << " " << c.bit18 << " " << c.before;
+    EXPECT_EQ(IsWindowVisible(GetDlgItem(Page(), zv::uifeat::kDevPdlBadge)) != FALSE, c.visible) << int(c.pdl);
+    if (c.bit18) {
+      EXPECT_EQ(pSetup->bPdlId, 0);
+    }
+  }
+}
+
+TEST_F(DeviceTabTest, TabOnAFocusedButtonClearsItsFocusFlag) {
+  UsePrinter(nullptr);
+  Open();
+  HWND hButton = GetDlgItem(Page(), zv::uifeat::kDevUser);
+  ASSERT_NE(hButton, nullptr);
+  EXPECT_FALSE(CControlSetDevice::ButtonFocusFlag(hButton));
+  SendMessageW(hButton, WM_SETFOCUS, 0, 0);
+  EXPECT_TRUE(CControlSetDevice::ButtonFocusFlag(hButton));
+  SendMessageW(hButton, WM_KEYDOWN, VK_TAB, 0);
+  EXPECT_FALSE(CControlSetDevice::ButtonFocusFlag(hButton));
+  // The other buttons keep their own flags.
+  HWND hAdmin = GetDlgItem(Page(), zv::uifeat::kDevAdmin);
+  SendMessageW(hAdmin, WM_SETFOCUS, 0, 0);
+  SendMessageW(hButton, WM_KEYDOWN, VK_TAB, 0);
+  EXPECT_TRUE(CControlSetDevice::ButtonFocusFlag(hAdmin));
+}
+
+TEST_F(DeviceTabTest, PageTemplatesByLanguage) {
+  struct Case {
+    WORD ui;
+    bool overrideOn;
+    WORD overrideLang;
+    UINT templateId;
+    BYTE overrideAfter;
+  };
+  const Case cases[] = {
+      {9, false, 0, 11100, 0},  {7, true, 17, 213, 1}, {17, true, 7, 213, 0},
+      {192, false, 0, 216, 0},  {13, false, 0, 217, 0}, {1, false, 0, 217, 0},
+  };
+  for (const Case& c : cases) {
+    UsePrinter(nullptr);
+    pd->wLanguage = c.ui;
+    PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
+    reinterpret_cast<BYTE*>(pSetup)[252] = c.overrideOn ? 1 : 0;
+    pSetup->dwUserLangID = c.overrideLang;
+    sets = std::make_unique<CMainControlSets>(nullptr);
+    sets->SetPrinterData(pd.get());
+    CControlSetDevice t;
+    t.SetUIManager(sets.get());
+    EXPECT_EQ(t.SelectPageTemplate(), c.templateId) << c.ui;
+    EXPECT_EQ(reinterpret_cast<BYTE*>(pSetup)[252], c.overrideAfter) << c.ui;
+  }
+}
+
+// The host calls the tab through the interface's table: the tab's answers
+// sit in the interface's entries (the destructor takes entries 0 and 1).
+TEST(DeviceTabSlots, TheOverridesSitInTheInterfacesEntries) {
+  EXPECT_EQ((ZV_SLOT_OF(CControlSetDevice, GetTabId)).entry, 4u);
+  EXPECT_EQ((ZV_SLOT_OF(CControlSetDevice, GetPrivateDataId)).entry, 5u);
+  EXPECT_EQ((ZV_SLOT_OF(CControlSetDevice, Activate)).entry, 17u);
+  EXPECT_EQ((ZV_SLOT_OF(CControlSetDevice, DeActivate)).entry, 18u);
+  EXPECT_EQ((ZV_SLOT_OF(CControlSetDevice, IsChanged)).entry, 19u);
+  EXPECT_EQ((ZV_SLOT_OF(CControlSetDevice, OnApply)).entry, 30u);
+  EXPECT_EQ((ZV_SLOT_OF(CControlSetDevice, GetSettingNodes)).entry, 34u);
+  // Deleting through the interface runs the tab's destructor.
+  CApiControlSet* p = new CControlSetDevice();
+  delete p;
+}
+
+TEST_F(DeviceTabTest, TheCollectionMakesTheTabForTheDeviceSheet) {
+  const MainTabEntry* e = FindMainTab(15);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->dwSheets, kSheetDevice);
+  EXPECT_EQ(e->dwHelpContext, 199u);
+  ASSERT_NE(e->pfnCreate, nullptr);
+  std::unique_ptr<CApiControlSet> t(e->pfnCreate(nullptr));
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->GetTabId(), 15u);
+  EXPECT_EQ(t->GetPrivateDataId(), 0u);
+  EXPECT_EQ(t->GetSettingNodes(), nullptr);
+}
+
+TEST_F(DeviceTabTest, TheUniversalDriverPutsTheMemoryRowInTheAutoConfigurationButtonsPlace) {
+  for (const bool bUniversal : {false, true}) {
+    UsePrinter(nullptr, bUniversal ? u"Morvade ZV Universal" : kDriver);
+    TakeUniversalDriverFlagFromName(pd.get());
+    sets = std::make_unique<CMainControlSets>(nullptr);
+    sets->SetPrinterData(pd.get());
+    tab = std::make_unique<CControlSetDevice>();
+    tab->SetUIManager(sets.get());
+    if (!hSheet)
+      hSheet = CreateWindowExW(WS_EX_CONTROLPARENT, u"Static", u"Sheet", WS_POPUP | WS_VISIBLE, 10, 10, 520, 520,
+                               nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(tab->Show(hSheet));
+    RECT button{}, edit{}, ram{};
+    ASSERT_TRUE(tab->GetControlRect(Page(), zv::uifeat::kDevAutoConfig, &button));
+    ASSERT_TRUE(tab->GetControlRect(Page(), zv::uifeat::kDevMemoryEdit, &edit));
+    ASSERT_TRUE(tab->GetControlRect(Page(), zv::uifeat::kDevRamEdit, &ram));
+    ASSERT_TRUE(tab->Activate(0));
+    RECT editAfter{}, ramAfter{};
+    ASSERT_TRUE(tab->GetControlRect(Page(), zv::uifeat::kDevMemoryEdit, &editAfter));
+    ASSERT_TRUE(tab->GetControlRect(Page(), zv::uifeat::kDevRamEdit, &ramAfter));
+    HWND hButton = GetDlgItem(Page(), zv::uifeat::kDevAutoConfig);
+    EXPECT_EQ(IsWindowVisible(hButton) != FALSE, !bUniversal);
+    EXPECT_EQ(IsWindowEnabled(hButton) != FALSE, !bUniversal);
+    const LONG dy = bUniversal ? button.top - edit.top : 0;
+    EXPECT_EQ(editAfter.top, edit.top + dy) << bUniversal;
+    EXPECT_EQ(ramAfter.top, ram.top + dy) << bUniversal;
+    EXPECT_EQ(editAfter.right - editAfter.left, edit.right - edit.left);
+    const POINT inside{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+    EXPECT_TRUE(tab->IsPointInControl(Page(), inside, zv::uifeat::kDevAutoConfig));
+    EXPECT_FALSE(tab->IsPointInControl(Page(), POINT{button.right, button.top}, zv::uifeat::kDevAutoConfig));
+    tab.reset();
+  }
+}
+
+TEST_F(DeviceTabTest, ClientSettingsTestsOnTheLocalPrinter) {
+  // The printer is not a client's: only the tests that allow a local
+  // printer can pass.
+  struct Case {
+    const char* what;
+    DWORD adminFlags;
+    BYTE b20, b21, b1020, b1021, pdl;
+    bool jobAccounting, userLogin;
+  };
+  const Case cases[] = {
+      {"nothing on", 0, 0, 0, 0, 0, 0, false, false},
+      {"job accounting on, model without code 17", 1u << 2, 1, 0, 0, 0, 0, false, false},
+      {"user login on", 0, 0, 0, 1, 0, 0, false, false},
+      {"user login with a switch that excludes it", 0, 0, 0, 1, 1, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    UsePrinter(nullptr);
+    Open();
+    PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
+    BYTE* p = reinterpret_cast<BYTE*>(pSetup);
+    pSetup->sAdminFlags.dwFlags = c.adminFlags;
+    p[20] = c.b20;
+    p[21] = c.b21;
+    p[1020] = c.b1020;
+    p[1021] = c.b1021;
+    p[1022] = 0;
+    pSetup->bPdlId = c.pdl;
+    EXPECT_EQ(tab->IsClientJobAccounting(), c.jobAccounting) << c.what;
+    EXPECT_EQ(tab->IsClientUserLogin(), c.userLogin) << c.what;
+    EXPECT_FALSE(tab->IsClientPrintManagement()) << c.what;
+    EXPECT_FALSE(tab->IsClientJobEmail()) << c.what;
+  }
+}
+
+TEST_F(DeviceTabTest, WhileActiveTheSheetWindowAsksTheDeviceTabsHelp) {
+  UsePrinter(nullptr);
+  sets = std::make_unique<CMainControlSets>(nullptr);
+  sets->SetPrinterData(pd.get());
+  sets->SetUIManager(&manager);
+  HWND hFrame = CreateWindowExW(WS_EX_CONTROLPARENT, u"Static", u"Frame", WS_POPUP | WS_VISIBLE, 10, 10, 520, 520,
+                                nullptr, nullptr, nullptr, nullptr);
+  HWND hHost = CreateWindowExW(WS_EX_CONTROLPARENT, u"Static", u"", WS_CHILD | WS_VISIBLE, 0, 0, 500, 500, hFrame,
+                               nullptr, nullptr, nullptr);
+  tab = std::make_unique<CControlSetDevice>();
+  tab->SetUIManager(sets.get());
+  ASSERT_TRUE(tab->Show(hHost));
+  // The manager's sheet window is the parent of its active page.
+  manager.hActivePage = hHost;
+  ASSERT_TRUE(tab->Activate(0));
+  ASSERT_TRUE(tab->InitResourceInstance());
+  zv::ui::ClearCallLog();
+  HWND hClick = GetDlgItem(Page(), zv::uifeat::kDevUser);
+  SendMessageW(hFrame, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hClick), 0);
+  std::vector<zv::ui::LoggedCall> log = zv::ui::ReadCallLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].name, "CallSmallHelp");
+  EXPECT_NE(log[0].args.find(", 199, "), std::string::npos) << log[0].args;
+  // Left, the sheet window answers on its own again.
+  ASSERT_TRUE(tab->DeActivate(0));
+  zv::ui::ClearCallLog();
+  SendMessageW(hFrame, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hClick), 0);
+  EXPECT_TRUE(zv::ui::ReadCallLog().empty());
+  tab.reset();
+  manager.hActivePage = nullptr;
+  DestroyWindow(hFrame);
+}
+
+// ---- Bin reassignment ------------------------------------------------------------
+
+TEST_F(DeviceTabTest, BinReassignmentStoresTheSettingsObjectsValue) {
+  UsePrinter(nullptr);
+  PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
+  pSetup->dwInstalledOptions = 1u << kFeeder;  // the feeder's trays are installed
+  pSetup->dwOptionFlags &= ~(1u << 8);
+  pd->DeletePrinterRegData("BinReassign");
+  CBinReassignDlg dlg(pd.get());
+  ASSERT_TRUE(dlg.LoadRows());
+  ASSERT_GE(dlg.Rows().size(), 2u);
+  std::vector<CBinReassignDlg::Row>& rows = dlg.MutableRows();
+  for (const auto& r : rows) EXPECT_EQ(r.wAssigned, r.wOwnId);
+  // Two sources swap their ids: stored, flag on.
+  std::swap(rows[0].wAssigned, rows[1].wAssigned);
+  ASSERT_TRUE(dlg.StoreRows());
+  EXPECT_EQ(pSetup->dwOptionFlags & (1u << 8), 1u << 8);
+  std::vector<BYTE> stored(64);
+  DWORD cb = static_cast<DWORD>(stored.size());
+  ASSERT_TRUE(pd->GetPrinterRegData("BinReassign", stored.data(), &cb));
+  ASSERT_EQ(cb, 4 * rows.size());
+  WORD w[2];
+  std::memcpy(w, stored.data(), 4);
+  EXPECT_EQ(w[0], rows[0].wPosition);
+  EXPECT_EQ(w[1], rows[1].wOwnId);
+  // The same list through the settings object's rule: accepted.
+  {
+    std::vector<BYTE> record(4 + cb);
+    const DWORD n = cb / 4;
+    std::memcpy(record.data(), &n, 4);
+    std::memcpy(record.data() + 4, stored.data(), cb);
+    CDriverControl dc;
+    EXPECT_TRUE(dc.CheckBinReassignList(record.data()));
+  }
+  // The reassignment reads back, and the printer data answers with it.
+  CBinReassignDlg again(pd.get());
+  ASSERT_TRUE(again.LoadRows());
+  EXPECT_EQ(again.Rows()[0].wAssigned, rows[1].wOwnId);
+  EXPECT_EQ(pd->GetReassignedSource(rows[1].wOwnId), static_cast<INT>(rows[0].wOwnId));
+  // One id for two sources is refused and changes nothing.
+  rows[1].wAssigned = rows[0].wAssigned;
+  EXPECT_FALSE(dlg.StoreRows());
+  cb = static_cast<DWORD>(stored.size());
+  ASSERT_TRUE(pd->GetPrinterRegData("BinReassign", stored.data(), &cb));
+  std::memcpy(w, stored.data() + 4, 4);
+  EXPECT_EQ(w[1], rows[0].wOwnId) << "the stored choice stays";
+  // Every source on its own id again: value and flag go.
+  for (auto& r : rows) r.wAssigned = r.wOwnId;
+  ASSERT_TRUE(dlg.StoreRows());
+  EXPECT_EQ(pSetup->dwOptionFlags & (1u << 8), 0u);
+  cb = static_cast<DWORD>(stored.size());
+  EXPECT_FALSE(pd->GetPrinterRegData("BinReassign", stored.data(), &cb)) << "the value is gone";
+}
+
+// The dialog itself: shown over the page from button 1340, the first two
+// sources' lists swapped by the test and OK pressed. The test acts from a
+// message posted before the dialog's loop starts.
+struct DialogDriver {
+  static inline std::function<void()> action;
+  static LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_APP && action) {
+      auto a = std::move(action);
+      action = nullptr;
+      a();
+      return 0;
+    }
+    return DefWindowProcW(h, m, w, l);
+  }
+  HWND hWnd = nullptr;
+  DialogDriver() {
+    static const bool registered = [] {
+      WNDCLASSEXW wc{};
+      wc.cbSize = sizeof(wc);
+      wc.lpfnWndProc = &Proc;
+      wc.lpszClassName = u"ZvDeviceDialogDriver";
+      return RegisterClassExW(&wc) != 0;
+    }();
+    EXPECT_TRUE(registered);
+    hWnd = CreateWindowExW(0, u"ZvDeviceDialogDriver", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  }
+  ~DialogDriver() { DestroyWindow(hWnd); }
+};
+
+TEST_F(DeviceTabTest, TheBinReassignmentDialogFromItsButton) {
+  UsePrinter(nullptr);
+  PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
+  pSetup->dwInstalledOptions = 1u << kFeeder;
+  pSetup->dwOptionFlags &= ~(1u << 8);
+  pd->DeletePrinterRegData("BinReassign");
+  Open();
+  DialogDriver driver;
+  bool acted = false;
+  DialogDriver::action = [&] {
+    zv::ui::PumpUntilIdle();
+    HWND hDlg = zv::ui::FindByCaption(u"Output Bin Reassignment");
+    ASSERT_NE(hDlg, nullptr);
+    acted = true;
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    if (zv::ui::SnapshotPixels(hDlg, false, &pixels, &w, &h)) {
+      const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4,
+                                     reinterpret_cast<const uint8_t*>(pixels.data())};
+      const std::filesystem::path file = std::filesystem::path(ZV_DEVICE_SNAPSHOT_DIR) / "device-bin-reassign.png";
+      std::filesystem::create_directories(file.parent_path());
+      EXPECT_TRUE(zv::ui::WriteSnapshotPng(file, view));
+    }
+    const LRESULT a = SendDlgItemMessageW(hDlg, CBinReassignDlg::kFirstList, CB_GETCURSEL, 0, 0);
+    const LRESULT b = SendDlgItemMessageW(hDlg, CBinReassignDlg::kFirstList + 1, CB_GETCURSEL, 0, 0);
+    SendDlgItemMessageW(hDlg, CBinReassignDlg::kFirstList, CB_SETCURSEL, static_cast<WPARAM>(b), 0);
+    SendDlgItemMessageW(hDlg, CBinReassignDlg::kFirstList + 1, CB_SETCURSEL, static_cast<WPARAM>(a), 0);
+    // The unused rows are hidden.
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(hDlg, CBinReassignDlg::kFirstList + CBinReassignDlg::kRows - 1)));
+    SendMessageW(hDlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  };
+  PostMessageW(driver.hWnd, WM_APP, 0, 0);
+  EXPECT_TRUE(tab->RunBinReassignDialog());
+  EXPECT_TRUE(acted);
+  EXPECT_EQ(pSetup->dwOptionFlags & (1u << 8), 1u << 8);
+  BYTE stored[64] = {};
+  DWORD cb = sizeof(stored);
+  EXPECT_TRUE(pd->GetPrinterRegData("BinReassign", stored, &cb));
+  EXPECT_GE(cb, 8u);
+}
+
+// ---- Snapshots -----------------------------------------------------------------
+
+TEST_F(DeviceTabTest, Snapshots) {
+  // With the drawer's picture, a feeder and the RAM disk installed.
+  UsePrinter(u"VQ3M84RE.DLL");
+  pd->GetPrinterSetup()->dwInstalledOptions = 0;
+  pd->GetPrinterSetup()->dwInstalledMemory = 1024;
+  pd->GetPrinterSetup()->dwRamDiskSize = 128;
+  Open();
+  ASSERT_TRUE(tab->SetOptionState(tab->OptionItem(kFeeder), 2, 1));
+  ASSERT_TRUE(tab->SetOptionState(tab->OptionItem(kRamDisk), 2, 1));
+  EXPECT_EQ(tab->OptionState(kRamDisk), 2);
+  InvalidateRect(Page(), nullptr, TRUE);
+  Snapshot("device-3d");
+  const RECT rc = tab->PictureArea();
+  // The stand-in paints the first colour (0xC19762, blue C1, green 97, red
+  // 62) outside the middle of the picture.
+  EXPECT_EQ(PixelAt(rc.left + 2, rc.bottom - 3), 0x6297C1u);
+
+  // Without 3-D: the tab's own picture on black.
+  SetShared(u"Show3D", 0);
+  UsePrinter(nullptr);
+  pd->GetPrinterSetup()->dwInstalledOptions = (1u << kFeeder) | (1u << kDuplexUnit);
+  Open();
+  InvalidateRect(Page(), nullptr, TRUE);
+  Snapshot("device-no3d");
+  const RECT area = tab->PictureArea();
+  EXPECT_EQ(PixelAt(area.left + 1, area.top + 1), 0u) << "black around the picture";
+  EXPECT_NE(PixelAt((area.left + area.right) / 2, area.top + (area.bottom - area.top) / 3), 0u) << "the body";
+}
+
+}  // namespace
