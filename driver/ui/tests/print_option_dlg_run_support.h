@@ -21,47 +21,7 @@ namespace podtest {
 inline constexpr char16_t kCore[] = u"VQUC84RE.DLL";
 inline constexpr char16_t kResources[] = u"VQRc60_ENU.dll";
 
-// Runs a function once the next modal loop of this thread has started: a
-// message posted to a message-only window before the dialog is created is
-// dispatched by the dialog's own loop.
-class InLoop {
- public:
-  InLoop() {
-    static const bool registered = [] {
-      WNDCLASSW wc{};
-      wc.lpfnWndProc = &Proc;
-      wc.lpszClassName = u"ZvPrintOptionScript";
-      return RegisterClassW(&wc) != 0;
-    }();
-    EXPECT_TRUE(registered);
-    hwnd_ = CreateWindowExW(0, u"ZvPrintOptionScript", u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    EXPECT_NE(hwnd_, nullptr);
-  }
-  ~InLoop() {
-    if (hwnd_) DestroyWindow(hwnd_);
-    Script() = nullptr;
-  }
-  void Then(std::function<void()> f) {
-    Script() = std::move(f);
-    PostMessageW(hwnd_, WM_APP, 0, 0);
-  }
-
- private:
-  static std::function<void()>& Script() {
-    static std::function<void()> s;
-    return s;
-  }
-  static LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == WM_APP) {
-      std::function<void()> f = std::move(Script());
-      Script() = nullptr;
-      if (f) f();
-      return 0;
-    }
-    return DefWindowProcW(h, m, w, l);
-  }
-  HWND hwnd_ = nullptr;
-};
+using zv::ui::InLoop;
 
 class PrintOptionDialog : public PrintOptionPrinter {
  protected:

@@ -83,44 +83,7 @@ CPSRecord Rec(const char* name, int32_t w, int32_t l, int32_t unit) {
   return r;
 }
 
-// Runs a script inside the next modal loop of this thread.
-class InLoop {
- public:
-  InLoop() {
-    static const bool registered = [] {
-      WNDCLASSW wc{};
-      wc.lpfnWndProc = &Proc;
-      wc.lpszClassName = u"ZvCpsScript";
-      return RegisterClassW(&wc) != 0;
-    }();
-    EXPECT_TRUE(registered);
-    hwnd_ = CreateWindowExW(0, u"ZvCpsScript", u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-  }
-  ~InLoop() {
-    if (hwnd_) DestroyWindow(hwnd_);
-    Script() = nullptr;
-  }
-  void Then(std::function<void()> f) {
-    Script() = std::move(f);
-    PostMessageW(hwnd_, WM_APP, 0, 0);
-  }
-
- private:
-  static std::function<void()>& Script() {
-    static std::function<void()> s;
-    return s;
-  }
-  static LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == WM_APP) {
-      std::function<void()> f = std::move(Script());
-      Script() = nullptr;
-      if (f) f();
-      return 0;
-    }
-    return DefWindowProcW(h, m, w, l);
-  }
-  HWND hwnd_ = nullptr;
-};
+using zv::ui::InLoop;
 
 struct World {
   CpsPrinterData pd;

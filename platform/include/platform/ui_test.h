@@ -249,4 +249,22 @@ int SheetPageIndex(HWND sheet);
 // dialog manager, as the sheet's modal loop does (Ctrl+Tab, Enter, Esc ...).
 void PressSheetKey(HWND sheet, BYTE vk, unsigned modifiers = kNone);
 
+// --- Acting from inside a modal loop ------------------------------------------
+
+// Runs a function once the next message loop of this thread dispatches: a
+// message posted to a message-only window before a dialog is created is
+// dispatched by the dialog's own modal loop. The function runs at most once;
+// one that has not run when the object goes is dropped.
+class InLoop {
+ public:
+  InLoop();
+  ~InLoop();
+  InLoop(const InLoop&) = delete;
+  InLoop& operator=(const InLoop&) = delete;
+  void Then(std::function<void()> f);
+
+ private:
+  HWND hwnd_ = nullptr;
+};
+
 }  // namespace zv::ui

@@ -360,4 +360,48 @@ std::vector<HWND> ShownTopLevelWindows() {
   return Port().Shown();
 }
 
+// ---------------------------------------------------------------------------
+// Acting from inside a modal loop
+// ---------------------------------------------------------------------------
+
+namespace {
+
+std::function<void()>& LoopScript() {
+  static std::function<void()> script;
+  return script;
+}
+
+LRESULT LoopScriptProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_APP) {
+    std::function<void()> f = std::move(LoopScript());
+    LoopScript() = nullptr;
+    if (f) f();
+    return 0;
+  }
+  return DefWindowProcW(h, m, w, l);
+}
+
+}  // namespace
+
+InLoop::InLoop() {
+  static const bool registered = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &LoopScriptProc;
+    wc.lpszClassName = u"ZvTestLoopScript";
+    return RegisterClassW(&wc) != 0;
+  }();
+  if (registered)
+    hwnd_ = CreateWindowExW(0, u"ZvTestLoopScript", u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+}
+
+InLoop::~InLoop() {
+  if (hwnd_) DestroyWindow(hwnd_);
+  LoopScript() = nullptr;
+}
+
+void InLoop::Then(std::function<void()> f) {
+  LoopScript() = std::move(f);
+  if (hwnd_) PostMessageW(hwnd_, WM_APP, 0, 0);
+}
+
 }  // namespace zv::ui
