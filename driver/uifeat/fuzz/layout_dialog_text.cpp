@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t cch = n / 2;
   char16_t text[64] = {};
   const size_t used = cch < 64 ? cch : 64;
-  std::memcpy(text, p, used * 2);
+  if (used) std::memcpy(text, p, used * 2);
 
   {
     namespace g = zv::uifeat::gutter;

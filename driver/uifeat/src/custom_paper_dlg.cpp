@@ -216,11 +216,13 @@ INT CAdvancedPaperDlg::Run(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* p
   const INT_PTR r = DialogBoxParamW(GetResourceInstance(), MAKEINTRESOURCEW(uTemplate), hParent, &DialogProc,
                                     reinterpret_cast<LPARAM>(this));
   if (r != IDOK) return 0;
-  // The opener's chain was freed at OK: it takes the new one.
+  // The caller's chain gives way to the one OK stored.
   if (IsWide()) {
+    CpsFree(m_pHeadW);
     m_pHeadW->pNext = m_newChainW.pNext;
     m_newChainW.pNext = nullptr;
   } else {
+    CpsFree(m_pHead);
     m_pHead->pNext = m_newChain.pNext;
     m_newChain.pNext = nullptr;
   }

@@ -104,7 +104,11 @@ std::u16string EightItems(int width = 52) {
   return s + u"</Window>";
 }
 
-LRESULT ItemProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(h, m, w, l); }
+// Passes every message on to the control's own class, as a tab's item
+// procedure does with what it does not handle.
+LRESULT ItemProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  return CallWindowProcW(reinterpret_cast<WNDPROC>(GetClassLongPtrW(h, GCLP_WNDPROC)), h, m, w, l);
+}
 
 std::vector<DynamicGUIProcedure> Procedures() {
   std::vector<DynamicGUIProcedure> rows(24);
