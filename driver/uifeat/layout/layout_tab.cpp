@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "framework/module_entry.h"
 #include "framework/printer_data.h"
@@ -225,7 +226,13 @@ CControlSetLayout2::~CControlSetLayout2() {
   ReleaseSheet();
   HWND hWnd = GetPageWindow();
   if (hWnd && IsWindow(hWnd)) DestroyWindow(hWnd);
-  FreeCustomSizeLists();
+  // Both chains go with the tab, whatever the UI language is by now.
+  if (m_pCpsList) CpsFree(m_pCpsList);
+  delete m_pCpsList;
+  if (m_pCpsListW) CpsFree(m_pCpsListW);
+  delete m_pCpsListW;
+  m_pCpsList = m_pCpsListCur = m_pCpsListTail = nullptr;
+  m_pCpsListW = m_pCpsListWCur = m_pCpsListWTail = nullptr;
 }
 
 // A tab that goes while its page is active leaves the sheet its own
@@ -447,16 +454,112 @@ INT CControlSetLayout2::FindA3PaperIndex() {
 }
 
 void CControlSetLayout2::LoadPaperSizeRecords() {
-  // The model's own sizes; the custom sizes join them once the store is read.
-  if (m_pPrinterData && m_nPaperSizeCount <= 0) m_nPaperSizeCount = m_pPrinterData->GetMDRecordCount(3);
+  if (!m_pPrinterData || !m_pdMain) return;
+  m_nPaperSizeCount = m_pPrinterData->GetMDRecordCount(3);
+  // Large output paper (A3 and the sheets beside it) is marked in +68 bit 1;
+  // a custom output size or one without its record is not large paper.
+  const WORD wDest = m_pdMain->Paper.wDestPaperSizeIdx;
+  const ModelDataRecord* r =
+      static_cast<INT>(wDest) < m_nPaperSizeCount ? m_pPrinterData->GetMDRecord(3, wDest) : nullptr;
+  bool bLarge = false;
+  if (r) {
+    switch (ReadMDField<WORD>(r, 12)) {
+      case 380:
+      case 385:
+      case 386:
+      case 389:
+      case 391:
+      case 489:
+        bLarge = true;
+        break;
+      default:
+        break;
+    }
+  }
+  if (bLarge)
+    m_pdMain->Booklet.wFlags |= 2u;
+  else
+    m_pdMain->Booklet.wFlags &= static_cast<WORD>(~2u);
 }
 
-DWORD CControlSetLayout2::GetFitRatio(WORD wDest, DWORD* pdwX, DWORD* pdwY) {
+// ---- Custom paper sizes -----------------------------------------------------------------
+
+bool CControlSetLayout2::UsesWideCustomList() {
+  CApiPrinterData* pd = m_pPrinterData ? m_pPrinterData : GetPrinterData();
+  return pd && (pd->GetLanguageId() & 0xFF) == 42;
+}
+
+bool CControlSetLayout2::MakeCustomSizeHead() {
+  if (UsesWideCustomList()) {
+    if (!m_pCpsListW) m_pCpsListW = new (std::nothrow) CPSNodeW();
+    return m_pCpsListW != nullptr;
+  }
+  if (!m_pCpsList) m_pCpsList = new (std::nothrow) CPSNode();
+  return m_pCpsList != nullptr;
+}
+
+bool CControlSetLayout2::LoadCustomPaperSizes() {
+  CApiPrinterData* pd = m_pPrinterData ? m_pPrinterData : GetPrinterData();
+  if (!pd || pd->GetMDRecordCount(3) <= 0) return false;
+  // The one reader picks the place (per user on a client that asks for it)
+  // and the record form; the chain of the UI language's form takes the list.
+  if (UsesWideCustomList()) {
+    if (!m_pCpsListW) return false;
+    return LoadCPSListW(pd, m_pdMain, m_pCpsListW) && m_pCpsListW->pNext != nullptr;
+  }
+  if (!m_pCpsList) return false;
+  return LoadCPSList(pd, m_pdMain, m_pCpsList) && m_pCpsList->pNext != nullptr;
+}
+
+CPSNode* CControlSetLayout2::AppendCustomSize(const char* pszName, INT nWidth, INT nLength, INT nUnit,
+                                              INT bSelected) {
+  if (!m_pCpsList) return nullptr;
+  CPSRecord rec{};
+  if (pszName) std::memcpy(rec.szName, pszName, strnlen(pszName, sizeof(rec.szName) - 1));
+  rec.nWidth = nWidth;
+  rec.nLength = nLength;
+  rec.nUnit = nUnit;
+  rec.bSelected = bSelected;
+  return CpsAppend(m_pCpsList, rec);
+}
+
+CPSNodeW* CControlSetLayout2::AppendCustomSizeW(const char16_t* pszName, INT nWidth, INT nLength, INT nUnit,
+                                                INT bSelected) {
+  if (!m_pCpsListW) return nullptr;
+  CPSRecordW rec{};
+  for (size_t i = 0; pszName && i + 1 < 32 && pszName[i]; ++i) rec.wszName[i] = pszName[i];
+  rec.nWidth = nWidth;
+  rec.nLength = nLength;
+  rec.nUnit = nUnit;
+  rec.bSelected = bSelected;
+  return CpsAppend(m_pCpsListW, rec);
+}
+
+CPSNode* CControlSetLayout2::FindCustomSize(DWORD n) { return m_pCpsList ? CpsNth(m_pCpsList, n) : nullptr; }
+
+CPSNodeW* CControlSetLayout2::FindCustomSizeW(DWORD n) { return m_pCpsListW ? CpsNth(m_pCpsListW, n) : nullptr; }
+
+void CControlSetLayout2::FreeCustomSizeLists() {
+  if (UsesWideCustomList()) {
+    if (m_pCpsListW) CpsFree(m_pCpsListW);
+    delete m_pCpsListW;
+    m_pCpsListW = m_pCpsListWCur = m_pCpsListWTail = nullptr;
+    return;
+  }
+  if (m_pCpsList) CpsFree(m_pCpsList);
+  delete m_pCpsList;
+  m_pCpsList = m_pCpsListCur = m_pCpsListTail = nullptr;
+}
+
+DWORD CControlSetLayout2::GetFitRatio(WORD wDest, DWORD* pdwX, DWORD* pdwY, bool bFullSize) {
   auto* pd = dynamic_cast<CPrinterData*>(GetPrinterData());
   if (pdwX) *pdwX = 0;
   if (pdwY) *pdwY = 0;
   if (!pd || !m_pdMain) return 0;
-  return pd->ComputeFitScale(wDest, pdwX, pdwY, true);
+  // The printer data's fit computation: custom sizes through the store's
+  // reader, a user-defined DEVMODE paper as the print size; a size of 0
+  // gives 0, which the callers take as unusable.
+  return pd->ComputeFitScale(wDest, pdwX, pdwY, bFullSize);
 }
 
 void CControlSetLayout2::SetFitScale(DWORD dwScale) {

@@ -7,6 +7,7 @@
 // the sheet window (MyPropSheetProc_Layout) for the panel and About buttons.
 #pragma once
 
+#include "framework/custom_paper_store.h"
 #include "framework/pdmain.h"
 #include "framework/printer_common_data.h"
 #include "framework/printer_setup.h"
@@ -157,11 +158,28 @@ class CControlSetLayout2 : public CAPIMainControlSet {
   INT SelectA3PaperSize(CApiPrinterData* pPrinterData);
   bool IsA4WithA3Poster();
   INT FindA3PaperIndex();
+  // The model's size count and +68 bit 1 for large output paper.
   void LoadPaperSizeRecords();
-  bool LoadCustomPaperSizes() { return true; }
-  void FreeCustomSizeLists() {}
-  // The fit ratio from the print size to paper index wDest (0: unusable).
-  DWORD GetFitRatio(WORD wDest, DWORD* pdwX, DWORD* pdwY);
+  // ---- Custom sizes: the stored list in the chain of the UI language's form
+  // (wide for a Vietnamese UI), behind a head node made at Activate.
+  bool UsesWideCustomList();
+  // Makes the empty head of the current form's chain (after a free).
+  bool MakeCustomSizeHead();
+  // Fills the chain from the store; false when there is no list.
+  bool LoadCustomPaperSizes();
+  // Appends an entry; the new node, or null (no head or no memory).
+  CPSNode* AppendCustomSize(const char* pszName, INT nWidth, INT nLength, INT nUnit, INT bSelected);
+  CPSNodeW* AppendCustomSizeW(const char16_t* pszName, INT nWidth, INT nLength, INT nUnit, INT bSelected);
+  // The n-th entry (0 first) of the narrow or wide chain, or null.
+  CPSNode* FindCustomSize(DWORD n);
+  CPSNodeW* FindCustomSizeW(DWORD n);
+  // Frees the chain of the current UI language's form, head included.
+  void FreeCustomSizeLists();
+  CPSNode* CustomListHead() const { return m_pCpsList; }
+  CPSNodeW* CustomListHeadW() const { return m_pCpsListW; }
+  // The fit ratio from the print size to paper index wDest (0: unusable);
+  // bFullSize compares whole sheets instead of printable areas.
+  DWORD GetFitRatio(WORD wDest, DWORD* pdwX, DWORD* pdwY, bool bFullSize = false);
   // +384 takes the fit scale clamped to 20..500; 0 leaves it as it is.
   void SetFitScale(DWORD dwScale);
   void StoreFitRatios();
@@ -315,6 +333,12 @@ class CControlSetLayout2 : public CAPIMainControlSet {
   RECT m_rcLockButton{};
   BYTE m_bTrackingMouse = 0;
   CPanelDlg* m_pPanel = nullptr;
+  CPSNode* m_pCpsList = nullptr;
+  CPSNode* m_pCpsListTail = nullptr;
+  CPSNode* m_pCpsListCur = nullptr;
+  CPSNodeW* m_pCpsListW = nullptr;
+  CPSNodeW* m_pCpsListWTail = nullptr;
+  CPSNodeW* m_pCpsListWCur = nullptr;
   HWND m_hSheet = nullptr;  // the sheet the page's procedure and property were put on
   BYTE m_bPanelToggle = 0;  // the panel button's shown state
   POINT m_ptPaint{-1, -1};
