@@ -21,6 +21,7 @@
 #include "platform/winuser_dialog.h"
 #include "uifeat/main_control_sets.h"
 #include "uifeat/panel_dlg.h"
+#include "uifeat/panel_settings_list.h"
 
 using namespace layout;
 
@@ -678,12 +679,217 @@ void CControlSetLayout2::UpdateGutterButton() {
   DisableDlgItem(GetPageWindow(), kGutterButton);
 }
 
-void CControlSetLayout2::UpdatePanelItem(INT, INT) {
-  // While the panel is held (the page loads, enters or leaves) the picture
-  // is drawn once when the hold ends.
-  if (!m_pPanel || !m_pPanel->IsCreated() || m_pPanel->m_bHoldView) return;
-  m_pPanel->ShowLayoutImage(m_dwPosterTiles != kPosterNoTiling);
-  m_pPanel->UpdateDocumentView();
+DWORD CControlSetLayout2::UpdatePanelItem(INT nCtrlId, INT nFlag) {
+  if (!m_pPanel || !m_pPanel->IsCreated() || !m_pdMain) return 0;
+  if (m_pPoster) m_dwPosterTiles = m_pPoster->dwTiles;
+  CPanelDlg& panel = *m_pPanel;
+  zv::uifeat::CPanelSettingsList* list = panel.GetSettingsList();
+  const bool p = m_dwPosterTiles != kPosterNoTiling;
+  const TreeListNode* tree = nFlag ? m_pSettingsRoot : nullptr;
+  const PDMAIN& m = *m_pdMain;
+  const LONG lStaple = m.Staple.wStaple & 0xFF;
+  const LONG lPunch = m.Punch.wPunch & 0x3FFF;
+  const LONG lPages = m.Nup.wPagesPerSheet;
+  const bool bBooklet = (m.Booklet.wFlags & 1) != 0;
+  const bool bCollate = (m.dwFlags & (1u << 7)) != 0, bReverse = (m.dwFlags & (1u << 3)) != 0;
+  const DWORD dwCover = m.Cover.dwFlags;
+  const bool bInsert = (m.Insert.dwFlags & 1) != 0;
+  const bool bInterleave = (m.Interleave.dwFlags & 1) != 0;
+  const bool bRow61000 = m.TabPrintSettings.bTabInsert != 0;
+  const bool bChapter = (m.ChapterInsert.dwFlags & 1) != 0;
+  const LONG lEdge = m.wFeedingEdge & 0xFF;
+  char szScale[6] = {};
+  if (HWND hPage = GetPageWindow()) {
+    WCHAR wsz[6] = {};
+    GetDlgItemTextW(hPage, kScaleEdit, wsz, 6);
+    for (size_t k = 0; k < 5 && wsz[k]; ++k) szScale[k] = wsz[k] < 0x80 ? static_cast<char>(wsz[k]) : '?';
+  }
+  auto cover = [&](bool a, bool b, bool c) {
+    if (list) list->UpdateCover(a, b, c, nullptr);
+  };
+  auto storedCover = [&]() { cover(dwCover & 1, (dwCover & 2) != 0, (dwCover & 4) != 0); };
+  auto folds = [&]() {
+    if (!list) return;
+    const bool bBiFold = (m.Fold.dwFold & 1) != 0, bFace = (m.dwFold2 & 1) != 0;
+    if (IsNewerModelFamily())
+      list->UpdateBiFoldEx(bBiFold, bFace, nullptr);
+    else
+      list->UpdateBiFold(bBiFold, nullptr);
+    list->UpdateZFold((m.dwFold2 & 2) != 0, nullptr);
+    list->UpdateRow9162((m.dwFold2 & 4) != 0, nullptr);
+    list->UpdateTriFold((m.Fold.dwFold & 2) != 0, (m.Fold.dwFold & (1u << 15)) != 0, nullptr);
+  };
+  auto bindingRows = [&](bool bPageInsert) {
+    if (list) {
+      list->UpdateStaple(lStaple, nullptr);
+      list->UpdateRow61000(false, nullptr);
+    }
+    panel.UpdateDocumentView();
+    panel.ShowLayoutImage(p);
+    if (list) {
+      if (bPageInsert) list->UpdatePageInsert(false, nullptr);
+      list->UpdateChapterInsert(false, nullptr);
+      if (bBooklet)
+        list->UpdateCollate(true, false, nullptr);
+      else
+        list->UpdateCollate(bCollate, bReverse, nullptr);
+    }
+  };
+
+  switch (nCtrlId) {
+    case kBookletCheck: {
+      if (list) {
+        list->UpdateStaple(lStaple, nullptr);
+        list->UpdatePunch(lPunch, nullptr);
+      }
+      panel.UpdateDocumentView();
+      if (list) {
+        list->UpdateN_Up(lPages, nullptr);
+        if (bBooklet) {
+          list->UpdateCollate(true, false, nullptr);
+          list->UpdateDuplex(3, false, nullptr);
+          cover(dwCover & 1, false, dwCover & 1);
+          list->UpdatePageInsert(false, nullptr);
+          list->UpdateChapterInsert(false, nullptr);
+        } else {
+          list->UpdateCollate(bCollate, bReverse, nullptr);
+          const DWORD dwLocks = m_pPrinterSetup ? m_pPrinterSetup->sAdminFlags.dwFlags : 0;
+          const bool bForced = (m.Vqpm.dwPolicyFlags & (1u << 6)) && (dwLocks & kAdminFlagDuplexLock) &&
+                               (dwLocks & kAdminFlagIdtPassword) && (m.Duplex.wFlags & 1);
+          list->UpdateDuplex(bForced ? (m.Duplex.wDuplex & 0x3FFF) : 0, false, nullptr);
+        }
+      }
+      folds();
+      panel.ShowLayoutImage(p);
+      break;
+    }
+    case kNupCount:
+      panel.UpdateDocumentView();
+      if (list) list->UpdateN_Up(lPages, tree);
+      panel.ShowLayoutImage(p);
+      break;
+    case kNupCheck:
+      if (list) {
+        if (lPages > 1) {
+          cover(false, false, false);
+          list->UpdatePageInsert(false, nullptr);
+          list->UpdateTransparencyInterleave(false, nullptr);
+          list->UpdateCollate(true, false, nullptr);
+          list->UpdateRow61000(false, nullptr);
+          list->UpdateChapterInsert(false, nullptr);
+        } else {
+          storedCover();
+          list->UpdatePageInsert(bInsert, nullptr);
+          list->UpdateTransparencyInterleave(bInterleave, nullptr);
+          list->UpdateCollate(bCollate, bReverse, nullptr);
+          list->UpdateRow61000(bRow61000, nullptr);
+          list->UpdateChapterInsert(bChapter, nullptr);
+        }
+        list->UpdateN_Up(lPages, tree);
+      }
+      panel.UpdateDocumentView();
+      panel.ShowLayoutImage(p);
+      break;
+    case kNupBorders:
+    case kGutterButton:
+    case kPageOrderList:
+      panel.UpdateDocumentView();
+      panel.ShowLayoutImage(p);
+      break;
+    case kBindLeftRadio:
+      bindingRows(true);
+      break;
+    case kBindRightRadio:
+      bindingRows(false);
+      break;
+    case kScaleEdit:
+    case kScaleSpin:
+      if (list && szScale[0]) list->UpdateScaling(szScale, tree);
+      if (p) {
+        panel.ShowLayoutImage(true);
+      } else {
+        if (list) list->SetPosterMode(0);
+        panel.UpdateDocumentView();
+      }
+      break;
+    case kPosterSettings:
+    case kPosterModeList:
+      panel.ShowLayoutImage(true);
+      break;
+    case kPosterSizeList:
+      if (list) list->UpdatePoster(m_dwPosterTiles, tree);
+      panel.UpdateDocumentView();
+      panel.ShowLayoutImage(true);
+      break;
+    case kPosterCheck:
+      if (list) {
+        list->UpdateN_Up(lPages, nullptr);
+        if (!p && !bBooklet)
+          list->UpdateCollate(bCollate, bReverse, nullptr);
+        else
+          list->UpdateCollate(true, false, nullptr);
+        list->UpdatePoster(m_dwPosterTiles, tree);
+      }
+      panel.LoadPaperSizeRecords();
+      if (!p) {
+        if (list) {
+          list->SetPosterMode(0);
+          storedCover();
+          list->UpdatePageInsert(bInsert, nullptr);
+          list->UpdateTransparencyInterleave(bInterleave, nullptr);
+          list->UpdateRow61000(bRow61000, nullptr);
+          list->UpdateChapterInsert(bChapter, nullptr);
+        }
+        panel.UpdateDocumentView();
+        panel.ShowLayoutImage(false);
+      } else {
+        if (list) {
+          list->UpdateFeedEdge(lEdge, nullptr);
+          list->UpdatePoster(m_dwPosterTiles, tree);
+        }
+        panel.UpdateDocumentView();
+        panel.ShowLayoutImage(true);
+        if (list) {
+          list->UpdateDuplex(0, false, nullptr);
+          cover(false, false, false);
+          list->UpdatePageInsert(false, nullptr);
+          list->UpdateTransparencyInterleave(false, nullptr);
+          list->UpdateRow61000(false, nullptr);
+          list->UpdateChapterInsert(false, nullptr);
+        }
+      }
+      break;
+    case kFullBleedCheck:
+      if (list) list->UpdateScaling(szScale, nullptr);
+      folds();
+      if (list) {
+        if (m_bFullBleed) list->UpdateRow61000(false, nullptr);
+        list->UpdateRow8516(m_bFullBleed != 0, tree);
+        list->UpdatePoster(m_dwPosterTiles, nullptr);
+      }
+      panel.LoadPaperSizeRecords();
+      if (list) {
+        list->UpdateFeedEdge(lEdge, nullptr);
+        list->UpdateStaple(lStaple, nullptr);
+        list->UpdatePunch(lPunch, nullptr);
+      }
+      panel.UpdateDocumentView();
+      panel.ShowLayoutImage(p);
+      break;
+    case kDefaultButton:
+      panel.SaveTreeState();
+      panel.RebuildSettingsList();
+      panel.ShowLayoutImage(p);
+      break;
+    case kDefaultsRestored:
+      panel.UpdateDocumentView();
+      panel.SaveTreeState();
+      panel.RebuildSettingsList();
+      break;
+    default:
+      break;
+  }
+  return 1;
 }
 
 // ---- Refresh operations of the pictures ----------------------------------------------

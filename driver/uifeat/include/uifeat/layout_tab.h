@@ -18,6 +18,7 @@
 
 class CMainControlSets;
 class CPanelDlg;
+struct TreeListNode;
 
 namespace layout {
 
@@ -52,6 +53,7 @@ enum : INT {
   kNupCountLabel = 1969,
   kScaleGroup = 4101,
   kDefaultButton = 5123,
+  kDefaultsRestored = 5124,  // sent to the panel row after the defaults were restored
   kPicNup = 5180,
   kPicPoster = 5182,
   kPicScale = 5183,
@@ -236,7 +238,10 @@ class CControlSetLayout2 : public CAPIMainControlSet {
   void ClearGutterForDuplex() {}
   bool IsAtDefaults() { return true; }
   void RestoreDefaults() {}
-  void UpdatePanelItem(INT nCtrlId, INT nFlag);
+  // Pushes the settings a control changes to the preview panel (rows and
+  // picture); with nFlag the rows that take a group get the tab's branch.
+  // 0 without a created panel, else 1.
+  DWORD UpdatePanelItem(INT nCtrlId, INT nFlag);
 
   // ---- Pictures -------------------------------------------------------------
   void UpdateFullBleedButtons();
@@ -333,6 +338,8 @@ class CControlSetLayout2 : public CAPIMainControlSet {
   RECT m_rcLockButton{};
   BYTE m_bTrackingMouse = 0;
   CPanelDlg* m_pPanel = nullptr;
+  // The tab's branch of the settings tree (none until the tab has one).
+  const TreeListNode* m_pSettingsRoot = nullptr;
   CPSNode* m_pCpsList = nullptr;
   CPSNode* m_pCpsListTail = nullptr;
   CPSNode* m_pCpsListCur = nullptr;

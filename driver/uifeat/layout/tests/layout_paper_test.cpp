@@ -9,6 +9,9 @@
 
 #include "framework/modeldata/record.h"
 #include "layout_fixture.h"
+#include "platform/winuser_dialog.h"
+#include "uifeat/panel_dlg.h"
+#include "uifeat/panel_settings_list.h"
 
 namespace {
 
@@ -296,6 +299,75 @@ TEST(LayoutPaperSizes, StoredRatiosWrapAtTwelveBitsAndUnusableSizesKeepTheFields
     EXPECT_EQ(w.Main()->dwPrintSize, c.expected380) << std::hex << c.what;
     EXPECT_EQ(w.Main()->wFitScale, c.expected384) << c.what;
   }
+}
+
+}  // namespace
+namespace {
+
+using layouttest::World;
+
+// ---- Panel refresh --------------------------------------------------------------------
+
+// The rows a refresh sent: the settings list counts every row update, and
+// with no row of the title in its tree each one counts as missed.
+INT RowsSent(World& w, INT nCtrlId, DWORD* pResult) {
+  auto* list = w.tab->Panel()->GetSettingsList();
+  if (!list) return -1;
+  list->TakeMissedUpdates();
+  *pResult = w.tab->UpdatePanelItem(nCtrlId, 1);
+  return list->TakeMissedUpdates();
+}
+
+TEST(LayoutPanelRefresh, RowsSentByControl) {
+  struct Case {
+    INT nCtrlId;
+    const char16_t* scaleText;
+    bool bRows;
+  };
+  const Case cases[] = {
+      {layout::kScaleEdit, u"", false},          // an empty scaling text sends no scaling row
+      {layout::kScaleSpin, u"", false},
+      {layout::kScaleEdit, u"150%", true},
+      {layout::kFullBleedCheck, u"", true},      // full bleed sends the scaling row even when empty
+      {layout::kNupCount, u"100%", true},
+      {layout::kNupCheck, u"100%", true},
+      {layout::kBookletCheck, u"100%", true},
+      {layout::kBindLeftRadio, u"100%", true},
+      {layout::kPosterCheck, u"100%", true},
+      {layout::kNupBorders, u"100%", false},     // picture only
+      {layout::kPageOrderList, u"100%", false},
+      {layout::kGutterButton, u"100%", false},
+      {layout::kPosterModeList, u"100%", false},
+      {layout::kDefaultsRestored, u"100%", false},
+      {4242, u"100%", false},                    // not a control of the table
+  };
+  World w;
+  ASSERT_TRUE(w.Open());
+  ASSERT_NE(w.tab->Panel(), nullptr);
+  ASSERT_TRUE(w.tab->Panel()->IsCreated());
+  for (const Case& c : cases) {
+    SetDlgItemTextW(w.Page(), layout::kScaleEdit, c.scaleText);
+    DWORD result = 0;
+    const INT n = RowsSent(w, c.nCtrlId, &result);
+    EXPECT_EQ(result, 1u) << c.nCtrlId;
+    EXPECT_EQ(n > 0, c.bRows) << c.nCtrlId << " sent " << n << " rows";
+  }
+}
+
+TEST(LayoutPanelRefresh, PosterTilingIsReloadedOnlyWithAPanel) {
+  World w;
+  w.pd.bPosterModule = true;
+  ASSERT_TRUE(w.pd.PutPoster(MAKELONG(2, 2)));
+  ASSERT_TRUE(w.Open());
+  ASSERT_NE(w.pd.Poster(), nullptr);
+  const DWORD before = w.tab->PosterTiles();
+  w.pd.Poster()->dwTiles = MAKELONG(3, 3);
+  EXPECT_EQ(w.tab->UpdatePanelItem(layout::kPosterSizeList, 1), 1u);
+  EXPECT_EQ(w.tab->PosterTiles(), static_cast<DWORD>(MAKELONG(3, 3)));
+  w.tab->DestroyPanel();
+  w.pd.Poster()->dwTiles = before;
+  EXPECT_EQ(w.tab->UpdatePanelItem(layout::kPosterSizeList, 1), 0u) << "no panel: nothing sent";
+  EXPECT_EQ(w.tab->PosterTiles(), static_cast<DWORD>(MAKELONG(3, 3))) << "and the tiling is not reloaded";
 }
 
 }  // namespace
