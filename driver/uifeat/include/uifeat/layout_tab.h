@@ -236,8 +236,11 @@ class CControlSetLayout2 : public CAPIMainControlSet {
   void ApplyPosterRulesOnLeave() {}
   void UpdateGutterButton();
   void ClearGutterForDuplex() {}
-  bool IsAtDefaults() { return true; }
-  void RestoreDefaults() {}
+  // Whether the layout settings equal those of the default DEVMODE (true
+  // when no defaults can be had); the Default button follows it.
+  bool IsAtDefaults();
+  // Asks, then puts the layout settings of the default DEVMODE back.
+  void RestoreDefaults();
   // Pushes the settings a control changes to the preview panel (rows and
   // picture); with nFlag the rows that take a group get the tab's branch.
   // 0 without a created panel, else 1.
@@ -340,6 +343,11 @@ class CControlSetLayout2 : public CAPIMainControlSet {
   CPanelDlg* m_pPanel = nullptr;
   // The tab's branch of the settings tree (none until the tab has one).
   const TreeListNode* m_pSettingsRoot = nullptr;
+  // pdMain and poster block of the default DEVMODE (found when compared).
+  PDMAIN* m_pDefaultMain = nullptr;
+  PosterBlock* m_pDefaultPoster = nullptr;
+  BYTE m_bBookletClicked = 0;
+  bool FindDefaultBlocks();
   CPSNode* m_pCpsList = nullptr;
   CPSNode* m_pCpsListTail = nullptr;
   CPSNode* m_pCpsListCur = nullptr;

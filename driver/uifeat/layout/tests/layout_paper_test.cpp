@@ -371,3 +371,138 @@ TEST(LayoutPanelRefresh, PosterTilingIsReloadedOnlyWithAPanel) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Defaults -------------------------------------------------------------------------
+
+// A world whose default DEVMODE is a copy of the current one with an
+// untiled poster block; the test then changes one side.
+struct DefaultsWorld : World {
+  PDMAIN* DefaultMain() {
+    return reinterpret_cast<PDMAIN*>(pd.FindPrivateBlockInW(reinterpret_cast<DEVMODEW*>(pd.defaultDevMode.data()), 1, 0));
+  }
+  PosterBlock* DefaultPoster() {
+    return reinterpret_cast<PosterBlock*>(
+        pd.FindPrivateBlockInW(reinterpret_cast<DEVMODEW*>(pd.defaultDevMode.data()), layout::kPosterBlockId, 0));
+  }
+  bool Prepare() {
+    pd.bPosterModule = true;
+    if (!pd.PutPoster(kPosterNoTiling)) return false;
+    const DEVMODEW* dm = pd.GetDevModeW();
+    const BYTE* p = reinterpret_cast<const BYTE*>(dm);
+    pd.defaultDevMode.assign(p, p + dm->dmSize + dm->dmDriverExtra);
+    if (!Open() || !DefaultMain() || !DefaultPoster() || !pd.Poster()) return false;
+    // The defaults are the settings as the page shows them after entering.
+    const auto* hm = reinterpret_cast<const PrivateBlockHeader*>(Main());
+    if (reinterpret_cast<const PrivateBlockHeader*>(DefaultMain())->dwSize != hm->dwSize) return false;
+    std::memcpy(DefaultMain(), Main(), hm->dwSize);
+    std::memcpy(DefaultPoster(), pd.Poster(), kPosterBlockSize);
+    return tab->LoadDefaultSettings();
+  }
+  // The tab keeps a copy of the defaults: it takes the changed ones.
+  bool Reload() { return tab->LoadDefaultSettings(); }
+};
+
+TEST(LayoutDefaults, ComparisonByField) {
+  struct Case {
+    const char* what;
+    void (*change)(DefaultsWorld&);
+    bool bAtDefaults;
+  };
+  const Case cases[] = {
+      {"unchanged", [](DefaultsWorld&) {}, true},
+      {"pages per sheet", [](DefaultsWorld& w) { w.Main()->Nup.wPagesPerSheet = 4; }, false},
+      {"forced count 4 with 4 pages while the default says 1",
+       [](DefaultsWorld& w) {
+         w.DefaultMain()->Nup.wPagesPerSheet = 1;
+         w.Main()->Nup.wPagesPerSheet = 4;
+         w.Main()->Vqpm.dwPolicyFlags |= 1u << 3;
+         w.Main()->Vqpm.bNup = 4;
+       },
+       true},
+      {"page order", [](DefaultsWorld& w) { w.Main()->Nup.wOrder ^= 1; }, false},
+      {"page borders", [](DefaultsWorld& w) { w.Main()->Nup.dwFlags ^= 1; }, false},
+      {"turned pages are not compared", [](DefaultsWorld& w) { w.Main()->Nup.dwFlags ^= 8; }, true},
+      {"scaling", [](DefaultsWorld& w) { w.Main()->Scale.wScalePercent = 150; }, false},
+      {"booklet binding", [](DefaultsWorld& w) { w.Main()->Booklet.wFlags ^= 4; }, false},
+      {"large-paper bit is not compared", [](DefaultsWorld& w) { w.Main()->Booklet.wFlags ^= 2; }, true},
+      {"gutter width", [](DefaultsWorld& w) { w.Main()->Binding.dGutter = 0.25; }, false},
+      {"gutter width on a model with header word 210 bit 17",
+       [](DefaultsWorld& w) {
+         w.pd.SetHeaderBit(210, 17, true);
+         w.Main()->Binding.dGutter = 0.25;
+       },
+       true},
+      {"poster tiling", [](DefaultsWorld& w) { w.pd.Poster()->dwTiles = MAKELONG(2, 2); }, false},
+      {"poster tiling while duplex is forced",
+       [](DefaultsWorld& w) {
+         w.pd.Poster()->dwTiles = MAKELONG(2, 2);
+         w.Main()->Vqpm.dwPolicyFlags |= 1u << 6;
+       },
+       true},
+      {"full bleed", [](DefaultsWorld& w) { w.Main()->wFullBleed ^= 1; }, false},
+      {"preview toggle", [](DefaultsWorld& w) { w.Main()->bPreview ^= 1; }, false},
+      {"no default poster block",
+       [](DefaultsWorld& w) {
+         reinterpret_cast<PrivateBlockHeader*>(w.DefaultPoster())->wMainID = 49999;
+         w.Main()->Scale.wScalePercent = 150;
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    DefaultsWorld w;
+    ASSERT_TRUE(w.Prepare()) << c.what;
+    c.change(w);
+    ASSERT_TRUE(w.Reload());
+    EXPECT_EQ(w.tab->IsAtDefaults(), c.bAtDefaults) << c.what;
+  }
+}
+
+TEST(LayoutDefaults, RestoreAsksAndPutsTheLayoutBack) {
+  struct Case {
+    const char* what;
+    int answer;
+    SHORT orientation;
+    DWORD defaultTiles, expectedTiles;
+  };
+  const Case cases[] = {
+      {"landscape turns a 2 x 1 default poster", IDOK, 2, 0x00020001u, 0x00010002u},
+      {"portrait keeps it", IDOK, 1, 0x00020001u, 0x00020001u},
+      {"portrait turns a 1 x 2 default poster", IDOK, 1, 0x00010002u, 0x00020001u},
+      {"cancel changes nothing", IDCANCEL, 2, 0x00020001u, kPosterNoTiling},
+  };
+  for (const Case& c : cases) {
+    DefaultsWorld w;
+    w.pd.StoreCustomList(std::vector<CPSRecord>{{"A", 1000, 2000, 2, 0}, {"B", 1000, 2000, 2, 0},
+                                                {"C", 1500, 2500, 2, 0}});
+    ASSERT_TRUE(w.Prepare()) << c.what;
+    const INT n = w.pd.GetMDRecordCount(3);
+    w.DefaultPoster()->dwTiles = c.defaultTiles;
+    w.DefaultMain()->Scale.wScalePercent = 100;
+    w.DefaultMain()->Paper.wPaperSizeIdx = static_cast<WORD>(n + 2);  // the third custom size
+    w.Main()->Scale.wScalePercent = 150;
+    w.Main()->Paper.wPaperSizeIdx = 0;
+    w.pd.GetDevModeW()->dmOrientation = c.orientation;
+    ASSERT_TRUE(w.Reload());
+    const SHORT paperBefore = w.pd.GetDevModeW()->dmPaperSize;
+    zv::msgbox::ScriptAnswers({c.answer});
+    w.tab->RestoreDefaults();
+    EXPECT_EQ(zv::msgbox::PendingAnswers(), 0u) << c.what << ": the confirmation was asked";
+    EXPECT_EQ(w.pd.Poster()->dwTiles, c.expectedTiles) << std::hex << c.what;
+    if (c.answer == IDOK) {
+      EXPECT_EQ(w.Main()->Scale.wScalePercent, 100) << c.what;
+      EXPECT_EQ(w.Main()->Paper.wPaperSizeIdx, n + 2) << c.what;
+      EXPECT_EQ(w.pd.GetDevModeW()->dmPaperSize, 543) << c.what << ": custom size k is paper code 541 + k";
+      EXPECT_FALSE(w.Enabled(layout::kDefaultButton)) << c.what;
+      EXPECT_TRUE(w.tab->IsAtDefaults() || c.expectedTiles != c.defaultTiles) << c.what;
+    } else {
+      EXPECT_EQ(w.Main()->Scale.wScalePercent, 150) << c.what;
+      EXPECT_EQ(w.Main()->Paper.wPaperSizeIdx, 0) << c.what;
+      EXPECT_EQ(w.pd.GetDevModeW()->dmPaperSize, paperBefore) << c.what;
+      EXPECT_EQ(GetFocus(), w.Item(layout::kDefaultButton)) << c.what << ": the focus goes to the button";
+    }
+  }
+}
+
+}  // namespace
