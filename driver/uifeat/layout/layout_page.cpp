@@ -323,6 +323,7 @@ bool CControlSetLayout2::Activate(UINT) {
   }
   // 6.
   FreeCustomSizeLists();
+  MakeCustomSizeHead();
   LoadCustomPaperSizes();
   LoadPaperSizeRecords();
   // 7.

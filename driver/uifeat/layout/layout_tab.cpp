@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "framework/module_entry.h"
 #include "framework/printer_data.h"
@@ -20,6 +21,7 @@
 #include "platform/winuser_dialog.h"
 #include "uifeat/main_control_sets.h"
 #include "uifeat/panel_dlg.h"
+#include "uifeat/panel_settings_list.h"
 
 using namespace layout;
 
@@ -225,7 +227,13 @@ CControlSetLayout2::~CControlSetLayout2() {
   ReleaseSheet();
   HWND hWnd = GetPageWindow();
   if (hWnd && IsWindow(hWnd)) DestroyWindow(hWnd);
-  FreeCustomSizeLists();
+  // Both chains go with the tab, whatever the UI language is by now.
+  if (m_pCpsList) CpsFree(m_pCpsList);
+  delete m_pCpsList;
+  if (m_pCpsListW) CpsFree(m_pCpsListW);
+  delete m_pCpsListW;
+  m_pCpsList = m_pCpsListCur = m_pCpsListTail = nullptr;
+  m_pCpsListW = m_pCpsListWCur = m_pCpsListWTail = nullptr;
 }
 
 // A tab that goes while its page is active leaves the sheet its own
@@ -447,16 +455,112 @@ INT CControlSetLayout2::FindA3PaperIndex() {
 }
 
 void CControlSetLayout2::LoadPaperSizeRecords() {
-  // The model's own sizes; the custom sizes join them once the store is read.
-  if (m_pPrinterData && m_nPaperSizeCount <= 0) m_nPaperSizeCount = m_pPrinterData->GetMDRecordCount(3);
+  if (!m_pPrinterData || !m_pdMain) return;
+  m_nPaperSizeCount = m_pPrinterData->GetMDRecordCount(3);
+  // Large output paper (A3 and the sheets beside it) is marked in +68 bit 1;
+  // a custom output size or one without its record is not large paper.
+  const WORD wDest = m_pdMain->Paper.wDestPaperSizeIdx;
+  const ModelDataRecord* r =
+      static_cast<INT>(wDest) < m_nPaperSizeCount ? m_pPrinterData->GetMDRecord(3, wDest) : nullptr;
+  bool bLarge = false;
+  if (r) {
+    switch (ReadMDField<WORD>(r, 12)) {
+      case 380:
+      case 385:
+      case 386:
+      case 389:
+      case 391:
+      case 489:
+        bLarge = true;
+        break;
+      default:
+        break;
+    }
+  }
+  if (bLarge)
+    m_pdMain->Booklet.wFlags |= 2u;
+  else
+    m_pdMain->Booklet.wFlags &= static_cast<WORD>(~2u);
 }
 
-DWORD CControlSetLayout2::GetFitRatio(WORD wDest, DWORD* pdwX, DWORD* pdwY) {
+// ---- Custom paper sizes -----------------------------------------------------------------
+
+bool CControlSetLayout2::UsesWideCustomList() {
+  CApiPrinterData* pd = m_pPrinterData ? m_pPrinterData : GetPrinterData();
+  return pd && (pd->GetLanguageId() & 0xFF) == 42;
+}
+
+bool CControlSetLayout2::MakeCustomSizeHead() {
+  if (UsesWideCustomList()) {
+    if (!m_pCpsListW) m_pCpsListW = new (std::nothrow) CPSNodeW();
+    return m_pCpsListW != nullptr;
+  }
+  if (!m_pCpsList) m_pCpsList = new (std::nothrow) CPSNode();
+  return m_pCpsList != nullptr;
+}
+
+bool CControlSetLayout2::LoadCustomPaperSizes() {
+  CApiPrinterData* pd = m_pPrinterData ? m_pPrinterData : GetPrinterData();
+  if (!pd || pd->GetMDRecordCount(3) <= 0) return false;
+  // The one reader picks the place (per user on a client that asks for it)
+  // and the record form; the chain of the UI language's form takes the list.
+  if (UsesWideCustomList()) {
+    if (!m_pCpsListW) return false;
+    return LoadCPSListW(pd, m_pdMain, m_pCpsListW) && m_pCpsListW->pNext != nullptr;
+  }
+  if (!m_pCpsList) return false;
+  return LoadCPSList(pd, m_pdMain, m_pCpsList) && m_pCpsList->pNext != nullptr;
+}
+
+CPSNode* CControlSetLayout2::AppendCustomSize(const char* pszName, INT nWidth, INT nLength, INT nUnit,
+                                              INT bSelected) {
+  if (!m_pCpsList) return nullptr;
+  CPSRecord rec{};
+  if (pszName) std::memcpy(rec.szName, pszName, strnlen(pszName, sizeof(rec.szName) - 1));
+  rec.nWidth = nWidth;
+  rec.nLength = nLength;
+  rec.nUnit = nUnit;
+  rec.bSelected = bSelected;
+  return CpsAppend(m_pCpsList, rec);
+}
+
+CPSNodeW* CControlSetLayout2::AppendCustomSizeW(const char16_t* pszName, INT nWidth, INT nLength, INT nUnit,
+                                                INT bSelected) {
+  if (!m_pCpsListW) return nullptr;
+  CPSRecordW rec{};
+  for (size_t i = 0; pszName && i + 1 < 32 && pszName[i]; ++i) rec.wszName[i] = pszName[i];
+  rec.nWidth = nWidth;
+  rec.nLength = nLength;
+  rec.nUnit = nUnit;
+  rec.bSelected = bSelected;
+  return CpsAppend(m_pCpsListW, rec);
+}
+
+CPSNode* CControlSetLayout2::FindCustomSize(DWORD n) { return m_pCpsList ? CpsNth(m_pCpsList, n) : nullptr; }
+
+CPSNodeW* CControlSetLayout2::FindCustomSizeW(DWORD n) { return m_pCpsListW ? CpsNth(m_pCpsListW, n) : nullptr; }
+
+void CControlSetLayout2::FreeCustomSizeLists() {
+  if (UsesWideCustomList()) {
+    if (m_pCpsListW) CpsFree(m_pCpsListW);
+    delete m_pCpsListW;
+    m_pCpsListW = m_pCpsListWCur = m_pCpsListWTail = nullptr;
+    return;
+  }
+  if (m_pCpsList) CpsFree(m_pCpsList);
+  delete m_pCpsList;
+  m_pCpsList = m_pCpsListCur = m_pCpsListTail = nullptr;
+}
+
+DWORD CControlSetLayout2::GetFitRatio(WORD wDest, DWORD* pdwX, DWORD* pdwY, bool bFullSize) {
   auto* pd = dynamic_cast<CPrinterData*>(GetPrinterData());
   if (pdwX) *pdwX = 0;
   if (pdwY) *pdwY = 0;
   if (!pd || !m_pdMain) return 0;
-  return pd->ComputeFitScale(wDest, pdwX, pdwY, true);
+  // The printer data's fit computation: custom sizes through the store's
+  // reader, a user-defined DEVMODE paper as the print size; a size of 0
+  // gives 0, which the callers take as unusable.
+  return pd->ComputeFitScale(wDest, pdwX, pdwY, bFullSize);
 }
 
 void CControlSetLayout2::SetFitScale(DWORD dwScale) {
@@ -575,12 +679,217 @@ void CControlSetLayout2::UpdateGutterButton() {
   DisableDlgItem(GetPageWindow(), kGutterButton);
 }
 
-void CControlSetLayout2::UpdatePanelItem(INT, INT) {
-  // While the panel is held (the page loads, enters or leaves) the picture
-  // is drawn once when the hold ends.
-  if (!m_pPanel || !m_pPanel->IsCreated() || m_pPanel->m_bHoldView) return;
-  m_pPanel->ShowLayoutImage(m_dwPosterTiles != kPosterNoTiling);
-  m_pPanel->UpdateDocumentView();
+DWORD CControlSetLayout2::UpdatePanelItem(INT nCtrlId, INT nFlag) {
+  if (!m_pPanel || !m_pPanel->IsCreated() || !m_pdMain) return 0;
+  if (m_pPoster) m_dwPosterTiles = m_pPoster->dwTiles;
+  CPanelDlg& panel = *m_pPanel;
+  zv::uifeat::CPanelSettingsList* list = panel.GetSettingsList();
+  const bool p = m_dwPosterTiles != kPosterNoTiling;
+  const TreeListNode* tree = nFlag ? m_pSettingsRoot : nullptr;
+  const PDMAIN& m = *m_pdMain;
+  const LONG lStaple = m.Staple.wStaple & 0xFF;
+  const LONG lPunch = m.Punch.wPunch & 0x3FFF;
+  const LONG lPages = m.Nup.wPagesPerSheet;
+  const bool bBooklet = (m.Booklet.wFlags & 1) != 0;
+  const bool bCollate = (m.dwFlags & (1u << 7)) != 0, bReverse = (m.dwFlags & (1u << 3)) != 0;
+  const DWORD dwCover = m.Cover.dwFlags;
+  const bool bInsert = (m.Insert.dwFlags & 1) != 0;
+  const bool bInterleave = (m.Interleave.dwFlags & 1) != 0;
+  const bool bRow61000 = m.TabPrintSettings.bTabInsert != 0;
+  const bool bChapter = (m.ChapterInsert.dwFlags & 1) != 0;
+  const LONG lEdge = m.wFeedingEdge & 0xFF;
+  char szScale[6] = {};
+  if (HWND hPage = GetPageWindow()) {
+    WCHAR wsz[6] = {};
+    GetDlgItemTextW(hPage, kScaleEdit, wsz, 6);
+    for (size_t k = 0; k < 5 && wsz[k]; ++k) szScale[k] = wsz[k] < 0x80 ? static_cast<char>(wsz[k]) : '?';
+  }
+  auto cover = [&](bool a, bool b, bool c) {
+    if (list) list->UpdateCover(a, b, c, nullptr);
+  };
+  auto storedCover = [&]() { cover(dwCover & 1, (dwCover & 2) != 0, (dwCover & 4) != 0); };
+  auto folds = [&]() {
+    if (!list) return;
+    const bool bBiFold = (m.Fold.dwFold & 1) != 0, bFace = (m.dwFold2 & 1) != 0;
+    if (IsNewerModelFamily())
+      list->UpdateBiFoldEx(bBiFold, bFace, nullptr);
+    else
+      list->UpdateBiFold(bBiFold, nullptr);
+    list->UpdateZFold((m.dwFold2 & 2) != 0, nullptr);
+    list->UpdateRow9162((m.dwFold2 & 4) != 0, nullptr);
+    list->UpdateTriFold((m.Fold.dwFold & 2) != 0, (m.Fold.dwFold & (1u << 15)) != 0, nullptr);
+  };
+  auto bindingRows = [&](bool bPageInsert) {
+    if (list) {
+      list->UpdateStaple(lStaple, nullptr);
+      list->UpdateRow61000(false, nullptr);
+    }
+    panel.UpdateDocumentView();
+    panel.ShowLayoutImage(p);
+    if (list) {
+      if (bPageInsert) list->UpdatePageInsert(false, nullptr);
+      list->UpdateChapterInsert(false, nullptr);
+      if (bBooklet)
+        list->UpdateCollate(true, false, nullptr);
+      else
+        list->UpdateCollate(bCollate, bReverse, nullptr);
+    }
+  };
+
+  switch (nCtrlId) {
+    case kBookletCheck: {
+      if (list) {
+        list->UpdateStaple(lStaple, nullptr);
+        list->UpdatePunch(lPunch, nullptr);
+      }
+      panel.UpdateDocumentView();
+      if (list) {
+        list->UpdateN_Up(lPages, nullptr);
+        if (bBooklet) {
+          list->UpdateCollate(true, false, nullptr);
+          list->UpdateDuplex(3, false, nullptr);
+          cover(dwCover & 1, false, dwCover & 1);
+          list->UpdatePageInsert(false, nullptr);
+          list->UpdateChapterInsert(false, nullptr);
+        } else {
+          list->UpdateCollate(bCollate, bReverse, nullptr);
+          const DWORD dwLocks = m_pPrinterSetup ? m_pPrinterSetup->sAdminFlags.dwFlags : 0;
+          const bool bForced = (m.Vqpm.dwPolicyFlags & (1u << 6)) && (dwLocks & kAdminFlagDuplexLock) &&
+                               (dwLocks & kAdminFlagIdtPassword) && (m.Duplex.wFlags & 1);
+          list->UpdateDuplex(bForced ? (m.Duplex.wDuplex & 0x3FFF) : 0, false, nullptr);
+        }
+      }
+      folds();
+      panel.ShowLayoutImage(p);
+      break;
+    }
+    case kNupCount:
+      panel.UpdateDocumentView();
+      if (list) list->UpdateN_Up(lPages, tree);
+      panel.ShowLayoutImage(p);
+      break;
+    case kNupCheck:
+      if (list) {
+        if (lPages > 1) {
+          cover(false, false, false);
+          list->UpdatePageInsert(false, nullptr);
+          list->UpdateTransparencyInterleave(false, nullptr);
+          list->UpdateCollate(true, false, nullptr);
+          list->UpdateRow61000(false, nullptr);
+          list->UpdateChapterInsert(false, nullptr);
+        } else {
+          storedCover();
+          list->UpdatePageInsert(bInsert, nullptr);
+          list->UpdateTransparencyInterleave(bInterleave, nullptr);
+          list->UpdateCollate(bCollate, bReverse, nullptr);
+          list->UpdateRow61000(bRow61000, nullptr);
+          list->UpdateChapterInsert(bChapter, nullptr);
+        }
+        list->UpdateN_Up(lPages, tree);
+      }
+      panel.UpdateDocumentView();
+      panel.ShowLayoutImage(p);
+      break;
+    case kNupBorders:
+    case kGutterButton:
+    case kPageOrderList:
+      panel.UpdateDocumentView();
+      panel.ShowLayoutImage(p);
+      break;
+    case kBindLeftRadio:
+      bindingRows(true);
+      break;
+    case kBindRightRadio:
+      bindingRows(false);
+      break;
+    case kScaleEdit:
+    case kScaleSpin:
+      if (list && szScale[0]) list->UpdateScaling(szScale, tree);
+      if (p) {
+        panel.ShowLayoutImage(true);
+      } else {
+        if (list) list->SetPosterMode(0);
+        panel.UpdateDocumentView();
+      }
+      break;
+    case kPosterSettings:
+    case kPosterModeList:
+      panel.ShowLayoutImage(true);
+      break;
+    case kPosterSizeList:
+      if (list) list->UpdatePoster(m_dwPosterTiles, tree);
+      panel.UpdateDocumentView();
+      panel.ShowLayoutImage(true);
+      break;
+    case kPosterCheck:
+      if (list) {
+        list->UpdateN_Up(lPages, nullptr);
+        if (!p && !bBooklet)
+          list->UpdateCollate(bCollate, bReverse, nullptr);
+        else
+          list->UpdateCollate(true, false, nullptr);
+        list->UpdatePoster(m_dwPosterTiles, tree);
+      }
+      panel.LoadPaperSizeRecords();
+      if (!p) {
+        if (list) {
+          list->SetPosterMode(0);
+          storedCover();
+          list->UpdatePageInsert(bInsert, nullptr);
+          list->UpdateTransparencyInterleave(bInterleave, nullptr);
+          list->UpdateRow61000(bRow61000, nullptr);
+          list->UpdateChapterInsert(bChapter, nullptr);
+        }
+        panel.UpdateDocumentView();
+        panel.ShowLayoutImage(false);
+      } else {
+        if (list) {
+          list->UpdateFeedEdge(lEdge, nullptr);
+          list->UpdatePoster(m_dwPosterTiles, tree);
+        }
+        panel.UpdateDocumentView();
+        panel.ShowLayoutImage(true);
+        if (list) {
+          list->UpdateDuplex(0, false, nullptr);
+          cover(false, false, false);
+          list->UpdatePageInsert(false, nullptr);
+          list->UpdateTransparencyInterleave(false, nullptr);
+          list->UpdateRow61000(false, nullptr);
+          list->UpdateChapterInsert(false, nullptr);
+        }
+      }
+      break;
+    case kFullBleedCheck:
+      if (list) list->UpdateScaling(szScale, nullptr);
+      folds();
+      if (list) {
+        if (m_bFullBleed) list->UpdateRow61000(false, nullptr);
+        list->UpdateRow8516(m_bFullBleed != 0, tree);
+        list->UpdatePoster(m_dwPosterTiles, nullptr);
+      }
+      panel.LoadPaperSizeRecords();
+      if (list) {
+        list->UpdateFeedEdge(lEdge, nullptr);
+        list->UpdateStaple(lStaple, nullptr);
+        list->UpdatePunch(lPunch, nullptr);
+      }
+      panel.UpdateDocumentView();
+      panel.ShowLayoutImage(p);
+      break;
+    case kDefaultButton:
+      panel.SaveTreeState();
+      panel.RebuildSettingsList();
+      panel.ShowLayoutImage(p);
+      break;
+    case kDefaultsRestored:
+      panel.UpdateDocumentView();
+      panel.SaveTreeState();
+      panel.RebuildSettingsList();
+      break;
+    default:
+      break;
+  }
+  return 1;
 }
 
 // ---- Refresh operations of the pictures ----------------------------------------------

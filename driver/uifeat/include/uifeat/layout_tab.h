@@ -7,6 +7,7 @@
 // the sheet window (MyPropSheetProc_Layout) for the panel and About buttons.
 #pragma once
 
+#include "framework/custom_paper_store.h"
 #include "framework/pdmain.h"
 #include "framework/printer_common_data.h"
 #include "framework/printer_setup.h"
@@ -17,6 +18,7 @@
 
 class CMainControlSets;
 class CPanelDlg;
+struct TreeListNode;
 
 namespace layout {
 
@@ -51,6 +53,7 @@ enum : INT {
   kNupCountLabel = 1969,
   kScaleGroup = 4101,
   kDefaultButton = 5123,
+  kDefaultsRestored = 5124,  // sent to the panel row after the defaults were restored
   kPicNup = 5180,
   kPicPoster = 5182,
   kPicScale = 5183,
@@ -157,11 +160,28 @@ class CControlSetLayout2 : public CAPIMainControlSet {
   INT SelectA3PaperSize(CApiPrinterData* pPrinterData);
   bool IsA4WithA3Poster();
   INT FindA3PaperIndex();
+  // The model's size count and +68 bit 1 for large output paper.
   void LoadPaperSizeRecords();
-  bool LoadCustomPaperSizes() { return true; }
-  void FreeCustomSizeLists() {}
-  // The fit ratio from the print size to paper index wDest (0: unusable).
-  DWORD GetFitRatio(WORD wDest, DWORD* pdwX, DWORD* pdwY);
+  // ---- Custom sizes: the stored list in the chain of the UI language's form
+  // (wide for a Vietnamese UI), behind a head node made at Activate.
+  bool UsesWideCustomList();
+  // Makes the empty head of the current form's chain (after a free).
+  bool MakeCustomSizeHead();
+  // Fills the chain from the store; false when there is no list.
+  bool LoadCustomPaperSizes();
+  // Appends an entry; the new node, or null (no head or no memory).
+  CPSNode* AppendCustomSize(const char* pszName, INT nWidth, INT nLength, INT nUnit, INT bSelected);
+  CPSNodeW* AppendCustomSizeW(const char16_t* pszName, INT nWidth, INT nLength, INT nUnit, INT bSelected);
+  // The n-th entry (0 first) of the narrow or wide chain, or null.
+  CPSNode* FindCustomSize(DWORD n);
+  CPSNodeW* FindCustomSizeW(DWORD n);
+  // Frees the chain of the current UI language's form, head included.
+  void FreeCustomSizeLists();
+  CPSNode* CustomListHead() const { return m_pCpsList; }
+  CPSNodeW* CustomListHeadW() const { return m_pCpsListW; }
+  // The fit ratio from the print size to paper index wDest (0: unusable);
+  // bFullSize compares whole sheets instead of printable areas.
+  DWORD GetFitRatio(WORD wDest, DWORD* pdwX, DWORD* pdwY, bool bFullSize = false);
   // +384 takes the fit scale clamped to 20..500; 0 leaves it as it is.
   void SetFitScale(DWORD dwScale);
   void StoreFitRatios();
@@ -216,9 +236,15 @@ class CControlSetLayout2 : public CAPIMainControlSet {
   void ApplyPosterRulesOnLeave() {}
   void UpdateGutterButton();
   void ClearGutterForDuplex() {}
-  bool IsAtDefaults() { return true; }
-  void RestoreDefaults() {}
-  void UpdatePanelItem(INT nCtrlId, INT nFlag);
+  // Whether the layout settings equal those of the default DEVMODE (true
+  // when no defaults can be had); the Default button follows it.
+  bool IsAtDefaults();
+  // Asks, then puts the layout settings of the default DEVMODE back.
+  void RestoreDefaults();
+  // Pushes the settings a control changes to the preview panel (rows and
+  // picture); with nFlag the rows that take a group get the tab's branch.
+  // 0 without a created panel, else 1.
+  DWORD UpdatePanelItem(INT nCtrlId, INT nFlag);
 
   // ---- Pictures -------------------------------------------------------------
   void UpdateFullBleedButtons();
@@ -315,6 +341,19 @@ class CControlSetLayout2 : public CAPIMainControlSet {
   RECT m_rcLockButton{};
   BYTE m_bTrackingMouse = 0;
   CPanelDlg* m_pPanel = nullptr;
+  // The tab's branch of the settings tree (none until the tab has one).
+  const TreeListNode* m_pSettingsRoot = nullptr;
+  // pdMain and poster block of the default DEVMODE (found when compared).
+  PDMAIN* m_pDefaultMain = nullptr;
+  PosterBlock* m_pDefaultPoster = nullptr;
+  BYTE m_bBookletClicked = 0;
+  bool FindDefaultBlocks();
+  CPSNode* m_pCpsList = nullptr;
+  CPSNode* m_pCpsListTail = nullptr;
+  CPSNode* m_pCpsListCur = nullptr;
+  CPSNodeW* m_pCpsListW = nullptr;
+  CPSNodeW* m_pCpsListWTail = nullptr;
+  CPSNodeW* m_pCpsListWCur = nullptr;
   HWND m_hSheet = nullptr;  // the sheet the page's procedure and property were put on
   BYTE m_bPanelToggle = 0;  // the panel button's shown state
   POINT m_ptPaint{-1, -1};

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,12 +81,43 @@ class LayoutPrinterData : public tabtest::TabPrinterData {
     *pcb = cbUserSet;
     return true;
   }
+  // Stored values by name ("JtCPSCount", "JtCPSData"): the printer's and
+  // the user's.
+  std::map<std::string, std::vector<BYTE>> printerValues, userValues;
+  static bool ReadStored(const std::map<std::string, std::vector<BYTE>>& values, LPCSTR pszName, LPVOID pData,
+                         LPDWORD pcb) {
+    const auto it = values.find(pszName);
+    if (it == values.end() || !pcb) return false;
+    const DWORD cb = static_cast<DWORD>(it->second.size());
+    if (!pData) {
+      *pcb = cb;
+      return true;
+    }
+    if (*pcb < cb) {
+      *pcb = cb;
+      return false;
+    }
+    if (cb) std::memcpy(pData, it->second.data(), cb);
+    *pcb = cb;
+    return true;
+  }
+  // Stores a custom list of count records (48 or 80 bytes each).
+  template <typename Record>
+  void StoreCustomList(const std::vector<Record>& records, bool bUser = false) {
+    auto& values = bUser ? userValues : printerValues;
+    const DWORD n = static_cast<DWORD>(records.size());
+    values["JtCPSCount"].assign(reinterpret_cast<const BYTE*>(&n), reinterpret_cast<const BYTE*>(&n) + 4);
+    values["JtCPSData"].assign(reinterpret_cast<const BYTE*>(records.data()),
+                               reinterpret_cast<const BYTE*>(records.data()) + n * sizeof(Record));
+  }
   bool GetUserReg(LPCSTR pszName, LPVOID pData, LPDWORD pcb) override {
     if (std::strcmp(pszName, "IsUserSetChange") == 0) return bClient && ReadUserSet(pData, pcb);
+    if (std::strncmp(pszName, "JtCPS", 5) == 0) return ReadStored(userValues, pszName, pData, pcb);
     return TabPrinterData::GetUserReg(pszName, pData, pcb);
   }
   bool GetPrinterRegData(LPCSTR pszName, LPVOID pData, LPDWORD pcb) override {
     if (std::strcmp(pszName, "IsUserSetChange") == 0) return !bClient && ReadUserSet(pData, pcb);
+    if (std::strncmp(pszName, "JtCPS", 5) == 0) return ReadStored(printerValues, pszName, pData, pcb);
     return TabPrinterData::GetPrinterRegData(pszName, pData, pcb);
   }
   DWORD HeaderDword(DWORD offset) {
