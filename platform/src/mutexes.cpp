@@ -35,14 +35,60 @@ struct MutexState {
 };
 static_assert(std::atomic<uint64_t>::is_always_lock_free);
 
+// Threads of this process that used a mutex and have ended, by thread id
+// (the newest last, at most kEndedKept). A thread's own thread-local guard
+// records its end before the thread can be joined, so a thread that was
+// joined counts as ended at once; the kernel's entry of the task may still
+// show it running a moment longer. Never freed: threads end until the last.
+constexpr size_t kEndedKept = 1024;
+
+std::mutex& EndedLock() {
+  static std::mutex* m = new std::mutex;
+  return *m;
+}
+
+std::vector<uint32_t>& EndedThreads() {
+  static std::vector<uint32_t>* v = new std::vector<uint32_t>;
+  return *v;
+}
+
+struct ThreadEndGuard {
+  uint32_t tid = static_cast<uint32_t>(::syscall(SYS_gettid));
+  ThreadEndGuard() {
+    // A thread id used again belongs to a thread that runs.
+    std::lock_guard<std::mutex> lock(EndedLock());
+    std::vector<uint32_t>& ended = EndedThreads();
+    for (size_t i = 0; i < ended.size(); ++i)
+      if (ended[i] == tid) {
+        ended.erase(ended.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+      }
+  }
+  ~ThreadEndGuard() {
+    std::lock_guard<std::mutex> lock(EndedLock());
+    std::vector<uint32_t>& ended = EndedThreads();
+    if (ended.size() >= kEndedKept) ended.erase(ended.begin());
+    ended.push_back(tid);
+  }
+};
+
+bool EndedInThisProcess(uint32_t tid) {
+  std::lock_guard<std::mutex> lock(EndedLock());
+  for (uint32_t t : EndedThreads())
+    if (t == tid) return true;
+  return false;
+}
+
 uint64_t OwnerWordOfCaller() {
-  return (static_cast<uint64_t>(static_cast<uint32_t>(::getpid())) << 32) |
-         static_cast<uint32_t>(::syscall(SYS_gettid));
+  thread_local ThreadEndGuard guard;
+  return (static_cast<uint64_t>(static_cast<uint32_t>(::getpid())) << 32) | guard.tid;
 }
 
 // True while the thread named by an owner word still runs (a zombie counts
 // as ended).
 bool OwnerRuns(uint64_t word) {
+  if ((word >> 32) == static_cast<uint32_t>(::getpid()) && EndedInThisProcess(static_cast<uint32_t>(word)))
+    return false;
   char path[64];
   std::snprintf(path, sizeof path, "/proc/%u/task/%u/stat", static_cast<unsigned>(word >> 32),
                 static_cast<unsigned>(word & 0xFFFFFFFFu));

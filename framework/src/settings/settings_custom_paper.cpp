@@ -22,8 +22,6 @@ namespace {
 
 constexpr char kCountValue[] = "JtCPSCount";
 constexpr char kDataValue[] = "JtCPSData";
-constexpr char16_t kCountValueW[] = u"JtCPSCount";
-constexpr char16_t kDataValueW[] = u"JtCPSData";
 
 // The paper source whose limits bound custom sizes, and where they are.
 constexpr WORD kCustomSourceKind = 7;
