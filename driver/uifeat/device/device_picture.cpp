@@ -62,8 +62,6 @@ using zv::uifeat::CView3DBinding;
 
 namespace {
 
-constexpr char kSharedFilesKey[] = "SOFTWARE\\Morvade Quel\\Shared Files";
-
 struct BadgeRow {
   BYTE bClass;
   UINT nNormal, nHover;
