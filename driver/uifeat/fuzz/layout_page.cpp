@@ -11,6 +11,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/wingdi.h"
+#include "platform/wingdi_text.h"
+
 #include "../tests/recording_ui_manager.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data.h"
@@ -85,6 +88,27 @@ bool InRange(const PDMAIN& m) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+// The font system is loaded before the inputs. The page keeps caches of its
+// own between inputs, which makes the fuzzer look for leaks, and fontconfig
+// holds its process-wide font records where the leak checker cannot see
+// them, so they would be reported as leaks of the first such input: this
+// target runs without the leak check (address and undefined-behaviour checks
+// stay on).
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  SIZE units{};
+  zv::gdi::DialogBaseUnits(u"MS Shell Dlg", 8, &units);
+  static char noLeakCheck[] = "-detect_leaks=0";
+  static std::vector<char*> args;
+  args.assign(*argv, *argv + *argc);
+  args.insert(args.begin() + (args.empty() ? 0 : 1), noLeakCheck);
+  args.push_back(nullptr);
+  *argc = static_cast<int>(args.size() - 1);
+  *argv = args.data();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static FuzzPrinterData* pd = new FuzzPrinterData;
