@@ -48,9 +48,7 @@ UINT CBookletSettingsDlg::GetTemplateId() {
 }
 
 INT_PTR CBookletSettingsDlg::DialogProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  if (uMsg == WM_INITDIALOG && lParam && !GetWindowLongPtrW(hDlg, GWLP_USERDATA))
-    SetWindowLongPtrW(hDlg, GWLP_USERDATA, lParam);
-  auto* self = reinterpret_cast<CBookletSettingsDlg*>(GetWindowLongPtrW(hDlg, GWLP_USERDATA));
+  auto* self = zv::uifeat::layoutdlg::DialogOf<CBookletSettingsDlg>(hDlg, uMsg, lParam);
   if (!self) return FALSE;
   switch (uMsg) {
     case WM_INITDIALOG:

@@ -175,9 +175,7 @@ UINT AdvLayoutDlg2::GetTemplateId() {
 }
 
 INT_PTR AdvLayoutDlg2::DialogProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  if (uMsg == WM_INITDIALOG && lParam && !GetWindowLongPtrW(hDlg, GWLP_USERDATA))
-    SetWindowLongPtrW(hDlg, GWLP_USERDATA, lParam);
-  auto* self = reinterpret_cast<AdvLayoutDlg2*>(GetWindowLongPtrW(hDlg, GWLP_USERDATA));
+  auto* self = zv::uifeat::layoutdlg::DialogOf<AdvLayoutDlg2>(hDlg, uMsg, lParam);
   if (!self) return FALSE;
   switch (uMsg) {
     case WM_INITDIALOG:

@@ -140,9 +140,7 @@ UINT CAdvPosterDlg::GetTemplateId() {
 }
 
 INT_PTR CAdvPosterDlg::DialogProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  if (uMsg == WM_INITDIALOG && lParam && !GetWindowLongPtrW(hDlg, GWLP_USERDATA))
-    SetWindowLongPtrW(hDlg, GWLP_USERDATA, lParam);
-  auto* self = reinterpret_cast<CAdvPosterDlg*>(GetWindowLongPtrW(hDlg, GWLP_USERDATA));
+  auto* self = zv::uifeat::layoutdlg::DialogOf<CAdvPosterDlg>(hDlg, uMsg, lParam);
   if (!self) return 0;
   switch (uMsg) {
     case WM_INITDIALOG:

@@ -77,4 +77,13 @@ class CDialogToolTip {
   HWND m_hToolTip = nullptr;
 };
 
+// The dialog object of a settings dialog's procedure: handed over with
+// WM_INITDIALOG and kept in the window's user data (null before that).
+template <class Dialog>
+Dialog* DialogOf(HWND hDlg, UINT uMsg, LPARAM lParam) {
+  if (uMsg == WM_INITDIALOG && lParam && !GetWindowLongPtrW(hDlg, GWLP_USERDATA))
+    SetWindowLongPtrW(hDlg, GWLP_USERDATA, lParam);
+  return reinterpret_cast<Dialog*>(GetWindowLongPtrW(hDlg, GWLP_USERDATA));
+}
+
 }  // namespace zv::uifeat::layoutdlg
