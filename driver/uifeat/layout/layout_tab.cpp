@@ -992,13 +992,7 @@ bool CControlSetLayout2::InitPage() {
   HWND hSheet = pManager ? pManager->GetSheetWindow() : nullptr;
 
   // 2. The poster module.
-  LPCSTR pszPoster = "VQPO60_%s.dll";
-  if (CModuleMgr* pMgr = m_pPrinterData->GetModuleMgr()) {
-    auto* pApi = reinterpret_cast<CApiModuleMgr*>(pMgr);
-    if (ModuleMgrResolvesNames(pApi))
-      if (LPCSTR p = pApi->GetModNameA("VQPO60_%s.dll")) pszPoster = p;
-  }
-  m_bPosterModule = m_pPrinterData->IsModuleInstalled(pszPoster) ? 1 : 0;
+  FindPosterModule();
 
   // 3. Without the poster module the booklet and full-bleed groups move up.
   if (!m_bPosterModule) {
@@ -1041,6 +1035,7 @@ bool CControlSetLayout2::InitPage() {
         SetWindowLongPtrW(hPic, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LayoutPictureProc)));
     if (prev != &LayoutPictureProc) s.pfnPrev = prev;
   }
+  SubclassKeyButtons();
 
   // 9. Check boxes fit their texts.
   if (!IsRTLLanguage()) {
@@ -1225,5 +1220,6 @@ bool CControlSetLayout2::InitPage() {
   SIZE sz{};
   GetSize(&sz);
   // 32. The lock button comes with the password-protected locks.
+  BindLockButton();
   return true;
 }

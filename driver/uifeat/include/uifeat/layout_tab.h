@@ -12,9 +12,12 @@
 #include "framework/printer_common_data.h"
 #include "framework/printer_setup.h"
 #include "framework/private_block.h"
+#include "framework/ui/tree_list.h"
 #include "platform/types.h"
 #include "platform/winuser.h"
 #include "uifeat/tab_base.h"
+
+#include <memory>
 
 class CMainControlSets;
 class CPanelDlg;
@@ -131,8 +134,8 @@ class CControlSetLayout2 : public CAPIMainControlSet {
   bool CanApply() override { return true; }
   void DevModeChanged(CApiPrinterData* pPrinterData) override;
   void OnCollectionNotify(DWORD) override {}
-  bool CheckControlAccess(HWND) override { return false; }
-  CTreeList* GetSettingNodes() override { return nullptr; }
+  bool CheckControlAccess(HWND hCtrl) override;
+  CTreeList* GetSettingNodes() override;
 
   // ---- Page ---------------------------------------------------------------
   bool InitPage();
@@ -271,6 +274,27 @@ class CControlSetLayout2 : public CAPIMainControlSet {
   // The picture a painter last chose for a picture control (0: none).
   UINT ShownPicture(INT nCtrlId) const;
 
+  // ---- Lock button, button keys and the settings summary -----------------
+  // Gives buttons 1693, 1339, 1016 and (with the Default button shown)
+  // 5123 their key procedures.
+  void SubclassKeyButtons();
+  // Binds, places and shows the lock button when the pages-per-sheet lock
+  // is protected by a stored ID-tracking password.
+  void BindLockButton();
+  HWND LockButton() const { return m_hwndLockButton; }
+  bool IsUnlocked() const { return m_bUnlocked != 0; }
+  // Resolves the poster module's file name and sets m_bPosterModule.
+  bool FindPosterModule();
+  TreeListNode* SettingsRoot() const { return m_pSettingsRoot; }
+
+ private:
+  // The settings summary's tree (made on first use), its poster row and
+  // texts.
+  std::unique_ptr<CTreeList> m_pSettingsTree;
+  void AddPosterRow(TreeListNode* pRoot);
+  void LoadWideString(UINT nId, WCHAR* psz, UINT cch);
+  // ---- end of lock button, button keys and settings summary --------------
+
  protected:
   UINT GetTemplateId() override;
   INT_PTR OnPageMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
@@ -341,8 +365,8 @@ class CControlSetLayout2 : public CAPIMainControlSet {
   RECT m_rcLockButton{};
   BYTE m_bTrackingMouse = 0;
   CPanelDlg* m_pPanel = nullptr;
-  // The tab's branch of the settings tree (none until the tab has one).
-  const TreeListNode* m_pSettingsRoot = nullptr;
+  // The root of the tab's branch of the settings tree (null until built).
+  TreeListNode* m_pSettingsRoot = nullptr;
   // pdMain and poster block of the default DEVMODE (found when compared).
   PDMAIN* m_pDefaultMain = nullptr;
   PosterBlock* m_pDefaultPoster = nullptr;
@@ -364,3 +388,35 @@ class CControlSetLayout2 : public CAPIMainControlSet {
 
 // The factory of the collection's tab table.
 CApiControlSet* CreateLayoutTab(CMainControlSets* pOwner);
+
+// ---- Lock button and button keys ---------------------------------------------
+namespace layout {
+
+// What the ID-tracking password dialog hands back: the password typed and
+// its confirmed copy. Kept in memory only and wiped when it goes.
+struct IdtPasswordEntry {
+  static constexpr size_t kChars = 33;  // 32 characters and the terminator
+  char szTyped[kChars] = {};
+  char szConfirmed[kChars] = {};
+  IdtPasswordEntry() = default;
+  IdtPasswordEntry(const IdtPasswordEntry&) = delete;
+  IdtPasswordEntry& operator=(const IdtPasswordEntry&) = delete;
+  ~IdtPasswordEntry();
+};
+// The ID-tracking password dialog: runs modal over hParent, fills the entry
+// and answers the dialog result (0 cancelled).
+using IdtPasswordDialog = INT_PTR (*)(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* pCollection,
+                                      IdtPasswordEntry* pEntry);
+// Installs the dialog the lock button runs (null: the built-in one, which
+// answers cancelled: the dialog itself is not part of this library yet).
+void SetIdtPasswordDialog(IdtPasswordDialog pfnDialog);
+// The key procedures of the page's push buttons.
+LRESULT GutterButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+LRESULT PosterSettingsButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+LRESULT DefaultsButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+LRESULT LockButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+LRESULT BookletSettingsButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+// Whether the key procedure of button nCtrlId holds its focus byte.
+bool KeyButtonHasFocusByte(INT nCtrlId);
+
+}  // namespace layout

@@ -117,7 +117,8 @@ class LayoutPrinterData : public tabtest::TabPrinterData {
   }
   bool GetPrinterRegData(LPCSTR pszName, LPVOID pData, LPDWORD pcb) override {
     if (std::strcmp(pszName, "IsUserSetChange") == 0) return !bClient && ReadUserSet(pData, pcb);
-    if (std::strncmp(pszName, "JtCPS", 5) == 0) return ReadStored(printerValues, pszName, pData, pcb);
+    if (std::strncmp(pszName, "JtCPS", 5) == 0 || std::strcmp(pszName, "IDTPassword") == 0)
+      return ReadStored(printerValues, pszName, pData, pcb);
     return TabPrinterData::GetPrinterRegData(pszName, pData, pcb);
   }
   DWORD HeaderDword(DWORD offset) {
@@ -166,6 +167,15 @@ class LayoutUIManager : public tabtest::RecordingUIManager {
   INT GetHelpPageId() override { return nHelpPage; }
   HWND GetAboutWindow() override { return hAbout; }
   bool IsAboutRunning() override { return bAboutRunning; }
+  // With a collection the panel's settings list shows its tabs' branches.
+  CApiCtrlSetCollection* pCollection = nullptr;
+  CApiCtrlSetCollection* aCollections[1] = {};
+  CtrlSetCollectionArray collections{aCollections, 1};
+  const CtrlSetCollectionArray* GetCollections() override {
+    if (!pCollection) return nullptr;
+    aCollections[0] = pCollection;
+    return &collections;
+  }
 };
 
 inline HWND MakeWindow(const char16_t* cls, HWND hParent, DWORD style, int x, int y, int cx, int cy) {

@@ -81,7 +81,10 @@ TEST(LayoutTabObject, IdsChangeStateAndInterfaceEntries) {
   EXPECT_TRUE(w.tab->IsChanged()) << "once the page is built, edited or not";
   EXPECT_TRUE(w.tab->CanApply());
   EXPECT_FALSE(w.tab->CheckControlAccess(w.Item(kNupCheck)));
-  EXPECT_EQ(w.tab->GetSettingNodes(), nullptr);
+  CTreeList* nodes = w.tab->GetSettingNodes();
+  ASSERT_NE(nodes, nullptr);
+  ASSERT_NE(nodes->GetHead(), nullptr);
+  EXPECT_EQ(zv::Utf16ToUtf8(nodes->GetHead()->szName), "Layout") << "the branch under the tab's title";
 
   // The interface's operations keep their entries.
   using zv::test::ExpectConsecutiveSlots;
