@@ -33,9 +33,11 @@ namespace zvhost {
 //   IndexTabs, IndexTabText, IndexTabStock  the index-tab records in the
 //               forms of index_tab_records.h
 //   WideSecret  a password from standard input, handed over as UTF-16 text
+//   Gutter      "LONG,SHORT,SWITCH": the two gutter widths in inches (shown
+//               with four decimals) and the gutter switch 0 or 1
 enum class Kind { Number, Flag, Paper, CustomPaper, Slots, Secret, SecretCode, Login, NarrowText, WideText,
                   JobStorage, Media, Sources, Languages, CustomSizes, Snmp,
-                  Inserts, Chapters, IndexTabs, IndexTabText, IndexTabStock, WideSecret };
+                  Inserts, Chapters, IndexTabs, IndexTabText, IndexTabStock, WideSecret, Gutter };
 struct Setting {
   const char* name;
   INT featureId;

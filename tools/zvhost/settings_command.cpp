@@ -5,6 +5,8 @@
 #include "settings_command.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <cstring>
 #include <iostream>
@@ -126,6 +128,27 @@ bool ParseSlots(const std::string& text, INT* record, size_t capacity) {
     if (comma == std::string::npos) return true;
     start = comma + 1;
   }
+}
+
+// "0.25,0.1,1": two gutter widths in inches (plain decimals with a point,
+// at most 12 characters each) and the switch 0 or 1; false for anything
+// else. The widths' range is the settings interface's to check.
+bool ParseGutter(const std::string& text, float* pfLong, float* pfShort, INT* pnSwitch) {
+  const size_t c1 = text.find(',');
+  const size_t c2 = c1 == std::string::npos ? std::string::npos : text.find(',', c1 + 1);
+  if (c2 == std::string::npos || text.find(',', c2 + 1) != std::string::npos) return false;
+  auto width = [](const std::string& t, float* pf) {
+    if (t.empty() || t.size() > 12 || t.find_first_not_of("0123456789.") != std::string::npos ||
+        std::count(t.begin(), t.end(), '.') > 1 || t == ".")
+      return false;
+    *pf = std::strtof(t.c_str(), nullptr);
+    return true;
+  };
+  const std::string sw = text.substr(c2 + 1);
+  if (!width(text.substr(0, c1), pfLong) || !width(text.substr(c1 + 1, c2 - c1 - 1), pfShort)) return false;
+  if (sw != "0" && sw != "1") return false;
+  *pnSwitch = sw == "1" ? 1 : 0;
+  return true;
 }
 
 // The page-insert record: flags, 50 pages, form and value.
@@ -466,6 +489,14 @@ bool ReadOne(FlatInterface& api, const Setting& s, std::ostream& out, std::strin
   } else if (s.kind == Kind::Chapters) {
     const std::string pages = PageList(record, kChapterPagesAt, kChapterPages);
     out << ((record[0] & 1) && !pages.empty() ? pages : "0");
+  } else if (s.kind == Kind::Gutter) {
+    float fLong = 0, fShort = 0;
+    std::memcpy(&fLong, &record[0], 4);
+    std::memcpy(&fShort, &record[1], 4);
+    char sz[64];
+    std::snprintf(sz, sizeof sz, "%.4f,%.4f,%d", static_cast<double>(fLong), static_cast<double>(fShort),
+                  record[2] ? 1 : 0);
+    out << sz;
   } else if (s.kind == Kind::Slots) {
     // The smoothing slot of the quality record is one byte.
     if (s.featureId == 40) record[2] &= 0xFF;
@@ -657,6 +688,18 @@ bool SetOne(FlatInterface& api, const std::string& printer, const Setting& s, co
         return false;
       }
       break;
+    case Kind::Gutter: {
+      float fLong = 0, fShort = 0;
+      INT nSwitch = 0;
+      if (!ParseGutter(value, &fLong, &fShort, &nSwitch)) {
+        err << "zvhost: " << ShownName(value) << " is not LONG,SHORT,SWITCH (inches, switch 0 or 1).\n";
+        return false;
+      }
+      std::memcpy(&record[0], &fLong, 4);
+      std::memcpy(&record[1], &fShort, 4);
+      record[2] = nSwitch;
+      break;
+    }
     case Kind::Inserts:
       if (!ParseInserts(value, record)) {
         err << "zvhost: " << ShownName(value) << " is not FLAGS,PAGE...,FORM,VALUE (or 0).\n";

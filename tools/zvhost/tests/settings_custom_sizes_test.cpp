@@ -62,3 +62,34 @@ TEST(HostCustomSizes, StoredSizesOneALine) {
   r = Host({"settings", kPrinter, "set", "custom-sizes", "1"});
   EXPECT_NE(r.code, 0);
 }
+
+// `zvhost settings ... gutter`: the two gutter widths in inches with four
+// decimals and the gutter switch, set and read back in a later run.
+TEST(HostGutter, WidthsInInchesAndTheSwitch) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  struct Case {
+    const char* value;
+    bool bSet;
+    const char* shown;  // after the run, whatever the value did
+  };
+  const Case cases[] = {
+      {"0.1969,0.25,1", true, "gutter = 0.1969,0.2500,1\n"},
+      {"0,0.5,0", true, "gutter = 0.0000,0.5000,0\n"},
+      {".25,0,1", true, "gutter = 0.2500,0.0000,1\n"},
+      {"0.81,0,1", false, "gutter = 0.2500,0.0000,1\n"},  // beyond 0.8031 inches
+      {"0.1,0.1", false, "gutter = 0.2500,0.0000,1\n"},
+      {"0.1,-0.1,1", false, "gutter = 0.2500,0.0000,1\n"},
+      {"0.1,0.1,2", false, "gutter = 0.2500,0.0000,1\n"},
+      {"0,1e1,1", false, "gutter = 0.2500,0.0000,1\n"},
+  };
+  for (const Case& c : cases) {
+    Result r = Host({"settings", kPrinter, "set", "gutter", c.value, "save"});
+    EXPECT_EQ(r.code == 0, c.bSet) << c.value << ": " << r.err;
+    if (!c.bSet) {
+      EXPECT_FALSE(r.err.empty()) << c.value;
+    }
+    r = Host({"settings", kPrinter, "get", "gutter"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, c.shown) << c.value;
+  }
+}
