@@ -57,10 +57,36 @@ struct SheetRun {
   bool hasActions = false;
   ActionContext context;
   std::string actionError;
+  // --dialog: the layout dialog opened once the page is up.
+  std::string dialog;
+  HWND dialogWindow = nullptr;
+  bool awaitDialog = false;
+  bool cancelSheetAfterDialog = false;
+  std::string dialogError;
 };
 SheetRun* g_run = nullptr;
 constexpr UINT kSheetShown = WM_APP + 51;
 constexpr UINT kRunAction = WM_APP + 52;
+constexpr UINT kDialogShown = WM_APP + 53;
+constexpr UINT kDialogCheck = WM_APP + 54;
+
+// The layout dialogs by name: the Layout page's button that opens each.
+struct LayoutDialog {
+  const char* name;
+  int buttonId;  // 0: not opened by a button of the page
+  const char* what;
+};
+constexpr LayoutDialog kLayoutDialogs[] = {
+    {"poster", 1339, "poster settings"},
+    {"booklet", 1016, "booklet settings"},
+    {"gutter", 1693, "gutter"},
+    {"custom-paper", 0, "custom paper-size"},
+};
+const LayoutDialog* FindLayoutDialog(const std::string& name) {
+  for (const LayoutDialog& d : kLayoutDialogs)
+    if (name == d.name) return &d;
+  return nullptr;
+}
 
 void RunAction(size_t index) {
   SheetRun& run = *g_run;
@@ -85,6 +111,18 @@ void RunAction(size_t index) {
 }
 
 LRESULT SheetHook(int code, WPARAM w, LPARAM l) {
+  if (g_run && g_run->awaitDialog && code == HCBT_ACTIVATE && g_run->shown && !g_run->dialogWindow) {
+    HWND h = reinterpret_cast<HWND>(w);
+    if (h != g_run->helper && h != g_run->context.sheet && GetWindow(h, GW_OWNER) != nullptr) {
+      g_run->dialogWindow = h;
+      PostMessageW(g_run->helper, kDialogShown, w, 0);
+    }
+  }
+  if (g_run && code == HCBT_DESTROYWND && g_run->cancelSheetAfterDialog &&
+      reinterpret_cast<HWND>(w) == g_run->dialogWindow) {
+    g_run->cancelSheetAfterDialog = false;
+    PostMessageW(g_run->context.sheet, WM_COMMAND, IDCANCEL, 0);
+  }
   // The sheet is the first window activated that has the sheet's tab
   // control: the tabs' own windows (a page measured in a hidden holder)
   // may come before it.
@@ -111,6 +149,62 @@ std::vector<std::u16string> TabTitles(HWND sheet) {
     titles.emplace_back(text);
   }
   return titles;
+}
+
+// Opens the --dialog dialog as the page's button does; a page without that
+// button (hidden or disabled) refuses it and the sheet is cancelled.
+void OpenLayoutDialog(HWND sheet) {
+  SheetRun& run = *g_run;
+  const LayoutDialog* d = FindLayoutDialog(run.dialog);
+  auto refuse = [&](const std::string& why) {
+    run.dialogError = why;
+    PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
+  };
+  if (!d || d->buttonId == 0) {
+    refuse("the " + std::string(d ? d->what : run.dialog.c_str()) +
+           " dialog opens from the Basic tab's command, which this sheet does not offer yet.");
+    return;
+  }
+  HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+  HWND button = FindSheetControl(page ? page : sheet, d->buttonId);
+  if (!button || !IsWindowVisible(button)) {
+    refuse("the Layout page of this printer has no " + std::string(d->what) + " button (" +
+           std::to_string(d->buttonId) + ").");
+    return;
+  }
+  if (!IsWindowEnabled(button)) {
+    refuse("the " + std::string(d->what) + " button (" + std::to_string(d->buttonId) +
+           ") of the Layout page is disabled with the page's settings.");
+    return;
+  }
+  run.awaitDialog = true;
+  PostMessageW(button, BM_CLICK, 0, 0);
+  // Runs after the click: inside the dialog's own loop when it opened.
+  PostMessageW(run.helper, kDialogCheck, 0, 0);
+}
+
+void OnDialogShown(HWND dialog) {
+  SheetRun& run = *g_run;
+  zv::ui::PumpUntilIdle();
+  if (run.dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(*run.dir, ec);
+    const std::filesystem::path file = *run.dir / ("dialog-" + run.dialog + ".png");
+    std::string error;
+    if (WriteSamplePng(dialog, file, &error))
+      run.written.push_back(file);
+    else if (run.error.empty())
+      run.error = file.string() + ": " + error;
+  }
+  if (run.hasActions) {
+    run.context.pngDir = run.dir;
+    PostMessageW(run.helper, kRunAction, 0, 0);
+    return;
+  }
+  if (run.headless) {
+    run.cancelSheetAfterDialog = true;
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  }
 }
 
 void OnSheetShown(HWND sheet) {
@@ -149,6 +243,11 @@ void OnSheetShown(HWND sheet) {
   if (start >= 0) zv::ui::SelectSheetPage(sheet, start);
   else if (run.dir && !run.titles.empty()) zv::ui::SelectSheetPage(sheet, 0);
   zv::ui::PumpUntilIdle();
+  run.context.sheet = sheet;
+  if (!run.dialog.empty()) {
+    OpenLayoutDialog(sheet);
+    return;
+  }
   if (run.hasActions) {
     run.context.sheet = sheet;
     run.context.pngDir = run.dir;
@@ -161,6 +260,17 @@ void OnSheetShown(HWND sheet) {
 LRESULT HelperProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   if (msg == kSheetShown && g_run) {
     OnSheetShown(reinterpret_cast<HWND>(w));
+    return 0;
+  }
+  if (msg == kDialogShown && g_run) {
+    OnDialogShown(reinterpret_cast<HWND>(w));
+    return 0;
+  }
+  if (msg == kDialogCheck && g_run) {
+    if (!g_run->dialogWindow) {
+      g_run->dialogError = "the " + g_run->dialog + " dialog did not open.";
+      PostMessageW(g_run->context.sheet, WM_COMMAND, IDCANCEL, 0);
+    }
     return 0;
   }
   if (msg == kRunAction && g_run) {
@@ -221,7 +331,7 @@ std::string PagePictureName(int nPosition, const std::u16string& title) {
 }
 
 int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  std::string printer, tab;
+  std::string printer, tab, dialog;
   std::optional<std::filesystem::path> png;
   std::optional<std::filesystem::path> actionsFile;
   bool document = false;
@@ -235,6 +345,10 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
     } else if (a == "--actions") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return Usage(err, "--actions needs a file.");
       actionsFile = std::filesystem::path(args[++i]);
+    } else if (a == "--dialog") {
+      if (i + 1 >= args.size() || !FindLayoutDialog(args[i + 1]))
+        return Usage(err, "--dialog needs one of poster, booklet, gutter, custom-paper.");
+      dialog = args[++i];
     } else if (a == "--tab") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return Usage(err, "--tab needs a page title or tab id.");
       tab = args[++i];
@@ -245,6 +359,8 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
     }
   }
   if (printer.empty()) return Usage(err, "properties needs a printer name.");
+  if (!dialog.empty() && (!document || (tab != "Layout" && tab != "6001")))
+    return Usage(err, "--dialog opens a dialog of the Layout page: it needs --document --tab Layout.");
   std::vector<SheetAction> actions;
   if (actionsFile) {
     std::ifstream in(*actionsFile, std::ios::binary);
@@ -276,6 +392,7 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
   run.dir = png;
   run.actions = actions;
   run.hasActions = actionsFile.has_value();
+  run.dialog = dialog;
   run.context.out = &out;
   run.headless = !window;
   run.tabAsGiven = zv::Utf8ToUtf16(tab);
@@ -355,6 +472,10 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
   if (!run.actionError.empty()) {
     err << "zvhost: " << (actionsFile ? actionsFile->string() + ", " : std::string()) << run.actionError << "\n";
     return kExitUsage;
+  }
+  if (!run.dialogError.empty()) {
+    err << "zvhost: --dialog " << dialog << " refused: " << run.dialogError << "\n";
+    return kExitFailed;
   }
   if (run.unknownTab) {
     err << "zvhost: the sheet has no page \"" << tab << "\"; its pages: " << Join(run.titles) << ".\n";

@@ -149,6 +149,8 @@ bool ParseSheetActions(const std::string& text, std::vector<SheetAction>* action
   return true;
 }
 
+HWND FindSheetControl(HWND root, int id) { return root ? FindControl(root, id) : nullptr; }
+
 bool RunSheetAction(const SheetAction& a, ActionContext* ctx, std::string* error) {
   HWND root = ActiveRoot(ctx->sheet);
   HWND h = nullptr;

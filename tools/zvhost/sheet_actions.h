@@ -40,4 +40,8 @@ struct ActionContext {
 };
 bool RunSheetAction(const SheetAction& action, ActionContext* ctx, std::string* error);
 
+// The control with the id below root: the visible one of several, else the
+// first; null when there is none.
+HWND FindSheetControl(HWND root, int id);
+
 }  // namespace zvhost

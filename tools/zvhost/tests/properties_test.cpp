@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <filesystem>
 #include <fstream>
@@ -176,6 +177,42 @@ TEST_F(ZvHostProperties, EachPageOfTheTestTabsBecomesAPicture) {
   const Result state = Host({"properties", "Morvade Demo Printer", "--document"});
   EXPECT_EQ(state.code, 0) << state.err;
   EXPECT_NE(state.out.find("The pictures are in "), std::string::npos) << state.out;
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(ZvHostProperties, LayoutDialogsOpenOnlyWhereThePageOffersTheirButton) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::string printer = "Morvade Demo Printer";
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* said;  // in the error output
+  };
+  const Case cases[] = {
+      {{"--document", "--tab", "Layout", "--dialog", "bogus"}, 2, "poster, booklet, gutter, custom-paper"},
+      {{"--document", "--tab", "Layout", "--dialog"}, 2, "--dialog needs"},
+      {{"--dialog", "gutter"}, 2, "--document --tab Layout"},
+      {{"--document", "--dialog", "gutter"}, 2, "--document --tab Layout"},
+      {{"--document", "--tab", "Job", "--dialog", "gutter"}, 2, "--document --tab Layout"},
+      // The demo model has no poster module: the poster group is hidden.
+      {{"--document", "--tab", "Layout", "--dialog", "poster"}, 1, "has no poster settings button (1339)"},
+      {{"--document", "--tab", "6001", "--dialog", "poster"}, 1, "has no poster settings button (1339)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"properties", printer};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Result r = Host(args);
+    EXPECT_EQ(r.code, c.code) << c.said << ": " << r.err;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+  }
+  // A refused dialog writes the page's picture and no dialog picture.
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zv-properties-dialog";
+  std::filesystem::remove_all(dir);
+  const Result r =
+      Host({"properties", printer, "--document", "--tab", "Layout", "--dialog", "poster", "--png", dir.string()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "page-01-Layout.png")) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(dir / "dialog-poster.png"));
   std::filesystem::remove_all(dir);
 }
 
