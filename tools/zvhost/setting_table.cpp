@@ -13,7 +13,10 @@ constexpr Setting kSettings[] = {
      "0 or a paper size code the printer can feed"},
     {"orientation", 4, Kind::Number, "1 portrait, 2 landscape", "1 (portrait) or 2 (landscape)"},
     {"copies", 3, Kind::Number, "copies, 1 to 999", "1 to 999"},
-    {"nup", 20, Kind::Number, "pages per sheet", "1, 2, 4, 6, 9, 12, 16 or 25"},
+    {"nup", 20, Kind::Slots,
+     "pages[,border,order]: pages per sheet, the border between the pages (0 or 1) and the page order "
+     "(a count alone: no border, order 0)",
+     "1, 2, 4, 6, 9, 12, 16 or 25"},
     {"admin-lock", 3105, Kind::Secret, "administrator password (set only; giving the current one removes it)",
      "a text of 1 to 32 characters"},
     {"admin-unlock", 3131, Kind::Secret, "administrator password, lifting the administrator lock for this run",

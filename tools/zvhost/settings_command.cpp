@@ -90,6 +90,9 @@ bool ParseSize(const std::string& text, INT* pWidth, INT* pLength) {
   return true;
 }
 
+// Pages per sheet: the count, the border switch and the page order.
+constexpr INT kNupId = 20;
+
 // Carbon copies: the on word, the count of sets, then copies, paper source
 // and media type of each set (at most 16).
 constexpr INT kCarbonCopiesId = 11;
@@ -111,6 +114,7 @@ int SlotsShown(INT featureId, INT* record) {
       return 2 + 3 * sets;
     }
     case 8:
+    case 20:
       return 3;
     default:
       return 2;
@@ -683,8 +687,15 @@ bool SetOne(FlatInterface& api, const std::string& printer, const Setting& s, co
       break;
     }
     case Kind::Slots:
-      if (!ParseSlots(value, record, kRecordSlots)) {
-        err << "zvhost: " << ShownName(value) << " is not a list of numbers separated by commas.\n";
+      if (!ParseSlots(value, record, s.featureId == kNupId ? 3 : kRecordSlots)) {
+        err << "zvhost: " << ShownName(value) << " is not a list of numbers separated by commas"
+            << (s.featureId == kNupId ? " (pages[,border,order])" : "") << ".\n";
+        return false;
+      }
+      // The border is a switch and the order a 16-bit code.
+      if (s.featureId == kNupId && (record[1] < 0 || record[1] > 1 || record[2] < 0 || record[2] > 0xFFFF)) {
+        err << "zvhost: " << ShownName(value) << " is not pages[,border,order]: the border is 0 or 1, the order "
+            << "0 to 65535.\n";
         return false;
       }
       break;

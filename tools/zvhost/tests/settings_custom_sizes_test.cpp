@@ -93,3 +93,33 @@ TEST(HostGutter, WidthsInInchesAndTheSwitch) {
     EXPECT_EQ(r.out, c.shown) << c.value;
   }
 }
+
+// `zvhost settings ... nup`: pages per sheet with the border and the page
+// order; a count alone still sets pages per sheet (no border, order 0).
+TEST(HostNup, CountWithBorderAndOrder) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  struct Case {
+    const char* value;
+    int code;
+    const char* shown;  // after the run, whatever the value did
+  };
+  const Case cases[] = {
+      {"4,1,5", 0, "nup = 4,1,5\n"},
+      {"9", 0, "nup = 9,0,0\n"},
+      {"2,0", 0, "nup = 2,0,0\n"},
+      {"1,0,12", 0, "nup = 1,0,12\n"},
+      {"3", 1, "nup = 1,0,12\n"},        // not a count the driver offers
+      {"4,2,5", 1, "nup = 1,0,12\n"},    // the border is a switch
+      {"4,1,65536", 1, "nup = 1,0,12\n"},
+      {"4,1,-1", 1, "nup = 1,0,12\n"},
+      {"4,1,5,7", 1, "nup = 1,0,12\n"},  // three values at most
+      {"4;1", 1, "nup = 1,0,12\n"},
+  };
+  for (const Case& c : cases) {
+    Result r = Host({"settings", kPrinter, "set", "nup", c.value, "save"});
+    EXPECT_EQ(r.code, c.code) << c.value << ": " << r.err;
+    r = Host({"settings", kPrinter, "get", "nup"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, c.shown) << c.value;
+  }
+}
