@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/wingdi.h"
@@ -42,6 +43,20 @@ class FuzzPrinterData : public CPrinterData {
   bool IsModuleInstalled(LPCSTR) override { return bPoster; }
   bool IsThisClient() override { return bClient; }
   WORD GetLanguageId() override { return 0x0409; }
+  // The stored ID-tracking password: arbitrary bytes of the input.
+  std::vector<BYTE> idt;
+  bool GetPrinterRegData(LPCSTR pszName, LPVOID pData, LPDWORD pcb) override {
+    if (!pszName || std::strcmp(pszName, "IDTPassword") != 0) return CPrinterData::GetPrinterRegData(pszName, pData, pcb);
+    if (!pcb || idt.empty()) return false;
+    const DWORD cb = static_cast<DWORD>(idt.size());
+    if (!pData || *pcb < cb) {
+      *pcb = cb;
+      return !pData;
+    }
+    std::memcpy(pData, idt.data(), cb);
+    *pcb = cb;
+    return true;
+  }
 };
 
 void AddRecord(std::vector<BYTE>& image, WORD section, WORD index, DWORD length, const uint8_t*& p, size_t& n,
@@ -164,6 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PutBlock(area, used, layout::kWatermarkBlockId, cbWatermark, p, n);
   PutBlock(area, used, layout::kSecurityPackageBlockId, cbSecurity, p, n);
   std::memcpy(devmode.data() + kDevModeWPublicSize, area.data(), area.size());
+  pd->idt.assign(p, p + (n < 40 ? n : 40));
   if (!pd->SetCurrentDevModeWForTest(devmode.data(), devmode.size())) return 0;
   auto* pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
   if (!pMain) return 0;
@@ -203,6 +219,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           if (LOWORD(tiles) == 0 || HIWORD(tiles) == 0) std::abort();
         }
       }
+      // The settings summary: the title and at most four rows, each text
+      // terminated within its node.
+      pd->SetVerifyingForTest(true);
+      CTreeList* tree = tab->GetSettingNodes();
+      pd->SetVerifyingForTest(false);
+      if (TreeListNode* root = tree ? tree->GetHead() : nullptr) {
+        int rows = 0;
+        for (TreeListNode* r = root; r; r = r == root ? root->pChild : r->pNext) {
+          if (r != root) ++rows;
+          if (std::char_traits<char16_t>::length(r->szName) >= TreeListNode::kTextChars ||
+              std::char_traits<char16_t>::length(r->szValue) >= TreeListNode::kTextChars || rows > 4)
+            std::abort();
+        }
+      }
+      // The lock button with the stored bytes; the dialog answers cancelled,
+      // so no lock is lifted.
+      const DWORD locks = pd->setup.sAdminFlags.dwFlags;
+      if (tab->CheckControlAccess(tab->LockButton()) || pd->setup.sAdminFlags.dwFlags != locks) std::abort();
     }
   }
   DestroyWindow(hSheet);

@@ -105,6 +105,7 @@ TEST(LayoutLockButton, BoundAndPlacedOnlyWhenAPasswordProtectsThePagesPerSheetLo
     const LONG dx = c.bMovedLeft ? -((rDefault.right - rDefault.left) + 10) : 0;
     EXPECT_EQ(w.ItemRect(layout::kLockButton).left, rTemplate.left + dx) << c.what;
     EXPECT_EQ(w.ItemRect(layout::kLockButton).top, rTemplate.top) << c.what;
+    if (c.bBound && c.bMovedLeft) w.Snapshot("lock-button");
   }
 }
 
