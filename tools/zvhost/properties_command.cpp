@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/custom_paper_store.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
 #include "platform/clock.h"
@@ -28,6 +29,8 @@
 #include "platform/winuser.h"
 #include "sheet_actions.h"
 #include "ui_sample.h"
+#include "uifeat/custom_paper_opener.h"
+#include "uifeat/main_control_sets.h"
 
 namespace zvhost {
 namespace {
@@ -63,12 +66,15 @@ struct SheetRun {
   bool awaitDialog = false;
   bool cancelSheetAfterDialog = false;
   std::string dialogError;
+  HANDLE printer = nullptr;
+  std::u16string printerName;
 };
 SheetRun* g_run = nullptr;
 constexpr UINT kSheetShown = WM_APP + 51;
 constexpr UINT kRunAction = WM_APP + 52;
 constexpr UINT kDialogShown = WM_APP + 53;
 constexpr UINT kDialogCheck = WM_APP + 54;
+constexpr UINT kOpenCustomPaper = WM_APP + 55;
 
 // The layout dialogs by name: the Layout page's button that opens each.
 struct LayoutDialog {
@@ -160,9 +166,16 @@ void OpenLayoutDialog(HWND sheet) {
     run.dialogError = why;
     PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
   };
-  if (!d || d->buttonId == 0) {
-    refuse("the " + std::string(d ? d->what : run.dialog.c_str()) +
-           " dialog opens from the Basic tab's command, which this sheet does not offer yet.");
+  if (!d) {
+    refuse("there is no " + run.dialog + " dialog.");
+    return;
+  }
+  if (d->buttonId == 0) {
+    // The custom paper-size dialog opens through its opener, as the Basic
+    // tab's command opens it.
+    run.awaitDialog = true;
+    PostMessageW(run.helper, kOpenCustomPaper, 0, 0);
+    PostMessageW(run.helper, kDialogCheck, 0, 0);
     return;
   }
   HWND page = PropSheet_GetCurrentPageHwnd(sheet);
@@ -181,6 +194,26 @@ void OpenLayoutDialog(HWND sheet) {
   PostMessageW(button, BM_CLICK, 0, 0);
   // Runs after the click: inside the dialog's own loop when it opened.
   PostMessageW(run.helper, kDialogCheck, 0, 0);
+}
+
+// The custom paper-size dialog over the sheet, on the printer's data and
+// stored list: what it stores at OK is the printer's (or the user's) list.
+void OpenCustomPaper(HWND sheet) {
+  SheetRun& run = *g_run;
+  CPrinterData pd;
+  if (!pd.Setup(run.printer, run.printerName.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false)) return;
+  PrivateBlockHeader* pBlock = pd.GetMainPrivateData();
+  PDMAIN* pMain = (pBlock && pBlock->dwSize >= sizeof(PDMAIN)) ? reinterpret_cast<PDMAIN*>(pBlock) : nullptr;
+  if (!pMain) return;
+  CMainControlSets sets(nullptr);
+  sets.SetPrinterData(&pd);
+  CPSNode head;
+  CPSNodeW headW;
+  LoadCPSList(&pd, pMain, &head);
+  LoadCPSListW(&pd, pMain, &headW);
+  OpenCustomPaperDialog(sheet, pMain, &sets, &head, &headW);
+  CpsFree(&head);
+  CpsFree(&headW);
 }
 
 void OnDialogShown(HWND dialog) {
@@ -264,6 +297,10 @@ LRESULT HelperProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   }
   if (msg == kDialogShown && g_run) {
     OnDialogShown(reinterpret_cast<HWND>(w));
+    return 0;
+  }
+  if (msg == kOpenCustomPaper && g_run) {
+    OpenCustomPaper(g_run->context.sheet);
     return 0;
   }
   if (msg == kDialogCheck && g_run) {
@@ -393,6 +430,8 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
   run.actions = actions;
   run.hasActions = actionsFile.has_value();
   run.dialog = dialog;
+  run.printer = h;
+  run.printerName = name;
   run.context.out = &out;
   run.headless = !window;
   run.tabAsGiven = zv::Utf8ToUtf16(tab);

@@ -216,6 +216,36 @@ TEST_F(ZvHostProperties, LayoutDialogsOpenOnlyWhereThePageOffersTheirButton) {
   std::filesystem::remove_all(dir);
 }
 
+TEST_F(ZvHostProperties, TheCustomPaperDialogStoresWhatItsActionsMadeAndShowsHeadless) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::string printer = "Morvade Demo Printer";
+  ASSERT_EQ(Host({"settings", printer, "set", "units", "2", "save"}).code, 0);
+  // Headless without actions: the dialog's picture, then both are cancelled.
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zv-properties-custom-paper";
+  std::filesystem::remove_all(dir);
+  Result r = Host({"properties", printer, "--document", "--tab", "Layout", "--dialog", "custom-paper", "--png",
+                   dir.string()});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "dialog-custom-paper.png")) << r.out;
+  EXPECT_EQ(r.out.find("saved as its default"), std::string::npos) << r.out;
+  EXPECT_EQ(Host({"settings", printer, "get", "custom-sizes"}).out, "custom-sizes = 0\n");
+  std::filesystem::remove_all(dir);
+  // New, 250 by 180 mm typed, one step of 5 tenths on the length, Save, the
+  // dialog's OK and the sheet's.
+  const std::filesystem::path actions = std::filesystem::temp_directory_path() / "zv-custom-paper-actions.txt";
+  {
+    std::ofstream f(actions);
+    f << "click 1016\ntype 1061 250\ntype 1509 180\nspin 1816 5\nclick 1341\nprint 1061\nok\nok\n";
+  }
+  r = Host({"properties", printer, "--document", "--tab", "Layout", "--dialog", "custom-paper", "--actions",
+            actions.string()});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("1061 text=250.5 check=0 enabled=1"), std::string::npos) << r.out;
+  EXPECT_EQ(Host({"settings", printer, "get", "custom-sizes"}).out,
+            "custom-sizes = 1\n\"Custom_01\" 1800 x 2505 0.1mm *\n");
+  std::filesystem::remove(actions);
+}
+
 TEST(ZvHostPropertiesNames, PagePicturesKeepLettersDigitsDashAndUnderscore) {
   EXPECT_EQ(zvhost::PagePictureName(2, u"Quick Print"), "page-02-Quick_Print.png");
   EXPECT_EQ(zvhost::PagePictureName(1, u"Basic"), "page-01-Basic.png");
