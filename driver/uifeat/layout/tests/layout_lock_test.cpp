@@ -156,6 +156,9 @@ TEST(LayoutLockButton, TheRightPasswordLiftsTheLocksUntilTheSheetCloses) {
       EXPECT_EQ(w.tab->LockButton(), hLock) << c.what;
       EXPECT_FALSE(w.Enabled(layout::kNupCheck)) << c.what;
     }
+    // Nothing typed is put into the setup record, which may be saved.
+    for (BYTE b : s->abReserved1356) ASSERT_EQ(b, 0) << c.what;
+    for (BYTE b : s->abGuiLockPassword) ASSERT_EQ(b, 0) << c.what;
     const std::vector<zv::msgbox::Record> shown = zv::msgbox::Shown();
     ASSERT_EQ(shown.size(), c.bWarning ? 1u : 0u) << c.what;
     if (c.bWarning) {
