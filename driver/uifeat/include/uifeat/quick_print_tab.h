@@ -16,6 +16,7 @@
 // tab has.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -358,6 +359,29 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   void ForceMonoForRestriction();
   void DisableQuickPrintControls();
   void AlignControlLeft(INT nCtrlId, INT nRefCtrlId);
+  // What a click works on; ClickInputs fills it and answers false (the
+  // click is refused) without write permission, on a page that may not be
+  // edited, or without pdMain, setup record or DEVMODE.
+  struct ClickContext {
+    CApiPrinterData* pd = nullptr;
+    PDMAIN* m = nullptr;
+    PRINTER_SETUP* s = nullptr;
+    DEVMODEW* dm = nullptr;
+    ModelDataRecord* h = nullptr;
+  };
+  bool ClickInputs(ClickContext* pContext);
+  // A change while defaults are tracked: the page differs from the defaults
+  // and the restore button is offered.
+  void NoteTileChange();
+  // After a click: the tile's panel rows, the profile row (bResetProfile),
+  // the focus to the tile, the pictures and dots of the tiles repainted.
+  void FinishClick(UINT nCtrlId, std::initializer_list<int> tiles, bool bResetProfile);
+  // The DEVMODE's poster block (null without one of full size); switching
+  // the poster off also clears pdMain's poster bit and the panel's tiling.
+  static PosterBlock* PosterOf(CApiPrinterData* pPrinterData);
+  void SwitchPosterOff(ClickContext& c);
+  // The colour mode a click on the colour tile goes to.
+  WORD NextColourMode(WORD wMode);
 
   // Custom paper sizes and the fit-to-page scale (quick_print_custom.cpp).
   bool LoadCustomPaperSizes();
