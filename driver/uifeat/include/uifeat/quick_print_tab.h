@@ -147,6 +147,10 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   void RefreshItems() { m_items.RefreshItems(&m_items.Items()); }
   // The device as the tile rules see it (colour, model words, trays).
   QuickPrintDevice DeviceForItems();
+  // The tray tables, staple and punch availability, the output tray and
+  // the model family (as the page and the settings summary set them up).
+  void PrepareTrays();
+  bool IsRightToLeftUi() const;
 
   // ---- Sheet, commands and panel ------------------------------------------------
   // The sheet window (the UI manager's), or null.
@@ -180,6 +184,14 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   void ShowLockToolTip(HWND hControl);
   // The text the tile's tool tip shows (title: value).
   std::u16string TileToolTipText(int nTile);
+
+  bool IsCursorOverTile(HWND hTile, HWND hCursor);
+  bool TileToolTipIds(int nTile, UINT* pTitle, UINT* pValue);
+  std::u16string LoadPageString(UINT nStringId);
+  // The painter, dots and cursor test of tile nTile (0-7).
+  void PaintTile(int nTile, PAINTSTRUCT* ps);
+  INT TileDots(int nTile, PAINTSTRUCT* ps);
+  bool IsTileClickable(int nTile, HWND hTile, HWND hCursor);
 
   // The 24 item procedures in the description's table, and the three
   // button procedures of the template.
@@ -426,6 +438,11 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   // Fetches pdMain, the DEVMODE, the setup and the model header; false when
   // one of those the caller needs is missing.
   bool FetchSettings(CApiPrinterData* pPrinterData);
+  // The ID-tracking password dialog over the page (IDOK when the user
+  // confirmed an entry, left in the setup's working field +1356) and the
+  // tile customising dialog; both answer IDCANCEL until their dialogs come.
+  virtual INT RunIdTrackingPasswordDialog(HWND hOwner);
+  virtual INT RunEditQuickPrintDialog(HWND hOwner);
   bool HasWritePermission();
   bool IsLockInForce(int nBit) const;
   DWORD ModelWord(size_t offset) const;
