@@ -42,20 +42,17 @@ DynamicGUIProcedure MakeRow(int i) {
   return row;
 }
 
-// Enter or Tab on a focused button: the shared part of the three button
-// procedures. pFocus is the button's own focus flag.
-bool ButtonKey(HWND, UINT uMsg, WPARAM wParam, BYTE* pFocus, bool bEnterAction, LRESULT* pResult,
+// Enter or Tab on a focused button: the shared part of the button
+// procedures. pFocus is the button's own focus flag; with bWantEnter the
+// button asks for the Enter key while it has the focus, with bEnterAction
+// it acts on it (*pbEnter) instead of passing it to the button.
+bool ButtonKey(UINT uMsg, WPARAM wParam, BYTE* pFocus, bool bWantEnter, bool bEnterAction, LRESULT* pResult,
                bool* pbEnter) {
   *pbEnter = false;
   switch (uMsg) {
     case WM_SETFOCUS: *pFocus = 1; return false;
-    case WM_KILLFOCUS: *pFocus = 0; return false;
     case WM_GETDLGCODE:
-      if (*pFocus && bEnterAction && wParam == VK_RETURN) {
-        *pResult = DLGC_WANTALLKEYS;
-        return true;
-      }
-      if (*pFocus && wParam == VK_TAB) {
+      if (*pFocus && bWantEnter && wParam == VK_RETURN) {
         *pResult = DLGC_WANTALLKEYS;
         return true;
       }
@@ -68,9 +65,9 @@ bool ButtonKey(HWND, UINT uMsg, WPARAM wParam, BYTE* pFocus, bool bEnterAction, 
       }
       if (wParam == VK_TAB) {
         // The Tab press is sent again so that the dialog moves the focus on.
-        *pFocus = 0;
         keybd_event(VK_TAB, 69, KEYEVENTF_EXTENDEDKEY, 0);
         keybd_event(VK_TAB, 69, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, 0);
+        *pFocus = 0;
         *pResult = 0;
         return true;
       }
@@ -351,7 +348,7 @@ LRESULT CControlSetQuickPrint::RestoreButtonProc(HWND hWnd, UINT uMsg, WPARAM wP
   if (!self) return DefWindowProcW(hWnd, uMsg, wParam, lParam);
   LRESULT r = 0;
   bool bEnter = false;
-  if (ButtonKey(hWnd, uMsg, wParam, &self->m_bRestoreFocus, true, &r, &bEnter)) {
+  if (ButtonKey(uMsg, wParam, &self->m_bRestoreFocus, true, true, &r, &bEnter)) {
     if (bEnter) self->ConfirmRestoreDefaults();
     return r;
   }
@@ -363,7 +360,7 @@ LRESULT CControlSetQuickPrint::CustomiseButtonProc(HWND hWnd, UINT uMsg, WPARAM 
   if (!self) return DefWindowProcW(hWnd, uMsg, wParam, lParam);
   LRESULT r = 0;
   bool bEnter = false;
-  if (ButtonKey(hWnd, uMsg, wParam, &self->m_bCustomiseFocus, true, &r, &bEnter)) {
+  if (ButtonKey(uMsg, wParam, &self->m_bCustomiseFocus, true, true, &r, &bEnter)) {
     if (bEnter) self->RunCustomiseDialog();
     return r;
   }
@@ -375,7 +372,7 @@ LRESULT CControlSetQuickPrint::LockButtonProc(HWND hWnd, UINT uMsg, WPARAM wPara
   if (!self) return DefWindowProcW(hWnd, uMsg, wParam, lParam);
   LRESULT r = 0;
   bool bEnter = false;
-  if (ButtonKey(hWnd, uMsg, wParam, &self->m_bLockFocus, false, &r, &bEnter)) return r;
+  if (ButtonKey(uMsg, wParam, &self->m_bLockFocus, true, false, &r, &bEnter)) return r;
   if (uMsg == WM_SETCURSOR && self->m_bLockShown)
     return self->IsOrientationTileClickable(hWnd, reinterpret_cast<HWND>(wParam)) ? TRUE : FALSE;
   if (uMsg == WM_MOUSEMOVE && self->m_bLockShown) {
@@ -390,7 +387,7 @@ LRESULT CControlSetQuickPrint::ApplyButtonProc(HWND hWnd, UINT uMsg, WPARAM wPar
   if (!self) return DefWindowProcW(hWnd, uMsg, wParam, lParam);
   LRESULT r = 0;
   bool bEnter = false;
-  if (ButtonKey(hWnd, uMsg, wParam, &self->m_bApplyFocus, true, &r, &bEnter)) {
+  if (ButtonKey(uMsg, wParam, &self->m_bApplyFocus, true, true, &r, &bEnter)) {
     if (bEnter) self->OnApplyProfile();
     return r;
   }
