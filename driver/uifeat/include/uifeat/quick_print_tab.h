@@ -16,6 +16,7 @@
 // tab has.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -255,6 +256,10 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   DWORD GetPrivateDataId() override;
   bool CanApply() override;
   void OnCollectionNotify(DWORD dwValue) override;
+  // The output-tray query of the plug-ins: dwId is the query's kind (5),
+  // pBuffer an INT holding a tray kind that becomes the index of the first
+  // installed tray of that kind, and cbBuffer the data id (1001). The index,
+  // -2 when there is none or the id is not 1001, -1 for another kind.
   INT GetPluginData(DWORD dwId, void* pBuffer, INT cbBuffer) override;
   bool LoadFinisherTable();
   bool LoadOutputTrayTable();
@@ -265,6 +270,18 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   bool IsStapleAllowedOnCurrentTray();
   void ChooseFinishingTrays(BYTE bSkip);
   void ApplyOutputTray();
+  // The record of output tray nTray (null outside the table), whether it is
+  // installed, and the first bytes of its finisher (null for none).
+  ModelDataRecord* TrayRecord(INT nTray) const;
+  bool IsTrayInstalled(INT nTray) const;
+  const BYTE* TrayFinisher(INT nTray) const;
+  // The trays chosen for saddle stitching, stapling and punching (0: none).
+  INT SaddleTray() const { return m_nSaddleTray; }
+  INT StapleTray() const { return m_nStapleTray; }
+  INT PunchTray() const { return m_nPunchTray; }
+  void SetChosenTray(INT nTray) { m_nChosenTray = nTray; }
+  // The sheet's panel while its window exists (null otherwise).
+  CPanelDlg* LivePanel();
 
   // Tile painters, dots, cursor tests, titles and the lock picture
   // (quick_print_painters.cpp).
@@ -292,6 +309,38 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   // The title picture of tile nTile (0-7) into its title control.
   void PaintTileTitle(INT nTile, HWND hTitle, PAINTSTRUCT* ps);
   void PaintLockButtonPicture(PAINTSTRUCT* ps);
+  // What tile nTile (0-7) shows: its main picture (-1: nothing is painted),
+  // whether it takes clicks, its dots picture (-1: none) and whether the
+  // option-not-installed overlay goes over it.
+  struct TileLook {
+    INT nPicture = -1;
+    bool bEnabled = false;
+    INT nDots = -1;
+    bool bOverlay = false;
+    bool bMonoShown = false;  // the colour tile shows monochrome
+  };
+  TileLook TileLookOf(int nTile);
+  // Sets the tile's enabled flag and its label, draws caption, picture,
+  // dots and overlay.
+  void PaintTileLook(int nTile, PAINTSTRUCT* ps);
+  // The model knows a duplex unit (optional or standard) or manual duplex;
+  // true without a model header.
+  bool ModelKnowsDuplex();
+  // Staple on at position 1 in booklet mode 0: the booklet's own stapling.
+  bool StapleBookletFixed();
+  // The punch tile's unit, staple and feed-class conflicts.
+  bool PunchConflict();
+  // Sets the hand cursor and answers true when bClickable holds, the page
+  // may be edited and the cursor is over the tile itself.
+  bool HandIf(bool bClickable, HWND hTile, HWND hCursor);
+  // Where a picture goes in an area of a tile: enlarged 1.5 times on a
+  // high-DPI screen and 1.25 times on a medium one, never beyond the area,
+  // centred (at least 1 from the left) or right-aligned. Top 0.
+  static RECT PlaceTilePicture(INT nAreaWidth, INT nAreaHeight, INT nPictureWidth, INT nPictureHeight, bool bHighDpi,
+                               bool bMediumDpi, bool bRightAligned);
+  // The size of "PNGS" picture nPictureId of the resource module; false
+  // when it cannot be loaded.
+  bool PictureSize(UINT nPictureId, SIZE* pSize);
   // pKinds: 0 text, 1 picture, per item.
   bool DrawTileItems(PAINTSTRUCT* ps, INT nCtrlId, const INT* pItemIds, const INT* pGaps, INT nCount,
                      const BYTE* pKinds);
@@ -322,6 +371,29 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   void ForceMonoForRestriction();
   void DisableQuickPrintControls();
   void AlignControlLeft(INT nCtrlId, INT nRefCtrlId);
+  // What a click works on; ClickInputs fills it and answers false (the
+  // click is refused) without write permission, on a page that may not be
+  // edited, or without pdMain, setup record or DEVMODE.
+  struct ClickContext {
+    CApiPrinterData* pd = nullptr;
+    PDMAIN* m = nullptr;
+    PRINTER_SETUP* s = nullptr;
+    DEVMODEW* dm = nullptr;
+    ModelDataRecord* h = nullptr;
+  };
+  bool ClickInputs(ClickContext* pContext);
+  // A change while defaults are tracked: the page differs from the defaults
+  // and the restore button is offered.
+  void NoteTileChange();
+  // After a click: the tile's panel rows, the profile row (bResetProfile),
+  // the focus to the tile, the pictures and dots of the tiles repainted.
+  void FinishClick(UINT nCtrlId, std::initializer_list<int> tiles, bool bResetProfile);
+  // The DEVMODE's poster block (null without one of full size); switching
+  // the poster off also clears pdMain's poster bit and the panel's tiling.
+  static PosterBlock* PosterOf(CApiPrinterData* pPrinterData);
+  void SwitchPosterOff(ClickContext& c);
+  // The colour mode a click on the colour tile goes to.
+  WORD NextColourMode(WORD wMode);
 
   // Custom paper sizes and the fit-to-page scale (quick_print_custom.cpp).
   bool LoadCustomPaperSizes();

@@ -74,8 +74,9 @@ TEST(QuickPrintPage, LoadsTheDescriptionOfItsLanguage) {
   };
   // Korean puts duplex first; the right-to-left description reverses the
   // items and shows four of them, punch, staple, toner save and pages per
-  // sheet, of which staple and punch need a finisher tray (none chosen).
-  const Row rows[] = {{0x0409, u"Orientation", 5}, {0x0412, u"Duplex", 5}, {0x040D, u"Leanprint", 2}};
+  // sheet: the model staples and punches at its finisher tray (not
+  // installed, so those two tiles are shown but take no click).
+  const Row rows[] = {{0x0409, u"Orientation", 5}, {0x0412, u"Duplex", 5}, {0x040D, u"Punch", 4}};
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << "language " << std::hex << r.lang);
     World w;
