@@ -11,6 +11,7 @@
 #include "framework/password_cipher.h"
 #include "platform/msgbox.h"
 #include "qp_fixture.h"
+#include "uifeat/panel_dlg.h"
 
 namespace {
 
@@ -295,6 +296,31 @@ TEST(QuickPrintLockButton, OtherControlsAreNotAskedFor) {
   ASSERT_TRUE(w.Open());
   EXPECT_FALSE(w.tab->CheckControlAccess(w.Item(kQpCustomise)));
   EXPECT_FALSE(w.tab->CheckControlAccess(nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QuickPrintLifecycle, TheTabGoesWithItsWindowsAndGivesTheSheetBack) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  HWND page = w.Page();
+  HWND tile = w.Item(1944);
+  HWND dots = w.Item(50004);
+  ASSERT_TRUE(IsWindow(tile));
+  ASSERT_NE(GetPropA(w.hSheet, CPanelDlg::kPanelProperty), nullptr);
+  // The collection deletes its tabs while the page is still active.
+  w.sets.reset();
+  w.tab = nullptr;
+  EXPECT_FALSE(IsWindow(page));
+  EXPECT_FALSE(IsWindow(tile));
+  EXPECT_FALSE(IsWindow(dots));
+  EXPECT_EQ(GetPropA(w.hSheet, CPanelDlg::kPanelProperty), nullptr);
+  EXPECT_EQ(GetPropA(w.hSheet, "Tab_Hwnd"), nullptr);
+  EXPECT_NE(GetWindowLongPtrW(w.hSheet, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&CControlSetQuickPrint::SheetProc));
+  // The sheet goes on working.
+  EXPECT_EQ(SendMessageW(w.hSheet, WM_GETTEXTLENGTH, 0, 0), 0);
 }
 
 }  // namespace
