@@ -324,3 +324,43 @@ TEST(QuickPrintLifecycle, TheTabGoesWithItsWindowsAndGivesTheSheetBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QuickPrintDeActivate, WritesTheCollationAndThePdlBack) {
+  struct Row {
+    const char* name;
+    bool collate;
+    DWORD setupOptions;  // setup +8
+    bool collateAfter;   // dmCollate
+    bool driverCollates; // pdMain +16 bit 16
+  };
+  const Row rows[] = {
+      {"collate on", true, 0, true, true},
+      {"collate on with a host option", true, Bit(21), true, false},
+      {"collate off", false, 0, false, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    World w;
+    ASSERT_TRUE(w.Open());
+    PDMAIN* m = w.Main();
+    m->dwFlags = r.collate ? (m->dwFlags | Bit(7)) : (m->dwFlags & ~Bit(7));
+    m->dwFlags &= ~Bit(16);
+    w.pd.setup.dwOptionFlags = r.setupOptions;
+    w.pd.setup.bPdlId = 3;
+    m->wPdlId = 0;
+    EXPECT_TRUE(w.tab->DeActivate(0));
+    EXPECT_EQ(w.Dev()->dmCollate != 0, r.collateAfter);
+    EXPECT_EQ((m->dwFlags & Bit(16)) != 0, r.driverCollates);
+    EXPECT_EQ(m->wPdlId, 3);
+  }
+}
+
+TEST(QuickPrintDeActivate, BeforeThePageIsBuiltThereIsNothingToLeave) {
+  World w;
+  ASSERT_TRUE(w.Make());
+  EXPECT_FALSE(w.tab->DeActivate(0));
+}
+
+}  // namespace
