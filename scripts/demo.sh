@@ -28,6 +28,8 @@ done
 # The document sheet's Job page as a picture (headless; with DISPLAY set and
 # without --png the sheet shows in an X window).
 $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Job --png "$ZV_STATE_DIR/output/pages"
+# The document sheet's Quick Print page as a picture, the same way.
+$T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab "Quick Print" --png "$ZV_STATE_DIR/output/pages"
 # The Device page of the demo printer's device settings, as a picture
 # (without DISPLAY the sheet is drawn, saved and cancelled).
 DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --tab Device --png "$ZV_STATE_DIR/output" >/dev/null &&

@@ -625,12 +625,18 @@ bool CAPIMainControlSet::ShowTitledToolTip(UINT nTitleId, UINT nStringId, HWND h
   } else {
     std::memcpy(szShown, szText, (Length(szText) + 1) * sizeof(WCHAR));
   }
+  return ShowToolTipText(szShown, hControl);
+}
+
+bool CAPIMainControlSet::ShowToolTipText(LPCWSTR pszText, HWND hControl) {
+  const INT mode = GetToolTipMode();
+  if ((mode != 2 && mode != 3) || !hControl || !pszText || !EnsureToolTip(hControl)) return false;
   // One tool for the page: the tip follows the control it is shown at.
   TTTOOLINFOW info{};
   info.cbSize = sizeof(info);
   info.hwnd = m_hWnd;
   info.uId = m_toolId;
-  info.lpszText = szShown;
+  info.lpszText = const_cast<LPWSTR>(pszText);
   SendMessageW(m_hToolTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
   RECT r{};
   GetWindowRect(hControl, &r);

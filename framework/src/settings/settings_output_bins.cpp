@@ -4,6 +4,7 @@
 // bits from the new one.
 #include "framework/modeldata/record.h"
 #include "framework/byte_fields.h"
+#include "framework/finishing_bin_move.h"
 #include "framework/settings/driver_control.h"
 
 using zv::WriteAt;
@@ -57,12 +58,8 @@ const OutputBinEntry* CDriverControl::CurrentBinEntry() const {
 }
 
 void CDriverControl::MoveToBinFor(DWORD dwBinIndex, DWORD dwCaps) {
-  PDMAIN& pd = *m_pMainBlock;
-  pd.wOutputBin = static_cast<WORD>(dwBinIndex);
-  // The print-time finishing lines need the capability bit beside the on bit;
-  // without it a job moved here would lose the feature it moved for.
-  if (dwCaps & kBinStaple) pd.Staple.wStaple |= kStapleBin;
-  if (dwCaps & kBinPunch) pd.Punch.wPunch |= kPunchBin;
+  zv::finishing::MoveJobToBin(*m_pMainBlock, static_cast<WORD>(dwBinIndex), (dwCaps & kBinStaple) != 0,
+                              (dwCaps & kBinPunch) != 0);
 }
 
 // ---- Output bin (60, 61) ----------------------------------------------------------

@@ -188,6 +188,8 @@ class CAPIMainControlSet : public CApiControlSet {
   // in modes 2 and 3. ShowTitledToolTip shows "title: text".
   bool ShowToolTip(UINT nStringId, HWND hControl);
   bool ShowTitledToolTip(UINT nTitleId, UINT nStringId, HWND hControl);
+  // The same with a text of the caller's.
+  bool ShowToolTipText(LPCWSTR pszText, HWND hControl);
   void DeactivateToolTip();
   HWND GetToolTipWindow() const { return m_hToolTip; }
 

@@ -1,0 +1,210 @@
+// The Quick Print page hosted as the sheet hosts it: a printer on one of the
+// framework's fixture models (the colour model with its finisher, or the
+// monochrome one) over the stand-in resource module, the main collection
+// that makes the tab, a sheet window with its OK and Cancel buttons and its
+// active page, and the PNG snapshots in <build>/snapshots/quickprint/.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../tests/tab_test_support.h"
+#include "framework/modeldata/xml_parser.h"
+#include "framework/printer_setup.h"
+#include "framework/ui/dialog_helpers.h"
+#include "framework/ui/picture_draw_log.h"
+#include "platform/msgbox.h"
+#include "platform/ui_snapshot.h"
+#include "platform/ui_test.h"
+#include "uifeat/main_control_sets.h"
+#include "uifeat/quick_print_tab.h"
+
+namespace qptest {
+
+inline std::vector<BYTE> CompiledModel(const char* pszFile) {
+  CXMLParser parser;
+  const std::string path = (mdtest::TestDataFolder() / "models" / pszFile).string();
+  EXPECT_EQ(parser.LoadXML(zv::Utf8ToUtf16(path).c_str()), S_OK);
+  EXPECT_TRUE(parser.BuildSections());
+  BYTE* p = nullptr;
+  DWORD cb = 0;
+  EXPECT_TRUE(parser.GetModelData(&p, &cb, nullptr));
+  std::vector<BYTE> bytes;
+  if (p) bytes.assign(p, p + cb);
+  std::free(p);
+  return bytes;
+}
+
+inline constexpr char kColourModel[] = "ZV-C4535.xml";
+inline constexpr char kMonoModel[] = "ZV-M2130.xml";
+
+// The printer data of a test: model, language, permissions, printer values
+// and the host program's image path.
+class QpPrinterData : public tabtest::TabPrinterData {
+ public:
+  bool bWrite = true;
+  bool bClient = false;
+  std::u16string processImage = u"C:\\Program Files\\Editor\\editor.exe";
+  std::map<std::string, std::vector<BYTE>> values;
+
+  explicit QpPrinterData(const char* pszModel = kColourModel) {
+    model = CompiledModel(pszModel);
+    if (!model.empty()) {
+      EXPECT_TRUE(SetModelDataForTest(model.data(), static_cast<DWORD>(model.size())));
+    }
+    wLanguage = 0x0409;
+    LoadEnglishTexts();
+  }
+  void LoadEnglishTexts() {
+    std::ifstream in(ZV_STANDIN_STRINGS);
+    std::string line;
+    bool bEnglish = false;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line[0] == '[') {
+        bEnglish = line.rfind("[0409]", 0) == 0;
+        continue;
+      }
+      const size_t sp = line.find(' ');
+      if (!bEnglish || sp == std::string::npos || sp == 0 || line.size() < sp + 3) continue;
+      if (line.find_first_not_of("0123456789") != sp) continue;
+      const size_t q0 = line.find('"', sp), q1 = line.rfind('"');
+      if (q0 == std::string::npos || q1 <= q0) continue;
+      strings[static_cast<UINT>(std::stoul(line.substr(0, sp)))] = zv::Utf8ToUtf16(line.substr(q0 + 1, q1 - q0 - 1));
+    }
+  }
+  void SetDword(const char* name, DWORD v) {
+    values[name].assign(reinterpret_cast<const BYTE*>(&v), reinterpret_cast<const BYTE*>(&v) + 4);
+  }
+  LPCWSTR GetPrinterName() override { return u"Quick Print Test Printer"; }
+  bool HasWritePermission() override { return bWrite; }
+  bool IsThisClient() override { return bClient; }
+  bool IsMediumDpiScreen() override { return false; }
+  bool IsHighDpiScreen() override { return false; }
+  LPCWSTR GetModuleFileNameOfProcess() override { return processImage.c_str(); }
+  bool GetPrinterRegData(LPCSTR pszName, LPVOID pData, LPDWORD pcb) override {
+    const auto it = values.find(pszName);
+    if (it == values.end()) return TabPrinterData::GetPrinterRegData(pszName, pData, pcb);
+    if (!pcb) return false;
+    const DWORD cb = static_cast<DWORD>(it->second.size());
+    if (!pData) {
+      *pcb = cb;
+      return true;
+    }
+    if (*pcb < cb) {
+      *pcb = cb;
+      return false;
+    }
+    if (cb) std::memcpy(pData, it->second.data(), cb);
+    *pcb = cb;
+    return true;
+  }
+  DWORD HeaderDword(DWORD offset) {
+    DWORD v = 0;
+    if (ModelDataRecord* h = GetModelHeader()) std::memcpy(&v, reinterpret_cast<BYTE*>(h) + offset, 4);
+    return v;
+  }
+  void SetHeaderBit(DWORD offset, int bit, bool on) {
+    ModelDataRecord* h = GetModelHeader();
+    ASSERT_NE(h, nullptr);
+    DWORD v = HeaderDword(offset);
+    v = on ? (v | (1u << bit)) : (v & ~(1u << bit));
+    std::memcpy(reinterpret_cast<BYTE*>(h) + offset, &v, 4);
+  }
+  DWORD& Locks() { return setup.sAdminFlags.dwFlags; }
+
+ private:
+  std::vector<BYTE> model;
+};
+
+// A UI manager whose sheet state the test sets.
+class QpUIManager : public tabtest::RecordingUIManager {
+ public:
+  BYTE bPageMode = 1;
+  bool bCloseRequest = false;
+  BYTE GetPageMode() override { return bPageMode; }
+  bool GetDialogState() override { return bCloseRequest; }
+};
+
+inline HWND MakeWindow(const char16_t* cls, HWND hParent, DWORD style, int x, int y, int cx, int cy) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = cls;
+  RegisterClassExW(&wc);
+  return CreateWindowExW(WS_EX_CONTROLPARENT, cls, u"", style, x, y, cx, cy, hParent, nullptr, nullptr, nullptr);
+}
+
+// The sheet and the tab the collection makes.
+struct World {
+  QpPrinterData pd;
+  QpUIManager manager;
+  std::unique_ptr<CMainControlSets> sets;
+  HWND hSheet = nullptr, hPage = nullptr;
+  CControlSetQuickPrint* tab = nullptr;
+
+  explicit World(const char* pszModel = kColourModel) : pd(pszModel) { zv::ui::ClearPictureDrawLog(); }
+  ~World() {
+    sets.reset();
+    manager.hActivePage = nullptr;
+    if (IsWindow(hSheet)) DestroyWindow(hSheet);
+  }
+  PDMAIN* Main() { return pd.Main(); }
+  DEVMODEW* Dev() { return pd.GetDevModeW(); }
+  bool Make() {
+    hSheet = MakeWindow(u"ZvQpTestSheet", nullptr, WS_POPUP | WS_VISIBLE, 10, 10, 500, 430);
+    hPage = MakeWindow(u"ZvQpTestPage", hSheet, WS_CHILD | WS_VISIBLE, 0, 0, 500, 390);
+    CreateWindowExW(0, u"Button", u"OK", WS_CHILD | WS_VISIBLE, 330, 396, 75, 23, hSheet,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)), nullptr, nullptr);
+    CreateWindowExW(0, u"Button", u"Cancel", WS_CHILD | WS_VISIBLE, 410, 396, 75, 23, hSheet,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDCANCEL)), nullptr, nullptr);
+    manager.hActivePage = hPage;
+    sets = std::make_unique<CMainControlSets>(nullptr);
+    sets->SetPrinterData(&pd);
+    sets->SetModuleIndex(1);
+    sets->SetUIManager(&manager);
+    const INT n = sets->GetCount(kSheetDocument);
+    for (INT i = 0; i < n; ++i) {
+      CApiControlSet* s = sets->GetControlSet(i, kSheetDocument);
+      if (s && s->GetTabId() == kTabIdQuickPrint) tab = static_cast<CControlSetQuickPrint*>(s);
+    }
+    return tab != nullptr;
+  }
+  // Make, Show and Activate as the sheet does on entering the page.
+  bool Open(UINT nCause = 0) {
+    if (!Make()) return false;
+    tab->SetState(manager.bPageMode);
+    if (!tab->Show(hPage)) return false;
+    const bool ok = tab->Activate(nCause);
+    zv::ui::PumpUntilIdle();
+    return ok;
+  }
+  HWND Page() const { return tab ? tab->GetPageWindow() : nullptr; }
+  HWND Item(INT id) const { return GetDlgItem(Page(), id); }
+  bool Enabled(INT id) const { return Item(id) && IsWindowEnabled(Item(id)); }
+  bool Visible(INT id) const { return Item(id) && IsWindowVisible(Item(id)); }
+  RECT ItemRect(INT id) const {
+    RECT r{};
+    zv::ui::GetDlgItemClientRect(Page(), id, &r);
+    return r;
+  }
+  void Snapshot(const std::string& name) {
+    RedrawWindow(hSheet, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    zv::ui::PumpUntilIdle();
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(zv::ui::SnapshotPixels(hSheet, false, &pixels, &w, &h)) << name;
+    const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4,
+                                   reinterpret_cast<const uint8_t*>(pixels.data())};
+    zv::ui::SnapshotPaths paths = zv::ui::DefaultSnapshotPaths();
+    paths.outputDir = ZV_QP_SNAPSHOT_DIR;
+    EXPECT_FALSE(zv::ui::WriteSnapshotForReview("quickprint", name, view, paths).empty()) << name;
+  }
+};
+
+}  // namespace qptest

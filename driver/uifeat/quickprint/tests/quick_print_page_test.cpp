@@ -1,0 +1,253 @@
+// The Quick Print page's construction: its template by language, the GUI
+// description by language and its tiles, the sheet's panel, the buttons by
+// sheet state, the pages-per-sheet tile in the duplex tile's place and the
+// lock button; PNG snapshots of the page.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "framework/password_cipher.h"
+#include "qp_fixture.h"
+#include "uifeat/panel_dlg.h"
+
+namespace {
+
+using qptest::World;
+
+DWORD Bit(int n) { return 1u << n; }
+
+std::u16string FirstShown(CControlSetQuickPrint* tab) {
+  for (const auto& item : tab->ItemControls().Items())
+    if (item && item->bShown) return item->szName;
+  return u"";
+}
+
+int ShownCount(CControlSetQuickPrint* tab) {
+  int n = 0;
+  for (const auto& item : tab->ItemControls().Items())
+    if (item && item->bShown) ++n;
+  return n;
+}
+
+TEST(QuickPrintPage, ChoosesItsTemplateByLanguage) {
+  struct Row {
+    WORD lang;
+    bool override;      // setup +252 with the language at +256
+    WORD overrideLang;
+    UINT expected;      // 0: the Vista, wide or classic choice of the system
+    bool rtl;
+    bool overrideKept;  // +252 after the choice
+  };
+  World probe;
+  ASSERT_TRUE(probe.Make());
+  const bool win10 = probe.tab->IsWin10OrLater();
+  const UINT general = probe.tab->IsWinVistaOrLater() ? 11746u : 11232u;
+  const Row rows[] = {
+      {0x0401, false, 0, 11752, true, false},  {0x040D, false, 0, 11752, true, false},
+      {0x0429, false, 0, 11752, true, false},  {0x0411, false, 0, 11750, false, false},
+      {0x0412, false, 0, win10 ? 11747u : 11751u, false, false},
+      {0x04C0, false, 0, 11749, false, false}, {0x04C1, false, 0, win10 ? 11747u : 11748u, false, false},
+      {0x0406, false, 0, 11232, false, false}, {0x0409, false, 0, general, false, false},
+      {0x0407, false, 0, general, false, false},
+      // An override of the UI language: taken for German, dropped for Japanese.
+      {0x0407, true, 0x0406, 11232, false, true}, {0x0411, true, 0x0406, 11750, false, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "language " << std::hex << r.lang);
+    World w;
+    ASSERT_TRUE(w.Make());
+    w.pd.wLanguage = r.lang;
+    w.pd.setup.bUserSetChange = r.override ? 1 : 0;
+    w.pd.setup.dwUserLangID = r.overrideLang;
+    EXPECT_EQ(w.tab->ChooseTemplate(), r.expected);
+    EXPECT_EQ(w.tab->IsRtlLayout(), r.rtl);
+    EXPECT_EQ(w.pd.setup.bUserSetChange != 0, r.overrideKept);
+    EXPECT_EQ(w.tab->Language(), r.override && r.overrideKept ? r.overrideLang : r.lang);
+  }
+}
+
+TEST(QuickPrintPage, LoadsTheDescriptionOfItsLanguage) {
+  struct Row {
+    WORD lang;
+    const char16_t* first;  // the first tile shown
+    int shown;
+  };
+  // Korean puts duplex first; the right-to-left description reverses the
+  // items and shows four of them, punch, staple, toner save and pages per
+  // sheet: the model staples and punches at its finisher tray (not
+  // installed, so those two tiles are shown but take no click).
+  const Row rows[] = {{0x0409, u"Orientation", 5}, {0x0412, u"Duplex", 5}, {0x040D, u"Punch", 4}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "language " << std::hex << r.lang);
+    World w;
+    w.pd.wLanguage = r.lang;
+    ASSERT_TRUE(w.Open());
+    EXPECT_EQ(FirstShown(w.tab), std::u16string(r.first));
+    EXPECT_EQ(ShownCount(w.tab), r.shown);
+    if (r.lang == 0x040D) {
+      EXPECT_NE(GetWindowLongW(w.Page(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
+      w.Snapshot("quickprint_hebrew");
+    }
+  }
+}
+
+TEST(QuickPrintPage, AnExternalDescriptionThatIsMissingLeavesAWorkingPageWithoutTiles) {
+  World w;
+  w.pd.SetDword("IsExternalData", 1);
+  ASSERT_TRUE(w.Open());
+  EXPECT_TRUE(w.tab->ItemControls().NoItemShown());
+  EXPECT_EQ(w.Item(1944), nullptr);
+  // Without tiles the profile area moves to the top of the page and the
+  // restore button goes.
+  EXPECT_FALSE(w.Visible(kQpRestoreDefaults));
+  RECT nine{0, 9, 0, 9};
+  MapDialogRect(w.Page(), &nine);
+  EXPECT_EQ(w.ItemRect(kQpProfileLabel).top, nine.top);
+  EXPECT_TRUE(w.tab->DeActivate(0));
+}
+
+TEST(QuickPrintPage, MakesTheSheetsPanelAndGrowsTheSheetForIt) {
+  World w;
+  ASSERT_TRUE(w.Make());
+  RECT before{};
+  GetWindowRect(w.hSheet, &before);
+  w.tab->SetState(1);
+  ASSERT_TRUE(w.tab->Show(w.hPage));
+  auto* panel = static_cast<CPanelDlg*>(GetPropA(w.hSheet, CPanelDlg::kPanelProperty));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel, w.tab->Panel());
+  RECT after{};
+  GetWindowRect(w.hSheet, &after);
+  EXPECT_GT(after.bottom - after.top, before.bottom - before.top);
+  // The OK button sits below the panel.
+  RECT host{}, ok{};
+  GetWindowRect(GetParent(panel->GetPanelWindow()) == w.hSheet ? panel->GetPanelWindow()
+                                                                 : GetParent(panel->GetPanelWindow()),
+                &host);
+  GetWindowRect(GetDlgItem(w.hSheet, IDOK), &ok);
+  EXPECT_GE(ok.top, host.bottom);
+  // Shown again, the page takes the same panel.
+  ASSERT_TRUE(w.tab->Show(w.hPage));
+  EXPECT_EQ(GetPropA(w.hSheet, CPanelDlg::kPanelProperty), panel);
+}
+
+TEST(QuickPrintPage, ThePagesPerSheetTileTakesTheDuplexTilesPlaceOnAModelWithoutDuplex) {
+  World full;
+  ASSERT_TRUE(full.Open());
+  const RECT duplexPlace = full.ItemRect(1946);
+  ASSERT_TRUE(full.Visible(1946));
+
+  World w;
+  w.pd.SetHeaderBit(190, 8, false);
+  w.pd.SetHeaderBit(190, 16, false);
+  w.pd.SetHeaderBit(198, 9, false);
+  ASSERT_TRUE(w.Open());
+  EXPECT_FALSE(w.Visible(1946));
+  ASSERT_TRUE(w.Visible(1963));
+  const RECT nup = w.ItemRect(1963);
+  EXPECT_EQ(nup.left, duplexPlace.left);
+  EXPECT_EQ(nup.top, duplexPlace.top);
+  EXPECT_EQ(w.Main()->Duplex.wFlags & Bit(3), 0);
+}
+
+TEST(QuickPrintPage, TheButtonsFollowTheSheetState) {
+  struct Row {
+    BYTE state;
+    bool restoreShown, customiseShown;
+  };
+  const Row rows[] = {{1, true, false}, {0, false, true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "sheet state " << int(r.state));
+    World w;
+    w.manager.bPageMode = r.state;
+    ASSERT_TRUE(w.Open());
+    EXPECT_EQ(w.Visible(kQpRestoreDefaults), r.restoreShown);
+    EXPECT_EQ(w.Visible(kQpCustomise), r.customiseShown);
+    // Settings equal to the defaults leave nothing to restore.
+    EXPECT_FALSE(w.Enabled(kQpRestoreDefaults));
+    if (!r.state) {
+      // The customise button moves to the restore button's left edge.
+      EXPECT_EQ(w.ItemRect(kQpCustomise).left, w.ItemRect(kQpRestoreDefaults).left);
+    }
+    // Without the profile module the profile list and its buttons go.
+    for (INT id : {kQpProfileGroup, kQpProfileLabel, kQpProfileList, kQpApplyProfile}) EXPECT_FALSE(w.Visible(id)) << id;
+  }
+}
+
+TEST(QuickPrintPage, TheLockButtonShowsWhenALockedTileIsShownAndAPasswordIsStored) {
+  struct Row {
+    const char* name;
+    bool password;
+    DWORD locks;
+    SHORT order[3];  // stored tile order (item ids), 0: the description's
+    bool shown;
+  };
+  const Row rows[] = {
+      {"pages per sheet locked, tile shown", true, Bit(15) | Bit(20), {0, 0, 0}, true},
+      {"no stored password", false, Bit(15) | Bit(20), {0, 0, 0}, false},
+      {"the lock-button bit clear", true, Bit(15), {0, 0, 0}, false},
+      {"pages per sheet locked, tile not shown", true, Bit(15) | Bit(20), {1, 2, 3}, false},
+      {"nothing locked", true, Bit(20), {0, 0, 0}, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    World w;
+    if (r.password) {
+      std::vector<BYTE> field(32, 0);
+      ASSERT_TRUE(WriteStoredPassword(field.data(), 32, "secret"));
+      w.pd.values["IDTPassword"] = field;
+    }
+    w.pd.Locks() |= r.locks;
+    for (int i = 0; i < 3; ++i) w.Main()->QuickPrintControlIds[i] = r.order[i];
+    ASSERT_TRUE(w.Open());
+    EXPECT_EQ(w.tab->IsLockShown(), r.shown);
+    EXPECT_EQ(w.Visible(kQpLockButton), r.shown);
+  }
+}
+
+TEST(QuickPrintPage, OnTheMonochromeModelTheColourTileIsNotShown) {
+  World w(qptest::kMonoModel);
+  ASSERT_TRUE(w.Open());
+  BYTE shown[24] = {};
+  w.tab->GetShownItems(shown, sizeof(shown));
+  EXPECT_EQ(shown[kQpQuality], 0);
+  EXPECT_EQ(shown[kQpOrientation], 1);
+  EXPECT_FALSE(w.tab->IsColorSelectable());
+  EXPECT_FALSE(w.Visible(kQpLeanPrintCheck));
+  w.Snapshot("quickprint_mono");
+}
+
+TEST(QuickPrintPage, OnTheColourModelFiveTilesOfEightAreShown) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  BYTE shown[24] = {};
+  w.tab->GetShownItems(shown, sizeof(shown));
+  const BYTE expected[8] = {1, 1, 1, 1, 1, 0, 0, 0};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(shown[i], expected[i]) << i;
+  EXPECT_TRUE(w.tab->IsColorSelectable());
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(w.Visible(kQpTileIds[i])) << i;
+  w.Snapshot("quickprint_colour");
+}
+
+TEST(QuickPrintPage, TheSettingsSummaryBuildsTheTilesWithoutWindows) {
+  World w;
+  ASSERT_TRUE(w.Make());
+  EXPECT_EQ(w.tab->GetSettingNodes(), nullptr);
+  EXPECT_FALSE(w.tab->ItemControls().Items().empty());
+  EXPECT_EQ(w.tab->GetPageWindow(), nullptr);
+  for (const auto& item : w.tab->ItemControls().Items()) EXPECT_EQ(item->pControl, nullptr);
+  // The page shown later makes the windows of the same tiles.
+  w.tab->SetState(1);
+  ASSERT_TRUE(w.tab->Show(w.hPage));
+  EXPECT_TRUE(w.Visible(1944));
+}
+
+TEST(QuickPrintPage, WithoutAPageHidingFails) {
+  World w;
+  ASSERT_TRUE(w.Make());
+  EXPECT_FALSE(w.tab->Show(nullptr));
+  EXPECT_FALSE(w.tab->IsChanged());
+  EXPECT_FALSE(w.tab->Activate(0));
+}
+
+}  // namespace
