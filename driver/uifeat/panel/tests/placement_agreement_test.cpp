@@ -25,6 +25,11 @@ using placetest::Model;
 using placetest::Paper;
 
 constexpr Paper kA4{9, 2100, 2970, 100, 100, 4800, 6800, 6800, 4800};
+// The document sizes the picture's records hold at the same places (A3 at
+// 1, A5 at 2): sizes in tenths of a millimetre, printable areas in dots of
+// 600 dpi (the paper less about 4.2 mm a side).
+constexpr Paper kA3{8, 2970, 4200, 100, 100, 6800, 9700, 9700, 6800};
+constexpr Paper kA5{11, 1480, 2100, 100, 100, 3300, 4760, 4760, 3300};
 
 // Places nPages pages of one sheet on a fresh job and returns their
 // rectangles in placing order.
@@ -36,6 +41,11 @@ struct SheetSettings {
   DWORD dwModelCaps210 = 0;
   bool bTall = true;                // the printer's areas of a tall sheet, else of a wide one
   DWORD dwFlags = 0;                // pdMain +16
+  // The document's paper (record index and DEVMODE code) when it is not
+  // the output sheet's (A4 at index 0): the job then fits it to the sheet.
+  WORD wDocIndex = 0;
+  SHORT sDocPaper = 9;
+  SIZEL docPrintable{0, 0};  // its printable area in dots, as the job renders it
 };
 
 // bPrintedPages: the pages as printed (the page's printable part at the
@@ -48,6 +58,8 @@ std::vector<RECT> PlaceSheet(WORD wPages, WORD wOrder, SHORT dm, DWORD dwNupFlag
   m.Put<WORD>(h + 50, 600);
   m.Put<DWORD>(h + 210, set.dwModelCaps210);
   placetest::AddPaper(m, 0, kA4);
+  placetest::AddPaper(m, 1, kA3);
+  placetest::AddPaper(m, 2, kA5);
   for (WORD i = 0; i < 1; ++i) {
     const size_t at = m.Add(MD_SECTION_RESOLUTION, i, MD_RESOLUTION_SIZE);
     m.Put<SHORT>(at + 14, 600);
@@ -55,7 +67,7 @@ std::vector<RECT> PlaceSheet(WORD wPages, WORD wOrder, SHORT dm, DWORD dwNupFlag
   }
   auto job = std::make_unique<CPlacementJob>();
   std::vector<RECT> out;
-  if (!job->Load(m)) {
+  if (!job->Load(m, set.sDocPaper)) {
     ADD_FAILURE() << "no job";
     return out;
   }
@@ -69,7 +81,7 @@ std::vector<RECT> PlaceSheet(WORD wPages, WORD wOrder, SHORT dm, DWORD dwNupFlag
   main.Binding.dGutterY = set.dGutterY;
   main.wFeedingEdge = set.wFeedingEdge;
   main.dwFlags = set.dwFlags;
-  main.Paper.wPaperSizeIdx = 0;
+  main.Paper.wPaperSizeIdx = set.wDocIndex;
   main.Paper.wDestPaperSizeIdx = 0;
   job->DevMode()->dmOrientation = dm;
   job->printerData.bFixedSizes = true;
@@ -78,6 +90,9 @@ std::vector<RECT> PlaceSheet(WORD wPages, WORD wOrder, SHORT dm, DWORD dwNupFlag
   job->printerData.offset = set.bTall ? POINTL{80, 108} : POINTL{108, 80};
   CSheetPlacement placement;
   placement.SetPrintJob(job.get());
+  // Another document size: the job's zoom is the fit of its printable area
+  // to the sheet's, times the scale.
+  if (set.wDocIndex != 0) placement.FitZoom();
   placement.DevModeChanged(job->printerData.printable.cx, job->printerData.printable.cy);
   for (WORD k = 0; k < wPages; ++k) {
     job->state = (job->state & ~0xFu) | 0x3;
@@ -88,7 +103,7 @@ std::vector<RECT> PlaceSheet(WORD wPages, WORD wOrder, SHORT dm, DWORD dwNupFlag
       // sheet turned against its pages (+504 bit 3) the page is the
       // document's, of the other orientation than the sheet.
       const PageTransform& t = job->transform;
-      const SIZEL& a = job->printerData.printable;
+      const SIZEL& a = set.wDocIndex != 0 ? set.docPrintable : job->printerData.printable;
       const bool bAcross = (dwNupFlags & (1u << 3)) != 0;
       const LONG cx = bAcross ? a.cy : a.cx, cy = bAcross ? a.cx : a.cy;
       out.push_back(RECT{t.lOffsetX, t.lOffsetY, t.lOffsetX + static_cast<LONG>(cx * t.fScale + 0.5f),
@@ -336,6 +351,82 @@ TEST(PlacementAgreement, MarginShiftMovesThePagesAsThePrinterDoes) {
         SelectObject(surface.dc(), old);
         DeleteObject(pen);
         surface.Write("placement-gutter-" + name);
+      }
+    }
+  }
+}
+
+// A document of another size than the output sheet (A3 and A5 pages on A4
+// paper) at one page a sheet: the printer fits the page to the sheet's
+// printable area and centres it, the picture draws the document's page
+// fitted into the sheet; both must give the page the same aspect, centre
+// and size.
+TEST(PlacementAgreement, ADocumentOfAnotherSizeFitsTheSheetAsItPrints) {
+  struct Doc {
+    const char* name;
+    WORD index;  // in both record lists
+    SHORT code;
+    Paper paper;
+  };
+  const Doc docs[] = {{"a3-on-a4", 1, 8, kA3}, {"a5-on-a4", 2, 11, kA5}};
+  for (SHORT dm : {SHORT(1), SHORT(2)}) {
+    for (const Doc& doc : docs) {
+      for (WORD scale : {WORD(50), WORD(100), WORD(150)}) {
+        const std::string name =
+            std::string(doc.name) + "-scale" + std::to_string(scale) + (dm == 1 ? "-portrait" : "-landscape");
+        SCOPED_TRACE(name);
+        paneltest::PanelWorld w;
+        w.in.dmOrientation = dm;
+        w.dmPaperSize = doc.code;
+        w.main->Paper.wPaperSizeIdx = doc.index;
+        w.main->Paper.wDestPaperSizeIdx = 0;
+        w.main->Scale.wScalePercent = scale;
+        const panel::LayoutPicture pic = w.Compute();
+        EXPECT_TRUE(pic.bScaledOutline) << "the document's page is outlined on the sheet";
+        SheetSettings set;
+        set.bTall = dm == 1;
+        set.wScale = scale;
+        set.wDocIndex = doc.index;
+        set.sDocPaper = doc.code;
+        set.docPrintable = dm == 1 ? SIZEL{doc.paper.printW, doc.paper.printH} : SIZEL{doc.paper.printLW, doc.paper.printLH};
+        const std::vector<RECT> printed = PlaceSheet(1, 0, dm, pic.dwNupFlags, set, true);
+        ASSERT_EQ(printed.size(), 1u);
+        const DotSheet d = SheetOf(set.bTall);
+        const RECT& sh = pic.rcSheet;
+        const double sw = sh.right - sh.left, shh = sh.bottom - sh.top;
+        const RECT p = PicturePage(pic, 0);
+        const RECT& r = printed[0];
+        ASSERT_GT(p.right - p.left, 0);
+        ASSERT_GT(r.right - r.left, 0);
+        // Centres: the printer's area starts 108 of 7016 dots (1.6 %) in,
+        // and the picture's page sits 1 pixel inside its area with whole
+        // pixels. Sizes: the picture draws no margins, where the printer's
+        // printable area is 4800 of 4961 and 6800 of 7016 dots (3.3 % less),
+        // and fits the document's printable area (A5 0.693 wide for 1 high)
+        // where the picture fits its paper (0.705): 2 % more, both grown by
+        // the scale.
+        const double tolX = 6 / sw + 0.016, tolY = 6 / shh + 0.016;
+        const double tolW = 6 / sw + (0.033 + 0.02) * scale / 100, tolH = 6 / shh + (0.033 + 0.02) * scale / 100;
+        const double pa = double(p.right - p.left) / (p.bottom - p.top);
+        const double ra = double(r.right - r.left) / (r.bottom - r.top);
+        EXPECT_NEAR(pa / ra, 1.0, 0.02 + 1.0 / std::min(p.right - p.left, p.bottom - p.top)) << "aspect";
+        EXPECT_NEAR(((p.left + p.right) / 2.0 - sh.left) / sw, (d.ox + (r.left + r.right) / 2.0) / d.w, tolX) << "centre x";
+        EXPECT_NEAR(((p.top + p.bottom) / 2.0 - sh.top) / shh, (d.oy + (r.top + r.bottom) / 2.0) / d.h, tolY) << "centre y";
+        EXPECT_NEAR((p.right - p.left) / sw, (r.right - r.left) / d.w, tolW) << "width";
+        EXPECT_NEAR((p.bottom - p.top) / shh, (r.bottom - r.top) / d.h, tolH) << "height";
+        paneltest::Surface surface(pic.nAreaWidth + 40, pic.nAreaHeight + 20);
+        ASSERT_TRUE(surface.ok());
+        panel::PaintLayoutPicture(surface.dc(), pic);
+        const double fx = sw / d.w, fy = shh / d.h;
+        HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 160, 0));
+        HGDIOBJ old = SelectObject(surface.dc(), pen);
+        const int l = sh.left + static_cast<int>((d.ox + r.left) * fx), t = sh.top + static_cast<int>((d.oy + r.top) * fy);
+        const int rr = sh.left + static_cast<int>((d.ox + r.right) * fx), b = sh.top + static_cast<int>((d.oy + r.bottom) * fy);
+        const POINT outline[5] = {{l, t}, {rr, t}, {rr, b}, {l, b}, {l, t}};
+        Polyline(surface.dc(), outline, 5);
+        SelectObject(surface.dc(), old);
+        DeleteObject(pen);
+        surface.Write("placement-size-" + name);
       }
     }
   }
