@@ -46,6 +46,9 @@ struct SheetSettings {
   WORD wDocIndex = 0;
   SHORT sDocPaper = 9;
   SIZEL docPrintable{0, 0};  // its printable area in dots, as the job renders it
+  WORD wDuplexFlags = 0;     // pdMain +64 (bit 0 duplex)
+  WORD wDuplexMode = 0;      // pdMain +66 (2 long edge, 3 short edge)
+  WORD wPlacedPages = 0;     // pages placed; 0: one sheet's
 };
 
 // bPrintedPages: the pages as printed (the page's printable part at the
@@ -81,6 +84,8 @@ std::vector<RECT> PlaceSheet(WORD wPages, WORD wOrder, SHORT dm, DWORD dwNupFlag
   main.Binding.dGutterY = set.dGutterY;
   main.wFeedingEdge = set.wFeedingEdge;
   main.dwFlags = set.dwFlags;
+  main.Duplex.wFlags = set.wDuplexFlags;
+  main.Duplex.wDuplex = set.wDuplexMode;
   main.Paper.wPaperSizeIdx = set.wDocIndex;
   main.Paper.wDestPaperSizeIdx = 0;
   job->DevMode()->dmOrientation = dm;
@@ -94,7 +99,8 @@ std::vector<RECT> PlaceSheet(WORD wPages, WORD wOrder, SHORT dm, DWORD dwNupFlag
   // to the sheet's, times the scale.
   if (set.wDocIndex != 0) placement.FitZoom();
   placement.DevModeChanged(job->printerData.printable.cx, job->printerData.printable.cy);
-  for (WORD k = 0; k < wPages; ++k) {
+  const WORD wPlaced = set.wPlacedPages ? set.wPlacedPages : wPages;
+  for (WORD k = 0; k < wPlaced; ++k) {
     job->state = (job->state & ~0xFu) | 0x3;
     job->transform = PageTransform{0, 1.0f, 0, 0, 0, 0, 0, 0};
     placement.PlacePage(0, nullptr);
@@ -427,6 +433,65 @@ TEST(PlacementAgreement, ADocumentOfAnotherSizeFitsTheSheetAsItPrints) {
         SelectObject(surface.dc(), old);
         DeleteObject(pen);
         surface.Write("placement-size-" + name);
+      }
+    }
+  }
+}
+
+// Duplex sheets, one page a side: the picture shows the front of the sheet
+// (the back is the duplex picture's), and its margin shift moves the page
+// the way the printer moves the front page. Without a binding edge the
+// printer moves the back page the other way on both axes, so that the
+// gutter lies at the same edge of the paper on both sides.
+TEST(PlacementAgreement, DuplexFrontsShiftAsPrintedAndBacksTheOtherWay) {
+  for (SHORT dm : {SHORT(1), SHORT(2)}) {
+    for (int edge = -1; edge <= 3; ++edge) {
+      const std::string name = std::string("duplex-") +
+                               (edge < 0 ? std::string("no-edge") : "edge" + std::to_string(edge)) +
+                               (dm == 1 ? "-portrait" : "-landscape");
+      SCOPED_TRACE(name);
+      const WORD mode = dm == 1 ? 2 : 3;  // long-edge portrait, short-edge landscape
+      paneltest::PanelWorld w;
+      w.in.dmOrientation = dm;
+      w.main->dwFlags = 1u << 17;
+      w.main->Binding.dGutter = 0.5;
+      w.main->Binding.dGutterY = 0.25;
+      w.main->Duplex.wFlags = 1;
+      w.main->Duplex.wDuplex = mode;
+      w.EdgeOption(edge >= 0);
+      if (edge >= 0) w.main->wFeedingEdge = static_cast<WORD>(edge | (1u << 9) | (1u << 12));
+      const panel::LayoutPicture pic = w.Compute();
+      SheetSettings set;
+      set.bTall = dm == 1;
+      set.dwFlags = 1u << 17;
+      set.wFeedingEdge = pic.wFeedingEdge;
+      set.dwModelCaps210 = edge >= 0 ? 1u << 17 : 0;
+      set.wDuplexFlags = 1;
+      set.wDuplexMode = mode;
+      set.wPlacedPages = 2;  // a front and a back
+      SheetSettings none = set;
+      set.dGutter = 0.5;
+      set.dGutterY = 0.25;
+      const std::vector<RECT> shifted = PlaceSheet(1, 0, dm, pic.dwNupFlags, set, true);
+      const std::vector<RECT> plain = PlaceSheet(1, 0, dm, pic.dwNupFlags, none, true);
+      ASSERT_EQ(shifted.size(), 2u);
+      ASSERT_EQ(plain.size(), 2u);
+      auto sign = [](double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
+      const int px = sign(pic.dShiftX) * pic.nShiftDirection, py = sign(pic.dShiftY) * pic.nShiftDirection;
+      const int fx = sign(shifted[0].left - plain[0].left), fy = sign(shifted[0].top - plain[0].top);
+      const int bx = sign(shifted[1].left - plain[1].left), by = sign(shifted[1].top - plain[1].top);
+      EXPECT_EQ(px, fx) << "x, front";
+      EXPECT_EQ(py, fy) << "y, front";
+      ASSERT_NE(fx, 0);
+      ASSERT_NE(fy, 0);
+      if (edge < 0) {
+        EXPECT_EQ(bx, -fx) << "x, back";
+        EXPECT_EQ(by, -fy) << "y, back";
+      } else {
+        // With a binding edge the back follows the edge tables; it moves
+        // on both axes.
+        EXPECT_NE(bx, 0) << "x, back";
+        EXPECT_NE(by, 0) << "y, back";
       }
     }
   }
