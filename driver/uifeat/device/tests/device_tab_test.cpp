@@ -22,6 +22,7 @@
 #include "framework/modeldata/xml_parser.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
+#include "framework/resource_manager.h"
 #include "framework/dll_cache.h"
 #include "framework/ui/dialog_helpers.h"
 #include "framework/settings/driver_control.h"
@@ -101,18 +102,20 @@ class DevicePrinterData : public mdtest::CTestPrinterData {
         {98, u"&Form Assignment..."}, {258, u"&PDL Settings..."}, {259, u"Output &Bin Reassignment..."},
         {6435, u"MB"}, {8520, u"&Client Settings..."}, {1032, u"Paper Feeder PF-4120"},
         {2004, u"Hard Disk HD-6"}, {2005, u"Duplex Unit DU-480"}, {2006, u"RAM Disk"},
-        // The auto-configuration dialog's, as the resource module has them.
-        {AutoConfigDlg::kTextFailed, u"The printer's options could not be read. Try again later."},
-        {AutoConfigDlg::kTextRunning, u"Reading the installed options from the printer..."},
-        {AutoConfigDlg::kTextChanged, u"The installed options, memory and finishing units now match the printer."},
-        {AutoConfigDlg::kTextUnchanged, u"The printer's options were read: they already match the settings."},
-        {AutoConfigDlg::kTextNotAvailable, u"Auto configuration is not available for this printer or its port."},
-        {AutoConfigDlg::kTextNoAnswer,
-         u"The printer did not answer. Check that it is switched on and connected, then try again."},
-        {AutoConfigDlg::kTextOtherModel, u"The printer reports the model %s, which this driver does not print to."},
-        {AutoConfigDlg::kTextUnfinished, u"The printer did not finish reporting its options in time."},
     };
     if (!pszBuffer || cchBuffer == 0) return 0;
+    // The auto-configuration dialog's texts: the resource module's English
+    // table.
+    if (uStringId >= AutoConfigDlg::kTextFailed && uStringId <= AutoConfigDlg::kTextUnfinished) {
+      static CResourceManager texts;
+      static const bool loaded = [] {
+        const bool ok = texts.LoadStringTable(ResourceModule(), MAKEINTRESOURCEA(170), "Strings");
+        texts.SelectLanguage(0x409);
+        return ok;
+      }();
+      EXPECT_TRUE(loaded);
+      return texts.GetString(uStringId, pszBuffer, static_cast<INT>(cchBuffer), nullptr);
+    }
     for (const auto& [id, text] : kTexts) {
       if (id != uStringId) continue;
       const std::u16string s(text);
