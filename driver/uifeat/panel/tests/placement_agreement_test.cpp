@@ -438,61 +438,161 @@ TEST(PlacementAgreement, ADocumentOfAnotherSizeFitsTheSheetAsItPrints) {
   }
 }
 
-// Duplex sheets, one page a side: the picture shows the front of the sheet
-// (the back is the duplex picture's), and its margin shift moves the page
-// the way the printer moves the front page. Without a binding edge the
-// printer moves the back page the other way on both axes, so that the
-// gutter lies at the same edge of the paper on both sides.
-TEST(PlacementAgreement, DuplexFrontsShiftAsPrintedAndBacksTheOtherWay) {
-  for (SHORT dm : {SHORT(1), SHORT(2)}) {
-    for (int edge = -1; edge <= 3; ++edge) {
-      const std::string name = std::string("duplex-") +
-                               (edge < 0 ? std::string("no-edge") : "edge" + std::to_string(edge)) +
-                               (dm == 1 ? "-portrait" : "-landscape");
-      SCOPED_TRACE(name);
-      const WORD mode = dm == 1 ? 2 : 3;  // long-edge portrait, short-edge landscape
-      paneltest::PanelWorld w;
-      w.in.dmOrientation = dm;
-      w.main->dwFlags = 1u << 17;
-      w.main->Binding.dGutter = 0.5;
-      w.main->Binding.dGutterY = 0.25;
-      w.main->Duplex.wFlags = 1;
-      w.main->Duplex.wDuplex = mode;
-      w.EdgeOption(edge >= 0);
-      if (edge >= 0) w.main->wFeedingEdge = static_cast<WORD>(edge | (1u << 9) | (1u << 12));
-      const panel::LayoutPicture pic = w.Compute();
-      SheetSettings set;
-      set.bTall = dm == 1;
-      set.dwFlags = 1u << 17;
-      set.wFeedingEdge = pic.wFeedingEdge;
-      set.dwModelCaps210 = edge >= 0 ? 1u << 17 : 0;
-      set.wDuplexFlags = 1;
-      set.wDuplexMode = mode;
-      set.wPlacedPages = 2;  // a front and a back
-      SheetSettings none = set;
-      set.dGutter = 0.5;
-      set.dGutterY = 0.25;
-      const std::vector<RECT> shifted = PlaceSheet(1, 0, dm, pic.dwNupFlags, set, true);
-      const std::vector<RECT> plain = PlaceSheet(1, 0, dm, pic.dwNupFlags, none, true);
-      ASSERT_EQ(shifted.size(), 2u);
-      ASSERT_EQ(plain.size(), 2u);
-      auto sign = [](double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
-      const int px = sign(pic.dShiftX) * pic.nShiftDirection, py = sign(pic.dShiftY) * pic.nShiftDirection;
-      const int fx = sign(shifted[0].left - plain[0].left), fy = sign(shifted[0].top - plain[0].top);
-      const int bx = sign(shifted[1].left - plain[1].left), by = sign(shifted[1].top - plain[1].top);
-      EXPECT_EQ(px, fx) << "x, front";
-      EXPECT_EQ(py, fy) << "y, front";
-      ASSERT_NE(fx, 0);
-      ASSERT_NE(fy, 0);
-      if (edge < 0) {
-        EXPECT_EQ(bx, -fx) << "x, back";
-        EXPECT_EQ(by, -fy) << "y, back";
-      } else {
-        // With a binding edge the back follows the edge tables; it moves
-        // on both axes.
-        EXPECT_NE(bx, 0) << "x, back";
-        EXPECT_NE(by, 0) << "y, back";
-      }
+// Duplex sheets, one page a side, gutters of 0.5 inch (long edge) and 0.25
+// inch (short edge) at 600 dpi: GL 300 and GS 150 dots. The printer moves
+// each side by the binding-edge tables (reduce-to-fit off, so that negative
+// shifts apply; the paint leaves the edge orientation 1 for portrait and 2
+// for landscape; no long-edge feed): S+ is (+GL, +GS), S- (-GL, -GS), C+
+// (+GS, +GL), C- (-GS, -GL); without a binding edge S+ on the front and S-
+// on the back. The picture shows the front of the sheet (the back is the
+// duplex picture's): its shift, as fractions of the sheet, is the front
+// page's on each axis.
+TEST(PlacementAgreement, DuplexFrontsShiftAsPrintedAndBacksByTheEdgeTables) {
+  enum Code { kSPlus, kSMinus, kCPlus, kCMinus };
+  struct Case {
+    SHORT dm;
+    WORD mode;  // 2 long edge, 3 short edge
+    int edge;   // -1: no binding edge
+    Code front, back;
+  };
+  const Case cases[] = {
+      // Portrait, long-edge duplex (column O=1, not LEF).
+      {1, 2, -1, kSPlus, kSMinus},
+      {1, 2, 0, kCPlus, kCMinus},
+      {1, 2, 1, kCPlus, kCMinus},
+      {1, 2, 2, kSPlus, kSPlus},
+      {1, 2, 3, kSMinus, kSMinus},
+      // Portrait, other duplex.
+      {1, 3, -1, kSPlus, kSMinus},
+      {1, 3, 0, kCPlus, kCPlus},
+      {1, 3, 1, kCPlus, kCPlus},
+      {1, 3, 2, kSPlus, kSMinus},
+      {1, 3, 3, kSMinus, kSPlus},
+      // Landscape, short-edge duplex (column O=2, not LEF).
+      {2, 3, -1, kSPlus, kSMinus},
+      {2, 3, 0, kCPlus, kCPlus},
+      {2, 3, 1, kCMinus, kCMinus},
+      {2, 3, 2, kSPlus, kSMinus},
+      {2, 3, 3, kSMinus, kSPlus},
+      // Landscape, other duplex.
+      {2, 2, -1, kSPlus, kSMinus},
+      {2, 2, 0, kCPlus, kCMinus},
+      {2, 2, 1, kCMinus, kCPlus},
+      {2, 2, 2, kSPlus, kSPlus},
+      {2, 2, 3, kSMinus, kSMinus},
+  };
+  constexpr LONG kGL = 300, kGS = 150;
+  auto expected = [](Code c) {
+    switch (c) {
+      case kSPlus: return POINT{kGL, kGS};
+      case kSMinus: return POINT{-kGL, -kGS};
+      case kCPlus: return POINT{kGS, kGL};
+      case kCMinus: return POINT{-kGS, -kGL};
     }
+    return POINT{0, 0};
+  };
+  for (const Case& c : cases) {
+    const std::string name = std::string("duplex-") + (c.dm == 1 ? "portrait" : "landscape") +
+                             (c.mode == 2 ? "-long-edge-" : "-short-edge-") +
+                             (c.edge < 0 ? std::string("no-edge") : "edge" + std::to_string(c.edge));
+    SCOPED_TRACE(name);
+    paneltest::PanelWorld w;
+    w.in.dmOrientation = c.dm;
+    w.main->dwFlags = 1u << 17;
+    w.main->Binding.dGutter = 0.5;
+    w.main->Binding.dGutterY = 0.25;
+    w.main->Duplex.wFlags = 1;
+    w.main->Duplex.wDuplex = c.mode;
+    w.EdgeOption(c.edge >= 0);
+    if (c.edge >= 0) w.main->wFeedingEdge = static_cast<WORD>(c.edge | (1u << 9) | (1u << 12));
+    const panel::LayoutPicture pic = w.Compute();
+    SheetSettings set;
+    set.bTall = c.dm == 1;
+    set.dwFlags = 1u << 17;
+    set.wFeedingEdge = pic.wFeedingEdge;  // as the paint leaves it
+    set.dwModelCaps210 = c.edge >= 0 ? 1u << 17 : 0;
+    set.wDuplexFlags = 1;
+    set.wDuplexMode = c.mode;
+    set.wPlacedPages = 2;  // a front and a back
+    SheetSettings none = set;
+    set.dGutter = 0.5;
+    set.dGutterY = 0.25;
+    const std::vector<RECT> shifted = PlaceSheet(1, 0, c.dm, pic.dwNupFlags, set, true);
+    const std::vector<RECT> plain = PlaceSheet(1, 0, c.dm, pic.dwNupFlags, none, true);
+    ASSERT_EQ(shifted.size(), 2u);
+    ASSERT_EQ(plain.size(), 2u);
+    const POINT front = expected(c.front), back = expected(c.back);
+    EXPECT_EQ(shifted[0].left - plain[0].left, front.x) << "front x";
+    EXPECT_EQ(shifted[0].top - plain[0].top, front.y) << "front y";
+    EXPECT_EQ(shifted[1].left - plain[1].left, back.x) << "back x";
+    EXPECT_EQ(shifted[1].top - plain[1].top, back.y) << "back y";
+    // The picture: the front's shift in fractions of the sheet (A4 at 600
+    // dpi, 4961 x 7016 dots), within half a percent (its sheet sizes are
+    // tenths of a millimetre).
+    const DotSheet d = SheetOf(set.bTall);
+    EXPECT_NEAR(pic.dShiftX * pic.nShiftDirection, front.x / d.w, 0.005) << "picture x";
+    EXPECT_NEAR(pic.dShiftY * pic.nShiftDirection, front.y / d.h, 0.005) << "picture y";
+  }
+}
+
+// Four pages a sheet on duplex sheets with the same gutters: the printer
+// moves every cell of a front sheet and of a back sheet by the N-up
+// direction table (the sheet is not turned and the paper not fed long edge
+// first, so that Q holds): + or - on both axes. The picture's shift is the
+// front sheet's.
+TEST(PlacementAgreement, DuplexNupSheetsShiftByTheDirectionTable) {
+  struct Case {
+    SHORT dm;
+    WORD mode;
+    int edge;
+    int front, back;  // +1 or -1 on both axes
+  };
+  const Case cases[] = {
+      {1, 2, -1, +1, -1}, {1, 2, 0, -1, +1}, {1, 2, 1, +1, -1}, {1, 2, 2, +1, +1}, {1, 2, 3, -1, -1},
+      {1, 3, -1, +1, -1}, {1, 3, 0, -1, -1}, {1, 3, 1, +1, +1}, {1, 3, 2, +1, -1}, {1, 3, 3, -1, +1},
+      {2, 3, -1, +1, -1}, {2, 3, 0, -1, -1}, {2, 3, 1, +1, +1}, {2, 3, 2, +1, -1}, {2, 3, 3, -1, +1},
+      {2, 2, -1, +1, -1}, {2, 2, 0, -1, +1}, {2, 2, 1, +1, -1}, {2, 2, 2, +1, +1}, {2, 2, 3, -1, -1},
+  };
+  for (const Case& c : cases) {
+    const std::string name = std::string("duplex-4up-") + (c.dm == 1 ? "portrait" : "landscape") +
+                             (c.mode == 2 ? "-long-edge-" : "-short-edge-") +
+                             (c.edge < 0 ? std::string("no-edge") : "edge" + std::to_string(c.edge));
+    SCOPED_TRACE(name);
+    paneltest::PanelWorld w;
+    w.in.dmOrientation = c.dm;
+    w.main->Nup.wPagesPerSheet = 4;
+    w.main->dwFlags = 1u << 17;
+    w.main->Binding.dGutter = 0.5;
+    w.main->Binding.dGutterY = 0.25;
+    w.main->Duplex.wFlags = 1;
+    w.main->Duplex.wDuplex = c.mode;
+    w.EdgeOption(c.edge >= 0);
+    if (c.edge >= 0) w.main->wFeedingEdge = static_cast<WORD>(c.edge | (1u << 9) | (1u << 12));
+    const panel::LayoutPicture pic = w.Compute();
+    ASSERT_EQ(pic.dwNupFlags & (1u << 3), 0u) << "a 4-up sheet is not turned";
+    SheetSettings set;
+    set.bTall = c.dm == 1;
+    set.dwFlags = 1u << 17;
+    set.wFeedingEdge = pic.wFeedingEdge;
+    set.dwModelCaps210 = c.edge >= 0 ? 1u << 17 : 0;
+    set.wDuplexFlags = 1;
+    set.wDuplexMode = c.mode;
+    set.wPlacedPages = 8;  // a front sheet and a back sheet
+    SheetSettings none = set;
+    set.dGutter = 0.5;
+    set.dGutterY = 0.25;
+    const std::vector<RECT> shifted = PlaceSheet(4, 0, c.dm, pic.dwNupFlags, set, true);
+    const std::vector<RECT> plain = PlaceSheet(4, 0, c.dm, pic.dwNupFlags, none, true);
+    ASSERT_EQ(shifted.size(), 8u);
+    ASSERT_EQ(plain.size(), 8u);
+    auto sign = [](LONG v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
+    for (int k = 0; k < 8; ++k) {
+      const int want = k < 4 ? c.front : c.back;
+      EXPECT_EQ(sign(shifted[k].left - plain[k].left), want) << "page " << k << " x";
+      EXPECT_EQ(sign(shifted[k].top - plain[k].top), want) << "page " << k << " y";
+    }
+    auto fsign = [](double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
+    EXPECT_EQ(fsign(pic.dShiftX) * pic.nShiftDirection, c.front) << "picture x";
+    EXPECT_EQ(fsign(pic.dShiftY) * pic.nShiftDirection, c.front) << "picture y";
   }
 }
