@@ -109,8 +109,9 @@ std::vector<RECT> PlaceSheet(WORD wPages, WORD wOrder, SHORT dm, DWORD dwNupFlag
       // sheet turned against its pages (+504 bit 3) the page is the
       // document's, of the other orientation than the sheet.
       const PageTransform& t = job->transform;
+      // A document of another size is given in its own frame already.
       const SIZEL& a = set.wDocIndex != 0 ? set.docPrintable : job->printerData.printable;
-      const bool bAcross = (dwNupFlags & (1u << 3)) != 0;
+      const bool bAcross = set.wDocIndex == 0 && (dwNupFlags & (1u << 3)) != 0;
       const LONG cx = bAcross ? a.cy : a.cx, cy = bAcross ? a.cx : a.cy;
       out.push_back(RECT{t.lOffsetX, t.lOffsetY, t.lOffsetX + static_cast<LONG>(cx * t.fScale + 0.5f),
                          t.lOffsetY + static_cast<LONG>(cy * t.fScale + 0.5f)});
@@ -594,5 +595,63 @@ TEST(PlacementAgreement, DuplexNupSheetsShiftByTheDirectionTable) {
     auto fsign = [](double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
     EXPECT_EQ(fsign(pic.dShiftX) * pic.nShiftDirection, c.front) << "picture x";
     EXPECT_EQ(fsign(pic.dShiftY) * pic.nShiftDirection, c.front) << "picture y";
+  }
+}
+
+// N-up sheets of A3 and A5 documents on A4 paper: every page keeps the
+// aspect, centre and size it prints with, as for documents of the sheet's
+// own size (the same tolerances, for the same reasons).
+TEST(PlacementAgreement, NupPagesOfAnotherDocumentSizeKeepTheirPlaces) {
+  struct Doc {
+    const char* name;
+    WORD index;
+    SHORT code;
+    Paper paper;
+  };
+  const Doc docs[] = {{"a3-on-a4", 1, 8, kA3}, {"a5-on-a4", 2, 11, kA5}};
+  for (SHORT dm : {SHORT(1), SHORT(2)}) {
+    for (const Doc& doc : docs) {
+      for (WORD n : {WORD(2), WORD(4), WORD(6), WORD(8), WORD(9), WORD(12), WORD(16), WORD(25)}) {
+        const std::string name = std::string(doc.name) + "-" + std::to_string(n) + "up" + (dm == 1 ? "-portrait" : "-landscape");
+        SCOPED_TRACE(name);
+        paneltest::PanelWorld w;
+        w.in.dmOrientation = dm;
+        w.dmPaperSize = doc.code;
+        w.main->Paper.wPaperSizeIdx = doc.index;
+        w.main->Paper.wDestPaperSizeIdx = 0;
+        w.main->Nup.wPagesPerSheet = n;
+        w.main->Nup.dwFlags = 1;
+        const panel::LayoutPicture pic = w.Compute();
+        SheetSettings set;
+        set.bTall = pic.wSheetOrientation == 1;
+        set.wDocIndex = doc.index;
+        set.sDocPaper = doc.code;
+        set.docPrintable = dm == 1 ? SIZEL{doc.paper.printW, doc.paper.printH} : SIZEL{doc.paper.printLW, doc.paper.printLH};
+        const std::vector<RECT> printed = PlaceSheet(n, 0, dm, pic.dwNupFlags, set, true);
+        ASSERT_EQ(printed.size(), n);
+        const DotSheet d = SheetOf(set.bTall);
+        const RECT& sh = pic.rcSheet;
+        const double sw = sh.right - sh.left, shh = sh.bottom - sh.top;
+        const double aspect = 2970.0 / 2100;
+        const double tolX = (16 * aspect + 4 + 2) / sw, tolY = (16 * aspect + 4 + 2) / shh;
+        const double tolCX = 0.016 + 6 / sw, tolCY = 0.016 + 6 / shh;
+        for (WORD k = 0; k < n; ++k) {
+          const RECT p = PicturePage(pic, k);
+          const RECT& r = printed[k];
+          ASSERT_GT(p.right - p.left, 0) << "page " << k;
+          ASSERT_GT(r.right - r.left, 0) << "page " << k;
+          const double pa = double(p.right - p.left) / (p.bottom - p.top);
+          const double ra = double(r.right - r.left) / (r.bottom - r.top);
+          const double shortSide = std::min(p.right - p.left, p.bottom - p.top);
+          EXPECT_NEAR(pa / ra, 1.0, 0.02 + 1.0 / shortSide) << "page " << k << " aspect " << pa << " prints " << ra;
+          EXPECT_NEAR(((p.left + p.right) / 2.0 - sh.left) / sw, (d.ox + (r.left + r.right) / 2.0) / d.w, tolCX)
+              << "page " << k;
+          EXPECT_NEAR(((p.top + p.bottom) / 2.0 - sh.top) / shh, (d.oy + (r.top + r.bottom) / 2.0) / d.h, tolCY)
+              << "page " << k;
+          EXPECT_NEAR((p.right - p.left) / sw, (r.right - r.left) / d.w, tolX) << "page " << k;
+          EXPECT_NEAR((p.bottom - p.top) / shh, (r.bottom - r.top) / d.h, tolY) << "page " << k;
+        }
+      }
+    }
   }
 }
