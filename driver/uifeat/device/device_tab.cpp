@@ -12,11 +12,13 @@
 #include "framework/ui/dialog_helpers.h"
 #include "platform/commctrl_imagelist.h"
 #include "platform/commctrl_updown.h"
+#include "platform/msgbox.h"
 #include "platform/screen.h"
 #include "platform/wingdi.h"
 #include "platform/wingdi_print.h"
 #include "platform/wingdi_raster.h"
 #include "platform/winuser.h"
+#include "uifeat/auto_config_dlg.h"
 #include "uifeat/control_set_device.h"
 #include "uifeat/main_control_sets.h"
 
@@ -450,9 +452,8 @@ void CControlSetDevice::OnRamDiskEdit(UINT nCode) {
 
 // ---- Dialogs -----------------------------------------------------------------
 
-// The user, administrator, client, PDL, form-assignment and
-// auto-configuration dialogs are not part of this library yet: each answers
-// as cancelled.
+// The user, administrator, client, PDL and form-assignment dialogs are not
+// part of this library yet: each answers as cancelled.
 bool CControlSetDevice::RunUserDialog() {
   if (HWND hPage = GetPageWindow()) InvalidateRect(hPage, &m_rcPicture, FALSE);
   return false;
@@ -475,7 +476,23 @@ bool CControlSetDevice::RunPdlDialog() {
 
 bool CControlSetDevice::RunFormAssignDialog() { return false; }
 
-bool CControlSetDevice::RunAutoConfigDialog() { return false; }
+bool CControlSetDevice::RunAutoConfigDialog() {
+  AutoConfigDlg dlg(GetPrinterData());
+  if (dlg.DoModal(GetPageWindow()) != IDOK) return false;
+  // The run changed the setup record: the tree, the memory and RAM-disk
+  // controls and the picture are made again from it.
+  if (CApiPrinterData* pd = GetPrinterData()) m_pPrinterSetup = pd->GetPrinterSetup();
+  BuildOptionList();
+  FillOptionTree();
+  LoadMemoryControls();
+  m_bPictureDone = false;
+  Bring3DPictureUpToDate();
+  if (HWND hPage = GetPageWindow()) {
+    InvalidateRect(hPage, &m_rcPicture, FALSE);
+    if (HWND hTree = GetDlgItem(hPage, kDevOptionTree)) InvalidateRect(hTree, nullptr, TRUE);
+  }
+  return true;
+}
 
 void CControlSetDevice::OnAutoConfigCommand(bool bFromCommand) {
   const ModelHeaderWords words(m_pModelHeader);

@@ -22,11 +22,17 @@
 #include "framework/modeldata/xml_parser.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
+#include "framework/resource_manager.h"
 #include "framework/dll_cache.h"
 #include "framework/ui/dialog_helpers.h"
 #include "framework/settings/driver_control.h"
 #include "framework/universal_driver.h"
+#include "modal_script.h"
 #include "module_library_test_support.h"
+#include "platform/commctrl_progress.h"
+#include "platform/testpoint.h"
+#include "platform/threads.h"
+#include "platform/handles.h"
 #include "platform/fs.h"
 #include "platform/loader.h"
 #include "platform/msgbox.h"
@@ -41,6 +47,10 @@
 #include "printer_data_model_test_support.h"
 #include "recording_ui_manager.h"
 #include "settings_test_support.h"
+#include "snmp_setting_test_support.h"
+#include "snmpd_server.h"
+#include "framework/snmp_objects.h"
+#include "uifeat/auto_config_dlg.h"
 #include "uifeat/bin_reassign_dlg.h"
 #include "uifeat/control_set_device.h"
 #include "uifeat/main_control_sets.h"
@@ -94,6 +104,18 @@ class DevicePrinterData : public mdtest::CTestPrinterData {
         {2004, u"Hard Disk HD-6"}, {2005, u"Duplex Unit DU-480"}, {2006, u"RAM Disk"},
     };
     if (!pszBuffer || cchBuffer == 0) return 0;
+    // The auto-configuration dialog's texts: the resource module's English
+    // table.
+    if (uStringId >= AutoConfigDlg::kTextFailed && uStringId <= AutoConfigDlg::kTextUnfinished) {
+      static CResourceManager texts;
+      static const bool loaded = [] {
+        const bool ok = texts.LoadStringTable(ResourceModule(), MAKEINTRESOURCEA(170), "Strings");
+        texts.SelectLanguage(0x409);
+        return ok;
+      }();
+      EXPECT_TRUE(loaded);
+      return texts.GetString(uStringId, pszBuffer, static_cast<INT>(cchBuffer), nullptr);
+    }
     for (const auto& [id, text] : kTexts) {
       if (id != uStringId) continue;
       const std::u16string s(text);
@@ -141,13 +163,13 @@ class DeviceTabTest : public ::testing::Test {
   }
 
   // A printer of a driver with the drawer (none: no drawer) and the model.
-  void UsePrinter(const char16_t* drawer, const char16_t* driver = kDriver) {
+  void UsePrinter(const char16_t* drawer, const char16_t* driver = kDriver, const char16_t* port = u"LPT1:") {
     std::vector<std::u16string> files = {u"VQUC84RE.DLL"};
     if (drawer) files.push_back(drawer);
     ASSERT_TRUE(zv::spooler::AddPrinterDriver(driver, u"VQUC84RE.DLL", u"DEVICE.XML", u"VQUU84RE.DLL", files));
     pd = std::make_unique<DevicePrinterData>();
     zv::spooler::DeletePrinter(std::u16string_view(kPrinter));
-    ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, driver, u"LPT1:"));
+    ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, driver, port));
     ASSERT_TRUE(pd->Setup(nullptr, kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
     const std::vector<BYTE> image = CompiledModel();
     ASSERT_TRUE(pd->SetModelDataForTest(image.data(), static_cast<DWORD>(image.size())));
@@ -1043,6 +1065,250 @@ TEST_F(DeviceTabTest, Snapshots) {
   const RECT area = tab->PictureArea();
   EXPECT_EQ(PixelAt(area.left + 1, area.top + 1), 0u) << "black around the picture";
   EXPECT_NE(PixelAt((area.left + area.right) / 2, area.top + (area.bottom - area.top) / 3), 0u) << "the body";
+}
+
+// ---- The auto-configuration dialog ---------------------------------------------
+
+TEST(AutoConfigDialogText, AFailedRunIsExplainedByTheToolsResults) {
+  using O = AutoConfigDlg::Outcome;
+  struct Case {
+    bool hasStatus;
+    BYTE status;
+    bool hasModel;
+    const char* model;
+    O expected;
+  };
+  const Case cases[] = {
+      {true, 0xFF, true, "ZV-M2130", O::kUnfinished},  // the tool was still at work
+      {true, 0xFF, false, "", O::kUnfinished},
+      {false, 0, false, "", O::kNoAnswer},  // the tool left nothing
+      {true, 0, true, "", O::kNoAnswer},    // the device did not answer
+      {true, 0, true, "ZZ-9", O::kOtherModel},
+      {true, 0, true, "A4-ZZ-9", O::kOtherModel},
+      {true, 0, true, "A4-ZV-M2130", O::kFailed},  // the engine drops the prefix
+      {true, 0, true, "ZV-M2130", O::kFailed},     // the driver's model: failed later
+      {true, 0, true, "M2130", O::kFailed},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(AutoConfigDlg::ExplainFailure(c.hasStatus, c.status, c.hasModel, c.model, "Morvade ZV-M2130"),
+              c.expected)
+        << c.model << " status " << int(c.status);
+}
+
+// The Device tab's Auto Configuration button on a printer whose Standard
+// TCP/IP port leads to snmpd playing the device; the configuration tool and
+// the SNMP library sit in the driver's folder.
+class DeviceAutoConfigTest : public DeviceTabTest {
+ protected:
+  static constexpr char16_t kPort[] = u"IP_127.0.0.1";
+  static constexpr char kCommunity[] = "device-ro";
+  static constexpr char16_t kMonitorKey[] =
+      u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Standard TCP/IP Port\\Ports\\IP_127.0.0.1";
+
+  void SetUp() override {
+    DeviceTabTest::SetUp();
+    ASSERT_TRUE(zv::spooler::AddPort(kPort, u"Standard TCP/IP Port", u"Standard TCP/IP Port"));
+  }
+  void TearDown() override {
+    zv::testpoint::SetForTests(AutoConfigDlg::kRunStartedPoint, {});
+    zv::testpoint::SetForTests(AutoConfigDlg::kRunEndedPoint, {});
+    zv::msgbox::Clear();
+    DeviceTabTest::TearDown();
+    zv::spooler::DeletePrinter(std::u16string_view(kPrinter));
+    zv::spooler::DeletePort(kPort);
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, kMonitorKey);
+  }
+  // The printer on the agent's address with the community in its SNMP
+  // setting; the setup record holds no option and 256 MB.
+  void UseAgent(const zvtest::SnmpdServer& agent) {
+    UsePrinter(nullptr, kDriver, kPort);
+    ASSERT_TRUE(zv::spooler::InstallDriverFiles(kDriver, {ZV_CONFIG_TOOL_PATH, ZV_VQDISCOVER_PATH}));
+    HKEY h = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kMonitorKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    const std::u16string address = zv::Utf8ToUtf16(agent.Address());
+    ASSERT_EQ(RegSetValueExW(h, u"IPAddress", 0, REG_SZ, reinterpret_cast<const BYTE*>(address.c_str()),
+                             static_cast<DWORD>((address.size() + 1) * sizeof(char16_t))),
+              ERROR_SUCCESS);
+    RegCloseKey(h);
+    const std::u16string secret = snmptest::Enciphered(zv::Utf8ToUtf16(kCommunity));
+    snmptest::StoreSetting(*pd, u"<SNMPVersion>v1v2c</SNMPVersion><ReadCommunity>" + secret +
+                                    u"</ReadCommunity><WriteCommunity>" + secret + u"</WriteCommunity>");
+    PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
+    pSetup->dwInstalledOptions = 0;
+    pSetup->dwOptionFlags &= ~0x7u;
+    pSetup->dwInstalledMemory = 256;
+  }
+  // The device: a duplex unit (paper path 3 of type 4), a hard disk
+  // (storage medium 4) and 1 GB of memory (in KB).
+  static std::vector<zvtest::SnmpdServer::Answer> Device(const std::string& model) {
+    return {{zv::snmp::kModelName, "octet_str", model},
+            {zv::snmp::kMediaPath2Type, "integer", "3"},
+            {zv::snmp::kMediaPath3Type, "integer", "4"},
+            {zv::snmp::kStorageKind, "integer", "7"},
+            {zv::snmp::kStorageMedium, "integer", "4"},
+            {zv::snmp::kStorageState, "integer", "0"},
+            {zv::snmp::kMemorySize, "integer", "1048576"}};
+  }
+
+  // What the dialog showed while its worker was held before the engine,
+  // and after the worker's completion message.
+  struct Seen {
+    bool shown = false;
+    std::u16string runningText, doneText;
+    bool marqueeRunning = false, marqueeAfter = true;
+    bool closeEnabledWhileRunning = true, closeEnabledAfter = false;
+    bool openAfterEscape = false;
+  };
+  // Presses Auto Configuration as a user does and closes the dialog with
+  // its button once the run has ended; snapshots under the names given.
+  Seen PressAutoConfiguration(const char* runningPng = nullptr, const char* donePng = nullptr) {
+    Seen seen;
+    HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    zv::testpoint::SetForTests(AutoConfigDlg::kRunStartedPoint, [&] {
+      SetEvent(started);
+      WaitForSingleObject(go, INFINITE);
+    });
+    zv::testpoint::SetForTests(AutoConfigDlg::kRunEndedPoint, [&] { SetEvent(ended); });
+    // The tool's own waiting box stays up until the engine takes it down.
+    zv::msgbox::Clear();
+    zv::msgbox::ScriptAnswers({zv::msgbox::kStayOpen});
+    zvtest::ModalScript script;
+    script.Then([&](HWND hDlg) {
+      if (zv::ui::Text(hDlg) != u"Auto Configuration") {
+        SetEvent(go);
+        return;
+      }
+      seen.shown = true;
+      HWND hClose = GetDlgItem(hDlg, IDOK);
+      HWND hBar = GetDlgItem(hDlg, AutoConfigDlg::kProgress);
+      WaitForSingleObject(started, INFINITE);
+      zv::ui::PumpUntilIdle();
+      seen.runningText = zv::ui::Text(GetDlgItem(hDlg, AutoConfigDlg::kStatusText));
+      seen.marqueeRunning = zv::controls::ProgressMarqueeOffset(hBar) >= 0;
+      seen.closeEnabledWhileRunning = IsWindowEnabled(hClose);
+      zv::ui::Press(VK_ESCAPE);  // refused while the run lasts
+      seen.openAfterEscape = IsWindow(hDlg) && IsWindowVisible(hDlg);
+      if (runningPng) DialogSnapshot(hDlg, runningPng);
+      SetEvent(go);
+      WaitForSingleObject(ended, INFINITE);
+      zv::ui::PumpUntilIdle();  // the completion message
+      seen.doneText = zv::ui::Text(GetDlgItem(hDlg, AutoConfigDlg::kStatusText));
+      seen.marqueeAfter = zv::controls::ProgressMarqueeOffset(hBar) >= 0;
+      seen.closeEnabledAfter = IsWindowEnabled(hClose);
+      if (donePng) DialogSnapshot(hDlg, donePng);
+      zv::ui::Click(hClose);
+    });
+    zv::ui::Click(GetDlgItem(Page(), zv::uifeat::kDevAutoConfig));
+    SetEvent(go);
+    zv::testpoint::SetForTests(AutoConfigDlg::kRunStartedPoint, {});
+    zv::testpoint::SetForTests(AutoConfigDlg::kRunEndedPoint, {});
+    for (HANDLE e : {started, go, ended}) CloseHandle(e);
+    EXPECT_EQ(zv::ui::FindByCaption(u"Auto Configuration"), nullptr) << "the dialog is closed";
+    return seen;
+  }
+  static void DialogSnapshot(HWND hDlg, const char* name) {
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(zv::ui::SnapshotPixels(hDlg, false, &pixels, &w, &h)) << name;
+    const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4,
+                                   reinterpret_cast<const uint8_t*>(pixels.data())};
+    const std::filesystem::path file = std::filesystem::path(ZV_DEVICE_SNAPSHOT_DIR) / (std::string(name) + ".png");
+    std::filesystem::create_directories(file.parent_path());
+    EXPECT_TRUE(zv::ui::WriteSnapshotPng(file, view)) << file;
+  }
+  std::u16string Text(UINT id) {
+    WCHAR sz[512] = {};
+    pd->GetString(id, sz, 512, nullptr, 0);
+    return sz;
+  }
+};
+
+TEST_F(DeviceAutoConfigTest, TheDevicesOptionsReachThePageAndASecondRunChangesNothing) {
+  zvtest::SnmpdServer agent;
+  ZV_START_SNMPD(agent, kCommunity, Device("ZV-M2130"));
+  UseAgent(agent);
+  Open();
+  ASSERT_EQ(tab->OptionState(kDuplexUnit), 1);
+  ASSERT_EQ(tab->OptionState(kHardDisk), 1);
+  const Seen first = PressAutoConfiguration("device-autoconfig-running", "device-autoconfig");
+  ASSERT_TRUE(first.shown);
+  EXPECT_EQ(first.runningText, Text(AutoConfigDlg::kTextRunning));
+  EXPECT_FALSE(first.runningText.empty());
+  EXPECT_TRUE(first.marqueeRunning);
+  EXPECT_FALSE(first.closeEnabledWhileRunning);
+  EXPECT_TRUE(first.openAfterEscape);
+  EXPECT_EQ(first.doneText, Text(AutoConfigDlg::kTextChanged));
+  EXPECT_FALSE(first.marqueeAfter);
+  EXPECT_TRUE(first.closeEnabledAfter);
+
+  // The setup record, the tree and the memory row show the device.
+  const PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
+  EXPECT_EQ(pSetup->dwInstalledOptions & ((1u << kDuplexUnit) | (1u << kHardDisk)),
+            (1u << kDuplexUnit) | (1u << kHardDisk));
+  EXPECT_EQ(pSetup->dwOptionFlags & 0x3u, 0x3u) << "duplex and hard-disk flags";
+  EXPECT_EQ(pSetup->dwInstalledMemory, 1024u);
+  for (INT i : {kDuplexUnit, kHardDisk}) {
+    EXPECT_EQ(tab->OptionState(i), 2) << i;
+    EXPECT_EQ(tab->TreeStateOf(tab->OptionItem(i)), 2) << i;
+  }
+  BOOL ok = FALSE;
+  EXPECT_EQ(GetDlgItemInt(Page(), zv::uifeat::kDevMemoryEdit, &ok, FALSE), 1024u);
+  // The engine saved the record with its new installed mask.
+  std::vector<BYTE> stored(sizeof(PRINTER_SETUP) + 64);
+  DWORD cb = static_cast<DWORD>(stored.size());
+  ASSERT_TRUE(pd->GetPrinterRegData("Setup", stored.data(), &cb));
+  PRINTER_SETUP read{};
+  std::memcpy(&read, stored.data(), std::min<size_t>(cb, sizeof(read)));
+  EXPECT_EQ(read.dwInstalledOptions, pSetup->dwInstalledOptions);
+  EXPECT_TRUE(tab->IsChanged()) << "against the record the page opened with";
+
+  // The same device again: the options already match.
+  const PRINTER_SETUP before = *pSetup;
+  const Seen second = PressAutoConfiguration();
+  EXPECT_EQ(second.doneText, Text(AutoConfigDlg::kTextUnchanged));
+  EXPECT_EQ(std::memcmp(&before, pd->GetPrinterSetup(), sizeof(PRINTER_SETUP)), 0);
+}
+
+TEST_F(DeviceAutoConfigTest, FailedRunsSayWhyAndLeaveThePage) {
+  struct Case {
+    const char* what;
+    bool agentAnswers;      // the agent knows the printer's community
+    const char* model;      // the model the device reports
+    bool networkPort;       // else the printer prints to LPT1:
+    UINT text;
+    std::string shownModel;  // expected in the text in place of %s
+  };
+  const Case cases[] = {
+      {"silent device", false, "ZV-M2130", true, AutoConfigDlg::kTextNoAnswer, ""},
+      {"another model", true, "ZZ-9", true, AutoConfigDlg::kTextOtherModel, "ZZ-9"},
+      {"local port", true, "ZV-M2130", false, AutoConfigDlg::kTextNotAvailable, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zvtest::SnmpdServer agent;
+    ZV_START_SNMPD(agent, c.agentAnswers ? kCommunity : "other-ro", Device(c.model));
+    UseAgent(agent);
+    if (!c.networkPort) {
+      zv::spooler::DeletePrinter(std::u16string_view(kPrinter));
+      ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:"));
+    }
+    Open();
+    const PRINTER_SETUP before = *pd->GetPrinterSetup();
+    const Seen seen = PressAutoConfiguration();
+    ASSERT_TRUE(seen.shown);
+    std::u16string expected = Text(c.text);
+    if (const size_t at = expected.find(u"%s"); at != std::u16string::npos)
+      expected.replace(at, 2, zv::Utf8ToUtf16(c.shownModel));
+    EXPECT_EQ(seen.doneText, expected);
+    EXPECT_FALSE(seen.marqueeAfter);
+    EXPECT_TRUE(seen.closeEnabledAfter);
+    EXPECT_EQ(std::memcmp(&before, pd->GetPrinterSetup(), sizeof(PRINTER_SETUP)), 0);
+    EXPECT_EQ(tab->OptionState(kDuplexUnit), 1);
+    EXPECT_FALSE(tab->IsChanged());
+  }
 }
 
 }  // namespace

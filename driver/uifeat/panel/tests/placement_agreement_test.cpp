@@ -25,6 +25,11 @@ using placetest::Model;
 using placetest::Paper;
 
 constexpr Paper kA4{9, 2100, 2970, 100, 100, 4800, 6800, 6800, 4800};
+// The document sizes the picture's records hold at the same places (A3 at
+// 1, A5 at 2): sizes in tenths of a millimetre, printable areas in dots of
+// 600 dpi (the paper less about 4.2 mm a side).
+constexpr Paper kA3{8, 2970, 4200, 100, 100, 6800, 9700, 9700, 6800};
+constexpr Paper kA5{11, 1480, 2100, 100, 100, 3300, 4760, 4760, 3300};
 
 // Places nPages pages of one sheet on a fresh job and returns their
 // rectangles in placing order.
@@ -36,6 +41,14 @@ struct SheetSettings {
   DWORD dwModelCaps210 = 0;
   bool bTall = true;                // the printer's areas of a tall sheet, else of a wide one
   DWORD dwFlags = 0;                // pdMain +16
+  // The document's paper (record index and DEVMODE code) when it is not
+  // the output sheet's (A4 at index 0): the job then fits it to the sheet.
+  WORD wDocIndex = 0;
+  SHORT sDocPaper = 9;
+  SIZEL docPrintable{0, 0};  // its printable area in dots, as the job renders it
+  WORD wDuplexFlags = 0;     // pdMain +64 (bit 0 duplex)
+  WORD wDuplexMode = 0;      // pdMain +66 (2 long edge, 3 short edge)
+  WORD wPlacedPages = 0;     // pages placed; 0: one sheet's
 };
 
 // bPrintedPages: the pages as printed (the page's printable part at the
@@ -48,6 +61,8 @@ std::vector<RECT> PlaceSheet(WORD wPages, WORD wOrder, SHORT dm, DWORD dwNupFlag
   m.Put<WORD>(h + 50, 600);
   m.Put<DWORD>(h + 210, set.dwModelCaps210);
   placetest::AddPaper(m, 0, kA4);
+  placetest::AddPaper(m, 1, kA3);
+  placetest::AddPaper(m, 2, kA5);
   for (WORD i = 0; i < 1; ++i) {
     const size_t at = m.Add(MD_SECTION_RESOLUTION, i, MD_RESOLUTION_SIZE);
     m.Put<SHORT>(at + 14, 600);
@@ -55,7 +70,7 @@ std::vector<RECT> PlaceSheet(WORD wPages, WORD wOrder, SHORT dm, DWORD dwNupFlag
   }
   auto job = std::make_unique<CPlacementJob>();
   std::vector<RECT> out;
-  if (!job->Load(m)) {
+  if (!job->Load(m, set.sDocPaper)) {
     ADD_FAILURE() << "no job";
     return out;
   }
@@ -69,7 +84,9 @@ std::vector<RECT> PlaceSheet(WORD wPages, WORD wOrder, SHORT dm, DWORD dwNupFlag
   main.Binding.dGutterY = set.dGutterY;
   main.wFeedingEdge = set.wFeedingEdge;
   main.dwFlags = set.dwFlags;
-  main.Paper.wPaperSizeIdx = 0;
+  main.Duplex.wFlags = set.wDuplexFlags;
+  main.Duplex.wDuplex = set.wDuplexMode;
+  main.Paper.wPaperSizeIdx = set.wDocIndex;
   main.Paper.wDestPaperSizeIdx = 0;
   job->DevMode()->dmOrientation = dm;
   job->printerData.bFixedSizes = true;
@@ -78,8 +95,12 @@ std::vector<RECT> PlaceSheet(WORD wPages, WORD wOrder, SHORT dm, DWORD dwNupFlag
   job->printerData.offset = set.bTall ? POINTL{80, 108} : POINTL{108, 80};
   CSheetPlacement placement;
   placement.SetPrintJob(job.get());
+  // Another document size: the job's zoom is the fit of its printable area
+  // to the sheet's, times the scale.
+  if (set.wDocIndex != 0) placement.FitZoom();
   placement.DevModeChanged(job->printerData.printable.cx, job->printerData.printable.cy);
-  for (WORD k = 0; k < wPages; ++k) {
+  const WORD wPlaced = set.wPlacedPages ? set.wPlacedPages : wPages;
+  for (WORD k = 0; k < wPlaced; ++k) {
     job->state = (job->state & ~0xFu) | 0x3;
     job->transform = PageTransform{0, 1.0f, 0, 0, 0, 0, 0, 0};
     placement.PlacePage(0, nullptr);
@@ -88,8 +109,9 @@ std::vector<RECT> PlaceSheet(WORD wPages, WORD wOrder, SHORT dm, DWORD dwNupFlag
       // sheet turned against its pages (+504 bit 3) the page is the
       // document's, of the other orientation than the sheet.
       const PageTransform& t = job->transform;
-      const SIZEL& a = job->printerData.printable;
-      const bool bAcross = (dwNupFlags & (1u << 3)) != 0;
+      // A document of another size is given in its own frame already.
+      const SIZEL& a = set.wDocIndex != 0 ? set.docPrintable : job->printerData.printable;
+      const bool bAcross = set.wDocIndex == 0 && (dwNupFlags & (1u << 3)) != 0;
       const LONG cx = bAcross ? a.cy : a.cx, cy = bAcross ? a.cx : a.cy;
       out.push_back(RECT{t.lOffsetX, t.lOffsetY, t.lOffsetX + static_cast<LONG>(cx * t.fScale + 0.5f),
                          t.lOffsetY + static_cast<LONG>(cy * t.fScale + 0.5f)});
@@ -336,6 +358,299 @@ TEST(PlacementAgreement, MarginShiftMovesThePagesAsThePrinterDoes) {
         SelectObject(surface.dc(), old);
         DeleteObject(pen);
         surface.Write("placement-gutter-" + name);
+      }
+    }
+  }
+}
+
+// A document of another size than the output sheet (A3 and A5 pages on A4
+// paper) at one page a sheet: the printer fits the page to the sheet's
+// printable area and centres it, the picture draws the document's page
+// fitted into the sheet; both must give the page the same aspect, centre
+// and size.
+TEST(PlacementAgreement, ADocumentOfAnotherSizeFitsTheSheetAsItPrints) {
+  struct Doc {
+    const char* name;
+    WORD index;  // in both record lists
+    SHORT code;
+    Paper paper;
+  };
+  const Doc docs[] = {{"a3-on-a4", 1, 8, kA3}, {"a5-on-a4", 2, 11, kA5}};
+  for (SHORT dm : {SHORT(1), SHORT(2)}) {
+    for (const Doc& doc : docs) {
+      for (WORD scale : {WORD(50), WORD(100), WORD(150)}) {
+        const std::string name =
+            std::string(doc.name) + "-scale" + std::to_string(scale) + (dm == 1 ? "-portrait" : "-landscape");
+        SCOPED_TRACE(name);
+        paneltest::PanelWorld w;
+        w.in.dmOrientation = dm;
+        w.dmPaperSize = doc.code;
+        w.main->Paper.wPaperSizeIdx = doc.index;
+        w.main->Paper.wDestPaperSizeIdx = 0;
+        w.main->Scale.wScalePercent = scale;
+        const panel::LayoutPicture pic = w.Compute();
+        EXPECT_TRUE(pic.bScaledOutline) << "the document's page is outlined on the sheet";
+        SheetSettings set;
+        set.bTall = dm == 1;
+        set.wScale = scale;
+        set.wDocIndex = doc.index;
+        set.sDocPaper = doc.code;
+        set.docPrintable = dm == 1 ? SIZEL{doc.paper.printW, doc.paper.printH} : SIZEL{doc.paper.printLW, doc.paper.printLH};
+        const std::vector<RECT> printed = PlaceSheet(1, 0, dm, pic.dwNupFlags, set, true);
+        ASSERT_EQ(printed.size(), 1u);
+        const DotSheet d = SheetOf(set.bTall);
+        const RECT& sh = pic.rcSheet;
+        const double sw = sh.right - sh.left, shh = sh.bottom - sh.top;
+        const RECT p = PicturePage(pic, 0);
+        const RECT& r = printed[0];
+        ASSERT_GT(p.right - p.left, 0);
+        ASSERT_GT(r.right - r.left, 0);
+        // Centres: the printer's area starts 108 of 7016 dots (1.6 %) in,
+        // and the picture's page sits 1 pixel inside its area with whole
+        // pixels. Sizes: the picture draws no margins, where the printer's
+        // printable area is 4800 of 4961 and 6800 of 7016 dots (3.3 % less),
+        // and fits the document's printable area (A5 0.693 wide for 1 high)
+        // where the picture fits its paper (0.705): 2 % more, both grown by
+        // the scale.
+        const double tolX = 6 / sw + 0.016, tolY = 6 / shh + 0.016;
+        const double tolW = 6 / sw + (0.033 + 0.02) * scale / 100, tolH = 6 / shh + (0.033 + 0.02) * scale / 100;
+        const double pa = double(p.right - p.left) / (p.bottom - p.top);
+        const double ra = double(r.right - r.left) / (r.bottom - r.top);
+        EXPECT_NEAR(pa / ra, 1.0, 0.02 + 1.0 / std::min(p.right - p.left, p.bottom - p.top)) << "aspect";
+        EXPECT_NEAR(((p.left + p.right) / 2.0 - sh.left) / sw, (d.ox + (r.left + r.right) / 2.0) / d.w, tolX) << "centre x";
+        EXPECT_NEAR(((p.top + p.bottom) / 2.0 - sh.top) / shh, (d.oy + (r.top + r.bottom) / 2.0) / d.h, tolY) << "centre y";
+        EXPECT_NEAR((p.right - p.left) / sw, (r.right - r.left) / d.w, tolW) << "width";
+        EXPECT_NEAR((p.bottom - p.top) / shh, (r.bottom - r.top) / d.h, tolH) << "height";
+        paneltest::Surface surface(pic.nAreaWidth + 40, pic.nAreaHeight + 20);
+        ASSERT_TRUE(surface.ok());
+        panel::PaintLayoutPicture(surface.dc(), pic);
+        const double fx = sw / d.w, fy = shh / d.h;
+        HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 160, 0));
+        HGDIOBJ old = SelectObject(surface.dc(), pen);
+        const int l = sh.left + static_cast<int>((d.ox + r.left) * fx), t = sh.top + static_cast<int>((d.oy + r.top) * fy);
+        const int rr = sh.left + static_cast<int>((d.ox + r.right) * fx), b = sh.top + static_cast<int>((d.oy + r.bottom) * fy);
+        const POINT outline[5] = {{l, t}, {rr, t}, {rr, b}, {l, b}, {l, t}};
+        Polyline(surface.dc(), outline, 5);
+        SelectObject(surface.dc(), old);
+        DeleteObject(pen);
+        surface.Write("placement-size-" + name);
+      }
+    }
+  }
+}
+
+// Duplex sheets, one page a side, gutters of 0.5 inch (long edge) and 0.25
+// inch (short edge) at 600 dpi: GL 300 and GS 150 dots. The printer moves
+// each side by the binding-edge tables (reduce-to-fit off, so that negative
+// shifts apply; the paint leaves the edge orientation 1 for portrait and 2
+// for landscape; no long-edge feed): S+ is (+GL, +GS), S- (-GL, -GS), C+
+// (+GS, +GL), C- (-GS, -GL); without a binding edge S+ on the front and S-
+// on the back. The picture shows the front of the sheet (the back is the
+// duplex picture's): its shift, as fractions of the sheet, is the front
+// page's on each axis.
+TEST(PlacementAgreement, DuplexFrontsShiftAsPrintedAndBacksByTheEdgeTables) {
+  enum Code { kSPlus, kSMinus, kCPlus, kCMinus };
+  struct Case {
+    SHORT dm;
+    WORD mode;  // 2 long edge, 3 short edge
+    int edge;   // -1: no binding edge
+    Code front, back;
+  };
+  const Case cases[] = {
+      // Portrait, long-edge duplex (column O=1, not LEF).
+      {1, 2, -1, kSPlus, kSMinus},
+      {1, 2, 0, kCPlus, kCMinus},
+      {1, 2, 1, kCPlus, kCMinus},
+      {1, 2, 2, kSPlus, kSPlus},
+      {1, 2, 3, kSMinus, kSMinus},
+      // Portrait, other duplex.
+      {1, 3, -1, kSPlus, kSMinus},
+      {1, 3, 0, kCPlus, kCPlus},
+      {1, 3, 1, kCPlus, kCPlus},
+      {1, 3, 2, kSPlus, kSMinus},
+      {1, 3, 3, kSMinus, kSPlus},
+      // Landscape, short-edge duplex (column O=2, not LEF).
+      {2, 3, -1, kSPlus, kSMinus},
+      {2, 3, 0, kCPlus, kCPlus},
+      {2, 3, 1, kCMinus, kCMinus},
+      {2, 3, 2, kSPlus, kSMinus},
+      {2, 3, 3, kSMinus, kSPlus},
+      // Landscape, other duplex.
+      {2, 2, -1, kSPlus, kSMinus},
+      {2, 2, 0, kCPlus, kCMinus},
+      {2, 2, 1, kCMinus, kCPlus},
+      {2, 2, 2, kSPlus, kSPlus},
+      {2, 2, 3, kSMinus, kSMinus},
+  };
+  constexpr LONG kGL = 300, kGS = 150;
+  auto expected = [](Code c) {
+    switch (c) {
+      case kSPlus: return POINT{kGL, kGS};
+      case kSMinus: return POINT{-kGL, -kGS};
+      case kCPlus: return POINT{kGS, kGL};
+      case kCMinus: return POINT{-kGS, -kGL};
+    }
+    return POINT{0, 0};
+  };
+  for (const Case& c : cases) {
+    const std::string name = std::string("duplex-") + (c.dm == 1 ? "portrait" : "landscape") +
+                             (c.mode == 2 ? "-long-edge-" : "-short-edge-") +
+                             (c.edge < 0 ? std::string("no-edge") : "edge" + std::to_string(c.edge));
+    SCOPED_TRACE(name);
+    paneltest::PanelWorld w;
+    w.in.dmOrientation = c.dm;
+    w.main->dwFlags = 1u << 17;
+    w.main->Binding.dGutter = 0.5;
+    w.main->Binding.dGutterY = 0.25;
+    w.main->Duplex.wFlags = 1;
+    w.main->Duplex.wDuplex = c.mode;
+    w.EdgeOption(c.edge >= 0);
+    if (c.edge >= 0) w.main->wFeedingEdge = static_cast<WORD>(c.edge | (1u << 9) | (1u << 12));
+    const panel::LayoutPicture pic = w.Compute();
+    SheetSettings set;
+    set.bTall = c.dm == 1;
+    set.dwFlags = 1u << 17;
+    set.wFeedingEdge = pic.wFeedingEdge;  // as the paint leaves it
+    set.dwModelCaps210 = c.edge >= 0 ? 1u << 17 : 0;
+    set.wDuplexFlags = 1;
+    set.wDuplexMode = c.mode;
+    set.wPlacedPages = 2;  // a front and a back
+    SheetSettings none = set;
+    set.dGutter = 0.5;
+    set.dGutterY = 0.25;
+    const std::vector<RECT> shifted = PlaceSheet(1, 0, c.dm, pic.dwNupFlags, set, true);
+    const std::vector<RECT> plain = PlaceSheet(1, 0, c.dm, pic.dwNupFlags, none, true);
+    ASSERT_EQ(shifted.size(), 2u);
+    ASSERT_EQ(plain.size(), 2u);
+    const POINT front = expected(c.front), back = expected(c.back);
+    EXPECT_EQ(shifted[0].left - plain[0].left, front.x) << "front x";
+    EXPECT_EQ(shifted[0].top - plain[0].top, front.y) << "front y";
+    EXPECT_EQ(shifted[1].left - plain[1].left, back.x) << "back x";
+    EXPECT_EQ(shifted[1].top - plain[1].top, back.y) << "back y";
+    // The picture: the front's shift in fractions of the sheet (A4 at 600
+    // dpi, 4961 x 7016 dots), within half a percent (its sheet sizes are
+    // tenths of a millimetre).
+    const DotSheet d = SheetOf(set.bTall);
+    EXPECT_NEAR(pic.dShiftX * pic.nShiftDirection, front.x / d.w, 0.005) << "picture x";
+    EXPECT_NEAR(pic.dShiftY * pic.nShiftDirection, front.y / d.h, 0.005) << "picture y";
+  }
+}
+
+// Four pages a sheet on duplex sheets with the same gutters: the printer
+// moves every cell of a front sheet and of a back sheet by the N-up
+// direction table (the sheet is not turned and the paper not fed long edge
+// first, so that Q holds): + or - on both axes. The picture's shift is the
+// front sheet's.
+TEST(PlacementAgreement, DuplexNupSheetsShiftByTheDirectionTable) {
+  struct Case {
+    SHORT dm;
+    WORD mode;
+    int edge;
+    int front, back;  // +1 or -1 on both axes
+  };
+  const Case cases[] = {
+      {1, 2, -1, +1, -1}, {1, 2, 0, -1, +1}, {1, 2, 1, +1, -1}, {1, 2, 2, +1, +1}, {1, 2, 3, -1, -1},
+      {1, 3, -1, +1, -1}, {1, 3, 0, -1, -1}, {1, 3, 1, +1, +1}, {1, 3, 2, +1, -1}, {1, 3, 3, -1, +1},
+      {2, 3, -1, +1, -1}, {2, 3, 0, -1, -1}, {2, 3, 1, +1, +1}, {2, 3, 2, +1, -1}, {2, 3, 3, -1, +1},
+      {2, 2, -1, +1, -1}, {2, 2, 0, -1, +1}, {2, 2, 1, +1, -1}, {2, 2, 2, +1, +1}, {2, 2, 3, -1, -1},
+  };
+  for (const Case& c : cases) {
+    const std::string name = std::string("duplex-4up-") + (c.dm == 1 ? "portrait" : "landscape") +
+                             (c.mode == 2 ? "-long-edge-" : "-short-edge-") +
+                             (c.edge < 0 ? std::string("no-edge") : "edge" + std::to_string(c.edge));
+    SCOPED_TRACE(name);
+    paneltest::PanelWorld w;
+    w.in.dmOrientation = c.dm;
+    w.main->Nup.wPagesPerSheet = 4;
+    w.main->dwFlags = 1u << 17;
+    w.main->Binding.dGutter = 0.5;
+    w.main->Binding.dGutterY = 0.25;
+    w.main->Duplex.wFlags = 1;
+    w.main->Duplex.wDuplex = c.mode;
+    w.EdgeOption(c.edge >= 0);
+    if (c.edge >= 0) w.main->wFeedingEdge = static_cast<WORD>(c.edge | (1u << 9) | (1u << 12));
+    const panel::LayoutPicture pic = w.Compute();
+    ASSERT_EQ(pic.dwNupFlags & (1u << 3), 0u) << "a 4-up sheet is not turned";
+    SheetSettings set;
+    set.bTall = c.dm == 1;
+    set.dwFlags = 1u << 17;
+    set.wFeedingEdge = pic.wFeedingEdge;
+    set.dwModelCaps210 = c.edge >= 0 ? 1u << 17 : 0;
+    set.wDuplexFlags = 1;
+    set.wDuplexMode = c.mode;
+    set.wPlacedPages = 8;  // a front sheet and a back sheet
+    SheetSettings none = set;
+    set.dGutter = 0.5;
+    set.dGutterY = 0.25;
+    const std::vector<RECT> shifted = PlaceSheet(4, 0, c.dm, pic.dwNupFlags, set, true);
+    const std::vector<RECT> plain = PlaceSheet(4, 0, c.dm, pic.dwNupFlags, none, true);
+    ASSERT_EQ(shifted.size(), 8u);
+    ASSERT_EQ(plain.size(), 8u);
+    auto sign = [](LONG v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
+    for (int k = 0; k < 8; ++k) {
+      const int want = k < 4 ? c.front : c.back;
+      EXPECT_EQ(sign(shifted[k].left - plain[k].left), want) << "page " << k << " x";
+      EXPECT_EQ(sign(shifted[k].top - plain[k].top), want) << "page " << k << " y";
+    }
+    auto fsign = [](double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
+    EXPECT_EQ(fsign(pic.dShiftX) * pic.nShiftDirection, c.front) << "picture x";
+    EXPECT_EQ(fsign(pic.dShiftY) * pic.nShiftDirection, c.front) << "picture y";
+  }
+}
+
+// N-up sheets of A3 and A5 documents on A4 paper: every page keeps the
+// aspect, centre and size it prints with, as for documents of the sheet's
+// own size (the same tolerances, for the same reasons).
+TEST(PlacementAgreement, NupPagesOfAnotherDocumentSizeKeepTheirPlaces) {
+  struct Doc {
+    const char* name;
+    WORD index;
+    SHORT code;
+    Paper paper;
+  };
+  const Doc docs[] = {{"a3-on-a4", 1, 8, kA3}, {"a5-on-a4", 2, 11, kA5}};
+  for (SHORT dm : {SHORT(1), SHORT(2)}) {
+    for (const Doc& doc : docs) {
+      for (WORD n : {WORD(2), WORD(4), WORD(6), WORD(8), WORD(9), WORD(12), WORD(16), WORD(25)}) {
+        const std::string name = std::string(doc.name) + "-" + std::to_string(n) + "up" + (dm == 1 ? "-portrait" : "-landscape");
+        SCOPED_TRACE(name);
+        paneltest::PanelWorld w;
+        w.in.dmOrientation = dm;
+        w.dmPaperSize = doc.code;
+        w.main->Paper.wPaperSizeIdx = doc.index;
+        w.main->Paper.wDestPaperSizeIdx = 0;
+        w.main->Nup.wPagesPerSheet = n;
+        w.main->Nup.dwFlags = 1;
+        const panel::LayoutPicture pic = w.Compute();
+        SheetSettings set;
+        set.bTall = pic.wSheetOrientation == 1;
+        set.wDocIndex = doc.index;
+        set.sDocPaper = doc.code;
+        set.docPrintable = dm == 1 ? SIZEL{doc.paper.printW, doc.paper.printH} : SIZEL{doc.paper.printLW, doc.paper.printLH};
+        const std::vector<RECT> printed = PlaceSheet(n, 0, dm, pic.dwNupFlags, set, true);
+        ASSERT_EQ(printed.size(), n);
+        const DotSheet d = SheetOf(set.bTall);
+        const RECT& sh = pic.rcSheet;
+        const double sw = sh.right - sh.left, shh = sh.bottom - sh.top;
+        const double aspect = 2970.0 / 2100;
+        const double tolX = (16 * aspect + 4 + 2) / sw, tolY = (16 * aspect + 4 + 2) / shh;
+        const double tolCX = 0.016 + 6 / sw, tolCY = 0.016 + 6 / shh;
+        for (WORD k = 0; k < n; ++k) {
+          const RECT p = PicturePage(pic, k);
+          const RECT& r = printed[k];
+          ASSERT_GT(p.right - p.left, 0) << "page " << k;
+          ASSERT_GT(r.right - r.left, 0) << "page " << k;
+          const double pa = double(p.right - p.left) / (p.bottom - p.top);
+          const double ra = double(r.right - r.left) / (r.bottom - r.top);
+          const double shortSide = std::min(p.right - p.left, p.bottom - p.top);
+          EXPECT_NEAR(pa / ra, 1.0, 0.02 + 1.0 / shortSide) << "page " << k << " aspect " << pa << " prints " << ra;
+          EXPECT_NEAR(((p.left + p.right) / 2.0 - sh.left) / sw, (d.ox + (r.left + r.right) / 2.0) / d.w, tolCX)
+              << "page " << k;
+          EXPECT_NEAR(((p.top + p.bottom) / 2.0 - sh.top) / shh, (d.oy + (r.top + r.bottom) / 2.0) / d.h, tolCY)
+              << "page " << k;
+          EXPECT_NEAR((p.right - p.left) / sw, (r.right - r.left) / d.w, tolX) << "page " << k;
+          EXPECT_NEAR((p.bottom - p.top) / shh, (r.bottom - r.top) / d.h, tolY) << "page " << k;
+        }
       }
     }
   }
