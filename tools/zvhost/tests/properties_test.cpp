@@ -46,7 +46,8 @@ TEST_F(ZvHostProperties, BothSheetsOfTheDemoPrinterAndTheErrors) {
   std::filesystem::remove_all(dir);
   const Result doc = Host({"properties", "Morvade Demo Printer", "--document", "--png", dir.string()});
   EXPECT_EQ(doc.code, 0) << doc.err;
-  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "page-01-Layout.png")) << doc.out;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "page-01-Quick_Print.png")) << doc.out;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "page-02-Layout.png")) << doc.out;
   std::filesystem::remove_all(dir);
   EXPECT_EQ(Host({"properties"}).code, 2);
   EXPECT_EQ(Host({"properties", "Morvade Demo Printer", "--bogus"}).code, 2);
@@ -58,7 +59,7 @@ TEST_F(ZvHostProperties, BothSheetsOfTheDemoPrinterAndTheErrors) {
             std::string::npos);
 }
 
-// The Job page (the second of the document sheet), by its title and by its
+// The Job page (the third of the document sheet), by its title and by its
 // tab id, as a picture named by its title.
 TEST_F(ZvHostProperties, TheJobPageOfTheDocumentSheetBecomesAPicture) {
   ASSERT_EQ(Host({"demo"}).code, 0);
@@ -68,8 +69,8 @@ TEST_F(ZvHostProperties, TheJobPageOfTheDocumentSheetBecomesAPicture) {
     const std::filesystem::path out = dir / tab;
     const Result r = Host({"properties", "Morvade Demo Printer", "--document", "--tab", tab, "--png", out.string()});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_TRUE(std::filesystem::is_regular_file(out / "page-02-Job.png")) << r.out;
-    EXPECT_GT(std::filesystem::file_size(out / "page-02-Job.png"), 1000u) << tab;
+    EXPECT_TRUE(std::filesystem::is_regular_file(out / "page-03-Job.png")) << r.out;
+    EXPECT_GT(std::filesystem::file_size(out / "page-03-Job.png"), 1000u) << tab;
   }
   std::filesystem::remove_all(dir);
 }
@@ -90,7 +91,7 @@ TEST_F(ZvHostProperties, ActionsOnTheLayoutPageReachTheSettingsAndBack) {
   const Result set = Host({"properties", printer, "--document", "--tab", "Layout", "--png", dir.string(), "--actions",
                            ActionsFile("nup4", "# four pages a sheet\ncheck 1338 1\nselect 1128 1\npng chosen\nok\n")});
   ASSERT_EQ(set.code, 0) << set.err;
-  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "page-01-Layout.png")) << set.out;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "page-02-Layout.png")) << set.out;
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "chosen.png")) << set.out;
   EXPECT_NE(Host({"settings", printer, "get", "nup"}).out.find("nup = 4"), std::string::npos);
   // Cancel leaves the defaults.
@@ -157,8 +158,9 @@ TEST_F(ZvHostProperties, EachPageOfTheTestTabsBecomesAPicture) {
   std::filesystem::remove_all(dir);
   const Result doc = Host({"properties", "Morvade Demo Printer", "--document", "--png", dir.string()});
   EXPECT_EQ(doc.code, 0) << doc.err;
-  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "page-01-Basic.png")) << doc.out;
-  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "page-02-Layout.png")) << doc.out;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "page-01-Quick_Print.png")) << doc.out;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "page-02-Basic.png")) << doc.out;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "page-03-Layout.png")) << doc.out;
   const Result dev = Host({"properties", "Morvade Demo Printer", "--png", (dir / "device").string()});
   EXPECT_EQ(dev.code, 0) << dev.err;
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "device" / "page-01-Device.png")) << dev.out;
@@ -167,8 +169,8 @@ TEST_F(ZvHostProperties, EachPageOfTheTestTabsBecomesAPicture) {
   const Result one = Host({"properties", "Morvade Demo Printer", "--document", "--tab", "6001", "--png",
                            (dir / "one").string()});
   EXPECT_EQ(one.code, 0) << one.err;
-  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "one" / "page-02-Layout.png"));
-  EXPECT_FALSE(std::filesystem::exists(dir / "one" / "page-01-Basic.png"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "one" / "page-03-Layout.png"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "one" / "page-02-Basic.png"));
   const Result unknown = Host({"properties", "Morvade Demo Printer", "--document", "--tab", "Nope"});
   EXPECT_EQ(unknown.code, 2);
   EXPECT_NE(unknown.err.find("\"Basic\", \"Layout\""), std::string::npos) << unknown.err;

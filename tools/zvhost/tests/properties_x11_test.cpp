@@ -227,7 +227,8 @@ TEST_F(ZvHostPropertiesOnX, TheCheckBoxAndOkStoreTheDevModeCancelStoresNothing) 
     std::atomic<bool> ended{false};
     Result result{};
     std::thread command([&] {
-      result = Host({"properties", kPrinter, "--document", "--png", pictures.string()});
+      // The test tab (the second page, after the Quick Print page) only.
+      result = Host({"properties", kPrinter, "--document", "--tab", "Basic", "--png", pictures.string()});
       ended = true;
     });
     // A failed step still ends the sheet (Cancel on every shown window) before the join.
@@ -248,14 +249,13 @@ TEST_F(ZvHostPropertiesOnX, TheCheckBoxAndOkStoreTheDevModeCancelStoresNothing) 
       }
     } joiner{command, ended};
 
-    // The pictures come first; then the sheet is back on its first page,
-    // the test tab's.
+    // The picture comes first; then the sheet shows the test tab.
     HWND sheet = nullptr, box = nullptr;
     ASSERT_TRUE(WaitFor([&] {
       if (ended) return true;
-      if (!std::filesystem::exists(pictures / "page-02-Layout.png")) return false;
+      if (!std::filesystem::exists(pictures / "page-02-Basic.png")) return false;
       sheet = FindSheet();
-      if (!sheet || SendMessageW(PropSheet_GetTabControl(sheet), TCM_GETCURSEL, 0, 0) != 0) return false;
+      if (!sheet || SendMessageW(PropSheet_GetTabControl(sheet), TCM_GETCURSEL, 0, 0) != 1) return false;
       HWND page = PropSheet_GetCurrentPageHwnd(sheet);
       box = page ? zv::ui::FindById(page, kTestCheckBox) : nullptr;
       return box && IsWindowVisible(box);
@@ -265,7 +265,7 @@ TEST_F(ZvHostPropertiesOnX, TheCheckBoxAndOkStoreTheDevModeCancelStoresNothing) 
     // The X window shows what the command wrote of the page.
     std::vector<uint32_t> picture;
     int w = 0, h = 0;
-    ASSERT_TRUE(PngPixels(pictures / "page-01-Basic.png", &picture, &w, &h));
+    ASSERT_TRUE(PngPixels(pictures / "page-02-Basic.png", &picture, &w, &h));
     const uint32_t xid = zv::ui::X11WindowOf(sheet);
     ASSERT_NE(xid, 0u);
     std::vector<uint32_t> shown;
@@ -303,7 +303,7 @@ TEST_F(ZvHostPropertiesOnX, TheCheckBoxAndOkStoreTheDevModeCancelStoresNothing) 
       const zv::ui::SurfaceView a{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(shown.data())};
       zv::ui::WriteSnapshotForReview("x11", std::string("properties-") + c.name + "-x", a);
     }
-    EXPECT_TRUE(same) << "the X window differs from " << (pictures / "page-01-Basic.png").string();
+    EXPECT_TRUE(same) << "the X window differs from " << (pictures / "page-02-Basic.png").string();
 
     ASSERT_TRUE(IsWindowEnabled(box)) << zv::ui::Dump(sheet);
     ASSERT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
@@ -379,7 +379,7 @@ TEST_F(ZvHostPropertiesOnX, ClickingPagesPerSheetOnTheLayoutPage) {
   HWND sheet = nullptr, box = nullptr;
   ASSERT_TRUE(WaitFor([&] {
     if (ended) return true;
-    if (!std::filesystem::exists(pictures / "page-01-Layout.png")) return false;
+    if (!std::filesystem::exists(pictures / "page-02-Layout.png")) return false;
     sheet = FindLayoutSheet();
     HWND page = sheet ? PropSheet_GetCurrentPageHwnd(sheet) : nullptr;
     box = page ? zv::ui::FindById(page, kLayoutNupBox) : nullptr;
@@ -391,7 +391,7 @@ TEST_F(ZvHostPropertiesOnX, ClickingPagesPerSheetOnTheLayoutPage) {
   // focused control aside, as above).
   std::vector<uint32_t> picture;
   int w = 0, h = 0;
-  ASSERT_TRUE(PngPixels(pictures / "page-01-Layout.png", &picture, &w, &h));
+  ASSERT_TRUE(PngPixels(pictures / "page-02-Layout.png", &picture, &w, &h));
   const uint32_t xid = zv::ui::X11WindowOf(sheet);
   ASSERT_NE(xid, 0u);
   std::vector<uint32_t> shown;
@@ -415,7 +415,7 @@ TEST_F(ZvHostPropertiesOnX, ClickingPagesPerSheetOnTheLayoutPage) {
     const zv::ui::SurfaceView a{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(shown.data())};
     zv::ui::WriteSnapshotForReview("x11", "properties-layout-x", a);
   }
-  EXPECT_TRUE(same) << "the X window differs from " << (pictures / "page-01-Layout.png").string();
+  EXPECT_TRUE(same) << "the X window differs from " << (pictures / "page-02-Layout.png").string();
 
   HWND page = GetParent(box);
   HWND count = zv::ui::FindById(page, kLayoutNupCount);

@@ -11,6 +11,7 @@
 #include "framework/password_cipher.h"
 #include "platform/msgbox.h"
 #include "qp_fixture.h"
+#include "uifeat/panel_dlg.h"
 
 namespace {
 
@@ -295,6 +296,71 @@ TEST(QuickPrintLockButton, OtherControlsAreNotAskedFor) {
   ASSERT_TRUE(w.Open());
   EXPECT_FALSE(w.tab->CheckControlAccess(w.Item(kQpCustomise)));
   EXPECT_FALSE(w.tab->CheckControlAccess(nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QuickPrintLifecycle, TheTabGoesWithItsWindowsAndGivesTheSheetBack) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  HWND page = w.Page();
+  HWND tile = w.Item(1944);
+  HWND dots = w.Item(50004);
+  ASSERT_TRUE(IsWindow(tile));
+  ASSERT_NE(GetPropA(w.hSheet, CPanelDlg::kPanelProperty), nullptr);
+  // The collection deletes its tabs while the page is still active.
+  w.sets.reset();
+  w.tab = nullptr;
+  EXPECT_FALSE(IsWindow(page));
+  EXPECT_FALSE(IsWindow(tile));
+  EXPECT_FALSE(IsWindow(dots));
+  EXPECT_EQ(GetPropA(w.hSheet, CPanelDlg::kPanelProperty), nullptr);
+  EXPECT_EQ(GetPropA(w.hSheet, "Tab_Hwnd"), nullptr);
+  EXPECT_NE(GetWindowLongPtrW(w.hSheet, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&CControlSetQuickPrint::SheetProc));
+  // The sheet goes on working.
+  EXPECT_EQ(SendMessageW(w.hSheet, WM_GETTEXTLENGTH, 0, 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QuickPrintDeActivate, WritesTheCollationAndThePdlBack) {
+  struct Row {
+    const char* name;
+    bool collate;
+    DWORD setupOptions;  // setup +8
+    bool collateAfter;   // dmCollate
+    bool driverCollates; // pdMain +16 bit 16
+  };
+  const Row rows[] = {
+      {"collate on", true, 0, true, true},
+      {"collate on with a host option", true, Bit(21), true, false},
+      {"collate off", false, 0, false, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    World w;
+    ASSERT_TRUE(w.Open());
+    PDMAIN* m = w.Main();
+    m->dwFlags = r.collate ? (m->dwFlags | Bit(7)) : (m->dwFlags & ~Bit(7));
+    m->dwFlags &= ~Bit(16);
+    w.pd.setup.dwOptionFlags = r.setupOptions;
+    w.pd.setup.bPdlId = 3;
+    m->wPdlId = 0;
+    EXPECT_TRUE(w.tab->DeActivate(0));
+    EXPECT_EQ(w.Dev()->dmCollate != 0, r.collateAfter);
+    EXPECT_EQ((m->dwFlags & Bit(16)) != 0, r.driverCollates);
+    EXPECT_EQ(m->wPdlId, 3);
+  }
+}
+
+TEST(QuickPrintDeActivate, BeforeThePageIsBuiltThereIsNothingToLeave) {
+  World w;
+  ASSERT_TRUE(w.Make());
+  EXPECT_FALSE(w.tab->DeActivate(0));
 }
 
 }  // namespace
