@@ -258,6 +258,9 @@ TEST(QuickPrintActions, TileChangesGiveTheSettersBytes) {
                           {"+64 bit 3 available", false, 64, 2, 1u << 3}};
   const Field duplexMode[] = {{"+66 mode", false, 66, 2, 0x3FFF}};
   const Field nup[] = {{"+500 pages per sheet", false, 500, 2, 0}, {"+504 bit 3 turned", false, 504, 4, 1u << 3}};
+  const Field collate[] = {{"+16 bit 7 collate", false, 16, 4, 1u << 7},
+                           {"+16 bit 3 reverse", false, 16, 4, 1u << 3},
+                           {"dmCollate", true, offsetof(DEVMODEW, dmCollate), 2, 0}};
   const Field colour[] = {{"+408 colour mode", false, 408, 2, 7},
                           {"+16 bit 30 greys", false, 16, 4, 1u << 30},
                           {"+648 bit 0 text black", false, 648, 2, 1}};
@@ -267,34 +270,39 @@ TEST(QuickPrintActions, TileChangesGiveTheSettersBytes) {
     void (*click)(CControlSetQuickPrint&);
     void (*set)(CDriverControl&);
     std::vector<Field> fields;
+    int tile;
   };
   const Case cases[] = {
       {"landscape", 1, [](CControlSetQuickPrint& t) { t.OnOrientationClick(); },
-       [](CDriverControl& d) { d.SetOrientation(2); d.SetRotated(0); }, {orientation[0], orientation[1]}},
+       [](CDriverControl& d) { d.SetOrientation(2); d.SetRotated(0); }, {orientation[0], orientation[1]}, kQpOrientation},
       {"portrait rotated", 2, [](CControlSetQuickPrint& t) { t.OnOrientationClick(); },
-       [](CDriverControl& d) { d.SetOrientation(1); d.SetRotated(1); }, {orientation[0], orientation[1]}},
+       [](CDriverControl& d) { d.SetOrientation(1); d.SetRotated(1); }, {orientation[0], orientation[1]}, kQpOrientation},
       {"landscape rotated", 3, [](CControlSetQuickPrint& t) { t.OnOrientationClick(); },
-       [](CDriverControl& d) { d.SetOrientation(2); d.SetRotated(1); }, {orientation[0], orientation[1]}},
+       [](CDriverControl& d) { d.SetOrientation(2); d.SetRotated(1); }, {orientation[0], orientation[1]}, kQpOrientation},
       {"long edge", 1, [](CControlSetQuickPrint& t) { t.OnDuplexClick(FALSE); },
-       [](CDriverControl& d) { d.SetDuplex(2); }, {duplex[0], duplex[1], duplex[2], duplexMode[0]}},
+       [](CDriverControl& d) { d.SetDuplex(2); }, {duplex[0], duplex[1], duplex[2], duplexMode[0]}, kQpDuplex},
       {"short edge", 2, [](CControlSetQuickPrint& t) { t.OnDuplexClick(FALSE); },
-       [](CDriverControl& d) { d.SetDuplex(3); }, {duplex[0], duplex[1], duplex[2], duplexMode[0]}},
+       [](CDriverControl& d) { d.SetDuplex(3); }, {duplex[0], duplex[1], duplex[2], duplexMode[0]}, kQpDuplex},
       // Off: the setter keeps mode 2 in the mode word, the tile's cycle
       // writes 1 (both read as off); the other fields agree.
       {"off again", 3, [](CControlSetQuickPrint& t) { t.OnDuplexClick(FALSE); },
-       [](CDriverControl& d) { d.SetDuplex(1); }, {duplex[0], duplex[1], duplex[2]}},
+       [](CDriverControl& d) { d.SetDuplex(1); }, {duplex[0], duplex[1], duplex[2]}, kQpDuplex},
       {"two pages a sheet", 1, [](CControlSetQuickPrint& t) { t.OnNupClick(); },
-       [](CDriverControl& d) { d.SetNUP(2, FALSE, 0); }, {nup[0], nup[1]}},
+       [](CDriverControl& d) { d.SetNUP(2, FALSE, 0); }, {nup[0], nup[1]}, kQpNup},
       {"four pages a sheet", 2, [](CControlSetQuickPrint& t) { t.OnNupClick(); },
-       [](CDriverControl& d) { d.SetNUP(4, FALSE, 0); }, {nup[0], nup[1]}},
+       [](CDriverControl& d) { d.SetNUP(4, FALSE, 0); }, {nup[0], nup[1]}, kQpNup},
+      {"collated", 1, [](CControlSetQuickPrint& t) { t.OnCollateClick(); },
+       [](CDriverControl& d) { d.SetFinish(TRUE, 0, FALSE); }, {collate[0], collate[1], collate[2]}, kQpCollate},
       {"grey", 1, [](CControlSetQuickPrint& t) { t.OnQualityClick(); },
-       [](CDriverControl& d) { d.SetColorMode(4, 0); }, {colour[0], colour[1], colour[2]}},
+       [](CDriverControl& d) { d.SetColorMode(4, 0); }, {colour[0], colour[1], colour[2]}, kQpQuality},
       {"monochrome", 2, [](CControlSetQuickPrint& t) { t.OnQualityClick(); },
-       [](CDriverControl& d) { d.SetColorMode(2, 0); }, {colour[0], colour[1]}},
+       [](CDriverControl& d) { d.SetColorMode(2, 0); }, {colour[0], colour[1]}, kQpQuality},
   };
+
   auto prepare = [](World& w) {
     w.Dev()->dmOrientation = DMORIENT_PORTRAIT;
-    w.Main()->dwFlags &= ~((1u << 2) | (1u << 30));
+    w.Main()->dwFlags &= ~((1u << 2) | (1u << 30) | (1u << 3) | (1u << 7) | (1u << 15));
+    w.Dev()->dmCollate = DMCOLLATE_FALSE;
     w.Main()->Duplex.wFlags = 1u << 3;
     w.Main()->Duplex.wDuplex = 1;
     w.Dev()->dmDuplex = 1;
@@ -319,6 +327,9 @@ TEST(QuickPrintActions, TileChangesGiveTheSettersBytes) {
       c.set(api.dc);
     }
     EXPECT_EQ(Mismatches(tile, setter, c.fields), "") << c.what;
+    // The value set through the interface shows on the tile as the click's.
+    EXPECT_EQ(setter.tab->TileLookOf(c.tile).nPicture, tile.tab->TileLookOf(c.tile).nPicture) << c.what;
+    EXPECT_EQ(setter.tab->TileLookOf(c.tile).nDots, tile.tab->TileLookOf(c.tile).nDots) << c.what;
   }
 }
 

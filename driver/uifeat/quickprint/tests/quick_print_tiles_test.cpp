@@ -303,3 +303,23 @@ TEST(QuickPrintTiles, TheHandCursorOnlyOverATileThatTakesAClick) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QuickPrintTiles, ClickedTilesRepaintWithTheirNewPictures) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  w.Dev()->dmOrientation = DMORIENT_PORTRAIT;
+  w.Main()->Duplex.wFlags = 1u << 3;
+  w.Main()->Nup.wPagesPerSheet = 1;
+  for (INT id : {1944, 1946, 1963}) {
+    zv::ui::Click(w.Item(id));
+    zv::ui::PumpUntilIdle();
+  }
+  EXPECT_EQ(Paint(w, kQpOrientation), (std::vector<UINT>{50635, 2636}));
+  EXPECT_EQ(Paint(w, kQpDuplex), (std::vector<UINT>{50575, 2630}));
+  EXPECT_EQ(Paint(w, kQpNup), (std::vector<UINT>{50653, 2630}));
+  w.Snapshot("quickprint_tiles_clicked");
+}
+
+}  // namespace
