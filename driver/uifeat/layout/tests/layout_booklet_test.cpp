@@ -359,4 +359,234 @@ TEST(LayoutBookletTray, LeavingWithABookletAndNoBinTakesTheBookletTray) {
   }
 }
 
+// ---- The booklet settings dialog from the page ----------------------------------------
+
+TEST(LayoutBookletDialog, OpenedByItsButtonWithTheDefaultButtonAfterOk) {
+  struct Case {
+    const char* what;
+    bool ok;
+    bool imposition;  // 5247 clicked in the dialog
+    WORD imposed;     // +68 bits 14-15 afterwards
+    DWORD coverSides;  // +124 bits 2-5 afterwards
+    bool defaults;     // 5123 enabled afterwards
+  };
+  const DWORD kSides = 0x3Cu;
+  const Case cases[] = {
+      {"one page a sheet in the booklet clears the cover printing", true, true, 1, 0, true},
+      {"OK without a change keeps the cover printing", true, false, 0, kSides, true},
+      // The button re-applies booklet on after the dialog, which counts as a
+      // change of the page whatever the dialog did.
+      {"Cancel keeps the dialog's fields", false, true, 0, kSides, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    layouttest::DefaultsWorld w;
+    PictureRow(w);
+    w.Main()->Cover.dwPrintSides = kSides;
+    ASSERT_TRUE(w.Prepare());
+    ClickItem(w, kBookletCheck);
+    ASSERT_TRUE(w.Enabled(kBookletSettings));
+    // The booklet itself is a change: the defaults are taken with it, so
+    // that only the dialog's result decides the Default button.
+    std::memcpy(w.DefaultMain(), w.Main(), reinterpret_cast<const PrivateBlockHeader*>(w.Main())->dwSize);
+    ASSERT_TRUE(w.Reload());
+    EnableWindow(w.Item(kDefaultButton), FALSE);
+    bool bRan = false;
+    UINT uTemplate = 0;
+    dlgtest::ModalScript script([&](HWND dlg) {
+      bRan = true;
+      if (c.imposition) zv::ui::Click(GetDlgItem(dlg, zv::uifeat::booklet::kImpositionOne));
+      dlgtest::Snapshot(dlg, "booklet-from-page");
+      zv::ui::Click(GetDlgItem(dlg, c.ok ? IDOK : IDCANCEL));
+    });
+    ClickItem(w, kBookletSettings);
+    uTemplate = script.Template();
+    EXPECT_TRUE(bRan);
+    EXPECT_EQ(uTemplate, zv::uifeat::booklet::kTemplate);
+    EXPECT_EQ(GetBookletLayout(*w.Main()), c.imposed);
+    EXPECT_EQ(w.Main()->Cover.dwPrintSides & kSides, c.coverSides);
+    EXPECT_NE(w.Main()->Booklet.wFlags & kOn, 0) << "the button leaves booklet on";
+    EXPECT_EQ(w.Enabled(kDefaultButton), c.defaults);
+  }
+}
+
+// ---- The gutter button ----------------------------------------------------------------
+
+TEST(LayoutGutter, ButtonFollowsModelBookletAndLongPaper) {
+  struct Case {
+    const char* what;
+    int headerWord, headerBit;  // set in the model (0: none)
+    BYTE pdl;
+    bool booklet;    // switched on through the page
+    BYTE longPaper;  // +1028
+    bool visible, enabled;
+    bool widthsKept;
+  };
+  const Case cases[] = {
+      {"gutters offered", 0, 0, 0, false, 0, true, true, true},
+      {"booklet on zeroes both widths", 0, 0, 0, true, 0, true, false, false},
+      {"long paper zeroes both widths", 0, 0, 0, false, 1, true, false, false},
+      {"no gutters with header word 210 bit 17", 210, 17, 0, false, 0, false, false, true},
+      {"no gutters with header word 198 bit 12", 198, 12, 0, false, 0, false, false, true},
+      {"PDL class 7 offers them anyway", 210, 17, 7, false, 0, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w;
+    PictureRow(w);
+    if (c.headerWord) w.pd.SetHeaderBit(static_cast<DWORD>(c.headerWord), c.headerBit, true);
+    if (c.pdl) w.pd.setup.bPdlId = c.pdl;
+    w.Main()->Binding.dGutter = 0.1;
+    w.Main()->Binding.dGutterY = 0.2;
+    w.Main()->bNo1200Dpi = c.longPaper;
+    ASSERT_TRUE(w.Open());
+    if (c.booklet) ClickItem(w, kBookletCheck);
+    EXPECT_EQ(w.Visible(kGutterButton), c.visible);
+    EXPECT_EQ(w.Enabled(kGutterButton), c.enabled);
+    EXPECT_EQ(w.Main()->Binding.dGutter, c.widthsKept ? 0.1 : 0.0);
+    EXPECT_EQ(w.Main()->Binding.dGutterY, c.widthsKept ? 0.2 : 0.0);
+  }
+}
+
+TEST(LayoutGutter, DuplexBindingClearsOneGutterWhenTheCountChanges) {
+  struct Case {
+    const char* what;
+    SHORT orientation;
+    WORD mode;  // duplex binding
+    WORD to;    // pages per sheet chosen (from 4)
+    bool firstCleared;
+  };
+  const Case cases[] = {
+      {"portrait, long edge, 2 turned pages", 1, 2, 2, true},
+      {"portrait, long edge, 8 pages are not turned", 1, 2, 8, false},
+      {"portrait, short edge, 2 turned pages", 1, 3, 2, false},
+      {"portrait, short edge, 9 pages", 1, 3, 9, true},
+      {"landscape, long edge, 6 turned pages", 2, 2, 6, false},
+      {"landscape, long edge, 16 pages", 2, 2, 16, true},
+      {"landscape, short edge, 12 turned pages", 2, 3, 12, true},
+      {"landscape, short edge, 9 pages", 2, 3, 9, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w;
+    PDMAIN* m = w.Main();
+    m->Nup.wPagesPerSheet = 4;
+    m->Duplex.wFlags |= 1;
+    SetDuplexMode(*m, c.mode);
+    m->Binding.dGutter = 0.1;
+    m->Binding.dGutterY = 0.2;
+    w.pd.GetDevModeW()->dmOrientation = c.orientation;
+    ASSERT_TRUE(w.Open());
+    ASSERT_NE(w.Main()->Duplex.wFlags & 1, 0);
+    ASSERT_TRUE(zv::ui::SelectListItem(w.Item(kNupCount), zv::Utf8ToUtf16(std::to_string(c.to))));
+    zv::ui::PumpUntilIdle();
+    ASSERT_EQ(w.Main()->Nup.wPagesPerSheet, c.to);
+    EXPECT_EQ(w.Main()->Binding.dGutter, c.firstCleared ? 0.0 : 0.1);
+    EXPECT_EQ(w.Main()->Binding.dGutterY, c.firstCleared ? 0.2 : 0.0);
+  }
+  // Without duplex nothing is cleared.
+  World w;
+  w.Main()->Nup.wPagesPerSheet = 4;
+  w.Main()->Duplex.wFlags &= static_cast<WORD>(~3u);
+  w.Main()->Binding.dGutter = 0.1;
+  ASSERT_TRUE(w.Open());
+  ASSERT_TRUE(zv::ui::SelectListItem(w.Item(kNupCount), u"2"));
+  zv::ui::PumpUntilIdle();
+  EXPECT_EQ(w.Main()->Binding.dGutter, 0.1);
+}
+
+TEST(LayoutGutter, ButtonOpensTheDialogWithTheLimitsOfItsUnit) {
+  struct Case {
+    const char* what;
+    WORD language;
+    bool client, chosen;
+    SHORT setupUnit;
+    double max, min;
+    std::u16string shown;  // first gutter as the dialog shows the stored 0
+    std::u16string typed;  // typed into the first gutter ("" none)
+    bool ok;
+    double stored;  // +824 afterwards
+    bool defaults;
+  };
+  const Case cases[] = {
+      {"millimetres for a German UI", 0x0407, false, false, 2, 25.4, 5.0, u"5,0", u"10", true, 0.19685, true},
+      {"inches for 1033", 0x0409, false, false, 2, 1.0, 0.20185039370078742, u"0.20", u"", true, 0.0, false},
+      {"a client's own choice of inches", 0x0407, true, true, 0, 1.0, 0.20185039370078742, u"0.20", u"", false, 0.0,
+       false},
+      {"Cancel after typing keeps the width", 0x0407, false, false, 2, 25.4, 5.0, u"5,0", u"10", false, 0.0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    layouttest::DefaultsWorld w;
+    w.pd.wLanguage = c.language;
+    w.pd.bClient = c.client;
+    w.pd.bHasUserSet = c.chosen;
+    w.pd.dwUserSet = 1;
+    w.Main()->Binding.dGutter = 0.0;
+    ASSERT_TRUE(w.Prepare());
+    w.pd.setup.sUnits = c.setupUnit;
+    ASSERT_TRUE(w.Enabled(kGutterButton));
+    ASSERT_TRUE(w.tab->IsAtDefaults());
+    EnableWindow(w.Item(kDefaultButton), FALSE);
+    std::u16string shown;
+    dlgtest::ModalScript script([&](HWND dlg) {
+      shown = dlgtest::ItemText(dlg, zv::uifeat::gutter::kFirstEdit);
+      if (!c.typed.empty()) {
+        dlgtest::PasteText(dlg, zv::uifeat::gutter::kFirstEdit, c.typed);
+        dlgtest::LeaveEdit(dlg);
+      }
+      zv::ui::Click(GetDlgItem(dlg, c.ok ? IDOK : IDCANCEL));
+    });
+    ClickItem(w, kGutterButton);
+    EXPECT_TRUE(script.Ran());
+    EXPECT_EQ(w.tab->GutterMax(), c.max);
+    EXPECT_EQ(w.tab->GutterMin(), c.min);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_NEAR(w.Main()->Binding.dGutter, c.stored, 1e-4);
+    EXPECT_EQ(w.Enabled(kDefaultButton), c.defaults);
+  }
+}
+
+// ---- Restoring the booklet and the gutters -----------------------------------------------
+
+TEST(LayoutBookletRestore, DefaultsPutBookletAndGuttersBack) {
+  struct Case {
+    const char* what;
+    int headerWord, headerBit;  // set in the model (0: none)
+    bool bookletOn;             // switched on through the page
+    double gutter;              // current first width (default 0)
+    bool atDefaults;            // before the restore
+    double gutterAfter;
+    WORD pagesAfter;
+  };
+  const Case cases[] = {
+      {"booklet on goes back to off with one page", 0, 0, true, 0.0, false, 0.0, 1},
+      {"a gutter goes back", 0, 0, false, 0.25, false, 0.0, 1},
+      {"header word 198 bit 12: compared, not restored", 198, 12, false, 0.25, false, 0.25, 1},
+      {"header word 210 bit 17: neither", 210, 17, false, 0.25, true, 0.25, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    layouttest::DefaultsWorld w;
+    PictureRow(w);
+    if (c.headerWord) w.pd.SetHeaderBit(static_cast<DWORD>(c.headerWord), c.headerBit, true);
+    w.Main()->Duplex.wFlags &= static_cast<WORD>(~1u);
+    ASSERT_TRUE(w.Prepare());
+    if (c.bookletOn) ClickItem(w, kBookletCheck);
+    w.Main()->Binding.dGutter = c.gutter;
+    ASSERT_EQ(w.tab->IsAtDefaults(), c.atDefaults);
+    if (c.atDefaults) continue;
+    EnableWindow(w.Item(kDefaultButton), TRUE);
+    zv::msgbox::ScriptAnswers({IDOK});
+    ClickItem(w, kDefaultButton);
+    EXPECT_EQ(zv::msgbox::PendingAnswers(), 0u);
+    EXPECT_EQ(w.Main()->Booklet.wFlags & kOn, 0);
+    EXPECT_FALSE(w.Checked(kBookletCheck));
+    EXPECT_EQ(w.Main()->Duplex.wFlags & 1, 0) << "duplex goes back with the booklet";
+    EXPECT_EQ(w.Main()->Nup.wPagesPerSheet, c.pagesAfter);
+    EXPECT_EQ(w.Main()->Binding.dGutter, c.gutterAfter);
+    EXPECT_FALSE(w.Enabled(kDefaultButton));
+  }
+}
+
 }  // namespace
