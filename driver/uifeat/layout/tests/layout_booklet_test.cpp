@@ -555,25 +555,42 @@ TEST(LayoutBookletRestore, DefaultsPutBookletAndGuttersBack) {
     int headerWord, headerBit;  // set in the model (0: none)
     bool bookletOn;             // switched on through the page
     double gutter;              // current first width (default 0)
+    WORD stapleDefault;         // the default's +430
+    WORD edge;                  // current +902 before the restore
     bool atDefaults;            // before the restore
     double gutterAfter;
-    WORD pagesAfter;
+    WORD stapleAfter;  // +430 bit 9 and low byte afterwards
+    WORD edgeAfter;
   };
   const Case cases[] = {
-      {"booklet on goes back to off with one page", 0, 0, true, 0.0, false, 0.0, 1},
-      {"a gutter goes back", 0, 0, false, 0.25, false, 0.0, 1},
-      {"header word 198 bit 12: compared, not restored", 198, 12, false, 0.25, false, 0.25, 1},
-      {"header word 210 bit 17: neither", 210, 17, false, 0.25, true, 0.25, 1},
+      {"booklet on goes back to off with the default's staple", 0, 0, true, 0.0, 0x0002, 0x0000, false, 0.0, 0x0002,
+       0x0000},
+      {"a booklet staple with bit 9 brings the default's edge", 0, 0, true, 0.0, 0x0201, 0x0103, false, 0.0, 0x0201,
+       0x0000},
+      {"a gutter goes back; an edge without bit 9 loses its low byte", 0, 0, false, 0.25, 0x0000, 0x0103, false, 0.0,
+       0x0000, 0x0100},
+      {"an edge with bit 9 keeps its low byte", 0, 0, false, 0.25, 0x0000, 0x0203, false, 0.0, 0x0000, 0x0203},
+      {"header word 198 bit 12: compared, not restored", 198, 12, false, 0.25, 0x0000, 0x0000, false, 0.25, 0x0000,
+       0x0000},
+      {"header word 210 bit 17: neither", 210, 17, false, 0.25, 0x0000, 0x0000, true, 0.25, 0x0000, 0x0000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     layouttest::DefaultsWorld w;
     PictureRow(w);
     if (c.headerWord) w.pd.SetHeaderBit(static_cast<DWORD>(c.headerWord), c.headerBit, true);
+    // The finishing-edge capability (header word 198 bit 23 without 194 bit 19).
+    w.pd.SetHeaderBit(194, 19, false);
+    w.pd.SetHeaderBit(198, 23, true);
     w.Main()->Duplex.wFlags &= static_cast<WORD>(~1u);
     ASSERT_TRUE(w.Prepare());
+    ASSERT_TRUE(w.pd.CheckModelCapability());
+    w.DefaultMain()->Staple.wStaple = c.stapleDefault;
+    w.DefaultMain()->wFeedingEdge = 0;
+    ASSERT_TRUE(w.Reload());
     if (c.bookletOn) ClickItem(w, kBookletCheck);
     w.Main()->Binding.dGutter = c.gutter;
+    w.Main()->wFeedingEdge = c.edge;
     ASSERT_EQ(w.tab->IsAtDefaults(), c.atDefaults);
     if (c.atDefaults) continue;
     EnableWindow(w.Item(kDefaultButton), TRUE);
@@ -583,8 +600,12 @@ TEST(LayoutBookletRestore, DefaultsPutBookletAndGuttersBack) {
     EXPECT_EQ(w.Main()->Booklet.wFlags & kOn, 0);
     EXPECT_FALSE(w.Checked(kBookletCheck));
     EXPECT_EQ(w.Main()->Duplex.wFlags & 1, 0) << "duplex goes back with the booklet";
-    EXPECT_EQ(w.Main()->Nup.wPagesPerSheet, c.pagesAfter);
+    EXPECT_EQ(w.Main()->Nup.wPagesPerSheet, 1);
     EXPECT_EQ(w.Main()->Binding.dGutter, c.gutterAfter);
+    if (c.bookletOn) {
+      EXPECT_EQ(w.Main()->Staple.wStaple & 0x02FFu, c.stapleAfter);
+    }
+    EXPECT_EQ(w.Main()->wFeedingEdge & 0x03FFu, c.edgeAfter) << "bits 0-9";
     EXPECT_FALSE(w.Enabled(kDefaultButton));
   }
 }
