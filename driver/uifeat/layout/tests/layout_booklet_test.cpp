@@ -507,13 +507,17 @@ TEST(LayoutGutter, ButtonOpensTheDialogWithTheLimitsOfItsUnit) {
     bool ok;
     double stored;  // +824 afterwards
     bool defaults;
+    bool hotKey;  // opened with Alt and the button's letter
   };
   const Case cases[] = {
-      {"millimetres for a German UI", 0x0407, false, false, 2, 25.4, 5.0, u"5,0", u"10", true, 0.19685, true},
-      {"inches for 1033", 0x0409, false, false, 2, 1.0, 0.20185039370078742, u"0.20", u"", true, 0.0, false},
+      {"millimetres for a German UI", 0x0407, false, false, 2, 25.4, 5.0, u"5,0", u"10", true, 0.19685, true, false},
+      {"inches for 1033", 0x0409, false, false, 2, 1.0, 0.20185039370078742, u"0.20", u"", true, 0.0, false, false},
       {"a client's own choice of inches", 0x0407, true, true, 0, 1.0, 0.20185039370078742, u"0.20", u"", false, 0.0,
+       false, false},
+      {"Cancel after typing keeps the width", 0x0407, false, false, 2, 25.4, 5.0, u"5,0", u"10", false, 0.0, false,
        false},
-      {"Cancel after typing keeps the width", 0x0407, false, false, 2, 25.4, 5.0, u"5,0", u"10", false, 0.0, false},
+      {"opened by Alt with the letter of 1033 (U)", 0x0409, false, false, 2, 1.0, 0.20185039370078742, u"0.20", u"",
+       false, 0.0, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -535,9 +539,16 @@ TEST(LayoutGutter, ButtonOpensTheDialogWithTheLimitsOfItsUnit) {
         dlgtest::PasteText(dlg, zv::uifeat::gutter::kFirstEdit, c.typed);
         dlgtest::LeaveEdit(dlg);
       }
+      if (c.stored != 0.0) dlgtest::Snapshot(dlg, "gutter-from-page");
       zv::ui::Click(GetDlgItem(dlg, c.ok ? IDOK : IDCANCEL));
     });
-    ClickItem(w, kGutterButton);
+    if (c.hotKey) {
+      ASSERT_EQ(w.tab->HotKeyGutter(), static_cast<UINT>('U'));
+      SendMessageW(w.Page(), WM_HOTKEY, 0, MAKELPARAM(MOD_ALT, 'U'));
+      zv::ui::PumpUntilIdle();
+    } else {
+      ClickItem(w, kGutterButton);
+    }
     EXPECT_TRUE(script.Ran());
     EXPECT_EQ(w.tab->GutterMax(), c.max);
     EXPECT_EQ(w.tab->GutterMin(), c.min);
